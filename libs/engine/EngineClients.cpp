@@ -1,0 +1,96 @@
+#include "EngineClients.h"
+
+#include "EngineLibraries.h"
+
+#include <QLoggingCategory>
+#include <QSqlDatabase>
+
+#include <mutex>
+
+namespace Engine {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcClients, "deverir.engine.clients", QtWarningMsg)
+
+const char* ClientName(TClientKind kind)
+{
+  static constexpr const char* Names[] = {"MySQL", "PostgreSQL", "SQLite", "MongoDB", "JavaScript engine", "ODBC"};
+  return Names[static_cast<int>(kind)];
+}
+
+struct TOracleClient {
+  std::mutex Lock;
+  QString Path;
+};
+
+TOracleClient& OracleClient()
+{
+  static TOracleClient client;
+  return client;
+}
+
+TSharedLibrary& ClientLibrary(TClientKind kind)
+{
+  static TSharedLibrary mongo("libmongoc-1.0.so.0");
+  static TSharedLibrary duktape("libduktape.so.207");
+  static TSharedLibrary odbc("libodbc.so.2");
+  switch (kind) {
+  case TClientKind::Mongo:
+    return mongo;
+  case TClientKind::JavaScript:
+    return duktape;
+  default:
+    return odbc;
+  }
+}
+
+} // namespace
+
+bool ClientPresent(TClientKind kind)
+{
+  switch (kind) {
+  case TClientKind::MySql:
+    return QSqlDatabase::isDriverAvailable(QStringLiteral("QMYSQL"));
+  case TClientKind::PgSql:
+    return QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL"));
+  case TClientKind::Sqlite:
+    return QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE"));
+  case TClientKind::Odbc:
+    return QSqlDatabase::isDriverAvailable(QStringLiteral("QODBC")) && ClientLibrary(kind).Load();
+  case TClientKind::Mongo:
+  case TClientKind::JavaScript:
+    return ClientLibrary(kind).Load();
+  }
+  return false;
+}
+
+void ReleaseClient(TClientKind kind)
+{
+  qCInfo(lcClients, "released the %s client", ClientName(kind));
+  // The Qt SQL drivers are plugins that Qt keeps; only the libraries loaded here are released.
+  if (kind == TClientKind::Mongo || kind == TClientKind::JavaScript || kind == TClientKind::Odbc)
+    ClientLibrary(kind).Unload();
+}
+
+void SetOracleClientPath(const QString& path)
+{
+  TOracleClient& client = OracleClient();
+  std::lock_guard guard(client.Lock);
+  client.Path = path;
+}
+
+QString OracleClientPath()
+{
+  TOracleClient& client = OracleClient();
+  std::lock_guard guard(client.Lock);
+  return client.Path;
+}
+
+void ReleaseOracleClient()
+{
+  qCInfo(lcClients, "released the Oracle client");
+  SetOracleClientPath(QString());
+}
+
+} // namespace Engine

@@ -1,0 +1,69 @@
+#include "EngineContext.h"
+
+#include "EngineObjects.h"
+
+namespace Engine {
+
+namespace {
+
+// The context object stands for the application inside the engine; the objects of the
+// workspaces and connections hang below it.
+class TContextObject final : public TEngineItem {};
+
+class TContext final : public TEngineItem {
+public:
+  explicit TContext(TDeverirHandle object) : FObject(object) {}
+  TDeverirHandle Object() const { return FObject; }
+
+private:
+  TDeverirHandle FObject;
+};
+
+class TNotificationCenter final : public TEngineItem {
+public:
+  TNotificationCenter(TDeverirHandle context, TCCNotificationCallback callback)
+    : FContext(context), FCallback(callback)
+  {
+  }
+
+private:
+  TDeverirHandle FContext;
+  TCCNotificationCallback FCallback;
+};
+
+} // namespace
+
+TDeverirHandle ContextCreate(int32_t /*appCode: this engine serves one application*/)
+{
+  const TDeverirHandle object = AddItem(std::make_shared<TContextObject>());
+  return AddItem(std::make_shared<TContext>(object));
+}
+
+void ContextRelease(TDeverirHandle context)
+{
+  if (auto found = Find<TContext>(context)) {
+    TakeItem(found->Object());
+    TakeItem(context);
+  }
+}
+
+TDeverirHandle ContextObject(TDeverirHandle context)
+{
+  auto found = Find<TContext>(context);
+  return found ? found->Object() : 0;
+}
+
+TDeverirHandle NotificationCenterCreate(TDeverirHandle context, TCCNotificationCallback callback)
+{
+  if (!Find<TContext>(context) || !callback)
+    return 0;
+  return AddItem(std::make_shared<TNotificationCenter>(context, callback));
+}
+
+void NotificationCenterFree(TDeverirHandle center)
+{
+  if (Find<TNotificationCenter>(center))
+    TakeItem(center);
+}
+
+} // namespace Engine

@@ -1,0 +1,19 @@
+// The callbacks through which the editor library reaches the program, registered once at
+// start-up and read by the editors.
+#pragma once
+
+#include "ee.h"
+
+namespace Engine {
+
+struct TEditorCallbacks {
+  TEEErrorCallback PopError = nullptr;
+  TEEDragFormatCallback DragFormat = nullptr;
+  TEEInsertSnippetCallback InsertSnippet = nullptr;
+  TEEQueueCallback QueueInMainThread = nullptr;
+};
+
+void RegisterEditorCallbacks(const TEditorCallbacks& callbacks);
+TEditorCallbacks EditorCallbacks();
+
+} // namespace Engine

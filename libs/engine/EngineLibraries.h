@@ -1,0 +1,28 @@
+// A system library that the engine loads on demand (libcurl, SQLite, database clients).
+#pragma once
+
+#include <mutex>
+#include <string>
+
+namespace Engine {
+
+class TSharedLibrary {
+public:
+  explicit TSharedLibrary(std::string fileName) : FFileName(std::move(fileName)) {}
+  TSharedLibrary(const TSharedLibrary&) = delete;
+  TSharedLibrary& operator=(const TSharedLibrary&) = delete;
+
+  // Loads the library when it is not loaded yet; true when it is loaded afterwards.
+  bool Load();
+  // Loads a library of another file name in place of the current one.
+  bool Load(const std::string& fileName);
+  void Unload();
+  bool IsLoaded();
+
+private:
+  std::mutex FLock;
+  std::string FFileName;
+  void* FHandle = nullptr;
+};
+
+} // namespace Engine

@@ -1,0 +1,126 @@
+#include "EngineStatistics.h"
+
+#include "EngineObjects.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QStringList>
+
+#include <mutex>
+#include <utility>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace Engine {
+
+namespace {
+
+class TSettingsSet final : public TEngineItem {
+public:
+  std::vector<std::pair<QString, QString>> Values;
+};
+
+struct TStatistics {
+  std::mutex Lock;
+  QString LogFile;
+  QStringList Pending;
+};
+
+TStatistics& Statistics()
+{
+  static TStatistics statistics;
+  return statistics;
+}
+
+bool AppendLines(const QString& path, const QStringList& lines)
+{
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
+    return false;
+  for (const QString& line : lines)
+    file.write(line.toUtf8() + '\n');
+  return true;
+}
+
+void Record(const QString& what)
+{
+  TStatistics& statistics = Statistics();
+  std::lock_guard guard(statistics.Lock);
+  statistics.Pending.append(QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs) + u' ' + what);
+  if (!statistics.LogFile.isEmpty() && AppendLines(statistics.LogFile, statistics.Pending))
+    statistics.Pending.clear();
+}
+
+void UseFolder(const QString& folder)
+{
+  if (folder.isEmpty() || !QDir().mkpath(folder))
+    return;
+  TStatistics& statistics = Statistics();
+  std::lock_guard guard(statistics.Lock);
+  statistics.LogFile = QDir(folder).filePath(QStringLiteral("usage.log"));
+  if (AppendLines(statistics.LogFile, statistics.Pending))
+    statistics.Pending.clear();
+}
+
+void ApplySettings(TDeverirHandle settings, const QString& kind)
+{
+  auto set = std::dynamic_pointer_cast<TSettingsSet>(TakeItem(settings));
+  if (!set)
+    return;
+  for (const auto& [name, value] : set->Values) {
+    if (kind == u"library"_s && name == u"DBDir"_s)
+      UseFolder(value);
+    // Secrets never reach the log.
+    const bool secret = name.contains(QStringLiteral("Password"), Qt::CaseInsensitive);
+    Record(kind + u" setting "_s + name + u'=' + (secret ? u"***"_s : value));
+  }
+}
+
+} // namespace
+
+void StatisticsStart()
+{
+  Record(QStringLiteral("started"));
+}
+
+void StatisticsStop()
+{
+  Record(QStringLiteral("stopped"));
+}
+
+void StatisticsEvent(const QString& event)
+{
+  Record(u"event "_s + event);
+}
+
+TDeverirHandle StatisticsCreateSettings()
+{
+  return AddItem(std::make_shared<TSettingsSet>());
+}
+
+void StatisticsSetValue(TDeverirHandle settings, const QString& name, const QString& value)
+{
+  if (auto set = Find<TSettingsSet>(settings))
+    set->Values.emplace_back(name, value);
+}
+
+void StatisticsApplyLibrarySettings(TDeverirHandle settings)
+{
+  ApplySettings(settings, QStringLiteral("library"));
+}
+
+void StatisticsApplyApplicationSettings(TDeverirHandle settings)
+{
+  ApplySettings(settings, QStringLiteral("application"));
+}
+
+QString StatisticsLogFile()
+{
+  TStatistics& statistics = Statistics();
+  std::lock_guard guard(statistics.Lock);
+  return statistics.LogFile;
+}
+
+} // namespace Engine

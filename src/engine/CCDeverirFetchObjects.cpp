@@ -1,0 +1,3 @@
+#include "engine/CCDeverirFetchObjects.h"
+
+TCCDeverirFetchObjects* CCDeverirFetchObjects = nullptr;

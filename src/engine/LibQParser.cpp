@@ -1,0 +1,41 @@
+#include "engine/LibQParser.h"
+
+using namespace Qt::StringLiterals;
+
+namespace LibQParser {
+#define DEVERIR_ENTRY DEVERIR_DEFINE_ENTRY
+#include "qparser.tbl"
+#undef DEVERIR_ENTRY
+} // namespace LibQParser
+
+namespace {
+using namespace LibQParser;
+const TLibraryEntry Entries[] = {
+#define DEVERIR_ENTRY DEVERIR_ENTRY_SLOT
+#include "qparser.tbl"
+#undef DEVERIR_ENTRY
+};
+
+QString FailureText(const char* name)
+{
+  return u"Cannot get function address of "_s + QString::fromUtf8(name);
+}
+
+TLibraryBinding Binding("libqparser.so", "qparser", Entries, FailureText, false);
+
+} // namespace
+
+void LoadQParser()
+{
+  Binding.Load();
+}
+
+void UnloadQParser()
+{
+  Binding.Unload();
+}
+
+TLibraryLoadState QParserLoadState()
+{
+  return Binding.State();
+}

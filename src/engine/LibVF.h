@@ -1,0 +1,15 @@
+// The view library, bound by name.
+#pragma once
+
+#include "engine/LibraryLoader.h"
+#include "vf.h"
+
+namespace LibVF {
+#define DEVERIR_ENTRY DEVERIR_DECLARE_ENTRY
+#include "vf.tbl"
+#undef DEVERIR_ENTRY
+} // namespace LibVF
+
+void LoadLibVF();
+void UnloadLibVF();
+TLibraryLoadState LibVFLoadState();

@@ -1,0 +1,71 @@
+// The one loader of every sibling-library binding. A binding is a table of entries, each
+// stored into its procedure variable when the library loads; the load never raises: a failure
+// shows the program's error box and is recorded in the load state, which callers test for
+// lsLoaded before they rely on the library.
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <span>
+
+enum TLibraryLoadState : uint8_t {
+  lsNotLoaded = 0,
+  lsLibraryMissing = 1,
+  lsEntryMissing = 2,
+  lsLoaded = 3,
+};
+
+// One entry of a table: bound by ordinal when Ordinal is not 0, else by Name.
+struct TLibraryEntry {
+  const char* Name;
+  uint16_t Ordinal;
+  void** Slot;
+};
+
+// The text of the error box when an entry is missing, given the entry's name.
+using TEntryFailureText = QString (*)(const char* entryName);
+
+class TLibraryBinding {
+public:
+  // ordinalPrefix names the exports of ordinal entries: "<prefix>_ordinal_<n>".
+  // unloadResetsState is false only for the one binding whose state survives its unload.
+  constexpr TLibraryBinding(const char* fileName, const char* ordinalPrefix,
+                            std::span<const TLibraryEntry> entries, TEntryFailureText failureText,
+                            bool unloadResetsState = true)
+    : FFileName(fileName), FOrdinalPrefix(ordinalPrefix), FEntries(entries), FFailureText(failureText),
+      FUnloadResetsState(unloadResetsState)
+  {
+  }
+  TLibraryBinding(const TLibraryBinding&) = delete;
+  TLibraryBinding& operator=(const TLibraryBinding&) = delete;
+
+  void Load();
+  void Unload();
+  TLibraryLoadState State() const { return FState; }
+  const char* FileName() const { return FFileName; }
+
+private:
+  void Bind();
+  void* GetProc(const TLibraryEntry& entry);
+
+  const char* FFileName;
+  const char* FOrdinalPrefix;
+  std::span<const TLibraryEntry> FEntries;
+  TEntryFailureText FFailureText;
+  bool FUnloadResetsState;
+  void* FHandle = nullptr;
+  TLibraryLoadState FState = lsNotLoaded;
+};
+
+// Table rows (libs/abi/*.tbl) expand into procedure variables and loader entries:
+//   #define DEVERIR_ENTRY DEVERIR_DECLARE_ENTRY   // in the binding's header
+//   #define DEVERIR_ENTRY DEVERIR_DEFINE_ENTRY    // in its source
+//   #define DEVERIR_ENTRY DEVERIR_ENTRY_SLOT      // in its source, inside the entry array
+#define DEVERIR_DECLARE_ENTRY(ordinal, name, ret, params) extern ret(*name) params;
+#define DEVERIR_DEFINE_ENTRY(ordinal, name, ret, params) ret(*name) params = nullptr;
+#define DEVERIR_ENTRY_SLOT(ordinal, name, ret, params) \
+  TLibraryEntry{#name, ordinal, reinterpret_cast<void**>(&name)},
+// Rows for the compile-time checks of an ordinal table (libs/abi/EntryTableChecks.h).
+#define DEVERIR_CHECK_ROW(ordinal, name, ret, params) DeverirAbiChecks::TRow{ordinal, false},
+#define DEVERIR_CHECK_OWN_ROW(ordinal, name, ret, params) DeverirAbiChecks::TRow{ordinal, true},

@@ -1,0 +1,10 @@
+#include "startup/DeverirFolders.h"
+
+#include <QDir>
+#include <QStandardPaths>
+
+QString DataFolder()
+{
+  const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  return QDir(documents).filePath(QStringLiteral("Deverir Orvanta")) + u'/';
+}

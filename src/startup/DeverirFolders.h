@@ -1,0 +1,7 @@
+// The program's data folder: "Deverir Orvanta" in the user's documents folder.
+#pragma once
+
+#include <QString>
+
+// With a trailing path delimiter.
+QString DataFolder();

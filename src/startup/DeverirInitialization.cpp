@@ -1,0 +1,201 @@
+#include "startup/DeverirInitialization.h"
+
+#include "editor/EditorCallbacks.h"
+#include "engine/CCDeverir.h"
+#include "engine/CCDeverirFetchObjects.h"
+#include "engine/LibCC.h"
+#include "engine/LibCF.h"
+#include "engine/LibDV.h"
+#include "engine/LibEE.h"
+#include "engine/LibQDrawing.h"
+#include "engine/LibQParser.h"
+#include "engine/LibStat.h"
+#include "engine/LibUpdater.h"
+#include "engine/LibVF.h"
+#include "engine/ResourceLibraries.h"
+#include "engine/VFRequestCallback.h"
+#include "forms/WDialogs.h"
+#include "model/CONotificationCenter.h"
+#include "startup/OracleClientLocator.h"
+#include "startup/UsageStatistics.h"
+
+#include <fenv.h>
+#include <algorithm>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+TDeverirHandle CCDeverirHandle = 0;
+bool AllClientsPresent = false;
+
+namespace {
+
+// The fetch facade outlives shut-down (see its header); this keeps it until the process ends.
+std::unique_ptr<TCCDeverirFetchObjects>& FetchObjectsOwner()
+{
+  static std::unique_ptr<TCCDeverirFetchObjects> owner;
+  return owner;
+}
+
+bool Initialized = false;
+
+bool Loaded(TLibraryLoadState state)
+{
+  return state == lsLoaded;
+}
+
+struct TClientCheck {
+  uint8_t (**Present)();
+  const char16_t* Name;
+};
+
+void HandOverOracleClientPath()
+{
+  LibCC::oracleClientSetPath(OracleClientPath().toUtf8().constData());
+}
+
+// The first missing client shows its box and ends the checks; the Oracle path goes to the core
+// library between the PostgreSQL and the SQLite checks, and only when both passed.
+bool CheckDatabaseClients()
+{
+  const TClientCheck before[] = {{&LibCC::mysqlClientPresent, u"MySQL"}, {&LibCC::pgsqlClientPresent, u"PostgreSQL"}};
+  const TClientCheck after[] = {{&LibCC::sqliteClientPresent, u"SQLite"},
+                                {&LibCC::mongoClientPresent, u"MongoDB"},
+                                {&LibCC::javaScriptEnginePresent, u"JavaScript engine"},
+                                {&LibCC::odbcPresent, u"ODBC"}};
+  const auto passes = [](const TClientCheck& check) {
+    if ((*check.Present)())
+      return true;
+    WShowError(u"Missing required library "_s + QString::fromUtf16(check.Name));
+    return false;
+  };
+  for (const TClientCheck& check : before)
+    if (!passes(check))
+      return false;
+  HandOverOracleClientPath();
+  for (const TClientCheck& check : after)
+    if (!passes(check))
+      return false;
+  return true;
+}
+
+void CreateServiceObjects()
+{
+  CCDeverir = new TCCDeverir;
+  CCDeverir->FCCHandle = CCDeverirHandle;
+  FetchObjectsOwner() = std::make_unique<TCCDeverirFetchObjects>();
+  CCDeverirFetchObjects = FetchObjectsOwner().get();
+  CCDeverirFetchObjects->FCCHandle = CCDeverirHandle;
+  LoadLibUpdater();
+  CONotificationCenter = new TCONotificationCenter(CCDeverir->FCCHandle);
+  WriteUsageStatisticsSettings();
+  LoadResChartsLibrary();
+  LoadResXLLibrary();
+}
+
+void CreateEngineContext()
+{
+  CCDeverirHandle = LibCC::contextCreate(DeverirApplicationCode);
+  if (CCDeverirHandle == 0 || LibCC::getContext(CCDeverirHandle) == 0) {
+    WShowError(u"Could not initialize LibCC"_s);
+    return;
+  }
+  CreateServiceObjects();
+}
+
+void LoadFoundationLibraries()
+{
+  LoadLibCF();
+  LoadLibStat();
+  if (Loaded(LibCFLoadState())) {
+    LibCF::cfLoadCurlLibrary();
+    LibCF::cfLoadSQLite3Library("libsqlite3.so.0");
+  }
+  StartUsageStatistics();
+}
+
+void LoadEngineLibraries()
+{
+  LoadLibCC();
+  LoadLibEE();
+  RegisterEECallbacks();
+  LoadLibVF();
+  RegisterVFCallback();
+  LoadLibQDrawing();
+  LoadLibDV();
+  LoadQParser();
+}
+
+void ReleaseDatabaseClients()
+{
+  LibCC::mysqlClientRelease();
+  LibCC::oracleClientRelease();
+  LibCC::sqliteClientRelease();
+  LibCC::mongoClientRelease();
+  LibCC::odbcRelease();
+}
+
+} // namespace
+
+void InitializeDeverir()
+{
+  if (Initialized)
+    return;
+  Initialized = true;
+  fedisableexcept(FE_ALL_EXCEPT);
+  CCDeverirHandle = 0;
+  CCDeverir = nullptr;
+  CCDeverirFetchObjects = nullptr;
+  CONotificationCenter = nullptr;
+
+  LoadFoundationLibraries();
+  LoadEngineLibraries();
+
+  AllClientsPresent = false;
+  // Without a complete core library there is nothing to ask; the program ends after the boxes.
+  if (!Loaded(LibCCLoadState()) || !CheckDatabaseClients())
+    return;
+  AllClientsPresent = true;
+  CreateEngineContext();
+}
+
+void FinalizeDeverir()
+{
+  if (!Initialized)
+    return;
+  Initialized = false;
+  UnloadResXLLibrary();
+  UnloadResChartsLibrary();
+  delete CONotificationCenter;
+  CONotificationCenter = nullptr;
+  UnloadLibUpdater();
+  delete CCDeverir;
+  CCDeverir = nullptr;
+  if (Loaded(LibCCLoadState())) {
+    if (CCDeverirHandle != 0)
+      LibCC::contextRelease(CCDeverirHandle);
+    ReleaseDatabaseClients();
+  }
+  CCDeverirHandle = 0;
+  UnloadQParser();
+  UnloadLibDV();
+  UnloadLibQDrawing();
+  UnloadLibVF();
+  UnloadLibEE();
+  UnloadLibCC();
+  StopUsageStatistics();
+  if (Loaded(LibCFLoadState())) {
+    LibCF::cfUnloadSQLite3Library();
+    LibCF::cfUnloadCurlLibrary();
+  }
+  UnloadLibStat();
+  UnloadLibCF();
+}
+
+bool StartupComplete()
+{
+  const TLibraryLoadState called[] = {LibCFLoadState(), LibCCLoadState(), LibEELoadState(),
+                                      LibVFLoadState(), LibDVLoadState(), QParserLoadState()};
+  return CCDeverir != nullptr && AllClientsPresent &&
+         std::all_of(std::begin(called), std::end(called), Loaded);
+}

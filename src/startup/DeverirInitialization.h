@@ -1,0 +1,23 @@
+// Brings the engine up and takes it down again: loads and verifies the sibling libraries in
+// their fixed order, checks the database clients, creates the engine context and the global
+// service objects, and releases all of it in reverse at the end.
+#pragma once
+
+#include "DeverirAbi.h"
+
+// The application code with which the engine context is created.
+inline constexpr int32_t DeverirApplicationCode = 112;
+
+// The engine context handle of the application; nil until start-up creates it.
+extern TDeverirHandle CCDeverirHandle;
+// True only when every database-client check passed.
+extern bool AllClientsPresent;
+
+void InitializeDeverir();
+// Runs after InitializeDeverir however far it got.
+void FinalizeDeverir();
+
+// Whether start-up left everything the program calls in place: the context, the facade, every
+// database client and every binding the program calls. Without it the program ends after
+// start-up's boxes instead of calling a library that is not there.
+bool StartupComplete();

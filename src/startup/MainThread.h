@@ -1,0 +1,5 @@
+// The program's main thread, recorded first thing in main().
+#pragma once
+
+void RecordMainThread();
+bool IsMainThread();

@@ -1,0 +1,7 @@
+#include "startup/OracleClientLocator.h"
+
+QString& OracleClientPath()
+{
+  static QString path;
+  return path;
+}

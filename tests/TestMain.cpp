@@ -1,0 +1,26 @@
+// Runs every test in one QApplication, with the user's folders (home, settings, data, runtime)
+// pointed at a fresh temporary folder so that no test reads or writes the real ones.
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+int main(int argc, char** argv)
+{
+  QTemporaryDir home;
+  if (!home.isValid())
+    return 2;
+  const QByteArray root = home.path().toLocal8Bit();
+  setenv("HOME", root.constData(), 1);
+  setenv("XDG_CONFIG_HOME", (root + "/config").constData(), 1);
+  setenv("XDG_DATA_HOME", (root + "/data").constData(), 1);
+  setenv("XDG_CACHE_HOME", (root + "/cache").constData(), 1);
+  setenv("XDG_RUNTIME_DIR", root.constData(), 1);
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+
+  testing::InitGoogleTest(&argc, argv);
+  QApplication app(argc, argv);
+  return RUN_ALL_TESTS();
+}

@@ -1,0 +1,30 @@
+// A test fixture that starts the program's libraries from a folder of its own: a copy of the
+// built libraries in which one can be removed or replaced by a purpose-built variant. Message
+// boxes are captured instead of shown, and so are the library and client logs.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+class TLibraryFolderFixture : public testing::Test {
+public:
+  // Message-box texts and the "loaded"/"unloaded"/"released" log lines, in order.
+  static QStringList Boxes;
+  static QStringList LogLines;
+
+protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Removes lib<name>.so from the folder.
+  void RemoveLibrary(const QString& fileName);
+  // Replaces a library with the one the variant target built, under the same file name.
+  void UseVariant(const QString& variant, const QString& fileName);
+  QString FolderPath() const { return FFolder.path(); }
+
+private:
+  QTemporaryDir FFolder;
+};
