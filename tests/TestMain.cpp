@@ -1,5 +1,7 @@
 // Runs every test in one QApplication, with the user's folders (home, settings, data, runtime)
 // pointed at a fresh temporary folder so that no test reads or writes the real ones.
+#include "startup/MainThread.h"
+
 #include <QApplication>
 #include <QTemporaryDir>
 
@@ -20,6 +22,7 @@ int main(int argc, char** argv)
   setenv("XDG_RUNTIME_DIR", root.constData(), 1);
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
 
+  RecordMainThread();
   testing::InitGoogleTest(&argc, argv);
   QApplication app(argc, argv);
   return RUN_ALL_TESTS();

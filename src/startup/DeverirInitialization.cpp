@@ -16,6 +16,7 @@
 #include "engine/VFRequestCallback.h"
 #include "forms/WDialogs.h"
 #include "model/CONotificationCenter.h"
+#include "startup/DeverirThreadCenter.h"
 #include "startup/OracleClientLocator.h"
 #include "startup/UsageStatistics.h"
 
@@ -87,6 +88,7 @@ void CreateServiceObjects()
   CCDeverirFetchObjects = FetchObjectsOwner().get();
   CCDeverirFetchObjects->FCCHandle = CCDeverirHandle;
   LoadLibUpdater();
+  DeverirThreadCenter = new TDeverirThreadCenter;
   CONotificationCenter = new TCONotificationCenter(CCDeverir->FCCHandle);
   WriteUsageStatisticsSettings();
   LoadResChartsLibrary();
@@ -146,6 +148,7 @@ void InitializeDeverir()
   CCDeverirHandle = 0;
   CCDeverir = nullptr;
   CCDeverirFetchObjects = nullptr;
+  DeverirThreadCenter = nullptr;
   CONotificationCenter = nullptr;
 
   LoadFoundationLibraries();
@@ -168,6 +171,11 @@ void FinalizeDeverir()
   UnloadResChartsLibrary();
   delete CONotificationCenter;
   CONotificationCenter = nullptr;
+  if (DeverirThreadCenter) {
+    DeverirThreadCenter->WaitThreadsTerminate();
+    delete DeverirThreadCenter;
+    DeverirThreadCenter = nullptr;
+  }
   UnloadLibUpdater();
   delete CCDeverir;
   CCDeverir = nullptr;

@@ -1,0 +1,56 @@
+// A worker of the thread center. Subclass it and override Execute, or let the center wrap a
+// closure. The center owns every worker it started and frees it on the main thread after its
+// body has ended.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <thread>
+
+class TDeverirThread {
+public:
+  TDeverirThread() = default;
+  virtual ~TDeverirThread();
+  TDeverirThread(const TDeverirThread&) = delete;
+  TDeverirThread& operator=(const TDeverirThread&) = delete;
+
+  // Runs on the main thread once the body has ended, before the center frees the worker.
+  std::function<void(TDeverirThread* sender)> OnTerminate;
+
+  // Asks the body to stop; a body stops early only where it looks at Terminated.
+  void Terminate() { FTerminated = true; }
+  bool Terminated() const { return FTerminated; }
+  bool Finished() const { return FFinished; }
+  // The system's id of the running thread, known once Start has returned.
+  uint32_t ThreadID() const { return FThreadID; }
+
+  // True in the body of a worker that was asked to stop; false outside any worker.
+  static bool CurrentThreadTerminated();
+
+protected:
+  virtual void Execute() = 0;
+
+private:
+  friend class TDeverirThreadCenter;
+  // Starts the body; afterBody runs on the worker when the body has ended, before Finished.
+  void Start(std::function<void()> afterBody);
+  void Join();
+
+  std::thread FThread;
+  std::atomic<bool> FTerminated{false};
+  std::atomic<bool> FFinished{false};
+  std::atomic<uint32_t> FThreadID{0};
+};
+
+// A worker over a closure.
+class TDeverirAnonymousThread final : public TDeverirThread {
+public:
+  explicit TDeverirAnonymousThread(std::function<void()> proc) : FProc(std::move(proc)) {}
+
+protected:
+  void Execute() override { FProc(); }
+
+private:
+  std::function<void()> FProc;
+};
