@@ -21,7 +21,8 @@ QString FailureText(const char* name)
   return u"Cannot get function address of "_s + QString::fromUtf8(name);
 }
 
-TLibraryBinding Binding("libqparser.so", "qparser", Entries, FailureText, false);
+TLibraryBinding Binding("libqparser.so", "qparser", Entries, FailureText, TLibrarySearch::ProgramFolder,
+                        false);
 
 } // namespace
 

@@ -25,7 +25,9 @@ void TLibraryBinding::Load()
 {
   try {
     Unload();
-    const QByteArray path = QDir(LibraryFolder()).filePath(QString::fromUtf8(FFileName)).toLocal8Bit();
+    const QByteArray path = FSearch == TLibrarySearch::System
+                              ? QByteArray(FFileName)
+                              : QDir(LibraryFolder()).filePath(QString::fromUtf8(FFileName)).toLocal8Bit();
     FHandle = dlopen(path.constData(), RTLD_NOW | RTLD_LOCAL);
     if (!FHandle) {
       FState = lsLibraryMissing;

@@ -26,15 +26,20 @@ struct TLibraryEntry {
 // The text of the error box when an entry is missing, given the entry's name.
 using TEntryFailureText = QString (*)(const char* entryName);
 
+// Where a library is looked for: the sibling libraries only in the program's own folder, the
+// system's libraries (libcurl, unixODBC) by the system's search.
+enum class TLibrarySearch { ProgramFolder, System };
+
 class TLibraryBinding {
 public:
   // ordinalPrefix names the exports of ordinal entries: "<prefix>_ordinal_<n>".
   // unloadResetsState is false only for the one binding whose state survives its unload.
   constexpr TLibraryBinding(const char* fileName, const char* ordinalPrefix,
                             std::span<const TLibraryEntry> entries, TEntryFailureText failureText,
+                            TLibrarySearch search = TLibrarySearch::ProgramFolder,
                             bool unloadResetsState = true)
     : FFileName(fileName), FOrdinalPrefix(ordinalPrefix), FEntries(entries), FFailureText(failureText),
-      FUnloadResetsState(unloadResetsState)
+      FSearch(search), FUnloadResetsState(unloadResetsState)
   {
   }
   TLibraryBinding(const TLibraryBinding&) = delete;
@@ -53,6 +58,7 @@ private:
   const char* FOrdinalPrefix;
   std::span<const TLibraryEntry> FEntries;
   TEntryFailureText FFailureText;
+  TLibrarySearch FSearch;
   bool FUnloadResetsState;
   void* FHandle = nullptr;
   TLibraryLoadState FState = lsNotLoaded;
