@@ -1,0 +1,53 @@
+// Hands a command line from a second start of the program to the instance already running, as
+// the hidden main form of that instance receives it. The channel is a local socket in the
+// user's runtime folder that only the user's own processes can reach.
+//
+// The payload is the command line as UTF-16 little-endian code units: each argument followed by
+// one NUL, and one more NUL after the last (two NULs without arguments). On the socket it is
+// preceded by its byte count (32-bit, little-endian), and the receiver answers one byte once
+// its handler has returned, so the sender waits for the handler as a window message would.
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class QLocalServer;
+class QLocalSocket;
+
+QByteArray BuildCopyDataPayload(const QStringList& arguments);
+// The arguments up to the first NUL that another NUL follows (so an empty argument ends the
+// list); a last piece that lacks its closing NUL counts when it is not empty.
+QStringList ParseCopyDataPayload(const QByteArray& payload);
+
+// The socket's path: $XDG_RUNTIME_DIR/deverir-dravent/<name>.
+QString InstanceChannelPath(const QString& name);
+
+// Sends payload to the instance listening under name and waits until its handler returned.
+// False when no instance listens there.
+bool SendToRunningInstance(const QString& name, const QByteArray& payload);
+// Whether an instance listens under name.
+bool IsInstanceListening(const QString& name);
+
+// The receiving end. Main thread only.
+class TInstanceChannelServer : public QObject {
+  Q_OBJECT
+public:
+  using THandler = std::function<void(const QByteArray& payload)>;
+
+  TInstanceChannelServer(const QString& name, THandler handler, QObject* parent = nullptr);
+  // Starts listening; a socket left by an instance that died is replaced only when nobody
+  // answers on it. False when another instance already listens or the socket can't be made.
+  bool Listen();
+
+private:
+  void Accept();
+  void Read(QLocalSocket* socket);
+
+  QString FName;
+  THandler FHandler;
+  QLocalServer* FServer;
+};

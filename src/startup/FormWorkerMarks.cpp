@@ -1,0 +1,89 @@
+#include "startup/FormWorkerMarks.h"
+
+#include "startup/DeverirThreadCenter.h"
+#include "startup/MainThread.h"
+
+#include <QHash>
+#include <QList>
+#include <QWidget>
+
+#include <functional>
+
+namespace {
+
+// Touched on the main thread only. Plain references: a form destroyed while marked stays
+// listed until it is unmarked.
+QList<const QObject*>& CriticalForms()
+{
+  static QList<const QObject*> forms;
+  return forms;
+}
+
+QHash<const QObject*, int>& WorkerCounts()
+{
+  static QHash<const QObject*, int> counts;
+  return counts;
+}
+
+bool IsForm(const QObject* owner)
+{
+  return qobject_cast<const QWidget*>(owner) != nullptr;
+}
+
+void OnMainThread(const std::function<void()>& step)
+{
+  if (DeverirThreadCenter)
+    DeverirThreadCenter->Synchronize(step);
+  else if (IsMainThread())
+    step();
+}
+
+} // namespace
+
+void BeginCriticalThreadOpen(QObject* AOwner)
+{
+  if (!IsForm(AOwner))
+    return;
+  OnMainThread([AOwner] {
+    if (!CriticalForms().contains(AOwner))
+      CriticalForms().append(AOwner);
+  });
+  BeginThreadOpen(AOwner);
+}
+
+void EndCriticalThreadOpen(QObject* AOwner)
+{
+  if (!IsForm(AOwner))
+    return;
+  OnMainThread([AOwner] { CriticalForms().removeOne(AOwner); });
+  EndThreadOpen(AOwner);
+}
+
+bool IsCriticalThreadOpen(QObject* AOwner)
+{
+  return IsForm(AOwner) && CriticalForms().contains(AOwner);
+}
+
+void BeginThreadOpen(QObject* AOwner)
+{
+  if (IsForm(AOwner))
+    OnMainThread([AOwner] { ++WorkerCounts()[AOwner]; });
+}
+
+void EndThreadOpen(QObject* AOwner)
+{
+  if (!IsForm(AOwner))
+    return;
+  OnMainThread([AOwner] {
+    const auto it = WorkerCounts().find(AOwner);
+    if (it == WorkerCounts().end())
+      return;
+    if (--it.value() == 0)
+      WorkerCounts().erase(it);
+  });
+}
+
+int ThreadOpenCount(QObject* AOwner)
+{
+  return WorkerCounts().value(AOwner, 0);
+}

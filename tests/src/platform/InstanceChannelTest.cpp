@@ -1,0 +1,100 @@
+#include "platform/InstanceChannel.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QByteArray Utf16(const char16_t* units, qsizetype count)
+{
+  QByteArray bytes;
+  for (qsizetype i = 0; i < count; ++i) {
+    bytes.append(static_cast<char>(units[i] & 0xFF));
+    bytes.append(static_cast<char>(units[i] >> 8));
+  }
+  return bytes;
+}
+
+TEST(CopyDataPayload, LaysArgumentsOutAsNulTerminatedUtf16)
+{
+  EXPECT_EQ(BuildCopyDataPayload({}), QByteArray(4, '\0'));
+  const QByteArray two = BuildCopyDataPayload({u"abcde"_s, u"fghij"_s});
+  EXPECT_EQ(two.size(), 26);
+  EXPECT_EQ(two, Utf16(u"abcde\0fghij\0\0", 13));
+  EXPECT_EQ(BuildCopyDataPayload({u"Größe.qbi"_s}), Utf16(u"Größe.qbi\0\0", 11));
+}
+
+TEST(CopyDataPayload, ReceiverReadsUpToTheFirstPairOfNuls)
+{
+  const QStringList cases[] = {{}, {u"-uri"_s, u"deverir://bi@x"_s}, {u"/home/a b/w.qbi"_s}};
+  for (const QStringList& arguments : cases)
+    EXPECT_EQ(ParseCopyDataPayload(BuildCopyDataPayload(arguments)), arguments);
+  // An empty argument ends the list there.
+  EXPECT_EQ(ParseCopyDataPayload(BuildCopyDataPayload({u"a"_s, QString(), u"b"_s})), QStringList{u"a"_s});
+  // Malformed input: a last piece without its NUL, an odd trailing byte, nothing at all.
+  EXPECT_EQ(ParseCopyDataPayload(Utf16(u"ab\0cd", 5)), QStringList({u"ab"_s, u"cd"_s}));
+  EXPECT_EQ(ParseCopyDataPayload(Utf16(u"ab", 2) + 'x'), QStringList{u"ab"_s});
+  EXPECT_TRUE(ParseCopyDataPayload(QByteArray()).isEmpty());
+}
+
+// Runs send on a worker while the main thread serves the server, for at most 20 seconds.
+bool SendWhileServing(const QString& name, const QByteArray& payload)
+{
+  std::atomic<bool> done{false};
+  bool found = false;
+  std::thread sender([&] {
+    found = SendToRunningInstance(name, payload);
+    done = true;
+  });
+  QDeadlineTimer deadline(20000);
+  while (!done && !deadline.hasExpired())
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  sender.join();
+  return found;
+}
+
+TEST(InstanceChannel, HandsThePayloadToTheListeningInstance)
+{
+  QList<QStringList> received;
+  TInstanceChannelServer server(u"TestChannel"_s,
+                                [&](const QByteArray& payload) { received.append(ParseCopyDataPayload(payload)); });
+  ASSERT_TRUE(server.Listen());
+  TInstanceChannelServer second(u"TestChannel"_s, [](const QByteArray&) {});
+  EXPECT_FALSE(second.Listen());
+
+  EXPECT_TRUE(SendWhileServing(u"TestChannel"_s, BuildCopyDataPayload({u"/tmp/w.qbi"_s})));
+  EXPECT_TRUE(SendWhileServing(u"TestChannel"_s, BuildCopyDataPayload({})));
+
+  ASSERT_EQ(received.size(), 2);
+  EXPECT_EQ(received[0], QStringList{u"/tmp/w.qbi"_s});
+  EXPECT_TRUE(received[1].isEmpty());
+  EXPECT_EQ(QFile::permissions(InstanceChannelPath(u"TestChannel"_s)) & (QFile::ReadOther | QFile::WriteOther),
+            QFile::Permissions());
+}
+
+TEST(InstanceChannel, NoInstanceMeansNoHandOffAndAStaleSocketIsReplaced)
+{
+  EXPECT_FALSE(SendToRunningInstance(u"NobodyListens"_s, BuildCopyDataPayload({})));
+
+  {
+    TInstanceChannelServer first(u"StaleChannel"_s, [](const QByteArray&) {});
+    ASSERT_TRUE(first.Listen());
+  }
+  // A file left where the socket was, as after a crash.
+  QFile leftover(InstanceChannelPath(u"StaleChannel"_s));
+  ASSERT_TRUE(leftover.open(QIODevice::WriteOnly));
+  leftover.close();
+
+  TInstanceChannelServer server(u"StaleChannel"_s, [](const QByteArray&) {});
+  EXPECT_TRUE(server.Listen());
+}
+
+} // namespace
