@@ -1,9 +1,11 @@
-// The parser library. The program binds it to know it is complete but calls none of it; the
-// entries answer nil and 0.
+// The parser library: splitting and dequoting scripts for the sibling libraries.
 #include "qparser_exports.h"
 
-QPARSER_EXPORT_NewParser { return 0; }
-QPARSER_EXPORT_NewSplitter { return 0; }
-QPARSER_EXPORT_iDequote { return nullptr; }
-QPARSER_EXPORT_getVectorSize { return 0; }
-QPARSER_EXPORT_getVectorItem { return nullptr; }
+#include "engine/EngineParsers.h"
+#include "engine/EngineVectors.h"
+
+QPARSER_EXPORT_NewParser { return Engine::ParserCreate(); }
+QPARSER_EXPORT_NewSplitter { return Engine::ParserSplit(parser, script); }
+QPARSER_EXPORT_iDequote { return Engine::ParserDequote(text); }
+QPARSER_EXPORT_getVectorSize { return Engine::StrVectorCount(vector); }
+QPARSER_EXPORT_getVectorItem { return Engine::StrVectorItem(vector, index); }
