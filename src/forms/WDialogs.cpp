@@ -2,6 +2,7 @@
 
 #include "forms/WDialogAdvOptions.h"
 #include "forms/WDialogForm.h"
+#include "startup/Localization.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -16,52 +17,52 @@ namespace WDialogCaptions {
 
 QString OK()
 {
-  return u"OK"_s;
+  return rsOK;
 }
 
 QString Yes()
 {
-  return u"Yes"_s;
+  return rsYes;
 }
 
 QString No()
 {
-  return u"No"_s;
+  return rsNo;
 }
 
 QString Cancel()
 {
-  return u"Cancel"_s;
+  return rsCancel;
 }
 
 QString Advanced()
 {
-  return u"Advanced"_s;
+  return rsAdvanced;
 }
 
 QString Confirm()
 {
-  return u"Confirm"_s;
+  return rsConfirm;
 }
 
 QString Save()
 {
-  return u"Save"_s;
+  return rsSave;
 }
 
 QString DontSave()
 {
-  return u"Don't Save"_s;
+  return rsDontSave;
 }
 
 QString ConfirmDelete()
 {
-  return u"Confirm Delete"_s;
+  return rsConfirmDelete;
 }
 
 QString Delete()
 {
-  return u"Delete"_s;
+  return rsDelete;
 }
 
 } // namespace WDialogCaptions

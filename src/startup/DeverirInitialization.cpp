@@ -16,8 +16,11 @@
 #include "engine/VFRequestCallback.h"
 #include "forms/WDialogs.h"
 #include "model/CONotificationCenter.h"
+#include "startup/DeverirOptions.h"
 #include "startup/DeverirThreadCenter.h"
+#include "startup/NumberTexts.h"
 #include "startup/OracleClientLocator.h"
+#include "startup/StoredSecrets.h"
 #include "startup/UsageStatistics.h"
 
 #include <fenv.h>
@@ -105,6 +108,16 @@ void CreateEngineContext()
   CreateServiceObjects();
 }
 
+// The options are read once here; the services that depend on them learn their values now.
+void LoadAndApplyOptions()
+{
+  LoadOptions();
+  SetStoredSecretKeyText(DeverirOptions.StoredSecretKey.toLatin1());
+  SetNumberTextOptionsReader([] {
+    return TNumberTextOptions{DeverirOptions.UseLocaleNumberFormat, DeverirOptions.ShowThousandsSeparator};
+  });
+}
+
 void LoadFoundationLibraries()
 {
   LoadLibCF();
@@ -151,6 +164,10 @@ void InitializeDeverir()
   DeverirThreadCenter = nullptr;
   CONotificationCenter = nullptr;
 
+  LocateOciLibraries();
+  if (!OracleClientCandidates().isEmpty())
+    OracleClientPath() = OracleClientCandidates().first();
+  LoadAndApplyOptions();
   LoadFoundationLibraries();
   LoadEngineLibraries();
 

@@ -1,7 +1,9 @@
 #include "startup/ModuleInitialization.h"
 
+#include "engine/LibODBC.h"
 #include "engine/LibQB.h"
 #include "startup/DeverirInitialization.h"
+#include "startup/Localization.h"
 
 #include <cstddef>
 #include <iterator>
@@ -13,8 +15,11 @@ struct TModuleStep {
   void (*Finalize)();
 };
 
-// In start order. The query-builder library loads after start-up and is freed before it ends.
+// In start order: the text dictionary first, the engine's start-up after the modules it relies
+// on; the query-builder library loads after start-up and is freed before it ends.
 constexpr TModuleStep ModuleSteps[] = {
+  {InitializeLocalization, FinalizeLocalization},
+  {LoadLibODBC, UnloadLibODBC},
   {InitializeDeverir, FinalizeDeverir},
   {LoadLibQB, UnloadLibQB},
 };

@@ -83,5 +83,5 @@ void WriteUsageStatisticsSettings()
 
 QString GetStatsFolder()
 {
-  return DataFolder() + u"stats/"_s;
+  return IncludeTrailingPathDelimiter(CombinePath(DataFolders.DataFolder, u"stats"_s));
 }

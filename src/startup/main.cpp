@@ -2,6 +2,7 @@
 // their fixed order, runs the program and takes the modules down again before the application
 // object goes.
 #include "startup/DeverirInitialization.h"
+#include "startup/Localization.h"
 #include "startup/MainThread.h"
 #include "startup/ModuleInitialization.h"
 
@@ -13,7 +14,9 @@ int main(int argc, char** argv)
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Deverir Dravent"));
   InitializeModules();
-  const int exitCode = StartupComplete() ? 0 : 1;
+  const bool complete = StartupComplete();
+  if (complete)
+    RegisterLocalizedTexts();
   FinalizeModules();
-  return exitCode;
+  return complete ? 0 : 1;
 }

@@ -3,6 +3,8 @@
 // boxes are captured instead of shown, and so are the library and client logs.
 #pragma once
 
+#include "support/QtPrinters.h"
+
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>

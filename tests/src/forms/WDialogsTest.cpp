@@ -20,6 +20,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "support/ModalDialogs.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -33,28 +35,9 @@ namespace {
 
 using TBoxAction = std::function<void(TWDialogForm&)>;
 
-// Runs act on the box once it is shown and active, inside the box's own loop. A box that act
-// leaves open is closed, so that a failing check cannot hang the run.
-void OnBox(TBoxAction act, QDeadlineTimer deadline = QDeadlineTimer(20000))
+void OnBox(TBoxAction act)
 {
-  QTimer::singleShot(0, [act = std::move(act), deadline]() mutable {
-    auto* form = qobject_cast<TWDialogForm*>(QApplication::activeModalWidget());
-    if (!form || !form->isActiveWindow()) {
-      if (!deadline.hasExpired()) {
-        OnBox(std::move(act), deadline);
-        return;
-      }
-      ADD_FAILURE() << "no box became active";
-      if (form)
-        form->reject();
-      return;
-    }
-    act(*form);
-    if (form->isVisible()) {
-      ADD_FAILURE() << "the box was left open";
-      form->reject();
-    }
-  });
+  OnModalDialog<TWDialogForm>(std::move(act));
 }
 
 // A key pressed where the keyboard focus is.

@@ -1,0 +1,99 @@
+#include "engine/LibCurl.h"
+
+#include "forms/WDialogs.h"
+
+using namespace Qt::StringLiterals;
+
+namespace LibCurl {
+
+#define DEVERIR_ENTRY DEVERIR_DEFINE_ENTRY
+#include "engine/curl.tbl"
+#undef DEVERIR_ENTRY
+
+const char* CurlOptionName(CURLoption option)
+{
+  switch (option) {
+#define DEVERIR_CURL_OPTION_NAME(name, value) \
+  case name: \
+    return #name;
+    DEVERIR_CURL_OPTIONS(DEVERIR_CURL_OPTION_NAME)
+#undef DEVERIR_CURL_OPTION_NAME
+  }
+  return "CURLOPT";
+}
+
+} // namespace LibCurl
+
+namespace {
+using namespace LibCurl;
+
+const TLibraryEntry Entries[] = {
+#define DEVERIR_ENTRY DEVERIR_ENTRY_SLOT
+#include "engine/curl.tbl"
+#undef DEVERIR_ENTRY
+};
+
+QString FailureText(const char* name)
+{
+  return u"CURL function "_s + QString::fromUtf8(name) + u" cannot linked"_s;
+}
+
+TLibraryBinding Binding("libcurl.so.4", "curl", Entries, FailureText, TLibrarySearch::System);
+
+// libcurl counts its global set-ups and releases its global state only when every one has been
+// given back; each one that succeeded here is given back before the library is freed.
+bool LoadSetUp = false;
+bool ModuleSetUp = false;
+bool ModuleInitialized = false;
+
+bool Ready()
+{
+  return Binding.State() == lsLoaded;
+}
+
+} // namespace
+
+void LoadLibCurl()
+{
+  UnloadLibCurl();
+  Binding.Load();
+  if (Ready())
+    LoadSetUp = curl_global_init(CURL_GLOBAL_ALL) == CURLE_OK;
+}
+
+void UnloadLibCurl()
+{
+  if (LoadSetUp)
+    curl_global_cleanup();
+  LoadSetUp = false;
+  Binding.Unload();
+}
+
+TLibraryLoadState LibCurlLoadState()
+{
+  return Binding.State();
+}
+
+void InitializeLibCurl()
+{
+  if (ModuleInitialized)
+    return;
+  ModuleInitialized = true;
+  LoadLibCurl();
+  if (!Ready())
+    return;
+  ModuleSetUp = curl_global_init(CURL_GLOBAL_ALL) == CURLE_OK;
+  if (!ModuleSetUp)
+    WShowError(u"Curl Global Init Failed"_s);
+}
+
+void FinalizeLibCurl()
+{
+  if (!ModuleInitialized)
+    return;
+  ModuleInitialized = false;
+  if (ModuleSetUp)
+    curl_global_cleanup();
+  ModuleSetUp = false;
+  UnloadLibCurl();
+}
