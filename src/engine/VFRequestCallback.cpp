@@ -3,13 +3,24 @@
 #include "engine/LibVF.h"
 #include "startup/MainThread.h"
 
+#include <cstddef>
 #include <cstring>
+
+static_assert(offsetof(TVFLocalizeRequest, buffer) == 8);
+
+TVFLocalizeStringHook VFLocalizeStringHook = nullptr;
 
 // Requests this program does not answer leave their data untouched.
 void VFRequestCallback(const char* name, void* data)
 {
-  if (name && std::strcmp(name, "vfAssertIsMainThread") == 0)
+  if (!name)
+    return;
+  if (std::strcmp(name, "vfAssertIsMainThread") == 0) {
     *static_cast<uint8_t*>(data) = IsMainThread() ? 1 : 0;
+  } else if (std::strcmp(name, "vfLocalizeString") == 0 && VFLocalizeStringHook) {
+    auto* request = static_cast<TVFLocalizeRequest*>(data);
+    VFLocalizeStringHook(request->source, request->buffer);
+  }
 }
 
 void RegisterVFCallback()

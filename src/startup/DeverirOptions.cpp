@@ -300,6 +300,7 @@ const std::vector<TOptionRow>& OptionTable()
     // The scrambled form of the empty password is the empty text.
     Row(u"DeverirProxyPassword"_s, &O::DeverirProxyPassword, QString(), Text()),
     Row(u"StoredSecretKey"_s, &O::StoredSecretKey, QString::fromLatin1(BuiltInStoredSecretKeyText()), Text()),
+    Row(u"EngineSecretKey"_s, &O::EngineSecretKey, QString::fromLatin1(BuiltInEngineSecretKeyText()), Text()),
     Row(u"DeverirVerifyCA"_s, &O::DeverirVerifyCA, true, Flag()),
     Row(u"EnableHistoryLogging"_s, &O::EnableHistoryLogging, true, Flag()),
     Row(u"EnableHistoryLogMaxBatchCount"_s, &O::EnableHistoryLogMaxBatchCount, true, Flag()),

@@ -128,8 +128,9 @@ struct TDeverirOptions {
   QString TimeFormat;
   QString DateTimeFormat;
   QString DateTimeTimeZoneOffset;
-  // The key text under which the proxy password is scrambled.
+  // The key texts under which the proxy password, and the secrets the engine keeps, are scrambled.
   QString StoredSecretKey;
+  QString EngineSecretKey;
   bool ShowThousandsSeparator;
   bool UseLocaleNumberFormat;
 

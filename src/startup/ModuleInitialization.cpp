@@ -3,6 +3,7 @@
 #include "engine/LibODBC.h"
 #include "engine/LibQB.h"
 #include "startup/DeverirInitialization.h"
+#include "startup/EngineCallbacks.h"
 #include "startup/Localization.h"
 
 #include <cstddef>
@@ -21,6 +22,8 @@ constexpr TModuleStep ModuleSteps[] = {
   {InitializeLocalization, FinalizeLocalization},
   {LoadLibODBC, UnloadLibODBC},
   {InitializeDeverir, FinalizeDeverir},
+  // Registered once and never withdrawn: the engine may call back until the process ends.
+  {RegisterEngineCallbacks, nullptr},
   {LoadLibQB, UnloadLibQB},
 };
 
@@ -37,5 +40,6 @@ void InitializeModules()
 void FinalizeModules()
 {
   while (InitializedCount > 0)
-    ModuleSteps[--InitializedCount].Finalize();
+    if (const auto finalize = ModuleSteps[--InitializedCount].Finalize)
+      finalize();
 }

@@ -12,8 +12,9 @@
 
 namespace {
 
-// Changing it makes every stored secret unreadable.
+// Changing them makes every stored secret unreadable.
 constexpr uint32_t BuiltInStoredSecretKey = 0x6B2E94D1;
+constexpr uint32_t BuiltInEngineSecretKey = 0x3C91A7E5;
 
 constexpr qsizetype BlockSize = BLOWFISH_BLOCK_SIZE;
 using TBlock = std::array<uint8_t, BlockSize>;
@@ -117,6 +118,11 @@ QByteArray StoredSecretKeyText()
 QByteArray BuiltInStoredSecretKeyText()
 {
   return SecretKeyText(BuiltInStoredSecretKey);
+}
+
+QByteArray BuiltInEngineSecretKeyText()
+{
+  return SecretKeyText(BuiltInEngineSecretKey);
 }
 
 void SetStoredSecretKeyText(const QByteArray& keyText)

@@ -20,8 +20,9 @@ QByteArray UnscrambleBytes(const QByteArray& scrambled, const QByteArray& keyTex
 // it). A value stored under one key text reads back only under the same one, so a replacement must
 // be set before any secret is read or written and kept for the life of the stored data.
 QByteArray StoredSecretKeyText();
-// The default of the "StoredSecretKey" setting.
+// The defaults of the "StoredSecretKey" and "EngineSecretKey" settings.
 QByteArray BuiltInStoredSecretKeyText();
+QByteArray BuiltInEngineSecretKeyText();
 void SetStoredSecretKeyText(const QByteArray& keyText);
 
 QString EncryptStoredString(const QString& text);

@@ -1,0 +1,27 @@
+#include "startup/ApplicationTermination.h"
+
+#include <QCoreApplication>
+
+#include <atomic>
+
+namespace {
+
+std::atomic<bool> Terminating{false};
+
+} // namespace
+
+void WatchApplicationTermination()
+{
+  QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit,
+                   [] { SetApplicationTerminating(true); });
+}
+
+void SetApplicationTerminating(bool terminating)
+{
+  Terminating = terminating;
+}
+
+bool ApplicationTerminating()
+{
+  return Terminating;
+}

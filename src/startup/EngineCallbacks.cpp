@@ -1,0 +1,197 @@
+#include "startup/EngineCallbacks.h"
+
+#include "engine/LibCC.h"
+#include "engine/VFRequestCallback.h"
+#include "forms/WDialogs.h"
+#include "startup/ApplicationTermination.h"
+#include "startup/CrashErrorDialogForm.h"
+#include "startup/DeverirInitialization.h"
+#include "startup/DeverirOptions.h"
+#include "startup/DeverirThreadCenter.h"
+#include "startup/HexTexts.h"
+#include "startup/Localization.h"
+#include "startup/StoredSecrets.h"
+
+#include <QLocale>
+
+#include <cstring>
+#include <functional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString Text(const char* utf8)
+{
+  return QString::fromUtf8(utf8);
+}
+
+// Writes at most capacity - 1 bytes, cut on a UTF-8 character boundary, then a NUL.
+void WriteText(char* buffer, const QByteArray& text)
+{
+  qsizetype length = std::min<qsizetype>(text.size(), CC_CALLBACK_TEXT_CAPACITY - 1);
+  while (length > 0 && length < text.size() && (static_cast<uint8_t>(text[length]) & 0xC0) == 0x80)
+    --length;
+  std::memcpy(buffer, text.constData(), static_cast<size_t>(length));
+  buffer[length] = '\0';
+}
+
+// Runs a dialog on the main thread and waits for it; shows nothing once the application is
+// terminating, or when there is no thread center to reach the main thread.
+void OnMainThreadUnlessTerminating(const std::function<void()>& dialog)
+{
+  if (!DeverirThreadCenter)
+    return;
+  DeverirThreadCenter->Synchronize([&] {
+    if (!ApplicationTerminating())
+      dialog();
+  });
+}
+
+void PopMessage(void*, const char* message)
+{
+  const QString text = Text(message);
+  OnMainThreadUnlessTerminating([&] { WShowMessage(text, StockIconInformation); });
+}
+
+void PopError(void*, int32_t, const char* message)
+{
+  const QString text = Text(message);
+  OnMainThreadUnlessTerminating([&] { WShowError(text); });
+}
+
+void PopCrashError(void*, int32_t, const char* message)
+{
+  const QString text = Text(message);
+  OnMainThreadUnlessTerminating([&] { ShowCrashErrorDialog(text); });
+}
+
+uint8_t PopWarningDialog(void*, const char* title, const char* message, const char* okCaption,
+                         const char* cancelCaption, uint8_t isDefaultCancel)
+{
+  const QString caption = Text(title), text = Text(message), ok = Text(okCaption), cancel = Text(cancelCaption);
+  bool chosen = false;
+  OnMainThreadUnlessTerminating([&] {
+    chosen = WAskYesNo(caption, text, ok, cancel, false, isDefaultCancel == 0, StockIconWarning) == mrYes;
+  });
+  return chosen ? 1 : 0;
+}
+
+// Connection passwords are asked through the password dialog, which this build does not have
+// yet: the request is declined, as if the user cancelled.
+uint8_t PopAskConnPasswordDialog(TDeverirHandle generalInfo, TDeverirHandle passwordInfos)
+{
+  return 0;
+}
+
+void PopURLDialog(void*, const char* title, const char* message, const char* urlCaption, const char* url)
+{
+  const QString caption = Text(title), text = Text(message), link = Text(urlCaption), address = Text(url);
+  OnMainThreadUnlessTerminating([&] { WShowMessageWithLink(caption, text, link, address, StockIconWarning); });
+}
+
+std::function<void()> BlockRunner(TDeverirHandle block)
+{
+  return [block] { LibCC::runBlock(CCDeverirHandle, block); };
+}
+
+void QueueInMainThread(TDeverirHandle block)
+{
+  if (DeverirThreadCenter)
+    DeverirThreadCenter->Queue(BlockRunner(block));
+}
+
+void RunInMainThreadBlocking(TDeverirHandle block)
+{
+  if (DeverirThreadCenter)
+    DeverirThreadCenter->Synchronize(BlockRunner(block));
+}
+
+QByteArray EngineKeyText()
+{
+  return DeverirOptions.EngineSecretKey.toLatin1();
+}
+
+void EncryptString(const char* plain, char* buffer)
+{
+  WriteText(buffer, BinToHexText(ScrambleBytes(QByteArray(plain), EngineKeyText())));
+}
+
+// The plain bytes end at their first zero byte.
+void DecryptString(const char* hexText, char* buffer)
+{
+  const QByteArray plain = UnscrambleBytes(HexTextToBin(QByteArray(hexText)), EngineKeyText());
+  WriteText(buffer, QByteArray(plain.constData()));
+}
+
+void LocaliseText(const char* text, char* buffer)
+{
+  if (text && buffer)
+    WriteText(buffer, Translate(Text(text)).toUtf8());
+}
+
+int32_t ReturnZero()
+{
+  return 0;
+}
+
+void ProductVersion(char* buffer)
+{
+  WriteText(buffer, ProductVersionText());
+}
+
+// The patterns are Qt's date and time patterns of the user's locale.
+void DateTimeFormats(char* shortDateBuffer, char* longTimeBuffer)
+{
+  const QLocale locale = QLocale::system();
+  WriteText(shortDateBuffer, locale.dateFormat(QLocale::ShortFormat).toUtf8());
+  WriteText(longTimeBuffer, locale.timeFormat(QLocale::LongFormat).toUtf8());
+}
+
+static_assert(VF_LOCALIZE_BUFFER_CAPACITY == CC_CALLBACK_TEXT_CAPACITY);
+
+void LocaliseViewLibraryText(const char* source, char* buffer)
+{
+  LocaliseText(source, buffer);
+}
+
+} // namespace
+
+const TCCCallbackSet& EngineCallbackSet()
+{
+  static const TCCCallbackSet set{PopMessage,
+                                  PopError,
+                                  PopCrashError,
+                                  PopWarningDialog,
+                                  PopAskConnPasswordDialog,
+                                  PopURLDialog,
+                                  QueueInMainThread,
+                                  RunInMainThreadBlocking,
+                                  EncryptString,
+                                  DecryptString,
+                                  nullptr,
+                                  LocaliseText,
+                                  ReturnZero,
+                                  nullptr,
+                                  nullptr,
+                                  nullptr,
+                                  nullptr,
+                                  ProductVersion,
+                                  ReturnZero,
+                                  nullptr,
+                                  DateTimeFormats};
+  return set;
+}
+
+QByteArray ProductVersionText()
+{
+  return "Dravent 3.0.8 (64-bit)";
+}
+
+void RegisterEngineCallbacks()
+{
+  WatchApplicationTermination();
+  if (LibCCLoadState() == lsLoaded)
+    LibCC::registerCallbacks(&EngineCallbackSet());
+  VFLocalizeStringHook = LocaliseViewLibraryText;
+}
