@@ -42,7 +42,7 @@ struct TDeverirOptions {
   int32_t DockingStyle2;  // 0 to 3
   int32_t StartupOption;
   bool ShowToolbarCaption;
-  TThreadPriority PPriority;
+  TThreadPriority PPriority = tpNormal;
   QString ExternalEditor;
   QString ExportWizardPath;
   bool AutoCheckUpdate;

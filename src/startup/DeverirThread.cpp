@@ -3,6 +3,7 @@
 #include <future>
 #include <memory>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -28,6 +29,8 @@ void TDeverirThread::Start(std::function<void()> afterBody)
   std::future<uint32_t> id = started->get_future();
   FThread = std::thread([this, afterBody = std::move(afterBody), started] {
     CurrentWorker = this;
+    if (FNiceness != 0)
+      setpriority(PRIO_PROCESS, 0, FNiceness);
     started->set_value(static_cast<uint32_t>(gettid()));
     try {
       Execute();

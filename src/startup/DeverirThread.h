@@ -24,6 +24,9 @@ public:
   bool Finished() const { return FFinished; }
   // The system's id of the running thread, known once Start has returned.
   uint32_t ThreadID() const { return FThreadID; }
+  // The scheduling niceness the body runs at (0 normal, higher is lower priority); set before
+  // the thread starts. A raise the system refuses leaves the thread at normal priority.
+  void SetNiceness(int niceness) { FNiceness = niceness; }
 
   // True in the body of a worker that was asked to stop; false outside any worker.
   static bool CurrentThreadTerminated();
@@ -41,6 +44,7 @@ private:
   std::atomic<bool> FTerminated{false};
   std::atomic<bool> FFinished{false};
   std::atomic<uint32_t> FThreadID{0};
+  int FNiceness = 0;
 };
 
 // A worker over a closure.

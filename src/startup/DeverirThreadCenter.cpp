@@ -1,6 +1,7 @@
 #include "startup/DeverirThreadCenter.h"
 
 #include "forms/WDialogs.h"
+#include "startup/DeverirOptions.h"
 #include "startup/MainThread.h"
 
 #include <QCoreApplication>
@@ -33,6 +34,13 @@ void RunReported(const std::function<void()>& proc)
   } catch (...) {
     WShowError(u"Unknown error"_s);
   }
+}
+
+// The workers' niceness for the "PPriority" option.
+int NicenessOf(TThreadPriority priority)
+{
+  static constexpr int Niceness[] = {19, 10, 5, 0, -5, -10, -15};
+  return Niceness[priority];
 }
 
 } // namespace
@@ -69,6 +77,7 @@ uint32_t TDeverirThreadCenter::StartThread(TDeverirThread* thread)
     std::lock_guard guard(FLock);
     FThreadList.emplace(thread, std::unique_ptr<TDeverirThread>(thread));
   }
+  thread->SetNiceness(NicenessOf(DeverirOptions.PPriority));
   thread->Start([this, thread] {
     Post([this, thread] { OnThreadTerminate(thread); });
     Wake();

@@ -1,3 +1,4 @@
+#include "startup/DeverirOptions.h"
 #include "startup/DeverirThreadCenter.h"
 #include "startup/MainThread.h"
 
@@ -11,6 +12,8 @@
 #include <memory>
 #include <semaphore>
 #include <vector>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -142,6 +145,23 @@ TEST_F(DeverirThreadCenterTest, DestroyReleasesAWaitingWorkerWithoutRunningItsCl
 
   EXPECT_TRUE(returned);
   EXPECT_FALSE(ran);
+}
+
+} // namespace
+
+namespace {
+
+TEST(DeverirThreadCenterPriority, WorkersRunAtTheOptionsPriority)
+{
+  const TThreadPriority saved = DeverirOptions.PPriority;
+  DeverirOptions.PPriority = tpLowest;
+  TDeverirThreadCenter center;
+  std::atomic<int> niceness{-100};
+  center.StartThread([&] { niceness = getpriority(PRIO_PROCESS, 0); });
+  center.WaitThreadsTerminate();
+  DeverirOptions.PPriority = saved;
+  // Niceness 10 or more: a process already nicer than that keeps its own.
+  EXPECT_GE(niceness, 10);
 }
 
 } // namespace
