@@ -5,6 +5,7 @@
 #include "engine/CCDeverirFetchObjects.h"
 #include "engine/LibCC.h"
 #include "engine/LibCF.h"
+#include "engine/LibCurl.h"
 #include "engine/LibDV.h"
 #include "engine/LibEE.h"
 #include "engine/LibQDrawing.h"
@@ -220,7 +221,8 @@ void FinalizeDeverir()
 bool StartupComplete()
 {
   const TLibraryLoadState called[] = {LibCFLoadState(), LibCCLoadState(), LibEELoadState(),
-                                      LibVFLoadState(), LibDVLoadState(), QParserLoadState()};
+                                      LibVFLoadState(), LibDVLoadState(), LibCurlLoadState(),
+                                      QParserLoadState()};
   return CCDeverir != nullptr && AllClientsPresent &&
          std::all_of(std::begin(called), std::end(called), Loaded);
 }

@@ -1,10 +1,12 @@
 #include "startup/ModuleInitialization.h"
 
+#include "engine/LibCurl.h"
 #include "engine/LibODBC.h"
 #include "engine/LibQB.h"
 #include "startup/DeverirInitialization.h"
 #include "startup/EngineCallbacks.h"
 #include "startup/Localization.h"
+#include "startup/QSYHttp.h"
 
 #include <cstddef>
 #include <iterator>
@@ -21,6 +23,8 @@ struct TModuleStep {
 constexpr TModuleStep ModuleSteps[] = {
   {InitializeLocalization, FinalizeLocalization},
   {LoadLibODBC, UnloadLibODBC},
+  {InitializeLibCurl, FinalizeLibCurl},
+  {InitializeQSYHttp, FinalizeQSYHttp},
   {InitializeDeverir, FinalizeDeverir},
   // Registered once and never withdrawn: the engine may call back until the process ends.
   {RegisterEngineCallbacks, nullptr},

@@ -3,19 +3,18 @@
 
 #include "src/platform/TemporaryRegistry.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <functional>
+#include <memory>
 #include <ostream>
 #include <string>
 
@@ -39,17 +38,20 @@ protected:
   }
 };
 
-// Runs body in a child process that ends without returning to the test; returns its id. A
-// child that hangs is ended by its alarm, so the test fails instead of waiting for ever.
-pid_t RunInChild(const std::function<void()>& body)
+// Starts the second writer (a fresh process of its own) on the same store.
+std::unique_ptr<QProcess> StartWriter(const QStringList& arguments)
 {
-  const pid_t pid = fork();
-  if (pid == 0) {
-    alarm(60);
-    body();
-    _exit(0);
-  }
-  return pid;
+  auto writer = std::make_unique<QProcess>();
+  writer->setProgram(QDir(QCoreApplication::applicationDirPath()).filePath(u"deverir-registry-writer"_s));
+  writer->setArguments(arguments);
+  writer->start();
+  EXPECT_TRUE(writer->waitForStarted(30000));
+  return writer;
+}
+
+bool FinishedWell(QProcess& writer)
+{
+  return writer.waitForFinished(60000) && writer.exitStatus() == QProcess::NormalExit && writer.exitCode() == 0;
 }
 
 bool WaitUntil(const std::function<bool()>& condition)
@@ -391,19 +393,13 @@ TEST_F(DeverirRegistryTest, AWriterKilledMidWriteLeavesAWholeFile)
 {
   ASSERT_TRUE(FReg.OpenKey(ProductKey, true));
   const QString padding(20000, u'x');
-  const pid_t child = RunInChild([&] {
-    TDeverirRegistry reg;
-    reg.OpenKey(ProductKey, false);
-    for (uint32_t i = 0;; ++i)
-      reg.WriteString(u"Payload"_s, QString::number(i) + u':' + padding);
-  });
-  ASSERT_GT(child, 0);
+  const std::unique_ptr<QProcess> writer = StartWriter({u"loop"_s});
   const bool wrote = WaitUntil([&] {
     const QString payload = FReg.ReadString(u"Payload"_s).value_or(QString());
     return payload.section(u':', 0, 0).toInt() >= 20;
   });
-  kill(child, SIGKILL);
-  ASSERT_EQ(waitpid(child, nullptr, 0), child);
+  writer->kill();
+  ASSERT_TRUE(writer->waitForFinished(30000));
   ASSERT_TRUE(wrote);
 
   const TRegKey root = Reloaded();
@@ -420,18 +416,12 @@ TEST_F(DeverirRegistryTest, TwoProcessesWritingAtOnceBothKeepTheirValues)
 {
   constexpr int Count = 40;
   ASSERT_TRUE(FReg.OpenKey(ProductKey, true));
-  const auto writeAll = [](const QString& prefix) {
-    TDeverirRegistry reg;
-    reg.OpenKey(ProductKey, false);
-    for (int i = 0; i < Count; ++i)
-      reg.WriteDword(prefix + QString::number(i), i);
-  };
-  const pid_t child = RunInChild([&] { writeAll(u"Child"_s); });
-  ASSERT_GT(child, 0);
-  writeAll(u"Parent"_s);
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
+  const std::unique_ptr<QProcess> writer = StartWriter({u"many"_s, u"Child"_s, QString::number(Count)});
+  TDeverirRegistry reg;
+  ASSERT_TRUE(reg.OpenKey(ProductKey, false));
+  for (int i = 0; i < Count; ++i)
+    reg.WriteDword(u"Parent"_s + QString::number(i), i);
+  ASSERT_TRUE(FinishedWell(*writer));
 
   for (int i = 0; i < Count; ++i) {
     EXPECT_EQ(FReg.ReadDword(u"Child"_s + QString::number(i)), uint32_t(i));
@@ -445,18 +435,11 @@ TEST_F(DeverirRegistryTest, AnUpdateSavesItsWritesTogetherAndOthersWaitForIt)
   ASSERT_TRUE(FReg.WriteDword(u"Before"_s, 1));
   const QByteArray saved = FRegistry.UserFileBytes();
   // The other writer is started before the update and told to write once it is open.
-  int go[2];
-  ASSERT_EQ(pipe(go), 0);
-  const pid_t child = RunInChild([&] {
-    char byte = 0;
-    const bool told = read(go[0], &byte, 1) == 1;
-    TDeverirRegistry reg;
-    _exit(told && reg.OpenKey(ProductKey, false) && reg.WriteDword(u"Child"_s, 2) ? 0 : 1);
-  });
-  ASSERT_GT(child, 0);
+  const std::unique_ptr<QProcess> writer = StartWriter({u"after-go"_s});
   {
     TDeverirRegistryUpdate update;
-    ASSERT_EQ(write(go[1], "g", 1), 1);
+    writer->write("g");
+    ASSERT_TRUE(writer->waitForBytesWritten(30000));
     {
       TDeverirRegistryUpdate nested;
       EXPECT_TRUE(FReg.WriteDword(u"First"_s, 3));
@@ -467,11 +450,7 @@ TEST_F(DeverirRegistryTest, AnUpdateSavesItsWritesTogetherAndOthersWaitForIt)
     EXPECT_FALSE(FReg.ValueExists(u"Before"_s));
     EXPECT_EQ(FRegistry.UserFileBytes(), saved);
   }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  close(go[0]);
-  close(go[1]);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_TRUE(FinishedWell(*writer));
 
   EXPECT_EQ(FReg.GetValueNames(), (QStringList{u"First"_s, u"Second"_s, u"Child"_s}));
 }

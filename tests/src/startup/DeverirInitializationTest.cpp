@@ -82,7 +82,7 @@ TEST_F(DeverirInitializationTest, CompleteStartUpAndShutDown)
     u"unloaded libupdater.so"_s,  u"unloaded libqparser.so"_s, u"unloaded libdv.so"_s,
     u"unloaded libqdrawing.so"_s, u"unloaded libvf.so"_s,      u"unloaded libee.so"_s,
     u"unloaded libcc.so"_s,       u"unloaded libstat.so"_s,    u"unloaded libcf.so"_s,
-    u"unloaded libodbc.so.2"_s};
+    u"unloaded libcurl.so.4"_s,   u"unloaded libodbc.so.2"_s};
   EXPECT_EQ(Unloads(), expectedUnloads);
   EXPECT_EQ(LogLines.filter(u"released"_s),
             QStringList({u"released the MySQL client"_s, u"released the Oracle client"_s,
