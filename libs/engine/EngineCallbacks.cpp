@@ -68,4 +68,14 @@ QString LocaliseText(const QString& text)
   return QString::fromUtf8(buffer.data());
 }
 
+QByteArray EncryptText(const QByteArray& plain)
+{
+  const auto encrypt = Callbacks().EncryptString;
+  if (!encrypt)
+    return {};
+  std::vector<char> buffer(CC_CALLBACK_TEXT_CAPACITY, '\0');
+  encrypt(plain.constData(), buffer.data());
+  return QByteArray(buffer.data());
+}
+
 } // namespace Engine

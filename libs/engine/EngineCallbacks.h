@@ -23,4 +23,8 @@ void RunBlock(TDeverirHandle context, TDeverirHandle block);
 // The program's translation of an engine text, through callback 12.
 QString LocaliseText(const QString& text);
 
+// A secret in the engine's enciphered form: the hexadecimal text of callback 9. Empty without
+// registered callbacks.
+QByteArray EncryptText(const QByteArray& plain);
+
 } // namespace Engine

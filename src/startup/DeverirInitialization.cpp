@@ -21,7 +21,7 @@
 #include "startup/DeverirThreadCenter.h"
 #include "startup/NumberTexts.h"
 #include "startup/OracleClientLocator.h"
-#include "startup/StoredSecrets.h"
+#include "startup/PushOptions.h"
 #include "startup/UsageStatistics.h"
 
 #include <fenv.h>
@@ -91,6 +91,7 @@ void CreateServiceObjects()
   FetchObjectsOwner() = std::make_unique<TCCDeverirFetchObjects>();
   CCDeverirFetchObjects = FetchObjectsOwner().get();
   CCDeverirFetchObjects->FCCHandle = CCDeverirHandle;
+  PushOptionsToLibcc();
   LoadLibUpdater();
   DeverirThreadCenter = new TDeverirThreadCenter;
   CONotificationCenter = new TCONotificationCenter(CCDeverir->FCCHandle);
@@ -113,7 +114,6 @@ void CreateEngineContext()
 void LoadAndApplyOptions()
 {
   LoadOptions();
-  SetStoredSecretKeyText(DeverirOptions.StoredSecretKey.toLatin1());
   SetNumberTextOptionsReader([] {
     return TNumberTextOptions{DeverirOptions.UseLocaleNumberFormat, DeverirOptions.ShowThousandsSeparator};
   });

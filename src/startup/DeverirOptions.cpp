@@ -1,5 +1,6 @@
 #include "startup/DeverirOptions.h"
 
+#include "startup/AIAssistantOptions.h"
 #include "startup/StoredSecrets.h"
 
 #include "platform/DeverirRegistry.h"
@@ -353,7 +354,11 @@ void LoadOptions()
   SetFolderDefaults();
   ReadFolderPaths();
   ReadProductKey();
+  // Secrets read from here on are unscrambled under the key text the options just gave.
+  SetStoredSecretKeyText(DeverirOptions.StoredSecretKey.toLatin1());
+  LoadAIAssistantOptions();
   ReadToolPaths();
+  ReadAIAssistantAllowed();
   DeriveFolders();
 }
 

@@ -1,7 +1,13 @@
 #include "startup/UsageStatistics.h"
 
+#include "engine/CCDeverir.h"
+
 #include "engine/LibStat.h"
+#include "engine/StatValueHelpers.h"
+#include "startup/AIAssistantOptions.h"
 #include "startup/DeverirFolders.h"
+#include "startup/DeverirOptions.h"
+#include "startup/StoredSecrets.h"
 
 #include <QSysInfo>
 
@@ -14,38 +20,68 @@ bool StatisticsLoaded()
   return LibStatLoadState() == lsLoaded;
 }
 
-void SetStatValueText(TDeverirHandle settings, const char* name, const QString& value)
+const char* YesNo(bool value)
 {
-  LibStat::statSetSettingsValue(settings, name, value.toUtf8().constData());
+  return value ? "Y" : "N";
 }
 
-void SetStatValueInt(TDeverirHandle settings, const char* name, int value)
+void SetStatValueFlag(TDeverirHandle settings, const char* name, bool value)
 {
-  SetStatValueText(settings, name, QString::number(value));
+  LibStat::statSetSettingsValue(settings, name, YesNo(value));
+}
+
+const char* StartupStyleText(int32_t startupOption)
+{
+  switch (startupOption) {
+  case 0:
+    return "ObjectsTab";
+  case 1:
+    return "Continue";
+  case 2:
+    return "SpecificTabs";
+  default:
+    return nullptr;
+  }
 }
 
 void WriteLibrarySettings()
 {
+  const TDeverirOptions& options = DeverirOptions;
   const TDeverirHandle settings = LibStat::statCreateSettings();
   SetStatValueText(settings, "DBDir", GetStatsFolder());
+  SetStatValueFlag(settings, "VerifyCACertificate", options.DeverirVerifyCA);
+  SetStatValueFlag(settings, "UseProxy", options.DeverirUseProxy);
+  SetStatValueText(settings, "ProxyType", options.DeverirProxyType == CURLPROXY_HTTP ? u"HTTP"_s : u"SOCKS5"_s);
+  SetStatValueText(settings, "ProxyHost", options.DeverirProxyHost);
+  SetStatValueInt(settings, "ProxyPort", options.DeverirProxyPort);
+  SetStatValueText(settings, "ProxyUserName", options.DeverirProxyUsername);
+  LibStat::statSetSettingsValue(settings, "ProxyPassword",
+                                EngineEncryptedText(DecryptStoredString(options.DeverirProxyPassword)).constData());
   LibStat::statApplyLibrarySettings(settings);
 }
 
 void WriteApplicationSettings()
 {
+  const TDeverirOptions& options = DeverirOptions;
   const TDeverirHandle settings = LibStat::statCreateSettings();
   SetStatValueText(settings, "OS:Platform", u"Linux"_s);
-  SetStatValueText(settings, "OS:Ver", QSysInfo::kernelVersion());
-  SetStatValueText(settings, "OS:Arch", u"x64"_s);
+  SetStatValueText(settings, "OS:Ver", GetOSVersionText());
+  SetStatValueText(settings, "OS:Arch", GetOSArchText());
   SetStatValueText(settings, "App:Arch", u"x64"_s);
   SetStatValueText(settings, "App:Name", u"Deverir Dravent"_s);
   SetStatValueText(settings, "App:Product", u"BI"_s);
   SetStatValueText(settings, "App:ProductLine", u"Dravent"_s);
-  SetStatValueText(settings, "App:Lite", u"N"_s);
+  SetStatValueFlag(settings, "App:Lite", false);
   SetStatValueInt(settings, "App:Ver_Major", 3);
   SetStatValueInt(settings, "App:Ver_Minor", 0);
   SetStatValueInt(settings, "App:Ver_Release", 8);
-  SetStatValueText(settings, "App:Language", u"EN"_s);
+  SetStatValueText(settings, "App:Language", LanguageIdToCode(BuildLanguageId()).toUpper());
+  SetStatValueText(settings, "Option:Language", LanguageIdToCode(options.UILanguage).toUpper());
+  SetStatValueFlag(settings, "Option:DarkMode", options.DeverirTheme == themeDark);
+  if (const char* style = StartupStyleText(options.StartupOption))
+    LibStat::statSetSettingsValue(settings, "Option:StartupStyle", style);
+  SetStatValueFlag(settings, "Option:ShowAI", AIAssistantOptions.AIAssistantShow);
+  SetStatValueFlag(settings, "Option:EnableAI", AIAssistantOptions.AIAssistantEnable);
   LibStat::statApplyApplicationSettings(nullptr, settings, 1);
 }
 
@@ -84,4 +120,20 @@ void WriteUsageStatisticsSettings()
 QString GetStatsFolder()
 {
   return IncludeTrailingPathDelimiter(CombinePath(DataFolders.DataFolder, u"stats"_s));
+}
+
+QString GetOSVersionText()
+{
+  const QString version = QSysInfo::productVersion();
+  return version.isEmpty() || version == u"unknown"_s ? u"Unknown"_s : version;
+}
+
+QString GetOSArchText()
+{
+  return u"x64"_s;
+}
+
+QByteArray EngineEncryptedText(const QString& plainText)
+{
+  return CCDeverir ? CCDeverir->encryptStr(plainText.toUtf8()) : QByteArray();
 }

@@ -1,8 +1,7 @@
 // Deverir Dravent: records the main thread, creates the application, brings the modules up in
-// their fixed order, runs the program and takes the modules down again before the application
-// object goes.
-#include "startup/DeverirInitialization.h"
-#include "startup/Localization.h"
+// their fixed order, runs the main block and takes the modules down again before the
+// application object goes.
+#include "startup/MainBlock.h"
 #include "startup/MainThread.h"
 #include "startup/ModuleInitialization.h"
 
@@ -14,9 +13,7 @@ int main(int argc, char** argv)
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Deverir Dravent"));
   InitializeModules();
-  const bool complete = StartupComplete();
-  if (complete)
-    RegisterLocalizedTexts();
+  const int exitCode = RunMainBlock();
   FinalizeModules();
-  return complete ? 0 : 1;
+  return exitCode;
 }

@@ -1,0 +1,6 @@
+#include "model/CMAIAssistantConfig.h"
+
+void TCMAIAssistantConfig::SetProvider(TCMAIAssistantProvider provider)
+{
+  SetIntProperty(Provider, provider);
+}

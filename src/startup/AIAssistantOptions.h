@@ -1,0 +1,51 @@
+// The AI assistant's options: the switches under the product key's "AIAssistant" key, the
+// machine-wide "AIAssistantAllowed" with which an administrator turns the assistant off, and
+// the provider configurations, one subkey of "AIAssistant" each. The options load fills them
+// once at start-up on the main thread; the options push hands the configurations to the core
+// library. Only the main thread writes them.
+#pragma once
+
+#include "model/CMAIAssistantConfig.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+struct TAIAssistantOptions {
+  bool AIAssistantShow = true;
+  bool AIAssistantEnable = false;
+  int32_t AIAssistantEnterKeyAction = 0; // 0: the Enter key sends the message; 1: it starts a new line
+  bool AIAssistantEnableCompareAI = true;
+  int32_t AIAssistantChatZoom = 100;    // per cent
+  int32_t AIAssistantAskAILanguage = 0; // answers in 0: the user-interface language; 1: the build's; 2: English
+  bool AIAssistantAllowed = true;       // false forces AIAssistantShow and AIAssistantEnable off
+
+  bool operator==(const TAIAssistantOptions&) const = default;
+};
+
+inline TAIAssistantOptions AIAssistantOptions;
+// The defaults, for resetting the options to them.
+inline const TAIAssistantOptions AIAssistantOptionDefaults;
+
+// Every loaded configuration, hidden ones included, sorted by name; the list owns them.
+inline std::vector<std::unique_ptr<TCMAIAssistantConfig>> AIAssistantConfigs;
+// Those of AIAssistantConfigs that are not hidden, in the same order.
+inline std::vector<TCMAIAssistantConfig*> VisibleAIAssistantConfigs;
+// The configuration that "AIAssistantDefaultConfig" names by its UUID, else the first visible
+// one; nil when there is neither.
+inline TCMAIAssistantConfig* DefaultAIAssistantConfig = nullptr;
+
+// A configuration's "APIKey" is stored protected: this prefix, then the key in the scrambled
+// form of the stored secrets (EncryptStoredString). A value without the prefix is a plain key
+// from earlier data and is used as it stands.
+inline const QString ProtectedAPIKeyPrefix = QStringLiteral("protected:");
+
+// The options load's step for the "AIAssistant" key: the switches and configurations take
+// their defaults, then what the current user's key holds. A configuration whose provider is
+// missing or unknown is dropped. Reads only.
+void LoadAIAssistantOptions();
+// The options load's step for the local machine's "AIAssistantAllowed"; runs after every
+// other read of the store.
+void ReadAIAssistantAllowed();

@@ -1,0 +1,52 @@
+// Free routines that many forms share: focus and visibility tests over widget chains, the
+// mouse and keyboard state, tool-bar lookups, the password edit with its reveal button,
+// header sort arrows, and the check for a second running copy of the program. Main thread,
+// except IsExeRunningInAnotherProcess and IsFileRunningInAnotherProcess.
+#pragma once
+
+#include <QPoint>
+#include <QString>
+
+class QAction;
+class QHeaderView;
+class QLineEdit;
+class QToolBar;
+class QWidget;
+
+// True when control lies inside container through shown, enabled widgets (the container
+// included, unless it is the control) and it and its parents below its window are shown and
+// enabled. Each widget counts by its own state, not by its parents'. A form is a window here,
+// so nothing above the container's window is consulted.
+bool CanFocusControlWithin(QWidget* container, QWidget* control);
+// False for none; otherwise true when the control and every parent up the chain are shown.
+bool IsControlChainVisible(QWidget* control);
+// False for none; otherwise whether the screen point lies in the control's rectangle.
+bool IsPointInControl(QWidget* control, QPoint screenPoint);
+bool IsMouseOverControl(QWidget* control);
+
+// The bar's widget for the action; none when the bar does not show it.
+QWidget* FindActionBarControl(QToolBar* bar, QAction* action);
+// The button through which a tool bar offers the actions it has no room for: the last direct
+// child of container that is one; none when there is none.
+QWidget* FindToolScrollButton(QWidget* container);
+
+// The modifier keys held now: 1 for Shift, 2 for Alt, 4 for Ctrl, added up.
+int GetModifierKeys();
+// The same bits for a set of modifiers.
+int ModifierKeyBits(Qt::KeyboardModifiers modifiers);
+
+// Masks the edit's text and gives it a reveal button. The button appears only once the user
+// presses a key in the empty edit, so a password the program filled in is never shown without
+// being typed again; a click toggles between masked and plain text, and the text masks itself
+// 15 seconds after it was revealed or after the last key press while revealed.
+void SetupPasswordEdit(QLineEdit* edit);
+
+// The column's sort arrow: 1 ascending, 2 descending, any other order none. A column the header
+// does not have is left alone.
+void SetListViewSortArrow(QHeaderView* header, int column, int order);
+
+// True when another process runs the program's own executable file.
+bool IsExeRunningInAnotherProcess();
+// True when a process other than this one runs the executable file; only the user's own
+// processes can be seen.
+bool IsFileRunningInAnotherProcess(const QString& executable);

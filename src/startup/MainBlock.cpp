@@ -1,0 +1,198 @@
+#include "startup/MainBlock.h"
+
+#include "engine/CCDeverir.h"
+#include "engine/LibCurl.h"
+#include "platform/InstanceChannel.h"
+#include "shell/VexmoreMainForm.h"
+#include "startup/DeverirInitialization.h"
+#include "startup/DeverirThreadCenter.h"
+#include "startup/Localization.h"
+#include "startup/TerminationSignals.h"
+#include "startup/UpdateRoutines.h"
+#include "startup/UsageStatistics.h"
+#include "startup/UtilityRoutines.h"
+#include "workspace/ChartsWorkspaceDesignForm.h"
+
+#include <QApplication>
+#include <QProcess>
+#include <QUrl>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+bool RestartRequested = false;
+
+namespace {
+
+constexpr int ExitSuccess = 0;
+constexpr int ExitFailure = 1;
+
+// The text given to the application, with which the captions of its windows end.
+const QString ApplicationTitle = u"Deverir Dravent"_s;
+
+QStringList ProgramArguments()
+{
+  return QCoreApplication::arguments().mid(1);
+}
+
+QString HandOffChannelName()
+{
+  return QString::fromLatin1(TVexmoreMainForm::staticMetaObject.className());
+}
+
+// The engine context and its facade, every database client, libcurl and the parser: without
+// any of them the program ends after the boxes that start-up showed.
+bool StartupPassed()
+{
+  return CCDeverirHandle != 0 && StartupComplete() && LibCurlLoadState() == lsLoaded;
+}
+
+// "-uri" with a URI of another program: that URI, in the core library's form, goes to the
+// shell where it may, and this process has nothing more to do.
+bool RedirectsUri(const QStringList& arguments)
+{
+  if (arguments.size() != 2 || arguments[0].toLower() != u"-uri"_s)
+    return false;
+  QString uri = arguments[1];
+  if (!CCDeverir->needToRedirectURI(uri))
+    return false;
+  if (IsShellOpenableUri(uri))
+    ShellOpen(uri, QString(), QCoreApplication::applicationDirPath());
+  return true;
+}
+
+TCommandFlags ClassifyCommandLine(const QStringList& arguments)
+{
+  TCommandFlags flags;
+  if (arguments.isEmpty())
+    return flags;
+  flags.isValid = CCDeverir->commandManagerIsValidCommand();
+  if (!flags.isValid)
+    return flags;
+  flags.isBackground = CCDeverir->commandManagerShouldRunJobInBackground();
+  flags.isSetupContext = CCDeverir->commandManagerShouldRunJobInSetupContext();
+  flags.isNewInstance = CCDeverir->commandManagerShouldRunJobWithNewInstance();
+  return flags;
+}
+
+void BackgroundCommandJob()
+{
+  CCDeverir->fetchContext(true);
+  CCDeverir->commandManagerExecuteCommand();
+  DeverirThreadCenter->Queue([] { QCoreApplication::quit(); });
+}
+
+void ForegroundCommandJob()
+{
+  CCDeverir->commandManagerExecuteCommand();
+}
+
+// As when the user closes the last window; the loop ends even where a window stays open.
+void EndLikeLastWindowClosed()
+{
+  QApplication::closeAllWindows();
+  QCoreApplication::quit();
+}
+
+void RestartSelf()
+{
+  QProcess::startDetached(QCoreApplication::applicationFilePath(), {});
+}
+
+int RunBackgroundCommand()
+{
+  DeverirThreadCenter->StartThread(BackgroundCommandJob);
+  QApplication::exec();
+  return ExitSuccess;
+}
+
+int RunUserInterface(bool foregroundJob)
+{
+  InitializeUpdater();
+  ApplyUpdaterProxySettings();
+  QGuiApplication::setApplicationDisplayName(ApplicationTitle);
+  auto mainForm = std::make_unique<TVexmoreMainForm>();
+  if (foregroundJob)
+    DeverirThreadCenter->StartThread(ForegroundCommandJob);
+  OpenStartupWorkspaceForm();
+  AfterFirstShowStartUp();
+  SendUsageEvent(u"Event:App:LaunchCompleted"_s);
+  QApplication::exec();
+  SendUsageEvent(u"Event:App:Quit"_s);
+  NotifyUpdaterOnQuit();
+  // The windows closed in the loop's last turn go now, before the engine they used.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  // A restarted program must not hand its start to this one.
+  mainForm.reset();
+  if (RestartRequested)
+    RestartSelf();
+  return ExitSuccess;
+}
+
+} // namespace
+
+bool OffersToRunningInstance(const TCommandFlags& flags)
+{
+  return !flags.isValid || (!flags.isSetupContext && !flags.isNewInstance);
+}
+
+TStartOutcome DecideStartOutcome(const QStringList& arguments, const TCommandFlags& flags, bool instanceFound)
+{
+  if (OffersToRunningInstance(flags) && instanceFound)
+    return TStartOutcome::HandOff;
+  if (flags.isValid && flags.isBackground)
+    return flags.isSetupContext ? TStartOutcome::EndAfterSetup : TStartOutcome::BackgroundJob;
+  const bool foregroundJob = !arguments.isEmpty() && flags.isValid && !flags.isSetupContext;
+  return foregroundJob ? TStartOutcome::UserInterfaceWithForegroundJob : TStartOutcome::UserInterface;
+}
+
+bool FindRunningInstance(bool handOff)
+{
+  if (!handOff)
+    return IsInstanceListening(HandOffChannelName());
+  return SendToRunningInstance(HandOffChannelName(), BuildCopyDataPayload(ProgramArguments()));
+}
+
+bool IsShellOpenableUri(const QString& uri)
+{
+  const QUrl url(uri, QUrl::StrictMode);
+  const QString scheme = url.scheme();
+  return url.isValid() && (scheme.compare(u"http"_s, Qt::CaseInsensitive) == 0 ||
+                           scheme.compare(u"https"_s, Qt::CaseInsensitive) == 0);
+}
+
+int RunMainBlock()
+{
+  const TTerminationSignals terminationSignals(EndLikeLastWindowClosed);
+  if (!StartupPassed())
+    return ExitFailure;
+  RegisterLocalizedTexts();
+  const QStringList arguments = ProgramArguments();
+  if (arguments.isEmpty() && StartPendingUpdate())
+    return ExitSuccess;
+  if (RedirectsUri(arguments))
+    return ExitSuccess;
+
+  const bool runningInstanceFound = FindRunningInstance(false);
+  const TCommandFlags flags = ClassifyCommandLine(arguments);
+  const bool handedOff = OffersToRunningInstance(flags) && FindRunningInstance(true);
+  const TStartOutcome outcome = DecideStartOutcome(arguments, flags, handedOff);
+  if (outcome == TStartOutcome::HandOff)
+    return ExitSuccess;
+
+  if (!CCDeverir->setupContext(flags.isBackground, !runningInstanceFound))
+    return ExitFailure;
+  switch (outcome) {
+  case TStartOutcome::BackgroundJob:
+    return RunBackgroundCommand();
+  case TStartOutcome::UserInterface:
+    return RunUserInterface(false);
+  case TStartOutcome::UserInterfaceWithForegroundJob:
+    return RunUserInterface(true);
+  case TStartOutcome::HandOff:
+  case TStartOutcome::EndAfterSetup:
+    break;
+  }
+  return ExitSuccess;
+}

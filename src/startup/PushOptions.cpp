@@ -1,0 +1,152 @@
+#include "startup/PushOptions.h"
+
+#include "engine/CCDeverir.h"
+#include "model/CMOptions.h"
+#include "startup/AIAssistantOptions.h"
+#include "startup/DeverirFolders.h"
+#include "startup/DeverirOptions.h"
+#include "startup/OracleClientLocator.h"
+#include "startup/StoredSecrets.h"
+
+#include <utility>
+
+namespace {
+
+using O = TCMOptions;
+
+constexpr TLanguageID EnglishLanguageId = 1;
+
+void PushFolders(TCMOptions& options)
+{
+  const TDataFolders& folders = DataFolders;
+  options.SetStringProperty(O::AIAssistantQueryPath, folders.AIAssistantQueryPath);
+  options.SetStringProperty(O::LogPath, folders.LogPath);
+  options.SetStringProperty(O::OCIDLLPath, OracleClientPath());
+  options.SetStringProperty(O::ProductLineProfilePath, folders.ProductLineProfilePath);
+  const std::pair<O::TProperty, TDatabaseKind> profilePaths[] = {
+    {O::ProfilePath_MYSQL, dkMySQL},         {O::ProfilePath_PGSQL, dkPostgreSQL},
+    {O::ProfilePath_ORA, dkOracle},          {O::ProfilePath_SQLITE, dkSQLite},
+    {O::ProfilePath_MSSQL, dkSQLServer},     {O::ProfilePath_MARIADB, dkMariaDB},
+    {O::ProfilePath_MONGODB, dkMongoDB},     {O::ProfilePath_REDIS, dkRedis},
+    {O::ProfilePath_SNOWFLAKE, dkSnowflake}, {O::ProfilePath_DAMENG, dkDameng}};
+  for (const auto& [property, kind] : profilePaths)
+    options.SetStringProperty(property, folders.KindProfilePaths[kind]);
+  options.SetStringProperty(O::SQLPlusPath, ToolPaths.SQLPlusPath);
+  options.SetStringProperty(O::MongoShellPath, ToolPaths.MongoShellPath);
+  options.SetStringProperty(O::MongoDumpPath, ToolPaths.MongoDumpPath);
+  options.SetStringProperty(O::MongoRestorePath, ToolPaths.MongoRestorePath);
+  options.SetStringProperty(O::MongoImportPath, ToolPaths.MongoImportPath);
+  options.SetStringProperty(O::MongoExportPath, ToolPaths.MongoExportPath);
+  options.SetStringProperty(O::SnippetPath, folders.SnippetPath);
+}
+
+void PushRecords(TCMOptions& options)
+{
+  const TDeverirOptions& o = DeverirOptions;
+  options.SetInt64Property(O::RecordLimit, o.NoOfRows);
+  options.SetBoolProperty(O::AutoBeginTransaction, o.AutoBeginTransaction);
+  options.SetBoolProperty(O::SyncCurrentRecord, o.SyncCurrentRecord);
+  options.SetStringProperty(O::DateTimeTimeZoneOffset, o.DateTimeTimeZoneOffset);
+  options.SetIntProperty(O::StartupOption, o.StartupOption);
+  options.SetBoolProperty(O::FilterSortTextMode, o.FilterSortTextMode);
+  options.SetBoolProperty(O::UseCodeCompletion, o.UseCodeCompletion);
+}
+
+// The core library takes the password in plain form; the option holds it scrambled.
+void PushProxy(TCMOptions& options)
+{
+  const TDeverirOptions& o = DeverirOptions;
+  options.SetBoolProperty(O::UseProxy, o.DeverirUseProxy);
+  options.SetIntProperty(O::ProxyType, o.DeverirProxyType == CURLPROXY_SOCKS5 ? 1 : 0);
+  options.SetStringProperty(O::ProxyHost, o.DeverirProxyHost);
+  options.SetUIntProperty(O::ProxyPort, uint32_t(o.DeverirProxyPort));
+  options.SetStringProperty(O::ProxyUserName, o.DeverirProxyUsername);
+  options.SetStringProperty(O::ProxyPassword, DecryptStoredString(o.DeverirProxyPassword));
+  options.SetBoolProperty(O::VerifyCA, o.DeverirVerifyCA);
+}
+
+void PushAutoSave(TCMOptions& options)
+{
+  const TDeverirOptions& o = DeverirOptions;
+  options.SetBoolProperty(O::UseAutoSave, o.AutoSave);
+  options.SetIntProperty(O::AutoSaveInterval, o.AutoSaveInterval);
+  options.SetBoolProperty(O::UseAutoSaveModel, o.AutoSaveModel);
+  options.SetIntProperty(O::AutoSaveModelInterval, o.AutoSaveModelInterval);
+  options.SetBoolProperty(O::UseAutoSaveCharts, o.AutoSaveCharts);
+  options.SetIntProperty(O::AutoSaveChartsInterval, o.AutoSaveChartsInterval);
+  options.SetBoolProperty(O::ShowHiddenItems, o.ShowSystemItem);
+  options.SetBoolProperty(O::KeepActualRowCount, o.KeepActualRowCount);
+}
+
+void PushLogging(TCMOptions& options)
+{
+  const TDeverirOptions& o = DeverirOptions;
+  options.SetBoolProperty(O::EnableHistoryLogging, o.EnableHistoryLogging);
+  options.SetBoolProperty(O::EnableHistoryLogMaxBatchCount, o.EnableHistoryLogMaxBatchCount);
+  options.SetInt64Property(O::HistoryLogMaxBatchCount, o.HistoryLogMaxBatchCount);
+  options.SetBoolProperty(O::EnableHistoryLogMaxSizeForEachBatch, o.EnableHistoryLogMaxSizeForEachBatch);
+  options.SetInt64Property(O::HistoryLogMaxSizeForEachBatch, o.HistoryLogMaxSizeForEachBatch);
+  options.SetBoolProperty(O::EnableDiagnosticLogging, o.EnableLoggingMode);
+  options.SetBoolProperty(O::EnableDiagnosticLogMaxBatchCount, o.EnableDiagnosticLogMaxBatchCount);
+  options.SetInt64Property(O::DiagnosticLogMaxBatchCount, o.DiagnosticLogMaxBatchCount);
+  options.SetBoolProperty(O::EnableDiagnosticLogMaxSizeForEachBatch, o.EnableDiagnosticLogMaxSizeForEachBatch);
+  options.SetInt64Property(O::DiagnosticLogMaxSizeForEachBatch, o.DiagnosticLogMaxSizeForEachBatch);
+}
+
+void PushAIAssistantConfig(TCMAIAssistantConfig& config)
+{
+  using C = TCMAIAssistantConfig;
+  const TCMReadWriteAccess access(config);
+  config.SetStringProperty(C::UUID, config.FUUID_Cache);
+  config.SetStringProperty(C::Name, config.FName_Cache);
+  config.SetBoolProperty(C::IsHidden, config.FIsHidden_Cache);
+  config.SetProvider(config.FProvider_Cache);
+  config.SetStringProperty(C::APIHost, config.FAPIHost_Cache);
+  config.SetStringProperty(C::APIKey, config.FAPIKey_Cache);
+  config.SetStringProperty(C::Model, config.FModel_Cache);
+  config.SetIntProperty(C::MaxTokens, config.FMaxTokens_Cache);
+  config.SetBoolProperty(C::UseTemperature, config.FUseTemperature_Cache);
+  config.SetDoubleProperty(C::Temperature, config.FTemperature_Cache);
+  config.SetStringProperty(C::UserInstructions, config.FUserInstructions_Cache);
+}
+
+// The core library's configurations are replaced as a whole, hidden ones included.
+void PushAIAssistantConfigs(TCMOptions& options)
+{
+  options.removeAllAIAssistantConfigs();
+  for (const std::unique_ptr<TCMAIAssistantConfig>& config : AIAssistantConfigs) {
+    config->FCCHandle = options.addAIAssistantConfig();
+    PushAIAssistantConfig(*config);
+  }
+}
+
+void PushAskAILanguage(TCMOptions& options)
+{
+  switch (AIAssistantOptions.AIAssistantAskAILanguage) {
+  case 0:
+    options.SetAIAssistantAskAILanguage(DeverirOptions.UILanguage);
+    break;
+  case 1:
+    options.SetAIAssistantAskAILanguage(BuildLanguageId());
+    break;
+  case 2:
+    options.SetAIAssistantAskAILanguage(EnglishLanguageId);
+    break;
+  }
+}
+
+} // namespace
+
+void PushOptionsToLibcc()
+{
+  TCMOptions options;
+  options.FCCHandle = CCDeverir->getOptions();
+  const TCMReadWriteAccess access(options);
+  PushFolders(options);
+  PushRecords(options);
+  PushProxy(options);
+  PushAutoSave(options);
+  PushLogging(options);
+  PushAIAssistantConfigs(options);
+  PushAskAILanguage(options);
+}

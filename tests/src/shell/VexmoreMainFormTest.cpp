@@ -1,0 +1,120 @@
+// The hidden main form: it receives hand-offs under its class name, runs what the command
+// manager takes for a command on a worker and drops the rest; and the first-show default of
+// automatic update checks.
+#include "shell/VexmoreMainForm.h"
+
+#include "platform/DeverirRegistry.h"
+#include "platform/InstanceChannel.h"
+#include "startup/DeverirThreadCenter.h"
+
+#include "src/platform/TemporaryRegistry.h"
+#include "support/CommandLogCapture.h"
+#include "support/FacadeContext.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <utility>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString ChannelName = u"TVexmoreMainForm"_s;
+
+class VexmoreMainFormTest : public testing::Test {
+protected:
+  void SetUp() override
+  {
+    ASSERT_TRUE(FContext.IsOpen());
+    FSavedCenter = std::exchange(DeverirThreadCenter, &FCenter);
+  }
+  void TearDown() override
+  {
+    FCenter.WaitThreadsTerminate();
+    DeverirThreadCenter = FSavedCenter;
+  }
+
+  // Whatever the workers started so far recorded, once they have all ended.
+  QStringList RecordedAfterWorkers()
+  {
+    FCenter.WaitThreadsTerminate();
+    return FLog.Recorded();
+  }
+
+  TFacadeContext FContext;
+  TDeverirThreadCenter FCenter;
+  TDeverirThreadCenter* FSavedCenter = nullptr;
+  TCommandLogCapture FLog;
+};
+
+TEST_F(VexmoreMainFormTest, ReceivesHandOffsUnderItsClassNameWhileItLives)
+{
+  EXPECT_FALSE(IsInstanceListening(ChannelName));
+  {
+    const TVexmoreMainForm form;
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_TRUE(IsInstanceListening(ChannelName));
+  }
+  EXPECT_FALSE(IsInstanceListening(ChannelName));
+}
+
+TEST_F(VexmoreMainFormTest, RunsACommandOnAWorker)
+{
+  TVexmoreMainForm form;
+  form.WMCopyData(BuildCopyDataPayload({u"/home/u/a b/Größe.qbi"_s}));
+  EXPECT_EQ(RecordedAfterWorkers(),
+            QStringList{u"open workspace \"/home/u/a b/Größe.qbi\": recorded, not carried out"_s});
+}
+
+TEST_F(VexmoreMainFormTest, DropsWhatIsNoCommand)
+{
+  TVexmoreMainForm form;
+  const QStringList dropped[] = {{}, {u"a.qbi"_s, u"b.qbi"_s}, {u"-uri"_s, u"deverir://navicat@host"_s}};
+  for (const QStringList& arguments : dropped)
+    form.WMCopyData(BuildCopyDataPayload(arguments));
+  // An empty argument ends the list: what follows it is lost, and "-uri" alone is no command.
+  form.WMCopyData(BuildCopyDataPayload({u"-uri"_s, QString(), u"deverir://bi@host"_s}));
+  EXPECT_TRUE(RecordedAfterWorkers().isEmpty());
+}
+
+TEST_F(VexmoreMainFormTest, TakesCommandsThatAnotherStartHandsOver)
+{
+  TVexmoreMainForm form;
+  std::atomic<bool> sent{false};
+  std::thread secondStart([&] {
+    SendToRunningInstance(ChannelName, BuildCopyDataPayload({u"-uri"_s, u"deverir://bi@host/ws"_s}));
+    sent = true;
+  });
+  QDeadlineTimer deadline(20000);
+  while (!sent && !deadline.hasExpired())
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  secondStart.join();
+  EXPECT_EQ(RecordedAfterWorkers(),
+            QStringList{u"open object \"deverir://bi@host/ws\": recorded, not carried out"_s});
+}
+
+TEST(FirstShowTasks, TurnAutomaticUpdateChecksOnUnlessTheUserDecided)
+{
+  const TTemporaryRegistry registry;
+  const QString key = u"Software\\Ambervale\\DeverirOrvanta"_s;
+  TDeverirRegistry store;
+
+  DefaultAutoCheckUpdate();
+  EXPECT_FALSE(store.KeyExists(key));
+
+  ASSERT_TRUE(store.CreateKey(key));
+  DefaultAutoCheckUpdate();
+  ASSERT_TRUE(store.OpenKey(key, false));
+  EXPECT_EQ(store.ReadDword(u"AutoCheckUpdate"_s), 1u);
+
+  ASSERT_TRUE(store.WriteDword(u"AutoCheckUpdate"_s, 0));
+  DefaultAutoCheckUpdate();
+  EXPECT_EQ(store.ReadDword(u"AutoCheckUpdate"_s), 0u);
+}
+
+} // namespace

@@ -1,0 +1,213 @@
+// The program as a user starts it: a second start hands its command line to the first and
+// ends, a URI of another program ends the start at once, and SIGTERM or SIGINT end the program
+// in order. Each test runs the real executable with a home of its own.
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int GenerousMs = 60000;
+
+// Polls until done() holds, for at most a minute.
+template <class TDone>
+bool WaitUntil(TDone done)
+{
+  QDeadlineTimer deadline(GenerousMs);
+  while (!done() && !deadline.hasExpired())
+    QThread::msleep(10);
+  return done();
+}
+
+// A home for the program: its own settings, data, documents and runtime folder.
+class TProgramHome {
+public:
+  TProgramHome()
+  {
+    QDir(FHome.path()).mkpath(u"run"_s);
+    QDir(FHome.path()).mkpath(u"bin"_s);
+    QFile::setPermissions(RuntimeFolder(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  }
+
+  bool IsValid() const { return FHome.isValid(); }
+  QString RuntimeFolder() const { return FHome.filePath(u"run"_s); }
+  QString ChannelPath() const { return RuntimeFolder() + u"/deverir-dravent/TVexmoreMainForm"_s; }
+
+  QProcessEnvironment Environment() const
+  {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"HOME"_s, FHome.path());
+    environment.insert(u"XDG_RUNTIME_DIR"_s, RuntimeFolder());
+    environment.insert(u"XDG_CONFIG_HOME"_s, FHome.filePath(u"config"_s));
+    environment.insert(u"XDG_DATA_HOME"_s, FHome.filePath(u"data"_s));
+    environment.insert(u"XDG_CACHE_HOME"_s, FHome.filePath(u"cache"_s));
+    environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    environment.insert(u"QT_LOGGING_RULES"_s, u"deverir.engine.commands.info=true"_s);
+    // No desktop tools: the registration of a first start must not leave processes behind that
+    // still write into the home while the test removes it.
+    environment.insert(u"PATH"_s, FHome.filePath(u"bin"_s));
+    return environment;
+  }
+
+  // The usage events the program sent, in order.
+  QStringList UsageEvents() const
+  {
+    QFile log(FHome.filePath(u"Documents/Deverir Orvanta/stats/usage.log"_s));
+    QStringList events;
+    if (!log.open(QIODevice::ReadOnly | QIODevice::Text))
+      return events;
+    for (const QByteArray& line : log.readAll().split('\n')) {
+      const qsizetype at = line.indexOf(" event ");
+      if (at >= 0)
+        events.append(QString::fromUtf8(line.mid(at + 7)));
+    }
+    return events;
+  }
+
+private:
+  QTemporaryDir FHome;
+};
+
+// One run of deverir-dravent, its output collected.
+class TProgramRun {
+public:
+  TProgramRun(const TProgramHome& home, const QStringList& arguments)
+  {
+    FProcess.setProcessEnvironment(home.Environment());
+    FProcess.setProcessChannelMode(QProcess::MergedChannels);
+    FProcess.start(QDir(QCoreApplication::applicationDirPath()).filePath(u"deverir-dravent"_s), arguments);
+  }
+  ~TProgramRun()
+  {
+    if (FProcess.state() != QProcess::NotRunning) {
+      FProcess.kill();
+      FProcess.waitForFinished(GenerousMs);
+    }
+  }
+
+  bool Started() { return FProcess.waitForStarted(GenerousMs); }
+  void Signal(int signal) { ::kill(static_cast<pid_t>(FProcess.processId()), signal); }
+  bool Finished() { return FProcess.waitForFinished(GenerousMs); }
+  int ExitCode() const { return FProcess.exitStatus() == QProcess::NormalExit ? FProcess.exitCode() : -1; }
+
+  // Whether the output shows the text within a minute.
+  bool Shows(const QString& text)
+  {
+    QDeadlineTimer deadline(GenerousMs);
+    while (!FOutput.contains(text) && !deadline.hasExpired() && FProcess.state() == QProcess::Running) {
+      FProcess.waitForReadyRead(100);
+      FOutput += QString::fromUtf8(FProcess.readAll());
+    }
+    FOutput += QString::fromUtf8(FProcess.readAll());
+    return FOutput.contains(text);
+  }
+  QString Output() const { return FOutput; }
+
+private:
+  QProcess FProcess;
+  QString FOutput;
+};
+
+class MainBlockProcess : public testing::Test {
+protected:
+  void SetUp() override { ASSERT_TRUE(FHome.IsValid()); }
+
+  // Starts the first instance and waits until it receives hand-offs.
+  void StartFirst(TProgramRun& first)
+  {
+    ASSERT_TRUE(first.Started());
+    ASSERT_TRUE(WaitUntil([&] { return QFile::exists(FHome.ChannelPath()); })) << first.Output().toStdString();
+  }
+
+  void EndInOrder(TProgramRun& run, int signal)
+  {
+    run.Signal(signal);
+    ASSERT_TRUE(run.Finished());
+    EXPECT_EQ(run.ExitCode(), 0) << run.Output().toStdString();
+  }
+
+  int CountOf(const QString& event) const { return FHome.UsageEvents().count(event); }
+
+  TProgramHome FHome;
+};
+
+TEST_F(MainBlockProcess, SigtermAndSigintEndTheProgramInOrder)
+{
+  for (const int signal : {SIGTERM, SIGINT}) {
+    TProgramHome home;
+    TProgramRun program(home, {});
+    ASSERT_TRUE(program.Started());
+    ASSERT_TRUE(WaitUntil([&] { return QFile::exists(home.ChannelPath()); }));
+    program.Signal(signal);
+    ASSERT_TRUE(program.Finished());
+    EXPECT_EQ(program.ExitCode(), 0) << signal << program.Output().toStdString();
+    EXPECT_EQ(home.UsageEvents(), QStringList({u"Event:App:Launch"_s, u"Event:App:LaunchCompleted"_s,
+                                               u"Event:App:Quit"_s, u"Event:App:QuitCompleted"_s}))
+      << signal;
+    EXPECT_FALSE(QFile::exists(home.ChannelPath()));
+  }
+}
+
+TEST_F(MainBlockProcess, SecondStartHandsItsWorkspaceToTheFirst)
+{
+  TProgramRun first(FHome, {});
+  StartFirst(first);
+
+  const QString workspace = FHome.RuntimeFolder() + u"/Sales Q1/Größe.qbi"_s;
+  TProgramRun second(FHome, {workspace});
+  ASSERT_TRUE(second.Started());
+  ASSERT_TRUE(second.Finished());
+  EXPECT_EQ(second.ExitCode(), 0) << second.Output().toStdString();
+
+  EXPECT_TRUE(first.Shows(u"open workspace \""_s + workspace + u"\": recorded, not carried out"_s))
+    << first.Output().toStdString();
+  // The second start opened no window.
+  EXPECT_EQ(CountOf(u"Event:App:LaunchCompleted"_s), 1);
+  EndInOrder(first, SIGTERM);
+}
+
+TEST_F(MainBlockProcess, SecondStartWithoutArgumentsEndsWithoutAWindow)
+{
+  TProgramRun first(FHome, {});
+  StartFirst(first);
+
+  TProgramRun second(FHome, {});
+  ASSERT_TRUE(second.Started());
+  ASSERT_TRUE(second.Finished());
+  EXPECT_EQ(second.ExitCode(), 0);
+  EXPECT_EQ(CountOf(u"Event:App:Launch"_s), 2);
+  EXPECT_EQ(CountOf(u"Event:App:LaunchCompleted"_s), 1);
+  EndInOrder(first, SIGTERM);
+  EXPECT_FALSE(first.Output().contains(u"recorded"_s));
+}
+
+TEST_F(MainBlockProcess, AloneACommandRunsBesideTheFirstWindow)
+{
+  TProgramRun program(FHome, {u"-opentable"_s, u"conn"_s});
+  StartFirst(program);
+  EXPECT_TRUE(program.Shows(u"open table \"conn\": recorded, not carried out"_s)) << program.Output().toStdString();
+  EXPECT_TRUE(WaitUntil([&] { return CountOf(u"Event:App:LaunchCompleted"_s) == 1; }));
+  EndInOrder(program, SIGTERM);
+}
+
+TEST_F(MainBlockProcess, UriOfAnotherProgramEndsTheStartAtOnce)
+{
+  TProgramRun program(FHome, {u"-URI"_s, u"deverir://navicat@host/x"_s});
+  ASSERT_TRUE(program.Started());
+  ASSERT_TRUE(program.Finished());
+  EXPECT_EQ(program.ExitCode(), 0);
+  EXPECT_EQ(FHome.UsageEvents(), QStringList({u"Event:App:Launch"_s, u"Event:App:QuitCompleted"_s}));
+  EXPECT_FALSE(QFile::exists(FHome.ChannelPath()));
+}
+
+} // namespace

@@ -1,0 +1,37 @@
+// The real core-library stand-in loaded, an engine context made and the facade set on it, for
+// tests of code that reaches the core library through TCCDeverir. The destructor gives the
+// facade global back, releases the context and unloads the library.
+#pragma once
+
+#include "engine/CCDeverir.h"
+#include "engine/LibCC.h"
+#include "startup/DeverirInitialization.h"
+
+#include <utility>
+
+class TFacadeContext {
+public:
+  TFacadeContext()
+  {
+    LoadLibCC();
+    if (LibCCLoadState() == lsLoaded)
+      FFacade.FCCHandle = LibCC::contextCreate(DeverirApplicationCode);
+    FSaved = std::exchange(CCDeverir, &FFacade);
+  }
+  ~TFacadeContext()
+  {
+    CCDeverir = FSaved;
+    if (FFacade.FCCHandle != 0)
+      LibCC::contextRelease(FFacade.FCCHandle);
+    UnloadLibCC();
+  }
+  TFacadeContext(const TFacadeContext&) = delete;
+  TFacadeContext& operator=(const TFacadeContext&) = delete;
+
+  bool IsOpen() const { return FFacade.FCCHandle != 0; }
+  TDeverirHandle Handle() const { return FFacade.FCCHandle; }
+
+private:
+  TCCDeverir FFacade;
+  TCCDeverir* FSaved = nullptr;
+};
