@@ -118,8 +118,16 @@ void BareWindow(benchmark::State& state)
   Record(state, "bare window", total);
 }
 
-BENCHMARK(DeverirDravent)->Name("StartupToFirstWindow/deverir-dravent")->UseManualTime()->Iterations(Iterations)->Unit(benchmark::kMillisecond);
-BENCHMARK(BareWindow)->Name("StartupToFirstWindow/bare-window")->UseManualTime()->Iterations(Iterations)->Unit(benchmark::kMillisecond);
+BENCHMARK(DeverirDravent)
+  ->Name("StartupToFirstWindow/deverir-dravent")
+  ->UseManualTime()
+  ->Iterations(Iterations)
+  ->Unit(benchmark::kMillisecond);
+BENCHMARK(BareWindow)
+  ->Name("StartupToFirstWindow/bare-window")
+  ->UseManualTime()
+  ->Iterations(Iterations)
+  ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -13,7 +13,7 @@ namespace Engine {
 namespace {
 
 constexpr char16_t Quote = u'"';
-const QString OwnUriScheme = u"deverir://"_s;
+constexpr QStringView OwnUriScheme = u"deverir://";
 
 bool IsBlank(QChar c)
 {

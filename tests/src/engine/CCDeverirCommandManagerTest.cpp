@@ -125,7 +125,8 @@ TEST_F(CCDeverirCommandManager, TheStandInTakesTheTextApartAgain)
   EXPECT_FALSE(CCDeverir->commandManagerShouldRunJobWithNewInstance(&workspace));
   EXPECT_FALSE(CCDeverir->commandManagerIsValidCommand(&two));
   EXPECT_FALSE(CCDeverir->commandManagerExecuteCommand(&workspace));
-  EXPECT_EQ(log.Recorded(), QStringList{u"open workspace \"/home/u/\"Q1\" and Q2/Größe.qbi\": recorded, not carried out"_s});
+  EXPECT_EQ(log.Recorded(),
+            QStringList{u"open workspace \"/home/u/\"Q1\" and Q2/Größe.qbi\": recorded, not carried out"_s});
   EXPECT_EQ(CCDeverir->commandManagerGenerateCommand(1, CCDeverir->getContext()), QString());
 }
 

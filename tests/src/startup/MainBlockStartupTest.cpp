@@ -1,0 +1,58 @@
+// The main block ends a start at once, without a window or a message of its own, when start-up
+// left out anything the program calls.
+#include "support/LibraryFolderFixture.h"
+
+#include "startup/Localization.h"
+#include "startup/MainBlock.h"
+#include "startup/ModuleInitialization.h"
+
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct TBrokenStart {
+  const char* Name;
+  const char* Variant;
+  const char* Library;
+};
+
+class MainBlockStartupTest : public TLibraryFolderFixture, public testing::WithParamInterface<TBrokenStart> {
+protected:
+  void TearDown() override
+  {
+    FinalizeModules();
+    TLibraryFolderFixture::TearDown();
+  }
+};
+
+TEST_P(MainBlockStartupTest, EndsWithoutAWindowAfterStartUpsBoxes)
+{
+  const TBrokenStart& start = GetParam();
+  const QString library = QString::fromUtf8(start.Library);
+  if (start.Variant)
+    UseVariant(QString::fromUtf8(start.Variant), library);
+  else
+    RemoveLibrary(library);
+  InitializeModules();
+  const QStringList boxes = Boxes;
+  const qsizetype windows = QApplication::topLevelWidgets().size();
+
+  EXPECT_EQ(RunMainBlock(), 1);
+
+  EXPECT_EQ(Boxes, boxes);
+  EXPECT_EQ(QApplication::topLevelWidgets().size(), windows);
+  EXPECT_TRUE(LocalizedTexts().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(EachGap, MainBlockStartupTest,
+                         testing::Values(TBrokenStart{"NoCoreLibrary", nullptr, "libcc.so"},
+                                         TBrokenStart{"NoParser", nullptr, "libqparser.so"},
+                                         TBrokenStart{"NoContext", "cc-nil-context", "libcc.so"},
+                                         TBrokenStart{"NoMySqlClient", "cc-no-mysql", "libcc.so"}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+} // namespace
