@@ -3,6 +3,7 @@
 #include "engine/LibCurl.h"
 #include "engine/LibODBC.h"
 #include "engine/LibQB.h"
+#include "model/OperationNames.h"
 #include "startup/DeverirInitialization.h"
 #include "startup/EngineCallbacks.h"
 #include "startup/Localization.h"
@@ -25,6 +26,7 @@ constexpr TModuleStep ModuleSteps[] = {
   {LoadLibODBC, UnloadLibODBC},
   {InitializeLibCurl, FinalizeLibCurl},
   {InitializeQSYHttp, FinalizeQSYHttp},
+  {InitializeOperationNames, FinalizeOperationNames},
   {InitializeDeverir, FinalizeDeverir},
   // Registered once and never withdrawn: the engine may call back until the process ends.
   {RegisterEngineCallbacks, nullptr},
