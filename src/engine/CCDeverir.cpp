@@ -395,3 +395,266 @@ QString TCCDeverir::encryptStr(const QString& plainStr)
 {
   return QString::fromUtf8(encryptStr(plainStr.toUtf8()));
 }
+
+// Variant values, maps and lists.
+
+namespace {
+
+// The bytes of a string value exactly as long as the entry reports, released at once.
+QByteArray VariantBytes(TDeverirHandle context, TDeverirHandle vRef)
+{
+  char* text = nullptr;
+  const int32_t length = LibCC::variantAsString(context, vRef, &text);
+  QByteArray bytes = text && length > 0 ? QByteArray(text, length) : QByteArray();
+  LibCC::freeString(text);
+  return bytes;
+}
+
+} // namespace
+
+TDeverirHandle TCCDeverir::variantCreateString(const QString& value)
+{
+  return LibCC::variantCreateString(FCCHandle, TCCTextArg(value));
+}
+
+TDeverirHandle TCCDeverir::variantCreateAnsiString(const QByteArray& value)
+{
+  return LibCC::variantCreateString(FCCHandle, value.constData());
+}
+
+TDeverirHandle TCCDeverir::variantCreateBool(bool value)
+{
+  return LibCC::variantCreateBool(FCCHandle, value ? 1 : 0);
+}
+
+TDeverirHandle TCCDeverir::variantCreateInt(int32_t value)
+{
+  return LibCC::variantCreateInt(FCCHandle, value);
+}
+
+TDeverirHandle TCCDeverir::variantCreateInt64(int64_t value)
+{
+  return LibCC::variantCreateInt64(FCCHandle, value);
+}
+
+TDeverirHandle TCCDeverir::variantCreateFloat(float value)
+{
+  return LibCC::variantCreateFloat(FCCHandle, value);
+}
+
+TDeverirHandle TCCDeverir::variantCreateDouble(double value)
+{
+  return LibCC::variantCreateDouble(FCCHandle, value);
+}
+
+TDeverirHandle TCCDeverir::variantCreateWeakPointer(void* value)
+{
+  return LibCC::variantCreateWeakPointer(FCCHandle, value);
+}
+
+TDeverirHandle TCCDeverir::variantCreateMap(TDeverirHandle value)
+{
+  return LibCC::variantCreateMap(FCCHandle, value);
+}
+
+TDeverirHandle TCCDeverir::variantCreateList(TDeverirHandle value)
+{
+  return LibCC::variantCreateList(FCCHandle, value);
+}
+
+void TCCDeverir::variantSetValue(TDeverirHandle vRef, TDeverirHandle vRefNewValue)
+{
+  LibCC::variantSetValue(FCCHandle, vRef, vRefNewValue);
+}
+
+void TCCDeverir::variantDelete(TDeverirHandle vRef)
+{
+  LibCC::variantDelete(FCCHandle, vRef);
+}
+
+QString TCCDeverir::variantAsString(TDeverirHandle vRef)
+{
+  TCCTextResult text;
+  const int32_t length = LibCC::variantAsString(FCCHandle, vRef, text.Out());
+  return text.Text(length);
+}
+
+QByteArray TCCDeverir::variantAsAnsiString(TDeverirHandle vRef)
+{
+  return VariantBytes(FCCHandle, vRef);
+}
+
+int32_t TCCDeverir::variantAsInt(TDeverirHandle vRef)
+{
+  return LibCC::variantAsInt(FCCHandle, vRef);
+}
+
+bool TCCDeverir::variantAsBool(TDeverirHandle vRef)
+{
+  return LibCC::variantAsBool(FCCHandle, vRef) != 0;
+}
+
+int64_t TCCDeverir::variantAsInt64(TDeverirHandle vRef)
+{
+  return LibCC::variantAsInt64(FCCHandle, vRef);
+}
+
+float TCCDeverir::variantAsFloat(TDeverirHandle vRef)
+{
+  return LibCC::variantAsFloat(FCCHandle, vRef);
+}
+
+double TCCDeverir::variantAsDouble(TDeverirHandle vRef)
+{
+  return LibCC::variantAsDouble(FCCHandle, vRef);
+}
+
+void* TCCDeverir::variantAsWeakPointer(TDeverirHandle vRef)
+{
+  return LibCC::variantAsWeakPointer(FCCHandle, vRef);
+}
+
+TDeverirHandle TCCDeverir::variantAsMap(TDeverirHandle vRef)
+{
+  return LibCC::variantAsMap(FCCHandle, vRef);
+}
+
+TDeverirHandle TCCDeverir::variantAsList(TDeverirHandle vRef)
+{
+  return LibCC::variantAsList(FCCHandle, vRef);
+}
+
+TDeverirHandle TCCDeverir::variantMapCreate()
+{
+  return LibCC::variantMapCreate(FCCHandle);
+}
+
+void TCCDeverir::variantMapDelete(TDeverirHandle map)
+{
+  LibCC::variantMapDelete(FCCHandle, map);
+}
+
+void TCCDeverir::variantMapSet(TDeverirHandle map, const QString& key, TDeverirHandle value)
+{
+  LibCC::variantMapSet(FCCHandle, map, TCCTextArg(key), value);
+}
+
+TDeverirHandle TCCDeverir::variantMapGet(TDeverirHandle map, const QString& key)
+{
+  return LibCC::variantMapGet(FCCHandle, map, TCCTextArg(key));
+}
+
+int64_t TCCDeverir::variantMapSize(TDeverirHandle map)
+{
+  return LibCC::variantMapSize(FCCHandle, map);
+}
+
+QString TCCDeverir::variantMapKey(TDeverirHandle map, int64_t index)
+{
+  TCCTextResult key;
+  LibCC::variantMapKey(FCCHandle, map, index, key.Out());
+  return key.Text();
+}
+
+TDeverirHandle TCCDeverir::variantListCreate()
+{
+  return LibCC::variantListCreate(FCCHandle);
+}
+
+void TCCDeverir::variantListDelete(TDeverirHandle list)
+{
+  LibCC::variantListDelete(FCCHandle, list);
+}
+
+void TCCDeverir::variantListAdd(TDeverirHandle list, TDeverirHandle value, int64_t index)
+{
+  LibCC::variantListAdd(FCCHandle, list, value, index);
+}
+
+void TCCDeverir::variantListSet(TDeverirHandle list, TDeverirHandle value, int64_t index)
+{
+  LibCC::variantListSet(FCCHandle, list, value, index);
+}
+
+TDeverirHandle TCCDeverir::variantListGet(TDeverirHandle list, int64_t index)
+{
+  return LibCC::variantListGet(FCCHandle, list, index);
+}
+
+int64_t TCCDeverir::variantListSize(TDeverirHandle list)
+{
+  return LibCC::variantListSize(FCCHandle, list);
+}
+
+QString TCCDeverir::variantMapGetString(TDeverirHandle map, const QString& key)
+{
+  const TDeverirHandle value = variantMapGet(map, key);
+  return value ? variantAsString(value) : QString();
+}
+
+int32_t TCCDeverir::variantMapGetInt(TDeverirHandle map, const QString& key)
+{
+  const TDeverirHandle value = variantMapGet(map, key);
+  return value ? variantAsInt(value) : 0;
+}
+
+int64_t TCCDeverir::variantMapGetInt64(TDeverirHandle map, const QString& key)
+{
+  const TDeverirHandle value = variantMapGet(map, key);
+  return value ? variantAsInt64(value) : 0;
+}
+
+bool TCCDeverir::variantMapGetBool(TDeverirHandle map, const QString& key)
+{
+  const TDeverirHandle value = variantMapGet(map, key);
+  return value ? variantAsBool(value) : false;
+}
+
+double TCCDeverir::variantMapGetDouble(TDeverirHandle map, const QString& key)
+{
+  const TDeverirHandle value = variantMapGet(map, key);
+  return value ? variantAsDouble(value) : 0.0;
+}
+
+void* TCCDeverir::variantMapGetWeakPointer(TDeverirHandle map, const QString& key)
+{
+  const TDeverirHandle value = variantMapGet(map, key);
+  return value ? variantAsWeakPointer(value) : nullptr;
+}
+
+TDeverirHandle TCCDeverir::variantMapGetMap(TDeverirHandle map, const QString& key)
+{
+  const TDeverirHandle value = variantMapGet(map, key);
+  return value ? variantAsMap(value) : 0;
+}
+
+TDeverirHandle TCCDeverir::variantMapGetList(TDeverirHandle map, const QString& key)
+{
+  const TDeverirHandle value = variantMapGet(map, key);
+  return value ? variantAsList(value) : 0;
+}
+
+TDeverirHandle TCCDeverir::variantListGetMap(TDeverirHandle list, int64_t index)
+{
+  const TDeverirHandle value = variantListGet(list, index);
+  return value ? variantAsMap(value) : 0;
+}
+
+void TCCDeverir::variantMapSetString(TDeverirHandle map, const QString& key, const QString& value)
+{
+  const TDeverirHandle existing = variantMapGet(map, key);
+  if (existing)
+    variantSetValue(existing, variantCreateString(value));
+  else
+    variantMapSet(map, key, variantCreateString(value));
+}
+
+// Adds an absent key like the string setter does, rather than dropping the value unseen.
+void TCCDeverir::variantMapSetInt64(TDeverirHandle map, const QString& key, int64_t value)
+{
+  const TDeverirHandle existing = variantMapGet(map, key);
+  if (existing)
+    variantSetValue(existing, variantCreateInt64(value));
+  else
+    variantMapSet(map, key, variantCreateInt64(value));
+}

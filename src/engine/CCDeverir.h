@@ -123,6 +123,72 @@ public:
   // The secret in the core library's enciphered form, byte for byte; empty when none comes back.
   QByteArray encryptStr(const QByteArray& plainStr);
   QString encryptStr(const QString& plainStr);
+
+  // Variant values, maps and lists.
+  // A value stored in a map or list, or a map or list wrapped into a value, belongs to that
+  // container from then on: deleting the outermost one releases all within. Handles read from a
+  // container are borrowed and never deleted. Texts cross as NUL-terminated UTF-8; byte strings
+  // (AnsiString) unchanged.
+  TDeverirHandle variantCreateString(const QString& value);
+  TDeverirHandle variantCreateAnsiString(const QByteArray& value);
+  TDeverirHandle variantCreateBool(bool value);
+  TDeverirHandle variantCreateInt(int32_t value);
+  TDeverirHandle variantCreateInt64(int64_t value);
+  TDeverirHandle variantCreateFloat(float value);
+  TDeverirHandle variantCreateDouble(double value);
+  // A pointer-sized value that the core library keeps but neither owns nor follows.
+  TDeverirHandle variantCreateWeakPointer(void* value);
+  // Wrap a map or list into a value, so that it can be stored in another map or list.
+  TDeverirHandle variantCreateMap(TDeverirHandle value);
+  TDeverirHandle variantCreateList(TDeverirHandle value);
+  // The core library takes vRefNewValue over; the program does not delete it afterwards.
+  void variantSetValue(TDeverirHandle vRef, TDeverirHandle vRefNewValue);
+  // Only for a value that is in no container.
+  void variantDelete(TDeverirHandle vRef);
+  // The whole text, NUL characters included.
+  QString variantAsString(TDeverirHandle vRef);
+  QByteArray variantAsAnsiString(TDeverirHandle vRef);
+  int32_t variantAsInt(TDeverirHandle vRef);
+  bool variantAsBool(TDeverirHandle vRef);
+  int64_t variantAsInt64(TDeverirHandle vRef);
+  float variantAsFloat(TDeverirHandle vRef);
+  double variantAsDouble(TDeverirHandle vRef);
+  void* variantAsWeakPointer(TDeverirHandle vRef);
+  TDeverirHandle variantAsMap(TDeverirHandle vRef);
+  TDeverirHandle variantAsList(TDeverirHandle vRef);
+
+  TDeverirHandle variantMapCreate();
+  void variantMapDelete(TDeverirHandle map);
+  void variantMapSet(TDeverirHandle map, const QString& key, TDeverirHandle value);
+  // Nil when the map holds no value under the key.
+  TDeverirHandle variantMapGet(TDeverirHandle map, const QString& key);
+  int64_t variantMapSize(TDeverirHandle map);
+  // The key at a 0-based position.
+  QString variantMapKey(TDeverirHandle map, int64_t index);
+
+  TDeverirHandle variantListCreate();
+  void variantListDelete(TDeverirHandle list);
+  // Inserts at index; -1 appends.
+  void variantListAdd(TDeverirHandle list, TDeverirHandle value, int64_t index);
+  // Replaces the value at index.
+  void variantListSet(TDeverirHandle list, TDeverirHandle value, int64_t index);
+  TDeverirHandle variantListGet(TDeverirHandle list, int64_t index);
+  int64_t variantListSize(TDeverirHandle list);
+
+  // The value under a key read as one type; empty, 0, false or nil when the key is absent.
+  QString variantMapGetString(TDeverirHandle map, const QString& key);
+  int32_t variantMapGetInt(TDeverirHandle map, const QString& key);
+  int64_t variantMapGetInt64(TDeverirHandle map, const QString& key);
+  bool variantMapGetBool(TDeverirHandle map, const QString& key);
+  double variantMapGetDouble(TDeverirHandle map, const QString& key);
+  void* variantMapGetWeakPointer(TDeverirHandle map, const QString& key);
+  TDeverirHandle variantMapGetMap(TDeverirHandle map, const QString& key);
+  TDeverirHandle variantMapGetList(TDeverirHandle map, const QString& key);
+  // The map in the list's value at index; nil when the position is absent.
+  TDeverirHandle variantListGetMap(TDeverirHandle list, int64_t index);
+  // Replace the value under the key by a new one of the type, or add the key when it is absent.
+  void variantMapSetString(TDeverirHandle map, const QString& key, const QString& value);
+  void variantMapSetInt64(TDeverirHandle map, const QString& key, int64_t value);
 };
 
 // Created by start-up once the engine context exists; nil before and after.

@@ -133,9 +133,11 @@ TEST_F(DeverirThreadCenterTest, DestroyReleasesAWaitingWorkerWithoutRunningItsCl
   std::atomic<bool> asked{false};
   std::atomic<bool> ran{false};
   std::atomic<bool> returned{false};
-  Center->StartThread([&] {
+  // The worker holds the center itself, not the test's owner of it, which reset() clears.
+  TDeverirThreadCenter* center = Center.get();
+  center->StartThread([&, center] {
     asked = true;
-    Center->Synchronize([&] { ran = true; });
+    center->Synchronize([&] { ran = true; });
     returned = true;
   });
   while (!asked)
