@@ -1,4 +1,4 @@
-// The engine context and its notification center. A test variant built with
+// The engine context. A test variant built with
 // DEVERIR_NIL_CONTEXT fails to create the context.
 #include "cc_exports.h"
 
@@ -15,6 +15,3 @@ CC_EXPORT_contextCreate
 
 CC_EXPORT_contextRelease { Engine::ContextRelease(context); }
 CC_EXPORT_getContext { return Engine::ContextObject(context); }
-
-CC_EXPORT_notificationCenterCreate { return Engine::NotificationCenterCreate(context, callback); }
-CC_EXPORT_notificationCenterFree { Engine::NotificationCenterFree(center); }

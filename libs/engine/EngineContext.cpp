@@ -19,18 +19,6 @@ private:
   TDeverirHandle FObject;
 };
 
-class TNotificationCenter final : public TEngineItem {
-public:
-  TNotificationCenter(TDeverirHandle context, TCCNotificationCallback callback)
-    : FContext(context), FCallback(callback)
-  {
-  }
-
-private:
-  TDeverirHandle FContext;
-  TCCNotificationCallback FCallback;
-};
-
 } // namespace
 
 TDeverirHandle ContextCreate(int32_t /*appCode: this engine serves one application*/)
@@ -51,19 +39,6 @@ TDeverirHandle ContextObject(TDeverirHandle context)
 {
   auto found = Find<TContext>(context);
   return found ? found->Object() : 0;
-}
-
-TDeverirHandle NotificationCenterCreate(TDeverirHandle context, TCCNotificationCallback callback)
-{
-  if (!Find<TContext>(context) || !callback)
-    return 0;
-  return AddItem(std::make_shared<TNotificationCenter>(context, callback));
-}
-
-void NotificationCenterFree(TDeverirHandle center)
-{
-  if (Find<TNotificationCenter>(center))
-    TakeItem(center);
 }
 
 } // namespace Engine

@@ -130,13 +130,17 @@ void TDeverirThreadCenter::WaitThreadsTerminate()
     std::unique_lock lock(FLock);
     const uint64_t seen = FWakeCount;
     lock.unlock();
-    if (FReceiver)
-      QCoreApplication::sendPostedEvents(FReceiver, QEvent::MetaCall);
+    ServeSynchronize();
     lock.lock();
     // Woken by a worker that ends or asks to synchronize; the bound only guards against a
     // wake-up lost between the count above and this wait.
     FWakeUp.wait_for(lock, std::chrono::milliseconds(50), [&] { return FWakeCount != seen; });
   }
+  ServeSynchronize();
+}
+
+void TDeverirThreadCenter::ServeSynchronize()
+{
   if (FReceiver)
     QCoreApplication::sendPostedEvents(FReceiver, QEvent::MetaCall);
 }

@@ -38,6 +38,9 @@ public:
   // Asks every worker to stop and waits until all have ended, running meanwhile what they
   // queue and synchronize.
   void WaitThreadsTerminate();
+  // Runs, on the main thread, what workers have queued and synchronized so far; for waits on
+  // the main thread that a worker's Synchronize could otherwise block.
+  void ServeSynchronize();
 
 private:
   struct TSyncRequest;
