@@ -44,14 +44,6 @@ TCCTextArg CommandText(const QStringList* argsList)
   return TCCTextArg(ArgumentText(argsList ? *argsList : ProgramArguments()));
 }
 
-// The non-nil handles of a vector the entry handed out.
-void PourHandles(TDeverirHandle vector, QList<TDeverirHandle>& list)
-{
-  QList<TDeverirHandle> items;
-  PourPtrVector(vector, items);
-  std::copy_if(items.cbegin(), items.cend(), std::back_inserter(list), [](TDeverirHandle item) { return item != 0; });
-}
-
 // The items of a handle vector that carries 32-bit values.
 void PourValues(TDeverirHandle vector, QList<int32_t>& list)
 {
@@ -255,7 +247,7 @@ bool TCCDeverir::automationFormPrepareBatchJobBeforeStart(TDeverirHandle hCMForm
 {
   TCCPtrVector subjects;
   const bool prepared = LibCC::automationFormPrepareBatchJobBeforeStart(FCCHandle, hCMFormService, subjects.Out()) != 0;
-  PourHandles(subjects.Handle(), notificationSubjects);
+  PourPtrVector(subjects.Handle(), notificationSubjects, TCCNilHandle::Skip);
   return prepared;
 }
 
@@ -264,7 +256,7 @@ void TCCDeverir::automationFormObtainAvailableJobs(int32_t value1, int32_t value
 {
   TCCPtrVector jobs;
   LibCC::automationFormObtainAvailableJobs(FCCHandle, value1, value2, value3, jobs.Out());
-  PourHandles(jobs.Handle(), list);
+  PourPtrVector(jobs.Handle(), list, TCCNilHandle::Skip);
 }
 
 void TCCDeverir::automationFormObtainAvailableJobTypes(TDeverirHandle hCMFormService,

@@ -178,8 +178,14 @@ TCCVector<Kind> TCCVector<Kind>::Of(const TList& items)
 {
   // Owned before the first append, so that a failure on the way still frees it.
   TCCVector vector = Create();
-  TVectorEntries<Kind>::AppendAll(vector.FHandle, items);
+  vector.Append(items);
   return vector;
+}
+
+template <TCCVectorKind Kind>
+void TCCVector<Kind>::Append(const TList& items)
+{
+  TVectorEntries<Kind>::AppendAll(FHandle, items);
 }
 
 template <TCCVectorKind Kind>
@@ -211,6 +217,16 @@ void PourPtrVector(TDeverirHandle vector, QList<TDeverirHandle>& list)
     list.append(LibCC::ptrVectorItem(vector, index));
 }
 
+void PourPtrVector(TDeverirHandle vector, QList<TDeverirHandle>& list, TCCNilHandle nilHandle)
+{
+  const int64_t count = LibCC::ptrVectorCount(vector);
+  for (int64_t index = 0; index < count; ++index) {
+    const TDeverirHandle item = LibCC::ptrVectorItem(vector, index);
+    if (item != 0 || nilHandle == TCCNilHandle::Keep)
+      list.append(item);
+  }
+}
+
 void PourStrVector(TDeverirHandle vector, QStringList& list, TCCNilText nilText)
 {
   const int64_t count = LibCC::strVectorCount(vector);
@@ -226,6 +242,37 @@ void PourIntVector(TDeverirHandle vector, QList<int32_t>& list)
   const int64_t count = LibCC::intVectorCount(vector);
   for (int64_t index = 0; index < count; ++index)
     list.append(LibCC::intVectorItem(vector, index));
+}
+
+TCCDictVectors TCCDictVectors::Of(const QMap<int32_t, TDeverirHandle>& dictionary)
+{
+  TCCDictVectors vectors{TCCIntVector::Create(), TCCPtrVector::Create()};
+  for (auto it = dictionary.cbegin(); it != dictionary.cend(); ++it) {
+    LibCC::intVectorAppend(vectors.Keys.Handle(), it.key());
+    LibCC::ptrVectorAppend(vectors.Values.Handle(), it.value());
+  }
+  return vectors;
+}
+
+QList<QStringList> ParallelStrVectorRows(const QList<TDeverirHandle>& vectors)
+{
+  QList<QStringList> rows;
+  const int64_t count = vectors.isEmpty() ? 0 : LibCC::strVectorCount(vectors.first());
+  for (int64_t index = 0; index < count; ++index) {
+    QStringList row;
+    for (TDeverirHandle vector : vectors) {
+      const char* item = LibCC::strVectorItem(vector, index);
+      row.append(Utf8ToString(item, qstrlen(item)));
+    }
+    rows.append(row);
+  }
+  return rows;
+}
+
+TColor CCColorToColor(int32_t rgb)
+{
+  const auto bits = static_cast<uint32_t>(rgb);
+  return RGB(int(bits >> 16), int(bits >> 8), int(bits));
 }
 
 void AddItemToStrings(void* context, const char* text, int64_t data)

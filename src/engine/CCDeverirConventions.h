@@ -7,8 +7,11 @@
 
 #include "DeverirAbi.h"
 
+#include "startup/ColorRoutines.h"
+
 #include <QByteArray>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -90,6 +93,12 @@ public:
   TCCVector& operator=(const TCCVector&) = delete;
 
   TDeverirHandle Handle() const { return FHandle; }
+  // Appends the items in list order. For an entry that takes two lists, both vectors are
+  // created first and then filled in parameter order:
+  //   TCCPtrVector first = TCCPtrVector::Create(), second = TCCPtrVector::Create();
+  //   first.Append(firstList);
+  //   second.Append(secondList);
+  void Append(const TList& items);
   // Only for a nil vector: the entry stores its new vector here.
   TDeverirHandle* Out() { return &FHandle; }
 
@@ -113,8 +122,42 @@ enum class TCCNilText { Skip, Empty };
 // Append a vector's items, in index order, to the caller's list, keeping what it already holds.
 // A nil vector adds nothing. The vector is only read: whoever owns it frees it.
 void PourPtrVector(TDeverirHandle vector, QList<TDeverirHandle>& list);
+// What a nil handle of a pointer vector becomes: a list of objects skips it, a list that keeps
+// the vector's positions keeps it.
+enum class TCCNilHandle { Keep, Skip };
+void PourPtrVector(TDeverirHandle vector, QList<TDeverirHandle>& list, TCCNilHandle nilHandle);
 void PourStrVector(TDeverirHandle vector, QStringList& list, TCCNilText nilText);
 void PourIntVector(TDeverirHandle vector, QList<int32_t>& list);
+
+// A dictionary from an enumeration to a handle as the library takes it: two vectors filled pair
+// by pair in the enumeration's order, the keys as 32-bit values and each handle at its key's
+// index.
+//   const TCCDictVectors dict = TCCDictVectors::Of(handles);
+//   LibCC::entry(FCCHandle, dict.Keys.Handle(), dict.Values.Handle());
+struct TCCDictVectors {
+  TCCIntVector Keys;
+  TCCPtrVector Values;
+
+  static TCCDictVectors Of(const QMap<int32_t, TDeverirHandle>& dictionary);
+  template <class TEnum>
+  static TCCDictVectors Of(const QMap<TEnum, TDeverirHandle>& dictionary)
+  {
+    QMap<int32_t, TDeverirHandle> ordinals;
+    for (auto it = dictionary.cbegin(); it != dictionary.cend(); ++it)
+      ordinals.insert(static_cast<int32_t>(it.key()), it.value());
+    return Of(ordinals);
+  }
+};
+
+// The rows of string vectors that describe the same items (a name, a type and a further text per
+// field): the count comes from the first vector, and row i holds item i of every vector in the
+// order given. A nil or missing item reads as an empty text, so that the columns stay aligned.
+// The vectors are only read.
+QList<QStringList> ParallelStrVectorRows(const QList<TDeverirHandle>& vectors);
+
+// A colour as the library hands it out, 0xRRGGBB, as the program's TColor with red in the low
+// byte; the top byte is dropped.
+TColor CCColorToColor(int32_t rgb);
 
 // One line of a string list and the value attached to it: a handle, an enumeration value or a
 // number, as the member that fills the list says.
