@@ -1,6 +1,7 @@
 #include "startup/CrashErrorDialogForm.h"
 
 #include "startup/Localization.h"
+#include "startup/ProductInfo.h"
 #include "startup/SizeDateTexts.h"
 
 #include <QAction>
@@ -16,8 +17,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr QStringView ProductDisplayName = u"Deverir Dravent";
-constexpr QStringView ProductVersionText = u"3.0.8 (64-bit)";
 
 // The design's client size and the margins that the anchored controls keep to its edges.
 constexpr QSize DesignSize(480, 440);
@@ -55,8 +54,8 @@ void TCrashErrorDialogForm::PrepareShow(const QString& AMessage)
 {
   QString message = AMessage;
   message.replace(u"\r\n"_s, u"\n"_s);
-  const QStringList report = {ProductDisplayName.toString(),
-    QString(rsVersionFmt).replace(u"%s"_s, ProductVersionText.toString()),
+  const QStringList report = {ApplicationTitle.toString(),
+    QString(rsVersionFmt).replace(u"%s"_s, ProductVersionWithArchitecture()),
     WindowsVersionText(), QString(), message};
   meError->setPlainText(report.join(u'\n'));
 }

@@ -10,6 +10,7 @@
 #include "startup/DeverirThreadCenter.h"
 #include "startup/HexTexts.h"
 #include "startup/Localization.h"
+#include "startup/ProductInfo.h"
 #include "startup/StoredSecrets.h"
 
 #include <QLocale>
@@ -185,7 +186,7 @@ const TCCCallbackSet& EngineCallbackSet()
 
 QByteArray ProductVersionText()
 {
-  return "Dravent 3.0.8 (64-bit)";
+  return (ProductLineText.toString() + u' ' + ProductVersionWithArchitecture()).toUtf8();
 }
 
 void RegisterEngineCallbacks()

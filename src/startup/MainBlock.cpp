@@ -7,6 +7,7 @@
 #include "startup/DeverirInitialization.h"
 #include "startup/DeverirThreadCenter.h"
 #include "startup/Localization.h"
+#include "startup/ProductInfo.h"
 #include "startup/TerminationSignals.h"
 #include "startup/UpdateRoutines.h"
 #include "startup/UsageStatistics.h"
@@ -29,7 +30,6 @@ constexpr int ExitSuccess = 0;
 constexpr int ExitFailure = 1;
 
 // The text given to the application, with which the captions of its windows end.
-const QString ApplicationTitle = u"Deverir Dravent"_s;
 
 QStringList ProgramArguments()
 {
@@ -111,7 +111,7 @@ int RunUserInterface(bool foregroundJob)
 {
   InitializeUpdater();
   ApplyUpdaterProxySettings();
-  QGuiApplication::setApplicationDisplayName(ApplicationTitle);
+  QGuiApplication::setApplicationDisplayName(ApplicationTitle.toString());
   auto mainForm = std::make_unique<TVexmoreMainForm>();
   if (foregroundJob)
     DeverirThreadCenter->StartThread(ForegroundCommandJob);

@@ -1,5 +1,6 @@
 #include "startup/ShellRegistration.h"
 
+#include "startup/ProductInfo.h"
 #include "platform/DeverirRegistry.h"
 
 #include <QCoreApplication>
@@ -17,7 +18,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int MajorVersion = 3;
 
 const QString ClassesKey = u"\\SOFTWARE\\Classes\\"_s;
 const QStringList WorkspaceExtensions = {u".qbi"_s, u".qcharts"_s};
@@ -198,12 +198,12 @@ void RegisterWorkspaceFileTypes()
 
 QString GetRegisteredExeName()
 {
-  return u"DeverirDravent"_s + QString::number(MajorVersion) + u".exe"_s;
+  return u"DeverirDravent"_s + QString::number(ProductVersionMajor) + u".exe"_s;
 }
 
 QString GetFriendlyAppName()
 {
-  return u"Deverir Dravent "_s + QString::number(MajorVersion);
+  return ApplicationTitle.toString() + u' ' + QString::number(ProductVersionMajor);
 }
 
 void RegisterOpenWithList(bool force)

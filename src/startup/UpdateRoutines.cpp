@@ -5,6 +5,7 @@
 #include "startup/DeverirFolders.h"
 #include "startup/DeverirOptions.h"
 #include "startup/KestrEncoding.h"
+#include "startup/ProductInfo.h"
 #include "startup/StoredSecrets.h"
 #include "startup/UsageStatistics.h"
 
@@ -16,7 +17,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int MajorVersion = 3;
 
 bool UpdaterLoaded()
 {
@@ -57,7 +57,7 @@ QString GetUpdatesFolder()
 
 QString BuildUpdatePackageFileName()
 {
-  return u"orvanta%1_en_x64_update.zip"_s.arg(MajorVersion);
+  return u"orvanta%1_en_x64_update.zip"_s.arg(ProductVersionMajor);
 }
 
 bool StartPendingUpdate()

@@ -1,12 +1,12 @@
 #include "startup/UsageStatistics.h"
 
 #include "engine/CCDeverir.h"
-
 #include "engine/LibStat.h"
 #include "engine/StatValueHelpers.h"
 #include "startup/AIAssistantOptions.h"
 #include "startup/DeverirFolders.h"
 #include "startup/DeverirOptions.h"
+#include "startup/ProductInfo.h"
 #include "startup/StoredSecrets.h"
 
 #include <QSysInfo>
@@ -68,13 +68,13 @@ void WriteApplicationSettings()
   SetStatValueText(settings, "OS:Ver", GetOSVersionText());
   SetStatValueText(settings, "OS:Arch", GetOSArchText());
   SetStatValueText(settings, "App:Arch", u"x64"_s);
-  SetStatValueText(settings, "App:Name", u"Deverir Dravent"_s);
+  SetStatValueText(settings, "App:Name", ApplicationTitle.toString());
   SetStatValueText(settings, "App:Product", u"BI"_s);
-  SetStatValueText(settings, "App:ProductLine", u"Dravent"_s);
+  SetStatValueText(settings, "App:ProductLine", ProductLineText.toString());
   SetStatValueFlag(settings, "App:Lite", false);
-  SetStatValueInt(settings, "App:Ver_Major", 3);
-  SetStatValueInt(settings, "App:Ver_Minor", 0);
-  SetStatValueInt(settings, "App:Ver_Release", 8);
+  SetStatValueInt(settings, "App:Ver_Major", ProductVersionMajor);
+  SetStatValueInt(settings, "App:Ver_Minor", ProductVersionMinor);
+  SetStatValueInt(settings, "App:Ver_Release", ProductVersionRelease);
   SetStatValueText(settings, "App:Language", LanguageIdToCode(BuildLanguageId()).toUpper());
   SetStatValueText(settings, "Option:Language", LanguageIdToCode(options.UILanguage).toUpper());
   SetStatValueFlag(settings, "Option:DarkMode", options.DeverirTheme == themeDark);

@@ -4,6 +4,7 @@
 #include "startup/MainBlock.h"
 #include "startup/MainThread.h"
 #include "startup/ModuleInitialization.h"
+#include "startup/ProductInfo.h"
 
 #include <QApplication>
 
@@ -11,7 +12,7 @@ int main(int argc, char** argv)
 {
   RecordMainThread();
   QApplication application(argc, argv);
-  QApplication::setApplicationName(QStringLiteral("Deverir Dravent"));
+  QApplication::setApplicationName(ApplicationTitle.toString());
   InitializeModules();
   const int exitCode = RunMainBlock();
   FinalizeModules();
