@@ -1,0 +1,297 @@
+// Charts workspace files (".qbi", ".qcharts"): the document model and its reader. The format is
+// ours and described in docs/workspace-format.md; the numbers of the enumerations are the core
+// library's, so that the objects built from a document carry them as they stand.
+//
+// Reading checks the whole document before anything is built from it: a document is either
+// whole and consistent (every name unique in its list, every reference to a name resolved,
+// every enumeration known, every position on its page) or refused with the first fault, named
+// by the file and the place ("Sales.qbi: charts[3].dataSource: no data source named 'Orders'").
+// Nothing here writes a file. The functions keep no state and may run on any thread.
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace Engine {
+
+inline constexpr char WorkspaceFormatName[] = "deverir-charts-workspace";
+inline constexpr int WorkspaceFormatVersion = 1;
+
+// TCCConnType values of the kinds a workspace connects to.
+enum class TWorkspaceConnectionKind : int32_t { MYSQL = 1, PGSQL = 2, SQLITE = 4, MARIADB = 6 };
+
+// TCMChartsChartType.
+enum class TChartType : int32_t {
+  VerticalBar = 0, VerticalStackedBar = 1, HorizontalBar = 2, HorizontalStackedBar = 3, Line = 4,
+  Area = 5, StackedArea = 6, BarAndLine = 7, StackedBarAndLine = 8, Waterfall = 9, Tornado = 10,
+  Pie = 11, Donut = 12, Scatter = 13, HeatMap = 14, TreeMap = 15, Value = 16, Trend = 17, KPI = 18,
+  Gauge = 19, Table = 20, PivotTable = 21, Control = 22
+};
+
+// The shelves ("metrics") that chart fields sit on. Category, Series and Columns hold
+// dimensions (what the data is grouped by); the others hold measures (what is aggregated).
+enum class TChartShelf : int32_t { Category, Series, Columns, Value, LineValue, X, Y, Size };
+
+// TCMChartsAggregateType. None2 is the core library's and has no name in files.
+enum class TChartsAggregateType : int32_t {
+  None = 0, None2 = 1, Sum = 2, Average = 3, First = 4, Last = 5, Count = 6, CountDistinct = 7,
+  Min = 8, Max = 9, Median = 10, Year = 11, Quarter = 12, Month = 13, Week = 14, Day = 15,
+  Hour = 16, Minute = 17, Second = 18, ExtractYear = 19, ExtractQuarter = 20, ExtractMonth = 21,
+  ExtractWeek = 22, ExtractDaysOfTheWeek = 23, ExtractDay = 24, ExtractHour = 25,
+  ExtractMinute = 26, ExtractSecond = 27
+};
+
+// TCMChartsValueOperation.
+enum class TChartsValueOperation : int32_t { None = 0, Subtract = 1, Cumulative = 2, SubtractAndCumulative = 3 };
+
+// TCMChartsFieldType.
+enum class TChartsFieldType : int32_t {
+  Default = 0, Int = 1, UInt = 2, Int64 = 3, UInt64 = 4, Double = 5, Float = 6, String = 7,
+  StringBlob = 8, Date = 9, Time = 10, TimeWithTimeZone = 11, DateTime = 12,
+  DateTimeWithTimeZone = 13, Blob = 14, Enum = 15, Set = 16, Bit = 17, File = 18, Binary = 19,
+  GUID = 20, Geometry = 21, Interval = 22, IntervalYear = 23, IntervalMonth = 24,
+  IntervalDay = 25, IntervalHour = 26, IntervalMinute = 27, IntervalSecond = 28,
+  IntervalYearToMonth = 29, IntervalDayToHour = 30, IntervalDayToMinute = 31,
+  IntervalDayToSecond = 32, IntervalHourToMinute = 33, IntervalHourToSecond = 34,
+  IntervalMinuteToSecond = 35, Json = 36
+};
+
+// TCMChartsDataSourceJoinTreeNodeType, of the kinds a workspace file names.
+enum class TJoinTreeNodeType : int32_t { Query = 1, Table = 3, View = 4 };
+// TCMChartsDataSourceJoinType.
+enum class TJoinType : int32_t { Inner = 1, Left = 2, Right = 3, Full = 4 };
+// TCMDatasetSamplingMode and TCMDatasetSamplingUnit.
+enum class TSamplingMode : int32_t { All = 0, First = 1, Last = 2, Random = 3 };
+enum class TSamplingUnit : int32_t { Size = 0, Percent = 1 };
+// TCMTableColumnSortType, without cstDefault (a sort always has a direction) and
+// TCMChartsSortCategory, without ChartsSortCategoryUnknown.
+enum class TSortOrder : int32_t { Ascending = 1, Descending = 2 };
+enum class TChartsSortCategory : int32_t { Default = 1, RowGrandTotal = 2, ColumnGrandTotal = 3, GroupValue = 4 };
+// TCMChartsParameterAllowedValueType.
+enum class TAllowedValueType : int32_t { Any = 0, List = 1, Range = 2 };
+// TCMChartsIntervalRefreshType and TCMChartsIntervalRefreshTimeUnit.
+enum class TIntervalRefreshType : int32_t { None = 0, Min1 = 1, Mins5 = 2, Mins15 = 3, Mins30 = 4, Hour1 = 5, Custom = 6 };
+enum class TIntervalRefreshTimeUnit : int32_t { Hour = 0, Minute = 1, Second = 2 };
+// The custom-field kinds, and TCMChartsDataSourceCustomFieldMappingMethod.
+enum class TCustomFieldKind : int32_t { Concat, Mapped, ChangeType, Sorted, Calculated };
+enum class TMappingMethod : int32_t { Single = 0, Set = 1, Range = 2 };
+
+// Conditions of filters, in the order of the chart query's filter operators. Between takes two
+// values (both bounds included), In and NotIn one or more, IsNull and IsNotNull none, the
+// others one.
+enum class TFilterCriteria : int32_t {
+  Equal, NotEqual, Less, LessOrEqual, Greater, GreaterOrEqual, Between, In, NotIn, Contains,
+  NotContains, BeginsWith, EndsWith, IsNull, IsNotNull
+};
+
+enum class TDashboardItemKind : int32_t { Chart, Text, Image };
+
+struct TConnection {
+  QString Name;
+  TWorkspaceConnectionKind Kind = TWorkspaceConnectionKind::SQLITE;
+  QString Database;     // as written: a file for SQLite, a database name for the servers
+  QString DatabasePath; // SQLite: the file, absolute, relative paths taken from the workspace's folder
+  QString Host;
+  int Port = 0;         // the kind's default when the file gives none; 0 for SQLite
+  QString User;
+};
+
+struct TDataSourceNode {
+  QString Name;
+  TJoinTreeNodeType Type = TJoinTreeNodeType::Table;
+  QString Schema; // tables and views; empty for the connection's default
+  QString Object; // tables and views
+  QString Sql;    // queries
+};
+
+struct TJoinCondition {
+  QString LeftField;       // a field of the join's left node
+  QString CompareOperator; // "=", "<>", "<", "<=", ">", ">="
+  QString RightField;      // a field of the join's right node
+};
+
+struct TDataSourceJoin {
+  QString Left;  // a node joined before
+  QString Right; // the node this join attaches
+  TJoinType Type = TJoinType::Inner;
+  std::vector<TJoinCondition> Conditions;
+};
+
+struct TCustomFieldItem {
+  bool IsField = false; // a field's value, or the text as it stands
+  QString Text;
+};
+
+struct TMappedFieldRule {
+  TMappingMethod Method = TMappingMethod::Single;
+  std::vector<QString> SourceValues; // one, several, or the lower and upper bound
+  bool IncludeLowerBound = true;
+  bool IncludeUpperBound = false;
+  QString MappedValue;
+};
+
+struct TCustomField {
+  TCustomFieldKind Kind = TCustomFieldKind::Calculated;
+  QString Name;
+  QString Source; // mapped, changeType and sorted: the field it derives from
+  // concat
+  std::vector<TCustomFieldItem> Items;
+  bool NullIfAllFieldValuesAreNullOrEmpty = false;
+  // mapped
+  std::vector<TMappedFieldRule> Rules;
+  bool CaseSensitiveCompare = false;
+  std::optional<QString> DefaultValue;
+  // changeType
+  TChartsFieldType FieldType = TChartsFieldType::Default;
+  // sorted: by a list of values, or by another field
+  std::vector<QString> SortedValues;
+  QString SortByField;
+  // calculated: the expression, kept as written
+  QString Body;
+};
+
+struct TSampling {
+  TSamplingMode Mode = TSamplingMode::All;
+  TSamplingUnit Unit = TSamplingUnit::Size;
+  int64_t Size = 0;  // records, unit Size
+  double Rate = 0;   // percent, unit Percent
+};
+
+struct TDataSource {
+  QString Name;
+  QString Connection;
+  QString Remarks;
+  int64_t CreateTime = 0; // Unix seconds, UTC; 0 = none
+  int64_t ModifyTime = 0;
+  std::vector<TDataSourceNode> Nodes;  // the first is the root of the join tree
+  std::vector<TDataSourceJoin> Joins;  // one per further node, in the order they attach
+  std::vector<TCustomField> CustomFields;
+  TSampling Sampling;
+};
+
+struct TChartFieldRange {
+  double BinSize = 0;               // above 0: bins of equal width, or
+  std::vector<double> CustomRanges; // stop values, strictly increasing
+};
+
+struct TChartField {
+  TChartShelf Shelf = TChartShelf::Category;
+  QString Name;  // unique in its chart; sorts and having filters name it
+  // A field of the data source: a column of its result ("node.column" when the data source
+  // joins several nodes) or a custom field; empty for a count of rows.
+  QString Field;
+  TChartsAggregateType Aggregation = TChartsAggregateType::None;
+  TChartsValueOperation ValueOperation = TChartsValueOperation::None;
+  std::optional<TChartFieldRange> Range;
+};
+
+struct TWorkspaceChartFilter {
+  QString Field;      // filters: a field of the data source; having filters: a measure's name
+  int32_t Measure = -1; // having filters: the index of that measure in the chart's measures
+  TFilterCriteria Criteria = TFilterCriteria::Equal;
+  QVariantList Values; // strings, doubles or Booleans, as many as the criteria take
+  QString Parameter;   // instead of the one value: the parameter's current value
+};
+
+struct TWorkspaceChartSort {
+  QString Field; // a field of the chart, by its name, found at Index of the dimensions or measures
+  bool IsMeasure = false;
+  int32_t Index = 0;
+  TSortOrder Order = TSortOrder::Ascending;
+  TChartsSortCategory Category = TChartsSortCategory::Default;
+};
+
+struct TChart {
+  QString Name;
+  TChartType Type = TChartType::VerticalBar;
+  QString DataSource;
+  QString Remarks;
+  int64_t CreateTime = 0;
+  int64_t ModifyTime = 0;
+  std::vector<TChartField> Dimensions;
+  std::vector<TChartField> Measures;
+  std::vector<TWorkspaceChartFilter> Filters;       // on the source rows, before grouping
+  std::vector<TWorkspaceChartFilter> HavingFilters; // on the measures, after grouping
+  std::vector<TWorkspaceChartSort> Sorts;
+  int64_t Limit = 0; // the most groups shown; 0 = all
+};
+
+struct TDashboardItem {
+  TDashboardItemKind Kind = TDashboardItemKind::Chart;
+  int X = 0;
+  int Y = 0;
+  int Width = 0;
+  int Height = 0;
+  QString Chart;     // chart items
+  QString Text;      // text items
+  QString Image;     // image items, as written
+  QString ImagePath; // image items, absolute
+};
+
+struct TDashboardPage {
+  QString Note;
+  int Width = 0;
+  int Height = 0;
+  std::vector<TDashboardItem> Items;
+};
+
+struct TIntervalRefresh {
+  TIntervalRefreshType Type = TIntervalRefreshType::None;
+  int64_t CustomValue = 0;
+  TIntervalRefreshTimeUnit CustomUnit = TIntervalRefreshTimeUnit::Minute;
+};
+
+struct TDashboard {
+  QString Name;
+  QString Remarks;
+  QString PaperSize;
+  int64_t CreateTime = 0;
+  int64_t ModifyTime = 0;
+  std::vector<TDashboardPage> Pages;
+  TIntervalRefresh IntervalRefresh;
+};
+
+struct TParameter {
+  QString Name;
+  TChartsFieldType DataType = TChartsFieldType::String;
+  QVariant CurrentValue; // a double for numbers, a string otherwise; invalid when none
+  TAllowedValueType AllowedValueType = TAllowedValueType::Any;
+  QVariantList AllowedValues; // List
+  QVariant Minimum;                    // Range
+  QVariant Maximum;
+  QString Remarks;
+};
+
+struct TWorkspaceDocument {
+  QString FilePath; // absolute
+  std::vector<TConnection> Connections;
+  std::vector<TDataSource> DataSources;
+  std::vector<TChart> Charts;
+  std::vector<TDashboard> Dashboards;
+  std::vector<TParameter> Parameters;
+};
+
+// Either the document or the text of the first fault; never both.
+struct TWorkspaceReadResult {
+  std::optional<TWorkspaceDocument> Document;
+  QString Error;
+};
+
+TWorkspaceReadResult ReadWorkspaceFile(const QString& path);
+// The same on contents already in memory; path names the file in errors and anchors relative
+// paths.
+TWorkspaceReadResult ReadWorkspaceDocument(const QByteArray& contents, const QString& path);
+
+// What a chart type allows on a shelf, in the order a designer shows the shelves.
+struct TChartShelfRule {
+  TChartShelf Shelf;
+  int Limit; // the most fields; 0 = no limit
+};
+std::vector<TChartShelfRule> ChartShelfRules(TChartType type);
+bool IsDimensionShelf(TChartShelf shelf);
+
+} // namespace Engine

@@ -1,0 +1,310 @@
+#include "EngineWorkspaceFile.h"
+
+#include "support/QtPrinters.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+using namespace Engine;
+
+namespace {
+
+QString SamplePath()
+{
+  return QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(u"../samples/Sales.qbi"_s);
+}
+
+template <class T>
+QStringList NamesOf(const std::vector<T>& items)
+{
+  QStringList names;
+  for (const T& item : items)
+    names << item.Name;
+  return names;
+}
+
+template <class T>
+const T& Named(const std::vector<T>& items, const QString& name)
+{
+  const auto found = std::find_if(items.begin(), items.end(), [&](const T& item) { return item.Name == name; });
+  if (found == items.end())
+    throw std::runtime_error("no item named " + name.toStdString());
+  return *found;
+}
+
+TEST(EngineWorkspaceFile, TheSampleWorkspaceReadsWhole)
+{
+  const TWorkspaceReadResult result = ReadWorkspaceFile(SamplePath());
+  ASSERT_TRUE(result.Document) << result.Error.toStdString();
+  EXPECT_TRUE(result.Error.isEmpty());
+  const TWorkspaceDocument& document = *result.Document;
+  const QDir folder = QFileInfo(SamplePath()).absoluteDir();
+
+  ASSERT_EQ(document.Connections.size(), 1u);
+  EXPECT_EQ(document.Connections[0].Kind, TWorkspaceConnectionKind::SQLITE);
+  EXPECT_EQ(document.Connections[0].DatabasePath, folder.absoluteFilePath(u"Sales.sqlite"_s));
+  EXPECT_EQ(NamesOf(document.Parameters), (QStringList{u"Minimum Amount"_s, u"Region"_s}));
+  EXPECT_EQ(NamesOf(document.DataSources), (QStringList{u"Orders"_s, u"Orders with Customers"_s, u"Product Sales"_s}));
+  EXPECT_EQ(NamesOf(document.Charts),
+            (QStringList{u"Amount by Region"_s, u"Amount by Region and Category"_s, u"Monthly Amount"_s,
+                         u"Quantity by Quarter"_s, u"Share by Category"_s, u"Orders by Segment"_s,
+                         u"Quantity and Amount by Product"_s, u"Revenue in Region"_s, u"Amount by Country"_s,
+                         u"Top Products"_s}));
+  ASSERT_EQ(NamesOf(document.Dashboards), (QStringList{u"Sales Overview"_s}));
+
+  std::vector<TChartType> types;
+  for (const TChart& chart : document.Charts)
+    types.push_back(chart.Type);
+  EXPECT_EQ(types, (std::vector{TChartType::VerticalBar, TChartType::VerticalStackedBar, TChartType::Line,
+                                TChartType::Area, TChartType::Pie, TChartType::Donut, TChartType::Scatter,
+                                TChartType::KPI, TChartType::HorizontalBar, TChartType::Table}));
+
+  const TDataSource& joined = Named(document.DataSources, u"Orders with Customers"_s);
+  ASSERT_EQ(joined.Joins.size(), 1u);
+  EXPECT_EQ(joined.Joins[0].Left, u"orders"_s);
+  EXPECT_EQ(joined.Joins[0].Right, u"customers"_s);
+  EXPECT_EQ(joined.Joins[0].Type, TJoinType::Inner);
+  EXPECT_EQ(Named(document.DataSources, u"Product Sales"_s).Nodes[0].Type, TJoinTreeNodeType::Query);
+  EXPECT_EQ(Named(document.DataSources, u"Orders"_s).CustomFields.at(0).Kind, TCustomFieldKind::Mapped);
+
+  const TChart& bar = Named(document.Charts, u"Amount by Region"_s);
+  EXPECT_EQ(bar.Dimensions.at(0).Field, u"region"_s);
+  EXPECT_EQ(bar.Measures.at(0).Aggregation, TChartsAggregateType::Sum);
+  ASSERT_EQ(bar.Sorts.size(), 1u);
+  EXPECT_TRUE(bar.Sorts[0].IsMeasure);
+  EXPECT_EQ(bar.Sorts[0].Order, TSortOrder::Descending);
+
+  const TChart& top = Named(document.Charts, u"Top Products"_s);
+  EXPECT_EQ(top.Limit, 10);
+  ASSERT_EQ(top.HavingFilters.size(), 1u);
+  EXPECT_EQ(top.HavingFilters[0].Measure, 1);
+  const TChart& kpi = Named(document.Charts, u"Revenue in Region"_s);
+  EXPECT_EQ(kpi.Filters.at(0).Parameter, u"Region"_s);
+  EXPECT_EQ(Named(document.Charts, u"Orders by Segment"_s).Measures.at(0).Field, u"orders.id"_s);
+
+  const TDashboard& dashboard = document.Dashboards[0];
+  ASSERT_EQ(dashboard.Pages.size(), 2u);
+  std::vector<TDashboardItemKind> kinds;
+  for (const TDashboardItem& item : dashboard.Pages[0].Items)
+    kinds.push_back(item.Kind);
+  EXPECT_EQ(std::count(kinds.begin(), kinds.end(), TDashboardItemKind::Text), 1);
+  EXPECT_EQ(std::count(kinds.begin(), kinds.end(), TDashboardItemKind::Image), 1);
+  EXPECT_EQ(std::count(kinds.begin(), kinds.end(), TDashboardItemKind::Chart), 5);
+  const auto image = std::find_if(dashboard.Pages[0].Items.begin(), dashboard.Pages[0].Items.end(),
+                                  [](const TDashboardItem& item) { return item.Kind == TDashboardItemKind::Image; });
+  EXPECT_EQ(image->ImagePath, folder.absoluteFilePath(u"Logo.svg"_s));
+  EXPECT_TRUE(QFileInfo::exists(image->ImagePath));
+  EXPECT_TRUE(QFileInfo::exists(document.Connections[0].DatabasePath));
+}
+
+// A small document that reads; each case below replaces some of its top-level members (null
+// removes one) and must be refused with the exact text.
+const char* const ValidDocument = R"({
+  "format": "deverir-charts-workspace", "version": 1,
+  "connections": [ { "name": "Db", "kind": "sqlite", "database": "Sales.sqlite" } ],
+  "parameters": [ { "name": "Region", "dataType": "string", "value": "Europe" } ],
+  "dataSources": [ { "name": "Orders", "connection": "Db", "nodes": [ { "name": "orders", "type": "table", "object": "orders" } ] } ],
+  "charts": [ { "name": "Bar", "type": "verticalBar", "dataSource": "Orders",
+                "dimensions": [ { "shelf": "category", "field": "region" } ],
+                "measures": [ { "shelf": "value", "field": "amount" } ] } ],
+  "dashboards": [ { "name": "Board", "pages": [ { "width": 800, "height": 600,
+                    "items": [ { "kind": "chart", "x": 0, "y": 0, "width": 400, "height": 300, "chart": "Bar" } ] } ] } ]
+})";
+
+const QString DocumentPath = u"/workspaces/sales/Sales.qbi"_s;
+
+QByteArray Changed(const char* changes)
+{
+  QJsonObject document = QJsonDocument::fromJson(ValidDocument).object();
+  const QJsonObject replaced = QJsonDocument::fromJson(changes).object();
+  for (auto it = replaced.begin(); it != replaced.end(); ++it) {
+    if (it.value().isNull())
+      document.remove(it.key());
+    else
+      document.insert(it.key(), it.value());
+  }
+  return QJsonDocument(document).toJson();
+}
+
+TEST(EngineWorkspaceFile, TheSmallDocumentReadsWithItsDefaults)
+{
+  const TWorkspaceReadResult result = ReadWorkspaceDocument(ValidDocument, DocumentPath);
+  ASSERT_TRUE(result.Document) << result.Error.toStdString();
+  const TChart& chart = result.Document->Charts.at(0);
+  EXPECT_EQ(chart.Measures.at(0).Aggregation, TChartsAggregateType::Sum);
+  EXPECT_EQ(chart.Measures.at(0).Name, u"sum(amount)"_s);
+  EXPECT_EQ(chart.Dimensions.at(0).Name, u"region"_s);
+  EXPECT_EQ(chart.Limit, 0);
+  EXPECT_EQ(result.Document->FilePath, DocumentPath);
+}
+
+TEST(EngineWorkspaceFile, PathsAndPortsResolve)
+{
+  const TWorkspaceReadResult result = ReadWorkspaceDocument(Changed(R"({"connections": [
+      { "name": "Near", "kind": "sqlite", "database": "../data/Sales.sqlite" },
+      { "name": "Far", "kind": "sqlite", "database": "/srv/Sales.sqlite" },
+      { "name": "Pg", "kind": "pgsql", "host": "localhost", "database": "sales", "user": "viewer" },
+      { "name": "My", "kind": "mariadb", "host": "db.local", "port": 3307, "database": "sales" },
+      { "name": "Db", "kind": "mysql", "host": "db.local", "database": "sales" } ]})"),
+                                                              DocumentPath);
+  ASSERT_TRUE(result.Document) << result.Error.toStdString();
+  const auto& connections = result.Document->Connections;
+  // A relative path may leave the workspace's folder: it is the author's own database.
+  EXPECT_EQ(connections[0].DatabasePath, u"/workspaces/data/Sales.sqlite"_s);
+  EXPECT_EQ(connections[1].DatabasePath, u"/srv/Sales.sqlite"_s);
+  EXPECT_EQ(connections[2].Port, 5432);
+  EXPECT_EQ(connections[2].User, u"viewer"_s);
+  EXPECT_EQ(connections[3].Port, 3307);
+  EXPECT_EQ(connections[4].Port, 3306);
+  EXPECT_TRUE(connections[4].User.isEmpty());
+}
+
+struct TBrokenCase {
+  const char* What;
+  QByteArray Contents;
+  const char* Error;
+};
+
+const char* const JoinedSource = R"({"dataSources": [ { "name": "Orders", "connection": "Db",
+    "nodes": [ { "name": "orders", "type": "table", "object": "orders" }, { "name": "customers", "type": "table", "object": "customers" } ],
+    "joins": [ { "left": "orders", "right": "customers", "conditions": [ { "leftField": "customer_id", "rightField": "id" } ] } ] } ],
+  "charts": [ { "name": "Bar", "type": "verticalBar", "dataSource": "Orders", "dimensions": [ { "shelf": "category", "field": "segment" } ] } ]})";
+
+const TBrokenCase BrokenCases[] = {
+  {"not JSON", "{\"format\": ", "Sales.qbi: not a JSON document (unterminated object at offset 11)"},
+  {"not an object", "[1, 2]", "Sales.qbi: the document is not a JSON object"},
+  {"no format", Changed(R"({"format": null})"), "Sales.qbi: format: required member is missing"},
+  {"wrong format name", Changed(R"({"format": "spreadsheet"})"),
+   "Sales.qbi: format: expected 'deverir-charts-workspace', found 'spreadsheet'"},
+  {"future version", Changed(R"({"version": 2})"), "Sales.qbi: version: version 2 is newer than this program reads (1)"},
+  {"version zero", Changed(R"({"version": 0})"), "Sales.qbi: version: must be at least 1"},
+  {"fractional version", Changed(R"({"version": 1.5})"), "Sales.qbi: version: expected an integer"},
+  {"unknown member", Changed(R"({"sheets": []})"), "Sales.qbi: sheets: unknown member"},
+  {"list of the wrong type", Changed(R"({"charts": {}})"), "Sales.qbi: charts: expected an array"},
+  {"item of the wrong type", Changed(R"({"charts": [ 7 ]})"), "Sales.qbi: charts[0]: expected an object"},
+  {"name of the wrong type", Changed(R"({"charts": [ { "name": 5 } ]})"), "Sales.qbi: charts[0].name: expected a string"},
+  {"empty name", Changed(R"({"charts": [ { "name": "" } ]})"), "Sales.qbi: charts[0].name: must not be empty"},
+  {"missing member", Changed(R"({"charts": [ { "name": "Bar", "type": "pie" } ]})"),
+   "Sales.qbi: charts[0].dataSource: required member is missing"},
+  {"unknown chart type", Changed(R"({"charts": [ { "name": "Bar", "type": "radar", "dataSource": "Orders" } ]})"),
+   "Sales.qbi: charts[0].type: unknown chart type 'radar'"},
+  {"dangling data source", Changed(R"({"dataSources": [ { "name": "Sales", "connection": "Db", "nodes": [ { "name": "orders", "type": "table", "object": "orders" } ] } ],
+      "charts": [ { "name": "A", "type": "pie", "dataSource": "Sales" }, { "name": "B", "type": "pie", "dataSource": "Sales" },
+                  { "name": "C", "type": "pie", "dataSource": "Sales" }, { "name": "D", "type": "pie", "dataSource": "Orders" } ],
+      "dashboards": null})"),
+   "Sales.qbi: charts[3].dataSource: no data source named 'Orders'"},
+  {"duplicate chart names", Changed(R"({"charts": [ { "name": "Bar", "type": "pie", "dataSource": "Orders" }, { "name": "Bar", "type": "line", "dataSource": "Orders" } ]})"),
+   "Sales.qbi: charts[1].name: the name 'Bar' is already used by charts[0]"},
+  {"duplicate chart field names", Changed(R"~({"charts": [ { "name": "Bar", "type": "table", "dataSource": "Orders",
+      "measures": [ { "shelf": "value", "field": "amount" }, { "shelf": "value", "name": "sum(amount)", "field": "total" } ] } ]})~"),
+   "Sales.qbi: charts[0].measures[1].name: the name 'sum(amount)' is already used by charts[0].measures[0]"},
+  {"password in clear", Changed(R"({"connections": [ { "name": "Db", "kind": "pgsql", "host": "h", "database": "d", "password": "secret" } ]})"),
+   "Sales.qbi: connections[0].password: passwords are not kept in workspace files; they are asked when connecting"},
+  {"unknown connection kind", Changed(R"({"connections": [ { "name": "Db", "kind": "oracle", "database": "d" } ]})"),
+   "Sales.qbi: connections[0].kind: unknown connection kind 'oracle'"},
+  {"server member on SQLite", Changed(R"({"connections": [ { "name": "Db", "kind": "sqlite", "database": "d", "host": "h" } ]})"),
+   "Sales.qbi: connections[0].host: unknown member"},
+  {"port out of range", Changed(R"({"connections": [ { "name": "Db", "kind": "mysql", "host": "h", "database": "d", "port": 70000 } ]})"),
+   "Sales.qbi: connections[0].port: must be at most 65535"},
+  {"dangling connection", Changed(R"({"dataSources": [ { "name": "Orders", "connection": "Warehouse", "nodes": [] } ]})"),
+   "Sales.qbi: dataSources[0].connection: no connection named 'Warehouse'"},
+  {"data source without nodes", Changed(R"({"dataSources": [ { "name": "Orders", "connection": "Db", "nodes": [] } ]})"),
+   "Sales.qbi: dataSources[0].nodes: must hold at least one node"},
+  {"query without SQL", Changed(R"({"dataSources": [ { "name": "Orders", "connection": "Db", "nodes": [ { "name": "q", "type": "query" } ] } ]})"),
+   "Sales.qbi: dataSources[0].nodes[0].sql: required member is missing"},
+  {"node left unjoined", Changed(R"({"dataSources": [ { "name": "Orders", "connection": "Db",
+      "nodes": [ { "name": "orders", "type": "table", "object": "orders" }, { "name": "customers", "type": "table", "object": "customers" } ] } ]})"),
+   "Sales.qbi: dataSources[0].nodes[1]: the node 'customers' is not joined to the others"},
+  {"join to an unknown node", Changed(R"({"dataSources": [ { "name": "Orders", "connection": "Db",
+      "nodes": [ { "name": "orders", "type": "table", "object": "orders" } ],
+      "joins": [ { "left": "orders", "right": "people", "conditions": [ { "leftField": "a", "rightField": "b" } ] } ] } ]})"),
+   "Sales.qbi: dataSources[0].joins[0].right: no node named 'people'"},
+  {"unknown compare operator", Changed(R"({"dataSources": [ { "name": "Orders", "connection": "Db",
+      "nodes": [ { "name": "orders", "type": "table", "object": "orders" }, { "name": "c", "type": "view", "object": "c" } ],
+      "joins": [ { "left": "orders", "right": "c", "conditions": [ { "leftField": "a", "operator": "; DROP", "rightField": "b" } ] } ] } ]})"),
+   "Sales.qbi: dataSources[0].joins[0].conditions[0].operator: unknown compare operator '; DROP'"},
+  {"column of a joined source without its node", Changed(JoinedSource),
+   "Sales.qbi: charts[0].dimensions[0].field: no field named 'segment' in data source 'Orders' (the columns of its nodes are named node.column)"},
+  {"shelf the type lacks", Changed(R"({"charts": [ { "name": "Bar", "type": "pie", "dataSource": "Orders",
+      "dimensions": [ { "shelf": "series", "field": "region" } ] } ]})"),
+   "Sales.qbi: charts[0].dimensions[0].shelf: 'pie' charts have no 'series' shelf"},
+  {"shelf of the other kind", Changed(R"({"charts": [ { "name": "Bar", "type": "pie", "dataSource": "Orders",
+      "measures": [ { "shelf": "category", "field": "region" } ] } ]})"),
+   "Sales.qbi: charts[0].measures[0].shelf: 'category' is a shelf of dimensions"},
+  {"full shelf", Changed(R"({"charts": [ { "name": "Bar", "type": "pie", "dataSource": "Orders",
+      "dimensions": [ { "shelf": "category", "field": "region" }, { "shelf": "category", "field": "country" } ] } ]})"),
+   "Sales.qbi: charts[0].dimensions[1]: the 'category' shelf of 'pie' charts takes at most 1 field"},
+  {"date part on a measure", Changed(R"({"charts": [ { "name": "Bar", "type": "line", "dataSource": "Orders",
+      "measures": [ { "shelf": "value", "field": "order_date", "aggregation": "month" } ] } ]})"),
+   "Sales.qbi: charts[0].measures[0].aggregation: 'month' is not an aggregation of measures"},
+  {"unknown aggregation", Changed(R"({"charts": [ { "name": "Bar", "type": "line", "dataSource": "Orders",
+      "measures": [ { "shelf": "value", "field": "amount", "aggregation": "none2" } ] } ]})"),
+   "Sales.qbi: charts[0].measures[0].aggregation: unknown aggregation 'none2'"},
+  {"zero bin size", Changed(R"({"charts": [ { "name": "Bar", "type": "verticalBar", "dataSource": "Orders",
+      "dimensions": [ { "shelf": "category", "field": "amount", "range": { "binSize": 0 } } ] } ]})"),
+   "Sales.qbi: charts[0].dimensions[0].range.binSize: must be greater than 0"},
+  {"sort by an unknown field", Changed(R"({"charts": [ { "name": "Bar", "type": "pie", "dataSource": "Orders", "sorts": [ { "field": "Total" } ] } ]})"),
+   "Sales.qbi: charts[0].sorts[0].field: no field named 'Total' in this chart"},
+  {"having filter on a dimension", Changed(R"({"charts": [ { "name": "Bar", "type": "pie", "dataSource": "Orders",
+      "dimensions": [ { "shelf": "category", "field": "region" } ],
+      "havingFilters": [ { "field": "region", "criteria": "equal", "value": "x" } ] } ]})"),
+   "Sales.qbi: charts[0].havingFilters[0].field: no measure named 'region' in this chart"},
+  {"dangling parameter", Changed(R"({"charts": [ { "name": "Bar", "type": "pie", "dataSource": "Orders",
+      "filters": [ { "field": "country", "criteria": "equal", "parameter": "Country" } ] } ]})"),
+   "Sales.qbi: charts[0].filters[0].parameter: no parameter named 'Country'"},
+  {"between with one value", Changed(R"({"charts": [ { "name": "Bar", "type": "pie", "dataSource": "Orders",
+      "filters": [ { "field": "amount", "criteria": "between", "values": [ 1 ] } ] } ]})"),
+   "Sales.qbi: charts[0].filters[0].values: 'between' takes 2 values"},
+  {"filter value of no scalar type", Changed(R"({"charts": [ { "name": "Bar", "type": "pie", "dataSource": "Orders",
+      "filters": [ { "field": "amount", "criteria": "equal", "value": [ 1 ] } ] } ]})"),
+   "Sales.qbi: charts[0].filters[0].value: expected a string, a number or true or false"},
+  {"parameter value off its list", Changed(R"({"parameters": [ { "name": "Region", "dataType": "string", "value": "Mars", "allowedValues": "list", "list": [ "Europe" ] } ]})"),
+   "Sales.qbi: parameters[0].value: not one of the values of the list"},
+  {"parameter date not a date", Changed(R"({"parameters": [ { "name": "Since", "dataType": "date", "value": "2025-02-30" } ], "charts": null, "dashboards": null})"),
+   "Sales.qbi: parameters[0].value: not a valid date in ISO 8601 form: '2025-02-30'"},
+  {"time without its offset", Changed(R"({"dataSources": [ { "name": "Orders", "connection": "Db", "createTime": "2026-01-05T09:00:00", "nodes": [] } ]})"),
+   "Sales.qbi: dataSources[0].createTime: expected a date and time with its offset, as 2026-01-31T12:00:00Z"},
+  {"dashboard without pages", Changed(R"({"dashboards": [ { "name": "Board", "pages": [] } ]})"),
+   "Sales.qbi: dashboards[0].pages: must hold at least one page"},
+  {"negative size", Changed(R"({"dashboards": [ { "name": "Board", "pages": [ { "width": 800, "height": 600,
+      "items": [ { "kind": "text", "x": 0, "y": 0, "width": -5, "height": 30, "text": "Hello" } ] } ] } ]})"),
+   "Sales.qbi: dashboards[0].pages[0].items[0].width: must be at least 1"},
+  {"negative position", Changed(R"({"dashboards": [ { "name": "Board", "pages": [ { "width": 800, "height": 600,
+      "items": [ { "kind": "text", "x": -1, "y": 0, "width": 5, "height": 30, "text": "Hello" } ] } ] } ]})"),
+   "Sales.qbi: dashboards[0].pages[0].items[0].x: must not be negative"},
+  {"item beyond its page", Changed(R"({"dashboards": [ { "name": "Board", "pages": [ { "width": 800, "height": 600,
+      "items": [ { "kind": "chart", "x": 500, "y": 0, "width": 400, "height": 300, "chart": "Bar" } ] } ] } ]})"),
+   "Sales.qbi: dashboards[0].pages[0].items[0]: the item reaches beyond its page of 800 × 600"},
+  {"dangling chart on a dashboard", Changed(R"({"dashboards": [ { "name": "Board", "pages": [ { "width": 800, "height": 600,
+      "items": [ { "kind": "chart", "x": 0, "y": 0, "width": 400, "height": 300, "chart": "Pie" } ] } ] } ]})"),
+   "Sales.qbi: dashboards[0].pages[0].items[0].chart: no chart named 'Pie'"},
+  {"member of another item kind", Changed(R"({"dashboards": [ { "name": "Board", "pages": [ { "width": 800, "height": 600,
+      "items": [ { "kind": "text", "x": 0, "y": 0, "width": 400, "height": 300, "chart": "Bar" } ] } ] } ]})"),
+   "Sales.qbi: dashboards[0].pages[0].items[0].chart: unknown member"},
+};
+
+TEST(EngineWorkspaceFile, BrokenDocumentsAreRefusedWithTheirFirstFault)
+{
+  for (const TBrokenCase& broken : BrokenCases) {
+    SCOPED_TRACE(broken.What);
+    const TWorkspaceReadResult result = ReadWorkspaceDocument(broken.Contents, DocumentPath);
+    EXPECT_FALSE(result.Document);
+    EXPECT_EQ(result.Error.toStdString(), broken.Error);
+  }
+}
+
+TEST(EngineWorkspaceFile, AFileThatCannotBeReadSaysSo)
+{
+  const TWorkspaceReadResult result = ReadWorkspaceFile(u"/nonexistent/folder/Gone.qcharts"_s);
+  EXPECT_FALSE(result.Document);
+  EXPECT_EQ(result.Error, u"Gone.qcharts: cannot be read (No such file or directory)"_s);
+}
+
+} // namespace
