@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -342,7 +343,7 @@ QString ScalarText(const QJsonValue& value, const QString& place)
 {
   const QVariant scalar = Scalar(value, place);
   if (scalar.typeId() == QMetaType::Double)
-    return QString::number(scalar.toDouble(), 'g', 17);
+    return QString::number(scalar.toDouble(), 'g', QLocale::FloatingPointShortest);
   return scalar.toString();
 }
 
@@ -452,6 +453,8 @@ private:
         Fail(place, u"expected a number"_s);
       if (IsIntegerType(type) && std::floor(value.toDouble()) != value.toDouble())
         Fail(place, u"expected an integer"_s);
+      if ((type == TChartsFieldType::UInt || type == TChartsFieldType::UInt64) && value.toDouble() < 0)
+        Fail(place, u"must not be negative"_s);
       return value.toDouble();
     }
     if (!value.isString())
@@ -509,6 +512,8 @@ private:
       Fail(item.At("list"_L1), u"only parameters whose allowed values are a list have one"_s);
     }
     if (parameter.AllowedValueType == TAllowedValueType::Range) {
+      if (type == TChartsFieldType::String)
+        Fail(item.At("allowedValues"_L1), u"a range needs a number, date or time type"_s);
       parameter.Minimum = ParameterValue(item.Value("minimum"_L1, TNeed::Required), item.At("minimum"_L1), type);
       parameter.Maximum = ParameterValue(item.Value("maximum"_L1, TNeed::Required), item.At("maximum"_L1), type);
       if (OrderKey(parameter.Minimum, type) > OrderKey(parameter.Maximum, type))

@@ -72,7 +72,10 @@ TEST(EngineWorkspaceFile, TheSampleWorkspaceReadsWhole)
   EXPECT_EQ(joined.Joins[0].Right, u"customers"_s);
   EXPECT_EQ(joined.Joins[0].Type, TJoinType::Inner);
   EXPECT_EQ(Named(document.DataSources, u"Product Sales"_s).Nodes[0].Type, TJoinTreeNodeType::Query);
-  EXPECT_EQ(Named(document.DataSources, u"Orders"_s).CustomFields.at(0).Kind, TCustomFieldKind::Mapped);
+  const TCustomField& orderSize = Named(document.DataSources, u"Orders"_s).CustomFields.at(0);
+  EXPECT_EQ(orderSize.Kind, TCustomFieldKind::Mapped);
+  EXPECT_EQ(orderSize.Rules.at(1).SourceValues, (std::vector{u"5"_s, u"15"_s}));
+  EXPECT_EQ(orderSize.DefaultValue, u"Large"_s);
 
   const TChart& bar = Named(document.Charts, u"Amount by Region"_s);
   EXPECT_EQ(bar.Dimensions.at(0).Field, u"region"_s);
@@ -269,6 +272,22 @@ const TBrokenCase BrokenCases[] = {
    "Sales.qbi: parameters[0].value: not one of the values of the list"},
   {"parameter date not a date", Changed(R"({"parameters": [ { "name": "Since", "dataType": "date", "value": "2025-02-30" } ], "charts": null, "dashboards": null})"),
    "Sales.qbi: parameters[0].value: not a valid date in ISO 8601 form: '2025-02-30'"},
+  {"range of texts", Changed(R"({"parameters": [ { "name": "Region", "dataType": "string", "allowedValues": "range", "minimum": "a", "maximum": "b" } ]})"),
+   "Sales.qbi: parameters[0].allowedValues: a range needs a number, date or time type"},
+  {"negative unsigned parameter", Changed(R"({"parameters": [ { "name": "Count", "dataType": "uInt", "value": -1 } ]})"),
+   "Sales.qbi: parameters[0].value: must not be negative"},
+  {"sample without its size", Changed(R"({"dataSources": [ { "name": "Orders", "connection": "Db", "sampling": { "mode": "first" },
+      "nodes": [ { "name": "orders", "type": "table", "object": "orders" } ] } ]})"),
+   "Sales.qbi: dataSources[0].sampling.size: required member is missing"},
+  {"node joined twice", Changed(R"({"dataSources": [ { "name": "Orders", "connection": "Db",
+      "nodes": [ { "name": "a", "type": "table", "object": "a" }, { "name": "b", "type": "table", "object": "b" } ],
+      "joins": [ { "left": "a", "right": "b", "conditions": [ { "leftField": "x", "rightField": "y" } ] },
+                 { "left": "a", "right": "b", "conditions": [ { "leftField": "x", "rightField": "y" } ] } ] } ]})"),
+   "Sales.qbi: dataSources[0].joins[1].right: the node 'b' is already joined"},
+  {"sorted field with two orders", Changed(R"({"dataSources": [ { "name": "Orders", "connection": "Db",
+      "nodes": [ { "name": "orders", "type": "table", "object": "orders" } ],
+      "customFields": [ { "name": "Size", "kind": "sorted", "source": "size", "sortedValues": [ "S", "M" ], "sortByField": "rank" } ] } ]})"),
+   "Sales.qbi: dataSources[0].customFields[0]: a sorted field takes either sortedValues or sortByField"},
   {"time without its offset", Changed(R"({"dataSources": [ { "name": "Orders", "connection": "Db", "createTime": "2026-01-05T09:00:00", "nodes": [] } ]})"),
    "Sales.qbi: dataSources[0].createTime: expected a date and time with its offset, as 2026-01-31T12:00:00Z"},
   {"dashboard without pages", Changed(R"({"dashboards": [ { "name": "Board", "pages": [] } ]})"),
