@@ -1,0 +1,128 @@
+// A database connection of the engine and the executor thread that owns it.
+//
+// Qt SQL connections may only be used on the thread that opened them, so each connection lives
+// on one executor thread of its own: opening, every query and closing run there, and callers
+// post work and wait for its result. Who owns what:
+// - TConnectionExecutor owns its thread and its QSqlDatabase; the database never leaves the
+//   thread. Work receives it by reference and must not keep it, nor any QSqlQuery on it.
+// - The password of the settings is kept in memory only, for as long as the executor lives.
+//
+// Threads: every member may be called from any thread except from inside work running on the
+// same executor (waiting there would wait for itself; Post from inside work is fine). The
+// destructor cancels what is queued, interrupts what runs, closes the connection and joins the
+// thread.
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace Engine {
+
+enum class TConnectionKind { Sqlite, PostgreSql, MySql };
+
+// The Qt SQL driver name of a kind ("QSQLITE", "QPSQL", "QMYSQL").
+QString ConnectionDriverName(TConnectionKind kind);
+
+struct TConnectionSettings {
+  TConnectionKind Kind = TConnectionKind::Sqlite;
+  // SQLite: the database file.
+  QString DatabasePath;
+  // PostgreSQL, MySQL/MariaDB.
+  QString Host;
+  int Port = 0;
+  QString Database;
+  QString User;
+  QString Password;
+};
+
+// The text of a job taken off the queue by a cancel before it started.
+QString CancelledText();
+
+class TConnectionExecutor;
+
+// One piece of work posted to an executor. Wait blocks until the work has run (or was
+// cancelled before it started); the result is the work's error text, empty on success.
+class TExecutorJob {
+public:
+  // Waits up to timeoutMs (negative: without limit); true once the job has finished.
+  bool Wait(int timeoutMs = -1) const;
+  bool Finished() const;
+  // The work's error text; empty when it succeeded or has not finished.
+  QString Error() const;
+  // Takes the job off the queue when it has not started; interrupts its statement when it runs.
+  void Cancel();
+
+private:
+  friend class TConnectionExecutor;
+  struct TState;
+  std::shared_ptr<TState> FState;
+};
+
+class TConnectionExecutor {
+public:
+  // The work of a job: runs on the executor thread with the open database; returns an error
+  // text, empty on success.
+  using TWork = std::function<QString(QSqlDatabase& database)>;
+
+  TConnectionExecutor();
+  ~TConnectionExecutor();
+  TConnectionExecutor(const TConnectionExecutor&) = delete;
+  TConnectionExecutor& operator=(const TConnectionExecutor&) = delete;
+
+  // Opens the connection on the executor thread (closing one already open) and waits; empty on
+  // success, else the driver's error text.
+  QString Open(const TConnectionSettings& settings);
+  // Closes the connection on the executor thread and waits; queued work still runs after it and
+  // meets a closed database.
+  void Close();
+  bool IsOpen() const;
+  TConnectionKind Kind() const;
+
+  // Queues work for the executor thread. Work posted to an executor without an open connection
+  // receives a closed database and should answer its own error.
+  TExecutorJob Post(TWork work);
+  // Posts and waits for the result without limit.
+  QString Run(TWork work);
+  // Whether the calling thread is this executor's thread.
+  bool IsExecutorThread() const;
+  // Whether a running statement can be interrupted on this connection (SQLite and PostgreSQL
+  // when their client library is reachable); otherwise a cancel only drops queued work.
+  bool CanInterrupt() const;
+
+private:
+  struct TQueued {
+    TWork Work;
+    std::shared_ptr<TExecutorJob::TState> State;
+  };
+  struct TNative;
+
+  void ThreadMain();
+  void Interrupt(const TExecutorJob::TState* running);
+  void Cancel(const std::shared_ptr<TExecutorJob::TState>& state);
+  QString OpenHere(const TConnectionSettings& settings);
+  void CloseHere();
+
+  const QString FConnectionName;
+  mutable std::mutex FLock;
+  std::condition_variable FWake;
+  std::deque<TQueued> FQueue;
+  bool FStopping = false;
+  // Guarded by FLock: the job running now, and the native handles a cancel uses.
+  const TExecutorJob::TState* FRunning = nullptr;
+  std::unique_ptr<TNative> FNative;
+  TConnectionKind FKind = TConnectionKind::Sqlite;
+  bool FOpen = false;
+  // Touched on the executor thread only.
+  QSqlDatabase FDatabase;
+  std::thread FThread;
+};
+
+} // namespace Engine
