@@ -167,5 +167,9 @@ TExecutorJob ComputeChartDataJob(TConnectionExecutor& executor, const TChartQuer
 
 // A name quoted for the kind: "name" or `name`, the quote character doubled inside.
 QString QuoteIdentifier(const QString& name, TConnectionKind kind);
+// The source as the item of a FROM clause, named "src": a quoted table or the query in brackets.
+QString SourceClause(const TChartSource& source, TConnectionKind kind);
+// Whether the source names a table or holds a query (a query of blanks and ";" holds none).
+bool SourceIsEmpty(const TChartSource& source);
 
 } // namespace Engine

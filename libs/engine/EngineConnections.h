@@ -3,8 +3,8 @@
 // Qt SQL connections may only be used on the thread that opened them, so each connection lives
 // on one executor thread of its own: opening, every query and closing run there, and callers
 // post work and wait for its result. Who owns what:
-// - TConnectionExecutor owns its thread and its QSqlDatabase; the database never leaves the
-//   thread. Work receives it by reference and must not keep it, nor any QSqlQuery on it.
+// - TConnectionExecutor owns its thread, and the thread owns the QSqlDatabase, which never
+//   leaves it. Work receives it by reference and must not keep it, nor any QSqlQuery on it.
 // - The password of the settings is kept in memory only, for as long as the executor lives.
 //
 // Threads: every member may be called from any thread except from inside work running on the
@@ -16,6 +16,7 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -93,11 +94,13 @@ public:
   QString Run(TWork work);
   // Whether the calling thread is this executor's thread.
   bool IsExecutorThread() const;
-  // Whether a running statement can be interrupted on this connection (SQLite and PostgreSQL
-  // when their client library is reachable); otherwise a cancel only drops queued work.
+  // Whether a running statement can be stopped on this connection (SQLite and PostgreSQL when
+  // the driver's client library is reachable); otherwise, as on MySQL/MariaDB, a cancel only
+  // takes queued work off the queue and a running statement runs to its end.
   bool CanInterrupt() const;
 
 private:
+  friend class TExecutorJob;
   struct TQueued {
     TWork Work;
     std::shared_ptr<TExecutorJob::TState> State;
@@ -105,10 +108,9 @@ private:
   struct TNative;
 
   void ThreadMain();
-  void Interrupt(const TExecutorJob::TState* running);
   void Cancel(const std::shared_ptr<TExecutorJob::TState>& state);
-  QString OpenHere(const TConnectionSettings& settings);
-  void CloseHere();
+  QString OpenHere(QSqlDatabase& database, const TConnectionSettings& settings);
+  void CloseHere(QSqlDatabase& database);
 
   const QString FConnectionName;
   mutable std::mutex FLock;
@@ -117,11 +119,11 @@ private:
   bool FStopping = false;
   // Guarded by FLock: the job running now, and the native handles a cancel uses.
   const TExecutorJob::TState* FRunning = nullptr;
+  // Set by a cancel of the running job; read by the statement's progress checks.
+  std::atomic<bool> FCancelRunning{false};
   std::unique_ptr<TNative> FNative;
   TConnectionKind FKind = TConnectionKind::Sqlite;
   bool FOpen = false;
-  // Touched on the executor thread only.
-  QSqlDatabase FDatabase;
   std::thread FThread;
 };
 
