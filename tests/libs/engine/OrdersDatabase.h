@@ -4,6 +4,8 @@
 
 #include "EngineConnections.h"
 
+#include "support/QtPrinters.h"
+
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
