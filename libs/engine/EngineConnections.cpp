@@ -58,6 +58,13 @@ QString ConnectionDriverName(TConnectionKind kind)
   return {};
 }
 
+TConnectionSettings SqliteConnection(const QString& path)
+{
+  TConnectionSettings settings;
+  settings.DatabasePath = path;
+  return settings;
+}
+
 QString CancelledText()
 {
   return u"The query was cancelled."_s;

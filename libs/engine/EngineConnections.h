@@ -44,6 +44,9 @@ struct TConnectionSettings {
   QString Password;
 };
 
+// The settings of an SQLite database file.
+TConnectionSettings SqliteConnection(const QString& path);
+
 // The text of a job taken off the queue by a cancel before it started.
 QString CancelledText();
 

@@ -125,7 +125,7 @@ TEST_F(EngineConnectionsTest, OpeningWhatCannotBeOpenedAnswersTheDriversError)
 {
   Engine::TConnectionExecutor executor;
   const QString error =
-      executor.Open({Engine::TConnectionKind::Sqlite, FFolder.filePath(QStringLiteral("no/such/folder/x.sqlite"))});
+      executor.Open(Engine::SqliteConnection(FFolder.filePath(QStringLiteral("no/such/folder/x.sqlite"))));
   EXPECT_FALSE(error.isEmpty());
   EXPECT_FALSE(executor.IsOpen());
   // Work still runs, and meets a closed database.
@@ -176,7 +176,7 @@ TEST_F(EngineConnectionsTest, DestroyingTheExecutorInterruptsItsStatementAndDrop
   TSignal started;
   {
     Engine::TConnectionExecutor executor;
-    ASSERT_EQ(executor.Open({Engine::TConnectionKind::Sqlite, FPath}), QString());
+    ASSERT_EQ(executor.Open(Engine::SqliteConnection(FPath)), QString());
     running = executor.Post([&](QSqlDatabase& database) {
       started.Raise();
       return RunSql(database, EndlessSql);
@@ -199,7 +199,7 @@ TEST_F(EngineConnectionsTest, CloseEndsTheConnectionOnItsThreadAndOpenMakesANewO
   Executor.Close();
   EXPECT_FALSE(Executor.IsOpen());
   EXPECT_FALSE(Executor.CanInterrupt());
-  ASSERT_EQ(Executor.Open({Engine::TConnectionKind::Sqlite, FPath}), QString());
+  ASSERT_EQ(Executor.Open(Engine::SqliteConnection(FPath)), QString());
   EXPECT_TRUE(Executor.IsOpen());
   EXPECT_EQ(Executor.Run([](QSqlDatabase& database) {
     return RunSql(database, QStringLiteral("SELECT COUNT(*) FROM orders"));

@@ -42,7 +42,7 @@ protected:
     Exec("INSERT INTO orders (region, product, order_date, quantity, amount) VALUES (NULL, 'Tea', "
          "'2024-06-01 08:00:00', 1, NULL)");
     ASSERT_TRUE(Direct().commit());
-    ASSERT_TRUE(Executor.Open({Engine::TConnectionKind::Sqlite, FPath}).isEmpty());
+    ASSERT_TRUE(Executor.Open(Engine::SqliteConnection(FPath)).isEmpty());
   }
 
   void TearDown() override
