@@ -29,7 +29,7 @@ void* LoadedSymbol(const char* library, const char* symbol)
   return found;
 }
 
-// The pointer a driver handle carries ("sqlite3*", "PGconn*"); nil for another type.
+// The pointer a driver handle carries ("sqlite3*", "pg_conn*"); nil for another type.
 void* DriverPointer(const QVariant& handle, const char* typeName)
 {
   if (!handle.isValid() || qstrcmp(handle.typeName(), typeName) != 0)
@@ -190,15 +190,19 @@ TConnectionExecutor::~TConnectionExecutor()
 {
   std::deque<TQueued> dropped;
   {
-    std::lock_guard guard(FLock);
+    std::unique_lock guard(FLock);
     FStopping = true;
     dropped.swap(FQueue);
-    if (FRunning) {
+    FWake.notify_all();
+    // A server's cancel can be lost when it arrives before the statement starts, so it is
+    // repeated until the running job is over; where nothing can interrupt, the statement ends
+    // on its own.
+    while (FRunning) {
       FCancelRunning = true;
       if (FNative)
         FNative->Interrupt();
+      FIdle.wait_for(guard, std::chrono::milliseconds(100), [this] { return FRunning == nullptr; });
     }
-    FWake.notify_all();
   }
   for (TQueued& queued : dropped) {
     {
@@ -317,6 +321,7 @@ void TConnectionExecutor::ThreadMain()
     {
       std::lock_guard guard(FLock);
       FRunning = nullptr;
+      FIdle.notify_all();
     }
     {
       // An interrupted statement fails with the driver's own words; the caller asked for it.
@@ -368,7 +373,10 @@ QString TConnectionExecutor::OpenHere(QSqlDatabase& database, const TConnectionS
     auto getCancel = reinterpret_cast<TPqGetCancel>(LoadedSymbol("libpq.so.5", "PQgetCancel"));
     native->PqCancel = reinterpret_cast<TNative::TPqCancel>(LoadedSymbol("libpq.so.5", "PQcancel"));
     native->PqFreeCancel = reinterpret_cast<TNative::TPqFreeCancel>(LoadedSymbol("libpq.so.5", "PQfreeCancel"));
-    void* connection = DriverPointer(handle, "PGconn*");
+    // The driver names the handle by the struct behind libpq's typedef.
+    void* connection = DriverPointer(handle, "pg_conn*");
+    if (!connection)
+      connection = DriverPointer(handle, "PGconn*");
     if (getCancel && connection && native->PqFreeCancel)
       native->PgCancel = getCancel(connection);
   }

@@ -61,7 +61,10 @@ public:
   bool Finished() const;
   // The work's error text; empty when it succeeded or has not finished.
   QString Error() const;
-  // Takes the job off the queue when it has not started; interrupts its statement when it runs.
+  // Takes the job off the queue when it has not started; stops its statement when it runs and
+  // the connection can interrupt (CanInterrupt). On SQLite the job's later statements stop too.
+  // On PostgreSQL the server is asked to end the statement it runs now: a request that arrives
+  // before the statement has started is lost, so a caller that still waits may cancel again.
   void Cancel();
 
 private:
@@ -118,6 +121,8 @@ private:
   const QString FConnectionName;
   mutable std::mutex FLock;
   std::condition_variable FWake;
+  // Signalled when the running job is over.
+  std::condition_variable FIdle;
   std::deque<TQueued> FQueue;
   bool FStopping = false;
   // Guarded by FLock: the job running now, and the native handles a cancel uses.
