@@ -213,8 +213,10 @@ QString DimensionExpression(const TChartDimension& dimension, TStatementWriter& 
       writer.Fail(u"The field \"%1\" cannot be grouped both by date and by ranges."_s.arg(dimension.Field));
       return {};
     }
+    // "* 1.0" makes the division one of decimals: PostgreSQL would type the placeholder after an
+    // integer column and refuse a width of 2.5.
     const QString size = writer.Placeholder(dimension.BinSize);
-    return u"(FLOOR(%1 / %2) * %3)"_s.arg(x, size, writer.Placeholder(dimension.BinSize));
+    return u"(FLOOR(%1 * 1.0 / %2) * %3)"_s.arg(x, size, writer.Placeholder(dimension.BinSize));
   }
   if (dimension.DatePart == ChartsAggregateTypeNone)
     return x;

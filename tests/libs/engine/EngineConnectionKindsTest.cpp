@@ -183,6 +183,31 @@ TEST_P(EngineConnectionKindsTest, AFilterValueHoldingSqlIsBoundNotRun)
   EXPECT_EQ(Exec(QStringLiteral("SELECT COUNT(*) FROM %1").arg(Table(QStringLiteral("ord\"e`rs")))).value(0).value(0).toInt(), 20);
 }
 
+TEST_P(EngineConnectionKindsTest, RangesTextFiltersAndGroupFiltersAgreeWithTheirSql)
+{
+  Engine::TChartQuery query;
+  query.Source = Source();
+  Engine::TChartDimension bins{QStringLiteral("quantity")};
+  bins.BinSize = 2.5;
+  query.Dimensions.append(bins);
+  query.Measures.append({QStringLiteral("amount"), Engine::ChartsAggregateTypeSum});
+  query.Filters.append({QStringLiteral("re\"gi`on"), Engine::TChartFilterOperator::Contains, {QStringLiteral("'Bri")}});
+  query.Filters.append({QStringLiteral("quantity"), Engine::TChartFilterOperator::Between, {1, 4}});
+  query.HavingFilters.append({0, Engine::TChartFilterOperator::GreaterOrEqual, {2}});
+  const Engine::TChartData data = Engine::ComputeChartData(Executor, query);
+  ASSERT_EQ(data.Error, QString());
+  const auto expected = Exec(QStringLiteral("SELECT FLOOR(%2 / 2.5) * 2.5, SUM(%1) FROM %3 WHERE %4 = 'O''Brien''s' AND %2 "
+                                            "BETWEEN 1 AND 4 GROUP BY 1 HAVING SUM(%1) >= 2 ORDER BY 1")
+                                 .arg(Quote(QStringLiteral("amount")), Quote(QStringLiteral("quantity")),
+                                      Table(QStringLiteral("ord\"e`rs")), Quote(QStringLiteral("re\"gi`on"))));
+  ASSERT_FALSE(expected.isEmpty());
+  ASSERT_EQ(data.Rows.size(), expected.size());
+  for (qsizetype r = 0; r < expected.size(); ++r) {
+    EXPECT_DOUBLE_EQ(data.Rows.at(r).at(0).toDouble(), expected.at(r).at(0).toDouble());
+    EXPECT_DOUBLE_EQ(data.Rows.at(r).at(1).toDouble(), expected.at(r).at(1).toDouble());
+  }
+}
+
 TEST_P(EngineConnectionKindsTest, DateGroupingsAgreeAcrossKinds)
 {
   const std::pair<Engine::TCMChartsAggregateType, const char*> cases[] = {
