@@ -459,9 +459,16 @@ TChartScene BuildChartScene(int32_t chartType, const QString& title, const TChar
     return scene;
   }
   const bool needsMeasure = chartType != ChartsChartTable;
-  if (data.Rows.isEmpty() || (needsMeasure && data.MeasureNames.isEmpty())) {
+  const auto columns = data.DimensionNames.size() + data.MeasureNames.size();
+  if (data.Rows.isEmpty() || columns == 0 || (needsMeasure && data.MeasureNames.isEmpty())) {
     scene.Message = u"No data."_s;
     return scene;
+  }
+  for (const QVariantList& row : data.Rows) {
+    if (row.size() != columns) {
+      scene.Message = u"The chart's data does not match its fields."_s;
+      return scene;
+    }
   }
   scene.Drawable = true;
   switch (chartType) {

@@ -259,8 +259,12 @@ TEST(EngineChartScene, WhatCannotBeDrawnSaysWhyAndHasNoMarks)
     TChartData Data;
     QString Message;
   };
+  TChartData ragged = TwoByTwo();
+  ragged.Rows.last().removeLast();
   const TCase cases[] = {
       {Engine::ChartsChartVerticalBar, failed, QStringLiteral("no such table: orders")},
+      {Engine::ChartsChartLine, ragged, QStringLiteral("The chart's data does not match its fields.")},
+      {Engine::ChartsChartTable, TChartData{{}, {}, {{1}}, {}}, QStringLiteral("No data.")},
       {Engine::ChartsChartPie, empty, QStringLiteral("No data.")},
       {Engine::ChartsChartGauge, TwoByTwo(), QStringLiteral("This chart type is not available in this build.")},
   };
