@@ -270,6 +270,28 @@ QString MeasureExpression(const TChartMeasure& measure, TStatementWriter& writer
   }
 }
 
+// The aggregate as the measure's value operation shows it. Window functions run after the
+// grouping, over the groups in the order of the dimensions (written out again: a window cannot
+// order by output position).
+QString WithValueOperation(const QString& aggregate, const TChartMeasure& measure, const TChartQuery& query,
+                           TStatementWriter& writer)
+{
+  if (measure.ValueOperation == ChartsValueOperationNone)
+    return aggregate;
+  if (measure.ValueOperation != ChartsValueOperationSubtract &&
+      measure.ValueOperation != ChartsValueOperationCumulative) {
+    writer.Fail(u"The value operation %1 is not available."_s.arg(measure.ValueOperation));
+    return {};
+  }
+  QStringList order;
+  for (const TChartDimension& dimension : query.Dimensions)
+    order.append(DimensionExpression(dimension, writer));
+  const QString window = order.isEmpty() ? u"OVER ()"_s : u"OVER (ORDER BY "_s + order.join(u", "_s) + u')';
+  if (measure.ValueOperation == ChartsValueOperationCumulative)
+    return u"SUM(%1) %2"_s.arg(aggregate, window);
+  return u"(%1 - LAG(%1) %2)"_s.arg(aggregate, window);
+}
+
 // The number of values each operator takes; -1 for one or more.
 int OperatorArity(TChartFilterOperator op)
 {
@@ -406,7 +428,8 @@ TChartStatement BuildChartStatement(const TChartQuery& query, TConnectionKind ki
   QStringList aggregates;
   for (int i = 0; i < query.Measures.size(); ++i) {
     aggregates.append(MeasureExpression(query.Measures.at(i), writer));
-    columns.append(aggregates.last() + u" AS "_s + QuoteIdentifier(u"m%1"_s.arg(i), kind));
+    columns.append(WithValueOperation(aggregates.last(), query.Measures.at(i), query, writer) + u" AS "_s +
+                   QuoteIdentifier(u"m%1"_s.arg(i), kind));
   }
   QString sql = u"SELECT "_s + columns.join(u", "_s) + u" FROM "_s + SourceClause(query.Source, kind);
 

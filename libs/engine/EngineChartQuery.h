@@ -59,6 +59,16 @@ enum TCMChartsAggregateType : int32_t {
   ChartsAggregateTypeExtractSecond = 27,
 };
 
+// What a measure shows of its aggregate along the groups, in the order of the dimensions:
+// the aggregate itself, its change from the group before (none for the first), or its running
+// total. SubtractAndCumulative is refused: this engine gives it no meaning.
+enum TCMChartsValueOperation : int32_t {
+  ChartsValueOperationNone = 0,
+  ChartsValueOperationSubtract = 1,
+  ChartsValueOperationCumulative = 2,
+  ChartsValueOperationSubtractAndCumulative = 3,
+};
+
 enum TCMTableColumnSortType : int32_t { cstDefault = 0, cstAscending = 1, cstDescending = 2 };
 
 // Where the rows of a chart come from: a table (optionally in a schema) or an SQL query.
@@ -84,6 +94,7 @@ struct TChartDimension {
 struct TChartMeasure {
   QString Field;
   TCMChartsAggregateType Aggregate = ChartsAggregateTypeSum;
+  TCMChartsValueOperation ValueOperation = ChartsValueOperationNone;
 };
 
 // The criteria of a filter: the engine's own codes.
@@ -112,7 +123,8 @@ struct TChartFilter {
   QVariantList Values;
 };
 
-// A filter on the groups (after aggregation) by one of the request's measures.
+// A filter on the groups (after aggregation) by one of the request's measures: by its
+// aggregate, before any value operation.
 struct TChartHavingFilter {
   int32_t Measure = 0;
   TChartFilterOperator Operator = TChartFilterOperator::Greater;

@@ -236,6 +236,31 @@ TEST_F(EngineChartQueryTest, HavingFiltersKeepTheGroupsWhoseAggregateMatches)
   EXPECT_FALSE(Engine::BuildChartStatement(query, Engine::TConnectionKind::Sqlite).Error.isEmpty());
 }
 
+TEST_F(EngineChartQueryTest, ValueOperationsShowTheChangeOrTheRunningTotalAlongTheGroups)
+{
+  TChartQuery query = OrdersQuery();
+  query.Dimensions.append({QStringLiteral("order_date"), Engine::ChartsAggregateTypeMonth});
+  query.Measures.append({QStringLiteral("amount"), Engine::ChartsAggregateTypeSum});
+  query.Measures.append({QStringLiteral("amount"), Engine::ChartsAggregateTypeSum, Engine::ChartsValueOperationSubtract});
+  query.Measures.append({QStringLiteral("amount"), Engine::ChartsAggregateTypeSum, Engine::ChartsValueOperationCumulative});
+  // Sorted the other way round: the operations still run along the months.
+  query.Sorts.append({Engine::TChartSort::TTarget::Dimension, 0, Engine::cstDescending});
+  const Engine::TChartData data = Compute(query);
+  ASSERT_EQ(data.Rows.size(), 12);
+  double total = 0;
+  for (qsizetype i = data.Rows.size() - 1; i >= 0; --i) {
+    const QVariantList& row = data.Rows.at(i);
+    total += row.at(1).toDouble();
+    EXPECT_DOUBLE_EQ(row.at(3).toDouble(), total);
+    if (i == data.Rows.size() - 1)
+      EXPECT_TRUE(row.at(2).isNull());
+    else
+      EXPECT_DOUBLE_EQ(row.at(2).toDouble(), row.at(1).toDouble() - data.Rows.at(i + 1).at(1).toDouble());
+  }
+  query.Measures.last().ValueOperation = Engine::ChartsValueOperationSubtractAndCumulative;
+  EXPECT_FALSE(Engine::BuildChartStatement(query, Engine::TConnectionKind::Sqlite).Error.isEmpty());
+}
+
 TEST_F(EngineChartQueryTest, DateGroupingsNameTheirPeriodOrTakeOutTheirPart)
 {
   struct TCase {

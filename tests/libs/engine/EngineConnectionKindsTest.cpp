@@ -82,7 +82,7 @@ protected:
                                               Quote(FSchema)));
     const QString real = kind == TConnectionKind::PostgreSql ? QStringLiteral("DOUBLE PRECISION") : QStringLiteral("DOUBLE");
     Exec(QStringLiteral("CREATE TABLE %1 (%2 VARCHAR(40), %3 %4, %5 INTEGER)")
-             .arg(Table(QStringLiteral("ord\"e`rs")), Quote(QStringLiteral("re\"gi`on")), Quote(QStringLiteral("amount")),
+             .arg(Table(QStringLiteral("ord\"e`rs")), Quote(QStringLiteral("re\"gi`on?%1")), Quote(QStringLiteral("amount")),
                   real, Quote(QStringLiteral("quantity"))));
     const char* regions[] = {"North", "South", "O'Brien's", "East"};
     for (int i = 0; i < 20; ++i)
@@ -143,7 +143,7 @@ Engine::TChartQuery AmountByRegion(const Engine::TChartSource& source)
 {
   Engine::TChartQuery query;
   query.Source = source;
-  query.Dimensions.append({QStringLiteral("re\"gi`on")});
+  query.Dimensions.append({QStringLiteral("re\"gi`on?%1")});
   query.Measures.append({QStringLiteral("amount"), Engine::ChartsAggregateTypeSum});
   return query;
 }
@@ -167,14 +167,28 @@ TEST_P(EngineConnectionKindsTest, ChartDataEqualsTheSameAggregateWrittenByHand)
   const Engine::TChartData data = Engine::ComputeChartData(Executor, query);
   ASSERT_EQ(data.Error, QString());
   ExpectSameRows(data.Rows, Exec(QStringLiteral("SELECT %1, SUM(%2) FROM %3 GROUP BY %1 ORDER BY 2 DESC LIMIT 3")
-                                     .arg(Quote(QStringLiteral("re\"gi`on")), Quote(QStringLiteral("amount")),
+                                     .arg(Quote(QStringLiteral("re\"gi`on?%1")), Quote(QStringLiteral("amount")),
                                           Table(QStringLiteral("ord\"e`rs")))));
+}
+
+TEST_P(EngineConnectionKindsTest, ARunningTotalAddsUpTheGroupsInTheirOrder)
+{
+  Engine::TChartQuery query = AmountByRegion(Source());
+  query.Measures.append({QStringLiteral("amount"), Engine::ChartsAggregateTypeSum, Engine::ChartsValueOperationCumulative});
+  const Engine::TChartData data = Engine::ComputeChartData(Executor, query);
+  ASSERT_EQ(data.Error, QString());
+  ASSERT_EQ(data.Rows.size(), 4);
+  double total = 0;
+  for (const QVariantList& row : data.Rows) {
+    total += row.at(1).toDouble();
+    EXPECT_DOUBLE_EQ(row.at(2).toDouble(), total);
+  }
 }
 
 TEST_P(EngineConnectionKindsTest, AFilterValueHoldingSqlIsBoundNotRun)
 {
   Engine::TChartQuery query = AmountByRegion(Source());
-  query.Filters.append({QStringLiteral("re\"gi`on"), Engine::TChartFilterOperator::In,
+  query.Filters.append({QStringLiteral("re\"gi`on?%1"), Engine::TChartFilterOperator::In,
                         {QStringLiteral("x'); DROP TABLE orders; --"), QStringLiteral("O'Brien's")}});
   const Engine::TChartData data = Engine::ComputeChartData(Executor, query);
   ASSERT_EQ(data.Error, QString());
@@ -191,7 +205,7 @@ TEST_P(EngineConnectionKindsTest, RangesTextFiltersAndGroupFiltersAgreeWithTheir
   bins.BinSize = 2.5;
   query.Dimensions.append(bins);
   query.Measures.append({QStringLiteral("amount"), Engine::ChartsAggregateTypeSum});
-  query.Filters.append({QStringLiteral("re\"gi`on"), Engine::TChartFilterOperator::Contains, {QStringLiteral("'Bri")}});
+  query.Filters.append({QStringLiteral("re\"gi`on?%1"), Engine::TChartFilterOperator::Contains, {QStringLiteral("'Bri")}});
   query.Filters.append({QStringLiteral("quantity"), Engine::TChartFilterOperator::Between, {1, 4}});
   query.HavingFilters.append({0, Engine::TChartFilterOperator::GreaterOrEqual, {2}});
   const Engine::TChartData data = Engine::ComputeChartData(Executor, query);
@@ -199,7 +213,7 @@ TEST_P(EngineConnectionKindsTest, RangesTextFiltersAndGroupFiltersAgreeWithTheir
   const auto expected = Exec(QStringLiteral("SELECT FLOOR(%2 / 2.5) * 2.5, SUM(%1) FROM %3 WHERE %4 = 'O''Brien''s' AND %2 "
                                             "BETWEEN 1 AND 4 GROUP BY 1 HAVING SUM(%1) >= 2 ORDER BY 1")
                                  .arg(Quote(QStringLiteral("amount")), Quote(QStringLiteral("quantity")),
-                                      Table(QStringLiteral("ord\"e`rs")), Quote(QStringLiteral("re\"gi`on"))));
+                                      Table(QStringLiteral("ord\"e`rs")), Quote(QStringLiteral("re\"gi`on?%1"))));
   ASSERT_FALSE(expected.isEmpty());
   ASSERT_EQ(data.Rows.size(), expected.size());
   for (qsizetype r = 0; r < expected.size(); ++r) {
