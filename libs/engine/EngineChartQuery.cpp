@@ -4,6 +4,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace Engine {
@@ -270,26 +272,37 @@ QString MeasureExpression(const TChartMeasure& measure, TStatementWriter& writer
   }
 }
 
-// The aggregate as the measure's value operation shows it. Window functions run after the
-// grouping, over the groups in the order of the dimensions (written out again: a window cannot
-// order by output position).
-QString WithValueOperation(const QString& aggregate, const TChartMeasure& measure, const TChartQuery& query,
-                           TStatementWriter& writer)
+// The statement with value operations: the grouped statement becomes a subquery "g" and each
+// measure with an operation becomes a window over the groups in the order of the dimensions.
+// The window reads the grouped columns by name, so it never repeats an expression (or its
+// placeholders) that the database would then have to match against the grouping.
+QString WithValueOperations(const QString& grouped, const TChartQuery& query, TStatementWriter& writer)
 {
-  if (measure.ValueOperation == ChartsValueOperationNone)
-    return aggregate;
-  if (measure.ValueOperation != ChartsValueOperationSubtract &&
-      measure.ValueOperation != ChartsValueOperationCumulative) {
-    writer.Fail(u"The value operation %1 is not available."_s.arg(measure.ValueOperation));
-    return {};
-  }
+  const TConnectionKind kind = writer.Kind;
   QStringList order;
-  for (const TChartDimension& dimension : query.Dimensions)
-    order.append(DimensionExpression(dimension, writer));
+  QStringList columns;
+  for (int i = 0; i < query.Dimensions.size(); ++i) {
+    order.append(QuoteIdentifier(u"d%1"_s.arg(i), kind));
+    columns.append(order.last());
+  }
   const QString window = order.isEmpty() ? u"OVER ()"_s : u"OVER (ORDER BY "_s + order.join(u", "_s) + u')';
-  if (measure.ValueOperation == ChartsValueOperationCumulative)
-    return u"SUM(%1) %2"_s.arg(aggregate, window);
-  return u"(%1 - LAG(%1) %2)"_s.arg(aggregate, window);
+  for (int i = 0; i < query.Measures.size(); ++i) {
+    const QString measure = QuoteIdentifier(u"m%1"_s.arg(i), kind);
+    switch (query.Measures.at(i).ValueOperation) {
+    case ChartsValueOperationNone:
+      columns.append(measure);
+      break;
+    case ChartsValueOperationSubtract:
+      columns.append(u"(%1 - LAG(%1) %2) AS %1"_s.arg(measure, window));
+      break;
+    case ChartsValueOperationCumulative:
+      columns.append(u"SUM(%1) %2 AS %1"_s.arg(measure, window));
+      break;
+    default:
+      writer.Fail(u"The value operation %1 is not available."_s.arg(query.Measures.at(i).ValueOperation));
+    }
+  }
+  return u"SELECT "_s + columns.join(u", "_s) + u" FROM ("_s + grouped + u") AS "_s + QuoteIdentifier(u"g"_s, kind);
 }
 
 // The number of values each operator takes; -1 for one or more.
@@ -428,8 +441,7 @@ TChartStatement BuildChartStatement(const TChartQuery& query, TConnectionKind ki
   QStringList aggregates;
   for (int i = 0; i < query.Measures.size(); ++i) {
     aggregates.append(MeasureExpression(query.Measures.at(i), writer));
-    columns.append(WithValueOperation(aggregates.last(), query.Measures.at(i), query, writer) + u" AS "_s +
-                   QuoteIdentifier(u"m%1"_s.arg(i), kind));
+    columns.append(aggregates.last() + u" AS "_s + QuoteIdentifier(u"m%1"_s.arg(i), kind));
   }
   QString sql = u"SELECT "_s + columns.join(u", "_s) + u" FROM "_s + SourceClause(query.Source, kind);
 
@@ -454,6 +466,11 @@ TChartStatement BuildChartStatement(const TChartQuery& query, TConnectionKind ki
   }
   if (!having.isEmpty())
     sql += u" HAVING "_s + having.join(u" AND "_s);
+  const bool operated = std::any_of(query.Measures.cbegin(), query.Measures.cend(), [](const TChartMeasure& measure) {
+    return measure.ValueOperation != ChartsValueOperationNone;
+  });
+  if (operated)
+    sql = WithValueOperations(sql, query, writer);
   sql += OrderClause(query, writer);
   if (query.Limit > 0)
     sql += u" LIMIT "_s + writer.Placeholder(QVariant::fromValue<qlonglong>(query.Limit));

@@ -3,7 +3,8 @@
 // The database does the work: a request becomes
 //   SELECT <dimensions>, <aggregates> FROM (<source>) AS "src" WHERE … GROUP BY … HAVING …
 //   ORDER BY … LIMIT ?
-// over the chart's data source as a subquery. Identifiers are quoted for the connection's
+// over the chart's data source as a subquery; measures with a value operation wrap the grouped
+// statement once more and run a window over its groups. Identifiers are quoted for the connection's
 // kind (the quote character doubled inside a name); every value of a filter and the limit are
 // bound through placeholders, never written into the text. The source's SQL text is the
 // workspace author's own query: running it is the point, so it is wrapped, not checked.

@@ -205,6 +205,8 @@ TEST_P(EngineConnectionKindsTest, RangesTextFiltersAndGroupFiltersAgreeWithTheir
   bins.BinSize = 2.5;
   query.Dimensions.append(bins);
   query.Measures.append({QStringLiteral("amount"), Engine::ChartsAggregateTypeSum});
+  // A running total over ranges: the window must not repeat the range's placeholders.
+  query.Measures.append({QStringLiteral("amount"), Engine::ChartsAggregateTypeSum, Engine::ChartsValueOperationCumulative});
   query.Filters.append({QStringLiteral("re\"gi`on?%1"), Engine::TChartFilterOperator::Contains, {QStringLiteral("'Bri")}});
   query.Filters.append({QStringLiteral("quantity"), Engine::TChartFilterOperator::Between, {1, 4}});
   query.HavingFilters.append({0, Engine::TChartFilterOperator::GreaterOrEqual, {2}});
@@ -216,9 +218,12 @@ TEST_P(EngineConnectionKindsTest, RangesTextFiltersAndGroupFiltersAgreeWithTheir
                                       Table(QStringLiteral("ord\"e`rs")), Quote(QStringLiteral("re\"gi`on?%1"))));
   ASSERT_FALSE(expected.isEmpty());
   ASSERT_EQ(data.Rows.size(), expected.size());
+  double total = 0;
   for (qsizetype r = 0; r < expected.size(); ++r) {
     EXPECT_DOUBLE_EQ(data.Rows.at(r).at(0).toDouble(), expected.at(r).at(0).toDouble());
     EXPECT_DOUBLE_EQ(data.Rows.at(r).at(1).toDouble(), expected.at(r).at(1).toDouble());
+    total += expected.at(r).at(1).toDouble();
+    EXPECT_DOUBLE_EQ(data.Rows.at(r).at(2).toDouble(), total);
   }
 }
 
