@@ -60,7 +60,8 @@ QString SourceClause(const TChartSource& source, TConnectionKind kind)
 {
   const QString alias = QuoteIdentifier(u"src"_s, kind);
   if (source.Kind == TChartSource::TKind::Query)
-    return u"(%1) AS %2"_s.arg(SourceSql(source.Sql), alias);
+    // On lines of its own: a comment at the end of the author's query must not swallow the ")".
+    return u"(\n%1\n) AS %2"_s.arg(SourceSql(source.Sql), alias);
   QString table = QuoteIdentifier(source.Table, kind);
   if (!source.Schema.isEmpty())
     table = QuoteIdentifier(source.Schema, kind) + u'.' + table;

@@ -4,9 +4,9 @@
 //   SELECT <dimensions>, <aggregates> FROM (<source>) AS "src" WHERE … GROUP BY … HAVING …
 //   ORDER BY … LIMIT ?
 // over the chart's data source as a subquery; measures with a value operation wrap the grouped
-// statement once more and run a window over its groups. Identifiers are quoted for the connection's
-// kind (the quote character doubled inside a name); every value of a filter and the limit are
-// bound through placeholders, never written into the text. The source's SQL text is the
+// statement once more and run a window over its groups. Identifiers are quoted for the
+// connection's kind (the quote character doubled inside a name); every value of a filter, a
+// range width and the limit are bound through placeholders, never written into the text. The source's SQL text is the
 // workspace author's own query: running it is the point, so it is wrapped, not checked.
 // Only the aggregated rows come back.
 #pragma once
@@ -182,7 +182,7 @@ TExecutorJob ComputeChartDataJob(TConnectionExecutor& executor, const TChartQuer
 QString QuoteIdentifier(const QString& name, TConnectionKind kind);
 // The source as the item of a FROM clause, named "src": a quoted table or the query in brackets.
 QString SourceClause(const TChartSource& source, TConnectionKind kind);
-// Whether the source names a table or holds a query (a query of blanks and ";" holds none).
+// Whether the source names no table, or holds no query (blanks and ";" are none).
 bool SourceIsEmpty(const TChartSource& source);
 
 } // namespace Engine

@@ -204,6 +204,9 @@ TEST_F(EngineChartQueryTest, TheSourceQueryRunsAsASubquery)
   EXPECT_EQ(Compute(query).Rows,
             Exec("SELECT region, SUM(amount * 2) FROM orders WHERE quantity > 2 GROUP BY region ORDER BY region"));
 
+  query.Source.Sql = QStringLiteral("SELECT region, amount FROM orders -- every order");
+  EXPECT_EQ(Compute(query).Rows, Exec("SELECT region, SUM(amount) FROM orders GROUP BY region ORDER BY region"));
+
   query.Source.Sql = QStringLiteral("SELECT no_such_column FROM orders");
   const Engine::TChartData broken = Engine::ComputeChartData(Executor, query);
   EXPECT_FALSE(broken.Error.isEmpty());
