@@ -16,6 +16,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <ostream>
+
+namespace Engine {
+
+// Names the kind in test listings instead of its bytes.
+void PrintTo(TConnectionKind kind, std::ostream* out);
+
+} // namespace Engine
 
 namespace {
 
@@ -64,6 +72,15 @@ QString KindName(TConnectionKind kind)
   }
   return {};
 }
+
+} // namespace
+
+void Engine::PrintTo(TConnectionKind kind, std::ostream* out)
+{
+  *out << KindName(kind).toStdString();
+}
+
+namespace {
 
 class EngineConnectionKindsTest : public ::testing::TestWithParam<TConnectionKind> {
 protected:
