@@ -15,6 +15,7 @@ namespace {
 // The pieces of a statement as they are written, with the values to bind in text order.
 struct TStatementWriter {
   TConnectionKind Kind;
+  const TChartSource& Source;
   QVariantList Bindings;
   QString Error;
 
@@ -56,21 +57,97 @@ QString SourceSql(const QString& sql)
 
 } // namespace
 
-QString SourceClause(const TChartSource& source, TConnectionKind kind)
+TChartNode SourceRoot(const TChartSource& source)
 {
-  const QString alias = QuoteIdentifier(u"src"_s, kind);
-  if (source.Kind == TChartSource::TKind::Query)
+  return {source.Name, source.Kind, source.Schema, source.Table, source.Sql};
+}
+
+QString NodeClause(const TChartNode& node, TConnectionKind kind)
+{
+  const QString alias = QuoteIdentifier(node.Name, kind);
+  if (node.Kind == TChartNodeKind::Query)
     // On lines of its own: a comment at the end of the author's query must not swallow the ")".
-    return u"(\n%1\n) AS %2"_s.arg(SourceSql(source.Sql), alias);
-  QString table = QuoteIdentifier(source.Table, kind);
-  if (!source.Schema.isEmpty())
-    table = QuoteIdentifier(source.Schema, kind) + u'.' + table;
+    return u"(\n%1\n) AS %2"_s.arg(SourceSql(node.Sql), alias);
+  QString table = QuoteIdentifier(node.Table, kind);
+  if (!node.Schema.isEmpty())
+    table = QuoteIdentifier(node.Schema, kind) + u'.' + table;
   return u"%1 AS %2"_s.arg(table, alias);
 }
 
-bool SourceIsEmpty(const TChartSource& source)
+QStringList SourceNodeNames(const TChartSource& source)
 {
-  return source.Kind == TChartSource::TKind::Table ? source.Table.isEmpty() : SourceSql(source.Sql).isEmpty();
+  QStringList names{source.Name};
+  for (const TChartJoin& join : source.Joins)
+    names.append(join.Right.Name);
+  return names;
+}
+
+QString SourceError(const TChartSource& source, TConnectionKind kind)
+{
+  const auto empty = [](const TChartNode& node) {
+    return node.Kind == TChartNodeKind::Table ? node.Table.isEmpty() : SourceSql(node.Sql).isEmpty();
+  };
+  if (empty(SourceRoot(source)))
+    return u"The chart's data source has no table and no query."_s;
+  if (!source.Joins.isEmpty() && source.Name.isEmpty())
+    return u"The first node of a join has no name."_s;
+  static const QStringList Comparisons{u"="_s, u"<>"_s, u"<"_s, u"<="_s, u">"_s, u">="_s};
+  QStringList joined{source.Name};
+  for (const TChartJoin& join : source.Joins) {
+    if (empty(join.Right))
+      return u"The node \"%1\" has no table and no query."_s.arg(join.Right.Name);
+    if (!joined.contains(join.Left))
+      return u"The node \"%1\" is not joined yet."_s.arg(join.Left);
+    if (join.Right.Name.isEmpty() || joined.contains(join.Right.Name))
+      return u"The node \"%1\" is already joined."_s.arg(join.Right.Name);
+    if (join.Conditions.isEmpty())
+      return u"The join of \"%1\" has no condition."_s.arg(join.Right.Name);
+    for (const TChartJoinCondition& condition : join.Conditions) {
+      if (!Comparisons.contains(condition.Operator))
+        return u"A join has the unknown comparison \"%1\"."_s.arg(condition.Operator);
+    }
+    if (join.Type < ChartsDataSourceJoinTypeInner || join.Type > ChartsDataSourceJoinTypeFull)
+      return u"The join of \"%1\" has no join type."_s.arg(join.Right.Name);
+    if (join.Type == ChartsDataSourceJoinTypeFull && kind == TConnectionKind::MySql)
+      return u"A full join is not available on MySQL connections."_s;
+    joined.append(join.Right.Name);
+  }
+  return {};
+}
+
+QString SourceClause(const TChartSource& source, TConnectionKind kind)
+{
+  if (source.Joins.isEmpty()) {
+    TChartNode root = SourceRoot(source);
+    root.Name = u"src"_s;
+    return NodeClause(root, kind);
+  }
+  static const char* const JoinWords[] = {"", "INNER JOIN", "LEFT JOIN", "RIGHT JOIN", "FULL JOIN"};
+  QString clause = NodeClause(SourceRoot(source), kind);
+  for (const TChartJoin& join : source.Joins) {
+    QStringList conditions;
+    for (const TChartJoinCondition& condition : join.Conditions)
+      conditions.append(QuoteIdentifier(join.Left, kind) + u'.' + QuoteIdentifier(condition.LeftField, kind) + u' ' +
+                        condition.Operator + u' ' + QuoteIdentifier(join.Right.Name, kind) + u'.' +
+                        QuoteIdentifier(condition.RightField, kind));
+    clause += u' ' + QLatin1StringView(JoinWords[join.Type]) + u' ' + NodeClause(join.Right, kind) + u" ON "_s +
+              conditions.join(u" AND "_s);
+  }
+  return clause;
+}
+
+QString FieldReference(const QString& field, const TChartSource& source, TConnectionKind kind)
+{
+  if (source.Joins.isEmpty())
+    return QuoteIdentifier(field, kind);
+  QString node;
+  for (const QString& name : SourceNodeNames(source)) {
+    if (field.startsWith(name + u'.') && name.size() > node.size())
+      node = name;
+  }
+  if (node.isEmpty())
+    return QuoteIdentifier(field, kind);
+  return QuoteIdentifier(node, kind) + u'.' + QuoteIdentifier(field.mid(node.size() + 1), kind);
 }
 
 namespace {
@@ -210,7 +287,7 @@ QString MySqlDatePart(TCMChartsAggregateType part, const QString& x)
 
 QString DimensionExpression(const TChartDimension& dimension, TStatementWriter& writer)
 {
-  const QString x = QuoteIdentifier(dimension.Field, writer.Kind);
+  const QString x = FieldReference(dimension.Field, writer.Source, writer.Kind);
   if (dimension.BinSize > 0) {
     if (dimension.DatePart != ChartsAggregateTypeNone) {
       writer.Fail(u"The field \"%1\" cannot be grouped both by date and by ranges."_s.arg(dimension.Field));
@@ -248,7 +325,7 @@ QString MeasureExpression(const TChartMeasure& measure, TStatementWriter& writer
     writer.Fail(u"A measure without a field can only count rows."_s);
     return {};
   }
-  const QString x = measure.Field.isEmpty() ? u"*"_s : QuoteIdentifier(measure.Field, writer.Kind);
+  const QString x = measure.Field.isEmpty() ? u"*"_s : FieldReference(measure.Field, writer.Source, writer.Kind);
   switch (measure.Aggregate) {
   case ChartsAggregateTypeSum:
     return u"SUM(%1)"_s.arg(x);
@@ -429,11 +506,12 @@ QString QuoteIdentifier(const QString& name, TConnectionKind kind)
 
 TChartStatement BuildChartStatement(const TChartQuery& query, TConnectionKind kind)
 {
-  TStatementWriter writer{kind, {}, {}};
+  TStatementWriter writer{kind, query.Source, {}, {}};
   if (query.Dimensions.isEmpty() && query.Measures.isEmpty())
     writer.Fail(u"The chart has no fields."_s);
-  if (SourceIsEmpty(query.Source))
-    writer.Fail(u"The chart's data source has no table and no query."_s);
+  const QString sourceError = SourceError(query.Source, kind);
+  if (!sourceError.isEmpty())
+    writer.Fail(sourceError);
 
   QStringList columns;
   for (int i = 0; i < query.Dimensions.size(); ++i)
@@ -448,7 +526,7 @@ TChartStatement BuildChartStatement(const TChartQuery& query, TConnectionKind ki
 
   QStringList conditions;
   for (const TChartFilter& filter : query.Filters)
-    conditions.append(Condition(QuoteIdentifier(filter.Field, kind), filter.Operator, filter.Values, writer));
+    conditions.append(Condition(FieldReference(filter.Field, query.Source, kind), filter.Operator, filter.Values, writer));
   if (!conditions.isEmpty())
     sql += u" WHERE "_s + conditions.join(u" AND "_s);
   if (!query.Dimensions.isEmpty()) {

@@ -72,13 +72,53 @@ enum TCMChartsValueOperation : int32_t {
 
 enum TCMTableColumnSortType : int32_t { cstDefault = 0, cstAscending = 1, cstDescending = 2 };
 
-// Where the rows of a chart come from: a table (optionally in a schema) or an SQL query.
+enum class TChartNodeKind { Table, Query };
+
+enum TCMChartsDataSourceJoinType : int32_t {
+  ChartsDataSourceJoinTypeNone = 0,
+  ChartsDataSourceJoinTypeInner = 1,
+  ChartsDataSourceJoinTypeLeft = 2,
+  ChartsDataSourceJoinTypeRight = 3,
+  ChartsDataSourceJoinTypeFull = 4,
+};
+
+// A node of a data source's join tree: a table (optionally in a schema) or an SQL query.
+struct TChartNode {
+  QString Name;
+  TChartNodeKind Kind = TChartNodeKind::Table;
+  QString Schema;
+  QString Table;
+  QString Sql;
+};
+
+// One condition of a join: a column of the left node, a comparison ("=", "<>", "<", "<=", ">",
+// ">="), a column of the right node.
+struct TChartJoinCondition {
+  QString LeftField;
+  QString Operator = QStringLiteral("=");
+  QString RightField;
+};
+
+// Attaches the node Right to the node named Left (the root or a node joined before); every
+// condition must hold.
+struct TChartJoin {
+  QString Left;
+  TChartNode Right;
+  TCMChartsDataSourceJoinType Type = ChartsDataSourceJoinTypeInner;
+  QList<TChartJoinCondition> Conditions;
+};
+
+// Where the rows of a chart come from: one node (a table or an SQL query), or that node as the
+// root of joins. Without joins a field is a column of the node ("amount"); with joins it is
+// named "node.column" ("customers.segment"), Name being the root's node name.
 struct TChartSource {
-  enum class TKind { Table, Query };
+  using TKind = TChartNodeKind;
   TKind Kind = TKind::Table;
   QString Schema;
   QString Table;
   QString Sql;
+  QString Name;
+  QList<TChartJoin> Joins;
 };
 
 // A field on the dimensions shelf: the chart groups by it.
@@ -180,9 +220,21 @@ TExecutorJob ComputeChartDataJob(TConnectionExecutor& executor, const TChartQuer
 
 // A name quoted for the kind: "name" or `name`, the quote character doubled inside.
 QString QuoteIdentifier(const QString& name, TConnectionKind kind);
-// The source as the item of a FROM clause, named "src": a quoted table or the query in brackets.
+// What is wrong with the source for the kind (a node without table or query, a join to an
+// unknown node, a join without conditions, an unknown comparison, a full join on MySQL); empty
+// when nothing is.
+QString SourceError(const TChartSource& source, TConnectionKind kind);
+// The source as the items of a FROM clause: one node named "src", or the joined nodes, each
+// named by its node name. Only for a source without SourceError.
 QString SourceClause(const TChartSource& source, TConnectionKind kind);
-// Whether the source names no table, or holds no query (blanks and ";" are none).
-bool SourceIsEmpty(const TChartSource& source);
+// A field of the source as the statement names it: the quoted column, or with joins the quoted
+// node and column of "node.column" (the longest node name that prefixes it).
+QString FieldReference(const QString& field, const TChartSource& source, TConnectionKind kind);
+// The names of the source's nodes, the root first.
+QStringList SourceNodeNames(const TChartSource& source);
+// A node's own FROM item, under its node name.
+QString NodeClause(const TChartNode& node, TConnectionKind kind);
+// The root of a source as a node.
+TChartNode SourceRoot(const TChartSource& source);
 
 } // namespace Engine

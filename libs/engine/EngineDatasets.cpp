@@ -126,6 +126,29 @@ QString RunPage(QSqlDatabase& database, const QString& sql, int64_t firstRow, in
   return {};
 }
 
+// The select list of a joined source: every column of every node, named "node.column" so that
+// equal names of two nodes stay apart. The columns are asked of each node with no rows.
+QString JoinedColumns(QSqlDatabase& database, const TChartSource& source, TConnectionKind kind, QString& columns)
+{
+  if (!database.isOpen())
+    return u"The connection is not open."_s;
+  QList<TChartNode> nodes{SourceRoot(source)};
+  for (const TChartJoin& join : source.Joins)
+    nodes.append(join.Right);
+  QStringList items;
+  for (const TChartNode& node : nodes) {
+    QSqlQuery query(database);
+    if (!query.exec(u"SELECT * FROM "_s + NodeClause(node, kind) + u" LIMIT 0"_s))
+      return query.lastError().text();
+    const QSqlRecord record = query.record();
+    for (int i = 0; i < record.count(); ++i)
+      items.append(QuoteIdentifier(node.Name, kind) + u'.' + QuoteIdentifier(record.fieldName(i), kind) + u" AS "_s +
+                   QuoteIdentifier(node.Name + u'.' + record.fieldName(i), kind));
+  }
+  columns = items.join(u", "_s);
+  return {};
+}
+
 } // namespace
 
 TCMFieldTypeCategory FieldTypeCategory(TCMDatasetFieldType type)
@@ -235,13 +258,20 @@ QByteArray TDataset::RawData(int32_t column, int32_t row) const
 TExecutorJob ReadDatasetPageJob(TConnectionExecutor& executor, const TChartSource& source, int64_t firstRow,
                                 int32_t pageSize, std::shared_ptr<TDatasetPage> page)
 {
-  if (SourceIsEmpty(source) || firstRow < 0 || pageSize <= 0) {
-    return executor.Post([page](QSqlDatabase&) {
-      return page->Error = u"A preview needs a source, a first row from 0 and a page of at least one row."_s;
-    });
-  }
-  const QString sql = u"SELECT * FROM "_s + SourceClause(source, executor.Kind()) + u" LIMIT ? OFFSET ?"_s;
-  return executor.Post([sql, firstRow, pageSize, page](QSqlDatabase& database) {
+  const TConnectionKind kind = executor.Kind();
+  QString error = SourceError(source, kind);
+  if (error.isEmpty() && (firstRow < 0 || pageSize <= 0))
+    error = u"A preview needs a first row from 0 and a page of at least one row."_s;
+  if (!error.isEmpty())
+    return executor.Post([page, error](QSqlDatabase&) { return page->Error = error; });
+  return executor.Post([source, kind, firstRow, pageSize, page](QSqlDatabase& database) {
+    QString columns = u"*"_s;
+    if (!source.Joins.isEmpty()) {
+      page->Error = JoinedColumns(database, source, kind, columns);
+      if (!page->Error.isEmpty())
+        return page->Error;
+    }
+    const QString sql = u"SELECT "_s + columns + u" FROM "_s + SourceClause(source, kind) + u" LIMIT ? OFFSET ?"_s;
     page->Error = RunPage(database, sql, firstRow, pageSize, *page);
     return page->Error;
   });

@@ -1,9 +1,12 @@
 // Chart data computed by the database: one statement per chart, compared with the same
 // aggregate written by hand against the same file; filter values bound, never run; names quoted.
 #include "EngineChartQuery.h"
+#include "EngineDatasets.h"
 #include "OrdersDatabase.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -211,6 +214,76 @@ TEST_F(EngineChartQueryTest, TheSourceQueryRunsAsASubquery)
   const Engine::TChartData broken = Engine::ComputeChartData(Executor, query);
   EXPECT_FALSE(broken.Error.isEmpty());
   EXPECT_TRUE(broken.Rows.isEmpty());
+}
+
+// Orders joined to customers by quantity (1 to 7) against the customer's id (1 to 4).
+Engine::TChartSource OrdersWithCustomers(Engine::TCMChartsDataSourceJoinType type)
+{
+  Engine::TChartSource source;
+  source.Table = QStringLiteral("orders");
+  source.Name = QStringLiteral("orders");
+  Engine::TChartJoin join;
+  join.Left = QStringLiteral("orders");
+  join.Right.Name = QStringLiteral("customers");
+  join.Right.Table = QStringLiteral("customers");
+  join.Type = type;
+  join.Conditions.append({QStringLiteral("quantity"), QStringLiteral("="), QStringLiteral("id")});
+  source.Joins.append(join);
+  return source;
+}
+
+TEST_F(EngineChartQueryTest, JoinedNodesRunAsSqlJoinsAndNameTheirFieldsByNode)
+{
+  Exec("CREATE TABLE customers (id INTEGER PRIMARY KEY, segment TEXT)");
+  Exec("INSERT INTO customers VALUES (1, 'Retail'), (2, 'Retail'), (3, 'Trade'), (4, 'Public')");
+  struct TCase {
+    Engine::TCMChartsDataSourceJoinType Type;
+    const char* Sql;
+  };
+  const TCase cases[] = {
+      {Engine::ChartsDataSourceJoinTypeInner,
+       "SELECT c.segment, SUM(o.amount) FROM orders o JOIN customers c ON o.quantity = c.id WHERE o.region <> 'North' "
+       "GROUP BY 1 ORDER BY 1"},
+      {Engine::ChartsDataSourceJoinTypeLeft,
+       "SELECT c.segment, SUM(o.amount) FROM orders o LEFT JOIN customers c ON o.quantity = c.id WHERE o.region <> "
+       "'North' GROUP BY 1 ORDER BY 1"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Sql);
+    TChartQuery query;
+    query.Source = OrdersWithCustomers(c.Type);
+    query.Dimensions.append({QStringLiteral("customers.segment")});
+    query.Measures.append({QStringLiteral("orders.amount"), Engine::ChartsAggregateTypeSum});
+    query.Filters.append({QStringLiteral("orders.region"), TChartFilterOperator::NotEqual, {QStringLiteral("North")}});
+    EXPECT_EQ(Compute(query).Rows, Exec(c.Sql));
+  }
+
+  const Engine::TDatasetPage page = Engine::ReadDatasetPage(Executor, OrdersWithCustomers(Engine::ChartsDataSourceJoinTypeInner), 0, 5);
+  ASSERT_EQ(page.Error, QString());
+  ASSERT_EQ(page.Dataset.ColumnCount(), 8);
+  EXPECT_EQ(page.Dataset.FieldName(0), QStringLiteral("orders.id"));
+  EXPECT_EQ(page.Dataset.FieldName(6), QStringLiteral("customers.id"));
+  EXPECT_EQ(page.Dataset.FieldName(7), QStringLiteral("customers.segment"));
+  EXPECT_EQ(page.Dataset.StringData(4, 0), page.Dataset.StringData(6, 0));
+}
+
+TEST_F(EngineChartQueryTest, BrokenJoinsAreRefusedBeforeAnythingRuns)
+{
+  const auto refused = [](const std::function<void(Engine::TChartSource&)>& breakIt, Engine::TConnectionKind kind) {
+    Engine::TChartSource source = OrdersWithCustomers(Engine::ChartsDataSourceJoinTypeInner);
+    breakIt(source);
+    return !Engine::SourceError(source, kind).isEmpty();
+  };
+  const auto sqlite = Engine::TConnectionKind::Sqlite;
+  EXPECT_TRUE(refused([](auto& s) { s.Joins.first().Left = QStringLiteral("nobody"); }, sqlite));
+  EXPECT_TRUE(refused([](auto& s) { s.Joins.first().Right.Name = QStringLiteral("orders"); }, sqlite));
+  EXPECT_TRUE(refused([](auto& s) { s.Joins.first().Conditions.clear(); }, sqlite));
+  EXPECT_TRUE(refused([](auto& s) { s.Joins.first().Conditions.first().Operator = QStringLiteral("= 1 OR 1 ="); }, sqlite));
+  EXPECT_TRUE(refused([](auto& s) { s.Joins.first().Type = Engine::ChartsDataSourceJoinTypeNone; }, sqlite));
+  EXPECT_TRUE(refused([](auto& s) { s.Joins.first().Right.Table.clear(); }, sqlite));
+  EXPECT_TRUE(refused([](auto& s) { s.Name.clear(); }, sqlite));
+  EXPECT_TRUE(refused([](auto& s) { s.Joins.first().Type = Engine::ChartsDataSourceJoinTypeFull; }, Engine::TConnectionKind::MySql));
+  EXPECT_FALSE(refused([](auto& s) { s.Joins.first().Type = Engine::ChartsDataSourceJoinTypeFull; }, sqlite));
 }
 
 TEST_F(EngineChartQueryTest, SortsOrderByGroupOrByMeasureAndTheLimitKeepsTheFirstRows)
