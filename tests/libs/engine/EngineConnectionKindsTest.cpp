@@ -202,6 +202,28 @@ TEST_P(EngineConnectionKindsTest, ARunningTotalAddsUpTheGroupsInTheirOrder)
   }
 }
 
+TEST_P(EngineConnectionKindsTest, AJoinOfTwoNodesCountsWhatItsSqlCounts)
+{
+  Engine::TChartQuery query;
+  query.Source = Source();
+  query.Source.Name = QStringLiteral("a.b");
+  Engine::TChartJoin join;
+  join.Left = QStringLiteral("a.b");
+  join.Right = {QStringLiteral("a"), Engine::TChartNodeKind::Table, FSchema, QStringLiteral("ord\"e`rs"), {}};
+  join.Type = Engine::ChartsDataSourceJoinTypeLeft;
+  join.Conditions.append({QStringLiteral("quantity"), QStringLiteral("<"), QStringLiteral("quantity")});
+  query.Source.Joins.append(join);
+  // "a.b.re…" belongs to the node "a.b", the longest name it begins with.
+  query.Dimensions.append({QStringLiteral("a.b.re\"gi`on?%1")});
+  query.Measures.append({QStringLiteral("a.amount"), Engine::ChartsAggregateTypeCount});
+  const Engine::TChartData data = Engine::ComputeChartData(Executor, query);
+  ASSERT_EQ(data.Error, QString());
+  ExpectSameRows(data.Rows, Exec(QStringLiteral("SELECT x.%1, COUNT(y.%2) FROM %3 x LEFT JOIN %3 y ON x.%4 < y.%4 GROUP BY "
+                                                "x.%1 ORDER BY 1")
+                                     .arg(Quote(QStringLiteral("re\"gi`on?%1")), Quote(QStringLiteral("amount")),
+                                          Table(QStringLiteral("ord\"e`rs")), Quote(QStringLiteral("quantity")))));
+}
+
 TEST_P(EngineConnectionKindsTest, AFilterValueHoldingSqlIsBoundNotRun)
 {
   Engine::TChartQuery query = AmountByRegion(Source());
