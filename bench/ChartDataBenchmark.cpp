@@ -1,0 +1,211 @@
+// A chart's data (amount by region) computed by the engine, through its executor thread and
+// its one generated statement, beside the same GROUP BY run directly through the Qt SQLite
+// driver on the calling thread. Prints the ratio of the two means; the engine's overhead should
+// stay under 10 %. Also prints the peak resident memory, which must not grow with the rows:
+// both sides aggregate in the database and fetch only the groups.
+//
+//   build/bin/deverir-bench-chart-data [--database=FILE] [--rows=N] [--benchmark_...]
+//
+// FILE is an SQLite database with a table orders(region, amount, …), such as the one-million-
+// row sample; when it does not exist, it is made with N rows (default 1000000) and kept.
+#include "EngineChartQuery.h"
+#include "EngineConnections.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString DatabasePath;
+std::map<std::string, double> MeanSeconds;
+
+const char* const Regions[] = {"North", "South", "East", "West", "Central", "Overseas"};
+const char* const Products[] = {"Tea", "Coffee", "Cocoa", "Juice", "Water"};
+
+bool MakeDatabase(const QString& path, long long rows)
+{
+  bool made = false;
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"bench-maker"_s);
+    db.setDatabaseName(path);
+    if (db.open() && db.transaction()) {
+      QSqlQuery query(db);
+      query.exec(u"CREATE TABLE orders (id INTEGER PRIMARY KEY, order_date TEXT, region TEXT, product TEXT, "
+                 "quantity INTEGER, amount REAL)"_s);
+      query.prepare(u"INSERT INTO orders (order_date, region, product, quantity, amount) VALUES (?, ?, ?, ?, ?)"_s);
+      for (long long i = 0; i < rows; ++i) {
+        query.addBindValue(u"2024-%1-%2"_s.arg(static_cast<int>(i % 12 + 1), 2, 10, QLatin1Char('0')).arg(static_cast<int>(i % 28 + 1), 2, 10, QLatin1Char('0')));
+        query.addBindValue(QString::fromLatin1(Regions[i % 6]));
+        query.addBindValue(QString::fromLatin1(Products[(i / 7) % 5]));
+        query.addBindValue(static_cast<int>(i % 9 + 1));
+        query.addBindValue(static_cast<double>((i * 7919) % 100000) / 100.0);
+        if (!query.exec())
+          break;
+      }
+      made = db.commit() && !query.lastError().isValid();
+    }
+    db.close();
+  }
+  QSqlDatabase::removeDatabase(u"bench-maker"_s);
+  return made;
+}
+
+Engine::TChartQuery AmountByRegion()
+{
+  Engine::TChartQuery query;
+  query.Source.Table = u"orders"_s;
+  query.Dimensions.append({u"region"_s});
+  query.Measures.append({u"amount"_s, Engine::ChartsAggregateTypeSum});
+  return query;
+}
+
+void Record(benchmark::State& state, const char* name, double totalSeconds)
+{
+  MeanSeconds[name] = totalSeconds / static_cast<double>(state.iterations());
+}
+
+void EngineChartData(benchmark::State& state)
+{
+  Engine::TConnectionExecutor executor;
+  const QString error = executor.Open(Engine::SqliteConnection(DatabasePath));
+  if (!error.isEmpty()) {
+    state.SkipWithError(error.toStdString().c_str());
+    return;
+  }
+  const Engine::TChartQuery query = AmountByRegion();
+  double total = 0;
+  for (auto _ : state) {
+    QElapsedTimer clock;
+    clock.start();
+    const Engine::TChartData data = Engine::ComputeChartData(executor, query);
+    const double seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
+    if (!data.Error.isEmpty()) {
+      state.SkipWithError(data.Error.toStdString().c_str());
+      break;
+    }
+    benchmark::DoNotOptimize(data.Rows.size());
+    state.SetIterationTime(seconds);
+    total += seconds;
+  }
+  Record(state, "engine", total);
+}
+
+void DirectGroupBy(benchmark::State& state)
+{
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"bench-direct"_s);
+    db.setDatabaseName(DatabasePath);
+    if (!db.open()) {
+      state.SkipWithError(db.lastError().text().toStdString().c_str());
+    } else {
+      double total = 0;
+      for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        QSqlQuery query(db);
+        query.setForwardOnly(true);
+        query.exec(u"SELECT region, SUM(amount) FROM orders GROUP BY region ORDER BY region"_s);
+        QList<QVariantList> rows;
+        while (query.next())
+          rows.append({query.value(0), query.value(1)});
+        const double seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
+        benchmark::DoNotOptimize(rows.size());
+        state.SetIterationTime(seconds);
+        total += seconds;
+      }
+      Record(state, "direct", total);
+    }
+    db.close();
+  }
+  QSqlDatabase::removeDatabase(u"bench-direct"_s);
+}
+
+// Each side runs long enough (several passes over the rows) that a busy machine's noise and the
+// first pass's cold cache do not decide the ratio.
+constexpr double MinSeconds = 3;
+BENCHMARK(DirectGroupBy)
+  ->Name("ChartData/direct-group-by")
+  ->UseManualTime()
+  ->MinTime(MinSeconds)
+  ->Unit(benchmark::kMillisecond);
+BENCHMARK(EngineChartData)
+  ->Name("ChartData/engine")
+  ->UseManualTime()
+  ->MinTime(MinSeconds)
+  ->Unit(benchmark::kMillisecond);
+
+// Takes --database= and --rows= out of the arguments before Google Benchmark reads them.
+void TakeOwnArguments(int& argc, char** argv, QString& database, long long& rows)
+{
+  int kept = 1;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strncmp(argv[i], "--database=", 11) == 0)
+      database = QString::fromLocal8Bit(argv[i] + 11);
+    else if (std::strncmp(argv[i], "--rows=", 7) == 0)
+      rows = std::atoll(argv[i] + 7);
+    else
+      argv[kept++] = argv[i];
+  }
+  argc = kept;
+}
+
+double PeakResidentMegabytes()
+{
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_maxrss) / 1024;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+  QCoreApplication application(argc, argv);
+  QString database;
+  long long rows = 1000000;
+  TakeOwnArguments(argc, argv, database, rows);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    return 1;
+
+  QTemporaryDir folder;
+  DatabasePath = database.isEmpty() ? folder.filePath(u"orders.sqlite"_s) : database;
+  if (!QFileInfo::exists(DatabasePath)) {
+    std::printf("making %s with %lld rows\n", qPrintable(DatabasePath), rows);
+    if (!MakeDatabase(DatabasePath, rows)) {
+      std::fprintf(stderr, "could not make %s\n", qPrintable(DatabasePath));
+      return 1;
+    }
+  }
+  const double peakBefore = PeakResidentMegabytes();
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+
+  const auto engine = MeanSeconds.find("engine");
+  const auto direct = MeanSeconds.find("direct");
+  if (engine != MeanSeconds.end() && direct != MeanSeconds.end() && direct->second > 0) {
+    const double ratio = engine->second / direct->second;
+    std::printf("chart data, amount by region: engine %.2f ms, direct GROUP BY %.2f ms, ratio %.3f, overhead %.1f %% "
+                "(goal < 10 %%)\n",
+                engine->second * 1000, direct->second * 1000, ratio, (ratio - 1) * 100);
+  }
+  std::printf("peak resident memory: %.1f MB before the benchmarks, %.1f MB after\n", peakBefore,
+              PeakResidentMegabytes());
+  return 0;
+}

@@ -1,0 +1,625 @@
+#include "EngineChartQuery.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace Engine {
+
+namespace {
+
+// The pieces of a statement as they are written, with the values to bind in text order.
+struct TStatementWriter {
+  TConnectionKind Kind;
+  const TChartSource& Source;
+  QVariantList Bindings;
+  QString Error;
+
+  QString Placeholder(const QVariant& value)
+  {
+    Bindings.append(value);
+    return u"?"_s;
+  }
+
+  bool Fail(const QString& error)
+  {
+    if (Error.isEmpty())
+      Error = error;
+    return false;
+  }
+};
+
+QString KindName(TConnectionKind kind)
+{
+  switch (kind) {
+  case TConnectionKind::Sqlite:
+    return u"SQLite"_s;
+  case TConnectionKind::PostgreSql:
+    return u"PostgreSQL"_s;
+  case TConnectionKind::MySql:
+    return u"MySQL"_s;
+  }
+  return {};
+}
+
+// The author's query as a subquery: a trailing ";" would end the outer statement.
+QString SourceSql(const QString& sql)
+{
+  QString text = sql.trimmed();
+  while (text.endsWith(u';'))
+    text = text.chopped(1).trimmed();
+  return text;
+}
+
+} // namespace
+
+TChartNode SourceRoot(const TChartSource& source)
+{
+  return {source.Name, source.Kind, source.Schema, source.Table, source.Sql};
+}
+
+QString NodeClause(const TChartNode& node, TConnectionKind kind)
+{
+  const QString alias = QuoteIdentifier(node.Name, kind);
+  if (node.Kind == TChartNodeKind::Query)
+    // On lines of its own: a comment at the end of the author's query must not swallow the ")".
+    return u"(\n%1\n) AS %2"_s.arg(SourceSql(node.Sql), alias);
+  QString table = QuoteIdentifier(node.Table, kind);
+  if (!node.Schema.isEmpty())
+    table = QuoteIdentifier(node.Schema, kind) + u'.' + table;
+  return u"%1 AS %2"_s.arg(table, alias);
+}
+
+QStringList SourceNodeNames(const TChartSource& source)
+{
+  QStringList names{source.Name};
+  for (const TChartJoin& join : source.Joins)
+    names.append(join.Right.Name);
+  return names;
+}
+
+QString SourceError(const TChartSource& source, TConnectionKind kind)
+{
+  const auto empty = [](const TChartNode& node) {
+    return node.Kind == TChartNodeKind::Table ? node.Table.isEmpty() : SourceSql(node.Sql).isEmpty();
+  };
+  if (empty(SourceRoot(source)))
+    return u"The chart's data source has no table and no query."_s;
+  if (!source.Joins.isEmpty() && source.Name.isEmpty())
+    return u"The first node of a join has no name."_s;
+  static const QStringList Comparisons{u"="_s, u"<>"_s, u"<"_s, u"<="_s, u">"_s, u">="_s};
+  QStringList joined{source.Name};
+  for (const TChartJoin& join : source.Joins) {
+    if (empty(join.Right))
+      return u"The node \"%1\" has no table and no query."_s.arg(join.Right.Name);
+    if (!joined.contains(join.Left))
+      return u"The node \"%1\" is not joined yet."_s.arg(join.Left);
+    if (join.Right.Name.isEmpty() || joined.contains(join.Right.Name))
+      return u"The node \"%1\" is already joined."_s.arg(join.Right.Name);
+    if (join.Conditions.isEmpty())
+      return u"The join of \"%1\" has no condition."_s.arg(join.Right.Name);
+    for (const TChartJoinCondition& condition : join.Conditions) {
+      if (!Comparisons.contains(condition.Operator))
+        return u"A join has the unknown comparison \"%1\"."_s.arg(condition.Operator);
+    }
+    if (join.Type < ChartsDataSourceJoinTypeInner || join.Type > ChartsDataSourceJoinTypeFull)
+      return u"The join of \"%1\" has no join type."_s.arg(join.Right.Name);
+    if (join.Type == ChartsDataSourceJoinTypeFull && kind == TConnectionKind::MySql)
+      return u"A full join is not available on MySQL connections."_s;
+    joined.append(join.Right.Name);
+  }
+  return {};
+}
+
+QString SourceClause(const TChartSource& source, TConnectionKind kind)
+{
+  if (source.Joins.isEmpty()) {
+    TChartNode root = SourceRoot(source);
+    root.Name = u"src"_s;
+    return NodeClause(root, kind);
+  }
+  static const char* const JoinWords[] = {"", "INNER JOIN", "LEFT JOIN", "RIGHT JOIN", "FULL JOIN"};
+  QString clause = NodeClause(SourceRoot(source), kind);
+  for (const TChartJoin& join : source.Joins) {
+    QStringList conditions;
+    for (const TChartJoinCondition& condition : join.Conditions)
+      conditions.append(QuoteIdentifier(join.Left, kind) + u'.' + QuoteIdentifier(condition.LeftField, kind) + u' ' +
+                        condition.Operator + u' ' + QuoteIdentifier(join.Right.Name, kind) + u'.' +
+                        QuoteIdentifier(condition.RightField, kind));
+    clause += u' ' + QLatin1StringView(JoinWords[join.Type]) + u' ' + NodeClause(join.Right, kind) + u" ON "_s +
+              conditions.join(u" AND "_s);
+  }
+  return clause;
+}
+
+QString FieldReference(const QString& field, const TChartSource& source, TConnectionKind kind)
+{
+  if (source.Joins.isEmpty())
+    return QuoteIdentifier(field, kind);
+  QString node;
+  for (const QString& name : SourceNodeNames(source)) {
+    if (field.startsWith(name + u'.') && name.size() > node.size())
+      node = name;
+  }
+  if (node.isEmpty())
+    return QuoteIdentifier(field, kind);
+  return QuoteIdentifier(node, kind) + u'.' + QuoteIdentifier(field.mid(node.size() + 1), kind);
+}
+
+namespace {
+
+QString SqliteDatePart(TCMChartsAggregateType part, const QString& x)
+{
+  const QString month = u"CAST(strftime('%m', %1) AS INTEGER)"_s.arg(x);
+  switch (part) {
+  case ChartsAggregateTypeYear:
+    return u"strftime('%Y', %1)"_s.arg(x);
+  case ChartsAggregateTypeQuarter:
+    return u"(strftime('%Y', %1) || '-Q' || ((%2 + 2) / 3))"_s.arg(x, month);
+  case ChartsAggregateTypeMonth:
+    return u"strftime('%Y-%m', %1)"_s.arg(x);
+  case ChartsAggregateTypeWeek:
+    return u"date(%1, '-' || ((CAST(strftime('%w', %1) AS INTEGER) + 6) % 7) || ' days')"_s.arg(x);
+  case ChartsAggregateTypeDay:
+    return u"date(%1)"_s.arg(x);
+  case ChartsAggregateTypeHour:
+    return u"strftime('%Y-%m-%d %H:00', %1)"_s.arg(x);
+  case ChartsAggregateTypeMinute:
+    return u"strftime('%Y-%m-%d %H:%M', %1)"_s.arg(x);
+  case ChartsAggregateTypeSecond:
+    return u"strftime('%Y-%m-%d %H:%M:%S', %1)"_s.arg(x);
+  case ChartsAggregateTypeExtractYear:
+    return u"CAST(strftime('%Y', %1) AS INTEGER)"_s.arg(x);
+  case ChartsAggregateTypeExtractQuarter:
+    return u"((%1 + 2) / 3)"_s.arg(month);
+  case ChartsAggregateTypeExtractMonth:
+    return month;
+  case ChartsAggregateTypeExtractWeek:
+    return u"CAST(strftime('%W', %1) AS INTEGER)"_s.arg(x);
+  case ChartsAggregateTypeExtractDaysOfTheWeek:
+    return u"CAST(strftime('%w', %1) AS INTEGER)"_s.arg(x);
+  case ChartsAggregateTypeExtractDay:
+    return u"CAST(strftime('%d', %1) AS INTEGER)"_s.arg(x);
+  case ChartsAggregateTypeExtractHour:
+    return u"CAST(strftime('%H', %1) AS INTEGER)"_s.arg(x);
+  case ChartsAggregateTypeExtractMinute:
+    return u"CAST(strftime('%M', %1) AS INTEGER)"_s.arg(x);
+  case ChartsAggregateTypeExtractSecond:
+    return u"CAST(strftime('%S', %1) AS INTEGER)"_s.arg(x);
+  default:
+    return {};
+  }
+}
+
+QString PostgreSqlDatePart(TCMChartsAggregateType part, const QString& field)
+{
+  const QString x = u"CAST(%1 AS TIMESTAMP)"_s.arg(field);
+  const auto extract = [&](const char* what) {
+    return u"CAST(EXTRACT(%1 FROM %2) AS INTEGER)"_s.arg(QLatin1StringView(what), x);
+  };
+  switch (part) {
+  case ChartsAggregateTypeYear:
+    return u"to_char(%1, 'YYYY')"_s.arg(x);
+  case ChartsAggregateTypeQuarter:
+    return u"(to_char(%1, 'YYYY') || '-Q' || to_char(%1, 'Q'))"_s.arg(x);
+  case ChartsAggregateTypeMonth:
+    return u"to_char(%1, 'YYYY-MM')"_s.arg(x);
+  case ChartsAggregateTypeWeek:
+    return u"to_char(date_trunc('week', %1), 'YYYY-MM-DD')"_s.arg(x);
+  case ChartsAggregateTypeDay:
+    return u"to_char(%1, 'YYYY-MM-DD')"_s.arg(x);
+  case ChartsAggregateTypeHour:
+    return u"to_char(%1, 'YYYY-MM-DD HH24') || ':00'"_s.arg(x);
+  case ChartsAggregateTypeMinute:
+    return u"to_char(%1, 'YYYY-MM-DD HH24:MI')"_s.arg(x);
+  case ChartsAggregateTypeSecond:
+    return u"to_char(%1, 'YYYY-MM-DD HH24:MI:SS')"_s.arg(x);
+  case ChartsAggregateTypeExtractYear:
+    return extract("YEAR");
+  case ChartsAggregateTypeExtractQuarter:
+    return extract("QUARTER");
+  case ChartsAggregateTypeExtractMonth:
+    return extract("MONTH");
+  case ChartsAggregateTypeExtractWeek:
+    // Weeks counted from the year's first Monday, as SQLite's "%W" counts them.
+    return u"CAST(FLOOR((EXTRACT(DOY FROM %1) + 6 - MOD(CAST(EXTRACT(DOW FROM %1) AS INTEGER) + 6, 7)) / 7) AS INTEGER)"_s
+        .arg(x);
+  case ChartsAggregateTypeExtractDaysOfTheWeek:
+    return extract("DOW");
+  case ChartsAggregateTypeExtractDay:
+    return extract("DAY");
+  case ChartsAggregateTypeExtractHour:
+    return extract("HOUR");
+  case ChartsAggregateTypeExtractMinute:
+    return extract("MINUTE");
+  case ChartsAggregateTypeExtractSecond:
+    return u"CAST(FLOOR(EXTRACT(SECOND FROM %1)) AS INTEGER)"_s.arg(x);
+  default:
+    return {};
+  }
+}
+
+QString MySqlDatePart(TCMChartsAggregateType part, const QString& x)
+{
+  switch (part) {
+  case ChartsAggregateTypeYear:
+    return u"DATE_FORMAT(%1, '%Y')"_s.arg(x);
+  case ChartsAggregateTypeQuarter:
+    return u"CONCAT(YEAR(%1), '-Q', QUARTER(%1))"_s.arg(x);
+  case ChartsAggregateTypeMonth:
+    return u"DATE_FORMAT(%1, '%Y-%m')"_s.arg(x);
+  case ChartsAggregateTypeWeek:
+    return u"DATE_FORMAT(DATE_SUB(DATE(%1), INTERVAL WEEKDAY(%1) DAY), '%Y-%m-%d')"_s.arg(x);
+  case ChartsAggregateTypeDay:
+    return u"DATE_FORMAT(%1, '%Y-%m-%d')"_s.arg(x);
+  case ChartsAggregateTypeHour:
+    return u"DATE_FORMAT(%1, '%Y-%m-%d %H:00')"_s.arg(x);
+  case ChartsAggregateTypeMinute:
+    return u"DATE_FORMAT(%1, '%Y-%m-%d %H:%i')"_s.arg(x);
+  case ChartsAggregateTypeSecond:
+    return u"DATE_FORMAT(%1, '%Y-%m-%d %H:%i:%s')"_s.arg(x);
+  case ChartsAggregateTypeExtractYear:
+    return u"YEAR(%1)"_s.arg(x);
+  case ChartsAggregateTypeExtractQuarter:
+    return u"QUARTER(%1)"_s.arg(x);
+  case ChartsAggregateTypeExtractMonth:
+    return u"MONTH(%1)"_s.arg(x);
+  case ChartsAggregateTypeExtractWeek:
+    return u"WEEK(%1, 5)"_s.arg(x);
+  case ChartsAggregateTypeExtractDaysOfTheWeek:
+    return u"(DAYOFWEEK(%1) - 1)"_s.arg(x);
+  case ChartsAggregateTypeExtractDay:
+    return u"DAY(%1)"_s.arg(x);
+  case ChartsAggregateTypeExtractHour:
+    return u"HOUR(%1)"_s.arg(x);
+  case ChartsAggregateTypeExtractMinute:
+    return u"MINUTE(%1)"_s.arg(x);
+  case ChartsAggregateTypeExtractSecond:
+    return u"SECOND(%1)"_s.arg(x);
+  default:
+    return {};
+  }
+}
+
+QString DimensionExpression(const TChartDimension& dimension, TStatementWriter& writer)
+{
+  const QString x = FieldReference(dimension.Field, writer.Source, writer.Kind);
+  if (dimension.BinSize > 0) {
+    if (dimension.DatePart != ChartsAggregateTypeNone) {
+      writer.Fail(u"The field \"%1\" cannot be grouped both by date and by ranges."_s.arg(dimension.Field));
+      return {};
+    }
+    // "* 1.0" makes the division one of decimals: PostgreSQL would type the placeholder after an
+    // integer column and refuse a width of 2.5.
+    const QString size = writer.Placeholder(dimension.BinSize);
+    return u"(FLOOR(%1 * 1.0 / %2) * %3)"_s.arg(x, size, writer.Placeholder(dimension.BinSize));
+  }
+  if (dimension.DatePart == ChartsAggregateTypeNone)
+    return x;
+  QString expression;
+  switch (writer.Kind) {
+  case TConnectionKind::Sqlite:
+    expression = SqliteDatePart(dimension.DatePart, x);
+    break;
+  case TConnectionKind::PostgreSql:
+    expression = PostgreSqlDatePart(dimension.DatePart, x);
+    break;
+  case TConnectionKind::MySql:
+    expression = MySqlDatePart(dimension.DatePart, x);
+    break;
+  }
+  if (expression.isEmpty())
+    writer.Fail(u"The field \"%1\" has no grouping of kind %2."_s.arg(dimension.Field).arg(dimension.DatePart));
+  return expression;
+}
+
+QString MeasureExpression(const TChartMeasure& measure, TStatementWriter& writer)
+{
+  const bool counting = measure.Aggregate == ChartsAggregateTypeCount ||
+                        measure.Aggregate == ChartsAggregateTypeCountDistinct;
+  if (measure.Field.isEmpty() && !counting) {
+    writer.Fail(u"A measure without a field can only count rows."_s);
+    return {};
+  }
+  const QString x = measure.Field.isEmpty() ? u"*"_s : FieldReference(measure.Field, writer.Source, writer.Kind);
+  switch (measure.Aggregate) {
+  case ChartsAggregateTypeSum:
+    return u"SUM(%1)"_s.arg(x);
+  case ChartsAggregateTypeAverage:
+    return u"AVG(%1)"_s.arg(x);
+  case ChartsAggregateTypeCount:
+    return u"COUNT(%1)"_s.arg(x);
+  case ChartsAggregateTypeCountDistinct:
+    return measure.Field.isEmpty() ? u"COUNT(*)"_s : u"COUNT(DISTINCT %1)"_s.arg(x);
+  case ChartsAggregateTypeMin:
+    return u"MIN(%1)"_s.arg(x);
+  case ChartsAggregateTypeMax:
+    return u"MAX(%1)"_s.arg(x);
+  case ChartsAggregateTypeMedian:
+    if (writer.Kind == TConnectionKind::PostgreSql)
+      return u"percentile_cont(0.5) WITHIN GROUP (ORDER BY %1)"_s.arg(x);
+    writer.Fail(u"The median is not available on %1 connections."_s.arg(KindName(writer.Kind)));
+    return {};
+  default:
+    writer.Fail(u"The field \"%1\" has no aggregation of kind %2."_s.arg(measure.Field).arg(measure.Aggregate));
+    return {};
+  }
+}
+
+// The statement with value operations: the grouped statement becomes a subquery "g" and each
+// measure with an operation becomes a window over the groups in the order of the dimensions.
+// The window reads the grouped columns by name, so it never repeats an expression (or its
+// placeholders) that the database would then have to match against the grouping.
+QString WithValueOperations(const QString& grouped, const TChartQuery& query, TStatementWriter& writer)
+{
+  const TConnectionKind kind = writer.Kind;
+  QStringList order;
+  QStringList columns;
+  for (int i = 0; i < query.Dimensions.size(); ++i) {
+    order.append(QuoteIdentifier(u"d%1"_s.arg(i), kind));
+    columns.append(order.last());
+  }
+  const QString window = order.isEmpty() ? u"OVER ()"_s : u"OVER (ORDER BY "_s + order.join(u", "_s) + u')';
+  for (int i = 0; i < query.Measures.size(); ++i) {
+    const QString measure = QuoteIdentifier(u"m%1"_s.arg(i), kind);
+    switch (query.Measures.at(i).ValueOperation) {
+    case ChartsValueOperationNone:
+      columns.append(measure);
+      break;
+    case ChartsValueOperationSubtract:
+      columns.append(u"(%1 - LAG(%1) %2) AS %1"_s.arg(measure, window));
+      break;
+    case ChartsValueOperationCumulative:
+      columns.append(u"SUM(%1) %2 AS %1"_s.arg(measure, window));
+      break;
+    default:
+      writer.Fail(u"The value operation %1 is not available."_s.arg(query.Measures.at(i).ValueOperation));
+    }
+  }
+  return u"SELECT "_s + columns.join(u", "_s) + u" FROM ("_s + grouped + u") AS "_s + QuoteIdentifier(u"g"_s, kind);
+}
+
+// The number of values each operator takes; -1 for one or more.
+int OperatorArity(TChartFilterOperator op)
+{
+  switch (op) {
+  case TChartFilterOperator::Between:
+    return 2;
+  case TChartFilterOperator::In:
+  case TChartFilterOperator::NotIn:
+    return -1;
+  case TChartFilterOperator::IsNull:
+  case TChartFilterOperator::IsNotNull:
+    return 0;
+  default:
+    return 1;
+  }
+}
+
+// A LIKE pattern matching the value as plain text: "!" escapes the wildcards and itself (a
+// backslash would mean something else again inside MySQL's string literals).
+QString LikePattern(const QString& value, const QString& before, const QString& after)
+{
+  QString escaped = value;
+  escaped.replace(u'!', u"!!"_s).replace(u'%', u"!%"_s).replace(u'_', u"!_"_s);
+  return before + escaped + after;
+}
+
+QString AsText(const QString& x, TConnectionKind kind)
+{
+  return kind == TConnectionKind::MySql ? u"CAST(%1 AS CHAR)"_s.arg(x) : u"CAST(%1 AS TEXT)"_s.arg(x);
+}
+
+QString Condition(const QString& x, TChartFilterOperator op, const QVariantList& values, TStatementWriter& writer)
+{
+  const int arity = OperatorArity(op);
+  if ((arity >= 0 && values.size() != arity) || (arity < 0 && values.isEmpty())) {
+    writer.Fail(u"A filter has %1 values where its criterion takes %2."_s.arg(values.size())
+                    .arg(arity < 0 ? u"one or more"_s : QString::number(arity)));
+    return {};
+  }
+  const auto compare = [&](const char* sign) {
+    return u"%1 %2 %3"_s.arg(x, QLatin1StringView(sign), writer.Placeholder(values.first()));
+  };
+  const auto like = [&](bool negated, const QString& before, const QString& after) {
+    const QString pattern = LikePattern(values.first().toString(), before, after);
+    return u"%1 %2LIKE %3 ESCAPE '!'"_s.arg(AsText(x, writer.Kind), negated ? u"NOT "_s : QString(),
+                                            writer.Placeholder(pattern));
+  };
+  switch (op) {
+  case TChartFilterOperator::Equal:
+    return compare("=");
+  case TChartFilterOperator::NotEqual:
+    return compare("<>");
+  case TChartFilterOperator::Less:
+    return compare("<");
+  case TChartFilterOperator::LessOrEqual:
+    return compare("<=");
+  case TChartFilterOperator::Greater:
+    return compare(">");
+  case TChartFilterOperator::GreaterOrEqual:
+    return compare(">=");
+  case TChartFilterOperator::Between: {
+    const QString low = writer.Placeholder(values.at(0));
+    return u"%1 BETWEEN %2 AND %3"_s.arg(x, low, writer.Placeholder(values.at(1)));
+  }
+  case TChartFilterOperator::In:
+  case TChartFilterOperator::NotIn: {
+    QStringList marks;
+    for (const QVariant& value : values)
+      marks.append(writer.Placeholder(value));
+    return u"%1 %2IN (%3)"_s.arg(x, op == TChartFilterOperator::NotIn ? u"NOT "_s : QString(),
+                                 marks.join(u", "_s));
+  }
+  case TChartFilterOperator::Contains:
+    return like(false, u"%"_s, u"%"_s);
+  case TChartFilterOperator::NotContains:
+    return like(true, u"%"_s, u"%"_s);
+  case TChartFilterOperator::BeginsWith:
+    return like(false, QString(), u"%"_s);
+  case TChartFilterOperator::EndsWith:
+    return like(false, u"%"_s, QString());
+  case TChartFilterOperator::IsNull:
+    return u"%1 IS NULL"_s.arg(x);
+  case TChartFilterOperator::IsNotNull:
+    return u"%1 IS NOT NULL"_s.arg(x);
+  }
+  writer.Fail(u"A filter has an unknown criterion."_s);
+  return {};
+}
+
+QString OrderClause(const TChartQuery& query, TStatementWriter& writer)
+{
+  const auto count = static_cast<int32_t>(query.Dimensions.size());
+  QStringList terms;
+  if (query.Sorts.isEmpty()) {
+    for (int32_t i = 0; i < count; ++i)
+      terms.append(QString::number(i + 1));
+  }
+  for (const TChartSort& sort : query.Sorts) {
+    const bool onDimension = sort.Target == TChartSort::TTarget::Dimension;
+    const auto size = onDimension ? count : static_cast<int32_t>(query.Measures.size());
+    if (sort.Index < 0 || sort.Index >= size) {
+      writer.Fail(u"A sort names a field the chart does not have."_s);
+      return {};
+    }
+    // Output positions: the statement's own columns, so no name of the source can shadow them.
+    const int32_t position = (onDimension ? 0 : count) + sort.Index + 1;
+    terms.append(QString::number(position) + (sort.Direction == cstDescending ? u" DESC"_s : u" ASC"_s));
+  }
+  return terms.isEmpty() ? QString() : u" ORDER BY "_s + terms.join(u", "_s);
+}
+
+} // namespace
+
+QString QuoteIdentifier(const QString& name, TConnectionKind kind)
+{
+  const QChar quote = kind == TConnectionKind::MySql ? u'`' : u'"';
+  QString quoted = name;
+  quoted.replace(quote, QString(2, quote));
+  return quote + quoted + quote;
+}
+
+TChartStatement BuildChartStatement(const TChartQuery& query, TConnectionKind kind)
+{
+  TStatementWriter writer{kind, query.Source, {}, {}};
+  if (query.Dimensions.isEmpty() && query.Measures.isEmpty())
+    writer.Fail(u"The chart has no fields."_s);
+  const QString sourceError = SourceError(query.Source, kind);
+  if (!sourceError.isEmpty())
+    writer.Fail(sourceError);
+
+  QStringList columns;
+  for (int i = 0; i < query.Dimensions.size(); ++i)
+    columns.append(DimensionExpression(query.Dimensions.at(i), writer) + u" AS "_s +
+                   QuoteIdentifier(u"d%1"_s.arg(i), kind));
+  QStringList aggregates;
+  for (int i = 0; i < query.Measures.size(); ++i) {
+    aggregates.append(MeasureExpression(query.Measures.at(i), writer));
+    columns.append(aggregates.last() + u" AS "_s + QuoteIdentifier(u"m%1"_s.arg(i), kind));
+  }
+  QString sql = u"SELECT "_s + columns.join(u", "_s) + u" FROM "_s + SourceClause(query.Source, kind);
+
+  QStringList conditions;
+  for (const TChartFilter& filter : query.Filters)
+    conditions.append(Condition(FieldReference(filter.Field, query.Source, kind), filter.Operator, filter.Values, writer));
+  if (!conditions.isEmpty())
+    sql += u" WHERE "_s + conditions.join(u" AND "_s);
+  if (!query.Dimensions.isEmpty()) {
+    QStringList positions;
+    for (int i = 0; i < query.Dimensions.size(); ++i)
+      positions.append(QString::number(i + 1));
+    sql += u" GROUP BY "_s + positions.join(u", "_s);
+  }
+  QStringList having;
+  for (const TChartHavingFilter& filter : query.HavingFilters) {
+    if (filter.Measure < 0 || filter.Measure >= aggregates.size()) {
+      writer.Fail(u"A filter names a measure the chart does not have."_s);
+      break;
+    }
+    having.append(Condition(aggregates.at(filter.Measure), filter.Operator, filter.Values, writer));
+  }
+  if (!having.isEmpty())
+    sql += u" HAVING "_s + having.join(u" AND "_s);
+  const bool operated = std::any_of(query.Measures.cbegin(), query.Measures.cend(), [](const TChartMeasure& measure) {
+    return measure.ValueOperation != ChartsValueOperationNone;
+  });
+  if (operated)
+    sql = WithValueOperations(sql, query, writer);
+  sql += OrderClause(query, writer);
+  if (query.Limit > 0)
+    sql += u" LIMIT "_s + writer.Placeholder(QVariant::fromValue<qlonglong>(query.Limit));
+
+  if (!writer.Error.isEmpty())
+    return {{}, {}, writer.Error};
+  return {sql, writer.Bindings, {}};
+}
+
+namespace {
+
+QString FieldName(const QString& field, TCMChartsAggregateType aggregate)
+{
+  return field.isEmpty() && aggregate == ChartsAggregateTypeCount ? u"Count"_s : field;
+}
+
+QString RunStatement(QSqlDatabase& database, const TChartStatement& statement, TChartData& data)
+{
+  if (!database.isOpen())
+    return u"The connection is not open."_s;
+  QSqlQuery query(database);
+  query.setForwardOnly(true);
+  if (!query.prepare(statement.Sql))
+    return query.lastError().text();
+  for (const QVariant& value : statement.Bindings)
+    query.addBindValue(value);
+  if (!query.exec())
+    return query.lastError().text();
+  const int columns = query.record().count();
+  while (query.next()) {
+    QVariantList row;
+    row.reserve(columns);
+    for (int i = 0; i < columns; ++i)
+      row.append(query.value(i));
+    data.Rows.append(std::move(row));
+  }
+  // A statement interrupted while stepping ends the rows with an error rather than failing exec.
+  if (query.lastError().isValid())
+    return query.lastError().text();
+  return {};
+}
+
+} // namespace
+
+TExecutorJob ComputeChartDataJob(TConnectionExecutor& executor, const TChartQuery& query,
+                                 std::shared_ptr<TChartData> data)
+{
+  for (const TChartDimension& dimension : query.Dimensions)
+    data->DimensionNames.append(dimension.Field);
+  for (const TChartMeasure& measure : query.Measures)
+    data->MeasureNames.append(FieldName(measure.Field, measure.Aggregate));
+  const TChartStatement statement = BuildChartStatement(query, executor.Kind());
+  return executor.Post([statement, data](QSqlDatabase& database) {
+    if (!statement.Error.isEmpty())
+      return data->Error = statement.Error;
+    data->Error = RunStatement(database, statement, *data);
+    if (!data->Error.isEmpty())
+      data->Rows.clear();
+    return data->Error;
+  });
+}
+
+TChartData ComputeChartData(TConnectionExecutor& executor, const TChartQuery& query)
+{
+  auto data = std::make_shared<TChartData>();
+  TExecutorJob job = ComputeChartDataJob(executor, query, data);
+  job.Wait();
+  TChartData result = *data;
+  result.Error = job.Error();
+  return result;
+}
+
+} // namespace Engine

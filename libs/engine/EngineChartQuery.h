@@ -1,0 +1,240 @@
+// A chart's data request and the one SQL statement that answers it.
+//
+// The database does the work: a request becomes
+//   SELECT <dimensions>, <aggregates> FROM (<source>) AS "src" WHERE … GROUP BY … HAVING …
+//   ORDER BY … LIMIT ?
+// over the chart's data source as a subquery; measures with a value operation wrap the grouped
+// statement once more and run a window over its groups. Identifiers are quoted for the
+// connection's kind (the quote character doubled inside a name); every value of a filter, a
+// range width and the limit are bound through placeholders, never written into the text. The source's SQL text is the
+// workspace author's own query: running it is the point, so it is wrapped, not checked.
+// Only the aggregated rows come back.
+#pragma once
+
+#include "EngineConnections.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <cstdint>
+
+namespace Engine {
+
+// The aggregation of a chart field, by the core library's numbers. On a measure, Sum to Median
+// aggregate; on a dimension, Year to Second cut a date-time down to its period, named as a
+// text ("YYYY", "YYYY-Qn", "YYYY-MM", the week's Monday "YYYY-MM-DD", "YYYY-MM-DD",
+// "YYYY-MM-DD HH:00", "YYYY-MM-DD HH:MM", "YYYY-MM-DD HH:MM:SS"), and the Extract kinds take
+// one number out of it (the week counted from the year's first Monday, 0 to 53; the day of the
+// week 0 for Sunday to 6); None keeps the value as it is. First, Last and None2 have no
+// meaning in SQL grouping and are refused.
+enum TCMChartsAggregateType : int32_t {
+  ChartsAggregateTypeNone = 0,
+  ChartsAggregateTypeNone2 = 1,
+  ChartsAggregateTypeSum = 2,
+  ChartsAggregateTypeAverage = 3,
+  ChartsAggregateTypeFirst = 4,
+  ChartsAggregateTypeLast = 5,
+  ChartsAggregateTypeCount = 6,
+  ChartsAggregateTypeCountDistinct = 7,
+  ChartsAggregateTypeMin = 8,
+  ChartsAggregateTypeMax = 9,
+  ChartsAggregateTypeMedian = 10,
+  ChartsAggregateTypeYear = 11,
+  ChartsAggregateTypeQuarter = 12,
+  ChartsAggregateTypeMonth = 13,
+  ChartsAggregateTypeWeek = 14,
+  ChartsAggregateTypeDay = 15,
+  ChartsAggregateTypeHour = 16,
+  ChartsAggregateTypeMinute = 17,
+  ChartsAggregateTypeSecond = 18,
+  ChartsAggregateTypeExtractYear = 19,
+  ChartsAggregateTypeExtractQuarter = 20,
+  ChartsAggregateTypeExtractMonth = 21,
+  ChartsAggregateTypeExtractWeek = 22,
+  ChartsAggregateTypeExtractDaysOfTheWeek = 23,
+  ChartsAggregateTypeExtractDay = 24,
+  ChartsAggregateTypeExtractHour = 25,
+  ChartsAggregateTypeExtractMinute = 26,
+  ChartsAggregateTypeExtractSecond = 27,
+};
+
+// What a measure shows of its aggregate along the groups, in the order of the dimensions:
+// the aggregate itself, its change from the group before (none for the first), or its running
+// total. SubtractAndCumulative is refused: this engine gives it no meaning.
+enum TCMChartsValueOperation : int32_t {
+  ChartsValueOperationNone = 0,
+  ChartsValueOperationSubtract = 1,
+  ChartsValueOperationCumulative = 2,
+  ChartsValueOperationSubtractAndCumulative = 3,
+};
+
+enum TCMTableColumnSortType : int32_t { cstDefault = 0, cstAscending = 1, cstDescending = 2 };
+
+enum class TChartNodeKind { Table, Query };
+
+enum TCMChartsDataSourceJoinType : int32_t {
+  ChartsDataSourceJoinTypeNone = 0,
+  ChartsDataSourceJoinTypeInner = 1,
+  ChartsDataSourceJoinTypeLeft = 2,
+  ChartsDataSourceJoinTypeRight = 3,
+  ChartsDataSourceJoinTypeFull = 4,
+};
+
+// A node of a data source's join tree: a table (optionally in a schema) or an SQL query.
+struct TChartNode {
+  QString Name;
+  TChartNodeKind Kind = TChartNodeKind::Table;
+  QString Schema;
+  QString Table;
+  QString Sql;
+};
+
+// One condition of a join: a column of the left node, a comparison ("=", "<>", "<", "<=", ">",
+// ">="), a column of the right node.
+struct TChartJoinCondition {
+  QString LeftField;
+  QString Operator = QStringLiteral("=");
+  QString RightField;
+};
+
+// Attaches the node Right to the node named Left (the root or a node joined before); every
+// condition must hold.
+struct TChartJoin {
+  QString Left;
+  TChartNode Right;
+  TCMChartsDataSourceJoinType Type = ChartsDataSourceJoinTypeInner;
+  QList<TChartJoinCondition> Conditions;
+};
+
+// Where the rows of a chart come from: one node (a table or an SQL query), or that node as the
+// root of joins. Without joins a field is a column of the node ("amount"); with joins it is
+// named "node.column" ("customers.segment"), Name being the root's node name.
+struct TChartSource {
+  using TKind = TChartNodeKind;
+  TKind Kind = TKind::Table;
+  QString Schema;
+  QString Table;
+  QString Sql;
+  QString Name;
+  QList<TChartJoin> Joins;
+};
+
+// A field on the dimensions shelf: the chart groups by it.
+struct TChartDimension {
+  QString Field;
+  // None, or a date part (Year … Second, ExtractYear … ExtractSecond).
+  TCMChartsAggregateType DatePart = ChartsAggregateTypeNone;
+  // Above zero: numbers are grouped into ranges of this width, each named by its lower bound.
+  double BinSize = 0;
+};
+
+// A field on the measures shelf: the chart aggregates it per group. Count and CountDistinct
+// accept an empty field (count of rows).
+struct TChartMeasure {
+  QString Field;
+  TCMChartsAggregateType Aggregate = ChartsAggregateTypeSum;
+  TCMChartsValueOperation ValueOperation = ChartsValueOperationNone;
+};
+
+// The criteria of a filter: the engine's own codes.
+enum class TChartFilterOperator : int32_t {
+  Equal,
+  NotEqual,
+  Less,
+  LessOrEqual,
+  Greater,
+  GreaterOrEqual,
+  Between,    // two values, both bounds included
+  In,         // one or more values
+  NotIn,      // one or more values
+  Contains,   // text, one value
+  NotContains,
+  BeginsWith,
+  EndsWith,
+  IsNull,     // no value
+  IsNotNull,  // no value
+};
+
+// A filter on the source's rows (before grouping) by a field of the source.
+struct TChartFilter {
+  QString Field;
+  TChartFilterOperator Operator = TChartFilterOperator::Equal;
+  QVariantList Values;
+};
+
+// A filter on the groups (after aggregation) by one of the request's measures: by its
+// aggregate, before any value operation.
+struct TChartHavingFilter {
+  int32_t Measure = 0;
+  TChartFilterOperator Operator = TChartFilterOperator::Greater;
+  QVariantList Values;
+};
+
+// An order of the result by one of its dimensions (the group value) or measures.
+struct TChartSort {
+  enum class TTarget { Dimension, Measure };
+  TTarget Target = TTarget::Dimension;
+  int32_t Index = 0;
+  TCMTableColumnSortType Direction = cstAscending;
+};
+
+struct TChartQuery {
+  TChartSource Source;
+  QList<TChartDimension> Dimensions;
+  QList<TChartMeasure> Measures;
+  QList<TChartFilter> Filters;
+  QList<TChartHavingFilter> HavingFilters;
+  // Without sorts the result is ordered by the dimensions, ascending.
+  QList<TChartSort> Sorts;
+  // Zero or less: every group.
+  int64_t Limit = 0;
+};
+
+// The statement of a request for one kind of connection; Error is set when the request cannot
+// be answered (an unknown field aggregation, a filter with the wrong number of values, an
+// aggregation the database lacks), and then Sql is empty.
+struct TChartStatement {
+  QString Sql;
+  QVariantList Bindings;
+  QString Error;
+};
+
+TChartStatement BuildChartStatement(const TChartQuery& query, TConnectionKind kind);
+
+// The aggregated rows: the dimensions' values first, in request order, then the measures'.
+struct TChartData {
+  QStringList DimensionNames;
+  QStringList MeasureNames;
+  QList<QVariantList> Rows;
+  QString Error;
+};
+
+// Runs the request's statement on the executor and waits (without limit; cancel through
+// ComputeChartDataJob to bound it).
+TChartData ComputeChartData(TConnectionExecutor& executor, const TChartQuery& query);
+// The same, posted: the data is filled once the job has finished without error.
+TExecutorJob ComputeChartDataJob(TConnectionExecutor& executor, const TChartQuery& query,
+                                 std::shared_ptr<TChartData> data);
+
+// A name quoted for the kind: "name" or `name`, the quote character doubled inside.
+QString QuoteIdentifier(const QString& name, TConnectionKind kind);
+// What is wrong with the source for the kind (a node without table or query, a join to an
+// unknown node, a join without conditions, an unknown comparison, a full join on MySQL); empty
+// when nothing is.
+QString SourceError(const TChartSource& source, TConnectionKind kind);
+// The source as the items of a FROM clause: one node named "src", or the joined nodes, each
+// named by its node name. Only for a source without SourceError.
+QString SourceClause(const TChartSource& source, TConnectionKind kind);
+// A field of the source as the statement names it: the quoted column, or with joins the quoted
+// node and column of "node.column" (the longest node name that prefixes it).
+QString FieldReference(const QString& field, const TChartSource& source, TConnectionKind kind);
+// The names of the source's nodes, the root first.
+QStringList SourceNodeNames(const TChartSource& source);
+// A node's own FROM item, under its node name.
+QString NodeClause(const TChartNode& node, TConnectionKind kind);
+// The root of a source as a node.
+TChartNode SourceRoot(const TChartSource& source);
+
+} // namespace Engine

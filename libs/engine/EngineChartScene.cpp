@@ -1,0 +1,530 @@
+#include "EngineChartScene.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocale>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+namespace Engine {
+
+namespace {
+
+// The share of a category band that its bars take; the rest is the gap between bands.
+constexpr double BandFill = 0.8;
+constexpr double DonutHole = 0.5;
+constexpr int TickTarget = 5;
+
+QString ValueText(const QVariant& value)
+{
+  if (value.isNull())
+    return {};
+  if (value.metaType().id() == QMetaType::Double || value.metaType().id() == QMetaType::Float)
+    return QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
+  return value.toString();
+}
+
+bool IsNumber(const QVariant& value)
+{
+  if (value.isNull())
+    return false;
+  bool ok = false;
+  value.toDouble(&ok);
+  return ok;
+}
+
+// A value axis from lo to hi widened to round steps.
+struct TValueScale {
+  double Minimum = 0;
+  double Maximum = 1;
+  double Step = 0.2;
+
+  TValueScale(double lo, double hi)
+  {
+    if (lo == hi) {
+      lo = std::min(lo, 0.0);
+      hi = std::max(hi, 0.0);
+      if (lo == hi)
+        hi = 1;
+    }
+    const double rough = (hi - lo) / TickTarget;
+    const double magnitude = std::pow(10.0, std::floor(std::log10(rough)));
+    const double norm = rough / magnitude;
+    Step = (norm <= 1 ? 1 : norm <= 2 ? 2 : norm <= 5 ? 5 : 10) * magnitude;
+    Minimum = std::floor(lo / Step) * Step;
+    Maximum = std::ceil(hi / Step) * Step;
+  }
+
+  double Position(double value) const { return (value - Minimum) / (Maximum - Minimum); }
+
+  TSceneAxis Axis(const QString& title) const
+  {
+    TSceneAxis axis{true, false, title, Minimum, Maximum, {}};
+    const int decimals = std::max(0, -static_cast<int>(std::floor(std::log10(Step))));
+    const auto count = static_cast<int>(std::llround((Maximum - Minimum) / Step));
+    for (int i = 0; i <= count; ++i) {
+      const double value = Minimum + i * Step;
+      axis.Ticks.append({Position(value), QString::number(std::abs(value) < Step / 2 ? 0.0 : value, 'f', decimals)});
+    }
+    return axis;
+  }
+};
+
+// The data as categories by series: the first dimension names the categories; a second
+// dimension names the series of the first measure, or else every measure is a series.
+struct TSeriesTable {
+  QStringList Categories;
+  QStringList Series;
+  bool SeriesFromDimension = false;
+  // [series][category]; empty where the data has no value.
+  QList<QList<std::optional<QVariant>>> Values;
+
+  explicit TSeriesTable(const TChartData& data)
+  {
+    const auto dimensions = data.DimensionNames.size();
+    SeriesFromDimension = dimensions >= 2;
+    if (!SeriesFromDimension)
+      Series = data.MeasureNames;
+    Values.resize(Series.size());
+    for (const QVariantList& row : data.Rows) {
+      const int category = IndexOf(Categories, dimensions > 0 ? ValueText(row.at(0)) : QString());
+      if (SeriesFromDimension) {
+        Put(IndexOf(Series, ValueText(row.at(1))), category, row.at(dimensions));
+      } else {
+        for (qsizetype m = 0; m < data.MeasureNames.size(); ++m)
+          Put(static_cast<int>(m), category, row.at(dimensions + m));
+      }
+    }
+  }
+
+  static int IndexOf(QStringList& names, const QString& name)
+  {
+    auto at = names.indexOf(name);
+    if (at < 0) {
+      names.append(name);
+      at = names.size() - 1;
+    }
+    return static_cast<int>(at);
+  }
+
+  void Put(int series, int category, const QVariant& value)
+  {
+    Values.resize(Series.size());
+    QList<std::optional<QVariant>>& line = Values[series];
+    if (line.size() <= category)
+      line.resize(category + 1);
+    if (IsNumber(value))
+      line[category] = value;
+  }
+
+  std::optional<QVariant> At(int series, int category) const
+  {
+    const auto& line = Values.at(series);
+    return category < line.size() ? line.at(category) : std::nullopt;
+  }
+
+  double Number(int series, int category) const
+  {
+    const auto value = At(series, category);
+    return value ? value->toDouble() : 0;
+  }
+
+  // The lowest and highest value, or of the stacks' negative and positive sums.
+  std::pair<double, double> Range(bool stacked) const
+  {
+    double lo = 0;
+    double hi = 0;
+    for (int c = 0; c < Categories.size(); ++c) {
+      double below = 0;
+      double above = 0;
+      for (int s = 0; s < Series.size(); ++s) {
+        const double v = Number(s, c);
+        if (stacked) {
+          (v < 0 ? below : above) += v;
+        } else {
+          lo = std::min(lo, v);
+          hi = std::max(hi, v);
+        }
+      }
+      lo = std::min(lo, below);
+      hi = std::max(hi, above);
+    }
+    return {lo, hi};
+  }
+
+  TSceneAxis CategoryAxis(const QString& title, bool fromTop) const
+  {
+    TSceneAxis axis{true, true, title, 0, 0, {}};
+    const double band = 1.0 / Categories.size();
+    for (int c = 0; c < Categories.size(); ++c)
+      axis.Ticks.append({fromTop ? 1 - (c + 0.5) * band : (c + 0.5) * band, Categories.at(c)});
+    return axis;
+  }
+
+  void AddLegend(TChartScene& scene, TSceneMarkKind symbol) const
+  {
+    if (Series.size() < 2 && !SeriesFromDimension)
+      return;
+    for (int s = 0; s < Series.size(); ++s)
+      scene.Legend.append({Series.at(s), s, symbol});
+  }
+};
+
+QString SingleMeasureTitle(const TChartData& data)
+{
+  return data.MeasureNames.size() == 1 ? data.MeasureNames.first() : QString();
+}
+
+void BuildBars(TChartScene& scene, const TChartData& data, bool horizontal, bool stacked)
+{
+  const TSeriesTable table(data);
+  const auto [lo, hi] = table.Range(stacked);
+  const TValueScale scale(lo, hi);
+  const QString categoryTitle = data.DimensionNames.value(0);
+  (horizontal ? scene.YAxis : scene.XAxis) = table.CategoryAxis(categoryTitle, horizontal);
+  (horizontal ? scene.XAxis : scene.YAxis) = scale.Axis(SingleMeasureTitle(data));
+  const double band = 1.0 / table.Categories.size();
+  const double width = stacked ? band * BandFill : band * BandFill / table.Series.size();
+  const double base = scale.Position(0);
+  for (int c = 0; c < table.Categories.size(); ++c) {
+    double above = 0;
+    double below = 0;
+    for (int s = 0; s < table.Series.size(); ++s) {
+      const auto value = table.At(s, c);
+      if (!value)
+        continue;
+      const double v = value->toDouble();
+      double from = base;
+      double to = scale.Position(v);
+      if (stacked) {
+        double& sum = v < 0 ? below : above;
+        from = scale.Position(sum);
+        sum += v;
+        to = scale.Position(sum);
+      }
+      // Offset of the bar across its band: from the band's start, left to right or top down.
+      const double across = band * (1 - BandFill) / 2 + (stacked ? 0 : s * width);
+      TSceneMark mark;
+      mark.Kind = TSceneMarkKind::Bar;
+      if (horizontal)
+        mark.Rect = QRectF(std::min(from, to), 1 - c * band - across - width, std::abs(to - from), width);
+      else
+        mark.Rect = QRectF(c * band + across, std::min(from, to), width, std::abs(to - from));
+      mark.Series = s;
+      mark.Category = table.Categories.at(c);
+      mark.Value = *value;
+      mark.Text = ValueText(*value);
+      mark.ColourIndex = s;
+      scene.Marks.append(mark);
+    }
+  }
+  table.AddLegend(scene, TSceneMarkKind::Bar);
+}
+
+TSceneMark PointMark(const QPointF& at, int series, const QString& category, const QVariant& value)
+{
+  TSceneMark mark;
+  mark.Kind = TSceneMarkKind::Point;
+  mark.Points = {at};
+  mark.Series = series;
+  mark.Category = category;
+  mark.Value = value;
+  mark.Text = ValueText(value);
+  mark.ColourIndex = series;
+  return mark;
+}
+
+void BuildLinesOrAreas(TChartScene& scene, const TChartData& data, bool area, bool stacked)
+{
+  const TSeriesTable table(data);
+  const auto [lo, hi] = table.Range(stacked);
+  const TValueScale scale(lo, hi);
+  scene.XAxis = table.CategoryAxis(data.DimensionNames.value(0), false);
+  scene.YAxis = scale.Axis(SingleMeasureTitle(data));
+  const double band = 1.0 / table.Categories.size();
+  QList<double> lower(table.Categories.size(), 0.0);
+  for (int s = 0; s < table.Series.size(); ++s) {
+    TSceneMark outline;
+    outline.Kind = area ? TSceneMarkKind::Area : TSceneMarkKind::Line;
+    outline.Series = s;
+    outline.Text = table.Series.at(s);
+    outline.ColourIndex = s;
+    QList<QPointF> bottom;
+    QList<TSceneMark> points;
+    for (int c = 0; c < table.Categories.size(); ++c) {
+      const auto value = table.At(s, c);
+      // A line skips what is missing; an area needs a height everywhere and takes zero.
+      if (!value && !area)
+        continue;
+      const double x = (c + 0.5) * band;
+      const double start = stacked ? lower[c] : 0;
+      const double end = start + (value ? value->toDouble() : 0);
+      outline.Points.append({x, scale.Position(end)});
+      bottom.prepend({x, scale.Position(start)});
+      if (stacked)
+        lower[c] = end;
+      if (value)
+        points.append(PointMark(outline.Points.last(), s, table.Categories.at(c), *value));
+    }
+    if (area)
+      outline.Points += bottom;
+    // The outline first, so that its points are drawn over it.
+    scene.Marks.append(outline);
+    scene.Marks += points;
+  }
+  table.AddLegend(scene, area ? TSceneMarkKind::Area : TSceneMarkKind::Line);
+}
+
+void BuildSlices(TChartScene& scene, const TChartData& data, bool donut)
+{
+  const auto dimensions = data.DimensionNames.size();
+  double total = 0;
+  for (const QVariantList& row : data.Rows)
+    total += std::max(0.0, row.at(dimensions).toDouble());
+  if (total <= 0) {
+    scene.Drawable = false;
+    scene.Message = u"No data."_s;
+    return;
+  }
+  // From twelve o'clock, clockwise; a slice's share of the whole is its text.
+  double angle = 90;
+  int index = 0;
+  for (const QVariantList& row : data.Rows) {
+    const QVariant value = row.at(dimensions);
+    const double share = value.toDouble() / total;
+    if (!IsNumber(value) || share <= 0)
+      continue;
+    TSceneMark mark;
+    mark.Kind = TSceneMarkKind::Slice;
+    mark.StartAngle = angle;
+    mark.SpanAngle = -share * 360;
+    mark.InnerRadius = donut ? DonutHole : 0;
+    mark.OuterRadius = 1;
+    mark.Series = 0;
+    mark.Category = dimensions > 0 ? ValueText(row.at(0)) : QString();
+    mark.Value = value;
+    mark.Text = QString::number(share * 100, 'f', 1) + u'%';
+    mark.ColourIndex = index++;
+    angle += mark.SpanAngle;
+    scene.Marks.append(mark);
+    scene.Legend.append({mark.Category, mark.ColourIndex, TSceneMarkKind::Slice});
+  }
+}
+
+void BuildScatter(TChartScene& scene, const TChartData& data)
+{
+  const auto dimensions = data.DimensionNames.size();
+  if (data.MeasureNames.size() < 2) {
+    scene.Drawable = false;
+    scene.Message = u"A scatter chart needs two measures."_s;
+    return;
+  }
+  double xLo = 0, xHi = 0, yLo = 0, yHi = 0;
+  bool first = true;
+  for (const QVariantList& row : data.Rows) {
+    if (!IsNumber(row.at(dimensions)) || !IsNumber(row.at(dimensions + 1)))
+      continue;
+    const double x = row.at(dimensions).toDouble();
+    const double y = row.at(dimensions + 1).toDouble();
+    xLo = first ? x : std::min(xLo, x);
+    xHi = first ? x : std::max(xHi, x);
+    yLo = first ? y : std::min(yLo, y);
+    yHi = first ? y : std::max(yHi, y);
+    first = false;
+  }
+  const TValueScale xScale(xLo, xHi);
+  const TValueScale yScale(yLo, yHi);
+  scene.XAxis = xScale.Axis(data.MeasureNames.at(0));
+  scene.YAxis = yScale.Axis(data.MeasureNames.at(1));
+  QStringList series;
+  for (const QVariantList& row : data.Rows) {
+    if (!IsNumber(row.at(dimensions)) || !IsNumber(row.at(dimensions + 1)))
+      continue;
+    const int s = dimensions >= 2 ? TSeriesTable::IndexOf(series, ValueText(row.at(1))) : 0;
+    const QPointF at(xScale.Position(row.at(dimensions).toDouble()), yScale.Position(row.at(dimensions + 1).toDouble()));
+    TSceneMark mark = PointMark(at, s, dimensions > 0 ? ValueText(row.at(0)) : QString(), row.at(dimensions + 1));
+    mark.XValue = row.at(dimensions);
+    scene.Marks.append(mark);
+  }
+  for (int s = 0; s < series.size(); ++s)
+    scene.Legend.append({series.at(s), s, TSceneMarkKind::Point});
+}
+
+void BuildValue(TChartScene& scene, const TChartData& data)
+{
+  const QVariant value = data.Rows.first().at(data.DimensionNames.size());
+  TSceneMark mark;
+  mark.Kind = TSceneMarkKind::Text;
+  mark.Rect = QRectF(0, 0, 1, 1);
+  mark.Series = 0;
+  mark.Value = value;
+  mark.Text = ValueText(value);
+  scene.Marks.append(mark);
+  scene.Labels.append({QPointF(0.5, 0.15), data.MeasureNames.first()});
+}
+
+void BuildTable(TChartScene& scene, const TChartData& data)
+{
+  const QStringList headers = data.DimensionNames + data.MeasureNames;
+  const double width = 1.0 / headers.size();
+  const double height = 1.0 / (data.Rows.size() + 1);
+  const auto cell = [&](int row, int column, const QVariant& value, const QString& text) {
+    TSceneMark mark;
+    mark.Kind = TSceneMarkKind::Cell;
+    mark.Rect = QRectF(column * width, 1 - (row + 1) * height, width, height);
+    mark.Row = row;
+    mark.Column = column;
+    mark.Value = value;
+    mark.Text = text;
+    scene.Marks.append(mark);
+  };
+  for (int c = 0; c < headers.size(); ++c)
+    cell(0, c, QVariant(), headers.at(c));
+  for (int r = 0; r < data.Rows.size(); ++r) {
+    for (int c = 0; c < headers.size(); ++c)
+      cell(r + 1, c, data.Rows.at(r).at(c), ValueText(data.Rows.at(r).at(c)));
+  }
+}
+
+QString MarkKindName(TSceneMarkKind kind)
+{
+  static const char* const Names[] = {"bar", "segment", "point", "line", "area", "slice", "text", "cell"};
+  return QString::fromLatin1(Names[static_cast<int>(kind)]);
+}
+
+QJsonArray PointJson(const QPointF& point)
+{
+  return {point.x(), point.y()};
+}
+
+QJsonObject AxisJson(const TSceneAxis& axis)
+{
+  QJsonArray ticks;
+  for (const TSceneTick& tick : axis.Ticks)
+    ticks.append(QJsonObject{{u"position"_s, tick.Position}, {u"label"_s, tick.Label}});
+  return {{u"visible"_s, axis.Visible}, {u"categorical"_s, axis.Categorical}, {u"title"_s, axis.Title},
+          {u"minimum"_s, axis.Minimum}, {u"maximum"_s, axis.Maximum}, {u"ticks"_s, ticks}};
+}
+
+QJsonObject MarkJson(const TSceneMark& mark)
+{
+  QJsonObject json{{u"kind"_s, MarkKindName(mark.Kind)},
+                   {u"series"_s, mark.Series},
+                   {u"category"_s, mark.Category},
+                   {u"value"_s, QJsonValue::fromVariant(mark.Value)},
+                   {u"text"_s, mark.Text},
+                   {u"colour"_s, mark.ColourIndex}};
+  switch (mark.Kind) {
+  case TSceneMarkKind::Bar:
+  case TSceneMarkKind::Text:
+  case TSceneMarkKind::Cell:
+    json[u"rect"_s] = QJsonArray{mark.Rect.x(), mark.Rect.y(), mark.Rect.width(), mark.Rect.height()};
+    break;
+  case TSceneMarkKind::Slice:
+    json[u"startAngle"_s] = mark.StartAngle;
+    json[u"spanAngle"_s] = mark.SpanAngle;
+    json[u"innerRadius"_s] = mark.InnerRadius;
+    json[u"outerRadius"_s] = mark.OuterRadius;
+    break;
+  default: {
+    QJsonArray points;
+    for (const QPointF& point : mark.Points)
+      points.append(PointJson(point));
+    json[u"points"_s] = points;
+  }
+  }
+  if (mark.XValue.isValid())
+    json[u"xValue"_s] = QJsonValue::fromVariant(mark.XValue);
+  if (mark.Kind == TSceneMarkKind::Cell) {
+    json[u"row"_s] = mark.Row;
+    json[u"column"_s] = mark.Column;
+  }
+  return json;
+}
+
+} // namespace
+
+TChartScene BuildChartScene(int32_t chartType, const QString& title, const TChartData& data)
+{
+  TChartScene scene;
+  scene.ChartType = chartType;
+  scene.Title = title;
+  if (!data.Error.isEmpty()) {
+    scene.Message = data.Error;
+    return scene;
+  }
+  const bool needsMeasure = chartType != ChartsChartTable;
+  const auto columns = data.DimensionNames.size() + data.MeasureNames.size();
+  if (data.Rows.isEmpty() || columns == 0 || (needsMeasure && data.MeasureNames.isEmpty())) {
+    scene.Message = u"No data."_s;
+    return scene;
+  }
+  for (const QVariantList& row : data.Rows) {
+    if (row.size() != columns) {
+      scene.Message = u"The chart's data does not match its fields."_s;
+      return scene;
+    }
+  }
+  scene.Drawable = true;
+  switch (chartType) {
+  case ChartsChartVerticalBar:
+  case ChartsChartVerticalStackedBar:
+  case ChartsChartHorizontalBar:
+  case ChartsChartHorizontalStackedBar:
+    BuildBars(scene, data, chartType == ChartsChartHorizontalBar || chartType == ChartsChartHorizontalStackedBar,
+              chartType == ChartsChartVerticalStackedBar || chartType == ChartsChartHorizontalStackedBar);
+    break;
+  case ChartsChartLine:
+    BuildLinesOrAreas(scene, data, false, false);
+    break;
+  case ChartsChartArea:
+  case ChartsChartStackedArea:
+    BuildLinesOrAreas(scene, data, true, chartType == ChartsChartStackedArea);
+    break;
+  case ChartsChartPie:
+  case ChartsChartDonut:
+    BuildSlices(scene, data, chartType == ChartsChartDonut);
+    break;
+  case ChartsChartScatter:
+    BuildScatter(scene, data);
+    break;
+  case ChartsChartValue:
+  case ChartsChartKpi:
+    BuildValue(scene, data);
+    break;
+  case ChartsChartTable:
+    BuildTable(scene, data);
+    break;
+  default:
+    scene.Drawable = false;
+    scene.Message = u"This chart type is not available in this build."_s;
+  }
+  return scene;
+}
+
+QByteArray SceneToJson(const TChartScene& scene)
+{
+  QJsonArray marks;
+  for (const TSceneMark& mark : scene.Marks)
+    marks.append(MarkJson(mark));
+  QJsonArray labels;
+  for (const TSceneLabel& label : scene.Labels)
+    labels.append(QJsonObject{{u"position"_s, PointJson(label.Position)}, {u"text"_s, label.Text}});
+  QJsonArray legend;
+  for (const TSceneLegendEntry& entry : scene.Legend)
+    legend.append(QJsonObject{
+        {u"text"_s, entry.Text}, {u"colour"_s, entry.ColourIndex}, {u"symbol"_s, MarkKindName(entry.Symbol)}});
+  const QJsonObject json{{u"chartType"_s, scene.ChartType}, {u"title"_s, scene.Title},
+                         {u"drawable"_s, scene.Drawable},   {u"message"_s, scene.Message},
+                         {u"xAxis"_s, AxisJson(scene.XAxis)}, {u"yAxis"_s, AxisJson(scene.YAxis)},
+                         {u"marks"_s, marks},                {u"labels"_s, labels},
+                         {u"legend"_s, legend}};
+  return QJsonDocument(json).toJson(QJsonDocument::Compact);
+}
+
+} // namespace Engine

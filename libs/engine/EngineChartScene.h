@@ -1,0 +1,132 @@
+// The scene of a chart: a display list built from the chart's aggregated data, which a painter
+// draws into any rectangle and which tests read as JSON.
+//
+// Geometry is in plot space, independent of any device: x runs from 0 (left) to 1 (right) and
+// y from 0 (bottom) to 1 (top) over the plot area, the rectangle inside the axes that the
+// painter chooses. Every mark also carries its values, so a painter can label it and a tooltip
+// or a test can read it without measuring pixels.
+#pragma once
+
+#include "EngineChartQuery.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QPointF>
+#include <QRectF>
+#include <QString>
+#include <QVariant>
+
+#include <cstdint>
+
+namespace Engine {
+
+// A chart's type, by the numbers its object carries.
+enum TChartsChartKind : int32_t {
+  ChartsChartVerticalBar = 0,
+  ChartsChartVerticalStackedBar = 1,
+  ChartsChartHorizontalBar = 2,
+  ChartsChartHorizontalStackedBar = 3,
+  ChartsChartLine = 4,
+  ChartsChartArea = 5,
+  ChartsChartStackedArea = 6,
+  ChartsChartBarAndLine = 7,
+  ChartsChartStackedBarAndLine = 8,
+  ChartsChartWaterfall = 9,
+  ChartsChartTornado = 10,
+  ChartsChartPie = 11,
+  ChartsChartDonut = 12,
+  ChartsChartScatter = 13,
+  ChartsChartHeatMap = 14,
+  ChartsChartTreeMap = 15,
+  ChartsChartValue = 16,
+  ChartsChartTrend = 17,
+  ChartsChartKpi = 18,
+  ChartsChartGauge = 19,
+  ChartsChartTable = 20,
+  ChartsChartPivotTable = 21,
+  ChartsChartControl = 22,
+};
+
+enum class TSceneMarkKind { Bar, Segment, Point, Line, Area, Slice, Text, Cell };
+
+struct TSceneMark {
+  TSceneMarkKind Kind = TSceneMarkKind::Bar;
+  // Bar, Cell, Text: the box; QRectF's y is its bottom edge here, since y grows upwards.
+  QRectF Rect;
+  // Point: one point; Segment: its two ends; Line: its vertices from left to right; Area: a
+  // closed outline, the upper edge left to right then the lower edge right to left.
+  QList<QPointF> Points;
+  // Slice: angles in degrees, counter-clockwise from three o'clock (a negative span runs
+  // clockwise), and radii as fractions of half the plot area's shorter side, around its centre.
+  double StartAngle = 0;
+  double SpanAngle = 0;
+  double InnerRadius = 0;
+  double OuterRadius = 0;
+  // The series and the category the mark belongs to (-1 and empty when it has none).
+  int32_t Series = -1;
+  QString Category;
+  // The value the mark shows, as the database returned it; XValue is a scatter point's
+  // horizontal value.
+  QVariant Value;
+  QVariant XValue;
+  // The text to draw (a value's text, a cell's text, a line's series name).
+  QString Text;
+  // The index into the chart's colour series.
+  int32_t ColourIndex = 0;
+  // Cell: its place in the table, row 0 being the header.
+  int32_t Row = -1;
+  int32_t Column = -1;
+};
+
+struct TSceneTick {
+  // Along the axis, 0 to 1 in plot space.
+  double Position = 0;
+  QString Label;
+};
+
+struct TSceneAxis {
+  bool Visible = false;
+  // A categorical axis names categories at band centres; a value axis spans Minimum..Maximum.
+  bool Categorical = false;
+  QString Title;
+  double Minimum = 0;
+  double Maximum = 0;
+  QList<TSceneTick> Ticks;
+};
+
+struct TSceneLabel {
+  QPointF Position;
+  QString Text;
+};
+
+struct TSceneLegendEntry {
+  QString Text;
+  int32_t ColourIndex = 0;
+  TSceneMarkKind Symbol = TSceneMarkKind::Bar;
+};
+
+struct TChartScene {
+  int32_t ChartType = ChartsChartVerticalBar;
+  QString Title;
+  // False when there is nothing to draw: Message then says why (the data's error, no data, or
+  // a chart type this engine does not draw).
+  bool Drawable = false;
+  QString Message;
+  // The horizontal and the vertical axis.
+  TSceneAxis XAxis;
+  TSceneAxis YAxis;
+  QList<TSceneMark> Marks;
+  QList<TSceneLabel> Labels;
+  QList<TSceneLegendEntry> Legend;
+};
+
+// Builds the scene of a chart type from its data: the first dimension gives the categories and
+// a second one the series (else each measure is a series). Pie and donut take the first
+// measure per category; scatter the first two measures as x and y; value and KPI the first
+// measure of the first row; table every column.
+TChartScene BuildChartScene(int32_t chartType, const QString& title, const TChartData& data);
+
+// The scene as compact JSON, for tests and diagnostics.
+QByteArray SceneToJson(const TChartScene& scene);
+
+} // namespace Engine

@@ -1,0 +1,407 @@
+#include "EngineConnections.h"
+
+#include <QSqlDriver>
+#include <QSqlError>
+
+#include <atomic>
+#include <chrono>
+
+#include <dlfcn.h>
+
+using namespace Qt::StringLiterals;
+
+namespace Engine {
+
+namespace {
+
+std::atomic<uint64_t> NextConnectionId{1};
+
+// The client library the driver plugin already loaded, never a second copy: a cancel must reach
+// the same library instance that runs the statement.
+void* LoadedSymbol(const char* library, const char* symbol)
+{
+  void* handle = dlopen(library, RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
+  if (!handle)
+    return nullptr;
+  void* found = dlsym(handle, symbol);
+  // The driver keeps the library loaded for as long as the connection is open.
+  dlclose(handle);
+  return found;
+}
+
+// The pointer a driver handle carries ("sqlite3*", "pg_conn*"); nil for another type.
+void* DriverPointer(const QVariant& handle, const char* typeName)
+{
+  if (!handle.isValid() || qstrcmp(handle.typeName(), typeName) != 0)
+    return nullptr;
+  return *static_cast<void* const*>(handle.constData());
+}
+
+QString DriverError(const QSqlError& error)
+{
+  const QString text = error.text().trimmed();
+  return text.isEmpty() ? u"The database reported an unknown error."_s : text;
+}
+
+} // namespace
+
+QString ConnectionDriverName(TConnectionKind kind)
+{
+  switch (kind) {
+  case TConnectionKind::Sqlite:
+    return u"QSQLITE"_s;
+  case TConnectionKind::PostgreSql:
+    return u"QPSQL"_s;
+  case TConnectionKind::MySql:
+    return u"QMYSQL"_s;
+  }
+  return {};
+}
+
+TConnectionSettings SqliteConnection(const QString& path)
+{
+  TConnectionSettings settings;
+  settings.DatabasePath = path;
+  return settings;
+}
+
+QString CancelledText()
+{
+  return u"The query was cancelled."_s;
+}
+
+// The shared state of a job: its result, and a link to its executor that the executor cuts
+// when it is destroyed, so that a late cancel reaches nothing.
+struct TExecutorJob::TState {
+  mutable std::mutex Lock;
+  mutable std::condition_variable Done;
+  bool Finished = false;
+  bool Cancelled = false;
+  QString Error;
+
+  std::mutex OwnerLock;
+  TConnectionExecutor* Owner = nullptr;
+
+  void Finish(const QString& error)
+  {
+    std::lock_guard guard(Lock);
+    Finished = true;
+    Error = error;
+    Done.notify_all();
+  }
+};
+
+// What stops a running statement.
+// - SQLite: a progress handler, installed on the executor thread at open, that the statement
+//   calls every few thousand steps and that ends it once its job is cancelled. A flag, unlike
+//   sqlite3_interrupt, cannot be lost when the cancel comes before the statement starts.
+// - PostgreSQL: PQcancel with a cancel object made on the executor thread at open; it asks the
+//   server to end the statement it runs now.
+struct TConnectionExecutor::TNative {
+  using TSqliteProgressHandler = void (*)(void*, int, int (*)(void*), void*);
+  TSqliteProgressHandler SqliteProgressHandler = nullptr;
+  void* Sqlite = nullptr;
+  using TPqCancel = int (*)(void*, char*, int);
+  using TPqFreeCancel = void (*)(void*);
+  TPqCancel PqCancel = nullptr;
+  TPqFreeCancel PqFreeCancel = nullptr;
+  void* PgCancel = nullptr;
+
+  bool CanInterrupt() const { return (SqliteProgressHandler && Sqlite) || (PqCancel && PgCancel); }
+
+  // Called with the executor's lock held, from any thread.
+  void Interrupt() const
+  {
+    if (PqCancel && PgCancel) {
+      char error[256] = {};
+      PqCancel(PgCancel, error, sizeof error);
+    }
+  }
+
+  // Called on the executor thread before the connection closes.
+  void Detach()
+  {
+    if (SqliteProgressHandler && Sqlite)
+      SqliteProgressHandler(Sqlite, 0, nullptr, nullptr);
+    if (PqFreeCancel && PgCancel)
+      PqFreeCancel(PgCancel);
+    Sqlite = nullptr;
+    PgCancel = nullptr;
+  }
+};
+
+namespace {
+
+// The number of virtual-machine steps between two looks at the cancel flag: small enough to
+// stop within a fraction of a millisecond, large enough to cost nothing measurable.
+constexpr int SqliteProgressSteps = 4000;
+
+int SqliteProgress(void* cancelFlag)
+{
+  return static_cast<std::atomic<bool>*>(cancelFlag)->load(std::memory_order_relaxed) ? 1 : 0;
+}
+
+} // namespace
+
+bool TExecutorJob::Wait(int timeoutMs) const
+{
+  if (!FState)
+    return true;
+  std::unique_lock guard(FState->Lock);
+  if (timeoutMs < 0) {
+    FState->Done.wait(guard, [&] { return FState->Finished; });
+    return true;
+  }
+  return FState->Done.wait_for(guard, std::chrono::milliseconds(timeoutMs), [&] { return FState->Finished; });
+}
+
+bool TExecutorJob::Finished() const
+{
+  if (!FState)
+    return true;
+  std::lock_guard guard(FState->Lock);
+  return FState->Finished;
+}
+
+QString TExecutorJob::Error() const
+{
+  if (!FState)
+    return {};
+  std::lock_guard guard(FState->Lock);
+  return FState->Error;
+}
+
+void TExecutorJob::Cancel()
+{
+  if (!FState)
+    return;
+  std::lock_guard guard(FState->OwnerLock);
+  if (FState->Owner)
+    FState->Owner->Cancel(FState);
+}
+
+TConnectionExecutor::TConnectionExecutor()
+    : FConnectionName(u"deverir-engine-%1"_s.arg(NextConnectionId.fetch_add(1))),
+      FThread([this] { ThreadMain(); })
+{
+}
+
+TConnectionExecutor::~TConnectionExecutor()
+{
+  std::deque<TQueued> dropped;
+  {
+    std::unique_lock guard(FLock);
+    FStopping = true;
+    dropped.swap(FQueue);
+    FWake.notify_all();
+    // A server's cancel can be lost when it arrives before the statement starts, so it is
+    // repeated until the running job is over; where nothing can interrupt, the statement ends
+    // on its own.
+    while (FRunning) {
+      FCancelRunning = true;
+      if (FNative)
+        FNative->Interrupt();
+      FIdle.wait_for(guard, std::chrono::milliseconds(100), [this] { return FRunning == nullptr; });
+    }
+  }
+  for (TQueued& queued : dropped) {
+    {
+      std::lock_guard owner(queued.State->OwnerLock);
+      queued.State->Owner = nullptr;
+    }
+    queued.State->Finish(CancelledText());
+  }
+  FThread.join();
+}
+
+QString TConnectionExecutor::Open(const TConnectionSettings& settings)
+{
+  return Run([this, settings](QSqlDatabase& database) { return OpenHere(database, settings); });
+}
+
+void TConnectionExecutor::Close()
+{
+  Run([this](QSqlDatabase& database) {
+    CloseHere(database);
+    return QString();
+  });
+}
+
+bool TConnectionExecutor::IsOpen() const
+{
+  std::lock_guard guard(FLock);
+  return FOpen;
+}
+
+TConnectionKind TConnectionExecutor::Kind() const
+{
+  std::lock_guard guard(FLock);
+  return FKind;
+}
+
+bool TConnectionExecutor::CanInterrupt() const
+{
+  std::lock_guard guard(FLock);
+  return FNative && FNative->CanInterrupt();
+}
+
+bool TConnectionExecutor::IsExecutorThread() const
+{
+  return std::this_thread::get_id() == FThread.get_id();
+}
+
+TExecutorJob TConnectionExecutor::Post(TWork work)
+{
+  TExecutorJob job;
+  job.FState = std::make_shared<TExecutorJob::TState>();
+  job.FState->Owner = this;
+  std::lock_guard guard(FLock);
+  if (FStopping) {
+    job.FState->Owner = nullptr;
+    job.FState->Finish(CancelledText());
+    return job;
+  }
+  FQueue.push_back({std::move(work), job.FState});
+  FWake.notify_one();
+  return job;
+}
+
+QString TConnectionExecutor::Run(TWork work)
+{
+  TExecutorJob job = Post(std::move(work));
+  job.Wait();
+  return job.Error();
+}
+
+void TConnectionExecutor::Cancel(const std::shared_ptr<TExecutorJob::TState>& state)
+{
+  std::lock_guard guard(FLock);
+  for (auto it = FQueue.begin(); it != FQueue.end(); ++it) {
+    if (it->State == state) {
+      FQueue.erase(it);
+      // The owner lock is held by the caller; the link is cut when the job is finished.
+      state->Owner = nullptr;
+      state->Finish(CancelledText());
+      return;
+    }
+  }
+  if (FRunning == state.get()) {
+    {
+      std::lock_guard jobGuard(state->Lock);
+      state->Cancelled = true;
+    }
+    FCancelRunning = true;
+    if (FNative)
+      FNative->Interrupt();
+  }
+}
+
+void TConnectionExecutor::ThreadMain()
+{
+  // The connection is made, used and removed on this thread only.
+  QSqlDatabase database;
+  for (;;) {
+    TQueued queued;
+    {
+      std::unique_lock guard(FLock);
+      FWake.wait(guard, [this] { return FStopping || !FQueue.empty(); });
+      if (FQueue.empty())
+        break;
+      queued = std::move(FQueue.front());
+      FQueue.pop_front();
+      FRunning = queued.State.get();
+      FCancelRunning = false;
+    }
+    QString error;
+    try {
+      error = queued.Work(database);
+    } catch (...) {
+      error = u"The query failed unexpectedly."_s;
+    }
+    {
+      std::lock_guard guard(FLock);
+      FRunning = nullptr;
+      FIdle.notify_all();
+    }
+    {
+      // An interrupted statement fails with the driver's own words; the caller asked for it.
+      std::lock_guard jobGuard(queued.State->Lock);
+      if (queued.State->Cancelled && !error.isEmpty())
+        error = CancelledText();
+    }
+    {
+      std::lock_guard owner(queued.State->OwnerLock);
+      queued.State->Owner = nullptr;
+    }
+    queued.State->Finish(error);
+  }
+  CloseHere(database);
+}
+
+QString TConnectionExecutor::OpenHere(QSqlDatabase& database, const TConnectionSettings& settings)
+{
+  CloseHere(database);
+  const QString driver = ConnectionDriverName(settings.Kind);
+  if (!QSqlDatabase::isDriverAvailable(driver))
+    return u"The database driver %1 is not available."_s.arg(driver);
+  database = QSqlDatabase::addDatabase(driver, FConnectionName);
+  if (settings.Kind == TConnectionKind::Sqlite) {
+    database.setDatabaseName(settings.DatabasePath);
+  } else {
+    database.setHostName(settings.Host);
+    if (settings.Port > 0)
+      database.setPort(settings.Port);
+    database.setDatabaseName(settings.Database);
+    database.setUserName(settings.User);
+    database.setPassword(settings.Password);
+  }
+  if (!database.open()) {
+    const QString error = DriverError(database.lastError());
+    CloseHere(database);
+    return error;
+  }
+  auto native = std::make_unique<TNative>();
+  const QVariant handle = database.driver()->handle();
+  if (settings.Kind == TConnectionKind::Sqlite) {
+    native->SqliteProgressHandler = reinterpret_cast<TNative::TSqliteProgressHandler>(
+        LoadedSymbol("libsqlite3.so.0", "sqlite3_progress_handler"));
+    native->Sqlite = DriverPointer(handle, "sqlite3*");
+    if (native->SqliteProgressHandler && native->Sqlite)
+      native->SqliteProgressHandler(native->Sqlite, SqliteProgressSteps, SqliteProgress, &FCancelRunning);
+  } else if (settings.Kind == TConnectionKind::PostgreSql) {
+    using TPqGetCancel = void* (*)(void*);
+    auto getCancel = reinterpret_cast<TPqGetCancel>(LoadedSymbol("libpq.so.5", "PQgetCancel"));
+    native->PqCancel = reinterpret_cast<TNative::TPqCancel>(LoadedSymbol("libpq.so.5", "PQcancel"));
+    native->PqFreeCancel = reinterpret_cast<TNative::TPqFreeCancel>(LoadedSymbol("libpq.so.5", "PQfreeCancel"));
+    // The driver names the handle by the struct behind libpq's typedef.
+    void* connection = DriverPointer(handle, "pg_conn*");
+    if (!connection)
+      connection = DriverPointer(handle, "PGconn*");
+    if (getCancel && connection && native->PqFreeCancel)
+      native->PgCancel = getCancel(connection);
+  }
+  std::lock_guard guard(FLock);
+  FNative = std::move(native);
+  FKind = settings.Kind;
+  FOpen = true;
+  return {};
+}
+
+void TConnectionExecutor::CloseHere(QSqlDatabase& database)
+{
+  std::unique_ptr<TNative> native;
+  {
+    std::lock_guard guard(FLock);
+    native.swap(FNative);
+    FOpen = false;
+  }
+  if (native)
+    native->Detach();
+  if (database.isValid())
+    database.close();
+  database = QSqlDatabase();
+  if (QSqlDatabase::contains(FConnectionName))
+    QSqlDatabase::removeDatabase(FConnectionName);
+}
+
+} // namespace Engine

@@ -1,0 +1,138 @@
+// A database connection of the engine and the executor thread that owns it.
+//
+// Qt SQL connections may only be used on the thread that opened them, so each connection lives
+// on one executor thread of its own: opening, every query and closing run there, and callers
+// post work and wait for its result. Who owns what:
+// - TConnectionExecutor owns its thread, and the thread owns the QSqlDatabase, which never
+//   leaves it. Work receives it by reference and must not keep it, nor any QSqlQuery on it.
+// - The password of the settings is kept in memory only, for as long as the executor lives.
+//
+// Threads: every member may be called from any thread except from inside work running on the
+// same executor (waiting there would wait for itself; Post from inside work is fine). The
+// destructor cancels what is queued, interrupts what runs, closes the connection and joins the
+// thread.
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace Engine {
+
+enum class TConnectionKind { Sqlite, PostgreSql, MySql };
+
+// The Qt SQL driver name of a kind ("QSQLITE", "QPSQL", "QMYSQL").
+QString ConnectionDriverName(TConnectionKind kind);
+
+struct TConnectionSettings {
+  TConnectionKind Kind = TConnectionKind::Sqlite;
+  // SQLite: the database file.
+  QString DatabasePath;
+  // PostgreSQL, MySQL/MariaDB.
+  QString Host;
+  int Port = 0;
+  QString Database;
+  QString User;
+  QString Password;
+};
+
+// The settings of an SQLite database file.
+TConnectionSettings SqliteConnection(const QString& path);
+
+// The text of a job taken off the queue by a cancel before it started.
+QString CancelledText();
+
+class TConnectionExecutor;
+
+// One piece of work posted to an executor. Wait blocks until the work has run (or was
+// cancelled before it started); the result is the work's error text, empty on success.
+class TExecutorJob {
+public:
+  // Waits up to timeoutMs (negative: without limit); true once the job has finished.
+  bool Wait(int timeoutMs = -1) const;
+  bool Finished() const;
+  // The work's error text; empty when it succeeded or has not finished.
+  QString Error() const;
+  // Takes the job off the queue when it has not started; stops its statement when it runs and
+  // the connection can interrupt (CanInterrupt). On SQLite the job's later statements stop too.
+  // On PostgreSQL the server is asked to end the statement it runs now: a request that arrives
+  // before the statement has started is lost, so a caller that still waits may cancel again.
+  void Cancel();
+
+private:
+  friend class TConnectionExecutor;
+  struct TState;
+  std::shared_ptr<TState> FState;
+};
+
+class TConnectionExecutor {
+public:
+  // The work of a job: runs on the executor thread with the open database; returns an error
+  // text, empty on success.
+  using TWork = std::function<QString(QSqlDatabase& database)>;
+
+  TConnectionExecutor();
+  ~TConnectionExecutor();
+  TConnectionExecutor(const TConnectionExecutor&) = delete;
+  TConnectionExecutor& operator=(const TConnectionExecutor&) = delete;
+
+  // Opens the connection on the executor thread (closing one already open) and waits; empty on
+  // success, else the driver's error text.
+  QString Open(const TConnectionSettings& settings);
+  // Closes the connection on the executor thread and waits; queued work still runs after it and
+  // meets a closed database.
+  void Close();
+  bool IsOpen() const;
+  TConnectionKind Kind() const;
+
+  // Queues work for the executor thread. Work posted to an executor without an open connection
+  // receives a closed database and should answer its own error.
+  TExecutorJob Post(TWork work);
+  // Posts and waits for the result without limit.
+  QString Run(TWork work);
+  // Whether the calling thread is this executor's thread.
+  bool IsExecutorThread() const;
+  // Whether a running statement can be stopped on this connection (SQLite and PostgreSQL when
+  // the driver's client library is reachable); otherwise, as on MySQL/MariaDB, a cancel only
+  // takes queued work off the queue and a running statement runs to its end.
+  bool CanInterrupt() const;
+
+private:
+  friend class TExecutorJob;
+  struct TQueued {
+    TWork Work;
+    std::shared_ptr<TExecutorJob::TState> State;
+  };
+  struct TNative;
+
+  void ThreadMain();
+  void Cancel(const std::shared_ptr<TExecutorJob::TState>& state);
+  QString OpenHere(QSqlDatabase& database, const TConnectionSettings& settings);
+  void CloseHere(QSqlDatabase& database);
+
+  const QString FConnectionName;
+  mutable std::mutex FLock;
+  std::condition_variable FWake;
+  // Signalled when the running job is over.
+  std::condition_variable FIdle;
+  std::deque<TQueued> FQueue;
+  bool FStopping = false;
+  // Guarded by FLock: the job running now, and the native handles a cancel uses.
+  const TExecutorJob::TState* FRunning = nullptr;
+  // Set by a cancel of the running job; read by the statement's progress checks.
+  std::atomic<bool> FCancelRunning{false};
+  std::unique_ptr<TNative> FNative;
+  TConnectionKind FKind = TConnectionKind::Sqlite;
+  bool FOpen = false;
+  std::thread FThread;
+};
+
+} // namespace Engine

@@ -1,0 +1,291 @@
+#include "EngineDatasets.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QJsonDocument>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTime>
+#include <QUuid>
+
+using namespace Qt::StringLiterals;
+
+namespace Engine {
+
+namespace {
+
+TCMDatasetFieldType TypeOf(QMetaType type)
+{
+  switch (type.id()) {
+  case QMetaType::Bool:
+    return DatasetFieldTypeBool;
+  case QMetaType::Short:
+  case QMetaType::Int:
+    return DatasetFieldTypeInt;
+  case QMetaType::UShort:
+  case QMetaType::UInt:
+    return DatasetFieldTypeUInt;
+  case QMetaType::Long:
+  case QMetaType::LongLong:
+    return DatasetFieldTypeInt64;
+  case QMetaType::ULong:
+  case QMetaType::ULongLong:
+    return DatasetFieldTypeUInt64;
+  case QMetaType::Double:
+    return DatasetFieldTypeDouble;
+  case QMetaType::Float:
+    return DatasetFieldTypeFloat;
+  case QMetaType::QString:
+  case QMetaType::QChar:
+    return DatasetFieldTypeString;
+  case QMetaType::QDate:
+    return DatasetFieldTypeDate;
+  case QMetaType::QTime:
+    return DatasetFieldTypeTime;
+  case QMetaType::QDateTime:
+    return DatasetFieldTypeDateTime;
+  case QMetaType::QByteArray:
+    return DatasetFieldTypeBlob;
+  case QMetaType::QUuid:
+    return DatasetFieldTypeGUID;
+  default:
+    return DatasetFieldTypeDefault;
+  }
+}
+
+QString TextOf(const QVariant& value)
+{
+  switch (value.metaType().id()) {
+  case QMetaType::Double:
+  case QMetaType::Float:
+    return QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
+  case QMetaType::QDate:
+    return value.toDate().toString(Qt::ISODate);
+  case QMetaType::QTime:
+    return value.toTime().toString(Qt::ISODateWithMs);
+  case QMetaType::QDateTime:
+    return value.toDateTime().toString(Qt::ISODateWithMs);
+  case QMetaType::QByteArray:
+    return u"0x"_s + QString::fromLatin1(value.toByteArray().toHex().toUpper());
+  case QMetaType::QUuid:
+    return value.toUuid().toString(QUuid::WithoutBraces);
+  default:
+    return value.toString();
+  }
+}
+
+// What a grid cell shows: one line, cut at a length a cell can hold.
+constexpr qsizetype DisplayLength = 1024;
+
+QString DisplayOf(const QVariant& value)
+{
+  QString text = TextOf(value);
+  text.replace(u"\r\n"_s, u" "_s).replace(u'\n', u' ').replace(u'\r', u' ');
+  if (text.size() > DisplayLength)
+    text.truncate(DisplayLength);
+  return text;
+}
+
+QString RunPage(QSqlDatabase& database, const QString& sql, int64_t firstRow, int32_t pageSize, TDatasetPage& page)
+{
+  if (!database.isOpen())
+    return u"The connection is not open."_s;
+  QSqlQuery query(database);
+  query.setForwardOnly(true);
+  if (!query.prepare(sql))
+    return query.lastError().text();
+  // One row beyond the page tells whether more rows follow, without counting them.
+  query.addBindValue(QVariant::fromValue<qlonglong>(qlonglong(pageSize) + 1));
+  query.addBindValue(QVariant::fromValue<qlonglong>(firstRow));
+  if (!query.exec())
+    return query.lastError().text();
+  const QSqlRecord record = query.record();
+  QList<TDatasetColumn> columns;
+  for (int i = 0; i < record.count(); ++i) {
+    const QSqlField field = record.field(i);
+    columns.append({field.name(), TypeOf(field.metaType()), std::max(0, field.length())});
+  }
+  QList<QVariantList> rows;
+  bool more = false;
+  while (query.next()) {
+    if (rows.size() == pageSize) {
+      more = true;
+      break;
+    }
+    QVariantList row;
+    row.reserve(columns.size());
+    for (int i = 0; i < columns.size(); ++i)
+      row.append(query.value(i));
+    rows.append(std::move(row));
+  }
+  if (query.lastError().isValid())
+    return query.lastError().text();
+  page.Dataset = TDataset(std::move(columns), std::move(rows), firstRow, more);
+  return {};
+}
+
+// The select list of a joined source: every column of every node, named "node.column" so that
+// equal names of two nodes stay apart. The columns are asked of each node with no rows.
+QString JoinedColumns(QSqlDatabase& database, const TChartSource& source, TConnectionKind kind, QString& columns)
+{
+  if (!database.isOpen())
+    return u"The connection is not open."_s;
+  QList<TChartNode> nodes{SourceRoot(source)};
+  for (const TChartJoin& join : source.Joins)
+    nodes.append(join.Right);
+  QStringList items;
+  for (const TChartNode& node : nodes) {
+    QSqlQuery query(database);
+    if (!query.exec(u"SELECT * FROM "_s + NodeClause(node, kind) + u" LIMIT 0"_s))
+      return query.lastError().text();
+    const QSqlRecord record = query.record();
+    for (int i = 0; i < record.count(); ++i)
+      items.append(QuoteIdentifier(node.Name, kind) + u'.' + QuoteIdentifier(record.fieldName(i), kind) + u" AS "_s +
+                   QuoteIdentifier(node.Name + u'.' + record.fieldName(i), kind));
+  }
+  columns = items.join(u", "_s);
+  return {};
+}
+
+} // namespace
+
+TCMFieldTypeCategory FieldTypeCategory(TCMDatasetFieldType type)
+{
+  switch (type) {
+  case DatasetFieldTypeString:
+  case DatasetFieldTypeStringBlob:
+  case DatasetFieldTypeEnum:
+  case DatasetFieldTypeSet:
+  case DatasetFieldTypeGUID:
+    return FieldTypeCategoryString;
+  case DatasetFieldTypeInt:
+  case DatasetFieldTypeUInt:
+  case DatasetFieldTypeInt64:
+  case DatasetFieldTypeUInt64:
+  case DatasetFieldTypeDouble:
+  case DatasetFieldTypeFloat:
+  case DatasetFieldTypeBit:
+    return FieldTypeCategoryNumber;
+  case DatasetFieldTypeDate:
+  case DatasetFieldTypeTime:
+  case DatasetFieldTypeTimeWithTimeZone:
+  case DatasetFieldTypeDateTime:
+  case DatasetFieldTypeDateTimeWithTimeZone:
+    return FieldTypeCategoryDateTime;
+  default:
+    return FieldTypeCategoryOthers;
+  }
+}
+
+TDataset::TDataset(QList<TDatasetColumn> columns, QList<QVariantList> rows, int64_t firstRow, bool more)
+    : FColumns(std::move(columns)), FRows(std::move(rows)), FFirstRow(firstRow), FMore(more)
+{
+}
+
+QString TDataset::FieldName(int32_t column) const
+{
+  return column >= 0 && column < ColumnCount() ? FColumns.at(column).Name : QString();
+}
+
+TCMDatasetFieldType TDataset::FieldType(int32_t column) const
+{
+  return column >= 0 && column < ColumnCount() ? FColumns.at(column).Type : DatasetFieldTypeDefault;
+}
+
+int32_t TDataset::FieldLength(int32_t column) const
+{
+  return column >= 0 && column < ColumnCount() ? FColumns.at(column).Length : 0;
+}
+
+const QVariant* TDataset::Cell(int32_t column, int32_t row) const
+{
+  if (row < 0 || row >= RowCount() || column < 0 || column >= ColumnCount())
+    return nullptr;
+  return &FRows.at(row).at(column);
+}
+
+QString TDataset::DisplayData(int32_t column, int32_t row) const
+{
+  const QVariant* cell = Cell(column, row);
+  return cell && !cell->isNull() ? DisplayOf(*cell) : QString();
+}
+
+QString TDataset::StringData(int32_t column, int32_t row) const
+{
+  const QVariant* cell = Cell(column, row);
+  return cell && !cell->isNull() ? TextOf(*cell) : QString();
+}
+
+QString TDataset::MinifiedStringData(int32_t column, int32_t row) const
+{
+  const QString text = StringData(column, row);
+  // A JSON document loses its layout; any other text is already as short as it gets.
+  const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8());
+  if (!document.isNull())
+    return QString::fromUtf8(document.toJson(QJsonDocument::Compact));
+  return text;
+}
+
+bool TDataset::DataIsNull(int32_t column, int32_t row) const
+{
+  const QVariant* cell = Cell(column, row);
+  return cell && cell->isNull();
+}
+
+bool TDataset::DataIsExist(int32_t column, int32_t row) const
+{
+  return Cell(column, row) != nullptr;
+}
+
+bool TDataset::DataIsValid(int32_t column, int32_t row) const
+{
+  const QVariant* cell = Cell(column, row);
+  return cell && (cell->isNull() || cell->isValid());
+}
+
+QByteArray TDataset::RawData(int32_t column, int32_t row) const
+{
+  const QVariant* cell = Cell(column, row);
+  if (!cell || cell->isNull())
+    return {};
+  if (cell->metaType().id() == QMetaType::QByteArray)
+    return cell->toByteArray();
+  return TextOf(*cell).toUtf8();
+}
+
+TExecutorJob ReadDatasetPageJob(TConnectionExecutor& executor, const TChartSource& source, int64_t firstRow,
+                                int32_t pageSize, std::shared_ptr<TDatasetPage> page)
+{
+  const TConnectionKind kind = executor.Kind();
+  QString error = SourceError(source, kind);
+  if (error.isEmpty() && (firstRow < 0 || pageSize <= 0))
+    error = u"A preview needs a first row from 0 and a page of at least one row."_s;
+  if (!error.isEmpty())
+    return executor.Post([page, error](QSqlDatabase&) { return page->Error = error; });
+  return executor.Post([source, kind, firstRow, pageSize, page](QSqlDatabase& database) {
+    QString columns = u"*"_s;
+    if (!source.Joins.isEmpty()) {
+      page->Error = JoinedColumns(database, source, kind, columns);
+      if (!page->Error.isEmpty())
+        return page->Error;
+    }
+    const QString sql = u"SELECT "_s + columns + u" FROM "_s + SourceClause(source, kind) + u" LIMIT ? OFFSET ?"_s;
+    page->Error = RunPage(database, sql, firstRow, pageSize, *page);
+    return page->Error;
+  });
+}
+
+TDatasetPage ReadDatasetPage(TConnectionExecutor& executor, const TChartSource& source, int64_t firstRow,
+                             int32_t pageSize)
+{
+  auto page = std::make_shared<TDatasetPage>();
+  TExecutorJob job = ReadDatasetPageJob(executor, source, firstRow, pageSize, page);
+  job.Wait();
+  TDatasetPage result = *page;
+  result.Error = job.Error();
+  return result;
+}
+
+} // namespace Engine

@@ -1,0 +1,113 @@
+// A dataset the engine read from a connection for a preview: its columns (name, type, length)
+// and one page of its rows. Cells are answered the way a dataset grid reads them: the text to
+// show, the full text, a minified text, null, exists, valid, and the raw bytes. Texts are UTF-8
+// (display code page 65001). A viewer dataset is never editable.
+//
+// A TDataset is a value: it holds no connection and may be read on any thread, one at a time.
+#pragma once
+
+#include "EngineChartQuery.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+#include <cstdint>
+#include <memory>
+
+namespace Engine {
+
+enum TCMDatasetFieldType : int32_t {
+  DatasetFieldTypeDefault = 0,
+  DatasetFieldTypeBool = 1,
+  DatasetFieldTypeInt = 2,
+  DatasetFieldTypeUInt = 3,
+  DatasetFieldTypeInt64 = 4,
+  DatasetFieldTypeUInt64 = 5,
+  DatasetFieldTypeDouble = 6,
+  DatasetFieldTypeFloat = 7,
+  DatasetFieldTypeString = 8,
+  DatasetFieldTypeStringBlob = 9,
+  DatasetFieldTypeDate = 10,
+  DatasetFieldTypeTime = 11,
+  DatasetFieldTypeTimeWithTimeZone = 12,
+  DatasetFieldTypeDateTime = 13,
+  DatasetFieldTypeDateTimeWithTimeZone = 14,
+  DatasetFieldTypeBlob = 15,
+  DatasetFieldTypeEnum = 16,
+  DatasetFieldTypeSet = 17,
+  DatasetFieldTypeBit = 18,
+  DatasetFieldTypeFile = 19,
+  DatasetFieldTypeBinary = 20,
+  DatasetFieldTypeGUID = 21,
+};
+
+enum TCMFieldTypeCategory : int32_t {
+  FieldTypeCategoryString = 0,
+  FieldTypeCategoryNumber = 1,
+  FieldTypeCategoryDateTime = 2,
+  FieldTypeCategoryOthers = 3,
+};
+
+TCMFieldTypeCategory FieldTypeCategory(TCMDatasetFieldType type);
+
+// The display code page of every engine dataset: UTF-8.
+constexpr uint32_t DatasetDisplayEncoding = 65001;
+
+struct TDatasetColumn {
+  QString Name;
+  TCMDatasetFieldType Type = DatasetFieldTypeDefault;
+  // The driver's length of the field; 0 when it does not know one.
+  int32_t Length = 0;
+};
+
+class TDataset {
+public:
+  TDataset() = default;
+  TDataset(QList<TDatasetColumn> columns, QList<QVariantList> rows, int64_t firstRow, bool more);
+
+  int32_t ColumnCount() const { return static_cast<int32_t>(FColumns.size()); }
+  // The rows of this page.
+  int32_t RowCount() const { return static_cast<int32_t>(FRows.size()); }
+  // The position of the page's first row in the whole result, from 0.
+  int64_t FirstRow() const { return FFirstRow; }
+  // Whether the result has rows after this page.
+  bool HasMoreRows() const { return FMore; }
+
+  // Out-of-range indexes answer the empty text, Default, 0 or False.
+  QString FieldName(int32_t column) const;
+  TCMDatasetFieldType FieldType(int32_t column) const;
+  int32_t FieldLength(int32_t column) const;
+
+  QString DisplayData(int32_t column, int32_t row) const;
+  QString StringData(int32_t column, int32_t row) const;
+  QString MinifiedStringData(int32_t column, int32_t row) const;
+  bool DataIsNull(int32_t column, int32_t row) const;
+  bool DataIsExist(int32_t column, int32_t row) const;
+  bool DataIsValid(int32_t column, int32_t row) const;
+  // The stored bytes: a text's UTF-8, a binary value as it is, a number's text.
+  QByteArray RawData(int32_t column, int32_t row) const;
+
+private:
+  const QVariant* Cell(int32_t column, int32_t row) const;
+
+  QList<TDatasetColumn> FColumns;
+  QList<QVariantList> FRows;
+  int64_t FFirstRow = 0;
+  bool FMore = false;
+};
+
+// Reads up to pageSize rows of the source from row firstRow on, on the executor, and waits.
+// The statement is SELECT * over the source as a subquery, with the limit and offset bound.
+struct TDatasetPage {
+  TDataset Dataset;
+  QString Error;
+};
+TDatasetPage ReadDatasetPage(TConnectionExecutor& executor, const TChartSource& source, int64_t firstRow,
+                             int32_t pageSize);
+// The same, posted: the page is filled once the job has finished without error.
+TExecutorJob ReadDatasetPageJob(TConnectionExecutor& executor, const TChartSource& source, int64_t firstRow,
+                                int32_t pageSize, std::shared_ptr<TDatasetPage> page);
+
+} // namespace Engine

@@ -1,0 +1,298 @@
+// Chart scenes: the marks of each chart type carry exactly the data's values, in plot space
+// that a painter maps onto any rectangle; the JSON export says the same.
+#include "EngineChartScene.h"
+#include "support/QtPrinters.h"
+#include "OrdersDatabase.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+using Engine::TChartData;
+using Engine::TChartScene;
+using Engine::TSceneMarkKind;
+
+QJsonObject Json(const TChartScene& scene)
+{
+  QJsonParseError error;
+  const QJsonDocument document = QJsonDocument::fromJson(Engine::SceneToJson(scene), &error);
+  EXPECT_EQ(error.error, QJsonParseError::NoError);
+  return document.object();
+}
+
+QList<Engine::TSceneMark> MarksOf(const TChartScene& scene, TSceneMarkKind kind)
+{
+  QList<Engine::TSceneMark> marks;
+  for (const Engine::TSceneMark& mark : scene.Marks) {
+    if (mark.Kind == kind)
+      marks.append(mark);
+  }
+  return marks;
+}
+
+// Sales by quarter and region: two categories, two series.
+TChartData TwoByTwo()
+{
+  TChartData data;
+  data.DimensionNames = {QStringLiteral("quarter"), QStringLiteral("region")};
+  data.MeasureNames = {QStringLiteral("amount")};
+  data.Rows = {{QStringLiteral("Q1"), QStringLiteral("North"), 10},
+               {QStringLiteral("Q1"), QStringLiteral("South"), 30},
+               {QStringLiteral("Q2"), QStringLiteral("North"), 20},
+               {QStringLiteral("Q2"), QStringLiteral("South"), 5}};
+  return data;
+}
+
+bool InPlot(const QRectF& rect)
+{
+  constexpr double e = 1e-9;
+  return rect.left() >= -e && rect.right() <= 1 + e && rect.top() >= -e && rect.bottom() <= 1 + e;
+}
+
+using EngineChartSceneTest = OrdersDatabase;
+
+TEST_F(EngineChartSceneTest, TheBarChartsSceneJsonHoldsExactlyTheComputedValues)
+{
+  Engine::TChartQuery query;
+  query.Source.Table = QStringLiteral("orders");
+  query.Dimensions.append({QStringLiteral("region")});
+  query.Measures.append({QStringLiteral("amount"), Engine::ChartsAggregateTypeSum});
+  query.Filters.append({QStringLiteral("region"), Engine::TChartFilterOperator::IsNotNull, {}});
+  const TChartData data = Engine::ComputeChartData(Executor, query);
+  ASSERT_EQ(data.Error, QString());
+  const QJsonObject json = Json(Engine::BuildChartScene(Engine::ChartsChartVerticalBar, QStringLiteral("Sales"), data));
+
+  const auto expected = Exec("SELECT region, SUM(amount) FROM orders WHERE region IS NOT NULL GROUP BY region ORDER BY region");
+  const QJsonArray marks = json[QStringLiteral("marks")].toArray();
+  ASSERT_EQ(marks.size(), expected.size());
+  for (qsizetype i = 0; i < expected.size(); ++i) {
+    const QJsonObject mark = marks.at(i).toObject();
+    EXPECT_EQ(mark[QStringLiteral("kind")].toString(), QStringLiteral("bar"));
+    EXPECT_EQ(mark[QStringLiteral("category")].toString(), expected.at(i).at(0).toString());
+    EXPECT_EQ(mark[QStringLiteral("value")].toDouble(), expected.at(i).at(1).toDouble());
+  }
+  EXPECT_EQ(json[QStringLiteral("title")].toString(), QStringLiteral("Sales"));
+  EXPECT_TRUE(json[QStringLiteral("drawable")].toBool());
+  const QJsonArray ticks = json[QStringLiteral("xAxis")].toObject()[QStringLiteral("ticks")].toArray();
+  ASSERT_EQ(ticks.size(), expected.size());
+  EXPECT_EQ(ticks.at(0).toObject()[QStringLiteral("label")].toString(), expected.at(0).at(0).toString());
+  // One series: no legend, the measure names the value axis.
+  EXPECT_TRUE(json[QStringLiteral("legend")].toArray().isEmpty());
+  EXPECT_EQ(json[QStringLiteral("yAxis")].toObject()[QStringLiteral("title")].toString(), QStringLiteral("amount"));
+}
+
+TEST(EngineChartScene, BarHeightsFollowTheValueAxisAndStayInThePlot)
+{
+  const TChartData data = TwoByTwo();
+  const TChartScene scene = Engine::BuildChartScene(Engine::ChartsChartVerticalBar, {}, data);
+  const auto bars = MarksOf(scene, TSceneMarkKind::Bar);
+  ASSERT_EQ(bars.size(), 4);
+  EXPECT_EQ(scene.YAxis.Minimum, 0);
+  EXPECT_GE(scene.YAxis.Maximum, 30);
+  for (const auto& bar : bars) {
+    EXPECT_TRUE(InPlot(bar.Rect));
+    EXPECT_DOUBLE_EQ(bar.Rect.y(), 0);
+    EXPECT_DOUBLE_EQ(bar.Rect.height(), bar.Value.toDouble() / scene.YAxis.Maximum);
+  }
+  // Q1's bars lie left of Q2's, and the series side by side within a category.
+  EXPECT_LT(bars.at(0).Rect.right(), bars.at(2).Rect.left());
+  EXPECT_DOUBLE_EQ(bars.at(0).Rect.right(), bars.at(1).Rect.left());
+  ASSERT_EQ(scene.Legend.size(), 2);
+  EXPECT_EQ(scene.Legend.at(1).Text, QStringLiteral("South"));
+  EXPECT_EQ(bars.at(1).ColourIndex, 1);
+}
+
+TEST(EngineChartScene, StackedBarsPileTheirSeriesUpToTheCategoryTotal)
+{
+  for (const int type : {Engine::ChartsChartVerticalStackedBar, Engine::ChartsChartHorizontalStackedBar}) {
+    const bool horizontal = type == Engine::ChartsChartHorizontalStackedBar;
+    const TChartScene scene = Engine::BuildChartScene(type, {}, TwoByTwo());
+    const auto bars = MarksOf(scene, TSceneMarkKind::Bar);
+    ASSERT_EQ(bars.size(), 4);
+    const Engine::TSceneAxis& values = horizontal ? scene.XAxis : scene.YAxis;
+    EXPECT_TRUE((horizontal ? scene.YAxis : scene.XAxis).Categorical);
+    // Q1: 10 then 30 on top of it, ending at 40.
+    const auto end = [&](const QRectF& r) { return horizontal ? r.right() : r.bottom(); };
+    const auto start = [&](const QRectF& r) { return horizontal ? r.left() : r.top(); };
+    EXPECT_DOUBLE_EQ(start(bars.at(1).Rect), end(bars.at(0).Rect));
+    EXPECT_DOUBLE_EQ(end(bars.at(1).Rect), 40 / values.Maximum);
+    for (const auto& bar : bars)
+      EXPECT_TRUE(InPlot(bar.Rect));
+  }
+}
+
+TEST(EngineChartScene, HorizontalBarsListTheFirstCategoryAtTheTop)
+{
+  const TChartScene scene = Engine::BuildChartScene(Engine::ChartsChartHorizontalBar, {}, TwoByTwo());
+  const auto bars = MarksOf(scene, TSceneMarkKind::Bar);
+  ASSERT_EQ(bars.size(), 4);
+  EXPECT_GT(bars.at(0).Rect.y(), bars.at(2).Rect.y());
+  EXPECT_DOUBLE_EQ(bars.at(1).Rect.width(), 30 / scene.XAxis.Maximum);
+  EXPECT_EQ(scene.YAxis.Ticks.first().Label, QStringLiteral("Q1"));
+  EXPECT_GT(scene.YAxis.Ticks.first().Position, scene.YAxis.Ticks.last().Position);
+}
+
+TEST(EngineChartScene, LinesAndAreasDrawOneOutlinePerSeriesAndAPointPerValue)
+{
+  struct TCase {
+    int Type;
+    TSceneMarkKind Outline;
+    // The top of South in Q1, as a share of the axis maximum: 30, or 10 + 30 when stacked.
+    double SouthTop;
+  };
+  const TCase cases[] = {{Engine::ChartsChartLine, TSceneMarkKind::Line, 30},
+                         {Engine::ChartsChartArea, TSceneMarkKind::Area, 30},
+                         {Engine::ChartsChartStackedArea, TSceneMarkKind::Area, 40}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Type);
+    const TChartScene scene = Engine::BuildChartScene(c.Type, {}, TwoByTwo());
+    const auto outlines = MarksOf(scene, c.Outline);
+    const auto points = MarksOf(scene, TSceneMarkKind::Point);
+    ASSERT_EQ(outlines.size(), 2);
+    ASSERT_EQ(points.size(), 4);
+    EXPECT_EQ(outlines.at(1).Text, QStringLiteral("South"));
+    // An area closes down to its base: twice as many vertices as categories.
+    EXPECT_EQ(outlines.at(0).Points.size(), c.Outline == TSceneMarkKind::Area ? 4 : 2);
+    const auto south = std::find_if(points.cbegin(), points.cend(), [](const auto& p) {
+      return p.Series == 1 && p.Category == QStringLiteral("Q1");
+    });
+    ASSERT_NE(south, points.cend());
+    EXPECT_EQ(south->Value.toInt(), 30);
+    EXPECT_DOUBLE_EQ(south->Points.first().y(), c.SouthTop / scene.YAxis.Maximum);
+  }
+}
+
+TEST(EngineChartScene, PieAndDonutSlicesShareTheCircleByValue)
+{
+  TChartData data;
+  data.DimensionNames = {QStringLiteral("region")};
+  data.MeasureNames = {QStringLiteral("amount")};
+  data.Rows = {{QStringLiteral("North"), 1}, {QStringLiteral("South"), 3}, {QStringLiteral("None"), 0}};
+  for (const int type : {Engine::ChartsChartPie, Engine::ChartsChartDonut}) {
+    const TChartScene scene = Engine::BuildChartScene(type, {}, data);
+    const auto slices = MarksOf(scene, TSceneMarkKind::Slice);
+    ASSERT_EQ(slices.size(), 2); // a zero has no slice
+    EXPECT_DOUBLE_EQ(slices.at(0).StartAngle, 90);
+    EXPECT_DOUBLE_EQ(slices.at(0).SpanAngle, -90);
+    EXPECT_DOUBLE_EQ(slices.at(1).StartAngle, 0);
+    EXPECT_DOUBLE_EQ(slices.at(1).SpanAngle, -270);
+    EXPECT_EQ(slices.at(1).Text, QStringLiteral("75.0%"));
+    EXPECT_EQ(slices.at(1).InnerRadius, type == Engine::ChartsChartDonut ? 0.5 : 0);
+    ASSERT_EQ(scene.Legend.size(), 2);
+    EXPECT_EQ(scene.Legend.at(1).Text, QStringLiteral("South"));
+    EXPECT_FALSE(scene.XAxis.Visible);
+  }
+}
+
+TEST(EngineChartScene, ScatterPointsTakeTheFirstTwoMeasures)
+{
+  TChartData data;
+  data.DimensionNames = {QStringLiteral("product")};
+  data.MeasureNames = {QStringLiteral("quantity"), QStringLiteral("amount")};
+  data.Rows = {{QStringLiteral("Tea"), 2, 50.5}, {QStringLiteral("Coffee"), 8, 10.0}};
+  const TChartScene scene = Engine::BuildChartScene(Engine::ChartsChartScatter, {}, data);
+  const auto points = MarksOf(scene, TSceneMarkKind::Point);
+  ASSERT_EQ(points.size(), 2);
+  EXPECT_EQ(points.at(0).XValue.toInt(), 2);
+  EXPECT_EQ(points.at(0).Value.toDouble(), 50.5);
+  EXPECT_EQ(points.at(0).Category, QStringLiteral("Tea"));
+  EXPECT_LT(points.at(0).Points.first().x(), points.at(1).Points.first().x());
+  EXPECT_GT(points.at(0).Points.first().y(), points.at(1).Points.first().y());
+  EXPECT_EQ(scene.XAxis.Title, QStringLiteral("quantity"));
+  const QJsonObject json = Json(scene);
+  EXPECT_EQ(json[QStringLiteral("marks")].toArray().at(1).toObject()[QStringLiteral("xValue")].toInt(), 8);
+
+  data.MeasureNames.removeLast();
+  for (QVariantList& row : data.Rows)
+    row.removeLast();
+  EXPECT_FALSE(Engine::BuildChartScene(Engine::ChartsChartScatter, {}, data).Drawable);
+}
+
+TEST(EngineChartScene, ValueAndKpiShowTheFirstMeasureAsText)
+{
+  TChartData data;
+  data.MeasureNames = {QStringLiteral("amount")};
+  data.Rows = {{1234.5}};
+  for (const int type : {Engine::ChartsChartValue, Engine::ChartsChartKpi}) {
+    const TChartScene scene = Engine::BuildChartScene(type, {}, data);
+    ASSERT_EQ(scene.Marks.size(), 1);
+    EXPECT_EQ(scene.Marks.first().Kind, TSceneMarkKind::Text);
+    EXPECT_EQ(scene.Marks.first().Text, QStringLiteral("1234.5"));
+    EXPECT_EQ(scene.Marks.first().Value.toDouble(), 1234.5);
+    ASSERT_EQ(scene.Labels.size(), 1);
+    EXPECT_EQ(scene.Labels.first().Text, QStringLiteral("amount"));
+  }
+}
+
+TEST(EngineChartScene, ATableHasAHeaderRowAndACellPerValue)
+{
+  const TChartData data = TwoByTwo();
+  const TChartScene scene = Engine::BuildChartScene(Engine::ChartsChartTable, {}, data);
+  const auto cells = MarksOf(scene, TSceneMarkKind::Cell);
+  ASSERT_EQ(cells.size(), 3 * 5);
+  EXPECT_EQ(cells.at(2).Text, QStringLiteral("amount"));
+  EXPECT_EQ(cells.at(2).Row, 0);
+  EXPECT_EQ(cells.at(3 * 2 + 2).Value.toInt(), 30);
+  EXPECT_EQ(cells.at(3 * 2 + 2).Row, 2);
+  EXPECT_EQ(cells.at(3 * 2 + 2).Column, 2);
+  for (const auto& cell : cells)
+    EXPECT_TRUE(InPlot(cell.Rect));
+  const QJsonArray marks = Json(scene)[QStringLiteral("marks")].toArray();
+  EXPECT_EQ(marks.at(3 * 3 + 1).toObject()[QStringLiteral("value")].toString(), QStringLiteral("North"));
+}
+
+TEST(EngineChartScene, WhatCannotBeDrawnSaysWhyAndHasNoMarks)
+{
+  TChartData failed;
+  failed.Error = QStringLiteral("no such table: orders");
+  TChartData empty;
+  empty.DimensionNames = {QStringLiteral("region")};
+  empty.MeasureNames = {QStringLiteral("amount")};
+  struct TCase {
+    int Type;
+    TChartData Data;
+    QString Message;
+  };
+  TChartData ragged = TwoByTwo();
+  ragged.Rows.last().removeLast();
+  const TCase cases[] = {
+      {Engine::ChartsChartVerticalBar, failed, QStringLiteral("no such table: orders")},
+      {Engine::ChartsChartLine, ragged, QStringLiteral("The chart's data does not match its fields.")},
+      {Engine::ChartsChartTable, TChartData{{}, {}, {{1}}, {}}, QStringLiteral("No data.")},
+      {Engine::ChartsChartPie, empty, QStringLiteral("No data.")},
+      {Engine::ChartsChartGauge, TwoByTwo(), QStringLiteral("This chart type is not available in this build.")},
+  };
+  for (const TCase& c : cases) {
+    const TChartScene scene = Engine::BuildChartScene(c.Type, {}, c.Data);
+    EXPECT_FALSE(scene.Drawable);
+    EXPECT_EQ(scene.Message, c.Message);
+    EXPECT_TRUE(scene.Marks.isEmpty());
+    EXPECT_EQ(Json(scene)[QStringLiteral("message")].toString(), c.Message);
+  }
+}
+
+TEST(EngineChartScene, NegativeValuesHangBelowTheZeroLine)
+{
+  TChartData data;
+  data.DimensionNames = {QStringLiteral("month")};
+  data.MeasureNames = {QStringLiteral("profit")};
+  data.Rows = {{QStringLiteral("Jan"), -20}, {QStringLiteral("Feb"), 60}};
+  const TChartScene scene = Engine::BuildChartScene(Engine::ChartsChartVerticalBar, {}, data);
+  ASSERT_EQ(scene.Marks.size(), 2);
+  const double zero = -scene.YAxis.Minimum / (scene.YAxis.Maximum - scene.YAxis.Minimum);
+  EXPECT_LT(scene.YAxis.Minimum, 0);
+  EXPECT_DOUBLE_EQ(scene.Marks.at(0).Rect.bottom(), zero);
+  EXPECT_DOUBLE_EQ(scene.Marks.at(1).Rect.top(), zero);
+  const auto zeroTick = std::find_if(scene.YAxis.Ticks.cbegin(), scene.YAxis.Ticks.cend(),
+                                     [](const auto& tick) { return tick.Label == QStringLiteral("0"); });
+  ASSERT_NE(zeroTick, scene.YAxis.Ticks.cend());
+  EXPECT_NEAR(zeroTick->Position, zero, 1e-12);
+}
+
+} // namespace

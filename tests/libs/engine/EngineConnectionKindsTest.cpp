@@ -1,0 +1,330 @@
+// One table of checks run against every kind of database the engine serves: SQLite on a
+// temporary file, and PostgreSQL and MySQL/MariaDB when a server is given on loopback through
+// DEVERIR_TEST_PGSQL or DEVERIR_TEST_MYSQL ("host=127.0.0.1 port=5432 user=u dbname=d
+// password=p"; the checks work in a schema or database of their own and drop it).
+#include "EngineChartQuery.h"
+#include "EngineConnections.h"
+#include "support/QtPrinters.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QDeadlineTimer>
+#include <QTemporaryDir>
+#include <QUuid>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ostream>
+
+namespace Engine {
+
+// Names the kind in test listings instead of its bytes.
+void PrintTo(TConnectionKind kind, std::ostream* out);
+
+} // namespace Engine
+
+namespace {
+
+using Engine::TConnectionKind;
+
+constexpr int GenerousMs = 30000;
+
+const char* VariableOf(TConnectionKind kind)
+{
+  return kind == TConnectionKind::PostgreSql ? "DEVERIR_TEST_PGSQL" : "DEVERIR_TEST_MYSQL";
+}
+
+// "key=value key=value" into server settings; false when the variable is not set.
+bool ServerSettings(TConnectionKind kind, Engine::TConnectionSettings& settings)
+{
+  const char* text = std::getenv(VariableOf(kind));
+  if (!text || !*text)
+    return false;
+  settings.Kind = kind;
+  for (const QString& pair : QString::fromUtf8(text).split(u' ', Qt::SkipEmptyParts)) {
+    const QString key = pair.section(u'=', 0, 0);
+    const QString value = pair.section(u'=', 1);
+    if (key == QStringLiteral("host"))
+      settings.Host = value;
+    else if (key == QStringLiteral("port"))
+      settings.Port = value.toInt();
+    else if (key == QStringLiteral("user"))
+      settings.User = value;
+    else if (key == QStringLiteral("dbname"))
+      settings.Database = value;
+    else if (key == QStringLiteral("password"))
+      settings.Password = value;
+  }
+  return true;
+}
+
+QString KindName(TConnectionKind kind)
+{
+  switch (kind) {
+  case TConnectionKind::Sqlite:
+    return QStringLiteral("Sqlite");
+  case TConnectionKind::PostgreSql:
+    return QStringLiteral("PostgreSql");
+  case TConnectionKind::MySql:
+    return QStringLiteral("MySql");
+  }
+  return {};
+}
+
+} // namespace
+
+void Engine::PrintTo(TConnectionKind kind, std::ostream* out)
+{
+  *out << KindName(kind).toStdString();
+}
+
+namespace {
+
+class EngineConnectionKindsTest : public ::testing::TestWithParam<TConnectionKind> {
+protected:
+  void SetUp() override
+  {
+    const TConnectionKind kind = GetParam();
+    Engine::TConnectionSettings settings = Engine::SqliteConnection(FFolder.filePath(QStringLiteral("kinds.sqlite")));
+    if (kind != TConnectionKind::Sqlite && !ServerSettings(kind, settings))
+      GTEST_SKIP() << "no " << KindName(kind).toStdString() << " server: set " << VariableOf(kind)
+                   << " to run these checks against one";
+    ASSERT_EQ(Executor.Open(settings), QString());
+    if (kind != TConnectionKind::Sqlite)
+      FSchema = QStringLiteral("deverir_test_") + QUuid::createUuid().toString(QUuid::Id128).left(12);
+    if (!FSchema.isEmpty())
+      Exec(QStringLiteral("CREATE %1 %2").arg(kind == TConnectionKind::MySql ? QStringLiteral("DATABASE") : QStringLiteral("SCHEMA"),
+                                              Quote(FSchema)));
+    const QString real = kind == TConnectionKind::PostgreSql ? QStringLiteral("DOUBLE PRECISION") : QStringLiteral("DOUBLE");
+    Exec(QStringLiteral("CREATE TABLE %1 (%2 VARCHAR(40), %3 %4, %5 INTEGER)")
+             .arg(Table(QStringLiteral("ord\"e`rs")), Quote(QStringLiteral("re\"gi`on?%1")), Quote(QStringLiteral("amount")),
+                  real, Quote(QStringLiteral("quantity"))));
+    const char* regions[] = {"North", "South", "O'Brien's", "East"};
+    for (int i = 0; i < 20; ++i)
+      Exec(QStringLiteral("INSERT INTO %1 VALUES (?, ?, ?)").arg(Table(QStringLiteral("ord\"e`rs"))),
+           {QString::fromUtf8(regions[i % 4]), 1.25 * i, i % 5});
+  }
+
+  void TearDown() override
+  {
+    if (!FSchema.isEmpty() && Executor.IsOpen())
+      Exec(QStringLiteral("DROP %1 %2%3").arg(GetParam() == TConnectionKind::MySql ? QStringLiteral("DATABASE") : QStringLiteral("SCHEMA"),
+                                               Quote(FSchema),
+                                               GetParam() == TConnectionKind::MySql ? QString() : QStringLiteral(" CASCADE")));
+  }
+
+  QString Quote(const QString& name) const { return Engine::QuoteIdentifier(name, GetParam()); }
+  QString Table(const QString& name) const { return FSchema.isEmpty() ? Quote(name) : Quote(FSchema) + u'.' + Quote(name); }
+
+  Engine::TChartSource Source() const
+  {
+    Engine::TChartSource source;
+    source.Schema = FSchema;
+    source.Table = QStringLiteral("ord\"e`rs");
+    return source;
+  }
+
+  // Runs SQL on the executor's own connection, written by hand: the yardstick.
+  QList<QVariantList> Exec(const QString& sql, const QVariantList& values = {})
+  {
+    QList<QVariantList> rows;
+    const QString error = Executor.Run([&](QSqlDatabase& database) {
+      QSqlQuery query(database);
+      // PostgreSQL prepares only queries and changes of rows, not CREATE or DROP.
+      if (values.isEmpty() ? !query.exec(sql) : !query.prepare(sql))
+        return query.lastError().text();
+      for (const QVariant& value : values)
+        query.addBindValue(value);
+      if (!values.isEmpty() && !query.exec())
+        return query.lastError().text();
+      while (query.next()) {
+        QVariantList row;
+        for (int i = 0; i < query.record().count(); ++i)
+          row.append(query.value(i));
+        rows.append(row);
+      }
+      return QString();
+    });
+    EXPECT_EQ(error, QString()) << sql.toStdString();
+    return rows;
+  }
+
+  QTemporaryDir FFolder;
+  QString FSchema;
+  Engine::TConnectionExecutor Executor;
+};
+
+Engine::TChartQuery AmountByRegion(const Engine::TChartSource& source)
+{
+  Engine::TChartQuery query;
+  query.Source = source;
+  query.Dimensions.append({QStringLiteral("re\"gi`on?%1")});
+  query.Measures.append({QStringLiteral("amount"), Engine::ChartsAggregateTypeSum});
+  return query;
+}
+
+// Numbers compared by value: drivers differ in the type they give a sum.
+void ExpectSameRows(const QList<QVariantList>& actual, const QList<QVariantList>& expected)
+{
+  ASSERT_EQ(actual.size(), expected.size());
+  for (qsizetype r = 0; r < expected.size(); ++r) {
+    ASSERT_EQ(actual.at(r).size(), expected.at(r).size());
+    for (qsizetype c = 0; c < expected.at(r).size(); ++c)
+      EXPECT_EQ(actual.at(r).at(c).toString(), expected.at(r).at(c).toString()) << "row " << r << " column " << c;
+  }
+}
+
+TEST_P(EngineConnectionKindsTest, ChartDataEqualsTheSameAggregateWrittenByHand)
+{
+  Engine::TChartQuery query = AmountByRegion(Source());
+  query.Sorts.append({Engine::TChartSort::TTarget::Measure, 0, Engine::cstDescending});
+  query.Limit = 3;
+  const Engine::TChartData data = Engine::ComputeChartData(Executor, query);
+  ASSERT_EQ(data.Error, QString());
+  ExpectSameRows(data.Rows, Exec(QStringLiteral("SELECT %1, SUM(%2) FROM %3 GROUP BY %1 ORDER BY 2 DESC LIMIT 3")
+                                     .arg(Quote(QStringLiteral("re\"gi`on?%1")), Quote(QStringLiteral("amount")),
+                                          Table(QStringLiteral("ord\"e`rs")))));
+}
+
+TEST_P(EngineConnectionKindsTest, ARunningTotalAddsUpTheGroupsInTheirOrder)
+{
+  Engine::TChartQuery query = AmountByRegion(Source());
+  query.Measures.append({QStringLiteral("amount"), Engine::ChartsAggregateTypeSum, Engine::ChartsValueOperationCumulative});
+  const Engine::TChartData data = Engine::ComputeChartData(Executor, query);
+  ASSERT_EQ(data.Error, QString());
+  ASSERT_EQ(data.Rows.size(), 4);
+  double total = 0;
+  for (const QVariantList& row : data.Rows) {
+    total += row.at(1).toDouble();
+    EXPECT_DOUBLE_EQ(row.at(2).toDouble(), total);
+  }
+}
+
+TEST_P(EngineConnectionKindsTest, AJoinOfTwoNodesCountsWhatItsSqlCounts)
+{
+  Engine::TChartQuery query;
+  query.Source = Source();
+  query.Source.Name = QStringLiteral("a.b");
+  Engine::TChartJoin join;
+  join.Left = QStringLiteral("a.b");
+  join.Right = {QStringLiteral("a"), Engine::TChartNodeKind::Table, FSchema, QStringLiteral("ord\"e`rs"), {}};
+  join.Type = Engine::ChartsDataSourceJoinTypeLeft;
+  join.Conditions.append({QStringLiteral("quantity"), QStringLiteral("<"), QStringLiteral("quantity")});
+  query.Source.Joins.append(join);
+  // "a.b.re…" belongs to the node "a.b", the longest name it begins with.
+  query.Dimensions.append({QStringLiteral("a.b.re\"gi`on?%1")});
+  query.Measures.append({QStringLiteral("a.amount"), Engine::ChartsAggregateTypeCount});
+  const Engine::TChartData data = Engine::ComputeChartData(Executor, query);
+  ASSERT_EQ(data.Error, QString());
+  ExpectSameRows(data.Rows, Exec(QStringLiteral("SELECT x.%1, COUNT(y.%2) FROM %3 x LEFT JOIN %3 y ON x.%4 < y.%4 GROUP BY "
+                                                "x.%1 ORDER BY 1")
+                                     .arg(Quote(QStringLiteral("re\"gi`on?%1")), Quote(QStringLiteral("amount")),
+                                          Table(QStringLiteral("ord\"e`rs")), Quote(QStringLiteral("quantity")))));
+}
+
+TEST_P(EngineConnectionKindsTest, AFilterValueHoldingSqlIsBoundNotRun)
+{
+  Engine::TChartQuery query = AmountByRegion(Source());
+  query.Filters.append({QStringLiteral("re\"gi`on?%1"), Engine::TChartFilterOperator::In,
+                        {QStringLiteral("x'); DROP TABLE orders; --"), QStringLiteral("O'Brien's")}});
+  const Engine::TChartData data = Engine::ComputeChartData(Executor, query);
+  ASSERT_EQ(data.Error, QString());
+  ASSERT_EQ(data.Rows.size(), 1);
+  EXPECT_EQ(data.Rows.first().first().toString(), QStringLiteral("O'Brien's"));
+  EXPECT_EQ(Exec(QStringLiteral("SELECT COUNT(*) FROM %1").arg(Table(QStringLiteral("ord\"e`rs")))).value(0).value(0).toInt(), 20);
+}
+
+TEST_P(EngineConnectionKindsTest, RangesTextFiltersAndGroupFiltersAgreeWithTheirSql)
+{
+  Engine::TChartQuery query;
+  query.Source = Source();
+  Engine::TChartDimension bins{QStringLiteral("quantity")};
+  bins.BinSize = 2.5;
+  query.Dimensions.append(bins);
+  query.Measures.append({QStringLiteral("amount"), Engine::ChartsAggregateTypeSum});
+  // A running total over ranges: the window must not repeat the range's placeholders.
+  query.Measures.append({QStringLiteral("amount"), Engine::ChartsAggregateTypeSum, Engine::ChartsValueOperationCumulative});
+  query.Filters.append({QStringLiteral("re\"gi`on?%1"), Engine::TChartFilterOperator::Contains, {QStringLiteral("'Bri")}});
+  query.Filters.append({QStringLiteral("quantity"), Engine::TChartFilterOperator::Between, {1, 4}});
+  query.HavingFilters.append({0, Engine::TChartFilterOperator::GreaterOrEqual, {2}});
+  const Engine::TChartData data = Engine::ComputeChartData(Executor, query);
+  ASSERT_EQ(data.Error, QString());
+  const auto expected = Exec(QStringLiteral("SELECT FLOOR(%2 / 2.5) * 2.5, SUM(%1) FROM %3 WHERE %4 = 'O''Brien''s' AND %2 "
+                                            "BETWEEN 1 AND 4 GROUP BY 1 HAVING SUM(%1) >= 2 ORDER BY 1")
+                                 .arg(Quote(QStringLiteral("amount")), Quote(QStringLiteral("quantity")),
+                                      Table(QStringLiteral("ord\"e`rs")), Quote(QStringLiteral("re\"gi`on?%1"))));
+  ASSERT_FALSE(expected.isEmpty());
+  ASSERT_EQ(data.Rows.size(), expected.size());
+  double total = 0;
+  for (qsizetype r = 0; r < expected.size(); ++r) {
+    EXPECT_DOUBLE_EQ(data.Rows.at(r).at(0).toDouble(), expected.at(r).at(0).toDouble());
+    EXPECT_DOUBLE_EQ(data.Rows.at(r).at(1).toDouble(), expected.at(r).at(1).toDouble());
+    total += expected.at(r).at(1).toDouble();
+    EXPECT_DOUBLE_EQ(data.Rows.at(r).at(2).toDouble(), total);
+  }
+}
+
+TEST_P(EngineConnectionKindsTest, DateGroupingsAgreeAcrossKinds)
+{
+  const std::pair<Engine::TCMChartsAggregateType, const char*> cases[] = {
+      {Engine::ChartsAggregateTypeYear, "2024"},
+      {Engine::ChartsAggregateTypeQuarter, "2024-Q1"},
+      {Engine::ChartsAggregateTypeMonth, "2024-03"},
+      {Engine::ChartsAggregateTypeWeek, "2024-03-11"},
+      {Engine::ChartsAggregateTypeDay, "2024-03-14"},
+      {Engine::ChartsAggregateTypeHour, "2024-03-14 16:00"},
+      {Engine::ChartsAggregateTypeMinute, "2024-03-14 16:45"},
+      {Engine::ChartsAggregateTypeSecond, "2024-03-14 16:45:09"},
+      {Engine::ChartsAggregateTypeExtractYear, "2024"},
+      {Engine::ChartsAggregateTypeExtractQuarter, "1"},
+      {Engine::ChartsAggregateTypeExtractMonth, "3"},
+      {Engine::ChartsAggregateTypeExtractWeek, "11"},
+      {Engine::ChartsAggregateTypeExtractDaysOfTheWeek, "4"},
+      {Engine::ChartsAggregateTypeExtractDay, "14"},
+      {Engine::ChartsAggregateTypeExtractHour, "16"},
+      {Engine::ChartsAggregateTypeExtractMinute, "45"},
+      {Engine::ChartsAggregateTypeExtractSecond, "9"},
+  };
+  const QString at = GetParam() == TConnectionKind::Sqlite ? QStringLiteral("'2024-03-14 16:45:09'")
+                     : GetParam() == TConnectionKind::MySql ? QStringLiteral("CAST('2024-03-14 16:45:09' AS DATETIME)")
+                                                            : QStringLiteral("CAST('2024-03-14 16:45:09' AS TIMESTAMP)");
+  for (const auto& [part, expected] : cases) {
+    SCOPED_TRACE(part);
+    Engine::TChartQuery query;
+    query.Source.Kind = Engine::TChartSource::TKind::Query;
+    query.Source.Sql = QStringLiteral("SELECT %1 AS at").arg(at);
+    query.Dimensions.append({QStringLiteral("at"), part});
+    query.Measures.append({QString(), Engine::ChartsAggregateTypeCount});
+    const Engine::TChartData data = Engine::ComputeChartData(Executor, query);
+    ASSERT_EQ(data.Error, QString());
+    ASSERT_EQ(data.Rows.size(), 1);
+    EXPECT_EQ(data.Rows.first().first().toString(), QString::fromUtf8(expected));
+  }
+}
+
+TEST_P(EngineConnectionKindsTest, ACancelEndsALongStatement)
+{
+  if (!Executor.CanInterrupt())
+    GTEST_SKIP() << KindName(GetParam()).toStdString() << " statements cannot be interrupted here";
+  Engine::TExecutorJob job = Executor.Post([](QSqlDatabase& database) {
+    QSqlQuery query(database);
+    if (!query.exec(QStringLiteral("WITH RECURSIVE counter(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM counter "
+                                   "WHERE n < 10000000000) SELECT COUNT(*) FROM counter")))
+      return query.lastError().text();
+    return query.next() ? QString() : query.lastError().text();
+  });
+  // A server drops a cancel that arrives before the statement starts; ask until it ends.
+  QDeadlineTimer deadline(GenerousMs);
+  while (!job.Wait(50) && !deadline.hasExpired())
+    job.Cancel();
+  ASSERT_TRUE(job.Finished());
+  EXPECT_EQ(job.Error(), Engine::CancelledText());
+}
+
+INSTANTIATE_TEST_SUITE_P(ConnectionKinds, EngineConnectionKindsTest,
+                         ::testing::Values(TConnectionKind::Sqlite, TConnectionKind::PostgreSql, TConnectionKind::MySql),
+                         [](const ::testing::TestParamInfo<TConnectionKind>& info) { return KindName(info.param).toStdString(); });
+
+} // namespace

@@ -1,0 +1,113 @@
+// Preview datasets: columns and their types, pages of rows, and the cells as a grid reads them.
+#include "EngineDatasets.h"
+#include "OrdersDatabase.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using EngineDatasetsTest = OrdersDatabase;
+
+Engine::TChartSource Table(const char* name)
+{
+  Engine::TChartSource source;
+  source.Table = QString::fromUtf8(name);
+  return source;
+}
+
+TEST_F(EngineDatasetsTest, APageHoldsTheColumnsAndAtMostItsRowsAndTellsWhetherMoreFollow)
+{
+  const Engine::TDatasetPage first = Engine::ReadDatasetPage(Executor, Table("orders"), 0, 25);
+  ASSERT_EQ(first.Error, QString());
+  const Engine::TDataset& dataset = first.Dataset;
+  ASSERT_EQ(dataset.ColumnCount(), 6);
+  const QStringList names{QStringLiteral("id"),         QStringLiteral("region"),   QStringLiteral("product"),
+                          QStringLiteral("order_date"), QStringLiteral("quantity"), QStringLiteral("amount")};
+  for (int i = 0; i < 6; ++i)
+    EXPECT_EQ(dataset.FieldName(i), names.at(i));
+  EXPECT_EQ(Engine::FieldTypeCategory(dataset.FieldType(0)), Engine::FieldTypeCategoryNumber);
+  EXPECT_EQ(dataset.FieldType(1), Engine::DatasetFieldTypeString);
+  EXPECT_EQ(dataset.FieldType(5), Engine::DatasetFieldTypeDouble);
+  EXPECT_EQ(dataset.RowCount(), 25);
+  EXPECT_TRUE(dataset.HasMoreRows());
+  EXPECT_EQ(dataset.StringData(1, 0), QStringLiteral("North"));
+
+  // 61 rows: the third page of 25 holds the last 11 and nothing follows.
+  const Engine::TDatasetPage last = Engine::ReadDatasetPage(Executor, Table("orders"), 50, 25);
+  ASSERT_EQ(last.Error, QString());
+  EXPECT_EQ(last.Dataset.FirstRow(), 50);
+  EXPECT_EQ(last.Dataset.RowCount(), 11);
+  EXPECT_FALSE(last.Dataset.HasMoreRows());
+  EXPECT_EQ(last.Dataset.StringData(0, 10), QStringLiteral("61"));
+
+  const Engine::TDatasetPage exact = Engine::ReadDatasetPage(Executor, Table("orders"), 0, 61);
+  EXPECT_FALSE(exact.Dataset.HasMoreRows());
+}
+
+TEST_F(EngineDatasetsTest, CellsAnswerNullExistenceTextsAndRawBytes)
+{
+  Exec("CREATE TABLE cells (t TEXT, b BLOB, d DOUBLE, j TEXT)");
+  Exec("INSERT INTO cells VALUES (?, ?, ?, ?)", {QStringLiteral("line one\nline two"), QByteArray("\x00\x01\xff", 3),
+                                                  0.1, QStringLiteral("{ \"a\" : [1, 2] }")});
+  Exec("INSERT INTO cells VALUES (NULL, NULL, NULL, 'plain')");
+  const Engine::TDatasetPage page = Engine::ReadDatasetPage(Executor, Table("cells"), 0, 10);
+  ASSERT_EQ(page.Error, QString());
+  const Engine::TDataset& d = page.Dataset;
+  EXPECT_EQ(d.FieldType(1), Engine::DatasetFieldTypeBlob);
+
+  EXPECT_EQ(d.StringData(0, 0), QStringLiteral("line one\nline two"));
+  EXPECT_EQ(d.DisplayData(0, 0), QStringLiteral("line one line two"));
+  EXPECT_EQ(d.RawData(1, 0), QByteArray("\x00\x01\xff", 3));
+  EXPECT_EQ(d.DisplayData(1, 0), QStringLiteral("0x0001FF"));
+  EXPECT_EQ(d.StringData(2, 0), QStringLiteral("0.1"));
+  EXPECT_EQ(d.MinifiedStringData(3, 0), QStringLiteral("{\"a\":[1,2]}"));
+  EXPECT_EQ(d.MinifiedStringData(3, 1), QStringLiteral("plain"));
+  EXPECT_EQ(d.RawData(0, 0), QStringLiteral("line one\nline two").toUtf8());
+
+  EXPECT_TRUE(d.DataIsNull(0, 1));
+  EXPECT_TRUE(d.DataIsExist(0, 1));
+  EXPECT_TRUE(d.DataIsValid(0, 1));
+  EXPECT_EQ(d.StringData(0, 1), QString());
+  EXPECT_TRUE(d.RawData(1, 1).isEmpty());
+
+  const std::pair<int, int> outside[] = {{-1, 0}, {4, 0}, {0, 2}, {0, -1}};
+  for (const auto& [column, row] : outside) {
+    EXPECT_FALSE(d.DataIsExist(column, row));
+    EXPECT_FALSE(d.DataIsNull(column, row));
+    EXPECT_EQ(d.DisplayData(column, row), QString());
+  }
+  EXPECT_EQ(d.FieldName(9), QString());
+  EXPECT_EQ(d.FieldType(9), Engine::DatasetFieldTypeDefault);
+}
+
+TEST_F(EngineDatasetsTest, AQuerySourceIsPreviewedAndItsErrorsAreReported)
+{
+  Engine::TChartSource query;
+  query.Kind = Engine::TChartSource::TKind::Query;
+  query.Sql = QStringLiteral("SELECT region, amount FROM orders WHERE quantity = 1;");
+  const Engine::TDatasetPage page = Engine::ReadDatasetPage(Executor, query, 0, 100);
+  ASSERT_EQ(page.Error, QString());
+  EXPECT_EQ(page.Dataset.RowCount(), Exec("SELECT COUNT(*) FROM orders WHERE quantity = 1").value(0).value(0).toInt());
+
+  query.Sql = QStringLiteral("SELECT FROM nowhere");
+  EXPECT_FALSE(Engine::ReadDatasetPage(Executor, query, 0, 10).Error.isEmpty());
+  EXPECT_FALSE(Engine::ReadDatasetPage(Executor, Table("orders"), 0, 0).Error.isEmpty());
+  EXPECT_FALSE(Engine::ReadDatasetPage(Executor, Table("orders"), -1, 10).Error.isEmpty());
+}
+
+TEST(EngineFieldTypeCategory, EachFieldTypeFallsInOneCategory)
+{
+  const std::pair<Engine::TCMDatasetFieldType, Engine::TCMFieldTypeCategory> cases[] = {
+      {Engine::DatasetFieldTypeString, Engine::FieldTypeCategoryString},
+      {Engine::DatasetFieldTypeGUID, Engine::FieldTypeCategoryString},
+      {Engine::DatasetFieldTypeInt64, Engine::FieldTypeCategoryNumber},
+      {Engine::DatasetFieldTypeFloat, Engine::FieldTypeCategoryNumber},
+      {Engine::DatasetFieldTypeDateTimeWithTimeZone, Engine::FieldTypeCategoryDateTime},
+      {Engine::DatasetFieldTypeBlob, Engine::FieldTypeCategoryOthers},
+      {Engine::DatasetFieldTypeBool, Engine::FieldTypeCategoryOthers},
+  };
+  for (const auto& [type, category] : cases)
+    EXPECT_EQ(Engine::FieldTypeCategory(type), category) << type;
+}
+
+} // namespace
