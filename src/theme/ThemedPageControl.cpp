@@ -1,0 +1,118 @@
+#include "theme/ThemedPageControl.h"
+
+#include "theme/ThemePalette.h"
+
+#include <QPainter>
+#include <QStackedWidget>
+#include <QStyleOptionTab>
+
+TPageTabBar::TPageTabBar(TPageControl* control) : QTabBar(control), FControl(control) {}
+
+void TPageTabBar::paintEvent(QPaintEvent* event)
+{
+  if (!FControl->DarkTheme()) {
+    QTabBar::paintEvent(event);
+    return;
+  }
+  QPainter painter(this);
+  painter.fillRect(rect(), ColorRefToQColor(FControl->Color("ColorInactiveBG")));
+  const QColor border = ColorRefToQColor(FControl->Color("ColorBorder"));
+  for (int index = 0; index < count(); ++index) {
+    const bool selected = index == currentIndex();
+    QRect tab = tabRect(index);
+    painter.setPen(border);
+    painter.setBrush(ColorRefToQColor(FControl->Color(selected ? "ColorActiveBG" : "ColorInactiveBG")));
+    painter.drawRect(tab.adjusted(0, 0, -1, selected ? 0 : -1));
+    QRect text = tab;
+    if (!tabIcon(index).isNull()) {
+      tabIcon(index).paint(&painter, QRect(text.left() + 6, text.top() + 2, 16, 16));
+      text.setLeft(text.left() + 22);
+    }
+    if (selected)
+      text.translate(0, -1);
+    painter.setPen(ColorRefToQColor(FControl->Color(selected ? "ColorActiveText" : "ColorInactiveText")));
+    painter.drawText(text, Qt::AlignCenter | Qt::TextSingleLine | Qt::TextShowMnemonic, tabText(index));
+    if (selected && hasFocus()) {
+      painter.setPen(QPen(ColorRefToQColor(FControl->Color("ColorActiveText")), 1, Qt::DotLine));
+      painter.setBrush(Qt::NoBrush);
+      painter.drawRect(tab.adjusted(3, 3, -4, -4));
+    }
+  }
+}
+
+TPageControl::TPageControl(QWidget* parent) : QTabWidget(parent)
+{
+  setTabBar(new TPageTabBar(this));
+}
+
+TColor TPageControl::Color(const char* name) const
+{
+  return property(name).value<quint32>();
+}
+
+void TPageControl::SetDarkTheme(bool value)
+{
+  FDarkTheme = value;
+  if (value) {
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, ColorRefToQColor(FColorInactiveBG));
+    setPalette(palette);
+  }
+  UpdateFrame();
+  tabBar()->update();
+  update();
+}
+
+void TPageControl::SetNoBorder(bool value)
+{
+  FNoBorder = value;
+  UpdateFrame();
+}
+
+void TPageControl::SetTopOffset(int value)
+{
+  FTopOffset = value;
+  UpdateFrame();
+}
+
+// The dark look and NoBorder draw no frame around the pages.
+void TPageControl::UpdateFrame()
+{
+  setDocumentMode(FDarkTheme || FNoBorder);
+  if (auto pages = findChild<QStackedWidget*>(QString(), Qt::FindDirectChildrenOnly))
+    pages->setContentsMargins(0, FTopOffset, 0, 0);
+}
+
+void TPageControl::paintEvent(QPaintEvent* event)
+{
+  if (!FDarkTheme) {
+    QTabWidget::paintEvent(event);
+    return;
+  }
+  // The line under the tab row, open under the selected tab.
+  QPainter painter(this);
+  const QRect bar = tabBar()->geometry();
+  const int y = bar.bottom();
+  painter.setPen(ColorRefToQColor(FColorBorder));
+  const int selected = currentIndex();
+  if (selected < 0) {
+    painter.drawLine(0, y, width(), y);
+    return;
+  }
+  const QRect tab = tabBar()->tabRect(selected).translated(bar.topLeft());
+  painter.drawLine(0, y, tab.left() - 1, y);
+  painter.drawLine(tab.right() + 1, y, width(), y);
+}
+
+void TPageControl::showEvent(QShowEvent* event)
+{
+  if (!FDarkTheme && ColorToRGB(QColorToColorRef(window()->palette().color(QPalette::Window))) == clDarkForm) {
+    FColorActiveBG = clDarkPanel;
+    FColorActiveText = clDarkText;
+    FColorInactiveBG = clDarkForm;
+    FColorInactiveText = clDarkInactiveTabText;
+    FColorBorder = clDarkPressed;
+    SetDarkTheme(true);
+  }
+  QTabWidget::showEvent(event);
+}
