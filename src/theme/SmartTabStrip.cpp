@@ -77,11 +77,13 @@ void TSmartTabStrip::TabChanged(TTabChangeSender sender)
 
 void TSmartTabStrip::AddObject(const QString& tab, QObject* object, TColor color, TTabChangeSender sender)
 {
+  SyncSize();
   FModel.AddObject(tab, object, color, sender);
 }
 
 void TSmartTabStrip::InsertObj(int index, const QString& tab, QObject* object, TColor color)
 {
+  SyncSize();
   FModel.InsertObj(index, tab, object, color);
 }
 
@@ -89,6 +91,7 @@ void TSmartTabStrip::DeleteTab(int index)
 {
   if (index == FHotIdx)
     FHotIdx = -1;
+  SyncSize();
   FModel.DeleteTab(index);
 }
 
@@ -118,6 +121,7 @@ void TSmartTabStrip::resizeEvent(QResizeEvent* event)
   QWidget::resizeEvent(event);
   FModel.SetSize(width(), height());
   FModel.CalcLayout();
+  FTabsHeight = height() - 1 - TSmartTabsModel::TabOffsetTop;
   update();
 }
 

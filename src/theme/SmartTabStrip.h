@@ -32,17 +32,29 @@ public:
   const TSmartTabsModel& Model() const { return FModel; }
 
   // The tab operations of the model, with a repaint.
-  void AddTab(const QString& tab) { FModel.AddTab(tab); }
+  void AddTab(const QString& tab) { AddObject(tab, nullptr, clNone); }
   void AddObject(const QString& tab, QObject* object, TColor color, TTabChangeSender sender = TTabChangeSender::Nil);
   void InsertObj(int index, const QString& tab, QObject* object, TColor color);
   // Subclasses add what leaving the list means for the tab's object.
   virtual void DeleteTab(int index);
   int ActiveTab() const { return FModel.ActiveTab(); }
-  void SetActiveTab(int index) { FModel.SetActiveTab(index); }
+  void SetActiveTab(int index)
+  {
+    SyncSize();
+    FModel.SetActiveTab(index);
+  }
   int Count() const { return FModel.Count(); }
   QString GetTabName(int index) const { return FModel.GetTabName(index); }
-  void PinTab(int index) { FModel.PinTab(index); }
-  void UnPinTab(int index) { FModel.UnPinTab(index); }
+  void PinTab(int index)
+  {
+    SyncSize();
+    FModel.PinTab(index);
+  }
+  void UnPinTab(int index)
+  {
+    SyncSize();
+    FModel.UnPinTab(index);
+  }
   int GetTabAtXY(int x, int y);
   QRect GetTabRect(int index);
   void SetCustomPinnedTabWidth(int width);
@@ -114,6 +126,9 @@ protected:
   // When not 0, the grab offset inside a dragged tab instead of the computed one.
   int FDockX = 0;
   QPoint FDragPoint{-1, -1};
+
+  // The model lays out at the widget's size, also before the widget is first shown.
+  void SyncSize() { FModel.SetSize(width(), height()); }
 
 private:
   int S(int value) const;
