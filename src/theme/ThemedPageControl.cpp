@@ -17,6 +17,16 @@ void TPageTabBar::paintEvent(QPaintEvent* event)
   QPainter painter(this);
   painter.fillRect(rect(), ColorRefToQColor(FControl->Color("ColorInactiveBG")));
   const QColor border = ColorRefToQColor(FControl->Color("ColorBorder"));
+  // The line under the tab row, open under the selected tab.
+  const int y = height() - 1;
+  painter.setPen(border);
+  if (currentIndex() < 0) {
+    painter.drawLine(0, y, width(), y);
+  } else {
+    const QRect tab = tabRect(currentIndex());
+    painter.drawLine(0, y, tab.left() - 1, y);
+    painter.drawLine(tab.right() + 1, y, width(), y);
+  }
   for (int index = 0; index < count(); ++index) {
     const bool selected = index == currentIndex();
     QRect tab = tabRect(index);
@@ -89,19 +99,12 @@ void TPageControl::paintEvent(QPaintEvent* event)
     QTabWidget::paintEvent(event);
     return;
   }
-  // The line under the tab row, open under the selected tab.
+  // The tab bar draws the line under its tabs; it goes on beside the bar to the right edge.
   QPainter painter(this);
+  painter.fillRect(rect(), ColorRefToQColor(FColorInactiveBG));
   const QRect bar = tabBar()->geometry();
-  const int y = bar.bottom();
   painter.setPen(ColorRefToQColor(FColorBorder));
-  const int selected = currentIndex();
-  if (selected < 0) {
-    painter.drawLine(0, y, width(), y);
-    return;
-  }
-  const QRect tab = tabBar()->tabRect(selected).translated(bar.topLeft());
-  painter.drawLine(0, y, tab.left() - 1, y);
-  painter.drawLine(tab.right() + 1, y, width(), y);
+  painter.drawLine(bar.right() + 1, bar.bottom(), width(), bar.bottom());
 }
 
 void TPageControl::showEvent(QShowEvent* event)
