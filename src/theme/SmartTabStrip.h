@@ -32,7 +32,7 @@ public:
   const TSmartTabsModel& Model() const { return FModel; }
 
   // The tab operations of the model, with a repaint.
-  void AddTab(const QString& tab) { AddObject(tab, nullptr, clNone); }
+  void AddTab(const QString& tab) { AddObject(tab, nullptr, TSmartTabsModel::NoColor); }
   void AddObject(const QString& tab, QObject* object, TColor color, TTabChangeSender sender = TTabChangeSender::Nil);
   void InsertObj(int index, const QString& tab, QObject* object, TColor color);
   // Subclasses add what leaving the list means for the tab's object.

@@ -22,7 +22,7 @@ void TSmartTabsModel::FireTabChange(TTabChangeSender sender) const
 
 void TSmartTabsModel::AddTab(const QString& tab)
 {
-  AddObject(tab, nullptr, clNone, TTabChangeSender::Nil);
+  AddObject(tab, nullptr, NoColor, TTabChangeSender::Nil);
 }
 
 void TSmartTabsModel::AddObject(const QString& tab, QObject* object, TColor color, TTabChangeSender sender)
@@ -44,7 +44,7 @@ void TSmartTabsModel::AddObject(const QString& tab, QObject* object, TColor colo
 
 void TSmartTabsModel::InsertTab(int index, const QString& tab)
 {
-  InsertObj(index, tab, nullptr, clNone);
+  InsertObj(index, tab, nullptr, NoColor);
 }
 
 void TSmartTabsModel::InsertObj(int index, const QString& tab, QObject* object, TColor color)
@@ -142,8 +142,8 @@ void TSmartTabsModel::SetTabColor(int index, TColor color, bool addNew)
 {
   if (!ValidIndex(index))
     return;
-  // Black is no tab colour: 0 stands for the default, like clNone.
-  if (color == 0 || color == clNone)
+  // Black is no tab colour: 0 stands for the default, like NoColor.
+  if (color == 0 || color == NoColor)
     color = FColorTabActive;
   FTabs[index].color = ColorToRGB(color);
   (void)addNew; // one record holds caption and colour, so adding and replacing are one write

@@ -32,6 +32,8 @@ public:
   static constexpr int DefaultAddBtnWidth = 36;
   static constexpr int DefaultScrollBtnWidth = 18;
   static constexpr int MinCloseWidth = 100;
+  // The platform's "no colour" (clNone): the strip's active tab colour is used instead.
+  static constexpr TColor NoColor = 0x1FFFFFFF;
 
   TSmartTabsModel();
 
@@ -49,7 +51,7 @@ public:
   QObject* TabObject(int index) const;
   void SetTabObject(int index, QObject* object);
   TColor TabColor(int index) const;
-  // 0 and clNone stand for ColorTabActive; an equal colour changes nothing.
+  // 0 and NoColor stand for ColorTabActive; an equal colour changes nothing.
   void SetTabColor(int index, TColor color, bool addNew);
   bool TabPinned(int index) const;
   void PinTab(int index);
@@ -176,6 +178,3 @@ private:
   bool FDragging = false;
   int FDragTab = -1;
 };
-
-// The stand-in for "no colour": the strip's active tab colour is used instead.
-inline constexpr TColor clNone = 0x1FFFFFFF;

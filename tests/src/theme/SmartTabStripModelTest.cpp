@@ -91,7 +91,7 @@ TEST(SmartTabsModel, FirstTabBecomesActiveAndAnnouncesItself)
   std::vector<TTabChangeSender> changes;
   model.OnTabChange = [&](TTabChangeSender sender) { changes.push_back(sender); };
   EXPECT_EQ(model.ActiveTab(), 0);
-  model.AddObject(u"Start"_s, nullptr, clNone, TTabChangeSender::KeepHidden);
+  model.AddObject(u"Start"_s, nullptr, TSmartTabsModel::NoColor, TTabChangeSender::KeepHidden);
   EXPECT_EQ(model.ActiveTab(), 0);
   EXPECT_EQ(model.PreviousActiveTab(), 0);
   EXPECT_EQ(changes, std::vector<TTabChangeSender>{TTabChangeSender::KeepHidden});
@@ -249,7 +249,7 @@ TEST(SmartTabsModel, TabColoursDefaultToTheActiveColour)
   TSmartTabsModel model;
   model.SetColorTabActive(0x404040);
   model.AddObject(u"A"_s, nullptr, 0, TTabChangeSender::Nil);
-  model.AddObject(u"B"_s, nullptr, clNone, TTabChangeSender::Nil);
+  model.AddObject(u"B"_s, nullptr, TSmartTabsModel::NoColor, TTabChangeSender::Nil);
   model.AddObject(u"C"_s, nullptr, 0x0000FF, TTabChangeSender::Nil);
   EXPECT_EQ(model.TabColor(0), 0x404040u);
   EXPECT_EQ(model.TabColor(1), 0x404040u);
