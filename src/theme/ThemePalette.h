@@ -35,6 +35,8 @@ inline constexpr TColor clMenuBar = clSystemColor | 30;
 inline constexpr TColor clBlack = RGB(0x00, 0x00, 0x00);
 inline constexpr TColor clWhite = RGB(0xFF, 0xFF, 0xFF);
 inline constexpr TColor clGray = RGB(0x80, 0x80, 0x80);
+// No colour: marks a colour that is not set.
+inline constexpr TColor clNone = 0x1FFFFFFF;
 
 // The dark palette, by role. Every themed control of the program draws with these in the dark
 // theme.
