@@ -5,8 +5,36 @@
 #include <QPainter>
 #include <QStackedWidget>
 #include <QStyleOptionTab>
+#include <QToolButton>
 
-TPageTabBar::TPageTabBar(TPageControl* control) : QTabBar(control), FControl(control) {}
+TPageTabBar::TPageTabBar(TPageControl* control) : QTabBar(control), FControl(control)
+{
+  for (QToolButton* arrow : findChildren<QToolButton*>(QString(), Qt::FindDirectChildrenOnly)) {
+    arrow->setAttribute(Qt::WA_Hover);
+    arrow->installEventFilter(this);
+  }
+}
+
+bool TPageTabBar::eventFilter(QObject* watched, QEvent* event)
+{
+  auto arrow = qobject_cast<QToolButton*>(watched);
+  if (!arrow || event->type() != QEvent::Paint || !FControl->DarkTheme())
+    return QTabBar::eventFilter(watched, event);
+  const char* face = arrow->isDown() ? "ColorInactiveBG" : arrow->underMouse() ? "ColorBorder" : "ColorActiveBG";
+  QPainter painter(arrow);
+  const QRect r = arrow->rect();
+  painter.fillRect(r, ColorRefToQColor(FControl->Color(face)));
+  // A small triangle of three one-pixel columns.
+  const bool left = arrow->arrowType() == Qt::LeftArrow || arrow->arrowType() == Qt::UpArrow;
+  const int x0 = (r.left() + r.right() + 1 - 3) / 2;
+  const int yc = (r.top() + r.bottom() + 1) / 2;
+  painter.setPen(ColorRefToQColor(FControl->Color("ColorActiveText")));
+  for (int i = 0; i < 3; ++i) {
+    const int m = left ? i : 2 - i;
+    painter.drawLine(x0 + i, yc - m, x0 + i, yc + m);
+  }
+  return true;
+}
 
 void TPageTabBar::paintEvent(QPaintEvent* event)
 {

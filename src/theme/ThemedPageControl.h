@@ -2,7 +2,9 @@
 // its tabs flat (the selected one in ColorActiveBG, open towards its page; the others in
 // ColorInactiveBG, outlined in ColorBorder) and no frame around the pages. In either theme
 // NoBorder drops the frame and TopOffset moves the pages down. A page control shown on a form
-// whose colour is the dark form colour themes itself dark.
+// whose colour is the dark form colour themes itself dark. While dark, the two scroll arrows
+// that show when the tabs do not fit are flat: ColorActiveBG at rest, ColorBorder under the
+// mouse, ColorInactiveBG while pressed, with arrows in ColorActiveText.
 #pragma once
 
 #include "startup/ColorRoutines.h"
@@ -19,6 +21,8 @@ public:
 
 protected:
   void paintEvent(QPaintEvent* event) override;
+  // Dark: the scroll arrows that show when the tabs do not fit are drawn flat.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
   TPageControl* FControl;

@@ -8,6 +8,7 @@
 
 #include <QStandardItemModel>
 #include <QTest>
+#include <QToolButton>
 
 namespace {
 
@@ -148,6 +149,35 @@ TEST_F(ThemedViews, DarkCheckListBoxDrawsTheDarkGlyph)
     ++x;
   ASSERT_LT(x, rect.right());
   EXPECT_EQ(Pixel(image, x + 2, rect.center().y() - 5), ColorRefToQColor(clDarkWindow));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ThemedViews, PageControlScrollArrowsAreFlatWhileDark)
+{
+  QWidget form;
+  auto pages = new TPageControl(&form);
+  pages->setGeometry(0, 0, 120, 100);
+  for (int i = 0; i < 8; ++i)
+    pages->addTab(new QWidget, QStringLiteral("Page number %1").arg(i));
+  pages->tabBar()->setUsesScrollButtons(true);
+  ApplyFormDarkTheme(&form);
+  form.show();
+  QToolButton* arrow = nullptr;
+  for (QToolButton* button : pages->tabBar()->findChildren<QToolButton*>())
+    if (button->isVisible() && button->arrowType() == Qt::RightArrow)
+      arrow = button;
+  ASSERT_NE(arrow, nullptr);
+  QImage image = Grab(*arrow);
+  EXPECT_EQ(Pixel(image, 1, 1), ColorRefToQColor(clDarkPanel));
+  arrow->setDown(true);
+  image = Grab(*arrow);
+  EXPECT_EQ(Pixel(image, 1, 1), ColorRefToQColor(clDarkForm));
+  // The arrow's middle column in the active text colour.
+  const int x0 = (arrow->width() - 3) / 2;
+  EXPECT_EQ(Pixel(image, x0, arrow->height() / 2), ColorRefToQColor(clDarkText));
 }
 
 } // namespace
