@@ -5,6 +5,7 @@
 #include "theme/ThemedListView.h"
 
 #include <QAbstractSpinBox>
+#include <QCalendarWidget>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTextEdit>
@@ -218,6 +219,11 @@ void ThemeTreeView(QWidget* control, bool dark)
   SetColors(control, dark, QPalette::Base, clDarkWindow);
 }
 
+void ThemeCalendar(QWidget* control, bool dark)
+{
+  ApplyMonthCalColors(static_cast<QCalendarWidget*>(control), dark);
+}
+
 void ThemeSpeedButton(QWidget* control, bool dark)
 {
   ApplySpeedButtonTheme(control, dark, false);
@@ -248,6 +254,7 @@ const TThemeRow& MatchRow(const QWidget* control, bool& found)
     {IsA<QLabel>(), ThemeLabel},
     {IsA<QListView>(), ThemeListBox},
     {IsA<TListView>(), ThemeListView},
+    {IsA<QCalendarWidget>(), ThemeCalendar},
     {IsA<QPlainTextEdit>(), ThemeEdit},
     {IsA<TPanel>(), ThemePanel},
     {IsA<QTabWidget>(), ThemePageControl},
@@ -260,6 +267,7 @@ const TThemeRow& MatchRow(const QWidget* control, bool& found)
     {IsA<QSplitter>(), ThemeSplitter},
     {IsA<QStatusBar>(), ThemeStatusBar},
     {IsA<TTabSheet>(), ThemeTabSheet},
+    {IsA<QTableView>(), ThemeListBox},
     {IsA<QTreeView>(), ThemeTreeView},
   };
   for (const TThemeRow& row : Rows) {
@@ -355,4 +363,24 @@ void ApplySpeedButtonsTheme(QWidget* control, bool dark, bool mutedPressed)
   for (QObject* child : control->children())
     if (auto widget = qobject_cast<QWidget*>(child); widget && !widget->isWindow())
       ApplySpeedButtonsTheme(widget, dark, mutedPressed);
+}
+
+void ApplyMonthCalColors(QCalendarWidget* calendar, bool dark)
+{
+  if (!calendar)
+    return;
+  if (!dark) {
+    calendar->setPalette(QPalette());
+    return;
+  }
+  QPalette palette = calendar->palette();
+  for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+    palette.setColor(group, QPalette::Base, ColorRefToQColor(clDarkWindow));
+    palette.setColor(group, QPalette::Text, ColorRefToQColor(clDarkText));
+    palette.setColor(group, QPalette::Window, ColorRefToQColor(clDarkForm));
+    palette.setColor(group, QPalette::WindowText, ColorRefToQColor(clDarkText));
+  }
+  // Days of the months before and after.
+  palette.setColor(QPalette::Disabled, QPalette::Text, ColorRefToQColor(clDarkDisabledText));
+  calendar->setPalette(palette);
 }

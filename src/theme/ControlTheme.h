@@ -12,6 +12,7 @@
 // ApplyControlDarkTheme or ApplyControlLightTheme on them. Main thread only.
 #pragma once
 
+class QCalendarWidget;
 class QWidget;
 
 void ApplyControlTheme(QWidget* control, bool dark);
@@ -30,3 +31,7 @@ void ApplyFormTheme(QWidget* form);
 // face muted for tool bars; its text colour. The arrows of a spin box are left alone.
 void ApplySpeedButtonTheme(QWidget* button, bool dark, bool mutedPressed);
 void ApplySpeedButtonsTheme(QWidget* control, bool dark, bool mutedPressed);
+
+// A calendar's colours: its days on the window colour, the title on the form colour, the days of
+// the months around it dimmed; the light theme gives it the application palette back.
+void ApplyMonthCalColors(QCalendarWidget* calendar, bool dark);

@@ -9,7 +9,9 @@
 #include "theme/ThemedPageControl.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QLineEdit>
+#include <QTableView>
 #include <QSpinBox>
 
 #include <functional>
@@ -221,6 +223,25 @@ TEST_F(ControlTheme, FormThemeFollowsAppTheme)
   DeverirOptions.DeverirTheme = themeWindows;
   ApplyFormTheme(&form);
   EXPECT_FALSE(box->property("DarkTheme").toBool());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ControlTheme, CalendarAndTablesTakeTheWindowColours)
+{
+  QWidget form;
+  auto calendar = new QCalendarWidget(&form);
+  auto table = new QTableView(&form);
+  ApplyFormDarkTheme(&form);
+  const QPalette palette = calendar->palette();
+  EXPECT_EQ(palette.color(QPalette::Active, QPalette::Base), ColorRefToQColor(clDarkWindow));
+  EXPECT_EQ(palette.color(QPalette::Active, QPalette::Window), ColorRefToQColor(clDarkForm));
+  EXPECT_EQ(palette.color(QPalette::Disabled, QPalette::Text), ColorRefToQColor(clDarkDisabledText));
+  EXPECT_EQ(table->palette().color(QPalette::Base), ColorRefToQColor(clDarkWindow));
+  ApplyFormLightTheme(&form);
+  EXPECT_EQ(calendar->palette().color(QPalette::Base), QApplication::palette().color(QPalette::Base));
 }
 
 } // namespace
