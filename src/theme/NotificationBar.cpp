@@ -481,6 +481,15 @@ void TNotificationBar::SetWordWrap(bool wrap)
   UpdateLayout();
 }
 
+void TNotificationBar::ApplyTheme(bool dark)
+{
+  if (FStyle == nbsInfo)
+    SetBarColor(dark ? clDarkInfoBar : clLightInfoBar);
+  else if (FStyle == nbsWarning)
+    SetBarColor(dark ? clDarkWarningBar : clLightWarningBar);
+  SetMessageColor(dark ? clDarkText : clWindowText);
+}
+
 // ---- Layout ----------------------------------------------------------------------------------
 
 void TNotificationBar::resizeEvent(QResizeEvent* event)

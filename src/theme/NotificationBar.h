@@ -100,6 +100,9 @@ public:
   virtual bool WordWrap() const;
   virtual void SetWordWrap(bool wrap);
   virtual void UpdateLayout();
+  // Re-colours the bar for the dark or the light theme: the information and warning
+  // backgrounds and the message colour; the theme dispatch calls it after the children.
+  void ApplyTheme(bool dark);
 
   TClick OnAutoHide;
   TClick OnDismiss;

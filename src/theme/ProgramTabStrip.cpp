@@ -1,5 +1,7 @@
 #include "theme/ProgramTabStrip.h"
 
+#include "theme/ThemePalette.h"
+
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QCursor>
@@ -34,6 +36,23 @@ TDeverirRkSmartTabs::TDeverirRkSmartTabs(QWidget* parent) : TSmartTabStrip(paren
   FShowFormTimer.setSingleShot(true);
   FShowFormTimer.setInterval(ShowFormInterval);
   connect(&FShowFormTimer, &QTimer::timeout, this, &TDeverirRkSmartTabs::ShowFormTimerTimer);
+}
+
+void TDeverirRkSmartTabs::ApplyTheme(bool dark)
+{
+  DarkTheme = dark;
+  if (dark) {
+    Model().SetColorTabActive(clDarkForm);
+    ColorTabHot = clDarkHover;
+    ColorBackground = clDarkWindow;
+    ColorBrdActive = ColorBrdHot = ColorBrdInActive = clDarkPressed;
+  } else {
+    Model().SetColorTabActive(clBtnFace);
+    ColorTabHot = clBtnFace;
+    ColorBackground = clBtnFace;
+    ColorBrdActive = ColorBrdHot = ColorBrdInActive = GetShadowColor(clMenuBar, -20);
+  }
+  update();
 }
 
 QWidget* TDeverirRkSmartTabs::ActiveTabWidget() const

@@ -44,6 +44,9 @@ public:
   // Which tab objects are forms that may float; the default takes the program's base forms.
   std::function<bool(QObject*)> IsForm;
 
+  // The strip's colours in the dark or the light theme; the theme dispatch calls it.
+  void ApplyTheme(bool dark);
+
   // The default tab-change handler: shows the active tab's widget and hides the others.
   void ShowActiveTab(TTabChangeSender sender);
   void DeleteTab(int index) override;

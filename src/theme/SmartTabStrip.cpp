@@ -42,7 +42,6 @@ TSmartTabStrip::TSmartTabStrip(QWidget* parent)
 {
   FModel.SetInCreate(true);
   setMouseTracking(true);
-  setAttribute(Qt::WA_OpaquePaintEvent);
   FModel.OnRepaint = [this] { update(); };
   FModel.OnTabChange = [this](TTabChangeSender sender) { TabChanged(sender); };
   FModel.ChangeScale(S(96), 96);
@@ -541,6 +540,8 @@ void TSmartTabStrip::paintEvent(QPaintEvent*)
   QPainter painter(this);
   if (!Transparent)
     painter.fillRect(rect(), ToQColor(ColorBackground));
+  else if (QWidget* parent = parentWidget())
+    parent->render(&painter, QPoint(), QRegion(geometry()), QWidget::DrawWindowBackground);
   if (FModel.Count() == 0)
     return;
   FModel.SetSize(width(), height());

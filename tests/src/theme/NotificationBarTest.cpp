@@ -205,6 +205,22 @@ INSTANTIATE_TEST_SUITE_P(Table, NotificationBarStyles,
     TStyleCase{"UnknownLight", nbsUnknown, false, 0x00E1FFFF, 496, clWindowText}),
   [](const testing::TestParamInfo<TStyleCase>& info) { return std::string(info.param.name); });
 
+TEST_F(NotificationBarTest, ASwitchOfThemeRecoloursInformationAndWarningBars)
+{
+  bar->SetStyle(nbsInfo);
+  bar->ApplyTheme(true);
+  EXPECT_EQ(bar->BarColor(), 0x776040u);
+  EXPECT_EQ(bar->MessageColor(), 0xF0F0F0u);
+  bar->SetStyle(nbsError);
+  const TColor error = bar->BarColor();
+  bar->ApplyTheme(true);
+  EXPECT_EQ(bar->BarColor(), error) << "other styles keep their colour";
+  bar->SetStyle(nbsWarning);
+  bar->ApplyTheme(false);
+  EXPECT_EQ(bar->BarColor(), 0xE1FFFFu);
+  EXPECT_EQ(bar->MessageColor(), clWindowText);
+}
+
 TEST_F(NotificationBarTest, TheLoadingImageTurnsEvery40Milliseconds)
 {
   bar->SetStyle(nbsLoading);

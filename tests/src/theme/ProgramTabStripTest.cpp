@@ -1,6 +1,7 @@
 // The program's tab strip: the forms under its tabs, middle-click closing, tabs dragged out
 // into a window of their own and windows dragged in.
 #include "theme/ProgramTabStrip.h"
+#include "theme/ThemePalette.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -215,6 +216,28 @@ TEST_F(ProgramTabStrip, TheContextMenuListsHostItemsThenTabs)
   menu->actions()[3]->trigger();
   EXPECT_EQ(strip->ActiveTab(), 1);
   menu->close();
+}
+
+} // namespace
+
+namespace {
+
+TEST(ProgramTabStripTheme, TakesTheDarkAndLightColours)
+{
+  TDeverirRkSmartTabs strip;
+  EXPECT_EQ(strip.Model().ColorTabActive(), 0xEFEFEFu);
+  EXPECT_EQ(strip.ColorBrdActive, 0x808080u);
+  strip.ApplyTheme(true);
+  EXPECT_TRUE(strip.DarkTheme);
+  EXPECT_EQ(strip.Model().ColorTabActive(), 0x404040u);
+  EXPECT_EQ(strip.ColorBackground, 0x282828u);
+  EXPECT_EQ(strip.ColorTabHot, 0x585858u);
+  EXPECT_EQ(strip.ColorBrdInActive, 0x505050u);
+  strip.AddTab(u"Start"_s);
+  EXPECT_EQ(strip.Model().TabColor(0), 0x404040u) << "new tabs take the theme's tab colour";
+  strip.ApplyTheme(false);
+  EXPECT_FALSE(strip.DarkTheme);
+  EXPECT_EQ(strip.ColorBackground, clBtnFace);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "theme/ThemePalette.h"
 
 #include <QAction>
+#include <QImage>
 #include <QApplication>
 #include <QMenu>
 #include <QMouseEvent>
@@ -260,6 +261,40 @@ TEST_F(SmartTabStripMouse, PaintsInBothModes)
   EXPECT_FALSE(strip->grab().isNull());
   Fill(0);
   EXPECT_FALSE(strip->grab().isNull());
+}
+
+TEST_F(SmartTabStripMouse, PaintsTheDarkFills)
+{
+  strip = std::make_unique<TSmartTabStrip>();
+  strip->resize(StripWidth, StripHeight);
+  strip->DarkTheme = true;
+  strip->Model().SetColorTabActive(clDarkForm);
+  strip->ColorBackground = clDarkWindow;
+  strip->ColorBrdActive = strip->ColorBrdHot = strip->ColorBrdInActive = clDarkPressed;
+  for (int i = 0; i < 3; ++i)
+    strip->AddTab(u"T%1"_s.arg(i));
+  strip->show();
+  Move(*strip, QPoint(200, MiddleY), Qt::NoButton);
+  const QImage picture = strip->grab().toImage();
+  EXPECT_EQ(picture.pixelColor(100, 3), ColorRefToQColor(clDarkWindow)) << "inactive";
+  EXPECT_EQ(picture.pixelColor(290, 3), ColorRefToQColor(clDarkHexOffset)) << "hovered";
+  EXPECT_EQ(picture.pixelColor(470, 3), ColorRefToQColor(clDarkForm)) << "active";
+  EXPECT_EQ(picture.pixelColor(376, 3), ColorRefToQColor(clDarkPressed)) << "the active tab's border";
+  EXPECT_EQ(picture.pixelColor(470, StripHeight - 1), ColorRefToQColor(clDarkForm)) << "no bottom line under it";
+}
+
+TEST(SmartTabStripTransparent, ShowsTheParentThrough)
+{
+  QWidget parent;
+  QPalette green = parent.palette();
+  green.setColor(QPalette::Window, Qt::green);
+  parent.setPalette(green);
+  parent.setAutoFillBackground(true);
+  auto* strip = new TSmartTabStrip(&parent);
+  strip->setGeometry(0, 0, 300, 30);
+  strip->Transparent = true;
+  parent.show();
+  EXPECT_EQ(strip->grab().toImage().pixelColor(10, 10), QColor(Qt::green));
 }
 
 struct TColorCase {
