@@ -77,15 +77,15 @@ void SetFontColor(QWidget* control, bool dark)
   control->setPalette(palette);
 }
 
-const TColorValues EditSet = {{"ColorBorder", clDarkBorder},
-                              {"ColorBorderHot", clDarkBorder},
-                              {"ColorBorderFocused", clDarkFocus},
-                              {"ColorBorderDisabled", clDarkPressed}};
-
+// The edit set: edits, memos, spin boxes.
 void ThemeEdit(QWidget* control, bool dark)
 {
   SetColors(control, dark, QPalette::Base, clDarkWindow);
-  SetPublished(control, dark, EditSet);
+  SetPublished(control, dark,
+               {{"ColorBorder", clDarkBorder},
+                {"ColorBorderHot", clDarkBorder},
+                {"ColorBorderFocused", clDarkFocus},
+                {"ColorBorderDisabled", clDarkPressed}});
 }
 
 void ThemeButton(QWidget* control, bool dark)
@@ -240,8 +240,9 @@ std::function<bool(const QWidget*)> IsA()
   return [](const QWidget* control) { return qobject_cast<const T*>(control) != nullptr; };
 }
 
-// In order: a class that derives from another comes before it.
-const TThemeRow& MatchRow(const QWidget* control, bool& found)
+// The first row that the control matches, none when it matches none. In order: a class that
+// derives from another comes before it.
+const TThemeRow* MatchRow(const QWidget* control)
 {
   static const TThemeRow Rows[] = {
     {IsA<QPushButton>(), ThemeButton},
@@ -270,14 +271,10 @@ const TThemeRow& MatchRow(const QWidget* control, bool& found)
     {IsA<QTableView>(), ThemeListBox},
     {IsA<QTreeView>(), ThemeTreeView},
   };
-  for (const TThemeRow& row : Rows) {
-    if (row.Matches(control)) {
-      found = true;
-      return row;
-    }
-  }
-  found = false;
-  return Rows[0];
+  for (const TThemeRow& row : Rows)
+    if (row.Matches(control))
+      return &row;
+  return nullptr;
 }
 
 } // namespace
@@ -286,10 +283,8 @@ void ApplyControlTheme(QWidget* control, bool dark)
 {
   if (!control)
     return;
-  bool found = false;
-  const TThemeRow& row = MatchRow(control, found);
-  if (found)
-    row.Handler(control, dark);
+  if (const TThemeRow* row = MatchRow(control))
+    row->Handler(control, dark);
   for (QObject* child : control->children()) {
     auto widget = qobject_cast<QWidget*>(child);
     if (widget && !widget->isWindow())

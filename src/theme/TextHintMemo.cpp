@@ -19,6 +19,14 @@ void TTextHintMemo::SetTextHintColor(TColor color)
   setPalette(palette);
 }
 
+void TTextHintMemo::changeEvent(QEvent* event)
+{
+  TMemo::changeEvent(event);
+  if (event->type() == QEvent::PaletteChange
+      && palette().color(QPalette::PlaceholderText) != ColorRefToQColor(FTextHintColor))
+    SetTextHintColor(FTextHintColor);
+}
+
 void TTextHintMemo::SetAutoUpdateScrollBars(bool value)
 {
   FAutoUpdateScrollBars = value;

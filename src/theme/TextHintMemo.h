@@ -23,6 +23,8 @@ public:
   void SetForwardEscapeKey(bool value) { FForwardEscapeKey = value; }
 
 protected:
+  // The hint keeps its colour when the theme gives the memo a new palette.
+  void changeEvent(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
 

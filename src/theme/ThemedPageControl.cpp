@@ -95,6 +95,9 @@ void TPageControl::SetDarkTheme(bool value)
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, ColorRefToQColor(FColorInactiveBG));
     setPalette(palette);
+  } else {
+    // The pages inherit the control's palette: they go back to the application's.
+    setPalette(QPalette());
   }
   UpdateFrame();
   tabBar()->update();

@@ -2,6 +2,7 @@
 // panel, cloud button, text separator and panel button; and the naming of definitions.
 #include "ThemeFixture.h"
 #include "theme/ColorButton.h"
+#include "theme/ControlTheme.h"
 #include "theme/DefCollectionNaming.h"
 #include "theme/PanelButton.h"
 #include "theme/RoundedPanel.h"
@@ -311,5 +312,21 @@ INSTANTIATE_TEST_SUITE_P(Theme, DefinitionName,
     TNameCase{"Descendant", QStringLiteral("TCCDatasetEx"), QStringLiteral("Orders"), QStringLiteral("TFieldDef"), 0,
               QStringLiteral("OrdersField1")}),
   [](const testing::TestParamInfo<TNameCase>& info) { return info.param.Name; });
+
+} // namespace
+
+namespace {
+
+TEST_F(SharedControls, MemoHintColourSurvivesThemeChanges)
+{
+  QWidget form;
+  auto memo = new TTextHintMemo(&form);
+  memo->SetTextHintColor(0x0000FF);
+  ApplyFormDarkTheme(&form);
+  EXPECT_EQ(memo->palette().color(QPalette::PlaceholderText), QColor(0xFF, 0, 0));
+  EXPECT_EQ(memo->palette().color(QPalette::Base), ColorRefToQColor(clDarkWindow));
+  ApplyFormLightTheme(&form);
+  EXPECT_EQ(memo->palette().color(QPalette::PlaceholderText), QColor(0xFF, 0, 0));
+}
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "theme/ThemedListView.h"
 #include "theme/ThemedPageControl.h"
 
+#include <QApplication>
 #include <QStandardItemModel>
 #include <QTest>
 #include <QToolButton>
@@ -178,6 +179,23 @@ TEST_F(ThemedViews, PageControlScrollArrowsAreFlatWhileDark)
   // The arrow's middle column in the active text colour.
   const int x0 = (arrow->width() - 3) / 2;
   EXPECT_EQ(Pixel(image, x0, arrow->height() / 2), ColorRefToQColor(clDarkText));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ThemedViews, PagesGoBackToTheApplicationPaletteWhenLight)
+{
+  QWidget form;
+  auto pages = new TPageControl(&form);
+  auto panel = new TPanel;
+  pages->addTab(panel, QStringLiteral("One"));
+  ApplyFormDarkTheme(&form);
+  EXPECT_EQ(panel->palette().color(QPalette::Window), ColorRefToQColor(clDarkPanel));
+  ApplyFormLightTheme(&form);
+  EXPECT_EQ(pages->palette().color(QPalette::Window), QApplication::palette().color(QPalette::Window));
+  EXPECT_EQ(panel->palette().color(QPalette::Window), QApplication::palette().color(QPalette::Window));
 }
 
 } // namespace
