@@ -199,6 +199,24 @@ TEST_F(ProgramTabStrip, AWindowDroppedRightOfTheTabsDocksThere)
   EXPECT_EQ(strip->DraggingDeverirForm, nullptr);
 }
 
+TEST_F(ProgramTabStrip, AMovingWindowIsOverTheStripOnlyOverItsBand)
+{
+  QWidget moving;
+  moving.setGeometry(QRect(window.mapToGlobal(QPoint(700, 0)), QSize(100, 100)));
+  const QPoint overBand = strip->mapToGlobal(QPoint(100, MiddleY));
+  const QPoint belowStrip = strip->mapToGlobal(QPoint(100, 200));
+  EXPECT_FALSE(strip->IsControlOver(&moving, false, belowStrip));
+  EXPECT_FALSE(strip->ShowFormTimerActive());
+  EXPECT_TRUE(strip->IsControlOver(&moving, false, overBand));
+  if (!window.isActiveWindow()) {
+    // The strip's window comes forward after a second over it.
+    EXPECT_TRUE(strip->ShowFormTimerActive());
+    QTRY_VERIFY_WITH_TIMEOUT(!strip->ShowFormTimerActive(), 20000);
+  }
+  EXPECT_FALSE(strip->IsControlOver(&moving, true, belowStrip));
+  EXPECT_FALSE(strip->ShowFormTimerActive());
+}
+
 TEST_F(ProgramTabStrip, TheContextMenuListsHostItemsThenTabs)
 {
   strip->OnCustomPopupMenuItems = [](QMenu& menu, bool& includeTabs) {
