@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -215,6 +216,30 @@ TEST_F(ProgramTabStrip, AMovingWindowIsOverTheStripOnlyOverItsBand)
   }
   EXPECT_FALSE(strip->IsControlOver(&moving, true, belowStrip));
   EXPECT_FALSE(strip->ShowFormTimerActive());
+}
+
+TEST_F(ProgramTabStrip, TheWheelElsewhereReachesTheActiveForm)
+{
+  struct TWheelRecorder : QWidget {
+    using QWidget::QWidget;
+    int wheels = 0;
+    void wheelEvent(QWheelEvent* event) override
+    {
+      ++wheels;
+      event->accept();
+    }
+  };
+  auto* form = new TWheelRecorder(&window);
+  strip->AddObject(u"Form 3"_s, form, TSmartTabsModel::NoColor);
+  auto wheel = [this](QPoint at) {
+    QWheelEvent event(at, strip->mapToGlobal(QPointF(at)), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(strip, &event);
+  };
+  wheel(QPoint(100, MiddleY));
+  EXPECT_EQ(form->wheels, 0) << "over the strip the wheel scrolls the strip";
+  wheel(QPoint(100, 150));
+  EXPECT_EQ(form->wheels, 1);
 }
 
 TEST_F(ProgramTabStrip, TheContextMenuListsHostItemsThenTabs)
