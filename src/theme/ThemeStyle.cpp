@@ -290,7 +290,28 @@ void TDeverirStyle::drawComplexControl(ComplexControl control, const QStyleOptio
       return;
     }
     if (control == CC_GroupBox) {
-      if (auto box = qstyleoption_cast<const QStyleOptionGroupBox*>(option)) {
+      auto box = qstyleoption_cast<const QStyleOptionGroupBox*>(option);
+      if (box && !(box->subControls & SC_GroupBoxCheckBox)) {
+        // A one-pixel frame from the middle of the caption's line down; the caption, on the
+        // group's background, breaks the frame's top line.
+        const bool enabled = option->state & State_Enabled;
+        const int h = widget->fontMetrics().height();
+        painter->save();
+        painter->setPen(ColorRefToQColor(ColorProperty(widget, "ColorBorder")));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(QRect(0, h / 2 - 1, option->rect.width(), option->rect.height() - h / 2 + 1).adjusted(0, 0, -1, -1));
+        if (!box->text.isEmpty()) {
+          const int width = widget->fontMetrics().horizontalAdvance(box->text);
+          const int left = option->direction == Qt::RightToLeft ? option->rect.width() - width - 8 : 8;
+          const QRect caption(left, 0, width, h);
+          painter->fillRect(caption, widget->palette().color(QPalette::Window));
+          painter->setPen(ColorRefToQColor(ColorProperty(widget, enabled ? "ColorText" : "ColorDisabledText")));
+          painter->drawText(caption, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextShowMnemonic, box->text);
+        }
+        painter->restore();
+        return;
+      }
+      if (box) {
         QStyleOptionGroupBox copy(*box);
         const bool enabled = option->state & State_Enabled;
         copy.textColor = ColorRefToQColor(ColorProperty(widget, enabled ? "ColorText" : "ColorDisabledText"));

@@ -77,8 +77,13 @@ TEST_F(ThemeScreenshot, DarkFormShowsTheDarkPalette)
   EXPECT_EQ(Pixel(image, 50, 210), ColorRefToQColor(clDarkPanel));    // panel
   EXPECT_EQ(Pixel(image, 170, 195), ColorRefToQColor(clDarkBorder));   // speed button rim
   EXPECT_EQ(Pixel(image, 200, 195), ColorRefToQColor(clDarkButtonFace));
-  // The group box frame is one pixel in the group border colour.
+  // The group box frame is one pixel in the group border colour, from the middle of the
+  // caption's line down; the caption breaks its top line.
   EXPECT_EQ(Pixel(image, 170, 150), ColorRefToQColor(clDarkPressed));
+  const int frameTop = 80 + f.Group->fontMetrics().height() / 2 - 1;
+  EXPECT_EQ(Pixel(image, 173, frameTop), ColorRefToQColor(clDarkPressed));
+  EXPECT_NE(Pixel(image, 180, frameTop), ColorRefToQColor(clDarkPressed));
+  EXPECT_EQ(Pixel(image, 305, frameTop), ColorRefToQColor(clDarkPressed));
 }
 
 TEST_F(ThemeScreenshot, LightFormShowsThePlatformPalette)
