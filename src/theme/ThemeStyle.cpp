@@ -281,11 +281,21 @@ void TDeverirStyle::drawComplexControl(ComplexControl control, const QStyleOptio
       return;
     }
     if (control == CC_SpinBox && IsDarkEditLike(widget)) {
-      QProxyStyle::drawComplexControl(control, option, painter, widget);
+      // The frame of the edits; the arrows flat on the edit's background, light, in the focus
+      // colour under the mouse.
+      DrawEditBorder(painter, option->rect, EditBorderColor(widget), option->palette.color(QPalette::Base));
+      const bool enabled = option->state & State_Enabled;
       painter->save();
-      painter->setPen(ColorRefToQColor(EditBorderColor(widget)));
-      painter->setBrush(Qt::NoBrush);
-      painter->drawRect(option->rect.adjusted(0, 0, -1, -1));
+      for (const SubControl part : {SC_SpinBoxUp, SC_SpinBoxDown}) {
+        const QRect r = subControlRect(CC_SpinBox, option, part, widget);
+        const bool hot = (option->activeSubControls & part) && (option->state & State_MouseOver);
+        painter->setPen(ColorRefToQColor(!enabled ? clDarkDisabledText : hot ? clDarkFocus : clDarkText));
+        const QPoint c = r.center();
+        for (int i = 0; i < 4; ++i) {
+          const int b = part == SC_SpinBoxUp ? i : 3 - i;
+          painter->drawLine(c.x() - b, c.y() - 2 + i, c.x() + b, c.y() - 2 + i);
+        }
+      }
       painter->restore();
       return;
     }

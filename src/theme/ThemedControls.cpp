@@ -180,4 +180,31 @@ TPanel::TPanel(QWidget* parent) : QFrame(parent) {}
 
 TSplitter::TSplitter(Qt::Orientation orientation, QWidget* parent) : QSplitter(orientation, parent) {}
 
+namespace {
+
+class TSplitterHandle : public QSplitterHandle {
+public:
+  TSplitterHandle(Qt::Orientation orientation, TSplitter* splitter) : QSplitterHandle(orientation, splitter) {}
+
+protected:
+  void paintEvent(QPaintEvent* event) override
+  {
+    const auto owner = static_cast<const TSplitter*>(splitter());
+    if (owner->Tag != 101) {
+      QSplitterHandle::paintEvent(event);
+      return;
+    }
+    QPainter painter(this);
+    painter.fillRect(rect(), owner->palette().color(QPalette::Window));
+    painter.fillRect(rect().adjusted(1, 0, 0, 0), ColorRefToQColor(ThemeColor(clDarkPanel, owner->LightFace)));
+  }
+};
+
+} // namespace
+
+QSplitterHandle* TSplitter::createHandle()
+{
+  return new TSplitterHandle(orientation(), this);
+}
+
 TCheckListBox::TCheckListBox(QWidget* parent) : QListWidget(parent) {}

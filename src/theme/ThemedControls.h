@@ -5,7 +5,7 @@
 // next paint. Colours are TColor values. Main thread only.
 #pragma once
 
-#include "startup/ColorRoutines.h"
+#include "theme/ThemePalette.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -272,10 +272,19 @@ public:
   explicit TPanel(QWidget* parent = nullptr);
 };
 
+// With Tag 101 the bar draws a one-pixel line in its colour (the palette's window colour) on its
+// left edge and its face right of it: the panel colour in the dark theme, LightFace otherwise.
+// Any other Tag: Qt's own bar.
 class TSplitter : public QSplitter {
   Q_OBJECT
 public:
   explicit TSplitter(Qt::Orientation orientation, QWidget* parent = nullptr);
+
+  int Tag = 0;
+  TColor LightFace = clBtnFace;
+
+protected:
+  QSplitterHandle* createHandle() override;
 };
 
 // A list of check boxes. DarkTheme is set directly by the dispatch; the style then draws each

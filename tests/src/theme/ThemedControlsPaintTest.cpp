@@ -5,6 +5,7 @@
 #include "theme/ThemedControls.h"
 
 #include <QScrollBar>
+#include <QStyleOptionSpinBox>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -153,6 +154,61 @@ TEST_F(ThemedPaint, DarkSpeedButtonFacesByState)
   flat->setChecked(false);
   flat->setDown(true);
   EXPECT_EQ(Pixel(Grab(bar), 20, 15), ColorRefToQColor(clDarkPressed));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ThemedPaint, SplitterWithTag101DrawsItsLineAndFace)
+{
+  for (const TDeverirTheme theme : {themeWindows, themeDark}) {
+    SwitchTo(theme);
+    QWidget form;
+    form.resize(200, 100);
+    auto splitter = new TSplitter(Qt::Horizontal, &form);
+    splitter->setGeometry(0, 0, 200, 100);
+    splitter->Tag = 101;
+    splitter->LightFace = clWhite;
+    splitter->addWidget(new QWidget);
+    splitter->addWidget(new QWidget);
+    splitter->setHandleWidth(5);
+    ApplyFormTheme(&form);
+    form.show();
+    QSplitterHandle* handle = splitter->handle(1);
+    const QImage image = Grab(*handle);
+    EXPECT_EQ(Pixel(image, 0, 50), splitter->palette().color(QPalette::Window));
+    EXPECT_EQ(Pixel(image, 2, 50), ColorRefToQColor(theme == themeDark ? clDarkPanel : clWhite));
+    if (theme == themeDark)
+      EXPECT_EQ(Pixel(image, 0, 50), ColorRefToQColor(clDarkForm));
+  }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ThemedPaint, DarkSpinEditDrawsFlatArrows)
+{
+  SwitchTo(themeDark);
+  QWidget form;
+  auto spin = new TSpinEdit(&form);
+  spin->setGeometry(0, 0, 100, 26);
+  ApplyFormDarkTheme(&form);
+  form.show();
+  QStyleOptionSpinBox option;
+  option.initFrom(spin);
+  option.rect = spin->rect();
+  option.subControls = QStyle::SC_All;
+  option.frame = true;
+  option.buttonSymbols = spin->buttonSymbols();
+  const QRect up = spin->style()->subControlRect(QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxUp, spin);
+  const QImage image = Grab(*spin);
+  EXPECT_EQ(Pixel(image, 0, 13), ColorRefToQColor(clDarkBorder));
+  // The up arrow's widest row, one below its tip, and the background beside it.
+  EXPECT_EQ(Pixel(image, up.center().x(), up.center().y() + 1), ColorRefToQColor(clDarkText));
+  EXPECT_EQ(Pixel(image, up.center().x() + 3, up.center().y() + 1), ColorRefToQColor(clDarkText));
+  EXPECT_EQ(Pixel(image, up.center().x() + 3, up.center().y() - 2), ColorRefToQColor(clDarkWindow));
 }
 
 } // namespace
