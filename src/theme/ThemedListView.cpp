@@ -5,7 +5,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-#include <cmath>
 
 TListViewHeader::TListViewHeader(TListView* view) : QHeaderView(Qt::Horizontal, view), FView(view)
 {
@@ -47,7 +46,7 @@ void TListViewHeader::paintSection(QPainter* painter, const QRect& rect, int log
   painter->drawText(captionArea, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                     fontMetrics().elidedText(caption, Qt::ElideRight, captionArea.width()));
   if (isSortIndicatorShown() && sortIndicatorSection() == logicalIndex) {
-    const int s = int(std::floor(devicePixelRatioF() * logicalDpiX() / 96.0 * 4));
+    const int s = ScaleValue(this, 4);
     const int cx = rect.left() + rect.width() / 2;
     const int top = rect.top();
     if (sortIndicatorOrder() == Qt::AscendingOrder) {

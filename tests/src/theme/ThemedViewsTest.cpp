@@ -55,7 +55,7 @@ TEST_F(ThemedViews, ListHeaderShowsTheSortCaretAtTheTopEdge)
   header->setSortIndicator(0, Qt::DescendingOrder);
   image = Grab(*header);
   EXPECT_NE(Pixel(image, cx, 0), ColorRefToQColor(clDarkText));
-  const int s = 4 * header->logicalDpiX() / 96;
+  const int s = ScaleValue(header, 4);
   EXPECT_EQ(Pixel(image, cx, s), ColorRefToQColor(clDarkText));
 }
 
@@ -196,6 +196,29 @@ TEST_F(ThemedViews, PagesGoBackToTheApplicationPaletteWhenLight)
   ApplyFormLightTheme(&form);
   EXPECT_EQ(pages->palette().color(QPalette::Window), QApplication::palette().color(QPalette::Window));
   EXPECT_EQ(panel->palette().color(QPalette::Window), QApplication::palette().color(QPalette::Window));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ThemedViews, ListHeaderCellUnderTheMouseShowsHoverThenClickColour)
+{
+  TListFixture f;
+  auto header = static_cast<TListViewHeader*>(f.View->horizontalHeader());
+  const QPoint second(header->sectionPosition(1) + 5, header->height() / 2);
+  QCursor::setPos(header->mapToGlobal(second));
+  if (QCursor::pos() != header->mapToGlobal(second))
+    GTEST_SKIP() << "the platform does not move the cursor";
+  header->setAttribute(Qt::WA_UnderMouse);
+  EXPECT_EQ(header->HotColumn(), 1);
+  QImage image = Grab(*header);
+  EXPECT_EQ(Pixel(image, second.x(), 2), ColorRefToQColor(clDarkPressed));
+  EXPECT_EQ(Pixel(image, 3, 2), ColorRefToQColor(clDarkWindow));
+  QTest::mousePress(header->viewport(), Qt::LeftButton, {}, second);
+  image = Grab(*header);
+  EXPECT_EQ(Pixel(image, second.x(), 2), ColorRefToQColor(clDarkButtonFace));
+  QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, second);
 }
 
 } // namespace
