@@ -23,6 +23,7 @@ TEST_F(MessageBoxDark, BoxBuiltInTheDarkThemeIsDark)
   EXPECT_EQ(form.laMessage->palette().color(QPalette::WindowText), ColorRefToQColor(clDarkText));
   form.show();
   const QImage image = Grab(form);
+  SaveScreenshot(image, QStringLiteral("message-box-dark.png"));
   EXPECT_EQ(Pixel(image, form.width() - 3, 3), ColorRefToQColor(clDarkForm));
   const QRect ok = form.btOK->geometry();
   EXPECT_EQ(Pixel(image, ok.left() + 3, ok.top() + 2), ColorRefToQColor(clDarkButtonFace));

@@ -5,6 +5,8 @@
 #include "startup/DeverirOptions.h"
 #include "theme/ThemeStyle.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QImage>
 #include <QWidget>
 
@@ -35,4 +37,12 @@ protected:
   }
 
   static QColor Pixel(const QImage& image, int x, int y) { return image.pixelColor(x, y).toRgb(); }
+
+  // Keeps the image in the build folder's theme-screenshots for a look by eye.
+  static void SaveScreenshot(const QImage& image, const QString& name)
+  {
+    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/../theme-screenshots");
+    QDir().mkpath(folder);
+    EXPECT_TRUE(image.save(folder + QLatin1Char('/') + name));
+  }
 };

@@ -8,7 +8,6 @@
 #include "theme/ThemedControls.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QSignalSpy>
 
 namespace {
@@ -47,13 +46,6 @@ struct TThemedForm {
   }
 };
 
-void Save(const QImage& image, const QString& name)
-{
-  const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/../theme-screenshots");
-  QDir().mkpath(folder);
-  EXPECT_TRUE(image.save(folder + QLatin1Char('/') + name));
-}
-
 using ThemeScreenshot = ThemeFixture;
 
 TEST_F(ThemeScreenshot, DarkFormShowsTheDarkPalette)
@@ -63,7 +55,7 @@ TEST_F(ThemeScreenshot, DarkFormShowsTheDarkPalette)
   ApplyFormTheme(&f.Form);
   f.Form.show();
   const QImage image = Grab(f.Form);
-  Save(image, QStringLiteral("themed-form-dark.png"));
+  SaveScreenshot(image, QStringLiteral("themed-form-dark.png"));
 
   EXPECT_EQ(Pixel(image, 300, 250), ColorRefToQColor(clDarkForm));     // form
   EXPECT_EQ(Pixel(image, 10, 52), ColorRefToQColor(clDarkBorder));     // edit border
@@ -93,7 +85,7 @@ TEST_F(ThemeScreenshot, LightFormShowsThePlatformPalette)
   ApplyFormTheme(&f.Form);
   f.Form.show();
   const QImage image = Grab(f.Form);
-  Save(image, QStringLiteral("themed-form-light.png"));
+  SaveScreenshot(image, QStringLiteral("themed-form-light.png"));
 
   const QPalette palette = QApplication::palette();
   EXPECT_EQ(Pixel(image, 300, 250), palette.color(QPalette::Window));
@@ -117,7 +109,7 @@ TEST_F(ThemeScreenshot, SwitchAtRunTimeRethemesExistingForms)
   EXPECT_TRUE(f.Edit->property("DarkTheme").toBool());
   EXPECT_TRUE(f.Button->property("DarkTheme").toBool());
   QImage image = Grab(f.Form);
-  Save(image, QStringLiteral("themed-form-switched-dark.png"));
+  SaveScreenshot(image, QStringLiteral("themed-form-switched-dark.png"));
   EXPECT_EQ(Pixel(image, 300, 250), ColorRefToQColor(clDarkForm));
   EXPECT_EQ(Pixel(image, 12, 52), ColorRefToQColor(clDarkWindow));
   EXPECT_EQ(Pixel(image, 14, 84), ColorRefToQColor(clDarkButtonFace));
