@@ -115,6 +115,19 @@ QPalette TDeverirStyle::standardPalette() const
   return ThemePalette(FTheme);
 }
 
+int TDeverirStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const
+{
+  switch (metric) {
+  case PM_IndicatorWidth:
+  case PM_IndicatorHeight:
+  case PM_ExclusiveIndicatorWidth:
+  case PM_ExclusiveIndicatorHeight:
+    return ScaleValue(widget, 16);
+  default:
+    return QProxyStyle::pixelMetric(metric, option, widget);
+  }
+}
+
 void TDeverirStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                                   const QWidget* widget) const
 {

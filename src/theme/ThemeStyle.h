@@ -23,6 +23,9 @@ public:
   TDeverirTheme Theme() const { return FTheme; }
 
   QPalette standardPalette() const override;
+  // Check and radio glyphs are 16 pixels square at 96 DPI, scaled to the widget's logical DPI.
+  int pixelMetric(PixelMetric metric, const QStyleOption* option = nullptr,
+                  const QWidget* widget = nullptr) const override;
   void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                      const QWidget* widget = nullptr) const override;
   void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,

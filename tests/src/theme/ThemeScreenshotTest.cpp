@@ -133,3 +133,18 @@ TEST_F(ThemeScreenshot, SwitchWithoutNotifyLeavesControlFlagsToTheCaller)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ThemeScreenshot, CheckGlyphsAreSixteenPixelsScaled)
+{
+  for (const TDeverirTheme theme : {themeWindows, themeDark}) {
+    SwitchTo(theme);
+    TCheckBox box;
+    for (const QStyle::PixelMetric metric : {QStyle::PM_IndicatorWidth, QStyle::PM_IndicatorHeight,
+                                             QStyle::PM_ExclusiveIndicatorWidth, QStyle::PM_ExclusiveIndicatorHeight})
+      EXPECT_EQ(box.style()->pixelMetric(metric, nullptr, &box), ScaleValue(&box, 16));
+  }
+}
+
+} // namespace
