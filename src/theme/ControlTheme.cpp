@@ -1,5 +1,7 @@
 #include "theme/ControlTheme.h"
 
+#include "theme/NotificationBar.h"
+#include "theme/ProgramTabStrip.h"
 #include "theme/ThemePalette.h"
 #include "theme/ThemedControls.h"
 #include "theme/ThemedListView.h"
@@ -229,9 +231,25 @@ void ThemeSpeedButton(QWidget* control, bool dark)
   ApplySpeedButtonTheme(control, dark, false);
 }
 
+void ThemeChildren(QWidget* control, bool dark);
+
+// Its own colours go over what its children took.
+void ThemeNotificationBar(QWidget* control, bool dark)
+{
+  ThemeChildren(control, dark);
+  static_cast<TNotificationBar*>(control)->ApplyTheme(dark);
+}
+
+void ThemeProgramTabStrip(QWidget* control, bool dark)
+{
+  static_cast<TDeverirRkSmartTabs*>(control)->ApplyTheme(dark);
+}
+
 struct TThemeRow {
   std::function<bool(const QWidget*)> Matches;
   void (*Handler)(QWidget*, bool);
+  // The handler has themed the children itself.
+  bool EndsCall = false;
 };
 
 template <typename T>
@@ -245,6 +263,7 @@ std::function<bool(const QWidget*)> IsA()
 const TThemeRow* MatchRow(const QWidget* control)
 {
   static const TThemeRow Rows[] = {
+    {IsA<TNotificationBar>(), ThemeNotificationBar, true},
     {IsA<QPushButton>(), ThemeButton},
     {IsA<TButtonedEdit>(), ThemeEdit},
     {IsA<QCheckBox>(), ThemeCheck},
@@ -262,6 +281,7 @@ const TThemeRow* MatchRow(const QWidget* control)
     {IsA<QRadioButton>(), ThemeCheck},
     {IsA<QTextEdit>(), ThemeListBox},
     {IsA<QScrollArea>(), ThemeScrollBox},
+    {IsA<TDeverirRkSmartTabs>(), ThemeProgramTabStrip},
     {IsA<QToolButton>(), ThemeSpeedButton},
     {IsA<QAbstractSpinBox>(), ThemeEdit},
     {IsA<QSlider>(), ThemeTrackBar},
@@ -279,17 +299,28 @@ const TThemeRow* MatchRow(const QWidget* control)
 
 } // namespace
 
-void ApplyControlTheme(QWidget* control, bool dark)
+namespace {
+
+void ThemeChildren(QWidget* control, bool dark)
 {
-  if (!control)
-    return;
-  if (const TThemeRow* row = MatchRow(control))
-    row->Handler(control, dark);
   for (QObject* child : control->children()) {
     auto widget = qobject_cast<QWidget*>(child);
     if (widget && !widget->isWindow())
       ApplyControlTheme(widget, dark);
   }
+}
+
+} // namespace
+
+void ApplyControlTheme(QWidget* control, bool dark)
+{
+  if (!control)
+    return;
+  const TThemeRow* row = MatchRow(control);
+  if (row)
+    row->Handler(control, dark);
+  if (!row || !row->EndsCall)
+    ThemeChildren(control, dark);
 }
 
 void ApplyControlDarkTheme(QWidget* control)

@@ -2,6 +2,8 @@
 #include "theme/ControlTheme.h"
 
 #include "ThemeFixture.h"
+#include "theme/NotificationBar.h"
+#include "theme/ProgramTabStrip.h"
 #include "theme/ThemePalette.h"
 #include "theme/ThemedButton.h"
 #include "theme/ThemedControls.h"
@@ -242,6 +244,35 @@ TEST_F(ControlTheme, CalendarAndTablesTakeTheWindowColours)
   EXPECT_EQ(table->palette().color(QPalette::Base), ColorRefToQColor(clDarkWindow));
   ApplyFormLightTheme(&form);
   EXPECT_EQ(calendar->palette().color(QPalette::Base), QApplication::palette().color(QPalette::Base));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ControlTheme, NotificationBarTakesItsOwnColoursAfterItsChildren)
+{
+  QWidget form;
+  auto bar = new TNotificationBar(&form);
+  bar->SetStyle(nbsInfo);
+  ApplyFormDarkTheme(&form);
+  EXPECT_EQ(bar->BarColor(), clDarkInfoBar);
+  EXPECT_EQ(bar->MessageColor(), clDarkText);
+  ApplyFormLightTheme(&form);
+  EXPECT_EQ(bar->BarColor(), clLightInfoBar);
+  EXPECT_EQ(bar->MessageColor(), clWindowText);
+}
+
+TEST_F(ControlTheme, ProgramTabStripTakesTheThemesColours)
+{
+  QWidget form;
+  auto tabs = new TDeverirRkSmartTabs(&form);
+  ApplyFormDarkTheme(&form);
+  EXPECT_TRUE(tabs->DarkTheme);
+  EXPECT_EQ(tabs->ColorBackground, clDarkWindow);
+  ApplyFormLightTheme(&form);
+  EXPECT_FALSE(tabs->DarkTheme);
+  EXPECT_EQ(tabs->ColorBackground, clBtnFace);
 }
 
 } // namespace
