@@ -3,6 +3,10 @@
 #include "forms/WDialogAdvOptions.h"
 #include "forms/WDialogs.h"
 #include "startup/CopyToClipboardButton.h"
+#include "theme/ControlTheme.h"
+#include "theme/ThemePalette.h"
+#include "theme/ThemedButton.h"
+#include "theme/ThemedControls.h"
 
 #include <QCheckBox>
 #include <QCursor>
@@ -157,21 +161,29 @@ bool InGroup(const TWDialogAdvOption& option)
       || parent->ControlClass() == TWDialogAdvControlClass::GroupBox);
 }
 
-QWidget* CreateOptionControl(TWDialogAdvControlClass controlClass, QWidget* parent)
+QWidget* NewOptionControl(TWDialogAdvControlClass controlClass, QWidget* parent)
 {
   switch (controlClass) {
   case TWDialogAdvControlClass::Label:
-    return new QLabel(parent);
+    return new TLabel(parent);
   case TWDialogAdvControlClass::CheckBox:
-    return new QCheckBox(parent);
+    return new TCheckBox(parent);
   case TWDialogAdvControlClass::RadioButton:
-    return new QRadioButton(parent);
+    return new TRadioButton(parent);
   case TWDialogAdvControlClass::GroupBox:
-    return new QGroupBox(parent);
+    return new TGroupBox(parent);
   case TWDialogAdvControlClass::None:
     break;
   }
   return nullptr;
+}
+
+// Option controls come after the form was themed, so each takes the theme itself.
+QWidget* CreateOptionControl(TWDialogAdvControlClass controlClass, QWidget* parent)
+{
+  QWidget* control = NewOptionControl(controlClass, parent);
+  ApplyControlTheme(control, IsDarkTheme());
+  return control;
 }
 
 template <typename F> void ForEachChildControl(const TWDialogAdvOptions& children, F action)
@@ -187,17 +199,17 @@ TWDialogForm::TWDialogForm(QWidget* parent) : QDialog(parent)
 {
   SetClientSize(400, 267);
 
-  Image1 = new QLabel(this);
+  Image1 = new TLabel(this);
   Image1->setObjectName(u"Image1"_s);
   Image1->setGeometry(8, 8, 32, 32);
 
-  laMessage = new QLabel(this);
+  laMessage = new TLabel(this);
   laMessage->setObjectName(u"laMessage"_s);
   laMessage->setTextFormat(Qt::PlainText);
   laMessage->setWordWrap(true);
   laMessage->move(48, 16);
 
-  edUserInput = new QLineEdit(this);
+  edUserInput = new TEdit(this);
   edUserInput->setObjectName(u"edUserInput"_s);
   edUserInput->setGeometry(16, 72, 121, 21);
   edUserInput->hide();
@@ -212,26 +224,28 @@ TWDialogForm::TWDialogForm(QWidget* parent) : QDialog(parent)
   SetCancel(btNo, true);
   SetCancel(btCancel, true);
 
-  ckMessage = new QCheckBox(this);
+  ckMessage = new TCheckBox(this);
   ckMessage->setObjectName(u"ckMessage"_s);
   ckMessage->setGeometry(16, 104, 97, CheckBoxLineHeight);
   ckMessage->hide();
 
-  btAdvanced = new QPushButton(WDialogCaptions::Advanced(), this);
+  btAdvanced = new TButton(WDialogCaptions::Advanced(), this);
   btAdvanced->setObjectName(u"btAdvanced"_s);
   btAdvanced->setGeometry(328, ButtonRowTop, ButtonWidth, ButtonHeight);
   btAdvanced->hide();
   connect(btAdvanced, &QPushButton::clicked, this, &TWDialogForm::btAdvancedClick);
 
-  gbAdvanced = new QGroupBox(this);
+  gbAdvanced = new TGroupBox(this);
   gbAdvanced->setObjectName(u"gbAdvanced"_s);
   gbAdvanced->setGeometry(104, 176, 193, 73);
   gbAdvanced->hide();
+
+  ApplyFormTheme(this);
 }
 
 QPushButton* TWDialogForm::AddButton(const QString& name, const QString& caption, int modalResult, int left)
 {
-  auto* button = new QPushButton(caption, this);
+  auto* button = new TButton(caption, this);
   button->setObjectName(name);
   button->setGeometry(left, ButtonRowTop, ButtonWidth, ButtonHeight);
   connect(button, &QPushButton::clicked, this, [this, modalResult] { done(modalResult); });

@@ -6,6 +6,8 @@
 #include "startup/DeverirThreadCenter.h"
 #include "startup/FormRoutines.h"
 #include "startup/ShellRegistration.h"
+#include "theme/ThemePalette.h"
+#include "theme/ThemeStyle.h"
 
 #include <QCoreApplication>
 
@@ -16,6 +18,11 @@ TVexmoreMainForm::TVexmoreMainForm(QWidget* parent)
     FHandOffChannel(new TInstanceChannelServer(QString::fromLatin1(staticMetaObject.className()),
                                                [this](const QByteArray& payload) { WMCopyData(payload); }, this))
 {
+  // The program's own style from the first window on; forms made earlier get the dark theme too.
+  if (IsDarkTheme())
+    ApplyDarkStyle(true);
+  else
+    ApplyLightStyle(false);
   FHandOffChannel->Listen();
 }
 

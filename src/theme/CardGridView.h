@@ -1,0 +1,139 @@
+// The card grid of the start page and the charts workspace: a list in icon mode whose items the
+// program draws as cards (a picture in a fixed cell, an optional badge on its corner, an
+// optional small icon before the caption and a centred, wrapped caption under the picture). The
+// host supplies the items through OnData and the pictures through the events. The grid can also
+// lay its cards out itself (CardGrid.h), in a limited grid with placeholders or centred.
+//
+// Main thread only.
+#pragma once
+
+#include "startup/ColorRoutines.h"
+#include "theme/CardGrid.h"
+
+#include <QAbstractListModel>
+#include <QFrame>
+#include <QIcon>
+#include <QListView>
+#include <QPixmap>
+#include <QStyle>
+
+#include <functional>
+
+class TCustomDrawGridView;
+
+// One card's data as the host hands it over.
+struct TCardItem {
+  QString caption;
+  QVariant data;
+};
+
+// The items of the grid: ItemCount cards asked from the host by index when shown, and in the
+// layout modes the placeholder cards after them.
+class TCardGridModel : public QAbstractListModel {
+  Q_OBJECT
+public:
+  static constexpr int ItemDataRole = Qt::UserRole;
+  static constexpr int PlaceholderRole = Qt::UserRole + 1;
+
+  explicit TCardGridModel(QObject* parent = nullptr);
+
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+
+  // Rebuilds the items: itemCount from the host, then placeholders up to shownCount.
+  void SetCounts(int itemCount, int shownCount);
+  int ItemCount() const { return FItemCount; }
+
+  std::function<TCardItem(int index)> OnData;
+
+private:
+  int FItemCount = 0;
+  int FShownCount = 0;
+};
+
+class TCustomDrawGridView : public QListView {
+  Q_OBJECT
+public:
+  // A picture handed back for a card: useBitmap says it counts; drawBorder frames the full
+  // picture cell behind it.
+  using TBitmapEvent = std::function<void(const QModelIndex& item, QStyle::State state, bool& useBitmap,
+    QPixmap& bitmap, bool& drawBorder)>;
+  using TSubBitmapEvent =
+    std::function<void(const QModelIndex& item, QStyle::State state, bool& useBitmap, QPixmap& bitmap)>;
+  using TImageIndexEvent =
+    std::function<void(const QModelIndex& item, QStyle::State state, bool& useImageList, int& imageIndex)>;
+
+  explicit TCustomDrawGridView(QWidget* parent = nullptr);
+
+  TCardGridModel* Model() const { return FModel; }
+
+  bool UseDefaultDraw = true;
+  bool LimitedItemsShown = false;
+  bool ItemsAlignCenter = false;
+  bool ShowExtraItems = true;
+  int MaxRowItems = 5;
+  int MaxColItems = 5;
+  QMargins Margins;
+  bool FixLeftPosition = false;
+  bool FixTopPosition = true;
+  int ItemWidth;
+  int ItemHeight;
+  int ItemSpacing;
+  int DefaultImageWidth;
+  int DefaultImageHeight;
+  TColor ItemBorderColor;
+  TColor ExtraItemBorderColor;
+  // The image lists of the image-index events, with their image size.
+  QList<QIcon> ItemImageList;
+  QList<QIcon> ItemSubImageList;
+  QList<QIcon> ItemCaptionIconImageList;
+  QSize ItemImageSize{32, 32};
+  QSize ItemSubImageSize{16, 16};
+  QSize ItemCaptionIconSize{16, 16};
+
+  TBitmapEvent OnCustomDrawIconItemBitmap;
+  TImageIndexEvent OnCustomDrawIconItemImageIndex;
+  TSubBitmapEvent OnCustomDrawIconItemSubBitmap;
+  TImageIndexEvent OnCustomDrawIconItemSubImageIndex;
+  TSubBitmapEvent OnCustomDrawIconItemCaptionIconBitmap;
+  TImageIndexEvent OnCustomDrawIconItemCaptionIconImageIndex;
+  // The hint of a card; its caption when not assigned.
+  std::function<QString(const QModelIndex& item)> OnInfoTip;
+
+  bool LayoutModeOn() const { return LimitedItemsShown || ItemsAlignCenter; }
+  // Lays the cards out in a layout mode; nothing otherwise.
+  void UpdateItems();
+  void SetItemCount(int count);
+  // The card layout of the last UpdateItems.
+  TCardGridLayout Layout() const { return FLayout; }
+  // Re-applies the cell sizes after a change of the sizes above.
+  void ApplyCellSize();
+
+  int S(int value) const;
+  // The card's caption is being edited.
+  bool IsEditingItem(const QModelIndex& item) const { return state() == EditingState && currentIndex() == item; }
+
+protected:
+  void resizeEvent(QResizeEvent* event) override;
+  bool viewportEvent(QEvent* event) override;
+
+private:
+  TCardGridModel* FModel;
+  TCardGridLayout FLayout;
+};
+
+// A frame holding one card grid, with the set-up the charts workspace uses.
+class TCustomDrawGridViewFrame : public QFrame {
+  Q_OBJECT
+public:
+  explicit TCustomDrawGridViewFrame(QWidget* parent = nullptr);
+
+  TCustomDrawGridView* GridView() const { return FGridView; }
+  void SetupForChartsWorkspace();
+  void SetItemCount(int count);
+  // 200 % above 192 pixels per inch, 150 % above 144, else the value.
+  int StepScaleForDPI(int value) const;
+
+private:
+  TCustomDrawGridView* FGridView;
+};

@@ -1,0 +1,107 @@
+#include "theme/ColorButton.h"
+
+#include "theme/ThemePalette.h"
+#include "theme/ThemedControls.h"
+
+#include <QEvent>
+#include <QMouseEvent>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr TColor clMedGray = RGB(0xA0, 0xA0, 0xA4);
+constexpr TColor DisabledLight = 0xE6E6E6;
+
+} // namespace
+
+TDeverirColorButton::TDeverirColorButton(QWidget* parent) : QFrame(parent), FLabel(new TLabel(this))
+{
+  setFrameShape(QFrame::NoFrame);
+  setAutoFillBackground(true);
+  auto layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(FLabel);
+  FLabel->setAlignment(Qt::AlignCenter);
+  FLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+  FLabel->setProperty("Tag", qint64(0));
+  SetFontColor(clWhite);
+}
+
+QString TDeverirColorButton::ButtonCaption() const
+{
+  return FLabel->text();
+}
+
+void TDeverirColorButton::SetButtonCaption(const QString& caption)
+{
+  FLabel->setText(caption);
+}
+
+qint64 TDeverirColorButton::ButtonTag() const
+{
+  return FLabel->property("Tag").toLongLong();
+}
+
+void TDeverirColorButton::SetButtonTag(qint64 tag)
+{
+  FLabel->setProperty("Tag", tag);
+}
+
+void TDeverirColorButton::SetBackgroundColor(TColor color)
+{
+  FBackgroundColor = color;
+  if (isEnabled())
+    ShowColor(color);
+}
+
+void TDeverirColorButton::SetFontColor(TColor color)
+{
+  QPalette palette = FLabel->palette();
+  for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+    palette.setColor(group, QPalette::WindowText, ColorRefToQColor(color));
+  FLabel->setPalette(palette);
+}
+
+void TDeverirColorButton::ShowColor(TColor color)
+{
+  FColor = color;
+  QPalette palette = this->palette();
+  for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+    palette.setColor(group, QPalette::Window, ColorRefToQColor(color));
+  setPalette(palette);
+}
+
+void TDeverirColorButton::ApplyEnabledLook()
+{
+  if (isEnabled()) {
+    ShowColor(FBackgroundColor);
+    SetFontColor(clWhite);
+  } else {
+    ShowColor(ThemeColor(clGray, DisabledLight));
+    SetFontColor(ThemeColor(clMedGray, clWhite));
+  }
+}
+
+void TDeverirColorButton::changeEvent(QEvent* event)
+{
+  QFrame::changeEvent(event);
+  if (event->type() == QEvent::EnabledChange)
+    ApplyEnabledLook();
+}
+
+void TDeverirColorButton::mousePressEvent(QMouseEvent* event)
+{
+  QFrame::mousePressEvent(event);
+  if (isEnabled() && event->button() == Qt::LeftButton)
+    ShowColor(FMouseDownColor);
+}
+
+void TDeverirColorButton::mouseReleaseEvent(QMouseEvent* event)
+{
+  QFrame::mouseReleaseEvent(event);
+  if (!isEnabled() || event->button() != Qt::LeftButton)
+    return;
+  ShowColor(FBackgroundColor);
+  if (rect().contains(event->position().toPoint()))
+    emit Click(FLabel);
+}

@@ -1,0 +1,110 @@
+// The two themes of the program: which one is current, the colours each draws with, the notice
+// that widgets receive when the user switches at run time, and lengths scaled to the screen.
+//
+// Colours are TColor values (0x00BBGGRR) or system colours (clWindow and the others below) that
+// stand for a colour of the current application palette. Convert with ColorRefToQColor; never
+// build a QColor from the hex of a constant. Main thread only.
+#pragma once
+
+#include "startup/ColorRoutines.h"
+#include "startup/DeverirTheme.h"
+
+#include <QObject>
+#include <QPalette>
+
+class QWidget;
+
+// System colours: resolved against the application palette when drawn, so in the light theme
+// they follow the platform's palette.
+inline constexpr TColor clScrollBar = clSystemColor | 0;
+inline constexpr TColor clActiveCaption = clSystemColor | 2;
+inline constexpr TColor clMenu = clSystemColor | 4;
+inline constexpr TColor clWindow = clSystemColor | 5;
+inline constexpr TColor clWindowText = clSystemColor | 8;
+inline constexpr TColor clHighlight = clSystemColor | 13;
+inline constexpr TColor clHighlightText = clSystemColor | 14;
+inline constexpr TColor clBtnFace = clSystemColor | 15;
+inline constexpr TColor clBtnShadow = clSystemColor | 16;
+inline constexpr TColor clGrayText = clSystemColor | 17;
+inline constexpr TColor clBtnText = clSystemColor | 18;
+inline constexpr TColor clInactiveCaptionText = clSystemColor | 19;
+inline constexpr TColor clBtnHighlight = clSystemColor | 20;
+inline constexpr TColor clMenuHighlight = clSystemColor | 29;
+inline constexpr TColor clMenuBar = clSystemColor | 30;
+
+inline constexpr TColor clBlack = RGB(0x00, 0x00, 0x00);
+inline constexpr TColor clWhite = RGB(0xFF, 0xFF, 0xFF);
+inline constexpr TColor clGray = RGB(0x80, 0x80, 0x80);
+// No colour: marks a colour that is not set.
+inline constexpr TColor clNone = 0x1FFFFFFF;
+
+// The dark palette, by role. Every themed control of the program draws with these in the dark
+// theme.
+inline constexpr TColor clDarkWindow = 0x282828;        // edits, lists, trees, grids, combo boxes; inactive smart tabs
+inline constexpr TColor clDarkGridRow2 = 0x2E2E2E;      // second row shade of the data grid
+inline constexpr TColor clDarkGridRow3 = 0x2C2C2C;      // third row shade of the data grid
+inline constexpr TColor clDarkPanel = 0x303030;         // panels, tab sheets, the active page or tab
+inline constexpr TColor clDarkHexOffset = 0x383838;     // offset column and grid lines of the hex editor
+inline constexpr TColor clDarkForm = 0x404040;          // forms, splitters, status bars, menus, hints, inactive page tabs, active smart tab
+inline constexpr TColor clDarkButtonFace = 0x484848;    // button face, pressed list-view row
+inline constexpr TColor clDarkPressed = 0x505050;       // pressed colour, inner lines, separators, group and tab borders
+inline constexpr TColor clDarkHover = 0x585858;         // hover, selected menu item, hot smart tab
+inline constexpr TColor clDarkDisabledText = 0x606060;  // disabled text of edits, lists, buttons; null values
+inline constexpr TColor clDarkBorder = 0x707070;        // borders of edits, buttons, combo boxes, menus and hints
+inline constexpr TColor clDarkDisabledLabel = 0x808080; // disabled text of check boxes, radio buttons, labels, group boxes
+inline constexpr TColor clDarkInactiveTabText = 0xB0B0B0;
+inline constexpr TColor clDarkText = 0xF0F0F0;
+inline constexpr TColor clDarkFocus = 0xF0C080;         // focused borders, pressed speed buttons
+inline constexpr TColor clDarkMutedPressed = 0x807060;  // pressed tool-bar speed buttons
+inline constexpr TColor clDarkComboHotBorder = 0xA08070;
+inline constexpr TColor clDarkFindHighlight = 0x507C80;
+inline constexpr TColor clDarkProgressFill = 0x25B006;
+inline constexpr TColor clDarkInfoBar = 0x776040;
+inline constexpr TColor clDarkWarningBar = 0x6D8181;
+inline constexpr TColor clDarkHexOddColumn = 0xF0C479;
+inline constexpr TColor clDarkHexEvenColumn = 0xD0A459;
+
+// Fixed colours of the light theme where it does not use a system colour.
+inline constexpr TColor clLightInfoBar = 0xFDEBD5;
+inline constexpr TColor clLightWarningBar = 0xE1FFFF;
+
+// The process's theme: the DeverirTheme option, which start-up loads and the theme switch
+// stores before it calls ApplyDarkStyle or ApplyLightStyle (ThemeStyle.h).
+TDeverirTheme AppTheme();
+inline bool IsDarkTheme()
+{
+  return AppTheme() == themeDark;
+}
+// dark in the dark theme, light otherwise.
+inline TColor ThemeColor(TColor dark, TColor light)
+{
+  return IsDarkTheme() ? dark : light;
+}
+
+// The application palette of each theme: the light one is the platform style's standard
+// palette, the dark one is built from the dark colours above.
+QPalette ThemePalette(TDeverirTheme theme);
+
+// The colour lightened or darkened by luminance steps on a 0 to 240 scale (negative darkens),
+// system colours resolved first; the light borders of tab strips use -20.
+TColor GetShadowColor(TColor color, int luminance = -50);
+
+// Tells every interested widget that the theme changed. ApplyDarkStyle and ApplyLightStyle emit
+// ThemeChanged after the application's style and palette have switched; a widget that keeps
+// colours of its own connects to it and re-reads them (use the widget as the context object).
+class TThemeNotifier : public QObject {
+  Q_OBJECT
+public:
+  static TThemeNotifier& Instance();
+
+signals:
+  void ThemeChanged(TDeverirTheme theme);
+
+private:
+  TThemeNotifier() = default;
+};
+
+// A length given in pixels at 96 dots per inch, scaled to the widget's logical DPI.
+int ScaleValue(const QWidget* widget, int value);
+// The widget's pixels per inch for picking an image density: 96 times its device-pixel ratio.
+int ImagePixelsPerInch(const QWidget* widget);

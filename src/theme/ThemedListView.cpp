@@ -1,0 +1,124 @@
+#include "theme/ThemedListView.h"
+
+#include "theme/ThemePalette.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+
+TListViewHeader::TListViewHeader(TListView* view) : QHeaderView(Qt::Horizontal, view), FView(view)
+{
+  setSectionsClickable(true);
+  setMouseTracking(true);
+  setAttribute(Qt::WA_Hover);
+}
+
+int TListViewHeader::HotColumn() const
+{
+  if (!underMouse())
+    return -1;
+  return logicalIndexAt(mapFromGlobal(QCursor::pos()));
+}
+
+void TListViewHeader::paintEvent(QPaintEvent* event)
+{
+  if (FView->DarkTheme()) {
+    QPainter painter(viewport());
+    painter.fillRect(viewport()->rect(), ColorRefToQColor(FView->Color("ColorBG")));
+  }
+  QHeaderView::paintEvent(event);
+}
+
+void TListViewHeader::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const
+{
+  if (!FView->DarkTheme()) {
+    QHeaderView::paintSection(painter, rect, logicalIndex);
+    return;
+  }
+  const int hot = HotColumn();
+  const char* cell = logicalIndex != hot ? "ColorBG" : logicalIndex == FClickedColumn ? "ColorBGClick" : "ColorBGHover";
+  painter->save();
+  painter->fillRect(rect, ColorRefToQColor(FView->Color(cell)));
+  const QColor text = ColorRefToQColor(FView->Color("ColorText"));
+  painter->setPen(text);
+  const QString caption = model() ? model()->headerData(logicalIndex, orientation()).toString() : QString();
+  const QRect captionArea = rect.adjusted(6, 0, -6, 0);
+  painter->drawText(captionArea, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                    fontMetrics().elidedText(caption, Qt::ElideRight, captionArea.width()));
+  if (isSortIndicatorShown() && sortIndicatorSection() == logicalIndex) {
+    const int s = ScaleValue(this, 4);
+    const int cx = rect.left() + rect.width() / 2;
+    const int top = rect.top();
+    if (sortIndicatorOrder() == Qt::AscendingOrder) {
+      painter->drawLine(cx, top, cx - s, top + s);
+      painter->drawLine(cx, top, cx + s, top + s);
+    } else {
+      painter->drawLine(cx, top + s, cx - s, top);
+      painter->drawLine(cx, top + s, cx + s, top);
+    }
+  }
+  painter->setPen(ColorRefToQColor(FView->Color("ColorBorder")));
+  painter->drawLine(rect.right(), rect.top(), rect.right(), rect.bottom());
+  painter->restore();
+}
+
+void TListViewHeader::mousePressEvent(QMouseEvent* event)
+{
+  if (event->button() == Qt::LeftButton)
+    FClickedColumn = logicalIndexAt(event->position().toPoint());
+  QHeaderView::mousePressEvent(event);
+}
+
+void TListViewHeader::mouseReleaseEvent(QMouseEvent* event)
+{
+  if (event->button() == Qt::LeftButton) {
+    FClickedColumn = -1;
+    viewport()->update();
+  }
+  QHeaderView::mouseReleaseEvent(event);
+}
+
+TListView::TListView(QWidget* parent) : QTableView(parent)
+{
+  setHorizontalHeader(new TListViewHeader(this));
+  verticalHeader()->hide();
+  setShowGrid(false);
+  setSelectionBehavior(QAbstractItemView::SelectRows);
+}
+
+TColor TListView::Color(const char* name) const
+{
+  return property(name).value<quint32>();
+}
+
+void TListView::SetDarkTheme(bool value)
+{
+  if (value == FDarkTheme)
+    return;
+  FDarkTheme = value;
+  ApplyDisabledColors();
+  update();
+  horizontalHeader()->viewport()->update();
+}
+
+void TListView::changeEvent(QEvent* event)
+{
+  QTableView::changeEvent(event);
+  if (event->type() == QEvent::EnabledChange) {
+    ApplyDisabledColors();
+    if (FDarkTheme)
+      viewport()->update();
+  }
+}
+
+void TListView::ApplyDisabledColors()
+{
+  QPalette palette = viewport()->palette();
+  if (FDarkTheme) {
+    palette.setColor(QPalette::Disabled, QPalette::Text, ColorRefToQColor(FColorTextDisabled));
+    palette.setColor(QPalette::Disabled, QPalette::Base, this->palette().color(QPalette::Active, QPalette::Base));
+    viewport()->setPalette(palette);
+  } else {
+    viewport()->setPalette(QPalette());
+  }
+}

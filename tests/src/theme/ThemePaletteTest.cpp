@@ -1,0 +1,146 @@
+// The theme's colour constants, converted from their $00BBGGRR form, the application palettes
+// of both themes, the luminance shift and the scaling of lengths.
+#include "theme/ThemePalette.h"
+
+#include "startup/DeverirOptions.h"
+
+#include <QApplication>
+#include <QSignalSpy>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+struct TColorCase {
+  std::string Name;
+  TColor Value;
+  QColor Expected;
+};
+
+class ThemeColorConstant : public testing::TestWithParam<TColorCase> {};
+
+TEST_P(ThemeColorConstant, ConvertsWithRedInTheLowByte)
+{
+  const TColorCase& c = GetParam();
+  EXPECT_EQ(ColorRefToQColor(c.Value), c.Expected);
+}
+
+// Expected values written as red, green, blue: the constants are the same colours written as
+// blue, green, red.
+INSTANTIATE_TEST_SUITE_P(Theme, ThemeColorConstant,
+  testing::Values(TColorCase{"Window", clDarkWindow, QColor(0x28, 0x28, 0x28)},
+                  TColorCase{"GridRow2", clDarkGridRow2, QColor(0x2E, 0x2E, 0x2E)},
+                  TColorCase{"GridRow3", clDarkGridRow3, QColor(0x2C, 0x2C, 0x2C)},
+                  TColorCase{"Panel", clDarkPanel, QColor(0x30, 0x30, 0x30)},
+                  TColorCase{"HexOffset", clDarkHexOffset, QColor(0x38, 0x38, 0x38)},
+                  TColorCase{"Form", clDarkForm, QColor(0x40, 0x40, 0x40)},
+                  TColorCase{"ButtonFace", clDarkButtonFace, QColor(0x48, 0x48, 0x48)},
+                  TColorCase{"Pressed", clDarkPressed, QColor(0x50, 0x50, 0x50)},
+                  TColorCase{"Hover", clDarkHover, QColor(0x58, 0x58, 0x58)},
+                  TColorCase{"DisabledText", clDarkDisabledText, QColor(0x60, 0x60, 0x60)},
+                  TColorCase{"Border", clDarkBorder, QColor(0x70, 0x70, 0x70)},
+                  TColorCase{"DisabledLabel", clDarkDisabledLabel, QColor(0x80, 0x80, 0x80)},
+                  TColorCase{"InactiveTabText", clDarkInactiveTabText, QColor(0xB0, 0xB0, 0xB0)},
+                  TColorCase{"Text", clDarkText, QColor(0xF0, 0xF0, 0xF0)},
+                  TColorCase{"Focus", clDarkFocus, QColor(0x80, 0xC0, 0xF0)},
+                  TColorCase{"MutedPressed", clDarkMutedPressed, QColor(0x60, 0x70, 0x80)},
+                  TColorCase{"ComboHotBorder", clDarkComboHotBorder, QColor(0x70, 0x80, 0xA0)},
+                  TColorCase{"FindHighlight", clDarkFindHighlight, QColor(0x80, 0x7C, 0x50)},
+                  TColorCase{"ProgressFill", clDarkProgressFill, QColor(0x06, 0xB0, 0x25)},
+                  TColorCase{"InfoBar", clDarkInfoBar, QColor(0x40, 0x60, 0x77)},
+                  TColorCase{"WarningBar", clDarkWarningBar, QColor(0x81, 0x81, 0x6D)},
+                  TColorCase{"HexOddColumn", clDarkHexOddColumn, QColor(0x79, 0xC4, 0xF0)},
+                  TColorCase{"HexEvenColumn", clDarkHexEvenColumn, QColor(0x59, 0xA4, 0xD0)},
+                  TColorCase{"LightInfoBar", clLightInfoBar, QColor(0xD5, 0xEB, 0xFD)},
+                  TColorCase{"LightWarningBar", clLightWarningBar, QColor(0xFF, 0xFF, 0xE1)},
+                  TColorCase{"Gray", clGray, QColor(0x80, 0x80, 0x80)},
+                  TColorCase{"White", clWhite, QColor(0xFF, 0xFF, 0xFF)}),
+  [](const testing::TestParamInfo<TColorCase>& info) { return info.param.Name; });
+
+TEST(ThemePalette, DarkPaletteHoldsTheDarkColoursByRole)
+{
+  const QPalette palette = ThemePalette(themeDark);
+  EXPECT_EQ(palette.color(QPalette::Active, QPalette::Window), ColorRefToQColor(clDarkForm));
+  EXPECT_EQ(palette.color(QPalette::Active, QPalette::Base), ColorRefToQColor(clDarkWindow));
+  EXPECT_EQ(palette.color(QPalette::Active, QPalette::Text), ColorRefToQColor(clDarkText));
+  EXPECT_EQ(palette.color(QPalette::Active, QPalette::Button), ColorRefToQColor(clDarkButtonFace));
+  EXPECT_EQ(palette.color(QPalette::Inactive, QPalette::Base), ColorRefToQColor(clDarkWindow));
+  EXPECT_EQ(palette.color(QPalette::Disabled, QPalette::Text), ColorRefToQColor(clDarkDisabledText));
+  EXPECT_EQ(palette.color(QPalette::Disabled, QPalette::WindowText), ColorRefToQColor(clDarkDisabledLabel));
+  EXPECT_EQ(palette.color(QPalette::Active, QPalette::ToolTipBase), ColorRefToQColor(clDarkForm));
+}
+
+TEST(ThemePalette, LightPaletteIsLightAndDiffersFromTheDarkOne)
+{
+  const QPalette light = ThemePalette(themeWindows);
+  EXPECT_GT(light.color(QPalette::Window).lightness(), 200);
+  EXPECT_GT(light.color(QPalette::Base).lightness(), 200);
+  EXPECT_LT(light.color(QPalette::Text).lightness(), 60);
+}
+
+TEST(ThemePalette, AppThemeFollowsTheOption)
+{
+  const TDeverirTheme saved = DeverirOptions.DeverirTheme;
+  for (const TDeverirTheme theme : {themeDark, themeWindows}) {
+    DeverirOptions.DeverirTheme = theme;
+    EXPECT_EQ(AppTheme(), theme);
+    EXPECT_EQ(IsDarkTheme(), theme == themeDark);
+    EXPECT_EQ(ThemeColor(clDarkForm, clBtnFace), theme == themeDark ? clDarkForm : clBtnFace);
+  }
+  DeverirOptions.DeverirTheme = static_cast<TDeverirTheme>(7);
+  EXPECT_FALSE(IsDarkTheme()); // any value but the dark one is light
+  DeverirOptions.DeverirTheme = saved;
+}
+
+struct TShadowCase {
+  std::string Name;
+  TColor Color;
+  int Luminance;
+  TColor Expected;
+};
+
+class ShadowColor : public testing::TestWithParam<TShadowCase> {};
+
+TEST_P(ShadowColor, ShiftsLightnessOnA240Scale)
+{
+  const TShadowCase& c = GetParam();
+  EXPECT_EQ(GetShadowColor(c.Color, c.Luminance), c.Expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Theme, ShadowColor,
+  testing::Values(TShadowCase{"WhiteDown20", clWhite, -20, RGB(234, 234, 234)},
+                  TShadowCase{"BlackStaysBlack", clBlack, -20, clBlack},
+                  TShadowCase{"WhiteCannotBrighten", clWhite, 50, clWhite},
+                  TShadowCase{"GreyUp120", RGB(0, 0, 0), 120, RGB(128, 128, 128)},
+                  TShadowCase{"RedKeepsHue", RGB(255, 0, 0), -60, RGB(128, 0, 0)}),
+  [](const testing::TestParamInfo<TShadowCase>& info) { return info.param.Name; });
+
+TEST(ThemePalette, ShadowColorResolvesSystemColours)
+{
+  const TColor face = ColorToRGB(clBtnFace);
+  EXPECT_EQ(GetShadowColor(clBtnFace, -20), GetShadowColor(face, -20));
+}
+
+TEST(ThemePalette, ScaleValueFollowsTheLogicalDpi)
+{
+  QWidget widget;
+  const int dpi = widget.logicalDpiX();
+  for (const int value : {0, 4, 16, 150})
+    EXPECT_EQ(ScaleValue(&widget, value), value * dpi / 96);
+  EXPECT_EQ(ScaleValue(nullptr, 16), 16);
+  EXPECT_EQ(ImagePixelsPerInch(&widget), qRound(96 * widget.devicePixelRatioF()));
+}
+
+TEST(ThemePalette, NotifierIsOneObject)
+{
+  EXPECT_EQ(&TThemeNotifier::Instance(), &TThemeNotifier::Instance());
+  QSignalSpy spy(&TThemeNotifier::Instance(), &TThemeNotifier::ThemeChanged);
+  emit TThemeNotifier::Instance().ThemeChanged(themeDark);
+  ASSERT_EQ(spy.count(), 1);
+  EXPECT_EQ(spy.at(0).at(0).value<TDeverirTheme>(), themeDark);
+}
+
+} // namespace
