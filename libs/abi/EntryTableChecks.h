@@ -15,9 +15,14 @@ inline constexpr uint16_t NamedOrdinals[] = {
 #include "NamedOrdinals.inc"
 };
 
+// The list is kept in ascending order so that the checks of a large table stay within the
+// compiler's budget for constant evaluation.
+static_assert(std::is_sorted(std::begin(NamedOrdinals), std::end(NamedOrdinals)),
+  "NamedOrdinals.inc must stay in ascending order");
+
 constexpr bool IsNamedOrdinal(uint16_t ordinal)
 {
-  return std::find(std::begin(NamedOrdinals), std::end(NamedOrdinals), ordinal) != std::end(NamedOrdinals);
+  return std::binary_search(std::begin(NamedOrdinals), std::end(NamedOrdinals), ordinal);
 }
 
 struct TRow {
