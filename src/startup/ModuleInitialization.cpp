@@ -3,6 +3,9 @@
 #include "engine/LibCurl.h"
 #include "engine/LibODBC.h"
 #include "engine/LibQB.h"
+#include "model/CMBase.h"
+#include "model/CMChartsObjectTypeRows.h"
+#include "model/CMProjectObjectTypeRows.h"
 #include "model/OperationNames.h"
 #include "startup/DeverirInitialization.h"
 #include "startup/EngineCallbacks.h"
@@ -27,6 +30,13 @@ constexpr TModuleStep ModuleSteps[] = {
   {InitializeLibCurl, FinalizeLibCurl},
   {InitializeQSYHttp, FinalizeQSYHttp},
   {InitializeOperationNames, FinalizeOperationNames},
+  // The object-type rows of the wrapper families: in place before any worker starts, withdrawn
+  // after the registry's end has waited for the last one.
+  {RegisterProjectObjectTypeRows, UnregisterProjectObjectTypeRows},
+  {RegisterChartsObjectTypeRows, UnregisterChartsObjectTypeRows},
+  // The wrapper registry outlives the engine's start-up: its wrappers call nothing in the core
+  // library when they are freed, which happens only after every worker has ended.
+  {InitializeCMBase, FinalizeCMBase},
   {InitializeDeverir, FinalizeDeverir},
   // Registered once and never withdrawn: the engine may call back until the process ends.
   {RegisterEngineCallbacks, nullptr},
