@@ -127,6 +127,18 @@ bool SplashThemeIsDark()
   return registry.ReadString(u"DeverirTheme"_s).value_or(QString()) == u"themeDark"_s;
 }
 
+QString SplashResourceName(bool dark, int pixelsPerInch)
+{
+  return DpiResourceName(DarkResourceName(u"SPLASH"_s, dark), pixelsPerInch);
+}
+
+QColor SplashFormColor(const QImage& picture, bool dark)
+{
+  if (picture.width() > 2 && picture.height() > 2)
+    return picture.pixelColor(2, picture.height() - 2).toRgb();
+  return ColorRefToQColor(dark ? 0x505050 : 0xCCCCCC);
+}
+
 TSplashForm::TSplashForm(QWidget* owner)
   : QWidget(owner, Qt::SplashScreen | Qt::FramelessWindowHint)
 {
@@ -195,19 +207,15 @@ void TSplashForm::MoveToActiveMonitor()
 void TSplashForm::LoadPictures(bool dark)
 {
   const int ppi = PixelsPerInch(this);
-  LoadPngResourceIntoImage(FImBackground, DpiResourceName(DarkResourceName(u"SPLASH"_s, dark), ppi), true);
+  LoadPngResourceIntoImage(FImBackground, SplashResourceName(dark, ppi), true);
   for (int i = 0; i < 12; ++i)
     LoadPngResourceIntoImage(FLinkIcons[i], DpiResourceName(QString::fromLatin1(LinkIcons[i].Resource), ppi), true);
 }
 
 void TSplashForm::FormCreate()
 {
-  TColor color = SplashThemeIsDark() ? 0x505050 : 0xCCCCCC;
-  const QImage& picture = FImBackground->Picture();
-  if (picture.width() > 2 && picture.height() > 2)
-    color = QColorToColorRef(picture.pixelColor(2, picture.height() - 2));
   QPalette palette = this->palette();
-  palette.setColor(QPalette::Window, ColorRefToQColor(color));
+  palette.setColor(QPalette::Window, SplashFormColor(FImBackground->Picture(), SplashThemeIsDark()));
   setPalette(palette);
   FImBackground->setVisible(true);
 

@@ -3,6 +3,8 @@
 // its hidden link icons and the credits button; the credits then scroll across the window.
 #pragma once
 
+#include <QColor>
+#include <QImage>
 #include <QStringList>
 #include <QWidget>
 
@@ -24,6 +26,12 @@ QString GetVersionText(bool withLanguage);
 // Whether the theme stored in the settings store is the dark one; the options are not loaded yet
 // when the splash appears.
 bool SplashThemeIsDark();
+
+// The splash picture's resource name for the theme and density.
+QString SplashResourceName(bool dark, int pixelsPerInch);
+// The form's colour: the picture's near its lower left corner, so that the border blends in, or
+// the theme's when the picture is 2 by 2 pixels or smaller.
+QColor SplashFormColor(const QImage& picture, bool dark);
 
 class TSplashForm : public QWidget {
   Q_OBJECT

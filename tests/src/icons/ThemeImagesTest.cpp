@@ -51,10 +51,12 @@ TEST_P(ThemeImagesTest, EveryCollectionItemHasAPictureAtEachSourceSize)
       const QString name = collection->Name(index);
       ASSERT_NE(ThemeImages::FindCollectionRow(name.endsWith(u"_DM"_s) ? name.chopped(3) : name), nullptr)
         << name.toStdString();
-      const int size = collection->SourceSizeFor(0);
-      const QImage image = collection->Draw(index, size, GetParam());
-      ASSERT_EQ(image.size(), QSize(size, size)) << name.toStdString();
-      EXPECT_TRUE(HasPaintedPixel(image) || IsBlankItem(name)) << name.toStdString();
+      const int smallest = collection->SourceSizeFor(0);
+      for (const int size : {smallest, smallest * 3 / 2, smallest * 2}) {
+        const QImage image = collection->SourceImage(index, size, GetParam());
+        ASSERT_EQ(image.size(), QSize(size, size)) << name.toStdString();
+        EXPECT_TRUE(HasPaintedPixel(image) || IsBlankItem(name)) << name.toStdString() << " at " << size;
+      }
     }
   }
   FinalizeImageCollections();

@@ -48,6 +48,35 @@ TEST(SplashForm, VersionText)
   EXPECT_EQ(GetVersionText(true), u"3.0.8 (English)"_s);
 }
 
+struct TPictureNameCase {
+  bool Dark;
+  int PixelsPerInch;
+  QString Name;
+};
+
+class SplashPictureNameCase : public testing::TestWithParam<TPictureNameCase> {};
+
+TEST_P(SplashPictureNameCase, FollowsThemeAndDensity)
+{
+  EXPECT_EQ(SplashResourceName(GetParam().Dark, GetParam().PixelsPerInch), GetParam().Name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, SplashPictureNameCase,
+  testing::Values(TPictureNameCase{false, 96, u"SPLASH"_s}, TPictureNameCase{false, 144, u"SPLASH_150"_s},
+    TPictureNameCase{true, 144, u"SPLASH_DARK_150"_s}, TPictureNameCase{true, 192, u"SPLASH_DARK_200"_s},
+    TPictureNameCase{true, 96, u"SPLASH_DARK"_s}));
+
+TEST(SplashForm, FormColourComesFromAPictureLargerThanTwoPixels)
+{
+  QImage picture(3, 3, QImage::Format_RGB32);
+  picture.fill(QColor(10, 20, 30));
+  EXPECT_EQ(SplashFormColor(picture, false), QColor(10, 20, 30));
+  const QImage tiny = picture.copy(0, 0, 2, 2);
+  EXPECT_EQ(SplashFormColor(tiny, false), QColor(0xCC, 0xCC, 0xCC));
+  EXPECT_EQ(SplashFormColor(tiny, true), QColor(0x50, 0x50, 0x50));
+  EXPECT_EQ(SplashFormColor(QImage(), true), QColor(0x50, 0x50, 0x50));
+}
+
 class SplashThemeCase : public testing::TestWithParam<bool> {
 protected:
   void SetUp() override { StoreTheme(GetParam() ? u"themeDark"_s : QString()); }
