@@ -65,6 +65,13 @@ QImage TImageCollection::Draw(int index, int pixelSize, bool dark) const
   return source.scaled(pixelSize, pixelSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
+QImage TImageCollection::DrawForScreen(int index, int logicalSize, qreal devicePixelRatio, bool dark) const
+{
+  QImage image = Draw(index, qRound(logicalSize * devicePixelRatio), dark);
+  image.setDevicePixelRatio(devicePixelRatio);
+  return image;
+}
+
 QIcon TImageCollection::Icon(int index, bool dark) const
 {
   QIcon icon;

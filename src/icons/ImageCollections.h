@@ -45,6 +45,9 @@ public:
   QImage SourceImage(int index, int sourceSize, bool dark) const;
   // The item drawn at pixelSize from the source that fits best, scaled when no source has that size.
   QImage Draw(int index, int pixelSize, bool dark) const;
+  // The item for a list logicalSize pixels wide on a screen of that device-pixel ratio: drawn at
+  // logicalSize times the ratio device pixels, which the image's own ratio maps back.
+  QImage DrawForScreen(int index, int logicalSize, qreal devicePixelRatio, bool dark) const;
   // The item as an icon holding its three sources.
   QIcon Icon(int index, bool dark) const;
 

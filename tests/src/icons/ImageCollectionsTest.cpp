@@ -66,6 +66,14 @@ INSTANTIATE_TEST_SUITE_P(Scales, SourceSizeCase,
   testing::Values(TScaleCase{16, 16, 32}, TScaleCase{20, 24, 48}, TScaleCase{24, 24, 48}, TScaleCase{32, 32, 64},
     TScaleCase{40, 32, 64}));
 
+TEST_F(ImageCollectionsTest, ScreensOfHigherDensityGetMoreDevicePixels)
+{
+  const QImage image = ImageCollection16x16->DrawForScreen(ImageIndex16x16::TB_Parameters, 16, 1.5, false);
+  EXPECT_EQ(image.size(), QSize(24, 24));
+  EXPECT_EQ(image.deviceIndependentSize(), QSizeF(16, 16));
+  EXPECT_EQ(image, ImageCollection16x16->SourceImage(ImageIndex16x16::TB_Parameters, 24, false));
+}
+
 TEST_F(ImageCollectionsTest, IconHoldsTheThreeSources)
 {
   const QIcon icon = ImageCollection16x16->Icon(ImageIndex16x16::TB_Parameters, false);
