@@ -4,10 +4,10 @@
 
 #include <QBuffer>
 #include <QColor>
-#include <QGuiApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHash>
 #include <QLinearGradient>
 #include <QPainter>
@@ -17,7 +17,7 @@
 #include <QTextStream>
 
 #include <algorithm>
-#include <cmath>
+#include <climits>
 #include <mutex>
 
 using namespace Qt::StringLiterals;
@@ -360,7 +360,8 @@ QImage GlyphImage(const TImageRow& row, QStringView name, int width, int height,
   case Blank:
     break;
   case Badge:
-    DrawBadge(image, BadgeColor(name.mid(0, name.lastIndexOf(u'_')).mid(name.indexOf(u'_') + 1)), false);
+    // "OV_Error_Overlay": the word before the last names the state.
+    DrawBadge(image, BadgeColor(LastWord(name.left(name.lastIndexOf(u'_')))), false);
     break;
   case Swatch:
     DrawSwatch(image, NamedColor(LastWord(name)));

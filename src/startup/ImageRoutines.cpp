@@ -172,10 +172,12 @@ void ResizePngSmooth(QImage& png, int width, int height)
 
 bool IsFileInUse(const QString& path)
 {
-  const QByteArray file = QFile::encodeName(ExtendedPath(path));
-  if (!QFileInfo::exists(QString::fromLocal8Bit(file)))
+  const QString file = ExtendedPath(path);
+  if (!QFileInfo::exists(file))
     return false;
-  const int fd = ::open(file.constData(), O_RDWR | O_CLOEXEC);
+  // No sharing modes here: a file is in use when it cannot be opened for writing or another
+  // holder keeps an exclusive lock on it.
+  const int fd = ::open(QFile::encodeName(file).constData(), O_RDWR | O_CLOEXEC);
   if (fd < 0)
     return true;
   const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) != 0;

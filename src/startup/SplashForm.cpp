@@ -191,6 +191,7 @@ void TSplashForm::CreateComponents()
     FLaCredits[i] = MakeLabel(FPanelBackground, QRect(500, creditTops[i], 10, 15), false);
   FTimer1 = new QTimer(this);
   FTimer1->setInterval(10000);
+  connect(FTimer1, &QTimer::timeout, this, &TSplashForm::imgCreditClick);
   FTimer2 = new QTimer(this);
   FTimer2->setInterval(30);
   connect(FTimer2, &QTimer::timeout, this, &TSplashForm::Timer2Timer);

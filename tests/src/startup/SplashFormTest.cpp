@@ -4,7 +4,9 @@
 #include "platform/DeverirRegistry.h"
 #include "startup/SplashForm.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QMouseEvent>
 #include <QDir>
 #include <QLabel>
 
@@ -134,6 +136,34 @@ TEST(SplashForm, ThePicturesOfTheThemesDiffer)
   }
   EXPECT_NE(light.imBackground()->Picture(), dark.imBackground()->Picture());
   EXPECT_NE(light.palette().color(QPalette::Window), dark.palette().color(QPalette::Window));
+}
+
+TEST(SplashForm, TheCreditsButtonStartsTheCreditsScrolling)
+{
+  TSplashForm splash;
+  splash.show();
+  splash.imgCredit()->setVisible(true);
+  const QPointF at = splash.imgCredit()->rect().center();
+  QMouseEvent press(QEvent::MouseButtonPress, at, splash.imgCredit()->mapToGlobal(at), Qt::LeftButton,
+    Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(splash.imgCredit(), &press);
+  EXPECT_FALSE(splash.imgCredit()->isVisible());
+  EXPECT_TRUE(splash.Timer2()->isActive());
+  EXPECT_EQ(splash.laCredits()[0]->text(), u"Credits: "_s);
+  QString names;
+  for (const QLabel* label : splash.laCredits()) {
+    EXPECT_TRUE(label->isVisible());
+    names += label->text();
+  }
+  for (const QString& name : {u"The Deverir Dravent team"_s, u"Ambervale"_s, u"Engine"_s, u"Translations"_s})
+    EXPECT_TRUE(names.contains(name)) << name.toStdString();
+  // The credits start beyond the right edge and move left with the timer.
+  const int start = splash.laCredits()[0]->x();
+  EXPECT_GE(start, 600);
+  QDeadlineTimer deadline(10000);
+  while (splash.laCredits()[0]->x() == start && !deadline.hasExpired())
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  EXPECT_LT(splash.laCredits()[0]->x(), start);
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, SplashThemeCase, testing::Values(false, true),
