@@ -3,6 +3,7 @@
 #include "engine/LibCurl.h"
 #include "engine/LibODBC.h"
 #include "engine/LibQB.h"
+#include "icons/ImageCollections.h"
 #include "model/CMBase.h"
 #include "model/CMChartsObjectTypeRows.h"
 #include "model/CMProjectObjectTypeRows.h"
@@ -11,6 +12,7 @@
 #include "startup/EngineCallbacks.h"
 #include "startup/Localization.h"
 #include "startup/QSYHttp.h"
+#include "startup/SplashForm.h"
 
 #include <cstddef>
 #include <iterator>
@@ -22,9 +24,14 @@ struct TModuleStep {
   void (*Finalize)();
 };
 
-// In start order: the text dictionary first, the engine's start-up after the modules it relies
+// In start order: the splash as soon as the application exists, the icon collections that live
+// until the end, the text dictionary, the engine's start-up after the modules it relies
 // on; the query-builder library loads after start-up and is freed before it ends.
 constexpr TModuleStep ModuleSteps[] = {
+  // The main block frees the splash once the first window is up; the finalization only catches
+  // a start that ends before that.
+  {InitializeSplash, FreeSplash},
+  {InitializeImageCollections, FinalizeImageCollections},
   {InitializeLocalization, FinalizeLocalization},
   {LoadLibODBC, UnloadLibODBC},
   {InitializeLibCurl, FinalizeLibCurl},
