@@ -9,6 +9,8 @@
 #include "EngineTexts.h"
 #include "EngineVectors.h"
 
+#include <QCryptographicHash>
+
 #include <functional>
 
 namespace Engine {
@@ -221,7 +223,8 @@ uint8_t ChartsWorkspaceFormApplyChanges(TDeverirHandle context, TDeverirHandle h
 uint8_t ChartsWorkspaceFormRefreshData(TDeverirHandle context, TDeverirHandle hCMFormService,
                                        TDeverirHandle hChartsObject)
 {
-  return 0;
+  const auto service = ChartsService(context, hCMFormService);
+  return service && service->RefreshData(hChartsObject);
 }
 uint8_t ChartsWorkspaceFormCloseObjectDesign(TDeverirHandle context, TDeverirHandle hCMFormService,
                                              TDeverirHandle hChartsObject)
@@ -266,7 +269,9 @@ void ChartsWorkspaceFormObtainPendingObjectWarningMessage(TDeverirHandle context
 uint8_t ChartsWorkspaceFormObtainIsValid(TDeverirHandle context, TDeverirHandle hCMFormService,
                                          TDeverirHandle hCMObject)
 {
-  return 0;
+  const auto service = ChartsService(context, hCMFormService);
+  const std::optional<QString> error = service ? service->InvalidObjectError(hCMObject) : std::nullopt;
+  return error && error->isEmpty();
 }
 int32_t ChartsWorkspaceFormObtainObjectDisplayStatus(TDeverirHandle context, TDeverirHandle hCMFormService,
                                                      TDeverirHandle hCMObject)
@@ -276,6 +281,10 @@ int32_t ChartsWorkspaceFormObtainObjectDisplayStatus(TDeverirHandle context, TDe
 void ChartsWorkspaceFormObtainInvalidObjectErrorMessage(TDeverirHandle context, TDeverirHandle hCMFormService,
                                                         TDeverirHandle hCMObject, char** result)
 {
+  const auto service = ChartsService(context, hCMFormService);
+  const std::optional<QString> error = service ? service->InvalidObjectError(hCMObject) : std::nullopt;
+  if (result && error && !error->isEmpty())
+    *result = DuplicateText(error->toUtf8());
 }
 uint8_t ChartsWorkspaceFormValidateWorkspace(TDeverirHandle context, TDeverirHandle hCMFormService,
                                              uint8_t forceSilence)
@@ -345,9 +354,17 @@ TDeverirHandle ChartsWorkspaceFormObtainWorkspaceOwner(TDeverirHandle context, T
 {
   return 0;
 }
+// The key under which the program keeps its settings of one workspace file: the SHA-1 of the
+// file's absolute path in hexadecimal; nothing before a file was read.
 void ChartsWorkspaceFormObtainChartsWorkspaceHashedPath(TDeverirHandle context, TDeverirHandle hCMFormService,
                                                         char** result)
 {
+  const auto found = ChartsService(context, hCMFormService);
+  if (!found || !result)
+    return;
+  const QString path = ReadText(found->DirtyObject(), WorkspaceProp::Path);
+  if (!path.isEmpty())
+    *result = DuplicateText(QCryptographicHash::hash(path.toUtf8(), QCryptographicHash::Sha1).toHex());
 }
 uint8_t ChartsWorkspaceFormSetupWorkspaceFromDataObject(TDeverirHandle context, TDeverirHandle hCMFormService,
                                                         TDeverirHandle hBase)

@@ -11,6 +11,7 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <atomic>
 #include <limits>
 #include <cstddef>
 #include <cstring>
@@ -236,14 +237,13 @@ TChartsWorkspaceService::~TChartsWorkspaceService()
 
 void TChartsWorkspaceService::JoinWorkers()
 {
-  std::vector<std::thread> workers;
+  std::vector<TWorker> workers;
   {
     const std::lock_guard lock(FWorkersLock);
     workers.swap(FWorkers);
   }
-  for (std::thread& worker : workers)
-    if (worker.joinable())
-      worker.join();
+  for (TWorker& worker : workers)
+    worker.Thread.join();
 }
 
 void TChartsWorkspaceService::Close()
@@ -374,6 +374,11 @@ void TChartsWorkspaceService::ClearObjects()
                              ChartsProp::Parameters, ChartsProp::UnknownObjects})
     RemoveAllObjects(0, accessor, list, false);
   EndAccess(accessor);
+  for (const auto& [source, dataset] : FPreviewDatasets)
+    if (dataset)
+      TakeItem(dataset);
+  FPreviewDatasets.clear();
+  FChartData.clear();
   FDefinitions.clear();
   FRemovedDefinitions.clear();
   FRebuilt.clear();
@@ -900,9 +905,11 @@ bool TChartsWorkspaceService::OpenChartDesign(TDeverirHandle chart)
       TConnectionExecutor executor;
       error = executor.Open(request.Connection);
       if (error.isEmpty()) {
-        const TChartData data = ComputeChartData(executor, request.Query);
+        TChartData data = ComputeChartData(executor, request.Query);
         error = data.Error;
         rows = data.Rows.size();
+        const std::lock_guard lock(FChartsLock);
+        FChartData.insert_or_assign(chart, std::move(data));
       }
     }
     if (!error.isEmpty())
@@ -912,16 +919,81 @@ bool TChartsWorkspaceService::OpenChartDesign(TDeverirHandle chart)
   return true;
 }
 
+TChartScene TChartsWorkspaceService::ChartScene(TDeverirHandle chart)
+{
+  TChartData data;
+  {
+    const std::lock_guard lock(FChartsLock);
+    const auto it = FChartData.find(chart);
+    if (it != FChartData.end())
+      data = it->second;
+    else
+      data.Error = LocaliseText(u"The chart's data has not been fetched."_s);
+  }
+  return BuildChartScene(ReadPlain<int32_t>(chart, ChartProp::ChartType).value_or(0), ReadText(chart, ChartProp::Name),
+                         data);
+}
+
+std::optional<QString> TChartsWorkspaceService::InvalidObjectError(TDeverirHandle object)
+{
+  if (!HoldsAny(object))
+    return std::nullopt;
+  if (ObjectTypeOf(object) == ChartsType::Chart && !ReadHandle(object, ChartProp::DataSource))
+    return LocaliseText(u"The chart has no data source."_s);
+  return QString();
+}
+
+QByteArray ChartSceneJson(TDeverirHandle formService, TDeverirHandle chart)
+{
+  const auto service = std::dynamic_pointer_cast<TChartsWorkspaceService>(FindFormService(formService));
+  return service && service->Holds(ChartsProp::Charts, chart) ? SceneToJson(service->ChartScene(chart))
+                                                               : QByteArray();
+}
+
 void TChartsWorkspaceService::StartWorker(std::function<void()> work)
 {
-  std::thread worker([work = std::move(work)] {
+  auto done = std::make_shared<std::atomic<bool>>(false);
+  std::thread thread([work = std::move(work), done] {
     try {
       work();
     } catch (...) {
     }
+    *done = true;
   });
   const std::lock_guard lock(FWorkersLock);
-  FWorkers.push_back(std::move(worker));
+  // The threads that have ended are joined here, so that they do not pile up.
+  for (auto it = FWorkers.begin(); it != FWorkers.end();) {
+    if (*it->Done) {
+      it->Thread.join();
+      it = FWorkers.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  FWorkers.push_back({std::move(thread), std::move(done)});
+}
+
+bool TChartsWorkspaceService::RefreshData(TDeverirHandle object)
+{
+  if (!object) {
+    for (const TDeverirHandle source : Objects(ChartsProp::DataSources))
+      OpenDataSourceDesign(source);
+    return true;
+  }
+  if (Holds(ChartsProp::DataSources, object))
+    return OpenDataSourceDesign(object);
+  if (Holds(ChartsProp::Charts, object))
+    return OpenChartDesign(object);
+  if (!Holds(ChartsProp::Dashboards, object))
+    return false;
+  TObjectList shown;
+  for (const TDeverirHandle item : ReadChildren(object, DashboardProp::DashboardCharts))
+    if (const TDeverirHandle chart = ReadHandle(item, DashboardChartProp::SourceChart);
+        chart && std::find(shown.begin(), shown.end(), chart) == shown.end()) {
+      shown.push_back(chart);
+      OpenChartDesign(chart);
+    }
+  return true;
 }
 
 void TChartsWorkspaceService::SetAskPasswordCallback(TCCChartsAskPasswordCallback callback)

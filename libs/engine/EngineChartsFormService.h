@@ -10,23 +10,28 @@
 //   "ChartsObjectNewContentUpdated"   TChartsObjectInfo: the object whose design is to open
 //   "UndoInfoChanged"           TChartsUndoInfo; "UndoBegin", "UndoEnd"   nil
 //   "ChartsChartDataFetched"    subject the chart; the number of fetched rows as the pointer value
+//   "ChartsObjectRefreshingStatusChanged", "ChartsShowPreviewDataset"   subject the data source
+//                               (see OpenDataSourceDesign)
 // A read error of the file fails the fetch; its text (naming the file and the place) goes to the
 // program's error callback and stays readable through LastError.
 //
 // Threads: every member may be called from any thread; the service serialises its own state and
 // posts with none of its locks held. Chart data is computed on threads of the service's own,
-// which Close and the release of the service wait for.
+// which Close and the release of the service wait for. What may wait for the main thread (asking
+// for a password) happens on the caller's thread before such a thread starts.
 #pragma once
 
 #include "EngineChartQuery.h"
+#include "EngineChartScene.h"
 #include "EngineChartsEdits.h"
 #include "EngineChartsWorkspace.h"
 #include "EngineDatasets.h"
-#include "EngineObjects.h"
 #include "EngineFormServices.h"
+#include "EngineObjects.h"
 
 #include <QString>
 
+#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <map>
@@ -137,6 +142,13 @@ public:
   // Computes the chart's data on a thread of the service and posts "ChartsChartDataFetched"
   // when it has it; false when the handle is no chart of this workspace.
   bool OpenChartDesign(TDeverirHandle chart);
+  // The scene of the data computed last for the chart (its type and name as they are now); one
+  // that says there is nothing to draw before any data came.
+  TChartScene ChartScene(TDeverirHandle chart);
+
+  // Whether the object can be shown as it stands, and else why not: a chart whose data source
+  // was deleted cannot. Nothing for a handle that is no object of this workspace.
+  std::optional<QString> InvalidObjectError(TDeverirHandle object);
 
   // The preview of a data source's rows: a page of them read on a thread of the service,
   // announced by "ChartsObjectRefreshingStatusChanged" (on, then off) around
@@ -154,6 +166,10 @@ public:
   TPreviewState PreviewState(TDeverirHandle source);
   // The dataset shown last; nil before the first preview.
   TDeverirHandle PreviewDataset(TDeverirHandle source);
+
+  // Reads the data again: with nil every data source's preview, else the preview of a data
+  // source, the data of a chart or of every chart on a dashboard. False for anything else.
+  bool RefreshData(TDeverirHandle object);
 
   // Connection passwords: asked through the callback the window registered (else the one of the
   // callback set), kept in memory for the life of the service, never written anywhere.
@@ -213,8 +229,17 @@ private:
   TCCChartsAskPasswordCallback FAskPassword = nullptr;
   std::map<QString, QString> FPasswords;
   std::map<TDeverirHandle, TDeverirHandle> FPreviewDatasets; // data source to dataset shown
+  std::map<TDeverirHandle, TChartData> FChartData;            // chart to its data computed last
+  struct TWorker {
+    std::thread Thread;
+    std::shared_ptr<std::atomic<bool>> Done;
+  };
   std::mutex FWorkersLock;
-  std::vector<std::thread> FWorkers;
+  std::vector<TWorker> FWorkers;
 };
+
+// Private export for tests and diagnostics: the scene of a chart of a charts-workspace service as
+// JSON (EngineChartScene.h); empty for handles that are not such a service and chart.
+QByteArray ChartSceneJson(TDeverirHandle formService, TDeverirHandle chart);
 
 } // namespace Engine

@@ -137,7 +137,8 @@ inline constexpr int32_t NodeType = 2, Join = 3, ServerConnType = 8, CatalogName
                          DisplayName = 11, ObjectName = 12, DatasetUUID = 13;
 } // namespace JoinTreeNodeProp
 
-// The kinds that the object notifications name in their user information.
+// The kinds that the object notifications name in their user information; the window knows the
+// first three, parameters are the engine's addition.
 enum class TChartsObjectKind : int32_t { DataSource = 0, Chart = 1, Dashboard = 2, Parameter = 3 };
 
 // Registers the types above once; later calls do nothing. Thread-safe.

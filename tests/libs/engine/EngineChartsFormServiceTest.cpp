@@ -13,6 +13,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -23,6 +26,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <set>
 
 using namespace Qt::StringLiterals;
 using namespace Engine;
@@ -348,6 +352,8 @@ TEST_F(EngineChartsFormService, DeletingAndTakingItBackRestoresTheObjectAndItsRe
   EXPECT_EQ(Last("ChartsObjectDeleted")->Object.Kind, int32_t(TChartsObjectKind::DataSource));
   EXPECT_EQ(NamesOf(ChartsProp::DataSources), (QStringList{u"Orders with Customers"_s, u"Product Sales"_s}));
   EXPECT_EQ(ReadHandle(chart, ChartProp::DataSource), 0u);
+  EXPECT_FALSE(FService->InvalidObjectError(chart).value_or(QString()).isEmpty());
+  EXPECT_FALSE(FService->InvalidObjectError(orders)); // no object of the workspace any more
   EXPECT_FALSE(FService->Delete({orders})); // gone already
 
   Clear();
@@ -362,6 +368,7 @@ TEST_F(EngineChartsFormService, DeletingAndTakingItBackRestoresTheObjectAndItsRe
   EXPECT_EQ(Last("ChartsObjectAdded")->Object.Object, restored);
   EXPECT_EQ(Last("ChartsObjectListFetched")->Pointer, reinterpret_cast<void*>(restored));
   EXPECT_EQ(ReadHandle(chart, ChartProp::DataSource), restored);
+  EXPECT_EQ(FService->InvalidObjectError(chart), QString());
   EXPECT_FALSE(ReadChildren(restored, DataSourceProp::Nodes).empty());
   EXPECT_EQ(FService->ChartDataRequest(chart).Error, QString());
 
@@ -426,6 +433,7 @@ TEST_F(EngineChartsFormService, ChartDataIsComputedInTheSampleDatabase)
 {
   OpenSample();
   const TDeverirHandle chart = Named(ChartsProp::Charts, u"Amount by Region"_s);
+  EXPECT_FALSE(FService->ChartScene(chart).Drawable);
   ASSERT_TRUE(FService->OpenChartDesign(chart));
   ASSERT_TRUE(WaitFor("ChartsChartDataFetched", 1));
   const std::optional<TDelivered> fetched = Last("ChartsChartDataFetched");
@@ -447,6 +455,13 @@ TEST_F(EngineChartsFormService, ChartDataIsComputedInTheSampleDatabase)
   QSqlDatabase::removeDatabase(u"charts-form-service-check"_s);
 
   EXPECT_FALSE(FService->OpenChartDesign(Named(ChartsProp::DataSources, u"Orders"_s)));
+
+  // The scene of the data: one bar per region, under the chart's name.
+  const QJsonObject scene = QJsonDocument::fromJson(ChartSceneJson(FHandle, chart)).object();
+  EXPECT_TRUE(scene[u"drawable"_s].toBool());
+  EXPECT_EQ(scene[u"title"_s].toString(), u"Amount by Region"_s);
+  EXPECT_EQ(scene[u"marks"_s].toArray().size(), reinterpret_cast<intptr_t>(fetched->Pointer));
+  EXPECT_TRUE(ChartSceneJson(FHandle, Named(ChartsProp::DataSources, u"Orders"_s)).isEmpty());
 }
 
 TEST_F(EngineChartsFormService, ThePreviewShowsPagesOfTheDataSourcesRows)
@@ -483,6 +498,15 @@ TEST_F(EngineChartsFormService, ThePreviewShowsPagesOfTheDataSourcesRows)
   EXPECT_EQ(FService->PreviewState(orders).Page, 3);
   EXPECT_FALSE(FService->UpdatePreview(orders, 0, true, 10));
   EXPECT_FALSE(FService->UpdatePreview(Named(ChartsProp::Charts, u"Top Products"_s), 1, true, 10));
+
+  // Refreshing the whole workspace reads every data source again.
+  Clear();
+  ASSERT_TRUE(FService->RefreshData(0));
+  ASSERT_TRUE(WaitFor("ChartsObjectRefreshingStatusChanged", 6));
+  std::set<TDeverirHandle> refreshed;
+  for (const TDelivered& item : Delivered())
+    refreshed.insert(item.Subject);
+  EXPECT_EQ(refreshed.size(), FService->Objects(ChartsProp::DataSources).size());
 }
 
 TEST_F(EngineChartsFormService, APreviewThatCannotReadShowsNoDatasetAndSaysWhy)

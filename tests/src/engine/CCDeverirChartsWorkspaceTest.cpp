@@ -27,6 +27,8 @@ constexpr TCMFormType FormTypeChartsWorkspace = 9;
 constexpr int32_t ChartsWorkspaceType = 174;
 constexpr int32_t FormCharts = 0;       // TCMChartsWorkspaceForm.Charts
 constexpr int32_t WorkspacePath = 8;    // TCMChartsWorkspace's path
+constexpr int32_t WorkspaceIsExternal = 21;
+constexpr int32_t WorkspaceIsSample = 22;
 constexpr int32_t ChartTypeProperty = 7; // TCMChartsChart's chart type
 constexpr int32_t DataSourceSampleMode = 20;
 
@@ -163,6 +165,19 @@ TEST_F(CCDeverirChartsWorkspace, TheSampleOpensWithItsObjectsAndProperties)
   CCDeverir->chartsWorkspaceFormPrepareClose(FService, needSave, canClose);
   EXPECT_FALSE(needSave);
   EXPECT_TRUE(canClose);
+}
+
+TEST_F(CCDeverirChartsWorkspace, TheBundledSampleOpensFromBesideTheLibraryFolder)
+{
+  CCDeverir->chartsWorkspaceFormPrepareSampleFileSource(FService);
+  CCDeverir->openFormService(FService);
+  ASSERT_TRUE(CCDeverir->designFormFetch(FService));
+  EXPECT_FALSE(CCDeverir->designFormIsUsingExternalFileSource(FService));
+  EXPECT_EQ(CCDeverir->chartsWorkspaceFormObtainNumberOfCharts(FService), 10);
+  const TDeverirHandle reader = CCDeverir->beginReadAccess(CCDeverir->designFormGetDirtyObjectRef(FService));
+  EXPECT_TRUE(LibCC::readBool(reader, WorkspaceIsSample, -1));
+  EXPECT_FALSE(LibCC::readBool(reader, WorkspaceIsExternal, -1));
+  CCDeverir->endAccess(reader);
 }
 
 TEST_F(CCDeverirChartsWorkspace, EditsAreAnnouncedTakenBackAndReportedAtClose)
