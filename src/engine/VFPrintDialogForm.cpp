@@ -134,6 +134,8 @@ void TVFPrintThread::Step()
     return;
   }
   try {
+    if (page != startPage)
+      printer->newPage();
     form->CurrentPage = page;
     form->PrintProgress(FormatStrings(rsSendingToPrinter, {form->JobName, QString::number(page - startPage + 1),
                                                            QString::number(endPage - startPage + 1)}));
@@ -144,8 +146,6 @@ void TVFPrintThread::Step()
       Finish();
       return;
     }
-    if (printer->printerState() != QPrinter::Aborted)
-      printer->newPage();
   } catch (...) {
     printer->abort();
     Finish();

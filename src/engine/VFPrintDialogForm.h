@@ -18,6 +18,8 @@ class QPushButton;
 class TVFPrintThread;
 
 class TVFPrintDialogForm : public QDialog {
+  Q_OBJECT
+
 public:
   explicit TVFPrintDialogForm(QWidget* owner);
   ~TVFPrintDialogForm() override;
@@ -58,7 +60,8 @@ private:
 
 // The page loop of one job: its page range and its place in it. Execute queues the first step;
 // each step prints one page and queues the next, until the range, the library or Cancel ends
-// it.
+// it. A new printer page is started only when another page is really printed, so a job that
+// Cancel ends leaves no blank page behind.
 class TVFPrintThread {
 public:
   explicit TVFPrintThread(TVFPrintDialogForm* form) : FVFPrintDialogForm(form) {}

@@ -95,6 +95,12 @@ TVFView::~TVFView()
   FinalizeControl();
 }
 
+void TVFView::SetAllowFocus(bool allowFocus)
+{
+  FAllowFocus = allowFocus;
+  setFocusPolicy(allowFocus ? Qt::StrongFocus : Qt::TabFocus);
+}
+
 TDeverirHandle TVFView::CreateControlHandle()
 {
   return LibVF::vf_viewCreate();
@@ -300,7 +306,7 @@ void TVFView::ReturnInputValues(void* inputReceiver, void* clientContext, const 
 bool TVFView::event(QEvent* event)
 {
   const auto type = event->type();
-  if (type == QEvent::MouseButtonPress && AllowFocus && IsFocusButton(static_cast<QMouseEvent*>(event)->button()))
+  if (type == QEvent::MouseButtonPress && FAllowFocus && IsFocusButton(static_cast<QMouseEvent*>(event)->button()))
     setFocus(Qt::MouseFocusReason);
   if (FDestroying || FVFControlHandle == 0)
     return QWidget::event(event);

@@ -26,8 +26,9 @@ public:
   TVFView(QWidget* owner, TVFContext* context);
   ~TVFView() override;
 
-  // Whether a mouse click gives the view the keyboard focus.
-  bool AllowFocus = true;
+  // Whether a mouse click gives the view the keyboard focus (Tab still does).
+  bool AllowFocus() const { return FAllowFocus; }
+  void SetAllowFocus(bool allowFocus);
   TVFZoomRatioChanged OnZoomRatioChanged;
   TVFOnInputValue OnInputValue;
 
@@ -71,6 +72,7 @@ private:
   void ReturnInputValues(void* inputReceiver, void* clientContext, const QStringList& list);
 
   uint64_t FWindowToken = 0;
+  bool FAllowFocus = true;
   bool FDestroying = false;
 };
 
