@@ -44,10 +44,11 @@ public:
   bool Canceled() const { return FCancel; }
 
   void btCancelClick();
+  // While the loop runs, closing is refused and counts as Cancel.
+  void reject() override;
 
 protected:
   void closeEvent(QCloseEvent* event) override;
-  void reject() override;
 
 private:
   friend class TVFPrintThread;
