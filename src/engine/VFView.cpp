@@ -87,6 +87,17 @@ TVFView::TVFView(QWidget* owner, TVFContext* context)
   setFocusPolicy(Qt::StrongFocus);
   setMouseTracking(true);
   setAttribute(Qt::WA_OpaquePaintEvent);
+  if (owner) {
+    owner->installEventFilter(this);
+    setGeometry(owner->contentsRect());
+  }
+}
+
+bool TVFView::eventFilter(QObject* watched, QEvent* event)
+{
+  if (watched == parentWidget() && event->type() == QEvent::Resize)
+    setGeometry(parentWidget()->contentsRect());
+  return QWidget::eventFilter(watched, event);
 }
 
 TVFView::~TVFView()

@@ -52,6 +52,8 @@ protected:
   TDeverirHandle CreateControlHandle() override;
   void FreeControlHandle() override;
   bool event(QEvent* event) override;
+  // The view fills its parent's client area.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
   struct TInputRequest {

@@ -244,6 +244,19 @@ TEST_F(VFViewTest, SizeAndWindowAnswersNeedAParent)
   EXPECT_NE(window, 0u);
 }
 
+TEST_F(VFViewTest, TheViewFillsItsParentsClientArea)
+{
+  QWidget parent;
+  parent.setContentsMargins(3, 4, 5, 6);
+  parent.resize(300, 200);
+  auto* view = new TVFView(&parent, nullptr);
+  EXPECT_EQ(view->geometry(), parent.contentsRect());
+  parent.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent));
+  parent.resize(420, 260);
+  EXPECT_EQ(view->geometry(), QRect(3, 4, 412, 250));
+}
+
 TEST_F(VFViewTest, CursorKindsMapToQtCursorsAndOthersToTheFormsMapping)
 {
   TVFView view(nullptr, nullptr);
