@@ -7,9 +7,7 @@
 
 #include "DeverirAbi.h"
 
-#ifdef __cplusplus
 #include <cstddef>
-#endif
 
 // The library's global requests ("vfAssertIsMainThread", "vfCreatePrinterControl",
 // "vfLocalizeString"), answered through data.
@@ -181,7 +179,7 @@ typedef struct TVFEvent {
   uint32_t foreground;
 } TVFEvent;
 
-#ifdef __cplusplus
+// The layouts the library reads.
 static_assert(sizeof(TVFControlPoint) == 12 && offsetof(TVFControlPoint, x) == 4 && offsetof(TVFControlPoint, y) == 8);
 static_assert(sizeof(TVFControlSize) == 12 && offsetof(TVFControlSize, width) == 4);
 static_assert(sizeof(TVFControlRect) == 28 && offsetof(TVFControlRect, origin) == 4 && offsetof(TVFControlRect, size) == 16);
@@ -199,4 +197,3 @@ static_assert(sizeof(TVFInputRequest) == 112 && offsetof(TVFInputRequest, title)
               offsetof(TVFInputRequest, count) == 32 && offsetof(TVFInputRequest, labels) == 40 &&
               offsetof(TVFInputRequest, defaultValues) == 72 && offsetof(TVFInputRequest, focusIndex) == 104);
 static_assert(offsetof(TVFLocalizeRequest, buffer) == 8);
-#endif

@@ -2,7 +2,8 @@
 // library's messages to a context. Main thread only, as the library.
 //
 // A context does not keep its controls and diagrams: the library does; a context never frees
-// them.
+// them. Its controls and diagrams keep a pointer to it, so the form that owns them all frees
+// them before the context.
 #pragma once
 
 #include "vf.h"

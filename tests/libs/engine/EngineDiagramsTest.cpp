@@ -122,8 +122,9 @@ TEST_P(EngineDiagramRenderTest, EachChartTypeDrawsANonBlankImageInBothThemes)
     ASSERT_TRUE(image.save(file));
 
     EXPECT_GT(PixelsNotOf(image, theme.Background.rgb()), image.width() * image.height() / 100) << file.toStdString();
-    if (chart.ShowsSeriesColour)
+    if (chart.ShowsSeriesColour) {
       EXPECT_TRUE(HasPixelOf(image, DiagramPainter::SeriesColour(0, dark))) << file.toStdString();
+    }
   }
 }
 

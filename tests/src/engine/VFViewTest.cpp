@@ -79,7 +79,7 @@ struct TRecordFields {
   int32_t Buttons = 0;
   int32_t Modifiers = 0;
   int32_t Key = 0;
-  std::string Text;
+  std::string Text{};
   int32_t WheelDelta = 0;
   int32_t Width = 0;
   int32_t Height = 0;
@@ -116,31 +116,31 @@ const std::vector<TEventCase>& EventCases()
   static const std::vector<TEventCase> cases = {
     {"right press with Shift",
      [] { return Mouse(QEvent::MouseButtonPress, {12, 34}, Qt::RightButton, Qt::RightButton, Qt::ShiftModifier); },
-     {vfEventMousePress, 12, 34, vfButtonRight, vfButtonRight, vfModifierShift}},
+     {.Kind = vfEventMousePress, .X = 12, .Y = 34, .Button = vfButtonRight, .Buttons = vfButtonRight, .Modifiers = vfModifierShift}},
     {"left release",
      [] { return Mouse(QEvent::MouseButtonRelease, {5, 6}, Qt::LeftButton, Qt::NoButton, Qt::NoModifier); },
-     {vfEventMouseRelease, 5, 6, vfButtonLeft}},
+     {.Kind = vfEventMouseRelease, .X = 5, .Y = 6, .Button = vfButtonLeft}},
     {"middle double click with Ctrl",
      [] { return Mouse(QEvent::MouseButtonDblClick, {7, 8}, Qt::MiddleButton, Qt::MiddleButton, Qt::ControlModifier); },
-     {vfEventMouseDoubleClick, 7, 8, vfButtonMiddle, vfButtonMiddle, vfModifierCtrl}},
+     {.Kind = vfEventMouseDoubleClick, .X = 7, .Y = 8, .Button = vfButtonMiddle, .Buttons = vfButtonMiddle, .Modifiers = vfModifierCtrl}},
     {"move with the left button held",
      [] { return Mouse(QEvent::MouseMove, {40, 2}, Qt::NoButton, Qt::LeftButton, Qt::NoModifier); },
-     {vfEventMouseMove, 40, 2, 0, vfButtonLeft}},
+     {.Kind = vfEventMouseMove, .X = 40, .Y = 2, .Buttons = vfButtonLeft}},
     {"wheel away with Ctrl",
      [] {
        return std::make_unique<QWheelEvent>(QPointF(9, 10), QPointF(9, 10), QPoint(), QPoint(0, 120), Qt::NoButton,
                                             Qt::ControlModifier, Qt::NoScrollPhase, false);
      },
-     {vfEventWheel, 9, 10, 0, 0, vfModifierCtrl, 0, "", 120}},
+     {.Kind = vfEventWheel, .X = 9, .Y = 10, .Modifiers = vfModifierCtrl, .WheelDelta = 120}},
     {"key press with a text beyond ASCII and Alt",
      [] { return std::make_unique<QKeyEvent>(QEvent::KeyPress, Qt::Key_Eacute, Qt::AltModifier, u"é"_s); },
-     {vfEventKeyPress, 0, 0, 0, 0, vfModifierAlt, Qt::Key_Eacute, "é"}},
+     {.Kind = vfEventKeyPress, .Modifiers = vfModifierAlt, .Key = Qt::Key_Eacute, .Text = "é"}},
     {"key release",
      [] { return std::make_unique<QKeyEvent>(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, u"a"_s); },
-     {vfEventKeyRelease, 0, 0, 0, 0, 0, Qt::Key_A, "a"}},
+     {.Kind = vfEventKeyRelease, .Key = Qt::Key_A, .Text = "a"}},
     {"resize", [] { return std::make_unique<QResizeEvent>(QSize(200, 100), QSize(10, 10)); },
-     {vfEventResize, 0, 0, 0, 0, 0, 0, "", 0, 200, 100}},
-    {"leave", [] { return std::make_unique<QEvent>(QEvent::Leave); }, {vfEventLeave}},
+     {.Kind = vfEventResize, .Width = 200, .Height = 100}},
+    {"leave", [] { return std::make_unique<QEvent>(QEvent::Leave); }, {.Kind = vfEventLeave}},
   };
   return cases;
 }
