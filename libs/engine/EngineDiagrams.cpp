@@ -73,6 +73,18 @@ bool IsViewMainThread()
   return !application || application->thread() == QThread::currentThread();
 }
 
+QString LocalizeViewText(const QString& text)
+{
+  const TVFRequestCallback callback = ViewRequestCallback();
+  if (!callback)
+    return text;
+  const QByteArray source = text.toUtf8();
+  TVFLocalizeRequest request{source.constData(), {}};
+  callback("vfLocalizeString", &request);
+  request.buffer[VF_LOCALIZE_BUFFER_CAPACITY - 1] = '\0';
+  return request.buffer[0] ? QString::fromUtf8(request.buffer) : text;
+}
+
 namespace {
 
 bool Call(const TViewCallback& callback, TVFMessage message, uint64_t wParam, int64_t lParam)

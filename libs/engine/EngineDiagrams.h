@@ -93,6 +93,10 @@ bool IsViewUpdating(TDeverirHandle context, TDeverirHandle diagram);
 // thread; before the program registered its request callback, Qt's main thread is asked.
 bool IsViewMainThread();
 
+// The program's translation of a text the library shows ("vfLocalizeString"); the text itself
+// when the program has none.
+QString LocalizeViewText(const QString& text);
+
 // Calls the object callback of a control or context, on the calling thread, with no lock held.
 // False when the handle has no callback.
 bool SendControlMessage(TDeverirHandle control, TVFMessage message, uint64_t wParam, int64_t lParam);

@@ -16,6 +16,7 @@
 #include <cstdlib>
 
 using namespace Engine;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -149,14 +150,16 @@ int32_t AskZoom(TDeverirHandle control, const TViewControlState& state)
 {
   if (state.Diagram == 0)
     return 1;
+  const QByteArray title = LocalizeViewText(u"Zoom"_s).toUtf8();
+  const QByteArray prompt = LocalizeViewText(u"Zoom (%):"_s).toUtf8();
   const QByteArray percent = QByteArray::number(std::lround(state.ZoomRatio * 100));
   TVFInputRequest request{};
   request.inputReceiver = reinterpret_cast<void*>(static_cast<uintptr_t>(control));
   request.clientContext = &ZoomInputTag;
-  request.title = "Zoom";
-  request.promptMessage = "Zoom (%):";
+  request.title = title.constData();
+  request.promptMessage = prompt.constData();
   request.count = 1;
-  request.labels[0] = "Zoom";
+  request.labels[0] = title.constData();
   request.defaultValues[0] = percent.constData();
   request.focusIndex = 0;
   SendControlMessage(control, vfMessageNotifyInput, reinterpret_cast<uint64_t>(&request), 0);

@@ -22,6 +22,7 @@
 #include <QTest>
 #include <QWheelEvent>
 
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -542,17 +543,22 @@ TEST_F(VFViewChartTest, HoverRightClickAndDoubleClickReachTheForm)
   EXPECT_EQ(menu->clientContextType, 1) << "over a mark";
   EXPECT_EQ(QPoint(menu->popupPoint.x, menu->popupPoint.y), BarCentre(2));
 
+  // The library's texts go through the program's translation; one without a translation stays.
+  TScopedEntry<TVFLocalizeStringHook> localize(VFLocalizeStringHook, [](const char* source, char* buffer) {
+    if (std::strcmp(source, "Zoom") == 0)
+      std::strcpy(buffer, "Vergrößerung");
+  });
   QStringList asked;
-  FView->OnInputValue = [&asked](const QString& title, const QString&, const QStringList&,
+  FView->OnInputValue = [&asked](const QString& title, const QString& prompt, const QStringList&,
                                  const QStringList& defaults, int32_t) {
-    asked = QStringList{title} + defaults;
+    asked = QStringList{title, prompt} + defaults;
     return std::optional<QStringList>(QStringList{u"200"_s});
   };
   int zoomChanges = 0;
   FView->OnZoomRatioChanged = [&zoomChanges](TVFView*) { ++zoomChanges; };
   QTest::mouseDClick(FView, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
   ASSERT_TRUE(QTest::qWaitFor([&zoomChanges] { return zoomChanges > 0; }, 5000));
-  EXPECT_EQ(asked, (QStringList{u"Zoom"_s, u"100"_s}));
+  EXPECT_EQ(asked, (QStringList{u"Vergrößerung"_s, u"Zoom (%):"_s, u"100"_s}));
   EXPECT_DOUBLE_EQ(FView->GetZoomRatio(), 2.0);
 
   QWheelEvent wheel(QPointF(5, 5), FView->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120), Qt::NoButton,
