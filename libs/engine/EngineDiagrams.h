@@ -11,6 +11,7 @@
 #include "vf.h"
 
 #include <QPoint>
+#include <QPointF>
 #include <QString>
 
 #include <functional>
@@ -42,6 +43,11 @@ struct TViewControlState {
   TViewCallback Callback;
   double ScalingFactor = 1;
   double ZoomRatio = 1;
+  // Zoomed in, the part of the diagram shown: its offset from the diagram's top left, in
+  // control pixels; and, while the left button drags the diagram, where the drag began.
+  QPointF Scroll;
+  std::optional<QPoint> PanFrom;
+  QPointF PanScroll;
   bool HasContextMenu = false;
   std::set<int32_t> UseCases;
   bool ExternalDrag = false;

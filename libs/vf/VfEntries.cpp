@@ -23,6 +23,8 @@ namespace {
 constexpr double MinimumZoom = 0.1;
 constexpr double MaximumZoom = 8;
 constexpr double ZoomStep = 1.25;
+// Pixels a zoomed diagram scrolls per wheel notch.
+constexpr double WheelScrollStep = 48;
 // The client context of the library's one input request: the zoom percentage.
 int ZoomInputTag = 0;
 
@@ -39,11 +41,40 @@ TVFControlSize ControlSize(TDeverirHandle control)
   return size;
 }
 
-// The diagram fills the control at zoom 1 and grows or shrinks with the zoom from its top left.
-QRectF DiagramArea(TDeverirHandle control, double zoom)
+QSizeF ControlSizeF(TDeverirHandle control)
 {
   const TVFControlSize size = ControlSize(control);
-  return QRectF(0, 0, size.width * zoom, size.height * zoom);
+  return QSizeF(size.width, size.height);
+}
+
+// The diagram fills the control at zoom 1 and grows or shrinks with the zoom from its top left;
+// zoomed in, the scroll offset says which part of it the control shows.
+QRectF DiagramArea(TDeverirHandle control, const TViewControlState& state)
+{
+  const QSizeF size = ControlSizeF(control);
+  return QRectF(-state.Scroll, size * state.ZoomRatio);
+}
+
+QPointF ClampScroll(const QPointF& scroll, const QSizeF& size, double zoom)
+{
+  const QSizeF room = size * zoom - size;
+  return QPointF(std::clamp(scroll.x(), 0.0, std::max(0.0, room.width())),
+                 std::clamp(scroll.y(), 0.0, std::max(0.0, room.height())));
+}
+
+// Shows another part of a zoomed diagram; false when nothing moved.
+bool ScrollTo(TDeverirHandle control, const QPointF& scroll)
+{
+  const QSizeF size = ControlSizeF(control);
+  bool moved = false;
+  UpdateViewControl(control, [&](TViewControlState& state) {
+    const QPointF clamped = ClampScroll(scroll, size, state.ZoomRatio);
+    moved = clamped != state.Scroll;
+    state.Scroll = clamped;
+  });
+  if (moved)
+    SendControlMessage(control, vfMessageNotifyRepaint, 0, 0);
+  return moved;
 }
 
 std::optional<TChartScene> ShownScene(const TViewControlState& state)
@@ -61,20 +92,24 @@ bool InContext(TDeverirHandle context, TDeverirHandle diagram)
   return state && context != 0 && state->Context == context;
 }
 
+// A new zoom keeps the same part of the diagram at the control's top left, as far as it can.
 void SetZoom(TDeverirHandle control, double ratio)
 {
   if (!std::isfinite(ratio))
     return;
   ratio = std::clamp(ratio, MinimumZoom, MaximumZoom);
+  const QSizeF size = ControlSizeF(control);
   bool changed = false;
   UpdateViewControl(control, [&](TViewControlState& state) {
-    if (state.Kind != TViewControlKind::View)
+    if (state.Kind != TViewControlKind::View || state.ZoomRatio == ratio)
       return;
-    changed = state.ZoomRatio != ratio;
+    changed = true;
+    state.Scroll = ClampScroll(state.Scroll * (ratio / state.ZoomRatio), size, ratio);
     state.ZoomRatio = ratio;
   });
   if (!changed)
     return;
+  SendControlMessage(control, vfMessageNotifyResetScroller, 0, 0);
   SendControlMessage(control, vfMessageNotifyScaleChanged, 0, 0);
   SendControlMessage(control, vfMessageNotifyRepaint, 0, 0);
 }
@@ -92,7 +127,7 @@ int32_t Paint(TDeverirHandle control, const TViewControlState& state, const TVFE
   const DiagramPainter::TTheme theme = EventTheme(event);
   painter->fillRect(QRect(event.left, event.top, event.width, event.height), theme.Background);
   if (const auto scene = ShownScene(state))
-    DiagramPainter::PaintScene(*painter, DiagramArea(control, state.ZoomRatio), *scene, theme, state.HoveredMark);
+    DiagramPainter::PaintScene(*painter, DiagramArea(control, state), *scene, theme, state.HoveredMark);
   return 0;
 }
 
@@ -113,7 +148,7 @@ void AnnounceDirty(TDeverirHandle control, const QRectF& dirty)
 int32_t Hover(TDeverirHandle control, const TViewControlState& state, const QPointF& at, bool inside)
 {
   const auto scene = ShownScene(state);
-  const QRectF area = DiagramArea(control, state.ZoomRatio);
+  const QRectF area = DiagramArea(control, state);
   const int hovered = scene && inside ? DiagramPainter::MarkAt(*scene, area, at) : -1;
   const int32_t cursor = hovered >= 0 ? vfCursorHand : vfCursorDefault;
   UpdateViewControl(control, [&](TViewControlState& changed) {
@@ -181,6 +216,37 @@ int32_t Key(TDeverirHandle control, const TViewControlState& state, const TVFEve
   return 0;
 }
 
+// The left button drags a zoomed diagram; the press and release stay the view's as well.
+int32_t Pan(TDeverirHandle control, const TViewControlState& state, const TVFEvent& event)
+{
+  const QPoint at(event.x, event.y);
+  if (event.kind == vfEventMousePress) {
+    UpdateViewControl(control, [&](TViewControlState& changed) {
+      changed.PanFrom = at;
+      changed.PanScroll = changed.Scroll;
+    });
+  } else if (event.kind == vfEventMouseRelease) {
+    UpdateViewControl(control, [](TViewControlState& changed) { changed.PanFrom.reset(); });
+  } else if (state.PanFrom && (event.buttons & vfButtonLeft)) {
+    ScrollTo(control, state.PanScroll - QPointF(at - *state.PanFrom));
+  }
+  return 1;
+}
+
+// The wheel zooms with Ctrl, else scrolls a zoomed diagram (sideways with Shift).
+int32_t Wheel(TDeverirHandle control, const TViewControlState& state, const TVFEvent& event)
+{
+  if (event.wheelDelta == 0)
+    return 1;
+  if (event.modifiers & vfModifierCtrl) {
+    SetZoom(control, event.wheelDelta > 0 ? state.ZoomRatio * ZoomStep : state.ZoomRatio / ZoomStep);
+    return 0;
+  }
+  const double step = -event.wheelDelta / 120.0 * WheelScrollStep;
+  const QPointF by = event.modifiers & vfModifierShift ? QPointF(step, 0) : QPointF(0, step);
+  return ScrollTo(control, state.Scroll + by) ? 0 : 1;
+}
+
 int32_t HandleEvent(TDeverirHandle control, int32_t kind, TVFEvent& event)
 {
   const auto state = ViewControlState(control);
@@ -190,18 +256,19 @@ int32_t HandleEvent(TDeverirHandle control, int32_t kind, TVFEvent& event)
   case vfEventPaint:
     return Paint(control, *state, event);
   case vfEventMouseMove:
+    Pan(control, *state, event);
     return Hover(control, *state, QPointF(event.x, event.y), true);
   case vfEventLeave:
     return Hover(control, *state, {}, false);
   case vfEventMousePress:
-    return event.button == vfButtonRight ? RightClick(control, *state, event) : 1;
+  case vfEventMouseRelease:
+    if (event.button == vfButtonLeft)
+      return Pan(control, *state, event);
+    return kind == vfEventMousePress && event.button == vfButtonRight ? RightClick(control, *state, event) : 1;
   case vfEventMouseDoubleClick:
     return event.button == vfButtonLeft ? AskZoom(control, *state) : 1;
   case vfEventWheel:
-    if (!(event.modifiers & vfModifierCtrl) || event.wheelDelta == 0)
-      return 1;
-    SetZoom(control, event.wheelDelta > 0 ? state->ZoomRatio * ZoomStep : state->ZoomRatio / ZoomStep);
-    return 0;
+    return Wheel(control, *state, event);
   case vfEventKeyPress:
     return Key(control, *state, event);
   default:
@@ -298,46 +365,87 @@ double ZoomOf(TDeverirHandle control)
   return state ? state->ZoomRatio : 1;
 }
 
-int32_t Scaled(int32_t value, double factor)
+QPointF ScrollOf(TDeverirHandle control)
 {
-  return static_cast<int32_t>(std::lround(value * factor));
+  const auto state = ViewControlState(control);
+  return state ? state->Scroll : QPointF();
 }
 
-void ScalePoint(TVFControlPoint* point, double factor)
+int32_t Rounded(double value)
+{
+  return static_cast<int32_t>(std::lround(value));
+}
+
+// Diagram space is the control's space at zoom 1 without scrolling.
+void ToDiagramPoint(TDeverirHandle control, TVFControlPoint* point)
 {
   if (!point)
     return;
-  point->x = Scaled(point->x, factor);
-  point->y = Scaled(point->y, factor);
+  const QPointF at = (QPointF(point->x, point->y) + ScrollOf(control)) / ZoomOf(control);
+  point->x = Rounded(at.x());
+  point->y = Rounded(at.y());
+}
+
+void ToControlPoint(TDeverirHandle control, TVFControlPoint* point)
+{
+  if (!point)
+    return;
+  const QPointF at = QPointF(point->x, point->y) * ZoomOf(control) - ScrollOf(control);
+  point->x = Rounded(at.x());
+  point->y = Rounded(at.y());
 }
 
 void ScaleSize(TVFControlSize* size, double factor)
 {
   if (!size)
     return;
-  size->width = Scaled(size->width, factor);
-  size->height = Scaled(size->height, factor);
-}
-
-void ScaleRect(TVFControlRect* rect, double factor)
-{
-  if (!rect)
-    return;
-  ScalePoint(&rect->origin, factor);
-  ScaleSize(&rect->size, factor);
+  size->width = Rounded(size->width * factor);
+  size->height = Rounded(size->height * factor);
 }
 
 } // namespace
 
-// Diagram space is the control's space at zoom 1.
-VF_EXPORT_vf_controlSpaceToDiagramSpaceRect { ScaleRect(value, 1 / ZoomOf(control)); }
-VF_EXPORT_vf_controlSpaceToDiagramSpacePoint { ScalePoint(value, 1 / ZoomOf(control)); }
+VF_EXPORT_vf_controlSpaceToDiagramSpacePoint { ToDiagramPoint(control, value); }
 VF_EXPORT_vf_controlSpaceToDiagramSpaceSize { ScaleSize(value, 1 / ZoomOf(control)); }
-VF_EXPORT_vf_controlDiagramSpaceToControlSpaceRect { ScaleRect(value, ZoomOf(control)); }
-VF_EXPORT_vf_controlDiagramSpaceToControlSpacePoint { ScalePoint(value, ZoomOf(control)); }
+VF_EXPORT_vf_controlDiagramSpaceToControlSpacePoint { ToControlPoint(control, value); }
 VF_EXPORT_vf_controlDiagramSpaceToControlSpaceSize { ScaleSize(value, ZoomOf(control)); }
-// The diagram is drawn from the control's top left and never scrolls.
-VF_EXPORT_vf_controlScrollToVisible {}
+
+VF_EXPORT_vf_controlSpaceToDiagramSpaceRect
+{
+  if (!value)
+    return;
+  ToDiagramPoint(control, &value->origin);
+  ScaleSize(&value->size, 1 / ZoomOf(control));
+}
+
+VF_EXPORT_vf_controlDiagramSpaceToControlSpaceRect
+{
+  if (!value)
+    return;
+  ToControlPoint(control, &value->origin);
+  ScaleSize(&value->size, ZoomOf(control));
+}
+
+// Scrolls as little as needed to show the rectangle (diagram space).
+VF_EXPORT_vf_controlScrollToVisible
+{
+  const auto state = ViewControlState(control);
+  if (!rect || !state)
+    return;
+  const QSizeF size = ControlSizeF(control);
+  const QRectF wanted(QPointF(rect->origin.x, rect->origin.y) * state->ZoomRatio,
+                      QSizeF(rect->size.width, rect->size.height) * state->ZoomRatio);
+  QPointF scroll = state->Scroll;
+  if (wanted.right() > scroll.x() + size.width())
+    scroll.setX(wanted.right() - size.width());
+  if (wanted.left() < scroll.x())
+    scroll.setX(wanted.left());
+  if (wanted.bottom() > scroll.y() + size.height())
+    scroll.setY(wanted.bottom() - size.height());
+  if (wanted.top() < scroll.y())
+    scroll.setY(wanted.top());
+  ScrollTo(control, scroll);
+}
 
 VF_EXPORT_vf_controlGetControlSize
 {
@@ -358,6 +466,9 @@ VF_EXPORT_vf_controlGetDiagramRectInControlSpace
   if (!rect || !ViewControlState(control))
     return;
   *rect = TVFControlRect{};
+  const QPointF scroll = ScrollOf(control);
+  rect->origin.x = Rounded(-scroll.x());
+  rect->origin.y = Rounded(-scroll.y());
   rect->size = ControlSize(control);
   ScaleSize(&rect->size, ZoomOf(control));
 }

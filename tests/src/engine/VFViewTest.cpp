@@ -567,6 +567,62 @@ TEST_F(VFViewChartTest, HoverRightClickAndDoubleClickReachTheForm)
   EXPECT_DOUBLE_EQ(FView->GetZoomRatio(), 2.0 / 1.25);
 }
 
+TVFControlPoint DiagramPoint(const TVFView& view, int x, int y)
+{
+  TVFControlPoint point;
+  point.x = x;
+  point.y = y;
+  LibVF::vf_controlSpaceToDiagramSpacePoint(view.VFControlHandle(), &point);
+  return point;
+}
+
+TEST_F(VFViewChartTest, AZoomedDiagramScrollsByWheelAndDragWithinItsBounds)
+{
+  FContext->setActiveDiagram(FView, FDiagram.get());
+  Engine::SetDiagramScene(FDiagram->VFDiagramHandle, FScene);
+  const auto send = [this](QEvent&& event) { QCoreApplication::sendEvent(FView, &event); };
+  const auto wheel = [](int delta, Qt::KeyboardModifiers modifiers) {
+    return QWheelEvent(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, delta), Qt::NoButton, modifiers,
+                       Qt::NoScrollPhase, false);
+  };
+
+  send(wheel(-120, Qt::NoModifier));
+  EXPECT_EQ(DiagramPoint(*FView, 0, 0).y, 0) << "a diagram that fits does not scroll";
+
+  FView->Zoom(200);
+  send(wheel(-120, Qt::NoModifier));
+  EXPECT_EQ(DiagramPoint(*FView, 0, 0).y, 24) << "48 pixels at zoom 2";
+  send(QMouseEvent(QEvent::MouseButtonPress, QPointF(100, 100), QPointF(100, 100), Qt::LeftButton, Qt::LeftButton,
+                   Qt::NoModifier));
+  send(QMouseEvent(QEvent::MouseMove, QPointF(60, 100), QPointF(60, 100), Qt::NoButton, Qt::LeftButton,
+                   Qt::NoModifier));
+  send(QMouseEvent(QEvent::MouseButtonRelease, QPointF(60, 100), QPointF(60, 100), Qt::LeftButton, Qt::NoButton,
+                   Qt::NoModifier));
+  EXPECT_EQ(DiagramPoint(*FView, 0, 0).x, 20);
+  send(QMouseEvent(QEvent::MouseMove, QPointF(0, 0), QPointF(0, 0), Qt::NoButton, Qt::NoButton, Qt::NoModifier));
+  EXPECT_EQ(DiagramPoint(*FView, 0, 0).x, 20) << "no drag after the release";
+
+  for (int i = 0; i < 40; ++i)
+    send(wheel(-120, Qt::ShiftModifier));
+  EXPECT_EQ(DiagramPoint(*FView, 0, 0).x, 240) << "no further than the diagram's right edge";
+  TVFControlRect shown;
+  LibVF::vf_controlGetDiagramRectInControlSpace(FView->VFControlHandle(), &shown);
+  EXPECT_EQ(QRect(shown.origin.x, shown.origin.y, shown.size.width, shown.size.height), QRect(-480, -48, 960, 640));
+
+  TVFControlRect wanted;
+  wanted.origin.x = 10;
+  wanted.origin.y = 300;
+  wanted.size.width = 20;
+  wanted.size.height = 10;
+  LibVF::vf_controlScrollToVisible(FView->VFControlHandle(), &wanted);
+  EXPECT_EQ(DiagramPoint(*FView, 0, 0).x, 10);
+  EXPECT_EQ(DiagramPoint(*FView, 0, 320).y, 310) << "the rectangle's bottom at the view's bottom";
+
+  FView->ZoomReset();
+  EXPECT_EQ(DiagramPoint(*FView, 0, 0).x, 0) << "at zoom 1 everything shows";
+  EXPECT_EQ(DiagramPoint(*FView, 0, 0).y, 0);
+}
+
 TEST_F(VFViewChartTest, ADiagramLeavingTheContextLeavesTheViewEmpty)
 {
   FContext->setActiveDiagram(FView, FDiagram.get());
