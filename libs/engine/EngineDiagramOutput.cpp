@@ -17,10 +17,10 @@ namespace {
 
 constexpr double LogicalDpi = 96;
 
-std::optional<TChartScene> SceneOf(TDeverirHandle diagram)
+std::shared_ptr<const TChartScene> SceneOf(TDeverirHandle diagram)
 {
   const auto state = ViewDiagramState(diagram);
-  return state ? state->Scene : std::nullopt;
+  return state ? state->Scene : nullptr;
 }
 
 bool WriteImage(const TChartScene& scene, const QString& fileName, const QSize& size, const char* format)

@@ -356,7 +356,9 @@ void RepaintDiagram(TDeverirHandle diagram)
 
 bool SetDiagramScene(TDeverirHandle diagram, const TChartScene& scene)
 {
-  if (!UpdateViewDiagram(diagram, [&scene](TViewDiagramState& state) { state.Scene = scene; }))
+  // The copy is made before the registry's lock is taken.
+  auto shared = std::make_shared<const TChartScene>(scene);
+  if (!UpdateViewDiagram(diagram, [&shared](TViewDiagramState& state) { state.Scene = std::move(shared); }))
     return false;
   RepaintDiagram(diagram);
   return true;

@@ -15,6 +15,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 
@@ -60,7 +61,8 @@ struct TViewControlState {
 struct TViewDiagramState {
   TDeverirHandle Context = 0;
   std::set<int32_t> Modes;
-  std::optional<TChartScene> Scene;
+  // Shared, so that reading the state for a paint or a mouse move copies no marks.
+  std::shared_ptr<const TChartScene> Scene;
 };
 
 TDeverirHandle CreateViewContext();

@@ -77,12 +77,12 @@ bool ScrollTo(TDeverirHandle control, const QPointF& scroll)
   return moved;
 }
 
-std::optional<TChartScene> ShownScene(const TViewControlState& state)
+std::shared_ptr<const TChartScene> ShownScene(const TViewControlState& state)
 {
   if (state.Diagram == 0)
-    return std::nullopt;
+    return nullptr;
   const auto diagram = ViewDiagramState(state.Diagram);
-  return diagram ? diagram->Scene : std::nullopt;
+  return diagram ? diagram->Scene : nullptr;
 }
 
 // Whether the diagram belongs to the context.
