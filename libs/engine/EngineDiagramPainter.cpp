@@ -271,14 +271,14 @@ void PaintMark(QPainter& painter, const TLayout& layout, const TSceneMark& mark,
     break;
   case TSceneMarkKind::Line:
     painter.setPen(QPen(colour, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    painter.drawPolyline(layout.Polygon(mark));
+    painter.drawPolyline(ColumnEnvelope(layout.Polygon(mark)));
     break;
   case TSceneMarkKind::Area: {
     QColor fill = colour;
     fill.setAlphaF(0.45f);
     painter.setPen(QPen(colour, 1.5));
     painter.setBrush(fill);
-    painter.drawPolygon(layout.Polygon(mark));
+    painter.drawPolygon(ColumnEnvelope(layout.Polygon(mark)));
     painter.setBrush(Qt::NoBrush);
     break;
   }
@@ -326,6 +326,18 @@ void PaintLegend(QPainter& painter, const TLayout& layout, const TChartScene& sc
   }
 }
 
+// The value markers of lines and areas that would run together into a line of their own.
+bool DenseMarkers(const TChartScene& scene, const TLayout& layout)
+{
+  qsizetype lines = 0;
+  qsizetype points = 0;
+  for (const TSceneMark& mark : scene.Marks) {
+    lines += mark.Kind == TSceneMarkKind::Line || mark.Kind == TSceneMarkKind::Area ? 1 : 0;
+    points += mark.Kind == TSceneMarkKind::Point ? 1 : 0;
+  }
+  return lines > 0 && static_cast<double>(points) / static_cast<double>(lines) > layout.Plot.width() / 4;
+}
+
 bool Hits(const TLayout& layout, const TSceneMark& mark, const QPointF& at)
 {
   switch (mark.Kind) {
@@ -347,6 +359,30 @@ bool Hits(const TLayout& layout, const TSceneMark& mark, const QPointF& at)
 }
 
 } // namespace
+
+QPolygonF ColumnEnvelope(const QPolygonF& line)
+{
+  QPolygonF envelope;
+  qsizetype first = 0;
+  while (first < line.size()) {
+    const double column = std::floor(line.at(first).x());
+    qsizetype last = first;
+    qsizetype lowest = first;
+    qsizetype highest = first;
+    while (last + 1 < line.size() && std::floor(line.at(last + 1).x()) == column) {
+      ++last;
+      lowest = line.at(last).y() < line.at(lowest).y() ? last : lowest;
+      highest = line.at(last).y() > line.at(highest).y() ? last : highest;
+    }
+    envelope.append(line.at(first));
+    for (const qsizetype at : {std::min(lowest, highest), std::max(lowest, highest), last}) {
+      if (at != first && envelope.last() != line.at(at))
+        envelope.append(line.at(at));
+    }
+    first = last + 1;
+  }
+  return envelope;
+}
 
 TTheme PrintTheme()
 {
@@ -390,8 +426,13 @@ void PaintScene(QPainter& painter, const QRectF& area, const TChartScene& scene,
     return;
   }
   PaintAxes(painter, layout, scene, theme);
-  for (int i = 0; i < scene.Marks.size(); ++i)
-    PaintMark(painter, layout, scene.Marks.at(i), theme, i == hovered);
+  const bool dense = DenseMarkers(scene, layout);
+  for (int i = 0; i < scene.Marks.size(); ++i) {
+    const TSceneMark& mark = scene.Marks.at(i);
+    if (dense && mark.Kind == TSceneMarkKind::Point && i != hovered)
+      continue;
+    PaintMark(painter, layout, mark, theme, i == hovered);
+  }
   painter.setFont(layout.Font);
   painter.setPen(Mix(theme.Background, theme.Foreground, 0.7));
   const QFontMetricsF metrics(layout.Font);

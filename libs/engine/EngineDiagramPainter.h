@@ -9,6 +9,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QPolygonF>
 #include <QRectF>
 
 class QPainter;
@@ -38,6 +39,11 @@ void PaintScene(QPainter& painter, const QRectF& area, const Engine::TChartScene
 int MarkAt(const Engine::TChartScene& scene, const QRectF& area, const QPointF& at);
 // Where the mark at index is drawn in area (empty for an unknown index).
 QRectF MarkBounds(const Engine::TChartScene& scene, const QRectF& area, int index);
+
+// A line of device points reduced to what a pixel column can show: per column its first,
+// lowest, highest and last point, in their order; so drawing costs follow the plot's width,
+// not the number of points.
+QPolygonF ColumnEnvelope(const QPolygonF& line);
 
 // Printing: a table takes as many pages as its rows need; any other chart one page.
 int PageCount(const Engine::TChartScene& scene);

@@ -160,6 +160,32 @@ TEST(EngineDiagramPainterTest, TheMarkUnderAPointIsTheBarDrawnThere)
   EXPECT_EQ(DiagramPainter::MarkAt(scene, area, QPointF(1, 1)), -1);
 }
 
+TEST(EngineDiagramPainterTest, ALongLineKeepsEachPixelColumnsEndsAndExtremes)
+{
+  QPolygonF line;
+  for (int i = 0; i < 10000; ++i)
+    line.append(QPointF(i / 50.0, std::sin(i * 0.37) * 100 + i % 7));
+  const QPolygonF envelope = DiagramPainter::ColumnEnvelope(line);
+  EXPECT_LE(envelope.size(), 4 * 200);
+  EXPECT_EQ(envelope.first(), line.first());
+  EXPECT_EQ(envelope.last(), line.last());
+  const auto extremes = [](const QPolygonF& points, int column) {
+    double low = 1e9;
+    double high = -1e9;
+    for (const QPointF& at : points) {
+      if (static_cast<int>(std::floor(at.x())) == column) {
+        low = std::min(low, at.y());
+        high = std::max(high, at.y());
+      }
+    }
+    return std::pair{low, high};
+  };
+  for (int column = 0; column < 200; ++column)
+    EXPECT_EQ(extremes(envelope, column), extremes(line, column)) << "column " << column;
+  for (qsizetype i = 1; i < envelope.size(); ++i)
+    EXPECT_LE(envelope.at(i - 1).x(), envelope.at(i).x()) << "in the line's order";
+}
+
 TEST(EngineDiagramPainterTest, ATableSplitsIntoPagesOfItsRowsUnderTheHeader)
 {
   const TChartScene table = BuildChartScene(ChartsChartTable, QString(), Rows(90));
