@@ -2,6 +2,7 @@
 #pragma once
 
 #include "DeverirAbi.h"
+#include <stddef.h>
 
 // Delivers one notification to a registration: both names are UTF-8. The observer, the target
 // and the user information are the program's own pointers, handed back as they were registered.
@@ -42,3 +43,63 @@ typedef struct TCCCallbackSet {
   void* Reserved20;
   void (*DateTimeFormats)(char* shortDateBuffer, char* longTimeBuffer);
 } TCCCallbackSet;
+
+// Adds one item to the program's string list while a list-filling entry runs: context is the
+// list the program passed, text a UTF-8 text read only during the call, data the item's value.
+typedef void (*TCCAddItemCallback)(void* context, const char* text, int64_t data);
+
+// Called by a form service when its dirty object is replaced (prepared, fetched or saved), on
+// the thread of the entry that replaced it, with no engine lock held.
+typedef void (*TCCDirtyObjectUpdatedCallback)(TDeverirHandle formService, TDeverirHandle dirtyObject);
+
+// What designFormSave answers: 0 when the object was saved, otherwise why it was not.
+enum {
+  CC_DESIGN_FORM_SAVE_OK = 0,
+  CC_DESIGN_FORM_SAVE_UNKNOWN_SERVICE = 1, // the handle is no live form service
+  CC_DESIGN_FORM_SAVE_NOT_OPEN = 2,        // the form service is not open
+  CC_DESIGN_FORM_SAVE_NOT_PREPARED = 3,    // no object was prepared or fetched
+  CC_DESIGN_FORM_SAVE_OBJECT_GONE = 4,     // the designed object or its parent was removed
+  CC_DESIGN_FORM_SAVE_NOT_AVAILABLE = 5    // the kind cannot store an object of this type there
+};
+
+// Charts workspace callbacks. The core library keeps them per form service and calls them from
+// any of its threads, handing back the window object and form identity given at registration.
+// Asks for the passwords of connections; nonzero when the user entered them.
+typedef uint8_t (*TCCChartsAskPasswordCallback)(TDeverirHandle generalInfo, TDeverirHandle passwordInfos);
+// A data source's server starts connecting, or has become closed.
+typedef void (*TCCChartsServerStatusCallback)(void* uiForm, int64_t formID, TDeverirHandle hDataSource,
+                                              TDeverirHandle hServer);
+// A data source's server has ended connecting; connected is nonzero when it succeeded.
+typedef void (*TCCChartsServerEndConnectingCallback)(void* uiForm, int64_t formID, TDeverirHandle hDataSource,
+                                                     TDeverirHandle hServer, uint8_t connected);
+// The file behind a file data source needs a new path; nonzero when the user chose one.
+typedef uint8_t (*TCCChartsChangeFilePathCallback)(void* uiForm, int64_t formID, TDeverirHandle hDataSource,
+                                                   TDeverirHandle hFileServer);
+
+// Which charts a dashboard's chart list shows; the program fills it, the core library only reads
+// it during the call. dataSourceName is nil when isAllDataSource is nonzero.
+typedef struct STChartsDashboardChartListFilterInfo {
+  int32_t chartKind;       // TCMChartsDashboardChartKind
+  uint8_t isAllDataSource; // nonzero: the charts of every data source
+  uint8_t padding[3];
+  const char* dataSourceName; // UTF-8
+  int32_t chartType;          // TCMChartsChartType
+  int32_t sortType;           // TCMChartsDashboardSortType
+} STChartsDashboardChartListFilterInfo;
+static_assert(sizeof(STChartsDashboardChartListFilterInfo) == 24, "the chart-list filter is 24 bytes");
+static_assert(offsetof(STChartsDashboardChartListFilterInfo, dataSourceName) == 8, "name at 8");
+static_assert(offsetof(STChartsDashboardChartListFilterInfo, chartType) == 16, "chart type at 16");
+static_assert(offsetof(STChartsDashboardChartListFilterInfo, sortType) == 20, "sort type at 20");
+
+// A date-time bound of a chart field's range, split into parts. The core library allocates and
+// releases it; the program reads and writes only the month, year and quarter.
+typedef struct STChartsTimeStructure {
+  int32_t reserved[8];
+  int32_t month;
+  int32_t year;
+  int32_t reserved40;
+  int32_t quarter;
+} STChartsTimeStructure;
+static_assert(offsetof(STChartsTimeStructure, month) == 32, "month at 32");
+static_assert(offsetof(STChartsTimeStructure, year) == 36, "year at 36");
+static_assert(offsetof(STChartsTimeStructure, quarter) == 44, "quarter at 44");

@@ -1,5 +1,7 @@
 #include "EngineConnections.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlError>
 
@@ -344,6 +346,11 @@ QString TConnectionExecutor::OpenHere(QSqlDatabase& database, const TConnectionS
   const QString driver = ConnectionDriverName(settings.Kind);
   if (!QSqlDatabase::isDriverAvailable(driver))
     return u"The database driver %1 is not available."_s.arg(driver);
+  // SQLite makes an empty database where the file is missing; a workspace that names a file that
+  // is not there must say so instead, and never leave a stray file behind.
+  if (settings.Kind == TConnectionKind::Sqlite && settings.DatabasePath != u":memory:"_s &&
+      !QFileInfo(settings.DatabasePath).isFile())
+    return u"The database file %1 does not exist."_s.arg(QDir::toNativeSeparators(settings.DatabasePath));
   database = QSqlDatabase::addDatabase(driver, FConnectionName);
   if (settings.Kind == TConnectionKind::Sqlite) {
     database.setDatabaseName(settings.DatabasePath);

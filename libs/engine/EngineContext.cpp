@@ -1,5 +1,6 @@
 #include "EngineContext.h"
 
+#include "EngineObjectStore.h"
 #include "EngineObjects.h"
 
 namespace Engine {
@@ -32,6 +33,8 @@ void ContextRelease(TDeverirHandle context)
   if (auto found = Find<TContext>(context)) {
     TakeItem(found->Object());
     TakeItem(context);
+    // After the context left the table, so no removal adds to its garbage any more.
+    ReleaseGarbage(context);
   }
 }
 

@@ -30,11 +30,16 @@ public:
   }
 
   // Removed registrations whose calls still run on another thread are remembered for the
-  // removing thread, which waits for them in WaitRemovedCalls.
+  // removing thread, which waits for them in WaitRemovedCalls. A registration that another
+  // thread removed while it was being called counts too: an observer removing its registrations
+  // before it goes must also wait for a call that its own handler's removal left running.
   void Remove(const TMatch& match)
   {
     const auto self = std::this_thread::get_id();
     std::lock_guard guard(FLock);
+    for (const auto& [id, registration] : FRemovedInCall)
+      if (match(id, registration) && IsRunningElsewhere(id, self))
+        FRemovedRunning.emplace(self, id);
     for (auto it = FRegistrations.begin(); it != FRegistrations.end();) {
       if (!match(it->first, it->second)) {
         ++it;
@@ -42,6 +47,8 @@ public:
       }
       if (IsRunningElsewhere(it->first, self))
         FRemovedRunning.emplace(self, it->first);
+      if (FRunning.contains(it->first))
+        FRemovedInCall.insert(*it);
       it = FRegistrations.erase(it);
     }
   }
@@ -89,6 +96,8 @@ private:
               userInfo, registration.UserInfo);
     std::lock_guard guard(FLock);
     FRunning.erase(call);
+    if (!FRunning.contains(id))
+      FRemovedInCall.erase(id);
     FCallEnded.notify_all();
   }
 
@@ -119,7 +128,21 @@ private:
   std::multimap<int32_t, std::thread::id> FRunning;
   // Per removing thread, the removed registrations still being called elsewhere.
   std::multimap<std::thread::id, int32_t> FRemovedRunning;
+  // Removed registrations with calls still running anywhere, until the last of them returns.
+  std::map<int32_t, TNotificationRegistration> FRemovedInCall;
 };
+
+// The live centers and the context each was created in.
+struct TCenterRegistry {
+  std::mutex Lock;
+  std::map<TDeverirHandle, TDeverirHandle> ContextOf;
+};
+
+TCenterRegistry& Centers()
+{
+  static TCenterRegistry registry;
+  return registry;
+}
 
 void RemoveFrom(TDeverirHandle center, const TMatch& match)
 {
@@ -133,13 +156,36 @@ TDeverirHandle NotificationCenterCreate(TDeverirHandle context, TCCNotificationC
 {
   if (ContextObject(context) == 0 || !callback)
     return 0;
-  return AddItem(std::make_shared<TNotificationCenter>(callback));
+  const TDeverirHandle center = AddItem(std::make_shared<TNotificationCenter>(callback));
+  TCenterRegistry& centers = Centers();
+  const std::lock_guard guard(centers.Lock);
+  centers.ContextOf[center] = context;
+  return center;
 }
 
 void NotificationCenterFree(TDeverirHandle center)
 {
-  if (Find<TNotificationCenter>(center))
-    TakeItem(center);
+  if (!Find<TNotificationCenter>(center))
+    return;
+  TakeItem(center);
+  TCenterRegistry& centers = Centers();
+  const std::lock_guard guard(centers.Lock);
+  centers.ContextOf.erase(center);
+}
+
+void NotificationPostToContext(TDeverirHandle context, const std::string& name, TDeverirHandle subject,
+                               void* userInfo)
+{
+  std::vector<TDeverirHandle> targets;
+  {
+    TCenterRegistry& centers = Centers();
+    const std::lock_guard guard(centers.Lock);
+    for (const auto& [center, owner] : centers.ContextOf)
+      if (owner == context)
+        targets.push_back(center);
+  }
+  for (const TDeverirHandle center : targets)
+    NotificationPost(center, name, subject, userInfo);
 }
 
 int32_t NotificationAddObserver(TDeverirHandle center, TNotificationRegistration registration)

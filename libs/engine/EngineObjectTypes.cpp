@@ -1,5 +1,8 @@
 #include "EngineObjectTypes.h"
 
+#include <mutex>
+#include <utility>
+
 namespace Engine {
 
 namespace {
@@ -72,17 +75,57 @@ const TPropertyDefs& AIAssistantConfigProperties()
   return properties;
 }
 
+struct TTypeTable {
+  std::mutex Lock;
+  // Node-based, so an entry stays where it is while others are added.
+  std::map<int32_t, TObjectTypeInfo> Types;
+};
+
+TTypeTable& Table()
+{
+  static TTypeTable table;
+  return table;
+}
+
+bool Register(TTypeTable& table, int32_t type, TPropertyDefs properties, TObjectTraits traits, TObjectInfoRows info)
+{
+  return table.Types.try_emplace(type, TObjectTypeInfo{std::move(properties), traits, std::move(info)}).second;
+}
+
+// The types of the options object are there from the first question on.
+TTypeTable& Types()
+{
+  static TTypeTable& table = []() -> TTypeTable& {
+    TTypeTable& built = Table();
+    const std::lock_guard lock(built.Lock);
+    Register(built, int32_t(TObjectType::Options), OptionsProperties(), {}, {});
+    Register(built, int32_t(TObjectType::AIAssistantConfig), AIAssistantConfigProperties(), {}, {});
+    return built;
+  }();
+  return table;
+}
+
 } // namespace
+
+bool RegisterObjectType(int32_t type, TPropertyDefs properties, TObjectTraits traits, TObjectInfoRows info)
+{
+  TTypeTable& table = Types();
+  const std::lock_guard lock(table.Lock);
+  return Register(table, type, std::move(properties), traits, std::move(info));
+}
+
+const TObjectTypeInfo* ObjectTypeInfo(int32_t type)
+{
+  TTypeTable& table = Types();
+  const std::lock_guard lock(table.Lock);
+  const auto it = table.Types.find(type);
+  return it == table.Types.end() ? nullptr : &it->second;
+}
 
 const TPropertyDefs* PropertiesOf(int32_t type)
 {
-  switch (TObjectType(type)) {
-  case TObjectType::AIAssistantConfig:
-    return &AIAssistantConfigProperties();
-  case TObjectType::Options:
-    return &OptionsProperties();
-  }
-  return nullptr;
+  const TObjectTypeInfo* info = ObjectTypeInfo(type);
+  return info ? &info->Properties : nullptr;
 }
 
 } // namespace Engine

@@ -1,10 +1,12 @@
 // The object types that the engine's object store builds, numbered as the core library's
-// TCMObjectType, and the properties each type has: their numbers and kinds. A property of the
-// Objects kind holds child objects of one type.
+// TCMObjectType, and for each type its properties (numbers and kinds) and the traits that the
+// handle queries use. Types are registered, not listed in one switch: the families that build
+// objects register their own types once, before they create the first object of them.
 #pragma once
 
 #include <cstdint>
 #include <map>
+#include <vector>
 
 namespace Engine {
 
@@ -15,7 +17,26 @@ enum class TObjectType : int32_t {
   Options = 600
 };
 
-enum class TPropertyKind { Bool, Int32, UInt32, Int64, Double, Text, Objects };
+// The kinds of value a property holds. A value's alternative in TPropertyValue stands at its
+// kind's position (EngineObjectStore.h).
+enum class TPropertyKind {
+  Bool,
+  Int32,
+  UInt32,
+  Int64,
+  Double,
+  Text,
+  Objects, // child objects of one type, owned: removing one removes everything below it
+  UInt8,
+  UInt64,
+  Handle,     // another object, not owned
+  Interface,  // an engine interface, set by the engine only
+  VariantRef, // a variant value that the object owns
+  IntList,
+  DoubleList,
+  TextList,
+  HandleList // other objects, not owned
+};
 
 struct TPropertyDef {
   TPropertyKind Kind;
@@ -24,7 +45,42 @@ struct TPropertyDef {
 
 using TPropertyDefs = std::map<int32_t, TPropertyDef>;
 
-// Nil for a type the store does not build.
+// Which ancestor query finds an object of the type: a server, catalog, schema or project is
+// also a holder.
+enum class TAncestorKind { None, Cloud, Project, Server, Catalog, Schema };
+
+struct TObjectTraits {
+  TAncestorKind Kind = TAncestorKind::None;
+  // Int32 properties that answer the connection type, server version and service provider of
+  // the object and of everything below it; -1 when the type has none.
+  int32_t ConnTypeProperty = -1;
+  int32_t ServerVersionProperty = -1;
+  int32_t ServiceProviderProperty = -1;
+};
+
+// One piece of information that the information panes show for objects of the type: its display
+// name (UTF-8 that lives as long as the process), the property that holds it, the sub-object it
+// belongs to (-1 for the object's own) and its value kind.
+struct TObjectInfoRow {
+  const char* Name;
+  int32_t Property;
+  int32_t SubObject = -1;
+  int32_t ValueKind = 0;
+};
+using TObjectInfoRows = std::vector<TObjectInfoRow>;
+
+struct TObjectTypeInfo {
+  TPropertyDefs Properties;
+  TObjectTraits Traits;
+  TObjectInfoRows Info;
+};
+
+// False, and nothing changes, when the type is registered already: an object keeps the
+// definitions it was made with for its whole life. Thread-safe.
+bool RegisterObjectType(int32_t type, TPropertyDefs properties, TObjectTraits traits = {},
+                        TObjectInfoRows info = {});
+// Nil for a type that nobody registered. The answer lives as long as the process.
+const TObjectTypeInfo* ObjectTypeInfo(int32_t type);
 const TPropertyDefs* PropertiesOf(int32_t type);
 
 } // namespace Engine

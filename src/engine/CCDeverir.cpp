@@ -371,9 +371,47 @@ TDeverirHandle TCCDeverir::beginReadWriteAccess(TDeverirHandle hCMBase)
   return LibCC::beginReadWriteAccess(FCCHandle, hCMBase);
 }
 
+TDeverirHandle TCCDeverir::beginReadAccess(TDeverirHandle hCMBase)
+{
+  return LibCC::beginReadAccess(FCCHandle, hCMBase);
+}
+
+TDeverirHandle TCCDeverir::beginUnsafeAccess(TDeverirHandle hCMBase)
+{
+  return LibCC::beginUnsafeAccess(FCCHandle, hCMBase);
+}
+
 void TCCDeverir::endAccess(TDeverirHandle hAccessor)
 {
   LibCC::endAccess(FCCHandle, hAccessor);
+}
+
+bool TCCDeverir::deleteObject(TDeverirHandle hCMBase, bool deleteCascade, int32_t fkeyChecksType)
+{
+  return LibCC::deleteObject(FCCHandle, hCMBase, deleteCascade ? 1 : 0, fkeyChecksType) != 0;
+}
+
+bool TCCDeverir::renameObject(TDeverirHandle hCMBase, const QString& newName)
+{
+  return LibCC::renameObject(FCCHandle, hCMBase, TCCTextArg(newName)) != 0;
+}
+
+void TCCDeverir::obtainObjectInfo(TDeverirHandle hCMBase, QStringList& objectDisplayName, QList<int32_t>& objectIndex,
+                                  QList<int32_t>& subObjectidentifer, QList<int32_t>& objectVarType)
+{
+  const TCCStrVector names = TCCStrVector::Create();
+  const TCCIntVector indexes = TCCIntVector::Create();
+  const TCCIntVector subObjects = TCCIntVector::Create();
+  const TCCIntVector varTypes = TCCIntVector::Create();
+  LibCC::obtainObjectInfo(FCCHandle, hCMBase, names.Handle(), indexes.Handle(), subObjects.Handle(), varTypes.Handle());
+  // The names decide the number of entries; the three number lists run beside them.
+  const int64_t count = LibCC::strVectorCount(names.Handle());
+  for (int64_t i = 0; i < count; ++i) {
+    objectDisplayName.append(QString::fromUtf8(LibCC::strVectorItem(names.Handle(), i)));
+    objectIndex.append(LibCC::intVectorItem(indexes.Handle(), i));
+    subObjectidentifer.append(LibCC::intVectorItem(subObjects.Handle(), i));
+    objectVarType.append(LibCC::intVectorItem(varTypes.Handle(), i));
+  }
 }
 
 QByteArray TCCDeverir::encryptStr(const QByteArray& plainStr)
@@ -386,6 +424,141 @@ QByteArray TCCDeverir::encryptStr(const QByteArray& plainStr)
 QString TCCDeverir::encryptStr(const QString& plainStr)
 {
   return QString::fromUtf8(encryptStr(plainStr.toUtf8()));
+}
+
+// Features.
+
+bool TCCDeverir::featureIsSupported(TCMAppFeature appFeature)
+{
+  return LibCC::featureIsSupported(FCCHandle, appFeature) != 0;
+}
+
+bool TCCDeverir::featureIsVisible(TCMAppFeature appFeature)
+{
+  return LibCC::featureIsVisible(FCCHandle, appFeature) != 0;
+}
+
+bool TCCDeverir::connectionIsSupported(int32_t connType, int32_t serviceProvider,
+                                       TCMAppFeatureConnUseCase connUseCase)
+{
+  return LibCC::connectionIsSupported(FCCHandle, connType, serviceProvider, connUseCase) != 0;
+}
+
+// JSON.
+
+QString TCCDeverir::jsonBeautify(const QString& jsonStr)
+{
+  QString beautified;
+  jsonBeautify(jsonStr, beautified);
+  return beautified;
+}
+
+QString TCCDeverir::jsonBeautify(const char* data, int64_t dataLength)
+{
+  QString beautified;
+  jsonBeautify(data, dataLength, beautified);
+  return beautified;
+}
+
+bool TCCDeverir::jsonBeautify(const QString& jsonStr, QString& beautifiedStr)
+{
+  const TCCTextArg json(jsonStr);
+  return jsonBeautify(json, json.Length(), beautifiedStr);
+}
+
+bool TCCDeverir::jsonBeautify(const char* data, int64_t dataLength, QString& beautifiedStr)
+{
+  beautifiedStr.clear();
+  TCCTextResult beautified;
+  const bool result = LibCC::jsonBeautify(FCCHandle, data, dataLength, beautified.Out()) != 0;
+  if (beautified.Returned())
+    beautifiedStr = beautified.Text();
+  return result;
+}
+
+// Escaping and identifiers: each string form is its byte form over UTF-8.
+
+namespace {
+
+// Calls an entry of the (context, text, length, ..., out) shape and hands its bytes back.
+template <class Entry, class... Args>
+QByteArray TextFormBytes(Entry entry, TDeverirHandle context, const QByteArray& text, Args... args)
+{
+  TCCTextResult result;
+  entry(context, text.constData(), int64_t(text.size()), args..., result.Out());
+  return result.Bytes();
+}
+
+} // namespace
+
+QByteArray TCCDeverir::escapeStr(const QByteArray& str, int32_t connType)
+{
+  return TextFormBytes(LibCC::escapeStr, FCCHandle, str, connType);
+}
+
+QString TCCDeverir::escapeStr(const QString& str, int32_t connType)
+{
+  return QString::fromUtf8(escapeStr(str.toUtf8(), connType));
+}
+
+QByteArray TCCDeverir::unescapeStr(const QByteArray& str, int32_t connType)
+{
+  return TextFormBytes(LibCC::unescapeStr, FCCHandle, str, connType);
+}
+
+QString TCCDeverir::unescapeStr(const QString& str, int32_t connType)
+{
+  return QString::fromUtf8(unescapeStr(str.toUtf8(), connType));
+}
+
+QByteArray TCCDeverir::escapeBytea(const QByteArray& str, void* connSession, int32_t connType)
+{
+  return TextFormBytes(LibCC::escapeBytea, FCCHandle, str, connSession, connType);
+}
+
+QString TCCDeverir::escapeBytea(const QString& str, void* connSession, int32_t connType)
+{
+  return QString::fromUtf8(escapeBytea(str.toUtf8(), connSession, connType));
+}
+
+QByteArray TCCDeverir::formatIdentifier(const QByteArray& identifier, int32_t connType, int32_t serverVersion)
+{
+  return TextFormBytes(LibCC::formatIdentifier, FCCHandle, identifier, connType, serverVersion);
+}
+
+QString TCCDeverir::formatIdentifier(const QString& identifier, int32_t connType, int32_t serverVersion)
+{
+  return QString::fromUtf8(formatIdentifier(identifier.toUtf8(), connType, serverVersion));
+}
+
+QByteArray TCCDeverir::smartFormatIdentifier(const QByteArray& identifier, int32_t connType, int32_t serverVersion)
+{
+  return TextFormBytes(LibCC::smartFormatIdentifier, FCCHandle, identifier, connType, serverVersion);
+}
+
+QString TCCDeverir::smartFormatIdentifier(const QString& identifier, int32_t connType, int32_t serverVersion)
+{
+  return QString::fromUtf8(smartFormatIdentifier(identifier.toUtf8(), connType, serverVersion));
+}
+
+QByteArray TCCDeverir::unformatIdentifier(const QByteArray& identifier, int32_t connType, int32_t serverVersion)
+{
+  return TextFormBytes(LibCC::unformatIdentifier, FCCHandle, identifier, connType, serverVersion);
+}
+
+QString TCCDeverir::unformatIdentifier(const QString& identifier, int32_t connType, int32_t serverVersion)
+{
+  return QString::fromUtf8(unformatIdentifier(identifier.toUtf8(), connType, serverVersion));
+}
+
+QByteArray TCCDeverir::smartFormatIdentifierWithHolder(const QByteArray& identifier, TDeverirHandle hCMHolder)
+{
+  return TextFormBytes(LibCC::smartFormatIdentifierWithHolder, FCCHandle, identifier, hCMHolder);
+}
+
+QString TCCDeverir::smartFormatIdentifierWithHolder(const QString& identifier, TDeverirHandle hCMHolder)
+{
+  return QString::fromUtf8(smartFormatIdentifierWithHolder(identifier.toUtf8(), hCMHolder));
 }
 
 // Variant values, maps and lists.
@@ -649,4 +822,305 @@ void TCCDeverir::variantMapSetInt64(TDeverirHandle map, const QString& key, int6
     variantSetValue(existing, variantCreateInt64(value));
   else
     variantMapSet(map, key, variantCreateInt64(value));
+}
+
+// Lists of choices.
+
+bool TCCDeverir::obtainMiscList(TDeverirHandle hCMBase, TCMMiscInfo miscEnum, const void* miscParams, bool refresh,
+                                bool muteError, TStringItems* optionsStrings)
+{
+  if (!optionsStrings)
+    return false;
+  optionsStrings->clear();
+  return LibCC::obtainMiscList(FCCHandle, hCMBase, miscEnum, miscParams, refresh, muteError, optionsStrings,
+                               AddItemToStrings) != 0;
+}
+
+bool TCCDeverir::obtainMiscListForEnumGroup(TDeverirHandle hCMBase, TCMMiscInfoGroup miscEnumGroup,
+                                            const void* miscParams, bool refresh, bool muteError,
+                                            TStringItems* optionsStrings)
+{
+  if (!optionsStrings)
+    return false;
+  optionsStrings->clear();
+  return LibCC::obtainMiscListForEnumGroup(FCCHandle, hCMBase, miscEnumGroup, miscParams, refresh, muteError,
+                                           optionsStrings, AddItemToStrings) != 0;
+}
+
+// Form services.
+
+TDeverirHandle TCCDeverir::createFormService(TCMFormType formTypeIndex)
+{
+  return LibCC::createFormService(FCCHandle, formTypeIndex);
+}
+
+void TCCDeverir::openFormService(TDeverirHandle hFormService)
+{
+  LibCC::openFormService(FCCHandle, hFormService);
+}
+
+void TCCDeverir::closeFormService(TDeverirHandle hFormService)
+{
+  LibCC::closeFormService(FCCHandle, hFormService);
+}
+
+void TCCDeverir::deleteFormService(TDeverirHandle hFormService)
+{
+  LibCC::deleteFormService(FCCHandle, hFormService);
+}
+
+TDeverirHandle TCCDeverir::getFormServiceUsingHolder(TDeverirHandle hFormService)
+{
+  return LibCC::getFormServiceUsingHolder(FCCHandle, hFormService);
+}
+
+void TCCDeverir::setFormServiceUsingHolder(TDeverirHandle hFormService, TDeverirHandle hUsingHolder)
+{
+  LibCC::setFormServiceUsingHolder(FCCHandle, hFormService, hUsingHolder);
+}
+
+TDeverirHandle TCCDeverir::obtainFormServiceCMFormRef(TDeverirHandle hCMFormService)
+{
+  return LibCC::obtainFormServiceCMFormRef(FCCHandle, hCMFormService);
+}
+
+bool TCCDeverir::obtainFormServiceIsUsingUnderHolder(TDeverirHandle hFormService, TDeverirHandle hHolder)
+{
+  return LibCC::obtainFormServiceIsUsingUnderHolder(FCCHandle, hFormService, hHolder) != 0;
+}
+
+// Preparing and fetching the designed object.
+
+void TCCDeverir::designFormSetDirtyObjectUpdatedCallback(TDeverirHandle hFormService,
+                                                         TCCDirtyObjectUpdatedCallback callback)
+{
+  LibCC::designFormSetDirtyObjectUpdatedCallback(FCCHandle, hFormService, callback);
+}
+
+void TCCDeverir::designFormRecoverableSetRecoveryInfo(TDeverirHandle hFormService, void* handle, int64_t formID,
+                                                      void* autoSaveCallback, void* recoverCallback, void* Jump)
+{
+  LibCC::designFormRecoverableSetRecoveryInfo(FCCHandle, hFormService, handle, formID, autoSaveCallback,
+                                              recoverCallback, Jump);
+}
+
+void TCCDeverir::designFormRecoverableSetRecoveryInfoWithKey(TDeverirHandle hFormService, void* handle,
+                                                             int64_t formID, void* autoSaveCallback,
+                                                             void* recoverCallback, void* Jump)
+{
+  LibCC::designFormRecoverableSetRecoveryInfoWithKey(FCCHandle, hFormService, handle, formID, autoSaveCallback,
+                                                     recoverCallback, Jump);
+}
+
+void TCCDeverir::designFormRecoverableSetIsFormModifiedCallback(TDeverirHandle hFormService, void* handle,
+                                                                int64_t formID, void* callback)
+{
+  LibCC::designFormRecoverableSetIsFormModifiedCallback(FCCHandle, hFormService, handle, formID, callback);
+}
+
+void TCCDeverir::designFormPrepareNewObject(TDeverirHandle hFormService, TDeverirHandle hParentObject,
+                                            int32_t objectTypeIndex)
+{
+  LibCC::designFormPrepareNewObject(FCCHandle, hFormService, hParentObject, objectTypeIndex);
+}
+
+void TCCDeverir::designFormPrepareExistingObject(TDeverirHandle hFormService, TDeverirHandle hObject)
+{
+  LibCC::designFormPrepareExistingObject(FCCHandle, hFormService, hObject);
+}
+
+void TCCDeverir::designFormPrepareDuplicateObject(TDeverirHandle hFormService, TDeverirHandle hObject)
+{
+  LibCC::designFormPrepareDuplicateObject(FCCHandle, hFormService, hObject);
+}
+
+void TCCDeverir::designFormPrepareExternalFileSource(TDeverirHandle hFormService, const QString& filePath,
+                                                     TDeverirHandle hParent)
+{
+  LibCC::designFormPrepareExternalFileSource(FCCHandle, hFormService, TCCTextArg(filePath), hParent);
+}
+
+bool TCCDeverir::designFormFetch(TDeverirHandle hFormService)
+{
+  return LibCC::designFormFetch(FCCHandle, hFormService) != 0;
+}
+
+bool TCCDeverir::designFormIsNew(TDeverirHandle hFormService)
+{
+  return LibCC::designFormIsNew(FCCHandle, hFormService) != 0;
+}
+
+bool TCCDeverir::designFormIsUsingExternalFileSource(TDeverirHandle hFormService)
+{
+  return LibCC::designFormIsUsingExternalFileSource(FCCHandle, hFormService) != 0;
+}
+
+TCMDesignFormMode TCCDeverir::designFormObtainDesignFormMode(TDeverirHandle hFormService)
+{
+  return static_cast<TCMDesignFormMode>(LibCC::designFormObtainDesignFormMode(FCCHandle, hFormService));
+}
+
+TDeverirHandle TCCDeverir::designFormGetContextObjectRef(TDeverirHandle hFormService)
+{
+  return LibCC::designFormGetContextObjectRef(FCCHandle, hFormService);
+}
+
+TDeverirHandle TCCDeverir::designFormGetDirtyObjectRef(TDeverirHandle hFormService)
+{
+  return LibCC::designFormGetDirtyObjectRef(FCCHandle, hFormService);
+}
+
+TDeverirHandle TCCDeverir::designFormGetControlService(TDeverirHandle hFormService,
+                                                       TCMObjectDesignControlServiceKey controlServiceKey)
+{
+  return LibCC::designFormGetControlService(FCCHandle, hFormService, controlServiceKey);
+}
+
+TDeverirHandle TCCDeverir::designFormGetShortcutVariant(TDeverirHandle hFormService)
+{
+  return LibCC::designFormGetShortcutVariant(FCCHandle, hFormService);
+}
+
+void TCCDeverir::designFormChangeDirtyObjectParentHolder(TDeverirHandle hCMFormService, TDeverirHandle hCMHolder)
+{
+  LibCC::designFormChangeDirtyObjectParentHolder(FCCHandle, hCMFormService, hCMHolder);
+}
+
+// Property sets.
+
+TCCSet TCCDeverir::designFormObtainProperties_General(TDeverirHandle hFormService, int32_t value)
+{
+  TCCTextResult text;
+  LibCC::designFormObtainProperties_General(FCCHandle, hFormService, value, text.Out());
+  return CommaTextToSet(text.Text());
+}
+
+TCCSet TCCDeverir::designFormObtainProperties_ObjectRelated(TDeverirHandle hFormService, TDeverirHandle hDirtyObject)
+{
+  TCCTextResult text;
+  LibCC::designFormObtainProperties_ObjectRelated(FCCHandle, hFormService, hDirtyObject, text.Out());
+  return CommaTextToSet(text.Text());
+}
+
+TCCSet TCCDeverir::designFormObtainJSONSchemaPropertySupport(TDeverirHandle handle, bool value)
+{
+  TCCTextResult text;
+  LibCC::designFormObtainJSONSchemaPropertySupport(FCCHandle, handle, value, text.Out());
+  return CommaTextToSet(text.Text(), TCCSetItems::AsTheyStand);
+}
+
+// Saving and the designer's questions.
+
+int32_t TCCDeverir::designFormSave(TDeverirHandle hFormService, bool saveAs)
+{
+  return LibCC::designFormSave(FCCHandle, hFormService, saveAs);
+}
+
+QByteArray TCCDeverir::designFormObtainSQL(TDeverirHandle hFormService, bool saveAs, const QString& newName)
+{
+  TCCTextResult sql;
+  LibCC::designFormObtainSQL(FCCHandle, hFormService, saveAs, TCCTextArg(newName), sql.Out());
+  return sql.Bytes();
+}
+
+QByteArray TCCDeverir::designFormObtainSQLForPreviewType(TDeverirHandle hFormService, int32_t previewTypeInt)
+{
+  TCCTextResult sql;
+  LibCC::designFormObtainSQLForPreviewType(FCCHandle, hFormService, previewTypeInt, sql.Out());
+  return sql.Bytes();
+}
+
+bool TCCDeverir::designFormSQLtoDirtyObject(TDeverirHandle hFormService, const QString& sql,
+                                            bool uniquifyConflictingName)
+{
+  return LibCC::designFormSQLtoDirtyObject(FCCHandle, hFormService, TCCTextArg(sql), uniquifyConflictingName) != 0;
+}
+
+bool TCCDeverir::designFormValidateJSON(TDeverirHandle hFormService, const QString& JSON)
+{
+  return LibCC::designFormValidateJSON(FCCHandle, hFormService, TCCTextArg(JSON)) != 0;
+}
+
+bool TCCDeverir::designFormIsNameAvailable(TDeverirHandle hFormService, const QString& name)
+{
+  return LibCC::designFormIsNameAvailable(FCCHandle, hFormService, TCCTextArg(name)) != 0;
+}
+
+bool TCCDeverir::designFormSchemaCreate(TDeverirHandle hCMServer, const QString& name)
+{
+  return LibCC::designFormSchemaCreate(FCCHandle, hCMServer, TCCTextArg(name)) != 0;
+}
+
+// Texts built from properties.
+
+void TCCDeverir::designFormSetConcatedPropertiesString(TDeverirHandle hCMBase, const QString& inputStr, int32_t prop,
+                                                       int32_t version)
+{
+  LibCC::designFormSetConcatedPropertiesString(hCMBase, TCCTextArg(inputStr), prop, version);
+}
+
+QString TCCDeverir::designFormObtainConcatedPropertiesString(TDeverirHandle hCMBase, int32_t prop, int32_t version)
+{
+  TCCTextResult text;
+  LibCC::designFormObtainConcatedPropertiesString(hCMBase, prop, version, text.Out());
+  return text.Text();
+}
+
+char* TCCDeverir::designFormObtainQueryScript(TDeverirHandle hCMBase, int32_t prop, bool explain)
+{
+  char* script = nullptr;
+  LibCC::designFormObtainQueryScript(FCCHandle, hCMBase, prop, explain, &script);
+  return script;
+}
+
+char* TCCDeverir::designFormGuessStageExpression(const char* stageOperator, int32_t connType, int32_t version)
+{
+  char* expression = nullptr;
+  LibCC::designFormGuessStageExpression(FCCHandle, stageOperator, connType, version, &expression);
+  return expression;
+}
+
+char* TCCDeverir::designFormObtainExecFunctionScript(TDeverirHandle hCMBase, const QString& script)
+{
+  char* result = nullptr;
+  LibCC::designFormObtainExecFunctionScript(FCCHandle, hCMBase, TCCTextArg(script), &result);
+  return result;
+}
+
+char* TCCDeverir::designFormObtainClipboardText(TDeverirHandle hCMFormService, const QList<TDeverirHandle>& objectList)
+{
+  const TCCPtrVector objects = TCCPtrVector::Of(objectList);
+  char* text = nullptr;
+  LibCC::designFormObtainClipboardText(FCCHandle, hCMFormService, objects.Handle(), &text);
+  return text;
+}
+
+void TCCDeverir::designFormObtainMiscList(TDeverirHandle hCMFormService, TCMMiscInfo miscEnum, bool refresh,
+                                          const void* miscParams, TStringItems& optionsStrings)
+{
+  TCCTextResult text;
+  LibCC::designFormObtainMiscList(FCCHandle, hCMFormService, miscEnum, refresh, miscParams, text.Out());
+  MiscListTextToStrings(text.Text(), optionsStrings);
+}
+
+// Profiles and actions.
+
+bool TCCDeverir::formLoadProfile(TDeverirHandle hCMFormService, TDeverirHandle hCMProfile, const QString& filePath)
+{
+  return LibCC::formLoadProfile(FCCHandle, hCMFormService, hCMProfile, TCCTextArg(filePath)) != 0;
+}
+
+bool TCCDeverir::formSaveProfile(TDeverirHandle hCMFormService)
+{
+  return LibCC::formSaveProfile(FCCHandle, hCMFormService) != 0;
+}
+
+bool TCCDeverir::formSaveAsNewProfile(TDeverirHandle hCMFormService, const QString& newName)
+{
+  return LibCC::formSaveAsNewProfile(FCCHandle, hCMFormService, TCCTextArg(newName)) != 0;
+}
+
+void TCCDeverir::formPerformActionWithMap(TDeverirHandle hCMFormService, TDeverirHandle map, const QString& usageMeta)
+{
+  LibCC::formPerformActionWithMap(FCCHandle, hCMFormService, map, TCCTextArg(usageMeta));
 }

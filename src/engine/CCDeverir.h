@@ -13,8 +13,12 @@
 #pragma once
 
 #include "engine/CCDeverirConventions.h"
+#include "model/CMChartsTypes.h"
 
 #include "DeverirAbi.h"
+#include "cc.h"
+
+#include <optional>
 
 // The snapshot images of a workspace or virtual group.
 enum TCMFileSnapshotType : int32_t {
@@ -25,6 +29,67 @@ enum TCMFileSnapshotType : int32_t {
 
 // The core library's kinds of automation job; the program only passes them on.
 using TCMJobType = int32_t;
+
+// The core library's application features; the members below ask for one at a time. Only the
+// values the program names are listed.
+enum TCMAppFeature : int32_t {
+  AppFeatureDefault = 0,
+  AppFeatureMySQL = 1,
+  AppFeatureDataProfiling = 65,
+  AppFeatureSchemaAnalysis = 67,
+  AppFeatureBeautifySQL = 78,
+  AppFeatureAI = 85,
+  AppFeatureEnd = 86,
+};
+
+// What a connection is to be used for.
+enum TCMAppFeatureConnUseCase : int32_t {
+  AppFeatureConnUseCaseNewDeverirConnection = 0,
+  AppFeatureConnUseCaseNewDeverirConnectionInCloud = 1,
+  AppFeatureConnUseCaseUseDeverirConnection = 2,
+  AppFeatureConnUseCaseNewBIConnection = 3,
+  AppFeatureConnUseCaseUseBIConnection = 4,
+};
+
+// The kinds of form service (the core library's TCMFormType); the program passes them on.
+using TCMFormType = int32_t;
+constexpr TCMFormType FormTypeChartsWorkspace = 9;
+
+// What a form service designs: a new object, an existing one, or a copy of an existing one.
+enum TCMDesignFormMode : int32_t {
+  DesignFormModeNewObject = 0,
+  DesignFormModeEditObject = 1,
+  DesignFormModeDuplicateObject = 2,
+};
+
+// The key of one control service of a designer form; the program passes it on.
+using TCMObjectDesignControlServiceKey = int32_t;
+
+// One of the core library's lists of choices; the program passes it on.
+using TCMMiscInfo = int32_t;
+
+// The lists of choices that are lists of objects of a kind.
+enum TCMMiscInfoGroup : int32_t {
+  MiscCatalog = 0,
+  MiscEvent = 1,
+  MiscFilterCriteria = 2,
+  MiscFilterFieldType = 3,
+  MiscFilterOperator = 4,
+  MiscFunction = 5,
+  MiscImportFieldType = 6,
+  MiscMaterializedView = 7,
+  MiscMaterializedViewField = 8,
+  MiscSchema = 9,
+  MiscSchemaAnalysisSampleMode = 10,
+  MiscSchemaAnalysisSampleUnit = 11,
+  MiscSequence = 12,
+  MiscTable = 13,
+  MiscTableField = 14,
+  MiscTableViewColumnEnumValues = 15,
+  MiscType = 16,
+  MiscView = 17,
+  MiscViewField = 18,
+};
 
 class TCCDeverir {
 public:
@@ -117,12 +182,57 @@ public:
   // An accessor that has the object's properties alone until endAccess closes it; every
   // property write of the object model goes through one.
   TDeverirHandle beginReadWriteAccess(TDeverirHandle hCMBase);
+  // A shared accessor for reading; an unsafe one for the reads of control objects.
+  TDeverirHandle beginReadAccess(TDeverirHandle hCMBase);
+  TDeverirHandle beginUnsafeAccess(TDeverirHandle hCMBase);
   void endAccess(TDeverirHandle hAccessor);
+
+  // Deleting and renaming an object; true when the core library did it.
+  bool deleteObject(TDeverirHandle hCMBase, bool deleteCascade, int32_t fkeyChecksType);
+  bool renameObject(TDeverirHandle hCMBase, const QString& newName);
+  // Appends, in parallel, one entry per information property of the object: its display name,
+  // property number, sub-object identifier (-1 for the object's own) and value kind. The lists
+  // are not emptied first.
+  void obtainObjectInfo(TDeverirHandle hCMBase, QStringList& objectDisplayName, QList<int32_t>& objectIndex,
+                        QList<int32_t>& subObjectidentifer, QList<int32_t>& objectVarType);
 
   // Text services.
   // The secret in the core library's enciphered form, byte for byte; empty when none comes back.
   QByteArray encryptStr(const QByteArray& plainStr);
   QString encryptStr(const QString& plainStr);
+
+  // Features: whether the core library offers one, and whether the user interface shows it;
+  // whether a connection kind (TCCConnType) of a service provider may be used for a use case.
+  bool featureIsSupported(TCMAppFeature appFeature);
+  bool featureIsVisible(TCMAppFeature appFeature);
+  bool connectionIsSupported(int32_t connType, int32_t serviceProvider, TCMAppFeatureConnUseCase connUseCase);
+
+  // Indented JSON. The string forms answer the text, empty when none came back; the Boolean forms
+  // empty beautifiedStr, fill it only when a text came back and answer whether the text was
+  // JSON. data is UTF-8 JSON of dataLength bytes that need not end in NUL.
+  QString jsonBeautify(const QString& jsonStr);
+  QString jsonBeautify(const char* data, int64_t dataLength);
+  bool jsonBeautify(const QString& jsonStr, QString& beautifiedStr);
+  bool jsonBeautify(const char* data, int64_t dataLength, QString& beautifiedStr);
+
+  // String literals and identifiers by the rules of a connection kind (TCCConnType). The byte
+  // forms pass and return bytes unchanged, the string forms UTF-8; empty when the core library
+  // gives no text (a kind it does not serve).
+  QByteArray escapeStr(const QByteArray& str, int32_t connType);
+  QString escapeStr(const QString& str, int32_t connType);
+  QByteArray unescapeStr(const QByteArray& str, int32_t connType);
+  QString unescapeStr(const QString& str, int32_t connType);
+  QByteArray escapeBytea(const QByteArray& str, void* connSession, int32_t connType);
+  QString escapeBytea(const QString& str, void* connSession, int32_t connType);
+  QByteArray formatIdentifier(const QByteArray& identifier, int32_t connType, int32_t serverVersion);
+  QString formatIdentifier(const QString& identifier, int32_t connType, int32_t serverVersion);
+  QByteArray smartFormatIdentifier(const QByteArray& identifier, int32_t connType, int32_t serverVersion);
+  QString smartFormatIdentifier(const QString& identifier, int32_t connType, int32_t serverVersion);
+  QByteArray unformatIdentifier(const QByteArray& identifier, int32_t connType, int32_t serverVersion);
+  QString unformatIdentifier(const QString& identifier, int32_t connType, int32_t serverVersion);
+  // By the connection kind of the holder: a server, catalog, schema or project.
+  QByteArray smartFormatIdentifierWithHolder(const QByteArray& identifier, TDeverirHandle hCMHolder);
+  QString smartFormatIdentifierWithHolder(const QString& identifier, TDeverirHandle hCMHolder);
 
   // Variant values, maps and lists.
   // A value stored in a map or list, or a map or list wrapped into a value, belongs to that
@@ -189,6 +299,743 @@ public:
   // Replace the value under the key by a new one of the type, or add the key when it is absent.
   void variantMapSetString(TDeverirHandle map, const QString& key, const QString& value);
   void variantMapSetInt64(TDeverirHandle map, const QString& key, int64_t value);
+
+  // Lists of choices. Both answer false without calling the core library when optionsStrings
+  // is nil; otherwise they empty it and the core library adds one line per choice, its text
+  // with its value. miscParams is nil or a parameter record, passed through untouched.
+  bool obtainMiscList(TDeverirHandle hCMBase, TCMMiscInfo miscEnum, const void* miscParams, bool refresh,
+                      bool muteError, TStringItems* optionsStrings);
+  bool obtainMiscListForEnumGroup(TDeverirHandle hCMBase, TCMMiscInfoGroup miscEnumGroup, const void* miscParams,
+                                  bool refresh, bool muteError, TStringItems* optionsStrings);
+
+  // Form services: the core library's side of a designer window. Nil for a kind the core
+  // library does not serve. Close and delete report nothing; after delete the handle is dead.
+  TDeverirHandle createFormService(TCMFormType formTypeIndex);
+  void openFormService(TDeverirHandle hFormService);
+  void closeFormService(TDeverirHandle hFormService);
+  void deleteFormService(TDeverirHandle hFormService);
+  TDeverirHandle getFormServiceUsingHolder(TDeverirHandle hFormService);
+  void setFormServiceUsingHolder(TDeverirHandle hFormService, TDeverirHandle hUsingHolder);
+  // The subject under which the form observes "CMDesignFormModified".
+  TDeverirHandle obtainFormServiceCMFormRef(TDeverirHandle hCMFormService);
+  bool obtainFormServiceIsUsingUnderHolder(TDeverirHandle hFormService, TDeverirHandle hHolder);
+
+  // Preparing and fetching the designed object. The pointers of the recovery members are the
+  // program's own, handed back to its callbacks as they are.
+  void designFormSetDirtyObjectUpdatedCallback(TDeverirHandle hFormService, TCCDirtyObjectUpdatedCallback callback);
+  void designFormRecoverableSetRecoveryInfo(TDeverirHandle hFormService, void* handle, int64_t formID,
+                                            void* autoSaveCallback, void* recoverCallback, void* Jump);
+  void designFormRecoverableSetRecoveryInfoWithKey(TDeverirHandle hFormService, void* handle, int64_t formID,
+                                                   void* autoSaveCallback, void* recoverCallback, void* Jump);
+  void designFormRecoverableSetIsFormModifiedCallback(TDeverirHandle hFormService, void* handle, int64_t formID,
+                                                      void* callback);
+  void designFormPrepareNewObject(TDeverirHandle hFormService, TDeverirHandle hParentObject, int32_t objectTypeIndex);
+  void designFormPrepareExistingObject(TDeverirHandle hFormService, TDeverirHandle hObject);
+  void designFormPrepareDuplicateObject(TDeverirHandle hFormService, TDeverirHandle hObject);
+  void designFormPrepareExternalFileSource(TDeverirHandle hFormService, const QString& filePath,
+                                           TDeverirHandle hParent);
+  // Loads the existing object's full definition; false ends the form's preparation.
+  bool designFormFetch(TDeverirHandle hFormService);
+  bool designFormIsNew(TDeverirHandle hFormService);
+  bool designFormIsUsingExternalFileSource(TDeverirHandle hFormService);
+  TCMDesignFormMode designFormObtainDesignFormMode(TDeverirHandle hFormService);
+  // The object being designed; after a save, the saved object.
+  TDeverirHandle designFormGetContextObjectRef(TDeverirHandle hFormService);
+  // The editable copy.
+  TDeverirHandle designFormGetDirtyObjectRef(TDeverirHandle hFormService);
+  TDeverirHandle designFormGetControlService(TDeverirHandle hFormService,
+                                             TCMObjectDesignControlServiceKey controlServiceKey);
+  // A variant map with the string "Title" and the list "Sections".
+  TDeverirHandle designFormGetShortcutVariant(TDeverirHandle hFormService);
+  void designFormChangeDirtyObjectParentHolder(TDeverirHandle hCMFormService, TDeverirHandle hCMHolder);
+
+  // Property sets, read from the core library's comma text.
+  TCCSet designFormObtainProperties_General(TDeverirHandle hFormService, int32_t value);
+  TCCSet designFormObtainProperties_ObjectRelated(TDeverirHandle hFormService, TDeverirHandle hDirtyObject);
+  // Items as they stand: an empty item is member 0.
+  TCCSet designFormObtainJSONSchemaPropertySupport(TDeverirHandle handle, bool value);
+
+  // Saving: 0 when saved, otherwise one of the core library's failure codes (CC_DESIGN_FORM_SAVE_).
+  // Forms call it on a worker.
+  int32_t designFormSave(TDeverirHandle hFormService, bool saveAs);
+  // The statements a save would run, as the core library's UTF-8 bytes, unconverted.
+  QByteArray designFormObtainSQL(TDeverirHandle hFormService, bool saveAs, const QString& newName);
+  QByteArray designFormObtainSQLForPreviewType(TDeverirHandle hFormService, int32_t previewTypeInt);
+  bool designFormSQLtoDirtyObject(TDeverirHandle hFormService, const QString& sql, bool uniquifyConflictingName);
+  bool designFormValidateJSON(TDeverirHandle hFormService, const QString& JSON);
+  bool designFormIsNameAvailable(TDeverirHandle hFormService, const QString& name);
+  bool designFormSchemaCreate(TDeverirHandle hCMServer, const QString& name);
+
+  // A list property kept as one joined text; these two take no context handle.
+  void designFormSetConcatedPropertiesString(TDeverirHandle hCMBase, const QString& inputStr, int32_t prop,
+                                             int32_t version);
+  QString designFormObtainConcatedPropertiesString(TDeverirHandle hCMBase, int32_t prop, int32_t version);
+  // The core library's text as it hands it out, nil when none; the caller releases it with
+  // LibCC::freeString.
+  char* designFormObtainQueryScript(TDeverirHandle hCMBase, int32_t prop, bool explain);
+  char* designFormGuessStageExpression(const char* stageOperator, int32_t connType, int32_t version);
+  char* designFormObtainExecFunctionScript(TDeverirHandle hCMBase, const QString& script);
+  char* designFormObtainClipboardText(TDeverirHandle hCMFormService, const QList<TDeverirHandle>& objectList);
+
+  // Replaces optionsStrings with the form service's named values of the list.
+  void designFormObtainMiscList(TDeverirHandle hCMFormService, TCMMiscInfo miscEnum, bool refresh,
+                                const void* miscParams, TStringItems& optionsStrings);
+
+  // Profiles and actions. usageMeta is a usage-statistics text passed through.
+  bool formLoadProfile(TDeverirHandle hCMFormService, TDeverirHandle hCMProfile, const QString& filePath);
+  bool formSaveProfile(TDeverirHandle hCMFormService);
+  bool formSaveAsNewProfile(TDeverirHandle hCMFormService, const QString& newName);
+  void formPerformActionWithMap(TDeverirHandle hCMFormService, TDeverirHandle map, const QString& usageMeta);
+
+  // Charts workspace. Every member works on the form service of one workspace window
+  // (hCMFormService) unless it takes none; objects, servers, diagrams and sessions are the core
+  // library's handles and stay its own unless a member says otherwise. Failures come back as false,
+  // nil, 0, an empty text or an empty list.
+  //
+  // Callbacks. The core library keeps them for the form service and calls them from any of its
+  // threads, with the window object and form identity first (the password callback gets neither).
+  // The browse-image and rename registrations take routines whose form the core library fixes.
+  void chartsWorkspaceFormSetAskPasswordCallbackFunc(TDeverirHandle hCMFormService,
+                                                     TCCChartsAskPasswordCallback callback);
+  void chartsWorkspaceFormSetServerBeginConnectingCallbackFunc(TDeverirHandle hCMFormService, void* uiForm,
+                                                               int64_t formID, TCCChartsServerStatusCallback callback);
+  void chartsWorkspaceFormSetServerEndConnectingCallbackFunc(TDeverirHandle hCMFormService, void* uiForm,
+                                                             int64_t formID,
+                                                             TCCChartsServerEndConnectingCallback callback);
+  void chartsWorkspaceFormSetServerStatusBecomeClosedCallbackFunc(TDeverirHandle hCMFormService, void* uiForm,
+                                                                  int64_t formID,
+                                                                  TCCChartsServerStatusCallback callback);
+  void chartsWorkspaceFormSetBrowseImageCallbackFunc(TDeverirHandle hCMFormService, void* uiForm, int64_t formID,
+                                                     void* callback);
+  void chartsWorkspaceFormSetRenameCallbackFunc(TDeverirHandle hCMFormService, void* uiForm, int64_t formID,
+                                                void* callback);
+  void chartsWorkspaceFormChangeFileServerFilePathCallbackFunc(TDeverirHandle hCMFormService, void* uiForm,
+                                                               int64_t formID,
+                                                               TCCChartsChangeFilePathCallback callback);
+
+  // Whether the workspace has changes to save, and whether the window may close now.
+  void chartsWorkspaceFormPrepareClose(TDeverirHandle hCMFormService, bool& needSave, bool& canClose);
+  void chartsWorkspaceFormPrepareSampleFileSource(TDeverirHandle hCMFormService);
+
+  // The dashboard library's workspace of this form service; the view-library diagram of a data
+  // source, chart or dashboard; the snapshot image of an object.
+  TDeverirHandle chartsWorkspaceObtainDVContext(TDeverirHandle hCMFormService);
+  TDeverirHandle chartsWorkspaceFormObtainDiagram(TDeverirHandle hCMFormService, TDeverirHandle hChartsDataSource);
+  QString chartsWorkspaceFormObtainSnapshotPath(TDeverirHandle hCMFormService, TDeverirHandle hChartsObject);
+
+  // Actions of the core library's menus and prompts.
+  void chartsWorkspaceFormRunRightClickAction(TDeverirHandle hCMFormService, TDeverirHandle hRightClickAction);
+  void chartsRunRightClickAction(TDeverirHandle hRightClickAction);
+  void chartsWorkspaceFormRunUIResponseAction(TDeverirHandle hCMFormService, TDeverirHandle hUIResponseAction);
+  void chartsWorkspaceFormRunUIResponseActionWithResult(TDeverirHandle hCMFormService, TDeverirHandle hUIResponseAction,
+                                                        bool uiResponseResult);
+
+  // filePath is UTF-8 as the caller encoded it; empty when printing to a printer.
+  bool chartsWorkspaceFormCanPrintObject(TDeverirHandle hCMFormService, TDeverirHandle hChartsObject);
+  void chartsWorkspaceFormPrintObject(TDeverirHandle hCMFormService, TDeverirHandle hChartsObject,
+                                      TCMChartsPrintType fileType, const char* filePath);
+
+  // Pending changes, refresh (a nil object refreshes every data source) and open designs.
+  bool chartsWorkspaceFormHasPendingChangesToApply(TDeverirHandle hCMFormService, TDeverirHandle hChartsObject);
+  bool chartsWorkspaceFormHasPendingChangesToDiscard(TDeverirHandle hCMFormService, TDeverirHandle hChartsObject);
+  bool chartsWorkspaceFormHasSQLCriteriaPendingChanges(TDeverirHandle hCMFormService, TDeverirHandle hChartsObject,
+                                                       TDeverirHandle hSQLCriteriaObject);
+  bool chartsWorkspaceFormDiscardPendingChanges(TDeverirHandle hCMFormService, TDeverirHandle hChartsObject);
+  bool chartsWorkspaceFormApplyChanges(TDeverirHandle hCMFormService, TDeverirHandle hChartsObject);
+  bool chartsWorkspaceFormRefreshData(TDeverirHandle hCMFormService, TDeverirHandle hChartsObject);
+  bool chartsWorkspaceFormCloseObjectDesign(TDeverirHandle hCMFormService, TDeverirHandle hChartsObject);
+  bool chartsWorkspaceFormCloseAllObjectsDesign(TDeverirHandle hCMFormService);
+  bool chartsWorkspaceFormCloseAllObjectsDesignExcept(TDeverirHandle hCMFormService, TDeverirHandle hChartsObject);
+
+  // State 2 means the design of the object must not be opened; its message says why.
+  TCMJsonForwardCompatibleState chartsWorkspaceFormObtainForwardCompatibleState(TDeverirHandle hCMFormService,
+                                                                                TDeverirHandle hChartsObject);
+
+  // Lists of objects pass as one vector each; the window passes the same list twice to delete.
+  bool chartsWorkspaceFormDeleteChartsObjects(TDeverirHandle hCMFormService, const QList<TDeverirHandle>& objectList,
+                                              const QList<TDeverirHandle>& showingObjectList);
+  bool chartsWorkspaceFormAreChartsObjectsCopyable(TDeverirHandle hCMFormService,
+                                                   const QList<TDeverirHandle>& objectList);
+  void chartsWorkspaceFormDuplicateChartsObjects(TDeverirHandle hCMFormService,
+                                                 const QList<TDeverirHandle>& objectList);
+
+  // Status of an object: display status 0, 1 or 2 picks one of three images.
+  QString chartsWorkspaceFormObtainPendingObjectWarningMessage(TDeverirHandle hCMFormService, TDeverirHandle hCMObject);
+  bool chartsWorkspaceFormObtainIsValid(TDeverirHandle hCMFormService, TDeverirHandle hCMObject);
+  int32_t chartsWorkspaceFormObtainObjectDisplayStatus(TDeverirHandle hCMFormService, TDeverirHandle hCMObject);
+  QString chartsWorkspaceFormObtainInvalidObjectErrorMessage(TDeverirHandle hCMFormService, TDeverirHandle hCMObject);
+  bool chartsWorkspaceFormValidateWorkspace(TDeverirHandle hCMFormService, bool forceSilence);
+
+  // Object relations: the answer arrives as a notification carrying a relation handle, walked
+  // while the relations are locked. The three reads take no context; the two lists are pointer
+  // vectors of further relation handles that the core library keeps (read, never freed).
+  void chartsWorkspaceFormFetchObjectRelation(TDeverirHandle hCMFormService, TDeverirHandle hCMObject,
+                                              bool postRelated);
+  void chartsWorkspaceFormLockObjectRelations(TDeverirHandle hCMFormService);
+  void chartsWorkspaceFormUnlockObjectRelations(TDeverirHandle hCMFormService);
+  TDeverirHandle chartsWorkspaceFormGetObjectRelationObject(TDeverirHandle objectRelationHandle);
+  TDeverirHandle chartsWorkspaceFormGetObjectRelationUsingList(TDeverirHandle objectRelationHandle);
+  TDeverirHandle chartsWorkspaceFormGetObjectRelationUsedByList(TDeverirHandle objectRelationHandle);
+
+  // Undo and redo run inside one session begun and ended on the main thread; the action
+  // brackets enclose a designer's work on a worker thread.
+  bool chartsWorkspaceFormUndo(TDeverirHandle hCMFormService);
+  bool chartsWorkspaceFormRedo(TDeverirHandle hCMFormService);
+  void chartsWorkspaceFormBeginUndoSession(TDeverirHandle hCMFormService);
+  void chartsWorkspaceFormEndUndoSession(TDeverirHandle hCMFormService);
+  void chartsWorkspaceFormNotifyActionBegin(TDeverirHandle hCMFormService);
+  void chartsWorkspaceFormNotifyActionDone(TDeverirHandle hCMFormService);
+  QString chartsWorkspaceFormObtainIncompatibleObjectErrorMessage(TDeverirHandle hCMFormService,
+                                                                  TDeverirHandle hCMObject);
+
+  // Source servers, their passwords, the workspace's owner and the hashed path that names its
+  // open tabs in the registry.
+  bool chartsWorkspaceFormOpenServer(TDeverirHandle hCMFormService, TDeverirHandle hChartsDataSource,
+                                     TDeverirHandle hServer, bool needFetchServerInfo);
+  bool chartsWorkspaceFormCloseServer(TDeverirHandle hCMFormService, TDeverirHandle hServer);
+  bool chartsWorkspaceFormChangeConnectionPassword(TDeverirHandle hCMFormService, TDeverirHandle hServer);
+  void chartsWorkspaceFormResetAllServerPasswordsAndClearLocalCache(TDeverirHandle hCMFormService);
+  void chartsWorkspaceFormResetServerPasswords(TDeverirHandle hCMFormService, TDeverirHandle hChartsObject);
+  TDeverirHandle chartsWorkspaceFormObtainWorkspaceOwner(TDeverirHandle hCMFormService);
+  QString chartsWorkspaceFormObtainChartsWorkspaceHashedPath(TDeverirHandle hCMFormService);
+
+  // Set-up from a data object or a query, and a dashboard's automatic refresh.
+  bool chartsWorkspaceFormSetupWorkspaceFromDataObject(TDeverirHandle hCMFormService, TDeverirHandle hBase);
+  bool chartsWorkspaceFormSetupWorkspaceFromSQL(TDeverirHandle hCMFormService, TDeverirHandle hHolder,
+                                                const QString& sqlName, const QString& sql);
+  bool chartsWorkspaceFormCheckHolderAndSQLIsValidForWorkspace(TDeverirHandle hCMFormService, TDeverirHandle hHolder,
+                                                               const QString& sql);
+  bool chartsWorkspaceFormUpdateIntervalRefreshTimer(TDeverirHandle hCMFormService, TDeverirHandle hChartObject,
+                                                     TCMChartsIntervalRefreshType intervalType,
+                                                     int64_t customIntervalValue,
+                                                     TCMChartsIntervalRefreshTimeUnit customIntervalUnitType);
+
+  // Data sources, enumerated by index from 0. The add calls answer the new data source and its
+  // join diagram through their handle variables.
+  bool chartsWorkspaceFormOpenDataSourceDesign(TDeverirHandle hCMFormService, TDeverirHandle hChartsDataSource);
+  int32_t chartsWorkspaceFormObtainNumberOfDataSources(TDeverirHandle hCMFormService, bool includeIncompatible);
+  bool chartsWorkspaceFormAddDataSource(TDeverirHandle hCMFormService, const QString& name,
+                                        const QList<TDeverirHandle>& objectList, TDeverirHandle& hChartsDataSource,
+                                        TDeverirHandle& hDiagram);
+  bool chartsWorkspaceFormDuplicateDataSource(TDeverirHandle hCMFormService, TDeverirHandle hChartsDataSource,
+                                              bool openAfterDuplicated);
+  TDeverirHandle chartsWorkspaceFormObtainDataSource(TDeverirHandle hCMFormService, int32_t index,
+                                                     bool includeIncompatible);
+  QString chartsWorkspaceFormObtainDataSourceName(TDeverirHandle hCMFormService, TDeverirHandle hChartsDataSource);
+  QString chartsWorkspaceFormObtainNewDataSourceName(TDeverirHandle hCMFormService);
+  bool chartsWorkspaceFormSetDataSourceName(TDeverirHandle hCMFormService, TDeverirHandle hChartsDataSource,
+                                            const QString& name);
+  bool chartsWorkspaceFormIsDataSourceNameAvailable(TDeverirHandle hCMFormService, const QString& name);
+  bool chartsWorkspaceFormDeleteDataSources(TDeverirHandle hCMFormService, const QList<TDeverirHandle>& objectList);
+  bool chartsWorkspaceFormIsDataSourceDeleted(TDeverirHandle hCMFormService, TDeverirHandle hChartsDataSource);
+
+  // Source servers of a data source and the connections linked into it.
+  uint32_t chartsWorkspaceFormObtainNumberOfSourceServers(TDeverirHandle hCMFormService,
+                                                          TDeverirHandle hChartsDataSource);
+  TDeverirHandle chartsWorkspaceFormObtainSourceServer(TDeverirHandle hCMFormService, TDeverirHandle hChartsDataSource,
+                                                       int32_t index);
+  TCMChartsDataSourceServerOwnership chartsWorkspaceFormObtainSourceServerOwnership(TDeverirHandle hCMFormService,
+                                                                                    TDeverirHandle hChartsDataSource,
+                                                                                    TDeverirHandle hServer);
+  void chartsWorkspaceFormAddSourceServers(TDeverirHandle hCMFormService, TDeverirHandle hChartsDataSource,
+                                           const QList<TDeverirHandle>& objectList);
+  void chartsWorkspaceFormAddSourceServer(TDeverirHandle hCMFormService, TDeverirHandle hChartsDataSource,
+                                          TDeverirHandle hServer);
+  bool chartsWorkspaceFormRemoveSourceServer(TDeverirHandle hCMFormService, TDeverirHandle hChartsDataSource,
+                                             TDeverirHandle hServer);
+  bool chartsWorkspaceFormAddDataSourceWithLinkServers(TDeverirHandle hCMFormService, const QString& name,
+                                                       const QList<TDeverirHandle>& objectList,
+                                                       TDeverirHandle& hChartsDataSource, TDeverirHandle& hDiagram);
+  bool chartsWorkspaceFormAddLinkServersToDataSource(TDeverirHandle hCMFormService, TDeverirHandle hChartsDataSource,
+                                                     const QList<TDeverirHandle>& objectList);
+
+  // Imported connections: prepare a new or existing server, edit it in the connection dialog,
+  // then validate and add it, or cancel. A new server is of a connection kind (TCCConnType).
+  void chartsWorkspaceFormPrepareImportServer(TDeverirHandle hCMFormService, int32_t connType, int32_t serviceProvider,
+                                              TDeverirHandle& hOutServer);
+  void chartsWorkspaceFormPrepareImportServer(TDeverirHandle hCMFormService, TDeverirHandle hServer);
+  void chartsWorkspaceFormReprepareImportServer(TDeverirHandle hCMFormService, TDeverirHandle hRefServer,
+                                                TDeverirHandle hImportServer);
+  bool chartsWorkspaceFormValidateAndAssignImportServerUUID(TDeverirHandle hCMFormService,
+                                                            TDeverirHandle hChartsDataSource,
+                                                            TDeverirHandle hImportServer);
+  void chartsWorkspaceFormCancelImportServer(TDeverirHandle hCMFormService, TDeverirHandle hServer);
+  bool chartsWorkspaceFormAddDataSourceWithImportServer(TDeverirHandle hCMFormService, const QString& name,
+                                                        TDeverirHandle hImportServer, TDeverirHandle& hChartsDataSource,
+                                                        TDeverirHandle& hDiagram);
+  bool chartsWorkspaceFormAddImportServerToDataSource(TDeverirHandle hCMFormService, TDeverirHandle hChartsDataSource,
+                                                      TDeverirHandle hServer);
+  bool chartsWorkspaceFormEditImportServer(TDeverirHandle hCMFormService, TDeverirHandle hChartsDataSource);
+  bool chartsWorkspaceFormConvertLinkedServerToImportServer(TDeverirHandle hCMFormService,
+                                                            TDeverirHandle hChartsDataSource, TDeverirHandle hServer);
+
+  // Checks answer true when what their names state holds.
+  bool chartsWorkspaceFormCheckIsSourceServerEditable(TDeverirHandle hCMFormService, TDeverirHandle hChartsDataSource,
+                                                      TDeverirHandle hServer);
+  bool chartsWorkspaceFormCheckIsSourceServerInUse(TDeverirHandle hCMFormService, TDeverirHandle hChartsDataSource,
+                                                   TDeverirHandle hServer);
+  bool chartsWorkspaceFormCheckIsSourceServerPasswordChangeable(TDeverirHandle hCMFormService,
+                                                                TDeverirHandle hChartsDataSource,
+                                                                TDeverirHandle hServer);
+
+  // Copying a workspace connection out into the user's own connection list.
+  void chartsWorkspaceFormPrepareDuplicateServerToDeverir(TDeverirHandle hCMFormService, TDeverirHandle hServer,
+                                                          TDeverirHandle& hOutServer);
+  void chartsWorkspaceFormFinishDuplicateServerToDeverir(TDeverirHandle hCMFormService, TDeverirHandle hServer);
+  bool chartsWorkspaceFormCreateServerInDeverir(TDeverirHandle hCMFormService, TDeverirHandle hChartsDataSource,
+                                                TDeverirHandle hServer);
+  bool chartsWorkspaceFormReplaceSourceServer(TDeverirHandle hCMFormService, TDeverirHandle hChartsDataSource,
+                                              TDeverirHandle hSourceServer, TDeverirHandle hNewServer);
+
+  // Imported files: a session opened for a file server, ended by one of the add or update calls
+  // or cancelled.
+  bool chartsWorkspaceFormPrepareImportFile(TDeverirHandle hCMFormService, TDeverirHandle hChartsFileServer,
+                                            TDeverirHandle& hChartsDataSourceImportFileSession);
+  bool chartsWorkspaceFormAddDataSourceWithImportFile(TDeverirHandle hCMFormService, const QString& name,
+                                                      TDeverirHandle hChartsDataSourceImportFileSession,
+                                                      TDeverirHandle& hChartsDataSource, TDeverirHandle& hDiagram);
+  bool chartsWorkspaceFormAddImportFileToDataSource(TDeverirHandle hCMFormService, TDeverirHandle hChartsDataSource,
+                                                    TDeverirHandle hChartsDataSourceImportFileSession);
+  bool chartsWorkspaceFormUpdateImportFileInDataSource(TDeverirHandle hCMFormService, TDeverirHandle hChartsDataSource,
+                                                       TDeverirHandle hChartsFileServer,
+                                                       TDeverirHandle hChartsDataSourceImportFileSession);
+  void chartsWorkspaceFormCancelImportFile(TDeverirHandle hCMFormService,
+                                           TDeverirHandle hChartsDataSourceImportFileSession);
+  bool chartsWorkspaceFormChangeLinkedFilePath(TDeverirHandle hCMFormService, TDeverirHandle hChartsDataSource,
+                                               TDeverirHandle hChartsFileServer, const QString& newFilePath);
+
+  // Archive mode (true) or live mode (false), and the in-use checks before deleting.
+  bool chartsWorkspaceFormUpdateDataSourceMode(TDeverirHandle hCMFormService, TDeverirHandle hChartsDataSource,
+                                               bool isArchiveMode);
+  bool chartsWorkspaceFormDeleteDataSouceCheckInUse(TDeverirHandle hCMFormService, TDeverirHandle hChartsDataSource);
+  bool chartsWorkspaceFormDeleteDataSourceServerCheckInUse(TDeverirHandle hCMFormService,
+                                                           TDeverirHandle hChartsDataSource, TDeverirHandle hServer);
+  bool chartsWorkspaceFormDeleteDataSourceTableCheckInUse(TDeverirHandle hCMFormService,
+                                                          TDeverirHandle hChartsDataSource, TDeverirHandle hNode);
+  bool chartsWorkspaceFormValidateDataSource(TDeverirHandle hCMFormService, TDeverirHandle hChartsDataSource,
+                                             bool forceSilence);
+
+  // Charts, enumerated by index from 0.
+  bool chartsWorkspaceFormOpenChartDesign(TDeverirHandle hCMFormService, TDeverirHandle hChartsChart);
+  int32_t chartsWorkspaceFormObtainNumberOfCharts(TDeverirHandle hCMFormService);
+  bool chartsWorkspaceFormAddChart(TDeverirHandle hCMFormService, const QString& name, TDeverirHandle hChartsDataSource,
+                                   TDeverirHandle& hChartsChart, TDeverirHandle& hDiagram);
+  bool chartsWorkspaceFormDuplicateChart(TDeverirHandle hCMFormService, TDeverirHandle hChartsChart,
+                                         bool openAfterDuplicated);
+  TDeverirHandle chartsWorkspaceFormObtainChart(TDeverirHandle hCMFormService, int32_t index);
+  QString chartsWorkspaceFormObtainChartName(TDeverirHandle hCMFormService, TDeverirHandle hChartsChart);
+  QString chartsWorkspaceFormObtainNewChartName(TDeverirHandle hCMFormService);
+  bool chartsWorkspaceFormSetChartName(TDeverirHandle hCMFormService, TDeverirHandle hChartsChart, const QString& name);
+  TDeverirHandle chartsWorkspaceFormObtainChartDataSource(TDeverirHandle hCMFormService, TDeverirHandle hChartsChart);
+  void chartsWorkspaceFormSetChartDataSource(TDeverirHandle hCMFormService, TDeverirHandle hChartsChart,
+                                             TDeverirHandle hChartsDataSource);
+  void chartsWorkspaceFormSetChartsDataSource(TDeverirHandle hCMFormService, const QList<TDeverirHandle>& hChartsCharts,
+                                              TDeverirHandle hChartsDataSource);
+
+  // Field handles are appended to the caller's list, nil ones skipped.
+  bool chartsWorkspaceFormFetchDataSourceFields(TDeverirHandle hCMFormService, TDeverirHandle hChartsDataSource,
+                                                TCMChartsFieldSortType fieldSortType, QList<TDeverirHandle>& fieldList);
+  void chartsWorkspaceFormRefreshDataSourcePropertyControl(TDeverirHandle hCMFormService,
+                                                           TDeverirHandle hChartsDataSource);
+
+  // Field names, each with its TCMDatasetFieldType as the item's value (nil names left out).
+  // The sort lists also replace fieldSubInfoList with the fields' sub-information texts, nil ones
+  // left out.
+  TStringItems chartsWorkspaceFormObtainAllFieldsFromDataSource(TDeverirHandle hCMFormService,
+                                                                TDeverirHandle hChartsDataSource);
+  TStringItems chartsWorkspaceFormObtainAllFieldsForChartFilters(TDeverirHandle hCMFormService,
+                                                                 TDeverirHandle hChartsChart);
+  TStringItems chartsWorkspaceFormObtainAllFieldsForChartHavingFilters(TDeverirHandle hCMFormService,
+                                                                       TDeverirHandle hChartsChart);
+  TStringItems chartsWorkspaceFormObtainAllFieldsForChartSorts(TDeverirHandle hCMFormService,
+                                                               TDeverirHandle hChartsChart,
+                                                               QStringList& fieldSubInfoList);
+  TStringItems chartsWorkspaceFormObtainAllAggregateFieldsForChartSorts(TDeverirHandle hCMFormService,
+                                                                        TDeverirHandle hChartsChart,
+                                                                        QStringList& fieldSubInfoList);
+
+  // The hint a filter builder shows for the text of a filter row, of a data source or a chart.
+  QString chartsWorkspaceFormObtainFilterHint(TDeverirHandle hCMFormService, TDeverirHandle hChartsObject,
+                                              const QString& str, bool obtainHintInValueList);
+
+  // Chart types; the supported ones are nil when the core library gives no list.
+  void chartsWorkspaceFormUpdateChartType(TDeverirHandle hCMFormService, TDeverirHandle hChartsChart,
+                                          TCMChartsChartType chartType);
+  std::optional<QList<TCMChartsChartType>> chartsWorkspaceFormObtainSupportChartTypes(TDeverirHandle hCMFormService,
+                                                                                      TDeverirHandle hChartsChart);
+  void chartsWorkspaceFormRefreshChartPropertyControl(TDeverirHandle hCMFormService, TDeverirHandle hChartsChart);
+
+  // Colour series: templates by index from 0 to the count - 1; colours as TColor.
+  uint32_t chartsWorkspaceFormObtainChartsPropertiesColorSeriesTemplateCount(TDeverirHandle hCMFormService,
+                                                                             TDeverirHandle hChartsChart);
+  TCMChartsColorSeriesTemplate
+  chartsWorkspaceFormObtainChartsPropertiesColorSeriesTemplateEnum(TDeverirHandle hCMFormService,
+                                                                   TDeverirHandle hChartsChart, uint32_t index);
+  void chartsWorkspaceFormApplyChartsPropertiesColorSeriesTemplate(TDeverirHandle hCMFormService,
+                                                                   TDeverirHandle hChartsChart,
+                                                                   TCMChartsColorSeriesTemplate tmplateEnum);
+  void chartsWorkspaceFormResetChartsPropertiesColorSeriesValues(TDeverirHandle hCMFormService,
+                                                                 TDeverirHandle hChartsChart);
+  uint32_t chartsWorkspaceFormObtainColorSeriesTemplateCount(TDeverirHandle hCMFormService);
+  QList<TColor> chartsWorkspaceFormObtainColorSeriesValues(TDeverirHandle hCMFormService, uint32_t index);
+
+  // Storing what the builders changed, and checks before deleting.
+  void chartsWorkspaceFormChartSaveFilters(TDeverirHandle hCMFormService, TDeverirHandle hChartsChart);
+  void chartsWorkspaceFormChartSaveHavingFilters(TDeverirHandle hCMFormService, TDeverirHandle hChartsChart);
+  void chartsWorkspaceFormChartSaveSorts(TDeverirHandle hCMFormService, TDeverirHandle hChartsChart);
+  bool chartsWorkspaceFormDeleteChartCheckInUse(TDeverirHandle hCMFormService, TDeverirHandle hChartsChart);
+  bool chartsWorkspaceFormDeleteChartDataSourceInUse(TDeverirHandle hCMFormService, TDeverirHandle hChartsChart,
+                                                     TDeverirHandle hChartsDataSource);
+  bool chartsWorkspaceFormValidateChart(TDeverirHandle hCMFormService, TDeverirHandle hChartsChart, bool forceSilence);
+
+  // Quick filter values between the displayed and the stored form.
+  QString chartsWorkspaceFormConvertToRawData(TDeverirHandle hCMFormService, TDeverirHandle hChartsChart,
+                                              const QString& fieldFullDisplayName, const QString& displayData);
+  QString chartsWorkspaceFormConvertToDisplayData(TDeverirHandle hCMFormService, TDeverirHandle hChartsChart,
+                                                  const QString& fieldFullDisplayName, const QString& rawData);
+  bool chartsWorkspaceFormIsValidDisplayData(TDeverirHandle hCMFormService, TDeverirHandle hChartsChart,
+                                             const QString& fieldFullDisplayName, const QString& displayData,
+                                             bool isList);
+
+  // Range bounds by year, quarter or month. The caller owns a time structure from its creation
+  // until it frees it, on every path.
+  STChartsTimeStructure* chartsWorkspaceFormObtainNewSTChartsTimeStructure();
+  bool chartsWorkspaceFormConvertISODateTimeToSTChartsTimeStructure(TDeverirHandle hCMFormService,
+                                                                    TCMChartsFieldType fieldType,
+                                                                    const QString& isoDateTime,
+                                                                    STChartsTimeStructure* timeStructure);
+  QString chartsWorkspaceFormConvertISODateTimeFromSTChartsTimeStructure(TDeverirHandle hCMFormService,
+                                                                         TCMChartsFieldType fieldType,
+                                                                         TCMChartsAggregateType aggregateType,
+                                                                         STChartsTimeStructure* timeStructure);
+  void chartsWorkspaceFormFreeSTChartsTimeStructure(STChartsTimeStructure* timeStructure);
+
+  // Dashboards, enumerated by index from 0, and their presentations.
+  bool chartsWorkspaceFormOpenDashboardDesign(TDeverirHandle hCMFormService, TDeverirHandle hChartsDashboard);
+  int32_t chartsWorkspaceFormObtainNumberOfDashboards(TDeverirHandle hCMFormService);
+  bool chartsWorkspaceFormAddDashboard(TDeverirHandle hCMFormService, const QString& name,
+                                       TDeverirHandle& hChartsDashboard, TDeverirHandle& hDiagram);
+  bool chartsWorkspaceFormDuplicateDashboard(TDeverirHandle hCMFormService, TDeverirHandle hChartsDashboard,
+                                             bool openAfterDuplicated);
+  TDeverirHandle chartsWorkspaceFormObtainDashboard(TDeverirHandle hCMFormService, int32_t index);
+  QString chartsWorkspaceFormObtainDashboardName(TDeverirHandle hCMFormService, TDeverirHandle hChartsDashboard);
+  QString chartsWorkspaceFormObtainNewDashboardName(TDeverirHandle hCMFormService);
+  bool chartsWorkspaceFormSetDashboardName(TDeverirHandle hCMFormService, TDeverirHandle hChartsDashboard,
+                                           const QString& name);
+  bool chartsWorkspaceFormDeleteDashboards(TDeverirHandle hCMFormService, const QList<TDeverirHandle>& objectList);
+  void chartsWorkspaceFormRefreshDashboardPropertyControl(TDeverirHandle hCMFormService,
+                                                          TDeverirHandle hChartsDashboard);
+  void chartsWorkspaceFormBeginPresentation(TDeverirHandle hCMFormService, TDeverirHandle hChartsDashboard,
+                                            TDeverirHandle& hChartsPresentationDashboard);
+  void chartsWorkspaceFormEndPresentation(TDeverirHandle hCMFormService, TDeverirHandle hChartsPresentationDashboard);
+  bool chartsWorkspaceFormRunPresentationDataPipeline(TDeverirHandle hCMFormService,
+                                                      TDeverirHandle hChartsPresentationDashboard);
+
+  // The charts a dashboard's chart list shows, each with whether it is placed on the dashboard
+  // (chartName left empty); empty when the core library's two answers disagree in length.
+  QList<STChartListResult>
+  chartsWorkspaceFormObtainDashboardChartList(TDeverirHandle hCMFormService, TDeverirHandle hChartsDashboard,
+                                              const STChartsDashboardChartListFilterInfo& filterInfo);
+  QList<TCMChartsChartType> chartsWorkspaceFormObtainUsedChartType(TDeverirHandle hCMFormService,
+                                                                   TDeverirHandle hChartsDashboard);
+  bool chartsWorkspaceFormValidateDashboard(TDeverirHandle hCMFormService, TDeverirHandle hChartsDashboard,
+                                            bool forceSilence);
+
+  // Parameters. The list is nil when the core library gives none.
+  TDeverirHandle chartsWorkspaceFormObtainParameterCollection(TDeverirHandle hCMFormService);
+  bool chartsWorkspaceFormOpenParameterCollectionDesign(TDeverirHandle hCMFormService,
+                                                        TDeverirHandle parameterCollection);
+  std::optional<QList<TDeverirHandle>> chartsWorkspaceFormObtainParameters(TDeverirHandle hCMFormService,
+                                                                           bool includeDataSourceRetrievalParameter,
+                                                                           bool includeClientAttributeParameter);
+  TDeverirHandle chartsWorkspaceFormAddParameter(TDeverirHandle hCMFormService);
+  TDeverirHandle chartsWorkspaceFormEditParameter(TDeverirHandle hCMFormService, TDeverirHandle parameter);
+  TDeverirHandle chartsWorkspaceFormObtainParameterControlService(TDeverirHandle hCMFormService,
+                                                                  TDeverirHandle dirtyParameter,
+                                                                  TDeverirHandle origParameter, bool forPresentation);
+  bool chartsWorkspaceFormUpdateParameter(TDeverirHandle hCMFormService, TDeverirHandle dirtyParameter,
+                                          TDeverirHandle origParameter, bool forPresentation);
+  bool chartsWorkspaceFormCancelUpdateParameter(TDeverirHandle hCMFormService, TDeverirHandle parameter);
+  bool chartsWorkspaceFormDuplicateParameter(TDeverirHandle hCMFormService, TDeverirHandle parameter);
+  bool chartsWorkspaceFormSetParameterName(TDeverirHandle hCMFormService, TDeverirHandle parameter,
+                                           const QString& name);
+  QString chartsWorkspaceFormObtainParameterIdentifier(TDeverirHandle hCMFormService, const QString& parameterName);
+  bool chartsWorkspaceFormIsParameterIdentifier(TDeverirHandle hCMFormService, const QString& str);
+  QString chartsWorkspaceFormObtainParameterSupportLevelsDisplayName(TDeverirHandle hCMFormService, int32_t levels);
+
+  // Inside one data source: data-structure settings.
+  bool chartsWorkspaceFormPrepareDataStructureSettingWithObject(TDeverirHandle hCMFormService,
+                                                                TDeverirHandle hChartsDataSource, TDeverirHandle hBase,
+                                                                TDeverirHandle& hSetting);
+  bool chartsWorkspaceFormPrepareDataStructureSettingWithJoinTreeNode(TDeverirHandle hCMFormService,
+                                                                      TDeverirHandle hChartsDataSource,
+                                                                      TDeverirHandle hNode, TDeverirHandle& hSetting);
+  QStringList chartsWorkspaceFormObtainDataStructureSettingTableOriginalFieldValues(TDeverirHandle hCMFormService,
+                                                                                    TDeverirHandle hChartsDataSource,
+                                                                                    TDeverirHandle hSetting,
+                                                                                    const QString& fieldName);
+  bool chartsWorkspaceFormAddFieldToDataStructureSetting(TDeverirHandle hCMFormService,
+                                                         TDeverirHandle hChartsDataSource, TDeverirHandle hSetting,
+                                                         const QString& fieldName);
+  bool chartsWorkspaceFormRemoveFieldInDataStructureSetting(TDeverirHandle hCMFormService,
+                                                            TDeverirHandle hChartsDataSource, TDeverirHandle hSetting,
+                                                            const QString& fieldName);
+  bool chartsWorkspaceFormUpdateDataStructureSetting(TDeverirHandle hCMFormService, TDeverirHandle hChartsDataSource,
+                                                     TDeverirHandle hSetting);
+  void chartsWorkspaceFormDismissDataStructureSetting(TDeverirHandle hCMFormService, TDeverirHandle hChartsDataSource,
+                                                      TDeverirHandle hSetting);
+
+  // Join tree: nodes from tables and views, queries and aggregation pipelines, and their joins.
+  // ClearJoinTree and ObtainJoinTreeNodeCount take the data source in hChartsChart.
+  bool chartsWorkspaceFormAddJoinTreeNode(TDeverirHandle hCMFormService, TDeverirHandle hChartsDataSource,
+                                          TDeverirHandle hBase, TDeverirHandle hSetting);
+  QString chartsWorkspaceFormObtainAvailableJoinTreeNodeDisplayName(TDeverirHandle hCMFormService,
+                                                                    TDeverirHandle hChartsDataSource,
+                                                                    TCMChartsDataSourceJoinTreeNodeType nodeType);
+  bool chartsWorkspaceFormIsJoinTreeNodeNameAvailable(TDeverirHandle hCMFormService, TDeverirHandle hChartsDataSource,
+                                                      const QString& displayName);
+  bool chartsWorkspaceFormAddJoinTreeQueryNode(TDeverirHandle hCMFormService, TDeverirHandle hChartsDataSource,
+                                               TDeverirHandle hHolder, const QString& displayName, const QString& sql);
+  bool chartsWorkspaceFormPrepareNewJoinTreeAggregationPipeline(TDeverirHandle hCMFormService,
+                                                                TDeverirHandle hChartsDataSource,
+                                                                TDeverirHandle hSrcHolder, TDeverirHandle& hFile);
+  bool chartsWorkspaceFormPrepareJoinTreeAggregationPipelineWithNode(TDeverirHandle hCMFormService,
+                                                                     TDeverirHandle hChartsDataSource,
+                                                                     TDeverirHandle hSrcNode, TDeverirHandle& hFile);
+  bool chartsWorkspaceFormAddJoinTreeAggregationPipelineNode(TDeverirHandle hCMFormService,
+                                                             TDeverirHandle hChartsDataSource, TDeverirHandle hForm,
+                                                             TDeverirHandle hFile, const QString& displayName);
+  bool chartsWorkspaceFormUpdateJoinTreeAggregationPipelineNode(TDeverirHandle hCMFormService,
+                                                                TDeverirHandle hChartsDataSource,
+                                                                TDeverirHandle hSrcNode, TDeverirHandle hForm,
+                                                                TDeverirHandle hFile);
+  QString chartsWorkspaceFormObtainFormattedAggregationPipelineScript(TDeverirHandle hCMFormService,
+                                                                      TDeverirHandle hChartsDataSource,
+                                                                      const QString& script);
+  bool chartsWorkspaceFormRemoveJoinTreeNode(TDeverirHandle hCMFormService, TDeverirHandle hChartsDataSource,
+                                             TDeverirHandle hNode);
+  bool chartsWorkspaceFormUpdateJoinTreeNodeWithDataStructureSetting(TDeverirHandle hCMFormService,
+                                                                     TDeverirHandle hChartsDataSource,
+                                                                     TDeverirHandle hNode, TDeverirHandle hSetting);
+  bool chartsWorkspaceFormUpdateJoinTreeNodeDisplayName(TDeverirHandle hCMFormService, TDeverirHandle hChartsDataSource,
+                                                        TDeverirHandle hNode, const QString& newDisplayName);
+  bool chartsWorkspaceFormObtainJoinTreeNodeInfo(TDeverirHandle hCMFormService, TDeverirHandle hChartsDataSource,
+                                                 TDeverirHandle hNode, TDeverirHandle& hHolder, QString& displayName,
+                                                 QString& sql);
+  bool chartsWorkspaceFormUpdateJoinTreeQueryNode(TDeverirHandle hCMFormService, TDeverirHandle hChartsDataSource,
+                                                  TDeverirHandle hNode, const QString& newDisplayName,
+                                                  const QString& newSQL);
+  bool chartsWorkspaceFormAddJoinTreeNodeJoin(TDeverirHandle hCMFormService, TDeverirHandle hChartsDataSource,
+                                              TDeverirHandle hSourceNode, TDeverirHandle hTargetNode);
+  TDeverirHandle chartsWorkspaceFormObtainNewJoin();
+  bool chartsWorkspaceFormUpdateJoinTreeNodeJoin(TDeverirHandle hCMFormService, TDeverirHandle hChartsDataSource,
+                                                 TDeverirHandle hOldJoin, TDeverirHandle hNewJoin);
+  bool chartsWorkspaceFormRemoveJoinTreeNodeJoin(TDeverirHandle hCMFormService, TDeverirHandle hChartsDataSource,
+                                                 TDeverirHandle hJoin);
+  bool chartsWorkspaceFormClearJoinTree(TDeverirHandle hCMFormService, TDeverirHandle hChartsChart);
+  uint32_t chartsWorkspaceFormObtainJoinTreeNodeCount(TDeverirHandle hCMFormService, TDeverirHandle hChartsChart);
+
+  // Custom fields. The add calls answer the new field (nil on failure); the depending fields pass
+  // as one string vector.
+  TDeverirHandle chartsWorkspaceFormObtainChartsChartField(TDeverirHandle hCMFormService,
+                                                           TDeverirHandle hChartsDataSource,
+                                                           const QString& fieldFullDisplayName);
+  TDeverirHandle chartsWorkspaceFormObtainCustomField(TDeverirHandle hCMFormService, TDeverirHandle hChartsDataSource,
+                                                      const QString& fieldUUID);
+  TDeverirHandle chartsWorkspaceFormAddCustomConcatField(TDeverirHandle hCMFormService,
+                                                         TDeverirHandle hChartsDataSource,
+                                                         const QString& appendingFieldUUID,
+                                                         const QStringList& dependingFieldUUIDs);
+  TDeverirHandle chartsWorkspaceFormAddCustomMappedField(TDeverirHandle hCMFormService,
+                                                         TDeverirHandle hChartsDataSource,
+                                                         const QString& appendingFieldUUID);
+  TDeverirHandle chartsWorkspaceFormAddCustomChangeTypeField(TDeverirHandle hCMFormService,
+                                                             TDeverirHandle hChartsDataSource,
+                                                             const QString& appendingFieldUUID);
+  TDeverirHandle chartsWorkspaceFormAddCustomSortedField(TDeverirHandle hCMFormService,
+                                                         TDeverirHandle hChartsDataSource,
+                                                         const QString& appendingFieldUUID);
+  TDeverirHandle chartsWorkspaceFormAddCustomCalculatedField(TDeverirHandle hCMFormService,
+                                                             TDeverirHandle hChartsDataSource,
+                                                             const QString& appendingFieldFullDisplayName,
+                                                             const QStringList& dependingFields);
+  TDeverirHandle chartsWorkspaceFormEditCustomField(TDeverirHandle hCMFormService, TDeverirHandle hChartsDataSource,
+                                                    TDeverirHandle customField);
+  bool chartsWorkspaceFormUpdateCustomField(TDeverirHandle hCMFormService, TDeverirHandle hChartsDataSource,
+                                            TDeverirHandle customField);
+  bool chartsWorkspaceFormCancelUpdateCustomField(TDeverirHandle hCMFormService, TDeverirHandle hChartsDataSource,
+                                                  TDeverirHandle customField);
+  bool chartsWorkspaceFormRemoveCustomField(TDeverirHandle hCMFormService, TDeverirHandle hChartsDataSource,
+                                            TDeverirHandle customField);
+  void chartsWorkspaceFormVerifyCustomField(TDeverirHandle hCMFormService, TDeverirHandle hChartsDataSource,
+                                            TDeverirHandle customField);
+  bool chartsWorkspaceFormObtainCustomFieldErrorAtRow(TDeverirHandle dataset, const QString& fieldUUID,
+                                                      int64_t rowIndex, QString& errorMsg);
+  QStringList chartsWorkspaceFormObtainCustomFieldAvailableValues(TDeverirHandle hCMFormService,
+                                                                  TDeverirHandle hChartsDataSource,
+                                                                  TDeverirHandle customField);
+
+  // Field lists and names; field handles are appended to the caller's list, nil ones skipped.
+  bool chartsWorkspaceFormObtainAllDataSourceFields(TDeverirHandle hCMFormService, TDeverirHandle hChartsDataSource,
+                                                    TDeverirHandle currentCustomField,
+                                                    TCMChartsFieldSortType fieldSortType,
+                                                    QList<TDeverirHandle>& fieldList);
+  QString chartsWorkspaceFormObtainChartFieldFullDisplayName(TDeverirHandle hCMFormService,
+                                                             TDeverirHandle hChartsDataSource, TDeverirHandle field);
+  QString chartsWorkspaceFormObtainChartFieldIdentifier(TDeverirHandle hCMFormService, TDeverirHandle hChartsDataSource,
+                                                        TDeverirHandle field);
+  void chartsWorkspaceFormUpdatedFieldSortType(TDeverirHandle hCMFormService);
+  bool chartsWorkspaceFormUpdateCustomCalculatedFieldFunctionStarState(TDeverirHandle hCMFormService,
+                                                                       const QString& functionFullName, bool star);
+  bool chartsWorkspaceFormUnstarAllCustomCalculatedFieldFunctions(TDeverirHandle hCMFormService);
+
+  // The paged preview; the new dataset arrives as a notification. The last update time is in
+  // seconds since 1970-01-01 UTC.
+  bool chartsWorkspaceFormDataSourcePreviewFirstPage(TDeverirHandle hCMFormService, TDeverirHandle hChartsDataSource);
+  bool chartsWorkspaceFormDataSourcePreviewLastPage(TDeverirHandle hCMFormService, TDeverirHandle hChartsDataSource);
+  bool chartsWorkspaceFormDataSourcePreviewNextPage(TDeverirHandle hCMFormService, TDeverirHandle hChartsDataSource);
+  bool chartsWorkspaceFormDataSourcePreviewPreviousPage(TDeverirHandle hCMFormService,
+                                                        TDeverirHandle hChartsDataSource);
+  int64_t chartsWorkspaceFormDataSourcePreviewObtainPage(TDeverirHandle hCMFormService,
+                                                         TDeverirHandle hChartsDataSource);
+  int64_t chartsWorkspaceFormDataSourcePreviewObtainLimitNumber(TDeverirHandle hCMFormService,
+                                                                TDeverirHandle hChartsDataSource);
+  bool chartsWorkspaceFormDataSourcePreviewObtainUseLimit(TDeverirHandle hCMFormService,
+                                                          TDeverirHandle hChartsDataSource);
+  bool chartsWorkspaceFormDataSourcePreviewUpdatePage(TDeverirHandle hCMFormService, TDeverirHandle hChartsDataSource,
+                                                      int32_t page);
+  bool chartsWorkspaceFormDataSourcePreviewUpdateUseLimit(TDeverirHandle hCMFormService,
+                                                          TDeverirHandle hChartsDataSource, bool useLimit,
+                                                          int32_t limit);
+  bool chartsWorkspaceFormDataSourcePreviewUpdateLimitNumber(TDeverirHandle hCMFormService,
+                                                             TDeverirHandle hChartsDataSource, int32_t limit);
+  int64_t chartsWorkspaceFormObtainDataSourceLastUpdateTime(TDeverirHandle hCMFormService,
+                                                            TDeverirHandle hChartsDataSource);
+
+  // Storing what the designer changed, and the embedded property form's edit bracket.
+  void chartsWorkspaceFormDataSourceSaveFilters(TDeverirHandle hCMFormService, TDeverirHandle hChartsDataSource);
+  void chartsWorkspaceFormDataSourceSaveSorts(TDeverirHandle hCMFormService, TDeverirHandle hChartsDataSource);
+  void chartsWorkspaceFormDataSourceSaveProjections(TDeverirHandle hCMFormService, TDeverirHandle hChartsDataSource);
+  void chartsWorkspaceFormDataSourceEmbeddedFormBeginEdit(TDeverirHandle hCMFormService,
+                                                          TDeverirHandle hChartsDataSource);
+  void chartsWorkspaceFormDataSourceEmbeddedFormEndEdit(TDeverirHandle hCMFormService, TDeverirHandle hChartsDataSource,
+                                                        bool isEdited);
+
+  // Chart shelves. A field is addressed by its shelf index and its position on the shelf (both
+  // from 0), passed as given; the answers are the core library's.
+  int32_t chartsWorkspaceFormObtainMetricsSize(TDeverirHandle hCMFormService, TDeverirHandle hChartsChart);
+  QString chartsWorkspaceFormObtainMetricName(TDeverirHandle hCMFormService, TDeverirHandle hChartsChart,
+                                              int32_t metricIndex);
+  QString chartsWorkspaceFormObtainMetricTooltip(TDeverirHandle hCMFormService, TDeverirHandle hChartsChart,
+                                                 int32_t metricIndex);
+  int32_t chartsWorkspaceFormObtainMetricChartFieldsSize(TDeverirHandle hCMFormService, TDeverirHandle hChartsChart,
+                                                         int32_t metricIndex);
+  int32_t chartsWorkspaceFormObtainMetricChartFieldsLimit(TDeverirHandle hCMFormService, TDeverirHandle hChartsChart,
+                                                          int32_t metricIndex);
+  TDeverirHandle chartsWorkspaceFormObtainMetricChartField(TDeverirHandle hCMFormService, TDeverirHandle hChartsChart,
+                                                           int32_t metricIndex, int32_t fieldIndex);
+  QString chartsWorkspaceFormObtainMetricChartFieldFullDisplayName(TDeverirHandle hCMFormService,
+                                                                   TDeverirHandle hChartsChart,
+                                                                   TDeverirHandle chartField);
+  bool chartsWorkspaceFormCopyAndInsertMetricChartField(TDeverirHandle hCMFormService, TDeverirHandle hChartsChart,
+                                                        TDeverirHandle sourceChartField, int32_t targetMetricIndex,
+                                                        int32_t targetFieldIndex);
+  bool chartsWorkspaceFormCopyAndReplaceMetricChartField(TDeverirHandle hCMFormService, TDeverirHandle hChartsChart,
+                                                         TDeverirHandle sourceChartField, int32_t targetMetricIndex,
+                                                         int32_t targetFieldIndex);
+  bool chartsWorkspaceFormMoveMetricChartField(TDeverirHandle hCMFormService, TDeverirHandle hChartsChart,
+                                               int32_t sourceMetricIndex, int32_t sourceFieldIndex,
+                                               int32_t targetMetricIndex, int32_t targetFieldIndex);
+  bool chartsWorkspaceFormSwapMetricChartField(TDeverirHandle hCMFormService, TDeverirHandle hChartsChart,
+                                               int32_t sourceMetricIndex, int32_t sourceFieldIndex,
+                                               int32_t targetMetricIndex, int32_t targetFieldIndex);
+  bool chartsWorkspaceFormDeleteMetricChartField(TDeverirHandle hCMFormService, TDeverirHandle hChartsChart,
+                                                 int32_t metricIndex, int32_t fieldIndex);
+  bool chartsWorkspaceFormDeleteMetricChartFields(TDeverirHandle hCMFormService, TDeverirHandle hChartsChart,
+                                                  const QList<TDeverirHandle>& objectList);
+  bool chartsWorkspaceFormClearMetricChartFields(TDeverirHandle hCMFormService, TDeverirHandle hChartsChart,
+                                                 int32_t metricIndex);
+  bool chartsWorkspaceFormRenameMetricChartField(TDeverirHandle hCMFormService, TDeverirHandle hChartsChart,
+                                                 int32_t metricIndex, int32_t fieldIndex, const QString& newName);
+
+  // Aggregation and acting as a group; the list keeps the core library's order.
+  QList<TCMChartsAggregateType> chartsWorkspaceFormObtainAvailableAggregateTypes(TDeverirHandle hCMFormService,
+                                                                                 TDeverirHandle hChartsChart,
+                                                                                 int32_t metricIndex,
+                                                                                 int32_t fieldIndex);
+  bool chartsWorkspaceFormUpdateMetricChartFieldAggregateType(TDeverirHandle hCMFormService,
+                                                              TDeverirHandle hChartsChart, int32_t metricIndex,
+                                                              int32_t fieldIndex,
+                                                              TCMChartsAggregateType newAggregateType);
+  bool chartsWorkspaceFormCheckMetricChartFieldSupportActAsGroup(TDeverirHandle hCMFormService,
+                                                                 TDeverirHandle hChartsChart, int32_t metricIndex,
+                                                                 int32_t fieldIndex, bool& actedAsGroup);
+  bool chartsWorkspaceFormUpdateMetricChartFieldActAsGroup(TDeverirHandle hCMFormService, TDeverirHandle hChartsChart,
+                                                           int32_t metricIndex, int32_t fieldIndex);
+
+  // Quick filters and sorts on a chip; criteria are the core library's codes.
+  bool chartsWorkspaceFormObtainMetricChartFieldSortType(TDeverirHandle hCMFormService, TDeverirHandle hChartsChart,
+                                                         TDeverirHandle hChartsChartField,
+                                                         TCMTableColumnSortType& sortType);
+  bool chartsWorkspaceFormObtainMetricChartFieldIsFiltered(TDeverirHandle hCMFormService, TDeverirHandle hChartsChart,
+                                                           TDeverirHandle hChartsChartField);
+  void chartsWorkspaceFormQuickFilterMetricChartField(TDeverirHandle hCMFormService, TDeverirHandle hChartsChart,
+                                                      int32_t metricIndex, int32_t fieldIndex, int32_t criteria,
+                                                      const QString& value);
+  void chartsWorkspaceFormRemoveMetricChartFieldFilter(TDeverirHandle hCMFormService, TDeverirHandle hChartsChart,
+                                                       int32_t metricIndex, int32_t fieldIndex);
+  void chartsWorkspaceFormRemoveAllMetricChartFieldFilters(TDeverirHandle hCMFormService, TDeverirHandle hChartsChart);
+  QList<TCMChartsSortCategory> chartsWorkspaceFormObtainMetricChartFieldSupportedSortCategories(
+      TDeverirHandle hCMFormService, TDeverirHandle hChartsChart, int32_t metricIndex, int32_t fieldIndex);
+  void chartsWorkspaceFormQuickSortMetricChartField(TDeverirHandle hCMFormService, TDeverirHandle hChartsChart,
+                                                    int32_t metricIndex, int32_t fieldIndex, bool sortAsc,
+                                                    TCMChartsSortCategory sortCategory);
+  void chartsWorkspaceFormRemoveAllMetricChartFieldSorts(TDeverirHandle hCMFormService, TDeverirHandle hChartsChart);
+
+  // Ranges (bins). The range editor passes the chart in hChartsDataSource of
+  // chartsWorkspaceFormChartUpdateRangeFieldMinMaxValues.
+  bool chartsWorkspaceFormCheckMetricChartFieldSupportRange(TDeverirHandle hCMFormService, TDeverirHandle hChartsChart,
+                                                            int32_t metricIndex, int32_t fieldIndex);
+  TDeverirHandle chartsWorkspaceFormEditMetricChartFieldRange(TDeverirHandle hCMFormService,
+                                                              TDeverirHandle hChartsChart, int32_t metricIndex,
+                                                              int32_t fieldIndex);
+  bool chartsWorkspaceFormCancelUpdateMetricChartFieldRange(TDeverirHandle hCMFormService, TDeverirHandle hChartsChart,
+                                                            int32_t metricIndex, int32_t fieldIndex);
+  bool chartsWorkspaceFormUpdateMetricChartFieldRange(TDeverirHandle hCMFormService, TDeverirHandle hChartsChart,
+                                                      int32_t metricIndex, int32_t fieldIndex);
+  bool chartsWorkspaceFormRemoveMetricChartFieldRangeInfo(TDeverirHandle hCMFormService, TDeverirHandle hChartsChart,
+                                                          int32_t metricIndex, int32_t fieldIndex);
+  QStringList chartsWorkspaceFormObtainDefaultCustomRangeStopValues(TDeverirHandle hCMFormService,
+                                                                    TCMChartsFieldType fieldType,
+                                                                    TCMChartsAggregateType aggregateType,
+                                                                    const QString& minValueStr,
+                                                                    const QString& maxValueStr);
+  bool chartsWorkspaceFormObtainFormattedRangeValueFromISODateTime(TDeverirHandle hCMFormService,
+                                                                   TCMChartsFieldType fieldType,
+                                                                   TCMChartsAggregateType aggregateType,
+                                                                   const QString& isoDateTime, QString& formattedValue);
+  QString chartsWorkspaceFormPreviewMetricChartFieldCustomRanges(TDeverirHandle hCMFormService,
+                                                                 TDeverirHandle hChartsChart,
+                                                                 TCMChartsFieldType fieldType,
+                                                                 TCMChartsAggregateType aggregateType,
+                                                                 TDeverirHandle hChartFieldRangeInfo);
+  QString chartsWorkspaceFormCalculateBinSizeOfChartField(TDeverirHandle hCMFormService, TDeverirHandle hChartsChart,
+                                                          int32_t metricIndex, int32_t fieldIndex);
+  bool chartsWorkspaceFormFetchChartFieldDistinctCount(TDeverirHandle hCMFormService, TDeverirHandle hChartsChart,
+                                                       int32_t metricIndex, int32_t fieldIndex);
+  bool chartsWorkspaceFormChartUpdateRangeFieldMinMaxValues(TDeverirHandle hCMFormService,
+                                                            TDeverirHandle hChartsDataSource,
+                                                            TDeverirHandle hChartsChartField);
+
+  // Value operations.
+  QList<TCMChartsValueOperation> chartsWorkspaceFormObtainAvailableValueOperations(TDeverirHandle hCMFormService,
+                                                                                   TDeverirHandle hChartsChart,
+                                                                                   int32_t metricIndex,
+                                                                                   int32_t fieldIndex);
+  bool chartsWorkspaceFormUpdateMetricChartFieldValueOperation(TDeverirHandle hCMFormService,
+                                                               TDeverirHandle hChartsChart, int32_t metricIndex,
+                                                               int32_t fieldIndex,
+                                                               TCMChartsValueOperation newValueOperation);
 };
 
 // Created by start-up once the engine context exists; nil before and after.

@@ -1,14 +1,67 @@
 #include "engine/ResourceLibraries.h"
 
+#include "icons/ThemeImages.h"
+
+using namespace Qt::StringLiterals;
+
+namespace LibResCharts {
+#define DEVERIR_ENTRY DEVERIR_DEFINE_ENTRY
+#include "rescharts.tbl"
+#undef DEVERIR_ENTRY
+} // namespace LibResCharts
+
+namespace LibResXL {
+#define DEVERIR_ENTRY DEVERIR_DEFINE_ENTRY
+#include "resxl.tbl"
+#undef DEVERIR_ENTRY
+} // namespace LibResXL
+
 namespace {
 
-QString NoEntryText(const char*)
+const TLibraryEntry ResChartsEntries[] = {
+#define DEVERIR_ENTRY(ordinal, name, ret, params) \
+  TLibraryEntry{#name, ordinal, reinterpret_cast<void**>(&LibResCharts::name)},
+#include "rescharts.tbl"
+#undef DEVERIR_ENTRY
+};
+
+const TLibraryEntry ResXLEntries[] = {
+#define DEVERIR_ENTRY(ordinal, name, ret, params) TLibraryEntry{#name, ordinal, reinterpret_cast<void**>(&LibResXL::name)},
+#include "resxl.tbl"
+#undef DEVERIR_ENTRY
+};
+
+QString ResChartsFailureText(const char* name)
 {
-  return QString();
+  return u"librescharts function "_s + QString::fromUtf8(name) + u" cannot be linked"_s;
 }
 
-TLibraryBinding ResCharts("librescharts.so", "rescharts", {}, NoEntryText);
-TLibraryBinding ResXL("libresxl.so", "resxl", {}, NoEntryText);
+QString ResXLFailureText(const char* name)
+{
+  return u"libresxl function "_s + QString::fromUtf8(name) + u" cannot be linked"_s;
+}
+
+TLibraryBinding ResCharts("librescharts.so", "rescharts", ResChartsEntries, ResChartsFailureText);
+TLibraryBinding ResXL("libresxl.so", "resxl", ResXLEntries, ResXLFailureText);
+
+using TFindImage = uint8_t (*)(const char*);
+using TLoadImage = uint8_t (*)(const char*, uint8_t**, int64_t*);
+using TFreeData = void (*)(uint8_t*);
+
+struct TLibraryImages {
+  const TLibraryBinding& Binding;
+  TFindImage& Find;
+  TLoadImage& Load;
+  TFreeData& Free;
+};
+
+TLibraryImages LibraryOf(TResourceModule module)
+{
+  if (module == TResourceModule::ResXL)
+    return {ResXL, LibResXL::resxlFindImage, LibResXL::resxlLoadImage, LibResXL::resxlFreeData};
+  return {ResCharts, LibResCharts::reschartsFindImage, LibResCharts::reschartsLoadImage,
+    LibResCharts::reschartsFreeData};
+}
 
 } // namespace
 
@@ -40,4 +93,30 @@ void UnloadResXLLibrary()
 TLibraryLoadState ResXLLoadState()
 {
   return ResXL.State();
+}
+
+bool ResourceExists(TResourceModule module, const QString& name)
+{
+  if (module == TResourceModule::Program) {
+    const auto parsed = ThemeImages::ParseResourceName(name);
+    return ThemeImages::FindResourceRow(ThemeImages::TImageModule::Program, parsed.Base) != nullptr;
+  }
+  const TLibraryImages library = LibraryOf(module);
+  return library.Binding.State() == lsLoaded && library.Find(name.toUtf8().constData()) != 0;
+}
+
+QByteArray ResourceData(TResourceModule module, const QString& name)
+{
+  if (module == TResourceModule::Program)
+    return ThemeImages::ResourcePng(ThemeImages::TImageModule::Program, name);
+  const TLibraryImages library = LibraryOf(module);
+  if (library.Binding.State() != lsLoaded)
+    return {};
+  uint8_t* data = nullptr;
+  int64_t size = 0;
+  if (!library.Load(name.toUtf8().constData(), &data, &size) || !data)
+    return {};
+  QByteArray result(reinterpret_cast<const char*>(data), qsizetype(size));
+  library.Free(data);
+  return result;
 }

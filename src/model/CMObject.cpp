@@ -2,64 +2,378 @@
 
 #include "engine/CCDeverir.h"
 #include "engine/LibCC.h"
+#include "model/CMBase.h"
+
+#include <QDate>
+#include <QTime>
+
+#include <cstddef>
+#include <memory>
+#include <typeindex>
+#include <unordered_map>
+
+using namespace Qt::StringLiterals;
+
+struct TCMObjectInfoDict {
+  // A registered field: its place from the start of the wrapper and its type; a nil type is the
+  // marker of a key registered without a field.
+  struct TField {
+    std::ptrdiff_t Offset = 0;
+    const std::type_info* Type = nullptr;
+  };
+  std::unordered_map<int32_t, TField> Fields;
+};
 
 namespace {
 
 // A plain property, not an element of a list.
 constexpr int64_t PlainProperty = -1;
 
+// The object-information registry: per wrapper class, the fields registered under each key.
+// One lock guards both levels; it is never held while the core library or a wrapper lock is
+// called, so it may be taken inside any bracket.
+struct TObjectInfoRegistry {
+  std::mutex Lock;
+  std::unordered_map<std::type_index, std::unique_ptr<TCMObjectInfoDict>> Classes;
+};
+
+TObjectInfoRegistry& ObjectInfoRegistry()
+{
+  static TObjectInfoRegistry registry;
+  return registry;
+}
+
+// A line of a registered field read as the value kind asks; nothing for a kind that is not
+// formatted here or a field of another type. A 64-bit unsigned field reads as the signed type
+// of its width.
+void AddFieldInfoLine(TCMInfoLines& AInfo, const QString& name, int32_t valueKind, TCMFieldPointer field)
+{
+  switch (valueKind) {
+  case 1: // Boolean
+    if (const bool* value = field.As<bool>())
+      AddBoolInfoLine(AInfo, name, *value, 0);
+    break;
+  case 2: // the kinds of text values
+  case 15:
+  case 24:
+  case 28:
+    if (const QString* value = field.As<QString>())
+      AddInfoLine(AInfo, name, *value, 0);
+    break;
+  case 3: // 32-bit integers
+    if (const int32_t* value = field.As<int32_t>())
+      AddIntInfoLine(AInfo, name, *value, 0);
+    if (const uint32_t* value = field.As<uint32_t>())
+      AddInt64InfoLine(AInfo, name, *value, 0);
+    break;
+  case 4: // 64-bit integers
+  case 8:
+    if (const int64_t* value = field.As<int64_t>())
+      AddInt64InfoLine(AInfo, name, *value, 0);
+    if (const uint64_t* value = field.As<uint64_t>())
+      AddInt64InfoLine(AInfo, name, static_cast<int64_t>(*value), 0);
+    break;
+  default:
+    break;
+  }
+}
+
 } // namespace
+
+QString TCMInfoLine::Name() const
+{
+  const qsizetype separator = Text.indexOf(u'=');
+  return separator < 0 ? Text : Text.left(separator);
+}
+
+QString TCMInfoLine::Value() const
+{
+  const qsizetype separator = Text.indexOf(u'=');
+  return separator < 0 ? QString() : Text.mid(separator + 1);
+}
+
+int32_t TCMObject::GetPropertyIndex(int32_t)
+{
+  return -1;
+}
+
+void TCMObject::beginAccess(TDeverirHandle (TCCDeverir::*open)(TDeverirHandle hCMBase))
+{
+  FCriticalSection.lock();
+  ++FAccessDepth;
+  if (FCSAccessorHandle == 0 && FCCHandle != 0)
+    FCSAccessorHandle = (CCDeverir->*open)(FCCHandle);
+}
+
+void TCMObject::beginReadAccess()
+{
+  beginAccess(&TCCDeverir::beginReadAccess);
+}
 
 void TCMObject::beginReadWriteAccess()
 {
-  FCriticalSection.lock();
-  if (FCSAccessorHandle == 0 && FCCHandle != 0)
-    FCSAccessorHandle = CCDeverir->beginReadWriteAccess(FCCHandle);
+  beginAccess(&TCCDeverir::beginReadWriteAccess);
+}
+
+void TCMObject::beginUnsafeAccess()
+{
+  beginAccess(&TCCDeverir::beginUnsafeAccess);
 }
 
 void TCMObject::endAccess()
 {
-  if (FCSAccessorHandle != 0) {
+  if (--FAccessDepth == 0 && FCSAccessorHandle != 0) {
     CCDeverir->endAccess(FCSAccessorHandle);
     FCSAccessorHandle = 0;
   }
   FCriticalSection.unlock();
 }
 
-void TCMObject::SetIntProperty(int32_t propertyEnum, int32_t value)
+void TCMObject::fetchProperties() {}
+
+bool TCMObject::formatToStringHandle(int32_t, TCMFieldPointer, QString&)
 {
-  if (propertyEnum >= 0)
-    LibCC::writeInt(FCSAccessorHandle, propertyEnum, value, PlainProperty);
+  return false;
 }
 
-void TCMObject::SetBoolProperty(int32_t propertyEnum, bool value)
+bool TCMObject::stringListHandle(int32_t, TCMFieldPointer, QStringList&)
 {
-  if (propertyEnum >= 0)
-    LibCC::writeBool(FCSAccessorHandle, propertyEnum, value ? 1 : 0, PlainProperty);
+  return false;
 }
 
-void TCMObject::SetStringProperty(int32_t propertyEnum, const QString& value)
+bool TCMObject::SubObjectPropertyHandle(int32_t, int32_t, QString&)
 {
-  if (propertyEnum >= 0)
-    LibCC::writeString(FCSAccessorHandle, propertyEnum, TCCTextArg(value), PlainProperty);
+  return false;
 }
 
-void TCMObject::SetUIntProperty(int32_t propertyEnum, uint32_t value)
+TCMObjectInfoDict* TCMObject::GetObjectInfoDict()
 {
-  if (propertyEnum >= 0)
-    LibCC::writeUInt(FCSAccessorHandle, propertyEnum, value, PlainProperty);
+  auto& classes = ObjectInfoRegistry().Classes;
+  const auto found = classes.find(std::type_index(typeid(*this)));
+  return found == classes.end() ? nullptr : found->second.get();
 }
 
-void TCMObject::SetInt64Property(int32_t propertyEnum, int64_t value)
+TCMObjectInfoDict* TCMObject::ObtainObjectInfoDict()
 {
-  if (propertyEnum >= 0)
-    LibCC::writeInt64(FCSAccessorHandle, propertyEnum, value, PlainProperty);
+  std::unique_ptr<TCMObjectInfoDict>& dict = ObjectInfoRegistry().Classes[std::type_index(typeid(*this))];
+  if (!dict)
+    dict = std::make_unique<TCMObjectInfoDict>();
+  return dict.get();
 }
 
-void TCMObject::SetDoubleProperty(int32_t propertyEnum, double value)
+void TCMObject::addObjectInfoDict(int32_t objectEnum, TCMFieldPointer objectPointer)
+{
+  TCMObjectInfoDict::TField field;
+  if (!objectPointer.IsNil()) {
+    field.Offset = static_cast<const char*>(objectPointer.Address()) - reinterpret_cast<const char*>(this);
+    field.Type = objectPointer.Type();
+  }
+  const std::lock_guard lock(ObjectInfoRegistry().Lock);
+  ObtainObjectInfoDict()->Fields.try_emplace(objectEnum, field);
+}
+
+void TCMObject::addObjectCustomInfoDict(int32_t objectEnum, TCMFieldPointer objectPointer, TCMObjectInfoList& List)
+{
+  List.insert(objectEnum, objectPointer);
+}
+
+bool TCMObject::TryGetObjectInfoField(int32_t key, TCMFieldPointer& fieldPointer)
+{
+  fieldPointer = TCMFieldPointer();
+  TCMObjectInfoDict::TField field;
+  {
+    const std::lock_guard lock(ObjectInfoRegistry().Lock);
+    const TCMObjectInfoDict* dict = GetObjectInfoDict();
+    if (dict == nullptr)
+      return false;
+    const auto found = dict->Fields.find(key);
+    if (found == dict->Fields.end())
+      return false;
+    field = found->second;
+  }
+  if (field.Type != nullptr)
+    fieldPointer = TCMFieldPointer::At(reinterpret_cast<char*>(this) + field.Offset, *field.Type);
+  return true;
+}
+
+void TCMObject::getObjectInfoGeneral(TCMInfoLines& AInfo)
+{
+  QStringList names;
+  QList<int32_t> numbers;
+  QList<int32_t> subObjectIdentifiers;
+  QList<int32_t> valueKinds;
+  ObtainObjectInfo(names, numbers, subObjectIdentifiers, valueKinds);
+  for (qsizetype row = 0; row < names.size(); ++row) {
+    const QString& name = names[row];
+    const int32_t number = numbers.value(row, -1);
+    const int32_t subObjectIdentifier = subObjectIdentifiers.value(row, -1);
+    QString text;
+    bool handled = false;
+    if (subObjectIdentifier != -1) {
+      handled = SubObjectPropertyHandle(number, subObjectIdentifier, text);
+    } else {
+      TCMFieldPointer field;
+      if (!TryGetObjectInfoField(number, field))
+        continue;
+      handled = formatToStringHandle(number, field, text);
+      QStringList list;
+      const bool listed = stringListHandle(number, field, list);
+      if (listed)
+        AInfo.append(TCMInfoLine{name, 0, std::move(list)});
+      if (!handled && !listed && !field.IsNil())
+        AddFieldInfoLine(AInfo, name, valueKinds.value(row), field);
+    }
+    if (handled)
+      AddInfoLine(AInfo, name, text, 0);
+  }
+}
+
+bool TCMObject::readBool(int32_t propertyEnum, int64_t index)
+{
+  return propertyEnum >= 0 && LibCC::readBool(FCSAccessorHandle, propertyEnum, index) != 0;
+}
+
+QString TCMObject::readString(int32_t propertyEnum, int64_t index)
+{
+  if (propertyEnum < 0)
+    return QString();
+  TCCTextResult text;
+  LibCC::readString(FCSAccessorHandle, propertyEnum, index, text.Out());
+  return text.Text();
+}
+
+uint8_t TCMObject::readUInt8(int32_t propertyEnum, int64_t index)
+{
+  return propertyEnum < 0 ? 0 : LibCC::readUInt8(FCSAccessorHandle, propertyEnum, index);
+}
+
+int32_t TCMObject::readInt(int32_t propertyEnum, int64_t index)
+{
+  return propertyEnum < 0 ? 0 : LibCC::readInt(FCSAccessorHandle, propertyEnum, index);
+}
+
+uint32_t TCMObject::readUInt(int32_t propertyEnum, int64_t index)
+{
+  return propertyEnum < 0 ? 0 : LibCC::readUInt(FCSAccessorHandle, propertyEnum, index);
+}
+
+int64_t TCMObject::readInt64(int32_t propertyEnum, int64_t index)
+{
+  return propertyEnum < 0 ? 0 : LibCC::readInt64(FCSAccessorHandle, propertyEnum, index);
+}
+
+uint64_t TCMObject::readUInt64(int32_t propertyEnum, int64_t index)
+{
+  return propertyEnum < 0 ? 0 : LibCC::readUInt64(FCSAccessorHandle, propertyEnum, index);
+}
+
+double TCMObject::readDouble(int32_t propertyEnum, int64_t index)
+{
+  return propertyEnum < 0 ? 0 : LibCC::readDouble(FCSAccessorHandle, propertyEnum, index);
+}
+
+TDeverirHandle TCMObject::readObject(int32_t propertyEnum, int64_t index)
+{
+  return propertyEnum < 0 ? 0 : LibCC::readObject(FCSAccessorHandle, propertyEnum, index);
+}
+
+TDeverirHandle TCMObject::readVariantRef(int32_t propertyEnum)
+{
+  return propertyEnum < 0 ? 0 : LibCC::readVariantRef(FCSAccessorHandle, propertyEnum);
+}
+
+TDeverirHandle TCMObject::readInterface(int32_t propertyEnum, int64_t index)
+{
+  return propertyEnum < 0 ? 0 : LibCC::readInterface(FCSAccessorHandle, propertyEnum, index);
+}
+
+uint32_t TCMObject::readListCount(int32_t propertyEnum)
+{
+  return propertyEnum < 0 ? 0 : LibCC::readListCount(FCSAccessorHandle, propertyEnum);
+}
+
+void TCMObject::writeBool(int32_t propertyEnum, bool value, int64_t index)
 {
   if (propertyEnum >= 0)
-    LibCC::writeDouble(FCSAccessorHandle, propertyEnum, value, PlainProperty);
+    LibCC::writeBool(FCSAccessorHandle, propertyEnum, value ? 1 : 0, index);
+}
+
+void TCMObject::writeUInt8(int32_t propertyEnum, uint8_t value, int64_t index)
+{
+  if (propertyEnum >= 0)
+    LibCC::writeUInt8(FCSAccessorHandle, propertyEnum, value, index);
+}
+
+void TCMObject::writeInt(int32_t propertyEnum, int32_t value, int64_t index)
+{
+  if (propertyEnum >= 0)
+    LibCC::writeInt(FCSAccessorHandle, propertyEnum, value, index);
+}
+
+void TCMObject::writeUInt(int32_t propertyEnum, uint32_t value, int64_t index)
+{
+  if (propertyEnum >= 0)
+    LibCC::writeUInt(FCSAccessorHandle, propertyEnum, value, index);
+}
+
+void TCMObject::writeInt64(int32_t propertyEnum, int64_t value, int64_t index)
+{
+  if (propertyEnum >= 0)
+    LibCC::writeInt64(FCSAccessorHandle, propertyEnum, value, index);
+}
+
+void TCMObject::writeUInt64(int32_t propertyEnum, uint64_t value, int64_t index)
+{
+  if (propertyEnum >= 0)
+    LibCC::writeUInt64(FCSAccessorHandle, propertyEnum, value, index);
+}
+
+void TCMObject::writeDouble(int32_t propertyEnum, double value, int64_t index)
+{
+  if (propertyEnum >= 0)
+    LibCC::writeDouble(FCSAccessorHandle, propertyEnum, value, index);
+}
+
+void TCMObject::writeObject(int32_t propertyEnum, TDeverirHandle value, int64_t index)
+{
+  if (propertyEnum >= 0)
+    LibCC::writeObject(FCSAccessorHandle, propertyEnum, value, index);
+}
+
+void TCMObject::writeString(int32_t propertyEnum, const QString& value, int64_t index)
+{
+  if (propertyEnum >= 0)
+    LibCC::writeString(FCSAccessorHandle, propertyEnum, TCCTextArg(value), index);
+}
+
+void TCMObject::writeEncryptedString(int32_t propertyEnum, const QString& value, int64_t index)
+{
+  if (propertyEnum >= 0)
+    LibCC::writeEncryptedString(CCDeverir->FCCHandle, FCSAccessorHandle, propertyEnum, TCCTextArg(value), index);
+}
+
+void TCMObject::writeVariantRef(int32_t propertyEnum, TDeverirHandle value)
+{
+  if (propertyEnum >= 0)
+    LibCC::writeVariantRef(FCSAccessorHandle, propertyEnum, value);
+}
+
+void TCMObject::insertInt(int32_t propertyEnum, int32_t value, int64_t index)
+{
+  if (propertyEnum >= 0)
+    LibCC::insertInt(FCSAccessorHandle, propertyEnum, value, index);
+}
+
+void TCMObject::insertString(int32_t propertyEnum, const QString& value, int64_t index)
+{
+  if (propertyEnum >= 0)
+    LibCC::insertString(FCSAccessorHandle, propertyEnum, TCCTextArg(value), index);
+}
+
+void TCMObject::insertObject(int32_t propertyEnum, TDeverirHandle value, int64_t index)
+{
+  if (propertyEnum >= 0)
+    LibCC::insertObject(FCSAccessorHandle, propertyEnum, value, index);
 }
 
 TDeverirHandle TCMObject::insertNewObject(int32_t propertyEnum, TCMObjectType objectTypeEnum, int64_t index)
@@ -69,8 +383,287 @@ TDeverirHandle TCMObject::insertNewObject(int32_t propertyEnum, TCMObjectType ob
   return LibCC::insertNewObject(CCDeverir->FCCHandle, FCSAccessorHandle, propertyEnum, int32_t(objectTypeEnum), index);
 }
 
+void TCMObject::removeInt(int32_t propertyEnum, int32_t value)
+{
+  if (propertyEnum >= 0)
+    LibCC::removeInt(FCSAccessorHandle, propertyEnum, value);
+}
+
+void TCMObject::removeString(int32_t propertyEnum, const QString& value)
+{
+  if (propertyEnum >= 0)
+    LibCC::removeString(FCSAccessorHandle, propertyEnum, TCCTextArg(value));
+}
+
+void TCMObject::removeObject(int32_t propertyEnum, TDeverirHandle value, bool useGarbage)
+{
+  if (propertyEnum >= 0)
+    LibCC::removeObject(CCDeverir->FCCHandle, FCSAccessorHandle, propertyEnum, value, useGarbage ? 1 : 0);
+}
+
+void TCMObject::removeObjectAtIndex(int32_t propertyEnum, int64_t index, bool useGarbage)
+{
+  if (propertyEnum >= 0)
+    LibCC::removeObjectAtIndex(CCDeverir->FCCHandle, FCSAccessorHandle, propertyEnum, index, useGarbage ? 1 : 0);
+}
+
+void TCMObject::removeStringAtIndex(int32_t propertyEnum, int64_t index)
+{
+  if (propertyEnum >= 0)
+    LibCC::removeStringAtIndex(FCSAccessorHandle, propertyEnum, index);
+}
+
+void TCMObject::removeIntAtIndex(int32_t propertyEnum, int64_t index)
+{
+  if (propertyEnum >= 0)
+    LibCC::removeIntAtIndex(FCSAccessorHandle, propertyEnum, index);
+}
+
+void TCMObject::removeDoubleAtIndex(int32_t propertyEnum, int64_t index)
+{
+  if (propertyEnum >= 0)
+    LibCC::removeDoubleAtIndex(FCSAccessorHandle, propertyEnum, index);
+}
+
+void TCMObject::removeAllInts(int32_t propertyEnum)
+{
+  if (propertyEnum >= 0)
+    LibCC::removeAllInts(FCSAccessorHandle, propertyEnum);
+}
+
+void TCMObject::removeAllDoubles(int32_t propertyEnum)
+{
+  if (propertyEnum >= 0)
+    LibCC::removeAllDoubles(FCSAccessorHandle, propertyEnum);
+}
+
+void TCMObject::removeAllStrings(int32_t propertyEnum)
+{
+  if (propertyEnum >= 0)
+    LibCC::removeAllStrings(FCSAccessorHandle, propertyEnum);
+}
+
 void TCMObject::removeAllObjects(int32_t propertyEnum, bool useGarbage)
 {
   if (propertyEnum >= 0)
     LibCC::removeAllObjects(CCDeverir->FCCHandle, FCSAccessorHandle, propertyEnum, useGarbage ? 1 : 0);
+}
+
+void TCMObject::reorderString(int32_t propertyEnum, int64_t itemIndex, int64_t newIndex)
+{
+  if (propertyEnum >= 0)
+    LibCC::reorderString(FCSAccessorHandle, propertyEnum, itemIndex, newIndex);
+}
+
+void TCMObject::reorderObject(int32_t propertyEnum, int64_t itemIndex, int64_t newIndex)
+{
+  if (propertyEnum >= 0)
+    LibCC::reorderObject(FCSAccessorHandle, propertyEnum, itemIndex, newIndex);
+}
+
+int32_t TCMObject::GetIntProperty(int32_t index)
+{
+  return readInt(index, PlainProperty);
+}
+
+void TCMObject::SetIntProperty(int32_t index, int32_t value)
+{
+  writeInt(index, value, PlainProperty);
+}
+
+bool TCMObject::GetBoolProperty(int32_t index)
+{
+  return readBool(index, PlainProperty);
+}
+
+void TCMObject::SetBoolProperty(int32_t index, bool value)
+{
+  writeBool(index, value, PlainProperty);
+}
+
+QString TCMObject::GetStringProperty(int32_t index)
+{
+  return readString(index, PlainProperty);
+}
+
+void TCMObject::SetStringProperty(int32_t index, const QString& value)
+{
+  writeString(index, value, PlainProperty);
+}
+
+uint32_t TCMObject::GetUIntProperty(int32_t index)
+{
+  return readUInt(index, PlainProperty);
+}
+
+void TCMObject::SetUIntProperty(int32_t index, uint32_t value)
+{
+  writeUInt(index, value, PlainProperty);
+}
+
+int64_t TCMObject::GetInt64Property(int32_t index)
+{
+  return readInt64(index, PlainProperty);
+}
+
+void TCMObject::SetInt64Property(int32_t index, int64_t value)
+{
+  writeInt64(index, value, PlainProperty);
+}
+
+uint64_t TCMObject::GetUInt64Property(int32_t index)
+{
+  return readUInt64(index, PlainProperty);
+}
+
+void TCMObject::SetUInt64Property(int32_t index, uint64_t value)
+{
+  writeUInt64(index, value, PlainProperty);
+}
+
+double TCMObject::GetDoubleProperty(int32_t index)
+{
+  return readDouble(index, PlainProperty);
+}
+
+void TCMObject::SetDoubleProperty(int32_t index, double value)
+{
+  writeDouble(index, value, PlainProperty);
+}
+
+TDeverirHandle TCMObject::GetObjectProperty(int32_t index)
+{
+  return readObject(index, PlainProperty);
+}
+
+void TCMObject::SetObjectProperty(int32_t index, TDeverirHandle value)
+{
+  writeObject(index, value, PlainProperty);
+}
+
+TCCConnType TCMObject::GetConnTypeProperty(int32_t index)
+{
+  return static_cast<TCCConnType>(readInt(index, PlainProperty));
+}
+
+void TCMObject::SetConnTypeProperty(int32_t index, TCCConnType value)
+{
+  writeInt(index, value, PlainProperty);
+}
+
+uint32_t TCMObject::GetListCountProperty(int32_t index)
+{
+  return readListCount(index);
+}
+
+int32_t TCMObject::GetMappedIntProperty(int32_t key)
+{
+  return readInt(GetPropertyIndex(key), PlainProperty);
+}
+
+void TCMObject::SetMappedIntProperty(int32_t key, int32_t value)
+{
+  writeInt(GetPropertyIndex(key), value, PlainProperty);
+}
+
+bool TCMObject::GetMappedBoolProperty(int32_t key)
+{
+  return readBool(GetPropertyIndex(key), PlainProperty);
+}
+
+void TCMObject::SetMappedBoolProperty(int32_t key, bool value)
+{
+  writeBool(GetPropertyIndex(key), value, PlainProperty);
+}
+
+QString TCMObject::GetMappedStringProperty(int32_t key)
+{
+  return readString(GetPropertyIndex(key), PlainProperty);
+}
+
+void TCMObject::SetMappedStringProperty(int32_t key, const QString& value)
+{
+  writeString(GetPropertyIndex(key), value, PlainProperty);
+}
+
+uint32_t TCMObject::GetMappedUIntProperty(int32_t key)
+{
+  return readUInt(GetPropertyIndex(key), PlainProperty);
+}
+
+void TCMObject::SetMappedUIntProperty(int32_t key, uint32_t value)
+{
+  writeUInt(GetPropertyIndex(key), value, PlainProperty);
+}
+
+int64_t TCMObject::GetMappedInt64Property(int32_t key)
+{
+  return readInt64(GetPropertyIndex(key), PlainProperty);
+}
+
+void TCMObject::SetMappedInt64Property(int32_t key, int64_t value)
+{
+  writeInt64(GetPropertyIndex(key), value, PlainProperty);
+}
+
+uint64_t TCMObject::GetMappedUInt64Property(int32_t key)
+{
+  return readUInt64(GetPropertyIndex(key), PlainProperty);
+}
+
+TDeverirHandle TCMObject::GetMappedObjectProperty(int32_t key)
+{
+  return readObject(GetPropertyIndex(key), PlainProperty);
+}
+
+void TCMObject::SetMappedObjectProperty(int32_t key, TDeverirHandle value)
+{
+  writeObject(GetPropertyIndex(key), value, PlainProperty);
+}
+
+bool TCMObject::Delete()
+{
+  return CCDeverir->deleteObject(FCCHandle, false, 0);
+}
+
+TCCConnType TCMObject::GetConnType()
+{
+  return static_cast<TCCConnType>(LibCC::getConnType(FCCHandle));
+}
+
+TCMObjectType TCMObject::GetObjectType()
+{
+  return static_cast<TCMObjectType>(LibCC::getObjectType(FCCHandle));
+}
+
+void TCMObject::ObtainObjectInfo(QStringList& names, QList<int32_t>& propertyNumbers,
+                                 QList<int32_t>& subObjectIdentifiers, QList<int32_t>& valueKinds)
+{
+  CCDeverir->obtainObjectInfo(FCCHandle, names, propertyNumbers, subObjectIdentifiers, valueKinds);
+}
+
+TDateTime TCMObject::ParseDateTimeString(const QString& text)
+{
+  const QString trimmed = text.trimmed();
+  if (trimmed.isEmpty())
+    return 0;
+  // A date, a time, or a date followed by a time.
+  QStringList parts = trimmed.split(u' ', Qt::SkipEmptyParts);
+  QDate date(1899, 12, 30);
+  QTime time(0, 0);
+  if (parts.size() == 2 || (parts.size() == 1 && parts.front().contains(u'-'))) {
+    date = QDate::fromString(parts.takeFirst(), u"yyyy-M-d"_s);
+    if (!date.isValid())
+      return 0;
+  }
+  if (parts.size() == 1) {
+    const QString& part = parts.front();
+    time = QTime::fromString(part, part.count(u':') == 2 ? u"H:m:s"_s : u"H:m"_s);
+    if (!time.isValid())
+      return 0;
+  } else if (!parts.isEmpty()) {
+    return 0;
+  }
+  // In UTC no wall-clock time falls into a daylight-saving gap.
+  return QDateTimeToDateTime(QDateTime(date, time, Qt::UTC));
 }

@@ -1,15 +1,18 @@
 #include "model/CMOptions.h"
 
-namespace {
-
-// The number that takes the language of AI answers; it has no property of its own.
-constexpr int32_t AIAssistantAskAILanguageProperty = 25;
-
-} // namespace
+TDeverirHandle TCMOptions::GetAIAssistantConfig(int64_t Index)
+{
+  return readObject(AIAssistantConfigCount, Index);
+}
 
 TDeverirHandle TCMOptions::addAIAssistantConfig()
 {
   return insertNewObject(AIAssistantConfigCount, TCMObjectType::AIAssistantConfig, -1);
+}
+
+void TCMOptions::removeAIAssistantConfig(TDeverirHandle AObject)
+{
+  removeObject(AIAssistantConfigCount, AObject, true);
 }
 
 void TCMOptions::removeAllAIAssistantConfigs()
@@ -19,5 +22,5 @@ void TCMOptions::removeAllAIAssistantConfigs()
 
 void TCMOptions::SetAIAssistantAskAILanguage(TLanguageID value)
 {
-  SetIntProperty(AIAssistantAskAILanguageProperty, value);
+  SetIntProperty(AIAssistantAskAILanguage, value);
 }

@@ -2,6 +2,7 @@
 
 #include "engine/LibCC.h"
 #include "engine/VFRequestCallback.h"
+#include "forms/AskPasswordDialogForm.h"
 #include "forms/WDialogs.h"
 #include "startup/ApplicationTermination.h"
 #include "startup/CrashErrorDialogForm.h"
@@ -78,11 +79,13 @@ uint8_t PopWarningDialog(void*, const char* title, const char* message, const ch
   return chosen ? 1 : 0;
 }
 
-// Connection passwords are asked through the password dialog, which this build does not have
-// yet: the request is declined, as if the user cancelled.
+// Connection passwords are asked through the password dialog, on the main thread while the
+// core library's thread waits; once the application is terminating the request is declined.
 uint8_t PopAskConnPasswordDialog(TDeverirHandle generalInfo, TDeverirHandle passwordInfos)
 {
-  return 0;
+  if (ApplicationTerminating())
+    return 0;
+  return AskPasswordCallback(reinterpret_cast<PSTAskPasswordDialogGeneralInfo>(generalInfo), passwordInfos) ? 1 : 0;
 }
 
 void PopURLDialog(void*, const char* title, const char* message, const char* urlCaption, const char* url)

@@ -8,6 +8,7 @@
 #include "startup/DeverirThreadCenter.h"
 #include "startup/Localization.h"
 #include "startup/ProductInfo.h"
+#include "startup/SplashForm.h"
 #include "startup/TerminationSignals.h"
 #include "startup/UpdateRoutines.h"
 #include "startup/UsageStatistics.h"
@@ -117,6 +118,7 @@ int RunUserInterface(bool foregroundJob)
     DeverirThreadCenter->StartThread(ForegroundCommandJob);
   OpenStartupWorkspaceForm();
   AfterFirstShowStartUp();
+  FreeSplash();
   SendUsageEvent(u"Event:App:LaunchCompleted"_s);
   QApplication::exec();
   SendUsageEvent(u"Event:App:Quit"_s);

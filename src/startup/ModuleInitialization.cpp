@@ -3,11 +3,16 @@
 #include "engine/LibCurl.h"
 #include "engine/LibODBC.h"
 #include "engine/LibQB.h"
+#include "icons/ImageCollections.h"
+#include "model/CMBase.h"
+#include "model/CMChartsObjectTypeRows.h"
+#include "model/CMProjectObjectTypeRows.h"
 #include "model/OperationNames.h"
 #include "startup/DeverirInitialization.h"
 #include "startup/EngineCallbacks.h"
 #include "startup/Localization.h"
 #include "startup/QSYHttp.h"
+#include "startup/SplashForm.h"
 
 #include <cstddef>
 #include <iterator>
@@ -19,14 +24,26 @@ struct TModuleStep {
   void (*Finalize)();
 };
 
-// In start order: the text dictionary first, the engine's start-up after the modules it relies
+// In start order: the splash as soon as the application exists, the icon collections that live
+// until the end, the text dictionary, the engine's start-up after the modules it relies
 // on; the query-builder library loads after start-up and is freed before it ends.
 constexpr TModuleStep ModuleSteps[] = {
+  // The main block frees the splash once the first window is up; the finalization only catches
+  // a start that ends before that.
+  {InitializeSplash, FreeSplash},
+  {InitializeImageCollections, FinalizeImageCollections},
   {InitializeLocalization, FinalizeLocalization},
   {LoadLibODBC, UnloadLibODBC},
   {InitializeLibCurl, FinalizeLibCurl},
   {InitializeQSYHttp, FinalizeQSYHttp},
   {InitializeOperationNames, FinalizeOperationNames},
+  // The object-type rows of the wrapper families: in place before any worker starts, withdrawn
+  // after the registry's end has waited for the last one.
+  {RegisterProjectObjectTypeRows, UnregisterProjectObjectTypeRows},
+  {RegisterChartsObjectTypeRows, UnregisterChartsObjectTypeRows},
+  // The wrapper registry outlives the engine's start-up: its wrappers call nothing in the core
+  // library when they are freed, which happens only after every worker has ended.
+  {InitializeCMBase, FinalizeCMBase},
   {InitializeDeverir, FinalizeDeverir},
   // Registered once and never withdrawn: the engine may call back until the process ends.
   {RegisterEngineCallbacks, nullptr},

@@ -6,6 +6,7 @@
 #include "EngineConnections.h"
 #include "support/QtPrinters.h"
 
+#include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -91,6 +92,8 @@ protected:
     if (kind != TConnectionKind::Sqlite && !ServerSettings(kind, settings))
       GTEST_SKIP() << "no " << KindName(kind).toStdString() << " server: set " << VariableOf(kind)
                    << " to run these checks against one";
+    if (kind == TConnectionKind::Sqlite) // the engine opens only database files that exist
+      QFile(settings.DatabasePath).open(QIODevice::WriteOnly);
     ASSERT_EQ(Executor.Open(settings), QString());
     if (kind != TConnectionKind::Sqlite)
       FSchema = QStringLiteral("deverir_test_") + QUuid::createUuid().toString(QUuid::Id128).left(12);

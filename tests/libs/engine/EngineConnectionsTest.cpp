@@ -5,6 +5,8 @@
 
 #include <QSqlQuery>
 
+#include <QFileInfo>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -131,6 +133,16 @@ TEST_F(EngineConnectionsTest, OpeningWhatCannotBeOpenedAnswersTheDriversError)
   // Work still runs, and meets a closed database.
   EXPECT_EQ(executor.Run([](QSqlDatabase& database) { return database.isOpen() ? QStringLiteral("open") : QString(); }),
             QString());
+}
+
+TEST_F(EngineConnectionsTest, AMissingSqliteFileIsReportedAndNotCreated)
+{
+  Engine::TConnectionExecutor executor;
+  const QString path = FFolder.filePath(QStringLiteral("missing.sqlite"));
+  const QString error = executor.Open(Engine::SqliteConnection(path));
+  EXPECT_TRUE(error.contains(QStringLiteral("does not exist")));
+  EXPECT_FALSE(executor.IsOpen());
+  EXPECT_FALSE(QFileInfo::exists(path));
 }
 
 TEST_F(EngineConnectionsTest, ACancelEndsALongStatementPromptlyWithAnError)

@@ -164,7 +164,7 @@ TEST_F(EngineObjectStore, RemovedChildrenGoStale)
 {
   const TDeverirHandle accessor = Engine::BeginAccess(FOptions, TAccessKind::ReadWrite);
   const TDeverirHandle child = Engine::InsertNewObject(accessor, 24, int32_t(TObjectType::AIAssistantConfig), -1);
-  Engine::RemoveAllObjects(accessor, 24);
+  Engine::RemoveAllObjects(FContext, accessor, 24, false);
   Engine::EndAccess(accessor);
 
   EXPECT_TRUE(Configs().empty());

@@ -1,0 +1,952 @@
+#include "EngineChartsFormService.h"
+
+#include "EngineCallbacks.h"
+#include "EngineNotifications.h"
+#include "EngineVectors.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <limits>
+#include <cstddef>
+#include <cstring>
+
+using namespace Qt::StringLiterals;
+
+namespace Engine {
+
+namespace {
+
+// The form object with its charts object below it.
+TDeverirHandle NewFormObject()
+{
+  RegisterChartsObjectTypes();
+  const TDeverirHandle form = CreateObject(TObjectType(ChartsType::WorkspaceForm), 0);
+  const TDeverirHandle accessor = BeginAccess(form, TAccessKind::ReadWrite);
+  const TDeverirHandle charts = InsertNewObject(accessor, FormProp::OwnedCharts, ChartsType::Charts, -1);
+  WriteProperty(accessor, FormProp::Charts, THandleRef{charts}, -1);
+  EndAccess(accessor);
+  return form;
+}
+
+// The folder of the engine library: the library folder of the program.
+QString LibraryFolder()
+{
+  Dl_info info{};
+  if (!dladdr(reinterpret_cast<const void*>(&LibraryFolder), &info) || !info.dli_fname)
+    return {};
+  return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absolutePath();
+}
+
+QString FileTimeText(const QDateTime& time)
+{
+  return time.isValid() ? time.toLocalTime().toString(u"yyyy-MM-dd HH:mm:ss"_s) : QString();
+}
+
+// The word that new objects of a list are named after.
+QString KindWord(int32_t list)
+{
+  switch (list) {
+  case ChartsProp::DataSources:
+    return LocaliseText(u"Data Source"_s);
+  case ChartsProp::Charts:
+    return LocaliseText(u"Chart"_s);
+  case ChartsProp::Dashboards:
+    return LocaliseText(u"Dashboard"_s);
+  default:
+    return LocaliseText(u"Parameter"_s);
+  }
+}
+
+QString& NameOf(TChartsDefinition& definition)
+{
+  return std::visit([](auto& item) -> QString& { return item.Name; }, definition);
+}
+
+TChartNode NodeOf(const TDataSourceNode& node)
+{
+  TChartNode made;
+  made.Name = node.Name;
+  made.Kind = node.Type == TJoinTreeNodeType::Query ? TChartNodeKind::Query : TChartNodeKind::Table;
+  made.Schema = node.Schema;
+  made.Table = node.Object;
+  made.Sql = node.Sql;
+  return made;
+}
+
+TChartSource SourceOf(const TDataSource& source)
+{
+  TChartSource made;
+  if (source.Nodes.empty())
+    return made;
+  const TChartNode root = NodeOf(source.Nodes.front());
+  made.Kind = root.Kind;
+  made.Schema = root.Schema;
+  made.Table = root.Table;
+  made.Sql = root.Sql;
+  made.Name = root.Name;
+  for (const TDataSourceJoin& join : source.Joins) {
+    TChartJoin joined;
+    joined.Left = join.Left;
+    for (const TDataSourceNode& node : source.Nodes)
+      if (node.Name == join.Right)
+        joined.Right = NodeOf(node);
+    joined.Type = TCMChartsDataSourceJoinType(join.Type);
+    for (const TJoinCondition& condition : join.Conditions)
+      joined.Conditions.push_back({condition.LeftField, condition.CompareOperator, condition.RightField});
+    made.Joins.push_back(joined);
+  }
+  return made;
+}
+
+bool IsDatePart(TChartsAggregateType type)
+{
+  return type >= TChartsAggregateType::Year && type <= TChartsAggregateType::ExtractSecond;
+}
+
+// The values of a filter: its own, or the current value of the parameter it names.
+QVariantList FilterValues(const TWorkspaceChartFilter& filter, const std::vector<TParameter>& parameters)
+{
+  if (filter.Parameter.isEmpty())
+    return filter.Values;
+  for (const TParameter& parameter : parameters)
+    if (parameter.Name == filter.Parameter)
+      return parameter.CurrentValue.isValid() ? QVariantList{parameter.CurrentValue} : QVariantList();
+  return {};
+}
+
+TChartQuery QueryOf(const TChart& chart, const TDataSource& source, const std::vector<TParameter>& parameters)
+{
+  TChartQuery query;
+  query.Source = SourceOf(source);
+  for (const TChartField& field : chart.Dimensions)
+    query.Dimensions.push_back({field.Field,
+                                IsDatePart(field.Aggregation) ? TCMChartsAggregateType(field.Aggregation)
+                                                              : ChartsAggregateTypeNone,
+                                field.Range ? field.Range->BinSize : 0});
+  for (const TChartField& field : chart.Measures)
+    query.Measures.push_back(
+      {field.Field, TCMChartsAggregateType(field.Aggregation), TCMChartsValueOperation(field.ValueOperation)});
+  for (const TWorkspaceChartFilter& filter : chart.Filters)
+    query.Filters.push_back(
+      {filter.Field, TChartFilterOperator(filter.Criteria), FilterValues(filter, parameters)});
+  for (const TWorkspaceChartFilter& filter : chart.HavingFilters)
+    query.HavingFilters.push_back(
+      {filter.Measure, TChartFilterOperator(filter.Criteria), FilterValues(filter, parameters)});
+  for (const TWorkspaceChartSort& sort : chart.Sorts)
+    query.Sorts.push_back({sort.IsMeasure ? TChartSort::TTarget::Measure : TChartSort::TTarget::Dimension, sort.Index,
+                           TCMTableColumnSortType(sort.Order)});
+  query.Limit = chart.Limit;
+  return query;
+}
+
+TConnectionSettings SettingsOf(const TConnection& connection)
+{
+  if (connection.Kind == TWorkspaceConnectionKind::SQLITE)
+    return SqliteConnection(connection.DatabasePath);
+  TConnectionSettings settings;
+  settings.Kind = connection.Kind == TWorkspaceConnectionKind::PGSQL ? TConnectionKind::PostgreSql
+                                                                     : TConnectionKind::MySql;
+  settings.Host = connection.Host;
+  settings.Port = connection.Port;
+  settings.Database = connection.Database;
+  settings.User = connection.User;
+  return settings;
+}
+
+// The records of the program's password dialog (its general information and one entry per
+// secret); texts are NUL-terminated UTF-8 that the caller keeps alive.
+struct TAskPasswordGeneralInfo {
+  int32_t DialogType = 0; // AskPasswordDialogTypeLogin
+  const char* DialogTitle = nullptr;
+  const char* DialogTopMessage = nullptr;
+  const char* DialogBottomMessage = nullptr;
+  uint8_t* SavePasswords = nullptr; // nil: the passwords are not offered for saving
+  uint8_t AllowUsernameInput = 0;
+};
+static_assert(sizeof(TAskPasswordGeneralInfo) == 48 && offsetof(TAskPasswordGeneralInfo, AllowUsernameInput) == 40);
+
+struct TAskPasswordInfo {
+  int32_t LoginType = 1; // AskPasswordLoginTypeDB
+  const char* HostTitle = nullptr;
+  const char* HostValue = nullptr;
+  const char* UsernameTitle = nullptr;
+  const char* UsernameValue = nullptr;
+  const char* PasswordTitle = nullptr;
+  char* PasswordValue = nullptr;
+  const char* Others[8] = {};
+};
+static_assert(sizeof(TAskPasswordInfo) == 120 && offsetof(TAskPasswordInfo, PasswordValue) == 48);
+
+// Asks the user for the password of one server connection; nothing when the user cancels.
+std::optional<QString> AskConnectionPassword(TCCChartsAskPasswordCallback ask, const TConnection& connection)
+{
+  const QByteArray title = LocaliseText(u"Connection Password"_s).toUtf8();
+  const QByteArray message = connection.Name.toUtf8();
+  const QByteArray hostTitle = LocaliseText(u"Host"_s).toUtf8();
+  const QByteArray host = (connection.Host + u':' + QString::number(connection.Port)).toUtf8();
+  const QByteArray userTitle = LocaliseText(u"User Name"_s).toUtf8();
+  const QByteArray user = connection.User.toUtf8();
+  const QByteArray passwordTitle = LocaliseText(u"Password"_s).toUtf8();
+  std::vector<char> password(CC_CALLBACK_TEXT_CAPACITY, '\0');
+
+  TAskPasswordGeneralInfo general;
+  general.DialogTitle = title.constData();
+  general.DialogTopMessage = message.constData();
+  TAskPasswordInfo info;
+  info.HostTitle = hostTitle.constData();
+  info.HostValue = host.constData();
+  info.UsernameTitle = userTitle.constData();
+  info.UsernameValue = user.constData();
+  info.PasswordTitle = passwordTitle.constData();
+  info.PasswordValue = password.data();
+  const TDeverirHandle infos = PtrVectorCreate();
+  PtrVectorAppend(infos, reinterpret_cast<TDeverirHandle>(&info));
+  const bool confirmed = ask(reinterpret_cast<TDeverirHandle>(&general), infos) != 0;
+  PtrVectorFree(infos);
+  password.back() = '\0';
+  std::optional<QString> answer = confirmed ? std::optional<QString>(QString::fromUtf8(password.data())) : std::nullopt;
+  std::fill(password.begin(), password.end(), '\0');
+  return answer;
+}
+
+template <class T>
+std::vector<std::byte> RecordOf(const T& record)
+{
+  std::vector<std::byte> bytes(sizeof(T));
+  std::memcpy(bytes.data(), &record, sizeof(T));
+  return bytes;
+}
+
+} // namespace
+
+TChartsWorkspaceService::TChartsWorkspaceService()
+  : TFormService(FormTypeChartsWorkspace, NewFormObject()), FCharts(ReadHandle(FormRef(), FormProp::Charts))
+{
+}
+
+TChartsWorkspaceService::~TChartsWorkspaceService()
+{
+  JoinWorkers();
+}
+
+void TChartsWorkspaceService::JoinWorkers()
+{
+  std::vector<std::thread> workers;
+  {
+    const std::lock_guard lock(FWorkersLock);
+    workers.swap(FWorkers);
+  }
+  for (std::thread& worker : workers)
+    if (worker.joinable())
+      worker.join();
+}
+
+void TChartsWorkspaceService::Close()
+{
+  JoinWorkers();
+  TFormService::Close();
+}
+
+void TChartsWorkspaceService::ReleaseKindItems()
+{
+  JoinWorkers();
+  std::map<TDeverirHandle, TDeverirHandle> datasets;
+  {
+    const std::lock_guard lock(FChartsLock);
+    datasets.swap(FPreviewDatasets);
+  }
+  for (const auto& [source, dataset] : datasets)
+    if (dataset)
+      TakeItem(dataset);
+  const TDeverirHandle accessor = BeginAccess(FormRef(), TAccessKind::ReadWrite);
+  RemoveAllObjects(0, accessor, FormProp::OwnedCharts, false);
+  EndAccess(accessor);
+}
+
+void TChartsWorkspaceService::PrepareExternalFileSource(const QString& filePath, TDeverirHandle parent)
+{
+  SetUsingHolder(parent);
+  const std::lock_guard lock(FChartsLock);
+  FFilePath = filePath;
+  FIsSample = false;
+}
+
+bool TChartsWorkspaceService::IsUsingExternalFileSource()
+{
+  const std::lock_guard lock(FChartsLock);
+  return !FFilePath.isEmpty() && !FIsSample;
+}
+
+void TChartsWorkspaceService::PrepareSampleFileSource()
+{
+  const std::lock_guard lock(FChartsLock);
+  FFilePath = QDir(LibraryFolder()).absoluteFilePath(u"../samples/Sales.qbi"_s);
+  FIsSample = true;
+}
+
+QString TChartsWorkspaceService::LastError()
+{
+  const std::lock_guard lock(FChartsLock);
+  return FError;
+}
+
+void TChartsWorkspaceService::ReportError(const QString& error)
+{
+  if (const auto popError = Callbacks().PopError)
+    popError(nullptr, 0, error.toUtf8().constData());
+}
+
+bool TChartsWorkspaceService::Fetch()
+{
+  if (!IsOpen())
+    return false;
+  QString path;
+  bool isSample = false;
+  {
+    const std::lock_guard lock(FChartsLock);
+    path = FFilePath;
+    isSample = FIsSample;
+  }
+  // An existing workspace object names its file.
+  if (path.isEmpty() && Mode() == TDesignFormMode::EditObject)
+    path = ReadText(ContextObject(), WorkspaceProp::Path);
+  if (path.isEmpty())
+    return false;
+  return Build(path, isSample);
+}
+
+bool TChartsWorkspaceService::Build(const QString& path, bool isSample)
+{
+  const TWorkspaceReadResult read = ReadWorkspaceFile(path);
+  if (!read.Document) {
+    {
+      const std::lock_guard lock(FChartsLock);
+      FError = read.Error;
+    }
+    ReportError(read.Error);
+    return false;
+  }
+  const QFileInfo file(read.Document->FilePath);
+  const TDeverirHandle dirty = CreateObject(TObjectType(ChartsType::Workspace), UsingHolder());
+  {
+    using namespace WorkspaceProp;
+    const TDeverirHandle accessor = BeginAccess(dirty, TAccessKind::ReadWrite);
+    WriteProperty(accessor, OldName, file.completeBaseName(), -1);
+    WriteProperty(accessor, Name, file.completeBaseName(), -1);
+    WriteProperty(accessor, DisplayName, file.completeBaseName(), -1);
+    WriteProperty(accessor, FileSize, int64_t(file.size()), -1);
+    WriteProperty(accessor, CreateTime, FileTimeText(file.birthTime()), -1);
+    WriteProperty(accessor, ModifyTime, FileTimeText(file.lastModified()), -1);
+    WriteProperty(accessor, AccessTime, FileTimeText(file.lastRead()), -1);
+    WriteProperty(accessor, Path, file.absoluteFilePath(), -1);
+    WriteProperty(accessor, IsCloudObject, false, -1);
+    WriteProperty(accessor, IsExternalWorkspace, !isSample, -1);
+    WriteProperty(accessor, IsSample, isSample, -1);
+    WriteProperty(accessor, WorkspaceVersionStr, QString::number(WorkspaceFormatVersion), -1);
+    WriteProperty(accessor, TargetDirectory, file.absolutePath(), -1);
+    EndAccess(accessor);
+  }
+  TPosts posts;
+  {
+    const std::lock_guard lock(FChartsLock);
+    ClearObjects();
+    FError.clear();
+    FConnections = read.Document->Connections;
+    FDefinitions = BuildWorkspaceObjects(*read.Document, FCharts);
+    posts.push_back({"ChartsObjectListFetched", FCharts, {}, nullptr});
+    PostUndoInfo(posts);
+  }
+  SetDirtyObject(dirty);
+  PostAll(posts);
+  return true;
+}
+
+// Called with FChartsLock held.
+void TChartsWorkspaceService::ClearObjects()
+{
+  const TDeverirHandle accessor = BeginAccess(FCharts, TAccessKind::ReadWrite);
+  for (const int32_t list : {ChartsProp::DataSources, ChartsProp::Charts, ChartsProp::Dashboards,
+                             ChartsProp::Parameters, ChartsProp::UnknownObjects})
+    RemoveAllObjects(0, accessor, list, false);
+  EndAccess(accessor);
+  FDefinitions.clear();
+  FRemovedDefinitions.clear();
+  FRebuilt.clear();
+  FHistory = TEditHistory();
+}
+
+int32_t TChartsWorkspaceService::Save(bool /*saveAs*/)
+{
+  return CC_DESIGN_FORM_SAVE_NOT_AVAILABLE;
+}
+
+TObjectList TChartsWorkspaceService::Objects(int32_t list)
+{
+  return ReadChildren(FCharts, list);
+}
+
+bool TChartsWorkspaceService::Holds(int32_t list, TDeverirHandle object)
+{
+  const TObjectList objects = Objects(list);
+  return object && std::find(objects.begin(), objects.end(), object) != objects.end();
+}
+
+bool TChartsWorkspaceService::HoldsAny(TDeverirHandle object)
+{
+  return KindOf(object).has_value();
+}
+
+void TChartsWorkspaceService::RequestOpen(TDeverirHandle object)
+{
+  TPosts posts;
+  PostObject(posts, "ChartsObjectNewContentUpdated", object);
+  PostAll(posts);
+}
+
+bool TChartsWorkspaceService::IsNameAvailable(int32_t list, const QString& name, TDeverirHandle object)
+{
+  if (name.trimmed().isEmpty())
+    return false;
+  for (const TDeverirHandle other : Objects(list))
+    if (other != object && ReadText(other, 0).compare(name, Qt::CaseInsensitive) == 0)
+      return false;
+  return true;
+}
+
+QString TChartsWorkspaceService::NewName(int32_t list)
+{
+  const QString word = KindWord(list);
+  for (int number = 1;; ++number) {
+    const QString name = word + u' ' + QString::number(number);
+    if (IsNameAvailable(list, name))
+      return name;
+  }
+}
+
+TDeverirHandle TChartsWorkspaceService::Resolve(TDeverirHandle handle)
+{
+  for (auto it = FRebuilt.find(handle); it != FRebuilt.end(); it = FRebuilt.find(handle))
+    handle = it->second;
+  return handle;
+}
+
+std::optional<TChartsObjectKind> TChartsWorkspaceService::KindOf(TDeverirHandle object)
+{
+  const std::optional<TObjectContents> contents = ReadObjectContents(object);
+  if (!contents || contents->Parent != FCharts)
+    return std::nullopt;
+  return KindOfType(contents->Type);
+}
+
+void TChartsWorkspaceService::PostObject(TPosts& posts, const char* name, TDeverirHandle object)
+{
+  const std::optional<TObjectContents> contents = ReadObjectContents(object);
+  const std::optional<TChartsObjectKind> kind = contents ? KindOfType(contents->Type) : std::nullopt;
+  posts.push_back({name, FCharts, RecordOf(TChartsObjectInfo{object, int32_t(kind.value_or(TChartsObjectKind{})), 0}),
+                   nullptr});
+}
+
+void TChartsWorkspaceService::PostUndoInfo(TPosts& posts)
+{
+  posts.push_back({"UndoInfoChanged", FCharts,
+                   RecordOf(TChartsUndoInfo{FHistory.UndoCount(), FHistory.RedoCount(), FHistory.Modified()}),
+                   nullptr});
+}
+
+void TChartsWorkspaceService::PostAll(const TPosts& posts)
+{
+  const TDeverirHandle context = Context();
+  for (const TPost& post : posts) {
+    std::vector<std::byte> record = post.Record;
+    NotificationPostToContext(context, post.Name, post.Subject, record.empty() ? post.Pointer : record.data());
+  }
+}
+
+void TChartsWorkspaceService::ApplyName(TDeverirHandle object, const QString& name, TPosts& posts)
+{
+  WriteValue(object, 0, name);
+  if (const auto it = FDefinitions.find(object); it != FDefinitions.end())
+    NameOf(it->second) = name;
+  RefreshObjectRelations(FCharts);
+  PostObject(posts, "ChartsObjectNameChanged", object);
+}
+
+bool TChartsWorkspaceService::Rename(TDeverirHandle object, const QString& name)
+{
+  TPosts posts;
+  {
+    const std::lock_guard lock(FChartsLock);
+    const std::optional<TObjectContents> contents = ReadObjectContents(object);
+    if (!KindOf(object) || !IsNameAvailable(TopListOf(contents->Type), name, object))
+      return false;
+    const QString old = ReadText(object, 0);
+    if (old == name)
+      return true;
+    ApplyName(object, name, posts);
+    FHistory.Record({[this, object, old] { ApplyName(Resolve(object), old, *FSink); },
+                     [this, object, name] { ApplyName(Resolve(object), name, *FSink); }});
+    PostUndoInfo(posts);
+  }
+  PostAll(posts);
+  return true;
+}
+
+std::optional<TRemovedObject> TChartsWorkspaceService::RemoveTop(TDeverirHandle object, TPosts& posts)
+{
+  const std::optional<TObjectContents> contents = ReadObjectContents(object);
+  if (!contents || contents->Parent != FCharts)
+    return std::nullopt;
+  PostObject(posts, "ChartsObjectDeleted", object);
+  std::optional<TRemovedObject> removed = RemoveChild(FCharts, FCharts, TopListOf(contents->Type), object);
+  if (!removed) {
+    posts.pop_back();
+    return std::nullopt;
+  }
+  if (const auto it = FDefinitions.find(object); it != FDefinitions.end()) {
+    FRemovedDefinitions.insert_or_assign(object, it->second);
+    FDefinitions.erase(it);
+  }
+  return removed;
+}
+
+TDeverirHandle TChartsWorkspaceService::RestoreTop(const TRemovedObject& removed, TPosts& posts)
+{
+  THandleMap made;
+  const TDeverirHandle object = RestoreRemoved(removed, [this](TDeverirHandle h) { return Resolve(h); }, made);
+  if (!object)
+    return 0;
+  for (const auto& [original, rebuilt] : made)
+    FRebuilt[original] = rebuilt;
+  const TDeverirHandle original = removed.Tree.Original;
+  if (const auto it = FRemovedDefinitions.find(original); it != FRemovedDefinitions.end()) {
+    FDefinitions.insert_or_assign(object, it->second);
+    FRemovedDefinitions.erase(it);
+  }
+  PostObject(posts, "ChartsObjectAdded", object);
+  return object;
+}
+
+bool TChartsWorkspaceService::Delete(const TObjectList& objects)
+{
+  TPosts posts;
+  {
+    const std::lock_guard lock(FChartsLock);
+    auto removed = std::make_shared<std::vector<TRemovedObject>>();
+    for (const TDeverirHandle object : objects)
+      if (std::optional<TRemovedObject> taken = RemoveTop(object, posts))
+        removed->push_back(std::move(*taken));
+    if (removed->empty())
+      return false;
+    RefreshObjectRelations(FCharts);
+    const auto undo = [this, removed] {
+      TDeverirHandle first = 0;
+      for (auto it = removed->rbegin(); it != removed->rend(); ++it)
+        first = RestoreTop(*it, *FSink);
+      RefreshObjectRelations(FCharts);
+      FSelect = first;
+    };
+    const auto redo = [this, removed] {
+      std::vector<TRemovedObject> again;
+      for (const TRemovedObject& item : *removed)
+        if (std::optional<TRemovedObject> taken = RemoveTop(Resolve(item.Tree.Original), *FSink))
+          again.push_back(std::move(*taken));
+      *removed = std::move(again);
+      RefreshObjectRelations(FCharts);
+    };
+    FHistory.Record({undo, redo});
+    PostUndoInfo(posts);
+  }
+  PostAll(posts);
+  return true;
+}
+
+// An object added by an edit: taking the edit back removes it, making it again rebuilds it.
+void TChartsWorkspaceService::RecordAddition(TDeverirHandle object)
+{
+  auto state = std::make_shared<std::pair<TDeverirHandle, std::optional<TRemovedObject>>>(object, std::nullopt);
+  FHistory.Record({[this, state] {
+                     state->second = RemoveTop(Resolve(state->first), *FSink);
+                     RefreshObjectRelations(FCharts);
+                   },
+                   [this, state] {
+                     if (state->second)
+                       FSelect = state->first = RestoreTop(*state->second, *FSink);
+                     RefreshObjectRelations(FCharts);
+                   }});
+}
+
+TDeverirHandle TChartsWorkspaceService::AddTop(const TChartsDefinition& definition, TPosts& posts)
+{
+  const TDeverirHandle object = BuildTopObject(FCharts, definition, FConnections);
+  if (!object)
+    return 0;
+  FDefinitions.insert_or_assign(object, definition);
+  RefreshObjectRelations(FCharts);
+  PostObject(posts, "ChartsObjectAdded", object);
+  RecordAddition(object);
+  PostUndoInfo(posts);
+  return object;
+}
+
+TDeverirHandle TChartsWorkspaceService::AddChart(const QString& name, TDeverirHandle dataSource)
+{
+  TPosts posts;
+  TDeverirHandle object = 0;
+  {
+    const std::lock_guard lock(FChartsLock);
+    if (!IsNameAvailable(ChartsProp::Charts, name) || (dataSource && !Holds(ChartsProp::DataSources, dataSource)))
+      return 0;
+    TChart chart;
+    chart.Name = name;
+    chart.DataSource = dataSource ? ReadText(dataSource, DataSourceProp::Name) : QString();
+    chart.CreateTime = chart.ModifyTime = QDateTime::currentSecsSinceEpoch();
+    object = AddTop(chart, posts);
+  }
+  PostAll(posts);
+  return object;
+}
+
+TDeverirHandle TChartsWorkspaceService::AddDashboard(const QString& name)
+{
+  TPosts posts;
+  TDeverirHandle object = 0;
+  {
+    const std::lock_guard lock(FChartsLock);
+    if (!IsNameAvailable(ChartsProp::Dashboards, name))
+      return 0;
+    TDashboard dashboard;
+    dashboard.Name = name;
+    dashboard.CreateTime = dashboard.ModifyTime = QDateTime::currentSecsSinceEpoch();
+    dashboard.Pages.push_back({});
+    object = AddTop(dashboard, posts);
+  }
+  PostAll(posts);
+  return object;
+}
+
+TDeverirHandle TChartsWorkspaceService::Duplicate(TDeverirHandle object)
+{
+  TPosts posts;
+  TDeverirHandle copy = 0;
+  {
+    const std::lock_guard lock(FChartsLock);
+    const std::optional<TObjectContents> contents = ReadObjectContents(object);
+    if (!KindOf(object))
+      return 0;
+    const int32_t list = TopListOf(contents->Type);
+    const QString base = ReadText(object, 0) + u' ' + LocaliseText(u"Copy"_s);
+    QString name = base;
+    for (int number = 2; !IsNameAvailable(list, name); ++number)
+      name = base + u' ' + QString::number(number);
+    const TObjectList siblings = Objects(list);
+    const int64_t below = std::find(siblings.begin(), siblings.end(), object) - siblings.begin() + 1;
+    THandleMap made;
+    copy = RebuildSnapshot(TakeSnapshot(object), FCharts, list, below < int64_t(siblings.size()) ? below : -1,
+                           [this](TDeverirHandle h) { return Resolve(h); }, made);
+    if (!copy)
+      return 0;
+    WriteValue(copy, 0, name);
+    if (const auto it = FDefinitions.find(object); it != FDefinitions.end()) {
+      TChartsDefinition definition = it->second;
+      NameOf(definition) = name;
+      FDefinitions.insert_or_assign(copy, definition);
+    }
+    RefreshObjectRelations(FCharts);
+    PostObject(posts, "ChartsObjectAdded", copy);
+    RecordAddition(copy);
+    PostUndoInfo(posts);
+  }
+  PostAll(posts);
+  return copy;
+}
+
+bool TChartsWorkspaceService::Undo()
+{
+  TPosts posts;
+  {
+    const std::lock_guard lock(FChartsLock);
+    FSink = &posts;
+    FSelect = 0;
+    const bool done = FHistory.Undo();
+    FSink = nullptr;
+    if (!done)
+      return false;
+    posts.push_back({"ChartsObjectListFetched", FCharts, {}, reinterpret_cast<void*>(FSelect)});
+    PostUndoInfo(posts);
+  }
+  PostAll(posts);
+  return true;
+}
+
+bool TChartsWorkspaceService::Redo()
+{
+  TPosts posts;
+  {
+    const std::lock_guard lock(FChartsLock);
+    FSink = &posts;
+    FSelect = 0;
+    const bool done = FHistory.Redo();
+    FSink = nullptr;
+    if (!done)
+      return false;
+    posts.push_back({"ChartsObjectListFetched", FCharts, {}, reinterpret_cast<void*>(FSelect)});
+    PostUndoInfo(posts);
+  }
+  PostAll(posts);
+  return true;
+}
+
+void TChartsWorkspaceService::BeginUndoSession()
+{
+  PostAll({{"UndoBegin", FCharts, {}, nullptr}});
+}
+
+void TChartsWorkspaceService::EndUndoSession()
+{
+  PostAll({{"UndoEnd", FCharts, {}, nullptr}});
+}
+
+void TChartsWorkspaceService::NotifyActionBegin()
+{
+  const std::lock_guard lock(FChartsLock);
+  ++FPendingActions;
+}
+
+void TChartsWorkspaceService::NotifyActionDone()
+{
+  const std::lock_guard lock(FChartsLock);
+  if (FPendingActions > 0)
+    --FPendingActions;
+}
+
+int32_t TChartsWorkspaceService::PendingActions()
+{
+  const std::lock_guard lock(FChartsLock);
+  return FPendingActions;
+}
+
+void TChartsWorkspaceService::PrepareClose(bool& needSave, bool& canClose)
+{
+  const std::lock_guard lock(FChartsLock);
+  needSave = FHistory.Modified();
+  canClose = true;
+}
+
+QString TChartsWorkspaceService::ConnectionSettings(const QString& name, TConnectionSettings& settings)
+{
+  TConnection connection;
+  {
+    const std::lock_guard lock(FChartsLock);
+    const auto found = std::find_if(FConnections.begin(), FConnections.end(),
+                                    [&](const TConnection& item) { return item.Name == name; });
+    if (found == FConnections.end())
+      return LocaliseText(u"The data source has no connection."_s);
+    connection = *found;
+  }
+  settings = SettingsOf(connection);
+  if (connection.Kind == TWorkspaceConnectionKind::SQLITE)
+    return {};
+  const std::optional<QString> password = ConnectionPassword(connection);
+  if (!password)
+    return LocaliseText(u"No password was given."_s);
+  settings.Password = *password;
+  return {};
+}
+
+TChartDataRequest TChartsWorkspaceService::ChartDataRequest(TDeverirHandle chart)
+{
+  TChartDataRequest request;
+  QString connection;
+  {
+    const std::lock_guard lock(FChartsLock);
+    const auto chartDefinition = FDefinitions.find(chart);
+    const TDeverirHandle sourceObject = ReadHandle(chart, ChartProp::DataSource);
+    const auto sourceDefinition = FDefinitions.find(sourceObject);
+    if (chartDefinition == FDefinitions.end() || !std::holds_alternative<TChart>(chartDefinition->second)) {
+      request.Error = LocaliseText(u"The object is no chart of this workspace."_s);
+      return request;
+    }
+    if (sourceDefinition == FDefinitions.end() || !std::holds_alternative<TDataSource>(sourceDefinition->second)) {
+      request.Error = LocaliseText(u"The chart has no data source."_s);
+      return request;
+    }
+    std::vector<TParameter> parameters;
+    for (const auto& [object, definition] : FDefinitions)
+      if (const TParameter* parameter = std::get_if<TParameter>(&definition))
+        parameters.push_back(*parameter);
+    const TDataSource& source = std::get<TDataSource>(sourceDefinition->second);
+    request.Query = QueryOf(std::get<TChart>(chartDefinition->second), source, parameters);
+    connection = source.Connection;
+  }
+  request.Error = ConnectionSettings(connection, request.Connection);
+  return request;
+}
+
+TSourceRequest TChartsWorkspaceService::SourceRequest(TDeverirHandle source)
+{
+  TSourceRequest request;
+  QString connection;
+  {
+    const std::lock_guard lock(FChartsLock);
+    const auto definition = FDefinitions.find(source);
+    if (definition == FDefinitions.end() || !std::holds_alternative<TDataSource>(definition->second)) {
+      request.Error = LocaliseText(u"The object is no data source of this workspace."_s);
+      return request;
+    }
+    request.Source = SourceOf(std::get<TDataSource>(definition->second));
+    connection = std::get<TDataSource>(definition->second).Connection;
+  }
+  request.Error = ConnectionSettings(connection, request.Connection);
+  return request;
+}
+
+TChartsWorkspaceService::TPreviewState TChartsWorkspaceService::PreviewState(TDeverirHandle source)
+{
+  const TPreviewState defaults;
+  return {ReadPlain<int64_t>(source, DataSourceProp::PreviewPage).value_or(defaults.Page),
+          ReadPlain<bool>(source, DataSourceProp::PreviewUseLimit).value_or(defaults.UseLimit),
+          ReadPlain<int64_t>(source, DataSourceProp::PreviewLimit).value_or(defaults.Limit)};
+}
+
+bool TChartsWorkspaceService::OpenDataSourceDesign(TDeverirHandle source)
+{
+  const TPreviewState state = PreviewState(source);
+  return UpdatePreview(source, state.Page, state.UseLimit, state.Limit);
+}
+
+bool TChartsWorkspaceService::UpdatePreview(TDeverirHandle source, int64_t page, bool useLimit, int64_t limit)
+{
+  if (!Holds(ChartsProp::DataSources, source) || page < 1 || limit < 1)
+    return false;
+  {
+    using namespace DataSourceProp;
+    const TDeverirHandle accessor = BeginAccess(source, TAccessKind::ReadWrite);
+    WriteProperty(accessor, PreviewPage, page, -1);
+    WriteProperty(accessor, PreviewUseLimit, useLimit, -1);
+    WriteProperty(accessor, PreviewLimit, limit, -1);
+    EndAccess(accessor);
+  }
+  // As for chart data, the request (and its password) is made on the caller's thread.
+  const TSourceRequest request = SourceRequest(source);
+  const TDeverirHandle context = Context();
+  const TDeverirHandle previewInfo = ReadHandle(source, DataSourceProp::PreviewInfo);
+  const int32_t pageSize = useLimit ? int32_t(std::min<int64_t>(limit, std::numeric_limits<int32_t>::max()))
+                                    : std::numeric_limits<int32_t>::max();
+  const int64_t firstRow = useLimit ? (page - 1) * limit : 0;
+  StartWorker([this, source, context, previewInfo, request, pageSize, firstRow] {
+    TChartsRefreshingInfo refreshing{1, {}, previewInfo};
+    NotificationPostToContext(context, "ChartsObjectRefreshingStatusChanged", source, &refreshing);
+    QString error = request.Error;
+    TDeverirHandle dataset = 0;
+    if (error.isEmpty()) {
+      TConnectionExecutor executor;
+      error = executor.Open(request.Connection);
+      if (error.isEmpty()) {
+        const TDatasetPage read = ReadDatasetPage(executor, request.Source, firstRow, pageSize);
+        error = read.Error;
+        if (error.isEmpty())
+          dataset = AddItem(std::make_shared<TPreviewDatasetItem>(read.Dataset));
+      }
+    }
+    const TDeverirHandle accessor = BeginAccess(source, TAccessKind::ReadWrite);
+    WriteProperty(accessor, DataSourceProp::RefreshErrorMsg, error, -1);
+    if (const auto item = Find<TPreviewDatasetItem>(dataset))
+      WriteProperty(accessor, DataSourceProp::DatasetFetchedRows, uint64_t(item->Dataset.RowCount()), -1);
+    EndAccess(accessor);
+    NotificationPostToContext(context, "ChartsShowPreviewDataset", source, reinterpret_cast<void*>(dataset));
+    ShowPreviewDataset(source, dataset);
+    refreshing.IsRefreshing = 0;
+    NotificationPostToContext(context, "ChartsObjectRefreshingStatusChanged", source, &refreshing);
+  });
+  return true;
+}
+
+// The dataset shown before goes once its successor has been announced.
+void TChartsWorkspaceService::ShowPreviewDataset(TDeverirHandle source, TDeverirHandle dataset)
+{
+  TDeverirHandle previous = 0;
+  {
+    const std::lock_guard lock(FChartsLock);
+    previous = std::exchange(FPreviewDatasets[source], dataset);
+  }
+  if (previous)
+    TakeItem(previous);
+}
+
+TDeverirHandle TChartsWorkspaceService::PreviewDataset(TDeverirHandle source)
+{
+  const std::lock_guard lock(FChartsLock);
+  const auto it = FPreviewDatasets.find(source);
+  return it == FPreviewDatasets.end() ? 0 : it->second;
+}
+
+bool TChartsWorkspaceService::OpenChartDesign(TDeverirHandle chart)
+{
+  if (!Holds(ChartsProp::Charts, chart))
+    return false;
+  // Made here, on the caller's thread: asking for a password may wait for the main thread,
+  // which may itself be waiting for the service's threads.
+  const TChartDataRequest request = ChartDataRequest(chart);
+  const TDeverirHandle context = Context();
+  StartWorker([this, chart, context, request] {
+    QString error = request.Error;
+    int64_t rows = 0;
+    if (error.isEmpty()) {
+      TConnectionExecutor executor;
+      error = executor.Open(request.Connection);
+      if (error.isEmpty()) {
+        const TChartData data = ComputeChartData(executor, request.Query);
+        error = data.Error;
+        rows = data.Rows.size();
+      }
+    }
+    if (!error.isEmpty())
+      ReportError(error);
+    NotificationPostToContext(context, "ChartsChartDataFetched", chart, reinterpret_cast<void*>(rows));
+  });
+  return true;
+}
+
+void TChartsWorkspaceService::StartWorker(std::function<void()> work)
+{
+  std::thread worker([work = std::move(work)] {
+    try {
+      work();
+    } catch (...) {
+    }
+  });
+  const std::lock_guard lock(FWorkersLock);
+  FWorkers.push_back(std::move(worker));
+}
+
+void TChartsWorkspaceService::SetAskPasswordCallback(TCCChartsAskPasswordCallback callback)
+{
+  const std::lock_guard lock(FChartsLock);
+  FAskPassword = callback;
+}
+
+std::optional<QString> TChartsWorkspaceService::ConnectionPassword(const TConnection& connection)
+{
+  TCCChartsAskPasswordCallback ask = nullptr;
+  {
+    const std::lock_guard lock(FChartsLock);
+    if (const auto it = FPasswords.find(connection.Name); it != FPasswords.end())
+      return it->second;
+    ask = FAskPassword ? FAskPassword : Callbacks().PopAskConnPasswordDialog;
+  }
+  if (!ask)
+    return std::nullopt;
+  const std::optional<QString> password = AskConnectionPassword(ask, connection);
+  if (password) {
+    const std::lock_guard lock(FChartsLock);
+    FPasswords.insert_or_assign(connection.Name, *password);
+  }
+  return password;
+}
+
+} // namespace Engine

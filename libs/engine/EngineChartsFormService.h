@@ -1,0 +1,220 @@
+// The charts-workspace form service (form-service kind 9): it opens a workspace file, builds its
+// objects (EngineChartsWorkspace.h), keeps in-memory edits with their undo history, and tells the
+// program what happened through the notifications its workspace window and designers observe.
+//
+// Notifications go to every notification center of the service's context. Their subject is the
+// charts object (the Charts property of the form object) unless said otherwise; the user
+// information is one of the records below, valid for the duration of the delivery only.
+//   "ChartsObjectListFetched"   the handle of the object to select, or nil
+//   "ChartsObjectAdded", "ChartsObjectDeleted", "ChartsObjectNameChanged"   TChartsObjectInfo
+//   "ChartsObjectNewContentUpdated"   TChartsObjectInfo: the object whose design is to open
+//   "UndoInfoChanged"           TChartsUndoInfo; "UndoBegin", "UndoEnd"   nil
+//   "ChartsChartDataFetched"    subject the chart; the number of fetched rows as the pointer value
+// A read error of the file fails the fetch; its text (naming the file and the place) goes to the
+// program's error callback and stays readable through LastError.
+//
+// Threads: every member may be called from any thread; the service serialises its own state and
+// posts with none of its locks held. Chart data is computed on threads of the service's own,
+// which Close and the release of the service wait for.
+#pragma once
+
+#include "EngineChartQuery.h"
+#include "EngineChartsEdits.h"
+#include "EngineChartsWorkspace.h"
+#include "EngineDatasets.h"
+#include "EngineObjects.h"
+#include "EngineFormServices.h"
+
+#include <QString>
+
+#include <cstddef>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace Engine {
+
+inline constexpr int32_t FormTypeChartsWorkspace = 9;
+
+// User information of the object notifications: the object and its kind.
+struct TChartsObjectInfo {
+  TDeverirHandle Object = 0;
+  int32_t Kind = 0;
+  int32_t Reserved = 0;
+};
+static_assert(sizeof(TChartsObjectInfo) == 16 && offsetof(TChartsObjectInfo, Kind) == 8);
+
+// User information of "UndoInfoChanged".
+struct TChartsUndoInfo {
+  int32_t UndoCount = 0;
+  int32_t RedoCount = 0;
+  uint8_t Modified = 0;
+};
+static_assert(sizeof(TChartsUndoInfo) == 12 && offsetof(TChartsUndoInfo, Modified) == 8);
+
+// User information of "ChartsObjectRefreshingStatusChanged" (subject: the data source).
+struct TChartsRefreshingInfo {
+  uint8_t IsRefreshing = 0;
+  uint8_t Reserved[15] = {};
+  TDeverirHandle PreviewInfo = 0;
+};
+static_assert(sizeof(TChartsRefreshingInfo) == 24 && offsetof(TChartsRefreshingInfo, PreviewInfo) == 16);
+
+// A page of a data source's rows, handed out with "ChartsShowPreviewDataset".
+class TPreviewDatasetItem final : public TEngineItem {
+public:
+  explicit TPreviewDatasetItem(TDataset dataset) : Dataset(std::move(dataset)) {}
+  const TDataset Dataset;
+};
+
+// What a chart's data is computed from: its request and the connection that answers it.
+struct TChartDataRequest {
+  TChartQuery Query;
+  TConnectionSettings Connection;
+  QString Error; // set when no request could be made; then nothing else is
+};
+
+// Where a data source's rows come from.
+struct TSourceRequest {
+  TChartSource Source;
+  TConnectionSettings Connection;
+  QString Error;
+};
+
+class TChartsWorkspaceService final : public TFormService {
+public:
+  TChartsWorkspaceService();
+  ~TChartsWorkspaceService() override;
+
+  void Close() override;
+  void PrepareExternalFileSource(const QString& filePath, TDeverirHandle parent) override;
+  bool IsUsingExternalFileSource() override;
+  // The bundled sample workspace, from the samples folder beside the library folder.
+  void PrepareSampleFileSource();
+  bool Fetch() override;
+  // This build writes no workspace files.
+  int32_t Save(bool saveAs) override;
+
+  TDeverirHandle Charts() const { return FCharts; }
+  QString LastError();
+
+  // Objects of one kind (a list of the charts object, ChartsProp) in list order.
+  TObjectList Objects(int32_t list);
+  // Whether the handle is a live top object of this workspace of that list.
+  bool Holds(int32_t list, TDeverirHandle object);
+  // Whether the handle is a live top object of this workspace of any kind.
+  bool HoldsAny(TDeverirHandle object);
+  // Asks the window to open the object's design ("ChartsObjectNewContentUpdated").
+  void RequestOpen(TDeverirHandle object);
+  // A free name for a new object of the list: the kind's word and the first free number.
+  QString NewName(int32_t list);
+  // Names compare without regard to letter case; object is left out (a rename to its own name).
+  bool IsNameAvailable(int32_t list, const QString& name, TDeverirHandle object = 0);
+
+  // The edits. Each is recorded for undo and announced; false when refused (not an object of
+  // this workspace, an empty or taken name).
+  bool Rename(TDeverirHandle object, const QString& name);
+  bool Delete(const TObjectList& objects);
+  // A copy below the original, named after it; its handle, or nil.
+  TDeverirHandle Duplicate(TDeverirHandle object);
+  TDeverirHandle AddChart(const QString& name, TDeverirHandle dataSource);
+  TDeverirHandle AddDashboard(const QString& name);
+  bool Undo();
+  bool Redo();
+  void BeginUndoSession();
+  void EndUndoSession();
+  void NotifyActionBegin();
+  void NotifyActionDone();
+  int32_t PendingActions();
+  // Whether there are edits to save, and whether the window may close now.
+  void PrepareClose(bool& needSave, bool& canClose);
+
+  // The request for a chart's data; Error says why there is none.
+  TChartDataRequest ChartDataRequest(TDeverirHandle chart);
+  // Computes the chart's data on a thread of the service and posts "ChartsChartDataFetched"
+  // when it has it; false when the handle is no chart of this workspace.
+  bool OpenChartDesign(TDeverirHandle chart);
+
+  // The preview of a data source's rows: a page of them read on a thread of the service,
+  // announced by "ChartsObjectRefreshingStatusChanged" (on, then off) around
+  // "ChartsShowPreviewDataset" (subject the data source; user information the dataset handle,
+  // nil when the rows could not be read, RefreshErrorMsg then says why). Pages count from 1;
+  // without the limit, one page holds every row. False for a handle that is no data source of
+  // this workspace or a page below 1 or a limit below 1.
+  bool OpenDataSourceDesign(TDeverirHandle source);
+  bool UpdatePreview(TDeverirHandle source, int64_t page, bool useLimit, int64_t limit);
+  struct TPreviewState {
+    int64_t Page = 1;
+    bool UseLimit = true;
+    int64_t Limit = DataSourceProp::DefaultPreviewLimit;
+  };
+  TPreviewState PreviewState(TDeverirHandle source);
+  // The dataset shown last; nil before the first preview.
+  TDeverirHandle PreviewDataset(TDeverirHandle source);
+
+  // Connection passwords: asked through the callback the window registered (else the one of the
+  // callback set), kept in memory for the life of the service, never written anywhere.
+  void SetAskPasswordCallback(TCCChartsAskPasswordCallback callback);
+  std::optional<QString> ConnectionPassword(const TConnection& connection);
+
+protected:
+  void ReleaseKindItems() override;
+
+private:
+  struct TPost {
+    std::string Name;
+    TDeverirHandle Subject = 0;
+    std::vector<std::byte> Record; // user information; when empty, Pointer is
+    void* Pointer = nullptr;
+  };
+  using TPosts = std::vector<TPost>;
+
+  TDeverirHandle Resolve(TDeverirHandle handle);
+  std::optional<TChartsObjectKind> KindOf(TDeverirHandle object);
+  void PostObject(TPosts& posts, const char* name, TDeverirHandle object);
+  void PostUndoInfo(TPosts& posts);
+  void PostAll(const TPosts& posts);
+  void ClearObjects();
+  bool Build(const QString& path, bool isSample);
+  void ReportError(const QString& error);
+
+  // Edits and their steps; called with FChartsLock held.
+  void ApplyName(TDeverirHandle object, const QString& name, TPosts& posts);
+  std::optional<TRemovedObject> RemoveTop(TDeverirHandle object, TPosts& posts);
+  TDeverirHandle RestoreTop(const TRemovedObject& removed, TPosts& posts);
+  void RecordAddition(TDeverirHandle object);
+  TDeverirHandle AddTop(const TChartsDefinition& definition, TPosts& posts);
+  TSourceRequest SourceRequest(TDeverirHandle source);
+  // The settings of the data source's connection, its password asked when it has none yet.
+  QString ConnectionSettings(const QString& connection, TConnectionSettings& settings);
+  void ShowPreviewDataset(TDeverirHandle source, TDeverirHandle dataset);
+  // Runs work on a thread of the service; every exception ends there.
+  void StartWorker(std::function<void()> work);
+  void JoinWorkers();
+
+  std::mutex FChartsLock;
+  const TDeverirHandle FCharts;
+  QString FFilePath;
+  bool FIsSample = false;
+  QString FError;
+  std::vector<TConnection> FConnections;
+  std::map<TDeverirHandle, TChartsDefinition> FDefinitions;
+  // The definitions of removed objects, by their original handles.
+  std::map<TDeverirHandle, TChartsDefinition> FRemovedDefinitions;
+  THandleMap FRebuilt; // a handle that was removed and rebuilt, to its new handle
+  TEditHistory FHistory;
+  // While the history runs a step: where its notifications go, and the object to select after.
+  TPosts* FSink = nullptr;
+  TDeverirHandle FSelect = 0;
+  int32_t FPendingActions = 0;
+  TCCChartsAskPasswordCallback FAskPassword = nullptr;
+  std::map<QString, QString> FPasswords;
+  std::map<TDeverirHandle, TDeverirHandle> FPreviewDatasets; // data source to dataset shown
+  std::mutex FWorkersLock;
+  std::vector<std::thread> FWorkers;
+};
+
+} // namespace Engine

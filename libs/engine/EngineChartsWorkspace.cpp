@@ -1,0 +1,602 @@
+#include "EngineChartsWorkspace.h"
+
+#include "EngineObjectTypes.h"
+
+#include <mutex>
+
+namespace Engine {
+
+namespace {
+
+using enum TPropertyKind;
+
+TPropertyDefs FormProperties()
+{
+  return {{FormProp::Charts, {Handle}}, {FormProp::OwnedCharts, {Objects, TObjectType(ChartsType::Charts)}}};
+}
+
+TPropertyDefs ChartsProperties()
+{
+  return {
+    {ChartsProp::DataSources, {Objects, TObjectType(ChartsType::DataSource)}},
+    {ChartsProp::Charts, {Objects, TObjectType(ChartsType::Chart)}},
+    {ChartsProp::Dashboards, {Objects, TObjectType(ChartsType::Dashboard)}},
+    {ChartsProp::Parameters, {Objects, TObjectType(ChartsType::Parameter)}},
+    {ChartsProp::UnknownObjects, {Objects, TObjectType(ChartsType::UnknownObject)}},
+  };
+}
+
+// The numbers of a file object, and the workspace's own from 21 on.
+TPropertyDefs WorkspaceProperties()
+{
+  using namespace WorkspaceProp;
+  return {
+    {OldName, {Text}},      {Name, {Text}},           {DisplayName, {Text}},
+    {VirtualGroup, {Handle}}, {FileSize, {Int64}},     {CreateTime, {Text}},
+    {ModifyTime, {Text}},   {AccessTime, {Text}},     {Path, {Text}},
+    {IsCloudObject, {Bool}}, {IsExternalWorkspace, {Bool}}, {IsSample, {Bool}},
+    {WorkspaceVersionStr, {Text}}, {TargetDirectory, {Text}},
+    {UnknownChildObjects, {Objects, TObjectType(ChartsType::UnknownObject)}},
+  };
+}
+
+TPropertyDefs DataSourceProperties()
+{
+  using namespace DataSourceProp;
+  return {
+    {Name, {Text}},
+    {CreateTime, {Int64}},
+    {ModifyTime, {Int64}},
+    {Filters, {Handle}},
+    {Sorts, {Handle}},
+    {Projections, {Handle}},
+    {IsArchiveMode, {Bool}},
+    {PreviewPage, {Int64}},
+    {PreviewLimit, {Int64}},
+    {PreviewUseLimit, {Bool}},
+    {DatasetFetchedRows, {UInt64}},
+    {DatasetFetchedRowsInOperation, {UInt64}},
+    {RefreshErrorMsg, {Text}},
+    {RefreshErrorURL, {Text}},
+    {UsingObjects, {TextList}},
+    {UsedByObjects, {TextList}},
+    {Remarks, {Text}},
+    {PreviewInfo, {Handle}},
+    {IsEditingEmbeddedForm, {Bool}},
+    {PropertiesScrollBox, {Handle}},
+    {SampleMode, {Int32}},
+    {SampleUnit, {Int32}},
+    {SampleSize, {Int64}},
+    {SampleRate, {Double}},
+    {Nodes, {Objects, TObjectType(ChartsType::DataSourceJoinTreeNode)}},
+    {Joins, {Objects, TObjectType(ChartsType::DataSourceJoin)}},
+    {OwnedPreviewInfo, {Objects, TObjectType(ChartsType::DataSourcePreviewInfo)}},
+  };
+}
+
+TPropertyDefs ChartProperties()
+{
+  using namespace ChartProp;
+  return {
+    {Name, {Text}},
+    {DataSource, {Handle}},
+    {Dimensions, {Objects, TObjectType(ChartsType::ChartField)}},
+    {Measures, {Objects, TObjectType(ChartsType::ChartField)}},
+    {ChartType, {Int32}},
+    {CreateTime, {Int64}},
+    {ModifyTime, {Int64}},
+    {HavingFilters, {Handle}},
+    {Filters, {Handle}},
+    {Sorts, {Handle}},
+    {FieldMinValue, {Text}},
+    {FieldMaxValue, {Text}},
+    {Remarks, {Text}},
+    {UsingObjects, {TextList}},
+    {UsedByObjects, {TextList}},
+    {PropertiesScrollBox, {Handle}},
+    {DashboardForPresent, {Handle}},
+    {Limit, {Int64}},
+  };
+}
+
+TPropertyDefs ChartFieldProperties()
+{
+  using namespace ChartFieldProp;
+  return {
+    {Name, {Text}},
+    {DisplayName, {Text}},
+    {TableName, {Text}},
+    {FieldUUID, {Text}},
+    {AggregateType, {Int32}},
+    {FieldType, {Int32}},
+    {DatasetType, {Int32}},
+    {IsFieldRangeEnabled, {Bool}},
+    {FieldRangeInfo, {Handle}},
+    {ValueOperation, {Int32}},
+    {IsFieldUsing, {Bool}},
+    {FieldNotInUseMessage, {Text}},
+    {Shelf, {Int32}},
+    {OwnedRangeInfo, {Objects, TObjectType(ChartsType::ChartFieldRangeInfo)}},
+  };
+}
+
+TPropertyDefs RangeInfoProperties()
+{
+  using namespace RangeInfoProp;
+  return {{IsFieldRangeCustomized, {Bool}}, {BinSize, {Text}}, {CustomRanges, {TextList}}};
+}
+
+TPropertyDefs DashboardProperties()
+{
+  using namespace DashboardProp;
+  return {
+    {Name, {Text}},
+    {CreateTime, {Int64}},
+    {ModifyTime, {Int64}},
+    {CurrentDiagram, {Int64}},
+    {DVDashboard, {Int64}},
+    {UsingObjects, {TextList}},
+    {UsedByObjects, {TextList}},
+    {HasLiveDataSources, {Bool}},
+    {DataSourcesEarliestUpdateTime, {Int64}},
+    {PaperSize, {Text}},
+    {Remarks, {Text}},
+    {DiagramNotes, {TextList}},
+    {PropertiesScrollBox, {Handle}},
+    {IntervalRefreshConfig, {Handle}},
+    {ShortCutVariant, {VariantRef}},
+    {DashboardCharts, {Objects, TObjectType(ChartsType::DashboardChart)}},
+    {OwnedIntervalRefresh, {Objects, TObjectType(ChartsType::IntervalRefreshConfig)}},
+  };
+}
+
+TPropertyDefs DashboardChartProperties()
+{
+  using namespace DashboardChartProp;
+  return {{SourceChart, {Handle}}, {Page, {Int32}}, {X, {Int32}}, {Y, {Int32}}, {Width, {Int32}}, {Height, {Int32}}};
+}
+
+TPropertyDefs IntervalRefreshProperties()
+{
+  using namespace IntervalRefreshProp;
+  return {{IntervalType, {Int32}}, {CustomIntervalValue, {Int64}}, {CustomIntervalUnitType, {Int32}}};
+}
+
+TPropertyDefs ParameterProperties()
+{
+  using namespace ParameterProp;
+  return {{Name, {Text}},         {SupportLevels, {Int32}},       {DataType, {Int32}}, {CurrentValue, {Text}},
+          {DisplayCurrentValue, {Text}}, {AllowedValueType, {Int32}}, {Remarks, {Text}}};
+}
+
+TPropertyDefs JoinProperties()
+{
+  using namespace JoinProp;
+  return {{LeftObjectDisplayName, {Text}},
+          {RightObjectDisplayName, {Text}},
+          {JoinType, {Int32}},
+          {JoinConditions, {Objects, TObjectType(ChartsType::DataSourceJoinCondition)}}};
+}
+
+TPropertyDefs JoinConditionProperties()
+{
+  TPropertyDefs defs;
+  for (int32_t property = JoinConditionProp::LeftTableName; property <= JoinConditionProp::RightCustomCondition;
+       ++property)
+    defs[property] = {Text};
+  return defs;
+}
+
+TPropertyDefs JoinTreeNodeProperties()
+{
+  using namespace JoinTreeNodeProp;
+  return {{NodeType, {Int32}},   {Join, {Handle}},        {ServerConnType, {Int32}}, {CatalogName, {Text}},
+          {SchemaName, {Text}},  {DisplayName, {Text}},   {ObjectName, {Text}},      {DatasetUUID, {Text}}};
+}
+
+TPropertyDefs UnknownObjectProperties()
+{
+  return {{0, {Text}}, {1, {Text}}};
+}
+
+// One read-write bracket on one object.
+class TWriter {
+public:
+  explicit TWriter(TDeverirHandle object) : FAccessor(object ? BeginAccess(object, TAccessKind::ReadWrite) : 0) {}
+  ~TWriter()
+  {
+    if (FAccessor)
+      EndAccess(FAccessor);
+  }
+  TWriter(const TWriter&) = delete;
+  TWriter& operator=(const TWriter&) = delete;
+
+  void Set(int32_t property, const TPropertyValue& value) { WriteProperty(FAccessor, property, value, -1); }
+  void Add(int32_t property, const TPropertyValue& element) { InsertValue(FAccessor, property, element, -1); }
+  void ClearTexts(int32_t property) { RemoveAllValues(FAccessor, property, TPropertyKind::TextList); }
+  TDeverirHandle NewChild(int32_t property, int32_t type) { return InsertNewObject(FAccessor, property, type, -1); }
+
+private:
+  const TDeverirHandle FAccessor;
+};
+
+TDeverirHandle AppendChild(TDeverirHandle parent, int32_t property, int32_t type)
+{
+  TWriter writer(parent);
+  return writer.NewChild(property, type);
+}
+
+// The top object of the list whose name is name; nil when there is none.
+TDeverirHandle FindNamed(TDeverirHandle charts, int32_t list, const QString& name)
+{
+  for (const TDeverirHandle object : ReadChildren(charts, list))
+    if (ReadText(object, 0) == name)
+      return object;
+  return 0;
+}
+
+// TCMChartsDataSourceDatasetType of the fields of a data source, by the type of its root node.
+int32_t DatasetTypeOf(TDeverirHandle source)
+{
+  const TObjectList nodes = ReadChildren(source, DataSourceProp::Nodes);
+  switch (TJoinTreeNodeType(nodes.empty() ? 0 : ReadPlain<int32_t>(nodes.front(), JoinTreeNodeProp::NodeType).value_or(0))) {
+  case TJoinTreeNodeType::Table:
+    return 1;
+  case TJoinTreeNodeType::View:
+    return 2;
+  case TJoinTreeNodeType::Query:
+    return 4;
+  }
+  return 0;
+}
+
+void BuildJoin(TDeverirHandle source, const TDataSourceJoin& join, const std::map<QString, TDeverirHandle>& nodes)
+{
+  const TDeverirHandle object = AppendChild(source, DataSourceProp::Joins, ChartsType::DataSourceJoin);
+  {
+    TWriter writer(object);
+    writer.Set(JoinProp::LeftObjectDisplayName, join.Left);
+    writer.Set(JoinProp::RightObjectDisplayName, join.Right);
+    writer.Set(JoinProp::JoinType, int32_t(join.Type));
+  }
+  for (const TJoinCondition& condition : join.Conditions) {
+    TWriter writer(AppendChild(object, JoinProp::JoinConditions, ChartsType::DataSourceJoinCondition));
+    writer.Set(JoinConditionProp::LeftTableName, join.Left);
+    writer.Set(JoinConditionProp::LeftFieldName, condition.LeftField);
+    writer.Set(JoinConditionProp::CompareOperator, condition.CompareOperator);
+    writer.Set(JoinConditionProp::RightTableName, join.Right);
+    writer.Set(JoinConditionProp::RightFieldName, condition.RightField);
+  }
+  if (const auto attached = nodes.find(join.Right); attached != nodes.end()) {
+    TWriter writer(attached->second);
+    writer.Set(JoinTreeNodeProp::Join, THandleRef{object});
+  }
+}
+
+TDeverirHandle BuildDataSource(TDeverirHandle charts, const TDataSource& source, int32_t connType)
+{
+  const TDeverirHandle object = AppendChild(charts, ChartsProp::DataSources, ChartsType::DataSource);
+  const TDeverirHandle preview = AppendChild(object, DataSourceProp::OwnedPreviewInfo, ChartsType::DataSourcePreviewInfo);
+  {
+    using namespace DataSourceProp;
+    TWriter writer(object);
+    writer.Set(PreviewInfo, THandleRef{preview});
+    writer.Set(PreviewPage, int64_t(1));
+    writer.Set(PreviewLimit, DefaultPreviewLimit);
+    writer.Set(PreviewUseLimit, true);
+    writer.Set(Name, source.Name);
+    writer.Set(CreateTime, source.CreateTime);
+    writer.Set(ModifyTime, source.ModifyTime);
+    writer.Set(IsArchiveMode, false);
+    writer.Set(DatasetFetchedRows, uint64_t(0));
+    writer.Set(DatasetFetchedRowsInOperation, uint64_t(0));
+    writer.Set(Remarks, source.Remarks);
+    writer.Set(SampleMode, int32_t(source.Sampling.Mode));
+    writer.Set(SampleUnit, int32_t(source.Sampling.Unit));
+    writer.Set(SampleSize, source.Sampling.Size);
+    writer.Set(SampleRate, source.Sampling.Rate);
+  }
+  std::map<QString, TDeverirHandle> nodes;
+  for (const TDataSourceNode& node : source.Nodes) {
+    using namespace JoinTreeNodeProp;
+    const TDeverirHandle child = AppendChild(object, DataSourceProp::Nodes, ChartsType::DataSourceJoinTreeNode);
+    TWriter writer(child);
+    writer.Set(NodeType, int32_t(node.Type));
+    writer.Set(ServerConnType, connType);
+    writer.Set(SchemaName, node.Schema);
+    writer.Set(DisplayName, node.Name);
+    writer.Set(ObjectName, node.Object);
+    writer.Set(DatasetUUID, node.Name);
+    nodes[node.Name] = child;
+  }
+  for (const TDataSourceJoin& join : source.Joins)
+    BuildJoin(object, join, nodes);
+  return object;
+}
+
+void BuildChartField(TDeverirHandle chart, int32_t list, const TChartField& field, int32_t datasetType)
+{
+  using namespace ChartFieldProp;
+  const TDeverirHandle object = AppendChild(chart, list, ChartsType::ChartField);
+  TDeverirHandle range = 0;
+  if (field.Range) {
+    range = AppendChild(object, OwnedRangeInfo, ChartsType::ChartFieldRangeInfo);
+    TWriter writer(range);
+    writer.Set(RangeInfoProp::IsFieldRangeCustomized, !field.Range->CustomRanges.empty());
+    writer.Set(RangeInfoProp::BinSize, field.Range->BinSize > 0 ? QString::number(field.Range->BinSize) : QString());
+    for (const double stop : field.Range->CustomRanges)
+      writer.Add(RangeInfoProp::CustomRanges, QString::number(stop));
+  }
+  const qsizetype dot = field.Field.indexOf(u'.');
+  TWriter writer(object);
+  writer.Set(Name, field.Name);
+  writer.Set(DisplayName, field.Name);
+  writer.Set(TableName, dot > 0 ? field.Field.left(dot) : QString());
+  writer.Set(FieldUUID, field.Field);
+  writer.Set(AggregateType, int32_t(field.Aggregation));
+  writer.Set(FieldType, int32_t(TChartsFieldType::Default));
+  writer.Set(DatasetType, datasetType);
+  writer.Set(IsFieldRangeEnabled, range != 0);
+  writer.Set(FieldRangeInfo, THandleRef{range});
+  writer.Set(ValueOperation, int32_t(field.ValueOperation));
+  writer.Set(IsFieldUsing, true);
+  writer.Set(Shelf, int32_t(field.Shelf));
+}
+
+TDeverirHandle BuildChart(TDeverirHandle charts, const TChart& chart, int32_t datasetType)
+{
+  const TDeverirHandle source = FindNamed(charts, ChartsProp::DataSources, chart.DataSource);
+  const TDeverirHandle object = AppendChild(charts, ChartsProp::Charts, ChartsType::Chart);
+  {
+    using namespace ChartProp;
+    TWriter writer(object);
+    writer.Set(Name, chart.Name);
+    writer.Set(DataSource, THandleRef{source});
+    writer.Set(ChartType, int32_t(chart.Type));
+    writer.Set(CreateTime, chart.CreateTime);
+    writer.Set(ModifyTime, chart.ModifyTime);
+    writer.Set(Remarks, chart.Remarks);
+    writer.Set(Limit, chart.Limit);
+  }
+  for (const TChartField& field : chart.Dimensions)
+    BuildChartField(object, ChartProp::Dimensions, field, datasetType);
+  for (const TChartField& field : chart.Measures)
+    BuildChartField(object, ChartProp::Measures, field, datasetType);
+  return object;
+}
+
+TDeverirHandle BuildDashboard(TDeverirHandle charts, const TDashboard& dashboard)
+{
+  using namespace DashboardProp;
+  const TDeverirHandle object = AppendChild(charts, ChartsProp::Dashboards, ChartsType::Dashboard);
+  const TDeverirHandle refresh = AppendChild(object, OwnedIntervalRefresh, ChartsType::IntervalRefreshConfig);
+  {
+    TWriter writer(refresh);
+    writer.Set(IntervalRefreshProp::IntervalType, int32_t(dashboard.IntervalRefresh.Type));
+    writer.Set(IntervalRefreshProp::CustomIntervalValue, dashboard.IntervalRefresh.CustomValue);
+    writer.Set(IntervalRefreshProp::CustomIntervalUnitType, int32_t(dashboard.IntervalRefresh.CustomUnit));
+  }
+  bool showsCharts = false;
+  for (size_t page = 0; page < dashboard.Pages.size(); ++page)
+    for (const TDashboardItem& item : dashboard.Pages[page].Items) {
+      if (item.Kind != TDashboardItemKind::Chart)
+        continue;
+      showsCharts = true;
+      const TDeverirHandle chart = FindNamed(charts, ChartsProp::Charts, item.Chart);
+      TWriter writer(AppendChild(object, DashboardCharts, ChartsType::DashboardChart));
+      writer.Set(DashboardChartProp::SourceChart, THandleRef{chart});
+      writer.Set(DashboardChartProp::Page, int32_t(page));
+      writer.Set(DashboardChartProp::X, int32_t(item.X));
+      writer.Set(DashboardChartProp::Y, int32_t(item.Y));
+      writer.Set(DashboardChartProp::Width, int32_t(item.Width));
+      writer.Set(DashboardChartProp::Height, int32_t(item.Height));
+    }
+  TWriter writer(object);
+  writer.Set(Name, dashboard.Name);
+  writer.Set(CreateTime, dashboard.CreateTime);
+  writer.Set(ModifyTime, dashboard.ModifyTime);
+  writer.Set(CurrentDiagram, int64_t(0));
+  writer.Set(DVDashboard, int64_t(0));
+  writer.Set(HasLiveDataSources, showsCharts);
+  writer.Set(DataSourcesEarliestUpdateTime, int64_t(0));
+  writer.Set(PaperSize, dashboard.PaperSize);
+  writer.Set(Remarks, dashboard.Remarks);
+  for (const TDashboardPage& page : dashboard.Pages)
+    writer.Add(DiagramNotes, page.Note);
+  writer.Set(IntervalRefreshConfig, THandleRef{refresh});
+  return object;
+}
+
+// A number as a parameter shows it: integral values without a fraction.
+QString ParameterValueText(const QVariant& value)
+{
+  if (!value.isValid())
+    return {};
+  return value.typeId() == QMetaType::Double ? QString::number(value.toDouble(), 'g', 15) : value.toString();
+}
+
+TDeverirHandle BuildParameter(TDeverirHandle charts, const TParameter& parameter)
+{
+  using namespace ParameterProp;
+  const TDeverirHandle object = AppendChild(charts, ChartsProp::Parameters, ChartsType::Parameter);
+  TWriter writer(object);
+  writer.Set(Name, parameter.Name);
+  writer.Set(SupportLevels, int32_t(0));
+  writer.Set(DataType, int32_t(parameter.DataType));
+  writer.Set(CurrentValue, ParameterValueText(parameter.CurrentValue));
+  writer.Set(DisplayCurrentValue, ParameterValueText(parameter.CurrentValue));
+  writer.Set(AllowedValueType, int32_t(parameter.AllowedValueType));
+  writer.Set(Remarks, parameter.Remarks);
+  return object;
+}
+
+int32_t ConnTypeOf(const std::vector<TConnection>& connections, const QString& name)
+{
+  for (const TConnection& connection : connections)
+    if (connection.Name == name)
+      return int32_t(connection.Kind);
+  return 0;
+}
+
+void WriteTexts(TDeverirHandle object, int32_t property, const QStringList& texts)
+{
+  TWriter writer(object);
+  writer.ClearTexts(property);
+  for (const QString& text : texts)
+    writer.Add(property, text);
+}
+
+} // namespace
+
+void RegisterChartsObjectTypes()
+{
+  static std::once_flag once;
+  std::call_once(once, [] {
+    RegisterObjectType(ChartsType::WorkspaceForm, FormProperties());
+    RegisterObjectType(ChartsType::Charts, ChartsProperties());
+    RegisterObjectType(ChartsType::Workspace, WorkspaceProperties());
+    RegisterObjectType(ChartsType::DataSource, DataSourceProperties());
+    RegisterObjectType(ChartsType::Chart, ChartProperties());
+    RegisterObjectType(ChartsType::ChartField, ChartFieldProperties());
+    RegisterObjectType(ChartsType::ChartFieldRangeInfo, RangeInfoProperties());
+    RegisterObjectType(ChartsType::Dashboard, DashboardProperties());
+    RegisterObjectType(ChartsType::DashboardChart, DashboardChartProperties());
+    RegisterObjectType(ChartsType::IntervalRefreshConfig, IntervalRefreshProperties());
+    RegisterObjectType(ChartsType::Parameter, ParameterProperties());
+    RegisterObjectType(ChartsType::DataSourceJoin, JoinProperties());
+    RegisterObjectType(ChartsType::DataSourceJoinCondition, JoinConditionProperties());
+    RegisterObjectType(ChartsType::DataSourceJoinTreeNode, JoinTreeNodeProperties());
+    RegisterObjectType(ChartsType::UnknownObject, UnknownObjectProperties());
+    RegisterObjectType(ChartsType::DataSourcePreviewInfo, {});
+  });
+}
+
+std::map<TDeverirHandle, TChartsDefinition> BuildWorkspaceObjects(const TWorkspaceDocument& document,
+                                                                   TDeverirHandle charts)
+{
+  std::map<TDeverirHandle, TChartsDefinition> built;
+  const auto build = [&](const auto& items) {
+    for (const auto& item : items)
+      if (const TDeverirHandle object = BuildTopObject(charts, item, document.Connections))
+        built.emplace(object, item);
+  };
+  build(document.DataSources);
+  build(document.Charts);
+  build(document.Dashboards);
+  build(document.Parameters);
+  RefreshObjectRelations(charts);
+  return built;
+}
+
+TDeverirHandle BuildTopObject(TDeverirHandle charts, const TChartsDefinition& definition,
+                              const std::vector<TConnection>& connections)
+{
+  if (!ReadObjectContents(charts))
+    return 0;
+  return std::visit(
+    [&](const auto& item) -> TDeverirHandle {
+      using T = std::decay_t<decltype(item)>;
+      if constexpr (std::is_same_v<T, TDataSource>)
+        return BuildDataSource(charts, item, ConnTypeOf(connections, item.Connection));
+      else if constexpr (std::is_same_v<T, TChart>) {
+        const TDeverirHandle source = FindNamed(charts, ChartsProp::DataSources, item.DataSource);
+        return BuildChart(charts, item, DatasetTypeOf(source));
+      } else if constexpr (std::is_same_v<T, TDashboard>)
+        return BuildDashboard(charts, item);
+      else
+        return BuildParameter(charts, item);
+    },
+    definition);
+}
+
+void RefreshObjectRelations(TDeverirHandle charts)
+{
+  const TObjectList sources = ReadChildren(charts, ChartsProp::DataSources);
+  const TObjectList chartList = ReadChildren(charts, ChartsProp::Charts);
+  const TObjectList dashboards = ReadChildren(charts, ChartsProp::Dashboards);
+
+  std::map<TDeverirHandle, QStringList> usedBy;
+  for (const TDeverirHandle chart : chartList) {
+    const TDeverirHandle source = ReadHandle(chart, ChartProp::DataSource);
+    const QString sourceName = source ? ReadText(source, DataSourceProp::Name) : QString();
+    WriteTexts(chart, ChartProp::UsingObjects, sourceName.isEmpty() ? QStringList() : QStringList{sourceName});
+    if (source)
+      usedBy[source] << ReadText(chart, ChartProp::Name);
+  }
+  for (const TDeverirHandle dashboard : dashboards) {
+    QStringList using_;
+    for (const TDeverirHandle item : ReadChildren(dashboard, DashboardProp::DashboardCharts)) {
+      const TDeverirHandle chart = ReadHandle(item, DashboardChartProp::SourceChart);
+      const QString name = chart ? ReadText(chart, ChartProp::Name) : QString();
+      if (name.isEmpty() || using_.contains(name))
+        continue;
+      using_ << name;
+      usedBy[chart] << ReadText(dashboard, DashboardProp::Name);
+    }
+    WriteTexts(dashboard, DashboardProp::UsingObjects, using_);
+    WriteTexts(dashboard, DashboardProp::UsedByObjects, {});
+  }
+  for (const TDeverirHandle source : sources) {
+    WriteTexts(source, DataSourceProp::UsingObjects, {});
+    WriteTexts(source, DataSourceProp::UsedByObjects, usedBy[source]);
+  }
+  for (const TDeverirHandle chart : chartList)
+    WriteTexts(chart, ChartProp::UsedByObjects, usedBy[chart]);
+}
+
+int32_t TopListOf(int32_t objectType)
+{
+  switch (objectType) {
+  case ChartsType::DataSource:
+    return ChartsProp::DataSources;
+  case ChartsType::Chart:
+    return ChartsProp::Charts;
+  case ChartsType::Dashboard:
+    return ChartsProp::Dashboards;
+  case ChartsType::Parameter:
+    return ChartsProp::Parameters;
+  default:
+    return -1;
+  }
+}
+
+std::optional<TChartsObjectKind> KindOfType(int32_t objectType)
+{
+  switch (objectType) {
+  case ChartsType::DataSource:
+    return TChartsObjectKind::DataSource;
+  case ChartsType::Chart:
+    return TChartsObjectKind::Chart;
+  case ChartsType::Dashboard:
+    return TChartsObjectKind::Dashboard;
+  case ChartsType::Parameter:
+    return TChartsObjectKind::Parameter;
+  default:
+    return std::nullopt;
+  }
+}
+
+QString ReadText(TDeverirHandle object, int32_t property)
+{
+  return ReadPlain<QString>(object, property).value_or(QString());
+}
+
+TDeverirHandle ReadHandle(TDeverirHandle object, int32_t property)
+{
+  const TDeverirHandle held = ReadPlain<THandleRef>(object, property).value_or(THandleRef()).Handle;
+  // A reference to an object that has gone reads as nil.
+  return held && ReadObjectContents(held) ? held : 0;
+}
+
+TObjectList ReadChildren(TDeverirHandle object, int32_t property)
+{
+  return ReadPlain<TObjectList>(object, property).value_or(TObjectList());
+}
+
+void WriteValue(TDeverirHandle object, int32_t property, const TPropertyValue& value)
+{
+  TWriter writer(object);
+  writer.Set(property, value);
+}
+
+} // namespace Engine

@@ -1,0 +1,295 @@
+#include "forms/AskDeleteDialogForm.h"
+
+#include "engine/LibCC.h"
+#include "forms/WDialogs.h"
+#include "model/CMBase.h"
+#include "startup/DeverirThreadCenter.h"
+#include "forms/MainThreadSteps.h"
+#include "startup/Localization.h"
+#include "theme/ThemedButton.h"
+#include "theme/ThemedControls.h"
+
+#include <QLabel>
+#include <QStyle>
+
+#include <algorithm>
+#include <set>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The kinds a drop may cascade from that this build models; the others of the list
+// (PostgreSQL aggregates, casts, functions, types and the like, Oracle users) have no object
+// type here yet and so cannot be selected.
+const std::set<TCMObjectType>& CascadeTypes()
+{
+  static const std::set<TCMObjectType> types{
+    TCMObjectType::TableNormal_PGSQL,     TCMObjectType::TableForeign_PGSQL,
+    TCMObjectType::TablePartitioned_PGSQL, TCMObjectType::TableRedshiftExternal_PGSQL,
+    TCMObjectType::Trigger_PGSQL,          TCMObjectType::View_PGSQL,
+    TCMObjectType::Schema_DAMENG,          TCMObjectType::Table_SNOWFLAKE,
+    TCMObjectType::TableHybrid_SNOWFLAKE,  TCMObjectType::TableDynamic_SNOWFLAKE,
+  };
+  return types;
+}
+
+TCMBase* SchemaOf(TCMBase* object)
+{
+  const TDeverirHandle schema = object->GetCCSchema();
+  return schema ? ObtainCMBase(schema, false) : nullptr;
+}
+
+int Right(const QWidget* control)
+{
+  return control->x() + control->width();
+}
+
+int Bottom(const QWidget* control)
+{
+  return control->y() + control->height();
+}
+
+} // namespace
+
+TAskDeleteDialogForm::TAskDeleteDialogForm(QWidget* owner)
+  : TBaseForm(owner)
+{
+  const auto S = [this](int v) { return GetScaledValue(v); };
+  setWindowTitle(u"AskDeleteDialogForm"_s);
+  QFont font(u"Segoe UI"_s);
+  font.setPixelSize(S(12));
+  setFont(font);
+  resize(S(400), S(200));
+  imgIcon = new QLabel(this);
+  imgIcon->setGeometry(S(16), S(8), S(32), S(32));
+  laMessage = new TLabel(this);
+  laMessage->setObjectName(u"laMessage"_s);
+  laMessage->setTextFormat(Qt::PlainText);
+  laDropCascade = new TLabel(this);
+  cbDropCascade = new TComboBox(this);
+  cbDropCascade->setObjectName(u"cbDropCascade"_s);
+  laFKeyChecks = new TLabel(this);
+  cbFKeyChecks = new TComboBox(this);
+  cbFKeyChecks->setObjectName(u"cbFKeyChecks"_s);
+  ckConfirm = new TCheckBox(this);
+  ckConfirm->setObjectName(u"ckConfirm"_s);
+  btOK = new TButton(this);
+  btOK->setObjectName(u"btOK"_s);
+  btCancel = new TButton(this);
+  btCancel->setObjectName(u"btCancel"_s);
+  btCancel->setText(Translate(u"Cancel"_s));
+  for (TComboBox* combo : {cbDropCascade, cbFKeyChecks})
+    combo->resize(S(150), combo->sizeHint().height());
+  connect(btOK, &QPushButton::clicked, this, &QDialog::accept);
+  connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
+  connect(ckConfirm, &QCheckBox::toggled, this, &TAskDeleteDialogForm::UpdateOKButton);
+  cbDropCascade->addItem(Translate(u"Disable"_s), 0);
+  cbDropCascade->addItem(Translate(u"Enable"_s), 1);
+  cbDropCascade->setCurrentIndex(0);
+}
+
+QString TAskDeleteDialogForm::TitleOf(TAskDeleteType type)
+{
+  switch (type) {
+  case adtDeleteObject:
+  case adtDeleteObjectBody:
+    return Translate(u"Confirm Delete"_s);
+  case adtEmptyTable:
+    return Translate(u"Confirm Empty"_s);
+  case adtTruncateTable:
+    return Translate(u"Confirm Truncate"_s);
+  default:
+    return Translate(u"Warning"_s);
+  }
+}
+
+QString TAskDeleteDialogForm::OKCaptionOf(TAskDeleteType type)
+{
+  switch (type) {
+  case adtEmptyTable:
+    return Translate(u"Empty"_s);
+  case adtTruncateTable:
+    return Translate(u"Truncate"_s);
+  default:
+    return Translate(u"Delete"_s);
+  }
+}
+
+QString TAskDeleteDialogForm::MessageOf(TAskDeleteType type, int count, const QString& name)
+{
+  if (count == 0)
+    return {};
+  const auto pick = [&](const QString& several, const QString& one) {
+    return count > 1 ? Translate(several).arg(count) : Translate(one).arg(name);
+  };
+  switch (type) {
+  case adtDeleteObject:
+    return pick(u"Are you sure you want to delete the %1 selected items?"_s, u"Are you sure you want to delete \"%1\"?"_s);
+  case adtDeleteObjectBody:
+    return pick(u"Are you sure you want to delete the body from %1 selected items?"_s,
+                u"Are you sure you want to delete the body from \"%1\"?"_s);
+  case adtEmptyTable:
+    return pick(u"Are you sure you want to empty the %1 selected tables?"_s, u"Are you sure you want to empty \"%1\"?"_s);
+  case adtTruncateTable:
+    return pick(u"Are you sure you want to truncate the %1 selected tables?"_s,
+                u"Are you sure you want to truncate \"%1\"?"_s);
+  case adtPurgeDBARecycleBin:
+    return Translate(u"Are you sure? This will remove all objects from the recycle bin of every user"_s);
+  case adtPurgeRecycleBin:
+    return Translate(u"Are you sure? This will remove all objects from the recycle bin"_s);
+  case adtPurgeRecycleBinObject:
+    return {};
+  }
+  return {};
+}
+
+bool TAskDeleteDialogForm::IsSystemSchemaObject() const
+{
+  if (FAskDeleteType != adtDeleteObject)
+    return false;
+  return std::any_of(FCMBaseList.begin(), FCMBaseList.end(), [](TCMBase* object) {
+    TCMBase* schema = SchemaOf(object);
+    if (!schema)
+      return false;
+    switch (object->GetConnType()) {
+    case ccMYSQL:
+    case ccMARIADB: {
+      const QString name = schema->FName_Cache.toLower();
+      return name == u"mysql"_s || name == u"information_schema"_s || name == u"performance_schema"_s;
+    }
+    case ccPGSQL:
+      return schema->GetIsSystemItem_Cache();
+    case ccORA: {
+      const QString name = schema->FName_Cache.toUpper();
+      return name == u"SYS"_s || name == u"SYSTEM"_s;
+    }
+    default:
+      return false;
+    }
+  });
+}
+
+bool TAskDeleteDialogForm::IsCascadeObject() const
+{
+  return FAskDeleteType == adtDeleteObject &&
+         std::any_of(FCMBaseList.begin(), FCMBaseList.end(),
+                     [](TCMBase* object) { return CascadeTypes().contains(object->GetObjectType()); });
+}
+
+// Redshift roles are the only objects whose drop choices come from the core library; their
+// kind has no object type in this build, so none is ever selected.
+bool TAskDeleteDialogForm::IsRestrictObject() const
+{
+  return false;
+}
+
+bool TAskDeleteDialogForm::IsForeignKeyObject() const
+{
+  if (FAskDeleteType != adtDeleteObject && FAskDeleteType != adtEmptyTable && FAskDeleteType != adtTruncateTable)
+    return false;
+  return std::any_of(FCMBaseList.begin(), FCMBaseList.end(), [](TCMBase* object) {
+    const TCMObjectType type = object->GetObjectType();
+    return type == TCMObjectType::Table_MYSQL || type == TCMObjectType::Table_MARIADB;
+  });
+}
+
+bool TAskDeleteDialogForm::IsDropCascade() const
+{
+  if (cbDropCascade->isHidden() || cbDropCascade->count() == 0)
+    return false;
+  const int value = cbDropCascade->currentData().toInt();
+  return IsRestrictObject() ? value == 0 : value != 0;
+}
+
+TCMForeignKeyChecksType TAskDeleteDialogForm::FKeyChecks() const
+{
+  if (cbFKeyChecks->isHidden() || cbFKeyChecks->currentIndex() < 0)
+    return ForeignKeyChecksTypeDefault;
+  return TCMForeignKeyChecksType(cbFKeyChecks->currentData().toInt());
+}
+
+void TAskDeleteDialogForm::Layout()
+{
+  const auto S = [this](int v) { return GetScaledValue(v); };
+  imgIcon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(S(32), S(32)));
+  imgIcon->setGeometry(S(16), S(8), S(32), S(32));
+  const QString name = FCMBaseList.size() == 1 ? FCMBaseList.first()->FName_Cache : QString();
+  laMessage->setText(MessageOf(FAskDeleteType, int(FCMBaseList.size()), name));
+  laMessage->adjustSize();
+  laMessage->move(Right(imgIcon) + S(8), S(16));
+  int W = Right(laMessage), Y = Bottom(laMessage) + S(8);
+
+  const bool systemSchema = IsSystemSchemaObject();
+  const auto placePair = [&](bool shown, TLabel* label, TComboBox* combo, const QString& caption) {
+    label->setVisible(shown);
+    combo->setVisible(shown);
+    if (!shown)
+      return;
+    label->setText(caption + u":"_s);
+    label->adjustSize();
+    label->move(laMessage->x(), Y + S(4));
+    combo->move(Right(label) + S(16), Y);
+    W = std::max(W, Right(combo));
+    Y = Bottom(combo) + S(8);
+    if (!FDefaultActiveControl)
+      FDefaultActiveControl = combo;
+  };
+  placePair(!systemSchema && IsCascadeObject(), laDropCascade, cbDropCascade, Translate(u"Drop with CASCADE"_s));
+  placePair(!systemSchema && IsForeignKeyObject(), laFKeyChecks, cbFKeyChecks, Translate(u"Foreign Key Checks"_s));
+
+  ckConfirm->setVisible(FUseSafeConfirm);
+  if (FUseSafeConfirm) {
+    ckConfirm->setText(Translate(u"I understand that this action is permanent and cannot be undone"_s));
+    const int width = ckConfirm->fontMetrics().horizontalAdvance(ckConfirm->text()) + S(20);
+    ckConfirm->setGeometry(laMessage->x(), Y + S(16), width, S(17));
+    W = std::max(W, Right(ckConfirm));
+    if (Right(ckConfirm) < W)
+      ckConfirm->resize(W - ckConfirm->x(), ckConfirm->height());
+    Y = Bottom(ckConfirm) + S(8);
+    if (!FDefaultActiveControl)
+      FDefaultActiveControl = ckConfirm;
+  } else {
+    Y += S(8);
+  }
+  const int clientWidth = W + S(16);
+  btOK->setText(OKCaptionOf(FAskDeleteType));
+  btOK->resize(S(75), S(25));
+  btCancel->resize(S(75), S(25));
+  btOK->move((clientWidth - btOK->width() - btCancel->width() - S(8)) / 2, Y + S(8));
+  btCancel->move(Right(btOK) + S(8), btOK->y());
+  if (!FDefaultActiveControl || !FUseSafeConfirm)
+    FDefaultActiveControl = btCancel;
+  setFixedSize(clientWidth, Bottom(btOK) + S(16));
+  UpdateOKButton();
+}
+
+void TAskDeleteDialogForm::UpdateOKButton()
+{
+  btOK->setEnabled(ckConfirm->isHidden() || ckConfirm->isChecked());
+}
+
+void TAskDeleteDialogForm::PrepareShow()
+{
+  if (FCMBaseList.isEmpty())
+    return;
+  Layout();
+  FStatusCap = Translate(u"Preparing"_s) + u" - "_s;
+  const QString title = TitleOf(FAskDeleteType);
+  setWindowTitle(FStatusCap + title);
+  DisableUIOwn();
+  const uint32_t tmpFormID = FormID();
+  // The lists of choices for the two options come from the core library under keys this
+  // build's facade does not number yet; the combo boxes keep their own choices meanwhile.
+  DeverirThreadCenter->StartThread([this, tmpFormID, title] {
+    SynchronizeStepInMainThread([&] {
+      if (!IsFormIDAlive(tmpFormID))
+        return;
+      FStatusCap.clear();
+      setWindowTitle(title);
+      EnableUIOwn();
+      if (FDefaultActiveControl)
+        FDefaultActiveControl->setFocus();
+    });
+  });
+}

@@ -1,0 +1,274 @@
+#include "forms/BaseForm.h"
+
+#include "forms/FormPlacement.h"
+#include "forms/ShortCutOverlay.h"
+#include "startup/DeverirOptions.h"
+#include "startup/FormRoutines.h"
+#include "theme/ControlTheme.h"
+#include "theme/ThemePalette.h"
+#include "theme/ThemedControls.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+
+#include <algorithm>
+#include <cmath>
+
+TBaseForm::TBaseForm(QWidget* owner)
+  : QDialog(owner)
+{
+  FFormID = RegisterNewFormID();
+  FScalingFactor = CurrentScaleFactor();
+  FFocusTrap = new TEdit(this);
+  FFocusTrap->setObjectName(QStringLiteral("FocusTrap"));
+  FFocusTrap->setGeometry(-10, -10, 1, 1);
+  FFocusTrap->setVisible(false);
+}
+
+TBaseForm::~TBaseForm()
+{
+  RemoveFormID(FFormID);
+}
+
+uint32_t TBaseForm::RenewFormID()
+{
+  RemoveFormID(FFormID);
+  FFormID = RegisterNewFormID();
+  return FFormID;
+}
+
+uint32_t TBaseForm::RenewFormIDVirtual()
+{
+  return RenewFormID();
+}
+
+float TBaseForm::CurrentScaleFactor() const
+{
+  return ScreenScale(screen());
+}
+
+int TBaseForm::GetScaledValue(int value) const
+{
+  return ScaleValue(this, value);
+}
+
+int TBaseForm::PixelToMilliPt(int APixel) const
+{
+  return PixelToMilliPtByScale(APixel, CurrentScaleFactor());
+}
+
+int TBaseForm::MilliPtToPixel(int AMilliPt) const
+{
+  return MilliPtToPixelByScale(AMilliPt, CurrentScaleFactor());
+}
+
+// Children first, then the child itself, so that a nested control records its own state
+// before its container's is changed; the trap is recorded but stays enabled.
+void TBaseForm::DisableControls(QWidget* control, TEnableDisableBookmark& bookmark)
+{
+  for (QObject* object : control->children()) {
+    auto* child = qobject_cast<QWidget*>(object);
+    if (!child || child->isWindow())
+      continue;
+    DisableControls(child, bookmark);
+    if (bookmark.ControlsDict().contains(child))
+      continue;
+    bookmark.ControlsDict().insert(child, child->isEnabled());
+    if (child->hasFocus())
+      bookmark.SetFocusedControl(child);
+    if (child != FFocusTrap)
+      child->setEnabled(false);
+  }
+  for (QAction* action : control->findChildren<QAction*>(Qt::FindDirectChildrenOnly))
+    if (!bookmark.ActionsDict().contains(action)) {
+      bookmark.ActionsDict().insert(action, action->isEnabled());
+      action->setEnabled(false);
+    }
+}
+
+void TBaseForm::DisableUI(TEnableDisableBookmark& bookmark)
+{
+  DisableControls(this, bookmark);
+  FFocusTrap->setVisible(true);
+  if (window()->isActiveWindow())
+    FFocusTrap->setFocus();
+}
+
+void TBaseForm::DisableUIOwn()
+{
+  DisableUI(FEnableDisableBookmark);
+}
+
+// Answers whether there is anything left to restore.
+bool TBaseForm::EnableControls(QWidget* control, TEnableDisableBookmark& bookmark, QWidget*& refocus)
+{
+  for (QObject* object : control->children()) {
+    if (bookmark.ControlsDict().isEmpty() && bookmark.ActionsDict().isEmpty())
+      return false;
+    auto* child = qobject_cast<QWidget*>(object);
+    if (!child || child->isWindow())
+      continue;
+    if (!EnableControls(child, bookmark, refocus))
+      return false;
+    if (const auto it = bookmark.ControlsDict().constFind(child); it != bookmark.ControlsDict().cend()) {
+      child->setEnabled(it.value());
+      bookmark.ControlsDict().erase(it);
+      if (child == bookmark.FocusedControl())
+        refocus = child;
+    }
+  }
+  for (QAction* action : control->findChildren<QAction*>(Qt::FindDirectChildrenOnly))
+    if (const auto it = bookmark.ActionsDict().constFind(action); it != bookmark.ActionsDict().cend()) {
+      action->setEnabled(it.value());
+      bookmark.ActionsDict().erase(it);
+    }
+  return !bookmark.ControlsDict().isEmpty() || !bookmark.ActionsDict().isEmpty();
+}
+
+void TBaseForm::EnableUI(TEnableDisableBookmark& bookmark)
+{
+  QWidget* topForm = window();
+  QWidget* refocus = nullptr;
+  EnableControls(topForm, bookmark, refocus);
+  if (refocus && CanFocusControlWithin(topForm, refocus) && topForm->isActiveWindow())
+    refocus->setFocus();
+  FFocusTrap->setVisible(false);
+}
+
+void TBaseForm::EnableUIOwn()
+{
+  EnableUI(FEnableDisableBookmark);
+  FEnableDisableBookmark.Clear();
+}
+
+void TBaseForm::LayoutRow(int& top, const QList<QWidget*>& controls, QWidget* container)
+{
+  if (controls.isEmpty() || !controls.first()->isVisibleTo(controls.first()->parentWidget()))
+    return;
+  const int s8 = GetScaledValue(8), s28 = GetScaledValue(28);
+  int rowHeight = s28;
+  for (QWidget* control : controls) {
+    if (!control->isVisibleTo(control->parentWidget()))
+      continue;
+    if (s8 + control->height() > s28) {
+      rowHeight = std::max(rowHeight, s8 + control->height());
+      control->move(control->x(), top + s8 / 2);
+    } else {
+      control->move(control->x(), top + int(std::floor((s28 - control->height()) / 2.0)));
+    }
+  }
+  top += rowHeight;
+  if (container)
+    container->resize(container->width(), top);
+}
+
+QString TBaseForm::GetShortCutSheetTitle()
+{
+  return {};
+}
+
+int TBaseForm::GetShortCutSectionCount()
+{
+  return 0;
+}
+
+QString TBaseForm::GetShortCutSectionTitle(int)
+{
+  return {};
+}
+
+int TBaseForm::GetShortCutItemCount(int)
+{
+  return 0;
+}
+
+QString TBaseForm::GetShortCutItemKey(int, int)
+{
+  return {};
+}
+
+QString TBaseForm::GetShortCutItemValue(int, int)
+{
+  return {};
+}
+
+void TBaseForm::SetShortCutPrevFocusControl(QWidget* control)
+{
+  FShortCutPrevFocusControl = control;
+}
+
+bool TBaseForm::ShouldShowShortCutOverlay()
+{
+  return false;
+}
+
+void TBaseForm::ShowShortCutOverlay()
+{
+  if (!FShortCutOverlay)
+    FShortCutOverlay = new TShortCutOverlay(this);
+  SetShortCutPrevFocusControl(QApplication::focusWidget());
+  FShortCutOverlay->ShowOver(window());
+}
+
+void TBaseForm::HideShortCutOverlay()
+{
+  if (FShortCutOverlay)
+    FShortCutOverlay->setVisible(false);
+  if (QWidget* previous = FShortCutPrevFocusControl) {
+    if (previous->isEnabled() && previous->isVisible())
+      previous->setFocus();
+    FShortCutPrevFocusControl = nullptr;
+  }
+}
+
+void TBaseForm::ApplyTheme()
+{
+  ApplyFormTheme(this, DeverirOptions.DeverirTheme == themeDark);
+}
+
+STAIChatAttachFormInfo TBaseForm::ObtainAIChatAttachmentInfo(bool)
+{
+  return {};
+}
+
+std::unique_ptr<QList<STAICodeBlockAction>> TBaseForm::ObtainAICodeBlockActions()
+{
+  return nullptr;
+}
+
+// Polish comes once, before the form is first shown, after every constructor has run: the
+// place where the theme reaches the controls the subclasses built.
+bool TBaseForm::event(QEvent* event)
+{
+  if (event->type() == QEvent::Polish && !FThemeApplied) {
+    ApplyTheme();
+    FThemeApplied = true;
+  }
+  return QDialog::event(event);
+}
+
+void TBaseForm::showEvent(QShowEvent* event)
+{
+  QDialog::showEvent(event);
+  DoShow();
+}
+
+void TBaseForm::resizeEvent(QResizeEvent* event)
+{
+  QDialog::resizeEvent(event);
+  if (FShortCutOverlay && FShortCutOverlay->parentWidget())
+    FShortCutOverlay->FitToParent();
+}
+
+void TBaseForm::keyPressEvent(QKeyEvent* event)
+{
+  const Qt::KeyboardModifiers ctrlShift = Qt::ControlModifier | Qt::ShiftModifier;
+  const bool slash = event->key() == Qt::Key_Slash || event->key() == Qt::Key_Question;
+  if (slash && (event->modifiers() & ctrlShift) == ctrlShift && ShouldShowShortCutOverlay()) {
+    ShowShortCutOverlay();
+    event->accept();
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}

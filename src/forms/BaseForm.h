@@ -1,0 +1,122 @@
+// The root of every window, dialog, popup and tab form.
+//
+// Identity: each form holds a form id, live from its construction to its destruction (and
+// replaced by RenewFormID). Work that leaves the main thread captures the id (tmpFormID) and
+// every step that comes back asks IsFormIDAlive (tmpFormID) first, doing nothing for a form
+// that is gone.
+//
+// While a worker runs, DisableUI records each control's and action's Enabled and the focused
+// control in a TEnableDisableBookmark, disables them and parks the focus in a hidden trap;
+// EnableUI gives everything back. The form also offers the scaled-value and milli-point
+// conversions, the row layout of property pages, the theme hook and the keyboard-shortcut
+// overlay (Ctrl+Shift+/ on forms whose ShouldShowShortCutOverlay is true).
+//
+// Main thread only.
+#pragma once
+
+#include "forms/EnableDisableBookmark.h"
+#include "forms/FormIdentities.h"
+
+#include <QDialog>
+#include <QList>
+#include <QPointer>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class QLineEdit;
+class TShortCutOverlay;
+
+// What a form offers to attach to an AI chat; Init means nothing.
+struct STAIChatAttachFormInfo {
+  QString BubbleCaption;
+  QString BubbleHintAttach;
+  QString BubbleHintAttached;
+  int BubbleImageIndex = -1;
+  class TBaseForm* Form = nullptr;
+  uint32_t FormID = 0;
+  void* FormServiceHandle = nullptr;
+  void Init() { *this = STAIChatAttachFormInfo(); }
+};
+
+struct STAICodeBlockAction {
+  QString Caption;
+  std::function<void(const QString& ACode)> Event;
+  static STAICodeBlockAction New(const QString& ACaption, std::function<void(const QString&)> AEvent)
+  {
+    return {ACaption, std::move(AEvent)};
+  }
+};
+
+class TBaseForm : public QDialog {
+  Q_OBJECT
+public:
+  explicit TBaseForm(QWidget* owner = nullptr);
+  ~TBaseForm() override;
+
+  uint32_t FormID() const { return FFormID; }
+  // A new id: work captured under the old one finds the form gone.
+  uint32_t RenewFormID();
+  virtual uint32_t RenewFormIDVirtual();
+
+  double ScalingFactor() const { return FScalingFactor; }
+  void SetScalingFactor(double value) { FScalingFactor = value; }
+  // The scale of the screen the form is on now (its pixels per inch / 96).
+  float CurrentScaleFactor() const;
+  int GetScaledValue(int value) const;
+  int PixelToMilliPt(int APixel) const;
+  int MilliPtToPixel(int AMilliPt) const;
+
+  virtual void DisableUI(TEnableDisableBookmark& bookmark);
+  virtual void DisableUIOwn();
+  virtual void EnableUI(TEnableDisableBookmark& bookmark);
+  virtual void EnableUIOwn();
+  QLineEdit* FocusTrap() const { return FFocusTrap; }
+
+  // One row of a property page: 28 high (scaled), taller for a tall control, each visible
+  // control centred in it; top moves below the row and a container takes the new top as height.
+  virtual void LayoutRow(int& top, const QList<QWidget*>& controls, QWidget* container);
+
+  // The keyboard-shortcut sheet; empty here.
+  virtual QString GetShortCutSheetTitle();
+  virtual int GetShortCutSectionCount();
+  virtual QString GetShortCutSectionTitle(int section);
+  virtual int GetShortCutItemCount(int section);
+  virtual QString GetShortCutItemKey(int section, int item);
+  virtual QString GetShortCutItemValue(int section, int item);
+  virtual void SetShortCutPrevFocusControl(QWidget* control);
+  virtual bool ShouldShowShortCutOverlay();
+  void ShowShortCutOverlay();
+  void HideShortCutOverlay();
+  TShortCutOverlay* ShortCutOverlay() const { return FShortCutOverlay; }
+
+  // The dark theme on the form when the theme is dark; runs once before the form is first
+  // shown (ThemeApplied), and again whenever a subclass asks.
+  virtual void ApplyTheme();
+  bool ThemeApplied() const { return FThemeApplied; }
+
+  virtual STAIChatAttachFormInfo ObtainAIChatAttachmentInfo(bool AForDisplayOnly);
+  virtual std::unique_ptr<QList<STAICodeBlockAction>> ObtainAICodeBlockActions();
+
+protected:
+  bool event(QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  // After the platform's showing: the place of DoShow.
+  virtual void DoShow() {}
+
+private:
+  void DisableControls(QWidget* control, TEnableDisableBookmark& bookmark);
+  bool EnableControls(QWidget* control, TEnableDisableBookmark& bookmark, QWidget*& refocus);
+
+  uint32_t FFormID = 0;
+  double FScalingFactor = 1.0;
+  TEnableDisableBookmark FEnableDisableBookmark;
+  bool FThemeApplied = false;
+  QLineEdit* FFocusTrap = nullptr;
+  TShortCutOverlay* FShortCutOverlay = nullptr;
+  QPointer<QWidget> FShortCutPrevFocusControl;
+};

@@ -1,0 +1,8 @@
+#include "forms/EnableDisableBookmark.h"
+
+void TEnableDisableBookmark::Clear()
+{
+  FControlsDict.clear();
+  FActionsDict.clear();
+  FFocusedControl = nullptr;
+}

@@ -1,0 +1,187 @@
+#include "forms/FormPlacement.h"
+
+#include "forms/BaseForm.h"
+#include "platform/DeverirRegistry.h"
+#include "theme/ThemePalette.h"
+
+#include <QGuiApplication>
+#include <QRect>
+#include <QScreen>
+#include <QWidget>
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <limits>
+#include <optional>
+#include <utility>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+float DevicePixelRatioScale(const QScreen* screen)
+{
+  return screen ? float(screen->devicePixelRatio()) : 1.0f;
+}
+
+TScreenScaleFunc ScreenScaleFunc = DevicePixelRatioScale;
+
+// Round to nearest, ties to even, in double precision.
+int RoundHalfEven(double value)
+{
+  return int(std::nearbyint(value));
+}
+
+QScreen* NearestScreen(const QPoint& point)
+{
+  QScreen* nearest = nullptr;
+  qint64 best = std::numeric_limits<qint64>::max();
+  for (QScreen* screen : QGuiApplication::screens()) {
+    const QRect area = screen->geometry();
+    const qint64 dx = std::max({area.left() - point.x(), 0, point.x() - area.right()});
+    const qint64 dy = std::max({area.top() - point.y(), 0, point.y() - area.bottom()});
+    if (dx * dx + dy * dy < best) {
+      best = dx * dx + dy * dy;
+      nearest = screen;
+    }
+  }
+  return nearest;
+}
+
+QRect NormalBounds(const QWidget* form)
+{
+  const QRect normal = form->normalGeometry();
+  if ((form->isMaximized() || form->isMinimized()) && normal.isValid())
+    return normal;
+  return QRect(form->pos(), form->size());
+}
+
+std::optional<int> ReadInt(const TDeverirRegistry& reg, const QString& name)
+{
+  const std::optional<uint32_t> value = reg.ReadDword(name);
+  return value ? std::optional<int>(int32_t(*value)) : std::nullopt;
+}
+
+} // namespace
+
+float ScreenScale(const QScreen* screen)
+{
+  return ScreenScaleFunc(screen);
+}
+
+TScreenScaleFunc SetScreenScaleFunc(TScreenScaleFunc func)
+{
+  return std::exchange(ScreenScaleFunc, func ? func : DevicePixelRatioScale);
+}
+
+int PixelToMilliPtByScale(int value, float scale)
+{
+  return RoundHalfEven(double(value) * 1000.0 / double(scale));
+}
+
+int MilliPtToPixelByScale(int value, float scale)
+{
+  return RoundHalfEven(double(value) / 1000.0 * double(scale));
+}
+
+bool SaveFormPosition(const QString& key, QWidget* form)
+{
+  try {
+    if (!form)
+      return false;
+    TDeverirRegistry reg;
+    if (!reg.OpenKey(key, true))
+      return true;
+    TDeverirRegistryUpdate update;
+    reg.WriteDword(u"Maximize"_s, form->isMaximized() ? 1 : 0);
+    QRect bounds = NormalBounds(form);
+    // Only the origin is kept on the screen here; the size is fitted when it is read back.
+    if (const QScreen* screen = form->screen()) {
+      const QRect work = screen->availableGeometry();
+      bounds.moveTo(std::clamp(bounds.left(), work.left(), work.left() + work.width()),
+                    std::clamp(bounds.top(), work.top(), work.top() + work.height()));
+    }
+    reg.WriteDword(u"Left"_s, uint32_t(bounds.left()));
+    reg.WriteDword(u"Top"_s, uint32_t(bounds.top()));
+    reg.WriteDword(u"Width"_s, uint32_t(bounds.width()));
+    reg.WriteDword(u"Height"_s, uint32_t(bounds.height()));
+    if (auto* baseForm = qobject_cast<TBaseForm*>(form)) {
+      reg.WriteDword(u"LeftMilliPt"_s, uint32_t(baseForm->PixelToMilliPt(bounds.left())));
+      reg.WriteDword(u"TopMilliPt"_s, uint32_t(baseForm->PixelToMilliPt(bounds.top())));
+      reg.WriteDword(u"WidthMilliPt"_s, uint32_t(baseForm->PixelToMilliPt(bounds.width())));
+      reg.WriteDword(u"HeightMilliPt"_s, uint32_t(baseForm->PixelToMilliPt(bounds.height())));
+    }
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+bool LoadFormPosition(const QString& key, QWidget* form, bool restoreSize, bool& maximized)
+{
+  try {
+    TDeverirRegistry reg;
+    if (!form || !reg.OpenKeyReadOnly(key))
+      return false;
+    QRect bounds = NormalBounds(form);
+    bool storedMaximized = form->isMaximized();
+    int left = ReadInt(reg, u"Left"_s).value_or(bounds.left());
+    int top = ReadInt(reg, u"Top"_s).value_or(bounds.top());
+    int width = ReadInt(reg, u"Width"_s).value_or(bounds.width());
+    int height = ReadInt(reg, u"Height"_s).value_or(bounds.height());
+    if (const std::optional<int> flag = ReadInt(reg, u"Maximize"_s))
+      storedMaximized = *flag != 0;
+
+    QScreen* screen = NearestScreen(QPoint(left, top));
+    if (screen) {
+      const float scale = ScreenScale(screen);
+      const auto milliPt = [&](const QString& name, int& value) {
+        if (const std::optional<int> stored = ReadInt(reg, name))
+          value = MilliPtToPixelByScale(*stored, scale);
+      };
+      milliPt(u"LeftMilliPt"_s, left);
+      milliPt(u"TopMilliPt"_s, top);
+      milliPt(u"WidthMilliPt"_s, width);
+      milliPt(u"HeightMilliPt"_s, height);
+    }
+    reg.CloseKey();
+
+    if (form->isMaximized() || form->isMinimized())
+      form->showNormal();
+    maximized = storedMaximized;
+    if (!restoreSize) {
+      width = form->width();
+      height = form->height();
+    }
+    if (screen) {
+      const QRect work = screen->availableGeometry();
+      const int m8 = ScaleValue(form, 8), m16 = ScaleValue(form, 16);
+      const int workRight = work.left() + work.width(), workBottom = work.top() + work.height();
+      if (work.width() - m16 < width)
+        width = work.width() - m16;
+      if (work.height() - m16 < height)
+        height = work.height() - m16;
+      if (left + width + m8 > workRight)
+        left = workRight - width - m8;
+      if (left < work.left() + m8)
+        left = work.left() + m8;
+      if (top + height + m8 > workBottom)
+        top = workBottom - height - m8;
+      if (top < work.top() + m8)
+        top = work.top() + m8;
+    }
+    form->move(left, top);
+    if (restoreSize)
+      form->resize(width, height);
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+bool RestoreFormPosition(const QString& key, QWidget* form, bool restoreSize)
+{
+  bool ignored = false;
+  return LoadFormPosition(key, form, restoreSize, ignored);
+}

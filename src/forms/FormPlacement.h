@@ -1,0 +1,30 @@
+// Window positions in the settings store, independent of the screen scale, and the
+// conversions between pixels and milli-points (a thousandth of a pixel at 96 pixels per inch).
+//
+// A position key holds "Maximize", "Left", "Top", "Width", "Height" in pixels and, for base
+// forms, the same four in milli-points ("LeftMilliPt", ...), which win on reading: a window
+// saved on a 150 % screen comes back at the same physical size on a 100 % one. The scale of a
+// screen is its device-pixel ratio (pixels per inch = 96 × that ratio).
+//
+// Main thread only. The routines never throw: a failure answers false and leaves the form.
+#pragma once
+
+#include <QString>
+
+class QScreen;
+class QWidget;
+
+int PixelToMilliPtByScale(int value, float scale);
+int MilliPtToPixelByScale(int value, float scale);
+
+bool SaveFormPosition(const QString& key, QWidget* form);
+// Reads the key and places the form; maximized gets the stored flag, which the caller applies.
+bool LoadFormPosition(const QString& key, QWidget* form, bool restoreSize, bool& maximized);
+// LoadFormPosition that never maximises.
+bool RestoreFormPosition(const QString& key, QWidget* form, bool restoreSize);
+
+// The scale of a screen; the device-pixel ratio unless replaced (tests place windows on
+// screens of other scales than the one they run on).
+using TScreenScaleFunc = float (*)(const QScreen* screen);
+float ScreenScale(const QScreen* screen);
+TScreenScaleFunc SetScreenScaleFunc(TScreenScaleFunc func);

@@ -1,0 +1,138 @@
+#include "forms/OverlayDialogPanel.h"
+
+#include "startup/ColorRoutines.h"
+#include "startup/DeverirOptions.h"
+#include "theme/ColorButton.h"
+#include "theme/ControlTheme.h"
+#include "theme/ThemePalette.h"
+#include "theme/ThemedControls.h"
+
+#include <QApplication>
+#include <QStyle>
+
+namespace {
+
+constexpr TColor ButtonNormal = RGB(0x41, 0x9B, 0xF9);
+constexpr TColor ButtonNormalDown = RGB(0x3D, 0x85, 0xDD);
+constexpr TColor ButtonError = RGB(0xFA, 0x3B, 0x32);
+constexpr TColor ButtonErrorDown = RGB(0xED, 0x1C, 0x24);
+
+void SetBackground(QWidget* widget, const QColor& color)
+{
+  widget->setAutoFillBackground(true);
+  QPalette palette = widget->palette();
+  palette.setColor(QPalette::Window, color);
+  widget->setPalette(palette);
+}
+
+void SetTextColor(QWidget* widget, const QColor& color)
+{
+  QPalette palette = widget->palette();
+  palette.setColor(QPalette::WindowText, color);
+  widget->setPalette(palette);
+}
+
+} // namespace
+
+TOverlayDialogPanel::TOverlayDialogPanel(QWidget* owner)
+  : TOverlayPanel(owner)
+{
+  const QColor face = QApplication::palette().color(QPalette::Button);
+  SetColor(face);
+  FPanel = new QWidget(this);
+  FPanel->setObjectName(QStringLiteral("OverlayDialogInnerPanel"));
+  SetBackground(FPanel, face);
+  FImgError = new QLabel(FPanel);
+  FImgError->resize(ScaleValue(this, 32), ScaleValue(this, 32));
+  FTitle = new TLabel(FPanel);
+  FTitle->setTextFormat(Qt::PlainText);
+  FMsg = new TLabel(FPanel);
+  FMsg->setTextFormat(Qt::PlainText);
+  FButton = new TDeverirColorButton(FPanel);
+  FButton->SetBackgroundColor(ButtonNormal);
+  FButton->SetMouseDownColor(ButtonNormalDown);
+  FButton->resize(ScaleValue(this, 75), ScaleValue(this, 25));
+  connect(FButton, &TDeverirColorButton::Click, this, [this] {
+    FCanClose = true;
+    if (FButtonActionProc)
+      FButtonActionProc();
+  });
+  resize(ScaleValue(this, 330), height());
+}
+
+void TOverlayDialogPanel::PrepareShowOnParent()
+{
+  if (QWidget* parent = parentWidget())
+    setGeometry(0, 0, parent->width(), parent->height());
+  else
+    move(0, 0);
+  raise();
+}
+
+void TOverlayDialogPanel::SetupControls(bool isError, const QString& title, const QString& msg,
+                                        const QString& AButtonCaption, std::function<void()> AButtonOnClick)
+{
+  const bool dark = DeverirOptions.DeverirTheme == themeDark;
+  if (dark) {
+    ApplyControlDarkTheme(this);
+    SetColor(ColorRefToQColor(RGB(0x40, 0x40, 0x40)));
+    SetBackground(FPanel, ColorRefToQColor(RGB(0x48, 0x48, 0x48)));
+  }
+  const QColor text = dark ? ColorRefToQColor(RGB(0xF0, 0xF0, 0xF0)) : QApplication::palette().color(QPalette::WindowText);
+  SetTextColor(FTitle, text);
+  SetTextColor(FMsg, text);
+  FButton->SetBackgroundColor(isError ? ButtonError : ButtonNormal);
+  FButton->SetMouseDownColor(isError ? ButtonErrorDown : ButtonNormalDown);
+  if (FImgError->pixmap().isNull())
+    FImgError->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxCritical).pixmap(FImgError->size()));
+  FImgError->setVisible(isError);
+  FButton->setVisible(!AButtonCaption.isEmpty());
+  FButton->SetButtonCaption(AButtonCaption);
+  LayoutControls(title, msg);
+  FButtonActionProc = std::move(AButtonOnClick);
+  Invalidate();
+}
+
+void TOverlayDialogPanel::LayoutControls(const QString& title, const QString& msg)
+{
+  const auto S = [this](int v) { return ScaleValue(this, v); };
+  for (QWidget* label : {static_cast<QWidget*>(FTitle), static_cast<QWidget*>(FMsg), static_cast<QWidget*>(FButton)}) {
+    QFont font = label->font();
+    font.setPointSize(10);
+    font.setBold(label == FTitle);
+    label->setFont(font);
+  }
+  FPanel->resize(S(330), FPanel->height());
+  FTitle->setVisible(!title.isEmpty());
+  FTitle->setText(title);
+  FMsg->setText(msg);
+  FTitle->adjustSize();
+  FMsg->adjustSize();
+  FImgError->move(S(15), FImgError->y());
+  FTitle->move(FTitle->x(), S(20));
+  const int msgTop = !FTitle->isHidden() ? FTitle->y() + FTitle->height() + S(5) : FTitle->y() + S(10);
+  FImgError->move(FImgError->x(), msgTop - S(2));
+  const int textLeft = !FImgError->isHidden() ? FImgError->x() + FImgError->width() + S(5) : S(20);
+  FTitle->move(textLeft, FTitle->y());
+  FMsg->move(textLeft, msgTop);
+
+  const int lineHeight = FMsg->fontMetrics().height();
+  const int lines = lineHeight > 0 ? FMsg->height() / lineHeight : 0;
+  int panelHeight = S(140);
+  if (lines > 3)
+    panelHeight += (lines - 3) * lineHeight;
+  FPanel->resize(FPanel->width(), panelHeight);
+  FButton->move(FPanel->width() - S(20) - FButton->width(), panelHeight - S(20) - FButton->height());
+  CentrePanel();
+}
+
+void TOverlayDialogPanel::CentrePanel()
+{
+  FPanel->move((width() - FPanel->width()) / 2, (height() - FPanel->height()) / 2);
+}
+
+void TOverlayDialogPanel::resizeEvent(QResizeEvent* event)
+{
+  TOverlayPanel::resizeEvent(event);
+  CentrePanel();
+}

@@ -1,0 +1,201 @@
+#include "forms/SaveDialogWithSQLPreviewForm.h"
+
+#include "forms/LibccBaseForm.h"
+#include "platform/DeverirRegistry.h"
+#include "startup/ColorRoutines.h"
+#include "startup/DeverirOptions.h"
+#include "startup/Localization.h"
+#include "theme/ThemedButton.h"
+#include "theme/ThemedControls.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+TColor PanelColor()
+{
+  return DeverirOptions.DeverirTheme == themeDark ? 0x303030 : 0xF9F9F9;
+}
+
+TPanel* ColouredPanel(QWidget* parent, const char* name)
+{
+  auto* panel = new TPanel(parent);
+  panel->setObjectName(QString::fromLatin1(name));
+  panel->setFrameShape(QFrame::NoFrame);
+  panel->setAutoFillBackground(true);
+  QPalette palette = panel->palette();
+  palette.setColor(QPalette::Window, ColorRefToQColor(PanelColor()));
+  panel->setPalette(palette);
+  return panel;
+}
+
+// The option is stored only while it differs from its default.
+void StoreShowSQLPreviewOnSave()
+{
+  if (DeverirOptions.ShowSQLPreviewOnSave != DeverirOptionDefaults.ShowSQLPreviewOnSave) {
+    StoreOption(&DeverirOptions.ShowSQLPreviewOnSave);
+    return;
+  }
+  TDeverirRegistry reg;
+  if (reg.OpenKey(ProductKey, false))
+    reg.DeleteValue(u"ShowSQLPreviewOnSave"_s);
+}
+
+} // namespace
+
+TSaveDialogWithSQLPreviewForm::TSaveDialogWithSQLPreviewForm(QWidget* owner)
+  : TBaseForm(owner)
+{
+  const auto S = [this](int v) { return GetScaledValue(v); };
+  QFont font(u"Segoe UI"_s);
+  font.setPixelSize(S(12));
+  setFont(font);
+  setMinimumSize(S(600), S(500));
+  resize(S(600), S(500));
+  FOriginalClientHeight = height();
+
+  plClient = ColouredPanel(this, "plClient");
+  auto* formLayout = new QVBoxLayout(this);
+  formLayout->setContentsMargins(0, 0, 0, 0);
+  formLayout->addWidget(plClient);
+  auto* clientLayout = new QVBoxLayout(plClient);
+  clientLayout->setContentsMargins(0, 0, 0, 0);
+  clientLayout->setSpacing(0);
+  plClientTop = ColouredPanel(plClient, "plClientTop");
+  plClientTop->setFixedHeight(S(84));
+  plClientSQLPreView = ColouredPanel(plClient, "plClientSQLPreView");
+  plClientBottom = ColouredPanel(plClient, "plClientBottom");
+  plClientBottom->setFixedHeight(S(70));
+  clientLayout->addWidget(plClientTop);
+  clientLayout->addWidget(plClientSQLPreView, 1);
+  clientLayout->addWidget(plClientBottom);
+
+  auto* previewLayout = new QVBoxLayout(plClientSQLPreView);
+  previewLayout->setContentsMargins(0, 0, 0, 0);
+  previewLayout->setSpacing(0);
+  plClientSQLPreViewTop = ColouredPanel(plClientSQLPreView, "plClientSQLPreViewTop");
+  plClientSQLPreViewTop->setFixedHeight(S(32));
+  plClientSQLPreViewTopRight = ColouredPanel(plClientSQLPreViewTop, "plClientSQLPreViewTopRight");
+  plClientSQLPreViewClient = ColouredPanel(plClientSQLPreView, "plClientSQLPreViewClient");
+  previewLayout->addWidget(plClientSQLPreViewTop);
+  previewLayout->addWidget(plClientSQLPreViewClient, 1);
+
+  const int halfScreen = screen() ? screen()->geometry().width() / 2 : S(300);
+  laObjectName = new TLabel(plClientTop);
+  laObjectName->setObjectName(u"laObjectName"_s);
+  laObjectName->setGeometry(S(16), S(8), halfScreen, S(24));
+  edObjectName = new TEdit(plClientTop);
+  edObjectName->setObjectName(u"edObjectName"_s);
+  edObjectName->setGeometry(S(16), laObjectName->geometry().bottom() + 1 + S(4), S(600) - S(32),
+                            edObjectName->sizeHint().height());
+  connect(edObjectName, &QLineEdit::textChanged, this, &TSaveDialogWithSQLPreviewForm::RefreshSQL);
+  laSQLPreview = new TLabel(plClientSQLPreViewTop);
+  laSQLPreview->setObjectName(u"laSQLPreview"_s);
+  laSQLPreview->setGeometry(S(16), S(8), halfScreen, S(24));
+  ckPreviewOption = new TCheckBox(plClientBottom);
+  ckPreviewOption->setObjectName(u"ckPreviewOption"_s);
+  ckPreviewOption->setGeometry(S(16), S(10), S(600), S(24));
+
+  btCancel = new TButton(plClientBottom);
+  btCancel->setObjectName(u"btCancel"_s);
+  btOK = new TButton(plClientBottom);
+  btOK->setObjectName(u"btOK"_s);
+  const int buttonTop = ckPreviewOption->geometry().bottom() + 1 + S(4);
+  btCancel->setGeometry(S(600) - S(4) - S(75), buttonTop, S(75), S(25));
+  btOK->setGeometry(btCancel->x() - S(8) - S(75), buttonTop, S(75), S(25));
+  btOK->setDefault(true);
+  connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
+  connect(btOK, &QPushButton::clicked, this, &TSaveDialogWithSQLPreviewForm::OKClick);
+  setTabOrder(edObjectName, ckPreviewOption);
+  setTabOrder(ckPreviewOption, btOK);
+  setTabOrder(btOK, btCancel);
+  edObjectName->setFocus();
+}
+
+void TSaveDialogWithSQLPreviewForm::SetObjectName(const QString& name)
+{
+  edObjectName->setText(name);
+}
+
+void TSaveDialogWithSQLPreviewForm::FocusObjectName()
+{
+  edObjectName->setFocus();
+}
+
+void TSaveDialogWithSQLPreviewForm::SetupControls()
+{
+  const auto S = [this](int v) { return GetScaledValue(v); };
+  setWindowTitle(FAsNew ? FAskNameTitle : Translate(u"Save"_s));
+  laObjectName->setText(FAskNameMessage);
+  laSQLPreview->setText(Translate(u"SQL Preview"_s) + u":"_s);
+  btCancel->setText(Translate(u"Cancel"_s));
+  btOK->setText(Translate(u"Save"_s));
+
+  FEESQLPreview = new QPlainTextEdit(plClientSQLPreViewClient);
+  FEESQLPreview->setObjectName(u"SQLPreview"_s);
+  auto* layout = new QVBoxLayout(plClientSQLPreViewClient);
+  layout->setContentsMargins(S(16), 0, S(16), 0);
+  layout->addWidget(FEESQLPreview);
+  FEESQLPreview->setReadOnly(true);
+  FEESQLPreview->setFocusPolicy(Qt::ClickFocus);
+  FEESQLPreview->setLineWrapMode(QPlainTextEdit::NoWrap);
+  QPalette palette = FEESQLPreview->palette();
+  palette.setColor(QPalette::Base, ColorRefToQColor(PanelColor()));
+  FEESQLPreview->setPalette(palette);
+  RefreshSQL();
+
+  const TCCConnType connType = FParentBaseForm ? FParentBaseForm->CCConnType() : ccUnknown;
+  ckPreviewOption->setText(connType == ccMONGODB ? Translate(u"Don't show script preview again"_s)
+                                                 : Translate(u"Don't show SQL preview again"_s));
+  plClientTop->setVisible(FAsNew);
+  if (FAsNew)
+    edObjectName->setFocus();
+  else
+    btOK->setFocus();
+}
+
+void TSaveDialogWithSQLPreviewForm::RefreshSQL()
+{
+  const QString name = edObjectName->text();
+  if (FEESQLPreview && FParentBaseForm) {
+    const TDeverirHandle service = FParentBaseForm->CSFormHandle();
+    QByteArray script;
+    if (FAsNew && !name.isEmpty())
+      script = CCDeverir->designFormObtainSQL(service, true, name);
+    else
+      script = CCDeverir->designFormObtainSQLForPreviewType(service, FAsNew ? 2 : 0);
+    FEESQLPreview->setPlainText(QString::fromUtf8(script));
+  }
+  btOK->setEnabled(!FAsNew || !name.isEmpty());
+}
+
+void TSaveDialogWithSQLPreviewForm::OKClick()
+{
+  FEnteredObjectName = edObjectName->text();
+  DeverirOptions.ShowSQLPreviewOnSave = !ckPreviewOption->isChecked();
+  StoreShowSQLPreviewOnSave();
+  accept();
+}
+
+void TSaveDialogWithSQLPreviewForm::keyPressEvent(QKeyEvent* event)
+{
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    if (btOK->isEnabled())
+      btOK->click();
+    event->accept();
+    return;
+  }
+  if (event->key() == Qt::Key_Escape) {
+    reject();
+    event->accept();
+    return;
+  }
+  TBaseForm::keyPressEvent(event);
+}

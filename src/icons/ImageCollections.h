@@ -1,0 +1,78 @@
+// The program's two shared icon collections: every item has a name and the same picture at three
+// sizes, and is addressed by its position, which the program's code uses as image index. The
+// pictures come from the icon theme through ThemeImages; the named constants below are the indexes.
+#pragma once
+
+#include <QIcon>
+#include <QImage>
+#include <QString>
+
+#include <span>
+
+// Image indexes of the 16-pixel collection.
+namespace ImageIndex16x16 {
+enum : int {
+#define DEVERIR_COLLECTION_ITEM(name) name,
+#include "icons/ImageCollection16x16Items.inc"
+#undef DEVERIR_COLLECTION_ITEM
+  Count
+};
+} // namespace ImageIndex16x16
+
+// Image indexes of the 32-pixel collection.
+namespace ImageIndex32x32 {
+enum : int {
+#define DEVERIR_COLLECTION_ITEM(name) name,
+#include "icons/ImageCollection32x32Items.inc"
+#undef DEVERIR_COLLECTION_ITEM
+  Count
+};
+} // namespace ImageIndex32x32
+
+class TImageCollection {
+public:
+  // names in index order; sourceSizes the three sizes each item is drawn at, smallest first.
+  TImageCollection(std::span<const char* const> names, std::span<const int, 3> sourceSizes);
+
+  int Count() const { return int(FNames.size()); }
+  QString Name(int index) const;
+  // The index of the item of that name, -1 when there is none.
+  int IndexOf(const QString& name) const;
+  // The source size an image of pixelSize is drawn from: the smallest at or above it, else the
+  // largest.
+  int SourceSizeFor(int pixelSize) const;
+  // The source picture of one item at one of its three sizes; null for an index out of range.
+  QImage SourceImage(int index, int sourceSize, bool dark) const;
+  // The item drawn at pixelSize from the source that fits best, scaled when no source has that size.
+  QImage Draw(int index, int pixelSize, bool dark) const;
+  // The item for a list logicalSize pixels wide on a screen of that device-pixel ratio: drawn at
+  // logicalSize times the ratio device pixels, which the image's own ratio maps back.
+  QImage DrawForScreen(int index, int logicalSize, qreal devicePixelRatio, bool dark) const;
+  // The item as an icon holding its three sources.
+  QIcon Icon(int index, bool dark) const;
+
+private:
+  std::span<const char* const> FNames;
+  std::span<const int, 3> FSourceSizes;
+};
+
+class TImageCollection16x16Module {
+public:
+  TImageCollection16x16Module();
+  TImageCollection ImageCollection16x16;
+};
+
+class TImageCollection32x32Module {
+public:
+  TImageCollection32x32Module();
+  TImageCollection ImageCollection32x32;
+};
+
+// Created when the program starts and freed when it ends; nil outside that time.
+inline TImageCollection16x16Module* ImageCollection16x16Module = nullptr;
+inline TImageCollection* ImageCollection16x16 = nullptr;
+inline TImageCollection32x32Module* ImageCollection32x32Module = nullptr;
+inline TImageCollection* ImageCollection32x32 = nullptr;
+
+void InitializeImageCollections();
+void FinalizeImageCollections();

@@ -1,0 +1,63 @@
+#include "icons/ImageControl.h"
+
+#include <QMovie>
+#include <QPainter>
+
+TImage::TImage(QWidget* parent)
+  : QWidget(parent)
+{
+}
+
+TImage::~TImage() = default;
+
+void TImage::SetPicture(const QImage& picture)
+{
+  FMovie.reset();
+  FPicture = picture;
+  update();
+}
+
+void TImage::SetAnimation(std::unique_ptr<QMovie> movie)
+{
+  FMovie = std::move(movie);
+  FPicture = FMovie->currentImage();
+  connect(FMovie.get(), &QMovie::frameChanged, this, [this] {
+    if (const QImage frame = FMovie->currentImage(); !frame.isNull())
+      FPicture = frame;
+    update();
+  });
+  FMovie->start();
+  update();
+}
+
+void TImage::ClearPicture()
+{
+  SetPicture(QImage());
+}
+
+void TImage::SetCenter(bool center)
+{
+  FCenter = center;
+  update();
+}
+
+void TImage::SetStretch(bool stretch)
+{
+  FStretch = stretch;
+  update();
+}
+
+void TImage::paintEvent(QPaintEvent*)
+{
+  if (FPicture.isNull())
+    return;
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  if (FStretch) {
+    painter.drawImage(rect(), FPicture);
+    return;
+  }
+  const QSizeF size = FPicture.deviceIndependentSize();
+  const QPointF origin = FCenter ? QPointF((width() - size.width()) / 2, (height() - size.height()) / 2) : QPointF();
+  painter.drawImage(QRectF(origin, size), FPicture);
+}

@@ -1,0 +1,83 @@
+#include "icons/ResourceImages.h"
+
+#include "icons/ImageControl.h"
+#include "startup/KestrUtils.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QImage DecodeResource(TResourceModule module, const QString& name)
+{
+  const QByteArray data = ResourceData(module, name);
+  return data.isEmpty() ? QImage() : QImage::fromData(data, "PNG");
+}
+
+} // namespace
+
+std::optional<TFoundResource> FindImageResource(const QString& baseName, double scale)
+{
+  for (const TResourceModule module : {TResourceModule::Program, TResourceModule::ResXL, TResourceModule::ResCharts}) {
+    QStringList names;
+    if (scale > 1.5)
+      names << baseName + u"_200"_s;
+    if (scale > 1.0)
+      names << baseName + u"_150"_s;
+    names << baseName;
+    for (const QString& name : names)
+      if (ResourceExists(module, name))
+        return TFoundResource{module, name};
+  }
+  return std::nullopt;
+}
+
+void AssignPngToImageScaled(TImage* image, const QImage& png)
+{
+  // The control's size is in logical pixels; the picture gets as many device pixels, so that it
+  // stays sharp on a dense screen.
+  const qreal ratio = image->devicePixelRatioF();
+  QImage bitmap = png.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  ResizeBitmapHighQuality(bitmap, qRound(image->width() * ratio), qRound(image->height() * ratio));
+  bitmap.setDevicePixelRatio(ratio);
+  image->SetPicture(bitmap);
+}
+
+void LoadPngResourceIntoImage(TImage* image, const QString& name, bool scale)
+{
+  LoadPngFromResourceLibrary(TResourceModule::Program, image, name, scale);
+}
+
+bool LoadPngFromResourceLibrary(TResourceModule module, TImage* image, const QString& name, bool scaled)
+{
+  if (!image)
+    return false;
+  const QImage png = DecodeResource(module, name);
+  if (png.isNull())
+    return false;
+  if (scaled)
+    AssignPngToImageScaled(image, png);
+  else
+    image->SetPicture(png);
+  return true;
+}
+
+bool LoadBitmapFromResourceLibrary(TResourceModule module, QImage* bitmap, const QString& name)
+{
+  if (!bitmap)
+    return true;
+  const QImage decoded = DecodeResource(module, name);
+  if (decoded.isNull())
+    return false;
+  *bitmap = decoded;
+  return true;
+}
+
+bool LoadPngFromChartsResources(TImage* image, const QString& name, bool scaled)
+{
+  return LoadPngFromResourceLibrary(TResourceModule::ResCharts, image, name, scaled);
+}
+
+bool LoadBitmapFromChartsResources(QImage* bitmap, const QString& name)
+{
+  return LoadBitmapFromResourceLibrary(TResourceModule::ResCharts, bitmap, name);
+}

@@ -1,0 +1,40 @@
+// Loading named image resources into image controls: the lookup over the program and the two
+// resource libraries with the density variants, the loaders of one module, and the charts
+// library's shortcuts.
+#pragma once
+
+#include "engine/ResourceLibraries.h"
+
+#include <QImage>
+#include <QString>
+
+#include <optional>
+
+class TImage;
+
+struct TFoundResource {
+  TResourceModule Module;
+  QString Name;
+};
+
+// The program first, then the shared-forms library, then the charts library; within one module
+// the name with "_200" when scale is above 1.5, then with "_150" when it is above 1.0, then the
+// plain name. Nothing when no module has any of them.
+std::optional<TFoundResource> FindImageResource(const QString& baseName, double scale);
+
+// The image control shows the picture resized to its own width and height.
+void AssignPngToImageScaled(TImage* image, const QImage& png);
+// The program's own PNG resource into the image control, rescaled to it when scale is set;
+// failures leave the control as it was.
+void LoadPngResourceIntoImage(TImage* image, const QString& name, bool scale);
+
+// A PNG resource of the module into the image control, rescaled to the control when scaled is
+// set, else unchanged in size. False, with the control unchanged, when the resource is missing or
+// its data is no image.
+bool LoadPngFromResourceLibrary(TResourceModule module, TImage* image, const QString& name, bool scaled);
+// A bitmap resource of the module into the bitmap. True without doing anything for a nil bitmap;
+// false when the resource cannot be loaded.
+bool LoadBitmapFromResourceLibrary(TResourceModule module, QImage* bitmap, const QString& name);
+
+bool LoadPngFromChartsResources(TImage* image, const QString& name, bool scaled);
+bool LoadBitmapFromChartsResources(QImage* bitmap, const QString& name);

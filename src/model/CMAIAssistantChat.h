@@ -1,0 +1,119 @@
+// The AI assistant's chat objects in the core library: a session, its messages and the values
+// of a message. The chat components make these wrappers for one task, point them at a handle
+// and free them; none is registered. Getters, setters and fetchProperties are called inside a
+// bracket that the caller holds.
+#pragma once
+
+#include "model/CMAIAssistantConfig.h"
+#include "model/CMObject.h"
+
+#include <QString>
+
+#include <cstdint>
+
+enum TCMAIAssistantChatMessageType : int32_t {
+  AIAssistantChatMessageTypeUnknown = 0,
+  AIAssistantChatMessageTypeError = 1,
+  AIAssistantChatMessageTypeRequest = 2,
+  AIAssistantChatMessageTypeResponse = 3,
+  AIAssistantChatMessageTypeSystemMessage = 4,
+};
+
+enum TCMAIAssistantChatMessageValueType : int32_t {
+  AIAssistantChatMessageValueTypeUnknown = 0,
+  AIAssistantChatMessageValueTypeCodeBlock = 1,
+  AIAssistantChatMessageValueTypePlainText = 2,
+  AIAssistantChatMessageValueTypeAttachments = 3,
+};
+
+class TCMAIAssistantChatSession : public TCMObject {
+public:
+  // A session's property numbers.
+  enum TProperty : int32_t {
+    UUID = 0,
+    Name = 1,
+    Config = 2,             // the handle of the session's configuration
+    ChatHistoryCount = 3,   // the list of messages
+    ModifiedUnixTimestamp = 7,
+  };
+
+  // Reads UUID, Name, Config and ModifiedUnixTimestamp into the caches.
+  void fetchProperties() override;
+
+  QString GetUUID() { return GetStringProperty(UUID); }
+  QString GetName() { return GetStringProperty(Name); }
+  TDeverirHandle GetConfig() { return GetObjectProperty(Config); }
+  void SetConfig(TDeverirHandle value) { SetObjectProperty(Config, value); }
+  uint32_t GetChatHistoryCount() { return GetListCountProperty(ChatHistoryCount); }
+  int64_t GetModifiedUnixTimestamp() { return GetInt64Property(ModifiedUnixTimestamp); }
+  void SetModifiedUnixTimestamp(int64_t value) { SetInt64Property(ModifiedUnixTimestamp, value); }
+  // The handle of message Index.
+  TDeverirHandle GetChatHistory(int64_t Index) { return readObject(ChatHistoryCount, Index); }
+
+  // What the last fetchProperties read; cleared at creation.
+  const QString& UUID_Cache() const { return FUUID_Cache; }
+  const QString& Name_Cache() const { return FName_Cache; }
+  TDeverirHandle Config_Cache() const { return FConfig_Cache; }
+  int64_t ModifiedUnixTimestamp_Cache() const { return FModifiedUnixTimestamp_Cache; }
+
+private:
+  QString FUUID_Cache;
+  QString FName_Cache;
+  TDeverirHandle FConfig_Cache = 0;
+  int64_t FModifiedUnixTimestamp_Cache = 0;
+};
+
+class TCMAIAssistantChatMessage : public TCMObject {
+public:
+  // A message's property numbers.
+  enum TProperty : int32_t {
+    MessageType = 0,
+    MessageValueCount = 1, // the list of values
+    RawMessage = 2,
+    IsAdhoc = 3,
+    UnixTimestamp = 4,
+    ConfigUUID = 5,
+    ConfigName = 6,
+    ConfigProvider = 7,
+    ConfigModel = 8,
+    Attachment = 9, // the handle of the value that holds the attachment
+  };
+
+  TCMAIAssistantChatMessageType GetMessageType() { return TCMAIAssistantChatMessageType(GetIntProperty(MessageType)); }
+  uint32_t GetMessageValueCount() { return GetListCountProperty(MessageValueCount); }
+  // The handle of value Index.
+  TDeverirHandle GetMessageValue(int64_t Index) { return readObject(MessageValueCount, Index); }
+  QString GetRawMessage() { return GetStringProperty(RawMessage); }
+  void SetRawMessage(const QString& value) { SetStringProperty(RawMessage, value); }
+  bool GetIsAdhoc() { return GetBoolProperty(IsAdhoc); }
+  void SetIsAdhoc(bool value) { SetBoolProperty(IsAdhoc, value); }
+  int64_t GetUnixTimestamp() { return GetInt64Property(UnixTimestamp); }
+  void SetUnixTimestamp(int64_t value) { SetInt64Property(UnixTimestamp, value); }
+  QString GetConfigUUID() { return GetStringProperty(ConfigUUID); }
+  void SetConfigUUID(const QString& value) { SetStringProperty(ConfigUUID, value); }
+  QString GetConfigName() { return GetStringProperty(ConfigName); }
+  void SetConfigName(const QString& value) { SetStringProperty(ConfigName, value); }
+  TCMAIAssistantProvider GetConfigProvider() { return TCMAIAssistantProvider(GetIntProperty(ConfigProvider)); }
+  QString GetConfigModel() { return GetStringProperty(ConfigModel); }
+  void SetConfigModel(const QString& value) { SetStringProperty(ConfigModel, value); }
+  TDeverirHandle GetAttachment() { return GetObjectProperty(Attachment); }
+};
+
+class TCMAIAssistantChatMessageValue : public TCMObject {
+public:
+  // A value's property numbers.
+  enum TProperty : int32_t {
+    Value = 0,
+    ValueMeta = 1,
+    ValueType = 2,
+  };
+
+  // Variant references, read with the facade's variant readers (a text for the value; a text
+  // or a map for its meta data).
+  TDeverirHandle GetValue() { return readVariantRef(Value); }
+  TDeverirHandle GetValueMeta() { return readVariantRef(ValueMeta); }
+  TCMAIAssistantChatMessageValueType GetValueType()
+  {
+    return TCMAIAssistantChatMessageValueType(GetIntProperty(ValueType));
+  }
+};

@@ -1,0 +1,85 @@
+// A chart of a charts workspace, with the fields on its dimension and measure shelves, and a
+// chart placed on a dashboard.
+#pragma once
+
+#include "model/CMChartsObject.h"
+
+class TCMChartsChart : public TCMChartsObject {
+public:
+  enum TProperty : int32_t {
+    pnName = 0,
+    pnDataSource = 3,
+    pnDimensions = 5, // chart fields (ChartsChartField)
+    pnMeasures = 6,   // chart fields
+    pnChartType = 7,  // 0 to 22 (ChartTypeNames.h)
+    pnCreateTime = 8, // seconds since 1970-01-01 UTC; 0 = none
+    pnModifyTime = 9,
+    pnHavingFilters = 10, // applied after aggregation
+    pnFilters = 11,
+    pnSorts = 12,
+    pnFieldMinValue = 13,
+    pnFieldMaxValue = 14,
+    pnRemarks = 15,
+    pnUsingObjects = 16,
+    pnUsedByObjects = 17,
+    pnPropertiesScrollBox = 18,
+    pnDashboardForPresent = 19,
+  };
+
+  TCMChartsChart();
+
+  TCMChartsChartType FChartType_Cache = 0;
+  QString FUsingObjects_Cache;
+  QString FUsedByObjects_Cache;
+  QString FCreateTime_Cache;
+  QString FModifyTime_Cache;
+  QString FRemarks_Cache;
+
+  TDeverirHandle DataSource() { return GetObjectProperty(pnDataSource); }
+  uint32_t DimensionsCount() { return GetListCountProperty(pnDimensions); }
+  uint32_t MeasuresCount() { return GetListCountProperty(pnMeasures); }
+  TDeverirHandle GetDimension(int64_t index) { return readObject(pnDimensions, index); }
+  TDeverirHandle GetMeasure(int64_t index) { return readObject(pnMeasures, index); }
+  TCMChartsChartType ChartType() { return GetIntProperty(pnChartType); }
+  TDeverirHandle HavingFilters() { return GetObjectProperty(pnHavingFilters); }
+  TDeverirHandle Filters() { return GetObjectProperty(pnFilters); }
+  TDeverirHandle Sorts() { return GetObjectProperty(pnSorts); }
+  QString FieldMinValue() { return GetStringProperty(pnFieldMinValue); }
+  QString FieldMaxValue() { return GetStringProperty(pnFieldMaxValue); }
+  // New lists, owned by the reader.
+  QStringList UsingObjects() { return ReadStringList(pnUsingObjects); }
+  QStringList UsedByObjects() { return ReadStringList(pnUsedByObjects); }
+  TDeverirHandle PropertiesScrollBox() { return GetObjectProperty(pnPropertiesScrollBox); }
+  TDeverirHandle DashboardForPresent() { return GetObjectProperty(pnDashboardForPresent); }
+
+  // Shelf changes, inside a read-write bracket. add* inserts a new chart field at the index (-1
+  // appends) and answers its handle; removals leave the fields in the core library's garbage.
+  TDeverirHandle addDimension(int64_t index);
+  TDeverirHandle addMeasure(int64_t index);
+  void removeDimensionAtIndex(int64_t index);
+  void removeMeasureAtIndex(int64_t index);
+  void removeAllDimensions();
+  void removeAllMeasures();
+  void reorderDimension(int64_t itemIndex, int64_t newIndex);
+  void reorderMeasure(int64_t itemIndex, int64_t newIndex);
+
+  QString GetCreateTime() override;
+  QString GetModifyTime() override;
+  QString GetRemarks() override;
+
+  void fetchProperties() override;
+  void getObjectInfo(TCMInfoLines& AInfo) override;
+  bool formatToStringHandle(int32_t objectEnum, TCMFieldPointer objectPointer, QString& HandledString) override;
+  // The display name of the cached chart type.
+  QString GetObjectTypeString() override;
+};
+
+// A chart placed on a dashboard: it shows SourceChart.
+class TCMChartsDashboardChart : public TCMChartsObject {
+public:
+  enum TProperty : int32_t {
+    pnSourceChart = 21,
+  };
+
+  TDeverirHandle SourceChart() { return GetObjectProperty(pnSourceChart); }
+};

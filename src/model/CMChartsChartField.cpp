@@ -1,0 +1,7 @@
+#include "model/CMChartsChartField.h"
+
+TCMChartsChartField::TCMChartsChartField()
+{
+  FNamePropertyIndex = pnName;
+  FDisplayNamePropertyIndex = pnDisplayName;
+}

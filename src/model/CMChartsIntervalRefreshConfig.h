@@ -1,0 +1,26 @@
+// The interval-refresh settings of a dashboard. Read-only here (changes go through the
+// charts-workspace facade); not in the object-type table: the dashboard designer makes it on the
+// handle of a dashboard's IntervalRefreshConfig and frees it.
+#pragma once
+
+#include "model/CMBase.h"
+#include "model/CMChartsTypes.h"
+
+class TCMChartsIntervalRefreshConfig : public TCMBase {
+public:
+  enum TProperty : int32_t {
+    pnIntervalType = 0,
+    pnCustomIntervalValue = 1,
+    pnCustomIntervalUnitType = 2,
+  };
+
+  TCMChartsIntervalRefreshType IntervalType()
+  {
+    return TCMChartsIntervalRefreshType(GetIntProperty(pnIntervalType));
+  }
+  int64_t CustomIntervalValue() { return GetInt64Property(pnCustomIntervalValue); }
+  TCMChartsIntervalRefreshTimeUnit CustomIntervalUnitType()
+  {
+    return TCMChartsIntervalRefreshTimeUnit(GetIntProperty(pnCustomIntervalUnitType));
+  }
+};

@@ -1,0 +1,89 @@
+// The join tree of a data source: its nodes (tables, views, queries, files), the joins that
+// attach a node to its parent, and the conditions of a join.
+#pragma once
+
+#include "model/CMBase.h"
+#include "model/CMChartsTypes.h"
+
+class TCMChartsDataSourceJoin : public TCMBase {
+public:
+  enum TProperty : int32_t {
+    pnLeftObjectDisplayName = 1,
+    pnRightObjectDisplayName = 2,
+    pnJoinType = 3,
+    pnJoinConditions = 4, // TCMChartsDataSourceJoinCondition objects
+  };
+
+  QString LeftObjectDisplayName() { return GetStringProperty(pnLeftObjectDisplayName); }
+  void SetLeftObjectDisplayName(const QString& value) { SetStringProperty(pnLeftObjectDisplayName, value); }
+  QString RightObjectDisplayName() { return GetStringProperty(pnRightObjectDisplayName); }
+  void SetRightObjectDisplayName(const QString& value) { SetStringProperty(pnRightObjectDisplayName, value); }
+  TCMChartsDataSourceJoinType JoinType() { return TCMChartsDataSourceJoinType(GetIntProperty(pnJoinType)); }
+  void SetJoinType(TCMChartsDataSourceJoinType value) { SetIntProperty(pnJoinType, value); }
+  uint32_t JoinConditionsCount() { return GetListCountProperty(pnJoinConditions); }
+  TDeverirHandle GetJoinCondition(int64_t index) { return readObject(pnJoinConditions, index); }
+
+  // Inside a read-write bracket. A new condition at the index (-1 appends), its handle; removed
+  // conditions go to the core library's garbage.
+  TDeverirHandle addJoinCondition(int64_t index);
+  void removeJoinConditionAtIndex(int64_t index);
+  void removeAllJoinCondition();
+};
+
+// One condition of a join. A side names a table and field or carries a condition text.
+class TCMChartsDataSourceJoinCondition : public TCMBase {
+public:
+  enum TProperty : int32_t {
+    pnLeftTableName = 0,
+    pnLeftFieldName = 1,
+    pnLeftCustomCondition = 2,
+    pnCompareOperator = 3,
+    pnRightTableName = 4,
+    pnRightFieldName = 5,
+    pnRightCustomCondition = 6,
+  };
+
+  QString LeftTableName() { return GetStringProperty(pnLeftTableName); }
+  void SetLeftTableName(const QString& value) { SetStringProperty(pnLeftTableName, value); }
+  QString LeftFieldName() { return GetStringProperty(pnLeftFieldName); }
+  void SetLeftFieldName(const QString& value) { SetStringProperty(pnLeftFieldName, value); }
+  QString LeftCustomCondition() { return GetStringProperty(pnLeftCustomCondition); }
+  void SetLeftCustomCondition(const QString& value) { SetStringProperty(pnLeftCustomCondition, value); }
+  QString CompareOperator() { return GetStringProperty(pnCompareOperator); }
+  void SetCompareOperator(const QString& value) { SetStringProperty(pnCompareOperator, value); }
+  QString RightTableName() { return GetStringProperty(pnRightTableName); }
+  void SetRightTableName(const QString& value) { SetStringProperty(pnRightTableName, value); }
+  QString RightFieldName() { return GetStringProperty(pnRightFieldName); }
+  void SetRightFieldName(const QString& value) { SetStringProperty(pnRightFieldName, value); }
+  QString RightCustomCondition() { return GetStringProperty(pnRightCustomCondition); }
+  void SetRightCustomCondition(const QString& value) { SetStringProperty(pnRightCustomCondition, value); }
+};
+
+class TCMChartsDataSourceJoinTreeNode : public TCMBase {
+public:
+  enum TProperty : int32_t {
+    pnNodeType = 2,
+    pnJoin = 3, // the join that attaches the node to its parent
+    pnServerConnType = 8,
+    pnCatalogName = 9,
+    pnSchemaName = 10,
+    pnDisplayName = 11,
+    pnObjectName = 12,
+    pnDatasetUUID = 13,
+  };
+
+  TCMChartsDataSourceJoinTreeNode();
+
+  TCMChartsDataSourceJoinTreeNodeType NodeType()
+  {
+    return TCMChartsDataSourceJoinTreeNodeType(GetIntProperty(pnNodeType));
+  }
+  void SetNodeType(TCMChartsDataSourceJoinTreeNodeType value) { SetIntProperty(pnNodeType, value); }
+  TDeverirHandle Join() { return GetObjectProperty(pnJoin); }
+  TCCConnType ServerConnType() { return GetConnTypeProperty(pnServerConnType); }
+  QString CatalogName() { return GetStringProperty(pnCatalogName); }
+  QString SchemaName() { return GetStringProperty(pnSchemaName); }
+  QString ObjectName() { return GetStringProperty(pnObjectName); }
+  QString DatasetUUID() { return GetStringProperty(pnDatasetUUID); }
+  void SetDatasetUUID(const QString& value) { SetStringProperty(pnDatasetUUID, value); }
+};

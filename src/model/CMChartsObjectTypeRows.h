@@ -1,0 +1,11 @@
+// The object-type rows of the charts workspace's wrappers (its objects, their fields, joins and
+// parameters, and the workspace file), as a step of the module initialization list.
+#pragma once
+
+#include "model/CMObjectTypeTable.h"
+
+#include <span>
+
+std::span<const TCMObjectTypeRow> ChartsObjectTypeRows();
+void RegisterChartsObjectTypeRows();
+void UnregisterChartsObjectTypeRows();

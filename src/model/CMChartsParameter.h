@@ -1,0 +1,53 @@
+// A parameter of a charts workspace, which filters and queries can refer to.
+#pragma once
+
+#include "model/CMChartsObject.h"
+
+class TCMChartsParameter : public TCMChartsObject {
+public:
+  enum TProperty : int32_t {
+    pnName = 0,
+    pnSupportLevels = 1, // the levels at which the parameter applies, as the core library codes them
+    pnDataType = 2,
+    pnCurrentValue = 3,
+    pnDisplayCurrentValue = 4,
+    pnAllowedValueType = 5,
+    pnRemarks = 9,
+  };
+  static constexpr int32_t ImageIndex = 368;
+
+  TCMChartsParameter();
+
+  int32_t FSupportLevels_Cache = 0;
+  // Emptied by fetchProperties; its text comes from the charts-workspace facade.
+  QString FSupportLevelsDisplayName_Cache;
+  TCMChartsFieldType FDataType_Cache = ChartsFieldTypeDefault;
+  QString FCurrentValue_Cache;
+  QString FDisplayCurrentValue_Cache;
+  TCMChartsParameterAllowedValueType FAllowedValueType_Cache = ChartsParameterAllowedValueTypeAny;
+  QString FRemarks_Cache;
+
+  // The localized texts of the cached data type ("Number", "String", "Date", "Time", "Date
+  // Time") and allowed-value type ("Any", "List", "Range"); empty for any other value.
+  QString DataTypeStr_Cache() const;
+  QString AllowedValueTypeStr_Cache() const;
+
+  int32_t SupportLevels() { return GetIntProperty(pnSupportLevels); }
+  TCMChartsFieldType DataType() { return TCMChartsFieldType(GetIntProperty(pnDataType)); }
+  QString CurrentValue() { return GetStringProperty(pnCurrentValue); }
+  QString DisplayCurrentValue() { return GetStringProperty(pnDisplayCurrentValue); }
+  TCMChartsParameterAllowedValueType AllowedValueType()
+  {
+    return TCMChartsParameterAllowedValueType(GetIntProperty(pnAllowedValueType));
+  }
+
+  // The remarks as stored, line breaks unchanged.
+  QString GetRemarks() override;
+  void fetchProperties() override;
+  // Only the general lines.
+  void getObjectInfo(TCMInfoLines& AInfo) override;
+  bool formatToStringHandle(int32_t objectEnum, TCMFieldPointer objectPointer, QString& HandledString) override;
+  QString GetObjectTypeString() override; // "Parameter"
+  int32_t GetImageIndex() override;
+  QString GetImage64Str() override; // "PARAMETERS_64"
+};

@@ -1,0 +1,73 @@
+// A BI workspace file (charts workspace) as object lists show it before it is opened: a file
+// object with its icon and type text by cloud state, its list columns and ordering, and what the
+// program needs to know about the file: whether it is external or a sample, its version text,
+// its target directory, the objects in it that this version does not know, and whether this
+// version can use it. The workspace window sets the compatibility caches; this class only
+// initialises and shows them.
+#pragma once
+
+#include "model/CMChartsTypes.h"
+#include "model/CMFile.h"
+
+class TCMChartsWorkspace : public TCMFile {
+public:
+  enum TProperty : int32_t {
+    pnOldName = 0,
+    pnName = 1,
+    pnDisplayName = 2,
+    pnVirtualGroup = 3,
+    pnFileSize = 4,
+    pnCreateTime = 5,
+    pnModifyTime = 6,
+    pnAccessTime = 7,
+    pnPath = 8,
+    pnIsCloudObject = 9,
+    pnCloudCreatedUser = 10,
+    pnCloudModifiedUser = 11,
+    pnCloudCreatedUnixTimestamp = 12,
+    pnCloudModifiedUnixTimestamp = 13,
+    pnCloudFileSizeInByte = 14,
+    pnCloudObjectUUID = 16,
+    pnCloudModifiedUserUUID = 17,
+    pnCloudExistInServer = 19,
+    pnCloudSyncStatus = 20,
+    pnIsExternalWorkspace = 21,
+    pnIsSample = 22,
+    pnWorkspaceVersionStr = 23,
+    pnTargetDirectory = 24,
+    pnUnknownChildObjects = 25,
+  };
+
+  TCMChartsWorkspace();
+
+  QString FWorkspaceVersionStr_Cache;
+  TCMJsonForwardCompatibleState FCompatibleState_Cache = JsonForwardCompatibleStateCompatible;
+  QString FIncompatibleError_Cache;
+
+  bool IsExternalWorkspace() { return GetBoolProperty(pnIsExternalWorkspace); }
+  void SetIsExternalWorkspace(bool value) { SetBoolProperty(pnIsExternalWorkspace, value); }
+  bool IsSample() { return GetBoolProperty(pnIsSample); }
+  void SetIsSample(bool value) { SetBoolProperty(pnIsSample, value); }
+  QString WorkspaceVersionStr() { return GetStringProperty(pnWorkspaceVersionStr); }
+  QString TargetDirectory() { return GetStringProperty(pnTargetDirectory); }
+  void SetTargetDirectory(const QString& value) { SetStringProperty(pnTargetDirectory, value); }
+  uint32_t UnknownChildObjectsCount() { return GetListCountProperty(pnUnknownChildObjects); }
+  // The index-th object of the file that this version does not know; callers stay below the
+  // count (the core library answers beyond it).
+  TDeverirHandle GetUnknownChildObject(int64_t index) { return readObject(pnUnknownChildObjects, index); }
+
+  // Local 42; in the cloud 61 in conflict, 87 pending, 94 otherwise.
+  int32_t GetImageIndex() override;
+  QString GetImage64Str() override; // "CHARTS_64"
+  bool GetCanRename() override;
+  // "BI Workspace", followed by " (Conflict)" or " (Pending)" for such a cloud object.
+  QString GetObjectTypeString() override;
+  void fetchProperties() override;
+  QString getDetailViewValue(TLvMainColumn ALvMainColumn) override;
+  // 0 against anything but a BI workspace; texts in natural order.
+  int32_t compareWith(TCMBase* AObject, TLvMainColumn ASortColumn) override;
+  // The compatibility line (partly or fully incompatible, with the explanation), then the
+  // general lines.
+  void getObjectInfo(TCMInfoLines& AInfo) override;
+  bool formatToStringHandle(int32_t objectEnum, TCMFieldPointer objectPointer, QString& HandledString) override;
+};

@@ -1,0 +1,69 @@
+// The top of the object tree: one context per engine context, with the local project, the
+// recent, favourite, continue and start-up lists, the cloud accounts and the schedules. The
+// group object-list routines fill the eight handle lists; the context only holds them.
+#pragma once
+
+#include "model/CMHolder.h"
+
+class TCMContext : public TCMHolder {
+public:
+  enum TProperty : int32_t {
+    pnClouds = 2,
+    pnLocalProject = 3,
+    pnSchedules = 4,
+    pnScheduleVGroups = 5,
+    pnFavorites = 6,
+    pnRecents = 7,
+    pnContinues = 8,
+    pnStartups = 9,
+    pnRecentCharts = 10,
+    pnRecentModels = 11,
+  };
+
+  TDeverirHandle FLocalProjectHandle_Cache = 0;
+
+  TCMHandleList& RecentList() { return FRecentList; }
+  TCMHandleList& RecentModelList() { return FRecentModelList; }
+  TCMHandleList& RecentChartsList() { return FRecentChartsList; }
+  TCMHandleList& FavoriteList() { return FFavoriteList; }
+  TCMHandleList& CloudList() { return FCloudList; }
+  TCMHandleList& CloudProjectList() { return FCloudProjectList; }
+  TCMHandleList& ScheduleList() { return FScheduleList; }
+  TCMHandleList& ScheduleVirtualGroupList() { return FScheduleVirtualGroupList; }
+
+  // Read inside a bracket held by the caller.
+  TDeverirHandle LocalProject() { return GetObjectProperty(pnLocalProject); }
+  uint32_t CloudsCount() { return GetListCountProperty(pnClouds); }
+  uint32_t SchedulesCount() { return GetListCountProperty(pnSchedules); }
+  uint32_t ScheduleVGroupsCount() { return GetListCountProperty(pnScheduleVGroups); }
+  uint32_t FavoritesCount() { return GetListCountProperty(pnFavorites); }
+  uint32_t RecentsCount() { return GetListCountProperty(pnRecents); }
+  uint32_t ContinuesCount() { return GetListCountProperty(pnContinues); }
+  uint32_t StartupsCount() { return GetListCountProperty(pnStartups); }
+  uint32_t RecentChartsCount() { return GetListCountProperty(pnRecentCharts); }
+  uint32_t RecentModelsCount() { return GetListCountProperty(pnRecentModels); }
+  TDeverirHandle GetCloud(int64_t index) { return readObject(pnClouds, index); }
+  TDeverirHandle GetSchedule(int64_t index) { return readObject(pnSchedules, index); }
+  TDeverirHandle GetScheduleVGroup(int64_t index) { return readObject(pnScheduleVGroups, index); }
+  TDeverirHandle GetFavorite(int64_t index) { return readObject(pnFavorites, index); }
+  TDeverirHandle GetRecent(int64_t index) { return readObject(pnRecents, index); }
+  TDeverirHandle GetContinue(int64_t index) { return readObject(pnContinues, index); }
+  TDeverirHandle GetStartup(int64_t index) { return readObject(pnStartups, index); }
+  TDeverirHandle GetRecentCharts(int64_t index) { return readObject(pnRecentCharts, index); }
+  TDeverirHandle GetRecentModel(int64_t index) { return readObject(pnRecentModels, index); }
+
+  // Always opened.
+  TCCHolderStatus GetStatus() override;
+  // Only the local project; no name, path or key.
+  void fetchProperties() override;
+
+private:
+  TCMHandleList FRecentList;
+  TCMHandleList FRecentModelList;
+  TCMHandleList FRecentChartsList;
+  TCMHandleList FFavoriteList;
+  TCMHandleList FCloudList;
+  TCMHandleList FCloudProjectList;
+  TCMHandleList FScheduleList;
+  TCMHandleList FScheduleVirtualGroupList;
+};

@@ -1,0 +1,98 @@
+// Objects that the core library keeps as files (saved queries, profiles, charts workspaces,
+// pipelines, snippets, user folders): the file's path, size and times and, for a file of a
+// cloud project, the cloud copy's bookkeeping. The concrete kinds set the property numbers; a
+// kind without a number reads the default (empty, 0; true for CloudExistInServer) and ignores
+// writes.
+//
+// Also the rules by which a file object shows itself in object lists, shared by the file kinds:
+// the effective times and user texts, which read only the caches.
+#pragma once
+
+#include "model/CMBase.h"
+#include "startup/DateTimeFormat.h"
+
+class TCMFile : public TCMBase {
+public:
+  QString FPath_Cache;
+  int64_t FFileSize_Cache = 0;
+  TDateTime FCreateTime_Cache = 0;
+  TDateTime FModifyTime_Cache = 0;
+  TDateTime FAccessTime_Cache = 0;
+  QString FCloudCreatedUser_Cache;
+  QString FCloudModifiedUser_Cache;
+  QString FCloudModifiedUserUUID_Cache;
+  int64_t FCloudCreatedUnixTimestamp_Cache = 0; // seconds since 1970-01-01 UTC
+  int64_t FCloudModifiedUnixTimestamp_Cache = 0;
+  int64_t FCloudFileSizeInByte_Cache = 0;
+  bool FCloudExistInServer_Cache = true;
+  QString FCloudObjectUUID_Cache;
+
+  int32_t FFileSizePropertyIndex = -1;
+  int32_t FCreateTimePropertyIndex = -1;
+  int32_t FModifyTimePropertyIndex = -1;
+  int32_t FAccessTimePropertyIndex = -1;
+  int32_t FPathPropertyIndex = -1;
+  int32_t FCloudCreatedUserPropertyIndex = -1;
+  int32_t FCloudModifiedUserPropertyIndex = -1;
+  int32_t FCloudModifiedUserUUIDPropertyIndex = -1;
+  int32_t FCloudCreatedUnixTimestampPropertyIndex = -1;
+  int32_t FCloudModifiedUnixTimestampPropertyIndex = -1;
+  int32_t FCloudFileSizeInBytePropertyIndex = -1;
+  int32_t FCloudExistInServerPropertyIndex = -1;
+  int32_t FCloudObjectUUIDPropertyIndex = -1;
+
+  // Read inside a bracket held by the caller; times as "yyyy-mm-dd hh:nn:ss" texts.
+  int64_t FileSize() { return readInt64(FFileSizePropertyIndex, -1); }
+  void SetFileSize(int64_t value) { writeInt64(FFileSizePropertyIndex, value, -1); }
+  QString CreateTime() { return readString(FCreateTimePropertyIndex, -1); }
+  void SetCreateTime(const QString& value) { writeString(FCreateTimePropertyIndex, value, -1); }
+  QString ModifyTime() { return readString(FModifyTimePropertyIndex, -1); }
+  void SetModifyTime(const QString& value) { writeString(FModifyTimePropertyIndex, value, -1); }
+  QString AccessTime() { return readString(FAccessTimePropertyIndex, -1); }
+  void SetAccessTime(const QString& value) { writeString(FAccessTimePropertyIndex, value, -1); }
+  QString Path() { return readString(FPathPropertyIndex, -1); }
+  void SetPath(const QString& value) { writeString(FPathPropertyIndex, value, -1); }
+  QString CloudCreatedUser() { return readString(FCloudCreatedUserPropertyIndex, -1); }
+  QString CloudModifiedUser() { return readString(FCloudModifiedUserPropertyIndex, -1); }
+  QString CloudModifiedUserUUID() { return readString(FCloudModifiedUserUUIDPropertyIndex, -1); }
+  int64_t CloudCreatedUnixTimestamp() { return readInt64(FCloudCreatedUnixTimestampPropertyIndex, -1); }
+  int64_t CloudModifiedUnixTimestamp() { return readInt64(FCloudModifiedUnixTimestampPropertyIndex, -1); }
+  int64_t CloudFileSizeInByte() { return readInt64(FCloudFileSizeInBytePropertyIndex, -1); }
+  bool CloudExistInServer();
+  QString CloudObjectUUID() { return readString(FCloudObjectUUIDPropertyIndex, -1); }
+
+  // The full name of the user signed in to the object's cloud: the cached one of the registered
+  // wrapper of the nearest cloud ancestor; empty when there is none.
+  QString ObtainCloudUserFullName();
+
+  // Keys of the information pane of file objects, the core library's numbers of a file's size
+  // and times in most kinds.
+  static constexpr int32_t FileSizeInfoKey = 4;
+  static constexpr int32_t CreateTimeInfoKey = 5;
+  static constexpr int32_t ModifyTimeInfoKey = 6;
+
+protected:
+  // The information pane's texts of a file: the size with its byte count (key 4), the effective
+  // create (5) and modify (6) times of the date-time that objectPointer addresses; false for any
+  // other key.
+  bool FormatFileInfo(int32_t objectEnum, TCMFieldPointer objectPointer, QString& HandledString);
+
+  // Fills the caches of the kind's numbers, in the order the kinds read them.
+  void FetchFileTimes();
+  void FetchCloudProperties();
+
+  // A cloud object whose sync state is pending or conflicting.
+  bool IsPendingOrConflict() const;
+  // The cloud's time for a synchronised cloud object, else the local one (for the modify time,
+  // when the object is not pending or conflicting and has a cloud time).
+  TDateTime EffectiveModifyTime(TDateTime local) const;
+  TDateTime EffectiveCreateTime(TDateTime local) const;
+  // Empty for a local object; cloudUserName (the signed-in user) when pending or conflicting;
+  // else the cloud copy's modifier.
+  QString ModifiedUserText(const QString& cloudUserName) const;
+  // Empty for a local object; else the cloud copy's creator, or cloudUserName without one.
+  QString CreatedUserText(const QString& cloudUserName) const;
+};
+
+// Seconds since 1970-01-01 UTC as a local date-time; 0 stays 0.
+TDateTime CloudTimeToLocal(int64_t seconds);

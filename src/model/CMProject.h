@@ -1,0 +1,116 @@
+// A project: the local one ("My Connections") or a cloud project with its owner, the user's
+// role and its members. The object-list routines fill the seven handle lists; the project only
+// holds them.
+#pragma once
+
+#include "model/CMHolder.h"
+
+enum TCMProjectType : int32_t {
+  ProjectTypeLocal = 0,
+  ProjectTypeCloud = 1,
+};
+
+class TCMProject : public TCMHolder {
+public:
+  enum TProperty : int32_t {
+    pnName = 0,
+    pnDisplayName = 1,
+    pnProjectType = 2,
+    pnCloudOwnerUserID = 3,
+    pnCloudOwnerUUID = 4,
+    pnCloudProjectUUID = 5,
+    pnCloudProjectIsInitial = 6,
+    pnCloudProjectIsSharedByOthers = 7,
+    pnCloudProjectRole = 8,
+    pnCloudProjectMembersCount = 9,
+    pnChildren = 10,
+    pnModelWorkspaceFiles = 11,
+    pnChartsWorkspaces = 12,
+    pnServerVGroups = 13,
+    pnModelVGroups = 14,
+    pnModelWorkspaceFileVGroups = 15,
+    pnChartsWorkspaceVGroups = 16,
+    pnSnippets = 19,
+    pnCloudCreatedUnixTimestamp = 20,
+    pnCloudModifiedUnixTimestamp = 21,
+    pnCloudOwnerFullName = 22,
+    pnAIAssistantQueries = 25,
+  };
+
+  TCMProject();
+
+  TCMProjectType FProjectType_Cache = ProjectTypeLocal;
+  QString FCloudOwnerUserID_Cache;
+  QString FCloudOwnerFullName_Cache;
+  QString FCloudOwnerUUID_Cache;
+  QString FCloudProjectUUID_Cache;
+  bool FCloudProjectIsSharedByOthers_Cache = false;
+  QString FCloudProjectRole_Cache;
+  int32_t FCloudProjectMembersCount_Cache = 1;
+  int64_t FCloudCreatedUnixTimestamp_Cache = 0; // seconds since 1970-01-01 UTC
+  int64_t FCloudModifiedUnixTimestamp_Cache = 0;
+
+  TCMHandleList& ModelWorkspaceFileList() { return FModelWorkspaceFileList; }
+  TCMHandleList& ChartsWorkspaceList() { return FChartsWorkspaceList; }
+  TCMHandleList& ModelVirtualGroupList() { return FModelVirtualGroupList; }
+  TCMHandleList& ModelWorkspaceFileVirtualGroupList() { return FModelWorkspaceFileVirtualGroupList; }
+  TCMHandleList& ChartsWorkspaceVirtualGroupList() { return FChartsWorkspaceVirtualGroupList; }
+  TCMHandleList& SnippetList() { return FSnippetList; }
+  TCMHandleList& AIAssistantQueryList() { return FAIAssistantQueryList; }
+
+  // Read inside a bracket held by the caller.
+  TCMProjectType ProjectType() { return TCMProjectType(GetIntProperty(pnProjectType)); }
+  QString CloudOwnerUserID() { return GetStringProperty(pnCloudOwnerUserID); }
+  QString CloudOwnerUUID() { return GetStringProperty(pnCloudOwnerUUID); }
+  QString CloudProjectUUID() { return GetStringProperty(pnCloudProjectUUID); }
+  bool CloudProjectIsInitial() { return GetBoolProperty(pnCloudProjectIsInitial); }
+  bool CloudProjectIsSharedByOthers() { return GetBoolProperty(pnCloudProjectIsSharedByOthers); }
+  QString CloudProjectRole() { return GetStringProperty(pnCloudProjectRole); }
+  int32_t CloudProjectMembersCount() { return GetIntProperty(pnCloudProjectMembersCount); }
+  int64_t CloudCreatedUnixTimestamp() { return GetInt64Property(pnCloudCreatedUnixTimestamp); }
+  int64_t CloudModifiedUnixTimestamp() { return GetInt64Property(pnCloudModifiedUnixTimestamp); }
+  QString CloudOwnerFullName() { return GetStringProperty(pnCloudOwnerFullName); }
+  uint32_t ModelWorkspaceFilesCount() { return GetListCountProperty(pnModelWorkspaceFiles); }
+  uint32_t ChartsWorkspacesCount() { return GetListCountProperty(pnChartsWorkspaces); }
+  uint32_t ServerVGroupsCount() { return GetListCountProperty(pnServerVGroups); }
+  uint32_t ModelVGroupsCount() { return GetListCountProperty(pnModelVGroups); }
+  uint32_t ModelWorkspaceFileVGroupsCount() { return GetListCountProperty(pnModelWorkspaceFileVGroups); }
+  uint32_t ChartsWorkspaceVGroupsCount() { return GetListCountProperty(pnChartsWorkspaceVGroups); }
+  uint32_t SnippetsCount() { return GetListCountProperty(pnSnippets); }
+  uint32_t AIAssistantQueriesCount() { return GetListCountProperty(pnAIAssistantQueries); }
+  TDeverirHandle GetModelWorkspaceFile(int64_t index) { return readObject(pnModelWorkspaceFiles, index); }
+  TDeverirHandle GetChartsWorkspace(int64_t index) { return readObject(pnChartsWorkspaces, index); }
+  TDeverirHandle GetServerVGroup(int64_t index) { return readObject(pnServerVGroups, index); }
+  TDeverirHandle GetModelVGroup(int64_t index) { return readObject(pnModelVGroups, index); }
+  TDeverirHandle GetModelWorkspaceFileVGroup(int64_t index) { return readObject(pnModelWorkspaceFileVGroups, index); }
+  TDeverirHandle GetChartsWorkspaceVGroup(int64_t index) { return readObject(pnChartsWorkspaceVGroups, index); }
+  TDeverirHandle GetSnippet(int64_t index) { return readObject(pnSnippets, index); }
+  TDeverirHandle GetAIAssistantQuery(int64_t index) { return readObject(pnAIAssistantQueries, index); }
+
+  // Always opened.
+  TCCHolderStatus GetStatus() override;
+  // Local 128 / "CONNECTION_64"; a cloud project 396 / "PROJECT_64" with fewer than two members,
+  // else 397 / "PROJECT_COLLABORATE_64".
+  int32_t GetImageIndex() override;
+  QString GetImage64Str() override;
+  // "INFO_PANE_PROJECT" and "Project" for a cloud project; empty for the local one.
+  QString GetImagePaneStr() override;
+  QString GetObjectTypeString() override;
+  void fetchProperties() override;
+  // The owner as "full name (user ID)" (key 3) and the creation time (key 20).
+  bool formatToStringHandle(int32_t objectEnum, TCMFieldPointer objectPointer, QString& HandledString) override;
+  // The user's own projects before those shared by others, then by owner and by name, in natural
+  // order; 0 against anything but a project.
+  int32_t compareWith(TCMBase* AObject, TLvMainColumn ASortColumn) override;
+
+private:
+  bool IsCloud() const { return FProjectType_Cache == ProjectTypeCloud; }
+
+  TCMHandleList FModelWorkspaceFileList;
+  TCMHandleList FChartsWorkspaceList;
+  TCMHandleList FModelVirtualGroupList;
+  TCMHandleList FModelWorkspaceFileVirtualGroupList;
+  TCMHandleList FChartsWorkspaceVirtualGroupList;
+  TCMHandleList FSnippetList;
+  TCMHandleList FAIAssistantQueryList;
+};

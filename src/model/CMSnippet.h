@@ -1,0 +1,66 @@
+// A snippet: a reusable piece of script text with placeholders, kept as a file (preset snippets
+// come with the program) and synchronised with the cloud in a cloud project.
+#pragma once
+
+#include "model/CCConnType.h"
+#include "model/CMFile.h"
+
+#include <QList>
+
+class TCMSnippet : public TCMFile {
+public:
+  enum TProperty : int32_t {
+    pnOldName = 0,
+    pnName = 1,
+    pnDisplayName = 2,
+    pnVirtualGroup = 3,
+    pnFileSize = 4,
+    pnCreateTime = 5,
+    pnModifyTime = 6,
+    pnAccessTime = 7,
+    pnPath = 8,
+    pnIsCloudObject = 9,
+    pnCloudCreatedUser = 10,
+    pnCloudModifiedUser = 11,
+    pnCloudCreatedUnixTimestamp = 12,
+    pnCloudModifiedUnixTimestamp = 13,
+    pnCloudFileSizeInByte = 14,
+    pnCloudObjectUUID = 16,
+    pnCloudModifiedUserUUID = 17,
+    pnCloudExistInServer = 19,
+    pnCloudSyncStatus = 20,
+    pnSnippetIsPreset = 21,
+    pnSnippetConnType = 22,
+    pnSnippetLabel = 23,
+    pnComment = 24,
+    pnText = 25,
+    pnPlaceholders = 26,
+  };
+
+  TCMSnippet();
+
+  bool FSnippetIsPreset_Cache = false;
+  TCCConnType FSnippetConnType_Cache = ccUnknown;
+  QString FSnippetLabel_Cache;
+  QString FComment_Cache;
+  QString FText_Cache;
+  // The placeholders' handles as the last fetch found them.
+  QList<TDeverirHandle> FPlaceholders_Cache;
+
+  bool SnippetIsPreset() { return GetBoolProperty(pnSnippetIsPreset); }
+  TCCConnType SnippetConnType() { return GetConnTypeProperty(pnSnippetConnType); }
+  void SetSnippetConnType(TCCConnType value) { SetConnTypeProperty(pnSnippetConnType, value); }
+  QString SnippetLabel() { return GetStringProperty(pnSnippetLabel); }
+  void SetSnippetLabel(const QString& value) { SetStringProperty(pnSnippetLabel, value); }
+  QString Comment() { return GetStringProperty(pnComment); }
+  void SetComment(const QString& value) { SetStringProperty(pnComment, value); }
+  QString Text() { return GetStringProperty(pnText); }
+  void SetText(const QString& value) { SetStringProperty(pnText, value); }
+  uint32_t PlaceholdersCount() { return GetPlaceholdersCount(); }
+
+  virtual uint32_t GetPlaceholdersCount();
+  virtual TDeverirHandle getPlaceholderAtIndex(int64_t index);
+
+  // Everything but the display name and the virtual group; the caller holds a bracket.
+  void fetchProperties() override;
+};

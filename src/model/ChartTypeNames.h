@@ -1,0 +1,12 @@
+// The chart types of the core library (codes 0 to 22, which the program never names) as the
+// program shows them: the 64-pixel image of the charts resource library and the display name.
+#pragma once
+
+#include "model/CMChartsTypes.h"
+
+#include <QString>
+
+// The resource name of the type's 64-pixel image; the vertical bar image for an unknown code.
+QString GetChartTypeImageName(TCMChartsChartType chartType);
+// The localized display name of the type; empty for an unknown code.
+QString ObtainChartTypeDisplayName(TCMChartsChartType chartType);

@@ -1,0 +1,47 @@
+#include "model/DeverirRoutinesLibCC.h"
+
+#include "forms/FormIdentities.h"
+#include "startup/DeverirThreadCenter.h"
+
+namespace {
+
+// Hands the fetched items to the completion on the main thread, waiting until it has run.
+bool CompleteInMainThread(bool ret, const TStringItems& tmpStrings, uint32_t formID,
+                          const TMiscListCompletion& completionBlockInMainThread)
+{
+  DeverirThreadCenter->Synchronize([&] {
+    if (IsFormIDAlive(formID) && completionBlockInMainThread)
+      completionBlockInMainThread(ret, tmpStrings);
+  });
+  return ret;
+}
+
+} // namespace
+
+bool ObtainMiscListForThread(TDeverirHandle hCMBase, TCMMiscInfo miscEnum, const void* miscParams, bool refresh,
+                             bool muteError, uint32_t formID, const TMiscListCompletion& completionBlockInMainThread)
+{
+  TStringItems tmpStrings;
+  const bool ret = CCDeverir->obtainMiscList(hCMBase, miscEnum, miscParams, refresh, muteError, &tmpStrings);
+  return CompleteInMainThread(ret, tmpStrings, formID, completionBlockInMainThread);
+}
+
+bool ObtainMiscListForEnumGroupForThread(TDeverirHandle hCMBase, TCMMiscInfoGroup miscEnumGroup,
+                                         const void* miscParams, bool refresh, bool muteError, uint32_t formID,
+                                         const TMiscListCompletion& completionBlockInMainThread)
+{
+  TStringItems tmpStrings;
+  const bool ret =
+    CCDeverir->obtainMiscListForEnumGroup(hCMBase, miscEnumGroup, miscParams, refresh, muteError, &tmpStrings);
+  return CompleteInMainThread(ret, tmpStrings, formID, completionBlockInMainThread);
+}
+
+void CloseDeleteFormServiceAsync(TDeverirHandle hFormService)
+{
+  if (hFormService == 0)
+    return;
+  DeverirThreadCenter->StartThread([ACMFormService = hFormService] {
+    CCDeverir->closeFormService(ACMFormService);
+    CCDeverir->deleteFormService(ACMFormService);
+  });
+}

@@ -1,0 +1,87 @@
+// The splash window shown while the program starts: the product picture in the current theme and
+// density, the version and the notice line. It is also the base of the about window, which shows
+// its hidden link icons and the credits button; the credits then scroll across the window.
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QStringList>
+#include <QWidget>
+
+#include <array>
+
+class QLabel;
+class QTimer;
+class TImage;
+
+// Whether a command line (the arguments after the program) deserves a splash.
+bool IsOpenableFileParam(const QStringList& arguments);
+bool IsBIUriParam(const QStringList& arguments);
+bool IsOpenTableParam(const QStringList& arguments);
+bool ShouldShowSplash(const QStringList& arguments);
+
+// "3.0.8", with " (English)" when withLanguage is set.
+QString GetVersionText(bool withLanguage);
+
+// Whether the theme stored in the settings store is the dark one; the options are not loaded yet
+// when the splash appears.
+bool SplashThemeIsDark();
+
+// The splash picture's resource name for the theme and density.
+QString SplashResourceName(bool dark, int pixelsPerInch);
+// The form's colour: the picture's near its lower left corner, so that the border blends in, or
+// the theme's when the picture is 2 by 2 pixels or smaller.
+QColor SplashFormColor(const QImage& picture, bool dark);
+
+class TSplashForm : public QWidget {
+  Q_OBJECT
+
+public:
+  explicit TSplashForm(QWidget* owner = nullptr);
+
+  TImage* imBackground() const { return FImBackground; }
+  QLabel* laVersion() const { return FLaVersion; }
+  QLabel* laCopyright() const { return FLaCopyright; }
+  TImage* imgCredit() const { return FImgCredit; }
+  QTimer* Timer2() const { return FTimer2; }
+  const std::array<QLabel*, 4>& laCredits() const { return FLaCredits; }
+  // The link icons in scrolling order, the site's own first.
+  const std::array<TImage*, 12>& ButtonList() const { return FButtonList; }
+
+protected:
+  void mousePressEvent(QMouseEvent* event) override;
+
+private:
+  void CreateComponents();
+  void MoveToActiveMonitor();
+  void LoadPictures(bool dark);
+  void FormCreate();
+  void imgCreditClick();
+  void laCreditsClick();
+  void Timer2Timer();
+
+  QWidget* FPanelBackground = nullptr;
+  TImage* FImBackground = nullptr;
+  QLabel* FLaVersion = nullptr;
+  QLabel* FLaCopyright = nullptr;
+  std::array<TImage*, 12> FLinkIcons{};
+  TImage* FImgCredit = nullptr;
+  std::array<QLabel*, 4> FLaCredits{};
+  QTimer* FTimer1 = nullptr;
+  QTimer* FTimer2 = nullptr;
+
+  std::array<TImage*, 12> FButtonList{};
+  int FTailLeft = -1;
+  int FHomeLeft = 0;
+  QLabel* FLongestCreditLabel = nullptr;
+  int FMoveInterval = 0;
+  qint64 FLastMoveTime = 0;
+};
+
+// The splash created at start-up, or nil.
+inline TSplashForm* SplashForm = nullptr;
+
+// Shows the splash when the command line deserves one.
+void InitializeSplash();
+// Frees the splash; the main block calls it once the first window has appeared.
+void FreeSplash();

@@ -1,0 +1,576 @@
+// The charts-workspace form service inside the engine: the sample workspace opened and built as
+// objects, broken files refused with the reader's text, the notifications of a fetch and of
+// edits, undo and redo, and chart data computed in the sample's database.
+#include "EngineCallbacks.h"
+#include "EngineChartsFormService.h"
+#include "EngineContext.h"
+#include "EngineNotifications.h"
+#include "EngineObjects.h"
+#include "EngineVectors.h"
+
+#include "support/QtPrinters.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+
+using namespace Qt::StringLiterals;
+using namespace Engine;
+
+namespace {
+
+QString SamplePath()
+{
+  return QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(u"../samples/Sales.qbi"_s);
+}
+
+// One delivered notification, with its user information read as the handlers read it.
+struct TDelivered {
+  std::string Name;
+  TDeverirHandle Subject = 0;
+  TChartsObjectInfo Object;
+  TChartsUndoInfo Undo;
+  TChartsRefreshingInfo Refreshing;
+  void* Pointer = nullptr;
+};
+
+struct TInbox {
+  std::mutex Lock;
+  std::condition_variable Arrived;
+  std::vector<TDelivered> Items;
+};
+
+TInbox& Inbox()
+{
+  static TInbox inbox;
+  return inbox;
+}
+
+const std::vector<std::string> ObjectNotifications = {"ChartsObjectAdded", "ChartsObjectDeleted",
+                                                      "ChartsObjectNameChanged", "ChartsObjectNewContentUpdated"};
+
+void Receive(void*, void*, const char*, const char* name, TDeverirHandle subject, void* userInfo, void*)
+{
+  TDelivered delivered{name, subject, {}, {}, {}, userInfo};
+  if (std::find(ObjectNotifications.begin(), ObjectNotifications.end(), delivered.Name) != ObjectNotifications.end())
+    std::memcpy(&delivered.Object, userInfo, sizeof(TChartsObjectInfo));
+  if (delivered.Name == "UndoInfoChanged")
+    std::memcpy(&delivered.Undo, userInfo, sizeof(TChartsUndoInfo));
+  if (delivered.Name == "ChartsObjectRefreshingStatusChanged")
+    std::memcpy(&delivered.Refreshing, userInfo, sizeof(TChartsRefreshingInfo));
+  const std::lock_guard lock(Inbox().Lock);
+  Inbox().Items.push_back(delivered);
+  Inbox().Arrived.notify_all();
+}
+
+std::vector<QString> PoppedErrors;
+
+void RecordError(void*, int32_t, const char* message)
+{
+  PoppedErrors.push_back(QString::fromUtf8(message));
+}
+
+class EngineChartsFormService : public testing::Test {
+protected:
+  void SetUp() override
+  {
+    FContext = ContextCreate(0);
+    FCenter = NotificationCenterCreate(FContext, Receive);
+    for (const char* name : {"ChartsObjectListFetched", "ChartsObjectAdded", "ChartsObjectDeleted",
+                             "ChartsObjectNameChanged", "ChartsObjectNewContentUpdated", "UndoInfoChanged",
+                             "UndoBegin", "UndoEnd", "ChartsChartDataFetched", "ChartsObjectRefreshingStatusChanged",
+                             "ChartsShowPreviewDataset"})
+      NotificationAddObserver(FCenter, {this, this, std::string("On") + name, name, 0, nullptr});
+    FSavedCallbacks = Callbacks();
+    TCCCallbackSet callbacks = FSavedCallbacks;
+    callbacks.PopError = RecordError;
+    RegisterCallbacks(callbacks);
+    PoppedErrors.clear();
+    FHandle = CreateFormService(FContext, FormTypeChartsWorkspace);
+    FService = std::dynamic_pointer_cast<TChartsWorkspaceService>(FindFormService(FHandle));
+    ASSERT_TRUE(FService);
+    FService->Open();
+  }
+  void TearDown() override
+  {
+    DeleteFormService(FHandle);
+    NotificationCenterFree(FCenter);
+    ContextRelease(FContext);
+    RegisterCallbacks(FSavedCallbacks);
+    const std::lock_guard lock(Inbox().Lock);
+    Inbox().Items.clear();
+  }
+
+  void OpenSample()
+  {
+    FService->PrepareExternalFileSource(SamplePath(), 0);
+    ASSERT_TRUE(FService->Fetch()) << FService->LastError().toStdString();
+    Clear();
+  }
+
+  static void Clear()
+  {
+    const std::lock_guard lock(Inbox().Lock);
+    Inbox().Items.clear();
+  }
+  static std::vector<TDelivered> Delivered()
+  {
+    const std::lock_guard lock(Inbox().Lock);
+    return Inbox().Items;
+  }
+  static std::vector<std::string> Names()
+  {
+    std::vector<std::string> names;
+    for (const TDelivered& item : Delivered())
+      names.push_back(item.Name);
+    return names;
+  }
+  static std::optional<TDelivered> Last(const std::string& name)
+  {
+    const std::vector<TDelivered> items = Delivered();
+    for (auto it = items.rbegin(); it != items.rend(); ++it)
+      if (it->Name == name)
+        return *it;
+    return std::nullopt;
+  }
+
+  // Waits (with a generous bound) until the count of deliveries of the name reaches count.
+  static bool WaitFor(const std::string& name, size_t count)
+  {
+    std::unique_lock lock(Inbox().Lock);
+    return Inbox().Arrived.wait_for(lock, std::chrono::seconds(60), [&] {
+      return size_t(std::count_if(Inbox().Items.begin(), Inbox().Items.end(),
+                                  [&](const TDelivered& item) { return item.Name == name; })) >= count;
+    });
+  }
+
+  TDeverirHandle Named(int32_t list, const QString& name)
+  {
+    for (const TDeverirHandle object : FService->Objects(list))
+      if (ReadText(object, 0) == name)
+        return object;
+    return 0;
+  }
+  QStringList NamesOf(int32_t list)
+  {
+    QStringList names;
+    for (const TDeverirHandle object : FService->Objects(list))
+      names << ReadText(object, 0);
+    return names;
+  }
+  static QStringList Texts(TDeverirHandle object, int32_t property)
+  {
+    QStringList texts;
+    for (const QString& text : ReadPlain<TTextList>(object, property).value_or(TTextList()))
+      texts << text;
+    return texts;
+  }
+
+  TCCCallbackSet FSavedCallbacks{};
+  TDeverirHandle FContext = 0;
+  TDeverirHandle FCenter = 0;
+  TDeverirHandle FHandle = 0;
+  std::shared_ptr<TChartsWorkspaceService> FService;
+};
+
+TEST_F(EngineChartsFormService, TheSampleOpensAsObjectsWithTheirProperties)
+{
+  OpenSample();
+  const TDeverirHandle charts = FService->Charts();
+  EXPECT_EQ(ReadHandle(FService->FormRef(), FormProp::Charts), charts);
+  EXPECT_EQ(ObjectTypeOf(charts), ChartsType::Charts);
+  EXPECT_EQ(NamesOf(ChartsProp::DataSources), (QStringList{u"Orders"_s, u"Orders with Customers"_s, u"Product Sales"_s}));
+  EXPECT_EQ(FService->Objects(ChartsProp::Charts).size(), 10u);
+  EXPECT_EQ(NamesOf(ChartsProp::Dashboards), (QStringList{u"Sales Overview"_s}));
+  EXPECT_EQ(NamesOf(ChartsProp::Parameters), (QStringList{u"Minimum Amount"_s, u"Region"_s}));
+
+  // The workspace object the window designs: the file, external, not a sample.
+  const TDeverirHandle workspace = FService->DirtyObject();
+  EXPECT_EQ(ObjectTypeOf(workspace), ChartsType::Workspace);
+  EXPECT_EQ(ReadText(workspace, WorkspaceProp::Name), u"Sales"_s);
+  EXPECT_EQ(ReadText(workspace, WorkspaceProp::Path), QFileInfo(SamplePath()).absoluteFilePath());
+  EXPECT_EQ(ReadPlain<bool>(workspace, WorkspaceProp::IsExternalWorkspace), true);
+  EXPECT_EQ(ReadPlain<bool>(workspace, WorkspaceProp::IsSample), false);
+  EXPECT_EQ(ReadText(workspace, WorkspaceProp::WorkspaceVersionStr), u"1"_s);
+
+  // A chart: its type, its data source, its fields on their shelves.
+  const TDeverirHandle chart = Named(ChartsProp::Charts, u"Amount by Region"_s);
+  ASSERT_NE(chart, 0u);
+  EXPECT_EQ(ObjectTypeOf(chart), ChartsType::Chart);
+  EXPECT_EQ(ReadPlain<int32_t>(chart, ChartProp::ChartType), int32_t(TChartType::VerticalBar));
+  const TDeverirHandle orders = Named(ChartsProp::DataSources, u"Orders"_s);
+  EXPECT_EQ(ReadHandle(chart, ChartProp::DataSource), orders);
+  EXPECT_EQ(Texts(chart, ChartProp::UsingObjects), QStringList{u"Orders"_s});
+  const TObjectList dimensions = ReadChildren(chart, ChartProp::Dimensions);
+  const TObjectList measures = ReadChildren(chart, ChartProp::Measures);
+  ASSERT_EQ(dimensions.size(), 1u);
+  ASSERT_EQ(measures.size(), 1u);
+  EXPECT_EQ(ObjectTypeOf(measures[0]), ChartsType::ChartField);
+  EXPECT_EQ(ReadText(dimensions[0], ChartFieldProp::FieldUUID), u"region"_s);
+  EXPECT_EQ(ReadText(measures[0], ChartFieldProp::FieldUUID), u"amount"_s);
+  EXPECT_EQ(ReadPlain<int32_t>(measures[0], ChartFieldProp::AggregateType), int32_t(TChartsAggregateType::Sum));
+  EXPECT_EQ(ReadPlain<int32_t>(dimensions[0], ChartFieldProp::DatasetType), 1); // a table
+
+  // The data source: its nodes, and the charts that use it.
+  EXPECT_EQ(ObjectTypeOf(orders), ChartsType::DataSource);
+  EXPECT_EQ(ReadPlain<bool>(orders, DataSourceProp::IsArchiveMode), false);
+  EXPECT_TRUE(Texts(orders, DataSourceProp::UsedByObjects).contains(u"Amount by Region"_s));
+  const TObjectList nodes = ReadChildren(orders, DataSourceProp::Nodes);
+  ASSERT_FALSE(nodes.empty());
+  EXPECT_EQ(ReadPlain<int32_t>(nodes[0], JoinTreeNodeProp::ServerConnType), int32_t(TWorkspaceConnectionKind::SQLITE));
+  const TDeverirHandle joined = Named(ChartsProp::DataSources, u"Orders with Customers"_s);
+  const TObjectList joins = ReadChildren(joined, DataSourceProp::Joins);
+  ASSERT_FALSE(joins.empty());
+  EXPECT_FALSE(ReadChildren(joins[0], JoinProp::JoinConditions).empty());
+
+  // The dashboard: its charts point at the workspace's charts, its refresh settings are there.
+  const TDeverirHandle dashboard = Named(ChartsProp::Dashboards, u"Sales Overview"_s);
+  const TObjectList placed = ReadChildren(dashboard, DashboardProp::DashboardCharts);
+  ASSERT_FALSE(placed.empty());
+  for (const TDeverirHandle item : placed)
+    EXPECT_EQ(ObjectTypeOf(ReadHandle(item, DashboardChartProp::SourceChart)), ChartsType::Chart);
+  EXPECT_EQ(ObjectTypeOf(ReadHandle(dashboard, DashboardProp::IntervalRefreshConfig)), ChartsType::IntervalRefreshConfig);
+  EXPECT_FALSE(Texts(dashboard, DashboardProp::UsingObjects).isEmpty());
+
+  const TDeverirHandle parameter = Named(ChartsProp::Parameters, u"Region"_s);
+  EXPECT_EQ(ReadPlain<int32_t>(parameter, ParameterProp::DataType), int32_t(TChartsFieldType::String));
+}
+
+TEST_F(EngineChartsFormService, AFetchAnnouncesTheListAndAnUntouchedHistory)
+{
+  FService->PrepareExternalFileSource(SamplePath(), 0);
+  ASSERT_TRUE(FService->Fetch());
+  EXPECT_EQ(Names(), (std::vector<std::string>{"ChartsObjectListFetched", "UndoInfoChanged"}));
+  EXPECT_EQ(Last("ChartsObjectListFetched")->Subject, FService->Charts());
+  EXPECT_EQ(Last("ChartsObjectListFetched")->Pointer, nullptr);
+  const TChartsUndoInfo undo = Last("UndoInfoChanged")->Undo;
+  EXPECT_EQ(std::tuple(undo.UndoCount, undo.RedoCount, undo.Modified), std::tuple(0, 0, uint8_t(0)));
+  bool needSave = true;
+  bool canClose = false;
+  FService->PrepareClose(needSave, canClose);
+  EXPECT_FALSE(needSave);
+  EXPECT_TRUE(canClose);
+}
+
+TEST_F(EngineChartsFormService, ABrokenFileFailsTheFetchWithTheReadersText)
+{
+  struct TCase {
+    const char* Contents;
+    const char* Expected; // a part of the error text after the file's name
+  };
+  const std::vector<TCase> cases = {
+    {"not json", ""},
+    {R"({"format":"something else","version":1})", "format"},
+    {R"({"format":"deverir-charts-workspace","version":1,"connections":[{"name":"db","kind":"sqlite","database":"x.sqlite"}],)"
+     R"("dataSources":[],"charts":[{"name":"c","type":"bar","dataSource":"Orders"}]})",
+     "charts[0]"},
+  };
+  QTemporaryDir folder;
+  for (const TCase& item : cases) {
+    const QString path = folder.filePath(u"Broken.qbi"_s);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(item.Contents);
+    file.close();
+    PoppedErrors.clear();
+    FService->PrepareExternalFileSource(path, 0);
+    EXPECT_FALSE(FService->Fetch()) << item.Contents;
+    const QString error = FService->LastError();
+    EXPECT_TRUE(error.startsWith(u"Broken.qbi"_s)) << error.toStdString();
+    EXPECT_TRUE(error.contains(QString::fromUtf8(item.Expected))) << error.toStdString();
+    EXPECT_EQ(PoppedErrors, std::vector<QString>{error});
+    EXPECT_TRUE(FService->Objects(ChartsProp::Charts).empty());
+  }
+  // A missing file, too.
+  FService->PrepareExternalFileSource(folder.filePath(u"Missing.qbi"_s), 0);
+  EXPECT_FALSE(FService->Fetch());
+  EXPECT_TRUE(FService->LastError().contains(u"Missing.qbi"_s));
+}
+
+TEST_F(EngineChartsFormService, RenamingIsAnnouncedRefusedWhenTakenAndTakenBack)
+{
+  OpenSample();
+  const TDeverirHandle chart = Named(ChartsProp::Charts, u"Amount by Region"_s);
+  EXPECT_FALSE(FService->Rename(chart, u"monthly amount"_s)); // taken, whatever the case
+  EXPECT_FALSE(FService->Rename(chart, u"  "_s));
+  EXPECT_TRUE(Delivered().empty());
+
+  ASSERT_TRUE(FService->Rename(chart, u"Amount per Region"_s));
+  EXPECT_EQ(ReadText(chart, ChartProp::Name), u"Amount per Region"_s);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"ChartsObjectNameChanged", "UndoInfoChanged"}));
+  EXPECT_EQ(Last("ChartsObjectNameChanged")->Object.Object, chart);
+  EXPECT_EQ(Last("ChartsObjectNameChanged")->Object.Kind, int32_t(TChartsObjectKind::Chart));
+  EXPECT_EQ(Last("ChartsObjectNameChanged")->Subject, FService->Charts());
+  EXPECT_EQ(Last("UndoInfoChanged")->Undo.UndoCount, 1);
+  EXPECT_EQ(Last("UndoInfoChanged")->Undo.Modified, 1);
+  EXPECT_TRUE(Texts(Named(ChartsProp::DataSources, u"Orders"_s), DataSourceProp::UsedByObjects)
+                .contains(u"Amount per Region"_s));
+
+  bool needSave = false;
+  bool canClose = false;
+  FService->PrepareClose(needSave, canClose);
+  EXPECT_TRUE(needSave);
+  EXPECT_TRUE(canClose);
+
+  Clear();
+  ASSERT_TRUE(FService->Undo());
+  EXPECT_EQ(ReadText(chart, ChartProp::Name), u"Amount by Region"_s);
+  EXPECT_EQ(Last("UndoInfoChanged")->Undo.UndoCount, 0);
+  EXPECT_EQ(Last("UndoInfoChanged")->Undo.RedoCount, 1);
+  EXPECT_EQ(Last("UndoInfoChanged")->Undo.Modified, 0);
+  FService->PrepareClose(needSave, canClose);
+  EXPECT_FALSE(needSave);
+  EXPECT_FALSE(FService->Undo());
+
+  ASSERT_TRUE(FService->Redo());
+  EXPECT_EQ(ReadText(chart, ChartProp::Name), u"Amount per Region"_s);
+  EXPECT_FALSE(FService->Redo());
+}
+
+TEST_F(EngineChartsFormService, DeletingAndTakingItBackRestoresTheObjectAndItsReferences)
+{
+  OpenSample();
+  const TDeverirHandle orders = Named(ChartsProp::DataSources, u"Orders"_s);
+  const TDeverirHandle chart = Named(ChartsProp::Charts, u"Amount by Region"_s);
+  ASSERT_TRUE(FService->Delete({orders}));
+  EXPECT_EQ(Names(), (std::vector<std::string>{"ChartsObjectDeleted", "UndoInfoChanged"}));
+  EXPECT_EQ(Last("ChartsObjectDeleted")->Object.Object, orders);
+  EXPECT_EQ(Last("ChartsObjectDeleted")->Object.Kind, int32_t(TChartsObjectKind::DataSource));
+  EXPECT_EQ(NamesOf(ChartsProp::DataSources), (QStringList{u"Orders with Customers"_s, u"Product Sales"_s}));
+  EXPECT_EQ(ReadHandle(chart, ChartProp::DataSource), 0u);
+  EXPECT_FALSE(FService->Delete({orders})); // gone already
+
+  Clear();
+  FService->BeginUndoSession();
+  ASSERT_TRUE(FService->Undo());
+  FService->EndUndoSession();
+  EXPECT_EQ(Names(), (std::vector<std::string>{"UndoBegin", "ChartsObjectAdded", "ChartsObjectListFetched",
+                                               "UndoInfoChanged", "UndoEnd"}));
+  const TDeverirHandle restored = Named(ChartsProp::DataSources, u"Orders"_s);
+  ASSERT_NE(restored, 0u);
+  EXPECT_EQ(NamesOf(ChartsProp::DataSources).front(), u"Orders"_s); // where it stood
+  EXPECT_EQ(Last("ChartsObjectAdded")->Object.Object, restored);
+  EXPECT_EQ(Last("ChartsObjectListFetched")->Pointer, reinterpret_cast<void*>(restored));
+  EXPECT_EQ(ReadHandle(chart, ChartProp::DataSource), restored);
+  EXPECT_FALSE(ReadChildren(restored, DataSourceProp::Nodes).empty());
+  EXPECT_EQ(FService->ChartDataRequest(chart).Error, QString());
+
+  // Made again, the rebuilt object goes; taken back once more, it returns.
+  ASSERT_TRUE(FService->Redo());
+  EXPECT_EQ(Named(ChartsProp::DataSources, u"Orders"_s), 0u);
+  ASSERT_TRUE(FService->Undo());
+  EXPECT_EQ(ReadHandle(chart, ChartProp::DataSource), Named(ChartsProp::DataSources, u"Orders"_s));
+}
+
+TEST_F(EngineChartsFormService, AnEditAfterADeletionTakenBackFollowsTheRebuiltObject)
+{
+  OpenSample();
+  const TDeverirHandle chart = Named(ChartsProp::Charts, u"Top Products"_s);
+  ASSERT_TRUE(FService->Rename(chart, u"Best Products"_s));
+  ASSERT_TRUE(FService->Delete({chart}));
+  ASSERT_TRUE(FService->Undo()); // the deletion
+  ASSERT_TRUE(FService->Undo()); // the rename, on the rebuilt chart
+  EXPECT_TRUE(NamesOf(ChartsProp::Charts).contains(u"Top Products"_s));
+  ASSERT_TRUE(FService->Redo());
+  EXPECT_TRUE(NamesOf(ChartsProp::Charts).contains(u"Best Products"_s));
+}
+
+TEST_F(EngineChartsFormService, AddingAndDuplicatingMakeNewObjectsThatUndoRemoves)
+{
+  OpenSample();
+  const TDeverirHandle orders = Named(ChartsProp::DataSources, u"Orders"_s);
+  EXPECT_EQ(FService->NewName(ChartsProp::Charts), u"Chart 1"_s);
+  const TDeverirHandle added = FService->AddChart(u"Chart 1"_s, orders);
+  ASSERT_NE(added, 0u);
+  EXPECT_EQ(FService->NewName(ChartsProp::Charts), u"Chart 2"_s);
+  EXPECT_EQ(ReadHandle(added, ChartProp::DataSource), orders);
+  EXPECT_EQ(Last("ChartsObjectAdded")->Object.Object, added);
+  EXPECT_EQ(FService->AddChart(u"chart 1"_s, orders), 0u);
+
+  const TDeverirHandle dashboard = FService->AddDashboard(FService->NewName(ChartsProp::Dashboards));
+  EXPECT_EQ(ReadText(dashboard, DashboardProp::Name), u"Dashboard 1"_s);
+  EXPECT_EQ(Last("ChartsObjectAdded")->Object.Kind, int32_t(TChartsObjectKind::Dashboard));
+
+  const TDeverirHandle source = Named(ChartsProp::Charts, u"Amount by Region"_s);
+  const TDeverirHandle copy = FService->Duplicate(source);
+  ASSERT_NE(copy, 0u);
+  EXPECT_EQ(ReadText(copy, ChartProp::Name), u"Amount by Region Copy"_s);
+  EXPECT_EQ(ReadChildren(copy, ChartProp::Measures).size(), ReadChildren(source, ChartProp::Measures).size());
+  EXPECT_EQ(ReadHandle(copy, ChartProp::DataSource), orders);
+  EXPECT_EQ(ReadText(FService->Duplicate(source), ChartProp::Name), u"Amount by Region Copy 2"_s);
+  EXPECT_EQ(FService->ChartDataRequest(copy).Error, QString());
+
+  const size_t charts = FService->Objects(ChartsProp::Charts).size();
+  ASSERT_TRUE(FService->Undo());
+  ASSERT_TRUE(FService->Undo());
+  EXPECT_EQ(FService->Objects(ChartsProp::Charts).size(), charts - 2);
+  ASSERT_TRUE(FService->Undo());
+  ASSERT_TRUE(FService->Undo());
+  EXPECT_EQ(FService->Objects(ChartsProp::Charts).size(), 10u);
+  EXPECT_TRUE(FService->Objects(ChartsProp::Dashboards).size() == 1);
+  ASSERT_TRUE(FService->Redo());
+  EXPECT_TRUE(NamesOf(ChartsProp::Charts).contains(u"Chart 1"_s));
+}
+
+TEST_F(EngineChartsFormService, ChartDataIsComputedInTheSampleDatabase)
+{
+  OpenSample();
+  const TDeverirHandle chart = Named(ChartsProp::Charts, u"Amount by Region"_s);
+  ASSERT_TRUE(FService->OpenChartDesign(chart));
+  ASSERT_TRUE(WaitFor("ChartsChartDataFetched", 1));
+  const std::optional<TDelivered> fetched = Last("ChartsChartDataFetched");
+  EXPECT_EQ(fetched->Subject, chart);
+
+  // As many groups as the regions of the orders.
+  const TChartDataRequest request = FService->ChartDataRequest(chart);
+  QSqlDatabase database = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"charts-form-service-check"_s);
+  database.setDatabaseName(request.Connection.DatabasePath);
+  ASSERT_TRUE(database.open());
+  QSqlQuery query(database);
+  ASSERT_TRUE(query.exec(u"SELECT COUNT(DISTINCT region) FROM orders"_s));
+  ASSERT_TRUE(query.next());
+  EXPECT_EQ(reinterpret_cast<intptr_t>(fetched->Pointer), query.value(0).toLongLong());
+  EXPECT_GT(query.value(0).toLongLong(), 0);
+  query = QSqlQuery();
+  database.close();
+  database = QSqlDatabase();
+  QSqlDatabase::removeDatabase(u"charts-form-service-check"_s);
+
+  EXPECT_FALSE(FService->OpenChartDesign(Named(ChartsProp::DataSources, u"Orders"_s)));
+}
+
+TEST_F(EngineChartsFormService, ThePreviewShowsPagesOfTheDataSourcesRows)
+{
+  OpenSample();
+  const TDeverirHandle orders = Named(ChartsProp::DataSources, u"Orders"_s);
+  const TDeverirHandle previewInfo = ReadHandle(orders, DataSourceProp::PreviewInfo);
+  EXPECT_NE(previewInfo, 0u);
+  ASSERT_TRUE(FService->OpenDataSourceDesign(orders));
+  ASSERT_TRUE(WaitFor("ChartsObjectRefreshingStatusChanged", 2));
+  EXPECT_EQ(Names(), (std::vector<std::string>{"ChartsObjectRefreshingStatusChanged", "ChartsShowPreviewDataset",
+                                               "ChartsObjectRefreshingStatusChanged"}));
+  const std::vector<TDelivered> delivered = Delivered();
+  EXPECT_EQ(delivered[0].Subject, orders);
+  EXPECT_EQ(delivered[0].Refreshing.IsRefreshing, 1);
+  EXPECT_EQ(delivered[0].Refreshing.PreviewInfo, previewInfo);
+  EXPECT_EQ(delivered[2].Refreshing.IsRefreshing, 0);
+  const auto first = Find<TPreviewDatasetItem>(TDeverirHandle(reinterpret_cast<uintptr_t>(delivered[1].Pointer)));
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->Dataset.RowCount(), int32_t(DataSourceProp::DefaultPreviewLimit)); // the sample has more
+  EXPECT_TRUE(first->Dataset.HasMoreRows());
+  EXPECT_EQ(ReadPlain<uint64_t>(orders, DataSourceProp::DatasetFetchedRows), uint64_t(first->Dataset.RowCount()));
+
+  // The third page of ten rows; the page shown before goes.
+  const TDeverirHandle firstHandle = FService->PreviewDataset(orders);
+  Clear();
+  ASSERT_TRUE(FService->UpdatePreview(orders, 3, true, 10));
+  ASSERT_TRUE(WaitFor("ChartsObjectRefreshingStatusChanged", 2));
+  const auto third = Find<TPreviewDatasetItem>(FService->PreviewDataset(orders));
+  ASSERT_TRUE(third);
+  EXPECT_EQ(third->Dataset.RowCount(), 10);
+  EXPECT_EQ(third->Dataset.FirstRow(), 20);
+  EXPECT_FALSE(Find<TPreviewDatasetItem>(firstHandle));
+  EXPECT_EQ(FService->PreviewState(orders).Page, 3);
+  EXPECT_FALSE(FService->UpdatePreview(orders, 0, true, 10));
+  EXPECT_FALSE(FService->UpdatePreview(Named(ChartsProp::Charts, u"Top Products"_s), 1, true, 10));
+}
+
+TEST_F(EngineChartsFormService, APreviewThatCannotReadShowsNoDatasetAndSaysWhy)
+{
+  QTemporaryDir folder;
+  const QString path = folder.filePath(u"Missing.qbi"_s);
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(R"({"format":"deverir-charts-workspace","version":1,
+    "connections":[{"name":"db","kind":"sqlite","database":"Sales.sqlite"}],
+    "dataSources":[{"name":"Gone","connection":"db","nodes":[{"name":"gone","type":"table","object":"no_such_table"}]}]})");
+  file.close();
+  FService->PrepareExternalFileSource(path, 0);
+  ASSERT_TRUE(FService->Fetch()) << FService->LastError().toStdString();
+  const TDeverirHandle gone = Named(ChartsProp::DataSources, u"Gone"_s);
+  Clear();
+  ASSERT_TRUE(FService->OpenDataSourceDesign(gone));
+  ASSERT_TRUE(WaitFor("ChartsObjectRefreshingStatusChanged", 2));
+  EXPECT_EQ(Last("ChartsShowPreviewDataset")->Pointer, nullptr);
+  EXPECT_FALSE(ReadText(gone, DataSourceProp::RefreshErrorMsg).isEmpty());
+  EXPECT_EQ(FService->PreviewDataset(gone), 0u);
+}
+
+// A workspace whose one connection is a PostgreSQL server; nothing connects to it here.
+const char ServerWorkspace[] = R"({"format":"deverir-charts-workspace","version":1,
+  "connections":[{"name":"Warehouse","kind":"pgsql","database":"sales","host":"db.example","port":5433,"user":"viewer"}],
+  "dataSources":[{"name":"Orders","connection":"Warehouse","nodes":[{"name":"orders","type":"table","object":"orders"}]}],
+  "charts":[{"name":"Amount by Region","type":"verticalBar","dataSource":"Orders",
+    "dimensions":[{"shelf":"category","field":"region"}],
+    "measures":[{"shelf":"value","name":"Amount","field":"amount","aggregation":"sum"}]}]})";
+
+struct TAsked {
+  int Count = 0;
+  QString Host;
+  QString User;
+  bool Confirm = true;
+};
+TAsked Asked;
+
+// Reads the dialog's records as the program's password dialog does, and types a password.
+uint8_t AnswerPassword(TDeverirHandle generalInfo, TDeverirHandle passwordInfos)
+{
+  ++Asked.Count;
+  const auto* info = reinterpret_cast<const char* const*>(PtrVectorItem(passwordInfos, 0));
+  if (!generalInfo || PtrVectorCount(passwordInfos) != 1 || !info)
+    return 0;
+  Asked.Host = QString::fromUtf8(info[2]); // hostValue at offset 16
+  Asked.User = QString::fromUtf8(info[4]); // usernameValue at offset 32
+  if (!Asked.Confirm)
+    return 0;
+  std::strcpy(const_cast<char*>(info[6]), "s3cret"); // passwordValue at offset 48
+  return 1;
+}
+
+TEST_F(EngineChartsFormService, AServerPasswordIsAskedOnceAndKeptInMemory)
+{
+  QTemporaryDir folder;
+  const QString path = folder.filePath(u"Server.qbi"_s);
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(ServerWorkspace);
+  file.close();
+  FService->PrepareExternalFileSource(path, 0);
+  ASSERT_TRUE(FService->Fetch()) << FService->LastError().toStdString();
+  const TDeverirHandle chart = Named(ChartsProp::Charts, u"Amount by Region"_s);
+
+  // Cancelled: no request, and nothing kept.
+  Asked = {};
+  Asked.Confirm = false;
+  FService->SetAskPasswordCallback(AnswerPassword);
+  EXPECT_FALSE(FService->ChartDataRequest(chart).Error.isEmpty());
+  EXPECT_EQ(Asked.Count, 1);
+
+  Asked.Confirm = true;
+  const TChartDataRequest request = FService->ChartDataRequest(chart);
+  EXPECT_EQ(request.Error, QString());
+  EXPECT_EQ(Asked.Count, 2);
+  EXPECT_EQ(Asked.Host, u"db.example:5433"_s);
+  EXPECT_EQ(Asked.User, u"viewer"_s);
+  EXPECT_EQ(request.Connection.Kind, TConnectionKind::PostgreSql);
+  EXPECT_EQ(request.Connection.Password, u"s3cret"_s);
+  EXPECT_EQ(FService->ChartDataRequest(chart).Connection.Password, u"s3cret"_s);
+  EXPECT_EQ(Asked.Count, 2);
+
+  // The file holds no password afterwards either: this build never writes it.
+  QFile reread(path);
+  ASSERT_TRUE(reread.open(QIODevice::ReadOnly));
+  EXPECT_FALSE(reread.readAll().contains("s3cret"));
+}
+
+} // namespace

@@ -1,0 +1,94 @@
+// The two icon collections: their indexes, names and the source size an image list draws from.
+#include "icons/ImageCollections.h"
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class ImageCollectionsTest : public testing::Test {
+protected:
+  void SetUp() override { InitializeImageCollections(); }
+  void TearDown() override { FinalizeImageCollections(); }
+};
+
+TEST_F(ImageCollectionsTest, IndexesAndNamesAgree)
+{
+  EXPECT_EQ(ImageCollection16x16->Count(), 773);
+  EXPECT_EQ(ImageCollection32x32->Count(), 108);
+  EXPECT_EQ(ImageIndex16x16::TB_Search_Close, 711);
+  EXPECT_EQ(ImageIndex16x16::TB_Parameters, 669);
+  EXPECT_EQ(ImageCollection16x16->Name(711), u"TB_Search_Close"_s);
+  EXPECT_EQ(ImageCollection16x16->Name(712), u"TB_Search_Close_DM"_s);
+  EXPECT_EQ(ImageCollection16x16->IndexOf(u"OV_Unknown"_s), 496);
+  EXPECT_EQ(ImageCollection16x16->IndexOf(u"Tools_OV_Equal_Grey"_s), 772);
+  EXPECT_EQ(ImageCollection32x32->IndexOf(u"Tools_OV_Import"_s), ImageIndex32x32::Tools_OV_Import);
+  EXPECT_EQ(ImageCollection32x32->Name(ImageIndex32x32::OV_32_Error), u"OV_32_Error"_s);
+  EXPECT_EQ(ImageCollection16x16->IndexOf(u"NoSuchItem"_s), -1);
+  EXPECT_TRUE(ImageCollection16x16->Name(773).isEmpty());
+}
+
+TEST_F(ImageCollectionsTest, EveryDarkTwinFollowsItsItem)
+{
+  int twins = 0;
+  for (int i = 0; i < ImageCollection16x16->Count(); ++i) {
+    const QString name = ImageCollection16x16->Name(i);
+    if (!name.endsWith(u"_DM"_s))
+      continue;
+    ++twins;
+    EXPECT_GE(ImageCollection16x16->IndexOf(name.chopped(3)), 0) << name.toStdString();
+  }
+  EXPECT_EQ(twins, 10);
+}
+
+struct TScaleCase {
+  int ListSize;
+  int Source16;
+  int Source32;
+};
+
+class SourceSizeCase : public testing::TestWithParam<TScaleCase> {};
+
+// At 100, 150 and 200 % the lists are 16, 24 and 32 (32, 48, 64) pixels and draw from the
+// source of that size; sizes in between take the next larger source, larger ones the largest.
+TEST_P(SourceSizeCase, DrawsFromTheSourceThatFits)
+{
+  InitializeImageCollections();
+  EXPECT_EQ(ImageCollection16x16->SourceSizeFor(GetParam().ListSize), GetParam().Source16);
+  EXPECT_EQ(ImageCollection32x32->SourceSizeFor(GetParam().ListSize * 2), GetParam().Source32);
+  const QImage image = ImageCollection16x16->Draw(ImageIndex16x16::TB_Search_Close, GetParam().ListSize, false);
+  EXPECT_EQ(image.size(), QSize(GetParam().ListSize, GetParam().ListSize));
+  FinalizeImageCollections();
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, SourceSizeCase,
+  testing::Values(TScaleCase{16, 16, 32}, TScaleCase{20, 24, 48}, TScaleCase{24, 24, 48}, TScaleCase{32, 32, 64},
+    TScaleCase{40, 32, 64}));
+
+TEST_F(ImageCollectionsTest, ScreensOfHigherDensityGetMoreDevicePixels)
+{
+  const QImage image = ImageCollection16x16->DrawForScreen(ImageIndex16x16::TB_Parameters, 16, 1.5, false);
+  EXPECT_EQ(image.size(), QSize(24, 24));
+  EXPECT_EQ(image.deviceIndependentSize(), QSizeF(16, 16));
+  EXPECT_EQ(image, ImageCollection16x16->SourceImage(ImageIndex16x16::TB_Parameters, 24, false));
+}
+
+TEST_F(ImageCollectionsTest, IconHoldsTheThreeSources)
+{
+  const QIcon icon = ImageCollection16x16->Icon(ImageIndex16x16::TB_Parameters, false);
+  EXPECT_EQ(icon.availableSizes(), (QList<QSize>{QSize(16, 16), QSize(24, 24), QSize(32, 32)}));
+}
+
+TEST(ImageCollectionsLifetime, ReferencesAreNilOutsideTheProgramsLife)
+{
+  EXPECT_EQ(ImageCollection16x16, nullptr);
+  InitializeImageCollections();
+  EXPECT_EQ(ImageCollection16x16, &ImageCollection16x16Module->ImageCollection16x16);
+  EXPECT_EQ(ImageCollection32x32, &ImageCollection32x32Module->ImageCollection32x32);
+  FinalizeImageCollections();
+  EXPECT_EQ(ImageCollection16x16Module, nullptr);
+  EXPECT_EQ(ImageCollection32x32, nullptr);
+}
+
+} // namespace
