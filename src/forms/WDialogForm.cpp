@@ -4,13 +4,13 @@
 #include "forms/WDialogs.h"
 #include "startup/CopyToClipboardButton.h"
 #include "theme/ControlTheme.h"
+#include "theme/NotificationBarLinks.h"
 #include "theme/ThemePalette.h"
 #include "theme/ThemedButton.h"
 #include "theme/ThemedControls.h"
 
 #include <QCheckBox>
 #include <QCursor>
-#include <QDesktopServices>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -66,20 +66,6 @@ QString WithLineFeeds(QString text)
   text.replace(u"\r\n"_s, u"\n"_s);
   text.replace(u'\r', u'\n');
   return text;
-}
-
-bool ContainsWebAddress(const QString& word)
-{
-  return word.contains(u"http://"_s) || word.contains(u"https://"_s);
-}
-
-// A message may quote outside input: a click opens web addresses only, never a command or a
-// local file.
-void OpenWebLink(const QString& text)
-{
-  const QUrl url = QUrl::fromUserInput(text);
-  if (url.scheme() == u"http"_s || url.scheme() == u"https"_s)
-    QDesktopServices::openUrl(url);
 }
 
 // The words of a message line: every space separates, and a word that starts with a double
@@ -392,8 +378,13 @@ void TWDialogForm::AddMessageLineLinks(const QString& line, int& lineIndex)
       running = 0;
       continue;
     }
-    if (ContainsWebAddress(words[i]))
-      FMessageLinks.append(AddLinkLabel(words[i], laMessage->pos() + QPoint(running, lineIndex * metrics.lineSpacing())));
+    // A message may quote outside input: only the address itself becomes a link, never the
+    // punctuation around it, and a click opens web and mail addresses only.
+    if (const QString link = LinkTextIn(words[i]); !link.isEmpty()) {
+      const int offset = metrics.horizontalAdvance(words[i].left(words[i].indexOf(link)));
+      FMessageLinks.append(
+        AddLinkLabel(link, laMessage->pos() + QPoint(running + offset, lineIndex * metrics.lineSpacing())));
+    }
     running += wordWidth + metrics.horizontalAdvance(u' ');
     if (!fits) {
       ++lineIndex;
@@ -406,7 +397,7 @@ void TWDialogForm::AddMessageLineLinks(const QString& line, int& lineIndex)
 
 void TWDialogForm::laMessageLinkClick(QLabel* sender)
 {
-  OpenWebLink(sender->text());
+  OpenLink(sender->text());
 }
 
 QLabel* TWDialogForm::AddURLLabel(const QString& caption, const QString& url)
@@ -418,7 +409,7 @@ QLabel* TWDialogForm::AddURLLabel(const QString& caption, const QString& url)
 
 void TWDialogForm::laURLClick()
 {
-  OpenWebLink(FURL);
+  OpenLink(FURL);
 }
 
 void TWDialogForm::AddMessageCopyButton()

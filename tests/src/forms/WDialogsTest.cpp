@@ -109,7 +109,7 @@ public:
   QList<QUrl> Urls;
 
 private:
-  static QStringList Schemes() { return {u"http"_s, u"https"_s, u"file"_s}; }
+  static QStringList Schemes() { return {u"http"_s, u"https"_s, u"mailto"_s, u"file"_s}; }
 };
 
 } // namespace
@@ -301,11 +301,11 @@ TEST(WDialogsTest, ConfirmCentresAOneLineMessageOnTheIconAndStartsWithoutIconAtT
   }
 }
 
-TEST(WDialogsTest, MessageBoxLinksLieOverTheirWordsAndOpenOnlyWebAddresses)
+TEST(WDialogsTest, MessageBoxLinksLieOverTheirAddressesAndOpenOnlyWebAndMailAddresses)
 {
   TOpenedUrls opened;
   const QString message = u"Visit https://example.com/a, now\r\nor see (http://example.org). Or "
-                          "\"https://q.example/x y\" or file:///etc/passwd#https://x"_s;
+                          "\"https://q.example/x y\" or file:///etc/passwd or mailto:desk@example.com;"_s;
   OnBox([](TWDialogForm& form) {
     EXPECT_TRUE(LinkLabels(form).isEmpty()) << "links were not asked for";
     form.btOK->click();
@@ -317,24 +317,26 @@ TEST(WDialogsTest, MessageBoxLinksLieOverTheirWordsAndOpenOnlyWebAddresses)
     QStringList texts;
     for (const QLabel* link : links)
       texts.append(link->text());
-    EXPECT_EQ(texts, QStringList({u"https://example.com/a,"_s, u"(http://example.org)."_s,
-                       u"https://q.example/x y"_s, u"file:///etc/passwd#https://x"_s}));
+    EXPECT_EQ(texts, QStringList({u"https://example.com/a"_s, u"http://example.org"_s, u"https://q.example/x"_s,
+                       u"mailto:desk@example.com"_s}))
+      << "a link is the address alone, without the punctuation around it; a file address is no link";
     ASSERT_EQ(links.size(), 4);
     const QFontMetrics metrics = form.laMessage->fontMetrics();
     const int space = metrics.horizontalAdvance(u' ');
     EXPECT_EQ(links[0]->pos(), form.laMessage->pos() + QPoint(metrics.horizontalAdvance(u"Visit"_s) + space, 0));
     const int secondLine = form.laMessage->y() + metrics.lineSpacing();
     EXPECT_EQ(links[1]->pos(), QPoint(form.laMessage->x() + metrics.horizontalAdvance(u"or"_s) + space
-                                 + metrics.horizontalAdvance(u"see"_s) + space,
-                                 secondLine));
+                                 + metrics.horizontalAdvance(u"see"_s) + space + metrics.horizontalAdvance(u"("_s),
+                                 secondLine))
+      << "the label lies over the address inside its word";
     for (QLabel* link : links) {
       EXPECT_TRUE(link->font().underline());
       EXPECT_EQ(link->palette().color(QPalette::WindowText), QColor(Qt::blue));
       EXPECT_TRUE(form.laMessage->geometry().contains(link->geometry().topLeft()));
       ClickLabel(link);
     }
-    EXPECT_EQ(opened.Urls, QList<QUrl>({QUrl(u"https://example.com/a,"_s), QUrl(u"https://q.example/x y"_s)}))
-      << "a word that is no web address as it stands, and a file address, are not opened";
+    EXPECT_EQ(opened.Urls, QList<QUrl>({QUrl(u"https://example.com/a"_s), QUrl(u"http://example.org"_s),
+                             QUrl(u"https://q.example/x"_s), QUrl(u"mailto:desk@example.com"_s)}));
     form.btOK->click();
   });
   WMessageBox(message, true, StockIconInformation);
