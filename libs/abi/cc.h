@@ -103,3 +103,7 @@ typedef struct STChartsTimeStructure {
 static_assert(offsetof(STChartsTimeStructure, month) == 32, "month at 32");
 static_assert(offsetof(STChartsTimeStructure, year) == 36, "year at 36");
 static_assert(offsetof(STChartsTimeStructure, quarter) == 44, "quarter at 44");
+
+#ifdef __cplusplus
+#include "ccrecords.h"
+#endif

@@ -1,7 +1,13 @@
 // Fetching objects. The stand-in has no server or cloud service to ask, and its object store
 // builds none of the holders these entries take (clouds, projects, servers, catalogs, schemas,
-// tables, the context's recent list), so every fetch is not available here and answers false.
+// tables), so every fetch is not available here and answers false. The one exception is the
+// context's recent workspace list, which the engine keeps itself: fetching it announces the list
+// as fetched, as the core library does once its list is loaded.
 #include "cc_exports.h"
+
+#include "engine/EngineContext.h"
+#include "engine/EngineNotifications.h"
+#include "engine/EngineRecents.h"
 
 CC_EXPORT_fetchCloudChildren { return 0; }
 CC_EXPORT_fetchProjectChildren { return 0; }
@@ -67,7 +73,14 @@ CC_EXPORT_fetchFields { return 0; }
 CC_EXPORT_fetchQueries { return 0; }
 CC_EXPORT_fetchSchedules { return 0; }
 CC_EXPORT_fetchSchemas { return 0; }
-CC_EXPORT_fetchRecents { return 0; }
+CC_EXPORT_fetchRecents
+{
+  if (Engine::ContextObject(context) == 0 || hContainer != Engine::ContextObject(context))
+    return 0;
+  Engine::RecentChartsWorkspaces(context);
+  Engine::NotificationPostToContext(context, "OrvantaRecentListFetched", Engine::ContextObject(context), nullptr);
+  return 1;
+}
 CC_EXPORT_fetchDatabaseRolesComplete { return 0; }
 CC_EXPORT_fetchRolesComplete { return 0; }
 CC_EXPORT_fetchUsersComplete { return 0; }

@@ -6,6 +6,8 @@
 
 #include "EngineChartsFormService.h"
 #include "EngineContext.h"
+#include "EngineDiagramOutput.h"
+#include "EngineDiagrams.h"
 #include "EngineTexts.h"
 #include "EngineVectors.h"
 
@@ -16,6 +18,9 @@
 namespace Engine {
 
 namespace {
+
+// The size a chart is exported at: the designer tab's own size.
+constexpr QSize ChartExportSize(960, 640);
 
 // The charts-workspace service behind a handle of the context; nil for anything else.
 std::shared_ptr<TChartsWorkspaceService> ChartsService(TDeverirHandle context, TDeverirHandle service)
@@ -164,10 +169,13 @@ void ChartsWorkspaceFormPrepareSampleFileSource(TDeverirHandle context, TDeverir
     service->PrepareSampleFileSource();
 }
 TDeverirHandle ChartsWorkspaceObtainDVContext(TDeverirHandle context, TDeverirHandle hCMFormService) { return 0; }
+// A chart's diagram, made on the first ask; the join diagram of a data source is not drawn in
+// this build, so a data source gets nil.
 TDeverirHandle ChartsWorkspaceFormObtainDiagram(TDeverirHandle context, TDeverirHandle hCMFormService,
                                                 TDeverirHandle hChartsDataSource)
 {
-  return 0;
+  const auto service = ChartsService(context, hCMFormService);
+  return service ? service->ChartDiagram(hChartsDataSource) : 0;
 }
 void ChartsWorkspaceFormObtainSnapshotPath(TDeverirHandle context, TDeverirHandle hCMFormService,
                                            TDeverirHandle hChartsObject, char** result)
@@ -186,14 +194,29 @@ void ChartsWorkspaceFormRunUIResponseActionWithResult(TDeverirHandle context, TD
                                                       TDeverirHandle hUIResponseAction, uint8_t uiResponseResult)
 {
 }
+// A chart prints once its diagram has data to draw; dashboards are not printed in this build.
 uint8_t ChartsWorkspaceFormCanPrintObject(TDeverirHandle context, TDeverirHandle hCMFormService,
                                           TDeverirHandle hChartsObject)
 {
-  return 0;
+  const auto service = ChartsService(context, hCMFormService);
+  const TDeverirHandle diagram = service ? service->ChartDiagram(hChartsObject) : 0;
+  const auto state = diagram ? ViewDiagramState(diagram) : std::nullopt;
+  return state && state->Scene && state->Scene->Drawable;
 }
+// The print types of the charts facade: 0 the printer (through the view library's print job on
+// the diagram's context), 1 PDF, 2 PNG, 3 JPG, 4 SVG into filePath at ChartExportSize.
 void ChartsWorkspaceFormPrintObject(TDeverirHandle context, TDeverirHandle hCMFormService, TDeverirHandle hChartsObject,
                                     int32_t fileType, const char* filePath)
 {
+  if (!ChartsWorkspaceFormCanPrintObject(context, hCMFormService, hChartsObject))
+    return;
+  const TDeverirHandle diagram = ChartsService(context, hCMFormService)->ChartDiagram(hChartsObject);
+  static constexpr TDiagramExportKind Kinds[] = {TDiagramExportKind::PDF, TDiagramExportKind::PNG,
+                                                 TDiagramExportKind::JPG, TDiagramExportKind::SVG};
+  if (fileType == 0)
+    PrintDiagram(diagram);
+  else if (fileType >= 1 && fileType <= 4 && filePath && *filePath)
+    ExportDiagram(diagram, Kinds[fileType - 1], QString::fromUtf8(filePath), ChartExportSize);
 }
 uint8_t ChartsWorkspaceFormHasPendingChangesToApply(TDeverirHandle context, TDeverirHandle hCMFormService,
                                                     TDeverirHandle hChartsObject)
@@ -728,10 +751,19 @@ void ChartsWorkspaceFormObtainFilterHint(TDeverirHandle context, TDeverirHandle 
 void ChartsWorkspaceFormUpdateChartType(TDeverirHandle context, TDeverirHandle hCMFormService,
                                         TDeverirHandle hChartsChart, int32_t chartType)
 {
+  if (const auto service = ChartsService(context, hCMFormService))
+    service->UpdateChartType(hChartsChart, chartType);
 }
+// Every chart may take every type this build draws; the answer is a new 32-bit vector.
 void ChartsWorkspaceFormObtainSupportChartTypes(TDeverirHandle context, TDeverirHandle hCMFormService,
                                                 TDeverirHandle hChartsChart, TDeverirHandle* vector)
 {
+  const auto service = ChartsService(context, hCMFormService);
+  if (!vector || !service || !service->Holds(ChartsProp::Charts, hChartsChart))
+    return;
+  *vector = IntVectorCreate();
+  for (const int32_t type : TChartsWorkspaceService::SupportedChartTypes())
+    IntVectorAppend(*vector, type);
 }
 void ChartsWorkspaceFormRefreshChartPropertyControl(TDeverirHandle context, TDeverirHandle hCMFormService,
                                                     TDeverirHandle hChartsChart)

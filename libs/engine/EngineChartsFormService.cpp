@@ -1,6 +1,7 @@
 #include "EngineChartsFormService.h"
 
 #include "EngineCallbacks.h"
+#include "EngineDiagrams.h"
 #include "EngineNotifications.h"
 #include "EngineVectors.h"
 
@@ -255,6 +256,13 @@ void TChartsWorkspaceService::Close()
 void TChartsWorkspaceService::ReleaseKindItems()
 {
   JoinWorkers();
+  std::map<TDeverirHandle, TDeverirHandle> diagrams;
+  {
+    const std::lock_guard lock(FChartsLock);
+    diagrams.swap(FDiagrams);
+  }
+  for (const auto& [chart, diagram] : diagrams)
+    FreeViewDiagram(diagram);
   std::map<TDeverirHandle, TDeverirHandle> datasets;
   {
     const std::lock_guard lock(FChartsLock);
@@ -467,6 +475,9 @@ void TChartsWorkspaceService::PostAll(const TPosts& posts)
 {
   const TDeverirHandle context = Context();
   for (const TPost& post : posts) {
+    // A chart's new type redraws it, also when an undo or redo brings the type back.
+    if (post.Name == "ChartsChartTypeChanged")
+      UpdateChartDiagram(post.Subject);
     std::vector<std::byte> record = post.Record;
     NotificationPostToContext(context, post.Name, post.Subject, record.empty() ? post.Pointer : record.data());
   }
@@ -914,6 +925,8 @@ bool TChartsWorkspaceService::OpenChartDesign(TDeverirHandle chart)
     }
     if (!error.isEmpty())
       ReportError(error);
+    // The view shows the new data before the designer hears that it came.
+    UpdateChartDiagram(chart);
     NotificationPostToContext(context, "ChartsChartDataFetched", chart, reinterpret_cast<void*>(rows));
   });
   return true;
@@ -932,6 +945,79 @@ TChartScene TChartsWorkspaceService::ChartScene(TDeverirHandle chart)
   }
   return BuildChartScene(ReadPlain<int32_t>(chart, ChartProp::ChartType).value_or(0), ReadText(chart, ChartProp::Name),
                          data);
+}
+
+TDeverirHandle TChartsWorkspaceService::ChartDiagram(TDeverirHandle chart)
+{
+  if (!Holds(ChartsProp::Charts, chart))
+    return 0;
+  {
+    const std::lock_guard lock(FChartsLock);
+    if (const auto it = FDiagrams.find(chart); it != FDiagrams.end())
+      return it->second;
+  }
+  const TDeverirHandle made = CreateViewDiagram();
+  SetDiagramScene(made, ChartScene(chart));
+  TDeverirHandle kept = made;
+  {
+    const std::lock_guard lock(FChartsLock);
+    // Two threads asking at once: the first diagram kept wins.
+    kept = FDiagrams.try_emplace(chart, made).first->second;
+  }
+  if (kept != made)
+    FreeViewDiagram(made);
+  return kept;
+}
+
+void TChartsWorkspaceService::UpdateChartDiagram(TDeverirHandle chart)
+{
+  TDeverirHandle diagram = 0;
+  {
+    const std::lock_guard lock(FChartsLock);
+    if (const auto it = FDiagrams.find(chart); it != FDiagrams.end())
+      diagram = it->second;
+  }
+  if (diagram)
+    SetDiagramScene(diagram, ChartScene(chart));
+}
+
+const std::vector<int32_t>& TChartsWorkspaceService::SupportedChartTypes()
+{
+  static const std::vector<int32_t> types{
+    ChartsChartVerticalBar, ChartsChartVerticalStackedBar, ChartsChartHorizontalBar, ChartsChartHorizontalStackedBar,
+    ChartsChartLine,        ChartsChartArea,               ChartsChartStackedArea,   ChartsChartPie,
+    ChartsChartDonut,       ChartsChartScatter,            ChartsChartValue,         ChartsChartKpi,
+    ChartsChartTable};
+  return types;
+}
+
+void TChartsWorkspaceService::ApplyChartType(TDeverirHandle chart, int32_t chartType, TPosts& posts)
+{
+  WriteValue(chart, ChartProp::ChartType, chartType);
+  if (const auto it = FDefinitions.find(chart); it != FDefinitions.end())
+    if (auto* definition = std::get_if<TChart>(&it->second))
+      definition->Type = TChartType(chartType);
+  posts.push_back({"ChartsChartTypeChanged", chart, {}, reinterpret_cast<void*>(intptr_t(chartType))});
+}
+
+bool TChartsWorkspaceService::UpdateChartType(TDeverirHandle chart, int32_t chartType)
+{
+  const auto& supported = SupportedChartTypes();
+  if (!Holds(ChartsProp::Charts, chart) || std::find(supported.begin(), supported.end(), chartType) == supported.end())
+    return false;
+  TPosts posts;
+  {
+    const std::lock_guard lock(FChartsLock);
+    const int32_t old = ReadPlain<int32_t>(chart, ChartProp::ChartType).value_or(0);
+    if (old == chartType)
+      return true;
+    ApplyChartType(chart, chartType, posts);
+    FHistory.Record({[this, chart, old] { ApplyChartType(Resolve(chart), old, *FSink); },
+                     [this, chart, chartType] { ApplyChartType(Resolve(chart), chartType, *FSink); }});
+    PostUndoInfo(posts);
+  }
+  PostAll(posts);
+  return true;
 }
 
 std::optional<QString> TChartsWorkspaceService::InvalidObjectError(TDeverirHandle object)

@@ -145,6 +145,17 @@ public:
   // The scene of the data computed last for the chart (its type and name as they are now); one
   // that says there is nothing to draw before any data came.
   TChartScene ChartScene(TDeverirHandle chart);
+  // The view-library diagram that shows the chart: made on the first ask with the chart's scene as
+  // it stands, kept for the life of the service, its scene replaced whenever the chart's data
+  // arrives or its type changes. Nil for a handle that is no chart of this workspace.
+  TDeverirHandle ChartDiagram(TDeverirHandle chart);
+  // The chart types whose charts this build draws, in the order a designer offers them.
+  static const std::vector<int32_t>& SupportedChartTypes();
+  // Changes the chart's type (recorded for undo), posts "ChartsChartTypeChanged" (subject the
+  // chart, the type as the pointer value) and redraws its diagram from the data it has. False
+  // for a handle that is no chart or a type this build does not draw; true, changing nothing,
+  // for the type the chart already has.
+  bool UpdateChartType(TDeverirHandle chart, int32_t chartType);
 
   // Whether the object can be shown as it stands, and else why not: a chart whose data source
   // was deleted cannot. Nothing for a handle that is no object of this workspace.
@@ -196,6 +207,9 @@ private:
   void ClearObjects();
   bool Build(const QString& path, bool isSample);
   void ReportError(const QString& error);
+  // Gives the chart's diagram, when it has one, the chart's scene as it is now. No lock held.
+  void UpdateChartDiagram(TDeverirHandle chart);
+  void ApplyChartType(TDeverirHandle chart, int32_t chartType, TPosts& posts);
 
   // Edits and their steps; called with FChartsLock held.
   void ApplyName(TDeverirHandle object, const QString& name, TPosts& posts);
@@ -230,6 +244,7 @@ private:
   std::map<QString, QString> FPasswords;
   std::map<TDeverirHandle, TDeverirHandle> FPreviewDatasets; // data source to dataset shown
   std::map<TDeverirHandle, TChartData> FChartData;            // chart to its data computed last
+  std::map<TDeverirHandle, TDeverirHandle> FDiagrams;         // chart to the diagram that shows it
   struct TWorker {
     std::thread Thread;
     std::shared_ptr<std::atomic<bool>> Done;

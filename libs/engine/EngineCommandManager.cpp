@@ -155,6 +155,11 @@ bool ExecuteCommand(TDeverirHandle context, const char* argumentText)
   return false;
 }
 
+bool IsOwnProgramUri(const QString& uri)
+{
+  return IsOwnObjectUri(uri);
+}
+
 bool IsOtherProgramUri(const QString& uri)
 {
   return HasOwnScheme(uri) && !NamesOwnProduct(uri);

@@ -46,6 +46,8 @@ TCommand ClassifyCommand(const QStringList& arguments);
 TCommand ParseCommand(TDeverirHandle context, const char* argumentText);
 bool ExecuteCommand(TDeverirHandle context, const char* argumentText);
 
+// Whether uri is a "deverir://" URI that names this program ("deverir://bi@...").
+bool IsOwnProgramUri(const QString& uri);
 // Whether the URI is one of another program of the family: a "deverir://" URI whose product,
 // the part up to the first "@", is not "bi" (letter case aside; no "@", no product).
 bool IsOtherProgramUri(const QString& uri);

@@ -208,6 +208,46 @@ QString TCCDeverir::commandManagerGenerateCommand(int32_t value, TDeverirHandle 
   return command.Text();
 }
 
+// Recent workspace files and object URIs.
+
+QList<TDeverirHandle> TCCDeverir::obtainRecentChartsWorkspaces()
+{
+  TCCPtrVector workspaces;
+  LibCC::obtainRecentChartsWorkspaces(FCCHandle, workspaces.Out());
+  QList<TDeverirHandle> list;
+  PourPtrVector(workspaces.Handle(), list, TCCNilHandle::Skip);
+  return list;
+}
+
+bool TCCDeverir::addRecentChartsWorkspace(const QString& path)
+{
+  return LibCC::addRecentChartsWorkspace(FCCHandle, TCCTextArg(path)) != 0;
+}
+
+void TCCDeverir::removeAllRecents()
+{
+  LibCC::removeAllRecents(FCCHandle);
+}
+
+bool TCCDeverir::isSupportDeverirURI(TDeverirHandle Info)
+{
+  return LibCC::isSupportDeverirURI(FCCHandle, Info) != 0;
+}
+
+QString TCCDeverir::generateURI(TDeverirHandle Info, const QString& ForAction, bool ShowHostInfo, bool ShowPassword,
+                                const QString& Scheme)
+{
+  TCCTextResult uri;
+  LibCC::generateURI(FCCHandle, Info, TCCTextArg(ForAction), ShowHostInfo, ShowPassword, TCCTextArg(Scheme), uri.Out());
+  return uri.Text();
+}
+
+bool TCCDeverir::handleURIForFeatures(const QString& URI, const QStringList& Features, void* UserInfo)
+{
+  const TCCStrVector features = TCCStrVector::Of(Features);
+  return LibCC::handleURIForFeatures(FCCHandle, TCCTextArg(URI), features.Handle(), UserInfo) != 0;
+}
+
 // Automation form.
 
 QString TCCDeverir::automationFormCopyMailSettings(TDeverirHandle hCMFormService)

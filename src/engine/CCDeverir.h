@@ -12,13 +12,17 @@
 // them. Members are called from the main thread and worker threads alike.
 #pragma once
 
+#include "engine/CCDatasetTypes.h"
 #include "engine/CCDeverirConventions.h"
+#include "model/CCConnType.h"
 #include "model/CMChartsTypes.h"
 
 #include "DeverirAbi.h"
 #include "cc.h"
 
 #include <optional>
+
+enum TCMVirtualGroupType : int32_t;
 
 // The snapshot images of a workspace or virtual group.
 enum TCMFileSnapshotType : int32_t {
@@ -138,6 +142,19 @@ public:
   // Whether the command ran; no caller looks at it.
   bool commandManagerExecuteCommand(const QStringList* argsList = nullptr);
   QString commandManagerGenerateCommand(int32_t value, TDeverirHandle handle);
+
+  // Recent workspace files and object URIs.
+  // The workspace objects of the context's recent list, most recent first.
+  QList<TDeverirHandle> obtainRecentChartsWorkspaces();
+  // Puts a workspace file in front of the recent list; false for an empty path.
+  bool addRecentChartsWorkspace(const QString& path);
+  void removeAllRecents();
+  bool isSupportDeverirURI(TDeverirHandle Info);
+  QString generateURI(TDeverirHandle Info, const QString& ForAction, bool ShowHostInfo, bool ShowPassword,
+                      const QString& Scheme);
+  // The core library opens what the URI names; false when it refuses the URI (it tells the user
+  // why itself). A non-empty feature list allows only URIs of those features.
+  bool handleURIForFeatures(const QString& URI, const QStringList& Features, void* UserInfo);
 
   // Automation form: batch jobs with their job list, extra parameters, parameter controls,
   // attachments, mail settings, schedules and history. Lists are appended to, never cleared,
@@ -1036,6 +1053,112 @@ public:
                                                                TDeverirHandle hChartsChart, int32_t metricIndex,
                                                                int32_t fieldIndex,
                                                                TCMChartsValueOperation newValueOperation);
+  // Reading datasets: the shape of a result set, its cells, the change state of rows, columns
+  // and cells, search, document fields, stacked array datasets and texts made from rows. Cell
+  // texts decode by the dataset's display code page, every other text as UTF-8. The change-state
+  // members answer drsUnchange or false for a nil dataset without asking the core library.
+  TDeverirHandle obtainDatasetForDisplay(TDeverirHandle hDataset);
+  TCCConnType obtainDatasetConnType(TDeverirHandle hDataset);
+  int32_t obtainNumberOfColumns(TDeverirHandle hDataset);
+  int32_t obtainNumberOfRows(TDeverirHandle hDataset);
+  int32_t obtainNumberOfRowsWithStatus(TDeverirHandle hDataset, TCCDatasetRowStatusFlag status);
+  int32_t obtainNumberOfPendingRecordsWithStatus(TDeverirHandle hDataset, TCCDatasetRowStatusFlag status);
+  bool obtainFieldIsEditable(TDeverirHandle hDataset, int32_t index);
+  QString obtainFieldNameAtIndex(TDeverirHandle hDataset, int32_t index);
+  QString obtainFieldDisplayNameAtIndex(TDeverirHandle hDataset, int32_t index);
+  TCMDatasetFieldType obtainFieldTypeAtIndex(TDeverirHandle hDataset, int32_t index);
+  TCMDatasetValueType obtainValueTypeAtIndex(TDeverirHandle hDataset, int32_t columnIndex, int32_t rowIndex);
+  int32_t obtainFieldLength(TDeverirHandle hDataset, int32_t index);
+  QString obtainFormattedFieldTypeString(TDeverirHandle hCMBase);
+  TCMFieldTypeCategory obtainFieldTypeCategory(TCMDatasetFieldType fieldType);
+  uint32_t obtainDisplayDataEncoding(TDeverirHandle hDataset);
+  QString obtainDisplayData(TDeverirHandle hDataset, int32_t columnIndex, int32_t rowIndex);
+  QString obtainStringData(TDeverirHandle hDataset, int32_t columnIndex, int32_t rowIndex);
+  QString obtainMinifiedStringData(TDeverirHandle hDataset, int32_t columnIndex, int32_t rowIndex);
+  bool obtainDataIsNull(TDeverirHandle hDataset, int32_t columnIndex, int32_t rowIndex);
+  bool obtainDataIsExist(TDeverirHandle hDataset, int32_t columnIndex, int32_t rowIndex);
+  bool obtainDataIsValid(TDeverirHandle hDataset, int32_t columnIndex, int32_t rowIndex);
+  // The bytes stay the core library's: read them in place, never free them.
+  void obtainRawData(TDeverirHandle hDataset, int32_t columnIndex, int32_t rowIndex, const char*& displayData,
+                     int64_t& size);
+  void fetchBlob(TDeverirHandle hDataset, TDeverirHandle hFormService, int32_t columnIndex, int32_t rowIndex);
+  void fetchAndObtainBFile(TDeverirHandle hDataset, TDeverirHandle hFormService, int32_t columnIndex,
+                           int32_t rowIndex, const char*& displayData, int64_t& size);
+  void obtainBFileDirectoryAndFileName(TDeverirHandle hDataset, int32_t columnIndex, int32_t rowIndex, QString& dir,
+                                       QString& name);
+  void updateBFileDirectoryAndFileName(TDeverirHandle hDataset, int32_t columnIndex, int32_t rowIndex,
+                                       const QByteArray& directoryName, const QByteArray& fileName);
+  TCCDatasetRowStatusFlag obtainRowStatus(TDeverirHandle hDataset, int32_t index);
+  bool obtainColumnIsChanged(TDeverirHandle hDataset, int32_t columnIndex);
+  bool obtainCellIsChanged(TDeverirHandle hDataset, int32_t columnIndex, int32_t rowIndex);
+  bool obtainCellIsEditable(TDeverirHandle hDataset, int32_t columnIndex, int32_t rowIndex);
+  bool obtainDatasetIsEditable(TDeverirHandle hDataset);
+  bool obtainDatasetIsChanged(TDeverirHandle hDataset);
+  void searchDataset(TDeverirHandle hDataset, STSearchDatasetInfo* searchDatasetInfo);
+  void searchAndReplaceDataset(TDeverirHandle hDataset, STSearchDatasetInfo* searchDatasetInfo, bool isReplaceAll);
+  void expandDocumentField(TDeverirHandle hDataset, int32_t columnIndex);
+  void collapseDocumentField(TDeverirHandle hDataset, int32_t columnIndex);
+  void collapseAllDocumentFields(TDeverirHandle hDataset);
+  bool obtainDocumentFieldIsExpanded(TDeverirHandle hDataset, int32_t columnIndex);
+  TDeverirHandle expandArrayCellAsArrayDataset(TDeverirHandle hCMBase, int32_t columnIndex, int32_t rowIndex,
+                                               bool muteError);
+  void collapseArrayDatasetAt(TDeverirHandle hCMBase, TDeverirHandle hTargetDataset);
+  QString obtainFullPathForArrayDataset(TDeverirHandle hCMBase, int32_t columnIndex, int32_t rowIndex);
+  int32_t obtainStackedDatasetsCount(TDeverirHandle hCMBase);
+  TDeverirHandle obtainStackedDatasetAtIndex(TDeverirHandle hCMBase, int32_t index);
+  QString obtainStackedDatasetDescription(TDeverirHandle hCMBase);
+  bool obtainStackedDatasetIsRoot(TDeverirHandle hCMBase);
+  int32_t obtainRootColumnFromStackedDataset(TDeverirHandle hCMBase, int32_t currentColumnIndex);
+  int32_t obtainRootRowFromStackedDataset(TDeverirHandle hCMBase, int32_t currentRowIndex);
+  int32_t obtainColumnAtDatasetFromStackedDataset(TDeverirHandle hCMBase, TDeverirHandle hAtCMBase);
+  int32_t obtainRowAtDatasetFromStackedDataset(TDeverirHandle hCMBase, TDeverirHandle hAtCMBase);
+  TDeverirHandle restoreAsRootDataset(TDeverirHandle hCMBase);
+  QString obtainInsertStatementAtIndex(TDeverirHandle hDataset, TDeverirHandle hFormService, int32_t rowIndex);
+  QString obtainUpdateStatementAtIndex(TDeverirHandle hDataset, TDeverirHandle hFormService, int32_t rowIndex);
+  QString obtainInsertStatementInBatch(TDeverirHandle hDataset, TDeverirHandle hFormService,
+                                       const QList<int32_t>& rows, int64_t batchSize);
+  QString obtainCopyAsData(TDeverirHandle hDataset, TCMDatasetCopyAsFormat format, const QList<int32_t>& columns,
+                           const QList<int32_t>& records, bool includeFieldName, bool includeData);
+  QString obtainJsonStringFromDatasetRow(TDeverirHandle hDataset, int32_t rowIndex);
+  // The same text's bytes as the core library wrote them, undecoded.
+  QByteArray obtainJsonStringFromDatasetRow_Ansi(TDeverirHandle hDataset, int32_t rowIndex);
+
+  // Virtual groups, favorites, continue and start-up items, jumps, servers and connection files.
+  // Object lists cross as pointer vectors in list order, nil handles included; a null list is an
+  // empty vector.
+  TDeverirHandle addVirtualGroup(TDeverirHandle hHolder, TCMVirtualGroupType vgroupType);
+  bool addObjectToVirtualGroup(const QList<TDeverirHandle>& objectList, TDeverirHandle hVGroup);
+  bool addObjectToVirtualGroup(TDeverirHandle hCMBase, TDeverirHandle hVGroup);
+  bool removeObjectFromVirtualGroup(const QList<TDeverirHandle>& objectList);
+  bool removeObjectFromVirtualGroup(TDeverirHandle hCMBase);
+  QString obtainDefaultFavoriteName(TDeverirHandle hCMObject, int32_t formType);
+  void addFavorite(int32_t index, const QString& name, TDeverirHandle hCMObject, int32_t formType, int32_t formLevel);
+  void removeFavorite(int32_t index);
+  void addContinue(const QString& name, TDeverirHandle hCMObject, int32_t formType, int32_t formLevel);
+  void removeAllContinues();
+  void saveContinues();
+  void addStartupByJumpParams(const QString& name, TDeverirHandle hCMObject, int32_t formType, int32_t formLevel);
+  void addStartupByJumpHandle(TDeverirHandle hCMJump);
+  void removeStartup(int32_t index);
+  void loadStartups();
+  void saveStartups();
+  QString jumpObtainFormLocalizedDescription(TDeverirHandle hCMJump);
+  void jumpTo(TDeverirHandle hJump);
+  void freeJumpFollowUpInfo(TDeverirHandle hJumpFollowUpInfo);
+  void saveServersToLocal(const QList<TDeverirHandle>* serverList);
+  bool exportConnectionsToFile(const QList<TDeverirHandle>* connectionList, const QString& targetFilePath,
+                               bool exportPassword);
+  // No caller registers a callback for a connection that meets an existing one.
+  bool importConnectionsFromFile(const QString& sourceFilePath, TDeverirHandle hCMProject,
+                                 void* askReplaceConnectionCallback);
+
+  // Cloud accounts: the sign-in state, the signed-in user's data object (nil when there is
+  // none) and a cloud instance's avatar image and server name.
+  bool deverirSyncIsSignedIn(const QString& cloudInstanceUUID);
+  TDeverirHandle deverirSyncObtainUserData(const QString& cloudInstanceUUID);
+  QString qwsObtainCloudInstanceAvatarImagePath(const QString& cloudInstanceUUID);
+  void qwsObtainCloudInstanceServerInfo(const QString& cloudInstanceUUID, QString& outCompanyName,
+                                        QString& outServerName);
 };
 
 // Created by start-up once the engine context exists; nil before and after.

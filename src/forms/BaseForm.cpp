@@ -65,17 +65,17 @@ int TBaseForm::MilliPtToPixel(int AMilliPt) const
 
 // Children first, then the child itself, so that a nested control records its own state
 // before its container's is changed; the trap is recorded but stays enabled.
-void TBaseForm::DisableControls(QWidget* control, TEnableDisableBookmark& bookmark)
+void TBaseForm::DisableControls(QWidget* control, TEnableDisableBookmark& bookmark, QWidget* focused)
 {
   for (QObject* object : control->children()) {
     auto* child = qobject_cast<QWidget*>(object);
     if (!child || child->isWindow())
       continue;
-    DisableControls(child, bookmark);
+    DisableControls(child, bookmark, focused);
     if (bookmark.ControlsDict().contains(child))
       continue;
     bookmark.ControlsDict().insert(child, child->isEnabled());
-    if (child->hasFocus())
+    if (child == focused)
       bookmark.SetFocusedControl(child);
     if (child != FFocusTrap)
       child->setEnabled(false);
@@ -87,9 +87,10 @@ void TBaseForm::DisableControls(QWidget* control, TEnableDisableBookmark& bookma
     }
 }
 
+// The focus is taken before the walk: disabling the focused control moves the focus on.
 void TBaseForm::DisableUI(TEnableDisableBookmark& bookmark)
 {
-  DisableControls(this, bookmark);
+  DisableControls(this, bookmark, QApplication::focusWidget());
   FFocusTrap->setVisible(true);
   if (window()->isActiveWindow())
     FFocusTrap->setFocus();

@@ -109,7 +109,7 @@ protected:
   virtual void DoShow() {}
 
 private:
-  void DisableControls(QWidget* control, TEnableDisableBookmark& bookmark);
+  void DisableControls(QWidget* control, TEnableDisableBookmark& bookmark, QWidget* focused);
   bool EnableControls(QWidget* control, TEnableDisableBookmark& bookmark, QWidget*& refocus);
 
   uint32_t FFormID = 0;

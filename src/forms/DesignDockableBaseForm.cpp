@@ -84,10 +84,10 @@ void TDesignDockableBaseForm::PrepareShowLibCC(TCCConnType connType, TDeverirHan
   FIsPrepareShowLibCCWaitingForSingleObject = true;
 
   const uint32_t tmpFormID = FormID();
-  TDeverirEvent* tmpEvent = &FPrepareShowEvent;
+  const std::shared_ptr<TDeverirEvent> tmpEvent = FPrepareShowEvent;
   auto bookmark = std::make_shared<TEnableDisableBookmark>();
   DisableUI(*bookmark);
-  FPrepareShowEvent.ResetEvent();
+  FPrepareShowEvent->ResetEvent();
   FThreadOpened = true;
 
   const auto errorStep = [this, tmpFormID, bookmark] {
@@ -100,7 +100,6 @@ void TDesignDockableBaseForm::PrepareShowLibCC(TCCConnType connType, TDeverirHan
     FThreadOpened = false;
   };
   DeverirThreadCenter->StartThread([=, this] {
-    // The designer refuses to close while FThreadOpened, so the event outlives this wait.
     WaitForPrepareEvent(*tmpEvent);
     bool prepareShowCancelled = false;
     SynchronizeStepInMainThread([&] { prepareShowCancelled = !IsFormIDAlive(tmpFormID) || FCloseAfterSave; });
@@ -190,7 +189,7 @@ void TDesignDockableBaseForm::AskSaveBeforeClose(bool& CanClose)
   if (FThreadOpened) {
     if (IsDesignFormUnderModel()) {
       FCloseAfterSave = true;
-      FPrepareShowEvent.SetEvent();
+      FPrepareShowEvent->SetEvent();
     }
     CanClose = false;
     return;

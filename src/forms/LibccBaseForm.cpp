@@ -66,7 +66,9 @@ TLibccBaseForm::TLibccBaseForm(QWidget* owner)
 
 TLibccBaseForm::~TLibccBaseForm()
 {
+  // A preparation worker still waiting for the first showing wakes and finds the form gone.
   RemoveFormID(FormID());
+  FPrepareShowEvent->SetEvent();
   SetDirtyObjectHandle(0);
   if (CONotificationCenter)
     CONotificationCenter->removeAllObserver(this);
@@ -76,7 +78,7 @@ TLibccBaseForm::~TLibccBaseForm()
 void TLibccBaseForm::DoShow()
 {
   TBaseForm::DoShow();
-  FPrepareShowEvent.SetEvent();
+  FPrepareShowEvent->SetEvent();
 }
 
 void TLibccBaseForm::CreateFormService(TDeverirHandle parentHandle)
@@ -133,9 +135,9 @@ void TLibccBaseForm::PrepareShowLibcc_HolderDesign(TCCConnType connType, TDeveri
   DisableUI(*bookmark);
   const uint32_t tmpFormID = FormID();
   auto tmpStakeHolderHandle = std::make_shared<TDeverirHandle>(GetDirtyObjectHandle());
-  TDeverirEvent* tmpEvent = &FPrepareShowEvent;
+  const std::shared_ptr<TDeverirEvent> tmpEvent = FPrepareShowEvent;
   const TDeverirHandle tmpCSFormHandle = FCSFormHandle;
-  FPrepareShowEvent.ResetEvent();
+  FPrepareShowEvent->ResetEvent();
 
   const auto errorStep = [this, tmpFormID, bookmark] {
     if (!IsFormIDAlive(tmpFormID))
@@ -147,8 +149,6 @@ void TLibccBaseForm::PrepareShowLibcc_HolderDesign(TCCConnType connType, TDeveri
     FThreadOpened = false;
   };
   DeverirThreadCenter->StartThread([=, this] {
-    // The event lives in the form; the form cannot be freed while it is being shown for
-    // the first time, which is what sets it.
     WaitForPrepareEvent(*tmpEvent);
     CCDeverir->openFormService(tmpCSFormHandle);
     SynchronizeStepInMainThread([&] {
@@ -347,7 +347,8 @@ void TLibccBaseForm::SaveObject(bool asNew, bool)
       RefreshCaption();
       EnableUI(*bookmark);
       SaveCompleted(result);
-      if (result == CC_DESIGN_FORM_SAVE_OK)
+      // OK closes only a form shown modally; a form shown otherwise stays.
+      if (result == CC_DESIGN_FORM_SAVE_OK && isModal())
         accept();
     });
   });
@@ -421,6 +422,16 @@ QString TLibccBaseForm::GetShortCutItemKey(int section, int item)
 QString TLibccBaseForm::GetShortCutItemValue(int section, int item)
 {
   return FSheetSections.at(section).second.at(item).second;
+}
+
+uint8_t TLibccBaseForm::IsFormModifiedCallback(void* UIForm, int64_t FormID)
+{
+  bool modified = false;
+  SynchronizeStepInMainThread([&] {
+    if (IsFormIDAlive(uint32_t(FormID)))
+      modified = !static_cast<TLibccBaseForm*>(UIForm)->FCanClose;
+  });
+  return modified ? 1 : 0;
 }
 
 void TLibccBaseForm::DirtyObjectChange(TDeverirHandle service, TDeverirHandle newHandle)

@@ -40,7 +40,7 @@ public:
   TCCConnType CCConnType() const { return FCCConnType; }
   void SetCCConnType(TCCConnType value) { FCCConnType = value; }
   TCMBase* DirtyObject() const { return FDirtyObject.get(); }
-  TDeverirEvent& PrepareShowEvent() { return FPrepareShowEvent; }
+  TDeverirEvent& PrepareShowEvent() { return *FPrepareShowEvent; }
   bool CanClose() const { return FCanClose; }
   void SetCanClose(bool value) { FCanClose = value; }
   bool ThreadOpened() const { return FThreadOpened; }
@@ -97,6 +97,10 @@ public:
   // Registered with every form service: moves the form's dirty wrapper to the new handle,
   // on the main thread (at once when called there).
   static void DirtyObjectChange(TDeverirHandle service, TDeverirHandle newHandle);
+  // Through which the core library asks, from its own threads, whether a designer holds
+  // unsaved changes: nonzero while the form of that id lives and may not close unasked. The
+  // form is read on the main thread, and only while its id is alive.
+  static uint8_t IsFormModifiedCallback(void* UIForm, int64_t FormID);
 
 protected:
   void DoShow() override;
@@ -112,7 +116,8 @@ protected:
   TCCConnType FCCConnType = ccUnknown;
   std::unique_ptr<TCMBase> FDirtyObject;
   bool FDirtyObjectAccessOpen = false;
-  TDeverirEvent FPrepareShowEvent{TEventReset::Automatic, true};
+  // Shared with the preparation worker that waits on it, which may outlive the form.
+  std::shared_ptr<TDeverirEvent> FPrepareShowEvent = std::make_shared<TDeverirEvent>(TEventReset::Automatic, true);
   bool FCanClose = true;
   bool FCloseAfterSave = false;
   bool FCloseQueryPassed = false;

@@ -66,6 +66,8 @@ void TOverlayDialogPanel::PrepareShowOnParent()
     setGeometry(0, 0, parent->width(), parent->height());
   else
     move(0, 0);
+  // A hidden widget gets its resize event only when shown; the panel is centred now.
+  CentrePanel();
   raise();
 }
 

@@ -52,6 +52,16 @@ public:
   TDeverirHandle GetRecentCharts(int64_t index) { return readObject(pnRecentCharts, index); }
   TDeverirHandle GetRecentModel(int64_t index) { return readObject(pnRecentModels, index); }
 
+  // The cloud list's routines: each walks the list under its lock and skips handles without a
+  // registered cloud wrapper. A cloud needs attention when it is under maintenance, its sign-in
+  // expired or its usage-exceed notice is unread.
+  int32_t getCloudLoggedInCount();
+  int32_t getCloudBadgeNumber();
+  // The first cloud that needs attention, else the first opened one, else nil.
+  TDeverirHandle getCloudHandleDefault();
+  // Sets the status of every registered public cloud of the list.
+  void setPublicCloudStatus(TCCHolderStatus AStatus);
+
   // Always opened.
   TCCHolderStatus GetStatus() override;
   // Only the local project; no name, path or key.

@@ -1,23 +1,160 @@
 #include "shell/VexmoreMainForm.h"
 
 #include "engine/CCDeverir.h"
+#include "engine/CCDeverirFetchObjects.h"
+#include "forms/FormIdentities.h"
+#include "icons/ThemeImages.h"
+#include "model/CMBase.h"
+#include "model/CMChartsWorkspace.h"
+#include "model/CMContext.h"
+#include "model/CMProject.h"
+#include "model/CMVirtualGroup.h"
+#include "model/CONotificationCenter.h"
 #include "platform/DeverirRegistry.h"
 #include "platform/InstanceChannel.h"
+#include "shell/ShellWorkspaceRequests.h"
+#include "startup/MainBlock.h"
+#include "shell/UpdateDialog.h"
 #include "startup/DeverirThreadCenter.h"
 #include "startup/FormRoutines.h"
 #include "startup/ShellRegistration.h"
+#include "startup/TextRoutines.h"
 #include "theme/ThemePalette.h"
 #include "theme/ThemeStyle.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QImageReader>
+
+#include <array>
+#include <cstring>
 
 using namespace Qt::StringLiterals;
 
+DEVERIR_NOTIFICATION_TABLE(TVexmoreMainForm, TNotificationTarget,
+                           DEVERIR_NOTIFICATION_HANDLER(TVexmoreMainForm, OnContextObjectListFetched),
+                           DEVERIR_NOTIFICATION_HANDLER(TVexmoreMainForm, OnRecentListFetched),
+                           DEVERIR_NOTIFICATION_HANDLER(TVexmoreMainForm, OnContextObjectListCached),
+                           DEVERIR_NOTIFICATION_HANDLER(TVexmoreMainForm, OnRecentListCached),
+                           DEVERIR_NOTIFICATION_HANDLER(TVexmoreMainForm, OnCSOperationBegin),
+                           DEVERIR_NOTIFICATION_HANDLER(TVexmoreMainForm, OnCSOperationEnd),
+                           DEVERIR_NOTIFICATION_HANDLER(TVexmoreMainForm, OnChartsWorkspaceSnapshotted),
+                           DEVERIR_NOTIFICATION_HANDLER(TVexmoreMainForm, OnJumpOpenFormForObject))
+
+namespace {
+
+TVexmoreMainForm* TheMainForm = nullptr;
+
+constexpr int RecentListLimit = 10;
+// TCMObjectType values the handlers tell apart.
+constexpr intptr_t ObjectTypeJumpRecent = 547;
+constexpr intptr_t ObjectTypePrivateCloud = 653;
+constexpr intptr_t ObjectTypePublicCloud = 721;
+
+const std::array<QString, 7> WorkspaceColumnKeys = {u"None"_s,        u"Name"_s,         u"Path"_s,
+                                                    u"CreatedDate"_s, u"ModifiedDate"_s, u"CreatedUser"_s,
+                                                    u"ModifiedUser"_s};
+
+// The notifications the form follows, each with the handler of the same position.
+const std::array<std::pair<const char*, const char*>, 8> Observed = {{
+  {"ContextObjectListFetched", "OnContextObjectListFetched"},
+  {"OrvantaRecentListFetched", "OnRecentListFetched"},
+  {"ContextObjectListCached", "OnContextObjectListCached"},
+  {"RecentListCached", "OnRecentListCached"},
+  {"CSOperationBegin", "OnCSOperationBegin"},
+  {"CSOperationEnd", "OnCSOperationEnd"},
+  {"ChartsWorkspaceSnapshotted", "OnChartsWorkspaceSnapshotted"},
+  {"JumpOpenFormForObject", "OnJumpOpenFormForObject"},
+}};
+
+int VirtualGroupFirstRank(TCMBase* object)
+{
+  return dynamic_cast<TCMVirtualGroup*>(object) ? -1 : 0;
+}
+
+int CompareVirtualGroupFirst(TCMBase* a, TCMBase* b)
+{
+  return VirtualGroupFirstRank(a) - VirtualGroupFirstRank(b);
+}
+
+// The column's field of two workspaces after the group rule.
+TVexmoreMainForm::TObjectCompare WorkspaceFieldCompare(
+  std::function<int(TCMChartsWorkspace*, TCMChartsWorkspace*)> compare)
+{
+  return [compare](TCMBase* a, TCMBase* b) {
+    const int groups = CompareVirtualGroupFirst(a, b);
+    if (groups != 0)
+      return groups;
+    auto* left = dynamic_cast<TCMChartsWorkspace*>(a);
+    auto* right = dynamic_cast<TCMChartsWorkspace*>(b);
+    return left && right ? compare(left, right) : 0;
+  };
+}
+
+void RefreshUnderReadAccess(TCMBase* object)
+{
+  const TCMReadAccess access(*object);
+  object->fetchProperties();
+}
+
+QPixmap DefaultResourcePicture(const QString& name, int width, int height)
+{
+  const QImage image = ThemeImages::ResourceImage(ThemeImages::TImageModule::Program,
+                                                  IsDarkTheme() ? name + u"_DARK"_s : name);
+  return QPixmap::fromImage(image.scaled(width, height, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+}
+
+// The picture file shrunk to fit the size with its aspect kept; null when it cannot be read.
+QPixmap ScaledPictureFile(const QString& path, int width, int height)
+{
+  QImageReader reader(path);
+  QImage image = reader.read();
+  if (image.isNull())
+    return {};
+  if (image.width() > width || image.height() > height)
+    image = image.scaled(width, height, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+  return QPixmap::fromImage(image);
+}
+
+// The jump record as the core library passes it: the fields the handler reads.
+struct TJumpRecord {
+  void* Target = nullptr;
+  TDeverirHandle Object = 0;
+  TDeverirHandle FollowUp = 0;
+};
+
+TJumpRecord ReadJumpRecord(const void* record)
+{
+  TJumpRecord jump;
+  const auto* bytes = static_cast<const char*>(record);
+  std::memcpy(&jump.Target, bytes, sizeof(void*));
+  std::memcpy(&jump.Object, bytes + 8, sizeof(TDeverirHandle));
+  std::memcpy(&jump.FollowUp, bytes + 40, sizeof(TDeverirHandle));
+  return jump;
+}
+
+} // namespace
+
+TVexmoreMainForm* VexmoreMainForm()
+{
+  return TheMainForm;
+}
+
 TVexmoreMainForm::TVexmoreMainForm(QWidget* parent)
-  : QWidget(parent),
+  : TBaseForm(parent),
+    FCMContext(std::make_unique<TCMContext>()),
+    FDeverirContext(std::make_unique<TCMContext>()),
     FHandOffChannel(new TInstanceChannelServer(QString::fromLatin1(staticMetaObject.className()),
                                                [this](const QByteArray& payload) { WMCopyData(payload); }, this))
 {
+  FCMContext->setCCHandle(CCDeverir ? CCDeverir->getContext() : 0);
+  FDeverirContext->setCCHandle(CCDeverir ? CCDeverir->getDeverirContext() : 0);
+  if (CONotificationCenter)
+    for (const auto& [notification, handler] : Observed)
+      CONotificationCenter->addObserver(this, this, QString::fromLatin1(handler), QString::fromLatin1(notification), 0,
+                                        nullptr);
+  TheMainForm = this;
+  refreshAll();
   // The program's own style from the first window on; forms made earlier get the dark theme too.
   if (IsDarkTheme())
     ApplyDarkStyle(true);
@@ -26,29 +163,446 @@ TVexmoreMainForm::TVexmoreMainForm(QWidget* parent)
   FHandOffChannel->Listen();
 }
 
+TVexmoreMainForm::~TVexmoreMainForm()
+{
+  if (CONotificationCenter)
+    CONotificationCenter->removeAllObserver(this);
+  if (TheMainForm == this)
+    TheMainForm = nullptr;
+}
+
+// Registries and broadcasts.
+
+void TVexmoreMainForm::registerObjectListChangeCallback(QObject* form, TObjectListChangeCallback callback)
+{
+  FObjectListChangeCallbackDict.insert(form, std::move(callback));
+}
+
+void TVexmoreMainForm::registerObjectPropertiesChangeCallback(QObject* form, TObjectPropertiesChangeCallback callback)
+{
+  FObjectPropertiesChangeCallbackDict.insert(form, std::move(callback));
+}
+
+void TVexmoreMainForm::registerUpdateStatusBarCallback(QObject* form, TNotifyCallback callback)
+{
+  FUpdateStatusBarCallbackDict.insert(form, std::move(callback));
+}
+
+void TVexmoreMainForm::registerUpdateInformationPaneCallback(QObject* form, TNotifyCallback callback)
+{
+  FUpdateInformationPaneCallbackDict.insert(form, std::move(callback));
+}
+
+void TVexmoreMainForm::removeObjectListChangeCallback(QObject* form)
+{
+  FObjectListChangeCallbackDict.remove(form);
+}
+
+void TVexmoreMainForm::removeObjectPropertiesChangeCallback(QObject* form)
+{
+  FObjectPropertiesChangeCallbackDict.remove(form);
+}
+
+void TVexmoreMainForm::removeUpdateStatusBarCallback(QObject* form)
+{
+  FUpdateStatusBarCallbackDict.remove(form);
+}
+
+void TVexmoreMainForm::removeUpdateInformationPaneCallback(QObject* form)
+{
+  FUpdateInformationPaneCallbackDict.remove(form);
+}
+
+// A callback may remove its own window's entries; the broadcast walks a copy.
+void TVexmoreMainForm::NotifyObjectListChanged(TCMBase* object, TGroupName group)
+{
+  for (const auto& callback : QList(FObjectListChangeCallbackDict.values()))
+    callback(object, group);
+}
+
+void TVexmoreMainForm::NotifyObjectPropertiesChanged(TCMBase* object)
+{
+  for (const auto& callback : QList(FObjectPropertiesChangeCallbackDict.values()))
+    callback(object);
+}
+
+void TVexmoreMainForm::NotifyUpdateStatusBar()
+{
+  for (const auto& callback : QList(FUpdateStatusBarCallbackDict.values()))
+    callback();
+}
+
+void TVexmoreMainForm::NotifyUpdateInformationPane()
+{
+  for (const auto& callback : QList(FUpdateInformationPaneCallbackDict.values()))
+    callback();
+}
+
+void TVexmoreMainForm::DeverirCloudUpdateUserInfo()
+{
+  NotifyObjectListChanged(FCMContext.get(), gnCloud);
+}
+
+void TVexmoreMainForm::DeverirCloudObjectPropertiesChanged(TCMBase* object)
+{
+  NotifyObjectPropertiesChanged(object);
+}
+
+// List services.
+
+std::unique_ptr<QList<TCMBase*>> FilterObjectList(TCMHandleList* list, const TVexmoreMainForm::TObjectFilter& filter,
+                                                  int maxCount)
+{
+  if (!list)
+    return nullptr;
+  auto result = std::make_unique<QList<TCMBase*>>();
+  const auto locked = list->LockList();
+  for (const TDeverirHandle handle : locked.Items()) {
+    if (maxCount >= 0 && result->size() >= maxCount)
+      break;
+    TCMBase* object = ObtainCMBase(handle, false);
+    if (object && (!filter || filter(object)))
+      result->append(object);
+  }
+  return result;
+}
+
+std::unique_ptr<QList<TCMBase*>> TVexmoreMainForm::getRecentList()
+{
+  return FilterObjectList(&FCMContext->RecentList(), nullptr, RecentListLimit);
+}
+
+std::unique_ptr<QList<TCMBase*>> TVexmoreMainForm::getRecentChartsList(const TObjectFilter& filter)
+{
+  return FilterObjectList(&FCMContext->RecentChartsList(), filter, -1);
+}
+
+std::unique_ptr<QList<TCMBase*>> TVexmoreMainForm::getCloudList(const TObjectFilter& filter)
+{
+  return FilterObjectList(&FCMContext->CloudList(), filter, -1);
+}
+
+std::unique_ptr<QList<TCMBase*>> TVexmoreMainForm::getVirtualGroupAndWorkspaceList(TCMBase* key,
+                                                                                    const TObjectFilter& filter)
+{
+  auto* project = dynamic_cast<TCMProject*>(key);
+  if (!project)
+    return nullptr;
+  const TObjectFilter workspaces = filter ? filter : TObjectFilter([](TCMBase* object) {
+    return object->FVirtualGroupHandle_Cache == 0;
+  });
+  auto result = FilterObjectList(&project->ChartsWorkspaceList(), workspaces, -1);
+  result->append(*FilterObjectList(&project->ChartsWorkspaceVirtualGroupList(), filter, -1));
+  return result;
+}
+
+int TVexmoreMainForm::getWorkspaceCount(TCMBase* key)
+{
+  auto* project = dynamic_cast<TCMProject*>(key);
+  return project ? int(project->ChartsWorkspaceList().Count()) : 0;
+}
+
+std::unique_ptr<QList<TCMBase*>> TVexmoreMainForm::getWorkspaceList(TCMBase* key, const TObjectFilter& filter)
+{
+  auto* group = dynamic_cast<TCMVirtualGroup*>(key);
+  if (!group)
+    return nullptr;
+  auto* project = dynamic_cast<TCMProject*>(ObtainCMBase(group->GetCCProject(), false));
+  if (!project)
+    return nullptr;
+  const TDeverirHandle groupHandle = group->CCHandle();
+  return FilterObjectList(&project->ChartsWorkspaceList(), [groupHandle, filter](TCMBase* object) {
+    return object->FVirtualGroupHandle_Cache == groupHandle && (!filter || filter(object));
+  }, -1);
+}
+
+TVexmoreMainForm::TObjectCompare TVexmoreMainForm::getWorkspaceColumnCompareFunc(TWorkspaceColumn column,
+                                                                                 bool isDescending)
+{
+  TObjectCompare compare;
+  switch (column) {
+  case workspaceNone:
+    return nullptr;
+  case workspaceName:
+    compare = [](TCMBase* a, TCMBase* b) { return CompareTextNatural(a->FDisplayName_Cache, b->FDisplayName_Cache); };
+    break;
+  case workspacePath:
+    compare = WorkspaceFieldCompare(
+      [](TCMChartsWorkspace* a, TCMChartsWorkspace* b) { return CompareTextNatural(a->FPath_Cache, b->FPath_Cache); });
+    break;
+  case workspaceCreatedDate:
+    compare = WorkspaceFieldCompare(
+      [](TCMChartsWorkspace* a, TCMChartsWorkspace* b) { return a->compareWith(b, loChartsCreateTime); });
+    break;
+  case workspaceModifiedDate:
+    compare = WorkspaceFieldCompare(
+      [](TCMChartsWorkspace* a, TCMChartsWorkspace* b) { return a->compareWith(b, loChartsUpdateTime); });
+    break;
+  case workspaceCreatedUser:
+    compare = WorkspaceFieldCompare([](TCMChartsWorkspace* a, TCMChartsWorkspace* b) {
+      return CompareTextNatural(a->FCloudCreatedUser_Cache, b->FCloudCreatedUser_Cache);
+    });
+    break;
+  case workspaceModifiedUser:
+    compare = WorkspaceFieldCompare([](TCMChartsWorkspace* a, TCMChartsWorkspace* b) {
+      return CompareTextNatural(a->FCloudModifiedUser_Cache, b->FCloudModifiedUser_Cache);
+    });
+    break;
+  }
+  if (!isDescending)
+    return compare;
+  return [compare](TCMBase* a, TCMBase* b) { return -compare(a, b); };
+}
+
+QString TVexmoreMainForm::getWorkspaceColumnKey(int column)
+{
+  return column >= 0 && column < int(WorkspaceColumnKeys.size()) ? WorkspaceColumnKeys[column] : QString();
+}
+
+TWorkspaceColumn TVexmoreMainForm::getWorkspaceColumn(const QString& key)
+{
+  for (size_t column = 0; column < WorkspaceColumnKeys.size(); ++column)
+    if (WorkspaceColumnKeys[column] == key)
+      return TWorkspaceColumn(column);
+  return workspaceNone;
+}
+
+// Thumbnails.
+
+const QPixmap* TVexmoreMainForm::getSnapshot(TCMBase* base, int32_t width, int32_t height)
+{
+  auto* workspace = dynamic_cast<TCMChartsWorkspace*>(base);
+  const bool group = dynamic_cast<TCMVirtualGroup*>(base) != nullptr;
+  if (!workspace && !group)
+    return nullptr;
+  std::list<TSnapshotItem>& items = FSnapshotDict[base];
+  for (const TSnapshotItem& item : items)
+    if (item.Width == width && item.Height == height)
+      return &item.Bitmap;
+  QPixmap picture;
+  if (workspace && CCDeverir)
+    picture = ScaledPictureFile(CCDeverir->obtainSnapshotPath(workspace->CCHandle(), FileSnapshotTypeThumbnail),
+                                width, height);
+  if (picture.isNull())
+    picture = DefaultResourcePicture(group ? u"DEVERIR_CLOUD_VIRTUAL_GROUP200"_s : u"CHARTS_DEFAULT_IMAGE_WORKSPACE"_s,
+                                     width, height);
+  items.push_back({width, height, picture});
+  return &items.back().Bitmap;
+}
+
+void TVexmoreMainForm::DropSnapshots(TCMBase* object)
+{
+  if (auto found = FSnapshotDict.find(object); found != FSnapshotDict.end())
+    found->clear();
+}
+
+bool TVexmoreMainForm::CloseChartsForms()
+{
+  const QWidgetList windows = QApplication::topLevelWidgets();
+  for (auto it = windows.crbegin(); it != windows.crend(); ++it)
+    if ((*it)->inherits("TChartsWorkspaceDesignForm") && !(*it)->testAttribute(Qt::WA_WState_Hidden))
+      QCoreApplication::postEvent(*it, new QCloseEvent);
+  QCoreApplication::processEvents();
+  for (QWidget* window : QApplication::topLevelWidgets())
+    if (window->inherits("TChartsWorkspaceDesignForm") && window->isVisible())
+      return false;
+  return true;
+}
+
+// Refreshing the lists.
+
+void TVexmoreMainForm::UpdateRecentLists()
+{
+  if (!CCDeverir)
+    return;
+  QList<TDeverirHandle> handles;
+  for (const TDeverirHandle handle : CCDeverir->obtainRecentChartsWorkspaces())
+    if (TCMBase* object = ObtainCMBase(handle, true)) {
+      RefreshUnderReadAccess(object);
+      handles.append(handle);
+    }
+  for (TCMHandleList* list : {&FCMContext->RecentChartsList(), &FCMContext->RecentList()}) {
+    const auto locked = list->LockList();
+    locked.Items() = handles;
+  }
+}
+
+void TVexmoreMainForm::refreshAll()
+{
+  if (CCDeverirFetchObjects) {
+    const TDeverirHandle context = FCMContext->CCHandle();
+    DeverirThreadCenter->StartThread([context] { CCDeverirFetchObjects->fetchRecents(context); });
+  }
+  for (TCMContext* context : {FCMContext.get(), FDeverirContext.get()}) {
+    if (context->CCHandle() == 0)
+      continue;
+    {
+      const TCMReadAccess access(*context);
+      context->fetchProperties();
+    }
+    if (TCMBase* project = ObtainCMBase(context->FLocalProjectHandle_Cache, true))
+      RefreshUnderReadAccess(project);
+  }
+  UpdateRecentLists();
+}
+
+void TVexmoreMainForm::QueueGuarded(std::function<void()> step)
+{
+  const uint32_t formID = FormID();
+  DeverirThreadCenter->Queue([formID, step = std::move(step)] {
+    if (IsFormIDAlive(formID))
+      step();
+  });
+}
+
+// Notification handlers.
+
+void TVexmoreMainForm::OnContextObjectListFetched(void* observer, const QString&, TDeverirHandle subject,
+                                                  void* ccUserInfo, void*)
+{
+  if (observer != this)
+    return;
+  const auto type = reinterpret_cast<intptr_t>(ccUserInfo);
+  DeverirThreadCenter->StartThread([this, type, subject, ccUserInfo] {
+    if (type == ObjectTypeJumpRecent)
+      UpdateRecentLists();
+    if (CONotificationCenter)
+      CONotificationCenter->postNotification(u"ContextObjectListCached"_s, subject, ccUserInfo);
+  });
+}
+
+void TVexmoreMainForm::OnRecentListFetched(void* observer, const QString&, TDeverirHandle subject, void* ccUserInfo,
+                                           void*)
+{
+  if (observer != this)
+    return;
+  DeverirThreadCenter->StartThread([this, subject, ccUserInfo] {
+    UpdateRecentLists();
+    if (CONotificationCenter)
+      CONotificationCenter->postNotification(u"RecentListCached"_s, subject, ccUserInfo);
+  });
+}
+
+void TVexmoreMainForm::OnContextObjectListCached(void* observer, const QString&, TDeverirHandle, void* ccUserInfo,
+                                                 void*)
+{
+  if (observer != this)
+    return;
+  const auto type = reinterpret_cast<intptr_t>(ccUserInfo);
+  QueueGuarded([this, type] {
+    if (type == ObjectTypeJumpRecent) {
+      NotifyObjectListChanged(FCMContext.get(), gnRecent);
+      const TDeverirHandle context = FCMContext->CCHandle();
+      if (CCDeverirFetchObjects)
+        DeverirThreadCenter->StartThread([context] { CCDeverirFetchObjects->fetchRecents(context); });
+    } else if (type == ObjectTypePrivateCloud || type == ObjectTypePublicCloud) {
+      NotifyObjectListChanged(FCMContext.get(), gnCloud);
+    }
+  });
+}
+
+void TVexmoreMainForm::OnRecentListCached(void* observer, const QString&, TDeverirHandle, void*, void*)
+{
+  if (observer != this)
+    return;
+  QueueGuarded([this] {
+    for (const TDeverirHandle handle : FCMContext->RecentChartsList().Items())
+      if (TCMBase* object = ObtainCMBase(handle, false))
+        DropSnapshots(object);
+    NotifyObjectListChanged(FCMContext.get(), gnCharts);
+  });
+}
+
+void TVexmoreMainForm::OnCSOperationBegin(void*, const QString&, TDeverirHandle subject, void*, void*)
+{
+  TCMBase* object = ObtainCMBase(subject, false);
+  QueueGuarded([this, object] {
+    NotifyUpdateStatusBar();
+    NotifyUpdateInformationPane();
+    if (dynamic_cast<TCMProject*>(object))
+      NotifyObjectListChanged(object, gnModel);
+  });
+}
+
+void TVexmoreMainForm::OnCSOperationEnd(void* observer, const QString& name, TDeverirHandle subject,
+                                        void* ccUserInfo, void* uiUserInfo)
+{
+  OnCSOperationBegin(observer, name, subject, ccUserInfo, uiUserInfo);
+}
+
+void TVexmoreMainForm::OnChartsWorkspaceSnapshotted(void*, const QString&, TDeverirHandle subject, void* ccUserInfo,
+                                                    void*)
+{
+  const auto workspace = TDeverirHandle(reinterpret_cast<uintptr_t>(ccUserInfo));
+  DeverirThreadCenter->Queue([this, subject, workspace] {
+    if (subject == FCMContext->CCHandle()) {
+      for (auto it = FSnapshotDict.begin(); it != FSnapshotDict.end(); ++it)
+        it->clear();
+    } else if (TCMBase* object = ObtainCMBase(workspace, false)) {
+      DropSnapshots(object);
+    }
+  });
+}
+
+// A jump names a workspace object or, through a profile follow-up, a workspace file. One that
+// names neither opens nothing: an empty path is no workspace to open.
+void TVexmoreMainForm::OnJumpOpenFormForObject(void*, const QString&, TDeverirHandle, void* ccUserInfo, void*)
+{
+  if (!ccUserInfo)
+    return;
+  const TJumpRecord jump = ReadJumpRecord(ccUserInfo);
+  const uint32_t formID = FormID();
+  DeverirThreadCenter->StartThread([jump, formID] {
+    TWorkspaceRequest request{QString(), 0, jump.FollowUp};
+    if (jump.Target && jump.Object) {
+      if (!dynamic_cast<TCMChartsWorkspace*>(ObtainCMBase(jump.Object, true)))
+        return;
+      request.Workspace = jump.Object;
+    }
+    DeverirThreadCenter->Queue([request, formID] {
+      if (IsFormIDAlive(formID))
+        RequestWorkspace(request);
+    });
+  });
+}
+
+// Command hand-off.
+
 void TVexmoreMainForm::WMCopyData(const QByteArray& payload)
 {
   const QStringList arguments = ParseCopyDataPayload(payload);
   if (!CCDeverir->commandManagerIsValidCommand(&arguments))
     return;
+  // A workspace file opens in a workspace window: the core library's command records it but
+  // cannot open it.
+  if (const QString path = WorkspacePathOfCommandLine(arguments); !path.isEmpty())
+    RequestWorkspace({path, 0, 0});
   DeverirThreadCenter->StartThread([arguments] { CCDeverir->commandManagerExecuteCommand(&arguments); });
 }
 
-void DefaultAutoCheckUpdate()
+// First-show tasks.
+
+bool DefaultAutoCheckUpdate()
 {
   TDeverirRegistry registry;
   if (!registry.OpenKey(u"Software\\Ambervale\\DeverirOrvanta"_s, false))
-    return;
+    return false;
   if (!registry.ValueExists(u"AutoCheckUpdate"_s))
     registry.WriteDword(u"AutoCheckUpdate"_s, 1);
+  const bool autoCheck = registry.ReadDword(u"AutoCheckUpdate"_s).value_or(0) != 0;
   registry.CloseKey();
+  return autoCheck;
 }
 
 void AfterFirstShowStartUp()
 {
   if (QCoreApplication::arguments().size() > 1 || IsExeRunningInAnotherProcess())
     return;
-  DefaultAutoCheckUpdate();
+  if (DefaultAutoCheckUpdate())
+    ShowUpdateDialog(true, [] {
+      if (TheMainForm)
+        TheMainForm->CloseChartsForms();
+    });
   RegisterOpenWithList(false);
   RegisterUrlProtocols(false);
 }

@@ -3,6 +3,7 @@
 #include "engine/CCDeverir.h"
 #include "engine/LibCurl.h"
 #include "platform/InstanceChannel.h"
+#include "shell/UpdateDialog.h"
 #include "shell/VexmoreMainForm.h"
 #include "startup/DeverirInitialization.h"
 #include "startup/DeverirThreadCenter.h"
@@ -16,6 +17,7 @@
 #include "workspace/ChartsWorkspaceDesignForm.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QProcess>
 #include <QUrl>
 
@@ -93,7 +95,8 @@ void ForegroundCommandJob()
 void EndLikeLastWindowClosed()
 {
   QApplication::closeAllWindows();
-  QCoreApplication::quit();
+  // Not quit(): that asks every window again, and one busy with a worker would refuse.
+  QCoreApplication::exit(0);
 }
 
 void RestartSelf()
@@ -117,6 +120,8 @@ int RunUserInterface(bool foregroundJob)
   if (foregroundJob)
     DeverirThreadCenter->StartThread(ForegroundCommandJob);
   OpenStartupWorkspaceForm();
+  if (const QString path = WorkspacePathOfCommandLine(ProgramArguments()); !path.isEmpty())
+    OpenWorkspaceFileInCurrentForm(path, 0);
   AfterFirstShowStartUp();
   FreeSplash();
   SendUsageEvent(u"Event:App:LaunchCompleted"_s);
@@ -126,6 +131,7 @@ int RunUserInterface(bool foregroundJob)
   // The windows closed in the loop's last turn go now, before the engine they used.
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   // A restarted program must not hand its start to this one.
+  FreeUpdateDialog();
   mainForm.reset();
   if (RestartRequested)
     RestartSelf();
@@ -149,11 +155,25 @@ TStartOutcome DecideStartOutcome(const QStringList& arguments, const TCommandFla
   return foregroundJob ? TStartOutcome::UserInterfaceWithForegroundJob : TStartOutcome::UserInterface;
 }
 
+QString WorkspacePathOfCommandLine(const QStringList& arguments)
+{
+  if (arguments.size() != 1)
+    return {};
+  const QString& path = arguments.first();
+  const bool workspace =
+    path.endsWith(u".qbi"_s, Qt::CaseInsensitive) || path.endsWith(u".qcharts"_s, Qt::CaseInsensitive);
+  return workspace ? QFileInfo(path).absoluteFilePath() : QString();
+}
+
 bool FindRunningInstance(bool handOff)
 {
   if (!handOff)
     return IsInstanceListening(HandOffChannelName());
-  return SendToRunningInstance(HandOffChannelName(), BuildCopyDataPayload(ProgramArguments()));
+  // The running instance has a working folder of its own: a workspace file goes by its full path.
+  QStringList arguments = ProgramArguments();
+  if (const QString path = WorkspacePathOfCommandLine(arguments); !path.isEmpty())
+    arguments = {path};
+  return SendToRunningInstance(HandOffChannelName(), BuildCopyDataPayload(arguments));
 }
 
 bool IsShellOpenableUri(const QString& uri)

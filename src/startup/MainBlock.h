@@ -44,6 +44,11 @@ TStartOutcome DecideStartOutcome(const QStringList& arguments, const TCommandFla
 // is handed to it. Found means taken: an instance that then fails to handle it loses it.
 bool FindRunningInstance(bool handOff);
 
+// The workspace file, as an absolute path, that a command line of one ".qbi" or ".qcharts" path
+// names; empty for any other command line. It opens in a workspace window, at start or when a
+// later start hands it over.
+QString WorkspacePathOfCommandLine(const QStringList& arguments);
+
 // Whether the shell may open a URI that the core library says belongs to another program: only
 // web addresses (http, https) go out, so that no other handler, this program included, runs
 // from a command line.

@@ -6,6 +6,7 @@
 #include "icons/ImageCollections.h"
 #include "model/CMBase.h"
 #include "model/CMChartsObjectTypeRows.h"
+#include "model/CMCloudObjectTypeRows.h"
 #include "model/CMProjectObjectTypeRows.h"
 #include "model/OperationNames.h"
 #include "startup/DeverirInitialization.h"
@@ -41,6 +42,7 @@ constexpr TModuleStep ModuleSteps[] = {
   // after the registry's end has waited for the last one.
   {RegisterProjectObjectTypeRows, UnregisterProjectObjectTypeRows},
   {RegisterChartsObjectTypeRows, UnregisterChartsObjectTypeRows},
+  {RegisterCloudObjectTypeRows, UnregisterCloudObjectTypeRows},
   // The wrapper registry outlives the engine's start-up: its wrappers call nothing in the core
   // library when they are freed, which happens only after every worker has ended.
   {InitializeCMBase, FinalizeCMBase},

@@ -1,14 +1,652 @@
 #include "workspace/ChartsWorkspaceDesignForm.h"
+#include "workspace/ChartsWorkspaceDesignFormShared.h"
 
-#include <QGuiApplication>
+#include "engine/CCDeverir.h"
+#include "forms/FormPlacement.h"
+#include "model/CMChartsWorkspace.h"
+#include "model/CONotificationCenter.h"
+#include "startup/DeverirThreadCenter.h"
+#include "startup/FormWorkerMarks.h"
+#include "startup/Localization.h"
+#include "shell/ShellWorkspaceRequests.h"
+#include "shell/StartupScreenFrame.h"
+#include "shell/StartupScreenHost.h"
+#include "shell/VexmoreMainForm.h"
+#include "theme/ProgramTabStrip.h"
+#include "theme/ThemePalette.h"
 
-TChartsWorkspaceDesignForm::TChartsWorkspaceDesignForm(QWidget* parent) : QMainWindow(parent)
+#include <QApplication>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QToolButton>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+using namespace WorkspaceFormShared;
+
+TChartsWorkspaceDesignForm* CurrentWorkspaceForm()
 {
-  setAttribute(Qt::WA_DeleteOnClose);
-  setWindowTitle(QGuiApplication::applicationDisplayName());
+  return CurrentWindow.data();
 }
+
+TChartsWorkspaceDesignForm::TChartsWorkspaceDesignForm(QWidget* owner) : TWindowBaseForm(owner)
+{
+  setWindowFlags(Qt::Window);
+  setAttribute(Qt::WA_DeleteOnClose);
+  SetFormType(FormTypeChartsWorkspace);
+  FormCreate();
+}
+
+TChartsWorkspaceDesignForm::~TChartsWorkspaceDesignForm()
+{
+  // Observers go before the wrappers their handlers read.
+  if (CONotificationCenter)
+    CONotificationCenter->removeAllObserver(this);
+  // The views outlive this body; they must not meet a freed wrapper.
+  FListModel->SetContent({}, {}, FLvMainColumnItems);
+  FreeObjectList();
+  // A worker that outlived the window never unmarks it; the marks must not outlive it either.
+  while (IsCriticalThreadOpen(this))
+    EndCriticalThreadOpen(this);
+}
+
+void TChartsWorkspaceDesignForm::FormCreate()
+{
+  setMinimumSize(GetScaledValue(480), GetScaledValue(280));
+  resize(GetScaledValue(960), GetScaledValue(640));
+  SetFormTypeName(Translate(u"BI Workspace"_s));
+  FIconIndex = 42;
+  FLvMainColumnItems = BuildLvMainColumnItems();
+  ClearAskTexts();
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  CreateActions();
+  CreateMenus();
+  layout->setMenuBar(ActionMainMenuBar);
+
+  plLoading = new QWidget(this);
+  plLoading->setObjectName(u"plLoading"_s);
+  laLoading = new QLabel(plLoading);
+  laLoading->setAlignment(Qt::AlignCenter);
+  (new QVBoxLayout(plLoading))->addWidget(laLoading);
+  plLoading->hide();
+  layout->addWidget(plLoading, 1);
+
+  plStartup = new QWidget(this);
+  plStartup->setObjectName(u"plStartup"_s);
+  layout->addWidget(plStartup, 1);
+  CreateStartupScreen();
+
+  CreateWorkspaceView();
+  layout->addWidget(plMain, 1);
+
+  TntStatusBar1 = new QStatusBar(this);
+  TntStatusBar1->setObjectName(u"TntStatusBar1"_s);
+  TntStatusBar1->setSizeGripEnabled(false);
+  laStatus = new QLabel(TntStatusBar1);
+  laStatus->setTextFormat(Qt::PlainText);
+  TntStatusBar1->addWidget(laStatus, 1);
+  btListView = NewToolButton(TntStatusBar1, u"btListView"_s, true);
+  btGridView = NewToolButton(TntStatusBar1, u"btGridView"_s, true);
+  btRightPanel = NewToolButton(TntStatusBar1, u"btRightPanel"_s, true);
+  btListView->setDefaultAction(Action(u"acListView"_s));
+  btGridView->setDefaultAction(Action(u"acGridView"_s));
+  btRightPanel->setDefaultAction(Action(u"acShowRightPanel"_s));
+  TntStatusBar1->addPermanentWidget(btListView);
+  TntStatusBar1->addPermanentWidget(btGridView);
+  TntStatusBar1->addPermanentWidget(btRightPanel);
+  layout->addWidget(TntStatusBar1);
+
+  tiSearch.setSingleShot(true);
+  tiSearch.setInterval(300);
+  connect(&tiSearch, &QTimer::timeout, this, [this] { SearchTimer(); });
+  FSavePosTimer.setSingleShot(true);
+  FSavePosTimer.setInterval(1000);
+  connect(&FSavePosTimer, &QTimer::timeout, this, [this] { SaveFormPosition(ProgramKey + u"\\Pos"_s, this); });
+
+  SetLocalization();
+  ShowStartupPanel();
+}
+
+// The start page lists what the hidden main form knows; without that form (a window made on its
+// own) the panel stays empty.
+void TChartsWorkspaceDesignForm::CreateStartupScreen()
+{
+  TVexmoreMainForm* mainForm = VexmoreMainForm();
+  if (!mainForm)
+    return;
+  FStartupScreenFrame = new TStartupScreenFrame(plStartup);
+  auto* startupLayout = new QVBoxLayout(plStartup);
+  startupLayout->setContentsMargins(0, 0, 0, 0);
+  startupLayout->addWidget(FStartupScreenFrame);
+  TStartupScreenHost host;
+  host.ParentForm = this;
+  host.ParentFormID = FormID();
+  host.OpenSample = [this] { acOpenSampleWorkspaceExecute(); };
+  SetupStartupScreenForCharts(FStartupScreenFrame, mainForm, host);
+}
+
+void TChartsWorkspaceDesignForm::CreateActions()
+{
+  const auto add = [this](const QString& name, const QString& caption, const QKeySequence& shortcut,
+                          std::function<void()> execute) {
+    auto* action = new QAction(caption, this);
+    action->setObjectName(name);
+    action->setShortcut(shortcut);
+    action->setShortcutContext(Qt::WindowShortcut);
+    if (execute)
+      connect(action, &QAction::triggered, this, std::move(execute));
+    addAction(action);
+    return action;
+  };
+  // This window never writes a workspace: the save family does nothing.
+  add(u"acSave"_s, Translate(u"Save"_s), QKeySequence(u"Ctrl+S"_s), [] {});
+  add(u"acSaveAs"_s, Translate(u"Save As"_s) + u"..."_s, QKeySequence(u"Ctrl+Shift+S"_s), [] {});
+  add(u"acOpenLocalWorkspace"_s, Translate(u"Workspace"_s) + u"..."_s, {}, [this] { acOpenLocalWorkspaceExecute(); });
+  add(u"acOpenSampleWorkspace"_s, Translate(u"Sample Workspace"_s) + u"..."_s, {},
+      [this] { acOpenSampleWorkspaceExecute(); });
+  add(u"acCloseWorkspace"_s, Translate(u"Close Workspace"_s), {}, [this] { acCloseWorkspaceExecute(); });
+  add(u"acClose"_s, Translate(u"Exit"_s), {}, [this] { acCloseExecute(); });
+  add(u"acUndo"_s, Translate(u"Undo"_s), QKeySequence(u"Ctrl+Z"_s), [this] {
+    const TDeverirHandle service = FCSFormHandle;
+    DeverirThreadCenter->StartThread([service] { CCDeverir->chartsWorkspaceFormUndo(service); });
+  });
+  add(u"acRedo"_s, Translate(u"Redo"_s), QKeySequence(u"Ctrl+Y"_s), [this] {
+    const TDeverirHandle service = FCSFormHandle;
+    DeverirThreadCenter->StartThread([service] { CCDeverir->chartsWorkspaceFormRedo(service); });
+  });
+  add(u"acListView"_s, Translate(u"Detail"_s), {}, [this] { ShowListView(true); })->setCheckable(true);
+  add(u"acGridView"_s, Translate(u"Icon"_s), {}, [this] { ShowGridView(true); })->setCheckable(true);
+  QAction* right = add(u"acShowRightPanel"_s, Translate(u"Show Properties"_s), {}, [this] { acShowRightPanelExecute(); });
+  right->setCheckable(true);
+  right->setChecked(true);
+  add(u"acSortAscending"_s, Translate(u"Ascending"_s), {}, [this] {
+    FColumnSortOrder = FColumnSortOrder == sortOrderDescending ? sortOrderAscending : sortOrderNone;
+    if (FColumnSortOrder == sortOrderNone)
+      FColumnSort = lcNone;
+    ViewSort();
+    SaveWorkspaceSortSettings();
+  });
+  add(u"acSortDescending"_s, Translate(u"Descending"_s), {}, [this] {
+    FColumnSortOrder = FColumnSortOrder == sortOrderAscending ? sortOrderDescending : sortOrderNone;
+    if (FColumnSortOrder == sortOrderNone)
+      FColumnSort = lcNone;
+    ViewSort();
+    SaveWorkspaceSortSettings();
+  });
+  add(u"acCloseActiveTab"_s, Translate(u"&Hide"_s), QKeySequence(u"Ctrl+W"_s),
+      [this] { CloseForm(DeverirRkSmartTabs->ActiveTab()); });
+  add(u"acCloseAllTabs"_s, Translate(u"Hide All"_s), QKeySequence(u"Ctrl+Shift+W"_s), [this] { acCloseAllTabsExecute(); });
+  add(u"acNextWindow"_s, Translate(u"Next Window"_s), {}, [this] { acNextWindowExecute(); });
+  add(u"acBringToFront"_s, Translate(u"Bring All to Front"_s), {}, [] {
+    for (TWindowBaseForm* window : WindowFormList())
+      if (window->isVisible())
+        window->raise();
+  });
+  add(u"acOpenSelected"_s, Translate(u"Open"_s), QKeySequence(u"Ctrl+D"_s), [this] {
+    if (!IsStartPageShown() && DeverirRkSmartTabs->ActiveTab() == 0)
+      OpenSelectedObject();
+  });
+  add(u"acSearch"_s, Translate(u"Search"_s), QKeySequence(u"Ctrl+F"_s), [this] {
+    if (IsStartPageShown())
+      return;
+    beSearch->show();
+    beSearch->setFocus();
+  });
+}
+
+QAction* TChartsWorkspaceDesignForm::Action(const QString& objectName) const
+{
+  return findChild<QAction*>(objectName, Qt::FindDirectChildrenOnly);
+}
+
+void TChartsWorkspaceDesignForm::CreateMenus()
+{
+  ActionMainMenuBar = new QMenuBar(this);
+  ActionMainMenuBar->setObjectName(u"ActionMainMenuBar"_s);
+  QMenu* file = ActionMainMenuBar->addMenu(Translate(u"&File"_s));
+  QMenu* open = file->addMenu(Translate(u"Open"_s));
+  open->addAction(Action(u"acOpenLocalWorkspace"_s));
+  file->addAction(Action(u"acCloseWorkspace"_s));
+  file->addSeparator();
+  file->addAction(Action(u"acSave"_s));
+  file->addAction(Action(u"acSaveAs"_s));
+  file->addSeparator();
+  file->addAction(Action(u"acClose"_s));
+  QMenu* edit = ActionMainMenuBar->addMenu(Translate(u"&Edit"_s));
+  edit->addAction(Action(u"acUndo"_s));
+  edit->addAction(Action(u"acRedo"_s));
+  // This program shows neither the Edit nor the Tools menu.
+  edit->menuAction()->setVisible(false);
+  QMenu* view = ActionMainMenuBar->addMenu(Translate(u"&View"_s));
+  view->addAction(Action(u"acListView"_s));
+  view->addAction(Action(u"acGridView"_s));
+  view->addSeparator();
+  QMenu* sort = view->addMenu(Translate(u"Sort"_s));
+  connect(sort, &QMenu::aboutToShow, this, [this, sort] {
+    sort->clear();
+    for (const TChartsLvMainColumnItem& item : FLvMainColumnItems) {
+      if (!item.FShow)
+        continue;
+      QAction* entry = sort->addAction(item.FCaption, this, [this, column = item.FLvMainColumn] { ColumnClicked(column); });
+      entry->setCheckable(true);
+      entry->setChecked(FColumnSort == item.FLvMainColumn);
+    }
+    sort->addSeparator();
+    sort->addAction(Action(u"acSortAscending"_s));
+    sort->addAction(Action(u"acSortDescending"_s));
+  });
+  view->addSeparator();
+  view->addAction(Action(u"acShowRightPanel"_s));
+  connect(view, &QMenu::aboutToShow, this, [this, sort] { sort->setEnabled(!IsStartPageShown()); });
+  QMenu* window = ActionMainMenuBar->addMenu(Translate(u"&Window"_s));
+  window->addAction(Action(u"acNextWindow"_s));
+  window->addAction(Action(u"acBringToFront"_s));
+  QMenu* help = ActionMainMenuBar->addMenu(Translate(u"&Help"_s));
+  help->addAction(Action(u"acOpenSampleWorkspace"_s));
+  // Menus are computed when the user enters them.
+  connect(file, &QMenu::aboutToShow, this, [this] { UpdateWorkspaceActions(); });
+}
+
+void TChartsWorkspaceDesignForm::CreateWorkspaceView()
+{
+  plMain = new QWidget(this);
+  plMain->setObjectName(u"plMain"_s);
+  auto* mainLayout = new QVBoxLayout(plMain);
+  mainLayout->setContentsMargins(0, 0, 0, 0);
+  mainLayout->setSpacing(0);
+  DeverirRkSmartTabs = new TDeverirRkSmartTabs(plMain);
+  DeverirRkSmartTabs->setObjectName(u"DeverirRkSmartTabs"_s);
+  DeverirRkSmartTabs->AllowTabUndock = false;
+  DeverirRkSmartTabs->CanMouseMiddleClick = false;
+  DeverirRkSmartTabs->setFixedHeight(GetScaledValue(30));
+  mainLayout->addWidget(DeverirRkSmartTabs);
+
+  auto* splitter = new QSplitter(Qt::Horizontal, plMain);
+  plDockHost = new QWidget(splitter);
+  plDockHost->setObjectName(u"plDockHost"_s);
+  // Every tab's widget lies in the one cell; the strip shows the active one and hides the others.
+  auto* dockLayout = new QGridLayout(plDockHost);
+  dockLayout->setContentsMargins(0, 0, 0, 0);
+  DeverirRkSmartTabs->DockSiteControl = plDockHost;
+
+  plWorkspace = new QWidget(plDockHost);
+  plWorkspace->setObjectName(u"plWorkspace"_s);
+  auto* workspaceLayout = new QVBoxLayout(plWorkspace);
+  workspaceLayout->setContentsMargins(0, 0, 0, 0);
+  workspaceLayout->setSpacing(0);
+  plHeaderView = new QWidget(plWorkspace);
+  plHeaderView->setObjectName(u"plHeaderView"_s);
+  workspaceLayout->addWidget(plHeaderView);
+  CreateHeaderButtons();
+
+  FListModel = new TChartsObjectListModel(this);
+  lvMain = new QTreeView(plWorkspace);
+  lvMain->setObjectName(u"lvMain"_s);
+  lvMain->setModel(FListModel);
+  lvMain->setRootIsDecorated(false);
+  lvMain->setUniformRowHeights(true);
+  lvMain->setFrameShape(QFrame::NoFrame);
+  lvMain->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  lvMain->setSelectionBehavior(QAbstractItemView::SelectRows);
+  lvMain->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  lvMain->setIconSize(QSize(16, 16));
+  lvMain->header()->setSectionsClickable(true);
+  lvMain->header()->setSortIndicatorShown(false);
+  lvMain->header()->setStretchLastSection(false);
+  connect(lvMain->header(), &QHeaderView::sectionClicked, this,
+          [this](int section) { ColumnClicked(FListModel->ColumnAt(section)); });
+  connect(lvMain, &QAbstractItemView::doubleClicked, this, [this] { OpenSelectedObject(); });
+  connect(lvMain, &QAbstractItemView::activated, this, [this] { OpenSelectedObject(); });
+  connect(lvMain->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { UpdateStatusBarText(); });
+  workspaceLayout->addWidget(lvMain, 1);
+
+  FGridView = new QListView(plWorkspace);
+  FGridView->setObjectName(u"FGridView"_s);
+  FGridView->setModel(FListModel);
+  FGridView->setSelectionModel(lvMain->selectionModel());
+  FGridView->setViewMode(QListView::IconMode);
+  FGridView->setResizeMode(QListView::Adjust);
+  FGridView->setIconSize(QSize(48, 48));
+  FGridView->setGridSize(QSize(140, 96));
+  FGridView->setWordWrap(true);
+  FGridView->setMovement(QListView::Static);
+  FGridView->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  FGridView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  FGridView->setFrameShape(QFrame::NoFrame);
+  connect(FGridView, &QAbstractItemView::doubleClicked, this, [this] { OpenSelectedObject(); });
+  connect(FGridView, &QAbstractItemView::activated, this, [this] { OpenSelectedObject(); });
+  FGridView->hide();
+  workspaceLayout->addWidget(FGridView, 1);
+
+  plGuideline = new QLabel(plWorkspace);
+  plGuideline->setObjectName(u"plGuideline"_s);
+  plGuideline->setAlignment(Qt::AlignCenter);
+  plGuideline->setText(Translate(u"Getting Started"_s));
+  workspaceLayout->addWidget(plGuideline);
+  dockLayout->addWidget(plWorkspace, 0, 0);
+
+  plRight = new QWidget(splitter);
+  plRight->setObjectName(u"plRight"_s);
+  laRightTitle = new QLabel(plRight);
+  laRightTitle->setTextFormat(Qt::PlainText);
+  laRightTitle->setWordWrap(true);
+  laRightTitle->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+  (new QVBoxLayout(plRight))->addWidget(laRightTitle);
+  splitter->addWidget(plDockHost);
+  splitter->addWidget(plRight);
+  splitter->setStretchFactor(0, 1);
+  splitter->setSizes({GetScaledValue(720), GetScaledValue(240)});
+  mainLayout->addWidget(splitter, 1);
+
+  DeverirRkSmartTabs->AddObject(Translate(u"Workspace"_s), plWorkspace, TSmartTabsModel::NoColor);
+  DeverirRkSmartTabs->PinTab(0);
+  DeverirRkSmartTabs->SetCustomPinnedTabWidth(120);
+  DeverirRkSmartTabs->OnTabChange = [this](TTabChangeSender sender) {
+    DeverirRkSmartTabs->ShowActiveTab(sender);
+    TabChanged();
+  };
+  DeverirRkSmartTabs->OnCloseTab = [this](int index, bool& close) {
+    close = false;
+    CloseForm(index);
+  };
+  Action(u"acListView"_s)->setChecked(true);
+}
+
+void TChartsWorkspaceDesignForm::CreateHeaderButtons()
+{
+  auto* header = new QHBoxLayout(plHeaderView);
+  header->setContentsMargins(GetScaledValue(8), 0, 0, 0);
+  header->setSpacing(GetScaledValue(5));
+  FWorkspaceShowAllButton = NewToolButton(plHeaderView, u"FWorkspaceShowAllButton"_s, true);
+  FWorkspaceShowDataSourceButton = NewToolButton(plHeaderView, u"FWorkspaceShowDataSourceButton"_s, true);
+  FWorkspaceShowChartButton = NewToolButton(plHeaderView, u"FWorkspaceShowChartButton"_s, true);
+  FWorkspaceShowDashboardButton = NewToolButton(plHeaderView, u"FWorkspaceShowDashboardButton"_s, true);
+  FWorkspaceShowParameterButton = NewToolButton(plHeaderView, u"FWorkspaceShowParameterButton"_s, true);
+  for (QToolButton* button : {FWorkspaceShowAllButton, FWorkspaceShowDataSourceButton, FWorkspaceShowChartButton,
+                              FWorkspaceShowDashboardButton, FWorkspaceShowParameterButton}) {
+    header->addWidget(button);
+    connect(button, &QToolButton::clicked, this, [this, button] { FilterButtonClick(button); });
+  }
+  FWorkspaceShowAllButton->setChecked(true);
+  auto* separator = new QFrame(plHeaderView);
+  separator->setFrameShape(QFrame::VLine);
+  header->addWidget(separator);
+  FWorkspaceRefreshAllButton = NewToolButton(plHeaderView, u"FWorkspaceRefreshAllButton"_s, false);
+  connect(FWorkspaceRefreshAllButton, &QToolButton::clicked, this, [this] {
+    const TDeverirHandle service = FCSFormHandle;
+    DeverirThreadCenter->StartThread([service] { CCDeverir->chartsWorkspaceFormRefreshData(service, 0); });
+  });
+  header->addWidget(FWorkspaceRefreshAllButton);
+  header->addStretch(1);
+  beSearch = new QLineEdit(plHeaderView);
+  beSearch->setObjectName(u"beSearch"_s);
+  beSearch->setClearButtonEnabled(true);
+  beSearch->setMaximumWidth(GetScaledValue(240));
+  connect(beSearch, &QLineEdit::textChanged, this, [this] { tiSearch.start(); });
+  header->addWidget(beSearch);
+  // This program lists neither data sources nor parameters.
+  FWorkspaceShowDataSourceButton->hide();
+  FWorkspaceShowParameterButton->hide();
+}
+
+void TChartsWorkspaceDesignForm::SetLocalization()
+{
+  FWorkspaceShowAllButton->setText(Translate(u"All"_s));
+  FWorkspaceShowDataSourceButton->setText(Translate(u"Data Source"_s));
+  FWorkspaceShowChartButton->setText(Translate(u"Chart"_s));
+  FWorkspaceShowDashboardButton->setText(Translate(u"Dashboard"_s));
+  FWorkspaceShowParameterButton->setText(Translate(u"Parameter"_s));
+  FWorkspaceRefreshAllButton->setText(Translate(u"Refresh Data"_s));
+  beSearch->setPlaceholderText(Translate(u"Search"_s));
+  laLoading->setText(Translate(u"Loading"_s) + u"..."_s);
+}
+
+void TChartsWorkspaceDesignForm::ClearAskTexts()
+{
+  FSaveCancelMessage = Translate(u"Do you want to save your changes to the Workspace?"_s);
+  FAskNameTitle = Translate(u"Save As"_s);
+  FAskNameMessage = Translate(u"Workspace Name"_s) + u":"_s;
+  FDuplicateNameMessage = Translate(u"The workspace name is either invalid or already exists."_s);
+}
+
+int32_t TChartsWorkspaceDesignForm::ObjectTypeIndex()
+{
+  return ChartsWorkspaceObjectType;
+}
+
+bool TChartsWorkspaceDesignForm::IsStartPageShown() const
+{
+  return plMain->isHidden();
+}
+
+TDeverirHandle TChartsWorkspaceDesignForm::GetContextObjectHandle()
+{
+  if (IsStartPageShown() || !FCSFormHandle)
+    return 0;
+  return CCDeverir->designFormGetContextObjectRef(FCSFormHandle);
+}
+
+QString TChartsWorkspaceDesignForm::ExternalFilePath() const
+{
+  auto* workspace = dynamic_cast<TCMChartsWorkspace*>(FDirtyObject.get());
+  if (!workspace || !workspace->CCHandle() || !FDirtyObjectAccessOpen || !workspace->IsExternalWorkspace())
+    return {};
+  return workspace->Path();
+}
+
+bool TChartsWorkspaceDesignForm::IsSampleWorkspace() const
+{
+  auto* workspace = dynamic_cast<TCMChartsWorkspace*>(FDirtyObject.get());
+  return workspace && workspace->CCHandle() && FDirtyObjectAccessOpen && workspace->IsSample();
+}
+
+void TChartsWorkspaceDesignForm::BuildTitleCaption()
+{
+  if (IsStartPageShown() && !FPreparingWorkspace) {
+    FTitleCap = ApplicationTitleText();
+    return;
+  }
+  QString name;
+  auto* workspace = dynamic_cast<TCMChartsWorkspace*>(FDirtyObject.get());
+  if (workspace && workspace->CCHandle() && FDirtyObjectAccessOpen) {
+    const QString path = workspace->Path();
+    if (workspace->IsExternalWorkspace() && !path.isEmpty())
+      name = QFileInfo(path).completeBaseName();
+    else
+      name = workspace->GetStringProperty(TCMChartsWorkspace::pnName);
+  }
+  if (name.isEmpty())
+    name = Translate(u"Untitled"_s);
+  FTitleCap = name + u" - "_s + ApplicationTitleText();
+}
+
+void TChartsWorkspaceDesignForm::SetupControls()
+{
+  Action(u"acUndo"_s)->setEnabled(false);
+  Action(u"acRedo"_s)->setEnabled(false);
+  RebuildListColumns();
+  UpdateWorkspaceActions();
+  RefreshCaption();
+}
+
+void TChartsWorkspaceDesignForm::UpdateWorkspaceActions()
+{
+  const bool workspace = !IsStartPageShown();
+  for (const QString& name : {u"acCloseWorkspace"_s, u"acSave"_s, u"acSaveAs"_s, u"acCloseActiveTab"_s,
+                              u"acCloseAllTabs"_s, u"acSortAscending"_s, u"acSortDescending"_s})
+    Action(name)->setEnabled(workspace);
+  // Saving is not part of this program.
+  Action(u"acSave"_s)->setVisible(false);
+  Action(u"acSaveAs"_s)->setVisible(false);
+  Action(u"acUndo"_s)->setEnabled(workspace && FUndoCount > 0);
+  Action(u"acRedo"_s)->setEnabled(workspace && FRedoCount > 0);
+}
+
+void TChartsWorkspaceDesignForm::ShowStartupPanel()
+{
+  plMain->hide();
+  plStartup->show();
+  BuildTitleCaption();
+  RefreshCaption();
+  UpdateWorkspaceActions();
+}
+
+void TChartsWorkspaceDesignForm::ShowWorkspacePanel()
+{
+  plStartup->hide();
+  plMain->show();
+  BuildTitleCaption();
+  RefreshCaption();
+  UpdateWorkspaceActions();
+}
+
+void TChartsWorkspaceDesignForm::ShowLoadingPanel()
+{
+  plStartup->hide();
+  plMain->hide();
+  plLoading->show();
+}
+
+void TChartsWorkspaceDesignForm::HideLoadingPanel()
+{
+  plLoading->hide();
+  if (plMain->isHidden())
+    plStartup->show();
+}
+
+void TChartsWorkspaceDesignForm::PlaceWorkspaceWindow(QWidget* previousWindow)
+{
+  bool maximize = false;
+  const bool stored = LoadFormPosition(ProgramKey + u"\\Pos"_s, this, true, maximize);
+  FMaximizeNeeded = stored && maximize;
+  if (!stored) {
+    QWidget* reference = previousWindow ? previousWindow : QApplication::activeWindow();
+    QScreen* screen = reference ? reference->screen() : QGuiApplication::primaryScreen();
+    if (screen) {
+      const QRect area = screen->availableGeometry();
+      const QSize monitor = screen->geometry().size();
+      if (monitor.width() >= 1920 && monitor.height() >= 1080)
+        resize(GetScaledValue(1600), GetScaledValue(900));
+      else if (monitor.width() < 1600 || monitor.height() < 900)
+        FMaximizeNeeded = true;
+      else
+        resize(GetScaledValue(1366), GetScaledValue(768));
+      move(area.center() - rect().center());
+    }
+  }
+  if (previousWindow)
+    move(previousWindow->pos() + QPoint(GetScaledValue(20), GetScaledValue(20)));
+}
+
+// --- Window events ---------------------------------------------------------------------------
+
+void TChartsWorkspaceDesignForm::changeEvent(QEvent* event)
+{
+  TWindowBaseForm::changeEvent(event);
+  if (event->type() != QEvent::ActivationChange || !isActiveWindow())
+    return;
+  CurrentWindow = this;
+  if (FFirstActive) {
+    FFirstActive = false;
+    if (FMaximizeNeeded)
+      setWindowState(windowState() | Qt::WindowMaximized);
+  }
+}
+
+void TChartsWorkspaceDesignForm::moveEvent(QMoveEvent* event)
+{
+  TWindowBaseForm::moveEvent(event);
+  if (isVisible())
+    FSavePosTimer.start();
+}
+
+void TChartsWorkspaceDesignForm::resizeEvent(QResizeEvent* event)
+{
+  TWindowBaseForm::resizeEvent(event);
+  if (isVisible())
+    FSavePosTimer.start();
+}
+
+void TChartsWorkspaceDesignForm::ApplyTheme()
+{
+  TWindowBaseForm::ApplyTheme();
+  const bool dark = IsDarkTheme();
+  DeverirRkSmartTabs->ApplyTheme(dark);
+  // The object list's tab always takes the active tab's colour.
+  DeverirRkSmartTabs->Model().SetTabColor(0, DeverirRkSmartTabs->Model().ColorTabActive(), false);
+  DeverirRkSmartTabs->update();
+  FListModel->SetDarkImages(dark);
+}
+
+// --- Unit routines ---------------------------------------------------------------------------
+
+TChartsWorkspaceDesignForm* OpenNewWorkspaceForm(bool startUp, const QString& filePath, bool isOpenSample)
+{
+  QPointer<TChartsWorkspaceDesignForm> form = new TChartsWorkspaceDesignForm;
+  try {
+    form->PlaceWorkspaceWindow(CurrentWindow.data());
+    CurrentWindow = form;
+    if (!startUp)
+      form->PrepareShowLibCC(0, filePath, 0, 0, isOpenSample, true);
+    form->show();
+  } catch (...) {
+    delete form.data();
+    return nullptr;
+  }
+  return form.data();
+}
+
+namespace {
+
+// The shell's open requests go to the window that is current when they arrive, never to one
+// that has gone.
+void HandleWorkspaceRequest(const TWorkspaceRequest& request)
+{
+  TChartsWorkspaceDesignForm* form = CurrentWindow.data();
+  if (!form)
+    return;
+  if (!request.Path.isEmpty())
+    form->OpenWorkspaceFile(request.Path, request.FollowUp, false);
+  else
+    form->OpenWorkspaceObject(request.Workspace, request.FollowUp);
+}
+
+void InstallWorkspaceRequestHandler()
+{
+  SetWorkspaceRequestHandler(HandleWorkspaceRequest);
+  for (const TWorkspaceRequest& request : TakeRecordedWorkspaceRequests())
+    HandleWorkspaceRequest(request);
+}
+
+} // namespace
 
 void OpenStartupWorkspaceForm()
 {
-  (new TChartsWorkspaceDesignForm)->show();
+  OpenNewWorkspaceForm(true, QString(), false);
+  InstallWorkspaceRequestHandler();
+}
+
+void OpenWorkspaceFileInNewForm(const QString& filePath, TDeverirHandle, bool isOpenSample)
+{
+  OpenNewWorkspaceForm(false, filePath, isOpenSample);
+}
+
+void OpenWorkspaceFileInCurrentForm(const QString& filePath, TDeverirHandle hJumpFollowUpInfo)
+{
+  if (TChartsWorkspaceDesignForm* form = CurrentWindow.data())
+    form->OpenWorkspaceFile(filePath, hJumpFollowUpInfo, false);
 }

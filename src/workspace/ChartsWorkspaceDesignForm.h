@@ -1,15 +1,246 @@
-// The workspace window: the program's visible top-level window. Another instance knows a
-// running one by its window class name and by its caption, which ends with the application
-// title. Closing the last one ends the program.
+// The workspace window: the program's visible top-level window, one per open workspace or one
+// showing the start page. It opens a workspace file on a worker through the core library's
+// charts-workspace form service, lists the workspace's charts and dashboards, opens their design
+// tabs, follows the core library's notifications and keeps each workspace's active tab across
+// runs. Another instance knows a running one by its caption, which always ends with the
+// application title.
+//
+// Threads: the window lives on the main thread. Its workers capture the handles they need and
+// the window's form id; every step they hand back first asks IsFormIDAlive. Notification
+// handlers run on the posting thread, copy what they need and queue their work.
 #pragma once
 
-#include <QMainWindow>
+#include "forms/WindowBaseForm.h"
+#include "model/NotificationHandlers.h"
+#include "workspace/ChartsObjectList.h"
 
-class TChartsWorkspaceDesignForm : public QMainWindow {
+#include <QList>
+#include <QPointer>
+#include <QTimer>
+
+#include <memory>
+
+class QAbstractItemView;
+class QAction;
+class QLabel;
+class QLineEdit;
+class QListView;
+class QMenu;
+class QMenuBar;
+class QStatusBar;
+class QToolButton;
+class QTreeView;
+class TCMChartsObject;
+class TCMChartsWorkspace;
+class TChartsDesignTabForm;
+class TDeverirRkSmartTabs;
+class TEnableDisableBookmark;
+class TStartupScreenFrame;
+
+class TChartsWorkspaceDesignForm : public TWindowBaseForm, public TNotificationTarget {
   Q_OBJECT
+  DEVERIR_NOTIFICATION_HANDLERS(TChartsWorkspaceDesignForm)
 public:
-  explicit TChartsWorkspaceDesignForm(QWidget* parent = nullptr);
+  explicit TChartsWorkspaceDesignForm(QWidget* owner = nullptr);
+  ~TChartsWorkspaceDesignForm() override;
+
+  // Routing of an open request (a window already showing the file comes to the front).
+  void OpenWorkspaceFile(const QString& filePath, TDeverirHandle hJumpFollowUpInfo, bool isOpenSample);
+  // Routing of a workspace object (a window already showing it comes to the front).
+  void OpenWorkspaceObject(TDeverirHandle workspace, TDeverirHandle hJumpFollowUpInfo);
+  void PrepareShowLibCC(TDeverirHandle objectHandle, const QString& externalWorkspacePath,
+                        TDeverirHandle parentHandle, TDeverirHandle hJumpFollowUpInfo, bool isOpenSample,
+                        bool closeFormIfFetchError);
+  void ShowStartupPanel();
+  void ShowWorkspacePanel();
+  // Stored position, else a size that suits the screen; 20 right of and below the previous window.
+  void PlaceWorkspaceWindow(QWidget* previousWindow);
+  void CloseWorkspace();
+  void ClearWorkspace();
+
+  // The path of the shown workspace when it is an external file; empty otherwise.
+  QString ExternalFilePath() const;
+  bool IsSampleWorkspace() const;
+  bool IsPreparingWorkspace() const { return FPreparingWorkspace; }
+  bool IsStartPageShown() const;
+  TDeverirHandle GetContextObjectHandle() override;
+
+  // The object list.
+  void RefreshObjectList();
+  const QList<TCMChartsObject*>& ObjectList() const { return FObjectList; }
+  TChartsObjectListModel* ObjectListModel() const { return FListModel; }
+  QTreeView* ListView() const { return lvMain; }
+  void ViewSort();
+  void SelectObjectByHandle(TDeverirHandle handle);
+  TDeverirHandle ObtainSelectedObjectHandle() const;
+  void OpenSelectedObject();
+  void SetSearchText(const QString& text);
+  void ShowListView(bool focus);
+  void ShowGridView(bool focus);
+  void ColumnClicked(TChartsListViewColumn column);
+  TChartsListViewColumn SortColumn() const { return FColumnSort; }
+  TSortOrder SortOrder() const { return FColumnSortOrder; }
+
+  // The design tabs.
+  TDeverirRkSmartTabs* Tabs() const { return DeverirRkSmartTabs; }
+  int FindTabIndexOfObject(TDeverirHandle handle) const;
+  void OpenChartObject(TDeverirHandle handle);
+  void OpenDashboardObject(TDeverirHandle handle);
+  void OpenDataSourceObject(TDeverirHandle handle);
+  void CloseForm(int tabIndex);
+  void SaveOpenedTabs();
+  void RestoreOpenedTabs();
+  bool ObtainWorkspaceRegistryKey(QString& key);
+  QStringList ObtainDashboardList();
+
+  QAction* Action(const QString& objectName) const;
+
+  // A link found in the workspace (a dashboard's open-URL event): only web addresses (http,
+  // https) go to the desktop; anything else opens nothing, so a workspace cannot start programs.
+  // Answers whether it was handed on.
+  bool OpenURL(const QString& url);
+
+  // Notification handlers (the posting thread).
+  void OnChartsChanged(void*, const QString&, TDeverirHandle, void*, void*);
+  void OnChartsObjectValidityChanged(void*, const QString&, TDeverirHandle, void*, void*);
+  void OnRecoveryCenterRecovered(void*, const QString&, TDeverirHandle, void*, void*);
+  void OnUndoInfoChanged(void*, const QString&, TDeverirHandle, void*, void*);
+  void OnUndoBegin(void*, const QString&, TDeverirHandle, void*, void*);
+  void OnUndoEnd(void*, const QString&, TDeverirHandle, void*, void*);
+  void OnChartsObjectAdded(void*, const QString&, TDeverirHandle, void*, void*);
+  void OnChartsObjectDeleted(void*, const QString&, TDeverirHandle, void*, void*);
+  void OnChartsObjectClosed(void*, const QString&, TDeverirHandle, void*, void*);
+  void OnChartsObjectListFetched(void*, const QString&, TDeverirHandle, void*, void*);
+  void OnChartsObjectContentUpdated(void*, const QString&, TDeverirHandle, void*, void*);
+  void OnChartsObjectSnapshotted(void*, const QString&, TDeverirHandle, void*, void*);
+  void OnChartsObjectNameChanged(void*, const QString&, TDeverirHandle, void*, void*);
+  void OnChartsWorkspaceCompatibleStateChanged(void*, const QString&, TDeverirHandle, void*, void*);
+  void OnChartsDataSourceBeginOperation(void*, const QString&, TDeverirHandle, void*, void*);
+  void OnChartsDataSourceEndOperation(void*, const QString&, TDeverirHandle, void*, void*);
+
+protected:
+  void BuildTitleCaption() override;
+  void SetupControls() override;
+  void ClearAskTexts() override;
+  void AfterObjectRelatedProperties() override;
+  int32_t ObjectTypeIndex() override;
+  void PrepareShowCompleted() override;
+  void ApplyTheme() override;
+  void closeEvent(QCloseEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  // Escape must not close a top-level window that is a dialog underneath.
+  void reject() override {}
+
+private:
+  void FormCreate();
+  void CreateStartupScreen();
+  void CreateActions();
+  void CreateMenus();
+  void CreateWorkspaceView();
+  void CreateHeaderButtons();
+  void SetLocalization();
+  void UpdateWorkspaceActions();
+  void ShowLoadingPanel();
+  void HideLoadingPanel();
+  void RegisterObservers(const QStringList& names, TDeverirHandle subject);
+  void LockForPreparation();
+  void UnlockAfterPreparation();
+  void PreparationFailed(bool closeFormIfFetchError);
+  void PreparationFetched();
+  void PreparationFinished();
+  void FormCloseQuery(QCloseEvent* event, bool closeAll);
+  void ConfirmDiscardAndClose();
+  void FreeObjectList();
+  void RemoveObjectFromList(TDeverirHandle handle);
+  void FilterButtonClick(QToolButton* button);
+  TChartsListViewColumnTypeSet ObtainWorkspaceViewFilterMask() const;
+  void RebuildListColumns();
+  void FillViews();
+  QAbstractItemView* VisibleView() const;
+  void DockDesignForm(TChartsDesignTabForm* form);
+  TChartsDesignTabForm* OpenDesignTab(int kind, TDeverirHandle handle);
+  void CloseTabOfObject(TDeverirHandle handle);
+  void CloseDesignTab(int index);
+  void DesignFormControlChange();
+  void TabChanged();
+  void SaveWorkspaceSortSettings();
+  void UpdateStatusBarText();
+  void SearchTimer();
+  void acOpenLocalWorkspaceExecute();
+  void acOpenSampleWorkspaceExecute();
+  void acCloseWorkspaceExecute();
+  void acCloseExecute();
+  void acShowRightPanelExecute();
+  void acCloseAllTabsExecute();
+  void acNextWindowExecute();
+
+  // The queued main-thread step of a handler, run only while the window lives.
+  void QueueIfAlive(std::function<void(TChartsWorkspaceDesignForm*)> step);
+
+  // Controls.
+  QMenuBar* ActionMainMenuBar = nullptr;
+  QWidget* plLoading = nullptr;
+  QLabel* laLoading = nullptr;
+  QWidget* plStartup = nullptr;
+  TStartupScreenFrame* FStartupScreenFrame = nullptr;
+  QWidget* plMain = nullptr;
+  TDeverirRkSmartTabs* DeverirRkSmartTabs = nullptr;
+  QWidget* plDockHost = nullptr;
+  QWidget* plWorkspace = nullptr;
+  QWidget* plHeaderView = nullptr;
+  QWidget* plRight = nullptr;
+  QLabel* laRightTitle = nullptr;
+  QTreeView* lvMain = nullptr;
+  QListView* FGridView = nullptr;
+  QLabel* plGuideline = nullptr;
+  QToolButton* FWorkspaceShowAllButton = nullptr;
+  QToolButton* FWorkspaceShowDataSourceButton = nullptr;
+  QToolButton* FWorkspaceShowChartButton = nullptr;
+  QToolButton* FWorkspaceShowDashboardButton = nullptr;
+  QToolButton* FWorkspaceShowParameterButton = nullptr;
+  QToolButton* FWorkspaceRefreshAllButton = nullptr;
+  QToolButton* btSearch = nullptr;
+  QLineEdit* beSearch = nullptr;
+  QStatusBar* TntStatusBar1 = nullptr;
+  QLabel* laStatus = nullptr;
+  QToolButton* btListView = nullptr;
+  QToolButton* btGridView = nullptr;
+  QToolButton* btRightPanel = nullptr;
+  QMenu* PopupTab = nullptr;
+  QTimer tiSearch;
+  QTimer FSavePosTimer;
+
+  TChartsObjectListModel* FListModel = nullptr;
+  QList<TChartsLvMainColumnItem> FLvMainColumnItems;
+  QList<TCMChartsObject*> FObjectList;
+  TChartsListViewColumn FColumnSort = lcNone;
+  TSortOrder FColumnSortOrder = sortOrderNone;
+  TDeverirHandle FChartsHandle = 0;
+  TDeverirHandle FParameterCollectionHandle = 0;
+  int32_t FUndoCount = 0;
+  int32_t FRedoCount = 0;
+  bool FUndoBegun = false;
+  bool FRecovered = false;
+  int FShowTabAtIndex = -1;
+  bool FCanCloseNow = false;
+  bool FFirstActive = true;
+  bool FMaximizeNeeded = false;
+  bool FPreparingWorkspace = false;
+  bool FReopeningWorkspace = false;
+  bool FCloseAll = false;
+  std::unique_ptr<TEnableDisableBookmark> FPreparationBookmark;
 };
 
-// Opens a new workspace window showing the start page. Main thread.
+// The current workspace window: the one created or activated last; nil when none lives.
+TChartsWorkspaceDesignForm* CurrentWorkspaceForm();
+
+// Creates, places and shows a new window; on the start page, or opening a file or the sample.
+TChartsWorkspaceDesignForm* OpenNewWorkspaceForm(bool startUp, const QString& filePath, bool isOpenSample);
+// A new window showing the start page; from then on the shell's open requests go to the current
+// window (those made before are carried out now). Main thread.
 void OpenStartupWorkspaceForm();
+void OpenWorkspaceFileInNewForm(const QString& filePath, TDeverirHandle hJumpFollowUpInfo, bool isOpenSample);
+// The current window's OpenWorkspaceFile; nothing when there is no window.
+void OpenWorkspaceFileInCurrentForm(const QString& filePath, TDeverirHandle hJumpFollowUpInfo);

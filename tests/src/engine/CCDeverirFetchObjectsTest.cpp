@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string_view>
+
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
@@ -245,7 +247,8 @@ TEST(CCDeverirFetchObjectsStandIn, EveryFetchFailsWithNothingToFetchFrom)
        {TDeverirHandle(0), context.Handle(), contextObject, options, TDeverirHandle(0x7FFFFFFF)}) {
     SCOPED_TRACE(holder);
     for (const auto& fetchCase : HolderFetches)
-      EXPECT_FALSE((facade.*fetchCase.Member)(holder)) << fetchCase.Name;
+      if (holder != contextObject || std::string_view(fetchCase.Name) != "fetchRecents")
+        EXPECT_FALSE((facade.*fetchCase.Member)(holder)) << fetchCase.Name;
     for (const auto& fetchCase : FlagFetches)
       EXPECT_FALSE((facade.*fetchCase.Member)(holder, true)) << fetchCase.Name;
     for (const auto& fetchCase : ScopeFetches)
@@ -253,4 +256,6 @@ TEST(CCDeverirFetchObjectsStandIn, EveryFetchFailsWithNothingToFetchFrom)
     for (const auto& fetchCase : ScopeFlagFetches)
       EXPECT_FALSE((facade.*fetchCase.Member)(holder, FetchScopeAtContainer, true)) << fetchCase.Name;
   }
+  // The one list the engine keeps itself: the context object's recent workspace files.
+  EXPECT_TRUE(facade.fetchRecents(contextObject));
 }

@@ -38,8 +38,8 @@ TEST(BaseForm, EnableUIGivesBackWhatDisableUITook)
   TBookmarkForm form;
   form.show();
   QApplication::setActiveWindow(&form);
-  form.Edit->setFocus();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  form.Edit->setFocus();
 
   TEnableDisableBookmark bookmark;
   form.DisableUI(bookmark);
@@ -152,8 +152,8 @@ TEST(BaseForm, CtrlShiftSlashShowsTheOverlayOnlyWhereOffered)
     auto* edit = new QLineEdit(&form);
     form.show();
     QApplication::setActiveWindow(&form);
-    edit->setFocus();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    edit->setFocus();
     QTest::keyClick(&form, Qt::Key_Slash, Qt::ControlModifier | Qt::ShiftModifier);
     ASSERT_EQ(form.ShortCutOverlay() != nullptr, offers);
     if (!offers)

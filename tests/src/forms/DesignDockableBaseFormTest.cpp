@@ -5,14 +5,18 @@
 
 #include "engine/CCDeverir.h"
 #include "engine/LibCC.h"
+#include "forms/WDialogForm.h"
+#include "startup/DeverirOptions.h"
 #include "startup/MainThread.h"
 
 #include "EngineFormServices.h"
 
 #include "FormsFixture.h"
 #include "support/FacadeContext.h"
+#include "support/ModalDialogs.h"
 
 #include <QLineEdit>
+#include <QPushButton>
 
 #include <mutex>
 
@@ -40,6 +44,7 @@ QStringList TakeLog()
 }
 
 bool FetchSucceeds = true;
+TDeverirHandle SheetVariant = 0;
 
 class TRecordingFormService final : public Engine::TFormService {
 public:
@@ -67,7 +72,7 @@ public:
   TDeverirHandle ShortcutVariant() override
   {
     Record(u"shortcut sheet"_s);
-    return 0;
+    return SheetVariant;
   }
 };
 
@@ -90,6 +95,8 @@ public:
     return [] { Record(u"worker procedure"_s); };
   }
   void AfterObjectRelatedProperties() override { Record(u"object loaded"_s); }
+  void SaveCompleted(int32_t result) override { SaveResults << result; }
+  QList<int32_t> SaveResults;
   void PrepareShowCompleted() override { Record(u"completed"_s); }
   void RefreshCaption() override
   {
@@ -107,6 +114,7 @@ protected:
     Engine::RegisterFormServiceKind(RecordingKind, [](int32_t kind) { return std::make_unique<TRecordingFormService>(kind); });
     FOptions = CCDeverir->getOptions();
     FetchSucceeds = true;
+    SheetVariant = 0;
   }
   void TearDown() override
   {
@@ -129,6 +137,17 @@ protected:
     CCDeverir->deleteFormService(service);
     TakeLog();
     return saved;
+  }
+
+  // A designer of the saved configuration, ready for editing.
+  void PrepareReady(TTestDesigner& designer, TDeverirHandle saved)
+  {
+    bool ready = false;
+    designer.PrepareShowLibCC(ccUnknown, saved, 0, false, 0, [&](TDesignDockableBaseForm*) { ready = true; });
+    designer.show();
+    ASSERT_TRUE(WaitUntil([&] { return ready; }));
+    designer.Captions.clear();
+    TakeLog();
   }
 
   TFacadeContext FContext;
@@ -212,17 +231,109 @@ TEST_F(DesignDockableBaseFormTest, ANewObjectGetsItsDirtyCopyAtOnceAndAnUntitled
   EXPECT_EQ(designer.Captions.last(), designer.TitleCap());
 }
 
-TEST_F(DesignDockableBaseFormTest, ADesignerFreedWhileItsWorkerWaitsIsNotTouched)
+// The sheet of the service's keyboard shortcuts, read while the designer prepares, is what
+// the overlay shows.
+TEST_F(DesignDockableBaseFormTest, TheShortcutSheetComesFromTheFormService)
+{
+  const auto map = [](std::initializer_list<std::pair<QString, QString>> texts) {
+    const TDeverirHandle m = CCDeverir->variantMapCreate();
+    for (const auto& [key, value] : texts)
+      CCDeverir->variantMapSetString(m, key, value);
+    return m;
+  };
+  const TDeverirHandle items = CCDeverir->variantListCreate();
+  CCDeverir->variantListAdd(items, CCDeverir->variantCreateMap(map({{u"Action"_s, u"Save"_s}, {u"Key"_s, u"Ctrl+S"_s}})), -1);
+  CCDeverir->variantListAdd(items, CCDeverir->variantCreateMap(map({{u"Action"_s, u"Close"_s}, {u"Key"_s, u"Ctrl+W"_s}})), -1);
+  const TDeverirHandle section = map({{u"Title"_s, u"File"_s}});
+  CCDeverir->variantMapSet(section, u"Shortcuts"_s, CCDeverir->variantCreateList(items));
+  const TDeverirHandle sections = CCDeverir->variantListCreate();
+  CCDeverir->variantListAdd(sections, CCDeverir->variantCreateMap(section), -1);
+  const TDeverirHandle sheet = map({{u"Title"_s, u"Designer Shortcuts"_s}});
+  CCDeverir->variantMapSet(sheet, u"Sections"_s, CCDeverir->variantCreateList(sections));
+  SheetVariant = CCDeverir->variantCreateMap(sheet);
+
+  TTestDesigner designer;
+  PrepareReady(designer, SavedConfig());
+  EXPECT_EQ(designer.GetShortCutSheetTitle(), u"Designer Shortcuts"_s);
+  ASSERT_EQ(designer.GetShortCutSectionCount(), 1);
+  EXPECT_EQ(designer.GetShortCutSectionTitle(0), u"File"_s);
+  ASSERT_EQ(designer.GetShortCutItemCount(0), 2);
+  EXPECT_EQ(designer.GetShortCutItemKey(0, 1), u"Close"_s);
+  EXPECT_EQ(designer.GetShortCutItemValue(0, 1), u"Ctrl+W"_s);
+  CCDeverir->variantDelete(SheetVariant);
+}
+
+TEST_F(DesignDockableBaseFormTest, ASaveRunsOnAWorkerWithTheControlsDisabled)
+{
+  const bool preview = std::exchange(DeverirOptions.ShowSQLPreviewOnSave, false);
+  const TDeverirHandle saved = SavedConfig();
+  TTestDesigner designer;
+  PrepareReady(designer, saved);
+  designer.SetCanClose(false);
+  designer.SaveObject(false, true);
+  EXPECT_FALSE(designer.Edit->isEnabled());
+  EXPECT_TRUE(designer.ThreadOpened());
+  ASSERT_TRUE(WaitUntil([&] { return !designer.ThreadOpened(); }));
+  EXPECT_EQ(designer.SaveResults, QList<int32_t>{CC_DESIGN_FORM_SAVE_OK});
+  EXPECT_TRUE(designer.Edit->isEnabled());
+  EXPECT_TRUE(designer.CanClose());
+  ASSERT_FALSE(designer.Captions.isEmpty());
+  EXPECT_EQ(designer.Captions.first(), u"* Saving - "_s + designer.TitleCap());
+  EXPECT_EQ(designer.Captions.last(), designer.TitleCap());
+  EXPECT_TRUE(TakeLog().contains(u"properties related (main)"_s)) << "the saved object's properties are read again";
+  DeverirOptions.ShowSQLPreviewOnSave = preview;
+}
+
+// The close question of a designer with unsaved changes: Cancel keeps it, Don't Save closes
+// it, Save saves and then closes.
+TEST_F(DesignDockableBaseFormTest, TheCloseQuestionDecidesWhatHappensToUnsavedChanges)
+{
+  const bool preview = std::exchange(DeverirOptions.ShowSQLPreviewOnSave, false);
+  const TDeverirHandle saved = SavedConfig();
+  struct TCase {
+    const char* Answer;
+    TCloseFormStatus Status;
+  };
+  for (const TCase& c : {TCase{"Cancel", cfAbort}, TCase{"Don't Save", cfClosed}, TCase{"Save", cfClosing}}) {
+    SCOPED_TRACE(c.Answer);
+    TTestDesigner designer;
+    PrepareReady(designer, saved);
+    designer.SetCanClose(false);
+    designer.RefreshCaption();
+    EXPECT_TRUE(designer.windowTitle().startsWith(u"* "_s));
+    const QString answer = QString::fromUtf8(c.Answer);
+    OnModalDialog<TWDialogForm>([answer](TWDialogForm& box) {
+      for (QPushButton* button : {box.btYes, box.btNo, box.btCancel})
+        if (button->isVisible() && button->text() == answer)
+          button->click();
+    });
+    EXPECT_EQ(designer.CloseDockableForm(), c.Status);
+    if (c.Status == cfClosing) {
+      ASSERT_TRUE(WaitUntil([&] { return !designer.isVisible(); })) << "closed once the save succeeded";
+      EXPECT_EQ(designer.SaveResults, QList<int32_t>{CC_DESIGN_FORM_SAVE_OK});
+    } else {
+      EXPECT_EQ(designer.isVisible(), c.Status == cfAbort);
+    }
+  }
+  DeverirOptions.ShowSQLPreviewOnSave = preview;
+}
+
+// Freed while the worker waits for the first showing, or just after the showing woke it: the
+// worker ends without touching the form.
+TEST_F(DesignDockableBaseFormTest, ADesignerFreedWhileItsWorkerRunsIsNotTouched)
 {
   const TDeverirHandle saved = SavedConfig();
-  auto designer = std::make_unique<TTestDesigner>();
-  // Shown with the worker still to come: the form is freed before any step comes back.
-  designer->PrepareShowLibCC(ccUnknown, saved, 0, false, 0, [](TDesignDockableBaseForm*) {
-    ADD_FAILURE() << "a step ran for a freed designer";
-  });
-  designer->show();
-  designer.reset();
-  FThreads->WaitThreadsTerminate();
+  for (const bool shown : {false, true}) {
+    SCOPED_TRACE(shown ? "shown" : "never shown");
+    auto designer = std::make_unique<TTestDesigner>();
+    designer->PrepareShowLibCC(ccUnknown, saved, 0, false, 0, [](TDesignDockableBaseForm*) {
+      ADD_FAILURE() << "a step ran for a freed designer";
+    });
+    if (shown)
+      designer->show();
+    designer.reset();
+    FThreads->WaitThreadsTerminate();
+  }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Form identities: every form holds a live id from construction to destruction, and steps
 // coming back from workers find a destroyed (or renewed) form gone and do nothing.
 #include "forms/BaseForm.h"
+#include "forms/LibccBaseForm.h"
 
 #include "FormsFixture.h"
 
@@ -92,6 +93,26 @@ TEST_F(FormIdentity, AStepForALiveFormRuns)
     });
   });
   EXPECT_TRUE(WaitUntil([&] { return touched; }));
+}
+
+// The core library asks from its own thread whether a designer holds unsaved changes; a form
+// that is gone answers no without being touched.
+TEST_F(FormIdentity, TheModifiedQuestionReadsOnlyALiveForm)
+{
+  auto form = std::make_unique<TLibccBaseForm>();
+  void* handle = form.get();
+  const int64_t formID = form->FormID();
+  const auto askFromAWorker = [&] {
+    std::atomic<int> answer = -1;
+    FThreads->StartThread([&] { answer = TLibccBaseForm::IsFormModifiedCallback(handle, formID); });
+    EXPECT_TRUE(WaitUntil([&] { return answer >= 0; }));
+    return answer.load();
+  };
+  EXPECT_EQ(askFromAWorker(), 0);
+  form->SetCanClose(false);
+  EXPECT_EQ(askFromAWorker(), 1);
+  form.reset();
+  EXPECT_EQ(askFromAWorker(), 0);
 }
 
 } // namespace

@@ -151,8 +151,10 @@ TEST_F(MainBlockProcess, SigtermAndSigintEndTheProgramInOrder)
     program.Signal(signal);
     ASSERT_TRUE(program.Finished());
     EXPECT_EQ(program.ExitCode(), 0) << signal << program.Output().toStdString();
-    EXPECT_EQ(home.UsageEvents(), QStringList({u"Event:App:Launch"_s, u"Event:App:LaunchCompleted"_s,
-                                               u"Event:App:Quit"_s, u"Event:App:QuitCompleted"_s}))
+    // The program's own life events, in order; forms opened on the way log events of their own.
+    EXPECT_EQ(home.UsageEvents().filter(u"Event:App:"_s),
+              QStringList({u"Event:App:Launch"_s, u"Event:App:LaunchCompleted"_s, u"Event:App:Quit"_s,
+                           u"Event:App:QuitCompleted"_s}))
       << signal;
     EXPECT_FALSE(QFile::exists(home.ChannelPath()));
   }

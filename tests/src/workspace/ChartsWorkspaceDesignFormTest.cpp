@@ -1,9 +1,40 @@
-// The first workspace window: a visible top-level window whose caption is the application
-// title, gone once it is closed.
+// The workspace window against the real core-library stand-in and the sample workspace: the first
+// window, opening a file on a worker, the object list, the routing of a second open, the close
+// negotiation with its discard question, the active tab kept across runs, the caption, and a
+// screenshot of the window in both themes.
 #include "workspace/ChartsWorkspaceDesignForm.h"
 
+#include "engine/CCDeverir.h"
+#include "engine/LibCC.h"
+#include "forms/WDialogForm.h"
+#include "forms/WDialogs.h"
+#include "icons/ImageCollections.h"
+#include "model/CMChartsChart.h"
+#include "model/CMChartsDashboard.h"
+#include "model/CMChartsObjectTypeRows.h"
+#include "model/CONotificationCenter.h"
+#include "platform/InstanceChannel.h"
+#include "shell/ShellWorkspaceRequests.h"
+#include "shell/VexmoreMainForm.h"
+#include "startup/DeverirOptions.h"
+#include "startup/EngineCallbacks.h"
+#include "theme/ProgramTabStrip.h"
+#include "theme/ThemeStyle.h"
+#include "workspace/ChartsObjectImages.h"
+
+#include "../forms/FormsFixture.h"
+#include "support/FacadeContext.h"
+#include "support/ModalDialogs.h"
+
+#include <QAbstractItemModelTester>
 #include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
 #include <QPointer>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -48,4 +79,364 @@ TEST(ChartsWorkspaceDesignForm, StartupWindowShowsWithTheApplicationTitleAndGoes
   QGuiApplication::setApplicationDisplayName(savedTitle);
 }
 
+QString SamplePath()
+{
+  // As the core library records it: absolute and clean, which the window compares exactly.
+  return QDir::cleanPath(QCoreApplication::applicationDirPath() + u"/../samples/Sales.qbi"_s);
+}
+
+// A window of its own over the facade, the program's notification center and thread center, with
+// the core library's error boxes captured.
+class WorkspaceWindow : public FormsFixture {
+protected:
+  void SetUp() override
+  {
+    FormsFixture::SetUp();
+    ASSERT_TRUE(FContext.IsOpen());
+    FCenter = std::make_unique<TCONotificationCenter>(FContext.Handle());
+    CONotificationCenter = FCenter.get();
+    LibCC::registerCallbacks(&EngineCallbackSet());
+    RegisterChartsObjectTypeRows();
+    SetMessagePresenter([this](const QString& message, int) { FBoxes.append(message); });
+    if (!ImageCollection16x16) {
+      InitializeImageCollections();
+      FOwnImages = true;
+    }
+    // Requests that other tests of this process left behind are not this test's.
+    TakeRecordedWorkspaceRequests();
+    FSavedQuit = QGuiApplication::quitOnLastWindowClosed();
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+  }
+  void TearDown() override
+  {
+    for (TChartsWorkspaceDesignForm* window : WorkspaceWindows())
+      delete window;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    FormsFixture::TearDown();
+    SetMessagePresenter({});
+    UnregisterChartsObjectTypeRows();
+    CONotificationCenter = nullptr;
+    FCenter.reset();
+    if (FOwnImages)
+      FinalizeImageCollections();
+    QGuiApplication::setQuitOnLastWindowClosed(FSavedQuit);
+  }
+
+  // A new window on its start page.
+  static TChartsWorkspaceDesignForm* NewWindow() { return OpenNewWorkspaceForm(true, QString(), false); }
+
+  // Opens the file in the window from its start page and waits until the list is filled.
+  static void OpenAndWait(TChartsWorkspaceDesignForm* window, const QString& path)
+  {
+    window->OpenWorkspaceFile(path, 0, false);
+    ASSERT_TRUE(WaitUntil([window] { return !window->IsPreparingWorkspace(); }));
+  }
+
+  // Answers the next box with its OK (accept) or its Cancel, and notes that it did.
+  static void AnswerBox(bool accept, bool& answered)
+  {
+    answered = false;
+    OnModalDialog<TWDialogForm>([accept, &answered](TWDialogForm& box) {
+      QPushButton* button = accept ? box.btOK : box.btCancel;
+      ASSERT_TRUE(button && button->isVisible());
+      answered = true;
+      button->click();
+    });
+  }
+
+  static void RenameFirstChart(TChartsWorkspaceDesignForm* window, const QString& name)
+  {
+    const TDeverirHandle chart = CCDeverir->chartsWorkspaceFormObtainChart(window->CSFormHandle(), 0);
+    ASSERT_TRUE(CCDeverir->chartsWorkspaceFormSetChartName(window->CSFormHandle(), chart, name));
+  }
+
+  TFacadeContext FContext;
+  std::unique_ptr<TCONotificationCenter> FCenter;
+  QStringList FBoxes;
+  bool FOwnImages = false;
+  bool FSavedQuit = true;
+};
+
+TEST_F(WorkspaceWindow, OpeningTheSampleListsEveryChartAndDashboardWithItsNameAndImage)
+{
+  TChartsWorkspaceDesignForm* window = NewWindow();
+  QAbstractItemModelTester tester(window->ObjectListModel(), QAbstractItemModelTester::FailureReportingMode::Warning);
+  OpenAndWait(window, SamplePath());
+  ASSERT_FALSE(window->IsStartPageShown());
+  EXPECT_EQ(window->ExternalFilePath(), SamplePath());
+
+  // What the core library holds: charts first, then dashboards, each by name; no data sources.
+  const TDeverirHandle service = window->CSFormHandle();
+  struct TExpected {
+    QString Name;
+    int Image;
+  };
+  QList<TExpected> charts, dashboards;
+  for (int32_t i = 0; i < CCDeverir->chartsWorkspaceFormObtainNumberOfCharts(service); ++i) {
+    const TDeverirHandle chart = CCDeverir->chartsWorkspaceFormObtainChart(service, i);
+    TCMChartsChart wrapper;
+    wrapper.setCCHandle(chart);
+    int type = -1;
+    {
+      TCMReadAccess access(wrapper);
+      type = wrapper.ChartType();
+    }
+    charts.append({CCDeverir->chartsWorkspaceFormObtainChartName(service, chart), ChartTypeImageIndex(type, 0)});
+  }
+  for (int32_t i = 0; i < CCDeverir->chartsWorkspaceFormObtainNumberOfDashboards(service); ++i)
+    dashboards.append({CCDeverir->chartsWorkspaceFormObtainDashboardName(service,
+                                                                         CCDeverir->chartsWorkspaceFormObtainDashboard(service, i)),
+                       ImageIndex16x16::OV_Dashboard});
+  ASSERT_EQ(charts.size(), 10);
+  ASSERT_EQ(dashboards.size(), 1);
+  const auto byName = [](const TExpected& a, const TExpected& b) {
+    return QString::localeAwareCompare(a.Name, b.Name) < 0;
+  };
+  std::sort(charts.begin(), charts.end(), byName);
+  const QList<TExpected> expected = charts + dashboards;
+
+  const TChartsObjectListModel* model = window->ObjectListModel();
+  ASSERT_EQ(model->rowCount(), expected.size());
+  QStringList listed, wanted;
+  for (int row = 0; row < model->rowCount(); ++row) {
+    listed << model->index(row, 0).data().toString() + u" "_s +
+                QString::number(model->index(row, 0).data(TChartsObjectListModel::ImageIndexRole).toInt());
+    wanted << expected[row].Name + u" "_s + QString::number(expected[row].Image);
+    EXPECT_FALSE(model->index(row, 0).data(Qt::DecorationRole).value<QIcon>().isNull()) << row;
+  }
+  EXPECT_EQ(listed, wanted);
+  EXPECT_EQ(model->index(model->rowCount() - 1, 0).data().toString(), u"Sales Overview"_s);
+  EXPECT_TRUE(window->isEnabled());
+  EXPECT_TRUE(FBoxes.isEmpty()) << FBoxes.join(u'\n').toStdString();
+}
+
+TEST_F(WorkspaceWindow, FilterSearchAndSortChangeOnlyTheView)
+{
+  TChartsWorkspaceDesignForm* window = NewWindow();
+  QAbstractItemModelTester tester(window->ObjectListModel(), QAbstractItemModelTester::FailureReportingMode::Warning);
+  OpenAndWait(window, SamplePath());
+  TChartsObjectListModel* model = window->ObjectListModel();
+  const int all = model->rowCount();
+
+  auto* dashboardsOnly = window->findChild<QToolButton*>(u"FWorkspaceShowDashboardButton"_s);
+  dashboardsOnly->click();
+  EXPECT_EQ(model->rowCount(), 1);
+  EXPECT_EQ(model->SectionOf(lcCategory), -1);
+  dashboardsOnly->click();
+  EXPECT_EQ(model->rowCount(), all);
+  EXPECT_NE(model->SectionOf(lcCategory), -1);
+
+  // The search ignores the case of a to z only, and waits for the typing to stop.
+  window->SetSearchText(u"sALES"_s);
+  ASSERT_TRUE(WaitUntil([model] { return model->rowCount() == 1; }));
+  window->SetSearchText(QString());
+  ASSERT_TRUE(WaitUntil([model, all] { return model->rowCount() == all; }));
+
+  window->ColumnClicked(lcName);
+  const QString firstByName = model->index(0, 0).data().toString();
+  const QString lastByName = model->index(all - 1, 0).data().toString();
+  window->ColumnClicked(lcName);
+  EXPECT_EQ(window->SortOrder(), sortOrderDescending);
+  EXPECT_EQ(model->index(0, 0).data().toString(), lastByName);
+  EXPECT_EQ(model->index(all - 1, 0).data().toString(), firstByName);
+  window->ColumnClicked(lcName);
+  EXPECT_EQ(window->SortColumn(), lcNone);
+  EXPECT_EQ(model->index(all - 1, 0).data().toString(), u"Sales Overview"_s);
+}
+
+TEST_F(WorkspaceWindow, AnUnreadableFileLeavesTheStartPageWithTheWindowEnabledAndShowsTheError)
+{
+  QTemporaryDir folder;
+  const QString path = folder.filePath(u"Broken.qbi"_s);
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("{ not a workspace");
+  file.close();
+
+  TChartsWorkspaceDesignForm* window = NewWindow();
+  OpenAndWait(window, path);
+  EXPECT_TRUE(window->IsStartPageShown());
+  EXPECT_TRUE(window->isEnabled());
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_EQ(window->windowTitle(), u"Deverir Dravent"_s);
+  EXPECT_EQ(window->CSFormHandle(), 0u);
+  ASSERT_EQ(FBoxes.size(), 1);
+  EXPECT_TRUE(FBoxes.first().contains(u"Broken.qbi"_s)) << FBoxes.first().toStdString();
+
+  // The same file asked for in a new window closes that window.
+  QPointer<TChartsWorkspaceDesignForm> other = OpenNewWorkspaceForm(false, path, false);
+  ASSERT_TRUE(WaitUntil([&other] { return other.isNull(); }));
+}
+
+TEST_F(WorkspaceWindow, ASecondOpenOfTheSameFileBringsItsWindowToTheFront)
+{
+  TChartsWorkspaceDesignForm* first = NewWindow();
+  OpenAndWait(first, SamplePath());
+  TChartsWorkspaceDesignForm* second = NewWindow();
+  second->activateWindow();
+  ASSERT_TRUE(WaitUntil([second] { return second->isActiveWindow(); }));
+
+  ASSERT_EQ(first->ExternalFilePath(), SamplePath());
+  second->OpenWorkspaceFile(SamplePath(), 0, false);
+  EXPECT_TRUE(WaitUntil([first] { return first->isActiveWindow(); }));
+  EXPECT_EQ(WorkspaceWindows().size(), 2);
+  EXPECT_TRUE(second->IsStartPageShown());
+  EXPECT_FALSE(second->IsPreparingWorkspace());
+}
+
+TEST_F(WorkspaceWindow, ARequestOfTheShellOpensInTheCurrentWindow)
+{
+  OpenStartupWorkspaceForm();
+  TChartsWorkspaceDesignForm* window = CurrentWorkspaceForm();
+  ASSERT_TRUE(window);
+  RequestWorkspace({SamplePath(), 0, 0});
+  ASSERT_TRUE(WaitUntil([window] { return !window->IsStartPageShown() && !window->IsPreparingWorkspace(); }));
+  EXPECT_EQ(window->windowTitle(), u"Sales - Deverir Dravent"_s);
+  delete window;
+  // A request after the current window has gone reaches no freed window.
+  RequestWorkspace({SamplePath(), 0, 0});
+  EXPECT_EQ(CurrentWorkspaceForm(), nullptr);
+}
+
+TEST_F(WorkspaceWindow, AWorkspaceFileHandedOverByASecondStartOpensInTheCurrentWindow)
+{
+  OpenStartupWorkspaceForm();
+  TChartsWorkspaceDesignForm* window = CurrentWorkspaceForm();
+  ASSERT_TRUE(window);
+  TVexmoreMainForm mainForm;
+  mainForm.WMCopyData(BuildCopyDataPayload({SamplePath()}));
+  ASSERT_TRUE(WaitUntil([window] { return !window->IsStartPageShown() && !window->IsPreparingWorkspace(); }))
+    << FBoxes.join(u'\n').toStdString() << window->windowTitle().toStdString();
+  EXPECT_EQ(window->ExternalFilePath(), SamplePath());
+  EXPECT_EQ(WorkspaceWindows().size(), 1);
+}
+
+TEST_F(WorkspaceWindow, ClosingAndReopeningRestoresTheActiveTab)
+{
+  QPointer<TChartsWorkspaceDesignForm> window = NewWindow();
+  OpenAndWait(window, SamplePath());
+  const TDeverirHandle chart = CCDeverir->chartsWorkspaceFormObtainChart(window->CSFormHandle(), 3);
+  const QString chartName = CCDeverir->chartsWorkspaceFormObtainChartName(window->CSFormHandle(), chart);
+  window->SelectObjectByHandle(chart);
+  window->OpenSelectedObject();
+  ASSERT_EQ(window->Tabs()->Count(), 2);
+  EXPECT_EQ(window->Tabs()->GetTabName(1), chartName);
+  // Opening it again only activates its tab.
+  window->Tabs()->SetActiveTab(0);
+  window->OpenChartObject(chart);
+  EXPECT_EQ(window->Tabs()->Count(), 2);
+  EXPECT_EQ(window->Tabs()->ActiveTab(), 1);
+
+  window->close();
+  ASSERT_TRUE(WaitUntil([&window] { return window.isNull(); }));
+
+  TChartsWorkspaceDesignForm* reopened = NewWindow();
+  OpenAndWait(reopened, SamplePath());
+  ASSERT_EQ(reopened->Tabs()->Count(), 2);
+  EXPECT_EQ(reopened->Tabs()->GetTabName(1), chartName);
+  EXPECT_EQ(reopened->Tabs()->ActiveTab(), 1);
+}
+
+TEST_F(WorkspaceWindow, InMemoryEditsAskOnceToDiscardThenTheWindowCloses)
+{
+  QPointer<TChartsWorkspaceDesignForm> window = NewWindow();
+  OpenAndWait(window, SamplePath());
+  RenameFirstChart(window, u"Renamed"_s);
+  ASSERT_TRUE(WaitUntil([&window] { return window->windowTitle().startsWith(u"* "_s); }));
+
+  // Keeping the edits leaves the window open and usable.
+  bool answered = false;
+  AnswerBox(false, answered);
+  EXPECT_FALSE(window->close());
+  ASSERT_TRUE(WaitUntil([&answered] { return answered; }));
+  ASSERT_FALSE(window.isNull());
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_TRUE(window->isEnabled());
+
+  AnswerBox(true, answered);
+  EXPECT_FALSE(window->close());
+  ASSERT_TRUE(WaitUntil([&window] { return window.isNull(); }));
+  EXPECT_TRUE(answered);
+}
+
+TEST_F(WorkspaceWindow, CaptionTexts)
+{
+  TChartsWorkspaceDesignForm* window = NewWindow();
+  EXPECT_EQ(window->windowTitle(), u"Deverir Dravent"_s);
+  window->OpenWorkspaceFile(SamplePath(), 0, false);
+  EXPECT_EQ(window->windowTitle(), u"Preparing - Untitled - Deverir Dravent"_s);
+  ASSERT_TRUE(WaitUntil([window] { return !window->IsPreparingWorkspace(); }));
+  EXPECT_EQ(window->windowTitle(), u"Sales - Deverir Dravent"_s);
+  RenameFirstChart(window, u"Renamed"_s);
+  ASSERT_TRUE(WaitUntil([window] { return window->windowTitle() == u"* Sales - Deverir Dravent"_s; }));
+  window->Action(u"acUndo"_s)->trigger();
+  ASSERT_TRUE(WaitUntil([window] { return window->windowTitle() == u"Sales - Deverir Dravent"_s; }));
+  window->Action(u"acCloseWorkspace"_s)->trigger();
+  ASSERT_TRUE(WaitUntil([window] { return window->IsStartPageShown(); }));
+  EXPECT_EQ(window->windowTitle(), u"Deverir Dravent"_s);
+}
+
+// Receives the links the desktop would open.
+class TLinkCatcher : public QObject {
+  Q_OBJECT
+public:
+  QList<QUrl> Opened;
+public slots:
+  void Open(const QUrl& url) { Opened.append(url); }
+};
+
+TEST_F(WorkspaceWindow, LinksOfAWorkspaceOpenOnlyForTheWeb)
+{
+  TLinkCatcher catcher;
+  const QStringList schemes = {u"http"_s, u"https"_s, u"file"_s, u"ftp"_s, u"deverir"_s, u"javascript"_s};
+  for (const QString& scheme : schemes)
+    QDesktopServices::setUrlHandler(scheme, &catcher, "Open");
+  TChartsWorkspaceDesignForm* window = NewWindow();
+  struct TCase {
+    QString Url;
+    bool Opens;
+  };
+  const TCase cases[] = {
+    {u"https://example.org/report"_s, true},
+    {u"HTTP://example.org"_s, true},
+    {u"file:///etc/passwd"_s, false},
+    {u"ftp://example.org/x"_s, false},
+    {u"deverir://bi@local/x"_s, false},
+    {u"javascript:alert(1)"_s, false},
+    {u"/usr/bin/xterm"_s, false},
+    {QString(), false},
+  };
+  for (const TCase& c : cases) {
+    catcher.Opened.clear();
+    EXPECT_EQ(window->OpenURL(c.Url), c.Opens) << c.Url.toStdString();
+    EXPECT_EQ(catcher.Opened.size(), c.Opens ? 1 : 0) << c.Url.toStdString();
+  }
+  for (const QString& scheme : schemes)
+    QDesktopServices::unsetUrlHandler(scheme);
+}
+
+TEST_F(WorkspaceWindow, ScreenshotsOfTheSampleInBothThemes)
+{
+  const QString folder = QCoreApplication::applicationDirPath() + u"/../workspace-screenshots"_s;
+  QDir().mkpath(folder);
+  for (const bool dark : {false, true}) {
+    DeverirOptions.DeverirTheme = dark ? themeDark : themeWindows;
+    if (dark)
+      ApplyDarkStyle(false);
+    else
+      ApplyLightStyle(false);
+    TChartsWorkspaceDesignForm* window = NewWindow();
+    OpenAndWait(window, SamplePath());
+    window->Tabs()->SetActiveTab(0);
+    window->resize(1000, 640);
+    const QImage image = window->grab().toImage();
+    EXPECT_TRUE(image.save(folder + (dark ? u"/workspace-window-dark.png"_s : u"/workspace-window-light.png"_s)));
+    delete window;
+  }
+  DeverirOptions.DeverirTheme = themeWindows;
+  ApplyLightStyle(false);
+}
+
 } // namespace
+
+#include "ChartsWorkspaceDesignFormTest.moc"

@@ -1,0 +1,247 @@
+// Opening a chart until its first paint, beside computing the same chart's data alone, on the
+// sample workspace over a database of many orders. The open runs the core library's chart open
+// (its data computed on a thread of the form service), the new scene handed to the chart's
+// diagram and the view's first paint of it; the data side opens a connection and computes the
+// chart's data the same way. Prints the ratio of the two means: drawing must not dominate.
+//
+//   build/bin/deverir-bench-chart-open [--folder=DIR] [--rows=N] [--chart=NAME] [--benchmark_...]
+//
+// DIR holds a copy of the sample workspace and its database Sales.sqlite; when the database is
+// missing it is built there by deverir-sample-builder --rows N (default 1000000) and kept, so
+// later runs reuse it. The default folder is samples-<N> beside the build's samples folder.
+#include "EngineCallbacks.h"
+#include "EngineChartQuery.h"
+#include "EngineChartsFormService.h"
+#include "EngineConnections.h"
+#include "EngineContext.h"
+#include "EngineDiagrams.h"
+#include "EngineFormServices.h"
+#include "EngineChartsWorkspace.h"
+
+#include "engine/LibVF.h"
+#include "engine/VFContext.h"
+#include "engine/VFRequestCallback.h"
+#include "engine/VFView.h"
+#include "startup/MainThread.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString WorkspacePath;
+QString ChartName = u"Amount by Region"_s;
+std::map<std::string, double> MeanSeconds;
+
+// Counts the view's paints.
+class TPaintCounter : public QObject {
+public:
+  int Paints = 0;
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override
+  {
+    if (event->type() == QEvent::Paint)
+      ++Paints;
+    return QObject::eventFilter(watched, event);
+  }
+};
+
+struct TOpenWorkspace {
+  TDeverirHandle Context = 0;
+  TDeverirHandle Handle = 0;
+  std::shared_ptr<Engine::TChartsWorkspaceService> Service;
+  TDeverirHandle Chart = 0;
+  QString Error;
+
+  TOpenWorkspace()
+  {
+    Context = Engine::ContextCreate(0);
+    Handle = Engine::CreateFormService(Context, Engine::FormTypeChartsWorkspace);
+    Service = std::dynamic_pointer_cast<Engine::TChartsWorkspaceService>(Engine::FindFormService(Handle));
+    Service->Open();
+    Service->PrepareExternalFileSource(WorkspacePath, 0);
+    if (!Service->Fetch()) {
+      Error = Service->LastError();
+      return;
+    }
+    for (const TDeverirHandle chart : Service->Objects(Engine::ChartsProp::Charts))
+      if (Engine::ReadText(chart, Engine::ChartProp::Name) == ChartName)
+        Chart = chart;
+    if (!Chart)
+      Error = u"The workspace has no chart named "_s + ChartName;
+  }
+  ~TOpenWorkspace()
+  {
+    Service.reset();
+    Engine::DeleteFormService(Handle);
+    Engine::ContextRelease(Context);
+  }
+};
+
+void QueueInMainThread(TDeverirHandle block)
+{
+  QMetaObject::invokeMethod(qApp, [block] { Engine::RunBlock(0, block); }, Qt::QueuedConnection);
+}
+
+void OpenUntilFirstPaint(benchmark::State& state)
+{
+  TOpenWorkspace workspace;
+  if (!workspace.Error.isEmpty()) {
+    state.SkipWithError(workspace.Error.toStdString().c_str());
+    return;
+  }
+  TVFContext context(nullptr);
+  QWidget window;
+  window.resize(960, 640);
+  auto* view = new TVFView(&window, &context);
+  const TDeverirHandle diagram = workspace.Service->ChartDiagram(workspace.Chart);
+  TVFDiagram wrapper(&context, diagram);
+  context.setActiveDiagram(view, &wrapper);
+  TPaintCounter counter;
+  view->installEventFilter(&counter);
+  window.show();
+  double total = 0;
+  for (auto _ : state) {
+    const auto before = Engine::ViewDiagramState(diagram)->Scene;
+    QElapsedTimer clock;
+    clock.start();
+    workspace.Service->OpenChartDesign(workspace.Chart);
+    // Events are served until the view has painted the new scene.
+    int paintsAtScene = -1;
+    while (paintsAtScene < 0 || counter.Paints <= paintsAtScene) {
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 1000);
+      if (paintsAtScene < 0 && Engine::ViewDiagramState(diagram)->Scene != before)
+        paintsAtScene = counter.Paints;
+    }
+    const double seconds = double(clock.nsecsElapsed()) / 1e9;
+    state.SetIterationTime(seconds);
+    total += seconds;
+  }
+  MeanSeconds["open"] = total / double(state.iterations());
+  view->removeEventFilter(&counter);
+  delete view;
+}
+
+void ChartDataAlone(benchmark::State& state)
+{
+  TOpenWorkspace workspace;
+  if (!workspace.Error.isEmpty()) {
+    state.SkipWithError(workspace.Error.toStdString().c_str());
+    return;
+  }
+  const Engine::TChartDataRequest request = workspace.Service->ChartDataRequest(workspace.Chart);
+  double total = 0;
+  for (auto _ : state) {
+    QElapsedTimer clock;
+    clock.start();
+    Engine::TConnectionExecutor executor;
+    QString error = executor.Open(request.Connection);
+    const Engine::TChartData data = error.isEmpty() ? Engine::ComputeChartData(executor, request.Query) : Engine::TChartData{};
+    const double seconds = double(clock.nsecsElapsed()) / 1e9;
+    if (!error.isEmpty() || !data.Error.isEmpty()) {
+      state.SkipWithError((error + data.Error).toStdString().c_str());
+      break;
+    }
+    benchmark::DoNotOptimize(data.Rows.size());
+    state.SetIterationTime(seconds);
+    total += seconds;
+  }
+  MeanSeconds["data"] = total / double(state.iterations());
+}
+
+constexpr double MinSeconds = 3;
+BENCHMARK(ChartDataAlone)->Name("ChartOpen/data-alone")->UseManualTime()->MinTime(MinSeconds)->Unit(benchmark::kMillisecond);
+BENCHMARK(OpenUntilFirstPaint)
+  ->Name("ChartOpen/open-until-first-paint")
+  ->UseManualTime()
+  ->MinTime(MinSeconds)
+  ->Unit(benchmark::kMillisecond);
+
+void TakeOwnArguments(int& argc, char** argv, QString& folder, long long& rows)
+{
+  int kept = 1;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strncmp(argv[i], "--folder=", 9) == 0)
+      folder = QString::fromLocal8Bit(argv[i] + 9);
+    else if (std::strncmp(argv[i], "--rows=", 7) == 0)
+      rows = std::atoll(argv[i] + 7);
+    else if (std::strncmp(argv[i], "--chart=", 8) == 0)
+      ChartName = QString::fromLocal8Bit(argv[i] + 8);
+    else
+      argv[kept++] = argv[i];
+  }
+  argc = kept;
+}
+
+// The sample workspace beside a database of rows orders, built when missing.
+bool PrepareFolder(const QString& folder, long long rows)
+{
+  const QString bin = QCoreApplication::applicationDirPath();
+  QDir().mkpath(folder);
+  WorkspacePath = folder + u"/Sales.qbi"_s;
+  QFile::remove(WorkspacePath);
+  if (!QFile::copy(bin + u"/../samples/Sales.qbi"_s, WorkspacePath))
+    return false;
+  const QString database = folder + u"/Sales.sqlite"_s;
+  if (QFileInfo::exists(database))
+    return true;
+  std::printf("building %s with %lld orders\n", qPrintable(database), rows);
+  return QProcess::execute(bin + u"/deverir-sample-builder"_s, {u"--rows"_s, QString::number(rows), database}) == 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication application(argc, argv);
+  RecordMainThread();
+  QString folder;
+  long long rows = 1000000;
+  TakeOwnArguments(argc, argv, folder, rows);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    return 1;
+  if (folder.isEmpty())
+    folder = QCoreApplication::applicationDirPath() + u"/../samples-"_s + QString::number(rows);
+  if (!PrepareFolder(QDir::cleanPath(folder), rows)) {
+    std::fprintf(stderr, "could not prepare %s\n", qPrintable(folder));
+    return 1;
+  }
+  LoadLibVF();
+  if (LibVFLoadState() != lsLoaded) {
+    std::fprintf(stderr, "the view library did not load\n");
+    return 1;
+  }
+  RegisterVFCallback();
+  // The engine hands the repaint of a diagram whose data a worker computed to the main thread
+  // through the program's callbacks; here they post to Qt's main thread, as the program's do.
+  TCCCallbackSet callbacks = Engine::Callbacks();
+  callbacks.QueueInMainThread = QueueInMainThread;
+  Engine::RegisterCallbacks(callbacks);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  UnloadLibVF();
+
+  const auto open = MeanSeconds.find("open");
+  const auto data = MeanSeconds.find("data");
+  if (open != MeanSeconds.end() && data != MeanSeconds.end() && data->second > 0)
+    std::printf("chart \"%s\" on %lld orders: open until first paint %.2f ms, data alone %.2f ms, ratio %.3f\n",
+                qPrintable(ChartName), rows, open->second * 1000, data->second * 1000, open->second / data->second);
+  return 0;
+}

@@ -1,0 +1,37 @@
+// The recent workspace files of a context: the files the user opened last, most recent first,
+// kept across runs in "recent-workspaces.json" under the engine's data folder
+// ($XDG_DATA_HOME/deverir-dravent). Each file is a charts workspace object (name, display name
+// and path) below the context object, made once per path and context, so that the program's
+// wrappers stay bound to one handle for as long as the file stays listed.
+//
+// The list holds at most RecentWorkspaceLimit files; adding one more drops the oldest. A file
+// whose record cannot be read is left out; a list file that cannot be written keeps the list in
+// memory only. All of it may run on any thread.
+#pragma once
+
+#include "DeverirAbi.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace Engine {
+
+inline constexpr int RecentWorkspaceLimit = 50;
+
+QString RecentWorkspacesFile();
+
+// The workspace objects of the context's recent list, most recent first; none for a handle
+// that is no live context.
+std::vector<TDeverirHandle> RecentChartsWorkspaces(TDeverirHandle context);
+// Puts path in front of the list (moving it when it is listed already) and saves the list;
+// false for an empty path or a dead context.
+bool AddRecentChartsWorkspace(TDeverirHandle context, const QString& path);
+// Empties the list and saves it.
+bool RemoveAllRecents(TDeverirHandle context);
+
+// The paths of the saved list in its order, as the next run reads them.
+QStringList ReadRecentWorkspacePaths();
+
+} // namespace Engine

@@ -1,0 +1,567 @@
+// The chart designer tab: creation, preparation and the open chain, showing, keys and closing.
+#include "chart/ChartsChartDesign.h"
+
+#include "chart/CollectionPanel.h"
+#include "engine/CCDeverir.h"
+#include "engine/LibCC.h"
+#include "engine/LibVF.h"
+#include "engine/VFContext.h"
+#include "engine/VFView.h"
+#include "forms/FormIdentities.h"
+#include "forms/OverlayDialogPanel.h"
+#include "model/CMChartsChart.h"
+#include "model/CONotificationCenter.h"
+#include "model/ChartTypeNames.h"
+#include "startup/DeverirEvent.h"
+#include "startup/DeverirThreadCenter.h"
+#include "startup/FormWorkerMarks.h"
+#include "startup/Localization.h"
+#include "theme/NotificationBar.h"
+
+#include <QAction>
+#include <QCollator>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <chrono>
+#include <thread>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// TCMChartsWorkspaceForm.Charts.
+constexpr int32_t WorkspaceFormChartsProperty = 0;
+
+// The pause before the open: the tab paints its disabled state and the strip first.
+constexpr auto OpenDelay = std::chrono::milliseconds(200);
+
+QWidget* NewPanel(QWidget* parent, const QString& name)
+{
+  auto* panel = new QWidget(parent);
+  panel->setObjectName(name);
+  return panel;
+}
+
+QVBoxLayout* Column(QWidget* panel)
+{
+  auto* layout = new QVBoxLayout(panel);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  return layout;
+}
+
+QFrame* Border(QWidget* parent, const QString& name)
+{
+  auto* border = new QFrame(parent);
+  border->setObjectName(name);
+  border->setFrameShape(QFrame::HLine);
+  border->setFixedHeight(1);
+  return border;
+}
+
+} // namespace
+
+DEVERIR_NOTIFICATION_TABLE(
+  TChartsChartDesignForm, TNotificationTarget,
+  DEVERIR_NOTIFICATION_HANDLER(TChartsChartDesignForm, OnChartsDataSourceBeginOperation),
+  DEVERIR_NOTIFICATION_HANDLER(TChartsChartDesignForm, OnChartsDataSourceEndOperation),
+  DEVERIR_NOTIFICATION_HANDLER(TChartsChartDesignForm, OnChartsDataSourceModeChanged),
+  DEVERIR_NOTIFICATION_HANDLER(TChartsChartDesignForm, OnChartsObjectNameChanged),
+  DEVERIR_NOTIFICATION_HANDLER(TChartsChartDesignForm, OnChartsObjectAdded),
+  DEVERIR_NOTIFICATION_HANDLER(TChartsChartDesignForm, OnChartsObjectDeleted),
+  DEVERIR_NOTIFICATION_HANDLER(TChartsChartDesignForm, OnChartsChartTypeChanged),
+  DEVERIR_NOTIFICATION_HANDLER(TChartsChartDesignForm, OnChartsChartDataSourceChanged),
+  DEVERIR_NOTIFICATION_HANDLER(TChartsChartDesignForm, OnChartsChartDataFetched),
+  DEVERIR_NOTIFICATION_HANDLER(TChartsChartDesignForm, OnChartsChartCompatibleStateChanged))
+
+TChartsChartDesignForm::TChartsChartDesignForm(QWidget* AOwner)
+  : TDockableBaseForm(AOwner), FOwner(AOwner),
+    FChartPrepareShowEvent(std::make_shared<TDeverirEvent>(TEventReset::Automatic, true)),
+    FClosed(std::make_shared<std::atomic<bool>>(false))
+{
+  setObjectName(u"ChartsChartDesignForm"_s);
+  FormCreate();
+}
+
+TChartsChartDesignForm::~TChartsChartDesignForm()
+{
+  // No handler may run on a tab being torn down: the observers go first, and the remove waits
+  // for the calls in flight.
+  if (FObserversRegistered && CONotificationCenter)
+    CONotificationCenter->removeAllObserver(this);
+  // A first worker still waiting for the tab's show is released and touches nothing; its busy
+  // mark of the window is ended here, while the window surely lives, unless the worker ended it.
+  FClosed->store(true);
+  const bool endShowMark = FShowMarkPending && FShowMarkPending->exchange(false);
+  FChartPrepareShowEvent->SetEvent();
+  if (endShowMark)
+    EndCriticalThreadOpen(FOwner);
+  // The view leaves its context before the context goes.
+  delete FVFView;
+  FVFView = nullptr;
+  FVFDiagram.reset();
+  delete FOwnVFContext;
+}
+
+void TChartsChartDesignForm::FormCreate()
+{
+  resize(960, 640);
+  CreateActions();
+  CreateLayout();
+  CreateInfoPane();
+  SetStatusBar(TntStatusBar1);
+
+  FChartTypePanel = new TCollectionPanel(plChartType);
+  plChartType->layout()->addWidget(FChartTypePanel);
+  FChartTypePanel->ItemClickCallback = [this](int value) { ChartTypePanelItemClick(value); };
+  FChartTypePanel->ItemLength = 42;
+  FChartTypePanel->ItemMargin = 2;
+  FChartTypePanel->FirstItemMargin = 8;
+
+  FRightClickMenu = new QMenu(this);
+
+  FNotificationBarNoData = CreateDismissibleNotificationBar(
+    plNotificationBarNoData, [this] { plNotificationBarNoData->hide(); });
+  FNotificationBarNoData->SetStyle(nbsInfo);
+  FNotificationBarCompatible = CreateDismissibleNotificationBar(
+    plNotificationBarCompatible, [this] { plNotificationBarCompatible->hide(); });
+  FNotificationBarCompatible->SetStyle(nbsInfo);
+  FNotificationBarError = CreateNotificationBar(plNotificationBarError);
+  FNotificationBarError->SetStyle(nbsError);
+  FNotificationBarError->SetShowDismissButton(false);
+  for (QWidget* panel : {plNotificationBarNoData, plNotificationBarCompatible, plNotificationBarError})
+    Column(panel);
+  plNotificationBarNoData->layout()->addWidget(FNotificationBarNoData);
+  plNotificationBarCompatible->layout()->addWidget(FNotificationBarCompatible);
+  plNotificationBarError->layout()->addWidget(FNotificationBarError);
+  SetLocalization();
+}
+
+void TChartsChartDesignForm::CreateActions()
+{
+  acRefreshData = new QAction(this);
+  acRefreshData->setObjectName(u"acRefreshData"_s);
+  acRefreshData->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
+  connect(acRefreshData, &QAction::triggered, this, [this] { RefreshData(); });
+  acPresent = new QAction(this);
+  acPresent->setObjectName(u"acPresent"_s);
+  connect(acPresent, &QAction::triggered, this, [this] { PresentChartDashboard(); });
+  acZoomIn = new QAction(this);
+  acZoomIn->setObjectName(u"acZoomIn"_s);
+  connect(acZoomIn, &QAction::triggered, this, [this] {
+    if (FVFView)
+      FVFView->ZoomIn();
+  });
+  acZoomOut = new QAction(this);
+  acZoomOut->setObjectName(u"acZoomOut"_s);
+  connect(acZoomOut, &QAction::triggered, this, [this] {
+    if (FVFView)
+      FVFView->ZoomOut();
+  });
+  acZoomReset = new QAction(this);
+  acZoomReset->setObjectName(u"acZoomReset"_s);
+  connect(acZoomReset, &QAction::triggered, this, [this] {
+    if (FVFView)
+      FVFView->ZoomReset();
+  });
+  FViewMenu = new QMenu(this);
+  FViewMenu->addActions({acRefreshData, acZoomIn, acZoomOut, acZoomReset, acPresent});
+}
+
+void TChartsChartDesignForm::CreateLayout()
+{
+  auto* form = Column(this);
+  auto* body = new QHBoxLayout;
+  body->setContentsMargins(0, 0, 0, 0);
+  body->setSpacing(0);
+  form->addLayout(body, 1);
+
+  // Left pane: the data source choice (the field tree is not part of this build).
+  plLeft = NewPanel(this, u"plLeft"_s);
+  plLeft->setFixedWidth(240);
+  auto* left = Column(plLeft);
+  plDataSource = NewPanel(plLeft, u"plDataSource"_s);
+  plDataSource->setFixedHeight(58);
+  auto* source = new QHBoxLayout(plDataSource);
+  laDataSource = new QLabel(plDataSource);
+  QFont bold = laDataSource->font();
+  bold.setBold(true);
+  laDataSource->setFont(bold);
+  imInvalidDataSource = new QLabel(plDataSource);
+  imInvalidDataSource->setFixedSize(20, 20);
+  imInvalidDataSource->setPixmap(TNotificationBar::CollectionImage(TNotificationBar::iiError, this));
+  imInvalidDataSource->hide();
+  cbDataSource = new QComboBox(plDataSource);
+  cbDataSource->setObjectName(u"cbDataSource"_s);
+  btDesignDataSource = new QToolButton(plDataSource);
+  btDesignDataSource->setFixedSize(24, 24);
+  btDesignDataSource->setAutoRaise(true);
+  btDesignDataSource->setEnabled(false);
+  connect(btDesignDataSource, &QToolButton::clicked, this, [this] {
+    if (FOnDesignDataSourceEvent && ObtainDataSourceHandle())
+      FOnDesignDataSourceEvent(ObtainDataSourceHandle());
+  });
+  source->addWidget(laDataSource);
+  source->addWidget(imInvalidDataSource);
+  source->addWidget(cbDataSource, 1);
+  source->addWidget(btDesignDataSource);
+  left->addWidget(plDataSource);
+  left->addStretch(1);
+  body->addWidget(plLeft);
+
+  // Middle: header strip, (hidden) filters, chart-type strip, (hidden) shelves, the chart.
+  plClient = NewPanel(this, u"plClient"_s);
+  auto* client = Column(plClient);
+  plHeaderView = NewPanel(plClient, u"plHeaderView"_s);
+  plHeaderView->setFixedHeight(28);
+  auto* header = new QHBoxLayout(plHeaderView);
+  header->setContentsMargins(8, 0, 4, 0);
+  laHeaderName = new QLabel(plHeaderView);
+  laHeaderName->setTextFormat(Qt::PlainText);
+  btHeaderRefresh = new QToolButton(plHeaderView);
+  btHeaderRefresh->setDefaultAction(acRefreshData);
+  btHeaderRefresh->setAutoRaise(true);
+  header->addWidget(laHeaderName, 1);
+  header->addWidget(btHeaderRefresh);
+  plFilter = NewPanel(plClient, u"plFilter"_s);
+  plFilter->setFixedHeight(160);
+  plChartType = NewPanel(plClient, u"plChartType"_s);
+  plChartType->setFixedHeight(52);
+  Column(plChartType);
+  plSetting = NewPanel(plClient, u"plSetting"_s);
+  plSetting->setFixedHeight(120);
+  plBottom = NewPanel(plClient, u"plBottom"_s);
+  auto* bottom = Column(plBottom);
+  plDiagram = NewPanel(plBottom, u"plDiagram"_s);
+  bottom->addWidget(plDiagram, 1);
+  // Bottom-aligned, from the top: error, compatibility, no data.
+  plNotificationBarError = NewPanel(plBottom, u"plNotificationBarError"_s);
+  plNotificationBarCompatible = NewPanel(plBottom, u"plNotificationBarCompatible"_s);
+  plNotificationBarNoData = NewPanel(plBottom, u"plNotificationBarNoData"_s);
+  for (QWidget* bar : {plNotificationBarError, plNotificationBarCompatible, plNotificationBarNoData}) {
+    bottom->addWidget(bar);
+    bar->hide();
+  }
+  client->addWidget(plHeaderView);
+  client->addWidget(Border(plClient, u"plHeaderViewBorder"_s));
+  client->addWidget(plFilter);
+  client->addWidget(plChartType);
+  client->addWidget(Border(plClient, u"plChartTypeBorder"_s));
+  client->addWidget(plSetting);
+  client->addWidget(Border(plClient, u"plSettingBorder"_s));
+  client->addWidget(plBottom, 1);
+  body->addWidget(plClient, 1);
+
+  plRight = NewPanel(this, u"plRight"_s);
+  plRight->setFixedWidth(280);
+  auto* right = Column(plRight);
+  plChartProperties = NewPanel(plRight, u"plChartProperties"_s);
+  plChartProperties->hide();
+  plInfoPageControl = NewPanel(plRight, u"plInfoPageControl"_s);
+  right->addWidget(plChartProperties);
+  right->addWidget(plInfoPageControl, 1);
+  body->addWidget(plRight);
+
+  TntStatusBar1 = new QStatusBar(this);
+  TntStatusBar1->setObjectName(u"TntStatusBar1"_s);
+  TntStatusBar1->setFixedHeight(22);
+  TntStatusBar1->setSizeGripEnabled(false);
+  btStatusBarPresent = new QToolButton(TntStatusBar1);
+  btStatusBarPresent->setDefaultAction(acPresent);
+  btStatusBarPresent->setAutoRaise(true);
+  TntStatusBar1->addPermanentWidget(btStatusBarPresent);
+  form->addWidget(TntStatusBar1);
+}
+
+void TChartsChartDesignForm::SetLocalization()
+{
+  setWindowTitle(u"ChartsChartDesignForm"_s);
+  laDataSource->setText(Translate(u"Data Source"_s));
+  acRefreshData->setText(Translate(u"Refresh"_s));
+  acPresent->setText(Translate(u"Present"_s));
+  acZoomIn->setText(Translate(u"Zoom In"_s));
+  acZoomOut->setText(Translate(u"Zoom Out"_s));
+  acZoomReset->setText(Translate(u"Actual Size"_s));
+  FViewMenu->setTitle(Translate(u"View"_s));
+  FNotificationBarNoData->SetMessage(Translate(u"There is no data for this chart."_s));
+  btInfoRefresh->setText(acRefreshData->text());
+  btInfoPresent->setText(acPresent->text());
+}
+
+void TChartsChartDesignForm::PrepareShow(TVFContext* VFContext, TDeverirHandle VFDiagramHandle,
+                                         TDeverirHandle ChartHandle, TDeverirHandle WorkspaceDesignFormHandle)
+{
+  if (!VFContext)
+    VFContext = FOwnVFContext = new TVFContext(nullptr);
+  // 1, 2: the chart view, bound to the chart's diagram.
+  FVFView = new TVFView(plDiagram, VFContext);
+  FVFView->OnRightClickMenu = [this](TVFControl*, const TVFDiagramRightClickParam& param) {
+    VFViewRightClickMenu(param);
+  };
+  FVFView->ActivateUseCase(34);
+  FVFView->ActivateUseCase(33);
+  FVFView->show();
+  if (VFDiagramHandle) {
+    FVFDiagram = std::make_unique<TVFDiagram>(VFContext, VFDiagramHandle);
+    LibVF::vf_contextSetActiveDiagram(VFContext->VFContextHandle(), FVFView->VFControlHandle(), VFDiagramHandle);
+  }
+  // 3, 4.
+  FChartHandle = ChartHandle;
+  FWorkspaceDesignFormHandle = WorkspaceDesignFormHandle;
+  FChart = std::make_unique<TCMChartsChart>();
+  FChart->setCCHandle(FChartHandle);
+  FNotificationBarCompatible->SetMessage(
+    CCDeverir->chartsWorkspaceFormObtainIncompatibleObjectErrorMessage(FWorkspaceDesignFormHandle, FChartHandle));
+  // 5, 6.
+  SetupControls();
+  TDeverirHandle dataSource = 0;
+  {
+    const TCMReadAccess access(*FChart);
+    dataSource = FChart->DataSource();
+    FDashboardHandleForPresent = FChart->DashboardForPresent();
+  }
+  // 7: the observers.
+  if (dataSource)
+    RegisterDataSourceObservers(dataSource);
+  for (const QString& name : {u"ChartsObjectValidityChanged"_s, u"ChartsChartMetricChanged"_s,
+                              u"ChartsChartTypeChanged"_s, u"ChartsChartDataSourceChanged"_s,
+                              u"ChartsObjectRelationFetched"_s, u"ChartsChartDataFetched"_s,
+                              u"ChartsChartCompatibleStateChanged"_s})
+    AddObserver(name, FChartHandle);
+  AddObserver(u"ChartsObjectDirtyStatusChanged"_s, 0);
+  AddObserver(u"ChartsSQLCriteriaChanged"_s, 0);
+  AddObserver(u"ChartsObjectNameChanged"_s, 0);
+  // The workspace form's Charts object, read once under read access of the form.
+  TDeverirHandle charts = 0;
+  const TDeverirHandle formRef = CCDeverir->obtainFormServiceCMFormRef(FWorkspaceDesignFormHandle);
+  if (const TDeverirHandle reader = formRef ? CCDeverir->beginReadAccess(formRef) : 0) {
+    charts = LibCC::readObject(reader, WorkspaceFormChartsProperty, -1);
+    CCDeverir->endAccess(reader);
+  }
+  for (const QString& name : {u"ChartsObjectAdded"_s, u"ChartsObjectDeleted"_s, u"ChartsFieldSortTypeChanged"_s})
+    AddObserver(name, charts);
+  // 8.
+  BuildTitleCaption();
+  FStatusCap = Translate(u"Preparing"_s) + u" - "_s;
+  RefreshCaption();
+  // 10 to 13.
+  FChartPrepareShowEvent->ResetEvent();
+  CCDeverir->chartsWorkspaceFormNotifyActionBegin(FWorkspaceDesignFormHandle);
+  StartOpenChain();
+}
+
+void TChartsChartDesignForm::AddObserver(const QString& name, TDeverirHandle subject)
+{
+  if (!CONotificationCenter)
+    return;
+  CONotificationCenter->addObserver(this, this, u"On"_s + name, name, subject, nullptr);
+  FObserversRegistered = true;
+}
+
+void TChartsChartDesignForm::RegisterDataSourceObservers(TDeverirHandle dataSource)
+{
+  for (const QString& name :
+       {u"ChartsDataSourceBeginOperation"_s, u"ChartsDataSourceEndOperation"_s, u"ChartsDataSourceModeChanged"_s})
+    AddObserver(name, dataSource);
+}
+
+void TChartsChartDesignForm::StartOpenChain()
+{
+  int chartType = 0;
+  {
+    const TCMReadAccess access(*FChart);
+    chartType = FChart->ChartType();
+  }
+  const std::shared_ptr<TDeverirEvent> gate = FChartPrepareShowEvent;
+  const std::shared_ptr<std::atomic<bool>> closed = FClosed;
+  QObject* owner = FOwner;
+  const uint32_t formID = FormID();
+  TChartsChartDesignForm* form = this;
+  // Whoever takes the pending mark, the worker or the tab's destructor, ends it.
+  FShowMarkPending = std::make_shared<std::atomic<bool>>(true);
+  const std::shared_ptr<std::atomic<bool>> markPending = FShowMarkPending;
+  BeginCriticalThreadOpen(owner);
+  DeverirThreadCenter->StartThread([gate, closed, markPending, owner, form, formID, chartType] {
+    gate->WaitFor(-1);
+    if (closed->load())
+      return;
+    if (markPending->exchange(false))
+      EndCriticalThreadOpen(owner);
+    DeverirThreadCenter->Queue([form, formID, chartType] {
+      if (!IsFormIDAlive(formID))
+        return;
+      form->UpdateChartTypePanel(chartType);
+      form->OpenStepStrip();
+    });
+  });
+}
+
+void TChartsChartDesignForm::OpenStepStrip()
+{
+  DisableControls();
+  repaint();
+  QObject* owner = FOwner;
+  const uint32_t formID = FormID();
+  const TDeverirHandle service = FWorkspaceDesignFormHandle;
+  const TDeverirHandle chart = FChartHandle;
+  TChartsChartDesignForm* form = this;
+  BeginCriticalThreadOpen(owner);
+  DeverirThreadCenter->StartThread([owner, form, formID, service, chart] {
+    std::this_thread::sleep_for(OpenDelay);
+    const bool opened = CCDeverir->chartsWorkspaceFormOpenChartDesign(service, chart);
+    EndCriticalThreadOpen(owner);
+    DeverirThreadCenter->Queue([form, formID, opened] {
+      if (IsFormIDAlive(formID))
+        form->OpenStepDone(opened);
+    });
+  });
+}
+
+void TChartsChartDesignForm::OpenStepDone(bool opened)
+{
+  CCDeverir->chartsWorkspaceFormNotifyActionDone(FWorkspaceDesignFormHandle);
+  FStatusCap.clear();
+  RefreshCaption();
+  BuildTitleCaption();
+  EnableControls();
+  FLastActiveControl = FVFView;
+  // The chart appears in one redraw, without flicker.
+  plBottom->setUpdatesEnabled(false);
+  plDiagram->setVisible(opened);
+  plBottom->setUpdatesEnabled(true);
+  plBottom->update();
+  FOpened = true;
+}
+
+void TChartsChartDesignForm::DoShow()
+{
+  TDockableBaseForm::DoShow();
+  FChartPrepareShowEvent->SetEvent();
+}
+
+void TChartsChartDesignForm::QueueWhileAlive(std::function<void(TChartsChartDesignForm*)> body)
+{
+  const uint32_t formID = FormID();
+  DeverirThreadCenter->Queue([form = this, formID, body = std::move(body)] {
+    if (IsFormIDAlive(formID))
+      body(form);
+  });
+}
+
+void TChartsChartDesignForm::SetupControls()
+{
+  plDiagram->hide();
+  FChartTypePanel->resize(plChartType->size());
+  FChartTypePanel->SetupControls();
+  RefreshHeaderInfo();
+  // Hidden here: the left pane and every panel of the middle area but the chart's.
+  acRefreshData->setVisible(true);
+  plLeft->hide();
+  plFilter->hide();
+  plSetting->hide();
+  for (auto* border : plClient->findChildren<QFrame*>(QString(), Qt::FindDirectChildrenOnly))
+    if (border->objectName() == u"plSettingBorder"_s)
+      border->hide();
+  plBottom->show();
+  plRight->setFixedWidth(240);
+  btStatusBarPresent->show();
+  RefreshGeneralInfo();
+}
+
+void TChartsChartDesignForm::BuildTitleCaption()
+{
+  FTitleCap = CCDeverir->chartsWorkspaceFormObtainChartName(FWorkspaceDesignFormHandle, FChartHandle);
+  RefreshCaption();
+}
+
+TDeverirHandle TChartsChartDesignForm::ObtainDataSourceHandle() const
+{
+  const int index = cbDataSource->currentIndex();
+  return index < 0 ? 0 : cbDataSource->itemData(index).value<TDeverirHandle>();
+}
+
+QList<QAction*> TChartsChartDesignForm::ObtainViewActionClients()
+{
+  acRefreshData->setEnabled(btHeaderRefresh->isVisible() || !plHeaderView->isVisible());
+  return FViewMenu->actions();
+}
+
+void TChartsChartDesignForm::DisableControls()
+{
+  FControlsEnabled = false;
+  for (QWidget* control : {static_cast<QWidget*>(cbDataSource), static_cast<QWidget*>(btDesignDataSource),
+                           static_cast<QWidget*>(FChartTypePanel), plSetting, plFilter, plHeaderView})
+    control->setEnabled(false);
+  acRefreshData->setEnabled(false);
+}
+
+void TChartsChartDesignForm::EnableControls()
+{
+  FControlsEnabled = true;
+  for (QWidget* control :
+       {static_cast<QWidget*>(cbDataSource), static_cast<QWidget*>(FChartTypePanel), plSetting, plFilter, plHeaderView})
+    control->setEnabled(true);
+  btDesignDataSource->setEnabled(ObtainDataSourceHandle() != 0);
+  acRefreshData->setEnabled(true);
+}
+
+void TChartsChartDesignForm::RebuildDataSourceList()
+{
+  const QSignalBlocker blocker(cbDataSource);
+  cbDataSource->clear();
+  QList<QPair<QString, TDeverirHandle>> entries;
+  const int32_t count = CCDeverir->chartsWorkspaceFormObtainNumberOfDataSources(FWorkspaceDesignFormHandle, false);
+  for (int32_t index = 0; index < count; ++index)
+    if (const TDeverirHandle source = CCDeverir->chartsWorkspaceFormObtainDataSource(FWorkspaceDesignFormHandle, index, false))
+      entries.append({CCDeverir->chartsWorkspaceFormObtainDataSourceName(FWorkspaceDesignFormHandle, source), source});
+  QCollator natural;
+  natural.setNumericMode(true);
+  std::stable_sort(entries.begin(), entries.end(),
+                   [&natural](const auto& a, const auto& b) { return natural.compare(a.first, b.first) < 0; });
+  for (const auto& [name, source] : entries)
+    cbDataSource->addItem(name, QVariant::fromValue<TDeverirHandle>(source));
+  cbDataSource->setCurrentIndex(-1);
+  const TDeverirHandle current = CCDeverir->chartsWorkspaceFormObtainChartDataSource(FWorkspaceDesignFormHandle, FChartHandle);
+  if (!current)
+    return;
+  const int index = cbDataSource->findData(QVariant::fromValue<TDeverirHandle>(current));
+  if (index < 0)
+    return;
+  cbDataSource->setCurrentIndex(index);
+  btDesignDataSource->setEnabled(true);
+  UpdateInvalidDataSourceIndicator(current);
+}
+
+void TChartsChartDesignForm::UpdateInvalidDataSourceIndicator(TDeverirHandle dataSource)
+{
+  if (!dataSource)
+    return;
+  const bool valid = CCDeverir->chartsWorkspaceFormObtainIsValid(FWorkspaceDesignFormHandle, dataSource);
+  imInvalidDataSource->setVisible(!valid);
+  imInvalidDataSource->setToolTip(
+    valid ? QString() : CCDeverir->chartsWorkspaceFormObtainInvalidObjectErrorMessage(FWorkspaceDesignFormHandle, dataSource));
+}
+
+void TChartsChartDesignForm::keyPressEvent(QKeyEvent* event)
+{
+  const Qt::KeyboardModifiers modifiers = event->modifiers() & (Qt::ShiftModifier | Qt::AltModifier | Qt::ControlModifier);
+  if (event->key() == Qt::Key_R && modifiers == Qt::ControlModifier && btHeaderRefresh->isVisible()) {
+    RefreshData();
+    event->accept();
+    return;
+  }
+  if (event->key() == Qt::Key_F5 && acPresent->isEnabled()) {
+    PresentChartDashboard();
+    event->accept();
+    return;
+  }
+  TDockableBaseForm::keyPressEvent(event);
+}

@@ -1,0 +1,221 @@
+// The chart designer tab: one tab of a workspace window per open chart. It holds no chart model:
+// the chart lives in the core library, the tab holds the chart's and the workspace window's
+// form-service handles, sends its edits (the chart type, a refresh) through the facade on a
+// worker and redraws from the notifications that follow. The chart is drawn by the view library
+// into a TVFView bound to the diagram that the core library built for the chart.
+//
+// What the user sees is the chart view, the notification bars below it, the chart-type strip,
+// the header strip with its refresh button, the status bar and the info pane on the right; the
+// left pane (data source choice) is built and kept current but hidden.
+//
+// Opening runs as a chain: PrepareShow binds the view, registers the observers and starts a
+// worker that waits until the tab is first shown; a main-thread step fills the strip; a second
+// worker opens the chart's design in the core library; a last main-thread step shows the view
+// when the open succeeded. Every step that comes back checks the form identity first.
+//
+// Threads: the notification handlers run on the posting thread and touch no control; everything
+// else runs on the main thread.
+#pragma once
+
+#include "forms/DockableBaseForm.h"
+#include "model/NotificationHandlers.h"
+
+#include <QList>
+#include <QPair>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QStatusBar;
+class QToolButton;
+class TCollectionPanel;
+class TCMChartsChart;
+class TDeverirEvent;
+class TNotificationBar;
+class TOverlayDialogPanel;
+class TVFContext;
+class TVFDiagram;
+class TVFView;
+struct TVFDiagramRightClickParam;
+
+class TChartsChartDesignForm : public TDockableBaseForm, public TNotificationTarget {
+  Q_OBJECT
+  DEVERIR_NOTIFICATION_HANDLERS(TChartsChartDesignForm)
+public:
+  using TDesignDataSourceEvent = std::function<void(TDeverirHandle dataSource)>;
+  using TDesignDashboardEvent = std::function<void(TDeverirHandle dashboard)>;
+  // An action of the error bar: its caption and the core library's action.
+  using TErrorBarAction = QPair<QString, TDeverirHandle>;
+
+  // AOwner: the workspace window, which the open chain marks busy while its workers run.
+  explicit TChartsChartDesignForm(QWidget* AOwner);
+  ~TChartsChartDesignForm() override;
+
+  // Binds the view to the chart's diagram, registers the observers and starts the open. With no
+  // context the tab makes its own, which it owns.
+  void PrepareShow(TVFContext* VFContext, TDeverirHandle VFDiagramHandle, TDeverirHandle ChartHandle,
+                   TDeverirHandle WorkspaceDesignFormHandle);
+  TDeverirHandle ObtainDataSourceHandle() const;
+  // The items of the tab's View menu, for the workspace window's main menu.
+  QList<QAction*> ObtainViewActionClients();
+  void ApplyTheme() override;
+  void SetupControls() override;
+  void BuildTitleCaption() override;
+
+  // The core library's requests for the user's attention (the workspace window calls them).
+  void ShowOverlayDialog(const QString& title, const QString& msg, int iconName, const QString& AButtonCaption,
+                         std::function<void()> AButtonOnClick);
+  void CloseOverlayDialog();
+  bool IsShowingOverlayDialog() const;
+  void UpdateNotificationBarError(const QString& AMessage, const QString& AUrl, const QString& AUrlCaption,
+                                  const QList<TErrorBarAction>* AActionList);
+  void CloseNotificationBarError();
+
+  // Edits through the core library on a worker.
+  void UpdateChartType(int chartType);
+  void RefreshData();
+
+  TDeverirHandle ChartHandle() const { return FChartHandle; }
+  int CurrentChartType() const { return FCurrentChartType; }
+  TVFView* VFView() const { return FVFView; }
+  TCollectionPanel* ChartTypePanel() const { return FChartTypePanel; }
+  TNotificationBar* NotificationBarError() const { return FNotificationBarError; }
+  TNotificationBar* NotificationBarNoData() const { return FNotificationBarNoData; }
+  TNotificationBar* NotificationBarCompatible() const { return FNotificationBarCompatible; }
+  QWidget* DiagramPanel() const { return plDiagram; }
+  QWidget* ErrorBarPanel() const { return plNotificationBarError; }
+  QWidget* NoDataBarPanel() const { return plNotificationBarNoData; }
+  QWidget* CompatibleBarPanel() const { return plNotificationBarCompatible; }
+  QAction* RefreshDataAction() const { return acRefreshData; }
+  // Whether the controls are enabled between edits.
+  bool ControlsEnabled() const { return FControlsEnabled; }
+  // Whether the open chain has ended (step 4 ran).
+  bool IsOpened() const { return FOpened; }
+
+  TDesignDataSourceEvent FOnDesignDataSourceEvent;
+  TDesignDashboardEvent FOnDesignDashboardEvent;
+  std::function<void(QObject* sender)> FOnControlChange;
+  QWidget* FLastActiveControl = nullptr;
+
+  // Notification handlers, found by name ("On" + the notification's name).
+  void OnChartsDataSourceBeginOperation(void* observer, const QString& notificationName, TDeverirHandle subject,
+                                        void* ccUserInfo, void* uiUserInfo);
+  void OnChartsDataSourceEndOperation(void* observer, const QString& notificationName, TDeverirHandle subject,
+                                      void* ccUserInfo, void* uiUserInfo);
+  void OnChartsDataSourceModeChanged(void* observer, const QString& notificationName, TDeverirHandle subject,
+                                     void* ccUserInfo, void* uiUserInfo);
+  void OnChartsObjectNameChanged(void* observer, const QString& notificationName, TDeverirHandle subject,
+                                 void* ccUserInfo, void* uiUserInfo);
+  void OnChartsObjectAdded(void* observer, const QString& notificationName, TDeverirHandle subject, void* ccUserInfo,
+                           void* uiUserInfo);
+  void OnChartsObjectDeleted(void* observer, const QString& notificationName, TDeverirHandle subject,
+                             void* ccUserInfo, void* uiUserInfo);
+  void OnChartsChartTypeChanged(void* observer, const QString& notificationName, TDeverirHandle subject,
+                                void* ccUserInfo, void* uiUserInfo);
+  void OnChartsChartDataSourceChanged(void* observer, const QString& notificationName, TDeverirHandle subject,
+                                      void* ccUserInfo, void* uiUserInfo);
+  void OnChartsChartDataFetched(void* observer, const QString& notificationName, TDeverirHandle subject,
+                                void* ccUserInfo, void* uiUserInfo);
+  void OnChartsChartCompatibleStateChanged(void* observer, const QString& notificationName, TDeverirHandle subject,
+                                           void* ccUserInfo, void* uiUserInfo);
+
+protected:
+  void DoShow() override;
+  void keyPressEvent(QKeyEvent* event) override;
+
+private:
+  void FormCreate();
+  void CreateLayout();
+  void CreateActions();
+  void CreateInfoPane();
+  void SetLocalization();
+  void AddObserver(const QString& name, TDeverirHandle subject);
+  void RegisterDataSourceObservers(TDeverirHandle dataSource);
+  void StartOpenChain();
+  void OpenStepStrip();
+  void OpenStepDone(bool opened);
+  void UpdateChartTypePanel(int chartType);
+  void SelectChartTypeButton(int chartType);
+  void ChartTypePanelItemClick(int chartType);
+  void DisableControls();
+  void EnableControls();
+  void RebuildDataSourceList();
+  void UpdateInvalidDataSourceIndicator(TDeverirHandle dataSource);
+  void RefreshHeaderInfo();
+  void RefreshGeneralInfo();
+  void ShowBarBelowChart(QWidget* panel, bool show);
+  void NotificationBarErrorButtonClick(const QString& caption);
+  void VFViewRightClickMenu(const TVFDiagramRightClickParam& param);
+  void PresentChartDashboard();
+  // Queues body to the main thread, to run only while this tab lives.
+  void QueueWhileAlive(std::function<void(TChartsChartDesignForm*)> body);
+
+  QObject* FOwner = nullptr;
+  // The show gate of the open chain, shared with its first worker, which may outlive the tab;
+  // FClosed tells that worker that the tab went before it was shown.
+  std::shared_ptr<TDeverirEvent> FChartPrepareShowEvent;
+  std::shared_ptr<std::atomic<bool>> FClosed;
+  // Whether the first worker's busy mark of the window is still to be ended.
+  std::shared_ptr<std::atomic<bool>> FShowMarkPending;
+  TDeverirHandle FChartHandle = 0;
+  TDeverirHandle FWorkspaceDesignFormHandle = 0;
+  std::unique_ptr<TCMChartsChart> FChart;
+  TVFContext* FOwnVFContext = nullptr;
+  std::unique_ptr<TVFDiagram> FVFDiagram;
+  TVFView* FVFView = nullptr;
+  TDeverirHandle FDashboardHandleForPresent = 0;
+  int FCurrentChartType = -1;
+  bool FControlsEnabled = true;
+  bool FOpened = false;
+  bool FObserversRegistered = false;
+
+  QWidget* plLeft = nullptr;
+  QWidget* plDataSource = nullptr;
+  QLabel* laDataSource = nullptr;
+  QLabel* imInvalidDataSource = nullptr;
+  QComboBox* cbDataSource = nullptr;
+  QToolButton* btDesignDataSource = nullptr;
+  QWidget* plClient = nullptr;
+  QWidget* plHeaderView = nullptr;
+  QLabel* laHeaderName = nullptr;
+  QToolButton* btHeaderRefresh = nullptr;
+  QWidget* plFilter = nullptr;
+  QWidget* plChartType = nullptr;
+  QWidget* plSetting = nullptr;
+  QWidget* plBottom = nullptr;
+  QWidget* plDiagram = nullptr;
+  QWidget* plNotificationBarNoData = nullptr;
+  QWidget* plNotificationBarCompatible = nullptr;
+  QWidget* plNotificationBarError = nullptr;
+  QWidget* plRight = nullptr;
+  QWidget* plChartProperties = nullptr;
+  QWidget* plInfoPageControl = nullptr;
+  QLabel* laInfoName = nullptr;
+  QLabel* laInfoType = nullptr;
+  QLabel* laInfoDetails = nullptr;
+  QPushButton* btInfoRefresh = nullptr;
+  QPushButton* btInfoPresent = nullptr;
+  QStatusBar* TntStatusBar1 = nullptr;
+  QToolButton* btStatusBarPresent = nullptr;
+
+  QAction* acRefreshData = nullptr;
+  QAction* acPresent = nullptr;
+  QAction* acZoomIn = nullptr;
+  QAction* acZoomOut = nullptr;
+  QAction* acZoomReset = nullptr;
+  QMenu* FViewMenu = nullptr;
+  QMenu* FRightClickMenu = nullptr;
+
+  TCollectionPanel* FChartTypePanel = nullptr;
+  TOverlayDialogPanel* FOverlayDialog = nullptr;
+  TNotificationBar* FNotificationBarNoData = nullptr;
+  TNotificationBar* FNotificationBarCompatible = nullptr;
+  TNotificationBar* FNotificationBarError = nullptr;
+  QList<TErrorBarAction> FNotificationBarErrorActionList;
+};

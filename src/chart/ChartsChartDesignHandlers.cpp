@@ -1,0 +1,142 @@
+// The chart designer's notification handlers. Each runs on the posting thread, where it only
+// copies what it needs, and queues a body that runs on the main thread while the tab lives.
+#include "chart/ChartsChartDesign.h"
+
+#include "engine/CCDeverir.h"
+#include "engine/VFView.h"
+#include "model/CMChartsChart.h"
+#include "model/CONotificationCenter.h"
+
+#include <QComboBox>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The user information of the object notifications: the object and its kind.
+struct TObjectInfo {
+  TDeverirHandle Object = 0;
+  int32_t Kind = 0;
+};
+
+constexpr int32_t ObjectKindDataSource = 0;
+constexpr int32_t ObjectKindChart = 1;
+constexpr int32_t CompatibleStatePartiallyIncompatible = 1;
+
+TObjectInfo ReadObjectInfo(const void* ccUserInfo)
+{
+  const auto* bytes = static_cast<const std::byte*>(ccUserInfo);
+  TObjectInfo info;
+  std::memcpy(&info.Object, bytes, sizeof(info.Object));
+  std::memcpy(&info.Kind, bytes + 8, sizeof(info.Kind));
+  return info;
+}
+
+} // namespace
+
+void TChartsChartDesignForm::OnChartsDataSourceBeginOperation(void*, const QString&, TDeverirHandle, void*, void*)
+{
+}
+
+void TChartsChartDesignForm::OnChartsDataSourceEndOperation(void*, const QString&, TDeverirHandle subject,
+                                                            void* ccUserInfo, void*)
+{
+  if (!ccUserInfo)
+    return;
+  QueueWhileAlive([subject](TChartsChartDesignForm* form) {
+    // Only the end of an operation of the data source the tab shows; the field tree that it
+    // would refetch is not part of this build.
+    if (form->ObtainDataSourceHandle() == subject)
+      form->UpdateInvalidDataSourceIndicator(subject);
+  });
+}
+
+void TChartsChartDesignForm::OnChartsDataSourceModeChanged(void*, const QString&, TDeverirHandle, void*, void*)
+{
+  QueueWhileAlive([](TChartsChartDesignForm* form) { form->RebuildDataSourceList(); });
+}
+
+void TChartsChartDesignForm::OnChartsObjectNameChanged(void*, const QString&, TDeverirHandle, void* ccUserInfo, void*)
+{
+  if (!ccUserInfo)
+    return;
+  const TObjectInfo info = ReadObjectInfo(ccUserInfo);
+  QueueWhileAlive([info](TChartsChartDesignForm* form) {
+    if (info.Kind == ObjectKindDataSource) {
+      form->RebuildDataSourceList();
+    } else if (info.Kind == ObjectKindChart && info.Object == form->FChartHandle) {
+      form->BuildTitleCaption();
+      form->FStatusCap.clear();
+      form->RefreshCaption();
+      form->RefreshHeaderInfo();
+    }
+  });
+}
+
+void TChartsChartDesignForm::OnChartsObjectAdded(void*, const QString&, TDeverirHandle, void* ccUserInfo, void*)
+{
+  if (!ccUserInfo || ReadObjectInfo(ccUserInfo).Kind != ObjectKindDataSource)
+    return;
+  QueueWhileAlive([](TChartsChartDesignForm* form) { form->RebuildDataSourceList(); });
+}
+
+void TChartsChartDesignForm::OnChartsObjectDeleted(void*, const QString&, TDeverirHandle, void* ccUserInfo, void*)
+{
+  if (!ccUserInfo || ReadObjectInfo(ccUserInfo).Kind != ObjectKindDataSource)
+    return;
+  QueueWhileAlive([](TChartsChartDesignForm* form) { form->RebuildDataSourceList(); });
+}
+
+void TChartsChartDesignForm::OnChartsChartTypeChanged(void*, const QString&, TDeverirHandle, void*, void*)
+{
+  int chartType = 0;
+  {
+    TCMChartsChart chart;
+    chart.setCCHandle(FChartHandle);
+    const TCMReadAccess access(chart);
+    chartType = chart.ChartType();
+  }
+  QueueWhileAlive([chartType](TChartsChartDesignForm* form) {
+    form->plClient->setUpdatesEnabled(false);
+    form->FCurrentChartType = chartType;
+    form->SelectChartTypeButton(chartType);
+    form->RefreshHeaderInfo();
+    form->RefreshGeneralInfo();
+    form->plClient->setUpdatesEnabled(true);
+    if (form->FVFView)
+      form->FVFView->update();
+  });
+}
+
+void TChartsChartDesignForm::OnChartsChartDataSourceChanged(void*, const QString&, TDeverirHandle, void* ccUserInfo,
+                                                            void*)
+{
+  TDeverirHandle dataSource = 0;
+  if (ccUserInfo)
+    std::memcpy(&dataSource, ccUserInfo, sizeof(dataSource));
+  QueueWhileAlive([dataSource](TChartsChartDesignForm* form) {
+    const TDeverirHandle previous = form->ObtainDataSourceHandle();
+    form->cbDataSource->setCurrentIndex(form->cbDataSource->findData(QVariant::fromValue<TDeverirHandle>(dataSource)));
+    if (previous && CONotificationCenter) {
+      CONotificationCenter->removeAllObserver(form, u"ChartsDataSourceBeginOperation"_s, previous);
+      CONotificationCenter->removeAllObserver(form, u"ChartsDataSourceEndOperation"_s, previous);
+    }
+    form->RegisterDataSourceObservers(dataSource);
+    form->UpdateInvalidDataSourceIndicator(dataSource);
+  });
+}
+
+void TChartsChartDesignForm::OnChartsChartDataFetched(void*, const QString&, TDeverirHandle, void* ccUserInfo, void*)
+{
+  const auto rows = uint32_t(reinterpret_cast<uintptr_t>(ccUserInfo));
+  QueueWhileAlive([rows](TChartsChartDesignForm* form) { form->ShowBarBelowChart(form->plNotificationBarNoData, rows == 0); });
+}
+
+void TChartsChartDesignForm::OnChartsChartCompatibleStateChanged(void*, const QString&, TDeverirHandle,
+                                                                 void* ccUserInfo, void*)
+{
+  const auto state = int32_t(reinterpret_cast<intptr_t>(ccUserInfo));
+  QueueWhileAlive([state](TChartsChartDesignForm* form) {
+    form->ShowBarBelowChart(form->plNotificationBarCompatible, state == CompatibleStatePartiallyIncompatible);
+  });
+}

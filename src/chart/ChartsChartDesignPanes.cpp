@@ -1,0 +1,289 @@
+// The chart designer's panes and commands: the chart-type strip and the type change, refresh, the
+// overlay and the error bar, the bars below the chart, the header strip, the info pane, the
+// view's right-click menu and the theme.
+#include "chart/ChartsChartDesign.h"
+
+#include "chart/CollectionPanel.h"
+#include "engine/CCDeverir.h"
+#include "engine/VFView.h"
+#include "forms/FormIdentities.h"
+#include "forms/OverlayDialogPanel.h"
+#include "icons/ThemeImages.h"
+#include "model/CMChartsChart.h"
+#include "model/ChartTypeNames.h"
+#include "startup/DeverirThreadCenter.h"
+#include "startup/Localization.h"
+#include "theme/NotificationBar.h"
+#include "theme/ThemePalette.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The system's error icon identifier of the core library's responses.
+constexpr int SystemErrorIcon = 32513;
+constexpr int FirstChartType = 0;
+constexpr int LastChartType = 22;
+constexpr int RightClickContextMenu = 1;
+
+// The strip's image of a chart type: the charts resource library's picture, in the dark variant
+// in the dark theme.
+QImage ChartTypeImage(int chartType)
+{
+  const QString name = GetChartTypeImageName(chartType) + (IsDarkTheme() ? u"_DARK"_s : QString());
+  return ThemeImages::ResourceImage(ThemeImages::TImageModule::ResCharts, name);
+}
+
+} // namespace
+
+// --- Chart-type strip and edits ---------------------------------------------------------------
+
+void TChartsChartDesignForm::UpdateChartTypePanel(int chartType)
+{
+  RebuildDataSourceList();
+  FChartTypePanel->RemoveAllItems();
+  FChartTypePanel->resize(plChartType->size());
+  if (const auto types = CCDeverir->chartsWorkspaceFormObtainSupportChartTypes(FWorkspaceDesignFormHandle, FChartHandle))
+    for (const int type : *types)
+      if (type >= FirstChartType && type <= LastChartType)
+        FChartTypePanel->AddItem(type, ChartTypeImage(type), false, ObtainChartTypeDisplayName(type));
+  FChartTypePanel->UpdatePosition();
+  if (IsDarkTheme())
+    FChartTypePanel->ApplyTheme();
+  FCurrentChartType = chartType;
+  FChartTypePanel->AutoScrollSelectionAtCenter = true;
+  SelectChartTypeButton(FCurrentChartType);
+}
+
+void TChartsChartDesignForm::SelectChartTypeButton(int chartType)
+{
+  FChartTypePanel->SetDown(chartType);
+}
+
+void TChartsChartDesignForm::ChartTypePanelItemClick(int chartType)
+{
+  UpdateChartType(chartType);
+}
+
+void TChartsChartDesignForm::UpdateChartType(int chartType)
+{
+  if (chartType == FCurrentChartType) {
+    // The click released the pressed button: press it again, nothing changes.
+    SelectChartTypeButton(chartType);
+    return;
+  }
+  FCurrentChartType = chartType;
+  const uint32_t formID = FormID();
+  const TDeverirHandle service = FWorkspaceDesignFormHandle;
+  const TDeverirHandle chart = FChartHandle;
+  DisableControls();
+  DeverirThreadCenter->StartThread([form = this, formID, service, chart, chartType] {
+    CCDeverir->chartsWorkspaceFormUpdateChartType(service, chart, chartType);
+    DeverirThreadCenter->Queue([form, formID] {
+      if (IsFormIDAlive(formID))
+        form->EnableControls();
+    });
+  });
+}
+
+void TChartsChartDesignForm::RefreshData()
+{
+  if (!FControlsEnabled || !FChartHandle)
+    return;
+  const uint32_t formID = FormID();
+  const TDeverirHandle service = FWorkspaceDesignFormHandle;
+  const TDeverirHandle chart = FChartHandle;
+  DisableControls();
+  DeverirThreadCenter->StartThread([form = this, formID, service, chart] {
+    CCDeverir->chartsWorkspaceFormRefreshData(service, chart);
+    DeverirThreadCenter->Queue([form, formID] {
+      if (IsFormIDAlive(formID))
+        form->EnableControls();
+    });
+  });
+}
+
+// --- Overlay and error bar --------------------------------------------------------------------
+
+void TChartsChartDesignForm::ShowOverlayDialog(const QString& title, const QString& msg, int iconName,
+                                               const QString& AButtonCaption, std::function<void()> AButtonOnClick)
+{
+  if (!FOverlayDialog)
+    FOverlayDialog = new TOverlayDialogPanel(this);
+  FOverlayDialog->PrepareShowOnParent();
+  FOverlayDialog->SetupControls(iconName == SystemErrorIcon, title, msg, AButtonCaption,
+                                [this, AButtonOnClick = std::move(AButtonOnClick)] {
+                                  if (AButtonOnClick)
+                                    AButtonOnClick();
+                                  CloseOverlayDialog();
+                                });
+  FOverlayDialog->show();
+  FOverlayDialog->raise();
+}
+
+void TChartsChartDesignForm::CloseOverlayDialog()
+{
+  if (FOverlayDialog && FOverlayDialog->CanClose())
+    FOverlayDialog->hide();
+}
+
+bool TChartsChartDesignForm::IsShowingOverlayDialog() const
+{
+  return FOverlayDialog && FOverlayDialog->isVisible();
+}
+
+void TChartsChartDesignForm::UpdateNotificationBarError(const QString& AMessage, const QString& AUrl,
+                                                        const QString& AUrlCaption,
+                                                        const QList<TErrorBarAction>* AActionList)
+{
+  plNotificationBarError->hide();
+  FNotificationBarError->SetMessage(AMessage);
+  FNotificationBarError->SetURL(AUrl);
+  FNotificationBarError->SetURLCaption(AUrlCaption);
+  FNotificationBarError->ClearAllButtons();
+  FNotificationBarErrorActionList = AActionList ? *AActionList : QList<TErrorBarAction>();
+  for (const TErrorBarAction& action : FNotificationBarErrorActionList)
+    FNotificationBarError->AddButton(action.first,
+                                     [this, caption = action.first] { NotificationBarErrorButtonClick(caption); });
+  plNotificationBarError->setFixedHeight(FNotificationBarError->height());
+  ShowBarBelowChart(plNotificationBarError, !AMessage.isEmpty());
+}
+
+void TChartsChartDesignForm::CloseNotificationBarError()
+{
+  plNotificationBarError->hide();
+}
+
+void TChartsChartDesignForm::NotificationBarErrorButtonClick(const QString& caption)
+{
+  // Two actions of one caption: the first of them runs.
+  TDeverirHandle action = 0;
+  for (const TErrorBarAction& entry : FNotificationBarErrorActionList)
+    if (entry.first == caption) {
+      action = entry.second;
+      break;
+    }
+  if (!action) {
+    plNotificationBarError->hide();
+    return;
+  }
+  const uint32_t formID = FormID();
+  const TDeverirHandle service = FWorkspaceDesignFormHandle;
+  DeverirThreadCenter->StartThread([form = this, formID, service, action] {
+    CCDeverir->chartsWorkspaceFormRunUIResponseAction(service, action);
+    DeverirThreadCenter->Synchronize([form, formID] {
+      if (IsFormIDAlive(formID))
+        form->plNotificationBarError->hide();
+    });
+  });
+}
+
+// A bar shown below the chart takes the first place below it.
+void TChartsChartDesignForm::ShowBarBelowChart(QWidget* panel, bool show)
+{
+  auto* layout = static_cast<QVBoxLayout*>(plBottom->layout());
+  layout->removeWidget(panel);
+  layout->insertWidget(layout->indexOf(plDiagram) + 1, panel);
+  panel->setVisible(show);
+}
+
+// --- Header strip, info pane, menus, presentation ---------------------------------------------
+
+void TChartsChartDesignForm::CreateInfoPane()
+{
+  auto* page = new QVBoxLayout(plInfoPageControl);
+  page->setContentsMargins(12, 12, 12, 12);
+  laInfoName = new QLabel(plInfoPageControl);
+  laInfoName->setObjectName(u"laInfoName"_s);
+  laInfoName->setTextFormat(Qt::PlainText);
+  QFont bold = laInfoName->font();
+  bold.setBold(true);
+  laInfoName->setFont(bold);
+  laInfoType = new QLabel(plInfoPageControl);
+  laInfoType->setObjectName(u"laInfoType"_s);
+  laInfoType->setTextFormat(Qt::PlainText);
+  laInfoDetails = new QLabel(plInfoPageControl);
+  laInfoDetails->setObjectName(u"laInfoDetails"_s);
+  laInfoDetails->setTextFormat(Qt::PlainText);
+  laInfoDetails->setWordWrap(true);
+  btInfoRefresh = new QPushButton(plInfoPageControl);
+  connect(btInfoRefresh, &QPushButton::clicked, acRefreshData, &QAction::trigger);
+  btInfoPresent = new QPushButton(plInfoPageControl);
+  connect(btInfoPresent, &QPushButton::clicked, acPresent, &QAction::trigger);
+  page->addWidget(laInfoName);
+  page->addWidget(laInfoType);
+  page->addWidget(laInfoDetails);
+  page->addWidget(btInfoRefresh);
+  page->addWidget(btInfoPresent);
+  page->addStretch(1);
+  // The presentation window is not part of this build.
+  acPresent->setEnabled(false);
+  btInfoPresent->setEnabled(false);
+}
+
+void TChartsChartDesignForm::RefreshHeaderInfo()
+{
+  if (!FChartHandle)
+    return;
+  laHeaderName->setText(CCDeverir->chartsWorkspaceFormObtainChartName(FWorkspaceDesignFormHandle, FChartHandle));
+}
+
+void TChartsChartDesignForm::RefreshGeneralInfo()
+{
+  if (!FChart)
+    return;
+  QString created, modified, remarks;
+  int chartType = 0;
+  QString name;
+  {
+    const TCMReadAccess access(*FChart);
+    name = FChart->GetName();
+    chartType = FChart->ChartType();
+    created = FChart->GetCreateTime();
+    modified = FChart->GetModifyTime();
+    remarks = FChart->GetRemarks();
+  }
+  laInfoName->setText(name);
+  laInfoType->setText(ObtainChartTypeDisplayName(chartType));
+  laInfoDetails->setText(Translate(u"Created Date"_s) + u"="_s + created + u'\n' + Translate(u"Modified Date"_s) +
+                         u"="_s + modified + u'\n' + Translate(u"Remarks"_s) + u"="_s + remarks);
+  btInfoRefresh->setVisible(acRefreshData->isVisible());
+}
+
+void TChartsChartDesignForm::VFViewRightClickMenu(const TVFDiagramRightClickParam& param)
+{
+  // The core library describes the entries of a menu of context type 1; the engine of this
+  // build hands out no such menus, so the view's own commands are offered instead.
+  FRightClickMenu->clear();
+  if (param.clientContextType == RightClickContextMenu)
+    return;
+  FRightClickMenu->addActions(FViewMenu->actions());
+  FRightClickMenu->popup(FVFView->mapToGlobal(QPoint(param.popupPoint.x, param.popupPoint.y)));
+}
+
+void TChartsChartDesignForm::PresentChartDashboard()
+{
+  // Not available: the full-screen presentation window is not part of this build.
+}
+
+void TChartsChartDesignForm::ApplyTheme()
+{
+  TDockableBaseForm::ApplyTheme();
+  const bool dark = IsDarkTheme();
+  for (QWidget* panel : {plLeft, plRight, plClient, plHeaderView, plFilter, plChartType, plSetting, plChartProperties}) {
+    QPalette palette = panel->palette();
+    palette.setColor(QPalette::Window, dark ? QColor(0x28, 0x28, 0x28) : palette.color(QPalette::Base));
+    panel->setPalette(palette);
+    panel->setAutoFillBackground(true);
+  }
+  FChartTypePanel->ApplyTheme();
+  for (TNotificationBar* bar : {FNotificationBarNoData, FNotificationBarCompatible, FNotificationBarError})
+    bar->ApplyTheme(dark);
+}

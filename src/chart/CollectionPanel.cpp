@@ -1,0 +1,184 @@
+#include "chart/CollectionPanel.h"
+
+#include "theme/ThemePalette.h"
+
+#include <QFrame>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+
+constexpr int ArrowsWidth = 50;
+constexpr int PressingInterval = 200;
+// Sizes are logical pixels: Qt scales them for the screen itself.
+
+} // namespace
+
+TCollectionPanel::TCollectionPanel(QWidget* owner)
+  : QWidget(owner), FClipping(new QWidget(this)), FScrollBox(new QScrollArea(FClipping)), FRow(new QWidget),
+    FSplitter(new QFrame(this)), FLeftArrow(new QToolButton(this)), FRightArrow(new QToolButton(this)),
+    FPressingTimer(new QTimer(this))
+{
+  FScrollBox->setFrameShape(QFrame::NoFrame);
+  FScrollBox->setWidget(FRow);
+  FScrollBox->setWidgetResizable(false);
+  // The scroll box's own bar is never seen: the box is cut to its clipping panel.
+  FScrollBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  FScrollBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  FSplitter->setFrameShape(QFrame::VLine);
+  FLeftArrow->setArrowType(Qt::LeftArrow);
+  FRightArrow->setArrowType(Qt::RightArrow);
+  for (QToolButton* arrow : {FLeftArrow, FRightArrow}) {
+    arrow->setAutoRaise(true);
+    arrow->setFocusPolicy(Qt::NoFocus);
+  }
+  connect(FLeftArrow, &QToolButton::pressed, this, [this] { ArrowPressed(-1); });
+  connect(FRightArrow, &QToolButton::pressed, this, [this] { ArrowPressed(1); });
+  connect(FLeftArrow, &QToolButton::released, this, &TCollectionPanel::ArrowReleased);
+  connect(FRightArrow, &QToolButton::released, this, &TCollectionPanel::ArrowReleased);
+  FPressingTimer->setInterval(PressingInterval);
+  connect(FPressingTimer, &QTimer::timeout, this, [this] { ScrollStep(FPressingDirection); });
+  SetupControls();
+  UpdatePosition();
+}
+
+void TCollectionPanel::SetupControls()
+{
+  const int arrowsWidth = ArrowsWidth;
+  FClipping->setGeometry(0, 0, std::max(0, width() - arrowsWidth - 2 * 1), height());
+  FScrollBox->setGeometry(0, 0, FClipping->width(), FClipping->height());
+  const int right = FClipping->x() + FClipping->width();
+  FLeftArrow->setGeometry(right + 10, 13, 15, 26);
+  FRightArrow->setGeometry(right + 10 + 15 + 4, 13,
+                           15, 26);
+  FSplitter->setGeometry(right, 2 * 1, 1, std::max(0, height() - 3 * 1));
+}
+
+void TCollectionPanel::resizeEvent(QResizeEvent* event)
+{
+  QWidget::resizeEvent(event);
+  UpdatePosition();
+}
+
+void TCollectionPanel::AddItem(int value, const QImage& image, bool isDown, const QString& hintStr)
+{
+  auto* button = new QToolButton(FRow);
+  button->setCheckable(true);
+  button->setAutoRaise(true);
+  button->setFocusPolicy(Qt::NoFocus);
+  const int top = (height() - ItemLength) / 2;
+  const int left = FItems.isEmpty() ? FirstItemMargin : FItems.last()->x() + ItemLength + ItemMargin;
+  button->setGeometry(left, std::max(0, top), ItemLength, ItemLength);
+  if (image.isNull()) {
+    button->setText(hintStr);
+  } else {
+    button->setIcon(QIcon(QPixmap::fromImage(image)));
+    button->setIconSize(QSize(ItemLength - 6, ItemLength - 6));
+  }
+  button->setChecked(isDown);
+  button->setToolTip(hintStr);
+  connect(button, &QToolButton::clicked, this, [this, button] { ItemClick(button); });
+  button->show();
+  FItems.append(button);
+  FValues.append(value);
+  FRow->resize(left + ItemLength + ItemMargin, std::max(height(), ItemLength));
+}
+
+void TCollectionPanel::RemoveAllItems()
+{
+  qDeleteAll(FItems);
+  FItems.clear();
+  FValues.clear();
+  FRow->resize(0, height());
+}
+
+void TCollectionPanel::ItemClick(QToolButton* sender)
+{
+  const int index = int(FItems.indexOf(sender));
+  if (ItemClickCallback && index >= 0)
+    ItemClickCallback(FValues[index]);
+}
+
+int TCollectionPanel::ScrollRange() const
+{
+  return FRow->width();
+}
+
+int TCollectionPanel::ScrollPosition() const
+{
+  return FScrollBox->horizontalScrollBar()->value();
+}
+
+void TCollectionPanel::SetDown(int value)
+{
+  for (int i = 0; i < FItems.size(); ++i) {
+    if (FValues[i] != value) {
+      FItems[i]->setChecked(false);
+      continue;
+    }
+    FItems[i]->setChecked(true);
+    const int w = FScrollBox->width();
+    if (AutoScrollSelectionAtCenter && w < ScrollRange()) {
+      const int l = ItemLength, m = ItemMargin, r = ScrollRange(), x = FItems[i]->x();
+      int position = 0;
+      if (x < w / 2)
+        position = 0;
+      else if (r - x - l < w / 2)
+        position = r - w;
+      else
+        position = (l + m) * ((x + l - w / 2) / (l + m));
+      FScrollBox->horizontalScrollBar()->setValue(position);
+    }
+    AutoScrollSelectionAtCenter = false;
+  }
+}
+
+void TCollectionPanel::UpdatePosition()
+{
+  const bool overflow =
+    !FItems.isEmpty() && FItems.last()->x() + FItems.last()->width() + ItemMargin >= width() - FClipping->x();
+  const int clippingWidth =
+    overflow ? width() - FClipping->x() - ArrowsWidth - 4 * 1 : width() - FClipping->x();
+  FClipping->resize(std::max(0, clippingWidth), height());
+  FScrollBox->resize(FClipping->size());
+  FSplitter->setVisible(overflow);
+  FLeftArrow->setVisible(overflow);
+  FRightArrow->setVisible(overflow);
+  if (overflow)
+    SetupControls();
+}
+
+bool TCollectionPanel::ArrowsVisible() const
+{
+  return !FLeftArrow->isHidden();
+}
+
+void TCollectionPanel::ScrollStep(int direction)
+{
+  QScrollBar* bar = FScrollBox->horizontalScrollBar();
+  bar->setValue(bar->value() + direction * (ItemLength + ItemMargin));
+}
+
+void TCollectionPanel::ArrowPressed(int direction)
+{
+  FPressingDirection = direction;
+  ScrollStep(direction);
+  FPressingTimer->start();
+}
+
+void TCollectionPanel::ArrowReleased()
+{
+  FPressingTimer->stop();
+}
+
+void TCollectionPanel::ApplyTheme()
+{
+  QPalette palette = this->palette();
+  palette.setColor(QPalette::Window, IsDarkTheme() ? QColor(0x28, 0x28, 0x28) : palette.color(QPalette::Base));
+  for (QWidget* widget : {static_cast<QWidget*>(this), FClipping, static_cast<QWidget*>(FScrollBox), FRow}) {
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
+  }
+}

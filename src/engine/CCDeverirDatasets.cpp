@@ -1,0 +1,423 @@
+// The dataset members of the facade: a result set's shape, cells, change state, search,
+// document fields, stacked array datasets and texts made from rows.
+#include "engine/CCDeverir.h"
+
+#include "engine/LibCC.h"
+
+#include <QStringDecoder>
+
+#include <array>
+#include <functional>
+
+namespace {
+
+constexpr uint32_t CodePageUtf8 = 65001;
+constexpr uint32_t CodePageWindows1252 = 1252;
+constexpr uint32_t CodePageLatin1 = 28591;
+
+// Code page 1252 from 0x80 to 0x9F; 0 where it defines no character (kept as the byte's value).
+constexpr std::array<char16_t, 32> Windows1252High = {
+  0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+  0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+  0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+QString DecodeWindows1252(const QByteArray& bytes)
+{
+  QString text;
+  text.reserve(bytes.size());
+  for (const char byte : bytes) {
+    const auto code = static_cast<unsigned char>(byte);
+    const char16_t mapped = code >= 0x80 && code <= 0x9F ? Windows1252High[code - 0x80] : 0;
+    text.append(QChar(mapped != 0 ? mapped : char16_t(code)));
+  }
+  return text;
+}
+
+// The cell bytes in the dataset's display code page; a code page this program cannot decode
+// falls back to the system's converter for its Windows name, else UTF-8.
+QString DecodeByCodePage(const QByteArray& bytes, uint32_t codePage)
+{
+  switch (codePage) {
+  case CodePageUtf8:
+    return QString::fromUtf8(bytes);
+  case CodePageWindows1252:
+    return DecodeWindows1252(bytes);
+  case CodePageLatin1:
+    return QString::fromLatin1(bytes);
+  default:
+    break;
+  }
+  QStringDecoder decoder(QByteArray("windows-" + QByteArray::number(codePage)).constData());
+  return decoder.isValid() ? QString(decoder(bytes)) : QString::fromUtf8(bytes);
+}
+
+// The two calls of a sized read: the length first with a nil buffer, then the text into a
+// buffer of that length (and room for the library's NUL). Also a length of 0 makes the second
+// call.
+QByteArray SizedRead(const std::function<int32_t(char*, int32_t)>& entry)
+{
+  const int32_t length = std::max(entry(nullptr, 0), 0);
+  QByteArray buffer(length + 1, '\0');
+  entry(buffer.data(), length + 1);
+  buffer.truncate(length);
+  return buffer;
+}
+
+} // namespace
+
+TDeverirHandle TCCDeverir::obtainDatasetForDisplay(TDeverirHandle hDataset)
+{
+  return LibCC::obtainDatasetForDisplay(FCCHandle, hDataset);
+}
+
+TCCConnType TCCDeverir::obtainDatasetConnType(TDeverirHandle hDataset)
+{
+  return TCCConnType(LibCC::obtainDatasetConnType(FCCHandle, hDataset));
+}
+
+int32_t TCCDeverir::obtainNumberOfColumns(TDeverirHandle hDataset)
+{
+  return LibCC::obtainNumberOfColumns(FCCHandle, hDataset);
+}
+
+int32_t TCCDeverir::obtainNumberOfRows(TDeverirHandle hDataset)
+{
+  return LibCC::obtainNumberOfRows(FCCHandle, hDataset);
+}
+
+int32_t TCCDeverir::obtainNumberOfRowsWithStatus(TDeverirHandle hDataset, TCCDatasetRowStatusFlag status)
+{
+  return LibCC::obtainNumberOfRowsWithStatus(FCCHandle, hDataset, status);
+}
+
+int32_t TCCDeverir::obtainNumberOfPendingRecordsWithStatus(TDeverirHandle hDataset, TCCDatasetRowStatusFlag status)
+{
+  return LibCC::obtainNumberOfPendingRecordsWithStatus(FCCHandle, hDataset, status);
+}
+
+bool TCCDeverir::obtainFieldIsEditable(TDeverirHandle hDataset, int32_t index)
+{
+  return LibCC::obtainFieldIsEditable(FCCHandle, hDataset, index) != 0;
+}
+
+QString TCCDeverir::obtainFieldNameAtIndex(TDeverirHandle hDataset, int32_t index)
+{
+  return QString::fromUtf8(SizedRead([&](char* buffer, int32_t capacity) {
+    return LibCC::obtainFieldNameAtIndex(FCCHandle, hDataset, index, buffer, capacity);
+  }));
+}
+
+QString TCCDeverir::obtainFieldDisplayNameAtIndex(TDeverirHandle hDataset, int32_t index)
+{
+  return QString::fromUtf8(SizedRead([&](char* buffer, int32_t capacity) {
+    return LibCC::obtainFieldDisplayNameAtIndex(FCCHandle, hDataset, index, buffer, capacity);
+  }));
+}
+
+TCMDatasetFieldType TCCDeverir::obtainFieldTypeAtIndex(TDeverirHandle hDataset, int32_t index)
+{
+  return TCMDatasetFieldType(LibCC::obtainFieldTypeAtIndex(FCCHandle, hDataset, index));
+}
+
+TCMDatasetValueType TCCDeverir::obtainValueTypeAtIndex(TDeverirHandle hDataset, int32_t columnIndex,
+                                                       int32_t rowIndex)
+{
+  return TCMDatasetValueType(LibCC::obtainValueTypeAtIndex(FCCHandle, hDataset, columnIndex, rowIndex));
+}
+
+int32_t TCCDeverir::obtainFieldLength(TDeverirHandle hDataset, int32_t index)
+{
+  return LibCC::obtainFieldLength(FCCHandle, hDataset, index);
+}
+
+QString TCCDeverir::obtainFormattedFieldTypeString(TDeverirHandle hCMBase)
+{
+  TCCTextResult text;
+  LibCC::obtainFormattedFieldTypeString(hCMBase, text.Out());
+  return text.Text();
+}
+
+TCMFieldTypeCategory TCCDeverir::obtainFieldTypeCategory(TCMDatasetFieldType fieldType)
+{
+  return TCMFieldTypeCategory(LibCC::obtainFieldTypeCategory(fieldType));
+}
+
+uint32_t TCCDeverir::obtainDisplayDataEncoding(TDeverirHandle hDataset)
+{
+  return LibCC::obtainDisplayDataEncoding(FCCHandle, hDataset);
+}
+
+QString TCCDeverir::obtainDisplayData(TDeverirHandle hDataset, int32_t columnIndex, int32_t rowIndex)
+{
+  const uint32_t codePage = obtainDisplayDataEncoding(hDataset);
+  return DecodeByCodePage(SizedRead([&](char* buffer, int32_t capacity) {
+                            return LibCC::obtainDisplayData(FCCHandle, hDataset, columnIndex, rowIndex, buffer,
+                                                            capacity);
+                          }),
+                          codePage);
+}
+
+QString TCCDeverir::obtainStringData(TDeverirHandle hDataset, int32_t columnIndex, int32_t rowIndex)
+{
+  const uint32_t codePage = obtainDisplayDataEncoding(hDataset);
+  return DecodeByCodePage(SizedRead([&](char* buffer, int32_t capacity) {
+                            return LibCC::obtainStringData(FCCHandle, hDataset, columnIndex, rowIndex, buffer,
+                                                           capacity);
+                          }),
+                          codePage);
+}
+
+QString TCCDeverir::obtainMinifiedStringData(TDeverirHandle hDataset, int32_t columnIndex, int32_t rowIndex)
+{
+  const uint32_t codePage = obtainDisplayDataEncoding(hDataset);
+  return DecodeByCodePage(SizedRead([&](char* buffer, int32_t capacity) {
+                            return LibCC::obtainMinifiedStringData(FCCHandle, hDataset, columnIndex, rowIndex,
+                                                                   buffer, capacity);
+                          }),
+                          codePage);
+}
+
+bool TCCDeverir::obtainDataIsNull(TDeverirHandle hDataset, int32_t columnIndex, int32_t rowIndex)
+{
+  return LibCC::obtainDataIsNull(FCCHandle, hDataset, columnIndex, rowIndex) != 0;
+}
+
+bool TCCDeverir::obtainDataIsExist(TDeverirHandle hDataset, int32_t columnIndex, int32_t rowIndex)
+{
+  return LibCC::obtainDataIsExist(FCCHandle, hDataset, columnIndex, rowIndex) != 0;
+}
+
+bool TCCDeverir::obtainDataIsValid(TDeverirHandle hDataset, int32_t columnIndex, int32_t rowIndex)
+{
+  return LibCC::obtainDataIsValid(FCCHandle, hDataset, columnIndex, rowIndex) != 0;
+}
+
+void TCCDeverir::obtainRawData(TDeverirHandle hDataset, int32_t columnIndex, int32_t rowIndex,
+                               const char*& displayData, int64_t& size)
+{
+  displayData = nullptr;
+  size = 0;
+  LibCC::obtainRawData(FCCHandle, hDataset, columnIndex, rowIndex, &displayData, &size);
+}
+
+void TCCDeverir::fetchBlob(TDeverirHandle hDataset, TDeverirHandle hFormService, int32_t columnIndex,
+                           int32_t rowIndex)
+{
+  LibCC::fetchBlob(FCCHandle, hDataset, hFormService, columnIndex, rowIndex);
+}
+
+void TCCDeverir::fetchAndObtainBFile(TDeverirHandle hDataset, TDeverirHandle hFormService, int32_t columnIndex,
+                                     int32_t rowIndex, const char*& displayData, int64_t& size)
+{
+  displayData = nullptr;
+  size = 0;
+  LibCC::fetchAndObtainBFile(FCCHandle, hDataset, hFormService, columnIndex, rowIndex, &displayData, &size);
+}
+
+void TCCDeverir::obtainBFileDirectoryAndFileName(TDeverirHandle hDataset, int32_t columnIndex, int32_t rowIndex,
+                                                 QString& dir, QString& name)
+{
+  int64_t dirLength = 0;
+  int64_t nameLength = 0;
+  LibCC::obtainBFileDirectoryAndFileName(FCCHandle, hDataset, columnIndex, rowIndex, nullptr, &dirLength, nullptr,
+                                         &nameLength);
+  // Only the low 32 bits of each length count; each buffer has room for the library's NUL.
+  const int32_t dirSize = std::max(int32_t(dirLength), 0);
+  const int32_t nameSize = std::max(int32_t(nameLength), 0);
+  QByteArray dirBuffer(dirSize + 1, '\0');
+  QByteArray nameBuffer(nameSize + 1, '\0');
+  dirLength = dirSize + 1;
+  nameLength = nameSize + 1;
+  LibCC::obtainBFileDirectoryAndFileName(FCCHandle, hDataset, columnIndex, rowIndex, dirBuffer.data(), &dirLength,
+                                         nameBuffer.data(), &nameLength);
+  dir = QString::fromUtf8(dirBuffer.left(dirSize));
+  name = QString::fromUtf8(nameBuffer.left(nameSize));
+}
+
+void TCCDeverir::updateBFileDirectoryAndFileName(TDeverirHandle hDataset, int32_t columnIndex, int32_t rowIndex,
+                                                 const QByteArray& directoryName, const QByteArray& fileName)
+{
+  LibCC::updateBFileDirectoryAndFileName(FCCHandle, hDataset, columnIndex, rowIndex, directoryName.constData(),
+                                         fileName.constData());
+}
+
+TCCDatasetRowStatusFlag TCCDeverir::obtainRowStatus(TDeverirHandle hDataset, int32_t index)
+{
+  if (hDataset == 0)
+    return drsUnchange;
+  return TCCDatasetRowStatusFlag(LibCC::obtainRowStatus(FCCHandle, hDataset, index));
+}
+
+bool TCCDeverir::obtainColumnIsChanged(TDeverirHandle hDataset, int32_t columnIndex)
+{
+  return hDataset != 0 && LibCC::obtainColumnIsChanged(FCCHandle, hDataset, columnIndex) != 0;
+}
+
+bool TCCDeverir::obtainCellIsChanged(TDeverirHandle hDataset, int32_t columnIndex, int32_t rowIndex)
+{
+  return hDataset != 0 && LibCC::obtainCellIsChanged(FCCHandle, hDataset, columnIndex, rowIndex) != 0;
+}
+
+bool TCCDeverir::obtainCellIsEditable(TDeverirHandle hDataset, int32_t columnIndex, int32_t rowIndex)
+{
+  return hDataset != 0 && LibCC::obtainCellIsEditable(FCCHandle, hDataset, columnIndex, rowIndex) != 0;
+}
+
+bool TCCDeverir::obtainDatasetIsEditable(TDeverirHandle hDataset)
+{
+  return hDataset != 0 && LibCC::obtainDatasetIsEditable(FCCHandle, hDataset) != 0;
+}
+
+bool TCCDeverir::obtainDatasetIsChanged(TDeverirHandle hDataset)
+{
+  return hDataset != 0 && LibCC::obtainDatasetIsChanged(FCCHandle, hDataset) != 0;
+}
+
+void TCCDeverir::searchDataset(TDeverirHandle hDataset, STSearchDatasetInfo* searchDatasetInfo)
+{
+  LibCC::searchDataset(FCCHandle, hDataset, searchDatasetInfo);
+}
+
+void TCCDeverir::searchAndReplaceDataset(TDeverirHandle hDataset, STSearchDatasetInfo* searchDatasetInfo,
+                                         bool isReplaceAll)
+{
+  LibCC::searchAndReplaceDataset(FCCHandle, hDataset, searchDatasetInfo, isReplaceAll);
+}
+
+void TCCDeverir::expandDocumentField(TDeverirHandle hDataset, int32_t columnIndex)
+{
+  LibCC::expandDocumentField(FCCHandle, hDataset, columnIndex);
+}
+
+void TCCDeverir::collapseDocumentField(TDeverirHandle hDataset, int32_t columnIndex)
+{
+  LibCC::collapseDocumentField(FCCHandle, hDataset, columnIndex);
+}
+
+void TCCDeverir::collapseAllDocumentFields(TDeverirHandle hDataset)
+{
+  LibCC::collapseAllDocumentFields(FCCHandle, hDataset);
+}
+
+bool TCCDeverir::obtainDocumentFieldIsExpanded(TDeverirHandle hDataset, int32_t columnIndex)
+{
+  return LibCC::obtainDocumentFieldIsExpanded(FCCHandle, hDataset, columnIndex) != 0;
+}
+
+TDeverirHandle TCCDeverir::expandArrayCellAsArrayDataset(TDeverirHandle hCMBase, int32_t columnIndex,
+                                                         int32_t rowIndex, bool muteError)
+{
+  return LibCC::expandArrayCellAsArrayDataset(FCCHandle, hCMBase, columnIndex, rowIndex, muteError);
+}
+
+void TCCDeverir::collapseArrayDatasetAt(TDeverirHandle hCMBase, TDeverirHandle hTargetDataset)
+{
+  LibCC::collapseArrayDatasetAt(FCCHandle, hCMBase, hTargetDataset);
+}
+
+QString TCCDeverir::obtainFullPathForArrayDataset(TDeverirHandle hCMBase, int32_t columnIndex, int32_t rowIndex)
+{
+  return QString::fromUtf8(SizedRead([&](char* buffer, int32_t capacity) {
+    return LibCC::obtainFullPathForArrayDataset(FCCHandle, hCMBase, columnIndex, rowIndex, buffer, capacity);
+  }));
+}
+
+int32_t TCCDeverir::obtainStackedDatasetsCount(TDeverirHandle hCMBase)
+{
+  return LibCC::obtainStackedDatasetsCount(FCCHandle, hCMBase);
+}
+
+TDeverirHandle TCCDeverir::obtainStackedDatasetAtIndex(TDeverirHandle hCMBase, int32_t index)
+{
+  return LibCC::obtainStackedDatasetAtIndex(FCCHandle, hCMBase, index);
+}
+
+QString TCCDeverir::obtainStackedDatasetDescription(TDeverirHandle hCMBase)
+{
+  TCCTextResult text;
+  LibCC::obtainStackedDatasetDescription(FCCHandle, hCMBase, text.Out());
+  return text.Text();
+}
+
+bool TCCDeverir::obtainStackedDatasetIsRoot(TDeverirHandle hCMBase)
+{
+  return LibCC::obtainStackedDatasetIsRoot(FCCHandle, hCMBase) != 0;
+}
+
+int32_t TCCDeverir::obtainRootColumnFromStackedDataset(TDeverirHandle hCMBase, int32_t currentColumnIndex)
+{
+  return LibCC::obtainRootColumnFromStackedDataset(FCCHandle, hCMBase, currentColumnIndex);
+}
+
+int32_t TCCDeverir::obtainRootRowFromStackedDataset(TDeverirHandle hCMBase, int32_t currentRowIndex)
+{
+  return LibCC::obtainRootRowFromStackedDataset(FCCHandle, hCMBase, currentRowIndex);
+}
+
+int32_t TCCDeverir::obtainColumnAtDatasetFromStackedDataset(TDeverirHandle hCMBase, TDeverirHandle hAtCMBase)
+{
+  return LibCC::obtainColumnAtDatasetFromStackedDataset(FCCHandle, hCMBase, hAtCMBase);
+}
+
+int32_t TCCDeverir::obtainRowAtDatasetFromStackedDataset(TDeverirHandle hCMBase, TDeverirHandle hAtCMBase)
+{
+  return LibCC::obtainRowAtDatasetFromStackedDataset(FCCHandle, hCMBase, hAtCMBase);
+}
+
+TDeverirHandle TCCDeverir::restoreAsRootDataset(TDeverirHandle hCMBase)
+{
+  return LibCC::restoreAsRootDataset(FCCHandle, hCMBase);
+}
+
+QString TCCDeverir::obtainInsertStatementAtIndex(TDeverirHandle hDataset, TDeverirHandle hFormService,
+                                                 int32_t rowIndex)
+{
+  TCCTextResult text;
+  LibCC::obtainInsertStatementAtIndex(FCCHandle, hDataset, hFormService, rowIndex, text.Out());
+  return text.Text();
+}
+
+QString TCCDeverir::obtainUpdateStatementAtIndex(TDeverirHandle hDataset, TDeverirHandle hFormService,
+                                                 int32_t rowIndex)
+{
+  TCCTextResult text;
+  LibCC::obtainUpdateStatementAtIndex(FCCHandle, hDataset, hFormService, rowIndex, text.Out());
+  return text.Text();
+}
+
+QString TCCDeverir::obtainInsertStatementInBatch(TDeverirHandle hDataset, TDeverirHandle hFormService,
+                                                 const QList<int32_t>& rows, int64_t batchSize)
+{
+  const TCCIntVector vector = TCCIntVector::Of(rows);
+  TCCTextResult text;
+  LibCC::obtainInsertStatementInBatch(FCCHandle, hDataset, hFormService, vector.Handle(), batchSize, text.Out());
+  return text.Text();
+}
+
+QString TCCDeverir::obtainCopyAsData(TDeverirHandle hDataset, TCMDatasetCopyAsFormat format,
+                                     const QList<int32_t>& columns, const QList<int32_t>& records,
+                                     bool includeFieldName, bool includeData)
+{
+  TCCIntVector columnVector = TCCIntVector::Create();
+  TCCIntVector recordVector = TCCIntVector::Create();
+  columnVector.Append(columns);
+  recordVector.Append(records);
+  TCCTextResult text;
+  LibCC::obtainCopyAsData(FCCHandle, hDataset, format, columnVector.Handle(), recordVector.Handle(), includeFieldName,
+                          includeData, text.Out());
+  return text.Text();
+}
+
+QString TCCDeverir::obtainJsonStringFromDatasetRow(TDeverirHandle hDataset, int32_t rowIndex)
+{
+  TCCTextResult text;
+  LibCC::obtainJsonStringFromDatasetRow(FCCHandle, hDataset, rowIndex, text.Out());
+  return text.Text();
+}
+
+QByteArray TCCDeverir::obtainJsonStringFromDatasetRow_Ansi(TDeverirHandle hDataset, int32_t rowIndex)
+{
+  TCCTextResult text;
+  LibCC::obtainJsonStringFromDatasetRow(FCCHandle, hDataset, rowIndex, text.Out());
+  return text.Bytes();
+}

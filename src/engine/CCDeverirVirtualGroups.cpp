@@ -1,0 +1,142 @@
+// The facade members that keep the user's organisation of objects (virtual groups, favorites,
+// continue and start-up items, jumps, servers and connection files) and the cloud accounts'
+// sign-in state.
+#include "engine/CCDeverir.h"
+
+#include "engine/LibCC.h"
+
+namespace {
+
+// A list argument that may be absent: a null list is an empty vector.
+TCCPtrVector VectorOf(const QList<TDeverirHandle>* list)
+{
+  return list ? TCCPtrVector::Of(*list) : TCCPtrVector::Create();
+}
+
+} // namespace
+
+TDeverirHandle TCCDeverir::addVirtualGroup(TDeverirHandle hHolder, TCMVirtualGroupType vgroupType)
+{
+  return LibCC::addVirtualGroup(FCCHandle, hHolder, static_cast<int32_t>(vgroupType));
+}
+
+bool TCCDeverir::addObjectToVirtualGroup(const QList<TDeverirHandle>& objectList, TDeverirHandle hVGroup)
+{
+  const TCCPtrVector vector = TCCPtrVector::Of(objectList);
+  return LibCC::addObjectToVirtualGroup(FCCHandle, vector.Handle(), hVGroup) != 0;
+}
+
+bool TCCDeverir::addObjectToVirtualGroup(TDeverirHandle hCMBase, TDeverirHandle hVGroup)
+{
+  return addObjectToVirtualGroup(QList<TDeverirHandle>{hCMBase}, hVGroup);
+}
+
+bool TCCDeverir::removeObjectFromVirtualGroup(const QList<TDeverirHandle>& objectList)
+{
+  const TCCPtrVector vector = TCCPtrVector::Of(objectList);
+  return LibCC::removeObjectFromVirtualGroup(FCCHandle, vector.Handle()) != 0;
+}
+
+bool TCCDeverir::removeObjectFromVirtualGroup(TDeverirHandle hCMBase)
+{
+  return removeObjectFromVirtualGroup(QList<TDeverirHandle>{hCMBase});
+}
+
+QString TCCDeverir::obtainDefaultFavoriteName(TDeverirHandle hCMObject, int32_t formType)
+{
+  TCCTextResult text;
+  LibCC::obtainDefaultFavoriteName(FCCHandle, hCMObject, formType, text.Out());
+  return text.Text();
+}
+
+void TCCDeverir::addFavorite(int32_t index, const QString& name, TDeverirHandle hCMObject, int32_t formType,
+                             int32_t formLevel)
+{
+  LibCC::addFavorite(FCCHandle, index, TCCTextArg(name), hCMObject, formType, formLevel);
+}
+
+void TCCDeverir::removeFavorite(int32_t index) { LibCC::removeFavorite(FCCHandle, index); }
+
+void TCCDeverir::addContinue(const QString& name, TDeverirHandle hCMObject, int32_t formType, int32_t formLevel)
+{
+  LibCC::addContinue(FCCHandle, TCCTextArg(name), hCMObject, formType, formLevel);
+}
+
+void TCCDeverir::removeAllContinues() { LibCC::removeAllContinues(FCCHandle); }
+
+void TCCDeverir::saveContinues() { LibCC::saveContinues(FCCHandle); }
+
+void TCCDeverir::addStartupByJumpParams(const QString& name, TDeverirHandle hCMObject, int32_t formType,
+                                        int32_t formLevel)
+{
+  LibCC::addStartupByJumpParams(FCCHandle, TCCTextArg(name), hCMObject, formType, formLevel);
+}
+
+void TCCDeverir::addStartupByJumpHandle(TDeverirHandle hCMJump) { LibCC::addStartupByJumpHandle(FCCHandle, hCMJump); }
+
+void TCCDeverir::removeStartup(int32_t index) { LibCC::removeStartup(FCCHandle, index); }
+
+void TCCDeverir::loadStartups() { LibCC::loadStartups(FCCHandle); }
+
+void TCCDeverir::saveStartups() { LibCC::saveStartups(FCCHandle); }
+
+QString TCCDeverir::jumpObtainFormLocalizedDescription(TDeverirHandle hCMJump)
+{
+  TCCTextResult text;
+  LibCC::jumpObtainFormLocalizedDescription(FCCHandle, hCMJump, text.Out());
+  return text.Text();
+}
+
+void TCCDeverir::jumpTo(TDeverirHandle hJump) { LibCC::jumpTo(FCCHandle, hJump); }
+
+void TCCDeverir::freeJumpFollowUpInfo(TDeverirHandle hJumpFollowUpInfo)
+{
+  LibCC::freeJumpFollowUpInfo(FCCHandle, hJumpFollowUpInfo);
+}
+
+void TCCDeverir::saveServersToLocal(const QList<TDeverirHandle>* serverList)
+{
+  const TCCPtrVector vector = VectorOf(serverList);
+  LibCC::saveServersToLocal(FCCHandle, vector.Handle());
+}
+
+bool TCCDeverir::exportConnectionsToFile(const QList<TDeverirHandle>* connectionList, const QString& targetFilePath,
+                                         bool exportPassword)
+{
+  const TCCPtrVector vector = VectorOf(connectionList);
+  return LibCC::exportConnectionsToFile(FCCHandle, vector.Handle(), TCCTextArg(targetFilePath), exportPassword) != 0;
+}
+
+bool TCCDeverir::importConnectionsFromFile(const QString& sourceFilePath, TDeverirHandle hCMProject,
+                                           void* askReplaceConnectionCallback)
+{
+  return LibCC::importConnectionsFromFile(FCCHandle, TCCTextArg(sourceFilePath), hCMProject,
+                                          askReplaceConnectionCallback) != 0;
+}
+
+bool TCCDeverir::deverirSyncIsSignedIn(const QString& cloudInstanceUUID)
+{
+  return LibCC::deverirSyncIsSignedIn(FCCHandle, TCCTextArg(cloudInstanceUUID)) != 0;
+}
+
+TDeverirHandle TCCDeverir::deverirSyncObtainUserData(const QString& cloudInstanceUUID)
+{
+  return LibCC::deverirSyncObtainUserData(FCCHandle, TCCTextArg(cloudInstanceUUID));
+}
+
+QString TCCDeverir::qwsObtainCloudInstanceAvatarImagePath(const QString& cloudInstanceUUID)
+{
+  TCCTextResult text;
+  LibCC::qwsObtainCloudInstanceAvatarImagePath(FCCHandle, TCCTextArg(cloudInstanceUUID), text.Out());
+  return text.Text();
+}
+
+void TCCDeverir::qwsObtainCloudInstanceServerInfo(const QString& cloudInstanceUUID, QString& outCompanyName,
+                                                  QString& outServerName)
+{
+  TCCTextResult company;
+  TCCTextResult server;
+  LibCC::qwsObtainCloudInstanceServerInfo(FCCHandle, TCCTextArg(cloudInstanceUUID), company.Out(), server.Out());
+  outCompanyName = company.Text();
+  outServerName = server.Text();
+}

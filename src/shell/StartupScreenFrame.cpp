@@ -1,0 +1,1875 @@
+#include "shell/StartupScreenFrame.h"
+
+#include "engine/CCDeverir.h"
+#include "forms/FormIdentities.h"
+#include "forms/FormPlacement.h"
+#include "forms/WDialogs.h"
+#include "icons/ImageCollections.h"
+#include "icons/ThemeImages.h"
+#include "model/CMContext.h"
+#include "model/CMFile.h"
+#include "model/CMHolder.h"
+#include "model/CMProject.h"
+#include "model/CMVirtualGroup.h"
+#include "platform/DeverirRegistry.h"
+#include "shell/ChartsObjectInfoFrame.h"
+#include "shell/URIShareDialog.h"
+#include "startup/DeverirThreadCenter.h"
+#include "startup/Localization.h"
+#include "theme/CardGridView.h"
+#include "theme/ControlTheme.h"
+#include "theme/ThemePalette.h"
+#include "theme/ThemedControls.h"
+#include "theme/ThemedListView.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QStyledItemDelegate>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString StartupKey = u"Software\\Ambervale\\DeverirOrvanta\\Startup"_s;
+constexpr int SeparatorHeight = 25;
+constexpr int ItemHeight = 40;
+constexpr int DefaultPaneWidth = 250;
+
+QString Tx(const QString& text)
+{
+  return Translate(text);
+}
+
+QString Fill(const QString& format, const QString& first, const QString& second = QString())
+{
+  QString text = format;
+  text.replace(text.indexOf(u"%s"_s), 2, first);
+  if (text.contains(u"%s"_s))
+    text.replace(text.indexOf(u"%s"_s), 2, second);
+  return text;
+}
+
+QPixmap ProgramImage(const QString& name, bool dark)
+{
+  if (name.isEmpty())
+    return {};
+  QImage image = ThemeImages::ResourceImage(ThemeImages::TImageModule::Program, dark ? name + u"_DARK"_s : name);
+  if (image.isNull())
+    image = ThemeImages::ResourceImage(ThemeImages::TImageModule::Program, name);
+  return QPixmap::fromImage(image);
+}
+
+QIcon CollectionIcon(int index)
+{
+  return ImageCollection16x16 && index >= 0 && index < ImageCollection16x16->Count()
+           ? ImageCollection16x16->Icon(index, IsDarkTheme())
+           : QIcon();
+}
+
+// Default order of an unsorted list: virtual groups first, then the objects' own order, then by
+// name.
+int DefaultCompare(TCMBase* a, TCMBase* b)
+{
+  const int groups = (dynamic_cast<TCMVirtualGroup*>(a) ? -1 : 0) - (dynamic_cast<TCMVirtualGroup*>(b) ? -1 : 0);
+  if (groups != 0)
+    return groups;
+  if (!dynamic_cast<TCMProject*>(a) && !dynamic_cast<TCMProject*>(b)) {
+    const int own = a->compareWith(b, loNone);
+    if (own != 0)
+      return own;
+  }
+  return CompareTextNatural(a->FName_Cache, b->FName_Cache);
+}
+
+void SortObjects(QList<TCMBase*>& list, const std::function<int(TCMBase*, TCMBase*)>& compare)
+{
+  std::sort(list.begin(), list.end(), [&](TCMBase* a, TCMBase* b) { return compare(a, b) < 0; });
+}
+
+class TRegistryKey {
+public:
+  explicit TRegistryKey(const QString& subkey)
+  {
+    FOpen = FRegistry.OpenKey(subkey.isEmpty() ? StartupKey : StartupKey + u'\\' + subkey, true);
+  }
+  ~TRegistryKey() { FRegistry.CloseKey(); }
+  bool IsOpen() const { return FOpen; }
+  TDeverirRegistry& Registry() { return FRegistry; }
+
+private:
+  TDeverirRegistry FRegistry;
+  bool FOpen = false;
+};
+
+// Draws one row of the navigation pane: its image and caption, the hover colour under the mouse.
+class TViewTargetDelegate : public QStyledItemDelegate {
+public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  int Padding = 8;
+
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+  {
+    const bool separator = index.data(Qt::DisplayRole).toString().isEmpty();
+    return {option.rect.width(), ScaleValue(option.widget, separator ? SeparatorHeight : ItemHeight)};
+  }
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+  {
+    const QString caption = index.data(Qt::DisplayRole).toString();
+    const bool selected = option.state & QStyle::State_Selected;
+    QColor background = option.palette.color(QPalette::Base);
+    if (!caption.isEmpty() && selected)
+      background = option.palette.color(QPalette::Highlight);
+    else if (!caption.isEmpty() && (option.state & QStyle::State_MouseOver))
+      background = IsDarkTheme() ? QColor(0x58, 0x58, 0x58) : QColor(0xA6, 0xCA, 0xF0);
+    painter->fillRect(option.rect, background);
+    if (caption.isEmpty())
+      return;
+    int x = Padding;
+    const QPixmap image = index.data(Qt::DecorationRole).value<QPixmap>();
+    if (!image.isNull()) {
+      painter->drawPixmap(option.rect.left() + Padding, option.rect.top() + (option.rect.height() - image.height()) / 2,
+                          image);
+      x += image.width() + Padding;
+    }
+    painter->setPen(option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
+    const QRect textRect = option.rect.adjusted(x, 0, -Padding, 0);
+    painter->drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
+                      option.fontMetrics.elidedText(caption, Qt::ElideRight, textRect.width()));
+  }
+};
+
+QListWidget* MakeNavigationList(QWidget* parent)
+{
+  auto* list = new QListWidget(parent);
+  list->setFrameShape(QFrame::NoFrame);
+  list->setItemDelegate(new TViewTargetDelegate(list));
+  list->setMouseTracking(true);
+  list->viewport()->setAttribute(Qt::WA_Hover);
+  list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  QFont font = list->font();
+  font.setPointSize(11);
+  list->setFont(font);
+  return list;
+}
+
+TListView* MakeReportList(QWidget* parent, TStartupObjectListModel* model, bool editable)
+{
+  auto* list = new TListView(parent);
+  list->setModel(model);
+  list->setSelectionBehavior(QAbstractItemView::SelectRows);
+  list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  list->setEditTriggers(editable ? QAbstractItemView::EditKeyPressed : QAbstractItemView::NoEditTriggers);
+  list->setShowGrid(false);
+  list->verticalHeader()->hide();
+  list->setFrameShape(QFrame::NoFrame);
+  list->setContextMenuPolicy(Qt::CustomContextMenu);
+  list->horizontalHeader()->setSectionsClickable(true);
+  list->horizontalHeader()->setHighlightSections(false);
+  list->setIconSize({16, 16});
+  return list;
+}
+
+QToolButton* MakeToggle(QWidget* parent, bool checked)
+{
+  auto* button = new QToolButton(parent);
+  button->setCheckable(true);
+  button->setChecked(checked);
+  button->setAutoRaise(true);
+  button->setFixedSize(21, 21);
+  return button;
+}
+
+} // namespace
+
+// The report model.
+
+TStartupObjectListModel::TStartupObjectListModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+int TStartupObjectListModel::rowCount(const QModelIndex& parent) const
+{
+  return parent.isValid() ? 0 : FItemCount;
+}
+
+int TStartupObjectListModel::columnCount(const QModelIndex& parent) const
+{
+  return parent.isValid() ? 0 : int(FColumns.size());
+}
+
+const TListRow& TStartupObjectListModel::Row(int row) const
+{
+  auto found = FRows.find(row);
+  if (found == FRows.end()) {
+    TListRow item;
+    if (OnData)
+      OnData(row, item);
+    found = FRows.insert(row, item);
+  }
+  return *found;
+}
+
+QVariant TStartupObjectListModel::data(const QModelIndex& index, int role) const
+{
+  if (!index.isValid() || index.row() >= FItemCount)
+    return {};
+  const TListRow& row = Row(index.row());
+  switch (role) {
+  case Qt::DisplayRole:
+  case Qt::EditRole:
+    return index.column() == 0 ? row.Caption : row.SubItems.value(index.column() - 1);
+  case Qt::DecorationRole:
+    return index.column() == 0 ? QVariant(CollectionIcon(row.ImageIndex)) : QVariant();
+  case Qt::ToolTipRole:
+    return OnInfoTip && row.Data ? OnInfoTip(row.Data) : row.Caption;
+  default:
+    return {};
+  }
+}
+
+QVariant TStartupObjectListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+  if (orientation != Qt::Horizontal || section < 0 || section >= FColumns.size())
+    return {};
+  if (role == Qt::DisplayRole)
+    return FColumns[section].Caption;
+  if (role == Qt::InitialSortOrderRole && section == FSortColumn)
+    return FSortOrder == sortOrderDescending ? Qt::DescendingOrder : Qt::AscendingOrder;
+  return {};
+}
+
+void TStartupObjectListModel::SetColumns(const QList<TListColumn>& columns)
+{
+  beginResetModel();
+  FColumns = columns;
+  FRows.clear();
+  endResetModel();
+}
+
+void TStartupObjectListModel::SetItemCount(int count)
+{
+  beginResetModel();
+  FItemCount = count;
+  FRows.clear();
+  endResetModel();
+}
+
+TCMBase* TStartupObjectListModel::Object(int row) const
+{
+  return row >= 0 && row < FItemCount ? Row(row).Data : nullptr;
+}
+
+void TStartupObjectListModel::SetSortArrow(int column, TSortOrder order)
+{
+  FSortColumn = order == sortOrderNone ? -1 : column;
+  FSortOrder = order;
+}
+
+// The page.
+
+TStartupScreenFrame::TStartupScreenFrame(QWidget* owner) : QFrame(owner)
+{
+  FFilter = [this](TCMBase* object) {
+    return object->FDisplayName_Cache.toUpper().contains(beSearch->text().toUpper());
+  };
+  BuildControls();
+  FListViewColumnSortInfoDict.insert(lvCloudObjectInfo, {});
+  FListViewColumnSortInfoDict.insert(lvCloudAllProjectsInfo, {});
+  FLastLeftPanelWidth = plLeft->width();
+  FLastRightPanelWidth = plRight->width();
+}
+
+TStartupScreenFrame::~TStartupScreenFrame() = default;
+
+void TStartupScreenFrame::BuildControls()
+{
+  resize(936, 679);
+  auto* frameLayout = new QVBoxLayout(this);
+  frameLayout->setContentsMargins(0, 0, 0, 0);
+  frameLayout->setSpacing(0);
+  auto* splitter = new QSplitter(Qt::Horizontal, this);
+  splitter->setChildrenCollapsible(false);
+  frameLayout->addWidget(splitter, 1);
+
+  plLeft = new QWidget(splitter);
+  plLeft->setMinimumWidth(150);
+  lbViewTarget = MakeNavigationList(plLeft);
+  lbPinViewTarget = MakeNavigationList(plLeft);
+  lbPinViewTarget->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  lbPinViewTarget->raise();
+  plLeft->installEventFilter(this);
+  lbViewTarget->viewport()->installEventFilter(this);
+  connect(lbViewTarget, &QListWidget::itemClicked, this, [this] { lbViewTargetClick(); });
+  connect(lbPinViewTarget, &QListWidget::itemClicked, this,
+          [this](QListWidgetItem* item) { lbPinViewTargetClick(lbPinViewTarget->row(item)); });
+  lbViewTarget->installEventFilter(this);
+
+  plClient = new QWidget(splitter);
+  auto* clientLayout = new QVBoxLayout(plClient);
+  clientLayout->setContentsMargins(3, 0, 3, 3);
+  plIntroView = new QWidget(plClient);
+  plIntro = new QWidget(plIntroView);
+  plIntroView->installEventFilter(this);
+  plMainView = new QWidget(plClient);
+  clientLayout->addWidget(plIntroView);
+  clientLayout->addWidget(plMainView);
+  auto* mainLayout = new QVBoxLayout(plMainView);
+  mainLayout->setContentsMargins(0, 10, 0, 0);
+  auto* toolbar = new QHBoxLayout;
+  toolbar->addStretch();
+  beSearch = new QLineEdit(plMainView);
+  beSearch->setFixedWidth(180);
+  beSearch->setClearButtonEnabled(true);
+  toolbar->addWidget(beSearch);
+  mainLayout->addLayout(toolbar);
+  plPath = new QWidget(plMainView);
+  plPath->setFixedHeight(25);
+  auto* pathLayout = new QHBoxLayout(plPath);
+  pathLayout->setContentsMargins(20, 0, 0, 0);
+  btnPathLeft = new QToolButton(plPath);
+  btnPathLeft->setText(u"<"_s);
+  btnPathLeft->setAutoRaise(true);
+  btnPathRight = new QToolButton(plPath);
+  btnPathRight->setText(u">"_s);
+  btnPathRight->setAutoRaise(true);
+  sbPath = new QScrollArea(plPath);
+  sbPath->setFrameShape(QFrame::NoFrame);
+  sbPath->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  sbPath->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  sbPath->setWidgetResizable(true);
+  pathLayout->addWidget(btnPathLeft);
+  pathLayout->addWidget(sbPath, 1);
+  pathLayout->addWidget(btnPathRight);
+  connect(btnPathLeft, &QToolButton::pressed, this,
+          [this] { sbPath->horizontalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepSub); });
+  connect(btnPathRight, &QToolButton::pressed, this,
+          [this] { sbPath->horizontalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd); });
+  mainLayout->addWidget(plPath);
+
+  auto* objectArea = new QStackedWidget(plMainView);
+  mainLayout->addWidget(objectArea, 1);
+  plObjectInfo = new QWidget(objectArea);
+  auto* objectLayout = new QVBoxLayout(plObjectInfo);
+  objectLayout->setContentsMargins(0, 8, 0, 0);
+  FObjectInfoModel = new TStartupObjectListModel(this);
+  FCloudObjectInfoModel = new TStartupObjectListModel(this);
+  lvObjectInfo = MakeReportList(plObjectInfo, FObjectInfoModel, false);
+  lvCloudObjectInfo = MakeReportList(plObjectInfo, FCloudObjectInfoModel, true);
+  FGridViewFrame = new TCustomDrawGridViewFrame(plObjectInfo);
+  plObjectEmptyView = new QWidget(plObjectInfo);
+  auto* emptyLayout = new QVBoxLayout(plObjectEmptyView);
+  imgObjectEmpty = new QLabel(plObjectEmptyView);
+  imgObjectEmpty->setAlignment(Qt::AlignCenter);
+  laObjectEmpty = new QLabel(plObjectEmptyView);
+  laObjectEmpty->setAlignment(Qt::AlignCenter);
+  emptyLayout->addStretch();
+  emptyLayout->addWidget(imgObjectEmpty);
+  emptyLayout->addWidget(laObjectEmpty);
+  emptyLayout->addStretch();
+  for (QWidget* widget : {static_cast<QWidget*>(lvObjectInfo), static_cast<QWidget*>(lvCloudObjectInfo),
+                          static_cast<QWidget*>(FGridViewFrame), plObjectEmptyView})
+    objectLayout->addWidget(widget);
+  objectArea->addWidget(plObjectInfo);
+
+  plCloudAllProjectsInfo = new QWidget(objectArea);
+  auto* projectLayout = new QVBoxLayout(plCloudAllProjectsInfo);
+  projectLayout->setContentsMargins(0, 8, 0, 0);
+  FProjectInfoModel = new TStartupObjectListModel(this);
+  lvCloudAllProjectsInfo = MakeReportList(plCloudAllProjectsInfo, FProjectInfoModel, true);
+  FCloudAllProjectsGridViewFrame = new TCustomDrawGridViewFrame(plCloudAllProjectsInfo);
+  plCloudProjectEmptyView = new QWidget(plCloudAllProjectsInfo);
+  auto* projectEmptyLayout = new QVBoxLayout(plCloudProjectEmptyView);
+  laCloudProjectEmpty = new QLabel(plCloudProjectEmptyView);
+  laCloudProjectEmpty->setAlignment(Qt::AlignCenter);
+  projectEmptyLayout->addWidget(laCloudProjectEmpty);
+  projectLayout->addWidget(lvCloudAllProjectsInfo);
+  projectLayout->addWidget(FCloudAllProjectsGridViewFrame);
+  projectLayout->addWidget(plCloudProjectEmptyView);
+  objectArea->addWidget(plCloudAllProjectsInfo);
+
+  plRight = new QWidget(splitter);
+  plRight->setMinimumWidth(150);
+  auto* rightLayout = new QVBoxLayout(plRight);
+  rightLayout->setContentsMargins(0, 0, 0, 0);
+  auto* tabRow = new QHBoxLayout;
+  tabRow->addStretch();
+  imInformationGeneral = MakeToggle(plRight, true);
+  imInformationProject = MakeToggle(plRight, false);
+  imInformationGeneral->setFixedSize(25, 25);
+  imInformationProject->setFixedSize(25, 25);
+  tabRow->addWidget(imInformationGeneral);
+  tabRow->addWidget(imInformationProject);
+  tabRow->addStretch();
+  rightLayout->addLayout(tabRow);
+  plRightPages = new QStackedWidget(plRight);
+  FGeneralInfo = new TChartsObjectInfoFrame(plRightPages);
+  FProjectInfo = new QLabel(plRightPages);
+  FProjectInfo->setAlignment(Qt::AlignCenter);
+  FProjectInfo->setWordWrap(true);
+  plRightPages->addWidget(FGeneralInfo);
+  plRightPages->addWidget(FProjectInfo);
+  rightLayout->addWidget(plRightPages, 1);
+  connect(imInformationGeneral, &QToolButton::clicked, this, [this] { SelectInfoPaneTab(0); });
+  connect(imInformationProject, &QToolButton::clicked, this, [this] { SelectInfoPaneTab(1); });
+  splitter->setStretchFactor(1, 1);
+  splitter->setSizes({DefaultPaneWidth, 436, DefaultPaneWidth});
+  sptLeft = splitter->handle(1);
+  sptRight = splitter->handle(2);
+  connect(splitter, &QSplitter::splitterMoved, this, [this] {
+    FLeftPanelResizeTimer->start();
+    FRightPanelResizeTimer->start();
+  });
+
+  TntStatusBarMain = new TStatusBar(this);
+  TntStatusBarMain->setSizeGripEnabled(false);
+  TntStatusBarMain->setFixedHeight(22);
+  FStatusText = new QLabel(TntStatusBarMain);
+  TntStatusBarMain->addWidget(FStatusText, 1);
+  btListView = MakeToggle(TntStatusBarMain, false);
+  btGridView = MakeToggle(TntStatusBarMain, true);
+  btShowViewTarget = MakeToggle(TntStatusBarMain, true);
+  btShowInfoPane = MakeToggle(TntStatusBarMain, true);
+  for (QToolButton* button : {btShowViewTarget, btShowInfoPane, btListView, btGridView})
+    TntStatusBarMain->addPermanentWidget(button);
+  frameLayout->addWidget(TntStatusBarMain);
+
+  PopupMain = new QMenu(this);
+  FSearchTimer = new QTimer(beSearch);
+  FSearchTimer->setSingleShot(true);
+  FSearchTimer->setInterval(300);
+  FLeftPanelResizeTimer = new QTimer(this);
+  FLeftPanelResizeTimer->setSingleShot(true);
+  FLeftPanelResizeTimer->setInterval(1000);
+  FRightPanelResizeTimer = new QTimer(this);
+  FRightPanelResizeTimer->setSingleShot(true);
+  FRightPanelResizeTimer->setInterval(1000);
+}
+
+void TStartupScreenFrame::SetupNewObjectCallback(const QString& caption, const QString& imageStr,
+                                                 std::function<void()> callback)
+{
+  FNewObjectCallback = std::move(callback);
+  FNewObjectItem = {caption, imageStr, [this] {
+                      if (FNewObjectCallback)
+                        FNewObjectCallback();
+                    }};
+}
+
+void TStartupScreenFrame::SetupOpenObjectCallback(const QString& caption, std::function<void(TCMBase*)> callback)
+{
+  FDesignObjectCaption = caption;
+  FOpenObjectCallback = std::move(callback);
+}
+
+void TStartupScreenFrame::SetupObtainObjectListCallback(
+  const QString& emptyImageStr, const QString& emptyCaption,
+  std::function<std::unique_ptr<TObjectList>(TCMBase*, const TObjectFilter&)> callback)
+{
+  FObjectEmptyImgStr = emptyImageStr;
+  FObjectEmptyCaption = emptyCaption;
+  FObtainObjectListCallback = std::move(callback);
+}
+
+void TStartupScreenFrame::SetupInitColumn(const std::function<void(QList<TListColumn>&, bool, bool)>& callback)
+{
+  QList<TListColumn> recent, cloud;
+  if (callback) {
+    callback(recent, true, true);
+    callback(cloud, false, true);
+  }
+  FObjectInfoModel->SetColumns(recent);
+  FCloudObjectInfoModel->SetColumns(cloud);
+}
+
+void TStartupScreenFrame::SetParentForm(QWidget* parentForm, uint32_t formID)
+{
+  if (!parentForm)
+    return;
+  FParentForm = parentForm;
+  FParentFormID = formID;
+}
+
+// Preparation.
+
+void TStartupScreenFrame::InitControls()
+{
+  FProjectInfoModel->SetColumns({{Tx(u"Name"_s), ScaleValue(this, 200), 1},
+                                 {Tx(u"Owner"_s), ScaleValue(this, 130), 2},
+                                 {Tx(u"Role"_s), ScaleValue(this, 130), 3}});
+  FObjectInfoModel->OnData = [this](int row, TListRow& item) {
+    if (FObjectList && row < FObjectList->size() && FInitObjectInfoItemCallback)
+      FInitObjectInfoItemCallback(item, FObjectList->at(row), true, true);
+  };
+  FCloudObjectInfoModel->OnData = [this](int row, TListRow& item) {
+    if (FObjectList && row < FObjectList->size() && FInitObjectInfoItemCallback)
+      FInitObjectInfoItemCallback(item, FObjectList->at(row), false, true);
+  };
+  FProjectInfoModel->OnData = [this](int row, TListRow& item) {
+    auto* project = FProjectList && row < FProjectList->size() ? dynamic_cast<TCMProject*>(FProjectList->at(row)) : nullptr;
+    if (!project)
+      return;
+    item = {project->FDisplayName_Cache, {project->FCloudOwnerFullName_Cache, project->FCloudProjectRole_Cache},
+            project->GetImageIndex(), project};
+  };
+  for (TStartupObjectListModel* model : {FObjectInfoModel, FCloudObjectInfoModel})
+    model->OnInfoTip = [this](TCMBase* object) { return FObtainInfoTipCallback ? FObtainInfoTipCallback(object) : QString(); };
+
+  for (TListView* list : {lvObjectInfo, lvCloudObjectInfo, lvCloudAllProjectsInfo}) {
+    connect(list, &QAbstractItemView::doubleClicked, this, [this] { OpenSelectedObject(); });
+    connect(list, &QWidget::customContextMenuRequested, this,
+            [this, list](const QPoint& point) {
+              PopupMain->clear();
+              BuildPopupMenu(*PopupMain);
+              if (!PopupMain->isEmpty())
+                PopupMain->popup(list->viewport()->mapToGlobal(point));
+            });
+    connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { ListViewSelectionChanged(); });
+    connect(list->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            [this, list](int column) { ListViewColumnClick(list, column); });
+    connect(list->horizontalHeader(), &QHeaderView::sectionResized, this,
+            [this, list](int column) {
+              if (FPrepared)
+                SaveColumnWidth(list, column);
+            });
+    list->installEventFilter(this);
+  }
+  for (TCustomDrawGridViewFrame* frame : {FGridViewFrame, FCloudAllProjectsGridViewFrame}) {
+    frame->SetupForChartsWorkspace();
+    TCustomDrawGridView* grid = frame->GridView();
+    grid->DefaultImageWidth = ScaleValue(this, 200);
+    grid->DefaultImageHeight = ScaleValue(this, 200);
+    // A card holds the picture and two lines of caption under it.
+    grid->ItemWidth = grid->DefaultImageWidth;
+    grid->ItemHeight = grid->DefaultImageHeight + ScaleValue(this, 44);
+    grid->ApplyCellSize();
+    grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(grid, &QAbstractItemView::doubleClicked, this, [this] { OpenSelectedObject(); });
+    connect(grid, &QWidget::customContextMenuRequested, this, [this, grid](const QPoint& point) {
+      PopupMain->clear();
+      BuildPopupMenu(*PopupMain);
+      if (!PopupMain->isEmpty())
+        PopupMain->popup(grid->viewport()->mapToGlobal(point));
+    });
+    connect(grid->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { ListViewSelectionChanged(); });
+    grid->installEventFilter(this);
+  }
+  TCustomDrawGridView* objectGrid = FGridViewFrame->GridView();
+  objectGrid->Model()->OnData = [this](int row) {
+    TCMBase* object = FObjectList && row < FObjectList->size() ? FObjectList->at(row) : nullptr;
+    return object ? TCardItem{object->FDisplayName_Cache, QVariant::fromValue(static_cast<void*>(object))} : TCardItem{};
+  };
+  objectGrid->OnCustomDrawIconItemBitmap = [this](const QModelIndex& item, QStyle::State, bool& useBitmap,
+                                                  QPixmap& bitmap, bool& drawBorder) {
+    auto* object = static_cast<TCMBase*>(item.data(TCardGridModel::ItemDataRole).value<void*>());
+    const QPixmap* snapshot = object && FObtainSnapshotCallback
+                                ? FObtainSnapshotCallback(object, FGridViewFrame->GridView()->DefaultImageWidth,
+                                                          FGridViewFrame->GridView()->DefaultImageHeight)
+                                : nullptr;
+    useBitmap = snapshot && !snapshot->isNull();
+    if (useBitmap)
+      bitmap = *snapshot;
+    drawBorder = true;
+  };
+  objectGrid->ItemCaptionIconImageList.clear();
+  objectGrid->OnInfoTip = [this](const QModelIndex& item) {
+    auto* object = static_cast<TCMBase*>(item.data(TCardGridModel::ItemDataRole).value<void*>());
+    return object && FObtainInfoTipCallback ? FObtainInfoTipCallback(object) : item.data(Qt::DisplayRole).toString();
+  };
+  TCustomDrawGridView* projectGrid = FCloudAllProjectsGridViewFrame->GridView();
+  projectGrid->Model()->OnData = [this](int row) {
+    TCMBase* object = FProjectList && row < FProjectList->size() ? FProjectList->at(row) : nullptr;
+    return object ? TCardItem{object->FDisplayName_Cache, QVariant::fromValue(static_cast<void*>(object))} : TCardItem{};
+  };
+
+  connect(beSearch, &QLineEdit::textChanged, this, [this] { FSearchTimer->start(); });
+  connect(FSearchTimer, &QTimer::timeout, this, &TStartupScreenFrame::ApplySearch);
+  beSearch->installEventFilter(this);
+  connect(btListView, &QToolButton::clicked, this, [this] {
+    btListView->setChecked(true);
+    btGridView->setChecked(false);
+    RefreshObjectList();
+    SaveViewStyle();
+  });
+  connect(btGridView, &QToolButton::clicked, this, [this] {
+    btGridView->setChecked(true);
+    btListView->setChecked(false);
+    RefreshObjectList();
+    SaveViewStyle();
+  });
+  connect(btShowViewTarget, &QToolButton::clicked, this,
+          [this] { SetPaneButton(btShowViewTarget, btShowViewTarget->isChecked(), true); });
+  connect(btShowInfoPane, &QToolButton::clicked, this,
+          [this] { SetPaneButton(btShowInfoPane, btShowInfoPane->isChecked(), true); });
+  connect(FLeftPanelResizeTimer, &QTimer::timeout, this, [this] {
+    if (plLeft->width() != FLastLeftPanelWidth && plLeft->isVisible()) {
+      SaveNavigationPaneWidth();
+      FLastLeftPanelWidth = plLeft->width();
+    }
+  });
+  connect(FRightPanelResizeTimer, &QTimer::timeout, this, [this] {
+    if (plRight->width() != FLastRightPanelWidth && plRight->isVisible()) {
+      SaveInformationPaneWidth();
+      FLastRightPanelWidth = plRight->width();
+    }
+  });
+  setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint& point) {
+    PopupMain->clear();
+    BuildPopupMenu(*PopupMain);
+    if (!PopupMain->isEmpty())
+      PopupMain->popup(mapToGlobal(point));
+  });
+}
+
+void TStartupScreenFrame::InitCaptions()
+{
+  btShowViewTarget->setToolTip(Tx(u"Hide or show the Navigation Pane"_s));
+  btShowInfoPane->setToolTip(Tx(u"Hide or show the Information Pane"_s));
+  btListView->setToolTip(Tx(u"Detail"_s));
+  btGridView->setToolTip(Tx(u"Icon"_s));
+  beSearch->setPlaceholderText(Tx(u"Search"_s));
+}
+
+void TStartupScreenFrame::PrepareShow()
+{
+  InitControls();
+  InitCaptions();
+  PrepareIntroInfo();
+  FViewTargetItemList.clear();
+  if (FSupportNewObject)
+    FViewTargetItemList.append(FNewObjectItem);
+  FViewTargetItemList.append({Tx(u"Open"_s) + u"..."_s, u"OPEN_24"_s, [this] {
+                                if (FOpenObjectCallback)
+                                  FOpenObjectCallback(nullptr);
+                              }});
+  FViewTargetItemList.append({QString(), QString(), nullptr});
+  FViewTargetItemList.append({Tx(u"Recents"_s), u"RECENT_24"_s, nullptr});
+  FViewTargetTopItemIndex = int(FViewTargetItemList.size()) - 1;
+  QFont emptyFont = laObjectEmpty->font();
+  emptyFont.setPointSize(16);
+  laObjectEmpty->setFont(emptyFont);
+  laCloudProjectEmpty->setFont(emptyFont);
+  FGeneralInfo->SetShowTitlePanel(true);
+  FGeneralInfo->PrepareShow();
+  LoadSettings();
+  InitViewTargetItems();
+  RefreshViewTarget();
+  RefreshObjectList();
+  ApplyTheme();
+  FPrepared = true;
+}
+
+void TStartupScreenFrame::PrepareIntroInfo()
+{
+  qDeleteAll(plIntro->findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
+  FGetStartedLabel = new QLabel(Tx(u"Get started with following actions"_s), plIntro);
+  QFont headingFont(u"Tahoma"_s);
+  headingFont.setPointSize(14);
+  FGetStartedLabel->setFont(headingFont);
+  FGetStartedLabel->adjustSize();
+  const int top = ScaleValue(this, 80), gap = ScaleValue(this, 100), margin = ScaleValue(this, 20);
+  int x = gap, bottom = 0;
+  for (const TIntroInfo& info : FIntroInfoList) {
+    auto* image = new QPushButton(plIntro);
+    image->setFlat(true);
+    const QPixmap picture = ProgramImage(info.imgStr, IsDarkTheme());
+    image->setIcon(picture);
+    image->setIconSize(picture.size());
+    image->setGeometry(x, top, picture.width(), picture.height());
+    image->setProperty("imgStr", info.imgStr);
+    if (info.imgAction) {
+      image->setCursor(Qt::PointingHandCursor);
+      connect(image, &QPushButton::clicked, this, info.imgAction);
+    }
+    auto* label = new QLabel(info.msg, plIntro);
+    QFont labelFont = label->font();
+    labelFont.setPointSize(11);
+    label->setFont(labelFont);
+    label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    label->setWordWrap(true);
+    const int labelWidth = picture.width() + 2 * margin;
+    label->setGeometry(x - margin, image->geometry().bottom() + 1 + ScaleValue(this, 10), labelWidth,
+                       label->heightForWidth(labelWidth));
+    int rowBottom = label->geometry().bottom() + 1;
+    if (info.action) {
+      auto* button = new QPushButton(info.actionCaption, plIntro);
+      button->setFont(labelFont);
+      button->setStyleSheet(u"QPushButton { background: #419BF9; color: white; border: none; padding: 2px 12px; }"
+                            "QPushButton:pressed { background: #3DA5DD; }"_s);
+      button->adjustSize();
+      button->move(x + (picture.width() - button->width()) / 2, rowBottom + ScaleValue(this, 10));
+      connect(button, &QPushButton::clicked, this, info.action);
+      rowBottom = button->geometry().bottom() + 1;
+    }
+    x += picture.width() + gap;
+    bottom = std::max(bottom, rowBottom);
+  }
+  plIntro->resize(std::max(FGetStartedLabel->width(), x), std::max(bottom, top));
+  FGetStartedLabel->move((plIntro->width() - FGetStartedLabel->width()) / 2, (top - FGetStartedLabel->height()) / 2);
+  plIntro->move((plIntroView->width() - plIntro->width()) / 2, (plIntroView->height() - plIntro->height()) / 2);
+}
+
+void TStartupScreenFrame::ApplyTheme()
+{
+  const bool dark = IsDarkTheme();
+  ApplyControlTheme(this, dark);
+  const auto glyph = [dark](QToolButton* button, const QString& name) {
+    button->setIcon(ProgramImage(name, dark));
+  };
+  glyph(btListView, u"GLYPH_DETAILVIEW"_s);
+  glyph(btGridView, u"GLYPH_ICONVIEW"_s);
+  glyph(btShowViewTarget, u"GLYPH_LEFTPANEL"_s);
+  glyph(btShowInfoPane, u"GLYPH_RIGHTPANEL"_s);
+  imInformationGeneral->setIcon(ProgramImage(FCurrentTab == 0 ? u"INFO_GENERAL_SELECTED"_s : u"INFO_GENERAL"_s, dark));
+  imInformationProject->setIcon(ProgramImage(FCurrentTab == 1 ? u"INFO_PROJECT_SELECTED"_s : u"INFO_PROJECT"_s, dark));
+  const QString emptyColor = dark ? u"color: #B0B0B0"_s : u"color: #ACACAC"_s;
+  laObjectEmpty->setStyleSheet(emptyColor);
+  laCloudProjectEmpty->setStyleSheet(emptyColor);
+  if (FGetStartedLabel)
+    FGetStartedLabel->setStyleSheet(dark ? u"color: #B0B0B0"_s : u"color: #707070"_s);
+  for (QLabel* label : plIntro->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+    if (label != FGetStartedLabel)
+      label->setStyleSheet(dark ? u"color: #D0D0D0"_s : u"color: #191919"_s);
+  for (QPushButton* image : plIntro->findChildren<QPushButton*>(Qt::FindDirectChildrenOnly))
+    if (image->property("imgStr").isValid())
+      image->setIcon(ProgramImage(image->property("imgStr").toString(), dark));
+  beSearch->addAction(CollectionIcon(dark ? ImageIndex16x16::TB_Search_DM : ImageIndex16x16::TB_Search),
+                      QLineEdit::LeadingPosition);
+  for (QWidget* panel : {plClient, plIntroView, plMainView})
+    panel->setStyleSheet(dark ? u"background-color: #282828"_s : QString());
+  FGeneralInfo->ApplyTheme();
+  InitViewTargetItems();
+}
+
+// The navigation pane.
+
+void TStartupScreenFrame::InitViewTargetItems()
+{
+  const int selected = lbViewTarget->currentRow();
+  lbViewTarget->clear();
+  lbPinViewTarget->clear();
+  const bool dark = IsDarkTheme();
+  const auto makeItem = [dark](const QString& caption, const QString& image) {
+    auto* item = new QListWidgetItem(caption);
+    item->setData(Qt::DecorationRole, ProgramImage(image, dark));
+    if (caption.isEmpty())
+      item->setFlags(Qt::NoItemFlags);
+    return item;
+  };
+  for (int i = 0; i < FViewTargetItemList.size(); ++i) {
+    const TViewTargetItemInfo& info = FViewTargetItemList[i];
+    lbViewTarget->addItem(makeItem(info.caption, info.imageStr));
+    if (i < FViewTargetTopItemIndex)
+      lbPinViewTarget->addItem(makeItem(info.caption, info.imageStr));
+  }
+  for (TCMBase* target : FViewTargets) {
+    auto* item = makeItem(target->FDisplayName_Cache, u"CLOUD_24"_s);
+    item->setData(Qt::UserRole, QVariant::fromValue(static_cast<void*>(target)));
+    lbViewTarget->addItem(item);
+  }
+  lbViewTarget->setCurrentRow(selected >= FViewTargetTopItemIndex ? selected : FViewTargetTopItemIndex);
+  lbPinViewTarget->setGeometry(0, 0, PinnedWidth(),
+                               ScaleValue(this, ItemHeight) * (lbPinViewTarget->count() - 1)
+                                 + ScaleValue(this, SeparatorHeight));
+}
+
+int TStartupScreenFrame::PinnedWidth() const
+{
+  const QScrollBar* bar = lbViewTarget->verticalScrollBar();
+  return plLeft->width() - (bar->isVisibleTo(lbViewTarget) ? bar->sizeHint().width() : 0);
+}
+
+void TStartupScreenFrame::RefreshViewTarget()
+{
+  QList<TCMBase*> targets;
+  if (FObtainObjectListCallback && FCMContext)
+    if (auto clouds = FObtainObjectListCallback(FCMContext, [](TCMBase* object) {
+          auto* holder = dynamic_cast<TCMHolder*>(object);
+          return holder && holder->Status() == ssOpened;
+        }))
+      targets = *clouds;
+  std::sort(targets.begin(), targets.end(), [](TCMBase* a, TCMBase* b) {
+    return CompareTextNatural(a->FDisplayName_Cache, b->FDisplayName_Cache) < 0;
+  });
+  for (auto it = FViewTargetPathDict.begin(); it != FViewTargetPathDict.end();)
+    it = targets.contains(it.key()) ? std::next(it) : FViewTargetPathDict.erase(it);
+  for (TCMBase* target : targets)
+    if (!FViewTargetPathDict.contains(target))
+      FViewTargetPathDict.insert(target, {target});
+  FViewTargets = targets;
+  InitViewTargetItems();
+  const int index = FCurrentViewTarget && targets.contains(FCurrentViewTarget)
+                      ? FViewTargetItemList.size() + int(targets.indexOf(FCurrentViewTarget))
+                      : FViewTargetTopItemIndex;
+  if (!FCurrentViewTarget || !targets.contains(FCurrentViewTarget)) {
+    FCurrentViewTarget = nullptr;
+    if (FPrepared) {
+      lbViewTarget->setCurrentRow(index);
+      lbViewTargetClick();
+    }
+  }
+  lbViewTarget->setCurrentRow(index);
+}
+
+void TStartupScreenFrame::lbViewTargetClick()
+{
+  if (lbViewTarget->currentRow() < FViewTargetTopItemIndex)
+    lbViewTarget->setCurrentRow(FViewTargetTopItemIndex);
+  QListWidgetItem* item = lbViewTarget->currentItem();
+  auto* picked = item ? static_cast<TCMBase*>(item->data(Qt::UserRole).value<void*>()) : nullptr;
+  if (picked && picked == FCurrentViewTarget)
+    return;
+  if (picked != FCurrentViewTarget)
+    ClearSearchQuietly();
+  FCurrentViewTarget = picked;
+  ApplySearch();
+  if (FListBoxViewTargetClickCallback)
+    FListBoxViewTargetClickCallback();
+}
+
+void TStartupScreenFrame::lbPinViewTargetClick(int row)
+{
+  const int remembered = lbViewTarget->currentRow();
+  if (row >= 0 && row < FViewTargetItemList.size()) {
+    lbViewTarget->setCurrentRow(row);
+    if (FViewTargetItemList[row].action)
+      FViewTargetItemList[row].action();
+  }
+  lbPinViewTarget->clearSelection();
+  lbViewTarget->setCurrentRow(remembered);
+}
+
+void TStartupScreenFrame::SetCurrentViewTarget(TCMBase* target)
+{
+  const int index = target ? (FViewTargets.contains(target) ? FViewTargetItemList.size() + int(FViewTargets.indexOf(target)) : -1)
+                           : FViewTargetTopItemIndex;
+  if (index < 0 || index == lbViewTarget->currentRow())
+    return;
+  lbViewTarget->setCurrentRow(index);
+  lbViewTargetClick();
+}
+
+QList<TCMBase*>* TStartupScreenFrame::GetCurrentViewPath() const
+{
+  if (!FCurrentViewTarget)
+    return nullptr;
+  auto found = FViewTargetPathDict.find(FCurrentViewTarget);
+  return found == FViewTargetPathDict.end() ? nullptr : const_cast<QList<TCMBase*>*>(&*found);
+}
+
+TCMBase* TStartupScreenFrame::CurrentViewBase() const
+{
+  const QList<TCMBase*>* path = GetCurrentViewPath();
+  return path && !path->isEmpty() ? path->last() : nullptr;
+}
+
+TCMBase* TStartupScreenFrame::GetCurrentProject() const
+{
+  TCMBase* base = CurrentViewBase();
+  if (dynamic_cast<TCMProject*>(base))
+    return base;
+  if (dynamic_cast<TCMVirtualGroup*>(base))
+    return ObtainCMBase(base->GetCCProject(), false);
+  return nullptr;
+}
+
+void TStartupScreenFrame::NavigateTo(TCMBase* object)
+{
+  QList<TCMBase*>* path = GetCurrentViewPath();
+  if (!path || !object)
+    return;
+  const qsizetype at = path->indexOf(object);
+  if (at >= 0)
+    path->resize(at + 1);
+  else
+    path->append(object);
+  ClearSearchQuietly();
+  if (auto* project = dynamic_cast<TCMProject*>(object); project && FFetchObjectCallback)
+    FFetchObjectCallback(project);
+  RefreshObjectList();
+}
+
+void TStartupScreenFrame::NavigateBack()
+{
+  const QList<TCMBase*>* path = GetCurrentViewPath();
+  if (path && path->size() >= 2)
+    NavigateTo(path->at(path->size() - 2));
+}
+
+void TStartupScreenFrame::RefreshPath()
+{
+  auto* bar = new QWidget;
+  auto* layout = new QHBoxLayout(bar);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  const QList<TCMBase*>* path = GetCurrentViewPath();
+  QStringList names;
+  if (path)
+    for (TCMBase* element : *path)
+      names.append(element->FDisplayName_Cache);
+  else
+    names.append(Tx(u"Recents"_s));
+  const bool dark = IsDarkTheme();
+  for (int i = 0; i < names.size(); ++i) {
+    if (i > 0) {
+      auto* arrow = new QLabel(bar);
+      arrow->setPixmap(CollectionIcon(ImageIndex16x16::TB_Path_Arrow).pixmap(16, 16));
+      layout->addWidget(arrow);
+    }
+    if (path && i < names.size() - 1) {
+      auto* button = new QToolButton(bar);
+      button->setText(names[i]);
+      button->setAutoRaise(true);
+      TCMBase* element = path->at(i);
+      connect(button, &QToolButton::clicked, this, [this, element] { NavigateTo(element); });
+      layout->addWidget(button);
+    } else {
+      auto* label = new QLabel(names[i], bar);
+      label->setObjectName(u"PathName"_s);
+      if (!path) {
+        auto* icon = new QLabel(bar);
+        icon->setPixmap(CollectionIcon(ImageIndex16x16::OV_Recent).pixmap(16, 16));
+        layout->addWidget(icon);
+      }
+      layout->addWidget(label);
+    }
+  }
+  layout->addStretch();
+  (void)dark;
+  delete sbPath->takeWidget();
+  sbPath->setWidget(bar);
+  const bool overflow = bar->sizeHint().width() > sbPath->viewport()->width();
+  btnPathLeft->setVisible(overflow);
+  btnPathRight->setVisible(overflow);
+}
+
+QStringList TStartupScreenFrame::PathNames() const
+{
+  QStringList names;
+  if (QWidget* bar = sbPath->widget())
+    for (QObject* child : bar->children()) {
+      if (auto* button = qobject_cast<QToolButton*>(child))
+        names.append(button->text());
+      else if (auto* label = qobject_cast<QLabel*>(child); label && !label->text().isEmpty())
+        names.append(label->text());
+    }
+  return names;
+}
+
+QStringList TStartupScreenFrame::NavigationCaptions() const
+{
+  QStringList captions;
+  for (int i = 0; i < lbViewTarget->count(); ++i)
+    captions.append(lbViewTarget->item(i)->text());
+  return captions;
+}
+
+// The object lists.
+
+void TStartupScreenFrame::RefreshObjectList()
+{
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  plClient->setUpdatesEnabled(false);
+  TCMBase* base = CurrentViewBase();
+  const bool recent = base == nullptr;
+  const bool cloud = base && !dynamic_cast<TCMProject*>(base) && !dynamic_cast<TCMVirtualGroup*>(base);
+  bool refilled = true;
+  if (recent) {
+    FObjectList = FObtainRecentObjectListCallback ? FObtainRecentObjectListCallback(FApplyFilter) : nullptr;
+    if (!FObjectList)
+      FObjectList = std::make_unique<TObjectList>();
+    FObjectCount = int(FObjectList->size());
+  } else if (cloud) {
+    FProjectList = FObtainObjectListCallback ? FObtainObjectListCallback(FCurrentViewTarget, FApplyFilter) : nullptr;
+    refilled = FProjectList != nullptr;
+  } else {
+    FObjectList = FObtainObjectListCallback ? FObtainObjectListCallback(base, FApplyFilter) : nullptr;
+    refilled = FObjectList != nullptr;
+    if (refilled)
+      FObjectCount = dynamic_cast<TCMProject*>(base) && FObtainObjectCountCallback ? FObtainObjectCountCallback(base)
+                                                                                   : int(FObjectList->size());
+  }
+  if (!refilled) {
+    if (!FProjectList)
+      FProjectList = std::make_unique<TObjectList>();
+    if (!FObjectList)
+      FObjectList = std::make_unique<TObjectList>();
+    plClient->setUpdatesEnabled(true);
+    QApplication::restoreOverrideCursor();
+    const QList<TCMBase*>* path = GetCurrentViewPath();
+    if (path && path->size() >= 2)
+      NavigateBack();
+    return;
+  }
+  const bool listMode = btListView->isChecked();
+  const bool searching = FApplyFilter != nullptr;
+  plIntroView->setVisible(recent && FObjectList->isEmpty() && !searching);
+  plMainView->setVisible(!plIntroView->isVisibleTo(this));
+  auto* objectArea = static_cast<QStackedWidget*>(plObjectInfo->parentWidget());
+  objectArea->setCurrentWidget(cloud ? plCloudAllProjectsInfo : plObjectInfo);
+  lvObjectInfo->setVisible(listMode && recent);
+  lvCloudObjectInfo->setVisible(listMode && !recent && !cloud);
+  FGridViewFrame->setVisible(!listMode && !cloud);
+  lvCloudAllProjectsInfo->setVisible(listMode);
+  FCloudAllProjectsGridViewFrame->setVisible(!listMode);
+  plObjectEmptyView->setVisible(!cloud && FObjectList && FObjectList->isEmpty());
+  plCloudProjectEmptyView->setVisible(cloud && FProjectList && FProjectList->isEmpty());
+  if (plObjectEmptyView->isVisibleTo(this)) {
+    lvObjectInfo->hide();
+    lvCloudObjectInfo->hide();
+    FGridViewFrame->hide();
+  }
+  RefreshPath();
+  if (!cloud) {
+    FCurrentObjectListView = recent ? lvObjectInfo : lvCloudObjectInfo;
+    RefreshListWithListView(FCurrentObjectListView, *FObjectList);
+    FGridViewFrame->GridView()->setEditTriggers(recent ? QAbstractItemView::NoEditTriggers
+                                                       : QAbstractItemView::EditKeyPressed);
+    FGridViewFrame->SetItemCount(int(FObjectList->size()));
+    if (plObjectEmptyView->isVisibleTo(this)) {
+      const QString operation = GetOperationText(base);
+      laObjectEmpty->setText(searching ? (dynamic_cast<TCMVirtualGroup*>(base) ? Tx(u"No items found in current group"_s)
+                                                                                : Tx(u"No items found"_s))
+                                       : (operation.isEmpty() ? FObjectEmptyCaption : operation));
+      imgObjectEmpty->setPixmap(ProgramImage(FObjectEmptyImgStr, IsDarkTheme())
+                                  .scaled(ScaleValue(this, 90), ScaleValue(this, 90), Qt::KeepAspectRatio,
+                                          Qt::SmoothTransformation));
+    }
+  } else {
+    FCurrentObjectListView = lvCloudAllProjectsInfo;
+    RefreshListWithListView(lvCloudAllProjectsInfo, *FProjectList);
+    FCloudAllProjectsGridViewFrame->SetItemCount(int(FProjectList->size()));
+    if (plCloudProjectEmptyView->isVisibleTo(this)) {
+      const QString operation = GetOperationText(base);
+      laCloudProjectEmpty->setText(searching ? Tx(u"No items found"_s)
+                                   : operation.isEmpty()
+                                     ? Tx(u"You have no project yet, create one to get started"_s)
+                                     : operation);
+    }
+  }
+  ListViewSelectionChanged();
+  plClient->setUpdatesEnabled(true);
+  QApplication::restoreOverrideCursor();
+}
+
+void TStartupScreenFrame::RefreshListWithListView(TListView* listView, TObjectList& list)
+{
+  auto* model = static_cast<TStartupObjectListModel*>(listView->model());
+  if (auto found = FListViewColumnSortInfoDict.find(listView); found != FListViewColumnSortInfoDict.end()) {
+    SortObjects(list, found->CompareFunc ? found->CompareFunc : TCompare(DefaultCompare));
+    if (found->UpdateIcon) {
+      model->SetSortArrow(found->Index, found->Order);
+      listView->horizontalHeader()->setSortIndicatorShown(found->Order != sortOrderNone);
+      listView->horizontalHeader()->setSortIndicator(found->Index, found->Order == sortOrderDescending
+                                                                     ? Qt::DescendingOrder
+                                                                     : Qt::AscendingOrder);
+      found->UpdateIcon = false;
+    }
+  }
+  model->SetItemCount(int(list.size()));
+  for (int column = 0; column < model->Columns().size(); ++column)
+    listView->setColumnWidth(column, model->Columns()[column].Width);
+}
+
+QWidget* TStartupScreenFrame::VisibleListControl() const
+{
+  for (QWidget* control : {static_cast<QWidget*>(lvObjectInfo), static_cast<QWidget*>(lvCloudObjectInfo),
+                           static_cast<QWidget*>(lvCloudAllProjectsInfo)})
+    if (control->isVisibleTo(const_cast<TStartupScreenFrame*>(this)) && plMainView->isVisibleTo(const_cast<TStartupScreenFrame*>(this)))
+      return control;
+  if (FGridViewFrame->isVisibleTo(const_cast<TStartupScreenFrame*>(this)) && plMainView->isVisibleTo(const_cast<TStartupScreenFrame*>(this)))
+    return CurrentViewBase() && !dynamic_cast<TCMProject*>(CurrentViewBase()) &&
+               !dynamic_cast<TCMVirtualGroup*>(CurrentViewBase())
+             ? static_cast<QWidget*>(FCloudAllProjectsGridViewFrame->GridView())
+             : static_cast<QWidget*>(FGridViewFrame->GridView());
+  return nullptr;
+}
+
+QList<TCMBase*> TStartupScreenFrame::GetSelectedObjects() const
+{
+  QList<TCMBase*> objects;
+  auto* view = qobject_cast<QAbstractItemView*>(VisibleListControl());
+  if (!view)
+    return objects;
+  QModelIndexList rows = view->selectionModel()->selectedRows();
+  if (rows.isEmpty())
+    rows = view->selectionModel()->selectedIndexes();
+  std::sort(rows.begin(), rows.end(), [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+  const TObjectList* list = view == lvCloudAllProjectsInfo || view == FCloudAllProjectsGridViewFrame->GridView()
+                              ? FProjectList.get()
+                              : FObjectList.get();
+  for (const QModelIndex& index : rows)
+    if (list && index.row() < list->size() && !objects.contains(list->at(index.row())))
+      objects.append(list->at(index.row()));
+  return objects;
+}
+
+TCMBase* TStartupScreenFrame::FirstSelectedObject() const
+{
+  const QList<TCMBase*> objects = GetSelectedObjects();
+  return objects.isEmpty() ? nullptr : objects.first();
+}
+
+int TStartupScreenFrame::SelectedCount() const
+{
+  return int(GetSelectedObjects().size());
+}
+
+void TStartupScreenFrame::SelectRow(int row, bool extend)
+{
+  auto* view = qobject_cast<QAbstractItemView*>(VisibleListControl());
+  if (!view)
+    return;
+  if (row < 0) {
+    view->clearSelection();
+    return;
+  }
+  const QModelIndex index = view->model()->index(row, 0);
+  view->selectionModel()->select(index, (extend ? QItemSelectionModel::Select : QItemSelectionModel::ClearAndSelect)
+                                          | QItemSelectionModel::Rows);
+  view->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+}
+
+void TStartupScreenFrame::ListViewSelectionChanged()
+{
+  UpdateStatusBar();
+  UpdateInformationPane();
+}
+
+void TStartupScreenFrame::OpenSelectedObject()
+{
+  TCMBase* object = FirstSelectedObject();
+  if (!object)
+    return;
+  if (dynamic_cast<TCMProject*>(object) || dynamic_cast<TCMVirtualGroup*>(object))
+    NavigateTo(object);
+  else if (FOpenObjectCallback)
+    FOpenObjectCallback(object);
+}
+
+void TStartupScreenFrame::ApplySearch()
+{
+  FSearchTimer->stop();
+  FApplyFilter = beSearch->text().trimmed().isEmpty() ? TObjectFilter() : FFilter;
+  RefreshObjectList();
+}
+
+void TStartupScreenFrame::ApplySearchText(const QString& text)
+{
+  beSearch->setText(text);
+  ApplySearch();
+}
+
+void TStartupScreenFrame::ClearSearchQuietly()
+{
+  const QSignalBlocker blocker(beSearch);
+  beSearch->clear();
+  FApplyFilter = nullptr;
+}
+
+bool TStartupScreenFrame::IsIntroShown() const
+{
+  return plIntroView->isVisibleTo(const_cast<TStartupScreenFrame*>(this));
+}
+
+// Sorting.
+
+TStartupScreenFrame::TCompare TStartupScreenFrame::ObtainListViewColumnCompareFunc(TListView* listView, int column,
+                                                                                   TSortOrder order)
+{
+  auto* model = static_cast<TStartupObjectListModel*>(listView->model());
+  if (column < 0 || column >= model->Columns().size())
+    return nullptr;
+  const bool descending = order == sortOrderDescending;
+  if (listView != lvCloudAllProjectsInfo)
+    return FObtainSortColumnCallback ? FObtainSortColumnCallback(model->Columns()[column], descending) : nullptr;
+  const auto byName = [](TCMProject* a, TCMProject* b) {
+    return CompareTextNatural(a->FDisplayName_Cache, b->FDisplayName_Cache);
+  };
+  const auto byOwner = [byName](TCMProject* a, TCMProject* b) {
+    const int owner = CompareVariants(a->FCloudOwnerFullName_Cache, b->FCloudOwnerFullName_Cache);
+    return owner != 0 ? owner : byName(a, b);
+  };
+  const auto rank = [](const QString& role) {
+    static const QStringList roles = {u"owner"_s, u"admin"_s, u"member"_s, u"guest"_s};
+    const qsizetype found = roles.indexOf(role.toLower());
+    return found < 0 ? 4 : int(found);
+  };
+  std::function<int(TCMProject*, TCMProject*)> compare;
+  switch (model->Columns()[column].Tag) {
+  case 1:
+    compare = byName;
+    break;
+  case 2:
+    compare = byOwner;
+    break;
+  case 3:
+    compare = [rank, byOwner](TCMProject* a, TCMProject* b) {
+      const int roles = rank(a->FCloudProjectRole_Cache) - rank(b->FCloudProjectRole_Cache);
+      return roles != 0 ? roles : byOwner(a, b);
+    };
+    break;
+  default:
+    return nullptr;
+  }
+  return [compare, descending](TCMBase* a, TCMBase* b) {
+    auto* left = dynamic_cast<TCMProject*>(a);
+    auto* right = dynamic_cast<TCMProject*>(b);
+    const int result = left && right ? compare(left, right) : 0;
+    return descending ? -result : result;
+  };
+}
+
+void TStartupScreenFrame::ListViewColumnClick(TListView* listView, int column)
+{
+  auto found = FListViewColumnSortInfoDict.find(listView);
+  if (found == FListViewColumnSortInfoDict.end())
+    return;
+  TListViewColumnSortInfo& info = *found;
+  if (info.Index < 0 || info.Index == column)
+    info.Order = TSortOrder((info.Order + 1) % 3);
+  else
+    info.Order = sortOrderAscending;
+  info.Index = info.Order == sortOrderNone ? -1 : column;
+  info.CompareFunc = info.Order == sortOrderNone ? nullptr : ObtainListViewColumnCompareFunc(listView, column, info.Order);
+  info.UpdateIcon = true;
+  listView->horizontalHeader()->setSortIndicatorShown(info.Order != sortOrderNone);
+  RefreshObjectList();
+  SaveSortInfo();
+}
+
+bool TStartupScreenFrame::getCurrentObjectListSupportSort() const
+{
+  return FCurrentObjectListView && FListViewColumnSortInfoDict.contains(FCurrentObjectListView);
+}
+
+int TStartupScreenFrame::getCurrentSortColumn() const
+{
+  return getCurrentObjectListSupportSort() ? FListViewColumnSortInfoDict.value(FCurrentObjectListView).Index : -1;
+}
+
+TSortOrder TStartupScreenFrame::getCurrentSortOrder() const
+{
+  return getCurrentObjectListSupportSort() ? FListViewColumnSortInfoDict.value(FCurrentObjectListView).Order
+                                           : sortOrderNone;
+}
+
+void TStartupScreenFrame::flipCurrentSortColumn(int tag)
+{
+  if (!FCurrentObjectListView)
+    return;
+  const auto& columns = static_cast<TStartupObjectListModel*>(FCurrentObjectListView->model())->Columns();
+  for (int column = 0; column < columns.size(); ++column)
+    if (columns[column].Tag == tag) {
+      ListViewColumnClick(FCurrentObjectListView, column);
+      return;
+    }
+}
+
+void TStartupScreenFrame::flipCurrentSortOrder(TSortOrder sortOrder)
+{
+  if (!getCurrentObjectListSupportSort())
+    return;
+  TListViewColumnSortInfo& info = FListViewColumnSortInfoDict[FCurrentObjectListView];
+  const int columns = int(static_cast<TStartupObjectListModel*>(FCurrentObjectListView->model())->Columns().size());
+  if (info.Index < 0 || info.Index >= columns)
+    return;
+  if (sortOrder == info.Order) {
+    info = {-1, sortOrderNone, nullptr, true};
+  } else {
+    info.Order = sortOrder;
+    info.CompareFunc = ObtainListViewColumnCompareFunc(FCurrentObjectListView, info.Index, sortOrder);
+    info.UpdateIcon = true;
+  }
+  RefreshObjectList();
+  SaveSortInfo();
+}
+
+// Host notifications.
+
+void TStartupScreenFrame::ObjectListChanged(TCMBase* holder, TGroupName groupName)
+{
+  if (!holder)
+    return;
+  const bool context = dynamic_cast<TCMContext*>(holder) != nullptr;
+  if (context && groupName == gnCloud) {
+    RefreshViewTarget();
+    return;
+  }
+  const bool recentShown = !FCurrentViewTarget;
+  if ((context && (groupName == gnModel || groupName == gnCharts) && recentShown)
+      || (!context && !dynamic_cast<TCMProject*>(holder) && groupName == gnProject && holder == CurrentViewBase())
+      || (dynamic_cast<TCMProject*>(holder) && (groupName == gnModel || groupName == gnCharts)
+          && holder == GetCurrentProject()))
+    RefreshObjectList();
+}
+
+void TStartupScreenFrame::ObjectPropertiesChanged(TCMBase*)
+{
+  if (!FViewTargets.isEmpty())
+    lbViewTarget->viewport()->update();
+}
+
+void TStartupScreenFrame::SelectCloud()
+{
+  QListWidgetItem* item = lbViewTarget->currentItem();
+  if (item && item->data(Qt::UserRole).isValid())
+    return;
+  if (FViewTargets.isEmpty())
+    return;
+  lbViewTarget->setCurrentRow(int(FViewTargetItemList.size()));
+  lbViewTargetClick();
+}
+
+QString TStartupScreenFrame::GetOperationText(TCMBase*) const
+{
+  // The core library reports no running named operations of the project and cloud tables here:
+  // their holders (projects, clouds) come only with a cloud service.
+  return QString();
+}
+
+void TStartupScreenFrame::UpdateStatusBar()
+{
+  TCMBase* base = CurrentViewBase();
+  auto* view = qobject_cast<QAbstractItemView*>(VisibleListControl());
+  QString text = GetOperationText(base);
+  if (text.isEmpty()) {
+    const int selected = SelectedCount();
+    const int rows = view ? view->model()->rowCount() : 0;
+    const bool group = dynamic_cast<TCMVirtualGroup*>(base) != nullptr;
+    const bool cloud = base && !group && !dynamic_cast<TCMProject*>(base);
+    if (selected == 1)
+      text = Fill(Tx(u"%s item selected"_s), u"1"_s);
+    else if (selected > 1)
+      text = Fill(Tx(u"%s items selected"_s), QString::number(selected));
+    else if (!beSearch->text().isEmpty())
+      text = rows == 0   ? Tx(group ? u"No items found in current group"_s : u"No items found"_s)
+             : rows == 1 ? Fill(Tx(group ? u"%s item found in current group"_s : u"%s item found"_s), u"1"_s)
+                         : Fill(Tx(group ? u"%s items found in current group"_s : u"%s items found"_s),
+                                QString::number(rows));
+    else if (cloud)
+      text = Fill(u"%s %s"_s, QString::number(rows), Tx(u"Projects"_s));
+    else
+      text = Fill(Tx(group ? u"%s %s in current group"_s : u"%s %s"_s), QString::number(FObjectCount), FObjectCaption);
+  }
+  FStatusText->setText(text);
+}
+
+QString TStartupScreenFrame::StatusText() const
+{
+  return FStatusText->text();
+}
+
+void TStartupScreenFrame::UpdateInformationPane()
+{
+  const QList<TCMBase*> selected = GetSelectedObjects();
+  TCMBase* subject = selected.isEmpty() ? CurrentViewBase() : selected.first();
+  if (!subject)
+    FGeneralInfo->SetEmptyObject();
+  else if (selected.size() <= 1)
+    FGeneralInfo->SetObject(subject);
+  else
+    FGeneralInfo->SetMultipleObject(selected);
+  auto* project = subject ? dynamic_cast<TCMProject*>(ObtainCMBase(subject->GetCCProject(), false)) : nullptr;
+  FProjectInfo->setText(project && project->FProjectType_Cache == ProjectTypeCloud ? project->FDisplayName_Cache
+                                                                                   : Tx(u"No project selected."_s));
+}
+
+void TStartupScreenFrame::SelectInfoPaneTab(int tab)
+{
+  imInformationGeneral->setChecked(tab == 0);
+  imInformationProject->setChecked(tab == 1);
+  if (tab == FCurrentTab)
+    return;
+  FCurrentTab = tab;
+  plRightPages->setCurrentIndex(tab);
+  ApplyTheme();
+}
+
+// Panes and view modes.
+
+bool TStartupScreenFrame::getShowListView() const
+{
+  return btListView->isChecked();
+}
+
+bool TStartupScreenFrame::getShowGridView() const
+{
+  return btGridView->isChecked();
+}
+
+void TStartupScreenFrame::showListView()
+{
+  btListView->click();
+}
+
+void TStartupScreenFrame::showGridView()
+{
+  btGridView->click();
+}
+
+bool TStartupScreenFrame::getShowViewTarget() const
+{
+  return btShowViewTarget->isChecked();
+}
+
+bool TStartupScreenFrame::getShowInfoPane() const
+{
+  return btShowInfoPane->isChecked();
+}
+
+void TStartupScreenFrame::showViewTarget(bool value)
+{
+  SetPaneButton(btShowViewTarget, value, true);
+}
+
+void TStartupScreenFrame::showInfoPane(bool value)
+{
+  SetPaneButton(btShowInfoPane, value, true);
+}
+
+void TStartupScreenFrame::SetPaneButton(QToolButton* button, bool down, bool save)
+{
+  button->setChecked(down);
+  (button == btShowViewTarget ? plLeft : plRight)->setVisible(down);
+  if (save)
+    SavePaneVisibility();
+}
+
+// Keys, the mouse's back button and the navigation pane's geometry.
+
+bool TStartupScreenFrame::eventFilter(QObject* watched, QEvent* event)
+{
+  if (event->type() == QEvent::Resize && watched == plLeft) {
+    lbViewTarget->setGeometry(plLeft->rect());
+    lbPinViewTarget->setFixedWidth(PinnedWidth());
+    FLeftPanelResizeTimer->start();
+  } else if (event->type() == QEvent::Resize && watched == plIntroView) {
+    plIntro->move((plIntroView->width() - plIntro->width()) / 2, (plIntroView->height() - plIntro->height()) / 2);
+  } else if (event->type() == QEvent::MouseButtonPress && watched == lbViewTarget->viewport()) {
+    // A click below the last item never changes the selection.
+    if (!lbViewTarget->itemAt(static_cast<QMouseEvent*>(event)->position().toPoint()))
+      return true;
+  } else if (event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (watched == beSearch && key->key() == Qt::Key_Escape) {
+      beSearch->clear();
+      ApplySearch();
+      return true;
+    }
+    if (watched == lbViewTarget) {
+      if (key->key() == Qt::Key_Home) {
+        lbViewTarget->setCurrentRow(FViewTargetTopItemIndex);
+        lbViewTargetClick();
+        return true;
+      }
+      if ((key->key() == Qt::Key_Up || key->key() == Qt::Key_Left) && lbViewTarget->currentRow() == FViewTargetTopItemIndex) {
+        lbViewTarget->scrollToTop();
+        return true;
+      }
+    }
+    if (qobject_cast<QAbstractItemView*>(watched) && watched != lbViewTarget && ListViewKey(key))
+      return true;
+  }
+  return QFrame::eventFilter(watched, event);
+}
+
+bool TStartupScreenFrame::ListViewKey(QKeyEvent* event)
+{
+  const bool ctrl = (event->modifiers() & Qt::ControlModifier) && !(event->modifiers() & Qt::AltModifier);
+  auto* view = qobject_cast<QAbstractItemView*>(VisibleListControl());
+  QWidget* focused = QApplication::focusWidget();
+  const bool editing = view && focused && focused != view && view->isAncestorOf(focused);
+  const bool selected = SelectedCount() > 0;
+  switch (event->key()) {
+  case Qt::Key_Return:
+  case Qt::Key_Enter:
+    if (selected && !editing)
+      OpenSelectedObject();
+    return selected && !editing;
+  case Qt::Key_D:
+    if (ctrl && selected && !editing)
+      OpenSelectedObject();
+    return ctrl && selected && !editing;
+  case Qt::Key_A:
+    if (ctrl && !editing && view)
+      view->selectAll();
+    return ctrl && !editing;
+  case Qt::Key_F:
+    if (ctrl)
+      beSearch->setFocus();
+    return ctrl;
+  case Qt::Key_F5:
+    if (!editing)
+      refreshMenuExecute();
+    return !editing;
+  default:
+    return false;
+  }
+}
+
+void TStartupScreenFrame::mouseReleaseEvent(QMouseEvent* event)
+{
+  if (event->button() == Qt::BackButton) {
+    NavigateBack();
+    return;
+  }
+  QFrame::mouseReleaseEvent(event);
+}
+
+// The context menu, rebuilt each time it opens.
+
+void TStartupScreenFrame::BuildPopupMenu(QMenu& menu)
+{
+  if (!VisibleListControl() && !IsIntroShown())
+    return;
+  TCMBase* base = CurrentViewBase();
+  TCMBase* object = FirstSelectedObject();
+  const int selected = SelectedCount();
+  const auto add = [&menu](const QString& caption, bool enabled, std::function<void()> handler) {
+    QAction* action = menu.addAction(caption);
+    action->setEnabled(enabled);
+    if (handler)
+      QObject::connect(action, &QAction::triggered, &menu, handler);
+  };
+  if (!base && object) {
+    add(FDesignObjectCaption, true, [this] { OpenSelectedObject(); });
+    if (FSupportNewObject)
+      add(FNewObjectItem.caption, true, FNewObjectItem.action);
+    if (CCDeverir && CCDeverir->isSupportDeverirURI(object->CCHandle())) {
+      menu.addSeparator();
+      add(Tx(u"Share"_s) + u"..."_s, selected == 1, [this] { shareMenuExecute(); });
+    }
+    menu.addSeparator();
+    add(Tx(u"Open Containing Folder"_s) + u"..."_s, selected == 1, [this] { openContainingFolderMenuExecute(); });
+    menu.addSeparator();
+    add(Tx(u"Clear All Recents"_s), true, [this] { clearAllRecentsMenuExecute(); });
+  } else if (!base) {
+    if (FSupportNewObject)
+      add(FNewObjectItem.caption, true, FNewObjectItem.action);
+    if (plMainView->isVisibleTo(this)) {
+      if (!menu.isEmpty())
+        menu.addSeparator();
+      add(Tx(u"Clear All Recents"_s), true, [this] { clearAllRecentsMenuExecute(); });
+    }
+  } else if (object) {
+    add(FDesignObjectCaption, true, [this] { OpenSelectedObject(); });
+    menu.addSeparator();
+    add(Tx(u"Open Containing Folder"_s) + u"..."_s, true, [this] { openContainingFolderMenuExecute(); });
+    menu.addSeparator();
+    add(Tx(u"Refresh"_s), true, [this] { refreshMenuExecute(); });
+  } else {
+    add(Tx(u"Open Containing Folder"_s) + u"..."_s, true, [this] { openContainingFolderMenuExecute(); });
+    menu.addSeparator();
+    add(Tx(u"Refresh"_s), true, [this] { refreshMenuExecute(); });
+  }
+}
+
+QList<std::pair<QString, bool>> TStartupScreenFrame::PopupMenuItems()
+{
+  PopupMain->clear();
+  BuildPopupMenu(*PopupMain);
+  QList<std::pair<QString, bool>> items;
+  for (QAction* action : PopupMain->actions())
+    items.append({action->isSeparator() ? u"-"_s : action->text(), action->isEnabled()});
+  return items;
+}
+
+bool TStartupScreenFrame::RunPopupMenuItem(const QString& caption)
+{
+  PopupMain->clear();
+  BuildPopupMenu(*PopupMain);
+  for (QAction* action : PopupMain->actions())
+    if (action->text() == caption && action->isEnabled()) {
+      action->trigger();
+      return true;
+    }
+  return false;
+}
+
+// The folder of a file or project opens in the desktop's file manager. Only the folder is handed
+// over, as a file URL: no command line is built from the path.
+void TStartupScreenFrame::openContainingFolderMenuExecute()
+{
+  TCMBase* target = FirstSelectedObject();
+  if (!target)
+    target = GetCurrentProject();
+  if (!target)
+    return;
+  if (auto* file = dynamic_cast<TCMFile*>(target)) {
+    const QFileInfo info(file->FPath_Cache);
+    if (file->FPath_Cache.isEmpty() || !info.exists()) {
+      WShowError(Tx(u"Containing folder does not exist"_s));
+      return;
+    }
+    QDesktopServices::openUrl(QUrl::fromLocalFile(info.absolutePath()));
+  } else if (auto* project = dynamic_cast<TCMProject*>(target); project && !project->FPath_Cache.isEmpty()) {
+    QDir().mkpath(project->FPath_Cache);
+    QDesktopServices::openUrl(QUrl::fromLocalFile(project->FPath_Cache));
+  }
+}
+
+void TStartupScreenFrame::clearAllRecentsMenuExecute()
+{
+  if (!CCDeverir)
+    return;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  const uint32_t formID = FParentFormID;
+  DeverirThreadCenter->StartThread([formID] {
+    CCDeverir->removeAllRecents();
+    DeverirThreadCenter->Synchronize([formID] {
+      if (IsFormIDAlive(formID))
+        QApplication::restoreOverrideCursor();
+    });
+  });
+}
+
+void TStartupScreenFrame::refreshMenuExecute()
+{
+  if (!FCurrentViewTarget || !FFetchObjectCallback)
+    return;
+  TCMBase* base = CurrentViewBase();
+  auto* holder = dynamic_cast<TCMHolder*>(base);
+  if (!holder && dynamic_cast<TCMVirtualGroup*>(base))
+    holder = dynamic_cast<TCMHolder*>(ObtainCMBase(base->GetCCHolder(), false));
+  FFetchObjectCallback(holder);
+}
+
+void TStartupScreenFrame::shareMenuExecute()
+{
+  if (TCMBase* object = FirstSelectedObject())
+    ShowURIShareDialog(FParentForm, object);
+}
+
+// Saved settings.
+
+QString TStartupScreenFrame::ObtainProjectSortColumnKey(int tag)
+{
+  switch (tag) {
+  case 1:
+    return u"Name"_s;
+  case 2:
+    return u"Owner"_s;
+  case 3:
+    return u"Role"_s;
+  default:
+    return u"None"_s;
+  }
+}
+
+int TStartupScreenFrame::ObtainProjectSortColumnTag(const QString& key)
+{
+  if (key == u"Name"_s)
+    return 1;
+  if (key == u"Owner"_s)
+    return 2;
+  if (key == u"Role"_s)
+    return 3;
+  return 0;
+}
+
+QString TStartupScreenFrame::SubkeyOf(TListView* listView) const
+{
+  if (listView == lvCloudAllProjectsInfo)
+    return u"Project"_s;
+  if (listView == lvCloudObjectInfo)
+    return u"Object"_s;
+  if (listView == lvObjectInfo)
+    return u"Recent"_s;
+  return QString();
+}
+
+// The value name of a column: the project list's own keys, the host's for the other lists (empty
+// without the host's key closure).
+QString TStartupScreenFrame::ColumnKey(TListView* listView, int column) const
+{
+  const auto& columns = static_cast<TStartupObjectListModel*>(listView->model())->Columns();
+  const int tag = column >= 0 && column < columns.size() ? columns[column].Tag : -1;
+  if (listView == lvCloudAllProjectsInfo)
+    return ObtainProjectSortColumnKey(tag);
+  return FObtainSortColumnKeyCallback ? FObtainSortColumnKeyCallback(tag) : QString();
+}
+
+int TStartupScreenFrame::ColumnTag(TListView* listView, const QString& key) const
+{
+  if (listView == lvCloudAllProjectsInfo)
+    return ObtainProjectSortColumnTag(key);
+  if (listView == lvCloudObjectInfo && FObtainSortColumnTagCallback)
+    return FObtainSortColumnTagCallback(key);
+  return -1;
+}
+
+void TStartupScreenFrame::LoadSettings()
+{
+  QString viewStyle, projectColumn, projectOrder, objectColumn, objectOrder;
+  bool showNavigation = true, showInformation = true;
+  int navigationWidth = ScaleValue(this, DefaultPaneWidth), informationWidth = ScaleValue(this, DefaultPaneWidth);
+  const float scale = ScaleValue(this, 1000) / 1000.0f;
+  {
+    TRegistryKey key{QString()};
+    if (key.IsOpen()) {
+      TDeverirRegistry& registry = key.Registry();
+      viewStyle = registry.ReadString(u"viewStyle"_s).value_or(QString());
+      showNavigation = registry.ReadDword(u"showNavigationPane"_s).value_or(1) != 0;
+      showInformation = registry.ReadDword(u"showInformationPane"_s).value_or(1) != 0;
+      navigationWidth = int(registry.ReadDword(u"NavigationPaneWidth"_s).value_or(navigationWidth));
+      if (const auto milliPt = registry.ReadDword(u"NavigationPaneWidthMilliPt"_s))
+        navigationWidth = MilliPtToPixelByScale(int(*milliPt), scale);
+      informationWidth = int(registry.ReadDword(u"InformationPaneWidth"_s).value_or(informationWidth));
+      if (const auto milliPt = registry.ReadDword(u"InformationPaneWidthMilliPt"_s))
+        informationWidth = MilliPtToPixelByScale(int(*milliPt), scale);
+    }
+  }
+  for (auto [subkey, column, order] : {std::tuple{u"Project"_s, &projectColumn, &projectOrder},
+                                       std::tuple{u"Object"_s, &objectColumn, &objectOrder}}) {
+    TRegistryKey key(subkey);
+    if (key.IsOpen()) {
+      *column = key.Registry().ReadString(u"SortColumn"_s).value_or(QString());
+      *order = key.Registry().ReadString(u"SortOrder"_s).value_or(QString());
+    }
+  }
+  for (TListView* listView : {lvObjectInfo, lvCloudObjectInfo, lvCloudAllProjectsInfo}) {
+    if (listView != lvCloudAllProjectsInfo && !FObtainSortColumnKeyCallback)
+      continue;
+    auto* model = static_cast<TStartupObjectListModel*>(listView->model());
+    QList<TListColumn> columns = model->Columns();
+    TRegistryKey pixels(SubkeyOf(listView) + u"\\ColumnWidth"_s);
+    TRegistryKey milliPts(SubkeyOf(listView) + u"\\ColumnWidthMilliPt"_s);
+    for (int column = 0; column < columns.size(); ++column) {
+      const QString name = ColumnKey(listView, column);
+      if (const auto width = pixels.Registry().ReadDword(name))
+        columns[column].Width = int(*width);
+      if (const auto width = milliPts.Registry().ReadDword(name))
+        columns[column].Width = MilliPtToPixelByScale(int(*width), scale);
+    }
+    model->SetColumns(columns);
+  }
+  if (viewStyle == u"list"_s) {
+    btListView->setChecked(true);
+    btGridView->setChecked(false);
+  }
+  SetPaneButton(btShowViewTarget, showNavigation, false);
+  SetPaneButton(btShowInfoPane, showInformation, false);
+  auto* splitter = static_cast<QSplitter*>(plLeft->parentWidget());
+  QList<int> sizes = splitter->sizes();
+  sizes[0] = navigationWidth;
+  sizes[2] = informationWidth;
+  sizes[1] = std::max(100, width() - navigationWidth - informationWidth);
+  splitter->setSizes(sizes);
+  FLastLeftPanelWidth = navigationWidth;
+  FLastRightPanelWidth = informationWidth;
+  ApplySortInfo(lvCloudAllProjectsInfo, projectColumn, projectOrder);
+  ApplySortInfo(lvCloudObjectInfo, objectColumn, objectOrder);
+}
+
+void TStartupScreenFrame::ApplySortInfo(TListView* listView, const QString& columnKey, const QString& orderText)
+{
+  const int tag = ColumnTag(listView, columnKey);
+  const auto& columns = static_cast<TStartupObjectListModel*>(listView->model())->Columns();
+  int index = -1;
+  for (int column = 0; column < columns.size() && index < 0; ++column)
+    if (columns[column].Tag == tag)
+      index = column;
+  const TSortOrder order = orderText == u"Ascending"_s    ? sortOrderAscending
+                           : orderText == u"Descending"_s ? sortOrderDescending
+                                                          : sortOrderNone;
+  if (order == sortOrderNone)
+    index = -1;
+  TListViewColumnSortInfo& info = FListViewColumnSortInfoDict[listView];
+  info.Index = index;
+  info.Order = order;
+  info.CompareFunc = index >= 0 ? ObtainListViewColumnCompareFunc(listView, index, order) : nullptr;
+  info.UpdateIcon = info.CompareFunc != nullptr;
+}
+
+void TStartupScreenFrame::SaveViewStyle()
+{
+  TRegistryKey key{QString()};
+  if (key.IsOpen())
+    key.Registry().WriteString(u"viewStyle"_s, btListView->isChecked() ? u"list"_s : u"grid"_s);
+}
+
+void TStartupScreenFrame::SavePaneVisibility()
+{
+  TRegistryKey key{QString()};
+  if (!key.IsOpen())
+    return;
+  key.Registry().WriteDword(u"showNavigationPane"_s, btShowViewTarget->isChecked() ? 1 : 0);
+  key.Registry().WriteDword(u"showInformationPane"_s, btShowInfoPane->isChecked() ? 1 : 0);
+}
+
+void TStartupScreenFrame::SaveNavigationPaneWidth()
+{
+  TRegistryKey key{QString()};
+  if (!key.IsOpen())
+    return;
+  key.Registry().WriteDword(u"NavigationPaneWidth"_s, uint32_t(plLeft->width()));
+  key.Registry().WriteDword(u"NavigationPaneWidthMilliPt"_s,
+                            uint32_t(PixelToMilliPtByScale(plLeft->width(), ScaleValue(this, 1000) / 1000.0f)));
+}
+
+void TStartupScreenFrame::SaveInformationPaneWidth()
+{
+  TRegistryKey key{QString()};
+  if (!key.IsOpen())
+    return;
+  key.Registry().WriteDword(u"InformationPaneWidth"_s, uint32_t(plRight->width()));
+  key.Registry().WriteDword(u"InformationPaneWidthMilliPt"_s,
+                            uint32_t(PixelToMilliPtByScale(plRight->width(), ScaleValue(this, 1000) / 1000.0f)));
+}
+
+void TStartupScreenFrame::SaveSortInfo()
+{
+  TListView* listView = FCurrentObjectListView;
+  if (listView != lvCloudAllProjectsInfo && listView != lvCloudObjectInfo)
+    return;
+  const TListViewColumnSortInfo info = FListViewColumnSortInfoDict.value(listView);
+  const int columns = int(static_cast<TStartupObjectListModel*>(listView->model())->Columns().size());
+  const bool isColumn = info.Index >= 0 && info.Index < columns;
+  if (isColumn && listView == lvCloudObjectInfo && !FObtainSortColumnKeyCallback)
+    return;
+  TRegistryKey key(SubkeyOf(listView));
+  if (!key.IsOpen())
+    return;
+  key.Registry().WriteString(u"SortColumn"_s, isColumn ? ColumnKey(listView, info.Index) : u"None"_s);
+  key.Registry().WriteString(u"SortOrder"_s, info.Order == sortOrderAscending    ? u"Ascending"_s
+                                             : info.Order == sortOrderDescending ? u"Descending"_s
+                                                                                 : u"None"_s);
+}
+
+void TStartupScreenFrame::SaveColumnWidth(TListView* listView, int column)
+{
+  const int columns = int(static_cast<TStartupObjectListModel*>(listView->model())->Columns().size());
+  if (column < 0 || column >= columns || (listView != lvCloudAllProjectsInfo && !FObtainSortColumnKeyCallback))
+    return;
+  const QString name = ColumnKey(listView, column);
+  const int width = listView->columnWidth(column);
+  {
+    TRegistryKey pixels(SubkeyOf(listView) + u"\\ColumnWidth"_s);
+    if (pixels.IsOpen())
+      pixels.Registry().WriteDword(name, uint32_t(width));
+  }
+  TRegistryKey milliPts(SubkeyOf(listView) + u"\\ColumnWidthMilliPt"_s);
+  if (milliPts.IsOpen())
+    milliPts.Registry().WriteDword(name, uint32_t(PixelToMilliPtByScale(width, ScaleValue(this, 1000) / 1000.0f)));
+}

@@ -1,0 +1,354 @@
+// The start page: the first, pinned tab of every workspace window. It lets the user reach BI
+// workspaces in three places: the recent items, the cloud accounts that are signed in (their
+// projects and the virtual groups inside a project), and the "Open" + "..." item that asks the
+// host to open a file. The page decides nothing about the objects: its host hands it closures
+// through the Setup... methods, then calls SetParentForm and PrepareShow; from then on the page
+// browses, filters, sorts and opens objects through those closures, and the host tells it about
+// changes (ObjectListChanged, ObjectPropertiesChanged, UpdateStatusBar, UpdateInformationPane).
+//
+// The view mode (list or grid), the visibility and widths of the two panes, the sort of the
+// sortable lists and their column widths are kept under "\Startup" of the program's key.
+//
+// Main thread only; closures coming back from workers test the host's form id first.
+#pragma once
+
+#include "theme/SortOrder.h"
+
+#include "shell/GroupNames.h"
+#include "startup/TextRoutines.h"
+
+#include <QAbstractTableModel>
+#include <QFrame>
+#include <QHash>
+#include <QList>
+#include <QPixmap>
+#include <QPoint>
+
+#include <functional>
+#include <memory>
+
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QScrollArea;
+class QStackedWidget;
+class QTableView;
+class QTimer;
+class QToolButton;
+class TCMBase;
+class TCMContext;
+class TCMHolder;
+class TChartsObjectInfoFrame;
+class TCustomDrawGridViewFrame;
+class TListView;
+class TStartupObjectListModel;
+class TStatusBar;
+
+
+// A column of a report list as the host creates it.
+struct TListColumn {
+  QString Caption;
+  int Width = 100;
+  int Tag = 0;
+};
+
+// One report row as the host fills it.
+struct TListRow {
+  QString Caption;
+  QStringList SubItems;
+  int ImageIndex = -1;
+  TCMBase* Data = nullptr;
+};
+
+struct TViewTargetItemInfo {
+  QString caption; // empty: a separator
+  QString imageStr;
+  std::function<void()> action;
+};
+
+struct TListViewColumnSortInfo {
+  int Index = -1;
+  TSortOrder Order = sortOrderNone;
+  std::function<int(TCMBase*, TCMBase*)> CompareFunc;
+  bool UpdateIcon = false;
+};
+
+struct TIntroInfo {
+  QString imgStr;
+  std::function<void()> imgAction;
+  QString msg;
+  std::function<void()> action;
+  QString actionCaption;
+};
+
+class TStartupScreenFrame : public QFrame {
+  Q_OBJECT
+public:
+  using TObjectFilter = std::function<bool(TCMBase*)>;
+  using TObjectList = QList<TCMBase*>;
+  using TCompare = std::function<int(TCMBase*, TCMBase*)>;
+
+  explicit TStartupScreenFrame(QWidget* owner = nullptr);
+  ~TStartupScreenFrame() override;
+
+  // The host contract. Each stores its argument; a nil closure makes the page skip that step.
+  void SetCMContext(TCMContext* context) { FCMContext = context; }
+  void SetObjectCaption(const QString& caption) { FObjectCaption = caption; }
+  void SetDeleteObjectCaption(const QString& caption) { FDeleteObjectCaption = caption; }
+  void SetupNewObjectCallback(const QString& caption, const QString& imageStr, std::function<void()> callback);
+  void SetSupportNewObject(bool value) { FSupportNewObject = value; }
+  void SetupOpenObjectCallback(const QString& caption, std::function<void(TCMBase*)> callback);
+  void SetupObtainObjectListCallback(const QString& emptyImageStr, const QString& emptyCaption,
+                                     std::function<std::unique_ptr<TObjectList>(TCMBase*, const TObjectFilter&)> callback);
+  void SetupObtainObjectCountCallback(std::function<int(TCMBase*)> callback) { FObtainObjectCountCallback = std::move(callback); }
+  void SetupObtainRecentObjectListCallback(std::function<std::unique_ptr<TObjectList>(const TObjectFilter&)> callback)
+  {
+    FObtainRecentObjectListCallback = std::move(callback);
+  }
+  void SetupFetchObjectCallback(std::function<void(TCMHolder*)> callback) { FFetchObjectCallback = std::move(callback); }
+  void SetupInitObjectInfoItemCallback(std::function<void(TListRow&, TCMBase*, bool, bool)> callback)
+  {
+    FInitObjectInfoItemCallback = std::move(callback);
+  }
+  // Called at once, with the columns of the recent list (true, true) and then of the cloud object
+  // list (false, true).
+  void SetupInitColumn(const std::function<void(QList<TListColumn>&, bool, bool)>& callback);
+  void SetupObtainSortColumnCallback(std::function<TCompare(const TListColumn&, bool)> callback)
+  {
+    FObtainSortColumnCallback = std::move(callback);
+  }
+  void SetupObtainSortColumnKeyCallback(std::function<QString(int)> callback) { FObtainSortColumnKeyCallback = std::move(callback); }
+  void SetupObtainSortColumnTagCallback(std::function<int(const QString&)> callback) { FObtainSortColumnTagCallback = std::move(callback); }
+  void SetupObtainInfoTipCallback(std::function<QString(TCMBase*)> callback) { FObtainInfoTipCallback = std::move(callback); }
+  void SetupObtainSnapshotCallback(std::function<const QPixmap*(TCMBase*, int, int)> callback)
+  {
+    FObtainSnapshotCallback = std::move(callback);
+  }
+  void SetupListBoxViewTargetClickCallback(std::function<void()> callback) { FListBoxViewTargetClickCallback = std::move(callback); }
+  void SetupIntroInfo(const QList<TIntroInfo>& introInfoList) { FIntroInfoList = introInfoList; }
+  // The popup parent of dialogs and the form id that workers test; nil is ignored.
+  void SetParentForm(QWidget* parentForm, uint32_t formID);
+
+  void PrepareShow();
+  void ApplyTheme();
+
+  bool getShowListView() const;
+  bool getShowGridView() const;
+  void showListView();
+  void showGridView();
+  bool getShowViewTarget() const;
+  bool getShowInfoPane() const;
+  void showViewTarget(bool value);
+  void showInfoPane(bool value);
+  bool getCurrentObjectListSupportSort() const;
+  int getCurrentSortColumn() const;
+  TSortOrder getCurrentSortOrder() const;
+  void flipCurrentSortColumn(int tag);
+  void flipCurrentSortOrder(TSortOrder sortOrder);
+
+  TCMBase* CurrentViewTarget() const { return FCurrentViewTarget; }
+  void SetCurrentViewTarget(TCMBase* target);
+  TCMBase* CurrentViewBase() const;
+
+  void ObjectListChanged(TCMBase* holder, TGroupName groupName);
+  void ObjectPropertiesChanged(TCMBase* object);
+  void SelectCloud();
+  void UpdateStatusBar();
+  void UpdateInformationPane();
+  QString GetOperationText(TCMBase* currentViewBase) const;
+
+  // What the page shows, for its host's tests and its own.
+  const TObjectList* ObjectList() const { return FObjectList.get(); }
+  QString StatusText() const;
+  QStringList NavigationCaptions() const;
+  QStringList PathNames() const;
+  bool IsIntroShown() const;
+  QWidget* VisibleListControl() const;
+  // Selects the rows of the visible list control; -1 clears the selection.
+  void SelectRow(int row, bool extend = false);
+  void OpenSelectedObject();
+  // The context menu as it would open now: its captions ("-" for separators) and enabled states.
+  QList<std::pair<QString, bool>> PopupMenuItems();
+  // Runs the context-menu command of that caption; false when there is none or it is disabled.
+  bool RunPopupMenuItem(const QString& caption);
+  void ApplySearchText(const QString& text);
+  TChartsObjectInfoFrame* GeneralInfoFrame() const { return FGeneralInfo; }
+
+  // The sort column keys of the project list.
+  static QString ObtainProjectSortColumnKey(int tag);
+  static int ObtainProjectSortColumnTag(const QString& key);
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+  void BuildControls();
+  void InitControls();
+  void InitCaptions();
+  void PrepareIntroInfo();
+  void InitViewTargetItems();
+  // The pinned rows cover the navigation list but its vertical scroll bar.
+  int PinnedWidth() const;
+  void RefreshViewTarget();
+  void RefreshObjectList();
+  void RefreshListWithListView(TListView* listView, TObjectList& list);
+  void RefreshPath();
+  void NavigateTo(TCMBase* object);
+  void NavigateBack();
+  QList<TCMBase*>* GetCurrentViewPath() const;
+  TCMBase* GetCurrentProject() const;
+  void lbViewTargetClick();
+  void lbPinViewTargetClick(int row);
+  void ApplySearch();
+  void ClearSearchQuietly();
+  void ListViewColumnClick(TListView* listView, int column);
+  TCompare ObtainListViewColumnCompareFunc(TListView* listView, int column, TSortOrder order);
+  void ListViewSelectionChanged();
+  bool ListViewKey(QKeyEvent* event);
+  QList<TCMBase*> GetSelectedObjects() const;
+  TCMBase* FirstSelectedObject() const;
+  int SelectedCount() const;
+  void BuildPopupMenu(QMenu& menu);
+  void openContainingFolderMenuExecute();
+  void clearAllRecentsMenuExecute();
+  void refreshMenuExecute();
+  void shareMenuExecute();
+  void SelectInfoPaneTab(int tab);
+  void SetPaneButton(QToolButton* button, bool down, bool save);
+  // Settings under "\Startup".
+  void LoadSettings();
+  void SaveViewStyle();
+  void SavePaneVisibility();
+  void SaveNavigationPaneWidth();
+  void SaveInformationPaneWidth();
+  void SaveSortInfo();
+  void SaveColumnWidth(TListView* listView, int column);
+  void ApplySortInfo(TListView* listView, const QString& columnKey, const QString& orderText);
+  QString ColumnKey(TListView* listView, int column) const;
+  int ColumnTag(TListView* listView, const QString& key) const;
+  QString SubkeyOf(TListView* listView) const;
+
+  // Host contract.
+  TCMContext* FCMContext = nullptr;
+  QString FObjectCaption;
+  QString FDesignObjectCaption;
+  QString FDeleteObjectCaption;
+  QString FObjectEmptyImgStr;
+  QString FObjectEmptyCaption;
+  std::function<void()> FNewObjectCallback;
+  std::function<void(TCMBase*)> FOpenObjectCallback;
+  std::function<std::unique_ptr<TObjectList>(TCMBase*, const TObjectFilter&)> FObtainObjectListCallback;
+  std::function<int(TCMBase*)> FObtainObjectCountCallback;
+  std::function<std::unique_ptr<TObjectList>(const TObjectFilter&)> FObtainRecentObjectListCallback;
+  std::function<void(TCMHolder*)> FFetchObjectCallback;
+  std::function<void(TListRow&, TCMBase*, bool, bool)> FInitObjectInfoItemCallback;
+  std::function<TCompare(const TListColumn&, bool)> FObtainSortColumnCallback;
+  std::function<QString(int)> FObtainSortColumnKeyCallback;
+  std::function<int(const QString&)> FObtainSortColumnTagCallback;
+  std::function<QString(TCMBase*)> FObtainInfoTipCallback;
+  std::function<const QPixmap*(TCMBase*, int, int)> FObtainSnapshotCallback;
+  std::function<void()> FListBoxViewTargetClickCallback;
+  QList<TIntroInfo> FIntroInfoList;
+  QWidget* FParentForm = nullptr;
+  uint32_t FParentFormID = 0;
+
+  // State.
+  int FViewTargetTopItemIndex = -1;
+  bool FSupportNewObject = false;
+  TViewTargetItemInfo FNewObjectItem;
+  QList<TViewTargetItemInfo> FViewTargetItemList;
+  QList<TCMBase*> FViewTargets;
+  std::unique_ptr<TObjectList> FProjectList;
+  std::unique_ptr<TObjectList> FObjectList;
+  int FObjectCount = 0;
+  TCMBase* FCurrentViewTarget = nullptr;
+  QHash<TCMBase*, QList<TCMBase*>> FViewTargetPathDict;
+  TObjectFilter FFilter;
+  TObjectFilter FApplyFilter;
+  TListView* FCurrentObjectListView = nullptr;
+  QHash<TListView*, TListViewColumnSortInfo> FListViewColumnSortInfoDict;
+  int FCurrentTab = 0;
+  int FLastLeftPanelWidth = 0;
+  int FLastRightPanelWidth = 0;
+  bool FPrepared = false;
+
+  // Controls.
+  QWidget* plLeft;
+  QListWidget* lbViewTarget;
+  QListWidget* lbPinViewTarget;
+  QWidget* plClient;
+  QWidget* plIntroView;
+  QWidget* plIntro;
+  QWidget* plMainView;
+  QLineEdit* beSearch;
+  QWidget* plPath;
+  QToolButton* btnPathLeft;
+  QToolButton* btnPathRight;
+  QScrollArea* sbPath;
+  QWidget* plObjectInfo;
+  QWidget* plObjectEmptyView;
+  QLabel* imgObjectEmpty;
+  QLabel* laObjectEmpty;
+  TListView* lvObjectInfo;
+  TListView* lvCloudObjectInfo;
+  TStartupObjectListModel* FObjectInfoModel;
+  TStartupObjectListModel* FCloudObjectInfoModel;
+  QWidget* plCloudAllProjectsInfo;
+  QWidget* plCloudProjectEmptyView;
+  QLabel* laCloudProjectEmpty;
+  TListView* lvCloudAllProjectsInfo;
+  TStartupObjectListModel* FProjectInfoModel;
+  TCustomDrawGridViewFrame* FGridViewFrame;
+  TCustomDrawGridViewFrame* FCloudAllProjectsGridViewFrame;
+  QWidget* plRight;
+  QToolButton* imInformationGeneral;
+  QToolButton* imInformationProject;
+  QStackedWidget* plRightPages;
+  TChartsObjectInfoFrame* FGeneralInfo;
+  QLabel* FProjectInfo;
+  TStatusBar* TntStatusBarMain;
+  QLabel* FStatusText;
+  QToolButton* btListView;
+  QToolButton* btGridView;
+  QToolButton* btShowViewTarget;
+  QToolButton* btShowInfoPane;
+  QWidget* sptLeft;
+  QWidget* sptRight;
+  QMenu* PopupMain;
+  QTimer* FSearchTimer;
+  QTimer* FLeftPanelResizeTimer;
+  QTimer* FRightPanelResizeTimer;
+  QLabel* FGetStartedLabel = nullptr;
+};
+
+// The rows of an owner-data report list: asked of the host by index when shown.
+class TStartupObjectListModel : public QAbstractTableModel {
+  Q_OBJECT
+public:
+  explicit TStartupObjectListModel(QObject* parent = nullptr);
+
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+  int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+  void SetColumns(const QList<TListColumn>& columns);
+  const QList<TListColumn>& Columns() const { return FColumns; }
+  void SetItemCount(int count);
+  TCMBase* Object(int row) const;
+  void SetSortArrow(int column, TSortOrder order);
+
+  std::function<void(int row, TListRow& item)> OnData;
+  std::function<QString(TCMBase*)> OnInfoTip;
+
+private:
+  const TListRow& Row(int row) const;
+
+  QList<TListColumn> FColumns;
+  int FItemCount = 0;
+  int FSortColumn = -1;
+  TSortOrder FSortOrder = sortOrderNone;
+  mutable QHash<int, TListRow> FRows;
+};

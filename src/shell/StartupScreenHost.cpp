@@ -1,0 +1,105 @@
+#include "shell/StartupScreenHost.h"
+
+#include "model/CMChartsWorkspace.h"
+#include "model/CMContext.h"
+#include "model/CMFile.h"
+#include "shell/ShellWorkspaceRequests.h"
+#include "shell/StartupScreenFrame.h"
+#include "shell/VexmoreMainForm.h"
+#include "startup/Localization.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString Tx(const QString& text)
+{
+  return Translate(text);
+}
+
+// The columns of the workspace lists: each column's tag is its workspace column.
+QList<TListColumn> WorkspaceColumns(bool isRecent)
+{
+  QList<TListColumn> columns = {{Tx(u"Name"_s), 220, workspaceName}, {Tx(u"Path"_s), 320, workspacePath}};
+  if (!isRecent)
+    columns.append({Tx(u"Modified Date"_s), 140, workspaceModifiedDate});
+  return columns;
+}
+
+} // namespace
+
+QString WorkspaceFileFilter()
+{
+  return Tx(u"BI Workspace Files"_s) + u" (*.qbi *.qcharts)"_s;
+}
+
+QString ChooseWorkspaceFileWithDialog(QWidget* parent)
+{
+  return QFileDialog::getOpenFileName(parent, Tx(u"Open Workspace"_s), QString(), WorkspaceFileFilter());
+}
+
+void SetupStartupScreenForCharts(TStartupScreenFrame* frame, TVexmoreMainForm* mainForm,
+                                 const TStartupScreenHost& host)
+{
+  frame->SetCMContext(mainForm->CMContext());
+  frame->SetObjectCaption(Tx(u"BI Workspaces"_s));
+  frame->SetDeleteObjectCaption(Tx(u"Delete Workspace"_s));
+  const auto choose = host.ChooseWorkspaceFile ? host.ChooseWorkspaceFile : ChooseWorkspaceFileWithDialog;
+  QWidget* parent = host.ParentForm;
+  frame->SetupOpenObjectCallback(Tx(u"Open Workspace"_s), [choose, parent](TCMBase* object) {
+    if (!object) {
+      OpenStartupWorkspaceForm(choose(parent));
+      return;
+    }
+    if (auto* workspace = dynamic_cast<TCMChartsWorkspace*>(object))
+      RequestWorkspace({workspace->FPath_Cache, workspace->CCHandle(), 0});
+  });
+  frame->SetupObtainObjectListCallback(u"DEVERIR_CLOUD_WORKSPACE_NO_ITEM"_s, Tx(u"No BI workspaces"_s),
+                                       [mainForm](TCMBase* holder, const TStartupScreenFrame::TObjectFilter& filter)
+                                         -> std::unique_ptr<QList<TCMBase*>> {
+                                         if (holder == mainForm->CMContext())
+                                           return mainForm->getCloudList(filter);
+                                         if (auto list = mainForm->getVirtualGroupAndWorkspaceList(holder, filter))
+                                           return list;
+                                         return mainForm->getWorkspaceList(holder, filter);
+                                       });
+  frame->SetupObtainObjectCountCallback([mainForm](TCMBase* holder) { return mainForm->getWorkspaceCount(holder); });
+  frame->SetupObtainRecentObjectListCallback(
+    [mainForm](const TStartupScreenFrame::TObjectFilter& filter) { return mainForm->getRecentChartsList(filter); });
+  frame->SetupInitObjectInfoItemCallback([](TListRow& row, TCMBase* object, bool, bool) {
+    row.Caption = object->FDisplayName_Cache;
+    row.ImageIndex = object->GetImageIndex();
+    row.Data = object;
+    if (auto* file = dynamic_cast<TCMFile*>(object))
+      row.SubItems = {file->FPath_Cache, object->getDetailViewValue(loChartsUpdateTime)};
+  });
+  frame->SetupInitColumn([](QList<TListColumn>& columns, bool isRecent, bool) { columns = WorkspaceColumns(isRecent); });
+  frame->SetupObtainSortColumnCallback([](const TListColumn& column, bool descending) {
+    return TVexmoreMainForm::getWorkspaceColumnCompareFunc(TWorkspaceColumn(column.Tag), descending);
+  });
+  frame->SetupObtainSortColumnKeyCallback([](int tag) { return TVexmoreMainForm::getWorkspaceColumnKey(tag); });
+  frame->SetupObtainSortColumnTagCallback([](const QString& key) {
+    const TWorkspaceColumn column = TVexmoreMainForm::getWorkspaceColumn(key);
+    return column == workspaceNone ? -1 : int(column);
+  });
+  frame->SetupObtainInfoTipCallback([](TCMBase* object) {
+    auto* file = dynamic_cast<TCMFile*>(object);
+    return file ? object->FDisplayName_Cache + u"\r\n"_s + file->FPath_Cache : object->FDisplayName_Cache;
+  });
+  frame->SetupObtainSnapshotCallback(
+    [mainForm](TCMBase* object, int width, int height) { return mainForm->getSnapshot(object, width, height); });
+  QList<TIntroInfo> intro = {
+    {u"INTRO_OPEN_CHARTS"_s, [choose, parent] { OpenStartupWorkspaceForm(choose(parent)); },
+     Tx(u"Open an existing workspace"_s), nullptr, QString()},
+    {u"INTRO_CLOUD_ONPREM"_s, nullptr, Tx(u"Sign in Deverir Cloud or On-Prem server to collaborate"_s), nullptr,
+     QString()},
+    {u"INTRO_WORKSPACE_SAMPLE"_s, host.OpenSample, Tx(u"View our sample workspace"_s), host.OpenSample,
+     Tx(u"Open"_s)},
+  };
+  frame->SetupIntroInfo(intro);
+  frame->SetParentForm(host.ParentForm, host.ParentFormID);
+  frame->PrepareShow();
+}

@@ -1,0 +1,31 @@
+// The designer tab of one object of a workspace (data source, chart or dashboard) as the
+// workspace window opens it: it names its object, keeps its handle and its kind, and shows the
+// object's name until the designers of those kinds take its place.
+//
+// Main thread only.
+#pragma once
+
+#include "forms/DockableBaseForm.h"
+
+class QLabel;
+
+enum class TChartsDesignKind { DataSource, Chart, Dashboard };
+
+class TChartsDesignTabForm : public TDockableBaseForm {
+  Q_OBJECT
+public:
+  TChartsDesignTabForm(QWidget* owner, TChartsDesignKind kind, TDeverirHandle objectHandle, const QString& name);
+
+  TChartsDesignKind Kind() const { return FKind; }
+  // The object the tab designs: its data source, chart or dashboard handle.
+  TDeverirHandle ObjectHandle() const { return FObjectHandle; }
+  // Replaces the name shown by the designer of the object's kind, which the tab then holds.
+  void SetContent(QWidget* content);
+  // Called when a control changes the object; the window refreshes its caption.
+  std::function<void(QObject* sender)> FOnControlChange;
+
+private:
+  TChartsDesignKind FKind;
+  TDeverirHandle FObjectHandle;
+  QLabel* FNameLabel;
+};

@@ -1,0 +1,116 @@
+// The object list of a workspace window: its columns and the kinds of listing that show each,
+// the order of its rows, and the item model that both views (detail list and icon grid) show.
+//
+// The model shows rows that the window builds (wrapper, image index); it reads no core-library
+// state in data(): every text comes from the wrapper's caches, filled when the list was built.
+//
+// Main thread only.
+#pragma once
+
+#include "theme/SortOrder.h"
+
+#include "DeverirAbi.h"
+
+#include <QAbstractTableModel>
+#include <QList>
+#include <QString>
+
+#include <cstdint>
+
+class TCMChartsObject;
+
+enum TChartsListViewColumn : uint8_t {
+  lcNone = 0,
+  lcName = 1,
+  lcCategory = 2,
+  lcChartType = 3,
+  lcUsing = 4,
+  lcUsedBy = 5,
+  lcCreatedDate = 6,
+  lcModifiedDate = 7,
+  lcDataRefreshTime = 8,
+  lcScope = 9,
+  lcDataType = 10,
+  lcCurrentValue = 11,
+  lcAllowedValueType = 12,
+  lcRemarks = 13,
+};
+
+enum TChartsListViewColumnType : uint8_t {
+  lctDataSource = 0,
+  lctChart = 1,
+  lctDashboard = 2,
+  lctParameter = 3,
+  lctUnknown = 4,
+  lctMutliType = 5,
+};
+
+// A set of TChartsListViewColumnType: bit n for member n.
+using TChartsListViewColumnTypeSet = uint8_t;
+constexpr TChartsListViewColumnTypeSet ColumnTypeBit(TChartsListViewColumnType type)
+{
+  return TChartsListViewColumnTypeSet(1u << type);
+}
+
+
+struct TChartsLvMainColumnItem {
+  TChartsListViewColumn FLvMainColumn = lcNone;
+  TChartsListViewColumnTypeSet FLvMainColumnTypes = 0;
+  QString FCaption;
+  int FWidth_100 = 0;
+  bool FShow = false;
+};
+
+// The column catalogue, in the order the window fills it; lcUsing has no entry.
+QList<TChartsLvMainColumnItem> BuildLvMainColumnItems();
+// The columns shown for a filter mask, in column order.
+QList<TChartsListViewColumn> ColumnsForMask(const QList<TChartsLvMainColumnItem>& items,
+                                            TChartsListViewColumnTypeSet mask);
+// The registry texts of a sort column and order.
+QString SortColumnText(TChartsListViewColumn column);
+QString SortOrderText(TSortOrder order);
+
+// The text of an object in a column, as the list shows it.
+QString ChartsObjectColumnText(TCMChartsObject* object, TChartsListViewColumn column);
+// The list's order: by the column (lcNone: charts before dashboards), then by name; reversed
+// for descending. Negative when a comes first.
+int CompareChartsObjects(TCMChartsObject* a, TCMChartsObject* b, TChartsListViewColumn column, TSortOrder order);
+
+struct TChartsObjectRow {
+  TCMChartsObject* Object = nullptr;
+  int ImageIndex = -1;
+};
+
+class TChartsObjectListModel : public QAbstractTableModel {
+  Q_OBJECT
+public:
+  // The core-library handle of the row's object.
+  static constexpr int HandleRole = Qt::UserRole + 1;
+  // The image index of the row's object in the 16-pixel collection.
+  static constexpr int ImageIndexRole = Qt::UserRole + 2;
+
+  explicit TChartsObjectListModel(QObject* parent = nullptr);
+
+  // Replaces every row and column; the wrappers stay the caller's and must outlive the rows.
+  void SetContent(const QList<TChartsObjectRow>& rows, const QList<TChartsListViewColumn>& columns,
+                  const QList<TChartsLvMainColumnItem>& catalogue);
+  // Shows the same rows in a new order (a permutation of the current rows).
+  void Reorder(const QList<TChartsObjectRow>& rows);
+  void SetDarkImages(bool dark);
+
+  const QList<TChartsObjectRow>& Rows() const { return FRows; }
+  TChartsListViewColumn ColumnAt(int section) const;
+  int SectionOf(TChartsListViewColumn column) const { return int(FColumns.indexOf(column)); }
+
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+  int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+  QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+private:
+  QList<TChartsObjectRow> FRows;
+  QList<TChartsListViewColumn> FColumns;
+  QList<QString> FCaptions;
+  bool FDark = false;
+};

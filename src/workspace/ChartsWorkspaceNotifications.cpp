@@ -1,0 +1,206 @@
+// The workspace window: the core library's notifications.
+#include "workspace/ChartsWorkspaceDesignForm.h"
+#include "workspace/ChartsWorkspaceDesignFormShared.h"
+
+#include "engine/CCDeverir.h"
+#include "forms/FormIdentities.h"
+#include "startup/DeverirThreadCenter.h"
+#include "startup/Localization.h"
+#include "theme/ProgramTabStrip.h"
+
+#include <QListView>
+
+using namespace Qt::StringLiterals;
+using namespace WorkspaceFormShared;
+
+// --- Notification handlers -------------------------------------------------------------------
+
+void TChartsWorkspaceDesignForm::QueueIfAlive(std::function<void(TChartsWorkspaceDesignForm*)> step)
+{
+  const uint32_t formID = FormID();
+  DeverirThreadCenter->Queue([this, formID, step = std::move(step)] {
+    if (IsFormIDAlive(formID))
+      step(this);
+  });
+}
+
+void TChartsWorkspaceDesignForm::OnChartsChanged(void*, const QString&, TDeverirHandle, void*, void*)
+{
+  QueueIfAlive([](TChartsWorkspaceDesignForm* form) { form->DesignFormControlChange(); });
+}
+
+void TChartsWorkspaceDesignForm::OnChartsObjectValidityChanged(void*, const QString&, TDeverirHandle, void*, void*)
+{
+  QueueIfAlive([](TChartsWorkspaceDesignForm* form) {
+    form->ViewSort();
+    form->DeverirRkSmartTabs->update();
+  });
+}
+
+void TChartsWorkspaceDesignForm::OnRecoveryCenterRecovered(void*, const QString&, TDeverirHandle, void* ccUserInfo,
+                                                           void*)
+{
+  const bool recovered = ccUserInfo && *static_cast<const uint8_t*>(ccUserInfo) != 0;
+  if (!recovered)
+    return;
+  QueueIfAlive([](TChartsWorkspaceDesignForm* form) {
+    form->FRecovered = true;
+    form->FCanClose = false;
+    form->DesignFormControlChange();
+  });
+}
+
+void TChartsWorkspaceDesignForm::OnUndoInfoChanged(void*, const QString&, TDeverirHandle, void* ccUserInfo, void*)
+{
+  if (!ccUserInfo)
+    return;
+  const auto* info = static_cast<const int32_t*>(ccUserInfo);
+  const int32_t undoCount = info[0];
+  const int32_t redoCount = info[1];
+  const bool modified = static_cast<const uint8_t*>(ccUserInfo)[8] != 0;
+  QueueIfAlive([undoCount, redoCount, modified](TChartsWorkspaceDesignForm* form) {
+    form->FUndoCount = undoCount;
+    form->FRedoCount = redoCount;
+    form->FCanClose = !modified;
+    if (form->FUndoBegun)
+      return;
+    form->Action(u"acUndo"_s)->setEnabled(undoCount > 0);
+    form->Action(u"acRedo"_s)->setEnabled(redoCount > 0);
+    form->DesignFormControlChange();
+  });
+}
+
+void TChartsWorkspaceDesignForm::OnUndoBegin(void*, const QString&, TDeverirHandle, void*, void*)
+{
+  QueueIfAlive([](TChartsWorkspaceDesignForm* form) {
+    form->FUndoBegun = true;
+    for (QWidget* control : {static_cast<QWidget*>(form->ActionMainMenuBar), form->plDockHost,
+                             static_cast<QWidget*>(form->TntStatusBar1), static_cast<QWidget*>(form->DeverirRkSmartTabs)})
+      control->setEnabled(false);
+    form->FStatusCap = Translate(u"Processing"_s) + u" - "_s;
+    form->RefreshCaption();
+  });
+}
+
+void TChartsWorkspaceDesignForm::OnUndoEnd(void*, const QString&, TDeverirHandle, void*, void*)
+{
+  QueueIfAlive([](TChartsWorkspaceDesignForm* form) {
+    form->Action(u"acUndo"_s)->setEnabled(form->FUndoCount > 0);
+    form->Action(u"acRedo"_s)->setEnabled(form->FRedoCount > 0);
+    form->FStatusCap.clear();
+    form->DesignFormControlChange();
+    for (QWidget* control : {static_cast<QWidget*>(form->ActionMainMenuBar), form->plDockHost,
+                             static_cast<QWidget*>(form->TntStatusBar1), static_cast<QWidget*>(form->DeverirRkSmartTabs)})
+      control->setEnabled(true);
+    form->FUndoBegun = false;
+  });
+}
+
+void TChartsWorkspaceDesignForm::OnChartsObjectAdded(void*, const QString&, TDeverirHandle, void*, void*) {}
+
+void TChartsWorkspaceDesignForm::OnChartsObjectDeleted(void*, const QString&, TDeverirHandle, void* ccUserInfo, void*)
+{
+  const TDeverirHandle object = ObjectOfUserInfo(ccUserInfo);
+  const TDeverirHandle service = FCSFormHandle;
+  CCDeverir->chartsWorkspaceFormNotifyActionBegin(service);
+  const uint32_t formID = FormID();
+  DeverirThreadCenter->Queue([this, formID, object, service] {
+    if (IsFormIDAlive(formID)) {
+      const TBusyCursor busy;
+      DesignFormControlChange();
+      RemoveObjectFromList(object);
+      CloseTabOfObject(object);
+    }
+    CCDeverir->chartsWorkspaceFormNotifyActionDone(service);
+  });
+}
+
+void TChartsWorkspaceDesignForm::OnChartsObjectClosed(void*, const QString&, TDeverirHandle, void* ccUserInfo, void*)
+{
+  const TDeverirHandle object = ObjectOfUserInfo(ccUserInfo);
+  QueueIfAlive([object](TChartsWorkspaceDesignForm* form) {
+    const TBusyCursor busy;
+    form->CloseTabOfObject(object);
+  });
+}
+
+void TChartsWorkspaceDesignForm::OnChartsObjectListFetched(void*, const QString&, TDeverirHandle, void* ccUserInfo,
+                                                           void*)
+{
+  const auto select = TDeverirHandle(reinterpret_cast<quintptr>(ccUserInfo));
+  const TDeverirHandle service = FCSFormHandle;
+  CCDeverir->chartsWorkspaceFormNotifyActionBegin(service);
+  const uint32_t formID = FormID();
+  DeverirThreadCenter->Queue([this, formID, select, service] {
+    if (IsFormIDAlive(formID)) {
+      const TBusyCursor busy;
+      RefreshObjectList();
+      if (select)
+        SelectObjectByHandle(select);
+    }
+    CCDeverir->chartsWorkspaceFormNotifyActionDone(service);
+  });
+}
+
+void TChartsWorkspaceDesignForm::OnChartsObjectContentUpdated(void*, const QString& notificationName, TDeverirHandle,
+                                                              void* ccUserInfo, void*)
+{
+  const bool known = notificationName == u"ChartsObjectNewContentUpdated"_s ||
+                     notificationName == u"ChartsObjectUndoContentUpdated"_s;
+  const TDeverirHandle object = known ? ObjectOfUserInfo(ccUserInfo) : 0;
+  const int kind = known && ccUserInfo ? KindOfUserInfo(ccUserInfo) : -1;
+  const TDeverirHandle service = FCSFormHandle;
+  CCDeverir->chartsWorkspaceFormNotifyActionBegin(service);
+  const uint32_t formID = FormID();
+  DeverirThreadCenter->Queue([this, formID, object, kind, service] {
+    if (IsFormIDAlive(formID) && object) {
+      const TBusyCursor busy;
+      if (kind == ObjectKindDataSource)
+        OpenDataSourceObject(object);
+      else if (kind == ObjectKindChart)
+        OpenChartObject(object);
+      else if (kind == ObjectKindDashboard)
+        OpenDashboardObject(object);
+    }
+    CCDeverir->chartsWorkspaceFormNotifyActionDone(service);
+  });
+}
+
+void TChartsWorkspaceDesignForm::OnChartsObjectSnapshotted(void*, const QString&, TDeverirHandle, void*, void*)
+{
+  QueueIfAlive([](TChartsWorkspaceDesignForm* form) { form->FGridView->viewport()->update(); });
+}
+
+void TChartsWorkspaceDesignForm::OnChartsObjectNameChanged(void*, const QString&, TDeverirHandle, void*, void*)
+{
+  QueueIfAlive([](TChartsWorkspaceDesignForm* form) { form->RefreshObjectList(); });
+}
+
+void TChartsWorkspaceDesignForm::OnChartsWorkspaceCompatibleStateChanged(void*, const QString&, TDeverirHandle, void*,
+                                                                         void*)
+{
+  QueueIfAlive([](TChartsWorkspaceDesignForm* form) { form->RefreshObjectList(); });
+}
+
+// The list holds no data sources, so a data source's operation changes nothing in it.
+void TChartsWorkspaceDesignForm::OnChartsDataSourceBeginOperation(void*, const QString&, TDeverirHandle, void*, void*) {}
+
+void TChartsWorkspaceDesignForm::OnChartsDataSourceEndOperation(void*, const QString&, TDeverirHandle, void*, void*) {}
+
+DEVERIR_NOTIFICATION_TABLE(TChartsWorkspaceDesignForm, TNotificationTarget,
+                           DEVERIR_NOTIFICATION_HANDLER(TChartsWorkspaceDesignForm, OnChartsChanged),
+                           DEVERIR_NOTIFICATION_HANDLER(TChartsWorkspaceDesignForm, OnChartsObjectValidityChanged),
+                           DEVERIR_NOTIFICATION_HANDLER(TChartsWorkspaceDesignForm, OnRecoveryCenterRecovered),
+                           DEVERIR_NOTIFICATION_HANDLER(TChartsWorkspaceDesignForm, OnUndoInfoChanged),
+                           DEVERIR_NOTIFICATION_HANDLER(TChartsWorkspaceDesignForm, OnUndoBegin),
+                           DEVERIR_NOTIFICATION_HANDLER(TChartsWorkspaceDesignForm, OnUndoEnd),
+                           DEVERIR_NOTIFICATION_HANDLER(TChartsWorkspaceDesignForm, OnChartsObjectAdded),
+                           DEVERIR_NOTIFICATION_HANDLER(TChartsWorkspaceDesignForm, OnChartsObjectDeleted),
+                           DEVERIR_NOTIFICATION_HANDLER(TChartsWorkspaceDesignForm, OnChartsObjectClosed),
+                           DEVERIR_NOTIFICATION_HANDLER(TChartsWorkspaceDesignForm, OnChartsObjectListFetched),
+                           DEVERIR_NOTIFICATION_HANDLER(TChartsWorkspaceDesignForm, OnChartsObjectContentUpdated),
+                           DEVERIR_NOTIFICATION_HANDLER(TChartsWorkspaceDesignForm, OnChartsObjectSnapshotted),
+                           DEVERIR_NOTIFICATION_HANDLER(TChartsWorkspaceDesignForm, OnChartsObjectNameChanged),
+                           DEVERIR_NOTIFICATION_HANDLER(TChartsWorkspaceDesignForm, OnChartsWorkspaceCompatibleStateChanged),
+                           DEVERIR_NOTIFICATION_HANDLER(TChartsWorkspaceDesignForm, OnChartsDataSourceBeginOperation),
+                           DEVERIR_NOTIFICATION_HANDLER(TChartsWorkspaceDesignForm, OnChartsDataSourceEndOperation))

@@ -1,0 +1,271 @@
+// The workspace window: the design tabs and the record of the open tabs.
+#include "workspace/ChartsWorkspaceDesignForm.h"
+#include "workspace/ChartsWorkspaceDesignFormShared.h"
+
+#include "chart/ChartsChartDesignHost.h"
+#include "engine/CCDeverir.h"
+#include "forms/WDialogs.h"
+#include "model/CMChartsChart.h"
+#include "model/CMChartsDashboard.h"
+#include "model/CONotificationCenter.h"
+#include "platform/DeverirRegistry.h"
+#include "startup/DeverirThreadCenter.h"
+#include "theme/ProgramTabStrip.h"
+#include "workspace/ChartsDesignTabForm.h"
+
+#include <QGridLayout>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+using namespace WorkspaceFormShared;
+
+// --- Design tabs -----------------------------------------------------------------------------
+
+int TChartsWorkspaceDesignForm::FindTabIndexOfObject(TDeverirHandle handle) const
+{
+  if (!handle)
+    return -1;
+  for (int index = 1; index < DeverirRkSmartTabs->Count(); ++index)
+    if (auto* form = qobject_cast<TChartsDesignTabForm*>(DeverirRkSmartTabs->Model().TabObject(index)))
+      if (form->ObjectHandle() == handle)
+        return index;
+  return -1;
+}
+
+TChartsDesignTabForm* TChartsWorkspaceDesignForm::OpenDesignTab(int kind, TDeverirHandle handle)
+{
+  if (!handle || !FCSFormHandle)
+    return nullptr;
+  if (CCDeverir->chartsWorkspaceFormObtainForwardCompatibleState(FCSFormHandle, handle) ==
+      JsonForwardCompatibleStateFullyIncompatible) {
+    WShowError(CCDeverir->chartsWorkspaceFormObtainIncompatibleObjectErrorMessage(FCSFormHandle, handle));
+    return nullptr;
+  }
+  QString name;
+  TChartsDesignKind designKind = TChartsDesignKind::DataSource;
+  switch (kind) {
+  case ObjectKindChart:
+    name = CCDeverir->chartsWorkspaceFormObtainChartName(FCSFormHandle, handle);
+    designKind = TChartsDesignKind::Chart;
+    break;
+  case ObjectKindDashboard:
+    name = CCDeverir->chartsWorkspaceFormObtainDashboardName(FCSFormHandle, handle);
+    designKind = TChartsDesignKind::Dashboard;
+    break;
+  default:
+    name = CCDeverir->chartsWorkspaceFormObtainDataSourceName(FCSFormHandle, handle);
+    break;
+  }
+  auto* form = new TChartsDesignTabForm(this, designKind, handle, name);
+  form->FOnControlChange = [this](QObject*) { DesignFormControlChange(); };
+  if (designKind == TChartsDesignKind::Chart)
+    OpenChartDesignInTab(form, this, FCSFormHandle, handle);
+  return form;
+}
+
+void TChartsWorkspaceDesignForm::DockDesignForm(TChartsDesignTabForm* form)
+{
+  if (!form)
+    return;
+  form->setWindowFlags(Qt::Widget);
+  form->setParent(plDockHost);
+  static_cast<QGridLayout*>(plDockHost->layout())->addWidget(form, 0, 0);
+  form->show();
+  const int index = FShowTabAtIndex;
+  FShowTabAtIndex = -1;
+  if (index != -1 && index < DeverirRkSmartTabs->Count()) {
+    DeverirRkSmartTabs->InsertObj(index, form->windowTitle(), form, TSmartTabsModel::NoColor);
+    DeverirRkSmartTabs->SetActiveTab(index);
+  } else {
+    DeverirRkSmartTabs->AddObject(form->windowTitle(), form, TSmartTabsModel::NoColor);
+    DeverirRkSmartTabs->SetActiveTab(DeverirRkSmartTabs->Count() - 1);
+  }
+}
+
+void TChartsWorkspaceDesignForm::OpenChartObject(TDeverirHandle handle)
+{
+  const int index = FindTabIndexOfObject(handle);
+  if (index > 0)
+    DeverirRkSmartTabs->SetActiveTab(index);
+  else
+    DockDesignForm(OpenDesignTab(ObjectKindChart, handle));
+}
+
+void TChartsWorkspaceDesignForm::OpenDashboardObject(TDeverirHandle handle)
+{
+  const int index = FindTabIndexOfObject(handle);
+  if (index > 0)
+    DeverirRkSmartTabs->SetActiveTab(index);
+  else
+    DockDesignForm(OpenDesignTab(ObjectKindDashboard, handle));
+}
+
+void TChartsWorkspaceDesignForm::OpenDataSourceObject(TDeverirHandle handle)
+{
+  const int index = FindTabIndexOfObject(handle);
+  if (index > 0)
+    DeverirRkSmartTabs->SetActiveTab(index);
+  else
+    DockDesignForm(OpenDesignTab(ObjectKindDataSource, handle));
+}
+
+void TChartsWorkspaceDesignForm::TabChanged()
+{
+  const bool designTab = DeverirRkSmartTabs->ActiveTab() > 0;
+  plRight->setVisible(!designTab && Action(u"acShowRightPanel"_s)->isChecked());
+}
+
+void TChartsWorkspaceDesignForm::CloseForm(int tabIndex)
+{
+  if (tabIndex <= 0 || tabIndex >= DeverirRkSmartTabs->Count())
+    return;
+  auto* form = qobject_cast<TChartsDesignTabForm*>(DeverirRkSmartTabs->Model().TabObject(tabIndex));
+  if (!form || !form->ObjectHandle())
+    return;
+  const TDeverirHandle service = FCSFormHandle;
+  const TDeverirHandle handle = form->ObjectHandle();
+  DeverirThreadCenter->StartThread([service, handle] { CCDeverir->chartsWorkspaceFormCloseObjectDesign(service, handle); });
+}
+
+void TChartsWorkspaceDesignForm::acCloseAllTabsExecute()
+{
+  const TDeverirHandle service = FCSFormHandle;
+  DeverirThreadCenter->StartThread([service] { CCDeverir->chartsWorkspaceFormCloseAllObjectsDesign(service); });
+}
+
+void TChartsWorkspaceDesignForm::CloseDesignTab(int index)
+{
+  QObject* object = DeverirRkSmartTabs->Model().TabObject(index);
+  DeverirRkSmartTabs->DeleteTab(index);
+  if (auto* form = qobject_cast<TBaseForm*>(object)) {
+    if (CONotificationCenter)
+      CONotificationCenter->removeAllObserver(form);
+    form->hide();
+    form->deleteLater();
+  }
+}
+
+void TChartsWorkspaceDesignForm::CloseTabOfObject(TDeverirHandle handle)
+{
+  const int index = FindTabIndexOfObject(handle);
+  if (index > 0)
+    CloseDesignTab(index);
+}
+
+void TChartsWorkspaceDesignForm::DesignFormControlChange()
+{
+  RefreshCaption();
+  DeverirRkSmartTabs->update();
+}
+
+bool TChartsWorkspaceDesignForm::ObtainWorkspaceRegistryKey(QString& key)
+{
+  key = ChartsWorkspaceKey;
+  if (IsStartPageShown() || !FCSFormHandle)
+    return false;
+  const QString hash = CCDeverir->chartsWorkspaceFormObtainChartsWorkspaceHashedPath(FCSFormHandle);
+  // Without a hash every workspace would share one record.
+  if (hash.isEmpty())
+    return false;
+  key += u"\\"_s + hash;
+  return true;
+}
+
+void TChartsWorkspaceDesignForm::SaveOpenedTabs()
+{
+  QString key;
+  if (!ObtainWorkspaceRegistryKey(key))
+    return;
+  TDeverirRegistry registry;
+  const QString tabsKey = key + u"\\OpenedTabs"_s;
+  registry.DeleteKey(tabsKey);
+  if (DeverirRkSmartTabs->Count() <= 1)
+    return;
+  if (!registry.OpenKey(tabsKey, true))
+    return;
+  registry.WriteDword(u"ActiveTabIndex"_s, uint32_t(DeverirRkSmartTabs->ActiveTab()));
+  for (int index = 1; index < DeverirRkSmartTabs->Count(); ++index) {
+    TDeverirRegistry tab;
+    if (!tab.OpenKey(tabsKey + u"\\"_s + QString::number(index), true))
+      continue;
+    tab.WriteString(u"Name"_s, DeverirRkSmartTabs->GetTabName(index));
+    if (auto* form = qobject_cast<TChartsDesignTabForm*>(DeverirRkSmartTabs->Model().TabObject(index))) {
+      if (form->Kind() == TChartsDesignKind::Chart)
+        tab.WriteString(u"Type"_s, u"chart"_s);
+      else if (form->Kind() == TChartsDesignKind::Dashboard)
+        tab.WriteString(u"Type"_s, u"dashboard"_s);
+    }
+  }
+}
+
+void TChartsWorkspaceDesignForm::RestoreOpenedTabs()
+{
+  QString key;
+  if (!ObtainWorkspaceRegistryKey(key))
+    return;
+  if (IsSampleWorkspace()) {
+    const QStringList dashboards = ObtainDashboardList();
+    if (!dashboards.isEmpty())
+      for (TCMChartsObject* object : std::as_const(FObjectList))
+        if (dynamic_cast<TCMChartsDashboard*>(object) && object->FName_Cache == dashboards.first()) {
+          OpenDashboardObject(object->CCHandle());
+          break;
+        }
+    return;
+  }
+  TDeverirRegistry registry;
+  if (!registry.OpenKeyReadOnly(key + u"\\OpenedTabs"_s))
+    return;
+  const int active = int(registry.ReadDword(u"ActiveTabIndex"_s).value_or(0));
+  const QStringList names = registry.GetKeyNames();
+  if (active < 1 || active > names.size())
+    return;
+  TDeverirRegistry entry;
+  if (!entry.OpenKeyReadOnly(key + u"\\OpenedTabs\\"_s + names[active - 1]))
+    return;
+  const QString name = entry.ReadString(u"Name"_s).value_or(QString());
+  const QString type = entry.ReadString(u"Type"_s).value_or(QString());
+  for (TCMChartsObject* object : std::as_const(FObjectList)) {
+    QString objectName;
+    {
+      TCMReadAccess access(*object);
+      objectName = object->GetStringProperty(0);
+    }
+    if (objectName != name)
+      continue;
+    if (type == u"chart"_s && dynamic_cast<TCMChartsChart*>(object)) {
+      OpenChartObject(object->CCHandle());
+      return;
+    }
+    if (type == u"dashboard"_s && dynamic_cast<TCMChartsDashboard*>(object)) {
+      OpenDashboardObject(object->CCHandle());
+      return;
+    }
+  }
+}
+
+QStringList TChartsWorkspaceDesignForm::ObtainDashboardList()
+{
+  QList<TCMChartsObject*> dashboards;
+  for (TCMChartsObject* object : std::as_const(FObjectList))
+    if (dynamic_cast<TCMChartsDashboard*>(object))
+      dashboards.append(object);
+  const auto rank = [](TCMJsonForwardCompatibleState state) {
+    switch (state) {
+    case JsonForwardCompatibleStateCompatible: return 0;
+    case JsonForwardCompatibleStatePartiallyIncompatible: return 1;
+    case JsonForwardCompatibleStateFullyIncompatible: return 2;
+    default: return 3;
+    }
+  };
+  std::stable_sort(dashboards.begin(), dashboards.end(), [&rank](TCMChartsObject* a, TCMChartsObject* b) {
+    if (rank(a->FCompatibleState_Cache) != rank(b->FCompatibleState_Cache))
+      return rank(a->FCompatibleState_Cache) < rank(b->FCompatibleState_Cache);
+    return a->FName_Cache < b->FName_Cache;
+  });
+  QStringList names;
+  for (TCMChartsObject* object : std::as_const(dashboards))
+    names.append(object->FName_Cache);
+  return names;
+}

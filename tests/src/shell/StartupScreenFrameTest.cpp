@@ -1,0 +1,214 @@
+// The start page as a workspace window hosts it: the recent workspaces in the stand-in's order,
+// opening one (the request reaches the workspace windows), "Open" + "..." through the file
+// chooser, the intro while nothing is listed, the search, the saved settings, and how it looks in
+// both themes.
+#include "shell/StartupScreenFrame.h"
+
+#include "model/CMBase.h"
+#include "model/CMContext.h"
+#include "platform/DeverirRegistry.h"
+#include "shell/StartupScreenHost.h"
+#include "shell/VexmoreMainForm.h"
+#include "startup/DeverirOptions.h"
+#include "theme/ThemeStyle.h"
+
+#include "src/shell/ShellFixture.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QImage>
+#include <QListWidget>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class StartupScreen : public ShellFixture {
+protected:
+  void TearDown() override
+  {
+    DeverirOptions.DeverirTheme = themeWindows;
+    ApplyLightStyle(false);
+    ShellFixture::TearDown();
+  }
+
+  std::unique_ptr<TStartupScreenFrame> MakePage(TVexmoreMainForm& mainForm)
+  {
+    auto page = std::make_unique<TStartupScreenFrame>();
+    page->resize(1100, 620);
+    TStartupScreenHost host;
+    host.ChooseWorkspaceFile = [this](QWidget*) { return FChosenFile; };
+    SetupStartupScreenForCharts(page.get(), &mainForm, host);
+    return page;
+  }
+
+  static QStringList Names(const TStartupScreenFrame& page)
+  {
+    QStringList names;
+    if (page.ObjectList())
+      for (TCMBase* object : *page.ObjectList())
+        names.append(object->FDisplayName_Cache);
+    return names;
+  }
+
+  QString FChosenFile;
+};
+
+TEST_F(StartupScreen, ListsTheRecentWorkspacesInTheStandInsOrderAndOpensOneOnActivation)
+{
+  const QString sales = WorkspaceFile(u"Sales.qbi"_s), stock = WorkspaceFile(u"Stock.qcharts"_s);
+  OpenInOrder({WorkspaceFile(u"Budget.qbi"_s), sales, stock});
+  TVexmoreMainForm mainForm;
+  auto page = MakePage(mainForm);
+
+  EXPECT_EQ(page->NavigationCaptions(), (QStringList{u"Open..."_s, QString(), u"Recents"_s}));
+  EXPECT_EQ(page->CurrentViewBase(), nullptr);
+  EXPECT_EQ(page->PathNames(), QStringList{u"Recents"_s});
+  EXPECT_FALSE(page->IsIntroShown());
+  EXPECT_EQ(Names(*page), (QStringList{u"Stock"_s, u"Sales"_s, u"Budget"_s}));
+  EXPECT_EQ(page->StatusText(), u"3 BI Workspaces"_s);
+
+  page->SelectRow(1);
+  EXPECT_EQ(page->StatusText(), u"1 item selected"_s);
+  page->OpenSelectedObject();
+  const QList<TWorkspaceRequest> requests = TakeRecordedWorkspaceRequests();
+  ASSERT_EQ(requests.size(), 1);
+  EXPECT_EQ(requests.first().Path, sales);
+  EXPECT_EQ(requests.first().Workspace, page->ObjectList()->at(1)->CCHandle());
+}
+
+TEST_F(StartupScreen, OpensAWorkspaceFileThatTheUserPicks)
+{
+  TVexmoreMainForm mainForm;
+  auto page = MakePage(mainForm);
+  EXPECT_TRUE(page->IsIntroShown());
+  EXPECT_EQ(WorkspaceFileFilter(), u"BI Workspace Files (*.qbi *.qcharts)"_s);
+
+  // Cancelling the chooser asks for nothing; a picked file is opened.
+  FChosenFile.clear();
+  auto* pinned = page->findChildren<QListWidget*>().value(1);
+  ASSERT_NE(pinned, nullptr);
+  emit pinned->itemClicked(pinned->item(0));
+  EXPECT_TRUE(TakeRecordedWorkspaceRequests().isEmpty());
+  FChosenFile = u"/data/Quarter.qbi"_s;
+  emit pinned->itemClicked(pinned->item(0));
+  EXPECT_EQ(TakeRecordedWorkspaceRequests(), (QList<TWorkspaceRequest>{{u"/data/Quarter.qbi"_s, 0, 0}}));
+  EXPECT_EQ(page->CurrentViewBase(), nullptr);
+}
+
+TEST_F(StartupScreen, FiltersBySearchTextAndOffersTheRecentCommands)
+{
+  OpenInOrder({WorkspaceFile(u"Budget.qbi"_s), WorkspaceFile(u"Sales.qbi"_s), WorkspaceFile(u"sales 2.qbi"_s)});
+  TVexmoreMainForm mainForm;
+  auto page = MakePage(mainForm);
+  page->ApplySearchText(u"SAL"_s);
+  EXPECT_EQ(Names(*page), (QStringList{u"sales 2"_s, u"Sales"_s}));
+  EXPECT_EQ(page->StatusText(), u"2 items found"_s);
+  page->ApplySearchText(u"   "_s);
+  EXPECT_EQ(Names(*page).size(), 3);
+
+  page->SelectRow(-1);
+  EXPECT_EQ(page->PopupMenuItems(), (QList<std::pair<QString, bool>>{{u"Clear All Recents"_s, true}}));
+  page->SelectRow(0);
+  page->SelectRow(1, true);
+  EXPECT_EQ(page->PopupMenuItems(),
+            (QList<std::pair<QString, bool>>{{u"Open Workspace"_s, true}, {u"-"_s, true},
+                                             {u"Open Containing Folder..."_s, false}, {u"-"_s, true},
+                                             {u"Clear All Recents"_s, true}}));
+}
+
+TEST_F(StartupScreen, ClearingTheRecentsEmptiesTheListWhenTheStandInReportsIt)
+{
+  OpenInOrder({WorkspaceFile(u"Budget.qbi"_s)});
+  TVexmoreMainForm mainForm;
+  auto page = MakePage(mainForm);
+  mainForm.registerObjectListChangeCallback(page.get(),
+                                            [&](TCMBase* holder, TGroupName group) { page->ObjectListChanged(holder, group); });
+  ASSERT_TRUE(page->RunPopupMenuItem(u"Clear All Recents"_s));
+  FCenter.WaitThreadsTerminate();
+  QApplication::processEvents();
+  EXPECT_TRUE(CCDeverir->obtainRecentChartsWorkspaces().isEmpty());
+  // Without the notification center here, the page learns of it from the main form's refresh.
+  mainForm.OnRecentListFetched(&mainForm, u"OrvantaRecentListFetched"_s, 0, nullptr, nullptr);
+  FCenter.WaitThreadsTerminate();
+  mainForm.NotifyObjectListChanged(mainForm.CMContext(), gnCharts);
+  EXPECT_TRUE(Names(*page).isEmpty());
+  EXPECT_TRUE(page->IsIntroShown());
+  while (QApplication::overrideCursor())
+    QApplication::restoreOverrideCursor();
+}
+
+TEST_F(StartupScreen, KeepsItsSettingsUnderStartup)
+{
+  TVexmoreMainForm mainForm;
+  {
+    auto page = MakePage(mainForm);
+    EXPECT_TRUE(page->getShowGridView());
+    EXPECT_TRUE(page->getShowViewTarget());
+    page->showListView();
+    page->showInfoPane(false);
+  }
+  TDeverirRegistry registry;
+  ASSERT_TRUE(registry.OpenKey(u"Software\\Ambervale\\DeverirOrvanta\\Startup"_s, false));
+  EXPECT_EQ(registry.ReadString(u"viewStyle"_s), u"list"_s);
+  EXPECT_EQ(registry.ReadDword(u"showNavigationPane"_s), 1u);
+  EXPECT_EQ(registry.ReadDword(u"showInformationPane"_s), 0u);
+  registry.WriteDword(u"NavigationPaneWidth"_s, 300);
+  registry.CloseKey();
+  ASSERT_TRUE(registry.OpenKey(u"Software\\Ambervale\\DeverirOrvanta\\Startup\\Project"_s, true));
+  registry.WriteString(u"SortColumn"_s, u"Role"_s);
+  registry.WriteString(u"SortOrder"_s, u"Descending"_s);
+  registry.CloseKey();
+
+  auto page = MakePage(mainForm);
+  EXPECT_TRUE(page->getShowListView());
+  EXPECT_FALSE(page->getShowGridView());
+  EXPECT_TRUE(page->getShowViewTarget());
+  EXPECT_FALSE(page->getShowInfoPane());
+
+  // A view style that differs only in letter case is no list style.
+  ASSERT_TRUE(registry.OpenKey(u"Software\\Ambervale\\DeverirOrvanta\\Startup"_s, false));
+  registry.WriteString(u"viewStyle"_s, u"List"_s);
+  registry.CloseKey();
+  EXPECT_TRUE(MakePage(mainForm)->getShowGridView());
+}
+
+TEST(StartupScreenProjectColumns, KeysAndTagsAreInverse)
+{
+  for (int tag = 1; tag <= 3; ++tag)
+    EXPECT_EQ(TStartupScreenFrame::ObtainProjectSortColumnTag(TStartupScreenFrame::ObtainProjectSortColumnKey(tag)), tag);
+  EXPECT_EQ(TStartupScreenFrame::ObtainProjectSortColumnKey(7), u"None"_s);
+  EXPECT_EQ(TStartupScreenFrame::ObtainProjectSortColumnTag(u"role"_s), 0);
+}
+
+TEST_F(StartupScreen, ScreenshotInBothThemes)
+{
+  OpenInOrder({WorkspaceFile(u"Budget 2026.qbi"_s), WorkspaceFile(u"Sales by Region.qbi"_s),
+               WorkspaceFile(u"Stock Levels.qcharts"_s), WorkspaceFile(u"Web Traffic.qbi"_s)});
+  TVexmoreMainForm mainForm;
+  for (const auto& [theme, file] : {std::pair{themeWindows, "startup-screen-light.png"},
+                                    std::pair{themeDark, "startup-screen-dark.png"}}) {
+    SCOPED_TRACE(file);
+    DeverirOptions.DeverirTheme = theme;
+    if (theme == themeDark)
+      ApplyDarkStyle(false);
+    else
+      ApplyLightStyle(false);
+    auto page = MakePage(mainForm);
+    page->show();
+    QApplication::processEvents();
+    page->SelectRow(1);
+    QApplication::processEvents();
+    const QImage image = page->grab().toImage();
+    const QString folder = QCoreApplication::applicationDirPath() + u"/../shell-screenshots"_s;
+    QDir().mkpath(folder);
+    EXPECT_TRUE(image.save(folder + u'/' + QString::fromLatin1(file)));
+    const QColor corner = image.pixelColor(image.width() / 2, image.height() - 60);
+    if (theme == themeDark)
+      EXPECT_LT(corner.lightness(), 128);
+    else
+      EXPECT_GT(corner.lightness(), 128);
+  }
+}
+
+} // namespace

@@ -1,0 +1,99 @@
+// The update dialog against the updater stand-in, which has no update service to reach: a manual
+// check reports the connection problem; an automatic one stays hidden, and runs at most once per
+// 23 hours after the last check without error.
+#include "shell/UpdateDialog.h"
+
+#include "engine/LibUpdater.h"
+#include "platform/DeverirRegistry.h"
+#include "startup/DeverirThreadCenter.h"
+
+#include "src/platform/TemporaryRegistry.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <utility>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class UpdateDialog : public testing::Test {
+protected:
+  void SetUp() override
+  {
+    LoadLibUpdater();
+    ASSERT_EQ(LibUpdaterLoadState(), lsLoaded);
+    FSavedCenter = std::exchange(DeverirThreadCenter, &FCenter);
+  }
+  void TearDown() override
+  {
+    FCenter.WaitThreadsTerminate();
+    DeverirThreadCenter = FSavedCenter;
+    UnloadLibUpdater();
+  }
+
+  // Checks in the given mode at the given local time; the stage once the check has answered.
+  TUpdateStage Check(TUpdateDialogForm& dialog, bool autoCheck, const QDateTime& now)
+  {
+    dialog.FNow = [now] { return now; };
+    dialog.SetAutoCheck(autoCheck);
+    dialog.PrepareShow();
+    FCenter.WaitThreadsTerminate();
+    QApplication::processEvents();
+    return dialog.Stage();
+  }
+
+  static void StoreLastCheck(const QDateTime& localTime)
+  {
+    TDeverirRegistry registry;
+    ASSERT_TRUE(registry.OpenKey(u"Software\\Ambervale\\DeverirOrvanta\\Update"_s, true));
+    const QDateTime asUtc(localTime.date(), localTime.time(), Qt::UTC);
+    registry.WriteString(u"LastCheckTime"_s, QString::number(asUtc.toSecsSinceEpoch()));
+  }
+
+  TTemporaryRegistry FRegistry;
+  TDeverirThreadCenter FCenter;
+  TDeverirThreadCenter* FSavedCenter = nullptr;
+};
+
+TEST_F(UpdateDialog, AManualCheckReportsThatTheServerCannotBeReached)
+{
+  TUpdateDialogForm dialog;
+  EXPECT_EQ(dialog.windowTitle(), u"Deverir Updater"_s);
+  EXPECT_EQ(Check(dialog, false, QDateTime::currentDateTime()), usError);
+  EXPECT_EQ(dialog.laTitle->text(), u"An error was encountered"_s);
+  EXPECT_EQ(dialog.laMessage->text(), u"There is a problem connecting the server, please try again later."_s);
+  EXPECT_FALSE(dialog.btClose->isHidden());
+  EXPECT_TRUE(dialog.btDownload->isHidden());
+  EXPECT_TRUE(dialog.imgAppIcon->isHidden());
+  // A failed check is no check: the time of the last one is not written.
+  TDeverirRegistry registry;
+  EXPECT_FALSE(registry.OpenKey(u"Software\\Ambervale\\DeverirOrvanta\\Update"_s, false)
+               && registry.ValueExists(u"LastCheckTime"_s));
+}
+
+TEST_F(UpdateDialog, AnAutomaticCheckWaitsTwentyThreeHoursAndStaysHidden)
+{
+  const QDateTime last(QDate(2026, 12, 1), QTime(8, 0));
+  StoreLastCheck(last);
+  {
+    TUpdateDialogForm dialog;
+    EXPECT_EQ(Check(dialog, true, last.addSecs(22 * 3600)), usInitialized);
+    EXPECT_FALSE(dialog.isVisible());
+  }
+  {
+    TUpdateDialogForm dialog;
+    EXPECT_EQ(Check(dialog, false, last.addSecs(22 * 3600)), usError);
+  }
+  {
+    TUpdateDialogForm dialog;
+    EXPECT_EQ(Check(dialog, true, last.addSecs(23 * 3600)), usError);
+    EXPECT_FALSE(dialog.isVisible());
+  }
+}
+
+} // namespace

@@ -1,0 +1,160 @@
+// The hidden main form's shared lists: filtered copies of the stand-in's recent workspaces in its
+// order, the services that refuse objects of the wrong kind, the workspace columns, the
+// thumbnail cache, the callback registries and the jumps that reach the workspace windows.
+#include "shell/VexmoreMainForm.h"
+
+#include "model/CMBase.h"
+#include "model/CMContext.h"
+
+#include "src/shell/ShellFixture.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+
+#include <array>
+#include <cstring>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class VexmoreMainFormLists : public ShellFixture {
+protected:
+  QStringList NamesOf(const QList<TCMBase*>& objects)
+  {
+    QStringList names;
+    for (TCMBase* object : objects)
+      names.append(object->FDisplayName_Cache);
+    return names;
+  }
+};
+
+TEST_F(VexmoreMainFormLists, CopyTheRecentWorkspacesInTheStandInsOrder)
+{
+  QStringList files;
+  for (int i = 1; i <= 12; ++i)
+    files.append(WorkspaceFile(u"w%1.qbi"_s.arg(i)));
+  OpenInOrder(files);
+  TVexmoreMainForm form;
+  EXPECT_FALSE(form.isVisible());
+
+  auto all = form.getRecentChartsList(nullptr);
+  ASSERT_NE(all, nullptr);
+  EXPECT_EQ(NamesOf(*all).first(3), (QStringList{u"w12"_s, u"w11"_s, u"w10"_s}));
+  EXPECT_EQ(all->size(), 12);
+  // The plain recent list stops at ten.
+  EXPECT_EQ(NamesOf(*form.getRecentList()), NamesOf(*all).first(10));
+
+  auto none = form.getRecentChartsList([](TCMBase*) { return false; });
+  ASSERT_NE(none, nullptr);
+  EXPECT_TRUE(none->isEmpty());
+  EXPECT_EQ(NamesOf(*form.getRecentChartsList([](TCMBase* o) { return o->FDisplayName_Cache.endsWith(u'1'); })),
+            (QStringList{u"w11"_s, u"w1"_s}));
+}
+
+TEST_F(VexmoreMainFormLists, RefuseObjectsOfTheWrongKind)
+{
+  OpenInOrder({WorkspaceFile(u"a.qbi"_s)});
+  TVexmoreMainForm form;
+  TCMBase* workspace = form.getRecentChartsList(nullptr)->first();
+  EXPECT_EQ(form.getVirtualGroupAndWorkspaceList(workspace, nullptr), nullptr);
+  EXPECT_EQ(form.getWorkspaceList(workspace, nullptr), nullptr);
+  EXPECT_EQ(form.getWorkspaceCount(workspace), 0);
+  EXPECT_EQ(form.getSnapshot(form.CMContext(), 120, 90), nullptr);
+}
+
+TEST(WorkspaceColumns, KeysAndColumnsAreInverseAndCaseSensitive)
+{
+  for (int column = workspaceNone; column <= workspaceModifiedUser; ++column)
+    EXPECT_EQ(TVexmoreMainForm::getWorkspaceColumn(TVexmoreMainForm::getWorkspaceColumnKey(column)), column);
+  EXPECT_EQ(TVexmoreMainForm::getWorkspaceColumnKey(workspaceModifiedDate), u"ModifiedDate"_s);
+  EXPECT_EQ(TVexmoreMainForm::getWorkspaceColumn(u"name"_s), workspaceNone);
+  EXPECT_EQ(TVexmoreMainForm::getWorkspaceColumnKey(7), QString());
+  EXPECT_EQ(TVexmoreMainForm::getWorkspaceColumnCompareFunc(workspaceNone, false), nullptr);
+}
+
+TEST_F(VexmoreMainFormLists, SortByNameInNaturalOrderBothWays)
+{
+  OpenInOrder({WorkspaceFile(u"Report 10.qbi"_s), WorkspaceFile(u"Report 2.qbi"_s)});
+  TVexmoreMainForm form;
+  auto list = form.getRecentChartsList(nullptr);
+  ASSERT_EQ(list->size(), 2);
+  TCMBase* ten = list->at(1);
+  TCMBase* two = list->at(0);
+  const auto ascending = TVexmoreMainForm::getWorkspaceColumnCompareFunc(workspaceName, false);
+  const auto descending = TVexmoreMainForm::getWorkspaceColumnCompareFunc(workspaceName, true);
+  EXPECT_LT(ascending(two, ten), 0);
+  EXPECT_GT(descending(two, ten), 0);
+  EXPECT_LT(TVexmoreMainForm::getWorkspaceColumnCompareFunc(workspacePath, false)(two, ten), 0);
+}
+
+TEST_F(VexmoreMainFormLists, KeepOneThumbnailPerSizeUntilDropped)
+{
+  OpenInOrder({WorkspaceFile(u"a.qbi"_s)});
+  TVexmoreMainForm form;
+  TCMBase* workspace = form.getRecentChartsList(nullptr)->first();
+  const QPixmap* first = form.getSnapshot(workspace, 120, 90);
+  ASSERT_NE(first, nullptr);
+  EXPECT_FALSE(first->isNull());
+  EXPECT_LE(first->width(), 120);
+  EXPECT_LE(first->height(), 90);
+  EXPECT_EQ(form.getSnapshot(workspace, 120, 90), first);
+  const QPixmap* second = form.getSnapshot(workspace, 240, 180);
+  EXPECT_NE(second, first);
+  EXPECT_EQ(form.getSnapshot(workspace, 120, 90), first);
+}
+
+TEST_F(VexmoreMainFormLists, BroadcastToEveryRegisteredWindowOnce)
+{
+  TVexmoreMainForm form;
+  QObject first, second;
+  QStringList calls;
+  form.registerObjectListChangeCallback(&first, [&](TCMBase*, TGroupName group) { calls.append(u"1:%1"_s.arg(group)); });
+  form.registerObjectListChangeCallback(&second, [&](TCMBase*, TGroupName group) { calls.append(u"2:%1"_s.arg(group)); });
+  form.registerUpdateStatusBarCallback(&first, [&] { calls.append(u"status"_s); });
+  form.removeUpdateStatusBarCallback(&second);
+  form.NotifyObjectListChanged(form.CMContext(), gnCharts);
+  form.NotifyUpdateStatusBar();
+  calls.sort();
+  EXPECT_EQ(calls, (QStringList{u"1:1"_s, u"2:1"_s, u"status"_s}));
+
+  calls.clear();
+  form.removeObjectListChangeCallback(&first);
+  form.DeverirCloudUpdateUserInfo();
+  EXPECT_EQ(calls, QStringList{u"2:2"_s});
+}
+
+// The core library's jump record: a target pointer, the object, and the follow-up at 40.
+std::array<char, 48> JumpRecord(void* target, TDeverirHandle object, TDeverirHandle followUp)
+{
+  std::array<char, 48> record{};
+  std::memcpy(record.data(), &target, sizeof(target));
+  std::memcpy(record.data() + 8, &object, sizeof(object));
+  std::memcpy(record.data() + 40, &followUp, sizeof(followUp));
+  return record;
+}
+
+TEST_F(VexmoreMainFormLists, AJumpOpensItsWorkspaceAndAJumpWithoutTargetOpensNothing)
+{
+  OpenInOrder({WorkspaceFile(u"a.qbi"_s)});
+  TVexmoreMainForm form;
+  TCMBase* workspace = form.getRecentChartsList(nullptr)->first();
+  int marker = 0;
+  auto toWorkspace = JumpRecord(&marker, workspace->CCHandle(), 0);
+  auto toNothing = JumpRecord(nullptr, 0, 0);
+  auto toContext = JumpRecord(&marker, form.CMContext()->CCHandle(), 0);
+  for (auto* record : {&toNothing, &toContext, &toWorkspace})
+    form.OnJumpOpenFormForObject(nullptr, u"JumpOpenFormForObject"_s, 0, record->data(), nullptr);
+  QList<TWorkspaceRequest> requests;
+  const QDeadlineTimer deadline(20000);
+  while (requests.isEmpty() && !deadline.hasExpired()) {
+    QApplication::processEvents(QEventLoop::AllEvents, 10);
+    requests += TakeRecordedWorkspaceRequests();
+  }
+  FCenter.WaitThreadsTerminate();
+  QApplication::processEvents();
+  requests += TakeRecordedWorkspaceRequests();
+  EXPECT_EQ(requests, (QList<TWorkspaceRequest>{{QString(), workspace->CCHandle(), 0}}));
+}
+
+} // namespace
