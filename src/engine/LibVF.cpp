@@ -1,4 +1,5 @@
 #include "engine/LibVF.h"
+#include "engine/VFPrinter.h"
 
 using namespace Qt::StringLiterals;
 
@@ -32,10 +33,17 @@ void LoadLibVF()
 
 void UnloadLibVF()
 {
+  if (Binding.State() == lsLoaded)
+    FreeVFPrinterControls();
   Binding.Unload();
 }
 
 TLibraryLoadState LibVFLoadState()
 {
   return Binding.State();
+}
+
+TColor VFColorToColor(const TVFColor& color)
+{
+  return static_cast<TColor>((color.R & 0xFF) | ((color.G & 0xFF) << 8) | ((color.B & 0xFF) << 16));
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "engine/LibraryLoader.h"
+#include "startup/ColorRoutines.h"
 #include "vf.h"
 
 namespace LibVF {
@@ -13,3 +14,6 @@ namespace LibVF {
 void LoadLibVF();
 void UnloadLibVF();
 TLibraryLoadState LibVFLoadState();
+// The colour as the program keeps it: red, green and blue from their low bytes; the opacity is
+// dropped.
+TColor VFColorToColor(const TVFColor& color);

@@ -1,12 +1,11 @@
 #include "engine/VFRequestCallback.h"
 
 #include "engine/LibVF.h"
+#include "engine/VFPrinter.h"
 #include "startup/MainThread.h"
 
 #include <cstddef>
 #include <cstring>
-
-static_assert(offsetof(TVFLocalizeRequest, buffer) == 8);
 
 TVFLocalizeStringHook VFLocalizeStringHook = nullptr;
 
@@ -17,6 +16,9 @@ void VFRequestCallback(const char* name, void* data)
     return;
   if (std::strcmp(name, "vfAssertIsMainThread") == 0) {
     *static_cast<uint8_t*>(data) = IsMainThread() ? 1 : 0;
+  } else if (std::strcmp(name, "vfCreatePrinterControl") == 0) {
+    // The data is the context's handle itself.
+    CreateVFPrinterControl(static_cast<TDeverirHandle>(reinterpret_cast<uintptr_t>(data)));
   } else if (std::strcmp(name, "vfLocalizeString") == 0 && VFLocalizeStringHook) {
     auto* request = static_cast<TVFLocalizeRequest*>(data);
     VFLocalizeStringHook(request->source, request->buffer);

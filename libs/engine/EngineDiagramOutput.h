@@ -1,0 +1,34 @@
+// A diagram's chart on paper and in files: the print job the view library runs through the
+// program's printer control, and the exports (PDF, PNG, JPG, SVG) of the charts facade. Paper
+// and files are drawn in the light theme.
+#pragma once
+
+#include "DeverirAbi.h"
+
+#include <QRectF>
+#include <QSize>
+#include <QString>
+
+class QPainter;
+
+namespace Engine {
+
+enum class TDiagramExportKind { PDF, PNG, JPG, SVG };
+
+// Writes the diagram's chart into fileName at size (logical pixels; a PDF page of that size at
+// 96 pixels per inch). False for a diagram without a scene, a size that is empty, or a file that
+// cannot be written. Any thread.
+bool ExportDiagram(TDeverirHandle diagram, TDiagramExportKind kind, const QString& fileName, const QSize& size);
+// Draws the whole diagram's chart into area of an open painter of the caller's.
+bool PaintDiagramSnapshot(TDeverirHandle diagram, QPainter& painter, const QRectF& area);
+
+// Asks the program for a printer control in the diagram's context ("vfCreatePrinterControl")
+// and hands it the job (vfMessageNotifyStartPrint), which returns when the job is done. False
+// when the diagram has no context or scene, or no printer control came. From a thread other
+// than the main thread the job runs on the main thread and this waits for it.
+bool PrintDiagram(TDeverirHandle diagram);
+// Draws the page that the printer control's print configuration names, on the painter it
+// carries; needPrintNext tells whether another page follows.
+void PrintDiagramPage(TDeverirHandle printer, TDeverirHandle diagram, bool& needPrintNext);
+
+} // namespace Engine

@@ -1,0 +1,54 @@
+// Draws a chart's scene with QPainter into any rectangle (a view, a printer page, an image, an
+// SVG document) and finds the mark under a point, with the same layout for both.
+//
+// The rectangle is in logical pixels (96 per inch); a caller drawing on a device of another
+// resolution scales the painter first.
+#pragma once
+
+#include "EngineChartScene.h"
+
+#include <QColor>
+#include <QFont>
+#include <QPolygonF>
+#include <QRectF>
+
+class QPainter;
+
+namespace Engine::DiagramPainter {
+
+struct TTheme {
+  bool Dark = false;
+  QColor Background = Qt::white;
+  QColor Foreground = Qt::black;
+};
+
+// Paper and exported files are drawn light.
+TTheme PrintTheme();
+// The font the library draws with: the default font given to the library, else the platform's.
+QFont DefaultFont();
+// The colour of a series or slice in a theme.
+QColor SeriesColour(int32_t index, bool dark);
+
+// Draws scene into area: background, title, axes with ticks and titles, marks, labels and
+// legend; the mark at index hovered is highlighted (-1: none). A scene that is not drawable
+// shows its message.
+void PaintScene(QPainter& painter, const QRectF& area, const Engine::TChartScene& scene, const TTheme& theme,
+                int hovered = -1);
+
+// The mark under at, the topmost one (-1: none).
+int MarkAt(const Engine::TChartScene& scene, const QRectF& area, const QPointF& at);
+// Where the mark at index is drawn in area (empty for an unknown index).
+QRectF MarkBounds(const Engine::TChartScene& scene, const QRectF& area, int index);
+
+// A line of device points reduced to what a pixel column can show: per column its first,
+// lowest, highest and last point, in their order; so drawing costs follow the plot's width,
+// not the number of points.
+QPolygonF ColumnEnvelope(const QPolygonF& line);
+
+// Printing: a table takes as many pages as its rows need; any other chart one page.
+int PageCount(const Engine::TChartScene& scene);
+// The part of the scene printed on page (1-based): a table's header and that page's rows, laid
+// out over the whole page; any other chart all of it.
+Engine::TChartScene PageScene(const Engine::TChartScene& scene, int page);
+
+} // namespace Engine::DiagramPainter

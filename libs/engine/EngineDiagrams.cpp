@@ -1,0 +1,386 @@
+#include "EngineDiagrams.h"
+
+#include "EngineCallbacks.h"
+#include "EngineViews.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <vector>
+
+namespace Engine {
+
+namespace {
+
+struct TRegistry {
+  std::mutex Lock;
+  std::map<TDeverirHandle, TViewContextState> Contexts;
+  std::map<TDeverirHandle, TViewControlState> Controls;
+  std::map<TDeverirHandle, TViewDiagramState> Diagrams;
+  QString FontFamily;
+  int32_t FontPointSize = 0;
+};
+
+TRegistry& Registry()
+{
+  static TRegistry registry;
+  return registry;
+}
+
+std::atomic<TDeverirHandle> NextHandle{1};
+
+template <typename TState>
+std::optional<TState> Find(std::map<TDeverirHandle, TState>& map, TDeverirHandle handle)
+{
+  std::lock_guard lock(Registry().Lock);
+  const auto at = map.find(handle);
+  return at == map.end() ? std::nullopt : std::optional<TState>(at->second);
+}
+
+template <typename TState>
+bool Update(std::map<TDeverirHandle, TState>& map, TDeverirHandle handle, const std::function<void(TState&)>& change)
+{
+  std::lock_guard lock(Registry().Lock);
+  const auto at = map.find(handle);
+  if (at == map.end())
+    return false;
+  change(at->second);
+  return true;
+}
+
+template <typename TState>
+TDeverirHandle Create(std::map<TDeverirHandle, TState>& map, TState state)
+{
+  const TDeverirHandle handle = NextHandle++;
+  std::lock_guard lock(Registry().Lock);
+  map.emplace(handle, std::move(state));
+  return handle;
+}
+
+} // namespace
+
+bool IsViewMainThread()
+{
+  if (const TVFRequestCallback callback = ViewRequestCallback()) {
+    uint8_t isMain = 0;
+    callback("vfAssertIsMainThread", &isMain);
+    return isMain != 0;
+  }
+  const auto* application = QCoreApplication::instance();
+  return !application || application->thread() == QThread::currentThread();
+}
+
+QString LocalizeViewText(const QString& text)
+{
+  const TVFRequestCallback callback = ViewRequestCallback();
+  if (!callback)
+    return text;
+  const QByteArray source = text.toUtf8();
+  TVFLocalizeRequest request{source.constData(), {}};
+  callback("vfLocalizeString", &request);
+  request.buffer[VF_LOCALIZE_BUFFER_CAPACITY - 1] = '\0';
+  return request.buffer[0] ? QString::fromUtf8(request.buffer) : text;
+}
+
+namespace {
+
+bool Call(const TViewCallback& callback, TVFMessage message, uint64_t wParam, int64_t lParam)
+{
+  if (!callback.Callback)
+    return false;
+  callback.Callback(callback.User, message, wParam, lParam);
+  return true;
+}
+
+bool IsUpdatingLocked(const TViewContextState& context, TDeverirHandle diagram)
+{
+  return context.Updating > 0 || context.UpdatingDiagrams.count(diagram) > 0;
+}
+
+// The controls that show diagram and may repaint now; diagram 0 stands for every diagram of
+// the context.
+std::vector<TDeverirHandle> ControlsToRepaint(TDeverirHandle context, TDeverirHandle diagram)
+{
+  std::lock_guard lock(Registry().Lock);
+  std::vector<TDeverirHandle> controls;
+  for (const auto& [handle, control] : Registry().Controls) {
+    if (control.Diagram == 0 || (diagram != 0 && control.Diagram != diagram))
+      continue;
+    if (context != 0 && control.Context != context)
+      continue;
+    const auto owner = Registry().Contexts.find(control.Context);
+    if (owner != Registry().Contexts.end() && IsUpdatingLocked(owner->second, control.Diagram))
+      continue;
+    controls.push_back(handle);
+  }
+  return controls;
+}
+
+void RepaintControls(const std::vector<TDeverirHandle>& controls)
+{
+  for (const TDeverirHandle control : controls)
+    SendControlMessage(control, vfMessageNotifyRepaint, 0, 0);
+}
+
+} // namespace
+
+TDeverirHandle CreateViewContext()
+{
+  return Create(Registry().Contexts, TViewContextState{});
+}
+
+void FreeViewContext(TDeverirHandle context)
+{
+  std::lock_guard lock(Registry().Lock);
+  if (Registry().Contexts.erase(context) == 0)
+    return;
+  for (auto& [handle, control] : Registry().Controls) {
+    if (control.Context == context) {
+      control.Context = 0;
+      control.Diagram = 0;
+      control.HoveredMark = -1;
+    }
+  }
+  for (auto& [handle, diagram] : Registry().Diagrams) {
+    if (diagram.Context == context)
+      diagram.Context = 0;
+  }
+}
+
+std::optional<TViewContextState> ViewContextState(TDeverirHandle context)
+{
+  return Find(Registry().Contexts, context);
+}
+
+bool UpdateViewContext(TDeverirHandle context, const std::function<void(TViewContextState&)>& change)
+{
+  return Update(Registry().Contexts, context, change);
+}
+
+TDeverirHandle CreateViewControl(TViewControlKind kind)
+{
+  TViewControlState state;
+  state.Kind = kind;
+  return Create(Registry().Controls, std::move(state));
+}
+
+void FreeViewControl(TDeverirHandle control)
+{
+  std::lock_guard lock(Registry().Lock);
+  Registry().Controls.erase(control);
+  for (auto& [handle, context] : Registry().Contexts) {
+    if (context.LastPrinter == control)
+      context.LastPrinter = 0;
+  }
+}
+
+std::optional<TViewControlState> ViewControlState(TDeverirHandle control)
+{
+  return Find(Registry().Controls, control);
+}
+
+bool UpdateViewControl(TDeverirHandle control, const std::function<void(TViewControlState&)>& change)
+{
+  return Update(Registry().Controls, control, change);
+}
+
+TDeverirHandle CreateViewDiagram()
+{
+  return Create(Registry().Diagrams, TViewDiagramState{});
+}
+
+void FreeViewDiagram(TDeverirHandle diagram)
+{
+  std::vector<TDeverirHandle> cleared;
+  {
+    std::lock_guard lock(Registry().Lock);
+    if (Registry().Diagrams.erase(diagram) == 0)
+      return;
+    for (auto& [handle, control] : Registry().Controls) {
+      if (control.Diagram == diagram) {
+        control.Diagram = 0;
+        control.HoveredMark = -1;
+        cleared.push_back(handle);
+      }
+    }
+  }
+  RepaintControls(cleared);
+}
+
+std::optional<TViewDiagramState> ViewDiagramState(TDeverirHandle diagram)
+{
+  return Find(Registry().Diagrams, diagram);
+}
+
+bool UpdateViewDiagram(TDeverirHandle diagram, const std::function<void(TViewDiagramState&)>& change)
+{
+  return Update(Registry().Diagrams, diagram, change);
+}
+
+void AddControlToContext(TDeverirHandle context, TDeverirHandle control)
+{
+  std::lock_guard lock(Registry().Lock);
+  const auto owner = Registry().Contexts.find(context);
+  const auto member = Registry().Controls.find(control);
+  if (owner == Registry().Contexts.end() || member == Registry().Controls.end())
+    return;
+  if (member->second.Context != context) {
+    member->second.Context = context;
+    member->second.Diagram = 0;
+  }
+  if (member->second.Kind == TViewControlKind::Printer)
+    owner->second.LastPrinter = control;
+}
+
+void RemoveControlFromContext(TDeverirHandle context, TDeverirHandle control)
+{
+  std::lock_guard lock(Registry().Lock);
+  const auto member = Registry().Controls.find(control);
+  if (member == Registry().Controls.end() || member->second.Context != context || context == 0)
+    return;
+  member->second.Context = 0;
+  member->second.Diagram = 0;
+  member->second.HoveredMark = -1;
+  const auto owner = Registry().Contexts.find(context);
+  if (owner != Registry().Contexts.end() && owner->second.LastPrinter == control)
+    owner->second.LastPrinter = 0;
+}
+
+void AddDiagramToContext(TDeverirHandle context, TDeverirHandle diagram)
+{
+  std::lock_guard lock(Registry().Lock);
+  const auto member = Registry().Diagrams.find(diagram);
+  if (member != Registry().Diagrams.end() && Registry().Contexts.count(context) > 0)
+    member->second.Context = context;
+}
+
+void RemoveDiagramFromContext(TDeverirHandle context, TDeverirHandle diagram)
+{
+  std::vector<TDeverirHandle> cleared;
+  {
+    std::lock_guard lock(Registry().Lock);
+    const auto member = Registry().Diagrams.find(diagram);
+    if (member == Registry().Diagrams.end() || member->second.Context != context || context == 0)
+      return;
+    member->second.Context = 0;
+    for (auto& [handle, control] : Registry().Controls) {
+      if (control.Context == context && control.Diagram == diagram) {
+        control.Diagram = 0;
+        control.HoveredMark = -1;
+        cleared.push_back(handle);
+      }
+    }
+  }
+  RepaintControls(cleared);
+}
+
+void SetActiveDiagram(TDeverirHandle context, TDeverirHandle control, TDeverirHandle diagram)
+{
+  bool changed = false;
+  {
+    std::lock_guard lock(Registry().Lock);
+    const auto member = Registry().Controls.find(control);
+    if (member == Registry().Controls.end() || member->second.Context != context || context == 0)
+      return;
+    if (diagram != 0) {
+      const auto shown = Registry().Diagrams.find(diagram);
+      if (shown == Registry().Diagrams.end() || shown->second.Context != context)
+        return;
+    }
+    changed = member->second.Diagram != diagram;
+    member->second.Diagram = diagram;
+    member->second.HoveredMark = -1;
+  }
+  if (!changed)
+    return;
+  SendContextMessage(context, vfMessageNotifyActiveDiagramChanged, control, 0);
+  SendControlMessage(control, vfMessageNotifyRepaint, 0, 0);
+}
+
+void BeginViewUpdate(TDeverirHandle context, TDeverirHandle diagram)
+{
+  UpdateViewContext(context, [diagram](TViewContextState& state) {
+    if (diagram == 0)
+      ++state.Updating;
+    else
+      state.UpdatingDiagrams.insert(diagram);
+  });
+}
+
+void EndViewUpdate(TDeverirHandle context, TDeverirHandle diagram)
+{
+  bool ended = false;
+  UpdateViewContext(context, [diagram, &ended](TViewContextState& state) {
+    if (diagram == 0 && state.Updating > 0) {
+      ended = --state.Updating == 0;
+    } else if (diagram != 0) {
+      const auto at = state.UpdatingDiagrams.find(diagram);
+      if (at != state.UpdatingDiagrams.end()) {
+        state.UpdatingDiagrams.erase(at);
+        ended = state.UpdatingDiagrams.count(diagram) == 0;
+      }
+    }
+  });
+  if (ended)
+    RepaintControls(ControlsToRepaint(context, diagram));
+}
+
+bool IsViewUpdating(TDeverirHandle context, TDeverirHandle diagram)
+{
+  const auto state = ViewContextState(context);
+  return state && (diagram == 0 ? state->Updating > 0 : IsUpdatingLocked(*state, diagram));
+}
+
+bool SendControlMessage(TDeverirHandle control, TVFMessage message, uint64_t wParam, int64_t lParam)
+{
+  const auto state = ViewControlState(control);
+  return state && Call(state->Callback, message, wParam, lParam);
+}
+
+bool SendContextMessage(TDeverirHandle context, TVFMessage message, uint64_t wParam, int64_t lParam)
+{
+  const auto state = ViewContextState(context);
+  return state && Call(state->Callback, message, wParam, lParam);
+}
+
+void RepaintDiagram(TDeverirHandle diagram)
+{
+  if (IsViewMainThread())
+    RepaintControls(ControlsToRepaint(0, diagram));
+  else
+    RunInMainThread([diagram] { RepaintControls(ControlsToRepaint(0, diagram)); }, false);
+}
+
+bool SetDiagramScene(TDeverirHandle diagram, const TChartScene& scene)
+{
+  // The copy is made before the registry's lock is taken.
+  auto shared = std::make_shared<const TChartScene>(scene);
+  if (!UpdateViewDiagram(diagram, [&shared](TViewDiagramState& state) { state.Scene = std::move(shared); }))
+    return false;
+  RepaintDiagram(diagram);
+  return true;
+}
+
+QByteArray DiagramSceneJson(TDeverirHandle diagram)
+{
+  const auto state = ViewDiagramState(diagram);
+  return state && state->Scene ? SceneToJson(*state->Scene) : QByteArray();
+}
+
+void SetViewDefaultFont(const QString& family, int32_t pointSize)
+{
+  std::lock_guard lock(Registry().Lock);
+  Registry().FontFamily = family;
+  Registry().FontPointSize = pointSize;
+}
+
+std::pair<QString, int32_t> ViewDefaultFont()
+{
+  std::lock_guard lock(Registry().Lock);
+  return {Registry().FontFamily, Registry().FontPointSize};
+}
+
+} // namespace Engine

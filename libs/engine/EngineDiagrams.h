@@ -1,0 +1,128 @@
+// The view library's state: its contexts, controls (views and printers) and diagrams, each a
+// handle of one registry whose ids are never reused, so a handle of one kind is refused where
+// another is asked for.
+//
+// A diagram holds the scene of a chart (EngineChartScene.h); SetDiagramScene replaces it and
+// asks every control that shows the diagram to repaint. Object callbacks are always called with
+// no lock of this registry held, on the main thread (the program's callbacks touch widgets).
+#pragma once
+
+#include "EngineChartScene.h"
+#include "vf.h"
+
+#include <QPoint>
+#include <QPointF>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+
+namespace Engine {
+
+enum class TViewControlKind { View, Printer };
+
+struct TViewCallback {
+  void* User = nullptr;
+  TVFObjectCallback Callback = nullptr;
+};
+
+struct TViewContextState {
+  TViewCallback Callback;
+  // Updating: the whole context, or single diagrams.
+  int Updating = 0;
+  std::multiset<TDeverirHandle> UpdatingDiagrams;
+  // The printer control that joined last: the one the program made for a print request.
+  TDeverirHandle LastPrinter = 0;
+};
+
+struct TViewControlState {
+  TViewControlKind Kind = TViewControlKind::View;
+  TDeverirHandle Context = 0;
+  TDeverirHandle Diagram = 0;
+  TViewCallback Callback;
+  double ScalingFactor = 1;
+  double ZoomRatio = 1;
+  // Zoomed in, the part of the diagram shown: its offset from the diagram's top left, in
+  // control pixels; and, while the left button drags the diagram, where the drag began.
+  QPointF Scroll;
+  std::optional<QPoint> PanFrom;
+  QPointF PanScroll;
+  bool HasContextMenu = false;
+  std::set<int32_t> UseCases;
+  bool ExternalDrag = false;
+  QPoint ExternalDragPoint;
+  // The mark under the mouse (-1: none) and the cursor kind last announced.
+  int HoveredMark = -1;
+  int32_t Cursor = vfCursorDefault;
+};
+
+struct TViewDiagramState {
+  TDeverirHandle Context = 0;
+  std::set<int32_t> Modes;
+  // Shared, so that reading the state for a paint or a mouse move copies no marks.
+  std::shared_ptr<const TChartScene> Scene;
+};
+
+TDeverirHandle CreateViewContext();
+void FreeViewContext(TDeverirHandle context);
+std::optional<TViewContextState> ViewContextState(TDeverirHandle context);
+// Runs change on the context's state under the registry's lock; false for an unknown handle.
+bool UpdateViewContext(TDeverirHandle context, const std::function<void(TViewContextState&)>& change);
+
+TDeverirHandle CreateViewControl(TViewControlKind kind);
+void FreeViewControl(TDeverirHandle control);
+std::optional<TViewControlState> ViewControlState(TDeverirHandle control);
+bool UpdateViewControl(TDeverirHandle control, const std::function<void(TViewControlState&)>& change);
+
+TDeverirHandle CreateViewDiagram();
+void FreeViewDiagram(TDeverirHandle diagram);
+std::optional<TViewDiagramState> ViewDiagramState(TDeverirHandle diagram);
+bool UpdateViewDiagram(TDeverirHandle diagram, const std::function<void(TViewDiagramState&)>& change);
+
+// Membership: a control or diagram belongs to at most one context; joining another leaves the
+// first. Removing a control or diagram from a context it is not in changes nothing.
+void AddControlToContext(TDeverirHandle context, TDeverirHandle control);
+void RemoveControlFromContext(TDeverirHandle context, TDeverirHandle control);
+void AddDiagramToContext(TDeverirHandle context, TDeverirHandle diagram);
+void RemoveDiagramFromContext(TDeverirHandle context, TDeverirHandle diagram);
+// The control shows diagram (0: none); both must belong to the context. The context hears of
+// a change (vfMessageNotifyActiveDiagramChanged) and the control repaints.
+void SetActiveDiagram(TDeverirHandle context, TDeverirHandle control, TDeverirHandle diagram);
+
+// Begins and ends an update of the context (diagram 0) or of one diagram; at the end of the
+// last one, the controls concerned repaint once.
+void BeginViewUpdate(TDeverirHandle context, TDeverirHandle diagram);
+void EndViewUpdate(TDeverirHandle context, TDeverirHandle diagram);
+bool IsViewUpdating(TDeverirHandle context, TDeverirHandle diagram);
+
+// Asks the program, as the library does ("vfAssertIsMainThread"), whether this is its main
+// thread; before the program registered its request callback, Qt's main thread is asked.
+bool IsViewMainThread();
+
+// The program's translation of a text the library shows ("vfLocalizeString"); the text itself
+// when the program has none.
+QString LocalizeViewText(const QString& text);
+
+// Calls the object callback of a control or context, on the calling thread, with no lock held.
+// False when the handle has no callback.
+bool SendControlMessage(TDeverirHandle control, TVFMessage message, uint64_t wParam, int64_t lParam);
+bool SendContextMessage(TDeverirHandle context, TVFMessage message, uint64_t wParam, int64_t lParam);
+// Asks every control that shows diagram to repaint (vfMessageNotifyRepaint), unless its context
+// or the diagram is being updated. From a thread other than the main thread the request is
+// handed to the main thread.
+void RepaintDiagram(TDeverirHandle diagram);
+
+// Attaches a chart's scene to a diagram, or replaces the one it has, and repaints the controls
+// that show it. The charts engine calls it when a chart's data arrives. Any thread. False for an
+// unknown diagram.
+bool SetDiagramScene(TDeverirHandle diagram, const TChartScene& scene);
+// The diagram's display list as JSON (SceneToJson); empty when it has no scene.
+QByteArray DiagramSceneJson(TDeverirHandle diagram);
+
+// The font the library draws its texts with (vf_setDefaultFont); empty family: the platform's.
+void SetViewDefaultFont(const QString& family, int32_t pointSize);
+std::pair<QString, int32_t> ViewDefaultFont();
+
+} // namespace Engine

@@ -1,0 +1,416 @@
+#include "engine/VFView.h"
+
+#include "engine/LibVF.h"
+#include "theme/ThemePalette.h"
+
+#include <QGuiApplication>
+#include <QInputDialog>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPaintEvent>
+#include <QPointer>
+#include <QResizeEvent>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+
+namespace {
+
+std::atomic<uint64_t> NextWindowToken{1};
+
+int32_t Button(Qt::MouseButton button)
+{
+  switch (button) {
+  case Qt::LeftButton:
+    return vfButtonLeft;
+  case Qt::RightButton:
+    return vfButtonRight;
+  case Qt::MiddleButton:
+    return vfButtonMiddle;
+  default:
+    return 0;
+  }
+}
+
+int32_t Buttons(Qt::MouseButtons buttons)
+{
+  return (buttons & Qt::LeftButton ? vfButtonLeft : 0) | (buttons & Qt::RightButton ? vfButtonRight : 0) |
+         (buttons & Qt::MiddleButton ? vfButtonMiddle : 0);
+}
+
+int32_t Modifiers(Qt::KeyboardModifiers modifiers)
+{
+  return (modifiers & Qt::ShiftModifier ? vfModifierShift : 0) | (modifiers & Qt::ControlModifier ? vfModifierCtrl : 0) |
+         (modifiers & Qt::AltModifier ? vfModifierAlt : 0);
+}
+
+// Up to capacity - 1 bytes, cut on a UTF-8 character boundary.
+void CopyText(char* target, const QString& text)
+{
+  const QByteArray bytes = text.toUtf8();
+  qsizetype length = std::min<qsizetype>(bytes.size(), VF_EVENT_TEXT_CAPACITY - 1);
+  while (length > 0 && length < bytes.size() && (static_cast<unsigned char>(bytes.at(length)) & 0xC0) == 0x80)
+    --length;
+  std::memcpy(target, bytes.constData(), static_cast<size_t>(length));
+  target[length] = '\0';
+}
+
+QString FromUtf8(const char* text)
+{
+  return text ? QString::fromUtf8(text) : QString();
+}
+
+bool IsFocusButton(Qt::MouseButton button)
+{
+  return button == Qt::LeftButton || button == Qt::RightButton || button == Qt::MiddleButton;
+}
+
+} // namespace
+
+uint32_t VFKeyMask()
+{
+  const Qt::KeyboardModifiers keys = QGuiApplication::queryKeyboardModifiers();
+  const Qt::MouseButtons buttons = QGuiApplication::mouseButtons();
+  const auto bit = [](bool on, TVFKeyMaskBit value) { return on ? static_cast<uint32_t>(value) : 0u; };
+  return bit(keys & Qt::ShiftModifier, vfKeyShift) | bit(keys & Qt::ControlModifier, vfKeyCtrl) |
+         bit(keys & Qt::AltModifier, vfKeyAlt) | bit(buttons & Qt::LeftButton, vfKeyLeftButton) |
+         bit(buttons & Qt::RightButton, vfKeyRightButton) | bit(buttons & Qt::MiddleButton, vfKeyMiddleButton);
+}
+
+TVFView::TVFView(QWidget* owner, TVFContext* context)
+  : QWidget(owner), TVFControl(context), FWindowToken(NextWindowToken++)
+{
+  InitializeControl();
+  setFocusPolicy(Qt::StrongFocus);
+  setMouseTracking(true);
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  if (owner) {
+    owner->installEventFilter(this);
+    setGeometry(owner->contentsRect());
+  }
+}
+
+bool TVFView::eventFilter(QObject* watched, QEvent* event)
+{
+  if (watched == parentWidget() && event->type() == QEvent::Resize)
+    setGeometry(parentWidget()->contentsRect());
+  return QWidget::eventFilter(watched, event);
+}
+
+TVFView::~TVFView()
+{
+  FDestroying = true;
+  FinalizeControl();
+}
+
+void TVFView::SetAllowFocus(bool allowFocus)
+{
+  FAllowFocus = allowFocus;
+  setFocusPolicy(allowFocus ? Qt::StrongFocus : Qt::TabFocus);
+}
+
+TDeverirHandle TVFView::CreateControlHandle()
+{
+  return LibVF::vf_viewCreate();
+}
+
+void TVFView::FreeControlHandle()
+{
+  LibVF::vf_viewFree(FVFControlHandle);
+}
+
+void TVFView::ZoomIn()
+{
+  LibVF::vf_viewZoomIn(FVFControlHandle);
+}
+
+void TVFView::ZoomOut()
+{
+  LibVF::vf_viewZoomOut(FVFControlHandle);
+}
+
+void TVFView::ZoomReset()
+{
+  LibVF::vf_viewZoomReset(FVFControlHandle);
+}
+
+void TVFView::Zoom(double zoomPercent)
+{
+  LibVF::vf_viewSetZoomRatio(FVFControlHandle, zoomPercent / 100);
+}
+
+void TVFView::SetZoomRatio(double zoomRatio)
+{
+  LibVF::vf_viewSetZoomRatio(FVFControlHandle, zoomRatio);
+}
+
+double TVFView::GetZoomRatio() const
+{
+  return LibVF::vf_viewGetZoomRatio(FVFControlHandle);
+}
+
+void TVFView::BeginExternalDrag()
+{
+  LibVF::vf_viewBeginExternalDrag(FVFControlHandle);
+}
+
+void TVFView::EndExternalDrag()
+{
+  LibVF::vf_viewEndExternalDrag(FVFControlHandle);
+}
+
+void TVFView::UpdateExternalDrag(const QPoint& pos, bool isDrop)
+{
+  TVFControlPoint point;
+  point.x = pos.x();
+  point.y = pos.y();
+  LibVF::vf_viewUpdateExternalDrag(FVFControlHandle, &point, isDrop ? 1 : 0);
+}
+
+QCursor TVFView::VFCursorToCursor(int32_t cursor)
+{
+  switch (cursor) {
+  case vfCursorDefault:
+    return QCursor(Qt::ArrowCursor);
+  case vfCursorText:
+    return QCursor(Qt::IBeamCursor);
+  case vfCursorCross:
+    return QCursor(Qt::CrossCursor);
+  case vfCursorHand:
+    return QCursor(Qt::PointingHandCursor);
+  default:
+    return OnVFCursorToCursor ? OnVFCursorToCursor(cursor) : QCursor(Qt::ArrowCursor);
+  }
+}
+
+void TVFView::HandleCallback(int32_t message, uint64_t wParam, int64_t lParam)
+{
+  switch (message) {
+  case vfMessageGetControlSize:
+  case vfMessageGetDisplaySize: {
+    auto* size = reinterpret_cast<TVFControlSize*>(wParam);
+    if (!size)
+      return;
+    size->width = parentWidget() ? width() : 0;
+    size->height = parentWidget() ? height() : 0;
+    break;
+  }
+  case vfMessageNotifyDirtyRect: {
+    const auto* rect = reinterpret_cast<const TVFControlRect*>(wParam);
+    if (rect)
+      update(rect->origin.x, rect->origin.y, rect->size.width, rect->size.height);
+    else
+      update();
+    break;
+  }
+  case vfMessageNotifyRepaint:
+    update();
+    break;
+  case vfMessageGetWin32Handle:
+    if (parentWidget() && wParam)
+      *reinterpret_cast<uint64_t*>(wParam) = FWindowToken;
+    break;
+  case vfMessageGetKeyMask:
+    if (wParam)
+      *reinterpret_cast<uint32_t*>(wParam) = VFKeyMask();
+    break;
+  case vfMessageNotifyCursorChanged:
+    setCursor(VFCursorToCursor(static_cast<int32_t>(lParam)));
+    break;
+  case vfMessageNotifyScaleChanged:
+    if (OnZoomRatioChanged)
+      OnZoomRatioChanged(this);
+    break;
+  case vfMessageNotifyRightClickMenu:
+    if (OnRightClickMenu && wParam) {
+      LibVF::vf_controlSetHasContextMenu(FVFControlHandle, 1);
+      QueueRightClick(*reinterpret_cast<const TVFDiagramRightClickParam*>(wParam));
+    }
+    break;
+  case vfMessageNotifyInput:
+    if (wParam)
+      QueueInput(*reinterpret_cast<const TVFInputRequest*>(wParam));
+    break;
+  default:
+    break;
+  }
+}
+
+// Queued with the view as the receiver: Qt drops the call when the view is destroyed first.
+void TVFView::QueueRightClick(const TVFDiagramRightClickParam& param)
+{
+  QMetaObject::invokeMethod(
+    this,
+    [this, param] {
+      if (OnRightClickMenu)
+        OnRightClickMenu(this, param);
+    },
+    Qt::QueuedConnection);
+}
+
+void TVFView::QueueInput(const TVFInputRequest& source)
+{
+  TInputRequest request;
+  request.InputReceiver = source.inputReceiver;
+  request.ClientContext = source.clientContext;
+  request.Title = FromUtf8(source.title);
+  request.PromptMessage = FromUtf8(source.promptMessage);
+  for (int32_t i = 0; i < std::min(source.count, 4); ++i) {
+    request.LabelList.append(FromUtf8(source.labels[i]));
+    request.DefaultValueList.append(FromUtf8(source.defaultValues[i]));
+  }
+  request.FocusIndex = source.focusIndex;
+  QMetaObject::invokeMethod(this, [this, request] { RunInput(request); }, Qt::QueuedConnection);
+}
+
+void TVFView::RunInput(const TInputRequest& request)
+{
+  if (OnInputValue) {
+    const auto values = OnInputValue(request.Title, request.PromptMessage, request.LabelList, request.DefaultValueList,
+                                     request.FocusIndex);
+    if (values)
+      ReturnInputValues(request.InputReceiver, request.ClientContext, *values);
+    return;
+  }
+  if (request.LabelList.isEmpty())
+    return;
+  QPointer<TVFView> alive(this);
+  bool ok = false;
+  const QString text = QInputDialog::getText(this, request.Title, request.PromptMessage, QLineEdit::Normal,
+                                             request.DefaultValueList.value(0), &ok);
+  // The box runs its own loop, in which the view may have gone.
+  if (!ok || !alive)
+    return;
+  LibVF::vf_controlReceiveInputValue(FVFControlHandle, request.InputReceiver, text.toUtf8().constData(),
+                                     request.ClientContext);
+}
+
+void TVFView::ReturnInputValues(void* inputReceiver, void* clientContext, const QStringList& list)
+{
+  QByteArray values[4];
+  for (qsizetype i = 0; i < std::min<qsizetype>(list.size(), 4); ++i)
+    values[i] = list.at(i).toUtf8();
+  switch (list.size()) {
+  case 4:
+    LibVF::vf_controlReceiveInputValue4(FVFControlHandle, inputReceiver, values[0].constData(), values[1].constData(),
+                                        values[2].constData(), values[3].constData(), clientContext);
+    break;
+  case 3:
+    LibVF::vf_controlReceiveInputValue3(FVFControlHandle, inputReceiver, values[0].constData(), values[1].constData(),
+                                        values[2].constData(), clientContext);
+    break;
+  case 2:
+    LibVF::vf_controlReceiveInputValue2(FVFControlHandle, inputReceiver, values[0].constData(), values[1].constData(),
+                                        clientContext);
+    break;
+  case 1:
+    LibVF::vf_controlReceiveInputValue(FVFControlHandle, inputReceiver, values[0].constData(), clientContext);
+    break;
+  default:
+    break;
+  }
+}
+
+bool TVFView::event(QEvent* event)
+{
+  const auto type = event->type();
+  if (type == QEvent::MouseButtonPress && FAllowFocus && IsFocusButton(static_cast<QMouseEvent*>(event)->button()))
+    setFocus(Qt::MouseFocusReason);
+  if (FDestroying || FVFControlHandle == 0)
+    return QWidget::event(event);
+  if (type == QEvent::Paint) {
+    ForwardPaint(event);
+    return true;
+  }
+  if (!ForwardEvent(event))
+    return true;
+  // The view wants Tab and the arrow keys: left to it, they move no focus.
+  if (type == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Tab || key == Qt::Key_Backtab)
+      return true;
+  }
+  return QWidget::event(event);
+}
+
+void TVFView::ForwardPaint(QEvent* event)
+{
+  const QRect dirty = static_cast<QPaintEvent*>(event)->rect();
+  TVFEvent record{};
+  record.kind = vfEventPaint;
+  record.left = dirty.left();
+  record.top = dirty.top();
+  record.width = dirty.width();
+  record.height = dirty.height();
+  record.dark = IsDarkTheme() ? 1 : 0;
+  record.background = palette().color(QPalette::Base).rgb() & 0xFFFFFF;
+  record.foreground = palette().color(QPalette::Text).rgb() & 0xFFFFFF;
+  QPainter painter(this);
+  record.painter = &painter;
+  if (LibVF::vf_controlHandleMessage(FVFControlHandle, FWindowToken, vfEventPaint, reinterpret_cast<uint64_t>(&record),
+                                     0) != 0) {
+    painter.fillRect(dirty, palette().color(QPalette::Base));
+  }
+}
+
+// False when the library consumed the event.
+bool TVFView::ForwardEvent(QEvent* event)
+{
+  TVFEvent record{};
+  switch (event->type()) {
+  case QEvent::MouseButtonPress:
+  case QEvent::MouseButtonRelease:
+  case QEvent::MouseButtonDblClick:
+  case QEvent::MouseMove: {
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    record.kind = event->type() == QEvent::MouseButtonPress     ? vfEventMousePress
+                  : event->type() == QEvent::MouseButtonRelease ? vfEventMouseRelease
+                  : event->type() == QEvent::MouseButtonDblClick ? vfEventMouseDoubleClick
+                                                                 : vfEventMouseMove;
+    const QPoint at = mouse->position().toPoint();
+    record.x = at.x();
+    record.y = at.y();
+    record.button = Button(mouse->button());
+    record.buttons = Buttons(mouse->buttons());
+    record.modifiers = Modifiers(mouse->modifiers());
+    break;
+  }
+  case QEvent::Wheel: {
+    const auto* wheel = static_cast<QWheelEvent*>(event);
+    record.kind = vfEventWheel;
+    const QPoint at = wheel->position().toPoint();
+    record.x = at.x();
+    record.y = at.y();
+    record.buttons = Buttons(wheel->buttons());
+    record.modifiers = Modifiers(wheel->modifiers());
+    record.wheelDelta = wheel->angleDelta().y();
+    break;
+  }
+  case QEvent::KeyPress:
+  case QEvent::KeyRelease: {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    record.kind = event->type() == QEvent::KeyPress ? vfEventKeyPress : vfEventKeyRelease;
+    record.key = key->key();
+    record.modifiers = Modifiers(key->modifiers());
+    CopyText(record.text, key->text());
+    break;
+  }
+  case QEvent::Resize: {
+    const QSize size = static_cast<QResizeEvent*>(event)->size();
+    record.kind = vfEventResize;
+    record.width = size.width();
+    record.height = size.height();
+    break;
+  }
+  case QEvent::Leave:
+    record.kind = vfEventLeave;
+    break;
+  default:
+    return true;
+  }
+  return LibVF::vf_controlHandleMessage(FVFControlHandle, FWindowToken, record.kind, reinterpret_cast<uint64_t>(&record),
+                                        0) != 0;
+}

@@ -1,0 +1,82 @@
+// The visible view in which the view library draws its context's active diagram. The view is
+// the only widget: it hands the library each of its events as a record (vf.h) and its painter
+// when painting, answers the library's questions about size, window token, keys and cursor, and
+// turns the library's notifications into the owning form's events. Main thread only.
+//
+// The right-click and input events reach the form later, from the main thread's queue, and
+// only while the view exists: a view destroyed before its queued handler ran drops it.
+#pragma once
+
+#include "engine/VFControl.h"
+
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class TVFView : public QWidget, public TVFControl {
+public:
+  using TVFZoomRatioChanged = std::function<void(TVFView* view)>;
+  // Returns the values to send back, or none to send nothing.
+  using TVFOnInputValue = std::function<std::optional<QStringList>(
+    const QString& title, const QString& message, const QStringList& labelList, const QStringList& defaultValueList,
+    int32_t focusIndex)>;
+
+  TVFView(QWidget* owner, TVFContext* context);
+  ~TVFView() override;
+
+  // Whether a mouse click gives the view the keyboard focus (Tab still does).
+  bool AllowFocus() const { return FAllowFocus; }
+  void SetAllowFocus(bool allowFocus);
+  TVFZoomRatioChanged OnZoomRatioChanged;
+  TVFOnInputValue OnInputValue;
+
+  void ZoomIn();
+  void ZoomOut();
+  void ZoomReset();
+  void Zoom(double zoomPercent);
+  void SetZoomRatio(double zoomRatio);
+  double GetZoomRatio() const;
+  void BeginExternalDrag();
+  void EndExternalDrag();
+  void UpdateExternalDrag(const QPoint& pos, bool isDrop);
+
+  QCursor VFCursorToCursor(int32_t cursor) override;
+  void HandleCallback(int32_t message, uint64_t wParam, int64_t lParam) override;
+
+  // The opaque token the view answers for its window handle.
+  uint64_t WindowToken() const { return FWindowToken; }
+
+protected:
+  TDeverirHandle CreateControlHandle() override;
+  void FreeControlHandle() override;
+  bool event(QEvent* event) override;
+  // The view fills its parent's client area.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+  struct TInputRequest {
+    void* InputReceiver = nullptr;
+    void* ClientContext = nullptr;
+    QString Title;
+    QString PromptMessage;
+    QStringList LabelList;
+    QStringList DefaultValueList;
+    int32_t FocusIndex = 0;
+  };
+
+  bool ForwardEvent(QEvent* event);
+  void ForwardPaint(QEvent* event);
+  void QueueRightClick(const TVFDiagramRightClickParam& param);
+  void QueueInput(const TVFInputRequest& request);
+  void RunInput(const TInputRequest& request);
+  void ReturnInputValues(void* inputReceiver, void* clientContext, const QStringList& list);
+
+  uint64_t FWindowToken = 0;
+  bool FAllowFocus = true;
+  bool FDestroying = false;
+};
+
+// The key mask of the library (vf.h TVFKeyMaskBit) from the current keyboard and mouse state.
+uint32_t VFKeyMask();

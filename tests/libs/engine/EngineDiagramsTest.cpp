@@ -1,0 +1,370 @@
+// Diagrams of the view library: every chart type's scene draws to a non-blank image (saved in
+// the build folder for a look), a diagram holds exactly the scene it was given, a new scene
+// repaints the controls that show it, and the exports write files that their readers accept.
+#include "EngineDiagramOutput.h"
+#include "EngineDiagramPainter.h"
+#include "EngineDiagrams.h"
+#include "support/QtPrinters.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QImageReader>
+#include <QPainter>
+#include <QSvgRenderer>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QXmlStreamReader>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace Qt::StringLiterals;
+using namespace Engine;
+
+namespace {
+
+// Sales by quarter and region.
+TChartData SalesByQuarterAndRegion()
+{
+  TChartData data;
+  data.DimensionNames = {u"quarter"_s, u"region"_s};
+  data.MeasureNames = {u"amount"_s};
+  data.Rows = {{u"Q1"_s, u"North"_s, 10}, {u"Q1"_s, u"South"_s, 30}, {u"Q2"_s, u"North"_s, 20},
+               {u"Q2"_s, u"South"_s, 5},  {u"Q3"_s, u"North"_s, 25}, {u"Q3"_s, u"South"_s, 15}};
+  return data;
+}
+
+TChartData AmountAndQuantityByProduct()
+{
+  TChartData data;
+  data.DimensionNames = {u"product"_s};
+  data.MeasureNames = {u"amount"_s, u"quantity"_s};
+  data.Rows = {{u"Tea"_s, 120.5, 7}, {u"Coffee"_s, 80.25, 12}, {u"Cocoa"_s, 42.0, 3}};
+  return data;
+}
+
+TChartData Rows(int count)
+{
+  TChartData data;
+  data.DimensionNames = {u"id"_s};
+  data.MeasureNames = {u"amount"_s};
+  for (int i = 1; i <= count; ++i)
+    data.Rows.append({i, i * 1.5});
+  return data;
+}
+
+struct TChartCase {
+  int32_t ChartType;
+  const char* Name;
+  // Whether the first series colour fills whole pixels (marks, not only text or tints).
+  bool ShowsSeriesColour;
+};
+
+const TChartCase ChartCases[] = {
+  {ChartsChartVerticalBar, "bar", true},       {ChartsChartVerticalStackedBar, "stacked-bar", true},
+  {ChartsChartHorizontalBar, "horizontal-bar", true}, {ChartsChartLine, "line", true},
+  {ChartsChartArea, "area", true},             {ChartsChartPie, "pie", true},
+  {ChartsChartDonut, "donut", true},           {ChartsChartScatter, "scatter", true},
+  {ChartsChartValue, "value", false},          {ChartsChartKpi, "kpi", false},
+  {ChartsChartTable, "table", false},
+};
+
+TChartScene SceneOf(int32_t chartType)
+{
+  const TChartData data = chartType == ChartsChartScatter || chartType == ChartsChartTable
+                            ? AmountAndQuantityByProduct()
+                            : SalesByQuarterAndRegion();
+  return BuildChartScene(chartType, u"Sales"_s, data);
+}
+
+QString RenderFolder()
+{
+  const QString folder = QCoreApplication::applicationDirPath() + u"/../test-output/chart-renders"_s;
+  QDir().mkpath(folder);
+  return folder;
+}
+
+int PixelsNotOf(const QImage& image, QRgb colour)
+{
+  int count = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x)
+      count += (image.pixel(x, y) & 0xFFFFFF) != (colour & 0xFFFFFF) ? 1 : 0;
+  }
+  return count;
+}
+
+bool HasPixelOf(const QImage& image, const QColor& colour)
+{
+  return PixelsNotOf(image, colour.rgb()) < image.width() * image.height();
+}
+
+class EngineDiagramRenderTest : public ::testing::TestWithParam<TChartCase> {};
+
+TEST_P(EngineDiagramRenderTest, EachChartTypeDrawsANonBlankImageInBothThemes)
+{
+  const TChartCase chart = GetParam();
+  const TChartScene scene = SceneOf(chart.ChartType);
+  ASSERT_TRUE(scene.Drawable) << scene.Message.toStdString();
+  for (const bool dark : {false, true}) {
+    DiagramPainter::TTheme theme;
+    theme.Dark = dark;
+    theme.Background = dark ? QColor(0x28, 0x28, 0x28) : QColor(Qt::white);
+    theme.Foreground = dark ? QColor(0xF0, 0xF0, 0xF0) : QColor(Qt::black);
+    QImage image(480, 320, QImage::Format_RGB32);
+    QPainter painter(&image);
+    DiagramPainter::PaintScene(painter, QRectF(0, 0, 480, 320), scene, theme);
+    painter.end();
+    const QString file = RenderFolder() + u'/' + QString::fromLatin1(chart.Name) + (dark ? u"-dark.png"_s : u".png"_s);
+    ASSERT_TRUE(image.save(file));
+
+    EXPECT_GT(PixelsNotOf(image, theme.Background.rgb()), image.width() * image.height() / 100) << file.toStdString();
+    if (chart.ShowsSeriesColour) {
+      EXPECT_TRUE(HasPixelOf(image, DiagramPainter::SeriesColour(0, dark))) << file.toStdString();
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(ChartTypes, EngineDiagramRenderTest, ::testing::ValuesIn(ChartCases),
+                         [](const auto& info) {
+                           std::string name = info.param.Name;
+                           std::replace(name.begin(), name.end(), '-', '_');
+                           return name;
+                         });
+
+TEST(EngineDiagramPainterTest, AnUndrawableSceneShowsItsMessageAndNoMarks)
+{
+  TChartData data;
+  data.Error = u"no such table: orders"_s;
+  const TChartScene scene = BuildChartScene(ChartsChartVerticalBar, u"Sales"_s, data);
+  QImage image(300, 200, QImage::Format_RGB32);
+  QPainter painter(&image);
+  DiagramPainter::PaintScene(painter, QRectF(0, 0, 300, 200), scene, DiagramPainter::PrintTheme());
+  painter.end();
+  EXPECT_FALSE(HasPixelOf(image, DiagramPainter::SeriesColour(0, false)));
+  EXPECT_EQ(DiagramPainter::MarkAt(scene, QRectF(0, 0, 300, 200), QPointF(150, 100)), -1);
+}
+
+TEST(EngineDiagramPainterTest, TheMarkUnderAPointIsTheBarDrawnThere)
+{
+  const TChartScene scene = BuildChartScene(ChartsChartVerticalBar, QString(), SalesByQuarterAndRegion());
+  const QRectF area(0, 0, 600, 400);
+  for (int i = 0; i < scene.Marks.size(); ++i) {
+    const QRectF bounds = DiagramPainter::MarkBounds(scene, area, i);
+    ASSERT_FALSE(bounds.isEmpty());
+    EXPECT_EQ(DiagramPainter::MarkAt(scene, area, bounds.center()), i);
+  }
+  EXPECT_EQ(DiagramPainter::MarkAt(scene, area, QPointF(1, 1)), -1);
+}
+
+TEST(EngineDiagramPainterTest, ALongLineKeepsEachPixelColumnsEndsAndExtremes)
+{
+  QPolygonF line;
+  for (int i = 0; i < 10000; ++i)
+    line.append(QPointF(i / 50.0, std::sin(i * 0.37) * 100 + i % 7));
+  const QPolygonF envelope = DiagramPainter::ColumnEnvelope(line);
+  EXPECT_LE(envelope.size(), 4 * 200);
+  EXPECT_EQ(envelope.first(), line.first());
+  EXPECT_EQ(envelope.last(), line.last());
+  const auto extremes = [](const QPolygonF& points, int column) {
+    double low = 1e9;
+    double high = -1e9;
+    for (const QPointF& at : points) {
+      if (static_cast<int>(std::floor(at.x())) == column) {
+        low = std::min(low, at.y());
+        high = std::max(high, at.y());
+      }
+    }
+    return std::pair{low, high};
+  };
+  for (int column = 0; column < 200; ++column)
+    EXPECT_EQ(extremes(envelope, column), extremes(line, column)) << "column " << column;
+  for (qsizetype i = 1; i < envelope.size(); ++i)
+    EXPECT_LE(envelope.at(i - 1).x(), envelope.at(i).x()) << "in the line's order";
+}
+
+TEST(EngineDiagramPainterTest, ATableSplitsIntoPagesOfItsRowsUnderTheHeader)
+{
+  const TChartScene table = BuildChartScene(ChartsChartTable, QString(), Rows(90));
+  ASSERT_EQ(DiagramPainter::PageCount(table), 3);
+  const TChartScene last = DiagramPainter::PageScene(table, 3);
+  QStringList ids;
+  for (const TSceneMark& mark : last.Marks) {
+    EXPECT_GE(mark.Rect.top(), -1e-9);
+    if (mark.Column == 0)
+      ids.append(mark.Text);
+  }
+  QStringList expected{u"id"_s};
+  for (int i = 81; i <= 90; ++i)
+    expected.append(QString::number(i));
+  EXPECT_EQ(ids, expected);
+  EXPECT_EQ(DiagramPainter::PageCount(SceneOf(ChartsChartPie)), 1);
+}
+
+// Records what the registry sends one control.
+struct TMessageLog {
+  std::vector<int32_t> Messages;
+  static void Callback(void* user, int32_t message, uint64_t, int64_t)
+  {
+    static_cast<TMessageLog*>(user)->Messages.push_back(message);
+  }
+  int Count(int32_t message) const { return static_cast<int>(std::count(Messages.begin(), Messages.end(), message)); }
+};
+
+class EngineDiagramsTest : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    FContext = CreateViewContext();
+    FControl = CreateViewControl(TViewControlKind::View);
+    FDiagram = CreateViewDiagram();
+    UpdateViewControl(FControl, [this](TViewControlState& state) { state.Callback = {&FLog, TMessageLog::Callback}; });
+    AddControlToContext(FContext, FControl);
+    AddDiagramToContext(FContext, FDiagram);
+    SetActiveDiagram(FContext, FControl, FDiagram);
+    FLog.Messages.clear();
+  }
+  void TearDown() override
+  {
+    FreeViewControl(FControl);
+    FreeViewDiagram(FDiagram);
+    FreeViewContext(FContext);
+  }
+
+  TDeverirHandle FContext = 0;
+  TDeverirHandle FControl = 0;
+  TDeverirHandle FDiagram = 0;
+  TMessageLog FLog;
+};
+
+TEST_F(EngineDiagramsTest, TheDisplayListHoldsExactlyTheScenesValues)
+{
+  const TChartScene scene = SceneOf(ChartsChartVerticalBar);
+  ASSERT_TRUE(SetDiagramScene(FDiagram, scene));
+  EXPECT_EQ(DiagramSceneJson(FDiagram), SceneToJson(scene));
+  const auto state = ViewDiagramState(FDiagram);
+  ASSERT_TRUE(state && state->Scene);
+  QList<QVariant> values;
+  for (const TSceneMark& mark : state->Scene->Marks)
+    values.append(mark.Value);
+  QList<QVariant> expected;
+  for (const QVariantList& row : SalesByQuarterAndRegion().Rows)
+    expected.append(row.at(2));
+  EXPECT_EQ(values, expected);
+}
+
+TEST_F(EngineDiagramsTest, ANewSceneRepaintsTheControlsShowingTheDiagramOnce)
+{
+  ASSERT_TRUE(SetDiagramScene(FDiagram, SceneOf(ChartsChartLine)));
+  EXPECT_EQ(FLog.Count(vfMessageNotifyRepaint), 1);
+  EXPECT_EQ(DiagramSceneJson(FDiagram), SceneToJson(SceneOf(ChartsChartLine)));
+
+  const TDeverirHandle other = CreateViewDiagram();
+  EXPECT_TRUE(SetDiagramScene(other, SceneOf(ChartsChartPie)));
+  EXPECT_EQ(FLog.Count(vfMessageNotifyRepaint), 1) << "a diagram the control does not show";
+  FreeViewDiagram(other);
+  EXPECT_FALSE(SetDiagramScene(other, SceneOf(ChartsChartPie))) << "a freed diagram is refused";
+}
+
+TEST_F(EngineDiagramsTest, AnUpdateHoldsTheRepaintUntilItsEnd)
+{
+  for (const TDeverirHandle updated : {TDeverirHandle(0), FDiagram}) {
+    FLog.Messages.clear();
+    BeginViewUpdate(FContext, updated);
+    BeginViewUpdate(FContext, updated);
+    SetDiagramScene(FDiagram, SceneOf(ChartsChartArea));
+    EndViewUpdate(FContext, updated);
+    EXPECT_EQ(FLog.Count(vfMessageNotifyRepaint), 0);
+    EXPECT_TRUE(IsViewUpdating(FContext, updated));
+    EndViewUpdate(FContext, updated);
+    EXPECT_EQ(FLog.Count(vfMessageNotifyRepaint), 1);
+    EXPECT_FALSE(IsViewUpdating(FContext, updated));
+  }
+}
+
+TEST_F(EngineDiagramsTest, ASceneFromAWorkerIsStoredAndItsRepaintLeftToTheMainThread)
+{
+  bool stored = false;
+  QThread* worker = QThread::create([this, &stored] { stored = SetDiagramScene(FDiagram, SceneOf(ChartsChartDonut)); });
+  worker->start();
+  worker->wait();
+  delete worker;
+  EXPECT_TRUE(stored);
+  EXPECT_EQ(DiagramSceneJson(FDiagram), SceneToJson(SceneOf(ChartsChartDonut)));
+  EXPECT_EQ(FLog.Count(vfMessageNotifyRepaint), 0) << "no control callback ran on the worker";
+}
+
+TEST_F(EngineDiagramsTest, MembershipIsRefusedAcrossKindsAndContexts)
+{
+  const TDeverirHandle stranger = CreateViewContext();
+  SetActiveDiagram(stranger, FControl, FDiagram);
+  EXPECT_EQ(ViewControlState(FControl)->Diagram, FDiagram) << "the control is not the stranger's";
+  AddControlToContext(FContext, FDiagram);
+  EXPECT_FALSE(ViewControlState(FDiagram)) << "a diagram handle is no control";
+  RemoveDiagramFromContext(FContext, FDiagram);
+  EXPECT_EQ(ViewControlState(FControl)->Diagram, 0u) << "a removed diagram is shown no more";
+  EXPECT_EQ(FLog.Count(vfMessageNotifyRepaint), 1);
+  FreeViewContext(stranger);
+}
+
+class EngineDiagramExportTest : public EngineDiagramsTest {
+protected:
+  QString Export(TDiagramExportKind kind, const char* suffix)
+  {
+    const QString file = FFolder.filePath(u"chart."_s + QString::fromLatin1(suffix));
+    EXPECT_TRUE(ExportDiagram(FDiagram, kind, file, QSize(640, 400))) << suffix;
+    return file;
+  }
+
+  QTemporaryDir FFolder;
+};
+
+TEST_F(EngineDiagramExportTest, EveryExportWritesAFileItsReaderAccepts)
+{
+  ASSERT_TRUE(SetDiagramScene(FDiagram, SceneOf(ChartsChartVerticalStackedBar)));
+
+  QFile pdf(Export(TDiagramExportKind::PDF, "pdf"));
+  ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+  const QByteArray bytes = pdf.readAll();
+  EXPECT_TRUE(bytes.startsWith("%PDF-"));
+  EXPECT_TRUE(bytes.trimmed().endsWith("%%EOF"));
+  EXPECT_EQ(bytes.count("/Type /Page\n") + bytes.count("/Type /Page "), 1);
+
+  for (const auto& [kind, suffix, format] : {std::tuple{TDiagramExportKind::PNG, "png", "png"},
+                                             std::tuple{TDiagramExportKind::JPG, "jpg", "jpeg"}}) {
+    QImageReader reader(Export(kind, suffix));
+    EXPECT_EQ(reader.format(), QByteArray(format));
+    const QImage image = reader.read();
+    EXPECT_EQ(image.size(), QSize(640, 400));
+    EXPECT_GT(PixelsNotOf(image, qRgb(255, 255, 255)), 1000);
+  }
+
+  const QString svgFile = Export(TDiagramExportKind::SVG, "svg");
+  QFile svg(svgFile);
+  ASSERT_TRUE(svg.open(QIODevice::ReadOnly));
+  QXmlStreamReader xml(&svg);
+  QStringList elements;
+  while (!xml.atEnd()) {
+    if (xml.readNext() == QXmlStreamReader::StartElement)
+      elements.append(xml.name().toString());
+  }
+  EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+  ASSERT_FALSE(elements.isEmpty());
+  EXPECT_EQ(elements.first(), u"svg"_s);
+  EXPECT_TRUE(elements.contains(u"path"_s) || elements.contains(u"rect"_s));
+  EXPECT_TRUE(QSvgRenderer(svgFile).isValid());
+}
+
+TEST_F(EngineDiagramExportTest, NothingIsWrittenForADiagramWithoutAScene)
+{
+  const QString file = FFolder.filePath(u"empty.png"_s);
+  EXPECT_FALSE(ExportDiagram(FDiagram, TDiagramExportKind::PNG, file, QSize(100, 100)));
+  EXPECT_FALSE(QFile::exists(file));
+  SetDiagramScene(FDiagram, SceneOf(ChartsChartPie));
+  EXPECT_FALSE(ExportDiagram(FDiagram, TDiagramExportKind::PNG, file, QSize(0, 100)));
+}
+
+} // namespace
