@@ -1022,3 +1022,14 @@ std::optional<QString> TChartsWorkspaceService::ConnectionPassword(const TConnec
 }
 
 } // namespace Engine
+
+namespace Engine {
+
+std::optional<TChartsDefinition> TChartsWorkspaceService::Definition(TDeverirHandle object)
+{
+  const std::lock_guard lock(FChartsLock);
+  const auto it = FDefinitions.find(object);
+  return it == FDefinitions.end() ? std::nullopt : std::optional<TChartsDefinition>(it->second);
+}
+
+} // namespace Engine

@@ -112,6 +112,9 @@ public:
   bool Holds(int32_t list, TDeverirHandle object);
   // Whether the handle is a live top object of this workspace of any kind.
   bool HoldsAny(TDeverirHandle object);
+  // The definition a live top object was built from (the dashboard library lays pages out from
+  // a dashboard's); nothing for other handles.
+  std::optional<TChartsDefinition> Definition(TDeverirHandle object);
   // Asks the window to open the object's design ("ChartsObjectNewContentUpdated").
   void RequestOpen(TDeverirHandle object);
   // A free name for a new object of the list: the kind's word and the first free number.
