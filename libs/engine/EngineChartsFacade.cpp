@@ -8,6 +8,7 @@
 #include "EngineContext.h"
 #include "EngineDashboard.h"
 #include "EngineDashboardRefresh.h"
+#include "EngineParameterEdits.h"
 #include "EngineTexts.h"
 #include "EngineVectors.h"
 
@@ -978,10 +979,11 @@ void ChartsWorkspaceFormObtainParameters(TDeverirHandle context, TDeverirHandle 
     PtrVectorAppend(*vector, parameter);
 }
 TDeverirHandle ChartsWorkspaceFormAddParameter(TDeverirHandle context, TDeverirHandle hCMFormService) { return 0; }
+// A dirty copy of the parameter (EngineParameterEdits.h); the program edits its current value.
 TDeverirHandle ChartsWorkspaceFormEditParameter(TDeverirHandle context, TDeverirHandle hCMFormService,
                                                 TDeverirHandle parameter)
 {
-  return 0;
+  return ChartsService(context, hCMFormService) ? BeginParameterEdit(hCMFormService, parameter) : 0;
 }
 TDeverirHandle ChartsWorkspaceFormObtainParameterControlService(TDeverirHandle context, TDeverirHandle hCMFormService,
                                                                 TDeverirHandle dirtyParameter,
@@ -989,16 +991,21 @@ TDeverirHandle ChartsWorkspaceFormObtainParameterControlService(TDeverirHandle c
 {
   return 0;
 }
+// Commits the copy's current value to the original (a new parameter is not available); the
+// charts that use the parameter compute again.
 uint8_t ChartsWorkspaceFormUpdateParameter(TDeverirHandle context, TDeverirHandle hCMFormService,
                                            TDeverirHandle dirtyParameter, TDeverirHandle origParameter,
                                            uint8_t forPresentation)
 {
-  return 0;
+  return ChartsService(context, hCMFormService) && origParameter &&
+             CommitParameterEdit(hCMFormService, dirtyParameter, origParameter)
+           ? 1
+           : 0;
 }
 uint8_t ChartsWorkspaceFormCancelUpdateParameter(TDeverirHandle context, TDeverirHandle hCMFormService,
                                                  TDeverirHandle parameter)
 {
-  return 0;
+  return ChartsService(context, hCMFormService) && CancelParameterEdit(hCMFormService, parameter) ? 1 : 0;
 }
 uint8_t ChartsWorkspaceFormDuplicateParameter(TDeverirHandle context, TDeverirHandle hCMFormService,
                                               TDeverirHandle parameter)

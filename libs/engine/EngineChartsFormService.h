@@ -149,6 +149,11 @@ public:
   // that says there is nothing to draw before any data came.
   TChartScene ChartScene(TDeverirHandle chart);
 
+  // Sets a parameter's current value from its text and computes again the charts whose filters
+  // use it. False for a handle that is no parameter of this workspace and for a value it does
+  // not allow (not a number for a number, outside its range, not in its list).
+  bool SetParameterValue(TDeverirHandle parameter, const QString& value);
+
   // Whether the object can be shown as it stands, and else why not: a chart whose data source
   // was deleted cannot. Nothing for a handle that is no object of this workspace.
   std::optional<QString> InvalidObjectError(TDeverirHandle object);

@@ -5,6 +5,8 @@
 #include "EngineDashboard.h"
 #include "EngineDashboardRefresh.h"
 #include "EngineDiagrams.h"
+#include "EngineChartsFormService.h"
+#include "EngineParameterEdits.h"
 #include "engine/CCDeverir.h"
 #include "engine/LibCC.h"
 #include "engine/LibDV.h"
@@ -17,6 +19,7 @@
 #include "theme/ThemeStyle.h"
 #include "workspace/ChartsDashboardDesign.h"
 #include "workspace/ChartsDashboardPresent.h"
+#include "workspace/ChartsParameter.h"
 #include "workspace/DVWorkspace.h"
 
 #include <QApplication>
@@ -25,6 +28,8 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QListWidget>
 #include <QTest>
 
@@ -527,6 +532,59 @@ TEST_F(ChartsDashboard, SelectedObjectsAlignDistributeAndStack)
   EXPECT_EQ(Engine::DVPageState(page)->Objects.back().Handle, row[2]);
   designer.acDeleteObjects->trigger();
   EXPECT_EQ(Engine::DVPageState(page)->Objects.size(), objects.size() - 3);
+}
+
+TEST_F(ChartsDashboard, TheParameterDialogChangesAParameterAndItsChartsComputeAgain)
+{
+  OpenDesigner();
+  TDeverirHandle region = 0;
+  TDeverirHandle revenue = 0;
+  for (int32_t index = 0; index < CCDeverir->chartsWorkspaceFormObtainNumberOfCharts(FService); ++index) {
+    const TDeverirHandle chart = CCDeverir->chartsWorkspaceFormObtainChart(FService, index);
+    if (CCDeverir->chartsWorkspaceFormObtainChartName(FService, chart) == u"Revenue in Region"_s)
+      revenue = chart;
+  }
+  TDeverirHandle parameters = 0;
+  LibCC::chartsWorkspaceFormObtainParameters(FContext.Handle(), FService, 1, 1, &parameters);
+  for (int64_t index = 0; index < LibCC::ptrVectorCount(parameters); ++index) {
+    const TDeverirHandle parameter = LibCC::ptrVectorItem(parameters, index);
+    if (Engine::ReadText(parameter, Engine::ParameterProp::Name) == u"Region"_s)
+      region = parameter;
+  }
+  LibCC::ptrVectorFree(parameters);
+  ASSERT_NE(region, 0u);
+  ASSERT_NE(revenue, 0u);
+  const QByteArray before = Engine::ChartSceneJson(FService, revenue);
+
+  {
+    // A value the parameter does not allow is refused and the dialog stays, with its copy.
+    TChartsParameterForm dialog;
+    dialog.PrepareShow(FService, region, true);
+    EXPECT_EQ(dialog.windowTitle(), u"Region"_s);
+    EXPECT_EQ(dialog.ValueEdit()->text(), u"Europe"_s);
+    dialog.ValueEdit()->setText(u"Atlantis"_s);
+    dialog.btOK->click();
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    EXPECT_TRUE(dialog.btOK->isEnabled());
+    EXPECT_EQ(Engine::OpenParameterEdits(), 1u);
+  }
+  EXPECT_EQ(Engine::OpenParameterEdits(), 0u); // discarded with the dialog
+
+  ClearFetched();
+  TChartsParameterForm dialog;
+  dialog.PrepareShow(FService, region, false);
+  EXPECT_EQ(dialog.windowTitle(), u"Edit Parameter"_s);
+  dialog.ValueEdit()->setText(u"Africa"_s);
+  dialog.btOK->click();
+  EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  EXPECT_EQ(Engine::OpenParameterEdits(), 0u);
+  EXPECT_EQ(Engine::ReadText(region, Engine::ParameterProp::CurrentValue), u"Africa"_s);
+  // The chart filtered by the parameter computes again, with another result.
+  ASSERT_TRUE(WaitFor([&] {
+    const std::lock_guard lock(FetchedLock);
+    return Fetched.contains(revenue);
+  }));
+  EXPECT_NE(Engine::ChartSceneJson(FService, revenue), before);
 }
 
 TEST(DVWorkspaceLinks, OnlyWebAddressesOpen)
