@@ -11,6 +11,11 @@
 #include "workspace/DVWorkspace.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QMimeData>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -26,12 +31,25 @@
 using namespace Qt::StringLiterals;
 
 DEVERIR_NOTIFICATION_TABLE(TChartsDashboardDesignForm, TNotificationTarget,
-                           DEVERIR_NOTIFICATION_HANDLER(TChartsDashboardDesignForm, OnChartsChartDataFetched))
+                           DEVERIR_NOTIFICATION_HANDLER(TChartsDashboardDesignForm, OnChartsChartDataFetched),
+                           DEVERIR_NOTIFICATION_HANDLER(TChartsDashboardDesignForm, OnChartsObjectCopied))
 
 namespace {
 
 // The view's use cases of a designer's page.
 constexpr int32_t PageViewUseCases[] = {34, 33, 35};
+
+// The clipboard format of copied dashboard objects, and the most the library takes of it.
+const QString DashboardClipboardFormat = u"deverir_dashboard"_s;
+constexpr qsizetype MaxDashboardClipboardSize = 4 * 1024 * 1024;
+
+// The record of "ChartsObjectCopied".
+struct TChartsObjectCopiedInfo {
+  int32_t Size = 0;
+  const char* Data = nullptr;
+  const char* Text = nullptr;
+};
+static_assert(sizeof(TChartsObjectCopiedInfo) == 24);
 
 bool AskDeletePages(QWidget* parent, int count)
 {
@@ -83,8 +101,12 @@ void TChartsDashboardDesignForm::PrepareShow(TDVWorkspace* DVWorkspace, TDeverir
     FDVDashboardHandle = TDeverirHandle(dashboard.DVDashboard());
   }
   if (CONotificationCenter)
+  {
     FObserverID = CONotificationCenter->addObserver(this, this, u"OnChartsChartDataFetched"_s,
                                                     u"ChartsChartDataFetched"_s, 0, nullptr);
+    CONotificationCenter->addObserver(this, this, u"OnChartsObjectCopied"_s, u"ChartsObjectCopied"_s,
+                                      FDashboardHandle, nullptr);
+  }
   CreateControls();
   RebuildPageList();
   SetCurrentPage(0);
@@ -535,4 +557,77 @@ void TChartsDashboardDesignForm::UpdateRefreshButtonCaption()
 QString TChartsDashboardDesignForm::RefreshButtonCaption() const
 {
   return btRefresh ? btRefresh->text() : QString();
+}
+
+void TChartsDashboardDesignForm::OnChartsObjectCopied(void*, const QString&, TDeverirHandle subject, void* ccUserInfo,
+                                                      void*)
+{
+  const auto* info = static_cast<const TChartsObjectCopiedInfo*>(ccUserInfo);
+  if (subject != FDashboardHandle || !info || !info->Data || info->Size <= 0)
+    return;
+  const QByteArray data(info->Data, info->Size);
+  const QString text = info->Text ? QString::fromUtf8(info->Text) : QString();
+  std::weak_ptr<bool> alive = FAlive;
+  QMetaObject::invokeMethod(
+    qApp,
+    [alive, data, text] {
+      if (const auto live = alive.lock(); !live || !*live)
+        return;
+      auto* mime = new QMimeData();
+      mime->setData(DashboardClipboardFormat, data);
+      mime->setText(text);
+      QGuiApplication::clipboard()->setMimeData(mime);
+    },
+    Qt::QueuedConnection);
+}
+
+bool TChartsDashboardDesignForm::IsPasteableImageFile(const QString& fileName)
+{
+  const QString suffix = QFileInfo(fileName).suffix().toLower();
+  return QFileInfo(fileName).isFile() &&
+         (suffix == u"png"_s || suffix == u"bmp"_s || suffix == u"jpg"_s || suffix == u"jpeg"_s);
+}
+
+void TChartsDashboardDesignForm::PasteFromClipboard(bool flag)
+{
+  const TDeverirHandle diagram = CurrentPage();
+  const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
+  if (!diagram || !mime)
+    return;
+  if (mime->hasFormat(DashboardClipboardFormat)) {
+    // Another program may have put anything under this name: only a block the library can take
+    // is handed over.
+    const QByteArray data = mime->data(DashboardClipboardFormat);
+    if (!data.isEmpty() && data.size() <= MaxDashboardClipboardSize)
+      LibDV::dv_pasteDashboardObjectsToDiagram(FDVDashboardHandle, diagram, data.constData(), data.size(), flag);
+    return;
+  }
+  if (mime->hasUrls()) {
+    std::vector<QByteArray> paths;
+    for (const QUrl& url : mime->urls())
+      if (url.isLocalFile() && IsPasteableImageFile(url.toLocalFile()))
+        paths.push_back(url.toLocalFile().toUtf8());
+    std::vector<const char*> texts;
+    for (const QByteArray& path : paths)
+      texts.push_back(path.constData());
+    if (!texts.empty())
+      LibDV::dv_pasteImagesToDiagram(FDVDashboardHandle, diagram, texts.data(), int64_t(texts.size()), flag);
+    // A file list is what the clipboard holds, even when none of its files is an image.
+    return;
+  }
+  if (mime->hasImage()) {
+    char* path = nullptr;
+    if (LibDV::dv_obtainPasteImagePath(FDVDashboardHandle, diagram, "bmp", &path) && path) {
+      const QString file = QString::fromUtf8(path);
+      if (qvariant_cast<QImage>(mime->imageData()).save(file, "BMP")) {
+        const char* paths[] = {path};
+        LibDV::dv_pasteImagesToDiagram(FDVDashboardHandle, diagram, paths, 1, flag);
+      }
+      LibDV::dv_freeString(path);
+    }
+    return;
+  }
+  const QString text = mime->text();
+  if (!text.isEmpty())
+    LibDV::dv_pasteTextToDiagram(FDVDashboardHandle, diagram, text.toUtf8().constData(), flag);
 }

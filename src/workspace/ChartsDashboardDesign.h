@@ -97,6 +97,15 @@ public:
 
   void OnChartsChartDataFetched(void* observer, const QString& notificationName, TDeverirHandle subject,
                                 void* ccUserInfo, void* uiUserInfo);
+  // Copied objects of this dashboard go on the clipboard in the private format beside plain text.
+  void OnChartsObjectCopied(void* observer, const QString& notificationName, TDeverirHandle subject,
+                            void* ccUserInfo, void* uiUserInfo);
+
+  // Pastes what the clipboard holds onto the current page, the first that applies: dashboard
+  // objects (only a non-empty block of at most the library's size in the private format), image
+  // files, a bitmap, text.
+  void PasteFromClipboard(bool flag);
+  static bool IsPasteableImageFile(const QString& fileName);
 
 protected:
   void keyPressEvent(QKeyEvent* event) override;

@@ -23,6 +23,10 @@
 #include "workspace/DVWorkspace.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QUrl>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -496,6 +500,80 @@ TEST_F(ChartsDashboard, PastedDashboardDataIsCheckedForItsFormatAndSize)
   ASSERT_TRUE(LibDV::dv_obtainPasteImagePath(dashboard, page, "png", &path));
   EXPECT_TRUE(QString::fromUtf8(path).endsWith(u".png"_s));
   LibDV::dv_freeString(path);
+}
+
+TEST_F(ChartsDashboard, TheDesignersPasteHandsOverOnlyDashboardDataOfABoundedSize)
+{
+  TChartsDashboardDesignForm& designer = OpenDesigner();
+  designer.SetCurrentPage(1);
+  const TDeverirHandle page = Page(1);
+  auto count = [&] { return Engine::DVPageState(page)->Objects.size(); };
+  auto paste = [&](QMimeData* mime) {
+    QGuiApplication::clipboard()->setMimeData(mime);
+    designer.PasteFromClipboard(false);
+  };
+  Engine::TDVObject text;
+  text.Kind = TDashboardItemKind::Text;
+  text.Rect = QRect(10, 10, 200, 40);
+  text.Text = u"Objects"_s;
+  size_t expected = count();
+
+  // The private format wins over the text beside it.
+  auto* both = new QMimeData();
+  both->setData(u"deverir_dashboard"_s, Engine::DashboardObjectsToClipboard({text}));
+  both->setText(u"plain"_s);
+  paste(both);
+  ASSERT_EQ(count(), ++expected);
+  EXPECT_EQ(Engine::DVPageState(page)->Objects.back().Text, u"Objects"_s);
+
+  // An oversized or empty block under the private name is not handed over, nor is the text.
+  auto* big = new QMimeData();
+  big->setData(u"deverir_dashboard"_s, QByteArray(int(Engine::MaxDashboardClipboardSize) + 1, '{'));
+  big->setText(u"plain"_s);
+  paste(big);
+  auto* empty = new QMimeData();
+  empty->setData(u"deverir_dashboard"_s, QByteArray());
+  paste(empty);
+  EXPECT_EQ(count(), expected);
+
+  // Image files: only PNG, BMP and JPEG, in any letter case.
+  QTemporaryDir folder;
+  QImage image(8, 8, QImage::Format_RGB32);
+  image.fill(Qt::red);
+  ASSERT_TRUE(image.save(folder.filePath(u"logo.PNG"_s), "PNG"));
+  ASSERT_TRUE(image.save(folder.filePath(u"anim.gif"_s), "PNG"));
+  auto* gif = new QMimeData();
+  gif->setUrls({QUrl::fromLocalFile(folder.filePath(u"anim.gif"_s))});
+  paste(gif);
+  EXPECT_EQ(count(), expected);
+  auto* png = new QMimeData();
+  png->setUrls({QUrl::fromLocalFile(folder.filePath(u"logo.PNG"_s))});
+  paste(png);
+  ASSERT_EQ(count(), ++expected);
+  EXPECT_EQ(Engine::DVPageState(page)->Objects.back().Kind, TDashboardItemKind::Image);
+
+  auto* plain = new QMimeData();
+  plain->setText(u"Just text"_s);
+  paste(plain);
+  ASSERT_EQ(count(), ++expected);
+  EXPECT_EQ(Engine::DVPageState(page)->Objects.back().Text, u"Just text"_s);
+
+  // A copy of this dashboard puts both forms on the clipboard; one of another dashboard nothing.
+  QGuiApplication::clipboard()->clear();
+  const QByteArray data = Engine::DashboardObjectsToClipboard({text});
+  struct {
+    int32_t Size;
+    const char* Data;
+    const char* Text;
+  } copied{int32_t(data.size()), data.constData(), "Objects"};
+  designer.OnChartsObjectCopied(nullptr, u"ChartsObjectCopied"_s, FDashboard + 1, &copied, nullptr);
+  QCoreApplication::processEvents();
+  const QMimeData* untouched = QGuiApplication::clipboard()->mimeData();
+  EXPECT_TRUE(!untouched || !untouched->hasFormat(u"deverir_dashboard"_s));
+  designer.OnChartsObjectCopied(nullptr, u"ChartsObjectCopied"_s, FDashboard, &copied, nullptr);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(QGuiApplication::clipboard()->mimeData()->data(u"deverir_dashboard"_s), data);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), u"Objects"_s);
 }
 
 TEST_F(ChartsDashboard, SelectedObjectsAlignDistributeAndStack)
