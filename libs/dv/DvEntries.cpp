@@ -1,6 +1,6 @@
 // The dashboard library: workspaces, dashboards, pages and their objects over the engine's
-// registry (EngineDashboard.h). Called on the main thread only. Right-click menus, in-place text
-// editing and printing have no behaviour in this build and answer "not available".
+// registry (EngineDashboard.h). Called on the main thread only. In-place text editing and printing
+// have no behaviour in this build and answer "not available".
 #include "dv.h"
 #include "dv_exports.h"
 
@@ -129,11 +129,34 @@ void Arrange(TDeverirHandle dashboard, TDeverirHandle page, TDVArrange arrange)
 
 DV_EXPORT_dv_setThemeStyle { SetDashboardThemeStyle(style); }
 
-DV_EXPORT_dv_obtainRightClickMenuItemsCount { return 0; }
-DV_EXPORT_dv_obtainRightClickMenuItemAtIndex { return 0; }
-DV_EXPORT_dv_obtainRightClickMenuItemInfo { return 0; }
-DV_EXPORT_dv_obtainRightClickMenuItemActionType { return -1; }
-DV_EXPORT_dv_runRightClickMenuItemAction {}
+DV_EXPORT_dv_obtainRightClickMenuItemsCount { return DVMenuCount(menu); }
+DV_EXPORT_dv_obtainRightClickMenuItemAtIndex { return DVMenuItemAt(menu, index); }
+DV_EXPORT_dv_obtainRightClickMenuItemInfo
+{
+  const auto entry = DVMenuItem(item);
+  if (!entry)
+    return 0;
+  if (caption)
+    *caption = DuplicateText(entry->Caption.toUtf8());
+  if (indent)
+    *indent = entry->Indent;
+  if (checked)
+    *checked = entry->Checked ? 1 : 0;
+  if (enabled)
+    *enabled = entry->Enabled ? 1 : 0;
+  return 1;
+}
+DV_EXPORT_dv_obtainRightClickMenuItemActionType
+{
+  const auto entry = DVMenuItem(item);
+  return entry ? entry->ActionType : -1;
+}
+DV_EXPORT_dv_runRightClickMenuItemAction
+{
+  const auto entry = DVMenuItem(item);
+  if (entry && entry->Enabled && entry->Action)
+    entry->Action();
+}
 
 DV_EXPORT_dv_workspaceSetSnapToGrid { SetDashboardWorkspaceFlag(workspace, SnapToGrid, on != 0); }
 DV_EXPORT_dv_workspaceSetShowGridLine { SetDashboardWorkspaceFlag(workspace, ShowGridLine, on != 0); }

@@ -4,6 +4,7 @@
 
 #include "EngineChartsFormService.h"
 #include "EngineDiagrams.h"
+#include "EngineViews.h"
 
 #include <QFileInfo>
 #include <QImage>
@@ -40,6 +41,9 @@ struct TRegistry {
   std::map<std::pair<TDeverirHandle, TDeverirHandle>, TDeverirHandle> CoreDashboards; // (service, core)
   std::map<TDeverirHandle, TDVPage> Pages; // by view diagram
   std::map<TDeverirHandle, std::pair<TDeverirHandle, TDeverirHandle>> Copies; // copy: (service, core)
+  std::map<TDeverirHandle, std::vector<TDeverirHandle>> Menus; // menu: its items
+  std::map<TDeverirHandle, TDVMenuEntry> MenuItems;
+  std::map<TDeverirHandle, TDeverirHandle> ControlMenus; // control: its last menu
   std::atomic<int32_t> ThemeStyle{DVChartThemeStyleDefault};
 };
 
@@ -692,6 +696,161 @@ size_t PresentationCopies()
 {
   const std::lock_guard lock(Registry().Lock);
   return Registry().Copies.size();
+}
+
+namespace {
+
+// The topmost object of the page under a point of the view; nothing when none.
+std::optional<Engine::TDVObject> ObjectAt(const TDVPage& page, const QRectF& area, const QPointF& at)
+{
+  const QPointF onPage = PageTransform(page.Size, area).inverted().map(at);
+  for (auto it = page.Objects.rbegin(); it != page.Objects.rend(); ++it)
+    if (QRectF(it->Rect).contains(onPage))
+      return *it;
+  return std::nullopt;
+}
+
+bool IsLinkText(const QString& text)
+{
+  const QString trimmed = text.trimmed();
+  return !trimmed.contains(u' ') && trimmed.contains(u"://"_s);
+}
+
+void SelectByClick(TDeverirHandle diagram, const std::optional<TDVObject>& hit, bool toggle)
+{
+  UpdateDVPage(diagram, [&](TDVPage& page) {
+    for (TDVObject& object : page.Objects) {
+      const bool isHit = hit && object.Handle == hit->Handle;
+      object.Selected = toggle ? (isHit ? !object.Selected : object.Selected) : isHit;
+    }
+  });
+}
+
+void FreeMenu(TRegistry& registry, TDeverirHandle menu)
+{
+  const auto it = registry.Menus.find(menu);
+  if (it == registry.Menus.end())
+    return;
+  for (const TDeverirHandle item : it->second)
+    registry.MenuItems.erase(item);
+  registry.Menus.erase(it);
+}
+
+} // namespace
+
+TDeverirHandle BuildDVPageMenu(TDeverirHandle control, TDeverirHandle page)
+{
+  const auto state = DVPageState(page);
+  if (!state)
+    return 0;
+  const TDeverirHandle dashboard = state->Dashboard;
+  std::vector<TDVMenuEntry> entries;
+  auto add = [&](const QString& caption, int32_t indent, bool enabled, std::function<void()> action) {
+    entries.push_back({caption, indent, false, enabled, 0, std::move(action)});
+  };
+  if (state->Presentation) {
+    auto go = [control, dashboard](int32_t action) {
+      return [control, dashboard, action] {
+        if (const TDeverirHandle target = PageToSwitch(dashboard, control, action))
+          SwitchDVPage(dashboard, control, target);
+      };
+    };
+    const int32_t index = IndexOfPage(dashboard, page);
+    const int32_t count = int32_t(DVDashboardState(dashboard)->Pages.size());
+    add(LocalizeViewText(u"Next Page"_s), 0, index + 1 < count, go(dvDashboardSwitchPageActionNext));
+    add(LocalizeViewText(u"Previous Page"_s), 0, index > 0, go(dvDashboardSwitchPageActionPrevious));
+    add(LocalizeViewText(u"First Page"_s), 0, true, go(dvDashboardSwitchPageActionFirst));
+    add(LocalizeViewText(u"Last Page"_s), 0, true, go(dvDashboardSwitchPageActionLast));
+  } else {
+    const bool any = std::any_of(state->Objects.begin(), state->Objects.end(),
+                                 [](const TDVObject& object) { return object.Selected; });
+    auto arrange = [page](TDVArrange how) { return [page, how] { ArrangeSelectedDVObjects(page, how); }; };
+    add(LocalizeViewText(u"Delete Selected"_s), 0, any, [page] { RemoveSelectedDVObjects(page); });
+    add(LocalizeViewText(u"Bring to Front"_s), 0, any, arrange(TDVArrange::Front));
+    add(LocalizeViewText(u"Send to Back"_s), 0, any, arrange(TDVArrange::Back));
+    add(LocalizeViewText(u"Alignment"_s), 0, any, nullptr);
+    add(LocalizeViewText(u"Align Left"_s), 1, any, arrange(TDVArrange::Left));
+    add(LocalizeViewText(u"Align Center"_s), 1, any, arrange(TDVArrange::VerticalCenter));
+    add(LocalizeViewText(u"Align Right"_s), 1, any, arrange(TDVArrange::Right));
+    add(LocalizeViewText(u"Align Top"_s), 1, any, arrange(TDVArrange::Top));
+    add(LocalizeViewText(u"Align Middle"_s), 1, any, arrange(TDVArrange::HorizontalCenter));
+    add(LocalizeViewText(u"Align Bottom"_s), 1, any, arrange(TDVArrange::Bottom));
+    add(LocalizeViewText(u"Distribute"_s), 0, any, nullptr);
+    add(LocalizeViewText(u"Distribute Horizontally"_s), 1, any, arrange(TDVArrange::DistributeH));
+    add(LocalizeViewText(u"Distribute Vertically"_s), 1, any, arrange(TDVArrange::DistributeV));
+  }
+  auto& registry = Registry();
+  const std::lock_guard lock(registry.Lock);
+  if (const auto last = registry.ControlMenus.find(control); last != registry.ControlMenus.end())
+    FreeMenu(registry, last->second);
+  const TDeverirHandle menu = NextHandle++;
+  auto& items = registry.Menus[menu];
+  for (TDVMenuEntry& entry : entries) {
+    if (!entry.Action)
+      entry.ActionType = 1; // a heading of sub-items runs nothing
+    const TDeverirHandle item = NextHandle++;
+    registry.MenuItems[item] = std::move(entry);
+    items.push_back(item);
+  }
+  registry.ControlMenus[control] = menu;
+  return menu;
+}
+
+int32_t DVMenuCount(TDeverirHandle menu)
+{
+  const std::lock_guard lock(Registry().Lock);
+  const auto it = Registry().Menus.find(menu);
+  return it == Registry().Menus.end() ? 0 : int32_t(it->second.size());
+}
+
+TDeverirHandle DVMenuItemAt(TDeverirHandle menu, int32_t index)
+{
+  const std::lock_guard lock(Registry().Lock);
+  const auto it = Registry().Menus.find(menu);
+  return it == Registry().Menus.end() || index < 0 || size_t(index) >= it->second.size() ? 0
+                                                                                           : it->second[size_t(index)];
+}
+
+std::optional<TDVMenuEntry> DVMenuItem(TDeverirHandle item)
+{
+  const std::lock_guard lock(Registry().Lock);
+  const auto it = Registry().MenuItems.find(item);
+  return it == Registry().MenuItems.end() ? std::nullopt : std::optional<TDVMenuEntry>(it->second);
+}
+
+std::optional<int32_t> HandleDashboardPageEvent(TDeverirHandle control, TDeverirHandle diagram, const TVFEvent& event,
+                                                const QRectF& area)
+{
+  const auto page = DVPageState(diagram);
+  if (!page || event.kind != vfEventMousePress)
+    return std::nullopt;
+  const QPointF at(event.x, event.y);
+  if (event.button == vfButtonLeft) {
+    const auto hit = ObjectAt(*page, area, at);
+    if (page->Presentation) {
+      if (!hit || hit->Kind != TDashboardItemKind::Text || !IsLinkText(hit->Text))
+        return std::nullopt;
+      const QByteArray url = hit->Text.trimmed().toUtf8();
+      const auto dashboard = DVDashboardState(page->Dashboard);
+      if (dashboard)
+        SendDashboardWorkspaceMessage(dashboard->Workspace, 3, reinterpret_cast<uint64_t>(url.constData()), nullptr);
+      return 0;
+    }
+    SelectByClick(diagram, hit, (event.modifiers & (vfModifierCtrl | vfModifierShift)) != 0);
+    return 0;
+  }
+  if (event.button != vfButtonRight)
+    return std::nullopt;
+  const TDeverirHandle menu = BuildDVPageMenu(control, diagram);
+  TVFDiagramRightClickParam param{};
+  param.clientContextType = page->Presentation ? DVPresentationUseCase : 0;
+  param.clientContext = reinterpret_cast<void*>(static_cast<uintptr_t>(menu));
+  param.sourceTriggerEvent = const_cast<TVFEvent*>(&event);
+  param.popupPoint = TVFControlPoint{};
+  param.popupPoint.x = event.x;
+  param.popupPoint.y = event.y;
+  SendControlMessage(control, vfMessageNotifyRightClickMenu, reinterpret_cast<uint64_t>(&param), 0);
+  return 0;
 }
 
 void SetDashboardThemeStyle(int32_t style)

@@ -119,6 +119,30 @@ bool EndPresentationCopy(TDeverirHandle formService, TDeverirHandle copy);
 TDeverirHandle PresentedDashboard(TDeverirHandle formService, TDeverirHandle copy);
 size_t PresentationCopies();
 
+// A view's mouse event on a dashboard page (area: where the view shows the diagram). The left
+// button selects the object under it (Ctrl or Shift adds or removes it); in a presentation it
+// opens a text object that is a link, through the workspace callback (message 3). The right
+// button offers the page's menu (vfMessageNotifyRightClickMenu, context type 0, or 32 in a
+// presentation, with the menu as the client context). Nothing for other diagrams and events.
+std::optional<int32_t> HandleDashboardPageEvent(TDeverirHandle control, TDeverirHandle diagram, const TVFEvent& event,
+                                                const QRectF& area);
+
+// The right-click menus: entries in order with their indent (a deeper entry is a sub-item of the
+// one before), and the action each runs (action type 0). A control keeps only its last menu.
+struct TDVMenuEntry {
+  QString Caption;
+  int32_t Indent = 0;
+  bool Checked = false;
+  bool Enabled = true;
+  int32_t ActionType = 0;
+  std::function<void()> Action;
+};
+int32_t DVMenuCount(TDeverirHandle menu);
+TDeverirHandle DVMenuItemAt(TDeverirHandle menu, int32_t index);
+std::optional<TDVMenuEntry> DVMenuItem(TDeverirHandle item);
+// The menu a right click on the page offers.
+TDeverirHandle BuildDVPageMenu(TDeverirHandle control, TDeverirHandle page);
+
 // The program-wide theme the library was told (dv_setThemeStyle).
 void SetDashboardThemeStyle(int32_t style);
 int32_t DashboardThemeStyle();

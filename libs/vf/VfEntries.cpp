@@ -256,6 +256,10 @@ int32_t HandleEvent(TDeverirHandle control, int32_t kind, TVFEvent& event)
   const auto state = ViewControlState(control);
   if (!state || state->Kind != TViewControlKind::View)
     return 1;
+  // Clicks on a dashboard page are the dashboard library's.
+  if (kind != vfEventPaint)
+    if (const auto handled = HandleDashboardPageEvent(control, state->Diagram, event, DiagramArea(control, *state)))
+      return *handled;
   switch (kind) {
   case vfEventPaint:
     return Paint(control, *state, event);

@@ -8,6 +8,7 @@
 #include "model/CMChartsIntervalRefreshConfig.h"
 #include "model/CONotificationCenter.h"
 #include "workspace/ChartsDashboardPresent.h"
+#include "workspace/DVRightClickMenu.h"
 #include "workspace/DVWorkspace.h"
 
 #include <QApplication>
@@ -156,6 +157,12 @@ void TChartsDashboardDesignForm::CreateControls()
   for (const int32_t useCase : PageViewUseCases)
     FVFView->ActivateUseCase(useCase);
   FVFView->OnZoomRatioChanged = [this](TVFView*) { ZoomRatioChanged(); };
+  PopupMenuObject = new QMenu(this);
+  FVFView->OnRightClickMenu = [this](TVFControl*, const TVFDiagramRightClickParam& param) {
+    if (param.clientContextType == 0 && param.clientContext)
+      FillRightClickMenu(PopupMenuObject, TDeverirHandle(reinterpret_cast<uintptr_t>(param.clientContext)));
+    PopupMenuObject->popup(FVFView->mapToGlobal(QPoint(param.popupPoint.x, param.popupPoint.y)));
+  };
 
   connect(FPageListFrame, &QListWidget::currentRowChanged, this, [this](int row) {
     if (!FIsSettingCurrentPage && row >= 0)

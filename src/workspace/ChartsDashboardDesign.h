@@ -106,6 +106,8 @@ public:
   // files, a bitmap, text.
   void PasteFromClipboard(bool flag);
   static bool IsPasteableImageFile(const QString& fileName);
+  // The page view's right click: the library's menu for the page (context type 0).
+  QMenu* PopupMenuObject = nullptr;
 
 protected:
   void keyPressEvent(QKeyEvent* event) override;

@@ -6,9 +6,11 @@
 #include "forms/FormIdentities.h"
 #include "forms/MainThreadSteps.h"
 #include "startup/DeverirThreadCenter.h"
+#include "workspace/DVRightClickMenu.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -35,6 +37,7 @@ TChartsDashboardPresentForm::TChartsDashboardPresentForm(QWidget* owner) : TBase
   setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
   setAttribute(Qt::WA_DeleteOnClose);
   resize(480, 480);
+  PopupMenu1 = new QMenu(this);
   plClient = new QWidget(this);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -88,6 +91,11 @@ void TChartsDashboardPresentForm::PresentationReady(TDeverirHandle presentationD
 {
   FPresentationDashboardHandle = presentationDashboard;
   FVFView = new TVFView(plClient, VFContext);
+  FVFView->OnRightClickMenu = [this](TVFControl*, const TVFDiagramRightClickParam& param) {
+    if (param.clientContextType == DVPresentationUseCase && param.clientContext)
+      FillRightClickMenu(PopupMenu1, TDeverirHandle(reinterpret_cast<uintptr_t>(param.clientContext)));
+    PopupMenu1->popup(FVFView->mapToGlobal(QPoint(param.popupPoint.x, param.popupPoint.y)));
+  };
   FVFView->ActivateUseCase(32);
   FVFView->ActivateUseCase(34);
   FVFView->ActivateUseCase(33);

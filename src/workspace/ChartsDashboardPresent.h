@@ -12,6 +12,7 @@
 #include "DeverirAbi.h"
 
 class QKeyEvent;
+class QMenu;
 class TChartsDashboardDesignForm;
 class TVFContext;
 class TVFView;
@@ -29,6 +30,8 @@ public:
   TVFView* VFView() const { return FVFView; }
   TDeverirHandle PresentationDashboardHandle() const { return FPresentationDashboardHandle; }
   bool FShouldHandleKeyF5 = true;
+  // The presentation view's right click: the library's menu (context type 32).
+  QMenu* PopupMenu1 = nullptr;
 
   // The library's page keys: Right, Down, Page Down and Space show the next page; Left, Up and
   // Page Up the previous; Home and End the first and last; Escape ends the presentation.

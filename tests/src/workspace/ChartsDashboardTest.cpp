@@ -35,6 +35,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QListWidget>
+#include <QMenu>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -276,6 +277,92 @@ TEST_F(ChartsDashboard, PageKeysMovePagesAndStopAtEitherEnd)
   designer.MovePage(0, 2);
   EXPECT_EQ(Page(1), first);
   EXPECT_EQ(designer.CurrentPageIndex(), 1);
+}
+
+// Where a point of a page lies in the view that shows it.
+QPoint ViewPoint(TVFView* view, TDeverirHandle page, const QPointF& onPage)
+{
+  const auto state = Engine::DVPageState(page);
+  return Engine::PageTransform(state->Size, QRectF(QPointF(0, 0), QSizeF(view->size()))).map(onPage).toPoint();
+}
+
+QStringList Captions(const QMenu* menu)
+{
+  QStringList captions;
+  for (const QAction* action : menu->actions())
+    captions << action->text();
+  return captions;
+}
+
+QAction* ActionNamed(const QMenu* menu, const QString& caption)
+{
+  for (QAction* action : menu->actions())
+    if (action->text() == caption)
+      return action;
+  return nullptr;
+}
+
+TEST_F(ChartsDashboard, ClicksSelectObjectsAndTheRightClickOffersTheLibrarysMenu)
+{
+  TChartsDashboardDesignForm& designer = OpenDesigner();
+  TVFView* view = designer.VFView();
+  const TDeverirHandle page = Page(0);
+  auto selected = [&] { return LibDV::dv_getNumberOfSelectedDashboardObjectForDiagram(page); };
+
+  QTest::mouseClick(view, Qt::LeftButton, {}, ViewPoint(view, page, {300, 200})); // Amount by Region
+  EXPECT_EQ(selected(), 1);
+  QTest::mouseClick(view, Qt::LeftButton, Qt::ControlModifier, ViewPoint(view, page, {900, 200}));
+  EXPECT_EQ(selected(), 2);
+  QTest::mouseClick(view, Qt::LeftButton, {}, ViewPoint(view, page, {630, 420})); // between objects
+  EXPECT_EQ(selected(), 0);
+
+  QTest::mouseClick(view, Qt::LeftButton, {}, ViewPoint(view, page, {300, 200}));
+  QTest::mousePress(view, Qt::RightButton, {}, ViewPoint(view, page, {300, 200}));
+  QTest::mouseRelease(view, Qt::RightButton, {}, ViewPoint(view, page, {300, 200}));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Captions(designer.PopupMenuObject), (QStringList{u"Delete Selected"_s, u"Bring to Front"_s,
+                                                             u"Send to Back"_s, u"Alignment"_s, u"Distribute"_s}));
+  QAction* alignment = ActionNamed(designer.PopupMenuObject, u"Alignment"_s);
+  ASSERT_TRUE(alignment && alignment->menu());
+  EXPECT_EQ(alignment->menu()->actions().size(), 6);
+  designer.PopupMenuObject->close();
+  const size_t before = Engine::DVPageState(page)->Objects.size();
+  ActionNamed(designer.PopupMenuObject, u"Delete Selected"_s)->trigger();
+  EXPECT_EQ(Engine::DVPageState(page)->Objects.size(), before - 1);
+}
+
+TEST_F(ChartsDashboard, InThePresentationLinksReachTheWorkspaceAndTheMenuSwitchesPages)
+{
+  TChartsDashboardDesignForm& designer = OpenDesigner();
+  const TDeverirHandle page = Page(0);
+  Engine::TDVObject link;
+  link.Kind = TDashboardItemKind::Text;
+  link.Rect = QRect(20, 600, 400, 40);
+  link.Text = u"https://example.com/sales"_s;
+  Engine::AddDVObject(page, link);
+  QStringList opened;
+  FWorkspace->OnOpenURL = [&](const char* url) { opened << QString::fromUtf8(url); };
+
+  designer.StartPresentation();
+  TChartsDashboardPresentForm* present = ChartsDashboardPresentForm;
+  ASSERT_TRUE(present && WaitFor([present] { return present->VFView() != nullptr; }));
+  present->resize(1280, 800);
+  QCoreApplication::processEvents();
+  TVFView* view = present->VFView();
+  QTest::mouseClick(view, Qt::LeftButton, {}, ViewPoint(view, page, {100, 620}));
+  EXPECT_EQ(opened, QStringList{u"https://example.com/sales"_s});
+  QTest::mouseClick(view, Qt::LeftButton, {}, ViewPoint(view, page, {300, 200})); // a chart: no link
+  EXPECT_EQ(opened.size(), 1);
+  EXPECT_EQ(LibDV::dv_getNumberOfSelectedDashboardObjectForDiagram(page), 0);
+
+  QTest::mousePress(view, Qt::RightButton, {}, ViewPoint(view, page, {300, 200}));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Captions(present->PopupMenu1),
+            (QStringList{u"Next Page"_s, u"Previous Page"_s, u"First Page"_s, u"Last Page"_s}));
+  present->PopupMenu1->close();
+  EXPECT_FALSE(ActionNamed(present->PopupMenu1, u"Previous Page"_s)->isEnabled());
+  ActionNamed(present->PopupMenu1, u"Next Page"_s)->trigger();
+  EXPECT_EQ(LibDV::dv_obtainPresentPageIndex(designer.DVDashboardHandle()), 1);
 }
 
 TEST_F(ChartsDashboard, ZoomStepsFitAndTheZoomCaption)
