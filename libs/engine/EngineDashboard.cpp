@@ -6,7 +6,6 @@
 #include "EngineDiagrams.h"
 #include "EngineViews.h"
 
-#include <QFileInfo>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -104,8 +103,7 @@ std::vector<TDVObject> Renumbered(std::vector<TDVObject> objects)
   return objects;
 }
 
-void DrawText(QPainter& painter, const QRectF& box, const QString& text, double scale,
-              const DiagramPainter::TTheme& theme)
+void DrawText(QPainter& painter, const QRectF& box, const QString& text, const DiagramPainter::TTheme& theme)
 {
   QFont font = DiagramPainter::DefaultFont();
   font.setPixelSize(std::max(1, int(box.height() * 0.5)));
@@ -113,7 +111,6 @@ void DrawText(QPainter& painter, const QRectF& box, const QString& text, double 
   painter.setFont(font);
   painter.setPen(theme.Foreground);
   painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, text);
-  Q_UNUSED(scale);
 }
 
 void DrawImage(QPainter& painter, const QRectF& box, const QString& path)
@@ -242,7 +239,8 @@ void SetDashboardChartTheme(TDeverirHandle workspace, int32_t style)
       return;
     it->second.ChartTheme = style;
     for (const auto& [page, state] : Registry().Pages)
-      if (Registry().Dashboards[state.Dashboard].Workspace == workspace)
+      if (const auto owner = Registry().Dashboards.find(state.Dashboard);
+          owner != Registry().Dashboards.end() && owner->second.Workspace == workspace)
         pages.push_back(page);
   }
   for (const TDeverirHandle page : pages)
@@ -648,7 +646,7 @@ bool PaintDashboardPage(TDeverirHandle diagram, QPainter& painter, const QRectF&
         DiagramPainter::PaintScene(painter, box, service->ChartScene(object.Chart), theme);
       break;
     case TDashboardItemKind::Text:
-      DrawText(painter, box, object.Text, transform.m11(), theme);
+      DrawText(painter, box, object.Text, theme);
       break;
     case TDashboardItemKind::Image:
       DrawImage(painter, box, object.ImagePath);
