@@ -6,8 +6,11 @@
 
 #include "EngineChartsFormService.h"
 #include "EngineContext.h"
+#include "EngineDashboard.h"
+#include "EngineDashboardRefresh.h"
 #include "EngineDiagramOutput.h"
 #include "EngineDiagrams.h"
+#include "EngineParameterEdits.h"
 #include "EngineTexts.h"
 #include "EngineVectors.h"
 
@@ -168,14 +171,24 @@ void ChartsWorkspaceFormPrepareSampleFileSource(TDeverirHandle context, TDeverir
   if (const auto service = ChartsService(context, hCMFormService))
     service->PrepareSampleFileSource();
 }
-TDeverirHandle ChartsWorkspaceObtainDVContext(TDeverirHandle context, TDeverirHandle hCMFormService) { return 0; }
-// A chart's diagram, made on the first ask; the join diagram of a data source is not drawn in
-// this build, so a data source gets nil.
+// The dashboard library's workspace of the service, made on first use.
+TDeverirHandle ChartsWorkspaceObtainDVContext(TDeverirHandle context, TDeverirHandle hCMFormService)
+{
+  return ChartsService(context, hCMFormService) ? DashboardWorkspaceOf(hCMFormService) : 0;
+}
+// A chart's diagram, made on the first ask; a dashboard's current page; the join diagram of a
+// data source is not drawn in this build, so a data source gets nil.
 TDeverirHandle ChartsWorkspaceFormObtainDiagram(TDeverirHandle context, TDeverirHandle hCMFormService,
                                                 TDeverirHandle hChartsDataSource)
 {
   const auto service = ChartsService(context, hCMFormService);
-  return service ? service->ChartDiagram(hChartsDataSource) : 0;
+  if (!service)
+    return 0;
+  if (!service->Holds(ChartsProp::Dashboards, hChartsDataSource))
+    return service->ChartDiagram(hChartsDataSource);
+  if (!DVDashboardOf(hCMFormService, hChartsDataSource))
+    return 0;
+  return TDeverirHandle(ReadPlain<int64_t>(hChartsDataSource, DashboardProp::CurrentDiagram).value_or(0));
 }
 void ChartsWorkspaceFormObtainSnapshotPath(TDeverirHandle context, TDeverirHandle hCMFormService,
                                            TDeverirHandle hChartsObject, char** result)
@@ -404,11 +417,28 @@ uint8_t ChartsWorkspaceFormCheckHolderAndSQLIsValidForWorkspace(TDeverirHandle c
 {
   return 0;
 }
+// The dashboard's refresh setting is stored and its timer set (none for type None); a custom
+// period that is no period is refused.
 uint8_t ChartsWorkspaceFormUpdateIntervalRefreshTimer(TDeverirHandle context, TDeverirHandle hCMFormService,
                                                       TDeverirHandle hChartObject, int32_t intervalType,
                                                       int64_t customIntervalValue, int32_t customIntervalUnitType)
 {
-  return 0;
+  const auto service = ChartsService(context, hCMFormService);
+  if (!service || !service->Holds(ChartsProp::Dashboards, hChartObject) || intervalType < 0 ||
+      intervalType > int32_t(TIntervalRefreshType::Custom))
+    return 0;
+  const auto period = IntervalRefreshPeriod(intervalType, customIntervalValue, customIntervalUnitType);
+  if (intervalType != int32_t(TIntervalRefreshType::None) && !period)
+    return 0;
+  if (const TDeverirHandle config = ReadHandle(hChartObject, DashboardProp::IntervalRefreshConfig)) {
+    WriteValue(config, IntervalRefreshProp::IntervalType, intervalType);
+    if (intervalType == int32_t(TIntervalRefreshType::Custom)) {
+      WriteValue(config, IntervalRefreshProp::CustomIntervalValue, customIntervalValue);
+      WriteValue(config, IntervalRefreshProp::CustomIntervalUnitType, customIntervalUnitType);
+    }
+  }
+  SetIntervalRefresh(hCMFormService, hChartObject, period);
+  return 1;
 }
 
 // Data sources, their source servers, and connections and files imported into them.
@@ -863,10 +893,18 @@ void ChartsWorkspaceFormFreeSTChartsTimeStructure(TDeverirHandle context, STChar
 }
 
 // Dashboards, presentations, the chart list of a dashboard, and the workspace's parameters.
+// The dashboard's pages are laid out in the dashboard library, its charts' data is read, and the
+// window is asked to open its designer.
 uint8_t ChartsWorkspaceFormOpenDashboardDesign(TDeverirHandle context, TDeverirHandle hCMFormService,
                                                TDeverirHandle hChartsDashboard)
 {
-  return 0;
+  const auto service = ChartsService(context, hCMFormService);
+  if (!service || !service->Holds(ChartsProp::Dashboards, hChartsDashboard) ||
+      !DVDashboardOf(hCMFormService, hChartsDashboard))
+    return 0;
+  service->RefreshData(hChartsDashboard);
+  service->RequestOpen(hChartsDashboard);
+  return 1;
 }
 int32_t ChartsWorkspaceFormObtainNumberOfDashboards(TDeverirHandle context, TDeverirHandle hCMFormService) {
   return CountOf(context, hCMFormService, ChartsProp::Dashboards);
@@ -917,15 +955,24 @@ void ChartsWorkspaceFormRefreshDashboardPropertyControl(TDeverirHandle context, 
 void ChartsWorkspaceFormBeginPresentation(TDeverirHandle context, TDeverirHandle hCMFormService,
                                           TDeverirHandle hChartsDashboard, TDeverirHandle* hChartsPresentationDashboard)
 {
+  if (!hChartsPresentationDashboard)
+    return;
+  *hChartsPresentationDashboard =
+    ChartsService(context, hCMFormService) ? BeginPresentationCopy(hCMFormService, hChartsDashboard) : 0;
 }
 void ChartsWorkspaceFormEndPresentation(TDeverirHandle context, TDeverirHandle hCMFormService,
                                         TDeverirHandle hChartsPresentationDashboard)
 {
+  if (ChartsService(context, hCMFormService))
+    EndPresentationCopy(hCMFormService, hChartsPresentationDashboard);
 }
+// The presented dashboard's charts read their data again.
 uint8_t ChartsWorkspaceFormRunPresentationDataPipeline(TDeverirHandle context, TDeverirHandle hCMFormService,
                                                        TDeverirHandle hChartsPresentationDashboard)
 {
-  return 0;
+  const auto service = ChartsService(context, hCMFormService);
+  const TDeverirHandle dashboard = service ? PresentedDashboard(hCMFormService, hChartsPresentationDashboard) : 0;
+  return dashboard && service->RefreshData(dashboard) ? 1 : 0;
 }
 void ChartsWorkspaceFormObtainDashboardChartList(TDeverirHandle context, TDeverirHandle hCMFormService,
                                                  TDeverirHandle hChartsDashboard,
@@ -965,10 +1012,11 @@ void ChartsWorkspaceFormObtainParameters(TDeverirHandle context, TDeverirHandle 
     PtrVectorAppend(*vector, parameter);
 }
 TDeverirHandle ChartsWorkspaceFormAddParameter(TDeverirHandle context, TDeverirHandle hCMFormService) { return 0; }
+// A dirty copy of the parameter (EngineParameterEdits.h); the program edits its current value.
 TDeverirHandle ChartsWorkspaceFormEditParameter(TDeverirHandle context, TDeverirHandle hCMFormService,
                                                 TDeverirHandle parameter)
 {
-  return 0;
+  return ChartsService(context, hCMFormService) ? BeginParameterEdit(hCMFormService, parameter) : 0;
 }
 TDeverirHandle ChartsWorkspaceFormObtainParameterControlService(TDeverirHandle context, TDeverirHandle hCMFormService,
                                                                 TDeverirHandle dirtyParameter,
@@ -976,16 +1024,21 @@ TDeverirHandle ChartsWorkspaceFormObtainParameterControlService(TDeverirHandle c
 {
   return 0;
 }
+// Commits the copy's current value to the original (a new parameter is not available); the
+// charts that use the parameter compute again.
 uint8_t ChartsWorkspaceFormUpdateParameter(TDeverirHandle context, TDeverirHandle hCMFormService,
                                            TDeverirHandle dirtyParameter, TDeverirHandle origParameter,
                                            uint8_t forPresentation)
 {
-  return 0;
+  return ChartsService(context, hCMFormService) && origParameter &&
+             CommitParameterEdit(hCMFormService, dirtyParameter, origParameter)
+           ? 1
+           : 0;
 }
 uint8_t ChartsWorkspaceFormCancelUpdateParameter(TDeverirHandle context, TDeverirHandle hCMFormService,
                                                  TDeverirHandle parameter)
 {
-  return 0;
+  return ChartsService(context, hCMFormService) && CancelParameterEdit(hCMFormService, parameter) ? 1 : 0;
 }
 uint8_t ChartsWorkspaceFormDuplicateParameter(TDeverirHandle context, TDeverirHandle hCMFormService,
                                               TDeverirHandle parameter)

@@ -1108,3 +1108,68 @@ std::optional<QString> TChartsWorkspaceService::ConnectionPassword(const TConnec
 }
 
 } // namespace Engine
+
+namespace Engine {
+
+std::optional<TChartsDefinition> TChartsWorkspaceService::Definition(TDeverirHandle object)
+{
+  const std::lock_guard lock(FChartsLock);
+  const auto it = FDefinitions.find(object);
+  return it == FDefinitions.end() ? std::nullopt : std::optional<TChartsDefinition>(it->second);
+}
+
+namespace {
+
+// The value a parameter takes from a text, when it allows it.
+std::optional<QVariant> AllowedParameterValue(const TParameter& parameter, const QString& text)
+{
+  const bool numeric = parameter.DataType != TChartsFieldType::String;
+  bool isNumber = false;
+  const double number = text.trimmed().toDouble(&isNumber);
+  if (numeric && !isNumber)
+    return std::nullopt;
+  const QVariant value = numeric ? QVariant(number) : QVariant(text);
+  if (parameter.AllowedValueType == TAllowedValueType::List &&
+      std::none_of(parameter.AllowedValues.begin(), parameter.AllowedValues.end(), [&](const QVariant& allowed) {
+        return numeric ? allowed.toDouble() == number : allowed.toString() == text;
+      }))
+    return std::nullopt;
+  if (parameter.AllowedValueType == TAllowedValueType::Range && numeric &&
+      ((parameter.Minimum.isValid() && number < parameter.Minimum.toDouble()) ||
+       (parameter.Maximum.isValid() && number > parameter.Maximum.toDouble())))
+    return std::nullopt;
+  return value;
+}
+
+bool UsesParameter(const TChart& chart, const QString& name)
+{
+  const auto names = [&](const TWorkspaceChartFilter& filter) { return filter.Parameter == name; };
+  return std::any_of(chart.Filters.begin(), chart.Filters.end(), names) ||
+         std::any_of(chart.HavingFilters.begin(), chart.HavingFilters.end(), names);
+}
+
+} // namespace
+
+bool TChartsWorkspaceService::SetParameterValue(TDeverirHandle parameter, const QString& value)
+{
+  TObjectList dependents;
+  {
+    const std::lock_guard lock(FChartsLock);
+    const auto it = FDefinitions.find(parameter);
+    TParameter* definition = it == FDefinitions.end() ? nullptr : std::get_if<TParameter>(&it->second);
+    const auto allowed = definition ? AllowedParameterValue(*definition, value) : std::nullopt;
+    if (!allowed)
+      return false;
+    definition->CurrentValue = *allowed;
+    for (const auto& [object, each] : FDefinitions)
+      if (const TChart* chart = std::get_if<TChart>(&each); chart && UsesParameter(*chart, definition->Name))
+        dependents.push_back(object);
+  }
+  WriteValue(parameter, ParameterProp::CurrentValue, value);
+  WriteValue(parameter, ParameterProp::DisplayCurrentValue, value);
+  for (const TDeverirHandle chart : dependents)
+    OpenChartDesign(chart);
+  return true;
+}
+
+} // namespace Engine

@@ -112,6 +112,9 @@ public:
   bool Holds(int32_t list, TDeverirHandle object);
   // Whether the handle is a live top object of this workspace of any kind.
   bool HoldsAny(TDeverirHandle object);
+  // The definition a live top object was built from (the dashboard library lays pages out from
+  // a dashboard's); nothing for other handles.
+  std::optional<TChartsDefinition> Definition(TDeverirHandle object);
   // Asks the window to open the object's design ("ChartsObjectNewContentUpdated").
   void RequestOpen(TDeverirHandle object);
   // A free name for a new object of the list: the kind's word and the first free number.
@@ -156,6 +159,11 @@ public:
   // for a handle that is no chart or a type this build does not draw; true, changing nothing,
   // for the type the chart already has.
   bool UpdateChartType(TDeverirHandle chart, int32_t chartType);
+
+  // Sets a parameter's current value from its text and computes again the charts whose filters
+  // use it. False for a handle that is no parameter of this workspace and for a value it does
+  // not allow (not a number for a number, outside its range, not in its list).
+  bool SetParameterValue(TDeverirHandle parameter, const QString& value);
 
   // Whether the object can be shown as it stands, and else why not: a chart whose data source
   // was deleted cannot. Nothing for a handle that is no object of this workspace.

@@ -2,6 +2,8 @@
 
 #include "EngineChartsFormService.h"
 #include "EngineContext.h"
+#include "EngineDashboard.h"
+#include "EngineDashboardRefresh.h"
 #include "EngineObjectStore.h"
 #include "EngineObjects.h"
 
@@ -381,6 +383,9 @@ void DeleteFormService(TDeverirHandle handle)
   // Another thread's delete of the same handle may have taken it meanwhile.
   if (const auto item = std::dynamic_pointer_cast<TFormServiceItem>(TakeItem(handle)))
     item->FService->ReleaseItems();
+  // What the dashboard library keeps for the service goes with it.
+  StopIntervalRefreshes(handle);
+  ReleaseDashboardWorkspace(handle);
 }
 
 } // namespace Engine

@@ -5,6 +5,7 @@
 #include "vf_exports.h"
 
 #include "engine/EngineDiagramOutput.h"
+#include "engine/EngineDashboard.h"
 #include "engine/EngineDiagramPainter.h"
 #include "engine/EngineDiagrams.h"
 #include "engine/EngineViews.h"
@@ -126,6 +127,9 @@ int32_t Paint(TDeverirHandle control, const TViewControlState& state, const TVFE
     return 1;
   const DiagramPainter::TTheme theme = EventTheme(event);
   painter->fillRect(QRect(event.left, event.top, event.width, event.height), theme.Background);
+  // A dashboard page is drawn by the dashboard library's painter, any other diagram as a chart.
+  if (PaintDashboardPage(state.Diagram, *painter, DiagramArea(control, state), theme))
+    return 0;
   if (const auto scene = ShownScene(state))
     DiagramPainter::PaintScene(*painter, DiagramArea(control, state), *scene, theme, state.HoveredMark);
   return 0;
@@ -252,6 +256,10 @@ int32_t HandleEvent(TDeverirHandle control, int32_t kind, TVFEvent& event)
   const auto state = ViewControlState(control);
   if (!state || state->Kind != TViewControlKind::View)
     return 1;
+  // Clicks on a dashboard page are the dashboard library's.
+  if (kind != vfEventPaint)
+    if (const auto handled = HandleDashboardPageEvent(control, state->Diagram, event, DiagramArea(control, *state)))
+      return *handled;
   switch (kind) {
   case vfEventPaint:
     return Paint(control, *state, event);

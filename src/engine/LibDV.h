@@ -2,7 +2,13 @@
 #pragma once
 
 #include "engine/LibraryLoader.h"
-#include "DeverirAbi.h"
+#include "dv.h"
+
+namespace LibDV {
+#define DEVERIR_ENTRY DEVERIR_DECLARE_ENTRY
+#include "dv.tbl"
+#undef DEVERIR_ENTRY
+} // namespace LibDV
 
 void LoadLibDV();
 void UnloadLibDV();

@@ -1,0 +1,864 @@
+// The dashboard library's registry of workspaces, dashboards, pages and objects, and the page
+// painter.
+#include "EngineDashboard.h"
+
+#include "EngineChartsFormService.h"
+#include "EngineDiagrams.h"
+#include "EngineViews.h"
+
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPainter>
+#include <QSvgRenderer>
+
+#include <algorithm>
+#include <atomic>
+#include <map>
+#include <mutex>
+
+using namespace Qt::StringLiterals;
+
+namespace Engine {
+
+namespace {
+
+struct TDVWorkspaceState {
+  TDeverirHandle Service = 0;
+  void* User = nullptr;
+  TDVWorkspaceCallback Callback = nullptr;
+  std::map<int, bool> Flags;
+  int32_t ChartTheme = DVChartThemeStyleDefault;
+};
+
+struct TRegistry {
+  std::mutex Lock;
+  std::map<TDeverirHandle, TDVWorkspaceState> Workspaces; // by view context
+  std::map<TDeverirHandle, TDeverirHandle> ServiceWorkspaces;
+  std::map<TDeverirHandle, TDVDashboardState> Dashboards;
+  std::map<std::pair<TDeverirHandle, TDeverirHandle>, TDeverirHandle> CoreDashboards; // (service, core)
+  std::map<TDeverirHandle, TDVPage> Pages; // by view diagram
+  std::map<TDeverirHandle, std::pair<TDeverirHandle, TDeverirHandle>> Copies; // copy: (service, core)
+  std::map<TDeverirHandle, std::vector<TDeverirHandle>> Menus; // menu: its items
+  std::map<TDeverirHandle, TDVMenuEntry> MenuItems;
+  std::map<TDeverirHandle, TDeverirHandle> ControlMenus; // control: its last menu
+  std::atomic<int32_t> ThemeStyle{DVChartThemeStyleDefault};
+};
+
+TRegistry& Registry()
+{
+  static TRegistry registry;
+  return registry;
+}
+
+// Dashboards and objects are numbered apart from the view library's handles.
+std::atomic<TDeverirHandle> NextHandle{TDeverirHandle(1) << 40};
+
+constexpr QSize DefaultPageSize(1280, 800);
+
+std::shared_ptr<TChartsWorkspaceService> ServiceOf(TDeverirHandle service)
+{
+  return std::dynamic_pointer_cast<TChartsWorkspaceService>(FindFormService(service));
+}
+
+TDeverirHandle ChartNamed(TChartsWorkspaceService& service, const QString& name)
+{
+  for (const TDeverirHandle chart : service.Objects(ChartsProp::Charts))
+    if (ReadText(chart, ChartProp::Name).compare(name, Qt::CaseInsensitive) == 0)
+      return chart;
+  return 0;
+}
+
+TDVObject ObjectOf(TChartsWorkspaceService& service, const TDashboardItem& item)
+{
+  TDVObject object;
+  object.Handle = NextHandle++;
+  object.Kind = item.Kind;
+  object.Rect = QRect(item.X, item.Y, item.Width, item.Height);
+  object.Chart = item.Kind == TDashboardItemKind::Chart ? ChartNamed(service, item.Chart) : 0;
+  object.Text = item.Text;
+  object.ImagePath = item.ImagePath;
+  return object;
+}
+
+// A new page diagram in the workspace's context; called without the registry's lock.
+TDeverirHandle NewPageDiagram(TDeverirHandle workspace)
+{
+  const TDeverirHandle diagram = CreateViewDiagram();
+  AddDiagramToContext(workspace, diagram);
+  return diagram;
+}
+
+void FreePages(const std::vector<TDeverirHandle>& pages)
+{
+  for (const TDeverirHandle page : pages)
+    FreeViewDiagram(page);
+}
+
+std::vector<TDVObject> Renumbered(std::vector<TDVObject> objects)
+{
+  for (TDVObject& object : objects)
+    object.Handle = NextHandle++;
+  return objects;
+}
+
+void DrawText(QPainter& painter, const QRectF& box, const QString& text, const DiagramPainter::TTheme& theme)
+{
+  QFont font = DiagramPainter::DefaultFont();
+  font.setPixelSize(std::max(1, int(box.height() * 0.5)));
+  font.setBold(true);
+  painter.setFont(font);
+  painter.setPen(theme.Foreground);
+  painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, text);
+}
+
+void DrawImage(QPainter& painter, const QRectF& box, const QString& path)
+{
+  if (path.endsWith(u".svg"_s, Qt::CaseInsensitive)) {
+    QSvgRenderer svg(path);
+    if (svg.isValid()) {
+      svg.setAspectRatioMode(Qt::KeepAspectRatio);
+      svg.render(&painter, box);
+      return;
+    }
+  }
+  const QImage image(path);
+  if (!image.isNull())
+    painter.drawImage(box, image.scaled(box.size().toSize(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+}
+
+} // namespace
+
+TDeverirHandle DashboardWorkspaceOf(TDeverirHandle formService)
+{
+  if (!ServiceOf(formService))
+    return 0;
+  auto& registry = Registry();
+  {
+    const std::lock_guard lock(registry.Lock);
+    const auto it = registry.ServiceWorkspaces.find(formService);
+    if (it != registry.ServiceWorkspaces.end())
+      return it->second;
+  }
+  const TDeverirHandle workspace = CreateViewContext();
+  const std::lock_guard lock(registry.Lock);
+  registry.ServiceWorkspaces[formService] = workspace;
+  registry.Workspaces[workspace].Service = formService;
+  return workspace;
+}
+
+void ReleaseDashboardWorkspace(TDeverirHandle formService)
+{
+  auto& registry = Registry();
+  TDeverirHandle workspace = 0;
+  std::vector<TDeverirHandle> pages;
+  {
+    const std::lock_guard lock(registry.Lock);
+    const auto it = registry.ServiceWorkspaces.find(formService);
+    if (it == registry.ServiceWorkspaces.end())
+      return;
+    workspace = it->second;
+    registry.ServiceWorkspaces.erase(it);
+    registry.Workspaces.erase(workspace);
+    for (auto at = registry.Dashboards.begin(); at != registry.Dashboards.end();)
+      if (at->second.Workspace == workspace) {
+        pages.insert(pages.end(), at->second.Pages.begin(), at->second.Pages.end());
+        registry.CoreDashboards.erase({formService, at->second.Core});
+        at = registry.Dashboards.erase(at);
+      } else
+        ++at;
+    for (const TDeverirHandle page : pages)
+      registry.Pages.erase(page);
+  }
+  FreePages(pages);
+  FreeViewContext(workspace);
+}
+
+bool IsDashboardWorkspace(TDeverirHandle workspace)
+{
+  const std::lock_guard lock(Registry().Lock);
+  return Registry().Workspaces.contains(workspace);
+}
+
+void RegisterDashboardWorkspaceCallback(TDeverirHandle workspace, void* user, TDVWorkspaceCallback callback)
+{
+  const std::lock_guard lock(Registry().Lock);
+  const auto it = Registry().Workspaces.find(workspace);
+  if (it != Registry().Workspaces.end()) {
+    it->second.User = user;
+    it->second.Callback = callback;
+  }
+}
+
+bool SendDashboardWorkspaceMessage(TDeverirHandle workspace, int32_t message, uint64_t param1, void* param2)
+{
+  TDVWorkspaceState state;
+  {
+    const std::lock_guard lock(Registry().Lock);
+    const auto it = Registry().Workspaces.find(workspace);
+    if (it == Registry().Workspaces.end() || !it->second.Callback)
+      return false;
+    state = it->second;
+  }
+  state.Callback(state.User, message, param1, param2);
+  return true;
+}
+
+void SetDashboardWorkspaceFlag(TDeverirHandle workspace, int flag, bool on)
+{
+  const std::lock_guard lock(Registry().Lock);
+  const auto it = Registry().Workspaces.find(workspace);
+  if (it != Registry().Workspaces.end())
+    it->second.Flags[flag] = on;
+}
+
+std::optional<bool> DashboardWorkspaceFlag(TDeverirHandle workspace, int flag)
+{
+  const std::lock_guard lock(Registry().Lock);
+  const auto it = Registry().Workspaces.find(workspace);
+  if (it == Registry().Workspaces.end() || !it->second.Flags.contains(flag))
+    return std::nullopt;
+  return it->second.Flags.at(flag);
+}
+
+int32_t DashboardChartTheme(TDeverirHandle workspace)
+{
+  const std::lock_guard lock(Registry().Lock);
+  const auto it = Registry().Workspaces.find(workspace);
+  return it == Registry().Workspaces.end() ? DVChartThemeStyleDefault : it->second.ChartTheme;
+}
+
+void SetDashboardChartTheme(TDeverirHandle workspace, int32_t style)
+{
+  std::vector<TDeverirHandle> pages;
+  {
+    const std::lock_guard lock(Registry().Lock);
+    const auto it = Registry().Workspaces.find(workspace);
+    if (it == Registry().Workspaces.end() || style < DVChartThemeStyleDefault || style > DVChartThemeStyleDark)
+      return;
+    it->second.ChartTheme = style;
+    for (const auto& [page, state] : Registry().Pages)
+      if (const auto owner = Registry().Dashboards.find(state.Dashboard);
+          owner != Registry().Dashboards.end() && owner->second.Workspace == workspace)
+        pages.push_back(page);
+  }
+  for (const TDeverirHandle page : pages)
+    RepaintDiagram(page);
+}
+
+TDeverirHandle DVDashboardOf(TDeverirHandle formService, TDeverirHandle coreDashboard)
+{
+  auto& registry = Registry();
+  {
+    const std::lock_guard lock(registry.Lock);
+    const auto it = registry.CoreDashboards.find({formService, coreDashboard});
+    if (it != registry.CoreDashboards.end())
+      return it->second;
+  }
+  const auto service = ServiceOf(formService);
+  const TDeverirHandle workspace = DashboardWorkspaceOf(formService);
+  const auto definition = service ? service->Definition(coreDashboard) : std::nullopt;
+  const TDashboard* dashboard = definition ? std::get_if<TDashboard>(&*definition) : nullptr;
+  if (!dashboard || !workspace)
+    return 0;
+  TDVDashboardState state{workspace, formService, coreDashboard, {}, true, false, 0};
+  std::vector<TDVPage> pages;
+  const TDeverirHandle handle = NextHandle++;
+  for (const TDashboardPage& page : dashboard->Pages) {
+    TDVPage made{handle, page.Note, QSize(page.Width, page.Height), {}, dvDiagramModeSelect, false};
+    if (made.Size.isEmpty())
+      made.Size = DefaultPageSize;
+    for (const TDashboardItem& item : page.Items)
+      made.Objects.push_back(ObjectOf(*service, item));
+    pages.push_back(std::move(made));
+  }
+  if (pages.empty())
+    pages.push_back(TDVPage{handle, {}, DefaultPageSize, {}, dvDiagramModeSelect, false});
+  for (TDVPage& page : pages) {
+    const TDeverirHandle diagram = NewPageDiagram(workspace);
+    state.Pages.push_back(diagram);
+    const std::lock_guard lock(registry.Lock);
+    registry.Pages[diagram] = std::move(page);
+  }
+  {
+    const std::lock_guard lock(registry.Lock);
+    registry.Dashboards[handle] = state;
+    registry.CoreDashboards[{formService, coreDashboard}] = handle;
+  }
+  WriteValue(coreDashboard, DashboardProp::DVDashboard, int64_t(handle));
+  WriteValue(coreDashboard, DashboardProp::CurrentDiagram, int64_t(state.Pages.front()));
+  return handle;
+}
+
+std::optional<TDVDashboardState> DVDashboardState(TDeverirHandle dashboard)
+{
+  const std::lock_guard lock(Registry().Lock);
+  const auto it = Registry().Dashboards.find(dashboard);
+  return it == Registry().Dashboards.end() ? std::nullopt : std::optional<TDVDashboardState>(it->second);
+}
+
+std::optional<TDVPage> DVPageState(TDeverirHandle page)
+{
+  const std::lock_guard lock(Registry().Lock);
+  const auto it = Registry().Pages.find(page);
+  return it == Registry().Pages.end() ? std::nullopt : std::optional<TDVPage>(it->second);
+}
+
+bool UpdateDVPage(TDeverirHandle page, const std::function<void(TDVPage&)>& change)
+{
+  {
+    const std::lock_guard lock(Registry().Lock);
+    const auto it = Registry().Pages.find(page);
+    if (it == Registry().Pages.end())
+      return false;
+    change(it->second);
+  }
+  RepaintDiagram(page);
+  return true;
+}
+
+bool UpdateDVDashboard(TDeverirHandle dashboard, const std::function<void(TDVDashboardState&)>& change)
+{
+  const std::lock_guard lock(Registry().Lock);
+  const auto it = Registry().Dashboards.find(dashboard);
+  if (it == Registry().Dashboards.end())
+    return false;
+  change(it->second);
+  return true;
+}
+
+int32_t IndexOfPage(TDeverirHandle dashboard, TDeverirHandle page)
+{
+  const auto state = DVDashboardState(dashboard);
+  if (!state)
+    return -1;
+  const auto it = std::find(state->Pages.begin(), state->Pages.end(), page);
+  return it == state->Pages.end() ? -1 : int32_t(it - state->Pages.begin());
+}
+
+TDeverirHandle PageAt(TDeverirHandle dashboard, int32_t index)
+{
+  const auto state = DVDashboardState(dashboard);
+  return state && index >= 0 && size_t(index) < state->Pages.size() ? state->Pages[size_t(index)] : 0;
+}
+
+TDeverirHandle AddDVPage(TDeverirHandle dashboard, TDeverirHandle like, int32_t index)
+{
+  const auto state = DVDashboardState(dashboard);
+  if (!state)
+    return 0;
+  const auto model = DVPageState(like ? like : state->Pages.empty() ? 0 : state->Pages.front());
+  const TDeverirHandle diagram = NewPageDiagram(state->Workspace);
+  const std::lock_guard lock(Registry().Lock);
+  Registry().Pages[diagram] = TDVPage{dashboard, {}, model ? model->Size : DefaultPageSize, {}, dvDiagramModeSelect, false};
+  auto& pages = Registry().Dashboards[dashboard].Pages;
+  pages.insert(pages.begin() + std::clamp<ptrdiff_t>(index, 0, ptrdiff_t(pages.size())), diagram);
+  return diagram;
+}
+
+bool RemoveDVPages(TDeverirHandle dashboard, const std::vector<TDeverirHandle>& pages)
+{
+  std::vector<TDeverirHandle> removed;
+  {
+    const std::lock_guard lock(Registry().Lock);
+    const auto it = Registry().Dashboards.find(dashboard);
+    if (it == Registry().Dashboards.end() || pages.empty())
+      return false;
+    auto& own = it->second.Pages;
+    const auto kept = std::count_if(own.begin(), own.end(), [&](TDeverirHandle page) {
+      return std::find(pages.begin(), pages.end(), page) == pages.end();
+    });
+    // A dashboard keeps at least one page; pages of other dashboards are not touched.
+    if (kept == 0 || size_t(kept) == own.size())
+      return false;
+    for (auto at = own.begin(); at != own.end();)
+      if (std::find(pages.begin(), pages.end(), *at) != pages.end()) {
+        removed.push_back(*at);
+        Registry().Pages.erase(*at);
+        at = own.erase(at);
+      } else
+        ++at;
+  }
+  FreePages(removed);
+  return true;
+}
+
+bool DuplicateDVPages(TDeverirHandle dashboard, const std::vector<TDeverirHandle>& pages)
+{
+  const auto state = DVDashboardState(dashboard);
+  if (!state || pages.empty())
+    return false;
+  bool any = false;
+  for (const TDeverirHandle page : pages) {
+    const auto original = DVPageState(page);
+    const int32_t index = IndexOfPage(dashboard, page);
+    if (!original || index < 0)
+      continue;
+    const TDeverirHandle copy = AddDVPage(dashboard, page, index + 1);
+    UpdateDVPage(copy, [&](TDVPage& made) {
+      made.Note = original->Note;
+      made.Objects = Renumbered(original->Objects);
+    });
+    any = true;
+  }
+  return any;
+}
+
+bool MoveDVPage(TDeverirHandle dashboard, int32_t from, int32_t to)
+{
+  const std::lock_guard lock(Registry().Lock);
+  const auto it = Registry().Dashboards.find(dashboard);
+  if (it == Registry().Dashboards.end())
+    return false;
+  auto& pages = it->second.Pages;
+  const auto count = int32_t(pages.size());
+  if (from < 0 || from >= count || to < 0 || to >= count)
+    return false;
+  const TDeverirHandle page = pages[size_t(from)];
+  pages.erase(pages.begin() + from);
+  pages.insert(pages.begin() + to, page);
+  return true;
+}
+
+TDeverirHandle AddDVObject(TDeverirHandle page, TDVObject object)
+{
+  object.Handle = NextHandle++;
+  const TDeverirHandle handle = object.Handle;
+  return UpdateDVPage(page, [&](TDVPage& state) { state.Objects.push_back(std::move(object)); }) ? handle : 0;
+}
+
+void SelectDVObjects(TDeverirHandle page, const std::vector<TDeverirHandle>& objects)
+{
+  UpdateDVPage(page, [&](TDVPage& state) {
+    for (TDVObject& object : state.Objects)
+      object.Selected = std::find(objects.begin(), objects.end(), object.Handle) != objects.end();
+  });
+}
+
+void ArrangeSelectedDVObjects(TDeverirHandle page, TDVArrange arrange)
+{
+  UpdateDVPage(page, [arrange](TDVPage& state) {
+    auto& objects = state.Objects;
+    std::vector<TDVObject*> selected;
+    for (TDVObject& object : objects)
+      if (object.Selected)
+        selected.push_back(&object);
+    if (selected.empty())
+      return;
+    QRect bounds;
+    for (const TDVObject* object : selected)
+      bounds = bounds.united(object->Rect);
+    switch (arrange) {
+    case TDVArrange::Front:
+    case TDVArrange::Back: {
+      const bool front = arrange == TDVArrange::Front;
+      std::stable_partition(objects.begin(), objects.end(),
+                            [front](const TDVObject& object) { return object.Selected != front; });
+      return;
+    }
+    case TDVArrange::Left:
+      for (TDVObject* object : selected)
+        object->Rect.moveLeft(bounds.left());
+      return;
+    case TDVArrange::Right:
+      for (TDVObject* object : selected)
+        object->Rect.moveRight(bounds.right());
+      return;
+    case TDVArrange::Top:
+      for (TDVObject* object : selected)
+        object->Rect.moveTop(bounds.top());
+      return;
+    case TDVArrange::Bottom:
+      for (TDVObject* object : selected)
+        object->Rect.moveBottom(bounds.bottom());
+      return;
+    case TDVArrange::HorizontalCenter:
+      for (TDVObject* object : selected)
+        object->Rect.moveCenter(QPoint(bounds.center().x(), object->Rect.center().y()));
+      return;
+    case TDVArrange::VerticalCenter:
+      for (TDVObject* object : selected)
+        object->Rect.moveCenter(QPoint(object->Rect.center().x(), bounds.center().y()));
+      return;
+    case TDVArrange::DistributeH:
+    case TDVArrange::DistributeV: {
+      const bool across = arrange == TDVArrange::DistributeH;
+      if (selected.size() < 3)
+        return;
+      auto start = [across](const TDVObject* object) { return across ? object->Rect.left() : object->Rect.top(); };
+      auto extent = [across](const TDVObject* object) {
+        return across ? object->Rect.width() : object->Rect.height();
+      };
+      std::sort(selected.begin(), selected.end(),
+                [&](const TDVObject* a, const TDVObject* b) { return start(a) < start(b); });
+      int used = 0;
+      for (const TDVObject* object : selected)
+        used += extent(object);
+      const int span = across ? bounds.width() : bounds.height();
+      const double gap = double(span - used) / double(selected.size() - 1);
+      double at = start(selected.front());
+      for (TDVObject* object : selected) {
+        if (across)
+          object->Rect.moveLeft(int(std::lround(at)));
+        else
+          object->Rect.moveTop(int(std::lround(at)));
+        at += extent(object) + gap;
+      }
+      return;
+    }
+    }
+  });
+}
+
+bool RemoveSelectedDVObjects(TDeverirHandle page)
+{
+  bool removed = false;
+  UpdateDVPage(page, [&](TDVPage& state) {
+    removed = std::erase_if(state.Objects, [](const TDVObject& object) { return object.Selected; }) > 0;
+  });
+  return removed;
+}
+
+QByteArray DashboardObjectsToClipboard(const std::vector<TDVObject>& objects)
+{
+  QJsonArray items;
+  for (const TDVObject& object : objects)
+    items.append(QJsonObject{{u"kind"_s, int(object.Kind)},
+                             {u"x"_s, object.Rect.x()},
+                             {u"y"_s, object.Rect.y()},
+                             {u"width"_s, object.Rect.width()},
+                             {u"height"_s, object.Rect.height()},
+                             {u"chart"_s, QString::number(object.Chart)},
+                             {u"text"_s, object.Text},
+                             {u"image"_s, object.ImagePath}});
+  return QJsonDocument(QJsonObject{{u"format"_s, u"deverir_dashboard"_s}, {u"version"_s, 1}, {u"items"_s, items}})
+    .toJson(QJsonDocument::Compact);
+}
+
+std::optional<std::vector<TDVObject>> DashboardObjectsFromClipboard(const void* data, int64_t size)
+{
+  if (!data || size <= 0 || size > MaxDashboardClipboardSize)
+    return std::nullopt;
+  QJsonParseError error;
+  const QJsonDocument document =
+    QJsonDocument::fromJson(QByteArray(static_cast<const char*>(data), qsizetype(size)), &error);
+  const QJsonObject root = document.object();
+  if (error.error != QJsonParseError::NoError || root.value(u"format"_s).toString() != u"deverir_dashboard"_s ||
+      root.value(u"version"_s).toInt() != 1 || !root.value(u"items"_s).isArray())
+    return std::nullopt;
+  std::vector<TDVObject> objects;
+  for (const QJsonValue& value : root.value(u"items"_s).toArray()) {
+    const QJsonObject item = value.toObject();
+    const int kind = item.value(u"kind"_s).toInt(-1);
+    const QRect rect(item.value(u"x"_s).toInt(), item.value(u"y"_s).toInt(), item.value(u"width"_s).toInt(),
+                     item.value(u"height"_s).toInt());
+    if (kind < int(TDashboardItemKind::Chart) || kind > int(TDashboardItemKind::Image) || rect.isEmpty())
+      return std::nullopt;
+    TDVObject object;
+    object.Kind = TDashboardItemKind(kind);
+    object.Rect = rect;
+    object.Chart = item.value(u"chart"_s).toString().toULongLong();
+    object.Text = item.value(u"text"_s).toString();
+    object.ImagePath = item.value(u"image"_s).toString();
+    objects.push_back(std::move(object));
+  }
+  return objects;
+}
+
+bool SwitchDVPage(TDeverirHandle dashboard, TDeverirHandle control, TDeverirHandle page)
+{
+  const auto state = DVDashboardState(dashboard);
+  if (!state || IndexOfPage(dashboard, page) < 0)
+    return false;
+  SetActiveDiagram(state->Workspace, control, page);
+  return true;
+}
+
+TDeverirHandle PageToSwitch(TDeverirHandle dashboard, TDeverirHandle control, int32_t action)
+{
+  const auto state = DVDashboardState(dashboard);
+  const auto shown = ViewControlState(control);
+  if (!state || !shown || state->Pages.empty())
+    return 0;
+  const int32_t current = IndexOfPage(dashboard, shown->Diagram);
+  const auto count = int32_t(state->Pages.size());
+  switch (action) {
+  case dvDashboardSwitchPageActionFirst:
+    return state->Pages.front();
+  case dvDashboardSwitchPageActionLast:
+    return state->Pages.back();
+  case dvDashboardSwitchPageActionNext:
+    return current >= 0 && current + 1 < count ? state->Pages[size_t(current + 1)] : 0;
+  case dvDashboardSwitchPageActionPrevious:
+    return current > 0 ? state->Pages[size_t(current - 1)] : 0;
+  default:
+    return 0;
+  }
+}
+
+bool BeginDVPresentation(TDeverirHandle dashboard, TDeverirHandle control, TDeverirHandle page)
+{
+  const auto state = DVDashboardState(dashboard);
+  if (!state || !ViewControlState(control))
+    return false;
+  for (const TDeverirHandle each : state->Pages)
+    UpdateDVPage(each, [](TDVPage& made) { made.Presentation = true; });
+  UpdateDVDashboard(dashboard, [control](TDVDashboardState& made) { made.PresentControl = control; });
+  return SwitchDVPage(dashboard, control, IndexOfPage(dashboard, page) >= 0 ? page : state->Pages.front());
+}
+
+void EndDVPresentation(TDeverirHandle dashboard)
+{
+  const auto state = DVDashboardState(dashboard);
+  if (!state)
+    return;
+  for (const TDeverirHandle each : state->Pages)
+    UpdateDVPage(each, [](TDVPage& made) { made.Presentation = false; });
+  UpdateDVDashboard(dashboard, [](TDVDashboardState& made) { made.PresentControl = 0; });
+}
+
+QTransform PageTransform(const QSize& size, const QRectF& area)
+{
+  if (size.isEmpty() || area.isEmpty())
+    return QTransform::fromTranslate(area.x(), area.y());
+  const double scale = std::min(area.width() / size.width(), area.height() / size.height());
+  return QTransform(scale, 0, 0, scale, area.x(), area.y());
+}
+
+bool PaintDashboardPage(TDeverirHandle diagram, QPainter& painter, const QRectF& area,
+                        const DiagramPainter::TTheme& theme)
+{
+  const auto page = DVPageState(diagram);
+  if (!page)
+    return false;
+  const auto dashboard = DVDashboardState(page->Dashboard);
+  const auto service = dashboard ? ServiceOf(dashboard->Service) : nullptr;
+  const QTransform transform = PageTransform(page->Size, area);
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.fillRect(transform.mapRect(QRectF(QPointF(0, 0), QSizeF(page->Size))), theme.Background);
+  for (const TDVObject& object : page->Objects) {
+    const QRectF box = transform.mapRect(QRectF(object.Rect));
+    switch (object.Kind) {
+    case TDashboardItemKind::Chart:
+      if (service && object.Chart)
+        DiagramPainter::PaintScene(painter, box, service->ChartScene(object.Chart), theme);
+      break;
+    case TDashboardItemKind::Text:
+      DrawText(painter, box, object.Text, theme);
+      break;
+    case TDashboardItemKind::Image:
+      DrawImage(painter, box, object.ImagePath);
+      break;
+    }
+    if (object.Selected && !page->Presentation) {
+      painter.setPen(QPen(theme.Foreground, 1, Qt::DashLine));
+      painter.setBrush(Qt::NoBrush);
+      painter.drawRect(box.adjusted(0.5, 0.5, -0.5, -0.5));
+    }
+  }
+  painter.restore();
+  return true;
+}
+
+TDeverirHandle BeginPresentationCopy(TDeverirHandle formService, TDeverirHandle coreDashboard)
+{
+  const auto service = ServiceOf(formService);
+  if (!service || !service->Holds(ChartsProp::Dashboards, coreDashboard))
+    return 0;
+  const TDeverirHandle copy = NextHandle++;
+  const std::lock_guard lock(Registry().Lock);
+  Registry().Copies[copy] = {formService, coreDashboard};
+  return copy;
+}
+
+bool EndPresentationCopy(TDeverirHandle formService, TDeverirHandle copy)
+{
+  const std::lock_guard lock(Registry().Lock);
+  const auto it = Registry().Copies.find(copy);
+  if (it == Registry().Copies.end() || it->second.first != formService)
+    return false;
+  Registry().Copies.erase(it);
+  return true;
+}
+
+TDeverirHandle PresentedDashboard(TDeverirHandle formService, TDeverirHandle copy)
+{
+  const std::lock_guard lock(Registry().Lock);
+  const auto it = Registry().Copies.find(copy);
+  return it == Registry().Copies.end() || it->second.first != formService ? 0 : it->second.second;
+}
+
+size_t PresentationCopies()
+{
+  const std::lock_guard lock(Registry().Lock);
+  return Registry().Copies.size();
+}
+
+namespace {
+
+// The topmost object of the page under a point of the view; nothing when none.
+std::optional<Engine::TDVObject> ObjectAt(const TDVPage& page, const QRectF& area, const QPointF& at)
+{
+  const QPointF onPage = PageTransform(page.Size, area).inverted().map(at);
+  for (auto it = page.Objects.rbegin(); it != page.Objects.rend(); ++it)
+    if (QRectF(it->Rect).contains(onPage))
+      return *it;
+  return std::nullopt;
+}
+
+bool IsLinkText(const QString& text)
+{
+  const QString trimmed = text.trimmed();
+  return !trimmed.contains(u' ') && trimmed.contains(u"://"_s);
+}
+
+void SelectByClick(TDeverirHandle diagram, const std::optional<TDVObject>& hit, bool toggle)
+{
+  UpdateDVPage(diagram, [&](TDVPage& page) {
+    for (TDVObject& object : page.Objects) {
+      const bool isHit = hit && object.Handle == hit->Handle;
+      object.Selected = toggle ? (isHit ? !object.Selected : object.Selected) : isHit;
+    }
+  });
+}
+
+void FreeMenu(TRegistry& registry, TDeverirHandle menu)
+{
+  const auto it = registry.Menus.find(menu);
+  if (it == registry.Menus.end())
+    return;
+  for (const TDeverirHandle item : it->second)
+    registry.MenuItems.erase(item);
+  registry.Menus.erase(it);
+}
+
+} // namespace
+
+TDeverirHandle BuildDVPageMenu(TDeverirHandle control, TDeverirHandle page)
+{
+  const auto state = DVPageState(page);
+  if (!state)
+    return 0;
+  const TDeverirHandle dashboard = state->Dashboard;
+  std::vector<TDVMenuEntry> entries;
+  auto add = [&](const QString& caption, int32_t indent, bool enabled, std::function<void()> action) {
+    entries.push_back({caption, indent, false, enabled, 0, std::move(action)});
+  };
+  if (state->Presentation) {
+    auto go = [control, dashboard](int32_t action) {
+      return [control, dashboard, action] {
+        if (const TDeverirHandle target = PageToSwitch(dashboard, control, action))
+          SwitchDVPage(dashboard, control, target);
+      };
+    };
+    const int32_t index = IndexOfPage(dashboard, page);
+    const int32_t count = int32_t(DVDashboardState(dashboard)->Pages.size());
+    add(LocalizeViewText(u"Next Page"_s), 0, index + 1 < count, go(dvDashboardSwitchPageActionNext));
+    add(LocalizeViewText(u"Previous Page"_s), 0, index > 0, go(dvDashboardSwitchPageActionPrevious));
+    add(LocalizeViewText(u"First Page"_s), 0, true, go(dvDashboardSwitchPageActionFirst));
+    add(LocalizeViewText(u"Last Page"_s), 0, true, go(dvDashboardSwitchPageActionLast));
+  } else {
+    const bool any = std::any_of(state->Objects.begin(), state->Objects.end(),
+                                 [](const TDVObject& object) { return object.Selected; });
+    auto arrange = [page](TDVArrange how) { return [page, how] { ArrangeSelectedDVObjects(page, how); }; };
+    add(LocalizeViewText(u"Delete Selected"_s), 0, any, [page] { RemoveSelectedDVObjects(page); });
+    add(LocalizeViewText(u"Bring to Front"_s), 0, any, arrange(TDVArrange::Front));
+    add(LocalizeViewText(u"Send to Back"_s), 0, any, arrange(TDVArrange::Back));
+    add(LocalizeViewText(u"Alignment"_s), 0, any, nullptr);
+    add(LocalizeViewText(u"Align Left"_s), 1, any, arrange(TDVArrange::Left));
+    add(LocalizeViewText(u"Align Center"_s), 1, any, arrange(TDVArrange::VerticalCenter));
+    add(LocalizeViewText(u"Align Right"_s), 1, any, arrange(TDVArrange::Right));
+    add(LocalizeViewText(u"Align Top"_s), 1, any, arrange(TDVArrange::Top));
+    add(LocalizeViewText(u"Align Middle"_s), 1, any, arrange(TDVArrange::HorizontalCenter));
+    add(LocalizeViewText(u"Align Bottom"_s), 1, any, arrange(TDVArrange::Bottom));
+    add(LocalizeViewText(u"Distribute"_s), 0, any, nullptr);
+    add(LocalizeViewText(u"Distribute Horizontally"_s), 1, any, arrange(TDVArrange::DistributeH));
+    add(LocalizeViewText(u"Distribute Vertically"_s), 1, any, arrange(TDVArrange::DistributeV));
+  }
+  auto& registry = Registry();
+  const std::lock_guard lock(registry.Lock);
+  if (const auto last = registry.ControlMenus.find(control); last != registry.ControlMenus.end())
+    FreeMenu(registry, last->second);
+  const TDeverirHandle menu = NextHandle++;
+  auto& items = registry.Menus[menu];
+  for (TDVMenuEntry& entry : entries) {
+    if (!entry.Action)
+      entry.ActionType = 1; // a heading of sub-items runs nothing
+    const TDeverirHandle item = NextHandle++;
+    registry.MenuItems[item] = std::move(entry);
+    items.push_back(item);
+  }
+  registry.ControlMenus[control] = menu;
+  return menu;
+}
+
+int32_t DVMenuCount(TDeverirHandle menu)
+{
+  const std::lock_guard lock(Registry().Lock);
+  const auto it = Registry().Menus.find(menu);
+  return it == Registry().Menus.end() ? 0 : int32_t(it->second.size());
+}
+
+TDeverirHandle DVMenuItemAt(TDeverirHandle menu, int32_t index)
+{
+  const std::lock_guard lock(Registry().Lock);
+  const auto it = Registry().Menus.find(menu);
+  return it == Registry().Menus.end() || index < 0 || size_t(index) >= it->second.size() ? 0
+                                                                                           : it->second[size_t(index)];
+}
+
+std::optional<TDVMenuEntry> DVMenuItem(TDeverirHandle item)
+{
+  const std::lock_guard lock(Registry().Lock);
+  const auto it = Registry().MenuItems.find(item);
+  return it == Registry().MenuItems.end() ? std::nullopt : std::optional<TDVMenuEntry>(it->second);
+}
+
+std::optional<int32_t> HandleDashboardPageEvent(TDeverirHandle control, TDeverirHandle diagram, const TVFEvent& event,
+                                                const QRectF& area)
+{
+  const auto page = DVPageState(diagram);
+  if (!page || event.kind != vfEventMousePress)
+    return std::nullopt;
+  const QPointF at(event.x, event.y);
+  if (event.button == vfButtonLeft) {
+    const auto hit = ObjectAt(*page, area, at);
+    if (page->Presentation) {
+      if (!hit || hit->Kind != TDashboardItemKind::Text || !IsLinkText(hit->Text))
+        return std::nullopt;
+      const QByteArray url = hit->Text.trimmed().toUtf8();
+      const auto dashboard = DVDashboardState(page->Dashboard);
+      if (dashboard)
+        SendDashboardWorkspaceMessage(dashboard->Workspace, 3, reinterpret_cast<uint64_t>(url.constData()), nullptr);
+      return 0;
+    }
+    SelectByClick(diagram, hit, (event.modifiers & (vfModifierCtrl | vfModifierShift)) != 0);
+    return 0;
+  }
+  if (event.button != vfButtonRight)
+    return std::nullopt;
+  const TDeverirHandle menu = BuildDVPageMenu(control, diagram);
+  TVFDiagramRightClickParam param{};
+  param.clientContextType = page->Presentation ? DVPresentationUseCase : 0;
+  param.clientContext = reinterpret_cast<void*>(static_cast<uintptr_t>(menu));
+  param.sourceTriggerEvent = const_cast<TVFEvent*>(&event);
+  param.popupPoint = TVFControlPoint{};
+  param.popupPoint.x = event.x;
+  param.popupPoint.y = event.y;
+  SendControlMessage(control, vfMessageNotifyRightClickMenu, reinterpret_cast<uint64_t>(&param), 0);
+  return 0;
+}
+
+void SetDashboardThemeStyle(int32_t style)
+{
+  Registry().ThemeStyle = style;
+}
+
+int32_t DashboardThemeStyle()
+{
+  return Registry().ThemeStyle;
+}
+
+} // namespace Engine

@@ -1,0 +1,150 @@
+// The dashboard library's state: one dashboard workspace per charts-workspace form service (its
+// handle is a view context, so the views of page diagrams live in it), the dashboards of that
+// workspace built from the workspace file's dashboards, their pages (view diagrams) and the
+// objects on them: charts drawn with the diagram painter from the chart's latest data, texts
+// and images.
+//
+// Main thread only, as the library's callers, except PaintDashboardPage (any thread that owns
+// the painter) and the reads for tests. No lock is held while a callback or the charts service
+// is called.
+#pragma once
+
+#include "EngineDiagramPainter.h"
+#include "EngineWorkspaceFile.h"
+#include "dv.h"
+
+#include <QByteArray>
+#include <QRect>
+#include <QString>
+#include <QTransform>
+
+#include <optional>
+#include <vector>
+
+class QPainter;
+
+namespace Engine {
+
+struct TDVObject {
+  TDeverirHandle Handle = 0;
+  TDashboardItemKind Kind = TDashboardItemKind::Chart;
+  QRect Rect; // in page pixels
+  TDeverirHandle Chart = 0; // the core library's chart of a chart object
+  QString Text;
+  QString ImagePath;
+  bool Selected = false;
+};
+
+struct TDVPage {
+  TDeverirHandle Dashboard = 0;
+  QString Note;
+  QSize Size;
+  std::vector<TDVObject> Objects; // back to front
+  int32_t Mode = dvDiagramModeSelect;
+  bool Presentation = false;
+};
+
+struct TDVDashboardState {
+  TDeverirHandle Workspace = 0;
+  TDeverirHandle Service = 0;
+  TDeverirHandle Core = 0;
+  std::vector<TDeverirHandle> Pages;
+  bool FitPage = true;
+  bool AutoFitting = false;
+  TDeverirHandle PresentControl = 0;
+};
+
+// The workspace of a form service, made on first use; nil for a handle that is no charts
+// workspace service. ReleaseDashboardWorkspace frees it with its dashboards and pages.
+TDeverirHandle DashboardWorkspaceOf(TDeverirHandle formService);
+void ReleaseDashboardWorkspace(TDeverirHandle formService);
+bool IsDashboardWorkspace(TDeverirHandle workspace);
+void RegisterDashboardWorkspaceCallback(TDeverirHandle workspace, void* user, TDVWorkspaceCallback callback);
+// Calls the workspace's callback; false when it has none.
+bool SendDashboardWorkspaceMessage(TDeverirHandle workspace, int32_t message, uint64_t param1, void* param2);
+void SetDashboardWorkspaceFlag(TDeverirHandle workspace, int flag, bool on);
+std::optional<bool> DashboardWorkspaceFlag(TDeverirHandle workspace, int flag);
+int32_t DashboardChartTheme(TDeverirHandle workspace);
+void SetDashboardChartTheme(TDeverirHandle workspace, int32_t style);
+
+// The library's dashboard of a core dashboard, built from its definition on first use (and kept
+// in the core dashboard's DVDashboard property); nil when the core dashboard is not one of the
+// service's.
+TDeverirHandle DVDashboardOf(TDeverirHandle formService, TDeverirHandle coreDashboard);
+std::optional<TDVDashboardState> DVDashboardState(TDeverirHandle dashboard);
+std::optional<TDVPage> DVPageState(TDeverirHandle page);
+// Runs change on a page under the registry's lock; false for an unknown page.
+bool UpdateDVPage(TDeverirHandle page, const std::function<void(TDVPage&)>& change);
+bool UpdateDVDashboard(TDeverirHandle dashboard, const std::function<void(TDVDashboardState&)>& change);
+int32_t IndexOfPage(TDeverirHandle dashboard, TDeverirHandle page);
+TDeverirHandle PageAt(TDeverirHandle dashboard, int32_t index);
+
+// Pages: a new empty page of the size of like (or of the first page) at index (clamped); pages
+// removed, never the last one; copies placed after each original; a page moved.
+TDeverirHandle AddDVPage(TDeverirHandle dashboard, TDeverirHandle like, int32_t index);
+bool RemoveDVPages(TDeverirHandle dashboard, const std::vector<TDeverirHandle>& pages);
+bool DuplicateDVPages(TDeverirHandle dashboard, const std::vector<TDeverirHandle>& pages);
+bool MoveDVPage(TDeverirHandle dashboard, int32_t from, int32_t to);
+
+// Objects: added on a page (a new handle each), and their arrangement.
+TDeverirHandle AddDVObject(TDeverirHandle page, TDVObject object);
+void SelectDVObjects(TDeverirHandle page, const std::vector<TDeverirHandle>& objects);
+enum class TDVArrange { Front, Back, Left, Right, Top, Bottom, HorizontalCenter, VerticalCenter, DistributeH, DistributeV };
+void ArrangeSelectedDVObjects(TDeverirHandle page, TDVArrange arrange);
+bool RemoveSelectedDVObjects(TDeverirHandle page);
+
+// The clipboard form of dashboard objects ("deverir_dashboard"): a versioned JSON document. Read
+// back only when it is such a document of at most MaxDashboardClipboardSize bytes; nothing else.
+inline constexpr int64_t MaxDashboardClipboardSize = 4 * 1024 * 1024;
+QByteArray DashboardObjectsToClipboard(const std::vector<TDVObject>& objects);
+std::optional<std::vector<TDVObject>> DashboardObjectsFromClipboard(const void* data, int64_t size);
+
+// Shows page in control (both in the dashboard's workspace) and repaints it.
+bool SwitchDVPage(TDeverirHandle dashboard, TDeverirHandle control, TDeverirHandle page);
+// The page an action leads to from the one control shows; nil at either end and for Exit.
+TDeverirHandle PageToSwitch(TDeverirHandle dashboard, TDeverirHandle control, int32_t action);
+bool BeginDVPresentation(TDeverirHandle dashboard, TDeverirHandle control, TDeverirHandle page);
+void EndDVPresentation(TDeverirHandle dashboard);
+
+// Where a page of size lies in a view area: scaled to fit, anchored at the top left.
+QTransform PageTransform(const QSize& size, const QRectF& area);
+// Draws a page diagram into area; false when diagram is no dashboard page.
+bool PaintDashboardPage(TDeverirHandle diagram, QPainter& painter, const QRectF& area,
+                        const DiagramPainter::TTheme& theme);
+
+// The core library's presentation copies of a dashboard: each a handle of its own that names the
+// dashboard it copies, until it is ended. PresentationCopies counts those alive.
+TDeverirHandle BeginPresentationCopy(TDeverirHandle formService, TDeverirHandle coreDashboard);
+bool EndPresentationCopy(TDeverirHandle formService, TDeverirHandle copy);
+TDeverirHandle PresentedDashboard(TDeverirHandle formService, TDeverirHandle copy);
+size_t PresentationCopies();
+
+// A view's mouse event on a dashboard page (area: where the view shows the diagram). The left
+// button selects the object under it (Ctrl or Shift adds or removes it); in a presentation it
+// opens a text object that is a link, through the workspace callback (message 3). The right
+// button offers the page's menu (vfMessageNotifyRightClickMenu, context type 0, or 32 in a
+// presentation, with the menu as the client context). Nothing for other diagrams and events.
+std::optional<int32_t> HandleDashboardPageEvent(TDeverirHandle control, TDeverirHandle diagram, const TVFEvent& event,
+                                                const QRectF& area);
+
+// The right-click menus: entries in order with their indent (a deeper entry is a sub-item of the
+// one before), and the action each runs (action type 0). A control keeps only its last menu.
+struct TDVMenuEntry {
+  QString Caption;
+  int32_t Indent = 0;
+  bool Checked = false;
+  bool Enabled = true;
+  int32_t ActionType = 0;
+  std::function<void()> Action;
+};
+int32_t DVMenuCount(TDeverirHandle menu);
+TDeverirHandle DVMenuItemAt(TDeverirHandle menu, int32_t index);
+std::optional<TDVMenuEntry> DVMenuItem(TDeverirHandle item);
+// The menu a right click on the page offers.
+TDeverirHandle BuildDVPageMenu(TDeverirHandle control, TDeverirHandle page);
+
+// The program-wide theme the library was told (dv_setThemeStyle).
+void SetDashboardThemeStyle(int32_t style);
+int32_t DashboardThemeStyle();
+
+} // namespace Engine

@@ -1,0 +1,179 @@
+#include "workspace/ChartsDashboardPresent.h"
+
+#include "engine/CCDeverir.h"
+#include "engine/LibDV.h"
+#include "engine/VFView.h"
+#include "forms/FormIdentities.h"
+#include "forms/MainThreadSteps.h"
+#include "startup/DeverirThreadCenter.h"
+#include "workspace/DVRightClickMenu.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+TChartsDashboardPresentForm* ChartsDashboardPresentForm = nullptr;
+
+namespace {
+
+// A worker of the thread center; without one (tests), on the calling thread.
+void StartWorker(std::function<void()> work)
+{
+  if (DeverirThreadCenter)
+    DeverirThreadCenter->StartThread(std::move(work));
+  else
+    work();
+}
+
+} // namespace
+
+TChartsDashboardPresentForm::TChartsDashboardPresentForm(QWidget* owner) : TBaseForm(owner)
+{
+  setObjectName(u"ChartsDashboardPresentForm"_s);
+  setWindowTitle(u"ChartsDashboardPresentForm"_s);
+  setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+  setAttribute(Qt::WA_DeleteOnClose);
+  resize(480, 480);
+  PopupMenu1 = new QMenu(this);
+  plClient = new QWidget(this);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(plClient);
+  ChartsDashboardPresentForm = this;
+}
+
+TChartsDashboardPresentForm::~TChartsDashboardPresentForm()
+{
+  if (FDVDashboardHandle)
+    LibDV::dv_dashboardEndPresentation(FDVDashboardHandle);
+  delete FVFView;
+  FVFView = nullptr;
+  const TDeverirHandle formHandle = FWorkspaceDesignFormHandle;
+  const TDeverirHandle presentation = FPresentationDashboardHandle;
+  if (formHandle && presentation && CCDeverir)
+    StartWorker([formHandle, presentation] { CCDeverir->chartsWorkspaceFormEndPresentation(formHandle, presentation); });
+  if (ChartsDashboardPresentForm == this)
+    ChartsDashboardPresentForm = nullptr;
+}
+
+void TChartsDashboardPresentForm::PrepareShow(TVFContext* VFContext, TDeverirHandle DVDiagramHandle,
+                                              TDeverirHandle DVDashboardHandle,
+                                              TDeverirHandle WorkspaceDesignFormHandle, TDeverirHandle ChartHandle,
+                                              TDeverirHandle DashboardHandle,
+                                              TChartsDashboardDesignForm* ChartsDashboardDesignForm)
+{
+  FDVDashboardHandle = DVDashboardHandle;
+  FDVDiagramHandle = DVDiagramHandle;
+  FWorkspaceDesignFormHandle = WorkspaceDesignFormHandle;
+  FChartsDashboardDesignForm = ChartsDashboardDesignForm;
+  const uint32_t formID = FormID();
+  const TDeverirHandle formHandle = WorkspaceDesignFormHandle;
+  const TDeverirHandle presented = ChartHandle ? ChartHandle : DashboardHandle;
+  StartWorker([this, formID, formHandle, presented, VFContext] {
+    TDeverirHandle presentation = 0;
+    CCDeverir->chartsWorkspaceFormBeginPresentation(formHandle, presented, presentation);
+    QueueStepInMainThread([this, formID, formHandle, presentation, VFContext] {
+      if (IsFormIDAlive(formID)) {
+        PresentationReady(presentation, VFContext);
+        return;
+      }
+      // The window closed before the copy was made: nobody else will end it.
+      if (presentation)
+        StartWorker([formHandle, presentation] { CCDeverir->chartsWorkspaceFormEndPresentation(formHandle, presentation); });
+    });
+  });
+}
+
+void TChartsDashboardPresentForm::PresentationReady(TDeverirHandle presentationDashboard, TVFContext* VFContext)
+{
+  FPresentationDashboardHandle = presentationDashboard;
+  FVFView = new TVFView(plClient, VFContext);
+  FVFView->OnRightClickMenu = [this](TVFControl*, const TVFDiagramRightClickParam& param) {
+    if (param.clientContextType == DVPresentationUseCase && param.clientContext)
+      FillRightClickMenu(PopupMenu1, TDeverirHandle(reinterpret_cast<uintptr_t>(param.clientContext)));
+    PopupMenu1->popup(FVFView->mapToGlobal(QPoint(param.popupPoint.x, param.popupPoint.y)));
+  };
+  FVFView->ActivateUseCase(32);
+  FVFView->ActivateUseCase(34);
+  FVFView->ActivateUseCase(33);
+  FVFView->show();
+  FPresentationReady = true;
+  StartPresentDiagram();
+}
+
+void TChartsDashboardPresentForm::showEvent(QShowEvent* event)
+{
+  TBaseForm::showEvent(event);
+  FFormShown = true;
+  StartPresentDiagram();
+}
+
+void TChartsDashboardPresentForm::StartPresentDiagram()
+{
+  if (!FShouldStartPresentDiagram || !FFormShown || !FPresentationReady)
+    return;
+  LibDV::dv_dashboardBeginPresentation(FDVDashboardHandle, FVFView->VFControlHandle(), FDVDiagramHandle);
+  if (!FVFView->hasFocus())
+    FVFView->setFocus();
+  FShouldStartPresentDiagram = false;
+}
+
+void TChartsDashboardPresentForm::SwitchPage(int32_t switchAction)
+{
+  if (switchAction == dvDashboardSwitchPageActionExit) {
+    close();
+    return;
+  }
+  if (!FVFView || FShouldStartPresentDiagram)
+    return;
+  const TDeverirHandle control = FVFView->VFControlHandle();
+  if (const TDeverirHandle page = LibDV::dv_obtainPageToSwitch(FDVDashboardHandle, control, switchAction))
+    LibDV::dv_switchPageUpdateControlAndDiagram(FDVDashboardHandle, control, page);
+}
+
+void TChartsDashboardPresentForm::keyPressEvent(QKeyEvent* event)
+{
+  switch (event->key()) {
+  case Qt::Key_Right:
+  case Qt::Key_Down:
+  case Qt::Key_PageDown:
+  case Qt::Key_Space:
+    SwitchPage(dvDashboardSwitchPageActionNext);
+    break;
+  case Qt::Key_Left:
+  case Qt::Key_Up:
+  case Qt::Key_PageUp:
+    SwitchPage(dvDashboardSwitchPageActionPrevious);
+    break;
+  case Qt::Key_Home:
+    SwitchPage(dvDashboardSwitchPageActionFirst);
+    break;
+  case Qt::Key_End:
+    SwitchPage(dvDashboardSwitchPageActionLast);
+    break;
+  case Qt::Key_Escape:
+    SwitchPage(dvDashboardSwitchPageActionExit);
+    break;
+  default:
+    TBaseForm::keyPressEvent(event);
+    return;
+  }
+  event->accept();
+}
+
+void TChartsDashboardPresentForm::keyReleaseEvent(QKeyEvent* event)
+{
+  if (event->key() == Qt::Key_F5)
+    FShouldHandleKeyF5 = true;
+  TBaseForm::keyReleaseEvent(event);
+}
+
+void TChartsDashboardPresentForm::closeEvent(QCloseEvent* event)
+{
+  delete FVFView;
+  FVFView = nullptr;
+  TBaseForm::closeEvent(event);
+}

@@ -1,0 +1,63 @@
+// The full-screen presentation of a dashboard: a borderless maximized window whose only content
+// is a view of the dashboard library in its presentation use case. The core library keeps a
+// presentation copy of the dashboard while the window lives; the copy is ended when the window
+// goes, also when it closes before the core library answered. At most one such window exists
+// (ChartsDashboardPresentForm).
+//
+// Main thread only; the begin and end of the core library's copy run on workers.
+#pragma once
+
+#include "forms/BaseForm.h"
+
+#include "DeverirAbi.h"
+
+class QKeyEvent;
+class QMenu;
+class TChartsDashboardDesignForm;
+class TVFContext;
+class TVFView;
+
+class TChartsDashboardPresentForm : public TBaseForm {
+  Q_OBJECT
+public:
+  explicit TChartsDashboardPresentForm(QWidget* owner = nullptr);
+  ~TChartsDashboardPresentForm() override;
+
+  void PrepareShow(TVFContext* VFContext, TDeverirHandle DVDiagramHandle, TDeverirHandle DVDashboardHandle,
+                   TDeverirHandle WorkspaceDesignFormHandle, TDeverirHandle ChartHandle, TDeverirHandle DashboardHandle,
+                   TChartsDashboardDesignForm* ChartsDashboardDesignForm);
+
+  TVFView* VFView() const { return FVFView; }
+  TDeverirHandle PresentationDashboardHandle() const { return FPresentationDashboardHandle; }
+  bool FShouldHandleKeyF5 = true;
+  // The presentation view's right click: the library's menu (context type 32).
+  QMenu* PopupMenu1 = nullptr;
+
+  // The library's page keys: Right, Down, Page Down and Space show the next page; Left, Up and
+  // Page Up the previous; Home and End the first and last; Escape ends the presentation.
+  void SwitchPage(int32_t switchAction);
+
+protected:
+  void showEvent(QShowEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+private:
+  void PresentationReady(TDeverirHandle presentationDashboard, TVFContext* VFContext);
+  void StartPresentDiagram();
+
+  TVFView* FVFView = nullptr;
+  QWidget* plClient = nullptr;
+  TDeverirHandle FDVDashboardHandle = 0;
+  TDeverirHandle FDVDiagramHandle = 0;
+  TDeverirHandle FWorkspaceDesignFormHandle = 0;
+  TDeverirHandle FPresentationDashboardHandle = 0;
+  bool FShouldStartPresentDiagram = true;
+  bool FFormShown = false;
+  bool FPresentationReady = false;
+  TChartsDashboardDesignForm* FChartsDashboardDesignForm = nullptr;
+};
+
+// The one presentation window, or nil.
+extern TChartsDashboardPresentForm* ChartsDashboardPresentForm;

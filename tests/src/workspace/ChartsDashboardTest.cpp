@@ -1,0 +1,803 @@
+// Dashboards end to end: the sample workspace's dashboard laid out by the dashboard library and
+// drawn in the designer's view (every object at its place, every chart drawn), paging, zoom
+// steps, the presenter and its keys, the interval refresh through the facade, and the mended
+// faults: links, pasted data, page deletion and a presentation closed early.
+#include "EngineDashboard.h"
+#include "EngineDashboardRefresh.h"
+#include "EngineDiagrams.h"
+#include "EngineChartsFormService.h"
+#include "EngineParameterEdits.h"
+#include "engine/CCDeverir.h"
+#include "engine/LibCC.h"
+#include "engine/LibDV.h"
+#include "engine/LibVF.h"
+#include "engine/VFRequestCallback.h"
+#include "engine/VFView.h"
+#include "startup/DeverirOptions.h"
+#include "startup/DeverirThreadCenter.h"
+#include "support/FacadeContext.h"
+#include "theme/ThemeStyle.h"
+#include "workspace/ChartsDashboardDesign.h"
+#include "workspace/ChartsDashboardPresent.h"
+#include "workspace/ChartsParameter.h"
+#include "workspace/DVWorkspace.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QListWidget>
+#include <QMenu>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <set>
+#include <thread>
+
+using namespace Qt::StringLiterals;
+using Engine::TDashboardItemKind;
+
+namespace {
+
+constexpr TCMFormType ChartsWorkspaceFormType = TCMFormType(9);
+constexpr int32_t FormCharts = 0;
+
+QString SamplePath()
+{
+  return QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(u"../samples/Sales.qbi"_s);
+}
+
+QString OutputPath(const QString& name)
+{
+  const QString folder = QCoreApplication::applicationDirPath() + u"/../test-output/dashboards"_s;
+  QDir().mkpath(folder);
+  return folder + u"/"_s + name;
+}
+
+std::mutex FetchedLock;
+std::multiset<TDeverirHandle> Fetched; // charts whose data arrived
+
+void Dispatch(void*, void*, const char*, const char* name, TDeverirHandle subject, void*, void*)
+{
+  if (std::string(name) != "ChartsChartDataFetched")
+    return;
+  const std::lock_guard lock(FetchedLock);
+  Fetched.insert(subject);
+}
+
+size_t FetchedCharts()
+{
+  const std::lock_guard lock(FetchedLock);
+  return std::set<TDeverirHandle>(Fetched.begin(), Fetched.end()).size();
+}
+
+void ClearFetched()
+{
+  const std::lock_guard lock(FetchedLock);
+  Fetched.clear();
+}
+
+// Runs the main thread's events until done or the bound passes.
+bool WaitFor(const std::function<bool()>& done, int boundMs = 30000)
+{
+  QElapsedTimer timer;
+  timer.start();
+  while (!done()) {
+    if (timer.elapsed() > boundMs)
+      return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    if (DeverirThreadCenter)
+      DeverirThreadCenter->ServeSynchronize();
+  }
+  return true;
+}
+
+// The share of pixels in rect that differ from the background colour.
+double InkShare(const QImage& image, const QRect& rect, QRgb background)
+{
+  const QRect box = rect.intersected(image.rect());
+  if (box.isEmpty())
+    return 0;
+  int64_t ink = 0;
+  for (int y = box.top(); y <= box.bottom(); ++y)
+    for (int x = box.left(); x <= box.right(); ++x)
+      ink += (image.pixel(x, y) & 0xFFFFFF) != (background & 0xFFFFFF) ? 1 : 0;
+  return double(ink) / double(box.width() * box.height());
+}
+
+class ChartsDashboard : public testing::Test {
+protected:
+  void SetUp() override
+  {
+    ASSERT_TRUE(FContext.IsOpen());
+    LoadLibVF();
+    ASSERT_EQ(LibVFLoadState(), lsLoaded);
+    RegisterVFCallback();
+    LoadLibDV();
+    ASSERT_EQ(LibDVLoadState(), lsLoaded);
+    FCenter = LibCC::notificationCenterCreate(FContext.Handle(), Dispatch);
+    LibCC::notificationCenterAddObserver(FCenter, this, this, "OnChartsChartDataFetched", "ChartsChartDataFetched", 0,
+                                         nullptr);
+    ClearFetched();
+    FService = CCDeverir->createFormService(ChartsWorkspaceFormType);
+    CCDeverir->designFormPrepareExternalFileSource(FService, SamplePath(), 0);
+    CCDeverir->openFormService(FService);
+    ASSERT_TRUE(CCDeverir->designFormFetch(FService));
+    ASSERT_EQ(CCDeverir->chartsWorkspaceFormObtainNumberOfDashboards(FService), 1);
+    FDashboard = CCDeverir->chartsWorkspaceFormObtainDashboard(FService, 0);
+    FWorkspace = std::make_unique<TDVWorkspace>(nullptr, CCDeverir->chartsWorkspaceObtainDVContext(FService));
+    ASSERT_NE(FWorkspace->VFContextHandle(), 0u);
+  }
+  void TearDown() override
+  {
+    if (ChartsDashboardPresentForm)
+      delete ChartsDashboardPresentForm;
+    FDesigner.reset();
+    FWorkspace.reset();
+    CCDeverir->deleteFormService(FService);
+    LibCC::notificationCenterFree(FCenter);
+    UnloadLibDV();
+    UnloadLibVF();
+  }
+
+  // The designer on the sample dashboard, shown, with every chart's data arrived and drawn.
+  TChartsDashboardDesignForm& OpenDesigner()
+  {
+    FDesigner = std::make_unique<TChartsDashboardDesignForm>();
+    FDesigner->PrepareShow(FWorkspace.get(), FService, FDashboard);
+    FDesigner->resize(1280 + 160, 860);
+    FDesigner->show();
+    EXPECT_TRUE(WaitFor([] { return FetchedCharts() >= 7; }));
+    QCoreApplication::processEvents();
+    return *FDesigner;
+  }
+
+  TDeverirHandle Page(int index) const { return LibDV::dv_obtainPageDiagramAtIndex(FDesigner->DVDashboardHandle(), index); }
+  TDeverirHandle ShownPage(TVFView* view) const
+  {
+    return Engine::ViewControlState(view->VFControlHandle())->Diagram;
+  }
+  int PageCount() const { return LibDV::dv_obtainPageDiagramsCount(FDesigner->DVDashboardHandle()); }
+
+  TFacadeContext FContext;
+  TDeverirHandle FCenter = 0;
+  TDeverirHandle FService = 0;
+  TDeverirHandle FDashboard = 0;
+  std::unique_ptr<TDVWorkspace> FWorkspace;
+  std::unique_ptr<TChartsDashboardDesignForm> FDesigner;
+};
+
+struct TExpectedObject {
+  TDashboardItemKind Kind;
+  QRect Rect;
+};
+
+// The first page of the sample, as its file lays it out.
+const TExpectedObject SampleFirstPage[] = {
+  {TDashboardItemKind::Text, QRect(20, 10, 1100, 50)},   {TDashboardItemKind::Image, QRect(1164, 10, 96, 48)},
+  {TDashboardItemKind::Chart, QRect(20, 70, 600, 340)},  {TDashboardItemKind::Chart, QRect(640, 70, 620, 340)},
+  {TDashboardItemKind::Chart, QRect(20, 430, 400, 350)}, {TDashboardItemKind::Chart, QRect(440, 430, 300, 160)},
+  {TDashboardItemKind::Chart, QRect(760, 430, 500, 350)}};
+
+TEST_F(ChartsDashboard, TheSampleDashboardOpensWithEveryObjectInPlaceAndEveryChartDrawn)
+{
+  TChartsDashboardDesignForm& designer = OpenDesigner();
+  ASSERT_EQ(PageCount(), 2);
+  EXPECT_EQ(designer.PageInfoText(), u"Page 1 of 2"_s);
+
+  for (int index = 0; index < PageCount(); ++index) {
+    const auto page = Engine::DVPageState(Page(index));
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->Size, QSize(1280, 800));
+    if (index == 0) {
+      ASSERT_EQ(page->Objects.size(), std::size(SampleFirstPage));
+      for (size_t at = 0; at < page->Objects.size(); ++at) {
+        EXPECT_EQ(page->Objects[at].Kind, SampleFirstPage[at].Kind) << at;
+        EXPECT_EQ(page->Objects[at].Rect, SampleFirstPage[at].Rect) << at;
+      }
+    }
+    designer.SetCurrentPage(index);
+    ASSERT_EQ(ShownPage(designer.VFView()), Page(index));
+    const QImage image = designer.VFView()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    image.save(OutputPath(u"designer-page-%1.png"_s.arg(index + 1)));
+    const QTransform transform =
+      Engine::PageTransform(page->Size, QRectF(QPointF(0, 0), QSizeF(designer.VFView()->size())));
+    const QRgb background = designer.VFView()->palette().color(QPalette::Base).rgb();
+    for (const Engine::TDVObject& object : page->Objects) {
+      if (object.Kind == TDashboardItemKind::Chart) {
+        EXPECT_NE(object.Chart, 0u);
+      }
+      const double ink = InkShare(image, transform.mapRect(QRectF(object.Rect)).toRect(), background);
+      // A scatter of a few points inks least of the sample's charts.
+      EXPECT_GT(ink, object.Kind == TDashboardItemKind::Chart ? 0.02 : 0.01)
+        << "page " << index << " object at " << object.Rect.x() << "," << object.Rect.y();
+    }
+  }
+}
+
+TEST_F(ChartsDashboard, ScreenshotsInBothThemesAndInThePresenter)
+{
+  const TDeverirTheme saved = DeverirOptions.DeverirTheme;
+  for (const TDeverirTheme theme : {themeWindows, themeDark}) {
+    DeverirOptions.DeverirTheme = theme;
+    theme == themeDark ? ApplyDarkStyle(false) : ApplyLightStyle(false);
+    TChartsDashboardDesignForm& designer = OpenDesigner();
+    const QImage image = designer.grab().toImage();
+    EXPECT_FALSE(image.isNull());
+    EXPECT_TRUE(image.save(OutputPath(theme == themeDark ? u"designer-dark.png"_s : u"designer-light.png"_s)));
+    if (theme == themeDark) {
+      designer.StartPresentation();
+      ASSERT_TRUE(ChartsDashboardPresentForm);
+      ASSERT_TRUE(WaitFor([] { return ChartsDashboardPresentForm->VFView() != nullptr; }));
+      ChartsDashboardPresentForm->resize(1280, 800);
+      QCoreApplication::sendPostedEvents();
+      QCoreApplication::processEvents();
+      EXPECT_TRUE(ChartsDashboardPresentForm->grab().toImage().save(OutputPath(u"presenter.png"_s)));
+    }
+  }
+  DeverirOptions.DeverirTheme = saved;
+  saved == themeDark ? ApplyDarkStyle(false) : ApplyLightStyle(false);
+}
+
+TEST_F(ChartsDashboard, PageKeysMovePagesAndStopAtEitherEnd)
+{
+  TChartsDashboardDesignForm& designer = OpenDesigner();
+  struct TCase {
+    int Key;
+    Qt::KeyboardModifiers Shift;
+    int From;
+    int To;
+  };
+  const TCase cases[] = {{Qt::Key_Left, {}, 0, 0},           {Qt::Key_Right, {}, 0, 1},
+                         {Qt::Key_Right, {}, 1, 1},          {Qt::Key_PageUp, {}, 1, 0},
+                         {Qt::Key_Tab, {}, 0, 1},            {Qt::Key_Tab, Qt::ShiftModifier, 1, 0},
+                         {Qt::Key_End, {}, 0, 1},            {Qt::Key_Home, {}, 1, 0},
+                         {Qt::Key_A, {}, 1, 1}};
+  for (const TCase& test : cases) {
+    designer.SetCurrentPage(test.From);
+    EXPECT_TRUE(designer.SelectPageByKey(test.Key, test.Shift));
+    EXPECT_EQ(designer.CurrentPageIndex(), test.To) << test.Key;
+    EXPECT_EQ(designer.PageList()->currentRow(), test.To) << test.Key;
+    EXPECT_EQ(ShownPage(designer.VFView()), Page(test.To)) << test.Key;
+  }
+  EXPECT_EQ(designer.PageInfoText(), u"Page 2 of 2"_s);
+
+  // Moving page 0 behind the last makes it the last.
+  const TDeverirHandle first = Page(0);
+  designer.MovePage(0, 2);
+  EXPECT_EQ(Page(1), first);
+  EXPECT_EQ(designer.CurrentPageIndex(), 1);
+}
+
+// Where a point of a page lies in the view that shows it.
+QPoint ViewPoint(TVFView* view, TDeverirHandle page, const QPointF& onPage)
+{
+  const auto state = Engine::DVPageState(page);
+  return Engine::PageTransform(state->Size, QRectF(QPointF(0, 0), QSizeF(view->size()))).map(onPage).toPoint();
+}
+
+QStringList Captions(const QMenu* menu)
+{
+  QStringList captions;
+  for (const QAction* action : menu->actions())
+    captions << action->text();
+  return captions;
+}
+
+QAction* ActionNamed(const QMenu* menu, const QString& caption)
+{
+  for (QAction* action : menu->actions())
+    if (action->text() == caption)
+      return action;
+  return nullptr;
+}
+
+TEST_F(ChartsDashboard, ClicksSelectObjectsAndTheRightClickOffersTheLibrarysMenu)
+{
+  TChartsDashboardDesignForm& designer = OpenDesigner();
+  TVFView* view = designer.VFView();
+  const TDeverirHandle page = Page(0);
+  auto selected = [&] { return LibDV::dv_getNumberOfSelectedDashboardObjectForDiagram(page); };
+
+  QTest::mouseClick(view, Qt::LeftButton, {}, ViewPoint(view, page, {300, 200})); // Amount by Region
+  EXPECT_EQ(selected(), 1);
+  QTest::mouseClick(view, Qt::LeftButton, Qt::ControlModifier, ViewPoint(view, page, {900, 200}));
+  EXPECT_EQ(selected(), 2);
+  QTest::mouseClick(view, Qt::LeftButton, {}, ViewPoint(view, page, {630, 420})); // between objects
+  EXPECT_EQ(selected(), 0);
+
+  QTest::mouseClick(view, Qt::LeftButton, {}, ViewPoint(view, page, {300, 200}));
+  QTest::mousePress(view, Qt::RightButton, {}, ViewPoint(view, page, {300, 200}));
+  QTest::mouseRelease(view, Qt::RightButton, {}, ViewPoint(view, page, {300, 200}));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Captions(designer.PopupMenuObject), (QStringList{u"Delete Selected"_s, u"Bring to Front"_s,
+                                                             u"Send to Back"_s, u"Alignment"_s, u"Distribute"_s}));
+  QAction* alignment = ActionNamed(designer.PopupMenuObject, u"Alignment"_s);
+  ASSERT_TRUE(alignment && alignment->menu());
+  EXPECT_EQ(alignment->menu()->actions().size(), 6);
+  designer.PopupMenuObject->close();
+  const size_t before = Engine::DVPageState(page)->Objects.size();
+  ActionNamed(designer.PopupMenuObject, u"Delete Selected"_s)->trigger();
+  EXPECT_EQ(Engine::DVPageState(page)->Objects.size(), before - 1);
+}
+
+TEST_F(ChartsDashboard, InThePresentationLinksReachTheWorkspaceAndTheMenuSwitchesPages)
+{
+  TChartsDashboardDesignForm& designer = OpenDesigner();
+  const TDeverirHandle page = Page(0);
+  Engine::TDVObject link;
+  link.Kind = TDashboardItemKind::Text;
+  link.Rect = QRect(20, 600, 400, 40);
+  link.Text = u"https://example.com/sales"_s;
+  Engine::AddDVObject(page, link);
+  QStringList opened;
+  FWorkspace->OnOpenURL = [&](const char* url) { opened << QString::fromUtf8(url); };
+
+  designer.StartPresentation();
+  TChartsDashboardPresentForm* present = ChartsDashboardPresentForm;
+  ASSERT_TRUE(present && WaitFor([present] { return present->VFView() != nullptr; }));
+  present->resize(1280, 800);
+  QCoreApplication::processEvents();
+  TVFView* view = present->VFView();
+  QTest::mouseClick(view, Qt::LeftButton, {}, ViewPoint(view, page, {100, 620}));
+  EXPECT_EQ(opened, QStringList{u"https://example.com/sales"_s});
+  QTest::mouseClick(view, Qt::LeftButton, {}, ViewPoint(view, page, {300, 200})); // a chart: no link
+  EXPECT_EQ(opened.size(), 1);
+  EXPECT_EQ(LibDV::dv_getNumberOfSelectedDashboardObjectForDiagram(page), 0);
+
+  QTest::mousePress(view, Qt::RightButton, {}, ViewPoint(view, page, {300, 200}));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Captions(present->PopupMenu1),
+            (QStringList{u"Next Page"_s, u"Previous Page"_s, u"First Page"_s, u"Last Page"_s}));
+  present->PopupMenu1->close();
+  EXPECT_FALSE(ActionNamed(present->PopupMenu1, u"Previous Page"_s)->isEnabled());
+  ActionNamed(present->PopupMenu1, u"Next Page"_s)->trigger();
+  EXPECT_EQ(LibDV::dv_obtainPresentPageIndex(designer.DVDashboardHandle()), 1);
+}
+
+TEST_F(ChartsDashboard, ZoomStepsFitAndTheZoomCaption)
+{
+  TChartsDashboardDesignForm& designer = OpenDesigner();
+  EXPECT_EQ(designer.ZoomButtonCaption(), u"100%"_s);
+  EXPECT_TRUE(LibDV::dv_getIsFitPage(designer.DVDashboardHandle()));
+  const std::pair<bool, int> steps[] = {{true, 150}, {true, 200}, {true, 300}, {true, 400}, {true, 400},
+                                        {false, 300}, {false, 200}, {false, 150}, {false, 100}, {false, 75},
+                                        {false, 50},  {false, 30},  {false, 30}};
+  for (const auto& [in, percent] : steps) {
+    designer.ZoomStep(in);
+    EXPECT_EQ(int(std::lround(designer.ObtainZoomPercent())), percent);
+    EXPECT_EQ(designer.ZoomButtonCaption(), QString::number(percent) + u"%"_s);
+  }
+  EXPECT_FALSE(LibDV::dv_getIsFitPage(designer.DVDashboardHandle()));
+  designer.ZoomFit();
+  EXPECT_TRUE(LibDV::dv_getIsFitPage(designer.DVDashboardHandle()));
+  EXPECT_EQ(designer.ZoomButtonCaption(), u"100%"_s);
+}
+
+TEST_F(ChartsDashboard, ThePresenterShowsThePagesAndFollowsItsKeys)
+{
+  TChartsDashboardDesignForm& designer = OpenDesigner();
+  designer.SetCurrentPage(1);
+  designer.StartPresentation();
+  TChartsDashboardPresentForm* present = ChartsDashboardPresentForm;
+  ASSERT_TRUE(present);
+  ASSERT_TRUE(WaitFor([present] { return present->VFView() != nullptr; }));
+  EXPECT_EQ(Engine::PresentationCopies(), 1u);
+  const TDeverirHandle dashboard = designer.DVDashboardHandle();
+  // It starts on the designer's page.
+  EXPECT_EQ(LibDV::dv_obtainPresentPageIndex(dashboard), 1);
+  EXPECT_TRUE(LibDV::dv_getDiagramPresentationMode(Page(0)));
+
+  // A second start brings the same window forward.
+  designer.StartPresentation();
+  EXPECT_EQ(ChartsDashboardPresentForm, present);
+  // The designer leaves the keys to the presenter.
+  QKeyEvent f5(QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier);
+  QApplication::sendEvent(&designer, &f5);
+  EXPECT_EQ(ChartsDashboardPresentForm, present);
+
+  const std::pair<int, int> keys[] = {{Qt::Key_Home, 0}, {Qt::Key_Right, 1}, {Qt::Key_Right, 1},
+                                      {Qt::Key_Left, 0}, {Qt::Key_Left, 0},  {Qt::Key_End, 1},
+                                      {Qt::Key_PageUp, 0}, {Qt::Key_Space, 1}};
+  for (const auto& [key, index] : keys) {
+    QTest::keyClick(present, Qt::Key(key));
+    EXPECT_EQ(LibDV::dv_obtainPresentPageIndex(dashboard), index) << key;
+  }
+
+  QTest::keyClick(present, Qt::Key_Escape);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(ChartsDashboardPresentForm, nullptr);
+  EXPECT_EQ(Engine::PresentationCopies(), 0u);
+  EXPECT_FALSE(LibDV::dv_getDiagramPresentationMode(Page(0)));
+  EXPECT_EQ(LibDV::dv_obtainPresentPageIndex(dashboard), -1);
+}
+
+TEST_F(ChartsDashboard, APresenterClosedBeforeTheCopyArrivedStillEndsTheCopy)
+{
+  TChartsDashboardDesignForm& designer = OpenDesigner();
+  auto threads = std::make_unique<TDeverirThreadCenter>();
+  DeverirThreadCenter = threads.get();
+  auto* present = new TChartsDashboardPresentForm();
+  present->PrepareShow(FWorkspace.get(), Page(0), designer.DVDashboardHandle(), FService, 0, FDashboard, &designer);
+  // The core library made the copy; its answer waits in the main thread's queue, which is not
+  // served until the window is gone.
+  QElapsedTimer timer;
+  timer.start();
+  while (Engine::PresentationCopies() == 0 && timer.elapsed() < 30000)
+    std::this_thread::yield();
+  ASSERT_EQ(Engine::PresentationCopies(), 1u);
+  delete present;
+  EXPECT_TRUE(WaitFor([] { return Engine::PresentationCopies() == 0; }));
+  threads->WaitThreadsTerminate();
+  EXPECT_EQ(Engine::PresentationCopies(), 0u);
+  DeverirThreadCenter = nullptr;
+}
+
+TEST_F(ChartsDashboard, AutoRefreshSetsTheCoreTimerWhichRefreshesTheDashboard)
+{
+  TChartsDashboardDesignForm& designer = OpenDesigner();
+  EXPECT_EQ(designer.RefreshButtonCaption(), u"Refresh Data"_s);
+
+  designer.ApplyIntervalRefreshChoice(ChartsIntervalRefreshTypeMin1);
+  EXPECT_EQ(designer.IntervalType(), ChartsIntervalRefreshTypeMin1);
+  EXPECT_EQ(designer.RefreshButtonCaption(), u"Refresh Data (Every 1 Minute)"_s);
+  EXPECT_EQ(Engine::IntervalRefreshOf(FService, FDashboard), std::chrono::seconds(60));
+
+  // Nothing is due before the minute; at the minute the dashboard's charts are read again.
+  ClearFetched();
+  EXPECT_EQ(Engine::FireDueIntervalRefreshes(Engine::TRefreshClock::now() + std::chrono::seconds(30)), 0);
+  EXPECT_EQ(Engine::FireDueIntervalRefreshes(Engine::TRefreshClock::now() + std::chrono::seconds(61)), 1);
+  EXPECT_TRUE(WaitFor([] { return FetchedCharts() >= 7; }));
+
+  designer.ApplyIntervalRefreshChoice(ChartsIntervalRefreshTypeNone);
+  EXPECT_EQ(designer.RefreshButtonCaption(), u"Refresh Data"_s);
+  EXPECT_FALSE(Engine::IntervalRefreshOf(FService, FDashboard));
+
+  // A custom period that is no period is refused.
+  EXPECT_FALSE(CCDeverir->chartsWorkspaceFormUpdateIntervalRefreshTimer(
+    FService, FDashboard, ChartsIntervalRefreshTypeCustom, 0, ChartsIntervalRefreshTimeUnitSecond));
+}
+
+TEST(ChartsDashboardCaptions, IntervalTexts)
+{
+  struct TCase {
+    TCMChartsIntervalRefreshType Type;
+    int64_t Value;
+    TCMChartsIntervalRefreshTimeUnit Unit;
+    QString Text;
+  };
+  const TCase cases[] = {
+    {ChartsIntervalRefreshTypeNone, 0, ChartsIntervalRefreshTimeUnitMinute, u""_s},
+    {ChartsIntervalRefreshTypeMins5, 0, ChartsIntervalRefreshTimeUnitMinute, u"Every 5 Minutes"_s},
+    {ChartsIntervalRefreshTypeMins30, 0, ChartsIntervalRefreshTimeUnitMinute, u"Every 30 Minutes"_s},
+    {ChartsIntervalRefreshTypeHour1, 0, ChartsIntervalRefreshTimeUnitMinute, u"Every 1 Hour"_s},
+    {ChartsIntervalRefreshTypeCustom, 1, ChartsIntervalRefreshTimeUnitHour, u"Every 1 Hour"_s},
+    {ChartsIntervalRefreshTypeCustom, 2, ChartsIntervalRefreshTimeUnitSecond, u"Every 2 Seconds"_s},
+    {ChartsIntervalRefreshTypeCustom, 0, ChartsIntervalRefreshTimeUnitMinute, u"Every 1 Minute"_s},
+    {ChartsIntervalRefreshTypeCustom, 45, ChartsIntervalRefreshTimeUnitMinute, u"Every 45 Minutes"_s}};
+  for (const TCase& test : cases)
+    EXPECT_EQ(TChartsDashboardDesignForm::IntervalRefreshText(test.Type, test.Value, test.Unit), test.Text);
+}
+
+TEST_F(ChartsDashboard, DeletingPagesAsksFirstAndNeverEmptiesTheDashboard)
+{
+  TChartsDashboardDesignForm& designer = OpenDesigner();
+  int asked = 0;
+  bool answer = false;
+  designer.ConfirmDeletePages = [&](QWidget*, int) {
+    ++asked;
+    return answer;
+  };
+  QListWidget* list = designer.PageList();
+
+  list->clearSelection();
+  designer.DeletePage();
+  EXPECT_EQ(asked, 0); // nothing selected: nothing asked, nothing passed
+
+  list->item(1)->setSelected(true);
+  designer.DeletePage();
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(PageCount(), 2); // declined
+
+  list->selectAll();
+  answer = true;
+  designer.DeletePage();
+  EXPECT_EQ(PageCount(), 2); // the library keeps a page
+
+  list->clearSelection();
+  list->item(1)->setSelected(true);
+  designer.DeletePage();
+  EXPECT_EQ(PageCount(), 1);
+  EXPECT_EQ(designer.PageInfoText(), u"Page 1 of 1"_s);
+
+  // The library refuses a missing list.
+  EXPECT_FALSE(LibDV::dv_removeDashboardPageDiagrams(designer.DVDashboardHandle(), 0));
+
+  designer.NewPage();
+  EXPECT_EQ(PageCount(), 2);
+  EXPECT_EQ(designer.CurrentPageIndex(), 1);
+  list->clearSelection();
+  list->item(0)->setSelected(true);
+  designer.DuplicatePage();
+  ASSERT_EQ(PageCount(), 3);
+  EXPECT_EQ(Engine::DVPageState(Page(1))->Objects.size(), Engine::DVPageState(Page(0))->Objects.size());
+}
+
+TEST_F(ChartsDashboard, PastedDashboardDataIsCheckedForItsFormatAndSize)
+{
+  TChartsDashboardDesignForm& designer = OpenDesigner();
+  const TDeverirHandle dashboard = designer.DVDashboardHandle();
+  const TDeverirHandle page = Page(1);
+  const size_t before = Engine::DVPageState(page)->Objects.size();
+
+  Engine::TDVObject text;
+  text.Kind = TDashboardItemKind::Text;
+  text.Rect = QRect(10, 10, 200, 40);
+  text.Text = u"Pasted"_s;
+  const QByteArray good = Engine::DashboardObjectsToClipboard({text});
+  Engine::TDVObject foreignChart;
+  foreignChart.Kind = TDashboardItemKind::Chart;
+  foreignChart.Rect = QRect(10, 10, 200, 40);
+  foreignChart.Chart = 987654321;
+  const QByteArray chart = Engine::DashboardObjectsToClipboard({foreignChart});
+  const QByteArray big(int(Engine::MaxDashboardClipboardSize) + 1, ' ');
+
+  struct TCase {
+    const char* Name;
+    const void* Data;
+    int64_t Size;
+    bool Taken;
+  };
+  const QByteArray garbage("\x01\x02not json");
+  const QByteArray otherFormat(R"({"format":"something_else","version":1,"items":[]})");
+  const QByteArray badItem(R"({"format":"deverir_dashboard","version":1,"items":[{"kind":7,"x":1,"y":1,"width":5,"height":5}]})");
+  const TCase cases[] = {{"nil", nullptr, 10, false},
+                         {"empty", good.constData(), 0, false},
+                         {"negative size", good.constData(), -1, false},
+                         {"garbage", garbage.constData(), garbage.size(), false},
+                         {"another format", otherFormat.constData(), otherFormat.size(), false},
+                         {"unknown kind", badItem.constData(), badItem.size(), false},
+                         {"too big", big.constData(), big.size(), false},
+                         {"truncated", good.constData(), good.size() / 2, false},
+                         {"chart of another workspace", chart.constData(), chart.size(), false},
+                         {"dashboard objects", good.constData(), good.size(), true}};
+  for (const TCase& test : cases)
+    EXPECT_EQ(LibDV::dv_pasteDashboardObjectsToDiagram(dashboard, page, test.Data, test.Size, 0) != 0, test.Taken)
+      << test.Name;
+  const auto after = Engine::DVPageState(page);
+  ASSERT_EQ(after->Objects.size(), before + 1);
+  EXPECT_EQ(after->Objects.back().Text, u"Pasted"_s);
+
+  // Plain text pastes as a text object; blank text does not.
+  EXPECT_TRUE(LibDV::dv_pasteTextToDiagram(dashboard, page, "Note", 0));
+  EXPECT_FALSE(LibDV::dv_pasteTextToDiagram(dashboard, page, "  ", 0));
+  // A paste path is only made for a plain extension.
+  char* path = nullptr;
+  EXPECT_FALSE(LibDV::dv_obtainPasteImagePath(dashboard, page, "../../x", &path));
+  ASSERT_TRUE(LibDV::dv_obtainPasteImagePath(dashboard, page, "png", &path));
+  EXPECT_TRUE(QString::fromUtf8(path).endsWith(u".png"_s));
+  LibDV::dv_freeString(path);
+}
+
+TEST_F(ChartsDashboard, TheDesignersPasteHandsOverOnlyDashboardDataOfABoundedSize)
+{
+  TChartsDashboardDesignForm& designer = OpenDesigner();
+  designer.SetCurrentPage(1);
+  const TDeverirHandle page = Page(1);
+  auto count = [&] { return Engine::DVPageState(page)->Objects.size(); };
+  auto paste = [&](QMimeData* mime) {
+    QGuiApplication::clipboard()->setMimeData(mime);
+    designer.PasteFromClipboard(false);
+  };
+  Engine::TDVObject text;
+  text.Kind = TDashboardItemKind::Text;
+  text.Rect = QRect(10, 10, 200, 40);
+  text.Text = u"Objects"_s;
+  size_t expected = count();
+
+  // The private format wins over the text beside it.
+  auto* both = new QMimeData();
+  both->setData(u"deverir_dashboard"_s, Engine::DashboardObjectsToClipboard({text}));
+  both->setText(u"plain"_s);
+  paste(both);
+  ASSERT_EQ(count(), ++expected);
+  EXPECT_EQ(Engine::DVPageState(page)->Objects.back().Text, u"Objects"_s);
+
+  // An oversized or empty block under the private name is not handed over, nor is the text.
+  auto* big = new QMimeData();
+  big->setData(u"deverir_dashboard"_s, QByteArray(int(Engine::MaxDashboardClipboardSize) + 1, '{'));
+  big->setText(u"plain"_s);
+  paste(big);
+  auto* empty = new QMimeData();
+  empty->setData(u"deverir_dashboard"_s, QByteArray());
+  paste(empty);
+  EXPECT_EQ(count(), expected);
+
+  // Image files: only PNG, BMP and JPEG, in any letter case.
+  QTemporaryDir folder;
+  QImage image(8, 8, QImage::Format_RGB32);
+  image.fill(Qt::red);
+  ASSERT_TRUE(image.save(folder.filePath(u"logo.PNG"_s), "PNG"));
+  ASSERT_TRUE(image.save(folder.filePath(u"anim.gif"_s), "PNG"));
+  auto* gif = new QMimeData();
+  gif->setUrls({QUrl::fromLocalFile(folder.filePath(u"anim.gif"_s))});
+  paste(gif);
+  EXPECT_EQ(count(), expected);
+  auto* png = new QMimeData();
+  png->setUrls({QUrl::fromLocalFile(folder.filePath(u"logo.PNG"_s))});
+  paste(png);
+  ASSERT_EQ(count(), ++expected);
+  EXPECT_EQ(Engine::DVPageState(page)->Objects.back().Kind, TDashboardItemKind::Image);
+
+  auto* plain = new QMimeData();
+  plain->setText(u"Just text"_s);
+  paste(plain);
+  ASSERT_EQ(count(), ++expected);
+  EXPECT_EQ(Engine::DVPageState(page)->Objects.back().Text, u"Just text"_s);
+
+  // A copy of this dashboard puts both forms on the clipboard; one of another dashboard nothing.
+  QGuiApplication::clipboard()->clear();
+  const QByteArray data = Engine::DashboardObjectsToClipboard({text});
+  struct {
+    int32_t Size;
+    const char* Data;
+    const char* Text;
+  } copied{int32_t(data.size()), data.constData(), "Objects"};
+  designer.OnChartsObjectCopied(nullptr, u"ChartsObjectCopied"_s, FDashboard + 1, &copied, nullptr);
+  QCoreApplication::processEvents();
+  const QMimeData* untouched = QGuiApplication::clipboard()->mimeData();
+  EXPECT_TRUE(!untouched || !untouched->hasFormat(u"deverir_dashboard"_s));
+  designer.OnChartsObjectCopied(nullptr, u"ChartsObjectCopied"_s, FDashboard, &copied, nullptr);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(QGuiApplication::clipboard()->mimeData()->data(u"deverir_dashboard"_s), data);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), u"Objects"_s);
+}
+
+TEST_F(ChartsDashboard, SelectedObjectsAlignDistributeAndStack)
+{
+  TChartsDashboardDesignForm& designer = OpenDesigner();
+  const TDeverirHandle page = Page(0);
+  const auto objects = Engine::DVPageState(page)->Objects;
+  // The three charts of the bottom row: x 20, 440, 760.
+  const std::vector<TDeverirHandle> row = {objects[4].Handle, objects[5].Handle, objects[6].Handle};
+  Engine::SelectDVObjects(page, row);
+  EXPECT_EQ(LibDV::dv_getNumberOfSelectedDashboardObjectForDiagram(page), 3);
+  EXPECT_EQ(LibDV::dv_getRepresentedObjectFromSelectedDashboardObjectAtIndexFromDiagram(page, 0), objects[4].Chart);
+
+  auto rectOf = [&](TDeverirHandle handle) {
+    for (const auto& object : Engine::DVPageState(page)->Objects)
+      if (object.Handle == handle)
+        return object.Rect;
+    return QRect();
+  };
+  designer.acAlignTop->trigger();
+  for (const TDeverirHandle handle : row)
+    EXPECT_EQ(rectOf(handle).top(), 430);
+  designer.acAlignBottom->trigger();
+  for (const TDeverirHandle handle : row)
+    EXPECT_EQ(rectOf(handle).bottom(), 430 + 350 - 1);
+  designer.acDistributeHorizontally->trigger();
+  // Outer ones stay, the middle one sits with equal gaps: (1240 - 1200) / 2 = 20.
+  EXPECT_EQ(rectOf(row[0]).left(), 20);
+  EXPECT_EQ(rectOf(row[1]).left(), 20 + 400 + 20);
+  EXPECT_EQ(rectOf(row[2]).left(), 760);
+  designer.acBringToBack->trigger();
+  EXPECT_EQ(Engine::DVPageState(page)->Objects.front().Handle, row[0]);
+  designer.acBringToFront->trigger();
+  EXPECT_EQ(Engine::DVPageState(page)->Objects.back().Handle, row[2]);
+  designer.acDeleteObjects->trigger();
+  EXPECT_EQ(Engine::DVPageState(page)->Objects.size(), objects.size() - 3);
+}
+
+TEST_F(ChartsDashboard, TheParameterDialogChangesAParameterAndItsChartsComputeAgain)
+{
+  OpenDesigner();
+  TDeverirHandle region = 0;
+  TDeverirHandle revenue = 0;
+  for (int32_t index = 0; index < CCDeverir->chartsWorkspaceFormObtainNumberOfCharts(FService); ++index) {
+    const TDeverirHandle chart = CCDeverir->chartsWorkspaceFormObtainChart(FService, index);
+    if (CCDeverir->chartsWorkspaceFormObtainChartName(FService, chart) == u"Revenue in Region"_s)
+      revenue = chart;
+  }
+  TDeverirHandle parameters = 0;
+  LibCC::chartsWorkspaceFormObtainParameters(FContext.Handle(), FService, 1, 1, &parameters);
+  for (int64_t index = 0; index < LibCC::ptrVectorCount(parameters); ++index) {
+    const TDeverirHandle parameter = LibCC::ptrVectorItem(parameters, index);
+    if (Engine::ReadText(parameter, Engine::ParameterProp::Name) == u"Region"_s)
+      region = parameter;
+  }
+  LibCC::ptrVectorFree(parameters);
+  ASSERT_NE(region, 0u);
+  ASSERT_NE(revenue, 0u);
+  const QByteArray before = Engine::ChartSceneJson(FService, revenue);
+
+  {
+    // A value the parameter does not allow is refused and the dialog stays, with its copy.
+    TChartsParameterForm dialog;
+    dialog.PrepareShow(FService, region, true);
+    EXPECT_EQ(dialog.windowTitle(), u"Region"_s);
+    EXPECT_EQ(dialog.ValueEdit()->text(), u"Europe"_s);
+    dialog.ValueEdit()->setText(u"Atlantis"_s);
+    dialog.btOK->click();
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    EXPECT_TRUE(dialog.btOK->isEnabled());
+    EXPECT_EQ(Engine::OpenParameterEdits(), 1u);
+  }
+  EXPECT_EQ(Engine::OpenParameterEdits(), 0u); // discarded with the dialog
+
+  ClearFetched();
+  TChartsParameterForm dialog;
+  dialog.PrepareShow(FService, region, false);
+  EXPECT_EQ(dialog.windowTitle(), u"Edit Parameter"_s);
+  dialog.ValueEdit()->setText(u"Africa"_s);
+  dialog.btOK->click();
+  EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  EXPECT_EQ(Engine::OpenParameterEdits(), 0u);
+  EXPECT_EQ(Engine::ReadText(region, Engine::ParameterProp::CurrentValue), u"Africa"_s);
+  // The chart filtered by the parameter computes again, with another result.
+  ASSERT_TRUE(WaitFor([&] {
+    const std::lock_guard lock(FetchedLock);
+    return Fetched.contains(revenue);
+  }));
+  EXPECT_NE(Engine::ChartSceneJson(FService, revenue), before);
+}
+
+TEST(DVWorkspaceLinks, OnlyWebAddressesOpen)
+{
+  const std::pair<QString, bool> cases[] = {{u"http://example.com/a"_s, true},
+                                            {u"HTTPS://example.com"_s, true},
+                                            {u"file:///etc/passwd"_s, false},
+                                            {u"javascript:alert(1)"_s, false},
+                                            {u"mailto:someone@example.com"_s, false},
+                                            {u"/usr/bin/xterm"_s, false},
+                                            {u"http://"_s, false},
+                                            {u""_s, false}};
+  for (const auto& [url, openable] : cases)
+    EXPECT_EQ(IsOpenableDashboardURL(url), openable) << url.toStdString();
+  EXPECT_FALSE(OpenDashboardURL(nullptr));
+  EXPECT_FALSE(OpenDashboardURL("file:///bin/sh"));
+}
+
+TEST_F(ChartsDashboard, WorkspaceCallbacksReachOnlyLiveWorkspacesAndHandCopies)
+{
+  TDVEditObjectPropertyInfo record;
+  record.text = "Title";
+  record.fontSize = 12;
+  int edits = 0;
+  FWorkspace->OnEditDiagramObjectProperty = [&](const TDVEditObjectPropertyInfo& info) {
+    ++edits;
+    EXPECT_EQ(info.fontSize, 12);
+    const_cast<TDVEditObjectPropertyInfo&>(info).fontSize = 99;
+  };
+  QString opened;
+  FWorkspace->OnOpenURL = [&](const char* url) { opened = QString::fromUtf8(url); };
+  const TDeverirHandle handle = FWorkspace->VFContextHandle();
+
+  EXPECT_TRUE(Engine::SendDashboardWorkspaceMessage(handle, 0, reinterpret_cast<uint64_t>(&record), nullptr));
+  EXPECT_EQ(edits, 1);
+  EXPECT_EQ(record.fontSize, 12);
+  Engine::SendDashboardWorkspaceMessage(handle, 3, reinterpret_cast<uint64_t>("https://example.com"), nullptr);
+  EXPECT_EQ(opened, u"https://example.com"_s);
+  Engine::SendDashboardWorkspaceMessage(handle, 9, 0, nullptr);
+  Engine::SendDashboardWorkspaceMessage(handle, 1, 0, nullptr); // unassigned: nothing
+
+  // Another object as the user pointer, and a freed workspace, are ignored.
+  int other = 0;
+  DVWorkspaceCallback(&other, 0, reinterpret_cast<uint64_t>(&record), nullptr);
+  DVWorkspaceCallback(nullptr, 0, reinterpret_cast<uint64_t>(&record), nullptr);
+  EXPECT_EQ(edits, 1);
+  FWorkspace = std::make_unique<TDVWorkspace>(nullptr, handle);
+  EXPECT_TRUE(Engine::IsDashboardWorkspace(handle));
+}
+
+} // namespace
