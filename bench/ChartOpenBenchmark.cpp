@@ -27,6 +27,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -46,18 +47,24 @@ QString WorkspacePath;
 QString ChartName = u"Amount by Region"_s;
 std::map<std::string, double> MeanSeconds;
 
-// Counts the view's paints.
-class TPaintCounter : public QObject {
+// Ends a wait once the view has painted a scene other than the one it had.
+class TFirstPaint : public QObject {
 public:
-  int Paints = 0;
+  TFirstPaint(TDeverirHandle diagram, QEventLoop& loop) : FDiagram(diagram), FLoop(loop) {}
+  std::shared_ptr<const Engine::TChartScene> Before;
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override
   {
-    if (event->type() == QEvent::Paint)
-      ++Paints;
+    // The loop ends after this paint has been done.
+    if (event->type() == QEvent::Paint && Engine::ViewDiagramState(FDiagram)->Scene != Before)
+      FLoop.quit();
     return QObject::eventFilter(watched, event);
   }
+
+private:
+  TDeverirHandle FDiagram;
+  QEventLoop& FLoop;
 };
 
 struct TOpenWorkspace {
@@ -111,28 +118,23 @@ void OpenUntilFirstPaint(benchmark::State& state)
   const TDeverirHandle diagram = workspace.Service->ChartDiagram(workspace.Chart);
   TVFDiagram wrapper(&context, diagram);
   context.setActiveDiagram(view, &wrapper);
-  TPaintCounter counter;
-  view->installEventFilter(&counter);
+  QEventLoop loop;
+  TFirstPaint firstPaint(diagram, loop);
+  view->installEventFilter(&firstPaint);
   window.show();
   double total = 0;
   for (auto _ : state) {
-    const auto before = Engine::ViewDiagramState(diagram)->Scene;
+    firstPaint.Before = Engine::ViewDiagramState(diagram)->Scene;
     QElapsedTimer clock;
     clock.start();
     workspace.Service->OpenChartDesign(workspace.Chart);
-    // Events are served until the view has painted the new scene.
-    int paintsAtScene = -1;
-    while (paintsAtScene < 0 || counter.Paints <= paintsAtScene) {
-      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 1000);
-      if (paintsAtScene < 0 && Engine::ViewDiagramState(diagram)->Scene != before)
-        paintsAtScene = counter.Paints;
-    }
+    loop.exec();
     const double seconds = double(clock.nsecsElapsed()) / 1e9;
     state.SetIterationTime(seconds);
     total += seconds;
   }
   MeanSeconds["open"] = total / double(state.iterations());
-  view->removeEventFilter(&counter);
+  view->removeEventFilter(&firstPaint);
   delete view;
 }
 

@@ -11,6 +11,7 @@
 // Only the aggregated rows come back.
 #pragma once
 
+#include "ChartsEnums.h"
 #include "EngineConnections.h"
 
 #include <QList>
@@ -29,58 +30,22 @@ namespace Engine {
 // one number out of it (the week counted from the year's first Monday, 0 to 53; the day of the
 // week 0 for Sunday to 6); None keeps the value as it is. First, Last and None2 have no
 // meaning in SQL grouping and are refused.
-enum TCMChartsAggregateType : int32_t {
-  ChartsAggregateTypeNone = 0,
-  ChartsAggregateTypeNone2 = 1,
-  ChartsAggregateTypeSum = 2,
-  ChartsAggregateTypeAverage = 3,
-  ChartsAggregateTypeFirst = 4,
-  ChartsAggregateTypeLast = 5,
-  ChartsAggregateTypeCount = 6,
-  ChartsAggregateTypeCountDistinct = 7,
-  ChartsAggregateTypeMin = 8,
-  ChartsAggregateTypeMax = 9,
-  ChartsAggregateTypeMedian = 10,
-  ChartsAggregateTypeYear = 11,
-  ChartsAggregateTypeQuarter = 12,
-  ChartsAggregateTypeMonth = 13,
-  ChartsAggregateTypeWeek = 14,
-  ChartsAggregateTypeDay = 15,
-  ChartsAggregateTypeHour = 16,
-  ChartsAggregateTypeMinute = 17,
-  ChartsAggregateTypeSecond = 18,
-  ChartsAggregateTypeExtractYear = 19,
-  ChartsAggregateTypeExtractQuarter = 20,
-  ChartsAggregateTypeExtractMonth = 21,
-  ChartsAggregateTypeExtractWeek = 22,
-  ChartsAggregateTypeExtractDaysOfTheWeek = 23,
-  ChartsAggregateTypeExtractDay = 24,
-  ChartsAggregateTypeExtractHour = 25,
-  ChartsAggregateTypeExtractMinute = 26,
-  ChartsAggregateTypeExtractSecond = 27,
-};
+using ::TCMChartsAggregateType;
+using enum ::TCMChartsAggregateType;
 
 // What a measure shows of its aggregate along the groups, in the order of the dimensions:
 // the aggregate itself, its change from the group before (none for the first), or its running
 // total. SubtractAndCumulative is refused: this engine gives it no meaning.
-enum TCMChartsValueOperation : int32_t {
-  ChartsValueOperationNone = 0,
-  ChartsValueOperationSubtract = 1,
-  ChartsValueOperationCumulative = 2,
-  ChartsValueOperationSubtractAndCumulative = 3,
-};
+using ::TCMChartsValueOperation;
+using enum ::TCMChartsValueOperation;
 
-enum TCMTableColumnSortType : int32_t { cstDefault = 0, cstAscending = 1, cstDescending = 2 };
+using ::TCMTableColumnSortType;
+using enum ::TCMTableColumnSortType;
 
 enum class TChartNodeKind { Table, Query };
 
-enum TCMChartsDataSourceJoinType : int32_t {
-  ChartsDataSourceJoinTypeNone = 0,
-  ChartsDataSourceJoinTypeInner = 1,
-  ChartsDataSourceJoinTypeLeft = 2,
-  ChartsDataSourceJoinTypeRight = 3,
-  ChartsDataSourceJoinTypeFull = 4,
-};
+using ::TCMChartsDataSourceJoinType;
+using enum ::TCMChartsDataSourceJoinType;
 
 // A node of a data source's join tree: a table (optionally in a schema) or an SQL query.
 struct TChartNode {

@@ -923,8 +923,16 @@ bool TChartsWorkspaceService::OpenChartDesign(TDeverirHandle chart)
         FChartData.insert_or_assign(chart, std::move(data));
       }
     }
-    if (!error.isEmpty())
+    if (!error.isEmpty()) {
+      // The chart's view says why it has nothing to draw.
+      {
+        TChartData failed;
+        failed.Error = error;
+        const std::lock_guard lock(FChartsLock);
+        FChartData.insert_or_assign(chart, std::move(failed));
+      }
       ReportError(error);
+    }
     // The view shows the new data before the designer hears that it came.
     UpdateChartDiagram(chart);
     NotificationPostToContext(context, "ChartsChartDataFetched", chart, reinterpret_cast<void*>(rows));

@@ -18,37 +18,11 @@
 
 namespace Engine {
 
-enum TCMDatasetFieldType : int32_t {
-  DatasetFieldTypeDefault = 0,
-  DatasetFieldTypeBool = 1,
-  DatasetFieldTypeInt = 2,
-  DatasetFieldTypeUInt = 3,
-  DatasetFieldTypeInt64 = 4,
-  DatasetFieldTypeUInt64 = 5,
-  DatasetFieldTypeDouble = 6,
-  DatasetFieldTypeFloat = 7,
-  DatasetFieldTypeString = 8,
-  DatasetFieldTypeStringBlob = 9,
-  DatasetFieldTypeDate = 10,
-  DatasetFieldTypeTime = 11,
-  DatasetFieldTypeTimeWithTimeZone = 12,
-  DatasetFieldTypeDateTime = 13,
-  DatasetFieldTypeDateTimeWithTimeZone = 14,
-  DatasetFieldTypeBlob = 15,
-  DatasetFieldTypeEnum = 16,
-  DatasetFieldTypeSet = 17,
-  DatasetFieldTypeBit = 18,
-  DatasetFieldTypeFile = 19,
-  DatasetFieldTypeBinary = 20,
-  DatasetFieldTypeGUID = 21,
-};
+using ::TCMDatasetFieldType;
+using enum ::TCMDatasetFieldType;
 
-enum TCMFieldTypeCategory : int32_t {
-  FieldTypeCategoryString = 0,
-  FieldTypeCategoryNumber = 1,
-  FieldTypeCategoryDateTime = 2,
-  FieldTypeCategoryOthers = 3,
-};
+using ::TCMFieldTypeCategory;
+using enum ::TCMFieldTypeCategory;
 
 TCMFieldTypeCategory FieldTypeCategory(TCMDatasetFieldType type);
 

@@ -490,7 +490,7 @@ TDeverirHandle TChartsChartDesignForm::ObtainDataSourceHandle() const
 
 QList<QAction*> TChartsChartDesignForm::ObtainViewActionClients()
 {
-  acRefreshData->setEnabled(btHeaderRefresh->isVisible() || !plHeaderView->isVisible());
+  acRefreshData->setEnabled(btHeaderRefresh->isVisibleTo(plHeaderView));
   return FViewMenu->actions();
 }
 

@@ -9,6 +9,9 @@
 
 #include <QComboBox>
 
+#include <cstddef>
+#include <cstring>
+
 using namespace Qt::StringLiterals;
 
 namespace {

@@ -1,18 +1,14 @@
 // The core library's enumerations of a dataset as the facade passes them on.
 #pragma once
 
-// TCMDatasetFieldType and TCMDatasetValueType are the charts model's (model/CMChartsTypes.h).
+// TCMDatasetValueType is the charts model's (model/CMChartsTypes.h); TCMDatasetFieldType and
+// TCMFieldTypeCategory are shared with the engine (ChartsEnums.h).
+
+#include "ChartsEnums.h"
 
 #include <cstdint>
 
 enum TCCDatasetRowStatusFlag : int32_t { drsUnchange = 0, drsInsert = 1, drsUpdate = 2, drsDelete = 3 };
-
-enum TCMFieldTypeCategory : int32_t {
-  FieldTypeCategoryString = 0,
-  FieldTypeCategoryNumber = 1,
-  FieldTypeCategoryDateTime = 2,
-  FieldTypeCategoryOthers = 3,
-};
 
 // Spelled as the core library spells them: TVS is tab-separated, CVS comma-separated.
 enum TCMDatasetCopyAsFormat : int32_t {

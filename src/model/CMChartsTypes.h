@@ -3,6 +3,7 @@
 // over passes through unchanged.
 #pragma once
 
+#include "ChartsEnums.h"
 #include "DeverirAbi.h"
 
 #include <QString>
@@ -117,38 +118,6 @@ enum TCMChartsFieldType : int32_t {
   ChartsFieldTypeJson = 36,
 };
 
-// How a chart field aggregates its values (measures) or groups them (dimensions).
-enum TCMChartsAggregateType : int32_t {
-  ChartsAggregateTypeNone = 0,
-  ChartsAggregateTypeNone2 = 1,
-  ChartsAggregateTypeSum = 2,
-  ChartsAggregateTypeAverage = 3,
-  ChartsAggregateTypeFirst = 4,
-  ChartsAggregateTypeLast = 5,
-  ChartsAggregateTypeCount = 6,
-  ChartsAggregateTypeCountDistinct = 7,
-  ChartsAggregateTypeMin = 8,
-  ChartsAggregateTypeMax = 9,
-  ChartsAggregateTypeMedian = 10,
-  ChartsAggregateTypeYear = 11,
-  ChartsAggregateTypeQuarter = 12,
-  ChartsAggregateTypeMonth = 13,
-  ChartsAggregateTypeWeek = 14,
-  ChartsAggregateTypeDay = 15,
-  ChartsAggregateTypeHour = 16,
-  ChartsAggregateTypeMinute = 17,
-  ChartsAggregateTypeSecond = 18,
-  ChartsAggregateTypeExtractYear = 19,
-  ChartsAggregateTypeExtractQuarter = 20,
-  ChartsAggregateTypeExtractMonth = 21,
-  ChartsAggregateTypeExtractWeek = 22,
-  ChartsAggregateTypeExtractDaysOfTheWeek = 23,
-  ChartsAggregateTypeExtractDay = 24,
-  ChartsAggregateTypeExtractHour = 25,
-  ChartsAggregateTypeExtractMinute = 26,
-  ChartsAggregateTypeExtractSecond = 27,
-};
-
 // Where a data source's dataset comes from.
 enum TCMChartsDataSourceDatasetType : int32_t {
   ChartsDataSourceDatasetTypeNone = 0,
@@ -160,25 +129,10 @@ enum TCMChartsDataSourceDatasetType : int32_t {
   ChartsDataSourceDatasetTypeAggregationPipeline = 6,
 };
 
-enum TCMChartsValueOperation : int32_t {
-  ChartsValueOperationNone = 0,
-  ChartsValueOperationSubtract = 1,
-  ChartsValueOperationCumulative = 2,
-  ChartsValueOperationSubtractAndCumulative = 3,
-};
-
 enum TCMChartsParameterAllowedValueType : int32_t {
   ChartsParameterAllowedValueTypeAny = 0,
   ChartsParameterAllowedValueTypeList = 1,
   ChartsParameterAllowedValueTypeRange = 2,
-};
-
-enum TCMChartsDataSourceJoinType : int32_t {
-  ChartsDataSourceJoinTypeNone = 0,
-  ChartsDataSourceJoinTypeInner = 1,
-  ChartsDataSourceJoinTypeLeft = 2,
-  ChartsDataSourceJoinTypeRight = 3,
-  ChartsDataSourceJoinTypeFull = 4,
 };
 
 enum TCMChartsDataSourceJoinTreeNodeType : int32_t {
@@ -235,32 +189,6 @@ enum TCMChartsFieldSortType : int32_t {
   ChartsFieldSortTypeDescending = 2,
 };
 
-// The type of a dataset field, as the filter and sort builders know it.
-enum TCMDatasetFieldType : int32_t {
-  DatasetFieldTypeDefault = 0,
-  DatasetFieldTypeBool = 1,
-  DatasetFieldTypeInt = 2,
-  DatasetFieldTypeUInt = 3,
-  DatasetFieldTypeInt64 = 4,
-  DatasetFieldTypeUInt64 = 5,
-  DatasetFieldTypeDouble = 6,
-  DatasetFieldTypeFloat = 7,
-  DatasetFieldTypeString = 8,
-  DatasetFieldTypeStringBlob = 9,
-  DatasetFieldTypeDate = 10,
-  DatasetFieldTypeTime = 11,
-  DatasetFieldTypeTimeWithTimeZone = 12,
-  DatasetFieldTypeDateTime = 13,
-  DatasetFieldTypeDateTimeWithTimeZone = 14,
-  DatasetFieldTypeBlob = 15,
-  DatasetFieldTypeEnum = 16,
-  DatasetFieldTypeSet = 17,
-  DatasetFieldTypeBit = 18,
-  DatasetFieldTypeFile = 19,
-  DatasetFieldTypeBinary = 20,
-  DatasetFieldTypeGUID = 21,
-};
-
 // The charts field types from Int to GUID have a dataset field type of the same name, one higher;
 // every other one (Default, Geometry, the intervals, Json) is DatasetFieldTypeDefault. No charts
 // field type gives DatasetFieldTypeBool.
@@ -294,13 +222,6 @@ enum TCMChartsDashboardSortType : int32_t {
   ChartsDashboardSortTypeByModifiedDate = 0,
   ChartsDashboardSortTypeByName = 1,
   ChartsDashboardSortTypeByChartType = 2,
-};
-
-// A column's or chart field's sort direction.
-enum TCMTableColumnSortType : int32_t {
-  cstDefault = 0,
-  cstAscending = 1,
-  cstDescending = 2,
 };
 
 // What a quick sort of a chart field sorts by.

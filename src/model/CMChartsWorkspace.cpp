@@ -12,39 +12,12 @@ using namespace Qt::StringLiterals;
 
 TCMChartsWorkspace::TCMChartsWorkspace()
 {
-  FOldNamePropertyIndex = pnOldName;
-  FNamePropertyIndex = pnName;
-  FDisplayNamePropertyIndex = pnDisplayName;
-  FVirtualGroupPropertyIndex = pnVirtualGroup;
-  FFileSizePropertyIndex = pnFileSize;
-  FCreateTimePropertyIndex = pnCreateTime;
-  FModifyTimePropertyIndex = pnModifyTime;
-  FAccessTimePropertyIndex = pnAccessTime;
-  FPathPropertyIndex = pnPath;
-  FIsCloudObjectPropertyIndex = pnIsCloudObject;
-  FCloudCreatedUserPropertyIndex = pnCloudCreatedUser;
-  FCloudModifiedUserPropertyIndex = pnCloudModifiedUser;
-  FCloudCreatedUnixTimestampPropertyIndex = pnCloudCreatedUnixTimestamp;
-  FCloudModifiedUnixTimestampPropertyIndex = pnCloudModifiedUnixTimestamp;
-  FCloudFileSizeInBytePropertyIndex = pnCloudFileSizeInByte;
-  FCloudObjectUUIDPropertyIndex = pnCloudObjectUUID;
-  FCloudModifiedUserUUIDPropertyIndex = pnCloudModifiedUserUUID;
-  FCloudExistInServerPropertyIndex = pnCloudExistInServer;
-  FCloudSyncStatusPropertyIndex = pnCloudSyncStatus;
+  UseFilePropertyNumbers<TCMChartsWorkspace>();
 }
 
 int32_t TCMChartsWorkspace::GetImageIndex()
 {
-  if (!FIsCloudObject_Cache)
-    return 42;
-  switch (FCloudSyncStatus_Cache) {
-  case CloudSyncStatusConflict:
-    return 61;
-  case CloudSyncStatusPending:
-    return 87;
-  default:
-    return 94;
-  }
+  return CloudStateImageIndex(42, 61, 87, 94);
 }
 
 QString TCMChartsWorkspace::GetImage64Str()

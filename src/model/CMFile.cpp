@@ -36,6 +36,20 @@ void TCMFile::FetchCloudProperties()
   FCloudSyncStatus_Cache = GetCloudSyncStatus();
 }
 
+int32_t TCMFile::CloudStateImageIndex(int32_t local, int32_t conflict, int32_t pending, int32_t synced) const
+{
+  if (!FIsCloudObject_Cache)
+    return local;
+  switch (FCloudSyncStatus_Cache) {
+  case CloudSyncStatusConflict:
+    return conflict;
+  case CloudSyncStatusPending:
+    return pending;
+  default:
+    return synced;
+  }
+}
+
 bool TCMFile::IsPendingOrConflict() const
 {
   return FIsCloudObject_Cache &&

@@ -72,6 +72,12 @@ public:
   static constexpr int32_t ModifyTimeInfoKey = 6;
 
 protected:
+  // Takes the property numbers from the kind's own TProperty enumeration: the name, path and
+  // cloud numbers every file kind has, and the virtual group, size and times where the kind
+  // numbers them.
+  template <typename TKind>
+  void UseFilePropertyNumbers();
+
   // The information pane's texts of a file: the size with its byte count (key 4), the effective
   // create (5) and modify (6) times of the date-time that objectPointer addresses; false for any
   // other key.
@@ -80,6 +86,9 @@ protected:
   // Fills the caches of the kind's numbers, in the order the kinds read them.
   void FetchFileTimes();
   void FetchCloudProperties();
+
+  // The list icon by cloud state: local for a local object, else conflict, pending or synced.
+  int32_t CloudStateImageIndex(int32_t local, int32_t conflict, int32_t pending, int32_t synced) const;
 
   // A cloud object whose sync state is pending or conflicting.
   bool IsPendingOrConflict() const;
@@ -93,6 +102,35 @@ protected:
   // Empty for a local object; else the cloud copy's creator, or cloudUserName without one.
   QString CreatedUserText(const QString& cloudUserName) const;
 };
+
+template <typename TKind>
+void TCMFile::UseFilePropertyNumbers()
+{
+  FOldNamePropertyIndex = TKind::pnOldName;
+  FNamePropertyIndex = TKind::pnName;
+  FDisplayNamePropertyIndex = TKind::pnDisplayName;
+  if constexpr (requires { TKind::pnVirtualGroup; })
+    FVirtualGroupPropertyIndex = TKind::pnVirtualGroup;
+  if constexpr (requires { TKind::pnFileSize; })
+    FFileSizePropertyIndex = TKind::pnFileSize;
+  if constexpr (requires { TKind::pnCreateTime; })
+    FCreateTimePropertyIndex = TKind::pnCreateTime;
+  if constexpr (requires { TKind::pnModifyTime; })
+    FModifyTimePropertyIndex = TKind::pnModifyTime;
+  if constexpr (requires { TKind::pnAccessTime; })
+    FAccessTimePropertyIndex = TKind::pnAccessTime;
+  FPathPropertyIndex = TKind::pnPath;
+  FIsCloudObjectPropertyIndex = TKind::pnIsCloudObject;
+  FCloudCreatedUserPropertyIndex = TKind::pnCloudCreatedUser;
+  FCloudModifiedUserPropertyIndex = TKind::pnCloudModifiedUser;
+  FCloudCreatedUnixTimestampPropertyIndex = TKind::pnCloudCreatedUnixTimestamp;
+  FCloudModifiedUnixTimestampPropertyIndex = TKind::pnCloudModifiedUnixTimestamp;
+  FCloudFileSizeInBytePropertyIndex = TKind::pnCloudFileSizeInByte;
+  FCloudObjectUUIDPropertyIndex = TKind::pnCloudObjectUUID;
+  FCloudModifiedUserUUIDPropertyIndex = TKind::pnCloudModifiedUserUUID;
+  FCloudExistInServerPropertyIndex = TKind::pnCloudExistInServer;
+  FCloudSyncStatusPropertyIndex = TKind::pnCloudSyncStatus;
+}
 
 // Seconds since 1970-01-01 UTC as a local date-time; 0 stays 0.
 TDateTime CloudTimeToLocal(int64_t seconds);

@@ -2,25 +2,7 @@
 
 TCMSnippet::TCMSnippet()
 {
-  FOldNamePropertyIndex = pnOldName;
-  FNamePropertyIndex = pnName;
-  FDisplayNamePropertyIndex = pnDisplayName;
-  FVirtualGroupPropertyIndex = pnVirtualGroup;
-  FFileSizePropertyIndex = pnFileSize;
-  FCreateTimePropertyIndex = pnCreateTime;
-  FModifyTimePropertyIndex = pnModifyTime;
-  FAccessTimePropertyIndex = pnAccessTime;
-  FPathPropertyIndex = pnPath;
-  FIsCloudObjectPropertyIndex = pnIsCloudObject;
-  FCloudCreatedUserPropertyIndex = pnCloudCreatedUser;
-  FCloudModifiedUserPropertyIndex = pnCloudModifiedUser;
-  FCloudCreatedUnixTimestampPropertyIndex = pnCloudCreatedUnixTimestamp;
-  FCloudModifiedUnixTimestampPropertyIndex = pnCloudModifiedUnixTimestamp;
-  FCloudFileSizeInBytePropertyIndex = pnCloudFileSizeInByte;
-  FCloudObjectUUIDPropertyIndex = pnCloudObjectUUID;
-  FCloudModifiedUserUUIDPropertyIndex = pnCloudModifiedUserUUID;
-  FCloudExistInServerPropertyIndex = pnCloudExistInServer;
-  FCloudSyncStatusPropertyIndex = pnCloudSyncStatus;
+  UseFilePropertyNumbers<TCMSnippet>();
 }
 
 uint32_t TCMSnippet::GetPlaceholdersCount()

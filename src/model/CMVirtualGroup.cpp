@@ -6,20 +6,7 @@ using namespace Qt::StringLiterals;
 
 TCMVirtualGroup::TCMVirtualGroup()
 {
-  FOldNamePropertyIndex = pnOldName;
-  FNamePropertyIndex = pnName;
-  FDisplayNamePropertyIndex = pnDisplayName;
-  FPathPropertyIndex = pnPath;
-  FIsCloudObjectPropertyIndex = pnIsCloudObject;
-  FCloudCreatedUserPropertyIndex = pnCloudCreatedUser;
-  FCloudModifiedUserPropertyIndex = pnCloudModifiedUser;
-  FCloudCreatedUnixTimestampPropertyIndex = pnCloudCreatedUnixTimestamp;
-  FCloudModifiedUnixTimestampPropertyIndex = pnCloudModifiedUnixTimestamp;
-  FCloudFileSizeInBytePropertyIndex = pnCloudFileSizeInByte;
-  FCloudObjectUUIDPropertyIndex = pnCloudObjectUUID;
-  FCloudModifiedUserUUIDPropertyIndex = pnCloudModifiedUserUUID;
-  FCloudExistInServerPropertyIndex = pnCloudExistInServer;
-  FCloudSyncStatusPropertyIndex = pnCloudSyncStatus;
+  UseFilePropertyNumbers<TCMVirtualGroup>();
 }
 
 bool TCMVirtualGroup::GetCanSyncToCloud() const
@@ -39,16 +26,9 @@ bool TCMVirtualGroup::GetCanSyncToCloud() const
 
 int32_t TCMVirtualGroup::GetImageIndex()
 {
-  if (!GetCanSyncToCloud() || !FIsCloudObject_Cache)
+  if (!GetCanSyncToCloud())
     return 313;
-  switch (FCloudSyncStatus_Cache) {
-  case CloudSyncStatusConflict:
-    return 314;
-  case CloudSyncStatusPending:
-    return 315;
-  default:
-    return 316;
-  }
+  return CloudStateImageIndex(313, 314, 315, 316);
 }
 
 QString TCMVirtualGroup::GetImage64Str()

@@ -115,50 +115,49 @@ private:
   TColor FColorTextDisabled = 0;
 };
 
+// The caption colours of the kinds that draw a text beside or above their content.
+#define DEVERIR_CAPTION_THEME_PROPERTIES                            \
+  Q_PROPERTY(bool DarkTheme MEMBER FDarkTheme)                      \
+  Q_PROPERTY(quint32 ColorText MEMBER FColorText)                   \
+  Q_PROPERTY(quint32 ColorDisabledText MEMBER FColorDisabledText)
+
+#define DEVERIR_CAPTION_THEME_FIELDS   \
+  bool FDarkTheme = false;             \
+  TColor FColorText = 0x000000;        \
+  TColor FColorDisabledText = 0x808080;
+
 class TCheckBox : public QCheckBox {
   Q_OBJECT
-  Q_PROPERTY(bool DarkTheme MEMBER FDarkTheme)
-  Q_PROPERTY(quint32 ColorText MEMBER FColorText)
-  Q_PROPERTY(quint32 ColorDisabledText MEMBER FColorDisabledText)
+  DEVERIR_CAPTION_THEME_PROPERTIES
 public:
   explicit TCheckBox(QWidget* parent = nullptr);
   explicit TCheckBox(const QString& text, QWidget* parent = nullptr);
 
 private:
-  bool FDarkTheme = false;
-  TColor FColorText = 0x000000;
-  TColor FColorDisabledText = 0x808080;
+  DEVERIR_CAPTION_THEME_FIELDS
 };
 
 class TRadioButton : public QRadioButton {
   Q_OBJECT
-  Q_PROPERTY(bool DarkTheme MEMBER FDarkTheme)
-  Q_PROPERTY(quint32 ColorText MEMBER FColorText)
-  Q_PROPERTY(quint32 ColorDisabledText MEMBER FColorDisabledText)
+  DEVERIR_CAPTION_THEME_PROPERTIES
 public:
   explicit TRadioButton(QWidget* parent = nullptr);
   explicit TRadioButton(const QString& text, QWidget* parent = nullptr);
 
 private:
-  bool FDarkTheme = false;
-  TColor FColorText = 0x000000;
-  TColor FColorDisabledText = 0x808080;
+  DEVERIR_CAPTION_THEME_FIELDS
 };
 
 class TGroupBox : public QGroupBox {
   Q_OBJECT
-  Q_PROPERTY(bool DarkTheme MEMBER FDarkTheme)
-  Q_PROPERTY(quint32 ColorText MEMBER FColorText)
-  Q_PROPERTY(quint32 ColorDisabledText MEMBER FColorDisabledText)
+  DEVERIR_CAPTION_THEME_PROPERTIES
   Q_PROPERTY(quint32 ColorBorder MEMBER FColorBorder)
 public:
   explicit TGroupBox(QWidget* parent = nullptr);
   explicit TGroupBox(const QString& title, QWidget* parent = nullptr);
 
 private:
-  bool FDarkTheme = false;
-  TColor FColorText = 0x000000;
-  TColor FColorDisabledText = 0x808080;
+  DEVERIR_CAPTION_THEME_FIELDS
   TColor FColorBorder = 0x808080;
 };
 

@@ -317,6 +317,8 @@ TEST_F(ChartDesigner, AnErrorOfTheDataSourceShowsInTheErrorBarBelowTheChartWithI
   ASSERT_TRUE(WaitUntil([this] { return !FBoxes.isEmpty(); }));
   const QString message = FBoxes.last();
   EXPECT_TRUE(message.contains(u"Sales.sqlite"_s)) << message.toStdString();
+  // The chart's view says it too, in place of the chart.
+  EXPECT_TRUE(WaitUntil([&] { return Engine::DiagramSceneJson(DiagramOf(form)).contains("Sales.sqlite"); }));
 
   // As the workspace window hands the core library's response on: the message, its link and
   // its actions; the list is the tab's own copy.
@@ -330,7 +332,7 @@ TEST_F(ChartDesigner, AnErrorOfTheDataSourceShowsInTheErrorBarBelowTheChartWithI
   // Directly below the chart, above the other bars.
   auto* layout = form->DiagramPanel()->parentWidget()->layout();
   EXPECT_EQ(layout->indexOf(form->ErrorBarPanel()), layout->indexOf(form->DiagramPanel()) + 1);
-  form->VFView()->grab().toImage().save(OutputFolder() + u"/error-bar.png"_s);
+  form->grab().toImage().save(OutputFolder() + u"/error-bar.png"_s);
 
   // A button without an action only hides the bar; an empty message leaves it hidden.
   form->NotificationBarError()->Buttons().first()->click();

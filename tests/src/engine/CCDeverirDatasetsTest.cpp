@@ -249,6 +249,18 @@ TEST_F(CCDeverirDatasets, SearchWalksTheCellsAndTheFieldNames)
   CCDeverir->searchDataset(FDataset, &names);
   EXPECT_STREQ(names.currentColumnName, "price");
 
+  // A hidden column is neither searched nor counted.
+  const TCCStrVector hidden = TCCStrVector::Of({u"name"_s});
+  STSearchDatasetInfo withHidden;
+  withHidden.Init();
+  withHidden.hiddenColumnNameList = hidden.Handle();
+  withHidden.searchStr = text.constData();
+  withHidden.isCaseSensitive = 0;
+  withHidden.needMatchedCount = 1;
+  CCDeverir->searchDataset(FDataset, &withHidden);
+  EXPECT_EQ(withHidden.matchedCount, 0);
+  EXPECT_EQ(withHidden.selectStartInByte, -1);
+
   // Nothing can be replaced in a viewer's dataset.
   info.replacedCount = 7;
   CCDeverir->searchAndReplaceDataset(FDataset, &info, true);
