@@ -2,6 +2,7 @@
 
 #include "EngineCallbacks.h"
 #include "EngineDiagrams.h"
+#include "EngineRecents.h"
 #include "EngineNotifications.h"
 #include "EngineVectors.h"
 
@@ -371,6 +372,10 @@ bool TChartsWorkspaceService::Build(const QString& path, bool isSample)
   }
   SetDirtyObject(dirty);
   PostAll(posts);
+  // A workspace the user opened from a file is one to offer again on the start page; the
+  // bundled sample has a command of its own.
+  if (!isSample)
+    AddRecentChartsWorkspace(Context(), file.absoluteFilePath());
   return true;
 }
 

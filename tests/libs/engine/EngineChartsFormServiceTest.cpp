@@ -6,6 +6,7 @@
 #include "EngineContext.h"
 #include "EngineNotifications.h"
 #include "EngineObjects.h"
+#include "EngineRecents.h"
 #include "EngineVectors.h"
 
 #include "support/QtPrinters.h"
@@ -13,6 +14,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -264,6 +266,25 @@ TEST_F(EngineChartsFormService, AFetchAnnouncesTheListAndAnUntouchedHistory)
   FService->PrepareClose(needSave, canClose);
   EXPECT_FALSE(needSave);
   EXPECT_TRUE(canClose);
+}
+
+TEST_F(EngineChartsFormService, AnOpenedFileGoesInFrontOfTheRecentListAndABrokenOneDoesNot)
+{
+  QTemporaryDir folder;
+  const QString broken = folder.filePath(u"Broken.qbi"_s);
+  QFile file(broken);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("not json");
+  file.close();
+  FService->PrepareExternalFileSource(broken, 0);
+  ASSERT_FALSE(FService->Fetch());
+  EXPECT_FALSE(ReadRecentWorkspacePaths().contains(broken));
+
+  FService->PrepareExternalFileSource(SamplePath(), 0);
+  ASSERT_TRUE(FService->Fetch());
+  const QStringList recents = ReadRecentWorkspacePaths();
+  ASSERT_FALSE(recents.isEmpty());
+  EXPECT_EQ(recents.front(), QFileInfo(SamplePath()).absoluteFilePath());
 }
 
 TEST_F(EngineChartsFormService, ABrokenFileFailsTheFetchWithTheReadersText)
