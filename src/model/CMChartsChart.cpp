@@ -3,6 +3,11 @@
 #include "model/ChartTypeNames.h"
 
 TCMChartsChart::TCMChartsChart()
+  : TCMChartsUsedObject({.UsingObjects = pnUsingObjects,
+                         .UsedByObjects = pnUsedByObjects,
+                         .CreateTime = pnCreateTime,
+                         .ModifyTime = pnModifyTime,
+                         .Remarks = pnRemarks})
 {
   FNamePropertyIndex = pnName;
 }
@@ -47,45 +52,16 @@ void TCMChartsChart::reorderMeasure(int64_t itemIndex, int64_t newIndex)
   reorderObject(pnMeasures, itemIndex, newIndex);
 }
 
-QString TCMChartsChart::GetCreateTime()
-{
-  return ReadTimeText(pnCreateTime);
-}
-
-QString TCMChartsChart::GetModifyTime()
-{
-  return ReadTimeText(pnModifyTime);
-}
-
-QString TCMChartsChart::GetRemarks()
-{
-  return ReadRemarks(pnRemarks);
-}
-
 void TCMChartsChart::fetchProperties()
 {
   FName_Cache = Name();
   FDisplayName_Cache = FName_Cache;
   FChartType_Cache = ChartType();
-  FUsingObjects_Cache = ReadJoinedList(pnUsingObjects);
-  FUsedByObjects_Cache = ReadJoinedList(pnUsedByObjects);
-  FCreateTime_Cache = GetCreateTime();
-  FModifyTime_Cache = GetModifyTime();
+  FetchUsageAndTimes();
   FRemarks_Cache = GetRemarks();
   addObjectInfoDict(pnCreateTime, &FCreateTime_Cache);
   addObjectInfoDict(pnModifyTime, &FModifyTime_Cache);
   addObjectInfoDict(pnRemarks, &FRemarks_Cache);
-}
-
-void TCMChartsChart::getObjectInfo(TCMInfoLines& AInfo)
-{
-  getStatusInfo(AInfo);
-  getObjectInfoGeneral(AInfo);
-}
-
-bool TCMChartsChart::formatToStringHandle(int32_t objectEnum, TCMFieldPointer objectPointer, QString& HandledString)
-{
-  return FormatCachedString(objectEnum, objectPointer, {pnCreateTime, pnModifyTime}, HandledString);
 }
 
 QString TCMChartsChart::GetObjectTypeString()

@@ -2,9 +2,9 @@
 // chart placed on a dashboard.
 #pragma once
 
-#include "model/CMChartsObject.h"
+#include "model/CMChartsUsedObject.h"
 
-class TCMChartsChart : public TCMChartsObject {
+class TCMChartsChart : public TCMChartsUsedObject {
 public:
   enum TProperty : int32_t {
     pnName = 0,
@@ -29,11 +29,6 @@ public:
   TCMChartsChart();
 
   TCMChartsChartType FChartType_Cache = 0;
-  QString FUsingObjects_Cache;
-  QString FUsedByObjects_Cache;
-  QString FCreateTime_Cache;
-  QString FModifyTime_Cache;
-  QString FRemarks_Cache;
 
   TDeverirHandle DataSource() { return GetObjectProperty(pnDataSource); }
   uint32_t DimensionsCount() { return GetListCountProperty(pnDimensions); }
@@ -46,9 +41,6 @@ public:
   TDeverirHandle Sorts() { return GetObjectProperty(pnSorts); }
   QString FieldMinValue() { return GetStringProperty(pnFieldMinValue); }
   QString FieldMaxValue() { return GetStringProperty(pnFieldMaxValue); }
-  // New lists, owned by the reader.
-  QStringList UsingObjects() { return ReadStringList(pnUsingObjects); }
-  QStringList UsedByObjects() { return ReadStringList(pnUsedByObjects); }
   TDeverirHandle PropertiesScrollBox() { return GetObjectProperty(pnPropertiesScrollBox); }
   TDeverirHandle DashboardForPresent() { return GetObjectProperty(pnDashboardForPresent); }
 
@@ -63,13 +55,7 @@ public:
   void reorderDimension(int64_t itemIndex, int64_t newIndex);
   void reorderMeasure(int64_t itemIndex, int64_t newIndex);
 
-  QString GetCreateTime() override;
-  QString GetModifyTime() override;
-  QString GetRemarks() override;
-
   void fetchProperties() override;
-  void getObjectInfo(TCMInfoLines& AInfo) override;
-  bool formatToStringHandle(int32_t objectEnum, TCMFieldPointer objectPointer, QString& HandledString) override;
   // The display name of the cached chart type.
   QString GetObjectTypeString() override;
 };

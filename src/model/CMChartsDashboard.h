@@ -2,9 +2,9 @@
 // paper size and interval refresh, and the objects it uses.
 #pragma once
 
-#include "model/CMChartsObject.h"
+#include "model/CMChartsUsedObject.h"
 
-class TCMChartsDashboard : public TCMChartsObject {
+class TCMChartsDashboard : public TCMChartsUsedObject {
 public:
   enum TProperty : int32_t {
     pnName = 0,
@@ -26,18 +26,10 @@ public:
 
   TCMChartsDashboard();
 
-  QString FUsingObjects_Cache;
-  QString FUsedByObjects_Cache;
-  QString FCreateTime_Cache;
-  QString FModifyTime_Cache;
-  QString FRemarks_Cache;
-
   int64_t CurrentDiagram() { return GetInt64Property(pnCurrentDiagram); }
   void SetCurrentDiagram(int64_t value) { SetInt64Property(pnCurrentDiagram, value); }
   int64_t DVDashboard() { return GetInt64Property(pnDVDashboard); }
   // New lists, owned by the reader.
-  QStringList UsingObjects() { return ReadStringList(pnUsingObjects); }
-  QStringList UsedByObjects() { return ReadStringList(pnUsedByObjects); }
   QStringList DiagramNotes() { return ReadStringList(pnDiagramNotes); }
   bool HasLiveDataSources() { return GetBoolProperty(pnHasLiveDataSources); }
   int64_t DataSourcesEarliestUpdateTime() { return GetInt64Property(pnDataSourcesEarliestUpdateTime); }
@@ -48,13 +40,7 @@ public:
   TDeverirHandle IntervalRefreshConfig() { return GetObjectProperty(pnIntervalRefreshConfig); }
   TDeverirHandle ShortCutVariant() { return readVariantRef(pnShortCutVariant); }
 
-  QString GetCreateTime() override;
-  QString GetModifyTime() override;
-  QString GetRemarks() override;
-
   void fetchProperties() override;
-  void getObjectInfo(TCMInfoLines& AInfo) override;
-  bool formatToStringHandle(int32_t objectEnum, TCMFieldPointer objectPointer, QString& HandledString) override;
   // "Dashboard".
   QString GetObjectTypeString() override;
 };

@@ -2,9 +2,9 @@
 // filters, sorts, projections, sampling and preview, and the objects that use it.
 #pragma once
 
-#include "model/CMChartsObject.h"
+#include "model/CMChartsUsedObject.h"
 
-class TCMChartsDataSource : public TCMChartsObject {
+class TCMChartsDataSource : public TCMChartsUsedObject {
 public:
   enum TProperty : int32_t {
     pnName = 0,
@@ -41,14 +41,9 @@ public:
   // The program's own flag, never sent to the core library.
   bool FIsUpdating = false;
   bool FIsArchiveMode_Cache = false;
-  QString FUsingObjects_Cache;
-  QString FUsedByObjects_Cache;
-  QString FCreateTime_Cache;
-  QString FModifyTime_Cache;
   // Filled by the workspace window, not by this class.
   QString FDataRefreshTime_Cache;
   TDeverirHandle FPreviewInfo_Cache = 0;
-  QString FRemarks_Cache;
 
   TDeverirHandle Filters() { return GetObjectProperty(pnFilters); }
   TDeverirHandle Sorts() { return GetObjectProperty(pnSorts); }
@@ -62,9 +57,6 @@ public:
   uint64_t DatasetFetchedRowsInOperation() { return GetUInt64Property(pnDatasetFetchedRowsInOperation); }
   QString RefreshErrorMsg() { return GetStringProperty(pnRefreshErrorMsg); }
   QString RefreshErrorURL() { return GetStringProperty(pnRefreshErrorURL); }
-  // New lists, owned by the reader.
-  QStringList UsingObjects() { return ReadStringList(pnUsingObjects); }
-  QStringList UsedByObjects() { return ReadStringList(pnUsedByObjects); }
   TDeverirHandle PreviewInfo() { return GetObjectProperty(pnPreviewInfo); }
   bool IsEditingEmbeddedForm() { return GetBoolProperty(pnIsEditingEmbeddedForm); }
   TDeverirHandle PropertiesScrollBox() { return GetObjectProperty(pnPropertiesScrollBox); }
@@ -77,16 +69,10 @@ public:
   double SampleRate() { return GetDoubleProperty(pnSampleRate); }
   void SetSampleRate(double value) { SetDoubleProperty(pnSampleRate, value); }
 
-  QString GetCreateTime() override;
-  QString GetModifyTime() override;
-  QString GetRemarks() override;
-
   // The caches, the display name "name (Archive)" or "name (Live)" among them; the caller holds
   // read access.
   void fetchProperties() override;
   // Status lines, then the general lines.
-  void getObjectInfo(TCMInfoLines& AInfo) override;
-  bool formatToStringHandle(int32_t objectEnum, TCMFieldPointer objectPointer, QString& HandledString) override;
   // "Data Source (Archive)" or "Data Source (Live)" by the cached mode.
   QString GetObjectTypeString() override;
 
