@@ -11,6 +11,7 @@
 #include "platform/DeverirRegistry.h"
 #include "startup/DeverirThreadCenter.h"
 #include "theme/ProgramTabStrip.h"
+#include "workspace/ChartsDashboardDesignHost.h"
 #include "workspace/ChartsDesignTabForm.h"
 
 #include <QGridLayout>
@@ -61,6 +62,8 @@ TChartsDesignTabForm* TChartsWorkspaceDesignForm::OpenDesignTab(int kind, TDever
   form->FOnControlChange = [this](QObject*) { DesignFormControlChange(); };
   if (designKind == TChartsDesignKind::Chart)
     OpenChartDesignInTab(form, this, FCSFormHandle, handle);
+  else if (designKind == TChartsDesignKind::Dashboard)
+    OpenDashboardDesignInTab(form, this, FCSFormHandle, handle);
   return form;
 }
 

@@ -8,6 +8,7 @@
 
 #include "engine/CCDeverir.h"
 #include "engine/LibCC.h"
+#include "engine/LibDV.h"
 #include "engine/LibVF.h"
 #include "engine/VFRequestCallback.h"
 #include "engine/VFView.h"
@@ -21,6 +22,7 @@
 #include "theme/NotificationBar.h"
 #include "theme/ThemedButton.h"
 #include "theme/ProgramTabStrip.h"
+#include "workspace/ChartsDashboardDesign.h"
 #include "workspace/ChartsDesignTabForm.h"
 #include "workspace/ChartsWorkspaceDesignForm.h"
 
@@ -180,6 +182,27 @@ protected:
   bool FOwnImages = false;
   bool FSavedQuit = true;
 };
+
+TEST_F(ChartDesigner, TheSampleDashboardOpensThroughItsTabInTheDashboardDesigner)
+{
+  LoadLibDV();
+  ASSERT_EQ(LibDVLoadState(), lsLoaded);
+  OpenWorkspace(SamplePath());
+  ASSERT_EQ(CCDeverir->chartsWorkspaceFormObtainNumberOfDashboards(Service()), 1);
+  const TDeverirHandle dashboard = CCDeverir->chartsWorkspaceFormObtainDashboard(Service(), 0);
+  FWindow->OpenDashboardObject(dashboard);
+  TChartsDashboardDesignForm* designer = nullptr;
+  for (int index = 1; index < FWindow->Tabs()->Count(); ++index)
+    if (auto* tab = qobject_cast<TChartsDesignTabForm*>(FWindow->Tabs()->Model().TabObject(index)))
+      if (tab->ObjectHandle() == dashboard)
+        designer = tab->findChild<TChartsDashboardDesignForm*>();
+  ASSERT_TRUE(designer);
+  EXPECT_NE(designer->DVDashboardHandle(), 0u);
+  EXPECT_EQ(designer->PageInfoText(), u"Page 1 of 2"_s);
+  delete FWindow;
+  FWindow = nullptr;
+  UnloadLibDV();
+}
 
 TEST_F(ChartDesigner, EveryChartOfTheSampleOpensThroughItsTabAndDrawsExactlyItsData)
 {

@@ -1,0 +1,17 @@
+// Opens a dashboard's designer inside the workspace window's design tab of that dashboard. The
+// dashboard library's workspace of the window's form service is made once and shared by every
+// dashboard tab of that workspace; it belongs to the window.
+// Main thread only.
+#pragma once
+
+#include "DeverirAbi.h"
+
+class QWidget;
+class TChartsDashboardDesignForm;
+class TChartsDesignTabForm;
+
+// The designer, or nil when the view or dashboard library is not loaded or the core library
+// has no dashboard workspace to give (the tab then keeps showing the dashboard's name).
+TChartsDashboardDesignForm* OpenDashboardDesignInTab(TChartsDesignTabForm* tab, QWidget* workspaceWindow,
+                                                     TDeverirHandle workspaceDesignFormHandle,
+                                                     TDeverirHandle dashboard);
