@@ -51,10 +51,10 @@ void BeginCriticalThreadOpen(QObject* AOwner)
   BeginThreadOpen(AOwner);
 }
 
+// A worker may end after its form is gone: the owner is only a key here, never dereferenced,
+// and one that was never marked finds nothing to unmark.
 void EndCriticalThreadOpen(QObject* AOwner)
 {
-  if (!IsForm(AOwner))
-    return;
   OnMainThread([AOwner] { CriticalForms().removeOne(AOwner); });
   EndThreadOpen(AOwner);
 }
@@ -72,8 +72,6 @@ void BeginThreadOpen(QObject* AOwner)
 
 void EndThreadOpen(QObject* AOwner)
 {
-  if (!IsForm(AOwner))
-    return;
   OnMainThread([AOwner] {
     const auto it = WorkerCounts().find(AOwner);
     if (it == WorkerCounts().end())

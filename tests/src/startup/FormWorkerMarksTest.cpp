@@ -59,4 +59,17 @@ TEST(FormWorkerMarks, WorkerUnmarksItsFormOnTheMainThread)
   DeverirThreadCenter = nullptr;
 }
 
+// A worker that ends after its form was destroyed only hands back the form's address: it is a
+// key, never read (AddressSanitizer builds catch a read of the freed form).
+TEST(FormWorkerMarks, AWorkerEndingAfterItsFormIsGoneReadsNothingOfIt)
+{
+  auto* form = new QWidget;
+  QObject* const owner = form;
+  BeginCriticalThreadOpen(owner);
+  delete form;
+  EndCriticalThreadOpen(owner);
+  EXPECT_FALSE(IsCriticalThreadOpen(nullptr));
+  EXPECT_EQ(ThreadOpenCount(owner), 0);
+}
+
 } // namespace
