@@ -1,0 +1,263 @@
+// Opening the sample workspace in the workspace window until its object list is filled, beside
+// the core library's open and fetch of the same file alone, on a database of many orders. The
+// window's side is the whole open as the user sees it: the form service made and prepared on the
+// main thread, opened and fetched on the window's worker, the window's steps handed back and the
+// list refreshed. The engine's side makes the charts-workspace form service through the facade,
+// prepares it on the file, opens and fetches it. Prints the ratio of the two means.
+//
+// While the window opens, a timer on the main thread ticks every millisecond; the number of
+// ticks and the longest gap between two of them show whether the window kept serving its events.
+//
+//   build/bin/deverir-bench-workspace-open [--folder=DIR] [--rows=N] [--benchmark_...]
+//
+// DIR holds a copy of the sample workspace and its database Sales.sqlite; when the database is
+// missing it is built there by deverir-sample-builder --rows N (default 1000000) and kept, so
+// later runs reuse it. The default folder is samples-<N> beside the build's samples folder.
+#include "engine/CCDeverir.h"
+#include "engine/LibCC.h"
+#include "forms/WDialogs.h"
+#include "icons/ImageCollections.h"
+#include "model/CMChartsObjectTypeRows.h"
+#include "model/CONotificationCenter.h"
+#include "startup/DeverirInitialization.h"
+#include "startup/DeverirThreadCenter.h"
+#include "startup/EngineCallbacks.h"
+#include "startup/MainThread.h"
+#include "workspace/ChartsWorkspaceDesignForm.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr TCMFormType FormTypeChartsWorkspace = 9;
+// Long enough for a workspace over millions of rows; past it the open counts as hung.
+constexpr qint64 OpenBoundNs = 300'000'000'000;
+
+QString WorkspacePath;
+std::map<std::string, double> MeanSeconds;
+double LongestGapSeconds = 0;
+double MeanTicks = 0;
+qsizetype ListedObjects = 0;
+
+void EngineOpenAndFetch(benchmark::State& state)
+{
+  double total = 0;
+  for (auto _ : state) {
+    QElapsedTimer clock;
+    clock.start();
+    const TDeverirHandle service = CCDeverir->createFormService(FormTypeChartsWorkspace);
+    CCDeverir->designFormPrepareExternalFileSource(service, WorkspacePath, 0);
+    CCDeverir->openFormService(service);
+    const bool fetched = CCDeverir->designFormFetch(service);
+    const double seconds = double(clock.nsecsElapsed()) / 1e9;
+    const int32_t charts = CCDeverir->chartsWorkspaceFormObtainNumberOfCharts(service);
+    CCDeverir->closeFormService(service);
+    CCDeverir->deleteFormService(service);
+    if (!fetched || charts == 0) {
+      state.SkipWithError("the core library did not fetch the workspace");
+      break;
+    }
+    state.SetIterationTime(seconds);
+    total += seconds;
+  }
+  MeanSeconds["engine"] = total / double(state.iterations());
+}
+
+void WindowOpenUntilListed(benchmark::State& state)
+{
+  TChartsWorkspaceDesignForm* window = OpenNewWorkspaceForm(true, QString(), false);
+  if (!window) {
+    state.SkipWithError("no workspace window");
+    return;
+  }
+  QEventLoop loop;
+  QTimer ticker;
+  ticker.setTimerType(Qt::PreciseTimer);
+  ticker.setInterval(1);
+  QElapsedTimer clock;
+  qint64 lastTick = 0;
+  qint64 longestGap = 0;
+  qint64 ticks = 0;
+  bool hung = false;
+  QObject::connect(&ticker, &QTimer::timeout, &loop, [&] {
+    const qint64 now = clock.nsecsElapsed();
+    longestGap = std::max(longestGap, now - lastTick);
+    lastTick = now;
+    ++ticks;
+    hung = now > OpenBoundNs;
+    if (!window->IsPreparingWorkspace() || hung)
+      loop.quit();
+  });
+  double total = 0;
+  qint64 totalTicks = 0;
+  for (auto _ : state) {
+    ticks = 0;
+    lastTick = 0;
+    clock.start();
+    ticker.start();
+    // The main thread's own part of the open counts towards the first gap.
+    window->OpenWorkspaceFile(WorkspacePath, 0, false);
+    loop.exec();
+    const double seconds = double(clock.nsecsElapsed()) / 1e9;
+    ticker.stop();
+    ListedObjects = window->ObjectList().size();
+    if (hung || ListedObjects == 0) {
+      state.SkipWithError(hung ? "the window did not finish opening" : "the window listed no objects");
+      break;
+    }
+    state.SetIterationTime(seconds);
+    total += seconds;
+    totalTicks += ticks;
+    window->CloseWorkspace();
+  }
+  MeanSeconds["window"] = total / double(state.iterations());
+  MeanTicks = double(totalTicks) / double(state.iterations());
+  LongestGapSeconds = double(longestGap) / 1e9;
+  delete window;
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+constexpr double MinSeconds = 3;
+BENCHMARK(EngineOpenAndFetch)
+  ->Name("WorkspaceOpen/engine-open-and-fetch")
+  ->UseManualTime()
+  ->MinTime(MinSeconds)
+  ->Unit(benchmark::kMillisecond);
+BENCHMARK(WindowOpenUntilListed)
+  ->Name("WorkspaceOpen/window-until-listed")
+  ->UseManualTime()
+  ->MinTime(MinSeconds)
+  ->Unit(benchmark::kMillisecond);
+
+void TakeOwnArguments(int& argc, char** argv, QString& folder, long long& rows)
+{
+  int kept = 1;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strncmp(argv[i], "--folder=", 9) == 0)
+      folder = QString::fromLocal8Bit(argv[i] + 9);
+    else if (std::strncmp(argv[i], "--rows=", 7) == 0)
+      rows = std::atoll(argv[i] + 7);
+    else
+      argv[kept++] = argv[i];
+  }
+  argc = kept;
+}
+
+// The sample workspace beside a database of rows orders, built when missing.
+bool PrepareFolder(const QString& folder, long long rows)
+{
+  const QString bin = QCoreApplication::applicationDirPath();
+  QDir().mkpath(folder);
+  WorkspacePath = folder + u"/Sales.qbi"_s;
+  QFile::remove(WorkspacePath);
+  if (!QFile::copy(bin + u"/../samples/Sales.qbi"_s, WorkspacePath))
+    return false;
+  const QString database = folder + u"/Sales.sqlite"_s;
+  if (QFileInfo::exists(database))
+    return true;
+  std::printf("building %s with %lld orders\n", qPrintable(database), rows);
+  return QProcess::execute(bin + u"/deverir-sample-builder"_s, {u"--rows"_s, QString::number(rows), database}) == 0;
+}
+
+// The program's services the window leans on: the facade over the core library, the thread
+// center, the notification center, the object rows and the images; the core library's messages
+// go to the console instead of boxes nobody would answer.
+int RunWithServices()
+{
+  LoadLibCC();
+  if (LibCCLoadState() != lsLoaded) {
+    std::fprintf(stderr, "the core library did not load\n");
+    return 1;
+  }
+  TCCDeverir facade;
+  facade.FCCHandle = LibCC::contextCreate(DeverirApplicationCode);
+  CCDeverir = &facade;
+  TDeverirThreadCenter threads;
+  DeverirThreadCenter = &threads;
+  TCONotificationCenter center(facade.FCCHandle);
+  CONotificationCenter = &center;
+  LibCC::registerCallbacks(&EngineCallbackSet());
+  RegisterChartsObjectTypeRows();
+  InitializeImageCollections();
+  SetMessagePresenter([](const QString& message, int) { std::fprintf(stderr, "%s\n", qPrintable(message)); });
+  QGuiApplication::setQuitOnLastWindowClosed(false);
+
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+
+  threads.WaitThreadsTerminate();
+  SetMessagePresenter({});
+  FinalizeImageCollections();
+  UnregisterChartsObjectTypeRows();
+  CONotificationCenter = nullptr;
+  DeverirThreadCenter = nullptr;
+  CCDeverir = nullptr;
+  LibCC::contextRelease(facade.FCCHandle);
+  return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+  // The window keeps its placement and tabs in the user's settings: a throwaway home keeps the
+  // real ones untouched.
+  QTemporaryDir home;
+  if (!home.isValid())
+    return 1;
+  const QByteArray root = home.path().toLocal8Bit();
+  setenv("HOME", root.constData(), 1);
+  setenv("XDG_CONFIG_HOME", (root + "/config").constData(), 1);
+  setenv("XDG_DATA_HOME", (root + "/data").constData(), 1);
+  setenv("XDG_CACHE_HOME", (root + "/cache").constData(), 1);
+  setenv("XDG_RUNTIME_DIR", root.constData(), 1);
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication application(argc, argv);
+  RecordMainThread();
+  QString folder;
+  long long rows = 1000000;
+  TakeOwnArguments(argc, argv, folder, rows);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    return 1;
+  if (folder.isEmpty())
+    folder = QCoreApplication::applicationDirPath() + u"/../samples-"_s + QString::number(rows);
+  if (!PrepareFolder(QDir::cleanPath(folder), rows)) {
+    std::fprintf(stderr, "could not prepare %s\n", qPrintable(folder));
+    return 1;
+  }
+  const int result = RunWithServices();
+  UnloadLibCC();
+
+  const auto window = MeanSeconds.find("window");
+  const auto engine = MeanSeconds.find("engine");
+  if (window != MeanSeconds.end() && engine != MeanSeconds.end() && engine->second > 0) {
+    std::printf("workspace on %lld orders (%lld objects listed): window until listed %.2f ms, engine open and "
+                "fetch %.2f ms, ratio %.3f\n",
+                rows, static_cast<long long>(ListedObjects), window->second * 1000, engine->second * 1000,
+                window->second / engine->second);
+    std::printf("main thread during the window's open: %.1f timer ticks of 1 ms per open, longest gap %.2f ms\n",
+                MeanTicks, LongestGapSeconds * 1000);
+  }
+  return result;
+}
