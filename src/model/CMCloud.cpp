@@ -258,7 +258,7 @@ bool TCMPrivateCloud::formatToStringHandle(int32_t objectEnum, TCMFieldPointer o
 
 void TCMPrivateCloud::getImageIconInfo(TCMInfoLines& AInfo)
 {
-  AInfo.append(TCMInfoLine{FCloudInstanceAvatarImagePath_Cache + u'=' + FServerName_Cache});
+  AInfo.append(TCMInfoLine{FCloudInstanceAvatarImagePath_Cache + u'=' + FServerName_Cache, 0, {}});
 }
 
 void TCMPrivateCloud::fetchProperties()
