@@ -8,6 +8,7 @@
 #include <QMenu>
 
 #include <functional>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -18,6 +19,10 @@ struct TButtonCase {
   TColor Frame;
   TColor Face;
 };
+
+// Names the case in test listings instead of printing its bytes.
+void PrintTo(const TButtonCase& c, std::ostream* out) { *out << c.Name; }
+
 
 class ThemedButtonState : public ThemeFixture, public testing::WithParamInterface<TButtonCase> {};
 

@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include <functional>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -19,6 +20,10 @@ struct TBorderCase {
   std::function<void(QWidget&)> Set;
   TColor Border;
 };
+
+// Names the case in test listings instead of printing its bytes.
+void PrintTo(const TBorderCase& c, std::ostream* out) { *out << c.Name; }
+
 
 class EditBorder : public ThemeFixture, public testing::WithParamInterface<TBorderCase> {};
 
