@@ -13,6 +13,8 @@
 // DIR holds a copy of the sample workspace and its database Sales.sqlite; when the database is
 // missing it is built there by deverir-sample-builder --rows N (default 1000000) and kept, so
 // later runs reuse it. The default folder is samples-<N> beside the build's samples folder.
+#include "LargeSample.h"
+
 #include "engine/CCDeverir.h"
 #include "engine/LibCC.h"
 #include "forms/WDialogs.h"
@@ -26,12 +28,8 @@
 #include "workspace/ChartsWorkspaceDesignForm.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QFile>
-#include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -148,36 +146,6 @@ BENCHMARK(WindowOpenUntilListed)
   ->MinTime(MinSeconds)
   ->Unit(benchmark::kMillisecond);
 
-void TakeOwnArguments(int& argc, char** argv, QString& folder, long long& rows)
-{
-  int kept = 1;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strncmp(argv[i], "--folder=", 9) == 0)
-      folder = QString::fromLocal8Bit(argv[i] + 9);
-    else if (std::strncmp(argv[i], "--rows=", 7) == 0)
-      rows = std::atoll(argv[i] + 7);
-    else
-      argv[kept++] = argv[i];
-  }
-  argc = kept;
-}
-
-// The sample workspace beside a database of rows orders, built when missing.
-bool PrepareFolder(const QString& folder, long long rows)
-{
-  const QString bin = QCoreApplication::applicationDirPath();
-  QDir().mkpath(folder);
-  WorkspacePath = folder + u"/Sales.qbi"_s;
-  QFile::remove(WorkspacePath);
-  if (!QFile::copy(bin + u"/../samples/Sales.qbi"_s, WorkspacePath))
-    return false;
-  const QString database = folder + u"/Sales.sqlite"_s;
-  if (QFileInfo::exists(database))
-    return true;
-  std::printf("building %s with %lld orders\n", qPrintable(database), rows);
-  return QProcess::execute(bin + u"/deverir-sample-builder"_s, {u"--rows"_s, QString::number(rows), database}) == 0;
-}
-
 // The program's services the window leans on: the facade over the core library, the thread
 // center, the notification center, the object rows and the images; the core library's messages
 // go to the console instead of boxes nobody would answer.
@@ -234,18 +202,15 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication application(argc, argv);
   RecordMainThread();
-  QString folder;
-  long long rows = 1000000;
-  TakeOwnArguments(argc, argv, folder, rows);
+  TLargeSample sample;
+  TakeLargeSampleArguments(argc, argv, sample);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv))
     return 1;
-  if (folder.isEmpty())
-    folder = QCoreApplication::applicationDirPath() + u"/../samples-"_s + QString::number(rows);
-  if (!PrepareFolder(QDir::cleanPath(folder), rows)) {
-    std::fprintf(stderr, "could not prepare %s\n", qPrintable(folder));
+  WorkspacePath = PrepareLargeSample(sample);
+  if (WorkspacePath.isEmpty())
     return 1;
-  }
+  const long long rows = sample.Rows;
   const int result = RunWithServices();
   UnloadLibCC();
 
