@@ -1,7 +1,7 @@
 #include "model/CMForm.h"
 
 #include "engine/CCDeverir.h"
-#include "engine/LibCC.h"
+#include "model/CMPropertyAccess.h"
 
 namespace {
 
@@ -52,70 +52,62 @@ void TCMForm::endAccess()
 
 bool TCMForm::readBool(int32_t propertyEnum, int64_t index)
 {
-  return propertyEnum >= 0 && LibCC::readBool(FCSAccessorHandle, propertyEnum, index) != 0;
+  return CMPropertyAccess::ReadBool(FCSAccessorHandle, propertyEnum, index);
 }
 
 QString TCMForm::readString(int32_t propertyEnum, int64_t index)
 {
-  if (propertyEnum < 0)
-    return QString();
-  TCCTextResult text;
-  LibCC::readString(FCSAccessorHandle, propertyEnum, index, text.Out());
-  return text.Text();
+  return CMPropertyAccess::ReadString(FCSAccessorHandle, propertyEnum, index);
 }
 
 int32_t TCMForm::readInt(int32_t propertyEnum, int64_t index)
 {
-  return propertyEnum < 0 ? 0 : LibCC::readInt(FCSAccessorHandle, propertyEnum, index);
+  return CMPropertyAccess::ReadInt(FCSAccessorHandle, propertyEnum, index);
 }
 
 int64_t TCMForm::readInt64(int32_t propertyEnum, int64_t index)
 {
-  return propertyEnum < 0 ? 0 : LibCC::readInt64(FCSAccessorHandle, propertyEnum, index);
+  return CMPropertyAccess::ReadInt64(FCSAccessorHandle, propertyEnum, index);
 }
 
 uint64_t TCMForm::readUInt64(int32_t propertyEnum, int64_t index)
 {
-  return propertyEnum < 0 ? 0 : LibCC::readUInt64(FCSAccessorHandle, propertyEnum, index);
+  return CMPropertyAccess::ReadUInt64(FCSAccessorHandle, propertyEnum, index);
 }
 
 uint32_t TCMForm::readListCount(int32_t propertyEnum)
 {
-  return propertyEnum < 0 ? 0 : LibCC::readListCount(FCSAccessorHandle, propertyEnum);
+  return CMPropertyAccess::ReadListCount(FCSAccessorHandle, propertyEnum);
 }
 
 TDeverirHandle TCMForm::readObject(int32_t propertyEnum, int64_t index)
 {
-  return propertyEnum < 0 ? 0 : LibCC::readObject(FCSAccessorHandle, propertyEnum, index);
+  return CMPropertyAccess::ReadObject(FCSAccessorHandle, propertyEnum, index);
 }
 
 TDeverirHandle TCMForm::readVariantRef(int32_t propertyEnum)
 {
-  return propertyEnum < 0 ? 0 : LibCC::readVariantRef(FCSAccessorHandle, propertyEnum);
+  return CMPropertyAccess::ReadVariantRef(FCSAccessorHandle, propertyEnum);
 }
 
 void TCMForm::writeBool(int32_t propertyEnum, bool value, int64_t index)
 {
-  if (propertyEnum >= 0)
-    LibCC::writeBool(FCSAccessorHandle, propertyEnum, value ? 1 : 0, index);
+  CMPropertyAccess::WriteBool(FCSAccessorHandle, propertyEnum, value, index);
 }
 
 void TCMForm::writeString(int32_t propertyEnum, const QString& value, int64_t index)
 {
-  if (propertyEnum >= 0)
-    LibCC::writeString(FCSAccessorHandle, propertyEnum, TCCTextArg(value), index);
+  CMPropertyAccess::WriteString(FCSAccessorHandle, propertyEnum, value, index);
 }
 
 void TCMForm::writeInt(int32_t propertyEnum, int32_t value, int64_t index)
 {
-  if (propertyEnum >= 0)
-    LibCC::writeInt(FCSAccessorHandle, propertyEnum, value, index);
+  CMPropertyAccess::WriteInt(FCSAccessorHandle, propertyEnum, value, index);
 }
 
 void TCMForm::writeObject(int32_t propertyEnum, TDeverirHandle value, int64_t index)
 {
-  if (propertyEnum >= 0)
-    LibCC::writeObject(FCSAccessorHandle, propertyEnum, value, index);
+  CMPropertyAccess::WriteObject(FCSAccessorHandle, propertyEnum, value, index);
 }
 
 bool TCMForm::GetBoolProperty(int32_t index)

@@ -2,6 +2,7 @@
 
 #include "engine/CCDeverir.h"
 #include "engine/LibCC.h"
+#include "model/CMPropertyAccess.h"
 #include "model/CMBase.h"
 
 #include <QDate>
@@ -230,16 +231,12 @@ void TCMObject::getObjectInfoGeneral(TCMInfoLines& AInfo)
 
 bool TCMObject::readBool(int32_t propertyEnum, int64_t index)
 {
-  return propertyEnum >= 0 && LibCC::readBool(FCSAccessorHandle, propertyEnum, index) != 0;
+  return CMPropertyAccess::ReadBool(FCSAccessorHandle, propertyEnum, index);
 }
 
 QString TCMObject::readString(int32_t propertyEnum, int64_t index)
 {
-  if (propertyEnum < 0)
-    return QString();
-  TCCTextResult text;
-  LibCC::readString(FCSAccessorHandle, propertyEnum, index, text.Out());
-  return text.Text();
+  return CMPropertyAccess::ReadString(FCSAccessorHandle, propertyEnum, index);
 }
 
 uint8_t TCMObject::readUInt8(int32_t propertyEnum, int64_t index)
@@ -249,7 +246,7 @@ uint8_t TCMObject::readUInt8(int32_t propertyEnum, int64_t index)
 
 int32_t TCMObject::readInt(int32_t propertyEnum, int64_t index)
 {
-  return propertyEnum < 0 ? 0 : LibCC::readInt(FCSAccessorHandle, propertyEnum, index);
+  return CMPropertyAccess::ReadInt(FCSAccessorHandle, propertyEnum, index);
 }
 
 uint32_t TCMObject::readUInt(int32_t propertyEnum, int64_t index)
@@ -259,12 +256,12 @@ uint32_t TCMObject::readUInt(int32_t propertyEnum, int64_t index)
 
 int64_t TCMObject::readInt64(int32_t propertyEnum, int64_t index)
 {
-  return propertyEnum < 0 ? 0 : LibCC::readInt64(FCSAccessorHandle, propertyEnum, index);
+  return CMPropertyAccess::ReadInt64(FCSAccessorHandle, propertyEnum, index);
 }
 
 uint64_t TCMObject::readUInt64(int32_t propertyEnum, int64_t index)
 {
-  return propertyEnum < 0 ? 0 : LibCC::readUInt64(FCSAccessorHandle, propertyEnum, index);
+  return CMPropertyAccess::ReadUInt64(FCSAccessorHandle, propertyEnum, index);
 }
 
 double TCMObject::readDouble(int32_t propertyEnum, int64_t index)
@@ -274,12 +271,12 @@ double TCMObject::readDouble(int32_t propertyEnum, int64_t index)
 
 TDeverirHandle TCMObject::readObject(int32_t propertyEnum, int64_t index)
 {
-  return propertyEnum < 0 ? 0 : LibCC::readObject(FCSAccessorHandle, propertyEnum, index);
+  return CMPropertyAccess::ReadObject(FCSAccessorHandle, propertyEnum, index);
 }
 
 TDeverirHandle TCMObject::readVariantRef(int32_t propertyEnum)
 {
-  return propertyEnum < 0 ? 0 : LibCC::readVariantRef(FCSAccessorHandle, propertyEnum);
+  return CMPropertyAccess::ReadVariantRef(FCSAccessorHandle, propertyEnum);
 }
 
 TDeverirHandle TCMObject::readInterface(int32_t propertyEnum, int64_t index)
@@ -289,13 +286,12 @@ TDeverirHandle TCMObject::readInterface(int32_t propertyEnum, int64_t index)
 
 uint32_t TCMObject::readListCount(int32_t propertyEnum)
 {
-  return propertyEnum < 0 ? 0 : LibCC::readListCount(FCSAccessorHandle, propertyEnum);
+  return CMPropertyAccess::ReadListCount(FCSAccessorHandle, propertyEnum);
 }
 
 void TCMObject::writeBool(int32_t propertyEnum, bool value, int64_t index)
 {
-  if (propertyEnum >= 0)
-    LibCC::writeBool(FCSAccessorHandle, propertyEnum, value ? 1 : 0, index);
+  CMPropertyAccess::WriteBool(FCSAccessorHandle, propertyEnum, value, index);
 }
 
 void TCMObject::writeUInt8(int32_t propertyEnum, uint8_t value, int64_t index)
@@ -306,8 +302,7 @@ void TCMObject::writeUInt8(int32_t propertyEnum, uint8_t value, int64_t index)
 
 void TCMObject::writeInt(int32_t propertyEnum, int32_t value, int64_t index)
 {
-  if (propertyEnum >= 0)
-    LibCC::writeInt(FCSAccessorHandle, propertyEnum, value, index);
+  CMPropertyAccess::WriteInt(FCSAccessorHandle, propertyEnum, value, index);
 }
 
 void TCMObject::writeUInt(int32_t propertyEnum, uint32_t value, int64_t index)
@@ -336,14 +331,12 @@ void TCMObject::writeDouble(int32_t propertyEnum, double value, int64_t index)
 
 void TCMObject::writeObject(int32_t propertyEnum, TDeverirHandle value, int64_t index)
 {
-  if (propertyEnum >= 0)
-    LibCC::writeObject(FCSAccessorHandle, propertyEnum, value, index);
+  CMPropertyAccess::WriteObject(FCSAccessorHandle, propertyEnum, value, index);
 }
 
 void TCMObject::writeString(int32_t propertyEnum, const QString& value, int64_t index)
 {
-  if (propertyEnum >= 0)
-    LibCC::writeString(FCSAccessorHandle, propertyEnum, TCCTextArg(value), index);
+  CMPropertyAccess::WriteString(FCSAccessorHandle, propertyEnum, value, index);
 }
 
 void TCMObject::writeEncryptedString(int32_t propertyEnum, const QString& value, int64_t index)
