@@ -688,30 +688,24 @@ TDeverirHandle TChartsWorkspaceService::Duplicate(TDeverirHandle object)
 
 bool TChartsWorkspaceService::Undo()
 {
-  TPosts posts;
-  {
-    const std::lock_guard lock(FChartsLock);
-    FSink = &posts;
-    FSelect = 0;
-    const bool done = FHistory.Undo();
-    FSink = nullptr;
-    if (!done)
-      return false;
-    posts.push_back({"ChartsObjectListFetched", FCharts, {}, reinterpret_cast<void*>(FSelect)});
-    PostUndoInfo(posts);
-  }
-  PostAll(posts);
-  return true;
+  return StepHistory(true);
 }
 
 bool TChartsWorkspaceService::Redo()
+{
+  return StepHistory(false);
+}
+
+// Takes one step back or forward in the history and announces the list with the object to
+// select afterwards.
+bool TChartsWorkspaceService::StepHistory(bool back)
 {
   TPosts posts;
   {
     const std::lock_guard lock(FChartsLock);
     FSink = &posts;
     FSelect = 0;
-    const bool done = FHistory.Redo();
+    const bool done = back ? FHistory.Undo() : FHistory.Redo();
     FSink = nullptr;
     if (!done)
       return false;

@@ -199,6 +199,7 @@ protected:
   void ReleaseKindItems() override;
 
 private:
+  bool StepHistory(bool back);
   struct TPost {
     std::string Name;
     TDeverirHandle Subject = 0;
