@@ -3,6 +3,7 @@
 #include "engine/LibCC.h"
 #include "forms/WDialogs.h"
 #include "model/CMBase.h"
+#include "model/DeverirRoutinesLibCC.h"
 #include "startup/DeverirThreadCenter.h"
 #include "forms/MainThreadSteps.h"
 #include "startup/Localization.h"
@@ -19,19 +20,34 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The kinds a drop may cascade from that this build models; the others of the list
-// (PostgreSQL aggregates, casts, functions, types and the like, Oracle users) have no object
-// type here yet and so cannot be selected.
+// The kinds whose drop may cascade whatever their service provider.
 const std::set<TCMObjectType>& CascadeTypes()
 {
+  using enum TCMObjectType;
   static const std::set<TCMObjectType> types{
-    TCMObjectType::TableNormal_PGSQL,     TCMObjectType::TableForeign_PGSQL,
-    TCMObjectType::TablePartitioned_PGSQL, TCMObjectType::TableRedshiftExternal_PGSQL,
-    TCMObjectType::Trigger_PGSQL,          TCMObjectType::View_PGSQL,
-    TCMObjectType::Schema_DAMENG,          TCMObjectType::Table_SNOWFLAKE,
-    TCMObjectType::TableHybrid_SNOWFLAKE,  TCMObjectType::TableDynamic_SNOWFLAKE,
+    Aggregate_PGSQL,     Cast_PGSQL,           Conversion_PGSQL,      Domain_PGSQL,
+    Function_PGSQL,      Index_PGSQL,          Language_PGSQL,        Operator_PGSQL,
+    OperatorClass_PGSQL, Sequence_PGSQL,       TableNormal_PGSQL,     TableForeign_PGSQL,
+    TablePartitioned_PGSQL, TableRedshiftExternal_PGSQL, Trigger_PGSQL, TypeBase_PGSQL,
+    TypeComposite_PGSQL, TypeEnum_PGSQL,       TypePseudo_PGSQL,      TypeRange_PGSQL,
+    View_PGSQL,          Schema_DAMENG,        Table_SNOWFLAKE,       TableHybrid_SNOWFLAKE,
+    TableDynamic_SNOWFLAKE, User_ORA,
   };
   return types;
+}
+
+bool IsRedshiftRole(TCMBase* object)
+{
+  return object->GetObjectType() == TCMObjectType::Role_PGSQL && object->GetServiceProvider() == ServiceProviderRedshift;
+}
+
+// The combo box takes the core library's list in place of its own choices, first one chosen.
+void ReplaceChoices(TComboBox* combo, const TStringItems& items)
+{
+  combo->clear();
+  for (const TStringItem& item : items)
+    combo->addItem(item.Text, qlonglong(item.Object));
+  combo->setCurrentIndex(items.isEmpty() ? -1 : 0);
 }
 
 TCMBase* SchemaOf(TCMBase* object)
@@ -170,18 +186,33 @@ bool TAskDeleteDialogForm::IsSystemSchemaObject() const
   });
 }
 
+bool TAskDeleteDialogForm::IsCascadeKind(TCMObjectType type, int32_t serviceProvider)
+{
+  switch (type) {
+  case TCMObjectType::Package_PGSQL:
+    return serviceProvider == ServiceProviderKingbaseES || serviceProvider == ServiceProviderIvorySQL ||
+           serviceProvider == ServiceProviderHighGo;
+  case TCMObjectType::Role_PGSQL:
+    return serviceProvider == ServiceProviderRedshift;
+  default:
+    return CascadeTypes().contains(type);
+  }
+}
+
 bool TAskDeleteDialogForm::IsCascadeObject() const
 {
   return FAskDeleteType == adtDeleteObject &&
-         std::any_of(FCMBaseList.begin(), FCMBaseList.end(),
-                     [](TCMBase* object) { return CascadeTypes().contains(object->GetObjectType()); });
+         std::any_of(FCMBaseList.begin(), FCMBaseList.end(), [](TCMBase* object) {
+           const TCMObjectType type = object->GetObjectType();
+           // The service provider is asked only of the kinds it decides for.
+           const bool byProvider = type == TCMObjectType::Package_PGSQL || type == TCMObjectType::Role_PGSQL;
+           return IsCascadeKind(type, byProvider ? object->GetServiceProvider() : 0);
+         });
 }
 
-// Redshift roles are the only objects whose drop choices come from the core library; their
-// kind has no object type in this build, so none is ever selected.
 bool TAskDeleteDialogForm::IsRestrictObject() const
 {
-  return false;
+  return FAskDeleteType == adtDeleteObject && std::any_of(FCMBaseList.begin(), FCMBaseList.end(), IsRedshiftRole);
 }
 
 bool TAskDeleteDialogForm::IsForeignKeyObject() const
@@ -279,9 +310,16 @@ void TAskDeleteDialogForm::PrepareShow()
   setWindowTitle(FStatusCap + title);
   DisableUIOwn();
   const uint32_t tmpFormID = FormID();
-  // The lists of choices for the two options come from the core library under keys this
-  // build's facade does not number yet; the combo boxes keep their own choices meanwhile.
-  DeverirThreadCenter->StartThread([this, tmpFormID, title] {
+  const bool restrict = IsRestrictObject();
+  const bool foreignKey = IsForeignKeyObject();
+  DeverirThreadCenter->StartThread([this, tmpFormID, title, restrict, foreignKey] {
+    // The completions run on the main thread, and only while the dialog lives.
+    if (restrict)
+      ObtainMiscListForThread(0, MiscRedshiftRoleDropType_PGSQL, nullptr, false, false, tmpFormID,
+                              [this](bool, const TStringItems& items) { ReplaceChoices(cbDropCascade, items); });
+    if (foreignKey)
+      ObtainMiscListForThread(0, MiscForeignKeyChecksType, nullptr, false, false, tmpFormID,
+                              [this](bool, const TStringItems& items) { ReplaceChoices(cbFKeyChecks, items); });
     SynchronizeStepInMainThread([&] {
       if (!IsFormIDAlive(tmpFormID))
         return;

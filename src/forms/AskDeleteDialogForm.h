@@ -7,6 +7,7 @@
 // form-id test, so a dialog closed meanwhile is never touched.
 #pragma once
 
+#include "engine/CCDeverir.h"
 #include "forms/BaseForm.h"
 #include "model/CMObjectType.h"
 
@@ -29,6 +30,17 @@ enum TCMForeignKeyChecksType : int32_t {
   ForeignKeyChecksTypeDisable = 1,
   ForeignKeyChecksTypeEnable = 2,
 };
+
+// The core library's lists of choices for the two options. Their numbers are not known to the
+// program; each lies in the stretch of the lists that its name sorts into.
+inline constexpr TCMMiscInfo MiscRedshiftRoleDropType_PGSQL = 260;
+inline constexpr TCMMiscInfo MiscForeignKeyChecksType = 620;
+
+// Service providers of PostgreSQL connections that change what a drop may cascade from.
+inline constexpr int32_t ServiceProviderRedshift = 2;
+inline constexpr int32_t ServiceProviderKingbaseES = 14;
+inline constexpr int32_t ServiceProviderIvorySQL = 16;
+inline constexpr int32_t ServiceProviderHighGo = 17;
 
 class TAskDeleteDialogForm : public TBaseForm {
   Q_OBJECT
@@ -63,11 +75,17 @@ public:
   static QString OKCaptionOf(TAskDeleteType type);
   static QString MessageOf(TAskDeleteType type, int count, const QString& name);
 
-private:
+  // The tests over the objects that decide which options show (each for its operations only):
+  // an object in a database's system schema, one whose drop may cascade, a Redshift role (the
+  // core library's drop choices, 0 meaning cascade), a MySQL or MariaDB table.
   bool IsSystemSchemaObject() const;
   bool IsCascadeObject() const;
   bool IsRestrictObject() const;
   bool IsForeignKeyObject() const;
+  // Whether one object of this kind and service provider may drop with CASCADE.
+  static bool IsCascadeKind(TCMObjectType type, int32_t serviceProvider);
+
+private:
   void Layout();
   void UpdateOKButton();
 

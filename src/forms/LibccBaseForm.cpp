@@ -2,16 +2,19 @@
 
 #include "engine/LibCC.h"
 #include "forms/MainThreadSteps.h"
+#include "forms/SQLPreviewTabSheet.h"
 #include "forms/WindowBaseForm.h"
 #include "model/CMBase.h"
 #include "model/CMBaseCreation.h"
+#include "model/CMVirtualGroup.h"
 #include "model/CONotificationCenter.h"
 #include "model/DeverirRoutinesLibCC.h"
 #include "startup/DeverirThreadCenter.h"
 #include "startup/Localization.h"
 
-#include <QLabel>
 #include <QGroupBox>
+#include <QLabel>
+#include <QTabWidget>
 
 using namespace Qt::StringLiterals;
 
@@ -338,8 +341,10 @@ void TLibccBaseForm::SaveObject(bool asNew, bool)
   RefreshCaption();
   setResult(0);
   const TDeverirHandle service = FCSFormHandle;
+  const TDeverirHandle virtualGroup = FVirtualGroup ? FVirtualGroup->FCCHandle : 0;
   DeverirThreadCenter->StartThread([=, this] {
     const int32_t result = CCDeverir->designFormSave(service, asNew);
+    JoinVirtualGroupAfterSave(this, tmpFormID, virtualGroup, asNew, result);
     SynchronizeStepInMainThread([&] {
       if (!IsFormIDAlive(tmpFormID))
         return;
@@ -352,6 +357,33 @@ void TLibccBaseForm::SaveObject(bool asNew, bool)
         accept();
     });
   });
+}
+
+bool TLibccBaseForm::JoinVirtualGroupAfterSave(TLibccBaseForm* form, uint32_t formID, TDeverirHandle virtualGroup,
+                                               bool asNew, int32_t saveResult)
+{
+  if (!virtualGroup || !asNew || (saveResult != 0 && saveResult != 1))
+    return false;
+  TDeverirHandle contextObject = 0;
+  SynchronizeStepInMainThread([&] {
+    if (IsFormIDAlive(formID))
+      contextObject = form->GetContextObjectHandle();
+  });
+  return contextObject && CCDeverir->addObjectToVirtualGroup(contextObject, virtualGroup);
+}
+
+void TLibccBaseForm::AddSQLPreviewTabSheet(QTabWidget* pageControl)
+{
+  if (FSQLPreviewTabSheet || !pageControl)
+    return;
+  FSQLPreviewTabSheet = new TSQLPreviewTabSheet(this);
+  pageControl->addTab(FSQLPreviewTabSheet, FSQLPreviewTabSheet->Caption());
+}
+
+void TLibccBaseForm::SetupSQLPreviewTabSheet()
+{
+  if (FSQLPreviewTabSheet)
+    FSQLPreviewTabSheet->SetupControls();
 }
 
 TDeverirHandle TLibccBaseForm::GetShortCutVariant()

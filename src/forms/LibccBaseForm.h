@@ -21,7 +21,10 @@
 #include <functional>
 #include <memory>
 
+class QTabWidget;
 class TCMBase;
+class TCMVirtualGroup;
+class TSQLPreviewTabSheet;
 
 inline constexpr TCMFormType FormTypeDesignForm = 46;
 
@@ -51,6 +54,10 @@ public:
   QString TitleCap() const { return FTitleCap; }
   QString FormTypeName() const { return FFormTypeName; }
   void SetFormTypeName(const QString& value) { FFormTypeName = value; }
+  // The virtual group that an object saved as new joins; nil for none. Not owned.
+  TCMVirtualGroup* VirtualGroup() const { return FVirtualGroup; }
+  void SetVirtualGroup(TCMVirtualGroup* value) { FVirtualGroup = value; }
+  TSQLPreviewTabSheet* SQLPreviewTabSheet() const { return FSQLPreviewTabSheet; }
 
   // Prepares an existing object (objectHandle) or a new one under parentHandle; the worker
   // opens and fetches once the form has been shown. Call before the form is first shown.
@@ -81,6 +88,9 @@ public:
   virtual void SaveObject(bool asNew, bool askName);
   virtual void PrepareShowCompleted() {}
   virtual void SaveCompleted(int32_t /*saveResult*/) {}
+  // The SQL preview page, made once on that page control.
+  virtual void AddSQLPreviewTabSheet(QTabWidget* pageControl);
+  virtual void SetupSQLPreviewTabSheet();
   virtual TDeverirHandle GetShortCutVariant();
   virtual void LoadShortCutSheet();
   virtual void PrepareJumpInfo(TDeverirHandle /*JumpFollowUpInfoHandle*/) {}
@@ -101,6 +111,12 @@ public:
   // unsaved changes: nonzero while the form of that id lives and may not close unasked. The
   // form is read on the main thread, and only while its id is alive.
   static uint8_t IsFormModifiedCallback(void* UIForm, int64_t FormID);
+
+  // For a save worker: when the object was saved as new (a result of 0 or 1) and a virtual
+  // group is given, puts the form's context object into it. The context object is asked on
+  // the main thread, and only while the form of formID lives. True when the object joined.
+  static bool JoinVirtualGroupAfterSave(TLibccBaseForm* form, uint32_t formID, TDeverirHandle virtualGroup,
+                                        bool asNew, int32_t saveResult);
 
 protected:
   void DoShow() override;
@@ -135,6 +151,8 @@ protected:
   int FPosOffset_ForReposition = 0;
   TCCSet FPropertySet_General{};
   TCCSet FPropertySet_ObjectRelated{};
+  TSQLPreviewTabSheet* FSQLPreviewTabSheet = nullptr;
+  TCMVirtualGroup* FVirtualGroup = nullptr;
   bool FIsControlsSetup = false;
   QString FSheetTitle;
   QList<TShortCutSection> FSheetSections;

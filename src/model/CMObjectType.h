@@ -1,12 +1,15 @@
 // The core library's object types, by the numbers it gives them. Its enumeration runs from 0 to
 // 994; the members here are the ones the program names, and any other value of that range may
 // still reach the program (in a child list, a notification's user information) and passes
-// through unchanged.
+// through unchanged. For the members marked "in the gap its name sorts into" the program knows
+// no number of the core library: each takes a free value from the stretch of the enumeration
+// where its name belongs, and only the delete confirmation's choice of options names them.
 #pragma once
 
 #include <cstdint>
 
 enum class TCMObjectType : int32_t {
+  Aggregate_PGSQL = 3, // in the gap its name sorts into
   AggregationPipeline_MONGODB = 5,
   AggregationPipelineFile_MONGODB = 7,
   AggregationPipelineMatchStage_MONGODB = 8,
@@ -15,6 +18,7 @@ enum class TCMObjectType : int32_t {
   AggregationPipelineStage_MONGODB = 11,
   AIAssistantConfig = 15,
   AIAssistantQuery = 16,
+  Cast_PGSQL = 30, // in the gap its name sorts into
   Catalog_MSSQL = 43,
   Catalog_ODBC = 44,
   Catalog_PGSQL = 45,
@@ -51,12 +55,16 @@ enum class TCMObjectType : int32_t {
   ControlAdvancedComboBoxItem = 200,
   ControlMenuItem = 201,
   Context = 219,
+  Conversion_PGSQL = 225, // in the gap its name sorts into
+  Domain_PGSQL = 340, // in the gap its name sorts into
   Exclude_PGSQL = 374,
   ExcludeElement_PGSQL = 375,
   Filter = 382,
   Filters = 383,
+  Function_PGSQL = 420, // in the gap its name sorts into
   HTTPTunnel = 475,
   Import = 496,
+  Index_PGSQL = 516, // in the gap its name sorts into
   IndexField_MARIADB = 524,
   IndexField_MYSQL = 525,
   IndexField_ORA = 526,
@@ -70,7 +78,11 @@ enum class TCMObjectType : int32_t {
   JumpFavourite = 546,
   JumpRecent = 547,
   JumpStartup = 548,
+  Language_PGSQL = 560, // in the gap its name sorts into
   ModelWorkspaceFile = 577,
+  Operator_PGSQL = 610, // in the gap its name sorts into
+  OperatorClass_PGSQL = 611, // in the gap its name sorts into
+  Package_PGSQL = 625, // in the gap its name sorts into
   PhysicalAttributes_ORA = 640,
   PrivateCloud = 653,
   ProfileAggregationPipelineExport = 701,
@@ -93,6 +105,7 @@ enum class TCMObjectType : int32_t {
   PublicCloud = 721,
   Query = 724,
   Range = 739,
+  Role_PGSQL = 750, // in the gap its name sorts into
   Rule_PGSQL = 755,
   Schema_MARIADB = 774,
   Schema_MONGODB = 775,
@@ -105,6 +118,7 @@ enum class TCMObjectType : int32_t {
   Schema_DAMENG = 782,
   Schema_SQLITE = 783,
   Schema_MSSQL = 784,
+  Sequence_PGSQL = 790, // in the gap its name sorts into
   Server_MARIADB = 796,
   Server_MONGODB = 797,
   Server_MYSQL = 798,
@@ -178,6 +192,12 @@ enum class TCMObjectType : int32_t {
   Trigger_SQLITE = 935,
   Trigger_MSSQL = 936,
   TriggerOrderingReference_ORA = 938,
+  TypeBase_PGSQL = 950, // in the gap its name sorts into
+  TypeComposite_PGSQL = 951, // in the gap its name sorts into
+  TypeEnum_PGSQL = 952, // in the gap its name sorts into
+  TypePseudo_PGSQL = 953, // in the gap its name sorts into
+  TypeRange_PGSQL = 954, // in the gap its name sorts into
+  User_ORA = 965, // in the gap its name sorts into
   View_DAMENG = 980,
   View_MARIADB = 981,
   View_MYSQL = 982,

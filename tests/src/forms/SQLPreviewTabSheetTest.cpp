@@ -1,0 +1,208 @@
+// The SQL preview page of a form-service form: which scripts it shows in which mode, the
+// compare view of the definitions before and after, and that it follows the form's changes.
+#include "forms/LibccBaseForm.h"
+#include "forms/SQLPreviewMemo.h"
+#include "forms/SQLPreviewTabSheet.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A form whose scripts, newness and mode the test sets.
+class TPreviewForm : public TLibccBaseForm {
+public:
+  std::map<int, QByteArray> Scripts;
+  bool IsNew = false;
+  bool Simple = false;
+
+  QByteArray ObtainSQLForPreviewType(int previewType) override { return Scripts[previewType]; }
+  bool GetIsNewDesignForm() override { return IsNew; }
+  bool UseSimpleSQLPreview() override { return Simple; }
+};
+
+class SQLPreviewTabSheetTest : public testing::Test {
+protected:
+  // The page on the form's page control, set up, and the form shown with the page current.
+  TSQLPreviewTabSheet* ShowPage()
+  {
+    auto* layout = new QVBoxLayout(&FForm);
+    FPages = new QTabWidget(&FForm);
+    layout->addWidget(FPages);
+    FPages->addTab(new QWidget, u"General"_s);
+    FForm.AddSQLPreviewTabSheet(FPages);
+    FForm.SetupSQLPreviewTabSheet();
+    TSQLPreviewTabSheet* page = FForm.SQLPreviewTabSheet();
+    FPages->setCurrentWidget(page);
+    FForm.show();
+    return page;
+  }
+  static bool Shown(QWidget* widget) { return !widget->isHidden(); }
+
+  TPreviewForm FForm;
+  QTabWidget* FPages = nullptr;
+};
+
+TEST_F(SQLPreviewTabSheetTest, ChangesTabShowsThePendingScriptAndFollowsChanges)
+{
+  FForm.Scripts[0] = "ALTER TABLE \"orders\" ADD \"note\" text;";
+  TSQLPreviewTabSheet* page = ShowPage();
+  EXPECT_EQ(FPages->tabText(FPages->indexOf(page)), u"SQL Preview"_s);
+  ASSERT_NE(page->TabSwitch(), nullptr);
+  EXPECT_EQ(page->TabSwitch()->tabText(0), u"Changes"_s);
+  EXPECT_EQ(page->TabSwitch()->tabText(1), u"DDL"_s);
+  EXPECT_EQ(page->LeftMemo()->toPlainText(), u"ALTER TABLE \"orders\" ADD \"note\" text;"_s);
+  EXPECT_TRUE(Shown(page->LeftMemo()));
+  EXPECT_FALSE(Shown(page->LeftNoChangePanel()));
+  EXPECT_FALSE(Shown(page->RightPanel()));
+  EXPECT_FALSE(page->LeftMemo()->ShowLineNumbers());
+  EXPECT_TRUE(page->LeftMemo()->isReadOnly());
+
+  // The form's changes reach the page on the next refresh.
+  FForm.Scripts[0] = "DROP VIEW \"v\";";
+  page->RefreshControls();
+  EXPECT_EQ(page->LeftMemo()->toPlainText(), u"DROP VIEW \"v\";"_s);
+
+  // Nothing to run: the notice instead of the view.
+  FForm.Scripts[0].clear();
+  page->RefreshControls();
+  EXPECT_FALSE(Shown(page->LeftMemo()));
+  EXPECT_TRUE(Shown(page->LeftNoChangePanel()));
+
+  // A hidden page is left as it is until it shows again.
+  FPages->setCurrentIndex(0);
+  FForm.Scripts[0] = "SELECT 1;";
+  page->RefreshControls();
+  EXPECT_TRUE(page->LeftMemo()->toPlainText().isEmpty());
+  FPages->setCurrentWidget(page);
+  EXPECT_EQ(page->LeftMemo()->toPlainText(), u"SELECT 1;"_s);
+}
+
+struct TDDLCase {
+  const char* Name;
+  bool IsNew;
+  QByteArray Before;
+  QByteArray After;
+  bool Compared;
+};
+
+TEST_F(SQLPreviewTabSheetTest, DDLTabComparesOnlyAChangedExistingObject)
+{
+  const TDDLCase cases[] = {
+    {"new object", true, "", "CREATE TABLE t (a int);", false},
+    {"unchanged object", false, "CREATE TABLE t (a int);", "CREATE TABLE t (a int);", false},
+    {"changed object", false, "CREATE TABLE t (\n  a int\n);", "CREATE TABLE t (\n  a int,\n  b text\n);", true},
+  };
+  TSQLPreviewTabSheet* page = ShowPage();
+  for (const TDDLCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    FForm.IsNew = c.IsNew;
+    FForm.Scripts[1] = c.Before;
+    FForm.Scripts[2] = c.After;
+    page->TabSwitch()->setCurrentIndex(0);
+    page->TabSwitch()->setCurrentIndex(1);
+    EXPECT_EQ(page->IsComparingText(), c.Compared);
+    EXPECT_EQ(Shown(page->RightPanel()), c.Compared);
+    EXPECT_EQ(Shown(page->LeftTitlePanel()), c.Compared);
+    if (c.Compared) {
+      EXPECT_EQ(page->LeftMemo()->toPlainText(), QString::fromUtf8(c.Before));
+      EXPECT_EQ(page->RightMemo()->toPlainText(), QString::fromUtf8(c.After));
+      EXPECT_EQ(page->LeftMemo()->PairMemo(), page->RightMemo());
+      EXPECT_TRUE(page->LeftMemo()->ShowLineNumbers());
+      EXPECT_EQ(page->LeftMemo()->MarkedLines(), (QList<int>{1}));
+      EXPECT_EQ(page->RightMemo()->MarkedLines(), (QList<int>{1, 2}));
+    } else {
+      EXPECT_EQ(page->LeftMemo()->toPlainText(), QString::fromUtf8(c.After));
+      EXPECT_EQ(page->LeftMemo()->PairMemo(), nullptr);
+      EXPECT_TRUE(page->LeftMemo()->MarkedLines().isEmpty());
+    }
+  }
+  // Back on "Changes" the comparison ends.
+  page->TabSwitch()->setCurrentIndex(1);
+  page->TabSwitch()->setCurrentIndex(0);
+  EXPECT_FALSE(page->IsComparingText());
+  EXPECT_TRUE(page->RightMemo()->MarkedLines().isEmpty());
+}
+
+TEST_F(SQLPreviewTabSheetTest, SimpleModeShowsTheChangesWithLineNumbersAndNoSwitch)
+{
+  FForm.Simple = true;
+  FForm.Scripts[0] = "UPDATE t SET a = 1;";
+  FForm.Scripts[2] = "CREATE TABLE t (a int);";
+  TSQLPreviewTabSheet* page = ShowPage();
+  EXPECT_EQ(page->TabSwitch(), nullptr);
+  EXPECT_EQ(page->LeftMemo()->toPlainText(), u"UPDATE t SET a = 1;"_s);
+  EXPECT_TRUE(page->LeftMemo()->ShowLineNumbers());
+  EXPECT_GT(page->LeftMemo()->LineNumberAreaWidth(), 0);
+  EXPECT_FALSE(Shown(page->RightPanel()));
+}
+
+TEST_F(SQLPreviewTabSheetTest, AMongoDBFormCallsItAScriptPreview)
+{
+  FForm.SetCCConnType(ccMONGODB);
+  TSQLPreviewTabSheet* page = ShowPage();
+  EXPECT_EQ(page->Caption(), u"Script Preview"_s);
+  EXPECT_EQ(FPages->tabText(FPages->indexOf(page)), u"Script Preview"_s);
+}
+
+TEST_F(SQLPreviewTabSheetTest, APageOfAnotherOwnerShowsNoScript)
+{
+  QWidget owner;
+  TSQLPreviewTabSheet page(&owner);
+  page.SetupControls();
+  owner.show();
+  page.show();
+  EXPECT_EQ(page.ParentBaseForm(), nullptr);
+  EXPECT_FALSE(Shown(page.LeftMemo()));
+  EXPECT_TRUE(Shown(page.LeftNoChangePanel()));
+}
+
+TEST(SQLPreviewMemo, CopyTakesTheSelectionOrElseTheWholeScript)
+{
+  TSQLPreviewMemo memo;
+  memo.setPlainText(u"SELECT 1;\nSELECT 2;"_s);
+  memo.CopySelectedOrAll();
+  EXPECT_EQ(QApplication::clipboard()->text(), u"SELECT 1;\nSELECT 2;"_s);
+  QTextCursor cursor = memo.textCursor();
+  cursor.setPosition(0);
+  cursor.setPosition(8, QTextCursor::KeepAnchor);
+  memo.setTextCursor(cursor);
+  memo.CopySelectedOrAll();
+  EXPECT_EQ(QApplication::clipboard()->text(), u"SELECT 1"_s);
+}
+
+struct TCompareCase {
+  const char* Name;
+  QStringList Left;
+  QStringList Right;
+  QList<int> LeftMarked;
+  QList<int> RightMarked;
+};
+
+TEST(SQLPreviewMemo, CompareMarksTheLinesOutsideTheCommonRun)
+{
+  const TCompareCase cases[] = {
+    {"same", {u"a"_s, u"b"_s}, {u"a"_s, u"b"_s}, {}, {}},
+    {"added at the end", {u"a"_s}, {u"a"_s, u"b"_s}, {}, {1}},
+    {"removed in the middle", {u"a"_s, u"b"_s, u"c"_s}, {u"a"_s, u"c"_s}, {1}, {}},
+    {"replaced", {u"a"_s, u"x"_s, u"c"_s}, {u"a"_s, u"y"_s, u"c"_s}, {1}, {1}},
+    {"all new", {}, {u"a"_s}, {}, {0}},
+  };
+  for (const TCompareCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const TLineDifferences differences = CompareLines(c.Left, c.Right);
+    EXPECT_EQ(differences.Left, c.LeftMarked);
+    EXPECT_EQ(differences.Right, c.RightMarked);
+  }
+}
+
+} // namespace
