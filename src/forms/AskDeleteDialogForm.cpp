@@ -1,7 +1,9 @@
 #include "forms/AskDeleteDialogForm.h"
 
 #include "engine/LibCC.h"
+#include "forms/ImageLoadFunctions.h"
 #include "forms/WDialogs.h"
+#include "icons/ImageControl.h"
 #include "model/CMBase.h"
 #include "model/DeverirRoutinesLibCC.h"
 #include "startup/DeverirThreadCenter.h"
@@ -10,8 +12,6 @@
 #include "theme/ThemedButton.h"
 #include "theme/ThemedControls.h"
 
-#include <QLabel>
-#include <QStyle>
 
 #include <algorithm>
 #include <set>
@@ -77,7 +77,7 @@ TAskDeleteDialogForm::TAskDeleteDialogForm(QWidget* owner)
   font.setPixelSize(S(12));
   setFont(font);
   resize(S(400), S(200));
-  imgIcon = new QLabel(this);
+  imgIcon = new TImage(this);
   imgIcon->setGeometry(S(16), S(8), S(32), S(32));
   laMessage = new TLabel(this);
   laMessage->setObjectName(u"laMessage"_s);
@@ -243,8 +243,8 @@ TCMForeignKeyChecksType TAskDeleteDialogForm::FKeyChecks() const
 void TAskDeleteDialogForm::Layout()
 {
   const auto S = [this](int v) { return GetScaledValue(v); };
-  imgIcon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(S(32), S(32)));
   imgIcon->setGeometry(S(16), S(8), S(32), S(32));
+  TImageLoadFunctions::LoadStockIcon(this, imgIcon, StockIconWarning, false);
   const QString name = FCMBaseList.size() == 1 ? FCMBaseList.first()->FName_Cache : QString();
   laMessage->setText(MessageOf(FAskDeleteType, int(FCMBaseList.size()), name));
   laMessage->adjustSize();

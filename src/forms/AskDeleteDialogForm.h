@@ -13,11 +13,11 @@
 
 #include <QList>
 
-class QLabel;
 class TButton;
 class TCheckBox;
 class TCMBase;
 class TComboBox;
+class TImage;
 class TLabel;
 
 enum TAskDeleteType {
@@ -47,7 +47,7 @@ class TAskDeleteDialogForm : public TBaseForm {
 public:
   explicit TAskDeleteDialogForm(QWidget* owner = nullptr);
 
-  QLabel* imgIcon;
+  TImage* imgIcon;
   TLabel* laMessage;
   TLabel* laDropCascade;
   TComboBox* cbDropCascade;

@@ -4,6 +4,7 @@
 #include "forms/AskDeleteDialogForm.h"
 
 #include "engine/CCDeverirConventions.h"
+#include "icons/ImageControl.h"
 #include "model/CMBase.h"
 #include "theme/ThemedControls.h"
 
@@ -143,6 +144,7 @@ public:
 TEST_F(AskDeleteChoicesTest, AViewOffersTheDialogsOwnCascadeChoice)
 {
   const auto dialog = Prepare(TCMObjectType::View_PGSQL, 0);
+  EXPECT_FALSE(dialog->imgIcon->Picture().isNull());
   EXPECT_TRUE(AskedLists.empty());
   ASSERT_FALSE(dialog->cbDropCascade->isHidden());
   EXPECT_TRUE(dialog->cbFKeyChecks->isHidden());
