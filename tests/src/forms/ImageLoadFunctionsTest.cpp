@@ -5,6 +5,8 @@
 #include "forms/FormPlacement.h"
 #include "forms/ImageLoadFunctions.h"
 #include "forms/ScaledFonts.h"
+#include "forms/WDialogs.h"
+#include "icons/ImageCollections.h"
 #include "icons/ImageControl.h"
 #include "icons/ResourceImages.h"
 #include "startup/DeverirOptions.h"
@@ -14,6 +16,9 @@
 #include "support/ScopedEntry.h"
 
 #include <QBuffer>
+#include <QTemporaryDir>
+#include <QIcon>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -87,6 +92,79 @@ TEST(ImageLoadFunctions, TheParentBaseFormIsTheNearestEnclosingOne)
   TImageLoadFunctions::LoadImageFromResourceName(&image, &image, u"CHECKBOX_ON"_s, false, true);
   EXPECT_TRUE(image.Picture().isNull());
   EXPECT_EQ(TImageLoadFunctions::ObtainImageCollector(&image), nullptr);
+}
+
+TEST(ImageLoadFunctions, CollectionItemsAreBoundWithTheirListAndIndex)
+{
+  const bool ownImages = !ImageCollection16x16;
+  if (ownImages)
+    InitializeImageCollections();
+  {
+    TScreenScale scale(1.0f);
+    TBaseForm form;
+    EXPECT_EQ(TImageLoadFunctions::ObtainImageList(il32x32, &form), ImageCollection32x32);
+    auto* image = new TImage(&form);
+    auto* button = new QToolButton(&form);
+    QIcon icon;
+    TImageLoadFunctions::LoadImageFromImageList(il16x16, &form, image, 0, true);
+    TImageLoadFunctions::LoadImageFromImageList(il32x32, &form, button, 1, true);
+    TImageLoadFunctions::LoadImageFromImageList(il16x16, &form, &icon, 2, true);
+    EXPECT_EQ(image->Picture().size(), QSize(16, 16));
+    EXPECT_EQ(image->size(), QSize(16, 16));
+    EXPECT_FALSE(button->icon().isNull());
+    EXPECT_FALSE(icon.isNull());
+    TImageLoadFunctions::TImageCollector* collector = TImageLoadFunctions::ObtainImageCollector(&form);
+    EXPECT_EQ(collector->FImageDict.value(image).Name, u"0"_s);
+    EXPECT_TRUE(collector->FImageDict.value(button).FromImageList);
+    EXPECT_EQ(collector->FImageDict.value(button).ImageList, il32x32);
+    EXPECT_EQ(collector->FImageGraphicDict.value(&icon).Name, u"2"_s);
+
+    scale.Set(2.0f);
+    TImageLoadFunctions::ReloadBindingImages(&form);
+    EXPECT_EQ(image->Picture().size(), QSize(32, 32));
+    EXPECT_EQ(image->size(), QSize(16, 16));
+    TImageLoadFunctions::UnbindImageFromControl(&form, &icon);
+    EXPECT_TRUE(collector->FImageGraphicDict.isEmpty());
+  }
+  if (ownImages)
+    FinalizeImageCollections();
+}
+
+TEST(ImageLoadFunctions, AStockIconFillsItsSquareAndIsBound)
+{
+  TBaseForm form;
+  auto* image = new TImage(&form);
+  TImageLoadFunctions::LoadStockIcon(&form, image, StockIconWarning, true);
+  EXPECT_FALSE(image->Picture().isNull());
+  EXPECT_EQ(TImageLoadFunctions::ObtainImageCollector(&form)->FStockIconDict.value(image), StockIconWarning);
+  auto* other = new TImage(&form);
+  TImageLoadFunctions::LoadStockIcon(&form, other, 1, true);
+  EXPECT_TRUE(other->Picture().isNull());
+  EXPECT_FALSE(TImageLoadFunctions::ObtainImageCollector(&form)->FStockIconDict.contains(other));
+}
+
+TEST(ImageLoadFunctions, AnImageFileFillsTheControlOrItsDefaultShows)
+{
+  QTemporaryDir folder;
+  const QString path = folder.filePath(u"logo.png"_s);
+  QImage file(64, 32, QImage::Format_ARGB32);
+  file.fill(Qt::blue);
+  ASSERT_TRUE(file.save(path));
+  TScreenScale scale(1.0f);
+  TBaseForm form;
+  auto* image = new TImage(&form);
+  TImageLoadFunctions::LoadImageFromPath(&form, image, path, QString(), 20, 0, true);
+  EXPECT_EQ(image->size(), QSize(20, 20));
+  EXPECT_FALSE(image->Picture().isNull());
+  const TImageLoadFunctions::TImagePathInfo info =
+    TImageLoadFunctions::ObtainImageCollector(&form)->FPathImageDict.value(image);
+  EXPECT_EQ(info.Path, path);
+  EXPECT_EQ(info.ImageHeight, 20);
+
+  auto* missing = new TImage(&form);
+  TImageLoadFunctions::LoadImageFromPath(&form, missing, folder.filePath(u"none.png"_s), u"CHECKBOX_ON"_s, 16, 16, false);
+  EXPECT_FALSE(missing->Picture().isNull());
+  EXPECT_FALSE(TImageLoadFunctions::ObtainImageCollector(&form)->FPathImageDict.contains(missing));
 }
 
 // The shared-forms resource library with just the images a test gives it, by name and side.
