@@ -372,6 +372,11 @@ bool TLibccBaseForm::JoinVirtualGroupAfterSave(TLibccBaseForm* form, uint32_t fo
   return contextObject && CCDeverir->addObjectToVirtualGroup(contextObject, virtualGroup);
 }
 
+TSQLPreviewTabSheet* TLibccBaseForm::SQLPreviewTabSheet() const
+{
+  return FSQLPreviewTabSheet;
+}
+
 void TLibccBaseForm::AddSQLPreviewTabSheet(QTabWidget* pageControl)
 {
   if (FSQLPreviewTabSheet || !pageControl)

@@ -17,6 +17,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QPair>
+#include <QPointer>
 
 #include <functional>
 #include <memory>
@@ -57,7 +58,7 @@ public:
   // The virtual group that an object saved as new joins; nil for none. Not owned.
   TCMVirtualGroup* VirtualGroup() const { return FVirtualGroup; }
   void SetVirtualGroup(TCMVirtualGroup* value) { FVirtualGroup = value; }
-  TSQLPreviewTabSheet* SQLPreviewTabSheet() const { return FSQLPreviewTabSheet; }
+  TSQLPreviewTabSheet* SQLPreviewTabSheet() const;
 
   // Prepares an existing object (objectHandle) or a new one under parentHandle; the worker
   // opens and fetches once the form has been shown. Call before the form is first shown.
@@ -151,7 +152,8 @@ protected:
   int FPosOffset_ForReposition = 0;
   TCCSet FPropertySet_General{};
   TCCSet FPropertySet_ObjectRelated{};
-  TSQLPreviewTabSheet* FSQLPreviewTabSheet = nullptr;
+  // Owned through the page control it stands on.
+  QPointer<TSQLPreviewTabSheet> FSQLPreviewTabSheet;
   TCMVirtualGroup* FVirtualGroup = nullptr;
   bool FIsControlsSetup = false;
   QString FSheetTitle;
