@@ -100,3 +100,52 @@ public:
   static TImageCollector* ObtainImageCollector(QWidget* SourceControl);
   static void ReloadBindingImages(QWidget* SourceControl);
 };
+
+// The plain routines of the binding, for callers that name them without the class.
+inline void LoadImageFromResourceName(QWidget* SourceControl, QWidget* AControl, const QString& AName, bool SizeToFit,
+                                      bool BindImageToControlForDPIChange)
+{
+  TImageLoadFunctions::LoadImageFromResourceName(SourceControl, AControl, AName, SizeToFit,
+                                                 BindImageToControlForDPIChange);
+}
+inline void LoadImageFromResourceName(QWidget* SourceControl, QImage* AGraphic, const QString& AName, bool SizeToFit,
+                                      bool BindImageToControlForDPIChange)
+{
+  TImageLoadFunctions::LoadImageFromResourceName(SourceControl, AGraphic, AName, SizeToFit,
+                                                 BindImageToControlForDPIChange);
+}
+inline void LoadImageFromImageList(TImageListType ImageListType, QWidget* SourceControl, QWidget* AControl,
+                                   int ImageIndex, bool BindImageToControlForDPIChange)
+{
+  TImageLoadFunctions::LoadImageFromImageList(ImageListType, SourceControl, AControl, ImageIndex,
+                                              BindImageToControlForDPIChange);
+}
+inline void LoadImageFromImageList(TImageListType ImageListType, QWidget* SourceControl, QIcon* AGraphic,
+                                   int ImageIndex, bool BindImageToControlForDPIChange)
+{
+  TImageLoadFunctions::LoadImageFromImageList(ImageListType, SourceControl, AGraphic, ImageIndex,
+                                              BindImageToControlForDPIChange);
+}
+inline void LoadStockIcon(QWidget* SourceControl, TImage* AControl, int AIconName, bool BindImageToControlForDPIChange)
+{
+  TImageLoadFunctions::LoadStockIcon(SourceControl, AControl, AIconName, BindImageToControlForDPIChange);
+}
+// One size serves as width and height.
+inline void LoadImageFromPath(QWidget* SourceControl, TImage* AControl, const QString& Path,
+                              const QString& DefaultImageName, int ImageSize, bool BindImageToControlForDPIChange)
+{
+  TImageLoadFunctions::LoadImageFromPath(SourceControl, AControl, Path, DefaultImageName, ImageSize, ImageSize,
+                                         BindImageToControlForDPIChange);
+}
+inline void UnbindImageFromControl(QWidget* SourceControl, QWidget* AControl)
+{
+  TImageLoadFunctions::UnbindImageFromControl(SourceControl, AControl);
+}
+inline void UnbindImageFromControl(QWidget* SourceControl, void* AGraphic)
+{
+  TImageLoadFunctions::UnbindImageFromControl(SourceControl, AGraphic);
+}
+inline const TImageCollection* ObtainImageList(TImageListType ImageListType, QWidget* SourceControl)
+{
+  return TImageLoadFunctions::ObtainImageList(ImageListType, SourceControl);
+}

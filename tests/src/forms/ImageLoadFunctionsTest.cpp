@@ -16,6 +16,7 @@
 #include "support/ScopedEntry.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QTemporaryDir>
 #include <QIcon>
 #include <QToolButton>
@@ -306,6 +307,13 @@ TEST_F(ImageBindingTest, BoundImagesAreRebuiltAtTheNewScale)
   EXPECT_EQ(natural->Picture().size(), QSize(32, 32));
   EXPECT_EQ(fitted->Picture().size(), QSize(40, 20));
   EXPECT_EQ(unbound->Picture().size(), QSize(16, 16));
+
+  // A move to another screen reloads them too.
+  scale.Set(1.0f);
+  QEvent screenChange(QEvent::ScreenChangeInternal);
+  QCoreApplication::sendEvent(&form, &screenChange);
+  EXPECT_EQ(natural->Picture().size(), QSize(16, 16));
+  EXPECT_EQ(fitted->Picture().size(), QSize(20, 10));
 
   // Unbinding, or the control going away, ends the record.
   TImageLoadFunctions::UnbindImageFromControl(&form, natural);
