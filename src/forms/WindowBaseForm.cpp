@@ -155,7 +155,8 @@ void TWindowBaseForm::PreviousWindow()
 }
 
 // From the window activated last: the neighbouring tab of its tab strip while there is one,
-// else the first (forward) or last (backward) tab of the next window in the list, wrapping.
+// else the first (forward) or last (backward) tab of the next window in the list, wrapping;
+// a window without a tab strip counts as one tab.
 void TWindowBaseForm::SwitchWindow(int direction)
 {
   const QList<TWindowBaseForm*> windows = SwitchableWindowList();
@@ -164,20 +165,14 @@ void TWindowBaseForm::SwitchWindow(int direction)
     return;
   QWidget* W = windows[index]->window();
   TDeverirRkSmartTabs* T = GetWindowTabStrip(W);
-  if (windows.size() == 1 && T && T->Count() == 1)
-    return;
-  int targetTab = 0;
-  if (T) {
-    if (const int next = T->ActiveTab() + direction; next >= 0 && next < T->Count()) {
-      targetTab = next;
-    } else {
-      if (windows.size() == 1)
-        return;
-      const auto count = windows.size();
-      W = windows[(index + direction + count) % count];
-      T = GetWindowTabStrip(W);
-      targetTab = T && direction < 0 ? T->Count() - 1 : 0;
-    }
+  int targetTab = T ? T->ActiveTab() + direction : -1;
+  if (!T || targetTab < 0 || targetTab >= T->Count()) {
+    if (windows.size() == 1)
+      return;
+    const auto count = windows.size();
+    W = windows[(index + direction + count) % count];
+    T = GetWindowTabStrip(W);
+    targetTab = T && direction < 0 ? T->Count() - 1 : 0;
   }
   QWidget* target = nullptr;
   if (targetTab == 0 && IsWorkspaceWindow(W))
