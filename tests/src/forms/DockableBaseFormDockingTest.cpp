@@ -299,6 +299,50 @@ TEST_F(DockingTest, AWheelTurnReachingTheFormGoesToTheEnabledControlUnderThePoin
   EXPECT_EQ(target->Turns, 1) << "a disabled control gets nothing";
 }
 
+class TWheelForm : public TBaseForm {
+public:
+  int OwnTurns = 0;
+
+protected:
+  void wheelEvent(QWheelEvent* event) override
+  {
+    ++OwnTurns;
+    event->accept();
+  }
+};
+
+class TIgnoringWidget : public QWidget {
+public:
+  int Turns = 0;
+
+protected:
+  void wheelEvent(QWheelEvent* event) override
+  {
+    ++Turns;
+    event->ignore();
+  }
+};
+
+TEST(ForwardMouseWheel, ATurnTheSubFormLeavesUnhandledReachesTheFormItself)
+{
+  TWheelForm form;
+  TWheelTarget handling;
+  TIgnoringWidget ignoring;
+  const auto forward = [&](QWidget* subForm) {
+    QWheelEvent event(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    form.ForwardMouseWheelToSubForm(subForm, &event);
+  };
+  forward(&handling);
+  EXPECT_EQ(handling.Turns, 1);
+  EXPECT_EQ(form.OwnTurns, 0);
+  forward(&ignoring);
+  EXPECT_EQ(ignoring.Turns, 1);
+  EXPECT_EQ(form.OwnTurns, 1);
+  forward(nullptr);
+  EXPECT_EQ(form.OwnTurns, 1);
+}
+
 float Scale = 1.0f;
 float TestScale(const QScreen*)
 {
