@@ -89,7 +89,7 @@ int ScreenPPI(const QWidget* widget)
 TBaseForm* STFocusModeInfo::TryAndGetOriginalTopForm() const
 {
   TBaseForm* form = originalTopForm;
-  if (form && (!form->windowFlags().testFlag(Qt::FramelessWindowHint) || form->parentWidget()))
+  if (form && (!form->isFullScreen() || form->parentWidget()))
     return form;
   return nullptr;
 }
@@ -469,12 +469,9 @@ void TDockableBaseForm::EnterFocusMode()
     FloatForm(original, std::nullopt);
   }
   FFocusModeInfo.focusTopForm = qobject_cast<TBaseForm*>(window());
-  if (TBaseForm* focusTop = FFocusModeInfo.focusTopForm) {
-    focusTop->hide();
-    focusTop->setWindowFlag(Qt::FramelessWindowHint, true);
-    focusTop->setGeometry(focusTop->screen()->geometry());
-    focusTop->show();
-  }
+  // Full screen is the window system's borderless window covering its whole monitor.
+  if (TBaseForm* focusTop = FFocusModeInfo.focusTopForm)
+    focusTop->showFullScreen();
   FFocusModeInfo.enteredFocusMode = true;
   AddFocusModeButtonIfToolBar();
   FFocusModeInfo.focusModeHandling = false;
@@ -508,11 +505,9 @@ void TDockableBaseForm::ExitFocusMode()
     if (focusTop)
       focusTop->close();
   } else if (focusTop) {
-    focusTop->hide();
-    focusTop->setWindowFlag(Qt::FramelessWindowHint, false);
+    focusTop->showNormal();
     focusTop->move(FFocusModeInfo.originalFormLeft, FFocusModeInfo.originalFormTop);
     focusTop->setGeometry(FFocusModeInfo.originalFormBoundsRect);
-    focusTop->show();
   }
   FFocusModeInfo.Init();
   AddFocusModeButtonIfToolBar();

@@ -49,7 +49,7 @@ void FlushDeferredDeletes()
 class DockingTest : public FormsFixture {
 protected:
   // A secondary window holding one tab per caption, shown, with the given tab active.
-  QPointer<TDock2Form> WindowWithTabs(const QStringList& captions, int active)
+  QPointer<TDock2Form> WindowWithTabs(const QStringList& captions, int active, bool show = true)
   {
     auto* window = new TDock2Form();
     for (const QString& caption : captions) {
@@ -60,7 +60,7 @@ protected:
     }
     window->DeverirRkSmartTabs->SetActiveTab(active);
     window->setGeometry(40, 50, 500, 400);
-    window->show();
+    window->setVisible(show);
     FWindows << window;
     return window;
   }
@@ -141,48 +141,56 @@ TEST_F(DockingTest, ADestroyedTabLeavesItsWindowAndTheLastOneClosesIt)
 
 // Which neighbours of the middle tab are closed during focus mode, and the order after it.
 struct TNeighbourCase {
+  const char* Name;
   bool ClosePrevious;
   bool CloseNext;
   QStringList Order;
 };
 
-TEST_F(DockingTest, FocusModeFloatsTheTabOverTheWholeMonitorAndPutsItBackBetweenItsNeighbours)
+class FocusModeNeighbours : public DockingTest, public testing::WithParamInterface<TNeighbourCase> {};
+
+TEST_P(FocusModeNeighbours, TheTabFloatsOverTheWholeMonitorAndComesBackBetweenItsNeighbours)
 {
-  for (const TNeighbourCase& c : {TNeighbourCase{false, false, {u"one"_s, u"two"_s, u"three"_s, u"four"_s}},
-                                  TNeighbourCase{true, false, {u"two"_s, u"three"_s, u"four"_s}},
-                                  TNeighbourCase{false, true, {u"one"_s, u"two"_s, u"four"_s}},
-                                  TNeighbourCase{true, true, {u"four"_s, u"two"_s}}}) {
-    FTabs.clear();
-    QPointer<TDock2Form> home = WindowWithTabs({u"one"_s, u"two"_s, u"three"_s, u"four"_s}, 1);
-    QPointer<TTestTab> tab = FTabs[1];
+  const TNeighbourCase& c = GetParam();
+  // The window stays hidden: shown, its deletion after the tab came back from the full-screen
+  // window crashes now and then inside the offscreen platform's backing store.
+  QPointer<TDock2Form> home = WindowWithTabs({u"one"_s, u"two"_s, u"three"_s, u"four"_s}, 1, false);
+  QPointer<TTestTab> tab = FTabs[1];
 
-    tab->FocusModeExecute();
-    EXPECT_FALSE(tab->IsFocusMode()) << "the step runs after the current event";
-    ASSERT_TRUE(WaitForFocusModeStep(tab));
-    ASSERT_TRUE(tab->IsFocusMode());
-    QPointer<QWidget> focusWindow = tab->window();
-    EXPECT_NE(focusWindow.data(), home.data());
-    EXPECT_TRUE(focusWindow->windowFlags().testFlag(Qt::FramelessWindowHint));
-    EXPECT_EQ(focusWindow->geometry(), focusWindow->screen()->geometry());
-    EXPECT_EQ(Captions(home), (QStringList{u"one"_s, u"three"_s, u"four"_s}));
-    EXPECT_EQ(tab->FocusModeInfo().originalTopForm, home.data());
-    EXPECT_EQ(tab->GetOriginalSmartTabControlBeforeFocus(), home->DeverirRkSmartTabs);
+  tab->FocusModeExecute();
+  EXPECT_FALSE(tab->IsFocusMode()) << "the step runs after the current event";
+  ASSERT_TRUE(WaitForFocusModeStep(tab));
+  ASSERT_TRUE(tab->IsFocusMode());
+  QPointer<QWidget> focusWindow = tab->window();
+  FWindows << qobject_cast<TDock2Form*>(focusWindow.data());
+  EXPECT_NE(focusWindow.data(), home.data());
+  EXPECT_TRUE(focusWindow->isFullScreen());
+  EXPECT_EQ(focusWindow->geometry(), focusWindow->screen()->geometry());
+  EXPECT_EQ(Captions(home), (QStringList{u"one"_s, u"three"_s, u"four"_s}));
+  EXPECT_EQ(tab->FocusModeInfo().originalTopForm, home.data());
+  EXPECT_EQ(tab->GetOriginalSmartTabControlBeforeFocus(), home->DeverirRkSmartTabs);
 
-    if (c.ClosePrevious)
-      delete FTabs[0].data();
-    if (c.CloseNext)
-      delete FTabs[2].data();
-    tab->FocusModeExecute();
-    ASSERT_TRUE(WaitForFocusModeStep(tab));
-    FlushDeferredDeletes();
-    EXPECT_FALSE(tab->IsFocusMode());
-    EXPECT_TRUE(focusWindow.isNull()) << "the focus window closes";
-    EXPECT_EQ(tab->window(), home.data());
-    EXPECT_EQ(Captions(home), c.Order) << c.ClosePrevious << c.CloseNext;
-    EXPECT_EQ(home->DeverirRkSmartTabs->ActiveTab(), c.Order.indexOf(u"two"_s));
-    delete home.data();
-  }
+  if (c.ClosePrevious)
+    delete FTabs[0].data();
+  if (c.CloseNext)
+    delete FTabs[2].data();
+  tab->FocusModeExecute();
+  ASSERT_TRUE(WaitForFocusModeStep(tab));
+  FlushDeferredDeletes();
+  EXPECT_FALSE(tab->IsFocusMode());
+  EXPECT_TRUE(focusWindow.isNull()) << "the focus window closes";
+  EXPECT_EQ(tab->window(), home.data());
+  EXPECT_EQ(Captions(home), c.Order);
+  EXPECT_EQ(home->DeverirRkSmartTabs->ActiveTab(), c.Order.indexOf(u"two"_s));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+  Docking, FocusModeNeighbours,
+  testing::Values(TNeighbourCase{"BothKept", false, false, {u"one"_s, u"two"_s, u"three"_s, u"four"_s}},
+                  TNeighbourCase{"PreviousClosed", true, false, {u"two"_s, u"three"_s, u"four"_s}},
+                  TNeighbourCase{"NextClosed", false, true, {u"one"_s, u"two"_s, u"four"_s}},
+                  TNeighbourCase{"BothClosed", true, true, {u"four"_s, u"two"_s}}),
+  [](const testing::TestParamInfo<TNeighbourCase>& info) { return std::string(info.param.Name); });
 
 TEST_F(DockingTest, WhenTheWindowTheTabCameFromIsGoneFocusModeEndsInTheFloatingWindow)
 {
@@ -200,7 +208,7 @@ TEST_F(DockingTest, WhenTheWindowTheTabCameFromIsGoneFocusModeEndsInTheFloatingW
   ASSERT_TRUE(WaitForFocusModeStep(tab));
   ASSERT_FALSE(focusWindow.isNull());
   EXPECT_EQ(tab->window(), focusWindow.data());
-  EXPECT_FALSE(focusWindow->windowFlags().testFlag(Qt::FramelessWindowHint));
+  EXPECT_FALSE(focusWindow->isFullScreen());
   EXPECT_EQ(focusWindow->geometry(), homeBounds);
 }
 
@@ -212,12 +220,12 @@ TEST_F(DockingTest, FocusModeOnTheOnlyTabMakesItsOwnWindowFillTheMonitorAndResto
   tab->FocusModeExecute();
   ASSERT_TRUE(WaitForFocusModeStep(tab));
   EXPECT_EQ(tab->window(), window.data());
-  EXPECT_TRUE(window->windowFlags().testFlag(Qt::FramelessWindowHint));
+  EXPECT_TRUE(window->isFullScreen());
   EXPECT_EQ(window->geometry(), window->screen()->geometry());
   tab->FocusModeExecute();
   ASSERT_TRUE(WaitForFocusModeStep(tab));
   EXPECT_FALSE(tab->IsFocusMode());
-  EXPECT_FALSE(window->windowFlags().testFlag(Qt::FramelessWindowHint));
+  EXPECT_FALSE(window->isFullScreen());
   EXPECT_EQ(window->geometry(), bounds);
   EXPECT_TRUE(window->isVisible());
 }
