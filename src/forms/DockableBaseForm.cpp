@@ -13,10 +13,8 @@
 #include "theme/ControlTheme.h"
 #include "theme/ProgramTabStrip.h"
 
-#include <QAbstractItemView>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QComboBox>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -311,11 +309,9 @@ void TDockableBaseForm::MouseWheelHandler(QWheelEvent* event)
   if (FUnderMouseWheelHandler)
     return;
   FUnderMouseWheelHandler = true;
-  if (auto* combo = qobject_cast<QComboBox*>(QApplication::focusWidget()); combo && combo->view()->isVisible()) {
-    SendWheel(combo, event);
-  } else if (QWidget* target = ChildAtGlobal(this, event->globalPosition().toPoint()); target && target->isEnabled()) {
+  // An open drop-down list is a popup, which takes every wheel turn before the form sees it.
+  if (QWidget* target = ChildAtGlobal(this, event->globalPosition().toPoint()); target && target->isEnabled())
     SendWheel(target, event);
-  }
   FUnderMouseWheelHandler = false;
 }
 
@@ -384,6 +380,8 @@ void TDockableBaseForm::AddFocusModeButton()
   FBtFocusModePanel->setAutoFillBackground(true);
   auto* panelLayout = new QVBoxLayout(FBtFocusModePanel);
   panelLayout->setContentsMargins(0, 0, 0, 0);
+  if (!FToolBarPanel->layout())
+    new QHBoxLayout(FToolBarPanel);
   FToolBarPanel->layout()->addWidget(FBtFocusModePanel);
   FBtFocusMode = new QToolButton(FBtFocusModePanel);
   FBtFocusMode->setObjectName(u"BtFocusMode"_s);

@@ -106,7 +106,7 @@ void TWindowBaseForm::BringWindowToFront(QWidget* WndHandle, bool Reverse, bool 
   BringWindowToFront(topForm, Reverse, false);
 }
 
-void TWindowBaseForm::DrawWindowMenu(QMenu* ActionClients, QAction* acBringToFront, QAction* acNextWindow)
+void TWindowBaseForm::DrawWindowMenu(QMenu* ActionClients, QAction* acNextWindow)
 {
   QList<TWindowBaseForm*> forms;
   for (TWindowBaseForm* form : WindowFormList())
@@ -122,7 +122,6 @@ void TWindowBaseForm::DrawWindowMenu(QMenu* ActionClients, QAction* acBringToFro
       continue;
     QAction* item = ActionClients->addAction(form->windowTitle());
     item->setData(form->FormID());
-    item->setToolTip(acBringToFront ? acBringToFront->toolTip() : QString());
     if (form == this) {
       item->setCheckable(true);
       item->setChecked(true);

@@ -45,9 +45,9 @@ public:
   void SetMainMenuBar(QMenuBar* value) { FMainMenuBar = value; }
 
   // Rebuilds the Window menu: one item per window sorted by caption (the calling window
-  // checked), a separator, then acNextWindow with Ctrl+Tab. Choosing a window's item raises
-  // it; acBringToFront's own handler is the caller's.
-  void DrawWindowMenu(QMenu* ActionClients, QAction* acBringToFront, QAction* acNextWindow);
+  // checked), a separator, then acNextWindow with Ctrl+Tab. Choosing a window's item brings
+  // that window to the front.
+  void DrawWindowMenu(QMenu* ActionClients, QAction* acNextWindow);
   void NextWindow();
   void PreviousWindow();
 

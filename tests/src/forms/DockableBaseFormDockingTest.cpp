@@ -13,6 +13,10 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QLineEdit>
+#include <QMenuBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
 #include <QScreen>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -266,6 +270,54 @@ TEST_F(DockingTest, AScaleChangeReachingAHiddenDockedTabWaitsUntilItIsShown)
   EXPECT_EQ(hidden->PendingPPI(), 0);
 }
 
+class TToolBarTab : public TTestTab {
+public:
+  TToolBarTab() : TTestTab(u"tools"_s)
+  {
+    auto* layout = new QVBoxLayout(this);
+    Bar = new QToolBar(this);
+    Bar->addAction(u"Run"_s);
+    layout->addWidget(Bar);
+    layout->addWidget(Edit);
+    Menu = new QMenuBar(this);
+    SetMainMenuBar(Menu);
+  }
+  QToolBar* Bar;
+  QMenuBar* Menu;
+};
+
+TEST_F(DockingTest, TheToolBarMovesIntoAPanelWithTheFocusModeButtonAtItsRight)
+{
+  auto* tab = new TToolBarTab();
+  QPointer<TDock2Form> window = new TDock2Form();
+  FWindows << window;
+  window->DeverirRkSmartTabs->AddObject(u"tools"_s, tab, TSmartTabsModel::NoColor);
+  tab->DockForm(window->PanelDockHost, false);
+  EXPECT_TRUE(tab->Menu->isVisibleTo(tab)) << "outside a workspace window the tab shows its menu bar";
+  tab->SetMainMenuBarVisible(false);
+  EXPECT_FALSE(tab->Menu->isVisibleTo(tab));
+
+  tab->AddFocusModeButtonIfToolBar();
+  EXPECT_EQ(tab->BtFocusMode(), nullptr) << "no tool bar, no button";
+  tab->SetToolBar(tab->Bar);
+  EXPECT_EQ(tab->Bar->height(), tab->GetScaledValue(27));
+  tab->AddFocusModeButtonIfToolBar();
+  ASSERT_NE(tab->ToolBarPanel(), nullptr);
+  ASSERT_NE(tab->BtFocusMode(), nullptr);
+  EXPECT_EQ(tab->Bar->parentWidget(), tab->ToolBarPanel());
+  EXPECT_EQ(tab->BtFocusModePanel()->parentWidget(), tab->ToolBarPanel());
+  EXPECT_EQ(tab->ToolBarPanel()->layout()->indexOf(tab->BtFocusModePanel()), 1) << "right of the tool bar";
+  EXPECT_EQ(tab->BtFocusMode()->toolTip(), u"Enter Focus Mode (F11)"_s);
+
+  window->show();
+  tab->BtFocusMode()->click();
+  ASSERT_TRUE(WaitForFocusModeStep(tab));
+  EXPECT_TRUE(tab->IsFocusMode());
+  ASSERT_NE(tab->BtFocusMode(), nullptr);
+  EXPECT_EQ(tab->BtFocusMode()->toolTip(), u"Exit Focus Mode (F11)"_s);
+  EXPECT_EQ(tab->ToolBarPanel()->findChildren<QToolButton*>(u"BtFocusMode"_s).size(), 1) << "the button is replaced";
+}
+
 class TWheelTarget : public QWidget {
 public:
   using QWidget::QWidget;
@@ -305,6 +357,7 @@ TEST_F(DockingTest, AWheelTurnReachingTheFormGoesToTheEnabledControlUnderThePoin
   target->setEnabled(false);
   EXPECT_TRUE(turnAt(QPoint(50, 50)));
   EXPECT_EQ(target->Turns, 1) << "a disabled control gets nothing";
+
 }
 
 class TWheelForm : public TBaseForm {

@@ -86,9 +86,8 @@ TEST_F(WindowListTest, TheWindowMenuListsWindowsAndSecondaryTabsByCaptionAndEnds
   Window(u"beta"_s, 7);
   Secondary(u"gamma"_s, {u"chart"_s, u"Dashboard"_s});
   QMenu menu;
-  QAction bringToFront(u"Bring All to Front"_s);
   QAction nextWindow(u"Next Window"_s);
-  beta1->DrawWindowMenu(&menu, &bringToFront, &nextWindow);
+  beta1->DrawWindowMenu(&menu, &nextWindow);
   EXPECT_EQ(Items(menu), (QStringList{u"Alpha"_s, u"beta [x]"_s, u"beta"_s, u"chart"_s, u"Dashboard"_s,
                                       u"gamma"_s, u"-"_s, u"Next Window"_s}));
   EXPECT_EQ(menu.actions()[1]->data().toUInt(), beta1->FormID()) << "equal captions keep their list order";
@@ -97,17 +96,16 @@ TEST_F(WindowListTest, TheWindowMenuListsWindowsAndSecondaryTabsByCaptionAndEnds
   EXPECT_EQ(nextWindow.shortcut(), QKeySequence(u"Ctrl+Tab"_s));
 
   // Drawn again, the menu is rebuilt, not extended.
-  beta1->DrawWindowMenu(&menu, &bringToFront, &nextWindow);
+  beta1->DrawWindowMenu(&menu, &nextWindow);
   EXPECT_EQ(menu.actions().size(), 8);
 }
 
 TEST_F(WindowListTest, AWindowAloneIsListedCheckedBeforeTheSeparator)
 {
   QMenu menu;
-  QAction bringToFront(u"Bring All to Front"_s);
   QAction nextWindow(u"Next Window"_s);
   TTestTab lone(u"lone"_s);
-  lone.DrawWindowMenu(&menu, &bringToFront, &nextWindow);
+  lone.DrawWindowMenu(&menu, &nextWindow);
   EXPECT_EQ(Items(menu), (QStringList{u"lone [x]"_s, u"-"_s, u"Next Window"_s}));
 }
 
@@ -119,9 +117,8 @@ TEST_F(WindowListTest, ChoosingAWindowItemBringsThatWindowToTheFront)
   second->show();
   Activate(first);
   QMenu menu;
-  QAction bringToFront(u"Bring All to Front"_s);
   QAction nextWindow(u"Next Window"_s);
-  first->DrawWindowMenu(&menu, &bringToFront, &nextWindow);
+  first->DrawWindowMenu(&menu, &nextWindow);
   menu.actions()[1]->trigger();
   EXPECT_TRUE(WaitUntil([] { return Active() == u"second"_s; })) << Active().toStdString();
 }
