@@ -333,7 +333,7 @@ bool TBaseForm::RouteKeyToFeatureTour(QObject* watched, QKeyEvent* event)
 {
   auto* tour = dynamic_cast<TFeatureTourPopup*>(FFeatureTour.data());
   auto* widget = qobject_cast<QWidget*>(watched);
-  if (!tour || !FFeatureTour->isVisible() || !widget || widget->window() != this)
+  if (!tour || !FFeatureTour->isVisible() || !widget || (widget != this && !isAncestorOf(widget)))
     return false;
   if (event->modifiers() & (Qt::ShiftModifier | Qt::AltModifier | Qt::ControlModifier))
     return false;
