@@ -10,7 +10,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QKeyEvent>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -20,6 +22,7 @@ TBaseForm::TBaseForm(QWidget* owner)
 {
   FFormID = RegisterNewFormID();
   FScalingFactor = CurrentScaleFactor();
+  FCurrentPPI = int(std::lround(96.0 * FScalingFactor));
   FFocusTrap = new TEdit(this);
   FFocusTrap->setObjectName(QStringLiteral("FocusTrap"));
   FFocusTrap->setGeometry(-10, -10, 1, 1);
@@ -28,6 +31,7 @@ TBaseForm::TBaseForm(QWidget* owner)
 
 TBaseForm::~TBaseForm()
 {
+  qApp->removeEventFilter(this);
   RemoveFormID(FFormID);
 }
 
@@ -61,6 +65,23 @@ int TBaseForm::PixelToMilliPt(int APixel) const
 int TBaseForm::MilliPtToPixel(int AMilliPt) const
 {
   return MilliPtToPixelByScale(AMilliPt, CurrentScaleFactor());
+}
+
+void TBaseForm::ScaleForPPI(int NewPPI)
+{
+  FCurrentPPI = NewPPI;
+}
+
+void TBaseForm::ForwardMouseWheelToSubForm(QWidget* subForm, QWheelEvent* event)
+{
+  if (!subForm || FForwardingToSubForm)
+    return;
+  FForwardingToSubForm = true;
+  event->ignore();
+  QApplication::sendEvent(subForm, event);
+  if (!event->isAccepted())
+    wheelEvent(event);
+  FForwardingToSubForm = false;
 }
 
 // Children first, then the child itself, so that a nested control records its own state
@@ -228,6 +249,122 @@ void TBaseForm::ApplyTheme()
   ApplyFormTheme(this, DeverirOptions.DeverirTheme == themeDark);
 }
 
+TFeatureTourServices& FeatureTourServices()
+{
+  static TFeatureTourServices services;
+  return services;
+}
+
+TFeatureTourType TBaseForm::GetFeatureTourType()
+{
+  return FeatureTourTypeUnknown;
+}
+
+// The tour closes with the action free: closing it destroys it, which clears FFeatureTour.
+void TBaseForm::SetFeatureTour(TBaseForm* tour)
+{
+  FFeatureTour = tour;
+  if (tour) {
+    tour->setAttribute(Qt::WA_DeleteOnClose);
+    qApp->installEventFilter(this);
+  }
+}
+
+void TBaseForm::ShowFeatureTour(bool skipFinished, bool)
+{
+  const TFeatureTourServices& services = FeatureTourServices();
+  const TFeatureTourType type = GetFeatureTourType();
+  if (type == FeatureTourTypeUnknown || !services.HasVisibleFeatureCard || !services.HasVisibleFeatureCard(type))
+    return;
+  if (!skipFinished && services.AlreadyFinish && services.AlreadyFinish(type)) {
+    delete FFeatureTour.data();
+    return;
+  }
+  if (auto* current = dynamic_cast<TFeatureTourPopup*>(FFeatureTour.data()); current && current->TourType() != type)
+    delete FFeatureTour.data();
+  if (!FFeatureTour && services.CreateFeatureTour)
+    SetFeatureTour(services.CreateFeatureTour(this, this, type));
+  if (FFeatureTour && services.UpdateFeatureTourAICards)
+    services.UpdateFeatureTourAICards(FFeatureTour);
+}
+
+void TBaseForm::PopupFeatureTour(bool withDelay)
+{
+  auto* tour = dynamic_cast<TFeatureTourPopup*>(FFeatureTour.data());
+  if (!tour)
+    return;
+  if (withDelay)
+    tour->PopupWithDelay(1000);
+  else
+    tour->Popup();
+}
+
+void TBaseForm::HideFeatureTour()
+{
+  if (FFeatureTour && FFeatureTour->isVisible())
+    FFeatureTour->hide();
+}
+
+void TBaseForm::CloseFeatureTour()
+{
+  if (FFeatureTour)
+    FFeatureTour->close();
+}
+
+void TBaseForm::RepopupFeatureTour()
+{
+  if (auto* tour = dynamic_cast<TFeatureTourPopup*>(FFeatureTour.data()); tour && FFeatureTour->isVisible())
+    tour->Popup();
+}
+
+void TBaseForm::ShowHelpFeatureTour(TBaseForm* AFeatureTour)
+{
+  if (AFeatureTour) {
+    if (FFeatureTour != AFeatureTour)
+      CloseFeatureTour();
+    SetFeatureTour(AFeatureTour);
+  } else {
+    ShowFeatureTour(true, true);
+  }
+  PopupFeatureTour(false);
+}
+
+bool TBaseForm::RouteKeyToFeatureTour(QObject* watched, QKeyEvent* event)
+{
+  auto* tour = dynamic_cast<TFeatureTourPopup*>(FFeatureTour.data());
+  auto* widget = qobject_cast<QWidget*>(watched);
+  if (!tour || !FFeatureTour->isVisible() || !widget || (widget != this && !isAncestorOf(widget)))
+    return false;
+  if (event->modifiers() & (Qt::ShiftModifier | Qt::AltModifier | Qt::ControlModifier))
+    return false;
+  switch (event->key()) {
+  case Qt::Key_Return:
+  case Qt::Key_Enter:
+  case Qt::Key_Escape:
+    tour->GoNextCard(true);
+    return true;
+  case Qt::Key_Right:
+    tour->GoNextCard(false);
+    return true;
+  case Qt::Key_Left:
+    tour->GoPreviousCard();
+    return true;
+  default:
+    return false;
+  }
+}
+
+bool TBaseForm::eventFilter(QObject* watched, QEvent* event)
+{
+  if (!FFeatureTour) {
+    qApp->removeEventFilter(this);
+    return QDialog::eventFilter(watched, event);
+  }
+  if (event->type() == QEvent::KeyPress && RouteKeyToFeatureTour(watched, static_cast<QKeyEvent*>(event)))
+    return true;
+  return QDialog::eventFilter(watched, event);
+}
+
 STAIChatAttachFormInfo TBaseForm::ObtainAIChatAttachmentInfo(bool)
 {
   return {};
@@ -246,6 +383,11 @@ bool TBaseForm::event(QEvent* event)
     ApplyTheme();
     FThemeApplied = true;
   }
+  // Qt announces a move to another screen to every widget of the window.
+  if (event->type() == QEvent::ScreenChangeInternal) {
+    if (const int ppi = int(std::lround(96.0 * CurrentScaleFactor())); ppi != FCurrentPPI)
+      ScaleForPPI(ppi);
+  }
   return QDialog::event(event);
 }
 
@@ -253,6 +395,13 @@ void TBaseForm::showEvent(QShowEvent* event)
 {
   QDialog::showEvent(event);
   DoShow();
+}
+
+void TBaseForm::closeEvent(QCloseEvent* event)
+{
+  QDialog::closeEvent(event);
+  if (event->isAccepted() && testAttribute(Qt::WA_DeleteOnClose))
+    CloseFeatureTour();
 }
 
 void TBaseForm::resizeEvent(QResizeEvent* event)

@@ -15,6 +15,7 @@
 #pragma once
 
 #include "forms/EnableDisableBookmark.h"
+#include "forms/FeatureTourHooks.h"
 #include "forms/FormIdentities.h"
 
 #include <QDialog>
@@ -27,6 +28,7 @@
 #include <memory>
 
 class QLineEdit;
+class QWheelEvent;
 class TShortCutOverlay;
 
 // What a form offers to attach to an AI chat; Init means nothing.
@@ -68,6 +70,15 @@ public:
   int GetScaledValue(int value) const;
   int PixelToMilliPt(int APixel) const;
   int MilliPtToPixel(int AMilliPt) const;
+  // The pixels per inch the form was last scaled to (96 × the scale of its screen); a move to
+  // a screen of another scale scales the form again. Subclasses rebuild what depends on the
+  // density (images) and call the inherited step.
+  int CurrentPPI() const { return FCurrentPPI; }
+  virtual void ScaleForPPI(int NewPPI);
+
+  // A wheel turn over an embedded form goes to it first; when it leaves the turn unhandled,
+  // this form handles it.
+  void ForwardMouseWheelToSubForm(QWidget* subForm, QWheelEvent* event);
 
   virtual void DisableUI(TEnableDisableBookmark& bookmark);
   virtual void DisableUIOwn();
@@ -97,12 +108,28 @@ public:
   virtual void ApplyTheme();
   bool ThemeApplied() const { return FThemeApplied; }
 
+  // The feature tour this form hosts (FeatureTourHooks.h); none for the unknown type.
+  TBaseForm* FeatureTour() const { return FFeatureTour; }
+  TFeatureTourType FeatureTourType() { return GetFeatureTourType(); }
+  virtual TFeatureTourType GetFeatureTourType();
+  virtual void ShowFeatureTour(bool skipFinished, bool restart);
+  virtual void PopupFeatureTour(bool withDelay);
+  virtual void HideFeatureTour();
+  virtual void CloseFeatureTour();
+  virtual void RepopupFeatureTour();
+  virtual void ShowHelpFeatureTour(TBaseForm* AFeatureTour);
+
   virtual STAIChatAttachFormInfo ObtainAIChatAttachmentInfo(bool AForDisplayOnly);
   virtual std::unique_ptr<QList<STAICodeBlockAction>> ObtainAICodeBlockActions();
 
 protected:
   bool event(QEvent* event) override;
+  // While a tour shows, Enter, Escape and the arrow keys typed in the form's controls move
+  // through its cards.
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  // A form that goes away with its close takes its tour with it.
+  void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   // After the platform's showing: the place of DoShow.
@@ -111,6 +138,8 @@ protected:
 private:
   void DisableControls(QWidget* control, TEnableDisableBookmark& bookmark, QWidget* focused);
   bool EnableControls(QWidget* control, TEnableDisableBookmark& bookmark, QWidget*& refocus);
+  void SetFeatureTour(TBaseForm* tour);
+  bool RouteKeyToFeatureTour(QObject* watched, QKeyEvent* event);
 
   uint32_t FFormID = 0;
   double FScalingFactor = 1.0;
@@ -119,4 +148,7 @@ private:
   QLineEdit* FFocusTrap = nullptr;
   TShortCutOverlay* FShortCutOverlay = nullptr;
   QPointer<QWidget> FShortCutPrevFocusControl;
+  int FCurrentPPI = 96;
+  bool FForwardingToSubForm = false;
+  QPointer<TBaseForm> FFeatureTour;
 };

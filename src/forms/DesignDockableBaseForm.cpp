@@ -1,7 +1,9 @@
 #include "forms/DesignDockableBaseForm.h"
 
 #include "engine/LibCC.h"
+#include "forms/FormPlacement.h"
 #include "forms/MainThreadSteps.h"
+#include "forms/ObjectFolderPaths.h"
 #include "forms/SaveDialogWithSQLPreviewForm.h"
 #include "forms/WDialogs.h"
 #include "model/CMBase.h"
@@ -170,6 +172,17 @@ void TDesignDockableBaseForm::PrepareShowLibCC(TCCConnType connType, TDeverirHan
         AProc(this);
     });
   });
+  if (objectHandle && !IsDesignFormUnderModel() && !IsFocusMode())
+    if (const QString key = ObjectFormPositionKey(objectHandle); !key.isEmpty())
+      RestoreFormPosition(key, this, true);
+}
+
+void TDesignDockableBaseForm::SaveObjectFormPosition()
+{
+  if (IsDesignFormUnderModel())
+    return;
+  if (const QString key = ObjectFormPositionKey(GetContextObjectHandle()); !key.isEmpty())
+    SaveFormPosition(key, this);
 }
 
 void TDesignDockableBaseForm::OnCMDesignFormModified(void*, const QString&, TDeverirHandle, void*, void*)

@@ -44,6 +44,9 @@ public:
   void OnCMDesignFormModified(void* observer, const QString& notificationName, TDeverirHandle subject,
                               void* ccUserInfo, void* uiUserInfo);
   void AskSaveBeforeClose(bool& CanClose);
+  // Keeps the window position under the designed object's folder ("\Pos"); designers call it
+  // when they close. Preparing an existing object restores it.
+  void SaveObjectFormPosition();
 
 protected:
   bool CloseQuery() override;

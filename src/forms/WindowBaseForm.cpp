@@ -1,18 +1,44 @@
 #include "forms/WindowBaseForm.h"
 
+#include "forms/DockableBaseForm.h"
+#include "icons/ImageCollections.h"
+#include "startup/DeverirOptions.h"
+#include "theme/ProgramTabStrip.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QMenu>
+
+#include <algorithm>
 #include <mutex>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
 struct TWindowForms {
   std::mutex Lock;
   QList<TWindowBaseForm*> Forms;
+  // The window activated last; main thread only.
+  QPointer<TWindowBaseForm> LastActivated;
 };
 
 TWindowForms& WindowForms()
 {
   static TWindowForms forms;
   return forms;
+}
+
+bool IsSecondaryTabWindow(const QWidget* form)
+{
+  return form && form->inherits("TDock2Form");
+}
+
+// The start page of a workspace window shows while the window holds no workspace.
+bool ShowsStartPage(const QWidget* form)
+{
+  const auto* startPage = form->findChild<QWidget*>(u"plStartup"_s);
+  return startPage && startPage->isVisibleTo(const_cast<QWidget*>(form));
 }
 
 } // namespace
@@ -31,21 +57,152 @@ TWindowBaseForm::~TWindowBaseForm()
   WindowForms().Forms.removeOne(this);
 }
 
-void TWindowBaseForm::BringWindowToFront(QWidget* window)
+bool TWindowBaseForm::event(QEvent* event)
 {
-  if (!window)
+  if (event->type() == QEvent::WindowActivate && isWindow())
+    WindowForms().LastActivated = this;
+  return TLibccBaseForm::event(event);
+}
+
+bool IsWorkspaceWindow(const QWidget* form)
+{
+  return form && form->inherits("TChartsWorkspaceDesignForm");
+}
+
+TDeverirRkSmartTabs* GetWindowTabStrip(QWidget* form)
+{
+  if (!IsWorkspaceWindow(form) && !IsSecondaryTabWindow(form))
+    return nullptr;
+  return form->findChild<TDeverirRkSmartTabs*>(u"DeverirRkSmartTabs"_s);
+}
+
+void TWindowBaseForm::BringWindowToFront(QWidget* WndHandle, bool Reverse, bool SwitchToObjectTab)
+{
+  if (!WndHandle)
     return;
-  window = window->window();
-  if (window->isMinimized())
-    window->showNormal();
-  window->raise();
-  window->activateWindow();
+  if (WndHandle->isWindow()) {
+    if (!qobject_cast<TBaseForm*>(WndHandle))
+      return;
+    if (IsWorkspaceWindow(WndHandle)) {
+      if (TDeverirRkSmartTabs* tabs = GetWindowTabStrip(WndHandle); tabs && SwitchToObjectTab)
+        tabs->SetActiveTab(0);
+      WndHandle->show();
+    }
+    if (WndHandle->isMinimized())
+      WndHandle->showNormal();
+    WndHandle->raise();
+    WndHandle->activateWindow();
+    return;
+  }
+  if (!qobject_cast<TDockableBaseForm*>(WndHandle))
+    return;
+  QWidget* topForm = WndHandle->window();
+  TDeverirRkSmartTabs* tabs = GetWindowTabStrip(topForm);
+  if (!tabs)
+    return;
+  for (int i = 0; i < tabs->Count(); ++i)
+    if (tabs->Model().TabObject(i) == WndHandle)
+      tabs->SetActiveTab(i);
+  BringWindowToFront(topForm, Reverse, false);
+}
+
+void TWindowBaseForm::DrawWindowMenu(QMenu* ActionClients, QAction* acNextWindow)
+{
+  QList<TWindowBaseForm*> forms;
+  for (TWindowBaseForm* form : WindowFormList())
+    if (IsWorkspaceWindow(form) || !IsWorkspaceWindow(form->window()))
+      forms.append(form);
+  std::stable_sort(forms.begin(), forms.end(), [](const TWindowBaseForm* a, const TWindowBaseForm* b) {
+    return a->windowTitle().compare(b->windowTitle(), Qt::CaseInsensitive) < 0;
+  });
+  ActionClients->clear();
+  bool anyItem = false;
+  for (TWindowBaseForm* form : forms) {
+    if (IsWorkspaceWindow(form) && ShowsStartPage(form))
+      continue;
+    QAction* item = ActionClients->addAction(form->windowTitle());
+    item->setData(form->FormID());
+    if (form == this) {
+      item->setCheckable(true);
+      item->setChecked(true);
+    } else if (ImageCollection16x16) {
+      item->setIcon(ImageCollection16x16->Icon(form->IconIndex(), DeverirOptions.DeverirTheme == themeDark));
+    }
+    // The window is found again by its id: it may be gone by the time the item is chosen.
+    const uint32_t formID = form->FormID();
+    connect(item, &QAction::triggered, ActionClients, [formID] {
+      for (TWindowBaseForm* window : WindowFormList())
+        if (window->FormID() == formID)
+          BringWindowToFront(window);
+    });
+    anyItem = true;
+  }
+  if (anyItem)
+    ActionClients->addSeparator();
+  acNextWindow->setShortcut(QKeySequence(u"Ctrl+Tab"_s));
+  ActionClients->addAction(acNextWindow);
+}
+
+void TWindowBaseForm::NextWindow()
+{
+  SwitchWindow(+1);
+}
+
+void TWindowBaseForm::PreviousWindow()
+{
+  SwitchWindow(-1);
+}
+
+// From the window activated last: the neighbouring tab of its tab strip while there is one,
+// else the first (forward) or last (backward) tab of the next window in the list, wrapping;
+// a window without a tab strip counts as one tab.
+void TWindowBaseForm::SwitchWindow(int direction)
+{
+  const QList<TWindowBaseForm*> windows = SwitchableWindowList();
+  const int index = SwitchableWindowIndex();
+  if (index < 0 || index >= windows.size())
+    return;
+  QWidget* W = windows[index]->window();
+  TDeverirRkSmartTabs* T = GetWindowTabStrip(W);
+  int targetTab = T ? T->ActiveTab() + direction : -1;
+  if (!T || targetTab < 0 || targetTab >= T->Count()) {
+    if (windows.size() == 1)
+      return;
+    const auto count = windows.size();
+    W = windows[(index + direction + count) % count];
+    T = GetWindowTabStrip(W);
+    targetTab = T && direction < 0 ? T->Count() - 1 : 0;
+  }
+  QWidget* target = nullptr;
+  if (targetTab == 0 && IsWorkspaceWindow(W))
+    target = W;
+  else if (auto* tabForm = T ? qobject_cast<TWindowBaseForm*>(T->Model().TabObject(targetTab)) : nullptr)
+    target = tabForm;
+  else if (qobject_cast<TWindowBaseForm*>(W))
+    target = W;
+  if (target)
+    BringWindowToFront(target, direction < 0, IsWorkspaceWindow(W));
 }
 
 QList<TWindowBaseForm*> WindowFormList()
 {
   const std::lock_guard lock(WindowForms().Lock);
   return WindowForms().Forms;
+}
+
+QList<TWindowBaseForm*> SwitchableWindowList()
+{
+  QList<TWindowBaseForm*> windows;
+  for (TWindowBaseForm* form : WindowFormList())
+    if (form->isWindow() && form->isVisible())
+      windows.append(form);
+  return windows;
+}
+
+int SwitchableWindowIndex()
+{
+  TWindowBaseForm* last = WindowForms().LastActivated;
+  return last ? int(SwitchableWindowList().indexOf(last)) : -1;
 }
 
 // The form id is read under the lock that its destructor takes, so the reference is of a
