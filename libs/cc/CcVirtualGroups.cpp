@@ -169,3 +169,22 @@ CC_EXPORT_qwsObtainCloudInstanceServerInfo
   NoText(outCompanyName);
   NoText(outServerName);
 }
+
+// No sign-in session exists without a cloud service: none names a cloud instance.
+CC_EXPORT_qwsObtainCloudInstanceUUIDOfSignInSession
+{
+  (void)context;
+  (void)signInSession;
+  NoText(uuid);
+}
+
+CC_EXPORT_deverirSyncBigSync
+{
+  (void)context;
+  (void)hCloud;
+  (void)includeServers;
+  (void)includeModels;
+  (void)includeChartsWorkspaces;
+  (void)clientContext;
+  return 0;
+}

@@ -1159,6 +1159,11 @@ public:
   QString qwsObtainCloudInstanceAvatarImagePath(const QString& cloudInstanceUUID);
   void qwsObtainCloudInstanceServerInfo(const QString& cloudInstanceUUID, QString& outCompanyName,
                                         QString& outServerName);
+  // The cloud instance of a sign-in session (empty for none), and a full synchronization of a
+  // cloud account's chosen object families with the cloud service.
+  QString qwsObtainCloudInstanceUUIDOfSignInSession(void* signInSession);
+  bool deverirSyncBigSync(TDeverirHandle hCloud, bool includeServers, bool includeModels,
+                          bool includeChartsWorkspaces, void* clientContext);
 };
 
 // Created by start-up once the engine context exists; nil before and after.

@@ -140,3 +140,17 @@ void TCCDeverir::qwsObtainCloudInstanceServerInfo(const QString& cloudInstanceUU
   outCompanyName = company.Text();
   outServerName = server.Text();
 }
+
+QString TCCDeverir::qwsObtainCloudInstanceUUIDOfSignInSession(void* signInSession)
+{
+  TCCTextResult text;
+  LibCC::qwsObtainCloudInstanceUUIDOfSignInSession(FCCHandle, signInSession, text.Out());
+  return text.Text();
+}
+
+bool TCCDeverir::deverirSyncBigSync(TDeverirHandle hCloud, bool includeServers, bool includeModels,
+                                    bool includeChartsWorkspaces, void* clientContext)
+{
+  return LibCC::deverirSyncBigSync(FCCHandle, hCloud, includeServers, includeModels, includeChartsWorkspaces,
+                                   clientContext) != 0;
+}

@@ -6,6 +6,7 @@
 #include "forms/WDialogs.h"
 #include "icons/ImageCollections.h"
 #include "icons/ThemeImages.h"
+#include "model/CMCloud.h"
 #include "model/CMContext.h"
 #include "model/CMFile.h"
 #include "model/CMHolder.h"
@@ -14,6 +15,8 @@
 #include "platform/DeverirRegistry.h"
 #include "shell/ChartsObjectInfoFrame.h"
 #include "shell/URIShareDialog.h"
+#include "startup/CustomDropSource.h"
+#include "startup/CustomDropTarget.h"
 #include "startup/DeverirThreadCenter.h"
 #include "startup/Localization.h"
 #include "theme/CardGridView.h"
@@ -25,6 +28,9 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -360,10 +366,19 @@ void TStartupScreenFrame::BuildControls()
   pathLayout->addWidget(btnPathLeft);
   pathLayout->addWidget(sbPath, 1);
   pathLayout->addWidget(btnPathRight);
-  connect(btnPathLeft, &QToolButton::pressed, this,
-          [this] { sbPath->horizontalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepSub); });
-  connect(btnPathRight, &QToolButton::pressed, this,
-          [this] { sbPath->horizontalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd); });
+  // Holding a scroll button scrolls once at once and then, from the sixth tick on, on every
+  // tick until the bar reaches its end.
+  FScrollLeftTimer = new QTimer(plPath);
+  FScrollRightTimer = new QTimer(plPath);
+  for (QTimer* timer : {FScrollLeftTimer, FScrollRightTimer})
+    timer->setInterval(50);
+  connect(btnPathLeft, &QToolButton::pressed, this, [this] { StartPathScroll(FScrollLeftTimer, FScrollLeftCount, false); });
+  connect(btnPathRight, &QToolButton::pressed, this, [this] { StartPathScroll(FScrollRightTimer, FScrollRightCount, true); });
+  connect(btnPathLeft, &QToolButton::released, FScrollLeftTimer, &QTimer::stop);
+  connect(btnPathRight, &QToolButton::released, FScrollRightTimer, &QTimer::stop);
+  connect(FScrollLeftTimer, &QTimer::timeout, this, [this] { PathScrollTick(FScrollLeftTimer, FScrollLeftCount, false); });
+  connect(FScrollRightTimer, &QTimer::timeout, this, [this] { PathScrollTick(FScrollRightTimer, FScrollRightCount, true); });
+  plPath->installEventFilter(this);
   mainLayout->addWidget(plPath);
 
   auto* objectArea = new QStackedWidget(plMainView);
@@ -573,6 +588,16 @@ void TStartupScreenFrame::InitControls()
     connect(grid->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { ListViewSelectionChanged(); });
     grid->installEventFilter(this);
   }
+  // Drag and drop: objects leave the cloud object list and its grid; drops land anywhere in the
+  // list area, and the area decides what to do with them.
+  FDropSource = std::make_unique<TCustomDropSource>();
+  FDragDropTarget = std::make_unique<TCustomDropTarget>();
+  FDragPoint = QPoint(-1, -1);
+  plClient->setAcceptDrops(true);
+  plClient->installEventFilter(this);
+  for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(lvCloudObjectInfo),
+                                  static_cast<QAbstractItemView*>(FGridViewFrame->GridView())})
+    view->viewport()->installEventFilter(this);
   TCustomDrawGridView* objectGrid = FGridViewFrame->GridView();
   objectGrid->Model()->OnData = [this](int row) {
     TCMBase* object = FObjectList && row < FObjectList->size() ? FObjectList->at(row) : nullptr;
@@ -958,9 +983,35 @@ void TStartupScreenFrame::RefreshPath()
   (void)dark;
   delete sbPath->takeWidget();
   sbPath->setWidget(bar);
-  const bool overflow = bar->sizeHint().width() > sbPath->viewport()->width();
+  plPathResize();
+}
+
+void TStartupScreenFrame::plPathResize()
+{
+  const QWidget* bar = sbPath->widget();
+  const int range = bar ? bar->minimumSizeHint().width() : 0;
+  plPath->layout()->activate();
+  const bool overflow = range > sbPath->viewport()->width();
   btnPathLeft->setVisible(overflow);
   btnPathRight->setVisible(overflow);
+}
+
+void TStartupScreenFrame::StartPathScroll(QTimer* timer, int& count, bool right)
+{
+  sbPath->horizontalScrollBar()->triggerAction(right ? QAbstractSlider::SliderSingleStepAdd
+                                                     : QAbstractSlider::SliderSingleStepSub);
+  count = 0;
+  timer->start();
+}
+
+void TStartupScreenFrame::PathScrollTick(QTimer* timer, int& count, bool right)
+{
+  if (++count < 6)
+    return;
+  QScrollBar* bar = sbPath->horizontalScrollBar();
+  bar->triggerAction(right ? QAbstractSlider::SliderSingleStepAdd : QAbstractSlider::SliderSingleStepSub);
+  if (right ? bar->value() >= bar->maximum() : bar->value() <= 0)
+    timer->stop();
 }
 
 QStringList TStartupScreenFrame::PathNames() const
@@ -1158,6 +1209,7 @@ void TStartupScreenFrame::ListViewSelectionChanged()
 
 void TStartupScreenFrame::OpenSelectedObject()
 {
+  FDragPoint = QPoint(-2, -2);
   TCMBase* object = FirstSelectedObject();
   if (!object)
     return;
@@ -1460,7 +1512,40 @@ void TStartupScreenFrame::SetPaneButton(QToolButton* button, bool down, bool sav
 
 bool TStartupScreenFrame::eventFilter(QObject* watched, QEvent* event)
 {
-  if (event->type() == QEvent::Resize && watched == plLeft) {
+  if (watched == plClient) {
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+      auto* drag = static_cast<QDragMoveEvent*>(event);
+      if (DragDropTargetDragOver(drag->mimeData(), plClient->mapTo(this, drag->position().toPoint())))
+        drag->acceptProposedAction();
+      else
+        drag->ignore();
+      return true;
+    }
+    case QEvent::Drop: {
+      auto* drop = static_cast<QDropEvent*>(event);
+      if (DragDropTargetDrop(drop->mimeData(), plClient->mapTo(this, drop->position().toPoint()),
+                             drop->buttons() & Qt::RightButton))
+        drop->acceptProposedAction();
+      return true;
+    }
+    default:
+      break;
+    }
+  }
+  for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(lvCloudObjectInfo),
+                                  static_cast<QAbstractItemView*>(FGridViewFrame->GridView())})
+    if (watched == view->viewport()) {
+      auto* mouse = static_cast<QMouseEvent*>(event);
+      if (event->type() == QEvent::MouseButtonPress)
+        ListViewMouseDown(view, mouse->position().toPoint());
+      else if (event->type() == QEvent::MouseMove)
+        ListViewMouseMove(view, mouse->buttons(), mouse->modifiers(), mouse->position().toPoint());
+    }
+  if (event->type() == QEvent::Resize && watched == plPath) {
+    plPathResize();
+  } else if (event->type() == QEvent::Resize && watched == plLeft) {
     lbViewTarget->setGeometry(plLeft->rect());
     lbPinViewTarget->setFixedWidth(PinnedWidth());
     FLeftPanelResizeTimer->start();
@@ -1872,4 +1957,110 @@ void TStartupScreenFrame::SaveColumnWidth(TListView* listView, int column)
   TRegistryKey milliPts(SubkeyOf(listView) + u"\\ColumnWidthMilliPt"_s);
   if (milliPts.IsOpen())
     milliPts.Registry().WriteDword(name, uint32_t(PixelToMilliPtByScale(width, ScaleValue(this, 1000) / 1000.0f)));
+}
+
+// Drag and drop.
+
+const TCustomDropSource& TStartupScreenFrame::PrepareDropSource()
+{
+  QList<void*> items;
+  QStringList names;
+  FDropSource->Files.clear();
+  for (TCMBase* object : GetSelectedObjects()) {
+    if (dynamic_cast<TCMVirtualGroup*>(object) || dynamic_cast<TCMProject*>(object))
+      continue;
+    items.append(object);
+    if (auto* file = dynamic_cast<TCMFile*>(object))
+      FDropSource->Files.append(file->FPath_Cache);
+    names.append(object->FName_Cache);
+  }
+  FDropSource->SetItems(items);
+  FDropSource->Text = names.join(u"\r\n"_s);
+  return *FDropSource;
+}
+
+void TStartupScreenFrame::copyMenuExecute()
+{
+  PrepareDropSource().CopyToClipboard();
+}
+
+void TStartupScreenFrame::ListViewMouseDown(QWidget*, const QPoint& point)
+{
+  FDragPoint = FDragPoint.x() > -2 && FDragPoint.y() > -2 ? point : QPoint(-1, -1);
+  PrepareDropSource();
+}
+
+// Only one plain button drags, from 10 pixels on, and only inside a cloud's folders.
+void TStartupScreenFrame::ListViewMouseMove(QWidget* list, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers,
+                                            const QPoint& point)
+{
+  if (FDragPoint.x() == -1 || FDragPoint.x() == -2)
+    return;
+  if ((buttons != Qt::LeftButton && buttons != Qt::RightButton) || modifiers != Qt::NoModifier)
+    return;
+  if ((qAbs(point.x() - FDragPoint.x()) >= 10 || qAbs(point.y() - FDragPoint.y()) >= 10) && FCurrentViewTarget) {
+    FDragPoint = QPoint(-1, -1);
+    FDropSource->Execute(list, Qt::CopyAction | Qt::MoveAction | Qt::LinkAction);
+  }
+}
+
+TCMBase* TStartupScreenFrame::ObjectAt(const QPoint& point) const
+{
+  auto* view = qobject_cast<QAbstractItemView*>(VisibleListControl());
+  if (!view)
+    return nullptr;
+  const QModelIndex index = view->indexAt(view->viewport()->mapFrom(this, point));
+  const TObjectList* list = view == lvCloudAllProjectsInfo || view == FCloudAllProjectsGridViewFrame->GridView()
+                              ? FProjectList.get()
+                              : FObjectList.get();
+  return index.isValid() && list && index.row() < list->size() ? list->at(index.row()) : nullptr;
+}
+
+// Under "Recents" a drop of what the host accepts goes to the host to open; inside a cloud's
+// folders the drop lands on the folder or on the project or group under the point.
+bool TStartupScreenFrame::DragDropTargetDragOver(const QMimeData* data, const QPoint& point)
+{
+  FDragDropTarget->ReadData(data);
+  if (!VisibleListControl() && !plIntroView->isVisibleTo(this))
+    return false;
+  if (!FDropTargetIsValidCallback || !FDropTargetIsValidCallback(FDragDropTarget.get()))
+    return false;
+  if (!FCurrentViewTarget)
+    return FDropFilesCallback && !FDragDropTarget->Files.isEmpty();
+  const bool cloud = dynamic_cast<TCMCloud*>(CurrentViewBase()) != nullptr;
+  return !cloud || ObjectAt(point) != nullptr;
+}
+
+bool TStartupScreenFrame::DragDropTargetDrop(const QMimeData* data, const QPoint& point, bool rightButton)
+{
+  if (!DragDropTargetDragOver(data, point))
+    return false;
+  if (!FCurrentViewTarget) {
+    FDropFilesCallback(FDragDropTarget->Files);
+    return true;
+  }
+  FDropItems.clear();
+  for (void* item : FDragDropTarget->Items)
+    FDropItems.append(static_cast<TCMBase*>(item)->CCHandle());
+  FDropFiles = FDragDropTarget->Files;
+  TCMBase* under = ObjectAt(point);
+  FDropTargetPlace = dynamic_cast<TCMVirtualGroup*>(under) || dynamic_cast<TCMProject*>(under) ? under : CurrentViewBase();
+  if (!FDropItems.isEmpty() && !rightButton && FDropTargetPlace != CurrentViewBase()) {
+    DropObjects(true);
+    return true;
+  }
+  return false;
+}
+
+// Only a move of objects into a virtual group has a core-library call here; copying objects and
+// files into a folder has none, so those drops change nothing.
+void TStartupScreenFrame::DropObjects(bool move)
+{
+  if ((FDropItems.isEmpty() && FDropFiles.isEmpty()) || !FDropTargetPlace || dynamic_cast<TCMCloud*>(FDropTargetPlace))
+    return;
+  if (!move || !dynamic_cast<TCMVirtualGroup*>(FDropTargetPlace) || FDropItems.isEmpty() || !CCDeverir)
+    return;
+  const QList<TDeverirHandle> objects = FDropItems;
+  const TDeverirHandle group = FDropTargetPlace->CCHandle();
+  DeverirThreadCenter->StartThread([objects, group] { CCDeverir->addObjectToVirtualGroup(objects, group); });
 }

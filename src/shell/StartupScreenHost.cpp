@@ -6,10 +6,13 @@
 #include "shell/ShellWorkspaceRequests.h"
 #include "shell/StartupScreenFrame.h"
 #include "shell/VexmoreMainForm.h"
+#include "startup/CustomDropTarget.h"
 #include "startup/Localization.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -30,6 +33,16 @@ QList<TListColumn> WorkspaceColumns(bool isRecent)
 }
 
 } // namespace
+
+bool IsWorkspaceFileDrop(TCustomDropTarget* target)
+{
+  if (!target || target->Files.isEmpty())
+    return false;
+  return std::all_of(target->Files.begin(), target->Files.end(), [](const QString& file) {
+    const QString suffix = QFileInfo(file).suffix();
+    return suffix.compare(u"qbi"_s, Qt::CaseInsensitive) == 0 || suffix.compare(u"qcharts"_s, Qt::CaseInsensitive) == 0;
+  });
+}
 
 QString WorkspaceFileFilter()
 {
@@ -100,6 +113,11 @@ void SetupStartupScreenForCharts(TStartupScreenFrame* frame, TVexmoreMainForm* m
      Tx(u"Open"_s)},
   };
   frame->SetupIntroInfo(intro);
+  frame->SetupDropTargetIsValidCallback(IsWorkspaceFileDrop);
+  frame->SetupDropFilesCallback([](const QStringList& files) {
+    for (const QString& file : files)
+      OpenStartupWorkspaceForm(file);
+  });
   frame->SetParentForm(host.ParentForm, host.ParentFormID);
   frame->PrepareShow();
 }

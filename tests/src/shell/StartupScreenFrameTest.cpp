@@ -9,6 +9,7 @@
 #include "platform/DeverirRegistry.h"
 #include "shell/StartupScreenHost.h"
 #include "shell/VexmoreMainForm.h"
+#include "startup/CustomDropSource.h"
 #include "startup/DeverirOptions.h"
 #include "theme/ThemeStyle.h"
 
@@ -17,7 +18,15 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QImage>
+#include <QDeadlineTimer>
+#include <QLabel>
 #include <QListWidget>
+#include <QMimeData>
+#include <QUrl>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <QToolButton>
 
 using namespace Qt::StringLiterals;
 
@@ -209,6 +218,92 @@ TEST_F(StartupScreen, ScreenshotInBothThemes)
     else
       EXPECT_GT(corner.lightness(), 128);
   }
+}
+
+} // namespace
+
+namespace {
+
+// A path wider than its bar gets both scroll buttons; holding the right one scrolls once at once
+// and goes on until the last crumb is in view.
+TEST_F(StartupScreen, HoldingAPathScrollButtonBringsTheLastCrumbIntoView)
+{
+  OpenInOrder({WorkspaceFile(u"Sales.qbi"_s)});
+  TVexmoreMainForm mainForm;
+  auto page = MakePage(mainForm);
+  page->show();
+  QScrollArea* bar = page->PathBar();
+  bar->setFixedWidth(20);
+  page->ApplySearchText(QString());
+  QToolButton* right = page->PathScrollButton(true);
+  ASSERT_TRUE(right->isVisible());
+  EXPECT_TRUE(page->PathScrollButton(false)->isVisible());
+
+  QScrollBar* scroll = bar->horizontalScrollBar();
+  ASSERT_GT(scroll->maximum(), 0);
+  ASSERT_EQ(scroll->value(), 0);
+  QTest::mousePress(right, Qt::LeftButton);
+  EXPECT_GT(scroll->value(), 0);
+  QDeadlineTimer deadline(20000);
+  while (scroll->value() < scroll->maximum() && !deadline.hasExpired())
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  QTest::mouseRelease(right, Qt::LeftButton);
+  EXPECT_EQ(scroll->value(), scroll->maximum());
+  const QLabel* last = bar->widget()->findChild<QLabel*>(u"PathName"_s);
+  ASSERT_NE(last, nullptr);
+  EXPECT_LE(last->geometry().right() - scroll->value(), bar->viewport()->width());
+
+  page->PathBar()->setMinimumWidth(0);
+  page->PathBar()->setMaximumWidth(QWIDGETSIZE_MAX);
+  page->ApplySearchText(QString());
+  EXPECT_FALSE(right->isVisible());
+}
+
+} // namespace
+
+namespace {
+
+// Workspace files dropped on the recent items are opened; a drop with any other file is refused
+// and opens nothing.
+TEST_F(StartupScreen, OpensDroppedWorkspaceFilesAndRefusesOtherFiles)
+{
+  TVexmoreMainForm mainForm;
+  auto page = MakePage(mainForm);
+  const QString sales = WorkspaceFile(u"Sales.qbi"_s), stock = WorkspaceFile(u"Stock.QCHARTS"_s);
+  const QString notes = WorkspaceFile(u"notes.txt"_s);
+  const auto drop = [&page](const QStringList& files) {
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const QString& file : files)
+      urls.append(QUrl::fromLocalFile(file));
+    data.setUrls(urls);
+    const QPoint point = page->rect().center();
+    return std::pair(page->DragDropTargetDragOver(&data, point), page->DragDropTargetDrop(&data, point, false));
+  };
+
+  EXPECT_EQ(drop({notes}), std::pair(false, false));
+  EXPECT_EQ(drop({sales, notes}), std::pair(false, false));
+  EXPECT_TRUE(TakeRecordedWorkspaceRequests().isEmpty());
+
+  EXPECT_EQ(drop({sales, stock}), std::pair(true, true));
+  EXPECT_EQ(TakeRecordedWorkspaceRequests(),
+            (QList<TWorkspaceRequest>{{sales, 0, 0}, {stock, 0, 0}}));
+}
+
+// The selection leaves as its objects, their names and their files.
+TEST_F(StartupScreen, DragsAndCopiesTheSelectionWithItsFiles)
+{
+  const QString sales = WorkspaceFile(u"Sales.qbi"_s), stock = WorkspaceFile(u"Stock.qbi"_s);
+  OpenInOrder({sales, stock});
+  TVexmoreMainForm mainForm;
+  auto page = MakePage(mainForm);
+  page->showListView();
+  page->SelectRow(0);
+  page->SelectRow(1, true);
+  const TCustomDropSource& source = page->PrepareDropSource();
+  EXPECT_EQ(source.Items().size(), 2);
+  EXPECT_EQ(source.Files, (QStringList{stock, sales}));
+  EXPECT_EQ(source.Text, u"Stock\r\nSales"_s);
 }
 
 } // namespace
