@@ -188,3 +188,12 @@ CC_EXPORT_deverirSyncBigSync
   (void)clientContext;
   return 0;
 }
+
+// The engine runs no named operations: none is ever running.
+CC_EXPORT_queryNamedOperationID
+{
+  (void)context;
+  (void)operationName;
+  (void)operationSubject;
+  return 0;
+}

@@ -1164,6 +1164,8 @@ public:
   QString qwsObtainCloudInstanceUUIDOfSignInSession(void* signInSession);
   bool deverirSyncBigSync(TDeverirHandle hCloud, bool includeServers, bool includeModels,
                           bool includeChartsWorkspaces, void* clientContext);
+  // The identifier of the operation of that name running on the subject; 0 or less for none.
+  int32_t queryNamedOperationID(const QString& operationName, TDeverirHandle operationSubject);
 };
 
 // Created by start-up once the engine context exists; nil before and after.

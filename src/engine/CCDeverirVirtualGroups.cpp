@@ -154,3 +154,8 @@ bool TCCDeverir::deverirSyncBigSync(TDeverirHandle hCloud, bool includeServers, 
   return LibCC::deverirSyncBigSync(FCCHandle, hCloud, includeServers, includeModels, includeChartsWorkspaces,
                                    clientContext) != 0;
 }
+
+int32_t TCCDeverir::queryNamedOperationID(const QString& operationName, TDeverirHandle operationSubject)
+{
+  return LibCC::queryNamedOperationID(FCCHandle, TCCTextArg(operationName), operationSubject);
+}

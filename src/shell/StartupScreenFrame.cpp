@@ -12,6 +12,7 @@
 #include "model/CMHolder.h"
 #include "model/CMProject.h"
 #include "model/CMVirtualGroup.h"
+#include "model/OperationNames.h"
 #include "platform/DeverirRegistry.h"
 #include "shell/ChartsObjectInfoFrame.h"
 #include "shell/URIShareDialog.h"
@@ -134,6 +135,21 @@ public:
   using QStyledItemDelegate::QStyledItemDelegate;
   int Padding = 8;
 
+  // Each overlay picture is loaded once per theme.
+  const QPixmap& OverlayImage(const QString& name) const
+  {
+    const QString key = name + (IsDarkTheme() ? u"_DARK"_s : QString());
+    auto found = FOverlays.find(key);
+    if (found == FOverlays.end())
+      found = FOverlays.insert(key, ProgramImage(name, IsDarkTheme()));
+    return *found;
+  }
+
+private:
+  mutable QHash<QString, QPixmap> FOverlays;
+
+public:
+
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
   {
     const bool separator = index.data(Qt::DisplayRole).toString().isEmpty();
@@ -155,8 +171,12 @@ public:
     int x = Padding;
     const QPixmap image = index.data(Qt::DecorationRole).value<QPixmap>();
     if (!image.isNull()) {
-      painter->drawPixmap(option.rect.left() + Padding, option.rect.top() + (option.rect.height() - image.height()) / 2,
-                          image);
+      const QPoint at(option.rect.left() + Padding, option.rect.top() + (option.rect.height() - image.height()) / 2);
+      painter->drawPixmap(at, image);
+      // The cloud's state, drawn over its picture as it is now.
+      auto* target = static_cast<TCMBase*>(index.data(Qt::UserRole).value<void*>());
+      if (const QString overlay = TStartupScreenFrame::ViewTargetOverlay(target); !overlay.isEmpty())
+        painter->drawPixmap(at, OverlayImage(overlay));
       x += image.width() + Padding;
     }
     painter->setPen(option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
@@ -808,7 +828,7 @@ void TStartupScreenFrame::InitViewTargetItems()
       lbPinViewTarget->addItem(makeItem(info.caption, info.imageStr));
   }
   for (TCMBase* target : FViewTargets) {
-    auto* item = makeItem(target->FDisplayName_Cache, u"CLOUD_24"_s);
+    auto* item = makeItem(target->FDisplayName_Cache, ViewTargetImage(target));
     item->setData(Qt::UserRole, QVariant::fromValue(static_cast<void*>(target)));
     lbViewTarget->addItem(item);
   }
@@ -833,9 +853,7 @@ void TStartupScreenFrame::RefreshViewTarget()
           return holder && holder->Status() == ssOpened;
         }))
       targets = *clouds;
-  std::sort(targets.begin(), targets.end(), [](TCMBase* a, TCMBase* b) {
-    return CompareTextNatural(a->FDisplayName_Cache, b->FDisplayName_Cache) < 0;
-  });
+  std::sort(targets.begin(), targets.end(), ViewTargetLess);
   for (auto it = FViewTargetPathDict.begin(); it != FViewTargetPathDict.end();)
     it = targets.contains(it.key()) ? std::next(it) : FViewTargetPathDict.erase(it);
   for (TCMBase* target : targets)
@@ -1393,11 +1411,53 @@ void TStartupScreenFrame::SelectCloud()
   lbViewTargetClick();
 }
 
-QString TStartupScreenFrame::GetOperationText(TCMBase*) const
+QString TStartupScreenFrame::GetOperationText(TCMBase* currentViewBase) const
 {
-  // The core library reports no running named operations of the project and cloud tables here:
-  // their holders (projects, clouds) come only with a cloud service.
-  return QString();
+  const TOperationNameTable* table = nullptr;
+  TDeverirHandle subject = 0;
+  if (dynamic_cast<TCMProject*>(currentViewBase)) {
+    table = &ProjectOperationNames();
+    subject = currentViewBase->CCHandle();
+  } else if (dynamic_cast<TCMCloud*>(currentViewBase)) {
+    table = &CloudOperationNames();
+    subject = currentViewBase->CCHandle();
+  } else if (dynamic_cast<TCMVirtualGroup*>(currentViewBase)) {
+    table = &ProjectOperationNames();
+    subject = currentViewBase->GetCCProject();
+  }
+  if (!table || !CCDeverir)
+    return QString();
+  return RunningOperationText(*table, [subject](const QString& name) {
+    return CCDeverir->queryNamedOperationID(name, subject);
+  });
+}
+
+QString TStartupScreenFrame::ViewTargetImage(TCMBase* target)
+{
+  if (dynamic_cast<TCMPublicCloud*>(target))
+    return u"CLOUD_24"_s;
+  return dynamic_cast<TCMPrivateCloud*>(target) ? u"ONPREM_24"_s : QString();
+}
+
+QString TStartupScreenFrame::ViewTargetOverlay(TCMBase* target)
+{
+  const auto* cloud = dynamic_cast<TCMCloud*>(target);
+  if (!cloud)
+    return QString();
+  if (cloud->FUnderMaintenance_Cache || cloud->FSignInExpired_Cache || cloud->FLastSyncHasError_Cache)
+    return u"WARNING_24"_s;
+  if (cloud->FConflictCount_Cache > 0)
+    return u"CONFLICT_24"_s;
+  return cloud->FPendingCount_Cache > 0 ? u"PENDING_24"_s : QString();
+}
+
+bool TStartupScreenFrame::ViewTargetLess(TCMBase* a, TCMBase* b)
+{
+  const bool publicA = dynamic_cast<TCMPublicCloud*>(a) != nullptr;
+  const bool publicB = dynamic_cast<TCMPublicCloud*>(b) != nullptr;
+  if (publicA != publicB)
+    return publicA;
+  return CompareTextNatural(a->FDisplayName_Cache, b->FDisplayName_Cache) < 0;
 }
 
 void TStartupScreenFrame::UpdateStatusBar()
@@ -1603,6 +1663,10 @@ bool TStartupScreenFrame::ListViewKey(QKeyEvent* event)
   case Qt::Key_F:
     if (ctrl)
       beSearch->setFocus();
+    return ctrl;
+  case Qt::Key_C:
+    if (ctrl)
+      copyMenuExecute();
     return ctrl;
   case Qt::Key_F5:
     if (!editing)

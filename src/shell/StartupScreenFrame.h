@@ -197,6 +197,12 @@ public:
   const TCustomDropSource& PrepareDropSource();
   void copyMenuExecute();
 
+  // The picture of a view target in the navigation pane, and the overlay that shows its state
+  // (empty for none); public clouds come first, then by name in natural order.
+  static QString ViewTargetImage(TCMBase* target);
+  static QString ViewTargetOverlay(TCMBase* target);
+  static bool ViewTargetLess(TCMBase* a, TCMBase* b);
+
   // The sort column keys of the project list.
   static QString ObtainProjectSortColumnKey(int tag);
   static int ObtainProjectSortColumnTag(const QString& key);

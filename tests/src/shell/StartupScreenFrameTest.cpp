@@ -5,6 +5,7 @@
 #include "shell/StartupScreenFrame.h"
 
 #include "model/CMBase.h"
+#include "model/CMCloud.h"
 #include "model/CMContext.h"
 #include "platform/DeverirRegistry.h"
 #include "shell/StartupScreenHost.h"
@@ -16,8 +17,12 @@
 #include "src/shell/ShellFixture.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QCoreApplication>
 #include <QImage>
+
+#include <algorithm>
 #include <QDeadlineTimer>
 #include <QLabel>
 #include <QListWidget>
@@ -304,6 +309,85 @@ TEST_F(StartupScreen, DragsAndCopiesTheSelectionWithItsFiles)
   EXPECT_EQ(source.Items().size(), 2);
   EXPECT_EQ(source.Files, (QStringList{stock, sales}));
   EXPECT_EQ(source.Text, u"Stock\r\nSales"_s);
+}
+
+} // namespace
+
+namespace {
+
+struct TCloudStateCase {
+  const char* Name;
+  bool UnderMaintenance;
+  bool SignInExpired;
+  bool LastSyncHasError;
+  int64_t Conflicts;
+  int64_t Pending;
+  QString Overlay;
+};
+
+class CloudOverlay : public testing::TestWithParam<TCloudStateCase> {};
+
+TEST_P(CloudOverlay, ShowsTheFirstStateThatApplies)
+{
+  const TCloudStateCase& state = GetParam();
+  TCMPrivateCloud cloud;
+  cloud.FUnderMaintenance_Cache = state.UnderMaintenance;
+  cloud.FSignInExpired_Cache = state.SignInExpired;
+  cloud.FLastSyncHasError_Cache = state.LastSyncHasError;
+  cloud.FConflictCount_Cache = state.Conflicts;
+  cloud.FPendingCount_Cache = state.Pending;
+  EXPECT_EQ(TStartupScreenFrame::ViewTargetOverlay(&cloud), state.Overlay);
+  EXPECT_EQ(TStartupScreenFrame::ViewTargetImage(&cloud), u"ONPREM_24"_s);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+  States, CloudOverlay,
+  testing::Values(TCloudStateCase{"Quiet", false, false, false, 0, 0, QString()},
+                  TCloudStateCase{"MaintenanceWinsOverCounts", true, false, false, 2, 3, u"WARNING_24"_s},
+                  TCloudStateCase{"SignInExpired", false, true, false, 0, 0, u"WARNING_24"_s},
+                  TCloudStateCase{"SyncError", false, false, true, 0, 1, u"WARNING_24"_s},
+                  TCloudStateCase{"ConflictBeforePending", false, false, false, 1, 4, u"CONFLICT_24"_s},
+                  TCloudStateCase{"Pending", false, false, false, 0, 4, u"PENDING_24"_s}),
+  [](const testing::TestParamInfo<TCloudStateCase>& info) { return std::string(info.param.Name); });
+
+TEST(ViewTargets, ThePublicCloudComesFirstThenNamesInNaturalOrder)
+{
+  TCMPrivateCloud ten, nine;
+  TCMPublicCloud publicCloud;
+  ten.FDisplayName_Cache = u"Server 10"_s;
+  nine.FDisplayName_Cache = u"Server 9"_s;
+  publicCloud.FDisplayName_Cache = u"Z Cloud"_s;
+  QList<TCMBase*> targets = {&ten, &publicCloud, &nine};
+  std::sort(targets.begin(), targets.end(), TStartupScreenFrame::ViewTargetLess);
+  EXPECT_EQ(targets, (QList<TCMBase*>{&publicCloud, &nine, &ten}));
+  EXPECT_EQ(TStartupScreenFrame::ViewTargetImage(&publicCloud), u"CLOUD_24"_s);
+}
+
+// No operation runs in the stand-in: no folder shows an operation text, and objects other than
+// projects, clouds and groups never do.
+TEST_F(StartupScreen, ShowsNoOperationTextWhileNoneRuns)
+{
+  TVexmoreMainForm mainForm;
+  auto page = MakePage(mainForm);
+  TCMPublicCloud cloud;
+  EXPECT_EQ(page->GetOperationText(nullptr), QString());
+  EXPECT_EQ(page->GetOperationText(&cloud), QString());
+  EXPECT_EQ(page->GetOperationText(mainForm.CMContext()), QString());
+}
+
+// Ctrl+C puts the selected workspaces on the clipboard as their files.
+TEST_F(StartupScreen, CopiesTheSelectedWorkspacesAsFiles)
+{
+  const QString sales = WorkspaceFile(u"Sales.qbi"_s);
+  OpenInOrder({sales});
+  TVexmoreMainForm mainForm;
+  auto page = MakePage(mainForm);
+  page->showListView();
+  page->SelectRow(0);
+  QTest::keyClick(page->VisibleListControl(), Qt::Key_C, Qt::ControlModifier);
+  const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(data->urls(), QList<QUrl>{QUrl::fromLocalFile(sales)});
 }
 
 } // namespace
