@@ -197,3 +197,15 @@ CC_EXPORT_queryNamedOperationID
   (void)operationSubject;
   return 0;
 }
+
+// The places objects and files are copied onto are projects and groups of cloud accounts, which
+// the engine does not have.
+CC_EXPORT_copyFiles
+{
+  (void)context;
+  (void)sourceObjectList;
+  (void)sourceFilePathList;
+  (void)hTargetPlace;
+  (void)isMove;
+  return 0;
+}

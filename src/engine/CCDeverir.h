@@ -1166,6 +1166,9 @@ public:
                           bool includeChartsWorkspaces, void* clientContext);
   // The identifier of the operation of that name running on the subject; 0 or less for none.
   int32_t queryNamedOperationID(const QString& operationName, TDeverirHandle operationSubject);
+  // Copies or moves objects and files onto a project or virtual group; either list may be empty.
+  bool copyFiles(const QList<TDeverirHandle>& sourceObjectList, const QStringList& sourceFilePathList,
+                 TDeverirHandle hTargetPlace, bool isMove);
 };
 
 // Created by start-up once the engine context exists; nil before and after.

@@ -159,3 +159,13 @@ int32_t TCCDeverir::queryNamedOperationID(const QString& operationName, TDeverir
 {
   return LibCC::queryNamedOperationID(FCCHandle, TCCTextArg(operationName), operationSubject);
 }
+
+bool TCCDeverir::copyFiles(const QList<TDeverirHandle>& sourceObjectList, const QStringList& sourceFilePathList,
+                           TDeverirHandle hTargetPlace, bool isMove)
+{
+  TCCPtrVector objects = TCCPtrVector::Create();
+  TCCStrVector files = TCCStrVector::Create();
+  objects.Append(sourceObjectList);
+  files.Append(sourceFilePathList);
+  return LibCC::copyFiles(FCCHandle, objects.Handle(), files.Handle(), hTargetPlace, isMove) != 0;
+}

@@ -613,6 +613,11 @@ void TStartupScreenFrame::InitControls()
   FDropSource = std::make_unique<TCustomDropSource>();
   FDragDropTarget = std::make_unique<TCustomDropTarget>();
   FDragPoint = QPoint(-1, -1);
+  FDragDropMenu = new QMenu(this);
+  FCopyObjectsMenuItem = FDragDropMenu->addAction(Tx(u"Copy Here"_s), this, [this] { DropObjects(false); });
+  FMoveObjectsMenuItem = FDragDropMenu->addAction(Tx(u"Move Here"_s), this, [this] { DropObjects(true); });
+  FDragDropMenu->addSeparator();
+  FDragDropMenu->addAction(Tx(u"Cancel"_s));
   plClient->setAcceptDrops(true);
   plClient->installEventFilter(this);
   for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(lvCloudObjectInfo),
@@ -1668,6 +1673,10 @@ bool TStartupScreenFrame::ListViewKey(QKeyEvent* event)
     if (ctrl)
       copyMenuExecute();
     return ctrl;
+  case Qt::Key_V:
+    if (ctrl)
+      pasteMenuExecute();
+    return ctrl;
   case Qt::Key_F5:
     if (!editing)
       refreshMenuExecute();
@@ -1723,11 +1732,17 @@ void TStartupScreenFrame::BuildPopupMenu(QMenu& menu)
     }
   } else if (object) {
     add(FDesignObjectCaption, true, [this] { OpenSelectedObject(); });
+    add(Tx(u"Copy"_s), true, [this] { copyMenuExecute(); });
     menu.addSeparator();
     add(Tx(u"Open Containing Folder"_s) + u"..."_s, true, [this] { openContainingFolderMenuExecute(); });
     menu.addSeparator();
     add(Tx(u"Refresh"_s), true, [this] { refreshMenuExecute(); });
   } else {
+    // Objects of this program's own format, or files without objects.
+    TCustomDropTarget clipboard;
+    const bool canPaste = clipboard.PasteFromClipboard() != 0 || !clipboard.Files.isEmpty();
+    add(Tx(u"Paste"_s), canPaste, [this] { pasteMenuExecute(); });
+    menu.addSeparator();
     add(Tx(u"Open Containing Folder"_s) + u"..."_s, true, [this] { openContainingFolderMenuExecute(); });
     menu.addSeparator();
     add(Tx(u"Refresh"_s), true, [this] { refreshMenuExecute(); });
@@ -2103,28 +2118,63 @@ bool TStartupScreenFrame::DragDropTargetDrop(const QMimeData* data, const QPoint
     FDropFilesCallback(FDragDropTarget->Files);
     return true;
   }
+  return DropCollected(point, true, rightButton);
+}
+
+void TStartupScreenFrame::pasteMenuExecute()
+{
+  FDragDropTarget->PasteFromClipboard();
+  DropCollected(QPoint(-1, -1), false, false);
+}
+
+bool TStartupScreenFrame::IsListReadOnly(QWidget* list) const
+{
+  auto* view = qobject_cast<QAbstractItemView*>(list);
+  return !view || view == lvObjectInfo || view->editTriggers() == QAbstractItemView::NoEditTriggers;
+}
+
+// What the drop target holds goes onto the project or group under the point, else onto the
+// folder on show. A drop (not a paste) offers its choices in the drop menu unless it moves
+// objects with the left button onto another place.
+bool TStartupScreenFrame::DropCollected(const QPoint& point, bool isDrop, bool rightButton)
+{
+  QWidget* list = VisibleListControl();
+  if (!list || IsListReadOnly(list))
+    return false;
   FDropItems.clear();
   for (void* item : FDragDropTarget->Items)
     FDropItems.append(static_cast<TCMBase*>(item)->CCHandle());
   FDropFiles = FDragDropTarget->Files;
-  TCMBase* under = ObjectAt(point);
+  TCMBase* under = point.x() >= 0 ? ObjectAt(point) : nullptr;
   FDropTargetPlace = dynamic_cast<TCMVirtualGroup*>(under) || dynamic_cast<TCMProject*>(under) ? under : CurrentViewBase();
+  if (!isDrop) {
+    DropObjects(false);
+    return true;
+  }
   if (!FDropItems.isEmpty() && !rightButton && FDropTargetPlace != CurrentViewBase()) {
     DropObjects(true);
     return true;
   }
-  return false;
+  FMoveObjectsMenuItem->setVisible(FDropItems.isEmpty() || FDropTargetPlace != CurrentViewBase());
+  FDragDropMenu->popup(mapToGlobal(point));
+  return true;
 }
 
-// Only a move of objects into a virtual group has a core-library call here; copying objects and
-// files into a folder has none, so those drops change nothing.
+// The copy or move runs on a worker with copies of the lists; the lists on show change when the
+// core library reports the change.
 void TStartupScreenFrame::DropObjects(bool move)
 {
-  if ((FDropItems.isEmpty() && FDropFiles.isEmpty()) || !FDropTargetPlace || dynamic_cast<TCMCloud*>(FDropTargetPlace))
-    return;
-  if (!move || !dynamic_cast<TCMVirtualGroup*>(FDropTargetPlace) || FDropItems.isEmpty() || !CCDeverir)
+  if ((FDropItems.isEmpty() && FDropFiles.isEmpty()) || !FDropTargetPlace || dynamic_cast<TCMCloud*>(FDropTargetPlace)
+      || !CCDeverir)
     return;
   const QList<TDeverirHandle> objects = FDropItems;
-  const TDeverirHandle group = FDropTargetPlace->CCHandle();
-  DeverirThreadCenter->StartThread([objects, group] { CCDeverir->addObjectToVirtualGroup(objects, group); });
+  const QStringList files = FDropFiles;
+  const TDeverirHandle place = FDropTargetPlace->CCHandle();
+  const bool intoGroup = move && dynamic_cast<TCMVirtualGroup*>(FDropTargetPlace) && !objects.isEmpty();
+  DeverirThreadCenter->StartThread([objects, files, place, move, intoGroup] {
+    if (intoGroup)
+      CCDeverir->addObjectToVirtualGroup(objects, place);
+    else
+      CCDeverir->copyFiles(objects, files, place, move);
+  });
 }

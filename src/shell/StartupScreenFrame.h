@@ -29,6 +29,7 @@
 #include <functional>
 #include <memory>
 
+class QAction;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -196,6 +197,10 @@ public:
   // The selection as it would be dragged or copied: its objects, names and files.
   const TCustomDropSource& PrepareDropSource();
   void copyMenuExecute();
+  // Pastes the clipboard's objects and files into the folder on show; nothing under "Recents".
+  void pasteMenuExecute();
+  // The menu a drop inside a cloud's folders offers: "Copy Here", "Move Here", "Cancel".
+  QMenu* DragDropMenu() const { return FDragDropMenu; }
 
   // The picture of a view target in the navigation pane, and the overlay that shows its state
   // (empty for none); public clouds come first, then by name in natural order.
@@ -243,6 +248,8 @@ private:
   // The object of the item under a point of the page, nil for none.
   TCMBase* ObjectAt(const QPoint& point) const;
   void DropObjects(bool move);
+  bool DropCollected(const QPoint& point, bool isDrop, bool rightButton);
+  bool IsListReadOnly(QWidget* list) const;
   bool ListViewKey(QKeyEvent* event);
   QList<TCMBase*> GetSelectedObjects() const;
   TCMBase* FirstSelectedObject() const;
@@ -316,6 +323,9 @@ private:
   QList<TDeverirHandle> FDropItems;
   QStringList FDropFiles;
   TCMBase* FDropTargetPlace = nullptr;
+  QMenu* FDragDropMenu = nullptr;
+  QAction* FCopyObjectsMenuItem = nullptr;
+  QAction* FMoveObjectsMenuItem = nullptr;
   int FLastLeftPanelWidth = 0;
   int FLastRightPanelWidth = 0;
   bool FPrepared = false;

@@ -391,3 +391,25 @@ TEST_F(StartupScreen, CopiesTheSelectedWorkspacesAsFiles)
 }
 
 } // namespace
+
+namespace {
+
+// The recent items are read-only: a paste there changes nothing and opens nothing.
+TEST_F(StartupScreen, PastesNothingIntoTheRecentItems)
+{
+  const QString sales = WorkspaceFile(u"Sales.qbi"_s);
+  OpenInOrder({sales});
+  TVexmoreMainForm mainForm;
+  auto page = MakePage(mainForm);
+  page->showListView();
+  auto* data = new QMimeData;
+  data->setUrls({QUrl::fromLocalFile(sales)});
+  QGuiApplication::clipboard()->setMimeData(data);
+  QTest::keyClick(page->VisibleListControl(), Qt::Key_V, Qt::ControlModifier);
+  FCenter.WaitThreadsTerminate();
+  EXPECT_TRUE(TakeRecordedWorkspaceRequests().isEmpty());
+  EXPECT_FALSE(page->DragDropMenu()->isVisible());
+  EXPECT_EQ(Names(*page), QStringList{u"Sales"_s});
+}
+
+} // namespace

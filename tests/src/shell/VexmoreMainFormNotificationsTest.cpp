@@ -8,6 +8,7 @@
 #include "model/CMCloudObjectTypeRows.h"
 #include "model/CMContext.h"
 #include "model/CMObjectType.h"
+#include "model/CMProject.h"
 
 #include "src/shell/ShellFixture.h"
 
@@ -202,6 +203,30 @@ TEST_F(VexmoreMainFormNotifications, LeaveCloudsAloneThatNoSessionNames)
   Post(&TVexmoreMainForm::OnQwsMaintenance, sbNone, Session);
   EXPECT_FALSE(FCloud->FSignInExpired_Cache);
   EXPECT_FALSE(FCloud->FUnderMaintenance_Cache);
+}
+
+// A fetched list is read again from the core library on a worker: the stand-in lists no clouds
+// below the context and no workspaces in the project, so the lists come back empty. A fetch
+// reported to another observer changes nothing.
+TEST_F(VexmoreMainFormNotifications, RereadTheListsThatWereFetched)
+{
+  auto* project = dynamic_cast<TCMProject*>(FProject);
+  ASSERT_NE(project, nullptr);
+  {
+    const auto locked = project->ChartsWorkspaceList().LockList();
+    locked.Items() = {FCloud->CCHandle()};
+  }
+  const void* other = &FWindow;
+  FForm->OnContextObjectListFetched(const_cast<void*>(other), QString(), FForm->CMContext()->CCHandle(),
+                                    Info(intptr_t(TCMObjectType::PublicCloud)), nullptr);
+  Settle();
+  EXPECT_EQ(FForm->CMContext()->CloudList().Count(), 1);
+
+  Post(&TVexmoreMainForm::OnContextObjectListFetched, sbContext, intptr_t(TCMObjectType::PublicCloud));
+  EXPECT_EQ(FForm->CMContext()->CloudList().Count(), 0);
+  Post(&TVexmoreMainForm::OnProjectObjectListFetched, sbProject, ChartsWorkspace);
+  EXPECT_EQ(project->ChartsWorkspaceList().Count(), 0);
+  EXPECT_TRUE(FBroadcasts.isEmpty());
 }
 
 } // namespace
