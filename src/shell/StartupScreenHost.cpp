@@ -1,7 +1,9 @@
 #include "shell/StartupScreenHost.h"
 
 #include "model/CMChartsWorkspace.h"
+#include "model/CMCloud.h"
 #include "model/CMContext.h"
+#include "model/CMProject.h"
 #include "model/CMFile.h"
 #include "shell/ShellWorkspaceRequests.h"
 #include "shell/StartupScreenFrame.h"
@@ -70,11 +72,19 @@ void SetupStartupScreenForCharts(TStartupScreenFrame* frame, TVexmoreMainForm* m
     if (auto* workspace = dynamic_cast<TCMChartsWorkspace*>(object))
       RequestWorkspace({workspace->FPath_Cache, workspace->CCHandle(), 0});
   });
+  frame->SetupFetchObjectCallback([mainForm](TCMHolder* holder) {
+    if (auto* cloud = dynamic_cast<TCMCloud*>(holder))
+      mainForm->fetchProject(cloud);
+    else if (auto* project = dynamic_cast<TCMProject*>(holder))
+      mainForm->fetchWorkspace(project);
+  });
   frame->SetupObtainObjectListCallback(u"DEVERIR_CLOUD_WORKSPACE_NO_ITEM"_s, Tx(u"No BI workspaces"_s),
                                        [mainForm](TCMBase* holder, const TStartupScreenFrame::TObjectFilter& filter)
                                          -> std::unique_ptr<QList<TCMBase*>> {
                                          if (holder == mainForm->CMContext())
                                            return mainForm->getCloudList(filter);
+                                         if (auto projects = mainForm->getProjectList(holder, filter))
+                                           return projects;
                                          if (auto list = mainForm->getVirtualGroupAndWorkspaceList(holder, filter))
                                            return list;
                                          return mainForm->getWorkspaceList(holder, filter);

@@ -329,6 +329,34 @@ std::unique_ptr<QList<TCMBase*>> TVexmoreMainForm::getCloudList(const TObjectFil
   return FilterObjectList(&FCMContext->CloudList(), filter, -1);
 }
 
+std::unique_ptr<QList<TCMBase*>> TVexmoreMainForm::getProjectList(TCMBase* key, const TObjectFilter& filter)
+{
+  auto* cloud = dynamic_cast<TCMCloud*>(key);
+  return cloud ? FilterObjectList(&cloud->ChildList(), filter, -1) : nullptr;
+}
+
+std::unique_ptr<QList<TCMBase*>> TVexmoreMainForm::getServerList(TCMBase* key, const TObjectFilter& filter)
+{
+  auto* project = dynamic_cast<TCMProject*>(key);
+  return project ? FilterObjectList(&project->ChildList(), filter, -1) : nullptr;
+}
+
+void TVexmoreMainForm::fetchProject(TCMCloud* cloud)
+{
+  if (!cloud || !CCDeverirFetchObjects)
+    return;
+  const TDeverirHandle handle = cloud->CCHandle();
+  DeverirThreadCenter->StartThread([handle] { CCDeverirFetchObjects->fetchCloudChildren(handle); });
+}
+
+void TVexmoreMainForm::fetchWorkspace(TCMProject* project)
+{
+  if (!project || !CCDeverirFetchObjects)
+    return;
+  const TDeverirHandle handle = project->CCHandle();
+  DeverirThreadCenter->StartThread([handle] { CCDeverirFetchObjects->fetchChartWorkspaces(handle); });
+}
+
 std::unique_ptr<QList<TCMBase*>> TVexmoreMainForm::getVirtualGroupAndWorkspaceList(TCMBase* key,
                                                                                     const TObjectFilter& filter)
 {

@@ -29,6 +29,7 @@
 class TCMBase;
 class TCMCloud;
 class TCMContext;
+class TCMProject;
 class TCMHandleList;
 class TInstanceChannelServer;
 
@@ -90,6 +91,9 @@ public:
   std::unique_ptr<QList<TCMBase*>> getRecentList();
   std::unique_ptr<QList<TCMBase*>> getRecentChartsList(const TObjectFilter& filter);
   std::unique_ptr<QList<TCMBase*>> getCloudList(const TObjectFilter& filter);
+  // The projects of a cloud, the servers of a project; nil for an object of another kind.
+  std::unique_ptr<QList<TCMBase*>> getProjectList(TCMBase* key, const TObjectFilter& filter);
+  std::unique_ptr<QList<TCMBase*>> getServerList(TCMBase* key, const TObjectFilter& filter);
   // The local project's (or any project's) workspaces, then its virtual groups; nil for an
   // object that is no project. Without a filter, workspaces inside a group are left out.
   std::unique_ptr<QList<TCMBase*>> getVirtualGroupAndWorkspaceList(TCMBase* key, const TObjectFilter& filter);
@@ -104,6 +108,11 @@ public:
   // The cached thumbnail of a workspace or virtual group at that size; nullptr for other
   // objects. The picture belongs to the cache.
   const QPixmap* getSnapshot(TCMBase* base, int32_t width, int32_t height);
+
+  // Start fetching a cloud's projects, a project's workspaces, on a worker; the results come as
+  // notifications.
+  void fetchProject(TCMCloud* cloud);
+  void fetchWorkspace(TCMProject* project);
 
   // Asks every workspace window to close; true when no top-level window is left.
   bool CloseChartsForms();

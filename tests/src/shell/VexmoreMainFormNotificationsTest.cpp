@@ -9,6 +9,7 @@
 #include "model/CMContext.h"
 #include "model/CMObjectType.h"
 #include "model/CMProject.h"
+#include "model/CONotificationCenter.h"
 
 #include "src/shell/ShellFixture.h"
 
@@ -226,6 +227,55 @@ TEST_F(VexmoreMainFormNotifications, RereadTheListsThatWereFetched)
   EXPECT_EQ(FForm->CMContext()->CloudList().Count(), 0);
   Post(&TVexmoreMainForm::OnProjectObjectListFetched, sbProject, ChartsWorkspace);
   EXPECT_EQ(project->ChartsWorkspaceList().Count(), 0);
+  EXPECT_TRUE(FBroadcasts.isEmpty());
+}
+
+// Posted through the notification center, a fetched list reaches the windows as the broadcast of
+// its cached list: the form follows both notifications under their names.
+TEST_F(VexmoreMainFormNotifications, FollowTheFetchedAndCachedNotificationsByName)
+{
+  TCONotificationCenter center(FContext->Handle());
+  CONotificationCenter = &center;
+  // The form leaves the center before the center goes.
+  const std::unique_ptr<TCONotificationCenter*, void (*)(TCONotificationCenter**)> restore(
+    &CONotificationCenter, [](TCONotificationCenter** global) { *global = nullptr; });
+  TVexmoreMainForm form;
+  QStringList broadcasts;
+  form.registerObjectListChangeCallback(&FWindow, [&](TCMBase* object, TGroupName group) {
+    broadcasts.append(u"list %1 %2"_s.arg(NameOf(object)).arg(int(group)));
+  });
+  form.registerObjectPropertiesChangeCallback(&FWindow,
+                                              [&](TCMBase* object) { broadcasts.append(u"properties "_s + NameOf(object)); });
+  center.postNotification(u"CloudObjectListFetched"_s, FCloud->CCHandle(), Info(Project));
+  Settle();
+  center.postNotification(u"ProjectObjectListFetched"_s, FProject->CCHandle(), Info(VirtualGroup));
+  Settle();
+  center.postNotification(u"DeverirCloudNumberOfPendingChanged"_s, FCloud->CCHandle(), Info(7));
+  Settle();
+  EXPECT_EQ(broadcasts, (QStringList{ListOfProjects, ChartsOfProject, u"properties cloud"_s}));
+  EXPECT_EQ(FCloud->FPendingCount_Cache, 7);
+}
+
+// The projects of a cloud and the servers of a project are copies of their child lists; an
+// object of another kind has none.
+TEST_F(VexmoreMainFormNotifications, ListTheChildrenOfCloudsAndProjectsOnly)
+{
+  {
+    const auto locked = FCloud->ChildList().LockList();
+    locked.Items() = {FProject->CCHandle(), 0};
+  }
+  auto projects = FForm->getProjectList(FCloud, nullptr);
+  ASSERT_NE(projects, nullptr);
+  EXPECT_EQ(*projects, QList<TCMBase*>{FProject});
+  EXPECT_EQ(FForm->getProjectList(FProject, nullptr), nullptr);
+  auto servers = FForm->getServerList(FProject, nullptr);
+  ASSERT_NE(servers, nullptr);
+  EXPECT_TRUE(servers->isEmpty());
+  EXPECT_EQ(FForm->getServerList(FCloud, nullptr), nullptr);
+  // The fetches only start workers; the stand-in has no cloud to fetch from.
+  FForm->fetchProject(FCloud);
+  FForm->fetchWorkspace(dynamic_cast<TCMProject*>(FProject));
+  Settle();
   EXPECT_TRUE(FBroadcasts.isEmpty());
 }
 
