@@ -349,6 +349,7 @@ void TStartupScreenFrame::BuildControls()
   connect(lbPinViewTarget, &QListWidget::itemClicked, this,
           [this](QListWidgetItem* item) { lbPinViewTargetClick(lbPinViewTarget->row(item)); });
   lbViewTarget->installEventFilter(this);
+  lbPinViewTarget->viewport()->installEventFilter(this);
 
   plClient = new QWidget(splitter);
   auto* clientLayout = new QVBoxLayout(plClient);
@@ -1610,6 +1611,10 @@ bool TStartupScreenFrame::eventFilter(QObject* watched, QEvent* event)
     }
   if (event->type() == QEvent::Resize && watched == plPath) {
     plPathResize();
+  } else if (event->type() == QEvent::Wheel && watched == lbPinViewTarget->viewport()) {
+    // The pinned rows scroll the whole navigation pane.
+    QCoreApplication::sendEvent(lbViewTarget->viewport(), event);
+    return true;
   } else if (event->type() == QEvent::Resize && watched == plLeft) {
     lbViewTarget->setGeometry(plLeft->rect());
     lbPinViewTarget->setFixedWidth(PinnedWidth());

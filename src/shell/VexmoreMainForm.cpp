@@ -518,7 +518,9 @@ void TVexmoreMainForm::refreshAll()
     if (TCMBase* project = ObtainCMBase(context->FLocalProjectHandle_Cache, true))
       RefreshUnderReadAccess(project);
   }
-  UpdateRecentLists();
+  UpdateGroupObjectLists(FCMContext.get(), gnRecent);
+  if (FCMContext->CCHandle() != 0)
+    UpdateGroupObjectLists(FCMContext.get(), gnCloud);
 }
 
 void TVexmoreMainForm::UpdateGroupObjectLists(TCMBase* holder, TGroupName group)
@@ -912,8 +914,25 @@ bool DefaultAutoCheckUpdate()
   return autoCheck;
 }
 
+void TVexmoreMainForm::bigSync()
+{
+  const auto clouds = getCloudList([](TCMBase* object) {
+    auto* cloud = dynamic_cast<TCMCloud*>(object);
+    return cloud && cloud->GetStatus() == ssOpened;
+  });
+  for (TCMBase* cloud : *clouds) {
+    const TDeverirHandle handle = cloud->CCHandle();
+    DeverirThreadCenter->StartThread([handle] {
+      if (CCDeverir)
+        CCDeverir->deverirSyncBigSync(handle, true, false, true, nullptr);
+    });
+  }
+}
+
 void AfterFirstShowStartUp()
 {
+  if (TheMainForm)
+    TheMainForm->bigSync();
   if (QCoreApplication::arguments().size() > 1 || IsExeRunningInAnotherProcess())
     return;
   if (DefaultAutoCheckUpdate())

@@ -114,6 +114,9 @@ public:
   void fetchProject(TCMCloud* cloud);
   void fetchWorkspace(TCMProject* project);
 
+  // A full synchronization of every signed-in cloud account, each on a worker.
+  void bigSync();
+
   // Asks every workspace window to close; true when no top-level window is left.
   bool CloseChartsForms();
 

@@ -4,6 +4,7 @@
 // service, so no sign-in session names a cloud.
 #include "shell/VexmoreMainForm.h"
 
+#include "engine/LibCC.h"
 #include "model/CMCloud.h"
 #include "model/CMCloudObjectTypeRows.h"
 #include "model/CMContext.h"
@@ -12,11 +13,14 @@
 #include "model/CONotificationCenter.h"
 
 #include "src/shell/ShellFixture.h"
+#include "support/ScopedEntry.h"
 
 #include "EngineObjectStore.h"
 #include "EngineObjectTypes.h"
 
 #include <QCoreApplication>
+
+#include <mutex>
 
 using namespace Qt::StringLiterals;
 
@@ -277,6 +281,43 @@ TEST_F(VexmoreMainFormNotifications, ListTheChildrenOfCloudsAndProjectsOnly)
   FForm->fetchWorkspace(dynamic_cast<TCMProject*>(FProject));
   Settle();
   EXPECT_TRUE(FBroadcasts.isEmpty());
+}
+
+struct TBigSync {
+  TDeverirHandle Cloud = 0;
+  bool Servers = false;
+  bool Models = false;
+  bool Workspaces = false;
+  bool operator==(const TBigSync&) const = default;
+};
+
+std::mutex BigSyncMutex;
+QList<TBigSync> BigSyncs;
+
+uint8_t RecordBigSync(TDeverirHandle, TDeverirHandle cloud, uint8_t servers, uint8_t models, uint8_t workspaces,
+                      void*)
+{
+  const std::lock_guard lock(BigSyncMutex);
+  BigSyncs.append({cloud, servers != 0, models != 0, workspaces != 0});
+  return 0;
+}
+
+// Signed-in accounts are synchronized in full, servers and workspaces but not models: at the
+// first show only the open ones, and an account once it signed in.
+TEST_F(VexmoreMainFormNotifications, SynchronizeSignedInCloudsWithServersAndWorkspaces)
+{
+  const TScopedEntry entry(LibCC::deverirSyncBigSync, &RecordBigSync);
+  BigSyncs.clear();
+  FForm->bigSync();
+  Settle();
+  EXPECT_TRUE(BigSyncs.isEmpty());
+  FCloud->SetStatus(ssOpened);
+  FForm->bigSync();
+  Settle();
+  const TBigSync expected{FCloud->CCHandle(), true, false, true};
+  EXPECT_EQ(BigSyncs, QList<TBigSync>{expected});
+  Post(&TVexmoreMainForm::OnQwsSignedIn, sbCloud, 0);
+  EXPECT_EQ(BigSyncs, (QList<TBigSync>{expected, expected}));
 }
 
 } // namespace
