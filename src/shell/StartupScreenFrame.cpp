@@ -1576,6 +1576,17 @@ void TStartupScreenFrame::SetPaneButton(QToolButton* button, bool down, bool sav
 
 // Keys, the mouse's back button and the navigation pane's geometry.
 
+void TStartupScreenFrame::changeEvent(QEvent* event)
+{
+  QFrame::changeEvent(event);
+  if (event->type() != QEvent::FontChange || !FPrepared)
+    return;
+  InitViewTargetItems();
+  RefreshViewTarget();
+  RefreshPath();
+  RefreshObjectList();
+}
+
 bool TStartupScreenFrame::eventFilter(QObject* watched, QEvent* event)
 {
   if (watched == plClient) {

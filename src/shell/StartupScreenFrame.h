@@ -213,6 +213,8 @@ public:
   static int ObtainProjectSortColumnTag(const QString& key);
 
 protected:
+  // A new font rebuilds the navigation pane, the path bar and the list at the new size.
+  void changeEvent(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
 

@@ -413,3 +413,22 @@ TEST_F(StartupScreen, PastesNothingIntoTheRecentItems)
 }
 
 } // namespace
+
+namespace {
+
+// A new font rebuilds the page at once: the same items, path and list at the new size.
+TEST_F(StartupScreen, RebuildsItselfForANewFont)
+{
+  OpenInOrder({WorkspaceFile(u"Sales.qbi"_s)});
+  TVexmoreMainForm mainForm;
+  auto page = MakePage(mainForm);
+  const QStringList captions = page->NavigationCaptions();
+  QFont font = page->font();
+  font.setPointSize(font.pointSize() + 4);
+  page->setFont(font);
+  EXPECT_EQ(page->NavigationCaptions(), captions);
+  EXPECT_EQ(page->PathNames(), QStringList{u"Recents"_s});
+  EXPECT_EQ(Names(*page), QStringList{u"Sales"_s});
+}
+
+} // namespace
