@@ -6,7 +6,11 @@
 #include "startup/Localization.h"
 #include "theme/ThemePalette.h"
 
+#include <QClipboard>
+#include <QCursor>
 #include <QFontInfo>
+#include <QGuiApplication>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -14,6 +18,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTextDocument>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -101,6 +106,8 @@ TChartsObjectInfoFrame::TChartsObjectInfoFrame(QWidget* parent)
   edTitle->setFocusPolicy(Qt::ClickFocus);
   edTitle->installEventFilter(this);
   laSubtitle->setGeometry(78, 46, 192, 13);
+  FTitleCopyPanel = MakeCopyButton(plTitle);
+  FCopyButtonOf.insert(edTitle, FTitleCopyPanel);
   QFont titleFont = edTitle->font();
   titleFont.setPixelSize(QFontInfo(titleFont).pixelSize() + 1);
   titleFont.setBold(true);
@@ -232,9 +239,12 @@ void TChartsObjectInfoFrame::Clear()
   qDeleteAll(FImages);
   qDeleteAll(FLabels);
   qDeleteAll(FValues);
+  qDeleteAll(FCopyPanels);
   FImages.clear();
   FLabels.clear();
   FValues.clear();
+  FCopyPanels.clear();
+  FCopyButtonOf.removeIf([this](const auto& entry) { return entry.key() != edTitle; });
   FCMObject = nullptr;
   plObjectInfo->setFixedHeight(0);
 }
@@ -262,15 +272,20 @@ void TChartsObjectInfoFrame::LoadObject(const TCMInfoLines& lines)
     else if (auto* memo = qobject_cast<QPlainTextEdit*>(value))
       pools.Memos.append(memo);
   }
+  pools.CopyButtons = FCopyPanels;
+  std::reverse(pools.CopyButtons.begin(), pools.CopyButtons.end());
   FImages.clear();
   FLabels.clear();
   FValues.clear();
+  FCopyPanels.clear();
+  FCopyButtonOf.removeIf([this](const auto& entry) { return entry.key() != edTitle; });
   int y = 0;
   const auto finish = [&] {
     qDeleteAll(pools.Images);
     qDeleteAll(pools.Labels);
     qDeleteAll(pools.Edits);
     qDeleteAll(pools.Memos);
+    qDeleteAll(pools.CopyButtons);
     plObjectInfo->setFixedHeight(y);
     ApplyTheme();
     plClient->setUpdatesEnabled(true);
@@ -372,12 +387,14 @@ int TChartsObjectInfoFrame::AddPairRow(TRowPools& pools, int y, const QString& n
     edit->setCursorPosition(0);
     edit->setGeometry(left, y, clientWidth - left - ScaleValue(this, 8), edit->sizeHint().height());
     FValues.append(edit);
+    AttachCopyButton(pools, edit);
     return y + edit->height() + ScaleValue(this, 10);
   }
   const int height = MeasureHeight(value, wrapped, plObjectInfo->width() - valueLeft - 2 * ScaleValue(this, 8));
   QPlainTextEdit* memo = TakeMemo(pools, wrapped, value);
   memo->setGeometry(valueLeft, y, clientWidth - valueLeft - ScaleValue(this, 8), height);
   FValues.append(memo);
+  AttachCopyButton(pools, memo);
   return y + height + ScaleValue(this, 10);
 }
 
@@ -414,6 +431,7 @@ int TChartsObjectInfoFrame::AddGroupRow(TRowPools& pools, int y, const QString& 
     QPlainTextEdit* memo = TakeMemo(pools, true, line.Value());
     memo->setGeometry(valueLeft, y, plObjectInfo->width() - valueLeft - ScaleValue(this, 8), height);
     FValues.append(memo);
+    AttachCopyButton(pools, memo);
     y += height;
     if (i + 1 < lines.size())
       y += ScaleValue(this, 4);
@@ -421,12 +439,60 @@ int TChartsObjectInfoFrame::AddGroupRow(TRowPools& pools, int y, const QString& 
   return y + ScaleValue(this, 10);
 }
 
+QToolButton* TChartsObjectInfoFrame::MakeCopyButton(QWidget* parent)
+{
+  auto* button = new QToolButton(parent);
+  button->setAutoRaise(true);
+  button->setFocusPolicy(Qt::NoFocus);
+  button->setFixedSize(24, 24);
+  button->setIconSize(QSize(16, 16));
+  button->setIcon(QIcon::fromTheme(u"edit-copy"_s));
+  button->setToolTip(Translate(u"Copy to Clipboard"_s));
+  button->installEventFilter(this);
+  button->hide();
+  connect(button, &QToolButton::clicked, this, [this, button] {
+    for (auto it = FCopyButtonOf.cbegin(); it != FCopyButtonOf.cend(); ++it)
+      if (it.value() == button)
+        QGuiApplication::clipboard()->setText(TextOf(it.key()));
+  });
+  return button;
+}
+
+void TChartsObjectInfoFrame::AttachCopyButton(TRowPools& pools, QWidget* valueBox)
+{
+  QToolButton* button = TakeLast(pools.CopyButtons);
+  if (!button)
+    button = MakeCopyButton(plObjectInfo);
+  button->hide();
+  FCopyButtonOf.insert(valueBox, button);
+  valueBox->installEventFilter(this);
+  PlaceCopyButton(button, valueBox);
+  FCopyPanels.append(button);
+}
+
+void TChartsObjectInfoFrame::PlaceCopyButton(QToolButton* button, const QWidget* box)
+{
+  const int line = std::min(box->height(), box->fontMetrics().height() + 4);
+  button->move(box->x() + box->width() - button->width(), box->y() + (line - button->height()) / 2);
+}
+
+QString TChartsObjectInfoFrame::TextOf(const QWidget* box)
+{
+  if (const auto* edit = qobject_cast<const QLineEdit*>(box))
+    return edit->text();
+  const auto* memo = qobject_cast<const QPlainTextEdit*>(box);
+  return memo ? memo->toPlainText() : QString();
+}
+
 // Value boxes stretch with the pane and keep their heights.
 void TChartsObjectInfoFrame::StretchValues()
 {
   for (QWidget* value : FValues)
-    if (value->property(AnchoredRight).toBool())
+    if (value->property(AnchoredRight).toBool()) {
       value->resize(plObjectInfo->width() - value->x() - ScaleValue(this, 8), value->height());
+      if (QToolButton* button = FCopyButtonOf.value(value))
+        PlaceCopyButton(button, value);
+    }
 }
 
 void TChartsObjectInfoFrame::resizeEvent(QResizeEvent* event)
@@ -453,7 +519,25 @@ bool TChartsObjectInfoFrame::eventFilter(QObject* watched, QEvent* event)
     sbContent->verticalScrollBar()->triggerAction(wheel->angleDelta().y() < 0 ? QAbstractSlider::SliderSingleStepAdd
                                                                               : QAbstractSlider::SliderSingleStepSub);
     return true;
-  } else if (watched == edTitle && event->type() == QEvent::FocusOut) {
+  } else if (auto* box = qobject_cast<QWidget*>(watched); event->type() == QEvent::Enter && FCopyButtonOf.contains(box)) {
+    QToolButton* button = FCopyButtonOf.value(box);
+    PlaceCopyButton(button, box);
+    if (box == edTitle)
+      button->move(button->x(), button->y() - ScaleValue(this, 1));
+    button->show();
+    button->raise();
+  } else if (event->type() == QEvent::Leave) {
+    // Moving from a box onto its button, or back, keeps the button; leaving both hides it.
+    for (auto it = FCopyButtonOf.cbegin(); it != FCopyButtonOf.cend(); ++it)
+      if (watched == it.key() || watched == it.value()) {
+        const QPoint cursor = QCursor::pos();
+        if (!it.key()->rect().contains(it.key()->mapFromGlobal(cursor)) &&
+            !it.value()->rect().contains(it.value()->mapFromGlobal(cursor)))
+          it.value()->hide();
+        break;
+      }
+  }
+  if (watched == edTitle && event->type() == QEvent::FocusOut) {
     edTitle->setSelection(0, 0);
     edTitle->setCursorPosition(0);
   }

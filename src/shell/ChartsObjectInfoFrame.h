@@ -9,12 +9,14 @@
 #include "model/CMObject.h"
 
 #include <QFrame>
+#include <QHash>
 #include <QList>
 
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QScrollArea;
+class QToolButton;
 class TCMBase;
 
 class TChartsObjectInfoFrame : public QFrame {
@@ -51,6 +53,10 @@ public:
   QStringList Captions() const;
   QStringList Values() const;
   QList<QWidget*> ValueBoxes() const { return FValues; }
+  // The copy button of a value box (nil for a group's names), shown while the mouse is over the
+  // box or the button.
+  QToolButton* CopyButtonOf(QWidget* valueBox) const { return FCopyButtonOf.value(valueBox); }
+  QToolButton* TitleCopyButton() const { return FTitleCopyPanel; }
   QList<QLabel*> StatusIcons() const { return FImages; }
   int StatusRowCount() const { return FImages.size(); }
   QString EmptyText() const;
@@ -70,6 +76,7 @@ private:
     QList<QLabel*> Labels;
     QList<QLineEdit*> Edits;
     QList<QPlainTextEdit*> Memos;
+    QList<QToolButton*> CopyButtons;
   };
 
   void UpdatePanels();
@@ -83,6 +90,11 @@ private:
   QLineEdit* TakeEdit(TRowPools& pools);
   QPlainTextEdit* TakeMemo(TRowPools& pools, bool wrapped, const QString& value);
   int MeasureHeight(const QString& value, bool wrapped, int width) const;
+  QToolButton* MakeCopyButton(QWidget* parent);
+  void AttachCopyButton(TRowPools& pools, QWidget* valueBox);
+  // Inside the box at its right end, on its first line.
+  static void PlaceCopyButton(QToolButton* button, const QWidget* box);
+  static QString TextOf(const QWidget* box);
   void StretchValues();
   QString ValueSheet() const;
 
@@ -106,6 +118,9 @@ private:
   QList<QLabel*> FImages;
   QList<QLabel*> FLabels;
   QList<QWidget*> FValues;
+  QList<QToolButton*> FCopyPanels;
+  QHash<QWidget*, QToolButton*> FCopyButtonOf;
+  QToolButton* FTitleCopyPanel;
   bool FShowObjectLog = false;
   bool FShowMultipleObjectLog = false;
   bool FShowTitlePanel = false;

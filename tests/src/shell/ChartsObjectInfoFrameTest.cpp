@@ -6,9 +6,14 @@
 
 #include "model/CMCloud.h"
 
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -142,6 +147,38 @@ TEST(ChartsObjectInfoFrame, ShowsNoTitlePanelUnlessAsked)
   pane.SetObject(u"Sales"_s, QString(), QString(), Lines({u"Name=Sales"_s}));
   EXPECT_FALSE(pane.IsTitleShown());
   EXPECT_FALSE(pane.MarginPanel()->isVisibleTo(&pane));
+}
+
+} // namespace
+
+namespace {
+
+// Hovering a value box shows its copy button, which copies the box's text; leaving the box
+// elsewhere hides it. A group's names have no copy button.
+TEST_F(ChartsObjectInfoFrameTest, OffersACopyButtonWhileTheMouseIsOverAValue)
+{
+  FPane.SetObject(QString(), QString(), QString(),
+                  {{u"Path=/data/sales.qbi"_s, 0, std::nullopt},
+                   {u"Server"_s, 0, QStringList{u"Host=localhost"_s}}});
+  const QList<QWidget*> boxes = FPane.ValueBoxes();
+  ASSERT_EQ(boxes.size(), 3);
+  QToolButton* button = FPane.CopyButtonOf(boxes[0]);
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(FPane.CopyButtonOf(boxes[1]), nullptr);
+  EXPECT_NE(FPane.CopyButtonOf(boxes[2]), nullptr);
+  EXPECT_FALSE(button->isVisible());
+
+  QEvent enter(QEvent::Enter);
+  QCoreApplication::sendEvent(boxes[0], &enter);
+  EXPECT_TRUE(button->isVisible());
+  EXPECT_TRUE(boxes[0]->geometry().contains(button->geometry().center()));
+  button->click();
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), u"/data/sales.qbi"_s);
+
+  QCursor::setPos(FPane.mapToGlobal(QPoint(-500, -500)));
+  QEvent leave(QEvent::Leave);
+  QCoreApplication::sendEvent(boxes[0], &leave);
+  EXPECT_FALSE(button->isVisible());
 }
 
 } // namespace
