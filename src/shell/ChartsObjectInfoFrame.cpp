@@ -411,15 +411,16 @@ int TChartsObjectInfoFrame::AddGroupRow(TRowPools& pools, int y, const QString& 
   label->adjustSize();
   FLabels.append(label);
   y += label->height() + ScaleValue(this, 2);
-  const QFontMetrics metrics(font());
+  // The names show in italics in boxes with a small inner margin: measured so, none is cut.
+  QFont italic = font();
+  italic.setItalic(true);
+  const QFontMetrics metrics(italic);
   int nameWidth = 0;
   for (const QString& text : lines)
-    nameWidth = std::max(nameWidth, metrics.horizontalAdvance(TCMInfoLine{text, 0, std::nullopt}.Name()));
+    nameWidth = std::max(nameWidth, metrics.horizontalAdvance(TCMInfoLine{text, 0, std::nullopt}.Name()) + 6);
   for (qsizetype i = 0; i < lines.size(); ++i) {
     const TCMInfoLine line{lines[i], 0, std::nullopt};
     QLineEdit* name = TakeEdit(pools);
-    QFont italic = font();
-    italic.setItalic(true);
     name->setFont(italic);
     name->setProperty(AnchoredRight, false);
     name->setText(line.Name());

@@ -90,6 +90,10 @@ TOrvantaGeneralInfoFrame::TOrvantaGeneralInfoFrame(QWidget* parent)
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
+  plGeneralTop->setObjectName(u"plGeneralTop"_s);
+  plGeneralBorder->setObjectName(u"plGeneralBorder"_s);
+  plGeneralTitle->setObjectName(u"plGeneralTitle"_s);
+  plGeneralClient->setObjectName(u"plGeneralClient"_s);
   for (QWidget* panel : {plGeneralTop, plGeneralBorder, plGeneralTitle})
     layout->addWidget(panel);
   layout->addWidget(plGeneralClient, 1);
@@ -146,9 +150,10 @@ void TOrvantaGeneralInfoFrame::PrepareShow()
 
 void TOrvantaGeneralInfoFrame::ApplyTheme()
 {
+  // Each panel's own background only: the present button keeps its colours.
   const QString background = Sheet("background-color", "#282828", "palette(base)");
   for (QWidget* panel : {plGeneralTop, plGeneralBorder, plGeneralTitle, plGeneralClient})
-    panel->setStyleSheet(background);
+    panel->setStyleSheet(u"#"_s + panel->objectName() + u" { "_s + background + u" }"_s);
   laGeneralTitle->setStyleSheet(Sheet("color", "#B0B0B0", "#555555"));
   laGeneralRefreshData->setStyleSheet(u"color: #3AADDA;"_s);
   laGeneralArchivedData->setStyleSheet(Sheet("color", "#D0D0D0", "#444444"));
