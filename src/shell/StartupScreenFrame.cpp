@@ -619,6 +619,9 @@ void TStartupScreenFrame::InitControls()
   FMoveObjectsMenuItem = FDragDropMenu->addAction(Tx(u"Move Here"_s), this, [this] { DropObjects(true); });
   FDragDropMenu->addSeparator();
   FDragDropMenu->addAction(Tx(u"Cancel"_s));
+  FDragScrollTimer = new QTimer(this);
+  FDragScrollTimer->setInterval(250);
+  connect(FDragScrollTimer, &QTimer::timeout, this, [this] { DragScrollTimer(); });
   plClient->setAcceptDrops(true);
   plClient->installEventFilter(this);
   for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(lvCloudObjectInfo),
@@ -1600,6 +1603,9 @@ bool TStartupScreenFrame::eventFilter(QObject* watched, QEvent* event)
         drag->ignore();
       return true;
     }
+    case QEvent::DragLeave:
+      DragDropTargetLeave();
+      return true;
     case QEvent::Drop: {
       auto* drop = static_cast<QDropEvent*>(event);
       if (DragDropTargetDrop(drop->mimeData(), plClient->mapTo(this, drop->position().toPoint()),
@@ -2120,15 +2126,50 @@ bool TStartupScreenFrame::DragDropTargetDragOver(const QMimeData* data, const QP
     return false;
   if (!FDropTargetIsValidCallback || !FDropTargetIsValidCallback(FDragDropTarget.get()))
     return false;
+  FCurrentDragPoint = point;
+  if (!FDragScrollTimer->isActive()) {
+    FLastDragPoint = point;
+    FDragScrollTimer->start();
+  }
   if (!FCurrentViewTarget)
     return FDropFilesCallback && !FDragDropTarget->Files.isEmpty();
   const bool cloud = dynamic_cast<TCMCloud*>(CurrentViewBase()) != nullptr;
   return !cloud || ObjectAt(point) != nullptr;
 }
 
+void TStartupScreenFrame::DragDropTargetLeave()
+{
+  FDragScrollTimer->stop();
+}
+
+// The pointer has to stay in the band for two ticks before the list scrolls, one line a tick.
+void TStartupScreenFrame::DragScrollTimer()
+{
+  auto* view = qobject_cast<QAbstractItemView*>(VisibleListControl());
+  if (view) {
+    const QPoint current = view->viewport()->mapFrom(this, FCurrentDragPoint);
+    const QPoint last = view->viewport()->mapFrom(this, FLastDragPoint);
+    const QSize client = view->viewport()->size();
+    constexpr int Band = 16;
+    QScrollBar* vertical = view->verticalScrollBar();
+    QScrollBar* horizontal = view->horizontalScrollBar();
+    if (current.y() >= Band && current.y() > client.height() - Band && last.y() > client.height() - Band)
+      vertical->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    else if (current.y() < Band && last.y() < Band)
+      vertical->triggerAction(QAbstractSlider::SliderSingleStepSub);
+    if (current.x() >= Band && current.x() > client.width() - Band && last.x() > client.width() - Band)
+      horizontal->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    else if (current.x() < Band && last.x() < Band)
+      horizontal->triggerAction(QAbstractSlider::SliderSingleStepSub);
+  }
+  FLastDragPoint = FCurrentDragPoint;
+}
+
 bool TStartupScreenFrame::DragDropTargetDrop(const QMimeData* data, const QPoint& point, bool rightButton)
 {
-  if (!DragDropTargetDragOver(data, point))
+  const bool accepted = DragDropTargetDragOver(data, point);
+  FDragScrollTimer->stop();
+  if (!accepted)
     return false;
   if (!FCurrentViewTarget) {
     FDropFilesCallback(FDragDropTarget->Files);

@@ -194,6 +194,8 @@ public:
   // and the drop itself; true when it was taken. The point is in the page's coordinates.
   bool DragDropTargetDragOver(const QMimeData* data, const QPoint& point);
   bool DragDropTargetDrop(const QMimeData* data, const QPoint& point, bool rightButton);
+  // The drag left the page: no more scrolling at the list's edges.
+  void DragDropTargetLeave();
   // The selection as it would be dragged or copied: its objects, names and files.
   const TCustomDropSource& PrepareDropSource();
   void copyMenuExecute();
@@ -250,6 +252,7 @@ private:
   // The object of the item under a point of the page, nil for none.
   TCMBase* ObjectAt(const QPoint& point) const;
   void DropObjects(bool move);
+  void DragScrollTimer();
   bool DropCollected(const QPoint& point, bool isDrop, bool rightButton);
   bool IsListReadOnly(QWidget* list) const;
   bool ListViewKey(QKeyEvent* event);
@@ -326,6 +329,10 @@ private:
   QStringList FDropFiles;
   TCMBase* FDropTargetPlace = nullptr;
   QMenu* FDragDropMenu = nullptr;
+  // While a drag is over the list, a pointer held in the 16-pixel band at an edge scrolls it.
+  QTimer* FDragScrollTimer = nullptr;
+  QPoint FLastDragPoint;
+  QPoint FCurrentDragPoint;
   QAction* FCopyObjectsMenuItem = nullptr;
   QAction* FMoveObjectsMenuItem = nullptr;
   int FLastLeftPanelWidth = 0;

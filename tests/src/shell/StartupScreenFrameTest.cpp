@@ -432,3 +432,35 @@ TEST_F(StartupScreen, RebuildsItselfForANewFont)
 }
 
 } // namespace
+
+namespace {
+
+// A drag held at the bottom edge of a long list scrolls it down.
+TEST_F(StartupScreen, ScrollsTheListWhileADragIsHeldAtItsBottomEdge)
+{
+  QStringList files;
+  for (int i = 0; i < 40; ++i)
+    files.append(WorkspaceFile(u"w%1.qbi"_s.arg(i)));
+  OpenInOrder(files);
+  TVexmoreMainForm mainForm;
+  auto page = MakePage(mainForm);
+  page->showListView();
+  page->show();
+  auto* list = qobject_cast<QAbstractItemView*>(page->VisibleListControl());
+  ASSERT_NE(list, nullptr);
+  ASSERT_GT(list->verticalScrollBar()->maximum(), 0);
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(files.first())});
+  const QWidget* viewport = list->viewport();
+  const QPoint nearBottom = viewport->mapTo(page.get(), QPoint(viewport->width() / 2, viewport->height() - 5));
+  ASSERT_TRUE(page->DragDropTargetDragOver(&data, nearBottom));
+  QDeadlineTimer deadline(20000);
+  while (list->verticalScrollBar()->value() == 0 && !deadline.hasExpired()) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    page->DragDropTargetDragOver(&data, nearBottom);
+  }
+  page->DragDropTargetLeave();
+  EXPECT_GT(list->verticalScrollBar()->value(), 0);
+}
+
+} // namespace
