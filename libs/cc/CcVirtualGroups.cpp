@@ -169,3 +169,43 @@ CC_EXPORT_qwsObtainCloudInstanceServerInfo
   NoText(outCompanyName);
   NoText(outServerName);
 }
+
+// No sign-in session exists without a cloud service: none names a cloud instance.
+CC_EXPORT_qwsObtainCloudInstanceUUIDOfSignInSession
+{
+  (void)context;
+  (void)signInSession;
+  NoText(uuid);
+}
+
+CC_EXPORT_deverirSyncBigSync
+{
+  (void)context;
+  (void)hCloud;
+  (void)includeServers;
+  (void)includeModels;
+  (void)includeChartsWorkspaces;
+  (void)clientContext;
+  return 0;
+}
+
+// The engine runs no named operations: none is ever running.
+CC_EXPORT_queryNamedOperationID
+{
+  (void)context;
+  (void)operationName;
+  (void)operationSubject;
+  return 0;
+}
+
+// The places objects and files are copied onto are projects and groups of cloud accounts, which
+// the engine does not have.
+CC_EXPORT_copyFiles
+{
+  (void)context;
+  (void)sourceObjectList;
+  (void)sourceFilePathList;
+  (void)hTargetPlace;
+  (void)isMove;
+  return 0;
+}

@@ -1159,6 +1159,16 @@ public:
   QString qwsObtainCloudInstanceAvatarImagePath(const QString& cloudInstanceUUID);
   void qwsObtainCloudInstanceServerInfo(const QString& cloudInstanceUUID, QString& outCompanyName,
                                         QString& outServerName);
+  // The cloud instance of a sign-in session (empty for none), and a full synchronization of a
+  // cloud account's chosen object families with the cloud service.
+  QString qwsObtainCloudInstanceUUIDOfSignInSession(void* signInSession);
+  bool deverirSyncBigSync(TDeverirHandle hCloud, bool includeServers, bool includeModels,
+                          bool includeChartsWorkspaces, void* clientContext);
+  // The identifier of the operation of that name running on the subject; 0 or less for none.
+  int32_t queryNamedOperationID(const QString& operationName, TDeverirHandle operationSubject);
+  // Copies or moves objects and files onto a project or virtual group; either list may be empty.
+  bool copyFiles(const QList<TDeverirHandle>& sourceObjectList, const QStringList& sourceFilePathList,
+                 TDeverirHandle hTargetPlace, bool isMove);
 };
 
 // Created by start-up once the engine context exists; nil before and after.

@@ -140,3 +140,32 @@ void TCCDeverir::qwsObtainCloudInstanceServerInfo(const QString& cloudInstanceUU
   outCompanyName = company.Text();
   outServerName = server.Text();
 }
+
+QString TCCDeverir::qwsObtainCloudInstanceUUIDOfSignInSession(void* signInSession)
+{
+  TCCTextResult text;
+  LibCC::qwsObtainCloudInstanceUUIDOfSignInSession(FCCHandle, signInSession, text.Out());
+  return text.Text();
+}
+
+bool TCCDeverir::deverirSyncBigSync(TDeverirHandle hCloud, bool includeServers, bool includeModels,
+                                    bool includeChartsWorkspaces, void* clientContext)
+{
+  return LibCC::deverirSyncBigSync(FCCHandle, hCloud, includeServers, includeModels, includeChartsWorkspaces,
+                                   clientContext) != 0;
+}
+
+int32_t TCCDeverir::queryNamedOperationID(const QString& operationName, TDeverirHandle operationSubject)
+{
+  return LibCC::queryNamedOperationID(FCCHandle, TCCTextArg(operationName), operationSubject);
+}
+
+bool TCCDeverir::copyFiles(const QList<TDeverirHandle>& sourceObjectList, const QStringList& sourceFilePathList,
+                           TDeverirHandle hTargetPlace, bool isMove)
+{
+  TCCPtrVector objects = TCCPtrVector::Create();
+  TCCStrVector files = TCCStrVector::Create();
+  objects.Append(sourceObjectList);
+  files.Append(sourceFilePathList);
+  return LibCC::copyFiles(FCCHandle, objects.Handle(), files.Handle(), hTargetPlace, isMove) != 0;
+}

@@ -6,13 +6,24 @@
 #include "startup/Localization.h"
 #include "theme/ThemePalette.h"
 
+#include <QClipboard>
+#include <QCursor>
+#include <QFontInfo>
+#include <QGuiApplication>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTextDocument>
+#include <QToolButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -22,10 +33,23 @@ namespace {
 const QStringList StatusNames = {u"371"_s, u"167"_s, u"496"_s, u"229"_s};
 const QStringList WrappedNames = {u"Comment"_s, u"Last Sync Status"_s, u"Description"_s, u"Parameter"_s,
                                   u"Example"_s};
+// Value boxes that stretch with the pane keep their right margin.
+const char* const AnchoredRight = "AnchoredRight";
 
 QString ColorSheet(const char* property, const char* dark, const char* light)
 {
-  return QString::fromLatin1(property) + u": "_s + QString::fromLatin1(IsDarkTheme() ? dark : light);
+  return QString::fromLatin1(property) + u": "_s + QString::fromLatin1(IsDarkTheme() ? dark : light) + u";"_s;
+}
+
+QPixmap ProgramPicture(const QString& name)
+{
+  return QPixmap::fromImage(ThemeImages::ResourceImage(ThemeImages::TImageModule::Program, name));
+}
+
+template <typename T>
+T* TakeLast(QList<T*>& pool)
+{
+  return pool.isEmpty() ? nullptr : pool.takeLast();
 }
 
 } // namespace
@@ -35,9 +59,12 @@ TChartsObjectInfoFrame::TChartsObjectInfoFrame(QWidget* parent)
     plEmpty(new QLabel(this)),
     plClient(new QWidget(this)),
     sbContent(new QScrollArea(plClient)),
-    plObjectInfo(new QWidget),
+    plContent(new QWidget),
+    plMargin(new QWidget(plContent)),
+    plObjectInfo(new QWidget(plContent)),
     plTitle(new QWidget(plClient)),
     TitleImage(new QLabel(plTitle)),
+    TitleImageOverlap(new QLabel(plTitle)),
     edTitle(new QLineEdit(plTitle)),
     laSubtitle(new QLabel(plTitle))
 {
@@ -48,57 +75,91 @@ TChartsObjectInfoFrame::TChartsObjectInfoFrame(QWidget* parent)
   layout->addWidget(plClient);
   plEmpty->setAlignment(Qt::AlignCenter);
   plEmpty->setWordWrap(true);
+  plEmpty->hide();
   auto* clientLayout = new QVBoxLayout(plClient);
   clientLayout->setContentsMargins(0, 0, 0, 0);
-  clientLayout->setSpacing(0);
-  clientLayout->addWidget(plTitle);
   clientLayout->addWidget(sbContent);
   sbContent->setFrameShape(QFrame::NoFrame);
   sbContent->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   sbContent->setWidgetResizable(true);
   sbContent->verticalScrollBar()->setSingleStep(80);
-  sbContent->setWidget(plObjectInfo);
+  sbContent->viewport()->installEventFilter(this);
+  auto* contentLayout = new QVBoxLayout(plContent);
+  contentLayout->setContentsMargins(0, 0, 0, 0);
+  contentLayout->setSpacing(0);
+  contentLayout->addWidget(plMargin);
+  contentLayout->addWidget(plObjectInfo);
+  contentLayout->addStretch();
+  plMargin->setFixedHeight(26);
+  plObjectInfo->installEventFilter(this);
+  sbContent->setWidget(plContent);
+  // The title panel lies over the top of the rows; the margin keeps the rows below it.
   plTitle->setFixedHeight(80);
+  plTitle->raise();
+  plTitle->setAttribute(Qt::WA_StyledBackground);
   TitleImage->setGeometry(8, 8, 64, 64);
+  TitleImageOverlap->setGeometry(8, 8, 64, 64);
+  TitleImage->setScaledContents(true);
+  TitleImageOverlap->setScaledContents(true);
   edTitle->setGeometry(78, 18, 192, 21);
   edTitle->setFrame(false);
-  edTitle->setReadOnly(true);
   edTitle->setFocusPolicy(Qt::ClickFocus);
+  edTitle->installEventFilter(this);
+  laSubtitle->setGeometry(78, 46, 192, 13);
+  FTitleCopyPanel = MakeCopyButton(plTitle);
+  FCopyButtonOf.insert(edTitle, FTitleCopyPanel);
   QFont titleFont = edTitle->font();
+  titleFont.setPixelSize(QFontInfo(titleFont).pixelSize() + 1);
   titleFont.setBold(true);
   edTitle->setFont(titleFont);
-  laSubtitle->setGeometry(78, 46, 192, 13);
 }
+
+TChartsObjectInfoFrame::~TChartsObjectInfoFrame() = default;
 
 void TChartsObjectInfoFrame::PrepareShow()
 {
   QFont emptyFont = plEmpty->font();
   emptyFont.setPointSize(10);
   plEmpty->setFont(emptyFont);
+  plTitle->setFixedHeight(ScaleValue(this, 80));
+  for (QLabel* image : {TitleImage, TitleImageOverlap})
+    image->setGeometry(ScaleValue(this, 8), ScaleValue(this, 8), ScaleValue(this, 64), ScaleValue(this, 64));
+  const int left = ScaleValue(this, 80);
+  edTitle->setGeometry(left, ScaleValue(this, 20), plTitle->width() - left - ScaleValue(this, 8), ScaleValue(this, 20));
+  laSubtitle->setGeometry(left, ScaleValue(this, 44), plTitle->width() - left - ScaleValue(this, 8),
+                          ScaleValue(this, 18));
+  plMargin->setFixedHeight(plTitle->height());
   plEmpty->setText(Translate(u"No Object Selected"_s));
   UpdatePanels();
+  ApplyTheme();
+}
+
+QString TChartsObjectInfoFrame::ValueSheet() const
+{
+  return ColorSheet("color", "#D0D0D0", "#444444") + ColorSheet("background-color", "#282828", "palette(base)");
 }
 
 void TChartsObjectInfoFrame::ApplyTheme()
 {
   const QString background = ColorSheet("background-color", "#282828", "palette(base)");
-  plEmpty->setStyleSheet(background + u"; "_s + ColorSheet("color", "#B0B0B0", "#ACACAC"));
-  plObjectInfo->setStyleSheet(background);
-  plTitle->setStyleSheet(background);
-  edTitle->setStyleSheet(ColorSheet("color", "#B0B0B0", "#555555"));
+  plEmpty->setStyleSheet(background + ColorSheet("color", "#B0B0B0", "#ACACAC"));
+  for (QWidget* panel : {plContent, plMargin, plObjectInfo, plTitle, sbContent->viewport()})
+    panel->setStyleSheet(background);
+  edTitle->setStyleSheet(ColorSheet("color", "#B0B0B0", "#555555") + background);
   laSubtitle->setStyleSheet(ColorSheet("color", "#787878", "#AAAAAA"));
   for (QLabel* label : FLabels)
     label->setStyleSheet(ColorSheet("color", "#808080", "#777777"));
   for (QWidget* value : FValues)
-    value->setStyleSheet(ColorSheet("color", "#D0D0D0", "#444444"));
+    value->setStyleSheet(ValueSheet());
 }
 
 void TChartsObjectInfoFrame::UpdatePanels()
 {
   plClient->setVisible(FShowObjectLog || FShowMultipleObjectLog);
-  sbContent->setVisible(FShowObjectLog);
+  plObjectInfo->setVisible(FShowObjectLog);
   plEmpty->setVisible(!FShowObjectLog && !FShowMultipleObjectLog);
-  plTitle->setVisible(FShowTitlePanel || FShowMultipleObjectLog);
+  plTitle->setVisible(FShowTitlePanel);
+  plMargin->setVisible(FShowTitlePanel);
 }
 
 void TChartsObjectInfoFrame::SetObject(TCMBase* object)
@@ -110,9 +171,7 @@ void TChartsObjectInfoFrame::SetObject(TCMBase* object)
   UpdatePanels();
   FCMObject = object;
   RefreshTitle();
-  TCMInfoLines lines;
-  object->getObjectInfo(lines);
-  LoadObject(lines);
+  LoadObject(object);
 }
 
 void TChartsObjectInfoFrame::SetObject(const QString& title, const QString& titleImageResourceName,
@@ -136,10 +195,10 @@ void TChartsObjectInfoFrame::SetMultipleObject(const QList<TCMBase*>& objects)
   FShowObjectLog = false;
   FShowMultipleObjectLog = true;
   UpdatePanels();
-  TitleImage->setPixmap(QPixmap::fromImage(
-    ThemeImages::ResourceImage(ThemeImages::TImageModule::Program, objects.first()->GetImage64Str())));
+  LoadTitleImages(objects.first()->GetImage64Str(), objects.first()->GetImage64OverlayStr());
   edTitle->setText(Translate(u"%s items selected"_s).replace(u"%s"_s, QString::number(objects.size())));
   laSubtitle->clear();
+  Clear();
 }
 
 void TChartsObjectInfoFrame::SetEmptyObject()
@@ -150,14 +209,24 @@ void TChartsObjectInfoFrame::SetEmptyObject()
   UpdatePanels();
 }
 
+void TChartsObjectInfoFrame::LoadTitleImages(const QString& image, const QString& overlay)
+{
+  TitleImage->clear();
+  TitleImageOverlap->clear();
+  if (!image.isEmpty())
+    TitleImage->setPixmap(ProgramPicture(image));
+  if (!overlay.isEmpty())
+    TitleImageOverlap->setPixmap(ProgramPicture(overlay));
+}
+
 void TChartsObjectInfoFrame::RefreshTitle()
 {
   if (!FShowTitlePanel || FShowMultipleObjectLog)
     return;
-  TitleImage->clear();
-  const QString image = FCMObject ? FCMObject->GetImage64Str() : FTitleImageResourceName;
-  if (!image.isEmpty())
-    TitleImage->setPixmap(QPixmap::fromImage(ThemeImages::ResourceImage(ThemeImages::TImageModule::Program, image)));
+  if (FCMObject)
+    LoadTitleImages(FCMObject->GetImage64Str(), FCMObject->GetImage64OverlayStr());
+  else
+    LoadTitleImages(FTitleImageResourceName, QString());
   if (FCMObject && !FCMObject->FName_Cache.isEmpty())
     edTitle->setText(FCMObject->FName_Cache);
   else
@@ -170,90 +239,310 @@ void TChartsObjectInfoFrame::Clear()
   qDeleteAll(FImages);
   qDeleteAll(FLabels);
   qDeleteAll(FValues);
+  qDeleteAll(FCopyPanels);
   FImages.clear();
   FLabels.clear();
   FValues.clear();
+  FCopyPanels.clear();
+  FCopyButtonOf.removeIf([this](const auto& entry) { return entry.key() != edTitle; });
   FCMObject = nullptr;
-  plObjectInfo->setMinimumHeight(0);
+  plObjectInfo->setFixedHeight(0);
 }
 
+void TChartsObjectInfoFrame::LoadObject(TCMBase* object)
+{
+  TCMInfoLines lines;
+  object->getObjectInfo(lines);
+  LoadObject(lines);
+}
+
+// The rows of the previous object lend their controls to the new rows, so showing the next
+// object of a list does not flicker; what is left over is freed at the end, also on failure.
 void TChartsObjectInfoFrame::LoadObject(const TCMInfoLines& lines)
 {
-  const TCMBase* object = FCMObject;
-  Clear();
-  FCMObject = const_cast<TCMBase*>(object);
+  FLoading = true;
+  plClient->setUpdatesEnabled(false);
+  TRowPools pools;
+  pools.Images = FImages;
+  pools.Labels = FLabels;
+  std::reverse(pools.Labels.begin(), pools.Labels.end());
+  for (QWidget* value : FValues) {
+    if (auto* edit = qobject_cast<QLineEdit*>(value))
+      pools.Edits.append(edit);
+    else if (auto* memo = qobject_cast<QPlainTextEdit*>(value))
+      pools.Memos.append(memo);
+  }
+  pools.CopyButtons = FCopyPanels;
+  std::reverse(pools.CopyButtons.begin(), pools.CopyButtons.end());
+  FImages.clear();
+  FLabels.clear();
+  FValues.clear();
+  FCopyPanels.clear();
+  FCopyButtonOf.removeIf([this](const auto& entry) { return entry.key() != edTitle; });
   int y = 0;
-  for (const TCMInfoLine& line : lines)
-    y = line.List && !line.List->isEmpty() ? AddGroupRow(y, line.Text, *line.List)
-                                           : AddPairRow(y, line.Name(), line.Value());
-  plObjectInfo->setMinimumHeight(y);
-  ApplyTheme();
+  const auto finish = [&] {
+    qDeleteAll(pools.Images);
+    qDeleteAll(pools.Labels);
+    qDeleteAll(pools.Edits);
+    qDeleteAll(pools.Memos);
+    qDeleteAll(pools.CopyButtons);
+    plObjectInfo->setFixedHeight(y);
+    ApplyTheme();
+    plClient->setUpdatesEnabled(true);
+    FLoading = false;
+  };
+  try {
+    for (const TCMInfoLine& line : lines)
+      y = line.List && !line.List->isEmpty() ? AddGroupRow(pools, y, line.Text, *line.List)
+                                             : AddPairRow(pools, y, line.Name(), line.Value());
+  } catch (...) {
+    finish();
+    throw;
+  }
+  finish();
 }
 
-int TChartsObjectInfoFrame::AddPairRow(int y, const QString& name, const QString& value)
+QLabel* TChartsObjectInfoFrame::TakeLabel(QList<QLabel*>& pool)
+{
+  QLabel* label = TakeLast(pool);
+  if (!label)
+    label = new QLabel(plObjectInfo);
+  label->clear();
+  label->show();
+  return label;
+}
+
+QLineEdit* TChartsObjectInfoFrame::TakeEdit(TRowPools& pools)
+{
+  QLineEdit* edit = TakeLast(pools.Edits);
+  if (!edit) {
+    edit = new QLineEdit(plObjectInfo);
+    edit->setFrame(false);
+    edit->setReadOnly(true);
+    edit->setFocusPolicy(Qt::ClickFocus);
+  }
+  edit->setFont(font());
+  edit->setProperty(AnchoredRight, true);
+  edit->show();
+  return edit;
+}
+
+QPlainTextEdit* TChartsObjectInfoFrame::TakeMemo(TRowPools& pools, bool wrapped, const QString& value)
+{
+  QPlainTextEdit* memo = TakeLast(pools.Memos);
+  if (!memo) {
+    memo = new QPlainTextEdit(plObjectInfo);
+    memo->setFrameShape(QFrame::NoFrame);
+    memo->setReadOnly(true);
+    memo->setFocusPolicy(Qt::ClickFocus);
+    memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    memo->document()->setDocumentMargin(0);
+  }
+  memo->setLineWrapMode(wrapped ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+  memo->setPlainText(QString(value).replace(u"\r\n"_s, u"\n"_s));
+  memo->setProperty(AnchoredRight, true);
+  memo->show();
+  return memo;
+}
+
+int TChartsObjectInfoFrame::MeasureHeight(const QString& value, bool wrapped, int width) const
+{
+  QTextDocument measure;
+  measure.setDocumentMargin(0);
+  measure.setDefaultFont(font());
+  measure.setPlainText(QString(value).replace(u"\r\n"_s, u"\n"_s));
+  measure.setTextWidth(wrapped ? width : -1);
+  return int(std::ceil(measure.size().height())) + 2;
+}
+
+int TChartsObjectInfoFrame::AddPairRow(TRowPools& pools, int y, const QString& name, const QString& value)
 {
   const int left = ScaleValue(this, 16);
-  const int width = qMax(plObjectInfo->width(), sbContent->viewport()->width()) - left - ScaleValue(this, 8);
+  const int clientWidth = plObjectInfo->width();
   const bool status = StatusNames.contains(name);
   int valueLeft = left;
   if (status) {
-    auto* icon = new QLabel(plObjectInfo);
+    QLabel* icon = TakeLabel(pools.Images);
     if (ImageCollection16x16)
       icon->setPixmap(QPixmap::fromImage(ImageCollection16x16->Draw(name.toInt(), 16, IsDarkTheme())));
     icon->setGeometry(left, y, 16, 16);
-    icon->show();
     FImages.append(icon);
-    valueLeft += 16 + ScaleValue(this, 4);
+    valueLeft = icon->x() + icon->width() + ScaleValue(this, 4);
   } else {
-    auto* caption = new QLabel(name, plObjectInfo);
+    QLabel* caption = TakeLabel(pools.Labels);
+    QFont captionFont = font();
+    captionFont.setPixelSize(ScaleValue(this, 14));
+    caption->setFont(captionFont);
+    caption->setText(name);
     caption->move(left, y);
     caption->adjustSize();
-    caption->show();
     FLabels.append(caption);
     y += caption->height() + ScaleValue(this, 2);
   }
   const bool wrapped = status || WrappedNames.contains(name);
   if (!wrapped && !value.contains(u"\r\n"_s)) {
-    auto* edit = new QLineEdit(value.isEmpty() ? u"--"_s : value, plObjectInfo);
-    edit->setFrame(false);
-    edit->setReadOnly(true);
-    edit->setFocusPolicy(Qt::ClickFocus);
-    edit->setGeometry(left, y, width, edit->sizeHint().height());
-    edit->show();
+    QLineEdit* edit = TakeEdit(pools);
+    edit->setText(value.isEmpty() ? u"--"_s : value);
+    edit->setCursorPosition(0);
+    edit->setGeometry(left, y, clientWidth - left - ScaleValue(this, 8), edit->sizeHint().height());
     FValues.append(edit);
+    AttachCopyButton(pools, edit);
     return y + edit->height() + ScaleValue(this, 10);
   }
-  auto* memo = new QPlainTextEdit(QString(value).replace(u"\r\n"_s, u"\n"_s), plObjectInfo);
-  memo->setFrameShape(QFrame::NoFrame);
-  memo->setReadOnly(true);
-  memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  memo->setLineWrapMode(wrapped ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
-  const int memoWidth = width - (valueLeft - left);
-  QTextDocument measure;
-  measure.setDefaultFont(memo->font());
-  measure.setPlainText(memo->toPlainText());
-  measure.setTextWidth(wrapped ? memoWidth : -1);
-  const int height = int(measure.size().height()) + 4;
-  memo->setGeometry(valueLeft, y, memoWidth, height);
-  memo->show();
+  const int height = MeasureHeight(value, wrapped, plObjectInfo->width() - valueLeft - 2 * ScaleValue(this, 8));
+  QPlainTextEdit* memo = TakeMemo(pools, wrapped, value);
+  memo->setGeometry(valueLeft, y, clientWidth - valueLeft - ScaleValue(this, 8), height);
   FValues.append(memo);
+  AttachCopyButton(pools, memo);
   return y + height + ScaleValue(this, 10);
 }
 
-int TChartsObjectInfoFrame::AddGroupRow(int y, const QString& caption, const QStringList& lines)
+// A group: its caption, then each name in italics beside its wrapped value.
+int TChartsObjectInfoFrame::AddGroupRow(TRowPools& pools, int y, const QString& caption, const QStringList& lines)
 {
-  auto* label = new QLabel(caption, plObjectInfo);
-  label->move(ScaleValue(this, 16), y);
+  const int left = ScaleValue(this, 16);
+  QLabel* label = TakeLabel(pools.Labels);
+  QFont captionFont = font();
+  captionFont.setPixelSize(ScaleValue(this, 14));
+  label->setFont(captionFont);
+  label->setText(caption);
+  label->move(left, y);
   label->adjustSize();
-  label->show();
   FLabels.append(label);
   y += label->height() + ScaleValue(this, 2);
-  for (const QString& text : lines) {
-    const TCMInfoLine line{text, 0, std::nullopt};
-    y = AddPairRow(y, line.Name(), line.Value());
+  // The names show in italics in boxes with a small inner margin: measured so, none is cut.
+  QFont italic = font();
+  italic.setItalic(true);
+  const QFontMetrics metrics(italic);
+  int nameWidth = 0;
+  for (const QString& text : lines)
+    nameWidth = std::max(nameWidth, metrics.horizontalAdvance(TCMInfoLine{text, 0, std::nullopt}.Name()) + 6);
+  for (qsizetype i = 0; i < lines.size(); ++i) {
+    const TCMInfoLine line{lines[i], 0, std::nullopt};
+    QLineEdit* name = TakeEdit(pools);
+    name->setFont(italic);
+    name->setProperty(AnchoredRight, false);
+    name->setText(line.Name());
+    name->setCursorPosition(0);
+    name->setGeometry(left, y, nameWidth, name->sizeHint().height());
+    FValues.append(name);
+    const int valueLeft = left + nameWidth;
+    const int height = MeasureHeight(line.Value(), true, plObjectInfo->width() - valueLeft - 2 * ScaleValue(this, 8));
+    QPlainTextEdit* memo = TakeMemo(pools, true, line.Value());
+    memo->setGeometry(valueLeft, y, plObjectInfo->width() - valueLeft - ScaleValue(this, 8), height);
+    FValues.append(memo);
+    AttachCopyButton(pools, memo);
+    y += height;
+    if (i + 1 < lines.size())
+      y += ScaleValue(this, 4);
   }
-  return y;
+  return y + ScaleValue(this, 10);
+}
+
+QToolButton* TChartsObjectInfoFrame::MakeCopyButton(QWidget* parent)
+{
+  auto* button = new QToolButton(parent);
+  button->setAutoRaise(true);
+  button->setFocusPolicy(Qt::NoFocus);
+  button->setFixedSize(24, 24);
+  button->setIconSize(QSize(16, 16));
+  button->setIcon(QIcon::fromTheme(u"edit-copy"_s));
+  button->setToolTip(Translate(u"Copy to Clipboard"_s));
+  button->installEventFilter(this);
+  button->hide();
+  connect(button, &QToolButton::clicked, this, [this, button] {
+    for (auto it = FCopyButtonOf.cbegin(); it != FCopyButtonOf.cend(); ++it)
+      if (it.value() == button)
+        QGuiApplication::clipboard()->setText(TextOf(it.key()));
+  });
+  return button;
+}
+
+void TChartsObjectInfoFrame::AttachCopyButton(TRowPools& pools, QWidget* valueBox)
+{
+  QToolButton* button = TakeLast(pools.CopyButtons);
+  if (!button)
+    button = MakeCopyButton(plObjectInfo);
+  button->hide();
+  FCopyButtonOf.insert(valueBox, button);
+  valueBox->installEventFilter(this);
+  PlaceCopyButton(button, valueBox);
+  FCopyPanels.append(button);
+}
+
+void TChartsObjectInfoFrame::PlaceCopyButton(QToolButton* button, const QWidget* box)
+{
+  const int line = std::min(box->height(), box->fontMetrics().height() + 4);
+  button->move(box->x() + box->width() - button->width(), box->y() + (line - button->height()) / 2);
+}
+
+QString TChartsObjectInfoFrame::TextOf(const QWidget* box)
+{
+  if (const auto* edit = qobject_cast<const QLineEdit*>(box))
+    return edit->text();
+  const auto* memo = qobject_cast<const QPlainTextEdit*>(box);
+  return memo ? memo->toPlainText() : QString();
+}
+
+// Value boxes stretch with the pane and keep their heights.
+void TChartsObjectInfoFrame::StretchValues()
+{
+  for (QWidget* value : FValues)
+    if (value->property(AnchoredRight).toBool()) {
+      value->resize(plObjectInfo->width() - value->x() - ScaleValue(this, 8), value->height());
+      if (QToolButton* button = FCopyButtonOf.value(value))
+        PlaceCopyButton(button, value);
+    }
+}
+
+void TChartsObjectInfoFrame::resizeEvent(QResizeEvent* event)
+{
+  QFrame::resizeEvent(event);
+  if (FLoading)
+    return;
+  plTitle->setGeometry(0, 0, sbContent->viewport()->width(), plTitle->height());
+  edTitle->resize(plTitle->width() - edTitle->x() - ScaleValue(this, 8), edTitle->height());
+  laSubtitle->resize(plTitle->width() - laSubtitle->x() - ScaleValue(this, 8), laSubtitle->height());
+  RefreshTitle();
+}
+
+bool TChartsObjectInfoFrame::eventFilter(QObject* watched, QEvent* event)
+{
+  if (watched == plObjectInfo && event->type() == QEvent::Resize && !FLoading) {
+    if (FResizeInfo && FCMObject)
+      LoadObject(FCMObject);
+    else
+      StretchValues();
+  } else if (watched == sbContent->viewport() && event->type() == QEvent::Wheel) {
+    // One line of the scroll box per wheel step.
+    const auto* wheel = static_cast<QWheelEvent*>(event);
+    sbContent->verticalScrollBar()->triggerAction(wheel->angleDelta().y() < 0 ? QAbstractSlider::SliderSingleStepAdd
+                                                                              : QAbstractSlider::SliderSingleStepSub);
+    return true;
+  } else if (auto* box = qobject_cast<QWidget*>(watched); event->type() == QEvent::Enter && FCopyButtonOf.contains(box)) {
+    QToolButton* button = FCopyButtonOf.value(box);
+    PlaceCopyButton(button, box);
+    if (box == edTitle)
+      button->move(button->x(), button->y() - ScaleValue(this, 1));
+    button->show();
+    button->raise();
+  } else if (event->type() == QEvent::Leave) {
+    // Moving from a box onto its button, or back, keeps the button; leaving both hides it.
+    for (auto it = FCopyButtonOf.cbegin(); it != FCopyButtonOf.cend(); ++it)
+      if (watched == it.key() || watched == it.value()) {
+        const QPoint cursor = QCursor::pos();
+        if (!it.key()->rect().contains(it.key()->mapFromGlobal(cursor)) &&
+            !it.value()->rect().contains(it.value()->mapFromGlobal(cursor)))
+          it.value()->hide();
+        break;
+      }
+  }
+  if (watched == edTitle && event->type() == QEvent::FocusOut) {
+    edTitle->setSelection(0, 0);
+    edTitle->setCursorPosition(0);
+  }
+  return QFrame::eventFilter(watched, event);
 }
 
 QStringList TChartsObjectInfoFrame::Captions() const
@@ -284,4 +573,19 @@ QString TChartsObjectInfoFrame::EmptyText() const
 QString TChartsObjectInfoFrame::TitleText() const
 {
   return edTitle->text();
+}
+
+QString TChartsObjectInfoFrame::SubtitleText() const
+{
+  return laSubtitle->text();
+}
+
+bool TChartsObjectInfoFrame::IsShowingRows() const
+{
+  return FShowObjectLog;
+}
+
+bool TChartsObjectInfoFrame::IsTitleShown() const
+{
+  return plTitle->isVisibleTo(this);
 }

@@ -2,29 +2,39 @@
 // above each value, read-only value boxes that can be selected and copied, status rows with an
 // icon and groups of name/value pairs; or a title for a multiple selection; or an empty-state
 // text. The rows come from information lines (name=value, a group line carrying its own lines),
-// either the object's own or a list a host hands over. Main thread only.
+// either the object's own or a list a host hands over. A title panel with the object's picture,
+// name and kind can sit above the rows. Main thread only.
 #pragma once
 
 #include "model/CMObject.h"
 
 #include <QFrame>
+#include <QHash>
 #include <QList>
 
 class QLabel;
 class QLineEdit;
+class QPlainTextEdit;
 class QScrollArea;
+class QToolButton;
 class TCMBase;
 
 class TChartsObjectInfoFrame : public QFrame {
   Q_OBJECT
 public:
   explicit TChartsObjectInfoFrame(QWidget* parent = nullptr);
+  ~TChartsObjectInfoFrame() override;
 
   uint32_t ParentFormID() const { return FParentFormID; }
   void SetParentFormID(uint32_t value) { FParentFormID = value; }
   TCMBase* CMObject() const { return FCMObject; }
   bool ShowTitlePanel() const { return FShowTitlePanel; }
   void SetShowTitlePanel(bool value) { FShowTitlePanel = value; }
+  // Rebuild the rows of the object on every resize, so wrapped values follow the width.
+  bool ResizeInfo() const { return FResizeInfo; }
+  void SetResizeInfo(bool value) { FResizeInfo = value; }
+  // The space above the rows; a host may show it as a top margin of its own height.
+  QWidget* MarginPanel() const { return plMargin; }
 
   void PrepareShow();
   void ApplyTheme();
@@ -38,27 +48,65 @@ public:
   void SetEmptyObject();
   void Clear();
 
-  // The rows now shown: captions, value texts (single- and multi-line boxes) and status icons.
+  // The rows now shown: captions, value texts (single- and multi-line boxes, group names too)
+  // and status icons.
   QStringList Captions() const;
   QStringList Values() const;
+  QList<QWidget*> ValueBoxes() const { return FValues; }
+  // The copy button of a value box (nil for a group's names), shown while the mouse is over the
+  // box or the button.
+  QToolButton* CopyButtonOf(QWidget* valueBox) const { return FCopyButtonOf.value(valueBox); }
+  QToolButton* TitleCopyButton() const { return FTitleCopyPanel; }
+  QList<QLabel*> StatusIcons() const { return FImages; }
   int StatusRowCount() const { return FImages.size(); }
   QString EmptyText() const;
   QString TitleText() const;
-  bool IsShowingRows() const { return FShowObjectLog; }
+  QString SubtitleText() const;
+  bool IsShowingRows() const;
+  bool IsTitleShown() const;
+
+protected:
+  void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+  // The controls that rows take from the previous rows before new ones are made.
+  struct TRowPools {
+    QList<QLabel*> Images;
+    QList<QLabel*> Labels;
+    QList<QLineEdit*> Edits;
+    QList<QPlainTextEdit*> Memos;
+    QList<QToolButton*> CopyButtons;
+  };
+
   void UpdatePanels();
   void RefreshTitle();
+  void LoadTitleImages(const QString& image, const QString& overlay);
+  void LoadObject(TCMBase* object);
   void LoadObject(const TCMInfoLines& lines);
-  int AddPairRow(int y, const QString& name, const QString& value);
-  int AddGroupRow(int y, const QString& caption, const QStringList& lines);
+  int AddPairRow(TRowPools& pools, int y, const QString& name, const QString& value);
+  int AddGroupRow(TRowPools& pools, int y, const QString& caption, const QStringList& lines);
+  QLabel* TakeLabel(QList<QLabel*>& pool);
+  QLineEdit* TakeEdit(TRowPools& pools);
+  QPlainTextEdit* TakeMemo(TRowPools& pools, bool wrapped, const QString& value);
+  int MeasureHeight(const QString& value, bool wrapped, int width) const;
+  QToolButton* MakeCopyButton(QWidget* parent);
+  void AttachCopyButton(TRowPools& pools, QWidget* valueBox);
+  // Inside the box at its right end, on its first line.
+  static void PlaceCopyButton(QToolButton* button, const QWidget* box);
+  static QString TextOf(const QWidget* box);
+  void StretchValues();
+  QString ValueSheet() const;
 
   QLabel* plEmpty;
   QWidget* plClient;
   QScrollArea* sbContent;
+  QWidget* plContent;
+  QWidget* plMargin;
   QWidget* plObjectInfo;
   QWidget* plTitle;
   QLabel* TitleImage;
+  QLabel* TitleImageOverlap;
   QLineEdit* edTitle;
   QLabel* laSubtitle;
 
@@ -70,7 +118,12 @@ private:
   QList<QLabel*> FImages;
   QList<QLabel*> FLabels;
   QList<QWidget*> FValues;
+  QList<QToolButton*> FCopyPanels;
+  QHash<QWidget*, QToolButton*> FCopyButtonOf;
+  QToolButton* FTitleCopyPanel;
   bool FShowObjectLog = false;
   bool FShowMultipleObjectLog = false;
   bool FShowTitlePanel = false;
+  bool FResizeInfo = false;
+  bool FLoading = false;
 };

@@ -6,14 +6,18 @@
 #include "forms/WDialogs.h"
 #include "icons/ImageCollections.h"
 #include "icons/ThemeImages.h"
+#include "model/CMCloud.h"
 #include "model/CMContext.h"
 #include "model/CMFile.h"
 #include "model/CMHolder.h"
 #include "model/CMProject.h"
 #include "model/CMVirtualGroup.h"
+#include "model/OperationNames.h"
 #include "platform/DeverirRegistry.h"
 #include "shell/ChartsObjectInfoFrame.h"
 #include "shell/URIShareDialog.h"
+#include "startup/CustomDropSource.h"
+#include "startup/CustomDropTarget.h"
 #include "startup/DeverirThreadCenter.h"
 #include "startup/Localization.h"
 #include "theme/CardGridView.h"
@@ -25,6 +29,9 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -128,6 +135,21 @@ public:
   using QStyledItemDelegate::QStyledItemDelegate;
   int Padding = 8;
 
+  // Each overlay picture is loaded once per theme.
+  const QPixmap& OverlayImage(const QString& name) const
+  {
+    const QString key = name + (IsDarkTheme() ? u"_DARK"_s : QString());
+    auto found = FOverlays.find(key);
+    if (found == FOverlays.end())
+      found = FOverlays.insert(key, ProgramImage(name, IsDarkTheme()));
+    return *found;
+  }
+
+private:
+  mutable QHash<QString, QPixmap> FOverlays;
+
+public:
+
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
   {
     const bool separator = index.data(Qt::DisplayRole).toString().isEmpty();
@@ -149,8 +171,12 @@ public:
     int x = Padding;
     const QPixmap image = index.data(Qt::DecorationRole).value<QPixmap>();
     if (!image.isNull()) {
-      painter->drawPixmap(option.rect.left() + Padding, option.rect.top() + (option.rect.height() - image.height()) / 2,
-                          image);
+      const QPoint at(option.rect.left() + Padding, option.rect.top() + (option.rect.height() - image.height()) / 2);
+      painter->drawPixmap(at, image);
+      // The cloud's state, drawn over its picture as it is now.
+      auto* target = static_cast<TCMBase*>(index.data(Qt::UserRole).value<void*>());
+      if (const QString overlay = TStartupScreenFrame::ViewTargetOverlay(target); !overlay.isEmpty())
+        painter->drawPixmap(at, OverlayImage(overlay));
       x += image.width() + Padding;
     }
     painter->setPen(option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
@@ -323,6 +349,7 @@ void TStartupScreenFrame::BuildControls()
   connect(lbPinViewTarget, &QListWidget::itemClicked, this,
           [this](QListWidgetItem* item) { lbPinViewTargetClick(lbPinViewTarget->row(item)); });
   lbViewTarget->installEventFilter(this);
+  lbPinViewTarget->viewport()->installEventFilter(this);
 
   plClient = new QWidget(splitter);
   auto* clientLayout = new QVBoxLayout(plClient);
@@ -360,10 +387,19 @@ void TStartupScreenFrame::BuildControls()
   pathLayout->addWidget(btnPathLeft);
   pathLayout->addWidget(sbPath, 1);
   pathLayout->addWidget(btnPathRight);
-  connect(btnPathLeft, &QToolButton::pressed, this,
-          [this] { sbPath->horizontalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepSub); });
-  connect(btnPathRight, &QToolButton::pressed, this,
-          [this] { sbPath->horizontalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd); });
+  // Holding a scroll button scrolls once at once and then, from the sixth tick on, on every
+  // tick until the bar reaches its end.
+  FScrollLeftTimer = new QTimer(plPath);
+  FScrollRightTimer = new QTimer(plPath);
+  for (QTimer* timer : {FScrollLeftTimer, FScrollRightTimer})
+    timer->setInterval(50);
+  connect(btnPathLeft, &QToolButton::pressed, this, [this] { StartPathScroll(FScrollLeftTimer, FScrollLeftCount, false); });
+  connect(btnPathRight, &QToolButton::pressed, this, [this] { StartPathScroll(FScrollRightTimer, FScrollRightCount, true); });
+  connect(btnPathLeft, &QToolButton::released, FScrollLeftTimer, &QTimer::stop);
+  connect(btnPathRight, &QToolButton::released, FScrollRightTimer, &QTimer::stop);
+  connect(FScrollLeftTimer, &QTimer::timeout, this, [this] { PathScrollTick(FScrollLeftTimer, FScrollLeftCount, false); });
+  connect(FScrollRightTimer, &QTimer::timeout, this, [this] { PathScrollTick(FScrollRightTimer, FScrollRightCount, true); });
+  plPath->installEventFilter(this);
   mainLayout->addWidget(plPath);
 
   auto* objectArea = new QStackedWidget(plMainView);
@@ -573,6 +609,24 @@ void TStartupScreenFrame::InitControls()
     connect(grid->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { ListViewSelectionChanged(); });
     grid->installEventFilter(this);
   }
+  // Drag and drop: objects leave the cloud object list and its grid; drops land anywhere in the
+  // list area, and the area decides what to do with them.
+  FDropSource = std::make_unique<TCustomDropSource>();
+  FDragDropTarget = std::make_unique<TCustomDropTarget>();
+  FDragPoint = QPoint(-1, -1);
+  FDragDropMenu = new QMenu(this);
+  FCopyObjectsMenuItem = FDragDropMenu->addAction(Tx(u"Copy Here"_s), this, [this] { DropObjects(false); });
+  FMoveObjectsMenuItem = FDragDropMenu->addAction(Tx(u"Move Here"_s), this, [this] { DropObjects(true); });
+  FDragDropMenu->addSeparator();
+  FDragDropMenu->addAction(Tx(u"Cancel"_s));
+  FDragScrollTimer = new QTimer(this);
+  FDragScrollTimer->setInterval(250);
+  connect(FDragScrollTimer, &QTimer::timeout, this, [this] { DragScrollTimer(); });
+  plClient->setAcceptDrops(true);
+  plClient->installEventFilter(this);
+  for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(lvCloudObjectInfo),
+                                  static_cast<QAbstractItemView*>(FGridViewFrame->GridView())})
+    view->viewport()->installEventFilter(this);
   TCustomDrawGridView* objectGrid = FGridViewFrame->GridView();
   objectGrid->Model()->OnData = [this](int row) {
     TCMBase* object = FObjectList && row < FObjectList->size() ? FObjectList->at(row) : nullptr;
@@ -783,7 +837,7 @@ void TStartupScreenFrame::InitViewTargetItems()
       lbPinViewTarget->addItem(makeItem(info.caption, info.imageStr));
   }
   for (TCMBase* target : FViewTargets) {
-    auto* item = makeItem(target->FDisplayName_Cache, u"CLOUD_24"_s);
+    auto* item = makeItem(target->FDisplayName_Cache, ViewTargetImage(target));
     item->setData(Qt::UserRole, QVariant::fromValue(static_cast<void*>(target)));
     lbViewTarget->addItem(item);
   }
@@ -808,9 +862,7 @@ void TStartupScreenFrame::RefreshViewTarget()
           return holder && holder->Status() == ssOpened;
         }))
       targets = *clouds;
-  std::sort(targets.begin(), targets.end(), [](TCMBase* a, TCMBase* b) {
-    return CompareTextNatural(a->FDisplayName_Cache, b->FDisplayName_Cache) < 0;
-  });
+  std::sort(targets.begin(), targets.end(), ViewTargetLess);
   for (auto it = FViewTargetPathDict.begin(); it != FViewTargetPathDict.end();)
     it = targets.contains(it.key()) ? std::next(it) : FViewTargetPathDict.erase(it);
   for (TCMBase* target : targets)
@@ -958,9 +1010,35 @@ void TStartupScreenFrame::RefreshPath()
   (void)dark;
   delete sbPath->takeWidget();
   sbPath->setWidget(bar);
-  const bool overflow = bar->sizeHint().width() > sbPath->viewport()->width();
+  plPathResize();
+}
+
+void TStartupScreenFrame::plPathResize()
+{
+  const QWidget* bar = sbPath->widget();
+  const int range = bar ? bar->minimumSizeHint().width() : 0;
+  plPath->layout()->activate();
+  const bool overflow = range > sbPath->viewport()->width();
   btnPathLeft->setVisible(overflow);
   btnPathRight->setVisible(overflow);
+}
+
+void TStartupScreenFrame::StartPathScroll(QTimer* timer, int& count, bool right)
+{
+  sbPath->horizontalScrollBar()->triggerAction(right ? QAbstractSlider::SliderSingleStepAdd
+                                                     : QAbstractSlider::SliderSingleStepSub);
+  count = 0;
+  timer->start();
+}
+
+void TStartupScreenFrame::PathScrollTick(QTimer* timer, int& count, bool right)
+{
+  if (++count < 6)
+    return;
+  QScrollBar* bar = sbPath->horizontalScrollBar();
+  bar->triggerAction(right ? QAbstractSlider::SliderSingleStepAdd : QAbstractSlider::SliderSingleStepSub);
+  if (right ? bar->value() >= bar->maximum() : bar->value() <= 0)
+    timer->stop();
 }
 
 QStringList TStartupScreenFrame::PathNames() const
@@ -1158,6 +1236,7 @@ void TStartupScreenFrame::ListViewSelectionChanged()
 
 void TStartupScreenFrame::OpenSelectedObject()
 {
+  FDragPoint = QPoint(-2, -2);
   TCMBase* object = FirstSelectedObject();
   if (!object)
     return;
@@ -1341,11 +1420,53 @@ void TStartupScreenFrame::SelectCloud()
   lbViewTargetClick();
 }
 
-QString TStartupScreenFrame::GetOperationText(TCMBase*) const
+QString TStartupScreenFrame::GetOperationText(TCMBase* currentViewBase) const
 {
-  // The core library reports no running named operations of the project and cloud tables here:
-  // their holders (projects, clouds) come only with a cloud service.
-  return QString();
+  const TOperationNameTable* table = nullptr;
+  TDeverirHandle subject = 0;
+  if (dynamic_cast<TCMProject*>(currentViewBase)) {
+    table = &ProjectOperationNames();
+    subject = currentViewBase->CCHandle();
+  } else if (dynamic_cast<TCMCloud*>(currentViewBase)) {
+    table = &CloudOperationNames();
+    subject = currentViewBase->CCHandle();
+  } else if (dynamic_cast<TCMVirtualGroup*>(currentViewBase)) {
+    table = &ProjectOperationNames();
+    subject = currentViewBase->GetCCProject();
+  }
+  if (!table || !CCDeverir)
+    return QString();
+  return RunningOperationText(*table, [subject](const QString& name) {
+    return CCDeverir->queryNamedOperationID(name, subject);
+  });
+}
+
+QString TStartupScreenFrame::ViewTargetImage(TCMBase* target)
+{
+  if (dynamic_cast<TCMPublicCloud*>(target))
+    return u"CLOUD_24"_s;
+  return dynamic_cast<TCMPrivateCloud*>(target) ? u"ONPREM_24"_s : QString();
+}
+
+QString TStartupScreenFrame::ViewTargetOverlay(TCMBase* target)
+{
+  const auto* cloud = dynamic_cast<TCMCloud*>(target);
+  if (!cloud)
+    return QString();
+  if (cloud->FUnderMaintenance_Cache || cloud->FSignInExpired_Cache || cloud->FLastSyncHasError_Cache)
+    return u"WARNING_24"_s;
+  if (cloud->FConflictCount_Cache > 0)
+    return u"CONFLICT_24"_s;
+  return cloud->FPendingCount_Cache > 0 ? u"PENDING_24"_s : QString();
+}
+
+bool TStartupScreenFrame::ViewTargetLess(TCMBase* a, TCMBase* b)
+{
+  const bool publicA = dynamic_cast<TCMPublicCloud*>(a) != nullptr;
+  const bool publicB = dynamic_cast<TCMPublicCloud*>(b) != nullptr;
+  if (publicA != publicB)
+    return publicA;
+  return CompareTextNatural(a->FDisplayName_Cache, b->FDisplayName_Cache) < 0;
 }
 
 void TStartupScreenFrame::UpdateStatusBar()
@@ -1458,9 +1579,60 @@ void TStartupScreenFrame::SetPaneButton(QToolButton* button, bool down, bool sav
 
 // Keys, the mouse's back button and the navigation pane's geometry.
 
+void TStartupScreenFrame::changeEvent(QEvent* event)
+{
+  QFrame::changeEvent(event);
+  if (event->type() != QEvent::FontChange || !FPrepared)
+    return;
+  InitViewTargetItems();
+  RefreshViewTarget();
+  RefreshPath();
+  RefreshObjectList();
+}
+
 bool TStartupScreenFrame::eventFilter(QObject* watched, QEvent* event)
 {
-  if (event->type() == QEvent::Resize && watched == plLeft) {
+  if (watched == plClient) {
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+      auto* drag = static_cast<QDragMoveEvent*>(event);
+      if (DragDropTargetDragOver(drag->mimeData(), plClient->mapTo(this, drag->position().toPoint())))
+        drag->acceptProposedAction();
+      else
+        drag->ignore();
+      return true;
+    }
+    case QEvent::DragLeave:
+      DragDropTargetLeave();
+      return true;
+    case QEvent::Drop: {
+      auto* drop = static_cast<QDropEvent*>(event);
+      if (DragDropTargetDrop(drop->mimeData(), plClient->mapTo(this, drop->position().toPoint()),
+                             drop->buttons() & Qt::RightButton))
+        drop->acceptProposedAction();
+      return true;
+    }
+    default:
+      break;
+    }
+  }
+  for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(lvCloudObjectInfo),
+                                  static_cast<QAbstractItemView*>(FGridViewFrame->GridView())})
+    if (watched == view->viewport()) {
+      auto* mouse = static_cast<QMouseEvent*>(event);
+      if (event->type() == QEvent::MouseButtonPress)
+        ListViewMouseDown(view, mouse->position().toPoint());
+      else if (event->type() == QEvent::MouseMove)
+        ListViewMouseMove(view, mouse->buttons(), mouse->modifiers(), mouse->position().toPoint());
+    }
+  if (event->type() == QEvent::Resize && watched == plPath) {
+    plPathResize();
+  } else if (event->type() == QEvent::Wheel && watched == lbPinViewTarget->viewport()) {
+    // The pinned rows scroll the whole navigation pane.
+    QCoreApplication::sendEvent(lbViewTarget->viewport(), event);
+    return true;
+  } else if (event->type() == QEvent::Resize && watched == plLeft) {
     lbViewTarget->setGeometry(plLeft->rect());
     lbPinViewTarget->setFixedWidth(PinnedWidth());
     FLeftPanelResizeTimer->start();
@@ -1519,6 +1691,14 @@ bool TStartupScreenFrame::ListViewKey(QKeyEvent* event)
     if (ctrl)
       beSearch->setFocus();
     return ctrl;
+  case Qt::Key_C:
+    if (ctrl)
+      copyMenuExecute();
+    return ctrl;
+  case Qt::Key_V:
+    if (ctrl)
+      pasteMenuExecute();
+    return ctrl;
   case Qt::Key_F5:
     if (!editing)
       refreshMenuExecute();
@@ -1574,11 +1754,17 @@ void TStartupScreenFrame::BuildPopupMenu(QMenu& menu)
     }
   } else if (object) {
     add(FDesignObjectCaption, true, [this] { OpenSelectedObject(); });
+    add(Tx(u"Copy"_s), true, [this] { copyMenuExecute(); });
     menu.addSeparator();
     add(Tx(u"Open Containing Folder"_s) + u"..."_s, true, [this] { openContainingFolderMenuExecute(); });
     menu.addSeparator();
     add(Tx(u"Refresh"_s), true, [this] { refreshMenuExecute(); });
   } else {
+    // Objects of this program's own format, or files without objects.
+    TCustomDropTarget clipboard;
+    const bool canPaste = clipboard.PasteFromClipboard() != 0 || !clipboard.Files.isEmpty();
+    add(Tx(u"Paste"_s), canPaste, [this] { pasteMenuExecute(); });
+    menu.addSeparator();
     add(Tx(u"Open Containing Folder"_s) + u"..."_s, true, [this] { openContainingFolderMenuExecute(); });
     menu.addSeparator();
     add(Tx(u"Refresh"_s), true, [this] { refreshMenuExecute(); });
@@ -1872,4 +2058,180 @@ void TStartupScreenFrame::SaveColumnWidth(TListView* listView, int column)
   TRegistryKey milliPts(SubkeyOf(listView) + u"\\ColumnWidthMilliPt"_s);
   if (milliPts.IsOpen())
     milliPts.Registry().WriteDword(name, uint32_t(PixelToMilliPtByScale(width, ScaleValue(this, 1000) / 1000.0f)));
+}
+
+// Drag and drop.
+
+const TCustomDropSource& TStartupScreenFrame::PrepareDropSource()
+{
+  QList<void*> items;
+  QStringList names;
+  FDropSource->Files.clear();
+  for (TCMBase* object : GetSelectedObjects()) {
+    if (dynamic_cast<TCMVirtualGroup*>(object) || dynamic_cast<TCMProject*>(object))
+      continue;
+    items.append(object);
+    if (auto* file = dynamic_cast<TCMFile*>(object))
+      FDropSource->Files.append(file->FPath_Cache);
+    names.append(object->FName_Cache);
+  }
+  FDropSource->SetItems(items);
+  FDropSource->Text = names.join(u"\r\n"_s);
+  return *FDropSource;
+}
+
+void TStartupScreenFrame::copyMenuExecute()
+{
+  PrepareDropSource().CopyToClipboard();
+}
+
+void TStartupScreenFrame::ListViewMouseDown(QWidget*, const QPoint& point)
+{
+  FDragPoint = FDragPoint.x() > -2 && FDragPoint.y() > -2 ? point : QPoint(-1, -1);
+  PrepareDropSource();
+}
+
+// Only one plain button drags, from 10 pixels on, and only inside a cloud's folders.
+void TStartupScreenFrame::ListViewMouseMove(QWidget* list, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers,
+                                            const QPoint& point)
+{
+  if (FDragPoint.x() == -1 || FDragPoint.x() == -2)
+    return;
+  if ((buttons != Qt::LeftButton && buttons != Qt::RightButton) || modifiers != Qt::NoModifier)
+    return;
+  if ((qAbs(point.x() - FDragPoint.x()) >= 10 || qAbs(point.y() - FDragPoint.y()) >= 10) && FCurrentViewTarget) {
+    FDragPoint = QPoint(-1, -1);
+    FDropSource->Execute(list, Qt::CopyAction | Qt::MoveAction | Qt::LinkAction);
+  }
+}
+
+TCMBase* TStartupScreenFrame::ObjectAt(const QPoint& point) const
+{
+  auto* view = qobject_cast<QAbstractItemView*>(VisibleListControl());
+  if (!view)
+    return nullptr;
+  const QModelIndex index = view->indexAt(view->viewport()->mapFrom(this, point));
+  const TObjectList* list = view == lvCloudAllProjectsInfo || view == FCloudAllProjectsGridViewFrame->GridView()
+                              ? FProjectList.get()
+                              : FObjectList.get();
+  return index.isValid() && list && index.row() < list->size() ? list->at(index.row()) : nullptr;
+}
+
+// Under "Recents" a drop of what the host accepts goes to the host to open; inside a cloud's
+// folders the drop lands on the folder or on the project or group under the point.
+bool TStartupScreenFrame::DragDropTargetDragOver(const QMimeData* data, const QPoint& point)
+{
+  FDragDropTarget->ReadData(data);
+  if (!VisibleListControl() && !plIntroView->isVisibleTo(this))
+    return false;
+  if (!FDropTargetIsValidCallback || !FDropTargetIsValidCallback(FDragDropTarget.get()))
+    return false;
+  FCurrentDragPoint = point;
+  if (!FDragScrollTimer->isActive()) {
+    FLastDragPoint = point;
+    FDragScrollTimer->start();
+  }
+  if (!FCurrentViewTarget)
+    return FDropFilesCallback && !FDragDropTarget->Files.isEmpty();
+  const bool cloud = dynamic_cast<TCMCloud*>(CurrentViewBase()) != nullptr;
+  return !cloud || ObjectAt(point) != nullptr;
+}
+
+void TStartupScreenFrame::DragDropTargetLeave()
+{
+  FDragScrollTimer->stop();
+}
+
+// The pointer has to stay in the band for two ticks before the list scrolls, one line a tick.
+void TStartupScreenFrame::DragScrollTimer()
+{
+  auto* view = qobject_cast<QAbstractItemView*>(VisibleListControl());
+  if (view) {
+    const QPoint current = view->viewport()->mapFrom(this, FCurrentDragPoint);
+    const QPoint last = view->viewport()->mapFrom(this, FLastDragPoint);
+    const QSize client = view->viewport()->size();
+    constexpr int Band = 16;
+    QScrollBar* vertical = view->verticalScrollBar();
+    QScrollBar* horizontal = view->horizontalScrollBar();
+    if (current.y() >= Band && current.y() > client.height() - Band && last.y() > client.height() - Band)
+      vertical->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    else if (current.y() < Band && last.y() < Band)
+      vertical->triggerAction(QAbstractSlider::SliderSingleStepSub);
+    if (current.x() >= Band && current.x() > client.width() - Band && last.x() > client.width() - Band)
+      horizontal->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    else if (current.x() < Band && last.x() < Band)
+      horizontal->triggerAction(QAbstractSlider::SliderSingleStepSub);
+  }
+  FLastDragPoint = FCurrentDragPoint;
+}
+
+bool TStartupScreenFrame::DragDropTargetDrop(const QMimeData* data, const QPoint& point, bool rightButton)
+{
+  const bool accepted = DragDropTargetDragOver(data, point);
+  FDragScrollTimer->stop();
+  if (!accepted)
+    return false;
+  if (!FCurrentViewTarget) {
+    FDropFilesCallback(FDragDropTarget->Files);
+    return true;
+  }
+  return DropCollected(point, true, rightButton);
+}
+
+void TStartupScreenFrame::pasteMenuExecute()
+{
+  FDragDropTarget->PasteFromClipboard();
+  DropCollected(QPoint(-1, -1), false, false);
+}
+
+bool TStartupScreenFrame::IsListReadOnly(QWidget* list) const
+{
+  auto* view = qobject_cast<QAbstractItemView*>(list);
+  return !view || view == lvObjectInfo || view->editTriggers() == QAbstractItemView::NoEditTriggers;
+}
+
+// What the drop target holds goes onto the project or group under the point, else onto the
+// folder on show. A drop (not a paste) offers its choices in the drop menu unless it moves
+// objects with the left button onto another place.
+bool TStartupScreenFrame::DropCollected(const QPoint& point, bool isDrop, bool rightButton)
+{
+  QWidget* list = VisibleListControl();
+  if (!list || IsListReadOnly(list))
+    return false;
+  FDropItems.clear();
+  for (void* item : FDragDropTarget->Items)
+    FDropItems.append(static_cast<TCMBase*>(item)->CCHandle());
+  FDropFiles = FDragDropTarget->Files;
+  TCMBase* under = point.x() >= 0 ? ObjectAt(point) : nullptr;
+  FDropTargetPlace = dynamic_cast<TCMVirtualGroup*>(under) || dynamic_cast<TCMProject*>(under) ? under : CurrentViewBase();
+  if (!isDrop) {
+    DropObjects(false);
+    return true;
+  }
+  if (!FDropItems.isEmpty() && !rightButton && FDropTargetPlace != CurrentViewBase()) {
+    DropObjects(true);
+    return true;
+  }
+  FMoveObjectsMenuItem->setVisible(FDropItems.isEmpty() || FDropTargetPlace != CurrentViewBase());
+  FDragDropMenu->popup(mapToGlobal(point));
+  return true;
+}
+
+// The copy or move runs on a worker with copies of the lists; the lists on show change when the
+// core library reports the change.
+void TStartupScreenFrame::DropObjects(bool move)
+{
+  if ((FDropItems.isEmpty() && FDropFiles.isEmpty()) || !FDropTargetPlace || dynamic_cast<TCMCloud*>(FDropTargetPlace)
+      || !CCDeverir)
+    return;
+  const QList<TDeverirHandle> objects = FDropItems;
+  const QStringList files = FDropFiles;
+  const TDeverirHandle place = FDropTargetPlace->CCHandle();
+  const bool intoGroup = move && dynamic_cast<TCMVirtualGroup*>(FDropTargetPlace) && !objects.isEmpty();
+  DeverirThreadCenter->StartThread([objects, files, place, move, intoGroup] {
+    if (intoGroup)
+      CCDeverir->addObjectToVirtualGroup(objects, place);
+    else
+      CCDeverir->copyFiles(objects, files, place, move);
+  });
 }

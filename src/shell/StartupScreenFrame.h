@@ -17,6 +17,8 @@
 #include "shell/GroupNames.h"
 #include "startup/TextRoutines.h"
 
+#include "DeverirAbi.h"
+
 #include <QAbstractTableModel>
 #include <QFrame>
 #include <QHash>
@@ -27,6 +29,7 @@
 #include <functional>
 #include <memory>
 
+class QAction;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -39,6 +42,9 @@ class QToolButton;
 class TCMBase;
 class TCMContext;
 class TCMHolder;
+class TCustomDropSource;
+class TCustomDropTarget;
+class QMimeData;
 class TChartsObjectInfoFrame;
 class TCustomDrawGridViewFrame;
 class TListView;
@@ -127,6 +133,13 @@ public:
   }
   void SetupListBoxViewTargetClickCallback(std::function<void()> callback) { FListBoxViewTargetClickCallback = std::move(callback); }
   void SetupIntroInfo(const QList<TIntroInfo>& introInfoList) { FIntroInfoList = introInfoList; }
+  // Whether a drag over the page may be dropped at all.
+  void SetupDropTargetIsValidCallback(std::function<bool(TCustomDropTarget*)> callback)
+  {
+    FDropTargetIsValidCallback = std::move(callback);
+  }
+  // Files dropped while the recent items are shown: the host opens them.
+  void SetupDropFilesCallback(std::function<void(const QStringList&)> callback) { FDropFilesCallback = std::move(callback); }
   // The popup parent of dialogs and the form id that workers test; nil is ignored.
   void SetParentForm(QWidget* parentForm, uint32_t formID);
 
@@ -174,12 +187,36 @@ public:
   bool RunPopupMenuItem(const QString& caption);
   void ApplySearchText(const QString& text);
   TChartsObjectInfoFrame* GeneralInfoFrame() const { return FGeneralInfo; }
+  QScrollArea* PathBar() const { return sbPath; }
+  QToolButton* PathScrollButton(bool right) const { return right ? btnPathRight : btnPathLeft; }
+
+  // Drag and drop: whether data dragged over a point of the visible list area may be dropped,
+  // and the drop itself; true when it was taken. The point is in the page's coordinates.
+  bool DragDropTargetDragOver(const QMimeData* data, const QPoint& point);
+  bool DragDropTargetDrop(const QMimeData* data, const QPoint& point, bool rightButton);
+  // The drag left the page: no more scrolling at the list's edges.
+  void DragDropTargetLeave();
+  // The selection as it would be dragged or copied: its objects, names and files.
+  const TCustomDropSource& PrepareDropSource();
+  void copyMenuExecute();
+  // Pastes the clipboard's objects and files into the folder on show; nothing under "Recents".
+  void pasteMenuExecute();
+  // The menu a drop inside a cloud's folders offers: "Copy Here", "Move Here", "Cancel".
+  QMenu* DragDropMenu() const { return FDragDropMenu; }
+
+  // The picture of a view target in the navigation pane, and the overlay that shows its state
+  // (empty for none); public clouds come first, then by name in natural order.
+  static QString ViewTargetImage(TCMBase* target);
+  static QString ViewTargetOverlay(TCMBase* target);
+  static bool ViewTargetLess(TCMBase* a, TCMBase* b);
 
   // The sort column keys of the project list.
   static QString ObtainProjectSortColumnKey(int tag);
   static int ObtainProjectSortColumnTag(const QString& key);
 
 protected:
+  // A new font rebuilds the navigation pane, the path bar and the list at the new size.
+  void changeEvent(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
 
@@ -195,6 +232,10 @@ private:
   void RefreshObjectList();
   void RefreshListWithListView(TListView* listView, TObjectList& list);
   void RefreshPath();
+  // Both path scroll buttons show exactly while the path is wider than its bar.
+  void plPathResize();
+  void StartPathScroll(QTimer* timer, int& count, bool right);
+  void PathScrollTick(QTimer* timer, int& count, bool right);
   void NavigateTo(TCMBase* object);
   void NavigateBack();
   QList<TCMBase*>* GetCurrentViewPath() const;
@@ -206,6 +247,14 @@ private:
   void ListViewColumnClick(TListView* listView, int column);
   TCompare ObtainListViewColumnCompareFunc(TListView* listView, int column, TSortOrder order);
   void ListViewSelectionChanged();
+  void ListViewMouseDown(QWidget* list, const QPoint& point);
+  void ListViewMouseMove(QWidget* list, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, const QPoint& point);
+  // The object of the item under a point of the page, nil for none.
+  TCMBase* ObjectAt(const QPoint& point) const;
+  void DropObjects(bool move);
+  void DragScrollTimer();
+  bool DropCollected(const QPoint& point, bool isDrop, bool rightButton);
+  bool IsListReadOnly(QWidget* list) const;
   bool ListViewKey(QKeyEvent* event);
   QList<TCMBase*> GetSelectedObjects() const;
   TCMBase* FirstSelectedObject() const;
@@ -250,6 +299,8 @@ private:
   std::function<QString(TCMBase*)> FObtainInfoTipCallback;
   std::function<const QPixmap*(TCMBase*, int, int)> FObtainSnapshotCallback;
   std::function<void()> FListBoxViewTargetClickCallback;
+  std::function<bool(TCustomDropTarget*)> FDropTargetIsValidCallback;
+  std::function<void(const QStringList&)> FDropFilesCallback;
   QList<TIntroInfo> FIntroInfoList;
   QWidget* FParentForm = nullptr;
   uint32_t FParentFormID = 0;
@@ -270,6 +321,20 @@ private:
   TListView* FCurrentObjectListView = nullptr;
   QHash<TListView*, TListViewColumnSortInfo> FListViewColumnSortInfoDict;
   int FCurrentTab = 0;
+  // The press point of a possible drag; (-1, -1) when none may start, (-2, -2) after an open.
+  QPoint FDragPoint{-1, -1};
+  std::unique_ptr<TCustomDropSource> FDropSource;
+  std::unique_ptr<TCustomDropTarget> FDragDropTarget;
+  QList<TDeverirHandle> FDropItems;
+  QStringList FDropFiles;
+  TCMBase* FDropTargetPlace = nullptr;
+  QMenu* FDragDropMenu = nullptr;
+  // While a drag is over the list, a pointer held in the 16-pixel band at an edge scrolls it.
+  QTimer* FDragScrollTimer = nullptr;
+  QPoint FLastDragPoint;
+  QPoint FCurrentDragPoint;
+  QAction* FCopyObjectsMenuItem = nullptr;
+  QAction* FMoveObjectsMenuItem = nullptr;
   int FLastLeftPanelWidth = 0;
   int FLastRightPanelWidth = 0;
   bool FPrepared = false;
@@ -318,6 +383,10 @@ private:
   QWidget* sptRight;
   QMenu* PopupMain;
   QTimer* FSearchTimer;
+  QTimer* FScrollLeftTimer;
+  QTimer* FScrollRightTimer;
+  int FScrollLeftCount = 0;
+  int FScrollRightCount = 0;
   QTimer* FLeftPanelResizeTimer;
   QTimer* FRightPanelResizeTimer;
   QLabel* FGetStartedLabel = nullptr;

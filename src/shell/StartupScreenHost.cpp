@@ -1,15 +1,20 @@
 #include "shell/StartupScreenHost.h"
 
 #include "model/CMChartsWorkspace.h"
+#include "model/CMCloud.h"
 #include "model/CMContext.h"
+#include "model/CMProject.h"
 #include "model/CMFile.h"
 #include "shell/ShellWorkspaceRequests.h"
 #include "shell/StartupScreenFrame.h"
 #include "shell/VexmoreMainForm.h"
+#include "startup/CustomDropTarget.h"
 #include "startup/Localization.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -30,6 +35,16 @@ QList<TListColumn> WorkspaceColumns(bool isRecent)
 }
 
 } // namespace
+
+bool IsWorkspaceFileDrop(TCustomDropTarget* target)
+{
+  if (!target || target->Files.isEmpty())
+    return false;
+  return std::all_of(target->Files.begin(), target->Files.end(), [](const QString& file) {
+    const QString suffix = QFileInfo(file).suffix();
+    return suffix.compare(u"qbi"_s, Qt::CaseInsensitive) == 0 || suffix.compare(u"qcharts"_s, Qt::CaseInsensitive) == 0;
+  });
+}
 
 QString WorkspaceFileFilter()
 {
@@ -57,11 +72,19 @@ void SetupStartupScreenForCharts(TStartupScreenFrame* frame, TVexmoreMainForm* m
     if (auto* workspace = dynamic_cast<TCMChartsWorkspace*>(object))
       RequestWorkspace({workspace->FPath_Cache, workspace->CCHandle(), 0});
   });
+  frame->SetupFetchObjectCallback([mainForm](TCMHolder* holder) {
+    if (auto* cloud = dynamic_cast<TCMCloud*>(holder))
+      mainForm->fetchProject(cloud);
+    else if (auto* project = dynamic_cast<TCMProject*>(holder))
+      mainForm->fetchWorkspace(project);
+  });
   frame->SetupObtainObjectListCallback(u"DEVERIR_CLOUD_WORKSPACE_NO_ITEM"_s, Tx(u"No BI workspaces"_s),
                                        [mainForm](TCMBase* holder, const TStartupScreenFrame::TObjectFilter& filter)
                                          -> std::unique_ptr<QList<TCMBase*>> {
                                          if (holder == mainForm->CMContext())
                                            return mainForm->getCloudList(filter);
+                                         if (auto projects = mainForm->getProjectList(holder, filter))
+                                           return projects;
                                          if (auto list = mainForm->getVirtualGroupAndWorkspaceList(holder, filter))
                                            return list;
                                          return mainForm->getWorkspaceList(holder, filter);
@@ -100,6 +123,11 @@ void SetupStartupScreenForCharts(TStartupScreenFrame* frame, TVexmoreMainForm* m
      Tx(u"Open"_s)},
   };
   frame->SetupIntroInfo(intro);
+  frame->SetupDropTargetIsValidCallback(IsWorkspaceFileDrop);
+  frame->SetupDropFilesCallback([](const QStringList& files) {
+    for (const QString& file : files)
+      OpenStartupWorkspaceForm(file);
+  });
   frame->SetParentForm(host.ParentForm, host.ParentFormID);
   frame->PrepareShow();
 }

@@ -9,6 +9,7 @@
 #include <functional>
 
 class QWidget;
+class TCustomDropTarget;
 class TStartupScreenFrame;
 class TVexmoreMainForm;
 
@@ -21,6 +22,8 @@ struct TStartupScreenHost {
   std::function<void()> OpenSample;
 };
 
+// A drop the start page takes: files only, every one a workspace file.
+bool IsWorkspaceFileDrop(TCustomDropTarget* target);
 // The file dialog's filter: the two workspace file kinds.
 QString WorkspaceFileFilter();
 // The open-file dialog over parent, filtered on the workspace files.

@@ -6,6 +6,8 @@
 #include "icons/ThemeImages.h"
 #include "model/CMBase.h"
 #include "model/CMChartsWorkspace.h"
+#include "model/CMCloud.h"
+#include "model/CMObjectType.h"
 #include "model/CMContext.h"
 #include "model/CMProject.h"
 #include "model/CMVirtualGroup.h"
@@ -28,18 +30,32 @@
 
 #include <array>
 #include <cstring>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
 DEVERIR_NOTIFICATION_TABLE(TVexmoreMainForm, TNotificationTarget,
                            DEVERIR_NOTIFICATION_HANDLER(TVexmoreMainForm, OnContextObjectListFetched),
                            DEVERIR_NOTIFICATION_HANDLER(TVexmoreMainForm, OnRecentListFetched),
+                           DEVERIR_NOTIFICATION_HANDLER(TVexmoreMainForm, OnCloudObjectListFetched),
+                           DEVERIR_NOTIFICATION_HANDLER(TVexmoreMainForm, OnProjectObjectListFetched),
                            DEVERIR_NOTIFICATION_HANDLER(TVexmoreMainForm, OnContextObjectListCached),
                            DEVERIR_NOTIFICATION_HANDLER(TVexmoreMainForm, OnRecentListCached),
+                           DEVERIR_NOTIFICATION_HANDLER(TVexmoreMainForm, OnCloudObjectListCached),
+                           DEVERIR_NOTIFICATION_HANDLER(TVexmoreMainForm, OnProjectObjectListCached),
+                           DEVERIR_NOTIFICATION_HANDLER(TVexmoreMainForm, OnQwsSignedIn),
+                           DEVERIR_NOTIFICATION_HANDLER(TVexmoreMainForm, OnQwsSignedOut),
+                           DEVERIR_NOTIFICATION_HANDLER(TVexmoreMainForm, OnQwsUserInfoChanged),
+                           DEVERIR_NOTIFICATION_HANDLER(TVexmoreMainForm, OnQwsSignInExpired),
+                           DEVERIR_NOTIFICATION_HANDLER(TVexmoreMainForm, OnQwsMaintenance),
+                           DEVERIR_NOTIFICATION_HANDLER(TVexmoreMainForm, OnQwsMaintenanceEnded),
+                           DEVERIR_NOTIFICATION_HANDLER(TVexmoreMainForm, OnDeverirCloudUsageExceedHistoryChanged),
+                           DEVERIR_NOTIFICATION_HANDLER(TVexmoreMainForm, OnDeverirCloudNumberOfPendingChanged),
+                           DEVERIR_NOTIFICATION_HANDLER(TVexmoreMainForm, OnDeverirCloudNumberOfConflictChanged),
+                           DEVERIR_NOTIFICATION_HANDLER(TVexmoreMainForm, OnJumpOpenFormForObject),
                            DEVERIR_NOTIFICATION_HANDLER(TVexmoreMainForm, OnCSOperationBegin),
                            DEVERIR_NOTIFICATION_HANDLER(TVexmoreMainForm, OnCSOperationEnd),
-                           DEVERIR_NOTIFICATION_HANDLER(TVexmoreMainForm, OnChartsWorkspaceSnapshotted),
-                           DEVERIR_NOTIFICATION_HANDLER(TVexmoreMainForm, OnJumpOpenFormForObject))
+                           DEVERIR_NOTIFICATION_HANDLER(TVexmoreMainForm, OnChartsWorkspaceSnapshotted))
 
 namespace {
 
@@ -51,20 +67,51 @@ constexpr intptr_t ObjectTypeJumpRecent = 547;
 constexpr intptr_t ObjectTypePrivateCloud = 653;
 constexpr intptr_t ObjectTypePublicCloud = 721;
 
+bool IsObjectType(void* ccUserInfo, TCMObjectType type)
+{
+  return reinterpret_cast<intptr_t>(ccUserInfo) == intptr_t(type);
+}
+
+// The group whose lists hold objects of a type, for the types whose lists a project keeps
+// besides its workspaces.
+std::optional<TGroupName> ObjectTypeToGroupName(void* ccUserInfo)
+{
+  const auto type = reinterpret_cast<intptr_t>(ccUserInfo);
+  if (type >= intptr_t(TCMObjectType::Server_MARIADB) && type <= intptr_t(TCMObjectType::Server_UNKNOWN))
+    return gnServer;
+  if (type == intptr_t(TCMObjectType::Snippet))
+    return gnSnippet;
+  return std::nullopt;
+}
+
 const std::array<QString, 7> WorkspaceColumnKeys = {u"None"_s,        u"Name"_s,         u"Path"_s,
                                                     u"CreatedDate"_s, u"ModifiedDate"_s, u"CreatedUser"_s,
                                                     u"ModifiedUser"_s};
 
-// The notifications the form follows, each with the handler of the same position.
-const std::array<std::pair<const char*, const char*>, 8> Observed = {{
+// The notifications the form follows, each with the handler of the same position, in the order
+// they are registered.
+const std::array<std::pair<const char*, const char*>, 21> Observed = {{
   {"ContextObjectListFetched", "OnContextObjectListFetched"},
   {"OrvantaRecentListFetched", "OnRecentListFetched"},
+  {"CloudObjectListFetched", "OnCloudObjectListFetched"},
+  {"ProjectObjectListFetched", "OnProjectObjectListFetched"},
   {"ContextObjectListCached", "OnContextObjectListCached"},
   {"RecentListCached", "OnRecentListCached"},
+  {"CloudObjectListCached", "OnCloudObjectListCached"},
+  {"ProjectObjectListCached", "OnProjectObjectListCached"},
+  {"QwsSignedIn", "OnQwsSignedIn"},
+  {"QwsSignedOut", "OnQwsSignedOut"},
+  {"QwsUserInfoChanged", "OnQwsUserInfoChanged"},
+  {"QwsSignInExpired", "OnQwsSignInExpired"},
+  {"QwsMaintenance", "OnQwsMaintenance"},
+  {"QwsMaintenanceEnded", "OnQwsMaintenanceEnded"},
+  {"DeverirCloudUsageExceedHistoryChanged", "OnDeverirCloudUsageExceedHistoryChanged"},
+  {"DeverirCloudNumberOfPendingChanged", "OnDeverirCloudNumberOfPendingChanged"},
+  {"DeverirCloudNumberOfConflictChanged", "OnDeverirCloudNumberOfConflictChanged"},
+  {"JumpOpenFormForObject", "OnJumpOpenFormForObject"},
   {"CSOperationBegin", "OnCSOperationBegin"},
   {"CSOperationEnd", "OnCSOperationEnd"},
   {"ChartsWorkspaceSnapshotted", "OnChartsWorkspaceSnapshotted"},
-  {"JumpOpenFormForObject", "OnJumpOpenFormForObject"},
 }};
 
 int VirtualGroupFirstRank(TCMBase* object)
@@ -282,6 +329,34 @@ std::unique_ptr<QList<TCMBase*>> TVexmoreMainForm::getCloudList(const TObjectFil
   return FilterObjectList(&FCMContext->CloudList(), filter, -1);
 }
 
+std::unique_ptr<QList<TCMBase*>> TVexmoreMainForm::getProjectList(TCMBase* key, const TObjectFilter& filter)
+{
+  auto* cloud = dynamic_cast<TCMCloud*>(key);
+  return cloud ? FilterObjectList(&cloud->ChildList(), filter, -1) : nullptr;
+}
+
+std::unique_ptr<QList<TCMBase*>> TVexmoreMainForm::getServerList(TCMBase* key, const TObjectFilter& filter)
+{
+  auto* project = dynamic_cast<TCMProject*>(key);
+  return project ? FilterObjectList(&project->ChildList(), filter, -1) : nullptr;
+}
+
+void TVexmoreMainForm::fetchProject(TCMCloud* cloud)
+{
+  if (!cloud || !CCDeverirFetchObjects)
+    return;
+  const TDeverirHandle handle = cloud->CCHandle();
+  DeverirThreadCenter->StartThread([handle] { CCDeverirFetchObjects->fetchCloudChildren(handle); });
+}
+
+void TVexmoreMainForm::fetchWorkspace(TCMProject* project)
+{
+  if (!project || !CCDeverirFetchObjects)
+    return;
+  const TDeverirHandle handle = project->CCHandle();
+  DeverirThreadCenter->StartThread([handle] { CCDeverirFetchObjects->fetchChartWorkspaces(handle); });
+}
+
 std::unique_ptr<QList<TCMBase*>> TVexmoreMainForm::getVirtualGroupAndWorkspaceList(TCMBase* key,
                                                                                     const TObjectFilter& filter)
 {
@@ -443,13 +518,62 @@ void TVexmoreMainForm::refreshAll()
     if (TCMBase* project = ObtainCMBase(context->FLocalProjectHandle_Cache, true))
       RefreshUnderReadAccess(project);
   }
-  UpdateRecentLists();
+  UpdateGroupObjectLists(FCMContext.get(), gnRecent);
+  if (FCMContext->CCHandle() != 0)
+    UpdateGroupObjectLists(FCMContext.get(), gnCloud);
+}
+
+void TVexmoreMainForm::UpdateGroupObjectLists(TCMBase* holder, TGroupName group)
+{
+  if (holder == FCMContext.get() && group == gnRecent) {
+    UpdateRecentLists();
+    return;
+  }
+  // The handles of one list property of the holder, each with its wrapper obtained and fetched.
+  const auto readList = [holder](uint32_t (*count)(TCMBase*), TDeverirHandle (*item)(TCMBase*, int64_t)) {
+    QList<TDeverirHandle> handles;
+    {
+      const TCMReadAccess access(*holder);
+      for (uint32_t i = 0, n = count(holder); i < n; ++i)
+        handles.append(item(holder, i));
+    }
+    for (const TDeverirHandle handle : handles)
+      if (TCMBase* object = ObtainCMBase(handle, true))
+        RefreshUnderReadAccess(object);
+    return handles;
+  };
+  const auto refill = [](TCMHandleList& list, const QList<TDeverirHandle>& handles) {
+    const auto locked = list.LockList();
+    locked.Items() = handles;
+  };
+  if (auto* context = dynamic_cast<TCMContext*>(holder); context && group == gnCloud) {
+    refill(context->CloudList(),
+           readList([](TCMBase* h) { return static_cast<TCMContext*>(h)->CloudsCount(); },
+                    [](TCMBase* h, int64_t i) { return static_cast<TCMContext*>(h)->GetCloud(i); }));
+  } else if (auto* project = dynamic_cast<TCMProject*>(holder); project && group == gnCharts) {
+    // Groups first: a workspace's group is known once its wrapper is fetched.
+    refill(project->ChartsWorkspaceVirtualGroupList(),
+           readList([](TCMBase* h) { return static_cast<TCMProject*>(h)->ChartsWorkspaceVGroupsCount(); },
+                    [](TCMBase* h, int64_t i) { return static_cast<TCMProject*>(h)->GetChartsWorkspaceVGroup(i); }));
+    refill(project->ChartsWorkspaceList(),
+           readList([](TCMBase* h) { return static_cast<TCMProject*>(h)->ChartsWorkspacesCount(); },
+                    [](TCMBase* h, int64_t i) { return static_cast<TCMProject*>(h)->GetChartsWorkspace(i); }));
+  }
 }
 
 void TVexmoreMainForm::QueueGuarded(std::function<void()> step)
 {
   const uint32_t formID = FormID();
   DeverirThreadCenter->Queue([formID, step = std::move(step)] {
+    if (IsFormIDAlive(formID))
+      step();
+  });
+}
+
+void TVexmoreMainForm::SynchronizeGuarded(std::function<void()> step)
+{
+  const uint32_t formID = FormID();
+  DeverirThreadCenter->Synchronize([formID, step = std::move(step)] {
     if (IsFormIDAlive(formID))
       step();
   });
@@ -465,7 +589,9 @@ void TVexmoreMainForm::OnContextObjectListFetched(void* observer, const QString&
   const auto type = reinterpret_cast<intptr_t>(ccUserInfo);
   DeverirThreadCenter->StartThread([this, type, subject, ccUserInfo] {
     if (type == ObjectTypeJumpRecent)
-      UpdateRecentLists();
+      UpdateGroupObjectLists(FCMContext.get(), gnRecent);
+    else if (type == ObjectTypePrivateCloud || type == ObjectTypePublicCloud)
+      UpdateGroupObjectLists(FCMContext.get(), gnCloud);
     if (CONotificationCenter)
       CONotificationCenter->postNotification(u"ContextObjectListCached"_s, subject, ccUserInfo);
   });
@@ -519,7 +645,9 @@ void TVexmoreMainForm::OnCSOperationBegin(void*, const QString&, TDeverirHandle 
   QueueGuarded([this, object] {
     NotifyUpdateStatusBar();
     NotifyUpdateInformationPane();
-    if (dynamic_cast<TCMProject*>(object))
+    if (dynamic_cast<TCMCloud*>(object))
+      NotifyObjectListChanged(object, gnProject);
+    else if (dynamic_cast<TCMProject*>(object))
       NotifyObjectListChanged(object, gnModel);
   });
 }
@@ -542,6 +670,198 @@ void TVexmoreMainForm::OnChartsWorkspaceSnapshotted(void*, const QString&, TDeve
       DropSnapshots(object);
     }
   });
+}
+
+void TVexmoreMainForm::OnCloudObjectListFetched(void*, const QString&, TDeverirHandle subject, void* ccUserInfo,
+                                                void*)
+{
+  DeverirThreadCenter->StartThread([this, subject, ccUserInfo] {
+    TCMBase* cloud = ObtainCMBase(subject, false);
+    if (!cloud)
+      return;
+    if (IsObjectType(ccUserInfo, TCMObjectType::Project))
+      UpdateGroupObjectLists(cloud, gnProject);
+    if (CONotificationCenter)
+      CONotificationCenter->postNotification(u"CloudObjectListCached"_s, subject, ccUserInfo);
+  });
+}
+
+void TVexmoreMainForm::OnProjectObjectListFetched(void*, const QString&, TDeverirHandle subject, void* ccUserInfo,
+                                                  void*)
+{
+  DeverirThreadCenter->StartThread([this, subject, ccUserInfo] {
+    TCMBase* project = ObtainCMBase(subject, false);
+    if (!project)
+      return;
+    if (IsObjectType(ccUserInfo, TCMObjectType::ChartsWorkspace) ||
+        IsObjectType(ccUserInfo, TCMObjectType::VirtualGroup))
+      UpdateGroupObjectLists(project, gnCharts);
+    else if (const auto group = ObjectTypeToGroupName(ccUserInfo))
+      UpdateGroupObjectLists(project, *group);
+    if (CONotificationCenter)
+      CONotificationCenter->postNotification(u"ProjectObjectListCached"_s, subject, ccUserInfo);
+  });
+}
+
+void TVexmoreMainForm::OnCloudObjectListCached(void*, const QString&, TDeverirHandle subject, void* ccUserInfo, void*)
+{
+  QueueGuarded([this, subject, ccUserInfo] {
+    TCMBase* cloud = ObtainCMBase(subject, false);
+    if (cloud && IsObjectType(ccUserInfo, TCMObjectType::Project))
+      NotifyObjectListChanged(cloud, gnProject);
+  });
+}
+
+void TVexmoreMainForm::OnProjectObjectListCached(void*, const QString&, TDeverirHandle subject, void* ccUserInfo,
+                                                 void*)
+{
+  QueueGuarded([this, subject, ccUserInfo] {
+    TCMBase* project = ObtainCMBase(subject, false);
+    if (!project)
+      return;
+    if (IsObjectType(ccUserInfo, TCMObjectType::ChartsWorkspace)) {
+      if (auto* holder = dynamic_cast<TCMProject*>(project))
+        for (const TDeverirHandle handle : holder->ChartsWorkspaceList().Items())
+          if (TCMBase* workspace = ObtainCMBase(handle, false))
+            DropSnapshots(workspace);
+      NotifyObjectListChanged(project, gnCharts);
+    } else if (IsObjectType(ccUserInfo, TCMObjectType::VirtualGroup)) {
+      NotifyObjectListChanged(project, gnCharts);
+    } else if (ObjectTypeToGroupName(ccUserInfo) == gnServer) {
+      NotifyObjectListChanged(project, gnServer);
+    }
+  });
+}
+
+void TVexmoreMainForm::OnQwsSignedIn(void*, const QString&, TDeverirHandle subject, void*, void*)
+{
+  DeverirThreadCenter->StartThread([this, subject] {
+    auto* cloud = dynamic_cast<TCMCloud*>(ObtainCMBase(subject, false));
+    if (!cloud)
+      return;
+    RefreshUnderReadAccess(cloud);
+    SynchronizeGuarded([this] { NotifyObjectListChanged(FCMContext.get(), gnCloud); });
+    if (CCDeverir)
+      CCDeverir->deverirSyncBigSync(cloud->CCHandle(), true, false, true, nullptr);
+    SynchronizeGuarded([this] { DeverirCloudUpdateUserInfo(); });
+  });
+}
+
+void TVexmoreMainForm::OnQwsSignedOut(void*, const QString&, TDeverirHandle subject, void*, void*)
+{
+  DeverirThreadCenter->StartThread([this, subject] {
+    TCMBase* cloud = ObtainCMBase(subject, false);
+    if (!cloud)
+      return;
+    RefreshUnderReadAccess(cloud);
+    SynchronizeGuarded([this] { DeverirCloudUpdateUserInfo(); });
+  });
+}
+
+// A session that names no cloud instance matches no cloud, also not one whose UUID is unknown.
+void TVexmoreMainForm::WithCloudOfInstance(const QString& uuid, const std::function<void(TCMCloud*)>& step)
+{
+  const auto locked = FCMContext->CloudList().LockList();
+  TCMCloud* found = nullptr;
+  if (!uuid.isEmpty())
+    for (const TDeverirHandle handle : locked.Items())
+      if (auto* cloud = dynamic_cast<TCMCloud*>(ObtainCMBase(handle, false));
+          cloud && cloud->FCloudInstanceUUID_Cache == uuid) {
+        found = cloud;
+        break;
+      }
+  step(found);
+}
+
+void TVexmoreMainForm::OnQwsUserInfoChanged(void*, const QString&, TDeverirHandle, void* ccUserInfo, void*)
+{
+  if (!ccUserInfo || !CCDeverir)
+    return;
+  const QString uuid = CCDeverir->qwsObtainCloudInstanceUUIDOfSignInSession(ccUserInfo);
+  DeverirThreadCenter->StartThread([this, uuid] {
+    TCMCloud* found = nullptr;
+    WithCloudOfInstance(uuid, [&found](TCMCloud* cloud) { found = cloud; });
+    if (found)
+      RefreshUnderReadAccess(found);
+    QueueGuarded([this, found] { DeverirCloudObjectPropertiesChanged(found); });
+  });
+}
+
+// Nothing is broadcast: the start page shows the flag the next time it draws the cloud.
+void TVexmoreMainForm::OnQwsSignInExpired(void*, const QString&, TDeverirHandle, void* ccUserInfo, void*)
+{
+  if (!ccUserInfo || !CCDeverir)
+    return;
+  const QString uuid = CCDeverir->qwsObtainCloudInstanceUUIDOfSignInSession(ccUserInfo);
+  DeverirThreadCenter->Queue([this, uuid] {
+    WithCloudOfInstance(uuid, [](TCMCloud* cloud) {
+      if (cloud)
+        cloud->FSignInExpired_Cache = true;
+    });
+  });
+}
+
+void TVexmoreMainForm::SetMaintenance(void* session, bool underMaintenance)
+{
+  if (!session || !CCDeverir)
+    return;
+  const QString uuid = CCDeverir->qwsObtainCloudInstanceUUIDOfSignInSession(session);
+  DeverirThreadCenter->Queue([this, uuid, underMaintenance] {
+    WithCloudOfInstance(uuid, [this, underMaintenance](TCMCloud* cloud) {
+      if (!cloud)
+        return;
+      cloud->FUnderMaintenance_Cache = underMaintenance;
+      DeverirCloudObjectPropertiesChanged(cloud);
+    });
+  });
+}
+
+void TVexmoreMainForm::OnQwsMaintenance(void*, const QString&, TDeverirHandle, void* ccUserInfo, void*)
+{
+  SetMaintenance(ccUserInfo, true);
+}
+
+void TVexmoreMainForm::OnQwsMaintenanceEnded(void*, const QString&, TDeverirHandle, void* ccUserInfo, void*)
+{
+  SetMaintenance(ccUserInfo, false);
+}
+
+void TVexmoreMainForm::OnDeverirCloudUsageExceedHistoryChanged(void*, const QString&, TDeverirHandle subject, void*,
+                                                               void*)
+{
+  DeverirThreadCenter->StartThread([this, subject] {
+    TCMBase* cloud = ObtainCMBase(subject, false);
+    if (!cloud)
+      return;
+    RefreshUnderReadAccess(cloud);
+    QueueGuarded([this, cloud] { DeverirCloudObjectPropertiesChanged(cloud); });
+  });
+}
+
+// The count crosses as the user information itself, an unsigned 32-bit number.
+void TVexmoreMainForm::SetCloudCount(TDeverirHandle subject, void* ccUserInfo, int64_t TCMCloud::*count)
+{
+  auto* cloud = dynamic_cast<TCMCloud*>(ObtainCMBase(subject, false));
+  if (!cloud)
+    return;
+  const auto value = uint32_t(reinterpret_cast<uintptr_t>(ccUserInfo));
+  QueueGuarded([this, cloud, value, count] {
+    cloud->*count = value;
+    DeverirCloudObjectPropertiesChanged(cloud);
+    NotifyUpdateInformationPane();
+  });
+}
+
+void TVexmoreMainForm::OnDeverirCloudNumberOfPendingChanged(void*, const QString&, TDeverirHandle subject,
+                                                            void* ccUserInfo, void*)
+{
+  SetCloudCount(subject, ccUserInfo, &TCMCloud::FPendingCount_Cache);
+}
+
+void TVexmoreMainForm::OnDeverirCloudNumberOfConflictChanged(void*, const QString&, TDeverirHandle subject,
+                                                             void* ccUserInfo, void*)
+{
+  SetCloudCount(subject, ccUserInfo, &TCMCloud::FConflictCount_Cache);
 }
 
 // A jump names a workspace object or, through a profile follow-up, a workspace file. One that
@@ -594,8 +914,25 @@ bool DefaultAutoCheckUpdate()
   return autoCheck;
 }
 
+void TVexmoreMainForm::bigSync()
+{
+  const auto clouds = getCloudList([](TCMBase* object) {
+    auto* cloud = dynamic_cast<TCMCloud*>(object);
+    return cloud && cloud->GetStatus() == ssOpened;
+  });
+  for (TCMBase* cloud : *clouds) {
+    const TDeverirHandle handle = cloud->CCHandle();
+    DeverirThreadCenter->StartThread([handle] {
+      if (CCDeverir)
+        CCDeverir->deverirSyncBigSync(handle, true, false, true, nullptr);
+    });
+  }
+}
+
 void AfterFirstShowStartUp()
 {
+  if (TheMainForm)
+    TheMainForm->bigSync();
   if (QCoreApplication::arguments().size() > 1 || IsExeRunningInAnotherProcess())
     return;
   if (DefaultAutoCheckUpdate())

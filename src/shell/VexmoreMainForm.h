@@ -27,7 +27,9 @@
 #include <memory>
 
 class TCMBase;
+class TCMCloud;
 class TCMContext;
+class TCMProject;
 class TCMHandleList;
 class TInstanceChannelServer;
 
@@ -89,6 +91,9 @@ public:
   std::unique_ptr<QList<TCMBase*>> getRecentList();
   std::unique_ptr<QList<TCMBase*>> getRecentChartsList(const TObjectFilter& filter);
   std::unique_ptr<QList<TCMBase*>> getCloudList(const TObjectFilter& filter);
+  // The projects of a cloud, the servers of a project; nil for an object of another kind.
+  std::unique_ptr<QList<TCMBase*>> getProjectList(TCMBase* key, const TObjectFilter& filter);
+  std::unique_ptr<QList<TCMBase*>> getServerList(TCMBase* key, const TObjectFilter& filter);
   // The local project's (or any project's) workspaces, then its virtual groups; nil for an
   // object that is no project. Without a filter, workspaces inside a group are left out.
   std::unique_ptr<QList<TCMBase*>> getVirtualGroupAndWorkspaceList(TCMBase* key, const TObjectFilter& filter);
@@ -103,6 +108,14 @@ public:
   // The cached thumbnail of a workspace or virtual group at that size; nullptr for other
   // objects. The picture belongs to the cache.
   const QPixmap* getSnapshot(TCMBase* base, int32_t width, int32_t height);
+
+  // Start fetching a cloud's projects, a project's workspaces, on a worker; the results come as
+  // notifications.
+  void fetchProject(TCMCloud* cloud);
+  void fetchWorkspace(TCMProject* project);
+
+  // A full synchronization of every signed-in cloud account, each on a worker.
+  void bigSync();
 
   // Asks every workspace window to close; true when no top-level window is left.
   bool CloseChartsForms();
@@ -119,10 +132,36 @@ public:
                                   void* uiUserInfo);
   void OnRecentListFetched(void* observer, const QString& name, TDeverirHandle subject, void* ccUserInfo,
                            void* uiUserInfo);
+  void OnCloudObjectListFetched(void* observer, const QString& name, TDeverirHandle subject, void* ccUserInfo,
+                                void* uiUserInfo);
+  void OnProjectObjectListFetched(void* observer, const QString& name, TDeverirHandle subject, void* ccUserInfo,
+                                  void* uiUserInfo);
   void OnContextObjectListCached(void* observer, const QString& name, TDeverirHandle subject, void* ccUserInfo,
                                  void* uiUserInfo);
   void OnRecentListCached(void* observer, const QString& name, TDeverirHandle subject, void* ccUserInfo,
                           void* uiUserInfo);
+  void OnCloudObjectListCached(void* observer, const QString& name, TDeverirHandle subject, void* ccUserInfo,
+                               void* uiUserInfo);
+  void OnProjectObjectListCached(void* observer, const QString& name, TDeverirHandle subject, void* ccUserInfo,
+                                 void* uiUserInfo);
+  // Cloud accounts: the subject is the cloud, or the user information a sign-in session.
+  void OnQwsSignedIn(void* observer, const QString& name, TDeverirHandle subject, void* ccUserInfo, void* uiUserInfo);
+  void OnQwsSignedOut(void* observer, const QString& name, TDeverirHandle subject, void* ccUserInfo, void* uiUserInfo);
+  void OnQwsUserInfoChanged(void* observer, const QString& name, TDeverirHandle subject, void* ccUserInfo,
+                            void* uiUserInfo);
+  void OnQwsSignInExpired(void* observer, const QString& name, TDeverirHandle subject, void* ccUserInfo,
+                          void* uiUserInfo);
+  void OnQwsMaintenance(void* observer, const QString& name, TDeverirHandle subject, void* ccUserInfo,
+                        void* uiUserInfo);
+  void OnQwsMaintenanceEnded(void* observer, const QString& name, TDeverirHandle subject, void* ccUserInfo,
+                             void* uiUserInfo);
+  void OnDeverirCloudUsageExceedHistoryChanged(void* observer, const QString& name, TDeverirHandle subject,
+                                               void* ccUserInfo, void* uiUserInfo);
+  // The user information is the new count.
+  void OnDeverirCloudNumberOfPendingChanged(void* observer, const QString& name, TDeverirHandle subject,
+                                            void* ccUserInfo, void* uiUserInfo);
+  void OnDeverirCloudNumberOfConflictChanged(void* observer, const QString& name, TDeverirHandle subject,
+                                             void* ccUserInfo, void* uiUserInfo);
   void OnCSOperationBegin(void* observer, const QString& name, TDeverirHandle subject, void* ccUserInfo,
                           void* uiUserInfo);
   void OnCSOperationEnd(void* observer, const QString& name, TDeverirHandle subject, void* ccUserInfo,
@@ -138,6 +177,15 @@ private:
   // fetched, the recent lists refilled under their locks. Any thread.
   void UpdateRecentLists();
   void QueueGuarded(std::function<void()> step);
+  void SynchronizeGuarded(std::function<void()> step);
+  // Reads a holder's lists of that group from the core library again and refills its handle
+  // lists under their locks, wrappers obtained and fetched. Any thread.
+  void UpdateGroupObjectLists(TCMBase* holder, TGroupName group);
+  // The registered cloud whose instance UUID is that text, found under the cloud list's lock,
+  // and the step run with it (nil when none matched) while the lock is held.
+  void WithCloudOfInstance(const QString& uuid, const std::function<void(TCMCloud*)>& step);
+  void SetMaintenance(void* session, bool underMaintenance);
+  void SetCloudCount(TDeverirHandle subject, void* ccUserInfo, int64_t TCMCloud::*count);
 
   std::unique_ptr<TCMContext> FCMContext;
   std::unique_ptr<TCMContext> FDeverirContext;

@@ -1,6 +1,19 @@
 // The object information pane: a caption and a value per line ("--" for an empty value), status
-// rows with their icon and no caption, groups with their caption, and the empty states.
+// rows with their icon beside the text and no caption, groups with their caption and each name
+// beside its value, the title panel, the multiple selection, the reuse of row controls, and the
+// empty states.
 #include "shell/ChartsObjectInfoFrame.h"
+
+#include "model/CMCloud.h"
+
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -8,12 +21,30 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-TEST(ChartsObjectInfoFrame, ShowsEveryKindOfLine)
+TCMInfoLines Lines(const QStringList& texts)
 {
-  TChartsObjectInfoFrame pane;
-  pane.PrepareShow();
-  EXPECT_EQ(pane.EmptyText(), u"No Object Selected"_s);
-  EXPECT_FALSE(pane.IsShowingRows());
+  TCMInfoLines lines;
+  for (const QString& text : texts)
+    lines.append(TCMInfoLine{text, 0, std::nullopt});
+  return lines;
+}
+
+class ChartsObjectInfoFrameTest : public testing::Test {
+protected:
+  void SetUp() override
+  {
+    FPane.resize(280, 506);
+    FPane.PrepareShow();
+    FPane.show();
+  }
+
+  TChartsObjectInfoFrame FPane;
+};
+
+TEST_F(ChartsObjectInfoFrameTest, ShowsEveryKindOfLine)
+{
+  EXPECT_EQ(FPane.EmptyText(), u"No Object Selected"_s);
+  EXPECT_FALSE(FPane.IsShowingRows());
 
   const TCMInfoLines lines = {
     {u"Name=Sales"_s, 0, std::nullopt},
@@ -24,17 +55,69 @@ TEST(ChartsObjectInfoFrame, ShowsEveryKindOfLine)
     {u"Connection"_s, 0, QStringList{u"Host=localhost"_s, u"Port=5432"_s}},
     {u"Empty group=value"_s, 0, QStringList{}},
   };
-  pane.SetObject(u"Sales"_s, QString(), u"Data Source"_s, lines);
-  EXPECT_TRUE(pane.IsShowingRows());
-  EXPECT_EQ(pane.Captions(), (QStringList{u"Name"_s, u"Remarks"_s, u"Comment"_s, u"Lines"_s, u"Connection"_s,
-                                          u"Host"_s, u"Port"_s, u"Empty group"_s}));
-  EXPECT_EQ(pane.Values(), (QStringList{u"Sales"_s, u"--"_s, u"The query failed"_s, u"A long comment"_s,
-                                        u"first\nsecond"_s, u"localhost"_s, u"5432"_s, u"value"_s}));
-  EXPECT_EQ(pane.StatusRowCount(), 1);
+  FPane.SetObject(u"Sales"_s, QString(), u"Data Source"_s, lines);
+  EXPECT_TRUE(FPane.IsShowingRows());
+  EXPECT_EQ(FPane.Captions(),
+            (QStringList{u"Name"_s, u"Remarks"_s, u"Comment"_s, u"Lines"_s, u"Connection"_s, u"Empty group"_s}));
+  EXPECT_EQ(FPane.Values(), (QStringList{u"Sales"_s, u"--"_s, u"The query failed"_s, u"A long comment"_s,
+                                         u"first\nsecond"_s, u"Host"_s, u"localhost"_s, u"Port"_s, u"5432"_s,
+                                         u"value"_s}));
+  EXPECT_EQ(FPane.StatusRowCount(), 1);
 
-  pane.SetEmptyObject();
-  EXPECT_FALSE(pane.IsShowingRows());
-  EXPECT_EQ(pane.EmptyText(), u"No object information available."_s);
+  FPane.SetEmptyObject();
+  EXPECT_FALSE(FPane.IsShowingRows());
+  EXPECT_EQ(FPane.EmptyText(), u"No object information available."_s);
+}
+
+TEST_F(ChartsObjectInfoFrameTest, PlacesStatusTextBesideItsIconAndGroupValuesBesideTheirNames)
+{
+  FPane.SetObject(QString(), QString(), QString(),
+                  {{u"371=Pending changes"_s, 0, std::nullopt},
+                   {u"Server"_s, 0, QStringList{u"Host=localhost"_s, u"Port=5432"_s}}});
+  const QList<QWidget*> boxes = FPane.ValueBoxes();
+  ASSERT_EQ(boxes.size(), 5);
+  const QLabel* icon = FPane.StatusIcons().first();
+  EXPECT_EQ(boxes[0]->y(), icon->y()); // the icon does not move the row down
+  EXPECT_GT(boxes[0]->x(), icon->geometry().right());
+  EXPECT_TRUE(qobject_cast<QLineEdit*>(boxes[1])->font().italic());
+  EXPECT_EQ(boxes[2]->x(), boxes[1]->geometry().right() + 1);
+  EXPECT_EQ(boxes[3]->x(), boxes[1]->x());
+  EXPECT_GT(boxes[3]->y(), boxes[1]->y());
+}
+
+TEST_F(ChartsObjectInfoFrameTest, WrapsLongCommentsAndKeepsLineBreaksOfOtherValues)
+{
+  const QString words = QStringList(40, u"word"_s).join(u' ');
+  FPane.SetObject(QString(), QString(), QString(), Lines({u"Comment="_s + words, u"Lines=a\r\nb\r\nc"_s}));
+  const auto* comment = qobject_cast<QPlainTextEdit*>(FPane.ValueBoxes()[0]);
+  const auto* lines = qobject_cast<QPlainTextEdit*>(FPane.ValueBoxes()[1]);
+  ASSERT_NE(comment, nullptr);
+  ASSERT_NE(lines, nullptr);
+  EXPECT_EQ(comment->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+  EXPECT_EQ(lines->lineWrapMode(), QPlainTextEdit::NoWrap);
+  EXPECT_GT(comment->height(), 3 * comment->fontMetrics().height());
+  EXPECT_GE(lines->height(), 3 * lines->fontMetrics().height());
+}
+
+TEST_F(ChartsObjectInfoFrameTest, ReusesTheRowControlsOfThePreviousObject)
+{
+  FPane.SetObject(QString(), QString(), QString(), Lines({u"Name=a"_s, u"Path=b"_s}));
+  const QList<QWidget*> before = FPane.ValueBoxes();
+  FPane.SetObject(QString(), QString(), QString(), Lines({u"Name=c"_s}));
+  ASSERT_EQ(FPane.ValueBoxes().size(), 1);
+  EXPECT_TRUE(before.contains(FPane.ValueBoxes().first()));
+  EXPECT_EQ(FPane.Values(), QStringList{u"c"_s});
+}
+
+TEST_F(ChartsObjectInfoFrameTest, StretchesValuesOrRewrapsThemWithTheWidth)
+{
+  const QString words = QStringList(40, u"word"_s).join(u' ');
+  FPane.SetObject(QString(), QString(), QString(), Lines({u"Comment="_s + words}));
+  QWidget* box = FPane.ValueBoxes().first();
+  const int height = box->height();
+  FPane.resize(560, 506);
+  EXPECT_GT(box->width(), 280);
+  EXPECT_EQ(box->height(), height);
 }
 
 TEST(ChartsObjectInfoFrame, TitlesAnUntitledListWhenTheTitlePanelShows)
@@ -42,10 +125,60 @@ TEST(ChartsObjectInfoFrame, TitlesAnUntitledListWhenTheTitlePanelShows)
   TChartsObjectInfoFrame pane;
   pane.SetShowTitlePanel(true);
   pane.PrepareShow();
-  pane.SetObject(QString(), QString(), QString(), {});
+  pane.SetObject(QString(), QString(), u"Chart"_s, {});
+  EXPECT_TRUE(pane.IsTitleShown());
+  EXPECT_TRUE(pane.MarginPanel()->isVisibleTo(&pane));
   EXPECT_EQ(pane.TitleText(), u"Untitled"_s);
+  EXPECT_EQ(pane.SubtitleText(), u"Chart"_s);
   pane.SetMultipleObject({});
   EXPECT_EQ(pane.TitleText(), u"Untitled"_s);
+
+  TCMPublicCloud first, second, third;
+  pane.SetMultipleObject({&first, &second, &third});
+  EXPECT_EQ(pane.TitleText(), u"3 items selected"_s);
+  EXPECT_FALSE(pane.IsShowingRows());
+  EXPECT_TRUE(pane.Values().isEmpty());
+}
+
+TEST(ChartsObjectInfoFrame, ShowsNoTitlePanelUnlessAsked)
+{
+  TChartsObjectInfoFrame pane;
+  pane.PrepareShow();
+  pane.SetObject(u"Sales"_s, QString(), QString(), Lines({u"Name=Sales"_s}));
+  EXPECT_FALSE(pane.IsTitleShown());
+  EXPECT_FALSE(pane.MarginPanel()->isVisibleTo(&pane));
+}
+
+} // namespace
+
+namespace {
+
+// Hovering a value box shows its copy button, which copies the box's text; leaving the box
+// elsewhere hides it. A group's names have no copy button.
+TEST_F(ChartsObjectInfoFrameTest, OffersACopyButtonWhileTheMouseIsOverAValue)
+{
+  FPane.SetObject(QString(), QString(), QString(),
+                  {{u"Path=/data/sales.qbi"_s, 0, std::nullopt},
+                   {u"Server"_s, 0, QStringList{u"Host=localhost"_s}}});
+  const QList<QWidget*> boxes = FPane.ValueBoxes();
+  ASSERT_EQ(boxes.size(), 3);
+  QToolButton* button = FPane.CopyButtonOf(boxes[0]);
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(FPane.CopyButtonOf(boxes[1]), nullptr);
+  EXPECT_NE(FPane.CopyButtonOf(boxes[2]), nullptr);
+  EXPECT_FALSE(button->isVisible());
+
+  QEvent enter(QEvent::Enter);
+  QCoreApplication::sendEvent(boxes[0], &enter);
+  EXPECT_TRUE(button->isVisible());
+  EXPECT_TRUE(boxes[0]->geometry().contains(button->geometry().center()));
+  button->click();
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), u"/data/sales.qbi"_s);
+
+  QCursor::setPos(FPane.mapToGlobal(QPoint(-500, -500)));
+  QEvent leave(QEvent::Leave);
+  QCoreApplication::sendEvent(boxes[0], &leave);
+  EXPECT_FALSE(button->isVisible());
 }
 
 } // namespace

@@ -5,19 +5,33 @@
 #include "shell/StartupScreenFrame.h"
 
 #include "model/CMBase.h"
+#include "model/CMCloud.h"
 #include "model/CMContext.h"
 #include "platform/DeverirRegistry.h"
 #include "shell/StartupScreenHost.h"
 #include "shell/VexmoreMainForm.h"
+#include "startup/CustomDropSource.h"
 #include "startup/DeverirOptions.h"
 #include "theme/ThemeStyle.h"
 
 #include "src/shell/ShellFixture.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QCoreApplication>
 #include <QImage>
+
+#include <algorithm>
+#include <QDeadlineTimer>
+#include <QLabel>
 #include <QListWidget>
+#include <QMimeData>
+#include <QUrl>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <QToolButton>
 
 using namespace Qt::StringLiterals;
 
@@ -209,6 +223,244 @@ TEST_F(StartupScreen, ScreenshotInBothThemes)
     else
       EXPECT_GT(corner.lightness(), 128);
   }
+}
+
+} // namespace
+
+namespace {
+
+// A path wider than its bar gets both scroll buttons; holding the right one scrolls once at once
+// and goes on until the last crumb is in view.
+TEST_F(StartupScreen, HoldingAPathScrollButtonBringsTheLastCrumbIntoView)
+{
+  OpenInOrder({WorkspaceFile(u"Sales.qbi"_s)});
+  TVexmoreMainForm mainForm;
+  auto page = MakePage(mainForm);
+  page->show();
+  QScrollArea* bar = page->PathBar();
+  bar->setFixedWidth(20);
+  page->ApplySearchText(QString());
+  QToolButton* right = page->PathScrollButton(true);
+  ASSERT_TRUE(right->isVisible());
+  EXPECT_TRUE(page->PathScrollButton(false)->isVisible());
+
+  QScrollBar* scroll = bar->horizontalScrollBar();
+  ASSERT_GT(scroll->maximum(), 0);
+  ASSERT_EQ(scroll->value(), 0);
+  QTest::mousePress(right, Qt::LeftButton);
+  EXPECT_GT(scroll->value(), 0);
+  QDeadlineTimer deadline(20000);
+  while (scroll->value() < scroll->maximum() && !deadline.hasExpired())
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  QTest::mouseRelease(right, Qt::LeftButton);
+  EXPECT_EQ(scroll->value(), scroll->maximum());
+  const QLabel* last = bar->widget()->findChild<QLabel*>(u"PathName"_s);
+  ASSERT_NE(last, nullptr);
+  EXPECT_LE(last->geometry().right() - scroll->value(), bar->viewport()->width());
+
+  page->PathBar()->setMinimumWidth(0);
+  page->PathBar()->setMaximumWidth(QWIDGETSIZE_MAX);
+  page->ApplySearchText(QString());
+  EXPECT_FALSE(right->isVisible());
+}
+
+} // namespace
+
+namespace {
+
+// Workspace files dropped on the recent items are opened; a drop with any other file is refused
+// and opens nothing.
+TEST_F(StartupScreen, OpensDroppedWorkspaceFilesAndRefusesOtherFiles)
+{
+  TVexmoreMainForm mainForm;
+  auto page = MakePage(mainForm);
+  const QString sales = WorkspaceFile(u"Sales.qbi"_s), stock = WorkspaceFile(u"Stock.QCHARTS"_s);
+  const QString notes = WorkspaceFile(u"notes.txt"_s);
+  const auto drop = [&page](const QStringList& files) {
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const QString& file : files)
+      urls.append(QUrl::fromLocalFile(file));
+    data.setUrls(urls);
+    const QPoint point = page->rect().center();
+    return std::pair(page->DragDropTargetDragOver(&data, point), page->DragDropTargetDrop(&data, point, false));
+  };
+
+  EXPECT_EQ(drop({notes}), std::pair(false, false));
+  EXPECT_EQ(drop({sales, notes}), std::pair(false, false));
+  EXPECT_TRUE(TakeRecordedWorkspaceRequests().isEmpty());
+
+  EXPECT_EQ(drop({sales, stock}), std::pair(true, true));
+  EXPECT_EQ(TakeRecordedWorkspaceRequests(),
+            (QList<TWorkspaceRequest>{{sales, 0, 0}, {stock, 0, 0}}));
+}
+
+// The selection leaves as its objects, their names and their files.
+TEST_F(StartupScreen, DragsAndCopiesTheSelectionWithItsFiles)
+{
+  const QString sales = WorkspaceFile(u"Sales.qbi"_s), stock = WorkspaceFile(u"Stock.qbi"_s);
+  OpenInOrder({sales, stock});
+  TVexmoreMainForm mainForm;
+  auto page = MakePage(mainForm);
+  page->showListView();
+  page->SelectRow(0);
+  page->SelectRow(1, true);
+  const TCustomDropSource& source = page->PrepareDropSource();
+  EXPECT_EQ(source.Items().size(), 2);
+  EXPECT_EQ(source.Files, (QStringList{stock, sales}));
+  EXPECT_EQ(source.Text, u"Stock\r\nSales"_s);
+}
+
+} // namespace
+
+namespace {
+
+struct TCloudStateCase {
+  const char* Name;
+  bool UnderMaintenance;
+  bool SignInExpired;
+  bool LastSyncHasError;
+  int64_t Conflicts;
+  int64_t Pending;
+  QString Overlay;
+};
+
+class CloudOverlay : public testing::TestWithParam<TCloudStateCase> {};
+
+TEST_P(CloudOverlay, ShowsTheFirstStateThatApplies)
+{
+  const TCloudStateCase& state = GetParam();
+  TCMPrivateCloud cloud;
+  cloud.FUnderMaintenance_Cache = state.UnderMaintenance;
+  cloud.FSignInExpired_Cache = state.SignInExpired;
+  cloud.FLastSyncHasError_Cache = state.LastSyncHasError;
+  cloud.FConflictCount_Cache = state.Conflicts;
+  cloud.FPendingCount_Cache = state.Pending;
+  EXPECT_EQ(TStartupScreenFrame::ViewTargetOverlay(&cloud), state.Overlay);
+  EXPECT_EQ(TStartupScreenFrame::ViewTargetImage(&cloud), u"ONPREM_24"_s);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+  States, CloudOverlay,
+  testing::Values(TCloudStateCase{"Quiet", false, false, false, 0, 0, QString()},
+                  TCloudStateCase{"MaintenanceWinsOverCounts", true, false, false, 2, 3, u"WARNING_24"_s},
+                  TCloudStateCase{"SignInExpired", false, true, false, 0, 0, u"WARNING_24"_s},
+                  TCloudStateCase{"SyncError", false, false, true, 0, 1, u"WARNING_24"_s},
+                  TCloudStateCase{"ConflictBeforePending", false, false, false, 1, 4, u"CONFLICT_24"_s},
+                  TCloudStateCase{"Pending", false, false, false, 0, 4, u"PENDING_24"_s}),
+  [](const testing::TestParamInfo<TCloudStateCase>& info) { return std::string(info.param.Name); });
+
+TEST(ViewTargets, ThePublicCloudComesFirstThenNamesInNaturalOrder)
+{
+  TCMPrivateCloud ten, nine;
+  TCMPublicCloud publicCloud;
+  ten.FDisplayName_Cache = u"Server 10"_s;
+  nine.FDisplayName_Cache = u"Server 9"_s;
+  publicCloud.FDisplayName_Cache = u"Z Cloud"_s;
+  QList<TCMBase*> targets = {&ten, &publicCloud, &nine};
+  std::sort(targets.begin(), targets.end(), TStartupScreenFrame::ViewTargetLess);
+  EXPECT_EQ(targets, (QList<TCMBase*>{&publicCloud, &nine, &ten}));
+  EXPECT_EQ(TStartupScreenFrame::ViewTargetImage(&publicCloud), u"CLOUD_24"_s);
+}
+
+// No operation runs in the stand-in: no folder shows an operation text, and objects other than
+// projects, clouds and groups never do.
+TEST_F(StartupScreen, ShowsNoOperationTextWhileNoneRuns)
+{
+  TVexmoreMainForm mainForm;
+  auto page = MakePage(mainForm);
+  TCMPublicCloud cloud;
+  EXPECT_EQ(page->GetOperationText(nullptr), QString());
+  EXPECT_EQ(page->GetOperationText(&cloud), QString());
+  EXPECT_EQ(page->GetOperationText(mainForm.CMContext()), QString());
+}
+
+// Ctrl+C puts the selected workspaces on the clipboard as their files.
+TEST_F(StartupScreen, CopiesTheSelectedWorkspacesAsFiles)
+{
+  const QString sales = WorkspaceFile(u"Sales.qbi"_s);
+  OpenInOrder({sales});
+  TVexmoreMainForm mainForm;
+  auto page = MakePage(mainForm);
+  page->showListView();
+  page->SelectRow(0);
+  QTest::keyClick(page->VisibleListControl(), Qt::Key_C, Qt::ControlModifier);
+  const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(data->urls(), QList<QUrl>{QUrl::fromLocalFile(sales)});
+}
+
+} // namespace
+
+namespace {
+
+// The recent items are read-only: a paste there changes nothing and opens nothing.
+TEST_F(StartupScreen, PastesNothingIntoTheRecentItems)
+{
+  const QString sales = WorkspaceFile(u"Sales.qbi"_s);
+  OpenInOrder({sales});
+  TVexmoreMainForm mainForm;
+  auto page = MakePage(mainForm);
+  page->showListView();
+  auto* data = new QMimeData;
+  data->setUrls({QUrl::fromLocalFile(sales)});
+  QGuiApplication::clipboard()->setMimeData(data);
+  QTest::keyClick(page->VisibleListControl(), Qt::Key_V, Qt::ControlModifier);
+  FCenter.WaitThreadsTerminate();
+  EXPECT_TRUE(TakeRecordedWorkspaceRequests().isEmpty());
+  EXPECT_FALSE(page->DragDropMenu()->isVisible());
+  EXPECT_EQ(Names(*page), QStringList{u"Sales"_s});
+}
+
+} // namespace
+
+namespace {
+
+// A new font rebuilds the page at once: the same items, path and list at the new size.
+TEST_F(StartupScreen, RebuildsItselfForANewFont)
+{
+  OpenInOrder({WorkspaceFile(u"Sales.qbi"_s)});
+  TVexmoreMainForm mainForm;
+  auto page = MakePage(mainForm);
+  const QStringList captions = page->NavigationCaptions();
+  QFont font = page->font();
+  font.setPointSize(font.pointSize() + 4);
+  page->setFont(font);
+  EXPECT_EQ(page->NavigationCaptions(), captions);
+  EXPECT_EQ(page->PathNames(), QStringList{u"Recents"_s});
+  EXPECT_EQ(Names(*page), QStringList{u"Sales"_s});
+}
+
+} // namespace
+
+namespace {
+
+// A drag held at the bottom edge of a long list scrolls it down.
+TEST_F(StartupScreen, ScrollsTheListWhileADragIsHeldAtItsBottomEdge)
+{
+  QStringList files;
+  for (int i = 0; i < 40; ++i)
+    files.append(WorkspaceFile(u"w%1.qbi"_s.arg(i)));
+  OpenInOrder(files);
+  TVexmoreMainForm mainForm;
+  auto page = MakePage(mainForm);
+  page->showListView();
+  page->show();
+  auto* list = qobject_cast<QAbstractItemView*>(page->VisibleListControl());
+  ASSERT_NE(list, nullptr);
+  ASSERT_GT(list->verticalScrollBar()->maximum(), 0);
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(files.first())});
+  const QWidget* viewport = list->viewport();
+  const QPoint nearBottom = viewport->mapTo(page.get(), QPoint(viewport->width() / 2, viewport->height() - 5));
+  ASSERT_TRUE(page->DragDropTargetDragOver(&data, nearBottom));
+  QDeadlineTimer deadline(20000);
+  while (list->verticalScrollBar()->value() == 0 && !deadline.hasExpired()) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    page->DragDropTargetDragOver(&data, nearBottom);
+  }
+  page->DragDropTargetLeave();
+  EXPECT_GT(list->verticalScrollBar()->value(), 0);
 }
 
 } // namespace
