@@ -109,7 +109,8 @@ void TDeverirCollectionItem::mousePressEvent(QMouseEvent* event)
 {
   if (FFrame)
     FFrame->CollectionItemMouseDown(this, event->button(), event->modifiers());
-  QWidget::mousePressEvent(event);
+  // A press on a chip is no press beside the chips.
+  event->accept();
 }
 
 void TDeverirCollectionItem::mouseDoubleClickEvent(QMouseEvent* event)
@@ -163,6 +164,11 @@ void TDeverirCollectionPlaceholder::paintEvent(QPaintEvent*)
   }
   painter.setPen(colour);
   painter.drawText(rect().adjusted(captionLeft, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, FCaption);
+}
+
+void TDeverirCollectionPlaceholder::mousePressEvent(QMouseEvent* event)
+{
+  event->accept();
 }
 
 void TDeverirCollectionPlaceholder::mouseReleaseEvent(QMouseEvent* event)

@@ -22,7 +22,8 @@ template <class F>
 class TFinally {
 public:
   explicit TFinally(F step) : FStep(std::move(step)) {}
-  ~TFinally() { FStep(); }
+  // A host event of the final step may throw; it reaches the caller as any other.
+  ~TFinally() noexcept(false) { FStep(); }
   TFinally(const TFinally&) = delete;
   TFinally& operator=(const TFinally&) = delete;
 
