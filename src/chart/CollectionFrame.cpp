@@ -384,6 +384,12 @@ int TDeverirCollectionFrame::ObtainTitleWidth()
 
 void TDeverirCollectionFrame::LayoutCollectionView(int v)
 {
+  PlaceViewControls(v);
+  ArrangeCollectionItemList(v);
+}
+
+void TDeverirCollectionFrame::PlaceViewControls(int v)
+{
   const int n = FCollectionSize;
   const int border = Border();
   TDeverirCollectionView* view = FCollectionViewList.at(v);
@@ -419,7 +425,6 @@ void TDeverirCollectionFrame::LayoutCollectionView(int v)
   QLabel* noItem = FNoItemLabelList.at(v);
   noItem->adjustSize();
   noItem->move(ScaleLength(8), CollectionItemHeight / 2 + CollectionItemPadding.top() - noItem->height() / 2);
-  ArrangeCollectionItemList(v);
 }
 
 void TDeverirCollectionFrame::ArrangeCollectionItemList(int v)

@@ -250,6 +250,8 @@ private:
   void PlaceViews();
   void ArrangeCollectionItemList(int v);
   void LayoutCollectionView(int v);
+  // The view, its title, scroll box, splitter and message where they stand; chips stay.
+  void PlaceViewControls(int v);
   int ObtainTitleWidth();
   // Selection.
   void CollectionBlankAreaMouseDown(QWidget* sender);

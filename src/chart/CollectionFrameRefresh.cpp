@@ -227,6 +227,7 @@ void TDeverirCollectionFrame::BuildView(int v)
   FCollectionItems.append(QList<TDeverirCollectionItem*>());
   FActivatingCollectionItems.append(QList<TDeverirCollectionItem*>());
   view->show();
+  PlaceViewControls(v);
 }
 
 // --- Chips and the pool -----------------------------------------------------------------------

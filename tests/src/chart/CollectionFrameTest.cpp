@@ -303,6 +303,113 @@ TEST_F(CollectionFrame, DropTargetsIndicatorAndCustomControlEdge)
   EXPECT_EQ(FFrame->CollectionPlaceholder(0)->CustomControlBorderEdge, 1);
 }
 
+TEST_F(CollectionFrame, AVerticalFrameStandsItsViewsSideBySideWithChipsInAColumn)
+{
+  QWidget window;
+  window.resize(400, 300);
+  TDeverirCollectionFrame frame(&window, cfDefault);
+  frame.setGeometry(0, 0, 400, 300);
+  frame.Orientation = cfVertical;
+  TListHost host;
+  host.Views = {{u"a"_s, u"b"_s}, {u"c"_s}};
+  host.Bind(frame);
+  window.show();
+  frame.RefreshCollectionFrame();
+  EXPECT_EQ(frame.CollectionView(0)->y(), frame.CollectionView(1)->y());
+  EXPECT_GT(frame.CollectionView(1)->x(), frame.CollectionView(0)->x());
+  const QList<TDeverirCollectionItem*> items = frame.ObtainCollectionItems(0);
+  EXPECT_EQ(items.at(0)->x(), items.at(1)->x());
+  EXPECT_EQ(items.at(1)->y() - items.at(0)->y(), frame.CollectionItemHeight + frame.CollectionItemSpacing);
+  EXPECT_EQ(items.at(0)->width(), frame.CollectionItemWidth);
+  // Vertical views carry no titles.
+  EXPECT_FALSE(frame.CollectionTitleLabel(0));
+}
+
+TEST_F(CollectionFrame, TheFilterPassShowsAndHidesChipsWithoutMakingOrFreeingAny)
+{
+  FHost.Views = {{u"apple"_s, u"banana"_s, u"avocado"_s}};
+  FWindow.show();
+  FFrame->RefreshCollectionFrame();
+  const QList<TDeverirCollectionItem*> before = FFrame->ObtainCollectionItems(0);
+  // Without the host's filter nothing changes.
+  FFrame->UpdateVisibleInCollectionItemLists(false);
+  for (const TDeverirCollectionItem* item : before)
+    EXPECT_TRUE(item->isVisible());
+  FHost.Frees = 0;
+  FFrame->OnSetCollectionItemVisible = [](TDeverirCollectionItem* item, int, int, bool& visible) {
+    visible = item->Caption().startsWith(u'a');
+  };
+  FFrame->AlwaysHaveSelection = true;
+  FFrame->UpdateVisibleInCollectionItemLists(false);
+  EXPECT_EQ(FFrame->ObtainCollectionItems(0), before);
+  EXPECT_EQ(FHost.Frees, 0);
+  EXPECT_TRUE(before.at(0)->isVisible());
+  EXPECT_FALSE(before.at(1)->isVisible());
+  EXPECT_TRUE(before.at(2)->isVisible());
+  // The hidden chip leaves no gap.
+  EXPECT_EQ(before.at(2)->x(), before.at(0)->geometry().right() + 1 + FFrame->CollectionItemSpacing);
+  // Nothing was remembered: the first visible chip is selected.
+  EXPECT_TRUE(before.at(0)->IsSelected());
+  EXPECT_EQ(FFrame->LastFocusedViewIndexList(), (QList<STCollectionItemIndex>{{0, 0}}));
+}
+
+TEST_F(CollectionFrame, ChipsInSightAreActivatedAndOnlyTheirContentIsRefreshed)
+{
+  QWidget window;
+  window.resize(600, 200);
+  TDeverirCollectionFrame frame(&window, cfDefault);
+  frame.setGeometry(0, 0, 600, 200);
+  TListHost host;
+  host.Views = {{u"a"_s, u"b"_s, u"c"_s}};
+  host.Bind(frame);
+  int objects[3] = {};
+  QStringList log;
+  frame.OnInitCollectionItem = [&](TDeverirCollectionItem* item, int v, int i) {
+    item->SetCaption(host.Views.at(v).at(i));
+    item->FCMObject = &objects[i];
+  };
+  frame.OnActivateCollectionItem = [&](TDeverirCollectionItem* item, int, int i) {
+    log << u"activate "_s + item->Caption() + QString::number(i);
+    return true;
+  };
+  frame.OnUpdateCollectionItem = [&](TDeverirCollectionItem* item, int, int) {
+    log << u"update "_s + item->Caption();
+    return true;
+  };
+  window.show();
+  frame.RefreshCollectionFrame();
+  EXPECT_EQ(log, (QStringList{u"activate a0"_s, u"activate b1"_s, u"activate c2"_s}));
+  log.clear();
+  frame.RefreshCollectionItem(&objects[1]);
+  frame.RefreshCollectionItem(QList<void*>{&objects[2], &objects[0]});
+  frame.RefreshCollectionItem(0, 7); // no chip there
+  EXPECT_EQ(log, (QStringList{u"update b"_s, u"update a"_s, u"update c"_s}));
+}
+
+TEST_F(CollectionFrame, FocusOnAChipOfAnotherFrameUnselectsThisFramesChipsAndKeepsWhatItRemembers)
+{
+  FHost.Views = {{u"a"_s, u"b"_s}};
+  TDeverirCollectionFrame other(&FWindow, cfMetric);
+  other.setGeometry(0, 100, 600, 100);
+  FFrame->resize(600, 100);
+  TListHost otherHost;
+  otherHost.Views = {{u"x"_s}};
+  otherHost.Bind(other);
+  FWindow.show();
+  FWindow.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&FWindow));
+  FFrame->RefreshCollectionFrame();
+  other.RefreshCollectionFrame();
+  FFrame->SetSelection(0, 1);
+  ASSERT_TRUE(FFrame->ObtainCollectionItem(0, 1)->IsSelected());
+  other.ObtainCollectionItem(0, 0)->setFocus();
+  EXPECT_TRUE(FFrame->ObtainSelectedCollectionItemIndexList().isEmpty());
+  EXPECT_EQ(FFrame->SelectedViewIndexListAfterRefresh(), (QList<STCollectionItemIndex>{{0, 1}}));
+  // A refresh selects the remembered chip again.
+  FFrame->RefreshCollectionItemList(0, false);
+  EXPECT_TRUE(FFrame->ObtainCollectionItem(0, 1)->IsSelected());
+}
+
 // --- The chart designer's shelves over the sample workspace ------------------------------------
 
 QString SamplePath()
