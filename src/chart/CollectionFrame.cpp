@@ -32,6 +32,8 @@ TDeverirCollectionFrame::TDeverirCollectionFrame(QWidget* AOwner, TDeverirCollec
 
 TDeverirCollectionFrame::~TDeverirCollectionFrame()
 {
+  // Children going may move the focus: the frame no longer listens.
+  disconnect(qApp, nullptr, this, nullptr);
   // The host hears of every chip, placeholder, action button and scroll box before it goes;
   // pooled chips go without an event.
   FIsReconstructing = true;
@@ -329,9 +331,12 @@ bool TDeverirCollectionFrame::IsOwnItem(const QWidget* widget) const
   return false;
 }
 
-void TDeverirCollectionFrame::FocusChanged(QWidget*, QWidget* now)
+void TDeverirCollectionFrame::FocusChanged(QWidget* old, QWidget* now)
 {
-  if (FIsReconstructing)
+  // Only moves inside the frame's window count. A chip that is disabled (its host disables its
+  // controls while an edit runs) pushes the focus on: that is no move of the user's.
+  if (FIsReconstructing || !now || now->window() != window() ||
+      (old && !old->isEnabled() && isAncestorOf(old)))
     return;
   // A chip of this frame: clicks select in their own handler; keys that move the selection are
   // the keyboard handling's.

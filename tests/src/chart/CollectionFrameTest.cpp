@@ -29,6 +29,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QScrollBar>
 
@@ -408,6 +409,20 @@ TEST_F(CollectionFrame, FocusOnAChipOfAnotherFrameUnselectsThisFramesChipsAndKee
   // A refresh selects the remembered chip again.
   FFrame->RefreshCollectionItemList(0, false);
   EXPECT_TRUE(FFrame->ObtainCollectionItem(0, 1)->IsSelected());
+  // Disabling the frame pushes the focus out of its chip: the selection stays.
+  FFrame->ObtainCollectionItem(0, 1)->setFocus();
+  ASSERT_TRUE(FFrame->ObtainCollectionItem(0, 1)->hasFocus());
+  FFrame->setEnabled(false);
+  EXPECT_FALSE(FFrame->ObtainCollectionItem(0, 1)->hasFocus());
+  EXPECT_TRUE(FFrame->ObtainCollectionItem(0, 1)->IsSelected());
+  EXPECT_EQ(FFrame->SelectedViewIndexListAfterRefresh(), (QList<STCollectionItemIndex>{{0, 1}}));
+  FFrame->setEnabled(true);
+  // Focus on a plain control of the window clears both.
+  QLineEdit edit(&FWindow);
+  edit.show();
+  edit.setFocus();
+  EXPECT_FALSE(FFrame->ObtainCollectionItem(0, 1)->IsSelected());
+  EXPECT_TRUE(FFrame->SelectedViewIndexListAfterRefresh().isEmpty());
 }
 
 // --- The chart designer's shelves over the sample workspace ------------------------------------
