@@ -10,7 +10,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPixmap>
-#include <QScrollBar>
 
 TDeverirCollectionFrame::TDeverirCollectionFrame(QWidget* AOwner, TDeverirCollectionFrameStyle AFrameStyle)
   : TDeverirCollectionView(AOwner), FFrameStyle(AFrameStyle)

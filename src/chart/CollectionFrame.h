@@ -21,7 +21,6 @@
 #include <QImage>
 #include <QList>
 #include <QMargins>
-#include <QPointer>
 
 #include <functional>
 
