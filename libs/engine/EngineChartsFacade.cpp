@@ -1417,42 +1417,9 @@ void ChartsWorkspaceFormDataSourceEmbeddedFormEndEdit(TDeverirHandle context, TD
 {
 }
 
-// Chart shelves: fields on them, aggregations, quick filters and sorts, ranges (bins) and
-// value operations. A field is addressed by shelf index and position, both from 0.
-int32_t ChartsWorkspaceFormObtainMetricsSize(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                             TDeverirHandle hChartsChart)
-{
-  return 0;
-}
-void ChartsWorkspaceFormObtainMetricName(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                         TDeverirHandle hChartsChart, int32_t metricIndex, char** result)
-{
-}
-void ChartsWorkspaceFormObtainMetricTooltip(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                            TDeverirHandle hChartsChart, int32_t metricIndex, char** result)
-{
-}
-int32_t ChartsWorkspaceFormObtainMetricChartFieldsSize(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                                       TDeverirHandle hChartsChart, int32_t metricIndex)
-{
-  return 0;
-}
-int32_t ChartsWorkspaceFormObtainMetricChartFieldsLimit(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                                        TDeverirHandle hChartsChart, int32_t metricIndex)
-{
-  return 0;
-}
-TDeverirHandle ChartsWorkspaceFormObtainMetricChartField(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                                         TDeverirHandle hChartsChart, int32_t metricIndex,
-                                                         int32_t fieldIndex)
-{
-  return 0;
-}
-void ChartsWorkspaceFormObtainMetricChartFieldFullDisplayName(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                                              TDeverirHandle hChartsChart, TDeverirHandle chartField,
-                                                              char** result)
-{
-}
+// Chart shelves: aggregations, quick filters and sorts, ranges (bins) and value operations (the
+// shelves and their fields are served in EngineChartsShelves.cpp). A field is addressed by shelf
+// index and position, both from 0.
 uint8_t ChartsWorkspaceFormCopyAndInsertMetricChartField(TDeverirHandle context, TDeverirHandle hCMFormService,
                                                          TDeverirHandle hChartsChart, TDeverirHandle sourceChartField,
                                                          int32_t targetMetricIndex, int32_t targetFieldIndex)
@@ -1462,20 +1429,6 @@ uint8_t ChartsWorkspaceFormCopyAndInsertMetricChartField(TDeverirHandle context,
 uint8_t ChartsWorkspaceFormCopyAndReplaceMetricChartField(TDeverirHandle context, TDeverirHandle hCMFormService,
                                                           TDeverirHandle hChartsChart, TDeverirHandle sourceChartField,
                                                           int32_t targetMetricIndex, int32_t targetFieldIndex)
-{
-  return 0;
-}
-uint8_t ChartsWorkspaceFormMoveMetricChartField(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                                TDeverirHandle hChartsChart, int32_t sourceMetricIndex,
-                                                int32_t sourceFieldIndex, int32_t targetMetricIndex,
-                                                int32_t targetFieldIndex)
-{
-  return 0;
-}
-uint8_t ChartsWorkspaceFormSwapMetricChartField(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                                TDeverirHandle hChartsChart, int32_t sourceMetricIndex,
-                                                int32_t sourceFieldIndex, int32_t targetMetricIndex,
-                                                int32_t targetFieldIndex)
 {
   return 0;
 }

@@ -483,6 +483,9 @@ void TChartsWorkspaceService::PostAll(const TPosts& posts)
     // A chart's new type redraws it, also when an undo or redo brings the type back.
     if (post.Name == "ChartsChartTypeChanged")
       UpdateChartDiagram(post.Subject);
+    // New fields on its shelves: the chart's data is computed again.
+    if (post.Name == "ChartsChartMetricChanged")
+      OpenChartDesign(post.Subject);
     std::vector<std::byte> record = post.Record;
     NotificationPostToContext(context, post.Name, post.Subject, record.empty() ? post.Pointer : record.data());
   }

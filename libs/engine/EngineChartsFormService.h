@@ -160,6 +160,21 @@ public:
   // for the type the chart already has.
   bool UpdateChartType(TDeverirHandle chart, int32_t chartType);
 
+  // The shelves ("metrics") of a chart: those its type has, in the order a designer shows them,
+  // with the most fields each takes (0: no limit); none for a handle that is no chart.
+  std::vector<TChartShelfRule> ChartShelves(TDeverirHandle chart);
+  // The chart field objects on a shelf, in their order; none for a shelf the chart lacks.
+  TObjectList ShelfFields(TDeverirHandle chart, int32_t metricIndex);
+  // Moves a field to a place of a shelf of the same kind (dimensions or measures), before the
+  // field at targetField (counted before the move; -1 or past the end: after the last), or
+  // exchanges two fields. Recorded for undo; posts "ChartsChartMetricChanged" (subject the
+  // chart) and computes the chart's data again. False when a place is missing, the kinds differ
+  // or the target shelf is full.
+  bool MoveChartField(TDeverirHandle chart, int32_t sourceMetric, int32_t sourceField, int32_t targetMetric,
+                      int32_t targetField);
+  bool SwapChartFields(TDeverirHandle chart, int32_t sourceMetric, int32_t sourceField, int32_t targetMetric,
+                       int32_t targetField);
+
   // Sets a parameter's current value from its text and computes again the charts whose filters
   // use it. False for a handle that is no parameter of this workspace and for a value it does
   // not allow (not a number for a number, outside its range, not in its list).
@@ -220,6 +235,16 @@ private:
   void UpdateChartDiagram(TDeverirHandle chart);
   void ApplyChartType(TDeverirHandle chart, int32_t chartType, TPosts& posts);
 
+  // What a field move changes of a chart: its fields in order and what refers to them by index.
+  struct TChartFieldsState {
+    std::vector<TChartField> Dimensions;
+    std::vector<TChartField> Measures;
+    std::vector<TWorkspaceChartFilter> HavingFilters;
+    std::vector<TWorkspaceChartSort> Sorts;
+  };
+  bool EditChartFields(TDeverirHandle chart,
+                       const std::function<bool(TChartFieldsState&, const std::vector<TChartShelfRule>&)>& edit);
+  void ApplyChartFields(TDeverirHandle chart, const TChartFieldsState& state, TPosts& posts);
   // Edits and their steps; called with FChartsLock held.
   void ApplyName(TDeverirHandle object, const QString& name, TPosts& posts);
   std::optional<TRemovedObject> RemoveTop(TDeverirHandle object, TPosts& posts);

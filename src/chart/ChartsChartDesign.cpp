@@ -1,6 +1,7 @@
 // The chart designer tab: creation, preparation and the open chain, showing, keys and closing.
 #include "chart/ChartsChartDesign.h"
 
+#include "chart/CollectionFrameMetricHost.h"
 #include "chart/CollectionPanel.h"
 #include "engine/CCDeverir.h"
 #include "engine/LibCC.h"
@@ -77,6 +78,7 @@ DEVERIR_NOTIFICATION_TABLE(
   DEVERIR_NOTIFICATION_HANDLER(TChartsChartDesignForm, OnChartsObjectNameChanged),
   DEVERIR_NOTIFICATION_HANDLER(TChartsChartDesignForm, OnChartsObjectAdded),
   DEVERIR_NOTIFICATION_HANDLER(TChartsChartDesignForm, OnChartsObjectDeleted),
+  DEVERIR_NOTIFICATION_HANDLER(TChartsChartDesignForm, OnChartsChartMetricChanged),
   DEVERIR_NOTIFICATION_HANDLER(TChartsChartDesignForm, OnChartsChartTypeChanged),
   DEVERIR_NOTIFICATION_HANDLER(TChartsChartDesignForm, OnChartsChartDataSourceChanged),
   DEVERIR_NOTIFICATION_HANDLER(TChartsChartDesignForm, OnChartsChartDataFetched),
@@ -125,6 +127,7 @@ void TChartsChartDesignForm::FormCreate()
   FChartTypePanel->ItemLength = 42;
   FChartTypePanel->ItemMargin = 2;
   FChartTypePanel->FirstItemMargin = 8;
+  FMetricHost = std::make_unique<TCollectionFrameMetricHost>(this);
 
   FRightClickMenu = new QMenu(this);
 
@@ -322,6 +325,7 @@ void TChartsChartDesignForm::PrepareShow(TVFContext* VFContext, TDeverirHandle V
     CCDeverir->chartsWorkspaceFormObtainIncompatibleObjectErrorMessage(FWorkspaceDesignFormHandle, FChartHandle));
   // 5, 6.
   SetupControls();
+  FMetricHost->RefreshMetricFrame();
   TDeverirHandle dataSource = 0;
   {
     const TCMReadAccess access(*FChart);

@@ -34,6 +34,7 @@ class QMenu;
 class QPushButton;
 class QStatusBar;
 class QToolButton;
+class TCollectionFrameMetricHost;
 class TCollectionPanel;
 class TCMChartsChart;
 class TDeverirEvent;
@@ -85,6 +86,8 @@ public:
   int CurrentChartType() const { return FCurrentChartType; }
   TVFView* VFView() const { return FVFView; }
   TCollectionPanel* ChartTypePanel() const { return FChartTypePanel; }
+  // The metric shelves above the chart.
+  TCollectionFrameMetricHost* MetricShelves() const { return FMetricHost.get(); }
   TNotificationBar* NotificationBarError() const { return FNotificationBarError; }
   TNotificationBar* NotificationBarNoData() const { return FNotificationBarNoData; }
   TNotificationBar* NotificationBarCompatible() const { return FNotificationBarCompatible; }
@@ -116,6 +119,8 @@ public:
                            void* uiUserInfo);
   void OnChartsObjectDeleted(void* observer, const QString& notificationName, TDeverirHandle subject,
                              void* ccUserInfo, void* uiUserInfo);
+  void OnChartsChartMetricChanged(void* observer, const QString& notificationName, TDeverirHandle subject,
+                                  void* ccUserInfo, void* uiUserInfo);
   void OnChartsChartTypeChanged(void* observer, const QString& notificationName, TDeverirHandle subject,
                                 void* ccUserInfo, void* uiUserInfo);
   void OnChartsChartDataSourceChanged(void* observer, const QString& notificationName, TDeverirHandle subject,
@@ -130,6 +135,7 @@ protected:
   void keyPressEvent(QKeyEvent* event) override;
 
 private:
+  friend class TCollectionFrameMetricHost;
   void FormCreate();
   void CreateLayout();
   void CreateActions();
@@ -213,6 +219,7 @@ private:
   QMenu* FRightClickMenu = nullptr;
 
   TCollectionPanel* FChartTypePanel = nullptr;
+  std::unique_ptr<TCollectionFrameMetricHost> FMetricHost;
   TOverlayDialogPanel* FOverlayDialog = nullptr;
   TNotificationBar* FNotificationBarNoData = nullptr;
   TNotificationBar* FNotificationBarCompatible = nullptr;

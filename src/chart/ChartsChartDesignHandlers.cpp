@@ -2,6 +2,8 @@
 // copies what it needs, and queues a body that runs on the main thread while the tab lives.
 #include "chart/ChartsChartDesign.h"
 
+#include "chart/CollectionFrameMetricHost.h"
+
 #include "engine/CCDeverir.h"
 #include "engine/VFView.h"
 #include "model/CMChartsChart.h"
@@ -90,6 +92,11 @@ void TChartsChartDesignForm::OnChartsObjectDeleted(void*, const QString&, TDever
   QueueWhileAlive([](TChartsChartDesignForm* form) { form->RebuildDataSourceList(); });
 }
 
+void TChartsChartDesignForm::OnChartsChartMetricChanged(void*, const QString&, TDeverirHandle, void*, void*)
+{
+  QueueWhileAlive([](TChartsChartDesignForm* form) { form->FMetricHost->RefreshMetricChips(); });
+}
+
 void TChartsChartDesignForm::OnChartsChartTypeChanged(void*, const QString&, TDeverirHandle, void*, void*)
 {
   int chartType = 0;
@@ -103,6 +110,7 @@ void TChartsChartDesignForm::OnChartsChartTypeChanged(void*, const QString&, TDe
     form->plClient->setUpdatesEnabled(false);
     form->FCurrentChartType = chartType;
     form->SelectChartTypeButton(chartType);
+    form->FMetricHost->RefreshMetricFrame();
     form->RefreshHeaderInfo();
     form->RefreshGeneralInfo();
     form->plClient->setUpdatesEnabled(true);

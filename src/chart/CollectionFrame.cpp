@@ -1,0 +1,471 @@
+// The collection frame: construction, properties, external drop targets, the insert indicator,
+// selection, clicks, focus changes, layout and destruction. The rebuilds are in
+// CollectionFrameRefresh.cpp.
+#include "chart/CollectionFrame.h"
+
+#include "theme/ThemePalette.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QLabel>
+#include <QMenu>
+#include <QPixmap>
+
+TDeverirCollectionFrame::TDeverirCollectionFrame(QWidget* AOwner, TDeverirCollectionFrameStyle AFrameStyle)
+  : TDeverirCollectionView(AOwner), FFrameStyle(AFrameStyle)
+{
+  CollectionItemWidth = ScaleValue(this, 150);
+  CollectionItemMaxWidth = ScaleValue(this, 300);
+  CollectionItemHeight = ScaleValue(this, 26);
+  CollectionItemSpacing = ScaleValue(this, 12);
+  const int padding = ScaleValue(this, 5);
+  CollectionItemPadding = QMargins(padding, padding, padding, padding);
+  CollectionItemLabelSpacing = ScaleValue(this, 3);
+  CollectionItemLabelMaxWidth = ScaleValue(this, 100);
+  SplitterColor = ThemeColor(0x404040, 0xF0F0F0);
+  CollectionViewTitleColor = ThemeColor(0xF0F0F0, clWindowText);
+  CollectionViewNoItemLabelColor = ThemeColor(0xBCBCBC, 0x6F6F6F);
+  // Focus moving between controls decides whether the selection stays.
+  connect(qApp, &QApplication::focusChanged, this, &TDeverirCollectionFrame::FocusChanged);
+}
+
+TDeverirCollectionFrame::~TDeverirCollectionFrame()
+{
+  // Children going may move the focus: the frame no longer listens.
+  disconnect(qApp, nullptr, this, nullptr);
+  // The host hears of every chip, placeholder, action button and scroll box before it goes;
+  // pooled chips go without an event.
+  FIsReconstructing = true;
+  for (int v = int(FCollectionItems.size()) - 1; v >= 0; --v) {
+    const QList<TDeverirCollectionItem*> items = FCollectionItems.at(v);
+    for (int i = 0; i < items.size(); ++i) {
+      if (OnFreeCollectionItem)
+        OnFreeCollectionItem(items.at(i), v, i);
+      delete items.at(i);
+    }
+  }
+  FCollectionItems.clear();
+  qDeleteAll(FCollectionItemsForReuse);
+  FCollectionItemsForReuse.clear();
+  for (int v = 0; v < FCollectionPlaceholderList.size(); ++v)
+    if (OnFreeCollectionPlaceHolder)
+      OnFreeCollectionPlaceHolder(FCollectionPlaceholderList.at(v), v);
+  for (int v = int(FCollectionActionButtonList.size()) - 1; v >= 0; --v)
+    for (int b = 0; b < FCollectionActionButtonList.at(v).size(); ++b)
+      if (OnFreeCollectionActionButton)
+        OnFreeCollectionActionButton(FCollectionActionButtonList.at(v).at(b), v, b);
+  for (TDeverirCollectionScrollBox* scrollBox : std::as_const(FScrollBoxList))
+    if (OnBeforeDestroyScrollBox)
+      OnBeforeDestroyScrollBox(scrollBox);
+  // The indicator has no parent while no drag shows it.
+  if (FInsertIndicator && !FInsertIndicator->parent())
+    delete FInsertIndicator;
+}
+
+int TDeverirCollectionFrame::ScaleLength(int value) const
+{
+  return ScaleValue(this, value);
+}
+
+int TDeverirCollectionFrame::Border() const
+{
+  return FCanShowDragCollectionItemBorderIndicator ? ScaleLength(1) : 0;
+}
+
+void TDeverirCollectionFrame::SetShowCollectionItemCustomControlEdge(bool value)
+{
+  FShowCollectionItemCustomControlEdge = value;
+  CollectionItemCustomControlBorderEdge = value ? 1 : 0;
+  for (const QList<TDeverirCollectionItem*>& items : std::as_const(FCollectionItems))
+    for (TDeverirCollectionItem* item : items)
+      item->CustomControlBorderEdge = CollectionItemCustomControlBorderEdge;
+  for (TDeverirCollectionPlaceholder* placeholder : std::as_const(FCollectionPlaceholderList))
+    placeholder->CustomControlBorderEdge = CollectionItemCustomControlBorderEdge;
+}
+
+void TDeverirCollectionFrame::PrepareShow()
+{
+  // A second call keeps the indicator made by the first.
+  if (FInsertIndicator)
+    return;
+  const bool horizontal = Orientation == cfHorizontal;
+  FNormalImage = QImage(horizontal ? 1 : CollectionItemWidth, horizontal ? CollectionItemHeight : 1,
+                        QImage::Format_RGB32);
+  FNormalImage.fill(ColorRefToQColor(InsertIndicatorColor));
+  FInsertIndicator = new QLabel;
+  FInsertIndicator->hide();
+  FInsertIndicator->setScaledContents(true);
+  FInsertIndicator->setPixmap(QPixmap::fromImage(FNormalImage));
+  FInsertIndicator->setGeometry(horizontal ? 0 : CollectionItemPadding.left(),
+                                horizontal ? CollectionItemPadding.top() : 0, FNormalImage.width(),
+                                FNormalImage.height());
+}
+
+void TDeverirCollectionFrame::AddDropTarget(QWidget* dropTarget, bool isDropToRemove, TDragTypes CustomDragTypes,
+                                            TDragDropTargetEnter OnCustomEnterEvent,
+                                            TDragDropTargetOver OnCustomOverEvent,
+                                            TDragDropTargetLeave OnCustomLeaveEvent,
+                                            TDragDropTargetDragStart OnDragStartEvent,
+                                            TDragDropTargetDragEnd OnDragEndEvent)
+{
+  if (FExternalDropTargetInfoDict.contains(dropTarget))
+    return;
+  STDropTargetInfo info;
+  info.Init();
+  info.IsRemoveAction = isDropToRemove;
+  info.CustomDragTypes = CustomDragTypes;
+  info.OnCustomEnterEvent = std::move(OnCustomEnterEvent);
+  info.OnCustomOverEvent = std::move(OnCustomOverEvent);
+  info.OnCustomLeaveEvent = std::move(OnCustomLeaveEvent);
+  info.OnDragStartEvent = std::move(OnDragStartEvent);
+  info.OnDragEndEvent = std::move(OnDragEndEvent);
+  FExternalDropTargetInfoDict.insert(dropTarget, info);
+}
+
+void TDeverirCollectionFrame::AddDropVisualTarget(QWidget* dropTarget)
+{
+  if (!FExternalDropVisualTargetInfoDict.contains(dropTarget))
+    FExternalDropVisualTargetInfoDict.insert(dropTarget, STDropTargetInfo());
+}
+
+void TDeverirCollectionFrame::ClearDropTargets()
+{
+  FExternalDropTargetInfoDict.clear();
+  FExternalDropVisualTargetInfoDict.clear();
+}
+
+const STDropTargetInfo* TDeverirCollectionFrame::DropTargetInfo(QWidget* dropTarget) const
+{
+  const auto found = FExternalDropTargetInfoDict.constFind(dropTarget);
+  return found == FExternalDropTargetInfoDict.cend() ? nullptr : &found.value();
+}
+
+// --- Selection and lookups --------------------------------------------------------------------
+
+TDeverirCollectionItem* TDeverirCollectionFrame::ObtainLastSelectedCollectionItem() const
+{
+  const QList<TDeverirCollectionItem*> selected = ObtainSelectedCollectionItemList();
+  return selected.isEmpty() ? nullptr : selected.last();
+}
+
+QList<TDeverirCollectionItem*> TDeverirCollectionFrame::ObtainSelectedCollectionItemList() const
+{
+  QList<TDeverirCollectionItem*> selected;
+  for (const QList<TDeverirCollectionItem*>& items : FCollectionItems)
+    for (TDeverirCollectionItem* item : items)
+      if (item->IsSelected())
+        selected.append(item);
+  return selected;
+}
+
+QList<STCollectionItemIndex> TDeverirCollectionFrame::ObtainSelectedCollectionItemIndexList() const
+{
+  QList<STCollectionItemIndex> list;
+  ObtainSelectedCollectionItemIndexList(list);
+  return list;
+}
+
+void TDeverirCollectionFrame::ObtainSelectedCollectionItemIndexList(QList<STCollectionItemIndex>& list) const
+{
+  list.clear();
+  for (int v = 0; v < FCollectionItems.size(); ++v)
+    for (int i = 0; i < FCollectionItems.at(v).size(); ++i)
+      if (FCollectionItems.at(v).at(i)->IsSelected())
+        list.append({v, i});
+}
+
+void TDeverirCollectionFrame::ObtainCollectionItemIndex(const TDeverirCollectionItem* item, int& viewIndex,
+                                                        int& itemIndex) const
+{
+  viewIndex = item->FViewIndex;
+  itemIndex = item->FItemIndex;
+}
+
+TDeverirCollectionItem* TDeverirCollectionFrame::ObtainCollectionItem(int viewIndex, int itemIndex) const
+{
+  if (viewIndex < 0 || itemIndex < 0 || viewIndex >= FCollectionItems.size())
+    return nullptr;
+  return FCollectionItems.at(viewIndex).value(itemIndex);
+}
+
+QList<TDeverirCollectionItem*> TDeverirCollectionFrame::ObtainCollectionItems(int viewIndex) const
+{
+  return FCollectionItems.value(viewIndex);
+}
+
+void TDeverirCollectionFrame::ClearSelection()
+{
+  FSelectedViewIndexListAfterRefresh.clear();
+  FLastFocusedViewIndexList.clear();
+}
+
+void TDeverirCollectionFrame::SetSelection(int ViewIndex, int ItemIndex)
+{
+  if (ViewIndex < 0 || ViewIndex >= FCollectionItems.size() || ItemIndex >= FCollectionItems.at(ViewIndex).size())
+    return;
+  FSelectedViewIndexListAfterRefresh = {{ViewIndex, ItemIndex}};
+  FLastFocusedViewIndexList = {{ViewIndex, ItemIndex}};
+  FIsReconstructing = true;
+  const QList<TDeverirCollectionItem*>& items = FCollectionItems.at(ViewIndex);
+  for (int i = 0; i < items.size(); ++i)
+    items.at(i)->SetSelected(i == ItemIndex);
+  if (ItemIndex >= 0)
+    SetFocusToCollectionItem(items.at(ItemIndex));
+  FIsReconstructing = false;
+  if (FScrollBoxList.at(ViewIndex)->OnScroll)
+    FScrollBoxList.at(ViewIndex)->OnScroll();
+}
+
+void TDeverirCollectionFrame::SetSelections(const QList<STCollectionItemIndex>& selectionIndexes)
+{
+  FSelectedViewIndexListAfterRefresh = selectionIndexes;
+  FLastFocusedViewIndexList.clear();
+  if (!selectionIndexes.isEmpty())
+    FLastFocusedViewIndexList.append(selectionIndexes.first());
+  FIsReconstructing = true;
+  for (int v = 0; v < FCollectionItems.size(); ++v)
+    for (int i = 0; i < FCollectionItems.at(v).size(); ++i)
+      FCollectionItems.at(v).at(i)->SetSelected(selectionIndexes.contains(STCollectionItemIndex{v, i}));
+  if (!selectionIndexes.isEmpty())
+    if (TDeverirCollectionItem* first =
+          ObtainCollectionItem(selectionIndexes.first().ViewIndex, selectionIndexes.first().ItemIndex))
+      SetFocusToCollectionItem(first);
+  FIsReconstructing = false;
+  if (!selectionIndexes.isEmpty())
+    if (TDeverirCollectionScrollBox* scrollBox = FScrollBoxList.value(selectionIndexes.first().ViewIndex);
+        scrollBox && scrollBox->OnScroll)
+      scrollBox->OnScroll();
+}
+
+void TDeverirCollectionFrame::SetFocusToCollectionItem(TDeverirCollectionItem* AItem)
+{
+  // Only inside a window of its own, and only a chip that can take the focus.
+  if (!AItem || AItem->window() == AItem || !AItem->isEnabled() || AItem->focusPolicy() == Qt::NoFocus)
+    return;
+  AItem->setFocus(Qt::OtherFocusReason);
+}
+
+void TDeverirCollectionFrame::ReportSelection(TDeverirCollectionItem* item)
+{
+  if (OnSelectCollectionItem && item && item->FViewIndex >= 0 && item->FItemIndex >= 0)
+    OnSelectCollectionItem(item->FViewIndex, item->FItemIndex, item->IsSelected());
+}
+
+// --- Presses ----------------------------------------------------------------------------------
+
+void TDeverirCollectionFrame::CollectionItemMouseDown(TDeverirCollectionItem* item, Qt::MouseButton button,
+                                                      Qt::KeyboardModifiers shift)
+{
+  FMouseDownObject = item;
+  FCollectionItemDragPoint = QPoint(-1, -1);
+  const STCollectionItemIndex position{item->FViewIndex, item->FItemIndex};
+  if (button == Qt::LeftButton && shift.testFlag(Qt::ControlModifier) && AllowMultiSelect) {
+    if (AlwaysHaveSelection && item->IsSelected() && ObtainSelectedCollectionItemList().size() < 2)
+      return;
+    if (item->IsSelected())
+      FLastFocusedViewIndexList.removeOne(position);
+    else
+      FLastFocusedViewIndexList.append(position);
+    item->SetSelected(!item->IsSelected());
+    ObtainSelectedCollectionItemIndexList(FSelectedViewIndexListAfterRefresh);
+    ReportSelection(item);
+    FMouseDownObject = nullptr;
+    return;
+  }
+  if (button == Qt::MiddleButton)
+    return;
+  // A plain left or right press on a chip that is not selected makes it the only selection.
+  const bool due = button == Qt::LeftButton || AllowMultiSelect || !item->IsSelected();
+  if (!item->IsSelected() || button == Qt::LeftButton) {
+    FSelectedViewIndexListAfterRefresh = {position};
+    FLastFocusedViewIndexList = {position};
+    for (const QList<TDeverirCollectionItem*>& items : std::as_const(FCollectionItems))
+      for (TDeverirCollectionItem* other : items)
+        other->SetSelected(other == item);
+  }
+  if (due)
+    ReportSelection(item);
+  if (button == Qt::RightButton) {
+    FMouseDownObject = nullptr;
+    if (PopupMenu)
+      PopupMenu->popup(QCursor::pos());
+  }
+}
+
+void TDeverirCollectionFrame::CollectionItemDblClick(TDeverirCollectionItem* item)
+{
+  if (OnDblClickCollectionItem)
+    OnDblClickCollectionItem(item->FViewIndex, item->FItemIndex);
+  FMouseDownObject = nullptr;
+}
+
+void TDeverirCollectionFrame::CollectionBlankAreaMouseDown(QWidget* sender)
+{
+  if (AlwaysHaveSelection)
+    return;
+  UnselectAllItems();
+  FSelectedViewIndexListAfterRefresh.clear();
+  FLastFocusedViewIndexList.clear();
+  QWidget* target = nullptr;
+  if (auto* scrollBox = qobject_cast<TDeverirCollectionScrollBox*>(sender))
+    target = scrollBox;
+  else if (const int v = FCollectionViewList.indexOf(static_cast<TDeverirCollectionView*>(sender)); v >= 0)
+    target = FScrollBoxList.value(v);
+  else if (const int t = FCollectionLabelList.indexOf(static_cast<QLabel*>(sender)); t >= 0)
+    target = FScrollBoxList.value(t);
+  if (target && target->focusPolicy() != Qt::NoFocus && target->isEnabled())
+    target->setFocus(Qt::MouseFocusReason);
+}
+
+// --- Focus ------------------------------------------------------------------------------------
+
+bool TDeverirCollectionFrame::IsOwnItem(const QWidget* widget) const
+{
+  const auto* item = qobject_cast<const TDeverirCollectionItem*>(widget);
+  if (!item)
+    return false;
+  for (const TDeverirCollectionScrollBox* scrollBox : FScrollBoxList)
+    if (item->parentWidget() == scrollBox->Content())
+      return true;
+  return false;
+}
+
+void TDeverirCollectionFrame::FocusChanged(QWidget* old, QWidget* now)
+{
+  // Only moves inside the frame's window count. A chip that is disabled (its host disables its
+  // controls while an edit runs) pushes the focus on: that is no move of the user's.
+  if (FIsReconstructing || !now || now->window() != window() ||
+      (old && !old->isEnabled() && isAncestorOf(old)))
+    return;
+  // A chip of this frame: clicks select in their own handler; keys that move the selection are
+  // the keyboard handling's.
+  if (IsOwnItem(now))
+    return;
+  if (qobject_cast<TDeverirCollectionItem*>(now)) {
+    // A chip of another frame.
+    if (ResetSelectionAfterLostFocus)
+      UnselectAllItems();
+    return;
+  }
+  if (ResetSelectionAfterLostFocus)
+    UnselectAllItems();
+  if (now && now->isEnabled() && !now->isWindow())
+    FSelectedViewIndexListAfterRefresh.clear();
+}
+
+void TDeverirCollectionFrame::UnselectAllItems()
+{
+  for (const QList<TDeverirCollectionItem*>& items : std::as_const(FCollectionItems))
+    for (TDeverirCollectionItem* item : items)
+      item->SetSelected(false);
+}
+
+// --- Layout -----------------------------------------------------------------------------------
+
+void TDeverirCollectionFrame::resizeEvent(QResizeEvent* event)
+{
+  TDeverirCollectionView::resizeEvent(event);
+  if (FResizeHandlerAttached && !FIsReconstructing)
+    PlaceViews();
+}
+
+void TDeverirCollectionFrame::PlaceViews()
+{
+  for (int v = 0; v < FCollectionViewList.size(); ++v)
+    LayoutCollectionView(v);
+}
+
+int TDeverirCollectionFrame::ObtainTitleWidth()
+{
+  if (FTitleWidth == 0 && OnObtainCollectionName && !FCollectionLabelList.isEmpty()) {
+    QFont titleFont = FCollectionLabelList.first()->font();
+    const QFontMetrics metrics(titleFont);
+    for (int k = 0; k < FCollectionSize; ++k)
+      FTitleWidth = std::max(FTitleWidth, metrics.horizontalAdvance(OnObtainCollectionName(k)));
+  }
+  return FTitleWidth;
+}
+
+void TDeverirCollectionFrame::LayoutCollectionView(int v)
+{
+  PlaceViewControls(v);
+  ArrangeCollectionItemList(v);
+}
+
+void TDeverirCollectionFrame::PlaceViewControls(int v)
+{
+  const int n = FCollectionSize;
+  const int border = Border();
+  TDeverirCollectionView* view = FCollectionViewList.at(v);
+  if (Orientation == cfHorizontal) {
+    const int viewHeight = (height() - 2 * border) / n;
+    view->setGeometry(border, v * viewHeight + border, width() - 2 * border, viewHeight);
+  } else {
+    const int viewWidth = width() / n;
+    view->setGeometry(v * viewWidth + border, border, viewWidth, height() - 2 * border);
+  }
+  const bool titled = !FCollectionLabelList.isEmpty();
+  const int left = titled ? std::max(2 * ScaleLength(8) + FTitleWidth, ScaleLength(60)) : border;
+  if (titled) {
+    QLabel* title = FCollectionLabelList.at(v);
+    title->adjustSize();
+    title->move(ScaleLength(8), CollectionItemHeight / 2 + CollectionItemPadding.top() - title->height() / 2);
+  }
+  TDeverirCollectionScrollBox* scrollBox = FScrollBoxList.at(v);
+  if (Orientation == cfHorizontal) {
+    scrollBox->setGeometry(left, border, view->width() - left - border, view->height() - 2 * border);
+  } else {
+    const int lessSplitter = n > 1 && v < n - 1 ? ScaleLength(1) : 0;
+    scrollBox->setGeometry(border, border, view->width() - 2 * border - lessSplitter, view->height() - 2 * border);
+  }
+  for (QFrame* splitter : FCollectionSplitterPanelList.at(v)) {
+    if (Orientation == cfHorizontal)
+      splitter->setGeometry(border, view->height() - ScaleLength(1) - border, view->width() - 2 * border,
+                            ScaleLength(1));
+    else
+      splitter->setGeometry(view->width() - ScaleLength(1) - border, border, ScaleLength(1),
+                            view->height() - 2 * border);
+  }
+  QLabel* noItem = FNoItemLabelList.at(v);
+  noItem->adjustSize();
+  noItem->move(ScaleLength(8), CollectionItemHeight / 2 + CollectionItemPadding.top() - noItem->height() / 2);
+}
+
+void TDeverirCollectionFrame::ArrangeCollectionItemList(int v)
+{
+  TDeverirCollectionScrollBox* scrollBox = FScrollBoxList.at(v);
+  const QMargins& pad = CollectionItemPadding;
+  const int room = scrollBox->viewport()->width();
+  const bool horizontal = Orientation == cfHorizontal;
+  int x = pad.left();
+  int y = pad.top();
+  int extent = 0;
+  // Places one control after the ones before it: a horizontal row wraps to a new row when the
+  // control would pass the right edge, a column grows downwards.
+  auto place = [&](QWidget* control, int controlWidth, int controlHeight) {
+    if (horizontal && x > pad.left() && x + controlWidth + pad.right() > room) {
+      x = pad.left();
+      y += CollectionItemHeight + pad.top();
+    }
+    const int top = horizontal ? y + (CollectionItemHeight - controlHeight) / 2 : y;
+    const int left = horizontal ? x : pad.left() + (CollectionItemWidth - controlWidth) / 2;
+    control->setGeometry(left, top, controlWidth, controlHeight);
+    extent = std::max(extent, horizontal ? top + controlHeight : left + controlWidth);
+    if (horizontal)
+      x += controlWidth + CollectionItemSpacing;
+    else
+      y += controlHeight + CollectionItemSpacing;
+  };
+  const bool measured = FFrameStyle != cfDefault;
+  for (TDeverirCollectionItem* item : std::as_const(FCollectionItems.at(v)))
+    if (!item->isHidden())
+      place(item, measured ? item->MeasuredWidth(CollectionItemWidth, CollectionItemMaxWidth) : CollectionItemWidth,
+            CollectionItemHeight);
+  TDeverirCollectionPlaceholder* placeholder = FCollectionPlaceholderList.at(v);
+  if (!placeholder->isHidden())
+    place(placeholder, CollectionItemWidth, CollectionItemHeight);
+  for (TDeverirCollectionActionButton* button : std::as_const(FCollectionActionButtonList.at(v)))
+    place(button, button->width(), button->height());
+  const int contentHeight = horizontal ? extent + pad.bottom() : y - CollectionItemSpacing + pad.bottom();
+  scrollBox->Content()->resize(std::max(room, 1), std::max(contentHeight, 1));
+}

@@ -1,0 +1,289 @@
+// The collection frame: one or more views (shelves), each a row or column of chips optionally
+// followed by a placeholder and action buttons. The frame holds no data: it learns how many
+// views and chips there are, and what each chip shows, by calling the events its host answers,
+// and it reports what the user does through further events. The host changes its own model and
+// asks the frame to refresh; a refresh takes chips back into a pool and out again instead of
+// making them anew, and keeps the remembered selection and the scroll position.
+//
+// Calling order for a host: construct; set the parent, properties and events; register external
+// drop targets; PrepareShow once; RefreshCollectionFrame whenever the number of views changes;
+// RefreshCollectionItemLists or RefreshCollectionItem when chips change.
+//
+// Main thread only. Views, scroll boxes, labels, panels, placeholders, buttons and pooled chips
+// are children of the frame and freed by it.
+#pragma once
+
+#include "chart/CollectionFrameItem.h"
+#include "chart/CollectionFrameTypes.h"
+#include "chart/CollectionFrameView.h"
+
+#include <QHash>
+#include <QImage>
+#include <QList>
+#include <QMargins>
+
+#include <functional>
+
+class QFrame;
+class QLabel;
+class QMenu;
+
+class TDeverirCollectionFrame : public TDeverirCollectionView {
+  Q_OBJECT
+public:
+  using TObtainCollectionSize = std::function<int()>;
+  using TObtainCollectionName = std::function<QString(int index)>;
+  using TObtainCollectionTooltip = std::function<QString(int index)>;
+  using TObtainCollectionItemSize = std::function<int(int index)>;
+  using TObtainCollectionItemSizeLimit = std::function<int(int index)>;
+  using TInitCollectionItem = std::function<void(TDeverirCollectionItem* item, int viewIndex, int itemIndex)>;
+  using TActivateCollectionItem = std::function<bool(TDeverirCollectionItem* item, int viewIndex, int itemIndex)>;
+  using TUpdateCollectionItem = TActivateCollectionItem;
+  using TDeactivateCollectionItem = TActivateCollectionItem;
+  using TSetCollectionItemVisible =
+    std::function<void(TDeverirCollectionItem* item, int viewIndex, int itemIndex, bool& visible)>;
+  using TFreeCollectionItem = TInitCollectionItem;
+  using TInitCollectionPlaceholder = std::function<void(TDeverirCollectionPlaceholder* placeholder, int viewIndex)>;
+  using TFreeCollectionPlaceholder = TInitCollectionPlaceholder;
+  using TShowCollectionPlaceholder = std::function<bool(int viewIndex, int itemDrawn, int itemSizeLimit)>;
+  using TSetupCollectionScrollButton = std::function<void(QToolButton* scrollButton)>;
+  using TObtainCollectionActionButtonSize = std::function<int(int viewIndex)>;
+  using TInitCollectionActionButton =
+    std::function<void(TDeverirCollectionActionButton* actionButton, int viewIndex, int buttonIndex)>;
+  using TFreeCollectionActionButton = TInitCollectionActionButton;
+  using TClickCollectionActionButton = TInitCollectionActionButton;
+  using TShowMsgIfNoItem = std::function<bool(int index)>;
+  using TObtainNoItemMsg = std::function<QString(int index)>;
+  using TDeleteCollectionItem = std::function<void(QObject* Sender)>;
+  using TCopyCollectionItem = std::function<void(QObject* Sender)>;
+  using TPasteCollectionItem = std::function<void(int viewIndex)>;
+  using TInsertCollectionItem = std::function<void(void* itemPointer, int targetCollectionIndex, int targetItemIndex)>;
+  using TReplaceCollectionItem = TInsertCollectionItem;
+  using TMoveCollectionItem = std::function<void(int sourceCollectionIndex, int sourceItemIndex,
+                                                 int targetCollectionIndex, int targetItemIndex)>;
+  using TMoveCollectionItems = std::function<void(const QList<STCollectionItemIndex>& sourceItemIndexList,
+                                                  int targetCollectionIndex, int targetItemIndex)>;
+  using TSwapCollectionItem = TMoveCollectionItem;
+  using TSelectCollectionItem = std::function<void(int viewIndex, int itemIndex, bool IsSelected)>;
+  using TDblClickCollectionItem = std::function<void(int viewIndex, int itemIndex)>;
+  using TClickCollectionPlaceholder = std::function<void(int index)>;
+  using TSelectCollectionItemByKeyAction =
+    std::function<bool(int origViewIndex, int origItemIndex, int key, Qt::KeyboardModifiers shift)>;
+  using TMoveCollectionItemByKeyAction = TSelectCollectionItemByKeyAction;
+  using TMoveCollectionItemsByKeyAction = std::function<bool(const QList<STCollectionItemIndex>& origItemIndexList,
+                                                             int key, Qt::KeyboardModifiers shift)>;
+  using TCollectionFrameSizeChanged = std::function<void(QObject* Sender, int newHeight)>;
+  using TShowScrollbar = std::function<void(int viewIndex, bool show)>;
+  using TObtainDroppableCursorImage = std::function<QImage(QPoint& offset, bool& showDefaultCursor,
+                                                           bool& customBackgroundImagePosition,
+                                                           QPoint& backgroundImageOffset)>;
+  using TAfterCreateScrollBox = std::function<void(TDeverirCollectionScrollBox* scrollBox)>;
+  using TBeforeDestroyScrollBox = TAfterCreateScrollBox;
+  using TNotifyEvent = std::function<void(QObject* Sender)>;
+  using TKeyEvent = std::function<void(QObject* Sender, int& Key, Qt::KeyboardModifiers Shift)>;
+
+  TDeverirCollectionFrame(QWidget* AOwner, TDeverirCollectionFrameStyle AFrameStyle);
+  ~TDeverirCollectionFrame() override;
+
+  TDeverirCollectionFrameStyle FrameStyle() const { return FFrameStyle; }
+
+  // Builds the insert indicator; once the orientation, chip sizes, padding and indicator colour
+  // have their final values.
+  void PrepareShow();
+  // External drop targets: the first registration of a target wins.
+  void AddDropTarget(QWidget* dropTarget, bool isDropToRemove, TDragTypes CustomDragTypes,
+                     TDragDropTargetEnter OnCustomEnterEvent, TDragDropTargetOver OnCustomOverEvent,
+                     TDragDropTargetLeave OnCustomLeaveEvent, TDragDropTargetDragStart OnDragStartEvent,
+                     TDragDropTargetDragEnd OnDragEndEvent);
+  void AddDropVisualTarget(QWidget* dropTarget);
+  void ClearDropTargets();
+  bool HasDropTarget(QWidget* dropTarget) const { return FExternalDropTargetInfoDict.contains(dropTarget); }
+  const STDropTargetInfo* DropTargetInfo(QWidget* dropTarget) const;
+  bool HasDropVisualTarget(QWidget* dropTarget) const { return FExternalDropVisualTargetInfoDict.contains(dropTarget); }
+
+  // Refresh.
+  void RefreshCollectionFrame();
+  void RefreshCollectionItemLists(bool needRefocus);
+  void RefreshCollectionItemList(int index, bool needRefocus);
+  void UpdateVisibleInCollectionItemLists(bool needRefocus);
+  void UpdateVisibleInCollectionItemList(int index, bool needRefocus);
+  void RefreshCollectionItem(void* cmObject);
+  void RefreshCollectionItem(const QList<void*>& cmObjects);
+  void RefreshCollectionItem(int viewIndex, int itemIndex);
+
+  // Selection and lookups.
+  TDeverirCollectionItem* ObtainLastSelectedCollectionItem() const;
+  QList<TDeverirCollectionItem*> ObtainSelectedCollectionItemList() const;
+  QList<STCollectionItemIndex> ObtainSelectedCollectionItemIndexList() const;
+  void ObtainSelectedCollectionItemIndexList(QList<STCollectionItemIndex>& list) const;
+  void ObtainCollectionItemIndex(const TDeverirCollectionItem* item, int& viewIndex, int& itemIndex) const;
+  TDeverirCollectionItem* ObtainCollectionItem(int viewIndex, int itemIndex) const;
+  QList<TDeverirCollectionItem*> ObtainCollectionItems(int viewIndex) const;
+  void ClearSelection();
+  void SetSelection(int ViewIndex, int ItemIndex);
+  void SetSelections(const QList<STCollectionItemIndex>& selectionIndexes);
+  void SetFocusToCollectionItem(TDeverirCollectionItem* AItem);
+
+  // What the frame shows, for its hosts and tests.
+  int CollectionSize() const { return FCollectionSize; }
+  TDeverirCollectionView* CollectionView(int index) const { return FCollectionViewList.value(index); }
+  TDeverirCollectionScrollBox* CollectionScrollBox(int index) const { return FScrollBoxList.value(index); }
+  QLabel* CollectionTitleLabel(int index) const { return FCollectionLabelList.value(index); }
+  TDeverirCollectionPlaceholder* CollectionPlaceholder(int index) const { return FCollectionPlaceholderList.value(index); }
+  QLabel* NoItemLabel(int index) const { return FNoItemLabelList.value(index); }
+  int CollectionItemLimit(int index) const { return FCollectionItemLimitList.value(index, -1); }
+  QList<TDeverirCollectionActionButton*> CollectionActionButtons(int index) const
+  {
+    return FCollectionActionButtonList.value(index);
+  }
+  int PooledItemCount() const { return int(FCollectionItemsForReuse.size()); }
+  QLabel* InsertIndicator() const { return FInsertIndicator; }
+  bool IsReconstructing() const { return FIsReconstructing; }
+  const QList<STCollectionItemIndex>& SelectedViewIndexListAfterRefresh() const
+  {
+    return FSelectedViewIndexListAfterRefresh;
+  }
+  const QList<STCollectionItemIndex>& LastFocusedViewIndexList() const { return FLastFocusedViewIndexList; }
+
+  // Properties; lengths are logical pixels.
+  int CollectionItemWidth;
+  int CollectionItemMaxWidth;
+  int CollectionItemHeight;
+  int CollectionInvisiblePadding = 0;
+  int CollectionItemSpacing;
+  QMargins CollectionItemPadding;
+  int CollectionItemLabelSpacing;
+  int CollectionItemLabelMaxWidth;
+  int CollectionItemSelectionBorderSpacing = 6;
+  bool ShowCollectionItemLabel = false;
+  bool ShowCollectionItemCustomControlEdge() const { return FShowCollectionItemCustomControlEdge; }
+  void SetShowCollectionItemCustomControlEdge(bool value);
+  QWidget* DragScrollingTarget = nullptr;
+  int CollectionItemCustomControlBorderEdge = 0;
+  TColor SplitterColor;
+  TColor InsertIndicatorColor = 0xEDAD38;
+  TColor CollectionViewTitleColor;
+  bool CollectionViewTitleIsBold = false;
+  TColor CollectionViewNoItemLabelColor;
+  TDeverirCollectionFrameOrientation Orientation = cfHorizontal;
+  bool AutoSizeCollectionFrame = false;
+  bool AutoSizeCollectionItem = false;
+  bool UseScrollbar = false;
+  bool UsePlaceholder = true;
+  bool ShowCollectionViewTitle = false;
+  bool ResetSelectionAfterLostFocus = true;
+  bool AlwaysHaveSelection = false;
+  bool AllowMultiSelect = false;
+  bool AllowLabelClick = false;
+  bool AllowImageClick = false;
+  bool ShowImageInDragCursor = false;
+  TCFDragDropOptions DragDropOptions;
+  QMenu* PopupMenu = nullptr;
+  QMenu* BlankAreaPopupMenu = nullptr;
+
+  // Host events; an unassigned event is skipped.
+  TObtainCollectionSize OnObtainCollectionSize;
+  TObtainCollectionName OnObtainCollectionName;
+  TObtainCollectionTooltip OnObtainCollectionTooltip;
+  TObtainCollectionItemSize OnObtainCollectionItemSize;
+  TObtainCollectionItemSizeLimit OnObtainCollectionItemSizeLimit;
+  TInitCollectionItem OnInitCollectionItem;
+  TActivateCollectionItem OnActivateCollectionItem;
+  TUpdateCollectionItem OnUpdateCollectionItem;
+  TDeactivateCollectionItem OnDeactivateCollectionItem;
+  TSetCollectionItemVisible OnSetCollectionItemVisible;
+  TFreeCollectionItem OnFreeCollectionItem;
+  TInitCollectionPlaceholder OnInitCollectionPlaceHolder;
+  TFreeCollectionPlaceholder OnFreeCollectionPlaceHolder;
+  TShowCollectionPlaceholder OnShowCollectionPlaceholder;
+  TSetupCollectionScrollButton OnSetupCollectionScrollButton;
+  TObtainCollectionActionButtonSize OnObtainCollectionActionButtonSize;
+  TInitCollectionActionButton OnInitCollectionActionButton;
+  TFreeCollectionActionButton OnFreeCollectionActionButton;
+  TShowMsgIfNoItem OnShowMsgIfNoItem;
+  TObtainNoItemMsg OnObtainNoItemMsg;
+  TDeleteCollectionItem OnDeleteCollectionItem;
+  TCopyCollectionItem OnCopyCollectionItem;
+  TPasteCollectionItem OnPasteCollectionItem;
+  TInsertCollectionItem OnInsertCollectionItem;
+  TReplaceCollectionItem OnReplaceCollectionItem;
+  TMoveCollectionItem OnMoveCollectionItem;
+  TMoveCollectionItems OnMoveCollectionItems;
+  TSwapCollectionItem OnSwapCollectionItem;
+  TSelectCollectionItem OnSelectCollectionItem;
+  TDblClickCollectionItem OnDblClickCollectionItem;
+  TClickCollectionPlaceholder OnClickCollectionPlaceholder;
+  TSelectCollectionItemByKeyAction OnSelectCollectionItemByKeyAction;
+  TMoveCollectionItemByKeyAction OnMoveCollectionItemByKeyAction;
+  TMoveCollectionItemsByKeyAction OnMoveCollectionItemsByKeyAction;
+  TClickCollectionActionButton OnClickCollectionActionButton;
+  TCollectionFrameSizeChanged OnCollectionFrameSizeChanged;
+  TShowScrollbar OnShowScrollbar;
+  TObtainDroppableCursorImage ObtainDroppableCursorImage;
+  TAfterCreateScrollBox OnAfterCreateScrollBox;
+  TBeforeDestroyScrollBox OnBeforeDestroyScrollBox;
+  TNotifyEvent OnControlChange;
+  TKeyEvent OnKeyDown;
+
+  // Presses on a chip, from the chip.
+  void CollectionItemMouseDown(TDeverirCollectionItem* item, Qt::MouseButton button, Qt::KeyboardModifiers shift);
+  void CollectionItemDblClick(TDeverirCollectionItem* item);
+
+protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+private:
+  // Refresh steps.
+  void TearDownViews();
+  void BuildView(int v);
+  void ReturnItemsToPool(int v);
+  void FreePool();
+  TDeverirCollectionItem* AcquireCollectionItem(int v);
+  bool RestoreSelection(int v);
+  void Refocus(int v, TDeverirCollectionItem*& focused);
+  void UpdateNoItemMessage(int v);
+  void ReportSelection(TDeverirCollectionItem* item);
+  bool HasActivationHandler() const;
+  void ActivateVisibleItems(int v);
+  // Layout.
+  void PlaceViews();
+  void ArrangeCollectionItemList(int v);
+  void LayoutCollectionView(int v);
+  // The view, its title, scroll box, splitter and message where they stand; chips stay.
+  void PlaceViewControls(int v);
+  int ObtainTitleWidth();
+  // Selection.
+  void CollectionBlankAreaMouseDown(QWidget* sender);
+  void FocusChanged(QWidget* old, QWidget* now);
+  void UnselectAllItems();
+  bool IsOwnItem(const QWidget* widget) const;
+  int ScaleLength(int value) const;
+  int Border() const;
+
+  TDeverirCollectionFrameStyle FFrameStyle;
+  bool FShowCollectionItemCustomControlEdge = false;
+  QList<TDeverirCollectionView*> FCollectionViewList;
+  QList<QLabel*> FCollectionLabelList;
+  QList<QList<QFrame*>> FCollectionSplitterPanelList;
+  QList<TDeverirCollectionScrollBox*> FScrollBoxList;
+  QList<TDeverirCollectionPlaceholder*> FCollectionPlaceholderList;
+  QList<int> FCollectionItemLimitList;
+  QList<QList<TDeverirCollectionItem*>> FCollectionItems;
+  QList<TDeverirCollectionItem*> FCollectionItemsForReuse;
+  QList<QList<TDeverirCollectionItem*>> FActivatingCollectionItems;
+  QList<QList<TDeverirCollectionActionButton*>> FCollectionActionButtonList;
+  QList<QLabel*> FNoItemLabelList;
+  QHash<QWidget*, STDropTargetInfo> FExternalDropTargetInfoDict;
+  QHash<QWidget*, STDropTargetInfo> FExternalDropVisualTargetInfoDict;
+  QLabel* FInsertIndicator = nullptr;
+  QImage FNormalImage;
+  QList<STCollectionItemIndex> FSelectedViewIndexListAfterRefresh;
+  QList<STCollectionItemIndex> FLastFocusedViewIndexList;
+  QPoint FCollectionItemDragPoint{-1, -1};
+  TDeverirCollectionItem* FMouseDownObject = nullptr;
+  int FCollectionSize = 0;
+  int FTitleWidth = 0;
+  bool FIsReconstructing = false;
+  // The resize handler is detached while the host resizes the frame for a new height.
+  bool FResizeHandlerAttached = true;
+};

@@ -1,0 +1,315 @@
+#include "chart/CollectionFrameMetricHost.h"
+
+#include "chart/ChartsChartDesign.h"
+#include "chart/CollectionFrame.h"
+#include "engine/CCDeverir.h"
+#include "forms/FormIdentities.h"
+#include "model/CMChartsChartField.h"
+#include "startup/DeverirThreadCenter.h"
+#include "startup/Localization.h"
+#include "theme/ThemePalette.h"
+
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The aggregate as the chip's hint names it.
+QString AggregateText(TCMChartsAggregateType type)
+{
+  static const char* const Words[] = {"--",     "None",   "Sum",     "Average", "First",  "Last",   "Count",
+                                      "Count Distinct", "Min", "Max", "Median", "Year", "Quarter", "Month",
+                                      "Week",   "Day",    "Hour",    "Minute",  "Second"};
+  static const char* const Extracts[] = {"Year", "Quarter", "Month", "Week", "Days of the Week",
+                                         "Day",  "Hour",    "Minute", "Second"};
+  const int code = int(type);
+  if (code >= 0 && code < int(std::size(Words)))
+    return Translate(QString::fromLatin1(Words[code]));
+  const int extract = code - int(std::size(Words));
+  if (extract >= 0 && extract < int(std::size(Extracts)))
+    return Translate(QString::fromLatin1(Extracts[extract])) + u" ("_s + Translate(u"Extract"_s) + u')';
+  return {};
+}
+
+// The source line of the hint: the kind of the field's dataset and its table.
+QString SourceLine(TCMChartsDataSourceDatasetType datasetType, const QString& tableName)
+{
+  const char* word = nullptr;
+  switch (int(datasetType)) {
+  case 1:
+  case 5:
+    word = "Table";
+    break;
+  case 2:
+    word = "View";
+    break;
+  case 3:
+    word = "Materialized View";
+    break;
+  case 4:
+    word = "Query";
+    break;
+  case 6:
+    word = "Aggregation Pipeline";
+    break;
+  default:
+    return Translate(u"Table"_s) + u": --"_s;
+  }
+  return Translate(QString::fromLatin1(word)) + u": "_s + tableName;
+}
+
+} // namespace
+
+TCollectionFrameMetricHost::TCollectionFrameMetricHost(TChartsChartDesignForm* form) : FForm(form)
+{
+  QWidget* panel = form->plSetting;
+  auto* frame = FMetricFrame = new TDeverirCollectionFrame(panel, cfMetric);
+  auto* layout = new QVBoxLayout(panel);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(frame);
+  frame->FCanShowDragCollectionItemBorderIndicator = true;
+  frame->UseDottedBorder = true;
+  frame->BorderColor = 0xEDAD38;
+  frame->UsePlaceholder = true;
+  frame->UseScrollbar = false;
+  frame->ShowCollectionViewTitle = true;
+  frame->Orientation = cfHorizontal;
+  frame->CollectionItemWidth = ScaleValue(frame, 150);
+  frame->CollectionItemMaxWidth = ScaleValue(frame, 450);
+  frame->CollectionItemHeight = ScaleValue(frame, 26);
+  frame->CollectionInvisiblePadding = 0;
+  frame->CollectionItemSpacing = ScaleValue(frame, 16);
+  frame->CollectionItemPadding =
+    QMargins(ScaleValue(frame, 16), ScaleValue(frame, 5), ScaleValue(frame, 16), ScaleValue(frame, 5));
+  frame->ResetSelectionAfterLostFocus = true;
+  frame->AlwaysHaveSelection = false;
+  frame->AllowMultiSelect = true;
+  frame->DragDropOptions =
+    cfSingleDragDrop | cfInternalCrossDragDrop | cfDragDropInwards | cfDragDropOutwards | cfDragDropOnItem;
+
+  frame->OnObtainCollectionSize = [this] { return MetricFrameObtainCollectionSize(); };
+  frame->OnObtainCollectionName = [this](int index) { return MetricFrameObtainCollectionName(index); };
+  frame->OnObtainCollectionTooltip = [this](int index) { return MetricFrameObtainCollectionTooltip(index); };
+  frame->OnObtainCollectionItemSize = [this](int index) { return MetricFrameObtainCollectionItemSize(index); };
+  frame->OnObtainCollectionItemSizeLimit = [this](int index) { return MetricFrameObtainCollectionItemSizeLimit(index); };
+  frame->OnInitCollectionItem = [this](TDeverirCollectionItem* item, int viewIndex, int itemIndex) {
+    MetricFrameInitCollectionItem(item, viewIndex, itemIndex);
+  };
+  frame->OnInitCollectionPlaceHolder = [this](TDeverirCollectionPlaceholder* placeholder, int viewIndex) {
+    MetricFrameInitCollectionPlaceholder(placeholder, viewIndex);
+  };
+  frame->OnShowCollectionPlaceholder = [this](int viewIndex, int itemDrawn, int itemSizeLimit) {
+    return MetricFrameShowCollectionPlaceholder(viewIndex, itemDrawn, itemSizeLimit);
+  };
+  frame->OnInsertCollectionItem = [this](void* itemPointer, int targetCollectionIndex, int targetItemIndex) {
+    CopyAndInsertMetricChartField(itemPointer, targetCollectionIndex, targetItemIndex);
+  };
+  frame->OnReplaceCollectionItem = [this](void* itemPointer, int targetCollectionIndex, int targetItemIndex) {
+    CopyAndReplaceMetricChartField(itemPointer, targetCollectionIndex, targetItemIndex);
+  };
+  frame->OnMoveCollectionItem = [this](int sourceCollectionIndex, int sourceItemIndex, int targetCollectionIndex,
+                                       int targetItemIndex) {
+    MoveMetricChartField(sourceCollectionIndex, sourceItemIndex, targetCollectionIndex, targetItemIndex);
+  };
+  frame->OnSwapCollectionItem = [this](int sourceCollectionIndex, int sourceItemIndex, int targetCollectionIndex,
+                                       int targetItemIndex) {
+    SwapMetricChartField(sourceCollectionIndex, sourceItemIndex, targetCollectionIndex, targetItemIndex);
+  };
+  frame->OnDeleteCollectionItem = [this](QObject*) { acDeleteExecute(); };
+  frame->OnCollectionFrameSizeChanged = [this](QObject*, int newHeight) { MetricFrameSizeChanged(newHeight); };
+  frame->PrepareShow();
+}
+
+TCollectionFrameMetricHost::~TCollectionFrameMetricHost()
+{
+  // The frame's events call this host: the frame goes first.
+  delete FMetricFrame;
+}
+
+TDeverirHandle TCollectionFrameMetricHost::Service() const
+{
+  return FForm->FWorkspaceDesignFormHandle;
+}
+
+TDeverirHandle TCollectionFrameMetricHost::Chart() const
+{
+  return FForm->FChartHandle;
+}
+
+void TCollectionFrameMetricHost::RefreshMetricFrame()
+{
+  FMetricFrame->move(0, 0);
+  FMetricFrame->resize(FForm->plSetting->width(), FMetricFrame->height());
+  FMetricFrame->RefreshCollectionFrame();
+}
+
+void TCollectionFrameMetricHost::RefreshMetricChips()
+{
+  FMetricFrame->RefreshCollectionItemLists(true);
+}
+
+// --- Answers ----------------------------------------------------------------------------------
+
+int TCollectionFrameMetricHost::MetricFrameObtainCollectionSize()
+{
+  return CCDeverir->chartsWorkspaceFormObtainMetricsSize(Service(), Chart());
+}
+
+QString TCollectionFrameMetricHost::MetricFrameObtainCollectionName(int index)
+{
+  return CCDeverir->chartsWorkspaceFormObtainMetricName(Service(), Chart(), index);
+}
+
+QString TCollectionFrameMetricHost::MetricFrameObtainCollectionTooltip(int index)
+{
+  return CCDeverir->chartsWorkspaceFormObtainMetricTooltip(Service(), Chart(), index);
+}
+
+int TCollectionFrameMetricHost::MetricFrameObtainCollectionItemSize(int index)
+{
+  return CCDeverir->chartsWorkspaceFormObtainMetricChartFieldsSize(Service(), Chart(), index);
+}
+
+int TCollectionFrameMetricHost::MetricFrameObtainCollectionItemSizeLimit(int index)
+{
+  return CCDeverir->chartsWorkspaceFormObtainMetricChartFieldsLimit(Service(), Chart(), index);
+}
+
+void TCollectionFrameMetricHost::MetricFrameInitCollectionItem(TDeverirCollectionItem* item, int viewIndex,
+                                                               int itemIndex)
+{
+  const TDeverirHandle field = CCDeverir->chartsWorkspaceFormObtainMetricChartField(Service(), Chart(), viewIndex, itemIndex);
+  const QString fullName = CCDeverir->chartsWorkspaceFormObtainMetricChartFieldFullDisplayName(Service(), Chart(), field);
+  TCMChartsChartField wrapper;
+  wrapper.setCCHandle(field);
+  const TCMReadAccess access(wrapper);
+  item->SetCaption(fullName);
+  item->FCMObject = reinterpret_cast<void*>(field);
+  item->FCollectionItemDisplayName = wrapper.DisplayName();
+  const QString alias = item->FCollectionItemDisplayName;
+  QStringList hint{fullName, QString(), SourceLine(wrapper.DatasetType(), wrapper.TableName()),
+                   Translate(u"Field"_s) + u": "_s + wrapper.Name(),
+                   Translate(u"Aggregate"_s) + u": "_s + AggregateText(wrapper.AggregateType()),
+                   Translate(u"Alias"_s) + u": "_s + (alias.isEmpty() ? u"--"_s : alias)};
+  if (const QString notInUse = wrapper.FieldNotInUseMessage(); !notInUse.isEmpty())
+    hint << QString() << notInUse;
+  item->setToolTip(hint.join(u"\r\n"_s));
+  item->FLeftPadding = ScaleValue(item, 12);
+  item->FRightPadding = ScaleValue(item, 8);
+  item->FIsError = false;
+  item->FIsUnused = !wrapper.IsFieldUsing();
+}
+
+void TCollectionFrameMetricHost::MetricFrameInitCollectionPlaceholder(TDeverirCollectionPlaceholder* placeholder, int)
+{
+  placeholder->SetCaption(Translate(u"Drag fields here"_s));
+}
+
+bool TCollectionFrameMetricHost::MetricFrameShowCollectionPlaceholder(int, int itemDrawn, int itemSizeLimit)
+{
+  return itemSizeLimit < 0 || itemDrawn < itemSizeLimit;
+}
+
+void TCollectionFrameMetricHost::MetricFrameSizeChanged(int newHeight)
+{
+  FForm->plSetting->setFixedHeight(newHeight);
+  FMetricFrame->resize(FMetricFrame->width(), FForm->plSetting->height());
+}
+
+// --- Edits ------------------------------------------------------------------------------------
+
+void TCollectionFrameMetricHost::MetricActionInThread(std::function<bool()> Action)
+{
+  TChartsChartDesignForm* form = FForm;
+  const uint32_t tmpFormID = form->FormID();
+  form->DisableControls();
+  DeverirThreadCenter->StartThread([Action = std::move(Action), form, tmpFormID] {
+    Action();
+    DeverirThreadCenter->Queue([form, tmpFormID] {
+      if (IsFormIDAlive(tmpFormID))
+        form->EnableControls();
+    });
+  });
+}
+
+void TCollectionFrameMetricHost::CopyAndInsertMetricChartField(void* tmpFieldPointer, int targetMetricIndex,
+                                                               int targetFieldIndex)
+{
+  FMetricFrame->ClearSelection();
+  const TDeverirHandle service = Service();
+  const TDeverirHandle chart = Chart();
+  const auto field = reinterpret_cast<TDeverirHandle>(tmpFieldPointer);
+  MetricActionInThread([service, chart, field, targetMetricIndex, targetFieldIndex] {
+    return CCDeverir->chartsWorkspaceFormCopyAndInsertMetricChartField(service, chart, field, targetMetricIndex,
+                                                                       targetFieldIndex);
+  });
+}
+
+void TCollectionFrameMetricHost::CopyAndReplaceMetricChartField(void* tmpFieldPointer, int targetMetricIndex,
+                                                                int targetFieldIndex)
+{
+  FMetricFrame->ClearSelection();
+  const TDeverirHandle service = Service();
+  const TDeverirHandle chart = Chart();
+  const auto field = reinterpret_cast<TDeverirHandle>(tmpFieldPointer);
+  MetricActionInThread([service, chart, field, targetMetricIndex, targetFieldIndex] {
+    return CCDeverir->chartsWorkspaceFormCopyAndReplaceMetricChartField(service, chart, field, targetMetricIndex,
+                                                                        targetFieldIndex);
+  });
+}
+
+void TCollectionFrameMetricHost::MoveMetricChartField(int sourceMetricIndex, int sourceFieldIndex,
+                                                      int targetMetricIndex, int targetFieldIndex)
+{
+  // The chip's new place is selected first: a move to a later place of the same shelf lands one
+  // place earlier, once the chip has left its old place.
+  const bool laterInSameShelf = sourceMetricIndex == targetMetricIndex && sourceFieldIndex < targetFieldIndex;
+  FMetricFrame->SetSelection(targetMetricIndex, laterInSameShelf ? targetFieldIndex - 1 : targetFieldIndex);
+  const TDeverirHandle service = Service();
+  const TDeverirHandle chart = Chart();
+  MetricActionInThread([=] {
+    return CCDeverir->chartsWorkspaceFormMoveMetricChartField(service, chart, sourceMetricIndex, sourceFieldIndex,
+                                                              targetMetricIndex, targetFieldIndex);
+  });
+}
+
+void TCollectionFrameMetricHost::SwapMetricChartField(int sourceMetricIndex, int sourceFieldIndex,
+                                                      int targetMetricIndex, int targetFieldIndex)
+{
+  FMetricFrame->SetSelection(targetMetricIndex, targetFieldIndex);
+  const TDeverirHandle service = Service();
+  const TDeverirHandle chart = Chart();
+  MetricActionInThread([=] {
+    return CCDeverir->chartsWorkspaceFormSwapMetricChartField(service, chart, sourceMetricIndex, sourceFieldIndex,
+                                                              targetMetricIndex, targetFieldIndex);
+  });
+}
+
+void TCollectionFrameMetricHost::acDeleteExecute()
+{
+  const QList<TDeverirCollectionItem*> selected = FMetricFrame->ObtainSelectedCollectionItemList();
+  if (selected.isEmpty())
+    return;
+  const TDeverirHandle service = Service();
+  const TDeverirHandle chart = Chart();
+  if (selected.size() == 1) {
+    int metricIndex = -1;
+    int fieldIndex = -1;
+    FMetricFrame->ObtainCollectionItemIndex(selected.first(), metricIndex, fieldIndex);
+    FMetricFrame->ClearSelection();
+    MetricActionInThread([=] {
+      return CCDeverir->chartsWorkspaceFormDeleteMetricChartField(service, chart, metricIndex, fieldIndex);
+    });
+    return;
+  }
+  QList<TDeverirHandle> tmpFieldList;
+  for (TDeverirCollectionItem* item : selected) {
+    int metricIndex = -1;
+    int fieldIndex = -1;
+    FMetricFrame->ObtainCollectionItemIndex(item, metricIndex, fieldIndex);
+    tmpFieldList.append(CCDeverir->chartsWorkspaceFormObtainMetricChartField(service, chart, metricIndex, fieldIndex));
+  }
+  FMetricFrame->ClearSelection();
+  MetricActionInThread([=] { return CCDeverir->chartsWorkspaceFormDeleteMetricChartFields(service, chart, tmpFieldList); });
+}

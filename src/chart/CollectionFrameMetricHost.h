@@ -1,0 +1,60 @@
+// The chart designer's metric shelves: one collection frame in the metric style, one view per
+// metric of the chart and one chip per chart field, answered from the core library through the
+// facade. Edits from the shelves (move, swap, insert and replace from the field tree, delete) go
+// to the core library on a worker between the tab's DisableControls and EnableControls; the
+// shelves are redrawn only when the core library reports the change ("ChartsChartMetricChanged",
+// which the tab hands to RefreshMetricChips).
+//
+// Main thread only, except the edits' core-library calls, which run on workers with the values
+// captured when the edit started. Owned by the tab; the frame goes with it.
+#pragma once
+
+#include "DeverirAbi.h"
+
+#include <functional>
+
+class QWidget;
+class TChartsChartDesignForm;
+class TDeverirCollectionFrame;
+class TDeverirCollectionItem;
+class TDeverirCollectionPlaceholder;
+
+class TCollectionFrameMetricHost {
+public:
+  // Makes the frame on the tab's shelf panel and answers its events.
+  explicit TCollectionFrameMetricHost(TChartsChartDesignForm* form);
+  ~TCollectionFrameMetricHost();
+  TCollectionFrameMetricHost(const TCollectionFrameMetricHost&) = delete;
+  TCollectionFrameMetricHost& operator=(const TCollectionFrameMetricHost&) = delete;
+
+  TDeverirCollectionFrame* MetricFrame() const { return FMetricFrame; }
+  // Every shelf rebuilt (the chart's metrics changed: set-up, a new chart type).
+  void RefreshMetricFrame();
+  // The chips of every shelf rebuilt, the selection and focus kept (the chart's fields changed).
+  void RefreshMetricChips();
+
+  // Edits of the shelves, each sent on a worker.
+  void CopyAndInsertMetricChartField(void* tmpFieldPointer, int targetMetricIndex, int targetFieldIndex);
+  void CopyAndReplaceMetricChartField(void* tmpFieldPointer, int targetMetricIndex, int targetFieldIndex);
+  void MoveMetricChartField(int sourceMetricIndex, int sourceFieldIndex, int targetMetricIndex, int targetFieldIndex);
+  void SwapMetricChartField(int sourceMetricIndex, int sourceFieldIndex, int targetMetricIndex, int targetFieldIndex);
+  void acDeleteExecute();
+
+private:
+  int MetricFrameObtainCollectionSize();
+  QString MetricFrameObtainCollectionName(int index);
+  QString MetricFrameObtainCollectionTooltip(int index);
+  int MetricFrameObtainCollectionItemSize(int index);
+  int MetricFrameObtainCollectionItemSizeLimit(int index);
+  void MetricFrameInitCollectionItem(TDeverirCollectionItem* item, int viewIndex, int itemIndex);
+  void MetricFrameInitCollectionPlaceholder(TDeverirCollectionPlaceholder* placeholder, int viewIndex);
+  bool MetricFrameShowCollectionPlaceholder(int viewIndex, int itemDrawn, int itemSizeLimit);
+  void MetricFrameSizeChanged(int newHeight);
+  // Runs one edit on a worker; Action's result is not used (the notifications tell).
+  void MetricActionInThread(std::function<bool()> Action);
+  TDeverirHandle Service() const;
+  TDeverirHandle Chart() const;
+
+  TChartsChartDesignForm* FForm;
+  TDeverirCollectionFrame* FMetricFrame = nullptr;
+};

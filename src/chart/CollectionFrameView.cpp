@@ -1,0 +1,78 @@
+#include "chart/CollectionFrameView.h"
+
+#include "theme/ThemePalette.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+
+TDeverirCollectionView::TDeverirCollectionView(QWidget* parent)
+  : QWidget(parent), BorderColor(clWindow), ErrorColor(clWindow), FColor(clWindow)
+{
+  setAutoFillBackground(true);
+  SetColor(ThemeColor(clDarkPanel, clWindow));
+}
+
+void TDeverirCollectionView::SetColor(TColor color)
+{
+  FColor = color;
+  QPalette shades = palette();
+  shades.setColor(QPalette::Window, ColorRefToQColor(color));
+  setPalette(shades);
+}
+
+void TDeverirCollectionView::paintEvent(QPaintEvent*)
+{
+  if (!ShowBorder && !IsError)
+    return;
+  QPainter painter(this);
+  painter.setPen(QPen(ColorRefToQColor(IsError ? ErrorColor : BorderColor), 1,
+                      UseDottedBorder ? Qt::DotLine : Qt::SolidLine));
+  painter.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+void TDeverirCollectionView::mousePressEvent(QMouseEvent* event)
+{
+  if (OnBlankAreaMouseDown)
+    OnBlankAreaMouseDown(this);
+  QWidget::mousePressEvent(event);
+}
+
+TDeverirCollectionScrollBox::TDeverirCollectionScrollBox(QWidget* parent) : QScrollArea(parent)
+{
+  setFrameShape(QFrame::NoFrame);
+  setWidgetResizable(false);
+  auto* content = new QWidget;
+  content->setAutoFillBackground(false);
+  setWidget(content);
+  viewport()->setAutoFillBackground(false);
+}
+
+int TDeverirCollectionScrollBox::ScrollPosition() const
+{
+  return verticalScrollBar()->value();
+}
+
+void TDeverirCollectionScrollBox::SetScrollPosition(int position)
+{
+  verticalScrollBar()->setValue(position);
+}
+
+void TDeverirCollectionScrollBox::mousePressEvent(QMouseEvent* event)
+{
+  if (OnBlankAreaMouseDown)
+    OnBlankAreaMouseDown(this);
+  QScrollArea::mousePressEvent(event);
+}
+
+void TDeverirCollectionScrollBox::scrollContentsBy(int dx, int dy)
+{
+  QScrollArea::scrollContentsBy(dx, dy);
+  if (OnScroll)
+    OnScroll();
+}
+
+TDeverirCollectionActionButton::TDeverirCollectionActionButton(QWidget* parent) : QToolButton(parent)
+{
+  setAutoRaise(true);
+}

@@ -1,0 +1,659 @@
+// The collection frame: alone, over a small host of lists (rebuilds, the chip pool, the
+// remembered selection and scroll position, placeholders and messages, the host events), and as
+// the chart designer's metric shelves over the sample workspace through the core-library
+// stand-in (each shelf lists its fields, the frame's events reach the tab, and changes made in
+// the engine redraw the shelves with the selection kept).
+#include "chart/CollectionFrame.h"
+#include "chart/CollectionFrameMetricHost.h"
+
+#include "chart/ChartsChartDesign.h"
+#include "engine/CCDeverir.h"
+#include "engine/LibCC.h"
+#include "engine/LibVF.h"
+#include "engine/VFRequestCallback.h"
+#include "forms/WDialogs.h"
+#include "icons/ImageCollections.h"
+#include "model/CMChartsObjectTypeRows.h"
+#include "model/CONotificationCenter.h"
+#include "startup/EngineCallbacks.h"
+#include "theme/ProgramTabStrip.h"
+#include "theme/ThemePalette.h"
+#include "workspace/ChartsDesignTabForm.h"
+#include "workspace/ChartsWorkspaceDesignForm.h"
+
+#include "EngineChartsFormService.h"
+
+#include "../forms/FormsFixture.h"
+#include "support/FacadeContext.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QScrollBar>
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A host of plain lists: one list of captions per view, and a log of the events it heard.
+struct TListHost {
+  QList<QStringList> Views;
+  QList<int> Limits; // per view; none: no limit
+  QStringList Log;
+  int Frees = 0;
+
+  void Bind(TDeverirCollectionFrame& frame)
+  {
+    frame.OnObtainCollectionSize = [this] { return int(Views.size()); };
+    frame.OnObtainCollectionName = [](int index) { return u"Shelf %1"_s.arg(index); };
+    frame.OnObtainCollectionItemSize = [this](int index) { return int(Views.at(index).size()); };
+    frame.OnObtainCollectionItemSizeLimit = [this](int index) { return Limits.value(index, -1); };
+    frame.OnInitCollectionItem = [this](TDeverirCollectionItem* item, int v, int i) {
+      item->SetCaption(Views.at(v).at(i));
+    };
+    frame.OnFreeCollectionItem = [this](TDeverirCollectionItem*, int, int) { ++Frees; };
+    frame.OnSelectCollectionItem = [this](int v, int i, bool selected) {
+      Log << u"select %1 %2 %3"_s.arg(v).arg(i).arg(selected);
+    };
+    frame.OnClickCollectionPlaceholder = [this](int v) { Log << u"placeholder %1"_s.arg(v); };
+  }
+};
+
+QStringList Captions(const TDeverirCollectionFrame& frame, int view)
+{
+  QStringList captions;
+  for (const TDeverirCollectionItem* item : frame.ObtainCollectionItems(view))
+    captions << item->Caption();
+  return captions;
+}
+
+void Press(QWidget* widget, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+  const QPointF at(2, 2);
+  QMouseEvent press(QEvent::MouseButtonPress, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, modifiers);
+  QCoreApplication::sendEvent(widget, &press);
+  QMouseEvent release(QEvent::MouseButtonRelease, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                      modifiers);
+  QCoreApplication::sendEvent(widget, &release);
+}
+
+class CollectionFrame : public testing::Test {
+protected:
+  void SetUp() override
+  {
+    FWindow.resize(600, 200);
+    FFrame = new TDeverirCollectionFrame(&FWindow, cfMetric);
+    FFrame->setGeometry(0, 0, 600, 200);
+    FHost.Bind(*FFrame);
+  }
+
+  QWidget FWindow;
+  TDeverirCollectionFrame* FFrame = nullptr;
+  TListHost FHost;
+};
+
+TEST_F(CollectionFrame, AFrameNeverRefreshedHasNoViewsAndGoesWithoutAnyEvent)
+{
+  int events = 0;
+  auto frame = std::make_unique<TDeverirCollectionFrame>(nullptr, cfDefault);
+  frame->OnFreeCollectionItem = [&](TDeverirCollectionItem*, int, int) { ++events; };
+  frame->OnFreeCollectionPlaceHolder = [&](TDeverirCollectionPlaceholder*, int) { ++events; };
+  frame->OnBeforeDestroyScrollBox = [&](TDeverirCollectionScrollBox*) { ++events; };
+  EXPECT_EQ(frame->CollectionSize(), 0);
+  EXPECT_FALSE(frame->InsertIndicator());
+  frame.reset();
+  EXPECT_EQ(events, 0);
+}
+
+TEST_F(CollectionFrame, ARebuildMakesOneTitledViewPerShelfWithItsChipsAndReportsTheHeightItNeeds)
+{
+  struct TCase {
+    QList<QStringList> Views;
+  };
+  for (const TCase& step : {TCase{{{u"a"_s, u"b"_s}, {}, {u"c"_s}}}, TCase{{{u"x"_s}}}, TCase{{}}}) {
+    SCOPED_TRACE(step.Views.size());
+    FHost.Views = step.Views;
+    int reported = -1;
+    FFrame->ShowCollectionViewTitle = true;
+    FFrame->OnCollectionFrameSizeChanged = [&](QObject* sender, int height) {
+      EXPECT_EQ(sender, FFrame);
+      reported = height;
+    };
+    FFrame->RefreshCollectionFrame();
+    const int n = int(step.Views.size());
+    ASSERT_EQ(FFrame->CollectionSize(), n);
+    const int one = ScaleValue(FFrame, 1);
+    const QMargins pad = FFrame->CollectionItemPadding;
+    EXPECT_EQ(reported, 2 * one + n * (FFrame->CollectionItemHeight + pad.top() + pad.bottom() + 2 * one) + (n - 1) * one);
+    for (int v = 0; v < n; ++v) {
+      EXPECT_EQ(Captions(*FFrame, v), step.Views.at(v));
+      EXPECT_EQ(FFrame->CollectionTitleLabel(v)->text(), u"Shelf %1"_s.arg(v));
+      EXPECT_EQ(FFrame->CollectionItemLimit(v), -1);
+    }
+    EXPECT_EQ(FFrame->PooledItemCount(), 0);
+    EXPECT_FALSE(FFrame->IsReconstructing());
+  }
+}
+
+TEST_F(CollectionFrame, RefreshingAViewReusesItsChipsInOrderAndFreesOnlyWhatIsLeftOver)
+{
+  FHost.Views = {{u"a"_s, u"b"_s, u"c"_s}};
+  FFrame->RefreshCollectionFrame();
+  const QList<TDeverirCollectionItem*> before = FFrame->ObtainCollectionItems(0);
+  FHost.Frees = 0;
+  FHost.Views = {{u"c"_s, u"a"_s}};
+  FFrame->RefreshCollectionItemList(0, false);
+  EXPECT_EQ(FHost.Frees, 3); // the host heard of every chip that went back to the pool
+  const QList<TDeverirCollectionItem*> after = FFrame->ObtainCollectionItems(0);
+  ASSERT_EQ(after.size(), 2);
+  EXPECT_EQ(after.at(0), before.at(0));
+  EXPECT_EQ(after.at(1), before.at(1));
+  EXPECT_EQ(Captions(*FFrame, 0), (QStringList{u"c"_s, u"a"_s}));
+  EXPECT_EQ(after.at(1)->FItemIndex, 1);
+  EXPECT_EQ(FFrame->PooledItemCount(), 0);
+}
+
+TEST_F(CollectionFrame, ARefreshSelectsTheRememberedPlacesAgain)
+{
+  struct TCase {
+    STCollectionItemIndex Remembered;
+    bool AlwaysHaveSelection;
+    int Expected; // the selected chip of view 0, -1 for none
+  };
+  for (const TCase& step : {TCase{{0, 1}, false, 1}, TCase{{0, -1}, false, 2}, TCase{{0, 7}, false, -1},
+                            TCase{{0, 7}, true, 0}, TCase{{1, 0}, false, -1}}) {
+    SCOPED_TRACE(u"%1,%2 always %3"_s.arg(step.Remembered.ViewIndex).arg(step.Remembered.ItemIndex)
+                   .arg(step.AlwaysHaveSelection).toStdString());
+    FHost.Views = {{u"a"_s, u"b"_s, u"c"_s}, {u"d"_s}};
+    FFrame->AlwaysHaveSelection = step.AlwaysHaveSelection;
+    FFrame->RefreshCollectionFrame();
+    FFrame->SetSelections({step.Remembered});
+    FFrame->RefreshCollectionItemList(0, false);
+    int selected = -1;
+    for (const TDeverirCollectionItem* item : FFrame->ObtainCollectionItems(0))
+      if (item->IsSelected())
+        selected = item->FItemIndex;
+    EXPECT_EQ(selected, step.Expected);
+    EXPECT_EQ(FFrame->SelectedViewIndexListAfterRefresh(), QList<STCollectionItemIndex>{step.Remembered});
+  }
+}
+
+TEST_F(CollectionFrame, PlaceholdersFollowTheHostAndAnEmptyViewMayShowOnlyItsMessage)
+{
+  FHost.Views = {{u"a"_s, u"b"_s}, {u"c"_s}, {}};
+  FHost.Limits = {2, -1, 1};
+  FFrame->OnShowCollectionPlaceholder = [](int, int drawn, int limit) { return limit < 0 || drawn < limit; };
+  FFrame->OnShowMsgIfNoItem = [this](int v) { return FHost.Views.at(v).isEmpty(); };
+  FFrame->OnObtainNoItemMsg = [](int) { return u"Nothing here"_s; };
+  FWindow.show();
+  FFrame->RefreshCollectionFrame();
+  EXPECT_TRUE(FFrame->CollectionPlaceholder(0)->isHidden()); // full
+  EXPECT_FALSE(FFrame->CollectionPlaceholder(1)->isHidden());
+  EXPECT_FALSE(FFrame->NoItemLabel(1)->isVisible());
+  EXPECT_TRUE(FFrame->NoItemLabel(2)->isVisible());
+  EXPECT_EQ(FFrame->NoItemLabel(2)->text(), u"Nothing here"_s);
+  EXPECT_FALSE(FFrame->CollectionScrollBox(2)->isVisible());
+  // Chips come: the view shows them again.
+  FHost.Views[2] = {u"e"_s};
+  FFrame->RefreshCollectionItemList(2, false);
+  EXPECT_TRUE(FFrame->CollectionScrollBox(2)->isVisible());
+  EXPECT_FALSE(FFrame->NoItemLabel(2)->isVisible());
+  EXPECT_TRUE(FFrame->CollectionPlaceholder(2)->isHidden()); // limit 1 reached
+  EXPECT_EQ(FFrame->CollectionItemLimit(2), 1);
+}
+
+TEST_F(CollectionFrame, ClicksOnChipsAndPlaceholdersReachTheHost)
+{
+  FHost.Views = {{u"a"_s, u"b"_s, u"c"_s}};
+  FFrame->AllowMultiSelect = true;
+  FWindow.show();
+  FFrame->RefreshCollectionFrame();
+  const QList<TDeverirCollectionItem*> items = FFrame->ObtainCollectionItems(0);
+  Press(items.at(1));
+  Press(items.at(2), Qt::ControlModifier);
+  Press(items.at(1), Qt::ControlModifier);
+  Press(FFrame->CollectionPlaceholder(0));
+  EXPECT_EQ(FHost.Log, (QStringList{u"select 0 1 1"_s, u"select 0 2 1"_s, u"select 0 1 0"_s, u"placeholder 0"_s}));
+  EXPECT_EQ(FFrame->ObtainSelectedCollectionItemIndexList(), (QList<STCollectionItemIndex>{{0, 2}}));
+  EXPECT_EQ(FFrame->SelectedViewIndexListAfterRefresh(), (QList<STCollectionItemIndex>{{0, 2}}));
+  // A press beside the chips clears the selection and what a refresh would select again.
+  QWidget* blank = FFrame->CollectionScrollBox(0)->viewport();
+  const QPointF corner(blank->width() - 2, blank->height() - 2);
+  QMouseEvent press(QEvent::MouseButtonPress, corner, blank->mapToGlobal(corner), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+  QCoreApplication::sendEvent(blank, &press);
+  EXPECT_TRUE(FFrame->ObtainSelectedCollectionItemIndexList().isEmpty());
+  EXPECT_TRUE(FFrame->SelectedViewIndexListAfterRefresh().isEmpty());
+  EXPECT_TRUE(FFrame->LastFocusedViewIndexList().isEmpty());
+}
+
+TEST_F(CollectionFrame, ChipsWrapIntoRowsAndTheScrollPositionSurvivesARefresh)
+{
+  FHost.Views = {QStringList()};
+  for (int i = 0; i < 40; ++i)
+    FHost.Views[0] << u"chip %1"_s.arg(i);
+  FWindow.show();
+  FFrame->RefreshCollectionFrame();
+  const QList<TDeverirCollectionItem*> items = FFrame->ObtainCollectionItems(0);
+  // Every chip inside the view's width; later chips on later rows.
+  TDeverirCollectionScrollBox* scrollBox = FFrame->CollectionScrollBox(0);
+  for (const TDeverirCollectionItem* item : items)
+    EXPECT_LE(item->geometry().right(), scrollBox->viewport()->width());
+  EXPECT_GT(items.last()->y(), items.first()->y());
+  ASSERT_GT(scrollBox->verticalScrollBar()->maximum(), 0);
+  const int position = scrollBox->verticalScrollBar()->maximum() / 2;
+  scrollBox->SetScrollPosition(position);
+  FFrame->RefreshCollectionItemList(0, false);
+  EXPECT_EQ(scrollBox->ScrollPosition(), position);
+}
+
+TEST_F(CollectionFrame, AnIndexOfNoViewAndAFailingHostLeaveTheFrameConsistent)
+{
+  FHost.Views = {{u"a"_s}};
+  FFrame->RefreshCollectionFrame();
+  EXPECT_THROW(FFrame->RefreshCollectionItemList(1, false), std::out_of_range);
+  FFrame->OnInitCollectionItem = [](TDeverirCollectionItem*, int, int) { throw std::runtime_error("host failed"); };
+  EXPECT_THROW(FFrame->RefreshCollectionFrame(), std::runtime_error);
+  EXPECT_FALSE(FFrame->IsReconstructing());
+  EXPECT_EQ(FFrame->PooledItemCount(), 0);
+  EXPECT_TRUE(FFrame->updatesEnabled());
+}
+
+TEST_F(CollectionFrame, DestroyingAFilledFrameFreesEveryViewChipOnceAndNoPooledChip)
+{
+  FHost.Views = {{u"a"_s, u"b"_s}, {u"c"_s}};
+  FFrame->RefreshCollectionFrame();
+  QList<QPair<int, int>> freed;
+  FFrame->OnFreeCollectionItem = [&](TDeverirCollectionItem*, int v, int i) { freed.append({v, i}); };
+  delete FFrame;
+  EXPECT_EQ(freed, (QList<QPair<int, int>>{{1, 0}, {0, 0}, {0, 1}}));
+}
+
+TEST_F(CollectionFrame, DropTargetsIndicatorAndCustomControlEdge)
+{
+  QWidget first;
+  FFrame->AddDropTarget(&first, true, dtMove, {}, {}, {}, {}, {});
+  FFrame->AddDropTarget(&first, false, dtCopy, {}, {}, {}, {}, {});
+  ASSERT_TRUE(FFrame->DropTargetInfo(&first));
+  EXPECT_TRUE(FFrame->DropTargetInfo(&first)->IsRemoveAction);
+  EXPECT_EQ(FFrame->DropTargetInfo(&first)->CustomDragTypes, TDragTypes(dtMove));
+  FFrame->AddDropVisualTarget(&first);
+  EXPECT_TRUE(FFrame->HasDropVisualTarget(&first));
+  FFrame->ClearDropTargets();
+  EXPECT_FALSE(FFrame->HasDropTarget(&first));
+  EXPECT_FALSE(FFrame->HasDropVisualTarget(&first));
+
+  FFrame->Orientation = cfVertical;
+  FFrame->PrepareShow();
+  ASSERT_TRUE(FFrame->InsertIndicator());
+  EXPECT_EQ(FFrame->InsertIndicator()->size(), QSize(FFrame->CollectionItemWidth, 1));
+  EXPECT_EQ(FFrame->InsertIndicator()->x(), FFrame->CollectionItemPadding.left());
+  EXPECT_FALSE(FFrame->InsertIndicator()->isVisible());
+
+  FHost.Views = {{u"a"_s, u"b"_s}};
+  FFrame->RefreshCollectionFrame();
+  FFrame->SetShowCollectionItemCustomControlEdge(true);
+  for (const TDeverirCollectionItem* item : FFrame->ObtainCollectionItems(0))
+    EXPECT_EQ(item->CustomControlBorderEdge, 1);
+  EXPECT_EQ(FFrame->CollectionPlaceholder(0)->CustomControlBorderEdge, 1);
+}
+
+TEST_F(CollectionFrame, AVerticalFrameStandsItsViewsSideBySideWithChipsInAColumn)
+{
+  QWidget window;
+  window.resize(400, 300);
+  TDeverirCollectionFrame frame(&window, cfDefault);
+  frame.setGeometry(0, 0, 400, 300);
+  frame.Orientation = cfVertical;
+  TListHost host;
+  host.Views = {{u"a"_s, u"b"_s}, {u"c"_s}};
+  host.Bind(frame);
+  window.show();
+  frame.RefreshCollectionFrame();
+  EXPECT_EQ(frame.CollectionView(0)->y(), frame.CollectionView(1)->y());
+  EXPECT_GT(frame.CollectionView(1)->x(), frame.CollectionView(0)->x());
+  const QList<TDeverirCollectionItem*> items = frame.ObtainCollectionItems(0);
+  EXPECT_EQ(items.at(0)->x(), items.at(1)->x());
+  EXPECT_EQ(items.at(1)->y() - items.at(0)->y(), frame.CollectionItemHeight + frame.CollectionItemSpacing);
+  EXPECT_EQ(items.at(0)->width(), frame.CollectionItemWidth);
+  // Vertical views carry no titles.
+  EXPECT_FALSE(frame.CollectionTitleLabel(0));
+}
+
+TEST_F(CollectionFrame, TheFilterPassShowsAndHidesChipsWithoutMakingOrFreeingAny)
+{
+  FHost.Views = {{u"apple"_s, u"banana"_s, u"avocado"_s}};
+  FWindow.show();
+  FFrame->RefreshCollectionFrame();
+  const QList<TDeverirCollectionItem*> before = FFrame->ObtainCollectionItems(0);
+  // Without the host's filter nothing changes.
+  FFrame->UpdateVisibleInCollectionItemLists(false);
+  for (const TDeverirCollectionItem* item : before)
+    EXPECT_TRUE(item->isVisible());
+  FHost.Frees = 0;
+  FFrame->OnSetCollectionItemVisible = [](TDeverirCollectionItem* item, int, int, bool& visible) {
+    visible = item->Caption().startsWith(u'a');
+  };
+  FFrame->AlwaysHaveSelection = true;
+  FFrame->UpdateVisibleInCollectionItemLists(false);
+  EXPECT_EQ(FFrame->ObtainCollectionItems(0), before);
+  EXPECT_EQ(FHost.Frees, 0);
+  EXPECT_TRUE(before.at(0)->isVisible());
+  EXPECT_FALSE(before.at(1)->isVisible());
+  EXPECT_TRUE(before.at(2)->isVisible());
+  // The hidden chip leaves no gap.
+  EXPECT_EQ(before.at(2)->x(), before.at(0)->geometry().right() + 1 + FFrame->CollectionItemSpacing);
+  // Nothing was remembered: the first visible chip is selected.
+  EXPECT_TRUE(before.at(0)->IsSelected());
+  EXPECT_EQ(FFrame->LastFocusedViewIndexList(), (QList<STCollectionItemIndex>{{0, 0}}));
+}
+
+TEST_F(CollectionFrame, ChipsInSightAreActivatedAndOnlyTheirContentIsRefreshed)
+{
+  QWidget window;
+  window.resize(600, 200);
+  TDeverirCollectionFrame frame(&window, cfDefault);
+  frame.setGeometry(0, 0, 600, 200);
+  TListHost host;
+  host.Views = {{u"a"_s, u"b"_s, u"c"_s}};
+  host.Bind(frame);
+  int objects[3] = {};
+  QStringList log;
+  frame.OnInitCollectionItem = [&](TDeverirCollectionItem* item, int v, int i) {
+    item->SetCaption(host.Views.at(v).at(i));
+    item->FCMObject = &objects[i];
+  };
+  frame.OnActivateCollectionItem = [&](TDeverirCollectionItem* item, int, int i) {
+    log << u"activate "_s + item->Caption() + QString::number(i);
+    return true;
+  };
+  frame.OnUpdateCollectionItem = [&](TDeverirCollectionItem* item, int, int) {
+    log << u"update "_s + item->Caption();
+    return true;
+  };
+  window.show();
+  frame.RefreshCollectionFrame();
+  EXPECT_EQ(log, (QStringList{u"activate a0"_s, u"activate b1"_s, u"activate c2"_s}));
+  log.clear();
+  frame.RefreshCollectionItem(&objects[1]);
+  frame.RefreshCollectionItem(QList<void*>{&objects[2], &objects[0]});
+  frame.RefreshCollectionItem(0, 7); // no chip there
+  EXPECT_EQ(log, (QStringList{u"update b"_s, u"update a"_s, u"update c"_s}));
+}
+
+TEST_F(CollectionFrame, FocusOnAChipOfAnotherFrameUnselectsThisFramesChipsAndKeepsWhatItRemembers)
+{
+  FHost.Views = {{u"a"_s, u"b"_s}};
+  TDeverirCollectionFrame other(&FWindow, cfMetric);
+  other.setGeometry(0, 100, 600, 100);
+  FFrame->resize(600, 100);
+  TListHost otherHost;
+  otherHost.Views = {{u"x"_s}};
+  otherHost.Bind(other);
+  FWindow.show();
+  FWindow.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&FWindow));
+  FFrame->RefreshCollectionFrame();
+  other.RefreshCollectionFrame();
+  FFrame->SetSelection(0, 1);
+  ASSERT_TRUE(FFrame->ObtainCollectionItem(0, 1)->IsSelected());
+  other.ObtainCollectionItem(0, 0)->setFocus();
+  EXPECT_TRUE(FFrame->ObtainSelectedCollectionItemIndexList().isEmpty());
+  EXPECT_EQ(FFrame->SelectedViewIndexListAfterRefresh(), (QList<STCollectionItemIndex>{{0, 1}}));
+  // A refresh selects the remembered chip again.
+  FFrame->RefreshCollectionItemList(0, false);
+  EXPECT_TRUE(FFrame->ObtainCollectionItem(0, 1)->IsSelected());
+  // Disabling the frame pushes the focus out of its chip: the selection stays.
+  FFrame->ObtainCollectionItem(0, 1)->setFocus();
+  ASSERT_TRUE(FFrame->ObtainCollectionItem(0, 1)->hasFocus());
+  FFrame->setEnabled(false);
+  EXPECT_FALSE(FFrame->ObtainCollectionItem(0, 1)->hasFocus());
+  EXPECT_TRUE(FFrame->ObtainCollectionItem(0, 1)->IsSelected());
+  EXPECT_EQ(FFrame->SelectedViewIndexListAfterRefresh(), (QList<STCollectionItemIndex>{{0, 1}}));
+  FFrame->setEnabled(true);
+  // Focus on a plain control of the window clears both.
+  QLineEdit edit(&FWindow);
+  edit.show();
+  edit.setFocus();
+  EXPECT_FALSE(FFrame->ObtainCollectionItem(0, 1)->IsSelected());
+  EXPECT_TRUE(FFrame->SelectedViewIndexListAfterRefresh().isEmpty());
+}
+
+// --- The chart designer's shelves over the sample workspace ------------------------------------
+
+QString SamplePath()
+{
+  return QDir::cleanPath(QCoreApplication::applicationDirPath() + u"/../samples/Sales.qbi"_s);
+}
+
+class MetricShelves : public FormsFixture {
+protected:
+  void SetUp() override
+  {
+    FormsFixture::SetUp();
+    ASSERT_TRUE(FContext.IsOpen());
+    LoadLibVF();
+    ASSERT_EQ(LibVFLoadState(), lsLoaded);
+    RegisterVFCallback();
+    FCenter = std::make_unique<TCONotificationCenter>(FContext.Handle());
+    CONotificationCenter = FCenter.get();
+    LibCC::registerCallbacks(&EngineCallbackSet());
+    RegisterChartsObjectTypeRows();
+    SetMessagePresenter([this](const QString& message, int) { FBoxes.append(message); });
+    if (!ImageCollection16x16) {
+      InitializeImageCollections();
+      FOwnImages = true;
+    }
+    FSavedQuit = QGuiApplication::quitOnLastWindowClosed();
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    FWindow = OpenNewWorkspaceForm(true, QString(), false);
+    ASSERT_TRUE(FWindow);
+    FWindow->OpenWorkspaceFile(SamplePath(), 0, false);
+    ASSERT_TRUE(WaitUntil([this] { return !FWindow->IsPreparingWorkspace(); }));
+  }
+  void TearDown() override
+  {
+    delete FWindow;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    FormsFixture::TearDown();
+    SetMessagePresenter({});
+    UnregisterChartsObjectTypeRows();
+    CONotificationCenter = nullptr;
+    FCenter.reset();
+    if (FOwnImages)
+      FinalizeImageCollections();
+    UnloadLibVF();
+    QGuiApplication::setQuitOnLastWindowClosed(FSavedQuit);
+  }
+
+  TDeverirHandle Service() const { return FWindow->CSFormHandle(); }
+  std::shared_ptr<Engine::TChartsWorkspaceService> Workspace() const
+  {
+    return std::dynamic_pointer_cast<Engine::TChartsWorkspaceService>(Engine::FindFormService(Service()));
+  }
+  TDeverirHandle ChartNamed(const QString& name) const
+  {
+    for (int32_t i = 0; i < CCDeverir->chartsWorkspaceFormObtainNumberOfCharts(Service()); ++i) {
+      const TDeverirHandle chart = CCDeverir->chartsWorkspaceFormObtainChart(Service(), i);
+      if (CCDeverir->chartsWorkspaceFormObtainChartName(Service(), chart) == name)
+        return chart;
+    }
+    return 0;
+  }
+  // The chart as its definition holds it now.
+  Engine::TChart Definition(TDeverirHandle chart) const
+  {
+    const auto definition = Workspace()->Definition(chart);
+    return definition ? std::get<Engine::TChart>(*definition) : Engine::TChart();
+  }
+  // The field names on each shelf of the chart's type, read from its definition: what the
+  // shelves must show.
+  QList<QStringList> ExpectedShelves(TDeverirHandle chart) const
+  {
+    const Engine::TChart definition = Definition(chart);
+    QList<QStringList> shelves;
+    for (const Engine::TChartShelfRule& rule : Engine::ChartShelfRules(definition.Type)) {
+      QStringList names;
+      for (const auto* fields : {&definition.Dimensions, &definition.Measures})
+        for (const Engine::TChartField& field : *fields)
+          if (field.Shelf == rule.Shelf)
+            names << field.Name;
+      shelves << names;
+    }
+    return shelves;
+  }
+  static QList<QStringList> Shown(const TDeverirCollectionFrame& frame)
+  {
+    QList<QStringList> shelves;
+    for (int v = 0; v < frame.CollectionSize(); ++v)
+      shelves << Captions(frame, v);
+    return shelves;
+  }
+
+  TChartsChartDesignForm* OpenChart(TDeverirHandle chart)
+  {
+    FWindow->OpenChartObject(chart);
+    TChartsChartDesignForm* found = nullptr;
+    for (int index = 1; index < FWindow->Tabs()->Count(); ++index)
+      if (auto* tab = qobject_cast<TChartsDesignTabForm*>(FWindow->Tabs()->Model().TabObject(index)))
+        if (tab->ObjectHandle() == chart)
+          found = tab->findChild<TChartsChartDesignForm*>();
+    if (!found || !WaitUntil([found] { return found->IsOpened(); }))
+      return nullptr;
+    return found;
+  }
+
+  TFacadeContext FContext;
+  std::unique_ptr<TCONotificationCenter> FCenter;
+  TChartsWorkspaceDesignForm* FWindow = nullptr;
+  QStringList FBoxes;
+  bool FOwnImages = false;
+  bool FSavedQuit = true;
+};
+
+TEST_F(MetricShelves, EveryChartOfTheSampleShowsEachShelfWithItsFields)
+{
+  for (int32_t i = 0; i < CCDeverir->chartsWorkspaceFormObtainNumberOfCharts(Service()); ++i) {
+    const TDeverirHandle chart = CCDeverir->chartsWorkspaceFormObtainChart(Service(), i);
+    SCOPED_TRACE(CCDeverir->chartsWorkspaceFormObtainChartName(Service(), chart).toStdString());
+    TChartsChartDesignForm* form = OpenChart(chart);
+    ASSERT_TRUE(form);
+    const TDeverirCollectionFrame& frame = *form->MetricShelves()->MetricFrame();
+    const QList<QStringList> expected = ExpectedShelves(chart);
+    ASSERT_FALSE(expected.isEmpty());
+    EXPECT_EQ(Shown(frame), expected);
+    const auto rules = Engine::ChartShelfRules(Definition(chart).Type);
+    for (int v = 0; v < frame.CollectionSize(); ++v) {
+      EXPECT_FALSE(frame.CollectionTitleLabel(v)->text().isEmpty());
+      const int limit = rules.at(size_t(v)).Limit;
+      EXPECT_EQ(frame.CollectionItemLimit(v), limit > 0 ? limit : -1);
+      // A full shelf offers no placeholder.
+      EXPECT_EQ(frame.CollectionPlaceholder(v)->isHidden(), limit > 0 && expected.at(v).size() >= limit);
+      EXPECT_EQ(frame.CollectionPlaceholder(v)->Caption(), u"Drag fields here"_s);
+      for (const TDeverirCollectionItem* item : frame.ObtainCollectionItems(v))
+        EXPECT_TRUE(item->toolTip().startsWith(item->Caption() + u"\r\n\r\n"_s)) << item->toolTip().toStdString();
+    }
+  }
+  EXPECT_TRUE(FBoxes.isEmpty()) << FBoxes.join(u'\n').toStdString();
+}
+
+TEST_F(MetricShelves, AChipMovedThroughTheFrameReachesTheTabTheEngineAndComesBackSelected)
+{
+  const TDeverirHandle chart = ChartNamed(u"Top Products"_s);
+  TChartsChartDesignForm* form = OpenChart(chart);
+  ASSERT_TRUE(form);
+  TDeverirCollectionFrame& frame = *form->MetricShelves()->MetricFrame();
+  const int valueShelf = 1;
+  ASSERT_EQ(Captions(frame, valueShelf), (QStringList{u"Quantity"_s, u"Amount"_s, u"Average Amount"_s}));
+  QList<STCollectionItemIndex> reported;
+  frame.OnSelectCollectionItem = [&](int v, int i, bool) { reported.append({v, i}); };
+  // As a drag inside the frame ends: the first value to the end of its shelf.
+  frame.OnMoveCollectionItem(valueShelf, 0, valueShelf, 3);
+  EXPECT_FALSE(form->ControlsEnabled());
+  ASSERT_TRUE(WaitUntil([&] {
+    return form->ControlsEnabled() &&
+           Captions(frame, valueShelf) == QStringList{u"Amount"_s, u"Average Amount"_s, u"Quantity"_s};
+  }));
+  // The chip landed where the tab selected it, and the rebuild kept that selection.
+  EXPECT_EQ(frame.ObtainSelectedCollectionItemIndexList(), (QList<STCollectionItemIndex>{{valueShelf, 2}}));
+  EXPECT_EQ(frame.SelectedViewIndexListAfterRefresh(), (QList<STCollectionItemIndex>{{valueShelf, 2}}));
+  EXPECT_EQ(Shown(frame), ExpectedShelves(chart));
+  // The chart's sort still names the measure it sorted by.
+  const Engine::TChart definition = Definition(chart);
+  ASSERT_EQ(definition.Sorts.size(), 1u);
+  EXPECT_TRUE(definition.Sorts.front().IsMeasure);
+  EXPECT_EQ(definition.Measures.at(size_t(definition.Sorts.front().Index)).Name, u"Amount"_s);
+  ASSERT_EQ(definition.HavingFilters.size(), 1u);
+  EXPECT_EQ(definition.Measures.at(size_t(definition.HavingFilters.front().Measure)).Name, u"Amount"_s);
+}
+
+TEST_F(MetricShelves, ChangesMadeInTheEngineRedrawTheShelvesWithTheSelectionKept)
+{
+  const TDeverirHandle chart = ChartNamed(u"Amount by Region and Category"_s);
+  TChartsChartDesignForm* form = OpenChart(chart);
+  ASSERT_TRUE(form);
+  TDeverirCollectionFrame& frame = *form->MetricShelves()->MetricFrame();
+  ASSERT_EQ(Shown(frame), (QList<QStringList>{{u"region"_s}, {u"category"_s}, {u"Amount"_s}}));
+  frame.SetSelection(0, 0);
+  const TDeverirCollectionItem* chip = frame.ObtainCollectionItem(0, 0);
+
+  struct TCase {
+    const char* Name;
+    std::function<bool()> Edit;
+    bool Accepted;
+    QList<QStringList> Shelves;
+  };
+  const TDeverirHandle service = Service();
+  const TCase cases[] = {
+    {"swap category and series",
+     [&] { return CCDeverir->chartsWorkspaceFormSwapMetricChartField(service, chart, 0, 0, 1, 0); }, true,
+     {{u"category"_s}, {u"region"_s}, {u"Amount"_s}}},
+    {"a measure onto a shelf of dimensions",
+     [&] { return CCDeverir->chartsWorkspaceFormMoveMetricChartField(service, chart, 2, 0, 0, 0); }, false, {}},
+    {"onto the full series shelf",
+     [&] { return CCDeverir->chartsWorkspaceFormMoveMetricChartField(service, chart, 0, 0, 1, 0); }, false, {}},
+    {"a place that does not exist",
+     [&] { return CCDeverir->chartsWorkspaceFormMoveMetricChartField(service, chart, 0, 3, 0, 0); }, false, {}},
+    {"series to the end of the categories",
+     [&] { return CCDeverir->chartsWorkspaceFormMoveMetricChartField(service, chart, 1, 0, 0, -1); }, true,
+     {{u"category"_s, u"region"_s}, {}, {u"Amount"_s}}},
+  };
+  for (const TCase& step : cases) {
+    SCOPED_TRACE(step.Name);
+    EXPECT_EQ(step.Edit(), step.Accepted);
+    if (!step.Accepted)
+      continue;
+    ASSERT_TRUE(WaitUntil([&] { return Shown(frame) == step.Shelves; })) << Shown(frame).size();
+    EXPECT_EQ(Shown(frame), ExpectedShelves(chart));
+    // The remembered place is selected again, on the chip object that was reused for it.
+    EXPECT_EQ(frame.ObtainSelectedCollectionItemIndexList(), (QList<STCollectionItemIndex>{{0, 0}}));
+    EXPECT_EQ(frame.ObtainCollectionItem(0, 0), chip);
+  }
+  // Undo brings the shelves back as the file had them.
+  ASSERT_TRUE(CCDeverir->chartsWorkspaceFormUndo(service));
+  ASSERT_TRUE(CCDeverir->chartsWorkspaceFormUndo(service));
+  EXPECT_TRUE(WaitUntil([&] { return Shown(frame) == QList<QStringList>{{u"region"_s}, {u"category"_s}, {u"Amount"_s}}; }));
+}
+
+TEST_F(MetricShelves, ANewChartTypeRebuildsTheShelvesOfThatType)
+{
+  const TDeverirHandle chart = ChartNamed(u"Amount by Region"_s);
+  TChartsChartDesignForm* form = OpenChart(chart);
+  ASSERT_TRUE(form);
+  TDeverirCollectionFrame& frame = *form->MetricShelves()->MetricFrame();
+  ASSERT_EQ(frame.CollectionSize(), 3); // category, series, value
+  form->UpdateChartType(Engine::ChartsChartPie);
+  ASSERT_TRUE(WaitUntil([&] { return form->ControlsEnabled() && frame.CollectionSize() == 2; }));
+  EXPECT_EQ(Shown(frame), ExpectedShelves(chart));
+  // Both shelves of a pie take one field and hold it: no placeholder.
+  EXPECT_TRUE(frame.CollectionPlaceholder(0)->isHidden());
+  EXPECT_TRUE(frame.CollectionPlaceholder(1)->isHidden());
+}
+
+} // namespace
