@@ -1,6 +1,7 @@
 // The chart designer tab: creation, preparation and the open chain, showing, keys and closing.
 #include "chart/ChartsChartDesign.h"
 
+#include "chart/ChartsChartPresentation.h"
 #include "chart/CollectionPanel.h"
 #include "engine/CCDeverir.h"
 #include "engine/LibCC.h"
@@ -80,7 +81,9 @@ DEVERIR_NOTIFICATION_TABLE(
   DEVERIR_NOTIFICATION_HANDLER(TChartsChartDesignForm, OnChartsChartTypeChanged),
   DEVERIR_NOTIFICATION_HANDLER(TChartsChartDesignForm, OnChartsChartDataSourceChanged),
   DEVERIR_NOTIFICATION_HANDLER(TChartsChartDesignForm, OnChartsChartDataFetched),
-  DEVERIR_NOTIFICATION_HANDLER(TChartsChartDesignForm, OnChartsChartCompatibleStateChanged))
+  DEVERIR_NOTIFICATION_HANDLER(TChartsChartDesignForm, OnChartsChartCompatibleStateChanged),
+  DEVERIR_NOTIFICATION_HANDLER(TChartsChartDesignForm, OnChartsObjectRelationFetched),
+  DEVERIR_NOTIFICATION_HANDLER(TChartsChartDesignForm, OnChartsObjectValidityChanged))
 
 TChartsChartDesignForm::TChartsChartDesignForm(QWidget* AOwner)
   : TDockableBaseForm(AOwner), FOwner(AOwner),
@@ -104,7 +107,8 @@ TChartsChartDesignForm::~TChartsChartDesignForm()
   FChartPrepareShowEvent->SetEvent();
   if (endShowMark)
     EndCriticalThreadOpen(FOwner);
-  // The view leaves its context before the context goes.
+  // The presentation's view and then the tab's leave their context before the context goes.
+  ClosePresentation();
   delete FVFView;
   FVFView = nullptr;
   FVFDiagram.reset();
@@ -462,6 +466,7 @@ void TChartsChartDesignForm::SetupControls()
   FChartTypePanel->resize(plChartType->size());
   FChartTypePanel->SetupControls();
   RefreshHeaderInfo();
+  RefreshDependencyTrees();
   // Hidden here: the left pane and every panel of the middle area but the chart's.
   acRefreshData->setVisible(true);
   plLeft->hide();
@@ -552,16 +557,31 @@ void TChartsChartDesignForm::UpdateInvalidDataSourceIndicator(TDeverirHandle dat
 
 void TChartsChartDesignForm::keyPressEvent(QKeyEvent* event)
 {
+  // While a presentation runs, its window has the keys.
+  if (IsPresentationShown()) {
+    event->ignore();
+    return;
+  }
   const Qt::KeyboardModifiers modifiers = event->modifiers() & (Qt::ShiftModifier | Qt::AltModifier | Qt::ControlModifier);
   if (event->key() == Qt::Key_R && modifiers == Qt::ControlModifier && btHeaderRefresh->isVisible()) {
     RefreshData();
     event->accept();
     return;
   }
-  if (event->key() == Qt::Key_F5 && acPresent->isEnabled()) {
+  if (event->key() == Qt::Key_F5) {
     PresentChartDashboard();
+    // The F5 that opened the presentation is not the presentation's until it is released.
+    if (ChartsChartPresentForm)
+      ChartsChartPresentForm->FShouldHandleKeyF5 = false;
     event->accept();
     return;
   }
   TDockableBaseForm::keyPressEvent(event);
+}
+
+void TChartsChartDesignForm::keyReleaseEvent(QKeyEvent* event)
+{
+  if (event->key() == Qt::Key_F5 && ChartsChartPresentForm)
+    ChartsChartPresentForm->FShouldHandleKeyF5 = true;
+  TDockableBaseForm::keyReleaseEvent(event);
 }

@@ -17,6 +17,7 @@
 // else runs on the main thread.
 #pragma once
 
+#include "chart/ChartsChartRelations.h"
 #include "forms/DockableBaseForm.h"
 #include "model/NotificationHandlers.h"
 
@@ -34,6 +35,7 @@ class QMenu;
 class QPushButton;
 class QStatusBar;
 class QToolButton;
+class QTreeView;
 class TCollectionPanel;
 class TCMChartsChart;
 class TDeverirEvent;
@@ -93,6 +95,10 @@ public:
   QWidget* NoDataBarPanel() const { return plNotificationBarNoData; }
   QWidget* CompatibleBarPanel() const { return plNotificationBarCompatible; }
   QAction* RefreshDataAction() const { return acRefreshData; }
+  QAction* PresentAction() const { return acPresent; }
+  // The Using and Used By trees of the info pane.
+  QTreeView* UsingTree() const { return FVTUsing; }
+  QTreeView* UsedByTree() const { return FVTUsedBy; }
   // Whether the controls are enabled between edits.
   bool ControlsEnabled() const { return FControlsEnabled; }
   // Whether the open chain has ended (step 4 ran).
@@ -124,10 +130,15 @@ public:
                                 void* ccUserInfo, void* uiUserInfo);
   void OnChartsChartCompatibleStateChanged(void* observer, const QString& notificationName, TDeverirHandle subject,
                                            void* ccUserInfo, void* uiUserInfo);
+  void OnChartsObjectRelationFetched(void* observer, const QString& notificationName, TDeverirHandle subject,
+                                     void* ccUserInfo, void* uiUserInfo);
+  void OnChartsObjectValidityChanged(void* observer, const QString& notificationName, TDeverirHandle subject,
+                                     void* ccUserInfo, void* uiUserInfo);
 
 protected:
   void DoShow() override;
   void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
 
 private:
   void FormCreate();
@@ -153,6 +164,12 @@ private:
   void NotificationBarErrorButtonClick(const QString& caption);
   void VFViewRightClickMenu(const TVFDiagramRightClickParam& param);
   void PresentChartDashboard();
+  void PresentFormCloseQuery(bool& CanClose);
+  void ClosePresentation();
+  void CreateDependencyTrees(QWidget* parent);
+  void RefreshDependencyTrees();
+  void DependencyTreeRightClickMenuPopup(QTreeView* tree, const QPoint& point);
+  void DesignSelectedDependency(QTreeView* tree);
   // Queues body to the main thread, to run only while this tab lives.
   void QueueWhileAlive(std::function<void(TChartsChartDesignForm*)> body);
 
@@ -218,4 +235,14 @@ private:
   TNotificationBar* FNotificationBarCompatible = nullptr;
   TNotificationBar* FNotificationBarError = nullptr;
   QList<TErrorBarAction> FNotificationBarErrorActionList;
+  // The last relation trees the core library reported, and the info pane's trees over them.
+  TChartsObjectRelationNode FObjectRelationUsingNode;
+  TChartsObjectRelationNode FObjectRelationUsedByNode;
+  QTreeView* FVTUsing = nullptr;
+  QTreeView* FVTUsedBy = nullptr;
+  TChartsRelationTreeModel* FVTUsingModel = nullptr;
+  TChartsRelationTreeModel* FVTUsedByModel = nullptr;
+  QLabel* laUsing = nullptr;
+  QLabel* laUsedBy = nullptr;
+  QMenu* FDependencyTreeRightClickMenu = nullptr;
 };
