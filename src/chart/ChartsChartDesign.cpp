@@ -11,6 +11,7 @@
 #include "forms/FormIdentities.h"
 #include "forms/OverlayDialogPanel.h"
 #include "model/CMChartsChart.h"
+#include "model/CMChartsDataSource.h"
 #include "model/CONotificationCenter.h"
 #include "model/ChartTypeNames.h"
 #include "startup/DeverirEvent.h"
@@ -18,6 +19,7 @@
 #include "startup/FormWorkerMarks.h"
 #include "startup/Localization.h"
 #include "theme/NotificationBar.h"
+#include "workspace/ChartsInfoStatusPanel.h"
 
 #include <QAction>
 #include <QCollator>
@@ -40,6 +42,8 @@ namespace {
 
 // TCMChartsWorkspaceForm.Charts.
 constexpr int32_t WorkspaceFormChartsProperty = 0;
+
+constexpr int ChartTypeTreemap = 15;
 
 // The pause before the open: the tab paints its disabled state and the strip first.
 constexpr auto OpenDelay = std::chrono::milliseconds(200);
@@ -230,11 +234,19 @@ void TChartsChartDesignForm::CreateLayout()
   header->setContentsMargins(8, 0, 4, 0);
   laHeaderName = new QLabel(plHeaderView);
   laHeaderName->setTextFormat(Qt::PlainText);
-  btHeaderRefresh = new QToolButton(plHeaderView);
-  btHeaderRefresh->setDefaultAction(acRefreshData);
-  btHeaderRefresh->setAutoRaise(true);
+  // The tool and status strip: its status text and warning stay hidden; the bars its toggles
+  // open are not part of this build, so the toggles and the focus mode are hidden too.
+  FInfoStatusPanel = new TChartsInfoStatusPanel(plHeaderView);
+  FInfoStatusPanel->SetupControls();
+  FInfoStatusPanel->ShowStatus(false);
+  FInfoStatusPanel->ShowWarning(false);
+  FInfoStatusPanel->OnRefresh = [this] { RefreshData(); };
+  FInfoStatusPanel->OnPresent = [this] { PresentChartDashboard(); };
+  for (QWidget* hidden : {FInfoStatusPanel->ToggleDataFilterButton, FInfoStatusPanel->ToggleDisplayFilterButton,
+                          FInfoStatusPanel->ToggleSortButton, FInfoStatusPanel->FFocusModeButton})
+    hidden->hide();
   header->addWidget(laHeaderName, 1);
-  header->addWidget(btHeaderRefresh);
+  header->addWidget(FInfoStatusPanel);
   plFilter = NewPanel(plClient, u"plFilter"_s);
   plFilter->setFixedHeight(160);
   plChartType = NewPanel(plClient, u"plChartType"_s);
@@ -467,8 +479,11 @@ void TChartsChartDesignForm::SetupControls()
   FChartTypePanel->SetupControls();
   RefreshHeaderInfo();
   RefreshDependencyTrees();
+  // Refresh is offered unless the chart's data source is archived.
+  const bool refresh = !DataSourceIsArchived();
+  acRefreshData->setVisible(refresh);
+  FInfoStatusPanel->FRefreshPanel->setVisible(refresh);
   // Hidden here: the left pane and every panel of the middle area but the chart's.
-  acRefreshData->setVisible(true);
   plLeft->hide();
   plFilter->hide();
   plSetting->hide();
@@ -495,7 +510,7 @@ TDeverirHandle TChartsChartDesignForm::ObtainDataSourceHandle() const
 
 QList<QAction*> TChartsChartDesignForm::ObtainViewActionClients()
 {
-  acRefreshData->setEnabled(btHeaderRefresh->isVisibleTo(plHeaderView));
+  acRefreshData->setEnabled(FInfoStatusPanel->FRefreshPanel->isVisibleTo(FInfoStatusPanel));
   return FViewMenu->actions();
 }
 
@@ -516,6 +531,23 @@ void TChartsChartDesignForm::EnableControls()
     control->setEnabled(true);
   btDesignDataSource->setEnabled(ObtainDataSourceHandle() != 0);
   acRefreshData->setEnabled(true);
+  // A treemap has no sort.
+  FInfoStatusPanel->EnableSort(FCurrentChartType != ChartTypeTreemap);
+}
+
+bool TChartsChartDesignForm::DataSourceIsArchived()
+{
+  TDeverirHandle source = 0;
+  {
+    const TCMReadAccess access(*FChart);
+    source = FChart->DataSource();
+  }
+  if (!source)
+    return false;
+  TCMChartsDataSource dataSource;
+  dataSource.setCCHandle(source);
+  const TCMReadAccess access(dataSource);
+  return dataSource.IsArchiveMode();
 }
 
 void TChartsChartDesignForm::RebuildDataSourceList()
@@ -563,7 +595,8 @@ void TChartsChartDesignForm::keyPressEvent(QKeyEvent* event)
     return;
   }
   const Qt::KeyboardModifiers modifiers = event->modifiers() & (Qt::ShiftModifier | Qt::AltModifier | Qt::ControlModifier);
-  if (event->key() == Qt::Key_R && modifiers == Qt::ControlModifier && btHeaderRefresh->isVisible()) {
+  if (event->key() == Qt::Key_R && modifiers == Qt::ControlModifier &&
+      FInfoStatusPanel->FRefreshPanel->isVisibleTo(FInfoStatusPanel)) {
     RefreshData();
     event->accept();
     return;

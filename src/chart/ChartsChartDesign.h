@@ -36,6 +36,7 @@ class QPushButton;
 class QStatusBar;
 class QToolButton;
 class QTreeView;
+class TChartsInfoStatusPanel;
 class TCollectionPanel;
 class TCMChartsChart;
 class TDeverirEvent;
@@ -160,6 +161,7 @@ private:
   void UpdateInvalidDataSourceIndicator(TDeverirHandle dataSource);
   void RefreshHeaderInfo();
   void RefreshGeneralInfo();
+  bool DataSourceIsArchived();
   void ShowBarBelowChart(QWidget* panel, bool show);
   void NotificationBarErrorButtonClick(const QString& caption);
   void VFViewRightClickMenu(const TVFDiagramRightClickParam& param);
@@ -201,7 +203,7 @@ private:
   QWidget* plClient = nullptr;
   QWidget* plHeaderView = nullptr;
   QLabel* laHeaderName = nullptr;
-  QToolButton* btHeaderRefresh = nullptr;
+  TChartsInfoStatusPanel* FInfoStatusPanel = nullptr;
   QWidget* plFilter = nullptr;
   QWidget* plChartType = nullptr;
   QWidget* plSetting = nullptr;
