@@ -29,6 +29,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -123,6 +124,7 @@ void TChartsChartDesignForm::FormCreate()
 {
   resize(960, 640);
   CreateActions();
+  CreateCommands();
   CreateLayout();
   CreateInfoPane();
   SetStatusBar(TntStatusBar1);
@@ -187,14 +189,17 @@ void TChartsChartDesignForm::CreateActions()
 void TChartsChartDesignForm::CreateLayout()
 {
   auto* form = Column(this);
-  auto* body = new QHBoxLayout;
-  body->setContentsMargins(0, 0, 0, 0);
-  body->setSpacing(0);
-  form->addLayout(body, 1);
+  // The panes side by side; the splitter's handles are spLeft and spRight.
+  FBodySplitter = new QSplitter(Qt::Horizontal, this);
+  FBodySplitter->setObjectName(u"spRight"_s);
+  FBodySplitter->setChildrenCollapsible(false);
+  FBodySplitter->setHandleWidth(3);
+  auto* body = FBodySplitter;
+  form->addWidget(body, 1);
 
   // Left pane: the data source choice (the field tree is not part of this build).
   plLeft = NewPanel(this, u"plLeft"_s);
-  plLeft->setFixedWidth(240);
+  plLeft->setMinimumWidth(120);
   auto* left = Column(plLeft);
   plDataSource = NewPanel(plLeft, u"plDataSource"_s);
   plDataSource->setFixedHeight(58);
@@ -274,10 +279,11 @@ void TChartsChartDesignForm::CreateLayout()
   client->addWidget(plSetting);
   client->addWidget(Border(plClient, u"plSettingBorder"_s));
   client->addWidget(plBottom, 1);
-  body->addWidget(plClient, 1);
+  body->addWidget(plClient);
+  body->setStretchFactor(1, 1);
 
   plRight = NewPanel(this, u"plRight"_s);
-  plRight->setFixedWidth(280);
+  plRight->setMinimumWidth(280);
   auto* right = Column(plRight);
   plChartProperties = NewPanel(plRight, u"plChartProperties"_s);
   plChartProperties->hide();
@@ -294,6 +300,7 @@ void TChartsChartDesignForm::CreateLayout()
   btStatusBarPresent->setDefaultAction(acPresent);
   btStatusBarPresent->setAutoRaise(true);
   TntStatusBar1->addPermanentWidget(btStatusBarPresent);
+  CreatePaneButtons();
   form->addWidget(TntStatusBar1);
 }
 
@@ -338,6 +345,7 @@ void TChartsChartDesignForm::PrepareShow(TVFContext* VFContext, TDeverirHandle V
     CCDeverir->chartsWorkspaceFormObtainIncompatibleObjectErrorMessage(FWorkspaceDesignFormHandle, FChartHandle));
   // 5, 6.
   SetupControls();
+  LoadPaneSizes();
   TDeverirHandle dataSource = 0;
   {
     const TCMReadAccess access(*FChart);
@@ -491,7 +499,10 @@ void TChartsChartDesignForm::SetupControls()
     if (border->objectName() == u"plSettingBorder"_s)
       border->hide();
   plBottom->show();
-  plRight->setFixedWidth(240);
+  plRight->setMinimumWidth(240);
+  SetPaneWidths(FBodySplitter->sizes().value(0, 240), 240);
+  btLeftPanel->hide();
+  btTopPanel->hide();
   btStatusBarPresent->show();
   RefreshGeneralInfo();
 }

@@ -32,6 +32,8 @@ class QAction;
 class QComboBox;
 class QLabel;
 class QMenu;
+class QMenuBar;
+class QSplitter;
 class QPushButton;
 class QStatusBar;
 class QToolButton;
@@ -104,6 +106,12 @@ public:
   bool ControlsEnabled() const { return FControlsEnabled; }
   // Whether the open chain has ended (step 4 ran).
   bool IsOpened() const { return FOpened; }
+  // The pane widths kept in the registry: saved when a splitter moved, loaded when prepared.
+  void SavePaneSizes();
+  void LoadPaneSizes();
+  QWidget* RightPane() const { return plRight; }
+  QAction* ShowRightPanelAction() const { return acShowRightPanel; }
+  QMenuBar* MainMenuBar() const { return ActionMainMenuBar; }
 
   TDesignDataSourceEvent FOnDesignDataSourceEvent;
   TDesignDashboardEvent FOnDesignDashboardEvent;
@@ -161,6 +169,15 @@ private:
   void UpdateInvalidDataSourceIndicator(TDeverirHandle dataSource);
   void RefreshHeaderInfo();
   void RefreshGeneralInfo();
+  // Commands (ChartsChartDesignCommands.cpp).
+  void CreateCommands();
+  void CreatePaneButtons();
+  void ForwardToOwner(const QString& actionName);
+  void HideTab();
+  void acShowLeftPanelExecute();
+  void acShowTopPanelExecute();
+  void acShowRightPanelExecute();
+  void SetPaneWidths(int left, int right);
   bool DataSourceIsArchived();
   void ShowBarBelowChart(QWidget* panel, bool show);
   void NotificationBarErrorButtonClick(const QString& caption);
@@ -224,6 +241,15 @@ private:
   QToolButton* btStatusBarPresent = nullptr;
 
   QAction* acRefreshData = nullptr;
+  QAction* acShowLeftPanel = nullptr;
+  QAction* acShowTopPanel = nullptr;
+  QAction* acShowRightPanel = nullptr;
+  QMenuBar* ActionMainMenuBar = nullptr;
+  QSplitter* FBodySplitter = nullptr;
+  QWidget* plLayout = nullptr;
+  QToolButton* btLeftPanel = nullptr;
+  QToolButton* btTopPanel = nullptr;
+  QToolButton* btRightPanel = nullptr;
   QAction* acPresent = nullptr;
   QAction* acZoomIn = nullptr;
   QAction* acZoomOut = nullptr;

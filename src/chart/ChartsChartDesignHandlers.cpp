@@ -7,6 +7,7 @@
 #include "engine/VFView.h"
 #include "model/CMChartsChart.h"
 #include "model/CONotificationCenter.h"
+#include "workspace/ChartsInfoStatusPanel.h"
 
 #include <QComboBox>
 
@@ -27,6 +28,7 @@ constexpr int32_t ObjectKindDataSource = 0;
 constexpr int32_t ObjectKindChart = 1;
 constexpr int32_t CompatibleStatePartiallyIncompatible = 1;
 constexpr int32_t ValidityKindDataSource = 0;
+constexpr int ChartTypeTreemap = 15;
 
 TObjectInfo ReadObjectInfo(const void* ccUserInfo)
 {
@@ -105,6 +107,10 @@ void TChartsChartDesignForm::OnChartsChartTypeChanged(void*, const QString&, TDe
     form->plClient->setUpdatesEnabled(false);
     form->FCurrentChartType = chartType;
     form->SelectChartTypeButton(chartType);
+    // A treemap has no sort: its toggle is released and disabled.
+    if (chartType == ChartTypeTreemap)
+      form->FInfoStatusPanel->ShowSort(false);
+    form->FInfoStatusPanel->EnableSort(chartType != ChartTypeTreemap);
     form->RefreshHeaderInfo();
     form->RefreshGeneralInfo();
     form->plClient->setUpdatesEnabled(true);

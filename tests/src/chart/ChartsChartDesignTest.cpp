@@ -19,6 +19,7 @@
 #include "model/CMChartsChart.h"
 #include "model/CMChartsObjectTypeRows.h"
 #include "model/CONotificationCenter.h"
+#include "platform/DeverirRegistry.h"
 #include "startup/EngineCallbacks.h"
 #include "startup/FormWorkerMarks.h"
 #include "theme/NotificationBar.h"
@@ -42,6 +43,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMenuBar>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
 #include <QPointer>
@@ -550,6 +552,60 @@ TEST_F(ChartDesigner, RefreshRecomputesTheChartThroughTheFacade)
   ASSERT_TRUE(WaitUntil([&] { return fetched >= 1; }));
   CONotificationCenter->removeAllObserver(counter.get());
   EXPECT_EQ(Engine::DiagramSceneJson(diagram), ExpectedSceneJson(Service(), chart));
+}
+
+TEST_F(ChartDesigner, ThePropertiesPaneKeepsItsWidthInTheRegistryAndItsButtonHidesIt)
+{
+  const QString key = u"Software\\Ambervale\\DeverirOrvanta\\ChartsWorkspace"_s;
+  OpenWorkspace(SamplePath());
+  // A stored milli-point width wins over the pixel width beside it.
+  {
+    TDeverirRegistry registry;
+    ASSERT_TRUE(registry.OpenKey(key, true));
+    ASSERT_TRUE(registry.WriteDword(u"ChartRightPaneSize"_s, 300));
+    ASSERT_TRUE(registry.WriteDword(u"ChartRightPaneSizeMilliPt"_s, uint32_t(FWindow->PixelToMilliPt(320))));
+  }
+  TChartsChartDesignForm* form = OpenChart(Charts().first());
+  ASSERT_TRUE(form);
+  ASSERT_TRUE(WaitUntil([form] { return form->RightPane()->width() == 320; })) << form->RightPane()->width();
+
+  // The status bar's button (the action) hides the pane and shows it again.
+  form->ShowRightPanelAction()->trigger();
+  EXPECT_TRUE(form->RightPane()->isHidden());
+  form->ShowRightPanelAction()->trigger();
+  EXPECT_FALSE(form->RightPane()->isHidden());
+
+  // Saving writes both forms of the width.
+  form->SavePaneSizes();
+  TDeverirRegistry registry;
+  ASSERT_TRUE(registry.OpenKeyReadOnly(key));
+  EXPECT_EQ(registry.ReadDword(u"ChartRightPaneSize"_s).value_or(0), uint32_t(form->RightPane()->width()));
+  EXPECT_EQ(registry.ReadDword(u"ChartRightPaneSizeMilliPt"_s).value_or(0),
+            uint32_t(form->PixelToMilliPt(form->RightPane()->width())));
+  registry.CloseKey();
+  TDeverirRegistry(TRegRoot::CurrentUser).DeleteKey(key);
+}
+
+TEST_F(ChartDesigner, TheHiddenMainMenuForwardsUndoToTheWorkspaceWindow)
+{
+  OpenWorkspace(SamplePath());
+  TChartsChartDesignForm* form = OpenChart(Charts().first());
+  ASSERT_TRUE(form);
+  QStringList menus;
+  for (QAction* menu : form->MainMenuBar()->actions())
+    menus << menu->text();
+  EXPECT_EQ(menus, (QStringList{u"File"_s, u"Edit"_s, u"View"_s, u"Window"_s, u"Help"_s}));
+  EXPECT_TRUE(form->MainMenuBar()->isHidden());
+  // The window's undo runs when the tab's does.
+  int undone = 0;
+  QAction* windowUndo = FWindow->Action(u"acUndo"_s);
+  ASSERT_TRUE(windowUndo);
+  windowUndo->setEnabled(true);
+  QObject::connect(windowUndo, &QAction::triggered, [&undone] { ++undone; });
+  QAction* undo = form->findChild<QAction*>(u"acUndo"_s);
+  ASSERT_TRUE(undo);
+  undo->trigger();
+  EXPECT_EQ(undone, 1);
 }
 
 } // namespace
