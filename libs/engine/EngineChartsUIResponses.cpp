@@ -60,7 +60,7 @@ struct TKnownAction {
 struct TRegistry {
   std::mutex Lock;
   std::map<TDeverirHandle, TKnownAction> Actions;
-  // The objects whose error bar response is outstanding, per form service.
+  // The objects whose response is outstanding, per owner.
   std::map<std::pair<const void*, TDeverirHandle>, bool> Outstanding;
 };
 
@@ -120,8 +120,7 @@ void PostUIResponse(TDeverirHandle context, const void* owner, TDeverirHandle ch
     ForgetObject(registry, owner, response.Object);
     for (size_t i = 0; i < actions.size(); ++i)
       registry.Actions[actions[i]] = {owner, response.Object, std::move(response.Actions[i].Run)};
-    if (response.Type == UIResponseTypeErrorBar)
-      registry.Outstanding[{owner, response.Object}] = true;
+    registry.Outstanding[{owner, response.Object}] = true;
   }
   NotificationPostToContext(context, "ChartsUIResponseRequired", charts, reinterpret_cast<void*>(object));
   // The window has copied the response on this thread; the objects go, the actions stay known.

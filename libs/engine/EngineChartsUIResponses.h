@@ -43,8 +43,8 @@ struct TUIResponse {
 // Posts the response with subject charts (the workspace's charts object) to every center of the
 // context. The object's earlier actions are forgotten first.
 void PostUIResponse(TDeverirHandle context, const void* owner, TDeverirHandle charts, TUIResponse response);
-// Posts "ChartsUIResponseCompleted" for the object with the flags, only when an error bar response
-// for it is still outstanding; its actions are forgotten.
+// Posts "ChartsUIResponseCompleted" for the object with the flags, only when a response for it is
+// still outstanding; its actions are forgotten.
 void CompleteUIResponse(TDeverirHandle context, const void* owner, TDeverirHandle charts, TDeverirHandle object,
                         int32_t flags);
 // Runs the action of the owner's response on the calling thread; false for an action it does

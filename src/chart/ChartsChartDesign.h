@@ -95,6 +95,7 @@ public:
   TNotificationBar* NotificationBarCompatible() const { return FNotificationBarCompatible; }
   QWidget* DiagramPanel() const { return plDiagram; }
   QWidget* ErrorBarPanel() const { return plNotificationBarError; }
+  TOverlayDialogPanel* OverlayDialog() const { return FOverlayDialog; }
   QWidget* NoDataBarPanel() const { return plNotificationBarNoData; }
   QWidget* CompatibleBarPanel() const { return plNotificationBarCompatible; }
   QAction* RefreshDataAction() const { return acRefreshData; }

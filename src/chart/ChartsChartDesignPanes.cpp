@@ -128,7 +128,9 @@ void TChartsChartDesignForm::CloseOverlayDialog()
 
 bool TChartsChartDesignForm::IsShowingOverlayDialog() const
 {
-  return FOverlayDialog && FOverlayDialog->isVisible();
+  // Shown is the overlay's own state: on a tab that is not the active one it is shown, though not
+  // on screen, and the core library's completion must still close it.
+  return FOverlayDialog && !FOverlayDialog->isHidden();
 }
 
 void TChartsChartDesignForm::UpdateNotificationBarError(const QString& AMessage, const QString& AUrl,

@@ -14,6 +14,8 @@
 #include "engine/LibVF.h"
 #include "engine/VFRequestCallback.h"
 #include "engine/VFView.h"
+#include "forms/OverlayDialogPanel.h"
+#include "theme/ColorButton.h"
 #include "forms/WDialogs.h"
 #include "icons/ImageCollections.h"
 #include "model/CMChartsChart.h"
@@ -30,6 +32,7 @@
 #include "workspace/ChartsWorkspaceDesignForm.h"
 
 #include "EngineChartScene.h"
+#include "EngineChartsUIResponses.h"
 #include "EngineChartsFormService.h"
 #include "EngineConnections.h"
 #include "EngineDiagrams.h"
@@ -53,6 +56,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <set>
 
 using namespace Qt::StringLiterals;
@@ -606,6 +610,51 @@ TEST_F(ChartDesigner, TheHiddenMainMenuForwardsUndoToTheWorkspaceWindow)
   ASSERT_TRUE(undo);
   undo->trigger();
   EXPECT_EQ(undone, 1);
+}
+
+TEST_F(ChartDesigner, AnOverlayResponseCoversTheActiveChartTabAndItsCompletionTakesItAway)
+{
+  OpenWorkspace(SamplePath());
+  const QList<TDeverirHandle> charts = Charts();
+  ASSERT_GE(charts.size(), 2);
+  TChartsChartDesignForm* first = OpenChart(charts[0]);
+  TChartsChartDesignForm* active = OpenChart(charts[1]);
+  ASSERT_TRUE(first && active);
+  const auto service = std::dynamic_pointer_cast<Engine::TChartsWorkspaceService>(Engine::FindFormService(Service()));
+  ASSERT_TRUE(service);
+  std::atomic<int> ran = 0;
+  const auto post = [&](int32_t type, TDeverirHandle chart) {
+    Engine::TUIResponse response;
+    response.Type = type;
+    response.Object = chart;
+    response.Message = u"Sign in again"_s;
+    response.Actions.push_back({u"OK"_s, [&ran] { ++ran; }});
+    Engine::PostUIResponse(FContext.Handle(), service.get(), service->Charts(), std::move(response));
+  };
+
+  // Type 7 only covers the active tab.
+  post(7, charts[0]);
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(first->IsShowingOverlayDialog());
+  post(7, charts[1]);
+  ASSERT_TRUE(WaitUntil([active] { return active->IsShowingOverlayDialog(); }));
+  EXPECT_EQ(active->OverlayDialog()->Msg()->text(), u"Sign in again"_s);
+  EXPECT_TRUE(active->OverlayDialog()->ImgError()->isVisibleTo(active->OverlayDialog()));
+  ASSERT_EQ(active->OverlayDialog()->Button()->ButtonCaption(), u"OK"_s);
+  active->grab().toImage().save(OutputFolder() + u"/overlay.png"_s);
+
+  // Its button runs the action through the core library on a worker and closes the overlay.
+  active->OverlayDialog()->Button()->Click(nullptr);
+  EXPECT_FALSE(active->IsShowingOverlayDialog());
+  ASSERT_TRUE(WaitUntil([&ran] { return ran == 1; }));
+
+  // Type 1 covers any tab; the completion with the overlay flag takes it away, once.
+  post(1, charts[0]);
+  ASSERT_TRUE(WaitUntil([first] { return first->IsShowingOverlayDialog(); }));
+  EXPECT_FALSE(first->OverlayDialog()->ImgError()->isVisibleTo(first->OverlayDialog()));
+  Engine::CompleteUIResponse(FContext.Handle(), service.get(), service->Charts(), charts[0], 1);
+  ASSERT_TRUE(WaitUntil([first] { return !first->IsShowingOverlayDialog(); }));
+  EXPECT_EQ(ran, 1);
 }
 
 } // namespace
