@@ -60,8 +60,8 @@ struct TKnownAction {
 struct TRegistry {
   std::mutex Lock;
   std::map<TDeverirHandle, TKnownAction> Actions;
-  // The objects whose response is outstanding, per owner.
-  std::map<std::pair<const void*, TDeverirHandle>, bool> Outstanding;
+  // The type of the response outstanding for an object, per owner.
+  std::map<std::pair<const void*, TDeverirHandle>, int32_t> Outstanding;
 };
 
 TRegistry& Registry()
@@ -120,7 +120,7 @@ void PostUIResponse(TDeverirHandle context, const void* owner, TDeverirHandle ch
     ForgetObject(registry, owner, response.Object);
     for (size_t i = 0; i < actions.size(); ++i)
       registry.Actions[actions[i]] = {owner, response.Object, std::move(response.Actions[i].Run)};
-    registry.Outstanding[{owner, response.Object}] = true;
+    registry.Outstanding[{owner, response.Object}] = response.Type;
   }
   NotificationPostToContext(context, "ChartsUIResponseRequired", charts, reinterpret_cast<void*>(object));
   // The window has copied the response on this thread; the objects go, the actions stay known.
@@ -135,7 +135,12 @@ void CompleteUIResponse(TDeverirHandle context, const void* owner, TDeverirHandl
   {
     auto& registry = Registry();
     const std::lock_guard lock(registry.Lock);
-    if (!registry.Outstanding.contains({owner, object}))
+    // An error bar is closed by the error-bar flag, anything else by the overlay flag.
+    const auto it = registry.Outstanding.find({owner, object});
+    const int32_t closing = it == registry.Outstanding.end() ? 0
+                            : it->second == UIResponseTypeErrorBar ? UIResponseCloseErrorBar
+                                                                   : UIResponseCloseOverlay;
+    if (!(flags & closing))
       return;
     ForgetObject(registry, owner, object);
   }

@@ -44,7 +44,8 @@ struct TUIResponse {
 // context. The object's earlier actions are forgotten first.
 void PostUIResponse(TDeverirHandle context, const void* owner, TDeverirHandle charts, TUIResponse response);
 // Posts "ChartsUIResponseCompleted" for the object with the flags, only when a response for it is
-// still outstanding; its actions are forgotten.
+// still outstanding and the flags close its kind (UIResponseCloseErrorBar an error bar,
+// UIResponseCloseOverlay any other); its actions are forgotten.
 void CompleteUIResponse(TDeverirHandle context, const void* owner, TDeverirHandle charts, TDeverirHandle object,
                         int32_t flags);
 // Runs the action of the owner's response on the calling thread; false for an action it does
