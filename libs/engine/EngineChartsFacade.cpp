@@ -5,6 +5,7 @@
 #include "EngineChartsFacade.h"
 
 #include "EngineChartsFormService.h"
+#include "EngineChartsRelations.h"
 #include "EngineContext.h"
 #include "EngineDashboard.h"
 #include "EngineDashboardRefresh.h"
@@ -202,6 +203,8 @@ void ChartsRunRightClickAction(TDeverirHandle context, TDeverirHandle hRightClic
 void ChartsWorkspaceFormRunUIResponseAction(TDeverirHandle context, TDeverirHandle hCMFormService,
                                             TDeverirHandle hUIResponseAction)
 {
+  if (const auto service = ChartsService(context, hCMFormService))
+    service->RunUIResponseAction(hUIResponseAction);
 }
 void ChartsWorkspaceFormRunUIResponseActionWithResult(TDeverirHandle context, TDeverirHandle hCMFormService,
                                                       TDeverirHandle hUIResponseAction, uint8_t uiResponseResult)
@@ -327,15 +330,41 @@ uint8_t ChartsWorkspaceFormValidateWorkspace(TDeverirHandle context, TDeverirHan
 {
   return 0;
 }
+// The relation tree of an object, posted to its observers; with postRelated the trees of the
+// objects it uses and of those that use it follow.
 void ChartsWorkspaceFormFetchObjectRelation(TDeverirHandle context, TDeverirHandle hCMFormService,
                                             TDeverirHandle hCMObject, uint8_t postRelated)
 {
+  const auto service = ChartsService(context, hCMFormService);
+  if (!service)
+    return;
+  service->PostObjectRelation(hCMObject);
+  if (postRelated)
+    for (const TDeverirHandle object : service->RelatedObjects(hCMObject))
+      service->PostObjectRelation(object);
 }
-void ChartsWorkspaceFormLockObjectRelations(TDeverirHandle context, TDeverirHandle hCMFormService) {}
-void ChartsWorkspaceFormUnlockObjectRelations(TDeverirHandle context, TDeverirHandle hCMFormService) {}
-TDeverirHandle ChartsWorkspaceFormGetObjectRelationObject(TDeverirHandle objectRelationHandle) { return 0; }
-TDeverirHandle ChartsWorkspaceFormGetObjectRelationUsingList(TDeverirHandle objectRelationHandle) { return 0; }
-TDeverirHandle ChartsWorkspaceFormGetObjectRelationUsedByList(TDeverirHandle objectRelationHandle) { return 0; }
+void ChartsWorkspaceFormLockObjectRelations(TDeverirHandle context, TDeverirHandle hCMFormService)
+{
+  if (const auto service = ChartsService(context, hCMFormService))
+    service->LockObjectRelations();
+}
+void ChartsWorkspaceFormUnlockObjectRelations(TDeverirHandle context, TDeverirHandle hCMFormService)
+{
+  if (const auto service = ChartsService(context, hCMFormService))
+    service->UnlockObjectRelations();
+}
+TDeverirHandle ChartsWorkspaceFormGetObjectRelationObject(TDeverirHandle objectRelationHandle)
+{
+  return RelationObject(objectRelationHandle);
+}
+TDeverirHandle ChartsWorkspaceFormGetObjectRelationUsingList(TDeverirHandle objectRelationHandle)
+{
+  return RelationUsingList(objectRelationHandle);
+}
+TDeverirHandle ChartsWorkspaceFormGetObjectRelationUsedByList(TDeverirHandle objectRelationHandle)
+{
+  return RelationUsedByList(objectRelationHandle);
+}
 uint8_t ChartsWorkspaceFormUndo(TDeverirHandle context, TDeverirHandle hCMFormService) {
   const auto service = ChartsService(context, hCMFormService);
   return service && service->Undo();

@@ -1,6 +1,8 @@
 #include "EngineChartsFormService.h"
 
 #include "EngineCallbacks.h"
+#include "EngineChartsRelations.h"
+#include "EngineChartsUIResponses.h"
 #include "EngineDiagrams.h"
 #include "EngineRecents.h"
 #include "EngineNotifications.h"
@@ -235,6 +237,9 @@ TChartsWorkspaceService::TChartsWorkspaceService()
 TChartsWorkspaceService::~TChartsWorkspaceService()
 {
   JoinWorkers();
+  ForgetUIResponses(this);
+  for (const auto& [object, root] : FRelationTrees)
+    FreeRelationTree(root);
 }
 
 void TChartsWorkspaceService::JoinWorkers()
@@ -251,6 +256,7 @@ void TChartsWorkspaceService::JoinWorkers()
 void TChartsWorkspaceService::Close()
 {
   JoinWorkers();
+  ForgetUIResponses(this);
   TFormService::Close();
 }
 
@@ -308,6 +314,53 @@ void TChartsWorkspaceService::ReportError(const QString& error)
 {
   if (const auto popError = Callbacks().PopError)
     popError(nullptr, 0, error.toUtf8().constData());
+}
+
+// The error goes to the error bar of the chart's designer, with a retry that fetches again.
+void TChartsWorkspaceService::ReportChartError(TDeverirHandle chart, const QString& error)
+{
+  TUIResponse response;
+  response.Object = chart;
+  response.Message = error;
+  response.Actions.push_back({LocaliseText(u"Retry"_s), [this, chart] { OpenChartDesign(chart); }});
+  PostUIResponse(Context(), this, FCharts, std::move(response));
+}
+
+void TChartsWorkspaceService::PostObjectRelation(TDeverirHandle object)
+{
+  TDeverirHandle root = 0;
+  {
+    const std::lock_guard lock(FRelationLock);
+    if (const auto it = FRelationTrees.find(object); it != FRelationTrees.end()) {
+      FreeRelationTree(it->second);
+      FRelationTrees.erase(it);
+    }
+    root = BuildRelationTree(FCharts, object);
+    if (!root)
+      return;
+    FRelationTrees[object] = root;
+  }
+  NotificationPostToContext(Context(), "ChartsObjectRelationFetched", object, reinterpret_cast<void*>(root));
+}
+
+TObjectList TChartsWorkspaceService::RelatedObjects(TDeverirHandle object)
+{
+  return DirectRelations(FCharts, object);
+}
+
+void TChartsWorkspaceService::LockObjectRelations()
+{
+  FRelationLock.lock();
+}
+
+void TChartsWorkspaceService::UnlockObjectRelations()
+{
+  FRelationLock.unlock();
+}
+
+bool TChartsWorkspaceService::RunUIResponseAction(TDeverirHandle action)
+{
+  return Engine::RunUIResponseAction(this, action);
 }
 
 bool TChartsWorkspaceService::Fetch()
@@ -927,17 +980,19 @@ bool TChartsWorkspaceService::OpenChartDesign(TDeverirHandle chart)
     }
     if (!error.isEmpty()) {
       // The chart's view says why it has nothing to draw.
-      {
-        TChartData failed;
-        failed.Error = error;
-        const std::lock_guard lock(FChartsLock);
-        FChartData.insert_or_assign(chart, std::move(failed));
-      }
-      ReportError(error);
+      TChartData failed;
+      failed.Error = error;
+      const std::lock_guard lock(FChartsLock);
+      FChartData.insert_or_assign(chart, std::move(failed));
     }
     // The view shows the new data before the designer hears that it came.
     UpdateChartDiagram(chart);
     NotificationPostToContext(context, "ChartsChartDataFetched", chart, reinterpret_cast<void*>(rows));
+    if (error.isEmpty())
+      CompleteUIResponse(context, this, FCharts, chart, UIResponseCloseErrorBar);
+    else
+      ReportChartError(chart, error);
+    PostObjectRelation(chart);
   });
   return true;
 }

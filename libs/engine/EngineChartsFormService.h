@@ -145,6 +145,16 @@ public:
   // Computes the chart's data on a thread of the service and posts "ChartsChartDataFetched"
   // when it has it; false when the handle is no chart of this workspace.
   bool OpenChartDesign(TDeverirHandle chart);
+  // Runs an action of a response this service posted; false for one it does not know.
+  bool RunUIResponseAction(TDeverirHandle action);
+  // Builds the object's relation tree anew and posts "ChartsObjectRelationFetched" with its root;
+  // the tree lives until the object's next one or the service's end. Readers hold the relation
+  // lock, which the posting thread may take again.
+  void PostObjectRelation(TDeverirHandle object);
+  // The objects that the object uses directly and those that use it directly.
+  TObjectList RelatedObjects(TDeverirHandle object);
+  void LockObjectRelations();
+  void UnlockObjectRelations();
   // The scene of the data computed last for the chart (its type and name as they are now); one
   // that says there is nothing to draw before any data came.
   TChartScene ChartScene(TDeverirHandle chart);
@@ -231,6 +241,7 @@ private:
   void ClearObjects();
   bool Build(const QString& path, bool isSample);
   void ReportError(const QString& error);
+  void ReportChartError(TDeverirHandle chart, const QString& error);
   // Gives the chart's diagram, when it has one, the chart's scene as it is now. No lock held.
   void UpdateChartDiagram(TDeverirHandle chart);
   void ApplyChartType(TDeverirHandle chart, int32_t chartType, TPosts& posts);
@@ -283,6 +294,8 @@ private:
     std::thread Thread;
     std::shared_ptr<std::atomic<bool>> Done;
   };
+  std::recursive_mutex FRelationLock;
+  std::map<TDeverirHandle, TDeverirHandle> FRelationTrees; // object to the root of its tree
   std::mutex FWorkersLock;
   std::vector<TWorker> FWorkers;
 };

@@ -2,6 +2,7 @@
 #include "chart/ChartsChartDesign.h"
 
 #include "chart/CollectionFrameMetricHost.h"
+#include "chart/ChartsChartPresentation.h"
 #include "chart/CollectionPanel.h"
 #include "engine/CCDeverir.h"
 #include "engine/LibCC.h"
@@ -11,6 +12,7 @@
 #include "forms/FormIdentities.h"
 #include "forms/OverlayDialogPanel.h"
 #include "model/CMChartsChart.h"
+#include "model/CMChartsDataSource.h"
 #include "model/CONotificationCenter.h"
 #include "model/ChartTypeNames.h"
 #include "startup/DeverirEvent.h"
@@ -18,6 +20,7 @@
 #include "startup/FormWorkerMarks.h"
 #include "startup/Localization.h"
 #include "theme/NotificationBar.h"
+#include "workspace/ChartsInfoStatusPanel.h"
 
 #include <QAction>
 #include <QCollator>
@@ -27,6 +30,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -40,6 +44,8 @@ namespace {
 
 // TCMChartsWorkspaceForm.Charts.
 constexpr int32_t WorkspaceFormChartsProperty = 0;
+
+constexpr int ChartTypeTreemap = 15;
 
 // The pause before the open: the tab paints its disabled state and the strip first.
 constexpr auto OpenDelay = std::chrono::milliseconds(200);
@@ -82,7 +88,9 @@ DEVERIR_NOTIFICATION_TABLE(
   DEVERIR_NOTIFICATION_HANDLER(TChartsChartDesignForm, OnChartsChartTypeChanged),
   DEVERIR_NOTIFICATION_HANDLER(TChartsChartDesignForm, OnChartsChartDataSourceChanged),
   DEVERIR_NOTIFICATION_HANDLER(TChartsChartDesignForm, OnChartsChartDataFetched),
-  DEVERIR_NOTIFICATION_HANDLER(TChartsChartDesignForm, OnChartsChartCompatibleStateChanged))
+  DEVERIR_NOTIFICATION_HANDLER(TChartsChartDesignForm, OnChartsChartCompatibleStateChanged),
+  DEVERIR_NOTIFICATION_HANDLER(TChartsChartDesignForm, OnChartsObjectRelationFetched),
+  DEVERIR_NOTIFICATION_HANDLER(TChartsChartDesignForm, OnChartsObjectValidityChanged))
 
 TChartsChartDesignForm::TChartsChartDesignForm(QWidget* AOwner)
   : TDockableBaseForm(AOwner), FOwner(AOwner),
@@ -106,7 +114,8 @@ TChartsChartDesignForm::~TChartsChartDesignForm()
   FChartPrepareShowEvent->SetEvent();
   if (endShowMark)
     EndCriticalThreadOpen(FOwner);
-  // The view leaves its context before the context goes.
+  // The presentation's view and then the tab's leave their context before the context goes.
+  ClosePresentation();
   delete FVFView;
   FVFView = nullptr;
   FVFDiagram.reset();
@@ -117,6 +126,7 @@ void TChartsChartDesignForm::FormCreate()
 {
   resize(960, 640);
   CreateActions();
+  CreateCommands();
   CreateLayout();
   CreateInfoPane();
   SetStatusBar(TntStatusBar1);
@@ -182,14 +192,17 @@ void TChartsChartDesignForm::CreateActions()
 void TChartsChartDesignForm::CreateLayout()
 {
   auto* form = Column(this);
-  auto* body = new QHBoxLayout;
-  body->setContentsMargins(0, 0, 0, 0);
-  body->setSpacing(0);
-  form->addLayout(body, 1);
+  // The panes side by side; the splitter's handles are spLeft and spRight.
+  FBodySplitter = new QSplitter(Qt::Horizontal, this);
+  FBodySplitter->setObjectName(u"spRight"_s);
+  FBodySplitter->setChildrenCollapsible(false);
+  FBodySplitter->setHandleWidth(3);
+  auto* body = FBodySplitter;
+  form->addWidget(body, 1);
 
   // Left pane: the data source choice (the field tree is not part of this build).
   plLeft = NewPanel(this, u"plLeft"_s);
-  plLeft->setFixedWidth(240);
+  plLeft->setMinimumWidth(120);
   auto* left = Column(plLeft);
   plDataSource = NewPanel(plLeft, u"plDataSource"_s);
   plDataSource->setFixedHeight(58);
@@ -229,11 +242,19 @@ void TChartsChartDesignForm::CreateLayout()
   header->setContentsMargins(8, 0, 4, 0);
   laHeaderName = new QLabel(plHeaderView);
   laHeaderName->setTextFormat(Qt::PlainText);
-  btHeaderRefresh = new QToolButton(plHeaderView);
-  btHeaderRefresh->setDefaultAction(acRefreshData);
-  btHeaderRefresh->setAutoRaise(true);
+  // The tool and status strip: its status text and warning stay hidden; the bars its toggles
+  // open are not part of this build, so the toggles and the focus mode are hidden too.
+  FInfoStatusPanel = new TChartsInfoStatusPanel(plHeaderView);
+  FInfoStatusPanel->SetupControls();
+  FInfoStatusPanel->ShowStatus(false);
+  FInfoStatusPanel->ShowWarning(false);
+  FInfoStatusPanel->OnRefresh = [this] { RefreshData(); };
+  FInfoStatusPanel->OnPresent = [this] { PresentChartDashboard(); };
+  for (QWidget* hidden : {FInfoStatusPanel->ToggleDataFilterButton, FInfoStatusPanel->ToggleDisplayFilterButton,
+                          FInfoStatusPanel->ToggleSortButton, FInfoStatusPanel->FFocusModeButton})
+    hidden->hide();
   header->addWidget(laHeaderName, 1);
-  header->addWidget(btHeaderRefresh);
+  header->addWidget(FInfoStatusPanel);
   plFilter = NewPanel(plClient, u"plFilter"_s);
   plFilter->setFixedHeight(160);
   plChartType = NewPanel(plClient, u"plChartType"_s);
@@ -261,10 +282,11 @@ void TChartsChartDesignForm::CreateLayout()
   client->addWidget(plSetting);
   client->addWidget(Border(plClient, u"plSettingBorder"_s));
   client->addWidget(plBottom, 1);
-  body->addWidget(plClient, 1);
+  body->addWidget(plClient);
+  body->setStretchFactor(1, 1);
 
   plRight = NewPanel(this, u"plRight"_s);
-  plRight->setFixedWidth(280);
+  plRight->setMinimumWidth(280);
   auto* right = Column(plRight);
   plChartProperties = NewPanel(plRight, u"plChartProperties"_s);
   plChartProperties->hide();
@@ -281,6 +303,7 @@ void TChartsChartDesignForm::CreateLayout()
   btStatusBarPresent->setDefaultAction(acPresent);
   btStatusBarPresent->setAutoRaise(true);
   TntStatusBar1->addPermanentWidget(btStatusBarPresent);
+  CreatePaneButtons();
   form->addWidget(TntStatusBar1);
 }
 
@@ -326,6 +349,7 @@ void TChartsChartDesignForm::PrepareShow(TVFContext* VFContext, TDeverirHandle V
   // 5, 6.
   SetupControls();
   FMetricHost->RefreshMetricFrame();
+  LoadPaneSizes();
   TDeverirHandle dataSource = 0;
   {
     const TCMReadAccess access(*FChart);
@@ -466,8 +490,12 @@ void TChartsChartDesignForm::SetupControls()
   FChartTypePanel->resize(plChartType->size());
   FChartTypePanel->SetupControls();
   RefreshHeaderInfo();
+  RefreshDependencyTrees();
+  // Refresh is offered unless the chart's data source is archived.
+  const bool refresh = !DataSourceIsArchived();
+  acRefreshData->setVisible(refresh);
+  FInfoStatusPanel->FRefreshPanel->setVisible(refresh);
   // Hidden here: the left pane and every panel of the middle area but the chart's.
-  acRefreshData->setVisible(true);
   plLeft->hide();
   plFilter->hide();
   plSetting->hide();
@@ -475,7 +503,10 @@ void TChartsChartDesignForm::SetupControls()
     if (border->objectName() == u"plSettingBorder"_s)
       border->hide();
   plBottom->show();
-  plRight->setFixedWidth(240);
+  plRight->setMinimumWidth(240);
+  SetPaneWidths(FBodySplitter->sizes().value(0, 240), 240);
+  btLeftPanel->hide();
+  btTopPanel->hide();
   btStatusBarPresent->show();
   RefreshGeneralInfo();
 }
@@ -494,7 +525,7 @@ TDeverirHandle TChartsChartDesignForm::ObtainDataSourceHandle() const
 
 QList<QAction*> TChartsChartDesignForm::ObtainViewActionClients()
 {
-  acRefreshData->setEnabled(btHeaderRefresh->isVisibleTo(plHeaderView));
+  acRefreshData->setEnabled(FInfoStatusPanel->FRefreshPanel->isVisibleTo(FInfoStatusPanel));
   return FViewMenu->actions();
 }
 
@@ -515,6 +546,23 @@ void TChartsChartDesignForm::EnableControls()
     control->setEnabled(true);
   btDesignDataSource->setEnabled(ObtainDataSourceHandle() != 0);
   acRefreshData->setEnabled(true);
+  // A treemap has no sort.
+  FInfoStatusPanel->EnableSort(FCurrentChartType != ChartTypeTreemap);
+}
+
+bool TChartsChartDesignForm::DataSourceIsArchived()
+{
+  TDeverirHandle source = 0;
+  {
+    const TCMReadAccess access(*FChart);
+    source = FChart->DataSource();
+  }
+  if (!source)
+    return false;
+  TCMChartsDataSource dataSource;
+  dataSource.setCCHandle(source);
+  const TCMReadAccess access(dataSource);
+  return dataSource.IsArchiveMode();
 }
 
 void TChartsChartDesignForm::RebuildDataSourceList()
@@ -556,16 +604,32 @@ void TChartsChartDesignForm::UpdateInvalidDataSourceIndicator(TDeverirHandle dat
 
 void TChartsChartDesignForm::keyPressEvent(QKeyEvent* event)
 {
+  // While a presentation runs, its window has the keys.
+  if (IsPresentationShown()) {
+    event->ignore();
+    return;
+  }
   const Qt::KeyboardModifiers modifiers = event->modifiers() & (Qt::ShiftModifier | Qt::AltModifier | Qt::ControlModifier);
-  if (event->key() == Qt::Key_R && modifiers == Qt::ControlModifier && btHeaderRefresh->isVisible()) {
+  if (event->key() == Qt::Key_R && modifiers == Qt::ControlModifier &&
+      FInfoStatusPanel->FRefreshPanel->isVisibleTo(FInfoStatusPanel)) {
     RefreshData();
     event->accept();
     return;
   }
-  if (event->key() == Qt::Key_F5 && acPresent->isEnabled()) {
+  if (event->key() == Qt::Key_F5) {
     PresentChartDashboard();
+    // The F5 that opened the presentation is not the presentation's until it is released.
+    if (ChartsChartPresentForm)
+      ChartsChartPresentForm->FShouldHandleKeyF5 = false;
     event->accept();
     return;
   }
   TDockableBaseForm::keyPressEvent(event);
+}
+
+void TChartsChartDesignForm::keyReleaseEvent(QKeyEvent* event)
+{
+  if (event->key() == Qt::Key_F5 && ChartsChartPresentForm)
+    ChartsChartPresentForm->FShouldHandleKeyF5 = true;
+  TDockableBaseForm::keyReleaseEvent(event);
 }

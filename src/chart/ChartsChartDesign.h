@@ -17,6 +17,7 @@
 // else runs on the main thread.
 #pragma once
 
+#include "chart/ChartsChartRelations.h"
 #include "forms/DockableBaseForm.h"
 #include "model/NotificationHandlers.h"
 
@@ -31,10 +32,14 @@ class QAction;
 class QComboBox;
 class QLabel;
 class QMenu;
+class QMenuBar;
+class QSplitter;
 class QPushButton;
 class QStatusBar;
 class QToolButton;
 class TCollectionFrameMetricHost;
+class QTreeView;
+class TChartsInfoStatusPanel;
 class TCollectionPanel;
 class TCMChartsChart;
 class TDeverirEvent;
@@ -93,13 +98,24 @@ public:
   TNotificationBar* NotificationBarCompatible() const { return FNotificationBarCompatible; }
   QWidget* DiagramPanel() const { return plDiagram; }
   QWidget* ErrorBarPanel() const { return plNotificationBarError; }
+  TOverlayDialogPanel* OverlayDialog() const { return FOverlayDialog; }
   QWidget* NoDataBarPanel() const { return plNotificationBarNoData; }
   QWidget* CompatibleBarPanel() const { return plNotificationBarCompatible; }
   QAction* RefreshDataAction() const { return acRefreshData; }
+  QAction* PresentAction() const { return acPresent; }
+  // The Using and Used By trees of the info pane.
+  QTreeView* UsingTree() const { return FVTUsing; }
+  QTreeView* UsedByTree() const { return FVTUsedBy; }
   // Whether the controls are enabled between edits.
   bool ControlsEnabled() const { return FControlsEnabled; }
   // Whether the open chain has ended (step 4 ran).
   bool IsOpened() const { return FOpened; }
+  // The pane widths kept in the registry: saved when a splitter moved, loaded when prepared.
+  void SavePaneSizes();
+  void LoadPaneSizes();
+  QWidget* RightPane() const { return plRight; }
+  QAction* ShowRightPanelAction() const { return acShowRightPanel; }
+  QMenuBar* MainMenuBar() const { return ActionMainMenuBar; }
 
   TDesignDataSourceEvent FOnDesignDataSourceEvent;
   TDesignDashboardEvent FOnDesignDashboardEvent;
@@ -129,10 +145,15 @@ public:
                                 void* ccUserInfo, void* uiUserInfo);
   void OnChartsChartCompatibleStateChanged(void* observer, const QString& notificationName, TDeverirHandle subject,
                                            void* ccUserInfo, void* uiUserInfo);
+  void OnChartsObjectRelationFetched(void* observer, const QString& notificationName, TDeverirHandle subject,
+                                     void* ccUserInfo, void* uiUserInfo);
+  void OnChartsObjectValidityChanged(void* observer, const QString& notificationName, TDeverirHandle subject,
+                                     void* ccUserInfo, void* uiUserInfo);
 
 protected:
   void DoShow() override;
   void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
 
 private:
   friend class TCollectionFrameMetricHost;
@@ -155,10 +176,26 @@ private:
   void UpdateInvalidDataSourceIndicator(TDeverirHandle dataSource);
   void RefreshHeaderInfo();
   void RefreshGeneralInfo();
+  // Commands (ChartsChartDesignCommands.cpp).
+  void CreateCommands();
+  void CreatePaneButtons();
+  void ForwardToOwner(const QString& actionName);
+  void HideTab();
+  void acShowLeftPanelExecute();
+  void acShowTopPanelExecute();
+  void acShowRightPanelExecute();
+  void SetPaneWidths(int left, int right);
+  bool DataSourceIsArchived();
   void ShowBarBelowChart(QWidget* panel, bool show);
   void NotificationBarErrorButtonClick(const QString& caption);
   void VFViewRightClickMenu(const TVFDiagramRightClickParam& param);
   void PresentChartDashboard();
+  void PresentFormCloseQuery(bool& CanClose);
+  void ClosePresentation();
+  void CreateDependencyTrees(QWidget* parent);
+  void RefreshDependencyTrees();
+  void DependencyTreeRightClickMenuPopup(QTreeView* tree, const QPoint& point);
+  void DesignSelectedDependency(QTreeView* tree);
   // Queues body to the main thread, to run only while this tab lives.
   void QueueWhileAlive(std::function<void(TChartsChartDesignForm*)> body);
 
@@ -190,7 +227,7 @@ private:
   QWidget* plClient = nullptr;
   QWidget* plHeaderView = nullptr;
   QLabel* laHeaderName = nullptr;
-  QToolButton* btHeaderRefresh = nullptr;
+  TChartsInfoStatusPanel* FInfoStatusPanel = nullptr;
   QWidget* plFilter = nullptr;
   QWidget* plChartType = nullptr;
   QWidget* plSetting = nullptr;
@@ -211,6 +248,15 @@ private:
   QToolButton* btStatusBarPresent = nullptr;
 
   QAction* acRefreshData = nullptr;
+  QAction* acShowLeftPanel = nullptr;
+  QAction* acShowTopPanel = nullptr;
+  QAction* acShowRightPanel = nullptr;
+  QMenuBar* ActionMainMenuBar = nullptr;
+  QSplitter* FBodySplitter = nullptr;
+  QWidget* plLayout = nullptr;
+  QToolButton* btLeftPanel = nullptr;
+  QToolButton* btTopPanel = nullptr;
+  QToolButton* btRightPanel = nullptr;
   QAction* acPresent = nullptr;
   QAction* acZoomIn = nullptr;
   QAction* acZoomOut = nullptr;
@@ -225,4 +271,14 @@ private:
   TNotificationBar* FNotificationBarCompatible = nullptr;
   TNotificationBar* FNotificationBarError = nullptr;
   QList<TErrorBarAction> FNotificationBarErrorActionList;
+  // The last relation trees the core library reported, and the info pane's trees over them.
+  TChartsObjectRelationNode FObjectRelationUsingNode;
+  TChartsObjectRelationNode FObjectRelationUsedByNode;
+  QTreeView* FVTUsing = nullptr;
+  QTreeView* FVTUsedBy = nullptr;
+  TChartsRelationTreeModel* FVTUsingModel = nullptr;
+  TChartsRelationTreeModel* FVTUsedByModel = nullptr;
+  QLabel* laUsing = nullptr;
+  QLabel* laUsedBy = nullptr;
+  QMenu* FDependencyTreeRightClickMenu = nullptr;
 };

@@ -5,9 +5,11 @@
 #include "chart/CollectionFrameMetricHost.h"
 
 #include "engine/CCDeverir.h"
+#include "engine/CCDeverirConventions.h"
 #include "engine/VFView.h"
 #include "model/CMChartsChart.h"
 #include "model/CONotificationCenter.h"
+#include "workspace/ChartsInfoStatusPanel.h"
 
 #include <QComboBox>
 
@@ -27,6 +29,8 @@ struct TObjectInfo {
 constexpr int32_t ObjectKindDataSource = 0;
 constexpr int32_t ObjectKindChart = 1;
 constexpr int32_t CompatibleStatePartiallyIncompatible = 1;
+constexpr int32_t ValidityKindDataSource = 0;
+constexpr int ChartTypeTreemap = 15;
 
 TObjectInfo ReadObjectInfo(const void* ccUserInfo)
 {
@@ -111,6 +115,10 @@ void TChartsChartDesignForm::OnChartsChartTypeChanged(void*, const QString&, TDe
     form->FCurrentChartType = chartType;
     form->SelectChartTypeButton(chartType);
     form->FMetricHost->RefreshMetricFrame();
+    // A treemap has no sort: its toggle is released and disabled.
+    if (chartType == ChartTypeTreemap)
+      form->FInfoStatusPanel->ShowSort(false);
+    form->FInfoStatusPanel->EnableSort(chartType != ChartTypeTreemap);
     form->RefreshHeaderInfo();
     form->RefreshGeneralInfo();
     form->plClient->setUpdatesEnabled(true);
@@ -149,5 +157,27 @@ void TChartsChartDesignForm::OnChartsChartCompatibleStateChanged(void*, const QS
   const auto state = int32_t(reinterpret_cast<intptr_t>(ccUserInfo));
   QueueWhileAlive([state](TChartsChartDesignForm* form) {
     form->ShowBarBelowChart(form->plNotificationBarCompatible, state == CompatibleStatePartiallyIncompatible);
+  });
+}
+
+void TChartsChartDesignForm::OnChartsObjectValidityChanged(void*, const QString&, TDeverirHandle, void* ccUserInfo,
+                                                           void*)
+{
+  if (!ccUserInfo)
+    return;
+  // The record: the validity kind, then the vector of affected objects.
+  const auto* bytes = static_cast<const std::byte*>(ccUserInfo);
+  int32_t kind = 0;
+  TDeverirHandle objects = 0;
+  std::memcpy(&kind, bytes, sizeof(kind));
+  std::memcpy(&objects, bytes + 8, sizeof(objects));
+  QList<TDeverirHandle> affected;
+  PourPtrVector(objects, affected);
+  // The shelves and the filter and sort builders that the other kinds concern are not part of
+  // this build; the header follows every kind.
+  QueueWhileAlive([kind, affected](TChartsChartDesignForm* form) {
+    form->RefreshHeaderInfo();
+    if (kind == ValidityKindDataSource && !affected.isEmpty())
+      form->UpdateInvalidDataSourceIndicator(affected.first());
   });
 }

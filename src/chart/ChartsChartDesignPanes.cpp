@@ -3,12 +3,12 @@
 // view's right-click menu and the theme.
 #include "chart/ChartsChartDesign.h"
 
+#include "chart/ChartTypeStripImages.h"
 #include "chart/CollectionPanel.h"
 #include "engine/CCDeverir.h"
 #include "engine/VFView.h"
 #include "forms/FormIdentities.h"
 #include "forms/OverlayDialogPanel.h"
-#include "icons/ThemeImages.h"
 #include "model/CMChartsChart.h"
 #include "model/ChartTypeNames.h"
 #include "startup/DeverirThreadCenter.h"
@@ -33,14 +33,6 @@ constexpr int FirstChartType = 0;
 constexpr int LastChartType = 22;
 constexpr int RightClickContextMenu = 1;
 
-// The strip's image of a chart type: the charts resource library's picture, in the dark variant
-// in the dark theme.
-QImage ChartTypeImage(int chartType)
-{
-  const QString name = GetChartTypeImageName(chartType) + (IsDarkTheme() ? u"_DARK"_s : QString());
-  return ThemeImages::ResourceImage(ThemeImages::TImageModule::ResCharts, name);
-}
-
 } // namespace
 
 // --- Chart-type strip and edits ---------------------------------------------------------------
@@ -53,7 +45,7 @@ void TChartsChartDesignForm::UpdateChartTypePanel(int chartType)
   if (const auto types = CCDeverir->chartsWorkspaceFormObtainSupportChartTypes(FWorkspaceDesignFormHandle, FChartHandle))
     for (const int type : *types)
       if (type >= FirstChartType && type <= LastChartType)
-        FChartTypePanel->AddItem(type, ChartTypeImage(type), false, ObtainChartTypeDisplayName(type));
+        FChartTypePanel->AddItem(type, ChartTypeStripImage(type, IsDarkTheme()), false, ObtainChartTypeDisplayName(type));
   FChartTypePanel->UpdatePosition();
   if (IsDarkTheme())
     FChartTypePanel->ApplyTheme();
@@ -136,7 +128,9 @@ void TChartsChartDesignForm::CloseOverlayDialog()
 
 bool TChartsChartDesignForm::IsShowingOverlayDialog() const
 {
-  return FOverlayDialog && FOverlayDialog->isVisible();
+  // Shown is the overlay's own state: on a tab that is not the active one it is shown, though not
+  // on screen, and the core library's completion must still close it.
+  return FOverlayDialog && !FOverlayDialog->isHidden();
 }
 
 void TChartsChartDesignForm::UpdateNotificationBarError(const QString& AMessage, const QString& AUrl,
@@ -222,10 +216,7 @@ void TChartsChartDesignForm::CreateInfoPane()
   page->addWidget(laInfoDetails);
   page->addWidget(btInfoRefresh);
   page->addWidget(btInfoPresent);
-  page->addStretch(1);
-  // The presentation window is not part of this build.
-  acPresent->setEnabled(false);
-  btInfoPresent->setEnabled(false);
+  CreateDependencyTrees(plInfoPageControl);
 }
 
 void TChartsChartDesignForm::RefreshHeaderInfo()
@@ -268,11 +259,6 @@ void TChartsChartDesignForm::VFViewRightClickMenu(const TVFDiagramRightClickPara
   FRightClickMenu->popup(FVFView->mapToGlobal(QPoint(param.popupPoint.x, param.popupPoint.y)));
 }
 
-void TChartsChartDesignForm::PresentChartDashboard()
-{
-  // Not available: the full-screen presentation window is not part of this build.
-}
-
 void TChartsChartDesignForm::ApplyTheme()
 {
   TDockableBaseForm::ApplyTheme();
@@ -284,6 +270,10 @@ void TChartsChartDesignForm::ApplyTheme()
     panel->setAutoFillBackground(true);
   }
   FChartTypePanel->ApplyTheme();
+  // The strip's pictures follow the theme.
+  for (int i = 0; i < FChartTypePanel->Count(); ++i)
+    if (const QImage image = ChartTypeStripImage(FChartTypePanel->Value(i), dark); !image.isNull())
+      FChartTypePanel->Item(i)->setIcon(QIcon(QPixmap::fromImage(image)));
   for (TNotificationBar* bar : {FNotificationBarNoData, FNotificationBarCompatible, FNotificationBarError})
     bar->ApplyTheme(dark);
 }

@@ -117,6 +117,9 @@ public:
   void OnChartsWorkspaceCompatibleStateChanged(void*, const QString&, TDeverirHandle, void*, void*);
   void OnChartsDataSourceBeginOperation(void*, const QString&, TDeverirHandle, void*, void*);
   void OnChartsDataSourceEndOperation(void*, const QString&, TDeverirHandle, void*, void*);
+  // The core library's requests for the user's attention (ChartsWorkspaceUIResponses.cpp).
+  void OnChartsUIResponseRequired(void*, const QString&, TDeverirHandle, void*, void*);
+  void OnChartsUIResponseCompleted(void*, const QString&, TDeverirHandle, void*, void*);
 
 protected:
   void BuildTitleCaption() override;

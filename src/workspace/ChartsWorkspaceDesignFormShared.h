@@ -39,7 +39,7 @@ inline const QStringList FetchedChartsObservers = {
   u"UndoInfoChanged"_s, u"UndoBegin"_s, u"UndoEnd"_s, u"ChartsObjectAdded"_s, u"ChartsObjectDeleted"_s,
   u"ChartsObjectClosed"_s, u"ChartsObjectListFetched"_s, u"ChartsObjectNewContentUpdated"_s,
   u"ChartsObjectUndoContentUpdated"_s, u"ChartsObjectSnapshotted"_s, u"ChartsObjectNameChanged"_s,
-  u"ChartsWorkspaceCompatibleStateChanged"_s,
+  u"ChartsWorkspaceCompatibleStateChanged"_s, u"ChartsUIResponseRequired"_s, u"ChartsUIResponseCompleted"_s,
 };
 inline const QStringList FetchedAnyObservers = {u"ChartsDataSourceBeginOperation"_s, u"ChartsDataSourceEndOperation"_s};
 

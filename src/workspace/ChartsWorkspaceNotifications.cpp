@@ -203,4 +203,6 @@ DEVERIR_NOTIFICATION_TABLE(TChartsWorkspaceDesignForm, TNotificationTarget,
                            DEVERIR_NOTIFICATION_HANDLER(TChartsWorkspaceDesignForm, OnChartsObjectNameChanged),
                            DEVERIR_NOTIFICATION_HANDLER(TChartsWorkspaceDesignForm, OnChartsWorkspaceCompatibleStateChanged),
                            DEVERIR_NOTIFICATION_HANDLER(TChartsWorkspaceDesignForm, OnChartsDataSourceBeginOperation),
-                           DEVERIR_NOTIFICATION_HANDLER(TChartsWorkspaceDesignForm, OnChartsDataSourceEndOperation))
+                           DEVERIR_NOTIFICATION_HANDLER(TChartsWorkspaceDesignForm, OnChartsDataSourceEndOperation),
+                           DEVERIR_NOTIFICATION_HANDLER(TChartsWorkspaceDesignForm, OnChartsUIResponseRequired),
+                           DEVERIR_NOTIFICATION_HANDLER(TChartsWorkspaceDesignForm, OnChartsUIResponseCompleted))

@@ -1,9 +1,11 @@
 // The chart designer tab against the real core-library and view-library stand-ins and the sample
 // workspace, opened through the workspace window's design tabs: every chart drawn from exactly
 // its data (PNGs under the build folder), the chart-type strip redrawing the chart, exports
-// through the facade, the error bar, and the tab's clean-up (a tab closed before it was shown,
-// observers removed before tear-down).
+// through the facade, the error bar fed by the core library's responses, the presentation, the
+// relation trees, and the tab's clean-up (a tab closed before it was shown, observers removed
+// before tear-down).
 #include "chart/ChartsChartDesign.h"
+#include "chart/ChartsChartPresentation.h"
 #include "chart/CollectionPanel.h"
 
 #include "engine/CCDeverir.h"
@@ -12,11 +14,14 @@
 #include "engine/LibVF.h"
 #include "engine/VFRequestCallback.h"
 #include "engine/VFView.h"
+#include "forms/OverlayDialogPanel.h"
+#include "theme/ColorButton.h"
 #include "forms/WDialogs.h"
 #include "icons/ImageCollections.h"
 #include "model/CMChartsChart.h"
 #include "model/CMChartsObjectTypeRows.h"
 #include "model/CONotificationCenter.h"
+#include "platform/DeverirRegistry.h"
 #include "startup/EngineCallbacks.h"
 #include "startup/FormWorkerMarks.h"
 #include "theme/NotificationBar.h"
@@ -27,6 +32,7 @@
 #include "workspace/ChartsWorkspaceDesignForm.h"
 
 #include "EngineChartScene.h"
+#include "EngineChartsUIResponses.h"
 #include "EngineChartsFormService.h"
 #include "EngineConnections.h"
 #include "EngineDiagrams.h"
@@ -34,16 +40,23 @@
 #include "../forms/FormsFixture.h"
 #include "support/FacadeContext.h"
 
+#include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
+#include <QMenuBar>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
+#include <QPointer>
+#include <QTest>
 #include <QToolButton>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <set>
 
 using namespace Qt::StringLiterals;
@@ -327,7 +340,7 @@ TEST_F(ChartDesigner, TheFacadeExportsTheChartAsValidPdfPngJpgAndSvg)
   }
 }
 
-TEST_F(ChartDesigner, AnErrorOfTheDataSourceShowsInTheErrorBarBelowTheChartWithItsMessage)
+TEST_F(ChartDesigner, AnErrorOfTheDataSourceReachesTheErrorBarThroughTheWorkspaceWindowAndRetryClearsIt)
 {
   // The sample with its database gone: the chart's data cannot be read.
   QTemporaryDir folder;
@@ -337,38 +350,141 @@ TEST_F(ChartDesigner, AnErrorOfTheDataSourceShowsInTheErrorBarBelowTheChartWithI
   const TDeverirHandle chart = Charts().first();
   TChartsChartDesignForm* form = OpenChart(chart);
   ASSERT_TRUE(form);
-  ASSERT_TRUE(WaitUntil([this] { return !FBoxes.isEmpty(); }));
-  const QString message = FBoxes.last();
+  // The core library's response comes through the window into the tab, directly below the chart,
+  // with its message, the "Learn More" link caption and one button per action.
+  ASSERT_TRUE(WaitUntil([form] { return form->ErrorBarPanel()->isVisible(); }));
+  const QString message = form->NotificationBarError()->Message();
   EXPECT_TRUE(message.contains(u"Sales.sqlite"_s)) << message.toStdString();
-  // The chart's view says it too, in place of the chart.
-  EXPECT_TRUE(WaitUntil([&] { return Engine::DiagramSceneJson(DiagramOf(form)).contains("Sales.sqlite"); }));
-
-  // As the workspace window hands the core library's response on: the message, its link and
-  // its actions; the list is the tab's own copy.
-  {
-    const QList<TChartsChartDesignForm::TErrorBarAction> actions{{u"Retry"_s, 0}, {u"Close"_s, 0}};
-    form->UpdateNotificationBarError(message, u"https://example.invalid/help"_s, u"Learn More"_s, &actions);
-  }
-  EXPECT_TRUE(form->ErrorBarPanel()->isVisible());
-  EXPECT_EQ(form->NotificationBarError()->Message(), message);
-  ASSERT_EQ(form->NotificationBarError()->Buttons().size(), 2);
-  // Directly below the chart, above the other bars.
+  EXPECT_EQ(form->NotificationBarError()->URLCaption(), u"Learn More"_s);
   auto* layout = form->DiagramPanel()->parentWidget()->layout();
   EXPECT_EQ(layout->indexOf(form->ErrorBarPanel()), layout->indexOf(form->DiagramPanel()) + 1);
+  ASSERT_EQ(form->NotificationBarError()->Buttons().size(), 1);
+  EXPECT_EQ(form->NotificationBarError()->Buttons().first()->text(), u"Retry"_s);
+  // No box besides the bar; the chart's view says it too, in place of the chart.
+  EXPECT_TRUE(FBoxes.isEmpty()) << FBoxes.join(u'\n').toStdString();
+  EXPECT_TRUE(WaitUntil([&] { return Engine::DiagramSceneJson(DiagramOf(form)).contains("Sales.sqlite"); }));
   form->grab().toImage().save(OutputFolder() + u"/error-bar.png"_s);
 
+  // Retry while the database is still missing: the new failure brings the bar back (it may have
+  // been hidden and shown again within one turn of the event loop).
+  const QPointer<QAbstractButton> first = form->NotificationBarError()->Buttons().first();
+  form->NotificationBarError()->Buttons().first()->click();
+  ASSERT_TRUE(WaitUntil([form, first] {
+    return form->ErrorBarPanel()->isVisible() && !form->NotificationBarError()->Buttons().isEmpty() &&
+           first.isNull();
+  }));
+
+  // With the database back, Retry draws the chart and the core library takes the bar away.
+  ASSERT_TRUE(QFile::copy(QFileInfo(SamplePath()).dir().filePath(u"Sales.sqlite"_s), folder.filePath(u"Sales.sqlite"_s)));
+  form->NotificationBarError()->Buttons().first()->click();
+  ASSERT_TRUE(WaitUntil([&] { return Engine::DiagramSceneJson(DiagramOf(form)) == ExpectedSceneJson(Service(), chart); }))
+    << Engine::DiagramSceneJson(DiagramOf(form)).left(300).toStdString();
+  ASSERT_TRUE(WaitUntil([form] { return form->ErrorBarPanel()->isHidden(); }));
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(form->ErrorBarPanel()->isHidden());
+}
+
+TEST_F(ChartDesigner, TheErrorBarKeepsItsOwnCopyOfTheActionsAndHidesForEmptyMessages)
+{
+  OpenWorkspace(SamplePath());
+  TChartsChartDesignForm* form = OpenChart(Charts().first());
+  ASSERT_TRUE(form);
+  {
+    const QList<TChartsChartDesignForm::TErrorBarAction> actions{{u"Retry"_s, 0}, {u"Close"_s, 0}};
+    form->UpdateNotificationBarError(u"Broken"_s, u"https://example.invalid/help"_s, u"Learn More"_s, &actions);
+  }
+  EXPECT_TRUE(form->ErrorBarPanel()->isVisible());
+  ASSERT_EQ(form->NotificationBarError()->Buttons().size(), 2);
   // A button without an action only hides the bar; an empty message leaves it hidden.
   form->NotificationBarError()->Buttons().first()->click();
   EXPECT_FALSE(form->ErrorBarPanel()->isVisible());
   form->UpdateNotificationBarError(QString(), QString(), QString(), nullptr);
   EXPECT_FALSE(form->ErrorBarPanel()->isVisible());
   EXPECT_TRUE(form->NotificationBarError()->Buttons().isEmpty());
-  form->UpdateNotificationBarError(message, QString(), QString(), nullptr);
+  form->UpdateNotificationBarError(u"Broken"_s, QString(), QString(), nullptr);
   EXPECT_TRUE(form->ErrorBarPanel()->isVisible());
   form->CloseNotificationBarError();
   EXPECT_FALSE(form->ErrorBarPanel()->isVisible());
 }
 
+TEST_F(ChartDesigner, PresentShowsTheChartAloneFullScreenOnceAndEscapeLeaves)
+{
+  OpenWorkspace(SamplePath());
+  const TDeverirHandle chart = Charts().first();
+  TChartsChartDesignForm* form = OpenChart(chart);
+  ASSERT_TRUE(form);
+  ASSERT_FALSE(ChartsChartPresentForm);
+  form->PresentAction()->trigger();
+  TChartsChartPresentForm* present = ChartsChartPresentForm;
+  ASSERT_TRUE(present);
+  EXPECT_TRUE(present->isFullScreen());
+  ASSERT_TRUE(present->VFView());
+  EXPECT_EQ(Engine::ViewControlState(present->VFView()->VFControlHandle())->Diagram, DiagramOf(form));
+  ASSERT_TRUE(WaitUntil([present] { return present->isVisible() && present->VFView()->width() > 100; }))
+    << present->size().width() << "x" << present->size().height() << " view " << present->VFView()->width();
+  const QImage image = present->VFView()->grab().toImage();
+  EXPECT_GT(ColourCount(image), 4);
+  image.save(OutputFolder() + u"/presentation.png"_s);
+
+  // A second request brings the one window to the front; keys of the tab are the window's now.
+  form->PresentAction()->trigger();
+  QTest::keyClick(form, Qt::Key_F5);
+  EXPECT_EQ(ChartsChartPresentForm, present);
+  EXPECT_EQ(form->findChildren<TChartsChartPresentForm*>().size(), 1);
+
+  QTest::keyClick(present->VFView(), Qt::Key_Escape);
+  ASSERT_TRUE(WaitUntil([] {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return !ChartsChartPresentForm;
+  }));
+  // F5 on the tab presents again; closing the tab takes the presentation with it.
+  QTest::keyPress(form, Qt::Key_F5);
+  ASSERT_TRUE(ChartsChartPresentForm);
+  EXPECT_FALSE(ChartsChartPresentForm->FShouldHandleKeyF5);
+  QTest::keyRelease(form, Qt::Key_F5);
+  EXPECT_TRUE(ChartsChartPresentForm->FShouldHandleKeyF5);
+  delete FWindow;
+  FWindow = nullptr;
+  EXPECT_FALSE(ChartsChartPresentForm);
+}
+
+TEST_F(ChartDesigner, TheRelationTreesListTheChartsDataSourceAndTheDashboardsThatUseIt)
+{
+  OpenWorkspace(SamplePath());
+  // A chart of the sample's dashboard: it uses its data source and is used by the dashboard.
+  const TDeverirHandle dashboard = CCDeverir->chartsWorkspaceFormObtainDashboard(Service(), 0);
+  const QString dashboardName = CCDeverir->chartsWorkspaceFormObtainDashboardName(Service(), dashboard);
+  for (const TDeverirHandle chart : Charts()) {
+    const QString name = CCDeverir->chartsWorkspaceFormObtainChartName(Service(), chart);
+    SCOPED_TRACE(name.toStdString());
+    TChartsChartDesignForm* form = OpenChart(chart);
+    ASSERT_TRUE(form);
+    const TDeverirHandle source = CCDeverir->chartsWorkspaceFormObtainChartDataSource(Service(), chart);
+    const QString sourceName = CCDeverir->chartsWorkspaceFormObtainDataSourceName(Service(), source);
+    QAbstractItemModel* using_ = form->UsingTree()->model();
+    ASSERT_TRUE(WaitUntil([&] { return using_->rowCount() == 1; }));
+    QAbstractItemModelTester tester(using_, QAbstractItemModelTester::FailureReportingMode::Warning);
+    EXPECT_EQ(using_->index(0, 0).data().toString(), sourceName);
+    EXPECT_EQ(using_->rowCount(using_->index(0, 0)), 0);
+    EXPECT_FALSE(using_->index(0, 0).data(Qt::DecorationRole).isNull());
+    EXPECT_FALSE(form->UsingTree()->isHidden());
+
+    const QStringList usedBy = [&] {
+      QStringList names;
+      for (int row = 0; row < form->UsedByTree()->model()->rowCount(); ++row)
+        names << form->UsedByTree()->model()->index(row, 0).data().toString();
+      return names;
+    }();
+    const bool onDashboard = [&] {
+      TCMChartsChart wrapper;
+      wrapper.setCCHandle(chart);
+      const TCMReadAccess access(wrapper);
+      return wrapper.UsedByObjects().contains(dashboardName);
+    }();
+    EXPECT_EQ(usedBy.contains(dashboardName), onDashboard) << usedBy.join(u", "_s).toStdString();
+    EXPECT_EQ(form->UsedByTree()->isHidden(), usedBy.isEmpty());
+  }
+}
 TEST_F(ChartDesigner, ATabClosedBeforeItWasShownLeavesNoWorkerWaitingAndNoObserver)
 {
   OpenWorkspace(SamplePath());
@@ -440,6 +556,105 @@ TEST_F(ChartDesigner, RefreshRecomputesTheChartThroughTheFacade)
   ASSERT_TRUE(WaitUntil([&] { return fetched >= 1; }));
   CONotificationCenter->removeAllObserver(counter.get());
   EXPECT_EQ(Engine::DiagramSceneJson(diagram), ExpectedSceneJson(Service(), chart));
+}
+
+TEST_F(ChartDesigner, ThePropertiesPaneKeepsItsWidthInTheRegistryAndItsButtonHidesIt)
+{
+  const QString key = u"Software\\Ambervale\\DeverirOrvanta\\ChartsWorkspace"_s;
+  OpenWorkspace(SamplePath());
+  // A stored milli-point width wins over the pixel width beside it.
+  {
+    TDeverirRegistry registry;
+    ASSERT_TRUE(registry.OpenKey(key, true));
+    ASSERT_TRUE(registry.WriteDword(u"ChartRightPaneSize"_s, 300));
+    ASSERT_TRUE(registry.WriteDword(u"ChartRightPaneSizeMilliPt"_s, uint32_t(FWindow->PixelToMilliPt(320))));
+  }
+  TChartsChartDesignForm* form = OpenChart(Charts().first());
+  ASSERT_TRUE(form);
+  ASSERT_TRUE(WaitUntil([form] { return form->RightPane()->width() == 320; })) << form->RightPane()->width();
+
+  // The status bar's button (the action) hides the pane and shows it again.
+  form->ShowRightPanelAction()->trigger();
+  EXPECT_TRUE(form->RightPane()->isHidden());
+  form->ShowRightPanelAction()->trigger();
+  EXPECT_FALSE(form->RightPane()->isHidden());
+
+  // Saving writes both forms of the width.
+  form->SavePaneSizes();
+  TDeverirRegistry registry;
+  ASSERT_TRUE(registry.OpenKeyReadOnly(key));
+  EXPECT_EQ(registry.ReadDword(u"ChartRightPaneSize"_s).value_or(0), uint32_t(form->RightPane()->width()));
+  EXPECT_EQ(registry.ReadDword(u"ChartRightPaneSizeMilliPt"_s).value_or(0),
+            uint32_t(form->PixelToMilliPt(form->RightPane()->width())));
+  registry.CloseKey();
+  TDeverirRegistry(TRegRoot::CurrentUser).DeleteKey(key);
+}
+
+TEST_F(ChartDesigner, TheHiddenMainMenuForwardsUndoToTheWorkspaceWindow)
+{
+  OpenWorkspace(SamplePath());
+  TChartsChartDesignForm* form = OpenChart(Charts().first());
+  ASSERT_TRUE(form);
+  QStringList menus;
+  for (QAction* menu : form->MainMenuBar()->actions())
+    menus << menu->text();
+  EXPECT_EQ(menus, (QStringList{u"File"_s, u"Edit"_s, u"View"_s, u"Window"_s, u"Help"_s}));
+  EXPECT_TRUE(form->MainMenuBar()->isHidden());
+  // The window's undo runs when the tab's does.
+  int undone = 0;
+  QAction* windowUndo = FWindow->Action(u"acUndo"_s);
+  ASSERT_TRUE(windowUndo);
+  windowUndo->setEnabled(true);
+  QObject::connect(windowUndo, &QAction::triggered, [&undone] { ++undone; });
+  QAction* undo = form->findChild<QAction*>(u"acUndo"_s);
+  ASSERT_TRUE(undo);
+  undo->trigger();
+  EXPECT_EQ(undone, 1);
+}
+
+TEST_F(ChartDesigner, AnOverlayResponseCoversTheActiveChartTabAndItsCompletionTakesItAway)
+{
+  OpenWorkspace(SamplePath());
+  const QList<TDeverirHandle> charts = Charts();
+  ASSERT_GE(charts.size(), 2);
+  TChartsChartDesignForm* first = OpenChart(charts[0]);
+  TChartsChartDesignForm* active = OpenChart(charts[1]);
+  ASSERT_TRUE(first && active);
+  const auto service = std::dynamic_pointer_cast<Engine::TChartsWorkspaceService>(Engine::FindFormService(Service()));
+  ASSERT_TRUE(service);
+  std::atomic<int> ran = 0;
+  const auto post = [&](int32_t type, TDeverirHandle chart) {
+    Engine::TUIResponse response;
+    response.Type = type;
+    response.Object = chart;
+    response.Message = u"Sign in again"_s;
+    response.Actions.push_back({u"OK"_s, [&ran] { ++ran; }});
+    Engine::PostUIResponse(FContext.Handle(), service.get(), service->Charts(), std::move(response));
+  };
+
+  // Type 7 only covers the active tab.
+  post(7, charts[0]);
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(first->IsShowingOverlayDialog());
+  post(7, charts[1]);
+  ASSERT_TRUE(WaitUntil([active] { return active->IsShowingOverlayDialog(); }));
+  EXPECT_EQ(active->OverlayDialog()->Msg()->text(), u"Sign in again"_s);
+  EXPECT_TRUE(active->OverlayDialog()->ImgError()->isVisibleTo(active->OverlayDialog()));
+  ASSERT_EQ(active->OverlayDialog()->Button()->ButtonCaption(), u"OK"_s);
+  active->grab().toImage().save(OutputFolder() + u"/overlay.png"_s);
+
+  // Its button runs the action through the core library on a worker and closes the overlay.
+  active->OverlayDialog()->Button()->Click(nullptr);
+  EXPECT_FALSE(active->IsShowingOverlayDialog());
+  ASSERT_TRUE(WaitUntil([&ran] { return ran == 1; }));
+
+  // Type 1 covers any tab; the completion with the overlay flag takes it away, once.
+  post(1, charts[0]);
+  ASSERT_TRUE(WaitUntil([first] { return first->IsShowingOverlayDialog(); }));
+  EXPECT_FALSE(first->OverlayDialog()->ImgError()->isVisibleTo(first->OverlayDialog()));
+  Engine::CompleteUIResponse(FContext.Handle(), service.get(), service->Charts(), charts[0], 1);
+  ASSERT_TRUE(WaitUntil([first] { return !first->IsShowingOverlayDialog(); }));
+  EXPECT_EQ(ran, 1);
 }
 
 } // namespace

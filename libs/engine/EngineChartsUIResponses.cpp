@@ -1,0 +1,175 @@
+#include "EngineChartsUIResponses.h"
+
+#include "EngineNotifications.h"
+#include "EngineObjectStore.h"
+#include "EngineObjects.h"
+
+#include <cstddef>
+#include <map>
+#include <mutex>
+#include <utility>
+
+namespace Engine {
+
+namespace {
+
+namespace ResponseProp {
+inline constexpr int32_t ResponseType = 0, Title = 1, ChartObj = 2, Message = 3, CheckBoxMessage = 4,
+                         CheckBoxDefault = 5, URL = 6, DefaultActionIndex = 7, Actions = 8;
+} // namespace ResponseProp
+
+namespace ActionProp {
+inline constexpr int32_t Description = 0;
+} // namespace ActionProp
+
+inline constexpr int32_t UIResponseObjectType = 155;
+inline constexpr int32_t UIResponseActionObjectType = 156;
+
+// The user information of "ChartsUIResponseCompleted".
+struct TCompletedInfo {
+  TDeverirHandle Object = 0;
+  int32_t Reserved = 0;
+  int32_t Flags = 0;
+};
+static_assert(sizeof(TCompletedInfo) == 16 && offsetof(TCompletedInfo, Flags) == 12);
+
+void RegisterTypes()
+{
+  static std::once_flag once;
+  std::call_once(once, [] {
+    using enum TPropertyKind;
+    RegisterObjectType(UIResponseObjectType, {{ResponseProp::ResponseType, {Int32}},
+                                              {ResponseProp::Title, {Text}},
+                                              {ResponseProp::ChartObj, {Handle}},
+                                              {ResponseProp::Message, {Text}},
+                                              {ResponseProp::CheckBoxMessage, {Text}},
+                                              {ResponseProp::CheckBoxDefault, {Bool}},
+                                              {ResponseProp::URL, {Text}},
+                                              {ResponseProp::DefaultActionIndex, {Int32}},
+                                              {ResponseProp::Actions, {HandleList}}});
+    RegisterObjectType(UIResponseActionObjectType, {{ActionProp::Description, {Text}}});
+  });
+}
+
+struct TKnownAction {
+  const void* Owner = nullptr;
+  TDeverirHandle Object = 0;
+  std::function<void()> Run;
+};
+
+struct TRegistry {
+  std::mutex Lock;
+  std::map<TDeverirHandle, TKnownAction> Actions;
+  // The type of the response outstanding for an object, per owner.
+  std::map<std::pair<const void*, TDeverirHandle>, int32_t> Outstanding;
+};
+
+TRegistry& Registry()
+{
+  static TRegistry* registry = new TRegistry;
+  return *registry;
+}
+
+// Called with the registry's lock held.
+void ForgetObject(TRegistry& registry, const void* owner, TDeverirHandle object)
+{
+  std::erase_if(registry.Actions, [&](const auto& entry) {
+    return entry.second.Owner == owner && entry.second.Object == object;
+  });
+  registry.Outstanding.erase({owner, object});
+}
+
+class TWriter {
+public:
+  explicit TWriter(TDeverirHandle object) : FAccessor(BeginAccess(object, TAccessKind::ReadWrite)) {}
+  ~TWriter() { EndAccess(FAccessor); }
+  TWriter(const TWriter&) = delete;
+  TWriter& operator=(const TWriter&) = delete;
+  void Set(int32_t property, const TPropertyValue& value) { WriteProperty(FAccessor, property, value, -1); }
+  void Add(int32_t property, const TPropertyValue& element) { InsertValue(FAccessor, property, element, -1); }
+
+private:
+  const TDeverirHandle FAccessor;
+};
+
+} // namespace
+
+void PostUIResponse(TDeverirHandle context, const void* owner, TDeverirHandle charts, TUIResponse response)
+{
+  RegisterTypes();
+  const TDeverirHandle object = CreateObject(TObjectType(UIResponseObjectType), 0);
+  std::vector<TDeverirHandle> actions;
+  {
+    TWriter writer(object);
+    writer.Set(ResponseProp::ResponseType, response.Type);
+    writer.Set(ResponseProp::Title, response.Title);
+    writer.Set(ResponseProp::ChartObj, THandleRef{response.Object});
+    writer.Set(ResponseProp::Message, response.Message);
+    writer.Set(ResponseProp::URL, response.URL);
+    writer.Set(ResponseProp::DefaultActionIndex, int32_t(-1));
+    for (const TUIResponseAction& action : response.Actions) {
+      const TDeverirHandle made = CreateObject(TObjectType(UIResponseActionObjectType), 0);
+      TWriter(made).Set(ActionProp::Description, action.Description);
+      writer.Add(ResponseProp::Actions, THandleRef{made});
+      actions.push_back(made);
+    }
+  }
+  {
+    auto& registry = Registry();
+    const std::lock_guard lock(registry.Lock);
+    ForgetObject(registry, owner, response.Object);
+    for (size_t i = 0; i < actions.size(); ++i)
+      registry.Actions[actions[i]] = {owner, response.Object, std::move(response.Actions[i].Run)};
+    registry.Outstanding[{owner, response.Object}] = response.Type;
+  }
+  NotificationPostToContext(context, "ChartsUIResponseRequired", charts, reinterpret_cast<void*>(object));
+  // The window has copied the response on this thread; the objects go, the actions stay known.
+  for (const TDeverirHandle action : actions)
+    TakeItem(action);
+  TakeItem(object);
+}
+
+void CompleteUIResponse(TDeverirHandle context, const void* owner, TDeverirHandle charts, TDeverirHandle object,
+                        int32_t flags)
+{
+  {
+    auto& registry = Registry();
+    const std::lock_guard lock(registry.Lock);
+    // An error bar is closed by the error-bar flag, anything else by the overlay flag.
+    const auto it = registry.Outstanding.find({owner, object});
+    const int32_t closing = it == registry.Outstanding.end() ? 0
+                            : it->second == UIResponseTypeErrorBar ? UIResponseCloseErrorBar
+                                                                   : UIResponseCloseOverlay;
+    if (!(flags & closing))
+      return;
+    ForgetObject(registry, owner, object);
+  }
+  TCompletedInfo info{object, 0, flags};
+  NotificationPostToContext(context, "ChartsUIResponseCompleted", charts, &info);
+}
+
+bool RunUIResponseAction(const void* owner, TDeverirHandle action)
+{
+  std::function<void()> run;
+  {
+    auto& registry = Registry();
+    const std::lock_guard lock(registry.Lock);
+    const auto it = registry.Actions.find(action);
+    if (it == registry.Actions.end() || it->second.Owner != owner)
+      return false;
+    run = it->second.Run;
+  }
+  if (run)
+    run();
+  return true;
+}
+
+void ForgetUIResponses(const void* owner)
+{
+  auto& registry = Registry();
+  const std::lock_guard lock(registry.Lock);
+  std::erase_if(registry.Actions, [&](const auto& entry) { return entry.second.Owner == owner; });
+  std::erase_if(registry.Outstanding, [&](const auto& entry) { return entry.first.first == owner; });
+}
+
+} // namespace Engine

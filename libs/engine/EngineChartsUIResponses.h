@@ -1,0 +1,57 @@
+// The charts workspace's requests for the user's attention: a UI-response object (type 155) with
+// its actions (type 156), posted as "ChartsUIResponseRequired" to the workspace window, and the
+// "ChartsUIResponseCompleted" that takes it away again. The objects live only while the post is
+// delivered (the window copies what it needs on the posting thread); the actions stay known by
+// their handles until the program runs one, the object gets a new response or the form service
+// forgets its responses. A response belongs to an owner, the form service that posts it, and
+// only that owner runs its actions.
+//
+// Threads: every function may be called from any thread; no lock is held while posting or while
+// an action runs.
+#pragma once
+
+#include "DeverirAbi.h"
+
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+namespace Engine {
+
+// The response types this engine posts: an error with remedies, shown in the error bar of the
+// object's designer.
+inline constexpr int32_t UIResponseTypeErrorBar = 9;
+// uiResponseControlTypeFlags of "ChartsUIResponseCompleted".
+inline constexpr int32_t UIResponseCloseOverlay = 1;
+inline constexpr int32_t UIResponseCloseErrorBar = 2;
+
+struct TUIResponseAction {
+  QString Description; // the caption of its button
+  std::function<void()> Run;
+};
+
+struct TUIResponse {
+  int32_t Type = UIResponseTypeErrorBar;
+  TDeverirHandle Object = 0; // the data source, chart or dashboard concerned
+  QString Title;
+  QString Message;
+  QString URL;
+  std::vector<TUIResponseAction> Actions;
+};
+
+// Posts the response with subject charts (the workspace's charts object) to every center of the
+// context. The object's earlier actions are forgotten first.
+void PostUIResponse(TDeverirHandle context, const void* owner, TDeverirHandle charts, TUIResponse response);
+// Posts "ChartsUIResponseCompleted" for the object with the flags, only when a response for it is
+// still outstanding and the flags close its kind (UIResponseCloseErrorBar an error bar,
+// UIResponseCloseOverlay any other); its actions are forgotten.
+void CompleteUIResponse(TDeverirHandle context, const void* owner, TDeverirHandle charts, TDeverirHandle object,
+                        int32_t flags);
+// Runs the action of the owner's response on the calling thread; false for an action it does
+// not know.
+bool RunUIResponseAction(const void* owner, TDeverirHandle action);
+// Forgets every response of the owner (when it closes).
+void ForgetUIResponses(const void* owner);
+
+} // namespace Engine

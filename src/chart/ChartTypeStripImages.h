@@ -1,0 +1,11 @@
+// The pictures of the chart-type strip: the charts resource library's image of each chart type
+// code 0 to 22, in the dark variant in the dark theme.
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+// The resource name of the type's strip image ("CHARTTYPE_..."); empty for an unknown code.
+QString ChartTypeStripImageName(int chartType);
+// The strip image in the light or dark variant; null for an unknown code.
+QImage ChartTypeStripImage(int chartType, bool dark);

@@ -1,0 +1,163 @@
+#include "chart/ChartsChartRelations.h"
+
+#include "engine/CCDeverir.h"
+#include "engine/CCDeverirConventions.h"
+#include "icons/ImageCollections.h"
+#include "model/CMBaseCreation.h"
+#include "model/CMObject.h"
+#include "theme/ThemePalette.h"
+#include "workspace/ChartsObjectImages.h"
+
+#include <QCollator>
+#include <QIcon>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int32_t ChartsDataSourceType = 87;
+constexpr int32_t ChartsChartType = 63;
+constexpr int32_t ChartsDashboardType = 84;
+
+TChartsObjectRelationNode FetchNode(TDeverirHandle relation, bool usingDirection)
+{
+  TChartsObjectRelationNode node;
+  node.cmObject = CCDeverir->chartsWorkspaceFormGetObjectRelationObject(relation);
+  QList<TDeverirHandle> children;
+  PourPtrVector(usingDirection ? CCDeverir->chartsWorkspaceFormGetObjectRelationUsingList(relation)
+                               : CCDeverir->chartsWorkspaceFormGetObjectRelationUsedByList(relation),
+                children, TCCNilHandle::Skip);
+  auto& list = usingDirection ? node.usingList : node.usedByList;
+  for (const TDeverirHandle child : children)
+    list.push_back(FetchNode(child, usingDirection));
+  return node;
+}
+
+// Data sources, then charts, then dashboards; other kinds last.
+int KindRank(int32_t objectType)
+{
+  switch (objectType) {
+  case ChartsDataSourceType:
+    return 0;
+  case ChartsChartType:
+    return 1;
+  case ChartsDashboardType:
+    return 2;
+  default:
+    return 3;
+  }
+}
+
+std::unique_ptr<TChartsObjectRelationInfo> MakeRow(const TChartsObjectRelationNode& node, bool usingDirection,
+                                                   TDeverirHandle formService, TChartsObjectRelationInfo* parent)
+{
+  auto row = std::make_unique<TChartsObjectRelationInfo>();
+  row->FCMBase = node.cmObject;
+  row->Parent = parent;
+  if (std::unique_ptr<TCMBase> wrapper{CreateCMBaseForHandle(node.cmObject)}) {
+    row->FObjectType = int32_t(wrapper->GetObjectType());
+    row->FImageIndex = ObtainChartsObjectImageIndex(wrapper.get(), formService);
+    const TCMReadAccess access(*wrapper);
+    row->FName = wrapper->GetDisplayName();
+  }
+  for (const TChartsObjectRelationNode& child : usingDirection ? node.usingList : node.usedByList)
+    row->Children.push_back(MakeRow(child, usingDirection, formService, row.get()));
+  return row;
+}
+
+void SortRows(std::vector<std::unique_ptr<TChartsObjectRelationInfo>>& rows, const QCollator& natural)
+{
+  std::stable_sort(rows.begin(), rows.end(), [&natural](const auto& a, const auto& b) {
+    const int rankA = KindRank(a->FObjectType), rankB = KindRank(b->FObjectType);
+    if (rankA != rankB)
+      return rankA < rankB;
+    return rankA < 3 && natural.compare(a->FName, b->FName) < 0;
+  });
+  for (auto& row : rows)
+    SortRows(row->Children, natural);
+}
+
+} // namespace
+
+std::pair<TChartsObjectRelationNode, TChartsObjectRelationNode>
+FetchObjectRelationTrees(TDeverirHandle formService, TDeverirHandle rootRelation)
+{
+  CCDeverir->chartsWorkspaceFormLockObjectRelations(formService);
+  std::pair<TChartsObjectRelationNode, TChartsObjectRelationNode> trees{FetchNode(rootRelation, true),
+                                                                            FetchNode(rootRelation, false)};
+  CCDeverir->chartsWorkspaceFormUnlockObjectRelations(formService);
+  return trees;
+}
+
+void TChartsRelationTreeModel::SetRoot(const TChartsObjectRelationNode& root, bool usingDirection,
+                                       TDeverirHandle formService)
+{
+  beginResetModel();
+  FRows.clear();
+  for (const TChartsObjectRelationNode& node : usingDirection ? root.usingList : root.usedByList)
+    FRows.push_back(MakeRow(node, usingDirection, formService, nullptr));
+  QCollator natural;
+  natural.setNumericMode(true);
+  natural.setCaseSensitivity(Qt::CaseInsensitive);
+  SortRows(FRows, natural);
+  endResetModel();
+}
+
+void TChartsRelationTreeModel::Clear()
+{
+  beginResetModel();
+  FRows.clear();
+  endResetModel();
+}
+
+const TChartsObjectRelationInfo* TChartsRelationTreeModel::Info(const QModelIndex& index) const
+{
+  return index.isValid() ? static_cast<const TChartsObjectRelationInfo*>(index.internalPointer()) : nullptr;
+}
+
+QModelIndex TChartsRelationTreeModel::index(int row, int column, const QModelIndex& parent) const
+{
+  if (column != 0 || row < 0)
+    return {};
+  const auto& rows = parent.isValid() ? Info(parent)->Children : FRows;
+  return size_t(row) < rows.size() ? createIndex(row, 0, rows[size_t(row)].get()) : QModelIndex();
+}
+
+QModelIndex TChartsRelationTreeModel::parent(const QModelIndex& child) const
+{
+  const TChartsObjectRelationInfo* info = Info(child);
+  const TChartsObjectRelationInfo* parent = info ? info->Parent : nullptr;
+  if (!parent)
+    return {};
+  const auto& siblings = parent->Parent ? parent->Parent->Children : FRows;
+  const auto it = std::find_if(siblings.begin(), siblings.end(), [parent](const auto& row) { return row.get() == parent; });
+  return createIndex(int(it - siblings.begin()), 0, parent);
+}
+
+int TChartsRelationTreeModel::rowCount(const QModelIndex& parent) const
+{
+  if (parent.column() > 0)
+    return 0;
+  return int(parent.isValid() ? Info(parent)->Children.size() : FRows.size());
+}
+
+int TChartsRelationTreeModel::columnCount(const QModelIndex&) const
+{
+  return 1;
+}
+
+QVariant TChartsRelationTreeModel::data(const QModelIndex& index, int role) const
+{
+  const TChartsObjectRelationInfo* info = Info(index);
+  if (!info)
+    return {};
+  switch (role) {
+  case Qt::DisplayRole:
+    return info->FName;
+  case Qt::DecorationRole:
+    return info->FImageIndex >= 0 && ImageCollection16x16 ? QVariant(ImageCollection16x16->Icon(info->FImageIndex, IsDarkTheme()))
+                                                          : QVariant();
+  default:
+    return {};
+  }
+}

@@ -1,0 +1,63 @@
+// The relations of a charts object as the chart designer shows them: the objects it uses (a
+// chart its data source) and the objects that use it (a chart the dashboards that hold it), each
+// direction followed to its end, copied out of the core library's relation tree, and a tree
+// model over one direction for the info pane's Using and Used By trees.
+//
+// FetchObjectRelationTrees runs on any thread (the posting thread of the relation notification);
+// the model lives on the main thread.
+#pragma once
+
+#include "DeverirAbi.h"
+
+#include <QAbstractItemModel>
+#include <QString>
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+// One object of a relation tree and the objects related to it in the tree's direction; the root
+// of a fetch carries both directions.
+struct TChartsObjectRelationNode {
+  TDeverirHandle cmObject = 0;
+  std::vector<TChartsObjectRelationNode> usingList;
+  std::vector<TChartsObjectRelationNode> usedByList;
+};
+
+// The using tree and the used-by tree of a root relation handle, read while the core library's
+// relations of the form service are locked.
+std::pair<TChartsObjectRelationNode, TChartsObjectRelationNode>
+FetchObjectRelationTrees(TDeverirHandle formService, TDeverirHandle rootRelation);
+
+// One row of a relation tree.
+struct TChartsObjectRelationInfo {
+  TDeverirHandle FCMBase = 0;
+  QString FName;
+  int32_t FObjectType = 0;
+  int FImageIndex = -1;
+  bool FIsLoading = false;
+  TChartsObjectRelationInfo* Parent = nullptr;
+  std::vector<std::unique_ptr<TChartsObjectRelationInfo>> Children;
+};
+
+class TChartsRelationTreeModel : public QAbstractItemModel {
+  Q_OBJECT
+public:
+  using QAbstractItemModel::QAbstractItemModel;
+
+  // The rows of the root's list in the direction, data sources before charts before dashboards,
+  // each kind in natural order of names, at every level. Names and images come from the core
+  // library through formService.
+  void SetRoot(const TChartsObjectRelationNode& root, bool usingDirection, TDeverirHandle formService);
+  void Clear();
+  const TChartsObjectRelationInfo* Info(const QModelIndex& index) const;
+
+  QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
+  QModelIndex parent(const QModelIndex& child) const override;
+  int rowCount(const QModelIndex& parent = {}) const override;
+  int columnCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+
+private:
+  std::vector<std::unique_ptr<TChartsObjectRelationInfo>> FRows;
+};
