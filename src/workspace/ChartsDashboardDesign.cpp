@@ -16,6 +16,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFileDialog>
+#include <QToolTip>
+#include <QHelpEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -83,7 +86,13 @@ TChartsDashboardDesignForm::TChartsDashboardDesignForm(QWidget* owner) : TDockab
 {
   setObjectName(u"ChartsDashboardDesignForm"_s);
   ConfirmDeletePages = AskDeletePages;
-  AskImageFiles = [](QWidget*) { return QStringList(); };
+  AskImageFiles = [](QWidget* parent) {
+    return QFileDialog::getOpenFileNames(
+      parent, QString(), QString(),
+      u"All Images (*.bmp *.jpg *.jpeg *.png);;BMP - Windows Bitmap (*.bmp);;JPG/JPEG - JPG Files (*.jpg *.jpeg);;"
+      "PNG - Portable Network Graphics (*.png);;"_s +
+        Translate(u"All files (*)"_s));
+  };
 }
 
 TChartsDashboardDesignForm::~TChartsDashboardDesignForm()
@@ -122,6 +131,11 @@ void TChartsDashboardDesignForm::PrepareShow(TDVWorkspace* DVWorkspace, TDeverir
   }
   CreateControls();
   ApplyViewSettings();
+  SetShowLeftPanel(ReadSettingBool(u"ShowLeftPanel"_s).value_or(true));
+  SetShowRightPanel(ReadSettingBool(u"ShowRightPanel"_s).value_or(true));
+  // A zoom the user chose stays until the page is fitted again.
+  if (!ReadSettingBool(u"DashboardZoomFit"_s).value_or(true))
+    LibDV::dv_enableAutoPageFit(FDVDashboardHandle, 0, 0);
   RebuildPageList();
   SetCurrentPage(0);
   FillAutoRefreshMenu();
@@ -219,15 +233,12 @@ void TChartsDashboardDesignForm::CreateControls()
       SetCurrentPage(row);
   });
   FPageListFrame->installEventFilter(this);
-  FPageListFrame->setContextMenuPolicy(Qt::ActionsContextMenu);
-  auto addPageAction = [this](const QString& caption, void (TChartsDashboardDesignForm::*command)()) {
-    auto* action = new QAction(caption, this);
-    connect(action, &QAction::triggered, this, command);
-    FPageListFrame->addAction(action);
-  };
-  addPageAction(Translate(u"New Page"_s), &TChartsDashboardDesignForm::NewPage);
-  addPageAction(Translate(u"Duplicate Page"_s), &TChartsDashboardDesignForm::DuplicatePage);
-  addPageAction(Translate(u"Delete Page"_s), &TChartsDashboardDesignForm::DeletePage);
+  FPageListFrame->setContextMenuPolicy(Qt::CustomContextMenu);
+  PopupMenuPageList = new QMenu(this);
+  connect(FPageListFrame, &QListWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    const QModelIndex index = FPageListFrame->indexAt(at);
+    PageListMenu(index.isValid() ? index.row() : -1)->popup(FPageListFrame->viewport()->mapToGlobal(at));
+  });
   FPageListFrameSmoothScroll = std::make_unique<TChartsVTreeSmoothScroll>(FPageListFrame);
   FChartListFrameSmoothScroll = std::make_unique<TChartsVTreeSmoothScroll>(FChartListFrame);
 
@@ -279,6 +290,7 @@ void TChartsDashboardDesignForm::CreateToolStrip(QWidget* parent)
   PopupMenuAutoRefresh = new QMenu(btRefresh);
   btRefresh->setMenu(PopupMenuAutoRefresh);
   connect(btRefresh, &QToolButton::clicked, this, [this] { RefreshData(); });
+  btRefresh->installEventFilter(this);
   strip->addWidget(btRefresh);
   btPresent = ToolButton(parent, u"btPresent"_s, false);
   connect(btPresent, &QToolButton::clicked, this, [this] { PresentFromCurrentPage(); });
@@ -309,11 +321,17 @@ void TChartsDashboardDesignForm::CreateStatusBar()
   acShowLeftPanel = new QAction(this);
   acShowLeftPanel->setCheckable(true);
   acShowLeftPanel->setChecked(true);
-  connect(acShowLeftPanel, &QAction::toggled, this, [this](bool on) { SetShowLeftPanel(on); });
+  connect(acShowLeftPanel, &QAction::toggled, this, [this](bool on) {
+    SetShowLeftPanel(on);
+    WriteSettingBool(u"ShowLeftPanel"_s, on);
+  });
   acShowRightPanel = new QAction(this);
   acShowRightPanel->setCheckable(true);
   acShowRightPanel->setChecked(true);
-  connect(acShowRightPanel, &QAction::toggled, this, [this](bool on) { SetShowRightPanel(on); });
+  connect(acShowRightPanel, &QAction::toggled, this, [this](bool on) {
+    SetShowRightPanel(on);
+    WriteSettingBool(u"ShowRightPanel"_s, on);
+  });
   btLeftPanel = ToolButton(TntStatusBar1, u"btLeftPanel"_s, true);
   btLeftPanel->setDefaultAction(acShowLeftPanel);
   btRightPanel = ToolButton(TntStatusBar1, u"btRightPanel"_s, true);
@@ -455,6 +473,17 @@ bool TChartsDashboardDesignForm::eventFilter(QObject* watched, QEvent* event)
         break;
       }
     }
+  } else if (event->type() == QEvent::ToolTip && watched == btRefresh) {
+    TCMChartsDashboard dashboard;
+    dashboard.setCCHandle(FDashboardHandle);
+    int64_t updateTime = 0;
+    {
+      const TCMReadAccess access(dashboard);
+      updateTime = dashboard.DataSourcesEarliestUpdateTime();
+    }
+    QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(),
+                       RefreshTimeHint(updateTime, QDateTime::currentDateTimeUtc()), btRefresh);
+    return true;
   } else if (event->type() == QEvent::FocusOut && watched == FMemo && FMemo->isVisible()) {
     // Leaving the editor commits.
     EndTextEdit(true);
@@ -552,7 +581,74 @@ void TChartsDashboardDesignForm::RefreshGeneralInfo()
   laGeneralInfo->setText(shown.join(u'\n'));
 }
 
+QString TChartsDashboardDesignForm::RefreshTimeHint(int64_t updateTime, const QDateTime& now)
+{
+  QString when;
+  if (updateTime < 1) {
+    when = u"--"_s;
+  } else {
+    const QDateTime time = QDateTime::fromSecsSinceEpoch(updateTime, Qt::UTC);
+    const int64_t elapsed = time.secsTo(now);
+    if (elapsed <= 4)
+      when = Translate(u"Now"_s);
+    else if (elapsed <= 59)
+      when = u"<1m"_s;
+    else if (elapsed <= 3599)
+      when = QString::number(elapsed / 60) + u"m"_s;
+    else {
+      const QDateTime local = time.toLocalTime();
+      when = local.toString(u"yyyy-MM-dd"_s);
+      // The time is left out at exactly midnight.
+      if (local.time() != QTime(0, 0))
+        when += u" "_s + local.toString(u"HH:mm:ss"_s);
+    }
+  }
+  return Translate(u"Data Refresh Time"_s) + u": "_s + when;
+}
+
+TDeverirHandle TChartsDashboardDesignForm::GetShortCutVariant()
+{
+  TCMChartsDashboard dashboard;
+  dashboard.setCCHandle(FDashboardHandle);
+  const TCMReadAccess access(dashboard);
+  return dashboard.ShortCutVariant();
+}
+
+QMenu* TChartsDashboardDesignForm::PageListMenu(int row)
+{
+  PopupMenuPageList->clear();
+  PopupMenuPageList->addAction(Translate(u"New Page"_s), this, [this] { NewPage(); });
+  if (row >= 0) {
+    if (!FPageListFrame->item(row)->isSelected()) {
+      FPageListFrame->clearSelection();
+      FPageListFrame->item(row)->setSelected(true);
+    }
+    PopupMenuPageList->addAction(Translate(u"Duplicate Page"_s), this, [this] { DuplicatePage(); });
+    QAction* remove = PopupMenuPageList->addAction(Translate(u"Delete Page"_s), this, [this] { DeletePage(); });
+    // Never every page: a dashboard keeps at least one.
+    const qsizetype selected = FPageListFrame->selectedItems().size();
+    remove->setEnabled(selected > 0 && selected < LibDV::dv_obtainPageDiagramsCount(FDVDashboardHandle));
+  }
+  return PopupMenuPageList;
+}
+
 // --- View settings ---------------------------------------------------------------------------
+
+void TChartsDashboardDesignForm::WriteSettingBool(const QString& name, bool value)
+{
+  TDeverirRegistry registry;
+  if (registry.OpenKey(SettingsKey, true))
+    registry.WriteDword(name, value ? 1 : 0);
+}
+
+std::optional<bool> TChartsDashboardDesignForm::ReadSettingBool(const QString& name)
+{
+  TDeverirRegistry registry;
+  if (!registry.OpenKeyReadOnly(SettingsKey))
+    return std::nullopt;
+  const auto value = registry.ReadDword(name);
+  return value ? std::optional<bool>(*value != 0) : std::nullopt;
+}
 
 const QStringList& TChartsDashboardDesignForm::ViewSettingNames()
 {
@@ -564,19 +660,13 @@ const QStringList& TChartsDashboardDesignForm::ViewSettingNames()
 
 bool TChartsDashboardDesignForm::ViewSetting(const QString& name) const
 {
-  TDeverirRegistry registry;
-  if (!registry.OpenKeyReadOnly(SettingsKey))
-    return name != u"ShowGrid"_s && name != u"SnapToGrid"_s;
-  const auto value = registry.ReadDword(name);
   // The alignment aids are on until the user turns them off; the grid is off.
-  return value ? *value != 0 : name != u"ShowGrid"_s && name != u"SnapToGrid"_s;
+  return ReadSettingBool(name).value_or(name != u"ShowGrid"_s && name != u"SnapToGrid"_s);
 }
 
 void TChartsDashboardDesignForm::SetViewSetting(const QString& name, bool on)
 {
-  TDeverirRegistry registry;
-  if (registry.OpenKey(SettingsKey, true))
-    registry.WriteDword(name, on ? 1 : 0);
+  WriteSettingBool(name, on);
   ApplyViewSettings();
 }
 

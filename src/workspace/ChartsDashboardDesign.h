@@ -17,11 +17,13 @@
 #include "model/CMChartsTypes.h"
 #include "workspace/ChartsDashboardIntervalPopup.h"
 
+#include <QDateTime>
 #include <QPointer>
 #include <QStringList>
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QAction;
@@ -146,6 +148,15 @@ public:
   void AddSelectedChartsToDashboard();
   void EditSelectedChart();
 
+  // The refresh button's hint: "Data Refresh Time: " and how long ago the data sources were
+  // last read (updateTime in Unix seconds, UTC; below 1 for never).
+  static QString RefreshTimeHint(int64_t updateTime, const QDateTime& now);
+  // The page list's menu as it opens over the item at row (-1: the blank area).
+  QMenu* PageListMenu(int row);
+
+  TDeverirHandle GetShortCutVariant() override;
+  bool ShouldShowShortCutOverlay() override { return true; }
+
   // View settings of the designer, kept under the charts settings key.
   void SetViewSetting(const QString& name, bool on);
   bool ViewSetting(const QString& name) const;
@@ -211,6 +222,8 @@ private:
   void UpdateZoomCaption();
   void ApplyViewSettings();
   void FillViewSettingsMenu();
+  static void WriteSettingBool(const QString& name, bool value);
+  static std::optional<bool> ReadSettingBool(const QString& name);
   void LayoutEditor(int left, int top, int width, int height);
   void EditorTextChanged();
   void AddImagesFromDialog();
@@ -250,6 +263,7 @@ private:
   QMenu* PopupZoom = nullptr;
   QMenu* PopupMenuAutoRefresh = nullptr;
   QMenu* PopupMenuViewSettings = nullptr;
+  QMenu* PopupMenuPageList = nullptr;
   QPlainTextEdit* FMemo = nullptr;
   int FMemoLineHeight = 0;
   TDeverirHandle FMemoDiagram = 0;

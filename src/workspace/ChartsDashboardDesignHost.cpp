@@ -5,6 +5,7 @@
 #include "engine/LibVF.h"
 #include "workspace/ChartsDashboardDesign.h"
 #include "workspace/ChartsDesignTabForm.h"
+#include "workspace/ChartsWorkspaceDesignForm.h"
 #include "workspace/DVWorkspace.h"
 
 #include <QPointer>
@@ -67,6 +68,13 @@ TChartsDashboardDesignForm* OpenDashboardDesignInTab(TChartsDesignTabForm* tab, 
   if (!workspace)
     return nullptr;
   auto* form = new TChartsDashboardDesignForm(workspaceWindow);
+  if (auto* window = qobject_cast<TChartsWorkspaceDesignForm*>(workspaceWindow)) {
+    QPointer<TChartsWorkspaceDesignForm> guarded(window);
+    form->FOnDesignChartEvent = [guarded](TDeverirHandle chart) {
+      if (guarded)
+        guarded->OpenChartObject(chart);
+    };
+  }
   form->PrepareShow(workspace, workspaceDesignFormHandle, dashboard);
   tab->SetContent(form);
   return form;

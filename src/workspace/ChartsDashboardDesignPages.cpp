@@ -248,12 +248,14 @@ void TChartsDashboardDesignForm::SetZoomPercent(int ZoomPercent)
   if (!diagram)
     return;
   LibDV::dv_enableAutoPageFit(FDVDashboardHandle, 0, diagram);
+  WriteSettingBool(u"DashboardZoomFit"_s, false);
   FVFView->Zoom(ZoomPercent);
 }
 
 void TChartsDashboardDesignForm::ZoomFit()
 {
   LibDV::dv_enableAutoPageFit(FDVDashboardHandle, 1, CurrentPage());
+  WriteSettingBool(u"DashboardZoomFit"_s, true);
   FIsSettingCurrentPage = true;
   FVFView->ZoomReset();
   FIsSettingCurrentPage = false;
@@ -287,8 +289,10 @@ QString TChartsDashboardDesignForm::ZoomButtonCaption() const
 void TChartsDashboardDesignForm::ZoomRatioChanged()
 {
   if (LibDV::dv_getIsFitPage(FDVDashboardHandle) && !LibDV::dv_getIsAutoFitting(FDVDashboardHandle) &&
-      !FIsSettingCurrentPage)
+      !FIsSettingCurrentPage) {
     LibDV::dv_enableAutoPageFit(FDVDashboardHandle, 0, 0);
+    WriteSettingBool(u"DashboardZoomFit"_s, false);
+  }
   UpdateZoomCaption();
 }
 

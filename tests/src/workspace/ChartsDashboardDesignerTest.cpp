@@ -35,6 +35,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QListWidget>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QStandardItemModel>
@@ -398,6 +399,53 @@ TEST_F(ChartsDashboardDesigner, StatusBarInformationPaneAndViewSettings)
       EXPECT_EQ(designer.ViewSetting(name), on) << name.toStdString();
       EXPECT_EQ(Engine::DashboardWorkspaceFlag(workspace, flag), on) << name.toStdString();
     }
+}
+
+TEST_F(ChartsDashboardDesigner, ThePageMenuNeverOffersToDeleteEveryPageAndF5PresentsFromTheFirstPage)
+{
+  TChartsDashboardDesignForm& designer = OpenDesigner();
+  const auto action = [](QMenu* menu, const QString& text) -> QAction* {
+    for (QAction* each : menu->actions())
+      if (each->text() == text)
+        return each;
+    return nullptr;
+  };
+  QMenu* blank = designer.PageListMenu(-1);
+  EXPECT_TRUE(action(blank, u"New Page"_s));
+  EXPECT_FALSE(action(blank, u"Delete Page"_s));
+  QMenu* one = designer.PageListMenu(1);
+  ASSERT_TRUE(action(one, u"Delete Page"_s));
+  EXPECT_TRUE(action(one, u"Delete Page"_s)->isEnabled());
+  designer.PageList()->selectAll();
+  QMenu* all = designer.PageListMenu(0);
+  EXPECT_FALSE(action(all, u"Delete Page"_s)->isEnabled());
+
+  // F5 presents from the first page, whatever page the designer shows; the presenter waits for
+  // the key's release before it reacts to F5 itself.
+  designer.SetCurrentPage(1);
+  QTest::keyPress(&designer, Qt::Key_F5);
+  ASSERT_TRUE(ChartsDashboardPresentForm);
+  EXPECT_EQ(designer.CurrentPageIndex(), 0);
+  EXPECT_FALSE(ChartsDashboardPresentForm->FShouldHandleKeyF5);
+  QTest::keyRelease(&designer, Qt::Key_F5);
+  EXPECT_TRUE(ChartsDashboardPresentForm->FShouldHandleKeyF5);
+}
+
+TEST(ChartsDashboardRefreshHint, TellsHowLongAgoTheDataWasRead)
+{
+  const QDateTime now = QDateTime(QDate(2026, 3, 10), QTime(15, 30, 0), Qt::UTC);
+  const int64_t at = now.toSecsSinceEpoch();
+  const QDateTime twoHours = now.addSecs(-7200).toLocalTime();
+  const std::pair<int64_t, QString> cases[] = {
+    {0, u"--"_s},
+    {at - 3, u"Now"_s},
+    {at - 30, u"<1m"_s},
+    {at - 125, u"2m"_s},
+    {at - 3599, u"59m"_s},
+    {at - 7200, twoHours.toString(u"yyyy-MM-dd"_s) +
+                  (twoHours.time() == QTime(0, 0) ? QString() : u" "_s + twoHours.toString(u"HH:mm:ss"_s))}};
+  for (const auto& [time, text] : cases)
+    EXPECT_EQ(TChartsDashboardDesignForm::RefreshTimeHint(time, now), u"Data Refresh Time: "_s + text) << time;
 }
 
 // --- Smooth wheel scrolling --------------------------------------------------------------------
