@@ -9,6 +9,7 @@
 #include "model/CONotificationCenter.h"
 #include "platform/DeverirRegistry.h"
 #include "startup/Localization.h"
+#include "theme/ThemePalette.h"
 #include "workspace/ChartsDashboardPresent.h"
 #include "workspace/ChartsSmoothScroll.h"
 #include "workspace/DVRightClickMenu.h"
@@ -20,6 +21,7 @@
 #include <QToolTip>
 #include <QHelpEvent>
 #include <QHBoxLayout>
+#include <QDropEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
@@ -180,6 +182,9 @@ void TChartsDashboardDesignForm::CreateControls()
   FChartListFrame->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
   FChartListFrame->setSelectionMode(QAbstractItemView::ExtendedSelection);
   FChartListFrame->setFixedHeight(64);
+  FChartListFrame->setDragEnabled(true);
+  FChartListFrame->setDragDropMode(QAbstractItemView::DragOnly);
+  FChartListFrame->setDefaultDropAction(Qt::CopyAction);
   FChartListFrame->setContextMenuPolicy(Qt::ActionsContextMenu);
   auto* addToDashboard = new QAction(Translate(u"Add To Dashboard"_s), FChartListFrame);
   connect(addToDashboard, &QAction::triggered, this, [this] { AddSelectedChartsToDashboard(); });
@@ -210,6 +215,8 @@ void TChartsDashboardDesignForm::CreateControls()
   for (const int32_t useCase : PageViewUseCases)
     FVFView->ActivateUseCase(useCase);
   FVFView->OnZoomRatioChanged = [this](TVFView*) { ZoomRatioChanged(); };
+  FVFView->setAcceptDrops(true);
+  FVFView->installEventFilter(this);
   PopupMenuObject = new QMenu(this);
   FVFView->OnRightClickMenu = [this](TVFControl*, const TVFDiagramRightClickParam& param) {
     if (param.clientContextType == 0 && param.clientContext)
@@ -473,6 +480,21 @@ bool TChartsDashboardDesignForm::eventFilter(QObject* watched, QEvent* event)
         break;
       }
     }
+  } else if ((event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) && watched == FVFView) {
+    // Only the designer's own chart list drops charts here.
+    auto* drag = static_cast<QDropEvent*>(event);
+    if (drag->source() == FChartListFrame) {
+      drag->setDropAction(Qt::CopyAction);
+      drag->accept();
+      return true;
+    }
+  } else if (event->type() == QEvent::Drop && watched == FVFView) {
+    auto* drop = static_cast<QDropEvent*>(event);
+    if (drop->source() == FChartListFrame && DropChartsOnDiagram(drop->position().toPoint())) {
+      drop->setDropAction(Qt::CopyAction);
+      drop->accept();
+      return true;
+    }
   } else if (event->type() == QEvent::ToolTip && watched == btRefresh) {
     TCMChartsDashboard dashboard;
     dashboard.setCCHandle(FDashboardHandle);
@@ -612,6 +634,25 @@ TDeverirHandle TChartsDashboardDesignForm::GetShortCutVariant()
   dashboard.setCCHandle(FDashboardHandle);
   const TCMReadAccess access(dashboard);
   return dashboard.ShortCutVariant();
+}
+
+void TChartsDashboardDesignForm::ApplyTheme()
+{
+  TDockableBaseForm::ApplyTheme();
+  if (!plLeft)
+    return;
+  const bool dark = IsDarkTheme();
+  for (QWidget* panel : {plLeft, plClient, plRight, plChartList}) {
+    QPalette palette = panel->palette();
+    palette.setColor(QPalette::Window, dark ? QColor(0x28, 0x28, 0x28) : palette.color(QPalette::Base));
+    panel->setPalette(palette);
+    panel->setAutoFillBackground(true);
+  }
+  for (QLabel* label : {laHeaderName, laGeneralInfo}) {
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, dark ? QColor(0xB0, 0xB0, 0xB0) : QColor(0x55, 0x55, 0x55));
+    label->setPalette(palette);
+  }
 }
 
 QMenu* TChartsDashboardDesignForm::PageListMenu(int row)

@@ -155,6 +155,9 @@ public:
   QMenu* PageListMenu(int row);
 
   TDeverirHandle GetShortCutVariant() override;
+  void ApplyTheme() override;
+  // Charts dragged from the chart list onto the page land at the drop point (view coordinates).
+  bool DropChartsOnDiagram(const QPoint& at);
   bool ShouldShowShortCutOverlay() override { return true; }
 
   // View settings of the designer, kept under the charts settings key.

@@ -5,6 +5,7 @@
 #include "engine/CCDeverir.h"
 #include "engine/LibCC.h"
 #include "engine/LibDV.h"
+#include "engine/LibVF.h"
 #include "engine/VFView.h"
 #include "model/CMChartsChart.h"
 #include "startup/Localization.h"
@@ -43,7 +44,7 @@ constexpr TShapeItem ShapeItems[] = {
   {"New Trigger", 40},  {"New Server", 41},  {"New Desktop", 42},   {"New Laptop", 43},     {"New Mobile", 44},
   {"New User", 47},     {"New Man", 45},     {"New Woman", 46}};
 
-QColor VFColorToColor(const TVFColor& color)
+QColor ToQColor(const TVFColor& color)
 {
   return QColor(std::clamp(color.R, 0, 255), std::clamp(color.G, 0, 255), std::clamp(color.B, 0, 255));
 }
@@ -178,8 +179,8 @@ void TChartsDashboardDesignForm::ShowEditorCallback(const TDVEditObjectPropertyI
   font.setItalic(info.fontIsItalic != 0);
   FMemo->setFont(font);
   QPalette palette = FMemo->palette();
-  palette.setColor(QPalette::Text, VFColorToColor(info.fontColor));
-  palette.setColor(QPalette::Base, VFColorToColor(info.backgroundColor));
+  palette.setColor(QPalette::Text, ToQColor(info.fontColor));
+  palette.setColor(QPalette::Base, ToQColor(info.backgroundColor));
   FMemo->setPalette(palette);
   const Qt::Alignment alignment = info.textAlign == vfTextAlignCenter  ? Qt::AlignHCenter
                                   : info.textAlign == vfTextAlignRight ? Qt::AlignRight
@@ -331,6 +332,32 @@ void TChartsDashboardDesignForm::AddSelectedChartsToDashboard()
   if (FOnControlChange)
     FOnControlChange(this);
   FocusDiagramView();
+}
+
+bool TChartsDashboardDesignForm::DropChartsOnDiagram(const QPoint& at)
+{
+  // The charts are the list's own entries: nothing from outside the form is taken as a handle.
+  const QList<QListWidgetItem*> selected = FChartListFrame->selectedItems();
+  if (selected.isEmpty())
+    return false;
+  const TDeverirHandle vector = LibCC::ptrVectorCreate();
+  for (QListWidgetItem* item : selected)
+    LibCC::ptrVectorAppend(vector, TDeverirHandle(item->data(Qt::UserRole).toULongLong()));
+  const TDeverirHandle diagram = CCDeverir->chartsWorkspaceFormObtainDiagram(FWorkspaceDesignFormHandle, FDashboardHandle);
+  TVFControlPoint point;
+  point.x = at.x();
+  point.y = at.y();
+  const bool dropped =
+    LibDV::dv_dropChartIntoDashboard(FDVDashboardHandle, diagram, &point, FDashboardHandle, vector) != 0;
+  LibCC::ptrVectorFree(vector);
+  if (!dropped)
+    return false;
+  LibVF::vf_viewUpdateExternalDrag(FVFView->VFControlHandle(), &point, 1);
+  RefreshChartList();
+  if (FOnControlChange)
+    FOnControlChange(this);
+  FocusDiagramView();
+  return true;
 }
 
 void TChartsDashboardDesignForm::EditSelectedChart()

@@ -228,6 +228,16 @@ TEST_F(ChartsDashboardDesigner, TheChartListOffersTheWorkspacesChartsAndAddsTheC
   ASSERT_EQ(found.size(), 1);
   EXPECT_EQ(found.first()->checkState(), Qt::Checked);
 
+  // A chart dragged from the list lands where it is dropped.
+  list->clearSelection();
+  list->item(1)->setSelected(true);
+  ASSERT_TRUE(designer.DropChartsOnDiagram(QPoint(200, 300)));
+  const auto dropped = ObjectsOfKind(Page(1), TDashboardItemKind::Chart);
+  ASSERT_EQ(dropped.size(), before + 2);
+  EXPECT_EQ(dropped.back().Chart, TDeverirHandle(list->item(1)->data(Qt::UserRole).toULongLong()));
+  list->clearSelection();
+  EXPECT_FALSE(designer.DropChartsOnDiagram(QPoint(200, 300)));
+
   // Another tool closes the list.
   designer.AddLabelButton()->click();
   EXPECT_FALSE(designer.ChartListVisible());
