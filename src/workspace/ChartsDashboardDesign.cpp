@@ -133,6 +133,13 @@ void TChartsDashboardDesignForm::PrepareShow(TDVWorkspace* DVWorkspace, TDeverir
   }
   CreateControls();
   ApplyViewSettings();
+  {
+    TCMChartsDashboard shown;
+    shown.setCCHandle(FDashboardHandle);
+    const TCMReadAccess access(shown);
+    // Nothing to read again: no refresh button.
+    btRefresh->setVisible(shown.HasLiveDataSources());
+  }
   SetShowLeftPanel(ReadSettingBool(u"ShowLeftPanel"_s).value_or(true));
   SetShowRightPanel(ReadSettingBool(u"ShowRightPanel"_s).value_or(true));
   // A zoom the user chose stays until the page is fitted again.
@@ -170,9 +177,9 @@ void TChartsDashboardDesignForm::CreateControls()
 
   plClient = NewPanel(this, u"plClient"_s);
   auto* client = Column(plClient);
-  auto* header = NewPanel(plClient, u"plHeaderView"_s);
-  CreateToolStrip(header);
-  client->addWidget(header);
+  plHeaderView = NewPanel(plClient, u"plHeaderView"_s);
+  CreateToolStrip(plHeaderView);
+  client->addWidget(plHeaderView);
   plChartList = NewPanel(plClient, u"plChartList"_s);
   auto* chartList = Column(plChartList);
   FChartListFrame = new QListWidget(plChartList);
@@ -422,7 +429,7 @@ void TChartsDashboardDesignForm::keyPressEvent(QKeyEvent* event)
       SetDiagramMode(0);
     return;
   case Qt::Key_R:
-    if (modifiers == Qt::ControlModifier && btRefresh && btRefresh->isVisible()) {
+    if (modifiers == Qt::ControlModifier && btRefresh && !btRefresh->isHidden()) {
       RefreshData();
       return;
     }

@@ -99,7 +99,10 @@ public:
   void DuplicatePage();
   // Asks first; removes the selected pages, never all of them, never with an empty list.
   void DeletePage();
+  // Reads the dashboard's data again on a worker, only when it has data sources to read (the
+  // refresh button is shown); the design controls are disabled meanwhile.
   void RefreshData();
+  bool DesignControlsEnabled() const;
   void StartPresentation();
   void PresentFromFirstPage();
   void PresentFromCurrentPage();
@@ -233,6 +236,8 @@ private:
   QToolButton* ToggleOfMode(int32_t mode) const;
   TDeverirHandle DiagramOfEdit() const;
   void FocusDiagramView();
+  void DisableDesignControls();
+  void EnableDesignControls();
 
   TDVWorkspace* FDVWorkspace = nullptr;
   TVFView* FVFView = nullptr;
@@ -240,6 +245,8 @@ private:
   QWidget* plClient = nullptr;
   QWidget* plDiagram = nullptr;
   QWidget* plChartList = nullptr;
+  QWidget* plHeaderView = nullptr;
+  QPointer<QWidget> FLastActiveControl;
   QWidget* plRight = nullptr;
   QListWidget* FPageListFrame = nullptr;
   QListWidget* FChartListFrame = nullptr;

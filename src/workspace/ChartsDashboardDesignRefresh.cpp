@@ -4,8 +4,11 @@
 
 #include "engine/CCDeverir.h"
 #include "engine/LibDV.h"
+#include "forms/FormIdentities.h"
+#include "forms/MainThreadSteps.h"
 #include "model/CMChartsDashboard.h"
 #include "model/CMChartsIntervalRefreshConfig.h"
+#include "startup/DeverirThreadCenter.h"
 #include "startup/Localization.h"
 #include "workspace/ChartsDashboardIntervalPopup.h"
 
@@ -40,7 +43,48 @@ static_assert(sizeof(TChartsObjectCopiedInfo) == 24);
 
 void TChartsDashboardDesignForm::RefreshData()
 {
-  CCDeverir->chartsWorkspaceFormRefreshData(FWorkspaceDesignFormHandle, FDashboardHandle);
+  if (!btRefresh || btRefresh->isHidden())
+    return;
+  const TDeverirHandle service = FWorkspaceDesignFormHandle;
+  const TDeverirHandle dashboard = FDashboardHandle;
+  const uint32_t formID = FormID();
+  DisableDesignControls();
+  const auto work = [this, service, dashboard, formID] {
+    CCDeverir->chartsWorkspaceFormRefreshData(service, dashboard);
+    QueueStepInMainThread([this, formID] {
+      if (IsFormIDAlive(formID))
+        EnableDesignControls();
+    });
+  };
+  if (DeverirThreadCenter)
+    DeverirThreadCenter->StartThread(work);
+  else
+    work();
+}
+
+bool TChartsDashboardDesignForm::DesignControlsEnabled() const
+{
+  return FChartListFrame && FChartListFrame->isEnabled();
+}
+
+void TChartsDashboardDesignForm::DisableDesignControls()
+{
+  if (QWidget* focused = QApplication::focusWidget(); focused && isAncestorOf(focused))
+    FLastActiveControl = focused;
+  for (QWidget* control : {static_cast<QWidget*>(FChartListFrame), plHeaderView})
+    control->setEnabled(false);
+  acShowLeftPanel->setEnabled(false);
+  acShowRightPanel->setEnabled(false);
+}
+
+void TChartsDashboardDesignForm::EnableDesignControls()
+{
+  for (QWidget* control : {static_cast<QWidget*>(FChartListFrame), plHeaderView})
+    control->setEnabled(true);
+  acShowLeftPanel->setEnabled(true);
+  acShowRightPanel->setEnabled(true);
+  if (FLastActiveControl && FLastActiveControl->isVisible() && FLastActiveControl->isEnabled())
+    FLastActiveControl->setFocus();
 }
 
 void TChartsDashboardDesignForm::RefreshCurrentPage()

@@ -344,9 +344,11 @@ TEST_F(ChartsDashboardDesigner, InPlaceTextEditingCommitsThroughTheLibraryOrIsCa
   const auto after = ObjectsOfKind(page, TDashboardItemKind::Text);
   ASSERT_EQ(after.size(), texts.size() + 1);
   EXPECT_EQ(after.back().Text, u"Notes"_s);
-  // No edit runs: ending again changes nothing.
+  // No edit runs: ending again changes nothing, in the designer or in the library.
   designer.EndTextEdit(true);
+  LibDV::dv_dashboardPageDiagramEndEditUpdateText(page, "Stray");
   EXPECT_EQ(ObjectsOfKind(page, TDashboardItemKind::Text).back().Text, u"Notes"_s);
+  EXPECT_FALSE(Engine::DVTextEditSize(page));
 }
 
 TEST_F(ChartsDashboardDesigner, TheCustomIntervalPopupSetsTheCoreTimer)
@@ -395,6 +397,11 @@ TEST_F(ChartsDashboardDesigner, StatusBarInformationPaneAndViewSettings)
   ASSERT_EQ(lines.size(), 5);
   EXPECT_TRUE(lines[0].startsWith(u"Page Size="_s));
   EXPECT_TRUE(lines[4].startsWith(u"Page Note="_s));
+
+  // A refresh runs on a worker with the design controls disabled until it ends.
+  designer.RefreshData();
+  EXPECT_FALSE(designer.DesignControlsEnabled());
+  EXPECT_TRUE(WaitFor([&] { return designer.DesignControlsEnabled(); }));
 
   // Each setting is kept and handed to the library's workspace (its flags in the library's order:
   // snap, grid, guide, edges, center, size, distribute).
