@@ -36,7 +36,10 @@ using namespace Qt::StringLiterals;
 
 DEVERIR_NOTIFICATION_TABLE(TChartsDashboardDesignForm, TNotificationTarget,
                            DEVERIR_NOTIFICATION_HANDLER(TChartsDashboardDesignForm, OnChartsChartDataFetched),
-                           DEVERIR_NOTIFICATION_HANDLER(TChartsDashboardDesignForm, OnChartsObjectCopied))
+                           DEVERIR_NOTIFICATION_HANDLER(TChartsDashboardDesignForm, OnChartsObjectCopied),
+                           DEVERIR_NOTIFICATION_HANDLER(TChartsDashboardDesignForm, OnChartsObjectNameChanged),
+                           DEVERIR_NOTIFICATION_HANDLER(TChartsDashboardDesignForm, OnChartsObjectAdded),
+                           DEVERIR_NOTIFICATION_HANDLER(TChartsDashboardDesignForm, OnChartsObjectDeleted))
 
 namespace {
 
@@ -130,6 +133,8 @@ void TChartsDashboardDesignForm::PrepareShow(TDVWorkspace* DVWorkspace, TDeverir
                                                     u"ChartsChartDataFetched"_s, 0, nullptr);
     CONotificationCenter->addObserver(this, this, u"OnChartsObjectCopied"_s, u"ChartsObjectCopied"_s,
                                       FDashboardHandle, nullptr);
+    for (const QString& name : {u"ChartsObjectNameChanged"_s, u"ChartsObjectAdded"_s, u"ChartsObjectDeleted"_s})
+      CONotificationCenter->addObserver(this, this, u"On"_s + name, name, 0, nullptr);
   }
   CreateControls();
   ApplyViewSettings();

@@ -191,6 +191,14 @@ public:
 
   void OnChartsChartDataFetched(void* observer, const QString& notificationName, TDeverirHandle subject,
                                 void* ccUserInfo, void* uiUserInfo);
+  // The dashboard's renaming reaches its header; charts added, renamed or deleted reach the chart
+  // list.
+  void OnChartsObjectNameChanged(void* observer, const QString& notificationName, TDeverirHandle subject,
+                                 void* ccUserInfo, void* uiUserInfo);
+  void OnChartsObjectAdded(void* observer, const QString& notificationName, TDeverirHandle subject, void* ccUserInfo,
+                           void* uiUserInfo);
+  void OnChartsObjectDeleted(void* observer, const QString& notificationName, TDeverirHandle subject,
+                             void* ccUserInfo, void* uiUserInfo);
   // Copied objects of this dashboard go on the clipboard in the private format beside plain text.
   void OnChartsObjectCopied(void* observer, const QString& notificationName, TDeverirHandle subject,
                             void* ccUserInfo, void* uiUserInfo);
@@ -222,6 +230,8 @@ private:
   void RefreshPageInfo();
   void UpdateStatusBarTexts();
   void RefreshCurrentPage();
+  void ObjectChanged(const void* ccUserInfo);
+  void QueueWhileAlive(std::function<void()> step);
   void FillZoomMenu();
   void FillAutoRefreshMenu();
   void ZoomRatioChanged();

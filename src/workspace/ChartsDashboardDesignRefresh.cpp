@@ -21,6 +21,9 @@
 #include <QToolButton>
 #include <QUrl>
 
+#include <cstddef>
+#include <cstring>
+#include <memory>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -39,7 +42,68 @@ struct TChartsObjectCopiedInfo {
 };
 static_assert(sizeof(TChartsObjectCopiedInfo) == 24);
 
+// The record of the object notifications: the object and its kind.
+struct TObjectInfo {
+  TDeverirHandle Object = 0;
+  int32_t Kind = 0;
+};
+
+constexpr int32_t ObjectKindChart = 1;
+constexpr int32_t ObjectKindDashboard = 2;
+
+TObjectInfo ReadObjectInfo(const void* ccUserInfo)
+{
+  TObjectInfo info;
+  const auto* bytes = static_cast<const std::byte*>(ccUserInfo);
+  std::memcpy(&info.Object, bytes, sizeof(info.Object));
+  std::memcpy(&info.Kind, bytes + 8, sizeof(info.Kind));
+  return info;
+}
+
 } // namespace
+
+void TChartsDashboardDesignForm::QueueWhileAlive(std::function<void()> step)
+{
+  std::weak_ptr<bool> alive = FAlive;
+  QMetaObject::invokeMethod(
+    qApp,
+    [alive, step = std::move(step)] {
+      if (const auto live = alive.lock(); live && *live)
+        step();
+    },
+    Qt::QueuedConnection);
+}
+
+// On the posting thread: only the record's values are captured.
+void TChartsDashboardDesignForm::ObjectChanged(const void* ccUserInfo)
+{
+  if (!ccUserInfo)
+    return;
+  const TObjectInfo info = ReadObjectInfo(ccUserInfo);
+  if (info.Kind == ObjectKindDashboard && info.Object == FDashboardHandle)
+    QueueWhileAlive([this] { RefreshHeaderInfo(); });
+  else if (info.Kind == ObjectKindChart)
+    QueueWhileAlive([this] {
+      if (ChartListVisible())
+        RefreshChartList();
+    });
+}
+
+void TChartsDashboardDesignForm::OnChartsObjectNameChanged(void*, const QString&, TDeverirHandle, void* ccUserInfo,
+                                                           void*)
+{
+  ObjectChanged(ccUserInfo);
+}
+
+void TChartsDashboardDesignForm::OnChartsObjectAdded(void*, const QString&, TDeverirHandle, void* ccUserInfo, void*)
+{
+  ObjectChanged(ccUserInfo);
+}
+
+void TChartsDashboardDesignForm::OnChartsObjectDeleted(void*, const QString&, TDeverirHandle, void* ccUserInfo, void*)
+{
+  ObjectChanged(ccUserInfo);
+}
 
 void TChartsDashboardDesignForm::RefreshData()
 {

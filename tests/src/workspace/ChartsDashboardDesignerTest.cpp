@@ -238,6 +238,17 @@ TEST_F(ChartsDashboardDesigner, TheChartListOffersTheWorkspacesChartsAndAddsTheC
   list->clearSelection();
   EXPECT_FALSE(designer.DropChartsOnDiagram(QPoint(200, 300)));
 
+  // A chart added, renamed or deleted elsewhere reaches the open list (the notification comes
+  // on another thread; the list is read again on the main thread).
+  list->clear();
+  struct {
+    TDeverirHandle Object;
+    int32_t Kind;
+  } added{chart, 1};
+  std::thread poster([&] { designer.OnChartsObjectAdded(nullptr, u"ChartsObjectAdded"_s, 0, &added, nullptr); });
+  poster.join();
+  EXPECT_TRUE(WaitFor([&] { return list->count() == charts; }));
+
   // Another tool closes the list.
   designer.AddLabelButton()->click();
   EXPECT_FALSE(designer.ChartListVisible());
