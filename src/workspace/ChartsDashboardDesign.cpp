@@ -5,10 +5,13 @@
 #include "engine/CCDeverir.h"
 #include "engine/LibDV.h"
 #include "engine/VFView.h"
+#include "forms/FormIdentities.h"
 #include "model/CMChartsDashboard.h"
 #include "model/CONotificationCenter.h"
 #include "platform/DeverirRegistry.h"
+#include "startup/DeverirThreadCenter.h"
 #include "startup/Localization.h"
+#include "theme/NotificationBar.h"
 #include "theme/ThemePalette.h"
 #include "workspace/ChartsDashboardPresent.h"
 #include "workspace/ChartsSmoothScroll.h"
@@ -212,6 +215,13 @@ void TChartsDashboardDesignForm::CreateControls()
   plDiagram = NewPanel(plClient, u"plDiagram"_s);
   plDiagram->setMinimumSize(320, 200);
   client->addWidget(plDiagram, 1);
+  plNotificationBarError = NewPanel(plClient, u"plNotificationBarError"_s);
+  FNotificationBarError = CreateNotificationBar(plNotificationBarError);
+  FNotificationBarError->SetStyle(nbsError);
+  FNotificationBarError->SetShowDismissButton(false);
+  Column(plNotificationBarError)->addWidget(FNotificationBarError);
+  plNotificationBarError->hide();
+  client->addWidget(plNotificationBarError);
   body->addWidget(plClient, 1);
 
   plRight = NewPanel(this, u"plRight"_s);
@@ -252,6 +262,13 @@ void TChartsDashboardDesignForm::CreateControls()
       SetCurrentPage(row);
   });
   FPageListFrame->installEventFilter(this);
+  // A thumbnail dragged to another place moves its page; the list is rebuilt after the move.
+  FPageListFrame->setDragDropMode(QAbstractItemView::InternalMove);
+  connect(FPageListFrame->model(), &QAbstractItemModel::rowsMoved, this,
+          [this](const QModelIndex&, int start, int, const QModelIndex&, int row) {
+            if (!FIsSettingCurrentPage)
+              QMetaObject::invokeMethod(this, [this, start, row] { MovePage(start, row); }, Qt::QueuedConnection);
+          });
   FPageListFrame->setContextMenuPolicy(Qt::CustomContextMenu);
   PopupMenuPageList = new QMenu(this);
   connect(FPageListFrame, &QListWidget::customContextMenuRequested, this, [this](const QPoint& at) {
@@ -665,6 +682,52 @@ void TChartsDashboardDesignForm::ApplyTheme()
     palette.setColor(QPalette::WindowText, dark ? QColor(0xB0, 0xB0, 0xB0) : QColor(0x55, 0x55, 0x55));
     label->setPalette(palette);
   }
+}
+
+void TChartsDashboardDesignForm::UpdateNotificationBarError(const QString& AMessage, const QString& AUrl,
+                                                            const QString& AUrlCaption,
+                                                            const QList<TErrorBarAction>* AActionList)
+{
+  plNotificationBarError->hide();
+  FNotificationBarError->SetMessage(AMessage);
+  FNotificationBarError->SetURL(AUrl);
+  FNotificationBarError->SetURLCaption(AUrlCaption);
+  FNotificationBarError->ClearAllButtons();
+  FNotificationBarErrorActionList = AActionList ? *AActionList : QList<TErrorBarAction>();
+  for (const TErrorBarAction& action : FNotificationBarErrorActionList)
+    FNotificationBarError->AddButton(action.first,
+                                     [this, caption = action.first] { NotificationBarErrorButtonClick(caption); });
+  plNotificationBarError->setFixedHeight(FNotificationBarError->height());
+  plNotificationBarError->setVisible(!AMessage.isEmpty());
+}
+
+void TChartsDashboardDesignForm::CloseNotificationBarError()
+{
+  plNotificationBarError->hide();
+}
+
+void TChartsDashboardDesignForm::NotificationBarErrorButtonClick(const QString& caption)
+{
+  // Two actions of one caption: the first of them runs.
+  TDeverirHandle action = 0;
+  for (const TErrorBarAction& entry : FNotificationBarErrorActionList)
+    if (entry.first == caption) {
+      action = entry.second;
+      break;
+    }
+  if (!action || !DeverirThreadCenter) {
+    plNotificationBarError->hide();
+    return;
+  }
+  const uint32_t formID = FormID();
+  const TDeverirHandle service = FWorkspaceDesignFormHandle;
+  DeverirThreadCenter->StartThread([this, formID, service, action] {
+    CCDeverir->chartsWorkspaceFormRunUIResponseAction(service, action);
+    DeverirThreadCenter->Synchronize([this, formID] {
+      if (IsFormIDAlive(formID))
+        plNotificationBarError->hide();
+    });
+  });
 }
 
 QMenu* TChartsDashboardDesignForm::PageListMenu(int row)

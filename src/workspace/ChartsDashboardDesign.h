@@ -18,6 +18,7 @@
 #include "workspace/ChartsDashboardIntervalPopup.h"
 
 #include <QDateTime>
+#include <QPair>
 #include <QPointer>
 #include <QStringList>
 
@@ -35,6 +36,7 @@ class QStatusBar;
 class QToolButton;
 class TChartsVTreeSmoothScroll;
 class TDVWorkspace;
+class TNotificationBar;
 class TPageContainer;
 class TSelectItemForm;
 class TVFView;
@@ -168,6 +170,15 @@ public:
   bool ViewSetting(const QString& name) const;
   static const QStringList& ViewSettingNames();
 
+  // The core library's request for the user's attention about this dashboard (the workspace
+  // window calls them): an error bar below the page with one button per response action.
+  using TErrorBarAction = QPair<QString, TDeverirHandle>;
+  void UpdateNotificationBarError(const QString& AMessage, const QString& AUrl, const QString& AUrlCaption,
+                                  const QList<TErrorBarAction>* AActionList);
+  void CloseNotificationBarError();
+  TNotificationBar* NotificationBarError() const { return FNotificationBarError; }
+  QWidget* ErrorBarPanel() const { return plNotificationBarError; }
+
   // Information panes.
   void RefreshHeaderInfo();
   void RefreshGeneralInfo();
@@ -232,6 +243,7 @@ private:
   void RefreshCurrentPage();
   void ObjectChanged(const void* ccUserInfo);
   void QueueWhileAlive(std::function<void()> step);
+  void NotificationBarErrorButtonClick(const QString& caption);
   void FillZoomMenu();
   void FillAutoRefreshMenu();
   void ZoomRatioChanged();
@@ -256,6 +268,9 @@ private:
   QWidget* plDiagram = nullptr;
   QWidget* plChartList = nullptr;
   QWidget* plHeaderView = nullptr;
+  QWidget* plNotificationBarError = nullptr;
+  TNotificationBar* FNotificationBarError = nullptr;
+  QList<TErrorBarAction> FNotificationBarErrorActionList;
   QPointer<QWidget> FLastActiveControl;
   QWidget* plRight = nullptr;
   QListWidget* FPageListFrame = nullptr;

@@ -15,6 +15,7 @@
 #include "model/CMChartsParameter.h"
 #include "startup/DeverirThreadCenter.h"
 #include "support/FacadeContext.h"
+#include "theme/NotificationBar.h"
 #include "workspace/ChartsDashboardDesign.h"
 #include "workspace/ChartsDashboardIntervalPopup.h"
 #include "workspace/ChartsDashboardPageContainer.h"
@@ -185,6 +186,13 @@ TEST_F(ChartsDashboardDesigner, PageThumbnailsFollowPagesAddedDeletedAndTheHidde
   designer.PageList()->item(0)->setSelected(true);
   designer.DeletePage();
   ASSERT_EQ(PageCount(), 2);
+  ExpectThumbnailsFollowPages();
+
+  // Dragging thumbnail 0 to position 2 (below the second) moves its page to index 1.
+  const TDeverirHandle first = Page(0);
+  designer.PageList()->model()->moveRow(QModelIndex(), 0, QModelIndex(), 2);
+  EXPECT_TRUE(WaitFor([&] { return Page(1) == first; }));
+  EXPECT_EQ(designer.CurrentPageIndex(), 1);
   ExpectThumbnailsFollowPages();
 
   // With the pane hidden the thumbnails stop drawing, and start again when it comes back.
@@ -408,6 +416,19 @@ TEST_F(ChartsDashboardDesigner, StatusBarInformationPaneAndViewSettings)
   ASSERT_EQ(lines.size(), 5);
   EXPECT_TRUE(lines[0].startsWith(u"Page Size="_s));
   EXPECT_TRUE(lines[4].startsWith(u"Page Note="_s));
+
+  // The error bar: one button per action in list order, replaced by the next call; hidden for an
+  // empty message.
+  const QList<TChartsDashboardDesignForm::TErrorBarAction> three = {{u"Retry"_s, 0}, {u"Edit"_s, 0}, {u"Skip"_s, 0}};
+  designer.UpdateNotificationBarError(u"The data source failed."_s, {}, {}, &three);
+  EXPECT_TRUE(designer.ErrorBarPanel()->isVisible());
+  ASSERT_EQ(designer.NotificationBarError()->Buttons().size(), 3);
+  const QList<TChartsDashboardDesignForm::TErrorBarAction> one = {{u"Retry"_s, 0}};
+  designer.UpdateNotificationBarError(u"Again."_s, {}, {}, &one);
+  EXPECT_EQ(designer.NotificationBarError()->Buttons().size(), 1);
+  designer.UpdateNotificationBarError({}, {}, {}, nullptr);
+  EXPECT_FALSE(designer.ErrorBarPanel()->isVisible());
+  EXPECT_TRUE(designer.NotificationBarError()->Buttons().isEmpty());
 
   // A refresh runs on a worker with the design controls disabled until it ends.
   designer.RefreshData();
