@@ -20,11 +20,11 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QFileDialog>
-#include <QToolTip>
-#include <QHelpEvent>
-#include <QHBoxLayout>
 #include <QDropEvent>
+#include <QFileDialog>
+#include <QFocusEvent>
+#include <QHBoxLayout>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
@@ -33,6 +33,7 @@
 #include <QPlainTextEdit>
 #include <QStatusBar>
 #include <QToolButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -536,8 +537,11 @@ bool TChartsDashboardDesignForm::eventFilter(QObject* watched, QEvent* event)
                        RefreshTimeHint(updateTime, QDateTime::currentDateTimeUtc()), btRefresh);
     return true;
   } else if (event->type() == QEvent::FocusOut && watched == FMemo && FMemo->isVisible()) {
-    // Leaving the editor commits.
-    EndTextEdit(true);
+    // Leaving the editor for another control commits; another window or a menu taking the focus
+    // for a while does not.
+    const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+    if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+      EndTextEdit(true);
   }
   return TDockableBaseForm::eventFilter(watched, event);
 }

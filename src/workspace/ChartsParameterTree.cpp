@@ -165,7 +165,7 @@ TParameterTreeModel* ParameterModelOf(QTreeView* vtree)
 // The events of one parameter tree: double-click inserts into the editor.
 class TChartsParameterTreeEventObject : public QObject {
 public:
-  TChartsParameterTreeEventObject(TVTFilterFrame* VTFilter, TEEAutoCompleteMemo* EEMemo)
+  TChartsParameterTreeEventObject(TVTFilterFrame* VTFilter, TParameterCompletionMemo* EEMemo)
     : FVTFilter(VTFilter), FEEMemo(EEMemo)
   {
     SetupEvents();
@@ -205,7 +205,7 @@ private:
   }
 
   QPointer<TVTFilterFrame> FVTFilter;
-  QPointer<TEEAutoCompleteMemo> FEEMemo;
+  QPointer<TParameterCompletionMemo> FEEMemo;
   QMetaObject::Connection FConnection;
 };
 
@@ -333,7 +333,7 @@ void SetupTreeForParameterInThread(TDeverirHandle hCMFormService, QTreeView* vtr
 {
   const auto parameters = CCDeverir->chartsWorkspaceFormObtainParameters(
     hCMFormService, includeDataSourceRetrievalParameter, includeClientAttributeParameter);
-  if (!parameters)
+  if (!parameters || !DeverirThreadCenter)
     return;
   QList<TChartsParameterVTItemNodeObject> nodes;
   FillParameterTreeNodeObjects(hCMFormService, *parameters, nodes);
@@ -361,13 +361,13 @@ void SetupTreeForParameterInThread(TDeverirHandle hCMFormService, QTreeView* vtr
   });
 }
 
-void SetupAutoCompleteForParameterInThread(TDeverirHandle hCMFormService, TEEAutoCompleteMemo* eeMemo, uint32_t FormID,
+void SetupAutoCompleteForParameterInThread(TDeverirHandle hCMFormService, TParameterCompletionMemo* eeMemo, uint32_t FormID,
                                            bool includeDataSourceRetrievalParameter,
                                            bool includeClientAttributeParameter, bool becomeLexer)
 {
   const auto parameters = CCDeverir->chartsWorkspaceFormObtainParameters(
     hCMFormService, includeDataSourceRetrievalParameter, includeClientAttributeParameter);
-  if (!parameters)
+  if (!parameters || !DeverirThreadCenter)
     return;
   QList<TEEAutoCompleteKeyword> keywords;
   BuildParameterAutoCompleteKeywords(hCMFormService, *parameters, keywords);
@@ -391,7 +391,7 @@ void SetupParameterTreeFilterFrame(TVTFilterFrame* filterFrame)
   ParameterModelOf(tree);
 }
 
-bool AttachParameterTreeEvents(TVTFilterFrame* VTFilter, TEEAutoCompleteMemo* EEMemo)
+bool AttachParameterTreeEvents(TVTFilterFrame* VTFilter, TParameterCompletionMemo* EEMemo)
 {
   if (!VTFilter || EventObjects().contains(VTFilter))
     return false;
@@ -406,7 +406,7 @@ void DetachParameterTreeEvents(TVTFilterFrame* VTFilter)
 
 // --- Completion ------------------------------------------------------------------------------
 
-TEEAutoCompleteMemo::TEEAutoCompleteMemo(QPlainTextEdit* editor)
+TParameterCompletionMemo::TParameterCompletionMemo(QPlainTextEdit* editor)
   : QObject(editor), FEditor(editor), FCompleter(new QCompleter(this)), FModel(new QStringListModel(this))
 {
   FCompleter->setModel(FModel);
@@ -420,12 +420,12 @@ TEEAutoCompleteMemo::TEEAutoCompleteMemo(QPlainTextEdit* editor)
   editor->installEventFilter(this);
 }
 
-void TEEAutoCompleteMemo::AddAutoCompleteKeywords(int32_t listID, const QList<TEEAutoCompleteKeyword>& keywords)
+void TParameterCompletionMemo::AddAutoCompleteKeywords(int32_t listID, const QList<TEEAutoCompleteKeyword>& keywords)
 {
   FLists.insert(listID, keywords);
 }
 
-void TEEAutoCompleteMemo::SetAutoCompleteKeywordsBecomeLexerKeyword(int32_t listID, int32_t keywordSet)
+void TParameterCompletionMemo::SetAutoCompleteKeywordsBecomeLexerKeyword(int32_t listID, int32_t keywordSet)
 {
   QStringList& words = FLexerKeywords[keywordSet];
   for (const TEEAutoCompleteKeyword& keyword : FLists.value(listID))
@@ -433,7 +433,7 @@ void TEEAutoCompleteMemo::SetAutoCompleteKeywordsBecomeLexerKeyword(int32_t list
       words << QString::fromUtf8(keyword.Name);
 }
 
-QStringList TEEAutoCompleteMemo::Matches(const QString& word) const
+QStringList TParameterCompletionMemo::Matches(const QString& word) const
 {
   QStringList starting;
   QStringList containing;
@@ -454,7 +454,7 @@ QStringList TEEAutoCompleteMemo::Matches(const QString& word) const
   return starting + containing;
 }
 
-QString TEEAutoCompleteMemo::WordAtCaret() const
+QString TParameterCompletionMemo::WordAtCaret() const
 {
   QTextCursor cursor = FEditor->textCursor();
   const QString block = cursor.block().text().left(cursor.positionInBlock());
@@ -464,7 +464,7 @@ QString TEEAutoCompleteMemo::WordAtCaret() const
   return block.mid(start);
 }
 
-void TEEAutoCompleteMemo::ShowCompletion()
+void TParameterCompletionMemo::ShowCompletion()
 {
   const QString word = WordAtCaret();
   const QStringList matches = Matches(word);
@@ -479,7 +479,7 @@ void TEEAutoCompleteMemo::ShowCompletion()
   FCompleter->complete(caret);
 }
 
-void TEEAutoCompleteMemo::InsertCompletion(const QString& name)
+void TParameterCompletionMemo::InsertCompletion(const QString& name)
 {
   // A keyword without an insert string inserts its name.
   QString insert = name;
@@ -493,12 +493,12 @@ void TEEAutoCompleteMemo::InsertCompletion(const QString& name)
   FEditor->setTextCursor(cursor);
 }
 
-void TEEAutoCompleteMemo::InsertText(const QString& text)
+void TParameterCompletionMemo::InsertText(const QString& text)
 {
   FEditor->textCursor().insertText(text);
 }
 
-bool TEEAutoCompleteMemo::eventFilter(QObject* watched, QEvent* event)
+bool TParameterCompletionMemo::eventFilter(QObject* watched, QEvent* event)
 {
   if (watched == FEditor && event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);

@@ -85,13 +85,14 @@ void ObtainParameterIdentifierList(TDeverirHandle hCMFormService, QStringList& t
 bool HasChartsParameters(TDeverirHandle hCMFormService, bool includeDataSourceRetrievalParameter,
                          bool includeClientAttributeParameter);
 
-// The completion lists of a script editor: keyword lists by id, the names the editor offers for
-// a typed word (any keyword whose name contains the word, ignoring case, those that start with it
-// first), and the insertion of a chosen keyword's insert string in place of the word.
-class TEEAutoCompleteMemo : public QObject {
+// The completion lists of a plain-text script editor (the editor library's memo is not part of
+// this build): keyword lists by id, the names offered for the typed word (any keyword whose name
+// contains the word, ignoring case, those that start with it first), and the insertion of a
+// chosen keyword's insert string in place of the word.
+class TParameterCompletionMemo : public QObject {
   Q_OBJECT
 public:
-  explicit TEEAutoCompleteMemo(QPlainTextEdit* editor);
+  explicit TParameterCompletionMemo(QPlainTextEdit* editor);
 
   // Replaces the list of that id.
   void AddAutoCompleteKeywords(int32_t listID, const QList<TEEAutoCompleteKeyword>& keywords);
@@ -125,7 +126,7 @@ private:
 void SetupTreeForParameterInThread(TDeverirHandle hCMFormService, QTreeView* vtree, uint32_t FormID,
                                    bool includeDataSourceRetrievalParameter, bool includeClientAttributeParameter,
                                    std::function<void(bool empty)> emptiedOut);
-void SetupAutoCompleteForParameterInThread(TDeverirHandle hCMFormService, TEEAutoCompleteMemo* eeMemo, uint32_t FormID,
+void SetupAutoCompleteForParameterInThread(TDeverirHandle hCMFormService, TParameterCompletionMemo* eeMemo, uint32_t FormID,
                                            bool includeDataSourceRetrievalParameter,
                                            bool includeClientAttributeParameter, bool becomeLexer);
 
@@ -138,7 +139,7 @@ QString ParameterTreeEmptyText(const QTreeView* vtree);
 void SetupParameterTreeFilterFrame(TVTFilterFrame* filterFrame);
 // Double-click and drag of the frame's rows insert the parameter's identifier into the editor.
 // Attaching a frame twice fails (false); detaching an unknown frame does nothing.
-bool AttachParameterTreeEvents(TVTFilterFrame* VTFilter, TEEAutoCompleteMemo* EEMemo);
+bool AttachParameterTreeEvents(TVTFilterFrame* VTFilter, TParameterCompletionMemo* EEMemo);
 void DetachParameterTreeEvents(TVTFilterFrame* VTFilter);
 
 // The empty state of a parameter list.

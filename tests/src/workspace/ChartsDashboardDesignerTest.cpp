@@ -647,7 +647,7 @@ TEST_F(ChartsParameterTreeTest, CompletionOffersTheParametersWhoseNamesMatchAndI
   ASSERT_TRUE(ParameterNames().contains(u"Region"_s));
   TBaseForm form;
   QPlainTextEdit editor(&form);
-  TEEAutoCompleteMemo memo(&editor);
+  TParameterCompletionMemo memo(&editor);
   OnWorker([&] { SetupAutoCompleteForParameterInThread(FService, &memo, form.FormID(), true, true, true); });
 
   const auto keywords = memo.AutoCompleteKeywords(ParameterCompletionListID);
@@ -676,7 +676,7 @@ TEST_F(ChartsParameterTreeTest, CompletionOffersTheParametersWhoseNamesMatchAndI
   EXPECT_EQ(editor.toPlainText(), u"WHERE region = "_s + (identifier.isEmpty() ? u"Region"_s : identifier));
 
   // A form gone while the worker ran leaves the editor alone.
-  TEEAutoCompleteMemo fresh(&editor);
+  TParameterCompletionMemo fresh(&editor);
   const uint32_t gone = form.FormID();
   form.RenewFormID();
   OnWorker([&] { SetupAutoCompleteForParameterInThread(FService, &fresh, gone, true, true, false); });
@@ -688,7 +688,7 @@ TEST_F(ChartsParameterTreeTest, TheTreeShowsEveryParameterFiltersByNameAndInsert
   TBaseForm form;
   auto* frame = new TVTFilterFrame(&form);
   QPlainTextEdit editor(&form);
-  TEEAutoCompleteMemo memo(&editor);
+  TParameterCompletionMemo memo(&editor);
   SetupParameterTreeFilterFrame(frame);
   ASSERT_TRUE(AttachParameterTreeEvents(frame, &memo));
   EXPECT_FALSE(AttachParameterTreeEvents(frame, &memo));
