@@ -186,15 +186,20 @@ DV_EXPORT_dv_dashboardPageDiagramSetDiagramMode
 }
 DV_EXPORT_dv_dashboardPageDiagramRefresh { RepaintDiagram(page); }
 DV_EXPORT_dv_dashboardPageDiagramEditObtainControlRect { return 0; }
+// The editor keeps the object's box; the program grows it to whole lines of its text.
 DV_EXPORT_dv_dashboardPageDiagramEditObtainControlSize
 {
+  const QSize size = DVTextEditSize(page).value_or(QSize());
   if (width)
-    *width = 0;
+    *width = size.width();
   if (height)
-    *height = 0;
+    *height = size.height();
 }
-DV_EXPORT_dv_dashboardPageDiagramEndEditUpdateText {}
-DV_EXPORT_dv_dashboardPageDiagramCancelEdit {}
+DV_EXPORT_dv_dashboardPageDiagramEndEditUpdateText
+{
+  EndDVTextEdit(page, text ? QString::fromUtf8(text) : QString());
+}
+DV_EXPORT_dv_dashboardPageDiagramCancelEdit { CancelDVTextEdit(page); }
 DV_EXPORT_dv_dashboardPageDiagramObtainDesignMenuContext { return 0; }
 DV_EXPORT_dv_dashboardPageDiagramCopySelectedObjects { return 0; }
 DV_EXPORT_dv_dashboardPageDiagramSetDraggingChartsChartPtrs {}

@@ -8,6 +8,7 @@
 #include "EngineChartsRelations.h"
 #include "EngineContext.h"
 #include "EngineDashboard.h"
+#include "EngineDashboardChartList.h"
 #include "EngineDashboardRefresh.h"
 #include "EngineDiagramOutput.h"
 #include "EngineDiagrams.h"
@@ -1008,6 +1009,11 @@ void ChartsWorkspaceFormObtainDashboardChartList(TDeverirHandle context, TDeveri
                                                  const STChartsDashboardChartListFilterInfo* filterInfo,
                                                  TDeverirHandle charts, TDeverirHandle usedFlags)
 {
+  if (ChartsService(context, hCMFormService) && filterInfo && charts && usedFlags)
+    for (const auto& [chart, used] : DashboardChartList(hCMFormService, hChartsDashboard, *filterInfo)) {
+      PtrVectorAppend(charts, chart);
+      IntVectorAppend(usedFlags, used ? 1 : 0);
+    }
 }
 void ChartsWorkspaceFormObtainUsedChartType(TDeverirHandle context, TDeverirHandle hCMFormService,
                                             TDeverirHandle hChartsDashboard, TDeverirHandle chartTypes)

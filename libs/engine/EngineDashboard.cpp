@@ -724,6 +724,69 @@ void SelectByClick(TDeverirHandle diagram, const std::optional<TDVObject>& hit, 
   });
 }
 
+// The box a new text object takes where the text mode's click lands.
+constexpr QSize NewTextSize(240, 40);
+
+TVFColor ToVFColor(const QColor& color)
+{
+  return TVFColor{color.red(), color.green(), color.blue(), color.alphaF()};
+}
+
+// Asks the program for an editor over a text object, in the coordinates of the view whose area
+// shows the page. The record and its texts live for the call only.
+void StartTextEdit(TDeverirHandle diagram, const TDVObject& object, const QRectF& area)
+{
+  const auto page = DVPageState(diagram);
+  const auto dashboard = page ? DVDashboardState(page->Dashboard) : std::nullopt;
+  if (!dashboard)
+    return;
+  const QRect box = PageTransform(page->Size, area).mapRect(QRectF(object.Rect)).toAlignedRect();
+  UpdateDVPage(diagram, [&](TDVPage& made) {
+    made.EditingObject = object.Handle;
+    made.EditSize = box.size();
+  });
+  const QByteArray text = object.Text.toUtf8();
+  const QByteArray fontName = DiagramPainter::DefaultFont().family().toUtf8();
+  TDVEditObjectPropertyInfo info;
+  info.text = text.constData();
+  info.rect.origin.x = box.x();
+  info.rect.origin.y = box.y();
+  info.rect.size.width = box.width();
+  info.rect.size.height = box.height();
+  info.fontName = fontName.constData();
+  // The painter's text: bold, half the box high, in page pixels.
+  info.fontSize = std::max(1, object.Rect.height() / 2);
+  info.fontIsBold = 1;
+  info.fontColor = ToVFColor(Qt::black);
+  info.backgroundColor = ToVFColor(Qt::white);
+  info.textAlign = vfTextAlignLeft;
+  info.shouldSelectFullText = 1;
+  SendDashboardWorkspaceMessage(dashboard->Workspace, 0, reinterpret_cast<uint64_t>(&info), nullptr);
+}
+
+// The text mode's click: a new text object at the point, the mode ended (message 2 with the
+// point), and its text offered for editing.
+void PlaceText(TDeverirHandle diagram, const QRectF& area, const QPointF& at)
+{
+  const auto page = DVPageState(diagram);
+  const auto dashboard = page ? DVDashboardState(page->Dashboard) : std::nullopt;
+  if (!dashboard)
+    return;
+  const QPointF onPage = PageTransform(page->Size, area).inverted().map(at);
+  TDVObject object;
+  object.Kind = TDashboardItemKind::Text;
+  object.Rect = QRect(onPage.toPoint(), NewTextSize);
+  object.Text = LocalizeViewText(u"Text"_s);
+  object.Handle = AddDVObject(diagram, object);
+  UpdateDVPage(diagram, [](TDVPage& made) { made.Mode = dvDiagramModeSelect; });
+  TVFControlPoint point;
+  point.x = int32_t(at.x());
+  point.y = int32_t(at.y());
+  SendDashboardWorkspaceMessage(dashboard->Workspace, 2, uint64_t(uint32_t(dvDiagramModeText)), &point);
+  if (object.Handle)
+    StartTextEdit(diagram, object, area);
+}
+
 void FreeMenu(TRegistry& registry, TDeverirHandle menu)
 {
   const auto it = registry.Menus.find(menu);
@@ -820,9 +883,22 @@ std::optional<int32_t> HandleDashboardPageEvent(TDeverirHandle control, TDeverir
                                                 const QRectF& area)
 {
   const auto page = DVPageState(diagram);
-  if (!page || event.kind != vfEventMousePress)
+  if (!page)
     return std::nullopt;
   const QPointF at(event.x, event.y);
+  if (event.kind == vfEventMouseDoubleClick && event.button == vfButtonLeft && !page->Presentation) {
+    const auto hit = ObjectAt(*page, area, at);
+    if (!hit || hit->Kind != TDashboardItemKind::Text)
+      return std::nullopt;
+    StartTextEdit(diagram, *hit, area);
+    return 0;
+  }
+  if (event.kind != vfEventMousePress)
+    return std::nullopt;
+  if (event.button == vfButtonLeft && page->Mode == dvDiagramModeText && !page->Presentation) {
+    PlaceText(diagram, area, at);
+    return 0;
+  }
   if (event.button == vfButtonLeft) {
     const auto hit = ObjectAt(*page, area, at);
     if (page->Presentation) {
@@ -849,6 +925,40 @@ std::optional<int32_t> HandleDashboardPageEvent(TDeverirHandle control, TDeverir
   param.popupPoint.y = event.y;
   SendControlMessage(control, vfMessageNotifyRightClickMenu, reinterpret_cast<uint64_t>(&param), 0);
   return 0;
+}
+
+bool EndDVTextEdit(TDeverirHandle page, const QString& text)
+{
+  bool changed = false;
+  UpdateDVPage(page, [&](TDVPage& state) {
+    for (TDVObject& object : state.Objects)
+      if (state.EditingObject && object.Handle == state.EditingObject) {
+        object.Text = text;
+        changed = true;
+      }
+    state.EditingObject = 0;
+  });
+  if (changed)
+    RepaintDiagram(page);
+  return changed;
+}
+
+bool CancelDVTextEdit(TDeverirHandle page)
+{
+  bool editing = false;
+  UpdateDVPage(page, [&](TDVPage& state) {
+    editing = state.EditingObject != 0;
+    state.EditingObject = 0;
+  });
+  return editing;
+}
+
+std::optional<QSize> DVTextEditSize(TDeverirHandle page)
+{
+  const auto state = DVPageState(page);
+  if (!state || !state->EditingObject)
+    return std::nullopt;
+  return state->EditSize;
 }
 
 void SetDashboardThemeStyle(int32_t style)

@@ -42,6 +42,9 @@ struct TDVPage {
   std::vector<TDVObject> Objects; // back to front
   int32_t Mode = dvDiagramModeSelect;
   bool Presentation = false;
+  // The text object whose text the program is editing in place; nil when none.
+  TDeverirHandle EditingObject = 0;
+  QSize EditSize; // its box in the view that asked, when the edit began
 };
 
 struct TDVDashboardState {
@@ -126,6 +129,15 @@ size_t PresentationCopies();
 // presentation, with the menu as the client context). Nothing for other diagrams and events.
 std::optional<int32_t> HandleDashboardPageEvent(TDeverirHandle control, TDeverirHandle diagram, const TVFEvent& event,
                                                 const QRectF& area);
+
+// In-place text editing: a double click on a text object of a page being designed (or a click in
+// the text mode, which first places a new text object there and ends the mode with message 2)
+// asks the program for an editor through the workspace callback (message 0, the object's box in
+// view coordinates). The edit ends with the new text or is cancelled; either forgets the object.
+bool EndDVTextEdit(TDeverirHandle page, const QString& text);
+bool CancelDVTextEdit(TDeverirHandle page);
+// The editing object's box as the program was given it: its size, or nothing when no edit runs.
+std::optional<QSize> DVTextEditSize(TDeverirHandle page);
 
 // The right-click menus: entries in order with their indent (a deeper entry is a sub-item of the
 // one before), and the action each runs (action type 0). A control keeps only its last menu.

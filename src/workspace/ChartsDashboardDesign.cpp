@@ -1,81 +1,107 @@
+// The dashboard designer: creation, layout, preparation, keys, status bar, information pane and
+// view settings.
 #include "workspace/ChartsDashboardDesign.h"
 
 #include "engine/CCDeverir.h"
-#include "engine/LibCC.h"
 #include "engine/LibDV.h"
 #include "engine/VFView.h"
+#include "forms/FormIdentities.h"
 #include "model/CMChartsDashboard.h"
-#include "model/CMChartsIntervalRefreshConfig.h"
 #include "model/CONotificationCenter.h"
+#include "platform/DeverirRegistry.h"
+#include "startup/DeverirThreadCenter.h"
+#include "startup/Localization.h"
+#include "theme/NotificationBar.h"
+#include "theme/ThemePalette.h"
 #include "workspace/ChartsDashboardPresent.h"
+#include "workspace/ChartsSmoothScroll.h"
 #include "workspace/DVRightClickMenu.h"
 #include "workspace/DVWorkspace.h"
 
+#include <QAction>
 #include <QApplication>
-#include <QClipboard>
-#include <QDir>
-#include <QFileInfo>
-#include <QImage>
-#include <QMimeData>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QFocusEvent>
 #include <QHBoxLayout>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QStatusBar>
 #include <QToolButton>
+#include <QToolTip>
 #include <QVBoxLayout>
-
-#include <algorithm>
-#include <cmath>
 
 using namespace Qt::StringLiterals;
 
 DEVERIR_NOTIFICATION_TABLE(TChartsDashboardDesignForm, TNotificationTarget,
                            DEVERIR_NOTIFICATION_HANDLER(TChartsDashboardDesignForm, OnChartsChartDataFetched),
-                           DEVERIR_NOTIFICATION_HANDLER(TChartsDashboardDesignForm, OnChartsObjectCopied))
+                           DEVERIR_NOTIFICATION_HANDLER(TChartsDashboardDesignForm, OnChartsObjectCopied),
+                           DEVERIR_NOTIFICATION_HANDLER(TChartsDashboardDesignForm, OnChartsObjectNameChanged),
+                           DEVERIR_NOTIFICATION_HANDLER(TChartsDashboardDesignForm, OnChartsObjectAdded),
+                           DEVERIR_NOTIFICATION_HANDLER(TChartsDashboardDesignForm, OnChartsObjectDeleted))
 
 namespace {
 
 // The view's use cases of a designer's page.
 constexpr int32_t PageViewUseCases[] = {34, 33, 35};
 
-// The clipboard format of copied dashboard objects, and the most the library takes of it.
-const QString DashboardClipboardFormat = u"deverir_dashboard"_s;
-constexpr qsizetype MaxDashboardClipboardSize = 4 * 1024 * 1024;
+// The designer's settings, under the charts settings of the current user.
+const QString SettingsKey = u"\\Software\\Ambervale\\DeverirOrvanta\\ChartsWorkspace"_s;
 
-// The record of "ChartsObjectCopied".
-struct TChartsObjectCopiedInfo {
-  int32_t Size = 0;
-  const char* Data = nullptr;
-  const char* Text = nullptr;
-};
-static_assert(sizeof(TChartsObjectCopiedInfo) == 24);
+constexpr int LeftPaneWidth = 180;
+constexpr int RightPaneWidth = 260;
 
 bool AskDeletePages(QWidget* parent, int count)
 {
-  return QMessageBox::question(parent, u"Delete Page"_s,
-                               count == 1 ? u"Delete the selected page?"_s
-                                          : u"Delete the %1 selected pages?"_s.arg(count)) == QMessageBox::Yes;
+  return QMessageBox::question(parent, Translate(u"Delete Page"_s),
+                               count == 1 ? Translate(u"Delete the selected page?"_s)
+                                          : Translate(u"Delete the %1 selected pages?"_s).arg(count)) ==
+         QMessageBox::Yes;
 }
 
-// A new core-library pointer vector of pages, or nil when none is given.
-TDeverirHandle PageVector(const std::vector<TDeverirHandle>& pages)
+QWidget* NewPanel(QWidget* parent, const QString& name)
 {
-  if (pages.empty())
-    return 0;
-  const TDeverirHandle vector = LibCC::ptrVectorCreate();
-  for (const TDeverirHandle page : pages)
-    LibCC::ptrVectorAppend(vector, page);
-  return vector;
+  auto* panel = new QWidget(parent);
+  panel->setObjectName(name);
+  return panel;
+}
+
+QVBoxLayout* Column(QWidget* panel)
+{
+  auto* layout = new QVBoxLayout(panel);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  return layout;
+}
+
+QToolButton* ToolButton(QWidget* parent, const QString& name, bool checkable)
+{
+  auto* button = new QToolButton(parent);
+  button->setObjectName(name);
+  button->setCheckable(checkable);
+  button->setAutoRaise(true);
+  button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  return button;
 }
 
 } // namespace
 
-TChartsDashboardDesignForm::TChartsDashboardDesignForm(QWidget* owner) : QWidget(owner)
+TChartsDashboardDesignForm::TChartsDashboardDesignForm(QWidget* owner) : TDockableBaseForm(owner)
 {
   setObjectName(u"ChartsDashboardDesignForm"_s);
   ConfirmDeletePages = AskDeletePages;
+  AskImageFiles = [](QWidget* parent) {
+    return QFileDialog::getOpenFileNames(
+      parent, QString(), QString(),
+      u"All Images (*.bmp *.jpg *.jpeg *.png);;BMP - Windows Bitmap (*.bmp);;JPG/JPEG - JPG Files (*.jpg *.jpeg);;"
+      "PNG - Portable Network Graphics (*.png);;"_s +
+        Translate(u"All files (*)"_s));
+  };
 }
 
 TChartsDashboardDesignForm::~TChartsDashboardDesignForm()
@@ -83,6 +109,11 @@ TChartsDashboardDesignForm::~TChartsDashboardDesignForm()
   *FAlive = false;
   if (CONotificationCenter)
     CONotificationCenter->removeAllObserver(this);
+  FPageListFrameSmoothScroll.reset();
+  FChartListFrameSmoothScroll.reset();
+  // The thumbnails and the page view leave the context before it goes.
+  if (FPageListFrame)
+    FPageListFrame->clear();
   delete FVFView;
   FVFView = nullptr;
 }
@@ -101,62 +132,114 @@ void TChartsDashboardDesignForm::PrepareShow(TDVWorkspace* DVWorkspace, TDeverir
     const TCMReadAccess access(dashboard);
     FDVDashboardHandle = TDeverirHandle(dashboard.DVDashboard());
   }
-  if (CONotificationCenter)
-  {
+  if (CONotificationCenter) {
     FObserverID = CONotificationCenter->addObserver(this, this, u"OnChartsChartDataFetched"_s,
                                                     u"ChartsChartDataFetched"_s, 0, nullptr);
     CONotificationCenter->addObserver(this, this, u"OnChartsObjectCopied"_s, u"ChartsObjectCopied"_s,
                                       FDashboardHandle, nullptr);
+    for (const QString& name : {u"ChartsObjectNameChanged"_s, u"ChartsObjectAdded"_s, u"ChartsObjectDeleted"_s})
+      CONotificationCenter->addObserver(this, this, u"On"_s + name, name, 0, nullptr);
   }
   CreateControls();
+  ApplyViewSettings();
+  {
+    TCMChartsDashboard shown;
+    shown.setCCHandle(FDashboardHandle);
+    const TCMReadAccess access(shown);
+    // Nothing to read again: no refresh button.
+    btRefresh->setVisible(shown.HasLiveDataSources());
+  }
+  SetShowLeftPanel(ReadSettingBool(u"ShowLeftPanel"_s).value_or(true));
+  SetShowRightPanel(ReadSettingBool(u"ShowRightPanel"_s).value_or(true));
+  // A zoom the user chose stays until the page is fitted again.
+  if (!ReadSettingBool(u"DashboardZoomFit"_s).value_or(true))
+    LibDV::dv_enableAutoPageFit(FDVDashboardHandle, 0, 0);
   RebuildPageList();
   SetCurrentPage(0);
   FillAutoRefreshMenu();
+  RefreshHeaderInfo();
   CCDeverir->chartsWorkspaceFormRefreshData(FWorkspaceDesignFormHandle, FDashboardHandle);
 }
 
 void TChartsDashboardDesignForm::CreateControls()
 {
-  auto* layout = new QHBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  auto* pages = new QWidget(this);
-  auto* pagesLayout = new QVBoxLayout(pages);
-  pagesLayout->addWidget(new QLabel(u"Pages"_s, pages));
-  FPageListFrame = new QListWidget(pages);
+  auto* form = Column(this);
+  auto* body = new QHBoxLayout;
+  body->setContentsMargins(0, 0, 0, 0);
+  body->setSpacing(0);
+  form->addLayout(body, 1);
+
+  plLeft = NewPanel(this, u"plLeft"_s);
+  plLeft->setFixedWidth(LeftPaneWidth);
+  auto* left = Column(plLeft);
+  auto* pagesTitle = new QLabel(Translate(u"Pages"_s), plLeft);
+  pagesTitle->setObjectName(u"laPages"_s);
+  pagesTitle->setContentsMargins(8, 4, 8, 4);
+  left->addWidget(pagesTitle);
+  FPageListFrame = new QListWidget(plLeft);
   FPageListFrame->setObjectName(u"PageList"_s);
   FPageListFrame->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  pagesLayout->addWidget(FPageListFrame);
-  pages->setFixedWidth(160);
-  layout->addWidget(pages);
+  FPageListFrame->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  FPageListFrame->setSpacing(4);
+  left->addWidget(FPageListFrame, 1);
+  body->addWidget(plLeft);
 
-  auto* right = new QWidget(this);
-  auto* rightLayout = new QVBoxLayout(right);
-  rightLayout->setContentsMargins(0, 0, 0, 0);
-  auto* client = new QWidget(right);
-  client->setMinimumSize(320, 200);
-  rightLayout->addWidget(client, 1);
-  auto* status = new QHBoxLayout();
-  FPageInfo = new QLabel(right);
-  btRefresh = new QToolButton(right);
-  btRefresh->setPopupMode(QToolButton::MenuButtonPopup);
-  PopupMenuAutoRefresh = new QMenu(btRefresh);
-  btRefresh->setMenu(PopupMenuAutoRefresh);
-  connect(btRefresh, &QToolButton::clicked, this, [this] { RefreshData(); });
-  btZoom = new QToolButton(right);
-  btZoom->setPopupMode(QToolButton::InstantPopup);
-  PopupZoom = new QMenu(btZoom);
-  btZoom->setMenu(PopupZoom);
-  connect(PopupZoom, &QMenu::aboutToShow, this, [this] { FillZoomMenu(); });
-  status->addWidget(FPageInfo, 1);
-  status->addWidget(btRefresh);
-  status->addWidget(btZoom);
-  rightLayout->addLayout(status);
-  layout->addWidget(right, 1);
+  plClient = NewPanel(this, u"plClient"_s);
+  auto* client = Column(plClient);
+  plHeaderView = NewPanel(plClient, u"plHeaderView"_s);
+  CreateToolStrip(plHeaderView);
+  client->addWidget(plHeaderView);
+  plChartList = NewPanel(plClient, u"plChartList"_s);
+  auto* chartList = Column(plChartList);
+  FChartListFrame = new QListWidget(plChartList);
+  FChartListFrame->setObjectName(u"ChartList"_s);
+  FChartListFrame->setFlow(QListView::LeftToRight);
+  FChartListFrame->setWrapping(false);
+  FChartListFrame->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+  FChartListFrame->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  FChartListFrame->setFixedHeight(64);
+  FChartListFrame->setDragEnabled(true);
+  FChartListFrame->setDragDropMode(QAbstractItemView::DragOnly);
+  FChartListFrame->setDefaultDropAction(Qt::CopyAction);
+  FChartListFrame->setContextMenuPolicy(Qt::ActionsContextMenu);
+  auto* addToDashboard = new QAction(Translate(u"Add To Dashboard"_s), FChartListFrame);
+  connect(addToDashboard, &QAction::triggered, this, [this] { AddSelectedChartsToDashboard(); });
+  auto* editChart = new QAction(Translate(u"Edit Chart"_s), FChartListFrame);
+  connect(editChart, &QAction::triggered, this, [this] { EditSelectedChart(); });
+  auto* separator = new QAction(FChartListFrame);
+  separator->setSeparator(true);
+  FChartListFrame->addActions({addToDashboard, separator, editChart});
+  connect(FChartListFrame, &QListWidget::itemDoubleClicked, this, [this] { AddSelectedChartsToDashboard(); });
+  chartList->addWidget(FChartListFrame);
+  plChartList->hide();
+  client->addWidget(plChartList);
+  plDiagram = NewPanel(plClient, u"plDiagram"_s);
+  plDiagram->setMinimumSize(320, 200);
+  client->addWidget(plDiagram, 1);
+  plNotificationBarError = NewPanel(plClient, u"plNotificationBarError"_s);
+  FNotificationBarError = CreateNotificationBar(plNotificationBarError);
+  FNotificationBarError->SetStyle(nbsError);
+  FNotificationBarError->SetShowDismissButton(false);
+  Column(plNotificationBarError)->addWidget(FNotificationBarError);
+  plNotificationBarError->hide();
+  client->addWidget(plNotificationBarError);
+  body->addWidget(plClient, 1);
 
-  FVFView = new TVFView(client, FDVWorkspace);
+  plRight = NewPanel(this, u"plRight"_s);
+  plRight->setFixedWidth(RightPaneWidth);
+  body->addWidget(plRight);
+  CreatePanes();
+  CreateStatusBar();
+  form->addWidget(TntStatusBar1);
+  SetStatusBar(TntStatusBar1);
+
+  FVFView = new TVFView(plDiagram, FDVWorkspace);
+  Column(plDiagram)->addWidget(FVFView);
   for (const int32_t useCase : PageViewUseCases)
     FVFView->ActivateUseCase(useCase);
   FVFView->OnZoomRatioChanged = [this](TVFView*) { ZoomRatioChanged(); };
+  FVFView->setAcceptDrops(true);
+  FVFView->installEventFilter(this);
   PopupMenuObject = new QMenu(this);
   FVFView->OnRightClickMenu = [this](TVFControl*, const TVFDiagramRightClickParam& param) {
     if (param.clientContextType == 0 && param.clientContext)
@@ -164,34 +247,178 @@ void TChartsDashboardDesignForm::CreateControls()
     PopupMenuObject->popup(FVFView->mapToGlobal(QPoint(param.popupPoint.x, param.popupPoint.y)));
   };
 
+  // The text editor laid over the page while a text object is edited.
+  FMemo = new QPlainTextEdit(plDiagram);
+  FMemo->setObjectName(u"FMemo"_s);
+  FMemo->setFrameShape(QFrame::NoFrame);
+  FMemo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  FMemo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  FMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  FMemo->hide();
+  FMemo->installEventFilter(this);
+  connect(FMemo, &QPlainTextEdit::textChanged, this, [this] { EditorTextChanged(); });
+
   connect(FPageListFrame, &QListWidget::currentRowChanged, this, [this](int row) {
     if (!FIsSettingCurrentPage && row >= 0)
       SetCurrentPage(row);
   });
-  FPageListFrame->setContextMenuPolicy(Qt::ActionsContextMenu);
-  auto addPageAction = [this](const QString& caption, void (TChartsDashboardDesignForm::*command)()) {
-    auto* action = new QAction(caption, this);
-    connect(action, &QAction::triggered, this, command);
-    FPageListFrame->addAction(action);
-  };
-  addPageAction(u"New Page"_s, &TChartsDashboardDesignForm::NewPage);
-  addPageAction(u"Duplicate Page"_s, &TChartsDashboardDesignForm::DuplicatePage);
-  addPageAction(u"Delete Page"_s, &TChartsDashboardDesignForm::DeletePage);
+  FPageListFrame->installEventFilter(this);
+  // A thumbnail dragged to another place moves its page; the list is rebuilt after the move.
+  FPageListFrame->setDragDropMode(QAbstractItemView::InternalMove);
+  connect(FPageListFrame->model(), &QAbstractItemModel::rowsMoved, this,
+          [this](const QModelIndex&, int start, int, const QModelIndex&, int row) {
+            if (!FIsSettingCurrentPage)
+              QMetaObject::invokeMethod(this, [this, start, row] { MovePage(start, row); }, Qt::QueuedConnection);
+          });
+  FPageListFrame->setContextMenuPolicy(Qt::CustomContextMenu);
+  PopupMenuPageList = new QMenu(this);
+  connect(FPageListFrame, &QListWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    const QModelIndex index = FPageListFrame->indexAt(at);
+    PageListMenu(index.isValid() ? index.row() : -1)->popup(FPageListFrame->viewport()->mapToGlobal(at));
+  });
+  FPageListFrameSmoothScroll = std::make_unique<TChartsVTreeSmoothScroll>(FPageListFrame);
+  FChartListFrameSmoothScroll = std::make_unique<TChartsVTreeSmoothScroll>(FChartListFrame);
 
-  acBringToFront = ArrangeAction(u"Bring to Front"_s, LibDV::dv_bringSelectedDashboardObjectsToFront);
-  acBringToBack = ArrangeAction(u"Send to Back"_s, LibDV::dv_bringSelectedDashboardObjectsToBack);
-  acAlignLeft = ArrangeAction(u"Align Left"_s, LibDV::dv_alignSelectedDashboardObjectsToLeft);
-  acAlignRight = ArrangeAction(u"Align Right"_s, LibDV::dv_alignSelectedDashboardObjectsToRight);
-  acAlignTop = ArrangeAction(u"Align Top"_s, LibDV::dv_alignSelectedDashboardObjectsToTop);
-  acAlignBottom = ArrangeAction(u"Align Bottom"_s, LibDV::dv_alignSelectedDashboardObjectsToBottom);
-  acAlignCenter = ArrangeAction(u"Align Center"_s, LibDV::dv_alignSelectedDashboardObjectsToVerticalCenter);
-  acAlignMiddle = ArrangeAction(u"Align Middle"_s, LibDV::dv_alignSelectedDashboardObjectsToHorizontalCenter);
-  acDistributeHorizontally = ArrangeAction(u"Distribute Horizontally"_s, LibDV::dv_distributeHorizontally);
-  acDistributeVertically = ArrangeAction(u"Distribute Vertically"_s, LibDV::dv_distributeVertically);
-  acDeleteObjects = new QAction(u"Delete Selected"_s, this);
+  acBringToFront = ArrangeAction(Translate(u"Bring to Front"_s), LibDV::dv_bringSelectedDashboardObjectsToFront);
+  acBringToBack = ArrangeAction(Translate(u"Send to Back"_s), LibDV::dv_bringSelectedDashboardObjectsToBack);
+  acAlignLeft = ArrangeAction(Translate(u"Align Left"_s), LibDV::dv_alignSelectedDashboardObjectsToLeft);
+  acAlignRight = ArrangeAction(Translate(u"Align Right"_s), LibDV::dv_alignSelectedDashboardObjectsToRight);
+  acAlignTop = ArrangeAction(Translate(u"Align Top"_s), LibDV::dv_alignSelectedDashboardObjectsToTop);
+  acAlignBottom = ArrangeAction(Translate(u"Align Bottom"_s), LibDV::dv_alignSelectedDashboardObjectsToBottom);
+  acAlignCenter =
+    ArrangeAction(Translate(u"Align Center"_s), LibDV::dv_alignSelectedDashboardObjectsToVerticalCenter);
+  acAlignMiddle =
+    ArrangeAction(Translate(u"Align Middle"_s), LibDV::dv_alignSelectedDashboardObjectsToHorizontalCenter);
+  acDistributeHorizontally = ArrangeAction(Translate(u"Distribute Horizontally"_s), LibDV::dv_distributeHorizontally);
+  acDistributeVertically = ArrangeAction(Translate(u"Distribute Vertically"_s), LibDV::dv_distributeVertically);
+  acDeleteObjects = new QAction(Translate(u"Delete Selected"_s), this);
   connect(acDeleteObjects, &QAction::triggered, this,
           [this] { LibDV::dv_removeSelectedDashboardObjectsFromDiagram(FDVDashboardHandle, CurrentPage()); });
+  SetupCaptions();
   UpdateZoomCaption();
+}
+
+void TChartsDashboardDesignForm::CreateToolStrip(QWidget* parent)
+{
+  auto* strip = new QHBoxLayout(parent);
+  strip->setContentsMargins(8, 4, 8, 4);
+  ToggleAddChartButton = ToolButton(parent, u"ToggleAddChartButton"_s, true);
+  connect(ToggleAddChartButton, &QToolButton::clicked, this, [this] { ToggleAddChart(); });
+  ToggleAddLabelButton = ToolButton(parent, u"ToggleAddLabelButton"_s, true);
+  connect(ToggleAddLabelButton, &QToolButton::clicked, this, [this](bool down) { ToggleAddLabel(down); });
+  ToggleAddImageButton = ToolButton(parent, u"ToggleAddImageButton"_s, true);
+  connect(ToggleAddImageButton, &QToolButton::clicked, this, [this] { AddImage(); });
+  ToggleAddShapeButton = ToolButton(parent, u"ToggleAddShapeButton"_s, true);
+  connect(ToggleAddShapeButton, &QToolButton::clicked, this, [this] { ShowShapePicker(); });
+  ToggleAddTileLayerButton = ToolButton(parent, u"ToggleAddTileLayerButton"_s, true);
+  connect(ToggleAddTileLayerButton, &QToolButton::clicked, this, [this](bool down) { ToggleAddTileLayer(down); });
+  for (QToolButton* button :
+       {ToggleAddChartButton, ToggleAddLabelButton, ToggleAddImageButton, ToggleAddShapeButton, ToggleAddTileLayerButton})
+    strip->addWidget(button);
+  strip->addStretch(1);
+  btViewSettings = ToolButton(parent, u"btViewSettings"_s, false);
+  btViewSettings->setPopupMode(QToolButton::InstantPopup);
+  PopupMenuViewSettings = new QMenu(btViewSettings);
+  btViewSettings->setMenu(PopupMenuViewSettings);
+  connect(PopupMenuViewSettings, &QMenu::aboutToShow, this, [this] { FillViewSettingsMenu(); });
+  strip->addWidget(btViewSettings);
+  btRefresh = ToolButton(parent, u"RefreshButton"_s, false);
+  btRefresh->setPopupMode(QToolButton::MenuButtonPopup);
+  PopupMenuAutoRefresh = new QMenu(btRefresh);
+  btRefresh->setMenu(PopupMenuAutoRefresh);
+  connect(btRefresh, &QToolButton::clicked, this, [this] { RefreshData(); });
+  btRefresh->installEventFilter(this);
+  strip->addWidget(btRefresh);
+  btPresent = ToolButton(parent, u"btPresent"_s, false);
+  connect(btPresent, &QToolButton::clicked, this, [this] { PresentFromCurrentPage(); });
+  strip->addWidget(btPresent);
+}
+
+void TChartsDashboardDesignForm::CreateStatusBar()
+{
+  TntStatusBar1 = new QStatusBar(this);
+  TntStatusBar1->setObjectName(u"TntStatusBar1"_s);
+  TntStatusBar1->setSizeGripEnabled(false);
+  FPageInfo = new QLabel(TntStatusBar1);
+  FPageInfo->setMinimumWidth(200);
+  TntStatusBar1->addWidget(FPageInfo);
+  FRefreshTime = new QLabel(TntStatusBar1);
+  TntStatusBar1->addWidget(FRefreshTime, 1);
+  btStatusBarPresent = ToolButton(TntStatusBar1, u"btStatusBarPresent"_s, false);
+  connect(btStatusBarPresent, &QToolButton::clicked, this, [this] { PresentFromCurrentPage(); });
+  TntStatusBar1->addPermanentWidget(btStatusBarPresent);
+  btZoom = ToolButton(TntStatusBar1, u"btZoom"_s, false);
+  btZoom->setPopupMode(QToolButton::InstantPopup);
+  btZoom->setMinimumWidth(68);
+  PopupZoom = new QMenu(btZoom);
+  btZoom->setMenu(PopupZoom);
+  connect(PopupZoom, &QMenu::aboutToShow, this, [this] { FillZoomMenu(); });
+  TntStatusBar1->addPermanentWidget(btZoom);
+
+  acShowLeftPanel = new QAction(this);
+  acShowLeftPanel->setCheckable(true);
+  acShowLeftPanel->setChecked(true);
+  connect(acShowLeftPanel, &QAction::toggled, this, [this](bool on) {
+    SetShowLeftPanel(on);
+    WriteSettingBool(u"ShowLeftPanel"_s, on);
+  });
+  acShowRightPanel = new QAction(this);
+  acShowRightPanel->setCheckable(true);
+  acShowRightPanel->setChecked(true);
+  connect(acShowRightPanel, &QAction::toggled, this, [this](bool on) {
+    SetShowRightPanel(on);
+    WriteSettingBool(u"ShowRightPanel"_s, on);
+  });
+  btLeftPanel = ToolButton(TntStatusBar1, u"btLeftPanel"_s, true);
+  btLeftPanel->setDefaultAction(acShowLeftPanel);
+  btRightPanel = ToolButton(TntStatusBar1, u"btRightPanel"_s, true);
+  btRightPanel->setDefaultAction(acShowRightPanel);
+  TntStatusBar1->addPermanentWidget(btLeftPanel);
+  TntStatusBar1->addPermanentWidget(btRightPanel);
+}
+
+void TChartsDashboardDesignForm::CreatePanes()
+{
+  auto* right = Column(plRight);
+  right->setContentsMargins(16, 8, 8, 8);
+  right->setSpacing(2);
+  laHeaderName = new QLabel(plRight);
+  laHeaderName->setObjectName(u"laHeaderName"_s);
+  QFont bold = laHeaderName->font();
+  bold.setBold(true);
+  laHeaderName->setFont(bold);
+  laHeaderType = new QLabel(plRight);
+  laHeaderType->setObjectName(u"laHeaderType"_s);
+  laGeneralInfo = new QLabel(plRight);
+  laGeneralInfo->setObjectName(u"laGeneralInfo"_s);
+  laGeneralInfo->setWordWrap(true);
+  laGeneralInfo->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+  right->addWidget(laHeaderName);
+  right->addWidget(laHeaderType);
+  right->addSpacing(8);
+  right->addWidget(laGeneralInfo, 1);
+}
+
+void TChartsDashboardDesignForm::SetupCaptions()
+{
+  ToggleAddChartButton->setText(Translate(u"Chart"_s));
+  ToggleAddChartButton->setToolTip(Translate(u"Add Chart"_s));
+  ToggleAddLabelButton->setText(Translate(u"Text"_s));
+  ToggleAddLabelButton->setToolTip(Translate(u"Add Text"_s));
+  ToggleAddImageButton->setText(Translate(u"Image"_s));
+  ToggleAddImageButton->setToolTip(Translate(u"Add Image"_s));
+  ToggleAddShapeButton->setText(Translate(u"Shape"_s));
+  ToggleAddShapeButton->setToolTip(Translate(u"Add Shape"_s));
+  ToggleAddTileLayerButton->setText(Translate(u"Tile Layer"_s));
+  ToggleAddTileLayerButton->setToolTip(Translate(u"Add Tile Layer"_s));
+  btViewSettings->setText(Translate(u"View"_s));
+  btPresent->setText(Translate(u"Present"_s));
+  btStatusBarPresent->setText(Translate(u"Present"_s));
+  btStatusBarPresent->setToolTip(Translate(u"Present"_s));
+  acShowLeftPanel->setText(Translate(u"Pages"_s));
+  acShowLeftPanel->setToolTip(Translate(u"Hide or show the Pages"_s));
+  acShowRightPanel->setText(Translate(u"Properties"_s));
+  acShowRightPanel->setToolTip(Translate(u"Hide or show the Properties"_s));
 }
 
 QAction* TChartsDashboardDesignForm::ArrangeAction(const QString& caption,
@@ -203,97 +430,11 @@ QAction* TChartsDashboardDesignForm::ArrangeAction(const QString& caption,
   return action;
 }
 
-TDeverirHandle TChartsDashboardDesignForm::CurrentPage() const
+bool TChartsDashboardDesignForm::CloseQuery()
 {
-  return LibDV::dv_obtainPageDiagramAtIndex(FDVDashboardHandle, FCurrentPageIndex);
-}
-
-void TChartsDashboardDesignForm::RebuildPageList()
-{
-  FIsSettingCurrentPage = true;
-  FPageListFrame->clear();
-  const int32_t count = LibDV::dv_obtainPageDiagramsCount(FDVDashboardHandle);
-  for (int32_t index = 0; index < count; ++index)
-    FPageListFrame->addItem(QString::number(index + 1));
-  FIsSettingCurrentPage = false;
-}
-
-void TChartsDashboardDesignForm::SetCurrentPage(int index)
-{
-  const int32_t count = LibDV::dv_obtainPageDiagramsCount(FDVDashboardHandle);
-  if (count <= 0)
-    return;
-  FIsSettingCurrentPage = true;
-  FCurrentPageIndex = std::clamp(index, 0, count - 1);
-  FPageListFrame->setCurrentRow(FCurrentPageIndex);
-  const TDeverirHandle page = CurrentPage();
-  LibDV::dv_switchPageUpdateControlAndDiagram(FDVDashboardHandle, FVFView->VFControlHandle(), page);
-  TCMChartsDashboard dashboard;
-  dashboard.setCCHandle(FDashboardHandle);
-  {
-    const TCMReadWriteAccess access(dashboard);
-    dashboard.SetCurrentDiagram(int64_t(page));
-  }
-  FIsSettingCurrentPage = false;
-  RefreshPageInfo();
-}
-
-QString TChartsDashboardDesignForm::PageInfoText() const
-{
-  const int32_t count = LibDV::dv_obtainPageDiagramsCount(FDVDashboardHandle);
-  if (count <= 0)
-    return u"No pages"_s;
-  QString text = u"Page %s of %s"_s;
-  text.replace(text.indexOf(u"%s"_s), 2, QString::number(FCurrentPageIndex + 1));
-  text.replace(text.indexOf(u"%s"_s), 2, QString::number(count));
-  return text;
-}
-
-void TChartsDashboardDesignForm::RefreshPageInfo()
-{
-  if (FPageInfo)
-    FPageInfo->setText(PageInfoText());
-}
-
-bool TChartsDashboardDesignForm::SelectPageByKey(int key, Qt::KeyboardModifiers shift)
-{
-  const int32_t count = LibDV::dv_obtainPageDiagramsCount(FDVDashboardHandle);
-  int index = FCurrentPageIndex;
-  switch (key) {
-  case Qt::Key_Home:
-    index = 0;
-    break;
-  case Qt::Key_End:
-    index = count - 1;
-    break;
-  case Qt::Key_PageUp:
-  case Qt::Key_Left:
-  case Qt::Key_Up:
-  case Qt::Key_Backtab:
-    index = std::max(0, FCurrentPageIndex - 1);
-    break;
-  case Qt::Key_Tab:
-    index = shift == Qt::ShiftModifier ? std::max(0, FCurrentPageIndex - 1)
-                                       : std::min(count - 1, FCurrentPageIndex + 1);
-    break;
-  case Qt::Key_PageDown:
-  case Qt::Key_Right:
-  case Qt::Key_Down:
-    index = std::min(count - 1, FCurrentPageIndex + 1);
-    break;
-  default:
-    break;
-  }
-  SetCurrentPage(index);
+  // A text being edited is committed before the form goes.
+  EndTextEdit(true);
   return true;
-}
-
-void TChartsDashboardDesignForm::MovePage(int sourceItemIndex, int targetItemIndex)
-{
-  const int to = sourceItemIndex < targetItemIndex ? targetItemIndex - 1 : targetItemIndex;
-  LibDV::dv_movePageDiagram(FDVDashboardHandle, sourceItemIndex, to);
-  RebuildPageList();
-  SetCurrentPage(to);
 }
 
 void TChartsDashboardDesignForm::keyPressEvent(QKeyEvent* event)
@@ -303,338 +444,378 @@ void TChartsDashboardDesignForm::keyPressEvent(QKeyEvent* event)
     event->ignore();
     return;
   }
-  if (event->key() == Qt::Key_F5) {
-    StartPresentation();
+  const Qt::KeyboardModifiers modifiers = event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+  switch (event->key()) {
+  case Qt::Key_Escape:
+    // Never closes the tab: it ends an insertion mode.
+    if (!FMemo || !FMemo->isVisible())
+      SetDiagramMode(0);
     return;
+  case Qt::Key_R:
+    if (modifiers == Qt::ControlModifier && btRefresh && !btRefresh->isHidden()) {
+      RefreshData();
+      return;
+    }
+    break;
+  case Qt::Key_F5:
+    if (modifiers == Qt::ShiftModifier)
+      PresentFromCurrentPage();
+    else if (modifiers == Qt::NoModifier)
+      PresentFromFirstPage();
+    // The presenter reacts to F5 only once the key that opened it is released.
+    if (ChartsDashboardPresentForm)
+      ChartsDashboardPresentForm->FShouldHandleKeyF5 = false;
+    return;
+  default:
+    break;
   }
-  if (FPageListFrame && FPageListFrame->hasFocus() && SelectPageByKey(event->key(), event->modifiers()))
+  TDockableBaseForm::keyPressEvent(event);
+}
+
+void TChartsDashboardDesignForm::keyReleaseEvent(QKeyEvent* event)
+{
+  if (event->key() == Qt::Key_F5 && ChartsDashboardPresentForm)
+    ChartsDashboardPresentForm->FShouldHandleKeyF5 = true;
+  TDockableBaseForm::keyReleaseEvent(event);
+}
+
+bool TChartsDashboardDesignForm::eventFilter(QObject* watched, QEvent* event)
+{
+  if (event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (watched == FMemo) {
+      // Ctrl+Enter commits, Escape discards; plain Enter is a line break.
+      if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && (key->modifiers() & Qt::ControlModifier)) {
+        EndTextEdit(true);
+        return true;
+      }
+      if (key->key() == Qt::Key_Escape) {
+        EndTextEdit(false);
+        return true;
+      }
+    } else if (watched == FPageListFrame && !ChartsDashboardPresentForm) {
+      switch (key->key()) {
+      case Qt::Key_Home:
+      case Qt::Key_End:
+      case Qt::Key_PageUp:
+      case Qt::Key_PageDown:
+      case Qt::Key_Left:
+      case Qt::Key_Right:
+      case Qt::Key_Up:
+      case Qt::Key_Down:
+      case Qt::Key_Tab:
+      case Qt::Key_Backtab:
+        return SelectPageByKey(key->key(), key->modifiers());
+      default:
+        break;
+      }
+    }
+  } else if ((event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) && watched == FVFView) {
+    // Only the designer's own chart list drops charts here.
+    auto* drag = static_cast<QDropEvent*>(event);
+    if (drag->source() == FChartListFrame) {
+      drag->setDropAction(Qt::CopyAction);
+      drag->accept();
+      return true;
+    }
+  } else if (event->type() == QEvent::Drop && watched == FVFView) {
+    auto* drop = static_cast<QDropEvent*>(event);
+    if (drop->source() == FChartListFrame && DropChartsOnDiagram(drop->position().toPoint())) {
+      drop->setDropAction(Qt::CopyAction);
+      drop->accept();
+      return true;
+    }
+  } else if (event->type() == QEvent::ToolTip && watched == btRefresh) {
+    TCMChartsDashboard dashboard;
+    dashboard.setCCHandle(FDashboardHandle);
+    int64_t updateTime = 0;
+    {
+      const TCMReadAccess access(dashboard);
+      updateTime = dashboard.DataSourcesEarliestUpdateTime();
+    }
+    QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(),
+                       RefreshTimeHint(updateTime, QDateTime::currentDateTimeUtc()), btRefresh);
+    return true;
+  } else if (event->type() == QEvent::FocusOut && watched == FMemo && FMemo->isVisible()) {
+    // Leaving the editor for another control commits; another window or a menu taking the focus
+    // for a while does not.
+    const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+    if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+      EndTextEdit(true);
+  }
+  return TDockableBaseForm::eventFilter(watched, event);
+}
+
+// --- Status bar and information pane ---------------------------------------------------------
+
+QString TChartsDashboardDesignForm::PageInfoText() const
+{
+  const int32_t count = LibDV::dv_obtainPageDiagramsCount(FDVDashboardHandle);
+  if (count <= 0)
+    return Translate(u"No pages"_s);
+  QString text = Translate(u"Page %s of %s"_s);
+  text.replace(text.indexOf(u"%s"_s), 2, QString::number(FCurrentPageIndex + 1));
+  text.replace(text.indexOf(u"%s"_s), 2, QString::number(count));
+  return text;
+}
+
+QString TChartsDashboardDesignForm::RefreshTimeText() const
+{
+  return FRefreshTime ? FRefreshTime->text() : QString();
+}
+
+void TChartsDashboardDesignForm::UpdateStatusBarTexts()
+{
+  if (!FPageInfo)
     return;
-  QWidget::keyPressEvent(event);
+  FPageInfo->setText(PageInfoText());
+  TCMChartsDashboard dashboard;
+  dashboard.setCCHandle(FDashboardHandle);
+  QString time;
+  {
+    const TCMReadAccess access(dashboard);
+    time = dashboard.DataSourcesEarliestUpdateTimeStr();
+  }
+  // Without a refresh time the panel keeps what it showed.
+  if (!time.isEmpty())
+    FRefreshTime->setText(Translate(u"Data Refresh Time"_s) + u": "_s + time);
 }
 
-double TChartsDashboardDesignForm::ObtainZoomPercent() const
+void TChartsDashboardDesignForm::RefreshPageInfo()
 {
-  return FVFView ? FVFView->GetZoomRatio() * 100 : 100;
+  RefreshGeneralInfo();
+  UpdateStatusBarTexts();
 }
 
-const std::vector<int>& TChartsDashboardDesignForm::ZoomSteps()
+void TChartsDashboardDesignForm::RefreshHeaderInfo()
 {
-  static const std::vector<int> steps = {30, 50, 75, 100, 150, 200, 300, 400};
-  return steps;
+  TCMChartsDashboard dashboard;
+  dashboard.setCCHandle(FDashboardHandle);
+  QString name;
+  {
+    const TCMReadAccess access(dashboard);
+    dashboard.fetchProperties();
+    name = dashboard.GetName();
+  }
+  if (laHeaderName) {
+    laHeaderName->setText(name);
+    laHeaderType->setText(Translate(u"Dashboard"_s));
+  }
 }
 
-void TChartsDashboardDesignForm::SetZoomPercent(int ZoomPercent)
+QString TChartsDashboardDesignForm::HeaderInfoText() const
 {
-  const TDeverirHandle diagram = CCDeverir->chartsWorkspaceFormObtainDiagram(FWorkspaceDesignFormHandle, FDashboardHandle);
-  if (!diagram)
+  return laHeaderName ? laHeaderName->text() + u"\n"_s + laHeaderType->text() : QString();
+}
+
+void TChartsDashboardDesignForm::RefreshGeneralInfo()
+{
+  TCMChartsDashboard dashboard;
+  dashboard.setCCHandle(FDashboardHandle);
+  QString note;
+  {
+    const TCMReadAccess access(dashboard);
+    dashboard.fetchProperties();
+    const QStringList notes = dashboard.DiagramNotes();
+    const int index = FCurrentPageIndex < 0 ? 0 : FCurrentPageIndex;
+    // A dashboard with fewer notes than pages has no note for the others.
+    note = index < notes.size() ? notes.at(index) : QString();
+    FGeneralInfoLines = {Translate(u"Page Size"_s) + u"="_s + dashboard.PaperSize(),
+                         Translate(u"Created Date"_s) + u"="_s + dashboard.GetCreateTime(),
+                         Translate(u"Modified Date"_s) + u"="_s + dashboard.GetModifyTime(),
+                         Translate(u"Remarks"_s) + u"="_s + dashboard.GetRemarks(),
+                         Translate(u"Page Note"_s) + u"="_s + note};
+  }
+  if (!laGeneralInfo)
     return;
-  LibDV::dv_enableAutoPageFit(FDVDashboardHandle, 0, diagram);
-  FVFView->Zoom(ZoomPercent);
+  QStringList shown;
+  for (const QString& line : FGeneralInfoLines) {
+    const qsizetype equals = line.indexOf(u'=');
+    shown << line.left(equals) + u": "_s + line.mid(equals + 1);
+  }
+  laGeneralInfo->setText(shown.join(u'\n'));
 }
 
-void TChartsDashboardDesignForm::ZoomFit()
+QString TChartsDashboardDesignForm::RefreshTimeHint(int64_t updateTime, const QDateTime& now)
 {
-  LibDV::dv_enableAutoPageFit(FDVDashboardHandle, 1, CurrentPage());
-  FIsSettingCurrentPage = true;
-  FVFView->ZoomReset();
-  FIsSettingCurrentPage = false;
-}
-
-void TChartsDashboardDesignForm::ZoomReset()
-{
-  SetZoomPercent(100);
-}
-
-void TChartsDashboardDesignForm::ZoomStep(bool in)
-{
-  const int current = int(std::floor(ObtainZoomPercent() + 1e-9));
-  const auto& steps = ZoomSteps();
-  if (in) {
-    const auto next = std::upper_bound(steps.begin(), steps.end(), current);
-    if (next != steps.end())
-      SetZoomPercent(*next);
+  QString when;
+  if (updateTime < 1) {
+    when = u"--"_s;
   } else {
-    const auto next = std::lower_bound(steps.begin(), steps.end(), current);
-    if (next != steps.begin())
-      SetZoomPercent(*std::prev(next));
+    const QDateTime time = QDateTime::fromSecsSinceEpoch(updateTime, Qt::UTC);
+    const int64_t elapsed = time.secsTo(now);
+    if (elapsed <= 4)
+      when = Translate(u"Now"_s);
+    else if (elapsed <= 59)
+      when = u"<1m"_s;
+    else if (elapsed <= 3599)
+      when = QString::number(elapsed / 60) + u"m"_s;
+    else {
+      const QDateTime local = time.toLocalTime();
+      when = local.toString(u"yyyy-MM-dd"_s);
+      // The time is left out at exactly midnight.
+      if (local.time() != QTime(0, 0))
+        when += u" "_s + local.toString(u"HH:mm:ss"_s);
+    }
   }
+  return Translate(u"Data Refresh Time"_s) + u": "_s + when;
 }
 
-QString TChartsDashboardDesignForm::ZoomButtonCaption() const
-{
-  return btZoom ? btZoom->text() : QString();
-}
-
-void TChartsDashboardDesignForm::ZoomRatioChanged()
-{
-  if (LibDV::dv_getIsFitPage(FDVDashboardHandle) && !LibDV::dv_getIsAutoFitting(FDVDashboardHandle) &&
-      !FIsSettingCurrentPage)
-    LibDV::dv_enableAutoPageFit(FDVDashboardHandle, 0, 0);
-  UpdateZoomCaption();
-}
-
-void TChartsDashboardDesignForm::UpdateZoomCaption()
-{
-  btZoom->setText(QString::number(int(std::floor(ObtainZoomPercent() + 1e-9))) + u"%"_s);
-}
-
-void TChartsDashboardDesignForm::FillZoomMenu()
-{
-  PopupZoom->clear();
-  const bool fit = LibDV::dv_getIsFitPage(FDVDashboardHandle) != 0;
-  QAction* fitAction = PopupZoom->addAction(u"Fit"_s, this, [this] { ZoomFit(); });
-  fitAction->setCheckable(true);
-  fitAction->setChecked(fit);
-  const int current = int(std::floor(ObtainZoomPercent() + 1e-9));
-  for (const int step : ZoomSteps()) {
-    QAction* action = PopupZoom->addAction(QString::number(step) + u"%"_s, this, [this, step] { SetZoomPercent(step); });
-    action->setCheckable(true);
-    action->setChecked(!fit && step == current);
-  }
-}
-
-void TChartsDashboardDesignForm::NewPage()
-{
-  const int index = FCurrentPageIndex + 1;
-  if (!LibDV::dv_addNewDashboardPageDiagram(FDVDashboardHandle, CurrentPage(), index))
-    return;
-  RebuildPageList();
-  SetCurrentPage(index);
-}
-
-void TChartsDashboardDesignForm::DuplicatePage()
-{
-  std::vector<TDeverirHandle> pages;
-  for (const QModelIndex& selected : FPageListFrame->selectionModel()->selectedRows())
-    if (const TDeverirHandle page = LibDV::dv_obtainPageDiagramAtIndex(FDVDashboardHandle, selected.row()))
-      pages.push_back(page);
-  const TDeverirHandle vector = PageVector(pages);
-  if (!vector)
-    return;
-  LibDV::dv_duplicateDashboardPageDiagrams(FDVDashboardHandle, vector);
-  LibCC::ptrVectorFree(vector);
-  RebuildPageList();
-  SetCurrentPage(FCurrentPageIndex);
-}
-
-void TChartsDashboardDesignForm::DeletePage()
-{
-  std::vector<TDeverirHandle> pages;
-  for (const QModelIndex& selected : FPageListFrame->selectionModel()->selectedRows())
-    if (const TDeverirHandle page = LibDV::dv_obtainPageDiagramAtIndex(FDVDashboardHandle, selected.row()))
-      pages.push_back(page);
-  if (pages.empty() || !ConfirmDeletePages || !ConfirmDeletePages(this, int(pages.size())))
-    return;
-  const TDeverirHandle vector = PageVector(pages);
-  const bool removed = LibDV::dv_removeDashboardPageDiagrams(FDVDashboardHandle, vector) != 0;
-  LibCC::ptrVectorFree(vector);
-  if (!removed)
-    return;
-  RebuildPageList();
-  SetCurrentPage(FCurrentPageIndex);
-}
-
-void TChartsDashboardDesignForm::RefreshData()
-{
-  CCDeverir->chartsWorkspaceFormRefreshData(FWorkspaceDesignFormHandle, FDashboardHandle);
-}
-
-void TChartsDashboardDesignForm::RefreshCurrentPage()
-{
-  if (const TDeverirHandle page = CurrentPage())
-    LibDV::dv_dashboardPageDiagramRefresh(page);
-}
-
-void TChartsDashboardDesignForm::OnChartsChartDataFetched(void*, const QString&, TDeverirHandle, void*, void*)
-{
-  // On the posting thread: only the form's liveness is captured.
-  std::weak_ptr<bool> alive = FAlive;
-  QMetaObject::invokeMethod(
-    qApp,
-    [this, alive] {
-      if (const auto live = alive.lock(); live && *live)
-        RefreshCurrentPage();
-    },
-    Qt::QueuedConnection);
-}
-
-void TChartsDashboardDesignForm::StartPresentation()
-{
-  if (ChartsDashboardPresentForm) {
-    ChartsDashboardPresentForm->raise();
-    ChartsDashboardPresentForm->activateWindow();
-    return;
-  }
-  auto* present = new TChartsDashboardPresentForm(window());
-  present->PrepareShow(FDVWorkspace, CurrentPage(), FDVDashboardHandle, FWorkspaceDesignFormHandle, 0,
-                       FDashboardHandle, this);
-  present->showFullScreen();
-}
-
-void TChartsDashboardDesignForm::FillAutoRefreshMenu()
-{
-  LoadIntervalRefreshConfig();
-  PopupMenuAutoRefresh->clear();
-  const std::pair<TCMChartsIntervalRefreshType, QString> types[] = {
-    {ChartsIntervalRefreshTypeNone, u"None"_s},
-    {ChartsIntervalRefreshTypeMin1, IntervalRefreshText(ChartsIntervalRefreshTypeMin1, 0, {})},
-    {ChartsIntervalRefreshTypeMins5, IntervalRefreshText(ChartsIntervalRefreshTypeMins5, 0, {})},
-    {ChartsIntervalRefreshTypeMins15, IntervalRefreshText(ChartsIntervalRefreshTypeMins15, 0, {})},
-    {ChartsIntervalRefreshTypeMins30, IntervalRefreshText(ChartsIntervalRefreshTypeMins30, 0, {})},
-    {ChartsIntervalRefreshTypeHour1, IntervalRefreshText(ChartsIntervalRefreshTypeHour1, 0, {})}};
-  for (const auto& [type, caption] : types) {
-    QAction* action = PopupMenuAutoRefresh->addAction(caption, this, [this, type = type] {
-      ApplyIntervalRefreshChoice(type);
-    });
-    action->setData(int(type));
-    action->setCheckable(true);
-  }
-  UpdateRefreshButtonCaption();
-}
-
-void TChartsDashboardDesignForm::LoadIntervalRefreshConfig()
+TDeverirHandle TChartsDashboardDesignForm::GetShortCutVariant()
 {
   TCMChartsDashboard dashboard;
   dashboard.setCCHandle(FDashboardHandle);
   const TCMReadAccess access(dashboard);
-  TCMChartsIntervalRefreshConfig config;
-  config.setCCHandle(dashboard.IntervalRefreshConfig());
-  if (config.CCHandle() == 0)
-    return;
-  const TCMReadAccess configAccess(config);
-  FIntervalType = config.IntervalType();
-  FCustomIntervalValue = config.CustomIntervalValue();
-  FCustomIntervalUnitType = config.CustomIntervalUnitType();
+  return dashboard.ShortCutVariant();
 }
 
-void TChartsDashboardDesignForm::ApplyIntervalRefreshChoice(TCMChartsIntervalRefreshType type)
+void TChartsDashboardDesignForm::ApplyTheme()
 {
-  if (type == FIntervalType)
+  TDockableBaseForm::ApplyTheme();
+  if (!plLeft)
     return;
-  if (CCDeverir->chartsWorkspaceFormUpdateIntervalRefreshTimer(FWorkspaceDesignFormHandle, FDashboardHandle, type,
-                                                               FCustomIntervalValue, FCustomIntervalUnitType)) {
-    LoadIntervalRefreshConfig();
-    UpdateRefreshButtonCaption();
+  const bool dark = IsDarkTheme();
+  for (QWidget* panel : {plLeft, plClient, plRight, plChartList}) {
+    QPalette palette = panel->palette();
+    palette.setColor(QPalette::Window, dark ? QColor(0x28, 0x28, 0x28) : palette.color(QPalette::Base));
+    panel->setPalette(palette);
+    panel->setAutoFillBackground(true);
+  }
+  for (QLabel* label : {laHeaderName, laGeneralInfo}) {
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, dark ? QColor(0xB0, 0xB0, 0xB0) : QColor(0x55, 0x55, 0x55));
+    label->setPalette(palette);
   }
 }
 
-QString TChartsDashboardDesignForm::IntervalRefreshText(TCMChartsIntervalRefreshType type, int64_t value,
-                                                        TCMChartsIntervalRefreshTimeUnit unit)
+void TChartsDashboardDesignForm::UpdateNotificationBarError(const QString& AMessage, const QString& AUrl,
+                                                            const QString& AUrlCaption,
+                                                            const QList<TErrorBarAction>* AActionList)
 {
-  const auto many = [](const QString& pattern, int64_t count) {
-    return QString(pattern).replace(u"%s"_s, QString::number(count));
-  };
-  switch (type) {
-  case ChartsIntervalRefreshTypeMin1:
-    return u"Every 1 Minute"_s;
-  case ChartsIntervalRefreshTypeMins5:
-    return many(u"Every %s Minutes"_s, 5);
-  case ChartsIntervalRefreshTypeMins15:
-    return many(u"Every %s Minutes"_s, 15);
-  case ChartsIntervalRefreshTypeMins30:
-    return many(u"Every %s Minutes"_s, 30);
-  case ChartsIntervalRefreshTypeHour1:
-    return u"Every 1 Hour"_s;
-  case ChartsIntervalRefreshTypeCustom:
-    switch (unit) {
-    case ChartsIntervalRefreshTimeUnitHour:
-      return value <= 1 ? u"Every 1 Hour"_s : many(u"Every %s Hours"_s, value);
-    case ChartsIntervalRefreshTimeUnitMinute:
-      return value <= 1 ? u"Every 1 Minute"_s : many(u"Every %s Minutes"_s, value);
-    case ChartsIntervalRefreshTimeUnitSecond:
-      return value <= 1 ? u"Every 1 Second"_s : many(u"Every %s Seconds"_s, value);
+  plNotificationBarError->hide();
+  FNotificationBarError->SetMessage(AMessage);
+  FNotificationBarError->SetURL(AUrl);
+  FNotificationBarError->SetURLCaption(AUrlCaption);
+  FNotificationBarError->ClearAllButtons();
+  FNotificationBarErrorActionList = AActionList ? *AActionList : QList<TErrorBarAction>();
+  for (const TErrorBarAction& action : FNotificationBarErrorActionList)
+    FNotificationBarError->AddButton(action.first,
+                                     [this, caption = action.first] { NotificationBarErrorButtonClick(caption); });
+  plNotificationBarError->setFixedHeight(FNotificationBarError->height());
+  plNotificationBarError->setVisible(!AMessage.isEmpty());
+}
+
+void TChartsDashboardDesignForm::CloseNotificationBarError()
+{
+  plNotificationBarError->hide();
+}
+
+void TChartsDashboardDesignForm::NotificationBarErrorButtonClick(const QString& caption)
+{
+  // Two actions of one caption: the first of them runs.
+  TDeverirHandle action = 0;
+  for (const TErrorBarAction& entry : FNotificationBarErrorActionList)
+    if (entry.first == caption) {
+      action = entry.second;
+      break;
     }
-    return {};
-  default:
-    return {};
-  }
-}
-
-void TChartsDashboardDesignForm::UpdateRefreshButtonCaption()
-{
-  for (QAction* action : PopupMenuAutoRefresh->actions())
-    action->setChecked(action->data().toInt() == int(FIntervalType));
-  QString caption = u"Refresh Data"_s;
-  const QString interval = IntervalRefreshText(FIntervalType, FCustomIntervalValue, FCustomIntervalUnitType);
-  if (!interval.isEmpty())
-    caption += u" ("_s + interval + u")"_s;
-  btRefresh->setText(caption);
-}
-
-QString TChartsDashboardDesignForm::RefreshButtonCaption() const
-{
-  return btRefresh ? btRefresh->text() : QString();
-}
-
-void TChartsDashboardDesignForm::OnChartsObjectCopied(void*, const QString&, TDeverirHandle subject, void* ccUserInfo,
-                                                      void*)
-{
-  const auto* info = static_cast<const TChartsObjectCopiedInfo*>(ccUserInfo);
-  if (subject != FDashboardHandle || !info || !info->Data || info->Size <= 0)
-    return;
-  const QByteArray data(info->Data, info->Size);
-  const QString text = info->Text ? QString::fromUtf8(info->Text) : QString();
-  std::weak_ptr<bool> alive = FAlive;
-  QMetaObject::invokeMethod(
-    qApp,
-    [alive, data, text] {
-      if (const auto live = alive.lock(); !live || !*live)
-        return;
-      auto* mime = new QMimeData();
-      mime->setData(DashboardClipboardFormat, data);
-      mime->setText(text);
-      QGuiApplication::clipboard()->setMimeData(mime);
-    },
-    Qt::QueuedConnection);
-}
-
-bool TChartsDashboardDesignForm::IsPasteableImageFile(const QString& fileName)
-{
-  const QString suffix = QFileInfo(fileName).suffix().toLower();
-  return QFileInfo(fileName).isFile() &&
-         (suffix == u"png"_s || suffix == u"bmp"_s || suffix == u"jpg"_s || suffix == u"jpeg"_s);
-}
-
-void TChartsDashboardDesignForm::PasteFromClipboard(bool flag)
-{
-  const TDeverirHandle diagram = CurrentPage();
-  const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
-  if (!diagram || !mime)
-    return;
-  if (mime->hasFormat(DashboardClipboardFormat)) {
-    // Another program may have put anything under this name: only a block the library can take
-    // is handed over.
-    const QByteArray data = mime->data(DashboardClipboardFormat);
-    if (!data.isEmpty() && data.size() <= MaxDashboardClipboardSize)
-      LibDV::dv_pasteDashboardObjectsToDiagram(FDVDashboardHandle, diagram, data.constData(), data.size(), flag);
+  if (!action || !DeverirThreadCenter) {
+    plNotificationBarError->hide();
     return;
   }
-  if (mime->hasUrls()) {
-    std::vector<QByteArray> paths;
-    for (const QUrl& url : mime->urls())
-      if (url.isLocalFile() && IsPasteableImageFile(url.toLocalFile()))
-        paths.push_back(url.toLocalFile().toUtf8());
-    std::vector<const char*> texts;
-    for (const QByteArray& path : paths)
-      texts.push_back(path.constData());
-    if (!texts.empty())
-      LibDV::dv_pasteImagesToDiagram(FDVDashboardHandle, diagram, texts.data(), int64_t(texts.size()), flag);
-    // A file list is what the clipboard holds, even when none of its files is an image.
-    return;
-  }
-  if (mime->hasImage()) {
-    char* path = nullptr;
-    if (LibDV::dv_obtainPasteImagePath(FDVDashboardHandle, diagram, "bmp", &path) && path) {
-      const QString file = QString::fromUtf8(path);
-      if (qvariant_cast<QImage>(mime->imageData()).save(file, "BMP")) {
-        const char* paths[] = {path};
-        LibDV::dv_pasteImagesToDiagram(FDVDashboardHandle, diagram, paths, 1, flag);
-      }
-      LibDV::dv_freeString(path);
+  const uint32_t formID = FormID();
+  const TDeverirHandle service = FWorkspaceDesignFormHandle;
+  DeverirThreadCenter->StartThread([this, formID, service, action] {
+    CCDeverir->chartsWorkspaceFormRunUIResponseAction(service, action);
+    DeverirThreadCenter->Synchronize([this, formID] {
+      if (IsFormIDAlive(formID))
+        plNotificationBarError->hide();
+    });
+  });
+}
+
+QMenu* TChartsDashboardDesignForm::PageListMenu(int row)
+{
+  PopupMenuPageList->clear();
+  PopupMenuPageList->addAction(Translate(u"New Page"_s), this, [this] { NewPage(); });
+  if (row >= 0) {
+    if (!FPageListFrame->item(row)->isSelected()) {
+      FPageListFrame->clearSelection();
+      FPageListFrame->item(row)->setSelected(true);
     }
-    return;
+    PopupMenuPageList->addAction(Translate(u"Duplicate Page"_s), this, [this] { DuplicatePage(); });
+    QAction* remove = PopupMenuPageList->addAction(Translate(u"Delete Page"_s), this, [this] { DeletePage(); });
+    // Never every page: a dashboard keeps at least one.
+    const qsizetype selected = FPageListFrame->selectedItems().size();
+    remove->setEnabled(selected > 0 && selected < LibDV::dv_obtainPageDiagramsCount(FDVDashboardHandle));
   }
-  const QString text = mime->text();
-  if (!text.isEmpty())
-    LibDV::dv_pasteTextToDiagram(FDVDashboardHandle, diagram, text.toUtf8().constData(), flag);
+  return PopupMenuPageList;
+}
+
+// --- View settings ---------------------------------------------------------------------------
+
+void TChartsDashboardDesignForm::WriteSettingBool(const QString& name, bool value)
+{
+  TDeverirRegistry registry;
+  if (registry.OpenKey(SettingsKey, true))
+    registry.WriteDword(name, value ? 1 : 0);
+}
+
+std::optional<bool> TChartsDashboardDesignForm::ReadSettingBool(const QString& name)
+{
+  TDeverirRegistry registry;
+  if (!registry.OpenKeyReadOnly(SettingsKey))
+    return std::nullopt;
+  const auto value = registry.ReadDword(name);
+  return value ? std::optional<bool>(*value != 0) : std::nullopt;
+}
+
+const QStringList& TChartsDashboardDesignForm::ViewSettingNames()
+{
+  static const QStringList names = {u"ShowGrid"_s,           u"SnapToGrid"_s,          u"ShowAlignmentGuide"_s,
+                                    u"ShowAlignmentCenter"_s, u"ShowAlignmentEdges"_s, u"ShowAlignmentSize"_s,
+                                    u"ShowAlignmentDistribute"_s};
+  return names;
+}
+
+bool TChartsDashboardDesignForm::ViewSetting(const QString& name) const
+{
+  // The alignment aids are on until the user turns them off; the grid is off.
+  return ReadSettingBool(name).value_or(name != u"ShowGrid"_s && name != u"SnapToGrid"_s);
+}
+
+void TChartsDashboardDesignForm::SetViewSetting(const QString& name, bool on)
+{
+  WriteSettingBool(name, on);
+  ApplyViewSettings();
+}
+
+void TChartsDashboardDesignForm::ApplyViewSettings()
+{
+  using TSetter = void (*)(TDeverirHandle, uint8_t);
+  const TSetter setters[] = {LibDV::dv_workspaceSetShowGridLine,         LibDV::dv_workspaceSetSnapToGrid,
+                             LibDV::dv_workspaceSetShowAlignmentGuide,  LibDV::dv_workspaceSetShowAlignmentCenter,
+                             LibDV::dv_workspaceSetShowAlignmentEdges,  LibDV::dv_workspaceSetShowAlignmentSize,
+                             LibDV::dv_workspaceSetShowAlignmentDistribute};
+  const TDeverirHandle workspace = FDVWorkspace ? FDVWorkspace->VFContextHandle() : 0;
+  if (!workspace)
+    return;
+  for (qsizetype index = 0; index < ViewSettingNames().size(); ++index)
+    setters[index](workspace, ViewSetting(ViewSettingNames().at(index)) ? 1 : 0);
+}
+
+void TChartsDashboardDesignForm::FillViewSettingsMenu()
+{
+  const QString captions[] = {Translate(u"Show Grid"_s),           Translate(u"Snap to Grid"_s),
+                              Translate(u"Show Alignment Guide"_s), Translate(u"Align Centers"_s),
+                              Translate(u"Align Edges"_s),          Translate(u"Match Sizes"_s),
+                              Translate(u"Equal Distribution"_s)};
+  PopupMenuViewSettings->clear();
+  for (qsizetype index = 0; index < ViewSettingNames().size(); ++index) {
+    const QString name = ViewSettingNames().at(index);
+    QAction* action = PopupMenuViewSettings->addAction(captions[index]);
+    action->setCheckable(true);
+    action->setChecked(ViewSetting(name));
+    connect(action, &QAction::toggled, this, [this, name](bool checked) { SetViewSetting(name, checked); });
+  }
 }

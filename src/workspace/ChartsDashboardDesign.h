@@ -1,37 +1,55 @@
-// The dashboard designer: a tab of the workspace window that shows one dashboard's pages in a
-// view of the dashboard library, with the page list, the zoom steps, the data refresh and its
-// interval timer (run by the core library), the page and object commands, and the start of the
-// presentation. The core library's notifications about the dashboard's charts come back on
+// The dashboard designer: a tab of the workspace window that shows one dashboard: the page
+// thumbnails on the left, the current page drawn by the dashboard library in a view in the
+// middle (with the text editor laid over it while a text object is edited), the add tools and the
+// chart list above it, the information pane on the right and the status bar below. The data
+// refresh and its interval timer run in the core library; the page and object commands go to the
+// dashboard library. The core library's notifications about the dashboard's charts come back on
 // other threads and are handed to the main thread, where the page is redrawn.
 //
-// Main thread only.
+// Main thread only, except the notification handlers, which capture what they need and queue.
 #pragma once
 
+#include "forms/DockableBaseForm.h"
 #include "model/NotificationHandlers.h"
 
 #include "DeverirAbi.h"
+#include "dv.h"
 #include "model/CMChartsTypes.h"
+#include "workspace/ChartsDashboardIntervalPopup.h"
 
-#include <QWidget>
+#include <QDateTime>
+#include <QPair>
+#include <QPointer>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QAction;
 class QLabel;
 class QListWidget;
 class QMenu;
+class QPlainTextEdit;
+class QStatusBar;
 class QToolButton;
+class TChartsVTreeSmoothScroll;
 class TDVWorkspace;
+class TNotificationBar;
+class TPageContainer;
+class TSelectItemForm;
 class TVFView;
 
-class TChartsDashboardDesignForm : public QWidget, public TNotificationTarget {
+class TChartsDashboardDesignForm : public TDockableBaseForm, public TNotificationTarget {
   Q_OBJECT
   DEVERIR_NOTIFICATION_HANDLERS(TChartsDashboardDesignForm)
 public:
   // Asked before pages are deleted; true goes ahead.
   using TConfirmDeletePages = std::function<bool(QWidget* parent, int count)>;
+  // Asks for the image files that the image mode places; none cancels.
+  using TAskImageFiles = std::function<QStringList(QWidget* parent)>;
+  using TDesignChartEvent = std::function<void(TDeverirHandle chart)>;
 
   explicit TChartsDashboardDesignForm(QWidget* owner = nullptr);
   ~TChartsDashboardDesignForm() override;
@@ -44,13 +62,22 @@ public:
   TDeverirHandle DashboardHandle() const { return FDashboardHandle; }
   TVFView* VFView() const { return FVFView; }
   QListWidget* PageList() const { return FPageListFrame; }
+  // The thumbnail of each page, in page order.
+  QList<TPageContainer*> PageContainers() const;
   int CurrentPageIndex() const { return FCurrentPageIndex; }
   TDeverirHandle CurrentPage() const;
   QString PageInfoText() const;
+  QString RefreshTimeText() const;
   QString RefreshButtonCaption() const;
   QString ZoomButtonCaption() const;
   TCMChartsIntervalRefreshType IntervalType() const { return FIntervalType; }
+  int64_t CustomIntervalValue() const { return FCustomIntervalValue; }
+  TCMChartsIntervalRefreshTimeUnit CustomIntervalUnitType() const { return FCustomIntervalUnitType; }
   TConfirmDeletePages ConfirmDeletePages;
+  TAskImageFiles AskImageFiles;
+  // Opens a chart in its designer (the workspace window sets it).
+  TDesignChartEvent FOnDesignChartEvent;
+  std::function<void(QObject* sender)> FOnControlChange;
 
   // Shows the page at index (clamped) in the view and the list.
   void SetCurrentPage(int index);
@@ -58,6 +85,9 @@ public:
   // Right, Down, Tab). Always handled.
   bool SelectPageByKey(int key, Qt::KeyboardModifiers shift);
   void MovePage(int sourceItemIndex, int targetItemIndex);
+  // Thumbnails draw only while the page pane is shown.
+  void SetShowLeftPanel(bool show);
+  void SetShowRightPanel(bool show);
 
   double ObtainZoomPercent() const;
   void SetZoomPercent(int ZoomPercent);
@@ -71,16 +101,89 @@ public:
   void DuplicatePage();
   // Asks first; removes the selected pages, never all of them, never with an empty list.
   void DeletePage();
+  // Reads the dashboard's data again on a worker, only when it has data sources to read (the
+  // refresh button is shown); the design controls are disabled meanwhile.
   void RefreshData();
+  bool DesignControlsEnabled() const;
   void StartPresentation();
+  void PresentFromFirstPage();
+  void PresentFromCurrentPage();
 
   // Auto refresh: the menu of the interval types, the choice, and the caption of the refresh
-  // button.
+  // button. Custom opens the interval popup under the refresh button.
   void ApplyIntervalRefreshChoice(TCMChartsIntervalRefreshType type);
   void LoadIntervalRefreshConfig();
   void UpdateRefreshButtonCaption();
+  TCustomIntervalRefreshPopupEditForm* CustomIntervalPopup() const { return FCustomIntervalPopup; }
   static QString IntervalRefreshText(TCMChartsIntervalRefreshType type, int64_t value,
                                      TCMChartsIntervalRefreshTimeUnit unit);
+
+  // Insertion modes (0 select, 32 text, 33 image, 34 to 50 shapes, 52 tile layer) and the add
+  // tools of the tool strip.
+  void SetDiagramMode(int32_t mode);
+  void DiagramModeStart(int32_t mode);
+  void DiagramModeEnd(int32_t mode, void* VFPoint);
+  void SelectItemCallback(int tag);
+  int32_t LastMode() const { return FLastMode; }
+  void ToggleAddChart();
+  void ToggleAddLabel(bool down);
+  void ToggleAddTileLayer(bool down);
+  void AddImage();
+  TSelectItemForm* ShowShapePicker();
+  QToolButton* AddLabelButton() const { return ToggleAddLabelButton; }
+  QToolButton* AddImageButton() const { return ToggleAddImageButton; }
+  QToolButton* AddShapeButton() const { return ToggleAddShapeButton; }
+  QToolButton* AddTileLayerButton() const { return ToggleAddTileLayerButton; }
+  QToolButton* AddChartButton() const { return ToggleAddChartButton; }
+
+  // In-place text editing that the dashboard library asks for (through the workspace events).
+  void ShowEditorCallback(const TDVEditObjectPropertyInfo& info);
+  void EndShowEditor();
+  // Commits the text when commit is true, else cancels; nothing while no edit runs.
+  void EndTextEdit(bool commit);
+  QPlainTextEdit* TextEditor() const { return FMemo; }
+
+  // The chart list above the page: the workspace's charts with a tick on those the dashboard
+  // shows; the selected ones are added to the current page.
+  void ShowChartList();
+  void HideChartList();
+  bool ChartListVisible() const;
+  QListWidget* ChartList() const { return FChartListFrame; }
+  void RefreshChartList();
+  void AddSelectedChartsToDashboard();
+  void EditSelectedChart();
+
+  // The refresh button's hint: "Data Refresh Time: " and how long ago the data sources were
+  // last read (updateTime in Unix seconds, UTC; below 1 for never).
+  static QString RefreshTimeHint(int64_t updateTime, const QDateTime& now);
+  // The page list's menu as it opens over the item at row (-1: the blank area).
+  QMenu* PageListMenu(int row);
+
+  TDeverirHandle GetShortCutVariant() override;
+  void ApplyTheme() override;
+  // Charts dragged from the chart list onto the page land at the drop point (view coordinates).
+  bool DropChartsOnDiagram(const QPoint& at);
+  bool ShouldShowShortCutOverlay() override { return true; }
+
+  // View settings of the designer, kept under the charts settings key.
+  void SetViewSetting(const QString& name, bool on);
+  bool ViewSetting(const QString& name) const;
+  static const QStringList& ViewSettingNames();
+
+  // The core library's request for the user's attention about this dashboard (the workspace
+  // window calls them): an error bar below the page with one button per response action.
+  using TErrorBarAction = QPair<QString, TDeverirHandle>;
+  void UpdateNotificationBarError(const QString& AMessage, const QString& AUrl, const QString& AUrlCaption,
+                                  const QList<TErrorBarAction>* AActionList);
+  void CloseNotificationBarError();
+  TNotificationBar* NotificationBarError() const { return FNotificationBarError; }
+  QWidget* ErrorBarPanel() const { return plNotificationBarError; }
+
+  // Information panes.
+  void RefreshHeaderInfo();
+  void RefreshGeneralInfo();
+  QString HeaderInfoText() const;
+  QStringList GeneralInfoLines() const { return FGeneralInfoLines; }
 
   // The arrangement commands on the selected objects of the current page.
   QAction* acBringToFront = nullptr;
@@ -94,9 +197,19 @@ public:
   QAction* acDistributeHorizontally = nullptr;
   QAction* acDistributeVertically = nullptr;
   QAction* acDeleteObjects = nullptr;
+  QAction* acShowLeftPanel = nullptr;
+  QAction* acShowRightPanel = nullptr;
 
   void OnChartsChartDataFetched(void* observer, const QString& notificationName, TDeverirHandle subject,
                                 void* ccUserInfo, void* uiUserInfo);
+  // The dashboard's renaming reaches its header; charts added, renamed or deleted reach the chart
+  // list.
+  void OnChartsObjectNameChanged(void* observer, const QString& notificationName, TDeverirHandle subject,
+                                 void* ccUserInfo, void* uiUserInfo);
+  void OnChartsObjectAdded(void* observer, const QString& notificationName, TDeverirHandle subject, void* ccUserInfo,
+                           void* uiUserInfo);
+  void OnChartsObjectDeleted(void* observer, const QString& notificationName, TDeverirHandle subject,
+                             void* ccUserInfo, void* uiUserInfo);
   // Copied objects of this dashboard go on the clipboard in the private format beside plain text.
   void OnChartsObjectCopied(void* observer, const QString& notificationName, TDeverirHandle subject,
                             void* ccUserInfo, void* uiUserInfo);
@@ -111,30 +224,91 @@ public:
 
 protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  bool CloseQuery() override;
 
 private:
   void CreateControls();
+  void CreateToolStrip(QWidget* parent);
+  void CreateStatusBar();
+  void CreatePanes();
+  void SetupCaptions();
   QAction* ArrangeAction(const QString& caption, void (*entry)(TDeverirHandle, TDeverirHandle));
   void RebuildPageList();
+  void UpdatePreviews();
+  QSize PageItemSize() const;
   void RefreshPageInfo();
+  void UpdateStatusBarTexts();
   void RefreshCurrentPage();
+  void ObjectChanged(const void* ccUserInfo);
+  void QueueWhileAlive(std::function<void()> step);
+  void NotificationBarErrorButtonClick(const QString& caption);
   void FillZoomMenu();
   void FillAutoRefreshMenu();
   void ZoomRatioChanged();
   void UpdateZoomCaption();
+  void ApplyViewSettings();
+  void FillViewSettingsMenu();
+  static void WriteSettingBool(const QString& name, bool value);
+  static std::optional<bool> ReadSettingBool(const QString& name);
+  void LayoutEditor(int left, int top, int width, int height);
+  void EditorTextChanged();
+  void AddImagesFromDialog();
+  QToolButton* ToggleOfMode(int32_t mode) const;
+  TDeverirHandle DiagramOfEdit() const;
+  void FocusDiagramView();
+  void DisableDesignControls();
+  void EnableDesignControls();
 
   TDVWorkspace* FDVWorkspace = nullptr;
   TVFView* FVFView = nullptr;
+  QWidget* plLeft = nullptr;
+  QWidget* plClient = nullptr;
+  QWidget* plDiagram = nullptr;
+  QWidget* plChartList = nullptr;
+  QWidget* plHeaderView = nullptr;
+  QWidget* plNotificationBarError = nullptr;
+  TNotificationBar* FNotificationBarError = nullptr;
+  QList<TErrorBarAction> FNotificationBarErrorActionList;
+  QPointer<QWidget> FLastActiveControl;
+  QWidget* plRight = nullptr;
   QListWidget* FPageListFrame = nullptr;
+  QListWidget* FChartListFrame = nullptr;
+  std::unique_ptr<TChartsVTreeSmoothScroll> FPageListFrameSmoothScroll;
+  std::unique_ptr<TChartsVTreeSmoothScroll> FChartListFrameSmoothScroll;
+  QLabel* laHeaderName = nullptr;
+  QLabel* laHeaderType = nullptr;
+  QLabel* laGeneralInfo = nullptr;
+  QStatusBar* TntStatusBar1 = nullptr;
   QLabel* FPageInfo = nullptr;
+  QLabel* FRefreshTime = nullptr;
+  QToolButton* btStatusBarPresent = nullptr;
+  QToolButton* btLeftPanel = nullptr;
+  QToolButton* btRightPanel = nullptr;
   QToolButton* btZoom = nullptr;
   QToolButton* btRefresh = nullptr;
+  QToolButton* btPresent = nullptr;
+  QToolButton* btViewSettings = nullptr;
+  QToolButton* ToggleAddChartButton = nullptr;
+  QToolButton* ToggleAddLabelButton = nullptr;
+  QToolButton* ToggleAddImageButton = nullptr;
+  QToolButton* ToggleAddShapeButton = nullptr;
+  QToolButton* ToggleAddTileLayerButton = nullptr;
   QMenu* PopupZoom = nullptr;
   QMenu* PopupMenuAutoRefresh = nullptr;
+  QMenu* PopupMenuViewSettings = nullptr;
+  QMenu* PopupMenuPageList = nullptr;
+  QPlainTextEdit* FMemo = nullptr;
+  int FMemoLineHeight = 0;
+  TDeverirHandle FMemoDiagram = 0;
+  QPointer<TCustomIntervalRefreshPopupEditForm> FCustomIntervalPopup;
+  QStringList FGeneralInfoLines;
   TDeverirHandle FWorkspaceDesignFormHandle = 0;
   TDeverirHandle FDashboardHandle = 0;
   TDeverirHandle FDVDashboardHandle = 0;
   int FCurrentPageIndex = 0;
+  int32_t FLastMode = 0;
   bool FIsSettingCurrentPage = false;
   TCMChartsIntervalRefreshType FIntervalType = ChartsIntervalRefreshTypeNone;
   int64_t FCustomIntervalValue = 0;

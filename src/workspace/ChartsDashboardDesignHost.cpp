@@ -5,9 +5,40 @@
 #include "engine/LibVF.h"
 #include "workspace/ChartsDashboardDesign.h"
 #include "workspace/ChartsDesignTabForm.h"
+#include "workspace/ChartsWorkspaceDesignForm.h"
 #include "workspace/DVWorkspace.h"
 
+#include <QPointer>
+
 namespace {
+
+// The dashboard designer the user works in: the one on show among the window's tabs.
+TChartsDashboardDesignForm* ActiveDesigner(QWidget* workspaceWindow)
+{
+  for (auto* form : workspaceWindow->findChildren<TChartsDashboardDesignForm*>())
+    if (form->isVisible())
+      return form;
+  return nullptr;
+}
+
+// The library's editing requests go to the active designer; links open in the browser.
+void RouteWorkspaceEvents(TDVWorkspace* workspace, QWidget* workspaceWindow)
+{
+  QPointer<QWidget> window(workspaceWindow);
+  workspace->OnEditDiagramObjectProperty = [window](const TDVEditObjectPropertyInfo& info) {
+    if (auto* form = window ? ActiveDesigner(window) : nullptr)
+      form->ShowEditorCallback(info);
+  };
+  workspace->OnEndEditDiagramObjectProperty = [window] {
+    if (auto* form = window ? ActiveDesigner(window) : nullptr)
+      form->EndShowEditor();
+  };
+  workspace->OnDiagramModeEnd = [window](int32_t mode, void* point) {
+    if (auto* form = window ? ActiveDesigner(window) : nullptr)
+      form->DiagramModeEnd(mode, point);
+  };
+  workspace->OnOpenURL = [](const char* url) { OpenDashboardURL(url); };
+}
 
 // The window's dashboard workspace of one form service: a window that closes its workspace and
 // opens another gets a new one.
@@ -21,6 +52,7 @@ TDVWorkspace* DVWorkspaceOf(QWidget* workspaceWindow, TDeverirHandle workspaceDe
     return nullptr;
   auto* workspace = new TDVWorkspace(workspaceWindow, context);
   workspace->setObjectName(name);
+  RouteWorkspaceEvents(workspace, workspaceWindow);
   return workspace;
 }
 
@@ -36,6 +68,13 @@ TChartsDashboardDesignForm* OpenDashboardDesignInTab(TChartsDesignTabForm* tab, 
   if (!workspace)
     return nullptr;
   auto* form = new TChartsDashboardDesignForm(workspaceWindow);
+  if (auto* window = qobject_cast<TChartsWorkspaceDesignForm*>(workspaceWindow)) {
+    QPointer<TChartsWorkspaceDesignForm> guarded(window);
+    form->FOnDesignChartEvent = [guarded](TDeverirHandle chart) {
+      if (guarded)
+        guarded->OpenChartObject(chart);
+    };
+  }
   form->PrepareShow(workspace, workspaceDesignFormHandle, dashboard);
   tab->SetContent(form);
   return form;

@@ -1,0 +1,19 @@
+// The chart list of a dashboard: the workspace's charts, each with whether one of the
+// dashboard's pages shows it, filtered by use, data source and chart type, and sorted.
+//
+// Main thread (the dashboard library's state is read).
+#pragma once
+
+#include "cc.h"
+
+#include <utility>
+#include <vector>
+
+namespace Engine {
+
+// (chart, used) pairs; empty for a dashboard or service that is not one of the workspace's.
+std::vector<std::pair<TDeverirHandle, bool>> DashboardChartList(TDeverirHandle formService,
+                                                                TDeverirHandle coreDashboard,
+                                                                const STChartsDashboardChartListFilterInfo& filter);
+
+} // namespace Engine

@@ -1,0 +1,368 @@
+// The dashboard designer: insertion modes and the add tools, the shape picker, the in-place text
+// editor and the chart list.
+#include "workspace/ChartsDashboardDesign.h"
+
+#include "engine/CCDeverir.h"
+#include "engine/LibCC.h"
+#include "engine/LibDV.h"
+#include "engine/LibVF.h"
+#include "engine/VFView.h"
+#include "model/CMChartsChart.h"
+#include "startup/Localization.h"
+#include "workspace/ChartsDashboardSelectItemForm.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QFileDialog>
+#include <QImage>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QToolButton>
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int32_t ModeSelect = 0;
+constexpr int32_t ModeText = 32;
+constexpr int32_t ModeImage = 33;
+constexpr int32_t ModeFirstShape = 34;
+constexpr int32_t ModeLastShape = 50;
+constexpr int32_t ModeTileLayer = 52;
+
+struct TShapeItem {
+  const char* Caption;
+  int Tag;
+};
+
+// The shapes of the picker, in order; 0 marks the separator.
+constexpr TShapeItem ShapeItems[] = {
+  {"New Line", 34},     {"New Arrow", 35},   {nullptr, 0},          {"New Rectangle", 36},  {"New Ellipse", 37},
+  {"Triangle", 48},     {"Right Triangle", 49}, {"Right Arrow", 50}, {"New Database", 38},   {"New Cloud", 39},
+  {"New Trigger", 40},  {"New Server", 41},  {"New Desktop", 42},   {"New Laptop", 43},     {"New Mobile", 44},
+  {"New User", 47},     {"New Man", 45},     {"New Woman", 46}};
+
+QColor ToQColor(const TVFColor& color)
+{
+  return QColor(std::clamp(color.R, 0, 255), std::clamp(color.G, 0, 255), std::clamp(color.B, 0, 255));
+}
+
+} // namespace
+
+// --- Insertion modes and add tools -----------------------------------------------------------
+
+QToolButton* TChartsDashboardDesignForm::ToggleOfMode(int32_t mode) const
+{
+  if (mode == ModeText)
+    return ToggleAddLabelButton;
+  if (mode == ModeImage)
+    return ToggleAddImageButton;
+  if (mode >= ModeFirstShape && mode <= ModeLastShape)
+    return ToggleAddShapeButton;
+  if (mode == ModeTileLayer)
+    return ToggleAddTileLayerButton;
+  return nullptr;
+}
+
+void TChartsDashboardDesignForm::SetDiagramMode(int32_t mode)
+{
+  LibDV::dv_dashboardPageDiagramSetDiagramMode(
+    CCDeverir->chartsWorkspaceFormObtainDiagram(FWorkspaceDesignFormHandle, FDashboardHandle), mode);
+  // Ending the previous mode comes first: leaving the image mode asks for the images once.
+  DiagramModeEnd(FLastMode, nullptr);
+  DiagramModeStart(mode);
+}
+
+void TChartsDashboardDesignForm::DiagramModeStart(int32_t mode)
+{
+  FLastMode = mode;
+  if (mode == ModeSelect && FVFView)
+    FVFView->unsetCursor();
+  if (QToolButton* toggle = ToggleOfMode(mode))
+    toggle->setChecked(true);
+}
+
+void TChartsDashboardDesignForm::DiagramModeEnd(int32_t mode, void*)
+{
+  if (QToolButton* toggle = ToggleOfMode(mode))
+    toggle->setChecked(false);
+  if (mode == ModeImage)
+    AddImagesFromDialog();
+}
+
+void TChartsDashboardDesignForm::AddImagesFromDialog()
+{
+  const QStringList files = AskImageFiles ? AskImageFiles(this) : QStringList();
+  if (files.isEmpty())
+    return;
+  const TDeverirHandle diagram = CCDeverir->chartsWorkspaceFormObtainDiagram(FWorkspaceDesignFormHandle, FDashboardHandle);
+  std::vector<QByteArray> paths;
+  std::vector<const char*> texts;
+  for (const QString& file : files)
+    paths.push_back(file.toUtf8());
+  for (const QByteArray& path : paths)
+    texts.push_back(path.constData());
+  LibDV::dv_createImageIntoDiagram(FDVDashboardHandle, diagram, texts.data(), int64_t(texts.size()));
+}
+
+void TChartsDashboardDesignForm::SelectItemCallback(int tag)
+{
+  SetDiagramMode(tag);
+}
+
+void TChartsDashboardDesignForm::ToggleAddChart()
+{
+  // The chart tool opens and closes the chart list.
+  if (ChartListVisible())
+    HideChartList();
+  else
+    ShowChartList();
+  ToggleAddChartButton->setChecked(ChartListVisible());
+  SetDiagramMode(ModeSelect);
+}
+
+void TChartsDashboardDesignForm::ToggleAddLabel(bool down)
+{
+  SetDiagramMode(down ? ModeText : ModeSelect);
+  HideChartList();
+}
+
+void TChartsDashboardDesignForm::ToggleAddTileLayer(bool down)
+{
+  SetDiagramMode(down ? ModeTileLayer : ModeSelect);
+  HideChartList();
+}
+
+void TChartsDashboardDesignForm::AddImage()
+{
+  SetDiagramMode(ModeImage);
+  HideChartList();
+  SetDiagramMode(ModeSelect);
+}
+
+TSelectItemForm* TChartsDashboardDesignForm::ShowShapePicker()
+{
+  ToggleAddShapeButton->setChecked(false);
+  HideChartList();
+  SetDiagramMode(ModeSelect);
+  auto* picker = new TSelectItemForm(this);
+  picker->PrepareShow();
+  picker->FSelectItemCallback = [this](int tag) { SelectItemCallback(tag); };
+  for (const TShapeItem& item : ShapeItems) {
+    if (item.Caption)
+      picker->AddItem(Translate(QString::fromLatin1(item.Caption)), item.Tag, QImage());
+    else
+      picker->AddItemSeparator();
+  }
+  const QPoint below = ToggleAddShapeButton->mapToGlobal(QPoint(0, ToggleAddShapeButton->height() + 4));
+  // Centred under the tool.
+  picker->Popup(below - QPoint(int(std::nearbyint(picker->width() / 2.0)), 0) +
+                QPoint(int(std::nearbyint(ToggleAddShapeButton->width() / 2.0)), 0));
+  return picker;
+}
+
+// --- In-place text editing -------------------------------------------------------------------
+
+TDeverirHandle TChartsDashboardDesignForm::DiagramOfEdit() const
+{
+  return FMemoDiagram;
+}
+
+void TChartsDashboardDesignForm::ShowEditorCallback(const TDVEditObjectPropertyInfo& info)
+{
+  FMemoDiagram = CCDeverir->chartsWorkspaceFormObtainDiagram(FWorkspaceDesignFormHandle, FDashboardHandle);
+  QFont font(info.fontName ? QString::fromUtf8(info.fontName) : QString());
+  font.setPixelSize(std::max(1, int(std::floor(info.fontSize * ObtainZoomPercent() / 100))));
+  font.setBold(info.fontIsBold != 0);
+  font.setItalic(info.fontIsItalic != 0);
+  FMemo->setFont(font);
+  QPalette palette = FMemo->palette();
+  palette.setColor(QPalette::Text, ToQColor(info.fontColor));
+  palette.setColor(QPalette::Base, ToQColor(info.backgroundColor));
+  FMemo->setPalette(palette);
+  const Qt::Alignment alignment = info.textAlign == vfTextAlignCenter  ? Qt::AlignHCenter
+                                  : info.textAlign == vfTextAlignRight ? Qt::AlignRight
+                                                                       : Qt::AlignLeft;
+  FMemoLineHeight = QFontMetrics(font).height();
+  {
+    // The text is set without announcing a change.
+    const QSignalBlocker blocker(FMemo);
+    FMemo->setPlainText(info.text ? QString::fromUtf8(info.text) : QString());
+    QTextOption option = FMemo->document()->defaultTextOption();
+    option.setAlignment(alignment);
+    FMemo->document()->setDefaultTextOption(option);
+  }
+  const QPoint origin = FVFView ? FVFView->mapTo(plDiagram, QPoint(info.rect.origin.x, info.rect.origin.y))
+                                : QPoint(info.rect.origin.x, info.rect.origin.y);
+  LayoutEditor(origin.x(), origin.y(), info.rect.size.width, info.rect.size.height);
+  FMemo->raise();
+  FMemo->show();
+  if (info.shouldSelectFullText)
+    FMemo->selectAll();
+  FMemo->setFocus();
+}
+
+// The editor covers the box, grown to whole lines when the text needs more room.
+void TChartsDashboardDesignForm::LayoutEditor(int left, int top, int width, int height)
+{
+  const int lines = std::max(1, FMemo->document()->lineCount());
+  if (FMemoLineHeight > 0 && lines * FMemoLineHeight > height)
+    height = FMemoLineHeight * ((height + FMemoLineHeight - 1) / FMemoLineHeight);
+  if (FMemoLineHeight > 0 && lines * FMemoLineHeight > height)
+    height = lines * FMemoLineHeight;
+  FMemo->document()->setDocumentMargin(0);
+  FMemo->setGeometry(left, top, std::max(1, width), std::max(1, height));
+}
+
+void TChartsDashboardDesignForm::EditorTextChanged()
+{
+  if (!FMemo->isVisible())
+    return;
+  const QByteArray text = FMemo->toPlainText().toUtf8();
+  TVFControlRect rect;
+  int left = FMemo->x();
+  int top = FMemo->y();
+  int width = FMemo->width();
+  int height = FMemo->height();
+  if (LibDV::dv_dashboardPageDiagramEditObtainControlRect(DiagramOfEdit(), text.constData(), &rect)) {
+    left = rect.origin.x;
+    top = rect.origin.y;
+    width = rect.size.width;
+    height = rect.size.height;
+  } else {
+    int32_t w = 0;
+    int32_t h = 0;
+    LibDV::dv_dashboardPageDiagramEditObtainControlSize(DiagramOfEdit(), text.constData(), &w, &h);
+    if (w > 0 && h > 0) {
+      width = w;
+      height = h;
+    }
+  }
+  LayoutEditor(left, top, width, height);
+}
+
+void TChartsDashboardDesignForm::EndShowEditor()
+{
+  EndTextEdit(true);
+}
+
+void TChartsDashboardDesignForm::EndTextEdit(bool commit)
+{
+  if (!FMemo || !FMemo->isVisible())
+    return;
+  const TDeverirHandle diagram = DiagramOfEdit();
+  if (commit)
+    LibDV::dv_dashboardPageDiagramEndEditUpdateText(diagram, FMemo->toPlainText().toUtf8().constData());
+  else
+    LibDV::dv_dashboardPageDiagramCancelEdit(diagram);
+  FMemoDiagram = 0;
+  // Hiding moves the focus away; the edit has ended already.
+  FMemo->hide();
+  FocusDiagramView();
+}
+
+// --- Chart list ------------------------------------------------------------------------------
+
+bool TChartsDashboardDesignForm::ChartListVisible() const
+{
+  return plChartList && !plChartList->isHidden();
+}
+
+void TChartsDashboardDesignForm::ShowChartList()
+{
+  RefreshChartList();
+  plChartList->show();
+}
+
+void TChartsDashboardDesignForm::HideChartList()
+{
+  if (plChartList)
+    plChartList->hide();
+  if (ToggleAddChartButton)
+    ToggleAddChartButton->setChecked(false);
+}
+
+void TChartsDashboardDesignForm::RefreshChartList()
+{
+  STChartsDashboardChartListFilterInfo filter{};
+  filter.chartKind = ChartsDashboardChartKindAll;
+  filter.isAllDataSource = 1;
+  filter.dataSourceName = nullptr;
+  filter.chartType = -2;
+  filter.sortType = ChartsDashboardSortTypeByName;
+  const QList<STChartListResult> charts =
+    CCDeverir->chartsWorkspaceFormObtainDashboardChartList(FWorkspaceDesignFormHandle, FDashboardHandle, filter);
+  FChartListFrame->clear();
+  for (const STChartListResult& entry : charts) {
+    if (!entry.cmChartPtr)
+      continue;
+    TCMChartsChart chart;
+    chart.setCCHandle(entry.cmChartPtr);
+    QString name;
+    {
+      const TCMReadAccess access(chart);
+      chart.fetchProperties();
+      name = chart.GetName();
+    }
+    auto* item = new QListWidgetItem(name, FChartListFrame);
+    item->setData(Qt::UserRole, QVariant::fromValue<qulonglong>(entry.cmChartPtr));
+    // The tick: the chart is on the dashboard already.
+    item->setCheckState(entry.used ? Qt::Checked : Qt::Unchecked);
+    item->setFlags(item->flags() & ~Qt::ItemIsUserCheckable);
+    item->setToolTip(name);
+  }
+}
+
+void TChartsDashboardDesignForm::AddSelectedChartsToDashboard()
+{
+  const QList<QListWidgetItem*> selected = FChartListFrame->selectedItems();
+  if (selected.isEmpty())
+    return;
+  const TDeverirHandle vector = LibCC::ptrVectorCreate();
+  for (QListWidgetItem* item : selected)
+    LibCC::ptrVectorAppend(vector, TDeverirHandle(item->data(Qt::UserRole).toULongLong()));
+  const TDeverirHandle diagram = CCDeverir->chartsWorkspaceFormObtainDiagram(FWorkspaceDesignFormHandle, FDashboardHandle);
+  const bool added = LibDV::dv_addChartIntoDashboard(FDVDashboardHandle, diagram, FDashboardHandle, vector) != 0;
+  LibCC::ptrVectorFree(vector);
+  if (!added)
+    return;
+  RefreshChartList();
+  if (FOnControlChange)
+    FOnControlChange(this);
+  FocusDiagramView();
+}
+
+bool TChartsDashboardDesignForm::DropChartsOnDiagram(const QPoint& at)
+{
+  // The charts are the list's own entries: nothing from outside the form is taken as a handle.
+  const QList<QListWidgetItem*> selected = FChartListFrame->selectedItems();
+  if (selected.isEmpty())
+    return false;
+  const TDeverirHandle vector = LibCC::ptrVectorCreate();
+  for (QListWidgetItem* item : selected)
+    LibCC::ptrVectorAppend(vector, TDeverirHandle(item->data(Qt::UserRole).toULongLong()));
+  const TDeverirHandle diagram = CCDeverir->chartsWorkspaceFormObtainDiagram(FWorkspaceDesignFormHandle, FDashboardHandle);
+  TVFControlPoint point;
+  point.x = at.x();
+  point.y = at.y();
+  const bool dropped =
+    LibDV::dv_dropChartIntoDashboard(FDVDashboardHandle, diagram, &point, FDashboardHandle, vector) != 0;
+  LibCC::ptrVectorFree(vector);
+  if (!dropped)
+    return false;
+  LibVF::vf_viewUpdateExternalDrag(FVFView->VFControlHandle(), &point, 1);
+  RefreshChartList();
+  if (FOnControlChange)
+    FOnControlChange(this);
+  FocusDiagramView();
+  return true;
+}
+
+void TChartsDashboardDesignForm::EditSelectedChart()
+{
+  const QList<QListWidgetItem*> selected = FChartListFrame->selectedItems();
+  if (!selected.isEmpty() && FOnDesignChartEvent)
+    FOnDesignChartEvent(TDeverirHandle(selected.first()->data(Qt::UserRole).toULongLong()));
+}

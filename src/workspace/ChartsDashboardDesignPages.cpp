@@ -1,0 +1,351 @@
+// The dashboard designer: the page list with its thumbnails, page commands, zoom and the start of
+// the presentation.
+#include "workspace/ChartsDashboardDesign.h"
+
+#include "engine/CCDeverir.h"
+#include "engine/LibCC.h"
+#include "engine/LibDV.h"
+#include "engine/LibVF.h"
+#include "engine/VFView.h"
+#include "model/CMChartsDashboard.h"
+#include "startup/Localization.h"
+#include "workspace/ChartsDashboardPageContainer.h"
+#include "workspace/ChartsDashboardPresent.h"
+#include "workspace/DVWorkspace.h"
+
+#include <QAction>
+#include <QListWidget>
+#include <QMenu>
+#include <QToolButton>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The width of a thumbnail in the page list; its height follows the page's shape.
+constexpr int ThumbnailWidth = 140;
+
+// A new core-library pointer vector of pages, or nil when none is given.
+TDeverirHandle PageVector(const std::vector<TDeverirHandle>& pages)
+{
+  if (pages.empty())
+    return 0;
+  const TDeverirHandle vector = LibCC::ptrVectorCreate();
+  for (const TDeverirHandle page : pages)
+    LibCC::ptrVectorAppend(vector, page);
+  return vector;
+}
+
+} // namespace
+
+TDeverirHandle TChartsDashboardDesignForm::CurrentPage() const
+{
+  return LibDV::dv_obtainPageDiagramAtIndex(FDVDashboardHandle, FCurrentPageIndex);
+}
+
+QList<TPageContainer*> TChartsDashboardDesignForm::PageContainers() const
+{
+  QList<TPageContainer*> containers;
+  for (int row = 0; FPageListFrame && row < FPageListFrame->count(); ++row)
+    if (QWidget* holder = FPageListFrame->itemWidget(FPageListFrame->item(row)))
+      containers << holder->findChild<TPageContainer*>();
+  return containers;
+}
+
+// The thumbnails take the shape of the first page.
+QSize TChartsDashboardDesignForm::PageItemSize() const
+{
+  QSize page(16, 10);
+  if (const TDeverirHandle first = LibDV::dv_obtainPageDiagramAtIndex(FDVDashboardHandle, 0)) {
+    const TDeverirHandle accessor = LibVF::vf_getPropertyAccessor(first);
+    int32_t x = 0, y = 0, width = 0, height = 0;
+    if (accessor && LibVF::vf_propertyAccessorObtainVFRect(accessor, "m_rect", &x, &y, &width, &height) &&
+        width > 0 && height > 0)
+      page = QSize(width, height);
+  }
+  return QSize(ThumbnailWidth, std::max(1, ThumbnailWidth * page.height() / page.width()));
+}
+
+void TChartsDashboardDesignForm::RebuildPageList()
+{
+  FIsSettingCurrentPage = true;
+  FPageListFrame->clear();
+  const QSize size = PageItemSize();
+  const int32_t count = LibDV::dv_obtainPageDiagramsCount(FDVDashboardHandle);
+  for (int32_t index = 0; index < count; ++index) {
+    auto* item = new QListWidgetItem(QString::number(index + 1) + u" "_s, FPageListFrame);
+    item->setSizeHint(size + QSize(0, FPageListFrame->fontMetrics().height() + 8));
+    item->setTextAlignment(Qt::AlignHCenter | Qt::AlignBottom);
+    // The item draws the page number below the thumbnail; clicks go to the item.
+    auto* holder = new QWidget;
+    holder->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto* container = new TPageContainer(holder);
+    container->setFixedSize(size);
+    FPageListFrame->setItemWidget(item, holder);
+  }
+  FIsSettingCurrentPage = false;
+  UpdatePreviews();
+}
+
+void TChartsDashboardDesignForm::UpdatePreviews()
+{
+  const bool show = plLeft && plLeft->isVisibleTo(this);
+  for (int row = 0; row < FPageListFrame->count(); ++row) {
+    QWidget* holder = FPageListFrame->itemWidget(FPageListFrame->item(row));
+    auto* container = holder ? holder->findChild<TPageContainer*>() : nullptr;
+    if (!container)
+      continue;
+    if (show)
+      container->BeginPreview(FDVWorkspace, FDVDashboardHandle,
+                              LibDV::dv_obtainPageDiagramAtIndex(FDVDashboardHandle, row));
+    else
+      container->EndPreview();
+  }
+}
+
+void TChartsDashboardDesignForm::SetShowLeftPanel(bool show)
+{
+  if (acShowLeftPanel && acShowLeftPanel->isChecked() != show)
+    acShowLeftPanel->setChecked(show);
+  plLeft->setVisible(show);
+  UpdatePreviews();
+}
+
+void TChartsDashboardDesignForm::SetShowRightPanel(bool show)
+{
+  if (acShowRightPanel && acShowRightPanel->isChecked() != show)
+    acShowRightPanel->setChecked(show);
+  plRight->setVisible(show);
+}
+
+void TChartsDashboardDesignForm::SetCurrentPage(int index)
+{
+  const int32_t count = LibDV::dv_obtainPageDiagramsCount(FDVDashboardHandle);
+  if (count <= 0) {
+    RefreshPageInfo();
+    return;
+  }
+  FIsSettingCurrentPage = true;
+  FCurrentPageIndex = std::clamp(index, 0, count - 1);
+  FPageListFrame->setCurrentRow(FCurrentPageIndex);
+  const TDeverirHandle page = CurrentPage();
+  // A page switch returns the page to selection.
+  SetDiagramMode(0);
+  LibDV::dv_switchPageUpdateControlAndDiagram(FDVDashboardHandle, FVFView->VFControlHandle(), page);
+  TCMChartsDashboard dashboard;
+  dashboard.setCCHandle(FDashboardHandle);
+  {
+    const TCMReadWriteAccess access(dashboard);
+    dashboard.SetCurrentDiagram(int64_t(page));
+  }
+  FIsSettingCurrentPage = false;
+  RefreshPageInfo();
+}
+
+bool TChartsDashboardDesignForm::SelectPageByKey(int key, Qt::KeyboardModifiers shift)
+{
+  const int32_t count = LibDV::dv_obtainPageDiagramsCount(FDVDashboardHandle);
+  int index = FCurrentPageIndex;
+  switch (key) {
+  case Qt::Key_Home:
+    index = 0;
+    break;
+  case Qt::Key_End:
+    index = count - 1;
+    break;
+  case Qt::Key_PageUp:
+  case Qt::Key_Left:
+  case Qt::Key_Up:
+  case Qt::Key_Backtab:
+    index = std::max(0, FCurrentPageIndex - 1);
+    break;
+  case Qt::Key_Tab:
+    index = shift == Qt::ShiftModifier ? std::max(0, FCurrentPageIndex - 1)
+                                       : std::min(count - 1, FCurrentPageIndex + 1);
+    break;
+  case Qt::Key_PageDown:
+  case Qt::Key_Right:
+  case Qt::Key_Down:
+    index = std::min(count - 1, FCurrentPageIndex + 1);
+    break;
+  default:
+    break;
+  }
+  SetCurrentPage(index);
+  return true;
+}
+
+void TChartsDashboardDesignForm::MovePage(int sourceItemIndex, int targetItemIndex)
+{
+  const int to = sourceItemIndex < targetItemIndex ? targetItemIndex - 1 : targetItemIndex;
+  LibDV::dv_movePageDiagram(FDVDashboardHandle, sourceItemIndex, to);
+  RebuildPageList();
+  SetCurrentPage(to);
+  if (FOnControlChange)
+    FOnControlChange(this);
+}
+
+void TChartsDashboardDesignForm::NewPage()
+{
+  const int index = FCurrentPageIndex + 1;
+  if (!LibDV::dv_addNewDashboardPageDiagram(FDVDashboardHandle, CurrentPage(), index))
+    return;
+  RebuildPageList();
+  SetCurrentPage(index);
+}
+
+void TChartsDashboardDesignForm::DuplicatePage()
+{
+  std::vector<TDeverirHandle> pages;
+  for (const QModelIndex& selected : FPageListFrame->selectionModel()->selectedRows())
+    if (const TDeverirHandle page = LibDV::dv_obtainPageDiagramAtIndex(FDVDashboardHandle, selected.row()))
+      pages.push_back(page);
+  const TDeverirHandle vector = PageVector(pages);
+  if (!vector)
+    return;
+  LibDV::dv_duplicateDashboardPageDiagrams(FDVDashboardHandle, vector);
+  LibCC::ptrVectorFree(vector);
+  RebuildPageList();
+  SetCurrentPage(FCurrentPageIndex);
+}
+
+void TChartsDashboardDesignForm::DeletePage()
+{
+  std::vector<TDeverirHandle> pages;
+  for (const QModelIndex& selected : FPageListFrame->selectionModel()->selectedRows())
+    if (const TDeverirHandle page = LibDV::dv_obtainPageDiagramAtIndex(FDVDashboardHandle, selected.row()))
+      pages.push_back(page);
+  if (pages.empty() || !ConfirmDeletePages || !ConfirmDeletePages(this, int(pages.size())))
+    return;
+  const TDeverirHandle vector = PageVector(pages);
+  const bool removed = LibDV::dv_removeDashboardPageDiagrams(FDVDashboardHandle, vector) != 0;
+  LibCC::ptrVectorFree(vector);
+  if (!removed)
+    return;
+  RebuildPageList();
+  SetCurrentPage(FCurrentPageIndex);
+}
+
+// --- Zoom ------------------------------------------------------------------------------------
+
+double TChartsDashboardDesignForm::ObtainZoomPercent() const
+{
+  return FVFView ? FVFView->GetZoomRatio() * 100 : 100;
+}
+
+const std::vector<int>& TChartsDashboardDesignForm::ZoomSteps()
+{
+  static const std::vector<int> steps = {30, 50, 75, 100, 150, 200, 300, 400};
+  return steps;
+}
+
+void TChartsDashboardDesignForm::SetZoomPercent(int ZoomPercent)
+{
+  const TDeverirHandle diagram = CCDeverir->chartsWorkspaceFormObtainDiagram(FWorkspaceDesignFormHandle, FDashboardHandle);
+  if (!diagram)
+    return;
+  LibDV::dv_enableAutoPageFit(FDVDashboardHandle, 0, diagram);
+  WriteSettingBool(u"DashboardZoomFit"_s, false);
+  FVFView->Zoom(ZoomPercent);
+}
+
+void TChartsDashboardDesignForm::ZoomFit()
+{
+  LibDV::dv_enableAutoPageFit(FDVDashboardHandle, 1, CurrentPage());
+  WriteSettingBool(u"DashboardZoomFit"_s, true);
+  FIsSettingCurrentPage = true;
+  FVFView->ZoomReset();
+  FIsSettingCurrentPage = false;
+}
+
+void TChartsDashboardDesignForm::ZoomReset()
+{
+  SetZoomPercent(100);
+}
+
+void TChartsDashboardDesignForm::ZoomStep(bool in)
+{
+  const int current = int(std::floor(ObtainZoomPercent() + 1e-9));
+  const auto& steps = ZoomSteps();
+  if (in) {
+    const auto next = std::upper_bound(steps.begin(), steps.end(), current);
+    if (next != steps.end())
+      SetZoomPercent(*next);
+  } else {
+    const auto next = std::lower_bound(steps.begin(), steps.end(), current);
+    if (next != steps.begin())
+      SetZoomPercent(*std::prev(next));
+  }
+}
+
+QString TChartsDashboardDesignForm::ZoomButtonCaption() const
+{
+  return btZoom ? btZoom->text() : QString();
+}
+
+void TChartsDashboardDesignForm::ZoomRatioChanged()
+{
+  if (LibDV::dv_getIsFitPage(FDVDashboardHandle) && !LibDV::dv_getIsAutoFitting(FDVDashboardHandle) &&
+      !FIsSettingCurrentPage) {
+    LibDV::dv_enableAutoPageFit(FDVDashboardHandle, 0, 0);
+    WriteSettingBool(u"DashboardZoomFit"_s, false);
+  }
+  UpdateZoomCaption();
+}
+
+void TChartsDashboardDesignForm::UpdateZoomCaption()
+{
+  btZoom->setText(QString::number(int(std::floor(ObtainZoomPercent() + 1e-9))) + u"%"_s);
+}
+
+void TChartsDashboardDesignForm::FillZoomMenu()
+{
+  PopupZoom->clear();
+  const bool fit = LibDV::dv_getIsFitPage(FDVDashboardHandle) != 0;
+  QAction* fitAction = PopupZoom->addAction(Translate(u"Fit"_s), this, [this] { ZoomFit(); });
+  fitAction->setCheckable(true);
+  fitAction->setChecked(fit);
+  const int current = int(std::floor(ObtainZoomPercent() + 1e-9));
+  for (const int step : ZoomSteps()) {
+    QAction* action = PopupZoom->addAction(QString::number(step) + u"%"_s, this, [this, step] { SetZoomPercent(step); });
+    action->setCheckable(true);
+    action->setChecked(!fit && step == current);
+  }
+}
+
+// --- Presentation ----------------------------------------------------------------------------
+
+void TChartsDashboardDesignForm::StartPresentation()
+{
+  PresentFromCurrentPage();
+}
+
+void TChartsDashboardDesignForm::PresentFromFirstPage()
+{
+  if (LibDV::dv_obtainPageDiagramsCount(FDVDashboardHandle) > 0)
+    SetCurrentPage(0);
+  PresentFromCurrentPage();
+}
+
+void TChartsDashboardDesignForm::PresentFromCurrentPage()
+{
+  if (ChartsDashboardPresentForm) {
+    ChartsDashboardPresentForm->raise();
+    ChartsDashboardPresentForm->activateWindow();
+    return;
+  }
+  EndTextEdit(true);
+  auto* present = new TChartsDashboardPresentForm(window());
+  present->PrepareShow(FDVWorkspace, CurrentPage(), FDVDashboardHandle, FWorkspaceDesignFormHandle, 0,
+                       FDashboardHandle, this);
+  present->showFullScreen();
+}
+
+void TChartsDashboardDesignForm::FocusDiagramView()
+{
+  if (FVFView && FVFView->isVisible())
+    FVFView->setFocus();
+}

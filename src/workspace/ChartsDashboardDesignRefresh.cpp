@@ -1,0 +1,356 @@
+// The dashboard designer: the data refresh and its interval timer, the notifications of the
+// dashboard's charts, and the clipboard.
+#include "workspace/ChartsDashboardDesign.h"
+
+#include "engine/CCDeverir.h"
+#include "engine/LibDV.h"
+#include "forms/FormIdentities.h"
+#include "forms/MainThreadSteps.h"
+#include "model/CMChartsDashboard.h"
+#include "model/CMChartsIntervalRefreshConfig.h"
+#include "startup/DeverirThreadCenter.h"
+#include "startup/Localization.h"
+#include "workspace/ChartsDashboardIntervalPopup.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFileInfo>
+#include <QImage>
+#include <QMenu>
+#include <QMimeData>
+#include <QToolButton>
+#include <QUrl>
+
+#include <cstddef>
+#include <cstring>
+#include <memory>
+#include <utility>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The clipboard format of copied dashboard objects, and the most the library takes of it.
+const QString DashboardClipboardFormat = u"deverir_dashboard"_s;
+constexpr qsizetype MaxDashboardClipboardSize = 4 * 1024 * 1024;
+
+// The record of "ChartsObjectCopied".
+struct TChartsObjectCopiedInfo {
+  int32_t Size = 0;
+  const char* Data = nullptr;
+  const char* Text = nullptr;
+};
+static_assert(sizeof(TChartsObjectCopiedInfo) == 24);
+
+// The record of the object notifications: the object and its kind.
+struct TObjectInfo {
+  TDeverirHandle Object = 0;
+  int32_t Kind = 0;
+};
+
+constexpr int32_t ObjectKindChart = 1;
+constexpr int32_t ObjectKindDashboard = 2;
+
+TObjectInfo ReadObjectInfo(const void* ccUserInfo)
+{
+  TObjectInfo info;
+  const auto* bytes = static_cast<const std::byte*>(ccUserInfo);
+  std::memcpy(&info.Object, bytes, sizeof(info.Object));
+  std::memcpy(&info.Kind, bytes + 8, sizeof(info.Kind));
+  return info;
+}
+
+} // namespace
+
+void TChartsDashboardDesignForm::QueueWhileAlive(std::function<void()> step)
+{
+  std::weak_ptr<bool> alive = FAlive;
+  QMetaObject::invokeMethod(
+    qApp,
+    [alive, step = std::move(step)] {
+      if (const auto live = alive.lock(); live && *live)
+        step();
+    },
+    Qt::QueuedConnection);
+}
+
+// On the posting thread: only the record's values are captured.
+void TChartsDashboardDesignForm::ObjectChanged(const void* ccUserInfo)
+{
+  if (!ccUserInfo)
+    return;
+  const TObjectInfo info = ReadObjectInfo(ccUserInfo);
+  if (info.Kind == ObjectKindDashboard && info.Object == FDashboardHandle)
+    QueueWhileAlive([this] { RefreshHeaderInfo(); });
+  else if (info.Kind == ObjectKindChart)
+    QueueWhileAlive([this] {
+      if (ChartListVisible())
+        RefreshChartList();
+    });
+}
+
+void TChartsDashboardDesignForm::OnChartsObjectNameChanged(void*, const QString&, TDeverirHandle, void* ccUserInfo,
+                                                           void*)
+{
+  ObjectChanged(ccUserInfo);
+}
+
+void TChartsDashboardDesignForm::OnChartsObjectAdded(void*, const QString&, TDeverirHandle, void* ccUserInfo, void*)
+{
+  ObjectChanged(ccUserInfo);
+}
+
+void TChartsDashboardDesignForm::OnChartsObjectDeleted(void*, const QString&, TDeverirHandle, void* ccUserInfo, void*)
+{
+  ObjectChanged(ccUserInfo);
+}
+
+void TChartsDashboardDesignForm::RefreshData()
+{
+  if (!btRefresh || btRefresh->isHidden())
+    return;
+  const TDeverirHandle service = FWorkspaceDesignFormHandle;
+  const TDeverirHandle dashboard = FDashboardHandle;
+  const uint32_t formID = FormID();
+  DisableDesignControls();
+  const auto work = [this, service, dashboard, formID] {
+    CCDeverir->chartsWorkspaceFormRefreshData(service, dashboard);
+    QueueStepInMainThread([this, formID] {
+      if (IsFormIDAlive(formID))
+        EnableDesignControls();
+    });
+  };
+  if (DeverirThreadCenter)
+    DeverirThreadCenter->StartThread(work);
+  else
+    work();
+}
+
+bool TChartsDashboardDesignForm::DesignControlsEnabled() const
+{
+  return FChartListFrame && FChartListFrame->isEnabled();
+}
+
+void TChartsDashboardDesignForm::DisableDesignControls()
+{
+  if (QWidget* focused = QApplication::focusWidget(); focused && isAncestorOf(focused))
+    FLastActiveControl = focused;
+  for (QWidget* control : {static_cast<QWidget*>(FChartListFrame), plHeaderView})
+    control->setEnabled(false);
+  acShowLeftPanel->setEnabled(false);
+  acShowRightPanel->setEnabled(false);
+}
+
+void TChartsDashboardDesignForm::EnableDesignControls()
+{
+  for (QWidget* control : {static_cast<QWidget*>(FChartListFrame), plHeaderView})
+    control->setEnabled(true);
+  acShowLeftPanel->setEnabled(true);
+  acShowRightPanel->setEnabled(true);
+  if (FLastActiveControl && FLastActiveControl->isVisible() && FLastActiveControl->isEnabled())
+    FLastActiveControl->setFocus();
+}
+
+void TChartsDashboardDesignForm::RefreshCurrentPage()
+{
+  if (const TDeverirHandle page = CurrentPage())
+    LibDV::dv_dashboardPageDiagramRefresh(page);
+}
+
+void TChartsDashboardDesignForm::OnChartsChartDataFetched(void*, const QString&, TDeverirHandle, void*, void*)
+{
+  // On the posting thread: only the form's liveness is captured.
+  std::weak_ptr<bool> alive = FAlive;
+  QMetaObject::invokeMethod(
+    qApp,
+    [this, alive] {
+      if (const auto live = alive.lock(); live && *live)
+        RefreshCurrentPage();
+    },
+    Qt::QueuedConnection);
+}
+
+void TChartsDashboardDesignForm::FillAutoRefreshMenu()
+{
+  LoadIntervalRefreshConfig();
+  PopupMenuAutoRefresh->clear();
+  const std::pair<TCMChartsIntervalRefreshType, QString> types[] = {
+    {ChartsIntervalRefreshTypeNone, Translate(u"None"_s)},
+    {ChartsIntervalRefreshTypeMin1, IntervalRefreshText(ChartsIntervalRefreshTypeMin1, 0, {})},
+    {ChartsIntervalRefreshTypeMins5, IntervalRefreshText(ChartsIntervalRefreshTypeMins5, 0, {})},
+    {ChartsIntervalRefreshTypeMins15, IntervalRefreshText(ChartsIntervalRefreshTypeMins15, 0, {})},
+    {ChartsIntervalRefreshTypeMins30, IntervalRefreshText(ChartsIntervalRefreshTypeMins30, 0, {})},
+    {ChartsIntervalRefreshTypeHour1, IntervalRefreshText(ChartsIntervalRefreshTypeHour1, 0, {})},
+    {ChartsIntervalRefreshTypeCustom, Translate(u"Custom..."_s)}};
+  for (const auto& [type, caption] : types) {
+    QAction* action = PopupMenuAutoRefresh->addAction(caption, this, [this, type = type] {
+      ApplyIntervalRefreshChoice(type);
+    });
+    action->setData(int(type));
+    action->setCheckable(true);
+  }
+  UpdateRefreshButtonCaption();
+}
+
+void TChartsDashboardDesignForm::LoadIntervalRefreshConfig()
+{
+  TCMChartsDashboard dashboard;
+  dashboard.setCCHandle(FDashboardHandle);
+  const TCMReadAccess access(dashboard);
+  TCMChartsIntervalRefreshConfig config;
+  config.setCCHandle(dashboard.IntervalRefreshConfig());
+  if (config.CCHandle() == 0)
+    return;
+  const TCMReadAccess configAccess(config);
+  FIntervalType = config.IntervalType();
+  FCustomIntervalValue = config.CustomIntervalValue();
+  FCustomIntervalUnitType = config.CustomIntervalUnitType();
+}
+
+void TChartsDashboardDesignForm::ApplyIntervalRefreshChoice(TCMChartsIntervalRefreshType type)
+{
+  if (type == ChartsIntervalRefreshTypeCustom) {
+    // Custom always opens the pop-up, even when it is the current choice.
+    if (FCustomIntervalPopup)
+      FCustomIntervalPopup->close();
+    FCustomIntervalPopup = new TCustomIntervalRefreshPopupEditForm(this);
+    FCustomIntervalPopup->CustomIntervalEditEvent = [this](int64_t, TCMChartsIntervalRefreshTimeUnit) {
+      LoadIntervalRefreshConfig();
+      UpdateRefreshButtonCaption();
+    };
+    FCustomIntervalPopup->PrepareShow(FWorkspaceDesignFormHandle, FDashboardHandle, FCustomIntervalValue,
+                                      FCustomIntervalUnitType, TCustomIntervalRefreshPopupEditForm::DefaultUnitList());
+    FCustomIntervalPopup->move(btRefresh->mapToGlobal(QPoint(0, btRefresh->height())));
+    FCustomIntervalPopup->show();
+    return;
+  }
+  // The checked entry changes nothing.
+  if (type == FIntervalType)
+    return;
+  if (CCDeverir->chartsWorkspaceFormUpdateIntervalRefreshTimer(FWorkspaceDesignFormHandle, FDashboardHandle, type,
+                                                               FCustomIntervalValue, FCustomIntervalUnitType)) {
+    LoadIntervalRefreshConfig();
+    UpdateRefreshButtonCaption();
+  }
+}
+
+QString TChartsDashboardDesignForm::IntervalRefreshText(TCMChartsIntervalRefreshType type, int64_t value,
+                                                        TCMChartsIntervalRefreshTimeUnit unit)
+{
+  const auto many = [](const QString& pattern, int64_t count) {
+    return QString(pattern).replace(u"%s"_s, QString::number(count));
+  };
+  switch (type) {
+  case ChartsIntervalRefreshTypeMin1:
+    return Translate(u"Every 1 Minute"_s);
+  case ChartsIntervalRefreshTypeMins5:
+    return many(Translate(u"Every %s Minutes"_s), 5);
+  case ChartsIntervalRefreshTypeMins15:
+    return many(Translate(u"Every %s Minutes"_s), 15);
+  case ChartsIntervalRefreshTypeMins30:
+    return many(Translate(u"Every %s Minutes"_s), 30);
+  case ChartsIntervalRefreshTypeHour1:
+    return Translate(u"Every 1 Hour"_s);
+  case ChartsIntervalRefreshTypeCustom:
+    switch (unit) {
+    case ChartsIntervalRefreshTimeUnitHour:
+      return value <= 1 ? Translate(u"Every 1 Hour"_s) : many(Translate(u"Every %s Hours"_s), value);
+    case ChartsIntervalRefreshTimeUnitMinute:
+      return value <= 1 ? Translate(u"Every 1 Minute"_s) : many(Translate(u"Every %s Minutes"_s), value);
+    case ChartsIntervalRefreshTimeUnitSecond:
+      return value <= 1 ? Translate(u"Every 1 Second"_s) : many(Translate(u"Every %s Seconds"_s), value);
+    }
+    return {};
+  default:
+    return {};
+  }
+}
+
+void TChartsDashboardDesignForm::UpdateRefreshButtonCaption()
+{
+  for (QAction* action : PopupMenuAutoRefresh->actions())
+    action->setChecked(action->data().toInt() == int(FIntervalType));
+  QString caption = Translate(u"Refresh Data"_s);
+  const QString interval = IntervalRefreshText(FIntervalType, FCustomIntervalValue, FCustomIntervalUnitType);
+  if (!interval.isEmpty())
+    caption += u" ("_s + interval + u")"_s;
+  btRefresh->setText(caption);
+}
+
+QString TChartsDashboardDesignForm::RefreshButtonCaption() const
+{
+  return btRefresh ? btRefresh->text() : QString();
+}
+
+void TChartsDashboardDesignForm::OnChartsObjectCopied(void*, const QString&, TDeverirHandle subject, void* ccUserInfo,
+                                                      void*)
+{
+  const auto* info = static_cast<const TChartsObjectCopiedInfo*>(ccUserInfo);
+  if (subject != FDashboardHandle || !info || !info->Data || info->Size <= 0)
+    return;
+  const QByteArray data(info->Data, info->Size);
+  const QString text = info->Text ? QString::fromUtf8(info->Text) : QString();
+  std::weak_ptr<bool> alive = FAlive;
+  QMetaObject::invokeMethod(
+    qApp,
+    [alive, data, text] {
+      if (const auto live = alive.lock(); !live || !*live)
+        return;
+      auto* mime = new QMimeData();
+      mime->setData(DashboardClipboardFormat, data);
+      mime->setText(text);
+      QGuiApplication::clipboard()->setMimeData(mime);
+    },
+    Qt::QueuedConnection);
+}
+
+bool TChartsDashboardDesignForm::IsPasteableImageFile(const QString& fileName)
+{
+  const QString suffix = QFileInfo(fileName).suffix().toLower();
+  return QFileInfo(fileName).isFile() &&
+         (suffix == u"png"_s || suffix == u"bmp"_s || suffix == u"jpg"_s || suffix == u"jpeg"_s);
+}
+
+void TChartsDashboardDesignForm::PasteFromClipboard(bool flag)
+{
+  const TDeverirHandle diagram = CurrentPage();
+  const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
+  if (!diagram || !mime)
+    return;
+  if (mime->hasFormat(DashboardClipboardFormat)) {
+    // Another program may have put anything under this name: only a block the library can take
+    // is handed over.
+    const QByteArray data = mime->data(DashboardClipboardFormat);
+    if (!data.isEmpty() && data.size() <= MaxDashboardClipboardSize)
+      LibDV::dv_pasteDashboardObjectsToDiagram(FDVDashboardHandle, diagram, data.constData(), data.size(), flag);
+    return;
+  }
+  if (mime->hasUrls()) {
+    std::vector<QByteArray> paths;
+    for (const QUrl& url : mime->urls())
+      if (url.isLocalFile() && IsPasteableImageFile(url.toLocalFile()))
+        paths.push_back(url.toLocalFile().toUtf8());
+    std::vector<const char*> texts;
+    for (const QByteArray& path : paths)
+      texts.push_back(path.constData());
+    if (!texts.empty())
+      LibDV::dv_pasteImagesToDiagram(FDVDashboardHandle, diagram, texts.data(), int64_t(texts.size()), flag);
+    // A file list is what the clipboard holds, even when none of its files is an image.
+    return;
+  }
+  if (mime->hasImage()) {
+    char* path = nullptr;
+    if (LibDV::dv_obtainPasteImagePath(FDVDashboardHandle, diagram, "bmp", &path) && path) {
+      const QString file = QString::fromUtf8(path);
+      if (qvariant_cast<QImage>(mime->imageData()).save(file, "BMP")) {
+        const char* paths[] = {path};
+        LibDV::dv_pasteImagesToDiagram(FDVDashboardHandle, diagram, paths, 1, flag);
+      }
+      LibDV::dv_freeString(path);
+    }
+    return;
+  }
+  const QString text = mime->text();
+  if (!text.isEmpty())
+    LibDV::dv_pasteTextToDiagram(FDVDashboardHandle, diagram, text.toUtf8().constData(), flag);
+}

@@ -1,0 +1,562 @@
+#include "workspace/ChartsParameterTree.h"
+
+#include "engine/CCDeverir.h"
+#include "forms/BaseForm.h"
+#include "forms/FormIdentities.h"
+#include "forms/VTFilterFrame.h"
+#include "model/CMChartsChartField.h"
+#include "model/CMChartsParameter.h"
+#include "startup/DeverirThreadCenter.h"
+#include "startup/Localization.h"
+#include "workspace/ChartsParameter.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCollator>
+#include <QCompleter>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMimeData>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QStringListModel>
+#include <QStyledItemDelegate>
+#include <QTextCursor>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The roles of a parameter row.
+enum TParameterRole : int {
+  IsParameterRole = Qt::UserRole + 1,
+  CurrentValueRole,
+  RemarksRole,
+  DragValueRole,
+  ImageIndexRole,
+};
+
+constexpr int RowHeight = 20; // one third of a row
+const QColor EmptyTextColor(0xAC, 0xAC, 0xAC);
+
+// Rows drag out as the parameter's identifier.
+class TParameterTreeModel : public QStandardItemModel {
+public:
+  using QStandardItemModel::QStandardItemModel;
+
+  QStringList mimeTypes() const override { return {u"text/plain"_s}; }
+  QMimeData* mimeData(const QModelIndexList& indexes) const override
+  {
+    auto* mime = new QMimeData;
+    for (const QModelIndex& index : indexes)
+      if (index.data(IsParameterRole).toBool()) {
+        mime->setText(index.data(DragValueRole).toString());
+        break;
+      }
+    return mime;
+  }
+  Qt::DropActions supportedDragActions() const override { return Qt::CopyAction; }
+};
+
+// Two-line rows: the name and, greyed, the current value on the first line, the remarks (or
+// "--") on the second.
+class TParameterRowDelegate : public QStyledItemDelegate {
+public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+  {
+    return {QStyledItemDelegate::sizeHint(option, index).width(), 3 * RowHeight};
+  }
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+  {
+    QStyleOptionViewItem background = option;
+    initStyleOption(&background, index);
+    background.text.clear();
+    const QWidget* widget = option.widget;
+    (widget ? widget->style() : QApplication::style())->drawControl(QStyle::CE_ItemViewItem, &background, painter, widget);
+    if (!index.data(IsParameterRole).toBool())
+      return;
+    const QRect r = option.rect.adjusted(4, 0, 0, 0);
+    const QColor text = option.palette.color(option.state & QStyle::State_Selected ? QPalette::HighlightedText
+                                                                                    : QPalette::Text);
+    const QColor shadow = option.palette.color(QPalette::Disabled, QPalette::Text);
+    const int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine;
+    painter->save();
+    QRect first(r.left(), r.top() + r.height() / 6, r.width(), r.height() / 3);
+    const QString name = index.data(Qt::DisplayRole).toString();
+    painter->setPen(text);
+    painter->drawText(first, flags, name);
+    painter->setPen(shadow);
+    first.setLeft(first.left() + option.fontMetrics.horizontalAdvance(name + u" "_s));
+    painter->drawText(first, flags, u" "_s + index.data(CurrentValueRole).toString());
+    const QRect second(r.left(), r.top() + r.height() / 2, r.width(), r.height() / 3);
+    const QString remarks = index.data(RemarksRole).toString();
+    painter->drawText(second, flags, remarks.isEmpty() ? u"--"_s : remarks);
+    painter->restore();
+  }
+};
+
+// Paints the tree's message while it has no rows.
+class TEmptyTreeText : public QObject {
+public:
+  TEmptyTreeText(QTreeView* tree, QString text) : QObject(tree), FTree(tree), FText(std::move(text))
+  {
+    setObjectName(Name());
+    tree->viewport()->installEventFilter(this);
+  }
+  static QString Name() { return u"ParameterTreeEmptyText"_s; }
+  static TEmptyTreeText* Of(const QTreeView* tree)
+  {
+    return tree ? dynamic_cast<TEmptyTreeText*>(tree->findChild<QObject*>(Name(), Qt::FindDirectChildrenOnly))
+                : nullptr;
+  }
+  QString Text() const { return FText; }
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override
+  {
+    if (event->type() != QEvent::Paint || watched != FTree->viewport() || !FTree->model() ||
+        FTree->model()->rowCount() > 0)
+      return false;
+    QPainter painter(FTree->viewport());
+    painter.fillRect(FTree->viewport()->rect(), FTree->palette().color(QPalette::Base));
+    QFont font = QApplication::font();
+    font.setPointSize(10);
+    painter.setFont(font);
+    painter.setPen(EmptyTextColor);
+    painter.drawText(FTree->viewport()->rect(), Qt::AlignCenter, FText);
+    return true;
+  }
+
+private:
+  QTreeView* FTree;
+  QString FText;
+};
+
+// Reads through a temporary wrapper of its own under read access.
+template <typename TWrapper, typename TRead>
+void ReadWrapper(TDeverirHandle handle, TRead read)
+{
+  TWrapper wrapper;
+  wrapper.setCCHandle(handle);
+  const TCMReadAccess access(wrapper);
+  read(wrapper);
+}
+
+TParameterTreeModel* ParameterModelOf(QTreeView* vtree)
+{
+  auto* model = dynamic_cast<TParameterTreeModel*>(vtree->model());
+  if (!model) {
+    model = new TParameterTreeModel(vtree);
+    vtree->setModel(model);
+  }
+  return model;
+}
+
+// The events of one parameter tree: double-click inserts into the editor.
+class TChartsParameterTreeEventObject : public QObject {
+public:
+  TChartsParameterTreeEventObject(TVTFilterFrame* VTFilter, TParameterCompletionMemo* EEMemo)
+    : FVTFilter(VTFilter), FEEMemo(EEMemo)
+  {
+    SetupEvents();
+  }
+  ~TChartsParameterTreeEventObject() override
+  {
+    if (FVTFilter) {
+      QObject::disconnect(FConnection);
+      FVTFilter->OnTextFilterQueryVisible = nullptr;
+    }
+  }
+
+private:
+  void SetupEvents()
+  {
+    QTreeView* tree = FVTFilter->VTree;
+    tree->setDragEnabled(true);
+    tree->setDragDropMode(QAbstractItemView::DragOnly);
+    tree->setDefaultDropAction(Qt::CopyAction);
+    FConnection = QObject::connect(tree, &QTreeView::doubleClicked, tree, [this](const QModelIndex& index) {
+      ColumnDoubleClick(index);
+    });
+    FVTFilter->OnTextFilterQueryVisible = [](TVTFilterFrame*, const QModelIndex& node, const QString& upper) {
+      return node.data(IsParameterRole).toBool() && node.data(Qt::DisplayRole).toString().toUpper().contains(upper)
+               ? tvfVisible
+               : tvfNotVisible;
+    };
+  }
+  void ColumnDoubleClick(const QModelIndex& index)
+  {
+    QTreeView* tree = FVTFilter->VTree;
+    if (!FEEMemo || !tree->selectionModel()->isSelected(index) || !index.data(IsParameterRole).toBool())
+      return;
+    FEEMemo->InsertText(index.data(DragValueRole).toString());
+    if (FEEMemo->Editor()->isEnabled() && FEEMemo->Editor()->isVisible())
+      FEEMemo->Editor()->setFocus();
+  }
+
+  QPointer<TVTFilterFrame> FVTFilter;
+  QPointer<TParameterCompletionMemo> FEEMemo;
+  QMetaObject::Connection FConnection;
+};
+
+QHash<TVTFilterFrame*, TChartsParameterTreeEventObject*>& EventObjects()
+{
+  static QHash<TVTFilterFrame*, TChartsParameterTreeEventObject*> objects;
+  return objects;
+}
+
+} // namespace
+
+int32_t WordTypeOfFieldType(TCMChartsFieldType fieldType)
+{
+  if ((fieldType >= ChartsFieldTypeInt && fieldType <= ChartsFieldTypeFloat) || fieldType == ChartsFieldTypeBit ||
+      (fieldType >= ChartsFieldTypeInterval && fieldType <= ChartsFieldTypeIntervalMinuteToSecond))
+    return EEWordTypeNumber;
+  if (fieldType >= ChartsFieldTypeDate && fieldType <= ChartsFieldTypeDateTimeWithTimeZone)
+    return EEWordTypeDateTime;
+  return EEWordTypeText;
+}
+
+void FillParameterTreeNodeObjects(TDeverirHandle hCMFormService, const QList<TDeverirHandle>& parameters,
+                                  QList<TChartsParameterVTItemNodeObject>& nodes)
+{
+  for (const TDeverirHandle handle : parameters) {
+    TChartsParameterVTItemNodeObject node;
+    ReadWrapper<TCMChartsParameter>(handle, [&](TCMChartsParameter& parameter) {
+      node.Name = parameter.GetName();
+      node.CurrentValue = parameter.DisplayCurrentValue();
+      node.Remarks = parameter.GetRemarks();
+    });
+    node.DragValue = CCDeverir->chartsWorkspaceFormObtainParameterIdentifier(hCMFormService, node.Name);
+    nodes.append(node);
+  }
+}
+
+void BuildParameterAutoCompleteKeywords(TDeverirHandle hCMFormService, const QList<TDeverirHandle>& parameters,
+                                        QList<TEEAutoCompleteKeyword>& keywords)
+{
+  for (const TDeverirHandle handle : parameters) {
+    QString name;
+    TCMChartsFieldType dataType = ChartsFieldTypeDefault;
+    ReadWrapper<TCMChartsParameter>(handle, [&](TCMChartsParameter& parameter) {
+      name = parameter.GetName();
+      dataType = parameter.DataType();
+    });
+    TEEAutoCompleteKeyword keyword;
+    keyword.WordType = WordTypeOfFieldType(dataType);
+    keyword.Name = name.toUtf8();
+    keyword.InsertString = CCDeverir->chartsWorkspaceFormObtainParameterIdentifier(hCMFormService, name).toUtf8();
+    keywords.append(keyword);
+  }
+}
+
+void BuildChartFieldAutoCompleteKeywords(TDeverirHandle hCMFormService, TDeverirHandle hChartsDataSource,
+                                         const QList<TDeverirHandle>& fields, QList<TEEAutoCompleteKeyword>& keywords)
+{
+  for (const TDeverirHandle handle : fields) {
+    TEEAutoCompleteKeyword keyword;
+    ReadWrapper<TCMChartsChartField>(handle, [&](TCMChartsChartField& field) {
+      keyword.WordType = WordTypeOfFieldType(field.FieldType());
+      keyword.Name = field.GetName().toUtf8();
+      keyword.ParentInfo = field.TableName().toUtf8();
+    });
+    keyword.InsertString =
+      CCDeverir->chartsWorkspaceFormObtainChartFieldIdentifier(hCMFormService, hChartsDataSource, handle).toUtf8();
+    keywords.append(keyword);
+  }
+}
+
+void MergeAutoCompleteKeywords(const QList<TEEAutoCompleteKeyword>& source, QList<TEEAutoCompleteKeyword>& target)
+{
+  // Copies own their placeholder lists.
+  for (const TEEAutoCompleteKeyword& keyword : source)
+    target.append(keyword);
+}
+
+void ObtainParameterIdentifierList(TDeverirHandle hCMFormService, QStringList& target,
+                                   bool includeDataSourceRetrievalParameter, bool includeClientAttributeParameter)
+{
+  const auto parameters = CCDeverir->chartsWorkspaceFormObtainParameters(
+    hCMFormService, includeDataSourceRetrievalParameter, includeClientAttributeParameter);
+  if (!parameters)
+    return;
+  QStringList identifiers;
+  for (const TDeverirHandle handle : *parameters) {
+    QString name;
+    ReadWrapper<TCMChartsParameter>(handle, [&](TCMChartsParameter& parameter) { name = parameter.GetName(); });
+    identifiers << CCDeverir->chartsWorkspaceFormObtainParameterIdentifier(hCMFormService, name);
+  }
+  identifiers.sort(Qt::CaseInsensitive);
+  target << identifiers;
+}
+
+bool HasChartsParameters(TDeverirHandle hCMFormService, bool includeDataSourceRetrievalParameter,
+                         bool includeClientAttributeParameter)
+{
+  const auto parameters = CCDeverir->chartsWorkspaceFormObtainParameters(
+    hCMFormService, includeDataSourceRetrievalParameter, includeClientAttributeParameter);
+  return parameters && !parameters->isEmpty();
+}
+
+std::optional<TChartsParameterVTItemNodeObject> ParameterNodeOf(const QModelIndex& index)
+{
+  if (!index.data(IsParameterRole).toBool())
+    return std::nullopt;
+  TChartsParameterVTItemNodeObject node;
+  node.Name = index.data(Qt::DisplayRole).toString();
+  node.CurrentValue = index.data(CurrentValueRole).toString();
+  node.Remarks = index.data(RemarksRole).toString();
+  node.DragValue = index.data(DragValueRole).toString();
+  node.ImageIndex = index.data(ImageIndexRole).toInt();
+  return node;
+}
+
+QString ParameterTreeEmptyText(const QTreeView* vtree)
+{
+  const TEmptyTreeText* empty = TEmptyTreeText::Of(vtree);
+  return empty ? empty->Text() : QString();
+}
+
+void SetupTreeForParameterInThread(TDeverirHandle hCMFormService, QTreeView* vtree, uint32_t FormID,
+                                   bool includeDataSourceRetrievalParameter, bool includeClientAttributeParameter,
+                                   std::function<void(bool empty)> emptiedOut)
+{
+  const auto parameters = CCDeverir->chartsWorkspaceFormObtainParameters(
+    hCMFormService, includeDataSourceRetrievalParameter, includeClientAttributeParameter);
+  if (!parameters || !DeverirThreadCenter)
+    return;
+  QList<TChartsParameterVTItemNodeObject> nodes;
+  FillParameterTreeNodeObjects(hCMFormService, *parameters, nodes);
+  DeverirThreadCenter->Synchronize([&] {
+    // The form, its tree with it, may have gone while the worker waited.
+    if (!IsFormIDAlive(FormID))
+      return;
+    TParameterTreeModel* model = ParameterModelOf(vtree);
+    model->clear();
+    for (const TChartsParameterVTItemNodeObject& node : nodes) {
+      auto* item = new QStandardItem(node.Name);
+      item->setEditable(false);
+      item->setData(true, IsParameterRole);
+      item->setData(node.CurrentValue, CurrentValueRole);
+      item->setData(node.Remarks, RemarksRole);
+      item->setData(node.DragValue, DragValueRole);
+      item->setData(node.ImageIndex, ImageIndexRole);
+      model->appendRow(item);
+    }
+    if (!TEmptyTreeText::Of(vtree))
+      new TEmptyTreeText(vtree, Translate(u"No parameters"_s));
+    vtree->viewport()->update();
+    if (emptiedOut)
+      emptiedOut(model->rowCount() == 0);
+  });
+}
+
+void SetupAutoCompleteForParameterInThread(TDeverirHandle hCMFormService, TParameterCompletionMemo* eeMemo, uint32_t FormID,
+                                           bool includeDataSourceRetrievalParameter,
+                                           bool includeClientAttributeParameter, bool becomeLexer)
+{
+  const auto parameters = CCDeverir->chartsWorkspaceFormObtainParameters(
+    hCMFormService, includeDataSourceRetrievalParameter, includeClientAttributeParameter);
+  if (!parameters || !DeverirThreadCenter)
+    return;
+  QList<TEEAutoCompleteKeyword> keywords;
+  BuildParameterAutoCompleteKeywords(hCMFormService, *parameters, keywords);
+  DeverirThreadCenter->Synchronize([&] {
+    if (!IsFormIDAlive(FormID))
+      return;
+    eeMemo->AddAutoCompleteKeywords(ParameterCompletionListID, keywords);
+    if (becomeLexer)
+      eeMemo->SetAutoCompleteKeywordsBecomeLexerKeyword(ParameterCompletionListID, 0);
+  });
+}
+
+void SetupParameterTreeFilterFrame(TVTFilterFrame* filterFrame)
+{
+  filterFrame->beTextFilter->setPlaceholderText(Translate(u"Search"_s));
+  QTreeView* tree = filterFrame->VTree;
+  tree->setIndentation(10);
+  tree->setHeaderHidden(true);
+  tree->setItemDelegate(new TParameterRowDelegate(tree));
+  tree->setUniformRowHeights(true);
+  ParameterModelOf(tree);
+}
+
+bool AttachParameterTreeEvents(TVTFilterFrame* VTFilter, TParameterCompletionMemo* EEMemo)
+{
+  if (!VTFilter || EventObjects().contains(VTFilter))
+    return false;
+  EventObjects().insert(VTFilter, new TChartsParameterTreeEventObject(VTFilter, EEMemo));
+  return true;
+}
+
+void DetachParameterTreeEvents(TVTFilterFrame* VTFilter)
+{
+  delete EventObjects().take(VTFilter);
+}
+
+// --- Completion ------------------------------------------------------------------------------
+
+TParameterCompletionMemo::TParameterCompletionMemo(QPlainTextEdit* editor)
+  : QObject(editor), FEditor(editor), FCompleter(new QCompleter(this)), FModel(new QStringListModel(this))
+{
+  FCompleter->setModel(FModel);
+  FCompleter->setWidget(editor);
+  FCompleter->setCompletionMode(QCompleter::PopupCompletion);
+  FCompleter->setCaseSensitivity(Qt::CaseInsensitive);
+  // The model holds the matches already; the completer shows them all.
+  FCompleter->setFilterMode(Qt::MatchContains);
+  connect(FCompleter, qOverload<const QString&>(&QCompleter::activated), this,
+          [this](const QString& name) { InsertCompletion(name); });
+  editor->installEventFilter(this);
+}
+
+void TParameterCompletionMemo::AddAutoCompleteKeywords(int32_t listID, const QList<TEEAutoCompleteKeyword>& keywords)
+{
+  FLists.insert(listID, keywords);
+}
+
+void TParameterCompletionMemo::SetAutoCompleteKeywordsBecomeLexerKeyword(int32_t listID, int32_t keywordSet)
+{
+  QStringList& words = FLexerKeywords[keywordSet];
+  for (const TEEAutoCompleteKeyword& keyword : FLists.value(listID))
+    if (!words.contains(QString::fromUtf8(keyword.Name)))
+      words << QString::fromUtf8(keyword.Name);
+}
+
+QStringList TParameterCompletionMemo::Matches(const QString& word) const
+{
+  QStringList starting;
+  QStringList containing;
+  for (const auto& list : FLists)
+    for (const TEEAutoCompleteKeyword& keyword : list) {
+      const QString name = QString::fromUtf8(keyword.Name);
+      if (name.startsWith(word, Qt::CaseInsensitive))
+        starting << name;
+      else if (name.contains(word, Qt::CaseInsensitive))
+        containing << name;
+    }
+  QCollator collator;
+  collator.setCaseSensitivity(Qt::CaseInsensitive);
+  std::sort(starting.begin(), starting.end(), collator);
+  std::sort(containing.begin(), containing.end(), collator);
+  starting.removeDuplicates();
+  containing.removeDuplicates();
+  return starting + containing;
+}
+
+QString TParameterCompletionMemo::WordAtCaret() const
+{
+  QTextCursor cursor = FEditor->textCursor();
+  const QString block = cursor.block().text().left(cursor.positionInBlock());
+  qsizetype start = block.size();
+  while (start > 0 && (block.at(start - 1).isLetterOrNumber() || block.at(start - 1) == u'_'))
+    --start;
+  return block.mid(start);
+}
+
+void TParameterCompletionMemo::ShowCompletion()
+{
+  const QString word = WordAtCaret();
+  const QStringList matches = Matches(word);
+  FModel->setStringList(matches);
+  if (matches.isEmpty()) {
+    FCompleter->popup()->hide();
+    return;
+  }
+  FCompleter->setCompletionPrefix(QString());
+  QRect caret = FEditor->cursorRect();
+  caret.setWidth(FCompleter->popup()->sizeHintForColumn(0) + 24);
+  FCompleter->complete(caret);
+}
+
+void TParameterCompletionMemo::InsertCompletion(const QString& name)
+{
+  // A keyword without an insert string inserts its name.
+  QString insert = name;
+  for (const auto& list : FLists)
+    for (const TEEAutoCompleteKeyword& keyword : list)
+      if (QString::fromUtf8(keyword.Name) == name && !keyword.InsertString.isEmpty())
+        insert = QString::fromUtf8(keyword.InsertString);
+  QTextCursor cursor = FEditor->textCursor();
+  cursor.movePosition(QTextCursor::Left, QTextCursor::KeepAnchor, int(WordAtCaret().size()));
+  cursor.insertText(insert);
+  FEditor->setTextCursor(cursor);
+}
+
+void TParameterCompletionMemo::InsertText(const QString& text)
+{
+  FEditor->textCursor().insertText(text);
+}
+
+bool TParameterCompletionMemo::eventFilter(QObject* watched, QEvent* event)
+{
+  if (watched == FEditor && event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Space && (key->modifiers() & Qt::ControlModifier)) {
+      ShowCompletion();
+      return true;
+    }
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+// --- Empty panel -----------------------------------------------------------------------------
+
+TChartsParameterEmptyPanel::TChartsParameterEmptyPanel(QWidget* owner, TBaseForm* form,
+                                                       TDeverirHandle CSWorkspaceDesignFormHandle)
+  : QFrame(owner), FParentForm(form), FCSWorkspaceDesignFormHandle(CSWorkspaceDesignFormHandle)
+{
+  setObjectName(u"ChartsParameterEmptyPanel"_s);
+  setAutoFillBackground(true);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(16, 1, 16, 1);
+  layout->setSpacing(8);
+  layout->addStretch(1);
+  FParameterLabel = new QLabel(Translate(u"Parameters"_s), this);
+  QFont title(u"Segoe UI"_s, 11);
+  title.setBold(true);
+  FParameterLabel->setFont(title);
+  FParameterLabel->setAlignment(Qt::AlignCenter);
+  FParameterMsgLabel =
+    new QLabel(Translate(u"Parameters let you define variables for dynamic control your data display."_s), this);
+  FParameterMsgLabel->setFont(QFont(u"Segoe UI"_s, 11));
+  FParameterMsgLabel->setAlignment(Qt::AlignCenter);
+  FParameterMsgLabel->setWordWrap(true);
+  FNewParameterButton = new QPushButton(Translate(u"New Parameter"_s), this);
+  FNewParameterButton->setFixedWidth(FNewParameterButton->fontMetrics().horizontalAdvance(FNewParameterButton->text()) +
+                                     20);
+  connect(FNewParameterButton, &QPushButton::clicked, this, [this] { NewParameterClick(); });
+  layout->addWidget(FParameterLabel);
+  layout->addWidget(FParameterMsgLabel);
+  layout->addWidget(FNewParameterButton, 0, Qt::AlignHCenter);
+  layout->addStretch(1);
+}
+
+void TChartsParameterEmptyPanel::NewParameterClick()
+{
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  auto* form = new TChartsParameterForm(FParentForm ? static_cast<QWidget*>(FParentForm) : this);
+  form->PrepareShow(FCSWorkspaceDesignFormHandle, 0, false);
+  QApplication::restoreOverrideCursor();
+  form->exec();
+  delete form;
+}
+
+TChartsParameterEmptyPanel* CreateParameterEmptyPanel(TBaseForm* form, QWidget* owner,
+                                                      TDeverirHandle CSWorkspaceDesignFormHandle)
+{
+  auto* panel = new TChartsParameterEmptyPanel(owner, form, CSWorkspaceDesignFormHandle);
+  if (owner && owner->layout())
+    owner->layout()->addWidget(panel);
+  return panel;
+}

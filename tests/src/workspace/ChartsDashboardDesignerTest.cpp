@@ -1,0 +1,765 @@
+// The dashboard designer's tools on the sample workspace: page thumbnails that follow the pages,
+// the chart list and its insertion, the shape picker and the insertion modes, in-place text
+// editing through the dashboard library, the custom refresh interval, the view settings; and the
+// shared pieces beside it: smooth wheel scrolling and the parameter list and completion.
+#include "EngineDashboard.h"
+#include "EngineDashboardRefresh.h"
+#include "engine/CCDeverir.h"
+#include "engine/LibCC.h"
+#include "engine/LibDV.h"
+#include "engine/LibVF.h"
+#include "engine/VFRequestCallback.h"
+#include "engine/VFView.h"
+#include "forms/BaseForm.h"
+#include "forms/VTFilterFrame.h"
+#include "model/CMChartsParameter.h"
+#include "startup/DeverirThreadCenter.h"
+#include "support/FacadeContext.h"
+#include "theme/NotificationBar.h"
+#include "workspace/ChartsDashboardDesign.h"
+#include "workspace/ChartsDashboardIntervalPopup.h"
+#include "workspace/ChartsDashboardPageContainer.h"
+#include "workspace/ChartsDashboardPresent.h"
+#include "workspace/ChartsDashboardSelectItemForm.h"
+#include "workspace/ChartsParameterTree.h"
+#include "workspace/ChartsSmoothScroll.h"
+#include "workspace/DVWorkspace.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QCompleter>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QListWidget>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QStandardItemModel>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeView>
+#include <QWheelEvent>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <set>
+#include <thread>
+
+using namespace Qt::StringLiterals;
+using Engine::TDashboardItemKind;
+
+namespace {
+
+constexpr TCMFormType ChartsWorkspaceFormType = TCMFormType(9);
+
+QString SamplePath()
+{
+  return QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(u"../samples/Sales.qbi"_s);
+}
+
+// Runs the main thread's events until done or the bound passes.
+bool WaitFor(const std::function<bool()>& done, int boundMs = 20000)
+{
+  QElapsedTimer timer;
+  timer.start();
+  while (!done()) {
+    if (timer.elapsed() > boundMs)
+      return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    if (DeverirThreadCenter)
+      DeverirThreadCenter->ServeSynchronize();
+  }
+  return true;
+}
+
+QPoint ViewPoint(TVFView* view, TDeverirHandle page, QPointF onPage)
+{
+  const auto state = Engine::DVPageState(page);
+  return Engine::PageTransform(state->Size, QRectF(QPointF(0, 0), QSizeF(view->size()))).map(onPage).toPoint();
+}
+
+std::vector<Engine::TDVObject> ObjectsOfKind(TDeverirHandle page, TDashboardItemKind kind)
+{
+  std::vector<Engine::TDVObject> objects;
+  const auto state = Engine::DVPageState(page);
+  for (const Engine::TDVObject& object : state->Objects)
+    if (object.Kind == kind)
+      objects.push_back(object);
+  return objects;
+}
+
+class ChartsDashboardDesigner : public testing::Test {
+protected:
+  void SetUp() override
+  {
+    ASSERT_TRUE(FContext.IsOpen());
+    DeverirThreadCenter = FThreads.get();
+    LoadLibVF();
+    ASSERT_EQ(LibVFLoadState(), lsLoaded);
+    RegisterVFCallback();
+    LoadLibDV();
+    ASSERT_EQ(LibDVLoadState(), lsLoaded);
+    FService = CCDeverir->createFormService(ChartsWorkspaceFormType);
+    CCDeverir->designFormPrepareExternalFileSource(FService, SamplePath(), 0);
+    CCDeverir->openFormService(FService);
+    ASSERT_TRUE(CCDeverir->designFormFetch(FService));
+    FDashboard = CCDeverir->chartsWorkspaceFormObtainDashboard(FService, 0);
+    FWorkspace = std::make_unique<TDVWorkspace>(nullptr, CCDeverir->chartsWorkspaceObtainDVContext(FService));
+  }
+  void TearDown() override
+  {
+    if (ChartsDashboardPresentForm)
+      delete ChartsDashboardPresentForm;
+    FDesigner.reset();
+    FWorkspace.reset();
+    Engine::StopIntervalRefreshes(FService);
+    CCDeverir->deleteFormService(FService);
+    UnloadLibDV();
+    UnloadLibVF();
+    FThreads.reset();
+    DeverirThreadCenter = nullptr;
+  }
+
+  // The designer on the sample dashboard, shown, with the workspace's editing events routed to
+  // it as the workspace window routes them to its active designer.
+  TChartsDashboardDesignForm& OpenDesigner()
+  {
+    FDesigner = std::make_unique<TChartsDashboardDesignForm>();
+    FDesigner->ConfirmDeletePages = [](QWidget*, int) { return true; };
+    FDesigner->PrepareShow(FWorkspace.get(), FService, FDashboard);
+    FWorkspace->OnEditDiagramObjectProperty = [this](const TDVEditObjectPropertyInfo& info) {
+      FDesigner->ShowEditorCallback(info);
+    };
+    FWorkspace->OnEndEditDiagramObjectProperty = [this] { FDesigner->EndShowEditor(); };
+    FWorkspace->OnDiagramModeEnd = [this](int32_t mode, void* point) { FDesigner->DiagramModeEnd(mode, point); };
+    FDesigner->resize(1400, 860);
+    FDesigner->show();
+    QCoreApplication::processEvents();
+    return *FDesigner;
+  }
+
+  TDeverirHandle Page(int index) const
+  {
+    return LibDV::dv_obtainPageDiagramAtIndex(FDesigner->DVDashboardHandle(), index);
+  }
+  int PageCount() const { return LibDV::dv_obtainPageDiagramsCount(FDesigner->DVDashboardHandle()); }
+
+  // Every thumbnail previews the page of its place.
+  void ExpectThumbnailsFollowPages()
+  {
+    const QList<TPageContainer*> containers = FDesigner->PageContainers();
+    ASSERT_EQ(containers.size(), PageCount());
+    for (int index = 0; index < PageCount(); ++index) {
+      ASSERT_TRUE(containers[index]) << index;
+      EXPECT_TRUE(containers[index]->IsPreviewing()) << index;
+      EXPECT_EQ(containers[index]->DiagramHandle(), Page(index)) << index;
+      EXPECT_EQ(FDesigner->PageList()->item(index)->text(), QString::number(index + 1) + u" "_s);
+    }
+  }
+
+  TFacadeContext FContext;
+  std::unique_ptr<TDeverirThreadCenter> FThreads = std::make_unique<TDeverirThreadCenter>();
+  TDeverirHandle FService = 0;
+  TDeverirHandle FDashboard = 0;
+  std::unique_ptr<TDVWorkspace> FWorkspace;
+  std::unique_ptr<TChartsDashboardDesignForm> FDesigner;
+};
+
+TEST_F(ChartsDashboardDesigner, PageThumbnailsFollowPagesAddedDeletedAndTheHiddenPane)
+{
+  TChartsDashboardDesignForm& designer = OpenDesigner();
+  ASSERT_EQ(PageCount(), 2);
+  ExpectThumbnailsFollowPages();
+
+  designer.NewPage();
+  ASSERT_EQ(PageCount(), 3);
+  ExpectThumbnailsFollowPages();
+  EXPECT_EQ(designer.CurrentPageIndex(), 1);
+
+  designer.PageList()->clearSelection();
+  designer.PageList()->item(0)->setSelected(true);
+  designer.DeletePage();
+  ASSERT_EQ(PageCount(), 2);
+  ExpectThumbnailsFollowPages();
+
+  // Dragging thumbnail 0 to position 2 (below the second) moves its page to index 1.
+  const TDeverirHandle first = Page(0);
+  designer.PageList()->model()->moveRow(QModelIndex(), 0, QModelIndex(), 2);
+  EXPECT_TRUE(WaitFor([&] { return Page(1) == first; }));
+  EXPECT_EQ(designer.CurrentPageIndex(), 1);
+  ExpectThumbnailsFollowPages();
+
+  // With the pane hidden the thumbnails stop drawing, and start again when it comes back.
+  designer.SetShowLeftPanel(false);
+  for (TPageContainer* container : designer.PageContainers())
+    EXPECT_FALSE(container->IsPreviewing());
+  designer.SetShowLeftPanel(true);
+  ExpectThumbnailsFollowPages();
+}
+
+TEST_F(ChartsDashboardDesigner, TheChartListOffersTheWorkspacesChartsAndAddsTheChosenOneToThePage)
+{
+  TChartsDashboardDesignForm& designer = OpenDesigner();
+  EXPECT_FALSE(designer.ChartListVisible());
+  designer.AddChartButton()->click();
+  ASSERT_TRUE(designer.ChartListVisible());
+
+  std::set<QString> expected;
+  const int32_t charts = CCDeverir->chartsWorkspaceFormObtainNumberOfCharts(FService);
+  for (int32_t index = 0; index < charts; ++index)
+    expected.insert(CCDeverir->chartsWorkspaceFormObtainChartName(FService, CCDeverir->chartsWorkspaceFormObtainChart(FService, index)));
+  QListWidget* list = designer.ChartList();
+  ASSERT_EQ(list->count(), charts);
+  std::set<QString> listed;
+  for (int row = 0; row < list->count(); ++row)
+    listed.insert(list->item(row)->text());
+  EXPECT_EQ(listed, expected);
+
+  // The sample's second page is empty: a chart added there lands on it and is ticked as used.
+  designer.SetCurrentPage(1);
+  const size_t before = ObjectsOfKind(Page(1), TDashboardItemKind::Chart).size();
+  QListWidgetItem* chosen = list->item(0);
+  const QString name = chosen->text();
+  const TDeverirHandle chart = TDeverirHandle(chosen->data(Qt::UserRole).toULongLong());
+  chosen->setSelected(true);
+  designer.AddSelectedChartsToDashboard();
+  const auto after = ObjectsOfKind(Page(1), TDashboardItemKind::Chart);
+  ASSERT_EQ(after.size(), before + 1);
+  EXPECT_EQ(after.back().Chart, chart);
+  const QList<QListWidgetItem*> found = list->findItems(name, Qt::MatchExactly);
+  ASSERT_EQ(found.size(), 1);
+  EXPECT_EQ(found.first()->checkState(), Qt::Checked);
+
+  // A chart dragged from the list lands where it is dropped.
+  list->clearSelection();
+  list->item(1)->setSelected(true);
+  ASSERT_TRUE(designer.DropChartsOnDiagram(QPoint(200, 300)));
+  const auto dropped = ObjectsOfKind(Page(1), TDashboardItemKind::Chart);
+  ASSERT_EQ(dropped.size(), before + 2);
+  EXPECT_EQ(dropped.back().Chart, TDeverirHandle(list->item(1)->data(Qt::UserRole).toULongLong()));
+  list->clearSelection();
+  EXPECT_FALSE(designer.DropChartsOnDiagram(QPoint(200, 300)));
+
+  // A chart added, renamed or deleted elsewhere reaches the open list (the notification comes
+  // on another thread; the list is read again on the main thread).
+  list->clear();
+  struct {
+    TDeverirHandle Object;
+    int32_t Kind;
+  } added{chart, 1};
+  std::thread poster([&] { designer.OnChartsObjectAdded(nullptr, u"ChartsObjectAdded"_s, 0, &added, nullptr); });
+  poster.join();
+  EXPECT_TRUE(WaitFor([&] { return list->count() == charts; }));
+
+  // Another tool closes the list.
+  designer.AddLabelButton()->click();
+  EXPECT_FALSE(designer.ChartListVisible());
+}
+
+TEST_F(ChartsDashboardDesigner, TheShapePickerAndTheToolsSetTheModeAndPressOneToggle)
+{
+  TChartsDashboardDesignForm& designer = OpenDesigner();
+  TSelectItemForm* picker = designer.ShowShapePicker();
+  ASSERT_TRUE(picker);
+  ASSERT_EQ(picker->Items().size(), 17);
+  QToolButton* server = nullptr;
+  for (QToolButton* item : picker->Items())
+    if (item->toolTip() == u"New Server"_s)
+      server = item;
+  ASSERT_TRUE(server);
+  server->click();
+  const auto page = Engine::DVPageState(designer.CurrentPage());
+  EXPECT_EQ(page->Mode, 41);
+  EXPECT_EQ(designer.LastMode(), 41);
+  EXPECT_TRUE(designer.AddShapeButton()->isChecked());
+
+  const struct {
+    QToolButton* Tool;
+    int32_t Mode;
+  } tools[] = {{designer.AddLabelButton(), 32}, {designer.AddTileLayerButton(), 52}};
+  for (const auto& tool : tools) {
+    tool.Tool->click();
+    EXPECT_EQ(designer.LastMode(), tool.Mode);
+    EXPECT_TRUE(tool.Tool->isChecked());
+    EXPECT_FALSE(designer.AddShapeButton()->isChecked());
+  }
+  // Escape returns to selection and releases every toggle.
+  QTest::keyClick(&designer, Qt::Key_Escape);
+  EXPECT_EQ(designer.LastMode(), 0);
+  EXPECT_EQ(Engine::DVPageState(designer.CurrentPage())->Mode, 0);
+  for (QToolButton* toggle : {designer.AddLabelButton(), designer.AddImageButton(), designer.AddShapeButton(),
+                              designer.AddTileLayerButton()})
+    EXPECT_FALSE(toggle->isChecked());
+  EXPECT_TRUE(designer.isVisible());
+
+  // The image tool asks for files once and places what is chosen.
+  int asked = 0;
+  const QString image = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(u"../samples/logo.svg"_s);
+  designer.AskImageFiles = [&](QWidget*) {
+    ++asked;
+    return QStringList{image};
+  };
+  const size_t images = ObjectsOfKind(designer.CurrentPage(), TDashboardItemKind::Image).size();
+  designer.AddImage();
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(designer.LastMode(), 0);
+  EXPECT_EQ(ObjectsOfKind(designer.CurrentPage(), TDashboardItemKind::Image).size(),
+            QFileInfo::exists(image) ? images + 1 : images);
+}
+
+TEST_F(ChartsDashboardDesigner, InPlaceTextEditingCommitsThroughTheLibraryOrIsCancelled)
+{
+  TChartsDashboardDesignForm& designer = OpenDesigner();
+  TVFView* view = designer.VFView();
+  const TDeverirHandle page = Page(0);
+  const auto texts = ObjectsOfKind(page, TDashboardItemKind::Text);
+  ASSERT_FALSE(texts.empty());
+  const Engine::TDVObject title = texts.front();
+  const QPoint inside = ViewPoint(view, page, QRectF(title.Rect).center());
+
+  QTest::mouseDClick(view, Qt::LeftButton, {}, inside);
+  QPlainTextEdit* editor = designer.TextEditor();
+  ASSERT_TRUE(editor->isVisible());
+  EXPECT_EQ(editor->toPlainText(), title.Text);
+  EXPECT_EQ(editor->textCursor().selectedText(), title.Text);
+  // Over the object's box (to the pixel: the library rounds the box outwards).
+  const QPoint boxOrigin = view->mapTo(editor->parentWidget(), ViewPoint(view, page, title.Rect.topLeft()));
+  EXPECT_LE((editor->geometry().topLeft() - boxOrigin).manhattanLength(), 2);
+
+  // Escape discards.
+  QTest::keyClicks(editor, u"Scratch"_s);
+  QTest::keyClick(editor, Qt::Key_Escape);
+  EXPECT_FALSE(editor->isVisible());
+  EXPECT_EQ(ObjectsOfKind(page, TDashboardItemKind::Text).front().Text, title.Text);
+  EXPECT_EQ(Engine::DVPageState(page)->EditingObject, 0u);
+
+  // Enter is a line break; Ctrl+Enter commits.
+  QTest::mouseDClick(view, Qt::LeftButton, {}, inside);
+  ASSERT_TRUE(editor->isVisible());
+  QTest::keyClicks(editor, u"Quarterly"_s);
+  QTest::keyClick(editor, Qt::Key_Return);
+  QTest::keyClicks(editor, u"Sales"_s);
+  EXPECT_TRUE(editor->isVisible());
+  QTest::keyClick(editor, Qt::Key_Return, Qt::ControlModifier);
+  EXPECT_FALSE(editor->isVisible());
+  EXPECT_EQ(ObjectsOfKind(page, TDashboardItemKind::Text).front().Text, u"Quarterly\nSales"_s);
+
+  // The text tool places a new text where the page is clicked and offers it for editing; the
+  // tool is released when the library ends the mode.
+  designer.AddLabelButton()->click();
+  ASSERT_TRUE(designer.AddLabelButton()->isChecked());
+  QTest::mouseClick(view, Qt::LeftButton, {}, ViewPoint(view, page, {100, 800 - 20}));
+  EXPECT_FALSE(designer.AddLabelButton()->isChecked());
+  ASSERT_TRUE(editor->isVisible());
+  editor->selectAll();
+  QTest::keyClicks(editor, u"Notes"_s);
+  designer.EndShowEditor();
+  const auto after = ObjectsOfKind(page, TDashboardItemKind::Text);
+  ASSERT_EQ(after.size(), texts.size() + 1);
+  EXPECT_EQ(after.back().Text, u"Notes"_s);
+  // No edit runs: ending again changes nothing, in the designer or in the library.
+  designer.EndTextEdit(true);
+  LibDV::dv_dashboardPageDiagramEndEditUpdateText(page, "Stray");
+  EXPECT_EQ(ObjectsOfKind(page, TDashboardItemKind::Text).back().Text, u"Notes"_s);
+  EXPECT_FALSE(Engine::DVTextEditSize(page));
+}
+
+TEST_F(ChartsDashboardDesigner, TheCustomIntervalPopupSetsTheCoreTimer)
+{
+  TChartsDashboardDesignForm& designer = OpenDesigner();
+  designer.ApplyIntervalRefreshChoice(ChartsIntervalRefreshTypeCustom);
+  TCustomIntervalRefreshPopupEditForm* popup = designer.CustomIntervalPopup();
+  ASSERT_TRUE(popup);
+  ASSERT_TRUE(popup->isVisible());
+
+  popup->seCustomIntervalValue->setText(u"2"_s);
+  popup->cbCustomIntervalUnit->setCurrentIndex(popup->cbCustomIntervalUnit->findData(int(ChartsIntervalRefreshTimeUnitSecond)));
+  popup->btOKClick();
+  EXPECT_EQ(Engine::IntervalRefreshOf(FService, FDashboard), std::chrono::seconds(2));
+  EXPECT_EQ(designer.IntervalType(), ChartsIntervalRefreshTypeCustom);
+  EXPECT_EQ(designer.CustomIntervalValue(), 2);
+  EXPECT_EQ(designer.RefreshButtonCaption(), u"Refresh Data (Every 2 Seconds)"_s);
+  EXPECT_TRUE(WaitFor([&] { return !designer.CustomIntervalPopup(); }));
+
+  // Letters send the previous value; a refused value keeps the popup open.
+  designer.ApplyIntervalRefreshChoice(ChartsIntervalRefreshTypeCustom);
+  popup = designer.CustomIntervalPopup();
+  ASSERT_TRUE(popup);
+  popup->seCustomIntervalValue->setText(u"soon"_s);
+  popup->cbCustomIntervalUnit->setCurrentIndex(popup->cbCustomIntervalUnit->findData(int(ChartsIntervalRefreshTimeUnitMinute)));
+  popup->btOKClick();
+  EXPECT_EQ(Engine::IntervalRefreshOf(FService, FDashboard), std::chrono::seconds(120));
+  EXPECT_EQ(designer.RefreshButtonCaption(), u"Refresh Data (Every 2 Minutes)"_s);
+
+  designer.ApplyIntervalRefreshChoice(ChartsIntervalRefreshTypeCustom);
+  popup = designer.CustomIntervalPopup();
+  ASSERT_TRUE(popup);
+  popup->seCustomIntervalValue->setText(u"0"_s);
+  popup->btOKClick();
+  EXPECT_TRUE(popup->isVisible());
+  EXPECT_EQ(Engine::IntervalRefreshOf(FService, FDashboard), std::chrono::seconds(120));
+  popup->close();
+}
+
+TEST_F(ChartsDashboardDesigner, StatusBarInformationPaneAndViewSettings)
+{
+  TChartsDashboardDesignForm& designer = OpenDesigner();
+  EXPECT_EQ(designer.PageInfoText(), u"Page 1 of 2"_s);
+  EXPECT_TRUE(designer.HeaderInfoText().endsWith(u"\nDashboard"_s));
+  const QStringList lines = designer.GeneralInfoLines();
+  ASSERT_EQ(lines.size(), 5);
+  EXPECT_TRUE(lines[0].startsWith(u"Page Size="_s));
+  EXPECT_TRUE(lines[4].startsWith(u"Page Note="_s));
+
+  // The error bar: one button per action in list order, replaced by the next call; hidden for an
+  // empty message.
+  const QList<TChartsDashboardDesignForm::TErrorBarAction> three = {{u"Retry"_s, 0}, {u"Edit"_s, 0}, {u"Skip"_s, 0}};
+  designer.UpdateNotificationBarError(u"The data source failed."_s, {}, {}, &three);
+  EXPECT_TRUE(designer.ErrorBarPanel()->isVisible());
+  ASSERT_EQ(designer.NotificationBarError()->Buttons().size(), 3);
+  const QList<TChartsDashboardDesignForm::TErrorBarAction> one = {{u"Retry"_s, 0}};
+  designer.UpdateNotificationBarError(u"Again."_s, {}, {}, &one);
+  EXPECT_EQ(designer.NotificationBarError()->Buttons().size(), 1);
+  designer.UpdateNotificationBarError({}, {}, {}, nullptr);
+  EXPECT_FALSE(designer.ErrorBarPanel()->isVisible());
+  EXPECT_TRUE(designer.NotificationBarError()->Buttons().isEmpty());
+
+  // A refresh runs on a worker with the design controls disabled until it ends.
+  designer.RefreshData();
+  EXPECT_FALSE(designer.DesignControlsEnabled());
+  EXPECT_TRUE(WaitFor([&] { return designer.DesignControlsEnabled(); }));
+
+  // Each setting is kept and handed to the library's workspace (its flags in the library's order:
+  // snap, grid, guide, edges, center, size, distribute).
+  const TDeverirHandle workspace = FWorkspace->VFContextHandle();
+  const std::pair<QString, int> settings[] = {{u"SnapToGrid"_s, 0},          {u"ShowGrid"_s, 1},
+                                              {u"ShowAlignmentGuide"_s, 2},  {u"ShowAlignmentEdges"_s, 3},
+                                              {u"ShowAlignmentCenter"_s, 4}, {u"ShowAlignmentSize"_s, 5},
+                                              {u"ShowAlignmentDistribute"_s, 6}};
+  for (const auto& [name, flag] : settings)
+    for (const bool on : {true, false}) {
+      designer.SetViewSetting(name, on);
+      EXPECT_EQ(designer.ViewSetting(name), on) << name.toStdString();
+      EXPECT_EQ(Engine::DashboardWorkspaceFlag(workspace, flag), on) << name.toStdString();
+    }
+}
+
+TEST_F(ChartsDashboardDesigner, ThePageMenuNeverOffersToDeleteEveryPageAndF5PresentsFromTheFirstPage)
+{
+  TChartsDashboardDesignForm& designer = OpenDesigner();
+  const auto action = [](QMenu* menu, const QString& text) -> QAction* {
+    for (QAction* each : menu->actions())
+      if (each->text() == text)
+        return each;
+    return nullptr;
+  };
+  QMenu* blank = designer.PageListMenu(-1);
+  EXPECT_TRUE(action(blank, u"New Page"_s));
+  EXPECT_FALSE(action(blank, u"Delete Page"_s));
+  QMenu* one = designer.PageListMenu(1);
+  ASSERT_TRUE(action(one, u"Delete Page"_s));
+  EXPECT_TRUE(action(one, u"Delete Page"_s)->isEnabled());
+  designer.PageList()->selectAll();
+  QMenu* all = designer.PageListMenu(0);
+  EXPECT_FALSE(action(all, u"Delete Page"_s)->isEnabled());
+
+  // F5 presents from the first page, whatever page the designer shows; the presenter waits for
+  // the key's release before it reacts to F5 itself.
+  designer.SetCurrentPage(1);
+  QTest::keyPress(&designer, Qt::Key_F5);
+  ASSERT_TRUE(ChartsDashboardPresentForm);
+  EXPECT_EQ(designer.CurrentPageIndex(), 0);
+  EXPECT_FALSE(ChartsDashboardPresentForm->FShouldHandleKeyF5);
+  QTest::keyRelease(&designer, Qt::Key_F5);
+  EXPECT_TRUE(ChartsDashboardPresentForm->FShouldHandleKeyF5);
+}
+
+TEST(ChartsDashboardRefreshHint, TellsHowLongAgoTheDataWasRead)
+{
+  const QDateTime now = QDateTime(QDate(2026, 3, 10), QTime(15, 30, 0), Qt::UTC);
+  const int64_t at = now.toSecsSinceEpoch();
+  const QDateTime twoHours = now.addSecs(-7200).toLocalTime();
+  const std::pair<int64_t, QString> cases[] = {
+    {0, u"--"_s},
+    {at - 3, u"Now"_s},
+    {at - 30, u"<1m"_s},
+    {at - 125, u"2m"_s},
+    {at - 3599, u"59m"_s},
+    {at - 7200, twoHours.toString(u"yyyy-MM-dd"_s) +
+                  (twoHours.time() == QTime(0, 0) ? QString() : u" "_s + twoHours.toString(u"HH:mm:ss"_s))}};
+  for (const auto& [time, text] : cases)
+    EXPECT_EQ(TChartsDashboardDesignForm::RefreshTimeHint(time, now), u"Data Refresh Time: "_s + text) << time;
+}
+
+// --- Smooth wheel scrolling --------------------------------------------------------------------
+
+QWheelEvent Wheel(QWidget* target, int delta, Qt::KeyboardModifiers modifiers = {})
+{
+  const QPointF at(target->width() / 2.0, target->height() / 2.0);
+  return QWheelEvent(at, target->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, modifiers,
+                     Qt::NoScrollPhase, false);
+}
+
+class ChartsSmoothScrollTest : public testing::Test {
+protected:
+  void SetUp() override
+  {
+    FList.setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    for (int row = 0; row < 300; ++row)
+      FList.addItem(u"Row %1"_s.arg(row));
+    FList.resize(200, 200);
+    FList.show();
+    QCoreApplication::processEvents();
+    FBar = FList.verticalScrollBar();
+    FBar->setSingleStep(20);
+  }
+
+  QListWidget FList;
+  QScrollBar* FBar = nullptr;
+};
+
+TEST_F(ChartsSmoothScrollTest, TheWheelGlidesToItsTargetAndFurtherNotchesMoveIt)
+{
+  ASSERT_GT(FBar->maximum(), 1000);
+  TChartsVTreeSmoothScroll scroll(&FList);
+  std::set<int> seen;
+  QObject::connect(FBar, &QScrollBar::valueChanged, [&](int value) { seen.insert(value); });
+  const int notch = QApplication::wheelScrollLines() * 20;
+
+  // Two notches towards the user, the second while gliding: one glide of two notches.
+  QWheelEvent down = Wheel(FList.viewport(), -120);
+  QApplication::sendEvent(FList.viewport(), &down);
+  ASSERT_TRUE(scroll.IsAnimating());
+  QApplication::sendEvent(FList.viewport(), &down);
+  EXPECT_EQ(scroll.Target(), 2 * notch);
+  ASSERT_TRUE(WaitFor([&] { return !scroll.IsAnimating(); }, 5000));
+  EXPECT_EQ(FBar->value(), 2 * notch);
+  // It glided: positions between start and target were shown.
+  EXPECT_GT(seen.size(), 2u);
+
+  // A high-resolution quarter notch moves a quarter of the increment.
+  QWheelEvent quarter = Wheel(FList.viewport(), 30);
+  QApplication::sendEvent(FList.viewport(), &quarter);
+  EXPECT_EQ(scroll.Target(), 2 * notch - notch / 4.0);
+  ASSERT_TRUE(WaitFor([&] { return !scroll.IsAnimating(); }, 5000));
+
+  // With Ctrl a notch moves one page.
+  const int start = FBar->value();
+  QWheelEvent page = Wheel(FList.viewport(), -120, Qt::ControlModifier);
+  QApplication::sendEvent(FList.viewport(), &page);
+  EXPECT_EQ(scroll.Target(), start + FList.viewport()->height());
+  ASSERT_TRUE(WaitFor([&] { return !scroll.IsAnimating(); }, 5000));
+}
+
+TEST_F(ChartsSmoothScrollTest, AtTheEndOrWithNothingToScrollTheWheelIsConsumedAndNothingMoves)
+{
+  TChartsVTreeSmoothScroll scroll(&FList);
+  FBar->setValue(0);
+  QWheelEvent up = Wheel(FList.viewport(), 120);
+  EXPECT_TRUE(QApplication::sendEvent(FList.viewport(), &up));
+  EXPECT_TRUE(up.isAccepted());
+  EXPECT_FALSE(scroll.IsAnimating());
+  EXPECT_EQ(FBar->value(), 0);
+
+  QListWidget small;
+  small.addItem(u"Only"_s);
+  small.resize(200, 200);
+  small.show();
+  TChartsVTreeSmoothScroll fits(&small);
+  QWheelEvent down = Wheel(small.viewport(), -120);
+  QApplication::sendEvent(small.viewport(), &down);
+  EXPECT_FALSE(fits.IsAnimating());
+}
+
+TEST_F(ChartsSmoothScrollTest, ALateStepCountsAsSixteenMillisecondsAndTheLastStepLandsExactly)
+{
+  TChartsVTreeSmoothScroll scroll(&FList);
+  QWheelEvent down = Wheel(FList.viewport(), -120);
+  QApplication::sendEvent(FList.viewport(), &down);
+  const double target = scroll.Target();
+  scroll.AnimationStep(5.0); // a stall: eased as one 16 ms step, not a jump to the end
+  EXPECT_GT(scroll.Current(), 0);
+  EXPECT_LT(scroll.Current(), target);
+  for (int step = 0; step < 100 && scroll.IsAnimating(); ++step)
+    scroll.AnimationStep(0.012);
+  EXPECT_FALSE(scroll.IsAnimating());
+  EXPECT_EQ(scroll.Current(), target);
+  EXPECT_EQ(FBar->value(), int(target));
+}
+
+// --- Parameter list and completion -----------------------------------------------------------
+
+class ChartsParameterTreeTest : public testing::Test {
+protected:
+  void SetUp() override
+  {
+    ASSERT_TRUE(FContext.IsOpen());
+    DeverirThreadCenter = FThreads.get();
+    FService = CCDeverir->createFormService(ChartsWorkspaceFormType);
+    CCDeverir->designFormPrepareExternalFileSource(FService, SamplePath(), 0);
+    CCDeverir->openFormService(FService);
+    ASSERT_TRUE(CCDeverir->designFormFetch(FService));
+  }
+  void TearDown() override
+  {
+    CCDeverir->deleteFormService(FService);
+    FThreads.reset();
+    DeverirThreadCenter = nullptr;
+  }
+
+  // Runs work on a worker, serving its synchronized steps until it ends.
+  void OnWorker(const std::function<void()>& work)
+  {
+    std::atomic<bool> done = false;
+    std::thread worker([&] {
+      work();
+      done = true;
+    });
+    EXPECT_TRUE(WaitFor([&] { return done.load(); }));
+    worker.join();
+  }
+
+  QStringList ParameterNames()
+  {
+    QStringList names;
+    for (const TDeverirHandle handle : CCDeverir->chartsWorkspaceFormObtainParameters(FService, true, true).value_or(QList<TDeverirHandle>{})) {
+      TCMChartsParameter parameter;
+      parameter.setCCHandle(handle);
+      const TCMReadAccess access(parameter);
+      names << parameter.GetName();
+    }
+    return names;
+  }
+
+  TFacadeContext FContext;
+  std::unique_ptr<TDeverirThreadCenter> FThreads = std::make_unique<TDeverirThreadCenter>();
+  TDeverirHandle FService = 0;
+};
+
+TEST_F(ChartsParameterTreeTest, CompletionOffersTheParametersWhoseNamesMatchAndInsertsTheirIdentifiers)
+{
+  ASSERT_TRUE(ParameterNames().contains(u"Region"_s));
+  TBaseForm form;
+  QPlainTextEdit editor(&form);
+  TParameterCompletionMemo memo(&editor);
+  OnWorker([&] { SetupAutoCompleteForParameterInThread(FService, &memo, form.FormID(), true, true, true); });
+
+  const auto keywords = memo.AutoCompleteKeywords(ParameterCompletionListID);
+  ASSERT_EQ(keywords.size(), ParameterNames().size());
+  EXPECT_TRUE(memo.LexerKeywords(0).contains(u"Region"_s));
+  for (const TEEAutoCompleteKeyword& keyword : keywords) {
+    const QString name = QString::fromUtf8(keyword.Name);
+    EXPECT_EQ(QString::fromUtf8(keyword.InsertString), CCDeverir->chartsWorkspaceFormObtainParameterIdentifier(FService, name));
+  }
+
+  // Matching ignores case; names that start with the word come first.
+  EXPECT_EQ(memo.Matches(u"reg"_s), QStringList{u"Region"_s});
+  EXPECT_TRUE(memo.Matches(u"AMOUNT"_s).contains(u"Minimum Amount"_s));
+  EXPECT_TRUE(memo.Matches(u"zzz"_s).isEmpty());
+
+  editor.setPlainText(u"WHERE region = Reg"_s);
+  editor.moveCursor(QTextCursor::End);
+  form.show();
+  memo.ShowCompletion();
+  QAbstractItemModel* offered = memo.Completer()->completionModel();
+  ASSERT_EQ(offered->rowCount(), 1);
+  EXPECT_EQ(offered->index(0, 0).data().toString(), u"Region"_s);
+  // The typed word gives way to the identifier (the name when the core library forms none).
+  memo.InsertCompletion(u"Region"_s);
+  const QString identifier = CCDeverir->chartsWorkspaceFormObtainParameterIdentifier(FService, u"Region"_s);
+  EXPECT_EQ(editor.toPlainText(), u"WHERE region = "_s + (identifier.isEmpty() ? u"Region"_s : identifier));
+
+  // A form gone while the worker ran leaves the editor alone.
+  TParameterCompletionMemo fresh(&editor);
+  const uint32_t gone = form.FormID();
+  form.RenewFormID();
+  OnWorker([&] { SetupAutoCompleteForParameterInThread(FService, &fresh, gone, true, true, false); });
+  EXPECT_TRUE(fresh.AutoCompleteKeywords(ParameterCompletionListID).isEmpty());
+}
+
+TEST_F(ChartsParameterTreeTest, TheTreeShowsEveryParameterFiltersByNameAndInsertsOnDoubleClick)
+{
+  TBaseForm form;
+  auto* frame = new TVTFilterFrame(&form);
+  QPlainTextEdit editor(&form);
+  TParameterCompletionMemo memo(&editor);
+  SetupParameterTreeFilterFrame(frame);
+  ASSERT_TRUE(AttachParameterTreeEvents(frame, &memo));
+  EXPECT_FALSE(AttachParameterTreeEvents(frame, &memo));
+  std::optional<bool> empty;
+  OnWorker([&] {
+    SetupTreeForParameterInThread(FService, frame->VTree, form.FormID(), true, true, [&](bool value) { empty = value; });
+  });
+  ASSERT_EQ(empty, false);
+  QAbstractItemModel* model = frame->VTree->model();
+  const QStringList names = ParameterNames();
+  ASSERT_EQ(model->rowCount(), names.size());
+  EXPECT_EQ(ParameterTreeEmptyText(frame->VTree), u"No parameters"_s);
+  for (int row = 0; row < model->rowCount(); ++row) {
+    const auto node = ParameterNodeOf(model->index(row, 0));
+    ASSERT_TRUE(node);
+    EXPECT_EQ(node->Name, names[row]);
+    EXPECT_EQ(node->ImageIndex, 58);
+    EXPECT_EQ(node->DragValue, CCDeverir->chartsWorkspaceFormObtainParameterIdentifier(FService, node->Name));
+    // Rows drag out as the identifier.
+    std::unique_ptr<QMimeData> mime(model->mimeData({model->index(row, 0)}));
+    EXPECT_EQ(mime->text(), node->DragValue);
+  }
+
+  // The filter keeps names containing the text in any letter case.
+  form.show();
+  frame->beTextFilter->setText(u"REGI"_s);
+  frame->beTextFilterChange();
+  for (int row = 0; row < model->rowCount(); ++row)
+    EXPECT_EQ(frame->VTree->isRowHidden(row, {}), !names[row].contains(u"regi"_s, Qt::CaseInsensitive)) << row;
+
+  // A double-click inserts only a selected row's identifier.
+  const int region = int(names.indexOf(u"Region"_s));
+  const QModelIndex index = model->index(region, 0);
+  emit frame->VTree->doubleClicked(index);
+  EXPECT_TRUE(editor.toPlainText().isEmpty());
+  frame->VTree->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect);
+  emit frame->VTree->doubleClicked(index);
+  EXPECT_EQ(editor.toPlainText(), ParameterNodeOf(index)->DragValue);
+
+  // No list from the core library (a service that is gone): the tree keeps its rows.
+  bool called = false;
+  OnWorker([&] { SetupTreeForParameterInThread(0, frame->VTree, form.FormID(), true, true, [&](bool) { called = true; }); });
+  EXPECT_FALSE(called);
+  EXPECT_EQ(model->rowCount(), names.size());
+  DetachParameterTreeEvents(frame);
+  DetachParameterTreeEvents(frame);
+}
+
+TEST(ChartsParameterKeywords, WordTypesAndMerging)
+{
+  const std::pair<TCMChartsFieldType, int32_t> types[] = {
+    {ChartsFieldTypeInt, EEWordTypeNumber},       {ChartsFieldTypeFloat, EEWordTypeNumber},
+    {ChartsFieldTypeBit, EEWordTypeNumber},       {ChartsFieldTypeInterval, EEWordTypeNumber},
+    {ChartsFieldTypeIntervalDay, EEWordTypeNumber}, {ChartsFieldTypeString, EEWordTypeText},
+    {ChartsFieldTypeGUID, EEWordTypeText},        {ChartsFieldTypeJson, EEWordTypeText},
+    {ChartsFieldTypeDefault, EEWordTypeText},     {ChartsFieldTypeDate, EEWordTypeDateTime},
+    {ChartsFieldTypeDateTimeWithTimeZone, EEWordTypeDateTime}};
+  for (const auto& [type, word] : types)
+    EXPECT_EQ(WordTypeOfFieldType(type), word) << int(type);
+
+  QList<TEEAutoCompleteKeyword> target(2);
+  {
+    QList<TEEAutoCompleteKeyword> source(3);
+    source[1].Name = "b";
+    source[1].Placeholders = {{1, 2}, {5, 3}};
+    MergeAutoCompleteKeywords(source, target);
+  }
+  ASSERT_EQ(target.size(), 5);
+  EXPECT_EQ(target[3].Name, "b");
+  ASSERT_EQ(target[3].Placeholders.size(), 2);
+  EXPECT_EQ(target[3].Placeholders[1].StartPos, 5);
+}
+
+} // namespace
