@@ -8,6 +8,7 @@
 #include "forms/WDialogs.h"
 #include "model/CMBase.h"
 #include "model/CMHolder.h"
+#include "model/CMVirtualGroup.h"
 #include "model/CONotificationCenter.h"
 #include "startup/DeverirOptions.h"
 #include "startup/DeverirThreadCenter.h"
@@ -296,8 +297,10 @@ void TDesignDockableBaseForm::SaveObject(bool asNew, bool askName)
   RefreshCaption();
   FThreadOpened = true;
   const TDeverirHandle service = FCSFormHandle;
+  const TDeverirHandle virtualGroup = VirtualGroup() ? VirtualGroup()->FCCHandle : 0;
   DeverirThreadCenter->StartThread([=, this] {
     const int32_t result = CCDeverir->designFormSave(service, asNew);
+    JoinVirtualGroupAfterSave(this, tmpFormID, virtualGroup, asNew, result);
     SynchronizeStepInMainThread([&] {
       if (!IsFormIDAlive(tmpFormID))
         return;
