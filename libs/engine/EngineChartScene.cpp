@@ -20,12 +20,29 @@ constexpr double BandFill = 0.8;
 constexpr double DonutHole = 0.5;
 constexpr int TickTarget = 5;
 
+// Twelve significant digits without an exponent: sums of many doubles carry noise in their
+// last digits ("1250792.9899999977"), which a reader must not see.
+QString DoubleText(double value)
+{
+  if (!std::isfinite(value) || std::abs(value) >= 1e15)
+    return QString::number(value, 'g', QLocale::FloatingPointShortest);
+  const int whole = value == 0 ? 1 : std::max(1, int(std::floor(std::log10(std::abs(value)))) + 1);
+  QString text = QString::number(value, 'f', std::max(0, 12 - whole));
+  if (text.contains(u'.')) {
+    while (text.endsWith(u'0'))
+      text.chop(1);
+    if (text.endsWith(u'.'))
+      text.chop(1);
+  }
+  return text == u"-0" ? QStringLiteral("0") : text;
+}
+
 QString ValueText(const QVariant& value)
 {
   if (value.isNull())
     return {};
   if (value.metaType().id() == QMetaType::Double || value.metaType().id() == QMetaType::Float)
-    return QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
+    return DoubleText(value.toDouble());
   return value.toString();
 }
 

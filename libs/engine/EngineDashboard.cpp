@@ -266,7 +266,7 @@ TDeverirHandle DVDashboardOf(TDeverirHandle formService, TDeverirHandle coreDash
   std::vector<TDVPage> pages;
   const TDeverirHandle handle = NextHandle++;
   for (const TDashboardPage& page : dashboard->Pages) {
-    TDVPage made{handle, page.Note, QSize(page.Width, page.Height), {}, dvDiagramModeSelect, false};
+    TDVPage made{handle, page.Note, QSize(page.Width, page.Height), {}, dvDiagramModeSelect, false, 0, {}};
     if (made.Size.isEmpty())
       made.Size = DefaultPageSize;
     for (const TDashboardItem& item : page.Items)
@@ -274,7 +274,7 @@ TDeverirHandle DVDashboardOf(TDeverirHandle formService, TDeverirHandle coreDash
     pages.push_back(std::move(made));
   }
   if (pages.empty())
-    pages.push_back(TDVPage{handle, {}, DefaultPageSize, {}, dvDiagramModeSelect, false});
+    pages.push_back(TDVPage{handle, {}, DefaultPageSize, {}, dvDiagramModeSelect, false, 0, {}});
   for (TDVPage& page : pages) {
     const TDeverirHandle diagram = NewPageDiagram(workspace);
     state.Pages.push_back(diagram);
@@ -351,7 +351,7 @@ TDeverirHandle AddDVPage(TDeverirHandle dashboard, TDeverirHandle like, int32_t 
   const auto model = DVPageState(like ? like : state->Pages.empty() ? 0 : state->Pages.front());
   const TDeverirHandle diagram = NewPageDiagram(state->Workspace);
   const std::lock_guard lock(Registry().Lock);
-  Registry().Pages[diagram] = TDVPage{dashboard, {}, model ? model->Size : DefaultPageSize, {}, dvDiagramModeSelect, false};
+  Registry().Pages[diagram] = TDVPage{dashboard, {}, model ? model->Size : DefaultPageSize, {}, dvDiagramModeSelect, false, 0, {}};
   auto& pages = Registry().Dashboards[dashboard].Pages;
   pages.insert(pages.begin() + std::clamp<ptrdiff_t>(index, 0, ptrdiff_t(pages.size())), diagram);
   return diagram;
@@ -634,12 +634,14 @@ bool PaintDashboardPage(TDeverirHandle diagram, QPainter& painter, const QRectF&
     return false;
   const auto dashboard = DVDashboardState(page->Dashboard);
   const auto service = dashboard ? ServiceOf(dashboard->Service) : nullptr;
-  const QTransform transform = PageTransform(page->Size, area);
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
-  painter.fillRect(transform.mapRect(QRectF(QPointF(0, 0), QSizeF(page->Size))), theme.Background);
+  // The page is drawn in its own units and the painter scales it, text included, so that a
+  // zoomed-out page or a page thumbnail is the same picture, only smaller.
+  painter.setTransform(PageTransform(page->Size, area), true);
+  painter.fillRect(QRectF(QPointF(0, 0), QSizeF(page->Size)), theme.Background);
   for (const TDVObject& object : page->Objects) {
-    const QRectF box = transform.mapRect(QRectF(object.Rect));
+    const QRectF box(object.Rect);
     switch (object.Kind) {
     case TDashboardItemKind::Chart:
       if (service && object.Chart)
@@ -653,7 +655,9 @@ bool PaintDashboardPage(TDeverirHandle diagram, QPainter& painter, const QRectF&
       break;
     }
     if (object.Selected && !page->Presentation) {
-      painter.setPen(QPen(theme.Foreground, 1, Qt::DashLine));
+      QPen frame(theme.Foreground, 1, Qt::DashLine);
+      frame.setCosmetic(true);
+      painter.setPen(frame);
       painter.setBrush(Qt::NoBrush);
       painter.drawRect(box.adjusted(0.5, 0.5, -0.5, -0.5));
     }

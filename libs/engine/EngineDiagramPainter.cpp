@@ -25,6 +25,21 @@ constexpr double PointHitRadius = 6;
 constexpr double LegendSwatch = 10;
 constexpr int TableRowsPerPage = 40;
 
+// How many category bands one label of a category axis spans: every band keeps its label while
+// a band holds a few characters; on a crowded axis only every n-th band is labelled, wide enough
+// to be read, instead of every band showing nothing but an ellipsis.
+int CategoryLabelStep(const QList<TSceneTick>& ticks, const QFontMetricsF& metrics, double band)
+{
+  const double readable = metrics.horizontalAdvance(QStringLiteral("0000"));
+  if (band <= 0 || band >= readable)
+    return 1;
+  double widest = 0;
+  for (const auto& tick : ticks)
+    widest = std::max(widest, metrics.horizontalAdvance(tick.Label));
+  const double wanted = std::min(widest, 3 * readable) + 6;
+  return std::max(1, int(std::ceil(wanted / band)));
+}
+
 // The library's own series colours, a light and a dark set of the same hues.
 constexpr QRgb LightSeries[] = {0x4E79A7, 0xF28E2B, 0xE15759, 0x76B7B2, 0x59A14F,
                                 0xEDC948, 0xB07AA1, 0xFF9DA7, 0x9C755F, 0xBAB0AC};
@@ -177,7 +192,9 @@ void PaintAxes(QPainter& painter, const TLayout& layout, const TChartScene& scen
   }
   if (scene.XAxis.Visible) {
     const double band = scene.XAxis.Ticks.isEmpty() ? plot.width() : plot.width() / scene.XAxis.Ticks.size();
-    for (const auto& tick : scene.XAxis.Ticks) {
+    const int every = scene.XAxis.Categorical ? CategoryLabelStep(scene.XAxis.Ticks, metrics, band) : 1;
+    for (int index = 0; index < scene.XAxis.Ticks.size(); ++index) {
+      const auto& tick = scene.XAxis.Ticks.at(index);
       const double x = plot.left() + tick.Position * plot.width();
       if (!scene.XAxis.Categorical) {
         painter.setPen(QPen(grid, 1));
@@ -185,8 +202,11 @@ void PaintAxes(QPainter& painter, const TLayout& layout, const TChartScene& scen
       }
       painter.setPen(QPen(axis, 1));
       painter.drawLine(QPointF(x, plot.bottom()), QPointF(x, plot.bottom() + TickLength));
+      if (index % every != 0)
+        continue;
       painter.setPen(theme.Foreground);
-      const double width = scene.XAxis.Categorical ? band : std::max(band, metrics.horizontalAdvance(tick.Label) + 4);
+      const double width =
+        scene.XAxis.Categorical ? band * every : std::max(band, metrics.horizontalAdvance(tick.Label) + 4);
       painter.drawText(QRectF(x - width / 2, plot.bottom() + TickLength + 1, width, metrics.height()), Qt::AlignCenter,
                        metrics.elidedText(tick.Label, Qt::ElideRight, width));
     }
