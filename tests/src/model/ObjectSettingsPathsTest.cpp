@@ -98,7 +98,9 @@ struct TKindsCase {
 
 void PrintTo(const TKindsCase& kinds, std::ostream* out)
 {
-  *out << kinds.Folder.toStdString();
+  // Without the backslashes: a listed test line ending in one would join the next line when CTest
+  // reads the list, and both tests would go missing.
+  *out << kinds.Folder.mid(1).chopped(1).toStdString();
 }
 
 QString AncestorKey(TObjectFolderParent parent)
