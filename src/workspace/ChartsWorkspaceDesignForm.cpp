@@ -14,6 +14,8 @@
 #include "shell/VexmoreMainForm.h"
 #include "theme/ProgramTabStrip.h"
 #include "theme/ThemePalette.h"
+#include "workspace/ChartsGridThumbnailDelegate.h"
+#include "workspace/ChartsWorkspaceServices.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -119,6 +121,8 @@ void TChartsWorkspaceDesignForm::FormCreate()
 
   SetLocalization();
   ShowStartupPanel();
+  new TChartsCloudAccountArea(this);
+  InstallApplicationMessageHandler(this);
 }
 
 // The start page lists what the hidden main form knows; without that form (a window made on its
@@ -327,6 +331,7 @@ void TChartsWorkspaceDesignForm::CreateWorkspaceView()
   FGridView->setSelectionMode(QAbstractItemView::ExtendedSelection);
   FGridView->setEditTriggers(QAbstractItemView::NoEditTriggers);
   FGridView->setFrameShape(QFrame::NoFrame);
+  FGridView->setItemDelegate(new TChartsGridThumbnailDelegate(FGridView, [this] { return FCSFormHandle; }));
   connect(FGridView, &QAbstractItemView::doubleClicked, this, [this] { OpenSelectedObject(); });
   connect(FGridView, &QAbstractItemView::activated, this, [this] { OpenSelectedObject(); });
   FGridView->hide();
@@ -358,6 +363,10 @@ void TChartsWorkspaceDesignForm::CreateWorkspaceView()
   DeverirRkSmartTabs->OnTabChange = [this](TTabChangeSender sender) {
     DeverirRkSmartTabs->ShowActiveTab(sender);
     TabChanged();
+  };
+  DeverirRkSmartTabs->OnCustomPopupMenuItems = [this](QMenu& menu, bool& includeTabsItems) {
+    BuildTabPopupMenuItems(this, PopupTab, DeverirRkSmartTabs->PopUpTab(), DeverirRkSmartTabs->Count(), menu,
+                           includeTabsItems);
   };
   DeverirRkSmartTabs->OnCloseTab = [this](int index, bool& close) {
     close = false;
