@@ -5,6 +5,7 @@
 #include "workspace/ChartsObjectList.h"
 
 #include <QApplication>
+#include <QListView>
 #include <QPainter>
 
 namespace {
@@ -31,6 +32,14 @@ QImage TChartsGridThumbnailDelegate::Thumbnail(const QModelIndex& index, QSize s
     return {};
   return ObtainGridItemThumbnail(model->Rows()[index.row()].Object,
                                  FFormService ? FFormService() : 0, size);
+}
+
+QSize TChartsGridThumbnailDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+  // Every item takes the grid's cell, whatever its caption and picture.
+  if (const auto* view = qobject_cast<const QListView*>(option.widget); view && view->gridSize().isValid())
+    return view->gridSize() - QSize(2 * view->spacing(), 2 * view->spacing());
+  return QStyledItemDelegate::sizeHint(option, index);
 }
 
 void TChartsGridThumbnailDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,

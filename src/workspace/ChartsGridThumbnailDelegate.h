@@ -22,6 +22,7 @@ public:
   // The picture's box inside an item's rectangle, above the caption line.
   static QRect PictureRect(const QRect& itemRect, int captionHeight);
 
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 private:

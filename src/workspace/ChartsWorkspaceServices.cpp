@@ -1,13 +1,13 @@
 #include "workspace/ChartsWorkspaceServices.h"
 
 #include "icons/ThemeImages.h"
+#include "model/CMChartsDashboard.h"
 #include "model/CMContext.h"
 #include "model/DeverirRoutinesLibCC.h"
 #include "shell/VexmoreMainForm.h"
 #include "startup/Localization.h"
 #include "theme/ProgramTabStrip.h"
 #include "theme/ThemePalette.h"
-#include "workspace/ChartsDashboardDesign.h"
 #include "workspace/ChartsDesignTabForm.h"
 #include "workspace/ChartsWorkspaceDesignForm.h"
 
@@ -17,6 +17,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
 
 using namespace Qt::StringLiterals;
 
@@ -55,6 +56,7 @@ TChartsCloudAccountArea::TChartsCloudAccountArea(QWidget* window) : QWidget(wind
   laCloudDesc = new QLabel(this);
   laCloudDesc->setObjectName(u"laCloudDesc"_s);
   laCloudDesc->setTextFormat(Qt::PlainText);
+  laCloudDesc->setAlignment(Qt::AlignVCenter | Qt::AlignRight);
   layout->addWidget(laCloudDesc);
   layout->addSpacing(SpaceWidth);
   plUserAvator = new QWidget(this);
@@ -92,9 +94,18 @@ void TChartsCloudAccountArea::UpdateCloudAccountArea(TCMContext* context)
 
 void TChartsCloudAccountArea::PlaceInWindow()
 {
+  // The area shares the menu bar's row; the avatar shrinks to a lower bar.
+  auto* menuBar = parentWidget()->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly);
+  const int height = menuBar && menuBar->height() > 0 ? menuBar->height() : AvatarSize + SpaceWidth;
+  const int avatar = std::min(AvatarSize, height - 2);
+  plUserAvator->setFixedSize(avatar + SpaceWidth, height);
+  imgUserAvatar->setGeometry(0, (height - avatar) / 2, avatar, avatar);
+  imgUserAvatar->setScaledContents(true);
+  imgUserAvatarBadge->setGeometry(avatar - 8, 0, 12, 12);
+  imgUserAvatarBadge->setScaledContents(true);
   laCloudDesc->adjustSize();
+  laCloudDesc->setFixedHeight(height);
   const int width = laCloudDesc->width() + SpaceWidth + plUserAvator->width() + SpaceWidth;
-  const int height = plUserAvator->height();
   setGeometry(parentWidget()->width() - width, 0, width, height);
   raise();
 }
@@ -185,16 +196,14 @@ namespace {
 
 QPointer<TChartsWorkspaceDesignForm> KeyTargetWindow;
 
-TChartsDashboardDesignForm* ActiveDashboardOf(TChartsWorkspaceDesignForm* window)
+TChartsDesignTabForm* ActiveDashboardTabOf(TChartsWorkspaceDesignForm* window)
 {
   TDeverirRkSmartTabs* strip = window->Tabs();
   const int active = strip->ActiveTab();
   auto* tab = active >= 0 && active < strip->Count()
                 ? qobject_cast<TChartsDesignTabForm*>(strip->Model().TabObject(active))
                 : nullptr;
-  if (!tab || tab->Kind() != TChartsDesignKind::Dashboard)
-    return nullptr;
-  return tab->findChild<TChartsDashboardDesignForm*>();
+  return tab && tab->Kind() == TChartsDesignKind::Dashboard ? tab : nullptr;
 }
 
 class TApplicationKeyFilter : public QObject {
@@ -212,6 +221,31 @@ protected:
 };
 
 } // namespace
+
+void SwitchDashboardBy(TChartsWorkspaceDesignForm* window, int offset)
+{
+  TChartsDesignTabForm* tab = window ? ActiveDashboardTabOf(window) : nullptr;
+  if (!tab)
+    return;
+  // The dashboards as the designer's switcher lists them.
+  QList<TCMChartsObject*> dashboards;
+  for (const QString& name : window->ObtainDashboardList())
+    for (TCMChartsObject* object : window->ObjectList())
+      if (dynamic_cast<TCMChartsDashboard*>(object) && object->FName_Cache == name && !dashboards.contains(object)) {
+        dashboards.append(object);
+        break;
+      }
+  const qsizetype count = dashboards.size();
+  qsizetype current = -1;
+  for (qsizetype i = 0; i < count; ++i)
+    if (dashboards[i]->CCHandle() == tab->ObjectHandle())
+      current = i;
+  if (count == 0 || current < 0)
+    return;
+  const qsizetype next = ((current + offset) % count + count) % count;
+  if (next != current)
+    window->OpenDashboardObject(dashboards[next]->CCHandle());
+}
 
 void InstallApplicationMessageHandler(TChartsWorkspaceDesignForm* window)
 {
@@ -231,8 +265,7 @@ bool HandleApplicationKey(TChartsWorkspaceDesignForm* window, int key, Qt::Keybo
   const bool pageKey = key == Qt::Key_Tab || key == Qt::Key_Backtab;
   if (pageKey && (held == Qt::ControlModifier || held == (Qt::ControlModifier | Qt::ShiftModifier))) {
     const bool back = held != Qt::ControlModifier || key == Qt::Key_Backtab;
-    if (TChartsDashboardDesignForm* dashboard = ActiveDashboardOf(window))
-      dashboard->SetCurrentPage(dashboard->CurrentPageIndex() + (back ? -1 : 1));
+    SwitchDashboardBy(window, back ? -1 : 1);
     return true;
   }
   if (key == Qt::Key_Comma && held == Qt::ControlModifier) {

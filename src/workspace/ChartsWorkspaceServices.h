@@ -1,7 +1,7 @@
 // Services of the workspace window that belong to no pane: the cloud account area in the top
-// right corner, the tab strip's context menu, and the keys that the application hands to the
-// window created last (Ctrl+Tab and Ctrl+Shift+Tab turn the active dashboard's page, Ctrl+,
-// opens the options).
+// right corner, the tab strip's context menu, reopening the workspace, and the keys that the
+// application hands to the window created last (Ctrl+Tab and Ctrl+Shift+Tab go to the next or
+// previous dashboard, Ctrl+, opens the options).
 //
 // Main thread only.
 #pragma once
@@ -52,6 +52,10 @@ bool ShowCloudManager(TChartsWorkspaceDesignForm* window);
 // and rename items and the separator before them stay hidden. Each copy carries the tab index.
 void BuildTabPopupMenuItems(TChartsWorkspaceDesignForm* window, QMenu* popupTab, int popUpTab, int tabCount,
                             QMenu& customMenu, bool& includeTabsItems);
+
+// Ctrl+Tab and Ctrl+Shift+Tab: with a dashboard tab active, the next or previous dashboard of the
+// workspace (in the designer's switcher order, wrapping) comes to a tab of its own.
+void SwitchDashboardBy(TChartsWorkspaceDesignForm* window, int offset);
 
 // The window created last receives the application's keys (until it goes).
 void InstallApplicationMessageHandler(TChartsWorkspaceDesignForm* window);

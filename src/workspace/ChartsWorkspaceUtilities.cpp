@@ -1,5 +1,9 @@
 #include "workspace/ChartsWorkspaceUtilities.h"
 
+#include "model/CMChartsChart.h"
+#include "model/CMChartsDashboard.h"
+#include "model/CMChartsDataSource.h"
+#include "model/CMChartsParameter.h"
 #include "startup/Localization.h"
 
 #include <QDateTime>
@@ -105,6 +109,24 @@ QString CountText(int count, const char16_t* singular, const char16_t* plural)
 }
 
 } // namespace
+
+TObjectListCounts CountObjectsByKind(const QList<TCMChartsObject*>& objects)
+{
+  TObjectListCounts counts;
+  for (TCMChartsObject* object : objects) {
+    if (dynamic_cast<TCMChartsDataSource*>(object))
+      ++counts.DataSources;
+    else if (dynamic_cast<TCMChartsChart*>(object))
+      ++counts.Charts;
+    else if (dynamic_cast<TCMChartsDashboard*>(object))
+      ++counts.Dashboards;
+    else if (dynamic_cast<TCMChartsParameter*>(object))
+      ++counts.Parameters;
+    else
+      ++counts.Unknown;
+  }
+  return counts;
+}
 
 QString ObjectListStatusText(int selectedCount, const TObjectListCounts& counts, const TObjectListFilters& filters)
 {

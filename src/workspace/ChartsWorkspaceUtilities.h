@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QImage>
+#include <QList>
 #include <QString>
 
 #include <cstdint>
@@ -44,6 +45,8 @@ struct TObjectListFilters {
   bool Dashboard = false;
   bool Parameter = false;
 };
+// The listed objects counted by their wrapper's kind.
+TObjectListCounts CountObjectsByKind(const QList<class TCMChartsObject*>& objects);
 // The object list's status text, with its leading blank: the selection count when something is
 // selected, else the counts by kind (with "All" the non-zero ones, else one per filter down).
 QString ObjectListStatusText(int selectedCount, const TObjectListCounts& counts, const TObjectListFilters& filters);

@@ -13,17 +13,22 @@
 #include "chart/ChartsChartDesign.h"
 #include "engine/CCDeverir.h"
 #include "engine/LibCC.h"
+#include "engine/LibDV.h"
 #include "engine/LibVF.h"
 #include "engine/VFRequestCallback.h"
 #include "forms/BaseForm.h"
 #include "forms/WDialogs.h"
 #include "icons/ImageCollections.h"
 #include "model/CMChartsChart.h"
+#include "model/CMChartsDashboard.h"
 #include "model/CMChartsObjectTypeRows.h"
 #include "model/CONotificationCenter.h"
 #include "startup/EngineCallbacks.h"
 #include "theme/ProgramTabStrip.h"
+#include "workspace/ChartsDashboardDesign.h"
 #include "workspace/ChartsDesignTabForm.h"
+#include "workspace/DVWorkspace.h"
+#include "workspace/Dock2Form.h"
 #include "workspace/ChartsWorkspaceDesignForm.h"
 
 #include "../forms/FormsFixture.h"
@@ -33,6 +38,7 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
@@ -41,6 +47,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QPointer>
+#include <QSet>
 #include <QTableWidget>
 #include <QTemporaryDir>
 
@@ -64,6 +71,8 @@ protected:
     LoadLibVF();
     ASSERT_EQ(LibVFLoadState(), lsLoaded);
     RegisterVFCallback();
+    LoadLibDV();
+    ASSERT_EQ(LibDVLoadState(), lsLoaded);
     FCenter = std::make_unique<TCONotificationCenter>(FContext.Handle());
     CONotificationCenter = FCenter.get();
     LibCC::registerCallbacks(&EngineCallbackSet());
@@ -88,6 +97,7 @@ protected:
     FCenter.reset();
     if (FOwnImages)
       FinalizeImageCollections();
+    UnloadLibDV();
     UnloadLibVF();
     QGuiApplication::setQuitOnLastWindowClosed(FSavedQuit);
   }
@@ -101,6 +111,18 @@ protected:
     ASSERT_FALSE(FWindow->IsStartPageShown()) << FBoxes.join(u'\n').toStdString();
   }
   TDeverirHandle Service() const { return FWindow->CSFormHandle(); }
+  TDeverirHandle Dashboard(int index) const { return CCDeverir->chartsWorkspaceFormObtainDashboard(Service(), index); }
+  // The design tab of the object in the window's strip, nil when none.
+  TChartsDesignTabForm* TabOf(TDeverirHandle object) const
+  {
+    const int index = FWindow->FindTabIndexOfObject(object);
+    return index > 0 ? qobject_cast<TChartsDesignTabForm*>(FWindow->Tabs()->Model().TabObject(index)) : nullptr;
+  }
+  static void Activate(QWidget* window)
+  {
+    window->activateWindow();
+    ASSERT_TRUE(WaitUntil([window] { return window->isActiveWindow(); }));
+  }
   TDeverirHandle Chart(int index) const { return CCDeverir->chartsWorkspaceFormObtainChart(Service(), index); }
 
   // Opens the chart's tab and waits until its diagram can be printed.
@@ -206,6 +228,87 @@ TEST(WorkspacePrinting, PrintTypesAndDialogsOfTheFormats)
   EXPECT_EQ(svg->Filter, u"SVG (*.svg)|*.svg"_s);
 }
 
+// --- Dashboard workspace events and secondary windows ----------------------------------------
+
+// Receives the links the desktop would open.
+class TLinkCatcher : public QObject {
+  Q_OBJECT
+public:
+  QList<QUrl> Opened;
+public slots:
+  void Open(const QUrl& url) { Opened.append(url); }
+};
+
+TEST_F(WorkspaceServices, ADashboardLinkOpensThroughTheWindowOnlyForTheWeb)
+{
+  TLinkCatcher catcher;
+  for (const QString& scheme : {u"https"_s, u"file"_s})
+    QDesktopServices::setUrlHandler(scheme, &catcher, "Open");
+  OpenSample();
+  FWindow->OpenDashboardObject(Dashboard(0));
+  auto* workspace = FWindow->findChild<TDVWorkspace*>(u"DVWorkspace%1"_s.arg(Service()), Qt::FindDirectChildrenOnly);
+  ASSERT_TRUE(workspace);
+  ASSERT_TRUE(workspace->OnOpenURL);
+  workspace->OnOpenURL("file:///etc/passwd");
+  workspace->OnOpenURL("https://example.org/report");
+  EXPECT_TRUE(WaitUntil([&catcher] { return !catcher.Opened.isEmpty(); }));
+  EXPECT_EQ(catcher.Opened, QList<QUrl>{QUrl(u"https://example.org/report"_s)});
+  for (const QString& scheme : {u"https"_s, u"file"_s})
+    QDesktopServices::unsetUrlHandler(scheme);
+}
+
+TEST_F(WorkspaceServices, ADesignTabFloatedIntoASecondaryWindowAndBackKeepsItsDesignerAndState)
+{
+  OpenSample();
+  const TDeverirHandle dashboard = Dashboard(0);
+  FWindow->OpenDashboardObject(dashboard);
+  QPointer<TChartsDesignTabForm> tab = TabOf(dashboard);
+  ASSERT_TRUE(tab);
+  QPointer<TChartsDashboardDesignForm> designer = tab->findChild<TChartsDashboardDesignForm*>();
+  ASSERT_TRUE(designer);
+  Activate(FWindow);
+  EXPECT_EQ(ObtainActiveDashboardDesignForm(FWindow), designer.data());
+  const int pages = designer->PageList()->count();
+  designer->SetCurrentPage(pages - 1);
+
+  // Out into a window of its own: the dashboard designer active there is found through it.
+  FWindow->Tabs()->DeleteTab(FWindow->FindTabIndexOfObject(dashboard));
+  QPointer<TDock2Form> secondary = FloatDockableForm(tab, FWindow, std::nullopt);
+  ASSERT_TRUE(secondary);
+  EXPECT_EQ(secondary->windowTitle(), tab->windowTitle());
+  EXPECT_EQ(TabOf(dashboard), nullptr);
+  Activate(secondary);
+  EXPECT_EQ(ObtainActiveDashboardDesignForm(FWindow), designer.data());
+  EXPECT_EQ(PrintableObjectOfWindow(secondary), dashboard);
+
+  // Back into the workspace window.
+  DockDockableForm(tab, FWindow->Tabs()->DockSiteControl);
+  FWindow->Tabs()->AddObject(tab->windowTitle(), tab, TSmartTabsModel::NoColor);
+  FWindow->Tabs()->SetActiveTab(FWindow->Tabs()->Count() - 1);
+  ASSERT_TRUE(WaitUntil([&secondary] { return secondary.isNull(); }));
+  ASSERT_TRUE(tab);
+  ASSERT_TRUE(designer);
+  EXPECT_EQ(TabOf(dashboard), tab.data());
+  EXPECT_EQ(designer->CurrentPageIndex(), pages - 1);
+  EXPECT_TRUE(tab->isVisible());
+  Activate(FWindow);
+  EXPECT_EQ(ObtainActiveDashboardDesignForm(FWindow), designer.data());
+  FWindow->Tabs()->SetActiveTab(0);
+  EXPECT_EQ(ObtainActiveDashboardDesignForm(FWindow), nullptr);
+}
+
+TEST_F(WorkspaceServices, TheStatusBarCountsTheListedObjectsByKind)
+{
+  OpenSample();
+  const TObjectListCounts counts = CountObjectsByKind(FWindow->ObjectList());
+  EXPECT_GT(counts.Charts, 0);
+  EXPECT_GT(counts.Dashboards, 0);
+  QStringList texts;
+  for (QLabel* label : FWindow->findChildren<QLabel*>())
+    texts.append(label->text());
+  EXPECT_TRUE(texts.contains(ObjectListStatusText(0, counts, {}))) << texts.join(u'|').toStdString();
+}
+
 // --- Icon grid -------------------------------------------------------------------------------
 
 TEST_F(WorkspaceServices, TheIconGridDrawsEachChartAsItsTypesPlaceholderWithoutASnapshot)
@@ -232,10 +335,18 @@ TEST_F(WorkspaceServices, TheIconGridDrawsEachChartAsItsTypesPlaceholderWithoutA
     EXPECT_TRUE(picture.ImageName.endsWith(u"_NOITEM"_s));
   }
   EXPECT_GT(charts, 0);
-  // The grid paints them.
-  QImage shot(grid->size(), QImage::Format_ARGB32);
-  grid->render(&shot);
-  EXPECT_FALSE(shot.isNull());
+  // The grid paints the pictures in its first item's box.
+  ASSERT_TRUE(WaitUntil([grid, model] { return grid->visualRect(model->index(0, 0)).height() > 40; }));
+  const QRect item = grid->visualRect(model->index(0, 0));
+  QImage shot(grid->viewport()->size(), QImage::Format_ARGB32);
+  shot.fill(Qt::white);
+  grid->viewport()->render(&shot);
+  QSet<QRgb> colours;
+  const QRect box = TChartsGridThumbnailDelegate::PictureRect(item, grid->fontMetrics().height() + 4);
+  for (int y = box.top(); y <= box.bottom(); ++y)
+    for (int x = box.left(); x <= box.right(); ++x)
+      colours.insert(shot.pixel(x, y));
+  EXPECT_GT(colours.size(), 2) << "a picture, not an empty box";
 }
 
 TEST(ChartsObjectImages, EmptyChartPicturesByType)
@@ -353,7 +464,7 @@ TEST_F(WorkspaceServices, TheTabMenuEnablesCloseItemsByTheRightClickedTab)
   }
 }
 
-TEST_F(WorkspaceServices, CtrlTabTurnsTheActiveDashboardsPageOnlyWithoutAModalDialog)
+TEST_F(WorkspaceServices, TheWindowTakesCtrlTabAndCtrlCommaOnlyWithoutAModalDialog)
 {
   OpenSample();
   EXPECT_FALSE(HandleApplicationKey(FWindow, Qt::Key_Tab, Qt::NoModifier));
@@ -369,6 +480,37 @@ TEST_F(WorkspaceServices, CtrlTabTurnsTheActiveDashboardsPageOnlyWithoutAModalDi
   });
   modal.exec();
   EXPECT_FALSE(handled);
+}
+
+TEST_F(WorkspaceServices, CtrlTabGoesToTheNextDashboardAndCtrlShiftTabBack)
+{
+  OpenSample();
+  const QStringList dashboards = FWindow->ObtainDashboardList();
+  ASSERT_FALSE(dashboards.isEmpty());
+  const auto handleOf = [this](const QString& name) {
+    for (TCMChartsObject* object : FWindow->ObjectList())
+      if (dynamic_cast<TCMChartsDashboard*>(object) && object->FName_Cache == name)
+        return object->CCHandle();
+    return TDeverirHandle(0);
+  };
+  const auto activeName = [this] { return FWindow->Tabs()->GetTabName(FWindow->Tabs()->ActiveTab()); };
+  FWindow->OpenDashboardObject(handleOf(dashboards.first()));
+  ASSERT_EQ(activeName(), dashboards.first());
+
+  EXPECT_TRUE(HandleApplicationKey(FWindow, Qt::Key_Tab, Qt::ControlModifier));
+  EXPECT_EQ(activeName(), dashboards[1 % dashboards.size()]);
+  EXPECT_TRUE(HandleApplicationKey(FWindow, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier));
+  EXPECT_EQ(activeName(), dashboards.first());
+  // Backwards from the first wraps to the last.
+  EXPECT_TRUE(HandleApplicationKey(FWindow, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier));
+  EXPECT_EQ(activeName(), dashboards.last());
+
+  // On the object list's tab the keys change nothing.
+  const int tabs = FWindow->Tabs()->Count();
+  FWindow->Tabs()->SetActiveTab(0);
+  EXPECT_TRUE(HandleApplicationKey(FWindow, Qt::Key_Tab, Qt::ControlModifier));
+  EXPECT_EQ(FWindow->Tabs()->ActiveTab(), 0);
+  EXPECT_EQ(FWindow->Tabs()->Count(), tabs);
 }
 
 TEST_F(WorkspaceServices, TheCloudAreaOffersTheCloudManagerAtTheTopRightWhenSignedOut)
