@@ -464,9 +464,6 @@ void TDock2Form::CheckToVisibleDeverirRkSmartTabs(bool show, QPoint cursor)
 
 void TDock2Form::ShowTabsForDrag(bool show)
 {
-  DeverirRkSmartTabs->setFixedWidth(width());
-  DeverirRkSmartTabs->setMinimumWidth(0);
-  DeverirRkSmartTabs->setMaximumWidth(QWIDGETSIZE_MAX);
   const int count = DeverirRkSmartTabs->Count();
   auto* single = count == 1 ? qobject_cast<TDockableBaseForm*>(DeverirRkSmartTabs->Model().TabObject(0)) : nullptr;
   const bool focusMode = single && single->IsFocusMode();

@@ -184,6 +184,21 @@ TEST_F(Dock2FormTest, ClosingTheWindowStopsAtAFormThatRefusesAndClosesWhenAllAgr
   ASSERT_TRUE(WaitUntil([&window] { return window.isNull(); }));
 }
 
+TEST_F(Dock2FormTest, DeletingATabAsksItsFormUnlessItIsNotClosingAndTheLastOneClosesTheWindow)
+{
+  QPointer<TDock2Form> window = WindowWith({u"A"_s, u"B"_s}, QPoint(10, 10));
+  auto* a = dynamic_cast<TTestTabForm*>(window->DeverirRkSmartTabs->Model().TabObject(0));
+  auto* b = dynamic_cast<TTestTabForm*>(window->DeverirRkSmartTabs->Model().TabObject(1));
+  a->Refuse = true;
+  EXPECT_FALSE(window->DeleteTabAndCheckClose(a, false));
+  EXPECT_EQ(window->DeverirRkSmartTabs->Count(), 2);
+  EXPECT_TRUE(window->DeleteTabAndCheckClose(a, true));
+  EXPECT_EQ(Captions(window->DeverirRkSmartTabs), QStringList{u"B"_s});
+  EXPECT_FALSE(window->plTabs->isVisible());
+  EXPECT_TRUE(window->DeleteTabAndCheckClose(b, false));
+  EXPECT_TRUE(WaitUntil([&window] { return window.isNull(); }));
+}
+
 TEST_F(Dock2FormTest, DestroyingTheLastTabFormClosesTheWindow)
 {
   QPointer<TDock2Form> window = WindowWith({u"A"_s, u"B"_s}, QPoint(10, 10));
