@@ -10,6 +10,7 @@
 #include "theme/ThemePalette.h"
 #include "workspace/ChartsDesignTabForm.h"
 #include "workspace/ChartsWorkspaceDesignForm.h"
+#include "workspace/Dock2Form.h"
 
 #include <QAction>
 #include <QApplication>
@@ -245,6 +246,21 @@ void SwitchDashboardBy(TChartsWorkspaceDesignForm* window, int offset)
   const qsizetype next = ((current + offset) % count + count) % count;
   if (next != current)
     window->OpenDashboardObject(dashboards[next]->CCHandle());
+}
+
+TDock2Form* FindSecondaryWindowOfObject(TDeverirHandle object)
+{
+  if (!object)
+    return nullptr;
+  for (QWidget* window : std::as_const(TopLevelWindowList())) {
+    auto* secondary = qobject_cast<TDock2Form*>(window);
+    if (!secondary || secondary->DeverirRkSmartTabs->Count() == 0)
+      continue;
+    auto* tab = qobject_cast<TChartsDesignTabForm*>(secondary->DeverirRkSmartTabs->Model().TabObject(0));
+    if (tab && tab->ObjectHandle() == object)
+      return secondary;
+  }
+  return nullptr;
 }
 
 void InstallApplicationMessageHandler(TChartsWorkspaceDesignForm* window)

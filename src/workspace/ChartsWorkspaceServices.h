@@ -6,6 +6,8 @@
 // Main thread only.
 #pragma once
 
+#include "DeverirAbi.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -13,6 +15,7 @@ class QLabel;
 class QMenu;
 class TChartsWorkspaceDesignForm;
 class TCMContext;
+class TDock2Form;
 
 // The picture of a notification count: none for 0 or less, one per count up to 5, then "5+".
 QString CloudBadgeImageName(int badgeNumber);
@@ -56,6 +59,10 @@ void BuildTabPopupMenuItems(TChartsWorkspaceDesignForm* window, QMenu* popupTab,
 // Ctrl+Tab and Ctrl+Shift+Tab: with a dashboard tab active, the next or previous dashboard of the
 // workspace (in the designer's switcher order, wrapping) comes to a tab of its own.
 void SwitchDashboardBy(TChartsWorkspaceDesignForm* window, int offset);
+
+// The secondary window whose first tab designs the object, nil when none (the windows in the
+// order they were made).
+TDock2Form* FindSecondaryWindowOfObject(TDeverirHandle object);
 
 // The window created last receives the application's keys (until it goes).
 void InstallApplicationMessageHandler(TChartsWorkspaceDesignForm* window);

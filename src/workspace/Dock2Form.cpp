@@ -429,7 +429,7 @@ void TDock2Form::moveEvent(QMoveEvent* event)
   TDockableBaseForm::moveEvent(event);
   // Only a move by the user (through the window manager) of the active window is a drag; Qt
   // reports neither the caption press nor the end of the move, so a pause ends the drag.
-  if (FPlacing || !isVisible() || !event->spontaneous() || !isActiveWindow())
+  if (!isVisible() || !event->spontaneous() || !isActiveWindow())
     return;
   FDeverirFormDragging = true;
   DragOver(QCursor::pos(), frameGeometry().left());

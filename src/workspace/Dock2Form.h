@@ -98,7 +98,6 @@ private:
 
   bool FDeverirFormShow = true;
   bool FDeverirFormDragging = false;
-  bool FPlacing = false;
   // Qt reports no end of a window move by the window manager: the drag ends when the window has
   // not moved for this long.
   QTimer FDragSettleTimer;

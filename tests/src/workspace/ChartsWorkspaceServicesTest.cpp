@@ -280,6 +280,8 @@ TEST_F(WorkspaceServices, ADesignTabFloatedIntoASecondaryWindowAndBackKeepsItsDe
   Activate(secondary);
   EXPECT_EQ(ObtainActiveDashboardDesignForm(FWindow), designer.data());
   EXPECT_EQ(PrintableObjectOfWindow(secondary), dashboard);
+  EXPECT_EQ(FindSecondaryWindowOfObject(dashboard), secondary.data());
+  EXPECT_EQ(FindSecondaryWindowOfObject(Chart(0)), nullptr);
 
   // Back into the workspace window.
   DockDockableForm(tab, FWindow->Tabs()->DockSiteControl);
@@ -289,6 +291,7 @@ TEST_F(WorkspaceServices, ADesignTabFloatedIntoASecondaryWindowAndBackKeepsItsDe
   ASSERT_TRUE(tab);
   ASSERT_TRUE(designer);
   EXPECT_EQ(TabOf(dashboard), tab.data());
+  EXPECT_EQ(FindSecondaryWindowOfObject(dashboard), nullptr);
   EXPECT_EQ(designer->CurrentPageIndex(), pages - 1);
   EXPECT_TRUE(tab->isVisible());
   Activate(FWindow);
