@@ -15,6 +15,7 @@
 #include "theme/ProgramTabStrip.h"
 #include "theme/ThemePalette.h"
 #include "workspace/ChartsGridThumbnailDelegate.h"
+#include "workspace/ChartsLoadingAnimation.h"
 #include "workspace/ChartsWorkspaceServices.h"
 
 #include <QApplication>
@@ -83,7 +84,17 @@ void TChartsWorkspaceDesignForm::FormCreate()
   plLoading->setObjectName(u"plLoading"_s);
   laLoading = new QLabel(plLoading);
   laLoading->setAlignment(Qt::AlignCenter);
-  (new QVBoxLayout(plLoading))->addWidget(laLoading);
+  auto* imgLoading = new QLabel(plLoading);
+  imgLoading->setAlignment(Qt::AlignCenter);
+  auto* laLoadingPending = new QLabel(plLoading);
+  laLoadingPending->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+  auto* loadingLayout = new QVBoxLayout(plLoading);
+  loadingLayout->addStretch(1);
+  loadingLayout->addWidget(imgLoading);
+  loadingLayout->addWidget(laLoading);
+  loadingLayout->addWidget(laLoadingPending);
+  loadingLayout->addStretch(1);
+  new TChartsLoadingAnimation(imgLoading, laLoading, laLoadingPending);
   plLoading->hide();
   layout->addWidget(plLoading, 1);
 
@@ -528,10 +539,12 @@ void TChartsWorkspaceDesignForm::ShowLoadingPanel()
   plStartup->hide();
   plMain->hide();
   plLoading->show();
+  laLoading->findChild<TChartsLoadingAnimation*>()->Start();
 }
 
 void TChartsWorkspaceDesignForm::HideLoadingPanel()
 {
+  laLoading->findChild<TChartsLoadingAnimation*>()->Stop(false);
   plLoading->hide();
   if (plMain->isHidden())
     plStartup->show();

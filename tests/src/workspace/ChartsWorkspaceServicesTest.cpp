@@ -5,6 +5,7 @@
 #include "workspace/ChartsFieldSortType.h"
 #include "workspace/ChartsFormSessionInfo.h"
 #include "workspace/ChartsGridThumbnailDelegate.h"
+#include "workspace/ChartsLoadingAnimation.h"
 #include "workspace/ChartsObjectImages.h"
 #include "workspace/ChartsWorkspacePrinting.h"
 #include "workspace/ChartsWorkspaceServices.h"
@@ -449,9 +450,11 @@ TEST_F(WorkspaceServices, TheTabMenuEnablesCloseItemsByTheRightClickedTab)
     int PopUpTab;
     QStringList Enabled;
   };
+  const int last = FWindow->Tabs()->Count() - 1;
+  ASSERT_GE(last, 1);
   const QList<TCase> cases = {
     {0, {u"acCloseOtherTabs"_s, u"acCloseRightTabs"_s}},
-    {1, {u"acCloseTab"_s, u"acCloseOtherTabs"_s, u"acCloseAllTabs"_s}},
+    {last, {u"acCloseTab"_s, u"acCloseOtherTabs"_s, u"acCloseAllTabs"_s}},
     {-1, {}},
   };
   for (const TCase& c : cases) {
@@ -662,6 +665,36 @@ TEST(WorkspaceUtilities, FileStateReportsExistenceAndANewerStamp)
   EXPECT_FALSE(changed) << "the same stamp is no change";
   EXPECT_EQ(DosDateTimeOf(QDateTime(QDate(1979, 12, 31), QTime(0, 0))), -1);
   EXPECT_EQ(DosDateTimeOf(QDateTime(QDate(1980, 1, 1), QTime(0, 0, 2))), int32_t((1 << 5 | 1) << 16 | 1));
+}
+
+TEST(WorkspaceUtilities, TheLoadingPictureLoopsTwelveFramesAndTheDotsChangeEveryTenTicks)
+{
+  EXPECT_EQ(TChartsLoadingAnimation::FrameName(0), u"CHARTS_SCHEMA_LOADING_1"_s);
+  EXPECT_EQ(TChartsLoadingAnimation::FrameName(11), u"CHARTS_SCHEMA_LOADING_12"_s);
+  EXPECT_EQ(TChartsLoadingAnimation::FrameName(12), u"CHARTS_SCHEMA_LOADING_1"_s);
+  QStringList dots;
+  for (int tag = 0; tag < 45; ++tag)
+    if (const auto text = TChartsLoadingAnimation::PendingText(tag))
+      dots.append(*text);
+  EXPECT_EQ(dots, (QStringList{u""_s, u"."_s, u".."_s, u"..."_s, u""_s}));
+
+  QLabel picture;
+  QLabel text;
+  QLabel pending;
+  auto* animation = new TChartsLoadingAnimation(&picture, &text, &pending);
+  animation->Start();
+  EXPECT_TRUE(animation->IsRunning());
+  EXPECT_EQ(animation->Tag(), 1) << "one tick at once";
+  EXPECT_EQ(text.text(), u"Preparing"_s);
+  EXPECT_FALSE(picture.pixmap().isNull());
+  for (int i = 0; i < 10; ++i)
+    animation->Tick();
+  EXPECT_EQ(pending.text(), u"."_s);
+  animation->Stop(true);
+  EXPECT_FALSE(animation->IsRunning());
+  EXPECT_EQ(text.text(), u"Error"_s);
+  EXPECT_TRUE(picture.isHidden());
+  EXPECT_TRUE(pending.isHidden());
 }
 
 TEST(WorkspaceUtilities, DashboardCursorNumbers)
