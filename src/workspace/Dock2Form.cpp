@@ -242,9 +242,6 @@ void TDock2Form::DeverirRkSmartTabsTabChange()
   const TSmartTabsModel& model = DeverirRkSmartTabs->Model();
   const int previous = model.PreviousActiveTab();
   const int active = model.ActiveTab();
-  if (previous != active && previous >= 0 && previous < model.Count())
-    if (auto* form = qobject_cast<TDockableBaseForm*>(model.TabObject(previous)); form && focusWidget())
-      FLastActiveControl = focusWidget();
   DeverirRkSmartTabs->ShowActiveTab(TTabChangeSender::Nil);
   if (active >= 0 && active < model.Count()) {
     setWindowTitle(model.GetTabName(active));

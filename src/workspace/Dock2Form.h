@@ -12,7 +12,6 @@
 #include "forms/DockableBaseForm.h"
 
 #include <QList>
-#include <QPointer>
 #include <QTimer>
 
 #include <optional>
@@ -101,7 +100,6 @@ private:
   // Qt reports no end of a window move by the window manager: the drag ends when the window has
   // not moved for this long.
   QTimer FDragSettleTimer;
-  QPointer<QWidget> FLastActiveControl;
 };
 
 // The windows that next/previous-window switching walks, in the order they joined; secondary
