@@ -14,6 +14,9 @@
 #include "shell/VexmoreMainForm.h"
 #include "theme/ProgramTabStrip.h"
 #include "theme/ThemePalette.h"
+#include "workspace/ChartsGridThumbnailDelegate.h"
+#include "workspace/ChartsLoadingAnimation.h"
+#include "workspace/ChartsWorkspaceServices.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -81,7 +84,17 @@ void TChartsWorkspaceDesignForm::FormCreate()
   plLoading->setObjectName(u"plLoading"_s);
   laLoading = new QLabel(plLoading);
   laLoading->setAlignment(Qt::AlignCenter);
-  (new QVBoxLayout(plLoading))->addWidget(laLoading);
+  auto* imgLoading = new QLabel(plLoading);
+  imgLoading->setAlignment(Qt::AlignCenter);
+  auto* laLoadingPending = new QLabel(plLoading);
+  laLoadingPending->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+  auto* loadingLayout = new QVBoxLayout(plLoading);
+  loadingLayout->addStretch(1);
+  loadingLayout->addWidget(imgLoading);
+  loadingLayout->addWidget(laLoading);
+  loadingLayout->addWidget(laLoadingPending);
+  loadingLayout->addStretch(1);
+  new TChartsLoadingAnimation(imgLoading, laLoading, laLoadingPending);
   plLoading->hide();
   layout->addWidget(plLoading, 1);
 
@@ -119,6 +132,8 @@ void TChartsWorkspaceDesignForm::FormCreate()
 
   SetLocalization();
   ShowStartupPanel();
+  new TChartsCloudAccountArea(this);
+  InstallApplicationMessageHandler(this);
 }
 
 // The start page lists what the hidden main form knows; without that form (a window made on its
@@ -327,6 +342,7 @@ void TChartsWorkspaceDesignForm::CreateWorkspaceView()
   FGridView->setSelectionMode(QAbstractItemView::ExtendedSelection);
   FGridView->setEditTriggers(QAbstractItemView::NoEditTriggers);
   FGridView->setFrameShape(QFrame::NoFrame);
+  FGridView->setItemDelegate(new TChartsGridThumbnailDelegate(FGridView, [this] { return FCSFormHandle; }));
   connect(FGridView, &QAbstractItemView::doubleClicked, this, [this] { OpenSelectedObject(); });
   connect(FGridView, &QAbstractItemView::activated, this, [this] { OpenSelectedObject(); });
   FGridView->hide();
@@ -358,6 +374,10 @@ void TChartsWorkspaceDesignForm::CreateWorkspaceView()
   DeverirRkSmartTabs->OnTabChange = [this](TTabChangeSender sender) {
     DeverirRkSmartTabs->ShowActiveTab(sender);
     TabChanged();
+  };
+  DeverirRkSmartTabs->OnCustomPopupMenuItems = [this](QMenu& menu, bool& includeTabsItems) {
+    BuildTabPopupMenuItems(this, PopupTab, DeverirRkSmartTabs->PopUpTab(), DeverirRkSmartTabs->Count(), menu,
+                           includeTabsItems);
   };
   DeverirRkSmartTabs->OnCloseTab = [this](int index, bool& close) {
     close = false;
@@ -519,10 +539,12 @@ void TChartsWorkspaceDesignForm::ShowLoadingPanel()
   plStartup->hide();
   plMain->hide();
   plLoading->show();
+  laLoading->findChild<TChartsLoadingAnimation*>()->Start();
 }
 
 void TChartsWorkspaceDesignForm::HideLoadingPanel()
 {
+  laLoading->findChild<TChartsLoadingAnimation*>()->Stop(false);
   plLoading->hide();
   if (plMain->isHidden())
     plStartup->show();

@@ -12,6 +12,7 @@
 
 #include "forms/WindowBaseForm.h"
 #include "model/NotificationHandlers.h"
+#include "workspace/ChartsFormSessionInfo.h"
 #include "workspace/ChartsObjectList.h"
 
 #include <QList>
@@ -57,6 +58,8 @@ public:
   void PlaceWorkspaceWindow(QWidget* previousWindow);
   void CloseWorkspace();
   void ClearWorkspace();
+  // Resets the window and prepares it again on the workspace object (after a cloud conflict).
+  void ReopenWorkspace(TDeverirHandle objectHandle);
 
   // The path of the shown workspace when it is an external file; empty otherwise.
   QString ExternalFilePath() const;
@@ -94,6 +97,8 @@ public:
   QStringList ObtainDashboardList();
 
   QAction* Action(const QString& objectName) const;
+  // The memory of the editor windows opened from this window.
+  TChartsFormSessionInfoSaveLoadManager& ChartsFormSessionInfoSaveLoadManager() { return FChartsFormSessionInfoSaveLoadManager; }
 
   // A link found in the workspace (a dashboard's open-URL event): only web addresses (http,
   // https) go to the desktop; anything else opens nothing, so a workspace cannot start programs.
@@ -234,6 +239,7 @@ private:
   bool FReopeningWorkspace = false;
   bool FCloseAll = false;
   std::unique_ptr<TEnableDisableBookmark> FPreparationBookmark;
+  TChartsFormSessionInfoSaveLoadManager FChartsFormSessionInfoSaveLoadManager;
 };
 
 // The current workspace window: the one created or activated last; nil when none lives.

@@ -1,6 +1,8 @@
 // The workspace window: the core library's notifications.
 #include "workspace/ChartsWorkspaceDesignForm.h"
 #include "workspace/ChartsWorkspaceDesignFormShared.h"
+#include "workspace/ChartsWorkspaceServices.h"
+#include "workspace/Dock2Form.h"
 
 #include "engine/CCDeverir.h"
 #include "forms/FormIdentities.h"
@@ -155,7 +157,11 @@ void TChartsWorkspaceDesignForm::OnChartsObjectContentUpdated(void*, const QStri
   DeverirThreadCenter->Queue([this, formID, object, kind, service] {
     if (IsFormIDAlive(formID) && object) {
       const TBusyCursor busy;
-      if (kind == ObjectKindDataSource)
+      // A designer floated into a secondary window comes to the front there.
+      TDock2Form* secondary = FindTabIndexOfObject(object) > 0 ? nullptr : FindSecondaryWindowOfObject(object);
+      if (secondary)
+        BringWindowToFront(secondary);
+      else if (kind == ObjectKindDataSource)
         OpenDataSourceObject(object);
       else if (kind == ObjectKindChart)
         OpenChartObject(object);

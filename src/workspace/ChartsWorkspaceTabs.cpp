@@ -13,6 +13,8 @@
 #include "theme/ProgramTabStrip.h"
 #include "workspace/ChartsDashboardDesignHost.h"
 #include "workspace/ChartsDesignTabForm.h"
+#include "workspace/ChartsWorkspacePrinting.h"
+#include "workspace/DVWorkspace.h"
 
 #include <QGridLayout>
 
@@ -62,8 +64,13 @@ TChartsDesignTabForm* TChartsWorkspaceDesignForm::OpenDesignTab(int kind, TDever
   form->FOnControlChange = [this](QObject*) { DesignFormControlChange(); };
   if (designKind == TChartsDesignKind::Chart)
     OpenChartDesignInTab(form, this, FCSFormHandle, handle);
-  else if (designKind == TChartsDesignKind::Dashboard)
+  else if (designKind == TChartsDesignKind::Dashboard) {
     OpenDashboardDesignInTab(form, this, FCSFormHandle, handle);
+    // The window's dashboard workspace of this form service, made with the first dashboard tab.
+    auto* workspace = findChild<TDVWorkspace*>(u"DVWorkspace%1"_s.arg(FCSFormHandle), Qt::FindDirectChildrenOnly);
+    if (workspace && !workspace->OnOpenURL)
+      InstallDashboardWorkspaceCallbacks(this, workspace);
+  }
   return form;
 }
 
