@@ -298,3 +298,14 @@ void TDeverirRkSmartTabs::TabDrop()
   FShowFormTimer.stop();
   FDraggingForm = false;
 }
+
+QAction* AddTabMenuItemCopy(QMenu& menu, const QAction* item, int popUpTab)
+{
+  QAction* copy = menu.addAction(item->icon(), item->text());
+  copy->setCheckable(item->isCheckable());
+  copy->setChecked(item->isChecked());
+  copy->setEnabled(item->isEnabled());
+  copy->setShortcut(item->shortcut());
+  copy->setData(popUpTab);
+  return copy;
+}

@@ -176,12 +176,7 @@ void BuildTabPopupMenuItems(TChartsWorkspaceDesignForm* window, QMenu* popupTab,
         customMenu.addSeparator();
         continue;
       }
-      QAction* copy = customMenu.addAction(item->icon(), item->text());
-      copy->setCheckable(item->isCheckable());
-      copy->setChecked(item->isChecked());
-      copy->setEnabled(item->isEnabled());
-      copy->setShortcut(item->shortcut());
-      copy->setData(popUpTab);
+      QAction* copy = AddTabMenuItemCopy(customMenu, item, popUpTab);
       QObject::connect(copy, &QAction::triggered, item, [item, popUpTab] {
         item->setData(popUpTab);
         item->trigger();

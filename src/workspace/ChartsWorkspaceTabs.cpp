@@ -7,7 +7,6 @@
 #include "forms/WDialogs.h"
 #include "model/CMChartsChart.h"
 #include "model/CMChartsDashboard.h"
-#include "model/CONotificationCenter.h"
 #include "platform/DeverirRegistry.h"
 #include "startup/DeverirThreadCenter.h"
 #include "theme/ProgramTabStrip.h"
@@ -146,14 +145,7 @@ void TChartsWorkspaceDesignForm::acCloseAllTabsExecute()
 
 void TChartsWorkspaceDesignForm::CloseDesignTab(int index)
 {
-  QObject* object = DeverirRkSmartTabs->Model().TabObject(index);
-  DeverirRkSmartTabs->DeleteTab(index);
-  if (auto* form = qobject_cast<TBaseForm*>(object)) {
-    if (CONotificationCenter)
-      CONotificationCenter->removeAllObserver(form);
-    form->hide();
-    form->deleteLater();
-  }
+  DeleteTabAndForm(DeverirRkSmartTabs, index);
 }
 
 void TChartsWorkspaceDesignForm::CloseTabOfObject(TDeverirHandle handle)

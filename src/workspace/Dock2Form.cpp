@@ -1,7 +1,6 @@
 #include "workspace/Dock2Form.h"
 
 #include "icons/ThemeImages.h"
-#include "model/CONotificationCenter.h"
 #include "startup/Localization.h"
 #include "theme/ProgramTabStrip.h"
 #include "theme/TabStripColors.h"
@@ -114,7 +113,7 @@ void TDock2Form::FormCreate()
     close = false;
     auto* form = qobject_cast<TDockableBaseForm*>(DeverirRkSmartTabs->Model().TabObject(index));
     if (form && form->CloseForm()) {
-      DeleteTabAt(index);
+      DeleteTabAndForm(DeverirRkSmartTabs, index);
       SetSmartTabsVisible(DeverirRkSmartTabs->Count() > 1);
     }
   };
@@ -263,19 +262,6 @@ void TDock2Form::DeverirRkSmartTabsTabChange()
   PanelDockHost->update();
 }
 
-void TDock2Form::DeleteTabAt(int index)
-{
-  QObject* object = DeverirRkSmartTabs->Model().TabObject(index);
-  DeverirRkSmartTabs->DeleteTab(index);
-  // A closed tab form is done with: the window owns the forms it holds.
-  if (auto* form = qobject_cast<TBaseForm*>(object)) {
-    if (CONotificationCenter)
-      CONotificationCenter->removeAllObserver(form);
-    form->hide();
-    form->deleteLater();
-  }
-}
-
 bool TDock2Form::DeleteTabAndCheckClose(TDockableBaseForm* form, bool notClosing)
 {
   bool deleted = false;
@@ -305,7 +291,7 @@ bool TDock2Form::CloseTabAt(int index)
   DeverirRkSmartTabs->SetActiveTab(index);
   if (!form->CloseForm())
     return false;
-  DeleteTabAt(index);
+  DeleteTabAndForm(DeverirRkSmartTabs, index);
   return true;
 }
 
@@ -326,7 +312,7 @@ void TDock2Form::acCloseTabExecute()
   auto* form = qobject_cast<TDockableBaseForm*>(DeverirRkSmartTabs->Model().TabObject(index));
   if (!form || !form->CloseForm())
     return;
-  DeleteTabAt(index);
+  DeleteTabAndForm(DeverirRkSmartTabs, index);
   SetSmartTabsVisible(DeverirRkSmartTabs->Count() > 1);
 }
 
@@ -372,12 +358,7 @@ void TDock2Form::BuildPopupMenuItems(QMenu& menu, bool& includeTabsItems, int po
       menu.addSeparator();
       continue;
     }
-    QAction* copy = menu.addAction(item->icon(), item->text());
-    copy->setCheckable(item->isCheckable());
-    copy->setChecked(item->isChecked());
-    copy->setEnabled(item->isEnabled());
-    copy->setShortcut(item->shortcut());
-    copy->setData(popUpTab);
+    QAction* copy = AddTabMenuItemCopy(menu, item, popUpTab);
     // A copy acts on the right-clicked tab, not on the active one.
     if (item == acCloseTab)
       connect(copy, &QAction::triggered, this, [this] { acCloseTabExecute(); });

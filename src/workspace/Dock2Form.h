@@ -83,7 +83,6 @@ private:
   void CreateActions();
   void SetLocalization();
   void DeverirRkSmartTabsTabChange();
-  void DeleteTabAt(int index);
   // Asks the tab's form to close and deletes its tab when it agrees; a tab without a form goes.
   bool CloseTabAt(int index);
   void CloseTabsDownTo(int lowest, int skip);
