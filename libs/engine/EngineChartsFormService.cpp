@@ -1,6 +1,7 @@
 #include "EngineChartsFormService.h"
 
 #include "EngineCallbacks.h"
+#include "EngineChartsUIResponses.h"
 #include "EngineDiagrams.h"
 #include "EngineRecents.h"
 #include "EngineNotifications.h"
@@ -930,8 +931,9 @@ bool TChartsWorkspaceService::OpenChartDesign(TDeverirHandle chart)
         const std::lock_guard lock(FChartsLock);
         FChartData.insert_or_assign(chart, std::move(failed));
       }
-      ReportError(error);
     }
+    // The chart's designer shows the error in its bar, with the way to try again.
+    UpdateDataErrorResponse(chart, error);
     // The view shows the new data before the designer hears that it came.
     UpdateChartDiagram(chart);
     NotificationPostToContext(context, "ChartsChartDataFetched", chart, reinterpret_cast<void*>(rows));
@@ -1064,6 +1066,30 @@ void TChartsWorkspaceService::StartWorker(std::function<void()> work)
     }
   }
   FWorkers.push_back({std::move(thread), std::move(done)});
+}
+
+void TChartsWorkspaceService::UpdateDataErrorResponse(TDeverirHandle object, const QString& error)
+{
+  const TDeverirHandle context = Context();
+  // A response about the object that is still open is settled by the new outcome.
+  if (const TDeverirHandle old = ResponseAbout(FCharts, object)) {
+    RemoveResponse(context, FCharts, old);
+    std::vector<std::byte> record =
+      RecordOf(TChartsUIResponseCompletedInfo{object, 0, UIResponseCloseOverlay | UIResponseCloseErrorBar});
+    NotificationPostToContext(context, "ChartsUIResponseCompleted", FCharts, record.data());
+  }
+  if (error.isEmpty())
+    return;
+  if (const TDeverirHandle response = AddErrorBarResponse(FCharts, object, error))
+    NotificationPostToContext(context, "ChartsUIResponseRequired", FCharts, reinterpret_cast<void*>(response));
+}
+
+bool TChartsWorkspaceService::RunUIResponseAction(TDeverirHandle action)
+{
+  const std::optional<TUIResponseChoice> choice = ChoiceOf(FCharts, action);
+  if (!choice || choice->Command != TUIResponseCommand::RefreshData)
+    return false;
+  return RefreshData(choice->Object);
 }
 
 bool TChartsWorkspaceService::RefreshData(TDeverirHandle object)

@@ -10,6 +10,8 @@
 //   "ChartsObjectNewContentUpdated"   TChartsObjectInfo: the object whose design is to open
 //   "UndoInfoChanged"           TChartsUndoInfo; "UndoBegin", "UndoEnd"   nil
 //   "ChartsChartDataFetched"    subject the chart; the number of fetched rows as the pointer value
+//   "ChartsUIResponseRequired", "ChartsUIResponseCompleted"   a chart whose data could not be read,
+//                               and its next read (EngineChartsUIResponses.h)
 //   "ChartsObjectRefreshingStatusChanged", "ChartsShowPreviewDataset"   subject the data source
 //                               (see OpenDataSourceDesign)
 // A read error of the file fails the fetch; its text (naming the file and the place) goes to the
@@ -190,6 +192,10 @@ public:
   // source, the data of a chart or of every chart on a dashboard. False for anything else.
   bool RefreshData(TDeverirHandle object);
 
+  // Runs the action the user chose of a UI response of this workspace: "Retry" of a chart whose
+  // data could not be read reads it again. False for a handle that is no such action.
+  bool RunUIResponseAction(TDeverirHandle action);
+
   // Connection passwords: asked through the callback the window registered (else the one of the
   // callback set), kept in memory for the life of the service, never written anywhere.
   void SetAskPasswordCallback(TCCChartsAskPasswordCallback callback);
@@ -216,6 +222,8 @@ private:
   void ClearObjects();
   bool Build(const QString& path, bool isSample);
   void ReportError(const QString& error);
+  // Settles the UI response about the object's data, and with an error opens a new one.
+  void UpdateDataErrorResponse(TDeverirHandle object, const QString& error);
   // Gives the chart's diagram, when it has one, the chart's scene as it is now. No lock held.
   void UpdateChartDiagram(TDeverirHandle chart);
   void ApplyChartType(TDeverirHandle chart, int32_t chartType, TPosts& posts);

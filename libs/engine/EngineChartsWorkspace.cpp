@@ -1,5 +1,6 @@
 #include "EngineChartsWorkspace.h"
 
+#include "EngineChartsUIResponses.h"
 #include "EngineObjectTypes.h"
 
 #include <mutex>
@@ -23,6 +24,7 @@ TPropertyDefs ChartsProperties()
     {ChartsProp::Dashboards, {Objects, TObjectType(ChartsType::Dashboard)}},
     {ChartsProp::Parameters, {Objects, TObjectType(ChartsType::Parameter)}},
     {ChartsProp::UnknownObjects, {Objects, TObjectType(ChartsType::UnknownObject)}},
+    {ChartsProp::OwnedUIResponses, {Objects, TObjectType(ChartsUIResponseType::Response)}},
   };
 }
 
@@ -468,6 +470,7 @@ void RegisterChartsObjectTypes()
     RegisterObjectType(ChartsType::DataSourceJoinTreeNode, JoinTreeNodeProperties());
     RegisterObjectType(ChartsType::UnknownObject, UnknownObjectProperties());
     RegisterObjectType(ChartsType::DataSourcePreviewInfo, {});
+    RegisterUIResponseTypes();
   });
 }
 

@@ -60,6 +60,8 @@ inline constexpr int32_t Charts = 1;
 inline constexpr int32_t Dashboards = 2;
 inline constexpr int32_t Parameters = 3;
 inline constexpr int32_t UnknownObjects = 4;
+// The UI responses open now (EngineChartsUIResponses.h), owned.
+inline constexpr int32_t OwnedUIResponses = EnginePropertyBase;
 } // namespace ChartsProp
 
 namespace WorkspaceProp {
