@@ -682,6 +682,8 @@ TDeverirHandle TChartsWorkspaceService::Duplicate(TDeverirHandle object)
     PostObject(posts, "ChartsObjectAdded", copy);
     RecordAddition(copy);
     PostUndoInfo(posts);
+    // The workspace window lists the copy when the list is fetched again, with the copy selected.
+    posts.push_back({"ChartsObjectListFetched", FCharts, {}, reinterpret_cast<void*>(copy)});
   }
   PostAll(posts);
   return copy;

@@ -5,7 +5,7 @@
 // Notifications go to every notification center of the service's context. Their subject is the
 // charts object (the Charts property of the form object) unless said otherwise; the user
 // information is one of the records below, valid for the duration of the delivery only.
-//   "ChartsObjectListFetched"   the handle of the object to select, or nil
+//   "ChartsObjectListFetched"   the handle of the object to select, or nil; also after a duplicate
 //   "ChartsObjectAdded", "ChartsObjectDeleted", "ChartsObjectNameChanged"   TChartsObjectInfo
 //   "ChartsObjectNewContentUpdated"   TChartsObjectInfo: the object whose design is to open
 //   "UndoInfoChanged"           TChartsUndoInfo; "UndoBegin", "UndoEnd"   nil
