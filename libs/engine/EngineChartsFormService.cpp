@@ -235,7 +235,24 @@ TChartsWorkspaceService::TChartsWorkspaceService()
 
 TChartsWorkspaceService::~TChartsWorkspaceService()
 {
+  WatchFile(QString());
   JoinWorkers();
+}
+
+void TChartsWorkspaceService::WatchFile(const QString& path)
+{
+  std::unique_ptr<TWorkspaceFileWatch> watch;
+  if (!path.isEmpty()) {
+    const TDeverirHandle context = Context();
+    const TDeverirHandle formRef = FormRef();
+    watch = std::make_unique<TWorkspaceFileWatch>(
+      path, [context, formRef] { NotificationPostToContext(context, "DeverirCloudFileUpdated", formRef, nullptr); });
+  }
+  // The old watch stops outside the lock: its last report may still be running.
+  {
+    const std::lock_guard lock(FFileWatchLock);
+    FFileWatch.swap(watch);
+  }
 }
 
 void TChartsWorkspaceService::JoinWorkers()
@@ -251,6 +268,7 @@ void TChartsWorkspaceService::JoinWorkers()
 
 void TChartsWorkspaceService::Close()
 {
+  WatchFile(QString());
   JoinWorkers();
   TFormService::Close();
 }
@@ -375,8 +393,10 @@ bool TChartsWorkspaceService::Build(const QString& path, bool isSample)
   PostAll(posts);
   // A workspace the user opened from a file is one to offer again on the start page; the
   // bundled sample has a command of its own.
-  if (!isSample)
+  if (!isSample) {
     AddRecentChartsWorkspace(Context(), file.absoluteFilePath());
+    WatchFile(file.absoluteFilePath());
+  }
   return true;
 }
 

@@ -10,6 +10,8 @@
 //   "ChartsObjectNewContentUpdated"   TChartsObjectInfo: the object whose design is to open
 //   "UndoInfoChanged"           TChartsUndoInfo; "UndoBegin", "UndoEnd"   nil
 //   "ChartsChartDataFetched"    subject the chart; the number of fetched rows as the pointer value
+//   "DeverirCloudFileUpdated"   subject the form reference: the external file the workspace was
+//                               read from changed on disk; nil user information
 //   "ChartsUIResponseRequired", "ChartsUIResponseCompleted"   a chart whose data could not be read,
 //                               and its next read (EngineChartsUIResponses.h)
 //   "ChartsObjectRefreshingStatusChanged", "ChartsShowPreviewDataset"   subject the data source
@@ -30,6 +32,7 @@
 #include "EngineDatasets.h"
 #include "EngineFormServices.h"
 #include "EngineObjects.h"
+#include "EngineWorkspaceFileWatch.h"
 
 #include <QString>
 
@@ -268,6 +271,10 @@ private:
   };
   std::mutex FWorkersLock;
   std::vector<TWorker> FWorkers;
+  // The external file the workspace was read from, while the service is open.
+  std::mutex FFileWatchLock;
+  std::unique_ptr<TWorkspaceFileWatch> FFileWatch;
+  void WatchFile(const QString& path);
 };
 
 // Private export for tests and diagnostics: the scene of a chart of a charts-workspace service as

@@ -141,26 +141,38 @@ TEST_F(WorkspaceInfoPane, TheChosenPageIsKeptAcrossSelections)
   EXPECT_EQ(pane->ActivePage(), window->UsedByInfoPane());
 }
 
-TEST_F(WorkspaceInfoPane, TheReloadBarShowsWhenTheWorkspaceChangedAndReloadReadsItAgain)
+TEST_F(WorkspaceInfoPane, TheReloadBarShowsWhenTheWorkspaceFileChangedAndReloadReadsItAgain)
 {
+  QTemporaryDir folder;
+  const QString path = WriteSampleCopy(folder, u"Watched.qbi"_s, {}, true);
   TChartsWorkspaceDesignForm* window = NewWindow();
-  OpenAndWait(window, SamplePath());
+  OpenAndWait(window, path);
   EXPECT_FALSE(window->IsReloadBarShown());
   EXPECT_FALSE(window->IsCompatibleBarShown());
-  const TDeverirHandle formRef = CCDeverir->obtainFormServiceCMFormRef(window->CSFormHandle());
-  CONotificationCenter->postNotification(u"DeverirCloudFileUpdated"_s, formRef, nullptr);
+  const int before = window->ObjectListModel()->rowCount();
+
+  // The file changes on disk: the core library says so and the bar comes.
+  WriteSampleCopy(folder, u"Watched.qbi"_s, [](QJsonObject& document) {
+    QJsonArray charts = document[u"charts"_s].toArray();
+    QJsonObject added = charts.first().toObject();
+    added[u"name"_s] = u"Added Elsewhere"_s;
+    charts.append(added);
+    document[u"charts"_s] = charts;
+  }, false);
   ASSERT_TRUE(WaitUntil([window] { return window->IsReloadBarShown(); }));
   EXPECT_EQ(window->NotificationBarReload()->Message(),
             u"The BI workspace has been modified on server. Do you want to reload it?"_s);
-  // Another form's change is not this window's.
   window->NotificationBarReload()->DismissButton()->click();
   EXPECT_FALSE(window->IsReloadBarShown());
+
+  // The change of another form's file is not this window's.
+  const TDeverirHandle formRef = CCDeverir->obtainFormServiceCMFormRef(window->CSFormHandle());
   CONotificationCenter->postNotification(u"DeverirCloudFileUpdated"_s, formRef + 1000, nullptr);
   QCoreApplication::processEvents();
   EXPECT_FALSE(window->IsReloadBarShown());
-
   CONotificationCenter->postNotification(u"DeverirCloudFileUpdated"_s, formRef, nullptr);
   ASSERT_TRUE(WaitUntil([window] { return window->IsReloadBarShown(); }));
+
   const TDeverirHandle oldService = window->CSFormHandle();
   ASSERT_EQ(window->NotificationBarReload()->Buttons().size(), 1);
   window->NotificationBarReload()->Buttons().first()->click();
@@ -168,9 +180,10 @@ TEST_F(WorkspaceInfoPane, TheReloadBarShowsWhenTheWorkspaceChangedAndReloadReads
   ASSERT_TRUE(WaitUntil([window] { return !window->IsPreparingWorkspace(); }));
   EXPECT_FALSE(window->IsStartPageShown());
   EXPECT_NE(window->CSFormHandle(), oldService);
-  EXPECT_EQ(window->ExternalFilePath(), SamplePath());
-  EXPECT_GT(window->ObjectListModel()->rowCount(), 0);
+  EXPECT_EQ(window->ExternalFilePath(), path);
+  EXPECT_EQ(window->ObjectListModel()->rowCount(), before + 1);
   EXPECT_TRUE(window->isEnabled());
+  EXPECT_TRUE(FBoxes.isEmpty()) << FBoxes.join(u'\n').toStdString();
 }
 
 } // namespace
