@@ -331,15 +331,35 @@ uint8_t ChartsWorkspaceFormValidateWorkspace(TDeverirHandle context, TDeverirHan
 {
   return 0;
 }
+// Every fetch is announced; postRelated asks nothing more of this build.
 void ChartsWorkspaceFormFetchObjectRelation(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                            TDeverirHandle hCMObject, uint8_t postRelated)
+                                            TDeverirHandle hCMObject, uint8_t)
 {
+  if (const auto service = ChartsService(context, hCMFormService))
+    service->FetchObjectRelation(hCMObject);
 }
-void ChartsWorkspaceFormLockObjectRelations(TDeverirHandle context, TDeverirHandle hCMFormService) {}
-void ChartsWorkspaceFormUnlockObjectRelations(TDeverirHandle context, TDeverirHandle hCMFormService) {}
-TDeverirHandle ChartsWorkspaceFormGetObjectRelationObject(TDeverirHandle objectRelationHandle) { return 0; }
-TDeverirHandle ChartsWorkspaceFormGetObjectRelationUsingList(TDeverirHandle objectRelationHandle) { return 0; }
-TDeverirHandle ChartsWorkspaceFormGetObjectRelationUsedByList(TDeverirHandle objectRelationHandle) { return 0; }
+void ChartsWorkspaceFormLockObjectRelations(TDeverirHandle context, TDeverirHandle hCMFormService)
+{
+  if (const auto service = ChartsService(context, hCMFormService))
+    service->Relations().Lock();
+}
+void ChartsWorkspaceFormUnlockObjectRelations(TDeverirHandle context, TDeverirHandle hCMFormService)
+{
+  if (const auto service = ChartsService(context, hCMFormService))
+    service->Relations().Unlock();
+}
+TDeverirHandle ChartsWorkspaceFormGetObjectRelationObject(TDeverirHandle objectRelationHandle)
+{
+  return TChartsObjectRelations::ObjectOf(objectRelationHandle);
+}
+TDeverirHandle ChartsWorkspaceFormGetObjectRelationUsingList(TDeverirHandle objectRelationHandle)
+{
+  return TChartsObjectRelations::UsingListOf(objectRelationHandle);
+}
+TDeverirHandle ChartsWorkspaceFormGetObjectRelationUsedByList(TDeverirHandle objectRelationHandle)
+{
+  return TChartsObjectRelations::UsedByListOf(objectRelationHandle);
+}
 uint8_t ChartsWorkspaceFormUndo(TDeverirHandle context, TDeverirHandle hCMFormService) {
   const auto service = ChartsService(context, hCMFormService);
   return service && service->Undo();

@@ -1106,6 +1106,15 @@ void TChartsWorkspaceService::UpdateDataErrorResponse(TDeverirHandle object, con
     NotificationPostToContext(context, "ChartsUIResponseRequired", FCharts, reinterpret_cast<void*>(response));
 }
 
+bool TChartsWorkspaceService::FetchObjectRelation(TDeverirHandle object)
+{
+  if (!HoldsAny(object))
+    return false;
+  const TDeverirHandle relation = FRelations.Build(FCharts, object);
+  NotificationPostToContext(Context(), "ChartsObjectRelationFetched", FCharts, reinterpret_cast<void*>(relation));
+  return true;
+}
+
 bool TChartsWorkspaceService::RunUIResponseAction(TDeverirHandle action)
 {
   const std::optional<TUIResponseChoice> choice = ChoiceOf(FCharts, action);

@@ -28,6 +28,7 @@
 #include "EngineChartQuery.h"
 #include "EngineChartScene.h"
 #include "EngineChartsEdits.h"
+#include "EngineChartsObjectRelations.h"
 #include "EngineChartsWorkspace.h"
 #include "EngineDatasets.h"
 #include "EngineFormServices.h"
@@ -195,6 +196,11 @@ public:
   // source, the data of a chart or of every chart on a dashboard. False for anything else.
   bool RefreshData(TDeverirHandle object);
 
+  // What the object uses and what uses it: posts "ChartsObjectRelationFetched" (subject the charts
+  // object, the relation handle as the pointer value). False for a handle that is no top object.
+  bool FetchObjectRelation(TDeverirHandle object);
+  TChartsObjectRelations& Relations() { return FRelations; }
+
   // Runs the action the user chose of a UI response of this workspace: "Retry" of a chart whose
   // data could not be read reads it again. False for a handle that is no such action.
   bool RunUIResponseAction(TDeverirHandle action);
@@ -272,6 +278,7 @@ private:
   std::mutex FWorkersLock;
   std::vector<TWorker> FWorkers;
   // The external file the workspace was read from, while the service is open.
+  TChartsObjectRelations FRelations;
   std::mutex FFileWatchLock;
   std::unique_ptr<TWorkspaceFileWatch> FFileWatch;
   void WatchFile(const QString& path);

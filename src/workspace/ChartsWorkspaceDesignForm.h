@@ -20,6 +20,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <optional>
 
 class QAbstractItemView;
 class QAction;
@@ -126,6 +127,7 @@ public:
   void OnChartsUIResponseRequired(void*, const QString&, TDeverirHandle, void*, void*);
   void OnChartsUIResponseCompleted(void*, const QString&, TDeverirHandle, void*, void*);
   void OnDeverirCloudFileUpdated(void*, const QString&, TDeverirHandle, void*, void*);
+  void OnChartsObjectRelationFetched(void*, const QString&, TDeverirHandle, void*, void*);
 
   // The core library's UI responses: the icon and the way of showing each response type.
   enum class TUIResponsePresentation { ErrorBar, Overlay, Modeless, Modal };
@@ -164,6 +166,22 @@ public:
   TChartsObjectInfoFrame* ObjectInfoFrame() const { return FObjectInfoFrame; }
   TInfoPage* UsingInfoPane() const { return FVTUsingInfoPane; }
   TInfoPage* UsedByInfoPane() const { return FVTUsedByInfoPane; }
+  QTreeView* UsedByTree() const { return FVTUsedBy; }
+  QTreeView* UsingTree() const { return FVTUsing; }
+  QMenu* DependencyTreeMenu() const { return FDependencyTreeRightClickMenu; }
+
+  // The dependency data of one charts object: the object, what it uses and what uses it, each
+  // further object with its own list in the same direction. A list that was not read is absent.
+  struct TChartsObjectRelationNode {
+    TDeverirHandle cmObject = 0;
+    std::optional<QList<TChartsObjectRelationNode>> usingList;
+    std::optional<QList<TChartsObjectRelationNode>> usedByList;
+  };
+  // The dependency trees shown as one flat list of every object (the default) or as trees.
+  bool IsFlattenTree() const { return FIsFlattenTree; }
+  void SetIsFlattenTree(bool value);
+  void RebuildObjectRelationTrees();
+  void DependencyTreePopup(QTreeView* tree);
 
 protected:
   void BuildTitleCaption() override;
@@ -244,6 +262,10 @@ private:
   void HideBottomBar(QWidget* panel);
   void ReloadWorkspaceFromServer();
   void CreateInfoPane();
+  void ObjectRelationFetched(TDeverirHandle relation, TDeverirHandle object);
+  void FillDependencyTree(QTreeView* tree, TInfoPage* page, const QList<TChartsObjectRelationNode>& children,
+                          bool usingSide, const QString& emptyText);
+  void OpenDependencyRowObject(TDeverirHandle handle);
   void CreateMenuActions();
   void AddDashboardPageOffset(int offset);
   void acClearAllPasswordsExecute();
@@ -303,6 +325,10 @@ private:
   TInfoPage* FVTUsedByInfoPane = nullptr;
   TInfoPage* FOldActiveInfoPane = nullptr;
   QPointer<TCustomWDialogForm> FCustomDialog;
+  QMenu* FDependencyTreeRightClickMenu = nullptr;
+  bool FIsFlattenTree = true;
+  std::optional<TChartsObjectRelationNode> FObjectRelationUsingNode;
+  std::optional<TChartsObjectRelationNode> FObjectRelationUsedByNode;
   QList<TDeverirHandle> FCopiedObjects;
   bool FIsOpeningURIDialog = false;
   QTimer tiSearch;

@@ -15,6 +15,8 @@
 #include "workspace/InfoPageControlFrame.h"
 
 #include <QItemSelectionModel>
+#include <QMenu>
+#include <QStandardItemModel>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -64,6 +66,8 @@ QTreeView* NewDependencyTree()
   tree->setFrameShape(QFrame::NoFrame);
   tree->setHeaderHidden(true);
   tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  tree->setModel(new QStandardItemModel(tree));
+  tree->setContextMenuPolicy(Qt::CustomContextMenu);
   return tree;
 }
 
@@ -80,6 +84,16 @@ void TChartsWorkspaceDesignForm::CreateInfoPane()
   FObjectInfoFrame->SetParentFormID(FormID());
   FVTUsing = NewDependencyTree();
   FVTUsedBy = NewDependencyTree();
+  FDependencyTreeRightClickMenu = new QMenu(this);
+  for (QTreeView* tree : {FVTUsing, FVTUsedBy}) {
+    connect(tree, &QWidget::customContextMenuRequested, this, [this, tree](const QPoint& at) {
+      DependencyTreePopup(tree);
+      FDependencyTreeRightClickMenu->popup(tree->viewport()->mapToGlobal(at));
+    });
+    connect(tree, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
+      OpenDependencyRowObject(index.data(DependencyHandleRole).value<quint64>());
+    });
+  }
   FObjectInfoGeneralPane = plInfoPageControl->addPage(FObjectInfoFrame, Translate(u"General"_s), u"INFO_GENERAL"_s,
                                                       u"INFO_GENERAL_SELECTED"_s, true, false);
   FVTUsingInfoPane = plInfoPageControl->addPage(FVTUsing, Translate(u"Using"_s), u"INFO_USING"_s,

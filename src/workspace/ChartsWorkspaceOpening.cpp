@@ -341,6 +341,8 @@ void TChartsWorkspaceDesignForm::ClearWorkspace()
   FCanCloseNow = false;
   FObjectInfoFrame->Clear();
   delete FCustomDialog.data();
+  FObjectRelationUsingNode.reset();
+  FObjectRelationUsedByNode.reset();
 }
 
 void TChartsWorkspaceDesignForm::acCloseWorkspaceExecute()

@@ -8,11 +8,13 @@
 #include "theme/ThemedButton.h"
 #include "workspace/InfoPage.h"
 #include "workspace/InfoPageControlFrame.h"
+#include "theme/ProgramTabStrip.h"
 
 #include "WorkspaceWindowFixture.h"
 
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QMenu>
 #include <QToolButton>
 #include <QTreeView>
 
@@ -139,6 +141,50 @@ TEST_F(WorkspaceInfoPane, TheChosenPageIsKeptAcrossSelections)
   EXPECT_NE(pane->ActivePage(), window->UsedByInfoPane());
   SelectRows(window, {RowOf(window, u"Monthly Amount"_s)});
   EXPECT_EQ(pane->ActivePage(), window->UsedByInfoPane());
+}
+
+TEST_F(WorkspaceInfoPane, TheUsedByPageListsWhatUsesTheSelectedChart)
+{
+  TChartsWorkspaceDesignForm* window = NewWindow();
+  OpenAndWait(window, SamplePath());
+  QTreeView* tree = window->UsedByTree();
+  struct TCase {
+    QString Chart;
+    QStringList UsedBy; // empty: the page says there is none
+  };
+  const QList<TCase> cases = {
+    {u"Monthly Amount"_s, {u"Sales Overview"_s}},
+    {u"Quantity by Quarter"_s, {}},
+  };
+  for (const TCase& item : cases) {
+    SelectRows(window, {RowOf(window, item.Chart)});
+    if (item.UsedBy.isEmpty()) {
+      ASSERT_TRUE(WaitUntil([window] { return window->UsedByInfoPane()->Text() == u"No Used By available."_s; }))
+        << item.Chart.toStdString();
+      EXPECT_TRUE(tree->isHidden());
+      continue;
+    }
+    ASSERT_TRUE(WaitUntil([tree] { return !tree->isHidden(); })) << item.Chart.toStdString();
+    QStringList rows;
+    for (int row = 0; row < tree->model()->rowCount(); ++row)
+      rows << tree->model()->index(row, 0).data().toString();
+    EXPECT_EQ(rows, item.UsedBy);
+  }
+
+  // The rows' menu: the object's designer, then the tree commands, flat at first.
+  SelectRows(window, {RowOf(window, u"Amount by Region"_s)});
+  ASSERT_TRUE(WaitUntil([tree] { return !tree->isHidden() && tree->model()->rowCount() == 1; }));
+  tree->setCurrentIndex(tree->model()->index(0, 0));
+  window->DependencyTreePopup(tree);
+  QStringList entries;
+  for (QAction* action : window->DependencyTreeMenu()->actions())
+    entries << (action->isSeparator() ? u"-"_s
+                                      : (action->isEnabled() ? QString() : u"!"_s) + action->text() +
+                                          (action->isChecked() ? u"*"_s : QString()));
+  EXPECT_EQ(entries, (QStringList{u"Design Dashboard"_s, u"-"_s, u"!Expand All"_s, u"!Collapse All"_s,
+                                  u"Flatten Object List*"_s}));
+  window->DependencyTreeMenu()->actions().first()->trigger();
+  EXPECT_EQ(window->Tabs()->Count(), 2);
 }
 
 TEST_F(WorkspaceInfoPane, TheReloadBarShowsWhenTheWorkspaceFileChangedAndReloadReadsItAgain)
