@@ -14,7 +14,10 @@
 #include "workspace/InfoPage.h"
 #include "workspace/InfoPageControlFrame.h"
 
+#include <QHelpEvent>
 #include <QItemSelectionModel>
+#include <QListView>
+#include <QToolTip>
 #include <QMenu>
 #include <QStandardItemModel>
 #include <QTreeView>
@@ -71,10 +74,34 @@ QTreeView* NewDependencyTree()
   return tree;
 }
 
+// The icon view's items tell their info tip, not the text of a column.
+class TGridInfoTips : public QObject {
+public:
+  explicit TGridInfoTips(QAbstractItemView* view) : QObject(view), FView(view) { view->viewport()->installEventFilter(this); }
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override
+  {
+    if (event->type() != QEvent::ToolTip)
+      return QObject::eventFilter(watched, event);
+    const auto* help = static_cast<QHelpEvent*>(event);
+    const QString tip = FView->indexAt(help->pos()).data(TChartsObjectListModel::InfoTipRole).toString();
+    if (tip.isEmpty())
+      QToolTip::hideText();
+    else
+      QToolTip::showText(help->globalPos(), tip, FView->viewport());
+    return true;
+  }
+
+private:
+  QAbstractItemView* FView;
+};
+
 } // namespace
 
 void TChartsWorkspaceDesignForm::CreateInfoPane()
 {
+  new TGridInfoTips(FGridView);
   auto* layout = new QVBoxLayout(plRight);
   layout->setContentsMargins(0, 0, 0, 0);
   plInfoPageControl = new TInfoPageControlFrame(plRight);
