@@ -331,6 +331,7 @@ private:
   std::optional<TChartsObjectRelationNode> FObjectRelationUsedByNode;
   QList<TDeverirHandle> FCopiedObjects;
   bool FIsOpeningURIDialog = false;
+  int FPreviousActiveTab = 0;
   QTimer tiSearch;
   QTimer FSavePosTimer;
 

@@ -364,7 +364,7 @@ void TChartsWorkspaceDesignForm::acOpenLocalWorkspaceExecute()
 {
   const QString path = QFileDialog::getOpenFileName(
     this, Translate(u"Open"_s), QString(),
-    Translate(u"Deverir BI Workspace File"_s) + u" (*.qbi *.qcharts)"_s);
+    Translate(u"Deverir BI Workspace File"_s) + u" (*.qbi *.qcharts);;"_s + Translate(u"All files"_s) + u" (*)"_s);
   if (!path.isEmpty())
     OpenWorkspaceFile(path, 0, false);
 }
