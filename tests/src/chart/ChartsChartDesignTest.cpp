@@ -337,11 +337,11 @@ TEST_F(ChartDesigner, AnErrorOfTheDataSourceShowsInTheErrorBarBelowTheChartWithI
   const TDeverirHandle chart = Charts().first();
   TChartsChartDesignForm* form = OpenChart(chart);
   ASSERT_TRUE(form);
-  ASSERT_TRUE(WaitUntil([this] { return !FBoxes.isEmpty(); }));
-  const QString message = FBoxes.last();
-  EXPECT_TRUE(message.contains(u"Sales.sqlite"_s)) << message.toStdString();
-  // The chart's view says it too, in place of the chart.
-  EXPECT_TRUE(WaitUntil([&] { return Engine::DiagramSceneJson(DiagramOf(form)).contains("Sales.sqlite"); }));
+  // The chart's view says it in place of the chart; the core library hands the message to the
+  // workspace window as an error-bar response, not as a box.
+  ASSERT_TRUE(WaitUntil([&] { return Engine::DiagramSceneJson(DiagramOf(form)).contains("Sales.sqlite"); }));
+  EXPECT_TRUE(FBoxes.isEmpty()) << FBoxes.join(u'\n').toStdString();
+  const QString message = u"The database file Sales.sqlite does not exist."_s;
 
   // As the workspace window hands the core library's response on: the message, its link and
   // its actions; the list is the tab's own copy.
