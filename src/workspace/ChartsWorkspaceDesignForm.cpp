@@ -1,5 +1,6 @@
 #include "workspace/ChartsWorkspaceDesignForm.h"
 #include "workspace/ChartsWorkspaceDesignFormShared.h"
+#include "workspace/InfoPageControlFrame.h"
 
 #include "engine/CCDeverir.h"
 #include "forms/FormPlacement.h"
@@ -8,10 +9,12 @@
 #include "startup/DeverirThreadCenter.h"
 #include "startup/FormWorkerMarks.h"
 #include "startup/Localization.h"
+#include "shell/ChartsObjectInfoFrame.h"
 #include "shell/ShellWorkspaceRequests.h"
 #include "shell/StartupScreenFrame.h"
 #include "shell/StartupScreenHost.h"
 #include "shell/VexmoreMainForm.h"
+#include "theme/NotificationBar.h"
 #include "theme/ProgramTabStrip.h"
 #include "theme/ThemePalette.h"
 
@@ -533,6 +536,10 @@ void TChartsWorkspaceDesignForm::ApplyTheme()
   DeverirRkSmartTabs->Model().SetTabColor(0, DeverirRkSmartTabs->Model().ColorTabActive(), false);
   DeverirRkSmartTabs->update();
   FListModel->SetDarkImages(dark);
+  plInfoPageControl->applyTheme(dark);
+  FObjectInfoFrame->ApplyTheme();
+  FNotificationBarReload->ApplyTheme(dark);
+  FNotificationBarCompatible->ApplyTheme(dark);
 }
 
 // --- Unit routines ---------------------------------------------------------------------------

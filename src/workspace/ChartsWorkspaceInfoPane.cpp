@@ -9,6 +9,7 @@
 #include "model/CMChartsParameter.h"
 #include "model/ChartTypeNames.h"
 #include "shell/ChartsObjectInfoFrame.h"
+#include "shell/URIShareDialog.h"
 #include "startup/DeverirThreadCenter.h"
 #include "startup/Localization.h"
 #include "workspace/InfoPage.h"
@@ -180,6 +181,10 @@ void TChartsWorkspaceDesignForm::ViewSelectItem()
   }
   // Nothing selected: the workspace itself.
   const QString name = FTitleCap.isEmpty() ? Translate(u"Workspace"_s) : FTitleCap.section(u" - "_s, 0, 0);
+  // A workspace that is kept somewhere can be shared by its URI.
+  if (FCSFormHandle && FDirtyObject && !CCDeverir->designFormIsNew(FCSFormHandle) &&
+      CCDeverir->isSupportDeverirURI(FDirtyObject->CCHandle()))
+    plInfoPageControl->OnShare = [this] { ShowURIShareDialog(this, FDirtyObject.get()); };
   plInfoPageControl->setTitlePanelDetails(name, Translate(u"BI Workspace"_s), u"CHARTS_64"_s, QString(), QString(), -1);
   hideRelations();
   FOldActiveInfoPane = chosen;

@@ -219,9 +219,12 @@ void TChartsWorkspaceDesignForm::CompleteUIResponse(TDeverirHandle object, int32
   if (!chart)
     return;
   QWidget* refocus = nullptr;
-  if ((flags & CloseOverlayFlag) && chart->IsShowingOverlayDialog()) {
+  // The designer reports an overlay as showing only while its tab shows; one over a tab in the
+  // back must go too.
+  if (flags & CloseOverlayFlag) {
+    if (chart->IsShowingOverlayDialog())
+      refocus = chart->FLastActiveControl;
     chart->CloseOverlayDialog();
-    refocus = chart->FLastActiveControl;
   }
   if (flags & CloseErrorBarFlag)
     chart->CloseNotificationBarError();

@@ -53,7 +53,8 @@ class WorkspaceUIResponses : public TWorkspaceWindowFixture {
 protected:
   // A response of the engine's kind with the given actions, as the core library hands it over.
   static TDeverirHandle MakeResponse(int32_t type, const QString& message, const QStringList& actions,
-                                     int32_t defaultAction = -1, const QString& checkBox = QString())
+                                     int32_t defaultAction = -1, const QString& checkBox = QString(),
+                                     TDeverirHandle about = 0)
   {
     using namespace Engine;
     RegisterUIResponseTypes();
@@ -64,6 +65,7 @@ protected:
     WriteProperty(accessor, UIResponseProp::Message, message, -1);
     WriteProperty(accessor, UIResponseProp::CheckBoxMessage, checkBox, -1);
     WriteProperty(accessor, UIResponseProp::DefaultActionIndex, defaultAction, -1);
+    WriteProperty(accessor, UIResponseProp::ChartObj, THandleRef{about}, -1);
     QList<TDeverirHandle> made;
     for (const QString& caption : actions)
       made.append(InsertNewObject(accessor, UIResponseProp::Actions, ChartsUIResponseType::Action, -1));
@@ -77,6 +79,27 @@ protected:
   {
     window->OnChartsUIResponseRequired(nullptr, u"ChartsUIResponseRequired"_s, 0,
                                        reinterpret_cast<void*>(quintptr(response)), nullptr);
+  }
+
+  static void Complete(TChartsWorkspaceDesignForm* window, TDeverirHandle object, int32_t flags)
+  {
+    Engine::TChartsUIResponseCompletedInfo info{object, 0, flags};
+    window->OnChartsUIResponseCompleted(nullptr, u"ChartsUIResponseCompleted"_s, 0, &info, nullptr);
+  }
+
+  // The sample with two chart tabs open, the second active; their designers.
+  QList<TChartsChartDesignForm*> OpenTwoCharts(TChartsWorkspaceDesignForm* window, QList<TDeverirHandle>& charts)
+  {
+    for (int i = 0; i < 2; ++i) {
+      charts.append(CCDeverir->chartsWorkspaceFormObtainChart(window->CSFormHandle(), i));
+      window->OpenChartObject(charts.last());
+    }
+    QList<TChartsChartDesignForm*> designs;
+    for (TDeverirHandle chart : charts)
+      designs.append(qobject_cast<TChartsDesignTabForm*>(
+                       window->Tabs()->Model().TabObject(window->FindTabIndexOfObject(chart)))
+                       ->findChild<TChartsChartDesignForm*>());
+    return designs;
   }
 
   static QStringList Captions(const TCustomWDialogForm& dialog)
@@ -177,6 +200,46 @@ TEST_F(WorkspaceUIResponses, ADefaultIndexOutsideTheActionsLeavesEveryButtonPlai
   EXPECT_EQ(window->CustomDialog()->DefaultButton(), nullptr);
   for (QPushButton* button : window->CustomDialog()->Buttons())
     EXPECT_FALSE(button->isDefault());
+}
+
+TEST_F(WorkspaceUIResponses, AnOverlayComesOverItsChartTabAndGoesWithItsFlag)
+{
+  LoadViewLibraries();
+  TChartsWorkspaceDesignForm* window = NewWindow();
+  OpenAndWait(window, SamplePath());
+  QList<TDeverirHandle> charts;
+  const QList<TChartsChartDesignForm*> designs = OpenTwoCharts(window, charts);
+  ASSERT_TRUE(designs[0] && designs[1]);
+  ASSERT_EQ(window->Tabs()->ActiveTab(), window->FindTabIndexOfObject(charts[1]));
+
+  // Type 7 only over the active tab; type 1 over any tab of a chart.
+  Require(window, MakeResponse(7, u"Broken"_s, {u"Fix"_s}, -1, QString(), charts[0]));
+  Require(window, MakeResponse(7, u"Broken too"_s, {u"Fix"_s}, -1, QString(), charts[1]));
+  ASSERT_TRUE(WaitUntil([&] { return designs[1]->IsShowingOverlayDialog(); }));
+  EXPECT_FALSE(designs[0]->IsShowingOverlayDialog());
+  Require(window, MakeResponse(1, u"Waiting"_s, {u"Cancel"_s}, -1, QString(), charts[0]));
+  QCoreApplication::processEvents();
+  window->OpenChartObject(charts[0]);
+  ASSERT_TRUE(WaitUntil([&] { return designs[0]->IsShowingOverlayDialog(); }));
+  EXPECT_FALSE(designs[1]->IsShowingOverlayDialog());
+  window->OpenChartObject(charts[1]);
+  EXPECT_TRUE(designs[1]->IsShowingOverlayDialog());
+  Complete(window, charts[1], 1);
+  ASSERT_TRUE(WaitUntil([&] { return !designs[1]->IsShowingOverlayDialog(); }));
+  window->OpenChartObject(charts[0]);
+
+  // An error bar beside the overlay: the bar's flag takes only the bar away.
+  Require(window, MakeResponse(9, u"No data"_s, {u"Retry"_s, u"Edit"_s}, -1, QString(), charts[0]));
+  ASSERT_TRUE(WaitUntil([&] { return designs[0]->NotificationBarError()->Message() == u"No data"_s; }));
+  EXPECT_EQ(designs[0]->NotificationBarError()->Buttons().size(), 2);
+  Complete(window, charts[0], 2);
+  ASSERT_TRUE(WaitUntil([&] { return !designs[0]->ErrorBarPanel()->isVisibleTo(designs[0]); }));
+  EXPECT_TRUE(designs[0]->IsShowingOverlayDialog());
+  Complete(window, charts[0], 1);
+  ASSERT_TRUE(WaitUntil([&] { return !designs[0]->IsShowingOverlayDialog(); }));
+  // Without user information every presentation ends, here none is left to end.
+  window->OnChartsUIResponseCompleted(nullptr, u"ChartsUIResponseCompleted"_s, 0, nullptr, nullptr);
+  EXPECT_TRUE(window->isEnabled());
 }
 
 } // namespace
