@@ -183,10 +183,14 @@ void TChartsWorkspaceDesignForm::ShowUIResponseDialog(const TUIResponseRecord& r
     dialog->show();
     return;
   }
+  // The window, and the dialog with it, may be gone when the dialog's loop returns.
+  const QPointer<TCustomWDialogForm> shown = dialog;
   dialog->exec();
-  if (FCustomDialog == dialog)
+  if (!IsFormIDAlive(formID))
+    return;
+  if (FCustomDialog == shown)
     FCustomDialog = nullptr;
-  delete dialog;
+  delete shown.data();
 }
 
 void TChartsWorkspaceDesignForm::OnChartsUIResponseCompleted(void*, const QString&, TDeverirHandle, void* ccUserInfo,
