@@ -22,6 +22,10 @@ constexpr int ObjectKindDataSource = 0;
 constexpr int ObjectKindChart = 1;
 constexpr int ObjectKindDashboard = 2;
 
+// The role of a dependency tree's row that holds its object's handle.
+constexpr int DependencyHandleRole = Qt::UserRole + 1;
+constexpr int DependencyRankRole = Qt::UserRole + 2;
+
 inline const QString ProgramKey = u"Software\\Ambervale\\DeverirOrvanta"_s;
 inline const QString ChartsWorkspaceKey = ProgramKey + u"\\ChartsWorkspace"_s;
 
@@ -40,7 +44,10 @@ inline const QStringList FetchedChartsObservers = {
   u"ChartsObjectClosed"_s, u"ChartsObjectListFetched"_s, u"ChartsObjectNewContentUpdated"_s,
   u"ChartsObjectUndoContentUpdated"_s, u"ChartsObjectSnapshotted"_s, u"ChartsObjectNameChanged"_s,
   u"ChartsWorkspaceCompatibleStateChanged"_s, u"ChartsUIResponseRequired"_s, u"ChartsUIResponseCompleted"_s,
+  u"ChartsObjectRelationFetched"_s,
 };
+// Registered on the form reference of the form service.
+inline const QStringList FetchedFormObservers = {u"DeverirCloudFileUpdated"_s};
 inline const QStringList FetchedAnyObservers = {u"ChartsDataSourceBeginOperation"_s, u"ChartsDataSourceEndOperation"_s};
 
 // The handler of each notification where it differs from "On" + the name.

@@ -287,12 +287,6 @@ void TChartsWorkspaceDesignForm::UpdateStatusBarText()
     laStatus->setText(Translate(u"%1 of %2 selected"_s).arg(selected).arg(FObjectList.size()));
   else
     laStatus->setText(Translate(u"%1 items"_s).arg(FObjectList.size()));
-  const TDeverirHandle handle = ObtainSelectedObjectHandle();
-  QString title;
-  for (TCMChartsObject* object : std::as_const(FObjectList))
-    if (object->CCHandle() == handle)
-      title = object->FName_Cache;
-  laRightTitle->setText(title);
 }
 
 void TChartsWorkspaceDesignForm::OpenSelectedObject()
