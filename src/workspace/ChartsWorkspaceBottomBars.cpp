@@ -89,11 +89,7 @@ void TChartsWorkspaceDesignForm::ReloadWorkspaceFromServer()
   const bool sample = IsSampleWorkspace();
   if (path.isEmpty() && !sample)
     return;
-  SaveOpenedTabs();
-  ClearWorkspace();
-  CloseDeleteFormServiceAsync(FCSFormHandle);
-  FCSFormHandle = 0;
-  SetDirtyObjectHandle(0);
+  ReleaseWorkspace();
   FReopeningWorkspace = true;
   PrepareShowLibCC(0, sample ? QString() : path, 0, 0, sample, false);
 }

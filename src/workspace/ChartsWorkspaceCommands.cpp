@@ -22,28 +22,18 @@ using namespace WorkspaceFormShared;
 
 void TChartsWorkspaceDesignForm::CreateMenuActions()
 {
-  const auto add = [this](const QString& name, const QString& caption, const QKeySequence& shortcut,
-                          std::function<void()> execute) {
-    auto* action = new QAction(caption, this);
-    action->setObjectName(name);
-    action->setShortcut(shortcut);
-    action->setShortcutContext(Qt::WindowShortcut);
-    if (execute)
-      connect(action, &QAction::triggered, this, std::move(execute));
-    addAction(action);
-    return action;
-  };
   // Cloud accounts are not part of this build.
-  add(u"acOpenCloudWorkspace"_s, Translate(u"Cloud Workspace"_s) + u"..."_s, {}, {})->setEnabled(false);
-  add(u"acOpenURI"_s, Translate(u"Open with Deverir URI"_s) + u"..."_s, {}, [this] { acOpenURIExecute(); });
-  add(u"acClearAllRecents"_s, Translate(u"Clear History"_s), {}, [this] { acClearAllRecentsExecute(); });
-  add(u"acClearAllPasswords"_s, Translate(u"Clear All Cached Passwords/File Connection Paths for This Workspace"_s), {},
-      [this] { acClearAllPasswordsExecute(); });
-  add(u"acCopy"_s, Translate(u"Copy"_s), QKeySequence(u"Ctrl+C"_s), [this] { CopyObjects(); });
-  add(u"acPaste"_s, Translate(u"Paste"_s), QKeySequence(u"Ctrl+V"_s), [this] { PasteObjects(); });
+  NewWindowAction(u"acOpenCloudWorkspace"_s, Translate(u"Cloud Workspace"_s) + u"..."_s, {}, {})->setEnabled(false);
+  NewWindowAction(u"acOpenURI"_s, Translate(u"Open with Deverir URI"_s) + u"..."_s, {}, [this] { acOpenURIExecute(); });
+  NewWindowAction(u"acClearAllRecents"_s, Translate(u"Clear History"_s), {}, [this] { acClearAllRecentsExecute(); });
+  NewWindowAction(u"acClearAllPasswords"_s,
+                  Translate(u"Clear All Cached Passwords/File Connection Paths for This Workspace"_s), {},
+                  [this] { acClearAllPasswordsExecute(); });
+  NewWindowAction(u"acCopy"_s, Translate(u"Copy"_s), QKeySequence(u"Ctrl+C"_s), [this] { CopyObjects(); });
+  NewWindowAction(u"acPaste"_s, Translate(u"Paste"_s), QKeySequence(u"Ctrl+V"_s), [this] { PasteObjects(); });
   // The options dialog is not part of this build: the entry and Ctrl+, stay without effect.
-  add(u"acOptions"_s, Translate(u"Options"_s) + u"..."_s, {}, {})->setEnabled(false);
-  add(u"acStartupScreen"_s, Translate(u"Deverir Dravent"_s), {}, [this] { acStartupScreenExecute(); });
+  NewWindowAction(u"acOptions"_s, Translate(u"Options"_s) + u"..."_s, {}, {})->setEnabled(false);
+  NewWindowAction(u"acStartupScreen"_s, Translate(u"Deverir Dravent"_s), {}, [this] { acStartupScreenExecute(); });
 }
 
 void TChartsWorkspaceDesignForm::acOpenRecentExecute(TDeverirHandle recent)

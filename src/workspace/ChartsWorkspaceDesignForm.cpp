@@ -147,58 +147,63 @@ void TChartsWorkspaceDesignForm::CreateStartupScreen()
   SetupStartupScreenForCharts(FStartupScreenFrame, mainForm, host);
 }
 
+QAction* TChartsWorkspaceDesignForm::NewWindowAction(const QString& name, const QString& caption,
+                                                    const QKeySequence& shortcut, std::function<void()> execute)
+{
+  auto* action = new QAction(caption, this);
+  action->setObjectName(name);
+  action->setShortcut(shortcut);
+  action->setShortcutContext(Qt::WindowShortcut);
+  if (execute)
+    connect(action, &QAction::triggered, this, std::move(execute));
+  addAction(action);
+  return action;
+}
+
 void TChartsWorkspaceDesignForm::CreateActions()
 {
-  const auto add = [this](const QString& name, const QString& caption, const QKeySequence& shortcut,
-                          std::function<void()> execute) {
-    auto* action = new QAction(caption, this);
-    action->setObjectName(name);
-    action->setShortcut(shortcut);
-    action->setShortcutContext(Qt::WindowShortcut);
-    if (execute)
-      connect(action, &QAction::triggered, this, std::move(execute));
-    addAction(action);
-    return action;
-  };
   // This window never writes a workspace: the save family does nothing.
-  add(u"acSave"_s, Translate(u"Save"_s), QKeySequence(u"Ctrl+S"_s), [] {});
-  add(u"acSaveAs"_s, Translate(u"Save As"_s) + u"..."_s, QKeySequence(u"Ctrl+Shift+S"_s), [] {});
-  add(u"acOpenLocalWorkspace"_s, Translate(u"Workspace"_s) + u"..."_s, {}, [this] { acOpenLocalWorkspaceExecute(); });
-  add(u"acOpenSampleWorkspace"_s, Translate(u"Sample Workspace"_s) + u"..."_s, {},
-      [this] { acOpenSampleWorkspaceExecute(); });
-  add(u"acCloseWorkspace"_s, Translate(u"Close Workspace"_s), {}, [this] { acCloseWorkspaceExecute(); });
-  add(u"acClose"_s, Translate(u"Exit"_s), {}, [this] { acCloseExecute(); });
-  add(u"acUndo"_s, Translate(u"Undo"_s), QKeySequence(u"Ctrl+Z"_s), [this] { Undo(false); });
-  add(u"acRedo"_s, Translate(u"Redo"_s), QKeySequence(u"Ctrl+Y"_s), [this] { Undo(true); });
-  add(u"acListView"_s, Translate(u"Detail"_s), {}, [this] { ShowListView(true); })->setCheckable(true);
-  add(u"acGridView"_s, Translate(u"Icon"_s), {}, [this] { ShowGridView(true); })->setCheckable(true);
-  QAction* right = add(u"acShowRightPanel"_s, Translate(u"Show Properties"_s), {}, [this] { acShowRightPanelExecute(); });
+  NewWindowAction(u"acSave"_s, Translate(u"Save"_s), QKeySequence(u"Ctrl+S"_s), [] {});
+  NewWindowAction(u"acSaveAs"_s, Translate(u"Save As"_s) + u"..."_s, QKeySequence(u"Ctrl+Shift+S"_s), [] {});
+  NewWindowAction(u"acOpenLocalWorkspace"_s, Translate(u"Workspace"_s) + u"..."_s, {},
+                  [this] { acOpenLocalWorkspaceExecute(); });
+  NewWindowAction(u"acOpenSampleWorkspace"_s, Translate(u"Sample Workspace"_s) + u"..."_s, {},
+                  [this] { acOpenSampleWorkspaceExecute(); });
+  NewWindowAction(u"acCloseWorkspace"_s, Translate(u"Close Workspace"_s), {}, [this] { acCloseWorkspaceExecute(); });
+  NewWindowAction(u"acClose"_s, Translate(u"Exit"_s), {}, [this] { acCloseExecute(); });
+  NewWindowAction(u"acUndo"_s, Translate(u"Undo"_s), QKeySequence(u"Ctrl+Z"_s), [this] { Undo(false); });
+  NewWindowAction(u"acRedo"_s, Translate(u"Redo"_s), QKeySequence(u"Ctrl+Y"_s), [this] { Undo(true); });
+  NewWindowAction(u"acListView"_s, Translate(u"Detail"_s), {}, [this] { ShowListView(true); })->setCheckable(true);
+  NewWindowAction(u"acGridView"_s, Translate(u"Icon"_s), {}, [this] { ShowGridView(true); })->setCheckable(true);
+  QAction* right = NewWindowAction(u"acShowRightPanel"_s, Translate(u"Show Properties"_s), {},
+                                   [this] { acShowRightPanelExecute(); });
   right->setCheckable(true);
   right->setChecked(true);
-  add(u"acSortAscending"_s, Translate(u"Ascending"_s), {}, [this] {
+  NewWindowAction(u"acSortAscending"_s, Translate(u"Ascending"_s), {}, [this] {
     FColumnSortOrder = FColumnSortOrder == sortOrderDescending ? sortOrderAscending : sortOrderNone;
     if (FColumnSortOrder == sortOrderNone)
       FColumnSort = lcNone;
     ViewSort();
     SaveWorkspaceSortSettings();
   });
-  add(u"acSortDescending"_s, Translate(u"Descending"_s), {}, [this] {
+  NewWindowAction(u"acSortDescending"_s, Translate(u"Descending"_s), {}, [this] {
     FColumnSortOrder = FColumnSortOrder == sortOrderAscending ? sortOrderDescending : sortOrderNone;
     if (FColumnSortOrder == sortOrderNone)
       FColumnSort = lcNone;
     ViewSort();
     SaveWorkspaceSortSettings();
   });
-  add(u"acCloseActiveTab"_s, Translate(u"&Hide"_s), QKeySequence(u"Ctrl+W"_s),
-      [this] { CloseForm(DeverirRkSmartTabs->ActiveTab()); });
-  add(u"acCloseAllTabs"_s, Translate(u"Hide All"_s), QKeySequence(u"Ctrl+Shift+W"_s), [this] { acCloseAllTabsExecute(); });
+  NewWindowAction(u"acCloseActiveTab"_s, Translate(u"&Hide"_s), QKeySequence(u"Ctrl+W"_s),
+                  [this] { CloseForm(DeverirRkSmartTabs->ActiveTab()); });
+  NewWindowAction(u"acCloseAllTabs"_s, Translate(u"Hide All"_s), QKeySequence(u"Ctrl+Shift+W"_s),
+                  [this] { acCloseAllTabsExecute(); });
   // Ctrl+Tab reaches the window through the application's key handling, before any control.
-  add(u"acNextWindow"_s, Translate(u"Next Window"_s), {}, [this] { NextDashboardPage(); });
-  add(u"acOpenSelected"_s, Translate(u"Open"_s), QKeySequence(u"Ctrl+D"_s), [this] {
+  NewWindowAction(u"acNextWindow"_s, Translate(u"Next Window"_s), {}, [this] { NextDashboardPage(); });
+  NewWindowAction(u"acOpenSelected"_s, Translate(u"Open"_s), QKeySequence(u"Ctrl+D"_s), [this] {
     if (!IsStartPageShown() && DeverirRkSmartTabs->ActiveTab() == 0)
       OpenSelectedObject();
   });
-  add(u"acSearch"_s, Translate(u"Search"_s), QKeySequence(u"Ctrl+F"_s), [this] {
+  NewWindowAction(u"acSearch"_s, Translate(u"Search"_s), QKeySequence(u"Ctrl+F"_s), [this] {
     if (IsStartPageShown())
       return;
     beSearch->show();

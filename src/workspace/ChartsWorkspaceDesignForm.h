@@ -16,10 +16,12 @@
 #include "workspace/ChartsCustomWDialogForm.h"
 #include "workspace/ChartsObjectList.h"
 
+#include <QKeySequence>
 #include <QList>
 #include <QPointer>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -195,7 +197,12 @@ protected:
 private:
   void FormCreate();
   void CreateStartupScreen();
+  // A window-wide action with its name, caption and shortcut, added to the window.
+  QAction* NewWindowAction(const QString& name, const QString& caption, const QKeySequence& shortcut,
+                           std::function<void()> execute);
   void CreateActions();
+  // Remembers the open tabs, clears the workspace and lets its form service go.
+  void ReleaseWorkspace();
   void CreateMenus();
   void CreateWorkspaceView();
   void CreateHeaderButtons();

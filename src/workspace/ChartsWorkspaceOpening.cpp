@@ -311,14 +311,19 @@ void TChartsWorkspaceDesignForm::CloseWorkspace()
   }
   if (plMain->isHidden())
     return;
+  ReleaseWorkspace();
+  FCanClose = true;
+  FStatusCap.clear();
+  ShowStartupPanel();
+}
+
+void TChartsWorkspaceDesignForm::ReleaseWorkspace()
+{
   SaveOpenedTabs();
   ClearWorkspace();
   CloseDeleteFormServiceAsync(FCSFormHandle);
   FCSFormHandle = 0;
   SetDirtyObjectHandle(0);
-  FCanClose = true;
-  FStatusCap.clear();
-  ShowStartupPanel();
 }
 
 void TChartsWorkspaceDesignForm::ClearWorkspace()
