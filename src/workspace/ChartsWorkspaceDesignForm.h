@@ -264,7 +264,7 @@ private:
   void ReloadWorkspaceFromServer();
   void CreateInfoPane();
   void ObjectRelationFetched(TDeverirHandle relation, TDeverirHandle object);
-  void FillDependencyTree(QTreeView* tree, TInfoPage* page, const std::vector<TChartsObjectRelationNode>& children,
+  void FillDependencyTree(QTreeView* tree, TInfoPage* page, const TChartsObjectRelationNode& root,
                           bool usingSide, const QString& emptyText);
   void OpenDependencyRowObject(TDeverirHandle handle);
   void CreateMenuActions();

@@ -22,10 +22,6 @@ constexpr int ObjectKindDataSource = 0;
 constexpr int ObjectKindChart = 1;
 constexpr int ObjectKindDashboard = 2;
 
-// The role of a dependency tree's row that holds its object's handle.
-constexpr int DependencyHandleRole = Qt::UserRole + 1;
-constexpr int DependencyRankRole = Qt::UserRole + 2;
-
 inline const QString ProgramKey = u"Software\\Ambervale\\DeverirOrvanta"_s;
 inline const QString ChartsWorkspaceKey = ProgramKey + u"\\ChartsWorkspace"_s;
 

@@ -20,7 +20,6 @@
 #include <QListView>
 #include <QToolTip>
 #include <QMenu>
-#include <QStandardItemModel>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -70,7 +69,7 @@ QTreeView* NewDependencyTree()
   tree->setFrameShape(QFrame::NoFrame);
   tree->setHeaderHidden(true);
   tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  tree->setModel(new QStandardItemModel(tree));
+  tree->setModel(new TChartsRelationTreeModel(tree));
   tree->setContextMenuPolicy(Qt::CustomContextMenu);
   return tree;
 }
@@ -118,8 +117,9 @@ void TChartsWorkspaceDesignForm::CreateInfoPane()
       DependencyTreePopup(tree);
       FDependencyTreeRightClickMenu->popup(tree->viewport()->mapToGlobal(at));
     });
-    connect(tree, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
-      OpenDependencyRowObject(index.data(DependencyHandleRole).value<quint64>());
+    connect(tree, &QAbstractItemView::doubleClicked, this, [this, tree](const QModelIndex& index) {
+      if (const TChartsObjectRelationInfo* info = static_cast<TChartsRelationTreeModel*>(tree->model())->Info(index))
+        OpenDependencyRowObject(info->FCMBase);
     });
   }
   FObjectInfoGeneralPane = plInfoPageControl->addPage(FObjectInfoFrame, Translate(u"General"_s), u"INFO_GENERAL"_s,

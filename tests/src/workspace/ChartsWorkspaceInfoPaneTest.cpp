@@ -3,6 +3,7 @@
 #include "workspace/ChartsWorkspaceDesignForm.h"
 
 #include "model/CMChartsChart.h"
+#include "model/CMObjectType.h"
 #include "shell/ChartsObjectInfoFrame.h"
 #include "theme/NotificationBar.h"
 #include "theme/ThemedButton.h"
@@ -19,6 +20,8 @@
 #include <QTreeView>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -127,6 +130,50 @@ TEST_F(WorkspaceInfoPane, ThePaneDescribesWhatIsSelected)
   SelectRows(window, {RowOf(window, u"Monthly Amount"_s)});
   EXPECT_TRUE(window->ObjectInfoFrame()->IsShowingRows());
   EXPECT_EQ(window->UsedByInfoPane()->Text(), u"Loading..."_s);
+}
+
+TEST_F(WorkspaceInfoPane, TheDependencyTreesListEveryObjectOnceWhenFlatAndNestTheRestAsTrees)
+{
+  TChartsWorkspaceDesignForm* window = NewWindow();
+  OpenAndWait(window, SamplePath());
+  // A dashboard uses charts, and each chart its data source: two levels.
+  SelectRows(window, {RowOf(window, u"Sales Overview"_s)});
+  QTreeView* tree = window->UsingTree();
+  const auto* model = static_cast<const TChartsRelationTreeModel*>(tree->model());
+  ASSERT_TRUE(WaitUntil([model] { return model->rowCount() > 0; }));
+  ASSERT_TRUE(window->IsFlattenTree());
+  QList<int32_t> flatTypes;
+  QList<TDeverirHandle> flatObjects;
+  for (int row = 0; row < model->rowCount(); ++row) {
+    const QModelIndex index = model->index(row, 0);
+    EXPECT_EQ(model->rowCount(index), 0);
+    flatTypes << model->Info(index)->FObjectType;
+    EXPECT_FALSE(flatObjects.contains(model->Info(index)->FCMBase));
+    flatObjects << model->Info(index)->FCMBase;
+  }
+  // Data sources first, then the charts.
+  EXPECT_EQ(flatTypes.first(), int32_t(TCMObjectType::ChartsDataSource));
+  EXPECT_EQ(flatTypes.last(), int32_t(TCMObjectType::ChartsChart));
+  EXPECT_TRUE(std::is_sorted(flatTypes.begin(), flatTypes.end(), [](int32_t a, int32_t b) {
+    return a == int32_t(TCMObjectType::ChartsDataSource) && b != a;
+  }));
+
+  window->SetIsFlattenTree(false);
+  QList<TDeverirHandle> nestedObjects;
+  for (int row = 0; row < model->rowCount(); ++row) {
+    const QModelIndex chart = model->index(row, 0);
+    EXPECT_EQ(model->Info(chart)->FObjectType, int32_t(TCMObjectType::ChartsChart));
+    ASSERT_EQ(model->rowCount(chart), 1);
+    const QModelIndex source = model->index(0, 0, chart);
+    EXPECT_EQ(model->parent(source), chart);
+    EXPECT_EQ(model->Info(source)->FObjectType, int32_t(TCMObjectType::ChartsDataSource));
+    for (const QModelIndex& index : {chart, source})
+      if (!nestedObjects.contains(model->Info(index)->FCMBase))
+        nestedObjects << model->Info(index)->FCMBase;
+  }
+  std::sort(flatObjects.begin(), flatObjects.end());
+  std::sort(nestedObjects.begin(), nestedObjects.end());
+  EXPECT_EQ(nestedObjects, flatObjects);
 }
 
 TEST_F(WorkspaceInfoPane, TheChosenPageIsKeptAcrossSelections)
