@@ -288,12 +288,6 @@ void TChartsWorkspaceDesignForm::UpdateStatusBarText()
     {FWorkspaceShowAllButton->isChecked(), FWorkspaceShowDataSourceButton->isChecked(),
      FWorkspaceShowChartButton->isChecked(), FWorkspaceShowDashboardButton->isChecked(),
      FWorkspaceShowParameterButton->isChecked()}));
-  const TDeverirHandle handle = ObtainSelectedObjectHandle();
-  QString title;
-  for (TCMChartsObject* object : std::as_const(FObjectList))
-    if (object->CCHandle() == handle)
-      title = object->FName_Cache;
-  laRightTitle->setText(title);
 }
 
 void TChartsWorkspaceDesignForm::OpenSelectedObject()

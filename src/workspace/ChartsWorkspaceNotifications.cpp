@@ -185,7 +185,10 @@ void TChartsWorkspaceDesignForm::OnChartsObjectNameChanged(void*, const QString&
 void TChartsWorkspaceDesignForm::OnChartsWorkspaceCompatibleStateChanged(void*, const QString&, TDeverirHandle, void*,
                                                                          void*)
 {
-  QueueIfAlive([](TChartsWorkspaceDesignForm* form) { form->RefreshObjectList(); });
+  QueueIfAlive([](TChartsWorkspaceDesignForm* form) {
+    form->RefreshObjectList();
+    form->UpdateCompatibleStateBar();
+  });
 }
 
 // The list holds no data sources, so a data source's operation changes nothing in it.
@@ -211,4 +214,6 @@ DEVERIR_NOTIFICATION_TABLE(TChartsWorkspaceDesignForm, TNotificationTarget,
                            DEVERIR_NOTIFICATION_HANDLER(TChartsWorkspaceDesignForm, OnChartsDataSourceBeginOperation),
                            DEVERIR_NOTIFICATION_HANDLER(TChartsWorkspaceDesignForm, OnChartsDataSourceEndOperation),
                            DEVERIR_NOTIFICATION_HANDLER(TChartsWorkspaceDesignForm, OnChartsUIResponseRequired),
-                           DEVERIR_NOTIFICATION_HANDLER(TChartsWorkspaceDesignForm, OnChartsUIResponseCompleted))
+                           DEVERIR_NOTIFICATION_HANDLER(TChartsWorkspaceDesignForm, OnChartsUIResponseCompleted),
+                           DEVERIR_NOTIFICATION_HANDLER(TChartsWorkspaceDesignForm, OnDeverirCloudFileUpdated),
+                           DEVERIR_NOTIFICATION_HANDLER(TChartsWorkspaceDesignForm, OnChartsObjectRelationFetched))

@@ -275,7 +275,10 @@ bool HandleApplicationKey(TChartsWorkspaceDesignForm* window, int key, Qt::Keybo
   const bool pageKey = key == Qt::Key_Tab || key == Qt::Key_Backtab;
   if (pageKey && (held == Qt::ControlModifier || held == (Qt::ControlModifier | Qt::ShiftModifier))) {
     const bool back = held != Qt::ControlModifier || key == Qt::Key_Backtab;
-    SwitchDashboardBy(window, back ? -1 : 1);
+    if (back)
+      window->PreviousDashboardPage();
+    else
+      window->NextDashboardPage();
     return true;
   }
   if (key == Qt::Key_Comma && held == Qt::ControlModifier) {

@@ -2,6 +2,7 @@
 #include "workspace/ChartsWorkspaceDesignForm.h"
 #include "workspace/ChartsWorkspaceDesignFormShared.h"
 
+#include "chart/ChartsChartDesign.h"
 #include "chart/ChartsChartDesignHost.h"
 #include "engine/CCDeverir.h"
 #include "forms/WDialogs.h"
@@ -9,6 +10,7 @@
 #include "model/CMChartsDashboard.h"
 #include "platform/DeverirRegistry.h"
 #include "startup/DeverirThreadCenter.h"
+#include "startup/FormRoutines.h"
 #include "theme/ProgramTabStrip.h"
 #include "workspace/ChartsDashboardDesignHost.h"
 #include "workspace/ChartsDesignTabForm.h"
@@ -18,6 +20,7 @@
 #include <QGridLayout>
 
 #include <algorithm>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 using namespace WorkspaceFormShared;
@@ -119,10 +122,32 @@ void TChartsWorkspaceDesignForm::OpenDataSourceObject(TDeverirHandle handle)
     DockDesignForm(OpenDesignTab(ObjectKindDataSource, handle));
 }
 
+// A designer keeps the control that had the focus when its tab was left and gets it back when its
+// tab returns; the object list takes the focus on its own tab, where the right pane shows.
 void TChartsWorkspaceDesignForm::TabChanged()
 {
-  const bool designTab = DeverirRkSmartTabs->ActiveTab() > 0;
-  plRight->setVisible(!designTab && Action(u"acShowRightPanel"_s)->isChecked());
+  const int active = DeverirRkSmartTabs->ActiveTab();
+  const int previous = std::exchange(FPreviousActiveTab, active);
+  if (previous != active && previous > 0 && previous < DeverirRkSmartTabs->Count())
+    if (TChartsChartDesignForm* chart = ChartDesignOfTab(previous)) {
+      QWidget* focused = focusWidget();
+      if (!focused)
+        chart->FLastActiveControl = nullptr;
+      else if (chart->isAncestorOf(focused))
+        chart->FLastActiveControl = focused;
+    }
+  if (active > 0) {
+    if (TChartsChartDesignForm* chart = ChartDesignOfTab(active); chart && previous != active) {
+      QWidget* control = chart->FLastActiveControl;
+      if (control && focusWidget() != control && CanFocusControlWithin(chart, control) && control->window() == this)
+        control->setFocus();
+    }
+    plRight->hide();
+    return;
+  }
+  if (lvMain->isVisible())
+    lvMain->setFocus();
+  plRight->setVisible(Action(u"acShowRightPanel"_s)->isChecked());
 }
 
 void TChartsWorkspaceDesignForm::CloseForm(int tabIndex)

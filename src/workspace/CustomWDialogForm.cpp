@@ -67,6 +67,8 @@ void TCustomWDialogForm::SetupControls(const QString& title, const QString& msg,
     button->setGeometry(x, clientHeight - height - BottomGap, width, height);
     const int modalResult = i + 1;
     connect(button, &QPushButton::clicked, this, [this, button, modalResult] { ButtonClick(button, modalResult); });
+    // Only the option's default button is one: a focused button does not become the default.
+    button->setAutoDefault(false);
     button->setDefault(option->Default());
     if (option->Default())
       FDefaultButton = button;

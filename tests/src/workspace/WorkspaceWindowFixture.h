@@ -1,0 +1,127 @@
+// A workspace window of its own over the facade, the program's notification center and thread
+// center, with the core library's error boxes captured; and workspace files made from the sample.
+#pragma once
+
+#include "workspace/ChartsWorkspaceDesignForm.h"
+
+#include "engine/CCDeverir.h"
+#include "engine/LibCC.h"
+#include "engine/LibDV.h"
+#include "engine/LibVF.h"
+#include "engine/VFRequestCallback.h"
+#include "forms/WDialogs.h"
+#include "icons/ImageCollections.h"
+#include "model/CMChartsObjectTypeRows.h"
+#include "model/CONotificationCenter.h"
+#include "shell/ShellWorkspaceRequests.h"
+#include "startup/EngineCallbacks.h"
+
+#include "../forms/FormsFixture.h"
+#include "support/FacadeContext.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPointer>
+#include <QTemporaryDir>
+
+class TWorkspaceWindowFixture : public FormsFixture {
+protected:
+  void SetUp() override
+  {
+    FormsFixture::SetUp();
+    ASSERT_TRUE(FContext.IsOpen());
+    FCenter = std::make_unique<TCONotificationCenter>(FContext.Handle());
+    CONotificationCenter = FCenter.get();
+    LibCC::registerCallbacks(&EngineCallbackSet());
+    RegisterChartsObjectTypeRows();
+    SetMessagePresenter([this](const QString& message, int) { FBoxes.append(message); });
+    if (!ImageCollection16x16) {
+      InitializeImageCollections();
+      FOwnImages = true;
+    }
+    TakeRecordedWorkspaceRequests();
+    FSavedQuit = QGuiApplication::quitOnLastWindowClosed();
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+  }
+  void TearDown() override
+  {
+    // Collected first: a window takes its own dialogs with it.
+    QList<QPointer<TChartsWorkspaceDesignForm>> windows;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+      if (auto* window = qobject_cast<TChartsWorkspaceDesignForm*>(widget))
+        windows.append(window);
+    for (const QPointer<TChartsWorkspaceDesignForm>& window : windows)
+      delete window.data();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    FormsFixture::TearDown();
+    if (FViewLibraries) {
+      UnloadLibDV();
+      UnloadLibVF();
+    }
+    SetMessagePresenter({});
+    UnregisterChartsObjectTypeRows();
+    CONotificationCenter = nullptr;
+    FCenter.reset();
+    if (FOwnImages)
+      FinalizeImageCollections();
+    QGuiApplication::setQuitOnLastWindowClosed(FSavedQuit);
+  }
+
+  // The view and dashboard libraries, for tests that open designer tabs.
+  void LoadViewLibraries()
+  {
+    LoadLibVF();
+    ASSERT_EQ(LibVFLoadState(), lsLoaded);
+    RegisterVFCallback();
+    LoadLibDV();
+    ASSERT_EQ(LibDVLoadState(), lsLoaded);
+    FViewLibraries = true;
+  }
+
+  static QString SamplePath()
+  {
+    return QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../samples/Sales.qbi"));
+  }
+
+  // The sample's document, changed by edit, written into the folder as name; with the sample's
+  // database beside it when withDatabase.
+  static QString WriteSampleCopy(const QTemporaryDir& folder, const QString& name,
+                                 const std::function<void(QJsonObject&)>& edit, bool withDatabase)
+  {
+    QFile sample(SamplePath());
+    if (!sample.open(QIODevice::ReadOnly))
+      return {};
+    QJsonObject document = QJsonDocument::fromJson(sample.readAll()).object();
+    if (edit)
+      edit(document);
+    const QString path = folder.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+      return {};
+    file.write(QJsonDocument(document).toJson());
+    file.close();
+    if (withDatabase)
+      QFile::copy(QFileInfo(SamplePath()).dir().filePath(QStringLiteral("Sales.sqlite")), folder.filePath(QStringLiteral("Sales.sqlite")));
+    return QDir::cleanPath(path);
+  }
+
+  static TChartsWorkspaceDesignForm* NewWindow() { return OpenNewWorkspaceForm(true, QString(), false); }
+
+  static void OpenAndWait(TChartsWorkspaceDesignForm* window, const QString& path)
+  {
+    window->OpenWorkspaceFile(path, 0, false);
+    ASSERT_TRUE(WaitUntil([window] { return !window->IsPreparingWorkspace(); }));
+    ASSERT_FALSE(window->IsStartPageShown());
+  }
+
+  TFacadeContext FContext;
+  std::unique_ptr<TCONotificationCenter> FCenter;
+  QStringList FBoxes;
+  bool FOwnImages = false;
+  bool FSavedQuit = true;
+  bool FViewLibraries = false;
+};
