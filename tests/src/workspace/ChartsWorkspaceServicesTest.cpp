@@ -13,18 +13,11 @@
 
 #include "chart/ChartsChartDesign.h"
 #include "engine/CCDeverir.h"
-#include "engine/LibCC.h"
-#include "engine/LibDV.h"
-#include "engine/LibVF.h"
-#include "engine/VFRequestCallback.h"
 #include "forms/BaseForm.h"
 #include "forms/WDialogs.h"
 #include "icons/ImageCollections.h"
 #include "model/CMChartsChart.h"
 #include "model/CMChartsDashboard.h"
-#include "model/CMChartsObjectTypeRows.h"
-#include "model/CONotificationCenter.h"
-#include "startup/EngineCallbacks.h"
 #include "theme/ProgramTabStrip.h"
 #include "workspace/ChartsDashboardDesign.h"
 #include "workspace/ChartsDesignTabForm.h"
@@ -32,7 +25,7 @@
 #include "workspace/Dock2Form.h"
 #include "workspace/ChartsWorkspaceDesignForm.h"
 
-#include "../forms/FormsFixture.h"
+#include "WorkspaceWindowFixture.h"
 #include "src/platform/TemporaryRegistry.h"
 #include "platform/DeverirRegistry.h"
 #include "support/FacadeContext.h"
@@ -58,54 +51,22 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString SamplePath()
-{
-  return QDir::cleanPath(QCoreApplication::applicationDirPath() + u"/../samples/Sales.qbi"_s);
-}
-
-class WorkspaceServices : public FormsFixture {
+class WorkspaceServices : public TWorkspaceWindowFixture {
 protected:
   void SetUp() override
   {
-    FormsFixture::SetUp();
-    ASSERT_TRUE(FContext.IsOpen());
-    LoadLibVF();
-    ASSERT_EQ(LibVFLoadState(), lsLoaded);
-    RegisterVFCallback();
-    LoadLibDV();
-    ASSERT_EQ(LibDVLoadState(), lsLoaded);
-    FCenter = std::make_unique<TCONotificationCenter>(FContext.Handle());
-    CONotificationCenter = FCenter.get();
-    LibCC::registerCallbacks(&EngineCallbackSet());
-    RegisterChartsObjectTypeRows();
-    SetMessagePresenter([this](const QString& message, int) { FBoxes.append(message); });
-    if (!ImageCollection16x16) {
-      InitializeImageCollections();
-      FOwnImages = true;
-    }
-    FSavedQuit = QGuiApplication::quitOnLastWindowClosed();
-    QGuiApplication::setQuitOnLastWindowClosed(false);
+    TWorkspaceWindowFixture::SetUp();
+    LoadViewLibraries();
   }
   void TearDown() override
   {
     SetPrintFileNameChooser({});
-    delete FWindow.data();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    FormsFixture::TearDown();
-    SetMessagePresenter({});
-    UnregisterChartsObjectTypeRows();
-    CONotificationCenter = nullptr;
-    FCenter.reset();
-    if (FOwnImages)
-      FinalizeImageCollections();
-    UnloadLibDV();
-    UnloadLibVF();
-    QGuiApplication::setQuitOnLastWindowClosed(FSavedQuit);
+    TWorkspaceWindowFixture::TearDown();
   }
 
   void OpenSample()
   {
-    FWindow = OpenNewWorkspaceForm(true, QString(), false);
+    FWindow = NewWindow();
     ASSERT_TRUE(FWindow);
     FWindow->OpenWorkspaceFile(SamplePath(), 0, false);
     ASSERT_TRUE(WaitUntil([this] { return !FWindow->IsPreparingWorkspace(); }));
@@ -133,12 +94,7 @@ protected:
     ASSERT_TRUE(WaitUntil([this, chart] { return CCDeverir->chartsWorkspaceFormCanPrintObject(Service(), chart); }));
   }
 
-  TFacadeContext FContext;
-  std::unique_ptr<TCONotificationCenter> FCenter;
   QPointer<TChartsWorkspaceDesignForm> FWindow;
-  QStringList FBoxes;
-  bool FOwnImages = false;
-  bool FSavedQuit = true;
 };
 
 // --- Printing and export ---------------------------------------------------------------------

@@ -43,6 +43,7 @@ protected:
       InitializeImageCollections();
       FOwnImages = true;
     }
+    // Requests that other tests of this process left behind are not this test's.
     TakeRecordedWorkspaceRequests();
     FSavedQuit = QGuiApplication::quitOnLastWindowClosed();
     QGuiApplication::setQuitOnLastWindowClosed(false);
@@ -82,6 +83,7 @@ protected:
     FViewLibraries = true;
   }
 
+  // As the core library records it: absolute and clean, which the window compares exactly.
   static QString SamplePath()
   {
     return QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../samples/Sales.qbi"));
@@ -111,10 +113,16 @@ protected:
 
   static TChartsWorkspaceDesignForm* NewWindow() { return OpenNewWorkspaceForm(true, QString(), false); }
 
-  static void OpenAndWait(TChartsWorkspaceDesignForm* window, const QString& path)
+  // Opens the file in the window from its start page and waits until the window is done with it.
+  static void OpenAndWaitUntilPrepared(TChartsWorkspaceDesignForm* window, const QString& path)
   {
     window->OpenWorkspaceFile(path, 0, false);
     ASSERT_TRUE(WaitUntil([window] { return !window->IsPreparingWorkspace(); }));
+  }
+  // The same for a file that opens: the window shows its workspace.
+  static void OpenAndWait(TChartsWorkspaceDesignForm* window, const QString& path)
+  {
+    OpenAndWaitUntilPrepared(window, path);
     ASSERT_FALSE(window->IsStartPageShown());
   }
 
