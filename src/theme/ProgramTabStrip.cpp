@@ -18,14 +18,6 @@ constexpr TColor StripTabColor = 0xEFEFEF;
 // The grab offset of a placeholder tab stays this far inside the tab's right edge.
 constexpr int DockOffsetMargin = 15;
 
-void SetPanelColor(QWidget* panel, TColor color)
-{
-  QPalette palette = panel->palette();
-  palette.setColor(QPalette::Window, ColorRefToQColor(color));
-  panel->setPalette(palette);
-  panel->setAutoFillBackground(true);
-}
-
 } // namespace
 
 TDeverirRkSmartTabs::TDeverirRkSmartTabs(QWidget* parent) : TSmartTabStrip(parent)

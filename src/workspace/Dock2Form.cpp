@@ -23,14 +23,6 @@ namespace {
 constexpr int DragSettleInterval = 400;
 constexpr double TranslucentOpacity = 50.0 / 255.0;
 
-void SetPanelColor(QWidget* panel, TColor color)
-{
-  QPalette palette = panel->palette();
-  palette.setColor(QPalette::Window, ColorRefToQColor(color));
-  panel->setPalette(palette);
-  panel->setAutoFillBackground(true);
-}
-
 } // namespace
 
 QList<TDock2Form*> SecondaryWindowList()

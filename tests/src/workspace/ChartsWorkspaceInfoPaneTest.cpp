@@ -77,25 +77,7 @@ TEST(InfoPageControlFrame, PagesTabsAndHeaders)
   EXPECT_EQ(frame.MessageText(), u"a\nb"_s);
 }
 
-class WorkspaceInfoPane : public TWorkspaceWindowFixture {
-protected:
-  static void SelectRows(TChartsWorkspaceDesignForm* window, const QList<int>& rows)
-  {
-    QItemSelectionModel* selection = window->ListView()->selectionModel();
-    selection->clear();
-    for (int row : rows)
-      selection->select(window->ObjectListModel()->index(row, 0),
-                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
-  }
-  static int RowOf(TChartsWorkspaceDesignForm* window, const QString& name)
-  {
-    const TChartsObjectListModel* model = window->ObjectListModel();
-    for (int row = 0; row < model->rowCount(); ++row)
-      if (model->index(row, 0).data().toString() == name)
-        return row;
-    return -1;
-  }
-};
+class WorkspaceInfoPane : public TWorkspaceWindowFixture {};
 
 TEST_F(WorkspaceInfoPane, ThePaneDescribesWhatIsSelected)
 {
@@ -115,11 +97,9 @@ TEST_F(WorkspaceInfoPane, ThePaneDescribesWhatIsSelected)
     {{}, u"Sales"_s, u"BI Workspace"_s, false},
   };
   for (const TCase& item : cases) {
-    QList<int> rows;
     for (const QString& name : item.Selected)
-      rows.append(RowOf(window, name));
-    ASSERT_FALSE(rows.contains(-1)) << item.Title.toStdString();
-    SelectRows(window, rows);
+      ASSERT_NE(RowOf(window, name), -1) << item.Title.toStdString();
+    SelectRows(window, item.Selected);
     EXPECT_EQ(pane->TitleText(), item.Title);
     EXPECT_EQ(pane->SubtitleText(), item.Subtitle) << item.Title.toStdString();
     EXPECT_EQ(!pane->IsPageHidden(window->UsedByInfoPane()), item.UsedByShown) << item.Title.toStdString();
@@ -127,7 +107,7 @@ TEST_F(WorkspaceInfoPane, ThePaneDescribesWhatIsSelected)
     EXPECT_TRUE(pane->IsPageHidden(window->UsingInfoPane())) << item.Title.toStdString();
   }
   // One object: its properties on the general page.
-  SelectRows(window, {RowOf(window, u"Monthly Amount"_s)});
+  SelectRows(window, {u"Monthly Amount"_s});
   EXPECT_TRUE(window->ObjectInfoFrame()->IsShowingRows());
   EXPECT_EQ(window->UsedByInfoPane()->Text(), u"Loading..."_s);
 }
@@ -137,7 +117,7 @@ TEST_F(WorkspaceInfoPane, TheDependencyTreesListEveryObjectOnceWhenFlatAndNestTh
   TChartsWorkspaceDesignForm* window = NewWindow();
   OpenAndWait(window, SamplePath());
   // A dashboard uses charts, and each chart its data source: two levels.
-  SelectRows(window, {RowOf(window, u"Sales Overview"_s)});
+  SelectRows(window, {u"Sales Overview"_s});
   QTreeView* tree = window->UsingTree();
   const auto* model = static_cast<const TChartsRelationTreeModel*>(tree->model());
   ASSERT_TRUE(WaitUntil([model] { return model->rowCount() > 0; }));
@@ -181,12 +161,12 @@ TEST_F(WorkspaceInfoPane, TheChosenPageIsKeptAcrossSelections)
   TChartsWorkspaceDesignForm* window = NewWindow();
   OpenAndWait(window, SamplePath());
   TInfoPageControlFrame* pane = window->InfoPageControl();
-  SelectRows(window, {RowOf(window, u"Amount by Region"_s)});
+  SelectRows(window, {u"Amount by Region"_s});
   pane->TabOf(window->UsedByInfoPane())->click();
   EXPECT_EQ(pane->ActivePage(), window->UsedByInfoPane());
-  SelectRows(window, {RowOf(window, u"Sales Overview"_s)});
+  SelectRows(window, {u"Sales Overview"_s});
   EXPECT_NE(pane->ActivePage(), window->UsedByInfoPane());
-  SelectRows(window, {RowOf(window, u"Monthly Amount"_s)});
+  SelectRows(window, {u"Monthly Amount"_s});
   EXPECT_EQ(pane->ActivePage(), window->UsedByInfoPane());
 }
 
@@ -204,7 +184,7 @@ TEST_F(WorkspaceInfoPane, TheUsedByPageListsWhatUsesTheSelectedChart)
     {u"Quantity by Quarter"_s, {}},
   };
   for (const TCase& item : cases) {
-    SelectRows(window, {RowOf(window, item.Chart)});
+    SelectRows(window, {item.Chart});
     if (item.UsedBy.isEmpty()) {
       ASSERT_TRUE(WaitUntil([window] { return window->UsedByInfoPane()->Text() == u"No Used By available."_s; }))
         << item.Chart.toStdString();
@@ -219,7 +199,7 @@ TEST_F(WorkspaceInfoPane, TheUsedByPageListsWhatUsesTheSelectedChart)
   }
 
   // The rows' menu: the object's designer, then the tree commands, flat at first.
-  SelectRows(window, {RowOf(window, u"Amount by Region"_s)});
+  SelectRows(window, {u"Amount by Region"_s});
   ASSERT_TRUE(WaitUntil([tree] { return !tree->isHidden() && tree->model()->rowCount() == 1; }));
   tree->setCurrentIndex(tree->model()->index(0, 0));
   window->DependencyTreePopup(tree);

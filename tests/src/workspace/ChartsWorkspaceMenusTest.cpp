@@ -50,22 +50,6 @@ protected:
         return action->menu();
     return nullptr;
   }
-  static int RowOf(TChartsWorkspaceDesignForm* window, const QString& name)
-  {
-    const TChartsObjectListModel* model = window->ObjectListModel();
-    for (int row = 0; row < model->rowCount(); ++row)
-      if (model->index(row, 0).data().toString() == name)
-        return row;
-    return -1;
-  }
-  static void SelectRows(TChartsWorkspaceDesignForm* window, const QStringList& names)
-  {
-    QItemSelectionModel* selection = window->ListView()->selectionModel();
-    selection->clear();
-    for (const QString& name : names)
-      selection->select(window->ObjectListModel()->index(RowOf(window, name), 0),
-                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
-  }
 };
 
 TEST_F(WorkspaceMenus, TheFileMenuOffersTheWorkspaceEntriesOnlyWithAWorkspace)

@@ -22,11 +22,13 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QItemSelectionModel>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QTreeView>
 
 class TWorkspaceWindowFixture : public FormsFixture {
 protected:
@@ -124,6 +126,25 @@ protected:
   {
     OpenAndWaitUntilPrepared(window, path);
     ASSERT_FALSE(window->IsStartPageShown());
+  }
+
+  // The row of the object list that shows the name; -1 when none does.
+  static int RowOf(TChartsWorkspaceDesignForm* window, const QString& name)
+  {
+    const TChartsObjectListModel* model = window->ObjectListModel();
+    for (int row = 0; row < model->rowCount(); ++row)
+      if (model->index(row, 0).data().toString() == name)
+        return row;
+    return -1;
+  }
+  // Selects exactly the rows of the object list that show these names.
+  static void SelectRows(TChartsWorkspaceDesignForm* window, const QStringList& names)
+  {
+    QItemSelectionModel* selection = window->ListView()->selectionModel();
+    selection->clear();
+    for (const QString& name : names)
+      selection->select(window->ObjectListModel()->index(RowOf(window, name), 0),
+                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
   }
 
   TFacadeContext FContext;
