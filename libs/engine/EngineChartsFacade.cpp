@@ -207,9 +207,11 @@ void ChartsWorkspaceFormRunUIResponseAction(TDeverirHandle context, TDeverirHand
   if (const auto service = ChartsService(context, hCMFormService))
     service->RunUIResponseAction(hUIResponseAction);
 }
+// The responses of this build ask no question whose answer a check box changes.
 void ChartsWorkspaceFormRunUIResponseActionWithResult(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                                      TDeverirHandle hUIResponseAction, uint8_t uiResponseResult)
+                                                      TDeverirHandle hUIResponseAction, uint8_t)
 {
+  ChartsWorkspaceFormRunUIResponseAction(context, hCMFormService, hUIResponseAction);
 }
 // A chart prints once its diagram has data to draw; dashboards are not printed in this build.
 uint8_t ChartsWorkspaceFormCanPrintObject(TDeverirHandle context, TDeverirHandle hCMFormService,

@@ -236,10 +236,27 @@ TChartsWorkspaceService::TChartsWorkspaceService()
 
 TChartsWorkspaceService::~TChartsWorkspaceService()
 {
+  WatchFile(QString());
   JoinWorkers();
   ForgetUIResponses(this);
   for (const auto& [object, root] : FRelationTrees)
     FreeRelationTree(root);
+}
+
+void TChartsWorkspaceService::WatchFile(const QString& path)
+{
+  std::unique_ptr<TWorkspaceFileWatch> watch;
+  if (!path.isEmpty()) {
+    const TDeverirHandle context = Context();
+    const TDeverirHandle formRef = FormRef();
+    watch = std::make_unique<TWorkspaceFileWatch>(
+      path, [context, formRef] { NotificationPostToContext(context, "DeverirCloudFileUpdated", formRef, nullptr); });
+  }
+  // The old watch stops outside the lock: its last report may still be running.
+  {
+    const std::lock_guard lock(FFileWatchLock);
+    FFileWatch.swap(watch);
+  }
 }
 
 void TChartsWorkspaceService::JoinWorkers()
@@ -255,6 +272,7 @@ void TChartsWorkspaceService::JoinWorkers()
 
 void TChartsWorkspaceService::Close()
 {
+  WatchFile(QString());
   JoinWorkers();
   ForgetUIResponses(this);
   TFormService::Close();
@@ -340,7 +358,9 @@ void TChartsWorkspaceService::PostObjectRelation(TDeverirHandle object)
       return;
     FRelationTrees[object] = root;
   }
-  NotificationPostToContext(Context(), "ChartsObjectRelationFetched", object, reinterpret_cast<void*>(root));
+  // The object's designer follows the object, the workspace window the whole workspace.
+  for (const TDeverirHandle subject : {object, FCharts})
+    NotificationPostToContext(Context(), "ChartsObjectRelationFetched", subject, reinterpret_cast<void*>(root));
 }
 
 TObjectList TChartsWorkspaceService::RelatedObjects(TDeverirHandle object)
@@ -427,8 +447,10 @@ bool TChartsWorkspaceService::Build(const QString& path, bool isSample)
   PostAll(posts);
   // A workspace the user opened from a file is one to offer again on the start page; the
   // bundled sample has a command of its own.
-  if (!isSample)
+  if (!isSample) {
     AddRecentChartsWorkspace(Context(), file.absoluteFilePath());
+    WatchFile(file.absoluteFilePath());
+  }
   return true;
 }
 
@@ -737,6 +759,8 @@ TDeverirHandle TChartsWorkspaceService::Duplicate(TDeverirHandle object)
     PostObject(posts, "ChartsObjectAdded", copy);
     RecordAddition(copy);
     PostUndoInfo(posts);
+    // The workspace window lists the copy when the list is fetched again, with the copy selected.
+    posts.push_back({"ChartsObjectListFetched", FCharts, {}, reinterpret_cast<void*>(copy)});
   }
   PostAll(posts);
   return copy;

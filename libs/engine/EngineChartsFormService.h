@@ -5,11 +5,17 @@
 // Notifications go to every notification center of the service's context. Their subject is the
 // charts object (the Charts property of the form object) unless said otherwise; the user
 // information is one of the records below, valid for the duration of the delivery only.
-//   "ChartsObjectListFetched"   the handle of the object to select, or nil
+//   "ChartsObjectListFetched"   the handle of the object to select, or nil; also after a duplicate
 //   "ChartsObjectAdded", "ChartsObjectDeleted", "ChartsObjectNameChanged"   TChartsObjectInfo
 //   "ChartsObjectNewContentUpdated"   TChartsObjectInfo: the object whose design is to open
 //   "UndoInfoChanged"           TChartsUndoInfo; "UndoBegin", "UndoEnd"   nil
 //   "ChartsChartDataFetched"    subject the chart; the number of fetched rows as the pointer value
+//   "DeverirCloudFileUpdated"   subject the form reference: the external file the workspace was
+//                               read from changed on disk; nil user information
+//   "ChartsUIResponseRequired", "ChartsUIResponseCompleted"   a chart whose data could not be read,
+//                               and its next read (EngineChartsUIResponses.h)
+//   "ChartsObjectRelationFetched"   subject the object and again the charts object; the root of
+//                               its relation tree (EngineChartsRelations.h) as the pointer value
 //   "ChartsObjectRefreshingStatusChanged", "ChartsShowPreviewDataset"   subject the data source
 //                               (see OpenDataSourceDesign)
 // A read error of the file fails the fetch; its text (naming the file and the place) goes to the
@@ -28,6 +34,7 @@
 #include "EngineDatasets.h"
 #include "EngineFormServices.h"
 #include "EngineObjects.h"
+#include "EngineWorkspaceFileWatch.h"
 
 #include <QString>
 
@@ -147,8 +154,8 @@ public:
   bool OpenChartDesign(TDeverirHandle chart);
   // Runs an action of a response this service posted; false for one it does not know.
   bool RunUIResponseAction(TDeverirHandle action);
-  // Builds the object's relation tree anew and posts "ChartsObjectRelationFetched" with its root;
-  // the tree lives until the object's next one or the service's end. Readers hold the relation
+  // Builds the object's relation tree anew and posts "ChartsObjectRelationFetched" with its root,
+  // once with the object as subject and once with the charts object; the tree lives until the object's next one or the service's end. Readers hold the relation
   // lock, which the posting thread may take again.
   void PostObjectRelation(TDeverirHandle object);
   // The objects that the object uses directly and those that use it directly.
@@ -298,6 +305,10 @@ private:
   std::map<TDeverirHandle, TDeverirHandle> FRelationTrees; // object to the root of its tree
   std::mutex FWorkersLock;
   std::vector<TWorker> FWorkers;
+  // The external file the workspace was read from, while the service is open.
+  std::mutex FFileWatchLock;
+  std::unique_ptr<TWorkspaceFileWatch> FFileWatch;
+  void WatchFile(const QString& path);
 };
 
 // Private export for tests and diagnostics: the scene of a chart of a charts-workspace service as

@@ -4,7 +4,6 @@
 #include "EngineObjectStore.h"
 #include "EngineObjects.h"
 
-#include <cstddef>
 #include <map>
 #include <mutex>
 #include <utility>
@@ -12,44 +11,6 @@
 namespace Engine {
 
 namespace {
-
-namespace ResponseProp {
-inline constexpr int32_t ResponseType = 0, Title = 1, ChartObj = 2, Message = 3, CheckBoxMessage = 4,
-                         CheckBoxDefault = 5, URL = 6, DefaultActionIndex = 7, Actions = 8;
-} // namespace ResponseProp
-
-namespace ActionProp {
-inline constexpr int32_t Description = 0;
-} // namespace ActionProp
-
-inline constexpr int32_t UIResponseObjectType = 155;
-inline constexpr int32_t UIResponseActionObjectType = 156;
-
-// The user information of "ChartsUIResponseCompleted".
-struct TCompletedInfo {
-  TDeverirHandle Object = 0;
-  int32_t Reserved = 0;
-  int32_t Flags = 0;
-};
-static_assert(sizeof(TCompletedInfo) == 16 && offsetof(TCompletedInfo, Flags) == 12);
-
-void RegisterTypes()
-{
-  static std::once_flag once;
-  std::call_once(once, [] {
-    using enum TPropertyKind;
-    RegisterObjectType(UIResponseObjectType, {{ResponseProp::ResponseType, {Int32}},
-                                              {ResponseProp::Title, {Text}},
-                                              {ResponseProp::ChartObj, {Handle}},
-                                              {ResponseProp::Message, {Text}},
-                                              {ResponseProp::CheckBoxMessage, {Text}},
-                                              {ResponseProp::CheckBoxDefault, {Bool}},
-                                              {ResponseProp::URL, {Text}},
-                                              {ResponseProp::DefaultActionIndex, {Int32}},
-                                              {ResponseProp::Actions, {HandleList}}});
-    RegisterObjectType(UIResponseActionObjectType, {{ActionProp::Description, {Text}}});
-  });
-}
 
 struct TKnownAction {
   const void* Owner = nullptr;
@@ -94,23 +55,42 @@ private:
 
 } // namespace
 
+void RegisterUIResponseTypes()
+{
+  static std::once_flag once;
+  std::call_once(once, [] {
+    using enum TPropertyKind;
+    using namespace UIResponseProp;
+    RegisterObjectType(ChartsUIResponseType::Response, {{ResponseType, {Int32}},
+                                                        {Title, {Text}},
+                                                        {ChartObj, {Handle}},
+                                                        {Message, {Text}},
+                                                        {CheckBoxMessage, {Text}},
+                                                        {CheckBoxDefault, {Bool}},
+                                                        {URL, {Text}},
+                                                        {DefaultActionIndex, {Int32}},
+                                                        {Actions, {HandleList}}});
+    RegisterObjectType(ChartsUIResponseType::Action, {{UIResponseActionProp::Description, {Text}}});
+  });
+}
+
 void PostUIResponse(TDeverirHandle context, const void* owner, TDeverirHandle charts, TUIResponse response)
 {
-  RegisterTypes();
-  const TDeverirHandle object = CreateObject(TObjectType(UIResponseObjectType), 0);
+  RegisterUIResponseTypes();
+  const TDeverirHandle object = CreateObject(TObjectType(ChartsUIResponseType::Response), 0);
   std::vector<TDeverirHandle> actions;
   {
     TWriter writer(object);
-    writer.Set(ResponseProp::ResponseType, response.Type);
-    writer.Set(ResponseProp::Title, response.Title);
-    writer.Set(ResponseProp::ChartObj, THandleRef{response.Object});
-    writer.Set(ResponseProp::Message, response.Message);
-    writer.Set(ResponseProp::URL, response.URL);
-    writer.Set(ResponseProp::DefaultActionIndex, int32_t(-1));
+    writer.Set(UIResponseProp::ResponseType, response.Type);
+    writer.Set(UIResponseProp::Title, response.Title);
+    writer.Set(UIResponseProp::ChartObj, THandleRef{response.Object});
+    writer.Set(UIResponseProp::Message, response.Message);
+    writer.Set(UIResponseProp::URL, response.URL);
+    writer.Set(UIResponseProp::DefaultActionIndex, int32_t(-1));
     for (const TUIResponseAction& action : response.Actions) {
-      const TDeverirHandle made = CreateObject(TObjectType(UIResponseActionObjectType), 0);
-      TWriter(made).Set(ActionProp::Description, action.Description);
-      writer.Add(ResponseProp::Actions, THandleRef{made});
+      const TDeverirHandle made = CreateObject(TObjectType(ChartsUIResponseType::Action), 0);
+      TWriter(made).Set(UIResponseActionProp::Description, action.Description);
+      writer.Add(UIResponseProp::Actions, THandleRef{made});
       actions.push_back(made);
     }
   }
@@ -144,7 +124,7 @@ void CompleteUIResponse(TDeverirHandle context, const void* owner, TDeverirHandl
       return;
     ForgetObject(registry, owner, object);
   }
-  TCompletedInfo info{object, 0, flags};
+  TChartsUIResponseCompletedInfo info{object, 0, flags};
   NotificationPostToContext(context, "ChartsUIResponseCompleted", charts, &info);
 }
 

@@ -14,10 +14,25 @@
 
 #include <QString>
 
+#include <cstddef>
 #include <functional>
 #include <vector>
 
 namespace Engine {
+
+namespace ChartsUIResponseType {
+inline constexpr int32_t Response = 155;
+inline constexpr int32_t Action = 156;
+} // namespace ChartsUIResponseType
+
+namespace UIResponseProp {
+inline constexpr int32_t ResponseType = 0, Title = 1, ChartObj = 2, Message = 3, CheckBoxMessage = 4,
+                         CheckBoxDefault = 5, URL = 6, DefaultActionIndex = 7, Actions = 8;
+} // namespace UIResponseProp
+
+namespace UIResponseActionProp {
+inline constexpr int32_t Description = 0;
+} // namespace UIResponseActionProp
 
 // The response types this engine posts: an error with remedies, shown in the error bar of the
 // object's designer.
@@ -25,6 +40,18 @@ inline constexpr int32_t UIResponseTypeErrorBar = 9;
 // uiResponseControlTypeFlags of "ChartsUIResponseCompleted".
 inline constexpr int32_t UIResponseCloseOverlay = 1;
 inline constexpr int32_t UIResponseCloseErrorBar = 2;
+
+// The user information of "ChartsUIResponseCompleted".
+struct TChartsUIResponseCompletedInfo {
+  TDeverirHandle Object = 0;
+  int32_t Reserved = 0;
+  int32_t ControlTypeFlags = 0;
+};
+static_assert(sizeof(TChartsUIResponseCompletedInfo) == 16 &&
+              offsetof(TChartsUIResponseCompletedInfo, ControlTypeFlags) == 12);
+
+// Registers the response and action object types (once).
+void RegisterUIResponseTypes();
 
 struct TUIResponseAction {
   QString Description; // the caption of its button

@@ -243,16 +243,12 @@ void TChartsChartDesignForm::CreateLayout()
   laHeaderName = new QLabel(plHeaderView);
   laHeaderName->setTextFormat(Qt::PlainText);
   // The tool and status strip: its status text and warning stay hidden; the bars its toggles
-  // open are not part of this build, so the toggles and the focus mode are hidden too.
+  // open are not part of this build, so only refresh and present get events (and show).
   FInfoStatusPanel = new TChartsInfoStatusPanel(plHeaderView);
   FInfoStatusPanel->SetupControls();
-  FInfoStatusPanel->ShowStatus(false);
-  FInfoStatusPanel->ShowWarning(false);
-  FInfoStatusPanel->OnRefresh = [this] { RefreshData(); };
-  FInfoStatusPanel->OnPresent = [this] { PresentChartDashboard(); };
-  for (QWidget* hidden : {FInfoStatusPanel->ToggleDataFilterButton, FInfoStatusPanel->ToggleDisplayFilterButton,
-                          FInfoStatusPanel->ToggleSortButton, FInfoStatusPanel->FFocusModeButton})
-    hidden->hide();
+  FInfoStatusPanel->SetShowStatus(false);
+  FInfoStatusPanel->SetShowWarning(false);
+  FInfoStatusPanel->OnPresent = [this](QObject*) { PresentChartDashboard(); };
   header->addWidget(laHeaderName, 1);
   header->addWidget(FInfoStatusPanel);
   plFilter = NewPanel(plClient, u"plFilter"_s);
@@ -494,7 +490,9 @@ void TChartsChartDesignForm::SetupControls()
   // Refresh is offered unless the chart's data source is archived.
   const bool refresh = !DataSourceIsArchived();
   acRefreshData->setVisible(refresh);
-  FInfoStatusPanel->FRefreshPanel->setVisible(refresh);
+  FInfoStatusPanel->OnRefresh = refresh ? TChartsInfoStatusPanel::TNotifyEvent([this](QObject*) { RefreshData(); })
+                                         : nullptr;
+  FInfoStatusPanel->UpdateUIControlsLayout();
   // Hidden here: the left pane and every panel of the middle area but the chart's.
   plLeft->hide();
   plFilter->hide();
@@ -525,7 +523,7 @@ TDeverirHandle TChartsChartDesignForm::ObtainDataSourceHandle() const
 
 QList<QAction*> TChartsChartDesignForm::ObtainViewActionClients()
 {
-  acRefreshData->setEnabled(FInfoStatusPanel->FRefreshPanel->isVisibleTo(FInfoStatusPanel));
+  acRefreshData->setEnabled(bool(FInfoStatusPanel->OnRefresh));
   return FViewMenu->actions();
 }
 
@@ -611,7 +609,7 @@ void TChartsChartDesignForm::keyPressEvent(QKeyEvent* event)
   }
   const Qt::KeyboardModifiers modifiers = event->modifiers() & (Qt::ShiftModifier | Qt::AltModifier | Qt::ControlModifier);
   if (event->key() == Qt::Key_R && modifiers == Qt::ControlModifier &&
-      FInfoStatusPanel->FRefreshPanel->isVisibleTo(FInfoStatusPanel)) {
+      bool(FInfoStatusPanel->OnRefresh)) {
     RefreshData();
     event->accept();
     return;

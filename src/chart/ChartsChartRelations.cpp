@@ -48,21 +48,44 @@ int KindRank(int32_t objectType)
   }
 }
 
-std::unique_ptr<TChartsObjectRelationInfo> MakeRow(const TChartsObjectRelationNode& node, bool usingDirection,
-                                                   TDeverirHandle formService, TChartsObjectRelationInfo* parent)
+const std::vector<TChartsObjectRelationNode>& ListOf(const TChartsObjectRelationNode& node, bool usingDirection)
+{
+  return usingDirection ? node.usingList : node.usedByList;
+}
+
+std::unique_ptr<TChartsObjectRelationInfo> MakeRow(TDeverirHandle object, TDeverirHandle formService,
+                                                   TChartsObjectRelationInfo* parent)
 {
   auto row = std::make_unique<TChartsObjectRelationInfo>();
-  row->FCMBase = node.cmObject;
+  row->FCMBase = object;
   row->Parent = parent;
-  if (std::unique_ptr<TCMBase> wrapper{CreateCMBaseForHandle(node.cmObject)}) {
+  if (std::unique_ptr<TCMBase> wrapper{CreateCMBaseForHandle(object)}) {
     row->FObjectType = int32_t(wrapper->GetObjectType());
     row->FImageIndex = ObtainChartsObjectImageIndex(wrapper.get(), formService);
     const TCMReadAccess access(*wrapper);
     row->FName = wrapper->GetDisplayName();
   }
-  for (const TChartsObjectRelationNode& child : usingDirection ? node.usingList : node.usedByList)
-    row->Children.push_back(MakeRow(child, usingDirection, formService, row.get()));
   return row;
+}
+
+std::unique_ptr<TChartsObjectRelationInfo> MakeTreeRow(const TChartsObjectRelationNode& node, bool usingDirection,
+                                                       TDeverirHandle formService, TChartsObjectRelationInfo* parent)
+{
+  auto row = MakeRow(node.cmObject, formService, parent);
+  for (const TChartsObjectRelationNode& child : ListOf(node, usingDirection))
+    row->Children.push_back(MakeTreeRow(child, usingDirection, formService, row.get()));
+  return row;
+}
+
+// Every object below the list once, in the order a depth-first walk meets it.
+void CollectObjects(const std::vector<TChartsObjectRelationNode>& list, bool usingDirection,
+                    std::vector<TDeverirHandle>& objects)
+{
+  for (const TChartsObjectRelationNode& node : list) {
+    if (std::find(objects.begin(), objects.end(), node.cmObject) == objects.end())
+      objects.push_back(node.cmObject);
+    CollectObjects(ListOf(node, usingDirection), usingDirection, objects);
+  }
 }
 
 void SortRows(std::vector<std::unique_ptr<TChartsObjectRelationInfo>>& rows, const QCollator& natural)
@@ -90,12 +113,19 @@ FetchObjectRelationTrees(TDeverirHandle formService, TDeverirHandle rootRelation
 }
 
 void TChartsRelationTreeModel::SetRoot(const TChartsObjectRelationNode& root, bool usingDirection,
-                                       TDeverirHandle formService)
+                                       TDeverirHandle formService, bool flat)
 {
   beginResetModel();
   FRows.clear();
-  for (const TChartsObjectRelationNode& node : usingDirection ? root.usingList : root.usedByList)
-    FRows.push_back(MakeRow(node, usingDirection, formService, nullptr));
+  if (flat) {
+    std::vector<TDeverirHandle> objects;
+    CollectObjects(ListOf(root, usingDirection), usingDirection, objects);
+    for (const TDeverirHandle object : objects)
+      FRows.push_back(MakeRow(object, formService, nullptr));
+  } else {
+    for (const TChartsObjectRelationNode& node : ListOf(root, usingDirection))
+      FRows.push_back(MakeTreeRow(node, usingDirection, formService, nullptr));
+  }
   QCollator natural;
   natural.setNumericMode(true);
   natural.setCaseSensitivity(Qt::CaseInsensitive);

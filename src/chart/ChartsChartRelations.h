@@ -1,7 +1,8 @@
 // The relations of a charts object as the chart designer shows them: the objects it uses (a
 // chart its data source) and the objects that use it (a chart the dashboards that hold it), each
 // direction followed to its end, copied out of the core library's relation tree, and a tree
-// model over one direction for the info pane's Using and Used By trees.
+// model over one direction for the Using and Used By trees of the chart designer and of the
+// workspace window's information pane.
 //
 // FetchObjectRelationTrees runs on any thread (the posting thread of the relation notification);
 // the model lives on the main thread.
@@ -47,8 +48,9 @@ public:
 
   // The rows of the root's list in the direction, data sources before charts before dashboards,
   // each kind in natural order of names, at every level. Names and images come from the core
-  // library through formService.
-  void SetRoot(const TChartsObjectRelationNode& root, bool usingDirection, TDeverirHandle formService);
+  // library through formService. Flat: every object of the tree once, as a top-level row.
+  void SetRoot(const TChartsObjectRelationNode& root, bool usingDirection, TDeverirHandle formService,
+               bool flat = false);
   void Clear();
   const TChartsObjectRelationInfo* Info(const QModelIndex& index) const;
 

@@ -1,7 +1,7 @@
 #include "forms/DockableBaseForm.h"
 
 #include "engine/ResourceLibraries.h"
-#include "forms/Dock2Form.h"
+#include "workspace/Dock2Form.h"
 #include "forms/FormPlacement.h"
 #include "forms/ObjectFolderPaths.h"
 #include "icons/ResourceImages.h"

@@ -2,6 +2,7 @@
 
 #include "forms/DockableBaseForm.h"
 #include "icons/ImageCollections.h"
+#include "model/CONotificationCenter.h"
 #include "startup/DeverirOptions.h"
 #include "theme/ProgramTabStrip.h"
 
@@ -74,6 +75,18 @@ TDeverirRkSmartTabs* GetWindowTabStrip(QWidget* form)
   if (!IsWorkspaceWindow(form) && !IsSecondaryTabWindow(form))
     return nullptr;
   return form->findChild<TDeverirRkSmartTabs*>(u"DeverirRkSmartTabs"_s);
+}
+
+void DeleteTabAndForm(TDeverirRkSmartTabs* tabs, int index)
+{
+  QObject* object = tabs->Model().TabObject(index);
+  tabs->DeleteTab(index);
+  if (auto* form = qobject_cast<TBaseForm*>(object)) {
+    if (CONotificationCenter)
+      CONotificationCenter->removeAllObserver(form);
+    form->hide();
+    form->deleteLater();
+  }
 }
 
 void TWindowBaseForm::BringWindowToFront(QWidget* WndHandle, bool Reverse, bool SwitchToObjectTab)

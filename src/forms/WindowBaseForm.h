@@ -79,3 +79,5 @@ int SwitchableWindowIndex();
 // Workspace windows and secondary tab windows carry their tab strip under this name.
 TDeverirRkSmartTabs* GetWindowTabStrip(QWidget* form);
 bool IsWorkspaceWindow(const QWidget* form);
+// Removes the tab and disposes of its form: a window owns the forms its tabs hold.
+void DeleteTabAndForm(TDeverirRkSmartTabs* tabs, int index);

@@ -18,14 +18,6 @@ constexpr TColor StripTabColor = 0xEFEFEF;
 // The grab offset of a placeholder tab stays this far inside the tab's right edge.
 constexpr int DockOffsetMargin = 15;
 
-void SetPanelColor(QWidget* panel, TColor color)
-{
-  QPalette palette = panel->palette();
-  palette.setColor(QPalette::Window, ColorRefToQColor(color));
-  panel->setPalette(palette);
-  panel->setAutoFillBackground(true);
-}
-
 } // namespace
 
 TDeverirRkSmartTabs::TDeverirRkSmartTabs(QWidget* parent) : TSmartTabStrip(parent)
@@ -297,4 +289,15 @@ void TDeverirRkSmartTabs::TabDrop()
   update();
   FShowFormTimer.stop();
   FDraggingForm = false;
+}
+
+QAction* AddTabMenuItemCopy(QMenu& menu, const QAction* item, int popUpTab)
+{
+  QAction* copy = menu.addAction(item->icon(), item->text());
+  copy->setCheckable(item->isCheckable());
+  copy->setChecked(item->isChecked());
+  copy->setEnabled(item->isEnabled());
+  copy->setShortcut(item->shortcut());
+  copy->setData(popUpTab);
+  return copy;
 }

@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QTimer>
 
+class QAction;
 class QMenu;
 
 class TDeverirRkSmartTabs : public TSmartTabStrip {
@@ -87,3 +88,7 @@ private:
   bool FDraggingForm = false;
   QPointer<QMenu> FPopupMenu;
 };
+
+// A copy of the item for a strip's context menu, with its caption, picture, states and
+// shortcut; popUpTab is the tab it is for (-1 for none). Triggering it is the caller's.
+QAction* AddTabMenuItemCopy(QMenu& menu, const QAction* item, int popUpTab);

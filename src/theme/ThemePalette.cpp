@@ -83,6 +83,14 @@ TThemeNotifier& TThemeNotifier::Instance()
   return notifier;
 }
 
+void SetPanelColor(QWidget* panel, TColor color)
+{
+  QPalette palette = panel->palette();
+  palette.setColor(QPalette::Window, ColorRefToQColor(color));
+  panel->setPalette(palette);
+  panel->setAutoFillBackground(true);
+}
+
 int ScaleValue(const QWidget* widget, int value)
 {
   const int dpi = widget ? widget->logicalDpiX() : 96;

@@ -15,7 +15,7 @@
 #include "DeverirAbi.h"
 #include "dv.h"
 #include "model/CMChartsTypes.h"
-#include "workspace/ChartsDashboardIntervalPopup.h"
+#include "workspace/CustomIntervalRefreshPopupEditForm.h"
 
 #include <QDateTime>
 #include <QPair>

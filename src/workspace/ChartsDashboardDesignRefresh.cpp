@@ -10,7 +10,7 @@
 #include "model/CMChartsIntervalRefreshConfig.h"
 #include "startup/DeverirThreadCenter.h"
 #include "startup/Localization.h"
-#include "workspace/ChartsDashboardIntervalPopup.h"
+#include "workspace/CustomIntervalRefreshPopupEditForm.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -214,14 +214,14 @@ void TChartsDashboardDesignForm::ApplyIntervalRefreshChoice(TCMChartsIntervalRef
     if (FCustomIntervalPopup)
       FCustomIntervalPopup->close();
     FCustomIntervalPopup = new TCustomIntervalRefreshPopupEditForm(this);
+    FCustomIntervalPopup->setAttribute(Qt::WA_DeleteOnClose);
     FCustomIntervalPopup->CustomIntervalEditEvent = [this](int64_t, TCMChartsIntervalRefreshTimeUnit) {
       LoadIntervalRefreshConfig();
       UpdateRefreshButtonCaption();
     };
     FCustomIntervalPopup->PrepareShow(FWorkspaceDesignFormHandle, FDashboardHandle, FCustomIntervalValue,
                                       FCustomIntervalUnitType, TCustomIntervalRefreshPopupEditForm::DefaultUnitList());
-    FCustomIntervalPopup->move(btRefresh->mapToGlobal(QPoint(0, btRefresh->height())));
-    FCustomIntervalPopup->show();
+    FCustomIntervalPopup->Popup(btRefresh->mapToGlobal(QPoint(0, btRefresh->height())));
     return;
   }
   // The checked entry changes nothing.

@@ -1,140 +1,474 @@
 #include "workspace/ChartsInfoStatusPanel.h"
 
+#include "icons/ThemeImages.h"
 #include "startup/Localization.h"
+#include "theme/ColorButton.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QStyle>
+#include <QRadioButton>
 #include <QToolButton>
+
+#include <array>
 
 using namespace Qt::StringLiterals;
 
-TChartsInfoStatusPanel::TChartsInfoStatusPanel(QWidget* parent) : QWidget(parent)
+namespace {
+
+constexpr char GroupProperty[] = "ToolGroup";
+constexpr char ImageProperty[] = "ImageName";
+constexpr TColor ButtonColor = 0xF99B41;    // #419BF9
+constexpr TColor ButtonDownColor = 0xDDA53D; // #3DA5DD
+
+QIcon ResourceIcon(const QString& name)
 {
-  setObjectName(u"FInfoStatusPanel"_s);
-  auto* layout = new QHBoxLayout(this);
-  layout->setContentsMargins(8, 0, 4, 0);
-  layout->setSpacing(4);
-  FStatusLabel = new QLabel(this);
-  FStatusLabel->setTextFormat(Qt::PlainText);
-  FWarningLabel = new QLabel(this);
-  FWarningLabel->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(16, 16));
-  FPendingLabel = new QLabel(this);
-  FPendingLabel->setTextFormat(Qt::PlainText);
-  FApplyButton = NewButton(u"FApplyButton"_s, false, &OnApply);
-  FDiscardButton = NewButton(u"FDiscardButton"_s, false, &OnDiscard);
-  FRefreshPanel = new QWidget(this);
-  FRefreshPanel->setObjectName(u"FRefreshPanel"_s);
-  auto* refresh = new QHBoxLayout(FRefreshPanel);
-  refresh->setContentsMargins(0, 0, 0, 0);
-  FRefreshButton = NewButton(u"FRefreshButton"_s, false, &OnRefresh);
-  FRefreshButton->setParent(FRefreshPanel);
-  refresh->addWidget(FRefreshButton);
-  ToggleDataFilterButton = NewButton(u"ToggleDataFilterButton"_s, true, &OnToggleDataFilter);
-  ToggleDisplayFilterButton = NewButton(u"ToggleDisplayFilterButton"_s, true, &OnToggleDisplayFilter);
-  ToggleSortButton = NewButton(u"ToggleSortButton"_s, true, &OnToggleSort);
-  FPresentButton = NewButton(u"FPresentButton"_s, false, &OnPresent);
-  FFocusModeButton = NewButton(u"FFocusModeButton"_s, true, &OnFocusMode);
-  layout->addWidget(FStatusLabel);
-  layout->addWidget(FWarningLabel);
-  layout->addStretch(1);
-  layout->addWidget(FPendingLabel);
-  layout->addWidget(FApplyButton);
-  layout->addWidget(FDiscardButton);
-  layout->addWidget(ToggleDataFilterButton);
-  layout->addWidget(ToggleDisplayFilterButton);
-  layout->addWidget(ToggleSortButton);
-  layout->addWidget(FRefreshPanel);
-  layout->addWidget(FPresentButton);
-  layout->addWidget(FFocusModeButton);
+  QImage image = ThemeImages::ResourceImage(ThemeImages::TImageModule::ResCharts, name);
+  if (image.isNull())
+    image = ThemeImages::ResourceImage(ThemeImages::TImageModule::Program, name);
+  return image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image));
 }
 
-QToolButton* TChartsInfoStatusPanel::NewButton(const QString& name, bool checkable, TEvent* event)
+// The image of each view tool by its state: invalid (with its hint), applied, edited, none.
+struct TToolStateImages {
+  TChartsInfoToolBarState Invalid, Applied, Edited;
+  const char* InvalidImage;
+  const char* InvalidHint;
+  const char* AppliedImage;
+  const char* EditedImage;
+  const char* NoneImage;
+};
+constexpr std::array<TToolStateImages, 5> StateImages = {{
+  {tbsInvalidFilter, tbsAppliedFilter, tbsEditedFilter, "TABLE_FILTER_ERROR", "Filter has errors",
+   "TABLE_FILTER_APPLIED", "TABLE_FILTER_EDITED", "TABLE_FILTER"},
+  {tbsInvalidDataFilter, tbsAppliedDataFilter, tbsEditedDataFilter, "DATA_FILTER_ERROR", "Filter has errors",
+   "DATA_FILTER_APPLIED", "DATA_FILTER_EDITED", "DATA_FILTER"},
+  {tbsInvalidDisplayFilter, tbsAppliedDisplayFilter, tbsEditedDisplayFilter, "DISPLAY_FILTER_ERROR",
+   "Filter has errors", "DISPLAY_FILTER_APPLIED", "DISPLAY_FILTER_EDITED", "DISPLAY_FILTER"},
+  {tbsInvalidSort, tbsAppliedSort, tbsEditedSort, "SORT_ERROR", "Sort has errors", "SORT_APPLIED", "SORT_EDITED",
+   "SORT"},
+  {tbsInvalidProjection, tbsAppliedProjection, tbsEditedProjection, "PROJECTION_ERROR", "Projection has errors",
+   "PROJECTION_APPLIED", "PROJECTION_EDITED", "PROJECTION"},
+}};
+
+} // namespace
+
+TChartsInfoStatusPanel::TChartsInfoStatusPanel(QWidget* owner) : QWidget(owner)
 {
-  auto* button = new QToolButton(this);
-  button->setObjectName(name);
+  setAutoFillBackground(true);
+}
+
+QWidget* TChartsInfoStatusPanel::NewPanel(QWidget* parent)
+{
+  auto* panel = new QWidget(parent);
+  auto* layout = new QHBoxLayout(panel);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  return panel;
+}
+
+QToolButton* TChartsInfoStatusPanel::NewTool(QWidget* parent, const QString& caption, const QString& hint, int group,
+                                             bool checkable)
+{
+  auto* button = new QToolButton(parent);
   button->setAutoRaise(true);
+  button->setText(caption);
+  button->setToolTip(hint);
   button->setCheckable(checkable);
-  connect(button, &QToolButton::clicked, this, [event] {
-    if (*event)
-      (*event)();
-  });
+  button->setToolButtonStyle(caption.isEmpty() ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
+  button->setProperty(GroupProperty, group);
+  connect(button, &QToolButton::clicked, this, [this, button] { ButtonClick(button); });
+  parent->layout()->addWidget(button);
   return button;
 }
 
 void TChartsInfoStatusPanel::SetupControls()
 {
-  FApplyButton->setText(Translate(u"Apply"_s));
-  FDiscardButton->setText(Translate(u"Discard"_s));
-  FRefreshButton->setText(Translate(u"Refresh"_s));
-  ToggleDataFilterButton->setText(Translate(u"Data Filter"_s));
-  ToggleDisplayFilterButton->setText(Translate(u"Display Filter"_s));
-  ToggleSortButton->setText(Translate(u"Sort"_s));
-  FPresentButton->setText(Translate(u"Present"_s));
-  FFocusModeButton->setText(Translate(u"Focus Mode"_s));
-  UpdatePendingApplyStatus(QString(), false, false);
+  FLayout = new QHBoxLayout(this);
+  FLayout->setContentsMargins(0, 0, 0, 0);
+  FLayout->setSpacing(0);
+  FLeftPaddingPanel = NewPanel(this);
+  FLeftPaddingPanel->setFixedWidth(8);
+  FWarningPanel = NewPanel(this);
+  FWarningImage = new QLabel(FWarningPanel);
+  FWarningImage->setFixedSize(16, 16);
+  FWarningLabel = new QLabel(Translate(u"Due to issues detected, editing of this data source is disabled."_s), FWarningPanel);
+  FWarningPanel->layout()->addWidget(FWarningImage);
+  FWarningPanel->layout()->addWidget(FWarningLabel);
+  FWarningPanel->hide();
+
+  FToolBarPanel = NewPanel(this);
+  FToggleFilterButton = NewTool(FToolBarPanel, Translate(u"Filter"_s), QString(), 1, true);
+  FToggleDataFilterButton = NewTool(FToolBarPanel, Translate(u"Data Filter"_s), QString(), 1, true);
+  FToggleDisplayFilterButton = NewTool(FToolBarPanel, Translate(u"Display Filter"_s), QString(), 1, true);
+  FToggleSortButton = NewTool(FToolBarPanel, Translate(u"Sort"_s), QString(), 1, true);
+  FToggleProjectionButton = NewTool(FToolBarPanel, Translate(u"Projection"_s), QString(), 1, true);
+  FDropDownNewCustomFieldButton = NewTool(FToolBarPanel, Translate(u"New Custom Field"_s), QString(), 0, false);
+  FToggleObjectListButton = NewTool(FToolBarPanel, QString(), Translate(u"Object List"_s), -1, true);
+  FToolBarInternalSeparatorPanel = new QFrame(FToolBarPanel);
+  static_cast<QFrame*>(FToolBarInternalSeparatorPanel)->setFrameShape(QFrame::VLine);
+  FToolBarInternalSeparatorPanel->setEnabled(false);
+  FToolBarPanel->layout()->addWidget(FToolBarInternalSeparatorPanel);
+  FToggleAddChartButton = NewTool(FToolBarPanel, Translate(u"Add Chart"_s), QString(), 2, true);
+  FToggleAddTileLayerButton = NewTool(FToolBarPanel, Translate(u"Add Tile Layer"_s), QString(), 2, true);
+  FToggleAddLabelButton = NewTool(FToolBarPanel, Translate(u"Add Text"_s), QString(), 2, true);
+  FToggleAddImageButton = NewTool(FToolBarPanel, Translate(u"Add Image"_s), QString(), 0, false);
+  FToggleAddShapeButton = NewTool(FToolBarPanel, Translate(u"Add Shape"_s), QString(), 3, true);
+
+  FSeparatorPanel = new QFrame(this);
+  static_cast<QFrame*>(FSeparatorPanel)->setFrameShape(QFrame::VLine);
+  FSeparatorPanel->setContentsMargins(5, 4, 7, 4);
+  FSeparatorPanel->setEnabled(false);
+
+  FPendingPanel = NewPanel(this);
+  FImagePanel = NewPanel(FPendingPanel);
+  FImagePanel->setFixedWidth(21);
+  FPendingImage = new QLabel(FImagePanel);
+  FPendingImage->setFixedSize(16, 16);
+  FImagePanel->layout()->addWidget(FPendingImage);
+  FMessagePanel = NewPanel(FPendingPanel);
+  FApplyButton = new TDeverirColorButton(FMessagePanel);
+  FApplyButton->SetButtonCaption(Translate(u"Apply"_s));
+  FButtonSeparator = new QWidget(FMessagePanel);
+  FButtonSeparator->setFixedWidth(5);
+  FDiscardButton = new TDeverirColorButton(FMessagePanel);
+  FDiscardButton->SetButtonCaption(Translate(u"Discard"_s));
+  for (TDeverirColorButton* button : {FApplyButton, FDiscardButton}) {
+    button->SetBackgroundColor(ButtonColor);
+    button->SetMouseDownColor(ButtonDownColor);
+  }
+  for (QWidget* control : {static_cast<QWidget*>(FApplyButton), FButtonSeparator, static_cast<QWidget*>(FDiscardButton)})
+    FMessagePanel->layout()->addWidget(control);
+  connect(FApplyButton, &TDeverirColorButton::Click, this, [this] {
+    if (OnApply)
+      OnApply(this);
+  });
+  connect(FDiscardButton, &TDeverirColorButton::Click, this, [this] {
+    if (OnDiscard)
+      OnDiscard(this);
+  });
+  FPendingPanel->layout()->addWidget(FImagePanel);
+  FPendingPanel->layout()->addWidget(FMessagePanel);
+
+  FRefreshPanel = NewPanel(this);
+  FRefreshButton = NewTool(FRefreshPanel, Translate(u"Refresh Data"_s), QString(), 0, false);
+
+  FStatusPanel = NewPanel(this);
+  FStatusPanel->layout()->setContentsMargins(10, 0, 10, 0);
+  static_cast<QHBoxLayout*>(FStatusPanel->layout())->setSpacing(30);
+  FLiveButton = new QRadioButton(Translate(u"Live"_s), FStatusPanel);
+  FArchiveButton = new QRadioButton(Translate(u"Archive"_s), FStatusPanel);
+  for (QRadioButton* button : {FLiveButton, FArchiveButton}) {
+    FStatusPanel->layout()->addWidget(button);
+    connect(button, &QRadioButton::clicked, this, [this, button] { LiveArchiveClick(button); });
+  }
+
+  FPresentPanel = NewPanel(this);
+  FPresentButton = NewTool(FPresentPanel, Translate(u"Present"_s), QString(), 0, false);
+  FFocusModePanel = NewPanel(this);
+  FFocusModeButton = NewTool(FFocusModePanel, QString(), Translate(u"Enter Focus Mode"_s) + u" (F11)"_s, 0, false);
+  FRightPaddingPanel = NewPanel(this);
+  FRightPaddingPanel->setFixedWidth(8);
+
+  for (QWidget* panel : {FLeftPaddingPanel, FWarningPanel, FToolBarPanel, FSeparatorPanel, FPendingPanel, FRefreshPanel})
+    FLayout->addWidget(panel);
+  FLayout->addStretch(1);
+  for (QWidget* panel : {FStatusPanel, FPresentPanel, FFocusModePanel, FRightPaddingPanel})
+    FLayout->addWidget(panel);
+
+  OnApply = OnDiscard = OnRefresh = OnPresent = OnFocusMode = OnSetLive = OnSetArchive = nullptr;
+  OnToggleFilter = OnToggleDataFilter = OnToggleDisplayFilter = OnToggleSort = OnToggleProjection = nullptr;
+  OnDropDownNewCustomField = OnToggleObjectList = nullptr;
+  OnToggleAddChart = OnToggleAddLabel = OnToggleAddImage = OnToggleAddShape = OnToggleAddTileLayer = nullptr;
+  FToolBarStates = 0;
+  FSetUp = true;
+}
+
+void TChartsInfoStatusPanel::SetImage(QWidget* control, const QString& name)
+{
+  control->setProperty(ImageProperty, name);
+  if (auto* button = qobject_cast<QToolButton*>(control))
+    button->setIcon(ResourceIcon(name));
+  else if (auto* label = qobject_cast<QLabel*>(control))
+    label->setPixmap(ResourceIcon(name).pixmap(16, 16));
+}
+
+QString TChartsInfoStatusPanel::ImageNameOf(const QWidget* control)
+{
+  return control ? control->property(ImageProperty).toString() : QString();
+}
+
+void TChartsInfoStatusPanel::UpdateImage()
+{
+  if (!FSetUp)
+    return;
+  const std::pair<QWidget*, const char*> images[] = {
+    {FToggleFilterButton, "TABLE_FILTER"},
+    {FToggleDataFilterButton, "DATA_FILTER"},
+    {FToggleDisplayFilterButton, "DISPLAY_FILTER"},
+    {FToggleSortButton, "SORT"},
+    {FToggleProjectionButton, "PROJECTION"},
+    {FDropDownNewCustomFieldButton, "CHARTS_CUSTOMIZED_FIELD"},
+    {FToggleObjectListButton, "OBJECT_LIST"},
+    {FToggleAddChartButton, "ADD_CHART"},
+    {FToggleAddLabelButton, "ADD_LABEL"},
+    {FToggleAddImageButton, "ADD_IMAGE"},
+    {FToggleAddShapeButton, "ADD_SHAPE"},
+    {FToggleAddTileLayerButton, "ADD_TILE_LAYER"},
+    {FPendingImage, "CHARTS_PENDING_CHANGES"},
+    {FRefreshButton, "REFRESH_GREY"},
+    {FWarningImage, "CHARTS_INFORMATION"},
+    {FPresentButton, "CHARTS_PRESENT"},
+    {FFocusModeButton, "FOCUS_MODE"},
+  };
+  for (const auto& [control, name] : images)
+    SetImage(control, QString::fromLatin1(name));
+  UpdateUIControlsLayout();
+}
+
+void TChartsInfoStatusPanel::UpdateUIControlsLayout()
+{
+  if (!FSetUp)
+    return;
+  const std::pair<QToolButton*, const TNotifyEvent*> tools[] = {
+    {FToggleFilterButton, &OnToggleFilter},
+    {FToggleDataFilterButton, &OnToggleDataFilter},
+    {FToggleDisplayFilterButton, &OnToggleDisplayFilter},
+    {FToggleSortButton, &OnToggleSort},
+    {FToggleProjectionButton, &OnToggleProjection},
+    {FDropDownNewCustomFieldButton, &OnDropDownNewCustomField},
+    {FToggleObjectListButton, &OnToggleObjectList},
+    {FToggleAddChartButton, &OnToggleAddChart},
+    {FToggleAddTileLayerButton, &OnToggleAddTileLayer},
+    {FToggleAddLabelButton, &OnToggleAddLabel},
+    {FToggleAddImageButton, &OnToggleAddImage},
+    {FToggleAddShapeButton, &OnToggleAddShape},
+  };
+  bool anyTool = false;
+  for (const auto& [button, event] : tools) {
+    button->setVisible(bool(*event));
+    if (*event && button != FToggleObjectListButton)
+      anyTool = true;
+  }
+  const bool anyAdd = OnToggleAddChart || OnToggleAddLabel || OnToggleAddImage || OnToggleAddShape || OnToggleAddTileLayer;
+  FToolBarInternalSeparatorPanel->setVisible(OnToggleObjectList && anyAdd);
+  FToolBarPanel->setVisible(anyTool);
+  FSeparatorPanel->setVisible(anyTool);
+  FPresentPanel->setVisible(bool(OnPresent));
+  FFocusModePanel->setVisible(bool(OnFocusMode));
+  FRefreshPanel->setVisible(OnRefresh && !FPending);
+}
+
+void TChartsInfoStatusPanel::UpdatePendingApplyStatus(const QString& PendingMessage, bool HasPendingChangesToApply,
+                                                      bool HasPendingChangesToDiscard)
+{
+  if (!FSetUp)
+    return;
+  setUpdatesEnabled(false);
+  const bool pending = HasPendingChangesToApply || HasPendingChangesToDiscard;
+  FPending = pending;
+  FImagePanel->setVisible(pending);
+  FPendingImage->setVisible(pending);
+  FPendingImage->setToolTip(PendingMessage);
+  FPendingPanel->setVisible(pending && FStatusPanel->isHidden());
+  FApplyButton->setVisible(HasPendingChangesToApply);
+  FButtonSeparator->setVisible(HasPendingChangesToApply && HasPendingChangesToDiscard);
+  FDiscardButton->setVisible(HasPendingChangesToDiscard);
+  FRefreshPanel->setVisible(OnRefresh && !pending);
+  FLiveButton->setEnabled(!pending);
+  FArchiveButton->setEnabled(!pending);
+  setUpdatesEnabled(true);
+  update();
+}
+
+void TChartsInfoStatusPanel::UpdateToolBarStates(TChartsInfoToolBarStates ToolBarStates)
+{
+  if (!FSetUp || ToolBarStates == FToolBarStates)
+    return;
+  setUpdatesEnabled(false);
+  QToolButton* const buttons[] = {FToggleFilterButton, FToggleDataFilterButton, FToggleDisplayFilterButton,
+                                  FToggleSortButton, FToggleProjectionButton};
+  for (size_t i = 0; i < StateImages.size(); ++i) {
+    const TToolStateImages& images = StateImages[i];
+    QToolButton* button = buttons[i];
+    button->setToolTip(QString());
+    const auto has = [ToolBarStates](TChartsInfoToolBarState state) { return (ToolBarStates & ToolBarState(state)) != 0; };
+    if (has(images.Invalid)) {
+      SetImage(button, QString::fromLatin1(images.InvalidImage));
+      button->setToolTip(Translate(QString::fromLatin1(images.InvalidHint)));
+    } else if (has(images.Applied)) {
+      SetImage(button, QString::fromLatin1(images.AppliedImage));
+    } else if (has(images.Edited)) {
+      SetImage(button, QString::fromLatin1(images.EditedImage));
+    } else {
+      SetImage(button, QString::fromLatin1(images.NoneImage));
+    }
+  }
+  FToolBarStates = ToolBarStates;
+  setUpdatesEnabled(true);
+  update();
+}
+
+void TChartsInfoStatusPanel::UpdateLiveArchiveStatus(bool IsLive)
+{
+  if (!FSetUp || FStatusPanel->isHidden())
+    return;
+  // The buttons are set without their click, which alone calls the host.
+  FLiveButton->setChecked(IsLive);
+  FArchiveButton->setChecked(!IsLive);
+}
+
+void TChartsInfoStatusPanel::UpdateFocusModeButtonState(bool AIsFocus)
+{
+  if (!FSetUp)
+    return;
+  SetImage(FFocusModeButton, AIsFocus ? u"FOCUS_MODE_EXIT"_s : u"FOCUS_MODE"_s);
+  FFocusModeButton->setToolTip(Translate(AIsFocus ? u"Exit Focus Mode"_s : u"Enter Focus Mode"_s) + u" (F11)"_s);
 }
 
 void TChartsInfoStatusPanel::ApplyTheme(bool dark)
 {
+  if (!dark || !FSetUp)
+    return;
   QPalette palette = this->palette();
-  palette.setColor(QPalette::Window, dark ? QColor(0x28, 0x28, 0x28) : palette.color(QPalette::Base));
+  palette.setColor(QPalette::Window, QColor(0x28, 0x28, 0x28));
   setPalette(palette);
-  setAutoFillBackground(true);
+  for (QWidget* line : {FToolBarInternalSeparatorPanel, FSeparatorPanel}) {
+    QPalette linePalette = line->palette();
+    linePalette.setColor(QPalette::WindowText, QColor(0x50, 0x50, 0x50));
+    line->setPalette(linePalette);
+  }
 }
 
-void TChartsInfoStatusPanel::ShowStatus(bool show)
+void TChartsInfoStatusPanel::getModePanelSize(int& height, int& width) const
 {
-  FStatusLabel->setVisible(show);
+  width = (FLeftPaddingPanel ? FLeftPaddingPanel->width() : 0) + (FStatusPanel ? FStatusPanel->sizeHint().width() : 0) +
+          (FRightPaddingPanel ? FRightPaddingPanel->width() : 0);
+  height = FStatusPanel ? FStatusPanel->sizeHint().height() : 0;
 }
 
-void TChartsInfoStatusPanel::ShowWarning(bool show)
+bool TChartsInfoStatusPanel::ShowStatus() const
 {
-  FWarningLabel->setVisible(show);
+  return FStatusPanel && !FStatusPanel->isHidden();
 }
 
-void TChartsInfoStatusPanel::SetStatusText(const QString& text)
+void TChartsInfoStatusPanel::SetShowStatus(bool show)
 {
-  FStatusLabel->setText(text);
+  if (FStatusPanel && ShowStatus() != show)
+    FStatusPanel->setVisible(show);
 }
 
-void TChartsInfoStatusPanel::UpdatePendingApplyStatus(const QString& message, bool hasToApply, bool hasToDiscard)
+bool TChartsInfoStatusPanel::ShowWarning() const
 {
-  FPendingLabel->setText(message);
-  FPendingLabel->setVisible(!message.isEmpty());
-  FApplyButton->setVisible(!message.isEmpty());
-  FDiscardButton->setVisible(!message.isEmpty());
-  FApplyButton->setEnabled(hasToApply);
-  FDiscardButton->setEnabled(hasToDiscard);
+  return FWarningPanel && !FWarningPanel->isHidden();
 }
 
-void TChartsInfoStatusPanel::UpdateFocusModeButtonState(bool isFocus)
+void TChartsInfoStatusPanel::SetShowWarning(bool show)
 {
-  FFocusModeButton->setChecked(isFocus);
+  if (FWarningPanel && ShowWarning() != show)
+    FWarningPanel->setVisible(show);
 }
 
-void TChartsInfoStatusPanel::ShowToggle(QToolButton* button, const TEvent& event, bool show)
+TChartsInfoStatusPanel::TNotifyEvent* TChartsInfoStatusPanel::EventOf(QToolButton* button)
 {
-  if (event && button->isChecked() != show)
-    button->click();
+  const std::pair<QToolButton*, TNotifyEvent*> events[] = {
+    {FToggleFilterButton, &OnToggleFilter},
+    {FToggleDataFilterButton, &OnToggleDataFilter},
+    {FToggleDisplayFilterButton, &OnToggleDisplayFilter},
+    {FToggleSortButton, &OnToggleSort},
+    {FToggleProjectionButton, &OnToggleProjection},
+    {FDropDownNewCustomFieldButton, &OnDropDownNewCustomField},
+    {FToggleObjectListButton, &OnToggleObjectList},
+    {FToggleAddChartButton, &OnToggleAddChart},
+    {FToggleAddLabelButton, &OnToggleAddLabel},
+    {FToggleAddImageButton, &OnToggleAddImage},
+    {FToggleAddShapeButton, &OnToggleAddShape},
+    {FToggleAddTileLayerButton, &OnToggleAddTileLayer},
+    {FRefreshButton, &OnRefresh},
+    {FPresentButton, &OnPresent},
+    {FFocusModeButton, &OnFocusMode},
+  };
+  for (const auto& [candidate, event] : events)
+    if (candidate == button)
+      return event;
+  return nullptr;
 }
 
-void TChartsInfoStatusPanel::ShowDataFilter(bool show)
+// One dispatcher for every tool: a button that goes down raises the others of its group without
+// calling their events.
+void TChartsInfoStatusPanel::ButtonClick(QToolButton* button)
 {
-  ShowToggle(ToggleDataFilterButton, OnToggleDataFilter, show);
+  const int group = button->property(GroupProperty).toInt();
+  if (group > 0 && button->isChecked())
+    for (QToolButton* other : FToolBarPanel->findChildren<QToolButton*>())
+      if (other != button && other->property(GroupProperty).toInt() == group)
+        other->setChecked(false);
+  TNotifyEvent* event = EventOf(button);
+  if (!event || !*event)
+    return;
+  const bool stripIsSender = button == FRefreshButton || button == FPresentButton || button == FFocusModeButton;
+  (*event)(stripIsSender ? static_cast<QObject*>(this) : button);
 }
 
-void TChartsInfoStatusPanel::ShowDisplayFilter(bool show)
+void TChartsInfoStatusPanel::LiveArchiveClick(QRadioButton* button)
 {
-  ShowToggle(ToggleDisplayFilterButton, OnToggleDisplayFilter, show);
+  const TNotifyEvent& event = button == FLiveButton ? OnSetLive : OnSetArchive;
+  if (event)
+    event(this);
 }
 
-void TChartsInfoStatusPanel::ShowSort(bool show)
+void TChartsInfoStatusPanel::ToggleTool(QToolButton* button)
 {
-  ShowToggle(ToggleSortButton, OnToggleSort, show);
+  TNotifyEvent* event = EventOf(button);
+  if (!event || !*event)
+    return;
+  button->setChecked(!button->isChecked());
+  ButtonClick(button);
 }
 
-void TChartsInfoStatusPanel::EnableSort(bool enable)
+void TChartsInfoStatusPanel::ShowTool(QToolButton* button, bool show)
 {
-  ToggleSortButton->setEnabled(enable);
+  TNotifyEvent* event = EventOf(button);
+  if (event && *event && button->isChecked() != show)
+    ToggleTool(button);
+}
+
+void TChartsInfoStatusPanel::EnableTool(QToolButton* button, bool enable)
+{
+  TNotifyEvent* event = EventOf(button);
+  if (event && *event)
+    button->setEnabled(enable);
+}
+
+void TChartsInfoStatusPanel::EnableFilter(bool enable) { EnableTool(FToggleFilterButton, enable); }
+void TChartsInfoStatusPanel::EnableDataFilter(bool enable) { EnableTool(FToggleDataFilterButton, enable); }
+void TChartsInfoStatusPanel::EnableDisplayFilter(bool enable) { EnableTool(FToggleDisplayFilterButton, enable); }
+void TChartsInfoStatusPanel::EnableSort(bool enable) { EnableTool(FToggleSortButton, enable); }
+void TChartsInfoStatusPanel::EnableProjection(bool enable) { EnableTool(FToggleProjectionButton, enable); }
+void TChartsInfoStatusPanel::EnableNewCustomField(bool enable) { EnableTool(FDropDownNewCustomFieldButton, enable); }
+void TChartsInfoStatusPanel::ShowFilter(bool show) { ShowTool(FToggleFilterButton, show); }
+void TChartsInfoStatusPanel::ShowDataFilter(bool show) { ShowTool(FToggleDataFilterButton, show); }
+void TChartsInfoStatusPanel::ShowDisplayFilter(bool show) { ShowTool(FToggleDisplayFilterButton, show); }
+void TChartsInfoStatusPanel::ShowSort(bool show) { ShowTool(FToggleSortButton, show); }
+void TChartsInfoStatusPanel::ShowProjection(bool show) { ShowTool(FToggleProjectionButton, show); }
+void TChartsInfoStatusPanel::ShowObjectList(bool show) { ShowTool(FToggleObjectListButton, show); }
+void TChartsInfoStatusPanel::ToggleFilter() { ToggleTool(FToggleFilterButton); }
+void TChartsInfoStatusPanel::ToggleDataFilter() { ToggleTool(FToggleDataFilterButton); }
+void TChartsInfoStatusPanel::ToggleDisplayFilter() { ToggleTool(FToggleDisplayFilterButton); }
+void TChartsInfoStatusPanel::ToggleSort() { ToggleTool(FToggleSortButton); }
+void TChartsInfoStatusPanel::ToggleProjection() { ToggleTool(FToggleProjectionButton); }
+void TChartsInfoStatusPanel::ToggleObjectList() { ToggleTool(FToggleObjectListButton); }
+void TChartsInfoStatusPanel::ToggleAddChart() { ToggleTool(FToggleAddChartButton); }
+
+void TChartsInfoStatusPanel::resizeEvent(QResizeEvent* event)
+{
+  QWidget::resizeEvent(event);
+  UpdateUIControlsLayout();
+}
+
+void TChartsInfoStatusPanel::changeEvent(QEvent* event)
+{
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::FontChange)
+    UpdateUIControlsLayout();
 }

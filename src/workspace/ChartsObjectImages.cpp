@@ -2,6 +2,8 @@
 
 #include "engine/CCDeverir.h"
 #include "icons/ImageCollections.h"
+#include "icons/ThemeImages.h"
+#include "workspace/ChartsWorkspaceUtilities.h"
 #include "model/CMChartsChart.h"
 #include "model/CMChartsDashboard.h"
 #include "model/CMChartsDataSource.h"
@@ -42,6 +44,18 @@ int ChartImage(TCMChartsChart& chart, int displayStatus)
   return ChartTypeImageIndex(chart.ChartType(), displayStatus);
 }
 
+// The empty-chart pictures, by the type's code.
+constexpr std::array<const char*, 23> ChartNoItemImages = {
+  "CHARTS_CHART_BAR_VERTICAL_NOITEM", "CHARTS_CHART_BAR_VERTICAL_STACKED_NOITEM",
+  "CHARTS_CHART_BAR_HORIZONTAL_NOITEM", "CHARTS_CHART_BAR_HORIZONTAL_STACKED_NOITEM", "CHARTS_CHART_LINE_NOITEM",
+  "CHARTS_CHART_AREA_NOITEM", "CHARTS_CHART_AREA_STACKED_NOITEM", "CHARTS_CHART_LINEBAR_NOITEM",
+  "CHARTS_CHART_LINEBAR_STACKED_NOITEM", "CHARTS_CHART_WATERFALL_NOITEM", "CHARTS_CHART_TORNADO_NOITEM",
+  "CHARTS_CHART_PIE_NOITEM", "CHARTS_CHART_DONUT_NOITEM", "CHARTS_CHART_SCATTER_NOITEM",
+  "CHARTS_CHART_HEATMAP_NOITEM", "CHARTS_CHART_TREEMAP_NOITEM", "CHARTS_CHART_VALUE_NOITEM",
+  "CHARTS_CHART_TREND_NOITEM", "CHARTS_CHART_KPI_NOITEM", "CHARTS_CHART_GAUGE_NOITEM", "CHARTS_CHART_TABLE_NOITEM",
+  "CHARTS_CHART_PIVOTTABLE_NOITEM", "CHARTS_CONTROL_CHART_NOITEM",
+};
+
 } // namespace
 
 int ChartTypeImageIndex(int chartType, int displayStatus)
@@ -71,4 +85,86 @@ int ObtainChartsObjectImageIndex(TCMBase* object, TDeverirHandle formService)
   if (chart)
     return ChartImage(*chart, status);
   return StatusImage(isSource ? u"OV_DataSource"_s : u"OV_Dashboard"_s, status);
+}
+
+QString ChartNoItemImageNameOfType(int chartType)
+{
+  if (chartType < 0 || std::size_t(chartType) >= ChartNoItemImages.size())
+    return {};
+  return QLatin1StringView(ChartNoItemImages[std::size_t(chartType)]);
+}
+
+QString ObtainChartNoItemImageName(TCMChartsChart& chart)
+{
+  TCMReadAccess access(chart);
+  return ChartNoItemImageNameOfType(chart.ChartType());
+}
+
+QString ObtainChartNoItemImageNameFromHandle(TDeverirHandle chart)
+{
+  if (!chart)
+    return {};
+  TCMChartsChart wrapper;
+  wrapper.setCCHandle(chart);
+  return ObtainChartNoItemImageName(wrapper);
+}
+
+TGridItemPicture ObtainGridItemPicture(TCMBase* object, TDeverirHandle formService)
+{
+  auto* chart = dynamic_cast<TCMChartsChart*>(object);
+  const bool isSource = dynamic_cast<TCMChartsDataSource*>(object) != nullptr;
+  const bool isDashboard = dynamic_cast<TCMChartsDashboard*>(object) != nullptr;
+  if (!object || !object->CCHandle())
+    return {};
+  const TDeverirHandle handle = object->CCHandle();
+  TGridItemPicture picture;
+  if (chart)
+    picture.SnapshotPath = CCDeverir->chartsWorkspaceFormObtainSnapshotPath(formService, handle);
+  const bool incompatible = CCDeverir->chartsWorkspaceFormObtainForwardCompatibleState(formService, handle) ==
+                            JsonForwardCompatibleStateFullyIncompatible;
+  if (incompatible || dynamic_cast<TCMChartsUnknownObject*>(object)) {
+    picture = {u"UNKNOWN_64"_s, false, {}};
+  } else if ((isSource || chart) && !CCDeverir->chartsWorkspaceFormObtainIsValid(formService, handle)) {
+    picture = {u"ERROR_64"_s, false, {}};
+  } else if (dynamic_cast<TCMChartsParameter*>(object)) {
+    picture = {u"CHARTS_PARAMETERS_NOITEM"_s, true, {}};
+  } else if (isSource) {
+    picture.ImageName = u"CHARTS_DATASOURCE_NOITEM"_s;
+  } else if (isDashboard) {
+    picture.ImageName = u"CHARTS_DASHBOARD_NOITEM"_s;
+  } else if (chart) {
+    picture.ImageName = ObtainChartNoItemImageName(*chart);
+  } else {
+    return {};
+  }
+  return picture;
+}
+
+QImage ObtainGridItemThumbnail(TCMBase* object, TDeverirHandle formService, QSize size)
+{
+  const TGridItemPicture picture = ObtainGridItemPicture(object, formService);
+  QImage image;
+  if (!picture.SnapshotPath.isEmpty() &&
+      LoadScaledImageFromFile(image, picture.SnapshotPath, size.width(), size.height()))
+    return image;
+  if (picture.ImageName.isEmpty())
+    return {};
+  using ThemeImages::TImageModule;
+  image = ThemeImages::ResourceImage(picture.FromChartsLibrary ? TImageModule::ResCharts : TImageModule::Program,
+                                     picture.ImageName);
+  if (!image.isNull() && (image.width() > size.width() || image.height() > size.height()))
+    image = image.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+  return image;
+}
+
+int ObtainChartsFieldTypeImageIndex(int fieldType)
+{
+  if (!ImageCollection16x16)
+    return -1;
+  const bool number = (fieldType >= ChartsFieldTypeInt && fieldType <= ChartsFieldTypeFloat) ||
+                      fieldType == ChartsFieldTypeBit ||
+                      (fieldType >= ChartsFieldTypeInterval && fieldType <= ChartsFieldTypeIntervalMinuteToSecond);
+  const bool dateTime = fieldType >= ChartsFieldTypeDate && fieldType <= ChartsFieldTypeDateTimeWithTimeZone;
+  return ImageCollection16x16->IndexOf(number ? u"OV_DataType_Number"_s
+                                              : dateTime ? u"OV_DataType_DateTime"_s : u"OV_DataType_String"_s);
 }

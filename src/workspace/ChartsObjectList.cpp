@@ -117,6 +117,53 @@ QString ChartsObjectColumnText(TCMChartsObject* object, TChartsListViewColumn co
   }
 }
 
+QString ChartsObjectInfoTip(TCMChartsObject* object)
+{
+  if (!object)
+    return {};
+  QStringList lines{object->FName_Cache};
+  const auto add = [&lines](const QString& caption, const QString& value) {
+    if (!value.isEmpty())
+      lines << Translate(caption) + u": "_s + value;
+  };
+  if (auto* unknown = dynamic_cast<TCMChartsUnknownObject*>(object)) {
+    lines << Translate(u"Category"_s) + u": "_s + unknown->FObjectTypeDisplayName_Cache;
+    return lines.join(u'\n');
+  }
+  auto* used = dynamic_cast<TCMChartsUsedObject*>(object);
+  auto* chart = dynamic_cast<TCMChartsChart*>(object);
+  auto* source = dynamic_cast<TCMChartsDataSource*>(object);
+  auto* parameter = dynamic_cast<TCMChartsParameter*>(object);
+  const QString kind = source      ? u"Data Source"_s
+                       : chart     ? u"Chart"_s
+                       : parameter ? u"Parameter"_s
+                                   : u"Dashboard"_s;
+  lines << Translate(u"Category"_s) + u": "_s + Translate(kind);
+  if (chart)
+    add(u"Chart Type"_s, ObtainChartTypeDisplayName(chart->FChartType_Cache));
+  if (parameter)
+    add(u"Scope"_s, parameter->FSupportLevelsDisplayName_Cache);
+  if (used) {
+    add(u"Created Date"_s, used->FCreateTime_Cache);
+    add(u"Modified Date"_s, used->FModifyTime_Cache);
+  }
+  if (source)
+    add(u"Data Refresh Time"_s, source->FDataRefreshTime_Cache);
+  QString remarks = used ? used->FRemarks_Cache : parameter ? parameter->FRemarks_Cache : QString();
+  if (!remarks.isEmpty()) {
+    remarks.replace(u"\r\n"_s, u"\n"_s).replace(u'\r', u'\n');
+    QStringList remarkLines = remarks.split(u'\n');
+    if (remarkLines.size() == 1) {
+      add(u"Remarks"_s, remarkLines.first());
+    } else {
+      for (QString& line : remarkLines)
+        line.prepend(u"    "_s);
+      lines << Translate(u"Remarks"_s) + u": "_s + u"\r\n"_s + remarkLines.join(u"\r\n"_s);
+    }
+  }
+  return lines.join(u'\n');
+}
+
 int CompareChartsObjects(TCMChartsObject* a, TCMChartsObject* b, TChartsListViewColumn column, TSortOrder order)
 {
   int result = 0;
@@ -226,6 +273,8 @@ QVariant TChartsObjectListModel::data(const QModelIndex& index, int role) const
     return QVariant::fromValue(quint64(row.Object->CCHandle()));
   case ImageIndexRole:
     return row.ImageIndex;
+  case InfoTipRole:
+    return ChartsObjectInfoTip(row.Object);
   default:
     return {};
   }

@@ -72,6 +72,10 @@ QString SortOrderText(TSortOrder order);
 
 // The text of an object in a column, as the list shows it.
 QString ChartsObjectColumnText(TCMChartsObject* object, TChartsListViewColumn column);
+// The tip of an item of the icon view: its caption, its kind and its dates, refresh time and
+// remarks, one line each ("Name: value"); multi-line remarks start on a line of their own and
+// every remarks line is indented by four spaces. Empty without an object.
+QString ChartsObjectInfoTip(TCMChartsObject* object);
 // The list's order: by the column (lcNone: charts before dashboards), then by name; reversed
 // for descending. Negative when a comes first.
 int CompareChartsObjects(TCMChartsObject* a, TCMChartsObject* b, TChartsListViewColumn column, TSortOrder order);
@@ -88,6 +92,8 @@ public:
   static constexpr int HandleRole = Qt::UserRole + 1;
   // The image index of the row's object in the 16-pixel collection.
   static constexpr int ImageIndexRole = Qt::UserRole + 2;
+  // The tip of the row's item in the icon view (ChartsObjectInfoTip).
+  static constexpr int InfoTipRole = Qt::UserRole + 3;
 
   explicit TChartsObjectListModel(QObject* parent = nullptr);
 

@@ -1,5 +1,6 @@
 #include "workspace/ChartsWorkspaceDesignForm.h"
 #include "workspace/ChartsWorkspaceDesignFormShared.h"
+#include "workspace/InfoPageControlFrame.h"
 
 #include "engine/CCDeverir.h"
 #include "forms/FormPlacement.h"
@@ -8,12 +9,17 @@
 #include "startup/DeverirThreadCenter.h"
 #include "startup/FormWorkerMarks.h"
 #include "startup/Localization.h"
+#include "shell/ChartsObjectInfoFrame.h"
 #include "shell/ShellWorkspaceRequests.h"
 #include "shell/StartupScreenFrame.h"
 #include "shell/StartupScreenHost.h"
 #include "shell/VexmoreMainForm.h"
+#include "theme/NotificationBar.h"
 #include "theme/ProgramTabStrip.h"
 #include "theme/ThemePalette.h"
+#include "workspace/ChartsGridThumbnailDelegate.h"
+#include "workspace/ChartsLoadingAnimation.h"
+#include "workspace/ChartsWorkspaceServices.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -81,7 +87,17 @@ void TChartsWorkspaceDesignForm::FormCreate()
   plLoading->setObjectName(u"plLoading"_s);
   laLoading = new QLabel(plLoading);
   laLoading->setAlignment(Qt::AlignCenter);
-  (new QVBoxLayout(plLoading))->addWidget(laLoading);
+  auto* imgLoading = new QLabel(plLoading);
+  imgLoading->setAlignment(Qt::AlignCenter);
+  auto* laLoadingPending = new QLabel(plLoading);
+  laLoadingPending->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+  auto* loadingLayout = new QVBoxLayout(plLoading);
+  loadingLayout->addStretch(1);
+  loadingLayout->addWidget(imgLoading);
+  loadingLayout->addWidget(laLoading);
+  loadingLayout->addWidget(laLoadingPending);
+  loadingLayout->addStretch(1);
+  new TChartsLoadingAnimation(imgLoading, laLoading, laLoadingPending);
   plLoading->hide();
   layout->addWidget(plLoading, 1);
 
@@ -92,6 +108,11 @@ void TChartsWorkspaceDesignForm::FormCreate()
 
   CreateWorkspaceView();
   layout->addWidget(plMain, 1);
+
+  auto* plNotificationBarContainer = new QWidget(this);
+  plNotificationBarContainer->setObjectName(u"plNotificationBarContainer"_s);
+  CreateBottomBars(plNotificationBarContainer);
+  layout->addWidget(plNotificationBarContainer);
 
   TntStatusBar1 = new QStatusBar(this);
   TntStatusBar1->setObjectName(u"TntStatusBar1"_s);
@@ -119,6 +140,8 @@ void TChartsWorkspaceDesignForm::FormCreate()
 
   SetLocalization();
   ShowStartupPanel();
+  new TChartsCloudAccountArea(this);
+  InstallApplicationMessageHandler(this);
 }
 
 // The start page lists what the hidden main form knows; without that form (a window made on its
@@ -139,68 +162,63 @@ void TChartsWorkspaceDesignForm::CreateStartupScreen()
   SetupStartupScreenForCharts(FStartupScreenFrame, mainForm, host);
 }
 
+QAction* TChartsWorkspaceDesignForm::NewWindowAction(const QString& name, const QString& caption,
+                                                    const QKeySequence& shortcut, std::function<void()> execute)
+{
+  auto* action = new QAction(caption, this);
+  action->setObjectName(name);
+  action->setShortcut(shortcut);
+  action->setShortcutContext(Qt::WindowShortcut);
+  if (execute)
+    connect(action, &QAction::triggered, this, std::move(execute));
+  addAction(action);
+  return action;
+}
+
 void TChartsWorkspaceDesignForm::CreateActions()
 {
-  const auto add = [this](const QString& name, const QString& caption, const QKeySequence& shortcut,
-                          std::function<void()> execute) {
-    auto* action = new QAction(caption, this);
-    action->setObjectName(name);
-    action->setShortcut(shortcut);
-    action->setShortcutContext(Qt::WindowShortcut);
-    if (execute)
-      connect(action, &QAction::triggered, this, std::move(execute));
-    addAction(action);
-    return action;
-  };
   // This window never writes a workspace: the save family does nothing.
-  add(u"acSave"_s, Translate(u"Save"_s), QKeySequence(u"Ctrl+S"_s), [] {});
-  add(u"acSaveAs"_s, Translate(u"Save As"_s) + u"..."_s, QKeySequence(u"Ctrl+Shift+S"_s), [] {});
-  add(u"acOpenLocalWorkspace"_s, Translate(u"Workspace"_s) + u"..."_s, {}, [this] { acOpenLocalWorkspaceExecute(); });
-  add(u"acOpenSampleWorkspace"_s, Translate(u"Sample Workspace"_s) + u"..."_s, {},
-      [this] { acOpenSampleWorkspaceExecute(); });
-  add(u"acCloseWorkspace"_s, Translate(u"Close Workspace"_s), {}, [this] { acCloseWorkspaceExecute(); });
-  add(u"acClose"_s, Translate(u"Exit"_s), {}, [this] { acCloseExecute(); });
-  add(u"acUndo"_s, Translate(u"Undo"_s), QKeySequence(u"Ctrl+Z"_s), [this] {
-    const TDeverirHandle service = FCSFormHandle;
-    DeverirThreadCenter->StartThread([service] { CCDeverir->chartsWorkspaceFormUndo(service); });
-  });
-  add(u"acRedo"_s, Translate(u"Redo"_s), QKeySequence(u"Ctrl+Y"_s), [this] {
-    const TDeverirHandle service = FCSFormHandle;
-    DeverirThreadCenter->StartThread([service] { CCDeverir->chartsWorkspaceFormRedo(service); });
-  });
-  add(u"acListView"_s, Translate(u"Detail"_s), {}, [this] { ShowListView(true); })->setCheckable(true);
-  add(u"acGridView"_s, Translate(u"Icon"_s), {}, [this] { ShowGridView(true); })->setCheckable(true);
-  QAction* right = add(u"acShowRightPanel"_s, Translate(u"Show Properties"_s), {}, [this] { acShowRightPanelExecute(); });
+  NewWindowAction(u"acSave"_s, Translate(u"Save"_s), QKeySequence(u"Ctrl+S"_s), [] {});
+  NewWindowAction(u"acSaveAs"_s, Translate(u"Save As"_s) + u"..."_s, QKeySequence(u"Ctrl+Shift+S"_s), [] {});
+  NewWindowAction(u"acOpenLocalWorkspace"_s, Translate(u"Workspace"_s) + u"..."_s, {},
+                  [this] { acOpenLocalWorkspaceExecute(); });
+  NewWindowAction(u"acOpenSampleWorkspace"_s, Translate(u"Sample Workspace"_s) + u"..."_s, {},
+                  [this] { acOpenSampleWorkspaceExecute(); });
+  NewWindowAction(u"acCloseWorkspace"_s, Translate(u"Close Workspace"_s), {}, [this] { acCloseWorkspaceExecute(); });
+  NewWindowAction(u"acClose"_s, Translate(u"Exit"_s), {}, [this] { acCloseExecute(); });
+  NewWindowAction(u"acUndo"_s, Translate(u"Undo"_s), QKeySequence(u"Ctrl+Z"_s), [this] { Undo(false); });
+  NewWindowAction(u"acRedo"_s, Translate(u"Redo"_s), QKeySequence(u"Ctrl+Y"_s), [this] { Undo(true); });
+  NewWindowAction(u"acListView"_s, Translate(u"Detail"_s), {}, [this] { ShowListView(true); })->setCheckable(true);
+  NewWindowAction(u"acGridView"_s, Translate(u"Icon"_s), {}, [this] { ShowGridView(true); })->setCheckable(true);
+  QAction* right = NewWindowAction(u"acShowRightPanel"_s, Translate(u"Show Properties"_s), {},
+                                   [this] { acShowRightPanelExecute(); });
   right->setCheckable(true);
   right->setChecked(true);
-  add(u"acSortAscending"_s, Translate(u"Ascending"_s), {}, [this] {
+  NewWindowAction(u"acSortAscending"_s, Translate(u"Ascending"_s), {}, [this] {
     FColumnSortOrder = FColumnSortOrder == sortOrderDescending ? sortOrderAscending : sortOrderNone;
     if (FColumnSortOrder == sortOrderNone)
       FColumnSort = lcNone;
     ViewSort();
     SaveWorkspaceSortSettings();
   });
-  add(u"acSortDescending"_s, Translate(u"Descending"_s), {}, [this] {
+  NewWindowAction(u"acSortDescending"_s, Translate(u"Descending"_s), {}, [this] {
     FColumnSortOrder = FColumnSortOrder == sortOrderAscending ? sortOrderDescending : sortOrderNone;
     if (FColumnSortOrder == sortOrderNone)
       FColumnSort = lcNone;
     ViewSort();
     SaveWorkspaceSortSettings();
   });
-  add(u"acCloseActiveTab"_s, Translate(u"&Hide"_s), QKeySequence(u"Ctrl+W"_s),
-      [this] { CloseForm(DeverirRkSmartTabs->ActiveTab()); });
-  add(u"acCloseAllTabs"_s, Translate(u"Hide All"_s), QKeySequence(u"Ctrl+Shift+W"_s), [this] { acCloseAllTabsExecute(); });
-  add(u"acNextWindow"_s, Translate(u"Next Window"_s), {}, [this] { acNextWindowExecute(); });
-  add(u"acBringToFront"_s, Translate(u"Bring All to Front"_s), {}, [] {
-    for (TWindowBaseForm* window : WindowFormList())
-      if (window->isVisible())
-        window->raise();
-  });
-  add(u"acOpenSelected"_s, Translate(u"Open"_s), QKeySequence(u"Ctrl+D"_s), [this] {
+  NewWindowAction(u"acCloseActiveTab"_s, Translate(u"&Hide"_s), QKeySequence(u"Ctrl+W"_s),
+                  [this] { CloseForm(DeverirRkSmartTabs->ActiveTab()); });
+  NewWindowAction(u"acCloseAllTabs"_s, Translate(u"Hide All"_s), QKeySequence(u"Ctrl+Shift+W"_s),
+                  [this] { acCloseAllTabsExecute(); });
+  // Ctrl+Tab reaches the window through the application's key handling, before any control.
+  NewWindowAction(u"acNextWindow"_s, Translate(u"Next Window"_s), {}, [this] { NextDashboardPage(); });
+  NewWindowAction(u"acOpenSelected"_s, Translate(u"Open"_s), QKeySequence(u"Ctrl+D"_s), [this] {
     if (!IsStartPageShown() && DeverirRkSmartTabs->ActiveTab() == 0)
       OpenSelectedObject();
   });
-  add(u"acSearch"_s, Translate(u"Search"_s), QKeySequence(u"Ctrl+F"_s), [this] {
+  NewWindowAction(u"acSearch"_s, Translate(u"Search"_s), QKeySequence(u"Ctrl+F"_s), [this] {
     if (IsStartPageShown())
       return;
     beSearch->show();
@@ -211,54 +229,6 @@ void TChartsWorkspaceDesignForm::CreateActions()
 QAction* TChartsWorkspaceDesignForm::Action(const QString& objectName) const
 {
   return findChild<QAction*>(objectName, Qt::FindDirectChildrenOnly);
-}
-
-void TChartsWorkspaceDesignForm::CreateMenus()
-{
-  ActionMainMenuBar = new QMenuBar(this);
-  ActionMainMenuBar->setObjectName(u"ActionMainMenuBar"_s);
-  QMenu* file = ActionMainMenuBar->addMenu(Translate(u"&File"_s));
-  QMenu* open = file->addMenu(Translate(u"Open"_s));
-  open->addAction(Action(u"acOpenLocalWorkspace"_s));
-  file->addAction(Action(u"acCloseWorkspace"_s));
-  file->addSeparator();
-  file->addAction(Action(u"acSave"_s));
-  file->addAction(Action(u"acSaveAs"_s));
-  file->addSeparator();
-  file->addAction(Action(u"acClose"_s));
-  QMenu* edit = ActionMainMenuBar->addMenu(Translate(u"&Edit"_s));
-  edit->addAction(Action(u"acUndo"_s));
-  edit->addAction(Action(u"acRedo"_s));
-  // This program shows neither the Edit nor the Tools menu.
-  edit->menuAction()->setVisible(false);
-  QMenu* view = ActionMainMenuBar->addMenu(Translate(u"&View"_s));
-  view->addAction(Action(u"acListView"_s));
-  view->addAction(Action(u"acGridView"_s));
-  view->addSeparator();
-  QMenu* sort = view->addMenu(Translate(u"Sort"_s));
-  connect(sort, &QMenu::aboutToShow, this, [this, sort] {
-    sort->clear();
-    for (const TChartsLvMainColumnItem& item : FLvMainColumnItems) {
-      if (!item.FShow)
-        continue;
-      QAction* entry = sort->addAction(item.FCaption, this, [this, column = item.FLvMainColumn] { ColumnClicked(column); });
-      entry->setCheckable(true);
-      entry->setChecked(FColumnSort == item.FLvMainColumn);
-    }
-    sort->addSeparator();
-    sort->addAction(Action(u"acSortAscending"_s));
-    sort->addAction(Action(u"acSortDescending"_s));
-  });
-  view->addSeparator();
-  view->addAction(Action(u"acShowRightPanel"_s));
-  connect(view, &QMenu::aboutToShow, this, [this, sort] { sort->setEnabled(!IsStartPageShown()); });
-  QMenu* window = ActionMainMenuBar->addMenu(Translate(u"&Window"_s));
-  window->addAction(Action(u"acNextWindow"_s));
-  window->addAction(Action(u"acBringToFront"_s));
-  QMenu* help = ActionMainMenuBar->addMenu(Translate(u"&Help"_s));
-  help->addAction(Action(u"acOpenSampleWorkspace"_s));
-  // Menus are computed when the user enters them.
-  connect(file, &QMenu::aboutToShow, this, [this] { UpdateWorkspaceActions(); });
 }
 
 void TChartsWorkspaceDesignForm::CreateWorkspaceView()
@@ -311,7 +281,7 @@ void TChartsWorkspaceDesignForm::CreateWorkspaceView()
           [this](int section) { ColumnClicked(FListModel->ColumnAt(section)); });
   connect(lvMain, &QAbstractItemView::doubleClicked, this, [this] { OpenSelectedObject(); });
   connect(lvMain, &QAbstractItemView::activated, this, [this] { OpenSelectedObject(); });
-  connect(lvMain->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { UpdateStatusBarText(); });
+  connect(lvMain->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { ViewSelectItem(); });
   workspaceLayout->addWidget(lvMain, 1);
 
   FGridView = new QListView(plWorkspace);
@@ -327,6 +297,7 @@ void TChartsWorkspaceDesignForm::CreateWorkspaceView()
   FGridView->setSelectionMode(QAbstractItemView::ExtendedSelection);
   FGridView->setEditTriggers(QAbstractItemView::NoEditTriggers);
   FGridView->setFrameShape(QFrame::NoFrame);
+  FGridView->setItemDelegate(new TChartsGridThumbnailDelegate(FGridView, [this] { return FCSFormHandle; }));
   connect(FGridView, &QAbstractItemView::doubleClicked, this, [this] { OpenSelectedObject(); });
   connect(FGridView, &QAbstractItemView::activated, this, [this] { OpenSelectedObject(); });
   FGridView->hide();
@@ -341,11 +312,7 @@ void TChartsWorkspaceDesignForm::CreateWorkspaceView()
 
   plRight = new QWidget(splitter);
   plRight->setObjectName(u"plRight"_s);
-  laRightTitle = new QLabel(plRight);
-  laRightTitle->setTextFormat(Qt::PlainText);
-  laRightTitle->setWordWrap(true);
-  laRightTitle->setAlignment(Qt::AlignTop | Qt::AlignLeft);
-  (new QVBoxLayout(plRight))->addWidget(laRightTitle);
+  CreateInfoPane();
   splitter->addWidget(plDockHost);
   splitter->addWidget(plRight);
   splitter->setStretchFactor(0, 1);
@@ -358,6 +325,10 @@ void TChartsWorkspaceDesignForm::CreateWorkspaceView()
   DeverirRkSmartTabs->OnTabChange = [this](TTabChangeSender sender) {
     DeverirRkSmartTabs->ShowActiveTab(sender);
     TabChanged();
+  };
+  DeverirRkSmartTabs->OnCustomPopupMenuItems = [this](QMenu& menu, bool& includeTabsItems) {
+    BuildTabPopupMenuItems(this, PopupTab, DeverirRkSmartTabs->PopUpTab(), DeverirRkSmartTabs->Count(), menu,
+                           includeTabsItems);
   };
   DeverirRkSmartTabs->OnCloseTab = [this](int index, bool& close) {
     close = false;
@@ -519,10 +490,12 @@ void TChartsWorkspaceDesignForm::ShowLoadingPanel()
   plStartup->hide();
   plMain->hide();
   plLoading->show();
+  laLoading->findChild<TChartsLoadingAnimation*>()->Start();
 }
 
 void TChartsWorkspaceDesignForm::HideLoadingPanel()
 {
+  laLoading->findChild<TChartsLoadingAnimation*>()->Stop(false);
   plLoading->hide();
   if (plMain->isHidden())
     plStartup->show();
@@ -590,6 +563,10 @@ void TChartsWorkspaceDesignForm::ApplyTheme()
   DeverirRkSmartTabs->Model().SetTabColor(0, DeverirRkSmartTabs->Model().ColorTabActive(), false);
   DeverirRkSmartTabs->update();
   FListModel->SetDarkImages(dark);
+  plInfoPageControl->applyTheme(dark);
+  FObjectInfoFrame->ApplyTheme();
+  FNotificationBarReload->ApplyTheme(dark);
+  FNotificationBarCompatible->ApplyTheme(dark);
 }
 
 // --- Unit routines ---------------------------------------------------------------------------

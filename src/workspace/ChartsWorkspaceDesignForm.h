@@ -10,15 +10,21 @@
 // handlers run on the posting thread, copy what they need and queue their work.
 #pragma once
 
+#include "chart/ChartsChartRelations.h"
 #include "forms/WindowBaseForm.h"
 #include "model/NotificationHandlers.h"
+#include "workspace/ChartsFormSessionInfo.h"
+#include "workspace/CustomWDialogForm.h"
 #include "workspace/ChartsObjectList.h"
 
+#include <QKeySequence>
 #include <QList>
 #include <QPointer>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 class QAbstractItemView;
 class QAction;
@@ -32,7 +38,12 @@ class QToolButton;
 class QTreeView;
 class TCMChartsObject;
 class TCMChartsWorkspace;
+class TChartsChartDesignForm;
 class TChartsDesignTabForm;
+class TChartsObjectInfoFrame;
+class TInfoPage;
+class TInfoPageControlFrame;
+class TNotificationBar;
 class TDeverirRkSmartTabs;
 class TEnableDisableBookmark;
 class TStartupScreenFrame;
@@ -57,6 +68,8 @@ public:
   void PlaceWorkspaceWindow(QWidget* previousWindow);
   void CloseWorkspace();
   void ClearWorkspace();
+  // Resets the window and prepares it again on the workspace object (after a cloud conflict).
+  void ReopenWorkspace(TDeverirHandle objectHandle);
 
   // The path of the shown workspace when it is an external file; empty otherwise.
   QString ExternalFilePath() const;
@@ -94,6 +107,8 @@ public:
   QStringList ObtainDashboardList();
 
   QAction* Action(const QString& objectName) const;
+  // The memory of the editor windows opened from this window.
+  TChartsFormSessionInfoSaveLoadManager& ChartsFormSessionInfoSaveLoadManager() { return FChartsFormSessionInfoSaveLoadManager; }
 
   // A link found in the workspace (a dashboard's open-URL event): only web addresses (http,
   // https) go to the desktop; anything else opens nothing, so a workspace cannot start programs.
@@ -117,9 +132,58 @@ public:
   void OnChartsWorkspaceCompatibleStateChanged(void*, const QString&, TDeverirHandle, void*, void*);
   void OnChartsDataSourceBeginOperation(void*, const QString&, TDeverirHandle, void*, void*);
   void OnChartsDataSourceEndOperation(void*, const QString&, TDeverirHandle, void*, void*);
-  // The core library's requests for the user's attention (ChartsWorkspaceUIResponses.cpp).
   void OnChartsUIResponseRequired(void*, const QString&, TDeverirHandle, void*, void*);
   void OnChartsUIResponseCompleted(void*, const QString&, TDeverirHandle, void*, void*);
+  void OnDeverirCloudFileUpdated(void*, const QString&, TDeverirHandle, void*, void*);
+  void OnChartsObjectRelationFetched(void*, const QString&, TDeverirHandle, void*, void*);
+
+  // The core library's UI responses: the icon and the way of showing each response type.
+  enum class TUIResponsePresentation { ErrorBar, Overlay, Modeless, Modal };
+  static int UIResponseIcon(int32_t responseType);
+  static TUIResponsePresentation UIResponsePresentation(int32_t responseType);
+  // The open UI-response dialog, at most one; nil when none.
+  TCustomWDialogForm* CustomDialog() const { return FCustomDialog; }
+
+  // The bars of the bottom area: the workspace changed where it is kept, and the workspace
+  // holds what this version can use only in part.
+  TNotificationBar* NotificationBarReload() const { return FNotificationBarReload; }
+  TNotificationBar* NotificationBarCompatible() const { return FNotificationBarCompatible; }
+  bool IsReloadBarShown() const;
+  bool IsCompatibleBarShown() const;
+  void ShowReloadBar();
+  void UpdateCompatibleStateBar();
+
+  // Menus, computed when the user enters them.
+  QMenuBar* MainMenuBar() const { return ActionMainMenuBar; }
+  void ActionMainMenuBarEnterMenuLoop();
+  QMenu* PopupMainMenu() const { return PopupMain; }
+  void PopupMainPopup();
+  // Ctrl+Tab and Ctrl+Shift+Tab: the next or previous dashboard of an active dashboard tab.
+  void NextDashboardPage();
+  void PreviousDashboardPage();
+  void UpdatePrintEntries(int activeTab);
+
+  // Commands.
+  void Undo(bool redo);
+  void CopyObjects();
+  void PasteObjects();
+  const QList<TDeverirHandle>& CopiedObjects() const { return FCopiedObjects; }
+
+  // The information pane: what is selected in the list.
+  void ViewSelectItem();
+  TInfoPageControlFrame* InfoPageControl() const { return plInfoPageControl; }
+  TChartsObjectInfoFrame* ObjectInfoFrame() const { return FObjectInfoFrame; }
+  TInfoPage* UsingInfoPane() const { return FVTUsingInfoPane; }
+  TInfoPage* UsedByInfoPane() const { return FVTUsedByInfoPane; }
+  QTreeView* UsedByTree() const { return FVTUsedBy; }
+  QTreeView* UsingTree() const { return FVTUsing; }
+  QMenu* DependencyTreeMenu() const { return FDependencyTreeRightClickMenu; }
+
+  // The dependency trees shown as one flat list of every object (the default) or as trees.
+  bool IsFlattenTree() const { return FIsFlattenTree; }
+  void SetIsFlattenTree(bool value);
+  void RebuildObjectRelationTrees();
+  void DependencyTreePopup(QTreeView* tree);
 
 protected:
   void BuildTitleCaption() override;
@@ -139,7 +203,12 @@ protected:
 private:
   void FormCreate();
   void CreateStartupScreen();
+  // A window-wide action with its name, caption and shortcut, added to the window.
+  QAction* NewWindowAction(const QString& name, const QString& caption, const QKeySequence& shortcut,
+                           std::function<void()> execute);
   void CreateActions();
+  // Remembers the open tabs, clears the workspace and lets its form service go.
+  void ReleaseWorkspace();
   void CreateMenus();
   void CreateWorkspaceView();
   void CreateHeaderButtons();
@@ -177,7 +246,40 @@ private:
   void acCloseExecute();
   void acShowRightPanelExecute();
   void acCloseAllTabsExecute();
-  void acNextWindowExecute();
+
+  struct TUIResponseRecord {
+    int32_t responseType = 0;
+    QString title;
+    QString msg;
+    QString url;
+    QString checkBoxMsg;
+    bool checkBoxDefault = false;
+    int32_t defaultActionIndex = -1;
+    TDeverirHandle chartObj = 0;
+    int iconName = 0;
+    QList<QPair<QString, TDeverirHandle>> actions;
+  };
+  void ShowUIResponse(const TUIResponseRecord& record);
+  void ShowUIResponseErrorBar(const TUIResponseRecord& record);
+  void ShowUIResponseOverlay(const TUIResponseRecord& record);
+  void ShowUIResponseDialog(const TUIResponseRecord& record);
+  void CompleteUIResponse(TDeverirHandle object, int32_t flags);
+  TChartsChartDesignForm* ChartDesignOfTab(int index) const;
+  void CreateBottomBars(QWidget* container);
+  void HideBottomBar(QWidget* panel);
+  void ReloadWorkspaceFromServer();
+  void CreateInfoPane();
+  void ObjectRelationFetched(TDeverirHandle relation, TDeverirHandle object);
+  void FillDependencyTree(QTreeView* tree, TInfoPage* page, const TChartsObjectRelationNode& root,
+                          bool usingSide, const QString& emptyText);
+  void OpenDependencyRowObject(TDeverirHandle handle);
+  void CreateMenuActions();
+  void acClearAllPasswordsExecute();
+  void acClearPasswordsExecute();
+  void acOpenURIExecute();
+  void acClearAllRecentsExecute();
+  void acStartupScreenExecute();
+  void acOpenRecentExecute(TDeverirHandle recent);
 
   // The queued main-thread step of a handler, run only while the window lives.
   void QueueIfAlive(std::function<void(TChartsWorkspaceDesignForm*)> step);
@@ -194,7 +296,6 @@ private:
   QWidget* plWorkspace = nullptr;
   QWidget* plHeaderView = nullptr;
   QWidget* plRight = nullptr;
-  QLabel* laRightTitle = nullptr;
   QTreeView* lvMain = nullptr;
   QListView* FGridView = nullptr;
   QLabel* plGuideline = nullptr;
@@ -212,6 +313,34 @@ private:
   QToolButton* btGridView = nullptr;
   QToolButton* btRightPanel = nullptr;
   QMenu* PopupTab = nullptr;
+  QMenu* PopupMain = nullptr;
+  QMenu* FFileMenu = nullptr;
+  QMenu* FOpenRecentMenu = nullptr;
+  QMenu* FViewMenu = nullptr;
+  QMenu* FWindowMenu = nullptr;
+  // The File menu's print entries, shown while a chart or dashboard tab is active.
+  QAction* FPrintSeparator = nullptr;
+  QAction* FPrintAsItem = nullptr;
+  QWidget* plNotificationBarReload = nullptr;
+  QWidget* plNotificationBarCompatibleForViewer = nullptr;
+  TNotificationBar* FNotificationBarReload = nullptr;
+  TNotificationBar* FNotificationBarCompatible = nullptr;
+  TInfoPageControlFrame* plInfoPageControl = nullptr;
+  TChartsObjectInfoFrame* FObjectInfoFrame = nullptr;
+  QTreeView* FVTUsing = nullptr;
+  QTreeView* FVTUsedBy = nullptr;
+  TInfoPage* FObjectInfoGeneralPane = nullptr;
+  TInfoPage* FVTUsingInfoPane = nullptr;
+  TInfoPage* FVTUsedByInfoPane = nullptr;
+  TInfoPage* FOldActiveInfoPane = nullptr;
+  QPointer<TCustomWDialogForm> FCustomDialog;
+  QMenu* FDependencyTreeRightClickMenu = nullptr;
+  bool FIsFlattenTree = true;
+  std::optional<TChartsObjectRelationNode> FObjectRelationUsingNode;
+  std::optional<TChartsObjectRelationNode> FObjectRelationUsedByNode;
+  QList<TDeverirHandle> FCopiedObjects;
+  bool FIsOpeningURIDialog = false;
+  int FPreviousActiveTab = 0;
   QTimer tiSearch;
   QTimer FSavePosTimer;
 
@@ -234,6 +363,7 @@ private:
   bool FReopeningWorkspace = false;
   bool FCloseAll = false;
   std::unique_ptr<TEnableDisableBookmark> FPreparationBookmark;
+  TChartsFormSessionInfoSaveLoadManager FChartsFormSessionInfoSaveLoadManager;
 };
 
 // The current workspace window: the one created or activated last; nil when none lives.

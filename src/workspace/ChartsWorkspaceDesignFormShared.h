@@ -40,7 +40,10 @@ inline const QStringList FetchedChartsObservers = {
   u"ChartsObjectClosed"_s, u"ChartsObjectListFetched"_s, u"ChartsObjectNewContentUpdated"_s,
   u"ChartsObjectUndoContentUpdated"_s, u"ChartsObjectSnapshotted"_s, u"ChartsObjectNameChanged"_s,
   u"ChartsWorkspaceCompatibleStateChanged"_s, u"ChartsUIResponseRequired"_s, u"ChartsUIResponseCompleted"_s,
+  u"ChartsObjectRelationFetched"_s,
 };
+// Registered on the form reference of the form service.
+inline const QStringList FetchedFormObservers = {u"DeverirCloudFileUpdated"_s};
 inline const QStringList FetchedAnyObservers = {u"ChartsDataSourceBeginOperation"_s, u"ChartsDataSourceEndOperation"_s};
 
 // The handler of each notification where it differs from "On" + the name.

@@ -8,6 +8,7 @@
 #include "platform/DeverirRegistry.h"
 #include "startup/Localization.h"
 #include "workspace/ChartsObjectImages.h"
+#include "workspace/ChartsWorkspaceUtilities.h"
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -281,18 +282,12 @@ void TChartsWorkspaceDesignForm::RemoveObjectFromList(TDeverirHandle handle)
 void TChartsWorkspaceDesignForm::UpdateStatusBarText()
 {
   const qsizetype selected = lvMain->selectionModel()->selectedRows().size();
-  if (IsStartPageShown())
-    laStatus->clear();
-  else if (selected > 0)
-    laStatus->setText(Translate(u"%1 of %2 selected"_s).arg(selected).arg(FObjectList.size()));
-  else
-    laStatus->setText(Translate(u"%1 items"_s).arg(FObjectList.size()));
-  const TDeverirHandle handle = ObtainSelectedObjectHandle();
-  QString title;
-  for (TCMChartsObject* object : std::as_const(FObjectList))
-    if (object->CCHandle() == handle)
-      title = object->FName_Cache;
-  laRightTitle->setText(title);
+  // Written also while the start page still shows: the list is filled before the view appears.
+  laStatus->setText(ObjectListStatusText(
+    int(selected), CountObjectsByKind(FObjectList),
+    {FWorkspaceShowAllButton->isChecked(), FWorkspaceShowDataSourceButton->isChecked(),
+     FWorkspaceShowChartButton->isChecked(), FWorkspaceShowDashboardButton->isChecked(),
+     FWorkspaceShowParameterButton->isChecked()}));
 }
 
 void TChartsWorkspaceDesignForm::OpenSelectedObject()

@@ -1,6 +1,8 @@
 // The workspace window: the core library's notifications.
 #include "workspace/ChartsWorkspaceDesignForm.h"
 #include "workspace/ChartsWorkspaceDesignFormShared.h"
+#include "workspace/ChartsWorkspaceServices.h"
+#include "workspace/Dock2Form.h"
 
 #include "engine/CCDeverir.h"
 #include "forms/FormIdentities.h"
@@ -155,7 +157,11 @@ void TChartsWorkspaceDesignForm::OnChartsObjectContentUpdated(void*, const QStri
   DeverirThreadCenter->Queue([this, formID, object, kind, service] {
     if (IsFormIDAlive(formID) && object) {
       const TBusyCursor busy;
-      if (kind == ObjectKindDataSource)
+      // A designer floated into a secondary window comes to the front there.
+      TDock2Form* secondary = FindTabIndexOfObject(object) > 0 ? nullptr : FindSecondaryWindowOfObject(object);
+      if (secondary)
+        BringWindowToFront(secondary);
+      else if (kind == ObjectKindDataSource)
         OpenDataSourceObject(object);
       else if (kind == ObjectKindChart)
         OpenChartObject(object);
@@ -179,7 +185,10 @@ void TChartsWorkspaceDesignForm::OnChartsObjectNameChanged(void*, const QString&
 void TChartsWorkspaceDesignForm::OnChartsWorkspaceCompatibleStateChanged(void*, const QString&, TDeverirHandle, void*,
                                                                          void*)
 {
-  QueueIfAlive([](TChartsWorkspaceDesignForm* form) { form->RefreshObjectList(); });
+  QueueIfAlive([](TChartsWorkspaceDesignForm* form) {
+    form->RefreshObjectList();
+    form->UpdateCompatibleStateBar();
+  });
 }
 
 // The list holds no data sources, so a data source's operation changes nothing in it.
@@ -205,4 +214,6 @@ DEVERIR_NOTIFICATION_TABLE(TChartsWorkspaceDesignForm, TNotificationTarget,
                            DEVERIR_NOTIFICATION_HANDLER(TChartsWorkspaceDesignForm, OnChartsDataSourceBeginOperation),
                            DEVERIR_NOTIFICATION_HANDLER(TChartsWorkspaceDesignForm, OnChartsDataSourceEndOperation),
                            DEVERIR_NOTIFICATION_HANDLER(TChartsWorkspaceDesignForm, OnChartsUIResponseRequired),
-                           DEVERIR_NOTIFICATION_HANDLER(TChartsWorkspaceDesignForm, OnChartsUIResponseCompleted))
+                           DEVERIR_NOTIFICATION_HANDLER(TChartsWorkspaceDesignForm, OnChartsUIResponseCompleted),
+                           DEVERIR_NOTIFICATION_HANDLER(TChartsWorkspaceDesignForm, OnDeverirCloudFileUpdated),
+                           DEVERIR_NOTIFICATION_HANDLER(TChartsWorkspaceDesignForm, OnChartsObjectRelationFetched))

@@ -3,6 +3,7 @@
 #include "workspace/ChartsWorkspaceDesignFormShared.h"
 
 #include "engine/CCDeverir.h"
+#include "shell/ChartsObjectInfoFrame.h"
 #include "engine/LibCC.h"
 #include "forms/EnableDisableBookmark.h"
 #include "forms/FormIdentities.h"
@@ -195,6 +196,7 @@ void TChartsWorkspaceDesignForm::PreparationFetched()
 {
   RegisterObservers(FetchedChartsObservers, FChartsHandle);
   RegisterObservers(FetchedAnyObservers, 0);
+  RegisterObservers(FetchedFormObservers, CCDeverir->obtainFormServiceCMFormRef(FCSFormHandle));
   UnlockAfterPreparation();
   FCanClose = true;
   BuildTitleCaption();
@@ -218,6 +220,7 @@ void TChartsWorkspaceDesignForm::AfterObjectRelatedProperties()
 void TChartsWorkspaceDesignForm::PrepareShowCompleted()
 {
   ShowWorkspacePanel();
+  UpdateCompatibleStateBar();
   FPreparingWorkspace = false;
   if (!FReopeningWorkspace)
     RestoreOpenedTabs();
@@ -308,14 +311,19 @@ void TChartsWorkspaceDesignForm::CloseWorkspace()
   }
   if (plMain->isHidden())
     return;
+  ReleaseWorkspace();
+  FCanClose = true;
+  FStatusCap.clear();
+  ShowStartupPanel();
+}
+
+void TChartsWorkspaceDesignForm::ReleaseWorkspace()
+{
   SaveOpenedTabs();
   ClearWorkspace();
   CloseDeleteFormServiceAsync(FCSFormHandle);
   FCSFormHandle = 0;
   SetDirtyObjectHandle(0);
-  FCanClose = true;
-  FStatusCap.clear();
-  ShowStartupPanel();
 }
 
 void TChartsWorkspaceDesignForm::ClearWorkspace()
@@ -325,7 +333,7 @@ void TChartsWorkspaceDesignForm::ClearWorkspace()
   if (CONotificationCenter)
     for (const QString& name :
          QStringList{u"ChartsChanged"_s, u"ChartsObjectValidityChanged"_s, u"RecoveryCenterRecovered"_s} +
-             FetchedChartsObservers + FetchedAnyObservers)
+             FetchedChartsObservers + FetchedAnyObservers + FetchedFormObservers)
       CONotificationCenter->removeAllObserver(this, name);
   FListModel->SetContent({}, ColumnsForMask(FLvMainColumnItems, ObtainWorkspaceViewFilterMask()), FLvMainColumnItems);
   FreeObjectList();
@@ -336,7 +344,10 @@ void TChartsWorkspaceDesignForm::ClearWorkspace()
   FUndoBegun = false;
   FShowTabAtIndex = -1;
   FCanCloseNow = false;
-  laRightTitle->clear();
+  FObjectInfoFrame->Clear();
+  delete FCustomDialog.data();
+  FObjectRelationUsingNode.reset();
+  FObjectRelationUsedByNode.reset();
 }
 
 void TChartsWorkspaceDesignForm::acCloseWorkspaceExecute()
@@ -358,7 +369,7 @@ void TChartsWorkspaceDesignForm::acOpenLocalWorkspaceExecute()
 {
   const QString path = QFileDialog::getOpenFileName(
     this, Translate(u"Open"_s), QString(),
-    Translate(u"Deverir BI Workspace File"_s) + u" (*.qbi *.qcharts)"_s);
+    Translate(u"Deverir BI Workspace File"_s) + u" (*.qbi *.qcharts);;"_s + Translate(u"All files"_s) + u" (*)"_s);
   if (!path.isEmpty())
     OpenWorkspaceFile(path, 0, false);
 }
@@ -366,18 +377,6 @@ void TChartsWorkspaceDesignForm::acOpenLocalWorkspaceExecute()
 void TChartsWorkspaceDesignForm::acOpenSampleWorkspaceExecute()
 {
   OpenWorkspaceFile(QString(), 0, true);
-}
-
-void TChartsWorkspaceDesignForm::acNextWindowExecute()
-{
-  const QList<TWindowBaseForm*> windows = WindowFormList();
-  QList<TChartsWorkspaceDesignForm*> workspaces;
-  for (TWindowBaseForm* window : windows)
-    if (auto* workspace = qobject_cast<TChartsWorkspaceDesignForm*>(window); workspace && workspace->isVisible())
-      workspaces.append(workspace);
-  const qsizetype at = workspaces.indexOf(this);
-  if (workspaces.size() > 1 && at >= 0)
-    BringWindowToFront(workspaces[(at + 1) % workspaces.size()]);
 }
 
 void TChartsWorkspaceDesignForm::acShowRightPanelExecute()

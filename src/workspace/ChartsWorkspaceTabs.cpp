@@ -2,21 +2,25 @@
 #include "workspace/ChartsWorkspaceDesignForm.h"
 #include "workspace/ChartsWorkspaceDesignFormShared.h"
 
+#include "chart/ChartsChartDesign.h"
 #include "chart/ChartsChartDesignHost.h"
 #include "engine/CCDeverir.h"
 #include "forms/WDialogs.h"
 #include "model/CMChartsChart.h"
 #include "model/CMChartsDashboard.h"
-#include "model/CONotificationCenter.h"
 #include "platform/DeverirRegistry.h"
 #include "startup/DeverirThreadCenter.h"
+#include "startup/FormRoutines.h"
 #include "theme/ProgramTabStrip.h"
 #include "workspace/ChartsDashboardDesignHost.h"
 #include "workspace/ChartsDesignTabForm.h"
+#include "workspace/ChartsWorkspacePrinting.h"
+#include "workspace/DVWorkspace.h"
 
 #include <QGridLayout>
 
 #include <algorithm>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 using namespace WorkspaceFormShared;
@@ -62,8 +66,13 @@ TChartsDesignTabForm* TChartsWorkspaceDesignForm::OpenDesignTab(int kind, TDever
   form->FOnControlChange = [this](QObject*) { DesignFormControlChange(); };
   if (designKind == TChartsDesignKind::Chart)
     OpenChartDesignInTab(form, this, FCSFormHandle, handle);
-  else if (designKind == TChartsDesignKind::Dashboard)
+  else if (designKind == TChartsDesignKind::Dashboard) {
     OpenDashboardDesignInTab(form, this, FCSFormHandle, handle);
+    // The window's dashboard workspace of this form service, made with the first dashboard tab.
+    auto* workspace = findChild<TDVWorkspace*>(u"DVWorkspace%1"_s.arg(FCSFormHandle), Qt::FindDirectChildrenOnly);
+    if (workspace && !workspace->OnOpenURL)
+      InstallDashboardWorkspaceCallbacks(this, workspace);
+  }
   return form;
 }
 
@@ -113,10 +122,32 @@ void TChartsWorkspaceDesignForm::OpenDataSourceObject(TDeverirHandle handle)
     DockDesignForm(OpenDesignTab(ObjectKindDataSource, handle));
 }
 
+// A designer keeps the control that had the focus when its tab was left and gets it back when its
+// tab returns; the object list takes the focus on its own tab, where the right pane shows.
 void TChartsWorkspaceDesignForm::TabChanged()
 {
-  const bool designTab = DeverirRkSmartTabs->ActiveTab() > 0;
-  plRight->setVisible(!designTab && Action(u"acShowRightPanel"_s)->isChecked());
+  const int active = DeverirRkSmartTabs->ActiveTab();
+  const int previous = std::exchange(FPreviousActiveTab, active);
+  if (previous != active && previous > 0 && previous < DeverirRkSmartTabs->Count())
+    if (TChartsChartDesignForm* chart = ChartDesignOfTab(previous)) {
+      QWidget* focused = focusWidget();
+      if (!focused)
+        chart->FLastActiveControl = nullptr;
+      else if (chart->isAncestorOf(focused))
+        chart->FLastActiveControl = focused;
+    }
+  if (active > 0) {
+    if (TChartsChartDesignForm* chart = ChartDesignOfTab(active); chart && previous != active) {
+      QWidget* control = chart->FLastActiveControl;
+      if (control && focusWidget() != control && CanFocusControlWithin(chart, control) && control->window() == this)
+        control->setFocus();
+    }
+    plRight->hide();
+    return;
+  }
+  if (lvMain->isVisible())
+    lvMain->setFocus();
+  plRight->setVisible(Action(u"acShowRightPanel"_s)->isChecked());
 }
 
 void TChartsWorkspaceDesignForm::CloseForm(int tabIndex)
@@ -139,14 +170,7 @@ void TChartsWorkspaceDesignForm::acCloseAllTabsExecute()
 
 void TChartsWorkspaceDesignForm::CloseDesignTab(int index)
 {
-  QObject* object = DeverirRkSmartTabs->Model().TabObject(index);
-  DeverirRkSmartTabs->DeleteTab(index);
-  if (auto* form = qobject_cast<TBaseForm*>(object)) {
-    if (CONotificationCenter)
-      CONotificationCenter->removeAllObserver(form);
-    form->hide();
-    form->deleteLater();
-  }
+  DeleteTabAndForm(DeverirRkSmartTabs, index);
 }
 
 void TChartsWorkspaceDesignForm::CloseTabOfObject(TDeverirHandle handle)

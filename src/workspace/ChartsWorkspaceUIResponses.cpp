@@ -1,150 +1,233 @@
-// The workspace window: the core library's requests for the user's attention. A response is
-// copied on the posting thread and shown on the main thread in the designer tab of its object:
-// an error bar below the chart, or an overlay over a chart designer. Responses that ask for a
-// dialog of their own are not shown in this build.
+// The workspace window: the core library's UI responses (errors with remedies, warnings and
+// questions) and their end.
 #include "workspace/ChartsWorkspaceDesignForm.h"
+#include "workspace/ChartsWorkspaceDesignFormShared.h"
 
 #include "chart/ChartsChartDesign.h"
 #include "chart/ChartsChartPresentation.h"
 #include "engine/CCDeverir.h"
+#include "forms/FormIdentities.h"
+#include "forms/WDialogAdvOptions.h"
+#include "forms/WDialogs.h"
 #include "model/CMChartsUIResponse.h"
 #include "startup/DeverirThreadCenter.h"
+#include "startup/FormRoutines.h"
 #include "startup/Localization.h"
 #include "theme/ProgramTabStrip.h"
 #include "workspace/ChartsDesignTabForm.h"
 
-#include <QApplication>
-
-#include <cstring>
-
 using namespace Qt::StringLiterals;
+using namespace WorkspaceFormShared;
 
 namespace {
 
-constexpr int32_t ResponseTypeErrorBar = 9;
-constexpr int32_t ResponseTypeOverlayActiveTab = 7;
-constexpr int32_t CompletedCloseOverlay = 1;
-constexpr int32_t CompletedCloseErrorBar = 2;
-// Without user information the completion closes everything.
-constexpr int32_t CompletedAllFlags = 0xFFFFFF;
-
-struct TUIResponseRecord {
-  int32_t ResponseType = 0;
-  QString Title;
-  QString Message;
-  QString URL;
-  TDeverirHandle ChartObj = 0;
-  int IconName = 32516;
-  QList<TChartsChartDesignForm::TErrorBarAction> Actions;
-};
-
-// The stock icon of a response type: question, warning, error, else information.
-int IconOf(int32_t responseType)
-{
-  switch (responseType) {
-  case 3:
-    return 32514;
-  case 6:
-    return 32515;
-  case 7:
-    return 32513;
-  default:
-    return 32516;
-  }
-}
-
-TUIResponseRecord ReadResponse(TDeverirHandle handle)
-{
-  TUIResponseRecord record;
-  if (!handle)
-    return record;
-  TCMChartsUIResponse response;
-  response.setCCHandle(handle);
-  const TCMReadAccess access(response);
-  record.ResponseType = response.ResponseType();
-  record.ChartObj = response.ChartObj();
-  record.Title = response.Title();
-  record.Message = response.Message();
-  record.URL = response.URL();
-  TCMChartsUIResponseAction action;
-  for (uint32_t i = 0; i < response.ActionsCount(); ++i) {
-    action.setCCHandle(response.GetAction(i));
-    const TCMReadAccess actionAccess(action);
-    record.Actions.append({action.Description(), action.CCHandle()});
-  }
-  record.IconName = IconOf(record.ResponseType);
-  return record;
-}
-
-TChartsChartDesignForm* ChartDesignerOfTab(TDeverirRkSmartTabs* tabs, int index)
-{
-  if (index < 1)
-    return nullptr;
-  auto* tab = qobject_cast<TChartsDesignTabForm*>(tabs->Model().TabObject(index));
-  return tab ? tab->findChild<TChartsChartDesignForm*>() : nullptr;
-}
+// The flags of a completion without user information: every kind of presentation ends.
+constexpr int32_t AllControlTypeFlags = 0xFFFFFF;
+constexpr int32_t CloseOverlayFlag = 1;
+constexpr int32_t CloseErrorBarFlag = 2;
 
 } // namespace
 
+int TChartsWorkspaceDesignForm::UIResponseIcon(int32_t responseType)
+{
+  switch (responseType) {
+  case 3:
+    return StockIconQuestion;
+  case 6:
+    return StockIconWarning;
+  case 7:
+    return StockIconError;
+  default:
+    return StockIconInformation;
+  }
+}
+
+TChartsWorkspaceDesignForm::TUIResponsePresentation TChartsWorkspaceDesignForm::UIResponsePresentation(
+  int32_t responseType)
+{
+  switch (responseType) {
+  case 9:
+    return TUIResponsePresentation::ErrorBar;
+  case 1:
+  case 5:
+  case 7:
+    return TUIResponsePresentation::Overlay;
+  case 0:
+  case 2:
+  case 4:
+    return TUIResponsePresentation::Modeless;
+  default:
+    return TUIResponsePresentation::Modal;
+  }
+}
+
+// The core library may free the response once the handler returns: everything is copied here,
+// on the posting thread, inside one read bracket per object.
 void TChartsWorkspaceDesignForm::OnChartsUIResponseRequired(void*, const QString&, TDeverirHandle, void* ccUserInfo,
                                                             void*)
 {
-  TUIResponseRecord record = ReadResponse(TDeverirHandle(reinterpret_cast<uintptr_t>(ccUserInfo)));
-  QueueIfAlive([record = std::move(record)](TChartsWorkspaceDesignForm* form) {
-    const int index = form->FindTabIndexOfObject(record.ChartObj);
-    TChartsChartDesignForm* designer = ChartDesignerOfTab(form->DeverirRkSmartTabs, index);
-    if (record.ResponseType == ResponseTypeErrorBar) {
-      if (designer)
-        designer->UpdateNotificationBarError(record.Message, record.URL, Translate(u"Learn More"_s), &record.Actions);
-      return;
+  TUIResponseRecord record;
+  if (const auto handle = TDeverirHandle(reinterpret_cast<quintptr>(ccUserInfo))) {
+    TCMChartsUIResponse response;
+    response.setCCHandle(handle);
+    TCMChartsUIResponseAction action;
+    response.beginReadAccess();
+    record.responseType = response.ResponseType();
+    record.chartObj = response.ChartObj();
+    record.title = response.Title();
+    record.msg = response.Message();
+    record.url = response.URL();
+    record.checkBoxMsg = response.CheckBoxMessage();
+    record.checkBoxDefault = response.CheckBoxDefault();
+    record.defaultActionIndex = response.DefaultActionIndex();
+    const uint32_t count = response.ActionsCount();
+    for (uint32_t index = 0; index < count; ++index) {
+      action.setCCHandle(response.GetAction(index));
+      action.beginReadAccess();
+      record.actions.append({action.Description(), action.CCHandle()});
+      action.endAccess();
     }
-    const bool overlay = record.ResponseType == 1 || record.ResponseType == 5 ||
-                         record.ResponseType == ResponseTypeOverlayActiveTab;
-    if (!overlay || form->plLoading->isVisible() || !designer)
+    response.endAccess();
+  }
+  record.iconName = UIResponseIcon(record.responseType);
+  QueueIfAlive([record](TChartsWorkspaceDesignForm* form) { form->ShowUIResponse(record); });
+}
+
+void TChartsWorkspaceDesignForm::ShowUIResponse(const TUIResponseRecord& record)
+{
+  switch (UIResponsePresentation(record.responseType)) {
+  case TUIResponsePresentation::ErrorBar:
+    ShowUIResponseErrorBar(record);
+    break;
+  case TUIResponsePresentation::Overlay:
+    ShowUIResponseOverlay(record);
+    break;
+  default:
+    ShowUIResponseDialog(record);
+    break;
+  }
+}
+
+TChartsChartDesignForm* TChartsWorkspaceDesignForm::ChartDesignOfTab(int index) const
+{
+  auto* tab = index >= 1 ? qobject_cast<TChartsDesignTabForm*>(DeverirRkSmartTabs->Model().TabObject(index)) : nullptr;
+  return tab ? tab->findChild<TChartsChartDesignForm*>() : nullptr;
+}
+
+// The dashboard designer and the presentation of this build carry no error bar, so only a chart's
+// tab shows one.
+void TChartsWorkspaceDesignForm::ShowUIResponseErrorBar(const TUIResponseRecord& record)
+{
+  TChartsChartDesignForm* chart = ChartDesignOfTab(FindTabIndexOfObject(record.chartObj));
+  if (!chart)
+    return;
+  QList<TChartsChartDesignForm::TErrorBarAction> actions;
+  for (const auto& [description, handle] : record.actions)
+    actions.append({description, handle});
+  chart->UpdateNotificationBarError(record.msg, record.url, Translate(u"Learn More"_s), &actions);
+}
+
+void TChartsWorkspaceDesignForm::ShowUIResponseOverlay(const TUIResponseRecord& record)
+{
+  // A window still loading drops the request; the later completion finds nothing to close.
+  if (plLoading->isVisible())
+    return;
+  const QString caption = record.actions.isEmpty() ? QString() : record.actions.first().first;
+  const TDeverirHandle action = record.actions.isEmpty() ? 0 : record.actions.first().second;
+  const int index = FindTabIndexOfObject(record.chartObj);
+  if (index < 1)
+    return;
+  auto* tab = qobject_cast<TChartsDesignTabForm*>(DeverirRkSmartTabs->Model().TabObject(index));
+  TChartsChartDesignForm* chart = ChartDesignOfTab(index);
+  QWidget* focused = focusWidget();
+  if (chart && focused && tab->isAncestorOf(focused))
+    chart->FLastActiveControl = focused;
+  if (record.responseType == 7 && DeverirRkSmartTabs->ActiveTab() != index)
+    return;
+  if (!chart)
+    return;
+  const uint32_t formID = FormID();
+  chart->ShowOverlayDialog(QString(), record.msg, record.iconName, caption, [this, formID, action] {
+    if (!IsFormIDAlive(formID))
       return;
-    QWidget* focused = QApplication::focusWidget();
-    if (focused && designer->isAncestorOf(focused))
-      designer->FLastActiveControl = focused;
-    if (record.ResponseType == ResponseTypeOverlayActiveTab && form->DeverirRkSmartTabs->ActiveTab() != index)
-      return;
-    const TDeverirHandle action = record.Actions.isEmpty() ? 0 : record.Actions.first().second;
-    const QString caption = record.Actions.isEmpty() ? QString() : record.Actions.first().first;
-    designer->ShowOverlayDialog(QString(), record.Message, record.IconName, caption, [form, action] {
-      // The form service is read when the button is pressed.
-      const TDeverirHandle service = form->CSFormHandle();
-      DeverirThreadCenter->StartThread(
-        [service, action] { CCDeverir->chartsWorkspaceFormRunUIResponseAction(service, action); });
-    });
+    // The form service as it is when the button is pressed.
+    const TDeverirHandle service = FCSFormHandle;
+    DeverirThreadCenter->StartThread([service, action] { CCDeverir->chartsWorkspaceFormRunUIResponseAction(service, action); });
   });
+}
+
+void TChartsWorkspaceDesignForm::ShowUIResponseDialog(const TUIResponseRecord& record)
+{
+  // A dialog whose modal loop still runs is left to end its loop; it is freed when it returns.
+  if (FCustomDialog && !FCustomDialog->isModal())
+    delete FCustomDialog.data();
+  else if (FCustomDialog)
+    FCustomDialog->done(0);
+  const uint32_t formID = FormID();
+  auto* dialog = new TCustomWDialogForm(this);
+  FCustomDialog = dialog;
+  TWDialogAdvOptions options;
+  for (const auto& [description, handle] : record.actions) {
+    options.Add(description, options.Count() == record.defaultActionIndex);
+    dialog->FButtonActionPointers.append(handle);
+  }
+  dialog->SetupControls(record.title, record.msg, record.checkBoxMsg, record.checkBoxDefault, record.iconName, options);
+  if (UIResponsePresentation(record.responseType) == TUIResponsePresentation::Modeless) {
+    setEnabled(false);
+    // The dialog itself stays usable inside the disabled window.
+    dialog->setWindowModality(Qt::NonModal);
+    dialog->setEnabled(true);
+    dialog->show();
+    return;
+  }
+  // The window, and the dialog with it, may be gone when the dialog's loop returns.
+  const QPointer<TCustomWDialogForm> shown = dialog;
+  dialog->exec();
+  if (!IsFormIDAlive(formID))
+    return;
+  if (FCustomDialog == shown)
+    FCustomDialog = nullptr;
+  delete shown.data();
 }
 
 void TChartsWorkspaceDesignForm::OnChartsUIResponseCompleted(void*, const QString&, TDeverirHandle, void* ccUserInfo,
                                                              void*)
 {
   TDeverirHandle object = 0;
-  int32_t flags = CompletedAllFlags;
+  int32_t flags = AllControlTypeFlags;
   if (ccUserInfo) {
-    const auto* bytes = static_cast<const std::byte*>(ccUserInfo);
-    std::memcpy(&object, bytes, sizeof(object));
-    std::memcpy(&flags, bytes + 12, sizeof(flags));
+    object = *static_cast<const TDeverirHandle*>(ccUserInfo);
+    flags = *reinterpret_cast<const int32_t*>(static_cast<const char*>(ccUserInfo) + 12);
   }
-  if (!object)
-    return;
-  QueueIfAlive([object, flags](TChartsWorkspaceDesignForm* form) {
-    const int index = form->FindTabIndexOfObject(object);
-    TChartsChartDesignForm* designer = ChartDesignerOfTab(form->DeverirRkSmartTabs, index);
-    if (!designer)
+  QueueIfAlive([object, flags](TChartsWorkspaceDesignForm* form) { form->CompleteUIResponse(object, flags); });
+}
+
+void TChartsWorkspaceDesignForm::CompleteUIResponse(TDeverirHandle object, int32_t flags)
+{
+  if (!object) {
+    if (!FCustomDialog)
       return;
-    QWidget* refocus = nullptr;
-    if ((flags & CompletedCloseOverlay) && designer->IsShowingOverlayDialog()) {
-      designer->CloseOverlayDialog();
-      refocus = designer->FLastActiveControl;
+    setEnabled(true);
+    if (!FCustomDialog->isModal()) {
+      delete FCustomDialog.data();
+      FCustomDialog = nullptr;
+      BringWindowToFront(this);
     }
-    if (flags & CompletedCloseErrorBar)
-      designer->CloseNotificationBarError();
-    if (refocus && !IsPresentationShown() && form->DeverirRkSmartTabs->ActiveTab() == index &&
-        QApplication::focusWidget() != refocus && refocus->isVisible() && refocus->isEnabled() &&
-        designer->isAncestorOf(refocus) && refocus->window() == form)
-      refocus->setFocus();
-  });
+    return;
+  }
+  const int index = FindTabIndexOfObject(object);
+  TChartsChartDesignForm* chart = ChartDesignOfTab(index);
+  if (!chart)
+    return;
+  QWidget* refocus = nullptr;
+  if ((flags & CloseOverlayFlag) && chart->IsShowingOverlayDialog()) {
+    chart->CloseOverlayDialog();
+    refocus = chart->FLastActiveControl;
+  }
+  if (flags & CloseErrorBarFlag)
+    chart->CloseNotificationBarError();
+  // An open presentation keeps the focus.
+  if (refocus && !IsPresentationShown() && DeverirRkSmartTabs->ActiveTab() == index && focusWidget() != refocus &&
+      CanFocusControlWithin(chart, refocus) && refocus->window() == this)
+    refocus->setFocus();
 }

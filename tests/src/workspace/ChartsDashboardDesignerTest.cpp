@@ -16,13 +16,14 @@
 #include "startup/DeverirThreadCenter.h"
 #include "support/FacadeContext.h"
 #include "theme/NotificationBar.h"
+#include "theme/ThemedControls.h"
 #include "workspace/ChartsDashboardDesign.h"
-#include "workspace/ChartsDashboardIntervalPopup.h"
 #include "workspace/ChartsDashboardPageContainer.h"
 #include "workspace/ChartsDashboardPresent.h"
 #include "workspace/ChartsDashboardSelectItemForm.h"
 #include "workspace/ChartsParameterTree.h"
 #include "workspace/ChartsSmoothScroll.h"
+#include "workspace/CustomIntervalRefreshPopupEditForm.h"
 #include "workspace/DVWorkspace.h"
 
 #include <QAbstractItemView>
@@ -378,7 +379,7 @@ TEST_F(ChartsDashboardDesigner, TheCustomIntervalPopupSetsTheCoreTimer)
   ASSERT_TRUE(popup);
   ASSERT_TRUE(popup->isVisible());
 
-  popup->seCustomIntervalValue->setText(u"2"_s);
+  popup->seCustomIntervalValue->findChild<QLineEdit*>()->setText(u"2"_s);
   popup->cbCustomIntervalUnit->setCurrentIndex(popup->cbCustomIntervalUnit->findData(int(ChartsIntervalRefreshTimeUnitSecond)));
   popup->btOKClick();
   EXPECT_EQ(Engine::IntervalRefreshOf(FService, FDashboard), std::chrono::seconds(2));
@@ -391,7 +392,7 @@ TEST_F(ChartsDashboardDesigner, TheCustomIntervalPopupSetsTheCoreTimer)
   designer.ApplyIntervalRefreshChoice(ChartsIntervalRefreshTypeCustom);
   popup = designer.CustomIntervalPopup();
   ASSERT_TRUE(popup);
-  popup->seCustomIntervalValue->setText(u"soon"_s);
+  popup->seCustomIntervalValue->findChild<QLineEdit*>()->setText(u"soon"_s);
   popup->cbCustomIntervalUnit->setCurrentIndex(popup->cbCustomIntervalUnit->findData(int(ChartsIntervalRefreshTimeUnitMinute)));
   popup->btOKClick();
   EXPECT_EQ(Engine::IntervalRefreshOf(FService, FDashboard), std::chrono::seconds(120));
@@ -400,7 +401,7 @@ TEST_F(ChartsDashboardDesigner, TheCustomIntervalPopupSetsTheCoreTimer)
   designer.ApplyIntervalRefreshChoice(ChartsIntervalRefreshTypeCustom);
   popup = designer.CustomIntervalPopup();
   ASSERT_TRUE(popup);
-  popup->seCustomIntervalValue->setText(u"0"_s);
+  popup->seCustomIntervalValue->findChild<QLineEdit*>()->setText(u"0"_s);
   popup->btOKClick();
   EXPECT_TRUE(popup->isVisible());
   EXPECT_EQ(Engine::IntervalRefreshOf(FService, FDashboard), std::chrono::seconds(120));

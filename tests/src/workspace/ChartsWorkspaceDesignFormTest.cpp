@@ -5,25 +5,19 @@
 #include "workspace/ChartsWorkspaceDesignForm.h"
 
 #include "engine/CCDeverir.h"
-#include "engine/LibCC.h"
 #include "forms/WDialogForm.h"
 #include "forms/WDialogs.h"
-#include "icons/ImageCollections.h"
 #include "model/CMChartsChart.h"
 #include "model/CMChartsDashboard.h"
-#include "model/CMChartsObjectTypeRows.h"
-#include "model/CONotificationCenter.h"
 #include "platform/InstanceChannel.h"
 #include "shell/ShellWorkspaceRequests.h"
 #include "shell/VexmoreMainForm.h"
 #include "startup/DeverirOptions.h"
-#include "startup/EngineCallbacks.h"
 #include "theme/ProgramTabStrip.h"
 #include "theme/ThemeStyle.h"
 #include "workspace/ChartsObjectImages.h"
 
-#include "../forms/FormsFixture.h"
-#include "support/FacadeContext.h"
+#include "WorkspaceWindowFixture.h"
 #include "support/ModalDialogs.h"
 
 #include <QAbstractItemModelTester>
@@ -79,59 +73,10 @@ TEST(ChartsWorkspaceDesignForm, StartupWindowShowsWithTheApplicationTitleAndGoes
   QGuiApplication::setApplicationDisplayName(savedTitle);
 }
 
-QString SamplePath()
-{
-  // As the core library records it: absolute and clean, which the window compares exactly.
-  return QDir::cleanPath(QCoreApplication::applicationDirPath() + u"/../samples/Sales.qbi"_s);
-}
-
 // A window of its own over the facade, the program's notification center and thread center, with
 // the core library's error boxes captured.
-class WorkspaceWindow : public FormsFixture {
+class WorkspaceWindow : public TWorkspaceWindowFixture {
 protected:
-  void SetUp() override
-  {
-    FormsFixture::SetUp();
-    ASSERT_TRUE(FContext.IsOpen());
-    FCenter = std::make_unique<TCONotificationCenter>(FContext.Handle());
-    CONotificationCenter = FCenter.get();
-    LibCC::registerCallbacks(&EngineCallbackSet());
-    RegisterChartsObjectTypeRows();
-    SetMessagePresenter([this](const QString& message, int) { FBoxes.append(message); });
-    if (!ImageCollection16x16) {
-      InitializeImageCollections();
-      FOwnImages = true;
-    }
-    // Requests that other tests of this process left behind are not this test's.
-    TakeRecordedWorkspaceRequests();
-    FSavedQuit = QGuiApplication::quitOnLastWindowClosed();
-    QGuiApplication::setQuitOnLastWindowClosed(false);
-  }
-  void TearDown() override
-  {
-    for (TChartsWorkspaceDesignForm* window : WorkspaceWindows())
-      delete window;
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    FormsFixture::TearDown();
-    SetMessagePresenter({});
-    UnregisterChartsObjectTypeRows();
-    CONotificationCenter = nullptr;
-    FCenter.reset();
-    if (FOwnImages)
-      FinalizeImageCollections();
-    QGuiApplication::setQuitOnLastWindowClosed(FSavedQuit);
-  }
-
-  // A new window on its start page.
-  static TChartsWorkspaceDesignForm* NewWindow() { return OpenNewWorkspaceForm(true, QString(), false); }
-
-  // Opens the file in the window from its start page and waits until the list is filled.
-  static void OpenAndWait(TChartsWorkspaceDesignForm* window, const QString& path)
-  {
-    window->OpenWorkspaceFile(path, 0, false);
-    ASSERT_TRUE(WaitUntil([window] { return !window->IsPreparingWorkspace(); }));
-  }
-
   // Answers the next box with its OK (accept) or its Cancel, and notes that it did.
   static void AnswerBox(bool accept, bool& answered)
   {
@@ -150,11 +95,6 @@ protected:
     ASSERT_TRUE(CCDeverir->chartsWorkspaceFormSetChartName(window->CSFormHandle(), chart, name));
   }
 
-  TFacadeContext FContext;
-  std::unique_ptr<TCONotificationCenter> FCenter;
-  QStringList FBoxes;
-  bool FOwnImages = false;
-  bool FSavedQuit = true;
 };
 
 TEST_F(WorkspaceWindow, OpeningTheSampleListsEveryChartAndDashboardWithItsNameAndImage)
@@ -254,7 +194,7 @@ TEST_F(WorkspaceWindow, AnUnreadableFileLeavesTheStartPageWithTheWindowEnabledAn
   file.close();
 
   TChartsWorkspaceDesignForm* window = NewWindow();
-  OpenAndWait(window, path);
+  OpenAndWaitUntilPrepared(window, path);
   EXPECT_TRUE(window->IsStartPageShown());
   EXPECT_TRUE(window->isEnabled());
   EXPECT_TRUE(window->isVisible());

@@ -1,0 +1,187 @@
+// The workspace window: the commands of its menus (recent workspaces, URI, passwords, undo, copy
+// and paste, the start page, printing).
+#include "workspace/ChartsWorkspaceDesignForm.h"
+#include "workspace/ChartsWorkspaceDesignFormShared.h"
+
+#include "engine/CCDeverir.h"
+#include "forms/FormIdentities.h"
+#include "forms/WDialogs.h"
+#include "model/CMChartsChart.h"
+#include "model/CMChartsDashboard.h"
+#include "shell/URIDialog.h"
+#include "startup/DeverirThreadCenter.h"
+#include "startup/FormWorkerMarks.h"
+#include "startup/Localization.h"
+#include "workspace/ChartsWorkspacePrinting.h"
+
+#include <QApplication>
+#include <QItemSelectionModel>
+#include <QShortcut>
+#include <QTreeView>
+
+using namespace Qt::StringLiterals;
+using namespace WorkspaceFormShared;
+
+void TChartsWorkspaceDesignForm::CreateMenuActions()
+{
+  // Cloud accounts are not part of this build.
+  NewWindowAction(u"acOpenCloudWorkspace"_s, Translate(u"Cloud Workspace"_s) + u"..."_s, {}, {})->setEnabled(false);
+  NewWindowAction(u"acOpenURI"_s, Translate(u"Open with Deverir URI"_s) + u"..."_s, {}, [this] { acOpenURIExecute(); });
+  NewWindowAction(u"acClearAllRecents"_s, Translate(u"Clear History"_s), {}, [this] { acClearAllRecentsExecute(); });
+  NewWindowAction(u"acClearAllPasswords"_s,
+                  Translate(u"Clear All Cached Passwords/File Connection Paths for This Workspace"_s), {},
+                  [this] { acClearAllPasswordsExecute(); });
+  NewWindowAction(u"acCopy"_s, Translate(u"Copy"_s), QKeySequence(u"Ctrl+C"_s), [this] { CopyObjects(); });
+  NewWindowAction(u"acPaste"_s, Translate(u"Paste"_s), QKeySequence(u"Ctrl+V"_s), [this] { PasteObjects(); });
+  // The options dialog is not part of this build: the entry and Ctrl+, stay without effect.
+  NewWindowAction(u"acOptions"_s, Translate(u"Options"_s) + u"..."_s, {}, {})->setEnabled(false);
+  NewWindowAction(u"acStartupScreen"_s, Translate(u"Deverir Dravent"_s), {}, [this] { acStartupScreenExecute(); });
+  // Printing and export of the active chart or dashboard tab.
+  NewWindowAction(u"acPrint"_s, Translate(u"Print"_s) + u"..."_s, {}, [this] { InternalPrint(this, pfPrinter); });
+  NewWindowAction(u"acPrintPDF"_s, u"PDF..."_s, {}, [this] { InternalPrint(this, pfPDF); });
+  NewWindowAction(u"acPrintJPG"_s, u"JPG..."_s, {}, [this] { InternalPrint(this, pfJPG); });
+  NewWindowAction(u"acPrintPNG"_s, u"PNG..."_s, {}, [this] { InternalPrint(this, pfPNG); });
+  NewWindowAction(u"acPrintSVG"_s, u"SVG..."_s, {}, [this] { InternalPrint(this, pfSVG); });
+  // Ctrl+P prints whenever a workspace shows, also while the menu keeps the Print entry hidden
+  // (a hidden action takes no keys).
+  auto* printKey = new QShortcut(QKeySequence(u"Ctrl+P"_s), this);
+  connect(printKey, &QShortcut::activated, this, [this] {
+    if (!IsStartPageShown() && Action(u"acPrint"_s)->isEnabled())
+      InternalPrint(this, pfPrinter);
+  });
+}
+
+void TChartsWorkspaceDesignForm::acOpenRecentExecute(TDeverirHandle recent)
+{
+  if (!recent)
+    return;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  // The core library opens the workspace in the right window; the cursor this window set goes
+  // back whatever became of the window.
+  DeverirThreadCenter->StartThread([recent] {
+    CCDeverir->jumpTo(recent);
+    DeverirThreadCenter->Synchronize([] { QApplication::restoreOverrideCursor(); });
+  });
+}
+
+void TChartsWorkspaceDesignForm::acClearAllRecentsExecute()
+{
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  DeverirThreadCenter->StartThread([] {
+    CCDeverir->removeAllRecents();
+    DeverirThreadCenter->Synchronize([] { QApplication::restoreOverrideCursor(); });
+  });
+}
+
+void TChartsWorkspaceDesignForm::acOpenURIExecute()
+{
+  if (FIsOpeningURIDialog)
+    return;
+  FIsOpeningURIDialog = true;
+  const uint32_t formID = FormID();
+  try {
+    ShowURIDialog(this, Translate(u"Open with Deverir URI"_s),
+                  Translate(u"Deverir URI helps to locate connections and objects."_s) + u"\r\n"_s +
+                    Translate(u"Paste the shared Deverir URI here:"_s),
+                  {}, QString());
+  } catch (...) {
+    if (IsFormIDAlive(formID))
+      FIsOpeningURIDialog = false;
+    throw;
+  }
+  if (IsFormIDAlive(formID))
+    FIsOpeningURIDialog = false;
+}
+
+void TChartsWorkspaceDesignForm::acClearAllPasswordsExecute()
+{
+  if (WConfirmWarning(Translate(u"Confirm"_s), Translate(u"Clear"_s),
+                      Translate(u"Are your sure you want to clear all cached passwords/file connection paths?"_s),
+                      true) != mrOk)
+    return;
+  const TDeverirHandle service = FCSFormHandle;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  DeverirThreadCenter->StartThread([service] {
+    CCDeverir->chartsWorkspaceFormResetAllServerPasswordsAndClearLocalCache(service);
+    DeverirThreadCenter->Synchronize([] { QApplication::restoreOverrideCursor(); });
+  });
+}
+
+void TChartsWorkspaceDesignForm::acClearPasswordsExecute()
+{
+  const QModelIndexList rows = lvMain->selectionModel()->selectedRows();
+  TCMChartsObject* object = rows.isEmpty() ? nullptr : FListModel->Rows().value(rows.first().row()).Object;
+  if (!dynamic_cast<TCMChartsChart*>(object) && !dynamic_cast<TCMChartsDashboard*>(object))
+    return;
+  if (WConfirmWarning(Translate(u"Confirm"_s), Translate(u"Clear"_s),
+                      Translate(u"Are you sure you want to clear all passwords?"_s), true) != mrOk)
+    return;
+  const TDeverirHandle service = FCSFormHandle;
+  const TDeverirHandle handle = object->CCHandle();
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  DeverirThreadCenter->StartThread([service, handle] {
+    CCDeverir->chartsWorkspaceFormResetServerPasswords(service, handle);
+    DeverirThreadCenter->Synchronize([] { QApplication::restoreOverrideCursor(); });
+  });
+}
+
+void TChartsWorkspaceDesignForm::acStartupScreenExecute()
+{
+  for (TWindowBaseForm* window : WindowFormList())
+    if (auto* form = qobject_cast<TChartsWorkspaceDesignForm*>(window); form && form->IsStartPageShown()) {
+      BringWindowToFront(form);
+      return;
+    }
+  OpenStartupWorkspaceForm();
+}
+
+void TChartsWorkspaceDesignForm::Undo(bool redo)
+{
+  if (IsCriticalThreadOpen(this) || !FCSFormHandle)
+    return;
+  if (QWidget* focused = focusWidget())
+    focused->clearFocus();
+  const TDeverirHandle selected = ObtainSelectedObjectHandle();
+  const TDeverirHandle service = FCSFormHandle;
+  CCDeverir->chartsWorkspaceFormBeginUndoSession(service);
+  BeginCriticalThreadOpen(this);
+  const uint32_t formID = FormID();
+  DeverirThreadCenter->StartThread([this, formID, service, redo, selected] {
+    if (redo)
+      CCDeverir->chartsWorkspaceFormRedo(service);
+    else
+      CCDeverir->chartsWorkspaceFormUndo(service);
+    DeverirThreadCenter->Queue([this, formID, service, selected] {
+      if (!IsFormIDAlive(formID))
+        return;
+      EndCriticalThreadOpen(this);
+      CCDeverir->chartsWorkspaceFormEndUndoSession(service);
+      if (selected)
+        SelectObjectByHandle(selected);
+    });
+  });
+}
+
+// The copy is private to this window: nothing goes to the system clipboard.
+void TChartsWorkspaceDesignForm::CopyObjects()
+{
+  QList<TDeverirHandle> handles;
+  QModelIndexList rows = lvMain->selectionModel()->selectedRows();
+  std::sort(rows.begin(), rows.end(), [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+  for (const QModelIndex& row : std::as_const(rows)) {
+    TCMChartsObject* object = FListModel->Rows().value(row.row()).Object;
+    if (object && !dynamic_cast<TCMChartsUnknownObject*>(object))
+      handles.append(object->CCHandle());
+  }
+  if (!handles.isEmpty())
+    FCopiedObjects = handles;
+}
+
+void TChartsWorkspaceDesignForm::PasteObjects()
+{
+  if (FCopiedObjects.isEmpty() || !FCSFormHandle)
+    return;
+  const TDeverirHandle service = FCSFormHandle;
+  const QList<TDeverirHandle> handles = FCopiedObjects;
+  DeverirThreadCenter->StartThread([service, handles] { CCDeverir->chartsWorkspaceFormDuplicateChartsObjects(service, handles); });
+}

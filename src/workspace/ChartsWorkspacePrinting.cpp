@@ -1,0 +1,157 @@
+#include "workspace/ChartsWorkspacePrinting.h"
+
+#include "engine/CCDeverir.h"
+#include "forms/FormIdentities.h"
+#include "startup/DeverirThreadCenter.h"
+#include "theme/ProgramTabStrip.h"
+#include "workspace/ChartsDashboardDesign.h"
+#include "workspace/ChartsDesignTabForm.h"
+#include "workspace/ChartsWorkspaceDesignForm.h"
+#include "workspace/DVWorkspace.h"
+#include "workspace/Dock2Form.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QPointer>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+std::optional<QString> ShowSaveDialog(QWidget* parent, const TPrintSaveDialogSetup& setup)
+{
+  QFileDialog dialog(parent);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setDefaultSuffix(setup.DefaultExt);
+  dialog.setNameFilter(setup.Filter.section(u'|', 0, 0));
+  dialog.selectFile(setup.FileName);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    return std::nullopt;
+  return dialog.selectedFiles().first();
+}
+
+TPrintFileNameChooser& FileNameChooser()
+{
+  static TPrintFileNameChooser chooser = ShowSaveDialog;
+  return chooser;
+}
+
+TDeverirRkSmartTabs* StripOfWindow(QWidget* window)
+{
+  if (auto* workspace = qobject_cast<TChartsWorkspaceDesignForm*>(window))
+    return workspace->Tabs();
+  if (auto* secondary = qobject_cast<TDock2Form*>(window))
+    return secondary->DeverirRkSmartTabs;
+  return nullptr;
+}
+
+QObject* ActiveTabObject(TDeverirRkSmartTabs* strip)
+{
+  if (!strip)
+    return nullptr;
+  const int active = strip->ActiveTab();
+  return active >= 0 && active < strip->Count() ? strip->Model().TabObject(active) : nullptr;
+}
+
+} // namespace
+
+TCMChartsPrintType PrintTypeOf(TPrintOutputFormat format)
+{
+  switch (format) {
+  case pfJPG: return ChartsPrintTypeJPG;
+  case pfPDF: return ChartsPrintTypePDF;
+  case pfPNG: return ChartsPrintTypePNG;
+  case pfSVG: return ChartsPrintTypeSVG;
+  case pfPrinter: break;
+  }
+  return ChartsPrintTypePrinter;
+}
+
+std::optional<TPrintSaveDialogSetup> PrintSaveDialogSetup(TPrintOutputFormat format, const QString& caption)
+{
+  switch (format) {
+  case pfJPG: return TPrintSaveDialogSetup{u"jpg"_s, u"JPG (*.jpg)|*.jpg"_s, caption + u".jpg"_s};
+  case pfPDF: return TPrintSaveDialogSetup{u"pdf"_s, u"PDF files (*.pdf)|*.pdf"_s, caption + u".pdf"_s};
+  case pfPNG: return TPrintSaveDialogSetup{u"png"_s, u"PNG (*.png)|*.png"_s, caption + u".png"_s};
+  case pfSVG: return TPrintSaveDialogSetup{u"svg"_s, u"SVG (*.svg)|*.svg"_s, caption + u".svg"_s};
+  case pfPrinter: break;
+  }
+  return std::nullopt;
+}
+
+void SetPrintFileNameChooser(TPrintFileNameChooser chooser)
+{
+  FileNameChooser() = chooser ? std::move(chooser) : TPrintFileNameChooser(ShowSaveDialog);
+}
+
+TDeverirHandle PrintableObjectOfWindow(QWidget* window)
+{
+  auto* form = qobject_cast<TChartsDesignTabForm*>(ActiveTabObject(StripOfWindow(window)));
+  if (!form || form->Kind() == TChartsDesignKind::DataSource)
+    return 0;
+  return form->ObjectHandle();
+}
+
+void InternalPrint(TChartsWorkspaceDesignForm* window, TPrintOutputFormat format)
+{
+  if (!window)
+    return;
+  const TDeverirHandle object = PrintableObjectOfWindow(window);
+  if (!object)
+    return;
+  const QString caption = qobject_cast<QWidget*>(ActiveTabObject(window->Tabs()))->windowTitle();
+  const TDeverirHandle service = window->CSFormHandle();
+  const uint32_t formID = window->FormID();
+  QPointer<TChartsWorkspaceDesignForm> guard = window;
+  DeverirThreadCenter->StartThread([=] {
+    if (!CCDeverir->chartsWorkspaceFormCanPrintObject(service, object))
+      return;
+    DeverirThreadCenter->Synchronize([=] {
+      if (!IsFormIDAlive(formID) || !guard)
+        return;
+      const TCMChartsPrintType printType = PrintTypeOf(format);
+      const std::optional<TPrintSaveDialogSetup> setup = PrintSaveDialogSetup(format, caption);
+      QString path;
+      if (setup) {
+        const std::optional<QString> chosen = FileNameChooser()(guard.data(), *setup);
+        if (!chosen)
+          return;
+        path = *chosen;
+      }
+      DeverirThreadCenter->StartThread([service, object, printType, path] {
+        CCDeverir->chartsWorkspaceFormPrintObject(service, object, printType, path.toUtf8().constData());
+      });
+    });
+  });
+}
+
+TChartsDashboardDesignForm* ObtainActiveDashboardDesignForm(QWidget* workspaceWindow)
+{
+  QWidget* active = QApplication::activeWindow();
+  TDeverirRkSmartTabs* strip = nullptr;
+  if (active && active == workspaceWindow)
+    strip = StripOfWindow(workspaceWindow);
+  else if (qobject_cast<TDock2Form*>(active))
+    strip = StripOfWindow(active);
+  auto* form = qobject_cast<TChartsDesignTabForm*>(ActiveTabObject(strip));
+  if (!form || form->Kind() != TChartsDesignKind::Dashboard)
+    return nullptr;
+  return form->findChild<TChartsDashboardDesignForm*>();
+}
+
+void InstallDashboardWorkspaceCallbacks(TChartsWorkspaceDesignForm* window, TDVWorkspace* workspace)
+{
+  if (!window || !workspace)
+    return;
+  const uint32_t formID = window->FormID();
+  QPointer<TChartsWorkspaceDesignForm> guard = window;
+  workspace->OnOpenURL = [formID, guard](const char* url) {
+    const QString address = QString::fromUtf8(url ? url : "");
+    DeverirThreadCenter->StartThread([formID, guard, address] {
+      DeverirThreadCenter->Queue([formID, guard, address] {
+        if (IsFormIDAlive(formID) && guard)
+          guard->OpenURL(address);
+      });
+    });
+  };
+}

@@ -1,0 +1,290 @@
+#include "workspace/ChartsWorkspaceServices.h"
+
+#include "icons/ThemeImages.h"
+#include "model/CMChartsDashboard.h"
+#include "model/CMContext.h"
+#include "model/DeverirRoutinesLibCC.h"
+#include "shell/VexmoreMainForm.h"
+#include "startup/Localization.h"
+#include "theme/ProgramTabStrip.h"
+#include "theme/ThemePalette.h"
+#include "workspace/ChartsDesignTabForm.h"
+#include "workspace/ChartsWorkspaceDesignForm.h"
+#include "workspace/Dock2Form.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int AvatarSize = 25;
+constexpr int SpaceWidth = 6;
+
+QPixmap ProgramPicture(const QString& name, int side)
+{
+  const QImage image = ThemeImages::ResourceImage(ThemeImages::TImageModule::Program, name);
+  if (image.isNull())
+    return {};
+  return QPixmap::fromImage(image.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+}
+
+} // namespace
+
+QString CloudBadgeImageName(int badgeNumber)
+{
+  if (badgeNumber <= 0)
+    return {};
+  if (badgeNumber > 5)
+    return u"DEVERIR_CLOUD_BADGE5P"_s;
+  return u"DEVERIR_CLOUD_BADGE"_s + QString::number(badgeNumber);
+}
+
+// --- Cloud account area ----------------------------------------------------------------------
+
+TChartsCloudAccountArea::TChartsCloudAccountArea(QWidget* window) : QWidget(window)
+{
+  setObjectName(u"plQSYUserInfo"_s);
+  auto* layout = new QHBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  laCloudDesc = new QLabel(this);
+  laCloudDesc->setObjectName(u"laCloudDesc"_s);
+  laCloudDesc->setTextFormat(Qt::PlainText);
+  laCloudDesc->setAlignment(Qt::AlignVCenter | Qt::AlignRight);
+  layout->addWidget(laCloudDesc);
+  layout->addSpacing(SpaceWidth);
+  plUserAvator = new QWidget(this);
+  plUserAvator->setObjectName(u"plUserAvator"_s);
+  plUserAvator->setFixedSize(AvatarSize + SpaceWidth, AvatarSize + SpaceWidth);
+  imgUserAvatar = new QLabel(plUserAvator);
+  imgUserAvatar->setObjectName(u"imgUserAvatar"_s);
+  imgUserAvatar->setGeometry(0, SpaceWidth / 2, AvatarSize, AvatarSize);
+  imgUserAvatarBadge = new QLabel(plUserAvator);
+  imgUserAvatarBadge->setObjectName(u"imgUserAvatarBadge"_s);
+  imgUserAvatarBadge->setGeometry(AvatarSize - 10, 0, 16, 16);
+  imgUserAvatarBadge->hide();
+  layout->addWidget(plUserAvator);
+  layout->addSpacing(SpaceWidth);
+  setCursor(Qt::PointingHandCursor);
+  window->installEventFilter(this);
+  UpdateCloudAccountArea(nullptr);
+}
+
+void TChartsCloudAccountArea::UpdateCloudAccountArea(TCMContext* context)
+{
+  // Signed-in accounts would show their user here; this program signs in to no cloud.
+  laCloudDesc->setText(Translate(u"Manage Cloud"_s));
+  QString avatar = u"DEVERIR_CLOUD_MAINMENU_DEFAULT_USER_ICON_36"_s;
+  if (IsDarkTheme())
+    avatar += u"_DARK"_s;
+  imgUserAvatar->setPixmap(ProgramPicture(avatar, AvatarSize));
+  setToolTip(QString());
+  FBadgeImageName = CloudBadgeImageName(context ? context->getCloudBadgeNumber() : 0);
+  imgUserAvatarBadge->setVisible(!FBadgeImageName.isEmpty());
+  if (!FBadgeImageName.isEmpty())
+    imgUserAvatarBadge->setPixmap(ProgramPicture(FBadgeImageName, 16));
+  PlaceInWindow();
+}
+
+void TChartsCloudAccountArea::PlaceInWindow()
+{
+  // The area shares the menu bar's row; the avatar shrinks to a lower bar.
+  auto* menuBar = parentWidget()->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly);
+  const int height = menuBar && menuBar->height() > 0 ? menuBar->height() : AvatarSize + SpaceWidth;
+  const int avatar = std::min(AvatarSize, height - 2);
+  plUserAvator->setFixedSize(avatar + SpaceWidth, height);
+  imgUserAvatar->setGeometry(0, (height - avatar) / 2, avatar, avatar);
+  imgUserAvatar->setScaledContents(true);
+  imgUserAvatarBadge->setGeometry(avatar - 8, 0, 12, 12);
+  imgUserAvatarBadge->setScaledContents(true);
+  laCloudDesc->adjustSize();
+  laCloudDesc->setFixedHeight(height);
+  const int width = laCloudDesc->width() + SpaceWidth + plUserAvator->width() + SpaceWidth;
+  setGeometry(parentWidget()->width() - width, 0, width, height);
+  raise();
+}
+
+bool TChartsCloudAccountArea::eventFilter(QObject* watched, QEvent* event)
+{
+  if (watched == parentWidget() && event->type() == QEvent::Show)
+    UpdateCloudAccountArea(VexmoreMainForm() ? VexmoreMainForm()->CMContext() : nullptr);
+  else if (watched == parentWidget() && event->type() == QEvent::Resize)
+    PlaceInWindow();
+  return QWidget::eventFilter(watched, event);
+}
+
+void TChartsCloudAccountArea::mouseReleaseEvent(QMouseEvent* event)
+{
+  QWidget::mouseReleaseEvent(event);
+  ShowCloudManager(qobject_cast<TChartsWorkspaceDesignForm*>(window()));
+}
+
+bool ShowCloudManager(TChartsWorkspaceDesignForm*)
+{
+  return false;
+}
+
+// --- Reopening -------------------------------------------------------------------------------
+
+void TChartsWorkspaceDesignForm::ReopenWorkspace(TDeverirHandle objectHandle)
+{
+  FReopeningWorkspace = true;
+  ClearWorkspace();
+  if (FCSFormHandle) {
+    CloseDeleteFormServiceAsync(FCSFormHandle);
+    FCSFormHandle = 0;
+  }
+  PrepareShowLibCC(objectHandle, QString(), 0, 0, false, false);
+}
+
+// --- Tab strip menu --------------------------------------------------------------------------
+
+void BuildTabPopupMenuItems(TChartsWorkspaceDesignForm* window, QMenu* popupTab, int popUpTab, int tabCount,
+                            QMenu& customMenu, bool& includeTabsItems)
+{
+  const auto action = [window](const QString& name) { return window ? window->Action(name) : nullptr; };
+  const auto enable = [&action](const QString& name, bool enabled) {
+    if (QAction* item = action(name))
+      item->setEnabled(enabled);
+  };
+  enable(u"acCloseTab"_s, popUpTab > 0);
+  enable(u"acCloseOtherTabs"_s, popUpTab != -1);
+  enable(u"acCloseRightTabs"_s, popUpTab != -1 && popUpTab != tabCount - 1);
+  enable(u"acCloseAllTabs"_s, popUpTab > 0);
+  for (const QString& name : {u"acDeleteTab"_s, u"acDuplicateTab"_s, u"acRenameTab"_s})
+    if (QAction* item = action(name))
+      item->setVisible(false);
+  customMenu.clear();
+  if (popupTab) {
+    const QList<QAction*> items = popupTab->actions();
+    // The separator before the delete, duplicate and rename items goes with them.
+    const QAction* lastSeparator = nullptr;
+    for (QAction* item : items)
+      if (item->isSeparator())
+        lastSeparator = item;
+    for (QAction* item : items) {
+      if (!item->isVisible() || item == lastSeparator)
+        continue;
+      if (item->isSeparator()) {
+        customMenu.addSeparator();
+        continue;
+      }
+      QAction* copy = AddTabMenuItemCopy(customMenu, item, popUpTab);
+      QObject::connect(copy, &QAction::triggered, item, [item, popUpTab] {
+        item->setData(popUpTab);
+        item->trigger();
+      });
+    }
+  }
+  includeTabsItems = true;
+}
+
+// --- Application keys ------------------------------------------------------------------------
+
+namespace {
+
+QPointer<TChartsWorkspaceDesignForm> KeyTargetWindow;
+
+TChartsDesignTabForm* ActiveDashboardTabOf(TChartsWorkspaceDesignForm* window)
+{
+  TDeverirRkSmartTabs* strip = window->Tabs();
+  const int active = strip->ActiveTab();
+  auto* tab = active >= 0 && active < strip->Count()
+                ? qobject_cast<TChartsDesignTabForm*>(strip->Model().TabObject(active))
+                : nullptr;
+  return tab && tab->Kind() == TChartsDesignKind::Dashboard ? tab : nullptr;
+}
+
+class TApplicationKeyFilter : public QObject {
+public:
+  using QObject::QObject;
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override
+  {
+    if (event->type() != QEvent::KeyPress || !KeyTargetWindow)
+      return QObject::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    return HandleApplicationKey(KeyTargetWindow.data(), key->key(), key->modifiers());
+  }
+};
+
+} // namespace
+
+void SwitchDashboardBy(TChartsWorkspaceDesignForm* window, int offset)
+{
+  TChartsDesignTabForm* tab = window ? ActiveDashboardTabOf(window) : nullptr;
+  if (!tab)
+    return;
+  // The dashboards as the designer's switcher lists them.
+  QList<TCMChartsObject*> dashboards;
+  for (const QString& name : window->ObtainDashboardList())
+    for (TCMChartsObject* object : window->ObjectList())
+      if (dynamic_cast<TCMChartsDashboard*>(object) && object->FName_Cache == name && !dashboards.contains(object)) {
+        dashboards.append(object);
+        break;
+      }
+  const qsizetype count = dashboards.size();
+  qsizetype current = -1;
+  for (qsizetype i = 0; i < count; ++i)
+    if (dashboards[i]->CCHandle() == tab->ObjectHandle())
+      current = i;
+  if (count == 0 || current < 0)
+    return;
+  const qsizetype next = ((current + offset) % count + count) % count;
+  if (next != current)
+    window->OpenDashboardObject(dashboards[next]->CCHandle());
+}
+
+TDock2Form* FindSecondaryWindowOfObject(TDeverirHandle object)
+{
+  if (!object)
+    return nullptr;
+  for (TDock2Form* secondary : SecondaryWindowList()) {
+    if (secondary->DeverirRkSmartTabs->Count() == 0)
+      continue;
+    auto* tab = qobject_cast<TChartsDesignTabForm*>(secondary->DeverirRkSmartTabs->Model().TabObject(0));
+    if (tab && tab->ObjectHandle() == object)
+      return secondary;
+  }
+  return nullptr;
+}
+
+void InstallApplicationMessageHandler(TChartsWorkspaceDesignForm* window)
+{
+  static QPointer<TApplicationKeyFilter> filter;
+  if (!filter && qApp) {
+    filter = new TApplicationKeyFilter(qApp);
+    qApp->installEventFilter(filter);
+  }
+  KeyTargetWindow = window;
+}
+
+bool HandleApplicationKey(TChartsWorkspaceDesignForm* window, int key, Qt::KeyboardModifiers modifiers)
+{
+  if (!window || QApplication::activeModalWidget())
+    return false;
+  const Qt::KeyboardModifiers held = modifiers & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
+  const bool pageKey = key == Qt::Key_Tab || key == Qt::Key_Backtab;
+  if (pageKey && (held == Qt::ControlModifier || held == (Qt::ControlModifier | Qt::ShiftModifier))) {
+    const bool back = held != Qt::ControlModifier || key == Qt::Key_Backtab;
+    if (back)
+      window->PreviousDashboardPage();
+    else
+      window->NextDashboardPage();
+    return true;
+  }
+  if (key == Qt::Key_Comma && held == Qt::ControlModifier) {
+    if (QAction* options = window->Action(u"acOptions"_s))
+      options->trigger();
+    return true;
+  }
+  return false;
+}

@@ -1,0 +1,70 @@
+// Services of the workspace window that belong to no pane: the cloud account area in the top
+// right corner, the tab strip's context menu, reopening the workspace, and the keys that the
+// application hands to the window created last (Ctrl+Tab and Ctrl+Shift+Tab go to the next or
+// previous dashboard, Ctrl+, opens the options).
+//
+// Main thread only.
+#pragma once
+
+#include "DeverirAbi.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class QLabel;
+class QMenu;
+class TChartsWorkspaceDesignForm;
+class TCMContext;
+class TDock2Form;
+
+// The picture of a notification count: none for 0 or less, one per count up to 5, then "5+".
+QString CloudBadgeImageName(int badgeNumber);
+
+// The account area: "Manage Cloud" and the default avatar while no cloud account is signed in,
+// and a badge with the number of cloud notifications. It keeps itself right-aligned at the top of
+// its window.
+class TChartsCloudAccountArea : public QWidget {
+  Q_OBJECT
+public:
+  explicit TChartsCloudAccountArea(QWidget* window);
+
+  // Refreshes name, avatar, hint and badge from the context (nil: signed out, no badge).
+  void UpdateCloudAccountArea(TCMContext* context);
+  QString BadgeImageName() const { return FBadgeImageName; }
+
+  QLabel* laCloudDesc = nullptr;
+  QWidget* plUserAvator = nullptr;
+  QLabel* imgUserAvatar = nullptr;
+  QLabel* imgUserAvatarBadge = nullptr;
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+  void PlaceInWindow();
+
+  QString FBadgeImageName;
+};
+
+// Opens the cloud manager; false: this program has no cloud manager to open.
+bool ShowCloudManager(TChartsWorkspaceDesignForm* window);
+
+// The tab strip's menu: copies of the visible items of popupTab with the enabled states for the
+// tab that was right-clicked (popUpTab, -1 for none) among tabCount tabs; the delete, duplicate
+// and rename items and the separator before them stay hidden. Each copy carries the tab index.
+void BuildTabPopupMenuItems(TChartsWorkspaceDesignForm* window, QMenu* popupTab, int popUpTab, int tabCount,
+                            QMenu& customMenu, bool& includeTabsItems);
+
+// Ctrl+Tab and Ctrl+Shift+Tab: with a dashboard tab active, the next or previous dashboard of the
+// workspace (in the designer's switcher order, wrapping) comes to a tab of its own.
+void SwitchDashboardBy(TChartsWorkspaceDesignForm* window, int offset);
+
+// The secondary window whose first tab designs the object, nil when none (the windows in the
+// order they were made).
+TDock2Form* FindSecondaryWindowOfObject(TDeverirHandle object);
+
+// The window created last receives the application's keys (until it goes).
+void InstallApplicationMessageHandler(TChartsWorkspaceDesignForm* window);
+// Handles a key of the application for that window; true when the key was taken.
+bool HandleApplicationKey(TChartsWorkspaceDesignForm* window, int key, Qt::KeyboardModifiers modifiers);

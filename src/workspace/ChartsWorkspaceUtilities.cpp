@@ -1,0 +1,155 @@
+#include "workspace/ChartsWorkspaceUtilities.h"
+
+#include "model/CMChartsChart.h"
+#include "model/CMChartsDashboard.h"
+#include "model/CMChartsDataSource.h"
+#include "model/CMChartsParameter.h"
+#include "startup/Localization.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+bool LoadScaledImageFromFile(QImage& image, const QString& fileName, double maxWidth, double maxHeight)
+{
+  if (fileName.isEmpty() || !QFileInfo(fileName).isFile())
+    return false;
+  QFile file(fileName);
+  if (!file.open(QIODevice::ReadOnly))
+    return false;
+  QImageReader reader(&file);
+  QImage picture = reader.read();
+  if (picture.isNull())
+    return false;
+  const double factorH = picture.height() > maxHeight ? maxHeight / picture.height() : 1.0;
+  const double factorW = picture.width() > maxWidth ? maxWidth / picture.width() : 1.0;
+  if (factorH != 1.0 || factorW != 1.0)
+    picture = picture.scaled(int(std::lround(picture.width() * factorW)), int(std::lround(picture.height() * factorH)),
+                             Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  image = picture;
+  return true;
+}
+
+int32_t DosDateTimeOf(const QDateTime& moment)
+{
+  const QDateTime local = moment.toLocalTime();
+  const QDate date = local.date();
+  const QTime time = local.time();
+  if (!date.isValid() || date.year() < 1980 || date.year() > 2107)
+    return -1;
+  const uint32_t dosDate = uint32_t((date.year() - 1980) << 9 | date.month() << 5 | date.day());
+  const uint32_t dosTime = uint32_t(time.hour() << 11 | time.minute() << 5 | time.second() / 2);
+  return int32_t(dosDate << 16 | dosTime);
+}
+
+void ObtainFileState(const QString& fileName, int32_t knownAge, bool& exists, bool& changed, int32_t& age)
+{
+  exists = false;
+  changed = false;
+  age = knownAge;
+  const QFileInfo info(fileName);
+  if (fileName.isEmpty() || !info.isFile())
+    return;
+  exists = true;
+  age = DosDateTimeOf(info.lastModified());
+  changed = age >= 0 && age > knownAge;
+}
+
+int DVCursorToCursor(int cursor)
+{
+  switch (cursor) {
+  case 5: return crNo;
+  case 32: return 3;
+  case 33: return 4;
+  case 34: return crSizeNS;
+  case 35: return crSizeWE;
+  case 36: return crSizeNESW;
+  case 37: return crSizeNWSE;
+  case 38: return 5;
+  case 39: return 6;
+  case 64: return 13;
+  case 65: return 11;
+  case 66: return 25;
+  case 69: return 14;
+  case 70: return 15;
+  case 71: return 37;
+  case 72: return 38;
+  case 73: return 39;
+  case 74: return 16;
+  case 75: return 17;
+  case 76: return 19;
+  case 77: return 20;
+  case 78: return 18;
+  case 79: return 21;
+  case 80: return 22;
+  case 81: return 23;
+  case 82: return 32;
+  case 83: return 24;
+  case 84: return 33;
+  case 85: return 34;
+  default: break;
+  }
+  if (cursor >= 40 && cursor <= 47)
+    return cursor + 6;
+  if (cursor >= 86 && cursor <= 88)
+    return cursor - 43;
+  return cursor;
+}
+
+namespace {
+
+QString CountText(int count, const char16_t* singular, const char16_t* plural)
+{
+  return Translate(QString::fromUtf16(count == 1 ? singular : plural)).replace(u"%s"_s, QString::number(count));
+}
+
+} // namespace
+
+TObjectListCounts CountObjectsByKind(const QList<TCMChartsObject*>& objects)
+{
+  TObjectListCounts counts;
+  for (TCMChartsObject* object : objects) {
+    if (dynamic_cast<TCMChartsDataSource*>(object))
+      ++counts.DataSources;
+    else if (dynamic_cast<TCMChartsChart*>(object))
+      ++counts.Charts;
+    else if (dynamic_cast<TCMChartsDashboard*>(object))
+      ++counts.Dashboards;
+    else if (dynamic_cast<TCMChartsParameter*>(object))
+      ++counts.Parameters;
+    else
+      ++counts.Unknown;
+  }
+  return counts;
+}
+
+QString ObjectListStatusText(int selectedCount, const TObjectListCounts& counts, const TObjectListFilters& filters)
+{
+  if (selectedCount == 1)
+    return u" "_s + Translate(u"%s item selected"_s).replace(u"%s"_s, u"1"_s);
+  if (selectedCount > 1)
+    return u" "_s + Translate(u"%s items selected"_s).replace(u"%s"_s, QString::number(selectedCount));
+  struct TPart {
+    int Count;
+    bool Down;
+    const char16_t* Singular;
+    const char16_t* Plural;
+  };
+  const TPart parts[] = {
+    {counts.DataSources, filters.DataSource, u"%s data source", u"%s data sources"},
+    {counts.Charts, filters.Chart, u"%s chart", u"%s charts"},
+    {counts.Dashboards, filters.Dashboard, u"%s dashboard", u"%s dashboards"},
+    {counts.Parameters, filters.Parameter, u"%s parameter", u"%s parameters"},
+    {counts.Unknown, false, u"%s unknown item", u"%s unknown items"},
+  };
+  QStringList texts;
+  for (const TPart& part : parts)
+    if (filters.All ? part.Count != 0 : part.Down)
+      texts.append(CountText(part.Count, part.Singular, part.Plural));
+  return u" "_s + texts.join(Translate(u", "_s));
+}

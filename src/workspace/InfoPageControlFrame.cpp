@@ -1,0 +1,254 @@
+#include "workspace/InfoPageControlFrame.h"
+
+#include "icons/ThemeImages.h"
+#include "startup/Localization.h"
+#include "workspace/InfoPage.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QPixmap ProgramImage(const QString& name)
+{
+  return name.isEmpty() ? QPixmap() : QPixmap::fromImage(ThemeImages::ResourceImage(ThemeImages::TImageModule::Program, name));
+}
+
+constexpr int MessageLines = 4;
+
+} // namespace
+
+TInfoPageControlFrame::TInfoPageControlFrame(QWidget* parent)
+  : QFrame(parent), PanelTop(new QWidget(this)), PanelTitle(new QWidget(this)), TitleImage(new QLabel(PanelTitle)),
+    TitleImageOverlap(new QLabel(TitleImage)), edTitle(new QLineEdit(PanelTitle)), laSubtitle(new QLabel(PanelTitle)),
+    laShare(new QLabel(PanelTitle)), FMessageMemo(new QPlainTextEdit(PanelTitle)),
+    PanelSectionHeader(new QWidget(this)), SectionHeaderLabel(new QLabel(PanelSectionHeader)),
+    FPageHost(new QWidget(this))
+{
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  auto* tabs = new QHBoxLayout(PanelTop);
+  tabs->setContentsMargins(0, 4, 0, 4);
+  tabs->addStretch(1);
+  tabs->addStretch(1);
+  layout->addWidget(PanelTop);
+
+  auto* title = new QGridLayout(PanelTitle);
+  title->setContentsMargins(8, 8, 8, 0);
+  TitleImage->setFixedSize(64, 64);
+  TitleImage->setScaledContents(true);
+  TitleImageOverlap->setFixedSize(64, 64);
+  TitleImageOverlap->setScaledContents(true);
+  title->addWidget(TitleImage, 0, 0, 3, 1, Qt::AlignTop);
+  edTitle->setReadOnly(true);
+  edTitle->setFrame(false);
+  title->addWidget(edTitle, 0, 1);
+  laSubtitle->setTextFormat(Qt::PlainText);
+  title->addWidget(laSubtitle, 1, 1);
+  laShare->setTextFormat(Qt::RichText);
+  laShare->setText(u"<a href=\"share\">"_s + Translate(u"Share"_s).toHtmlEscaped() + u"</a>"_s);
+  laShare->setCursor(Qt::PointingHandCursor);
+  laShare->hide();
+  connect(laShare, &QLabel::linkActivated, this, [this] {
+    if (OnShare)
+      OnShare();
+  });
+  title->addWidget(laShare, 2, 1);
+  FMessageMemo->setReadOnly(true);
+  FMessageMemo->setFrameShape(QFrame::NoFrame);
+  FMessageMemo->hide();
+  title->addWidget(FMessageMemo, 3, 0, 1, 2);
+  title->setColumnStretch(1, 1);
+  PanelTitle->hide();
+  layout->addWidget(PanelTitle);
+
+  auto* header = new QHBoxLayout(PanelSectionHeader);
+  header->setContentsMargins(8, 3, 8, 3);
+  SectionHeaderLabel->setTextFormat(Qt::PlainText);
+  header->addWidget(SectionHeaderLabel);
+  PanelSectionHeader->hide();
+  layout->addWidget(PanelSectionHeader);
+
+  (new QVBoxLayout(FPageHost))->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(FPageHost, 1);
+}
+
+TInfoPage* TInfoPageControlFrame::addPage(QWidget* control, const QString& tabHint,
+                                          const QString& defaultTabImageResouceName,
+                                          const QString& selectedTabImageResouceName, bool showTitle,
+                                          bool showSectionHeader)
+{
+  auto* page = new TInfoPage(FPageHost, control, tabHint, showTitle, showSectionHeader);
+  page->DefaultTabImageResouceName = defaultTabImageResouceName;
+  page->SelectedTabImageResouceName = selectedTabImageResouceName;
+  FPageHost->layout()->addWidget(page);
+  page->show();
+  auto* tab = new QToolButton(PanelTop);
+  tab->setAutoRaise(true);
+  tab->setCheckable(true);
+  tab->setToolTip(tabHint);
+  tab->setFixedSize(25, 25);
+  tab->setIconSize(QSize(25, 25));
+  const int index = int(FPages.size());
+  connect(tab, &QToolButton::clicked, this, [this, index] { setActivePage(index); });
+  static_cast<QHBoxLayout*>(PanelTop->layout())->insertWidget(1 + index, tab);
+  FPages.append(page);
+  FTabs.append(tab);
+  ReloadTabImages();
+  PanelTop->setVisible(FPages.size() > 1);
+  if (FActivePageIndex < 0)
+    Activate(0, false);
+  return page;
+}
+
+void TInfoPageControlFrame::setActivePage(TInfoPage* page)
+{
+  const qsizetype index = FPages.indexOf(page);
+  if (index >= 0)
+    setActivePage(int(index));
+}
+
+void TInfoPageControlFrame::setActivePage(int index)
+{
+  if (index < 0 || index >= FPages.size() || FTabs[index]->isHidden())
+    return;
+  Activate(index, true);
+}
+
+void TInfoPageControlFrame::Activate(int index, bool raiseEvent)
+{
+  setUpdatesEnabled(false);
+  FActivePageIndex = index;
+  for (qsizetype i = 0; i < FPages.size(); ++i) {
+    FPages[i]->setVisible(i == index);
+    FTabs[i]->setChecked(i == index);
+  }
+  RefreshHeaders();
+  ReloadTabImages();
+  setUpdatesEnabled(true);
+  if (raiseEvent && OnPageChanged)
+    OnPageChanged(FPages[index]);
+}
+
+void TInfoPageControlFrame::RefreshHeaders()
+{
+  TInfoPage* page = ActivePage();
+  SectionHeaderLabel->setText(page ? page->Caption() : QString());
+  PanelTitle->setVisible(page && page->ShowTitle() && !page->ForceHideHeader);
+  PanelSectionHeader->setVisible(page && page->ShowSectionHeader() && !page->ForceHideHeader);
+}
+
+void TInfoPageControlFrame::ReloadTabImages()
+{
+  for (qsizetype i = 0; i < FPages.size(); ++i)
+    FTabs[i]->setIcon(ProgramImage(FTabs[i]->isChecked() ? FPages[i]->SelectedTabImageResouceName
+                                                         : FPages[i]->DefaultTabImageResouceName));
+}
+
+void TInfoPageControlFrame::SetPageHidden(TInfoPage* page, bool hidden)
+{
+  const qsizetype index = FPages.indexOf(page);
+  if (index < 0)
+    return;
+  FTabs[index]->setVisible(!hidden);
+  ReloadTabImages();
+  if (hidden && index == FActivePageIndex)
+    Activate(0, false);
+  if (OnPageChanged)
+    OnPageChanged(FPages.first());
+}
+
+bool TInfoPageControlFrame::IsPageHidden(TInfoPage* page) const
+{
+  const qsizetype index = FPages.indexOf(page);
+  return index < 0 || FTabs[index]->isHidden();
+}
+
+void TInfoPageControlFrame::SetPageHeaderHidden(TInfoPage* page, bool hidden)
+{
+  if (!FPages.contains(page))
+    return;
+  page->ForceHideHeader = hidden;
+  if (page == ActivePage())
+    RefreshHeaders();
+}
+
+void TInfoPageControlFrame::setTitlePanelDetails(const QString& title, const QString& subtitle,
+                                                 const QString& titleResourceName, const QString& overlapResourceName,
+                                                 const QString& msg, int)
+{
+  TitleImage->setPixmap(ProgramImage(titleResourceName));
+  TitleImageOverlap->setPixmap(ProgramImage(overlapResourceName));
+  FMessageMemo->setPlainText(msg);
+  FMessageMemo->setVisible(!msg.isEmpty());
+  const int lines = std::min(FMessageMemo->document()->lineCount(), MessageLines);
+  FMessageMemo->setFixedHeight(msg.isEmpty() ? 0 : lines * FMessageMemo->fontMetrics().lineSpacing() + 8);
+  laShare->setVisible(bool(OnShare));
+  edTitle->setText(title);
+  edTitle->setCursorPosition(0);
+  laSubtitle->setText(subtitle);
+}
+
+void TInfoPageControlFrame::applyTheme(bool dark)
+{
+  QPalette palette = this->palette();
+  palette.setColor(QPalette::Window, dark ? QColor(0x28, 0x28, 0x28) : palette.color(QPalette::Base));
+  setPalette(palette);
+  setAutoFillBackground(true);
+  edTitle->setStyleSheet(dark ? u"color: #B0B0B0; font-weight: bold; background: transparent;"_s
+                              : u"color: #555555; font-weight: bold; background: transparent;"_s);
+  laSubtitle->setStyleSheet(dark ? u"color: #787878;"_s : u"color: #AAAAAA;"_s);
+  laShare->setStyleSheet(u"color: #0092FF;"_s);
+  SectionHeaderLabel->setStyleSheet(dark ? u"color: #B0B0B0; font-weight: bold;"_s : u"color: #404040; font-weight: bold;"_s);
+}
+
+TInfoPage* TInfoPageControlFrame::ActivePage() const
+{
+  return FActivePageIndex >= 0 && FActivePageIndex < FPages.size() ? FPages[FActivePageIndex] : nullptr;
+}
+
+QString TInfoPageControlFrame::TitleText() const
+{
+  return edTitle->text();
+}
+
+QString TInfoPageControlFrame::SubtitleText() const
+{
+  return laSubtitle->text();
+}
+
+QString TInfoPageControlFrame::MessageText() const
+{
+  return FMessageMemo->toPlainText();
+}
+
+bool TInfoPageControlFrame::IsShareShown() const
+{
+  return !laShare->isHidden();
+}
+
+bool TInfoPageControlFrame::IsTitlePanelShown() const
+{
+  return !PanelTitle->isHidden();
+}
+
+QString TInfoPageControlFrame::SectionHeaderText() const
+{
+  return SectionHeaderLabel->text();
+}
+
+QToolButton* TInfoPageControlFrame::TabOf(TInfoPage* page) const
+{
+  const qsizetype index = FPages.indexOf(page);
+  return index < 0 ? nullptr : FTabs[index];
+}

@@ -1,0 +1,262 @@
+// The information pane of the workspace window follows the selection of the object list; the
+// information pages frame behind it; and the reload bar that a changed workspace raises.
+#include "workspace/ChartsWorkspaceDesignForm.h"
+
+#include "model/CMChartsChart.h"
+#include "model/CMObjectType.h"
+#include "shell/ChartsObjectInfoFrame.h"
+#include "theme/NotificationBar.h"
+#include "theme/ThemedButton.h"
+#include "workspace/InfoPage.h"
+#include "workspace/InfoPageControlFrame.h"
+#include "theme/ProgramTabStrip.h"
+
+#include "WorkspaceWindowFixture.h"
+
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QMenu>
+#include <QToolButton>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+TEST(InfoPageControlFrame, PagesTabsAndHeaders)
+{
+  TInfoPageControlFrame frame;
+  QList<TInfoPage*> changed;
+  frame.OnPageChanged = [&changed](TInfoPage* page) { changed.append(page); };
+  TInfoPage* general = frame.addPage(new QLabel, u"General"_s, u"INFO_GENERAL"_s, u"INFO_GENERAL_SELECTED"_s, true, false);
+  TInfoPage* usedBy = frame.addPage(new QLabel, u"Used By"_s, u"INFO_USEDBY"_s, u"INFO_USEDBY_SELECTED"_s, true, true);
+  frame.show();
+  // The first page added is active at once; adding raises no event.
+  EXPECT_EQ(frame.ActivePage(), general);
+  EXPECT_TRUE(changed.isEmpty());
+  EXPECT_TRUE(frame.IsTitlePanelShown());
+
+  frame.setActivePage(usedBy);
+  EXPECT_EQ(frame.ActivePage(), usedBy);
+  EXPECT_EQ(changed, QList<TInfoPage*>{usedBy});
+  EXPECT_EQ(frame.SectionHeaderText(), u"Used By"_s);
+  EXPECT_TRUE(usedBy->isVisible());
+  EXPECT_FALSE(general->isVisible());
+  // The page's header can be forced away; for the active page at once.
+  frame.SetPageHeaderHidden(usedBy, true);
+  EXPECT_FALSE(frame.IsTitlePanelShown());
+  frame.SetPageHeaderHidden(usedBy, false);
+  EXPECT_TRUE(frame.IsTitlePanelShown());
+
+  // Hiding the active page's tab activates the first page and reports the first page.
+  changed.clear();
+  frame.SetPageHidden(usedBy, true);
+  EXPECT_EQ(frame.ActivePage(), general);
+  EXPECT_EQ(changed, QList<TInfoPage*>{general});
+  // A page whose tab is hidden cannot be activated.
+  changed.clear();
+  frame.setActivePage(usedBy);
+  EXPECT_EQ(frame.ActivePage(), general);
+  EXPECT_TRUE(changed.isEmpty());
+  frame.setActivePage(7);
+  EXPECT_EQ(frame.ActivePage(), general);
+
+  // The share link comes with a share event; the message stays hidden while empty.
+  frame.setTitlePanelDetails(u"Title"_s, u"Subtitle"_s, QString(), QString(), QString(), -1);
+  EXPECT_FALSE(frame.IsShareShown());
+  bool shared = false;
+  frame.OnShare = [&shared] { shared = true; };
+  frame.setTitlePanelDetails(u"Title"_s, u"Subtitle"_s, QString(), QString(), u"a\nb"_s, -1);
+  EXPECT_TRUE(frame.IsShareShown());
+  EXPECT_EQ(frame.TitleText(), u"Title"_s);
+  EXPECT_EQ(frame.SubtitleText(), u"Subtitle"_s);
+  EXPECT_EQ(frame.MessageText(), u"a\nb"_s);
+}
+
+class WorkspaceInfoPane : public TWorkspaceWindowFixture {};
+
+TEST_F(WorkspaceInfoPane, ThePaneDescribesWhatIsSelected)
+{
+  TChartsWorkspaceDesignForm* window = NewWindow();
+  OpenAndWait(window, SamplePath());
+  TInfoPageControlFrame* pane = window->InfoPageControl();
+  struct TCase {
+    QList<QString> Selected;
+    QString Title;
+    QString Subtitle;
+    bool UsedByShown;
+  };
+  const QList<TCase> cases = {
+    {{u"Amount by Region"_s}, u"Amount by Region"_s, u"Vertical Bar Chart"_s, true},
+    {{u"Sales Overview"_s}, u"Sales Overview"_s, u"Dashboard"_s, false},
+    {{u"Amount by Region"_s, u"Monthly Amount"_s}, u"2 items selected"_s, QString(), false},
+    {{}, u"Sales"_s, u"BI Workspace"_s, false},
+  };
+  for (const TCase& item : cases) {
+    for (const QString& name : item.Selected)
+      ASSERT_NE(RowOf(window, name), -1) << item.Title.toStdString();
+    SelectRows(window, item.Selected);
+    EXPECT_EQ(pane->TitleText(), item.Title);
+    EXPECT_EQ(pane->SubtitleText(), item.Subtitle) << item.Title.toStdString();
+    EXPECT_EQ(!pane->IsPageHidden(window->UsedByInfoPane()), item.UsedByShown) << item.Title.toStdString();
+    // The using page is never offered.
+    EXPECT_TRUE(pane->IsPageHidden(window->UsingInfoPane())) << item.Title.toStdString();
+  }
+  // One object: its properties on the general page.
+  SelectRows(window, {u"Monthly Amount"_s});
+  EXPECT_TRUE(window->ObjectInfoFrame()->IsShowingRows());
+  EXPECT_EQ(window->UsedByInfoPane()->Text(), u"Loading..."_s);
+}
+
+TEST_F(WorkspaceInfoPane, TheDependencyTreesListEveryObjectOnceWhenFlatAndNestTheRestAsTrees)
+{
+  TChartsWorkspaceDesignForm* window = NewWindow();
+  OpenAndWait(window, SamplePath());
+  // A dashboard uses charts, and each chart its data source: two levels.
+  SelectRows(window, {u"Sales Overview"_s});
+  QTreeView* tree = window->UsingTree();
+  const auto* model = static_cast<const TChartsRelationTreeModel*>(tree->model());
+  ASSERT_TRUE(WaitUntil([model] { return model->rowCount() > 0; }));
+  ASSERT_TRUE(window->IsFlattenTree());
+  QList<int32_t> flatTypes;
+  QList<TDeverirHandle> flatObjects;
+  for (int row = 0; row < model->rowCount(); ++row) {
+    const QModelIndex index = model->index(row, 0);
+    EXPECT_EQ(model->rowCount(index), 0);
+    flatTypes << model->Info(index)->FObjectType;
+    EXPECT_FALSE(flatObjects.contains(model->Info(index)->FCMBase));
+    flatObjects << model->Info(index)->FCMBase;
+  }
+  // Data sources first, then the charts.
+  EXPECT_EQ(flatTypes.first(), int32_t(TCMObjectType::ChartsDataSource));
+  EXPECT_EQ(flatTypes.last(), int32_t(TCMObjectType::ChartsChart));
+  EXPECT_TRUE(std::is_sorted(flatTypes.begin(), flatTypes.end(), [](int32_t a, int32_t b) {
+    return a == int32_t(TCMObjectType::ChartsDataSource) && b != a;
+  }));
+
+  window->SetIsFlattenTree(false);
+  QList<TDeverirHandle> nestedObjects;
+  for (int row = 0; row < model->rowCount(); ++row) {
+    const QModelIndex chart = model->index(row, 0);
+    EXPECT_EQ(model->Info(chart)->FObjectType, int32_t(TCMObjectType::ChartsChart));
+    ASSERT_EQ(model->rowCount(chart), 1);
+    const QModelIndex source = model->index(0, 0, chart);
+    EXPECT_EQ(model->parent(source), chart);
+    EXPECT_EQ(model->Info(source)->FObjectType, int32_t(TCMObjectType::ChartsDataSource));
+    for (const QModelIndex& index : {chart, source})
+      if (!nestedObjects.contains(model->Info(index)->FCMBase))
+        nestedObjects << model->Info(index)->FCMBase;
+  }
+  std::sort(flatObjects.begin(), flatObjects.end());
+  std::sort(nestedObjects.begin(), nestedObjects.end());
+  EXPECT_EQ(nestedObjects, flatObjects);
+}
+
+TEST_F(WorkspaceInfoPane, TheChosenPageIsKeptAcrossSelections)
+{
+  TChartsWorkspaceDesignForm* window = NewWindow();
+  OpenAndWait(window, SamplePath());
+  TInfoPageControlFrame* pane = window->InfoPageControl();
+  SelectRows(window, {u"Amount by Region"_s});
+  pane->TabOf(window->UsedByInfoPane())->click();
+  EXPECT_EQ(pane->ActivePage(), window->UsedByInfoPane());
+  SelectRows(window, {u"Sales Overview"_s});
+  EXPECT_NE(pane->ActivePage(), window->UsedByInfoPane());
+  SelectRows(window, {u"Monthly Amount"_s});
+  EXPECT_EQ(pane->ActivePage(), window->UsedByInfoPane());
+}
+
+TEST_F(WorkspaceInfoPane, TheUsedByPageListsWhatUsesTheSelectedChart)
+{
+  TChartsWorkspaceDesignForm* window = NewWindow();
+  OpenAndWait(window, SamplePath());
+  QTreeView* tree = window->UsedByTree();
+  struct TCase {
+    QString Chart;
+    QStringList UsedBy; // empty: the page says there is none
+  };
+  const QList<TCase> cases = {
+    {u"Monthly Amount"_s, {u"Sales Overview"_s}},
+    {u"Quantity by Quarter"_s, {}},
+  };
+  for (const TCase& item : cases) {
+    SelectRows(window, {item.Chart});
+    if (item.UsedBy.isEmpty()) {
+      ASSERT_TRUE(WaitUntil([window] { return window->UsedByInfoPane()->Text() == u"No Used By available."_s; }))
+        << item.Chart.toStdString();
+      EXPECT_TRUE(tree->isHidden());
+      continue;
+    }
+    ASSERT_TRUE(WaitUntil([tree] { return !tree->isHidden(); })) << item.Chart.toStdString();
+    QStringList rows;
+    for (int row = 0; row < tree->model()->rowCount(); ++row)
+      rows << tree->model()->index(row, 0).data().toString();
+    EXPECT_EQ(rows, item.UsedBy);
+  }
+
+  // The rows' menu: the object's designer, then the tree commands, flat at first.
+  SelectRows(window, {u"Amount by Region"_s});
+  ASSERT_TRUE(WaitUntil([tree] { return !tree->isHidden() && tree->model()->rowCount() == 1; }));
+  tree->setCurrentIndex(tree->model()->index(0, 0));
+  window->DependencyTreePopup(tree);
+  QStringList entries;
+  for (QAction* action : window->DependencyTreeMenu()->actions())
+    entries << (action->isSeparator() ? u"-"_s
+                                      : (action->isEnabled() ? QString() : u"!"_s) + action->text() +
+                                          (action->isChecked() ? u"*"_s : QString()));
+  EXPECT_EQ(entries, (QStringList{u"Design Dashboard"_s, u"-"_s, u"!Expand All"_s, u"!Collapse All"_s,
+                                  u"Flatten Object List*"_s}));
+  window->DependencyTreeMenu()->actions().first()->trigger();
+  EXPECT_EQ(window->Tabs()->Count(), 2);
+}
+
+TEST_F(WorkspaceInfoPane, TheReloadBarShowsWhenTheWorkspaceFileChangedAndReloadReadsItAgain)
+{
+  QTemporaryDir folder;
+  const QString path = WriteSampleCopy(folder, u"Watched.qbi"_s, {}, true);
+  TChartsWorkspaceDesignForm* window = NewWindow();
+  OpenAndWait(window, path);
+  EXPECT_FALSE(window->IsReloadBarShown());
+  EXPECT_FALSE(window->IsCompatibleBarShown());
+  const int before = window->ObjectListModel()->rowCount();
+
+  // The file changes on disk: the core library says so and the bar comes.
+  WriteSampleCopy(folder, u"Watched.qbi"_s, [](QJsonObject& document) {
+    QJsonArray charts = document[u"charts"_s].toArray();
+    QJsonObject added = charts.first().toObject();
+    added[u"name"_s] = u"Added Elsewhere"_s;
+    charts.append(added);
+    document[u"charts"_s] = charts;
+  }, false);
+  ASSERT_TRUE(WaitUntil([window] { return window->IsReloadBarShown(); }));
+  EXPECT_EQ(window->NotificationBarReload()->Message(),
+            u"The BI workspace has been modified on server. Do you want to reload it?"_s);
+  window->NotificationBarReload()->DismissButton()->click();
+  EXPECT_FALSE(window->IsReloadBarShown());
+
+  // The change of another form's file is not this window's.
+  const TDeverirHandle formRef = CCDeverir->obtainFormServiceCMFormRef(window->CSFormHandle());
+  CONotificationCenter->postNotification(u"DeverirCloudFileUpdated"_s, formRef + 1000, nullptr);
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(window->IsReloadBarShown());
+  CONotificationCenter->postNotification(u"DeverirCloudFileUpdated"_s, formRef, nullptr);
+  ASSERT_TRUE(WaitUntil([window] { return window->IsReloadBarShown(); }));
+
+  const TDeverirHandle oldService = window->CSFormHandle();
+  ASSERT_EQ(window->NotificationBarReload()->Buttons().size(), 1);
+  window->NotificationBarReload()->Buttons().first()->click();
+  EXPECT_FALSE(window->IsReloadBarShown());
+  ASSERT_TRUE(WaitUntil([window] { return !window->IsPreparingWorkspace(); }));
+  EXPECT_FALSE(window->IsStartPageShown());
+  EXPECT_NE(window->CSFormHandle(), oldService);
+  EXPECT_EQ(window->ExternalFilePath(), path);
+  EXPECT_EQ(window->ObjectListModel()->rowCount(), before + 1);
+  EXPECT_TRUE(window->isEnabled());
+  EXPECT_TRUE(FBoxes.isEmpty()) << FBoxes.join(u'\n').toStdString();
+}
+
+} // namespace

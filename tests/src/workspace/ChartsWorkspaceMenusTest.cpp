@@ -1,0 +1,244 @@
+// The workspace window's menus as the user finds them on entering the menu bar, the print entries of
+// chart and dashboard tabs, the object list's context menu, copy and paste of charts objects, and
+// Ctrl+Tab between the dashboards.
+#include "workspace/ChartsWorkspaceDesignForm.h"
+
+#include "engine/CCDeverir.h"
+#include "theme/ProgramTabStrip.h"
+#include "workspace/ChartsDesignTabForm.h"
+#include "workspace/ChartsWorkspacePrinting.h"
+
+#include "WorkspaceWindowFixture.h"
+
+#include <QItemSelectionModel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class WorkspaceMenus : public TWorkspaceWindowFixture {
+protected:
+  static QMenu* Menu(TChartsWorkspaceDesignForm* window, const QString& name)
+  {
+    return window->MainMenuBar()->findChild<QMenu*>(name);
+  }
+  // The captions of the visible entries, "-" for a separator, a disabled entry in brackets.
+  static QStringList Entries(const QMenu* menu)
+  {
+    QStringList entries;
+    for (QAction* action : menu->actions()) {
+      if (!action->isVisible())
+        continue;
+      const QString text = action->isSeparator() ? u"-"_s : action->text();
+      entries << (action->isEnabled() || action->isSeparator() ? text : u"["_s + text + u"]"_s);
+    }
+    return entries;
+  }
+  static QMenu* Submenu(const QMenu* menu, const QString& caption)
+  {
+    for (QAction* action : menu->actions())
+      if (action->text() == caption)
+        return action->menu();
+    return nullptr;
+  }
+};
+
+TEST_F(WorkspaceMenus, TheFileMenuOffersTheWorkspaceEntriesOnlyWithAWorkspace)
+{
+  TChartsWorkspaceDesignForm* window = NewWindow();
+  QMenu* file = Menu(window, u"FileMenu"_s);
+  window->ActionMainMenuBarEnterMenuLoop();
+  const QString clear = u"Clear All Cached Passwords/File Connection Paths for This Workspace"_s;
+  EXPECT_EQ(Entries(file), (QStringList{u"Open"_s, u"Open with Deverir URI..."_s, u"Open Recent"_s,
+                                        u"[Close Workspace]"_s, u"-"_s, u"["_s + clear + u"]"_s, u"-"_s,
+                                        u"[Options...]"_s, u"-"_s, u"Exit"_s}));
+  EXPECT_EQ(Entries(Submenu(file, u"Open"_s)), (QStringList{u"Workspace..."_s, u"[Cloud Workspace...]"_s}));
+  EXPECT_EQ(Entries(Submenu(file, u"Open Recent"_s)),
+            (QStringList{u"No Recent Workspaces"_s, u"-"_s, u"[Clear History]"_s}));
+
+  OpenAndWait(window, SamplePath());
+  window->ActionMainMenuBarEnterMenuLoop();
+  EXPECT_EQ(Entries(file), (QStringList{u"Open"_s, u"Open with Deverir URI..."_s, u"Open Recent"_s,
+                                        u"Close Workspace"_s, u"-"_s, clear, u"-"_s, u"[Options...]"_s, u"-"_s,
+                                        u"Exit"_s}));
+  // Neither the Edit nor the Tools menu is shown.
+  QStringList menus;
+  for (QAction* action : window->MainMenuBar()->actions())
+    if (action->isVisible())
+      menus << action->text();
+  EXPECT_EQ(menus, (QStringList{u"&File"_s, u"&View"_s, u"&Window"_s, u"&Help"_s}));
+}
+
+TEST_F(WorkspaceMenus, PrintAndExportJoinTheFileMenuWhileAChartOrDashboardTabIsActive)
+{
+  LoadViewLibraries();
+  TChartsWorkspaceDesignForm* window = NewWindow();
+  OpenAndWait(window, SamplePath());
+  const TDeverirHandle service = window->CSFormHandle();
+  QMenu* file = Menu(window, u"FileMenu"_s);
+  const QString clear = u"Clear All Cached Passwords/File Connection Paths for This Workspace"_s;
+  const QStringList withoutPrint{u"Open"_s,  u"Open with Deverir URI..."_s, u"Open Recent"_s, u"Close Workspace"_s,
+                                 u"-"_s,     clear,   u"-"_s, u"[Options...]"_s, u"-"_s, u"Exit"_s};
+  const QStringList withPrint{u"Open"_s, u"Open with Deverir URI..."_s, u"Open Recent"_s, u"Close Workspace"_s,
+                              u"-"_s,    clear, u"-"_s, u"Print..."_s, u"Export To"_s, u"-"_s, u"[Options...]"_s,
+                              u"-"_s,    u"Exit"_s};
+
+  const TDeverirHandle chart = CCDeverir->chartsWorkspaceFormObtainChart(service, 0);
+  window->OpenChartObject(chart);
+  window->ActionMainMenuBarEnterMenuLoop();
+  EXPECT_EQ(Entries(file), withPrint);
+  EXPECT_EQ(Entries(Submenu(file, u"Export To"_s)), (QStringList{u"PDF..."_s, u"JPG..."_s, u"PNG..."_s, u"SVG..."_s}));
+
+  // An export entry prints the active tab: its save dialog is asked for.
+  ASSERT_TRUE(WaitUntil([service, chart] { return CCDeverir->chartsWorkspaceFormCanPrintObject(service, chart); }));
+  std::optional<TPrintSaveDialogSetup> asked;
+  SetPrintFileNameChooser([&asked](QWidget*, const TPrintSaveDialogSetup& setup) -> std::optional<QString> {
+    asked = setup;
+    return std::nullopt;
+  });
+  window->Action(u"acPrintPNG"_s)->trigger();
+  const bool askedInTime = WaitUntil([&asked] { return asked.has_value(); });
+  SetPrintFileNameChooser({});
+  ASSERT_TRUE(askedInTime);
+  EXPECT_EQ(asked->DefaultExt, u"png"_s);
+
+  window->OpenDashboardObject(CCDeverir->chartsWorkspaceFormObtainDashboard(service, 0));
+  window->ActionMainMenuBarEnterMenuLoop();
+  EXPECT_EQ(Entries(file), withPrint);
+  EXPECT_EQ(Entries(Submenu(file, u"Export To"_s)),
+            (QStringList{u"PDF..."_s, u"JPG (Curr&ent Page)..."_s, u"PNG (Curr&ent Page)..."_s,
+                         u"SVG (Curr&ent Page)..."_s}));
+
+  window->Tabs()->SetActiveTab(0);
+  window->ActionMainMenuBarEnterMenuLoop();
+  EXPECT_EQ(Entries(file), withoutPrint);
+}
+
+TEST_F(WorkspaceMenus, TheSortSubmenuListsTheColumnsOfTheKindsShown)
+{
+  TChartsWorkspaceDesignForm* window = NewWindow();
+  OpenAndWait(window, SamplePath());
+  window->findChild<QToolButton*>(u"FWorkspaceShowChartButton"_s)->click();
+  window->ActionMainMenuBarEnterMenuLoop();
+  QMenu* sort = Submenu(Menu(window, u"ViewMenu"_s), u"Sort"_s);
+  ASSERT_TRUE(sort);
+  // Sorting off: the orders carry no action and are unchecked.
+  EXPECT_EQ(Entries(sort), (QStringList{u"Name"_s, u"Chart Type"_s, u"Used By"_s, u"Created Date"_s,
+                                        u"Modified Date"_s, u"Remarks"_s, u"-"_s, u"[Ascending]"_s,
+                                        u"[Descending]"_s}));
+  window->ColumnClicked(lcName);
+  window->ActionMainMenuBarEnterMenuLoop();
+  sort = Submenu(Menu(window, u"ViewMenu"_s), u"Sort"_s);
+  QStringList checked;
+  for (QAction* action : sort->actions())
+    if (action->isChecked())
+      checked << action->text();
+  EXPECT_EQ(checked, (QStringList{u"Name"_s, u"Ascending"_s}));
+}
+
+TEST_F(WorkspaceMenus, TheListMenuAndPasteFollowTheSelection)
+{
+  TChartsWorkspaceDesignForm* window = NewWindow();
+  OpenAndWait(window, SamplePath());
+  struct TCase {
+    QStringList Selected;
+    QStringList Entries;
+  };
+  const QList<TCase> cases = {
+    {{u"Monthly Amount"_s}, {u"Design Chart"_s, u"-"_s, u"Clear All Passwords"_s}},
+    {{u"Sales Overview"_s}, {u"Design Dashboard"_s, u"-"_s, u"Clear All Passwords"_s}},
+    {{u"Monthly Amount"_s, u"Sales Overview"_s}, {}},
+    {{}, {}},
+  };
+  for (const TCase& item : cases) {
+    SelectRows(window, item.Selected);
+    window->PopupMainPopup();
+    EXPECT_EQ(Entries(window->PopupMainMenu()), item.Entries) << item.Selected.join(u", "_s).toStdString();
+  }
+
+  // Paste is offered once something was copied; copying nothing keeps the earlier copy.
+  window->ActionMainMenuBarEnterMenuLoop();
+  EXPECT_FALSE(window->Action(u"acPaste"_s)->isEnabled());
+  SelectRows(window, {u"Monthly Amount"_s, u"Amount by Region"_s});
+  window->Action(u"acCopy"_s)->trigger();
+  const QList<TDeverirHandle> copied = window->CopiedObjects();
+  EXPECT_EQ(copied.size(), 2);
+  SelectRows(window, {});
+  window->Action(u"acCopy"_s)->trigger();
+  EXPECT_EQ(window->CopiedObjects(), copied);
+  window->ActionMainMenuBarEnterMenuLoop();
+  EXPECT_TRUE(window->Action(u"acPaste"_s)->isEnabled());
+
+  // Each paste duplicates the same two charts.
+  const int before = window->ObjectListModel()->rowCount();
+  window->Action(u"acPaste"_s)->trigger();
+  ASSERT_TRUE(WaitUntil([window, before] { return window->ObjectListModel()->rowCount() == before + 2; }));
+  window->Action(u"acPaste"_s)->trigger();
+  ASSERT_TRUE(WaitUntil([window, before] { return window->ObjectListModel()->rowCount() == before + 4; }));
+}
+
+TEST_F(WorkspaceMenus, TheWindowMenuListsTheOpenWorkspaces)
+{
+  TChartsWorkspaceDesignForm* window = NewWindow();
+  QMenu* menu = Menu(window, u"WindowMenu"_s);
+  window->ActionMainMenuBarEnterMenuLoop();
+  // No window to list (this one shows its start page): no separator either.
+  EXPECT_EQ(Entries(menu), QStringList{u"Next Window"_s});
+  OpenAndWait(window, SamplePath());
+  window->ActionMainMenuBarEnterMenuLoop();
+  EXPECT_EQ(Entries(menu), (QStringList{u"Deverir Dravent"_s, u"-"_s, window->windowTitle(), u"-"_s, u"Next Window"_s}));
+}
+
+TEST_F(WorkspaceMenus, CtrlTabTurnsToTheNextDashboardAndWraps)
+{
+  LoadViewLibraries();
+  QTemporaryDir folder;
+  const QString path = WriteSampleCopy(
+    folder, u"Two.qbi"_s,
+    [](QJsonObject& document) {
+      QJsonArray dashboards = document[u"dashboards"_s].toArray();
+      QJsonObject second = dashboards.first().toObject();
+      second[u"name"_s] = u"Second Overview"_s;
+      dashboards.append(second);
+      document[u"dashboards"_s] = dashboards;
+    },
+    true);
+  TChartsWorkspaceDesignForm* window = NewWindow();
+  OpenAndWait(window, path);
+  QList<TDeverirHandle> dashboards;
+  for (int32_t i = 0; i < CCDeverir->chartsWorkspaceFormObtainNumberOfDashboards(window->CSFormHandle()); ++i)
+    dashboards.append(CCDeverir->chartsWorkspaceFormObtainDashboard(window->CSFormHandle(), i));
+  ASSERT_EQ(dashboards.size(), 2);
+  window->show();
+  window->activateWindow();
+
+  const auto activeObject = [window]() -> TDeverirHandle {
+    auto* tab = qobject_cast<TChartsDesignTabForm*>(window->Tabs()->Model().TabObject(window->Tabs()->ActiveTab()));
+    return tab ? tab->ObjectHandle() : 0;
+  };
+  // On the object list the keys turn nothing.
+  QTest::keyClick(window, Qt::Key_Tab, Qt::ControlModifier);
+  EXPECT_EQ(window->Tabs()->ActiveTab(), 0);
+
+  window->OpenDashboardObject(dashboards[0]);
+  ASSERT_EQ(activeObject(), dashboards[0]);
+  QTest::keyClick(window, Qt::Key_Tab, Qt::ControlModifier);
+  EXPECT_EQ(activeObject(), dashboards[1]);
+  EXPECT_EQ(window->Tabs()->Count(), 3);
+  QTest::keyClick(window, Qt::Key_Tab, Qt::ControlModifier);
+  EXPECT_EQ(activeObject(), dashboards[0]);
+  QTest::keyClick(window, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(activeObject(), dashboards[1]);
+  EXPECT_EQ(window->Tabs()->Count(), 3);
+}
+
+} // namespace

@@ -1,0 +1,683 @@
+// The workspace window's services against the real core-library and view-library stand-ins and
+// the sample workspace: printing and exporting the active tab's chart, the pictures of the icon
+// grid, the tab strip's menu, the application keys and the cloud account area; and, without a
+// window, the editor windows' session memory and the small routines of the window.
+#include "workspace/ChartsFieldSortType.h"
+#include "workspace/ChartsFormSessionInfo.h"
+#include "workspace/ChartsGridThumbnailDelegate.h"
+#include "workspace/ChartsLoadingAnimation.h"
+#include "workspace/ChartsObjectImages.h"
+#include "workspace/ChartsWorkspacePrinting.h"
+#include "workspace/ChartsWorkspaceServices.h"
+#include "workspace/ChartsWorkspaceUtilities.h"
+
+#include "chart/ChartsChartDesign.h"
+#include "engine/CCDeverir.h"
+#include "forms/BaseForm.h"
+#include "forms/WDialogs.h"
+#include "icons/ImageCollections.h"
+#include "model/CMChartsChart.h"
+#include "model/CMChartsDashboard.h"
+#include "theme/ProgramTabStrip.h"
+#include "workspace/ChartsDashboardDesign.h"
+#include "workspace/ChartsDesignTabForm.h"
+#include "workspace/DVWorkspace.h"
+#include "workspace/Dock2Form.h"
+#include "workspace/ChartsWorkspaceDesignForm.h"
+
+#include "WorkspaceWindowFixture.h"
+#include "src/platform/TemporaryRegistry.h"
+#include "platform/DeverirRegistry.h"
+#include "support/FacadeContext.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QImage>
+#include <QLabel>
+#include <QListView>
+#include <QMenu>
+#include <QPointer>
+#include <QSet>
+#include <QTableWidget>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class WorkspaceServices : public TWorkspaceWindowFixture {
+protected:
+  void SetUp() override
+  {
+    TWorkspaceWindowFixture::SetUp();
+    LoadViewLibraries();
+  }
+  void TearDown() override
+  {
+    SetPrintFileNameChooser({});
+    TWorkspaceWindowFixture::TearDown();
+  }
+
+  void OpenSample()
+  {
+    FWindow = NewWindow();
+    ASSERT_TRUE(FWindow);
+    FWindow->OpenWorkspaceFile(SamplePath(), 0, false);
+    ASSERT_TRUE(WaitUntil([this] { return !FWindow->IsPreparingWorkspace(); }));
+    ASSERT_FALSE(FWindow->IsStartPageShown()) << FBoxes.join(u'\n').toStdString();
+  }
+  TDeverirHandle Service() const { return FWindow->CSFormHandle(); }
+  TDeverirHandle Dashboard(int index) const { return CCDeverir->chartsWorkspaceFormObtainDashboard(Service(), index); }
+  // The design tab of the object in the window's strip, nil when none.
+  TChartsDesignTabForm* TabOf(TDeverirHandle object) const
+  {
+    const int index = FWindow->FindTabIndexOfObject(object);
+    return index > 0 ? qobject_cast<TChartsDesignTabForm*>(FWindow->Tabs()->Model().TabObject(index)) : nullptr;
+  }
+  static void Activate(QWidget* window)
+  {
+    window->activateWindow();
+    ASSERT_TRUE(WaitUntil([window] { return window->isActiveWindow(); }));
+  }
+  TDeverirHandle Chart(int index) const { return CCDeverir->chartsWorkspaceFormObtainChart(Service(), index); }
+
+  // Opens the chart's tab and waits until its diagram can be printed.
+  void OpenPrintableChart(TDeverirHandle chart)
+  {
+    FWindow->OpenChartObject(chart);
+    ASSERT_TRUE(WaitUntil([this, chart] { return CCDeverir->chartsWorkspaceFormCanPrintObject(Service(), chart); }));
+  }
+
+  QPointer<TChartsWorkspaceDesignForm> FWindow;
+};
+
+// --- Printing and export ---------------------------------------------------------------------
+
+struct TExportCase {
+  TPrintOutputFormat Format;
+  const char* Ext;
+  const char* Filter;
+  const char* ImageFormat; // a picture Qt reads, or nullptr with the file's first bytes
+  const char* Head;
+};
+
+class WorkspaceExport : public WorkspaceServices, public testing::WithParamInterface<TExportCase> {};
+
+TEST_P(WorkspaceExport, TheActiveChartIsWrittenAsAValidFileUnderTheProposedName)
+{
+  const TExportCase& c = GetParam();
+  OpenSample();
+  const TDeverirHandle chart = Chart(0);
+  OpenPrintableChart(chart);
+  const QString caption = CCDeverir->chartsWorkspaceFormObtainChartName(Service(), chart);
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const QString path = folder.filePath(u"out."_s + QLatin1StringView(c.Ext));
+  std::optional<TPrintSaveDialogSetup> asked;
+  SetPrintFileNameChooser([&](QWidget* parent, const TPrintSaveDialogSetup& setup) -> std::optional<QString> {
+    EXPECT_EQ(parent, FWindow.data());
+    asked = setup;
+    return path;
+  });
+
+  InternalPrint(FWindow, c.Format);
+  ASSERT_TRUE(WaitUntil([&] { return QFileInfo(path).size() > 0; })) << c.Ext;
+  ASSERT_TRUE(asked);
+  EXPECT_EQ(asked->DefaultExt, QLatin1StringView(c.Ext));
+  EXPECT_EQ(asked->Filter, QLatin1StringView(c.Filter));
+  EXPECT_EQ(asked->FileName, caption + u"."_s + QLatin1StringView(c.Ext));
+  // The writer may still be finishing the file: wait for it to be whole.
+  if (c.ImageFormat) {
+    ASSERT_TRUE(WaitUntil([&] { return !QImage(path, c.ImageFormat).isNull(); })) << c.Ext;
+  } else {
+    ASSERT_TRUE(WaitUntil([&] {
+      QFile file(path);
+      return file.open(QIODevice::ReadOnly) && file.readAll().contains(c.Head) && file.size() > 100;
+    })) << c.Ext;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, WorkspaceExport,
+                         testing::Values(TExportCase{pfPDF, "pdf", "PDF files (*.pdf)|*.pdf", nullptr, "%PDF"},
+                                         TExportCase{pfPNG, "png", "PNG (*.png)|*.png", "PNG", nullptr},
+                                         TExportCase{pfJPG, "jpg", "JPG (*.jpg)|*.jpg", "JPG", nullptr},
+                                         TExportCase{pfSVG, "svg", "SVG (*.svg)|*.svg", nullptr, "<svg"}),
+                         [](const testing::TestParamInfo<TExportCase>& info) { return std::string(info.param.Ext); });
+
+TEST_F(WorkspaceServices, PrintingTheObjectListTabOrCancellingWritesNothing)
+{
+  OpenSample();
+  int asked = 0;
+  SetPrintFileNameChooser([&](QWidget*, const TPrintSaveDialogSetup&) -> std::optional<QString> {
+    ++asked;
+    return std::nullopt;
+  });
+  FWindow->Tabs()->SetActiveTab(0);
+  EXPECT_EQ(PrintableObjectOfWindow(FWindow), 0u);
+  InternalPrint(FWindow, pfPDF);
+  // The object-list tab starts no worker: nothing is asked, now or later.
+  QCoreApplication::processEvents();
+  EXPECT_EQ(asked, 0);
+
+  OpenPrintableChart(Chart(0));
+  EXPECT_EQ(PrintableObjectOfWindow(FWindow), Chart(0));
+  InternalPrint(FWindow, pfPNG);
+  ASSERT_TRUE(WaitUntil([&] { return asked == 1; }));
+}
+
+TEST(WorkspacePrinting, PrintTypesAndDialogsOfTheFormats)
+{
+  EXPECT_EQ(PrintTypeOf(pfPrinter), ChartsPrintTypePrinter);
+  EXPECT_EQ(PrintTypeOf(pfPDF), ChartsPrintTypePDF);
+  EXPECT_EQ(PrintTypeOf(pfPNG), ChartsPrintTypePNG);
+  EXPECT_EQ(PrintTypeOf(pfJPG), ChartsPrintTypeJPG);
+  EXPECT_EQ(PrintTypeOf(pfSVG), ChartsPrintTypeSVG);
+  EXPECT_FALSE(PrintSaveDialogSetup(pfPrinter, u"Sales"_s));
+  const auto svg = PrintSaveDialogSetup(pfSVG, u"Sales"_s);
+  ASSERT_TRUE(svg);
+  EXPECT_EQ(svg->FileName, u"Sales.svg"_s);
+  EXPECT_EQ(svg->Filter, u"SVG (*.svg)|*.svg"_s);
+}
+
+// --- Dashboard workspace events and secondary windows ----------------------------------------
+
+// Receives the links the desktop would open.
+class TLinkCatcher : public QObject {
+  Q_OBJECT
+public:
+  QList<QUrl> Opened;
+public slots:
+  void Open(const QUrl& url) { Opened.append(url); }
+};
+
+TEST_F(WorkspaceServices, ADashboardLinkOpensThroughTheWindowOnlyForTheWeb)
+{
+  TLinkCatcher catcher;
+  for (const QString& scheme : {u"https"_s, u"file"_s})
+    QDesktopServices::setUrlHandler(scheme, &catcher, "Open");
+  OpenSample();
+  FWindow->OpenDashboardObject(Dashboard(0));
+  auto* workspace = FWindow->findChild<TDVWorkspace*>(u"DVWorkspace%1"_s.arg(Service()), Qt::FindDirectChildrenOnly);
+  ASSERT_TRUE(workspace);
+  ASSERT_TRUE(workspace->OnOpenURL);
+  workspace->OnOpenURL("file:///etc/passwd");
+  workspace->OnOpenURL("https://example.org/report");
+  EXPECT_TRUE(WaitUntil([&catcher] { return !catcher.Opened.isEmpty(); }));
+  EXPECT_EQ(catcher.Opened, QList<QUrl>{QUrl(u"https://example.org/report"_s)});
+  for (const QString& scheme : {u"https"_s, u"file"_s})
+    QDesktopServices::unsetUrlHandler(scheme);
+}
+
+TEST_F(WorkspaceServices, ADesignTabFloatedIntoASecondaryWindowAndBackKeepsItsDesignerAndState)
+{
+  OpenSample();
+  const TDeverirHandle dashboard = Dashboard(0);
+  FWindow->OpenDashboardObject(dashboard);
+  QPointer<TChartsDesignTabForm> tab = TabOf(dashboard);
+  ASSERT_TRUE(tab);
+  QPointer<TChartsDashboardDesignForm> designer = tab->findChild<TChartsDashboardDesignForm*>();
+  ASSERT_TRUE(designer);
+  Activate(FWindow);
+  EXPECT_EQ(ObtainActiveDashboardDesignForm(FWindow), designer.data());
+  const int pages = designer->PageList()->count();
+  designer->SetCurrentPage(pages - 1);
+
+  // Out into a window of its own: the dashboard designer active there is found through it.
+  FWindow->Tabs()->DeleteTab(FWindow->FindTabIndexOfObject(dashboard));
+  tab->FloatForm(FWindow, std::nullopt);
+  QPointer<TDock2Form> secondary = Dock2FormOf(tab);
+  ASSERT_TRUE(secondary);
+  EXPECT_EQ(secondary->windowTitle(), tab->windowTitle());
+  EXPECT_EQ(TabOf(dashboard), nullptr);
+  Activate(secondary);
+  EXPECT_EQ(ObtainActiveDashboardDesignForm(FWindow), designer.data());
+  EXPECT_EQ(PrintableObjectOfWindow(secondary), dashboard);
+  EXPECT_EQ(FindSecondaryWindowOfObject(dashboard), secondary.data());
+  EXPECT_EQ(FindSecondaryWindowOfObject(Chart(0)), nullptr);
+
+  // Back into the workspace window.
+  tab->DockForm(FWindow->Tabs()->DockSiteControl, false);
+  FWindow->Tabs()->AddObject(tab->windowTitle(), tab, TSmartTabsModel::NoColor);
+  FWindow->Tabs()->SetActiveTab(FWindow->Tabs()->Count() - 1);
+  ASSERT_TRUE(WaitUntil([&secondary] { return secondary.isNull(); }));
+  ASSERT_TRUE(tab);
+  ASSERT_TRUE(designer);
+  EXPECT_EQ(TabOf(dashboard), tab.data());
+  EXPECT_EQ(FindSecondaryWindowOfObject(dashboard), nullptr);
+  EXPECT_EQ(designer->CurrentPageIndex(), pages - 1);
+  EXPECT_TRUE(tab->isVisible());
+  Activate(FWindow);
+  EXPECT_EQ(ObtainActiveDashboardDesignForm(FWindow), designer.data());
+  FWindow->Tabs()->SetActiveTab(0);
+  EXPECT_EQ(ObtainActiveDashboardDesignForm(FWindow), nullptr);
+}
+
+TEST_F(WorkspaceServices, TheStatusBarCountsTheListedObjectsByKind)
+{
+  OpenSample();
+  const TObjectListCounts counts = CountObjectsByKind(FWindow->ObjectList());
+  EXPECT_GT(counts.Charts, 0);
+  EXPECT_GT(counts.Dashboards, 0);
+  QStringList texts;
+  for (QLabel* label : FWindow->findChildren<QLabel*>())
+    texts.append(label->text());
+  EXPECT_TRUE(texts.contains(ObjectListStatusText(0, counts, {}))) << texts.join(u'|').toStdString();
+}
+
+// --- Icon grid -------------------------------------------------------------------------------
+
+TEST_F(WorkspaceServices, TheIconGridDrawsEachChartAsItsTypesPlaceholderWithoutASnapshot)
+{
+  OpenSample();
+  FWindow->ShowGridView(false);
+  auto* grid = FWindow->findChild<QListView*>(u"FGridView"_s);
+  ASSERT_TRUE(grid);
+  auto* delegate = qobject_cast<TChartsGridThumbnailDelegate*>(grid->itemDelegate());
+  ASSERT_TRUE(delegate);
+  const TChartsObjectListModel* model = FWindow->ObjectListModel();
+  int charts = 0;
+  for (int row = 0; row < model->rowCount(); ++row) {
+    auto* chart = dynamic_cast<TCMChartsChart*>(model->Rows()[row].Object);
+    if (!chart)
+      continue;
+    ++charts;
+    const QImage thumbnail = delegate->Thumbnail(model->index(row, 0), QSize(120, 60));
+    ASSERT_FALSE(thumbnail.isNull()) << row;
+    EXPECT_LE(thumbnail.width(), 120);
+    EXPECT_LE(thumbnail.height(), 60);
+    const TGridItemPicture picture = ObtainGridItemPicture(chart, Service());
+    EXPECT_EQ(picture.ImageName, ObtainChartNoItemImageName(*chart));
+    EXPECT_TRUE(picture.ImageName.endsWith(u"_NOITEM"_s));
+  }
+  EXPECT_GT(charts, 0);
+  // The grid paints the pictures in its first item's box.
+  ASSERT_TRUE(WaitUntil([grid, model] { return grid->visualRect(model->index(0, 0)).height() > 40; }));
+  const QRect item = grid->visualRect(model->index(0, 0));
+  QImage shot(grid->viewport()->size(), QImage::Format_ARGB32);
+  shot.fill(Qt::white);
+  grid->viewport()->render(&shot);
+  QSet<QRgb> colours;
+  const QRect box = TChartsGridThumbnailDelegate::PictureRect(item, grid->fontMetrics().height() + 4);
+  for (int y = box.top(); y <= box.bottom(); ++y)
+    for (int x = box.left(); x <= box.right(); ++x)
+      colours.insert(shot.pixel(x, y));
+  EXPECT_GT(colours.size(), 2) << "a picture, not an empty box";
+}
+
+TEST(ChartsObjectImages, EmptyChartPicturesByType)
+{
+  EXPECT_EQ(ChartNoItemImageNameOfType(0), u"CHARTS_CHART_BAR_VERTICAL_NOITEM"_s);
+  EXPECT_EQ(ChartNoItemImageNameOfType(22), u"CHARTS_CONTROL_CHART_NOITEM"_s);
+  EXPECT_TRUE(ChartNoItemImageNameOfType(23).isEmpty());
+  EXPECT_TRUE(ChartNoItemImageNameOfType(-1).isEmpty());
+  EXPECT_TRUE(ObtainChartNoItemImageNameFromHandle(0).isEmpty());
+}
+
+TEST(ChartsObjectImages, FieldTypeImagesByKind)
+{
+  const bool own = !ImageCollection16x16;
+  if (own)
+    InitializeImageCollections();
+  const int number = ImageCollection16x16->IndexOf(u"OV_DataType_Number"_s);
+  const int dateTime = ImageCollection16x16->IndexOf(u"OV_DataType_DateTime"_s);
+  const int text = ImageCollection16x16->IndexOf(u"OV_DataType_String"_s);
+  const QList<std::pair<int, int>> cases = {
+    {0, text}, {1, number}, {6, number}, {7, text}, {8, text}, {9, dateTime}, {13, dateTime}, {14, text},
+    {17, number}, {21, text}, {22, number}, {35, number}, {36, text}, {99, text}, {-1, text},
+  };
+  for (const auto& [type, image] : cases)
+    EXPECT_EQ(ObtainChartsFieldTypeImageIndex(type), image) << type;
+  if (own)
+    FinalizeImageCollections();
+}
+
+class FieldSortType : public FormsFixture {
+protected:
+  TTemporaryRegistry FRegistry;
+  // The worker tells the core library.
+  TFacadeContext FContext;
+  QAction FDefault;
+  QAction FAscending;
+  QAction FDescending;
+  void SetUp() override
+  {
+    FormsFixture::SetUp();
+    for (QAction* action : {&FDefault, &FAscending, &FDescending}) {
+      action->setCheckable(true);
+      action->setChecked(true);
+    }
+  }
+  QList<bool> Checked() const { return {FDefault.isChecked(), FAscending.isChecked(), FDescending.isChecked()}; }
+};
+
+TEST_F(FieldSortType, WithoutTheKeyNothingIsCheckedOrChanged)
+{
+  EXPECT_EQ(LoadChartsFieldSortTypeActions(&FDefault, &FAscending, &FDescending), 0);
+  EXPECT_EQ(Checked(), (QList<bool>{true, true, true}));
+}
+
+TEST_F(FieldSortType, TheStoredOrderChecksItsActionAndAnUnknownOneNone)
+{
+  TDeverirRegistry registry;
+  ASSERT_TRUE(registry.OpenKey(u"Software\\Ambervale\\DeverirOrvanta\\ChartsWorkspace"_s, true));
+  EXPECT_EQ(LoadChartsFieldSortTypeActions(&FDefault, &FAscending, &FDescending), 0);
+  EXPECT_EQ(Checked(), (QList<bool>{true, false, false}));
+  ASSERT_TRUE(registry.WriteDword(u"ChartsFieldSortType"_s, 5));
+  EXPECT_EQ(LoadChartsFieldSortTypeActions(&FDefault, &FAscending, &FDescending), 5);
+  EXPECT_EQ(Checked(), (QList<bool>{false, false, false}));
+}
+
+TEST_F(FieldSortType, ChoosingAnOrderStoresItChecksOnlyItsAction)
+{
+  ColumnsSortByAscExecute(&FDefault, &FAscending, &FDescending, 0);
+  EXPECT_EQ(Checked(), (QList<bool>{false, true, false}));
+  EXPECT_EQ(LoadChartsFieldSortTypeActions(nullptr, nullptr, nullptr), 1);
+  ColumnsSortByDescExecute(&FDefault, &FAscending, &FDescending, 0);
+  EXPECT_EQ(LoadChartsFieldSortTypeActions(&FDefault, &FAscending, &FDescending), 2);
+  EXPECT_EQ(Checked(), (QList<bool>{false, false, true}));
+  ColumnsSortByDefaultExecute(&FDefault, &FAscending, &FDescending, 0);
+  EXPECT_EQ(LoadChartsFieldSortTypeActions(nullptr, nullptr, nullptr), 0);
+}
+
+// --- Tab menu, keys, cloud area --------------------------------------------------------------
+
+TEST_F(WorkspaceServices, TheTabMenuEnablesCloseItemsByTheRightClickedTab)
+{
+  OpenSample();
+  OpenPrintableChart(Chart(0));
+  QMenu source;
+  // The window's own tab actions where it has them.
+  for (const QString& name : {u"acCloseTab"_s, u"acCloseOtherTabs"_s, u"acCloseRightTabs"_s, u"acCloseAllTabs"_s}) {
+    QAction* action = FWindow->Action(name);
+    if (!action) {
+      action = new QAction(FWindow);
+      action->setObjectName(name);
+      FWindow->addAction(action);
+    }
+    action->setText(name);
+    source.addAction(action);
+  }
+  struct TCase {
+    int PopUpTab;
+    QStringList Enabled;
+  };
+  const int last = FWindow->Tabs()->Count() - 1;
+  ASSERT_GE(last, 1);
+  const QList<TCase> cases = {
+    {0, {u"acCloseOtherTabs"_s, u"acCloseRightTabs"_s}},
+    {last, {u"acCloseTab"_s, u"acCloseOtherTabs"_s, u"acCloseAllTabs"_s}},
+    {-1, {}},
+  };
+  for (const TCase& c : cases) {
+    QMenu menu;
+    bool includeTabs = false;
+    BuildTabPopupMenuItems(FWindow, &source, c.PopUpTab, FWindow->Tabs()->Count(), menu, includeTabs);
+    EXPECT_TRUE(includeTabs);
+    QStringList enabled;
+    for (QAction* action : menu.actions())
+      if (action->isEnabled())
+        enabled.append(action->text());
+    EXPECT_EQ(enabled, c.Enabled) << "tab " << c.PopUpTab;
+  }
+}
+
+TEST_F(WorkspaceServices, TheWindowTakesCtrlTabAndCtrlCommaOnlyWithoutAModalDialog)
+{
+  OpenSample();
+  EXPECT_FALSE(HandleApplicationKey(FWindow, Qt::Key_Tab, Qt::NoModifier));
+  EXPECT_FALSE(HandleApplicationKey(FWindow, Qt::Key_Tab, Qt::AltModifier | Qt::ControlModifier));
+  EXPECT_TRUE(HandleApplicationKey(FWindow, Qt::Key_Tab, Qt::ControlModifier));
+  EXPECT_TRUE(HandleApplicationKey(FWindow, Qt::Key_Comma, Qt::ControlModifier));
+
+  QDialog modal;
+  bool handled = true;
+  QTimer::singleShot(0, &modal, [&] {
+    handled = HandleApplicationKey(FWindow, Qt::Key_Tab, Qt::ControlModifier);
+    modal.reject();
+  });
+  modal.exec();
+  EXPECT_FALSE(handled);
+}
+
+TEST_F(WorkspaceServices, CtrlTabGoesToTheNextDashboardAndCtrlShiftTabBack)
+{
+  OpenSample();
+  const QStringList dashboards = FWindow->ObtainDashboardList();
+  ASSERT_FALSE(dashboards.isEmpty());
+  const auto handleOf = [this](const QString& name) {
+    for (TCMChartsObject* object : FWindow->ObjectList())
+      if (dynamic_cast<TCMChartsDashboard*>(object) && object->FName_Cache == name)
+        return object->CCHandle();
+    return TDeverirHandle(0);
+  };
+  const auto activeName = [this] { return FWindow->Tabs()->GetTabName(FWindow->Tabs()->ActiveTab()); };
+  FWindow->OpenDashboardObject(handleOf(dashboards.first()));
+  ASSERT_EQ(activeName(), dashboards.first());
+
+  EXPECT_TRUE(HandleApplicationKey(FWindow, Qt::Key_Tab, Qt::ControlModifier));
+  EXPECT_EQ(activeName(), dashboards[1 % dashboards.size()]);
+  EXPECT_TRUE(HandleApplicationKey(FWindow, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier));
+  EXPECT_EQ(activeName(), dashboards.first());
+  // Backwards from the first wraps to the last.
+  EXPECT_TRUE(HandleApplicationKey(FWindow, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier));
+  EXPECT_EQ(activeName(), dashboards.last());
+
+  // On the object list's tab the keys change nothing.
+  const int tabs = FWindow->Tabs()->Count();
+  FWindow->Tabs()->SetActiveTab(0);
+  EXPECT_TRUE(HandleApplicationKey(FWindow, Qt::Key_Tab, Qt::ControlModifier));
+  EXPECT_EQ(FWindow->Tabs()->ActiveTab(), 0);
+  EXPECT_EQ(FWindow->Tabs()->Count(), tabs);
+}
+
+TEST_F(WorkspaceServices, TheCloudAreaOffersTheCloudManagerAtTheTopRightWhenSignedOut)
+{
+  OpenSample();
+  auto* area = FWindow->findChild<TChartsCloudAccountArea*>();
+  ASSERT_TRUE(area);
+  EXPECT_EQ(area->laCloudDesc->text(), u"Manage Cloud"_s);
+  EXPECT_TRUE(area->BadgeImageName().isEmpty());
+  EXPECT_FALSE(area->imgUserAvatar->pixmap().isNull());
+  EXPECT_EQ(area->geometry().right(), FWindow->width() - 1);
+  FWindow->resize(FWindow->width() + 50, FWindow->height());
+  EXPECT_EQ(area->geometry().right(), FWindow->width() - 1);
+  EXPECT_FALSE(ShowCloudManager(FWindow));
+}
+
+TEST(CloudAccountArea, BadgePictureByNotificationCount)
+{
+  const QList<std::pair<int, QString>> cases = {
+    {-1, QString()}, {0, QString()}, {1, u"DEVERIR_CLOUD_BADGE1"_s}, {5, u"DEVERIR_CLOUD_BADGE5"_s},
+    {6, u"DEVERIR_CLOUD_BADGE5P"_s}, {7, u"DEVERIR_CLOUD_BADGE5P"_s},
+  };
+  for (const auto& [count, name] : cases)
+    EXPECT_EQ(CloudBadgeImageName(count), name) << count;
+}
+
+// --- Session memory of editor windows --------------------------------------------------------
+
+class TEditorForm : public TBaseForm {
+  Q_OBJECT
+};
+class TOtherEditorForm : public TBaseForm {
+  Q_OBJECT
+};
+
+TEST(ChartsFormSessionInfo, PlaceSizesAndColumnsComeBackForTheNextWindowOfTheClass)
+{
+  TChartsFormSessionInfoSaveLoadManager manager;
+  {
+    TEditorForm first;
+    first.setGeometry(100, 120, 400, 300);
+    const QRect before = first.geometry();
+    manager.LoadRect(&first);
+    EXPECT_EQ(first.geometry(), before) << "nothing remembered yet";
+    ASSERT_TRUE(manager.Find(u"TEditorForm"_s)) << "loading makes the entry";
+    first.move(140, 160);
+    first.resize(420, 310);
+    manager.SaveRect(&first);
+    QWidget pane(&first);
+    pane.resize(180, 90);
+    manager.SaveControlWidth(&first, u"plLeft"_s, &pane);
+    manager.SaveControlHeight(&first, u"plLeft"_s, &pane);
+    QTableWidget grid(2, 2, &first);
+    grid.horizontalHeader()->resizeSection(1, 77);
+    manager.SaveGridColumnWidth(&first, u"Value"_s, grid.horizontalHeader(), 1);
+  }
+  TEditorForm second;
+  manager.LoadRect(&second);
+  EXPECT_EQ(second.pos(), QPoint(140, 160));
+  EXPECT_EQ(second.size(), QSize(420, 310));
+  QWidget pane(&second);
+  pane.resize(10, 10);
+  manager.LoadControlWidth(&second, u"plLeft"_s, &pane);
+  manager.LoadControlHeight(&second, u"plLeft"_s, &pane);
+  EXPECT_EQ(pane.size(), QSize(180, 90));
+  manager.LoadControlWidth(&second, u"never saved"_s, &pane);
+  EXPECT_EQ(pane.size(), QSize(180, 90));
+  QTableWidget grid(2, 2, &second);
+  manager.LoadGridColumnWidth(&second, u"Value"_s, grid.horizontalHeader(), 1);
+  EXPECT_EQ(grid.horizontalHeader()->sectionSize(1), 77);
+
+  // A form that centres itself keeps its place but takes the size.
+  TEditorForm centred;
+  centred.setProperty("Position", int(poScreenCenter));
+  centred.move(5, 6);
+  manager.LoadRect(&centred);
+  EXPECT_EQ(centred.pos(), QPoint(5, 6));
+  EXPECT_EQ(centred.size(), QSize(420, 310));
+
+  // Another class has a memory of its own.
+  TOtherEditorForm other;
+  other.resize(50, 60);
+  manager.LoadRect(&other);
+  EXPECT_EQ(other.size(), QSize(50, 60));
+}
+
+TEST(ChartsFormSessionInfo, AZeroRectangleAtTheOriginCountsAsNothingRemembered)
+{
+  TChartsFormSessionInfoSaveLoadManager manager;
+  TEditorForm form;
+  form.setGeometry(0, 0, 0, 0);
+  manager.SaveRect(&form);
+  TEditorForm next;
+  next.setGeometry(30, 40, 200, 100);
+  manager.LoadRect(&next);
+  EXPECT_EQ(next.geometry(), QRect(30, 40, 200, 100));
+}
+
+// --- Small routines --------------------------------------------------------------------------
+
+TEST(WorkspaceUtilities, PicturesShrinkEachSideToItsLimitOnItsOwn)
+{
+  QTemporaryDir folder;
+  struct TCase {
+    QSize Picture;
+    QSize Expected;
+  };
+  for (const TCase& c : {TCase{{400, 100}, {200, 100}}, TCase{{400, 300}, {200, 200}}, TCase{{50, 40}, {50, 40}}}) {
+    QImage picture(c.Picture, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    const QString path = folder.filePath(u"p.png"_s);
+    ASSERT_TRUE(picture.save(path, "PNG"));
+    QImage loaded;
+    ASSERT_TRUE(LoadScaledImageFromFile(loaded, path, 200, 200));
+    EXPECT_EQ(loaded.size(), c.Expected);
+  }
+  QImage untouched(3, 3, QImage::Format_RGB32);
+  EXPECT_FALSE(LoadScaledImageFromFile(untouched, folder.filePath(u"missing.png"_s), 200, 200));
+  QFile junk(folder.filePath(u"junk.png"_s));
+  ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+  junk.write("not a picture");
+  junk.close();
+  EXPECT_FALSE(LoadScaledImageFromFile(untouched, junk.fileName(), 200, 200));
+  EXPECT_EQ(untouched.size(), QSize(3, 3));
+}
+
+TEST(WorkspaceUtilities, FileStateReportsExistenceAndANewerStamp)
+{
+  QTemporaryDir folder;
+  bool exists = true;
+  bool changed = true;
+  int32_t age = 0;
+  ObtainFileState(folder.filePath(u"none"_s), 42, exists, changed, age);
+  EXPECT_FALSE(exists);
+  EXPECT_FALSE(changed);
+  EXPECT_EQ(age, 42);
+
+  QFile file(folder.filePath(u"f"_s));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.close();
+  ObtainFileState(file.fileName(), 0, exists, changed, age);
+  EXPECT_TRUE(exists);
+  EXPECT_TRUE(changed);
+  EXPECT_EQ(age, DosDateTimeOf(QFileInfo(file.fileName()).lastModified()));
+  ObtainFileState(file.fileName(), age, exists, changed, age);
+  EXPECT_FALSE(changed) << "the same stamp is no change";
+  EXPECT_EQ(DosDateTimeOf(QDateTime(QDate(1979, 12, 31), QTime(0, 0))), -1);
+  EXPECT_EQ(DosDateTimeOf(QDateTime(QDate(1980, 1, 1), QTime(0, 0, 2))), int32_t((1 << 5 | 1) << 16 | 1));
+}
+
+TEST(WorkspaceUtilities, TheLoadingPictureLoopsTwelveFramesAndTheDotsChangeEveryTenTicks)
+{
+  EXPECT_EQ(TChartsLoadingAnimation::FrameName(0), u"CHARTS_SCHEMA_LOADING_1"_s);
+  EXPECT_EQ(TChartsLoadingAnimation::FrameName(11), u"CHARTS_SCHEMA_LOADING_12"_s);
+  EXPECT_EQ(TChartsLoadingAnimation::FrameName(12), u"CHARTS_SCHEMA_LOADING_1"_s);
+  QStringList dots;
+  for (int tag = 0; tag < 45; ++tag)
+    if (const auto text = TChartsLoadingAnimation::PendingText(tag))
+      dots.append(*text);
+  EXPECT_EQ(dots, (QStringList{u""_s, u"."_s, u".."_s, u"..."_s, u""_s}));
+
+  QLabel picture;
+  QLabel text;
+  QLabel pending;
+  auto* animation = new TChartsLoadingAnimation(&picture, &text, &pending);
+  animation->Start();
+  EXPECT_TRUE(animation->IsRunning());
+  EXPECT_EQ(animation->Tag(), 1) << "one tick at once";
+  EXPECT_EQ(text.text(), u"Preparing"_s);
+  EXPECT_FALSE(picture.pixmap().isNull());
+  for (int i = 0; i < 10; ++i)
+    animation->Tick();
+  EXPECT_EQ(pending.text(), u"."_s);
+  animation->Stop(true);
+  EXPECT_FALSE(animation->IsRunning());
+  EXPECT_EQ(text.text(), u"Error"_s);
+  EXPECT_TRUE(picture.isHidden());
+  EXPECT_TRUE(pending.isHidden());
+}
+
+TEST(WorkspaceUtilities, DashboardCursorNumbers)
+{
+  const QList<std::pair<int, int>> cases = {
+    {5, crNo}, {32, 3}, {33, 4}, {34, crSizeNS}, {35, crSizeWE}, {36, crSizeNESW}, {37, crSizeNWSE},
+    {38, 5}, {39, 6}, {40, 46}, {47, 53}, {64, 13}, {65, 11}, {66, 25}, {69, 14}, {73, 39}, {82, 32},
+    {85, 34}, {86, 43}, {88, 45}, {99, 99}, {0, 0},
+  };
+  for (const auto& [in, out] : cases)
+    EXPECT_EQ(DVCursorToCursor(in), out) << in;
+}
+
+TEST(WorkspaceUtilities, StatusTextCountsByKindOrSelection)
+{
+  const TObjectListCounts counts{0, 3, 1, 0, 0};
+  EXPECT_EQ(ObjectListStatusText(0, counts, {}), u" 3 charts, 1 dashboard"_s);
+  TObjectListFilters chartsOnly;
+  chartsOnly.All = false;
+  chartsOnly.Chart = true;
+  EXPECT_EQ(ObjectListStatusText(0, TObjectListCounts{}, chartsOnly), u" 0 charts"_s);
+  EXPECT_EQ(ObjectListStatusText(1, counts, {}), u" 1 item selected"_s);
+  EXPECT_EQ(ObjectListStatusText(4, counts, {}), u" 4 items selected"_s);
+  EXPECT_EQ(ObjectListStatusText(0, TObjectListCounts{1, 1, 0, 0, 2}, {}), u" 1 data source, 1 chart, 2 unknown items"_s);
+}
+
+} // namespace
+
+#include "ChartsWorkspaceServicesTest.moc"

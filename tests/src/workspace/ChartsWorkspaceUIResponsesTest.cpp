@@ -1,0 +1,246 @@
+// The core library's UI responses in the workspace window: the icon and the presentation of each
+// response type, a chart whose data cannot be read showing the engine's error in its designer's
+// bar until a Retry reads it, and the dialogs of questions.
+#include "workspace/ChartsWorkspaceDesignForm.h"
+
+#include "chart/ChartsChartDesign.h"
+#include "theme/NotificationBar.h"
+#include "theme/ThemedButton.h"
+#include "theme/ProgramTabStrip.h"
+#include "workspace/ChartsDesignTabForm.h"
+#include "workspace/CustomWDialogForm.h"
+
+#include "EngineChartsUIResponses.h"
+#include "EngineChartsWorkspace.h"
+#include "EngineObjectStore.h"
+#include "WorkspaceWindowFixture.h"
+#include "support/ModalDialogs.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using TPresentation = TChartsWorkspaceDesignForm::TUIResponsePresentation;
+
+TEST(ChartsWorkspaceUIResponseKinds, EachResponseTypeHasItsIconAndItsPresentation)
+{
+  struct TCase {
+    int32_t Type;
+    int Icon;
+    TPresentation Presentation;
+  };
+  const TCase cases[] = {
+    {0, StockIconInformation, TPresentation::Modeless}, {1, StockIconInformation, TPresentation::Overlay},
+    {2, StockIconInformation, TPresentation::Modeless}, {3, StockIconQuestion, TPresentation::Modal},
+    {4, StockIconInformation, TPresentation::Modeless}, {5, StockIconInformation, TPresentation::Overlay},
+    {6, StockIconWarning, TPresentation::Modal},        {7, StockIconError, TPresentation::Overlay},
+    {8, StockIconInformation, TPresentation::Modal},    {9, StockIconInformation, TPresentation::ErrorBar},
+    {42, StockIconInformation, TPresentation::Modal},   {-1, StockIconInformation, TPresentation::Modal},
+  };
+  for (const TCase& item : cases) {
+    EXPECT_EQ(TChartsWorkspaceDesignForm::UIResponseIcon(item.Type), item.Icon) << item.Type;
+    EXPECT_EQ(TChartsWorkspaceDesignForm::UIResponsePresentation(item.Type), item.Presentation) << item.Type;
+  }
+}
+
+class WorkspaceUIResponses : public TWorkspaceWindowFixture {
+protected:
+  // A response of the engine's kind with the given actions, as the core library hands it over.
+  static TDeverirHandle MakeResponse(int32_t type, const QString& message, const QStringList& actions,
+                                     int32_t defaultAction = -1, const QString& checkBox = QString(),
+                                     TDeverirHandle about = 0)
+  {
+    using namespace Engine;
+    RegisterUIResponseTypes();
+    const TDeverirHandle response = CreateObject(TObjectType(ChartsUIResponseType::Response), 0);
+    const TDeverirHandle accessor = BeginAccess(response, TAccessKind::ReadWrite);
+    WriteProperty(accessor, UIResponseProp::ResponseType, type, -1);
+    WriteProperty(accessor, UIResponseProp::Title, u"Question"_s, -1);
+    WriteProperty(accessor, UIResponseProp::Message, message, -1);
+    WriteProperty(accessor, UIResponseProp::CheckBoxMessage, checkBox, -1);
+    WriteProperty(accessor, UIResponseProp::DefaultActionIndex, defaultAction, -1);
+    WriteProperty(accessor, UIResponseProp::ChartObj, THandleRef{about}, -1);
+    for (const QString& caption : actions) {
+      const TDeverirHandle action = CreateObject(TObjectType(ChartsUIResponseType::Action), 0);
+      WriteValue(action, UIResponseActionProp::Description, caption);
+      InsertValue(accessor, UIResponseProp::Actions, THandleRef{action}, -1);
+    }
+    EndAccess(accessor);
+    return response;
+  }
+
+  static void Require(TChartsWorkspaceDesignForm* window, TDeverirHandle response)
+  {
+    window->OnChartsUIResponseRequired(nullptr, u"ChartsUIResponseRequired"_s, 0,
+                                       reinterpret_cast<void*>(quintptr(response)), nullptr);
+  }
+
+  static void Complete(TChartsWorkspaceDesignForm* window, TDeverirHandle object, int32_t flags)
+  {
+    Engine::TChartsUIResponseCompletedInfo info{object, 0, flags};
+    window->OnChartsUIResponseCompleted(nullptr, u"ChartsUIResponseCompleted"_s, 0, &info, nullptr);
+  }
+
+  // The sample with two chart tabs open, the second active; their designers.
+  QList<TChartsChartDesignForm*> OpenTwoCharts(TChartsWorkspaceDesignForm* window, QList<TDeverirHandle>& charts)
+  {
+    for (int i = 0; i < 2; ++i) {
+      charts.append(CCDeverir->chartsWorkspaceFormObtainChart(window->CSFormHandle(), i));
+      window->OpenChartObject(charts.last());
+    }
+    QList<TChartsChartDesignForm*> designs;
+    for (TDeverirHandle chart : charts)
+      designs.append(qobject_cast<TChartsDesignTabForm*>(
+                       window->Tabs()->Model().TabObject(window->FindTabIndexOfObject(chart)))
+                       ->findChild<TChartsChartDesignForm*>());
+    return designs;
+  }
+
+  static QStringList Captions(const TCustomWDialogForm& dialog)
+  {
+    QStringList captions;
+    for (QPushButton* button : dialog.Buttons())
+      captions << button->text();
+    return captions;
+  }
+};
+
+TEST_F(WorkspaceUIResponses, AChartWhoseDataCannotBeReadShowsTheErrorInItsBarUntilRetryReadsIt)
+{
+  // The sample without its database.
+  LoadViewLibraries();
+  QTemporaryDir folder;
+  const QString path = WriteSampleCopy(folder, u"Broken.qbi"_s, {}, false);
+  TChartsWorkspaceDesignForm* window = NewWindow();
+  OpenAndWait(window, path);
+  const TDeverirHandle chart = CCDeverir->chartsWorkspaceFormObtainChart(window->CSFormHandle(), 0);
+  window->OpenChartObject(chart);
+  const int tab = window->FindTabIndexOfObject(chart);
+  ASSERT_GE(tab, 1);
+  auto* design = qobject_cast<TChartsDesignTabForm*>(window->Tabs()->Model().TabObject(tab))
+                   ->findChild<TChartsChartDesignForm*>();
+  ASSERT_TRUE(design);
+  TNotificationBar* bar = design->NotificationBarError();
+  ASSERT_TRUE(WaitUntil([bar] { return bar->parentWidget()->isVisible() && !bar->Message().isEmpty(); }));
+  EXPECT_TRUE(bar->Message().contains(u"Sales.sqlite"_s)) << bar->Message().toStdString();
+  EXPECT_EQ(bar->URLCaption(), u"Learn More"_s);
+  ASSERT_EQ(bar->Buttons().size(), 1);
+  EXPECT_EQ(bar->Buttons().first()->text(), u"Retry"_s);
+  // The error goes to the bar, not into a box.
+  EXPECT_TRUE(FBoxes.isEmpty()) << FBoxes.join(u'\n').toStdString();
+
+  // With the database in place, Retry reads the data and the core library takes the bar away.
+  ASSERT_TRUE(QFile::copy(QFileInfo(SamplePath()).dir().filePath(u"Sales.sqlite"_s), folder.filePath(u"Sales.sqlite"_s)));
+  bar->Buttons().first()->click();
+  ASSERT_TRUE(WaitUntil([bar] { return !bar->parentWidget()->isVisible(); }));
+  EXPECT_TRUE(FBoxes.isEmpty()) << FBoxes.join(u'\n').toStdString();
+}
+
+TEST_F(WorkspaceUIResponses, AModelessQuestionDisablesTheWindowUntilItIsCompleted)
+{
+  TChartsWorkspaceDesignForm* window = NewWindow();
+  OpenAndWait(window, SamplePath());
+  Require(window, MakeResponse(0, u"Go on?"_s, {u"Go On"_s, u"Stop"_s}));
+  ASSERT_TRUE(WaitUntil([window] { return window->CustomDialog() != nullptr; }));
+  QPointer<TCustomWDialogForm> first = window->CustomDialog();
+  EXPECT_FALSE(window->isEnabled());
+  EXPECT_TRUE(first->isVisible());
+  EXPECT_TRUE(first->isEnabled());
+  EXPECT_EQ(Captions(*first), (QStringList{u"Go On"_s, u"Stop"_s}));
+  EXPECT_EQ(first->laMessage->text(), u"Go on?"_s);
+  // Only a button closes it; Escape presses the last one.
+  first->close();
+  EXPECT_TRUE(first->isVisible());
+
+  // A second question replaces the first.
+  Require(window, MakeResponse(2, u"Really?"_s, {u"Yes"_s}));
+  ASSERT_TRUE(WaitUntil([window, &first] { return window->CustomDialog() && window->CustomDialog() != first; }));
+  EXPECT_TRUE(first.isNull());
+  QPointer<TCustomWDialogForm> second = window->CustomDialog();
+
+  window->OnChartsUIResponseCompleted(nullptr, u"ChartsUIResponseCompleted"_s, 0, nullptr, nullptr);
+  ASSERT_TRUE(WaitUntil([&second] { return second.isNull(); }));
+  EXPECT_TRUE(window->isEnabled());
+  EXPECT_EQ(window->CustomDialog(), nullptr);
+}
+
+TEST_F(WorkspaceUIResponses, AModalQuestionShowsItsIconAndItsDefaultButton)
+{
+  TChartsWorkspaceDesignForm* window = NewWindow();
+  OpenAndWait(window, SamplePath());
+  bool shown = false;
+  OnModalDialog<TCustomWDialogForm>([&shown](TCustomWDialogForm& dialog) {
+    shown = true;
+    EXPECT_EQ(dialog.windowTitle(), u"Question"_s);
+    EXPECT_EQ(Captions(dialog), (QStringList{u"One"_s, u"Two"_s, u"Three"_s}));
+    EXPECT_EQ(dialog.DefaultButton(), dialog.Buttons().value(1));
+    EXPECT_FALSE(dialog.Image1->pixmap().isNull());
+    EXPECT_TRUE(dialog.ckMessage->isVisible());
+    EXPECT_EQ(dialog.ckMessage->text(), u"Remember"_s);
+    dialog.reject(); // Escape: the last button
+    EXPECT_FALSE(dialog.isVisible());
+  });
+  Require(window, MakeResponse(3, u"Which one?"_s, {u"One"_s, u"Two"_s, u"Three"_s}, 1, u"Remember"_s));
+  ASSERT_TRUE(WaitUntil([&shown, window] { return shown && !window->CustomDialog(); }));
+  EXPECT_TRUE(window->isEnabled());
+}
+
+TEST_F(WorkspaceUIResponses, ADefaultIndexOutsideTheActionsLeavesEveryButtonPlain)
+{
+  TChartsWorkspaceDesignForm* window = NewWindow();
+  OpenAndWait(window, SamplePath());
+  Require(window, MakeResponse(4, u"Message"_s, {u"OK"_s, u"Cancel"_s}, 2));
+  ASSERT_TRUE(WaitUntil([window] { return window->CustomDialog() != nullptr; }));
+  EXPECT_EQ(window->CustomDialog()->DefaultButton(), nullptr);
+  for (QPushButton* button : window->CustomDialog()->Buttons())
+    EXPECT_FALSE(button->isDefault());
+}
+
+TEST_F(WorkspaceUIResponses, AnOverlayComesOverItsChartTabAndGoesWithItsFlag)
+{
+  LoadViewLibraries();
+  TChartsWorkspaceDesignForm* window = NewWindow();
+  OpenAndWait(window, SamplePath());
+  QList<TDeverirHandle> charts;
+  const QList<TChartsChartDesignForm*> designs = OpenTwoCharts(window, charts);
+  ASSERT_TRUE(designs[0] && designs[1]);
+  ASSERT_EQ(window->Tabs()->ActiveTab(), window->FindTabIndexOfObject(charts[1]));
+
+  // Type 7 only over the active tab; type 1 over any tab of a chart.
+  Require(window, MakeResponse(7, u"Broken"_s, {u"Fix"_s}, -1, QString(), charts[0]));
+  Require(window, MakeResponse(7, u"Broken too"_s, {u"Fix"_s}, -1, QString(), charts[1]));
+  ASSERT_TRUE(WaitUntil([&] { return designs[1]->IsShowingOverlayDialog(); }));
+  EXPECT_FALSE(designs[0]->IsShowingOverlayDialog());
+  Require(window, MakeResponse(1, u"Waiting"_s, {u"Cancel"_s}, -1, QString(), charts[0]));
+  QCoreApplication::processEvents();
+  window->OpenChartObject(charts[0]);
+  ASSERT_TRUE(WaitUntil([&] { return designs[0]->IsShowingOverlayDialog(); }));
+  // The overlay over the tab now in the back still counts as shown, so its completion finds it.
+  EXPECT_TRUE(designs[1]->IsShowingOverlayDialog());
+  window->OpenChartObject(charts[1]);
+  EXPECT_TRUE(designs[1]->IsShowingOverlayDialog());
+  Complete(window, charts[1], 1);
+  ASSERT_TRUE(WaitUntil([&] { return !designs[1]->IsShowingOverlayDialog(); }));
+  window->OpenChartObject(charts[0]);
+
+  // An error bar beside the overlay: the bar's flag takes only the bar away.
+  Require(window, MakeResponse(9, u"No data"_s, {u"Retry"_s, u"Edit"_s}, -1, QString(), charts[0]));
+  ASSERT_TRUE(WaitUntil([&] { return designs[0]->NotificationBarError()->Message() == u"No data"_s; }));
+  EXPECT_EQ(designs[0]->NotificationBarError()->Buttons().size(), 2);
+  Complete(window, charts[0], 2);
+  ASSERT_TRUE(WaitUntil([&] { return !designs[0]->ErrorBarPanel()->isVisibleTo(designs[0]); }));
+  EXPECT_TRUE(designs[0]->IsShowingOverlayDialog());
+  Complete(window, charts[0], 1);
+  ASSERT_TRUE(WaitUntil([&] { return !designs[0]->IsShowingOverlayDialog(); }));
+  // Without user information every presentation ends, here none is left to end.
+  window->OnChartsUIResponseCompleted(nullptr, u"ChartsUIResponseCompleted"_s, 0, nullptr, nullptr);
+  EXPECT_TRUE(window->isEnabled());
+}
+
+} // namespace

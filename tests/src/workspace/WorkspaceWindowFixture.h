@@ -1,0 +1,156 @@
+// A workspace window of its own over the facade, the program's notification center and thread
+// center, with the core library's error boxes captured; and workspace files made from the sample.
+#pragma once
+
+#include "workspace/ChartsWorkspaceDesignForm.h"
+
+#include "engine/CCDeverir.h"
+#include "engine/LibCC.h"
+#include "engine/LibDV.h"
+#include "engine/LibVF.h"
+#include "engine/VFRequestCallback.h"
+#include "forms/WDialogs.h"
+#include "icons/ImageCollections.h"
+#include "model/CMChartsObjectTypeRows.h"
+#include "model/CONotificationCenter.h"
+#include "shell/ShellWorkspaceRequests.h"
+#include "startup/EngineCallbacks.h"
+
+#include "../forms/FormsFixture.h"
+#include "support/FacadeContext.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QItemSelectionModel>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTreeView>
+
+class TWorkspaceWindowFixture : public FormsFixture {
+protected:
+  void SetUp() override
+  {
+    FormsFixture::SetUp();
+    ASSERT_TRUE(FContext.IsOpen());
+    FCenter = std::make_unique<TCONotificationCenter>(FContext.Handle());
+    CONotificationCenter = FCenter.get();
+    LibCC::registerCallbacks(&EngineCallbackSet());
+    RegisterChartsObjectTypeRows();
+    SetMessagePresenter([this](const QString& message, int) { FBoxes.append(message); });
+    if (!ImageCollection16x16) {
+      InitializeImageCollections();
+      FOwnImages = true;
+    }
+    // Requests that other tests of this process left behind are not this test's.
+    TakeRecordedWorkspaceRequests();
+    FSavedQuit = QGuiApplication::quitOnLastWindowClosed();
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+  }
+  void TearDown() override
+  {
+    // Collected first: a window takes its own dialogs with it.
+    QList<QPointer<TChartsWorkspaceDesignForm>> windows;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+      if (auto* window = qobject_cast<TChartsWorkspaceDesignForm*>(widget))
+        windows.append(window);
+    for (const QPointer<TChartsWorkspaceDesignForm>& window : windows)
+      delete window.data();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    FormsFixture::TearDown();
+    if (FViewLibraries) {
+      UnloadLibDV();
+      UnloadLibVF();
+    }
+    SetMessagePresenter({});
+    UnregisterChartsObjectTypeRows();
+    CONotificationCenter = nullptr;
+    FCenter.reset();
+    if (FOwnImages)
+      FinalizeImageCollections();
+    QGuiApplication::setQuitOnLastWindowClosed(FSavedQuit);
+  }
+
+  // The view and dashboard libraries, for tests that open designer tabs.
+  void LoadViewLibraries()
+  {
+    LoadLibVF();
+    ASSERT_EQ(LibVFLoadState(), lsLoaded);
+    RegisterVFCallback();
+    LoadLibDV();
+    ASSERT_EQ(LibDVLoadState(), lsLoaded);
+    FViewLibraries = true;
+  }
+
+  // As the core library records it: absolute and clean, which the window compares exactly.
+  static QString SamplePath()
+  {
+    return QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../samples/Sales.qbi"));
+  }
+
+  // The sample's document, changed by edit, written into the folder as name; with the sample's
+  // database beside it when withDatabase.
+  static QString WriteSampleCopy(const QTemporaryDir& folder, const QString& name,
+                                 const std::function<void(QJsonObject&)>& edit, bool withDatabase)
+  {
+    QFile sample(SamplePath());
+    if (!sample.open(QIODevice::ReadOnly))
+      return {};
+    QJsonObject document = QJsonDocument::fromJson(sample.readAll()).object();
+    if (edit)
+      edit(document);
+    const QString path = folder.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+      return {};
+    file.write(QJsonDocument(document).toJson());
+    file.close();
+    if (withDatabase)
+      QFile::copy(QFileInfo(SamplePath()).dir().filePath(QStringLiteral("Sales.sqlite")), folder.filePath(QStringLiteral("Sales.sqlite")));
+    return QDir::cleanPath(path);
+  }
+
+  static TChartsWorkspaceDesignForm* NewWindow() { return OpenNewWorkspaceForm(true, QString(), false); }
+
+  // Opens the file in the window from its start page and waits until the window is done with it.
+  static void OpenAndWaitUntilPrepared(TChartsWorkspaceDesignForm* window, const QString& path)
+  {
+    window->OpenWorkspaceFile(path, 0, false);
+    ASSERT_TRUE(WaitUntil([window] { return !window->IsPreparingWorkspace(); }));
+  }
+  // The same for a file that opens: the window shows its workspace.
+  static void OpenAndWait(TChartsWorkspaceDesignForm* window, const QString& path)
+  {
+    OpenAndWaitUntilPrepared(window, path);
+    ASSERT_FALSE(window->IsStartPageShown());
+  }
+
+  // The row of the object list that shows the name; -1 when none does.
+  static int RowOf(TChartsWorkspaceDesignForm* window, const QString& name)
+  {
+    const TChartsObjectListModel* model = window->ObjectListModel();
+    for (int row = 0; row < model->rowCount(); ++row)
+      if (model->index(row, 0).data().toString() == name)
+        return row;
+    return -1;
+  }
+  // Selects exactly the rows of the object list that show these names.
+  static void SelectRows(TChartsWorkspaceDesignForm* window, const QStringList& names)
+  {
+    QItemSelectionModel* selection = window->ListView()->selectionModel();
+    selection->clear();
+    for (const QString& name : names)
+      selection->select(window->ObjectListModel()->index(RowOf(window, name), 0),
+                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  }
+
+  TFacadeContext FContext;
+  std::unique_ptr<TCONotificationCenter> FCenter;
+  QStringList FBoxes;
+  bool FOwnImages = false;
+  bool FSavedQuit = true;
+  bool FViewLibraries = false;
+};
