@@ -36,7 +36,9 @@ std::vector<TSeen>& Seen()
 
 void Receive(void*, void*, const char*, const char* name, TDeverirHandle subject, void* userInfo, void*)
 {
-  TSeen seen{name, subject};
+  TSeen seen;
+  seen.Name = name;
+  seen.Subject = subject;
   if (seen.Name == "ChartsUIResponseRequired") {
     const auto response = TDeverirHandle(reinterpret_cast<uintptr_t>(userInfo));
     seen.Type = ReadPlain<int32_t>(response, UIResponseProp::ResponseType).value_or(-1);

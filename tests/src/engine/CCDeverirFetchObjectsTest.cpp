@@ -246,9 +246,11 @@ TEST(CCDeverirFetchObjectsStandIn, EveryFetchFailsWithNothingToFetchFrom)
   for (const TDeverirHandle holder :
        {TDeverirHandle(0), context.Handle(), contextObject, options, TDeverirHandle(0x7FFFFFFF)}) {
     SCOPED_TRACE(holder);
-    for (const auto& fetchCase : HolderFetches)
-      if (holder != contextObject || std::string_view(fetchCase.Name) != "fetchRecents")
+    for (const auto& fetchCase : HolderFetches) {
+      if (holder != contextObject || std::string_view(fetchCase.Name) != "fetchRecents") {
         EXPECT_FALSE((facade.*fetchCase.Member)(holder)) << fetchCase.Name;
+      }
+    }
     for (const auto& fetchCase : FlagFetches)
       EXPECT_FALSE((facade.*fetchCase.Member)(holder, true)) << fetchCase.Name;
     for (const auto& fetchCase : ScopeFetches)

@@ -187,8 +187,9 @@ TEST_P(NotificationBarStyles, ColourTheBarAndPickTheImage)
   EXPECT_EQ(bar->BarColor(), c.bar);
   EXPECT_EQ(bar->TitleColor(), c.title);
   EXPECT_EQ(bar->MessageColor(), c.dark ? clDarkText : clWindowText) << "every style resets the message colour";
-  if (c.style != nbsLoading)
+  if (c.style != nbsLoading) {
     EXPECT_EQ(bar->StatusImageIndex(), c.image);
+  }
   EXPECT_EQ(bar->palette().color(QPalette::Window), ColorRefToQColor(c.bar));
 }
 

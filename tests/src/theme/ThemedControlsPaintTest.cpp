@@ -184,8 +184,9 @@ TEST_F(ThemedPaint, SplitterWithTag101DrawsItsLineAndFace)
     const QImage image = Grab(*handle);
     EXPECT_EQ(Pixel(image, 0, 50), splitter->palette().color(QPalette::Window));
     EXPECT_EQ(Pixel(image, 2, 50), ColorRefToQColor(theme == themeDark ? clDarkPanel : clWhite));
-    if (theme == themeDark)
+    if (theme == themeDark) {
       EXPECT_EQ(Pixel(image, 0, 50), ColorRefToQColor(clDarkForm));
+    }
   }
 }
 
