@@ -39,6 +39,7 @@ class QTreeView;
 class TCMChartsObject;
 class TCMChartsWorkspace;
 class TChartsChartDesignForm;
+class TChartsDashboardDesignForm;
 class TChartsDesignTabForm;
 class TChartsObjectInfoFrame;
 class TInfoPage;
@@ -265,6 +266,7 @@ private:
   void ShowUIResponseDialog(const TUIResponseRecord& record);
   void CompleteUIResponse(TDeverirHandle object, int32_t flags);
   TChartsChartDesignForm* ChartDesignOfTab(int index) const;
+  TChartsDashboardDesignForm* DashboardDesignOfTab(int index) const;
   void CreateBottomBars(QWidget* container);
   void HideBottomBar(QWidget* panel);
   void ReloadWorkspaceFromServer();

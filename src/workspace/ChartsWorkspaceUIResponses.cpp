@@ -14,6 +14,7 @@
 #include "startup/FormRoutines.h"
 #include "startup/Localization.h"
 #include "theme/ProgramTabStrip.h"
+#include "workspace/ChartsDashboardDesign.h"
 #include "workspace/ChartsDesignTabForm.h"
 
 using namespace Qt::StringLiterals;
@@ -114,17 +115,25 @@ TChartsChartDesignForm* TChartsWorkspaceDesignForm::ChartDesignOfTab(int index) 
   return tab ? tab->findChild<TChartsChartDesignForm*>() : nullptr;
 }
 
-// The dashboard designer and the presentation of this build carry no error bar, so only a chart's
-// tab shows one.
+TChartsDashboardDesignForm* TChartsWorkspaceDesignForm::DashboardDesignOfTab(int index) const
+{
+  auto* tab = index >= 1 ? qobject_cast<TChartsDesignTabForm*>(DeverirRkSmartTabs->Model().TabObject(index)) : nullptr;
+  return tab ? tab->findChild<TChartsDashboardDesignForm*>() : nullptr;
+}
+
+// The bar goes to the chart's or the dashboard's tab; the presentation of this build carries no
+// error bar, so a response about a dashboard without a tab shows nothing.
 void TChartsWorkspaceDesignForm::ShowUIResponseErrorBar(const TUIResponseRecord& record)
 {
-  TChartsChartDesignForm* chart = ChartDesignOfTab(FindTabIndexOfObject(record.chartObj));
-  if (!chart)
-    return;
-  QList<TChartsChartDesignForm::TErrorBarAction> actions;
+  const int index = FindTabIndexOfObject(record.chartObj);
+  QList<QPair<QString, TDeverirHandle>> actions;
   for (const auto& [description, handle] : record.actions)
     actions.append({description, handle});
-  chart->UpdateNotificationBarError(record.msg, record.url, Translate(u"Learn More"_s), &actions);
+  const QString caption = Translate(u"Learn More"_s);
+  if (TChartsChartDesignForm* chart = ChartDesignOfTab(index))
+    chart->UpdateNotificationBarError(record.msg, record.url, caption, &actions);
+  else if (TChartsDashboardDesignForm* dashboard = DashboardDesignOfTab(index))
+    dashboard->UpdateNotificationBarError(record.msg, record.url, caption, &actions);
 }
 
 void TChartsWorkspaceDesignForm::ShowUIResponseOverlay(const TUIResponseRecord& record)
@@ -217,8 +226,12 @@ void TChartsWorkspaceDesignForm::CompleteUIResponse(TDeverirHandle object, int32
   }
   const int index = FindTabIndexOfObject(object);
   TChartsChartDesignForm* chart = ChartDesignOfTab(index);
-  if (!chart)
+  if (!chart) {
+    TChartsDashboardDesignForm* dashboard = DashboardDesignOfTab(index);
+    if (dashboard && (flags & CloseErrorBarFlag))
+      dashboard->CloseNotificationBarError();
     return;
+  }
   QWidget* refocus = nullptr;
   if ((flags & CloseOverlayFlag) && chart->IsShowingOverlayDialog()) {
     chart->CloseOverlayDialog();

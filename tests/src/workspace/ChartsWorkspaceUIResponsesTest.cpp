@@ -7,6 +7,7 @@
 #include "theme/NotificationBar.h"
 #include "theme/ThemedButton.h"
 #include "theme/ProgramTabStrip.h"
+#include "workspace/ChartsDashboardDesign.h"
 #include "workspace/ChartsDesignTabForm.h"
 #include "workspace/CustomWDialogForm.h"
 
@@ -241,6 +242,32 @@ TEST_F(WorkspaceUIResponses, AnOverlayComesOverItsChartTabAndGoesWithItsFlag)
   // Without user information every presentation ends, here none is left to end.
   window->OnChartsUIResponseCompleted(nullptr, u"ChartsUIResponseCompleted"_s, 0, nullptr, nullptr);
   EXPECT_TRUE(window->isEnabled());
+}
+
+TEST_F(WorkspaceUIResponses, AnErrorAboutADashboardShowsInItsTabsBarUntilItsCompletion)
+{
+  LoadViewLibraries();
+  TChartsWorkspaceDesignForm* window = NewWindow();
+  OpenAndWait(window, SamplePath());
+  const TDeverirHandle dashboard = CCDeverir->chartsWorkspaceFormObtainDashboard(window->CSFormHandle(), 0);
+  ASSERT_TRUE(dashboard);
+  window->OpenDashboardObject(dashboard);
+  const int tab = window->FindTabIndexOfObject(dashboard);
+  ASSERT_GE(tab, 1);
+  auto* design = qobject_cast<TChartsDesignTabForm*>(window->Tabs()->Model().TabObject(tab))
+                   ->findChild<TChartsDashboardDesignForm*>();
+  ASSERT_TRUE(design);
+
+  Require(window, MakeResponse(9, u"A chart of this dashboard has no data"_s, {u"Retry"_s}, -1, QString(), dashboard));
+  ASSERT_TRUE(WaitUntil([&] { return design->NotificationBarError()->Message() == u"A chart of this dashboard has no data"_s; }));
+  EXPECT_EQ(design->NotificationBarError()->URLCaption(), u"Learn More"_s);
+  EXPECT_TRUE(design->ErrorBarPanel()->isVisibleTo(design));
+  // The overlay's flag leaves the bar; the bar's flag takes it away.
+  Complete(window, dashboard, 1);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(design->ErrorBarPanel()->isVisibleTo(design));
+  Complete(window, dashboard, 2);
+  ASSERT_TRUE(WaitUntil([&] { return !design->ErrorBarPanel()->isVisibleTo(design); }));
 }
 
 } // namespace
