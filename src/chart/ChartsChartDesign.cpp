@@ -21,6 +21,7 @@
 #include "startup/Localization.h"
 #include "theme/NotificationBar.h"
 #include "workspace/ChartsInfoStatusPanel.h"
+#include "workspace/ChartsWorkspaceUtilities.h"
 
 #include <QAction>
 #include <QCollator>
@@ -328,6 +329,7 @@ void TChartsChartDesignForm::PrepareShow(TVFContext* VFContext, TDeverirHandle V
   FVFView->OnRightClickMenu = [this](TVFControl*, const TVFDiagramRightClickParam& param) {
     VFViewRightClickMenu(param);
   };
+  FVFView->OnVFCursorToCursor = DVViewCursor;
   FVFView->ActivateUseCase(34);
   FVFView->ActivateUseCase(33);
   FVFView->show();

@@ -16,7 +16,9 @@
 #include "workspace/ChartsDashboardPresent.h"
 #include "workspace/ChartsSmoothScroll.h"
 #include "workspace/DVRightClickMenu.h"
+#include "workspace/ChartsWorkspaceUtilities.h"
 #include "workspace/DVWorkspace.h"
+#include "workspace/InputValuesDialog.h"
 
 #include <QAction>
 #include <QApplication>
@@ -238,6 +240,11 @@ void TChartsDashboardDesignForm::CreateControls()
   for (const int32_t useCase : PageViewUseCases)
     FVFView->ActivateUseCase(useCase);
   FVFView->OnZoomRatioChanged = [this](TVFView*) { ZoomRatioChanged(); };
+  FVFView->OnVFCursorToCursor = DVViewCursor;
+  FVFView->OnInputValue = [this](const QString& title, const QString& message, const QStringList& labels,
+                                 const QStringList& defaults, int32_t focusIndex) {
+    return InputValue(window(), title, message, labels, defaults, focusIndex);
+  };
   FVFView->setAcceptDrops(true);
   FVFView->installEventFilter(this);
   PopupMenuObject = new QMenu(this);

@@ -6,7 +6,9 @@
 #include "forms/FormIdentities.h"
 #include "forms/MainThreadSteps.h"
 #include "startup/DeverirThreadCenter.h"
+#include "workspace/ChartsWorkspaceUtilities.h"
 #include "workspace/DVRightClickMenu.h"
+#include "workspace/InputValuesDialog.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -91,6 +93,11 @@ void TChartsDashboardPresentForm::PresentationReady(TDeverirHandle presentationD
 {
   FPresentationDashboardHandle = presentationDashboard;
   FVFView = new TVFView(plClient, VFContext);
+  FVFView->OnVFCursorToCursor = DVViewCursor;
+  FVFView->OnInputValue = [this](const QString& title, const QString& message, const QStringList& labels,
+                                 const QStringList& defaults, int32_t focusIndex) {
+    return InputValue(window(), title, message, labels, defaults, focusIndex);
+  };
   FVFView->OnRightClickMenu = [this](TVFControl*, const TVFDiagramRightClickParam& param) {
     if (param.clientContextType == DVPresentationUseCase && param.clientContext)
       FillRightClickMenu(PopupMenu1, TDeverirHandle(reinterpret_cast<uintptr_t>(param.clientContext)));

@@ -153,3 +153,36 @@ QString ObjectListStatusText(int selectedCount, const TObjectListCounts& counts,
       texts.append(CountText(part.Count, part.Singular, part.Plural));
   return u" "_s + texts.join(Translate(u", "_s));
 }
+
+QCursor ProgramCursor(int cursor)
+{
+  switch (cursor) {
+  case -3: return QCursor(Qt::CrossCursor);
+  case -4: return QCursor(Qt::IBeamCursor);
+  case -6: return QCursor(Qt::SizeBDiagCursor);
+  case -7: return QCursor(Qt::SizeVerCursor);
+  case -8: return QCursor(Qt::SizeFDiagCursor);
+  case -9: return QCursor(Qt::SizeHorCursor);
+  case -10: return QCursor(Qt::UpArrowCursor);
+  case -11: return QCursor(Qt::WaitCursor);
+  case -12: return QCursor(Qt::DragMoveCursor);
+  case -13: case -18: return QCursor(Qt::ForbiddenCursor);
+  case -14: return QCursor(Qt::SplitHCursor);
+  case -15: return QCursor(Qt::SplitVCursor);
+  case -16: return QCursor(Qt::DragCopyCursor);
+  case -17: case -19: return QCursor(Qt::BusyCursor);
+  case -20: return QCursor(Qt::WhatsThisCursor);
+  case -21: return QCursor(Qt::PointingHandCursor);
+  case -22: return QCursor(Qt::SizeAllCursor);
+  case -1: return QCursor(Qt::BlankCursor);
+  // The hands that move a page or a diagram.
+  case 3: case 7: return QCursor(Qt::OpenHandCursor);
+  case 4: case 8: return QCursor(Qt::ClosedHandCursor);
+  default: return QCursor(Qt::ArrowCursor);
+  }
+}
+
+QCursor DVViewCursor(int32_t cursor)
+{
+  return ProgramCursor(DVCursorToCursor(cursor));
+}

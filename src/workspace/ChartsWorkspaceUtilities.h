@@ -3,6 +3,7 @@
 // object list. Main thread, except LoadScaledImageFromFile and ObtainFileState (any thread).
 #pragma once
 
+#include <QCursor>
 #include <QImage>
 #include <QList>
 #include <QString>
@@ -29,6 +30,14 @@ inline constexpr int crSizeNESW = -6;
 inline constexpr int crSizeNS = -7;
 inline constexpr int crSizeNWSE = -8;
 inline constexpr int crSizeWE = -9;
+
+// The pointer shape of a program cursor number. The standard numbers (0 and below) have their
+// shapes, the hands (3, 4, 7, 8) Qt's open and closed hand; the program's other pictures have no
+// artwork in this build and show the arrow.
+QCursor ProgramCursor(int cursor);
+// The cursor of a view or dashboard library number: DVCursorToCursor, then ProgramCursor. The
+// handler the dashboard views use for their cursor changes.
+QCursor DVViewCursor(int32_t cursor);
 
 // The counts of the listed objects by kind, and which kind filters are down.
 struct TObjectListCounts {

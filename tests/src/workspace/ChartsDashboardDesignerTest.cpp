@@ -172,6 +172,17 @@ protected:
   std::unique_ptr<TChartsDashboardDesignForm> FDesigner;
 };
 
+TEST_F(ChartsDashboardDesigner, ThePageViewTakesTheWindowsCursorsAndAsksForValuesInOneDialog)
+{
+  TChartsDashboardDesignForm& designer = OpenDesigner();
+  TVFView* view = designer.VFView();
+  ASSERT_TRUE(view->OnVFCursorToCursor);
+  EXPECT_EQ(view->OnVFCursorToCursor(34).shape(), Qt::SizeVerCursor);
+  ASSERT_TRUE(view->OnInputValue);
+  // No labels: nothing is asked and nothing goes back.
+  EXPECT_FALSE(view->OnInputValue(u"Title"_s, u"Message"_s, {}, {}, 0));
+}
+
 TEST_F(ChartsDashboardDesigner, PageThumbnailsFollowPagesAddedDeletedAndTheHiddenPane)
 {
   TChartsDashboardDesignForm& designer = OpenDesigner();

@@ -665,6 +665,19 @@ TEST(WorkspaceUtilities, DashboardCursorNumbers)
     EXPECT_EQ(DVCursorToCursor(in), out) << in;
 }
 
+TEST(WorkspaceUtilities, ViewCursorsTakeTheShapeOfTheirProgramCursor)
+{
+  const QList<std::pair<int32_t, Qt::CursorShape>> cases = {
+    {34, Qt::SizeVerCursor},  {35, Qt::SizeHorCursor},   {36, Qt::SizeBDiagCursor}, {37, Qt::SizeFDiagCursor},
+    {5, Qt::ForbiddenCursor}, {-21, Qt::PointingHandCursor}, {-22, Qt::SizeAllCursor}, {-4, Qt::IBeamCursor},
+    {32, Qt::OpenHandCursor}, {33, Qt::ClosedHandCursor},
+    // The program's other pictures have no artwork here: the arrow.
+    {64, Qt::ArrowCursor},    {0, Qt::ArrowCursor},
+  };
+  for (const auto& [in, shape] : cases)
+    EXPECT_EQ(DVViewCursor(in).shape(), shape) << in;
+}
+
 TEST(WorkspaceUtilities, StatusTextCountsByKindOrSelection)
 {
   const TObjectListCounts counts{0, 3, 1, 0, 0};
