@@ -315,8 +315,6 @@ void TChartsChartDesignForm::SetLocalization()
   acZoomReset->setText(Translate(u"Actual Size"_s));
   FViewMenu->setTitle(Translate(u"View"_s));
   FNotificationBarNoData->SetMessage(Translate(u"There is no data for this chart."_s));
-  btInfoRefresh->setText(acRefreshData->text());
-  btInfoPresent->setText(acPresent->text());
 }
 
 void TChartsChartDesignForm::PrepareShow(TVFContext* VFContext, TDeverirHandle VFDiagramHandle,

@@ -41,6 +41,7 @@ class TCollectionFrameMetricHost;
 class QTreeView;
 class TChartsInfoStatusPanel;
 class TCollectionPanel;
+class TOrvantaGeneralInfoFrame;
 class TCMChartsChart;
 class TDeverirEvent;
 class TNotificationBar;
@@ -239,11 +240,7 @@ private:
   QWidget* plRight = nullptr;
   QWidget* plChartProperties = nullptr;
   QWidget* plInfoPageControl = nullptr;
-  QLabel* laInfoName = nullptr;
-  QLabel* laInfoType = nullptr;
-  QLabel* laInfoDetails = nullptr;
-  QPushButton* btInfoRefresh = nullptr;
-  QPushButton* btInfoPresent = nullptr;
+  TOrvantaGeneralInfoFrame* FGeneralInfoFrame = nullptr;
   QStatusBar* TntStatusBar1 = nullptr;
   QToolButton* btStatusBarPresent = nullptr;
 

@@ -11,6 +11,7 @@
 #include "forms/OverlayDialogPanel.h"
 #include "model/CMChartsChart.h"
 #include "model/ChartTypeNames.h"
+#include "shell/OrvantaGeneralInfoFrame.h"
 #include "startup/DeverirThreadCenter.h"
 #include "startup/Localization.h"
 #include "theme/NotificationBar.h"
@@ -193,29 +194,14 @@ void TChartsChartDesignForm::ShowBarBelowChart(QWidget* panel, bool show)
 void TChartsChartDesignForm::CreateInfoPane()
 {
   auto* page = new QVBoxLayout(plInfoPageControl);
-  page->setContentsMargins(12, 12, 12, 12);
-  laInfoName = new QLabel(plInfoPageControl);
-  laInfoName->setObjectName(u"laInfoName"_s);
-  laInfoName->setTextFormat(Qt::PlainText);
-  QFont bold = laInfoName->font();
-  bold.setBold(true);
-  laInfoName->setFont(bold);
-  laInfoType = new QLabel(plInfoPageControl);
-  laInfoType->setObjectName(u"laInfoType"_s);
-  laInfoType->setTextFormat(Qt::PlainText);
-  laInfoDetails = new QLabel(plInfoPageControl);
-  laInfoDetails->setObjectName(u"laInfoDetails"_s);
-  laInfoDetails->setTextFormat(Qt::PlainText);
-  laInfoDetails->setWordWrap(true);
-  btInfoRefresh = new QPushButton(plInfoPageControl);
-  connect(btInfoRefresh, &QPushButton::clicked, acRefreshData, &QAction::trigger);
-  btInfoPresent = new QPushButton(plInfoPageControl);
-  connect(btInfoPresent, &QPushButton::clicked, acPresent, &QAction::trigger);
-  page->addWidget(laInfoName);
-  page->addWidget(laInfoType);
-  page->addWidget(laInfoDetails);
-  page->addWidget(btInfoRefresh);
-  page->addWidget(btInfoPresent);
+  page->setContentsMargins(0, 0, 0, 0);
+  FGeneralInfoFrame = new TOrvantaGeneralInfoFrame(plInfoPageControl);
+  FGeneralInfoFrame->setObjectName(u"FGeneralInfoFrame"_s);
+  FGeneralInfoFrame->PrepareShow();
+  FGeneralInfoFrame->ApplyTheme();
+  FGeneralInfoFrame->PresentButtonOnClickEvent = [this](QObject*) { acPresent->trigger(); };
+  FGeneralInfoFrame->RefreshDataOnClickEvent = [this](QObject*) { acRefreshData->trigger(); };
+  page->addWidget(FGeneralInfoFrame, 2);
   CreateDependencyTrees(plInfoPageControl);
 }
 
@@ -231,21 +217,19 @@ void TChartsChartDesignForm::RefreshGeneralInfo()
   if (!FChart)
     return;
   QString created, modified, remarks;
-  int chartType = 0;
   QString name;
   {
     const TCMReadAccess access(*FChart);
     name = FChart->GetName();
-    chartType = FChart->ChartType();
     created = FChart->GetCreateTime();
     modified = FChart->GetModifyTime();
     remarks = FChart->GetRemarks();
   }
-  laInfoName->setText(name);
-  laInfoType->setText(ObtainChartTypeDisplayName(chartType));
-  laInfoDetails->setText(Translate(u"Created Date"_s) + u"="_s + created + u'\n' + Translate(u"Modified Date"_s) +
-                         u"="_s + modified + u'\n' + Translate(u"Remarks"_s) + u"="_s + remarks);
-  btInfoRefresh->setVisible(acRefreshData->isVisible());
+  TCMInfoLines lines;
+  for (const auto& [caption, value] : {std::pair{u"Created Date"_s, created}, std::pair{u"Modified Date"_s, modified},
+                                       std::pair{u"Remarks"_s, remarks}})
+    lines.append(TCMInfoLine{Translate(caption) + u'=' + value, 0, std::nullopt});
+  FGeneralInfoFrame->UpdateInfo(name, acRefreshData->isVisible(), false, lines);
 }
 
 void TChartsChartDesignForm::VFViewRightClickMenu(const TVFDiagramRightClickParam& param)

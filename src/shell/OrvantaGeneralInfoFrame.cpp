@@ -166,6 +166,8 @@ void TOrvantaGeneralInfoFrame::UpdateControlPosition()
   const int left = ScaleValue(this, 16);
   const int width = plGeneralClient->width() - left - ScaleValue(this, 8);
   laGeneralTitle->setGeometry(left, ScaleValue(this, 8), width, ScaleValue(this, 20));
+  // The title is cut to the width it has now, so a wider pane shows more of it.
+  laGeneralTitle->setText(FitTitle(FTitle, QFontMetrics(laGeneralTitle->font()), laGeneralTitle->width()));
   laGeneralRefreshData->setGeometry(left, laGeneralTitle->geometry().bottom() + 1 + ScaleValue(this, 2), width,
                                     ScaleValue(this, 18));
   laGeneralArchivedData->setGeometry(laGeneralRefreshData->geometry());
@@ -194,7 +196,7 @@ QString TOrvantaGeneralInfoFrame::FitTitle(const QString& title, const QFontMetr
 void TOrvantaGeneralInfoFrame::UpdateInfo(const QString& title, bool isRefreshData, bool allowAutoRefresh,
                                           const TCMInfoLines& objectInfos)
 {
-  laGeneralTitle->setText(FitTitle(title, QFontMetrics(laGeneralTitle->font()), laGeneralTitle->width()));
+  FTitle = title;
   laGeneralRefreshData->hide();
   laGeneralArchivedData->setVisible(!isRefreshData);
   FGeneralRefreshDataButton->setVisible(isRefreshData);

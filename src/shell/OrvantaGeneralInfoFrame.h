@@ -75,6 +75,8 @@ private:
   void laGeneralRefreshDataMouseMove(const QPoint& point);
   void laGeneralRefreshDataMouseLeave();
 
+  QString FTitle; // whole; the label shows it cut to fit
+
   QWidget* plGeneralTop;
   QWidget* plGeneralBorder;
   QWidget* plGeneralTitle;

@@ -181,6 +181,8 @@ void TChartsInfoStatusPanel::SetupControls()
   OnDropDownNewCustomField = OnToggleObjectList = nullptr;
   OnToggleAddChart = OnToggleAddLabel = OnToggleAddImage = OnToggleAddShape = OnToggleAddTileLayer = nullptr;
   FToolBarStates = 0;
+  // Nothing is pending until the host says so.
+  FPendingPanel->hide();
   FSetUp = true;
 }
 

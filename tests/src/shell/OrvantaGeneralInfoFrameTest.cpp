@@ -85,6 +85,18 @@ TEST_F(OrvantaGeneralInfoFrameTest, ShowsLiveOrArchivedDataWithItsRowHeight)
   EXPECT_EQ(FFrame.TitleText(), u"Sales"_s);
 }
 
+TEST_F(OrvantaGeneralInfoFrameTest, ATitleCutInANarrowPaneComesBackWholeWhenThePaneWidens)
+{
+  const QString title = u"Amount by Region and Category and Quarter"_s;
+  FFrame.resize(120, 400);
+  FFrame.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&FFrame));
+  FFrame.UpdateInfo(title, true, false, {});
+  EXPECT_TRUE(FFrame.TitleText().endsWith(u"..."_s)) << FFrame.TitleText().toStdString();
+  FFrame.resize(900, 400);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return FFrame.TitleText() == title; }, 5000)) << FFrame.TitleText().toStdString();
+}
+
 TEST_F(OrvantaGeneralInfoFrameTest, ShowsTheHostsLinesUntilTheNextObject)
 {
   FFrame.UpdateInfo(u"Orders"_s, true, false, Lines({u"Data Source=orders"_s, u"Rows=12"_s}));
