@@ -13,6 +13,7 @@
 #include "startup/Localization.h"
 #include "theme/NotificationBar.h"
 #include "theme/ThemePalette.h"
+#include "shell/OrvantaGeneralInfoFrame.h"
 #include "workspace/ChartsDashboardPresent.h"
 #include "workspace/ChartsSmoothScroll.h"
 #include "workspace/DVRightClickMenu.h"
@@ -387,8 +388,8 @@ void TChartsDashboardDesignForm::CreateStatusBar()
 void TChartsDashboardDesignForm::CreatePanes()
 {
   auto* right = Column(plRight);
-  right->setContentsMargins(16, 8, 8, 8);
-  right->setSpacing(2);
+  right->setContentsMargins(0, 0, 0, 0);
+  right->setSpacing(0);
   laHeaderName = new QLabel(plRight);
   laHeaderName->setObjectName(u"laHeaderName"_s);
   QFont bold = laHeaderName->font();
@@ -396,14 +397,19 @@ void TChartsDashboardDesignForm::CreatePanes()
   laHeaderName->setFont(bold);
   laHeaderType = new QLabel(plRight);
   laHeaderType->setObjectName(u"laHeaderType"_s);
-  laGeneralInfo = new QLabel(plRight);
-  laGeneralInfo->setObjectName(u"laGeneralInfo"_s);
-  laGeneralInfo->setWordWrap(true);
-  laGeneralInfo->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+  // The header's name slot shows only while another page than the general one is active; the
+  // pane has only the general page, whose own title names the dashboard.
+  laHeaderName->hide();
+  laHeaderType->hide();
+  FGeneralInfoFrame = new TOrvantaGeneralInfoFrame(plRight);
+  FGeneralInfoFrame->setObjectName(u"FGeneralInfoFrame"_s);
+  FGeneralInfoFrame->PrepareShow();
+  FGeneralInfoFrame->ApplyTheme();
+  FGeneralInfoFrame->PresentButtonOnClickEvent = [this](QObject*) { PresentFromFirstPage(); };
+  FGeneralInfoFrame->RefreshDataOnClickEvent = [this](QObject*) { RefreshData(); };
   right->addWidget(laHeaderName);
   right->addWidget(laHeaderType);
-  right->addSpacing(8);
-  right->addWidget(laGeneralInfo, 1);
+  right->addWidget(FGeneralInfoFrame, 1);
 }
 
 void TChartsDashboardDesignForm::SetupCaptions()
@@ -619,10 +625,11 @@ void TChartsDashboardDesignForm::RefreshGeneralInfo()
 {
   TCMChartsDashboard dashboard;
   dashboard.setCCHandle(FDashboardHandle);
-  QString note;
+  QString note, name;
   {
     const TCMReadAccess access(dashboard);
     dashboard.fetchProperties();
+    name = dashboard.GetName();
     const QStringList notes = dashboard.DiagramNotes();
     const int index = FCurrentPageIndex < 0 ? 0 : FCurrentPageIndex;
     // A dashboard with fewer notes than pages has no note for the others.
@@ -633,14 +640,12 @@ void TChartsDashboardDesignForm::RefreshGeneralInfo()
                          Translate(u"Remarks"_s) + u"="_s + dashboard.GetRemarks(),
                          Translate(u"Page Note"_s) + u"="_s + note};
   }
-  if (!laGeneralInfo)
+  if (!FGeneralInfoFrame)
     return;
-  QStringList shown;
-  for (const QString& line : FGeneralInfoLines) {
-    const qsizetype equals = line.indexOf(u'=');
-    shown << line.left(equals) + u": "_s + line.mid(equals + 1);
-  }
-  laGeneralInfo->setText(shown.join(u'\n'));
+  TCMInfoLines lines;
+  for (const QString& line : FGeneralInfoLines)
+    lines.append(TCMInfoLine{line, 0, std::nullopt});
+  FGeneralInfoFrame->UpdateInfo(name, btRefresh && !btRefresh->isHidden(), true, lines);
 }
 
 QString TChartsDashboardDesignForm::RefreshTimeHint(int64_t updateTime, const QDateTime& now)
@@ -688,11 +693,10 @@ void TChartsDashboardDesignForm::ApplyTheme()
     panel->setPalette(palette);
     panel->setAutoFillBackground(true);
   }
-  for (QLabel* label : {laHeaderName, laGeneralInfo}) {
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, dark ? QColor(0xB0, 0xB0, 0xB0) : QColor(0x55, 0x55, 0x55));
-    label->setPalette(palette);
-  }
+  QPalette palette = laHeaderName->palette();
+  palette.setColor(QPalette::WindowText, dark ? QColor(0xB0, 0xB0, 0xB0) : QColor(0x55, 0x55, 0x55));
+  laHeaderName->setPalette(palette);
+  FGeneralInfoFrame->ApplyTheme();
 }
 
 void TChartsDashboardDesignForm::UpdateNotificationBarError(const QString& AMessage, const QString& AUrl,

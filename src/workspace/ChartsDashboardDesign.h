@@ -34,6 +34,7 @@ class QMenu;
 class QPlainTextEdit;
 class QStatusBar;
 class QToolButton;
+class TOrvantaGeneralInfoFrame;
 class TChartsVTreeSmoothScroll;
 class TDVWorkspace;
 class TNotificationBar;
@@ -279,7 +280,7 @@ private:
   std::unique_ptr<TChartsVTreeSmoothScroll> FChartListFrameSmoothScroll;
   QLabel* laHeaderName = nullptr;
   QLabel* laHeaderType = nullptr;
-  QLabel* laGeneralInfo = nullptr;
+  TOrvantaGeneralInfoFrame* FGeneralInfoFrame = nullptr;
   QStatusBar* TntStatusBar1 = nullptr;
   QLabel* FPageInfo = nullptr;
   QLabel* FRefreshTime = nullptr;
