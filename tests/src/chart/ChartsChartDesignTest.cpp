@@ -22,6 +22,8 @@
 #include "model/CMChartsObjectTypeRows.h"
 #include "model/CONotificationCenter.h"
 #include "platform/DeverirRegistry.h"
+#include "shell/ChartsObjectInfoFrame.h"
+#include "shell/OrvantaGeneralInfoFrame.h"
 #include "startup/EngineCallbacks.h"
 #include "startup/FormWorkerMarks.h"
 #include "theme/NotificationBar.h"
@@ -443,6 +445,26 @@ TEST_F(ChartDesigner, PresentShowsTheChartAloneFullScreenOnceAndEscapeLeaves)
   EXPECT_FALSE(ChartsChartPresentForm->FShouldHandleKeyF5);
   QTest::keyRelease(form, Qt::Key_F5);
   EXPECT_TRUE(ChartsChartPresentForm->FShouldHandleKeyF5);
+  delete FWindow;
+  FWindow = nullptr;
+  EXPECT_FALSE(ChartsChartPresentForm);
+}
+
+TEST_F(ChartDesigner, TheInformationPageShowsTheChartsNameAndItsThreeLinesAndPresentsIt)
+{
+  OpenWorkspace(SamplePath());
+  const TDeverirHandle chart = Charts().first();
+  TChartsChartDesignForm* form = OpenChart(chart);
+  ASSERT_TRUE(form);
+  auto* general = form->findChild<TOrvantaGeneralInfoFrame*>();
+  ASSERT_TRUE(general);
+  const QString name = CCDeverir->chartsWorkspaceFormObtainChartName(Service(), chart);
+  ASSERT_TRUE(WaitUntil([&] { return general->TitleText() == name; })) << general->TitleText().toStdString();
+  EXPECT_EQ(general->InfoFrame()->Captions(), (QStringList{u"Created Date"_s, u"Modified Date"_s, u"Remarks"_s}));
+  EXPECT_TRUE(general->IsRefreshButtonShown());
+  ASSERT_FALSE(ChartsChartPresentForm);
+  emit general->PresentButton()->Click(general->PresentButton());
+  ASSERT_TRUE(ChartsChartPresentForm);
   delete FWindow;
   FWindow = nullptr;
   EXPECT_FALSE(ChartsChartPresentForm);

@@ -13,6 +13,8 @@
 #include "forms/BaseForm.h"
 #include "forms/VTFilterFrame.h"
 #include "model/CMChartsParameter.h"
+#include "shell/ChartsObjectInfoFrame.h"
+#include "shell/OrvantaGeneralInfoFrame.h"
 #include "startup/DeverirThreadCenter.h"
 #include "support/FacadeContext.h"
 #include "theme/NotificationBar.h"
@@ -428,6 +430,12 @@ TEST_F(ChartsDashboardDesigner, StatusBarInformationPaneAndViewSettings)
   ASSERT_EQ(lines.size(), 5);
   EXPECT_TRUE(lines[0].startsWith(u"Page Size="_s));
   EXPECT_TRUE(lines[4].startsWith(u"Page Note="_s));
+  // The property pane shows them under the dashboard's name.
+  auto* general = designer.findChild<TOrvantaGeneralInfoFrame*>();
+  ASSERT_TRUE(general);
+  EXPECT_EQ(general->TitleText(), u"Sales Overview"_s);
+  EXPECT_EQ(general->InfoFrame()->Captions(),
+            (QStringList{u"Page Size"_s, u"Created Date"_s, u"Modified Date"_s, u"Remarks"_s, u"Page Note"_s}));
 
   // The error bar: one button per action in list order, replaced by the next call; hidden for an
   // empty message.
