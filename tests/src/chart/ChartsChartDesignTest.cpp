@@ -39,6 +39,7 @@
 #include "EngineConnections.h"
 #include "EngineDiagrams.h"
 
+#include "ChartTabFixture.h"
 #include "../forms/FormsFixture.h"
 #include "support/FacadeContext.h"
 
@@ -116,86 +117,12 @@ QByteArray ExpectedSceneJson(TDeverirHandle service, TDeverirHandle chart)
     Engine::BuildChartScene(type, CCDeverir->chartsWorkspaceFormObtainChartName(service, chart), data));
 }
 
-class ChartDesigner : public FormsFixture {
+class ChartDesigner : public TChartTabFixture {
 protected:
-  void SetUp() override
-  {
-    FormsFixture::SetUp();
-    ASSERT_TRUE(FContext.IsOpen());
-    LoadLibVF();
-    ASSERT_EQ(LibVFLoadState(), lsLoaded);
-    RegisterVFCallback();
-    FCenter = std::make_unique<TCONotificationCenter>(FContext.Handle());
-    CONotificationCenter = FCenter.get();
-    LibCC::registerCallbacks(&EngineCallbackSet());
-    RegisterChartsObjectTypeRows();
-    SetMessagePresenter([this](const QString& message, int) { FBoxes.append(message); });
-    if (!ImageCollection16x16) {
-      InitializeImageCollections();
-      FOwnImages = true;
-    }
-    FSavedQuit = QGuiApplication::quitOnLastWindowClosed();
-    QGuiApplication::setQuitOnLastWindowClosed(false);
-  }
-  void TearDown() override
-  {
-    delete FWindow;
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    FormsFixture::TearDown();
-    SetMessagePresenter({});
-    UnregisterChartsObjectTypeRows();
-    CONotificationCenter = nullptr;
-    FCenter.reset();
-    if (FOwnImages)
-      FinalizeImageCollections();
-    UnloadLibVF();
-    QGuiApplication::setQuitOnLastWindowClosed(FSavedQuit);
-  }
-
-  // The workspace window with the file open and its object list filled.
-  void OpenWorkspace(const QString& path)
-  {
-    FWindow = OpenNewWorkspaceForm(true, QString(), false);
-    ASSERT_TRUE(FWindow);
-    FWindow->OpenWorkspaceFile(path, 0, false);
-    ASSERT_TRUE(WaitUntil([this] { return !FWindow->IsPreparingWorkspace(); }));
-  }
-  TDeverirHandle Service() const { return FWindow->CSFormHandle(); }
-  QList<TDeverirHandle> Charts() const
-  {
-    QList<TDeverirHandle> charts;
-    for (int32_t i = 0; i < CCDeverir->chartsWorkspaceFormObtainNumberOfCharts(Service()); ++i)
-      charts.append(CCDeverir->chartsWorkspaceFormObtainChart(Service(), i));
-    return charts;
-  }
-
-  // Opens the chart through the window's design tab and waits until its open chain has ended.
-  TChartsChartDesignForm* OpenChart(TDeverirHandle chart)
-  {
-    FWindow->OpenChartObject(chart);
-    TChartsChartDesignForm* found = nullptr;
-    for (int index = 1; index < FWindow->Tabs()->Count(); ++index)
-      if (auto* tab = qobject_cast<TChartsDesignTabForm*>(FWindow->Tabs()->Model().TabObject(index)))
-        if (tab->ObjectHandle() == chart)
-          found = tab->findChild<TChartsChartDesignForm*>();
-    if (!found)
-      return nullptr;
-    if (!WaitUntil([found] { return found->IsOpened(); }))
-      return nullptr;
-    return found;
-  }
-
   static TDeverirHandle DiagramOf(TChartsChartDesignForm* form)
   {
     return form->VFView() ? Engine::ViewControlState(form->VFView()->VFControlHandle())->Diagram : 0;
   }
-
-  TFacadeContext FContext;
-  std::unique_ptr<TCONotificationCenter> FCenter;
-  TChartsWorkspaceDesignForm* FWindow = nullptr;
-  QStringList FBoxes;
-  bool FOwnImages = false;
-  bool FSavedQuit = true;
 };
 
 TEST_F(ChartDesigner, TheSampleDashboardOpensThroughItsTabInTheDashboardDesigner)

@@ -23,6 +23,7 @@
 
 #include "EngineChartsFormService.h"
 
+#include "ChartTabFixture.h"
 #include "../forms/FormsFixture.h"
 #include "support/FacadeContext.h"
 
@@ -432,47 +433,15 @@ QString SamplePath()
   return QDir::cleanPath(QCoreApplication::applicationDirPath() + u"/../samples/Sales.qbi"_s);
 }
 
-class MetricShelves : public FormsFixture {
+class MetricShelves : public TChartTabFixture {
 protected:
   void SetUp() override
   {
-    FormsFixture::SetUp();
-    ASSERT_TRUE(FContext.IsOpen());
-    LoadLibVF();
-    ASSERT_EQ(LibVFLoadState(), lsLoaded);
-    RegisterVFCallback();
-    FCenter = std::make_unique<TCONotificationCenter>(FContext.Handle());
-    CONotificationCenter = FCenter.get();
-    LibCC::registerCallbacks(&EngineCallbackSet());
-    RegisterChartsObjectTypeRows();
-    SetMessagePresenter([this](const QString& message, int) { FBoxes.append(message); });
-    if (!ImageCollection16x16) {
-      InitializeImageCollections();
-      FOwnImages = true;
-    }
-    FSavedQuit = QGuiApplication::quitOnLastWindowClosed();
-    QGuiApplication::setQuitOnLastWindowClosed(false);
-    FWindow = OpenNewWorkspaceForm(true, QString(), false);
-    ASSERT_TRUE(FWindow);
-    FWindow->OpenWorkspaceFile(SamplePath(), 0, false);
-    ASSERT_TRUE(WaitUntil([this] { return !FWindow->IsPreparingWorkspace(); }));
-  }
-  void TearDown() override
-  {
-    delete FWindow;
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    FormsFixture::TearDown();
-    SetMessagePresenter({});
-    UnregisterChartsObjectTypeRows();
-    CONotificationCenter = nullptr;
-    FCenter.reset();
-    if (FOwnImages)
-      FinalizeImageCollections();
-    UnloadLibVF();
-    QGuiApplication::setQuitOnLastWindowClosed(FSavedQuit);
+    TChartTabFixture::SetUp();
+    if (!HasFatalFailure())
+      OpenWorkspace(SamplePath());
   }
 
-  TDeverirHandle Service() const { return FWindow->CSFormHandle(); }
   std::shared_ptr<Engine::TChartsWorkspaceService> Workspace() const
   {
     return std::dynamic_pointer_cast<Engine::TChartsWorkspaceService>(Engine::FindFormService(Service()));
@@ -515,26 +484,6 @@ protected:
       shelves << Captions(frame, v);
     return shelves;
   }
-
-  TChartsChartDesignForm* OpenChart(TDeverirHandle chart)
-  {
-    FWindow->OpenChartObject(chart);
-    TChartsChartDesignForm* found = nullptr;
-    for (int index = 1; index < FWindow->Tabs()->Count(); ++index)
-      if (auto* tab = qobject_cast<TChartsDesignTabForm*>(FWindow->Tabs()->Model().TabObject(index)))
-        if (tab->ObjectHandle() == chart)
-          found = tab->findChild<TChartsChartDesignForm*>();
-    if (!found || !WaitUntil([found] { return found->IsOpened(); }))
-      return nullptr;
-    return found;
-  }
-
-  TFacadeContext FContext;
-  std::unique_ptr<TCONotificationCenter> FCenter;
-  TChartsWorkspaceDesignForm* FWindow = nullptr;
-  QStringList FBoxes;
-  bool FOwnImages = false;
-  bool FSavedQuit = true;
 };
 
 TEST_F(MetricShelves, EveryChartOfTheSampleShowsEachShelfWithItsFields)
