@@ -18,6 +18,7 @@
 #include "startup/DeverirEvent.h"
 #include "startup/DeverirThreadCenter.h"
 #include "startup/FormWorkerMarks.h"
+#include "startup/FormRoutines.h"
 #include "startup/Localization.h"
 #include "theme/NotificationBar.h"
 #include "workspace/ChartsInfoStatusPanel.h"
@@ -50,21 +51,6 @@ constexpr int ChartTypeTreemap = 15;
 
 // The pause before the open: the tab paints its disabled state and the strip first.
 constexpr auto OpenDelay = std::chrono::milliseconds(200);
-
-QWidget* NewPanel(QWidget* parent, const QString& name)
-{
-  auto* panel = new QWidget(parent);
-  panel->setObjectName(name);
-  return panel;
-}
-
-QVBoxLayout* Column(QWidget* panel)
-{
-  auto* layout = new QVBoxLayout(panel);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
-  return layout;
-}
 
 QFrame* Border(QWidget* parent, const QString& name)
 {
@@ -152,7 +138,7 @@ void TChartsChartDesignForm::FormCreate()
   FNotificationBarError->SetStyle(nbsError);
   FNotificationBarError->SetShowDismissButton(false);
   for (QWidget* panel : {plNotificationBarNoData, plNotificationBarCompatible, plNotificationBarError})
-    Column(panel);
+    NewColumnLayout(panel);
   plNotificationBarNoData->layout()->addWidget(FNotificationBarNoData);
   plNotificationBarCompatible->layout()->addWidget(FNotificationBarCompatible);
   plNotificationBarError->layout()->addWidget(FNotificationBarError);
@@ -192,7 +178,7 @@ void TChartsChartDesignForm::CreateActions()
 
 void TChartsChartDesignForm::CreateLayout()
 {
-  auto* form = Column(this);
+  auto* form = NewColumnLayout(this);
   // The panes side by side; the splitter's handles are spLeft and spRight.
   FBodySplitter = new QSplitter(Qt::Horizontal, this);
   FBodySplitter->setObjectName(u"spRight"_s);
@@ -202,10 +188,10 @@ void TChartsChartDesignForm::CreateLayout()
   form->addWidget(body, 1);
 
   // Left pane: the data source choice (the field tree is not part of this build).
-  plLeft = NewPanel(this, u"plLeft"_s);
+  plLeft = NewNamedPanel(this, u"plLeft"_s);
   plLeft->setMinimumWidth(120);
-  auto* left = Column(plLeft);
-  plDataSource = NewPanel(plLeft, u"plDataSource"_s);
+  auto* left = NewColumnLayout(plLeft);
+  plDataSource = NewNamedPanel(plLeft, u"plDataSource"_s);
   plDataSource->setFixedHeight(58);
   auto* source = new QHBoxLayout(plDataSource);
   laDataSource = new QLabel(plDataSource);
@@ -235,9 +221,9 @@ void TChartsChartDesignForm::CreateLayout()
   body->addWidget(plLeft);
 
   // Middle: header strip, (hidden) filters, chart-type strip, (hidden) shelves, the chart.
-  plClient = NewPanel(this, u"plClient"_s);
-  auto* client = Column(plClient);
-  plHeaderView = NewPanel(plClient, u"plHeaderView"_s);
+  plClient = NewNamedPanel(this, u"plClient"_s);
+  auto* client = NewColumnLayout(plClient);
+  plHeaderView = NewNamedPanel(plClient, u"plHeaderView"_s);
   plHeaderView->setFixedHeight(28);
   auto* header = new QHBoxLayout(plHeaderView);
   header->setContentsMargins(8, 0, 4, 0);
@@ -252,21 +238,21 @@ void TChartsChartDesignForm::CreateLayout()
   FInfoStatusPanel->OnPresent = [this](QObject*) { PresentChartDashboard(); };
   header->addWidget(laHeaderName, 1);
   header->addWidget(FInfoStatusPanel);
-  plFilter = NewPanel(plClient, u"plFilter"_s);
+  plFilter = NewNamedPanel(plClient, u"plFilter"_s);
   plFilter->setFixedHeight(160);
-  plChartType = NewPanel(plClient, u"plChartType"_s);
+  plChartType = NewNamedPanel(plClient, u"plChartType"_s);
   plChartType->setFixedHeight(52);
-  Column(plChartType);
-  plSetting = NewPanel(plClient, u"plSetting"_s);
+  NewColumnLayout(plChartType);
+  plSetting = NewNamedPanel(plClient, u"plSetting"_s);
   plSetting->setFixedHeight(120);
-  plBottom = NewPanel(plClient, u"plBottom"_s);
-  auto* bottom = Column(plBottom);
-  plDiagram = NewPanel(plBottom, u"plDiagram"_s);
+  plBottom = NewNamedPanel(plClient, u"plBottom"_s);
+  auto* bottom = NewColumnLayout(plBottom);
+  plDiagram = NewNamedPanel(plBottom, u"plDiagram"_s);
   bottom->addWidget(plDiagram, 1);
   // Bottom-aligned, from the top: error, compatibility, no data.
-  plNotificationBarError = NewPanel(plBottom, u"plNotificationBarError"_s);
-  plNotificationBarCompatible = NewPanel(plBottom, u"plNotificationBarCompatible"_s);
-  plNotificationBarNoData = NewPanel(plBottom, u"plNotificationBarNoData"_s);
+  plNotificationBarError = NewNamedPanel(plBottom, u"plNotificationBarError"_s);
+  plNotificationBarCompatible = NewNamedPanel(plBottom, u"plNotificationBarCompatible"_s);
+  plNotificationBarNoData = NewNamedPanel(plBottom, u"plNotificationBarNoData"_s);
   for (QWidget* bar : {plNotificationBarError, plNotificationBarCompatible, plNotificationBarNoData}) {
     bottom->addWidget(bar);
     bar->hide();
@@ -282,12 +268,12 @@ void TChartsChartDesignForm::CreateLayout()
   body->addWidget(plClient);
   body->setStretchFactor(1, 1);
 
-  plRight = NewPanel(this, u"plRight"_s);
+  plRight = NewNamedPanel(this, u"plRight"_s);
   plRight->setMinimumWidth(280);
-  auto* right = Column(plRight);
-  plChartProperties = NewPanel(plRight, u"plChartProperties"_s);
+  auto* right = NewColumnLayout(plRight);
+  plChartProperties = NewNamedPanel(plRight, u"plChartProperties"_s);
   plChartProperties->hide();
-  plInfoPageControl = NewPanel(plRight, u"plInfoPageControl"_s);
+  plInfoPageControl = NewNamedPanel(plRight, u"plInfoPageControl"_s);
   right->addWidget(plChartProperties);
   right->addWidget(plInfoPageControl, 1);
   body->addWidget(plRight);

@@ -10,6 +10,7 @@
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QVBoxLayout>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QToolBar>
@@ -206,4 +207,19 @@ bool IsFileRunningInAnotherProcess(const QString& executable)
       return true;
   }
   return false;
+}
+
+QWidget* NewNamedPanel(QWidget* parent, const QString& name)
+{
+  auto* panel = new QWidget(parent);
+  panel->setObjectName(name);
+  return panel;
+}
+
+QVBoxLayout* NewColumnLayout(QWidget* panel)
+{
+  auto* layout = new QVBoxLayout(panel);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  return layout;
 }

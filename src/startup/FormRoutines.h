@@ -11,6 +11,7 @@ class QAction;
 class QHeaderView;
 class QLineEdit;
 class QToolBar;
+class QVBoxLayout;
 class QWidget;
 
 // True when control lies inside container through shown, enabled widgets (the container
@@ -23,6 +24,12 @@ bool IsControlChainVisible(QWidget* control);
 // False for none; otherwise whether the screen point lies in the control's rectangle.
 bool IsPointInControl(QWidget* control, QPoint screenPoint);
 bool IsMouseOverControl(QWidget* control);
+
+// A plain panel named for its part of a form's layout (style sheets and tests find it by name).
+QWidget* NewNamedPanel(QWidget* parent, const QString& name);
+// Gives the panel a vertical layout without margins or spacing: the panels it stacks draw their
+// own borders.
+QVBoxLayout* NewColumnLayout(QWidget* panel);
 
 // The bar's widget for the action; none when the bar does not show it.
 QWidget* FindActionBarControl(QToolBar* bar, QAction* action);

@@ -10,6 +10,7 @@
 #include "model/CONotificationCenter.h"
 #include "platform/DeverirRegistry.h"
 #include "startup/DeverirThreadCenter.h"
+#include "startup/FormRoutines.h"
 #include "startup/Localization.h"
 #include "theme/NotificationBar.h"
 #include "theme/ThemePalette.h"
@@ -65,21 +66,6 @@ bool AskDeletePages(QWidget* parent, int count)
                                count == 1 ? Translate(u"Delete the selected page?"_s)
                                           : Translate(u"Delete the %1 selected pages?"_s).arg(count)) ==
          QMessageBox::Yes;
-}
-
-QWidget* NewPanel(QWidget* parent, const QString& name)
-{
-  auto* panel = new QWidget(parent);
-  panel->setObjectName(name);
-  return panel;
-}
-
-QVBoxLayout* Column(QWidget* panel)
-{
-  auto* layout = new QVBoxLayout(panel);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
-  return layout;
 }
 
 QToolButton* ToolButton(QWidget* parent, const QString& name, bool checkable)
@@ -166,15 +152,15 @@ void TChartsDashboardDesignForm::PrepareShow(TDVWorkspace* DVWorkspace, TDeverir
 
 void TChartsDashboardDesignForm::CreateControls()
 {
-  auto* form = Column(this);
+  auto* form = NewColumnLayout(this);
   auto* body = new QHBoxLayout;
   body->setContentsMargins(0, 0, 0, 0);
   body->setSpacing(0);
   form->addLayout(body, 1);
 
-  plLeft = NewPanel(this, u"plLeft"_s);
+  plLeft = NewNamedPanel(this, u"plLeft"_s);
   plLeft->setFixedWidth(LeftPaneWidth);
-  auto* left = Column(plLeft);
+  auto* left = NewColumnLayout(plLeft);
   auto* pagesTitle = new QLabel(Translate(u"Pages"_s), plLeft);
   pagesTitle->setObjectName(u"laPages"_s);
   pagesTitle->setContentsMargins(8, 4, 8, 4);
@@ -187,13 +173,13 @@ void TChartsDashboardDesignForm::CreateControls()
   left->addWidget(FPageListFrame, 1);
   body->addWidget(plLeft);
 
-  plClient = NewPanel(this, u"plClient"_s);
-  auto* client = Column(plClient);
-  plHeaderView = NewPanel(plClient, u"plHeaderView"_s);
+  plClient = NewNamedPanel(this, u"plClient"_s);
+  auto* client = NewColumnLayout(plClient);
+  plHeaderView = NewNamedPanel(plClient, u"plHeaderView"_s);
   CreateToolStrip(plHeaderView);
   client->addWidget(plHeaderView);
-  plChartList = NewPanel(plClient, u"plChartList"_s);
-  auto* chartList = Column(plChartList);
+  plChartList = NewNamedPanel(plClient, u"plChartList"_s);
+  auto* chartList = NewColumnLayout(plChartList);
   FChartListFrame = new QListWidget(plChartList);
   FChartListFrame->setObjectName(u"ChartList"_s);
   FChartListFrame->setFlow(QListView::LeftToRight);
@@ -216,19 +202,19 @@ void TChartsDashboardDesignForm::CreateControls()
   chartList->addWidget(FChartListFrame);
   plChartList->hide();
   client->addWidget(plChartList);
-  plDiagram = NewPanel(plClient, u"plDiagram"_s);
+  plDiagram = NewNamedPanel(plClient, u"plDiagram"_s);
   plDiagram->setMinimumSize(320, 200);
   client->addWidget(plDiagram, 1);
-  plNotificationBarError = NewPanel(plClient, u"plNotificationBarError"_s);
+  plNotificationBarError = NewNamedPanel(plClient, u"plNotificationBarError"_s);
   FNotificationBarError = CreateNotificationBar(plNotificationBarError);
   FNotificationBarError->SetStyle(nbsError);
   FNotificationBarError->SetShowDismissButton(false);
-  Column(plNotificationBarError)->addWidget(FNotificationBarError);
+  NewColumnLayout(plNotificationBarError)->addWidget(FNotificationBarError);
   plNotificationBarError->hide();
   client->addWidget(plNotificationBarError);
   body->addWidget(plClient, 1);
 
-  plRight = NewPanel(this, u"plRight"_s);
+  plRight = NewNamedPanel(this, u"plRight"_s);
   plRight->setFixedWidth(RightPaneWidth);
   body->addWidget(plRight);
   CreatePanes();
@@ -237,7 +223,7 @@ void TChartsDashboardDesignForm::CreateControls()
   SetStatusBar(TntStatusBar1);
 
   FVFView = new TVFView(plDiagram, FDVWorkspace);
-  Column(plDiagram)->addWidget(FVFView);
+  NewColumnLayout(plDiagram)->addWidget(FVFView);
   for (const int32_t useCase : PageViewUseCases)
     FVFView->ActivateUseCase(useCase);
   FVFView->OnZoomRatioChanged = [this](TVFView*) { ZoomRatioChanged(); };
@@ -387,7 +373,7 @@ void TChartsDashboardDesignForm::CreateStatusBar()
 
 void TChartsDashboardDesignForm::CreatePanes()
 {
-  auto* right = Column(plRight);
+  auto* right = NewColumnLayout(plRight);
   right->setContentsMargins(0, 0, 0, 0);
   right->setSpacing(0);
   laHeaderName = new QLabel(plRight);
