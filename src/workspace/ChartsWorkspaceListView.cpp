@@ -129,6 +129,9 @@ void TChartsWorkspaceDesignForm::RefreshObjectList()
   FillViews();
   if (!FObjectList.isEmpty())
     plGuideline->hide();
+  // A list filled anew reports no change of selection, yet the wrappers the pane showed are gone:
+  // the pane follows what is selected now (the workspace itself when nothing is).
+  ViewSelectItem();
 }
 
 void TChartsWorkspaceDesignForm::FillViews()

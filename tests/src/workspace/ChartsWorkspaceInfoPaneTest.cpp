@@ -84,6 +84,10 @@ TEST_F(WorkspaceInfoPane, ThePaneDescribesWhatIsSelected)
   TChartsWorkspaceDesignForm* window = NewWindow();
   OpenAndWait(window, SamplePath());
   TInfoPageControlFrame* pane = window->InfoPageControl();
+  // Freshly opened, nothing is selected: the pane describes the workspace with its properties.
+  EXPECT_EQ(pane->TitleText(), u"Sales"_s);
+  EXPECT_EQ(pane->SubtitleText(), u"BI Workspace"_s);
+  EXPECT_TRUE(window->ObjectInfoFrame()->IsShowingRows());
   struct TCase {
     QList<QString> Selected;
     QString Title;
