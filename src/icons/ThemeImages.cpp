@@ -230,6 +230,20 @@ QColor BadgeColor(QStringView word)
   return colors.value(word.toString());
 }
 
+// The state a badge's name carries in any of its words, whatever their case ("OV_Error_Overlay",
+// "PENDING_64"); invalid when no word names one.
+QColor BadgeColorIn(QStringView name)
+{
+  for (const QStringView word : name.split(u'_')) {
+    if (word.isEmpty())
+      continue;
+    const QColor color = BadgeColor(QString(word.first(1).toString().toUpper() + word.mid(1).toString().toLower()));
+    if (color.isValid())
+      return color;
+  }
+  return {};
+}
+
 void DrawBadge(QImage& image, const QColor& color, bool plus)
 {
   QPainter painter(&image);
@@ -360,8 +374,7 @@ QImage GlyphImage(const TImageRow& row, QStringView name, int width, int height,
   case Blank:
     break;
   case Badge:
-    // "OV_Error_Overlay": the word before the last names the state.
-    DrawBadge(image, BadgeColor(LastWord(name.left(name.lastIndexOf(u'_')))), false);
+    DrawBadge(image, BadgeColorIn(name), false);
     break;
   case Swatch:
     DrawSwatch(image, NamedColor(LastWord(name)));

@@ -18,9 +18,15 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// Title pictures come from the charts library, the program's own ones from the program.
 QPixmap ProgramImage(const QString& name)
 {
-  return name.isEmpty() ? QPixmap() : QPixmap::fromImage(ThemeImages::ResourceImage(ThemeImages::TImageModule::Program, name));
+  if (name.isEmpty())
+    return {};
+  QImage image = ThemeImages::ResourceImage(ThemeImages::TImageModule::ResCharts, name);
+  if (image.isNull())
+    image = ThemeImages::ResourceImage(ThemeImages::TImageModule::Program, name);
+  return QPixmap::fromImage(image);
 }
 
 constexpr int MessageLines = 4;
@@ -215,6 +221,16 @@ void TInfoPageControlFrame::applyTheme(bool dark)
 TInfoPage* TInfoPageControlFrame::ActivePage() const
 {
   return FActivePageIndex >= 0 && FActivePageIndex < FPages.size() ? FPages[FActivePageIndex] : nullptr;
+}
+
+QPixmap TInfoPageControlFrame::TitlePicture() const
+{
+  return TitleImage->pixmap();
+}
+
+QPixmap TInfoPageControlFrame::TitleOverlayPicture() const
+{
+  return TitleImageOverlap->pixmap();
 }
 
 QString TInfoPageControlFrame::TitleText() const

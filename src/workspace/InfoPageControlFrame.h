@@ -6,6 +6,7 @@
 
 #include <QFrame>
 #include <QList>
+#include <QPixmap>
 
 #include <functional>
 
@@ -38,6 +39,9 @@ public:
   int getPageCount() const { return int(FPages.size()); }
   TInfoPage* ActivePage() const;
   QString TitleText() const;
+  // The title's picture and its status overlay as shown now (none when there is none).
+  QPixmap TitlePicture() const;
+  QPixmap TitleOverlayPicture() const;
   QString SubtitleText() const;
   QString MessageText() const;
   bool IsShareShown() const;

@@ -162,4 +162,24 @@ TEST(ThemeImages, ResourcesAreFoundPerModuleIgnoringLetterCase)
   EXPECT_TRUE(ThemeImages::ResourcePng(TImageModule::Program, u"NO_SUCH_RESOURCE").isEmpty());
 }
 
+TEST(ThemeImages, StatusBadgesTakeTheColourOfTheStateTheirNameCarries)
+{
+  struct TBadgeCase {
+    TImageModule Module;
+    const char16_t* Name;
+    QColor Colour;
+  };
+  const TBadgeCase cases[] = {
+    {TImageModule::ResCharts, u"ERROR_OVERLAY_64", QColor(0xe5, 0x39, 0x35)},
+    {TImageModule::ResCharts, u"PENDING_64", QColor(0xfb, 0x8c, 0x00)},
+  };
+  for (const TBadgeCase& badge : cases) {
+    const QImage image = ThemeImages::ResourceImage(badge.Module, badge.Name);
+    ASSERT_FALSE(image.isNull()) << QStringView(badge.Name).toString().toStdString();
+    // The badge fills the lower right quarter; its middle is the state's colour.
+    const QColor middle = image.pixelColor(image.width() * 3 / 4, image.height() * 3 / 4);
+    EXPECT_EQ(middle.rgb(), badge.Colour.rgb()) << QStringView(badge.Name).toString().toStdString();
+  }
+}
+
 } // namespace

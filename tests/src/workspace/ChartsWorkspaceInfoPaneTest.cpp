@@ -105,6 +105,7 @@ TEST_F(WorkspaceInfoPane, ThePaneDescribesWhatIsSelected)
       ASSERT_NE(RowOf(window, name), -1) << item.Title.toStdString();
     SelectRows(window, item.Selected);
     EXPECT_EQ(pane->TitleText(), item.Title);
+    EXPECT_FALSE(pane->TitlePicture().isNull()) << item.Title.toStdString();
     EXPECT_EQ(pane->SubtitleText(), item.Subtitle) << item.Title.toStdString();
     EXPECT_EQ(!pane->IsPageHidden(window->UsedByInfoPane()), item.UsedByShown) << item.Title.toStdString();
     // The using page is never offered.
