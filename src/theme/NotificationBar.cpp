@@ -303,6 +303,18 @@ void TNotificationBar::ClearAllButtons()
   FButtonList.clear();
 }
 
+void TNotificationBar::ShowErrorWithActions(const QString& message, const QString& url, const QString& urlCaption,
+                                            const QStringList& actionCaptions,
+                                            const std::function<void(const QString&)>& onClick)
+{
+  SetMessage(message);
+  SetURL(url);
+  SetURLCaption(urlCaption);
+  ClearAllButtons();
+  for (const QString& caption : actionCaptions)
+    AddButton(caption, [onClick, caption] { onClick(caption); });
+}
+
 int TNotificationBar::AddPngSpeedButton(int imageIndex, const QString& hint, TClick onClick)
 {
   auto* button = new TSpeedButton(this);

@@ -16,6 +16,7 @@
 #include <QList>
 #include <QPixmap>
 #include <QPointer>
+#include <QStringList>
 #include <QTimer>
 
 #include <functional>
@@ -65,6 +66,10 @@ public:
   void SetButtonEnabled(int index, bool enabled);
   void SetButtonVisible(int index, bool visible);
   void ClearAllButtons();
+  // An error with its help link and one button per action caption, in order, replacing the
+  // previous ones; a click hands the button's caption to onClick.
+  void ShowErrorWithActions(const QString& message, const QString& url, const QString& urlCaption,
+                            const QStringList& actionCaptions, const std::function<void(const QString&)>& onClick);
 
   // Image buttons, between the action buttons and the dismiss cross.
   int AddPngSpeedButton(int imageIndex, const QString& hint, TClick onClick);

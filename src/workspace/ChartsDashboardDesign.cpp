@@ -690,14 +690,12 @@ void TChartsDashboardDesignForm::UpdateNotificationBarError(const QString& AMess
                                                             const QList<TErrorBarAction>* AActionList)
 {
   plNotificationBarError->hide();
-  FNotificationBarError->SetMessage(AMessage);
-  FNotificationBarError->SetURL(AUrl);
-  FNotificationBarError->SetURLCaption(AUrlCaption);
-  FNotificationBarError->ClearAllButtons();
   FNotificationBarErrorActionList = AActionList ? *AActionList : QList<TErrorBarAction>();
+  QStringList captions;
   for (const TErrorBarAction& action : FNotificationBarErrorActionList)
-    FNotificationBarError->AddButton(action.first,
-                                     [this, caption = action.first] { NotificationBarErrorButtonClick(caption); });
+    captions << action.first;
+  FNotificationBarError->ShowErrorWithActions(AMessage, AUrl, AUrlCaption, captions,
+                                              [this](const QString& caption) { NotificationBarErrorButtonClick(caption); });
   plNotificationBarError->setFixedHeight(FNotificationBarError->height());
   plNotificationBarError->setVisible(!AMessage.isEmpty());
 }

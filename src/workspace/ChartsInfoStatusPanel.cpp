@@ -232,24 +232,14 @@ void TChartsInfoStatusPanel::UpdateUIControlsLayout()
 {
   if (!FSetUp)
     return;
-  const std::pair<QToolButton*, const TNotifyEvent*> tools[] = {
-    {FToggleFilterButton, &OnToggleFilter},
-    {FToggleDataFilterButton, &OnToggleDataFilter},
-    {FToggleDisplayFilterButton, &OnToggleDisplayFilter},
-    {FToggleSortButton, &OnToggleSort},
-    {FToggleProjectionButton, &OnToggleProjection},
-    {FDropDownNewCustomFieldButton, &OnDropDownNewCustomField},
-    {FToggleObjectListButton, &OnToggleObjectList},
-    {FToggleAddChartButton, &OnToggleAddChart},
-    {FToggleAddTileLayerButton, &OnToggleAddTileLayer},
-    {FToggleAddLabelButton, &OnToggleAddLabel},
-    {FToggleAddImageButton, &OnToggleAddImage},
-    {FToggleAddShapeButton, &OnToggleAddShape},
-  };
   bool anyTool = false;
-  for (const auto& [button, event] : tools) {
-    button->setVisible(bool(*event));
-    if (*event && button != FToggleObjectListButton)
+  for (QToolButton* button :
+       {FToggleFilterButton, FToggleDataFilterButton, FToggleDisplayFilterButton, FToggleSortButton,
+        FToggleProjectionButton, FDropDownNewCustomFieldButton, FToggleObjectListButton, FToggleAddChartButton,
+        FToggleAddTileLayerButton, FToggleAddLabelButton, FToggleAddImageButton, FToggleAddShapeButton}) {
+    const bool shown = bool(*EventOf(button));
+    button->setVisible(shown);
+    if (shown && button != FToggleObjectListButton)
       anyTool = true;
   }
   const bool anyAdd = OnToggleAddChart || OnToggleAddLabel || OnToggleAddImage || OnToggleAddShape || OnToggleAddTileLayer;

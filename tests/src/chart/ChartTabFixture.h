@@ -1,75 +1,28 @@
-// The chart designer's tests' common ground: the view library loaded, the notification center
-// and the core library's callbacks in place, the charts' object rows registered, message boxes
-// recorded instead of shown, and a workspace window that opens a workspace file and a chart's
-// design tab in it.
+// The chart designer's tests' common ground: the workspace window's fixture with the view and
+// dashboard libraries loaded, and a window that opens a workspace file and a chart's design tab.
 #pragma once
 
 #include "chart/ChartsChartDesign.h"
-#include "engine/CCDeverir.h"
-#include "engine/LibCC.h"
-#include "engine/LibVF.h"
-#include "engine/VFRequestCallback.h"
-#include "forms/WDialogs.h"
-#include "icons/ImageCollections.h"
-#include "model/CMChartsObjectTypeRows.h"
-#include "model/CONotificationCenter.h"
-#include "startup/EngineCallbacks.h"
 #include "theme/ProgramTabStrip.h"
 #include "workspace/ChartsDesignTabForm.h"
-#include "workspace/ChartsWorkspaceDesignForm.h"
 
-#include "../forms/FormsFixture.h"
-#include "support/FacadeContext.h"
+#include "../workspace/WorkspaceWindowFixture.h"
 
-#include <QGuiApplication>
-
-#include <gtest/gtest.h>
-
-#include <memory>
-
-class TChartTabFixture : public FormsFixture {
+class TChartTabFixture : public TWorkspaceWindowFixture {
 protected:
   void SetUp() override
   {
-    FormsFixture::SetUp();
-    ASSERT_TRUE(FContext.IsOpen());
-    LoadLibVF();
-    ASSERT_EQ(LibVFLoadState(), lsLoaded);
-    RegisterVFCallback();
-    FCenter = std::make_unique<TCONotificationCenter>(FContext.Handle());
-    CONotificationCenter = FCenter.get();
-    LibCC::registerCallbacks(&EngineCallbackSet());
-    RegisterChartsObjectTypeRows();
-    SetMessagePresenter([this](const QString& message, int) { FBoxes.append(message); });
-    if (!ImageCollection16x16) {
-      InitializeImageCollections();
-      FOwnImages = true;
-    }
-    FSavedQuit = QGuiApplication::quitOnLastWindowClosed();
-    QGuiApplication::setQuitOnLastWindowClosed(false);
-  }
-  void TearDown() override
-  {
-    delete FWindow;
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    FormsFixture::TearDown();
-    SetMessagePresenter({});
-    UnregisterChartsObjectTypeRows();
-    CONotificationCenter = nullptr;
-    FCenter.reset();
-    if (FOwnImages)
-      FinalizeImageCollections();
-    UnloadLibVF();
-    QGuiApplication::setQuitOnLastWindowClosed(FSavedQuit);
+    TWorkspaceWindowFixture::SetUp();
+    if (!HasFatalFailure())
+      LoadViewLibraries();
   }
 
   // The workspace window with the file open and its object list filled.
   void OpenWorkspace(const QString& path)
   {
-    FWindow = OpenNewWorkspaceForm(true, QString(), false);
+    FWindow = NewWindow();
     ASSERT_TRUE(FWindow);
-    FWindow->OpenWorkspaceFile(path, 0, false);
-    ASSERT_TRUE(WaitUntil([this] { return !FWindow->IsPreparingWorkspace(); }));
+    OpenAndWaitUntilPrepared(FWindow, path);
   }
   TDeverirHandle Service() const { return FWindow->CSFormHandle(); }
   QList<TDeverirHandle> Charts() const
@@ -94,10 +47,6 @@ protected:
     return found;
   }
 
-  TFacadeContext FContext;
-  std::unique_ptr<TCONotificationCenter> FCenter;
+  // The window the test opened; the fixture closes every workspace window at its end.
   TChartsWorkspaceDesignForm* FWindow = nullptr;
-  QStringList FBoxes;
-  bool FOwnImages = false;
-  bool FSavedQuit = true;
 };

@@ -66,11 +66,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString SamplePath()
-{
-  return QDir::cleanPath(QCoreApplication::applicationDirPath() + u"/../samples/Sales.qbi"_s);
-}
-
 QString OutputFolder()
 {
   const QString folder = QDir::cleanPath(QCoreApplication::applicationDirPath() + u"/../test-output/chart-designer"_s);

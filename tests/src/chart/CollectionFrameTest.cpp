@@ -428,11 +428,6 @@ TEST_F(CollectionFrame, FocusOnAChipOfAnotherFrameUnselectsThisFramesChipsAndKee
 
 // --- The chart designer's shelves over the sample workspace ------------------------------------
 
-QString SamplePath()
-{
-  return QDir::cleanPath(QCoreApplication::applicationDirPath() + u"/../samples/Sales.qbi"_s);
-}
-
 class MetricShelves : public TChartTabFixture {
 protected:
   void SetUp() override
