@@ -50,7 +50,8 @@ bool MakeDatabase(const QString& path, long long rows)
                  "quantity INTEGER, amount REAL)"_s);
       query.prepare(u"INSERT INTO orders (order_date, region, product, quantity, amount) VALUES (?, ?, ?, ?, ?)"_s);
       for (long long i = 0; i < rows; ++i) {
-        query.addBindValue(u"2024-%1-%2"_s.arg(static_cast<int>(i % 12 + 1), 2, 10, QLatin1Char('0')).arg(static_cast<int>(i % 28 + 1), 2, 10, QLatin1Char('0')));
+        query.addBindValue(u"2024-%1-%2"_s.arg(static_cast<int>(i % 12 + 1), 2, 10, QLatin1Char('0'))
+                             .arg(static_cast<int>(i % 28 + 1), 2, 10, QLatin1Char('0')));
         query.addBindValue(QString::fromLatin1(Regions[i % 6]));
         query.addBindValue(QString::fromLatin1(Products[(i / 7) % 5]));
         query.addBindValue(static_cast<int>(i % 9 + 1));

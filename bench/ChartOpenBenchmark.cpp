@@ -99,7 +99,8 @@ struct TOpenWorkspace {
 
 void QueueInMainThread(TDeverirHandle block)
 {
-  QMetaObject::invokeMethod(qApp, [block] { Engine::RunBlock(0, block); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+    qApp, [block] { Engine::RunBlock(0, block); }, Qt::QueuedConnection);
 }
 
 void OpenUntilFirstPaint(benchmark::State& state)
@@ -150,7 +151,8 @@ void ChartDataAlone(benchmark::State& state)
     clock.start();
     Engine::TConnectionExecutor executor;
     QString error = executor.Open(request.Connection);
-    const Engine::TChartData data = error.isEmpty() ? Engine::ComputeChartData(executor, request.Query) : Engine::TChartData{};
+    const Engine::TChartData data =
+      error.isEmpty() ? Engine::ComputeChartData(executor, request.Query) : Engine::TChartData{};
     const double seconds = double(clock.nsecsElapsed()) / 1e9;
     if (!error.isEmpty() || !data.Error.isEmpty()) {
       state.SkipWithError((error + data.Error).toStdString().c_str());
@@ -164,7 +166,11 @@ void ChartDataAlone(benchmark::State& state)
 }
 
 constexpr double MinSeconds = 3;
-BENCHMARK(ChartDataAlone)->Name("ChartOpen/data-alone")->UseManualTime()->MinTime(MinSeconds)->Unit(benchmark::kMillisecond);
+BENCHMARK(ChartDataAlone)
+  ->Name("ChartOpen/data-alone")
+  ->UseManualTime()
+  ->MinTime(MinSeconds)
+  ->Unit(benchmark::kMillisecond);
 BENCHMARK(OpenUntilFirstPaint)
   ->Name("ChartOpen/open-until-first-paint")
   ->UseManualTime()

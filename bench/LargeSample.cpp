@@ -40,8 +40,8 @@ QString PrepareLargeSample(TLargeSample& sample)
   bool prepared = QFile::copy(bin + u"/../samples/Sales.qbi"_s, workspace);
   if (prepared && !QFileInfo::exists(database)) {
     std::printf("building %s with %lld orders\n", qPrintable(database), sample.Rows);
-    prepared = QProcess::execute(bin + u"/deverir-sample-builder"_s,
-                                 {u"--rows"_s, QString::number(sample.Rows), database}) == 0;
+    prepared =
+      QProcess::execute(bin + u"/deverir-sample-builder"_s, {u"--rows"_s, QString::number(sample.Rows), database}) == 0;
   }
   if (!prepared) {
     std::fprintf(stderr, "could not prepare %s\n", qPrintable(sample.Folder));

@@ -28,10 +28,7 @@ constexpr int Iterations = 20;
 
 std::map<std::string, double> MeanSeconds;
 
-QString Program(const QString& name)
-{
-  return QDir(QCoreApplication::applicationDirPath()).filePath(name);
-}
+QString Program(const QString& name) { return QDir(QCoreApplication::applicationDirPath()).filePath(name); }
 
 // A home of the program's own, the same for every iteration, as for a user's later starts.
 class TBenchHome {

@@ -51,33 +51,31 @@ struct TCountry {
 
 struct TProduct {
   const char* Name;
-  int Category;     // index into Categories
+  int Category; // index into Categories
   int UnitPriceCents;
 };
 
 const char* const Regions[] = {"Europe", "North America", "Asia Pacific", "Latin America", "Africa"};
 
-const TCountry Countries[] = {
-  {"Germany", 0}, {"France", 0}, {"Italy", 0}, {"Spain", 0}, {"Sweden", 0},
-  {"United States", 1}, {"Canada", 1}, {"Mexico", 1},
-  {"Japan", 2}, {"Australia", 2}, {"India", 2}, {"Singapore", 2},
-  {"Brazil", 3}, {"Argentina", 3}, {"Chile", 3},
-  {"South Africa", 4}, {"Kenya", 4}, {"Nigeria", 4}};
+const TCountry Countries[] = {{"Germany", 0},       {"France", 0},    {"Italy", 0},  {"Spain", 0},     {"Sweden", 0},
+                              {"United States", 1}, {"Canada", 1},    {"Mexico", 1}, {"Japan", 2},     {"Australia", 2},
+                              {"India", 2},         {"Singapore", 2}, {"Brazil", 3}, {"Argentina", 3}, {"Chile", 3},
+                              {"South Africa", 4},  {"Kenya", 4},     {"Nigeria", 4}};
 
 const char* const Categories[] = {"Furniture", "Office Supplies", "Technology", "Books"};
 
-const TProduct Products[] = {
-  {"Desk", 0, 24900}, {"Office Chair", 0, 15900}, {"Bookcase", 0, 12900}, {"Lamp", 0, 3490},
-  {"Paper", 1, 599}, {"Binder", 1, 349}, {"Pens", 1, 249}, {"Stapler", 1, 1290}, {"Envelopes", 1, 799},
-  {"Laptop", 2, 109900}, {"Monitor", 2, 27900}, {"Keyboard", 2, 4990}, {"Mouse", 2, 2490},
-  {"Phone", 2, 69900}, {"Printer", 2, 19900},
-  {"Atlas", 3, 3900}, {"Novel", 3, 1490}, {"Cookbook", 3, 2490}};
+const TProduct Products[] = {{"Desk", 0, 24900},    {"Office Chair", 0, 15900}, {"Bookcase", 0, 12900},
+                             {"Lamp", 0, 3490},     {"Paper", 1, 599},          {"Binder", 1, 349},
+                             {"Pens", 1, 249},      {"Stapler", 1, 1290},       {"Envelopes", 1, 799},
+                             {"Laptop", 2, 109900}, {"Monitor", 2, 27900},      {"Keyboard", 2, 4990},
+                             {"Mouse", 2, 2490},    {"Phone", 2, 69900},        {"Printer", 2, 19900},
+                             {"Atlas", 3, 3900},    {"Novel", 3, 1490},         {"Cookbook", 3, 2490}};
 
 const char* const Segments[] = {"Consumer", "Corporate", "Home Office"};
-const char* const FirstNames[] = {"Ada", "Ben", "Chloe", "Dev", "Elena", "Farid", "Grace", "Hiro", "Ines", "Jonas",
-                                  "Kemi", "Luis", "Mara", "Noor", "Omar", "Priya", "Quinn", "Rosa", "Sven", "Tariq"};
-const char* const LastNames[] = {"Almeida", "Berg", "Chen", "Dubois", "Eze", "Fischer", "Garcia", "Haddad",
-                                 "Ito", "Jensen", "Kumar", "Lopez", "Moreau", "Novak", "Okafor", "Petrov"};
+const char* const FirstNames[] = {"Ada",  "Ben",  "Chloe", "Dev",  "Elena", "Farid", "Grace", "Hiro", "Ines", "Jonas",
+                                  "Kemi", "Luis", "Mara",  "Noor", "Omar",  "Priya", "Quinn", "Rosa", "Sven", "Tariq"};
+const char* const LastNames[] = {"Almeida", "Berg",   "Chen",  "Dubois", "Eze",    "Fischer", "Garcia", "Haddad",
+                                 "Ito",     "Jensen", "Kumar", "Lopez",  "Moreau", "Novak",   "Okafor", "Petrov"};
 
 constexpr int CustomerCount = 400;
 
@@ -93,8 +91,8 @@ public:
 
   bool Build(qint64 orderCount)
   {
-    return Exec(u"PRAGMA journal_mode = OFF"_s) && Exec(u"PRAGMA synchronous = OFF"_s) && Database.transaction()
-           && CreateTables() && FillDimensions() && FillOrders(orderCount) && Database.commit();
+    return Exec(u"PRAGMA journal_mode = OFF"_s) && Exec(u"PRAGMA synchronous = OFF"_s) && Database.transaction() &&
+           CreateTables() && FillDimensions() && FillOrders(orderCount) && Database.commit();
   }
 
   QString Error;
@@ -122,8 +120,10 @@ private:
       u"CREATE TABLE customers (id INTEGER PRIMARY KEY, name TEXT NOT NULL, segment TEXT NOT NULL, country_id INTEGER NOT NULL REFERENCES countries(id))"_s,
       // The orders carry the names of their region, country, category and product as well, so
       // that one table is enough for most charts.
-      u"CREATE TABLE orders (id INTEGER PRIMARY KEY, order_date TEXT NOT NULL, customer_id INTEGER NOT NULL REFERENCES customers(id), "
-      "product_id INTEGER NOT NULL REFERENCES products(id), region TEXT NOT NULL, country TEXT NOT NULL, category TEXT NOT NULL, "
+      u"CREATE TABLE orders (id INTEGER PRIMARY KEY, order_date TEXT NOT NULL, customer_id INTEGER NOT NULL REFERENCES "
+      u"customers(id), "
+      "product_id INTEGER NOT NULL REFERENCES products(id), region TEXT NOT NULL, country TEXT NOT NULL, category TEXT "
+      "NOT NULL, "
       "product TEXT NOT NULL, quantity INTEGER NOT NULL, unit_price REAL NOT NULL, amount REAL NOT NULL)"_s};
     for (const QString& sql : statements)
       if (!Exec(sql))
@@ -155,8 +155,8 @@ private:
     for (int i = 0; i < Count(Categories); ++i)
       categories.push_back({i + 1, QString::fromLatin1(Categories[i])});
     for (int i = 0; i < Count(Products); ++i)
-      products.push_back({i + 1, QString::fromLatin1(Products[i].Name), Products[i].Category + 1,
-                          Products[i].UnitPriceCents / 100.0});
+      products.push_back(
+        {i + 1, QString::fromLatin1(Products[i].Name), Products[i].Category + 1, Products[i].UnitPriceCents / 100.0});
     TGenerator generator(20261214);
     for (int i = 0; i < CustomerCount; ++i) {
       // One draw per statement: the order of draws within an expression is not fixed.
@@ -170,11 +170,11 @@ private:
     CustomerCountry.clear();
     for (const QVariantList& customer : customers)
       CustomerCountry.push_back(customer[3].toInt() - 1);
-    return Insert(u"INSERT INTO regions VALUES (?, ?)"_s, regions)
-           && Insert(u"INSERT INTO countries VALUES (?, ?, ?)"_s, countries)
-           && Insert(u"INSERT INTO categories VALUES (?, ?)"_s, categories)
-           && Insert(u"INSERT INTO products VALUES (?, ?, ?, ?)"_s, products)
-           && Insert(u"INSERT INTO customers VALUES (?, ?, ?, ?)"_s, customers);
+    return Insert(u"INSERT INTO regions VALUES (?, ?)"_s, regions) &&
+           Insert(u"INSERT INTO countries VALUES (?, ?, ?)"_s, countries) &&
+           Insert(u"INSERT INTO categories VALUES (?, ?)"_s, categories) &&
+           Insert(u"INSERT INTO products VALUES (?, ?, ?, ?)"_s, products) &&
+           Insert(u"INSERT INTO customers VALUES (?, ?, ?, ?)"_s, customers);
   }
 
   bool FillOrders(qint64 orderCount)

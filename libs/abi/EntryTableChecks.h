@@ -18,7 +18,7 @@ inline constexpr uint16_t NamedOrdinals[] = {
 // The list is kept in ascending order so that the checks of a large table stay within the
 // compiler's budget for constant evaluation.
 static_assert(std::is_sorted(std::begin(NamedOrdinals), std::end(NamedOrdinals)),
-  "NamedOrdinals.inc must stay in ascending order");
+              "NamedOrdinals.inc must stay in ascending order");
 
 constexpr bool IsNamedOrdinal(uint16_t ordinal)
 {

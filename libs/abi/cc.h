@@ -7,8 +7,8 @@
 // Delivers one notification to a registration: both names are UTF-8. The observer, the target
 // and the user information are the program's own pointers, handed back as they were registered.
 typedef void (*TCCNotificationCallback)(void* observer, void* methodObject, const char* methodName,
-                                        const char* notificationName, TDeverirHandle subject,
-                                        void* ccUserInfo, void* uiUserInfo);
+                                        const char* notificationName, TDeverirHandle subject, void* ccUserInfo,
+                                        void* uiUserInfo);
 
 // Every text buffer the program fills for the engine (callbacks 9, 10, 12, 18 and 21) holds this
 // many bytes; the program writes at most one less, cut on a UTF-8 boundary, then a NUL.
@@ -25,8 +25,7 @@ typedef struct TCCCallbackSet {
   uint8_t (*PopWarningDialog)(void* reserved, const char* title, const char* message, const char* okCaption,
                               const char* cancelCaption, uint8_t isDefaultCancel);
   uint8_t (*PopAskConnPasswordDialog)(TDeverirHandle generalInfo, TDeverirHandle passwordInfos);
-  void (*PopURLDialog)(void* reserved, const char* title, const char* message, const char* urlCaption,
-                       const char* url);
+  void (*PopURLDialog)(void* reserved, const char* title, const char* message, const char* urlCaption, const char* url);
   void (*QueueInMainThread)(TDeverirHandle block);
   void (*RunInMainThreadBlocking)(TDeverirHandle block);
   void (*EncryptString)(const char* plain, char* buffer);

@@ -7,7 +7,11 @@
 #include <cstddef>
 #include <cstdint>
 
-enum TDVChartThemeStyle : int32_t { DVChartThemeStyleDefault = 0, DVChartThemeStyleLight = 1, DVChartThemeStyleDark = 2 };
+enum TDVChartThemeStyle : int32_t {
+  DVChartThemeStyleDefault = 0,
+  DVChartThemeStyleLight = 1,
+  DVChartThemeStyleDark = 2
+};
 
 enum TDVDashboardSwitchPageAction : int32_t {
   dvDashboardSwitchPageActionFirst = 0,

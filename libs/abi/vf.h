@@ -182,7 +182,8 @@ typedef struct TVFEvent {
 // The layouts the library reads.
 static_assert(sizeof(TVFControlPoint) == 12 && offsetof(TVFControlPoint, x) == 4 && offsetof(TVFControlPoint, y) == 8);
 static_assert(sizeof(TVFControlSize) == 12 && offsetof(TVFControlSize, width) == 4);
-static_assert(sizeof(TVFControlRect) == 28 && offsetof(TVFControlRect, origin) == 4 && offsetof(TVFControlRect, size) == 16);
+static_assert(sizeof(TVFControlRect) == 28 && offsetof(TVFControlRect, origin) == 4 &&
+              offsetof(TVFControlRect, size) == 16);
 static_assert(sizeof(TVFDiagramRightClickParam) == 40 && offsetof(TVFDiagramRightClickParam, clientContext) == 8 &&
               offsetof(TVFDiagramRightClickParam, sourceTriggerEvent) == 16 &&
               offsetof(TVFDiagramRightClickParam, popupPoint) == 24);

@@ -160,9 +160,8 @@ CC_EXPORT_chartsWorkspaceFormPrepareImportFile
 }
 CC_EXPORT_chartsWorkspaceFormAddDataSourceWithImportFile
 {
-  return Engine::ChartsWorkspaceFormAddDataSourceWithImportFile(context, hCMFormService, name,
-                                                                hChartsDataSourceImportFileSession, hChartsDataSource,
-                                                                hDiagram);
+  return Engine::ChartsWorkspaceFormAddDataSourceWithImportFile(
+    context, hCMFormService, name, hChartsDataSourceImportFileSession, hChartsDataSource, hDiagram);
 }
 CC_EXPORT_chartsWorkspaceFormAddImportFileToDataSource
 {

@@ -37,15 +37,13 @@ CC_EXPORT_chartsWorkspaceFormObtainMetricChartFieldFullDisplayName
 }
 CC_EXPORT_chartsWorkspaceFormCopyAndInsertMetricChartField
 {
-  return Engine::ChartsWorkspaceFormCopyAndInsertMetricChartField(context, hCMFormService, hChartsChart,
-                                                                  sourceChartField, targetMetricIndex,
-                                                                  targetFieldIndex);
+  return Engine::ChartsWorkspaceFormCopyAndInsertMetricChartField(
+    context, hCMFormService, hChartsChart, sourceChartField, targetMetricIndex, targetFieldIndex);
 }
 CC_EXPORT_chartsWorkspaceFormCopyAndReplaceMetricChartField
 {
-  return Engine::ChartsWorkspaceFormCopyAndReplaceMetricChartField(context, hCMFormService, hChartsChart,
-                                                                   sourceChartField, targetMetricIndex,
-                                                                   targetFieldIndex);
+  return Engine::ChartsWorkspaceFormCopyAndReplaceMetricChartField(
+    context, hCMFormService, hChartsChart, sourceChartField, targetMetricIndex, targetFieldIndex);
 }
 CC_EXPORT_chartsWorkspaceFormMoveMetricChartField
 {
@@ -165,9 +163,8 @@ CC_EXPORT_chartsWorkspaceFormObtainDefaultCustomRangeStopValues
 }
 CC_EXPORT_chartsWorkspaceFormObtainFormattedRangeValueFromISODateTime
 {
-  return Engine::ChartsWorkspaceFormObtainFormattedRangeValueFromISODateTime(context, hCMFormService, fieldType,
-                                                                             aggregateType, isoDateTime,
-                                                                             formattedValue);
+  return Engine::ChartsWorkspaceFormObtainFormattedRangeValueFromISODateTime(
+    context, hCMFormService, fieldType, aggregateType, isoDateTime, formattedValue);
 }
 CC_EXPORT_chartsWorkspaceFormPreviewMetricChartFieldCustomRanges
 {

@@ -17,9 +17,8 @@ CC_EXPORT_chartsWorkspaceFormPrepareDataStructureSettingWithJoinTreeNode
 }
 CC_EXPORT_chartsWorkspaceFormObtainDataStructureSettingTableOriginalFieldValues
 {
-  Engine::ChartsWorkspaceFormObtainDataStructureSettingTableOriginalFieldValues(context, hCMFormService,
-                                                                                hChartsDataSource, hSetting, fieldName,
-                                                                                vector);
+  Engine::ChartsWorkspaceFormObtainDataStructureSettingTableOriginalFieldValues(
+    context, hCMFormService, hChartsDataSource, hSetting, fieldName, vector);
 }
 CC_EXPORT_chartsWorkspaceFormAddFieldToDataStructureSetting
 {

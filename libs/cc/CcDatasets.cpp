@@ -165,8 +165,8 @@ CC_EXPORT_obtainFormattedFieldTypeString
 CC_EXPORT_obtainFieldTypeCategory
 {
   return fieldType >= 0 && fieldType <= Engine::DatasetFieldTypeGUID
-             ? Engine::FieldTypeCategory(Engine::TCMDatasetFieldType(fieldType))
-             : Engine::FieldTypeCategoryOthers;
+           ? Engine::FieldTypeCategory(Engine::TCMDatasetFieldType(fieldType))
+           : Engine::FieldTypeCategoryOthers;
 }
 
 CC_EXPORT_obtainDisplayDataEncoding
@@ -354,10 +354,9 @@ CC_EXPORT_searchDataset
     info.selectStartInByte = -1;
     info.selectLengthInByte = 0;
   }
-  Engine::NotificationPostToContext(context,
-                                    search.ColumnNames ? "CSDatasetSearchColumnCompleted"
-                                                       : "CSDatasetSearchDataCompleted",
-                                    hDataset, searchDatasetInfo);
+  Engine::NotificationPostToContext(
+    context, search.ColumnNames ? "CSDatasetSearchColumnCompleted" : "CSDatasetSearchDataCompleted", hDataset,
+    searchDatasetInfo);
 }
 
 CC_EXPORT_searchAndReplaceDataset
@@ -437,10 +436,7 @@ CC_EXPORT_obtainStackedDatasetDescription
 
 CC_EXPORT_obtainStackedDatasetIsRoot { return DatasetItem(context, hCMBase) != nullptr; }
 
-CC_EXPORT_obtainRootColumnFromStackedDataset
-{
-  return DatasetItem(context, hCMBase) ? currentColumnIndex : -1;
-}
+CC_EXPORT_obtainRootColumnFromStackedDataset { return DatasetItem(context, hCMBase) ? currentColumnIndex : -1; }
 
 CC_EXPORT_obtainRootRowFromStackedDataset { return DatasetItem(context, hCMBase) ? currentRowIndex : -1; }
 

@@ -39,14 +39,23 @@ void WithService(TDeverirHandle hFormService, TCall call)
 } // namespace
 
 CC_EXPORT_createFormService { return Engine::CreateFormService(context, formTypeIndex); }
-CC_EXPORT_openFormService { WithService(hFormService, [](auto& s) { s.Open(); }); }
-CC_EXPORT_closeFormService { WithService(hFormService, [](auto& s) { s.Close(); }); }
+CC_EXPORT_openFormService
+{
+  WithService(hFormService, [](auto& s) { s.Open(); });
+}
+CC_EXPORT_closeFormService
+{
+  WithService(hFormService, [](auto& s) { s.Close(); });
+}
 CC_EXPORT_deleteFormService { Engine::DeleteFormService(hFormService); }
 CC_EXPORT_getFormServiceUsingHolder
 {
   return WithService(hFormService, TDeverirHandle(0), [](auto& s) { return s.UsingHolder(); });
 }
-CC_EXPORT_setFormServiceUsingHolder { WithService(hFormService, [&](auto& s) { s.SetUsingHolder(hUsingHolder); }); }
+CC_EXPORT_setFormServiceUsingHolder
+{
+  WithService(hFormService, [&](auto& s) { s.SetUsingHolder(hUsingHolder); });
+}
 CC_EXPORT_obtainFormServiceCMFormRef
 {
   return WithService(hCMFormService, TDeverirHandle(0), [](auto& s) { return s.FormRef(); });
@@ -69,15 +78,27 @@ CC_EXPORT_designFormPrepareNewObject
 {
   WithService(hFormService, [&](auto& s) { s.PrepareNewObject(hParentObject, objectTypeIndex); });
 }
-CC_EXPORT_designFormPrepareExistingObject { WithService(hFormService, [&](auto& s) { s.PrepareExistingObject(hObject); }); }
-CC_EXPORT_designFormPrepareDuplicateObject { WithService(hFormService, [&](auto& s) { s.PrepareDuplicateObject(hObject); }); }
+CC_EXPORT_designFormPrepareExistingObject
+{
+  WithService(hFormService, [&](auto& s) { s.PrepareExistingObject(hObject); });
+}
+CC_EXPORT_designFormPrepareDuplicateObject
+{
+  WithService(hFormService, [&](auto& s) { s.PrepareDuplicateObject(hObject); });
+}
 CC_EXPORT_designFormPrepareExternalFileSource
 {
   if (filePath)
     WithService(hFormService, [&](auto& s) { s.PrepareExternalFileSource(QString::fromUtf8(filePath), hParent); });
 }
-CC_EXPORT_designFormFetch { return WithService(hFormService, uint8_t(0), [](auto& s) { return uint8_t(s.Fetch()); }); }
-CC_EXPORT_designFormIsNew { return WithService(hFormService, uint8_t(0), [](auto& s) { return uint8_t(s.IsNew()); }); }
+CC_EXPORT_designFormFetch
+{
+  return WithService(hFormService, uint8_t(0), [](auto& s) { return uint8_t(s.Fetch()); });
+}
+CC_EXPORT_designFormIsNew
+{
+  return WithService(hFormService, uint8_t(0), [](auto& s) { return uint8_t(s.IsNew()); });
+}
 CC_EXPORT_designFormIsUsingExternalFileSource
 {
   return WithService(hFormService, uint8_t(0), [](auto& s) { return uint8_t(s.IsUsingExternalFileSource()); });

@@ -11,7 +11,8 @@ namespace {
 uint8_t PourMiscList(Engine::TMiscListFamily family, int32_t number, TDeverirHandle object, const void* miscParams,
                      uint8_t refresh, void* list, TCCAddItemCallback addItem)
 {
-  const std::optional<Engine::TMiscItems> items = Engine::ObtainMiscList(family, number, object, miscParams, refresh != 0);
+  const std::optional<Engine::TMiscItems> items =
+    Engine::ObtainMiscList(family, number, object, miscParams, refresh != 0);
   if (!items)
     return 0;
   if (addItem)

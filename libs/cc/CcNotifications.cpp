@@ -5,10 +5,7 @@
 
 namespace {
 
-std::string TextOf(const char* text)
-{
-  return text ? std::string(text) : std::string();
-}
+std::string TextOf(const char* text) { return text ? std::string(text) : std::string(); }
 
 } // namespace
 
@@ -38,7 +35,4 @@ CC_EXPORT_notificationCenterRemoveAllObserverWithTarget { Engine::NotificationRe
 
 CC_EXPORT_notificationCenterPost { Engine::NotificationPost(center, TextOf(notificationName), subject, userInfo); }
 
-CC_EXPORT_notificationCenterWaitRemovedCalls
-{
-  return Engine::NotificationWaitRemovedCalls(center, timeoutMs) ? 1 : 0;
-}
+CC_EXPORT_notificationCenterWaitRemovedCalls { return Engine::NotificationWaitRemovedCalls(center, timeoutMs) ? 1 : 0; }

@@ -109,14 +109,8 @@ CC_EXPORT_removeObject { Engine::RemoveObject(context, accessor, property, value
 CC_EXPORT_removeObjectAtIndex { Engine::RemoveObjectAt(context, accessor, property, index, useGarbage != 0); }
 CC_EXPORT_removeAllObjects { Engine::RemoveAllObjects(context, accessor, property, useGarbage != 0); }
 
-CC_EXPORT_reorderString
-{
-  Engine::ReorderValue(accessor, property, TPropertyKind::TextList, itemIndex, newIndex);
-}
-CC_EXPORT_reorderObject
-{
-  Engine::ReorderValue(accessor, property, TPropertyKind::Objects, itemIndex, newIndex);
-}
+CC_EXPORT_reorderString { Engine::ReorderValue(accessor, property, TPropertyKind::TextList, itemIndex, newIndex); }
+CC_EXPORT_reorderObject { Engine::ReorderValue(accessor, property, TPropertyKind::Objects, itemIndex, newIndex); }
 
 CC_EXPORT_getObjectType { return Engine::ObjectTypeOf(object); }
 CC_EXPORT_getConnType { return Engine::ConnTypeOf(object); }
@@ -130,4 +124,3 @@ CC_EXPORT_getCatalog { return Engine::AncestorOf(object, Engine::TAncestorKind::
 CC_EXPORT_getSchema { return Engine::AncestorOf(object, Engine::TAncestorKind::Schema); }
 CC_EXPORT_getHolder { return Engine::HolderOf(object); }
 CC_EXPORT_getParent { return Engine::ParentOf(object); }
-

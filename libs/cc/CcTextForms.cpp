@@ -46,10 +46,7 @@ CC_EXPORT_unescapeStr { HandOut(Engine::UnescapeString(BytesOf(text, length), co
 CC_EXPORT_escapeBytea { HandOut(Engine::EscapeBytea(BytesOf(text, length), connType), escaped); }
 
 // The dialects served quote alike in every server version.
-CC_EXPORT_formatIdentifier
-{
-  HandOut(Engine::FormatIdentifier(BytesOf(identifier, length), connType), formatted);
-}
+CC_EXPORT_formatIdentifier { HandOut(Engine::FormatIdentifier(BytesOf(identifier, length), connType), formatted); }
 CC_EXPORT_smartFormatIdentifier
 {
   HandOut(Engine::SmartFormatIdentifier(BytesOf(identifier, length), connType), formatted);

@@ -9,10 +9,7 @@
 
 namespace {
 
-QByteArray TextOf(const char* text)
-{
-  return QByteArray(text ? text : "");
-}
+QByteArray TextOf(const char* text) { return QByteArray(text ? text : ""); }
 
 } // namespace
 

@@ -22,8 +22,15 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-enum TWorkspaceFlag { SnapToGrid, ShowGridLine, AlignmentGuide, AlignmentEdges, AlignmentCenter, AlignmentSize,
-                      AlignmentDistribute };
+enum TWorkspaceFlag {
+  SnapToGrid,
+  ShowGridLine,
+  AlignmentGuide,
+  AlignmentEdges,
+  AlignmentCenter,
+  AlignmentSize,
+  AlignmentDistribute
+};
 
 // Where objects added without a position go, each a little below and right of the last.
 constexpr QPoint CascadeStep(24, 24);
@@ -41,10 +48,7 @@ std::shared_ptr<TChartsWorkspaceService> ServiceOfDashboard(TDeverirHandle dashb
   return state ? std::dynamic_pointer_cast<TChartsWorkspaceService>(FindFormService(state->Service)) : nullptr;
 }
 
-QPoint CascadeOrigin(const TDVPage& page)
-{
-  return QPoint(20, 20) + CascadeStep * int(page.Objects.size() % 10);
-}
+QPoint CascadeOrigin(const TDVPage& page) { return QPoint(20, 20) + CascadeStep * int(page.Objects.size() % 10); }
 
 // Chart objects for the charts of the vector that belong to the dashboard's workspace.
 bool AddCharts(TDeverirHandle dashboard, TDeverirHandle page, TDeverirHandle coreDashboard, TDeverirHandle charts,
@@ -164,10 +168,7 @@ DV_EXPORT_dv_workspaceSetShowAlignmentGuide { SetDashboardWorkspaceFlag(workspac
 DV_EXPORT_dv_workspaceSetShowAlignmentEdges { SetDashboardWorkspaceFlag(workspace, AlignmentEdges, on != 0); }
 DV_EXPORT_dv_workspaceSetShowAlignmentCenter { SetDashboardWorkspaceFlag(workspace, AlignmentCenter, on != 0); }
 DV_EXPORT_dv_workspaceSetShowAlignmentSize { SetDashboardWorkspaceFlag(workspace, AlignmentSize, on != 0); }
-DV_EXPORT_dv_workspaceSetShowAlignmentDistribute
-{
-  SetDashboardWorkspaceFlag(workspace, AlignmentDistribute, on != 0);
-}
+DV_EXPORT_dv_workspaceSetShowAlignmentDistribute { SetDashboardWorkspaceFlag(workspace, AlignmentDistribute, on != 0); }
 DV_EXPORT_dv_workspacePrint { return 0; }
 DV_EXPORT_dv_workspacePrintDashboard { return 0; }
 DV_EXPORT_dv_workspacePrintPDF { return 0; }
@@ -195,10 +196,7 @@ DV_EXPORT_dv_dashboardPageDiagramEditObtainControlSize
   if (height)
     *height = size.height();
 }
-DV_EXPORT_dv_dashboardPageDiagramEndEditUpdateText
-{
-  EndDVTextEdit(page, text ? QString::fromUtf8(text) : QString());
-}
+DV_EXPORT_dv_dashboardPageDiagramEndEditUpdateText { EndDVTextEdit(page, text ? QString::fromUtf8(text) : QString()); }
 DV_EXPORT_dv_dashboardPageDiagramCancelEdit { CancelDVTextEdit(page); }
 DV_EXPORT_dv_dashboardPageDiagramObtainDesignMenuContext { return 0; }
 DV_EXPORT_dv_dashboardPageDiagramCopySelectedObjects { return 0; }
@@ -324,10 +322,7 @@ DV_EXPORT_dv_alignSelectedDashboardObjectsToLeft { Arrange(dashboard, page, TDVA
 DV_EXPORT_dv_alignSelectedDashboardObjectsToRight { Arrange(dashboard, page, TDVArrange::Right); }
 DV_EXPORT_dv_alignSelectedDashboardObjectsToTop { Arrange(dashboard, page, TDVArrange::Top); }
 DV_EXPORT_dv_alignSelectedDashboardObjectsToBottom { Arrange(dashboard, page, TDVArrange::Bottom); }
-DV_EXPORT_dv_alignSelectedDashboardObjectsToHorizontalCenter
-{
-  Arrange(dashboard, page, TDVArrange::HorizontalCenter);
-}
+DV_EXPORT_dv_alignSelectedDashboardObjectsToHorizontalCenter { Arrange(dashboard, page, TDVArrange::HorizontalCenter); }
 DV_EXPORT_dv_alignSelectedDashboardObjectsToVerticalCenter { Arrange(dashboard, page, TDVArrange::VerticalCenter); }
 DV_EXPORT_dv_distributeHorizontally { Arrange(dashboard, page, TDVArrange::DistributeH); }
 DV_EXPORT_dv_distributeVertically { Arrange(dashboard, page, TDVArrange::DistributeV); }
@@ -353,7 +348,4 @@ DV_EXPORT_dv_obtainPresentPageIndex
   const auto shown = state && state->PresentControl ? ViewControlState(state->PresentControl) : std::nullopt;
   return shown ? IndexOfPage(dashboard, shown->Diagram) : -1;
 }
-DV_EXPORT_dv_obtainChartType
-{
-  return ReadPlain<int32_t>(object, ChartProp::ChartType).value_or(-1);
-}
+DV_EXPORT_dv_obtainChartType { return ReadPlain<int32_t>(object, ChartProp::ChartType).value_or(-1); }

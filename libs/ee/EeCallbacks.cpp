@@ -3,4 +3,7 @@
 
 #include "engine/EngineEditor.h"
 
-EE_EXPORT_eeRegisterCallbacks { Engine::RegisterEditorCallbacks({popError, dragFormat, insertSnippet, queueInMainThread}); }
+EE_EXPORT_eeRegisterCallbacks
+{
+  Engine::RegisterEditorCallbacks({popError, dragFormat, insertSnippet, queueInMainThread});
+}

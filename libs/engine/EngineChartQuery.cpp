@@ -227,7 +227,7 @@ QString PostgreSqlDatePart(TCMChartsAggregateType part, const QString& field)
   case ChartsAggregateTypeExtractWeek:
     // Weeks counted from the year's first Monday, as SQLite's "%W" counts them.
     return u"CAST(FLOOR((EXTRACT(DOY FROM %1) + 6 - MOD(CAST(EXTRACT(DOW FROM %1) AS INTEGER) + 6, 7)) / 7) AS INTEGER)"_s
-        .arg(x);
+      .arg(x);
   case ChartsAggregateTypeExtractDaysOfTheWeek:
     return extract("DOW");
   case ChartsAggregateTypeExtractDay:
@@ -319,8 +319,8 @@ QString DimensionExpression(const TChartDimension& dimension, TStatementWriter& 
 
 QString MeasureExpression(const TChartMeasure& measure, TStatementWriter& writer)
 {
-  const bool counting = measure.Aggregate == ChartsAggregateTypeCount ||
-                        measure.Aggregate == ChartsAggregateTypeCountDistinct;
+  const bool counting =
+    measure.Aggregate == ChartsAggregateTypeCount || measure.Aggregate == ChartsAggregateTypeCountDistinct;
   if (measure.Field.isEmpty() && !counting) {
     writer.Fail(u"A measure without a field can only count rows."_s);
     return {};
@@ -419,7 +419,7 @@ QString Condition(const QString& x, TChartFilterOperator op, const QVariantList&
   const int arity = OperatorArity(op);
   if ((arity >= 0 && values.size() != arity) || (arity < 0 && values.isEmpty())) {
     writer.Fail(u"A filter has %1 values where its criterion takes %2."_s.arg(values.size())
-                    .arg(arity < 0 ? u"one or more"_s : QString::number(arity)));
+                  .arg(arity < 0 ? u"one or more"_s : QString::number(arity)));
     return {};
   }
   const auto compare = [&](const char* sign) {
@@ -452,8 +452,7 @@ QString Condition(const QString& x, TChartFilterOperator op, const QVariantList&
     QStringList marks;
     for (const QVariant& value : values)
       marks.append(writer.Placeholder(value));
-    return u"%1 %2IN (%3)"_s.arg(x, op == TChartFilterOperator::NotIn ? u"NOT "_s : QString(),
-                                 marks.join(u", "_s));
+    return u"%1 %2IN (%3)"_s.arg(x, op == TChartFilterOperator::NotIn ? u"NOT "_s : QString(), marks.join(u", "_s));
   }
   case TChartFilterOperator::Contains:
     return like(false, u"%"_s, u"%"_s);
@@ -526,7 +525,8 @@ TChartStatement BuildChartStatement(const TChartQuery& query, TConnectionKind ki
 
   QStringList conditions;
   for (const TChartFilter& filter : query.Filters)
-    conditions.append(Condition(FieldReference(filter.Field, query.Source, kind), filter.Operator, filter.Values, writer));
+    conditions.append(
+      Condition(FieldReference(filter.Field, query.Source, kind), filter.Operator, filter.Values, writer));
   if (!conditions.isEmpty())
     sql += u" WHERE "_s + conditions.join(u" AND "_s);
   if (!query.Dimensions.isEmpty()) {

@@ -111,15 +111,15 @@ enum class TChartFilterOperator : int32_t {
   LessOrEqual,
   Greater,
   GreaterOrEqual,
-  Between,    // two values, both bounds included
-  In,         // one or more values
-  NotIn,      // one or more values
-  Contains,   // text, one value
+  Between,  // two values, both bounds included
+  In,       // one or more values
+  NotIn,    // one or more values
+  Contains, // text, one value
   NotContains,
   BeginsWith,
   EndsWith,
-  IsNull,     // no value
-  IsNotNull,  // no value
+  IsNull,    // no value
+  IsNotNull, // no value
 };
 
 // A filter on the source's rows (before grouping) by a field of the source.

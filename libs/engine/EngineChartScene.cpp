@@ -363,7 +363,8 @@ void BuildScatter(TChartScene& scene, const TChartData& data)
     if (!IsNumber(row.at(dimensions)) || !IsNumber(row.at(dimensions + 1)))
       continue;
     const int s = dimensions >= 2 ? TSeriesTable::IndexOf(series, ValueText(row.at(1))) : 0;
-    const QPointF at(xScale.Position(row.at(dimensions).toDouble()), yScale.Position(row.at(dimensions + 1).toDouble()));
+    const QPointF at(xScale.Position(row.at(dimensions).toDouble()),
+                     yScale.Position(row.at(dimensions + 1).toDouble()));
     TSceneMark mark = PointMark(at, s, dimensions > 0 ? ValueText(row.at(0)) : QString(), row.at(dimensions + 1));
     mark.XValue = row.at(dimensions);
     scene.Marks.append(mark);
@@ -414,10 +415,7 @@ QString MarkKindName(TSceneMarkKind kind)
   return QString::fromLatin1(Names[static_cast<int>(kind)]);
 }
 
-QJsonArray PointJson(const QPointF& point)
-{
-  return {point.x(), point.y()};
-}
+QJsonArray PointJson(const QPointF& point) { return {point.x(), point.y()}; }
 
 QJsonObject AxisJson(const TSceneAxis& axis)
 {
@@ -425,7 +423,7 @@ QJsonObject AxisJson(const TSceneAxis& axis)
   for (const TSceneTick& tick : axis.Ticks)
     ticks.append(QJsonObject{{u"position"_s, tick.Position}, {u"label"_s, tick.Label}});
   return {{u"visible"_s, axis.Visible}, {u"categorical"_s, axis.Categorical}, {u"title"_s, axis.Title},
-          {u"minimum"_s, axis.Minimum}, {u"maximum"_s, axis.Maximum}, {u"ticks"_s, ticks}};
+          {u"minimum"_s, axis.Minimum}, {u"maximum"_s, axis.Maximum},         {u"ticks"_s, ticks}};
 }
 
 QJsonObject MarkJson(const TSceneMark& mark)
@@ -535,11 +533,15 @@ QByteArray SceneToJson(const TChartScene& scene)
   QJsonArray legend;
   for (const TSceneLegendEntry& entry : scene.Legend)
     legend.append(QJsonObject{
-        {u"text"_s, entry.Text}, {u"colour"_s, entry.ColourIndex}, {u"symbol"_s, MarkKindName(entry.Symbol)}});
-  const QJsonObject json{{u"chartType"_s, scene.ChartType}, {u"title"_s, scene.Title},
-                         {u"drawable"_s, scene.Drawable},   {u"message"_s, scene.Message},
-                         {u"xAxis"_s, AxisJson(scene.XAxis)}, {u"yAxis"_s, AxisJson(scene.YAxis)},
-                         {u"marks"_s, marks},                {u"labels"_s, labels},
+      {u"text"_s, entry.Text}, {u"colour"_s, entry.ColourIndex}, {u"symbol"_s, MarkKindName(entry.Symbol)}});
+  const QJsonObject json{{u"chartType"_s, scene.ChartType},
+                         {u"title"_s, scene.Title},
+                         {u"drawable"_s, scene.Drawable},
+                         {u"message"_s, scene.Message},
+                         {u"xAxis"_s, AxisJson(scene.XAxis)},
+                         {u"yAxis"_s, AxisJson(scene.YAxis)},
+                         {u"marks"_s, marks},
+                         {u"labels"_s, labels},
                          {u"legend"_s, legend}};
   return QJsonDocument(json).toJson(QJsonDocument::Compact);
 }

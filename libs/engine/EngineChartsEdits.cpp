@@ -99,8 +99,8 @@ std::optional<TRemovedObject> RemoveChild(TDeverirHandle root, TDeverirHandle pa
 {
   const std::optional<TObjectContents> contents = ReadObjectContents(parent);
   const auto held = contents ? contents->Properties.find(list) : std::map<int32_t, TPropertyValue>::const_iterator();
-  const TObjectList* children = contents && held != contents->Properties.end() ? std::get_if<TObjectList>(&held->second)
-                                                                                : nullptr;
+  const TObjectList* children =
+    contents && held != contents->Properties.end() ? std::get_if<TObjectList>(&held->second) : nullptr;
   const auto at = children ? std::find(children->begin(), children->end(), child) : TObjectList::const_iterator();
   if (!children || at == children->end())
     return std::nullopt;
@@ -132,9 +132,10 @@ TDeverirHandle RestoreRemoved(const TRemovedObject& removed, const THandleResolv
   // Objects removed after this one may have left the list shorter than it was.
   const TDeverirHandle parent = resolve(removed.Parent);
   const std::optional<TObjectContents> contents = ReadObjectContents(parent);
-  const auto held = contents ? contents->Properties.find(removed.List) : std::map<int32_t, TPropertyValue>::const_iterator();
-  const TObjectList* children = contents && held != contents->Properties.end() ? std::get_if<TObjectList>(&held->second)
-                                                                                : nullptr;
+  const auto held =
+    contents ? contents->Properties.find(removed.List) : std::map<int32_t, TPropertyValue>::const_iterator();
+  const TObjectList* children =
+    contents && held != contents->Properties.end() ? std::get_if<TObjectList>(&held->second) : nullptr;
   const int64_t index = children && removed.Index < int64_t(children->size()) ? removed.Index : -1;
   const TDeverirHandle object = RebuildSnapshot(removed.Tree, parent, removed.List, index, resolve, made);
   if (!object)

@@ -116,7 +116,7 @@ TChartsWorkspaceService::TPreviewState PreviewStateOf(TDeverirHandle context, TD
 {
   const auto found = ChartsService(context, service);
   return found && found->Holds(ChartsProp::DataSources, source) ? found->PreviewState(source)
-                                                                 : TChartsWorkspaceService::TPreviewState{0, false, 0};
+                                                                : TChartsWorkspaceService::TPreviewState{0, false, 0};
 }
 
 } // namespace
@@ -132,31 +132,25 @@ void ChartsWorkspaceFormSetAskPasswordCallbackFunc(TDeverirHandle context, TDeve
 void ChartsWorkspaceFormSetServerBeginConnectingCallbackFunc(TDeverirHandle context, TDeverirHandle hCMFormService,
                                                              void* uiForm, int64_t formID,
                                                              TCCChartsServerStatusCallback callback)
-{
-}
+{}
 void ChartsWorkspaceFormSetServerEndConnectingCallbackFunc(TDeverirHandle context, TDeverirHandle hCMFormService,
                                                            void* uiForm, int64_t formID,
                                                            TCCChartsServerEndConnectingCallback callback)
-{
-}
+{}
 void ChartsWorkspaceFormSetServerStatusBecomeClosedCallbackFunc(TDeverirHandle context, TDeverirHandle hCMFormService,
                                                                 void* uiForm, int64_t formID,
                                                                 TCCChartsServerStatusCallback callback)
-{
-}
+{}
 void ChartsWorkspaceFormSetBrowseImageCallbackFunc(TDeverirHandle context, TDeverirHandle hCMFormService, void* uiForm,
                                                    int64_t formID, void* callback)
-{
-}
+{}
 void ChartsWorkspaceFormSetRenameCallbackFunc(TDeverirHandle context, TDeverirHandle hCMFormService, void* uiForm,
                                               int64_t formID, void* callback)
-{
-}
+{}
 void ChartsWorkspaceFormChangeFileServerFilePathCallbackFunc(TDeverirHandle context, TDeverirHandle hCMFormService,
                                                              void* uiForm, int64_t formID,
                                                              TCCChartsChangeFilePathCallback callback)
-{
-}
+{}
 void ChartsWorkspaceFormPrepareClose(TDeverirHandle context, TDeverirHandle hCMFormService, uint8_t* needSave,
                                      uint8_t* canClose)
 {
@@ -169,7 +163,8 @@ void ChartsWorkspaceFormPrepareClose(TDeverirHandle context, TDeverirHandle hCMF
   *needSave = save;
   *canClose = close;
 }
-void ChartsWorkspaceFormPrepareSampleFileSource(TDeverirHandle context, TDeverirHandle hCMFormService) {
+void ChartsWorkspaceFormPrepareSampleFileSource(TDeverirHandle context, TDeverirHandle hCMFormService)
+{
   if (const auto service = ChartsService(context, hCMFormService))
     service->PrepareSampleFileSource();
 }
@@ -194,12 +189,10 @@ TDeverirHandle ChartsWorkspaceFormObtainDiagram(TDeverirHandle context, TDeverir
 }
 void ChartsWorkspaceFormObtainSnapshotPath(TDeverirHandle context, TDeverirHandle hCMFormService,
                                            TDeverirHandle hChartsObject, char** result)
-{
-}
+{}
 void ChartsWorkspaceFormRunRightClickAction(TDeverirHandle context, TDeverirHandle hCMFormService,
                                             TDeverirHandle hRightClickAction)
-{
-}
+{}
 void ChartsRunRightClickAction(TDeverirHandle context, TDeverirHandle hRightClickAction) {}
 void ChartsWorkspaceFormRunUIResponseAction(TDeverirHandle context, TDeverirHandle hCMFormService,
                                             TDeverirHandle hUIResponseAction)
@@ -306,8 +299,7 @@ void ChartsWorkspaceFormDuplicateChartsObjects(TDeverirHandle context, TDeverirH
 }
 void ChartsWorkspaceFormObtainPendingObjectWarningMessage(TDeverirHandle context, TDeverirHandle hCMFormService,
                                                           TDeverirHandle hCMObject, char** result)
-{
-}
+{}
 uint8_t ChartsWorkspaceFormObtainIsValid(TDeverirHandle context, TDeverirHandle hCMFormService,
                                          TDeverirHandle hCMObject)
 {
@@ -368,34 +360,39 @@ TDeverirHandle ChartsWorkspaceFormGetObjectRelationUsedByList(TDeverirHandle obj
 {
   return RelationUsedByList(objectRelationHandle);
 }
-uint8_t ChartsWorkspaceFormUndo(TDeverirHandle context, TDeverirHandle hCMFormService) {
+uint8_t ChartsWorkspaceFormUndo(TDeverirHandle context, TDeverirHandle hCMFormService)
+{
   const auto service = ChartsService(context, hCMFormService);
   return service && service->Undo();
 }
-uint8_t ChartsWorkspaceFormRedo(TDeverirHandle context, TDeverirHandle hCMFormService) {
+uint8_t ChartsWorkspaceFormRedo(TDeverirHandle context, TDeverirHandle hCMFormService)
+{
   const auto service = ChartsService(context, hCMFormService);
   return service && service->Redo();
 }
-void ChartsWorkspaceFormBeginUndoSession(TDeverirHandle context, TDeverirHandle hCMFormService) {
+void ChartsWorkspaceFormBeginUndoSession(TDeverirHandle context, TDeverirHandle hCMFormService)
+{
   if (const auto service = ChartsService(context, hCMFormService))
     service->BeginUndoSession();
 }
-void ChartsWorkspaceFormEndUndoSession(TDeverirHandle context, TDeverirHandle hCMFormService) {
+void ChartsWorkspaceFormEndUndoSession(TDeverirHandle context, TDeverirHandle hCMFormService)
+{
   if (const auto service = ChartsService(context, hCMFormService))
     service->EndUndoSession();
 }
-void ChartsWorkspaceFormNotifyActionBegin(TDeverirHandle context, TDeverirHandle hCMFormService) {
+void ChartsWorkspaceFormNotifyActionBegin(TDeverirHandle context, TDeverirHandle hCMFormService)
+{
   if (const auto service = ChartsService(context, hCMFormService))
     service->NotifyActionBegin();
 }
-void ChartsWorkspaceFormNotifyActionDone(TDeverirHandle context, TDeverirHandle hCMFormService) {
+void ChartsWorkspaceFormNotifyActionDone(TDeverirHandle context, TDeverirHandle hCMFormService)
+{
   if (const auto service = ChartsService(context, hCMFormService))
     service->NotifyActionDone();
 }
 void ChartsWorkspaceFormObtainIncompatibleObjectErrorMessage(TDeverirHandle context, TDeverirHandle hCMFormService,
                                                              TDeverirHandle hCMObject, char** result)
-{
-}
+{}
 uint8_t ChartsWorkspaceFormOpenServer(TDeverirHandle context, TDeverirHandle hCMFormService,
                                       TDeverirHandle hChartsDataSource, TDeverirHandle hServer,
                                       uint8_t needFetchServerInfo)
@@ -412,12 +409,10 @@ uint8_t ChartsWorkspaceFormChangeConnectionPassword(TDeverirHandle context, TDev
   return 0;
 }
 void ChartsWorkspaceFormResetAllServerPasswordsAndClearLocalCache(TDeverirHandle context, TDeverirHandle hCMFormService)
-{
-}
+{}
 void ChartsWorkspaceFormResetServerPasswords(TDeverirHandle context, TDeverirHandle hCMFormService,
                                              TDeverirHandle hChartsObject)
-{
-}
+{}
 TDeverirHandle ChartsWorkspaceFormObtainWorkspaceOwner(TDeverirHandle context, TDeverirHandle hCMFormService)
 {
   return 0;
@@ -506,7 +501,8 @@ void ChartsWorkspaceFormObtainDataSourceName(TDeverirHandle context, TDeverirHan
 {
   NameOf(context, hCMFormService, ChartsProp::DataSources, hChartsDataSource, result);
 }
-void ChartsWorkspaceFormObtainNewDataSourceName(TDeverirHandle context, TDeverirHandle hCMFormService, char** result) {
+void ChartsWorkspaceFormObtainNewDataSourceName(TDeverirHandle context, TDeverirHandle hCMFormService, char** result)
+{
   NewNameOf(context, hCMFormService, ChartsProp::DataSources, result);
 }
 uint8_t ChartsWorkspaceFormSetDataSourceName(TDeverirHandle context, TDeverirHandle hCMFormService,
@@ -547,12 +543,10 @@ int32_t ChartsWorkspaceFormObtainSourceServerOwnership(TDeverirHandle context, T
 }
 void ChartsWorkspaceFormAddSourceServers(TDeverirHandle context, TDeverirHandle hCMFormService,
                                          TDeverirHandle hChartsDataSource, TDeverirHandle objectList)
-{
-}
+{}
 void ChartsWorkspaceFormAddSourceServer(TDeverirHandle context, TDeverirHandle hCMFormService,
                                         TDeverirHandle hChartsDataSource, TDeverirHandle hServer)
-{
-}
+{}
 uint8_t ChartsWorkspaceFormRemoveSourceServer(TDeverirHandle context, TDeverirHandle hCMFormService,
                                               TDeverirHandle hChartsDataSource, TDeverirHandle hServer)
 {
@@ -571,16 +565,13 @@ uint8_t ChartsWorkspaceFormAddLinkServersToDataSource(TDeverirHandle context, TD
 }
 void ChartsWorkspaceFormPrepareImportServer(TDeverirHandle context, TDeverirHandle hCMFormService, int32_t connType,
                                             int32_t serviceProvider, TDeverirHandle* hOutServer)
-{
-}
+{}
 void ChartsWorkspaceFormPrepareImportServerForEditing(TDeverirHandle context, TDeverirHandle hCMFormService,
                                                       TDeverirHandle hServer)
-{
-}
+{}
 void ChartsWorkspaceFormReprepareImportServer(TDeverirHandle context, TDeverirHandle hCMFormService,
                                               TDeverirHandle hRefServer, TDeverirHandle hImportServer)
-{
-}
+{}
 uint8_t ChartsWorkspaceFormValidateAndAssignImportServerUUID(TDeverirHandle context, TDeverirHandle hCMFormService,
                                                              TDeverirHandle hChartsDataSource,
                                                              TDeverirHandle hImportServer)
@@ -589,8 +580,7 @@ uint8_t ChartsWorkspaceFormValidateAndAssignImportServerUUID(TDeverirHandle cont
 }
 void ChartsWorkspaceFormCancelImportServer(TDeverirHandle context, TDeverirHandle hCMFormService,
                                            TDeverirHandle hServer)
-{
-}
+{}
 uint8_t ChartsWorkspaceFormAddDataSourceWithImportServer(TDeverirHandle context, TDeverirHandle hCMFormService,
                                                          const char* name, TDeverirHandle hImportServer,
                                                          TDeverirHandle* hChartsDataSource, TDeverirHandle* hDiagram)
@@ -630,12 +620,10 @@ uint8_t ChartsWorkspaceFormCheckIsSourceServerPasswordChangeable(TDeverirHandle 
 }
 void ChartsWorkspaceFormPrepareDuplicateServerToDeverir(TDeverirHandle context, TDeverirHandle hCMFormService,
                                                         TDeverirHandle hServer, TDeverirHandle* hOutServer)
-{
-}
+{}
 void ChartsWorkspaceFormFinishDuplicateServerToDeverir(TDeverirHandle context, TDeverirHandle hCMFormService,
                                                        TDeverirHandle hServer)
-{
-}
+{}
 uint8_t ChartsWorkspaceFormCreateServerInDeverir(TDeverirHandle context, TDeverirHandle hCMFormService,
                                                  TDeverirHandle hChartsDataSource, TDeverirHandle hServer)
 {
@@ -675,8 +663,7 @@ uint8_t ChartsWorkspaceFormUpdateImportFileInDataSource(TDeverirHandle context, 
 }
 void ChartsWorkspaceFormCancelImportFile(TDeverirHandle context, TDeverirHandle hCMFormService,
                                          TDeverirHandle hChartsDataSourceImportFileSession)
-{
-}
+{}
 uint8_t ChartsWorkspaceFormChangeLinkedFilePath(TDeverirHandle context, TDeverirHandle hCMFormService,
                                                 TDeverirHandle hChartsDataSource, TDeverirHandle hChartsFileServer,
                                                 const char* newFilePath)
@@ -717,7 +704,8 @@ uint8_t ChartsWorkspaceFormOpenChartDesign(TDeverirHandle context, TDeverirHandl
   const auto service = ChartsService(context, hCMFormService);
   return service && service->OpenChartDesign(hChartsChart);
 }
-int32_t ChartsWorkspaceFormObtainNumberOfCharts(TDeverirHandle context, TDeverirHandle hCMFormService) {
+int32_t ChartsWorkspaceFormObtainNumberOfCharts(TDeverirHandle context, TDeverirHandle hCMFormService)
+{
   return CountOf(context, hCMFormService, ChartsProp::Charts);
 }
 uint8_t ChartsWorkspaceFormAddChart(TDeverirHandle context, TDeverirHandle hCMFormService, const char* name,
@@ -747,7 +735,8 @@ void ChartsWorkspaceFormObtainChartName(TDeverirHandle context, TDeverirHandle h
 {
   NameOf(context, hCMFormService, ChartsProp::Charts, hChartsChart, result);
 }
-void ChartsWorkspaceFormObtainNewChartName(TDeverirHandle context, TDeverirHandle hCMFormService, char** result) {
+void ChartsWorkspaceFormObtainNewChartName(TDeverirHandle context, TDeverirHandle hCMFormService, char** result)
+{
   NewNameOf(context, hCMFormService, ChartsProp::Charts, result);
 }
 uint8_t ChartsWorkspaceFormSetChartName(TDeverirHandle context, TDeverirHandle hCMFormService,
@@ -764,12 +753,10 @@ TDeverirHandle ChartsWorkspaceFormObtainChartDataSource(TDeverirHandle context, 
 }
 void ChartsWorkspaceFormSetChartDataSource(TDeverirHandle context, TDeverirHandle hCMFormService,
                                            TDeverirHandle hChartsChart, TDeverirHandle hChartsDataSource)
-{
-}
+{}
 void ChartsWorkspaceFormSetChartsDataSource(TDeverirHandle context, TDeverirHandle hCMFormService,
                                             TDeverirHandle hChartsCharts, TDeverirHandle hChartsDataSource)
-{
-}
+{}
 uint8_t ChartsWorkspaceFormFetchDataSourceFields(TDeverirHandle context, TDeverirHandle hCMFormService,
                                                  TDeverirHandle hChartsDataSource, int32_t fieldSortType,
                                                  TDeverirHandle* fieldList)
@@ -778,38 +765,31 @@ uint8_t ChartsWorkspaceFormFetchDataSourceFields(TDeverirHandle context, TDeveri
 }
 void ChartsWorkspaceFormRefreshDataSourcePropertyControl(TDeverirHandle context, TDeverirHandle hCMFormService,
                                                          TDeverirHandle hChartsDataSource)
-{
-}
+{}
 void ChartsWorkspaceFormObtainAllFieldsFromDataSource(TDeverirHandle context, TDeverirHandle hCMFormService,
                                                       TDeverirHandle hChartsDataSource, TDeverirHandle* names,
                                                       TDeverirHandle* types)
-{
-}
+{}
 void ChartsWorkspaceFormObtainAllFieldsForChartFilters(TDeverirHandle context, TDeverirHandle hCMFormService,
                                                        TDeverirHandle hChartsChart, TDeverirHandle* names,
                                                        TDeverirHandle* types)
-{
-}
+{}
 void ChartsWorkspaceFormObtainAllFieldsForChartHavingFilters(TDeverirHandle context, TDeverirHandle hCMFormService,
                                                              TDeverirHandle hChartsChart, TDeverirHandle* names,
                                                              TDeverirHandle* types)
-{
-}
+{}
 void ChartsWorkspaceFormObtainAllFieldsForChartSorts(TDeverirHandle context, TDeverirHandle hCMFormService,
                                                      TDeverirHandle hChartsChart, TDeverirHandle* names,
                                                      TDeverirHandle* types, TDeverirHandle* subInfos)
-{
-}
+{}
 void ChartsWorkspaceFormObtainAllAggregateFieldsForChartSorts(TDeverirHandle context, TDeverirHandle hCMFormService,
                                                               TDeverirHandle hChartsChart, TDeverirHandle* names,
                                                               TDeverirHandle* types, TDeverirHandle* subInfos)
-{
-}
+{}
 void ChartsWorkspaceFormObtainFilterHint(TDeverirHandle context, TDeverirHandle hCMFormService,
                                          TDeverirHandle hChartsObject, const char* str, uint8_t obtainHintInValueList,
                                          char** result)
-{
-}
+{}
 void ChartsWorkspaceFormUpdateChartType(TDeverirHandle context, TDeverirHandle hCMFormService,
                                         TDeverirHandle hChartsChart, int32_t chartType)
 {
@@ -829,8 +809,7 @@ void ChartsWorkspaceFormObtainSupportChartTypes(TDeverirHandle context, TDeverir
 }
 void ChartsWorkspaceFormRefreshChartPropertyControl(TDeverirHandle context, TDeverirHandle hCMFormService,
                                                     TDeverirHandle hChartsChart)
-{
-}
+{}
 uint32_t ChartsWorkspaceFormObtainChartsPropertiesColorSeriesTemplateCount(TDeverirHandle context,
                                                                            TDeverirHandle hCMFormService,
                                                                            TDeverirHandle hChartsChart)
@@ -845,32 +824,26 @@ int32_t ChartsWorkspaceFormObtainChartsPropertiesColorSeriesTemplateEnum(TDeveri
 }
 void ChartsWorkspaceFormApplyChartsPropertiesColorSeriesTemplate(TDeverirHandle context, TDeverirHandle hCMFormService,
                                                                  TDeverirHandle hChartsChart, int32_t tmplateEnum)
-{
-}
+{}
 void ChartsWorkspaceFormResetChartsPropertiesColorSeriesValues(TDeverirHandle context, TDeverirHandle hCMFormService,
                                                                TDeverirHandle hChartsChart)
-{
-}
+{}
 uint32_t ChartsWorkspaceFormObtainColorSeriesTemplateCount(TDeverirHandle context, TDeverirHandle hCMFormService)
 {
   return 0;
 }
 void ChartsWorkspaceFormObtainColorSeriesValues(TDeverirHandle context, TDeverirHandle hCMFormService, uint32_t index,
                                                 TDeverirHandle* vector)
-{
-}
+{}
 void ChartsWorkspaceFormChartSaveFilters(TDeverirHandle context, TDeverirHandle hCMFormService,
                                          TDeverirHandle hChartsChart)
-{
-}
+{}
 void ChartsWorkspaceFormChartSaveHavingFilters(TDeverirHandle context, TDeverirHandle hCMFormService,
                                                TDeverirHandle hChartsChart)
-{
-}
+{}
 void ChartsWorkspaceFormChartSaveSorts(TDeverirHandle context, TDeverirHandle hCMFormService,
                                        TDeverirHandle hChartsChart)
-{
-}
+{}
 uint8_t ChartsWorkspaceFormDeleteChartCheckInUse(TDeverirHandle context, TDeverirHandle hCMFormService,
                                                  TDeverirHandle hChartsChart)
 {
@@ -889,13 +862,11 @@ uint8_t ChartsWorkspaceFormValidateChart(TDeverirHandle context, TDeverirHandle 
 void ChartsWorkspaceFormConvertToRawData(TDeverirHandle context, TDeverirHandle hCMFormService,
                                          TDeverirHandle hChartsChart, const char* fieldFullDisplayName,
                                          const char* displayData, char** result)
-{
-}
+{}
 void ChartsWorkspaceFormConvertToDisplayData(TDeverirHandle context, TDeverirHandle hCMFormService,
                                              TDeverirHandle hChartsChart, const char* fieldFullDisplayName,
                                              const char* rawData, char** result)
-{
-}
+{}
 uint8_t ChartsWorkspaceFormIsValidDisplayData(TDeverirHandle context, TDeverirHandle hCMFormService,
                                               TDeverirHandle hChartsChart, const char* fieldFullDisplayName,
                                               const char* displayData, uint8_t isList)
@@ -917,8 +888,7 @@ void ChartsWorkspaceFormConvertISODateTimeFromSTChartsTimeStructure(TDeverirHand
                                                                     TDeverirHandle hCMFormService, int32_t fieldType,
                                                                     int32_t aggregateType,
                                                                     STChartsTimeStructure* timeStructure, char** result)
-{
-}
+{}
 void ChartsWorkspaceFormFreeSTChartsTimeStructure(TDeverirHandle context, STChartsTimeStructure* timeStructure)
 {
   delete timeStructure;
@@ -938,7 +908,8 @@ uint8_t ChartsWorkspaceFormOpenDashboardDesign(TDeverirHandle context, TDeverirH
   service->RequestOpen(hChartsDashboard);
   return 1;
 }
-int32_t ChartsWorkspaceFormObtainNumberOfDashboards(TDeverirHandle context, TDeverirHandle hCMFormService) {
+int32_t ChartsWorkspaceFormObtainNumberOfDashboards(TDeverirHandle context, TDeverirHandle hCMFormService)
+{
   return CountOf(context, hCMFormService, ChartsProp::Dashboards);
 }
 uint8_t ChartsWorkspaceFormAddDashboard(TDeverirHandle context, TDeverirHandle hCMFormService, const char* name,
@@ -967,7 +938,8 @@ void ChartsWorkspaceFormObtainDashboardName(TDeverirHandle context, TDeverirHand
 {
   NameOf(context, hCMFormService, ChartsProp::Dashboards, hChartsDashboard, result);
 }
-void ChartsWorkspaceFormObtainNewDashboardName(TDeverirHandle context, TDeverirHandle hCMFormService, char** result) {
+void ChartsWorkspaceFormObtainNewDashboardName(TDeverirHandle context, TDeverirHandle hCMFormService, char** result)
+{
   NewNameOf(context, hCMFormService, ChartsProp::Dashboards, result);
 }
 uint8_t ChartsWorkspaceFormSetDashboardName(TDeverirHandle context, TDeverirHandle hCMFormService,
@@ -982,8 +954,7 @@ uint8_t ChartsWorkspaceFormDeleteDashboards(TDeverirHandle context, TDeverirHand
 }
 void ChartsWorkspaceFormRefreshDashboardPropertyControl(TDeverirHandle context, TDeverirHandle hCMFormService,
                                                         TDeverirHandle hChartsDashboard)
-{
-}
+{}
 void ChartsWorkspaceFormBeginPresentation(TDeverirHandle context, TDeverirHandle hCMFormService,
                                           TDeverirHandle hChartsDashboard, TDeverirHandle* hChartsPresentationDashboard)
 {
@@ -1019,8 +990,7 @@ void ChartsWorkspaceFormObtainDashboardChartList(TDeverirHandle context, TDeveri
 }
 void ChartsWorkspaceFormObtainUsedChartType(TDeverirHandle context, TDeverirHandle hCMFormService,
                                             TDeverirHandle hChartsDashboard, TDeverirHandle chartTypes)
-{
-}
+{}
 uint8_t ChartsWorkspaceFormValidateDashboard(TDeverirHandle context, TDeverirHandle hCMFormService,
                                              TDeverirHandle hChartsDashboard, uint8_t forceSilence)
 {
@@ -1089,16 +1059,14 @@ uint8_t ChartsWorkspaceFormSetParameterName(TDeverirHandle context, TDeverirHand
 }
 void ChartsWorkspaceFormObtainParameterIdentifier(TDeverirHandle context, TDeverirHandle hCMFormService,
                                                   const char* parameterName, char** result)
-{
-}
+{}
 uint8_t ChartsWorkspaceFormIsParameterIdentifier(TDeverirHandle context, TDeverirHandle hCMFormService, const char* str)
 {
   return 0;
 }
 void ChartsWorkspaceFormObtainParameterSupportLevelsDisplayName(TDeverirHandle context, TDeverirHandle hCMFormService,
                                                                 int32_t levels, char** result)
-{
-}
+{}
 
 // Inside one data source: data-structure settings, join tree, custom fields, field lists and
 // names, the paged preview, and saving filters, sorts and projections.
@@ -1116,10 +1084,9 @@ uint8_t ChartsWorkspaceFormPrepareDataStructureSettingWithJoinTreeNode(TDeverirH
   return 0;
 }
 void ChartsWorkspaceFormObtainDataStructureSettingTableOriginalFieldValues(
-    TDeverirHandle context, TDeverirHandle hCMFormService, TDeverirHandle hChartsDataSource, TDeverirHandle hSetting,
-    const char* fieldName, TDeverirHandle* vector)
-{
-}
+  TDeverirHandle context, TDeverirHandle hCMFormService, TDeverirHandle hChartsDataSource, TDeverirHandle hSetting,
+  const char* fieldName, TDeverirHandle* vector)
+{}
 uint8_t ChartsWorkspaceFormAddFieldToDataStructureSetting(TDeverirHandle context, TDeverirHandle hCMFormService,
                                                           TDeverirHandle hChartsDataSource, TDeverirHandle hSetting,
                                                           const char* fieldName)
@@ -1139,8 +1106,7 @@ uint8_t ChartsWorkspaceFormUpdateDataStructureSetting(TDeverirHandle context, TD
 }
 void ChartsWorkspaceFormDismissDataStructureSetting(TDeverirHandle context, TDeverirHandle hCMFormService,
                                                     TDeverirHandle hChartsDataSource, TDeverirHandle hSetting)
-{
-}
+{}
 uint8_t ChartsWorkspaceFormAddJoinTreeNode(TDeverirHandle context, TDeverirHandle hCMFormService,
                                            TDeverirHandle hChartsDataSource, TDeverirHandle hBase,
                                            TDeverirHandle hSetting)
@@ -1150,8 +1116,7 @@ uint8_t ChartsWorkspaceFormAddJoinTreeNode(TDeverirHandle context, TDeverirHandl
 void ChartsWorkspaceFormObtainAvailableJoinTreeNodeDisplayName(TDeverirHandle context, TDeverirHandle hCMFormService,
                                                                TDeverirHandle hChartsDataSource, int32_t nodeType,
                                                                char** result)
-{
-}
+{}
 uint8_t ChartsWorkspaceFormIsJoinTreeNodeNameAvailable(TDeverirHandle context, TDeverirHandle hCMFormService,
                                                        TDeverirHandle hChartsDataSource, const char* displayName)
 {
@@ -1192,8 +1157,7 @@ uint8_t ChartsWorkspaceFormUpdateJoinTreeAggregationPipelineNode(TDeverirHandle 
 void ChartsWorkspaceFormObtainFormattedAggregationPipelineScript(TDeverirHandle context, TDeverirHandle hCMFormService,
                                                                  TDeverirHandle hChartsDataSource, const char* script,
                                                                  char** result)
-{
-}
+{}
 uint8_t ChartsWorkspaceFormRemoveJoinTreeNode(TDeverirHandle context, TDeverirHandle hCMFormService,
                                               TDeverirHandle hChartsDataSource, TDeverirHandle hNode)
 {
@@ -1314,8 +1278,7 @@ uint8_t ChartsWorkspaceFormRemoveCustomField(TDeverirHandle context, TDeverirHan
 }
 void ChartsWorkspaceFormVerifyCustomField(TDeverirHandle context, TDeverirHandle hCMFormService,
                                           TDeverirHandle hChartsDataSource, TDeverirHandle customField)
-{
-}
+{}
 uint8_t ChartsWorkspaceFormObtainCustomFieldErrorAtRow(TDeverirHandle context, TDeverirHandle dataset,
                                                        const char* fieldUUID, int64_t rowIndex, char** errorMsg)
 {
@@ -1324,8 +1287,7 @@ uint8_t ChartsWorkspaceFormObtainCustomFieldErrorAtRow(TDeverirHandle context, T
 void ChartsWorkspaceFormObtainCustomFieldAvailableValues(TDeverirHandle context, TDeverirHandle hCMFormService,
                                                          TDeverirHandle hChartsDataSource, TDeverirHandle customField,
                                                          TDeverirHandle* vector)
-{
-}
+{}
 uint8_t ChartsWorkspaceFormObtainAllDataSourceFields(TDeverirHandle context, TDeverirHandle hCMFormService,
                                                      TDeverirHandle hChartsDataSource,
                                                      TDeverirHandle currentCustomField, int32_t fieldSortType,
@@ -1336,13 +1298,11 @@ uint8_t ChartsWorkspaceFormObtainAllDataSourceFields(TDeverirHandle context, TDe
 void ChartsWorkspaceFormObtainChartFieldFullDisplayName(TDeverirHandle context, TDeverirHandle hCMFormService,
                                                         TDeverirHandle hChartsDataSource, TDeverirHandle field,
                                                         char** result)
-{
-}
+{}
 void ChartsWorkspaceFormObtainChartFieldIdentifier(TDeverirHandle context, TDeverirHandle hCMFormService,
                                                    TDeverirHandle hChartsDataSource, TDeverirHandle field,
                                                    char** result)
-{
-}
+{}
 void ChartsWorkspaceFormUpdatedFieldSortType(TDeverirHandle context, TDeverirHandle hCMFormService) {}
 uint8_t ChartsWorkspaceFormUpdateCustomCalculatedFieldFunctionStarState(TDeverirHandle context,
                                                                         TDeverirHandle hCMFormService,
@@ -1358,10 +1318,11 @@ uint8_t ChartsWorkspaceFormUnstarAllCustomCalculatedFieldFunctions(TDeverirHandl
 uint8_t ChartsWorkspaceFormDataSourcePreviewFirstPage(TDeverirHandle context, TDeverirHandle hCMFormService,
                                                       TDeverirHandle hChartsDataSource)
 {
-  return Preview(context, hCMFormService, hChartsDataSource, [](TChartsWorkspaceService&, TChartsWorkspaceService::TPreviewState& state) {
-    state.Page = 1;
-    return true;
-  });
+  return Preview(context, hCMFormService, hChartsDataSource,
+                 [](TChartsWorkspaceService&, TChartsWorkspaceService::TPreviewState& state) {
+                   state.Page = 1;
+                   return true;
+                 });
 }
 uint8_t ChartsWorkspaceFormDataSourcePreviewLastPage(TDeverirHandle context, TDeverirHandle hCMFormService,
                                                      TDeverirHandle hChartsDataSource)
@@ -1372,18 +1333,19 @@ uint8_t ChartsWorkspaceFormDataSourcePreviewNextPage(TDeverirHandle context, TDe
                                                      TDeverirHandle hChartsDataSource)
 {
   // Only while the page shown says more rows follow it.
-  return Preview(context, hCMFormService, hChartsDataSource, [&](TChartsWorkspaceService& service, TChartsWorkspaceService::TPreviewState& state) {
-    const auto shown = Find<TPreviewDatasetItem>(service.PreviewDataset(hChartsDataSource));
-    ++state.Page;
-    return state.UseLimit && shown && shown->Dataset.HasMoreRows();
-  });
+  return Preview(context, hCMFormService, hChartsDataSource,
+                 [&](TChartsWorkspaceService& service, TChartsWorkspaceService::TPreviewState& state) {
+                   const auto shown = Find<TPreviewDatasetItem>(service.PreviewDataset(hChartsDataSource));
+                   ++state.Page;
+                   return state.UseLimit && shown && shown->Dataset.HasMoreRows();
+                 });
 }
 uint8_t ChartsWorkspaceFormDataSourcePreviewPreviousPage(TDeverirHandle context, TDeverirHandle hCMFormService,
                                                          TDeverirHandle hChartsDataSource)
 {
-  return Preview(context, hCMFormService, hChartsDataSource, [](TChartsWorkspaceService&, TChartsWorkspaceService::TPreviewState& state) {
-    return --state.Page >= 1;
-  });
+  return Preview(
+    context, hCMFormService, hChartsDataSource,
+    [](TChartsWorkspaceService&, TChartsWorkspaceService::TPreviewState& state) { return --state.Page >= 1; });
 }
 int64_t ChartsWorkspaceFormDataSourcePreviewObtainPage(TDeverirHandle context, TDeverirHandle hCMFormService,
                                                        TDeverirHandle hChartsDataSource)
@@ -1403,30 +1365,33 @@ uint8_t ChartsWorkspaceFormDataSourcePreviewObtainUseLimit(TDeverirHandle contex
 uint8_t ChartsWorkspaceFormDataSourcePreviewUpdatePage(TDeverirHandle context, TDeverirHandle hCMFormService,
                                                        TDeverirHandle hChartsDataSource, int32_t page)
 {
-  return Preview(context, hCMFormService, hChartsDataSource, [&](TChartsWorkspaceService&, TChartsWorkspaceService::TPreviewState& state) {
-    state.Page = page;
-    return true;
-  });
+  return Preview(context, hCMFormService, hChartsDataSource,
+                 [&](TChartsWorkspaceService&, TChartsWorkspaceService::TPreviewState& state) {
+                   state.Page = page;
+                   return true;
+                 });
 }
 uint8_t ChartsWorkspaceFormDataSourcePreviewUpdateUseLimit(TDeverirHandle context, TDeverirHandle hCMFormService,
                                                            TDeverirHandle hChartsDataSource, uint8_t useLimit,
                                                            int32_t limit)
 {
-  return Preview(context, hCMFormService, hChartsDataSource, [&](TChartsWorkspaceService&, TChartsWorkspaceService::TPreviewState& state) {
-    state.UseLimit = useLimit != 0;
-    state.Limit = limit;
-    state.Page = 1;
-    return true;
-  });
+  return Preview(context, hCMFormService, hChartsDataSource,
+                 [&](TChartsWorkspaceService&, TChartsWorkspaceService::TPreviewState& state) {
+                   state.UseLimit = useLimit != 0;
+                   state.Limit = limit;
+                   state.Page = 1;
+                   return true;
+                 });
 }
 uint8_t ChartsWorkspaceFormDataSourcePreviewUpdateLimitNumber(TDeverirHandle context, TDeverirHandle hCMFormService,
                                                               TDeverirHandle hChartsDataSource, int32_t limit)
 {
-  return Preview(context, hCMFormService, hChartsDataSource, [&](TChartsWorkspaceService&, TChartsWorkspaceService::TPreviewState& state) {
-    state.Limit = limit;
-    state.Page = 1;
-    return true;
-  });
+  return Preview(context, hCMFormService, hChartsDataSource,
+                 [&](TChartsWorkspaceService&, TChartsWorkspaceService::TPreviewState& state) {
+                   state.Limit = limit;
+                   state.Page = 1;
+                   return true;
+                 });
 }
 int64_t ChartsWorkspaceFormObtainDataSourceLastUpdateTime(TDeverirHandle context, TDeverirHandle hCMFormService,
                                                           TDeverirHandle hChartsDataSource)
@@ -1435,24 +1400,19 @@ int64_t ChartsWorkspaceFormObtainDataSourceLastUpdateTime(TDeverirHandle context
 }
 void ChartsWorkspaceFormDataSourceSaveFilters(TDeverirHandle context, TDeverirHandle hCMFormService,
                                               TDeverirHandle hChartsDataSource)
-{
-}
+{}
 void ChartsWorkspaceFormDataSourceSaveSorts(TDeverirHandle context, TDeverirHandle hCMFormService,
                                             TDeverirHandle hChartsDataSource)
-{
-}
+{}
 void ChartsWorkspaceFormDataSourceSaveProjections(TDeverirHandle context, TDeverirHandle hCMFormService,
                                                   TDeverirHandle hChartsDataSource)
-{
-}
+{}
 void ChartsWorkspaceFormDataSourceEmbeddedFormBeginEdit(TDeverirHandle context, TDeverirHandle hCMFormService,
                                                         TDeverirHandle hChartsDataSource)
-{
-}
+{}
 void ChartsWorkspaceFormDataSourceEmbeddedFormEndEdit(TDeverirHandle context, TDeverirHandle hCMFormService,
                                                       TDeverirHandle hChartsDataSource, uint8_t isEdited)
-{
-}
+{}
 
 // Chart shelves: aggregations, quick filters and sorts, ranges (bins) and value operations (the
 // shelves and their fields are served in EngineChartsShelves.cpp). A field is addressed by shelf
@@ -1493,8 +1453,7 @@ uint8_t ChartsWorkspaceFormRenameMetricChartField(TDeverirHandle context, TDever
 void ChartsWorkspaceFormObtainAvailableAggregateTypes(TDeverirHandle context, TDeverirHandle hCMFormService,
                                                       TDeverirHandle hChartsChart, int32_t metricIndex,
                                                       int32_t fieldIndex, TDeverirHandle* vector)
-{
-}
+{}
 uint8_t ChartsWorkspaceFormUpdateMetricChartFieldAggregateType(TDeverirHandle context, TDeverirHandle hCMFormService,
                                                                TDeverirHandle hChartsChart, int32_t metricIndex,
                                                                int32_t fieldIndex, int32_t newAggregateType)
@@ -1528,32 +1487,26 @@ uint8_t ChartsWorkspaceFormObtainMetricChartFieldIsFiltered(TDeverirHandle conte
 void ChartsWorkspaceFormQuickFilterMetricChartField(TDeverirHandle context, TDeverirHandle hCMFormService,
                                                     TDeverirHandle hChartsChart, int32_t metricIndex,
                                                     int32_t fieldIndex, int32_t criteria, const char* value)
-{
-}
+{}
 void ChartsWorkspaceFormRemoveMetricChartFieldFilter(TDeverirHandle context, TDeverirHandle hCMFormService,
                                                      TDeverirHandle hChartsChart, int32_t metricIndex,
                                                      int32_t fieldIndex)
-{
-}
+{}
 void ChartsWorkspaceFormRemoveAllMetricChartFieldFilters(TDeverirHandle context, TDeverirHandle hCMFormService,
                                                          TDeverirHandle hChartsChart)
-{
-}
+{}
 void ChartsWorkspaceFormObtainMetricChartFieldSupportedSortCategories(TDeverirHandle context,
                                                                       TDeverirHandle hCMFormService,
                                                                       TDeverirHandle hChartsChart, int32_t metricIndex,
                                                                       int32_t fieldIndex, TDeverirHandle* vector)
-{
-}
+{}
 void ChartsWorkspaceFormQuickSortMetricChartField(TDeverirHandle context, TDeverirHandle hCMFormService,
                                                   TDeverirHandle hChartsChart, int32_t metricIndex, int32_t fieldIndex,
                                                   uint8_t sortAsc, int32_t sortCategory)
-{
-}
+{}
 void ChartsWorkspaceFormRemoveAllMetricChartFieldSorts(TDeverirHandle context, TDeverirHandle hCMFormService,
                                                        TDeverirHandle hChartsChart)
-{
-}
+{}
 uint8_t ChartsWorkspaceFormCheckMetricChartFieldSupportRange(TDeverirHandle context, TDeverirHandle hCMFormService,
                                                              TDeverirHandle hChartsChart, int32_t metricIndex,
                                                              int32_t fieldIndex)
@@ -1588,8 +1541,7 @@ void ChartsWorkspaceFormObtainDefaultCustomRangeStopValues(TDeverirHandle contex
                                                            int32_t fieldType, int32_t aggregateType,
                                                            const char* minValueStr, const char* maxValueStr,
                                                            TDeverirHandle* vector)
-{
-}
+{}
 uint8_t ChartsWorkspaceFormObtainFormattedRangeValueFromISODateTime(TDeverirHandle context,
                                                                     TDeverirHandle hCMFormService, int32_t fieldType,
                                                                     int32_t aggregateType, const char* isoDateTime,
@@ -1601,13 +1553,11 @@ void ChartsWorkspaceFormPreviewMetricChartFieldCustomRanges(TDeverirHandle conte
                                                             TDeverirHandle hChartsChart, int32_t fieldType,
                                                             int32_t aggregateType, TDeverirHandle hChartFieldRangeInfo,
                                                             char** result)
-{
-}
+{}
 void ChartsWorkspaceFormCalculateBinSizeOfChartField(TDeverirHandle context, TDeverirHandle hCMFormService,
                                                      TDeverirHandle hChartsChart, int32_t metricIndex,
                                                      int32_t fieldIndex, char** result)
-{
-}
+{}
 uint8_t ChartsWorkspaceFormFetchChartFieldDistinctCount(TDeverirHandle context, TDeverirHandle hCMFormService,
                                                         TDeverirHandle hChartsChart, int32_t metricIndex,
                                                         int32_t fieldIndex)
@@ -1623,8 +1573,7 @@ uint8_t ChartsWorkspaceFormChartUpdateRangeFieldMinMaxValues(TDeverirHandle cont
 void ChartsWorkspaceFormObtainAvailableValueOperations(TDeverirHandle context, TDeverirHandle hCMFormService,
                                                        TDeverirHandle hChartsChart, int32_t metricIndex,
                                                        int32_t fieldIndex, TDeverirHandle* vector)
-{
-}
+{}
 uint8_t ChartsWorkspaceFormUpdateMetricChartFieldValueOperation(TDeverirHandle context, TDeverirHandle hCMFormService,
                                                                 TDeverirHandle hChartsChart, int32_t metricIndex,
                                                                 int32_t fieldIndex, int32_t newValueOperation)

@@ -404,8 +404,8 @@ uint8_t ChartsWorkspaceFormPrepareDataStructureSettingWithJoinTreeNode(TDeverirH
                                                                        TDeverirHandle hChartsDataSource,
                                                                        TDeverirHandle hNode, TDeverirHandle* hSetting);
 void ChartsWorkspaceFormObtainDataStructureSettingTableOriginalFieldValues(
-    TDeverirHandle context, TDeverirHandle hCMFormService, TDeverirHandle hChartsDataSource, TDeverirHandle hSetting,
-    const char* fieldName, TDeverirHandle* vector);
+  TDeverirHandle context, TDeverirHandle hCMFormService, TDeverirHandle hChartsDataSource, TDeverirHandle hSetting,
+  const char* fieldName, TDeverirHandle* vector);
 uint8_t ChartsWorkspaceFormAddFieldToDataStructureSetting(TDeverirHandle context, TDeverirHandle hCMFormService,
                                                           TDeverirHandle hChartsDataSource, TDeverirHandle hSetting,
                                                           const char* fieldName);

@@ -129,16 +129,14 @@ TChartQuery QueryOf(const TChart& chart, const TDataSource& source, const std::v
   TChartQuery query;
   query.Source = SourceOf(source);
   for (const TChartField& field : chart.Dimensions)
-    query.Dimensions.push_back({field.Field,
-                                IsDatePart(field.Aggregation) ? TCMChartsAggregateType(field.Aggregation)
-                                                              : ChartsAggregateTypeNone,
-                                field.Range ? field.Range->BinSize : 0});
+    query.Dimensions.push_back(
+      {field.Field, IsDatePart(field.Aggregation) ? TCMChartsAggregateType(field.Aggregation) : ChartsAggregateTypeNone,
+       field.Range ? field.Range->BinSize : 0});
   for (const TChartField& field : chart.Measures)
     query.Measures.push_back(
       {field.Field, TCMChartsAggregateType(field.Aggregation), TCMChartsValueOperation(field.ValueOperation)});
   for (const TWorkspaceChartFilter& filter : chart.Filters)
-    query.Filters.push_back(
-      {filter.Field, TChartFilterOperator(filter.Criteria), FilterValues(filter, parameters)});
+    query.Filters.push_back({filter.Field, TChartFilterOperator(filter.Criteria), FilterValues(filter, parameters)});
   for (const TWorkspaceChartFilter& filter : chart.HavingFilters)
     query.HavingFilters.push_back(
       {filter.Measure, TChartFilterOperator(filter.Criteria), FilterValues(filter, parameters)});
@@ -154,8 +152,8 @@ TConnectionSettings SettingsOf(const TConnection& connection)
   if (connection.Kind == TWorkspaceConnectionKind::SQLITE)
     return SqliteConnection(connection.DatabasePath);
   TConnectionSettings settings;
-  settings.Kind = connection.Kind == TWorkspaceConnectionKind::PGSQL ? TConnectionKind::PostgreSql
-                                                                     : TConnectionKind::MySql;
+  settings.Kind =
+    connection.Kind == TWorkspaceConnectionKind::PGSQL ? TConnectionKind::PostgreSql : TConnectionKind::MySql;
   settings.Host = connection.Host;
   settings.Port = connection.Port;
   settings.Database = connection.Database;
@@ -230,9 +228,8 @@ std::vector<std::byte> RecordOf(const T& record)
 } // namespace
 
 TChartsWorkspaceService::TChartsWorkspaceService()
-  : TFormService(FormTypeChartsWorkspace, NewFormObject()), FCharts(ReadHandle(FormRef(), FormProp::Charts))
-{
-}
+    : TFormService(FormTypeChartsWorkspace, NewFormObject()), FCharts(ReadHandle(FormRef(), FormProp::Charts))
+{}
 
 TChartsWorkspaceService::~TChartsWorkspaceService()
 {
@@ -363,20 +360,11 @@ void TChartsWorkspaceService::PostObjectRelation(TDeverirHandle object)
     NotificationPostToContext(Context(), "ChartsObjectRelationFetched", subject, reinterpret_cast<void*>(root));
 }
 
-TObjectList TChartsWorkspaceService::RelatedObjects(TDeverirHandle object)
-{
-  return DirectRelations(FCharts, object);
-}
+TObjectList TChartsWorkspaceService::RelatedObjects(TDeverirHandle object) { return DirectRelations(FCharts, object); }
 
-void TChartsWorkspaceService::LockObjectRelations()
-{
-  FRelationLock.lock();
-}
+void TChartsWorkspaceService::LockObjectRelations() { FRelationLock.lock(); }
 
-void TChartsWorkspaceService::UnlockObjectRelations()
-{
-  FRelationLock.unlock();
-}
+void TChartsWorkspaceService::UnlockObjectRelations() { FRelationLock.unlock(); }
 
 bool TChartsWorkspaceService::RunUIResponseAction(TDeverirHandle action)
 {
@@ -473,15 +461,9 @@ void TChartsWorkspaceService::ClearObjects()
   FHistory = TEditHistory();
 }
 
-int32_t TChartsWorkspaceService::Save(bool /*saveAs*/)
-{
-  return CC_DESIGN_FORM_SAVE_NOT_AVAILABLE;
-}
+int32_t TChartsWorkspaceService::Save(bool /*saveAs*/) { return CC_DESIGN_FORM_SAVE_NOT_AVAILABLE; }
 
-TObjectList TChartsWorkspaceService::Objects(int32_t list)
-{
-  return ReadChildren(FCharts, list);
-}
+TObjectList TChartsWorkspaceService::Objects(int32_t list) { return ReadChildren(FCharts, list); }
 
 bool TChartsWorkspaceService::Holds(int32_t list, TDeverirHandle object)
 {
@@ -489,10 +471,7 @@ bool TChartsWorkspaceService::Holds(int32_t list, TDeverirHandle object)
   return object && std::find(objects.begin(), objects.end(), object) != objects.end();
 }
 
-bool TChartsWorkspaceService::HoldsAny(TDeverirHandle object)
-{
-  return KindOf(object).has_value();
-}
+bool TChartsWorkspaceService::HoldsAny(TDeverirHandle object) { return KindOf(object).has_value(); }
 
 void TChartsWorkspaceService::RequestOpen(TDeverirHandle object)
 {
@@ -540,8 +519,8 @@ void TChartsWorkspaceService::PostObject(TPosts& posts, const char* name, TDever
 {
   const std::optional<TObjectContents> contents = ReadObjectContents(object);
   const std::optional<TChartsObjectKind> kind = contents ? KindOfType(contents->Type) : std::nullopt;
-  posts.push_back({name, FCharts, RecordOf(TChartsObjectInfo{object, int32_t(kind.value_or(TChartsObjectKind{})), 0}),
-                   nullptr});
+  posts.push_back(
+    {name, FCharts, RecordOf(TChartsObjectInfo{object, int32_t(kind.value_or(TChartsObjectKind{})), 0}), nullptr});
 }
 
 void TChartsWorkspaceService::PostUndoInfo(TPosts& posts)
@@ -616,7 +595,8 @@ std::optional<TRemovedObject> TChartsWorkspaceService::RemoveTop(TDeverirHandle 
 TDeverirHandle TChartsWorkspaceService::RestoreTop(const TRemovedObject& removed, TPosts& posts)
 {
   THandleMap made;
-  const TDeverirHandle object = RestoreRemoved(removed, [this](TDeverirHandle h) { return Resolve(h); }, made);
+  const TDeverirHandle object = RestoreRemoved(
+    removed, [this](TDeverirHandle h) { return Resolve(h); }, made);
   if (!object)
     return 0;
   for (const auto& [original, rebuilt] : made)
@@ -745,8 +725,9 @@ TDeverirHandle TChartsWorkspaceService::Duplicate(TDeverirHandle object)
     const TObjectList siblings = Objects(list);
     const int64_t below = std::find(siblings.begin(), siblings.end(), object) - siblings.begin() + 1;
     THandleMap made;
-    copy = RebuildSnapshot(TakeSnapshot(object), FCharts, list, below < int64_t(siblings.size()) ? below : -1,
-                           [this](TDeverirHandle h) { return Resolve(h); }, made);
+    copy = RebuildSnapshot(
+      TakeSnapshot(object), FCharts, list, below < int64_t(siblings.size()) ? below : -1,
+      [this](TDeverirHandle h) { return Resolve(h); }, made);
     if (!copy)
       return 0;
     WriteValue(copy, 0, name);
@@ -766,15 +747,9 @@ TDeverirHandle TChartsWorkspaceService::Duplicate(TDeverirHandle object)
   return copy;
 }
 
-bool TChartsWorkspaceService::Undo()
-{
-  return StepHistory(true);
-}
+bool TChartsWorkspaceService::Undo() { return StepHistory(true); }
 
-bool TChartsWorkspaceService::Redo()
-{
-  return StepHistory(false);
-}
+bool TChartsWorkspaceService::Redo() { return StepHistory(false); }
 
 // Takes one step back or forward in the history and announces the list with the object to
 // select afterwards.
@@ -796,15 +771,9 @@ bool TChartsWorkspaceService::StepHistory(bool back)
   return true;
 }
 
-void TChartsWorkspaceService::BeginUndoSession()
-{
-  PostAll({{"UndoBegin", FCharts, {}, nullptr}});
-}
+void TChartsWorkspaceService::BeginUndoSession() { PostAll({{"UndoBegin", FCharts, {}, nullptr}}); }
 
-void TChartsWorkspaceService::EndUndoSession()
-{
-  PostAll({{"UndoEnd", FCharts, {}, nullptr}});
-}
+void TChartsWorkspaceService::EndUndoSession() { PostAll({{"UndoEnd", FCharts, {}, nullptr}}); }
 
 void TChartsWorkspaceService::NotifyActionBegin()
 {
@@ -1072,11 +1041,13 @@ void TChartsWorkspaceService::UpdateChartDiagram(TDeverirHandle chart)
 
 const std::vector<int32_t>& TChartsWorkspaceService::SupportedChartTypes()
 {
-  static const std::vector<int32_t> types{
-    ChartsChartVerticalBar, ChartsChartVerticalStackedBar, ChartsChartHorizontalBar, ChartsChartHorizontalStackedBar,
-    ChartsChartLine,        ChartsChartArea,               ChartsChartStackedArea,   ChartsChartPie,
-    ChartsChartDonut,       ChartsChartScatter,            ChartsChartValue,         ChartsChartKpi,
-    ChartsChartTable};
+  static const std::vector<int32_t> types{ChartsChartVerticalBar,   ChartsChartVerticalStackedBar,
+                                          ChartsChartHorizontalBar, ChartsChartHorizontalStackedBar,
+                                          ChartsChartLine,          ChartsChartArea,
+                                          ChartsChartStackedArea,   ChartsChartPie,
+                                          ChartsChartDonut,         ChartsChartScatter,
+                                          ChartsChartValue,         ChartsChartKpi,
+                                          ChartsChartTable};
   return types;
 }
 
@@ -1121,8 +1092,7 @@ std::optional<QString> TChartsWorkspaceService::InvalidObjectError(TDeverirHandl
 QByteArray ChartSceneJson(TDeverirHandle formService, TDeverirHandle chart)
 {
   const auto service = std::dynamic_pointer_cast<TChartsWorkspaceService>(FindFormService(formService));
-  return service && service->Holds(ChartsProp::Charts, chart) ? SceneToJson(service->ChartScene(chart))
-                                                               : QByteArray();
+  return service && service->Holds(ChartsProp::Charts, chart) ? SceneToJson(service->ChartScene(chart)) : QByteArray();
 }
 
 void TChartsWorkspaceService::StartWorker(std::function<void()> work)

@@ -295,8 +295,8 @@ private:
   TCCChartsAskPasswordCallback FAskPassword = nullptr;
   std::map<QString, QString> FPasswords;
   std::map<TDeverirHandle, TDeverirHandle> FPreviewDatasets; // data source to dataset shown
-  std::map<TDeverirHandle, TChartData> FChartData;            // chart to its data computed last
-  std::map<TDeverirHandle, TDeverirHandle> FDiagrams;         // chart to the diagram that shows it
+  std::map<TDeverirHandle, TChartData> FChartData;           // chart to its data computed last
+  std::map<TDeverirHandle, TDeverirHandle> FDiagrams;        // chart to the diagram that shows it
   struct TWorker {
     std::thread Thread;
     std::shared_ptr<std::atomic<bool>> Done;

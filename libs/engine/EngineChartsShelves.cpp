@@ -93,9 +93,8 @@ void Reorder(TChartFieldsStateView state, const std::vector<size_t>& order)
 
 bool SameFields(const std::vector<TChartField>& a, const std::vector<TChartField>& b)
 {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const TChartField& x, const TChartField& y) {
-    return x.Name == y.Name && x.Shelf == y.Shelf;
-  });
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [](const TChartField& x, const TChartField& y) { return x.Name == y.Name && x.Shelf == y.Shelf; });
 }
 
 } // namespace
@@ -231,8 +230,8 @@ void TChartsWorkspaceService::ApplyChartFields(TDeverirHandle chart, const TChar
       definition->Sorts = state.Sorts;
     }
   // The field objects follow their definitions, found by their names (unique in a chart).
-  for (const auto& [list, fields] : {std::pair{ChartProp::Dimensions, &state.Dimensions},
-                                     std::pair{ChartProp::Measures, &state.Measures}}) {
+  for (const auto& [list, fields] :
+       {std::pair{ChartProp::Dimensions, &state.Dimensions}, std::pair{ChartProp::Measures, &state.Measures}}) {
     const TDeverirHandle accessor = BeginAccess(chart, TAccessKind::ReadWrite);
     if (!accessor)
       continue;
@@ -268,7 +267,8 @@ void ChartsWorkspaceFormObtainMetricName(TDeverirHandle context, TDeverirHandle 
                                          TDeverirHandle hChartsChart, int32_t metricIndex, char** result)
 {
   const auto service = ShelvesService(context, hCMFormService);
-  const std::vector<TChartShelfRule> shelves = service ? service->ChartShelves(hChartsChart) : std::vector<TChartShelfRule>();
+  const std::vector<TChartShelfRule> shelves =
+    service ? service->ChartShelves(hChartsChart) : std::vector<TChartShelfRule>();
   if (result && metricIndex >= 0 && size_t(metricIndex) < shelves.size())
     *result = DuplicateText(ShelfName(shelves[size_t(metricIndex)].Shelf).toUtf8());
 }
@@ -277,7 +277,8 @@ void ChartsWorkspaceFormObtainMetricTooltip(TDeverirHandle context, TDeverirHand
                                             TDeverirHandle hChartsChart, int32_t metricIndex, char** result)
 {
   const auto service = ShelvesService(context, hCMFormService);
-  const std::vector<TChartShelfRule> shelves = service ? service->ChartShelves(hChartsChart) : std::vector<TChartShelfRule>();
+  const std::vector<TChartShelfRule> shelves =
+    service ? service->ChartShelves(hChartsChart) : std::vector<TChartShelfRule>();
   if (result && metricIndex >= 0 && size_t(metricIndex) < shelves.size())
     *result = DuplicateText(ShelfTooltip(shelves[size_t(metricIndex)].Shelf).toUtf8());
 }
@@ -293,7 +294,8 @@ int32_t ChartsWorkspaceFormObtainMetricChartFieldsLimit(TDeverirHandle context, 
                                                         TDeverirHandle hChartsChart, int32_t metricIndex)
 {
   const auto service = ShelvesService(context, hCMFormService);
-  const std::vector<TChartShelfRule> shelves = service ? service->ChartShelves(hChartsChart) : std::vector<TChartShelfRule>();
+  const std::vector<TChartShelfRule> shelves =
+    service ? service->ChartShelves(hChartsChart) : std::vector<TChartShelfRule>();
   if (metricIndex < 0 || size_t(metricIndex) >= shelves.size())
     return 0;
   // Negative: no limit.
@@ -315,8 +317,8 @@ void ChartsWorkspaceFormObtainMetricChartFieldFullDisplayName(TDeverirHandle con
                                                               char** result)
 {
   const auto service = ShelvesService(context, hCMFormService);
-  if (!result || !service || !service->Holds(ChartsProp::Charts, hChartsChart) || ParentOf(chartField) != hChartsChart ||
-      ObjectTypeOf(chartField) != ChartsType::ChartField)
+  if (!result || !service || !service->Holds(ChartsProp::Charts, hChartsChart) ||
+      ParentOf(chartField) != hChartsChart || ObjectTypeOf(chartField) != ChartsType::ChartField)
     return;
   const QString alias = ReadText(chartField, ChartFieldProp::DisplayName);
   *result = DuplicateText((alias.isEmpty() ? ReadText(chartField, ChartFieldProp::Name) : alias).toUtf8());

@@ -34,9 +34,8 @@ TRegistry& Registry()
 // Called with the registry's lock held.
 void ForgetObject(TRegistry& registry, const void* owner, TDeverirHandle object)
 {
-  std::erase_if(registry.Actions, [&](const auto& entry) {
-    return entry.second.Owner == owner && entry.second.Object == object;
-  });
+  std::erase_if(registry.Actions,
+                [&](const auto& entry) { return entry.second.Owner == owner && entry.second.Object == object; });
   registry.Outstanding.erase({owner, object});
 }
 
@@ -117,7 +116,7 @@ void CompleteUIResponse(TDeverirHandle context, const void* owner, TDeverirHandl
     const std::lock_guard lock(registry.Lock);
     // An error bar is closed by the error-bar flag, anything else by the overlay flag.
     const auto it = registry.Outstanding.find({owner, object});
-    const int32_t closing = it == registry.Outstanding.end() ? 0
+    const int32_t closing = it == registry.Outstanding.end()       ? 0
                             : it->second == UIResponseTypeErrorBar ? UIResponseCloseErrorBar
                                                                    : UIResponseCloseOverlay;
     if (!(flags & closing))

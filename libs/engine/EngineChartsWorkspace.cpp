@@ -31,11 +31,20 @@ TPropertyDefs WorkspaceProperties()
 {
   using namespace WorkspaceProp;
   return {
-    {OldName, {Text}},      {Name, {Text}},           {DisplayName, {Text}},
-    {VirtualGroup, {Handle}}, {FileSize, {Int64}},     {CreateTime, {Text}},
-    {ModifyTime, {Text}},   {AccessTime, {Text}},     {Path, {Text}},
-    {IsCloudObject, {Bool}}, {IsExternalWorkspace, {Bool}}, {IsSample, {Bool}},
-    {WorkspaceVersionStr, {Text}}, {TargetDirectory, {Text}},
+    {OldName, {Text}},
+    {Name, {Text}},
+    {DisplayName, {Text}},
+    {VirtualGroup, {Handle}},
+    {FileSize, {Int64}},
+    {CreateTime, {Text}},
+    {ModifyTime, {Text}},
+    {AccessTime, {Text}},
+    {Path, {Text}},
+    {IsCloudObject, {Bool}},
+    {IsExternalWorkspace, {Bool}},
+    {IsSample, {Bool}},
+    {WorkspaceVersionStr, {Text}},
+    {TargetDirectory, {Text}},
     {UnknownChildObjects, {Objects, TObjectType(ChartsType::UnknownObject)}},
   };
 }
@@ -165,8 +174,9 @@ TPropertyDefs IntervalRefreshProperties()
 TPropertyDefs ParameterProperties()
 {
   using namespace ParameterProp;
-  return {{Name, {Text}},         {SupportLevels, {Int32}},       {DataType, {Int32}}, {CurrentValue, {Text}},
-          {DisplayCurrentValue, {Text}}, {AllowedValueType, {Int32}}, {Remarks, {Text}}};
+  return {{Name, {Text}},         {SupportLevels, {Int32}},      {DataType, {Int32}},
+          {CurrentValue, {Text}}, {DisplayCurrentValue, {Text}}, {AllowedValueType, {Int32}},
+          {Remarks, {Text}}};
 }
 
 TPropertyDefs JoinProperties()
@@ -190,14 +200,11 @@ TPropertyDefs JoinConditionProperties()
 TPropertyDefs JoinTreeNodeProperties()
 {
   using namespace JoinTreeNodeProp;
-  return {{NodeType, {Int32}},   {Join, {Handle}},        {ServerConnType, {Int32}}, {CatalogName, {Text}},
-          {SchemaName, {Text}},  {DisplayName, {Text}},   {ObjectName, {Text}},      {DatasetUUID, {Text}}};
+  return {{NodeType, {Int32}},  {Join, {Handle}},      {ServerConnType, {Int32}}, {CatalogName, {Text}},
+          {SchemaName, {Text}}, {DisplayName, {Text}}, {ObjectName, {Text}},      {DatasetUUID, {Text}}};
 }
 
-TPropertyDefs UnknownObjectProperties()
-{
-  return {{0, {Text}}, {1, {Text}}};
-}
+TPropertyDefs UnknownObjectProperties() { return {{0, {Text}}, {1, {Text}}}; }
 
 // One read-write bracket on one object.
 class TWriter {
@@ -239,7 +246,8 @@ TDeverirHandle FindNamed(TDeverirHandle charts, int32_t list, const QString& nam
 int32_t DatasetTypeOf(TDeverirHandle source)
 {
   const TObjectList nodes = ReadChildren(source, DataSourceProp::Nodes);
-  switch (TJoinTreeNodeType(nodes.empty() ? 0 : ReadPlain<int32_t>(nodes.front(), JoinTreeNodeProp::NodeType).value_or(0))) {
+  switch (
+    TJoinTreeNodeType(nodes.empty() ? 0 : ReadPlain<int32_t>(nodes.front(), JoinTreeNodeProp::NodeType).value_or(0))) {
   case TJoinTreeNodeType::Table:
     return 1;
   case TJoinTreeNodeType::View:
@@ -276,7 +284,8 @@ void BuildJoin(TDeverirHandle source, const TDataSourceJoin& join, const std::ma
 TDeverirHandle BuildDataSource(TDeverirHandle charts, const TDataSource& source, int32_t connType)
 {
   const TDeverirHandle object = AppendChild(charts, ChartsProp::DataSources, ChartsType::DataSource);
-  const TDeverirHandle preview = AppendChild(object, DataSourceProp::OwnedPreviewInfo, ChartsType::DataSourcePreviewInfo);
+  const TDeverirHandle preview =
+    AppendChild(object, DataSourceProp::OwnedPreviewInfo, ChartsType::DataSourcePreviewInfo);
   {
     using namespace DataSourceProp;
     TWriter writer(object);
@@ -472,7 +481,7 @@ void RegisterChartsObjectTypes()
 }
 
 std::map<TDeverirHandle, TChartsDefinition> BuildWorkspaceObjects(const TWorkspaceDocument& document,
-                                                                   TDeverirHandle charts)
+                                                                  TDeverirHandle charts)
 {
   std::map<TDeverirHandle, TChartsDefinition> built;
   const auto build = [&](const auto& items) {

@@ -50,7 +50,7 @@ inline constexpr int32_t DataSourcePreviewInfo = 1002;
 inline constexpr int32_t EnginePropertyBase = 1000;
 
 namespace FormProp {
-inline constexpr int32_t Charts = 0;                    // handle of the charts object
+inline constexpr int32_t Charts = 0;                       // handle of the charts object
 inline constexpr int32_t OwnedCharts = EnginePropertyBase; // the charts object, owned
 } // namespace FormProp
 
@@ -102,9 +102,9 @@ inline constexpr int32_t IsFieldRangeCustomized = 0, BinSize = 1, CustomRanges =
 
 namespace DashboardProp {
 inline constexpr int32_t Name = 0, CreateTime = 1, ModifyTime = 2, CurrentDiagram = 4, DVDashboard = 5,
-                         UsingObjects = 6, UsedByObjects = 7, HasLiveDataSources = 8,
-                         DataSourcesEarliestUpdateTime = 9, PaperSize = 10, Remarks = 11, DiagramNotes = 12,
-                         PropertiesScrollBox = 13, IntervalRefreshConfig = 14, ShortCutVariant = 15;
+                         UsingObjects = 6, UsedByObjects = 7, HasLiveDataSources = 8, DataSourcesEarliestUpdateTime = 9,
+                         PaperSize = 10, Remarks = 11, DiagramNotes = 12, PropertiesScrollBox = 13,
+                         IntervalRefreshConfig = 14, ShortCutVariant = 15;
 inline constexpr int32_t DashboardCharts = EnginePropertyBase, OwnedIntervalRefresh = EnginePropertyBase + 1;
 } // namespace DashboardProp
 
@@ -133,8 +133,8 @@ inline constexpr int32_t LeftTableName = 0, LeftFieldName = 1, LeftCustomConditi
 } // namespace JoinConditionProp
 
 namespace JoinTreeNodeProp {
-inline constexpr int32_t NodeType = 2, Join = 3, ServerConnType = 8, CatalogName = 9, SchemaName = 10,
-                         DisplayName = 11, ObjectName = 12, DatasetUUID = 13;
+inline constexpr int32_t NodeType = 2, Join = 3, ServerConnType = 8, CatalogName = 9, SchemaName = 10, DisplayName = 11,
+                         ObjectName = 12, DatasetUUID = 13;
 } // namespace JoinTreeNodeProp
 
 // The kinds that the object notifications name in their user information; the window knows the
@@ -150,7 +150,7 @@ using TChartsDefinition = std::variant<TDataSource, TChart, TDashboard, TParamet
 // The top objects of a document, built below the charts object, in document order. Each gets
 // the definition it was built from.
 std::map<TDeverirHandle, TChartsDefinition> BuildWorkspaceObjects(const TWorkspaceDocument& document,
-                                                                   TDeverirHandle charts);
+                                                                  TDeverirHandle charts);
 
 // One top object made from a definition and appended to its list; nil when the charts object is
 // gone. References by name (a chart's data source, a dashboard's charts) are looked up among

@@ -15,10 +15,7 @@ namespace {
 constexpr char16_t Quote = u'"';
 constexpr QStringView OwnUriScheme = u"deverir://";
 
-bool IsBlank(QChar c)
-{
-  return c.unicode() >= 1 && c.unicode() <= 32;
-}
+bool IsBlank(QChar c) { return c.unicode() >= 1 && c.unicode() <= 32; }
 
 // The quoted argument that starts at position, which is left after its closing quote.
 QString TakeQuoted(const QString& text, qsizetype& position)
@@ -52,10 +49,7 @@ bool IsWorkspacePath(const QString& argument)
   return argument.endsWith(u".qbi"_s, Qt::CaseInsensitive) || argument.endsWith(u".qcharts"_s, Qt::CaseInsensitive);
 }
 
-bool HasOwnScheme(const QString& uri)
-{
-  return uri.startsWith(OwnUriScheme, Qt::CaseInsensitive);
-}
+bool HasOwnScheme(const QString& uri) { return uri.startsWith(OwnUriScheme, Qt::CaseInsensitive); }
 
 // Whether the product of a "deverir://" URI, the part after the scheme up to the first "@", is
 // this program's.
@@ -66,10 +60,7 @@ bool NamesOwnProduct(const QString& uri)
   return at >= 0 && rest.left(at).compare(u"bi"_s, Qt::CaseInsensitive) == 0;
 }
 
-bool IsOwnObjectUri(const QString& uri)
-{
-  return HasOwnScheme(uri) && NamesOwnProduct(uri);
-}
+bool IsOwnObjectUri(const QString& uri) { return HasOwnScheme(uri) && NamesOwnProduct(uri); }
 
 bool IsOption(const QString& argument, const QString& option)
 {
@@ -155,14 +146,8 @@ bool ExecuteCommand(TDeverirHandle context, const char* argumentText)
   return false;
 }
 
-bool IsOwnProgramUri(const QString& uri)
-{
-  return IsOwnObjectUri(uri);
-}
+bool IsOwnProgramUri(const QString& uri) { return IsOwnObjectUri(uri); }
 
-bool IsOtherProgramUri(const QString& uri)
-{
-  return HasOwnScheme(uri) && !NamesOwnProduct(uri);
-}
+bool IsOtherProgramUri(const QString& uri) { return HasOwnScheme(uri) && !NamesOwnProduct(uri); }
 
 } // namespace Engine

@@ -30,9 +30,6 @@ bool ConnKindDriverAvailable(TConnKind kind)
   return false;
 }
 
-char IdentifierQuote(TConnKind kind)
-{
-  return kind == TConnKind::MySql || kind == TConnKind::MariaDb ? '`' : '"';
-}
+char IdentifierQuote(TConnKind kind) { return kind == TConnKind::MySql || kind == TConnKind::MariaDb ? '`' : '"'; }
 
 } // namespace Engine

@@ -67,10 +67,7 @@ TConnectionSettings SqliteConnection(const QString& path)
   return settings;
 }
 
-QString CancelledText()
-{
-  return u"The query was cancelled."_s;
-}
+QString CancelledText() { return u"The query was cancelled."_s; }
 
 // The shared state of a job: its result, and a link to its executor that the executor cuts
 // when it is destroyed, so that a late cancel reaches nothing.
@@ -183,10 +180,8 @@ void TExecutorJob::Cancel()
 }
 
 TConnectionExecutor::TConnectionExecutor()
-    : FConnectionName(u"deverir-engine-%1"_s.arg(NextConnectionId.fetch_add(1))),
-      FThread([this] { ThreadMain(); })
-{
-}
+    : FConnectionName(u"deverir-engine-%1"_s.arg(NextConnectionId.fetch_add(1))), FThread([this] { ThreadMain(); })
+{}
 
 TConnectionExecutor::~TConnectionExecutor()
 {
@@ -247,10 +242,7 @@ bool TConnectionExecutor::CanInterrupt() const
   return FNative && FNative->CanInterrupt();
 }
 
-bool TConnectionExecutor::IsExecutorThread() const
-{
-  return std::this_thread::get_id() == FThread.get_id();
-}
+bool TConnectionExecutor::IsExecutorThread() const { return std::this_thread::get_id() == FThread.get_id(); }
 
 TExecutorJob TConnectionExecutor::Post(TWork work)
 {
@@ -370,8 +362,8 @@ QString TConnectionExecutor::OpenHere(QSqlDatabase& database, const TConnectionS
   auto native = std::make_unique<TNative>();
   const QVariant handle = database.driver()->handle();
   if (settings.Kind == TConnectionKind::Sqlite) {
-    native->SqliteProgressHandler = reinterpret_cast<TNative::TSqliteProgressHandler>(
-        LoadedSymbol("libsqlite3.so.0", "sqlite3_progress_handler"));
+    native->SqliteProgressHandler =
+      reinterpret_cast<TNative::TSqliteProgressHandler>(LoadedSymbol("libsqlite3.so.0", "sqlite3_progress_handler"));
     native->Sqlite = DriverPointer(handle, "sqlite3*");
     if (native->SqliteProgressHandler && native->Sqlite)
       native->SqliteProgressHandler(native->Sqlite, SqliteProgressSteps, SqliteProgress, &FCancelRunning);

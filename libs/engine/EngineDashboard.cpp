@@ -38,9 +38,9 @@ struct TRegistry {
   std::map<TDeverirHandle, TDeverirHandle> ServiceWorkspaces;
   std::map<TDeverirHandle, TDVDashboardState> Dashboards;
   std::map<std::pair<TDeverirHandle, TDeverirHandle>, TDeverirHandle> CoreDashboards; // (service, core)
-  std::map<TDeverirHandle, TDVPage> Pages; // by view diagram
-  std::map<TDeverirHandle, std::pair<TDeverirHandle, TDeverirHandle>> Copies; // copy: (service, core)
-  std::map<TDeverirHandle, std::vector<TDeverirHandle>> Menus; // menu: its items
+  std::map<TDeverirHandle, TDVPage> Pages;                                            // by view diagram
+  std::map<TDeverirHandle, std::pair<TDeverirHandle, TDeverirHandle>> Copies;         // copy: (service, core)
+  std::map<TDeverirHandle, std::vector<TDeverirHandle>> Menus;                        // menu: its items
   std::map<TDeverirHandle, TDVMenuEntry> MenuItems;
   std::map<TDeverirHandle, TDeverirHandle> ControlMenus; // control: its last menu
   std::atomic<int32_t> ThemeStyle{DVChartThemeStyleDefault};
@@ -351,7 +351,8 @@ TDeverirHandle AddDVPage(TDeverirHandle dashboard, TDeverirHandle like, int32_t 
   const auto model = DVPageState(like ? like : state->Pages.empty() ? 0 : state->Pages.front());
   const TDeverirHandle diagram = NewPageDiagram(state->Workspace);
   const std::lock_guard lock(Registry().Lock);
-  Registry().Pages[diagram] = TDVPage{dashboard, {}, model ? model->Size : DefaultPageSize, {}, dvDiagramModeSelect, false, 0, {}};
+  Registry().Pages[diagram] =
+    TDVPage{dashboard, {}, model ? model->Size : DefaultPageSize, {}, dvDiagramModeSelect, false, 0, {}};
   auto& pages = Registry().Dashboards[dashboard].Pages;
   pages.insert(pages.begin() + std::clamp<ptrdiff_t>(index, 0, ptrdiff_t(pages.size())), diagram);
   return diagram;
@@ -487,9 +488,7 @@ void ArrangeSelectedDVObjects(TDeverirHandle page, TDVArrange arrange)
       if (selected.size() < 3)
         return;
       auto start = [across](const TDVObject* object) { return across ? object->Rect.left() : object->Rect.top(); };
-      auto extent = [across](const TDVObject* object) {
-        return across ? object->Rect.width() : object->Rect.height();
-      };
+      auto extent = [across](const TDVObject* object) { return across ? object->Rect.width() : object->Rect.height(); };
       std::sort(selected.begin(), selected.end(),
                 [&](const TDVObject* a, const TDVObject* b) { return start(a) < start(b); });
       int used = 0;
@@ -731,10 +730,7 @@ void SelectByClick(TDeverirHandle diagram, const std::optional<TDVObject>& hit, 
 // The box a new text object takes where the text mode's click lands.
 constexpr QSize NewTextSize(240, 40);
 
-TVFColor ToVFColor(const QColor& color)
-{
-  return TVFColor{color.red(), color.green(), color.blue(), color.alphaF()};
-}
+TVFColor ToVFColor(const QColor& color) { return TVFColor{color.red(), color.green(), color.blue(), color.alphaF()}; }
 
 // Asks the program for an editor over a text object, in the coordinates of the view whose area
 // shows the page. The record and its texts live for the call only.
@@ -873,7 +869,7 @@ TDeverirHandle DVMenuItemAt(TDeverirHandle menu, int32_t index)
   const std::lock_guard lock(Registry().Lock);
   const auto it = Registry().Menus.find(menu);
   return it == Registry().Menus.end() || index < 0 || size_t(index) >= it->second.size() ? 0
-                                                                                           : it->second[size_t(index)];
+                                                                                         : it->second[size_t(index)];
 }
 
 std::optional<TDVMenuEntry> DVMenuItem(TDeverirHandle item)
@@ -965,14 +961,8 @@ std::optional<QSize> DVTextEditSize(TDeverirHandle page)
   return state->EditSize;
 }
 
-void SetDashboardThemeStyle(int32_t style)
-{
-  Registry().ThemeStyle = style;
-}
+void SetDashboardThemeStyle(int32_t style) { Registry().ThemeStyle = style; }
 
-int32_t DashboardThemeStyle()
-{
-  return Registry().ThemeStyle;
-}
+int32_t DashboardThemeStyle() { return Registry().ThemeStyle; }
 
 } // namespace Engine

@@ -28,7 +28,7 @@ namespace Engine {
 struct TDVObject {
   TDeverirHandle Handle = 0;
   TDashboardItemKind Kind = TDashboardItemKind::Chart;
-  QRect Rect; // in page pixels
+  QRect Rect;               // in page pixels
   TDeverirHandle Chart = 0; // the core library's chart of a chart object
   QString Text;
   QString ImagePath;
@@ -92,7 +92,18 @@ bool MoveDVPage(TDeverirHandle dashboard, int32_t from, int32_t to);
 // Objects: added on a page (a new handle each), and their arrangement.
 TDeverirHandle AddDVObject(TDeverirHandle page, TDVObject object);
 void SelectDVObjects(TDeverirHandle page, const std::vector<TDeverirHandle>& objects);
-enum class TDVArrange { Front, Back, Left, Right, Top, Bottom, HorizontalCenter, VerticalCenter, DistributeH, DistributeV };
+enum class TDVArrange {
+  Front,
+  Back,
+  Left,
+  Right,
+  Top,
+  Bottom,
+  HorizontalCenter,
+  VerticalCenter,
+  DistributeH,
+  DistributeV
+};
 void ArrangeSelectedDVObjects(TDeverirHandle page, TDVArrange arrange);
 bool RemoveSelectedDVObjects(TDeverirHandle page);
 

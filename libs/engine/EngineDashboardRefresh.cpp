@@ -151,19 +151,13 @@ void SetIntervalRefresh(TDeverirHandle service, TDeverirHandle dashboard, std::o
   Timers().Set(service, dashboard, period);
 }
 
-void StopIntervalRefreshes(TDeverirHandle service)
-{
-  Timers().Stop(service);
-}
+void StopIntervalRefreshes(TDeverirHandle service) { Timers().Stop(service); }
 
 std::optional<std::chrono::seconds> IntervalRefreshOf(TDeverirHandle service, TDeverirHandle dashboard)
 {
   return Timers().Of(service, dashboard);
 }
 
-int FireDueIntervalRefreshes(TRefreshClock::time_point now)
-{
-  return Timers().Fire(now);
-}
+int FireDueIntervalRefreshes(TRefreshClock::time_point now) { return Timers().Fire(now); }
 
 } // namespace Engine

@@ -77,10 +77,7 @@ QString SeparatedText(const TDataset& dataset, QChar separator, const QList<int3
   return lines.join(u'\n');
 }
 
-int64_t ByteOffset(const QString& text, qsizetype characters)
-{
-  return text.left(characters).toUtf8().size();
-}
+int64_t ByteOffset(const QString& text, qsizetype characters) { return text.left(characters).toUtf8().size(); }
 
 qsizetype CharacterOffset(const QString& text, int64_t bytes)
 {
@@ -188,8 +185,8 @@ TDatasetSearchResult SearchDataset(const TDataset& dataset, const TDatasetSearch
     } else {
       // A match must end before the current selection starts.
       const qsizetype before = inCurrent ? CharacterOffset(text, search.SelectStart) : text.size();
-      found = before >= search.Text.size() ? text.lastIndexOf(search.Text, before - search.Text.size(), sensitivity)
-                                            : -1;
+      found =
+        before >= search.Text.size() ? text.lastIndexOf(search.Text, before - search.Text.size(), sensitivity) : -1;
     }
     if (found >= 0) {
       result.Found = true;

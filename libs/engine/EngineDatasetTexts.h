@@ -27,8 +27,8 @@ QString RowAsJson(const TDataset& dataset, int32_t row);
 
 struct TDatasetSearch {
   QString Text;
-  bool Next = true;          // forward from the current place, else backward
-  bool ColumnNames = false;  // in the field names, else in the cells
+  bool Next = true;         // forward from the current place, else backward
+  bool ColumnNames = false; // in the field names, else in the cells
   bool CaseSensitive = true;
   bool CountMatches = false;
   QSet<QString> HiddenColumns; // by name; neither searched nor counted
@@ -42,7 +42,7 @@ struct TDatasetSearch {
 
 struct TDatasetSearchResult {
   bool Found = false;
-  int32_t Row = -1;     // unchanged when nothing is found
+  int32_t Row = -1; // unchanged when nothing is found
   QString Column;
   int64_t SelectStart = -1;
   int64_t SelectLength = 0;

@@ -181,8 +181,7 @@ TCMFieldTypeCategory FieldTypeCategory(TCMDatasetFieldType type)
 
 TDataset::TDataset(QList<TDatasetColumn> columns, QList<QVariantList> rows, int64_t firstRow, bool more)
     : FColumns(std::move(columns)), FRows(std::move(rows)), FFirstRow(firstRow), FMore(more)
-{
-}
+{}
 
 QString TDataset::FieldName(int32_t column) const
 {
@@ -234,10 +233,7 @@ bool TDataset::DataIsNull(int32_t column, int32_t row) const
   return cell && cell->isNull();
 }
 
-bool TDataset::DataIsExist(int32_t column, int32_t row) const
-{
-  return Cell(column, row) != nullptr;
-}
+bool TDataset::DataIsExist(int32_t column, int32_t row) const { return Cell(column, row) != nullptr; }
 
 bool TDataset::DataIsValid(int32_t column, int32_t row) const
 {

@@ -53,10 +53,7 @@ QColor Mix(const QColor& a, const QColor& b, double share)
                           static_cast<float>(a.blueF() * (1 - share) + b.blueF() * share));
 }
 
-bool HasPlotAxes(const TChartScene& scene)
-{
-  return scene.XAxis.Visible || scene.YAxis.Visible;
-}
+bool HasPlotAxes(const TChartScene& scene) { return scene.XAxis.Visible || scene.YAxis.Visible; }
 
 // Where each part of the scene goes in an area.
 struct TLayout {
@@ -177,7 +174,8 @@ void PaintAxes(QPainter& painter, const TLayout& layout, const TChartScene& scen
       painter.setPen(theme.Foreground);
       const QRectF box(plot.left() - TickLength - 2 - layout.YLabelWidth, y - metrics.height() / 2, layout.YLabelWidth,
                        metrics.height());
-      painter.drawText(box, Qt::AlignRight | Qt::AlignVCenter, metrics.elidedText(tick.Label, Qt::ElideRight, box.width()));
+      painter.drawText(box, Qt::AlignRight | Qt::AlignVCenter,
+                       metrics.elidedText(tick.Label, Qt::ElideRight, box.width()));
     }
     if (!scene.YAxis.Title.isEmpty()) {
       painter.save();
@@ -211,8 +209,9 @@ void PaintAxes(QPainter& painter, const TLayout& layout, const TChartScene& scen
                        metrics.elidedText(tick.Label, Qt::ElideRight, width));
     }
     if (!scene.XAxis.Title.isEmpty()) {
-      painter.drawText(QRectF(plot.left(), plot.bottom() + TickLength + metrics.height() + 3, plot.width(), metrics.height()),
-                       Qt::AlignCenter, scene.XAxis.Title);
+      painter.drawText(
+        QRectF(plot.left(), plot.bottom() + TickLength + metrics.height() + 3, plot.width(), metrics.height()),
+        Qt::AlignCenter, scene.XAxis.Title);
     }
     painter.setPen(QPen(axis, 1));
     painter.drawLine(plot.bottomLeft(), plot.bottomRight());
@@ -341,7 +340,8 @@ void PaintLegend(QPainter& painter, const TLayout& layout, const TChartScene& sc
     }
     painter.setPen(theme.Foreground);
     const QRectF text(swatch.right() + 6, y, layout.Legend.right() - swatch.right() - 6, metrics.height());
-    painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, metrics.elidedText(entry.Text, Qt::ElideRight, text.width()));
+    painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
+                     metrics.elidedText(entry.Text, Qt::ElideRight, text.width()));
     y += metrics.height() + 4;
   }
 }
@@ -404,10 +404,7 @@ QPolygonF ColumnEnvelope(const QPolygonF& line)
   return envelope;
 }
 
-TTheme PrintTheme()
-{
-  return {};
-}
+TTheme PrintTheme() { return {}; }
 
 QFont DefaultFont()
 {
@@ -459,8 +456,8 @@ void PaintScene(QPainter& painter, const QRectF& area, const TChartScene& scene,
   for (const auto& label : scene.Labels) {
     const QPointF at = layout.Map(label.Position);
     const double width = metrics.horizontalAdvance(label.Text) + 4;
-    painter.drawText(QRectF(at.x() - width / 2, at.y() - metrics.height() / 2, width, metrics.height()), Qt::AlignCenter,
-                     label.Text);
+    painter.drawText(QRectF(at.x() - width / 2, at.y() - metrics.height() / 2, width, metrics.height()),
+                     Qt::AlignCenter, label.Text);
   }
   PaintLegend(painter, layout, scene, theme);
   painter.restore();
@@ -492,7 +489,8 @@ QRectF MarkBounds(const TChartScene& scene, const QRectF& area, int index)
   case TSceneMarkKind::Slice:
     return layout.SlicePath(mark).boundingRect().adjusted(-2, -2, 2, 2);
   default:
-    return layout.Polygon(mark).boundingRect().adjusted(-PointHitRadius, -PointHitRadius, PointHitRadius, PointHitRadius);
+    return layout.Polygon(mark).boundingRect().adjusted(-PointHitRadius, -PointHitRadius, PointHitRadius,
+                                                        PointHitRadius);
   }
 }
 

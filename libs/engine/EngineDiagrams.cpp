@@ -127,10 +127,7 @@ void RepaintControls(const std::vector<TDeverirHandle>& controls)
 
 } // namespace
 
-TDeverirHandle CreateViewContext()
-{
-  return Create(Registry().Contexts, TViewContextState{});
-}
+TDeverirHandle CreateViewContext() { return Create(Registry().Contexts, TViewContextState{}); }
 
 void FreeViewContext(TDeverirHandle context)
 {
@@ -150,10 +147,7 @@ void FreeViewContext(TDeverirHandle context)
   }
 }
 
-std::optional<TViewContextState> ViewContextState(TDeverirHandle context)
-{
-  return Find(Registry().Contexts, context);
-}
+std::optional<TViewContextState> ViewContextState(TDeverirHandle context) { return Find(Registry().Contexts, context); }
 
 bool UpdateViewContext(TDeverirHandle context, const std::function<void(TViewContextState&)>& change)
 {
@@ -177,20 +171,14 @@ void FreeViewControl(TDeverirHandle control)
   }
 }
 
-std::optional<TViewControlState> ViewControlState(TDeverirHandle control)
-{
-  return Find(Registry().Controls, control);
-}
+std::optional<TViewControlState> ViewControlState(TDeverirHandle control) { return Find(Registry().Controls, control); }
 
 bool UpdateViewControl(TDeverirHandle control, const std::function<void(TViewControlState&)>& change)
 {
   return Update(Registry().Controls, control, change);
 }
 
-TDeverirHandle CreateViewDiagram()
-{
-  return Create(Registry().Diagrams, TViewDiagramState{});
-}
+TDeverirHandle CreateViewDiagram() { return Create(Registry().Diagrams, TViewDiagramState{}); }
 
 void FreeViewDiagram(TDeverirHandle diagram)
 {
@@ -210,10 +198,7 @@ void FreeViewDiagram(TDeverirHandle diagram)
   RepaintControls(cleared);
 }
 
-std::optional<TViewDiagramState> ViewDiagramState(TDeverirHandle diagram)
-{
-  return Find(Registry().Diagrams, diagram);
-}
+std::optional<TViewDiagramState> ViewDiagramState(TDeverirHandle diagram) { return Find(Registry().Diagrams, diagram); }
 
 bool UpdateViewDiagram(TDeverirHandle diagram, const std::function<void(TViewDiagramState&)>& change)
 {

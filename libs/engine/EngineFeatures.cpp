@@ -2,7 +2,6 @@
 
 #include "EngineConnKinds.h"
 
-
 namespace Engine {
 
 namespace {
@@ -27,10 +26,7 @@ bool FeatureIsSupported(int32_t appFeature)
   return appFeature == AppFeatureMySQL && ConnKindDriverAvailable(TConnKind::MySql);
 }
 
-bool FeatureIsVisible(int32_t appFeature)
-{
-  return FeatureIsSupported(appFeature);
-}
+bool FeatureIsVisible(int32_t appFeature) { return FeatureIsSupported(appFeature); }
 
 bool ConnectionIsSupported(int32_t connType, int32_t /*serviceProvider*/, int32_t connUseCase)
 {

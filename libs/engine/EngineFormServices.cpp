@@ -251,10 +251,7 @@ void TFormService::PrepareDuplicateObject(TDeverirHandle object)
 
 void TFormService::PrepareExternalFileSource(const QString& /*filePath*/, TDeverirHandle /*parent*/) {}
 
-bool TFormService::IsUsingExternalFileSource()
-{
-  return false;
-}
+bool TFormService::IsUsingExternalFileSource() { return false; }
 
 bool TFormService::Fetch()
 {
@@ -324,40 +321,19 @@ TDeverirHandle TFormService::DirtyObject()
   return FDirtyObject;
 }
 
-QString TFormService::PropertiesGeneral(int32_t /*value*/)
-{
-  return {};
-}
+QString TFormService::PropertiesGeneral(int32_t /*value*/) { return {}; }
 
-QString TFormService::PropertiesObjectRelated(TDeverirHandle /*dirtyObject*/)
-{
-  return {};
-}
+QString TFormService::PropertiesObjectRelated(TDeverirHandle /*dirtyObject*/) { return {}; }
 
-TDeverirHandle TFormService::ControlService(int32_t /*key*/)
-{
-  return 0;
-}
+TDeverirHandle TFormService::ControlService(int32_t /*key*/) { return 0; }
 
-TDeverirHandle TFormService::ShortcutVariant()
-{
-  return 0;
-}
+TDeverirHandle TFormService::ShortcutVariant() { return 0; }
 
-QString TFormService::MiscList(int32_t /*miscEnum*/, bool /*refresh*/, const void* /*miscParams*/)
-{
-  return {};
-}
+QString TFormService::MiscList(int32_t /*miscEnum*/, bool /*refresh*/, const void* /*miscParams*/) { return {}; }
 
-void RegisterFormServiceKind(int32_t kind, TFormServiceFactory factory)
-{
-  Kinds().Register(kind, std::move(factory));
-}
+void RegisterFormServiceKind(int32_t kind, TFormServiceFactory factory) { Kinds().Register(kind, std::move(factory)); }
 
-void UnregisterFormServiceKind(int32_t kind)
-{
-  Kinds().Unregister(kind);
-}
+void UnregisterFormServiceKind(int32_t kind) { Kinds().Unregister(kind); }
 
 TDeverirHandle CreateFormService(TDeverirHandle context, int32_t kind)
 {

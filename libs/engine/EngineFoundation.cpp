@@ -20,24 +20,12 @@ TSharedLibrary& SQLite()
 
 } // namespace
 
-bool LoadCurlLibrary()
-{
-  return Curl().Load();
-}
+bool LoadCurlLibrary() { return Curl().Load(); }
 
-void UnloadCurlLibrary()
-{
-  Curl().Unload();
-}
+void UnloadCurlLibrary() { Curl().Unload(); }
 
-bool LoadSQLite3Library(const std::string& fileName)
-{
-  return SQLite().Load(fileName);
-}
+bool LoadSQLite3Library(const std::string& fileName) { return SQLite().Load(fileName); }
 
-void UnloadSQLite3Library()
-{
-  SQLite().Unload();
-}
+void UnloadSQLite3Library() { SQLite().Unload(); }
 
 } // namespace Engine

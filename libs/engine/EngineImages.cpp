@@ -14,10 +14,7 @@ ThemeImages::TImageModule ModuleOf(TResourceLibrary library)
   return library == TResourceLibrary::ResXL ? ThemeImages::TImageModule::ResXL : ThemeImages::TImageModule::ResCharts;
 }
 
-QString NameText(const char* name)
-{
-  return name ? QString::fromUtf8(name) : QString();
-}
+QString NameText(const char* name) { return name ? QString::fromUtf8(name) : QString(); }
 
 } // namespace
 
@@ -49,9 +46,6 @@ bool LoadResourceImage(TResourceLibrary library, const char* name, uint8_t** dat
   return true;
 }
 
-void FreeImageData(uint8_t* data)
-{
-  std::free(data);
-}
+void FreeImageData(uint8_t* data) { std::free(data); }
 
 } // namespace Engine

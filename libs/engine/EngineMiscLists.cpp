@@ -44,10 +44,7 @@ void RegisterMiscList(TMiscListFamily family, int32_t number, TMiscListProvider 
   Registry().Register(family, number, std::move(provider));
 }
 
-void UnregisterMiscList(TMiscListFamily family, int32_t number)
-{
-  Registry().Unregister(family, number);
-}
+void UnregisterMiscList(TMiscListFamily family, int32_t number) { Registry().Unregister(family, number); }
 
 std::optional<TMiscItems> ObtainMiscList(TMiscListFamily family, int32_t number, TDeverirHandle object,
                                          const void* miscParams, bool refresh)

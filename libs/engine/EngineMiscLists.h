@@ -20,7 +20,8 @@ enum class TMiscListFamily { List, Group };
 
 using TMiscItems = std::vector<std::pair<QString, int64_t>>;
 // The items of the list for the object; nullopt when the provider cannot answer for it.
-using TMiscListProvider = std::function<std::optional<TMiscItems>(TDeverirHandle object, const void* miscParams, bool refresh)>;
+using TMiscListProvider =
+  std::function<std::optional<TMiscItems>(TDeverirHandle object, const void* miscParams, bool refresh)>;
 
 void RegisterMiscList(TMiscListFamily family, int32_t number, TMiscListProvider provider);
 void UnregisterMiscList(TMiscListFamily family, int32_t number);

@@ -173,8 +173,7 @@ void NotificationCenterFree(TDeverirHandle center)
   centers.ContextOf.erase(center);
 }
 
-void NotificationPostToContext(TDeverirHandle context, const std::string& name, TDeverirHandle subject,
-                               void* userInfo)
+void NotificationPostToContext(TDeverirHandle context, const std::string& name, TDeverirHandle subject, void* userInfo)
 {
   std::vector<TDeverirHandle> targets;
   {

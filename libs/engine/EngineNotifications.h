@@ -41,8 +41,7 @@ void NotificationRemoveAllWithTarget(TDeverirHandle center, void* target);
 void NotificationPost(TDeverirHandle center, const std::string& name, TDeverirHandle subject, void* userInfo);
 // Posts to every live center of the context, one after the other: how the engine's own events
 // reach the program.
-void NotificationPostToContext(TDeverirHandle context, const std::string& name, TDeverirHandle subject,
-                               void* userInfo);
+void NotificationPostToContext(TDeverirHandle context, const std::string& name, TDeverirHandle subject, void* userInfo);
 // Waits up to timeoutMs for the calls still running on other threads to registrations this
 // thread removed; true once there are none.
 bool NotificationWaitRemovedCalls(TDeverirHandle center, int32_t timeoutMs);

@@ -23,10 +23,10 @@ static_assert(HoldsAt<TPropertyKind::Bool, bool> && HoldsAt<TPropertyKind::Int32
                 HoldsAt<TPropertyKind::Double, double> && HoldsAt<TPropertyKind::Text, QString> &&
                 HoldsAt<TPropertyKind::Objects, TObjectList> && HoldsAt<TPropertyKind::UInt8, uint8_t> &&
                 HoldsAt<TPropertyKind::UInt64, uint64_t> && HoldsAt<TPropertyKind::Handle, THandleRef> &&
-                HoldsAt<TPropertyKind::Interface, TInterfaceRef> &&
-                HoldsAt<TPropertyKind::VariantRef, TVariantRef> && HoldsAt<TPropertyKind::IntList, TIntList> &&
-                HoldsAt<TPropertyKind::DoubleList, TDoubleList> && HoldsAt<TPropertyKind::TextList, TTextList> &&
-                HoldsAt<TPropertyKind::HandleList, THandleList> && std::variant_size_v<TPropertyValue> == 16,
+                HoldsAt<TPropertyKind::Interface, TInterfaceRef> && HoldsAt<TPropertyKind::VariantRef, TVariantRef> &&
+                HoldsAt<TPropertyKind::IntList, TIntList> && HoldsAt<TPropertyKind::DoubleList, TDoubleList> &&
+                HoldsAt<TPropertyKind::TextList, TTextList> && HoldsAt<TPropertyKind::HandleList, THandleList> &&
+                std::variant_size_v<TPropertyValue> == 16,
               "a value's alternative is its property's kind");
 
 using enum TPropertyKind;
@@ -87,10 +87,7 @@ decltype(auto) VisitList(TPropertyValue& value, F&& f)
     value);
 }
 
-bool InRange(int64_t index, size_t size)
-{
-  return index >= 0 && index < int64_t(size);
-}
+bool InRange(int64_t index, size_t size) { return index >= 0 && index < int64_t(size); }
 
 // Shared by readers, held alone by a writer. Not tied to a thread: a bracket may end on another
 // thread than the one that opened it; the opening thread is recorded so that a thread never
@@ -145,7 +142,7 @@ private:
 class TEngineObject final : public TEngineItem {
 public:
   TEngineObject(TObjectType type, TDeverirHandle parent, const TPropertyDefs& defs)
-    : FType(type), FParent(parent), FDefs(defs)
+      : FType(type), FParent(parent), FDefs(defs)
   {
     for (const auto& [number, def] : defs)
       if (IsList(def.Kind))
@@ -179,9 +176,8 @@ public:
   // The data is locked already, by the opening thread.
   TAccessor(TDeverirHandle objectHandle, std::shared_ptr<TEngineObject> object, TAccessKind kind,
             std::thread::id thread)
-    : FObjectHandle(objectHandle), FObject(std::move(object)), FKind(kind), FThread(thread)
-  {
-  }
+      : FObjectHandle(objectHandle), FObject(std::move(object)), FKind(kind), FThread(thread)
+  {}
   ~TAccessor() override { FObject->FData.Unlock(FKind, FThread); }
   TAccessor(const TAccessor&) = delete;
   TAccessor& operator=(const TAccessor&) = delete;
@@ -192,10 +188,7 @@ public:
   const std::thread::id FThread;
 };
 
-bool IsLiveObject(TDeverirHandle handle)
-{
-  return Find<TEngineObject>(handle) != nullptr;
-}
+bool IsLiveObject(TDeverirHandle handle) { return Find<TEngineObject>(handle) != nullptr; }
 
 std::shared_ptr<TAccessor> Writer(TDeverirHandle accessor)
 {
@@ -295,10 +288,7 @@ void TakeObjects(TDeverirHandle context, TDeverirHandle accessor, int32_t proper
     Discard(context, removed, useGarbage);
 }
 
-std::shared_ptr<TEngineObject> ParentObject(const TEngineObject& object)
-{
-  return Find<TEngineObject>(object.FParent);
-}
+std::shared_ptr<TEngineObject> ParentObject(const TEngineObject& object) { return Find<TEngineObject>(object.FParent); }
 
 TAncestorKind KindOf(const TEngineObject& object)
 {
@@ -352,8 +342,7 @@ std::optional<TPropertyValue> Element(const TPropertyValue& list, int64_t index)
         return InRange(index, held.Items.size()) ? LiveHandle(held.Items[size_t(index)]) : std::nullopt;
       else if constexpr (std::is_same_v<T, TObjectList>)
         return InRange(index, held.size()) ? LiveHandle(held[size_t(index)]) : std::nullopt;
-      else if constexpr (std::is_same_v<T, TIntList> || std::is_same_v<T, TDoubleList> ||
-                         std::is_same_v<T, TTextList>)
+      else if constexpr (std::is_same_v<T, TIntList> || std::is_same_v<T, TDoubleList> || std::is_same_v<T, TTextList>)
         return InRange(index, held.size()) ? std::optional<TPropertyValue>(held[size_t(index)]) : std::nullopt;
       else
         return std::nullopt;
@@ -646,20 +635,11 @@ int32_t ObjectTypeOf(TDeverirHandle object)
   return found ? int32_t(found->FType) : 0;
 }
 
-int32_t ConnTypeOf(TDeverirHandle object)
-{
-  return Trait(object, &TObjectTraits::ConnTypeProperty);
-}
+int32_t ConnTypeOf(TDeverirHandle object) { return Trait(object, &TObjectTraits::ConnTypeProperty); }
 
-int32_t ServerVersionOf(TDeverirHandle object)
-{
-  return Trait(object, &TObjectTraits::ServerVersionProperty);
-}
+int32_t ServerVersionOf(TDeverirHandle object) { return Trait(object, &TObjectTraits::ServerVersionProperty); }
 
-int32_t ServiceProviderOf(TDeverirHandle object)
-{
-  return Trait(object, &TObjectTraits::ServiceProviderProperty);
-}
+int32_t ServiceProviderOf(TDeverirHandle object) { return Trait(object, &TObjectTraits::ServiceProviderProperty); }
 
 TObjectInfoRows ObjectInfoOf(TDeverirHandle object)
 {

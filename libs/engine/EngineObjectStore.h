@@ -61,9 +61,9 @@ using TDoubleList = std::vector<double>;
 using TTextList = std::vector<QString>;
 
 // The alternatives stand in the order of TPropertyKind.
-using TPropertyValue = std::variant<bool, int32_t, uint32_t, int64_t, double, QString, TObjectList, uint8_t, uint64_t,
-                                    THandleRef, TInterfaceRef, TVariantRef, TIntList, TDoubleList, TTextList,
-                                    THandleList>;
+using TPropertyValue =
+  std::variant<bool, int32_t, uint32_t, int64_t, double, QString, TObjectList, uint8_t, uint64_t, THandleRef,
+               TInterfaceRef, TVariantRef, TIntList, TDoubleList, TTextList, THandleList>;
 
 enum class TAccessKind { Read, ReadWrite, Unsafe };
 

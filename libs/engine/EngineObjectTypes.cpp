@@ -17,7 +17,7 @@ const TPropertyDefs& OptionsProperties()
     for (int32_t path = 0; path <= 22; ++path)
       defs[path] = {Text};
     defs.insert({
-      {23, {Int64}},  // RecordLimit
+      {23, {Int64}}, // RecordLimit
       {24, {Objects, TObjectType::AIAssistantConfig}},
       {25, {Int32}},  // the language of AI answers
       {26, {Bool}},   // AutoBeginTransaction

@@ -77,8 +77,7 @@ struct TObjectTypeInfo {
 
 // False, and nothing changes, when the type is registered already: an object keeps the
 // definitions it was made with for its whole life. Thread-safe.
-bool RegisterObjectType(int32_t type, TPropertyDefs properties, TObjectTraits traits = {},
-                        TObjectInfoRows info = {});
+bool RegisterObjectType(int32_t type, TPropertyDefs properties, TObjectTraits traits = {}, TObjectInfoRows info = {});
 // Nil for a type that nobody registered. The answer lives as long as the process.
 const TObjectTypeInfo* ObjectTypeInfo(int32_t type);
 const TPropertyDefs* PropertiesOf(int32_t type);

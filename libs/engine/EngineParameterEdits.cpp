@@ -30,8 +30,8 @@ TDeverirHandle BeginParameterEdit(TDeverirHandle service, TDeverirHandle paramet
   if (!found || !found->Holds(ChartsProp::Parameters, parameter))
     return 0;
   const TDeverirHandle copy = CreateObject(TObjectType(ChartsType::Parameter), 0);
-  for (const int32_t property : {ParameterProp::Name, ParameterProp::CurrentValue, ParameterProp::DisplayCurrentValue,
-                                 ParameterProp::Remarks})
+  for (const int32_t property :
+       {ParameterProp::Name, ParameterProp::CurrentValue, ParameterProp::DisplayCurrentValue, ParameterProp::Remarks})
     WriteValue(copy, property, ReadText(parameter, property));
   for (const int32_t property : {ParameterProp::DataType, ParameterProp::AllowedValueType})
     WriteValue(copy, property, ReadPlain<int32_t>(parameter, property).value_or(0));

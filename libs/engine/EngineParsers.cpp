@@ -27,10 +27,7 @@ private:
 
 } // namespace
 
-TDeverirHandle ParserCreate()
-{
-  return AddItem(std::make_shared<TParser>());
-}
+TDeverirHandle ParserCreate() { return AddItem(std::make_shared<TParser>()); }
 
 TDeverirHandle ParserSplit(TDeverirHandle parser, const char* script)
 {

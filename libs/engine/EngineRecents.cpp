@@ -86,8 +86,8 @@ TContextRecents* Recents(TDeverirHandle context)
 
 QString RecentWorkspacesFile()
 {
-  return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-         + u"/deverir-dravent/recent-workspaces.json"_s;
+  return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+         u"/deverir-dravent/recent-workspaces.json"_s;
 }
 
 QStringList ReadRecentWorkspacePaths()

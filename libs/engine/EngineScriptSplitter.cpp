@@ -6,15 +6,9 @@ namespace {
 
 constexpr QByteArrayView DelimiterCommand = "delimiter";
 
-bool IsWhiteSpace(char c)
-{
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
+bool IsWhiteSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
-bool IsBlank(char c)
-{
-  return c == ' ' || c == '\t';
-}
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 class TScriptSplitter {
 public:
@@ -164,10 +158,7 @@ char ClosingQuote(char opening)
 
 } // namespace
 
-QList<QByteArray> SplitScript(QByteArrayView script)
-{
-  return TScriptSplitter(script).Split();
-}
+QList<QByteArray> SplitScript(QByteArrayView script) { return TScriptSplitter(script).Split(); }
 
 QByteArray DequoteText(QByteArrayView text)
 {

@@ -80,25 +80,13 @@ void ApplySettings(TDeverirHandle settings, const QString& kind)
 
 } // namespace
 
-void StatisticsStart()
-{
-  Record(QStringLiteral("started"));
-}
+void StatisticsStart() { Record(QStringLiteral("started")); }
 
-void StatisticsStop()
-{
-  Record(QStringLiteral("stopped"));
-}
+void StatisticsStop() { Record(QStringLiteral("stopped")); }
 
-void StatisticsEvent(const QString& event)
-{
-  Record(u"event "_s + event);
-}
+void StatisticsEvent(const QString& event) { Record(u"event "_s + event); }
 
-TDeverirHandle StatisticsCreateSettings()
-{
-  return AddItem(std::make_shared<TSettingsSet>());
-}
+TDeverirHandle StatisticsCreateSettings() { return AddItem(std::make_shared<TSettingsSet>()); }
 
 void StatisticsSetValue(TDeverirHandle settings, const QString& name, const QString& value)
 {
@@ -106,10 +94,7 @@ void StatisticsSetValue(TDeverirHandle settings, const QString& name, const QStr
     set->Values.emplace_back(name, value);
 }
 
-void StatisticsApplyLibrarySettings(TDeverirHandle settings)
-{
-  ApplySettings(settings, QStringLiteral("library"));
-}
+void StatisticsApplyLibrarySettings(TDeverirHandle settings) { ApplySettings(settings, QStringLiteral("library")); }
 
 void StatisticsApplyApplicationSettings(TDeverirHandle settings)
 {

@@ -13,14 +13,11 @@ namespace Engine {
 
 namespace {
 
-bool IsMySqlDialect(TConnKind kind)
-{
-  return kind == TConnKind::MySql || kind == TConnKind::MariaDb;
-}
+bool IsMySqlDialect(TConnKind kind) { return kind == TConnKind::MySql || kind == TConnKind::MariaDb; }
 
 // The backslash escapes of MySQL's default mode: the character and its escape letter.
-constexpr std::array<std::pair<char, char>, 8> MySqlEscapes{{
-  {'\0', '0'}, {'\'', '\''}, {'"', '"'}, {'\b', 'b'}, {'\n', 'n'}, {'\r', 'r'}, {'\t', 't'}, {'\x1a', 'Z'}}};
+constexpr std::array<std::pair<char, char>, 8> MySqlEscapes{
+  {{'\0', '0'}, {'\'', '\''}, {'"', '"'}, {'\b', 'b'}, {'\n', 'n'}, {'\r', 'r'}, {'\t', 't'}, {'\x1a', 'Z'}}};
 
 QByteArray MySqlEscape(const QByteArray& text)
 {
@@ -60,15 +57,9 @@ QByteArray MySqlUnescape(const QByteArray& text)
   return plain;
 }
 
-QByteArray Doubled(QByteArray text, char quote)
-{
-  return text.replace(QByteArray(1, quote), QByteArray(2, quote));
-}
+QByteArray Doubled(QByteArray text, char quote) { return text.replace(QByteArray(1, quote), QByteArray(2, quote)); }
 
-QByteArray Undoubled(QByteArray text, char quote)
-{
-  return text.replace(QByteArray(2, quote), QByteArray(1, quote));
-}
+QByteArray Undoubled(QByteArray text, char quote) { return text.replace(QByteArray(2, quote), QByteArray(1, quote)); }
 
 bool IsPlainName(const QByteArray& name)
 {
@@ -79,14 +70,13 @@ bool IsPlainName(const QByteArray& name)
 
 // Words that the supported dialects all reserve, in lower case.
 constexpr std::array<std::string_view, 64> ReservedWords{
-  "add",       "all",      "alter",   "and",        "as",         "asc",        "between", "by",
-  "case",      "check",    "column",  "constraint", "create",     "cross",      "default", "delete",
-  "desc",      "distinct", "drop",    "else",       "end",        "exists",     "false",   "for",
-  "foreign",   "from",     "full",    "grant",      "group",      "having",     "in",      "index",
-  "inner",     "insert",   "into",    "is",         "join",       "key",        "left",    "like",
-  "limit",     "natural",  "not",     "null",       "on",         "or",         "order",   "outer",
-  "primary",   "references", "right", "select",     "set",        "table",      "then",    "to",
-  "true",      "union",    "unique",  "update",     "using",      "values",     "when",    "where"};
+  "add",    "all",        "alter",  "and",    "as",      "asc",    "between", "by",       "case",    "check",
+  "column", "constraint", "create", "cross",  "default", "delete", "desc",    "distinct", "drop",    "else",
+  "end",    "exists",     "false",  "for",    "foreign", "from",   "full",    "grant",    "group",   "having",
+  "in",     "index",      "inner",  "insert", "into",    "is",     "join",    "key",      "left",    "like",
+  "limit",  "natural",    "not",    "null",   "on",      "or",     "order",   "outer",    "primary", "references",
+  "right",  "select",     "set",    "table",  "then",    "to",     "true",    "union",    "unique",  "update",
+  "using",  "values",     "when",   "where"};
 
 bool IsReserved(const QByteArray& name)
 {

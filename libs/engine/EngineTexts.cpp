@@ -13,9 +13,6 @@ char* DuplicateText(const QByteArray& text)
   return copy;
 }
 
-void FreeText(char* text)
-{
-  std::free(text);
-}
+void FreeText(char* text) { std::free(text); }
 
 } // namespace Engine

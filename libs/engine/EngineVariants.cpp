@@ -34,8 +34,7 @@ struct TListRef {
   TDeverirHandle Handle = 0;
 };
 
-using TVariantData =
-    std::variant<QByteArray, bool, int32_t, int64_t, float, double, TWeakPointer, TMapRef, TListRef>;
+using TVariantData = std::variant<QByteArray, bool, int32_t, int64_t, float, double, TWeakPointer, TMapRef, TListRef>;
 
 class TVariantValue final : public TVariantNode {
 public:
@@ -157,8 +156,8 @@ std::optional<T> Read(TDeverirHandle value)
 
 std::pair<QByteArray, TDeverirHandle>* FindEntry(TVariantMap& map, const QByteArray& key)
 {
-  const auto it = std::find_if(map.Entries.begin(), map.Entries.end(),
-                               [&key](const auto& entry) { return entry.first == key; });
+  const auto it =
+    std::find_if(map.Entries.begin(), map.Entries.end(), [&key](const auto& entry) { return entry.first == key; });
   return it == map.Entries.end() ? nullptr : &*it;
 }
 
@@ -192,50 +191,23 @@ TDeverirHandle MapFromJson(const QJsonObject& object)
 
 } // namespace
 
-TDeverirHandle VariantCreateString(const QByteArray& value)
-{
-  return CreateValue(value);
-}
+TDeverirHandle VariantCreateString(const QByteArray& value) { return CreateValue(value); }
 
-TDeverirHandle VariantCreateBool(bool value)
-{
-  return CreateValue(value);
-}
+TDeverirHandle VariantCreateBool(bool value) { return CreateValue(value); }
 
-TDeverirHandle VariantCreateInt(int32_t value)
-{
-  return CreateValue(value);
-}
+TDeverirHandle VariantCreateInt(int32_t value) { return CreateValue(value); }
 
-TDeverirHandle VariantCreateInt64(int64_t value)
-{
-  return CreateValue(value);
-}
+TDeverirHandle VariantCreateInt64(int64_t value) { return CreateValue(value); }
 
-TDeverirHandle VariantCreateFloat(float value)
-{
-  return CreateValue(value);
-}
+TDeverirHandle VariantCreateFloat(float value) { return CreateValue(value); }
 
-TDeverirHandle VariantCreateDouble(double value)
-{
-  return CreateValue(value);
-}
+TDeverirHandle VariantCreateDouble(double value) { return CreateValue(value); }
 
-TDeverirHandle VariantCreateWeakPointer(void* value)
-{
-  return CreateValue(TWeakPointer{value});
-}
+TDeverirHandle VariantCreateWeakPointer(void* value) { return CreateValue(TWeakPointer{value}); }
 
-TDeverirHandle VariantCreateMap(TDeverirHandle map)
-{
-  return WrapContainer<TVariantMap, TMapRef>(map);
-}
+TDeverirHandle VariantCreateMap(TDeverirHandle map) { return WrapContainer<TVariantMap, TMapRef>(map); }
 
-TDeverirHandle VariantCreateList(TDeverirHandle list)
-{
-  return WrapContainer<TVariantList, TListRef>(list);
-}
+TDeverirHandle VariantCreateList(TDeverirHandle list) { return WrapContainer<TVariantList, TListRef>(list); }
 
 void VariantSetValue(TDeverirHandle value, TDeverirHandle newValue)
 {
@@ -251,10 +223,7 @@ void VariantSetValue(TDeverirHandle value, TDeverirHandle newValue)
     Release(previous);
 }
 
-void VariantDelete(TDeverirHandle value)
-{
-  DeleteFree<TVariantValue>(value);
-}
+void VariantDelete(TDeverirHandle value) { DeleteFree<TVariantValue>(value); }
 
 bool VariantAsString(TDeverirHandle value, QByteArray& text)
 {
@@ -264,55 +233,25 @@ bool VariantAsString(TDeverirHandle value, QByteArray& text)
   return found.has_value();
 }
 
-int32_t VariantAsInt(TDeverirHandle value)
-{
-  return Read<int32_t>(value).value_or(0);
-}
+int32_t VariantAsInt(TDeverirHandle value) { return Read<int32_t>(value).value_or(0); }
 
-bool VariantAsBool(TDeverirHandle value)
-{
-  return Read<bool>(value).value_or(false);
-}
+bool VariantAsBool(TDeverirHandle value) { return Read<bool>(value).value_or(false); }
 
-int64_t VariantAsInt64(TDeverirHandle value)
-{
-  return Read<int64_t>(value).value_or(0);
-}
+int64_t VariantAsInt64(TDeverirHandle value) { return Read<int64_t>(value).value_or(0); }
 
-float VariantAsFloat(TDeverirHandle value)
-{
-  return Read<float>(value).value_or(0.0f);
-}
+float VariantAsFloat(TDeverirHandle value) { return Read<float>(value).value_or(0.0f); }
 
-double VariantAsDouble(TDeverirHandle value)
-{
-  return Read<double>(value).value_or(0.0);
-}
+double VariantAsDouble(TDeverirHandle value) { return Read<double>(value).value_or(0.0); }
 
-void* VariantAsWeakPointer(TDeverirHandle value)
-{
-  return Read<TWeakPointer>(value).value_or(TWeakPointer{}).Value;
-}
+void* VariantAsWeakPointer(TDeverirHandle value) { return Read<TWeakPointer>(value).value_or(TWeakPointer{}).Value; }
 
-TDeverirHandle VariantAsMap(TDeverirHandle value)
-{
-  return Read<TMapRef>(value).value_or(TMapRef{}).Handle;
-}
+TDeverirHandle VariantAsMap(TDeverirHandle value) { return Read<TMapRef>(value).value_or(TMapRef{}).Handle; }
 
-TDeverirHandle VariantAsList(TDeverirHandle value)
-{
-  return Read<TListRef>(value).value_or(TListRef{}).Handle;
-}
+TDeverirHandle VariantAsList(TDeverirHandle value) { return Read<TListRef>(value).value_or(TListRef{}).Handle; }
 
-TDeverirHandle VariantMapCreate()
-{
-  return AddItem(std::make_shared<TVariantMap>());
-}
+TDeverirHandle VariantMapCreate() { return AddItem(std::make_shared<TVariantMap>()); }
 
-void VariantMapDelete(TDeverirHandle map)
-{
-  DeleteFree<TVariantMap>(map);
-}
+void VariantMapDelete(TDeverirHandle map) { DeleteFree<TVariantMap>(map); }
 
 void VariantMapSet(TDeverirHandle map, const QByteArray& key, TDeverirHandle value)
 {
@@ -355,15 +294,9 @@ bool VariantMapKey(TDeverirHandle map, int64_t index, QByteArray& key)
   return true;
 }
 
-TDeverirHandle VariantListCreate()
-{
-  return AddItem(std::make_shared<TVariantList>());
-}
+TDeverirHandle VariantListCreate() { return AddItem(std::make_shared<TVariantList>()); }
 
-void VariantListDelete(TDeverirHandle list)
-{
-  DeleteFree<TVariantList>(list);
-}
+void VariantListDelete(TDeverirHandle list) { DeleteFree<TVariantList>(list); }
 
 void VariantListAdd(TDeverirHandle list, TDeverirHandle value, int64_t index)
 {

@@ -52,10 +52,7 @@ void FreeVector(TDeverirHandle vector)
 
 } // namespace
 
-TDeverirHandle PtrVectorCreate()
-{
-  return AddItem(std::make_shared<TPtrVector>());
-}
+TDeverirHandle PtrVectorCreate() { return AddItem(std::make_shared<TPtrVector>()); }
 
 void PtrVectorAppend(TDeverirHandle vector, TDeverirHandle item)
 {
@@ -76,15 +73,9 @@ TDeverirHandle PtrVectorItem(TDeverirHandle vector, int64_t index)
   return item ? *item : 0;
 }
 
-void PtrVectorFree(TDeverirHandle vector)
-{
-  FreeVector<TPtrVector>(vector);
-}
+void PtrVectorFree(TDeverirHandle vector) { FreeVector<TPtrVector>(vector); }
 
-TDeverirHandle StrVectorCreate()
-{
-  return AddItem(std::make_shared<TStrVector>());
-}
+TDeverirHandle StrVectorCreate() { return AddItem(std::make_shared<TStrVector>()); }
 
 void StrVectorAppend(TDeverirHandle vector, const char* text)
 {
@@ -105,15 +96,9 @@ const char* StrVectorItem(TDeverirHandle vector, int64_t index)
   return item ? item->c_str() : nullptr;
 }
 
-void StrVectorFree(TDeverirHandle vector)
-{
-  FreeVector<TStrVector>(vector);
-}
+void StrVectorFree(TDeverirHandle vector) { FreeVector<TStrVector>(vector); }
 
-TDeverirHandle IntVectorCreate()
-{
-  return AddItem(std::make_shared<TIntVector>());
-}
+TDeverirHandle IntVectorCreate() { return AddItem(std::make_shared<TIntVector>()); }
 
 void IntVectorAppend(TDeverirHandle vector, int32_t value)
 {
@@ -134,9 +119,6 @@ int32_t IntVectorItem(TDeverirHandle vector, int64_t index)
   return item ? *item : 0;
 }
 
-void IntVectorFree(TDeverirHandle vector)
-{
-  FreeVector<TIntVector>(vector);
-}
+void IntVectorFree(TDeverirHandle vector) { FreeVector<TIntVector>(vector); }
 
 } // namespace Engine

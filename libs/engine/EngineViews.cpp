@@ -10,14 +10,8 @@ std::atomic<TVFRequestCallback> RequestCallback{nullptr};
 
 } // namespace
 
-void RegisterViewRequestCallback(TVFRequestCallback callback)
-{
-  RequestCallback = callback;
-}
+void RegisterViewRequestCallback(TVFRequestCallback callback) { RequestCallback = callback; }
 
-TVFRequestCallback ViewRequestCallback()
-{
-  return RequestCallback;
-}
+TVFRequestCallback ViewRequestCallback() { return RequestCallback; }
 
 } // namespace Engine

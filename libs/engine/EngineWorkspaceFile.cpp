@@ -28,120 +28,184 @@ struct TEnumName {
   QLatin1StringView Name;
 };
 
-const TEnumName<TWorkspaceConnectionKind> ConnectionKindNames[] = {
-  {TWorkspaceConnectionKind::SQLITE, "sqlite"_L1}, {TWorkspaceConnectionKind::PGSQL, "pgsql"_L1},
-  {TWorkspaceConnectionKind::MYSQL, "mysql"_L1}, {TWorkspaceConnectionKind::MARIADB, "mariadb"_L1}};
+const TEnumName<TWorkspaceConnectionKind> ConnectionKindNames[] = {{TWorkspaceConnectionKind::SQLITE, "sqlite"_L1},
+                                                                   {TWorkspaceConnectionKind::PGSQL, "pgsql"_L1},
+                                                                   {TWorkspaceConnectionKind::MYSQL, "mysql"_L1},
+                                                                   {TWorkspaceConnectionKind::MARIADB, "mariadb"_L1}};
 
-const TEnumName<TChartType> ChartTypeNames[] = {
-  {TChartType::VerticalBar, "verticalBar"_L1}, {TChartType::VerticalStackedBar, "verticalStackedBar"_L1},
-  {TChartType::HorizontalBar, "horizontalBar"_L1}, {TChartType::HorizontalStackedBar, "horizontalStackedBar"_L1},
-  {TChartType::Line, "line"_L1}, {TChartType::Area, "area"_L1}, {TChartType::StackedArea, "stackedArea"_L1},
-  {TChartType::BarAndLine, "barAndLine"_L1}, {TChartType::StackedBarAndLine, "stackedBarAndLine"_L1},
-  {TChartType::Waterfall, "waterfall"_L1}, {TChartType::Tornado, "tornado"_L1}, {TChartType::Pie, "pie"_L1},
-  {TChartType::Donut, "donut"_L1}, {TChartType::Scatter, "scatter"_L1}, {TChartType::HeatMap, "heatMap"_L1},
-  {TChartType::TreeMap, "treeMap"_L1}, {TChartType::Value, "value"_L1}, {TChartType::Trend, "trend"_L1},
-  {TChartType::KPI, "kpi"_L1}, {TChartType::Gauge, "gauge"_L1}, {TChartType::Table, "table"_L1},
-  {TChartType::PivotTable, "pivotTable"_L1}, {TChartType::Control, "control"_L1}};
+const TEnumName<TChartType> ChartTypeNames[] = {{TChartType::VerticalBar, "verticalBar"_L1},
+                                                {TChartType::VerticalStackedBar, "verticalStackedBar"_L1},
+                                                {TChartType::HorizontalBar, "horizontalBar"_L1},
+                                                {TChartType::HorizontalStackedBar, "horizontalStackedBar"_L1},
+                                                {TChartType::Line, "line"_L1},
+                                                {TChartType::Area, "area"_L1},
+                                                {TChartType::StackedArea, "stackedArea"_L1},
+                                                {TChartType::BarAndLine, "barAndLine"_L1},
+                                                {TChartType::StackedBarAndLine, "stackedBarAndLine"_L1},
+                                                {TChartType::Waterfall, "waterfall"_L1},
+                                                {TChartType::Tornado, "tornado"_L1},
+                                                {TChartType::Pie, "pie"_L1},
+                                                {TChartType::Donut, "donut"_L1},
+                                                {TChartType::Scatter, "scatter"_L1},
+                                                {TChartType::HeatMap, "heatMap"_L1},
+                                                {TChartType::TreeMap, "treeMap"_L1},
+                                                {TChartType::Value, "value"_L1},
+                                                {TChartType::Trend, "trend"_L1},
+                                                {TChartType::KPI, "kpi"_L1},
+                                                {TChartType::Gauge, "gauge"_L1},
+                                                {TChartType::Table, "table"_L1},
+                                                {TChartType::PivotTable, "pivotTable"_L1},
+                                                {TChartType::Control, "control"_L1}};
 
-const TEnumName<TChartShelf> ShelfNames[] = {
-  {TChartShelf::Category, "category"_L1}, {TChartShelf::Series, "series"_L1}, {TChartShelf::Columns, "columns"_L1},
-  {TChartShelf::Value, "value"_L1}, {TChartShelf::LineValue, "lineValue"_L1}, {TChartShelf::X, "x"_L1},
-  {TChartShelf::Y, "y"_L1}, {TChartShelf::Size, "size"_L1}};
+const TEnumName<TChartShelf> ShelfNames[] = {{TChartShelf::Category, "category"_L1},
+                                             {TChartShelf::Series, "series"_L1},
+                                             {TChartShelf::Columns, "columns"_L1},
+                                             {TChartShelf::Value, "value"_L1},
+                                             {TChartShelf::LineValue, "lineValue"_L1},
+                                             {TChartShelf::X, "x"_L1},
+                                             {TChartShelf::Y, "y"_L1},
+                                             {TChartShelf::Size, "size"_L1}};
 
 const TEnumName<TChartsAggregateType> AggregateNames[] = {
-  {TChartsAggregateType::None, "none"_L1}, {TChartsAggregateType::Sum, "sum"_L1},
-  {TChartsAggregateType::Average, "average"_L1}, {TChartsAggregateType::First, "first"_L1},
-  {TChartsAggregateType::Last, "last"_L1}, {TChartsAggregateType::Count, "count"_L1},
-  {TChartsAggregateType::CountDistinct, "countDistinct"_L1}, {TChartsAggregateType::Min, "min"_L1},
-  {TChartsAggregateType::Max, "max"_L1}, {TChartsAggregateType::Median, "median"_L1},
-  {TChartsAggregateType::Year, "year"_L1}, {TChartsAggregateType::Quarter, "quarter"_L1},
-  {TChartsAggregateType::Month, "month"_L1}, {TChartsAggregateType::Week, "week"_L1},
-  {TChartsAggregateType::Day, "day"_L1}, {TChartsAggregateType::Hour, "hour"_L1},
-  {TChartsAggregateType::Minute, "minute"_L1}, {TChartsAggregateType::Second, "second"_L1},
-  {TChartsAggregateType::ExtractYear, "extractYear"_L1}, {TChartsAggregateType::ExtractQuarter, "extractQuarter"_L1},
-  {TChartsAggregateType::ExtractMonth, "extractMonth"_L1}, {TChartsAggregateType::ExtractWeek, "extractWeek"_L1},
+  {TChartsAggregateType::None, "none"_L1},
+  {TChartsAggregateType::Sum, "sum"_L1},
+  {TChartsAggregateType::Average, "average"_L1},
+  {TChartsAggregateType::First, "first"_L1},
+  {TChartsAggregateType::Last, "last"_L1},
+  {TChartsAggregateType::Count, "count"_L1},
+  {TChartsAggregateType::CountDistinct, "countDistinct"_L1},
+  {TChartsAggregateType::Min, "min"_L1},
+  {TChartsAggregateType::Max, "max"_L1},
+  {TChartsAggregateType::Median, "median"_L1},
+  {TChartsAggregateType::Year, "year"_L1},
+  {TChartsAggregateType::Quarter, "quarter"_L1},
+  {TChartsAggregateType::Month, "month"_L1},
+  {TChartsAggregateType::Week, "week"_L1},
+  {TChartsAggregateType::Day, "day"_L1},
+  {TChartsAggregateType::Hour, "hour"_L1},
+  {TChartsAggregateType::Minute, "minute"_L1},
+  {TChartsAggregateType::Second, "second"_L1},
+  {TChartsAggregateType::ExtractYear, "extractYear"_L1},
+  {TChartsAggregateType::ExtractQuarter, "extractQuarter"_L1},
+  {TChartsAggregateType::ExtractMonth, "extractMonth"_L1},
+  {TChartsAggregateType::ExtractWeek, "extractWeek"_L1},
   {TChartsAggregateType::ExtractDaysOfTheWeek, "extractDaysOfTheWeek"_L1},
-  {TChartsAggregateType::ExtractDay, "extractDay"_L1}, {TChartsAggregateType::ExtractHour, "extractHour"_L1},
-  {TChartsAggregateType::ExtractMinute, "extractMinute"_L1}, {TChartsAggregateType::ExtractSecond, "extractSecond"_L1}};
+  {TChartsAggregateType::ExtractDay, "extractDay"_L1},
+  {TChartsAggregateType::ExtractHour, "extractHour"_L1},
+  {TChartsAggregateType::ExtractMinute, "extractMinute"_L1},
+  {TChartsAggregateType::ExtractSecond, "extractSecond"_L1}};
 
 const TEnumName<TChartsValueOperation> ValueOperationNames[] = {
-  {TChartsValueOperation::None, "none"_L1}, {TChartsValueOperation::Subtract, "subtract"_L1},
+  {TChartsValueOperation::None, "none"_L1},
+  {TChartsValueOperation::Subtract, "subtract"_L1},
   {TChartsValueOperation::Cumulative, "cumulative"_L1},
   {TChartsValueOperation::SubtractAndCumulative, "subtractAndCumulative"_L1}};
 
 const TEnumName<TChartsFieldType> FieldTypeNames[] = {
-  {TChartsFieldType::Default, "default"_L1}, {TChartsFieldType::Int, "int"_L1}, {TChartsFieldType::UInt, "uInt"_L1},
-  {TChartsFieldType::Int64, "int64"_L1}, {TChartsFieldType::UInt64, "uInt64"_L1},
-  {TChartsFieldType::Double, "double"_L1}, {TChartsFieldType::Float, "float"_L1},
-  {TChartsFieldType::String, "string"_L1}, {TChartsFieldType::StringBlob, "stringBlob"_L1},
-  {TChartsFieldType::Date, "date"_L1}, {TChartsFieldType::Time, "time"_L1},
-  {TChartsFieldType::TimeWithTimeZone, "timeWithTimeZone"_L1}, {TChartsFieldType::DateTime, "dateTime"_L1},
-  {TChartsFieldType::DateTimeWithTimeZone, "dateTimeWithTimeZone"_L1}, {TChartsFieldType::Blob, "blob"_L1},
-  {TChartsFieldType::Enum, "enum"_L1}, {TChartsFieldType::Set, "set"_L1}, {TChartsFieldType::Bit, "bit"_L1},
-  {TChartsFieldType::File, "file"_L1}, {TChartsFieldType::Binary, "binary"_L1}, {TChartsFieldType::GUID, "guid"_L1},
-  {TChartsFieldType::Geometry, "geometry"_L1}, {TChartsFieldType::Interval, "interval"_L1},
-  {TChartsFieldType::IntervalYear, "intervalYear"_L1}, {TChartsFieldType::IntervalMonth, "intervalMonth"_L1},
-  {TChartsFieldType::IntervalDay, "intervalDay"_L1}, {TChartsFieldType::IntervalHour, "intervalHour"_L1},
-  {TChartsFieldType::IntervalMinute, "intervalMinute"_L1}, {TChartsFieldType::IntervalSecond, "intervalSecond"_L1},
+  {TChartsFieldType::Default, "default"_L1},
+  {TChartsFieldType::Int, "int"_L1},
+  {TChartsFieldType::UInt, "uInt"_L1},
+  {TChartsFieldType::Int64, "int64"_L1},
+  {TChartsFieldType::UInt64, "uInt64"_L1},
+  {TChartsFieldType::Double, "double"_L1},
+  {TChartsFieldType::Float, "float"_L1},
+  {TChartsFieldType::String, "string"_L1},
+  {TChartsFieldType::StringBlob, "stringBlob"_L1},
+  {TChartsFieldType::Date, "date"_L1},
+  {TChartsFieldType::Time, "time"_L1},
+  {TChartsFieldType::TimeWithTimeZone, "timeWithTimeZone"_L1},
+  {TChartsFieldType::DateTime, "dateTime"_L1},
+  {TChartsFieldType::DateTimeWithTimeZone, "dateTimeWithTimeZone"_L1},
+  {TChartsFieldType::Blob, "blob"_L1},
+  {TChartsFieldType::Enum, "enum"_L1},
+  {TChartsFieldType::Set, "set"_L1},
+  {TChartsFieldType::Bit, "bit"_L1},
+  {TChartsFieldType::File, "file"_L1},
+  {TChartsFieldType::Binary, "binary"_L1},
+  {TChartsFieldType::GUID, "guid"_L1},
+  {TChartsFieldType::Geometry, "geometry"_L1},
+  {TChartsFieldType::Interval, "interval"_L1},
+  {TChartsFieldType::IntervalYear, "intervalYear"_L1},
+  {TChartsFieldType::IntervalMonth, "intervalMonth"_L1},
+  {TChartsFieldType::IntervalDay, "intervalDay"_L1},
+  {TChartsFieldType::IntervalHour, "intervalHour"_L1},
+  {TChartsFieldType::IntervalMinute, "intervalMinute"_L1},
+  {TChartsFieldType::IntervalSecond, "intervalSecond"_L1},
   {TChartsFieldType::IntervalYearToMonth, "intervalYearToMonth"_L1},
   {TChartsFieldType::IntervalDayToHour, "intervalDayToHour"_L1},
   {TChartsFieldType::IntervalDayToMinute, "intervalDayToMinute"_L1},
   {TChartsFieldType::IntervalDayToSecond, "intervalDayToSecond"_L1},
   {TChartsFieldType::IntervalHourToMinute, "intervalHourToMinute"_L1},
   {TChartsFieldType::IntervalHourToSecond, "intervalHourToSecond"_L1},
-  {TChartsFieldType::IntervalMinuteToSecond, "intervalMinuteToSecond"_L1}, {TChartsFieldType::Json, "json"_L1}};
+  {TChartsFieldType::IntervalMinuteToSecond, "intervalMinuteToSecond"_L1},
+  {TChartsFieldType::Json, "json"_L1}};
 
 const TEnumName<TJoinTreeNodeType> NodeTypeNames[] = {
   {TJoinTreeNodeType::Table, "table"_L1}, {TJoinTreeNodeType::View, "view"_L1}, {TJoinTreeNodeType::Query, "query"_L1}};
 
-const TEnumName<TJoinType> JoinTypeNames[] = {
-  {TJoinType::Inner, "inner"_L1}, {TJoinType::Left, "left"_L1}, {TJoinType::Right, "right"_L1},
-  {TJoinType::Full, "full"_L1}};
+const TEnumName<TJoinType> JoinTypeNames[] = {{TJoinType::Inner, "inner"_L1},
+                                              {TJoinType::Left, "left"_L1},
+                                              {TJoinType::Right, "right"_L1},
+                                              {TJoinType::Full, "full"_L1}};
 
-const TEnumName<TSamplingMode> SamplingModeNames[] = {
-  {TSamplingMode::All, "all"_L1}, {TSamplingMode::First, "first"_L1}, {TSamplingMode::Last, "last"_L1},
-  {TSamplingMode::Random, "random"_L1}};
+const TEnumName<TSamplingMode> SamplingModeNames[] = {{TSamplingMode::All, "all"_L1},
+                                                      {TSamplingMode::First, "first"_L1},
+                                                      {TSamplingMode::Last, "last"_L1},
+                                                      {TSamplingMode::Random, "random"_L1}};
 
-const TEnumName<TSamplingUnit> SamplingUnitNames[] = {{TSamplingUnit::Size, "size"_L1}, {TSamplingUnit::Percent, "percent"_L1}};
+const TEnumName<TSamplingUnit> SamplingUnitNames[] = {{TSamplingUnit::Size, "size"_L1},
+                                                      {TSamplingUnit::Percent, "percent"_L1}};
 
-const TEnumName<TSortOrder> SortOrderNames[] = {{TSortOrder::Ascending, "ascending"_L1}, {TSortOrder::Descending, "descending"_L1}};
+const TEnumName<TSortOrder> SortOrderNames[] = {{TSortOrder::Ascending, "ascending"_L1},
+                                                {TSortOrder::Descending, "descending"_L1}};
 
 const TEnumName<TChartsSortCategory> SortCategoryNames[] = {
-  {TChartsSortCategory::Default, "default"_L1}, {TChartsSortCategory::RowGrandTotal, "rowGrandTotal"_L1},
-  {TChartsSortCategory::ColumnGrandTotal, "columnGrandTotal"_L1}, {TChartsSortCategory::GroupValue, "groupValue"_L1}};
+  {TChartsSortCategory::Default, "default"_L1},
+  {TChartsSortCategory::RowGrandTotal, "rowGrandTotal"_L1},
+  {TChartsSortCategory::ColumnGrandTotal, "columnGrandTotal"_L1},
+  {TChartsSortCategory::GroupValue, "groupValue"_L1}};
 
 const TEnumName<TAllowedValueType> AllowedValueTypeNames[] = {
   {TAllowedValueType::Any, "any"_L1}, {TAllowedValueType::List, "list"_L1}, {TAllowedValueType::Range, "range"_L1}};
 
 const TEnumName<TIntervalRefreshType> RefreshTypeNames[] = {
-  {TIntervalRefreshType::None, "none"_L1}, {TIntervalRefreshType::Min1, "min1"_L1},
-  {TIntervalRefreshType::Mins5, "mins5"_L1}, {TIntervalRefreshType::Mins15, "mins15"_L1},
+  {TIntervalRefreshType::None, "none"_L1},     {TIntervalRefreshType::Min1, "min1"_L1},
+  {TIntervalRefreshType::Mins5, "mins5"_L1},   {TIntervalRefreshType::Mins15, "mins15"_L1},
   {TIntervalRefreshType::Mins30, "mins30"_L1}, {TIntervalRefreshType::Hour1, "hour1"_L1},
   {TIntervalRefreshType::Custom, "custom"_L1}};
 
-const TEnumName<TIntervalRefreshTimeUnit> RefreshUnitNames[] = {
-  {TIntervalRefreshTimeUnit::Hour, "hour"_L1}, {TIntervalRefreshTimeUnit::Minute, "minute"_L1},
-  {TIntervalRefreshTimeUnit::Second, "second"_L1}};
+const TEnumName<TIntervalRefreshTimeUnit> RefreshUnitNames[] = {{TIntervalRefreshTimeUnit::Hour, "hour"_L1},
+                                                                {TIntervalRefreshTimeUnit::Minute, "minute"_L1},
+                                                                {TIntervalRefreshTimeUnit::Second, "second"_L1}};
 
-const TEnumName<TCustomFieldKind> CustomFieldKindNames[] = {
-  {TCustomFieldKind::Concat, "concat"_L1}, {TCustomFieldKind::Mapped, "mapped"_L1},
-  {TCustomFieldKind::ChangeType, "changeType"_L1}, {TCustomFieldKind::Sorted, "sorted"_L1},
-  {TCustomFieldKind::Calculated, "calculated"_L1}};
+const TEnumName<TCustomFieldKind> CustomFieldKindNames[] = {{TCustomFieldKind::Concat, "concat"_L1},
+                                                            {TCustomFieldKind::Mapped, "mapped"_L1},
+                                                            {TCustomFieldKind::ChangeType, "changeType"_L1},
+                                                            {TCustomFieldKind::Sorted, "sorted"_L1},
+                                                            {TCustomFieldKind::Calculated, "calculated"_L1}};
 
 const TEnumName<TMappingMethod> MappingMethodNames[] = {
   {TMappingMethod::Single, "single"_L1}, {TMappingMethod::Set, "set"_L1}, {TMappingMethod::Range, "range"_L1}};
 
-const TEnumName<TFilterCriteria> CriteriaNames[] = {
-  {TFilterCriteria::Equal, "equal"_L1}, {TFilterCriteria::NotEqual, "notEqual"_L1},
-  {TFilterCriteria::Less, "less"_L1}, {TFilterCriteria::LessOrEqual, "lessOrEqual"_L1},
-  {TFilterCriteria::Greater, "greater"_L1}, {TFilterCriteria::GreaterOrEqual, "greaterOrEqual"_L1},
-  {TFilterCriteria::Between, "between"_L1}, {TFilterCriteria::In, "in"_L1}, {TFilterCriteria::NotIn, "notIn"_L1},
-  {TFilterCriteria::Contains, "contains"_L1}, {TFilterCriteria::NotContains, "notContains"_L1},
-  {TFilterCriteria::BeginsWith, "beginsWith"_L1}, {TFilterCriteria::EndsWith, "endsWith"_L1},
-  {TFilterCriteria::IsNull, "isNull"_L1}, {TFilterCriteria::IsNotNull, "isNotNull"_L1}};
+const TEnumName<TFilterCriteria> CriteriaNames[] = {{TFilterCriteria::Equal, "equal"_L1},
+                                                    {TFilterCriteria::NotEqual, "notEqual"_L1},
+                                                    {TFilterCriteria::Less, "less"_L1},
+                                                    {TFilterCriteria::LessOrEqual, "lessOrEqual"_L1},
+                                                    {TFilterCriteria::Greater, "greater"_L1},
+                                                    {TFilterCriteria::GreaterOrEqual, "greaterOrEqual"_L1},
+                                                    {TFilterCriteria::Between, "between"_L1},
+                                                    {TFilterCriteria::In, "in"_L1},
+                                                    {TFilterCriteria::NotIn, "notIn"_L1},
+                                                    {TFilterCriteria::Contains, "contains"_L1},
+                                                    {TFilterCriteria::NotContains, "notContains"_L1},
+                                                    {TFilterCriteria::BeginsWith, "beginsWith"_L1},
+                                                    {TFilterCriteria::EndsWith, "endsWith"_L1},
+                                                    {TFilterCriteria::IsNull, "isNull"_L1},
+                                                    {TFilterCriteria::IsNotNull, "isNotNull"_L1}};
 
-const TEnumName<TDashboardItemKind> ItemKindNames[] = {
-  {TDashboardItemKind::Chart, "chart"_L1}, {TDashboardItemKind::Text, "text"_L1}, {TDashboardItemKind::Image, "image"_L1}};
+const TEnumName<TDashboardItemKind> ItemKindNames[] = {{TDashboardItemKind::Chart, "chart"_L1},
+                                                       {TDashboardItemKind::Text, "text"_L1},
+                                                       {TDashboardItemKind::Image, "image"_L1}};
 
 const QLatin1StringView CompareOperators[] = {"="_L1, "<>"_L1, "<"_L1, "<="_L1, ">"_L1, ">="_L1};
 
@@ -154,20 +218,11 @@ QString NameOf(E value, const TEnumName<E> (&names)[N])
   return {};
 }
 
-QString Quoted(const QString& text)
-{
-  return u"'"_s + text + u"'"_s;
-}
+QString Quoted(const QString& text) { return u"'"_s + text + u"'"_s; }
 
-QString Member(const QString& place, const QString& key)
-{
-  return place.isEmpty() ? QString(key) : place + u'.' + key;
-}
+QString Member(const QString& place, const QString& key) { return place.isEmpty() ? QString(key) : place + u'.' + key; }
 
-QString Element(const QString& place, qsizetype index)
-{
-  return place + u'[' + QString::number(index) + u']';
-}
+QString Element(const QString& place, qsizetype index) { return place + u'[' + QString::number(index) + u']'; }
 
 // The first fault ends the reading; it carries its place up to ReadWorkspaceDocument.
 struct TFault {
@@ -175,10 +230,7 @@ struct TFault {
   QString Message;
 };
 
-[[noreturn]] void Fail(const QString& place, const QString& message)
-{
-  throw TFault{place, message};
-}
+[[noreturn]] void Fail(const QString& place, const QString& message) { throw TFault{place, message}; }
 
 enum class TNeed { Optional, Required };
 
@@ -347,15 +399,9 @@ QString ScalarText(const QJsonValue& value, const QString& place)
   return scalar.toString();
 }
 
-bool IsNumberType(TChartsFieldType type)
-{
-  return type >= TChartsFieldType::Int && type <= TChartsFieldType::Float;
-}
+bool IsNumberType(TChartsFieldType type) { return type >= TChartsFieldType::Int && type <= TChartsFieldType::Float; }
 
-bool IsIntegerType(TChartsFieldType type)
-{
-  return type >= TChartsFieldType::Int && type <= TChartsFieldType::UInt64;
-}
+bool IsIntegerType(TChartsFieldType type) { return type >= TChartsFieldType::Int && type <= TChartsFieldType::UInt64; }
 
 bool IsDimensionAggregation(TChartsAggregateType type)
 {
@@ -392,14 +438,14 @@ public:
     const TObject top(root, QString());
     const QJsonValue format = top.Value("format"_L1, TNeed::Required);
     if (format.toString() != QLatin1StringView(WorkspaceFormatName))
-      Fail(top.At("format"_L1), u"expected "_s + Quoted(QLatin1StringView(WorkspaceFormatName)) + u", found "_s
-                                    + (format.isString() ? Quoted(format.toString()) : u"no text"_s));
+      Fail(top.At("format"_L1), u"expected "_s + Quoted(QLatin1StringView(WorkspaceFormatName)) + u", found "_s +
+                                  (format.isString() ? Quoted(format.toString()) : u"no text"_s));
     const int64_t version = *top.Integer("version"_L1, TNeed::Required, 1, std::numeric_limits<int32_t>::max());
     if (version > WorkspaceFormatVersion)
-      Fail(top.At("version"_L1), u"version "_s + QString::number(version) + u" is newer than this program reads ("_s
-                                     + QString::number(WorkspaceFormatVersion) + u')');
-    top.AllowOnly({"format"_L1, "version"_L1, "connections"_L1, "parameters"_L1, "dataSources"_L1, "charts"_L1,
-                   "dashboards"_L1});
+      Fail(top.At("version"_L1), u"version "_s + QString::number(version) + u" is newer than this program reads ("_s +
+                                   QString::number(WorkspaceFormatVersion) + u')');
+    top.AllowOnly(
+      {"format"_L1, "version"_L1, "connections"_L1, "parameters"_L1, "dataSources"_L1, "charts"_L1, "dashboards"_L1});
 
     TWorkspaceDocument document;
     ReadList(top, "connections"_L1, [&](const TObject& item) { document.Connections.push_back(ReadConnection(item)); });
@@ -419,10 +465,7 @@ private:
       readItem(TObject(array[i], Element(owner.At(key), i)));
   }
 
-  QString AbsolutePath(const QString& path) const
-  {
-    return QDir::cleanPath(Folder.absoluteFilePath(path));
-  }
+  QString AbsolutePath(const QString& path) const { return QDir::cleanPath(Folder.absoluteFilePath(path)); }
 
   TConnection ReadConnection(const TObject& item)
   {
@@ -431,7 +474,8 @@ private:
     ConnectionNames.Add(connection.Name, item.At("name"_L1), item.At());
     if (item.Has("password"_L1))
       Fail(item.At("password"_L1), u"passwords are not kept in workspace files; they are asked when connecting"_s);
-    connection.Kind = item.Enum("kind"_L1, ConnectionKindNames, u"connection kind"_s, std::optional<TWorkspaceConnectionKind>());
+    connection.Kind =
+      item.Enum("kind"_L1, ConnectionKindNames, u"connection kind"_s, std::optional<TWorkspaceConnectionKind>());
     connection.Database = item.Text("database"_L1, TNeed::Required);
     if (connection.Kind == TWorkspaceConnectionKind::SQLITE) {
       item.AllowOnly({"name"_L1, "kind"_L1, "database"_L1});
@@ -486,21 +530,22 @@ private:
 
   TParameter ReadParameter(const TObject& item)
   {
-    item.AllowOnly({"name"_L1, "dataType"_L1, "value"_L1, "allowedValues"_L1, "list"_L1, "minimum"_L1,
-                    "maximum"_L1, "remarks"_L1});
+    item.AllowOnly(
+      {"name"_L1, "dataType"_L1, "value"_L1, "allowedValues"_L1, "list"_L1, "minimum"_L1, "maximum"_L1, "remarks"_L1});
     TParameter parameter;
     parameter.Name = item.Text("name"_L1, TNeed::Required);
     ParameterNames.Add(parameter.Name, item.At("name"_L1), item.At());
     parameter.DataType = item.Enum("dataType"_L1, FieldTypeNames, u"field type"_s, std::optional<TChartsFieldType>());
     static const TChartsFieldType parameterTypes[] = {
-      TChartsFieldType::Int, TChartsFieldType::UInt, TChartsFieldType::Int64, TChartsFieldType::UInt64,
-      TChartsFieldType::Double, TChartsFieldType::Float, TChartsFieldType::String, TChartsFieldType::Date,
-      TChartsFieldType::Time, TChartsFieldType::DateTime};
+      TChartsFieldType::Int,    TChartsFieldType::UInt,    TChartsFieldType::Int64,  TChartsFieldType::UInt64,
+      TChartsFieldType::Double, TChartsFieldType::Float,   TChartsFieldType::String, TChartsFieldType::Date,
+      TChartsFieldType::Time,   TChartsFieldType::DateTime};
     if (std::find(std::begin(parameterTypes), std::end(parameterTypes), parameter.DataType) == std::end(parameterTypes))
-      Fail(item.At("dataType"_L1), Quoted(NameOf(parameter.DataType, FieldTypeNames)) + u" is not a data type of parameters"_s);
+      Fail(item.At("dataType"_L1),
+           Quoted(NameOf(parameter.DataType, FieldTypeNames)) + u" is not a data type of parameters"_s);
     parameter.Remarks = item.FreeText("remarks"_L1);
-    parameter.AllowedValueType =
-      item.Enum("allowedValues"_L1, AllowedValueTypeNames, u"allowed-value type"_s, std::optional(TAllowedValueType::Any));
+    parameter.AllowedValueType = item.Enum("allowedValues"_L1, AllowedValueTypeNames, u"allowed-value type"_s,
+                                           std::optional(TAllowedValueType::Any));
     const TChartsFieldType type = parameter.DataType;
     if (parameter.AllowedValueType == TAllowedValueType::List) {
       const QJsonArray list = item.Array("list"_L1, TNeed::Required);
@@ -526,21 +571,21 @@ private:
       return parameter;
     const QString valuePlace = item.At("value"_L1);
     parameter.CurrentValue = ParameterValue(item.Value("value"_L1, TNeed::Required), valuePlace, type);
-    if (parameter.AllowedValueType == TAllowedValueType::List
-        && std::find(parameter.AllowedValues.begin(), parameter.AllowedValues.end(), parameter.CurrentValue)
-             == parameter.AllowedValues.end())
+    if (parameter.AllowedValueType == TAllowedValueType::List &&
+        std::find(parameter.AllowedValues.begin(), parameter.AllowedValues.end(), parameter.CurrentValue) ==
+          parameter.AllowedValues.end())
       Fail(valuePlace, u"not one of the values of the list"_s);
-    if (parameter.AllowedValueType == TAllowedValueType::Range
-        && (OrderKey(parameter.CurrentValue, type) < OrderKey(parameter.Minimum, type)
-            || OrderKey(parameter.CurrentValue, type) > OrderKey(parameter.Maximum, type)))
+    if (parameter.AllowedValueType == TAllowedValueType::Range &&
+        (OrderKey(parameter.CurrentValue, type) < OrderKey(parameter.Minimum, type) ||
+         OrderKey(parameter.CurrentValue, type) > OrderKey(parameter.Maximum, type)))
       Fail(valuePlace, u"outside the range from the minimum to the maximum"_s);
     return parameter;
   }
 
   TDataSource ReadDataSource(const TObject& item)
   {
-    item.AllowOnly({"name"_L1, "connection"_L1, "remarks"_L1, "createTime"_L1, "modifyTime"_L1, "nodes"_L1,
-                    "joins"_L1, "customFields"_L1, "sampling"_L1});
+    item.AllowOnly({"name"_L1, "connection"_L1, "remarks"_L1, "createTime"_L1, "modifyTime"_L1, "nodes"_L1, "joins"_L1,
+                    "customFields"_L1, "sampling"_L1});
     TDataSource source;
     source.Name = item.Text("name"_L1, TNeed::Required);
     DataSourceNames.Add(source.Name, item.At("name"_L1), item.At());
@@ -551,15 +596,16 @@ private:
     source.ModifyTime = item.Time("modifyTime"_L1);
 
     TNames nodeNames(u"node"_s);
-    ReadList(item, "nodes"_L1, [&](const TObject& node) { source.Nodes.push_back(ReadNode(node, nodeNames)); }, TNeed::Required);
+    ReadList(
+      item, "nodes"_L1, [&](const TObject& node) { source.Nodes.push_back(ReadNode(node, nodeNames)); },
+      TNeed::Required);
     if (source.Nodes.empty())
       Fail(item.At("nodes"_L1), u"must hold at least one node"_s);
     ReadJoins(item, source, nodeNames);
 
     TNames customNames(u"custom field"_s);
-    ReadList(item, "customFields"_L1, [&](const TObject& field) {
-      source.CustomFields.push_back(ReadCustomField(field, customNames));
-    });
+    ReadList(item, "customFields"_L1,
+             [&](const TObject& field) { source.CustomFields.push_back(ReadCustomField(field, customNames)); });
     if (item.Has("sampling"_L1))
       source.Sampling = ReadSampling(TObject(item.Value("sampling"_L1, TNeed::Required), item.At("sampling"_L1)));
     TSourceFields& fields = FieldsOfSource[source.Name];
@@ -592,7 +638,9 @@ private:
   static void ReadJoins(const TObject& item, TDataSource& source, const TNames& nodeNames)
   {
     std::vector<QString> joined{source.Nodes.front().Name};
-    const auto isJoined = [&](const QString& name) { return std::find(joined.begin(), joined.end(), name) != joined.end(); };
+    const auto isJoined = [&](const QString& name) {
+      return std::find(joined.begin(), joined.end(), name) != joined.end();
+    };
     ReadList(item, "joins"_L1, [&](const TObject& entry) {
       entry.AllowOnly({"left"_L1, "right"_L1, "type"_L1, "conditions"_L1});
       TDataSourceJoin join;
@@ -606,16 +654,20 @@ private:
         Fail(entry.At("right"_L1), u"the node "_s + Quoted(join.Right) + u" is already joined"_s);
       joined.push_back(join.Right);
       join.Type = entry.Enum("type"_L1, JoinTypeNames, u"join type"_s, std::optional(TJoinType::Inner));
-      ReadList(entry, "conditions"_L1, [&](const TObject& condition) {
-        condition.AllowOnly({"leftField"_L1, "operator"_L1, "rightField"_L1});
-        TJoinCondition read;
-        read.LeftField = condition.Text("leftField"_L1, TNeed::Required);
-        read.CompareOperator = condition.Has("operator"_L1) ? condition.Text("operator"_L1, TNeed::Required) : u"="_s;
-        if (std::find(std::begin(CompareOperators), std::end(CompareOperators), read.CompareOperator) == std::end(CompareOperators))
-          Fail(condition.At("operator"_L1), u"unknown compare operator "_s + Quoted(read.CompareOperator));
-        read.RightField = condition.Text("rightField"_L1, TNeed::Required);
-        join.Conditions.push_back(read);
-      }, TNeed::Required);
+      ReadList(
+        entry, "conditions"_L1,
+        [&](const TObject& condition) {
+          condition.AllowOnly({"leftField"_L1, "operator"_L1, "rightField"_L1});
+          TJoinCondition read;
+          read.LeftField = condition.Text("leftField"_L1, TNeed::Required);
+          read.CompareOperator = condition.Has("operator"_L1) ? condition.Text("operator"_L1, TNeed::Required) : u"="_s;
+          if (std::find(std::begin(CompareOperators), std::end(CompareOperators), read.CompareOperator) ==
+              std::end(CompareOperators))
+            Fail(condition.At("operator"_L1), u"unknown compare operator "_s + Quoted(read.CompareOperator));
+          read.RightField = condition.Text("rightField"_L1, TNeed::Required);
+          join.Conditions.push_back(read);
+        },
+        TNeed::Required);
       if (join.Conditions.empty())
         Fail(entry.At("conditions"_L1), u"must hold at least one condition"_s);
       source.Joins.push_back(join);
@@ -646,13 +698,16 @@ private:
     switch (field.Kind) {
     case TCustomFieldKind::Concat:
       item.AllowOnly({"name"_L1, "kind"_L1, "items"_L1, "setNullIfAllFieldValuesAreNullOrEmpty"_L1});
-      ReadList(item, "items"_L1, [&](const TObject& part) {
-        part.AllowOnly({"field"_L1, "text"_L1});
-        if (part.Has("field"_L1) == part.Has("text"_L1))
-          Fail(part.At(), u"an item holds either a field or a text"_s);
-        field.Items.push_back(part.Has("field"_L1) ? TCustomFieldItem{true, part.Text("field"_L1, TNeed::Required)}
-                                                   : TCustomFieldItem{false, part.FreeText("text"_L1)});
-      }, TNeed::Required);
+      ReadList(
+        item, "items"_L1,
+        [&](const TObject& part) {
+          part.AllowOnly({"field"_L1, "text"_L1});
+          if (part.Has("field"_L1) == part.Has("text"_L1))
+            Fail(part.At(), u"an item holds either a field or a text"_s);
+          field.Items.push_back(part.Has("field"_L1) ? TCustomFieldItem{true, part.Text("field"_L1, TNeed::Required)}
+                                                     : TCustomFieldItem{false, part.FreeText("text"_L1)});
+        },
+        TNeed::Required);
       if (field.Items.empty())
         Fail(item.At("items"_L1), u"must hold at least one item"_s);
       field.NullIfAllFieldValuesAreNullOrEmpty = item.Flag("setNullIfAllFieldValuesAreNullOrEmpty"_L1, false);
@@ -660,7 +715,8 @@ private:
     case TCustomFieldKind::Mapped:
       item.AllowOnly({"name"_L1, "kind"_L1, "source"_L1, "rules"_L1, "caseSensitiveCompare"_L1, "defaultValue"_L1});
       field.Source = item.Text("source"_L1, TNeed::Required);
-      ReadList(item, "rules"_L1, [&](const TObject& rule) { field.Rules.push_back(ReadRule(rule)); }, TNeed::Required);
+      ReadList(
+        item, "rules"_L1, [&](const TObject& rule) { field.Rules.push_back(ReadRule(rule)); }, TNeed::Required);
       if (field.Rules.empty())
         Fail(item.At("rules"_L1), u"must hold at least one rule"_s);
       field.CaseSensitiveCompare = item.Flag("caseSensitiveCompare"_L1, false);
@@ -737,14 +793,14 @@ private:
   static void CheckSourceField(const QString& field, const QString& place, const QString& sourceName,
                                const TSourceFields& source)
   {
-    if (source.Nodes.size() < 2
-        || std::find(source.CustomFields.begin(), source.CustomFields.end(), field) != source.CustomFields.end())
+    if (source.Nodes.size() < 2 ||
+        std::find(source.CustomFields.begin(), source.CustomFields.end(), field) != source.CustomFields.end())
       return;
     for (const QString& node : source.Nodes)
       if (field.size() > node.size() + 1 && field.startsWith(node + u'.'))
         return;
-    Fail(place, u"no field named "_s + Quoted(field) + u" in data source "_s + Quoted(sourceName)
-                  + u" (the columns of its nodes are named node.column)"_s);
+    Fail(place, u"no field named "_s + Quoted(field) + u" in data source "_s + Quoted(sourceName) +
+                  u" (the columns of its nodes are named node.column)"_s);
   }
 
   TChart ReadChart(const TObject& item)
@@ -799,7 +855,8 @@ private:
     TWorkspaceChartSort sort;
     sort.Field = item.Text("field"_L1, TNeed::Required);
     const auto indexIn = [&](const std::vector<TChartField>& fields) {
-      const auto found = std::find_if(fields.begin(), fields.end(), [&](const TChartField& f) { return f.Name == sort.Field; });
+      const auto found =
+        std::find_if(fields.begin(), fields.end(), [&](const TChartField& f) { return f.Name == sort.Field; });
       return found == fields.end() ? -1 : static_cast<int32_t>(found - fields.begin());
     };
     sort.Index = indexIn(chart.Dimensions);
@@ -810,7 +867,8 @@ private:
     if (sort.Index < 0)
       Fail(item.At("field"_L1), u"no field named "_s + Quoted(sort.Field) + u" in this chart"_s);
     sort.Order = item.Enum("order"_L1, SortOrderNames, u"sort order"_s, std::optional(TSortOrder::Ascending));
-    sort.Category = item.Enum("category"_L1, SortCategoryNames, u"sort category"_s, std::optional(TChartsSortCategory::Default));
+    sort.Category =
+      item.Enum("category"_L1, SortCategoryNames, u"sort category"_s, std::optional(TChartsSortCategory::Default));
     return sort;
   }
 
@@ -825,16 +883,19 @@ private:
     const QString shelfName = Quoted(NameOf(field.Shelf, ShelfNames));
     const QString typeName = Quoted(NameOf(chart.Type, ChartTypeNames));
     if (IsDimensionShelf(field.Shelf) != dimension)
-      Fail(item.At("shelf"_L1), shelfName + (dimension ? u" is a shelf of measures"_s : u" is a shelf of dimensions"_s));
+      Fail(item.At("shelf"_L1),
+           shelfName + (dimension ? u" is a shelf of measures"_s : u" is a shelf of dimensions"_s));
     const std::vector<TChartShelfRule> rules = ChartShelfRules(chart.Type);
-    const auto rule = std::find_if(rules.begin(), rules.end(), [&](const TChartShelfRule& r) { return r.Shelf == field.Shelf; });
+    const auto rule =
+      std::find_if(rules.begin(), rules.end(), [&](const TChartShelfRule& r) { return r.Shelf == field.Shelf; });
     if (rule == rules.end())
       Fail(item.At("shelf"_L1), typeName + u" charts have no "_s + shelfName + u" shelf"_s);
     const auto& placed = dimension ? chart.Dimensions : chart.Measures;
-    const auto onShelf = std::count_if(placed.begin(), placed.end(), [&](const TChartField& f) { return f.Shelf == field.Shelf; });
+    const auto onShelf =
+      std::count_if(placed.begin(), placed.end(), [&](const TChartField& f) { return f.Shelf == field.Shelf; });
     if (rule->Limit > 0 && onShelf >= rule->Limit)
-      Fail(item.At(), u"the "_s + shelfName + u" shelf of "_s + typeName + u" charts takes at most "_s
-                        + QString::number(rule->Limit) + (rule->Limit == 1 ? u" field"_s : u" fields"_s));
+      Fail(item.At(), u"the "_s + shelfName + u" shelf of "_s + typeName + u" charts takes at most "_s +
+                        QString::number(rule->Limit) + (rule->Limit == 1 ? u" field"_s : u" fields"_s));
 
     field.Aggregation = item.Enum("aggregation"_L1, AggregateNames, u"aggregation"_s,
                                   std::optional(dimension ? TChartsAggregateType::None : TChartsAggregateType::Sum));
@@ -929,8 +990,8 @@ private:
 
   TDashboard ReadDashboard(const TObject& item)
   {
-    item.AllowOnly({"name"_L1, "remarks"_L1, "paperSize"_L1, "createTime"_L1, "modifyTime"_L1, "pages"_L1,
-                    "intervalRefresh"_L1});
+    item.AllowOnly(
+      {"name"_L1, "remarks"_L1, "paperSize"_L1, "createTime"_L1, "modifyTime"_L1, "pages"_L1, "intervalRefresh"_L1});
     TDashboard dashboard;
     dashboard.Name = item.Text("name"_L1, TNeed::Required);
     DashboardNames.Add(dashboard.Name, item.At("name"_L1), item.At());
@@ -938,7 +999,8 @@ private:
     dashboard.PaperSize = item.Text("paperSize"_L1, TNeed::Optional);
     dashboard.CreateTime = item.Time("createTime"_L1);
     dashboard.ModifyTime = item.Time("modifyTime"_L1);
-    ReadList(item, "pages"_L1, [&](const TObject& page) { dashboard.Pages.push_back(ReadPage(page)); }, TNeed::Required);
+    ReadList(
+      item, "pages"_L1, [&](const TObject& page) { dashboard.Pages.push_back(ReadPage(page)); }, TNeed::Required);
     if (dashboard.Pages.empty())
       Fail(item.At("pages"_L1), u"must hold at least one page"_s);
     if (item.Has("intervalRefresh"_L1))
@@ -964,15 +1026,15 @@ private:
       dashboardItem.Kind = entry.Enum("kind"_L1, ItemKindNames, u"item kind"_s, std::optional<TDashboardItemKind>());
       const QLatin1StringView content = dashboardItem.Kind == TDashboardItemKind::Chart  ? "chart"_L1
                                         : dashboardItem.Kind == TDashboardItemKind::Text ? "text"_L1
-                                                                                        : "image"_L1;
+                                                                                         : "image"_L1;
       entry.AllowOnly({"kind"_L1, "x"_L1, "y"_L1, "width"_L1, "height"_L1, content});
       dashboardItem.X = Extent(entry, "x"_L1, 0);
       dashboardItem.Y = Extent(entry, "y"_L1, 0);
       dashboardItem.Width = Extent(entry, "width"_L1, 1);
       dashboardItem.Height = Extent(entry, "height"_L1, 1);
       if (dashboardItem.X + dashboardItem.Width > page.Width || dashboardItem.Y + dashboardItem.Height > page.Height)
-        Fail(entry.At(), u"the item reaches beyond its page of "_s + QString::number(page.Width) + u" × "_s
-                           + QString::number(page.Height));
+        Fail(entry.At(), u"the item reaches beyond its page of "_s + QString::number(page.Width) + u" × "_s +
+                           QString::number(page.Height));
       const QString text = entry.Text(content, TNeed::Required);
       if (dashboardItem.Kind == TDashboardItemKind::Chart) {
         ChartNames.Require(text, entry.At(content));
@@ -995,11 +1057,13 @@ private:
     refresh.Type = item.Enum("type"_L1, RefreshTypeNames, u"refresh interval"_s, std::optional<TIntervalRefreshType>());
     const bool custom = refresh.Type == TIntervalRefreshType::Custom;
     if (!custom && (item.Has("customValue"_L1) || item.Has("customUnit"_L1)))
-      Fail(item.At(item.Has("customValue"_L1) ? "customValue"_L1 : "customUnit"_L1), u"only custom intervals take it"_s);
+      Fail(item.At(item.Has("customValue"_L1) ? "customValue"_L1 : "customUnit"_L1),
+           u"only custom intervals take it"_s);
     refresh.CustomValue =
       item.Integer("customValue"_L1, custom ? TNeed::Required : TNeed::Optional, 1, std::numeric_limits<int32_t>::max())
         .value_or(0);
-    refresh.CustomUnit = item.Enum("customUnit"_L1, RefreshUnitNames, u"time unit"_s, std::optional(TIntervalRefreshTimeUnit::Minute));
+    refresh.CustomUnit =
+      item.Enum("customUnit"_L1, RefreshUnitNames, u"time unit"_s, std::optional(TIntervalRefreshTimeUnit::Minute));
     return refresh;
   }
 
@@ -1067,8 +1131,8 @@ TWorkspaceReadResult ReadWorkspaceDocument(const QByteArray& contents, const QSt
   QJsonParseError parseError;
   const QJsonDocument json = QJsonDocument::fromJson(contents, &parseError);
   if (parseError.error != QJsonParseError::NoError)
-    return {std::nullopt, fileName + u": not a JSON document ("_s + parseError.errorString() + u" at offset "_s
-                            + QString::number(parseError.offset) + u')'};
+    return {std::nullopt, fileName + u": not a JSON document ("_s + parseError.errorString() + u" at offset "_s +
+                            QString::number(parseError.offset) + u')'};
   if (!json.isObject())
     return {std::nullopt, fileName + u": the document is not a JSON object"_s};
   try {

@@ -26,10 +26,29 @@ enum class TWorkspaceConnectionKind : int32_t { MYSQL = 1, PGSQL = 2, SQLITE = 4
 
 // TCMChartsChartType.
 enum class TChartType : int32_t {
-  VerticalBar = 0, VerticalStackedBar = 1, HorizontalBar = 2, HorizontalStackedBar = 3, Line = 4,
-  Area = 5, StackedArea = 6, BarAndLine = 7, StackedBarAndLine = 8, Waterfall = 9, Tornado = 10,
-  Pie = 11, Donut = 12, Scatter = 13, HeatMap = 14, TreeMap = 15, Value = 16, Trend = 17, KPI = 18,
-  Gauge = 19, Table = 20, PivotTable = 21, Control = 22
+  VerticalBar = 0,
+  VerticalStackedBar = 1,
+  HorizontalBar = 2,
+  HorizontalStackedBar = 3,
+  Line = 4,
+  Area = 5,
+  StackedArea = 6,
+  BarAndLine = 7,
+  StackedBarAndLine = 8,
+  Waterfall = 9,
+  Tornado = 10,
+  Pie = 11,
+  Donut = 12,
+  Scatter = 13,
+  HeatMap = 14,
+  TreeMap = 15,
+  Value = 16,
+  Trend = 17,
+  KPI = 18,
+  Gauge = 19,
+  Table = 20,
+  PivotTable = 21,
+  Control = 22
 };
 
 // The shelves ("metrics") that chart fields sit on. Category, Series and Columns hold
@@ -38,11 +57,34 @@ enum class TChartShelf : int32_t { Category, Series, Columns, Value, LineValue, 
 
 // TCMChartsAggregateType. None2 is the core library's and has no name in files.
 enum class TChartsAggregateType : int32_t {
-  None = 0, None2 = 1, Sum = 2, Average = 3, First = 4, Last = 5, Count = 6, CountDistinct = 7,
-  Min = 8, Max = 9, Median = 10, Year = 11, Quarter = 12, Month = 13, Week = 14, Day = 15,
-  Hour = 16, Minute = 17, Second = 18, ExtractYear = 19, ExtractQuarter = 20, ExtractMonth = 21,
-  ExtractWeek = 22, ExtractDaysOfTheWeek = 23, ExtractDay = 24, ExtractHour = 25,
-  ExtractMinute = 26, ExtractSecond = 27
+  None = 0,
+  None2 = 1,
+  Sum = 2,
+  Average = 3,
+  First = 4,
+  Last = 5,
+  Count = 6,
+  CountDistinct = 7,
+  Min = 8,
+  Max = 9,
+  Median = 10,
+  Year = 11,
+  Quarter = 12,
+  Month = 13,
+  Week = 14,
+  Day = 15,
+  Hour = 16,
+  Minute = 17,
+  Second = 18,
+  ExtractYear = 19,
+  ExtractQuarter = 20,
+  ExtractMonth = 21,
+  ExtractWeek = 22,
+  ExtractDaysOfTheWeek = 23,
+  ExtractDay = 24,
+  ExtractHour = 25,
+  ExtractMinute = 26,
+  ExtractSecond = 27
 };
 
 // TCMChartsValueOperation.
@@ -50,14 +92,43 @@ enum class TChartsValueOperation : int32_t { None = 0, Subtract = 1, Cumulative 
 
 // TCMChartsFieldType.
 enum class TChartsFieldType : int32_t {
-  Default = 0, Int = 1, UInt = 2, Int64 = 3, UInt64 = 4, Double = 5, Float = 6, String = 7,
-  StringBlob = 8, Date = 9, Time = 10, TimeWithTimeZone = 11, DateTime = 12,
-  DateTimeWithTimeZone = 13, Blob = 14, Enum = 15, Set = 16, Bit = 17, File = 18, Binary = 19,
-  GUID = 20, Geometry = 21, Interval = 22, IntervalYear = 23, IntervalMonth = 24,
-  IntervalDay = 25, IntervalHour = 26, IntervalMinute = 27, IntervalSecond = 28,
-  IntervalYearToMonth = 29, IntervalDayToHour = 30, IntervalDayToMinute = 31,
-  IntervalDayToSecond = 32, IntervalHourToMinute = 33, IntervalHourToSecond = 34,
-  IntervalMinuteToSecond = 35, Json = 36
+  Default = 0,
+  Int = 1,
+  UInt = 2,
+  Int64 = 3,
+  UInt64 = 4,
+  Double = 5,
+  Float = 6,
+  String = 7,
+  StringBlob = 8,
+  Date = 9,
+  Time = 10,
+  TimeWithTimeZone = 11,
+  DateTime = 12,
+  DateTimeWithTimeZone = 13,
+  Blob = 14,
+  Enum = 15,
+  Set = 16,
+  Bit = 17,
+  File = 18,
+  Binary = 19,
+  GUID = 20,
+  Geometry = 21,
+  Interval = 22,
+  IntervalYear = 23,
+  IntervalMonth = 24,
+  IntervalDay = 25,
+  IntervalHour = 26,
+  IntervalMinute = 27,
+  IntervalSecond = 28,
+  IntervalYearToMonth = 29,
+  IntervalDayToHour = 30,
+  IntervalDayToMinute = 31,
+  IntervalDayToSecond = 32,
+  IntervalHourToMinute = 33,
+  IntervalHourToSecond = 34,
+  IntervalMinuteToSecond = 35,
+  Json = 36
 };
 
 // TCMChartsDataSourceJoinTreeNodeType, of the kinds a workspace file names.
@@ -74,7 +145,15 @@ enum class TChartsSortCategory : int32_t { Default = 1, RowGrandTotal = 2, Colum
 // TCMChartsParameterAllowedValueType.
 enum class TAllowedValueType : int32_t { Any = 0, List = 1, Range = 2 };
 // TCMChartsIntervalRefreshType and TCMChartsIntervalRefreshTimeUnit.
-enum class TIntervalRefreshType : int32_t { None = 0, Min1 = 1, Mins5 = 2, Mins15 = 3, Mins30 = 4, Hour1 = 5, Custom = 6 };
+enum class TIntervalRefreshType : int32_t {
+  None = 0,
+  Min1 = 1,
+  Mins5 = 2,
+  Mins15 = 3,
+  Mins30 = 4,
+  Hour1 = 5,
+  Custom = 6
+};
 enum class TIntervalRefreshTimeUnit : int32_t { Hour = 0, Minute = 1, Second = 2 };
 // The custom-field kinds, and TCMChartsDataSourceCustomFieldMappingMethod.
 enum class TCustomFieldKind : int32_t { Concat, Mapped, ChangeType, Sorted, Calculated };
@@ -84,8 +163,21 @@ enum class TMappingMethod : int32_t { Single = 0, Set = 1, Range = 2 };
 // values (both bounds included), In and NotIn one or more, IsNull and IsNotNull none, the
 // others one.
 enum class TFilterCriteria : int32_t {
-  Equal, NotEqual, Less, LessOrEqual, Greater, GreaterOrEqual, Between, In, NotIn, Contains,
-  NotContains, BeginsWith, EndsWith, IsNull, IsNotNull
+  Equal,
+  NotEqual,
+  Less,
+  LessOrEqual,
+  Greater,
+  GreaterOrEqual,
+  Between,
+  In,
+  NotIn,
+  Contains,
+  NotContains,
+  BeginsWith,
+  EndsWith,
+  IsNull,
+  IsNotNull
 };
 
 enum class TDashboardItemKind : int32_t { Chart, Text, Image };
@@ -96,7 +188,7 @@ struct TConnection {
   QString Database;     // as written: a file for SQLite, a database name for the servers
   QString DatabasePath; // SQLite: the file, absolute, relative paths taken from the workspace's folder
   QString Host;
-  int Port = 0;         // the kind's default when the file gives none; 0 for SQLite
+  int Port = 0; // the kind's default when the file gives none; 0 for SQLite
   QString User;
 };
 
@@ -157,8 +249,8 @@ struct TCustomField {
 struct TSampling {
   TSamplingMode Mode = TSamplingMode::All;
   TSamplingUnit Unit = TSamplingUnit::Size;
-  int64_t Size = 0;  // records, unit Size
-  double Rate = 0;   // percent, unit Percent
+  int64_t Size = 0; // records, unit Size
+  double Rate = 0;  // percent, unit Percent
 };
 
 struct TDataSource {
@@ -167,8 +259,8 @@ struct TDataSource {
   QString Remarks;
   int64_t CreateTime = 0; // Unix seconds, UTC; 0 = none
   int64_t ModifyTime = 0;
-  std::vector<TDataSourceNode> Nodes;  // the first is the root of the join tree
-  std::vector<TDataSourceJoin> Joins;  // one per further node, in the order they attach
+  std::vector<TDataSourceNode> Nodes; // the first is the root of the join tree
+  std::vector<TDataSourceJoin> Joins; // one per further node, in the order they attach
   std::vector<TCustomField> CustomFields;
   TSampling Sampling;
 };
@@ -180,7 +272,7 @@ struct TChartFieldRange {
 
 struct TChartField {
   TChartShelf Shelf = TChartShelf::Category;
-  QString Name;  // unique in its chart; sorts and having filters name it
+  QString Name; // unique in its chart; sorts and having filters name it
   // A field of the data source: a column of its result ("node.column" when the data source
   // joins several nodes) or a custom field; empty for a count of rows.
   QString Field;
@@ -190,7 +282,7 @@ struct TChartField {
 };
 
 struct TWorkspaceChartFilter {
-  QString Field;      // filters: a field of the data source; having filters: a measure's name
+  QString Field;        // filters: a field of the data source; having filters: a measure's name
   int32_t Measure = -1; // having filters: the index of that measure in the chart's measures
   TFilterCriteria Criteria = TFilterCriteria::Equal;
   QVariantList Values; // strings, doubles or Booleans, as many as the criteria take
@@ -261,7 +353,7 @@ struct TParameter {
   QVariant CurrentValue; // a double for numbers, a string otherwise; invalid when none
   TAllowedValueType AllowedValueType = TAllowedValueType::Any;
   QVariantList AllowedValues; // List
-  QVariant Minimum;                    // Range
+  QVariant Minimum;           // Range
   QVariant Maximum;
   QString Remarks;
 };

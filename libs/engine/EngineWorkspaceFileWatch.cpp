@@ -6,10 +6,9 @@ namespace Engine {
 
 TWorkspaceFileWatch::TWorkspaceFileWatch(const QString& path, std::function<void()> onChanged,
                                          std::chrono::milliseconds interval)
-  : FPath(path), FOnChanged(std::move(onChanged)), FInterval(interval), FSeen(StampOf(path)),
-    FThread([this] { Run(); })
-{
-}
+    : FPath(path), FOnChanged(std::move(onChanged)), FInterval(interval), FSeen(StampOf(path)),
+      FThread([this] { Run(); })
+{}
 
 TWorkspaceFileWatch::~TWorkspaceFileWatch()
 {

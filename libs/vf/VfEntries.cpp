@@ -288,10 +288,7 @@ int32_t HandleEvent(TDeverirHandle control, int32_t kind, TVFEvent& event)
 
 VF_EXPORT_vf_freeString { std::free(text); }
 
-VF_EXPORT_vf_setDefaultFont
-{
-  SetViewDefaultFont(family ? QString::fromUtf8(family) : QString(), pointSize);
-}
+VF_EXPORT_vf_setDefaultFont { SetViewDefaultFont(family ? QString::fromUtf8(family) : QString(), pointSize); }
 
 VF_EXPORT_vf_contextCreate { return CreateViewContext(); }
 VF_EXPORT_vf_contextFree { FreeViewContext(context); }
@@ -379,10 +376,7 @@ QPointF ScrollOf(TDeverirHandle control)
   return state ? state->Scroll : QPointF();
 }
 
-int32_t Rounded(double value)
-{
-  return static_cast<int32_t>(std::lround(value));
-}
+int32_t Rounded(double value) { return static_cast<int32_t>(std::lround(value)); }
 
 // Diagram space is the control's space at zoom 1 without scrolling.
 void ToDiagramPoint(TDeverirHandle control, TVFControlPoint* point)
@@ -494,7 +488,8 @@ VF_EXPORT_vf_controlGetScalingFactor
 
 VF_EXPORT_vf_controlSetHasContextMenu
 {
-  UpdateViewControl(control, [hasContextMenu](TViewControlState& state) { state.HasContextMenu = hasContextMenu != 0; });
+  UpdateViewControl(control,
+                    [hasContextMenu](TViewControlState& state) { state.HasContextMenu = hasContextMenu != 0; });
 }
 
 VF_EXPORT_vf_controlSetUseCase

@@ -8,18 +8,18 @@ VF_EXPORT_vf_markOldProperty {}
 VF_EXPORT_vf_propertyChanged {}
 VF_EXPORT_vf_propertyAccessorObtainVFRect { return 0; }
 
-#define VF_NO_PROPERTY_FAMILY(KIND)                                                                               \
-  VF_EXPORT_vf_propertyAccessorObtainVector##KIND { return 0; }                                                  \
-  VF_EXPORT_vf_propertyAccessorObtain##KIND##VectorCount { return 0; }                                           \
-  VF_EXPORT_vf_propertyAccessorUpdate##KIND { return 0; }                                                        \
+#define VF_NO_PROPERTY_FAMILY(KIND)                                                                                    \
+  VF_EXPORT_vf_propertyAccessorObtainVector##KIND { return 0; }                                                        \
+  VF_EXPORT_vf_propertyAccessorObtain##KIND##VectorCount { return 0; }                                                 \
+  VF_EXPORT_vf_propertyAccessorUpdate##KIND { return 0; }                                                              \
   VF_EXPORT_vf_propertyAccessorUpdateVector##KIND { return 0; }
 
-#define VF_NO_PROPERTY(KIND)                                                                                      \
-  VF_EXPORT_vf_propertyAccessorObtain##KIND { return 0; }                                                        \
+#define VF_NO_PROPERTY(KIND)                                                                                           \
+  VF_EXPORT_vf_propertyAccessorObtain##KIND { return 0; }                                                              \
   VF_NO_PROPERTY_FAMILY(KIND)
 
-#define VF_NO_VECTOR_PROPERTY(KIND)                                                                               \
-  VF_NO_PROPERTY(KIND)                                                                                            \
+#define VF_NO_VECTOR_PROPERTY(KIND)                                                                                    \
+  VF_NO_PROPERTY(KIND)                                                                                                 \
   VF_EXPORT_vf_propertyAccessorClearVector##KIND { return 0; }
 
 VF_NO_VECTOR_PROPERTY(Bool)

@@ -63,26 +63,25 @@ QFrame* Border(QWidget* parent, const QString& name)
 
 } // namespace
 
-DEVERIR_NOTIFICATION_TABLE(
-  TChartsChartDesignForm, TNotificationTarget,
-  DEVERIR_NOTIFICATION_HANDLER(TChartsChartDesignForm, OnChartsDataSourceBeginOperation),
-  DEVERIR_NOTIFICATION_HANDLER(TChartsChartDesignForm, OnChartsDataSourceEndOperation),
-  DEVERIR_NOTIFICATION_HANDLER(TChartsChartDesignForm, OnChartsDataSourceModeChanged),
-  DEVERIR_NOTIFICATION_HANDLER(TChartsChartDesignForm, OnChartsObjectNameChanged),
-  DEVERIR_NOTIFICATION_HANDLER(TChartsChartDesignForm, OnChartsObjectAdded),
-  DEVERIR_NOTIFICATION_HANDLER(TChartsChartDesignForm, OnChartsObjectDeleted),
-  DEVERIR_NOTIFICATION_HANDLER(TChartsChartDesignForm, OnChartsChartMetricChanged),
-  DEVERIR_NOTIFICATION_HANDLER(TChartsChartDesignForm, OnChartsChartTypeChanged),
-  DEVERIR_NOTIFICATION_HANDLER(TChartsChartDesignForm, OnChartsChartDataSourceChanged),
-  DEVERIR_NOTIFICATION_HANDLER(TChartsChartDesignForm, OnChartsChartDataFetched),
-  DEVERIR_NOTIFICATION_HANDLER(TChartsChartDesignForm, OnChartsChartCompatibleStateChanged),
-  DEVERIR_NOTIFICATION_HANDLER(TChartsChartDesignForm, OnChartsObjectRelationFetched),
-  DEVERIR_NOTIFICATION_HANDLER(TChartsChartDesignForm, OnChartsObjectValidityChanged))
+DEVERIR_NOTIFICATION_TABLE(TChartsChartDesignForm, TNotificationTarget,
+                           DEVERIR_NOTIFICATION_HANDLER(TChartsChartDesignForm, OnChartsDataSourceBeginOperation),
+                           DEVERIR_NOTIFICATION_HANDLER(TChartsChartDesignForm, OnChartsDataSourceEndOperation),
+                           DEVERIR_NOTIFICATION_HANDLER(TChartsChartDesignForm, OnChartsDataSourceModeChanged),
+                           DEVERIR_NOTIFICATION_HANDLER(TChartsChartDesignForm, OnChartsObjectNameChanged),
+                           DEVERIR_NOTIFICATION_HANDLER(TChartsChartDesignForm, OnChartsObjectAdded),
+                           DEVERIR_NOTIFICATION_HANDLER(TChartsChartDesignForm, OnChartsObjectDeleted),
+                           DEVERIR_NOTIFICATION_HANDLER(TChartsChartDesignForm, OnChartsChartMetricChanged),
+                           DEVERIR_NOTIFICATION_HANDLER(TChartsChartDesignForm, OnChartsChartTypeChanged),
+                           DEVERIR_NOTIFICATION_HANDLER(TChartsChartDesignForm, OnChartsChartDataSourceChanged),
+                           DEVERIR_NOTIFICATION_HANDLER(TChartsChartDesignForm, OnChartsChartDataFetched),
+                           DEVERIR_NOTIFICATION_HANDLER(TChartsChartDesignForm, OnChartsChartCompatibleStateChanged),
+                           DEVERIR_NOTIFICATION_HANDLER(TChartsChartDesignForm, OnChartsObjectRelationFetched),
+                           DEVERIR_NOTIFICATION_HANDLER(TChartsChartDesignForm, OnChartsObjectValidityChanged))
 
 TChartsChartDesignForm::TChartsChartDesignForm(QWidget* AOwner)
-  : TDockableBaseForm(AOwner), FOwner(AOwner),
-    FChartPrepareShowEvent(std::make_shared<TDeverirEvent>(TEventReset::Automatic, true)),
-    FClosed(std::make_shared<std::atomic<bool>>(false))
+    : TDockableBaseForm(AOwner), FOwner(AOwner),
+      FChartPrepareShowEvent(std::make_shared<TDeverirEvent>(TEventReset::Automatic, true)),
+      FClosed(std::make_shared<std::atomic<bool>>(false))
 {
   setObjectName(u"ChartsChartDesignForm"_s);
   FormCreate();
@@ -128,11 +127,11 @@ void TChartsChartDesignForm::FormCreate()
 
   FRightClickMenu = new QMenu(this);
 
-  FNotificationBarNoData = CreateDismissibleNotificationBar(
-    plNotificationBarNoData, [this] { plNotificationBarNoData->hide(); });
+  FNotificationBarNoData =
+    CreateDismissibleNotificationBar(plNotificationBarNoData, [this] { plNotificationBarNoData->hide(); });
   FNotificationBarNoData->SetStyle(nbsInfo);
-  FNotificationBarCompatible = CreateDismissibleNotificationBar(
-    plNotificationBarCompatible, [this] { plNotificationBarCompatible->hide(); });
+  FNotificationBarCompatible =
+    CreateDismissibleNotificationBar(plNotificationBarCompatible, [this] { plNotificationBarCompatible->hide(); });
   FNotificationBarCompatible->SetStyle(nbsInfo);
   FNotificationBarError = CreateNotificationBar(plNotificationBarError);
   FNotificationBarError->SetStyle(nbsError);
@@ -341,10 +340,10 @@ void TChartsChartDesignForm::PrepareShow(TVFContext* VFContext, TDeverirHandle V
   // 7: the observers.
   if (dataSource)
     RegisterDataSourceObservers(dataSource);
-  for (const QString& name : {u"ChartsObjectValidityChanged"_s, u"ChartsChartMetricChanged"_s,
-                              u"ChartsChartTypeChanged"_s, u"ChartsChartDataSourceChanged"_s,
-                              u"ChartsObjectRelationFetched"_s, u"ChartsChartDataFetched"_s,
-                              u"ChartsChartCompatibleStateChanged"_s})
+  for (const QString& name :
+       {u"ChartsObjectValidityChanged"_s, u"ChartsChartMetricChanged"_s, u"ChartsChartTypeChanged"_s,
+        u"ChartsChartDataSourceChanged"_s, u"ChartsObjectRelationFetched"_s, u"ChartsChartDataFetched"_s,
+        u"ChartsChartCompatibleStateChanged"_s})
     AddObserver(name, FChartHandle);
   AddObserver(u"ChartsObjectDirtyStatusChanged"_s, 0);
   AddObserver(u"ChartsSQLCriteriaChanged"_s, 0);
@@ -476,8 +475,8 @@ void TChartsChartDesignForm::SetupControls()
   // Refresh is offered unless the chart's data source is archived.
   const bool refresh = !DataSourceIsArchived();
   acRefreshData->setVisible(refresh);
-  FInfoStatusPanel->OnRefresh = refresh ? TChartsInfoStatusPanel::TNotifyEvent([this](QObject*) { RefreshData(); })
-                                         : nullptr;
+  FInfoStatusPanel->OnRefresh =
+    refresh ? TChartsInfoStatusPanel::TNotifyEvent([this](QObject*) { RefreshData(); }) : nullptr;
   FInfoStatusPanel->UpdateUIControlsLayout();
   // Hidden here: the left pane and every panel of the middle area but the chart's.
   plLeft->hide();
@@ -556,7 +555,8 @@ void TChartsChartDesignForm::RebuildDataSourceList()
   QList<QPair<QString, TDeverirHandle>> entries;
   const int32_t count = CCDeverir->chartsWorkspaceFormObtainNumberOfDataSources(FWorkspaceDesignFormHandle, false);
   for (int32_t index = 0; index < count; ++index)
-    if (const TDeverirHandle source = CCDeverir->chartsWorkspaceFormObtainDataSource(FWorkspaceDesignFormHandle, index, false))
+    if (const TDeverirHandle source =
+          CCDeverir->chartsWorkspaceFormObtainDataSource(FWorkspaceDesignFormHandle, index, false))
       entries.append({CCDeverir->chartsWorkspaceFormObtainDataSourceName(FWorkspaceDesignFormHandle, source), source});
   QCollator natural;
   natural.setNumericMode(true);
@@ -565,7 +565,8 @@ void TChartsChartDesignForm::RebuildDataSourceList()
   for (const auto& [name, source] : entries)
     cbDataSource->addItem(name, QVariant::fromValue<TDeverirHandle>(source));
   cbDataSource->setCurrentIndex(-1);
-  const TDeverirHandle current = CCDeverir->chartsWorkspaceFormObtainChartDataSource(FWorkspaceDesignFormHandle, FChartHandle);
+  const TDeverirHandle current =
+    CCDeverir->chartsWorkspaceFormObtainChartDataSource(FWorkspaceDesignFormHandle, FChartHandle);
   if (!current)
     return;
   const int index = cbDataSource->findData(QVariant::fromValue<TDeverirHandle>(current));
@@ -583,7 +584,8 @@ void TChartsChartDesignForm::UpdateInvalidDataSourceIndicator(TDeverirHandle dat
   const bool valid = CCDeverir->chartsWorkspaceFormObtainIsValid(FWorkspaceDesignFormHandle, dataSource);
   imInvalidDataSource->setVisible(!valid);
   imInvalidDataSource->setToolTip(
-    valid ? QString() : CCDeverir->chartsWorkspaceFormObtainInvalidObjectErrorMessage(FWorkspaceDesignFormHandle, dataSource));
+    valid ? QString()
+          : CCDeverir->chartsWorkspaceFormObtainInvalidObjectErrorMessage(FWorkspaceDesignFormHandle, dataSource));
 }
 
 void TChartsChartDesignForm::keyPressEvent(QKeyEvent* event)
@@ -593,9 +595,9 @@ void TChartsChartDesignForm::keyPressEvent(QKeyEvent* event)
     event->ignore();
     return;
   }
-  const Qt::KeyboardModifiers modifiers = event->modifiers() & (Qt::ShiftModifier | Qt::AltModifier | Qt::ControlModifier);
-  if (event->key() == Qt::Key_R && modifiers == Qt::ControlModifier &&
-      bool(FInfoStatusPanel->OnRefresh)) {
+  const Qt::KeyboardModifiers modifiers =
+    event->modifiers() & (Qt::ShiftModifier | Qt::AltModifier | Qt::ControlModifier);
+  if (event->key() == Qt::Key_R && modifiers == Qt::ControlModifier && bool(FInfoStatusPanel->OnRefresh)) {
     RefreshData();
     event->accept();
     return;

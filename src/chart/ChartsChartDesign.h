@@ -134,8 +134,8 @@ public:
                                  void* ccUserInfo, void* uiUserInfo);
   void OnChartsObjectAdded(void* observer, const QString& notificationName, TDeverirHandle subject, void* ccUserInfo,
                            void* uiUserInfo);
-  void OnChartsObjectDeleted(void* observer, const QString& notificationName, TDeverirHandle subject,
-                             void* ccUserInfo, void* uiUserInfo);
+  void OnChartsObjectDeleted(void* observer, const QString& notificationName, TDeverirHandle subject, void* ccUserInfo,
+                             void* uiUserInfo);
   void OnChartsChartMetricChanged(void* observer, const QString& notificationName, TDeverirHandle subject,
                                   void* ccUserInfo, void* uiUserInfo);
   void OnChartsChartTypeChanged(void* observer, const QString& notificationName, TDeverirHandle subject,

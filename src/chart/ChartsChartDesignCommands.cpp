@@ -42,9 +42,11 @@ void TChartsChartDesignForm::CreateCommands()
   const auto forward = [this, &action](const QString& name, const QString& caption) {
     return action(name, caption, [this, name] { ForwardToOwner(name); });
   };
-  acShowLeftPanel = action(u"acShowLeftPanel"_s, Translate(u"Show Data Source"_s), [this] { acShowLeftPanelExecute(); });
+  acShowLeftPanel =
+    action(u"acShowLeftPanel"_s, Translate(u"Show Data Source"_s), [this] { acShowLeftPanelExecute(); });
   acShowTopPanel = action(u"acShowTopPanel"_s, Translate(u"Show Metric"_s), [this] { acShowTopPanelExecute(); });
-  acShowRightPanel = action(u"acShowRightPanel"_s, Translate(u"Show Properties"_s), [this] { acShowRightPanelExecute(); });
+  acShowRightPanel =
+    action(u"acShowRightPanel"_s, Translate(u"Show Properties"_s), [this] { acShowRightPanelExecute(); });
   for (QAction* toggle : {acShowLeftPanel, acShowTopPanel, acShowRightPanel}) {
     toggle->setCheckable(true);
     toggle->setChecked(true);
@@ -56,7 +58,8 @@ void TChartsChartDesignForm::CreateCommands()
   ActionMainMenuBar->setObjectName(u"ActionMainMenuBar"_s);
   ActionMainMenuBar->hide();
   QMenu* file = ActionMainMenuBar->addMenu(Translate(u"File"_s));
-  file->addActions({forward(u"acSave"_s, Translate(u"Save"_s)), forward(u"acSaveAs"_s, Translate(u"Save As"_s) + u"..."_s),
+  file->addActions({forward(u"acSave"_s, Translate(u"Save"_s)),
+                    forward(u"acSaveAs"_s, Translate(u"Save As"_s) + u"..."_s),
                     forward(u"acSaveToFile"_s, Translate(u"Save As External File"_s) + u"..."_s),
                     forward(u"acSaveToDeverir"_s, Translate(u"Save to Deverir"_s) + u"..."_s)});
   file->addSeparator();
@@ -92,7 +95,8 @@ void TChartsChartDesignForm::CreatePaneButtons()
     layout->addWidget(made);
     return made;
   };
-  btLeftPanel = button(u"btLeftPanel"_s, acShowLeftPanel, QStyle::SP_ArrowLeft, Translate(u"Hide or show the Data Source"_s));
+  btLeftPanel =
+    button(u"btLeftPanel"_s, acShowLeftPanel, QStyle::SP_ArrowLeft, Translate(u"Hide or show the Data Source"_s));
   btTopPanel = button(u"btTopPanel"_s, acShowTopPanel, QStyle::SP_ArrowUp, Translate(u"Hide or show the Metric"_s));
   btRightPanel =
     button(u"btRightPanel"_s, acShowRightPanel, QStyle::SP_ArrowRight, Translate(u"Hide or show the Properties"_s));

@@ -43,9 +43,7 @@ TObjectInfo ReadObjectInfo(const void* ccUserInfo)
 
 } // namespace
 
-void TChartsChartDesignForm::OnChartsDataSourceBeginOperation(void*, const QString&, TDeverirHandle, void*, void*)
-{
-}
+void TChartsChartDesignForm::OnChartsDataSourceBeginOperation(void*, const QString&, TDeverirHandle, void*, void*) {}
 
 void TChartsChartDesignForm::OnChartsDataSourceEndOperation(void*, const QString&, TDeverirHandle subject,
                                                             void* ccUserInfo, void*)
@@ -148,7 +146,8 @@ void TChartsChartDesignForm::OnChartsChartDataSourceChanged(void*, const QString
 void TChartsChartDesignForm::OnChartsChartDataFetched(void*, const QString&, TDeverirHandle, void* ccUserInfo, void*)
 {
   const auto rows = uint32_t(reinterpret_cast<uintptr_t>(ccUserInfo));
-  QueueWhileAlive([rows](TChartsChartDesignForm* form) { form->ShowBarBelowChart(form->plNotificationBarNoData, rows == 0); });
+  QueueWhileAlive(
+    [rows](TChartsChartDesignForm* form) { form->ShowBarBelowChart(form->plNotificationBarNoData, rows == 0); });
 }
 
 void TChartsChartDesignForm::OnChartsChartCompatibleStateChanged(void*, const QString&, TDeverirHandle,

@@ -43,10 +43,12 @@ void TChartsChartDesignForm::UpdateChartTypePanel(int chartType)
   RebuildDataSourceList();
   FChartTypePanel->RemoveAllItems();
   FChartTypePanel->resize(plChartType->size());
-  if (const auto types = CCDeverir->chartsWorkspaceFormObtainSupportChartTypes(FWorkspaceDesignFormHandle, FChartHandle))
+  if (const auto types =
+        CCDeverir->chartsWorkspaceFormObtainSupportChartTypes(FWorkspaceDesignFormHandle, FChartHandle))
     for (const int type : *types)
       if (type >= FirstChartType && type <= LastChartType)
-        FChartTypePanel->AddItem(type, ChartTypeStripImage(type, IsDarkTheme()), false, ObtainChartTypeDisplayName(type));
+        FChartTypePanel->AddItem(type, ChartTypeStripImage(type, IsDarkTheme()), false,
+                                 ObtainChartTypeDisplayName(type));
   FChartTypePanel->UpdatePosition();
   if (IsDarkTheme())
     FChartTypePanel->ApplyTheme();
@@ -55,15 +57,9 @@ void TChartsChartDesignForm::UpdateChartTypePanel(int chartType)
   SelectChartTypeButton(FCurrentChartType);
 }
 
-void TChartsChartDesignForm::SelectChartTypeButton(int chartType)
-{
-  FChartTypePanel->SetDown(chartType);
-}
+void TChartsChartDesignForm::SelectChartTypeButton(int chartType) { FChartTypePanel->SetDown(chartType); }
 
-void TChartsChartDesignForm::ChartTypePanelItemClick(int chartType)
-{
-  UpdateChartType(chartType);
-}
+void TChartsChartDesignForm::ChartTypePanelItemClick(int chartType) { UpdateChartType(chartType); }
 
 void TChartsChartDesignForm::UpdateChartType(int chartType)
 {
@@ -143,16 +139,14 @@ void TChartsChartDesignForm::UpdateNotificationBarError(const QString& AMessage,
   QStringList captions;
   for (const TErrorBarAction& action : FNotificationBarErrorActionList)
     captions << action.first;
-  FNotificationBarError->ShowErrorWithActions(AMessage, AUrl, AUrlCaption, captions,
-                                              [this](const QString& caption) { NotificationBarErrorButtonClick(caption); });
+  FNotificationBarError->ShowErrorWithActions(AMessage, AUrl, AUrlCaption, captions, [this](const QString& caption) {
+    NotificationBarErrorButtonClick(caption);
+  });
   plNotificationBarError->setFixedHeight(FNotificationBarError->height());
   ShowBarBelowChart(plNotificationBarError, !AMessage.isEmpty());
 }
 
-void TChartsChartDesignForm::CloseNotificationBarError()
-{
-  plNotificationBarError->hide();
-}
+void TChartsChartDesignForm::CloseNotificationBarError() { plNotificationBarError->hide(); }
 
 void TChartsChartDesignForm::NotificationBarErrorButtonClick(const QString& caption)
 {
@@ -245,7 +239,8 @@ void TChartsChartDesignForm::ApplyTheme()
 {
   TDockableBaseForm::ApplyTheme();
   const bool dark = IsDarkTheme();
-  for (QWidget* panel : {plLeft, plRight, plClient, plHeaderView, plFilter, plChartType, plSetting, plChartProperties}) {
+  for (QWidget* panel :
+       {plLeft, plRight, plClient, plHeaderView, plFilter, plChartType, plSetting, plChartProperties}) {
     QPalette palette = panel->palette();
     palette.setColor(QPalette::Window, dark ? QColor(0x28, 0x28, 0x28) : palette.color(QPalette::Base));
     panel->setPalette(palette);

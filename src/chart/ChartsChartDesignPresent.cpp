@@ -20,7 +20,7 @@ void TChartsChartDesignForm::PresentChartDashboard()
     return;
   QGuiApplication::setOverrideCursor(Qt::WaitCursor);
   if (QWidget* shown = ChartsChartPresentForm ? static_cast<QWidget*>(ChartsChartPresentForm)
-                                               : static_cast<QWidget*>(ChartsDashboardPresentForm)) {
+                                              : static_cast<QWidget*>(ChartsDashboardPresentForm)) {
     shown->raise();
     shown->activateWindow();
     if (ChartsChartPresentForm && ChartsChartPresentForm->VFView())

@@ -13,10 +13,7 @@ using namespace Qt::StringLiterals;
 
 TChartsChartPresentForm* ChartsChartPresentForm = nullptr;
 
-bool IsPresentationShown()
-{
-  return ChartsChartPresentForm || ChartsDashboardPresentForm;
-}
+bool IsPresentationShown() { return ChartsChartPresentForm || ChartsDashboardPresentForm; }
 
 TChartsChartPresentForm::TChartsChartPresentForm(QWidget* owner) : TBaseForm(owner)
 {

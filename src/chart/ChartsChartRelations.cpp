@@ -102,12 +102,12 @@ void SortRows(std::vector<std::unique_ptr<TChartsObjectRelationInfo>>& rows, con
 
 } // namespace
 
-std::pair<TChartsObjectRelationNode, TChartsObjectRelationNode>
-FetchObjectRelationTrees(TDeverirHandle formService, TDeverirHandle rootRelation)
+std::pair<TChartsObjectRelationNode, TChartsObjectRelationNode> FetchObjectRelationTrees(TDeverirHandle formService,
+                                                                                         TDeverirHandle rootRelation)
 {
   CCDeverir->chartsWorkspaceFormLockObjectRelations(formService);
   std::pair<TChartsObjectRelationNode, TChartsObjectRelationNode> trees{FetchNode(rootRelation, true),
-                                                                            FetchNode(rootRelation, false)};
+                                                                        FetchNode(rootRelation, false)};
   CCDeverir->chartsWorkspaceFormUnlockObjectRelations(formService);
   return trees;
 }
@@ -160,7 +160,8 @@ QModelIndex TChartsRelationTreeModel::parent(const QModelIndex& child) const
   if (!parent)
     return {};
   const auto& siblings = parent->Parent ? parent->Parent->Children : FRows;
-  const auto it = std::find_if(siblings.begin(), siblings.end(), [parent](const auto& row) { return row.get() == parent; });
+  const auto it =
+    std::find_if(siblings.begin(), siblings.end(), [parent](const auto& row) { return row.get() == parent; });
   return createIndex(int(it - siblings.begin()), 0, parent);
 }
 
@@ -171,10 +172,7 @@ int TChartsRelationTreeModel::rowCount(const QModelIndex& parent) const
   return int(parent.isValid() ? Info(parent)->Children.size() : FRows.size());
 }
 
-int TChartsRelationTreeModel::columnCount(const QModelIndex&) const
-{
-  return 1;
-}
+int TChartsRelationTreeModel::columnCount(const QModelIndex&) const { return 1; }
 
 QVariant TChartsRelationTreeModel::data(const QModelIndex& index, int role) const
 {
@@ -185,8 +183,9 @@ QVariant TChartsRelationTreeModel::data(const QModelIndex& index, int role) cons
   case Qt::DisplayRole:
     return info->FName;
   case Qt::DecorationRole:
-    return info->FImageIndex >= 0 && ImageCollection16x16 ? QVariant(ImageCollection16x16->Icon(info->FImageIndex, IsDarkTheme()))
-                                                          : QVariant();
+    return info->FImageIndex >= 0 && ImageCollection16x16
+             ? QVariant(ImageCollection16x16->Icon(info->FImageIndex, IsDarkTheme()))
+             : QVariant();
   default:
     return {};
   }

@@ -27,8 +27,8 @@ struct TChartsObjectRelationNode {
 
 // The using tree and the used-by tree of a root relation handle, read while the core library's
 // relations of the form service are locked.
-std::pair<TChartsObjectRelationNode, TChartsObjectRelationNode>
-FetchObjectRelationTrees(TDeverirHandle formService, TDeverirHandle rootRelation);
+std::pair<TChartsObjectRelationNode, TChartsObjectRelationNode> FetchObjectRelationTrees(TDeverirHandle formService,
+                                                                                         TDeverirHandle rootRelation);
 
 // One row of a relation tree.
 struct TChartsObjectRelationInfo {

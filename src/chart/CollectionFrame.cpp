@@ -12,7 +12,7 @@
 #include <QPixmap>
 
 TDeverirCollectionFrame::TDeverirCollectionFrame(QWidget* AOwner, TDeverirCollectionFrameStyle AFrameStyle)
-  : TDeverirCollectionView(AOwner), FFrameStyle(AFrameStyle)
+    : TDeverirCollectionView(AOwner), FFrameStyle(AFrameStyle)
 {
   CollectionItemWidth = ScaleValue(this, 150);
   CollectionItemMaxWidth = ScaleValue(this, 300);
@@ -62,15 +62,9 @@ TDeverirCollectionFrame::~TDeverirCollectionFrame()
     delete FInsertIndicator;
 }
 
-int TDeverirCollectionFrame::ScaleLength(int value) const
-{
-  return ScaleValue(this, value);
-}
+int TDeverirCollectionFrame::ScaleLength(int value) const { return ScaleValue(this, value); }
 
-int TDeverirCollectionFrame::Border() const
-{
-  return FCanShowDragCollectionItemBorderIndicator ? ScaleLength(1) : 0;
-}
+int TDeverirCollectionFrame::Border() const { return FCanShowDragCollectionItemBorderIndicator ? ScaleLength(1) : 0; }
 
 void TDeverirCollectionFrame::SetShowCollectionItemCustomControlEdge(bool value)
 {
@@ -89,8 +83,8 @@ void TDeverirCollectionFrame::PrepareShow()
   if (FInsertIndicator)
     return;
   const bool horizontal = Orientation == cfHorizontal;
-  FNormalImage = QImage(horizontal ? 1 : CollectionItemWidth, horizontal ? CollectionItemHeight : 1,
-                        QImage::Format_RGB32);
+  FNormalImage =
+    QImage(horizontal ? 1 : CollectionItemWidth, horizontal ? CollectionItemHeight : 1, QImage::Format_RGB32);
   FNormalImage.fill(ColorRefToQColor(InsertIndicatorColor));
   FInsertIndicator = new QLabel;
   FInsertIndicator->hide();
@@ -334,8 +328,7 @@ void TDeverirCollectionFrame::FocusChanged(QWidget* old, QWidget* now)
 {
   // Only moves inside the frame's window count. A chip that is disabled (its host disables its
   // controls while an edit runs) pushes the focus on: that is no move of the user's.
-  if (FIsReconstructing || !now || now->window() != window() ||
-      (old && !old->isEnabled() && isAncestorOf(old)))
+  if (FIsReconstructing || !now || now->window() != window() || (old && !old->isEnabled() && isAncestorOf(old)))
     return;
   // A chip of this frame: clicks select in their own handler; keys that move the selection are
   // the keyboard handling's.

@@ -59,8 +59,8 @@ public:
   using TPasteCollectionItem = std::function<void(int viewIndex)>;
   using TInsertCollectionItem = std::function<void(void* itemPointer, int targetCollectionIndex, int targetItemIndex)>;
   using TReplaceCollectionItem = TInsertCollectionItem;
-  using TMoveCollectionItem = std::function<void(int sourceCollectionIndex, int sourceItemIndex,
-                                                 int targetCollectionIndex, int targetItemIndex)>;
+  using TMoveCollectionItem =
+    std::function<void(int sourceCollectionIndex, int sourceItemIndex, int targetCollectionIndex, int targetItemIndex)>;
   using TMoveCollectionItems = std::function<void(const QList<STCollectionItemIndex>& sourceItemIndexList,
                                                   int targetCollectionIndex, int targetItemIndex)>;
   using TSwapCollectionItem = TMoveCollectionItem;
@@ -70,13 +70,12 @@ public:
   using TSelectCollectionItemByKeyAction =
     std::function<bool(int origViewIndex, int origItemIndex, int key, Qt::KeyboardModifiers shift)>;
   using TMoveCollectionItemByKeyAction = TSelectCollectionItemByKeyAction;
-  using TMoveCollectionItemsByKeyAction = std::function<bool(const QList<STCollectionItemIndex>& origItemIndexList,
-                                                             int key, Qt::KeyboardModifiers shift)>;
+  using TMoveCollectionItemsByKeyAction =
+    std::function<bool(const QList<STCollectionItemIndex>& origItemIndexList, int key, Qt::KeyboardModifiers shift)>;
   using TCollectionFrameSizeChanged = std::function<void(QObject* Sender, int newHeight)>;
   using TShowScrollbar = std::function<void(int viewIndex, bool show)>;
-  using TObtainDroppableCursorImage = std::function<QImage(QPoint& offset, bool& showDefaultCursor,
-                                                           bool& customBackgroundImagePosition,
-                                                           QPoint& backgroundImageOffset)>;
+  using TObtainDroppableCursorImage = std::function<QImage(
+    QPoint& offset, bool& showDefaultCursor, bool& customBackgroundImagePosition, QPoint& backgroundImageOffset)>;
   using TAfterCreateScrollBox = std::function<void(TDeverirCollectionScrollBox* scrollBox)>;
   using TBeforeDestroyScrollBox = TAfterCreateScrollBox;
   using TNotifyEvent = std::function<void(QObject* Sender)>;
@@ -129,7 +128,10 @@ public:
   TDeverirCollectionView* CollectionView(int index) const { return FCollectionViewList.value(index); }
   TDeverirCollectionScrollBox* CollectionScrollBox(int index) const { return FScrollBoxList.value(index); }
   QLabel* CollectionTitleLabel(int index) const { return FCollectionLabelList.value(index); }
-  TDeverirCollectionPlaceholder* CollectionPlaceholder(int index) const { return FCollectionPlaceholderList.value(index); }
+  TDeverirCollectionPlaceholder* CollectionPlaceholder(int index) const
+  {
+    return FCollectionPlaceholderList.value(index);
+  }
   QLabel* NoItemLabel(int index) const { return FNoItemLabelList.value(index); }
   int CollectionItemLimit(int index) const { return FCollectionItemLimitList.value(index, -1); }
   QList<TDeverirCollectionActionButton*> CollectionActionButtons(int index) const

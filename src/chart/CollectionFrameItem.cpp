@@ -39,7 +39,7 @@ TItemPalette ItemPalette(const TDeverirCollectionItem& item)
 } // namespace
 
 TDeverirCollectionItem::TDeverirCollectionItem(TDeverirCollectionFrame* frame, TDeverirCollectionFrameStyle style)
-  : QWidget(nullptr), FStyle(style), FFrame(frame)
+    : QWidget(nullptr), FStyle(style), FFrame(frame)
 {
   setFocusPolicy(Qt::StrongFocus);
   setAttribute(Qt::WA_Hover);
@@ -134,9 +134,8 @@ void TDeverirCollectionItem::leaveEvent(QEvent* event)
 }
 
 TDeverirCollectionPlaceholder::TDeverirCollectionPlaceholder(QWidget* parent, TDeverirCollectionFrameStyle style)
-  : QWidget(parent), FStyle(style)
-{
-}
+    : QWidget(parent), FStyle(style)
+{}
 
 void TDeverirCollectionPlaceholder::SetCaption(const QString& caption)
 {
@@ -166,10 +165,7 @@ void TDeverirCollectionPlaceholder::paintEvent(QPaintEvent*)
   painter.drawText(rect().adjusted(captionLeft, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, FCaption);
 }
 
-void TDeverirCollectionPlaceholder::mousePressEvent(QMouseEvent* event)
-{
-  event->accept();
-}
+void TDeverirCollectionPlaceholder::mousePressEvent(QMouseEvent* event) { event->accept(); }
 
 void TDeverirCollectionPlaceholder::mouseReleaseEvent(QMouseEvent* event)
 {

@@ -18,10 +18,10 @@ namespace {
 // The aggregate as the chip's hint names it.
 QString AggregateText(TCMChartsAggregateType type)
 {
-  static const char* const Words[] = {"--",     "None",   "Sum",     "Average", "First",  "Last",   "Count",
-                                      "Count Distinct", "Min", "Max", "Median", "Year", "Quarter", "Month",
-                                      "Week",   "Day",    "Hour",    "Minute",  "Second"};
-  static const char* const Extracts[] = {"Year", "Quarter", "Month", "Week", "Days of the Week",
+  static const char* const Words[] = {
+    "--",     "None", "Sum",     "Average", "First", "Last", "Count", "Count Distinct", "Min",   "Max",
+    "Median", "Year", "Quarter", "Month",   "Week",  "Day",  "Hour",  "Minute",         "Second"};
+  static const char* const Extracts[] = {"Year", "Quarter", "Month",  "Week",  "Days of the Week",
                                          "Day",  "Hour",    "Minute", "Second"};
   const int code = int(type);
   if (code >= 0 && code < int(std::size(Words)))
@@ -92,7 +92,9 @@ TCollectionFrameMetricHost::TCollectionFrameMetricHost(TChartsChartDesignForm* f
   frame->OnObtainCollectionName = [this](int index) { return MetricFrameObtainCollectionName(index); };
   frame->OnObtainCollectionTooltip = [this](int index) { return MetricFrameObtainCollectionTooltip(index); };
   frame->OnObtainCollectionItemSize = [this](int index) { return MetricFrameObtainCollectionItemSize(index); };
-  frame->OnObtainCollectionItemSizeLimit = [this](int index) { return MetricFrameObtainCollectionItemSizeLimit(index); };
+  frame->OnObtainCollectionItemSizeLimit = [this](int index) {
+    return MetricFrameObtainCollectionItemSizeLimit(index);
+  };
   frame->OnInitCollectionItem = [this](TDeverirCollectionItem* item, int viewIndex, int itemIndex) {
     MetricFrameInitCollectionItem(item, viewIndex, itemIndex);
   };
@@ -127,15 +129,9 @@ TCollectionFrameMetricHost::~TCollectionFrameMetricHost()
   delete FMetricFrame;
 }
 
-TDeverirHandle TCollectionFrameMetricHost::Service() const
-{
-  return FForm->FWorkspaceDesignFormHandle;
-}
+TDeverirHandle TCollectionFrameMetricHost::Service() const { return FForm->FWorkspaceDesignFormHandle; }
 
-TDeverirHandle TCollectionFrameMetricHost::Chart() const
-{
-  return FForm->FChartHandle;
-}
+TDeverirHandle TCollectionFrameMetricHost::Chart() const { return FForm->FChartHandle; }
 
 void TCollectionFrameMetricHost::RefreshMetricFrame()
 {
@@ -144,10 +140,7 @@ void TCollectionFrameMetricHost::RefreshMetricFrame()
   FMetricFrame->RefreshCollectionFrame();
 }
 
-void TCollectionFrameMetricHost::RefreshMetricChips()
-{
-  FMetricFrame->RefreshCollectionItemLists(true);
-}
+void TCollectionFrameMetricHost::RefreshMetricChips() { FMetricFrame->RefreshCollectionItemLists(true); }
 
 // --- Answers ----------------------------------------------------------------------------------
 
@@ -179,8 +172,10 @@ int TCollectionFrameMetricHost::MetricFrameObtainCollectionItemSizeLimit(int ind
 void TCollectionFrameMetricHost::MetricFrameInitCollectionItem(TDeverirCollectionItem* item, int viewIndex,
                                                                int itemIndex)
 {
-  const TDeverirHandle field = CCDeverir->chartsWorkspaceFormObtainMetricChartField(Service(), Chart(), viewIndex, itemIndex);
-  const QString fullName = CCDeverir->chartsWorkspaceFormObtainMetricChartFieldFullDisplayName(Service(), Chart(), field);
+  const TDeverirHandle field =
+    CCDeverir->chartsWorkspaceFormObtainMetricChartField(Service(), Chart(), viewIndex, itemIndex);
+  const QString fullName =
+    CCDeverir->chartsWorkspaceFormObtainMetricChartFieldFullDisplayName(Service(), Chart(), field);
   TCMChartsChartField wrapper;
   wrapper.setCCHandle(field);
   const TCMReadAccess access(wrapper);
@@ -188,7 +183,9 @@ void TCollectionFrameMetricHost::MetricFrameInitCollectionItem(TDeverirCollectio
   item->FCMObject = reinterpret_cast<void*>(field);
   item->FCollectionItemDisplayName = wrapper.DisplayName();
   const QString alias = item->FCollectionItemDisplayName;
-  QStringList hint{fullName, QString(), SourceLine(wrapper.DatasetType(), wrapper.TableName()),
+  QStringList hint{fullName,
+                   QString(),
+                   SourceLine(wrapper.DatasetType(), wrapper.TableName()),
                    Translate(u"Field"_s) + u": "_s + wrapper.Name(),
                    Translate(u"Aggregate"_s) + u": "_s + AggregateText(wrapper.AggregateType()),
                    Translate(u"Alias"_s) + u": "_s + (alias.isEmpty() ? u"--"_s : alias)};
@@ -298,9 +295,8 @@ void TCollectionFrameMetricHost::acDeleteExecute()
     int fieldIndex = -1;
     FMetricFrame->ObtainCollectionItemIndex(selected.first(), metricIndex, fieldIndex);
     FMetricFrame->ClearSelection();
-    MetricActionInThread([=] {
-      return CCDeverir->chartsWorkspaceFormDeleteMetricChartField(service, chart, metricIndex, fieldIndex);
-    });
+    MetricActionInThread(
+      [=] { return CCDeverir->chartsWorkspaceFormDeleteMetricChartField(service, chart, metricIndex, fieldIndex); });
     return;
   }
   QList<TDeverirHandle> tmpFieldList;
@@ -311,5 +307,6 @@ void TCollectionFrameMetricHost::acDeleteExecute()
     tmpFieldList.append(CCDeverir->chartsWorkspaceFormObtainMetricChartField(service, chart, metricIndex, fieldIndex));
   }
   FMetricFrame->ClearSelection();
-  MetricActionInThread([=] { return CCDeverir->chartsWorkspaceFormDeleteMetricChartFields(service, chart, tmpFieldList); });
+  MetricActionInThread(
+    [=] { return CCDeverir->chartsWorkspaceFormDeleteMetricChartFields(service, chart, tmpFieldList); });
 }

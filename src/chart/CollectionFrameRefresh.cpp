@@ -359,8 +359,8 @@ void TDeverirCollectionFrame::RefreshCollectionItemList(int index, bool needRefo
     limit = OnObtainCollectionItemSizeLimit(index);
   FCollectionItemLimitList[index] = limit;
   if (UsePlaceholder)
-    FCollectionPlaceholderList.at(index)->setVisible(OnShowCollectionPlaceholder ? OnShowCollectionPlaceholder(index, n, limit)
-                                                                                 : true);
+    FCollectionPlaceholderList.at(index)->setVisible(
+      OnShowCollectionPlaceholder ? OnShowCollectionPlaceholder(index, n, limit) : true);
   // 10.
   ArrangeCollectionItemList(index);
 }
@@ -401,8 +401,8 @@ void TDeverirCollectionFrame::Refocus(int v, TDeverirCollectionItem*& focused)
     if (entry.ViewIndex < 0 || entry.ViewIndex >= FCollectionItems.size())
       continue;
     const QList<TDeverirCollectionItem*>& items = FCollectionItems.at(entry.ViewIndex);
-    TDeverirCollectionItem* item = entry.ItemIndex == -1 ? (items.isEmpty() ? nullptr : items.last())
-                                                         : items.value(entry.ItemIndex);
+    TDeverirCollectionItem* item =
+      entry.ItemIndex == -1 ? (items.isEmpty() ? nullptr : items.last()) : items.value(entry.ItemIndex);
     if (!item)
       continue;
     if (entry.ViewIndex == v) {

@@ -53,8 +53,8 @@ inline constexpr Qt::DropAction dtCopy = Qt::CopyAction;
 inline constexpr Qt::DropAction dtMove = Qt::MoveAction;
 inline constexpr Qt::DropAction dtLink = Qt::LinkAction;
 
-using TDragDropTargetEnter = std::function<void(QObject* Sender, Qt::KeyboardModifiers ShiftState, QPoint Point,
-                                                Qt::DropAction& Effect)>;
+using TDragDropTargetEnter =
+  std::function<void(QObject* Sender, Qt::KeyboardModifiers ShiftState, QPoint Point, Qt::DropAction& Effect)>;
 using TDragDropTargetOver = TDragDropTargetEnter;
 using TDragDropTargetLeave = std::function<void(QObject* Sender)>;
 using TDragDropTargetDragStart = std::function<void()>;

@@ -7,7 +7,7 @@
 #include <QScrollBar>
 
 TDeverirCollectionView::TDeverirCollectionView(QWidget* parent)
-  : QWidget(parent), BorderColor(clWindow), ErrorColor(clWindow), FColor(clWindow)
+    : QWidget(parent), BorderColor(clWindow), ErrorColor(clWindow), FColor(clWindow)
 {
   setAutoFillBackground(true);
   SetColor(ThemeColor(clDarkPanel, clWindow));
@@ -26,8 +26,8 @@ void TDeverirCollectionView::paintEvent(QPaintEvent*)
   if (!ShowBorder && !IsError)
     return;
   QPainter painter(this);
-  painter.setPen(QPen(ColorRefToQColor(IsError ? ErrorColor : BorderColor), 1,
-                      UseDottedBorder ? Qt::DotLine : Qt::SolidLine));
+  painter.setPen(
+    QPen(ColorRefToQColor(IsError ? ErrorColor : BorderColor), 1, UseDottedBorder ? Qt::DotLine : Qt::SolidLine));
   painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
@@ -48,15 +48,9 @@ TDeverirCollectionScrollBox::TDeverirCollectionScrollBox(QWidget* parent) : QScr
   viewport()->setAutoFillBackground(false);
 }
 
-int TDeverirCollectionScrollBox::ScrollPosition() const
-{
-  return verticalScrollBar()->value();
-}
+int TDeverirCollectionScrollBox::ScrollPosition() const { return verticalScrollBar()->value(); }
 
-void TDeverirCollectionScrollBox::SetScrollPosition(int position)
-{
-  verticalScrollBar()->setValue(position);
-}
+void TDeverirCollectionScrollBox::SetScrollPosition(int position) { verticalScrollBar()->setValue(position); }
 
 void TDeverirCollectionScrollBox::mousePressEvent(QMouseEvent* event)
 {

@@ -17,9 +17,9 @@ constexpr int PressingInterval = 200;
 } // namespace
 
 TCollectionPanel::TCollectionPanel(QWidget* owner)
-  : QWidget(owner), FClipping(new QWidget(this)), FScrollBox(new QScrollArea(FClipping)), FRow(new QWidget),
-    FSplitter(new QFrame(this)), FLeftArrow(new QToolButton(this)), FRightArrow(new QToolButton(this)),
-    FPressingTimer(new QTimer(this))
+    : QWidget(owner), FClipping(new QWidget(this)), FScrollBox(new QScrollArea(FClipping)), FRow(new QWidget),
+      FSplitter(new QFrame(this)), FLeftArrow(new QToolButton(this)), FRightArrow(new QToolButton(this)),
+      FPressingTimer(new QTimer(this))
 {
   FScrollBox->setFrameShape(QFrame::NoFrame);
   FScrollBox->setWidget(FRow);
@@ -51,8 +51,7 @@ void TCollectionPanel::SetupControls()
   FScrollBox->setGeometry(0, 0, FClipping->width(), FClipping->height());
   const int right = FClipping->x() + FClipping->width();
   FLeftArrow->setGeometry(right + 10, 13, 15, 26);
-  FRightArrow->setGeometry(right + 10 + 15 + 4, 13,
-                           15, 26);
+  FRightArrow->setGeometry(right + 10 + 15 + 4, 13, 15, 26);
   FSplitter->setGeometry(right, 2 * 1, 1, std::max(0, height() - 3 * 1));
 }
 
@@ -101,15 +100,9 @@ void TCollectionPanel::ItemClick(QToolButton* sender)
     ItemClickCallback(FValues[index]);
 }
 
-int TCollectionPanel::ScrollRange() const
-{
-  return FRow->width();
-}
+int TCollectionPanel::ScrollRange() const { return FRow->width(); }
 
-int TCollectionPanel::ScrollPosition() const
-{
-  return FScrollBox->horizontalScrollBar()->value();
-}
+int TCollectionPanel::ScrollPosition() const { return FScrollBox->horizontalScrollBar()->value(); }
 
 void TCollectionPanel::SetDown(int value)
 {
@@ -139,8 +132,7 @@ void TCollectionPanel::UpdatePosition()
 {
   const bool overflow =
     !FItems.isEmpty() && FItems.last()->x() + FItems.last()->width() + ItemMargin >= width() - FClipping->x();
-  const int clippingWidth =
-    overflow ? width() - FClipping->x() - ArrowsWidth - 4 * 1 : width() - FClipping->x();
+  const int clippingWidth = overflow ? width() - FClipping->x() - ArrowsWidth - 4 * 1 : width() - FClipping->x();
   FClipping->resize(std::max(0, clippingWidth), height());
   FScrollBox->resize(FClipping->size());
   FSplitter->setVisible(overflow);
@@ -150,10 +142,7 @@ void TCollectionPanel::UpdatePosition()
     SetupControls();
 }
 
-bool TCollectionPanel::ArrowsVisible() const
-{
-  return !FLeftArrow->isHidden();
-}
+bool TCollectionPanel::ArrowsVisible() const { return !FLeftArrow->isHidden(); }
 
 void TCollectionPanel::ScrollStep(int direction)
 {
@@ -168,10 +157,7 @@ void TCollectionPanel::ArrowPressed(int direction)
   FPressingTimer->start();
 }
 
-void TCollectionPanel::ArrowReleased()
-{
-  FPressingTimer->stop();
-}
+void TCollectionPanel::ArrowReleased() { FPressingTimer->stop(); }
 
 void TCollectionPanel::ApplyTheme()
 {

@@ -12,10 +12,7 @@ TCCDeverir* CCDeverir = nullptr;
 namespace {
 
 // The program's arguments as the platform parsed them, its path left out.
-QStringList ProgramArguments()
-{
-  return QCoreApplication::arguments().mid(1);
-}
+QStringList ProgramArguments() { return QCoreApplication::arguments().mid(1); }
 
 bool NeedsQuotes(const QString& argument)
 {
@@ -23,10 +20,7 @@ bool NeedsQuotes(const QString& argument)
                      [](QChar c) { return (c.unicode() >= 1 && c.unicode() <= 32) || c == u'"'; });
 }
 
-QString Quoted(QString argument)
-{
-  return u'"' + argument.replace(u'"', QStringLiteral("\"\"")) + u'"';
-}
+QString Quoted(QString argument) { return u'"' + argument.replace(u'"', QStringLiteral("\"\"")) + u'"'; }
 
 // The command manager's form of a command line (see the header).
 QString ArgumentText(const QStringList& arguments)
@@ -55,10 +49,7 @@ void PourValues(TDeverirHandle vector, QList<int32_t>& list)
 
 } // namespace
 
-TDeverirHandle TCCDeverir::getContext()
-{
-  return LibCC::getContext(FCCHandle);
-}
+TDeverirHandle TCCDeverir::getContext() { return LibCC::getContext(FCCHandle); }
 
 // Context set-up, paths and object texts.
 
@@ -68,25 +59,13 @@ bool TCCDeverir::setupContext(bool isBackgroundCommand, bool isFirstInstance)
   return LibCC::setupContext(FCCHandle, isBackgroundCommand, isFirstInstance, arguments.Handle()) != 0;
 }
 
-void TCCDeverir::fetchContext(bool isBackgroundCommand)
-{
-  LibCC::fetchContext(FCCHandle, isBackgroundCommand);
-}
+void TCCDeverir::fetchContext(bool isBackgroundCommand) { LibCC::fetchContext(FCCHandle, isBackgroundCommand); }
 
-void TCCDeverir::openStartupForms()
-{
-  LibCC::openStartupForms(FCCHandle);
-}
+void TCCDeverir::openStartupForms() { LibCC::openStartupForms(FCCHandle); }
 
-void TCCDeverir::openAutoConnections()
-{
-  LibCC::openAutoConnections(FCCHandle);
-}
+void TCCDeverir::openAutoConnections() { LibCC::openAutoConnections(FCCHandle); }
 
-TDeverirHandle TCCDeverir::getDeverirContext()
-{
-  return LibCC::getDeverirContext(FCCHandle);
-}
+TDeverirHandle TCCDeverir::getDeverirContext() { return LibCC::getDeverirContext(FCCHandle); }
 
 QString TCCDeverir::obtainFilePath(TDeverirHandle hCMHolder)
 {
@@ -125,10 +104,7 @@ QString TCCDeverir::obtainDDLWithErrorMessage(TDeverirHandle hCMBase, QString& e
   return ddl.Text();
 }
 
-void TCCDeverir::obtainPrivileges(TDeverirHandle hCMBase)
-{
-  LibCC::obtainPrivileges(FCCHandle, hCMBase);
-}
+void TCCDeverir::obtainPrivileges(TDeverirHandle hCMBase) { LibCC::obtainPrivileges(FCCHandle, hCMBase); }
 
 TDeverirHandle TCCDeverir::obtainUsing(TDeverirHandle hCMBase, const void* dependencyParams)
 {
@@ -224,15 +200,9 @@ bool TCCDeverir::addRecentChartsWorkspace(const QString& path)
   return LibCC::addRecentChartsWorkspace(FCCHandle, TCCTextArg(path)) != 0;
 }
 
-void TCCDeverir::removeAllRecents()
-{
-  LibCC::removeAllRecents(FCCHandle);
-}
+void TCCDeverir::removeAllRecents() { LibCC::removeAllRecents(FCCHandle); }
 
-bool TCCDeverir::isSupportDeverirURI(TDeverirHandle Info)
-{
-  return LibCC::isSupportDeverirURI(FCCHandle, Info) != 0;
-}
+bool TCCDeverir::isSupportDeverirURI(TDeverirHandle Info) { return LibCC::isSupportDeverirURI(FCCHandle, Info) != 0; }
 
 QString TCCDeverir::generateURI(TDeverirHandle Info, const QString& ForAction, bool ShowHostInfo, bool ShowPassword,
                                 const QString& Scheme)
@@ -366,8 +336,7 @@ bool TCCDeverir::automationFormShouldSetupJobParameterControls(TDeverirHandle hC
   return LibCC::automationFormShouldSetupJobParameterControls(FCCHandle, hCMFormService, jobInfo) != 0;
 }
 
-bool TCCDeverir::automationFormApplyJobParameterControlsToJobInfo(TDeverirHandle hCMFormService,
-                                                                   TDeverirHandle jobInfo)
+bool TCCDeverir::automationFormApplyJobParameterControlsToJobInfo(TDeverirHandle hCMFormService, TDeverirHandle jobInfo)
 {
   return LibCC::automationFormApplyJobParameterControlsToJobInfo(FCCHandle, hCMFormService, jobInfo) != 0;
 }
@@ -401,10 +370,7 @@ void TCCDeverir::automationFormEnableHistory(TDeverirHandle hCMFormService)
 
 // Options and access brackets.
 
-TDeverirHandle TCCDeverir::getOptions()
-{
-  return LibCC::getOptions(FCCHandle);
-}
+TDeverirHandle TCCDeverir::getOptions() { return LibCC::getOptions(FCCHandle); }
 
 TDeverirHandle TCCDeverir::beginReadWriteAccess(TDeverirHandle hCMBase)
 {
@@ -421,10 +387,7 @@ TDeverirHandle TCCDeverir::beginUnsafeAccess(TDeverirHandle hCMBase)
   return LibCC::beginUnsafeAccess(FCCHandle, hCMBase);
 }
 
-void TCCDeverir::endAccess(TDeverirHandle hAccessor)
-{
-  LibCC::endAccess(FCCHandle, hAccessor);
-}
+void TCCDeverir::endAccess(TDeverirHandle hAccessor) { LibCC::endAccess(FCCHandle, hAccessor); }
 
 bool TCCDeverir::deleteObject(TDeverirHandle hCMBase, bool deleteCascade, int32_t fkeyChecksType)
 {
@@ -461,10 +424,7 @@ QByteArray TCCDeverir::encryptStr(const QByteArray& plainStr)
   return enciphered.Bytes();
 }
 
-QString TCCDeverir::encryptStr(const QString& plainStr)
-{
-  return QString::fromUtf8(encryptStr(plainStr.toUtf8()));
-}
+QString TCCDeverir::encryptStr(const QString& plainStr) { return QString::fromUtf8(encryptStr(plainStr.toUtf8())); }
 
 // Features.
 
@@ -478,8 +438,7 @@ bool TCCDeverir::featureIsVisible(TCMAppFeature appFeature)
   return LibCC::featureIsVisible(FCCHandle, appFeature) != 0;
 }
 
-bool TCCDeverir::connectionIsSupported(int32_t connType, int32_t serviceProvider,
-                                       TCMAppFeatureConnUseCase connUseCase)
+bool TCCDeverir::connectionIsSupported(int32_t connType, int32_t serviceProvider, TCMAppFeatureConnUseCase connUseCase)
 {
   return LibCC::connectionIsSupported(FCCHandle, connType, serviceProvider, connUseCase) != 0;
 }
@@ -627,40 +586,22 @@ TDeverirHandle TCCDeverir::variantCreateAnsiString(const QByteArray& value)
   return LibCC::variantCreateString(FCCHandle, value.constData());
 }
 
-TDeverirHandle TCCDeverir::variantCreateBool(bool value)
-{
-  return LibCC::variantCreateBool(FCCHandle, value ? 1 : 0);
-}
+TDeverirHandle TCCDeverir::variantCreateBool(bool value) { return LibCC::variantCreateBool(FCCHandle, value ? 1 : 0); }
 
-TDeverirHandle TCCDeverir::variantCreateInt(int32_t value)
-{
-  return LibCC::variantCreateInt(FCCHandle, value);
-}
+TDeverirHandle TCCDeverir::variantCreateInt(int32_t value) { return LibCC::variantCreateInt(FCCHandle, value); }
 
-TDeverirHandle TCCDeverir::variantCreateInt64(int64_t value)
-{
-  return LibCC::variantCreateInt64(FCCHandle, value);
-}
+TDeverirHandle TCCDeverir::variantCreateInt64(int64_t value) { return LibCC::variantCreateInt64(FCCHandle, value); }
 
-TDeverirHandle TCCDeverir::variantCreateFloat(float value)
-{
-  return LibCC::variantCreateFloat(FCCHandle, value);
-}
+TDeverirHandle TCCDeverir::variantCreateFloat(float value) { return LibCC::variantCreateFloat(FCCHandle, value); }
 
-TDeverirHandle TCCDeverir::variantCreateDouble(double value)
-{
-  return LibCC::variantCreateDouble(FCCHandle, value);
-}
+TDeverirHandle TCCDeverir::variantCreateDouble(double value) { return LibCC::variantCreateDouble(FCCHandle, value); }
 
 TDeverirHandle TCCDeverir::variantCreateWeakPointer(void* value)
 {
   return LibCC::variantCreateWeakPointer(FCCHandle, value);
 }
 
-TDeverirHandle TCCDeverir::variantCreateMap(TDeverirHandle value)
-{
-  return LibCC::variantCreateMap(FCCHandle, value);
-}
+TDeverirHandle TCCDeverir::variantCreateMap(TDeverirHandle value) { return LibCC::variantCreateMap(FCCHandle, value); }
 
 TDeverirHandle TCCDeverir::variantCreateList(TDeverirHandle value)
 {
@@ -672,10 +613,7 @@ void TCCDeverir::variantSetValue(TDeverirHandle vRef, TDeverirHandle vRefNewValu
   LibCC::variantSetValue(FCCHandle, vRef, vRefNewValue);
 }
 
-void TCCDeverir::variantDelete(TDeverirHandle vRef)
-{
-  LibCC::variantDelete(FCCHandle, vRef);
-}
+void TCCDeverir::variantDelete(TDeverirHandle vRef) { LibCC::variantDelete(FCCHandle, vRef); }
 
 QString TCCDeverir::variantAsString(TDeverirHandle vRef)
 {
@@ -684,60 +622,27 @@ QString TCCDeverir::variantAsString(TDeverirHandle vRef)
   return text.Text(length);
 }
 
-QByteArray TCCDeverir::variantAsAnsiString(TDeverirHandle vRef)
-{
-  return VariantBytes(FCCHandle, vRef);
-}
+QByteArray TCCDeverir::variantAsAnsiString(TDeverirHandle vRef) { return VariantBytes(FCCHandle, vRef); }
 
-int32_t TCCDeverir::variantAsInt(TDeverirHandle vRef)
-{
-  return LibCC::variantAsInt(FCCHandle, vRef);
-}
+int32_t TCCDeverir::variantAsInt(TDeverirHandle vRef) { return LibCC::variantAsInt(FCCHandle, vRef); }
 
-bool TCCDeverir::variantAsBool(TDeverirHandle vRef)
-{
-  return LibCC::variantAsBool(FCCHandle, vRef) != 0;
-}
+bool TCCDeverir::variantAsBool(TDeverirHandle vRef) { return LibCC::variantAsBool(FCCHandle, vRef) != 0; }
 
-int64_t TCCDeverir::variantAsInt64(TDeverirHandle vRef)
-{
-  return LibCC::variantAsInt64(FCCHandle, vRef);
-}
+int64_t TCCDeverir::variantAsInt64(TDeverirHandle vRef) { return LibCC::variantAsInt64(FCCHandle, vRef); }
 
-float TCCDeverir::variantAsFloat(TDeverirHandle vRef)
-{
-  return LibCC::variantAsFloat(FCCHandle, vRef);
-}
+float TCCDeverir::variantAsFloat(TDeverirHandle vRef) { return LibCC::variantAsFloat(FCCHandle, vRef); }
 
-double TCCDeverir::variantAsDouble(TDeverirHandle vRef)
-{
-  return LibCC::variantAsDouble(FCCHandle, vRef);
-}
+double TCCDeverir::variantAsDouble(TDeverirHandle vRef) { return LibCC::variantAsDouble(FCCHandle, vRef); }
 
-void* TCCDeverir::variantAsWeakPointer(TDeverirHandle vRef)
-{
-  return LibCC::variantAsWeakPointer(FCCHandle, vRef);
-}
+void* TCCDeverir::variantAsWeakPointer(TDeverirHandle vRef) { return LibCC::variantAsWeakPointer(FCCHandle, vRef); }
 
-TDeverirHandle TCCDeverir::variantAsMap(TDeverirHandle vRef)
-{
-  return LibCC::variantAsMap(FCCHandle, vRef);
-}
+TDeverirHandle TCCDeverir::variantAsMap(TDeverirHandle vRef) { return LibCC::variantAsMap(FCCHandle, vRef); }
 
-TDeverirHandle TCCDeverir::variantAsList(TDeverirHandle vRef)
-{
-  return LibCC::variantAsList(FCCHandle, vRef);
-}
+TDeverirHandle TCCDeverir::variantAsList(TDeverirHandle vRef) { return LibCC::variantAsList(FCCHandle, vRef); }
 
-TDeverirHandle TCCDeverir::variantMapCreate()
-{
-  return LibCC::variantMapCreate(FCCHandle);
-}
+TDeverirHandle TCCDeverir::variantMapCreate() { return LibCC::variantMapCreate(FCCHandle); }
 
-void TCCDeverir::variantMapDelete(TDeverirHandle map)
-{
-  LibCC::variantMapDelete(FCCHandle, map);
-}
+void TCCDeverir::variantMapDelete(TDeverirHandle map) { LibCC::variantMapDelete(FCCHandle, map); }
 
 void TCCDeverir::variantMapSet(TDeverirHandle map, const QString& key, TDeverirHandle value)
 {
@@ -749,10 +654,7 @@ TDeverirHandle TCCDeverir::variantMapGet(TDeverirHandle map, const QString& key)
   return LibCC::variantMapGet(FCCHandle, map, TCCTextArg(key));
 }
 
-int64_t TCCDeverir::variantMapSize(TDeverirHandle map)
-{
-  return LibCC::variantMapSize(FCCHandle, map);
-}
+int64_t TCCDeverir::variantMapSize(TDeverirHandle map) { return LibCC::variantMapSize(FCCHandle, map); }
 
 QString TCCDeverir::variantMapKey(TDeverirHandle map, int64_t index)
 {
@@ -761,15 +663,9 @@ QString TCCDeverir::variantMapKey(TDeverirHandle map, int64_t index)
   return key.Text();
 }
 
-TDeverirHandle TCCDeverir::variantListCreate()
-{
-  return LibCC::variantListCreate(FCCHandle);
-}
+TDeverirHandle TCCDeverir::variantListCreate() { return LibCC::variantListCreate(FCCHandle); }
 
-void TCCDeverir::variantListDelete(TDeverirHandle list)
-{
-  LibCC::variantListDelete(FCCHandle, list);
-}
+void TCCDeverir::variantListDelete(TDeverirHandle list) { LibCC::variantListDelete(FCCHandle, list); }
 
 void TCCDeverir::variantListAdd(TDeverirHandle list, TDeverirHandle value, int64_t index)
 {
@@ -786,10 +682,7 @@ TDeverirHandle TCCDeverir::variantListGet(TDeverirHandle list, int64_t index)
   return LibCC::variantListGet(FCCHandle, list, index);
 }
 
-int64_t TCCDeverir::variantListSize(TDeverirHandle list)
-{
-  return LibCC::variantListSize(FCCHandle, list);
-}
+int64_t TCCDeverir::variantListSize(TDeverirHandle list) { return LibCC::variantListSize(FCCHandle, list); }
 
 QString TCCDeverir::variantMapGetString(TDeverirHandle map, const QString& key)
 {
@@ -894,20 +787,11 @@ TDeverirHandle TCCDeverir::createFormService(TCMFormType formTypeIndex)
   return LibCC::createFormService(FCCHandle, formTypeIndex);
 }
 
-void TCCDeverir::openFormService(TDeverirHandle hFormService)
-{
-  LibCC::openFormService(FCCHandle, hFormService);
-}
+void TCCDeverir::openFormService(TDeverirHandle hFormService) { LibCC::openFormService(FCCHandle, hFormService); }
 
-void TCCDeverir::closeFormService(TDeverirHandle hFormService)
-{
-  LibCC::closeFormService(FCCHandle, hFormService);
-}
+void TCCDeverir::closeFormService(TDeverirHandle hFormService) { LibCC::closeFormService(FCCHandle, hFormService); }
 
-void TCCDeverir::deleteFormService(TDeverirHandle hFormService)
-{
-  LibCC::deleteFormService(FCCHandle, hFormService);
-}
+void TCCDeverir::deleteFormService(TDeverirHandle hFormService) { LibCC::deleteFormService(FCCHandle, hFormService); }
 
 TDeverirHandle TCCDeverir::getFormServiceUsingHolder(TDeverirHandle hFormService)
 {
@@ -944,9 +828,8 @@ void TCCDeverir::designFormRecoverableSetRecoveryInfo(TDeverirHandle hFormServic
                                               recoverCallback, Jump);
 }
 
-void TCCDeverir::designFormRecoverableSetRecoveryInfoWithKey(TDeverirHandle hFormService, void* handle,
-                                                             int64_t formID, void* autoSaveCallback,
-                                                             void* recoverCallback, void* Jump)
+void TCCDeverir::designFormRecoverableSetRecoveryInfoWithKey(TDeverirHandle hFormService, void* handle, int64_t formID,
+                                                             void* autoSaveCallback, void* recoverCallback, void* Jump)
 {
   LibCC::designFormRecoverableSetRecoveryInfoWithKey(FCCHandle, hFormService, handle, formID, autoSaveCallback,
                                                      recoverCallback, Jump);

@@ -176,8 +176,7 @@ public:
   TDeverirHandle automationFormAddJobToSelectedJobs(TDeverirHandle hCMFormService, TDeverirHandle jobInfo,
                                                     int32_t index);
   void automationFormDeleteJobInSelectedJobs(TDeverirHandle hCMFormService, TDeverirHandle jobInfo);
-  void automationFormReorderJobInSelectedJobs(TDeverirHandle hCMFormService, TDeverirHandle jobInfo,
-                                              int32_t direction);
+  void automationFormReorderJobInSelectedJobs(TDeverirHandle hCMFormService, TDeverirHandle jobInfo, int32_t direction);
   void automationFormSetJobExtraParam(TDeverirHandle hCMFormService, TDeverirHandle jobInfo, const QString& paramKey,
                                       const QString& paramValue);
   void automationFormClearJobExtraParams(TDeverirHandle hCMFormService, TDeverirHandle jobInfo);
@@ -1003,7 +1002,7 @@ public:
                                                        int32_t metricIndex, int32_t fieldIndex);
   void chartsWorkspaceFormRemoveAllMetricChartFieldFilters(TDeverirHandle hCMFormService, TDeverirHandle hChartsChart);
   QList<TCMChartsSortCategory> chartsWorkspaceFormObtainMetricChartFieldSupportedSortCategories(
-      TDeverirHandle hCMFormService, TDeverirHandle hChartsChart, int32_t metricIndex, int32_t fieldIndex);
+    TDeverirHandle hCMFormService, TDeverirHandle hChartsChart, int32_t metricIndex, int32_t fieldIndex);
   void chartsWorkspaceFormQuickSortMetricChartField(TDeverirHandle hCMFormService, TDeverirHandle hChartsChart,
                                                     int32_t metricIndex, int32_t fieldIndex, bool sortAsc,
                                                     TCMChartsSortCategory sortCategory);
@@ -1082,8 +1081,8 @@ public:
   void obtainRawData(TDeverirHandle hDataset, int32_t columnIndex, int32_t rowIndex, const char*& displayData,
                      int64_t& size);
   void fetchBlob(TDeverirHandle hDataset, TDeverirHandle hFormService, int32_t columnIndex, int32_t rowIndex);
-  void fetchAndObtainBFile(TDeverirHandle hDataset, TDeverirHandle hFormService, int32_t columnIndex,
-                           int32_t rowIndex, const char*& displayData, int64_t& size);
+  void fetchAndObtainBFile(TDeverirHandle hDataset, TDeverirHandle hFormService, int32_t columnIndex, int32_t rowIndex,
+                           const char*& displayData, int64_t& size);
   void obtainBFileDirectoryAndFileName(TDeverirHandle hDataset, int32_t columnIndex, int32_t rowIndex, QString& dir,
                                        QString& name);
   void updateBFileDirectoryAndFileName(TDeverirHandle hDataset, int32_t columnIndex, int32_t rowIndex,
@@ -1115,8 +1114,8 @@ public:
   TDeverirHandle restoreAsRootDataset(TDeverirHandle hCMBase);
   QString obtainInsertStatementAtIndex(TDeverirHandle hDataset, TDeverirHandle hFormService, int32_t rowIndex);
   QString obtainUpdateStatementAtIndex(TDeverirHandle hDataset, TDeverirHandle hFormService, int32_t rowIndex);
-  QString obtainInsertStatementInBatch(TDeverirHandle hDataset, TDeverirHandle hFormService,
-                                       const QList<int32_t>& rows, int64_t batchSize);
+  QString obtainInsertStatementInBatch(TDeverirHandle hDataset, TDeverirHandle hFormService, const QList<int32_t>& rows,
+                                       int64_t batchSize);
   QString obtainCopyAsData(TDeverirHandle hDataset, TCMDatasetCopyAsFormat format, const QList<int32_t>& columns,
                            const QList<int32_t>& records, bool includeFieldName, bool includeData);
   QString obtainJsonStringFromDatasetRow(TDeverirHandle hDataset, int32_t rowIndex);
@@ -1162,8 +1161,8 @@ public:
   // The cloud instance of a sign-in session (empty for none), and a full synchronization of a
   // cloud account's chosen object families with the cloud service.
   QString qwsObtainCloudInstanceUUIDOfSignInSession(void* signInSession);
-  bool deverirSyncBigSync(TDeverirHandle hCloud, bool includeServers, bool includeModels,
-                          bool includeChartsWorkspaces, void* clientContext);
+  bool deverirSyncBigSync(TDeverirHandle hCloud, bool includeServers, bool includeModels, bool includeChartsWorkspaces,
+                          void* clientContext);
   // The identifier of the operation of that name running on the subject; 0 or less for none.
   int32_t queryNamedOperationID(const QString& operationName, TDeverirHandle operationSubject);
   // Copies or moves objects and files onto a project or virtual group; either list may be empty.

@@ -18,7 +18,7 @@ TStringItems TypedFieldList(const TCCStrVector& names, const TCCIntVector& types
   for (int64_t index = 0; index < count; ++index) {
     if (const char* name = LibCC::strVectorItem(names.Handle(), index))
       list.append(
-          {QString::fromUtf8(name), ChartsFieldTypeToDatasetFieldType(LibCC::intVectorItem(types.Handle(), index))});
+        {QString::fromUtf8(name), ChartsFieldTypeToDatasetFieldType(LibCC::intVectorItem(types.Handle(), index))});
     if (!subInfos)
       continue;
     if (const char* subInfo = LibCC::strVectorItem(subInfos->Handle(), index))
@@ -217,11 +217,11 @@ uint32_t TCCDeverir::chartsWorkspaceFormObtainChartsPropertiesColorSeriesTemplat
 }
 
 TCMChartsColorSeriesTemplate TCCDeverir::chartsWorkspaceFormObtainChartsPropertiesColorSeriesTemplateEnum(
-    TDeverirHandle hCMFormService, TDeverirHandle hChartsChart, uint32_t index)
+  TDeverirHandle hCMFormService, TDeverirHandle hChartsChart, uint32_t index)
 {
   return static_cast<TCMChartsColorSeriesTemplate>(
-      LibCC::chartsWorkspaceFormObtainChartsPropertiesColorSeriesTemplateEnum(FCCHandle, hCMFormService, hChartsChart,
-                                                                              index));
+    LibCC::chartsWorkspaceFormObtainChartsPropertiesColorSeriesTemplateEnum(FCCHandle, hCMFormService, hChartsChart,
+                                                                            index));
 }
 
 void TCCDeverir::chartsWorkspaceFormApplyChartsPropertiesColorSeriesTemplate(TDeverirHandle hCMFormService,
@@ -325,7 +325,7 @@ bool TCCDeverir::chartsWorkspaceFormConvertISODateTimeToSTChartsTimeStructure(TD
                                                                               STChartsTimeStructure* timeStructure)
 {
   return LibCC::chartsWorkspaceFormConvertISODateTimeToSTChartsTimeStructure(
-             FCCHandle, hCMFormService, fieldType, TCCTextArg(isoDateTime), timeStructure) != 0;
+           FCCHandle, hCMFormService, fieldType, TCCTextArg(isoDateTime), timeStructure) != 0;
 }
 
 QString TCCDeverir::chartsWorkspaceFormConvertISODateTimeFromSTChartsTimeStructure(TDeverirHandle hCMFormService,

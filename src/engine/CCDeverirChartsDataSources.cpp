@@ -94,7 +94,7 @@ TCCDeverir::chartsWorkspaceFormObtainSourceServerOwnership(TDeverirHandle hCMFor
                                                            TDeverirHandle hChartsDataSource, TDeverirHandle hServer)
 {
   return static_cast<TCMChartsDataSourceServerOwnership>(
-      LibCC::chartsWorkspaceFormObtainSourceServerOwnership(FCCHandle, hCMFormService, hChartsDataSource, hServer));
+    LibCC::chartsWorkspaceFormObtainSourceServerOwnership(FCCHandle, hCMFormService, hChartsDataSource, hServer));
 }
 
 void TCCDeverir::chartsWorkspaceFormAddSourceServers(TDeverirHandle hCMFormService, TDeverirHandle hChartsDataSource,
@@ -122,9 +122,8 @@ bool TCCDeverir::chartsWorkspaceFormAddDataSourceWithLinkServers(TDeverirHandle 
                                                                  TDeverirHandle& hDiagram)
 {
   const TCCPtrVector objectListVector = TCCPtrVector::Of(objectList);
-  return LibCC::chartsWorkspaceFormAddDataSourceWithLinkServers(FCCHandle, hCMFormService, TCCTextArg(name),
-                                                                objectListVector.Handle(), &hChartsDataSource,
-                                                                &hDiagram) != 0;
+  return LibCC::chartsWorkspaceFormAddDataSourceWithLinkServers(
+           FCCHandle, hCMFormService, TCCTextArg(name), objectListVector.Handle(), &hChartsDataSource, &hDiagram) != 0;
 }
 
 bool TCCDeverir::chartsWorkspaceFormAddLinkServersToDataSource(TDeverirHandle hCMFormService,
@@ -274,7 +273,7 @@ bool TCCDeverir::chartsWorkspaceFormUpdateImportFileInDataSource(TDeverirHandle 
                                                                  TDeverirHandle hChartsDataSourceImportFileSession)
 {
   return LibCC::chartsWorkspaceFormUpdateImportFileInDataSource(
-             FCCHandle, hCMFormService, hChartsDataSource, hChartsFileServer, hChartsDataSourceImportFileSession) != 0;
+           FCCHandle, hCMFormService, hChartsDataSource, hChartsFileServer, hChartsDataSourceImportFileSession) != 0;
 }
 
 void TCCDeverir::chartsWorkspaceFormCancelImportFile(TDeverirHandle hCMFormService,

@@ -61,7 +61,7 @@ bool TCCDeverir::chartsWorkspaceFormCopyAndInsertMetricChartField(TDeverirHandle
                                                                   int32_t targetMetricIndex, int32_t targetFieldIndex)
 {
   return LibCC::chartsWorkspaceFormCopyAndInsertMetricChartField(
-             FCCHandle, hCMFormService, hChartsChart, sourceChartField, targetMetricIndex, targetFieldIndex) != 0;
+           FCCHandle, hCMFormService, hChartsChart, sourceChartField, targetMetricIndex, targetFieldIndex) != 0;
 }
 
 bool TCCDeverir::chartsWorkspaceFormCopyAndReplaceMetricChartField(TDeverirHandle hCMFormService,
@@ -70,7 +70,7 @@ bool TCCDeverir::chartsWorkspaceFormCopyAndReplaceMetricChartField(TDeverirHandl
                                                                    int32_t targetMetricIndex, int32_t targetFieldIndex)
 {
   return LibCC::chartsWorkspaceFormCopyAndReplaceMetricChartField(
-             FCCHandle, hCMFormService, hChartsChart, sourceChartField, targetMetricIndex, targetFieldIndex) != 0;
+           FCCHandle, hCMFormService, hChartsChart, sourceChartField, targetMetricIndex, targetFieldIndex) != 0;
 }
 
 bool TCCDeverir::chartsWorkspaceFormMoveMetricChartField(TDeverirHandle hCMFormService, TDeverirHandle hChartsChart,
@@ -144,7 +144,7 @@ bool TCCDeverir::chartsWorkspaceFormCheckMetricChartFieldSupportActAsGroup(TDeve
 {
   uint8_t actedAsGroupByte = actedAsGroup;
   const bool result = LibCC::chartsWorkspaceFormCheckMetricChartFieldSupportActAsGroup(
-                          FCCHandle, hCMFormService, hChartsChart, metricIndex, fieldIndex, &actedAsGroupByte) != 0;
+                        FCCHandle, hCMFormService, hChartsChart, metricIndex, fieldIndex, &actedAsGroupByte) != 0;
   actedAsGroup = actedAsGroupByte != 0;
   return result;
 }
@@ -201,7 +201,7 @@ void TCCDeverir::chartsWorkspaceFormRemoveAllMetricChartFieldFilters(TDeverirHan
 }
 
 QList<TCMChartsSortCategory> TCCDeverir::chartsWorkspaceFormObtainMetricChartFieldSupportedSortCategories(
-    TDeverirHandle hCMFormService, TDeverirHandle hChartsChart, int32_t metricIndex, int32_t fieldIndex)
+  TDeverirHandle hCMFormService, TDeverirHandle hChartsChart, int32_t metricIndex, int32_t fieldIndex)
 {
   TCCIntVector values;
   LibCC::chartsWorkspaceFormObtainMetricChartFieldSupportedSortCategories(FCCHandle, hCMFormService, hChartsChart,
@@ -287,8 +287,8 @@ bool TCCDeverir::chartsWorkspaceFormObtainFormattedRangeValueFromISODateTime(TDe
 {
   TCCTextResult formattedValueText;
   const bool result =
-      LibCC::chartsWorkspaceFormObtainFormattedRangeValueFromISODateTime(
-          FCCHandle, hCMFormService, fieldType, aggregateType, TCCTextArg(isoDateTime), formattedValueText.Out()) != 0;
+    LibCC::chartsWorkspaceFormObtainFormattedRangeValueFromISODateTime(
+      FCCHandle, hCMFormService, fieldType, aggregateType, TCCTextArg(isoDateTime), formattedValueText.Out()) != 0;
   formattedValue = formattedValueText.Text();
   return result;
 }
@@ -332,7 +332,7 @@ bool TCCDeverir::chartsWorkspaceFormChartUpdateRangeFieldMinMaxValues(TDeverirHa
 }
 
 QList<TCMChartsValueOperation> TCCDeverir::chartsWorkspaceFormObtainAvailableValueOperations(
-    TDeverirHandle hCMFormService, TDeverirHandle hChartsChart, int32_t metricIndex, int32_t fieldIndex)
+  TDeverirHandle hCMFormService, TDeverirHandle hChartsChart, int32_t metricIndex, int32_t fieldIndex)
 {
   TCCIntVector values;
   LibCC::chartsWorkspaceFormObtainAvailableValueOperations(FCCHandle, hCMFormService, hChartsChart, metricIndex,
@@ -346,5 +346,5 @@ bool TCCDeverir::chartsWorkspaceFormUpdateMetricChartFieldValueOperation(TDeveri
                                                                          TCMChartsValueOperation newValueOperation)
 {
   return LibCC::chartsWorkspaceFormUpdateMetricChartFieldValueOperation(
-             FCCHandle, hCMFormService, hChartsChart, metricIndex, fieldIndex, newValueOperation) != 0;
+           FCCHandle, hCMFormService, hChartsChart, metricIndex, fieldIndex, newValueOperation) != 0;
 }

@@ -19,15 +19,15 @@ bool TCCDeverir::chartsWorkspaceFormPrepareDataStructureSettingWithJoinTreeNode(
                                                                                 TDeverirHandle& hSetting)
 {
   return LibCC::chartsWorkspaceFormPrepareDataStructureSettingWithJoinTreeNode(
-             FCCHandle, hCMFormService, hChartsDataSource, hNode, &hSetting) != 0;
+           FCCHandle, hCMFormService, hChartsDataSource, hNode, &hSetting) != 0;
 }
 
 QStringList TCCDeverir::chartsWorkspaceFormObtainDataStructureSettingTableOriginalFieldValues(
-    TDeverirHandle hCMFormService, TDeverirHandle hChartsDataSource, TDeverirHandle hSetting, const QString& fieldName)
+  TDeverirHandle hCMFormService, TDeverirHandle hChartsDataSource, TDeverirHandle hSetting, const QString& fieldName)
 {
   TCCStrVector values;
   LibCC::chartsWorkspaceFormObtainDataStructureSettingTableOriginalFieldValues(
-      FCCHandle, hCMFormService, hChartsDataSource, hSetting, TCCTextArg(fieldName), values.Out());
+    FCCHandle, hCMFormService, hChartsDataSource, hSetting, TCCTextArg(fieldName), values.Out());
   QStringList list;
   PourStrVector(values.Handle(), list, TCCNilText::Skip);
   return list;
@@ -71,7 +71,7 @@ bool TCCDeverir::chartsWorkspaceFormAddJoinTreeNode(TDeverirHandle hCMFormServic
 }
 
 QString TCCDeverir::chartsWorkspaceFormObtainAvailableJoinTreeNodeDisplayName(
-    TDeverirHandle hCMFormService, TDeverirHandle hChartsDataSource, TCMChartsDataSourceJoinTreeNodeType nodeType)
+  TDeverirHandle hCMFormService, TDeverirHandle hChartsDataSource, TCMChartsDataSourceJoinTreeNodeType nodeType)
 {
   TCCTextResult text;
   LibCC::chartsWorkspaceFormObtainAvailableJoinTreeNodeDisplayName(FCCHandle, hCMFormService, hChartsDataSource,
@@ -171,8 +171,8 @@ bool TCCDeverir::chartsWorkspaceFormObtainJoinTreeNodeInfo(TDeverirHandle hCMFor
   TCCTextResult displayNameText;
   TCCTextResult sqlText;
   const bool result =
-      LibCC::chartsWorkspaceFormObtainJoinTreeNodeInfo(FCCHandle, hCMFormService, hChartsDataSource, hNode, &hHolder,
-                                                       displayNameText.Out(), sqlText.Out()) != 0;
+    LibCC::chartsWorkspaceFormObtainJoinTreeNodeInfo(FCCHandle, hCMFormService, hChartsDataSource, hNode, &hHolder,
+                                                     displayNameText.Out(), sqlText.Out()) != 0;
   displayName = displayNameText.Text();
   sql = sqlText.Text();
   return result;
@@ -246,7 +246,7 @@ TDeverirHandle TCCDeverir::chartsWorkspaceFormAddCustomConcatField(TDeverirHandl
 {
   const TCCStrVector dependingFieldUUIDsVector = TCCStrVector::Of(dependingFieldUUIDs);
   return LibCC::chartsWorkspaceFormAddCustomConcatField(
-      FCCHandle, hCMFormService, hChartsDataSource, TCCTextArg(appendingFieldUUID), dependingFieldUUIDsVector.Handle());
+    FCCHandle, hCMFormService, hChartsDataSource, TCCTextArg(appendingFieldUUID), dependingFieldUUIDsVector.Handle());
 }
 
 TDeverirHandle TCCDeverir::chartsWorkspaceFormAddCustomMappedField(TDeverirHandle hCMFormService,
@@ -346,9 +346,9 @@ bool TCCDeverir::chartsWorkspaceFormObtainAllDataSourceFields(TDeverirHandle hCM
                                                               QList<TDeverirHandle>& fieldList)
 {
   TCCPtrVector fieldListVector;
-  const bool result = LibCC::chartsWorkspaceFormObtainAllDataSourceFields(FCCHandle, hCMFormService, hChartsDataSource,
-                                                                          currentCustomField, fieldSortType,
-                                                                          fieldListVector.Out()) != 0;
+  const bool result =
+    LibCC::chartsWorkspaceFormObtainAllDataSourceFields(FCCHandle, hCMFormService, hChartsDataSource,
+                                                        currentCustomField, fieldSortType, fieldListVector.Out()) != 0;
   PourPtrVector(fieldListVector.Handle(), fieldList, TCCNilHandle::Skip);
   return result;
 }
@@ -382,7 +382,7 @@ bool TCCDeverir::chartsWorkspaceFormUpdateCustomCalculatedFieldFunctionStarState
                                                                                  bool star)
 {
   return LibCC::chartsWorkspaceFormUpdateCustomCalculatedFieldFunctionStarState(
-             FCCHandle, hCMFormService, TCCTextArg(functionFullName), star) != 0;
+           FCCHandle, hCMFormService, TCCTextArg(functionFullName), star) != 0;
 }
 
 bool TCCDeverir::chartsWorkspaceFormUnstarAllCustomCalculatedFieldFunctions(TDeverirHandle hCMFormService)

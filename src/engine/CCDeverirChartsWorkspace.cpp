@@ -171,7 +171,7 @@ TCMJsonForwardCompatibleState TCCDeverir::chartsWorkspaceFormObtainForwardCompat
                                                                                           TDeverirHandle hChartsObject)
 {
   return static_cast<TCMJsonForwardCompatibleState>(
-      LibCC::chartsWorkspaceFormObtainForwardCompatibleState(FCCHandle, hCMFormService, hChartsObject));
+    LibCC::chartsWorkspaceFormObtainForwardCompatibleState(FCCHandle, hCMFormService, hChartsObject));
 }
 
 bool TCCDeverir::chartsWorkspaceFormDeleteChartsObjects(TDeverirHandle hCMFormService,

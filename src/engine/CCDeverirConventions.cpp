@@ -12,19 +12,15 @@
 namespace {
 
 // Borrows a library text for the span of one conversion: the library keeps ownership.
-QByteArray Borrowed(const char* text, qsizetype length)
-{
-  return QByteArray::fromRawData(text, length);
-}
+QByteArray Borrowed(const char* text, qsizetype length) { return QByteArray::fromRawData(text, length); }
 
-QString Utf8ToString(const char* text, qsizetype length)
-{
-  return BytesToString(Borrowed(text, length), CP_UTF8);
-}
+QString Utf8ToString(const char* text, qsizetype length) { return BytesToString(Borrowed(text, length), CP_UTF8); }
 
-template <TCCVectorKind Kind> struct TVectorEntries;
+template <TCCVectorKind Kind>
+struct TVectorEntries;
 
-template <> struct TVectorEntries<TCCVectorKind::Ptr> {
+template <>
+struct TVectorEntries<TCCVectorKind::Ptr> {
   static TDeverirHandle Create() { return LibCC::ptrVectorCreate(); }
   static void Free(TDeverirHandle vector) { LibCC::ptrVectorFree(vector); }
   static void AppendAll(TDeverirHandle vector, const QList<TDeverirHandle>& items)
@@ -34,7 +30,8 @@ template <> struct TVectorEntries<TCCVectorKind::Ptr> {
   }
 };
 
-template <> struct TVectorEntries<TCCVectorKind::Str> {
+template <>
+struct TVectorEntries<TCCVectorKind::Str> {
   static TDeverirHandle Create() { return LibCC::strVectorCreate(); }
   static void Free(TDeverirHandle vector) { LibCC::strVectorFree(vector); }
   // One encoded text at a time: the vector keeps its own copy of each.
@@ -45,7 +42,8 @@ template <> struct TVectorEntries<TCCVectorKind::Str> {
   }
 };
 
-template <> struct TVectorEntries<TCCVectorKind::Int> {
+template <>
+struct TVectorEntries<TCCVectorKind::Int> {
   static TDeverirHandle Create() { return LibCC::intVectorCreate(); }
   static void Free(TDeverirHandle vector) { LibCC::intVectorFree(vector); }
   static void AppendAll(TDeverirHandle vector, const QList<int32_t>& items)
@@ -55,10 +53,7 @@ template <> struct TVectorEntries<TCCVectorKind::Int> {
   }
 };
 
-bool IsBlank(QChar c)
-{
-  return c.unicode() <= 32;
-}
+bool IsBlank(QChar c) { return c.unicode() <= 32; }
 
 qsizetype SkipBlanks(const QString& text, qsizetype pos)
 {
@@ -145,15 +140,9 @@ TStringItem MiscListItem(const QString& item)
 
 TCCTextArg::TCCTextArg(const QString& text) : FBytes(StringToBytes(text, CP_UTF8)) {}
 
-TCCTextResult::~TCCTextResult()
-{
-  LibCC::freeString(FText);
-}
+TCCTextResult::~TCCTextResult() { LibCC::freeString(FText); }
 
-QString TCCTextResult::Text() const
-{
-  return Utf8ToString(FText, qstrlen(FText));
-}
+QString TCCTextResult::Text() const { return Utf8ToString(FText, qstrlen(FText)); }
 
 QString TCCTextResult::Text(int32_t byteLength) const
 {
@@ -162,10 +151,7 @@ QString TCCTextResult::Text(int32_t byteLength) const
   return Utf8ToString(FText, byteLength);
 }
 
-QByteArray TCCTextResult::Bytes() const
-{
-  return QByteArray(FText);
-}
+QByteArray TCCTextResult::Bytes() const { return QByteArray(FText); }
 
 template <TCCVectorKind Kind>
 TCCVector<Kind> TCCVector<Kind>::Create()
@@ -196,8 +182,7 @@ TCCVector<Kind>::~TCCVector()
 
 template <TCCVectorKind Kind>
 TCCVector<Kind>::TCCVector(TCCVector&& other) noexcept : FHandle(std::exchange(other.FHandle, 0))
-{
-}
+{}
 
 template <TCCVectorKind Kind>
 TCCVector<Kind>& TCCVector<Kind>::operator=(TCCVector&& other) noexcept
@@ -296,10 +281,7 @@ bool TCCSet::Contains(int member) const
   return member >= 0 && member < 256 && (Words[member / 64] >> (member % 64) & 1) != 0;
 }
 
-void TCCSet::Include(int member)
-{
-  Words[member / 64] |= uint64_t(1) << (member % 64);
-}
+void TCCSet::Include(int member) { Words[member / 64] |= uint64_t(1) << (member % 64); }
 
 TCCSet CommaTextToSet(const QString& text, TCCSetItems items)
 {

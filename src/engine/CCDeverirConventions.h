@@ -66,10 +66,20 @@ private:
 
 enum class TCCVectorKind { Ptr, Str, Int };
 
-template <TCCVectorKind Kind> struct TCCVectorItems;
-template <> struct TCCVectorItems<TCCVectorKind::Ptr> { using TList = QList<TDeverirHandle>; };
-template <> struct TCCVectorItems<TCCVectorKind::Str> { using TList = QStringList; };
-template <> struct TCCVectorItems<TCCVectorKind::Int> { using TList = QList<int32_t>; };
+template <TCCVectorKind Kind>
+struct TCCVectorItems;
+template <>
+struct TCCVectorItems<TCCVectorKind::Ptr> {
+  using TList = QList<TDeverirHandle>;
+};
+template <>
+struct TCCVectorItems<TCCVectorKind::Str> {
+  using TList = QStringList;
+};
+template <>
+struct TCCVectorItems<TCCVectorKind::Int> {
+  using TList = QList<int32_t>;
+};
 
 // A vector of the core library that the facade owns for one call, freed when it goes out of
 // scope. Three ways to get one:

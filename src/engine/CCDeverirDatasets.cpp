@@ -16,10 +16,10 @@ constexpr uint32_t CodePageWindows1252 = 1252;
 constexpr uint32_t CodePageLatin1 = 28591;
 
 // Code page 1252 from 0x80 to 0x9F; 0 where it defines no character (kept as the byte's value).
-constexpr std::array<char16_t, 32> Windows1252High = {
-  0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-  0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-  0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+constexpr std::array<char16_t, 32> Windows1252High = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                                      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
 QString DecodeWindows1252(const QByteArray& bytes)
 {
@@ -119,8 +119,7 @@ TCMDatasetFieldType TCCDeverir::obtainFieldTypeAtIndex(TDeverirHandle hDataset, 
   return TCMDatasetFieldType(LibCC::obtainFieldTypeAtIndex(FCCHandle, hDataset, index));
 }
 
-TCMDatasetValueType TCCDeverir::obtainValueTypeAtIndex(TDeverirHandle hDataset, int32_t columnIndex,
-                                                       int32_t rowIndex)
+TCMDatasetValueType TCCDeverir::obtainValueTypeAtIndex(TDeverirHandle hDataset, int32_t columnIndex, int32_t rowIndex)
 {
   return TCMDatasetValueType(LibCC::obtainValueTypeAtIndex(FCCHandle, hDataset, columnIndex, rowIndex));
 }
@@ -171,8 +170,8 @@ QString TCCDeverir::obtainMinifiedStringData(TDeverirHandle hDataset, int32_t co
 {
   const uint32_t codePage = obtainDisplayDataEncoding(hDataset);
   return DecodeByCodePage(SizedRead([&](char* buffer, int32_t capacity) {
-                            return LibCC::obtainMinifiedStringData(FCCHandle, hDataset, columnIndex, rowIndex,
-                                                                   buffer, capacity);
+                            return LibCC::obtainMinifiedStringData(FCCHandle, hDataset, columnIndex, rowIndex, buffer,
+                                                                   capacity);
                           }),
                           codePage);
 }
@@ -192,16 +191,15 @@ bool TCCDeverir::obtainDataIsValid(TDeverirHandle hDataset, int32_t columnIndex,
   return LibCC::obtainDataIsValid(FCCHandle, hDataset, columnIndex, rowIndex) != 0;
 }
 
-void TCCDeverir::obtainRawData(TDeverirHandle hDataset, int32_t columnIndex, int32_t rowIndex,
-                               const char*& displayData, int64_t& size)
+void TCCDeverir::obtainRawData(TDeverirHandle hDataset, int32_t columnIndex, int32_t rowIndex, const char*& displayData,
+                               int64_t& size)
 {
   displayData = nullptr;
   size = 0;
   LibCC::obtainRawData(FCCHandle, hDataset, columnIndex, rowIndex, &displayData, &size);
 }
 
-void TCCDeverir::fetchBlob(TDeverirHandle hDataset, TDeverirHandle hFormService, int32_t columnIndex,
-                           int32_t rowIndex)
+void TCCDeverir::fetchBlob(TDeverirHandle hDataset, TDeverirHandle hFormService, int32_t columnIndex, int32_t rowIndex)
 {
   LibCC::fetchBlob(FCCHandle, hDataset, hFormService, columnIndex, rowIndex);
 }
@@ -304,8 +302,8 @@ bool TCCDeverir::obtainDocumentFieldIsExpanded(TDeverirHandle hDataset, int32_t 
   return LibCC::obtainDocumentFieldIsExpanded(FCCHandle, hDataset, columnIndex) != 0;
 }
 
-TDeverirHandle TCCDeverir::expandArrayCellAsArrayDataset(TDeverirHandle hCMBase, int32_t columnIndex,
-                                                         int32_t rowIndex, bool muteError)
+TDeverirHandle TCCDeverir::expandArrayCellAsArrayDataset(TDeverirHandle hCMBase, int32_t columnIndex, int32_t rowIndex,
+                                                         bool muteError)
 {
   return LibCC::expandArrayCellAsArrayDataset(FCCHandle, hCMBase, columnIndex, rowIndex, muteError);
 }
@@ -369,16 +367,14 @@ TDeverirHandle TCCDeverir::restoreAsRootDataset(TDeverirHandle hCMBase)
   return LibCC::restoreAsRootDataset(FCCHandle, hCMBase);
 }
 
-QString TCCDeverir::obtainInsertStatementAtIndex(TDeverirHandle hDataset, TDeverirHandle hFormService,
-                                                 int32_t rowIndex)
+QString TCCDeverir::obtainInsertStatementAtIndex(TDeverirHandle hDataset, TDeverirHandle hFormService, int32_t rowIndex)
 {
   TCCTextResult text;
   LibCC::obtainInsertStatementAtIndex(FCCHandle, hDataset, hFormService, rowIndex, text.Out());
   return text.Text();
 }
 
-QString TCCDeverir::obtainUpdateStatementAtIndex(TDeverirHandle hDataset, TDeverirHandle hFormService,
-                                                 int32_t rowIndex)
+QString TCCDeverir::obtainUpdateStatementAtIndex(TDeverirHandle hDataset, TDeverirHandle hFormService, int32_t rowIndex)
 {
   TCCTextResult text;
   LibCC::obtainUpdateStatementAtIndex(FCCHandle, hDataset, hFormService, rowIndex, text.Out());

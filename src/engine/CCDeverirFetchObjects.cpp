@@ -59,20 +59,14 @@ bool TCCDeverirFetchObjects::fetchFirewallRules(TDeverirHandle hServer)
   return LibCC::fetchFirewallRules(FCCHandle, hServer) != 0;
 }
 
-bool TCCDeverirFetchObjects::fetchGroups(TDeverirHandle hServer)
-{
-  return LibCC::fetchGroups(FCCHandle, hServer) != 0;
-}
+bool TCCDeverirFetchObjects::fetchGroups(TDeverirHandle hServer) { return LibCC::fetchGroups(FCCHandle, hServer) != 0; }
 
 bool TCCDeverirFetchObjects::fetchLinkedServers(TDeverirHandle hServer)
 {
   return LibCC::fetchLinkedServers(FCCHandle, hServer) != 0;
 }
 
-bool TCCDeverirFetchObjects::fetchLogins(TDeverirHandle hServer)
-{
-  return LibCC::fetchLogins(FCCHandle, hServer) != 0;
-}
+bool TCCDeverirFetchObjects::fetchLogins(TDeverirHandle hServer) { return LibCC::fetchLogins(FCCHandle, hServer) != 0; }
 
 bool TCCDeverirFetchObjects::fetchPublicDatabaseLinks(TDeverirHandle hServer)
 {
@@ -89,10 +83,7 @@ bool TCCDeverirFetchObjects::fetchRedisPubSubs(TDeverirHandle hServer)
   return LibCC::fetchRedisPubSubs(FCCHandle, hServer) != 0;
 }
 
-bool TCCDeverirFetchObjects::fetchRoles(TDeverirHandle hServer)
-{
-  return LibCC::fetchRoles(FCCHandle, hServer) != 0;
-}
+bool TCCDeverirFetchObjects::fetchRoles(TDeverirHandle hServer) { return LibCC::fetchRoles(FCCHandle, hServer) != 0; }
 
 bool TCCDeverirFetchObjects::fetchServerTriggers(TDeverirHandle hServer)
 {
@@ -104,10 +95,7 @@ bool TCCDeverirFetchObjects::fetchTablespaces(TDeverirHandle hServer)
   return LibCC::fetchTablespaces(FCCHandle, hServer) != 0;
 }
 
-bool TCCDeverirFetchObjects::fetchUsers(TDeverirHandle hServer)
-{
-  return LibCC::fetchUsers(FCCHandle, hServer) != 0;
-}
+bool TCCDeverirFetchObjects::fetchUsers(TDeverirHandle hServer) { return LibCC::fetchUsers(FCCHandle, hServer) != 0; }
 
 bool TCCDeverirFetchObjects::fetchCatalogChildren(TDeverirHandle hCatalog)
 {
@@ -124,10 +112,7 @@ bool TCCDeverirFetchObjects::fetchAssemblies(TDeverirHandle hCatalog)
   return LibCC::fetchAssemblies(FCCHandle, hCatalog) != 0;
 }
 
-bool TCCDeverirFetchObjects::fetchCasts(TDeverirHandle hCatalog)
-{
-  return LibCC::fetchCasts(FCCHandle, hCatalog) != 0;
-}
+bool TCCDeverirFetchObjects::fetchCasts(TDeverirHandle hCatalog) { return LibCC::fetchCasts(FCCHandle, hCatalog) != 0; }
 
 bool TCCDeverirFetchObjects::fetchDatabaseRoles(TDeverirHandle hCatalog)
 {
@@ -204,10 +189,7 @@ bool TCCDeverirFetchObjects::fetchDomains(TDeverirHandle hSchema)
   return LibCC::fetchDomains(FCCHandle, hSchema) != 0;
 }
 
-bool TCCDeverirFetchObjects::fetchEvents(TDeverirHandle hSchema)
-{
-  return LibCC::fetchEvents(FCCHandle, hSchema) != 0;
-}
+bool TCCDeverirFetchObjects::fetchEvents(TDeverirHandle hSchema) { return LibCC::fetchEvents(FCCHandle, hSchema) != 0; }
 
 bool TCCDeverirFetchObjects::fetchFunctions(TDeverirHandle hSchema)
 {
@@ -219,15 +201,9 @@ bool TCCDeverirFetchObjects::fetchGridFSs(TDeverirHandle hSchema)
   return LibCC::fetchGridFSs(FCCHandle, hSchema) != 0;
 }
 
-bool TCCDeverirFetchObjects::fetchIndexs(TDeverirHandle hSchema)
-{
-  return LibCC::fetchIndexs(FCCHandle, hSchema) != 0;
-}
+bool TCCDeverirFetchObjects::fetchIndexs(TDeverirHandle hSchema) { return LibCC::fetchIndexs(FCCHandle, hSchema) != 0; }
 
-bool TCCDeverirFetchObjects::fetchJavas(TDeverirHandle hSchema)
-{
-  return LibCC::fetchJavas(FCCHandle, hSchema) != 0;
-}
+bool TCCDeverirFetchObjects::fetchJavas(TDeverirHandle hSchema) { return LibCC::fetchJavas(FCCHandle, hSchema) != 0; }
 
 bool TCCDeverirFetchObjects::fetchMapReduce(TDeverirHandle hSchema)
 {
@@ -284,10 +260,7 @@ bool TCCDeverirFetchObjects::fetchTriggers(TDeverirHandle hSchema)
   return LibCC::fetchTriggers(FCCHandle, hSchema) != 0;
 }
 
-bool TCCDeverirFetchObjects::fetchTypes(TDeverirHandle hSchema)
-{
-  return LibCC::fetchTypes(FCCHandle, hSchema) != 0;
-}
+bool TCCDeverirFetchObjects::fetchTypes(TDeverirHandle hSchema) { return LibCC::fetchTypes(FCCHandle, hSchema) != 0; }
 
 bool TCCDeverirFetchObjects::fetchXMLSchemas(TDeverirHandle hSchema)
 {
@@ -379,42 +352,57 @@ bool TCCDeverirFetchObjects::fetchTableSlicesComplete(TDeverirHandle hContainer,
   return LibCC::fetchTableSlicesComplete(FCCHandle, hContainer, static_cast<uint8_t>(scope)) != 0;
 }
 
-bool TCCDeverirFetchObjects::fetchTableChecksComplete(TDeverirHandle hContainer, TCMFetchScope scope, bool requireToPostNotification)
+bool TCCDeverirFetchObjects::fetchTableChecksComplete(TDeverirHandle hContainer, TCMFetchScope scope,
+                                                      bool requireToPostNotification)
 {
-  return LibCC::fetchTableChecksComplete(FCCHandle, hContainer, static_cast<uint8_t>(scope), requireToPostNotification) != 0;
+  return LibCC::fetchTableChecksComplete(FCCHandle, hContainer, static_cast<uint8_t>(scope),
+                                         requireToPostNotification) != 0;
 }
 
-bool TCCDeverirFetchObjects::fetchPrimaryKeysComplete(TDeverirHandle hContainer, TCMFetchScope scope, bool requireToPostNotification)
+bool TCCDeverirFetchObjects::fetchPrimaryKeysComplete(TDeverirHandle hContainer, TCMFetchScope scope,
+                                                      bool requireToPostNotification)
 {
-  return LibCC::fetchPrimaryKeysComplete(FCCHandle, hContainer, static_cast<uint8_t>(scope), requireToPostNotification) != 0;
+  return LibCC::fetchPrimaryKeysComplete(FCCHandle, hContainer, static_cast<uint8_t>(scope),
+                                         requireToPostNotification) != 0;
 }
 
-bool TCCDeverirFetchObjects::fetchTableUniquesComplete(TDeverirHandle hContainer, TCMFetchScope scope, bool requireToPostNotification)
+bool TCCDeverirFetchObjects::fetchTableUniquesComplete(TDeverirHandle hContainer, TCMFetchScope scope,
+                                                       bool requireToPostNotification)
 {
-  return LibCC::fetchTableUniquesComplete(FCCHandle, hContainer, static_cast<uint8_t>(scope), requireToPostNotification) != 0;
+  return LibCC::fetchTableUniquesComplete(FCCHandle, hContainer, static_cast<uint8_t>(scope),
+                                          requireToPostNotification) != 0;
 }
 
-bool TCCDeverirFetchObjects::fetchIndexesComplete(TDeverirHandle hContainer, TCMFetchScope scope, bool requireToPostNotification)
+bool TCCDeverirFetchObjects::fetchIndexesComplete(TDeverirHandle hContainer, TCMFetchScope scope,
+                                                  bool requireToPostNotification)
 {
-  return LibCC::fetchIndexesComplete(FCCHandle, hContainer, static_cast<uint8_t>(scope), requireToPostNotification) != 0;
+  return LibCC::fetchIndexesComplete(FCCHandle, hContainer, static_cast<uint8_t>(scope), requireToPostNotification) !=
+         0;
 }
 
-bool TCCDeverirFetchObjects::fetchRulesComplete(TDeverirHandle hContainer, TCMFetchScope scope, bool requireToPostNotification)
+bool TCCDeverirFetchObjects::fetchRulesComplete(TDeverirHandle hContainer, TCMFetchScope scope,
+                                                bool requireToPostNotification)
 {
   return LibCC::fetchRulesComplete(FCCHandle, hContainer, static_cast<uint8_t>(scope), requireToPostNotification) != 0;
 }
 
-bool TCCDeverirFetchObjects::fetchTriggersComplete(TDeverirHandle hContainer, TCMFetchScope scope, bool requireToPostNotification)
+bool TCCDeverirFetchObjects::fetchTriggersComplete(TDeverirHandle hContainer, TCMFetchScope scope,
+                                                   bool requireToPostNotification)
 {
-  return LibCC::fetchTriggersComplete(FCCHandle, hContainer, static_cast<uint8_t>(scope), requireToPostNotification) != 0;
+  return LibCC::fetchTriggersComplete(FCCHandle, hContainer, static_cast<uint8_t>(scope), requireToPostNotification) !=
+         0;
 }
 
-bool TCCDeverirFetchObjects::fetchTableExcludesComplete(TDeverirHandle hContainer, TCMFetchScope scope, bool requireToPostNotification)
+bool TCCDeverirFetchObjects::fetchTableExcludesComplete(TDeverirHandle hContainer, TCMFetchScope scope,
+                                                        bool requireToPostNotification)
 {
-  return LibCC::fetchTableExcludesComplete(FCCHandle, hContainer, static_cast<uint8_t>(scope), requireToPostNotification) != 0;
+  return LibCC::fetchTableExcludesComplete(FCCHandle, hContainer, static_cast<uint8_t>(scope),
+                                           requireToPostNotification) != 0;
 }
 
-bool TCCDeverirFetchObjects::fetchTableForeignKeysComplete(TDeverirHandle hContainer, TCMFetchScope scope, bool requireToPostNotification)
+bool TCCDeverirFetchObjects::fetchTableForeignKeysComplete(TDeverirHandle hContainer, TCMFetchScope scope,
+                                                           bool requireToPostNotification)
 {
-  return LibCC::fetchTableForeignKeysComplete(FCCHandle, hContainer, static_cast<uint8_t>(scope), requireToPostNotification) != 0;
+  return LibCC::fetchTableForeignKeysComplete(FCCHandle, hContainer, static_cast<uint8_t>(scope),
+                                              requireToPostNotification) != 0;
 }

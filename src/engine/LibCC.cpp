@@ -29,26 +29,14 @@ static_assert(DeverirAbiChecks::HasNoDuplicateOrdinal(CheckRows), "an ordinal of
 static_assert(DeverirAbiChecks::OrdinalsAreKnownOrOwn(CheckRows),
               "an ordinal of libcc.so is not the library's own, or one of ours collides with it");
 
-QString FailureText(const char*)
-{
-  return u"LibCC function cannot be linked"_s;
-}
+QString FailureText(const char*) { return u"LibCC function cannot be linked"_s; }
 
 TLibraryBinding Binding("libcc.so", "cc", Entries, FailureText);
 
 } // namespace
 
-void LoadLibCC()
-{
-  Binding.Load();
-}
+void LoadLibCC() { Binding.Load(); }
 
-void UnloadLibCC()
-{
-  Binding.Unload();
-}
+void UnloadLibCC() { Binding.Unload(); }
 
-TLibraryLoadState LibCCLoadState()
-{
-  return Binding.State();
-}
+TLibraryLoadState LibCCLoadState() { return Binding.State(); }

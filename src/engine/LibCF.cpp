@@ -16,29 +16,17 @@ const TLibraryEntry Entries[] = {
 #undef DEVERIR_ENTRY
 };
 
-QString FailureText(const char* name)
-{
-  return u"libcf function "_s + QString::fromUtf8(name) + u" cannot linked"_s;
-}
+QString FailureText(const char* name) { return u"libcf function "_s + QString::fromUtf8(name) + u" cannot linked"_s; }
 
 TLibraryBinding Binding("libcf.so", "cf", Entries, FailureText);
 
 } // namespace
 
-void LoadLibCF()
-{
-  Binding.Load();
-}
+void LoadLibCF() { Binding.Load(); }
 
-void UnloadLibCF()
-{
-  Binding.Unload();
-}
+void UnloadLibCF() { Binding.Unload(); }
 
-TLibraryLoadState LibCFLoadState()
-{
-  return Binding.State();
-}
+TLibraryLoadState LibCFLoadState() { return Binding.State(); }
 
 QString ObtainExtendedFilePath(const QString& path)
 {

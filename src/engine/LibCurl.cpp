@@ -13,8 +13,8 @@ namespace LibCurl {
 const char* CurlOptionName(CURLoption option)
 {
   switch (option) {
-#define DEVERIR_CURL_OPTION_NAME(name, value) \
-  case name: \
+#define DEVERIR_CURL_OPTION_NAME(name, value)                                                                          \
+  case name:                                                                                                           \
     return #name;
     DEVERIR_CURL_OPTIONS(DEVERIR_CURL_OPTION_NAME)
 #undef DEVERIR_CURL_OPTION_NAME
@@ -33,10 +33,7 @@ const TLibraryEntry Entries[] = {
 #undef DEVERIR_ENTRY
 };
 
-QString FailureText(const char* name)
-{
-  return u"CURL function "_s + QString::fromUtf8(name) + u" cannot linked"_s;
-}
+QString FailureText(const char* name) { return u"CURL function "_s + QString::fromUtf8(name) + u" cannot linked"_s; }
 
 TLibraryBinding Binding("libcurl.so.4", "curl", Entries, FailureText, TLibrarySearch::System);
 
@@ -46,10 +43,7 @@ bool LoadSetUp = false;
 bool ModuleSetUp = false;
 bool ModuleInitialized = false;
 
-bool Ready()
-{
-  return Binding.State() == lsLoaded;
-}
+bool Ready() { return Binding.State() == lsLoaded; }
 
 } // namespace
 
@@ -69,10 +63,7 @@ void UnloadLibCurl()
   Binding.Unload();
 }
 
-TLibraryLoadState LibCurlLoadState()
-{
-  return Binding.State();
-}
+TLibraryLoadState LibCurlLoadState() { return Binding.State(); }
 
 void InitializeLibCurl()
 {

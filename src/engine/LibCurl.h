@@ -53,8 +53,8 @@ struct curl_sockaddr {
 
 using curl_formget_callback = size_t (*)(void* arg, const char* buffer, size_t length);
 using curl_write_callback = size_t (*)(char* data, size_t size, size_t count, void* userData);
-using curl_progress_callback = int (*)(void* userData, double downloadTotal, double downloadNow,
-                                       double uploadTotal, double uploadNow);
+using curl_progress_callback = int (*)(void* userData, double downloadTotal, double downloadNow, double uploadTotal,
+                                       double uploadNow);
 using curl_opensocket_callback = curl_socket_t (*)(void* userData, int purpose, curl_sockaddr* address);
 using curl_lock_function = void (*)(CURL* curl, curl_lock_data data, curl_lock_access access, void* userData);
 using curl_unlock_function = void (*)(CURL* curl, curl_lock_data data, void* userData);
@@ -77,40 +77,40 @@ inline constexpr int CURL_LOCK_DATA_SSL_SESSION = 4;
 
 // The options the program sets, with libcurl's numbers: below 10000 a long, from 10000 a data
 // pointer, from 20000 a function pointer.
-#define DEVERIR_CURL_OPTIONS(X) \
-  X(CURLOPT_WRITEDATA, 10001) \
-  X(CURLOPT_URL, 10002) \
-  X(CURLOPT_PROXY, 10004) \
-  X(CURLOPT_TIMEOUT, 13) \
-  X(CURLOPT_POSTFIELDS, 10015) \
-  X(CURLOPT_HTTPHEADER, 10023) \
-  X(CURLOPT_HTTPPOST, 10024) \
-  X(CURLOPT_SSLCERT, 10025) \
-  X(CURLOPT_KEYPASSWD, 10026) \
-  X(CURLOPT_COOKIEFILE, 10031) \
-  X(CURLOPT_NOPROGRESS, 43) \
-  X(CURLOPT_POST, 47) \
-  X(CURLOPT_PROGRESSDATA, 10057) \
-  X(CURLOPT_PROXYPORT, 59) \
-  X(CURLOPT_SSL_VERIFYPEER, 64) \
-  X(CURLOPT_CAINFO, 10065) \
-  X(CURLOPT_CONNECTTIMEOUT, 78) \
-  X(CURLOPT_HTTPGET, 80) \
-  X(CURLOPT_SSL_VERIFYHOST, 81) \
-  X(CURLOPT_COOKIEJAR, 10082) \
-  X(CURLOPT_SSLKEY, 10087) \
-  X(CURLOPT_SHARE, 10100) \
-  X(CURLOPT_PROXYTYPE, 101) \
-  X(CURLOPT_ACCEPT_ENCODING, 10102) \
-  X(CURLOPT_HTTPAUTH, 107) \
-  X(CURLOPT_PROXYAUTH, 111) \
-  X(CURLOPT_OPENSOCKETFUNCTION, 20163) \
-  X(CURLOPT_OPENSOCKETDATA, 10164) \
-  X(CURLOPT_USERNAME, 10173) \
-  X(CURLOPT_PASSWORD, 10174) \
-  X(CURLOPT_PROXYUSERNAME, 10175) \
-  X(CURLOPT_PROXYPASSWORD, 10176) \
-  X(CURLOPT_WRITEFUNCTION, 20011) \
+#define DEVERIR_CURL_OPTIONS(X)                                                                                        \
+  X(CURLOPT_WRITEDATA, 10001)                                                                                          \
+  X(CURLOPT_URL, 10002)                                                                                                \
+  X(CURLOPT_PROXY, 10004)                                                                                              \
+  X(CURLOPT_TIMEOUT, 13)                                                                                               \
+  X(CURLOPT_POSTFIELDS, 10015)                                                                                         \
+  X(CURLOPT_HTTPHEADER, 10023)                                                                                         \
+  X(CURLOPT_HTTPPOST, 10024)                                                                                           \
+  X(CURLOPT_SSLCERT, 10025)                                                                                            \
+  X(CURLOPT_KEYPASSWD, 10026)                                                                                          \
+  X(CURLOPT_COOKIEFILE, 10031)                                                                                         \
+  X(CURLOPT_NOPROGRESS, 43)                                                                                            \
+  X(CURLOPT_POST, 47)                                                                                                  \
+  X(CURLOPT_PROGRESSDATA, 10057)                                                                                       \
+  X(CURLOPT_PROXYPORT, 59)                                                                                             \
+  X(CURLOPT_SSL_VERIFYPEER, 64)                                                                                        \
+  X(CURLOPT_CAINFO, 10065)                                                                                             \
+  X(CURLOPT_CONNECTTIMEOUT, 78)                                                                                        \
+  X(CURLOPT_HTTPGET, 80)                                                                                               \
+  X(CURLOPT_SSL_VERIFYHOST, 81)                                                                                        \
+  X(CURLOPT_COOKIEJAR, 10082)                                                                                          \
+  X(CURLOPT_SSLKEY, 10087)                                                                                             \
+  X(CURLOPT_SHARE, 10100)                                                                                              \
+  X(CURLOPT_PROXYTYPE, 101)                                                                                            \
+  X(CURLOPT_ACCEPT_ENCODING, 10102)                                                                                    \
+  X(CURLOPT_HTTPAUTH, 107)                                                                                             \
+  X(CURLOPT_PROXYAUTH, 111)                                                                                            \
+  X(CURLOPT_OPENSOCKETFUNCTION, 20163)                                                                                 \
+  X(CURLOPT_OPENSOCKETDATA, 10164)                                                                                     \
+  X(CURLOPT_USERNAME, 10173)                                                                                           \
+  X(CURLOPT_PASSWORD, 10174)                                                                                           \
+  X(CURLOPT_PROXYUSERNAME, 10175)                                                                                      \
+  X(CURLOPT_PROXYPASSWORD, 10176)                                                                                      \
+  X(CURLOPT_WRITEFUNCTION, 20011)                                                                                      \
   X(CURLOPT_PROGRESSFUNCTION, 20056)
 
 #define DEVERIR_CURL_OPTION_VALUE(name, value) name = value,

@@ -16,26 +16,14 @@ const TLibraryEntry Entries[] = {
 #undef DEVERIR_ENTRY
 };
 
-QString FailureText(const char* name)
-{
-  return u"DV function "_s + QString::fromUtf8(name) + u" cannot linked"_s;
-}
+QString FailureText(const char* name) { return u"DV function "_s + QString::fromUtf8(name) + u" cannot linked"_s; }
 
 TLibraryBinding Binding("libdv.so", "dv", Entries, FailureText);
 
 } // namespace
 
-void LoadLibDV()
-{
-  Binding.Load();
-}
+void LoadLibDV() { Binding.Load(); }
 
-void UnloadLibDV()
-{
-  Binding.Unload();
-}
+void UnloadLibDV() { Binding.Unload(); }
 
-TLibraryLoadState LibDVLoadState()
-{
-  return Binding.State();
-}
+TLibraryLoadState LibDVLoadState() { return Binding.State(); }

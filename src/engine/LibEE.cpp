@@ -29,26 +29,14 @@ static_assert(DeverirAbiChecks::HasNoDuplicateOrdinal(CheckRows), "an ordinal of
 static_assert(DeverirAbiChecks::OrdinalsAreKnownOrOwn(CheckRows),
               "an ordinal of libee.so is not the library's own, or one of ours collides with it");
 
-QString FailureText(const char*)
-{
-  return u"LibEE function cannot be linked"_s;
-}
+QString FailureText(const char*) { return u"LibEE function cannot be linked"_s; }
 
 TLibraryBinding Binding("libee.so", "ee", Entries, FailureText);
 
 } // namespace
 
-void LoadLibEE()
-{
-  Binding.Load();
-}
+void LoadLibEE() { Binding.Load(); }
 
-void UnloadLibEE()
-{
-  Binding.Unload();
-}
+void UnloadLibEE() { Binding.Unload(); }
 
-TLibraryLoadState LibEELoadState()
-{
-  return Binding.State();
-}
+TLibraryLoadState LibEELoadState() { return Binding.State(); }

@@ -20,10 +20,7 @@ const TLibraryEntry Entries[] = {
 #undef DEVERIR_ENTRY
 };
 
-QString FailureText(const char* name)
-{
-  return u"MSSQL function "_s + QString::fromUtf8(name) + u" cannot linked"_s;
-}
+QString FailureText(const char* name) { return u"MSSQL function "_s + QString::fromUtf8(name) + u" cannot linked"_s; }
 
 TLibraryBinding Binding("libodbc.so.2", "odbc", Entries, FailureText, TLibrarySearch::System);
 
@@ -69,10 +66,7 @@ private:
 };
 
 // Only these two go on: SQL_NO_DATA ends a list, and so do an error and every other answer.
-bool Succeeded(SQLRETURN result)
-{
-  return result == SQL_SUCCESS || result == SQL_SUCCESS_WITH_INFO;
-}
+bool Succeeded(SQLRETURN result) { return result == SQL_SUCCESS || result == SQL_SUCCESS_WITH_INFO; }
 
 // Without a connection unixODBC widens each byte of its configuration files into one code unit
 // instead of converting it; those files are UTF-8, so the bytes are gathered and decoded again. A
@@ -99,20 +93,11 @@ qsizetype TextLength(const SQLWCHAR* units)
 
 } // namespace
 
-void LoadLibODBC()
-{
-  Binding.Load();
-}
+void LoadLibODBC() { Binding.Load(); }
 
-void UnloadLibODBC()
-{
-  Binding.Unload();
-}
+void UnloadLibODBC() { Binding.Unload(); }
 
-TLibraryLoadState LibODBCLoadState()
-{
-  return Binding.State();
-}
+TLibraryLoadState LibODBCLoadState() { return Binding.State(); }
 
 QStringList ODBCDriverDescriptions()
 {

@@ -29,26 +29,14 @@ static_assert(DeverirAbiChecks::HasNoDuplicateOrdinal(CheckRows), "an ordinal of
 static_assert(DeverirAbiChecks::OrdinalsAreKnownOrOwn(CheckRows),
               "an ordinal of libqb.so is not the library's own, or one of ours collides with it");
 
-QString FailureText(const char*)
-{
-  return u"LibQB function cannot be linked"_s;
-}
+QString FailureText(const char*) { return u"LibQB function cannot be linked"_s; }
 
 TLibraryBinding Binding("libqb.so", "qb", Entries, FailureText);
 
 } // namespace
 
-void LoadLibQB()
-{
-  Binding.Load();
-}
+void LoadLibQB() { Binding.Load(); }
 
-void UnloadLibQB()
-{
-  Binding.Unload();
-}
+void UnloadLibQB() { Binding.Unload(); }
 
-TLibraryLoadState LibQBLoadState()
-{
-  return Binding.State();
-}
+TLibraryLoadState LibQBLoadState() { return Binding.State(); }

@@ -25,17 +25,8 @@ TLibraryBinding Binding("libqdrawing.so", "qdrawing", Entries, FailureText);
 
 } // namespace
 
-void LoadLibQDrawing()
-{
-  Binding.Load();
-}
+void LoadLibQDrawing() { Binding.Load(); }
 
-void UnloadLibQDrawing()
-{
-  Binding.Unload();
-}
+void UnloadLibQDrawing() { Binding.Unload(); }
 
-TLibraryLoadState LibQDrawingLoadState()
-{
-  return Binding.State();
-}
+TLibraryLoadState LibQDrawingLoadState() { return Binding.State(); }

@@ -16,27 +16,14 @@ const TLibraryEntry Entries[] = {
 #undef DEVERIR_ENTRY
 };
 
-QString FailureText(const char* name)
-{
-  return u"Cannot get function address of "_s + QString::fromUtf8(name);
-}
+QString FailureText(const char* name) { return u"Cannot get function address of "_s + QString::fromUtf8(name); }
 
-TLibraryBinding Binding("libqparser.so", "qparser", Entries, FailureText, TLibrarySearch::ProgramFolder,
-                        false);
+TLibraryBinding Binding("libqparser.so", "qparser", Entries, FailureText, TLibrarySearch::ProgramFolder, false);
 
 } // namespace
 
-void LoadQParser()
-{
-  Binding.Load();
-}
+void LoadQParser() { Binding.Load(); }
 
-void UnloadQParser()
-{
-  Binding.Unload();
-}
+void UnloadQParser() { Binding.Unload(); }
 
-TLibraryLoadState QParserLoadState()
-{
-  return Binding.State();
-}
+TLibraryLoadState QParserLoadState() { return Binding.State(); }

@@ -29,26 +29,14 @@ static_assert(DeverirAbiChecks::HasNoDuplicateOrdinal(CheckRows), "an ordinal of
 static_assert(DeverirAbiChecks::OrdinalsAreKnownOrOwn(CheckRows),
               "an ordinal of libstat.so is not the library's own, or one of ours collides with it");
 
-QString FailureText(const char*)
-{
-  return u"Libstat function cannot be linked"_s;
-}
+QString FailureText(const char*) { return u"Libstat function cannot be linked"_s; }
 
 TLibraryBinding Binding("libstat.so", "stat", Entries, FailureText);
 
 } // namespace
 
-void LoadLibStat()
-{
-  Binding.Load();
-}
+void LoadLibStat() { Binding.Load(); }
 
-void UnloadLibStat()
-{
-  Binding.Unload();
-}
+void UnloadLibStat() { Binding.Unload(); }
 
-TLibraryLoadState LibStatLoadState()
-{
-  return Binding.State();
-}
+TLibraryLoadState LibStatLoadState() { return Binding.State(); }

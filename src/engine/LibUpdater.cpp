@@ -29,26 +29,14 @@ static_assert(DeverirAbiChecks::HasNoDuplicateOrdinal(CheckRows), "an ordinal of
 static_assert(DeverirAbiChecks::OrdinalsAreKnownOrOwn(CheckRows),
               "an ordinal of libupdater.so is not the library's own, or one of ours collides with it");
 
-QString FailureText(const char*)
-{
-  return u"libupdater function cannot be linked"_s;
-}
+QString FailureText(const char*) { return u"libupdater function cannot be linked"_s; }
 
 TLibraryBinding Binding("libupdater.so", "updater", Entries, FailureText);
 
 } // namespace
 
-void LoadLibUpdater()
-{
-  Binding.Load();
-}
+void LoadLibUpdater() { Binding.Load(); }
 
-void UnloadLibUpdater()
-{
-  Binding.Unload();
-}
+void UnloadLibUpdater() { Binding.Unload(); }
 
-TLibraryLoadState LibUpdaterLoadState()
-{
-  return Binding.State();
-}
+TLibraryLoadState LibUpdaterLoadState() { return Binding.State(); }

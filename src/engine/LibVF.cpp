@@ -17,19 +17,13 @@ const TLibraryEntry Entries[] = {
 #undef DEVERIR_ENTRY
 };
 
-QString FailureText(const char* name)
-{
-  return u"VF function "_s + QString::fromUtf8(name) + u" cannot linked"_s;
-}
+QString FailureText(const char* name) { return u"VF function "_s + QString::fromUtf8(name) + u" cannot linked"_s; }
 
 TLibraryBinding Binding("libvf.so", "vf", Entries, FailureText);
 
 } // namespace
 
-void LoadLibVF()
-{
-  Binding.Load();
-}
+void LoadLibVF() { Binding.Load(); }
 
 void UnloadLibVF()
 {
@@ -38,10 +32,7 @@ void UnloadLibVF()
   Binding.Unload();
 }
 
-TLibraryLoadState LibVFLoadState()
-{
-  return Binding.State();
-}
+TLibraryLoadState LibVFLoadState() { return Binding.State(); }
 
 TColor VFColorToColor(const TVFColor& color)
 {

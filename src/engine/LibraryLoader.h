@@ -34,14 +34,12 @@ class TLibraryBinding {
 public:
   // ordinalPrefix names the exports of ordinal entries: "<prefix>_ordinal_<n>".
   // unloadResetsState is false only for the one binding whose state survives its unload.
-  constexpr TLibraryBinding(const char* fileName, const char* ordinalPrefix,
-                            std::span<const TLibraryEntry> entries, TEntryFailureText failureText,
-                            TLibrarySearch search = TLibrarySearch::ProgramFolder,
+  constexpr TLibraryBinding(const char* fileName, const char* ordinalPrefix, std::span<const TLibraryEntry> entries,
+                            TEntryFailureText failureText, TLibrarySearch search = TLibrarySearch::ProgramFolder,
                             bool unloadResetsState = true)
-    : FFileName(fileName), FOrdinalPrefix(ordinalPrefix), FEntries(entries), FFailureText(failureText),
-      FSearch(search), FUnloadResetsState(unloadResetsState)
-  {
-  }
+      : FFileName(fileName), FOrdinalPrefix(ordinalPrefix), FEntries(entries), FFailureText(failureText),
+        FSearch(search), FUnloadResetsState(unloadResetsState)
+  {}
   TLibraryBinding(const TLibraryBinding&) = delete;
   TLibraryBinding& operator=(const TLibraryBinding&) = delete;
 
@@ -70,8 +68,7 @@ private:
 //   #define DEVERIR_ENTRY DEVERIR_ENTRY_SLOT      // in its source, inside the entry array
 #define DEVERIR_DECLARE_ENTRY(ordinal, name, ret, params) extern ret(*name) params;
 #define DEVERIR_DEFINE_ENTRY(ordinal, name, ret, params) ret(*name) params = nullptr;
-#define DEVERIR_ENTRY_SLOT(ordinal, name, ret, params) \
-  TLibraryEntry{#name, ordinal, reinterpret_cast<void**>(&name)},
+#define DEVERIR_ENTRY_SLOT(ordinal, name, ret, params) TLibraryEntry{#name, ordinal, reinterpret_cast<void**>(&name)},
 // Rows for the compile-time checks of an ordinal table (libs/abi/EntryTableChecks.h).
 #define DEVERIR_CHECK_ROW(ordinal, name, ret, params) DeverirAbiChecks::TRow{ordinal, false},
 #define DEVERIR_CHECK_OWN_ROW(ordinal, name, ret, params) DeverirAbiChecks::TRow{ordinal, true},

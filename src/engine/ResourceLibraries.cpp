@@ -19,14 +19,15 @@ namespace LibResXL {
 namespace {
 
 const TLibraryEntry ResChartsEntries[] = {
-#define DEVERIR_ENTRY(ordinal, name, ret, params) \
+#define DEVERIR_ENTRY(ordinal, name, ret, params)                                                                      \
   TLibraryEntry{#name, ordinal, reinterpret_cast<void**>(&LibResCharts::name)},
 #include "rescharts.tbl"
 #undef DEVERIR_ENTRY
 };
 
 const TLibraryEntry ResXLEntries[] = {
-#define DEVERIR_ENTRY(ordinal, name, ret, params) TLibraryEntry{#name, ordinal, reinterpret_cast<void**>(&LibResXL::name)},
+#define DEVERIR_ENTRY(ordinal, name, ret, params)                                                                      \
+  TLibraryEntry{#name, ordinal, reinterpret_cast<void**>(&LibResXL::name)},
 #include "resxl.tbl"
 #undef DEVERIR_ENTRY
 };
@@ -60,40 +61,22 @@ TLibraryImages LibraryOf(TResourceModule module)
   if (module == TResourceModule::ResXL)
     return {ResXL, LibResXL::resxlFindImage, LibResXL::resxlLoadImage, LibResXL::resxlFreeData};
   return {ResCharts, LibResCharts::reschartsFindImage, LibResCharts::reschartsLoadImage,
-    LibResCharts::reschartsFreeData};
+          LibResCharts::reschartsFreeData};
 }
 
 } // namespace
 
-void LoadResChartsLibrary()
-{
-  ResCharts.Load();
-}
+void LoadResChartsLibrary() { ResCharts.Load(); }
 
-void UnloadResChartsLibrary()
-{
-  ResCharts.Unload();
-}
+void UnloadResChartsLibrary() { ResCharts.Unload(); }
 
-TLibraryLoadState ResChartsLoadState()
-{
-  return ResCharts.State();
-}
+TLibraryLoadState ResChartsLoadState() { return ResCharts.State(); }
 
-void LoadResXLLibrary()
-{
-  ResXL.Load();
-}
+void LoadResXLLibrary() { ResXL.Load(); }
 
-void UnloadResXLLibrary()
-{
-  ResXL.Unload();
-}
+void UnloadResXLLibrary() { ResXL.Unload(); }
 
-TLibraryLoadState ResXLLoadState()
-{
-  return ResXL.State();
-}
+TLibraryLoadState ResXLLoadState() { return ResXL.State(); }
 
 bool ResourceExists(TResourceModule module, const QString& name)
 {

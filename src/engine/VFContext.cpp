@@ -13,13 +13,10 @@ std::set<const void*> LiveContexts;
 
 } // namespace
 
-TVFContext::TVFContext(QObject* owner) : QObject(owner), FVFContextHandle(LibVF::vf_contextCreate())
-{
-  Register();
-}
+TVFContext::TVFContext(QObject* owner) : QObject(owner), FVFContextHandle(LibVF::vf_contextCreate()) { Register(); }
 
 TVFContext::TVFContext(QObject* owner, TDeverirHandle wrapped)
-  : QObject(owner), FVFContextHandle(wrapped), FOwnsHandle(false)
+    : QObject(owner), FVFContextHandle(wrapped), FOwnsHandle(false)
 {
   Register();
 }

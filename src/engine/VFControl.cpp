@@ -11,10 +11,7 @@ namespace {
 std::mutex LiveLock;
 std::set<const void*> LiveControls;
 
-const void* UserOf(const TVFControl* control)
-{
-  return static_cast<const void*>(control);
-}
+const void* UserOf(const TVFControl* control) { return static_cast<const void*>(control); }
 
 } // namespace
 
@@ -53,30 +50,15 @@ void TVFControl::FinalizeControl()
   FVFControlHandle = 0;
 }
 
-double TVFControl::ScalingFactor() const
-{
-  return LibVF::vf_controlGetScalingFactor(FVFControlHandle);
-}
+double TVFControl::ScalingFactor() const { return LibVF::vf_controlGetScalingFactor(FVFControlHandle); }
 
-void TVFControl::ActivateUseCase(int32_t useCase)
-{
-  LibVF::vf_controlActivateUseCase(FVFControlHandle, useCase);
-}
+void TVFControl::ActivateUseCase(int32_t useCase) { LibVF::vf_controlActivateUseCase(FVFControlHandle, useCase); }
 
-void TVFControl::DeactivateUseCase(int32_t useCase)
-{
-  LibVF::vf_controlDeactivateUseCase(FVFControlHandle, useCase);
-}
+void TVFControl::DeactivateUseCase(int32_t useCase) { LibVF::vf_controlDeactivateUseCase(FVFControlHandle, useCase); }
 
-void TVFControl::ResetUseCases()
-{
-  LibVF::vf_controlResetUseCases(FVFControlHandle);
-}
+void TVFControl::ResetUseCases() { LibVF::vf_controlResetUseCases(FVFControlHandle); }
 
-QCursor TVFControl::VFCursorToCursor(int32_t cursor)
-{
-  return QCursor(static_cast<Qt::CursorShape>(cursor));
-}
+QCursor TVFControl::VFCursorToCursor(int32_t cursor) { return QCursor(static_cast<Qt::CursorShape>(cursor)); }
 
 void TVFControl::HandleCallback(int32_t, uint64_t, int64_t) {}
 

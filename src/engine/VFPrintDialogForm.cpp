@@ -30,10 +30,7 @@ QString FormatStrings(QString pattern, const QStringList& values)
   return pattern;
 }
 
-bool IsPrinting(const QPrinter& printer)
-{
-  return printer.printerState() == QPrinter::Active;
-}
+bool IsPrinting(const QPrinter& printer) { return printer.printerState() == QPrinter::Active; }
 
 } // namespace
 
@@ -71,7 +68,8 @@ void TVFPrintDialogForm::PrintProgress(const QString& text)
     laMessage->setText(FProgress);
     return;
   }
-  QMetaObject::invokeMethod(this, [this] { laMessage->setText(FProgress); }, Qt::BlockingQueuedConnection);
+  QMetaObject::invokeMethod(
+    this, [this] { laMessage->setText(FProgress); }, Qt::BlockingQueuedConnection);
 }
 
 void TVFPrintDialogForm::btCancelClick()
@@ -106,10 +104,7 @@ void TVFPrintDialogForm::PrintThreadTerminated()
   done(QDialog::Accepted);
 }
 
-void TVFPrintThread::Execute()
-{
-  QueueStep();
-}
+void TVFPrintThread::Execute() { QueueStep(); }
 
 // Queued with the dialog as the receiver, so a step never runs for a dialog that is gone.
 void TVFPrintThread::QueueStep()
@@ -158,5 +153,6 @@ void TVFPrintThread::Step()
 void TVFPrintThread::Finish()
 {
   TVFPrintDialogForm* form = FVFPrintDialogForm;
-  QMetaObject::invokeMethod(form, [form] { form->PrintThreadTerminated(); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+    form, [form] { form->PrintThreadTerminated(); }, Qt::QueuedConnection);
 }

@@ -28,9 +28,8 @@ bool ShowPrintDialog(QPrintDialog& dialog)
 class TPrintJobGuard {
 public:
   TPrintJobGuard(TVFPrinter& control, QPrinter*& printer, QPainter*& painter)
-    : FControl(control), FPrinter(printer), FPainter(painter)
-  {
-  }
+      : FControl(control), FPrinter(printer), FPainter(painter)
+  {}
   ~TPrintJobGuard()
   {
     FControl.FPrintDialogForm = nullptr;
@@ -50,20 +49,11 @@ private:
 
 } // namespace
 
-TVFPrinter::TVFPrinter() : TVFControl(nullptr)
-{
-  InitializeControl();
-}
+TVFPrinter::TVFPrinter() : TVFControl(nullptr) { InitializeControl(); }
 
-TVFPrinter::~TVFPrinter()
-{
-  FinalizeControl();
-}
+TVFPrinter::~TVFPrinter() { FinalizeControl(); }
 
-TDeverirHandle TVFPrinter::CreateControlHandle()
-{
-  return LibVF::vf_printerCreate();
-}
+TDeverirHandle TVFPrinter::CreateControlHandle() { return LibVF::vf_printerCreate(); }
 
 void TVFPrinter::FreeControlHandle()
 {
@@ -147,12 +137,6 @@ TVFPrinter* CreateVFPrinterControl(TDeverirHandle context)
   return printer;
 }
 
-void FreeVFPrinterControls()
-{
-  PrinterControls.clear();
-}
+void FreeVFPrinterControls() { PrinterControls.clear(); }
 
-void SetVFPrintDialogPresenter(TVFPrintDialogPresenter presenter)
-{
-  PrintDialogPresenter = std::move(presenter);
-}
+void SetVFPrintDialogPresenter(TVFPrintDialogPresenter presenter) { PrintDialogPresenter = std::move(presenter); }

@@ -43,8 +43,8 @@ int32_t Buttons(Qt::MouseButtons buttons)
 
 int32_t Modifiers(Qt::KeyboardModifiers modifiers)
 {
-  return (modifiers & Qt::ShiftModifier ? vfModifierShift : 0) | (modifiers & Qt::ControlModifier ? vfModifierCtrl : 0) |
-         (modifiers & Qt::AltModifier ? vfModifierAlt : 0);
+  return (modifiers & Qt::ShiftModifier ? vfModifierShift : 0) |
+         (modifiers & Qt::ControlModifier ? vfModifierCtrl : 0) | (modifiers & Qt::AltModifier ? vfModifierAlt : 0);
 }
 
 // Up to capacity - 1 bytes, cut on a UTF-8 character boundary.
@@ -58,10 +58,7 @@ void CopyText(char* target, const QString& text)
   target[length] = '\0';
 }
 
-QString FromUtf8(const char* text)
-{
-  return text ? QString::fromUtf8(text) : QString();
-}
+QString FromUtf8(const char* text) { return text ? QString::fromUtf8(text) : QString(); }
 
 bool IsFocusButton(Qt::MouseButton button)
 {
@@ -81,7 +78,7 @@ uint32_t VFKeyMask()
 }
 
 TVFView::TVFView(QWidget* owner, TVFContext* context)
-  : QWidget(owner), TVFControl(context), FWindowToken(NextWindowToken++)
+    : QWidget(owner), TVFControl(context), FWindowToken(NextWindowToken++)
 {
   InitializeControl();
   setFocusPolicy(Qt::StrongFocus);
@@ -112,55 +109,25 @@ void TVFView::SetAllowFocus(bool allowFocus)
   setFocusPolicy(allowFocus ? Qt::StrongFocus : Qt::TabFocus);
 }
 
-TDeverirHandle TVFView::CreateControlHandle()
-{
-  return LibVF::vf_viewCreate();
-}
+TDeverirHandle TVFView::CreateControlHandle() { return LibVF::vf_viewCreate(); }
 
-void TVFView::FreeControlHandle()
-{
-  LibVF::vf_viewFree(FVFControlHandle);
-}
+void TVFView::FreeControlHandle() { LibVF::vf_viewFree(FVFControlHandle); }
 
-void TVFView::ZoomIn()
-{
-  LibVF::vf_viewZoomIn(FVFControlHandle);
-}
+void TVFView::ZoomIn() { LibVF::vf_viewZoomIn(FVFControlHandle); }
 
-void TVFView::ZoomOut()
-{
-  LibVF::vf_viewZoomOut(FVFControlHandle);
-}
+void TVFView::ZoomOut() { LibVF::vf_viewZoomOut(FVFControlHandle); }
 
-void TVFView::ZoomReset()
-{
-  LibVF::vf_viewZoomReset(FVFControlHandle);
-}
+void TVFView::ZoomReset() { LibVF::vf_viewZoomReset(FVFControlHandle); }
 
-void TVFView::Zoom(double zoomPercent)
-{
-  LibVF::vf_viewSetZoomRatio(FVFControlHandle, zoomPercent / 100);
-}
+void TVFView::Zoom(double zoomPercent) { LibVF::vf_viewSetZoomRatio(FVFControlHandle, zoomPercent / 100); }
 
-void TVFView::SetZoomRatio(double zoomRatio)
-{
-  LibVF::vf_viewSetZoomRatio(FVFControlHandle, zoomRatio);
-}
+void TVFView::SetZoomRatio(double zoomRatio) { LibVF::vf_viewSetZoomRatio(FVFControlHandle, zoomRatio); }
 
-double TVFView::GetZoomRatio() const
-{
-  return LibVF::vf_viewGetZoomRatio(FVFControlHandle);
-}
+double TVFView::GetZoomRatio() const { return LibVF::vf_viewGetZoomRatio(FVFControlHandle); }
 
-void TVFView::BeginExternalDrag()
-{
-  LibVF::vf_viewBeginExternalDrag(FVFControlHandle);
-}
+void TVFView::BeginExternalDrag() { LibVF::vf_viewBeginExternalDrag(FVFControlHandle); }
 
-void TVFView::EndExternalDrag()
-{
-  LibVF::vf_viewEndExternalDrag(FVFControlHandle);
-}
+void TVFView::EndExternalDrag() { LibVF::vf_viewEndExternalDrag(FVFControlHandle); }
 
 void TVFView::UpdateExternalDrag(const QPoint& pos, bool isDrop)
 {
@@ -263,7 +230,8 @@ void TVFView::QueueInput(const TVFInputRequest& source)
     request.DefaultValueList.append(FromUtf8(source.defaultValues[i]));
   }
   request.FocusIndex = source.focusIndex;
-  QMetaObject::invokeMethod(this, [this, request] { RunInput(request); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+    this, [this, request] { RunInput(request); }, Qt::QueuedConnection);
 }
 
 void TVFView::RunInput(const TInputRequest& request)
@@ -366,8 +334,8 @@ bool TVFView::ForwardEvent(QEvent* event)
   case QEvent::MouseButtonDblClick:
   case QEvent::MouseMove: {
     const auto* mouse = static_cast<QMouseEvent*>(event);
-    record.kind = event->type() == QEvent::MouseButtonPress     ? vfEventMousePress
-                  : event->type() == QEvent::MouseButtonRelease ? vfEventMouseRelease
+    record.kind = event->type() == QEvent::MouseButtonPress      ? vfEventMousePress
+                  : event->type() == QEvent::MouseButtonRelease  ? vfEventMouseRelease
                   : event->type() == QEvent::MouseButtonDblClick ? vfEventMouseDoubleClick
                                                                  : vfEventMouseMove;
     const QPoint at = mouse->position().toPoint();
@@ -411,6 +379,6 @@ bool TVFView::ForwardEvent(QEvent* event)
   default:
     return true;
   }
-  return LibVF::vf_controlHandleMessage(FVFControlHandle, FWindowToken, record.kind, reinterpret_cast<uint64_t>(&record),
-                                        0) != 0;
+  return LibVF::vf_controlHandleMessage(FVFControlHandle, FWindowToken, record.kind,
+                                        reinterpret_cast<uint64_t>(&record), 0) != 0;
 }

@@ -19,9 +19,9 @@ class TVFView : public QWidget, public TVFControl {
 public:
   using TVFZoomRatioChanged = std::function<void(TVFView* view)>;
   // Returns the values to send back, or none to send nothing.
-  using TVFOnInputValue = std::function<std::optional<QStringList>(
-    const QString& title, const QString& message, const QStringList& labelList, const QStringList& defaultValueList,
-    int32_t focusIndex)>;
+  using TVFOnInputValue =
+    std::function<std::optional<QStringList>(const QString& title, const QString& message, const QStringList& labelList,
+                                             const QStringList& defaultValueList, int32_t focusIndex)>;
 
   TVFView(QWidget* owner, TVFContext* context);
   ~TVFView() override;

@@ -12,7 +12,6 @@
 #include "theme/ThemedButton.h"
 #include "theme/ThemedControls.h"
 
-
 #include <algorithm>
 #include <set>
 
@@ -25,20 +24,40 @@ const std::set<TCMObjectType>& CascadeTypes()
 {
   using enum TCMObjectType;
   static const std::set<TCMObjectType> types{
-    Aggregate_PGSQL,     Cast_PGSQL,           Conversion_PGSQL,      Domain_PGSQL,
-    Function_PGSQL,      Index_PGSQL,          Language_PGSQL,        Operator_PGSQL,
-    OperatorClass_PGSQL, Sequence_PGSQL,       TableNormal_PGSQL,     TableForeign_PGSQL,
-    TablePartitioned_PGSQL, TableRedshiftExternal_PGSQL, Trigger_PGSQL, TypeBase_PGSQL,
-    TypeComposite_PGSQL, TypeEnum_PGSQL,       TypePseudo_PGSQL,      TypeRange_PGSQL,
-    View_PGSQL,          Schema_DAMENG,        Table_SNOWFLAKE,       TableHybrid_SNOWFLAKE,
-    TableDynamic_SNOWFLAKE, User_ORA,
+    Aggregate_PGSQL,
+    Cast_PGSQL,
+    Conversion_PGSQL,
+    Domain_PGSQL,
+    Function_PGSQL,
+    Index_PGSQL,
+    Language_PGSQL,
+    Operator_PGSQL,
+    OperatorClass_PGSQL,
+    Sequence_PGSQL,
+    TableNormal_PGSQL,
+    TableForeign_PGSQL,
+    TablePartitioned_PGSQL,
+    TableRedshiftExternal_PGSQL,
+    Trigger_PGSQL,
+    TypeBase_PGSQL,
+    TypeComposite_PGSQL,
+    TypeEnum_PGSQL,
+    TypePseudo_PGSQL,
+    TypeRange_PGSQL,
+    View_PGSQL,
+    Schema_DAMENG,
+    Table_SNOWFLAKE,
+    TableHybrid_SNOWFLAKE,
+    TableDynamic_SNOWFLAKE,
+    User_ORA,
   };
   return types;
 }
 
 bool IsRedshiftRole(TCMBase* object)
 {
-  return object->GetObjectType() == TCMObjectType::Role_PGSQL && object->GetServiceProvider() == ServiceProviderRedshift;
+  return object->GetObjectType() == TCMObjectType::Role_PGSQL &&
+         object->GetServiceProvider() == ServiceProviderRedshift;
 }
 
 // The combo box takes the core library's list in place of its own choices, first one chosen.
@@ -56,20 +75,13 @@ TCMBase* SchemaOf(TCMBase* object)
   return schema ? ObtainCMBase(schema, false) : nullptr;
 }
 
-int Right(const QWidget* control)
-{
-  return control->x() + control->width();
-}
+int Right(const QWidget* control) { return control->x() + control->width(); }
 
-int Bottom(const QWidget* control)
-{
-  return control->y() + control->height();
-}
+int Bottom(const QWidget* control) { return control->y() + control->height(); }
 
 } // namespace
 
-TAskDeleteDialogForm::TAskDeleteDialogForm(QWidget* owner)
-  : TBaseForm(owner)
+TAskDeleteDialogForm::TAskDeleteDialogForm(QWidget* owner) : TBaseForm(owner)
 {
   const auto S = [this](int v) { return GetScaledValue(v); };
   setWindowTitle(u"AskDeleteDialogForm"_s);
@@ -141,12 +153,14 @@ QString TAskDeleteDialogForm::MessageOf(TAskDeleteType type, int count, const QS
   };
   switch (type) {
   case adtDeleteObject:
-    return pick(u"Are you sure you want to delete the %1 selected items?"_s, u"Are you sure you want to delete \"%1\"?"_s);
+    return pick(u"Are you sure you want to delete the %1 selected items?"_s,
+                u"Are you sure you want to delete \"%1\"?"_s);
   case adtDeleteObjectBody:
     return pick(u"Are you sure you want to delete the body from %1 selected items?"_s,
                 u"Are you sure you want to delete the body from \"%1\"?"_s);
   case adtEmptyTable:
-    return pick(u"Are you sure you want to empty the %1 selected tables?"_s, u"Are you sure you want to empty \"%1\"?"_s);
+    return pick(u"Are you sure you want to empty the %1 selected tables?"_s,
+                u"Are you sure you want to empty \"%1\"?"_s);
   case adtTruncateTable:
     return pick(u"Are you sure you want to truncate the %1 selected tables?"_s,
                 u"Are you sure you want to truncate \"%1\"?"_s);
@@ -201,8 +215,7 @@ bool TAskDeleteDialogForm::IsCascadeKind(TCMObjectType type, int32_t serviceProv
 
 bool TAskDeleteDialogForm::IsCascadeObject() const
 {
-  return FAskDeleteType == adtDeleteObject &&
-         std::any_of(FCMBaseList.begin(), FCMBaseList.end(), [](TCMBase* object) {
+  return FAskDeleteType == adtDeleteObject && std::any_of(FCMBaseList.begin(), FCMBaseList.end(), [](TCMBase* object) {
            const TCMObjectType type = object->GetObjectType();
            // The service provider is asked only of the kinds it decides for.
            const bool byProvider = type == TCMObjectType::Package_PGSQL || type == TCMObjectType::Role_PGSQL;
@@ -295,10 +308,7 @@ void TAskDeleteDialogForm::Layout()
   UpdateOKButton();
 }
 
-void TAskDeleteDialogForm::UpdateOKButton()
-{
-  btOK->setEnabled(ckConfirm->isHidden() || ckConfirm->isChecked());
-}
+void TAskDeleteDialogForm::UpdateOKButton() { btOK->setEnabled(ckConfirm->isHidden() || ckConfirm->isChecked()); }
 
 void TAskDeleteDialogForm::PrepareShow()
 {

@@ -21,8 +21,13 @@ class TImage;
 class TLabel;
 
 enum TAskDeleteType {
-  adtDeleteObject, adtDeleteObjectBody, adtEmptyTable, adtPurgeDBARecycleBin, adtPurgeRecycleBin,
-  adtPurgeRecycleBinObject, adtTruncateTable
+  adtDeleteObject,
+  adtDeleteObjectBody,
+  adtEmptyTable,
+  adtPurgeDBARecycleBin,
+  adtPurgeRecycleBin,
+  adtPurgeRecycleBinObject,
+  adtTruncateTable
 };
 
 enum TCMForeignKeyChecksType : int32_t {

@@ -15,8 +15,7 @@
 
 using namespace Qt::StringLiterals;
 
-TAskPasswordDialogForm::TAskPasswordDialogForm(QWidget* owner)
-  : TBaseForm(owner)
+TAskPasswordDialogForm::TAskPasswordDialogForm(QWidget* owner) : TBaseForm(owner)
 {
   resize(GetScaledValue(520), GetScaledValue(520));
   laDescription = new TLabel(this);

@@ -17,15 +17,9 @@ namespace {
 constexpr int ValueColumn = 180;
 constexpr int RowHeight = 26;
 
-bool HasText(const char* text)
-{
-  return text && text[0] != '\0';
-}
+bool HasText(const char* text) { return text && text[0] != '\0'; }
 
-QString FromUtf8(const char* text)
-{
-  return text ? QString::fromUtf8(text) : QString();
-}
+QString FromUtf8(const char* text) { return text ? QString::fromUtf8(text) : QString(); }
 
 // At most CC_CALLBACK_TEXT_CAPACITY - 1 bytes, cut on a UTF-8 character boundary, then a NUL.
 void WriteValue(char* buffer, const QLineEdit* edit)
@@ -43,8 +37,7 @@ void WriteValue(char* buffer, const QLineEdit* edit)
 
 } // namespace
 
-TAskPasswordPanel::TAskPasswordPanel(QWidget* owner)
-  : QWidget(owner)
+TAskPasswordPanel::TAskPasswordPanel(QWidget* owner) : QWidget(owner)
 {
   const auto label = [this](const char* name) {
     auto* control = new TLabel(this);
@@ -90,9 +83,7 @@ void TAskPasswordPanel::PrepareShow()
     return;
   const int valueLeft = ScaleValue(this, ValueColumn);
   int top = ScaleValue(this, 4);
-  const auto title = [](TLabel* titleLabel, const char* text) {
-    titleLabel->setText(FromUtf8(text) + u":"_s);
-  };
+  const auto title = [](TLabel* titleLabel, const char* text) { titleLabel->setText(FromUtf8(text) + u":"_s); };
   const auto valueLabel = [&](TLabel* value, const char* text) {
     const QString full = FromUtf8(text);
     const int room = width() - valueLeft;

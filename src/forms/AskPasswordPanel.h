@@ -41,7 +41,10 @@ public:
 
   PSTAskPasswordDialogPasswordInfo PasswordInfoHandle() const { return FPasswordInfoHandle; }
   void SetPasswordInfoHandle(PSTAskPasswordDialogPasswordInfo value) { FPasswordInfoHandle = value; }
-  void SetOnPasswordChanged(std::function<void(TAskPasswordPanel*)> handler) { FOnPasswordChanged = std::move(handler); }
+  void SetOnPasswordChanged(std::function<void(TAskPasswordPanel*)> handler)
+  {
+    FOnPasswordChanged = std::move(handler);
+  }
   void SetAllowUsernameInput(bool value) { FAllowUsernameInput = value; }
 
   // Lays the rows out and sets the panel's height; nothing without a record.

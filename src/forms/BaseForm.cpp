@@ -17,8 +17,7 @@
 #include <algorithm>
 #include <cmath>
 
-TBaseForm::TBaseForm(QWidget* owner)
-  : QDialog(owner)
+TBaseForm::TBaseForm(QWidget* owner) : QDialog(owner)
 {
   FFormID = RegisterNewFormID();
   FScalingFactor = CurrentScaleFactor();
@@ -42,35 +41,17 @@ uint32_t TBaseForm::RenewFormID()
   return FFormID;
 }
 
-uint32_t TBaseForm::RenewFormIDVirtual()
-{
-  return RenewFormID();
-}
+uint32_t TBaseForm::RenewFormIDVirtual() { return RenewFormID(); }
 
-float TBaseForm::CurrentScaleFactor() const
-{
-  return ScreenScale(screen());
-}
+float TBaseForm::CurrentScaleFactor() const { return ScreenScale(screen()); }
 
-int TBaseForm::GetScaledValue(int value) const
-{
-  return ScaleValue(this, value);
-}
+int TBaseForm::GetScaledValue(int value) const { return ScaleValue(this, value); }
 
-int TBaseForm::PixelToMilliPt(int APixel) const
-{
-  return PixelToMilliPtByScale(APixel, CurrentScaleFactor());
-}
+int TBaseForm::PixelToMilliPt(int APixel) const { return PixelToMilliPtByScale(APixel, CurrentScaleFactor()); }
 
-int TBaseForm::MilliPtToPixel(int AMilliPt) const
-{
-  return MilliPtToPixelByScale(AMilliPt, CurrentScaleFactor());
-}
+int TBaseForm::MilliPtToPixel(int AMilliPt) const { return MilliPtToPixelByScale(AMilliPt, CurrentScaleFactor()); }
 
-void TBaseForm::ScaleForPPI(int NewPPI)
-{
-  FCurrentPPI = NewPPI;
-}
+void TBaseForm::ScaleForPPI(int NewPPI) { FCurrentPPI = NewPPI; }
 
 void TBaseForm::ForwardMouseWheelToSubForm(QWidget* subForm, QWheelEvent* event)
 {
@@ -117,10 +98,7 @@ void TBaseForm::DisableUI(TEnableDisableBookmark& bookmark)
     FFocusTrap->setFocus();
 }
 
-void TBaseForm::DisableUIOwn()
-{
-  DisableUI(FEnableDisableBookmark);
-}
+void TBaseForm::DisableUIOwn() { DisableUI(FEnableDisableBookmark); }
 
 // Answers whether there is anything left to restore.
 bool TBaseForm::EnableControls(QWidget* control, TEnableDisableBookmark& bookmark, QWidget*& refocus)
@@ -185,45 +163,21 @@ void TBaseForm::LayoutRow(int& top, const QList<QWidget*>& controls, QWidget* co
     container->resize(container->width(), top);
 }
 
-QString TBaseForm::GetShortCutSheetTitle()
-{
-  return {};
-}
+QString TBaseForm::GetShortCutSheetTitle() { return {}; }
 
-int TBaseForm::GetShortCutSectionCount()
-{
-  return 0;
-}
+int TBaseForm::GetShortCutSectionCount() { return 0; }
 
-QString TBaseForm::GetShortCutSectionTitle(int)
-{
-  return {};
-}
+QString TBaseForm::GetShortCutSectionTitle(int) { return {}; }
 
-int TBaseForm::GetShortCutItemCount(int)
-{
-  return 0;
-}
+int TBaseForm::GetShortCutItemCount(int) { return 0; }
 
-QString TBaseForm::GetShortCutItemKey(int, int)
-{
-  return {};
-}
+QString TBaseForm::GetShortCutItemKey(int, int) { return {}; }
 
-QString TBaseForm::GetShortCutItemValue(int, int)
-{
-  return {};
-}
+QString TBaseForm::GetShortCutItemValue(int, int) { return {}; }
 
-void TBaseForm::SetShortCutPrevFocusControl(QWidget* control)
-{
-  FShortCutPrevFocusControl = control;
-}
+void TBaseForm::SetShortCutPrevFocusControl(QWidget* control) { FShortCutPrevFocusControl = control; }
 
-bool TBaseForm::ShouldShowShortCutOverlay()
-{
-  return false;
-}
+bool TBaseForm::ShouldShowShortCutOverlay() { return false; }
 
 void TBaseForm::ShowShortCutOverlay()
 {
@@ -244,10 +198,7 @@ void TBaseForm::HideShortCutOverlay()
   }
 }
 
-void TBaseForm::ApplyTheme()
-{
-  ApplyFormTheme(this, DeverirOptions.DeverirTheme == themeDark);
-}
+void TBaseForm::ApplyTheme() { ApplyFormTheme(this, DeverirOptions.DeverirTheme == themeDark); }
 
 TFeatureTourServices& FeatureTourServices()
 {
@@ -255,10 +206,7 @@ TFeatureTourServices& FeatureTourServices()
   return services;
 }
 
-TFeatureTourType TBaseForm::GetFeatureTourType()
-{
-  return FeatureTourTypeUnknown;
-}
+TFeatureTourType TBaseForm::GetFeatureTourType() { return FeatureTourTypeUnknown; }
 
 // The tour closes with the action free: closing it destroys it, which clears FFeatureTour.
 void TBaseForm::SetFeatureTour(TBaseForm* tour)
@@ -365,15 +313,9 @@ bool TBaseForm::eventFilter(QObject* watched, QEvent* event)
   return QDialog::eventFilter(watched, event);
 }
 
-STAIChatAttachFormInfo TBaseForm::ObtainAIChatAttachmentInfo(bool)
-{
-  return {};
-}
+STAIChatAttachFormInfo TBaseForm::ObtainAIChatAttachmentInfo(bool) { return {}; }
 
-std::unique_ptr<QList<STAICodeBlockAction>> TBaseForm::ObtainAICodeBlockActions()
-{
-  return nullptr;
-}
+std::unique_ptr<QList<STAICodeBlockAction>> TBaseForm::ObtainAICodeBlockActions() { return nullptr; }
 
 // Polish comes once, before the form is first shown, after every constructor has run: the
 // place where the theme reaches the controls the subclasses built.

@@ -31,11 +31,7 @@ bool WaitHolderOpened(TDeverirHandle holderHandle)
   return holder->Status() == ssOpened;
 }
 
-TDesignDockableBaseForm::TDesignDockableBaseForm(QWidget* owner)
-  : TDockableBaseForm(owner)
-{
-  ClearAskTexts();
-}
+TDesignDockableBaseForm::TDesignDockableBaseForm(QWidget* owner) : TDockableBaseForm(owner) { ClearAskTexts(); }
 
 bool TDesignDockableBaseForm::GetIsNewDesignForm()
 {

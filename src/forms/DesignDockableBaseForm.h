@@ -31,7 +31,8 @@ public:
 
   virtual void CanCloseHook(bool& /*CanClose*/) {}
   virtual void PrepareShowHook(TDeverirHandle /*objectHandle*/, TDeverirHandle /*parentHandle*/,
-                               TDeverirHandle /*JumpFollowUpInfoHandle*/) {}
+                               TDeverirHandle /*JumpFollowUpInfoHandle*/)
+  {}
   virtual bool IsPrepareShowWizardCancelled() { return false; }
   virtual void PrepareShowLibCC(TCCConnType connType, TDeverirHandle objectHandle, TDeverirHandle parentHandle,
                                 bool isDuplicate, TDeverirHandle JumpFollowUpInfoHandle, TDesignerProc AProc);
@@ -41,8 +42,8 @@ public:
   TDeverirHandle GetContextObjectHandle() override;
   void SaveObject(bool asNew, bool askName) override;
 
-  void OnCMDesignFormModified(void* observer, const QString& notificationName, TDeverirHandle subject,
-                              void* ccUserInfo, void* uiUserInfo);
+  void OnCMDesignFormModified(void* observer, const QString& notificationName, TDeverirHandle subject, void* ccUserInfo,
+                              void* uiUserInfo);
   void AskSaveBeforeClose(bool& CanClose);
   // Keeps the window position under the designed object's folder ("\Pos"); designers call it
   // when they close. Preparing an existing object restores it.

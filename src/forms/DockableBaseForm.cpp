@@ -77,10 +77,7 @@ int TabOfObject(const TDeverirRkSmartTabs* tabs, const QObject* object)
   return -1;
 }
 
-int ScreenPPI(const QWidget* widget)
-{
-  return int(std::lround(96.0 * ScreenScale(widget->screen())));
-}
+int ScreenPPI(const QWidget* widget) { return int(std::lround(96.0 * ScreenScale(widget->screen()))); }
 
 } // namespace
 
@@ -93,10 +90,8 @@ TBaseForm* STFocusModeInfo::TryAndGetOriginalTopForm() const
 }
 
 TDockableBaseForm::TDockableBaseForm(QWidget* owner)
-  : TWindowBaseForm(owner)
-  , FMainMenuCaption(Translate(QStringLiteral("Form")))
-{
-}
+    : TWindowBaseForm(owner), FMainMenuCaption(Translate(QStringLiteral("Form")))
+{}
 
 // A tab form that goes away leaves its secondary window's strip (the last one closes it).
 TDockableBaseForm::~TDockableBaseForm()
@@ -149,10 +144,7 @@ void TDockableBaseForm::closeEvent(QCloseEvent* event)
 }
 
 // The viewer's object model has no server wrappers, so no server colour reaches a tab.
-TColor TDockableBaseForm::GetServerLabelColor()
-{
-  return clNone;
-}
+TColor TDockableBaseForm::GetServerLabelColor() { return clNone; }
 
 void TDockableBaseForm::ApplyTheme()
 {
@@ -202,7 +194,7 @@ void TDockableBaseForm::FloatForm(QWidget* boundsWindow, std::optional<QPoint> o
   QRect bounds = ownBounds;
   if (boundsWindow && boundsWindow->isWindow())
     bounds = boundsWindow->isMaximized() || boundsWindow->isMinimized() ? boundsWindow->normalGeometry()
-                                                                          : boundsWindow->geometry();
+                                                                        : boundsWindow->geometry();
   newWindow->setGeometry(bounds);
   newWindow->move(origin ? *origin : bounds.topLeft() + QPoint(GetScaledValue(20), GetScaledValue(20)));
   newWindow->DeverirRkSmartTabs->AddObject(windowTitle(), this, GetServerLabelColor());
@@ -298,10 +290,7 @@ void TDockableBaseForm::keyPressEvent(QKeyEvent* event)
     }
 }
 
-void TDockableBaseForm::wheelEvent(QWheelEvent* event)
-{
-  MouseWheelHandler(event);
-}
+void TDockableBaseForm::wheelEvent(QWheelEvent* event) { MouseWheelHandler(event); }
 
 void TDockableBaseForm::MouseWheelHandler(QWheelEvent* event)
 {
@@ -529,10 +518,7 @@ QString ColumnFieldName(const QTableView* grid, int column)
   return grid->model() ? grid->model()->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString() : QString();
 }
 
-int ColumnCount(const QTableView* grid)
-{
-  return grid->model() ? grid->model()->columnCount() : 0;
-}
+int ColumnCount(const QTableView* grid) { return grid->model() ? grid->model()->columnCount() : 0; }
 
 } // namespace
 

@@ -30,8 +30,22 @@ class QToolButton;
 class TDeverirRkSmartTabs;
 
 enum TInformationPane : int {
-  ipGeneral, ipProject, ipTablespaceObject, ipDDL, ipQueryBody, ipUsing, ipUsedBy, ipMemberOf, ipMembers,
-  ipSnippet, ipColumnList, ipDatasetValueTypeColor, ipPrivileges, ipTableViewFieldInfo, ipPubSubInfo, ipAIAssistant
+  ipGeneral,
+  ipProject,
+  ipTablespaceObject,
+  ipDDL,
+  ipQueryBody,
+  ipUsing,
+  ipUsedBy,
+  ipMemberOf,
+  ipMembers,
+  ipSnippet,
+  ipColumnList,
+  ipDatasetValueTypeColor,
+  ipPrivileges,
+  ipTableViewFieldInfo,
+  ipPubSubInfo,
+  ipAIAssistant
 };
 
 enum TCloseFormStatus { cfClosed, cfClosing, cfAbort };

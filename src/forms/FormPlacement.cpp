@@ -20,18 +20,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-float DevicePixelRatioScale(const QScreen* screen)
-{
-  return screen ? float(screen->devicePixelRatio()) : 1.0f;
-}
+float DevicePixelRatioScale(const QScreen* screen) { return screen ? float(screen->devicePixelRatio()) : 1.0f; }
 
 TScreenScaleFunc ScreenScaleFunc = DevicePixelRatioScale;
 
 // Round to nearest, ties to even, in double precision.
-int RoundHalfEven(double value)
-{
-  return int(std::nearbyint(value));
-}
+int RoundHalfEven(double value) { return int(std::nearbyint(value)); }
 
 QScreen* NearestScreen(const QPoint& point)
 {
@@ -65,25 +59,16 @@ std::optional<int> ReadInt(const TDeverirRegistry& reg, const QString& name)
 
 } // namespace
 
-float ScreenScale(const QScreen* screen)
-{
-  return ScreenScaleFunc(screen);
-}
+float ScreenScale(const QScreen* screen) { return ScreenScaleFunc(screen); }
 
 TScreenScaleFunc SetScreenScaleFunc(TScreenScaleFunc func)
 {
   return std::exchange(ScreenScaleFunc, func ? func : DevicePixelRatioScale);
 }
 
-int PixelToMilliPtByScale(int value, float scale)
-{
-  return RoundHalfEven(double(value) * 1000.0 / double(scale));
-}
+int PixelToMilliPtByScale(int value, float scale) { return RoundHalfEven(double(value) * 1000.0 / double(scale)); }
 
-int MilliPtToPixelByScale(int value, float scale)
-{
-  return RoundHalfEven(double(value) / 1000.0 * double(scale));
-}
+int MilliPtToPixelByScale(int value, float scale) { return RoundHalfEven(double(value) / 1000.0 * double(scale)); }
 
 bool SaveFormPosition(const QString& key, QWidget* form)
 {

@@ -66,15 +66,9 @@ std::optional<QImage> ResourceAtScale(const QString& name, float scale, bool siz
   return image;
 }
 
-bool IsDark()
-{
-  return DeverirOptions.DeverirTheme == themeDark;
-}
+bool IsDark() { return DeverirOptions.DeverirTheme == themeDark; }
 
-int ListSize(TImageListType type)
-{
-  return type == il32x32 ? 32 : 16;
-}
+int ListSize(TImageListType type) { return type == il32x32 ? 32 : 16; }
 
 QStyle::StandardPixmap StockPixmapOf(int iconName)
 {
@@ -90,10 +84,7 @@ QStyle::StandardPixmap StockPixmapOf(int iconName)
   }
 }
 
-bool IsStockIcon(int iconName)
-{
-  return iconName >= StockIconError && iconName <= StockIconInformation;
-}
+bool IsStockIcon(int iconName) { return iconName >= StockIconError && iconName <= StockIconInformation; }
 
 } // namespace
 
@@ -110,8 +101,8 @@ void TImageLoadFunctions::TImageSourceInfo::Init(const QString& AName, TImageLis
   ImageList = AImageList;
 }
 
-void TImageLoadFunctions::TImagePathInfo::Init(const QString& APath, const QString& ADefaultSourceName,
-                                               int AImageWidth, int AImageHeight)
+void TImageLoadFunctions::TImagePathInfo::Init(const QString& APath, const QString& ADefaultSourceName, int AImageWidth,
+                                               int AImageHeight)
 {
   Path = APath;
   DefaultSourceName = ADefaultSourceName;
@@ -119,8 +110,7 @@ void TImageLoadFunctions::TImagePathInfo::Init(const QString& APath, const QStri
   ImageHeight = AImageHeight == 0 ? AImageWidth : AImageHeight;
 }
 
-TImageLoadFunctions::TImageCollector::TImageCollector(TBaseForm* form)
-  : QObject(form)
+TImageLoadFunctions::TImageCollector::TImageCollector(TBaseForm* form) : QObject(form)
 {
   setObjectName(u"ImageCollector"_s);
   form->installEventFilter(this);
@@ -218,8 +208,7 @@ void TImageLoadFunctions::LoadImageFromResourceName(QWidget* SourceControl, QIma
 }
 
 void TImageLoadFunctions::LoadImageFromImageList(TImageListType ImageListType, QWidget* SourceControl,
-                                                 QWidget* AControl, int ImageIndex,
-                                                 bool BindImageToControlForDPIChange)
+                                                 QWidget* AControl, int ImageIndex, bool BindImageToControlForDPIChange)
 {
   TImageCollector* collector = ObtainImageCollector(SourceControl);
   const TImageCollection* list = ObtainImageList(ImageListType, SourceControl);
@@ -243,8 +232,8 @@ void TImageLoadFunctions::LoadImageFromImageList(TImageListType ImageListType, Q
   collector->Track(AControl);
 }
 
-void TImageLoadFunctions::LoadImageFromImageList(TImageListType ImageListType, QWidget* SourceControl,
-                                                 QIcon* AGraphic, int ImageIndex, bool BindImageToControlForDPIChange)
+void TImageLoadFunctions::LoadImageFromImageList(TImageListType ImageListType, QWidget* SourceControl, QIcon* AGraphic,
+                                                 int ImageIndex, bool BindImageToControlForDPIChange)
 {
   TImageCollector* collector = ObtainImageCollector(SourceControl);
   const TImageCollection* list = ObtainImageList(ImageListType, SourceControl);
@@ -336,8 +325,8 @@ void TImageLoadFunctions::ReloadBindingImages(QWidget* SourceControl)
     if (info.FromImageList)
       LoadImageFromImageList(info.ImageList, form, static_cast<QIcon*>(it.key()), info.Name.toInt(), true);
     else
-      LoadImageFromResourceName(form, static_cast<QImage*>(it.key()), info.Name.chopped(1),
-                                info.Name.endsWith(u'+'), true);
+      LoadImageFromResourceName(form, static_cast<QImage*>(it.key()), info.Name.chopped(1), info.Name.endsWith(u'+'),
+                                true);
   }
   const auto stockIcons = collector->FStockIconDict;
   for (auto it = stockIcons.cbegin(); it != stockIcons.cend(); ++it)

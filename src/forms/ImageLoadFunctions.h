@@ -72,11 +72,11 @@ public:
   TImageLoadFunctions() = delete;
 
   // A named resource into an image control (TImage) or a speed button (its icon).
-  static void LoadImageFromResourceName(QWidget* SourceControl, QWidget* AControl, const QString& AName,
-                                        bool SizeToFit, bool BindImageToControlForDPIChange);
+  static void LoadImageFromResourceName(QWidget* SourceControl, QWidget* AControl, const QString& AName, bool SizeToFit,
+                                        bool BindImageToControlForDPIChange);
   // A named resource into a picture, sized to the picture's current size when SizeToFit.
-  static void LoadImageFromResourceName(QWidget* SourceControl, QImage* AGraphic, const QString& AName,
-                                        bool SizeToFit, bool BindImageToControlForDPIChange);
+  static void LoadImageFromResourceName(QWidget* SourceControl, QImage* AGraphic, const QString& AName, bool SizeToFit,
+                                        bool BindImageToControlForDPIChange);
   // An item of one of the two icon collections into an image control (which takes the
   // picture's size) or a speed button.
   static void LoadImageFromImageList(TImageListType ImageListType, QWidget* SourceControl, QWidget* AControl,

@@ -38,20 +38,11 @@ QString FetchName(TDeverirHandle handle)
 
 } // namespace
 
-QString PreparingStatusCap()
-{
-  return Translate(u"Preparing"_s) + u" - "_s;
-}
+QString PreparingStatusCap() { return Translate(u"Preparing"_s) + u" - "_s; }
 
-QString SavingStatusCap()
-{
-  return Translate(u"Saving"_s) + u" - "_s;
-}
+QString SavingStatusCap() { return Translate(u"Saving"_s) + u" - "_s; }
 
-QString ErrorStatusCap()
-{
-  return Translate(u"Error"_s) + u" - "_s;
-}
+QString ErrorStatusCap() { return Translate(u"Error"_s) + u" - "_s; }
 
 void WaitForPrepareEvent(TDeverirEvent& event)
 {
@@ -59,9 +50,7 @@ void WaitForPrepareEvent(TDeverirEvent& event)
   }
 }
 
-TLibccBaseForm::TLibccBaseForm(QWidget* owner)
-  : TBaseForm(owner)
-  , FDirtyObject(std::make_unique<TCMBase>())
+TLibccBaseForm::TLibccBaseForm(QWidget* owner) : TBaseForm(owner), FDirtyObject(std::make_unique<TCMBase>())
 {
   FCurrentRowPos_ForReposition = GetScaledValue(-16);
   FPosOffset_ForReposition = GetScaledValue(2);
@@ -203,10 +192,7 @@ void TLibccBaseForm::SetUsingHolder(TDeverirHandle UsingHolderHandle)
     CCDeverir->setFormServiceUsingHolder(FCSFormHandle, UsingHolderHandle);
 }
 
-TDeverirHandle TLibccBaseForm::GetDirtyObjectHandle() const
-{
-  return FDirtyObject ? FDirtyObject->FCCHandle : 0;
-}
+TDeverirHandle TLibccBaseForm::GetDirtyObjectHandle() const { return FDirtyObject ? FDirtyObject->FCCHandle : 0; }
 
 void TLibccBaseForm::ObtainProperties_General()
 {
@@ -215,7 +201,8 @@ void TLibccBaseForm::ObtainProperties_General()
 
 void TLibccBaseForm::ObtainProperties_ObjectRelated()
 {
-  FPropertySet_ObjectRelated = CCDeverir->designFormObtainProperties_ObjectRelated(FCSFormHandle, GetDirtyObjectHandle());
+  FPropertySet_ObjectRelated =
+    CCDeverir->designFormObtainProperties_ObjectRelated(FCSFormHandle, GetDirtyObjectHandle());
 }
 
 void TLibccBaseForm::SetControlChangeEnabled(bool enable)
@@ -226,20 +213,14 @@ void TLibccBaseForm::SetControlChangeEnabled(bool enable)
     --FControlChangeDisabledCount;
 }
 
-bool TLibccBaseForm::GetIsNewDesignForm()
-{
-  return CCDeverir->designFormIsNew(FCSFormHandle);
-}
+bool TLibccBaseForm::GetIsNewDesignForm() { return CCDeverir->designFormIsNew(FCSFormHandle); }
 
 QByteArray TLibccBaseForm::ObtainSQLForPreviewType(int previewType)
 {
   return CCDeverir->designFormObtainSQLForPreviewType(FCSFormHandle, previewType);
 }
 
-bool TLibccBaseForm::UseSimpleSQLPreview()
-{
-  return false;
-}
+bool TLibccBaseForm::UseSimpleSQLPreview() { return false; }
 
 void TLibccBaseForm::RefreshCaption()
 {
@@ -321,15 +302,9 @@ void TLibccBaseForm::ClearAskTexts()
   FDuplicateNameMessage.clear();
 }
 
-TWorkerProc TLibccBaseForm::ObtainWorkerProc(TDeverirHandle, uint32_t)
-{
-  return {};
-}
+TWorkerProc TLibccBaseForm::ObtainWorkerProc(TDeverirHandle, uint32_t) { return {}; }
 
-int32_t TLibccBaseForm::ObjectTypeIndex()
-{
-  return 0;
-}
+int32_t TLibccBaseForm::ObjectTypeIndex() { return 0; }
 
 void TLibccBaseForm::SaveObject(bool asNew, bool)
 {
@@ -372,10 +347,7 @@ bool TLibccBaseForm::JoinVirtualGroupAfterSave(TLibccBaseForm* form, uint32_t fo
   return contextObject && CCDeverir->addObjectToVirtualGroup(contextObject, virtualGroup);
 }
 
-TSQLPreviewTabSheet* TLibccBaseForm::SQLPreviewTabSheet() const
-{
-  return FSQLPreviewTabSheet;
-}
+TSQLPreviewTabSheet* TLibccBaseForm::SQLPreviewTabSheet() const { return FSQLPreviewTabSheet; }
 
 void TLibccBaseForm::AddSQLPreviewTabSheet(QTabWidget* pageControl)
 {
@@ -391,10 +363,7 @@ void TLibccBaseForm::SetupSQLPreviewTabSheet()
     FSQLPreviewTabSheet->SetupControls();
 }
 
-TDeverirHandle TLibccBaseForm::GetShortCutVariant()
-{
-  return CCDeverir->designFormGetShortcutVariant(FCSFormHandle);
-}
+TDeverirHandle TLibccBaseForm::GetShortCutVariant() { return CCDeverir->designFormGetShortcutVariant(FCSFormHandle); }
 
 void TLibccBaseForm::LoadShortCutSheet()
 {
@@ -426,30 +395,15 @@ void TLibccBaseForm::LoadShortCutSheet()
   }
 }
 
-TDeverirHandle TLibccBaseForm::GetContextObjectHandle()
-{
-  return 0;
-}
+TDeverirHandle TLibccBaseForm::GetContextObjectHandle() { return 0; }
 
-QString TLibccBaseForm::GetShortCutSheetTitle()
-{
-  return FSheetTitle;
-}
+QString TLibccBaseForm::GetShortCutSheetTitle() { return FSheetTitle; }
 
-int TLibccBaseForm::GetShortCutSectionCount()
-{
-  return int(FSheetSections.size());
-}
+int TLibccBaseForm::GetShortCutSectionCount() { return int(FSheetSections.size()); }
 
-QString TLibccBaseForm::GetShortCutSectionTitle(int section)
-{
-  return FSheetSections.at(section).first;
-}
+QString TLibccBaseForm::GetShortCutSectionTitle(int section) { return FSheetSections.at(section).first; }
 
-int TLibccBaseForm::GetShortCutItemCount(int section)
-{
-  return int(FSheetSections.at(section).second.size());
-}
+int TLibccBaseForm::GetShortCutItemCount(int section) { return int(FSheetSections.at(section).second.size()); }
 
 QString TLibccBaseForm::GetShortCutItemKey(int section, int item)
 {

@@ -116,8 +116,8 @@ public:
   // For a save worker: when the object was saved as new (a result of 0 or 1) and a virtual
   // group is given, puts the form's context object into it. The context object is asked on
   // the main thread, and only while the form of formID lives. True when the object joined.
-  static bool JoinVirtualGroupAfterSave(TLibccBaseForm* form, uint32_t formID, TDeverirHandle virtualGroup,
-                                        bool asNew, int32_t saveResult);
+  static bool JoinVirtualGroupAfterSave(TLibccBaseForm* form, uint32_t formID, TDeverirHandle virtualGroup, bool asNew,
+                                        int32_t saveResult);
 
 protected:
   void DoShow() override;

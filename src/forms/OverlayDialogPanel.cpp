@@ -34,8 +34,7 @@ void SetTextColor(QWidget* widget, const QColor& color)
 
 } // namespace
 
-TOverlayDialogPanel::TOverlayDialogPanel(QWidget* owner)
-  : TOverlayPanel(owner)
+TOverlayDialogPanel::TOverlayDialogPanel(QWidget* owner) : TOverlayPanel(owner)
 {
   const QColor face = QApplication::palette().color(QPalette::Button);
   SetColor(face);
@@ -80,7 +79,8 @@ void TOverlayDialogPanel::SetupControls(bool isError, const QString& title, cons
     SetColor(ColorRefToQColor(RGB(0x40, 0x40, 0x40)));
     SetBackground(FPanel, ColorRefToQColor(RGB(0x48, 0x48, 0x48)));
   }
-  const QColor text = dark ? ColorRefToQColor(RGB(0xF0, 0xF0, 0xF0)) : QApplication::palette().color(QPalette::WindowText);
+  const QColor text =
+    dark ? ColorRefToQColor(RGB(0xF0, 0xF0, 0xF0)) : QApplication::palette().color(QPalette::WindowText);
   SetTextColor(FTitle, text);
   SetTextColor(FMsg, text);
   FButton->SetBackgroundColor(isError ? ButtonError : ButtonNormal);

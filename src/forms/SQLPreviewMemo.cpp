@@ -28,10 +28,7 @@ namespace {
 // Beyond this many line pairs the common run is not searched: the lines are compared by position.
 constexpr qsizetype MaxComparedPairs = 4'000'000;
 
-QColor MarkColor()
-{
-  return ColorRefToQColor(DeverirOptions.DeverirTheme == themeDark ? 0x2A4A5A : 0xD8F0FF);
-}
+QColor MarkColor() { return ColorRefToQColor(DeverirOptions.DeverirTheme == themeDark ? 0x2A4A5A : 0xD8F0FF); }
 
 } // namespace
 
@@ -73,9 +70,7 @@ TLineDifferences CompareLines(const QStringList& left, const QStringList& right)
   return result;
 }
 
-TSQLPreviewMemo::TSQLPreviewMemo(QWidget* parent)
-  : QPlainTextEdit(parent)
-  , FLineNumberArea(new TLineNumberArea(this))
+TSQLPreviewMemo::TSQLPreviewMemo(QWidget* parent) : QPlainTextEdit(parent), FLineNumberArea(new TLineNumberArea(this))
 {
   setReadOnly(true);
   setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -193,7 +188,4 @@ QString TSQLPreviewMemo::SelectedOrAllText() const
   return toPlainText();
 }
 
-void TSQLPreviewMemo::CopySelectedOrAll() const
-{
-  QApplication::clipboard()->setText(SelectedOrAllText());
-}
+void TSQLPreviewMemo::CopySelectedOrAll() const { QApplication::clipboard()->setText(SelectedOrAllText()); }

@@ -17,20 +17,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-bool IsDark()
-{
-  return DeverirOptions.DeverirTheme == themeDark;
-}
+bool IsDark() { return DeverirOptions.DeverirTheme == themeDark; }
 
-QColor PanelColor()
-{
-  return ColorRefToQColor(IsDark() ? 0x303030 : 0xF9F9F9);
-}
+QColor PanelColor() { return ColorRefToQColor(IsDark() ? 0x303030 : 0xF9F9F9); }
 
-QColor TitleTextColor()
-{
-  return ColorRefToQColor(IsDark() ? 0xF0F0F0 : clWindowText);
-}
+QColor TitleTextColor() { return ColorRefToQColor(IsDark() ? 0xF0F0F0 : clWindowText); }
 
 void Colour(QWidget* widget, QPalette::ColorRole role, const QColor& colour)
 {
@@ -59,11 +50,8 @@ QVBoxLayout* NewColumn(QWidget* parent)
 } // namespace
 
 TSQLPreviewTabSheet::TSQLPreviewTabSheet(QWidget* owner)
-  : TTabSheet(owner)
-  , FParentBaseForm(qobject_cast<TLibccBaseForm*>(owner))
-  , FCaption(Translate(u"SQL Preview"_s))
-{
-}
+    : TTabSheet(owner), FParentBaseForm(qobject_cast<TLibccBaseForm*>(owner)), FCaption(Translate(u"SQL Preview"_s))
+{}
 
 void TSQLPreviewTabSheet::SetCaption(const QString& caption)
 {
@@ -80,10 +68,7 @@ QByteArray TSQLPreviewTabSheet::ScriptOf(int previewType) const
   return FParentBaseForm ? FParentBaseForm->ObtainSQLForPreviewType(previewType) : QByteArray();
 }
 
-bool TSQLPreviewTabSheet::IsSimpleMode() const
-{
-  return FParentBaseForm && FParentBaseForm->UseSimpleSQLPreview();
-}
+bool TSQLPreviewTabSheet::IsSimpleMode() const { return FParentBaseForm && FParentBaseForm->UseSimpleSQLPreview(); }
 
 TSQLPreviewMemo* TSQLPreviewTabSheet::CreateMemo(TPanel* panel)
 {
@@ -131,8 +116,8 @@ void TSQLPreviewTabSheet::SetupControls()
   FEELeftMemo = CreateMemo(FEELeftPanel);
   FEERightMemo = CreateMemo(FEERightPanel);
 
-  FLeftNoChangePanel = NewPanel(FEELeftPanel, IsDark() ? ColorRefToQColor(0x282828)
-                                                       : QApplication::palette().color(QPalette::Base));
+  FLeftNoChangePanel =
+    NewPanel(FEELeftPanel, IsDark() ? ColorRefToQColor(0x282828) : QApplication::palette().color(QPalette::Base));
   auto* notice = new TLabel(Translate(u"No Changes"_s), FLeftNoChangePanel);
   notice->setAlignment(Qt::AlignCenter);
   QFont noticeFont(QApplication::font().family());

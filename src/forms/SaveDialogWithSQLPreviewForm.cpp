@@ -19,10 +19,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-TColor PanelColor()
-{
-  return DeverirOptions.DeverirTheme == themeDark ? 0x303030 : 0xF9F9F9;
-}
+TColor PanelColor() { return DeverirOptions.DeverirTheme == themeDark ? 0x303030 : 0xF9F9F9; }
 
 TPanel* ColouredPanel(QWidget* parent, const char* name)
 {
@@ -50,8 +47,7 @@ void StoreShowSQLPreviewOnSave()
 
 } // namespace
 
-TSaveDialogWithSQLPreviewForm::TSaveDialogWithSQLPreviewForm(QWidget* owner)
-  : TBaseForm(owner)
+TSaveDialogWithSQLPreviewForm::TSaveDialogWithSQLPreviewForm(QWidget* owner) : TBaseForm(owner)
 {
   const auto S = [this](int v) { return GetScaledValue(v); };
   QFont font(u"Segoe UI"_s);
@@ -119,15 +115,9 @@ TSaveDialogWithSQLPreviewForm::TSaveDialogWithSQLPreviewForm(QWidget* owner)
   edObjectName->setFocus();
 }
 
-void TSaveDialogWithSQLPreviewForm::SetObjectName(const QString& name)
-{
-  edObjectName->setText(name);
-}
+void TSaveDialogWithSQLPreviewForm::SetObjectName(const QString& name) { edObjectName->setText(name); }
 
-void TSaveDialogWithSQLPreviewForm::FocusObjectName()
-{
-  edObjectName->setFocus();
-}
+void TSaveDialogWithSQLPreviewForm::FocusObjectName() { edObjectName->setFocus(); }
 
 void TSaveDialogWithSQLPreviewForm::SetupControls()
 {

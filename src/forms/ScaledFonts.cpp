@@ -5,10 +5,7 @@
 
 #include <QWidget>
 
-float ControlPixelsPerInch(const QWidget* control)
-{
-  return 96.0f * ScreenScale(control->screen());
-}
+float ControlPixelsPerInch(const QWidget* control) { return 96.0f * ScreenScale(control->screen()); }
 
 std::optional<QFont> ObtainScaledFont(const QWidget* control, const QFont* font)
 {

@@ -18,10 +18,7 @@
 
 namespace {
 
-bool Dark()
-{
-  return DeverirOptions.DeverirTheme == themeDark;
-}
+bool Dark() { return DeverirOptions.DeverirTheme == themeDark; }
 
 TLabel* SheetLabel(QWidget* parent, const QString& text, int pointSize, bool bold, TColor color, bool ownColor)
 {
@@ -51,9 +48,7 @@ void Fill(QWidget* widget, TColor color)
 
 } // namespace
 
-TShortCutOverlay::TShortCutOverlay(TBaseForm* form)
-  : TOverlayPanel(form->window())
-  , FForm(form)
+TShortCutOverlay::TShortCutOverlay(TBaseForm* form) : TOverlayPanel(form->window()), FForm(form)
 {
   setObjectName(QStringLiteral("ShortCutOverlay"));
   setVisible(false);
@@ -107,8 +102,7 @@ void TShortCutOverlay::Build()
       const int k = 2 * r + c;
       auto* panel = new QWidget(content);
       int y = 0;
-      TLabel* sectionTitle = SheetLabel(panel, FForm->GetShortCutSectionTitle(k), 9, true,
-                                        dark ? 0xDAAD3A : 0, dark);
+      TLabel* sectionTitle = SheetLabel(panel, FForm->GetShortCutSectionTitle(k), 9, true, dark ? 0xDAAD3A : 0, dark);
       if (!dark) {
         QPalette palette = sectionTitle->palette();
         palette.setColor(QPalette::WindowText, QApplication::palette().color(QPalette::Highlight));
@@ -217,7 +211,4 @@ void TShortCutOverlay::mousePressEvent(QMouseEvent* event)
   event->accept();
 }
 
-bool TShortCutOverlay::focusNextPrevChild(bool)
-{
-  return true;
-}
+bool TShortCutOverlay::focusNextPrevChild(bool) { return true; }

@@ -21,9 +21,7 @@ namespace {
 // Restores the tree's painting and the filtering flag also when a host query throws.
 class TTreeUpdate {
 public:
-  TTreeUpdate(QTreeView* tree, bool* filtering)
-    : FTree(tree)
-    , FFiltering(filtering)
+  TTreeUpdate(QTreeView* tree, bool* filtering) : FTree(tree), FFiltering(filtering)
   {
     FTree->setUpdatesEnabled(false);
     if (FFiltering)
@@ -45,8 +43,7 @@ private:
 
 } // namespace
 
-TVTFilterFrame::TVTFilterFrame(QWidget* owner)
-  : QFrame(owner)
+TVTFilterFrame::TVTFilterFrame(QWidget* owner) : QFrame(owner)
 {
   VTree = new QTreeView(this);
   VTree->setObjectName(u"VTree"_s);
@@ -76,7 +73,8 @@ TVTFilterFrame::TVTFilterFrame(QWidget* owner)
   beTextFilter->setPlaceholderText(Translate(u"Search"_s));
   beTextFilter->setFrame(false);
   beTextFilter->installEventFilter(this);
-  ClearAction = beTextFilter->addAction(style()->standardIcon(QStyle::SP_LineEditClearButton), QLineEdit::TrailingPosition);
+  ClearAction =
+    beTextFilter->addAction(style()->standardIcon(QStyle::SP_LineEditClearButton), QLineEdit::TrailingPosition);
   connect(ClearAction, &QAction::triggered, this, &TVTFilterFrame::beTextFilterRightButtonClick);
   connect(beTextFilter, &QLineEdit::textChanged, this, &TVTFilterFrame::beTextFilterChange);
   FCustomButtonPanel = new TPanel(plFilterControl);
@@ -133,10 +131,7 @@ void TVTFilterFrame::SetUseToggleFilter(bool value)
   ImToggleFilter->setEnabled(value);
 }
 
-bool TVTFilterFrame::FilterBarShown() const
-{
-  return !plFilterControl->isHidden();
-}
+bool TVTFilterFrame::FilterBarShown() const { return !plFilterControl->isHidden(); }
 
 bool TVTFilterFrame::HasInvisibleChildren(const QModelIndex& node) const
 {
@@ -218,7 +213,8 @@ void TVTFilterFrame::SetFullyVisible(const QModelIndex& node)
 
 QModelIndex TVTFilterFrame::SelectedNode() const
 {
-  const QModelIndexList selected = VTree->selectionModel() ? VTree->selectionModel()->selectedRows() : QModelIndexList();
+  const QModelIndexList selected =
+    VTree->selectionModel() ? VTree->selectionModel()->selectedRows() : QModelIndexList();
   return selected.isEmpty() ? QModelIndex() : selected.first();
 }
 
@@ -231,7 +227,8 @@ void TVTFilterFrame::ResetNodes()
   std::function<void(const QModelIndex&)> walk = [&](const QModelIndex& parent) {
     for (int row = 0; row < model->rowCount(parent); ++row) {
       const QModelIndex node = model->index(row, 0, parent);
-      const TVTFilterVisibleForResetNodeState answer = OnResetNodeVisible ? OnResetNodeVisible(this, node) : tvfrVisible;
+      const TVTFilterVisibleForResetNodeState answer =
+        OnResetNodeVisible ? OnResetNodeVisible(this, node) : tvfrVisible;
       SetNodeVisible(node, answer != tvfrNotVisible);
       FHasInvisibleChildren.remove(node);
       if (!(selection && selection->isRowSelected(row, parent))) {
@@ -348,10 +345,7 @@ void TVTFilterFrame::SetToggleFilterActive(bool Activate, bool HideToggleFilterI
   AfterFilter(FTextFilterActive || FToggleFilterActive ? text : QString());
 }
 
-void TVTFilterFrame::SetToggleFilterHint(const QString& hint)
-{
-  ImToggleFilter->setToolTip(hint);
-}
+void TVTFilterFrame::SetToggleFilterHint(const QString& hint) { ImToggleFilter->setToolTip(hint); }
 
 void TVTFilterFrame::ApplyDefaultFilter()
 {

@@ -29,9 +29,10 @@ enum TVTFilterVisibleForResetNodeState { tvfrNotVisible = 0, tvfrVisible = 1, tv
 class TVTFilterFrame;
 using TVTTextFilterQueryVisible =
   std::function<TVTFilterVisibleState(TVTFilterFrame* Sender, const QModelIndex& Node, const QString& FilterTextUpper)>;
-using TVTCustomFilterQueryVisible = std::function<TVTFilterVisibleState(
-  TVTFilterFrame* Sender, const QModelIndex& Node, bool ChildResult, bool& Expanded)>;
-using TVTToggleFilterQueryVisible = std::function<TVTFilterVisibleState(TVTFilterFrame* Sender, const QModelIndex& Node)>;
+using TVTCustomFilterQueryVisible = std::function<TVTFilterVisibleState(TVTFilterFrame* Sender, const QModelIndex& Node,
+                                                                        bool ChildResult, bool& Expanded)>;
+using TVTToggleFilterQueryVisible =
+  std::function<TVTFilterVisibleState(TVTFilterFrame* Sender, const QModelIndex& Node)>;
 using TVTFilterQueryVisibleForResetNode =
   std::function<TVTFilterVisibleForResetNodeState(TVTFilterFrame* Sender, const QModelIndex& Node)>;
 using TVTToggleFilterChange = std::function<void(bool Active)>;

@@ -4,10 +4,7 @@ TWDialogAdvOptions::TWDialogAdvOptions(TWDialogAdvOption* parent) : FParent(pare
 
 TWDialogAdvOptions::~TWDialogAdvOptions() = default;
 
-TWDialogAdvOption* TWDialogAdvOptions::Add()
-{
-  return Add(QString(), TWDialogAdvControlClass::None, false);
-}
+TWDialogAdvOption* TWDialogAdvOptions::Add() { return Add(QString(), TWDialogAdvControlClass::None, false); }
 
 TWDialogAdvOption* TWDialogAdvOptions::Add(const QString& caption, bool defaultValue)
 {
@@ -15,15 +12,14 @@ TWDialogAdvOption* TWDialogAdvOptions::Add(const QString& caption, bool defaultV
 }
 
 TWDialogAdvOption* TWDialogAdvOptions::Add(const QString& caption, TWDialogAdvControlClass controlClass,
-  bool defaultValue)
+                                           bool defaultValue)
 {
   FItems.push_back(std::make_unique<TWDialogAdvOption>(this, caption, controlClass, defaultValue));
   return FItems.back().get();
 }
 
 TWDialogAdvOption::TWDialogAdvOption(TWDialogAdvOptions* collection, const QString& caption,
-  TWDialogAdvControlClass controlClass, bool defaultValue)
-  : FCollection(collection), FCaption(caption), FDefault(defaultValue), FControlClass(controlClass),
-    FOptions(std::make_unique<TWDialogAdvOptions>(this))
-{
-}
+                                     TWDialogAdvControlClass controlClass, bool defaultValue)
+    : FCollection(collection), FCaption(caption), FDefault(defaultValue), FControlClass(controlClass),
+      FOptions(std::make_unique<TWDialogAdvOptions>(this))
+{}

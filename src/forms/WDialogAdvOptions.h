@@ -47,8 +47,8 @@ private:
 
 class TWDialogAdvOption {
 public:
-  TWDialogAdvOption(TWDialogAdvOptions* collection, const QString& caption,
-    TWDialogAdvControlClass controlClass, bool defaultValue);
+  TWDialogAdvOption(TWDialogAdvOptions* collection, const QString& caption, TWDialogAdvControlClass controlClass,
+                    bool defaultValue);
 
   const QString& Caption() const { return FCaption; }
   bool Default() const { return FDefault; }

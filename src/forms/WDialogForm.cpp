@@ -39,10 +39,7 @@ constexpr int CheckBoxLineHeight = 17;
 constexpr int BottomMargin = 16;
 constexpr int OptionSpacing = 8;
 
-int ScreenWidth()
-{
-  return QGuiApplication::primaryScreen()->geometry().width();
-}
+int ScreenWidth() { return QGuiApplication::primaryScreen()->geometry().width(); }
 
 std::optional<QStyle::StandardPixmap> StockPixmap(int iconId)
 {
@@ -97,7 +94,7 @@ QStringList SplitWords(const QString& line)
 void FitLabelToText(QLabel* label, int maxWidth)
 {
   const QRect text = label->fontMetrics().boundingRect(QRect(0, 0, maxWidth, QWIDGETSIZE_MAX),
-    Qt::AlignLeft | Qt::TextWordWrap, label->text());
+                                                       Qt::AlignLeft | Qt::TextWordWrap, label->text());
   label->resize(text.size());
 }
 
@@ -108,10 +105,10 @@ void SetWrappedCaption(QAbstractButton* button, const QString& caption)
   QStyleOptionButton option;
   option.initFrom(button);
   const bool radio = qobject_cast<QRadioButton*>(button) != nullptr;
-  const int width = button->style()
-                      ->subElementRect(radio ? QStyle::SE_RadioButtonContents : QStyle::SE_CheckBoxContents,
-                        &option, button)
-                      .width();
+  const int width =
+    button->style()
+      ->subElementRect(radio ? QStyle::SE_RadioButtonContents : QStyle::SE_CheckBoxContents, &option, button)
+      .width();
   QString text = caption;
   text.replace(u'\n', QChar::LineSeparator);
   QTextLayout layout(text, button->font());
@@ -142,9 +139,8 @@ bool IsLeftClick(QObject* watched, QEvent* event)
 bool InGroup(const TWDialogAdvOption& option)
 {
   const TWDialogAdvOption* parent = option.Parent();
-  return parent
-    && (parent->ControlClass() == TWDialogAdvControlClass::None
-      || parent->ControlClass() == TWDialogAdvControlClass::GroupBox);
+  return parent && (parent->ControlClass() == TWDialogAdvControlClass::None ||
+                    parent->ControlClass() == TWDialogAdvControlClass::GroupBox);
 }
 
 QWidget* NewOptionControl(TWDialogAdvControlClass controlClass, QWidget* parent)
@@ -172,7 +168,8 @@ QWidget* CreateOptionControl(TWDialogAdvControlClass controlClass, QWidget* pare
   return control;
 }
 
-template <typename F> void ForEachChildControl(const TWDialogAdvOptions& children, F action)
+template <typename F>
+void ForEachChildControl(const TWDialogAdvOptions& children, F action)
 {
   for (int i = 0; i < children.Count(); ++i)
     if (QWidget* control = children.GetItem(i)->Control())
@@ -250,25 +247,13 @@ void TWDialogForm::SetMessage(const QString& message)
   FitLabelToText(laMessage, ScreenWidth() / 2);
 }
 
-int TWDialogForm::MessageRight() const
-{
-  return laMessage->x() + laMessage->width();
-}
+int TWDialogForm::MessageRight() const { return laMessage->x() + laMessage->width(); }
 
-void TWDialogForm::SetClientSize(int width, int height)
-{
-  setFixedSize(width, height);
-}
+void TWDialogForm::SetClientSize(int width, int height) { setFixedSize(width, height); }
 
-int TWDialogForm::CaptionWidth(const QString& caption) const
-{
-  return fontMetrics().horizontalAdvance(caption);
-}
+int TWDialogForm::CaptionWidth(const QString& caption) const { return fontMetrics().horizontalAdvance(caption); }
 
-int TWDialogForm::BottomRowTop() const
-{
-  return height() - btOK->height() - BottomMargin;
-}
+int TWDialogForm::BottomRowTop() const { return height() - btOK->height() - BottomMargin; }
 
 void TWDialogForm::FitButton(QPushButton* button, const QString& caption)
 {
@@ -303,10 +288,7 @@ void TWDialogForm::MakeCancelDefault()
   btCancel->setFocus();
 }
 
-void TWDialogForm::reject()
-{
-  done(mrCancel);
-}
+void TWDialogForm::reject() { done(mrCancel); }
 
 void TWDialogForm::keyPressEvent(QKeyEvent* event)
 {
@@ -395,10 +377,7 @@ void TWDialogForm::AddMessageLineLinks(const QString& line, int& lineIndex)
   ++lineIndex;
 }
 
-void TWDialogForm::laMessageLinkClick(QLabel* sender)
-{
-  OpenLink(sender->text());
-}
+void TWDialogForm::laMessageLinkClick(QLabel* sender) { OpenLink(sender->text()); }
 
 QLabel* TWDialogForm::AddURLLabel(const QString& caption, const QString& url)
 {
@@ -407,10 +386,7 @@ QLabel* TWDialogForm::AddURLLabel(const QString& caption, const QString& url)
   return FURLLabel;
 }
 
-void TWDialogForm::laURLClick()
-{
-  OpenLink(FURL);
-}
+void TWDialogForm::laURLClick() { OpenLink(FURL); }
 
 void TWDialogForm::AddMessageCopyButton()
 {
@@ -442,16 +418,12 @@ void TWDialogForm::ShowConfirmCheckBox(const QString& caption)
   ckMessage->setGeometry(left, ckMessage->y(), std::max(1, width() - left - 8), CheckBoxLineHeight);
   SetWrappedCaption(ckMessage, caption);
   ckMessage->show();
-  SetClientSize(this->width(),
-    std::max(100, laMessage->height() + ckMessage->height() + btOK->height() + 56));
+  SetClientSize(this->width(), std::max(100, laMessage->height() + ckMessage->height() + btOK->height() + 56));
   btOK->setEnabled(false);
   connect(ckMessage, &QCheckBox::clicked, this, &TWDialogForm::ckMessageClick);
 }
 
-void TWDialogForm::ckMessageClick()
-{
-  btOK->setEnabled(ckMessage->isChecked());
-}
+void TWDialogForm::ckMessageClick() { btOK->setEnabled(ckMessage->isChecked()); }
 
 void TWDialogForm::SetupAdvancedOptions(TWDialogAdvOptions& options, bool openAtOnce)
 {
@@ -510,8 +482,8 @@ void TWDialogForm::ConnectOptionClick(const TWDialogAdvOption& option, QAbstract
   const bool excludes = qobject_cast<QCheckBox*>(button) && InGroup(option);
   void (TWDialogForm::*handler)(QWidget*) = nullptr;
   if (excludes)
-    handler = hasChildren ? &TWDialogForm::MutualExclusiveAndParentControlChange
-                          : &TWDialogForm::MutualExclusiveControlChange;
+    handler =
+      hasChildren ? &TWDialogForm::MutualExclusiveAndParentControlChange : &TWDialogForm::MutualExclusiveControlChange;
   else if (hasChildren)
     handler = &TWDialogForm::ParentControlChange;
   if (handler)
@@ -555,7 +527,7 @@ int TWDialogForm::AdvancedGroupHeight() const
   if (FOptionControls.isEmpty())
     return 0;
   const auto windowed = std::find_if(FOptionControls.rbegin(), FOptionControls.rend(),
-    [](const QWidget* control) { return !qobject_cast<const QLabel*>(control); });
+                                     [](const QWidget* control) { return !qobject_cast<const QLabel*>(control); });
   const QWidget* last = windowed != FOptionControls.rend() ? *windowed : FOptionControls.last();
   return last->y() + last->height() + OptionSpacing;
 }

@@ -15,55 +15,25 @@ using namespace Qt::StringLiterals;
 
 namespace WDialogCaptions {
 
-QString OK()
-{
-  return rsOK;
-}
+QString OK() { return rsOK; }
 
-QString Yes()
-{
-  return rsYes;
-}
+QString Yes() { return rsYes; }
 
-QString No()
-{
-  return rsNo;
-}
+QString No() { return rsNo; }
 
-QString Cancel()
-{
-  return rsCancel;
-}
+QString Cancel() { return rsCancel; }
 
-QString Advanced()
-{
-  return rsAdvanced;
-}
+QString Advanced() { return rsAdvanced; }
 
-QString Confirm()
-{
-  return rsConfirm;
-}
+QString Confirm() { return rsConfirm; }
 
-QString Save()
-{
-  return rsSave;
-}
+QString Save() { return rsSave; }
 
-QString DontSave()
-{
-  return rsDontSave;
-}
+QString DontSave() { return rsDontSave; }
 
-QString ConfirmDelete()
-{
-  return rsConfirmDelete;
-}
+QString ConfirmDelete() { return rsConfirmDelete; }
 
-QString Delete()
-{
-  return rsDelete;
-}
+QString Delete() { return rsDelete; }
 
 } // namespace WDialogCaptions
 
@@ -98,7 +68,7 @@ void SetupQuestion(TWDialogForm& form, const QString& caption, const QString& me
   form.LoadStockIcon(iconId);
   form.SetMessage(message);
   form.SetClientSize(std::max(300, form.MessageRight() + 16),
-    std::max(100, form.laMessage->height() + form.btOK->height() + 40));
+                     std::max(100, form.laMessage->height() + form.btOK->height() + 40));
   form.btOK->hide();
 }
 
@@ -109,8 +79,8 @@ void SetupYesNoCancel(TWDialogForm& form, const QString& yesCaption, const QStri
   form.FitButton(form.btYes, yesCaption);
   form.btCancel->move(form.btCancel->x(), form.BottomRowTop());
   form.btCancel->show();
-  const int rowWidth = 25 + form.btYes->width() + ButtonGap + form.btNo->width() + ButtonGap
-    + form.btCancel->width() + 25;
+  const int rowWidth =
+    25 + form.btYes->width() + ButtonGap + form.btNo->width() + ButtonGap + form.btCancel->width() + 25;
   form.SetClientSize(std::max(form.width(), rowWidth), form.height());
   form.btYes->setDefault(true);
 }
@@ -152,10 +122,7 @@ void PlaceConfirmButtons(TWDialogForm& form, bool showAdvanced)
 
 } // namespace
 
-void SetMessagePresenter(TMessagePresenter presenter)
-{
-  MessagePresenter() = std::move(presenter);
-}
+void SetMessagePresenter(TMessagePresenter presenter) { MessagePresenter() = std::move(presenter); }
 
 void WMessageBox(const QString& message, bool detectLinks, int iconId)
 {
@@ -170,28 +137,19 @@ void WMessageBox(const QString& message, bool detectLinks, int iconId)
     form.AddMessageLinks();
   form.AddMessageCopyButton();
   form.SetClientSize(std::max(200, form.MessageRight() + 16),
-    std::max(100, form.laMessage->height() + form.btOK->height() + 40));
+                     std::max(100, form.laMessage->height() + form.btOK->height() + 40));
   form.ShowLoneOKButton();
   form.exec();
 }
 
-void WShowMessage(const QString& message, int iconId)
-{
-  WMessageBox(message, false, iconId);
-}
+void WShowMessage(const QString& message, int iconId) { WMessageBox(message, false, iconId); }
 
-void WShowError(const QString& message)
-{
-  WShowMessage(message, StockIconError);
-}
+void WShowError(const QString& message) { WShowMessage(message, StockIconError); }
 
-void WShowWarning(const QString& message)
-{
-  WShowMessage(message, StockIconWarning);
-}
+void WShowWarning(const QString& message) { WShowMessage(message, StockIconWarning); }
 
-void WMessageBoxWithLink(const QString& caption, const QString& message, const QString& linkCaption,
-  const QString& url, int iconId)
+void WMessageBoxWithLink(const QString& caption, const QString& message, const QString& linkCaption, const QString& url,
+                         int iconId)
 {
   TWDialogForm form;
   form.setWindowTitle(caption);
@@ -200,13 +158,13 @@ void WMessageBoxWithLink(const QString& caption, const QString& message, const Q
   const QLabel* link = form.AddURLLabel(linkCaption, url);
   form.Image1->move(form.Image1->x(), form.laMessage->y());
   form.SetClientSize(std::max(200, form.MessageRight() + 16),
-    std::max(105, form.laMessage->height() + link->height() + form.btOK->height() + 40));
+                     std::max(105, form.laMessage->height() + link->height() + form.btOK->height() + 40));
   form.ShowLoneOKButton();
   form.exec();
 }
 
 void WShowMessageWithLink(const QString& caption, const QString& message, const QString& linkCaption,
-  const QString& url, int iconId)
+                          const QString& url, int iconId)
 {
   WMessageBoxWithLink(caption, message, linkCaption, url, iconId);
 }
@@ -230,8 +188,8 @@ int WAskSaveChanges(const QString& message)
 }
 
 // Yes, No, Cancel centred as one group.
-int WAskCustomEx(const QString& caption, const QString& message, const QString& yesCaption,
-  const QString& noCaption, bool yesEnabled, bool noEnabled, bool focusCancel)
+int WAskCustomEx(const QString& caption, const QString& message, const QString& yesCaption, const QString& noCaption,
+                 bool yesEnabled, bool noEnabled, bool focusCancel)
 {
   TWDialogForm form;
   SetupQuestion(form, caption, message, StockIconQuestion);
@@ -244,13 +202,13 @@ int WAskCustomEx(const QString& caption, const QString& message, const QString& 
 }
 
 int WAskCustom(const QString& message, const QString& yesCaption, const QString& noCaption, bool yesEnabled,
-  bool noEnabled)
+               bool noEnabled)
 {
   return WAskCustomEx(WDialogCaptions::Confirm(), message, yesCaption, noCaption, yesEnabled, noEnabled, false);
 }
 
-int WAskYesNo(const QString& caption, const QString& message, const QString& yesCaption,
-  const QString& noCaption, bool escapeAnswersYes, bool yesIsDefault, int iconId)
+int WAskYesNo(const QString& caption, const QString& message, const QString& yesCaption, const QString& noCaption,
+              bool escapeAnswersYes, bool yesIsDefault, int iconId)
 {
   TWDialogForm form;
   SetupQuestion(form, caption, message, iconId);
@@ -268,8 +226,8 @@ int WAskYesNo(const QString& caption, const QString& message, const QString& yes
   return form.exec();
 }
 
-int WConfirm(const QString& message, TWDialogAdvOptions* options, const QString& caption,
-  const QString& okCaption, bool showAdvanced, int iconId, bool cancelIsDefault)
+int WConfirm(const QString& message, TWDialogAdvOptions* options, const QString& caption, const QString& okCaption,
+             bool showAdvanced, int iconId, bool cancelIsDefault)
 {
   TWDialogForm form;
   form.setWindowTitle(caption);
@@ -300,24 +258,22 @@ int WConfirmQuestion(const QString& message)
 int WConfirmDelete(const QString& message)
 {
   return WConfirm(message, nullptr, WDialogCaptions::ConfirmDelete(), WDialogCaptions::Delete(), false,
-    StockIconWarning, true);
+                  StockIconWarning, true);
 }
 
-int WConfirmWarning(const QString& caption, const QString& okCaption, const QString& message,
-  bool cancelIsDefault)
+int WConfirmWarning(const QString& caption, const QString& okCaption, const QString& message, bool cancelIsDefault)
 {
   return WConfirm(message, nullptr, caption, okCaption, false, StockIconWarning, cancelIsDefault);
 }
 
-int WConfirmQuestionEx(const QString& caption, const QString& okCaption, const QString& message,
-  bool cancelIsDefault)
+int WConfirmQuestionEx(const QString& caption, const QString& okCaption, const QString& message, bool cancelIsDefault)
 {
   return WConfirm(message, nullptr, caption, okCaption, false, StockIconQuestion, cancelIsDefault);
 }
 
 // The check box does not gate OK here; it is as wide as the message, under it.
-int WConfirmWithCheckBoxEx(const QString& caption, int iconId, const QString& message,
-  const QString& okCaption, const QString& checkCaption, bool& ticked, bool cancelIsDefault)
+int WConfirmWithCheckBoxEx(const QString& caption, int iconId, const QString& message, const QString& okCaption,
+                           const QString& checkCaption, bool& ticked, bool cancelIsDefault)
 {
   TWDialogForm form;
   form.LoadStockIcon(iconId);
@@ -328,7 +284,7 @@ int WConfirmWithCheckBoxEx(const QString& caption, int iconId, const QString& me
   form.ckMessage->setChecked(ticked);
   form.ckMessage->show();
   form.SetClientSize(std::max(300, form.MessageRight() + 16),
-    std::max(100, label->height() + form.ckMessage->height() + form.btOK->height() + 56));
+                     std::max(100, label->height() + form.ckMessage->height() + form.btOK->height() + 56));
   form.setWindowTitle(caption);
   form.btYes->hide();
   form.btNo->hide();
@@ -341,9 +297,9 @@ int WConfirmWithCheckBoxEx(const QString& caption, int iconId, const QString& me
   return result;
 }
 
-int WConfirmWithCheckBox(const QString& message, const QString& okCaption, const QString& checkCaption,
-  bool& ticked, bool cancelIsDefault)
+int WConfirmWithCheckBox(const QString& message, const QString& okCaption, const QString& checkCaption, bool& ticked,
+                         bool cancelIsDefault)
 {
-  return WConfirmWithCheckBoxEx(WDialogCaptions::Confirm(), StockIconQuestion, message, okCaption, checkCaption,
-    ticked, cancelIsDefault);
+  return WConfirmWithCheckBoxEx(WDialogCaptions::Confirm(), StockIconQuestion, message, okCaption, checkCaption, ticked,
+                                cancelIsDefault);
 }

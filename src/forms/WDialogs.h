@@ -44,38 +44,36 @@ void WShowMessage(const QString& message, int iconId);
 void WShowError(const QString& message);
 void WShowWarning(const QString& message);
 // One OK button and a link line under the message that opens url.
-void WMessageBoxWithLink(const QString& caption, const QString& message, const QString& linkCaption,
-  const QString& url, int iconId);
+void WMessageBoxWithLink(const QString& caption, const QString& message, const QString& linkCaption, const QString& url,
+                         int iconId);
 void WShowMessageWithLink(const QString& caption, const QString& message, const QString& linkCaption,
-  const QString& url, int iconId);
+                          const QString& url, int iconId);
 
 // Yes, No and Cancel; the caption "Confirm".
 int WAskYesNoCancel(const QString& message, const QString& yesCaption, const QString& noCaption);
 // Save (mrYes), Don't Save (mrNo) and Cancel.
 int WAskSaveChanges(const QString& message);
-int WAskCustomEx(const QString& caption, const QString& message, const QString& yesCaption,
-  const QString& noCaption, bool yesEnabled, bool noEnabled, bool focusCancel);
-int WAskCustom(const QString& message, const QString& yesCaption, const QString& noCaption,
-  bool yesEnabled = true, bool noEnabled = true);
+int WAskCustomEx(const QString& caption, const QString& message, const QString& yesCaption, const QString& noCaption,
+                 bool yesEnabled, bool noEnabled, bool focusCancel);
+int WAskCustom(const QString& message, const QString& yesCaption, const QString& noCaption, bool yesEnabled = true,
+               bool noEnabled = true);
 // Yes and No only; escapeAnswersYes gives Escape to Yes instead of No.
-int WAskYesNo(const QString& caption, const QString& message, const QString& yesCaption,
-  const QString& noCaption, bool escapeAnswersYes, bool yesIsDefault, int iconId);
+int WAskYesNo(const QString& caption, const QString& message, const QString& yesCaption, const QString& noCaption,
+              bool escapeAnswersYes, bool yesIsDefault, int iconId);
 
 // OK and Cancel, with the advanced options of options (may be nil) under an Advanced button or
 // open from the start. Every check box and radio button option gets its Result written back,
 // whatever the answer. An empty okCaption reads "OK".
-int WConfirm(const QString& message, TWDialogAdvOptions* options, const QString& caption,
-  const QString& okCaption, bool showAdvanced, int iconId, bool cancelIsDefault);
+int WConfirm(const QString& message, TWDialogAdvOptions* options, const QString& caption, const QString& okCaption,
+             bool showAdvanced, int iconId, bool cancelIsDefault);
 int WConfirmQuestion(const QString& message);
 // "Delete" and Cancel, Cancel answering Enter.
 int WConfirmDelete(const QString& message);
-int WConfirmWarning(const QString& caption, const QString& okCaption, const QString& message,
-  bool cancelIsDefault);
-int WConfirmQuestionEx(const QString& caption, const QString& okCaption, const QString& message,
-  bool cancelIsDefault);
+int WConfirmWarning(const QString& caption, const QString& okCaption, const QString& message, bool cancelIsDefault);
+int WConfirmQuestionEx(const QString& caption, const QString& okCaption, const QString& message, bool cancelIsDefault);
 // OK and Cancel and a check box that starts as ticked and leaves its state there, whatever the
 // answer.
-int WConfirmWithCheckBoxEx(const QString& caption, int iconId, const QString& message,
-  const QString& okCaption, const QString& checkCaption, bool& ticked, bool cancelIsDefault);
-int WConfirmWithCheckBox(const QString& message, const QString& okCaption, const QString& checkCaption,
-  bool& ticked, bool cancelIsDefault);
+int WConfirmWithCheckBoxEx(const QString& caption, int iconId, const QString& message, const QString& okCaption,
+                           const QString& checkCaption, bool& ticked, bool cancelIsDefault);
+int WConfirmWithCheckBox(const QString& message, const QString& okCaption, const QString& checkCaption, bool& ticked,
+                         bool cancelIsDefault);

@@ -30,10 +30,7 @@ TWindowForms& WindowForms()
   return forms;
 }
 
-bool IsSecondaryTabWindow(const QWidget* form)
-{
-  return form && form->inherits("TDock2Form");
-}
+bool IsSecondaryTabWindow(const QWidget* form) { return form && form->inherits("TDock2Form"); }
 
 // The start page of a workspace window shows while the window holds no workspace.
 bool ShowsStartPage(const QWidget* form)
@@ -44,8 +41,7 @@ bool ShowsStartPage(const QWidget* form)
 
 } // namespace
 
-TWindowBaseForm::TWindowBaseForm(QWidget* owner)
-  : TLibccBaseForm(owner)
+TWindowBaseForm::TWindowBaseForm(QWidget* owner) : TLibccBaseForm(owner)
 {
   FCCConnType = ccUnknown;
   const std::lock_guard lock(WindowForms().Lock);
@@ -65,10 +61,7 @@ bool TWindowBaseForm::event(QEvent* event)
   return TLibccBaseForm::event(event);
 }
 
-bool IsWorkspaceWindow(const QWidget* form)
-{
-  return form && form->inherits("TChartsWorkspaceDesignForm");
-}
+bool IsWorkspaceWindow(const QWidget* form) { return form && form->inherits("TChartsWorkspaceDesignForm"); }
 
 TDeverirRkSmartTabs* GetWindowTabStrip(QWidget* form)
 {
@@ -156,15 +149,9 @@ void TWindowBaseForm::DrawWindowMenu(QMenu* ActionClients, QAction* acNextWindow
   ActionClients->addAction(acNextWindow);
 }
 
-void TWindowBaseForm::NextWindow()
-{
-  SwitchWindow(+1);
-}
+void TWindowBaseForm::NextWindow() { SwitchWindow(+1); }
 
-void TWindowBaseForm::PreviousWindow()
-{
-  SwitchWindow(-1);
-}
+void TWindowBaseForm::PreviousWindow() { SwitchWindow(-1); }
 
 // From the window activated last: the neighbouring tab of its tab strip while there is one,
 // else the first (forward) or last (backward) tab of the next window in the list, wrapping;

@@ -2,7 +2,6 @@
 
 #include "icons/ThemeImages.h"
 
-
 namespace {
 
 constexpr const char* Names16x16[] = {
@@ -25,9 +24,8 @@ constexpr int Sizes32x32[3] = {32, 48, 64};
 } // namespace
 
 TImageCollection::TImageCollection(std::span<const char* const> names, std::span<const int, 3> sourceSizes)
-  : FNames(names), FSourceSizes(sourceSizes)
-{
-}
+    : FNames(names), FSourceSizes(sourceSizes)
+{}
 
 QString TImageCollection::Name(int index) const
 {
@@ -80,15 +78,9 @@ QIcon TImageCollection::Icon(int index, bool dark) const
   return icon;
 }
 
-TImageCollection16x16Module::TImageCollection16x16Module()
-  : ImageCollection16x16(Names16x16, Sizes16x16)
-{
-}
+TImageCollection16x16Module::TImageCollection16x16Module() : ImageCollection16x16(Names16x16, Sizes16x16) {}
 
-TImageCollection32x32Module::TImageCollection32x32Module()
-  : ImageCollection32x32(Names32x32, Sizes32x32)
-{
-}
+TImageCollection32x32Module::TImageCollection32x32Module() : ImageCollection32x32(Names32x32, Sizes32x32) {}
 
 void InitializeImageCollections()
 {

@@ -3,10 +3,7 @@
 #include <QMovie>
 #include <QPainter>
 
-TImage::TImage(QWidget* parent)
-  : QWidget(parent)
-{
-}
+TImage::TImage(QWidget* parent) : QWidget(parent) {}
 
 TImage::~TImage() = default;
 
@@ -30,10 +27,7 @@ void TImage::SetAnimation(std::unique_ptr<QMovie> movie)
   update();
 }
 
-void TImage::ClearPicture()
-{
-  SetPicture(QImage());
-}
+void TImage::ClearPicture() { SetPicture(QImage()); }
 
 void TImage::SetCenter(bool center)
 {

@@ -83,8 +83,8 @@ TTheme ReadTheme(const QString& root)
     const auto& entry = groups.value(dir);
     if (entry.value(u"Scale"_s, u"1"_s) != u"1"_s)
       continue;
-    theme.Dirs.append(TThemeDir{root + u'/' + dir, entry.value(u"Size"_s).toInt(),
-      entry.value(u"Type"_s) == u"Scalable"_s});
+    theme.Dirs.append(
+      TThemeDir{root + u'/' + dir, entry.value(u"Size"_s).toInt(), entry.value(u"Type"_s) == u"Scalable"_s});
   }
   return theme;
 }
@@ -127,7 +127,8 @@ private:
   {
     QStringList order;
     QStringList pending;
-    for (const QStringView name : dark ? std::span<const QStringView>(DarkThemes) : std::span<const QStringView>(LightThemes))
+    for (const QStringView name :
+         dark ? std::span<const QStringView>(DarkThemes) : std::span<const QStringView>(LightThemes))
       pending.append(name.toString());
     while (!pending.isEmpty()) {
       const QString name = pending.takeFirst();
@@ -150,7 +151,9 @@ private:
         const QString file = dir.Path + u'/' + iconName + ext;
         if (!QFileInfo::exists(file))
           continue;
-        const int rank = dir.Scalable ? 0 : dir.Size >= pixelSize ? 1 + dir.Size - pixelSize : 100000 + pixelSize - dir.Size;
+        const int rank = dir.Scalable            ? 0
+                         : dir.Size >= pixelSize ? 1 + dir.Size - pixelSize
+                                                 : 100000 + pixelSize - dir.Size;
         if (rank < bestRank) {
           bestRank = rank;
           best = file;
@@ -213,20 +216,21 @@ QStringView LastWord(QStringView name)
 
 QColor NamedColor(QStringView word)
 {
-  static const QHash<QString, QColor> colors{{u"Blue"_s, QColor(0x42, 0x85, 0xf4)},
-    {u"Green"_s, QColor(0x43, 0xa0, 0x47)}, {u"Grey"_s, QColor(0x9e, 0x9e, 0x9e)},
-    {u"Orange"_s, QColor(0xfb, 0x8c, 0x00)}, {u"Purple"_s, QColor(0x8e, 0x44, 0xad)},
-    {u"Red"_s, QColor(0xe5, 0x39, 0x35)}, {u"Yellow"_s, QColor(0xfd, 0xd8, 0x35)}};
+  static const QHash<QString, QColor> colors{
+    {u"Blue"_s, QColor(0x42, 0x85, 0xf4)},   {u"Green"_s, QColor(0x43, 0xa0, 0x47)},
+    {u"Grey"_s, QColor(0x9e, 0x9e, 0x9e)},   {u"Orange"_s, QColor(0xfb, 0x8c, 0x00)},
+    {u"Purple"_s, QColor(0x8e, 0x44, 0xad)}, {u"Red"_s, QColor(0xe5, 0x39, 0x35)},
+    {u"Yellow"_s, QColor(0xfd, 0xd8, 0x35)}};
   return colors.value(word.toString(), QColor(0x9e, 0x9e, 0x9e));
 }
 
 // The colour of a state badge, invalid when the word names no state.
 QColor BadgeColor(QStringView word)
 {
-  static const QHash<QString, QColor> colors{{u"Error"_s, QColor(0xe5, 0x39, 0x35)},
-    {u"Pending"_s, QColor(0xfb, 0x8c, 0x00)}, {u"Ready"_s, QColor(0x43, 0xa0, 0x47)},
-    {u"Conflict"_s, QColor(0xfd, 0xd8, 0x35)}, {u"Warning"_s, QColor(0xfd, 0xd8, 0x35)},
-    {u"New"_s, QColor(0x43, 0xa0, 0x47)}};
+  static const QHash<QString, QColor> colors{
+    {u"Error"_s, QColor(0xe5, 0x39, 0x35)},   {u"Pending"_s, QColor(0xfb, 0x8c, 0x00)},
+    {u"Ready"_s, QColor(0x43, 0xa0, 0x47)},   {u"Conflict"_s, QColor(0xfd, 0xd8, 0x35)},
+    {u"Warning"_s, QColor(0xfd, 0xd8, 0x35)}, {u"New"_s, QColor(0x43, 0xa0, 0x47)}};
   return colors.value(word.toString());
 }
 
@@ -318,8 +322,8 @@ void DrawCheckBox(QImage& image, bool checked, bool enabled, bool dark)
   painter.drawRoundedRect(box, 2 * u, 2 * u);
   if (!checked)
     return;
-  painter.setPen(QPen(enabled ? QColor(Qt::white) : QColor(0xd0, 0xd0, 0xd0), 1.6 * u, Qt::SolidLine, Qt::RoundCap,
-    Qt::RoundJoin));
+  painter.setPen(
+    QPen(enabled ? QColor(Qt::white) : QColor(0xd0, 0xd0, 0xd0), 1.6 * u, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
   painter.setBrush(Qt::NoBrush);
   QPainterPath mark;
   mark.moveTo(4.5 * u, 7.8 * u);
@@ -359,7 +363,7 @@ QImage SplashImage(const TImageRow& row, qreal scale, bool dark)
     painter.setFont(font);
     painter.setPen(QColor(0xf0, 0xf0, 0xf0));
     painter.drawText(QRectF(200 * scale, 90 * scale, 380 * scale, 128 * scale), Qt::AlignLeft | Qt::AlignVCenter,
-      ApplicationTitle.toString());
+                     ApplicationTitle.toString());
   }
   return image;
 }
@@ -387,7 +391,7 @@ QImage GlyphImage(const TImageRow& row, QStringView name, int width, int height,
   case CheckDisabledOn:
   case CheckDisabledOff:
     DrawCheckBox(image, row.Glyph == CheckOn || row.Glyph == CheckDisabledOn,
-      row.Glyph == CheckOn || row.Glyph == CheckOff, dark);
+                 row.Glyph == CheckOn || row.Glyph == CheckOff, dark);
     break;
   case Splash:
     break;
@@ -408,10 +412,7 @@ QImage RowImage(const TImageRow& row, QStringView name, int pixelSize, bool dark
 
 } // namespace
 
-std::span<const TImageRow> Rows()
-{
-  return TableRows;
-}
+std::span<const TImageRow> Rows() { return TableRows; }
 
 const TImageRow* FindCollectionRow(QStringView itemName)
 {
@@ -422,8 +423,8 @@ const TImageRow* FindCollectionRow(QStringView itemName)
       continue;
     const QLatin1StringView key(row.Key);
     const bool whole = itemName.compare(key, Qt::CaseInsensitive) == 0;
-    const bool words = itemName.size() > key.size() && itemName.startsWith(key, Qt::CaseInsensitive)
-                       && itemName.at(key.size()) == u'_';
+    const bool words =
+      itemName.size() > key.size() && itemName.startsWith(key, Qt::CaseInsensitive) && itemName.at(key.size()) == u'_';
     if ((whole || words) && key.size() > bestLength) {
       best = &row;
       bestLength = key.size();

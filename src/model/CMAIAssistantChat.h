@@ -32,8 +32,8 @@ public:
   enum TProperty : int32_t {
     UUID = 0,
     Name = 1,
-    Config = 2,             // the handle of the session's configuration
-    ChatHistoryCount = 3,   // the list of messages
+    Config = 2,           // the handle of the session's configuration
+    ChatHistoryCount = 3, // the list of messages
     ModifiedUnixTimestamp = 7,
   };
 

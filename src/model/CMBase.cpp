@@ -54,40 +54,19 @@ TCMBase* RegisteredWrapper(TWrapperRegistry& registry, TDeverirHandle handle, bo
 
 TCMBase::TCMBase() : FResourceIconSubInfo([this](TCMInfoLines& AInfo) { getResourceIconSubInfo(AInfo); }) {}
 
-int32_t TCMBase::GetNamePropertyIndex()
-{
-  return FNamePropertyIndex;
-}
+int32_t TCMBase::GetNamePropertyIndex() { return FNamePropertyIndex; }
 
-int32_t TCMBase::GetOldNamePropertyIndex()
-{
-  return FOldNamePropertyIndex;
-}
+int32_t TCMBase::GetOldNamePropertyIndex() { return FOldNamePropertyIndex; }
 
-int32_t TCMBase::GetDisplayNamePropertyIndex()
-{
-  return FDisplayNamePropertyIndex;
-}
+int32_t TCMBase::GetDisplayNamePropertyIndex() { return FDisplayNamePropertyIndex; }
 
-int32_t TCMBase::GetVirtualGroupPropertyIndex()
-{
-  return FVirtualGroupPropertyIndex;
-}
+int32_t TCMBase::GetVirtualGroupPropertyIndex() { return FVirtualGroupPropertyIndex; }
 
-int32_t TCMBase::GetImageIndex()
-{
-  return -1;
-}
+int32_t TCMBase::GetImageIndex() { return -1; }
 
-int32_t TCMBase::GetImageOverlayIndex()
-{
-  return -1;
-}
+int32_t TCMBase::GetImageOverlayIndex() { return -1; }
 
-QString TCMBase::GetImage64Str()
-{
-  return QString();
-}
+QString TCMBase::GetImage64Str() { return QString(); }
 
 QString TCMBase::GetImage64OverlayStr()
 {
@@ -105,35 +84,17 @@ QString TCMBase::GetImage64OverlayStr()
   return QString();
 }
 
-QString TCMBase::GetImagePaneStr()
-{
-  return QString();
-}
+QString TCMBase::GetImagePaneStr() { return QString(); }
 
-QString TCMBase::GetImagePaneSubStr()
-{
-  return QString();
-}
+QString TCMBase::GetImagePaneSubStr() { return QString(); }
 
-bool TCMBase::GetCanRename()
-{
-  return true;
-}
+bool TCMBase::GetCanRename() { return true; }
 
-QString TCMBase::GetObjectTypeString()
-{
-  return QString();
-}
+QString TCMBase::GetObjectTypeString() { return QString(); }
 
-QString TCMBase::GetName()
-{
-  return readString(GetNamePropertyIndex(), -1);
-}
+QString TCMBase::GetName() { return readString(GetNamePropertyIndex(), -1); }
 
-QString TCMBase::GetOldName()
-{
-  return readString(GetOldNamePropertyIndex(), -1);
-}
+QString TCMBase::GetOldName() { return readString(GetOldNamePropertyIndex(), -1); }
 
 QString TCMBase::GetDisplayName()
 {
@@ -141,35 +102,17 @@ QString TCMBase::GetDisplayName()
   return readString(displayName >= 0 ? displayName : GetNamePropertyIndex(), -1);
 }
 
-TDeverirHandle TCMBase::GetVirtualGroupHandle()
-{
-  return readObject(GetVirtualGroupPropertyIndex(), -1);
-}
+TDeverirHandle TCMBase::GetVirtualGroupHandle() { return readObject(GetVirtualGroupPropertyIndex(), -1); }
 
-void TCMBase::SetName(const QString& value)
-{
-  writeString(GetNamePropertyIndex(), value, -1);
-}
+void TCMBase::SetName(const QString& value) { writeString(GetNamePropertyIndex(), value, -1); }
 
-uint32_t TCMBase::GetOID_Cache()
-{
-  return 0;
-}
+uint32_t TCMBase::GetOID_Cache() { return 0; }
 
-bool TCMBase::GetIsSystemItem_Cache()
-{
-  return FIsSystemItem_Cache;
-}
+bool TCMBase::GetIsSystemItem_Cache() { return FIsSystemItem_Cache; }
 
-QString TCMBase::getDetailViewValue(TLvMainColumn)
-{
-  return QString();
-}
+QString TCMBase::getDetailViewValue(TLvMainColumn) { return QString(); }
 
-int32_t TCMBase::compareWith(TCMBase*, TLvMainColumn)
-{
-  return 0;
-}
+int32_t TCMBase::compareWith(TCMBase*, TLvMainColumn) { return 0; }
 
 void TCMBase::getObjectInfo(TCMInfoLines&) {}
 
@@ -206,10 +149,7 @@ void TCMBase::getResourceIconInfo(TCMInfoLines& AInfo)
 
 void TCMBase::getResourceIconSubInfo(TCMInfoLines&) {}
 
-bool TCMBase::typeEquals(TCMBase* AObject)
-{
-  return AObject != nullptr && typeid(*AObject) == typeid(*this);
-}
+bool TCMBase::typeEquals(TCMBase* AObject) { return AObject != nullptr && typeid(*AObject) == typeid(*this); }
 
 bool TCMBase::rename(const QString& newName)
 {
@@ -230,65 +170,32 @@ void TCMBase::fetchProperties()
   FCloudSyncStatus_Cache = GetCloudSyncStatus();
 }
 
-bool TCMBase::GetIsCloudObject()
-{
-  return readBool(FIsCloudObjectPropertyIndex, -1);
-}
+bool TCMBase::GetIsCloudObject() { return readBool(FIsCloudObjectPropertyIndex, -1); }
 
 TCMCloudSyncStatus TCMBase::GetCloudSyncStatus()
 {
   return static_cast<TCMCloudSyncStatus>(readInt(FCloudSyncStatusPropertyIndex, -1));
 }
 
-TDeverirHandle TCMBase::GetCCCloud()
-{
-  return LibCC::getCloud(FCCHandle);
-}
+TDeverirHandle TCMBase::GetCCCloud() { return LibCC::getCloud(FCCHandle); }
 
-TDeverirHandle TCMBase::GetCCProject()
-{
-  return LibCC::getProject(FCCHandle);
-}
+TDeverirHandle TCMBase::GetCCProject() { return LibCC::getProject(FCCHandle); }
 
-TDeverirHandle TCMBase::GetCCServer()
-{
-  return LibCC::getServer(FCCHandle);
-}
+TDeverirHandle TCMBase::GetCCServer() { return LibCC::getServer(FCCHandle); }
 
-TDeverirHandle TCMBase::GetCCCatalog()
-{
-  return LibCC::getCatalog(FCCHandle);
-}
+TDeverirHandle TCMBase::GetCCCatalog() { return LibCC::getCatalog(FCCHandle); }
 
-TDeverirHandle TCMBase::GetCCSchema()
-{
-  return LibCC::getSchema(FCCHandle);
-}
+TDeverirHandle TCMBase::GetCCSchema() { return LibCC::getSchema(FCCHandle); }
 
-TDeverirHandle TCMBase::GetCCHolder()
-{
-  return LibCC::getHolder(FCCHandle);
-}
+TDeverirHandle TCMBase::GetCCHolder() { return LibCC::getHolder(FCCHandle); }
 
-TDeverirHandle TCMBase::GetCCParent()
-{
-  return LibCC::getParent(FCCHandle);
-}
+TDeverirHandle TCMBase::GetCCParent() { return LibCC::getParent(FCCHandle); }
 
-int32_t TCMBase::GetServerVersion()
-{
-  return LibCC::getServerVersion(FCCHandle);
-}
+int32_t TCMBase::GetServerVersion() { return LibCC::getServerVersion(FCCHandle); }
 
-int32_t TCMBase::GetServiceProvider()
-{
-  return LibCC::getServiceProvider(FCCHandle);
-}
+int32_t TCMBase::GetServiceProvider() { return LibCC::getServiceProvider(FCCHandle); }
 
-bool TCMBase::GetIsStructureObjectInModel()
-{
-  return CCDeverir->isStructureObjectInModel(FCCHandle);
-}
+bool TCMBase::GetIsStructureObjectInModel() { return CCDeverir->isStructureObjectInModel(FCCHandle); }
 
 TCMBase* ObtainCMBase(TDeverirHandle handle, bool create, const TCMBaseClass* expectedClass)
 {
@@ -322,10 +229,7 @@ void FreeAllCMBase()
   registry.KeptAlive.clear();
 }
 
-void InitializeCMBase()
-{
-  WrapperRegistry();
-}
+void InitializeCMBase() { WrapperRegistry(); }
 
 void FinalizeCMBase()
 {

@@ -73,9 +73,9 @@ public:
   // The cloud state overlay: "READY_64", "PENDING_64", "CONFLICT_64" for a cloud object by its
   // cached state, empty otherwise.
   virtual QString GetImage64OverlayStr();
-  virtual QString GetImagePaneStr();    // resource name of the information-pane image; empty
-  virtual QString GetImagePaneSubStr(); // empty
-  virtual bool GetCanRename();          // true
+  virtual QString GetImagePaneStr();     // resource name of the information-pane image; empty
+  virtual QString GetImagePaneSubStr();  // empty
+  virtual bool GetCanRename();           // true
   virtual QString GetObjectTypeString(); // the kind of object in words; empty
   // Read inside a bracket held by the caller; empty or nil when the kind has no such property.
   virtual QString GetName();
@@ -114,8 +114,8 @@ public:
   QString OldName() { return GetOldName(); }
   QString DisplayName() { return GetDisplayName(); }
   TDeverirHandle VirtualGroupHandle() { return GetVirtualGroupHandle(); }
-  bool GetIsCloudObject();                   // false when the kind has no such property
-  TCMCloudSyncStatus GetCloudSyncStatus();   // CloudSyncStatusReady when it has none
+  bool GetIsCloudObject();                 // false when the kind has no such property
+  TCMCloudSyncStatus GetCloudSyncStatus(); // CloudSyncStatusReady when it has none
 
   // Asked of the core library with the handle, without a bracket; nil when there is none.
   TDeverirHandle GetCCCloud();

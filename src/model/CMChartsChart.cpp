@@ -3,11 +3,11 @@
 #include "model/ChartTypeNames.h"
 
 TCMChartsChart::TCMChartsChart()
-  : TCMChartsUsedObject({.UsingObjects = pnUsingObjects,
-                         .UsedByObjects = pnUsedByObjects,
-                         .CreateTime = pnCreateTime,
-                         .ModifyTime = pnModifyTime,
-                         .Remarks = pnRemarks})
+    : TCMChartsUsedObject({.UsingObjects = pnUsingObjects,
+                           .UsedByObjects = pnUsedByObjects,
+                           .CreateTime = pnCreateTime,
+                           .ModifyTime = pnModifyTime,
+                           .Remarks = pnRemarks})
 {
   FNamePropertyIndex = pnName;
 }
@@ -22,25 +22,13 @@ TDeverirHandle TCMChartsChart::addMeasure(int64_t index)
   return insertNewObject(pnMeasures, TCMObjectType::ChartsChartField, index);
 }
 
-void TCMChartsChart::removeDimensionAtIndex(int64_t index)
-{
-  removeObjectAtIndex(pnDimensions, index, true);
-}
+void TCMChartsChart::removeDimensionAtIndex(int64_t index) { removeObjectAtIndex(pnDimensions, index, true); }
 
-void TCMChartsChart::removeMeasureAtIndex(int64_t index)
-{
-  removeObjectAtIndex(pnMeasures, index, true);
-}
+void TCMChartsChart::removeMeasureAtIndex(int64_t index) { removeObjectAtIndex(pnMeasures, index, true); }
 
-void TCMChartsChart::removeAllDimensions()
-{
-  removeAllObjects(pnDimensions, true);
-}
+void TCMChartsChart::removeAllDimensions() { removeAllObjects(pnDimensions, true); }
 
-void TCMChartsChart::removeAllMeasures()
-{
-  removeAllObjects(pnMeasures, true);
-}
+void TCMChartsChart::removeAllMeasures() { removeAllObjects(pnMeasures, true); }
 
 void TCMChartsChart::reorderDimension(int64_t itemIndex, int64_t newIndex)
 {
@@ -64,7 +52,4 @@ void TCMChartsChart::fetchProperties()
   addObjectInfoDict(pnRemarks, &FRemarks_Cache);
 }
 
-QString TCMChartsChart::GetObjectTypeString()
-{
-  return ObtainChartTypeDisplayName(FChartType_Cache);
-}
+QString TCMChartsChart::GetObjectTypeString() { return ObtainChartTypeDisplayName(FChartType_Cache); }

@@ -32,10 +32,7 @@ public:
   void SetAggregateType(TCMChartsAggregateType value) { SetIntProperty(pnAggregateType, value); }
   TCMChartsFieldType FieldType() { return TCMChartsFieldType(GetIntProperty(pnFieldType)); }
   void SetFieldType(TCMChartsFieldType value) { SetIntProperty(pnFieldType, value); }
-  TCMChartsDataSourceDatasetType DatasetType()
-  {
-    return TCMChartsDataSourceDatasetType(GetIntProperty(pnDatasetType));
-  }
+  TCMChartsDataSourceDatasetType DatasetType() { return TCMChartsDataSourceDatasetType(GetIntProperty(pnDatasetType)); }
   void SetDatasetType(TCMChartsDataSourceDatasetType value) { SetIntProperty(pnDatasetType, value); }
   bool IsFieldRangeEnabled() { return GetBoolProperty(pnIsFieldRangeEnabled); }
   TDeverirHandle FieldRangeInfo() { return GetObjectProperty(pnFieldRangeInfo); }

@@ -3,11 +3,11 @@
 #include "startup/Localization.h"
 
 TCMChartsDashboard::TCMChartsDashboard()
-  : TCMChartsUsedObject({.UsingObjects = pnUsingObjects,
-                         .UsedByObjects = pnUsedByObjects,
-                         .CreateTime = pnCreateTime,
-                         .ModifyTime = pnModifyTime,
-                         .Remarks = pnRemarks})
+    : TCMChartsUsedObject({.UsingObjects = pnUsingObjects,
+                           .UsedByObjects = pnUsedByObjects,
+                           .CreateTime = pnCreateTime,
+                           .ModifyTime = pnModifyTime,
+                           .Remarks = pnRemarks})
 {
   FNamePropertyIndex = pnName;
 }
@@ -23,7 +23,4 @@ void TCMChartsDashboard::fetchProperties()
   addObjectInfoDict(pnRemarks, &FRemarks_Cache);
 }
 
-QString TCMChartsDashboard::GetObjectTypeString()
-{
-  return rsChartsDashboard;
-}
+QString TCMChartsDashboard::GetObjectTypeString() { return rsChartsDashboard; }

@@ -5,11 +5,11 @@
 using namespace Qt::StringLiterals;
 
 TCMChartsDataSource::TCMChartsDataSource()
-  : TCMChartsUsedObject({.UsingObjects = pnUsingObjects,
-                         .UsedByObjects = pnUsedByObjects,
-                         .CreateTime = pnCreateTime,
-                         .ModifyTime = pnModifyTime,
-                         .Remarks = pnRemarks})
+    : TCMChartsUsedObject({.UsingObjects = pnUsingObjects,
+                           .UsedByObjects = pnUsedByObjects,
+                           .CreateTime = pnCreateTime,
+                           .ModifyTime = pnModifyTime,
+                           .Remarks = pnRemarks})
 {
   FNamePropertyIndex = pnName;
 }
@@ -28,10 +28,7 @@ void TCMChartsDataSource::fetchProperties()
   addObjectInfoDict(pnRemarks, &FRemarks_Cache);
 }
 
-QString TCMChartsDataSource::GetObjectTypeString()
-{
-  return rsChartsDataSource + ModeSuffix();
-}
+QString TCMChartsDataSource::GetObjectTypeString() { return rsChartsDataSource + ModeSuffix(); }
 
 QString TCMChartsDataSource::ModeSuffix() const
 {

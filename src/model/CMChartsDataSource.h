@@ -13,7 +13,7 @@ public:
     pnFilters = 3,
     pnSorts = 4,
     pnProjections = 5,
-    pnIsArchiveMode = 6, // true: archive mode, false: live
+    pnIsArchiveMode = 6,   // true: archive mode, false: live
     pnPreviewPage = 7,     // written only
     pnPreviewLimit = 8,    // written only
     pnPreviewUseLimit = 9, // written only

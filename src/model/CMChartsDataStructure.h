@@ -43,10 +43,7 @@ public:
   QString FieldName() { return GetStringProperty(pnFieldName); }
   bool Enabled() { return GetBoolProperty(pnEnabled); }
   void SetEnabled(bool value) { SetBoolProperty(pnEnabled, value); }
-  TCMDatasetValueType OriginalFieldValueType()
-  {
-    return TCMDatasetValueType(GetIntProperty(pnOriginalFieldValueType));
-  }
+  TCMDatasetValueType OriginalFieldValueType() { return TCMDatasetValueType(GetIntProperty(pnOriginalFieldValueType)); }
   TCMDatasetValueType FieldValueType() { return TCMDatasetValueType(GetIntProperty(pnFieldValueType)); }
   TDeverirHandle FieldActionSetting() { return GetObjectProperty(pnFieldActionSetting); }
   QString Description() { return GetStringProperty(pnDescription); }

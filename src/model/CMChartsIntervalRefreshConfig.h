@@ -14,10 +14,7 @@ public:
     pnCustomIntervalUnitType = 2,
   };
 
-  TCMChartsIntervalRefreshType IntervalType()
-  {
-    return TCMChartsIntervalRefreshType(GetIntProperty(pnIntervalType));
-  }
+  TCMChartsIntervalRefreshType IntervalType() { return TCMChartsIntervalRefreshType(GetIntProperty(pnIntervalType)); }
   int64_t CustomIntervalValue() { return GetInt64Property(pnCustomIntervalValue); }
   TCMChartsIntervalRefreshTimeUnit CustomIntervalUnitType()
   {

@@ -10,12 +10,6 @@ void TCMChartsDataSourceJoin::removeJoinConditionAtIndex(int64_t index)
   removeObjectAtIndex(pnJoinConditions, index, true);
 }
 
-void TCMChartsDataSourceJoin::removeAllJoinCondition()
-{
-  removeAllObjects(pnJoinConditions, true);
-}
+void TCMChartsDataSourceJoin::removeAllJoinCondition() { removeAllObjects(pnJoinConditions, true); }
 
-TCMChartsDataSourceJoinTreeNode::TCMChartsDataSourceJoinTreeNode()
-{
-  FDisplayNamePropertyIndex = pnDisplayName;
-}
+TCMChartsDataSourceJoinTreeNode::TCMChartsDataSourceJoinTreeNode() { FDisplayNamePropertyIndex = pnDisplayName; }

@@ -29,20 +29,11 @@ QString AdjustLineBreaks(const QString& text)
 
 } // namespace
 
-QString TCMChartsObject::GetCreateTime()
-{
-  return QString();
-}
+QString TCMChartsObject::GetCreateTime() { return QString(); }
 
-QString TCMChartsObject::GetModifyTime()
-{
-  return QString();
-}
+QString TCMChartsObject::GetModifyTime() { return QString(); }
 
-QString TCMChartsObject::GetRemarks()
-{
-  return QString();
-}
+QString TCMChartsObject::GetRemarks() { return QString(); }
 
 QStringList TCMChartsObject::ReadStringList(int32_t listProperty)
 {
@@ -53,15 +44,9 @@ QStringList TCMChartsObject::ReadStringList(int32_t listProperty)
   return list;
 }
 
-QString TCMChartsObject::ReadJoinedList(int32_t listProperty)
-{
-  return ReadStringList(listProperty).join(u", "_s);
-}
+QString TCMChartsObject::ReadJoinedList(int32_t listProperty) { return ReadStringList(listProperty).join(u", "_s); }
 
-QString TCMChartsObject::ReadTimeText(int32_t timeProperty)
-{
-  return UnixTimeText(readInt64(timeProperty, -1));
-}
+QString TCMChartsObject::ReadTimeText(int32_t timeProperty) { return UnixTimeText(readInt64(timeProperty, -1)); }
 
 QString TCMChartsObject::ReadRemarks(int32_t remarksProperty)
 {
@@ -102,7 +87,4 @@ void TCMChartsUnknownObject::getObjectInfo(TCMInfoLines& AInfo)
   AddInfoLine(AInfo, QString::number(ChartsStatusFullyIncompatibleImageIndex), FIncompatibleError_Cache, 0);
 }
 
-QString TCMChartsUnknownObject::GetObjectTypeString()
-{
-  return FObjectTypeDisplayName_Cache;
-}
+QString TCMChartsUnknownObject::GetObjectTypeString() { return FObjectTypeDisplayName_Cache; }

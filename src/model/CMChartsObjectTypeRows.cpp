@@ -36,12 +36,6 @@ std::span<const TCMObjectTypeRow> ChartsObjectTypeRows()
   return rows;
 }
 
-void RegisterChartsObjectTypeRows()
-{
-  RegisterCMObjectTypeRows(ChartsObjectTypeRows());
-}
+void RegisterChartsObjectTypeRows() { RegisterCMObjectTypeRows(ChartsObjectTypeRows()); }
 
-void UnregisterChartsObjectTypeRows()
-{
-  UnregisterCMObjectTypeRows(ChartsObjectTypeRows());
-}
+void UnregisterChartsObjectTypeRows() { UnregisterCMObjectTypeRows(ChartsObjectTypeRows()); }

@@ -4,10 +4,7 @@
 
 using namespace Qt::StringLiterals;
 
-TCMChartsParameter::TCMChartsParameter()
-{
-  FNamePropertyIndex = pnName;
-}
+TCMChartsParameter::TCMChartsParameter() { FNamePropertyIndex = pnName; }
 
 QString TCMChartsParameter::DataTypeStr_Cache() const
 {
@@ -40,10 +37,7 @@ QString TCMChartsParameter::AllowedValueTypeStr_Cache() const
   return QString();
 }
 
-QString TCMChartsParameter::GetRemarks()
-{
-  return GetStringProperty(pnRemarks);
-}
+QString TCMChartsParameter::GetRemarks() { return GetStringProperty(pnRemarks); }
 
 void TCMChartsParameter::fetchProperties()
 {
@@ -62,13 +56,9 @@ void TCMChartsParameter::fetchProperties()
   addObjectInfoDict(pnRemarks, &FRemarks_Cache);
 }
 
-void TCMChartsParameter::getObjectInfo(TCMInfoLines& AInfo)
-{
-  getObjectInfoGeneral(AInfo);
-}
+void TCMChartsParameter::getObjectInfo(TCMInfoLines& AInfo) { getObjectInfoGeneral(AInfo); }
 
-bool TCMChartsParameter::formatToStringHandle(int32_t objectEnum, TCMFieldPointer objectPointer,
-                                              QString& HandledString)
+bool TCMChartsParameter::formatToStringHandle(int32_t objectEnum, TCMFieldPointer objectPointer, QString& HandledString)
 {
   switch (objectEnum) {
   case pnSupportLevels:
@@ -86,17 +76,8 @@ bool TCMChartsParameter::formatToStringHandle(int32_t objectEnum, TCMFieldPointe
   }
 }
 
-QString TCMChartsParameter::GetObjectTypeString()
-{
-  return rsChartsParameter;
-}
+QString TCMChartsParameter::GetObjectTypeString() { return rsChartsParameter; }
 
-int32_t TCMChartsParameter::GetImageIndex()
-{
-  return ImageIndex;
-}
+int32_t TCMChartsParameter::GetImageIndex() { return ImageIndex; }
 
-QString TCMChartsParameter::GetImage64Str()
-{
-  return u"PARAMETERS_64"_s;
-}
+QString TCMChartsParameter::GetImage64Str() { return u"PARAMETERS_64"_s; }

@@ -195,8 +195,8 @@ enum TCMChartsFieldSortType : int32_t {
 constexpr TCMDatasetFieldType ChartsFieldTypeToDatasetFieldType(int32_t chartsFieldType)
 {
   return chartsFieldType >= ChartsFieldTypeInt && chartsFieldType <= ChartsFieldTypeGUID
-             ? static_cast<TCMDatasetFieldType>(chartsFieldType + 1)
-             : DatasetFieldTypeDefault;
+           ? static_cast<TCMDatasetFieldType>(chartsFieldType + 1)
+           : DatasetFieldTypeDefault;
 }
 
 enum TCMChartsColorSeriesTemplate : int32_t {

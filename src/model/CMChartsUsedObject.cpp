@@ -1,19 +1,10 @@
 #include "model/CMChartsUsedObject.h"
 
-QString TCMChartsUsedObject::GetCreateTime()
-{
-  return ReadTimeText(FNumbers.CreateTime);
-}
+QString TCMChartsUsedObject::GetCreateTime() { return ReadTimeText(FNumbers.CreateTime); }
 
-QString TCMChartsUsedObject::GetModifyTime()
-{
-  return ReadTimeText(FNumbers.ModifyTime);
-}
+QString TCMChartsUsedObject::GetModifyTime() { return ReadTimeText(FNumbers.ModifyTime); }
 
-QString TCMChartsUsedObject::GetRemarks()
-{
-  return ReadRemarks(FNumbers.Remarks);
-}
+QString TCMChartsUsedObject::GetRemarks() { return ReadRemarks(FNumbers.Remarks); }
 
 void TCMChartsUsedObject::getObjectInfo(TCMInfoLines& AInfo)
 {

@@ -10,25 +10,13 @@
 
 using namespace Qt::StringLiterals;
 
-TCMChartsWorkspace::TCMChartsWorkspace()
-{
-  UseFilePropertyNumbers<TCMChartsWorkspace>();
-}
+TCMChartsWorkspace::TCMChartsWorkspace() { UseFilePropertyNumbers<TCMChartsWorkspace>(); }
 
-int32_t TCMChartsWorkspace::GetImageIndex()
-{
-  return CloudStateImageIndex(42, 61, 87, 94);
-}
+int32_t TCMChartsWorkspace::GetImageIndex() { return CloudStateImageIndex(42, 61, 87, 94); }
 
-QString TCMChartsWorkspace::GetImage64Str()
-{
-  return u"CHARTS_64"_s;
-}
+QString TCMChartsWorkspace::GetImage64Str() { return u"CHARTS_64"_s; }
 
-bool TCMChartsWorkspace::GetCanRename()
-{
-  return true;
-}
+bool TCMChartsWorkspace::GetCanRename() { return true; }
 
 QString TCMChartsWorkspace::GetObjectTypeString()
 {
@@ -128,8 +116,7 @@ void TCMChartsWorkspace::getObjectInfo(TCMInfoLines& AInfo)
   getObjectInfoGeneral(AInfo);
 }
 
-bool TCMChartsWorkspace::formatToStringHandle(int32_t objectEnum, TCMFieldPointer objectPointer,
-                                              QString& HandledString)
+bool TCMChartsWorkspace::formatToStringHandle(int32_t objectEnum, TCMFieldPointer objectPointer, QString& HandledString)
 {
   return FormatFileInfo(objectEnum, objectPointer, HandledString);
 }

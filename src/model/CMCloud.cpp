@@ -38,10 +38,7 @@ enum TUserDataProperty : int32_t { udUserUUID = 0, udUserName = 1, udFirstName =
 
 const QString PublicCloudName = u"Deverir Cloud"_s;
 
-QString CountText(int64_t count)
-{
-  return QString::number(count) + u' ' + (count == 1 ? rsUnit : rsUnits);
-}
+QString CountText(int64_t count) { return QString::number(count) + u' ' + (count == 1 ? rsUnit : rsUnits); }
 
 } // namespace
 
@@ -76,25 +73,44 @@ void TCMCloud::SetCloudPropertyNumbers()
 int32_t TCMCloud::GetPropertyIndex(int32_t key)
 {
   switch (key) {
-  case pkCloudInstanceUUID: return FCloudInstanceUUIDPropertyIndex;
-  case pkHost: return FHostPropertyIndex;
-  case pkPort: return FPortPropertyIndex;
-  case pkVerifyServerCertificate: return FVerifyServerCertificatePropertyIndex;
-  case pkEnablePushSync: return FEnablePushSyncPropertyIndex;
-  case pkLastSuccessfulSyncUnixTimestamp: return FLastSuccessfulSyncUnixTimestampPropertyIndex;
-  case pkLastSyncUnixTimestamp: return FLastSyncUnixTimestampPropertyIndex;
-  case pkLastSyncStatus: return FLastSyncStatusPropertyIndex;
-  case pkLastSyncHasError: return FLastSyncHasErrorPropertyIndex;
-  case pkPendingCount: return FPendingCountPropertyIndex;
-  case pkConflictCount: return FConflictCountPropertyIndex;
-  case pkLastUploadResult: return FLastUploadResultPropertyIndex;
-  case pkLastUploadResultUnixTimestamp: return FLastUploadResultUnixTimestampPropertyIndex;
-  case pkUsageExceedHistoryStatus: return FUsageExceedHistoryStatusPropertyIndex;
-  case pkUsageExceedHistoryUnixTimestamp: return FUsageExceedHistoryUnixTimestampPropertyIndex;
-  case pkUsageExceedHistoryRead: return FUsageExceedHistoryReadPropertyIndex;
-  case pkConflictDetailsStr: return FConflictDetailsStrPropertyIndex;
-  case pkCloudPersonalProfileSettings: return FCloudPersonalProfileSettingsPropertyIndex;
-  default: return -1;
+  case pkCloudInstanceUUID:
+    return FCloudInstanceUUIDPropertyIndex;
+  case pkHost:
+    return FHostPropertyIndex;
+  case pkPort:
+    return FPortPropertyIndex;
+  case pkVerifyServerCertificate:
+    return FVerifyServerCertificatePropertyIndex;
+  case pkEnablePushSync:
+    return FEnablePushSyncPropertyIndex;
+  case pkLastSuccessfulSyncUnixTimestamp:
+    return FLastSuccessfulSyncUnixTimestampPropertyIndex;
+  case pkLastSyncUnixTimestamp:
+    return FLastSyncUnixTimestampPropertyIndex;
+  case pkLastSyncStatus:
+    return FLastSyncStatusPropertyIndex;
+  case pkLastSyncHasError:
+    return FLastSyncHasErrorPropertyIndex;
+  case pkPendingCount:
+    return FPendingCountPropertyIndex;
+  case pkConflictCount:
+    return FConflictCountPropertyIndex;
+  case pkLastUploadResult:
+    return FLastUploadResultPropertyIndex;
+  case pkLastUploadResultUnixTimestamp:
+    return FLastUploadResultUnixTimestampPropertyIndex;
+  case pkUsageExceedHistoryStatus:
+    return FUsageExceedHistoryStatusPropertyIndex;
+  case pkUsageExceedHistoryUnixTimestamp:
+    return FUsageExceedHistoryUnixTimestampPropertyIndex;
+  case pkUsageExceedHistoryRead:
+    return FUsageExceedHistoryReadPropertyIndex;
+  case pkConflictDetailsStr:
+    return FConflictDetailsStrPropertyIndex;
+  case pkCloudPersonalProfileSettings:
+    return FCloudPersonalProfileSettingsPropertyIndex;
+  default:
+    return -1;
   }
 }
 
@@ -122,7 +138,7 @@ int32_t TCMCloud::GetImageOverlayIndex()
 QString TCMCloud::GetImage64OverlayStr()
 {
   return FUnderMaintenance_Cache || FSignInExpired_Cache || FLastSyncHasError_Cache ? u"WARNING_OVERLAY_64"_s
-                                                                                     : QString();
+                                                                                    : QString();
 }
 
 QString TCMCloud::StateSuffix() const
@@ -203,10 +219,7 @@ void TCMCloud::fetchProperties()
   FCloudPersonalProfileSettings_Cache = CloudPersonalProfileSettings();
 }
 
-TCMPublicCloud::TCMPublicCloud()
-{
-  SetCloudPropertyNumbers();
-}
+TCMPublicCloud::TCMPublicCloud() { SetCloudPropertyNumbers(); }
 
 int32_t TCMPublicCloud::GetImageIndex() { return 336; }
 QString TCMPublicCloud::GetImage64Str() { return u"DEVERIR_CLOUD_64"_s; }
@@ -229,10 +242,7 @@ void TCMPublicCloud::fetchProperties()
   addObjectInfoDict(FLastSyncStatusPropertyIndex, &FLastSyncStatus_Cache);
 }
 
-TCMPrivateCloud::TCMPrivateCloud()
-{
-  SetCloudPropertyNumbers();
-}
+TCMPrivateCloud::TCMPrivateCloud() { SetCloudPropertyNumbers(); }
 
 int32_t TCMPrivateCloud::GetImageIndex() { return 352; }
 QString TCMPrivateCloud::GetImage64Str() { return u"ONPREM_SERVER_64"_s; }

@@ -11,12 +11,6 @@ std::span<const TCMObjectTypeRow> CloudObjectTypeRows()
   return rows;
 }
 
-void RegisterCloudObjectTypeRows()
-{
-  RegisterCMObjectTypeRows(CloudObjectTypeRows());
-}
+void RegisterCloudObjectTypeRows() { RegisterCMObjectTypeRows(CloudObjectTypeRows()); }
 
-void UnregisterCloudObjectTypeRows()
-{
-  UnregisterCMObjectTypeRows(CloudObjectTypeRows());
-}
+void UnregisterCloudObjectTypeRows() { UnregisterCMObjectTypeRows(CloudObjectTypeRows()); }

@@ -5,22 +5,13 @@
 namespace {
 
 // The registered cloud wrapper of a handle of the cloud list; nil for any other.
-TCMCloud* RegisteredCloud(TDeverirHandle handle)
-{
-  return dynamic_cast<TCMCloud*>(ObtainCMBase(handle, false));
-}
+TCMCloud* RegisteredCloud(TDeverirHandle handle) { return dynamic_cast<TCMCloud*>(ObtainCMBase(handle, false)); }
 
 } // namespace
 
-TCCHolderStatus TCMContext::GetStatus()
-{
-  return ssOpened;
-}
+TCCHolderStatus TCMContext::GetStatus() { return ssOpened; }
 
-void TCMContext::fetchProperties()
-{
-  FLocalProjectHandle_Cache = LocalProject();
-}
+void TCMContext::fetchProperties() { FLocalProjectHandle_Cache = LocalProject(); }
 
 int32_t TCMContext::getCloudLoggedInCount()
 {

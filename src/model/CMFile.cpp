@@ -101,8 +101,8 @@ bool TCMFile::FormatFileInfo(int32_t objectEnum, TCMFieldPointer objectPointer, 
   case ModifyTimeInfoKey: {
     const TDateTime* local = objectPointer.As<TDateTime>();
     const TDateTime value = local != nullptr ? *local : 0;
-    HandledString = ObjectTimeText(objectEnum == CreateTimeInfoKey ? EffectiveCreateTime(value)
-                                                                   : EffectiveModifyTime(value));
+    HandledString =
+      ObjectTimeText(objectEnum == CreateTimeInfoKey ? EffectiveCreateTime(value) : EffectiveModifyTime(value));
     return true;
   }
   default:

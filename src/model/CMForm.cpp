@@ -9,15 +9,9 @@ constexpr int64_t PlainProperty = -1;
 
 } // namespace
 
-TCCConnType TCMForm::GetConnType()
-{
-  return ccUnknown;
-}
+TCCConnType TCMForm::GetConnType() { return ccUnknown; }
 
-int32_t TCMForm::GetImageIndex()
-{
-  return -1;
-}
+int32_t TCMForm::GetImageIndex() { return -1; }
 
 void TCMForm::fetchProperties() {}
 
@@ -110,52 +104,22 @@ void TCMForm::writeObject(int32_t propertyEnum, TDeverirHandle value, int64_t in
   CMPropertyAccess::WriteObject(FCSAccessorHandle, propertyEnum, value, index);
 }
 
-bool TCMForm::GetBoolProperty(int32_t index)
-{
-  return readBool(index, PlainProperty);
-}
+bool TCMForm::GetBoolProperty(int32_t index) { return readBool(index, PlainProperty); }
 
-QString TCMForm::GetStringProperty(int32_t index)
-{
-  return readString(index, PlainProperty);
-}
+QString TCMForm::GetStringProperty(int32_t index) { return readString(index, PlainProperty); }
 
-int32_t TCMForm::GetIntProperty(int32_t index)
-{
-  return readInt(index, PlainProperty);
-}
+int32_t TCMForm::GetIntProperty(int32_t index) { return readInt(index, PlainProperty); }
 
-int64_t TCMForm::GetInt64Property(int32_t index)
-{
-  return readInt64(index, PlainProperty);
-}
+int64_t TCMForm::GetInt64Property(int32_t index) { return readInt64(index, PlainProperty); }
 
-uint64_t TCMForm::GetUInt64Property(int32_t index)
-{
-  return readUInt64(index, PlainProperty);
-}
+uint64_t TCMForm::GetUInt64Property(int32_t index) { return readUInt64(index, PlainProperty); }
 
-TDeverirHandle TCMForm::GetObjectProperty(int32_t index)
-{
-  return readObject(index, PlainProperty);
-}
+TDeverirHandle TCMForm::GetObjectProperty(int32_t index) { return readObject(index, PlainProperty); }
 
-void TCMForm::SetBoolProperty(int32_t index, bool value)
-{
-  writeBool(index, value, PlainProperty);
-}
+void TCMForm::SetBoolProperty(int32_t index, bool value) { writeBool(index, value, PlainProperty); }
 
-void TCMForm::SetStringProperty(int32_t index, const QString& value)
-{
-  writeString(index, value, PlainProperty);
-}
+void TCMForm::SetStringProperty(int32_t index, const QString& value) { writeString(index, value, PlainProperty); }
 
-void TCMForm::SetIntProperty(int32_t index, int32_t value)
-{
-  writeInt(index, value, PlainProperty);
-}
+void TCMForm::SetIntProperty(int32_t index, int32_t value) { writeInt(index, value, PlainProperty); }
 
-void TCMForm::SetObjectProperty(int32_t index, TDeverirHandle value)
-{
-  writeObject(index, value, PlainProperty);
-}
+void TCMForm::SetObjectProperty(int32_t index, TDeverirHandle value) { writeObject(index, value, PlainProperty); }

@@ -34,9 +34,9 @@ public:
   TCCConnType ConnType() { return GetConnType(); }
   int32_t ImageIndex() { return GetImageIndex(); }
 
-  virtual TCCConnType GetConnType();  // ccUnknown
-  virtual int32_t GetImageIndex();    // -1
-  virtual void fetchProperties();     // nothing here
+  virtual TCCConnType GetConnType(); // ccUnknown
+  virtual int32_t GetImageIndex();   // -1
+  virtual void fetchProperties();    // nothing here
 
   // Each opens an accessor of its kind on CCHandle when none is open, and otherwise does
   // nothing. endAccess closes the open accessor, if any.

@@ -2,60 +2,30 @@
 
 #include "engine/CCDeverir.h"
 
-TCMHolder::TCMHolder()
-{
-  FStatusEvent.SetEvent();
-}
+TCMHolder::TCMHolder() { FStatusEvent.SetEvent(); }
 
-TCCHolderStatus TCMHolder::GetStatus()
-{
-  return FStatus;
-}
+TCCHolderStatus TCMHolder::GetStatus() { return FStatus; }
 
-QString TCMHolder::GetPath()
-{
-  return CCDeverir->obtainFilePath(FCCHandle);
-}
+QString TCMHolder::GetPath() { return CCDeverir->obtainFilePath(FCCHandle); }
 
-QString TCMHolder::GetKey()
-{
-  return CCDeverir->obtainRegKey(FCCHandle);
-}
+QString TCMHolder::GetKey() { return CCDeverir->obtainRegKey(FCCHandle); }
 
-uint32_t TCMHolder::getChildrenCount()
-{
-  return readListCount(FChildrenPropertyIndex);
-}
+uint32_t TCMHolder::getChildrenCount() { return readListCount(FChildrenPropertyIndex); }
 
-TDeverirHandle TCMHolder::getChildAtIndex(int64_t index)
-{
-  return readObject(FChildrenPropertyIndex, index);
-}
+TDeverirHandle TCMHolder::getChildAtIndex(int64_t index) { return readObject(FChildrenPropertyIndex, index); }
 
-uint32_t TCMHolder::getQueryCount()
-{
-  return readListCount(FQueriesPropertyIndex);
-}
+uint32_t TCMHolder::getQueryCount() { return readListCount(FQueriesPropertyIndex); }
 
-TDeverirHandle TCMHolder::getQueryAtIndex(int64_t index)
-{
-  return readObject(FQueriesPropertyIndex, index);
-}
+TDeverirHandle TCMHolder::getQueryAtIndex(int64_t index) { return readObject(FQueriesPropertyIndex, index); }
 
-uint32_t TCMHolder::getQueryExportProfileCount()
-{
-  return readListCount(FQueriesExportProfilesPropertyIndex);
-}
+uint32_t TCMHolder::getQueryExportProfileCount() { return readListCount(FQueriesExportProfilesPropertyIndex); }
 
 TDeverirHandle TCMHolder::getQueryExportProfileAtIndex(int64_t index)
 {
   return readObject(FQueriesExportProfilesPropertyIndex, index);
 }
 
-uint32_t TCMHolder::getQueryVGroupCount()
-{
-  return readListCount(FQueriesVGroupsPropertyIndex);
-}
+uint32_t TCMHolder::getQueryVGroupCount() { return readListCount(FQueriesVGroupsPropertyIndex); }
 
 TDeverirHandle TCMHolder::getQueryVGroupAtIndex(int64_t index)
 {

@@ -53,9 +53,8 @@ private:
   using TIsInstance = bool (*)(const TBase*);
 
   TCMClassRef(const std::type_info& type, TCreate create, TIsInstance isInstance)
-    : FType(type), FCreate(create), FIsInstance(isInstance)
-  {
-  }
+      : FType(type), FCreate(create), FIsInstance(isInstance)
+  {}
 
   const std::type_info& FType;
   TCreate FCreate;

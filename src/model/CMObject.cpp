@@ -93,10 +93,7 @@ QString TCMInfoLine::Value() const
   return separator < 0 ? QString() : Text.mid(separator + 1);
 }
 
-int32_t TCMObject::GetPropertyIndex(int32_t)
-{
-  return -1;
-}
+int32_t TCMObject::GetPropertyIndex(int32_t) { return -1; }
 
 void TCMObject::beginAccess(TDeverirHandle (TCCDeverir::*open)(TDeverirHandle hCMBase))
 {
@@ -106,20 +103,11 @@ void TCMObject::beginAccess(TDeverirHandle (TCCDeverir::*open)(TDeverirHandle hC
     FCSAccessorHandle = (CCDeverir->*open)(FCCHandle);
 }
 
-void TCMObject::beginReadAccess()
-{
-  beginAccess(&TCCDeverir::beginReadAccess);
-}
+void TCMObject::beginReadAccess() { beginAccess(&TCCDeverir::beginReadAccess); }
 
-void TCMObject::beginReadWriteAccess()
-{
-  beginAccess(&TCCDeverir::beginReadWriteAccess);
-}
+void TCMObject::beginReadWriteAccess() { beginAccess(&TCCDeverir::beginReadWriteAccess); }
 
-void TCMObject::beginUnsafeAccess()
-{
-  beginAccess(&TCCDeverir::beginUnsafeAccess);
-}
+void TCMObject::beginUnsafeAccess() { beginAccess(&TCCDeverir::beginUnsafeAccess); }
 
 void TCMObject::endAccess()
 {
@@ -132,20 +120,11 @@ void TCMObject::endAccess()
 
 void TCMObject::fetchProperties() {}
 
-bool TCMObject::formatToStringHandle(int32_t, TCMFieldPointer, QString&)
-{
-  return false;
-}
+bool TCMObject::formatToStringHandle(int32_t, TCMFieldPointer, QString&) { return false; }
 
-bool TCMObject::stringListHandle(int32_t, TCMFieldPointer, QStringList&)
-{
-  return false;
-}
+bool TCMObject::stringListHandle(int32_t, TCMFieldPointer, QStringList&) { return false; }
 
-bool TCMObject::SubObjectPropertyHandle(int32_t, int32_t, QString&)
-{
-  return false;
-}
+bool TCMObject::SubObjectPropertyHandle(int32_t, int32_t, QString&) { return false; }
 
 TCMObjectInfoDict* TCMObject::GetObjectInfoDict()
 {
@@ -454,155 +433,83 @@ void TCMObject::reorderObject(int32_t propertyEnum, int64_t itemIndex, int64_t n
     LibCC::reorderObject(FCSAccessorHandle, propertyEnum, itemIndex, newIndex);
 }
 
-int32_t TCMObject::GetIntProperty(int32_t index)
-{
-  return readInt(index, PlainProperty);
-}
+int32_t TCMObject::GetIntProperty(int32_t index) { return readInt(index, PlainProperty); }
 
-void TCMObject::SetIntProperty(int32_t index, int32_t value)
-{
-  writeInt(index, value, PlainProperty);
-}
+void TCMObject::SetIntProperty(int32_t index, int32_t value) { writeInt(index, value, PlainProperty); }
 
-bool TCMObject::GetBoolProperty(int32_t index)
-{
-  return readBool(index, PlainProperty);
-}
+bool TCMObject::GetBoolProperty(int32_t index) { return readBool(index, PlainProperty); }
 
-void TCMObject::SetBoolProperty(int32_t index, bool value)
-{
-  writeBool(index, value, PlainProperty);
-}
+void TCMObject::SetBoolProperty(int32_t index, bool value) { writeBool(index, value, PlainProperty); }
 
-QString TCMObject::GetStringProperty(int32_t index)
-{
-  return readString(index, PlainProperty);
-}
+QString TCMObject::GetStringProperty(int32_t index) { return readString(index, PlainProperty); }
 
-void TCMObject::SetStringProperty(int32_t index, const QString& value)
-{
-  writeString(index, value, PlainProperty);
-}
+void TCMObject::SetStringProperty(int32_t index, const QString& value) { writeString(index, value, PlainProperty); }
 
-uint32_t TCMObject::GetUIntProperty(int32_t index)
-{
-  return readUInt(index, PlainProperty);
-}
+uint32_t TCMObject::GetUIntProperty(int32_t index) { return readUInt(index, PlainProperty); }
 
-void TCMObject::SetUIntProperty(int32_t index, uint32_t value)
-{
-  writeUInt(index, value, PlainProperty);
-}
+void TCMObject::SetUIntProperty(int32_t index, uint32_t value) { writeUInt(index, value, PlainProperty); }
 
-int64_t TCMObject::GetInt64Property(int32_t index)
-{
-  return readInt64(index, PlainProperty);
-}
+int64_t TCMObject::GetInt64Property(int32_t index) { return readInt64(index, PlainProperty); }
 
-void TCMObject::SetInt64Property(int32_t index, int64_t value)
-{
-  writeInt64(index, value, PlainProperty);
-}
+void TCMObject::SetInt64Property(int32_t index, int64_t value) { writeInt64(index, value, PlainProperty); }
 
-uint64_t TCMObject::GetUInt64Property(int32_t index)
-{
-  return readUInt64(index, PlainProperty);
-}
+uint64_t TCMObject::GetUInt64Property(int32_t index) { return readUInt64(index, PlainProperty); }
 
-void TCMObject::SetUInt64Property(int32_t index, uint64_t value)
-{
-  writeUInt64(index, value, PlainProperty);
-}
+void TCMObject::SetUInt64Property(int32_t index, uint64_t value) { writeUInt64(index, value, PlainProperty); }
 
-double TCMObject::GetDoubleProperty(int32_t index)
-{
-  return readDouble(index, PlainProperty);
-}
+double TCMObject::GetDoubleProperty(int32_t index) { return readDouble(index, PlainProperty); }
 
-void TCMObject::SetDoubleProperty(int32_t index, double value)
-{
-  writeDouble(index, value, PlainProperty);
-}
+void TCMObject::SetDoubleProperty(int32_t index, double value) { writeDouble(index, value, PlainProperty); }
 
-TDeverirHandle TCMObject::GetObjectProperty(int32_t index)
-{
-  return readObject(index, PlainProperty);
-}
+TDeverirHandle TCMObject::GetObjectProperty(int32_t index) { return readObject(index, PlainProperty); }
 
-void TCMObject::SetObjectProperty(int32_t index, TDeverirHandle value)
-{
-  writeObject(index, value, PlainProperty);
-}
+void TCMObject::SetObjectProperty(int32_t index, TDeverirHandle value) { writeObject(index, value, PlainProperty); }
 
 TCCConnType TCMObject::GetConnTypeProperty(int32_t index)
 {
   return static_cast<TCCConnType>(readInt(index, PlainProperty));
 }
 
-void TCMObject::SetConnTypeProperty(int32_t index, TCCConnType value)
-{
-  writeInt(index, value, PlainProperty);
-}
+void TCMObject::SetConnTypeProperty(int32_t index, TCCConnType value) { writeInt(index, value, PlainProperty); }
 
-uint32_t TCMObject::GetListCountProperty(int32_t index)
-{
-  return readListCount(index);
-}
+uint32_t TCMObject::GetListCountProperty(int32_t index) { return readListCount(index); }
 
-int32_t TCMObject::GetMappedIntProperty(int32_t key)
-{
-  return readInt(GetPropertyIndex(key), PlainProperty);
-}
+int32_t TCMObject::GetMappedIntProperty(int32_t key) { return readInt(GetPropertyIndex(key), PlainProperty); }
 
 void TCMObject::SetMappedIntProperty(int32_t key, int32_t value)
 {
   writeInt(GetPropertyIndex(key), value, PlainProperty);
 }
 
-bool TCMObject::GetMappedBoolProperty(int32_t key)
-{
-  return readBool(GetPropertyIndex(key), PlainProperty);
-}
+bool TCMObject::GetMappedBoolProperty(int32_t key) { return readBool(GetPropertyIndex(key), PlainProperty); }
 
 void TCMObject::SetMappedBoolProperty(int32_t key, bool value)
 {
   writeBool(GetPropertyIndex(key), value, PlainProperty);
 }
 
-QString TCMObject::GetMappedStringProperty(int32_t key)
-{
-  return readString(GetPropertyIndex(key), PlainProperty);
-}
+QString TCMObject::GetMappedStringProperty(int32_t key) { return readString(GetPropertyIndex(key), PlainProperty); }
 
 void TCMObject::SetMappedStringProperty(int32_t key, const QString& value)
 {
   writeString(GetPropertyIndex(key), value, PlainProperty);
 }
 
-uint32_t TCMObject::GetMappedUIntProperty(int32_t key)
-{
-  return readUInt(GetPropertyIndex(key), PlainProperty);
-}
+uint32_t TCMObject::GetMappedUIntProperty(int32_t key) { return readUInt(GetPropertyIndex(key), PlainProperty); }
 
 void TCMObject::SetMappedUIntProperty(int32_t key, uint32_t value)
 {
   writeUInt(GetPropertyIndex(key), value, PlainProperty);
 }
 
-int64_t TCMObject::GetMappedInt64Property(int32_t key)
-{
-  return readInt64(GetPropertyIndex(key), PlainProperty);
-}
+int64_t TCMObject::GetMappedInt64Property(int32_t key) { return readInt64(GetPropertyIndex(key), PlainProperty); }
 
 void TCMObject::SetMappedInt64Property(int32_t key, int64_t value)
 {
   writeInt64(GetPropertyIndex(key), value, PlainProperty);
 }
 
-uint64_t TCMObject::GetMappedUInt64Property(int32_t key)
-{
-  return readUInt64(GetPropertyIndex(key), PlainProperty);
-}
+uint64_t TCMObject::GetMappedUInt64Property(int32_t key) { return readUInt64(GetPropertyIndex(key), PlainProperty); }
 
 TDeverirHandle TCMObject::GetMappedObjectProperty(int32_t key)
 {
@@ -614,20 +521,11 @@ void TCMObject::SetMappedObjectProperty(int32_t key, TDeverirHandle value)
   writeObject(GetPropertyIndex(key), value, PlainProperty);
 }
 
-bool TCMObject::Delete()
-{
-  return CCDeverir->deleteObject(FCCHandle, false, 0);
-}
+bool TCMObject::Delete() { return CCDeverir->deleteObject(FCCHandle, false, 0); }
 
-TCCConnType TCMObject::GetConnType()
-{
-  return static_cast<TCCConnType>(LibCC::getConnType(FCCHandle));
-}
+TCCConnType TCMObject::GetConnType() { return static_cast<TCCConnType>(LibCC::getConnType(FCCHandle)); }
 
-TCMObjectType TCMObject::GetObjectType()
-{
-  return static_cast<TCMObjectType>(LibCC::getObjectType(FCCHandle));
-}
+TCMObjectType TCMObject::GetObjectType() { return static_cast<TCMObjectType>(LibCC::getObjectType(FCCHandle)); }
 
 void TCMObject::ObtainObjectInfo(QStringList& names, QList<int32_t>& propertyNumbers,
                                  QList<int32_t>& subObjectIdentifiers, QList<int32_t>& valueKinds)

@@ -56,8 +56,7 @@ public:
   TCMFieldPointer(std::nullptr_t) {}
   template <class T>
   TCMFieldPointer(T* field) : FAddress(field), FType(field != nullptr ? &typeid(T) : nullptr)
-  {
-  }
+  {}
 
   // A field whose type is known only at run time (the object-information registry).
   static TCMFieldPointer At(void* address, const std::type_info& type)

@@ -10,10 +10,7 @@ namespace {
 // One slot per value of the core library's enumeration, so a lookup is one load.
 std::array<std::atomic<const TCMBaseClass*>, CMObjectTypeCount> Rows{};
 
-bool InRange(int32_t objectType)
-{
-  return objectType >= 0 && objectType < CMObjectTypeCount;
-}
+bool InRange(int32_t objectType) { return objectType >= 0 && objectType < CMObjectTypeCount; }
 
 } // namespace
 

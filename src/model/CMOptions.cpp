@@ -1,9 +1,6 @@
 #include "model/CMOptions.h"
 
-TDeverirHandle TCMOptions::GetAIAssistantConfig(int64_t Index)
-{
-  return readObject(AIAssistantConfigCount, Index);
-}
+TDeverirHandle TCMOptions::GetAIAssistantConfig(int64_t Index) { return readObject(AIAssistantConfigCount, Index); }
 
 TDeverirHandle TCMOptions::addAIAssistantConfig()
 {
@@ -15,12 +12,6 @@ void TCMOptions::removeAIAssistantConfig(TDeverirHandle AObject)
   removeObject(AIAssistantConfigCount, AObject, true);
 }
 
-void TCMOptions::removeAllAIAssistantConfigs()
-{
-  removeAllObjects(AIAssistantConfigCount, true);
-}
+void TCMOptions::removeAllAIAssistantConfigs() { removeAllObjects(AIAssistantConfigCount, true); }
 
-void TCMOptions::SetAIAssistantAskAILanguage(TLanguageID value)
-{
-  SetIntProperty(AIAssistantAskAILanguage, value);
-}
+void TCMOptions::SetAIAssistantAskAILanguage(TLanguageID value) { SetIntProperty(AIAssistantAskAILanguage, value); }

@@ -43,7 +43,7 @@ public:
     SnowSQLPath = 21,
     DISQLPath = 22,
     RecordLimit = 23,
-    AIAssistantConfigCount = 24, // the list of AI configurations
+    AIAssistantConfigCount = 24,   // the list of AI configurations
     AIAssistantAskAILanguage = 25, // written only, through SetAIAssistantAskAILanguage
     AutoBeginTransaction = 26,
     SyncCurrentRecord = 27,

@@ -13,10 +13,7 @@ TCMProject::TCMProject()
   FDisplayNamePropertyIndex = pnDisplayName;
 }
 
-TCCHolderStatus TCMProject::GetStatus()
-{
-  return ssOpened;
-}
+TCCHolderStatus TCMProject::GetStatus() { return ssOpened; }
 
 int32_t TCMProject::GetImageIndex()
 {
@@ -32,15 +29,9 @@ QString TCMProject::GetImage64Str()
   return FCloudProjectMembersCount_Cache < 2 ? u"PROJECT_64"_s : u"PROJECT_COLLABORATE_64"_s;
 }
 
-QString TCMProject::GetImagePaneStr()
-{
-  return IsCloud() ? u"INFO_PANE_PROJECT"_s : QString();
-}
+QString TCMProject::GetImagePaneStr() { return IsCloud() ? u"INFO_PANE_PROJECT"_s : QString(); }
 
-QString TCMProject::GetObjectTypeString()
-{
-  return IsCloud() ? rsProject : QString();
-}
+QString TCMProject::GetObjectTypeString() { return IsCloud() ? rsProject : QString(); }
 
 void TCMProject::fetchProperties()
 {

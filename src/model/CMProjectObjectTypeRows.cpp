@@ -16,12 +16,6 @@ std::span<const TCMObjectTypeRow> ProjectObjectTypeRows()
   return rows;
 }
 
-void RegisterProjectObjectTypeRows()
-{
-  RegisterCMObjectTypeRows(ProjectObjectTypeRows());
-}
+void RegisterProjectObjectTypeRows() { RegisterCMObjectTypeRows(ProjectObjectTypeRows()); }
 
-void UnregisterProjectObjectTypeRows()
-{
-  UnregisterCMObjectTypeRows(ProjectObjectTypeRows());
-}
+void UnregisterProjectObjectTypeRows() { UnregisterCMObjectTypeRows(ProjectObjectTypeRows()); }

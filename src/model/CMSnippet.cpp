@@ -1,19 +1,10 @@
 #include "model/CMSnippet.h"
 
-TCMSnippet::TCMSnippet()
-{
-  UseFilePropertyNumbers<TCMSnippet>();
-}
+TCMSnippet::TCMSnippet() { UseFilePropertyNumbers<TCMSnippet>(); }
 
-uint32_t TCMSnippet::GetPlaceholdersCount()
-{
-  return readListCount(pnPlaceholders);
-}
+uint32_t TCMSnippet::GetPlaceholdersCount() { return readListCount(pnPlaceholders); }
 
-TDeverirHandle TCMSnippet::getPlaceholderAtIndex(int64_t index)
-{
-  return readObject(pnPlaceholders, index);
-}
+TDeverirHandle TCMSnippet::getPlaceholderAtIndex(int64_t index) { return readObject(pnPlaceholders, index); }
 
 void TCMSnippet::fetchProperties()
 {

@@ -11,10 +11,7 @@ constexpr double SecondsPerDay = 86400.0;
 
 } // namespace
 
-TDateTime UnixTimeToDateTime(int64_t seconds)
-{
-  return UnixEpochDay + double(seconds) / SecondsPerDay;
-}
+TDateTime UnixTimeToDateTime(int64_t seconds) { return UnixEpochDay + double(seconds) / SecondsPerDay; }
 
 QString ObjectTimeText(TDateTime value)
 {

@@ -4,10 +4,7 @@
 
 using namespace Qt::StringLiterals;
 
-TCMVirtualGroup::TCMVirtualGroup()
-{
-  UseFilePropertyNumbers<TCMVirtualGroup>();
-}
+TCMVirtualGroup::TCMVirtualGroup() { UseFilePropertyNumbers<TCMVirtualGroup>(); }
 
 bool TCMVirtualGroup::GetCanSyncToCloud() const
 {
@@ -31,20 +28,14 @@ int32_t TCMVirtualGroup::GetImageIndex()
   return CloudStateImageIndex(313, 314, 315, 316);
 }
 
-QString TCMVirtualGroup::GetImage64Str()
-{
-  return u"MODEL_VIRTUAL_GROUP_64"_s;
-}
+QString TCMVirtualGroup::GetImage64Str() { return u"MODEL_VIRTUAL_GROUP_64"_s; }
 
 QString TCMVirtualGroup::GetImage64OverlayStr()
 {
   return GetCanSyncToCloud() ? TCMFile::GetImage64OverlayStr() : QString();
 }
 
-bool TCMVirtualGroup::GetCanRename()
-{
-  return true;
-}
+bool TCMVirtualGroup::GetCanRename() { return true; }
 
 QString TCMVirtualGroup::GetObjectTypeString()
 {
@@ -68,10 +59,7 @@ void TCMVirtualGroup::fetchProperties()
   addObjectInfoDict(pnCloudObjectUUID, &FCloudObjectUUID_Cache);
 }
 
-void TCMVirtualGroup::getObjectInfo(TCMInfoLines& AInfo)
-{
-  getObjectInfoGeneral(AInfo);
-}
+void TCMVirtualGroup::getObjectInfo(TCMInfoLines& AInfo) { getObjectInfoGeneral(AInfo); }
 
 bool TCMVirtualGroup::formatToStringHandle(int32_t objectEnum, TCMFieldPointer objectPointer, QString& HandledString)
 {

@@ -72,4 +72,3 @@ public:
   // The size with its byte count (key 4), the effective create (5) and modify (6) times.
   bool formatToStringHandle(int32_t objectEnum, TCMFieldPointer objectPointer, QString& HandledString) override;
 };
-

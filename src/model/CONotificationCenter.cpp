@@ -45,18 +45,13 @@ void NotificationCenterCallback(void* observer, void* methodObject, const char* 
 } // namespace
 
 TCONotificationCenter::TCONotificationCenter(TDeverirHandle CCDeverirHandle)
-  : FCCHandle(LibCC::notificationCenterCreate(CCDeverirHandle, NotificationCenterCallback))
-{
-}
+    : FCCHandle(LibCC::notificationCenterCreate(CCDeverirHandle, NotificationCenterCallback))
+{}
 
-TCONotificationCenter::~TCONotificationCenter()
-{
-  LibCC::notificationCenterFree(FCCHandle);
-}
+TCONotificationCenter::~TCONotificationCenter() { LibCC::notificationCenterFree(FCCHandle); }
 
-int32_t TCONotificationCenter::addObserver(void* observer, TNotificationTarget* methodObject,
-                                           const QString& methodName, const QString& notificationName,
-                                           TDeverirHandle subject, void* uiUserInfo)
+int32_t TCONotificationCenter::addObserver(void* observer, TNotificationTarget* methodObject, const QString& methodName,
+                                           const QString& notificationName, TDeverirHandle subject, void* uiUserInfo)
 {
   return LibCC::notificationCenterAddObserver(FCCHandle, observer, methodObject, methodName.toUtf8().constData(),
                                               notificationName.toUtf8().constData(), subject, uiUserInfo);
@@ -80,8 +75,7 @@ void TCONotificationCenter::removeAllObserver(void* observer, const QString& not
   WaitRemovedCalls();
 }
 
-void TCONotificationCenter::removeAllObserver(void* observer, const QString& notificationName,
-                                              TDeverirHandle subject)
+void TCONotificationCenter::removeAllObserver(void* observer, const QString& notificationName, TDeverirHandle subject)
 {
   LibCC::notificationCenterRemoveAllObserverForNameAndSubject(FCCHandle, observer,
                                                               notificationName.toUtf8().constData(), subject);
@@ -94,8 +88,7 @@ void TCONotificationCenter::removeAllObserverWithMethodInstance(TNotificationTar
   WaitRemovedCalls();
 }
 
-void TCONotificationCenter::postNotification(const QString& notificationName, TDeverirHandle subject,
-                                             void* userInfo)
+void TCONotificationCenter::postNotification(const QString& notificationName, TDeverirHandle subject, void* userInfo)
 {
   LibCC::notificationCenterPost(FCCHandle, notificationName.toUtf8().constData(), subject, userInfo);
 }

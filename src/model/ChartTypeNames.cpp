@@ -38,10 +38,7 @@ const std::array<TChartTypeNames, 23> ChartTypes = {{
   {u"CHARTS_CONTROL_64", &rsChartTypeControl},
 }};
 
-bool IsKnown(TCMChartsChartType chartType)
-{
-  return chartType >= 0 && std::size_t(chartType) < ChartTypes.size();
-}
+bool IsKnown(TCMChartsChartType chartType) { return chartType >= 0 && std::size_t(chartType) < ChartTypes.size(); }
 
 } // namespace
 

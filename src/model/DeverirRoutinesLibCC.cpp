@@ -26,8 +26,8 @@ bool ObtainMiscListForThread(TDeverirHandle hCMBase, TCMMiscInfo miscEnum, const
   return CompleteInMainThread(ret, tmpStrings, formID, completionBlockInMainThread);
 }
 
-bool ObtainMiscListForEnumGroupForThread(TDeverirHandle hCMBase, TCMMiscInfoGroup miscEnumGroup,
-                                         const void* miscParams, bool refresh, bool muteError, uint32_t formID,
+bool ObtainMiscListForEnumGroupForThread(TDeverirHandle hCMBase, TCMMiscInfoGroup miscEnumGroup, const void* miscParams,
+                                         bool refresh, bool muteError, uint32_t formID,
                                          const TMiscListCompletion& completionBlockInMainThread)
 {
   TStringItems tmpStrings;

@@ -18,8 +18,8 @@ using TMiscListCompletion = std::function<void(bool ret, const TStringItems& ite
 // completion only fetches.
 bool ObtainMiscListForThread(TDeverirHandle hCMBase, TCMMiscInfo miscEnum, const void* miscParams, bool refresh,
                              bool muteError, uint32_t formID, const TMiscListCompletion& completionBlockInMainThread);
-bool ObtainMiscListForEnumGroupForThread(TDeverirHandle hCMBase, TCMMiscInfoGroup miscEnumGroup,
-                                         const void* miscParams, bool refresh, bool muteError, uint32_t formID,
+bool ObtainMiscListForEnumGroupForThread(TDeverirHandle hCMBase, TCMMiscInfoGroup miscEnumGroup, const void* miscParams,
+                                         bool refresh, bool muteError, uint32_t formID,
                                          const TMiscListCompletion& completionBlockInMainThread);
 
 // Returns at once; a worker closes the form service and then deletes it. The form gives the

@@ -32,8 +32,7 @@ class TNotificationHandlerTable {
 public:
   using TEntry = std::pair<QByteArray, TNotificationHandler>;
 
-  TNotificationHandlerTable(const TNotificationHandlerTable* base, std::initializer_list<TEntry> entries)
-    : FBase(base)
+  TNotificationHandlerTable(const TNotificationHandlerTable* base, std::initializer_list<TEntry> entries) : FBase(base)
   {
     for (const auto& [name, handler] : entries)
       FHandlers.insert(name.toLower(), handler);
@@ -78,19 +77,19 @@ public:
 };
 
 // Declares the table of Class, first thing in its body (what follows is private).
-#define DEVERIR_NOTIFICATION_HANDLERS(Class)                                                               \
-public:                                                                                                        \
-  const TNotificationHandlerTable& NotificationHandlers() const override { return Class::HandlerTable(); }    \
-  static const TNotificationHandlerTable& HandlerTable();                                                      \
-                                                                                                               \
+#define DEVERIR_NOTIFICATION_HANDLERS(Class)                                                                           \
+public:                                                                                                                \
+  const TNotificationHandlerTable& NotificationHandlers() const override { return Class::HandlerTable(); }             \
+  static const TNotificationHandlerTable& HandlerTable();                                                              \
+                                                                                                                       \
 private:
 
 // Defines the table of Class from DEVERIR_NOTIFICATION_HANDLER entries, built on first use.
-#define DEVERIR_NOTIFICATION_TABLE(Class, Base, ...)                                                            \
-  const TNotificationHandlerTable& Class::HandlerTable()                                                       \
-  {                                                                                                            \
-    static const TNotificationHandlerTable table(&Base::HandlerTable(), {__VA_ARGS__});                        \
-    return table;                                                                                              \
+#define DEVERIR_NOTIFICATION_TABLE(Class, Base, ...)                                                                   \
+  const TNotificationHandlerTable& Class::HandlerTable()                                                               \
+  {                                                                                                                    \
+    static const TNotificationHandlerTable table(&Base::HandlerTable(), {__VA_ARGS__});                                \
+    return table;                                                                                                      \
   }
 
 #define DEVERIR_NOTIFICATION_HANDLER(Class, Method) TNotificationHandlerTable::Entry<Class, &Class::Method>(#Method)

@@ -59,15 +59,9 @@ void FinalizeOperationNames()
   CloudTable.reset();
 }
 
-const TOperationNameTable& ProjectOperationNames()
-{
-  return TableOrEmpty(ProjectTable);
-}
+const TOperationNameTable& ProjectOperationNames() { return TableOrEmpty(ProjectTable); }
 
-const TOperationNameTable& CloudOperationNames()
-{
-  return TableOrEmpty(CloudTable);
-}
+const TOperationNameTable& CloudOperationNames() { return TableOrEmpty(CloudTable); }
 
 QString RunningOperationText(const TOperationNameTable& table, const TNamedOperationQuery& queryNamedOperationID)
 {

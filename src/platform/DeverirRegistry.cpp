@@ -30,9 +30,7 @@ TDeverirRegistryStore& StoreOf(TRegRoot root)
 
 } // namespace
 
-TDeverirRegistry::TDeverirRegistry(TRegRoot root) : FRoot(root)
-{
-}
+TDeverirRegistry::TDeverirRegistry(TRegRoot root) : FRoot(root) {}
 
 QString TDeverirRegistry::FileName(TRegRoot root)
 {
@@ -48,10 +46,7 @@ QStringList TDeverirRegistry::Resolve(const QString& key) const
   return path;
 }
 
-bool TDeverirRegistry::Writable() const
-{
-  return !FReadOnly && FRoot == TRegRoot::CurrentUser;
-}
+bool TDeverirRegistry::Writable() const { return !FReadOnly && FRoot == TRegRoot::CurrentUser; }
 
 bool TDeverirRegistry::OpenKey(const QString& key, bool canCreate)
 {
@@ -79,10 +74,7 @@ void TDeverirRegistry::CloseKey()
   FReadOnly = false;
 }
 
-QString TDeverirRegistry::CurrentPath() const
-{
-  return FCurrentKey.join(u'\\');
-}
+QString TDeverirRegistry::CurrentPath() const { return FCurrentKey.join(u'\\'); }
 
 bool TDeverirRegistry::KeyExists(const QString& key) const
 {
@@ -98,10 +90,7 @@ bool TDeverirRegistry::CreatePath(const QStringList& path)
   });
 }
 
-bool TDeverirRegistry::CreateKey(const QString& key)
-{
-  return Writable() && CreatePath(Resolve(key));
-}
+bool TDeverirRegistry::CreateKey(const QString& key) { return Writable() && CreatePath(Resolve(key)); }
 
 bool TDeverirRegistry::DeleteKey(const QString& key)
 {
@@ -136,15 +125,9 @@ QStringList TDeverirRegistry::GetValueNames() const
   });
 }
 
-bool TDeverirRegistry::HasSubKeys() const
-{
-  return !GetKeyNames().isEmpty();
-}
+bool TDeverirRegistry::HasSubKeys() const { return !GetKeyNames().isEmpty(); }
 
-bool TDeverirRegistry::ValueExists(const QString& name) const
-{
-  return GetDataType(name) != TRegDataType::None;
-}
+bool TDeverirRegistry::ValueExists(const QString& name) const { return GetDataType(name) != TRegDataType::None; }
 
 TRegDataType TDeverirRegistry::GetDataType(const QString& name) const
 {
@@ -167,20 +150,11 @@ std::optional<T> TDeverirRegistry::ReadValue(const QString& name) const
   });
 }
 
-std::optional<uint32_t> TDeverirRegistry::ReadDword(const QString& name) const
-{
-  return ReadValue<uint32_t>(name);
-}
+std::optional<uint32_t> TDeverirRegistry::ReadDword(const QString& name) const { return ReadValue<uint32_t>(name); }
 
-std::optional<uint64_t> TDeverirRegistry::ReadQword(const QString& name) const
-{
-  return ReadValue<uint64_t>(name);
-}
+std::optional<uint64_t> TDeverirRegistry::ReadQword(const QString& name) const { return ReadValue<uint64_t>(name); }
 
-std::optional<QString> TDeverirRegistry::ReadString(const QString& name) const
-{
-  return ReadValue<QString>(name);
-}
+std::optional<QString> TDeverirRegistry::ReadString(const QString& name) const { return ReadValue<QString>(name); }
 
 std::optional<QByteArray> TDeverirRegistry::ReadBinary(const QString& name) const
 {
@@ -200,25 +174,13 @@ bool TDeverirRegistry::WriteValue(const QString& name, const T& value)
   });
 }
 
-bool TDeverirRegistry::WriteDword(const QString& name, uint32_t value)
-{
-  return WriteValue(name, value);
-}
+bool TDeverirRegistry::WriteDword(const QString& name, uint32_t value) { return WriteValue(name, value); }
 
-bool TDeverirRegistry::WriteQword(const QString& name, uint64_t value)
-{
-  return WriteValue(name, value);
-}
+bool TDeverirRegistry::WriteQword(const QString& name, uint64_t value) { return WriteValue(name, value); }
 
-bool TDeverirRegistry::WriteString(const QString& name, const QString& value)
-{
-  return WriteValue(name, value);
-}
+bool TDeverirRegistry::WriteString(const QString& name, const QString& value) { return WriteValue(name, value); }
 
-bool TDeverirRegistry::WriteBinary(const QString& name, const QByteArray& value)
-{
-  return WriteValue(name, value);
-}
+bool TDeverirRegistry::WriteBinary(const QString& name, const QByteArray& value) { return WriteValue(name, value); }
 
 bool TDeverirRegistry::DeleteValue(const QString& name)
 {
@@ -230,12 +192,6 @@ bool TDeverirRegistry::DeleteValue(const QString& name)
   });
 }
 
-TDeverirRegistryUpdate::TDeverirRegistryUpdate(TRegRoot root) : FStore(StoreOf(root))
-{
-  FStore.BeginUpdate();
-}
+TDeverirRegistryUpdate::TDeverirRegistryUpdate(TRegRoot root) : FStore(StoreOf(root)) { FStore.BeginUpdate(); }
 
-TDeverirRegistryUpdate::~TDeverirRegistryUpdate()
-{
-  FStore.EndUpdate();
-}
+TDeverirRegistryUpdate::~TDeverirRegistryUpdate() { FStore.EndUpdate(); }

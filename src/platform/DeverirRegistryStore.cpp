@@ -32,15 +32,9 @@ namespace {
 constexpr int LockTimeoutMs = 10000;
 constexpr int FormatVersion = 1;
 
-bool SameName(const QString& a, const QString& b)
-{
-  return a.compare(b, Qt::CaseInsensitive) == 0;
-}
+bool SameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
-bool NameBefore(const TRegKey& key, const QString& name)
-{
-  return key.Name.compare(name, Qt::CaseInsensitive) < 0;
-}
+bool NameBefore(const TRegKey& key, const QString& name) { return key.Name.compare(name, Qt::CaseInsensitive) < 0; }
 
 template <typename Keys>
 auto FindSubKey(Keys& keys, const QString& name)
@@ -130,10 +124,7 @@ QJsonObject KeyToJson(const TRegKey& key, bool isRoot)
   return json;
 }
 
-bool ValidKeyName(const QString& name)
-{
-  return !name.isEmpty() && !name.contains(u'\\');
-}
+bool ValidKeyName(const QString& name) { return !name.isEmpty() && !name.contains(u'\\'); }
 
 bool ReadValues(const QJsonArray& values, TRegKey& key)
 {
@@ -181,10 +172,7 @@ const TRegKey* TRegKey::Find(const QStringList& path) const
   return key;
 }
 
-TRegKey* TRegKey::Find(const QStringList& path)
-{
-  return const_cast<TRegKey*>(std::as_const(*this).Find(path));
-}
+TRegKey* TRegKey::Find(const QStringList& path) { return const_cast<TRegKey*>(std::as_const(*this).Find(path)); }
 
 TRegKey& TRegKey::Create(const QStringList& path)
 {
@@ -255,13 +243,10 @@ std::optional<TRegKey> ParseRegistry(const QByteArray& bytes)
 }
 
 TFileLock::TFileLock(const QString& fileName)
-  : FHandle(::open(QFile::encodeName(fileName).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600))
-{
-}
+    : FHandle(::open(QFile::encodeName(fileName).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600))
+{}
 
-TFileLock::TFileLock(TFileLock&& other) noexcept : FHandle(std::exchange(other.FHandle, -1))
-{
-}
+TFileLock::TFileLock(TFileLock&& other) noexcept : FHandle(std::exchange(other.FHandle, -1)) {}
 
 TFileLock::~TFileLock()
 {
@@ -300,9 +285,7 @@ TDeverirRegistryStore& TDeverirRegistryStore::ForFile(const QString& fileName)
   return *store;
 }
 
-TDeverirRegistryStore::TDeverirRegistryStore(const QString& fileName) : FFileName(fileName)
-{
-}
+TDeverirRegistryStore::TDeverirRegistryStore(const QString& fileName) : FFileName(fileName) {}
 
 TDeverirRegistryStore::TFileStamp TDeverirRegistryStore::StampOf(const struct stat& info)
 {

@@ -75,10 +75,7 @@ QStringList ParseCopyDataPayload(const QByteArray& payload)
   return arguments;
 }
 
-QString InstanceChannelPath(const QString& name)
-{
-  return QDir(RuntimeFolder()).filePath(name);
-}
+QString InstanceChannelPath(const QString& name) { return QDir(RuntimeFolder()).filePath(name); }
 
 bool SendToRunningInstance(const QString& name, const QByteArray& payload)
 {
@@ -105,7 +102,7 @@ bool IsInstanceListening(const QString& name)
 }
 
 TInstanceChannelServer::TInstanceChannelServer(const QString& name, THandler handler, QObject* parent)
-  : QObject(parent), FName(name), FHandler(std::move(handler)), FServer(new QLocalServer(this))
+    : QObject(parent), FName(name), FHandler(std::move(handler)), FServer(new QLocalServer(this))
 {
   FServer->setSocketOptions(QLocalServer::UserAccessOption);
   connect(FServer, &QLocalServer::newConnection, this, &TInstanceChannelServer::Accept);
@@ -114,8 +111,8 @@ TInstanceChannelServer::TInstanceChannelServer(const QString& name, THandler han
 bool TInstanceChannelServer::Listen()
 {
   const QString folder = RuntimeFolder();
-  if (!QDir().mkpath(folder) || !QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                                   QFileDevice::ExeOwner))
+  if (!QDir().mkpath(folder) ||
+      !QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
     return false;
   // Listening with user-only access replaces whatever lies at the path, so ask first whether
   // an instance answers there; what nobody answers on was left by an instance that died.

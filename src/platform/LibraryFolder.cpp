@@ -10,10 +10,7 @@ QString& OverriddenFolder()
   return folder;
 }
 
-QString ExecutableFolder()
-{
-  return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
-}
+QString ExecutableFolder() { return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath(); }
 
 } // namespace
 
@@ -23,7 +20,4 @@ QString LibraryFolder()
   return folder.isEmpty() ? ExecutableFolder() : folder;
 }
 
-void SetLibraryFolder(const QString& folder)
-{
-  OverriddenFolder() = folder;
-}
+void SetLibraryFolder(const QString& folder) { OverriddenFolder() = folder; }

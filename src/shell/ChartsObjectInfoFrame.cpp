@@ -31,8 +31,7 @@ namespace {
 
 // Names of status rows: the index of their icon in the 16-pixel collection.
 const QStringList StatusNames = {u"371"_s, u"167"_s, u"496"_s, u"229"_s};
-const QStringList WrappedNames = {u"Comment"_s, u"Last Sync Status"_s, u"Description"_s, u"Parameter"_s,
-                                  u"Example"_s};
+const QStringList WrappedNames = {u"Comment"_s, u"Last Sync Status"_s, u"Description"_s, u"Parameter"_s, u"Example"_s};
 // Value boxes that stretch with the pane keep their right margin.
 const char* const AnchoredRight = "AnchoredRight";
 
@@ -55,18 +54,10 @@ T* TakeLast(QList<T*>& pool)
 } // namespace
 
 TChartsObjectInfoFrame::TChartsObjectInfoFrame(QWidget* parent)
-  : QFrame(parent),
-    plEmpty(new QLabel(this)),
-    plClient(new QWidget(this)),
-    sbContent(new QScrollArea(plClient)),
-    plContent(new QWidget),
-    plMargin(new QWidget(plContent)),
-    plObjectInfo(new QWidget(plContent)),
-    plTitle(new QWidget(plClient)),
-    TitleImage(new QLabel(plTitle)),
-    TitleImageOverlap(new QLabel(plTitle)),
-    edTitle(new QLineEdit(plTitle)),
-    laSubtitle(new QLabel(plTitle))
+    : QFrame(parent), plEmpty(new QLabel(this)), plClient(new QWidget(this)), sbContent(new QScrollArea(plClient)),
+      plContent(new QWidget), plMargin(new QWidget(plContent)), plObjectInfo(new QWidget(plContent)),
+      plTitle(new QWidget(plClient)), TitleImage(new QLabel(plTitle)), TitleImageOverlap(new QLabel(plTitle)),
+      edTitle(new QLineEdit(plTitle)), laSubtitle(new QLabel(plTitle))
 {
   resize(280, 506);
   auto* layout = new QVBoxLayout(this);
@@ -520,7 +511,8 @@ bool TChartsObjectInfoFrame::eventFilter(QObject* watched, QEvent* event)
     sbContent->verticalScrollBar()->triggerAction(wheel->angleDelta().y() < 0 ? QAbstractSlider::SliderSingleStepAdd
                                                                               : QAbstractSlider::SliderSingleStepSub);
     return true;
-  } else if (auto* box = qobject_cast<QWidget*>(watched); event->type() == QEvent::Enter && FCopyButtonOf.contains(box)) {
+  } else if (auto* box = qobject_cast<QWidget*>(watched);
+             event->type() == QEvent::Enter && FCopyButtonOf.contains(box)) {
     QToolButton* button = FCopyButtonOf.value(box);
     PlaceCopyButton(button, box);
     if (box == edTitle)
@@ -565,27 +557,12 @@ QStringList TChartsObjectInfoFrame::Values() const
   return values;
 }
 
-QString TChartsObjectInfoFrame::EmptyText() const
-{
-  return plEmpty->text();
-}
+QString TChartsObjectInfoFrame::EmptyText() const { return plEmpty->text(); }
 
-QString TChartsObjectInfoFrame::TitleText() const
-{
-  return edTitle->text();
-}
+QString TChartsObjectInfoFrame::TitleText() const { return edTitle->text(); }
 
-QString TChartsObjectInfoFrame::SubtitleText() const
-{
-  return laSubtitle->text();
-}
+QString TChartsObjectInfoFrame::SubtitleText() const { return laSubtitle->text(); }
 
-bool TChartsObjectInfoFrame::IsShowingRows() const
-{
-  return FShowObjectLog;
-}
+bool TChartsObjectInfoFrame::IsShowingRows() const { return FShowObjectLog; }
 
-bool TChartsObjectInfoFrame::IsTitleShown() const
-{
-  return plTitle->isVisibleTo(this);
-}
+bool TChartsObjectInfoFrame::IsTitleShown() const { return plTitle->isVisibleTo(this); }

@@ -21,10 +21,7 @@ namespace {
 
 constexpr int MinimumTitleLength = 10;
 
-QString Tx(const QString& text)
-{
-  return Translate(text);
-}
+QString Tx(const QString& text) { return Translate(text); }
 
 QString Sheet(const char* property, const char* dark, const char* light)
 {
@@ -76,15 +73,10 @@ void TCustomPresentButton::paintEvent(QPaintEvent* event)
 }
 
 TOrvantaGeneralInfoFrame::TOrvantaGeneralInfoFrame(QWidget* parent)
-  : QFrame(parent),
-    plGeneralTop(MakePanel(this, 46)),
-    plGeneralBorder(MakePanel(this, 2)),
-    plGeneralTitle(MakePanel(this, 50)),
-    laGeneralTitle(new QLabel(plGeneralTitle)),
-    laGeneralRefreshData(new QLabel(plGeneralTitle)),
-    laGeneralArchivedData(new QLabel(plGeneralTitle)),
-    plGeneralClient(MakePanel(this, 0)),
-    FGeneralRefreshDataButton(new QToolButton(plGeneralTitle))
+    : QFrame(parent), plGeneralTop(MakePanel(this, 46)), plGeneralBorder(MakePanel(this, 2)),
+      plGeneralTitle(MakePanel(this, 50)), laGeneralTitle(new QLabel(plGeneralTitle)),
+      laGeneralRefreshData(new QLabel(plGeneralTitle)), laGeneralArchivedData(new QLabel(plGeneralTitle)),
+      plGeneralClient(MakePanel(this, 0)), FGeneralRefreshDataButton(new QToolButton(plGeneralTitle))
 {
   resize(280, 400);
   auto* layout = new QVBoxLayout(this);
@@ -172,11 +164,11 @@ void TOrvantaGeneralInfoFrame::UpdateControlPosition()
                                     ScaleValue(this, 18));
   laGeneralArchivedData->setGeometry(laGeneralRefreshData->geometry());
   const QFontMetrics metrics(FGeneralRefreshDataButton->font());
-  FGeneralRefreshDataButton->setGeometry(
-    laGeneralRefreshData->x(), laGeneralRefreshData->y(),
-    FGeneralRefreshDataButton->iconSize().width() + metrics.horizontalAdvance(FGeneralRefreshDataButton->text())
-      + ScaleValue(this, 20),
-    ScaleValue(this, 23));
+  FGeneralRefreshDataButton->setGeometry(laGeneralRefreshData->x(), laGeneralRefreshData->y(),
+                                         FGeneralRefreshDataButton->iconSize().width() +
+                                           metrics.horizontalAdvance(FGeneralRefreshDataButton->text()) +
+                                           ScaleValue(this, 20),
+                                         ScaleValue(this, 23));
   const QRect anchor = FGeneralRefreshDataButton->isVisibleTo(this) ? FGeneralRefreshDataButton->geometry()
                                                                     : laGeneralRefreshData->geometry();
   plGeneralTitle->setFixedHeight(anchor.y() + anchor.height() + ScaleValue(this, 8));
@@ -201,31 +193,18 @@ void TOrvantaGeneralInfoFrame::UpdateInfo(const QString& title, bool isRefreshDa
   laGeneralArchivedData->setVisible(!isRefreshData);
   FGeneralRefreshDataButton->setVisible(isRefreshData);
   FGeneralRefreshDataButton->setToolTip(allowAutoRefresh ? Tx(u"Refresh Data"_s) : QString());
-  FGeneralRefreshDataButton->setPopupMode(allowAutoRefresh ? QToolButton::MenuButtonPopup
-                                                           : QToolButton::DelayedPopup);
+  FGeneralRefreshDataButton->setPopupMode(allowAutoRefresh ? QToolButton::MenuButtonPopup : QToolButton::DelayedPopup);
   UpdateControlPosition();
   FInfoFrame->SetObject(QString(), QString(), QString(), objectInfos);
 }
 
-QString TOrvantaGeneralInfoFrame::TitleText() const
-{
-  return laGeneralTitle->text();
-}
+QString TOrvantaGeneralInfoFrame::TitleText() const { return laGeneralTitle->text(); }
 
-bool TOrvantaGeneralInfoFrame::IsArchivedDataShown() const
-{
-  return laGeneralArchivedData->isVisibleTo(this);
-}
+bool TOrvantaGeneralInfoFrame::IsArchivedDataShown() const { return laGeneralArchivedData->isVisibleTo(this); }
 
-bool TOrvantaGeneralInfoFrame::IsRefreshButtonShown() const
-{
-  return FGeneralRefreshDataButton->isVisibleTo(this);
-}
+bool TOrvantaGeneralInfoFrame::IsRefreshButtonShown() const { return FGeneralRefreshDataButton->isVisibleTo(this); }
 
-int TOrvantaGeneralInfoFrame::TitlePanelHeight() const
-{
-  return plGeneralTitle->height();
-}
+int TOrvantaGeneralInfoFrame::TitlePanelHeight() const { return plGeneralTitle->height(); }
 
 void TOrvantaGeneralInfoFrame::resizeEvent(QResizeEvent* event)
 {
@@ -257,8 +236,8 @@ void TOrvantaGeneralInfoFrame::laGeneralRefreshDataClick()
 void TOrvantaGeneralInfoFrame::laGeneralRefreshDataMouseMove(const QPoint& point)
 {
   const QFontMetrics metrics(laGeneralRefreshData->font());
-  const bool overText = QRect(0, 0, metrics.horizontalAdvance(laGeneralRefreshData->text()), metrics.height())
-                          .contains(point);
+  const bool overText =
+    QRect(0, 0, metrics.horizontalAdvance(laGeneralRefreshData->text()), metrics.height()).contains(point);
   QFont font = laGeneralRefreshData->font();
   font.setUnderline(overText);
   laGeneralRefreshData->setFont(font);

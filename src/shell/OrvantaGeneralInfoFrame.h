@@ -24,7 +24,11 @@ public:
   explicit TCustomPresentButton(QWidget* parent = nullptr);
 
   const QPixmap& Bitmap() const { return FBitmap; }
-  void SetBitmap(const QPixmap& bitmap) { FBitmap = bitmap; update(); }
+  void SetBitmap(const QPixmap& bitmap)
+  {
+    FBitmap = bitmap;
+    update();
+  }
   // The caption led by as many spaces as the picture is wide, so the picture fits at its left.
   void SetButtonCaption(const QString& caption);
 

@@ -16,15 +16,9 @@ QList<TWorkspaceRequest>& Recorded()
 
 } // namespace
 
-void SetWorkspaceRequestHandler(TWorkspaceRequestHandler handler)
-{
-  Handler() = std::move(handler);
-}
+void SetWorkspaceRequestHandler(TWorkspaceRequestHandler handler) { Handler() = std::move(handler); }
 
-QList<TWorkspaceRequest> TakeRecordedWorkspaceRequests()
-{
-  return std::exchange(Recorded(), {});
-}
+QList<TWorkspaceRequest> TakeRecordedWorkspaceRequests() { return std::exchange(Recorded(), {}); }
 
 void RequestWorkspace(const TWorkspaceRequest& request)
 {
@@ -36,7 +30,4 @@ void RequestWorkspace(const TWorkspaceRequest& request)
     Recorded().append(request);
 }
 
-void OpenStartupWorkspaceForm(const QString& path)
-{
-  RequestWorkspace({path, 0, 0});
-}
+void OpenStartupWorkspaceForm(const QString& path) { RequestWorkspace({path, 0, 0}); }

@@ -12,9 +12,9 @@
 #include <functional>
 
 struct TWorkspaceRequest {
-  QString Path;                  // the workspace file; empty for a workspace object
-  TDeverirHandle Workspace = 0;  // the workspace object; nil for a file
-  TDeverirHandle FollowUp = 0;   // what to show once it is open; nil for nothing
+  QString Path;                 // the workspace file; empty for a workspace object
+  TDeverirHandle Workspace = 0; // the workspace object; nil for a file
+  TDeverirHandle FollowUp = 0;  // what to show once it is open; nil for nothing
   bool operator==(const TWorkspaceRequest&) const = default;
 };
 

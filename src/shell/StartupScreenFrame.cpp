@@ -63,10 +63,7 @@ constexpr int SeparatorHeight = 25;
 constexpr int ItemHeight = 40;
 constexpr int DefaultPaneWidth = 250;
 
-QString Tx(const QString& text)
-{
-  return Translate(text);
-}
+QString Tx(const QString& text) { return Translate(text); }
 
 QString Fill(const QString& format, const QString& first, const QString& second = QString())
 {
@@ -149,7 +146,6 @@ private:
   mutable QHash<QString, QPixmap> FOverlays;
 
 public:
-
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
   {
     const bool separator = index.data(Qt::DisplayRole).toString().isEmpty();
@@ -233,10 +229,7 @@ QToolButton* MakeToggle(QWidget* parent, bool checked)
 
 TStartupObjectListModel::TStartupObjectListModel(QObject* parent) : QAbstractTableModel(parent) {}
 
-int TStartupObjectListModel::rowCount(const QModelIndex& parent) const
-{
-  return parent.isValid() ? 0 : FItemCount;
-}
+int TStartupObjectListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : FItemCount; }
 
 int TStartupObjectListModel::columnCount(const QModelIndex& parent) const
 {
@@ -393,12 +386,16 @@ void TStartupScreenFrame::BuildControls()
   FScrollRightTimer = new QTimer(plPath);
   for (QTimer* timer : {FScrollLeftTimer, FScrollRightTimer})
     timer->setInterval(50);
-  connect(btnPathLeft, &QToolButton::pressed, this, [this] { StartPathScroll(FScrollLeftTimer, FScrollLeftCount, false); });
-  connect(btnPathRight, &QToolButton::pressed, this, [this] { StartPathScroll(FScrollRightTimer, FScrollRightCount, true); });
+  connect(btnPathLeft, &QToolButton::pressed, this,
+          [this] { StartPathScroll(FScrollLeftTimer, FScrollLeftCount, false); });
+  connect(btnPathRight, &QToolButton::pressed, this,
+          [this] { StartPathScroll(FScrollRightTimer, FScrollRightCount, true); });
   connect(btnPathLeft, &QToolButton::released, FScrollLeftTimer, &QTimer::stop);
   connect(btnPathRight, &QToolButton::released, FScrollRightTimer, &QTimer::stop);
-  connect(FScrollLeftTimer, &QTimer::timeout, this, [this] { PathScrollTick(FScrollLeftTimer, FScrollLeftCount, false); });
-  connect(FScrollRightTimer, &QTimer::timeout, this, [this] { PathScrollTick(FScrollRightTimer, FScrollRightCount, true); });
+  connect(FScrollLeftTimer, &QTimer::timeout, this,
+          [this] { PathScrollTick(FScrollLeftTimer, FScrollLeftCount, false); });
+  connect(FScrollRightTimer, &QTimer::timeout, this,
+          [this] { PathScrollTick(FScrollRightTimer, FScrollRightCount, true); });
   plPath->installEventFilter(this);
   mainLayout->addWidget(plPath);
 
@@ -561,32 +558,36 @@ void TStartupScreenFrame::InitControls()
       FInitObjectInfoItemCallback(item, FObjectList->at(row), false, true);
   };
   FProjectInfoModel->OnData = [this](int row, TListRow& item) {
-    auto* project = FProjectList && row < FProjectList->size() ? dynamic_cast<TCMProject*>(FProjectList->at(row)) : nullptr;
+    auto* project =
+      FProjectList && row < FProjectList->size() ? dynamic_cast<TCMProject*>(FProjectList->at(row)) : nullptr;
     if (!project)
       return;
-    item = {project->FDisplayName_Cache, {project->FCloudOwnerFullName_Cache, project->FCloudProjectRole_Cache},
-            project->GetImageIndex(), project};
+    item = {project->FDisplayName_Cache,
+            {project->FCloudOwnerFullName_Cache, project->FCloudProjectRole_Cache},
+            project->GetImageIndex(),
+            project};
   };
   for (TStartupObjectListModel* model : {FObjectInfoModel, FCloudObjectInfoModel})
-    model->OnInfoTip = [this](TCMBase* object) { return FObtainInfoTipCallback ? FObtainInfoTipCallback(object) : QString(); };
+    model->OnInfoTip = [this](TCMBase* object) {
+      return FObtainInfoTipCallback ? FObtainInfoTipCallback(object) : QString();
+    };
 
   for (TListView* list : {lvObjectInfo, lvCloudObjectInfo, lvCloudAllProjectsInfo}) {
     connect(list, &QAbstractItemView::doubleClicked, this, [this] { OpenSelectedObject(); });
-    connect(list, &QWidget::customContextMenuRequested, this,
-            [this, list](const QPoint& point) {
-              PopupMain->clear();
-              BuildPopupMenu(*PopupMain);
-              if (!PopupMain->isEmpty())
-                PopupMain->popup(list->viewport()->mapToGlobal(point));
-            });
-    connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { ListViewSelectionChanged(); });
+    connect(list, &QWidget::customContextMenuRequested, this, [this, list](const QPoint& point) {
+      PopupMain->clear();
+      BuildPopupMenu(*PopupMain);
+      if (!PopupMain->isEmpty())
+        PopupMain->popup(list->viewport()->mapToGlobal(point));
+    });
+    connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { ListViewSelectionChanged(); });
     connect(list->horizontalHeader(), &QHeaderView::sectionClicked, this,
             [this, list](int column) { ListViewColumnClick(list, column); });
-    connect(list->horizontalHeader(), &QHeaderView::sectionResized, this,
-            [this, list](int column) {
-              if (FPrepared)
-                SaveColumnWidth(list, column);
-            });
+    connect(list->horizontalHeader(), &QHeaderView::sectionResized, this, [this, list](int column) {
+      if (FPrepared)
+        SaveColumnWidth(list, column);
+    });
     list->installEventFilter(this);
   }
   for (TCustomDrawGridViewFrame* frame : {FGridViewFrame, FCloudAllProjectsGridViewFrame}) {
@@ -606,7 +607,8 @@ void TStartupScreenFrame::InitControls()
       if (!PopupMain->isEmpty())
         PopupMain->popup(grid->viewport()->mapToGlobal(point));
     });
-    connect(grid->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { ListViewSelectionChanged(); });
+    connect(grid->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { ListViewSelectionChanged(); });
     grid->installEventFilter(this);
   }
   // Drag and drop: objects leave the cloud object list and its grid; drops land anywhere in the
@@ -630,7 +632,8 @@ void TStartupScreenFrame::InitControls()
   TCustomDrawGridView* objectGrid = FGridViewFrame->GridView();
   objectGrid->Model()->OnData = [this](int row) {
     TCMBase* object = FObjectList && row < FObjectList->size() ? FObjectList->at(row) : nullptr;
-    return object ? TCardItem{object->FDisplayName_Cache, QVariant::fromValue(static_cast<void*>(object))} : TCardItem{};
+    return object ? TCardItem{object->FDisplayName_Cache, QVariant::fromValue(static_cast<void*>(object))}
+                  : TCardItem{};
   };
   objectGrid->OnCustomDrawIconItemBitmap = [this](const QModelIndex& item, QStyle::State, bool& useBitmap,
                                                   QPixmap& bitmap, bool& drawBorder) {
@@ -652,7 +655,8 @@ void TStartupScreenFrame::InitControls()
   TCustomDrawGridView* projectGrid = FCloudAllProjectsGridViewFrame->GridView();
   projectGrid->Model()->OnData = [this](int row) {
     TCMBase* object = FProjectList && row < FProjectList->size() ? FProjectList->at(row) : nullptr;
-    return object ? TCardItem{object->FDisplayName_Cache, QVariant::fromValue(static_cast<void*>(object))} : TCardItem{};
+    return object ? TCardItem{object->FDisplayName_Cache, QVariant::fromValue(static_cast<void*>(object))}
+                  : TCardItem{};
   };
 
   connect(beSearch, &QLineEdit::textChanged, this, [this] { FSearchTimer->start(); });
@@ -787,9 +791,7 @@ void TStartupScreenFrame::ApplyTheme()
 {
   const bool dark = IsDarkTheme();
   ApplyControlTheme(this, dark);
-  const auto glyph = [dark](QToolButton* button, const QString& name) {
-    button->setIcon(ProgramImage(name, dark));
-  };
+  const auto glyph = [dark](QToolButton* button, const QString& name) { button->setIcon(ProgramImage(name, dark)); };
   glyph(btListView, u"GLYPH_DETAILVIEW"_s);
   glyph(btGridView, u"GLYPH_ICONVIEW"_s);
   glyph(btShowViewTarget, u"GLYPH_LEFTPANEL"_s);
@@ -843,8 +845,8 @@ void TStartupScreenFrame::InitViewTargetItems()
   }
   lbViewTarget->setCurrentRow(selected >= FViewTargetTopItemIndex ? selected : FViewTargetTopItemIndex);
   lbPinViewTarget->setGeometry(0, 0, PinnedWidth(),
-                               ScaleValue(this, ItemHeight) * (lbPinViewTarget->count() - 1)
-                                 + ScaleValue(this, SeparatorHeight));
+                               ScaleValue(this, ItemHeight) * (lbPinViewTarget->count() - 1) +
+                                 ScaleValue(this, SeparatorHeight));
 }
 
 int TStartupScreenFrame::PinnedWidth() const
@@ -913,8 +915,9 @@ void TStartupScreenFrame::lbPinViewTargetClick(int row)
 
 void TStartupScreenFrame::SetCurrentViewTarget(TCMBase* target)
 {
-  const int index = target ? (FViewTargets.contains(target) ? FViewTargetItemList.size() + int(FViewTargets.indexOf(target)) : -1)
-                           : FViewTargetTopItemIndex;
+  const int index =
+    target ? (FViewTargets.contains(target) ? FViewTargetItemList.size() + int(FViewTargets.indexOf(target)) : -1)
+           : FViewTargetTopItemIndex;
   if (index < 0 || index == lbViewTarget->currentRow())
     return;
   lbViewTarget->setCurrentRow(index);
@@ -1126,12 +1129,13 @@ void TStartupScreenFrame::RefreshObjectList()
     FGridViewFrame->SetItemCount(int(FObjectList->size()));
     if (plObjectEmptyView->isVisibleTo(this)) {
       const QString operation = GetOperationText(base);
-      laObjectEmpty->setText(searching ? (dynamic_cast<TCMVirtualGroup*>(base) ? Tx(u"No items found in current group"_s)
-                                                                                : Tx(u"No items found"_s))
-                                       : (operation.isEmpty() ? FObjectEmptyCaption : operation));
-      imgObjectEmpty->setPixmap(ProgramImage(FObjectEmptyImgStr, IsDarkTheme())
-                                  .scaled(ScaleValue(this, 90), ScaleValue(this, 90), Qt::KeepAspectRatio,
-                                          Qt::SmoothTransformation));
+      laObjectEmpty->setText(
+        searching
+          ? (dynamic_cast<TCMVirtualGroup*>(base) ? Tx(u"No items found in current group"_s) : Tx(u"No items found"_s))
+          : (operation.isEmpty() ? FObjectEmptyCaption : operation));
+      imgObjectEmpty->setPixmap(
+        ProgramImage(FObjectEmptyImgStr, IsDarkTheme())
+          .scaled(ScaleValue(this, 90), ScaleValue(this, 90), Qt::KeepAspectRatio, Qt::SmoothTransformation));
     }
   } else {
     FCurrentObjectListView = lvCloudAllProjectsInfo;
@@ -1139,10 +1143,9 @@ void TStartupScreenFrame::RefreshObjectList()
     FCloudAllProjectsGridViewFrame->SetItemCount(int(FProjectList->size()));
     if (plCloudProjectEmptyView->isVisibleTo(this)) {
       const QString operation = GetOperationText(base);
-      laCloudProjectEmpty->setText(searching ? Tx(u"No items found"_s)
-                                   : operation.isEmpty()
-                                     ? Tx(u"You have no project yet, create one to get started"_s)
-                                     : operation);
+      laCloudProjectEmpty->setText(searching             ? Tx(u"No items found"_s)
+                                   : operation.isEmpty() ? Tx(u"You have no project yet, create one to get started"_s)
+                                                         : operation);
     }
   }
   ListViewSelectionChanged();
@@ -1158,9 +1161,8 @@ void TStartupScreenFrame::RefreshListWithListView(TListView* listView, TObjectLi
     if (found->UpdateIcon) {
       model->SetSortArrow(found->Index, found->Order);
       listView->horizontalHeader()->setSortIndicatorShown(found->Order != sortOrderNone);
-      listView->horizontalHeader()->setSortIndicator(found->Index, found->Order == sortOrderDescending
-                                                                     ? Qt::DescendingOrder
-                                                                     : Qt::AscendingOrder);
+      listView->horizontalHeader()->setSortIndicator(
+        found->Index, found->Order == sortOrderDescending ? Qt::DescendingOrder : Qt::AscendingOrder);
       found->UpdateIcon = false;
     }
   }
@@ -1173,9 +1175,11 @@ QWidget* TStartupScreenFrame::VisibleListControl() const
 {
   for (QWidget* control : {static_cast<QWidget*>(lvObjectInfo), static_cast<QWidget*>(lvCloudObjectInfo),
                            static_cast<QWidget*>(lvCloudAllProjectsInfo)})
-    if (control->isVisibleTo(const_cast<TStartupScreenFrame*>(this)) && plMainView->isVisibleTo(const_cast<TStartupScreenFrame*>(this)))
+    if (control->isVisibleTo(const_cast<TStartupScreenFrame*>(this)) &&
+        plMainView->isVisibleTo(const_cast<TStartupScreenFrame*>(this)))
       return control;
-  if (FGridViewFrame->isVisibleTo(const_cast<TStartupScreenFrame*>(this)) && plMainView->isVisibleTo(const_cast<TStartupScreenFrame*>(this)))
+  if (FGridViewFrame->isVisibleTo(const_cast<TStartupScreenFrame*>(this)) &&
+      plMainView->isVisibleTo(const_cast<TStartupScreenFrame*>(this)))
     return CurrentViewBase() && !dynamic_cast<TCMProject*>(CurrentViewBase()) &&
                !dynamic_cast<TCMVirtualGroup*>(CurrentViewBase())
              ? static_cast<QWidget*>(FCloudAllProjectsGridViewFrame->GridView())
@@ -1208,10 +1212,7 @@ TCMBase* TStartupScreenFrame::FirstSelectedObject() const
   return objects.isEmpty() ? nullptr : objects.first();
 }
 
-int TStartupScreenFrame::SelectedCount() const
-{
-  return int(GetSelectedObjects().size());
-}
+int TStartupScreenFrame::SelectedCount() const { return int(GetSelectedObjects().size()); }
 
 void TStartupScreenFrame::SelectRow(int row, bool extend)
 {
@@ -1223,8 +1224,8 @@ void TStartupScreenFrame::SelectRow(int row, bool extend)
     return;
   }
   const QModelIndex index = view->model()->index(row, 0);
-  view->selectionModel()->select(index, (extend ? QItemSelectionModel::Select : QItemSelectionModel::ClearAndSelect)
-                                          | QItemSelectionModel::Rows);
+  view->selectionModel()->select(index, (extend ? QItemSelectionModel::Select : QItemSelectionModel::ClearAndSelect) |
+                                          QItemSelectionModel::Rows);
   view->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
 }
 
@@ -1330,7 +1331,8 @@ void TStartupScreenFrame::ListViewColumnClick(TListView* listView, int column)
   else
     info.Order = sortOrderAscending;
   info.Index = info.Order == sortOrderNone ? -1 : column;
-  info.CompareFunc = info.Order == sortOrderNone ? nullptr : ObtainListViewColumnCompareFunc(listView, column, info.Order);
+  info.CompareFunc =
+    info.Order == sortOrderNone ? nullptr : ObtainListViewColumnCompareFunc(listView, column, info.Order);
   info.UpdateIcon = true;
   listView->horizontalHeader()->setSortIndicatorShown(info.Order != sortOrderNone);
   RefreshObjectList();
@@ -1396,10 +1398,10 @@ void TStartupScreenFrame::ObjectListChanged(TCMBase* holder, TGroupName groupNam
     return;
   }
   const bool recentShown = !FCurrentViewTarget;
-  if ((context && (groupName == gnModel || groupName == gnCharts) && recentShown)
-      || (!context && !dynamic_cast<TCMProject*>(holder) && groupName == gnProject && holder == CurrentViewBase())
-      || (dynamic_cast<TCMProject*>(holder) && (groupName == gnModel || groupName == gnCharts)
-          && holder == GetCurrentProject()))
+  if ((context && (groupName == gnModel || groupName == gnCharts) && recentShown) ||
+      (!context && !dynamic_cast<TCMProject*>(holder) && groupName == gnProject && holder == CurrentViewBase()) ||
+      (dynamic_cast<TCMProject*>(holder) && (groupName == gnModel || groupName == gnCharts) &&
+       holder == GetCurrentProject()))
     RefreshObjectList();
 }
 
@@ -1436,9 +1438,8 @@ QString TStartupScreenFrame::GetOperationText(TCMBase* currentViewBase) const
   }
   if (!table || !CCDeverir)
     return QString();
-  return RunningOperationText(*table, [subject](const QString& name) {
-    return CCDeverir->queryNamedOperationID(name, subject);
-  });
+  return RunningOperationText(
+    *table, [subject](const QString& name) { return CCDeverir->queryNamedOperationID(name, subject); });
 }
 
 QString TStartupScreenFrame::ViewTargetImage(TCMBase* target)
@@ -1484,10 +1485,10 @@ void TStartupScreenFrame::UpdateStatusBar()
     else if (selected > 1)
       text = Fill(Tx(u"%s items selected"_s), QString::number(selected));
     else if (!beSearch->text().isEmpty())
-      text = rows == 0   ? Tx(group ? u"No items found in current group"_s : u"No items found"_s)
-             : rows == 1 ? Fill(Tx(group ? u"%s item found in current group"_s : u"%s item found"_s), u"1"_s)
-                         : Fill(Tx(group ? u"%s items found in current group"_s : u"%s items found"_s),
-                                QString::number(rows));
+      text = rows == 0 ? Tx(group ? u"No items found in current group"_s : u"No items found"_s)
+             : rows == 1
+               ? Fill(Tx(group ? u"%s item found in current group"_s : u"%s item found"_s), u"1"_s)
+               : Fill(Tx(group ? u"%s items found in current group"_s : u"%s items found"_s), QString::number(rows));
     else if (cloud)
       text = Fill(u"%s %s"_s, QString::number(rows), Tx(u"Projects"_s));
     else
@@ -1496,10 +1497,7 @@ void TStartupScreenFrame::UpdateStatusBar()
   FStatusText->setText(text);
 }
 
-QString TStartupScreenFrame::StatusText() const
-{
-  return FStatusText->text();
-}
+QString TStartupScreenFrame::StatusText() const { return FStatusText->text(); }
 
 void TStartupScreenFrame::UpdateInformationPane()
 {
@@ -1529,45 +1527,21 @@ void TStartupScreenFrame::SelectInfoPaneTab(int tab)
 
 // Panes and view modes.
 
-bool TStartupScreenFrame::getShowListView() const
-{
-  return btListView->isChecked();
-}
+bool TStartupScreenFrame::getShowListView() const { return btListView->isChecked(); }
 
-bool TStartupScreenFrame::getShowGridView() const
-{
-  return btGridView->isChecked();
-}
+bool TStartupScreenFrame::getShowGridView() const { return btGridView->isChecked(); }
 
-void TStartupScreenFrame::showListView()
-{
-  btListView->click();
-}
+void TStartupScreenFrame::showListView() { btListView->click(); }
 
-void TStartupScreenFrame::showGridView()
-{
-  btGridView->click();
-}
+void TStartupScreenFrame::showGridView() { btGridView->click(); }
 
-bool TStartupScreenFrame::getShowViewTarget() const
-{
-  return btShowViewTarget->isChecked();
-}
+bool TStartupScreenFrame::getShowViewTarget() const { return btShowViewTarget->isChecked(); }
 
-bool TStartupScreenFrame::getShowInfoPane() const
-{
-  return btShowInfoPane->isChecked();
-}
+bool TStartupScreenFrame::getShowInfoPane() const { return btShowInfoPane->isChecked(); }
 
-void TStartupScreenFrame::showViewTarget(bool value)
-{
-  SetPaneButton(btShowViewTarget, value, true);
-}
+void TStartupScreenFrame::showViewTarget(bool value) { SetPaneButton(btShowViewTarget, value, true); }
 
-void TStartupScreenFrame::showInfoPane(bool value)
-{
-  SetPaneButton(btShowInfoPane, value, true);
-}
+void TStartupScreenFrame::showInfoPane(bool value) { SetPaneButton(btShowInfoPane, value, true); }
 
 void TStartupScreenFrame::SetPaneButton(QToolButton* button, bool down, bool save)
 {
@@ -1655,7 +1629,8 @@ bool TStartupScreenFrame::eventFilter(QObject* watched, QEvent* event)
         lbViewTargetClick();
         return true;
       }
-      if ((key->key() == Qt::Key_Up || key->key() == Qt::Key_Left) && lbViewTarget->currentRow() == FViewTargetTopItemIndex) {
+      if ((key->key() == Qt::Key_Up || key->key() == Qt::Key_Left) &&
+          lbViewTarget->currentRow() == FViewTargetTopItemIndex) {
         lbViewTarget->scrollToTop();
         return true;
       }
@@ -2080,10 +2055,7 @@ const TCustomDropSource& TStartupScreenFrame::PrepareDropSource()
   return *FDropSource;
 }
 
-void TStartupScreenFrame::copyMenuExecute()
-{
-  PrepareDropSource().CopyToClipboard();
-}
+void TStartupScreenFrame::copyMenuExecute() { PrepareDropSource().CopyToClipboard(); }
 
 void TStartupScreenFrame::ListViewMouseDown(QWidget*, const QPoint& point)
 {
@@ -2137,10 +2109,7 @@ bool TStartupScreenFrame::DragDropTargetDragOver(const QMimeData* data, const QP
   return !cloud || ObjectAt(point) != nullptr;
 }
 
-void TStartupScreenFrame::DragDropTargetLeave()
-{
-  FDragScrollTimer->stop();
-}
+void TStartupScreenFrame::DragDropTargetLeave() { FDragScrollTimer->stop(); }
 
 // The pointer has to stay in the band for two ticks before the list scrolls, one line a tick.
 void TStartupScreenFrame::DragScrollTimer()
@@ -2203,7 +2172,8 @@ bool TStartupScreenFrame::DropCollected(const QPoint& point, bool isDrop, bool r
     FDropItems.append(static_cast<TCMBase*>(item)->CCHandle());
   FDropFiles = FDragDropTarget->Files;
   TCMBase* under = point.x() >= 0 ? ObjectAt(point) : nullptr;
-  FDropTargetPlace = dynamic_cast<TCMVirtualGroup*>(under) || dynamic_cast<TCMProject*>(under) ? under : CurrentViewBase();
+  FDropTargetPlace =
+    dynamic_cast<TCMVirtualGroup*>(under) || dynamic_cast<TCMProject*>(under) ? under : CurrentViewBase();
   if (!isDrop) {
     DropObjects(false);
     return true;
@@ -2221,8 +2191,8 @@ bool TStartupScreenFrame::DropCollected(const QPoint& point, bool isDrop, bool r
 // core library reports the change.
 void TStartupScreenFrame::DropObjects(bool move)
 {
-  if ((FDropItems.isEmpty() && FDropFiles.isEmpty()) || !FDropTargetPlace || dynamic_cast<TCMCloud*>(FDropTargetPlace)
-      || !CCDeverir)
+  if ((FDropItems.isEmpty() && FDropFiles.isEmpty()) || !FDropTargetPlace ||
+      dynamic_cast<TCMCloud*>(FDropTargetPlace) || !CCDeverir)
     return;
   const QList<TDeverirHandle> objects = FDropItems;
   const QStringList files = FDropFiles;

@@ -51,7 +51,6 @@ class TListView;
 class TStartupObjectListModel;
 class TStatusBar;
 
-
 // A column of a report list as the host creates it.
 struct TListColumn {
   QString Caption;
@@ -105,14 +104,21 @@ public:
   void SetupNewObjectCallback(const QString& caption, const QString& imageStr, std::function<void()> callback);
   void SetSupportNewObject(bool value) { FSupportNewObject = value; }
   void SetupOpenObjectCallback(const QString& caption, std::function<void(TCMBase*)> callback);
-  void SetupObtainObjectListCallback(const QString& emptyImageStr, const QString& emptyCaption,
-                                     std::function<std::unique_ptr<TObjectList>(TCMBase*, const TObjectFilter&)> callback);
-  void SetupObtainObjectCountCallback(std::function<int(TCMBase*)> callback) { FObtainObjectCountCallback = std::move(callback); }
+  void
+  SetupObtainObjectListCallback(const QString& emptyImageStr, const QString& emptyCaption,
+                                std::function<std::unique_ptr<TObjectList>(TCMBase*, const TObjectFilter&)> callback);
+  void SetupObtainObjectCountCallback(std::function<int(TCMBase*)> callback)
+  {
+    FObtainObjectCountCallback = std::move(callback);
+  }
   void SetupObtainRecentObjectListCallback(std::function<std::unique_ptr<TObjectList>(const TObjectFilter&)> callback)
   {
     FObtainRecentObjectListCallback = std::move(callback);
   }
-  void SetupFetchObjectCallback(std::function<void(TCMHolder*)> callback) { FFetchObjectCallback = std::move(callback); }
+  void SetupFetchObjectCallback(std::function<void(TCMHolder*)> callback)
+  {
+    FFetchObjectCallback = std::move(callback);
+  }
   void SetupInitObjectInfoItemCallback(std::function<void(TListRow&, TCMBase*, bool, bool)> callback)
   {
     FInitObjectInfoItemCallback = std::move(callback);
@@ -124,14 +130,26 @@ public:
   {
     FObtainSortColumnCallback = std::move(callback);
   }
-  void SetupObtainSortColumnKeyCallback(std::function<QString(int)> callback) { FObtainSortColumnKeyCallback = std::move(callback); }
-  void SetupObtainSortColumnTagCallback(std::function<int(const QString&)> callback) { FObtainSortColumnTagCallback = std::move(callback); }
-  void SetupObtainInfoTipCallback(std::function<QString(TCMBase*)> callback) { FObtainInfoTipCallback = std::move(callback); }
+  void SetupObtainSortColumnKeyCallback(std::function<QString(int)> callback)
+  {
+    FObtainSortColumnKeyCallback = std::move(callback);
+  }
+  void SetupObtainSortColumnTagCallback(std::function<int(const QString&)> callback)
+  {
+    FObtainSortColumnTagCallback = std::move(callback);
+  }
+  void SetupObtainInfoTipCallback(std::function<QString(TCMBase*)> callback)
+  {
+    FObtainInfoTipCallback = std::move(callback);
+  }
   void SetupObtainSnapshotCallback(std::function<const QPixmap*(TCMBase*, int, int)> callback)
   {
     FObtainSnapshotCallback = std::move(callback);
   }
-  void SetupListBoxViewTargetClickCallback(std::function<void()> callback) { FListBoxViewTargetClickCallback = std::move(callback); }
+  void SetupListBoxViewTargetClickCallback(std::function<void()> callback)
+  {
+    FListBoxViewTargetClickCallback = std::move(callback);
+  }
   void SetupIntroInfo(const QList<TIntroInfo>& introInfoList) { FIntroInfoList = introInfoList; }
   // Whether a drag over the page may be dropped at all.
   void SetupDropTargetIsValidCallback(std::function<bool(TCustomDropTarget*)> callback)
@@ -139,7 +157,10 @@ public:
     FDropTargetIsValidCallback = std::move(callback);
   }
   // Files dropped while the recent items are shown: the host opens them.
-  void SetupDropFilesCallback(std::function<void(const QStringList&)> callback) { FDropFilesCallback = std::move(callback); }
+  void SetupDropFilesCallback(std::function<void(const QStringList&)> callback)
+  {
+    FDropFilesCallback = std::move(callback);
+  }
   // The popup parent of dialogs and the form id that workers test; nil is ignored.
   void SetParentForm(QWidget* parentForm, uint32_t formID);
 

@@ -20,10 +20,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString Tx(const QString& text)
-{
-  return Translate(text);
-}
+QString Tx(const QString& text) { return Translate(text); }
 
 // The columns of the workspace lists: each column's tag is its workspace column.
 QList<TListColumn> WorkspaceColumns(bool isRecent)
@@ -46,18 +43,14 @@ bool IsWorkspaceFileDrop(TCustomDropTarget* target)
   });
 }
 
-QString WorkspaceFileFilter()
-{
-  return Tx(u"BI Workspace Files"_s) + u" (*.qbi *.qcharts)"_s;
-}
+QString WorkspaceFileFilter() { return Tx(u"BI Workspace Files"_s) + u" (*.qbi *.qcharts)"_s; }
 
 QString ChooseWorkspaceFileWithDialog(QWidget* parent)
 {
   return QFileDialog::getOpenFileName(parent, Tx(u"Open Workspace"_s), QString(), WorkspaceFileFilter());
 }
 
-void SetupStartupScreenForCharts(TStartupScreenFrame* frame, TVexmoreMainForm* mainForm,
-                                 const TStartupScreenHost& host)
+void SetupStartupScreenForCharts(TStartupScreenFrame* frame, TVexmoreMainForm* mainForm, const TStartupScreenHost& host)
 {
   frame->SetCMContext(mainForm->CMContext());
   frame->SetObjectCaption(Tx(u"BI Workspaces"_s));
@@ -78,17 +71,17 @@ void SetupStartupScreenForCharts(TStartupScreenFrame* frame, TVexmoreMainForm* m
     else if (auto* project = dynamic_cast<TCMProject*>(holder))
       mainForm->fetchWorkspace(project);
   });
-  frame->SetupObtainObjectListCallback(u"DEVERIR_CLOUD_WORKSPACE_NO_ITEM"_s, Tx(u"No BI workspaces"_s),
-                                       [mainForm](TCMBase* holder, const TStartupScreenFrame::TObjectFilter& filter)
-                                         -> std::unique_ptr<QList<TCMBase*>> {
-                                         if (holder == mainForm->CMContext())
-                                           return mainForm->getCloudList(filter);
-                                         if (auto projects = mainForm->getProjectList(holder, filter))
-                                           return projects;
-                                         if (auto list = mainForm->getVirtualGroupAndWorkspaceList(holder, filter))
-                                           return list;
-                                         return mainForm->getWorkspaceList(holder, filter);
-                                       });
+  frame->SetupObtainObjectListCallback(
+    u"DEVERIR_CLOUD_WORKSPACE_NO_ITEM"_s, Tx(u"No BI workspaces"_s),
+    [mainForm](TCMBase* holder, const TStartupScreenFrame::TObjectFilter& filter) -> std::unique_ptr<QList<TCMBase*>> {
+      if (holder == mainForm->CMContext())
+        return mainForm->getCloudList(filter);
+      if (auto projects = mainForm->getProjectList(holder, filter))
+        return projects;
+      if (auto list = mainForm->getVirtualGroupAndWorkspaceList(holder, filter))
+        return list;
+      return mainForm->getWorkspaceList(holder, filter);
+    });
   frame->SetupObtainObjectCountCallback([mainForm](TCMBase* holder) { return mainForm->getWorkspaceCount(holder); });
   frame->SetupObtainRecentObjectListCallback(
     [mainForm](const TStartupScreenFrame::TObjectFilter& filter) { return mainForm->getRecentChartsList(filter); });
@@ -99,7 +92,8 @@ void SetupStartupScreenForCharts(TStartupScreenFrame* frame, TVexmoreMainForm* m
     if (auto* file = dynamic_cast<TCMFile*>(object))
       row.SubItems = {file->FPath_Cache, object->getDetailViewValue(loChartsUpdateTime)};
   });
-  frame->SetupInitColumn([](QList<TListColumn>& columns, bool isRecent, bool) { columns = WorkspaceColumns(isRecent); });
+  frame->SetupInitColumn(
+    [](QList<TListColumn>& columns, bool isRecent, bool) { columns = WorkspaceColumns(isRecent); });
   frame->SetupObtainSortColumnCallback([](const TListColumn& column, bool descending) {
     return TVexmoreMainForm::getWorkspaceColumnCompareFunc(TWorkspaceColumn(column.Tag), descending);
   });
@@ -119,8 +113,7 @@ void SetupStartupScreenForCharts(TStartupScreenFrame* frame, TVexmoreMainForm* m
      Tx(u"Open an existing workspace"_s), nullptr, QString()},
     {u"INTRO_CLOUD_ONPREM"_s, nullptr, Tx(u"Sign in Deverir Cloud or On-Prem server to collaborate"_s), nullptr,
      QString()},
-    {u"INTRO_WORKSPACE_SAMPLE"_s, host.OpenSample, Tx(u"View our sample workspace"_s), host.OpenSample,
-     Tx(u"Open"_s)},
+    {u"INTRO_WORKSPACE_SAMPLE"_s, host.OpenSample, Tx(u"View our sample workspace"_s), host.OpenSample, Tx(u"Open"_s)},
   };
   frame->SetupIntroInfo(intro);
   frame->SetupDropTargetIsValidCallback(IsWorkspaceFileDrop);

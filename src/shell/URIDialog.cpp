@@ -16,13 +16,9 @@
 using namespace Qt::StringLiterals;
 
 TURIDialogForm::TURIDialogForm(QWidget* owner)
-  : TBaseForm(owner),
-    plDialog(new QWidget(this)),
-    laDescription(new QLabel(plDialog)),
-    btOK(new QPushButton(plDialog)),
-    btCancel(new QPushButton(plDialog)),
-    plURIMemo(new QWidget(plDialog)),
-    meURI(new TTextHintMemo(plURIMemo))
+    : TBaseForm(owner), plDialog(new QWidget(this)), laDescription(new QLabel(plDialog)),
+      btOK(new QPushButton(plDialog)), btCancel(new QPushButton(plDialog)), plURIMemo(new QWidget(plDialog)),
+      meURI(new TTextHintMemo(plURIMemo))
 {
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
   resize(600, 280);
@@ -69,8 +65,8 @@ void TURIDialogForm::PrepareShow()
 {
   laDescription->setVisible(!laDescription->text().isEmpty());
   laDescription->adjustSize();
-  const int top = laDescription->isVisible() ? laDescription->geometry().bottom() + 1 + ScaleValue(this, 8)
-                                             : ScaleValue(this, 8);
+  const int top =
+    laDescription->isVisible() ? laDescription->geometry().bottom() + 1 + ScaleValue(this, 8) : ScaleValue(this, 8);
   plURIMemo->setGeometry(plURIMemo->x(), top, plURIMemo->width(), btOK->y() - ScaleValue(this, 8) - top);
   meURI->setPlainText(FURI);
   meURI->moveCursor(QTextCursor::End);
@@ -85,10 +81,7 @@ void TURIDialogForm::ApplyTheme()
   plURIMemo->setPalette(palette);
 }
 
-void TURIDialogForm::meURIChange()
-{
-  btOK->setEnabled(!meURI->toPlainText().isEmpty());
-}
+void TURIDialogForm::meURIChange() { btOK->setEnabled(!meURI->toPlainText().isEmpty()); }
 
 void TURIDialogForm::btOKClick()
 {

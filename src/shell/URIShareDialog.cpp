@@ -39,22 +39,15 @@ int CaptionWidth(const QWidget* control, const QString& caption)
 } // namespace
 
 TURIShareDialogForm::TURIShareDialogForm(QWidget* owner)
-  : TBaseForm(owner),
-    imgObject(new QLabel(this)),
-    laObjectName(new QLabel(this)),
-    laObjectType(new QLabel(this)),
-    laDescription(new QLabel(this)),
-    plURIMemo(new QWidget(this)),
-    ckIncludeHostsAndPorts(new TCheckBox(this)),
-    ckIncludePasswordTemplate(new TCheckBox(this)),
-    imgIncludePasswordTemplate(new QLabel(this)),
-    btCopyToClipboard(new QPushButton(this)),
-    tiCopy(new QTimer(this)),
-    FURIMemo(new TTextHintMemo(plURIMemo))
+    : TBaseForm(owner), imgObject(new QLabel(this)), laObjectName(new QLabel(this)), laObjectType(new QLabel(this)),
+      laDescription(new QLabel(this)), plURIMemo(new QWidget(this)), ckIncludeHostsAndPorts(new TCheckBox(this)),
+      ckIncludePasswordTemplate(new TCheckBox(this)), imgIncludePasswordTemplate(new QLabel(this)),
+      btCopyToClipboard(new QPushButton(this)), tiCopy(new QTimer(this)), FURIMemo(new TTextHintMemo(plURIMemo))
 {
   setWindowTitle(Translate(u"Share via Deverir URI"_s));
   setFixedSize(650, 370);
-  setWindowIcon(QIcon(QPixmap::fromImage(ImageCollection16x16 ? ImageCollection16x16->Draw(ImageIndex16x16::OV_Share, 16, IsDarkTheme()) : QImage())));
+  setWindowIcon(QIcon(QPixmap::fromImage(
+    ImageCollection16x16 ? ImageCollection16x16->Draw(ImageIndex16x16::OV_Share, 16, IsDarkTheme()) : QImage())));
   imgObject->setGeometry(16, 16, 64, 64);
   imgObject->setAlignment(Qt::AlignCenter);
   QFont nameFont = laObjectName->font();
@@ -80,9 +73,9 @@ TURIShareDialogForm::TURIShareDialogForm(QWidget* owner)
   ckIncludePasswordTemplate->setGeometry(144, 329, 120, 17);
   imgIncludePasswordTemplate->resize(16, 16);
   imgIncludePasswordTemplate->setToolTip(
-    Translate(u"You can share passwords for opening or creating connections."_s) + u"\r\n"_s
-    + Translate(u"Deverir will not reveal passwords. Replace <PASSWORD> with your password."_s) + u"\r\n"_s
-    + Translate(u"* Special characters must be percent-encoded (e.g., & is encoded as %26; = is encoded as %3d)."_s));
+    Translate(u"You can share passwords for opening or creating connections."_s) + u"\r\n"_s +
+    Translate(u"Deverir will not reveal passwords. Replace <PASSWORD> with your password."_s) + u"\r\n"_s +
+    Translate(u"* Special characters must be percent-encoded (e.g., & is encoded as %26; = is encoded as %3d)."_s));
   btCopyToClipboard->setText(Translate(u"Copy Deverir URI"_s));
   btCopyToClipboard->setGeometry(484, 329, 150, 25);
   tiCopy->setSingleShot(true);
@@ -100,12 +93,12 @@ TURIShareDialogForm::TURIShareDialogForm(QWidget* owner)
 void TURIShareDialogForm::LayoutBottomRow()
 {
   ckIncludeHostsAndPorts->setFixedWidth(CaptionWidth(ckIncludeHostsAndPorts, ckIncludeHostsAndPorts->text()) + 24);
-  ckIncludePasswordTemplate->setFixedWidth(CaptionWidth(ckIncludePasswordTemplate, ckIncludePasswordTemplate->text())
-                                           + 24);
+  ckIncludePasswordTemplate->setFixedWidth(CaptionWidth(ckIncludePasswordTemplate, ckIncludePasswordTemplate->text()) +
+                                           24);
   ckIncludePasswordTemplate->move(ckIncludeHostsAndPorts->geometry().right() + 1 + 8, ckIncludePasswordTemplate->y());
   imgIncludePasswordTemplate->move(ckIncludePasswordTemplate->geometry().right() + 1,
-                                   ckIncludePasswordTemplate->y()
-                                     + (ckIncludePasswordTemplate->height() - imgIncludePasswordTemplate->height()) / 2);
+                                   ckIncludePasswordTemplate->y() +
+                                     (ckIncludePasswordTemplate->height() - imgIncludePasswordTemplate->height()) / 2);
 }
 
 void TURIShareDialogForm::PrepareShow()
@@ -118,7 +111,8 @@ void TURIShareDialogForm::PrepareShow()
   laObjectName->adjustSize();
   laObjectType->setText(FCMBase->GetObjectTypeString());
   laObjectType->adjustSize();
-  laDescription->setText(Translate(u"You can copy this Deverir URI to share \"%s\":"_s).replace(u"%s"_s, FCMBase->FName_Cache));
+  laDescription->setText(
+    Translate(u"You can copy this Deverir URI to share \"%s\":"_s).replace(u"%s"_s, FCMBase->FName_Cache));
   laDescription->adjustSize();
   if (ImageCollection16x16)
     imgIncludePasswordTemplate->setPixmap(

@@ -29,10 +29,7 @@ constexpr qint64 CheckIntervalSeconds = 82800;
 
 TUpdateDialogForm* TheDialog = nullptr;
 
-QString Tx(const QString& text)
-{
-  return Translate(text);
-}
+QString Tx(const QString& text) { return Translate(text); }
 
 std::optional<QString> ReadUpdateValue(const QString& name)
 {
@@ -61,8 +58,8 @@ QString ErrorMessage(TUpdaterError error, const QString& releaseMessage)
   case UpdaterHTTPStartError:
     return Tx(u"Couldn't connect to server, please check your connection settings."_s);
   case UpdaterServerError:
-    return Tx(u"The server encountered a problem and cannot continue:"_s) + u"\r\n"_s
-           + (releaseMessage.isEmpty() ? Tx(u"Unknown Internal Error"_s) : releaseMessage);
+    return Tx(u"The server encountered a problem and cannot continue:"_s) + u"\r\n"_s +
+           (releaseMessage.isEmpty() ? Tx(u"Unknown Internal Error"_s) : releaseMessage);
   default:
     return Tx(u"Unknown Internal Error"_s);
   }
@@ -77,26 +74,16 @@ QPushButton* MakeButton(QWidget* parent, const QString& caption, int left)
 
 } // namespace
 
-TUpdateDialogForm* UpdateDialogForm()
-{
-  return TheDialog;
-}
+TUpdateDialogForm* UpdateDialogForm() { return TheDialog; }
 
 TUpdateDialogForm::TUpdateDialogForm(QWidget* owner)
-  : TBaseForm(owner),
-    laTitle(new QLabel(this)),
-    laMessage(new QLabel(this)),
-    laProgress(new QLabel(this)),
-    imgAppIcon(new QLabel(this)),
-    imgWarning(new QLabel(this)),
-    pbDownload(new QProgressBar(this)),
-    btSkip(MakeButton(this, Tx(u"Skip This Version"_s), 8)),
-    btDownload(MakeButton(this, Tx(u"Download"_s), 220)),
-    btRemind(MakeButton(this, Tx(u"Remind Me Later"_s), 346)),
-    btRestart(MakeButton(this, Tx(u"Restart Application"_s), 220)),
-    btRestartLater(MakeButton(this, Tx(u"Restart Later"_s), 346)),
-    btClose(MakeButton(this, Tx(u"Close"_s), 346)),
-    tmProgress(new QTimer(this))
+    : TBaseForm(owner), laTitle(new QLabel(this)), laMessage(new QLabel(this)), laProgress(new QLabel(this)),
+      imgAppIcon(new QLabel(this)), imgWarning(new QLabel(this)), pbDownload(new QProgressBar(this)),
+      btSkip(MakeButton(this, Tx(u"Skip This Version"_s), 8)), btDownload(MakeButton(this, Tx(u"Download"_s), 220)),
+      btRemind(MakeButton(this, Tx(u"Remind Me Later"_s), 346)),
+      btRestart(MakeButton(this, Tx(u"Restart Application"_s), 220)),
+      btRestartLater(MakeButton(this, Tx(u"Restart Later"_s), 346)), btClose(MakeButton(this, Tx(u"Close"_s), 346)),
+      tmProgress(new QTimer(this))
 {
   setWindowTitle(Tx(u"Deverir Updater"_s));
   setWindowFlag(Qt::WindowStaysOnTopHint);
@@ -131,8 +118,9 @@ TUpdateDialogForm::TUpdateDialogForm(QWidget* owner)
 
 void TUpdateDialogForm::PrepareShow()
 {
-  imgAppIcon->setPixmap(QPixmap::fromImage(ThemeImages::ResourceImage(ThemeImages::TImageModule::Program, u"MAINICON"_s)
-                                             .scaled(imgAppIcon->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+  imgAppIcon->setPixmap(
+    QPixmap::fromImage(ThemeImages::ResourceImage(ThemeImages::TImageModule::Program, u"MAINICON"_s)
+                         .scaled(imgAppIcon->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
   const int warningSize = ScaleValue(this, 32);
   imgWarning->resize(warningSize, warningSize);
   imgWarning->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(warningSize, warningSize));
@@ -175,10 +163,7 @@ bool TUpdateDialogForm::IsSkippedVersion() const
   return FAutoCheck && ReadUpdateValue(u"AutoSkipVersion"_s) == ReleaseVersionText();
 }
 
-void TUpdateDialogForm::SaveLastCheckTime()
-{
-  WriteUpdateValue(u"LastCheckTime"_s, QString::number(NowSeconds()));
-}
+void TUpdateDialogForm::SaveLastCheckTime() { WriteUpdateValue(u"LastCheckTime"_s, QString::number(NowSeconds())); }
 
 void TUpdateDialogForm::SetStage(TUpdateStage stage)
 {
@@ -251,10 +236,10 @@ void TUpdateDialogForm::CheckUpdate()
     int32_t major = 0, minor = 0, revision = 0;
     const char* message = nullptr;
     const char* fileUrl = nullptr;
-    const auto error = LibUpdaterLoadState() == lsLoaded
-                         ? TUpdaterError(LibUpdater::updaterCheck(automatic, &major, &minor, &revision, &message,
-                                                                  &fileUrl))
-                         : UpdaterHTTPInitializationError;
+    const auto error =
+      LibUpdaterLoadState() == lsLoaded
+        ? TUpdaterError(LibUpdater::updaterCheck(automatic, &major, &minor, &revision, &message, &fileUrl))
+        : UpdaterHTTPInitializationError;
     const QString releaseMessage = QString::fromUtf8(message), releaseUrl = QString::fromUtf8(fileUrl);
     DeverirThreadCenter->Synchronize([=, this] {
       if (!IsFormIDAlive(formID))
@@ -269,8 +254,8 @@ void TUpdateDialogForm::CheckUpdate()
         SetStage(usError);
       } else {
         SaveLastCheckTime();
-        const bool newer = major == MajorVersion
-                           && (minor > MinorVersion || (minor == MinorVersion && revision > RevisionVersion));
+        const bool newer =
+          major == MajorVersion && (minor > MinorVersion || (minor == MinorVersion && revision > RevisionVersion));
         SetStage(!IsSkippedVersion() && newer ? usUpdateAvailable : usNoUpdate);
       }
       SendUsageEvent(u"Event:OnlineUpdater:CloseForm"_s);
@@ -338,7 +323,4 @@ void ShowUpdateDialog(bool autoCheck, TCloseApplicationCallback closeAppCallback
     TheDialog->show();
 }
 
-void FreeUpdateDialog()
-{
-  delete std::exchange(TheDialog, nullptr);
-}
+void FreeUpdateDialog() { delete std::exchange(TheDialog, nullptr); }

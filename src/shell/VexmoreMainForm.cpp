@@ -84,9 +84,8 @@ std::optional<TGroupName> ObjectTypeToGroupName(void* ccUserInfo)
   return std::nullopt;
 }
 
-const std::array<QString, 7> WorkspaceColumnKeys = {u"None"_s,        u"Name"_s,         u"Path"_s,
-                                                    u"CreatedDate"_s, u"ModifiedDate"_s, u"CreatedUser"_s,
-                                                    u"ModifiedUser"_s};
+const std::array<QString, 7> WorkspaceColumnKeys = {
+  u"None"_s, u"Name"_s, u"Path"_s, u"CreatedDate"_s, u"ModifiedDate"_s, u"CreatedUser"_s, u"ModifiedUser"_s};
 
 // The notifications the form follows, each with the handler of the same position, in the order
 // they are registered.
@@ -114,19 +113,13 @@ const std::array<std::pair<const char*, const char*>, 21> Observed = {{
   {"ChartsWorkspaceSnapshotted", "OnChartsWorkspaceSnapshotted"},
 }};
 
-int VirtualGroupFirstRank(TCMBase* object)
-{
-  return dynamic_cast<TCMVirtualGroup*>(object) ? -1 : 0;
-}
+int VirtualGroupFirstRank(TCMBase* object) { return dynamic_cast<TCMVirtualGroup*>(object) ? -1 : 0; }
 
-int CompareVirtualGroupFirst(TCMBase* a, TCMBase* b)
-{
-  return VirtualGroupFirstRank(a) - VirtualGroupFirstRank(b);
-}
+int CompareVirtualGroupFirst(TCMBase* a, TCMBase* b) { return VirtualGroupFirstRank(a) - VirtualGroupFirstRank(b); }
 
 // The column's field of two workspaces after the group rule.
-TVexmoreMainForm::TObjectCompare WorkspaceFieldCompare(
-  std::function<int(TCMChartsWorkspace*, TCMChartsWorkspace*)> compare)
+TVexmoreMainForm::TObjectCompare
+WorkspaceFieldCompare(std::function<int(TCMChartsWorkspace*, TCMChartsWorkspace*)> compare)
 {
   return [compare](TCMBase* a, TCMBase* b) {
     const int groups = CompareVirtualGroupFirst(a, b);
@@ -146,8 +139,8 @@ void RefreshUnderReadAccess(TCMBase* object)
 
 QPixmap DefaultResourcePicture(const QString& name, int width, int height)
 {
-  const QImage image = ThemeImages::ResourceImage(ThemeImages::TImageModule::Program,
-                                                  IsDarkTheme() ? name + u"_DARK"_s : name);
+  const QImage image =
+    ThemeImages::ResourceImage(ThemeImages::TImageModule::Program, IsDarkTheme() ? name + u"_DARK"_s : name);
   return QPixmap::fromImage(image.scaled(width, height, Qt::KeepAspectRatio, Qt::SmoothTransformation));
 }
 
@@ -182,17 +175,13 @@ TJumpRecord ReadJumpRecord(const void* record)
 
 } // namespace
 
-TVexmoreMainForm* VexmoreMainForm()
-{
-  return TheMainForm;
-}
+TVexmoreMainForm* VexmoreMainForm() { return TheMainForm; }
 
 TVexmoreMainForm::TVexmoreMainForm(QWidget* parent)
-  : TBaseForm(parent),
-    FCMContext(std::make_unique<TCMContext>()),
-    FDeverirContext(std::make_unique<TCMContext>()),
-    FHandOffChannel(new TInstanceChannelServer(QString::fromLatin1(staticMetaObject.className()),
-                                               [this](const QByteArray& payload) { WMCopyData(payload); }, this))
+    : TBaseForm(parent), FCMContext(std::make_unique<TCMContext>()), FDeverirContext(std::make_unique<TCMContext>()),
+      FHandOffChannel(new TInstanceChannelServer(
+        QString::fromLatin1(staticMetaObject.className()), [this](const QByteArray& payload) { WMCopyData(payload); },
+        this))
 {
   FCMContext->setCCHandle(CCDeverir ? CCDeverir->getContext() : 0);
   FDeverirContext->setCCHandle(CCDeverir ? CCDeverir->getDeverirContext() : 0);
@@ -240,20 +229,14 @@ void TVexmoreMainForm::registerUpdateInformationPaneCallback(QObject* form, TNot
   FUpdateInformationPaneCallbackDict.insert(form, std::move(callback));
 }
 
-void TVexmoreMainForm::removeObjectListChangeCallback(QObject* form)
-{
-  FObjectListChangeCallbackDict.remove(form);
-}
+void TVexmoreMainForm::removeObjectListChangeCallback(QObject* form) { FObjectListChangeCallbackDict.remove(form); }
 
 void TVexmoreMainForm::removeObjectPropertiesChangeCallback(QObject* form)
 {
   FObjectPropertiesChangeCallbackDict.remove(form);
 }
 
-void TVexmoreMainForm::removeUpdateStatusBarCallback(QObject* form)
-{
-  FUpdateStatusBarCallbackDict.remove(form);
-}
+void TVexmoreMainForm::removeUpdateStatusBarCallback(QObject* form) { FUpdateStatusBarCallbackDict.remove(form); }
 
 void TVexmoreMainForm::removeUpdateInformationPaneCallback(QObject* form)
 {
@@ -285,15 +268,9 @@ void TVexmoreMainForm::NotifyUpdateInformationPane()
     callback();
 }
 
-void TVexmoreMainForm::DeverirCloudUpdateUserInfo()
-{
-  NotifyObjectListChanged(FCMContext.get(), gnCloud);
-}
+void TVexmoreMainForm::DeverirCloudUpdateUserInfo() { NotifyObjectListChanged(FCMContext.get(), gnCloud); }
 
-void TVexmoreMainForm::DeverirCloudObjectPropertiesChanged(TCMBase* object)
-{
-  NotifyObjectPropertiesChanged(object);
-}
+void TVexmoreMainForm::DeverirCloudObjectPropertiesChanged(TCMBase* object) { NotifyObjectPropertiesChanged(object); }
 
 // List services.
 
@@ -358,14 +335,13 @@ void TVexmoreMainForm::fetchWorkspace(TCMProject* project)
 }
 
 std::unique_ptr<QList<TCMBase*>> TVexmoreMainForm::getVirtualGroupAndWorkspaceList(TCMBase* key,
-                                                                                    const TObjectFilter& filter)
+                                                                                   const TObjectFilter& filter)
 {
   auto* project = dynamic_cast<TCMProject*>(key);
   if (!project)
     return nullptr;
-  const TObjectFilter workspaces = filter ? filter : TObjectFilter([](TCMBase* object) {
-    return object->FVirtualGroupHandle_Cache == 0;
-  });
+  const TObjectFilter workspaces =
+    filter ? filter : TObjectFilter([](TCMBase* object) { return object->FVirtualGroupHandle_Cache == 0; });
   auto result = FilterObjectList(&project->ChartsWorkspaceList(), workspaces, -1);
   result->append(*FilterObjectList(&project->ChartsWorkspaceVirtualGroupList(), filter, -1));
   return result;
@@ -386,9 +362,12 @@ std::unique_ptr<QList<TCMBase*>> TVexmoreMainForm::getWorkspaceList(TCMBase* key
   if (!project)
     return nullptr;
   const TDeverirHandle groupHandle = group->CCHandle();
-  return FilterObjectList(&project->ChartsWorkspaceList(), [groupHandle, filter](TCMBase* object) {
-    return object->FVirtualGroupHandle_Cache == groupHandle && (!filter || filter(object));
-  }, -1);
+  return FilterObjectList(
+    &project->ChartsWorkspaceList(),
+    [groupHandle, filter](TCMBase* object) {
+      return object->FVirtualGroupHandle_Cache == groupHandle && (!filter || filter(object));
+    },
+    -1);
 }
 
 TVexmoreMainForm::TObjectCompare TVexmoreMainForm::getWorkspaceColumnCompareFunc(TWorkspaceColumn column,
@@ -456,8 +435,8 @@ const QPixmap* TVexmoreMainForm::getSnapshot(TCMBase* base, int32_t width, int32
       return &item.Bitmap;
   QPixmap picture;
   if (workspace && CCDeverir)
-    picture = ScaledPictureFile(CCDeverir->obtainSnapshotPath(workspace->CCHandle(), FileSnapshotTypeThumbnail),
-                                width, height);
+    picture =
+      ScaledPictureFile(CCDeverir->obtainSnapshotPath(workspace->CCHandle(), FileSnapshotTypeThumbnail), width, height);
   if (picture.isNull())
     picture = DefaultResourcePicture(group ? u"DEVERIR_CLOUD_VIRTUAL_GROUP200"_s : u"CHARTS_DEFAULT_IMAGE_WORKSPACE"_s,
                                      width, height);
@@ -652,8 +631,8 @@ void TVexmoreMainForm::OnCSOperationBegin(void*, const QString&, TDeverirHandle 
   });
 }
 
-void TVexmoreMainForm::OnCSOperationEnd(void* observer, const QString& name, TDeverirHandle subject,
-                                        void* ccUserInfo, void* uiUserInfo)
+void TVexmoreMainForm::OnCSOperationEnd(void* observer, const QString& name, TDeverirHandle subject, void* ccUserInfo,
+                                        void* uiUserInfo)
 {
   OnCSOperationBegin(observer, name, subject, ccUserInfo, uiUserInfo);
 }
@@ -672,8 +651,7 @@ void TVexmoreMainForm::OnChartsWorkspaceSnapshotted(void*, const QString&, TDeve
   });
 }
 
-void TVexmoreMainForm::OnCloudObjectListFetched(void*, const QString&, TDeverirHandle subject, void* ccUserInfo,
-                                                void*)
+void TVexmoreMainForm::OnCloudObjectListFetched(void*, const QString&, TDeverirHandle subject, void* ccUserInfo, void*)
 {
   DeverirThreadCenter->StartThread([this, subject, ccUserInfo] {
     TCMBase* cloud = ObtainCMBase(subject, false);
@@ -712,8 +690,7 @@ void TVexmoreMainForm::OnCloudObjectListCached(void*, const QString&, TDeverirHa
   });
 }
 
-void TVexmoreMainForm::OnProjectObjectListCached(void*, const QString&, TDeverirHandle subject, void* ccUserInfo,
-                                                 void*)
+void TVexmoreMainForm::OnProjectObjectListCached(void*, const QString&, TDeverirHandle subject, void* ccUserInfo, void*)
 {
   QueueGuarded([this, subject, ccUserInfo] {
     TCMBase* project = ObtainCMBase(subject, false);

@@ -14,17 +14,14 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString AIAssistantKey()
-{
-  return ProductKey + u"\\AIAssistant"_s;
-}
+QString AIAssistantKey() { return ProductKey + u"\\AIAssistant"_s; }
 
 // The stored texts of the providers, in the order of their values from 1; the texts compare
 // exactly, letter case included.
 TCMAIAssistantProvider ProviderFromText(const QString& text)
 {
-  const QStringList texts{u"OpenAI"_s,   u"Gemini"_s,    u"DeepSeek"_s,  u"Ollama"_s,
-                          u"X"_s,        u"Anthropic"_s, u"Alibaba"_s,   u"ByteDance"_s,
+  const QStringList texts{u"OpenAI"_s,   u"Gemini"_s,           u"DeepSeek"_s, u"Ollama"_s,
+                          u"X"_s,        u"Anthropic"_s,        u"Alibaba"_s,  u"ByteDance"_s,
                           u"Moonshot"_s, u"OpenAICompatible"_s, u"LMStudio"_s};
   return TCMAIAssistantProvider(texts.indexOf(text) + 1);
 }

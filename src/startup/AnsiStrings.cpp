@@ -25,10 +25,7 @@ private:
   TAnsiStrings& FStrings;
 };
 
-int Sign(int value)
-{
-  return (value > 0) - (value < 0);
-}
+int Sign(int value) { return (value > 0) - (value < 0); }
 
 QCollator MakeCollator(Qt::CaseSensitivity sensitivity)
 {
@@ -45,10 +42,7 @@ int AnsiCompare(const QByteArray& a, const QByteArray& b, Qt::CaseSensitivity se
   return Sign(collator.compare(BytesToString(a, AnsiCodePage()), BytesToString(b, AnsiCodePage())));
 }
 
-QString IndexError(int index)
-{
-  return u"List index out of bounds (%1)"_s.arg(index);
-}
+QString IndexError(int index) { return u"List index out of bounds (%1)"_s.arg(index); }
 
 struct TPreamble {
   int CodePage;
@@ -84,10 +78,7 @@ std::pair<int, qsizetype> EncodingOf(const QByteArray& bytes, int given, int fal
   return {fallback, 0};
 }
 
-bool IsBlank(char c)
-{
-  return c >= 1 && c <= ' ';
-}
+bool IsBlank(char c) { return c >= 1 && c <= ' '; }
 
 // Reads from bytes, as the toolkit reads zero-terminated text: the end reads as a zero byte.
 class TByteCursor {
@@ -138,10 +129,7 @@ QByteArray Quoted(const QByteArray& s, char quote)
 
 } // namespace
 
-int AnsiCodePage()
-{
-  return CP_UTF8;
-}
+int AnsiCodePage() { return CP_UTF8; }
 
 // TAnsiStrings
 
@@ -162,15 +150,9 @@ void TAnsiStrings::Assign(const TAnsiStrings& source)
   AddStrings(source);
 }
 
-int TAnsiStrings::GetCapacity() const
-{
-  return GetCount();
-}
+int TAnsiStrings::GetCapacity() const { return GetCount(); }
 
-TAnsiListObject* TAnsiStrings::GetObject(int index) const
-{
-  return nullptr;
-}
+TAnsiListObject* TAnsiStrings::GetObject(int index) const { return nullptr; }
 
 void TAnsiStrings::Put(int index, const QByteArray& s)
 {
@@ -244,10 +226,7 @@ void TAnsiStrings::Move(int fromIndex, int toIndex)
   InsertObject(toIndex, s, object);
 }
 
-void TAnsiStrings::Append(const QByteArray& s)
-{
-  Add(s);
-}
+void TAnsiStrings::Append(const QByteArray& s) { Add(s); }
 
 void TAnsiStrings::AddStrings(const TAnsiStrings& strings)
 {
@@ -272,10 +251,7 @@ void TAnsiStrings::AddStrings(const QList<QByteArray>& strings, const QList<TAns
     AddObject(strings.at(i), objects.at(i));
 }
 
-qsizetype TAnsiStrings::SeparatorAt(const QByteArray& s) const
-{
-  return s.indexOf(FNameValueSeparator);
-}
+qsizetype TAnsiStrings::SeparatorAt(const QByteArray& s) const { return s.indexOf(FNameValueSeparator); }
 
 int TAnsiStrings::IndexOfName(const QByteArray& name) const
 {
@@ -376,25 +352,13 @@ void TAnsiStrings::SetTextStr(const QByteArray& text)
   }
 }
 
-QByteArray TAnsiStrings::DelimitedText() const
-{
-  return DelimitedText(FDelimiter, FQuoteChar);
-}
+QByteArray TAnsiStrings::DelimitedText() const { return DelimitedText(FDelimiter, FQuoteChar); }
 
-void TAnsiStrings::SetDelimitedText(const QByteArray& text)
-{
-  SetDelimitedText(text, FDelimiter, FQuoteChar);
-}
+void TAnsiStrings::SetDelimitedText(const QByteArray& text) { SetDelimitedText(text, FDelimiter, FQuoteChar); }
 
-QByteArray TAnsiStrings::CommaText() const
-{
-  return DelimitedText(',', '"');
-}
+QByteArray TAnsiStrings::CommaText() const { return DelimitedText(',', '"'); }
 
-void TAnsiStrings::SetCommaText(const QByteArray& text)
-{
-  SetDelimitedText(text, ',', '"');
-}
+void TAnsiStrings::SetCommaText(const QByteArray& text) { SetDelimitedText(text, ',', '"'); }
 
 QByteArray TAnsiStrings::DelimitedText(char delimiter, char quote) const
 {
@@ -519,10 +483,7 @@ void TAnsiStrings::SaveToStream(QIODevice& stream) const
     throw EFileStreamError(u"Stream write error"_s);
 }
 
-void TAnsiStrings::SetEncoding(int encoding)
-{
-  FEncoding = encoding == NoEncoding ? AnsiCodePage() : encoding;
-}
+void TAnsiStrings::SetEncoding(int encoding) { FEncoding = encoding == NoEncoding ? AnsiCodePage() : encoding; }
 
 void TAnsiStrings::SetDefaultEncoding(int encoding)
 {
@@ -591,10 +552,7 @@ int TAnsiStringList::CompareStrings(const QByteArray& a, const QByteArray& b) co
   return AnsiCompare(a, b, FCaseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive);
 }
 
-int TAnsiStringList::Add(const QByteArray& s)
-{
-  return AddObject(s, nullptr);
-}
+int TAnsiStringList::Add(const QByteArray& s) { return AddObject(s, nullptr); }
 
 int TAnsiStringList::AddObject(const QByteArray& s, TAnsiListObject* object)
 {
@@ -649,10 +607,7 @@ int TAnsiStringList::IndexOf(const QByteArray& s) const
   return Find(s, index) ? index : -1;
 }
 
-void TAnsiStringList::Insert(int index, const QByteArray& s)
-{
-  InsertObject(index, s, nullptr);
-}
+void TAnsiStringList::Insert(int index, const QByteArray& s) { InsertObject(index, s, nullptr); }
 
 void TAnsiStringList::InsertObject(int index, const QByteArray& s, TAnsiListObject* object)
 {

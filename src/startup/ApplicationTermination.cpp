@@ -16,12 +16,6 @@ void WatchApplicationTermination()
                    [] { SetApplicationTerminating(true); });
 }
 
-void SetApplicationTerminating(bool terminating)
-{
-  Terminating = terminating;
-}
+void SetApplicationTerminating(bool terminating) { Terminating = terminating; }
 
-bool ApplicationTerminating()
-{
-  return Terminating;
-}
+bool ApplicationTerminating() { return Terminating; }

@@ -147,10 +147,7 @@ constexpr std::pair<int, const char*> CodePageNames[] = {
 };
 
 // A code page counts as installed when the system's converters can encode with it.
-bool IsConvertible(int codePage)
-{
-  return !StringToBytes(u"A"_s, codePage).isEmpty();
-}
+bool IsConvertible(int codePage) { return !StringToBytes(u"A"_s, codePage).isEmpty(); }
 
 std::unique_ptr<TAnsiStringList> ListInstalledCodePages()
 {

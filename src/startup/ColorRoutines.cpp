@@ -43,11 +43,11 @@ constexpr std::optional<TSystemColor> SystemColors[] = {
   TSystemColor{QPalette::Active, QPalette::ToolTipText},     // info text
   TSystemColor{QPalette::Active, QPalette::ToolTipBase},     // info background
   std::nullopt,
-  TSystemColor{QPalette::Active, QPalette::Link},            // hot light
-  TSystemColor{QPalette::Active, QPalette::Highlight},       // gradient active caption
-  TSystemColor{QPalette::Active, QPalette::Mid},             // gradient inactive caption
-  TSystemColor{QPalette::Active, QPalette::Highlight},       // menu highlight
-  TSystemColor{QPalette::Active, QPalette::Window},          // menu bar
+  TSystemColor{QPalette::Active, QPalette::Link},      // hot light
+  TSystemColor{QPalette::Active, QPalette::Highlight}, // gradient active caption
+  TSystemColor{QPalette::Active, QPalette::Mid},       // gradient inactive caption
+  TSystemColor{QPalette::Active, QPalette::Highlight}, // menu highlight
+  TSystemColor{QPalette::Active, QPalette::Window},    // menu bar
 };
 
 TColor SystemColorToRGB(unsigned index)
@@ -58,22 +58,13 @@ TColor SystemColorToRGB(unsigned index)
   return QColorToColorRef(QGuiApplication::palette().color(color.Group, color.Role));
 }
 
-double Channel(int value)
-{
-  return value / 255.0;
-}
+double Channel(int value) { return value / 255.0; }
 
-int RoundChannel(double value)
-{
-  return static_cast<int>(std::nearbyint(value * 255));
-}
+int RoundChannel(double value) { return static_cast<int>(std::nearbyint(value * 255)); }
 
 } // namespace
 
-TColor ColorToRGB(TColor color)
-{
-  return (color & 0x80000000) ? SystemColorToRGB(color & 0xFF) : color;
-}
+TColor ColorToRGB(TColor color) { return (color & 0x80000000) ? SystemColorToRGB(color & 0xFF) : color; }
 
 QColor ColorRefToQColor(TColor color)
 {
@@ -81,10 +72,7 @@ QColor ColorRefToQColor(TColor color)
   return QColor(GetRValue(rgb), GetGValue(rgb), GetBValue(rgb));
 }
 
-TColor QColorToColorRef(const QColor& color)
-{
-  return RGB(color.red(), color.green(), color.blue());
-}
+TColor QColorToColorRef(const QColor& color) { return RGB(color.red(), color.green(), color.blue()); }
 
 void RgbToHsl(TColor color, double& hue, double& saturation, double& lightness)
 {
@@ -118,8 +106,7 @@ TColor HslToRgb(double hue, double saturation, double lightness)
     const int grey = RoundChannel(lightness);
     return RGB(grey, grey, grey);
   }
-  const double q =
-    lightness <= 0.5 ? lightness * (1 + saturation) : lightness + saturation - lightness * saturation;
+  const double q = lightness <= 0.5 ? lightness * (1 + saturation) : lightness + saturation - lightness * saturation;
   const double p = 2 * lightness - q;
   return RGB(HueToChannel(p, q, hue + 1.0 / 3), HueToChannel(p, q, hue), HueToChannel(p, q, hue - 1.0 / 3));
 }
@@ -149,10 +136,7 @@ TColor LightenColor(TColor color, double fraction)
   return HslToRgb(hue, saturation, std::min(1.0, lightness + (1 - lightness) * fraction));
 }
 
-TColor RgbaToColor(std::uint32_t rgba)
-{
-  return RGB(rgba >> 24, rgba >> 16, rgba >> 8);
-}
+TColor RgbaToColor(std::uint32_t rgba) { return RGB(rgba >> 24, rgba >> 16, rgba >> 8); }
 
 TColor ChooseByLuminance(TColor color, TColor whenLight, TColor whenDark)
 {

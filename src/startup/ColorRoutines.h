@@ -11,20 +11,11 @@ using TColor = std::uint32_t;
 
 inline constexpr TColor clSystemColor = 0xFF000000;
 
-constexpr int GetRValue(TColor color)
-{
-  return color & 0xFF;
-}
+constexpr int GetRValue(TColor color) { return color & 0xFF; }
 
-constexpr int GetGValue(TColor color)
-{
-  return (color >> 8) & 0xFF;
-}
+constexpr int GetGValue(TColor color) { return (color >> 8) & 0xFF; }
 
-constexpr int GetBValue(TColor color)
-{
-  return (color >> 16) & 0xFF;
-}
+constexpr int GetBValue(TColor color) { return (color >> 16) & 0xFF; }
 
 constexpr TColor RGB(int red, int green, int blue)
 {

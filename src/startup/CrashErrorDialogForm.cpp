@@ -17,7 +17,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-
 // The design's client size and the margins that the anchored controls keep to its edges.
 constexpr QSize DesignSize(480, 440);
 constexpr int Margin = 8;
@@ -26,9 +25,9 @@ constexpr QSize ButtonSize(75, 25);
 } // namespace
 
 TCrashErrorDialogForm::TCrashErrorDialogForm(QWidget* parent)
-  : QDialog(parent), imgError(new QLabel(this)), laMsgCrashReport(new QLabel(this)),
-    meError(new QPlainTextEdit(this)), btCopy(new QPushButton(this)), btClose(new QPushButton(this)),
-    PopupMenu1(new QMenu(this)), acCopy(new QAction(this))
+    : QDialog(parent), imgError(new QLabel(this)), laMsgCrashReport(new QLabel(this)),
+      meError(new QPlainTextEdit(this)), btCopy(new QPushButton(this)), btClose(new QPushButton(this)),
+      PopupMenu1(new QMenu(this)), acCopy(new QAction(this))
 {
   resize(DesignSize);
   imgError->setGeometry(8, 8, 32, 32);
@@ -55,8 +54,8 @@ void TCrashErrorDialogForm::PrepareShow(const QString& AMessage)
   QString message = AMessage;
   message.replace(u"\r\n"_s, u"\n"_s);
   const QStringList report = {ApplicationTitle.toString(),
-    QString(rsVersionFmt).replace(u"%s"_s, ProductVersionWithArchitecture()),
-    WindowsVersionText(), QString(), message};
+                              QString(rsVersionFmt).replace(u"%s"_s, ProductVersionWithArchitecture()),
+                              WindowsVersionText(), QString(), message};
   meError->setPlainText(report.join(u'\n'));
 }
 
@@ -86,20 +85,11 @@ void TCrashErrorDialogForm::SetLocalization()
   acCopy->setText(rsCopy);
 }
 
-void TCrashErrorDialogForm::acCopyExecute()
-{
-  QGuiApplication::clipboard()->setText(meError->toPlainText());
-}
+void TCrashErrorDialogForm::acCopyExecute() { QGuiApplication::clipboard()->setText(meError->toPlainText()); }
 
-void TCrashErrorDialogForm::btCopyClick()
-{
-  acCopyExecute();
-}
+void TCrashErrorDialogForm::btCopyClick() { acCopyExecute(); }
 
-void TCrashErrorDialogForm::btCloseClick()
-{
-  close();
-}
+void TCrashErrorDialogForm::btCloseClick() { close(); }
 
 void TCrashErrorDialogForm::meErrorContextMenu(const QPoint& position)
 {

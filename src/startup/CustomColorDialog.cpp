@@ -15,13 +15,10 @@ namespace {
 
 const QString CustomColorsKey = u"\\Software\\Ambervale\\DeverirOrvanta\\CustomColors"_s;
 constexpr int CustomColorCount = 16;
-constexpr std::array<TColor, CustomColorCount> DefaultCustomColors = {
-  0x9D9DFF, 0x93D6FF, 0x84FFFF, 0xA0FFC8, 0xFFDCBE, 0xFFC8FF, 0x9A5C10, 0xCC8000, 0x45F0FF};
+constexpr std::array<TColor, CustomColorCount> DefaultCustomColors = {0x9D9DFF, 0x93D6FF, 0x84FFFF, 0xA0FFC8, 0xFFDCBE,
+                                                                      0xFFC8FF, 0x9A5C10, 0xCC8000, 0x45F0FF};
 
-QString CustomColorName(int index)
-{
-  return u"CustomColor%1"_s.arg(index + 1);
-}
+QString CustomColorName(int index) { return u"CustomColor%1"_s.arg(index + 1); }
 
 void LoadCustomColors(const TDeverirRegistry& registry)
 {

@@ -22,10 +22,7 @@ TDragItems& DragItems()
 
 } // namespace
 
-QString CustomDragFormat()
-{
-  return QStringLiteral("deverir_ds_custom");
-}
+QString CustomDragFormat() { return QStringLiteral("deverir_ds_custom"); }
 
 uint32_t DragProcessTag()
 {
@@ -40,15 +37,9 @@ uint64_t RegisterDragItem(void* item)
   return items.LastId;
 }
 
-void UnregisterDragItem(uint64_t id)
-{
-  DragItems().Items.remove(id);
-}
+void UnregisterDragItem(uint64_t id) { DragItems().Items.remove(id); }
 
-void* FindDragItem(uint64_t id)
-{
-  return DragItems().Items.value(id, nullptr);
-}
+void* FindDragItem(uint64_t id) { return DragItems().Items.value(id, nullptr); }
 
 QByteArray BuildCustomDragBlock(uint32_t processTag, int32_t customDropType, const QList<uint64_t>& ids)
 {

@@ -8,10 +8,7 @@
 #include <QMimeData>
 #include <QUrl>
 
-TCustomDropSource::~TCustomDropSource()
-{
-  ReleaseIds();
-}
+TCustomDropSource::~TCustomDropSource() { ReleaseIds(); }
 
 void TCustomDropSource::SetItems(const QList<void*>& items)
 {

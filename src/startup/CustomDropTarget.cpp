@@ -10,10 +10,7 @@
 namespace {
 
 // Qt answers hasText() for bare URLs too; a text is only what was offered as text.
-bool OffersText(const QMimeData* data)
-{
-  return data->hasFormat(QStringLiteral("text/plain"));
-}
+bool OffersText(const QMimeData* data) { return data->hasFormat(QStringLiteral("text/plain")); }
 
 } // namespace
 

@@ -11,15 +11,9 @@ namespace {
 
 constexpr qint64 MSecsPerDay = 86400000;
 
-QDate DayZero()
-{
-  return {1899, 12, 30};
-}
+QDate DayZero() { return {1899, 12, 30}; }
 
-bool IsAsciiLetter(QChar c)
-{
-  return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
-}
+bool IsAsciiLetter(QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
 
 // The locale's long time format without its time zone, which the toolkit's long time never shows.
 QString LongTimeFormat(const QLocale& locale)
@@ -142,8 +136,8 @@ private:
   {
     if (FLiteral.isEmpty())
       return;
-    const bool needsQuotes = std::any_of(FLiteral.begin(), FLiteral.end(),
-                                         [](QChar c) { return c.isLetter() || c == u'\''; });
+    const bool needsQuotes =
+      std::any_of(FLiteral.begin(), FLiteral.end(), [](QChar c) { return c.isLetter() || c == u'\''; });
     if (needsQuotes)
       FResult += u'\'' + QString(FLiteral).replace(u"'"_s, u"''"_s) + u'\'';
     else
@@ -181,15 +175,9 @@ TDateTime QDateTimeToDateTime(const QDateTime& value)
   return days >= 0 ? days + fraction : days - fraction;
 }
 
-TDateTime NowDateTime()
-{
-  return QDateTimeToDateTime(QDateTime::currentDateTime());
-}
+TDateTime NowDateTime() { return QDateTimeToDateTime(QDateTime::currentDateTime()); }
 
-QString ToQtDateTimePattern(const QString& pattern)
-{
-  return TPatternTranslator(pattern).Translate();
-}
+QString ToQtDateTimePattern(const QString& pattern) { return TPatternTranslator(pattern).Translate(); }
 
 QString FormatDateTime(const QString& pattern, TDateTime value)
 {

@@ -33,10 +33,7 @@ namespace {
 const QString ProductFolderName = u"Deverir Orvanta"_s;
 const QString ProfilesFolder = u"profiles"_s;
 
-QString KeyOf(TDatabaseKind kind)
-{
-  return QString::fromUtf16(DatabaseKindProducts[kind].Key);
-}
+QString KeyOf(TDatabaseKind kind) { return QString::fromUtf16(DatabaseKindProducts[kind].Key); }
 
 QString DocumentsFolder(bool useDefaultLocation)
 {
@@ -45,10 +42,7 @@ QString DocumentsFolder(bool useDefaultLocation)
   return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
 }
 
-QString ExcludeTrailingPathDelimiter(const QString& path)
-{
-  return path.endsWith(u'/') ? path.chopped(1) : path;
-}
+QString ExcludeTrailingPathDelimiter(const QString& path) { return path.endsWith(u'/') ? path.chopped(1) : path; }
 
 // Folder names compare as the platform the settings come from compares them: one trailing
 // delimiter aside, without regard to letter case.
@@ -57,10 +51,7 @@ bool SameFolder(const QString& a, const QString& b)
   return ExcludeTrailingPathDelimiter(a).compare(ExcludeTrailingPathDelimiter(b), Qt::CaseInsensitive) == 0;
 }
 
-QString FallbackProfilesFolder()
-{
-  return DocumentsProductFolder(true) + ProfilesFolder + u'/';
-}
+QString FallbackProfilesFolder() { return DocumentsProductFolder(true) + ProfilesFolder + u'/'; }
 
 // The stored "ProfilesPath" of an open key; without one, the fallback folder when it exists.
 void ReadProfilesPath(const TDeverirRegistry& reg, bool hasFallback, QString& folder)
@@ -131,15 +122,9 @@ QString DocumentsProductFolder(bool useDefaultLocation)
   return IncludeTrailingPathDelimiter(DocumentsFolder(useDefaultLocation)) + ProductFolderName + u'/';
 }
 
-QString DefaultRootPath()
-{
-  return CombinePath(DocumentsFolder(false), ProductFolderName);
-}
+QString DefaultRootPath() { return CombinePath(DocumentsFolder(false), ProductFolderName); }
 
-QString CACertFile()
-{
-  return IncludeTrailingPathDelimiter(LibraryFolder()) + u"cacert.pem"_s;
-}
+QString CACertFile() { return IncludeTrailingPathDelimiter(LibraryFolder()) + u"cacert.pem"_s; }
 
 QString CombinePath(const QString& first, const QString& second)
 {
@@ -150,10 +135,7 @@ QString CombinePath(const QString& first, const QString& second)
   return IncludeTrailingPathDelimiter(first) + second;
 }
 
-QString IncludeTrailingPathDelimiter(const QString& path)
-{
-  return path.endsWith(u'/') ? path : path + u'/';
-}
+QString IncludeTrailingPathDelimiter(const QString& path) { return path.endsWith(u'/') ? path : path + u'/'; }
 
 void SetFolderDefaults()
 {

@@ -44,20 +44,14 @@ std::unique_ptr<TCCDeverirFetchObjects>& FetchObjectsOwner()
 
 bool Initialized = false;
 
-bool Loaded(TLibraryLoadState state)
-{
-  return state == lsLoaded;
-}
+bool Loaded(TLibraryLoadState state) { return state == lsLoaded; }
 
 struct TClientCheck {
   uint8_t (**Present)();
   const char16_t* Name;
 };
 
-void HandOverOracleClientPath()
-{
-  LibCC::oracleClientSetPath(OracleClientPath().toUtf8().constData());
-}
+void HandOverOracleClientPath() { LibCC::oracleClientSetPath(OracleClientPath().toUtf8().constData()); }
 
 // The first missing client shows its box and ends the checks; the Oracle path goes to the core
 // library between the PostgreSQL and the SQLite checks, and only when both passed.
@@ -220,9 +214,7 @@ void FinalizeDeverir()
 
 bool StartupComplete()
 {
-  const TLibraryLoadState called[] = {LibCFLoadState(), LibCCLoadState(), LibEELoadState(),
-                                      LibVFLoadState(), LibDVLoadState(), LibCurlLoadState(),
-                                      QParserLoadState()};
-  return CCDeverir != nullptr && AllClientsPresent &&
-         std::all_of(std::begin(called), std::end(called), Loaded);
+  const TLibraryLoadState called[] = {LibCFLoadState(), LibCCLoadState(),   LibEELoadState(),  LibVFLoadState(),
+                                      LibDVLoadState(), LibCurlLoadState(), QParserLoadState()};
+  return CCDeverir != nullptr && AllClientsPresent && std::all_of(std::begin(called), std::end(called), Loaded);
 }

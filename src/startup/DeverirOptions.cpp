@@ -143,25 +143,16 @@ TCodec<TLanguageID> Language()
 }
 
 // Stored 2 is held as 1 and stored 1 as 2; 3 stays; anything else is 0.
-int32_t DockingStyleFromStored(uint32_t stored)
-{
-  return stored == 2 ? 1 : stored == 1 ? 2 : stored == 3 ? 3 : 0;
-}
+int32_t DockingStyleFromStored(uint32_t stored) { return stored == 2 ? 1 : stored == 1 ? 2 : stored == 3 ? 3 : 0; }
 
-uint32_t DockingStyleToStored(int32_t value)
-{
-  return value == 1 ? 2 : value == 2 ? 1 : uint32_t(value);
-}
+uint32_t DockingStyleToStored(int32_t value) { return value == 1 ? 2 : value == 2 ? 1 : uint32_t(value); }
 
 TThreadPriority PriorityFromStored(uint32_t stored)
 {
   return stored >= 1 && stored <= 7 ? TThreadPriority(stored - 1) : tpNormal;
 }
 
-uint32_t PriorityToStored(TThreadPriority priority)
-{
-  return uint32_t(priority) + 1;
-}
+uint32_t PriorityToStored(TThreadPriority priority) { return uint32_t(priority) + 1; }
 
 // The system's message font, or its menu font, as name and size only. The windowing systems
 // Qt serves give one interface font; it stands for both.

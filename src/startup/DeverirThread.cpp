@@ -12,15 +12,9 @@ thread_local TDeverirThread* CurrentWorker = nullptr;
 
 } // namespace
 
-TDeverirThread::~TDeverirThread()
-{
-  Join();
-}
+TDeverirThread::~TDeverirThread() { Join(); }
 
-bool TDeverirThread::CurrentThreadTerminated()
-{
-  return CurrentWorker && CurrentWorker->Terminated();
-}
+bool TDeverirThread::CurrentThreadTerminated() { return CurrentWorker && CurrentWorker->Terminated(); }
 
 void TDeverirThread::Start(std::function<void()> afterBody)
 {

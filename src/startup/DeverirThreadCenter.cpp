@@ -45,9 +45,7 @@ int NicenessOf(TThreadPriority priority)
 
 } // namespace
 
-TDeverirThreadCenter::TDeverirThreadCenter() : FReceiver(new QObject)
-{
-}
+TDeverirThreadCenter::TDeverirThreadCenter() : FReceiver(new QObject) {}
 
 TDeverirThreadCenter::~TDeverirThreadCenter()
 {

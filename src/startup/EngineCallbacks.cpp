@@ -23,10 +23,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString Text(const char* utf8)
-{
-  return QString::fromUtf8(utf8);
-}
+QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
 
 // Writes at most capacity - 1 bytes, cut on a UTF-8 character boundary, then a NUL.
 void WriteText(char* buffer, const QByteArray& text)
@@ -73,9 +70,8 @@ uint8_t PopWarningDialog(void*, const char* title, const char* message, const ch
 {
   const QString caption = Text(title), text = Text(message), ok = Text(okCaption), cancel = Text(cancelCaption);
   bool chosen = false;
-  OnMainThreadUnlessTerminating([&] {
-    chosen = WAskYesNo(caption, text, ok, cancel, false, isDefaultCancel == 0, StockIconWarning) == mrYes;
-  });
+  OnMainThreadUnlessTerminating(
+    [&] { chosen = WAskYesNo(caption, text, ok, cancel, false, isDefaultCancel == 0, StockIconWarning) == mrYes; });
   return chosen ? 1 : 0;
 }
 
@@ -111,10 +107,7 @@ void RunInMainThreadBlocking(TDeverirHandle block)
     DeverirThreadCenter->Synchronize(BlockRunner(block));
 }
 
-QByteArray EngineKeyText()
-{
-  return DeverirOptions.EngineSecretKey.toLatin1();
-}
+QByteArray EngineKeyText() { return DeverirOptions.EngineSecretKey.toLatin1(); }
 
 void EncryptString(const char* plain, char* buffer)
 {
@@ -134,15 +127,9 @@ void LocaliseText(const char* text, char* buffer)
     WriteText(buffer, Translate(Text(text)).toUtf8());
 }
 
-int32_t ReturnZero()
-{
-  return 0;
-}
+int32_t ReturnZero() { return 0; }
 
-void ProductVersion(char* buffer)
-{
-  WriteText(buffer, ProductVersionText());
-}
+void ProductVersion(char* buffer) { WriteText(buffer, ProductVersionText()); }
 
 // The patterns are Qt's date and time patterns of the user's locale.
 void DateTimeFormats(char* shortDateBuffer, char* longTimeBuffer)
@@ -154,10 +141,7 @@ void DateTimeFormats(char* shortDateBuffer, char* longTimeBuffer)
 
 static_assert(VF_LOCALIZE_BUFFER_CAPACITY == CC_CALLBACK_TEXT_CAPACITY);
 
-void LocaliseViewLibraryText(const char* source, char* buffer)
-{
-  LocaliseText(source, buffer);
-}
+void LocaliseViewLibraryText(const char* source, char* buffer) { LocaliseText(source, buffer); }
 
 } // namespace
 

@@ -21,15 +21,9 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // The widget's own flags, as they stand whether or not its window is shown.
-bool OwnVisible(const QWidget* widget)
-{
-  return !widget->isHidden();
-}
+bool OwnVisible(const QWidget* widget) { return !widget->isHidden(); }
 
-bool OwnEnabled(const QWidget* widget)
-{
-  return !widget->testAttribute(Qt::WA_ForceDisabled);
-}
+bool OwnEnabled(const QWidget* widget) { return !widget->testAttribute(Qt::WA_ForceDisabled); }
 
 // Depth first, in child order, descending only through visible, enabled widgets; windows owned
 // by a widget are not inside it.
@@ -129,20 +123,14 @@ bool CanFocusControlWithin(QWidget* container, QWidget* control)
   return container && control && ReachableWithin(container, control) && CanFocus(control);
 }
 
-bool IsControlChainVisible(QWidget* control)
-{
-  return control && control->isVisible();
-}
+bool IsControlChainVisible(QWidget* control) { return control && control->isVisible(); }
 
 bool IsPointInControl(QWidget* control, QPoint screenPoint)
 {
   return control && control->rect().contains(control->mapFromGlobal(screenPoint));
 }
 
-bool IsMouseOverControl(QWidget* control)
-{
-  return IsPointInControl(control, QCursor::pos());
-}
+bool IsMouseOverControl(QWidget* control) { return IsPointInControl(control, QCursor::pos()); }
 
 QWidget* FindActionBarControl(QToolBar* bar, QAction* action)
 {
@@ -158,10 +146,7 @@ QWidget* FindToolScrollButton(QWidget* container)
   return buttons.isEmpty() ? nullptr : buttons.last();
 }
 
-int GetModifierKeys()
-{
-  return ModifierKeyBits(QGuiApplication::queryKeyboardModifiers());
-}
+int GetModifierKeys() { return ModifierKeyBits(QGuiApplication::queryKeyboardModifiers()); }
 
 int ModifierKeyBits(Qt::KeyboardModifiers modifiers)
 {
@@ -189,10 +174,7 @@ void SetListViewSortArrow(QHeaderView* header, int column, int order)
   }
 }
 
-bool IsExeRunningInAnotherProcess()
-{
-  return IsFileRunningInAnotherProcess(QCoreApplication::applicationFilePath());
-}
+bool IsExeRunningInAnotherProcess() { return IsFileRunningInAnotherProcess(QCoreApplication::applicationFilePath()); }
 
 bool IsFileRunningInAnotherProcess(const QString& executable)
 {

@@ -25,10 +25,7 @@ QHash<const QObject*, int>& WorkerCounts()
   return counts;
 }
 
-bool IsForm(const QObject* owner)
-{
-  return qobject_cast<const QWidget*>(owner) != nullptr;
-}
+bool IsForm(const QObject* owner) { return qobject_cast<const QWidget*>(owner) != nullptr; }
 
 void OnMainThread(const std::function<void()>& step)
 {
@@ -59,10 +56,7 @@ void EndCriticalThreadOpen(QObject* AOwner)
   EndThreadOpen(AOwner);
 }
 
-bool IsCriticalThreadOpen(QObject* AOwner)
-{
-  return IsForm(AOwner) && CriticalForms().contains(AOwner);
-}
+bool IsCriticalThreadOpen(QObject* AOwner) { return IsForm(AOwner) && CriticalForms().contains(AOwner); }
 
 void BeginThreadOpen(QObject* AOwner)
 {
@@ -81,7 +75,4 @@ void EndThreadOpen(QObject* AOwner)
   });
 }
 
-int ThreadOpenCount(QObject* AOwner)
-{
-  return WorkerCounts().value(AOwner, 0);
-}
+int ThreadOpenCount(QObject* AOwner) { return WorkerCounts().value(AOwner, 0); }

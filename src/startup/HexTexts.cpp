@@ -51,10 +51,7 @@ QByteArray BinToHexText(const char* bytes, qsizetype count)
   return text;
 }
 
-QByteArray BinToHexText(const QByteArray& bytes)
-{
-  return BinToHexText(bytes.constData(), bytes.size());
-}
+QByteArray BinToHexText(const QByteArray& bytes) { return BinToHexText(bytes.constData(), bytes.size()); }
 
 QByteArray HexTextToBin(const char* text, qsizetype count)
 {
@@ -70,10 +67,7 @@ QByteArray HexTextToBin(const char* text, qsizetype count)
   return bytes;
 }
 
-QByteArray HexTextToBin(const QByteArray& text)
-{
-  return HexTextToBin(text.constData(), text.size());
-}
+QByteArray HexTextToBin(const QByteArray& text) { return HexTextToBin(text.constData(), text.size()); }
 
 QString Md5HexOfString(const QString& text)
 {
@@ -81,7 +75,4 @@ QString Md5HexOfString(const QString& text)
   return QString::fromLatin1(Md5Hex(bytes.constData(), bytes.size()));
 }
 
-QByteArray Md5HexOfAnsiString(const QByteArray& text)
-{
-  return Md5Hex(text.constData(), text.size());
-}
+QByteArray Md5HexOfAnsiString(const QByteArray& text) { return Md5Hex(text.constData(), text.size()); }

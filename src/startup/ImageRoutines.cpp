@@ -26,10 +26,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString ExtendedPath(const QString& path)
-{
-  return LibCFLoadState() == lsLoaded ? ObtainExtendedFilePath(path) : path;
-}
+QString ExtendedPath(const QString& path) { return LibCFLoadState() == lsLoaded ? ObtainExtendedFilePath(path) : path; }
 
 bool LoadStill(TImage* image, const QByteArray& data, const char* format)
 {
@@ -123,7 +120,8 @@ bool LoadImageFileScaled(const QString& path, TImage* image, TImage* fallback, d
       if (picture.height() > maxSize || picture.width() > maxSize) {
         const double ratio = picture.height() > maxSize ? maxSize / picture.height() : maxSize / picture.width();
         image->SetPicture(picture.scaled(int(std::lround(picture.width() * ratio)),
-          int(std::lround(picture.height() * ratio)), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+                                         int(std::lround(picture.height() * ratio)), Qt::IgnoreAspectRatio,
+                                         Qt::SmoothTransformation));
       } else {
         image->SetPicture(picture);
       }
@@ -205,16 +203,17 @@ void DrawCheckBoxImage(QPainter* canvas, const QRect& rect, bool checked, bool e
   if (DeverirOptions.DeverirTheme == themeDark) {
     const QImage glyph = DarkCheckBoxGlyph(checked, enabled, pixelsPerInch);
     const QSize size = glyph.deviceIndependentSize().toSize();
-    canvas->drawImage(QPoint(rect.left() + (rect.width() - size.width()) / 2, rect.top() + (rect.height() - size.height()) / 2),
-      glyph);
+    canvas->drawImage(
+      QPoint(rect.left() + (rect.width() - size.width()) / 2, rect.top() + (rect.height() - size.height()) / 2), glyph);
     return;
   }
   QStyle* style = QApplication::style();
   QStyleOptionButton option;
   const QSize size(style->pixelMetric(QStyle::PM_IndicatorWidth), style->pixelMetric(QStyle::PM_IndicatorHeight));
-  option.rect = QRect(QPoint(rect.left() + (rect.width() - size.width()) / 2, rect.top() + (rect.height() - size.height()) / 2),
-    size);
-  option.state = (checked ? QStyle::State_On : QStyle::State_Off) | (enabled ? QStyle::State_Enabled : QStyle::State_None);
+  option.rect = QRect(
+    QPoint(rect.left() + (rect.width() - size.width()) / 2, rect.top() + (rect.height() - size.height()) / 2), size);
+  option.state =
+    (checked ? QStyle::State_On : QStyle::State_Off) | (enabled ? QStyle::State_Enabled : QStyle::State_None);
   if (enabled && hot)
     option.state |= QStyle::State_MouseOver;
   style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &option, canvas);

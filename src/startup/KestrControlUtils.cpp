@@ -10,15 +10,12 @@
 
 #include <cmath>
 
-bool IsControlReallyVisible(const QWidget* control)
-{
-  return control && control->isVisible();
-}
+bool IsControlReallyVisible(const QWidget* control) { return control && control->isVisible(); }
 
 bool ControlContainsScreenPoint(const QWidget* control, QPoint screenPoint)
 {
-  return IsControlReallyVisible(control)
-    && QRect(control->mapToGlobal(QPoint(0, 0)), control->size()).contains(screenPoint);
+  return IsControlReallyVisible(control) &&
+         QRect(control->mapToGlobal(QPoint(0, 0)), control->size()).contains(screenPoint);
 }
 
 QWidget* FindVisibleChildAt(const QWidget* parent, const QMetaObject& childClass, QPoint screenPoint)
@@ -38,7 +35,7 @@ void AssignPngToImageScaled(QLabel* image, const QImage& png)
   const double ratio = image->devicePixelRatioF();
   QImage bitmap = png.convertToFormat(QImage::Format_ARGB32);
   ResizeBitmapHighQuality(bitmap, static_cast<int>(std::lround(image->width() * ratio)),
-    static_cast<int>(std::lround(image->height() * ratio)));
+                          static_cast<int>(std::lround(image->height() * ratio)));
   bitmap.setDevicePixelRatio(ratio);
   image->setPixmap(QPixmap::fromImage(bitmap));
 }

@@ -28,8 +28,7 @@ QByteArray IconvName(int codePage)
 
 // Converts with iconv. What the target cannot represent, or the source does not encode, becomes
 // the replacement that the direction's caller gives, as the platform converters do.
-QByteArray Iconv(const char* from, const char* to, const QByteArray& input, int unitSize,
-                 const QByteArray& replacement)
+QByteArray Iconv(const char* from, const char* to, const QByteArray& input, int unitSize, const QByteArray& replacement)
 {
   iconv_t converter = iconv_open(to, from);
   if (converter == reinterpret_cast<iconv_t>(-1))

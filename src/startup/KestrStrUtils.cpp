@@ -22,10 +22,7 @@ constexpr int FloatPrecision = 15;
 // The quiet NaN that the text "NAN" stands for, bit for bit.
 constexpr std::uint64_t QuietNaNBits = 0xFFF8000000000000;
 
-bool IsBlank(QChar c)
-{
-  return c.unicode() >= 1 && c.unicode() <= 32;
-}
+bool IsBlank(QChar c) { return c.unicode() >= 1 && c.unicode() <= 32; }
 
 // The line up to its first NUL, which ends a text where these routines come from.
 QStringView UpToNul(const QString& text)
@@ -43,9 +40,8 @@ std::optional<QChar> SingleCharacter(const QString& text)
 class TQuotedLineScanner {
 public:
   TQuotedLineScanner(QStringView text, const QString& quote, const QString& delimiter, QStringList& list)
-    : FText(text), FQuote(SingleCharacter(quote)), FDelimiter(SingleCharacter(delimiter)), FList(list)
-  {
-  }
+      : FText(text), FQuote(SingleCharacter(quote)), FDelimiter(SingleCharacter(delimiter)), FList(list)
+  {}
 
   void Split()
   {
@@ -115,9 +111,8 @@ private:
 class TDelimitedTextScanner {
 public:
   TDelimitedTextScanner(QStringView text, QChar quote, bool strictDelimiter)
-    : FText(text), FQuote(quote), FStrict(strictDelimiter)
-  {
-  }
+      : FText(text), FQuote(quote), FStrict(strictDelimiter)
+  {}
 
   QStringList Split()
   {

@@ -15,10 +15,7 @@ bool IsBracketGroup(const QString& text, qsizetype mark)
   return mark > 0 && mark + 2 < text.size() && text[mark - 1] == u'(' && text[mark + 2] == u')';
 }
 
-int BlendChannel(int a, int b, double x)
-{
-  return static_cast<int>(std::nearbyint(a * (1 - x) + b * x));
-}
+int BlendChannel(int a, int b, double x) { return static_cast<int>(std::nearbyint(a * (1 - x) + b * x)); }
 
 } // namespace
 
@@ -47,13 +44,10 @@ TColor BlendColors(TColor color1, TColor color2, double x)
   const TColor a = ColorToRGB(color1);
   const TColor b = ColorToRGB(color2);
   return RGB(BlendChannel(GetRValue(a), GetRValue(b), x), BlendChannel(GetGValue(a), GetGValue(b), x),
-    BlendChannel(GetBValue(a), GetBValue(b), x));
+             BlendChannel(GetBValue(a), GetBValue(b), x));
 }
 
-QString DarkResourceName(const QString& name, bool dark)
-{
-  return dark ? name + u"_DARK"_s : name;
-}
+QString DarkResourceName(const QString& name, bool dark) { return dark ? name + u"_DARK"_s : name; }
 
 QString DpiResourceName(const QString& name, int pixelsPerInch)
 {

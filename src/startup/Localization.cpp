@@ -35,7 +35,7 @@ constexpr bool DictionaryKeysAreUnique()
 {
   std::array<std::u16string_view, std::size(DictionaryRows)> keys;
   std::transform(std::begin(DictionaryRows), std::end(DictionaryRows), keys.begin(),
-    [](const TDictionaryRow& row) { return row.Key; });
+                 [](const TDictionaryRow& row) { return row.Key; });
   std::sort(keys.begin(), keys.end());
   return std::adjacent_find(keys.begin(), keys.end()) == keys.end();
 }
@@ -50,19 +50,9 @@ struct TLanguage {
 
 // Indexed by language id - 1.
 constexpr TLanguage Languages[] = {
-  {u"EN", u"English"},
-  {u"CT", u"繁體中文"},
-  {u"CS", u"简体中文"},
-  {u"JP", u"日本語"},
-  {u"KR", u"한국어"},
-  {u"DE", u"Deutsch"},
-  {u"FR", u"Français"},
-  {u"ES", u"Español"},
-  {u"PT", u"Português"},
-  {u"PL", u"Polski"},
-  {u"RU", u"Русский"},
-  {u"ID", u"Indonesia"},
-  {u"TH", u"Thai"},
+  {u"EN", u"English"}, {u"CT", u"繁體中文"},  {u"CS", u"简体中文"}, {u"JP", u"日本語"},    {u"KR", u"한국어"},
+  {u"DE", u"Deutsch"}, {u"FR", u"Français"},  {u"ES", u"Español"},  {u"PT", u"Português"}, {u"PL", u"Polski"},
+  {u"RU", u"Русский"}, {u"ID", u"Indonesia"}, {u"TH", u"Thai"},
 };
 
 const TLanguage* FindLanguage(TLanguageID id)
@@ -92,15 +82,9 @@ QString LanguageIdToNativeName(TLanguageID id)
   return language ? language->NativeName.toString() : QString();
 }
 
-TLanguageID BuildLanguageId()
-{
-  return 1;
-}
+TLanguageID BuildLanguageId() { return 1; }
 
-void GetAvailableLanguages(QList<TLanguageID>& languages)
-{
-  languages = {BuildLanguageId()};
-}
+void GetAvailableLanguages(QList<TLanguageID>& languages) { languages = {BuildLanguageId()}; }
 
 bool IsLanguageAvailable(TLanguageID id)
 {
@@ -109,15 +93,9 @@ bool IsLanguageAvailable(TLanguageID id)
   return languages.contains(id);
 }
 
-void InitializeLocalization()
-{
-  Dictionary.clear();
-}
+void InitializeLocalization() { Dictionary.clear(); }
 
-void FinalizeLocalization()
-{
-  Dictionary = {};
-}
+void FinalizeLocalization() { Dictionary = {}; }
 
 void RegisterLocalizedTexts()
 {
@@ -128,12 +106,6 @@ void RegisterLocalizedTexts()
     Dictionary.insert(QString::fromUtf16(row.Key.data(), row.Key.size()), *row.Variable);
 }
 
-QString Translate(const QString& key)
-{
-  return Dictionary.value(key, key);
-}
+QString Translate(const QString& key) { return Dictionary.value(key, key); }
 
-const QHash<QString, QString>& LocalizedTexts()
-{
-  return Dictionary;
-}
+const QHash<QString, QString>& LocalizedTexts() { return Dictionary; }

@@ -34,22 +34,13 @@ constexpr int ExitFailure = 1;
 
 // The text given to the application, with which the captions of its windows end.
 
-QStringList ProgramArguments()
-{
-  return QCoreApplication::arguments().mid(1);
-}
+QStringList ProgramArguments() { return QCoreApplication::arguments().mid(1); }
 
-QString HandOffChannelName()
-{
-  return QString::fromLatin1(TVexmoreMainForm::staticMetaObject.className());
-}
+QString HandOffChannelName() { return QString::fromLatin1(TVexmoreMainForm::staticMetaObject.className()); }
 
 // The engine context and its facade, every database client, libcurl and the parser: without
 // any of them the program ends after the boxes that start-up showed.
-bool StartupPassed()
-{
-  return CCDeverirHandle != 0 && StartupComplete() && LibCurlLoadState() == lsLoaded;
-}
+bool StartupPassed() { return CCDeverirHandle != 0 && StartupComplete() && LibCurlLoadState() == lsLoaded; }
 
 // "-uri" with a URI of another program: that URI, in the core library's form, goes to the
 // shell where it may, and this process has nothing more to do.
@@ -86,10 +77,7 @@ void BackgroundCommandJob()
   DeverirThreadCenter->Queue([] { QCoreApplication::quit(); });
 }
 
-void ForegroundCommandJob()
-{
-  CCDeverir->commandManagerExecuteCommand();
-}
+void ForegroundCommandJob() { CCDeverir->commandManagerExecuteCommand(); }
 
 // As when the user closes the last window; the loop ends even where a window stays open.
 void EndLikeLastWindowClosed()
@@ -99,10 +87,7 @@ void EndLikeLastWindowClosed()
   QCoreApplication::exit(0);
 }
 
-void RestartSelf()
-{
-  QProcess::startDetached(QCoreApplication::applicationFilePath(), {});
-}
+void RestartSelf() { QProcess::startDetached(QCoreApplication::applicationFilePath(), {}); }
 
 int RunBackgroundCommand()
 {
@@ -180,8 +165,8 @@ bool IsShellOpenableUri(const QString& uri)
 {
   const QUrl url(uri, QUrl::StrictMode);
   const QString scheme = url.scheme();
-  return url.isValid() && (scheme.compare(u"http"_s, Qt::CaseInsensitive) == 0 ||
-                           scheme.compare(u"https"_s, Qt::CaseInsensitive) == 0);
+  return url.isValid() &&
+         (scheme.compare(u"http"_s, Qt::CaseInsensitive) == 0 || scheme.compare(u"https"_s, Qt::CaseInsensitive) == 0);
 }
 
 int RunMainBlock()

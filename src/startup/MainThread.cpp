@@ -12,12 +12,6 @@ std::thread::id& MainThreadId()
 
 } // namespace
 
-void RecordMainThread()
-{
-  MainThreadId() = std::this_thread::get_id();
-}
+void RecordMainThread() { MainThreadId() = std::this_thread::get_id(); }
 
-bool IsMainThread()
-{
-  return std::this_thread::get_id() == MainThreadId();
-}
+bool IsMainThread() { return std::this_thread::get_id() == MainThreadId(); }

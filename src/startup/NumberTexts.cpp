@@ -10,17 +10,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-TNumberTextOptions DefaultOptions()
-{
-  return {};
-}
+TNumberTextOptions DefaultOptions() { return {}; }
 
 std::atomic<TNumberTextOptionsReader> OptionsReader{DefaultOptions};
 
-QChar FirstOr(const QString& text, QChar fallback)
-{
-  return text.isEmpty() ? fallback : text.front();
-}
+QChar FirstOr(const QString& text, QChar fallback) { return text.isEmpty() ? fallback : text.front(); }
 
 // Inserts the grouping character before every third character from the right, never right
 // after a leading minus sign.

@@ -21,10 +21,7 @@ QString TrimControls(const QString& text)
   return first < last ? QString(first, last - first) : QString();
 }
 
-bool IsFile(const QString& path)
-{
-  return QFileInfo(path).isFile();
-}
+bool IsFile(const QString& path) { return QFileInfo(path).isFile(); }
 
 // The candidate of one PATH entry: its "bin" copy first, at most one.
 QString CandidateIn(QString entry)
@@ -51,10 +48,7 @@ QStringList& OracleClientCandidates()
   return candidates;
 }
 
-QString GetPathVariable()
-{
-  return qEnvironmentVariable("PATH");
-}
+QString GetPathVariable() { return qEnvironmentVariable("PATH"); }
 
 void LocateOciLibraries()
 {
@@ -70,10 +64,7 @@ void LocateOciLibraries()
   }
 }
 
-bool IsOciLibraryLoaded()
-{
-  return false;
-}
+bool IsOciLibraryLoaded() { return false; }
 
 void ChooseOracleClientPath(const std::optional<QString>& storedPath)
 {

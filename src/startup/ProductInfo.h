@@ -14,5 +14,8 @@ inline constexpr int ProductVersionRelease = 8;
 // "3.0.8 (64-bit)".
 inline QString ProductVersionWithArchitecture()
 {
-  return QStringLiteral("%1.%2.%3 (64-bit)").arg(ProductVersionMajor).arg(ProductVersionMinor).arg(ProductVersionRelease);
+  return QStringLiteral("%1.%2.%3 (64-bit)")
+    .arg(ProductVersionMajor)
+    .arg(ProductVersionMinor)
+    .arg(ProductVersionRelease);
 }

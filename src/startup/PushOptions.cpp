@@ -24,11 +24,10 @@ void PushFolders(TCMOptions& options)
   options.SetStringProperty(O::OCIDLLPath, OracleClientPath());
   options.SetStringProperty(O::ProductLineProfilePath, folders.ProductLineProfilePath);
   const std::pair<O::TProperty, TDatabaseKind> profilePaths[] = {
-    {O::ProfilePath_MYSQL, dkMySQL},         {O::ProfilePath_PGSQL, dkPostgreSQL},
-    {O::ProfilePath_ORA, dkOracle},          {O::ProfilePath_SQLITE, dkSQLite},
-    {O::ProfilePath_MSSQL, dkSQLServer},     {O::ProfilePath_MARIADB, dkMariaDB},
-    {O::ProfilePath_MONGODB, dkMongoDB},     {O::ProfilePath_REDIS, dkRedis},
-    {O::ProfilePath_SNOWFLAKE, dkSnowflake}, {O::ProfilePath_DAMENG, dkDameng}};
+    {O::ProfilePath_MYSQL, dkMySQL},     {O::ProfilePath_PGSQL, dkPostgreSQL}, {O::ProfilePath_ORA, dkOracle},
+    {O::ProfilePath_SQLITE, dkSQLite},   {O::ProfilePath_MSSQL, dkSQLServer},  {O::ProfilePath_MARIADB, dkMariaDB},
+    {O::ProfilePath_MONGODB, dkMongoDB}, {O::ProfilePath_REDIS, dkRedis},      {O::ProfilePath_SNOWFLAKE, dkSnowflake},
+    {O::ProfilePath_DAMENG, dkDameng}};
   for (const auto& [property, kind] : profilePaths)
     options.SetStringProperty(property, folders.KindProfilePaths[kind]);
   options.SetStringProperty(O::SQLPlusPath, ToolPaths.SQLPlusPath);

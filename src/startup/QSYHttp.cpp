@@ -27,15 +27,9 @@ std::recursive_mutex& ShareLock()
   return lock;
 }
 
-void LockShare(CURL*, curl_lock_data, curl_lock_access, void*)
-{
-  ShareLock().lock();
-}
+void LockShare(CURL*, curl_lock_data, curl_lock_access, void*) { ShareLock().lock(); }
 
-void UnlockShare(CURL*, curl_lock_data, void*)
-{
-  ShareLock().unlock();
-}
+void UnlockShare(CURL*, curl_lock_data, void*) { ShareLock().unlock(); }
 
 } // namespace
 
@@ -85,10 +79,7 @@ TQSYHttp::~TQSYHttp()
   FreeRequestParts();
 }
 
-QIODevice* TQSYHttp::GetReceiveStream()
-{
-  return &FReceiveStream;
-}
+QIODevice* TQSYHttp::GetReceiveStream() { return &FReceiveStream; }
 
 bool TQSYHttp::Init()
 {
@@ -124,10 +115,7 @@ void TQSYHttp::BuildHeaderList()
     AppendHeader("Content-Type: " + FContentType);
 }
 
-void TQSYHttp::AppendHeader(const QByteArray& line)
-{
-  FSList = curl_slist_append(FSList, line.constData());
-}
+void TQSYHttp::AppendHeader(const QByteArray& line) { FSList = curl_slist_append(FSList, line.constData()); }
 
 bool TQSYHttp::AddFormContent(const QByteArray& name, const QByteArray& content)
 {
@@ -177,8 +165,7 @@ bool TQSYHttp::Perform()
 
 bool TQSYHttp::SetupRequest()
 {
-  return SetupMethod() && SetupTransfer() && SetupAuthentication() && SetupCertificateChecks() &&
-         SetupProxy();
+  return SetupMethod() && SetupTransfer() && SetupAuthentication() && SetupCertificateChecks() && SetupProxy();
 }
 
 bool TQSYHttp::SetupMethod()
@@ -239,10 +226,7 @@ bool TQSYHttp::CheckResponseCode()
   return true;
 }
 
-bool TQSYHttp::CheckReceived()
-{
-  return true;
-}
+bool TQSYHttp::CheckReceived() { return true; }
 
 void TQSYHttp::Stop()
 {

@@ -18,7 +18,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-
 const QString ClassesKey = u"\\SOFTWARE\\Classes\\"_s;
 const QStringList WorkspaceExtensions = {u".qbi"_s, u".qcharts"_s};
 const QStringList UrlSchemes = {u"deverir"_s, u"deverir+biworkspace"_s, u"deverirbi"_s};
@@ -35,10 +34,7 @@ QStringList SchemeMimeTypes()
   return types;
 }
 
-QString ExecutablePath()
-{
-  return QCoreApplication::applicationFilePath();
-}
+QString ExecutablePath() { return QCoreApplication::applicationFilePath(); }
 
 // Opens the key below "SOFTWARE\Classes\", creating it, for the writes of fill; a key that
 // cannot be opened is passed over.
@@ -93,20 +89,11 @@ void RegisterUrlProtocol(const QString& executable, const QString& scheme, bool 
   });
 }
 
-QString DataHome()
-{
-  return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-}
+QString DataHome() { return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation); }
 
-QString ApplicationsFolder()
-{
-  return DataHome() + u"/applications"_s;
-}
+QString ApplicationsFolder() { return DataHome() + u"/applications"_s; }
 
-QString MimeFolder()
-{
-  return DataHome() + u"/mime"_s;
-}
+QString MimeFolder() { return DataHome() + u"/mime"_s; }
 
 // Replaces the file only when its content differs, so that a registration at every start
 // leaves the desktop's caches alone. True when the file was written.
@@ -196,15 +183,9 @@ void RegisterWorkspaceFileTypes()
 
 } // namespace
 
-QString GetRegisteredExeName()
-{
-  return u"DeverirDravent"_s + QString::number(ProductVersionMajor) + u".exe"_s;
-}
+QString GetRegisteredExeName() { return u"DeverirDravent"_s + QString::number(ProductVersionMajor) + u".exe"_s; }
 
-QString GetFriendlyAppName()
-{
-  return ApplicationTitle.toString() + u' ' + QString::number(ProductVersionMajor);
-}
+QString GetFriendlyAppName() { return ApplicationTitle.toString() + u' ' + QString::number(ProductVersionMajor); }
 
 void RegisterOpenWithList(bool force)
 {
@@ -231,8 +212,7 @@ void RegisterUrlProtocols(bool force)
     for (const QString& scheme : UrlSchemes)
       RegisterUrlProtocol(executable, scheme, force);
   }
-  RegisterDesktopEntry({u"deverir-dravent-uri.desktop"_s, u"-uri %u"_s, SchemeMimeTypes(), true}, executable,
-                       force);
+  RegisterDesktopEntry({u"deverir-dravent-uri.desktop"_s, u"-uri %u"_s, SchemeMimeTypes(), true}, executable, force);
 }
 
 QString DesktopExecArgument(const QString& text)

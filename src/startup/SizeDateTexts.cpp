@@ -20,21 +20,12 @@ QLocale NumberLocale(bool grouped)
   return locale;
 }
 
-qint64 SpanMSecs(TDateTime span)
-{
-  return std::llround(span * MSecsPerDay);
-}
+qint64 SpanMSecs(TDateTime span) { return std::llround(span * MSecsPerDay); }
 
 // A span that runs backwards shows as its length with a minus sign.
-QString SignOf(TDateTime span)
-{
-  return SpanMSecs(span) < 0 ? u"-"_s : QString();
-}
+QString SignOf(TDateTime span) { return SpanMSecs(span) < 0 ? u"-"_s : QString(); }
 
-QString Padded(qint64 value, int width)
-{
-  return QString::number(value).rightJustified(width, u'0');
-}
+QString Padded(qint64 value, int width) { return QString::number(value).rightJustified(width, u'0'); }
 
 QString ReplaceOnce(QString text, const QString& placeholder, const QString& value)
 {
@@ -57,8 +48,7 @@ QDate ReadDate(const QRegularExpressionMatch& match)
   if (!match.hasCaptured(u"year"_s))
     return DateTimeToQDateTime(0).date();
   const QString year = match.captured(u"year"_s);
-  return {CenturyYear(year.toInt(), year.size()), match.captured(u"month"_s).toInt(),
-          match.captured(u"day"_s).toInt()};
+  return {CenturyYear(year.toInt(), year.size()), match.captured(u"month"_s).toInt(), match.captured(u"day"_s).toInt()};
 }
 
 QTime ReadTime(const QRegularExpressionMatch& match)
@@ -66,8 +56,8 @@ QTime ReadTime(const QRegularExpressionMatch& match)
   if (!match.hasCaptured(u"hour"_s))
     return {0, 0};
   const int msecs = match.captured(u"fraction"_s).left(3).leftJustified(3, u'0').toInt();
-  return {match.captured(u"hour"_s).toInt(), match.captured(u"minute"_s).toInt(),
-          match.captured(u"second"_s).toInt(), msecs};
+  return {match.captured(u"hour"_s).toInt(), match.captured(u"minute"_s).toInt(), match.captured(u"second"_s).toInt(),
+          msecs};
 }
 
 QString FractionDigits(const QString& text)
@@ -116,8 +106,8 @@ QString FormatDurationClock(TDateTime span)
   const qint64 msecs = std::abs(SpanMSecs(span));
   const qint64 hours = msecs / 3600000;
   // Hundredths, cut rather than rounded.
-  const QString minutesSeconds = Padded(msecs / 60000 % 60, 2) + u':' + Padded(msecs / 1000 % 60, 2) +
-                                 u'.' + Padded(msecs % 1000 / 10, 2);
+  const QString minutesSeconds =
+    Padded(msecs / 60000 % 60, 2) + u':' + Padded(msecs / 1000 % 60, 2) + u'.' + Padded(msecs % 1000 / 10, 2);
   if (hours == 0)
     return SignOf(span) + minutesSeconds;
   return SignOf(span) + (hours >= 100 ? QString::number(hours) : Padded(hours, 2)) + u':' + minutesSeconds;
@@ -144,8 +134,8 @@ void ParseDateTimeParts(const QString& text, TDateTime& date, TDateTime& time, Q
   fractionDigits = FractionDigits(text);
 }
 
-QString FormatDateTimeParts(TDateTime date, TDateTime time, bool showFraction, bool showZeroFraction,
-                            int milliseconds, const QString& format)
+QString FormatDateTimeParts(TDateTime date, TDateTime time, bool showFraction, bool showZeroFraction, int milliseconds,
+                            const QString& format)
 {
   const double days = std::trunc(date);
   const double fraction = time - std::trunc(time);
@@ -180,7 +170,4 @@ TDateTime UtcToLocalDateTime(TDateTime utc)
   return QDateTimeToDateTime(DateTimeToQDateTime(utc, Qt::UTC).toLocalTime());
 }
 
-QString WindowsVersionText()
-{
-  return QSysInfo::prettyProductName();
-}
+QString WindowsVersionText() { return QSysInfo::prettyProductName(); }

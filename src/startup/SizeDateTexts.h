@@ -27,8 +27,8 @@ QString FormatDurationClock(TDateTime span);
 void ParseDateTimeParts(const QString& text, TDateTime& date, TDateTime& time, QString& fractionDigits);
 // The day of date and the time of day of time, formatted with the toolkit's letters; then "." and
 // the milliseconds when they are asked for and not 0 (or shown even when 0).
-QString FormatDateTimeParts(TDateTime date, TDateTime time, bool showFraction, bool showZeroFraction,
-                            int milliseconds, const QString& format);
+QString FormatDateTimeParts(TDateTime date, TDateTime time, bool showFraction, bool showZeroFraction, int milliseconds,
+                            const QString& format);
 // "Just now", "5 minutes ago", "Today 9:05" or the date and time; a now of 0 means the current time.
 QString FormatRelativeTime(TDateTime then, TDateTime now);
 TDateTime UtcToLocalDateTime(TDateTime utc);

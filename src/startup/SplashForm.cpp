@@ -21,27 +21,27 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr QStringView OpenableExtensions[] = {u".db", u".db3", u".sqlite", u".sqlite3", u".sql", u".qmodel",
-  u".qdm2", u".qdmc2", u".qdml2", u".qbi", u".qcharts"};
+constexpr QStringView OpenableExtensions[] = {u".db",   u".db3",   u".sqlite", u".sqlite3", u".sql",    u".qmodel",
+                                              u".qdm2", u".qdmc2", u".qdml2",  u".qbi",     u".qcharts"};
 
 // The link icons as the window lays them out, with their pictures.
 struct TLinkIcon {
   const char* Name;
   const char* Resource;
 };
-constexpr TLinkIcon LinkIcons[12] = {{"imgDeverir", "SPLASH_WEBSITE"}, {"imgFacebook", "SPLASH_FACEBOOK"},
-  {"imgWechat", "SPLASH_WECHAT"}, {"imgTwitter", "SPLASH_TWITTER"}, {"imgWeibo", "SPLASH_WEIBO"},
-  {"imgInstagram", "SPLASH_INSTAGRAM"}, {"imgYouku", "SPLASH_YOUKU"}, {"imgLinkedIn", "SPLASH_LINKEDIN"},
-  {"imgTudou", "SPLASH_TUDOU"}, {"imgYoutube", "SPLASH_YOUTUBE"}, {"imgBilibili", "SPLASH_BILIBILI"},
-  {"imgCSDN", "SPLASH_CSDN"}};
+constexpr TLinkIcon LinkIcons[12] = {
+  {"imgDeverir", "SPLASH_WEBSITE"}, {"imgFacebook", "SPLASH_FACEBOOK"}, {"imgWechat", "SPLASH_WECHAT"},
+  {"imgTwitter", "SPLASH_TWITTER"}, {"imgWeibo", "SPLASH_WEIBO"},       {"imgInstagram", "SPLASH_INSTAGRAM"},
+  {"imgYouku", "SPLASH_YOUKU"},     {"imgLinkedIn", "SPLASH_LINKEDIN"}, {"imgTudou", "SPLASH_TUDOU"},
+  {"imgYoutube", "SPLASH_YOUTUBE"}, {"imgBilibili", "SPLASH_BILIBILI"}, {"imgCSDN", "SPLASH_CSDN"}};
 // The scrolling order, as positions in LinkIcons.
 constexpr int ButtonOrder[12] = {0, 1, 3, 7, 9, 8, 4, 6, 5, 2, 10, 11};
 
 constexpr QStringView CopyrightText = u"Copyright \u00A9 2026 Ambervale. All rights reserved.";
 constexpr QStringView CreditsFirst = u"The Deverir Dravent team";
 constexpr QStringView CreditsSecond = u"Ambervale";
-constexpr QStringView CreditsNames[] = {u"Engine", u"Charts", u"Dashboards", u"Workspaces", u"Design",
-  u"Documentation", u"Testing", u"Translations"};
+constexpr QStringView CreditsNames[] = {u"Engine", u"Charts",        u"Dashboards", u"Workspaces",
+                                        u"Design", u"Documentation", u"Testing",    u"Translations"};
 
 constexpr TColor LabelColor = 0xF0F0F0;
 
@@ -69,10 +69,7 @@ QLabel* MakeLabel(QWidget* parent, const QRect& bounds, bool visible)
 }
 
 // The window's density as pixels per inch: 96 times its device-pixel ratio.
-int PixelsPerInch(const QWidget* widget)
-{
-  return qRound(96 * widget->devicePixelRatioF());
-}
+int PixelsPerInch(const QWidget* widget) { return qRound(96 * widget->devicePixelRatioF()); }
 
 } // namespace
 
@@ -85,7 +82,8 @@ bool IsOpenableFileParam(const QStringList& arguments)
   if (dot < 0)
     return false;
   const QString extension = file.mid(dot).toLower();
-  return std::find(std::begin(OpenableExtensions), std::end(OpenableExtensions), extension) != std::end(OpenableExtensions);
+  return std::find(std::begin(OpenableExtensions), std::end(OpenableExtensions), extension) !=
+         std::end(OpenableExtensions);
 }
 
 bool IsBIUriParam(const QStringList& arguments)
@@ -106,14 +104,14 @@ bool IsOpenTableParam(const QStringList& arguments)
 
 bool ShouldShowSplash(const QStringList& arguments)
 {
-  return arguments.isEmpty() || (arguments.size() == 1 && IsOpenableFileParam(arguments)) || IsBIUriParam(arguments)
-         || IsOpenTableParam(arguments);
+  return arguments.isEmpty() || (arguments.size() == 1 && IsOpenableFileParam(arguments)) || IsBIUriParam(arguments) ||
+         IsOpenTableParam(arguments);
 }
 
 QString GetVersionText(bool withLanguage)
 {
-  QString text = QString::number(ProductVersionMajor) + u'.' + QString::number(ProductVersionMinor) + u'.'
-                 + QString::number(ProductVersionRelease);
+  QString text = QString::number(ProductVersionMajor) + u'.' + QString::number(ProductVersionMinor) + u'.' +
+                 QString::number(ProductVersionRelease);
   if (withLanguage)
     text += u" (English)"_s;
   return text;
@@ -139,8 +137,7 @@ QColor SplashFormColor(const QImage& picture, bool dark)
   return ColorRefToQColor(dark ? 0x505050 : 0xCCCCCC);
 }
 
-TSplashForm::TSplashForm(QWidget* owner)
-  : QWidget(owner, Qt::SplashScreen | Qt::FramelessWindowHint)
+TSplashForm::TSplashForm(QWidget* owner) : QWidget(owner, Qt::SplashScreen | Qt::FramelessWindowHint)
 {
   setObjectName(u"SplashForm"_s);
   setFixedSize(602, 502);
@@ -243,7 +240,8 @@ void TSplashForm::mousePressEvent(QMouseEvent* event)
   QWidget* target = childAt(event->position().toPoint());
   if (target == FImgCredit && FImgCredit->isVisible())
     imgCreditClick();
-  else if (target && target != FLaCredits[0] && std::find(FLaCredits.begin(), FLaCredits.end(), target) != FLaCredits.end())
+  else if (target && target != FLaCredits[0] &&
+           std::find(FLaCredits.begin(), FLaCredits.end(), target) != FLaCredits.end())
     laCreditsClick();
   QWidget::mousePressEvent(event);
 }
@@ -264,14 +262,14 @@ void TSplashForm::imgCreditClick()
   while (!remaining.isEmpty()) {
     const QString name = remaining.takeAt(random.bounded(int(remaining.size())));
     QLabel* narrowest = *std::min_element(FLaCredits.begin() + 1, FLaCredits.end(),
-      [&](QLabel* a, QLabel* b) { return width(a) < width(b); });
+                                          [&](QLabel* a, QLabel* b) { return width(a) < width(b); });
     narrowest->setText(narrowest->text().isEmpty() ? QString(25, u' ') + name
                                                    : narrowest->text() + QString(6 + random.bounded(2), u' ') + name);
   }
   for (QLabel* label : FLaCredits)
     label->resize(width(label) + 2, label->height());
   FLongestCreditLabel = *std::max_element(FLaCredits.begin() + 1, FLaCredits.end(),
-    [](QLabel* a, QLabel* b) { return a->width() < b->width(); });
+                                          [](QLabel* a, QLabel* b) { return a->width() < b->width(); });
   FLaCredits[0]->move(FPanelBackground->width(), FLaCredits[0]->y());
   for (int i = 1; i < 4; ++i)
     FLaCredits[i]->move(FLaCredits[0]->x() + FLaCredits[0]->width() + 10, FLaCredits[i]->y());

@@ -83,17 +83,11 @@ struct TBlowfishChain {
   }
 };
 
-uint8_t* Bytes(QByteArray& data)
-{
-  return reinterpret_cast<uint8_t*>(data.data());
-}
+uint8_t* Bytes(QByteArray& data) { return reinterpret_cast<uint8_t*>(data.data()); }
 
 } // namespace
 
-QByteArray SecretKeyText(uint32_t keyConstant)
-{
-  return QByteArray::number(keyConstant, 16).toUpper();
-}
+QByteArray SecretKeyText(uint32_t keyConstant) { return QByteArray::number(keyConstant, 16).toUpper(); }
 
 QByteArray ScrambleBytes(const QByteArray& plain, const QByteArray& keyText)
 {
@@ -115,15 +109,9 @@ QByteArray StoredSecretKeyText()
   return CustomKeyText.isEmpty() ? BuiltInStoredSecretKeyText() : CustomKeyText;
 }
 
-QByteArray BuiltInStoredSecretKeyText()
-{
-  return SecretKeyText(BuiltInStoredSecretKey);
-}
+QByteArray BuiltInStoredSecretKeyText() { return SecretKeyText(BuiltInStoredSecretKey); }
 
-QByteArray BuiltInEngineSecretKeyText()
-{
-  return SecretKeyText(BuiltInEngineSecretKey);
-}
+QByteArray BuiltInEngineSecretKeyText() { return SecretKeyText(BuiltInEngineSecretKey); }
 
 void SetStoredSecretKeyText(const QByteArray& keyText)
 {

@@ -28,7 +28,7 @@ void NoteSignal(int)
 } // namespace
 
 TTerminationSignals::TTerminationSignals(std::function<void()> handler, QObject* parent)
-  : QObject(parent), FHandler(std::move(handler))
+    : QObject(parent), FHandler(std::move(handler))
 {
   if (pipe2(SignalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
     return;

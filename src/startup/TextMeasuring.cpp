@@ -40,18 +40,12 @@ TLinesSize WrappedSize(const QFont& font, const QString& paragraph, int width)
 
 } // namespace
 
-int TextWidthInFont(const QFont& font, const QString& text)
-{
-  return QFontMetrics(font).horizontalAdvance(text);
-}
+int TextWidthInFont(const QFont& font, const QString& text) { return QFontMetrics(font).horizontalAdvance(text); }
 
-int TextHeightInFont(const QFont& font, const QString& text)
-{
-  return QFontMetrics(font).height();
-}
+int TextHeightInFont(const QFont& font, const QString& text) { return QFontMetrics(font).height(); }
 
-QRect MeasureTextRect(const QRect& rect, const QFont& font, const QString& text, bool editControlMode,
-                      bool wordBreak, TTextEllipsis ellipsis)
+QRect MeasureTextRect(const QRect& rect, const QFont& font, const QString& text, bool editControlMode, bool wordBreak,
+                      TTextEllipsis ellipsis)
 {
   const QFontMetrics metrics(font);
   QString plain = text;

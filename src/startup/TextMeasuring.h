@@ -15,5 +15,5 @@ enum class TTextEllipsis { None = 0, Path = 1, End = 2, Word = 3 };
 // rectangle's width, widening it only for a word that does not fit. With an ellipsis the text is
 // cut to the rectangle's width instead of widening it. Edit-control mode measures as a
 // multi-line edit shows text, which for measuring is the same.
-QRect MeasureTextRect(const QRect& rect, const QFont& font, const QString& text, bool editControlMode,
-                      bool wordBreak, TTextEllipsis ellipsis);
+QRect MeasureTextRect(const QRect& rect, const QFont& font, const QString& text, bool editControlMode, bool wordBreak,
+                      TTextEllipsis ellipsis);

@@ -8,10 +8,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-int Sign(int value)
-{
-  return (value > 0) - (value < 0);
-}
+int Sign(int value) { return (value > 0) - (value < 0); }
 
 // Punctuation and symbols sort before digits, digits before letters, as the system's file lists
 // order them; within a class characters compare by their case-folded code.
@@ -45,8 +42,8 @@ qsizetype SkipZeros(const QString& text, qsizetype at, qsizetype end)
 }
 
 // Compares two digit runs by value, whatever their length; leading zeros do not count.
-int CompareDigitRuns(const QString& s1, qsizetype begin1, qsizetype end1, const QString& s2,
-                     qsizetype begin2, qsizetype end2)
+int CompareDigitRuns(const QString& s1, qsizetype begin1, qsizetype end1, const QString& s2, qsizetype begin2,
+                     qsizetype end2)
 {
   begin1 = SkipZeros(s1, begin1, end1);
   begin2 = SkipZeros(s2, begin2, end2);
@@ -107,10 +104,7 @@ QString TextAfterBackslash(QChar c)
   }
 }
 
-bool IsQuote(QChar c)
-{
-  return c == u'"' || c == u'\'';
-}
+bool IsQuote(QChar c) { return c == u'"' || c == u'\''; }
 
 } // namespace
 
@@ -162,10 +156,7 @@ QString EscapeMenuCaption(const QString& text)
   return result;
 }
 
-QString NewGuidString()
-{
-  return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-}
+QString NewGuidString() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(); }
 
 QStringList SplitQuotedValueList(const QString& text, const QString& separator)
 {
@@ -204,12 +195,6 @@ QString ReplaceCharsByTable(const QString& text, std::span<const TCharReplacemen
   return result;
 }
 
-QString YesNoText(bool value)
-{
-  return value ? u"Yes"_s : u"No"_s;
-}
+QString YesNoText(bool value) { return value ? u"Yes"_s : u"No"_s; }
 
-QString EnabledDisabledText(bool value)
-{
-  return value ? u"Enabled"_s : u"Disabled"_s;
-}
+QString EnabledDisabledText(bool value) { return value ? u"Enabled"_s : u"Disabled"_s; }

@@ -17,16 +17,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+bool UpdaterLoaded() { return LibUpdaterLoadState() == lsLoaded; }
 
-bool UpdaterLoaded()
-{
-  return LibUpdaterLoadState() == lsLoaded;
-}
-
-QByteArray Utf8(const QString& text)
-{
-  return StringToBytes(text, CP_UTF8);
-}
+QByteArray Utf8(const QString& text) { return StringToBytes(text, CP_UTF8); }
 
 // The package path, or empty while the data folder is unknown: a bare file name would be
 // looked for in whatever the working folder happens to be.
@@ -55,10 +48,7 @@ QString GetUpdatesFolder()
   return folder.isEmpty() ? folder : QDir::cleanPath(folder);
 }
 
-QString BuildUpdatePackageFileName()
-{
-  return u"orvanta%1_en_x64_update.zip"_s.arg(ProductVersionMajor);
-}
+QString BuildUpdatePackageFileName() { return u"orvanta%1_en_x64_update.zip"_s.arg(ProductVersionMajor); }
 
 bool StartPendingUpdate()
 {

@@ -15,15 +15,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-bool StatisticsLoaded()
-{
-  return LibStatLoadState() == lsLoaded;
-}
+bool StatisticsLoaded() { return LibStatLoadState() == lsLoaded; }
 
-const char* YesNo(bool value)
-{
-  return value ? "Y" : "N";
-}
+const char* YesNo(bool value) { return value ? "Y" : "N"; }
 
 void SetStatValueFlag(TDeverirHandle settings, const char* name, bool value)
 {
@@ -117,10 +111,7 @@ void WriteUsageStatisticsSettings()
   WriteApplicationSettings();
 }
 
-QString GetStatsFolder()
-{
-  return IncludeTrailingPathDelimiter(CombinePath(DataFolders.DataFolder, u"stats"_s));
-}
+QString GetStatsFolder() { return IncludeTrailingPathDelimiter(CombinePath(DataFolders.DataFolder, u"stats"_s)); }
 
 QString GetOSVersionText()
 {
@@ -128,10 +119,7 @@ QString GetOSVersionText()
   return version.isEmpty() || version == u"unknown"_s ? u"Unknown"_s : version;
 }
 
-QString GetOSArchText()
-{
-  return u"x64"_s;
-}
+QString GetOSArchText() { return u"x64"_s; }
 
 QByteArray EngineEncryptedText(const QString& plainText)
 {

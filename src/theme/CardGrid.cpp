@@ -5,10 +5,7 @@
 
 namespace {
 
-int FloorDiv(double value, double divisor)
-{
-  return int(std::floor(value / divisor));
-}
+int FloorDiv(double value, double divisor) { return int(std::floor(value / divisor)); }
 
 } // namespace
 

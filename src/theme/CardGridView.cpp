@@ -18,7 +18,7 @@ constexpr int HintHideTimeout = 60000;
 QRect CentredIn(const QRect& outer, QSize size)
 {
   return QRect(outer.left() + int(std::nearbyint((outer.width() - size.width()) / 2.0)),
-    outer.top() + int(std::nearbyint((outer.height() - size.height()) / 2.0)), size.width(), size.height());
+               outer.top() + int(std::nearbyint((outer.height() - size.height()) / 2.0)), size.width(), size.height());
 }
 
 // A picture from a bitmap event, else from an image-index event with its list.
@@ -38,7 +38,8 @@ struct TPicture {
 
 template <class TBitmapEvent>
 TPicture AskPicture(const TBitmapEvent& bitmapEvent, const TCustomDrawGridView::TImageIndexEvent& indexEvent,
-  const QList<QIcon>& images, QSize imageSize, const QModelIndex& item, QStyle::State state, bool* drawBorder)
+                    const QList<QIcon>& images, QSize imageSize, const QModelIndex& item, QStyle::State state,
+                    bool* drawBorder)
 {
   TPicture picture;
   if (bitmapEvent) {
@@ -107,14 +108,14 @@ void TCardDelegate::PaintCard(QPainter& painter, const QStyleOptionViewItem& opt
 
   bool drawBorder = true;
   const TPicture main = AskPicture(v.OnCustomDrawIconItemBitmap, v.OnCustomDrawIconItemImageIndex, v.ItemImageList,
-    v.ItemImageSize, index, state, &drawBorder);
+                                   v.ItemImageSize, index, state, &drawBorder);
   const QRect frame = CentredIn(i, defaultSize);
   QSize size = main.Present() ? main.size : QSize();
   if (size.width() < 1 || size.height() < 1)
     size = defaultSize;
   const QRect p = CentredIn(i, size);
   const TPicture badge = AskPicture(v.OnCustomDrawIconItemSubBitmap, v.OnCustomDrawIconItemSubImageIndex,
-    v.ItemSubImageList, v.ItemSubImageSize, index, state, nullptr);
+                                    v.ItemSubImageList, v.ItemSubImageSize, index, state, nullptr);
   const QPoint g(p.right() + 1 - badge.size.width() + S(3), p.bottom() + 1 - badge.size.height() + S(3));
 
   const QString caption = index.data(Qt::DisplayRole).toString();
@@ -127,11 +128,11 @@ void TCardDelegate::PaintCard(QPainter& painter, const QStyleOptionViewItem& opt
     c = CentredIn(l, QSize(std::min(measured.width(), l.width()), std::min(measured.height(), l.height())));
     c.moveTop(l.top() + (l.height() - c.height()) / 2);
     captionIcon = AskPicture(v.OnCustomDrawIconItemCaptionIconBitmap, v.OnCustomDrawIconItemCaptionIconImageIndex,
-      v.ItemCaptionIconImageList, v.ItemCaptionIconSize, index, state, nullptr);
+                             v.ItemCaptionIconImageList, v.ItemCaptionIconSize, index, state, nullptr);
     if (captionIcon.Present()) {
       const QSize ks = captionIcon.size;
       k = QPoint(std::max(c.left() - (ks.width() + S(4)) / 2 - S(4), b.left() + S(5)),
-        l.top() + (l.height() - ks.height()) / 2);
+                 l.top() + (l.height() - ks.height()) / 2);
       c.moveLeft(k.x() + ks.width() + S(4));
       c.setRight(std::min(c.right(), b.right() - S(5)));
     }
@@ -185,10 +186,7 @@ void TCardDelegate::PaintCard(QPainter& painter, const QStyleOptionViewItem& opt
 
 TCardGridModel::TCardGridModel(QObject* parent) : QAbstractListModel(parent) {}
 
-int TCardGridModel::rowCount(const QModelIndex& parent) const
-{
-  return parent.isValid() ? 0 : FShownCount;
-}
+int TCardGridModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : FShownCount; }
 
 QVariant TCardGridModel::data(const QModelIndex& index, int role) const
 {
@@ -217,9 +215,9 @@ void TCardGridModel::SetCounts(int itemCount, int shownCount)
 // ---- View ------------------------------------------------------------------------------------
 
 TCustomDrawGridView::TCustomDrawGridView(QWidget* parent)
-  : QListView(parent), Margins(S(15), S(10), S(15), 0), ItemWidth(S(150)), ItemHeight(S(180)), ItemSpacing(S(10)),
-    DefaultImageWidth(S(88)), DefaultImageHeight(S(112)), ItemBorderColor(ThemeColor(0x787878, 0xA0A0A0)),
-    ExtraItemBorderColor(ThemeColor(clDarkPanel, 0xE6E6E6)), FModel(new TCardGridModel(this))
+    : QListView(parent), Margins(S(15), S(10), S(15), 0), ItemWidth(S(150)), ItemHeight(S(180)), ItemSpacing(S(10)),
+      DefaultImageWidth(S(88)), DefaultImageHeight(S(112)), ItemBorderColor(ThemeColor(0x787878, 0xA0A0A0)),
+      ExtraItemBorderColor(ThemeColor(clDarkPanel, 0xE6E6E6)), FModel(new TCardGridModel(this))
 {
   setModel(FModel);
   setViewMode(QListView::IconMode);
@@ -232,10 +230,7 @@ TCustomDrawGridView::TCustomDrawGridView(QWidget* parent)
   ApplyCellSize();
 }
 
-int TCustomDrawGridView::S(int value) const
-{
-  return ScaleValue(this, value);
-}
+int TCustomDrawGridView::S(int value) const { return ScaleValue(this, value); }
 
 void TCustomDrawGridView::ApplyCellSize()
 {
@@ -319,7 +314,7 @@ bool TCustomDrawGridView::viewportEvent(QEvent* event)
 // ---- Frame -----------------------------------------------------------------------------------
 
 TCustomDrawGridViewFrame::TCustomDrawGridViewFrame(QWidget* parent)
-  : QFrame(parent), FGridView(new TCustomDrawGridView(this))
+    : QFrame(parent), FGridView(new TCustomDrawGridView(this))
 {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -349,7 +344,4 @@ void TCustomDrawGridViewFrame::SetupForChartsWorkspace()
   FGridView->ApplyCellSize();
 }
 
-void TCustomDrawGridViewFrame::SetItemCount(int count)
-{
-  FGridView->SetItemCount(count);
-}
+void TCustomDrawGridViewFrame::SetItemCount(int count) { FGridView->SetItemCount(count); }

@@ -57,7 +57,7 @@ public:
   // A picture handed back for a card: useBitmap says it counts; drawBorder frames the full
   // picture cell behind it.
   using TBitmapEvent = std::function<void(const QModelIndex& item, QStyle::State state, bool& useBitmap,
-    QPixmap& bitmap, bool& drawBorder)>;
+                                          QPixmap& bitmap, bool& drawBorder)>;
   using TSubBitmapEvent =
     std::function<void(const QModelIndex& item, QStyle::State state, bool& useBitmap, QPixmap& bitmap)>;
   using TImageIndexEvent =

@@ -27,25 +27,13 @@ TDeverirColorButton::TDeverirColorButton(QWidget* parent) : QFrame(parent), FLab
   SetFontColor(clWhite);
 }
 
-QString TDeverirColorButton::ButtonCaption() const
-{
-  return FLabel->text();
-}
+QString TDeverirColorButton::ButtonCaption() const { return FLabel->text(); }
 
-void TDeverirColorButton::SetButtonCaption(const QString& caption)
-{
-  FLabel->setText(caption);
-}
+void TDeverirColorButton::SetButtonCaption(const QString& caption) { FLabel->setText(caption); }
 
-qint64 TDeverirColorButton::ButtonTag() const
-{
-  return FLabel->property("Tag").toLongLong();
-}
+qint64 TDeverirColorButton::ButtonTag() const { return FLabel->property("Tag").toLongLong(); }
 
-void TDeverirColorButton::SetButtonTag(qint64 tag)
-{
-  FLabel->setProperty("Tag", tag);
-}
+void TDeverirColorButton::SetButtonTag(qint64 tag) { FLabel->setProperty("Tag", tag); }
 
 void TDeverirColorButton::SetBackgroundColor(TColor color)
 {

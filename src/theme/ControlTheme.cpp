@@ -22,10 +22,7 @@ namespace {
 
 using TColorValues = std::initializer_list<std::pair<const char*, TColor>>;
 
-bool Publishes(const QWidget* control, const char* name)
-{
-  return control->metaObject()->indexOfProperty(name) >= 0;
-}
+bool Publishes(const QWidget* control, const char* name) { return control->metaObject()->indexOfProperty(name) >= 0; }
 
 // Sets the properties by name, in order; a class that publishes DarkTheme publishes every name of
 // its row, so a missing one is a fault of that class.
@@ -142,10 +139,7 @@ void ThemeLabel(QWidget* control, bool dark)
   SetPublished(control, dark, {{"ColorDisabledText", clDarkDisabledLabel}});
 }
 
-void ThemeListBox(QWidget* control, bool dark)
-{
-  SetColors(control, dark, QPalette::Base, clDarkWindow);
-}
+void ThemeListBox(QWidget* control, bool dark) { SetColors(control, dark, QPalette::Base, clDarkWindow); }
 
 void ThemeListView(QWidget* control, bool dark)
 {
@@ -200,10 +194,7 @@ void ThemeTrackBar(QWidget* control, bool dark)
   control->setProperty("DarkTheme", dark);
 }
 
-void ThemeSplitter(QWidget* control, bool dark)
-{
-  SetColors(control, dark, QPalette::Window, clDarkForm, false);
-}
+void ThemeSplitter(QWidget* control, bool dark) { SetColors(control, dark, QPalette::Window, clDarkForm, false); }
 
 void ThemeStatusBar(QWidget* control, bool dark)
 {
@@ -216,20 +207,11 @@ void ThemeTabSheet(QWidget* control, bool dark)
   SetPublished(control, dark, {{"ColorBG", clDarkPanel}, {"ColorBorder", clDarkPressed}});
 }
 
-void ThemeTreeView(QWidget* control, bool dark)
-{
-  SetColors(control, dark, QPalette::Base, clDarkWindow);
-}
+void ThemeTreeView(QWidget* control, bool dark) { SetColors(control, dark, QPalette::Base, clDarkWindow); }
 
-void ThemeCalendar(QWidget* control, bool dark)
-{
-  ApplyMonthCalColors(static_cast<QCalendarWidget*>(control), dark);
-}
+void ThemeCalendar(QWidget* control, bool dark) { ApplyMonthCalColors(static_cast<QCalendarWidget*>(control), dark); }
 
-void ThemeSpeedButton(QWidget* control, bool dark)
-{
-  ApplySpeedButtonTheme(control, dark, false);
-}
+void ThemeSpeedButton(QWidget* control, bool dark) { ApplySpeedButtonTheme(control, dark, false); }
 
 void ThemeChildren(QWidget* control, bool dark);
 
@@ -240,10 +222,7 @@ void ThemeNotificationBar(QWidget* control, bool dark)
   static_cast<TNotificationBar*>(control)->ApplyTheme(dark);
 }
 
-void ThemeProgramTabStrip(QWidget* control, bool dark)
-{
-  static_cast<TDeverirRkSmartTabs*>(control)->ApplyTheme(dark);
-}
+void ThemeProgramTabStrip(QWidget* control, bool dark) { static_cast<TDeverirRkSmartTabs*>(control)->ApplyTheme(dark); }
 
 struct TThemeRow {
   std::function<bool(const QWidget*)> Matches;
@@ -323,15 +302,9 @@ void ApplyControlTheme(QWidget* control, bool dark)
     ThemeChildren(control, dark);
 }
 
-void ApplyControlDarkTheme(QWidget* control)
-{
-  ApplyControlTheme(control, true);
-}
+void ApplyControlDarkTheme(QWidget* control) { ApplyControlTheme(control, true); }
 
-void ApplyControlLightTheme(QWidget* control)
-{
-  ApplyControlTheme(control, false);
-}
+void ApplyControlLightTheme(QWidget* control) { ApplyControlTheme(control, false); }
 
 void ApplyFormTheme(QWidget* form, bool dark)
 {
@@ -342,20 +315,11 @@ void ApplyFormTheme(QWidget* form, bool dark)
   form->update();
 }
 
-void ApplyFormDarkTheme(QWidget* form)
-{
-  ApplyFormTheme(form, true);
-}
+void ApplyFormDarkTheme(QWidget* form) { ApplyFormTheme(form, true); }
 
-void ApplyFormLightTheme(QWidget* form)
-{
-  ApplyFormTheme(form, false);
-}
+void ApplyFormLightTheme(QWidget* form) { ApplyFormTheme(form, false); }
 
-void ApplyFormTheme(QWidget* form)
-{
-  ApplyFormTheme(form, IsDarkTheme());
-}
+void ApplyFormTheme(QWidget* form) { ApplyFormTheme(form, IsDarkTheme()); }
 
 void ApplySpeedButtonTheme(QWidget* button, bool dark, bool mutedPressed)
 {

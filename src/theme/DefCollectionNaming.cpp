@@ -1,7 +1,7 @@
 #include "theme/DefCollectionNaming.h"
 
-QString DefCollectionItemName(const QString& dataSetClassName, const QString& dataSetName,
-                              const QString& itemClassName, int id)
+QString DefCollectionItemName(const QString& dataSetClassName, const QString& dataSetName, const QString& itemClassName,
+                              int id)
 {
   const QString number = QString::number(id + 1);
   if (dataSetClassName == QStringLiteral("TCCDataset"))

@@ -8,5 +8,5 @@
 // set: dataSetName + characters 2 to 6 of the definition's class name ("Field" of
 // "TFieldDef", "Index" of "TIndexDef") + (id + 1). id numbers the collection's items from 0 in
 // the order they were made, never reused.
-QString DefCollectionItemName(const QString& dataSetClassName, const QString& dataSetName,
-                              const QString& itemClassName, int id);
+QString DefCollectionItemName(const QString& dataSetClassName, const QString& dataSetName, const QString& itemClassName,
+                              int id);

@@ -6,7 +6,7 @@
 #include <QTreeView>
 
 bool PickFolders(const QString& defaultFolder, QStringList& paths, unsigned char flags, const QString& title,
-  const QString& fileNameLabel, const QString& okButtonLabel, QWidget* parent)
+                 const QString& fileNameLabel, const QString& okButtonLabel, QWidget* parent)
 {
   paths.clear();
   QFileDialog dialog(parent ? parent : QApplication::activeWindow());

@@ -20,10 +20,7 @@ constexpr int RowStep = 28;
 constexpr int MinimumEditWidth = 121;
 constexpr int BoxWidth = 400;
 
-int ScreenWidth()
-{
-  return QGuiApplication::primaryScreen()->geometry().width();
-}
+int ScreenWidth() { return QGuiApplication::primaryScreen()->geometry().width(); }
 
 // OK left of the centre, Cancel right of it, both in the bottom row.
 void PlaceOKCancel(TWDialogForm& form, int clientWidth, int clientHeight)
@@ -56,9 +53,8 @@ int WInputBox(const QString& caption, const QString& prompt, const QString& okCa
   label->setFixedWidth(ScreenWidth() / 2);
   label->setFixedHeight(label->heightForWidth(label->width()));
   // The label takes the size of the wrapped prompt.
-  const int promptWidth = label->fontMetrics()
-                            .boundingRect(QRect(0, 0, label->width(), 0), Qt::TextWordWrap, prompt)
-                            .width();
+  const int promptWidth =
+    label->fontMetrics().boundingRect(QRect(0, 0, label->width(), 0), Qt::TextWordWrap, prompt).width();
   label->setFixedWidth(std::max(promptWidth, 1));
   const int clientWidth = std::max(BoxWidth, label->x() + label->width() + 16);
   QLineEdit* edit = form.edUserInput;
@@ -88,8 +84,8 @@ int WInputSaveName(const QString& caption, const QString& prompt, QString& text)
   return WInputBox(caption, prompt, WDialogCaptions::Save(), QChar(), text);
 }
 
-int WInputMultiStrings(const QString& caption, const QString& message, const QStringList* prompts,
-  QStringList* values, int focusIndex)
+int WInputMultiStrings(const QString& caption, const QString& message, const QStringList* prompts, QStringList* values,
+                       int focusIndex)
 {
   if (!prompts || !values)
     return mrCancel;

@@ -15,5 +15,5 @@ int WInputQuery(const QString& caption, const QString& prompt, QString& text);
 int WInputSaveName(const QString& caption, const QString& prompt, QString& text);
 // One labelled edit per prompt, filled from values as far as it reaches; values then holds the
 // text of every edit in row order. focusIndex beyond the last edit focuses the first.
-int WInputMultiStrings(const QString& caption, const QString& message, const QStringList* prompts,
-  QStringList* values, int focusIndex);
+int WInputMultiStrings(const QString& caption, const QString& message, const QStringList* prompts, QStringList* values,
+                       int focusIndex);

@@ -48,10 +48,7 @@ TStyleColors StyleColors(TNotificationBarStyle style)
   return {clDarkWarningBar, clLightWarningBar, TNotificationBar::iiUnknown, clDarkText, clWindowText};
 }
 
-TColor ThemeTextColor()
-{
-  return ThemeColor(clDarkText, clWindowText);
-}
+TColor ThemeTextColor() { return ThemeColor(clDarkText, clWindowText); }
 
 void SetTextColor(QWidget* label, TColor color)
 {
@@ -89,9 +86,10 @@ QPixmap LoadingFrame(int frame, int size, qreal ratio)
 QPixmap TNotificationBar::CollectionImage(int imageIndex, const QWidget* widget)
 {
   // The images of the collection that the bar uses, as names of the desktop's icon theme.
-  static const QHash<int, QString> icons{{iiError, u"dialog-error"_s}, {iiInformation, u"dialog-information"_s},
-    {iiReady, u"emblem-ok-symbolic"_s}, {iiUnknown, u"dialog-question"_s}, {iiWarning, u"dialog-warning"_s},
-    {iiSearchClose, u"window-close"_s}, {iiSearchCloseDark, u"window-close"_s}};
+  static const QHash<int, QString> icons{
+    {iiError, u"dialog-error"_s},          {iiInformation, u"dialog-information"_s}, {iiReady, u"emblem-ok-symbolic"_s},
+    {iiUnknown, u"dialog-question"_s},     {iiWarning, u"dialog-warning"_s},         {iiSearchClose, u"window-close"_s},
+    {iiSearchCloseDark, u"window-close"_s}};
   const int size = ScaleValue(widget, 16);
   const qreal ratio = widget ? widget->devicePixelRatioF() : 1.0;
   if (imageIndex >= iiLoadingFirst && imageIndex < iiLoadingFirst + LoadingFrames)
@@ -101,18 +99,17 @@ QPixmap TNotificationBar::CollectionImage(int imageIndex, const QWidget* widget)
     return {};
   QIcon icon = QIcon::fromTheme(name);
   if (icon.isNull())
-    icon = QApplication::style()->standardIcon(
-      imageIndex == iiError ? QStyle::SP_MessageBoxCritical
-      : imageIndex == iiInformation ? QStyle::SP_MessageBoxInformation
-      : imageIndex == iiWarning ? QStyle::SP_MessageBoxWarning
-      : imageIndex == iiUnknown ? QStyle::SP_MessageBoxQuestion
-      : imageIndex == iiReady ? QStyle::SP_DialogApplyButton
-                              : QStyle::SP_TitleBarCloseButton);
+    icon = QApplication::style()->standardIcon(imageIndex == iiError         ? QStyle::SP_MessageBoxCritical
+                                               : imageIndex == iiInformation ? QStyle::SP_MessageBoxInformation
+                                               : imageIndex == iiWarning     ? QStyle::SP_MessageBoxWarning
+                                               : imageIndex == iiUnknown     ? QStyle::SP_MessageBoxQuestion
+                                               : imageIndex == iiReady       ? QStyle::SP_DialogApplyButton
+                                                                             : QStyle::SP_TitleBarCloseButton);
   return icon.pixmap(QSize(size, size), ratio);
 }
 
 TNotificationBar::TNotificationBar(QWidget* parent)
-  : TOverlayPanel(parent), FMessageColor(ThemeTextColor()), FTitleColor(ThemeTextColor())
+    : TOverlayPanel(parent), FMessageColor(ThemeTextColor()), FTitleColor(ThemeTextColor())
 {
   SetBarColor(ThemeColor(clDarkWarningBar, clLightWarningBar));
   SetAlpha(255);
@@ -148,30 +145,15 @@ TNotificationBar::TNotificationBar(QWidget* parent)
 
 TNotificationBar::~TNotificationBar() = default;
 
-int TNotificationBar::S(int value) const
-{
-  return ScaleValue(this, value);
-}
+int TNotificationBar::S(int value) const { return ScaleValue(this, value); }
 
-QLabel* TNotificationBar::MessageLabel() const
-{
-  return FDefaultMessageLabel;
-}
+QLabel* TNotificationBar::MessageLabel() const { return FDefaultMessageLabel; }
 
-QLabel* TNotificationBar::TitleLabel() const
-{
-  return FDefaultTitleLabel;
-}
+QLabel* TNotificationBar::TitleLabel() const { return FDefaultTitleLabel; }
 
-QLabel* TNotificationBar::URLLabel() const
-{
-  return FURLLinkLabel;
-}
+QLabel* TNotificationBar::URLLabel() const { return FURLLinkLabel; }
 
-QToolButton* TNotificationBar::DismissButton() const
-{
-  return FDefaultDismissButton;
-}
+QToolButton* TNotificationBar::DismissButton() const { return FDefaultDismissButton; }
 
 void TNotificationBar::SetBarColor(TColor color)
 {
@@ -219,10 +201,7 @@ int TNotificationBar::AddImage(const QPixmap& image)
   return int(FImageList.size()) - 1;
 }
 
-int TNotificationBar::AddImage(int imageIndex)
-{
-  return AddImage(CollectionImage(imageIndex, this));
-}
+int TNotificationBar::AddImage(int imageIndex) { return AddImage(CollectionImage(imageIndex, this)); }
 
 void TNotificationBar::SetImage(int index, const QPixmap& image)
 {
@@ -233,10 +212,7 @@ void TNotificationBar::SetImage(int index, const QPixmap& image)
   UpdateLayout();
 }
 
-void TNotificationBar::SetImage(int index, int imageIndex)
-{
-  SetImage(index, CollectionImage(imageIndex, this));
-}
+void TNotificationBar::SetImage(int index, int imageIndex) { SetImage(index, CollectionImage(imageIndex, this)); }
 
 void TNotificationBar::SetImageVisible(int index, bool visible)
 {
@@ -356,10 +332,7 @@ void TNotificationBar::ClearAllPngSpeedButtons()
 
 // ---- Properties ------------------------------------------------------------------------------
 
-bool TNotificationBar::AutoHideEnabled() const
-{
-  return FAutoHideTimer.isActive();
-}
+bool TNotificationBar::AutoHideEnabled() const { return FAutoHideTimer.isActive(); }
 
 void TNotificationBar::SetAutoHideEnabled(bool enabled)
 {
@@ -369,20 +342,11 @@ void TNotificationBar::SetAutoHideEnabled(bool enabled)
     FAutoHideTimer.stop();
 }
 
-int TNotificationBar::AutoHideInterval() const
-{
-  return FAutoHideTimer.interval();
-}
+int TNotificationBar::AutoHideInterval() const { return FAutoHideTimer.interval(); }
 
-void TNotificationBar::SetAutoHideInterval(int milliseconds)
-{
-  FAutoHideTimer.setInterval(milliseconds);
-}
+void TNotificationBar::SetAutoHideInterval(int milliseconds) { FAutoHideTimer.setInterval(milliseconds); }
 
-QString TNotificationBar::Message() const
-{
-  return FDefaultMessageLabel->toolTip();
-}
+QString TNotificationBar::Message() const { return FDefaultMessageLabel->toolTip(); }
 
 void TNotificationBar::SetMessage(const QString& message)
 {
@@ -403,10 +367,7 @@ void TNotificationBar::SetURL(const QString& url)
   FURLLinkLabel->setToolTip(url);
 }
 
-QString TNotificationBar::URLCaption() const
-{
-  return FURLLinkLabel->text();
-}
+QString TNotificationBar::URLCaption() const { return FURLLinkLabel->text(); }
 
 void TNotificationBar::SetURLCaption(const QString& caption)
 {
@@ -421,10 +382,7 @@ void TNotificationBar::SetShowCopyButton(bool show)
     FDefaultCopyButton->hide();
 }
 
-bool TNotificationBar::ShowDismissButton() const
-{
-  return !FDefaultDismissButton->isHidden();
-}
+bool TNotificationBar::ShowDismissButton() const { return !FDefaultDismissButton->isHidden(); }
 
 void TNotificationBar::SetShowDismissButton(bool show)
 {
@@ -463,10 +421,7 @@ void TNotificationBar::LoadingStep()
   LoadStatusImage(FLoadingTag % LoadingFrames + iiLoadingFirst);
 }
 
-QString TNotificationBar::Title() const
-{
-  return FDefaultTitleLabel->text();
-}
+QString TNotificationBar::Title() const { return FDefaultTitleLabel->text(); }
 
 void TNotificationBar::SetTitle(const QString& title)
 {
@@ -480,10 +435,7 @@ void TNotificationBar::SetTitleColor(TColor color)
   SetTextColor(FDefaultTitleLabel, color);
 }
 
-bool TNotificationBar::WordWrap() const
-{
-  return FDefaultMessageLabel->wordWrap();
-}
+bool TNotificationBar::WordWrap() const { return FDefaultMessageLabel->wordWrap(); }
 
 void TNotificationBar::SetWordWrap(bool wrap)
 {
@@ -630,7 +582,7 @@ void TNotificationBar::AutoHideTimerTimer()
 // ---- Buffering -------------------------------------------------------------------------------
 
 TBufferNotificationBar::TBufferNotificationBar(QWidget* parent)
-  : TNotificationBar(parent), FPendingMessageColor(clWindowText), FPendingTitleColor(clWindowText)
+    : TNotificationBar(parent), FPendingMessageColor(clWindowText), FPendingTitleColor(clWindowText)
 {
   FBufferTimer.setInterval(0);
   FBufferTimer.setSingleShot(true);
@@ -704,13 +656,13 @@ void TBufferNotificationBar::ApplyPendingSettings()
   SetWordWrap(FPendingWordWrap);
 }
 
-#define DEVERIR_BUFFERED_SETTER(Setter, Type, Pending) \
-  void TBufferNotificationBar::Setter(Type value)      \
-  {                                                    \
-    if (FBufferTimer.isActive())                       \
-      Pending = value;                                 \
-    else                                               \
-      TNotificationBar::Setter(value);                 \
+#define DEVERIR_BUFFERED_SETTER(Setter, Type, Pending)                                                                 \
+  void TBufferNotificationBar::Setter(Type value)                                                                      \
+  {                                                                                                                    \
+    if (FBufferTimer.isActive())                                                                                       \
+      Pending = value;                                                                                                 \
+    else                                                                                                               \
+      TNotificationBar::Setter(value);                                                                                 \
   }
 
 DEVERIR_BUFFERED_SETTER(SetAlpha, int, FPendingAlpha)
@@ -728,10 +680,7 @@ DEVERIR_BUFFERED_SETTER(SetWordWrap, bool, FPendingWordWrap)
 
 // ---- Ready-made bars -------------------------------------------------------------------------
 
-TNotificationBar* CreateNotificationBar(QWidget* parent)
-{
-  return new TNotificationBar(parent);
-}
+TNotificationBar* CreateNotificationBar(QWidget* parent) { return new TNotificationBar(parent); }
 
 TNotificationBar* CreateDismissibleNotificationBar(QWidget* parent, TNotificationBar::TClick onDismiss)
 {
@@ -741,8 +690,8 @@ TNotificationBar* CreateDismissibleNotificationBar(QWidget* parent, TNotificatio
   return bar;
 }
 
-TNotificationBar* CreateReloadNotificationBar(
-  QWidget* parent, TNotificationBar::TClick onReload, TNotificationBar::TClick onDismiss)
+TNotificationBar* CreateReloadNotificationBar(QWidget* parent, TNotificationBar::TClick onReload,
+                                              TNotificationBar::TClick onDismiss)
 {
   TNotificationBar* bar = CreateDismissibleNotificationBar(parent, std::move(onDismiss));
   bar->AddButton(u"Reload"_s, std::move(onReload));

@@ -213,5 +213,5 @@ private:
 
 TNotificationBar* CreateNotificationBar(QWidget* parent);
 TNotificationBar* CreateDismissibleNotificationBar(QWidget* parent, TNotificationBar::TClick onDismiss);
-TNotificationBar* CreateReloadNotificationBar(
-  QWidget* parent, TNotificationBar::TClick onReload, TNotificationBar::TClick onDismiss);
+TNotificationBar* CreateReloadNotificationBar(QWidget* parent, TNotificationBar::TClick onReload,
+                                              TNotificationBar::TClick onDismiss);

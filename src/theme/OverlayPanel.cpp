@@ -44,10 +44,7 @@ TOverlayPanel::TOverlayPanel(QWidget* parent) : QFrame(parent)
   SetColor(ColorRefToQColor(clBtnShadow));
 }
 
-QColor TOverlayPanel::Color() const
-{
-  return palette().color(QPalette::Window);
-}
+QColor TOverlayPanel::Color() const { return palette().color(QPalette::Window); }
 
 void TOverlayPanel::SetColor(const QColor& color)
 {
@@ -144,8 +141,8 @@ void TOverlayPanel::ComposePaintCache()
   for (const QPointer<QWidget>& control : FPlainControls) {
     if (!control || !IsVisibleToRoot(control))
       continue;
-    const QRect hole =
-      QRect(mapFromGlobal(control->mapToGlobal(QPoint(0, 0))), control->size()).adjusted(-margin, -margin, margin, margin);
+    const QRect hole = QRect(mapFromGlobal(control->mapToGlobal(QPoint(0, 0))), control->size())
+                         .adjusted(-margin, -margin, margin, margin);
     painter.drawImage(hole.topLeft(), FBackground, hole);
   }
   for (const QRect& rect : FPlainRects)
@@ -212,7 +209,7 @@ bool TOverlayPanel::ForwardMouseEvent(QEvent* event)
   if (!target)
     return false;
   QMouseEvent forwarded(mouse->type(), target->mapFromGlobal(mouse->globalPosition()), mouse->globalPosition(),
-    mouse->button(), mouse->buttons(), mouse->modifiers());
+                        mouse->button(), mouse->buttons(), mouse->modifiers());
   QApplication::sendEvent(target, &forwarded);
   return true;
 }

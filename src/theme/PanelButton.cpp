@@ -247,7 +247,9 @@ void TPanelButton::PaintDark(QPainter& painter, QRect r)
     DrawChevron(painter, r, ScaleValue(this, 4), ColorRefToQColor(clDarkText));
     break;
   case pbtTextControl: {
-    const TColor face = FButtonState == pbsHot ? clDarkHover : FButtonState == pbsDown ? clDarkPressed : clDarkButtonFace;
+    const TColor face = FButtonState == pbsHot    ? clDarkHover
+                        : FButtonState == pbsDown ? clDarkPressed
+                                                  : clDarkButtonFace;
     painter.fillRect(r, ColorRefToQColor(face));
     PaintCaption(painter, r, Qt::AlignHCenter, text);
     break;
@@ -275,7 +277,8 @@ void TPanelButton::PaintLight(QPainter& painter, QRect r)
     option.state |= QStyle::State_MouseOver;
   if (FButtonState == pbsDown)
     option.state |= QStyle::State_Sunken;
-  const QColor text = isEnabled() ? palette().color(QPalette::ButtonText) : palette().color(QPalette::Disabled, QPalette::ButtonText);
+  const QColor text =
+    isEnabled() ? palette().color(QPalette::ButtonText) : palette().color(QPalette::Disabled, QPalette::ButtonText);
   const auto pushBackground = [&] { style()->drawPrimitive(QStyle::PE_PanelButtonCommand, &option, &painter, this); };
   switch (PanelButtonType) {
   case pbtOptions: {

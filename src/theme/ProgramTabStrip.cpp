@@ -141,8 +141,7 @@ void TDeverirRkSmartTabs::mouseMoveEvent(QMouseEvent* event)
 {
   const int dragTab = Model().DragTab();
   if (AllowTabUndock && IsDragging() && FDraggingForm && dragTab != -1 && Count() > 1 &&
-      !rect().contains(event->position().toPoint()) && IsForm && IsForm(Model().TabObject(dragTab)) &&
-      FDragFromNavTabs)
+      !rect().contains(event->position().toPoint()) && IsForm && IsForm(Model().TabObject(dragTab)) && FDragFromNavTabs)
     Undock(event->globalPosition().toPoint());
   TSmartTabStrip::mouseMoveEvent(event);
 }
@@ -175,9 +174,8 @@ void TDeverirRkSmartTabs::wheelEvent(QWheelEvent* event)
     return;
   }
   if (QWidget* target = ActiveTabWidget()) {
-    QWheelEvent forwarded(target->mapFromGlobal(event->globalPosition()), event->globalPosition(),
-      event->pixelDelta(), event->angleDelta(), event->buttons(), event->modifiers(), event->phase(),
-      event->inverted());
+    QWheelEvent forwarded(target->mapFromGlobal(event->globalPosition()), event->globalPosition(), event->pixelDelta(),
+                          event->angleDelta(), event->buttons(), event->modifiers(), event->phase(), event->inverted());
     QApplication::sendEvent(target, &forwarded);
   }
 }

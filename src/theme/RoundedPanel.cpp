@@ -19,7 +19,8 @@ TColor Chosen(TColor normal, TColor mouseDown, bool pressed)
 } // namespace
 
 TRoundedPanel::TRoundedPanel(QWidget* parent)
-  : QFrame(parent), BackgroundColor(ThemeColor(clDarkWindow, clWindow)), BorderColor(ThemeColor(clDarkBorder, clActiveBorder))
+    : QFrame(parent), BackgroundColor(ThemeColor(clDarkWindow, clWindow)),
+      BorderColor(ThemeColor(clDarkBorder, clActiveBorder))
 {
   setFocusPolicy(Qt::StrongFocus);
 }

@@ -37,8 +37,8 @@ struct TSmartTabStrip::TTabPaint {
 };
 
 TSmartTabStrip::TSmartTabStrip(QWidget* parent)
-  : QWidget(parent), AddButtonHintStr(u"New Tab"_s), ColorBackground(clBtnFace), ColorOutActive(clGray),
-    ColorOutHot(clGray), ColorOutInActive(clGray)
+    : QWidget(parent), AddButtonHintStr(u"New Tab"_s), ColorBackground(clBtnFace), ColorOutActive(clGray),
+      ColorOutHot(clGray), ColorOutInActive(clGray)
 {
   FModel.SetInCreate(true);
   setMouseTracking(true);
@@ -51,15 +51,9 @@ TSmartTabStrip::TSmartTabStrip(QWidget* parent)
   FModel.SetInCreate(false);
 }
 
-TSmartTabStrip::~TSmartTabStrip()
-{
-  delete FDefPopup;
-}
+TSmartTabStrip::~TSmartTabStrip() { delete FDefPopup; }
 
-int TSmartTabStrip::S(int value) const
-{
-  return ScaleValue(this, value);
-}
+int TSmartTabStrip::S(int value) const { return ScaleValue(this, value); }
 
 QColor TSmartTabStrip::ToQColor(TColor color, int alpha) const
 {
@@ -94,20 +88,11 @@ void TSmartTabStrip::DeleteTab(int index)
   FModel.DeleteTab(index);
 }
 
-int TSmartTabStrip::GetTabAtXY(int x, int y)
-{
-  return FModel.GetTabAtXY(x, y);
-}
+int TSmartTabStrip::GetTabAtXY(int x, int y) { return FModel.GetTabAtXY(x, y); }
 
-QRect TSmartTabStrip::GetTabRect(int index)
-{
-  return FModel.GetTabRect(index);
-}
+QRect TSmartTabStrip::GetTabRect(int index) { return FModel.GetTabRect(index); }
 
-void TSmartTabStrip::SetCustomPinnedTabWidth(int width)
-{
-  FModel.SetCustomPinnedTabWidth(width, S(100) / 100.0);
-}
+void TSmartTabStrip::SetCustomPinnedTabWidth(int width) { FModel.SetCustomPinnedTabWidth(width, S(100) / 100.0); }
 
 void TSmartTabStrip::CancelDrag()
 {
@@ -296,8 +281,8 @@ void TSmartTabStrip::mouseMoveEvent(QMouseEvent* event)
 void TSmartTabStrip::MouseMove(Qt::MouseButtons buttons, int x, int y)
 {
   const bool leftHeld = buttons & Qt::LeftButton;
-  const bool nearPress = FDragPoint != QPoint(-1, -1) &&
-                         int(std::hypot(x - FDragPoint.x(), y - FDragPoint.y())) < DragStartDistance;
+  const bool nearPress =
+    FDragPoint != QPoint(-1, -1) && int(std::hypot(x - FDragPoint.x(), y - FDragPoint.y())) < DragStartDistance;
   const bool canStartDrag = leftHeld && AllowTabDrag && !FModel.TabPinned(FModel.ActiveTab()) && nearPress;
   setToolTip(QString());
   if (FModel.InScrollMode() && x > FModel.TabOffset() + FModel.BmPWidth()) {
@@ -313,8 +298,8 @@ void TSmartTabStrip::MouseMove(Qt::MouseButtons buttons, int x, int y)
         FTabX = c;
         update();
       }
-      const bool farLeft = FModel.ScrollOff() >= 1 &&
-                           FModel.GetScrollTabPoly(k).left() < FModel.ScrollOff() - FModel.BmTWidth();
+      const bool farLeft =
+        FModel.ScrollOff() >= 1 && FModel.GetScrollTabPoly(k).left() < FModel.ScrollOff() - FModel.BmTWidth();
       if (!farLeft)
         SetHot(FHotClose, c == FTabX);
       SetHot(FHotButtonLeft, IsOverLeftButton(x, y));
@@ -327,7 +312,8 @@ void TSmartTabStrip::MouseMove(Qt::MouseButtons buttons, int x, int y)
         FModel.SetDragTab(FModel.ActiveTab());
         FDragX = DragNotMoved;
         const int bandX = x + FModel.ScrollOff() - FModel.TabOffset() - FModel.BmPWidth() - FModel.ScrollBtnWidth();
-        FDragOff = FDockX != 0 ? FDockX : bandX - FModel.GetScrollTabPoly(FModel.ActiveTab() - FModel.PinnedTabs()).left();
+        FDragOff =
+          FDockX != 0 ? FDockX : bandX - FModel.GetScrollTabPoly(FModel.ActiveTab() - FModel.PinnedTabs()).left();
       }
     } else if (FModel.DragTab() >= FModel.PinnedTabs()) {
       const int u = FModel.GetTabAtXY(x, height() / 2);
@@ -475,8 +461,7 @@ void TSmartTabStrip::ShowHint(QHelpEvent* event)
     const QRect outline = FModel.GetScrollTabPoly(t - FModel.PinnedTabs());
     const int bandLeft = FModel.TabOffset() + FModel.BmPWidth() + FModel.ScrollBtnWidth();
     const int left = std::max(outline.left() - FModel.ScrollOff() + bandLeft, bandLeft);
-    const int right =
-      std::min(left + FModel.TabWidth(), width() - FModel.ScrollBtnWidth() - AddButtonWidth());
+    const int right = std::min(left + FModel.TabWidth(), width() - FModel.ScrollBtnWidth() - AddButtonWidth());
     rect = QRect(QPoint(left, outline.top()), QPoint(right, outline.bottom()));
     applies = left < x && x < right;
   } else if (t != -1) {
@@ -558,7 +543,7 @@ void TSmartTabStrip::paintEvent(QPaintEvent*)
 void TSmartTabStrip::FillTab(QPainter& painter, const QRect& outline, TColor color, int alpha) const
 {
   painter.fillRect(QRect(QPoint(outline.left(), outline.top()), QPoint(outline.right() - 1, outline.bottom() - 1)),
-    ToQColor(color, alpha));
+                   ToQColor(color, alpha));
 }
 
 void TSmartTabStrip::DrawOpenBottom(QPainter& painter, int left, int right, TColor color)
@@ -581,8 +566,8 @@ void TSmartTabStrip::DrawTabContent(QPainter& painter, const TTabPaint& tab)
   QRect text(QPoint(tab.left, t), QPoint(tab.right, b));
   if (!tab.pinned)
     text.setLeft(text.left() + S(8));
-  const bool images = OnGetImageIndex && !Images.isEmpty() &&
-                      (tab.pinned || (ShowImages && (!AutoHideImages || FModel.TabWidth() > 80)));
+  const bool images =
+    OnGetImageIndex && !Images.isEmpty() && (tab.pinned || (ShowImages && (!AutoHideImages || FModel.TabWidth() > 80)));
   if (images) {
     int index = -1;
     OnGetImageIndex(tab.index, index);
@@ -659,7 +644,7 @@ void TSmartTabStrip::DrawTabsNormal(QPainter& painter)
     const bool nextHot = i + 1 == FHotIdx && !FModel.Dragging();
     const TColor color = FModel.TabColor(i);
     FillTab(painter, QRect(QPoint(l - 1, t - 1), QPoint(r, b)),
-      hot ? TabHotColor(color, DarkTheme) : TabContrastColor(color, DarkTheme), LevelTabActive);
+            hot ? TabHotColor(color, DarkTheme) : TabContrastColor(color, DarkTheme), LevelTabActive);
     painter.setPen(hot ? hotPen : inactivePen);
     if (pinned) {
       painter.drawLine(r, t - 1, r, b);
@@ -683,7 +668,8 @@ void TSmartTabStrip::DrawTabsNormal(QPainter& painter)
   const int w = pinned ? FModel.PinnedWidth() : FModel.TabWidth();
   const int l = FModel.Dragging() ? FDragX : activeLeft;
   const int r = l + w;
-  FillTab(painter, QRect(QPoint(active == 0 ? l - 1 : l, t - 1), QPoint(r, b)), FModel.TabColor(active), LevelTabActive);
+  FillTab(painter, QRect(QPoint(active == 0 ? l - 1 : l, t - 1), QPoint(r, b)), FModel.TabColor(active),
+          LevelTabActive);
   painter.setPen(activePen);
   if (active != 0)
     painter.drawLine(l, t - 1, l, b);
@@ -693,7 +679,8 @@ void TSmartTabStrip::DrawTabsNormal(QPainter& painter)
   painter.drawLine(0, b, l, b);
   painter.drawLine(r + 1, b, width(), b);
   DrawOpenBottom(painter, active == 0 ? l : l + 1, r, FModel.TabColor(active));
-  DrawTabContent(painter, {active, l, r, pinned, true, false, ShowClose && !pinned && !FModel.Dragging(), pinned, false});
+  DrawTabContent(painter,
+                 {active, l, r, pinned, true, false, ShowClose && !pinned && !FModel.Dragging(), pinned, false});
 }
 
 void TSmartTabStrip::DrawAddButton(QPainter& painter, bool scrolled)
@@ -719,14 +706,16 @@ void TSmartTabStrip::DrawAddButton(QPainter& painter, bool scrolled)
   }
   if (AddButtonImageIdx >= 0 && AddButtonImageIdx < Images.size()) {
     const QRect image((button.width() - S(16)) / 2 + button.left(), (button.height() - S(16)) / 2 + button.top() + 1,
-      S(16), S(16));
-    Images[AddButtonImageIdx].paint(&painter, image, Qt::AlignCenter, AddButtonEnabled ? QIcon::Normal : QIcon::Disabled);
+                      S(16), S(16));
+    Images[AddButtonImageIdx].paint(&painter, image, Qt::AlignCenter,
+                                    AddButtonEnabled ? QIcon::Normal : QIcon::Disabled);
   }
   painter.setPen(ToQColor(ColorBrdActive));
   painter.drawLine(left, b, width(), b);
 }
 
-void TSmartTabStrip::DrawScrollButton(QPainter& painter, const QRect& rect, bool left, bool pressed, bool hot, bool enabled)
+void TSmartTabStrip::DrawScrollButton(QPainter& painter, const QRect& rect, bool left, bool pressed, bool hot,
+                                      bool enabled)
 {
   if (pressed) {
     QRadialGradient gradient(rect.center(), rect.width());
@@ -741,8 +730,8 @@ void TSmartTabStrip::DrawScrollButton(QPainter& painter, const QRect& rect, bool
   const int cy = height() - S(7) - t / 2;
   const int d = left ? -1 : 1;
   const QPolygon chevron({QPoint(cx, cy), QPoint(cx + d * S(6), cy - S(6)), QPoint(cx + d * S(6), cy - S(7)),
-    QPoint(cx, cy - S(13)), QPoint(cx - d * S(2), cy - S(11)), QPoint(cx + d * S(2), cy - S(7)),
-    QPoint(cx + d * S(2), cy - S(6)), QPoint(cx - d * S(2), cy - S(2))});
+                          QPoint(cx, cy - S(13)), QPoint(cx - d * S(2), cy - S(11)), QPoint(cx + d * S(2), cy - S(7)),
+                          QPoint(cx + d * S(2), cy - S(6)), QPoint(cx - d * S(2), cy - S(2))});
   painter.setRenderHint(QPainter::Antialiasing, true);
   painter.setBrush(enabled ? QColor(160, 160, 164, LevelTabActive) : QColor(Qt::white));
   painter.setPen(QColor(160, 160, 164));
@@ -766,7 +755,7 @@ void TSmartTabStrip::DrawTabsScrolled(QPainter& painter)
     const bool hot = i == FHotIdx;
     const TColor color = FModel.TabColor(i);
     FillTab(painter, QRect(QPoint(i == 0 ? poly.left() - 1 : poly.left(), t - 1), QPoint(poly.right(), b)),
-      hot ? TabHotColor(color, DarkTheme) : TabContrastColor(color, DarkTheme), LevelTabActive);
+            hot ? TabHotColor(color, DarkTheme) : TabContrastColor(color, DarkTheme), LevelTabActive);
     painter.setPen(activePen);
     painter.drawLine(poly.right(), t - 1, poly.right(), b);
     DrawTabContent(painter, {i, poly.left(), poly.right(), true, false, hot, false, true, false});
@@ -787,7 +776,7 @@ void TSmartTabStrip::DrawTabsScrolled(QPainter& painter)
   // Left scroll button.
   const int x0 = FModel.TabOffset() + FModel.BmPWidth();
   DrawScrollButton(painter, QRect(QPoint(x0 + 1, t - 1), QPoint(x0 + FModel.ScrollBtnWidth(), b - 1)), true,
-    FButtonLeftDown, FHotButtonLeft, FModel.ScrollOff() != 0);
+                   FButtonLeftDown, FHotButtonLeft, FModel.ScrollOff() != 0);
   // The band: tab k lies at k × width − ScrollOff from the band's left edge.
   const QRect band = FModel.GetTabsBandRect();
   const int bandOrigin = band.left() - FModel.ScrollOff();
@@ -808,7 +797,7 @@ void TSmartTabStrip::DrawTabsScrolled(QPainter& painter)
     const bool hot = i == FHotIdx;
     const TColor color = FModel.TabColor(i);
     FillTab(painter, QRect(QPoint(l - 1, t - 1), QPoint(r, b)),
-      hot ? TabHotColor(color, DarkTheme) : TabContrastColor(color, DarkTheme), LevelTabActive);
+            hot ? TabHotColor(color, DarkTheme) : TabContrastColor(color, DarkTheme), LevelTabActive);
     painter.setPen(QPen(ToQColor(hot ? ColorBrdHot : ColorBrdInActive)));
     if (FModel.Dragging() && active == i - 1)
       painter.drawLine(l - 1, t + 4, l - 1, b - 4);
@@ -840,7 +829,7 @@ void TSmartTabStrip::DrawTabsScrolled(QPainter& painter)
   // Right scroll button and the band's edges.
   const int x1 = band.left() + FModel.BmTWidth();
   DrawScrollButton(painter, QRect(QPoint(x1 - 1, t - 1), QPoint(x1 + FModel.ScrollBtnWidth() - 2, b - 1)), false,
-    FButtonRightDown, FHotButtonRight, FModel.ScrollOff() != FModel.ScrollMax());
+                   FButtonRightDown, FHotButtonRight, FModel.ScrollOff() != FModel.ScrollMax());
   painter.setPen(activePen);
   painter.drawLine(band.left(), -1, band.left(), b);
   painter.drawLine(band.right(), -1, band.right(), b);

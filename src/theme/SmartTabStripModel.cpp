@@ -20,10 +20,7 @@ void TSmartTabsModel::FireTabChange(TTabChangeSender sender) const
     OnTabChange(sender);
 }
 
-void TSmartTabsModel::AddTab(const QString& tab)
-{
-  AddObject(tab, nullptr, NoColor, TTabChangeSender::Nil);
-}
+void TSmartTabsModel::AddTab(const QString& tab) { AddObject(tab, nullptr, NoColor, TTabChangeSender::Nil); }
 
 void TSmartTabsModel::AddObject(const QString& tab, QObject* object, TColor color, TTabChangeSender sender)
 {
@@ -42,10 +39,7 @@ void TSmartTabsModel::AddObject(const QString& tab, QObject* object, TColor colo
     FireTabChange(sender);
 }
 
-void TSmartTabsModel::InsertTab(int index, const QString& tab)
-{
-  InsertObj(index, tab, nullptr, NoColor);
-}
+void TSmartTabsModel::InsertTab(int index, const QString& tab) { InsertObj(index, tab, nullptr, NoColor); }
 
 void TSmartTabsModel::InsertObj(int index, const QString& tab, QObject* object, TColor color)
 {
@@ -117,10 +111,7 @@ void TSmartTabsModel::SetTabName(int index, const QString& name)
   FTabs[index].caption = TabPinned(index) ? FPinnedStr + name : name;
 }
 
-QString TSmartTabsModel::StoredCaption(int index) const
-{
-  return ValidIndex(index) ? FTabs[index].caption : QString();
-}
+QString TSmartTabsModel::StoredCaption(int index) const { return ValidIndex(index) ? FTabs[index].caption : QString(); }
 
 QObject* TSmartTabsModel::TabObject(int index) const
 {
@@ -133,10 +124,7 @@ void TSmartTabsModel::SetTabObject(int index, QObject* object)
     FTabs[index].object = object;
 }
 
-TColor TSmartTabsModel::TabColor(int index) const
-{
-  return ValidIndex(index) ? FTabs[index].color : FColorTabActive;
-}
+TColor TSmartTabsModel::TabColor(int index) const { return ValidIndex(index) ? FTabs[index].color : FColorTabActive; }
 
 void TSmartTabsModel::SetTabColor(int index, TColor color, bool addNew)
 {
@@ -263,7 +251,8 @@ void TSmartTabsModel::CalcLayout()
     FScrollTabs = n;
     FScrollMax = TabOverLap + n * (FTabWidth - TabOverLap) - FBmTWidth + 1;
   }
-  FBmTabs = QRect(QPoint(FTabOffset + FBmPWidth + FScrollBtnWidth, 0), QPoint(FWidth - FScrollBtnWidth - btnW, FHeight));
+  FBmTabs =
+    QRect(QPoint(FTabOffset + FBmPWidth + FScrollBtnWidth, 0), QPoint(FWidth - FScrollBtnWidth - btnW, FHeight));
   if (FScrollMode && !wasScrollMode && FActiveTab > FPinnedTabs)
     ScrollToTab(FActiveTab - FPinnedTabs);
 }

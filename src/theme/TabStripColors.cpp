@@ -62,10 +62,7 @@ TColor TabHotColor(TColor color, bool dark)
   return Lightness(color) > 0.95 ? ChangeLightness(color, -0.015) : ChangeLightness(color, 0.2);
 }
 
-TColor ContrastTextColor(TColor color)
-{
-  return ChooseByLuminance(ColorToRGB(color), clWindowText, clDarkText);
-}
+TColor ContrastTextColor(TColor color) { return ChooseByLuminance(ColorToRGB(color), clWindowText, clDarkText); }
 
 TColor DimmedTextColor(TColor color, bool dark)
 {

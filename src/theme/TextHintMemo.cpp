@@ -5,10 +5,7 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 
-TTextHintMemo::TTextHintMemo(QWidget* parent) : TMemo(parent)
-{
-  SetTextHintColor(FTextHintColor);
-}
+TTextHintMemo::TTextHintMemo(QWidget* parent) : TMemo(parent) { SetTextHintColor(FTextHintColor); }
 
 void TTextHintMemo::SetTextHintColor(TColor color)
 {
@@ -22,8 +19,8 @@ void TTextHintMemo::SetTextHintColor(TColor color)
 void TTextHintMemo::changeEvent(QEvent* event)
 {
   TMemo::changeEvent(event);
-  if (event->type() == QEvent::PaletteChange
-      && palette().color(QPalette::PlaceholderText) != ColorRefToQColor(FTextHintColor))
+  if (event->type() == QEvent::PaletteChange &&
+      palette().color(QPalette::PlaceholderText) != ColorRefToQColor(FTextHintColor))
     SetTextHintColor(FTextHintColor);
 }
 

@@ -54,10 +54,7 @@ QPalette DarkPalette()
 
 } // namespace
 
-TDeverirTheme AppTheme()
-{
-  return DeverirOptions.DeverirTheme;
-}
+TDeverirTheme AppTheme() { return DeverirOptions.DeverirTheme; }
 
 QPalette ThemePalette(TDeverirTheme theme)
 {

@@ -40,22 +40,24 @@ inline constexpr TColor clNone = 0x1FFFFFFF;
 
 // The dark palette, by role. Every themed control of the program draws with these in the dark
 // theme.
-inline constexpr TColor clDarkWindow = 0x282828;        // edits, lists, trees, grids, combo boxes; inactive smart tabs
-inline constexpr TColor clDarkGridRow2 = 0x2E2E2E;      // second row shade of the data grid
-inline constexpr TColor clDarkGridRow3 = 0x2C2C2C;      // third row shade of the data grid
-inline constexpr TColor clDarkPanel = 0x303030;         // panels, tab sheets, the active page or tab
-inline constexpr TColor clDarkHexOffset = 0x383838;     // offset column and grid lines of the hex editor
-inline constexpr TColor clDarkForm = 0x404040;          // forms, splitters, status bars, menus, hints, inactive page tabs, active smart tab
-inline constexpr TColor clDarkButtonFace = 0x484848;    // button face, pressed list-view row
-inline constexpr TColor clDarkPressed = 0x505050;       // pressed colour, inner lines, separators, group and tab borders
-inline constexpr TColor clDarkHover = 0x585858;         // hover, selected menu item, hot smart tab
-inline constexpr TColor clDarkDisabledText = 0x606060;  // disabled text of edits, lists, buttons; null values
-inline constexpr TColor clDarkBorder = 0x707070;        // borders of edits, buttons, combo boxes, menus and hints
-inline constexpr TColor clDarkDisabledLabel = 0x808080; // disabled text of check boxes, radio buttons, labels, group boxes
+inline constexpr TColor clDarkWindow = 0x282828;    // edits, lists, trees, grids, combo boxes; inactive smart tabs
+inline constexpr TColor clDarkGridRow2 = 0x2E2E2E;  // second row shade of the data grid
+inline constexpr TColor clDarkGridRow3 = 0x2C2C2C;  // third row shade of the data grid
+inline constexpr TColor clDarkPanel = 0x303030;     // panels, tab sheets, the active page or tab
+inline constexpr TColor clDarkHexOffset = 0x383838; // offset column and grid lines of the hex editor
+inline constexpr TColor clDarkForm =
+  0x404040; // forms, splitters, status bars, menus, hints, inactive page tabs, active smart tab
+inline constexpr TColor clDarkButtonFace = 0x484848;   // button face, pressed list-view row
+inline constexpr TColor clDarkPressed = 0x505050;      // pressed colour, inner lines, separators, group and tab borders
+inline constexpr TColor clDarkHover = 0x585858;        // hover, selected menu item, hot smart tab
+inline constexpr TColor clDarkDisabledText = 0x606060; // disabled text of edits, lists, buttons; null values
+inline constexpr TColor clDarkBorder = 0x707070;       // borders of edits, buttons, combo boxes, menus and hints
+inline constexpr TColor clDarkDisabledLabel =
+  0x808080; // disabled text of check boxes, radio buttons, labels, group boxes
 inline constexpr TColor clDarkInactiveTabText = 0xB0B0B0;
 inline constexpr TColor clDarkText = 0xF0F0F0;
-inline constexpr TColor clDarkFocus = 0xF0C080;         // focused borders, pressed speed buttons
-inline constexpr TColor clDarkMutedPressed = 0x807060;  // pressed tool-bar speed buttons
+inline constexpr TColor clDarkFocus = 0xF0C080;        // focused borders, pressed speed buttons
+inline constexpr TColor clDarkMutedPressed = 0x807060; // pressed tool-bar speed buttons
 inline constexpr TColor clDarkComboHotBorder = 0xA08070;
 inline constexpr TColor clDarkFindHighlight = 0x507C80;
 inline constexpr TColor clDarkProgressFill = 0x25B006;
@@ -71,15 +73,9 @@ inline constexpr TColor clLightWarningBar = 0xE1FFFF;
 // The process's theme: the DeverirTheme option, which start-up loads and the theme switch
 // stores before it calls ApplyDarkStyle or ApplyLightStyle (ThemeStyle.h).
 TDeverirTheme AppTheme();
-inline bool IsDarkTheme()
-{
-  return AppTheme() == themeDark;
-}
+inline bool IsDarkTheme() { return AppTheme() == themeDark; }
 // dark in the dark theme, light otherwise.
-inline TColor ThemeColor(TColor dark, TColor light)
-{
-  return IsDarkTheme() ? dark : light;
-}
+inline TColor ThemeColor(TColor dark, TColor light) { return IsDarkTheme() ? dark : light; }
 
 // The application palette of each theme: the light one is the platform style's standard
 // palette, the dark one is built from the dark colours above.

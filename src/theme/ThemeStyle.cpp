@@ -14,15 +14,9 @@
 
 namespace {
 
-bool IsDark(const QWidget* widget)
-{
-  return widget && widget->property("DarkTheme").toBool();
-}
+bool IsDark(const QWidget* widget) { return widget && widget->property("DarkTheme").toBool(); }
 
-TColor ColorProperty(const QWidget* widget, const char* name)
-{
-  return widget->property(name).value<quint32>();
-}
+TColor ColorProperty(const QWidget* widget, const char* name) { return widget->property(name).value<quint32>(); }
 
 // Border colour of a dark edit-like control by its state: focused, under the mouse, enabled,
 // disabled, first match wins; a spin edit looks at disabled first and has no hover colour.
@@ -106,14 +100,10 @@ void DrawDarkCheckGlyph(QPainter* painter, const QRect& rect, Qt::CheckState sta
 }
 
 TDeverirStyle::TDeverirStyle(TDeverirTheme theme)
-  : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))), FTheme(theme)
-{
-}
+    : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))), FTheme(theme)
+{}
 
-QPalette TDeverirStyle::standardPalette() const
-{
-  return ThemePalette(FTheme);
-}
+QPalette TDeverirStyle::standardPalette() const { return ThemePalette(FTheme); }
 
 int TDeverirStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const
 {
@@ -143,7 +133,7 @@ void TDeverirStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* 
         const int side = ScaleValue(widget, 16);
         const QRect glyph(option->rect.left(), option->rect.top() + (option->rect.height() - side) / 2, side, side);
         const Qt::CheckState state = (option->state & State_NoChange) ? Qt::PartiallyChecked
-                                   : (option->state & State_On)       ? Qt::Checked
+                                     : (option->state & State_On)     ? Qt::Checked
                                                                       : Qt::Unchecked;
         DrawDarkCheckGlyph(painter, glyph, state, option->state & State_Enabled, element == PE_IndicatorRadioButton);
         return;
@@ -155,7 +145,7 @@ void TDeverirStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* 
         const QRect& r = option->rect;
         const QRect glyph(r.left() + (r.width() - side) / 2, r.top() + (r.height() - side) / 2, side, side);
         const Qt::CheckState state = (option->state & State_NoChange) ? Qt::PartiallyChecked
-                                   : (option->state & State_On)       ? Qt::Checked
+                                     : (option->state & State_On)     ? Qt::Checked
                                                                       : Qt::Unchecked;
         DrawDarkCheckGlyph(painter, glyph, state, option->state & State_Enabled, false);
         return;
@@ -250,7 +240,8 @@ void TDeverirStyle::drawControl(ControlElement element, const QStyleOption* opti
       }
       break;
     case CE_ComboBoxLabel:
-      if (auto combo = qstyleoption_cast<const QStyleOptionComboBox*>(option); combo && !(option->state & State_Enabled)) {
+      if (auto combo = qstyleoption_cast<const QStyleOptionComboBox*>(option);
+          combo && !(option->state & State_Enabled)) {
         QStyleOptionComboBox copy(*combo);
         copy.palette.setColor(QPalette::Disabled, QPalette::ButtonText,
                               ColorRefToQColor(ColorProperty(widget, "ColorTextDisabled")));
@@ -267,8 +258,8 @@ void TDeverirStyle::drawControl(ControlElement element, const QStyleOption* opti
   QProxyStyle::drawControl(element, option, painter, widget);
 }
 
-void TDeverirStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
-                                       QPainter* painter, const QWidget* widget) const
+void TDeverirStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+                                       const QWidget* widget) const
 {
   if (FTheme == themeDark && IsDark(widget)) {
     if (control == CC_ComboBox && IsDarkEditLike(widget)) {
@@ -278,15 +269,16 @@ void TDeverirStyle::drawComplexControl(ComplexControl control, const QStyleOptio
       TColor border = ColorProperty(widget, "ColorBorderDisabled");
       if (enabled)
         border = (dropped || widget->hasFocus()) ? ColorProperty(widget, "ColorBorderFocused")
-               : widget->underMouse()          ? ColorProperty(widget, "ColorBorderHot")
-                                               : ColorProperty(widget, "ColorBorder");
+                 : widget->underMouse()          ? ColorProperty(widget, "ColorBorderHot")
+                                                 : ColorProperty(widget, "ColorBorder");
       DrawEditBorder(painter, option->rect, border, option->palette.color(QPalette::Base));
       const int strip = ScaleValue(widget, 17);
       const QRect button = option->rect.adjusted(1, 1, -1, -1).adjusted(option->rect.width() - 2 - strip, 0, 0, 0);
       if (enabled && button.contains(widget->mapFromGlobal(QCursor::pos())))
-        painter->fillRect(button, ColorRefToQColor(ColorProperty(widget, dropped ? "ColorButtonClick" : "ColorButtonHot")));
-      const TColor arrow = enabled ? QColorToColorRef(option->palette.color(QPalette::Text))
-                                   : ColorProperty(widget, "ColorTextDisabled");
+        painter->fillRect(button,
+                          ColorRefToQColor(ColorProperty(widget, dropped ? "ColorButtonClick" : "ColorButtonHot")));
+      const TColor arrow =
+        enabled ? QColorToColorRef(option->palette.color(QPalette::Text)) : ColorProperty(widget, "ColorTextDisabled");
       const int v = ScaleValue(widget, 4);
       const QRect arrowArea(option->rect.right() - 2 * v - ScaleValue(widget, 5) + 1, option->rect.top(), 2 * v,
                             option->rect.height());
@@ -322,14 +314,16 @@ void TDeverirStyle::drawComplexControl(ComplexControl control, const QStyleOptio
         painter->save();
         painter->setPen(ColorRefToQColor(ColorProperty(widget, "ColorBorder")));
         painter->setBrush(Qt::NoBrush);
-        painter->drawRect(QRect(0, h / 2 - 1, option->rect.width(), option->rect.height() - h / 2 + 1).adjusted(0, 0, -1, -1));
+        painter->drawRect(
+          QRect(0, h / 2 - 1, option->rect.width(), option->rect.height() - h / 2 + 1).adjusted(0, 0, -1, -1));
         if (!box->text.isEmpty()) {
           const int width = widget->fontMetrics().horizontalAdvance(box->text);
           const int left = option->direction == Qt::RightToLeft ? option->rect.width() - width - 8 : 8;
           const QRect caption(left, 0, width, h);
           painter->fillRect(caption, widget->palette().color(QPalette::Window));
           painter->setPen(ColorRefToQColor(ColorProperty(widget, enabled ? "ColorText" : "ColorDisabledText")));
-          painter->drawText(caption, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextShowMnemonic, box->text);
+          painter->drawText(caption, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextShowMnemonic,
+                            box->text);
         }
         painter->restore();
         return;
@@ -365,12 +359,6 @@ void ApplyStyle(TDeverirTheme theme, bool notifyForms)
 
 } // namespace
 
-void ApplyDarkStyle(bool notifyForms)
-{
-  ApplyStyle(themeDark, notifyForms);
-}
+void ApplyDarkStyle(bool notifyForms) { ApplyStyle(themeDark, notifyForms); }
 
-void ApplyLightStyle(bool notifyForms)
-{
-  ApplyStyle(themeWindows, notifyForms);
-}
+void ApplyLightStyle(bool notifyForms) { ApplyStyle(themeWindows, notifyForms); }

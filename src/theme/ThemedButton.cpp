@@ -6,15 +6,9 @@
 #include <QPainter>
 #include <QStyleOptionFocusRect>
 
-TButton::TButton(QWidget* parent) : QPushButton(parent)
-{
-  setAttribute(Qt::WA_Hover);
-}
+TButton::TButton(QWidget* parent) : QPushButton(parent) { setAttribute(Qt::WA_Hover); }
 
-TButton::TButton(const QString& text, QWidget* parent) : QPushButton(text, parent)
-{
-  setAttribute(Qt::WA_Hover);
-}
+TButton::TButton(const QString& text, QWidget* parent) : QPushButton(text, parent) { setAttribute(Qt::WA_Hover); }
 
 // The default button of a dialog shows the focused frame even while another control has the focus.
 TColor TButton::FrameColor() const
@@ -58,8 +52,8 @@ void TButton::paintEvent(QPaintEvent* event)
   face.adjust(1, 1, -1, -1);
   painter.fillRect(face, ColorRefToQColor(FaceColor()));
   const int arrowWidth = menu() ? ScaleValue(this, 15) : 0;
-  QRect caption = face.adjusted(ScaleValue(this, 4), ScaleValue(this, 3), -ScaleValue(this, 4) - arrowWidth,
-                                -ScaleValue(this, 3));
+  QRect caption =
+    face.adjusted(ScaleValue(this, 4), ScaleValue(this, 3), -ScaleValue(this, 4) - arrowWidth, -ScaleValue(this, 3));
   if (!icon().isNull()) {
     const QSize size = iconSize();
     const QRect iconArea(caption.left(), caption.top() + (caption.height() - size.height()) / 2, size.width(),

@@ -25,27 +25,15 @@ void TLabel::paintEvent(QPaintEvent* event)
   painter.drawText(contentsRect().adjusted(margin(), margin(), -margin(), -margin()), flags, text());
 }
 
-TEdit::TEdit(QWidget* parent) : QLineEdit(parent)
-{
-  setAttribute(Qt::WA_Hover);
-}
+TEdit::TEdit(QWidget* parent) : QLineEdit(parent) { setAttribute(Qt::WA_Hover); }
 
 TButtonedEdit::TButtonedEdit(QWidget* parent) : QLineEdit(parent) {}
 
-TMemo::TMemo(QWidget* parent) : QPlainTextEdit(parent)
-{
-  setAttribute(Qt::WA_Hover);
-}
+TMemo::TMemo(QWidget* parent) : QPlainTextEdit(parent) { setAttribute(Qt::WA_Hover); }
 
-TSpinEdit::TSpinEdit(QWidget* parent) : QSpinBox(parent)
-{
-  setAttribute(Qt::WA_Hover);
-}
+TSpinEdit::TSpinEdit(QWidget* parent) : QSpinBox(parent) { setAttribute(Qt::WA_Hover); }
 
-TComboBox::TComboBox(QWidget* parent) : QComboBox(parent)
-{
-  setAttribute(Qt::WA_Hover);
-}
+TComboBox::TComboBox(QWidget* parent) : QComboBox(parent) { setAttribute(Qt::WA_Hover); }
 
 TCheckBox::TCheckBox(QWidget* parent) : QCheckBox(parent) {}
 
@@ -67,10 +55,7 @@ void TScrollBox::scrollContentsBy(int dx, int dy)
   emit Scrolled(this);
 }
 
-TSpeedButton::TSpeedButton(QWidget* parent) : QToolButton(parent)
-{
-  setAttribute(Qt::WA_Hover);
-}
+TSpeedButton::TSpeedButton(QWidget* parent) : QToolButton(parent) { setAttribute(Qt::WA_Hover); }
 
 TStatusBar::TStatusBar(QWidget* parent) : QStatusBar(parent) {}
 
@@ -103,10 +88,7 @@ void TTabSheet::paintEvent(QPaintEvent* event)
   painter.fillRect(rect().adjusted(1, 0, -1, -1), ColorRefToQColor(FColorBG));
 }
 
-TTrackBar::TTrackBar(QWidget* parent) : QSlider(Qt::Horizontal, parent)
-{
-  setMouseTracking(true);
-}
+TTrackBar::TTrackBar(QWidget* parent) : QSlider(Qt::Horizontal, parent) { setMouseTracking(true); }
 
 void TTrackBar::SetDarkTheme(bool value)
 {
@@ -150,7 +132,8 @@ void TTrackBar::paintEvent(QPaintEvent* event)
     line.setLeft(groove.center().x() - channel / 2);
     line.setWidth(channel);
     painter.fillRect(QRect(line.topLeft(), QPoint(line.right(), thumb.top() - 1)), ColorRefToQColor(clDarkPressed));
-    painter.fillRect(QRect(QPoint(line.left(), thumb.bottom() + 1), line.bottomRight()), ColorRefToQColor(clDarkPressed));
+    painter.fillRect(QRect(QPoint(line.left(), thumb.bottom() + 1), line.bottomRight()),
+                     ColorRefToQColor(clDarkPressed));
   }
   constexpr TColor ThumbColor = RGB(0x00, 0x7A, 0xD9);
   constexpr TColor ThumbHotColor = RGB(0x20, 0x90, 0xE8);
@@ -202,9 +185,6 @@ protected:
 
 } // namespace
 
-QSplitterHandle* TSplitter::createHandle()
-{
-  return new TSplitterHandle(orientation(), this);
-}
+QSplitterHandle* TSplitter::createHandle() { return new TSplitterHandle(orientation(), this); }
 
 TCheckListBox::TCheckListBox(QWidget* parent) : QListWidget(parent) {}

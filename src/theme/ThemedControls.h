@@ -42,18 +42,18 @@ private:
 
 // The border colours of the edit-like kinds; the style draws a one-pixel frame in the colour of
 // the state (focused, under the mouse, enabled, disabled).
-#define DEVERIR_EDIT_THEME_PROPERTIES                                   \
-  Q_PROPERTY(bool DarkTheme MEMBER FDarkTheme)                          \
-  Q_PROPERTY(quint32 ColorBorder MEMBER FColorBorder)                   \
-  Q_PROPERTY(quint32 ColorBorderHot MEMBER FColorBorderHot)             \
-  Q_PROPERTY(quint32 ColorBorderFocused MEMBER FColorBorderFocused)     \
+#define DEVERIR_EDIT_THEME_PROPERTIES                                                                                  \
+  Q_PROPERTY(bool DarkTheme MEMBER FDarkTheme)                                                                         \
+  Q_PROPERTY(quint32 ColorBorder MEMBER FColorBorder)                                                                  \
+  Q_PROPERTY(quint32 ColorBorderHot MEMBER FColorBorderHot)                                                            \
+  Q_PROPERTY(quint32 ColorBorderFocused MEMBER FColorBorderFocused)                                                    \
   Q_PROPERTY(quint32 ColorBorderDisabled MEMBER FColorBorderDisabled)
 
-#define DEVERIR_EDIT_THEME_FIELDS  \
-  bool FDarkTheme = false;         \
-  TColor FColorBorder = 0;         \
-  TColor FColorBorderHot = 0;      \
-  TColor FColorBorderFocused = 0;  \
+#define DEVERIR_EDIT_THEME_FIELDS                                                                                      \
+  bool FDarkTheme = false;                                                                                             \
+  TColor FColorBorder = 0;                                                                                             \
+  TColor FColorBorderHot = 0;                                                                                          \
+  TColor FColorBorderFocused = 0;                                                                                      \
   TColor FColorBorderDisabled = 0;
 
 class TEdit : public QLineEdit {
@@ -116,14 +116,14 @@ private:
 };
 
 // The caption colours of the kinds that draw a text beside or above their content.
-#define DEVERIR_CAPTION_THEME_PROPERTIES                            \
-  Q_PROPERTY(bool DarkTheme MEMBER FDarkTheme)                      \
-  Q_PROPERTY(quint32 ColorText MEMBER FColorText)                   \
+#define DEVERIR_CAPTION_THEME_PROPERTIES                                                                               \
+  Q_PROPERTY(bool DarkTheme MEMBER FDarkTheme)                                                                         \
+  Q_PROPERTY(quint32 ColorText MEMBER FColorText)                                                                      \
   Q_PROPERTY(quint32 ColorDisabledText MEMBER FColorDisabledText)
 
-#define DEVERIR_CAPTION_THEME_FIELDS   \
-  bool FDarkTheme = false;             \
-  TColor FColorText = 0x000000;        \
+#define DEVERIR_CAPTION_THEME_FIELDS                                                                                   \
+  bool FDarkTheme = false;                                                                                             \
+  TColor FColorText = 0x000000;                                                                                        \
   TColor FColorDisabledText = 0x808080;
 
 class TCheckBox : public QCheckBox {

@@ -5,7 +5,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-
 TListViewHeader::TListViewHeader(TListView* view) : QHeaderView(Qt::Horizontal, view), FView(view)
 {
   setSectionsClickable(true);
@@ -86,10 +85,7 @@ TListView::TListView(QWidget* parent) : QTableView(parent)
   setSelectionBehavior(QAbstractItemView::SelectRows);
 }
 
-TColor TListView::Color(const char* name) const
-{
-  return property(name).value<quint32>();
-}
+TColor TListView::Color(const char* name) const { return property(name).value<quint32>(); }
 
 void TListView::SetDarkTheme(bool value)
 {

@@ -78,15 +78,9 @@ void TPageTabBar::paintEvent(QPaintEvent* event)
   }
 }
 
-TPageControl::TPageControl(QWidget* parent) : QTabWidget(parent)
-{
-  setTabBar(new TPageTabBar(this));
-}
+TPageControl::TPageControl(QWidget* parent) : QTabWidget(parent) { setTabBar(new TPageTabBar(this)); }
 
-TColor TPageControl::Color(const char* name) const
-{
-  return property(name).value<quint32>();
-}
+TColor TPageControl::Color(const char* name) const { return property(name).value<quint32>(); }
 
 void TPageControl::SetDarkTheme(bool value)
 {

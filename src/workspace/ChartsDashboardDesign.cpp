@@ -63,9 +63,9 @@ constexpr int RightPaneWidth = 260;
 bool AskDeletePages(QWidget* parent, int count)
 {
   return QMessageBox::question(parent, Translate(u"Delete Page"_s),
-                               count == 1 ? Translate(u"Delete the selected page?"_s)
-                                          : Translate(u"Delete the %1 selected pages?"_s).arg(count)) ==
-         QMessageBox::Yes;
+                               count == 1
+                                 ? Translate(u"Delete the selected page?"_s)
+                                 : Translate(u"Delete the %1 selected pages?"_s).arg(count)) == QMessageBox::Yes;
 }
 
 QToolButton* ToolButton(QWidget* parent, const QString& name, bool checkable)
@@ -124,8 +124,8 @@ void TChartsDashboardDesignForm::PrepareShow(TDVWorkspace* DVWorkspace, TDeverir
   if (CONotificationCenter) {
     FObserverID = CONotificationCenter->addObserver(this, this, u"OnChartsChartDataFetched"_s,
                                                     u"ChartsChartDataFetched"_s, 0, nullptr);
-    CONotificationCenter->addObserver(this, this, u"OnChartsObjectCopied"_s, u"ChartsObjectCopied"_s,
-                                      FDashboardHandle, nullptr);
+    CONotificationCenter->addObserver(this, this, u"OnChartsObjectCopied"_s, u"ChartsObjectCopied"_s, FDashboardHandle,
+                                      nullptr);
     for (const QString& name : {u"ChartsObjectNameChanged"_s, u"ChartsObjectAdded"_s, u"ChartsObjectDeleted"_s})
       CONotificationCenter->addObserver(this, this, u"On"_s + name, name, 0, nullptr);
   }
@@ -262,7 +262,8 @@ void TChartsDashboardDesignForm::CreateControls()
   connect(FPageListFrame->model(), &QAbstractItemModel::rowsMoved, this,
           [this](const QModelIndex&, int start, int, const QModelIndex&, int row) {
             if (!FIsSettingCurrentPage)
-              QMetaObject::invokeMethod(this, [this, start, row] { MovePage(start, row); }, Qt::QueuedConnection);
+              QMetaObject::invokeMethod(
+                this, [this, start, row] { MovePage(start, row); }, Qt::QueuedConnection);
           });
   FPageListFrame->setContextMenuPolicy(Qt::CustomContextMenu);
   PopupMenuPageList = new QMenu(this);
@@ -279,8 +280,7 @@ void TChartsDashboardDesignForm::CreateControls()
   acAlignRight = ArrangeAction(Translate(u"Align Right"_s), LibDV::dv_alignSelectedDashboardObjectsToRight);
   acAlignTop = ArrangeAction(Translate(u"Align Top"_s), LibDV::dv_alignSelectedDashboardObjectsToTop);
   acAlignBottom = ArrangeAction(Translate(u"Align Bottom"_s), LibDV::dv_alignSelectedDashboardObjectsToBottom);
-  acAlignCenter =
-    ArrangeAction(Translate(u"Align Center"_s), LibDV::dv_alignSelectedDashboardObjectsToVerticalCenter);
+  acAlignCenter = ArrangeAction(Translate(u"Align Center"_s), LibDV::dv_alignSelectedDashboardObjectsToVerticalCenter);
   acAlignMiddle =
     ArrangeAction(Translate(u"Align Middle"_s), LibDV::dv_alignSelectedDashboardObjectsToHorizontalCenter);
   acDistributeHorizontally = ArrangeAction(Translate(u"Distribute Horizontally"_s), LibDV::dv_distributeHorizontally);
@@ -306,8 +306,8 @@ void TChartsDashboardDesignForm::CreateToolStrip(QWidget* parent)
   connect(ToggleAddShapeButton, &QToolButton::clicked, this, [this] { ShowShapePicker(); });
   ToggleAddTileLayerButton = ToolButton(parent, u"ToggleAddTileLayerButton"_s, true);
   connect(ToggleAddTileLayerButton, &QToolButton::clicked, this, [this](bool down) { ToggleAddTileLayer(down); });
-  for (QToolButton* button :
-       {ToggleAddChartButton, ToggleAddLabelButton, ToggleAddImageButton, ToggleAddShapeButton, ToggleAddTileLayerButton})
+  for (QToolButton* button : {ToggleAddChartButton, ToggleAddLabelButton, ToggleAddImageButton, ToggleAddShapeButton,
+                              ToggleAddTileLayerButton})
     strip->addWidget(button);
   strip->addStretch(1);
   btViewSettings = ToolButton(parent, u"btViewSettings"_s, false);
@@ -443,7 +443,8 @@ void TChartsDashboardDesignForm::keyPressEvent(QKeyEvent* event)
     event->ignore();
     return;
   }
-  const Qt::KeyboardModifiers modifiers = event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+  const Qt::KeyboardModifiers modifiers =
+    event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
   switch (event->key()) {
   case Qt::Key_Escape:
     // Never closes the tab: it ends an insertion mode.
@@ -558,10 +559,7 @@ QString TChartsDashboardDesignForm::PageInfoText() const
   return text;
 }
 
-QString TChartsDashboardDesignForm::RefreshTimeText() const
-{
-  return FRefreshTime ? FRefreshTime->text() : QString();
-}
+QString TChartsDashboardDesignForm::RefreshTimeText() const { return FRefreshTime ? FRefreshTime->text() : QString(); }
 
 void TChartsDashboardDesignForm::UpdateStatusBarTexts()
 {
@@ -694,16 +692,14 @@ void TChartsDashboardDesignForm::UpdateNotificationBarError(const QString& AMess
   QStringList captions;
   for (const TErrorBarAction& action : FNotificationBarErrorActionList)
     captions << action.first;
-  FNotificationBarError->ShowErrorWithActions(AMessage, AUrl, AUrlCaption, captions,
-                                              [this](const QString& caption) { NotificationBarErrorButtonClick(caption); });
+  FNotificationBarError->ShowErrorWithActions(AMessage, AUrl, AUrlCaption, captions, [this](const QString& caption) {
+    NotificationBarErrorButtonClick(caption);
+  });
   plNotificationBarError->setFixedHeight(FNotificationBarError->height());
   plNotificationBarError->setVisible(!AMessage.isEmpty());
 }
 
-void TChartsDashboardDesignForm::CloseNotificationBarError()
-{
-  plNotificationBarError->hide();
-}
+void TChartsDashboardDesignForm::CloseNotificationBarError() { plNotificationBarError->hide(); }
 
 void TChartsDashboardDesignForm::NotificationBarErrorButtonClick(const QString& caption)
 {
@@ -767,9 +763,9 @@ std::optional<bool> TChartsDashboardDesignForm::ReadSettingBool(const QString& n
 
 const QStringList& TChartsDashboardDesignForm::ViewSettingNames()
 {
-  static const QStringList names = {u"ShowGrid"_s,           u"SnapToGrid"_s,          u"ShowAlignmentGuide"_s,
-                                    u"ShowAlignmentCenter"_s, u"ShowAlignmentEdges"_s, u"ShowAlignmentSize"_s,
-                                    u"ShowAlignmentDistribute"_s};
+  static const QStringList names = {
+    u"ShowGrid"_s,           u"SnapToGrid"_s,        u"ShowAlignmentGuide"_s,     u"ShowAlignmentCenter"_s,
+    u"ShowAlignmentEdges"_s, u"ShowAlignmentSize"_s, u"ShowAlignmentDistribute"_s};
   return names;
 }
 
@@ -788,9 +784,9 @@ void TChartsDashboardDesignForm::SetViewSetting(const QString& name, bool on)
 void TChartsDashboardDesignForm::ApplyViewSettings()
 {
   using TSetter = void (*)(TDeverirHandle, uint8_t);
-  const TSetter setters[] = {LibDV::dv_workspaceSetShowGridLine,         LibDV::dv_workspaceSetSnapToGrid,
-                             LibDV::dv_workspaceSetShowAlignmentGuide,  LibDV::dv_workspaceSetShowAlignmentCenter,
-                             LibDV::dv_workspaceSetShowAlignmentEdges,  LibDV::dv_workspaceSetShowAlignmentSize,
+  const TSetter setters[] = {LibDV::dv_workspaceSetShowGridLine,           LibDV::dv_workspaceSetSnapToGrid,
+                             LibDV::dv_workspaceSetShowAlignmentGuide,     LibDV::dv_workspaceSetShowAlignmentCenter,
+                             LibDV::dv_workspaceSetShowAlignmentEdges,     LibDV::dv_workspaceSetShowAlignmentSize,
                              LibDV::dv_workspaceSetShowAlignmentDistribute};
   const TDeverirHandle workspace = FDVWorkspace ? FDVWorkspace->VFContextHandle() : 0;
   if (!workspace)
@@ -801,10 +797,10 @@ void TChartsDashboardDesignForm::ApplyViewSettings()
 
 void TChartsDashboardDesignForm::FillViewSettingsMenu()
 {
-  const QString captions[] = {Translate(u"Show Grid"_s),           Translate(u"Snap to Grid"_s),
-                              Translate(u"Show Alignment Guide"_s), Translate(u"Align Centers"_s),
-                              Translate(u"Align Edges"_s),          Translate(u"Match Sizes"_s),
-                              Translate(u"Equal Distribution"_s)};
+  const QString captions[] = {
+    Translate(u"Show Grid"_s),         Translate(u"Snap to Grid"_s), Translate(u"Show Alignment Guide"_s),
+    Translate(u"Align Centers"_s),     Translate(u"Align Edges"_s),  Translate(u"Match Sizes"_s),
+    Translate(u"Equal Distribution"_s)};
   PopupMenuViewSettings->clear();
   for (qsizetype index = 0; index < ViewSettingNames().size(); ++index) {
     const QString name = ViewSettingNames().at(index);

@@ -209,11 +209,11 @@ public:
                                  void* ccUserInfo, void* uiUserInfo);
   void OnChartsObjectAdded(void* observer, const QString& notificationName, TDeverirHandle subject, void* ccUserInfo,
                            void* uiUserInfo);
-  void OnChartsObjectDeleted(void* observer, const QString& notificationName, TDeverirHandle subject,
-                             void* ccUserInfo, void* uiUserInfo);
+  void OnChartsObjectDeleted(void* observer, const QString& notificationName, TDeverirHandle subject, void* ccUserInfo,
+                             void* uiUserInfo);
   // Copied objects of this dashboard go on the clipboard in the private format beside plain text.
-  void OnChartsObjectCopied(void* observer, const QString& notificationName, TDeverirHandle subject,
-                            void* ccUserInfo, void* uiUserInfo);
+  void OnChartsObjectCopied(void* observer, const QString& notificationName, TDeverirHandle subject, void* ccUserInfo,
+                            void* uiUserInfo);
 
   // Pastes what the clipboard holds onto the current page, the first that applies: dashboard
   // objects (only a non-empty block of at most the library's size in the private format), image

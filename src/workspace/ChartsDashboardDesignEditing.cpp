@@ -39,10 +39,10 @@ struct TShapeItem {
 
 // The shapes of the picker, in order; 0 marks the separator.
 constexpr TShapeItem ShapeItems[] = {
-  {"New Line", 34},     {"New Arrow", 35},   {nullptr, 0},          {"New Rectangle", 36},  {"New Ellipse", 37},
-  {"Triangle", 48},     {"Right Triangle", 49}, {"Right Arrow", 50}, {"New Database", 38},   {"New Cloud", 39},
-  {"New Trigger", 40},  {"New Server", 41},  {"New Desktop", 42},   {"New Laptop", 43},     {"New Mobile", 44},
-  {"New User", 47},     {"New Man", 45},     {"New Woman", 46}};
+  {"New Line", 34},    {"New Arrow", 35},      {nullptr, 0},        {"New Rectangle", 36}, {"New Ellipse", 37},
+  {"Triangle", 48},    {"Right Triangle", 49}, {"Right Arrow", 50}, {"New Database", 38},  {"New Cloud", 39},
+  {"New Trigger", 40}, {"New Server", 41},     {"New Desktop", 42}, {"New Laptop", 43},    {"New Mobile", 44},
+  {"New User", 47},    {"New Man", 45},        {"New Woman", 46}};
 
 QColor ToQColor(const TVFColor& color)
 {
@@ -97,7 +97,8 @@ void TChartsDashboardDesignForm::AddImagesFromDialog()
   const QStringList files = AskImageFiles ? AskImageFiles(this) : QStringList();
   if (files.isEmpty())
     return;
-  const TDeverirHandle diagram = CCDeverir->chartsWorkspaceFormObtainDiagram(FWorkspaceDesignFormHandle, FDashboardHandle);
+  const TDeverirHandle diagram =
+    CCDeverir->chartsWorkspaceFormObtainDiagram(FWorkspaceDesignFormHandle, FDashboardHandle);
   std::vector<QByteArray> paths;
   std::vector<const char*> texts;
   for (const QString& file : files)
@@ -107,10 +108,7 @@ void TChartsDashboardDesignForm::AddImagesFromDialog()
   LibDV::dv_createImageIntoDiagram(FDVDashboardHandle, diagram, texts.data(), int64_t(texts.size()));
 }
 
-void TChartsDashboardDesignForm::SelectItemCallback(int tag)
-{
-  SetDiagramMode(tag);
-}
+void TChartsDashboardDesignForm::SelectItemCallback(int tag) { SetDiagramMode(tag); }
 
 void TChartsDashboardDesignForm::ToggleAddChart()
 {
@@ -165,10 +163,7 @@ TSelectItemForm* TChartsDashboardDesignForm::ShowShapePicker()
 
 // --- In-place text editing -------------------------------------------------------------------
 
-TDeverirHandle TChartsDashboardDesignForm::DiagramOfEdit() const
-{
-  return FMemoDiagram;
-}
+TDeverirHandle TChartsDashboardDesignForm::DiagramOfEdit() const { return FMemoDiagram; }
 
 void TChartsDashboardDesignForm::ShowEditorCallback(const TDVEditObjectPropertyInfo& info)
 {
@@ -243,10 +238,7 @@ void TChartsDashboardDesignForm::EditorTextChanged()
   LayoutEditor(left, top, width, height);
 }
 
-void TChartsDashboardDesignForm::EndShowEditor()
-{
-  EndTextEdit(true);
-}
+void TChartsDashboardDesignForm::EndShowEditor() { EndTextEdit(true); }
 
 void TChartsDashboardDesignForm::EndTextEdit(bool commit)
 {
@@ -265,10 +257,7 @@ void TChartsDashboardDesignForm::EndTextEdit(bool commit)
 
 // --- Chart list ------------------------------------------------------------------------------
 
-bool TChartsDashboardDesignForm::ChartListVisible() const
-{
-  return plChartList && !plChartList->isHidden();
-}
+bool TChartsDashboardDesignForm::ChartListVisible() const { return plChartList && !plChartList->isHidden(); }
 
 void TChartsDashboardDesignForm::ShowChartList()
 {
@@ -323,7 +312,8 @@ void TChartsDashboardDesignForm::AddSelectedChartsToDashboard()
   const TDeverirHandle vector = LibCC::ptrVectorCreate();
   for (QListWidgetItem* item : selected)
     LibCC::ptrVectorAppend(vector, TDeverirHandle(item->data(Qt::UserRole).toULongLong()));
-  const TDeverirHandle diagram = CCDeverir->chartsWorkspaceFormObtainDiagram(FWorkspaceDesignFormHandle, FDashboardHandle);
+  const TDeverirHandle diagram =
+    CCDeverir->chartsWorkspaceFormObtainDiagram(FWorkspaceDesignFormHandle, FDashboardHandle);
   const bool added = LibDV::dv_addChartIntoDashboard(FDVDashboardHandle, diagram, FDashboardHandle, vector) != 0;
   LibCC::ptrVectorFree(vector);
   if (!added)
@@ -343,7 +333,8 @@ bool TChartsDashboardDesignForm::DropChartsOnDiagram(const QPoint& at)
   const TDeverirHandle vector = LibCC::ptrVectorCreate();
   for (QListWidgetItem* item : selected)
     LibCC::ptrVectorAppend(vector, TDeverirHandle(item->data(Qt::UserRole).toULongLong()));
-  const TDeverirHandle diagram = CCDeverir->chartsWorkspaceFormObtainDiagram(FWorkspaceDesignFormHandle, FDashboardHandle);
+  const TDeverirHandle diagram =
+    CCDeverir->chartsWorkspaceFormObtainDiagram(FWorkspaceDesignFormHandle, FDashboardHandle);
   TVFControlPoint point;
   point.x = at.x();
   point.y = at.y();

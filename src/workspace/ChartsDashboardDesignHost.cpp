@@ -59,8 +59,7 @@ TDVWorkspace* DVWorkspaceOf(QWidget* workspaceWindow, TDeverirHandle workspaceDe
 } // namespace
 
 TChartsDashboardDesignForm* OpenDashboardDesignInTab(TChartsDesignTabForm* tab, QWidget* workspaceWindow,
-                                                     TDeverirHandle workspaceDesignFormHandle,
-                                                     TDeverirHandle dashboard)
+                                                     TDeverirHandle workspaceDesignFormHandle, TDeverirHandle dashboard)
 {
   if (!tab || !workspaceWindow || LibVFLoadState() != lsLoaded || LibDVLoadState() != lsLoaded)
     return nullptr;

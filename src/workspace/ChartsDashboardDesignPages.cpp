@@ -62,8 +62,8 @@ QSize TChartsDashboardDesignForm::PageItemSize() const
   if (const TDeverirHandle first = LibDV::dv_obtainPageDiagramAtIndex(FDVDashboardHandle, 0)) {
     const TDeverirHandle accessor = LibVF::vf_getPropertyAccessor(first);
     int32_t x = 0, y = 0, width = 0, height = 0;
-    if (accessor && LibVF::vf_propertyAccessorObtainVFRect(accessor, "m_rect", &x, &y, &width, &height) &&
-        width > 0 && height > 0)
+    if (accessor && LibVF::vf_propertyAccessorObtainVFRect(accessor, "m_rect", &x, &y, &width, &height) && width > 0 &&
+        height > 0)
       page = QSize(width, height);
   }
   return QSize(ThumbnailWidth, std::max(1, ThumbnailWidth * page.height() / page.width()));
@@ -163,8 +163,8 @@ bool TChartsDashboardDesignForm::SelectPageByKey(int key, Qt::KeyboardModifiers 
     index = std::max(0, FCurrentPageIndex - 1);
     break;
   case Qt::Key_Tab:
-    index = shift == Qt::ShiftModifier ? std::max(0, FCurrentPageIndex - 1)
-                                       : std::min(count - 1, FCurrentPageIndex + 1);
+    index =
+      shift == Qt::ShiftModifier ? std::max(0, FCurrentPageIndex - 1) : std::min(count - 1, FCurrentPageIndex + 1);
     break;
   case Qt::Key_PageDown:
   case Qt::Key_Right:
@@ -231,10 +231,7 @@ void TChartsDashboardDesignForm::DeletePage()
 
 // --- Zoom ------------------------------------------------------------------------------------
 
-double TChartsDashboardDesignForm::ObtainZoomPercent() const
-{
-  return FVFView ? FVFView->GetZoomRatio() * 100 : 100;
-}
+double TChartsDashboardDesignForm::ObtainZoomPercent() const { return FVFView ? FVFView->GetZoomRatio() * 100 : 100; }
 
 const std::vector<int>& TChartsDashboardDesignForm::ZoomSteps()
 {
@@ -244,7 +241,8 @@ const std::vector<int>& TChartsDashboardDesignForm::ZoomSteps()
 
 void TChartsDashboardDesignForm::SetZoomPercent(int ZoomPercent)
 {
-  const TDeverirHandle diagram = CCDeverir->chartsWorkspaceFormObtainDiagram(FWorkspaceDesignFormHandle, FDashboardHandle);
+  const TDeverirHandle diagram =
+    CCDeverir->chartsWorkspaceFormObtainDiagram(FWorkspaceDesignFormHandle, FDashboardHandle);
   if (!diagram)
     return;
   LibDV::dv_enableAutoPageFit(FDVDashboardHandle, 0, diagram);
@@ -261,10 +259,7 @@ void TChartsDashboardDesignForm::ZoomFit()
   FIsSettingCurrentPage = false;
 }
 
-void TChartsDashboardDesignForm::ZoomReset()
-{
-  SetZoomPercent(100);
-}
+void TChartsDashboardDesignForm::ZoomReset() { SetZoomPercent(100); }
 
 void TChartsDashboardDesignForm::ZoomStep(bool in)
 {
@@ -281,10 +276,7 @@ void TChartsDashboardDesignForm::ZoomStep(bool in)
   }
 }
 
-QString TChartsDashboardDesignForm::ZoomButtonCaption() const
-{
-  return btZoom ? btZoom->text() : QString();
-}
+QString TChartsDashboardDesignForm::ZoomButtonCaption() const { return btZoom ? btZoom->text() : QString(); }
 
 void TChartsDashboardDesignForm::ZoomRatioChanged()
 {
@@ -310,7 +302,8 @@ void TChartsDashboardDesignForm::FillZoomMenu()
   fitAction->setChecked(fit);
   const int current = int(std::floor(ObtainZoomPercent() + 1e-9));
   for (const int step : ZoomSteps()) {
-    QAction* action = PopupZoom->addAction(QString::number(step) + u"%"_s, this, [this, step] { SetZoomPercent(step); });
+    QAction* action =
+      PopupZoom->addAction(QString::number(step) + u"%"_s, this, [this, step] { SetZoomPercent(step); });
     action->setCheckable(true);
     action->setChecked(!fit && step == current);
   }
@@ -318,10 +311,7 @@ void TChartsDashboardDesignForm::FillZoomMenu()
 
 // --- Presentation ----------------------------------------------------------------------------
 
-void TChartsDashboardDesignForm::StartPresentation()
-{
-  PresentFromCurrentPage();
-}
+void TChartsDashboardDesignForm::StartPresentation() { PresentFromCurrentPage(); }
 
 void TChartsDashboardDesignForm::PresentFromFirstPage()
 {
@@ -339,8 +329,8 @@ void TChartsDashboardDesignForm::PresentFromCurrentPage()
   }
   EndTextEdit(true);
   auto* present = new TChartsDashboardPresentForm(window());
-  present->PrepareShow(FDVWorkspace, CurrentPage(), FDVDashboardHandle, FWorkspaceDesignFormHandle, 0,
-                       FDashboardHandle, this);
+  present->PrepareShow(FDVWorkspace, CurrentPage(), FDVDashboardHandle, FWorkspaceDesignFormHandle, 0, FDashboardHandle,
+                       this);
   present->showFullScreen();
 }
 

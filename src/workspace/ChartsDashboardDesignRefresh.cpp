@@ -183,9 +183,8 @@ void TChartsDashboardDesignForm::FillAutoRefreshMenu()
     {ChartsIntervalRefreshTypeHour1, IntervalRefreshText(ChartsIntervalRefreshTypeHour1, 0, {})},
     {ChartsIntervalRefreshTypeCustom, Translate(u"Custom..."_s)}};
   for (const auto& [type, caption] : types) {
-    QAction* action = PopupMenuAutoRefresh->addAction(caption, this, [this, type = type] {
-      ApplyIntervalRefreshChoice(type);
-    });
+    QAction* action =
+      PopupMenuAutoRefresh->addAction(caption, this, [this, type = type] { ApplyIntervalRefreshChoice(type); });
     action->setData(int(type));
     action->setCheckable(true);
   }
@@ -277,10 +276,7 @@ void TChartsDashboardDesignForm::UpdateRefreshButtonCaption()
   btRefresh->setText(caption);
 }
 
-QString TChartsDashboardDesignForm::RefreshButtonCaption() const
-{
-  return btRefresh ? btRefresh->text() : QString();
-}
+QString TChartsDashboardDesignForm::RefreshButtonCaption() const { return btRefresh ? btRefresh->text() : QString(); }
 
 void TChartsDashboardDesignForm::OnChartsObjectCopied(void*, const QString&, TDeverirHandle subject, void* ccUserInfo,
                                                       void*)

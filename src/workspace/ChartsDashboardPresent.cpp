@@ -56,7 +56,8 @@ TChartsDashboardPresentForm::~TChartsDashboardPresentForm()
   const TDeverirHandle formHandle = FWorkspaceDesignFormHandle;
   const TDeverirHandle presentation = FPresentationDashboardHandle;
   if (formHandle && presentation && CCDeverir)
-    StartWorker([formHandle, presentation] { CCDeverir->chartsWorkspaceFormEndPresentation(formHandle, presentation); });
+    StartWorker(
+      [formHandle, presentation] { CCDeverir->chartsWorkspaceFormEndPresentation(formHandle, presentation); });
   if (ChartsDashboardPresentForm == this)
     ChartsDashboardPresentForm = nullptr;
 }
@@ -84,7 +85,8 @@ void TChartsDashboardPresentForm::PrepareShow(TVFContext* VFContext, TDeverirHan
       }
       // The window closed before the copy was made: nobody else will end it.
       if (presentation)
-        StartWorker([formHandle, presentation] { CCDeverir->chartsWorkspaceFormEndPresentation(formHandle, presentation); });
+        StartWorker(
+          [formHandle, presentation] { CCDeverir->chartsWorkspaceFormEndPresentation(formHandle, presentation); });
     });
   });
 }

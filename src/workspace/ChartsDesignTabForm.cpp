@@ -5,7 +5,7 @@
 
 TChartsDesignTabForm::TChartsDesignTabForm(QWidget* owner, TChartsDesignKind kind, TDeverirHandle objectHandle,
                                            const QString& name)
-  : TDockableBaseForm(owner), FKind(kind), FObjectHandle(objectHandle), FNameLabel(new QLabel(this))
+    : TDockableBaseForm(owner), FKind(kind), FObjectHandle(objectHandle), FNameLabel(new QLabel(this))
 {
   setWindowTitle(name);
   // Data texts are shown as they are, never as markup.

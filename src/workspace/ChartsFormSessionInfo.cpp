@@ -15,10 +15,7 @@ bool KeepsOwnPosition(const TBaseForm* form)
   return position.isValid() && position.toInt() > poDefaultSizeOnly;
 }
 
-void SaveValue(QHash<QString, int>& values, const QString& key, int value)
-{
-  values.insert(key, value);
-}
+void SaveValue(QHash<QString, int>& values, const QString& key, int value) { values.insert(key, value); }
 
 } // namespace
 

@@ -15,10 +15,8 @@ constexpr int Margin = 4;
 } // namespace
 
 TChartsGridThumbnailDelegate::TChartsGridThumbnailDelegate(QObject* parent, std::function<TDeverirHandle()> formService)
-  : QStyledItemDelegate(parent)
-  , FFormService(std::move(formService))
-{
-}
+    : QStyledItemDelegate(parent), FFormService(std::move(formService))
+{}
 
 QRect TChartsGridThumbnailDelegate::PictureRect(const QRect& itemRect, int captionHeight)
 {
@@ -30,8 +28,7 @@ QImage TChartsGridThumbnailDelegate::Thumbnail(const QModelIndex& index, QSize s
   const auto* model = qobject_cast<const TChartsObjectListModel*>(index.model());
   if (!model || index.row() < 0 || index.row() >= model->Rows().size() || size.isEmpty())
     return {};
-  return ObtainGridItemThumbnail(model->Rows()[index.row()].Object,
-                                 FFormService ? FFormService() : 0, size);
+  return ObtainGridItemThumbnail(model->Rows()[index.row()].Object, FFormService ? FFormService() : 0, size);
 }
 
 QSize TChartsGridThumbnailDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
@@ -62,7 +59,8 @@ void TChartsGridThumbnailDelegate::paint(QPainter* painter, const QStyleOptionVi
     painter->drawRect(target.adjusted(0, 0, -1, -1));
     painter->restore();
   }
-  QRect caption(item.rect.left() + Margin, box.bottom() + Margin, item.rect.width() - 2 * Margin, captionHeight - Margin);
+  QRect caption(item.rect.left() + Margin, box.bottom() + Margin, item.rect.width() - 2 * Margin,
+                captionHeight - Margin);
   if (!item.icon.isNull()) {
     const int side = item.fontMetrics.height();
     item.icon.paint(painter, QRect(caption.left(), caption.top(), side, side));

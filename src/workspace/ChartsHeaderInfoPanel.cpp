@@ -17,15 +17,13 @@ namespace {
 void SetBackground(QWidget* widget)
 {
   QPalette palette = widget->palette();
-  palette.setColor(QPalette::Window, IsDarkTheme() ? QColor(0x28, 0x28, 0x28) : widget->palette().color(QPalette::Base));
+  palette.setColor(QPalette::Window,
+                   IsDarkTheme() ? QColor(0x28, 0x28, 0x28) : widget->palette().color(QPalette::Base));
   widget->setPalette(palette);
   widget->setAutoFillBackground(true);
 }
 
-int Floor(double value)
-{
-  return int(std::floor(value));
-}
+int Floor(double value) { return int(std::floor(value)); }
 
 } // namespace
 
@@ -38,10 +36,7 @@ TChartsObjectHeaderInfoPanel::TChartsObjectHeaderInfoPanel(QWidget* owner) : QWi
   resize(0, 0);
 }
 
-double TChartsObjectHeaderInfoPanel::ScaleFactor() const
-{
-  return logicalDpiX() / 96.0;
-}
+double TChartsObjectHeaderInfoPanel::ScaleFactor() const { return logicalDpiX() / 96.0; }
 
 QFont TChartsObjectHeaderInfoPanel::TitleFont() const
 {

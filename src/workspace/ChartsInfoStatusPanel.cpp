@@ -18,7 +18,7 @@ namespace {
 
 constexpr char GroupProperty[] = "ToolGroup";
 constexpr char ImageProperty[] = "ImageName";
-constexpr TColor ButtonColor = 0xF99B41;    // #419BF9
+constexpr TColor ButtonColor = 0xF99B41;     // #419BF9
 constexpr TColor ButtonDownColor = 0xDDA53D; // #3DA5DD
 
 QIcon ResourceIcon(const QString& name)
@@ -53,10 +53,7 @@ constexpr std::array<TToolStateImages, 5> StateImages = {{
 
 } // namespace
 
-TChartsInfoStatusPanel::TChartsInfoStatusPanel(QWidget* owner) : QWidget(owner)
-{
-  setAutoFillBackground(true);
-}
+TChartsInfoStatusPanel::TChartsInfoStatusPanel(QWidget* owner) : QWidget(owner) { setAutoFillBackground(true); }
 
 QWidget* TChartsInfoStatusPanel::NewPanel(QWidget* parent)
 {
@@ -92,7 +89,8 @@ void TChartsInfoStatusPanel::SetupControls()
   FWarningPanel = NewPanel(this);
   FWarningImage = new QLabel(FWarningPanel);
   FWarningImage->setFixedSize(16, 16);
-  FWarningLabel = new QLabel(Translate(u"Due to issues detected, editing of this data source is disabled."_s), FWarningPanel);
+  FWarningLabel =
+    new QLabel(Translate(u"Due to issues detected, editing of this data source is disabled."_s), FWarningPanel);
   FWarningPanel->layout()->addWidget(FWarningImage);
   FWarningPanel->layout()->addWidget(FWarningLabel);
   FWarningPanel->hide();
@@ -137,7 +135,8 @@ void TChartsInfoStatusPanel::SetupControls()
     button->SetBackgroundColor(ButtonColor);
     button->SetMouseDownColor(ButtonDownColor);
   }
-  for (QWidget* control : {static_cast<QWidget*>(FApplyButton), FButtonSeparator, static_cast<QWidget*>(FDiscardButton)})
+  for (QWidget* control :
+       {static_cast<QWidget*>(FApplyButton), FButtonSeparator, static_cast<QWidget*>(FDiscardButton)})
     FMessagePanel->layout()->addWidget(control);
   connect(FApplyButton, &TDeverirColorButton::Click, this, [this] {
     if (OnApply)
@@ -170,7 +169,8 @@ void TChartsInfoStatusPanel::SetupControls()
   FRightPaddingPanel = NewPanel(this);
   FRightPaddingPanel->setFixedWidth(8);
 
-  for (QWidget* panel : {FLeftPaddingPanel, FWarningPanel, FToolBarPanel, FSeparatorPanel, FPendingPanel, FRefreshPanel})
+  for (QWidget* panel :
+       {FLeftPaddingPanel, FWarningPanel, FToolBarPanel, FSeparatorPanel, FPendingPanel, FRefreshPanel})
     FLayout->addWidget(panel);
   FLayout->addStretch(1);
   for (QWidget* panel : {FStatusPanel, FPresentPanel, FFocusModePanel, FRightPaddingPanel})
@@ -242,7 +242,8 @@ void TChartsInfoStatusPanel::UpdateUIControlsLayout()
     if (shown && button != FToggleObjectListButton)
       anyTool = true;
   }
-  const bool anyAdd = OnToggleAddChart || OnToggleAddLabel || OnToggleAddImage || OnToggleAddShape || OnToggleAddTileLayer;
+  const bool anyAdd =
+    OnToggleAddChart || OnToggleAddLabel || OnToggleAddImage || OnToggleAddShape || OnToggleAddTileLayer;
   FToolBarInternalSeparatorPanel->setVisible(OnToggleObjectList && anyAdd);
   FToolBarPanel->setVisible(anyTool);
   FSeparatorPanel->setVisible(anyTool);
@@ -284,7 +285,9 @@ void TChartsInfoStatusPanel::UpdateToolBarStates(TChartsInfoToolBarStates ToolBa
     const TToolStateImages& images = StateImages[i];
     QToolButton* button = buttons[i];
     button->setToolTip(QString());
-    const auto has = [ToolBarStates](TChartsInfoToolBarState state) { return (ToolBarStates & ToolBarState(state)) != 0; };
+    const auto has = [ToolBarStates](TChartsInfoToolBarState state) {
+      return (ToolBarStates & ToolBarState(state)) != 0;
+    };
     if (has(images.Invalid)) {
       SetImage(button, QString::fromLatin1(images.InvalidImage));
       button->setToolTip(Translate(QString::fromLatin1(images.InvalidHint)));
@@ -339,10 +342,7 @@ void TChartsInfoStatusPanel::getModePanelSize(int& height, int& width) const
   height = FStatusPanel ? FStatusPanel->sizeHint().height() : 0;
 }
 
-bool TChartsInfoStatusPanel::ShowStatus() const
-{
-  return FStatusPanel && !FStatusPanel->isHidden();
-}
+bool TChartsInfoStatusPanel::ShowStatus() const { return FStatusPanel && !FStatusPanel->isHidden(); }
 
 void TChartsInfoStatusPanel::SetShowStatus(bool show)
 {
@@ -350,10 +350,7 @@ void TChartsInfoStatusPanel::SetShowStatus(bool show)
     FStatusPanel->setVisible(show);
 }
 
-bool TChartsInfoStatusPanel::ShowWarning() const
-{
-  return FWarningPanel && !FWarningPanel->isHidden();
-}
+bool TChartsInfoStatusPanel::ShowWarning() const { return FWarningPanel && !FWarningPanel->isHidden(); }
 
 void TChartsInfoStatusPanel::SetShowWarning(bool show)
 {

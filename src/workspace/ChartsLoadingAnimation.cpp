@@ -19,10 +19,7 @@ constexpr int DotTicks = 10;
 } // namespace
 
 TChartsLoadingAnimation::TChartsLoadingAnimation(QLabel* imgLoading, QLabel* laLoading, QLabel* laLoadingPending)
-  : QObject(laLoading)
-  , imgLoading(imgLoading)
-  , laLoading(laLoading)
-  , laLoadingPending(laLoadingPending)
+    : QObject(laLoading), imgLoading(imgLoading), laLoading(laLoading), laLoadingPending(laLoadingPending)
 {
   FTimer.setInterval(TickInterval);
   connect(&FTimer, &QTimer::timeout, this, &TChartsLoadingAnimation::Tick);

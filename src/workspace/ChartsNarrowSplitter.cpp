@@ -15,25 +15,19 @@ namespace {
 
 constexpr int PollInterval = 200;
 
-int Scale(const QWidget* widget, int value)
-{
-  return int(std::lround(value * widget->logicalDpiX() / 96.0));
-}
+int Scale(const QWidget* widget, int value) { return int(std::lround(value * widget->logicalDpiX() / 96.0)); }
 
 } // namespace
 
 TChartsNarrowSplitter::TChartsNarrowSplitter(Qt::Orientation orientation, QWidget* parent)
-  : QSplitter(orientation, parent)
+    : QSplitter(orientation, parent)
 {
   FPollTimer.setInterval(PollInterval);
   connect(&FPollTimer, &QTimer::timeout, this, &TChartsNarrowSplitter::PollScrollBarStates);
   FPollTimer.start();
 }
 
-QSplitterHandle* TChartsNarrowSplitter::createHandle()
-{
-  return new TChartsNarrowSplitterHandle(orientation(), this);
-}
+QSplitterHandle* TChartsNarrowSplitter::createHandle() { return new TChartsNarrowSplitterHandle(orientation(), this); }
 
 bool TChartsNarrowSplitter::TargetBeforeHandle() const
 {
@@ -93,9 +87,8 @@ void TChartsNarrowSplitter::ReplaceSplitter(QSplitter*& source, QWidget* target,
 // --- The handle ------------------------------------------------------------------------------
 
 TChartsNarrowSplitterHandle::TChartsNarrowSplitterHandle(Qt::Orientation orientation, TChartsNarrowSplitter* parent)
-  : QSplitterHandle(orientation, parent)
-{
-}
+    : QSplitterHandle(orientation, parent)
+{}
 
 // The handle next to the target: right after it, or right before it when it is the last pane.
 bool TChartsNarrowSplitterHandle::BesideTarget() const

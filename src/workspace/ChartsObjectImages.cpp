@@ -20,9 +20,29 @@ constexpr int StatusPending = 2;
 
 // The ending of each chart type's image name, by the type's code.
 constexpr std::array<const char*, 23> ChartImageEndings = {
-  "Bar_Vertical", "Bar_Vertical_Stacked", "Bar_Horizontal", "Bar_Horizontal_Stacked", "Line", "Area",
-  "Area_Stacked", "LineBar", "LineBar_Stacked", "Waterfall", "Tornado", "Pie", "Donut", "Scatter", "Heatmap",
-  "TreeMap", "Value", "Trend", "KPI", "Gauge", "Table", "PivotTable", "Control",
+  "Bar_Vertical",
+  "Bar_Vertical_Stacked",
+  "Bar_Horizontal",
+  "Bar_Horizontal_Stacked",
+  "Line",
+  "Area",
+  "Area_Stacked",
+  "LineBar",
+  "LineBar_Stacked",
+  "Waterfall",
+  "Tornado",
+  "Pie",
+  "Donut",
+  "Scatter",
+  "Heatmap",
+  "TreeMap",
+  "Value",
+  "Trend",
+  "KPI",
+  "Gauge",
+  "Table",
+  "PivotTable",
+  "Control",
 };
 
 // The normal, error or pending variant of a collection item.
@@ -46,14 +66,29 @@ int ChartImage(TCMChartsChart& chart, int displayStatus)
 
 // The empty-chart pictures, by the type's code.
 constexpr std::array<const char*, 23> ChartNoItemImages = {
-  "CHARTS_CHART_BAR_VERTICAL_NOITEM", "CHARTS_CHART_BAR_VERTICAL_STACKED_NOITEM",
-  "CHARTS_CHART_BAR_HORIZONTAL_NOITEM", "CHARTS_CHART_BAR_HORIZONTAL_STACKED_NOITEM", "CHARTS_CHART_LINE_NOITEM",
-  "CHARTS_CHART_AREA_NOITEM", "CHARTS_CHART_AREA_STACKED_NOITEM", "CHARTS_CHART_LINEBAR_NOITEM",
-  "CHARTS_CHART_LINEBAR_STACKED_NOITEM", "CHARTS_CHART_WATERFALL_NOITEM", "CHARTS_CHART_TORNADO_NOITEM",
-  "CHARTS_CHART_PIE_NOITEM", "CHARTS_CHART_DONUT_NOITEM", "CHARTS_CHART_SCATTER_NOITEM",
-  "CHARTS_CHART_HEATMAP_NOITEM", "CHARTS_CHART_TREEMAP_NOITEM", "CHARTS_CHART_VALUE_NOITEM",
-  "CHARTS_CHART_TREND_NOITEM", "CHARTS_CHART_KPI_NOITEM", "CHARTS_CHART_GAUGE_NOITEM", "CHARTS_CHART_TABLE_NOITEM",
-  "CHARTS_CHART_PIVOTTABLE_NOITEM", "CHARTS_CONTROL_CHART_NOITEM",
+  "CHARTS_CHART_BAR_VERTICAL_NOITEM",
+  "CHARTS_CHART_BAR_VERTICAL_STACKED_NOITEM",
+  "CHARTS_CHART_BAR_HORIZONTAL_NOITEM",
+  "CHARTS_CHART_BAR_HORIZONTAL_STACKED_NOITEM",
+  "CHARTS_CHART_LINE_NOITEM",
+  "CHARTS_CHART_AREA_NOITEM",
+  "CHARTS_CHART_AREA_STACKED_NOITEM",
+  "CHARTS_CHART_LINEBAR_NOITEM",
+  "CHARTS_CHART_LINEBAR_STACKED_NOITEM",
+  "CHARTS_CHART_WATERFALL_NOITEM",
+  "CHARTS_CHART_TORNADO_NOITEM",
+  "CHARTS_CHART_PIE_NOITEM",
+  "CHARTS_CHART_DONUT_NOITEM",
+  "CHARTS_CHART_SCATTER_NOITEM",
+  "CHARTS_CHART_HEATMAP_NOITEM",
+  "CHARTS_CHART_TREEMAP_NOITEM",
+  "CHARTS_CHART_VALUE_NOITEM",
+  "CHARTS_CHART_TREND_NOITEM",
+  "CHARTS_CHART_KPI_NOITEM",
+  "CHARTS_CHART_GAUGE_NOITEM",
+  "CHARTS_CHART_TABLE_NOITEM",
+  "CHARTS_CHART_PIVOTTABLE_NOITEM",
+  "CHARTS_CONTROL_CHART_NOITEM",
 };
 
 } // namespace
@@ -165,6 +200,7 @@ int ObtainChartsFieldTypeImageIndex(int fieldType)
                       fieldType == ChartsFieldTypeBit ||
                       (fieldType >= ChartsFieldTypeInterval && fieldType <= ChartsFieldTypeIntervalMinuteToSecond);
   const bool dateTime = fieldType >= ChartsFieldTypeDate && fieldType <= ChartsFieldTypeDateTimeWithTimeZone;
-  return ImageCollection16x16->IndexOf(number ? u"OV_DataType_Number"_s
-                                              : dateTime ? u"OV_DataType_DateTime"_s : u"OV_DataType_String"_s);
+  return ImageCollection16x16->IndexOf(number     ? u"OV_DataType_Number"_s
+                                       : dateTime ? u"OV_DataType_DateTime"_s
+                                                  : u"OV_DataType_String"_s);
 }

@@ -40,7 +40,9 @@ int KindRank(TCMChartsObject* object)
 QList<TChartsLvMainColumnItem> BuildLvMainColumnItems()
 {
   const auto item = [](TChartsListViewColumn column, TChartsListViewColumnTypeSet kinds, const QString& caption,
-                       int width) { return TChartsLvMainColumnItem{column, kinds, Translate(caption), width, false}; };
+                       int width) {
+    return TChartsLvMainColumnItem{column, kinds, Translate(caption), width, false};
+  };
   return {
     item(lcName, C | B | P | U, u"Name"_s, 320),
     item(lcCategory, M, u"Category"_s, 160),
@@ -71,20 +73,34 @@ QList<TChartsListViewColumn> ColumnsForMask(const QList<TChartsLvMainColumnItem>
 QString SortColumnText(TChartsListViewColumn column)
 {
   switch (column) {
-  case lcName: return u"Name"_s;
-  case lcCategory: return u"Category"_s;
-  case lcChartType: return u"ChartType"_s;
-  case lcUsing: return u"Using"_s;
-  case lcUsedBy: return u"UsedBy"_s;
-  case lcCreatedDate: return u"CreatedDate"_s;
-  case lcModifiedDate: return u"ModifiedDate"_s;
-  case lcDataRefreshTime: return u"DataRefreshTime"_s;
-  case lcScope: return u"Scope"_s;
-  case lcDataType: return u"Data Type"_s;
-  case lcCurrentValue: return u"Current Value"_s;
-  case lcAllowedValueType: return u"Allowed Value Type"_s;
-  case lcRemarks: return u"Remarks"_s;
-  case lcNone: break;
+  case lcName:
+    return u"Name"_s;
+  case lcCategory:
+    return u"Category"_s;
+  case lcChartType:
+    return u"ChartType"_s;
+  case lcUsing:
+    return u"Using"_s;
+  case lcUsedBy:
+    return u"UsedBy"_s;
+  case lcCreatedDate:
+    return u"CreatedDate"_s;
+  case lcModifiedDate:
+    return u"ModifiedDate"_s;
+  case lcDataRefreshTime:
+    return u"DataRefreshTime"_s;
+  case lcScope:
+    return u"Scope"_s;
+  case lcDataType:
+    return u"Data Type"_s;
+  case lcCurrentValue:
+    return u"Current Value"_s;
+  case lcAllowedValueType:
+    return u"Allowed Value Type"_s;
+  case lcRemarks:
+    return u"Remarks"_s;
+  case lcNone:
+    break;
   }
   return {};
 }
@@ -92,9 +108,12 @@ QString SortColumnText(TChartsListViewColumn column)
 QString SortOrderText(TSortOrder order)
 {
   switch (order) {
-  case sortOrderAscending: return u"Ascending"_s;
-  case sortOrderDescending: return u"Descending"_s;
-  case sortOrderNone: break;
+  case sortOrderAscending:
+    return u"Ascending"_s;
+  case sortOrderDescending:
+    return u"Descending"_s;
+  case sortOrderNone:
+    break;
   }
   return {};
 }
@@ -106,14 +125,22 @@ QString ChartsObjectColumnText(TCMChartsObject* object, TChartsListViewColumn co
   if (!chart && !dashboard)
     return column == lcName && object ? object->FName_Cache : QString();
   switch (column) {
-  case lcName: return object->FName_Cache;
-  case lcCategory: return chart ? Translate(u"Chart"_s) : Translate(u"Dashboard"_s);
-  case lcChartType: return chart ? ObtainChartTypeDisplayName(chart->FChartType_Cache) : QString();
-  case lcUsedBy: return chart ? chart->FUsedByObjects_Cache : dashboard->FUsedByObjects_Cache;
-  case lcCreatedDate: return chart ? chart->FCreateTime_Cache : dashboard->FCreateTime_Cache;
-  case lcModifiedDate: return chart ? chart->FModifyTime_Cache : dashboard->FModifyTime_Cache;
-  case lcRemarks: return chart ? chart->FRemarks_Cache : dashboard->FRemarks_Cache;
-  default: return {};
+  case lcName:
+    return object->FName_Cache;
+  case lcCategory:
+    return chart ? Translate(u"Chart"_s) : Translate(u"Dashboard"_s);
+  case lcChartType:
+    return chart ? ObtainChartTypeDisplayName(chart->FChartType_Cache) : QString();
+  case lcUsedBy:
+    return chart ? chart->FUsedByObjects_Cache : dashboard->FUsedByObjects_Cache;
+  case lcCreatedDate:
+    return chart ? chart->FCreateTime_Cache : dashboard->FCreateTime_Cache;
+  case lcModifiedDate:
+    return chart ? chart->FModifyTime_Cache : dashboard->FModifyTime_Cache;
+  case lcRemarks:
+    return chart ? chart->FRemarks_Cache : dashboard->FRemarks_Cache;
+  default:
+    return {};
   }
 }
 
@@ -134,10 +161,7 @@ QString ChartsObjectInfoTip(TCMChartsObject* object)
   auto* chart = dynamic_cast<TCMChartsChart*>(object);
   auto* source = dynamic_cast<TCMChartsDataSource*>(object);
   auto* parameter = dynamic_cast<TCMChartsParameter*>(object);
-  const QString kind = source      ? u"Data Source"_s
-                       : chart     ? u"Chart"_s
-                       : parameter ? u"Parameter"_s
-                                   : u"Dashboard"_s;
+  const QString kind = source ? u"Data Source"_s : chart ? u"Chart"_s : parameter ? u"Parameter"_s : u"Dashboard"_s;
   lines << Translate(u"Category"_s) + u": "_s + Translate(kind);
   if (chart)
     add(u"Chart Type"_s, ObtainChartTypeDisplayName(chart->FChartType_Cache));

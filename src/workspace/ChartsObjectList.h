@@ -52,7 +52,6 @@ constexpr TChartsListViewColumnTypeSet ColumnTypeBit(TChartsListViewColumnType t
   return TChartsListViewColumnTypeSet(1u << type);
 }
 
-
 struct TChartsLvMainColumnItem {
   TChartsListViewColumn FLvMainColumn = lcNone;
   TChartsListViewColumnTypeSet FLvMainColumnTypes = 0;

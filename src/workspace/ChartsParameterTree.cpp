@@ -82,12 +82,13 @@ public:
     initStyleOption(&background, index);
     background.text.clear();
     const QWidget* widget = option.widget;
-    (widget ? widget->style() : QApplication::style())->drawControl(QStyle::CE_ItemViewItem, &background, painter, widget);
+    (widget ? widget->style() : QApplication::style())
+      ->drawControl(QStyle::CE_ItemViewItem, &background, painter, widget);
     if (!index.data(IsParameterRole).toBool())
       return;
     const QRect r = option.rect.adjusted(4, 0, 0, 0);
-    const QColor text = option.palette.color(option.state & QStyle::State_Selected ? QPalette::HighlightedText
-                                                                                    : QPalette::Text);
+    const QColor text =
+      option.palette.color(option.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text);
     const QColor shadow = option.palette.color(QPalette::Disabled, QPalette::Text);
     const int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine;
     painter->save();
@@ -166,7 +167,7 @@ TParameterTreeModel* ParameterModelOf(QTreeView* vtree)
 class TChartsParameterTreeEventObject : public QObject {
 public:
   TChartsParameterTreeEventObject(TVTFilterFrame* VTFilter, TParameterCompletionMemo* EEMemo)
-    : FVTFilter(VTFilter), FEEMemo(EEMemo)
+      : FVTFilter(VTFilter), FEEMemo(EEMemo)
   {
     SetupEvents();
   }
@@ -185,9 +186,8 @@ private:
     tree->setDragEnabled(true);
     tree->setDragDropMode(QAbstractItemView::DragOnly);
     tree->setDefaultDropAction(Qt::CopyAction);
-    FConnection = QObject::connect(tree, &QTreeView::doubleClicked, tree, [this](const QModelIndex& index) {
-      ColumnDoubleClick(index);
-    });
+    FConnection = QObject::connect(tree, &QTreeView::doubleClicked, tree,
+                                   [this](const QModelIndex& index) { ColumnDoubleClick(index); });
     FVTFilter->OnTextFilterQueryVisible = [](TVTFilterFrame*, const QModelIndex& node, const QString& upper) {
       return node.data(IsParameterRole).toBool() && node.data(Qt::DisplayRole).toString().toUpper().contains(upper)
                ? tvfVisible
@@ -361,8 +361,8 @@ void SetupTreeForParameterInThread(TDeverirHandle hCMFormService, QTreeView* vtr
   });
 }
 
-void SetupAutoCompleteForParameterInThread(TDeverirHandle hCMFormService, TParameterCompletionMemo* eeMemo, uint32_t FormID,
-                                           bool includeDataSourceRetrievalParameter,
+void SetupAutoCompleteForParameterInThread(TDeverirHandle hCMFormService, TParameterCompletionMemo* eeMemo,
+                                           uint32_t FormID, bool includeDataSourceRetrievalParameter,
                                            bool includeClientAttributeParameter, bool becomeLexer)
 {
   const auto parameters = CCDeverir->chartsWorkspaceFormObtainParameters(
@@ -399,15 +399,12 @@ bool AttachParameterTreeEvents(TVTFilterFrame* VTFilter, TParameterCompletionMem
   return true;
 }
 
-void DetachParameterTreeEvents(TVTFilterFrame* VTFilter)
-{
-  delete EventObjects().take(VTFilter);
-}
+void DetachParameterTreeEvents(TVTFilterFrame* VTFilter) { delete EventObjects().take(VTFilter); }
 
 // --- Completion ------------------------------------------------------------------------------
 
 TParameterCompletionMemo::TParameterCompletionMemo(QPlainTextEdit* editor)
-  : QObject(editor), FEditor(editor), FCompleter(new QCompleter(this)), FModel(new QStringListModel(this))
+    : QObject(editor), FEditor(editor), FCompleter(new QCompleter(this)), FModel(new QStringListModel(this))
 {
   FCompleter->setModel(FModel);
   FCompleter->setWidget(editor);
@@ -493,10 +490,7 @@ void TParameterCompletionMemo::InsertCompletion(const QString& name)
   FEditor->setTextCursor(cursor);
 }
 
-void TParameterCompletionMemo::InsertText(const QString& text)
-{
-  FEditor->textCursor().insertText(text);
-}
+void TParameterCompletionMemo::InsertText(const QString& text) { FEditor->textCursor().insertText(text); }
 
 bool TParameterCompletionMemo::eventFilter(QObject* watched, QEvent* event)
 {
@@ -514,7 +508,7 @@ bool TParameterCompletionMemo::eventFilter(QObject* watched, QEvent* event)
 
 TChartsParameterEmptyPanel::TChartsParameterEmptyPanel(QWidget* owner, TBaseForm* form,
                                                        TDeverirHandle CSWorkspaceDesignFormHandle)
-  : QFrame(owner), FParentForm(form), FCSWorkspaceDesignFormHandle(CSWorkspaceDesignFormHandle)
+    : QFrame(owner), FParentForm(form), FCSWorkspaceDesignFormHandle(CSWorkspaceDesignFormHandle)
 {
   setObjectName(u"ChartsParameterEmptyPanel"_s);
   setAutoFillBackground(true);

@@ -126,8 +126,8 @@ private:
 void SetupTreeForParameterInThread(TDeverirHandle hCMFormService, QTreeView* vtree, uint32_t FormID,
                                    bool includeDataSourceRetrievalParameter, bool includeClientAttributeParameter,
                                    std::function<void(bool empty)> emptiedOut);
-void SetupAutoCompleteForParameterInThread(TDeverirHandle hCMFormService, TParameterCompletionMemo* eeMemo, uint32_t FormID,
-                                           bool includeDataSourceRetrievalParameter,
+void SetupAutoCompleteForParameterInThread(TDeverirHandle hCMFormService, TParameterCompletionMemo* eeMemo,
+                                           uint32_t FormID, bool includeDataSourceRetrievalParameter,
                                            bool includeClientAttributeParameter, bool becomeLexer);
 
 // The parameter row of a tree index; nothing for other rows.

@@ -21,9 +21,9 @@ constexpr double CloseEnough = 2;
 TChartsSmoothScroll::TChartsSmoothScroll(QObject* AControl, TScrollPositionGetter AGetPos,
                                          TScrollPositionSetter ASetPos, TScrollPositionGetter AGetMinLimit,
                                          TScrollPositionGetter AGetMaxLimit, TScrollIncrementGetter AGetIncrement)
-  : FTargetControl(AControl), FGetPosition(std::move(AGetPos)), FSetPosition(std::move(ASetPos)),
-    FGetMinLimit(std::move(AGetMinLimit)), FGetMaxLimit(std::move(AGetMaxLimit)),
-    FGetIncrement(std::move(AGetIncrement))
+    : FTargetControl(AControl), FGetPosition(std::move(AGetPos)), FSetPosition(std::move(ASetPos)),
+      FGetMinLimit(std::move(AGetMinLimit)), FGetMaxLimit(std::move(AGetMaxLimit)),
+      FGetIncrement(std::move(AGetIncrement))
 {
   FClock.start();
   FAnimTimer = new QTimer(this);
@@ -42,10 +42,7 @@ TChartsSmoothScroll::~TChartsSmoothScroll()
   FAnimTimer->stop();
 }
 
-bool TChartsSmoothScroll::IsAnimating() const
-{
-  return FAnimTimer->isActive();
-}
+bool TChartsSmoothScroll::IsAnimating() const { return FAnimTimer->isActive(); }
 
 bool TChartsSmoothScroll::eventFilter(QObject* watched, QEvent* event)
 {
@@ -119,17 +116,16 @@ void TChartsSmoothScroll::AnimationStep(double dt)
 }
 
 TChartsVTreeSmoothScroll::TChartsVTreeSmoothScroll(QAbstractScrollArea* AVTree)
-  : TChartsSmoothScroll(
-      AVTree ? AVTree->viewport() : nullptr, [this] { return Bar() ? Bar()->value() : 0; },
-      [this](int position) {
-        if (QScrollBar* bar = Bar())
-          bar->setValue(position);
-      },
-      [this] { return Bar() ? Bar()->minimum() : 0; }, [this] { return Bar() ? Bar()->maximum() : 0; },
-      [this](const QWheelEvent& message) { return Increment(message); }),
-    FTargetVTree(AVTree)
-{
-}
+    : TChartsSmoothScroll(
+        AVTree ? AVTree->viewport() : nullptr, [this] { return Bar() ? Bar()->value() : 0; },
+        [this](int position) {
+          if (QScrollBar* bar = Bar())
+            bar->setValue(position);
+        },
+        [this] { return Bar() ? Bar()->minimum() : 0; }, [this] { return Bar() ? Bar()->maximum() : 0; },
+        [this](const QWheelEvent& message) { return Increment(message); }),
+      FTargetVTree(AVTree)
+{}
 
 QScrollBar* TChartsVTreeSmoothScroll::Bar() const
 {
@@ -146,8 +142,7 @@ void TChartsVTreeSmoothScroll::BeginSmoothScroll(const QWheelEvent&)
 {
   const auto counts = [](const QScrollBar* bar) { return bar && bar->maximum() > bar->minimum(); };
   FIsScrollingVertically = FTargetVTree && counts(FTargetVTree->verticalScrollBar());
-  FIsScrollingHorizontally =
-    FTargetVTree && !FIsScrollingVertically && counts(FTargetVTree->horizontalScrollBar());
+  FIsScrollingHorizontally = FTargetVTree && !FIsScrollingVertically && counts(FTargetVTree->horizontalScrollBar());
 }
 
 int TChartsVTreeSmoothScroll::Increment(const QWheelEvent& message) const

@@ -33,7 +33,8 @@ void TChartsWorkspaceDesignForm::CreateBottomBars(QWidget* container)
     layout->addWidget(panel);
   }
   FNotificationBarReload = CreateReloadNotificationBar(
-    plNotificationBarReload, [this] { ReloadWorkspaceFromServer(); }, [this] { HideBottomBar(plNotificationBarReload); });
+    plNotificationBarReload, [this] { ReloadWorkspaceFromServer(); },
+    [this] { HideBottomBar(plNotificationBarReload); });
   FNotificationBarReload->SetStyle(nbsWarning);
   FNotificationBarReload->SetMessage(
     Translate(u"The BI workspace has been modified on server. Do you want to reload it?"_s));
@@ -44,20 +45,14 @@ void TChartsWorkspaceDesignForm::CreateBottomBars(QWidget* container)
   plNotificationBarCompatibleForViewer->layout()->addWidget(FNotificationBarCompatible);
 }
 
-bool TChartsWorkspaceDesignForm::IsReloadBarShown() const
-{
-  return !plNotificationBarReload->isHidden();
-}
+bool TChartsWorkspaceDesignForm::IsReloadBarShown() const { return !plNotificationBarReload->isHidden(); }
 
 bool TChartsWorkspaceDesignForm::IsCompatibleBarShown() const
 {
   return !plNotificationBarCompatibleForViewer->isHidden();
 }
 
-void TChartsWorkspaceDesignForm::HideBottomBar(QWidget* panel)
-{
-  panel->hide();
-}
+void TChartsWorkspaceDesignForm::HideBottomBar(QWidget* panel) { panel->hide(); }
 
 void TChartsWorkspaceDesignForm::ShowReloadBar()
 {

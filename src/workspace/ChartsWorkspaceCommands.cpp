@@ -183,5 +183,6 @@ void TChartsWorkspaceDesignForm::PasteObjects()
     return;
   const TDeverirHandle service = FCSFormHandle;
   const QList<TDeverirHandle> handles = FCopiedObjects;
-  DeverirThreadCenter->StartThread([service, handles] { CCDeverir->chartsWorkspaceFormDuplicateChartsObjects(service, handles); });
+  DeverirThreadCenter->StartThread(
+    [service, handles] { CCDeverir->chartsWorkspaceFormDuplicateChartsObjects(service, handles); });
 }

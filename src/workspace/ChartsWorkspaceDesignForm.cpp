@@ -41,10 +41,7 @@
 using namespace Qt::StringLiterals;
 using namespace WorkspaceFormShared;
 
-TChartsWorkspaceDesignForm* CurrentWorkspaceForm()
-{
-  return CurrentWindow.data();
-}
+TChartsWorkspaceDesignForm* CurrentWorkspaceForm() { return CurrentWindow.data(); }
 
 TChartsWorkspaceDesignForm::TChartsWorkspaceDesignForm(QWidget* owner) : TWindowBaseForm(owner)
 {
@@ -163,7 +160,7 @@ void TChartsWorkspaceDesignForm::CreateStartupScreen()
 }
 
 QAction* TChartsWorkspaceDesignForm::NewWindowAction(const QString& name, const QString& caption,
-                                                    const QKeySequence& shortcut, std::function<void()> execute)
+                                                     const QKeySequence& shortcut, std::function<void()> execute)
 {
   auto* action = new QAction(caption, this);
   action->setObjectName(name);
@@ -190,8 +187,8 @@ void TChartsWorkspaceDesignForm::CreateActions()
   NewWindowAction(u"acRedo"_s, Translate(u"Redo"_s), QKeySequence(u"Ctrl+Y"_s), [this] { Undo(true); });
   NewWindowAction(u"acListView"_s, Translate(u"Detail"_s), {}, [this] { ShowListView(true); })->setCheckable(true);
   NewWindowAction(u"acGridView"_s, Translate(u"Icon"_s), {}, [this] { ShowGridView(true); })->setCheckable(true);
-  QAction* right = NewWindowAction(u"acShowRightPanel"_s, Translate(u"Show Properties"_s), {},
-                                   [this] { acShowRightPanelExecute(); });
+  QAction* right =
+    NewWindowAction(u"acShowRightPanel"_s, Translate(u"Show Properties"_s), {}, [this] { acShowRightPanelExecute(); });
   right->setCheckable(true);
   right->setChecked(true);
   NewWindowAction(u"acSortAscending"_s, Translate(u"Ascending"_s), {}, [this] {
@@ -394,15 +391,9 @@ void TChartsWorkspaceDesignForm::ClearAskTexts()
   FDuplicateNameMessage = Translate(u"The workspace name is either invalid or already exists."_s);
 }
 
-int32_t TChartsWorkspaceDesignForm::ObjectTypeIndex()
-{
-  return ChartsWorkspaceObjectType;
-}
+int32_t TChartsWorkspaceDesignForm::ObjectTypeIndex() { return ChartsWorkspaceObjectType; }
 
-bool TChartsWorkspaceDesignForm::IsStartPageShown() const
-{
-  return plMain->isHidden();
-}
+bool TChartsWorkspaceDesignForm::IsStartPageShown() const { return plMain->isHidden(); }
 
 TDeverirHandle TChartsWorkspaceDesignForm::GetContextObjectHandle()
 {

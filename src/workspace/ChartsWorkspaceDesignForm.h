@@ -60,9 +60,8 @@ public:
   void OpenWorkspaceFile(const QString& filePath, TDeverirHandle hJumpFollowUpInfo, bool isOpenSample);
   // Routing of a workspace object (a window already showing it comes to the front).
   void OpenWorkspaceObject(TDeverirHandle workspace, TDeverirHandle hJumpFollowUpInfo);
-  void PrepareShowLibCC(TDeverirHandle objectHandle, const QString& externalWorkspacePath,
-                        TDeverirHandle parentHandle, TDeverirHandle hJumpFollowUpInfo, bool isOpenSample,
-                        bool closeFormIfFetchError);
+  void PrepareShowLibCC(TDeverirHandle objectHandle, const QString& externalWorkspacePath, TDeverirHandle parentHandle,
+                        TDeverirHandle hJumpFollowUpInfo, bool isOpenSample, bool closeFormIfFetchError);
   void ShowStartupPanel();
   void ShowWorkspacePanel();
   // Stored position, else a size that suits the screen; 20 right of and below the previous window.
@@ -109,7 +108,10 @@ public:
 
   QAction* Action(const QString& objectName) const;
   // The memory of the editor windows opened from this window.
-  TChartsFormSessionInfoSaveLoadManager& ChartsFormSessionInfoSaveLoadManager() { return FChartsFormSessionInfoSaveLoadManager; }
+  TChartsFormSessionInfoSaveLoadManager& ChartsFormSessionInfoSaveLoadManager()
+  {
+    return FChartsFormSessionInfoSaveLoadManager;
+  }
 
   // A link found in the workspace (a dashboard's open-URL event): only web addresses (http,
   // https) go to the desktop; anything else opens nothing, so a workspace cannot start programs.
@@ -272,8 +274,8 @@ private:
   void ReloadWorkspaceFromServer();
   void CreateInfoPane();
   void ObjectRelationFetched(TDeverirHandle relation, TDeverirHandle object);
-  void FillDependencyTree(QTreeView* tree, TInfoPage* page, const TChartsObjectRelationNode& root,
-                          bool usingSide, const QString& emptyText);
+  void FillDependencyTree(QTreeView* tree, TInfoPage* page, const TChartsObjectRelationNode& root, bool usingSide,
+                          const QString& emptyText);
   void OpenDependencyRowObject(TDeverirHandle handle);
   void CreateMenuActions();
   void acClearAllPasswordsExecute();

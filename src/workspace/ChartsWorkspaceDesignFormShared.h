@@ -28,18 +28,25 @@ inline const QString ChartsWorkspaceKey = ProgramKey + u"\\ChartsWorkspace"_s;
 // The window created or activated last.
 inline QPointer<TChartsWorkspaceDesignForm> CurrentWindow;
 
-inline QString ApplicationTitleText()
-{
-  return ApplicationTitle.toString();
-}
+inline QString ApplicationTitleText() { return ApplicationTitle.toString(); }
 
 // The observers registered once the workspace was fetched, on the charts handle unless named in
 // the second list (any subject).
 inline const QStringList FetchedChartsObservers = {
-  u"UndoInfoChanged"_s, u"UndoBegin"_s, u"UndoEnd"_s, u"ChartsObjectAdded"_s, u"ChartsObjectDeleted"_s,
-  u"ChartsObjectClosed"_s, u"ChartsObjectListFetched"_s, u"ChartsObjectNewContentUpdated"_s,
-  u"ChartsObjectUndoContentUpdated"_s, u"ChartsObjectSnapshotted"_s, u"ChartsObjectNameChanged"_s,
-  u"ChartsWorkspaceCompatibleStateChanged"_s, u"ChartsUIResponseRequired"_s, u"ChartsUIResponseCompleted"_s,
+  u"UndoInfoChanged"_s,
+  u"UndoBegin"_s,
+  u"UndoEnd"_s,
+  u"ChartsObjectAdded"_s,
+  u"ChartsObjectDeleted"_s,
+  u"ChartsObjectClosed"_s,
+  u"ChartsObjectListFetched"_s,
+  u"ChartsObjectNewContentUpdated"_s,
+  u"ChartsObjectUndoContentUpdated"_s,
+  u"ChartsObjectSnapshotted"_s,
+  u"ChartsObjectNameChanged"_s,
+  u"ChartsWorkspaceCompatibleStateChanged"_s,
+  u"ChartsUIResponseRequired"_s,
+  u"ChartsUIResponseCompleted"_s,
   u"ChartsObjectRelationFetched"_s,
 };
 // Registered on the form reference of the form service.

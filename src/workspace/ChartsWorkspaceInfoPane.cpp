@@ -77,7 +77,10 @@ QTreeView* NewDependencyTree()
 // The icon view's items tell their info tip, not the text of a column.
 class TGridInfoTips : public QObject {
 public:
-  explicit TGridInfoTips(QAbstractItemView* view) : QObject(view), FView(view) { view->viewport()->installEventFilter(this); }
+  explicit TGridInfoTips(QAbstractItemView* view) : QObject(view), FView(view)
+  {
+    view->viewport()->installEventFilter(this);
+  }
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override
@@ -124,8 +127,8 @@ void TChartsWorkspaceDesignForm::CreateInfoPane()
   }
   FObjectInfoGeneralPane = plInfoPageControl->addPage(FObjectInfoFrame, Translate(u"General"_s), u"INFO_GENERAL"_s,
                                                       u"INFO_GENERAL_SELECTED"_s, true, false);
-  FVTUsingInfoPane = plInfoPageControl->addPage(FVTUsing, Translate(u"Using"_s), u"INFO_USING"_s,
-                                                u"INFO_USING_SELECTED"_s, true, true);
+  FVTUsingInfoPane =
+    plInfoPageControl->addPage(FVTUsing, Translate(u"Using"_s), u"INFO_USING"_s, u"INFO_USING_SELECTED"_s, true, true);
   FVTUsedByInfoPane = plInfoPageControl->addPage(FVTUsedBy, Translate(u"Used By"_s), u"INFO_USEDBY"_s,
                                                  u"INFO_USEDBY_SELECTED"_s, true, true);
   FObjectInfoFrame->PrepareShow();
@@ -146,8 +149,9 @@ void TChartsWorkspaceDesignForm::ViewSelectItem()
   };
   plInfoPageControl->OnShare = nullptr;
   if (rows.size() > 1) {
-    plInfoPageControl->setTitlePanelDetails(Translate(u"%s items selected"_s).replace(u"%s"_s, QString::number(rows.size())),
-                                            QString(), u"CHARTS_64"_s, QString(), QString(), -1);
+    plInfoPageControl->setTitlePanelDetails(
+      Translate(u"%s items selected"_s).replace(u"%s"_s, QString::number(rows.size())), QString(), u"CHARTS_64"_s,
+      QString(), QString(), -1);
     hideRelations();
     FOldActiveInfoPane = chosen;
     FObjectInfoFrame->Clear();
@@ -159,8 +163,10 @@ void TChartsWorkspaceDesignForm::ViewSelectItem()
     plInfoPageControl->setTitlePanelDetails(object->FName_Cache, object->GetObjectTypeString(), images.Title,
                                             images.Overlap, QString(), -1);
     if (FCSFormHandle) {
-      object->FPending_Cache = CCDeverir->chartsWorkspaceFormObtainPendingObjectWarningMessage(FCSFormHandle, object->CCHandle());
-      object->FError_Cache = CCDeverir->chartsWorkspaceFormObtainInvalidObjectErrorMessage(FCSFormHandle, object->CCHandle());
+      object->FPending_Cache =
+        CCDeverir->chartsWorkspaceFormObtainPendingObjectWarningMessage(FCSFormHandle, object->CCHandle());
+      object->FError_Cache =
+        CCDeverir->chartsWorkspaceFormObtainInvalidObjectErrorMessage(FCSFormHandle, object->CCHandle());
     }
     plInfoPageControl->SetPageHidden(FVTUsingInfoPane, true);
     plInfoPageControl->SetPageHidden(FVTUsedByInfoPane, dynamic_cast<TCMChartsDashboard*>(object) != nullptr);

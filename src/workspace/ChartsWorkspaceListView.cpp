@@ -60,8 +60,8 @@ void TChartsWorkspaceDesignForm::FilterButtonClick(QToolButton* button)
       button->setChecked(true);
       return;
     }
-    for (QToolButton* other : {FWorkspaceShowDataSourceButton, FWorkspaceShowChartButton,
-                               FWorkspaceShowDashboardButton, FWorkspaceShowParameterButton})
+    for (QToolButton* other : {FWorkspaceShowDataSourceButton, FWorkspaceShowChartButton, FWorkspaceShowDashboardButton,
+                               FWorkspaceShowParameterButton})
       other->setChecked(false);
   } else {
     FWorkspaceShowAllButton->setChecked(false);
@@ -100,7 +100,8 @@ void TChartsWorkspaceDesignForm::RefreshObjectList()
     const auto append = [this, service](TCMChartsObject* object, TDeverirHandle handle) {
       object->setCCHandle(handle);
       object->FCompatibleState_Cache = CCDeverir->chartsWorkspaceFormObtainForwardCompatibleState(service, handle);
-      object->FIncompatibleError_Cache = CCDeverir->chartsWorkspaceFormObtainIncompatibleObjectErrorMessage(service, handle);
+      object->FIncompatibleError_Cache =
+        CCDeverir->chartsWorkspaceFormObtainIncompatibleObjectErrorMessage(service, handle);
       {
         TCMReadAccess access(*object);
         object->fetchProperties();
@@ -134,10 +135,7 @@ void TChartsWorkspaceDesignForm::RefreshObjectList()
   ViewSelectItem();
 }
 
-void TChartsWorkspaceDesignForm::FillViews()
-{
-  ViewSort();
-}
+void TChartsWorkspaceDesignForm::FillViews() { ViewSort(); }
 
 void TChartsWorkspaceDesignForm::ViewSort()
 {
@@ -164,12 +162,13 @@ void TChartsWorkspaceDesignForm::ViewSort()
   if (sameRows && !rows.isEmpty())
     FListModel->Reorder(rows);
   else
-    FListModel->SetContent(rows, ColumnsForMask(FLvMainColumnItems, ObtainWorkspaceViewFilterMask()), FLvMainColumnItems);
+    FListModel->SetContent(rows, ColumnsForMask(FLvMainColumnItems, ObtainWorkspaceViewFilterMask()),
+                           FLvMainColumnItems);
   const int section = FListModel->SectionOf(FColumnSort);
   lvMain->header()->setSortIndicatorShown(section >= 0 && FColumnSortOrder != sortOrderNone);
   if (section >= 0)
     lvMain->header()->setSortIndicator(section, FColumnSortOrder == sortOrderDescending ? Qt::DescendingOrder
-                                                                                       : Qt::AscendingOrder);
+                                                                                        : Qt::AscendingOrder);
   SelectObjectByHandle(selected);
   UpdateStatusBarText();
 }
@@ -199,10 +198,7 @@ void TChartsWorkspaceDesignForm::SaveWorkspaceSortSettings()
   registry.WriteString(u"SortOrder"_s, SortOrderText(FColumnSortOrder));
 }
 
-void TChartsWorkspaceDesignForm::SetSearchText(const QString& text)
-{
-  beSearch->setText(text);
-}
+void TChartsWorkspaceDesignForm::SetSearchText(const QString& text) { beSearch->setText(text); }
 
 void TChartsWorkspaceDesignForm::SearchTimer()
 {
@@ -286,11 +282,11 @@ void TChartsWorkspaceDesignForm::UpdateStatusBarText()
 {
   const qsizetype selected = lvMain->selectionModel()->selectedRows().size();
   // Written also while the start page still shows: the list is filled before the view appears.
-  laStatus->setText(ObjectListStatusText(
-    int(selected), CountObjectsByKind(FObjectList),
-    {FWorkspaceShowAllButton->isChecked(), FWorkspaceShowDataSourceButton->isChecked(),
-     FWorkspaceShowChartButton->isChecked(), FWorkspaceShowDashboardButton->isChecked(),
-     FWorkspaceShowParameterButton->isChecked()}));
+  laStatus->setText(
+    ObjectListStatusText(int(selected), CountObjectsByKind(FObjectList),
+                         {FWorkspaceShowAllButton->isChecked(), FWorkspaceShowDataSourceButton->isChecked(),
+                          FWorkspaceShowChartButton->isChecked(), FWorkspaceShowDashboardButton->isChecked(),
+                          FWorkspaceShowParameterButton->isChecked()}));
 }
 
 void TChartsWorkspaceDesignForm::OpenSelectedObject()

@@ -28,9 +28,9 @@ namespace {
 // "Name", "Category", ... for the list columns 1 to 13; empty otherwise.
 QString ObtainListColumnCaption(TChartsListViewColumn column)
 {
-  static const char* const captions[] = {"Name",          "Category",      "Chart Type",        "Using",
-                                         "Used By",       "Created Date",  "Modified Date",     "Data Refresh Time",
-                                         "Scope",         "Data Type",     "Current value",     "Allowed Value Type",
+  static const char* const captions[] = {"Name",    "Category",     "Chart Type",    "Using",
+                                         "Used By", "Created Date", "Modified Date", "Data Refresh Time",
+                                         "Scope",   "Data Type",    "Current value", "Allowed Value Type",
                                          "Remarks"};
   const int value = int(column);
   return value >= 1 && value <= 13 ? Translate(QString::fromLatin1(captions[value - 1])) : QString();
@@ -139,19 +139,23 @@ void TChartsWorkspaceDesignForm::ActionMainMenuBarEnterMenuLoop()
     const TChartsListViewColumnTypeSet mask = ObtainWorkspaceViewFilterMask();
     for (int value = 1; value <= 13; ++value) {
       const auto column = TChartsListViewColumn(value);
-      const auto item = std::find_if(FLvMainColumnItems.begin(), FLvMainColumnItems.end(),
-                                     [column](const TChartsLvMainColumnItem& entry) { return entry.FLvMainColumn == column; });
+      const auto item =
+        std::find_if(FLvMainColumnItems.begin(), FLvMainColumnItems.end(),
+                     [column](const TChartsLvMainColumnItem& entry) { return entry.FLvMainColumn == column; });
       if (item == FLvMainColumnItems.end() || !(item->FLvMainColumnTypes & mask))
         continue;
-      QAction* entry = sort->addAction(ObtainListColumnCaption(column), this, [this, column] { ColumnClicked(column); });
+      QAction* entry =
+        sort->addAction(ObtainListColumnCaption(column), this, [this, column] { ColumnClicked(column); });
       entry->setCheckable(true);
       entry->setChecked(FColumnSort == column);
     }
     sort->addSeparator();
-    const auto sorted = std::find_if(FLvMainColumnItems.begin(), FLvMainColumnItems.end(),
-                                     [this](const TChartsLvMainColumnItem& entry) { return entry.FLvMainColumn == FColumnSort; });
+    const auto sorted =
+      std::find_if(FLvMainColumnItems.begin(), FLvMainColumnItems.end(),
+                   [this](const TChartsLvMainColumnItem& entry) { return entry.FLvMainColumn == FColumnSort; });
     const bool sorting = FColumnSort != lcNone && sorted != FLvMainColumnItems.end() && sorted->FShow;
-    for (const auto& [name, order] : {std::pair{u"acSortAscending"_s, sortOrderAscending}, std::pair{u"acSortDescending"_s, sortOrderDescending}}) {
+    for (const auto& [name, order] :
+         {std::pair{u"acSortAscending"_s, sortOrderAscending}, std::pair{u"acSortDescending"_s, sortOrderDescending}}) {
       QAction* action = Action(name);
       action->setCheckable(true);
       action->setChecked(sorting && FColumnSortOrder == order);
@@ -192,22 +196,16 @@ void TChartsWorkspaceDesignForm::PopupMainPopup()
   PopupMain->addAction(Translate(u"Clear All Passwords"_s), this, [this] { acClearPasswordsExecute(); });
 }
 
-void TChartsWorkspaceDesignForm::NextDashboardPage()
-{
-  SwitchDashboardBy(this, 1);
-}
+void TChartsWorkspaceDesignForm::NextDashboardPage() { SwitchDashboardBy(this, 1); }
 
-void TChartsWorkspaceDesignForm::PreviousDashboardPage()
-{
-  SwitchDashboardBy(this, -1);
-}
+void TChartsWorkspaceDesignForm::PreviousDashboardPage() { SwitchDashboardBy(this, -1); }
 
 // Print and Export To show only while a chart or dashboard tab is active; a dashboard exports its
 // current page as a picture.
 void TChartsWorkspaceDesignForm::UpdatePrintEntries(int activeTab)
 {
-  auto* tab = activeTab >= 1 ? qobject_cast<TChartsDesignTabForm*>(DeverirRkSmartTabs->Model().TabObject(activeTab))
-                             : nullptr;
+  auto* tab =
+    activeTab >= 1 ? qobject_cast<TChartsDesignTabForm*>(DeverirRkSmartTabs->Model().TabObject(activeTab)) : nullptr;
   const bool chart = tab && tab->Kind() == TChartsDesignKind::Chart;
   const bool dashboard = tab && tab->Kind() == TChartsDesignKind::Dashboard;
   for (QAction* entry : {FPrintSeparator, Action(u"acPrint"_s), FPrintAsItem})

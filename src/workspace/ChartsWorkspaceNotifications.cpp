@@ -76,8 +76,9 @@ void TChartsWorkspaceDesignForm::OnUndoBegin(void*, const QString&, TDeverirHand
 {
   QueueIfAlive([](TChartsWorkspaceDesignForm* form) {
     form->FUndoBegun = true;
-    for (QWidget* control : {static_cast<QWidget*>(form->ActionMainMenuBar), form->plDockHost,
-                             static_cast<QWidget*>(form->TntStatusBar1), static_cast<QWidget*>(form->DeverirRkSmartTabs)})
+    for (QWidget* control :
+         {static_cast<QWidget*>(form->ActionMainMenuBar), form->plDockHost, static_cast<QWidget*>(form->TntStatusBar1),
+          static_cast<QWidget*>(form->DeverirRkSmartTabs)})
       control->setEnabled(false);
     form->FStatusCap = Translate(u"Processing"_s) + u" - "_s;
     form->RefreshCaption();
@@ -91,8 +92,9 @@ void TChartsWorkspaceDesignForm::OnUndoEnd(void*, const QString&, TDeverirHandle
     form->Action(u"acRedo"_s)->setEnabled(form->FRedoCount > 0);
     form->FStatusCap.clear();
     form->DesignFormControlChange();
-    for (QWidget* control : {static_cast<QWidget*>(form->ActionMainMenuBar), form->plDockHost,
-                             static_cast<QWidget*>(form->TntStatusBar1), static_cast<QWidget*>(form->DeverirRkSmartTabs)})
+    for (QWidget* control :
+         {static_cast<QWidget*>(form->ActionMainMenuBar), form->plDockHost, static_cast<QWidget*>(form->TntStatusBar1),
+          static_cast<QWidget*>(form->DeverirRkSmartTabs)})
       control->setEnabled(true);
     form->FUndoBegun = false;
   });
@@ -147,8 +149,8 @@ void TChartsWorkspaceDesignForm::OnChartsObjectListFetched(void*, const QString&
 void TChartsWorkspaceDesignForm::OnChartsObjectContentUpdated(void*, const QString& notificationName, TDeverirHandle,
                                                               void* ccUserInfo, void*)
 {
-  const bool known = notificationName == u"ChartsObjectNewContentUpdated"_s ||
-                     notificationName == u"ChartsObjectUndoContentUpdated"_s;
+  const bool known =
+    notificationName == u"ChartsObjectNewContentUpdated"_s || notificationName == u"ChartsObjectUndoContentUpdated"_s;
   const TDeverirHandle object = known ? ObjectOfUserInfo(ccUserInfo) : 0;
   const int kind = known && ccUserInfo ? KindOfUserInfo(ccUserInfo) : -1;
   const TDeverirHandle service = FCSFormHandle;
@@ -192,7 +194,8 @@ void TChartsWorkspaceDesignForm::OnChartsWorkspaceCompatibleStateChanged(void*, 
 }
 
 // The list holds no data sources, so a data source's operation changes nothing in it.
-void TChartsWorkspaceDesignForm::OnChartsDataSourceBeginOperation(void*, const QString&, TDeverirHandle, void*, void*) {}
+void TChartsWorkspaceDesignForm::OnChartsDataSourceBeginOperation(void*, const QString&, TDeverirHandle, void*, void*)
+{}
 
 void TChartsWorkspaceDesignForm::OnChartsDataSourceEndOperation(void*, const QString&, TDeverirHandle, void*, void*) {}
 
@@ -210,7 +213,8 @@ DEVERIR_NOTIFICATION_TABLE(TChartsWorkspaceDesignForm, TNotificationTarget,
                            DEVERIR_NOTIFICATION_HANDLER(TChartsWorkspaceDesignForm, OnChartsObjectContentUpdated),
                            DEVERIR_NOTIFICATION_HANDLER(TChartsWorkspaceDesignForm, OnChartsObjectSnapshotted),
                            DEVERIR_NOTIFICATION_HANDLER(TChartsWorkspaceDesignForm, OnChartsObjectNameChanged),
-                           DEVERIR_NOTIFICATION_HANDLER(TChartsWorkspaceDesignForm, OnChartsWorkspaceCompatibleStateChanged),
+                           DEVERIR_NOTIFICATION_HANDLER(TChartsWorkspaceDesignForm,
+                                                        OnChartsWorkspaceCompatibleStateChanged),
                            DEVERIR_NOTIFICATION_HANDLER(TChartsWorkspaceDesignForm, OnChartsDataSourceBeginOperation),
                            DEVERIR_NOTIFICATION_HANDLER(TChartsWorkspaceDesignForm, OnChartsDataSourceEndOperation),
                            DEVERIR_NOTIFICATION_HANDLER(TChartsWorkspaceDesignForm, OnChartsUIResponseRequired),

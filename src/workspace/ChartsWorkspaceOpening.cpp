@@ -62,7 +62,8 @@ void TChartsWorkspaceDesignForm::OpenWorkspaceObject(TDeverirHandle workspace, T
   if (!workspace)
     return;
   for (TWindowBaseForm* window : WindowFormList())
-    if (auto* form = qobject_cast<TChartsWorkspaceDesignForm*>(window); form && form->GetContextObjectHandle() == workspace) {
+    if (auto* form = qobject_cast<TChartsWorkspaceDesignForm*>(window);
+        form && form->GetContextObjectHandle() == workspace) {
       BringWindowToFront(form);
       return;
     }
@@ -212,10 +213,7 @@ void TChartsWorkspaceDesignForm::PreparationFinished()
   FReopeningWorkspace = false;
 }
 
-void TChartsWorkspaceDesignForm::AfterObjectRelatedProperties()
-{
-  RefreshObjectList();
-}
+void TChartsWorkspaceDesignForm::AfterObjectRelatedProperties() { RefreshObjectList(); }
 
 void TChartsWorkspaceDesignForm::PrepareShowCompleted()
 {
@@ -333,7 +331,7 @@ void TChartsWorkspaceDesignForm::ClearWorkspace()
   if (CONotificationCenter)
     for (const QString& name :
          QStringList{u"ChartsChanged"_s, u"ChartsObjectValidityChanged"_s, u"RecoveryCenterRecovered"_s} +
-             FetchedChartsObservers + FetchedAnyObservers + FetchedFormObservers)
+           FetchedChartsObservers + FetchedAnyObservers + FetchedFormObservers)
       CONotificationCenter->removeAllObserver(this, name);
   FListModel->SetContent({}, ColumnsForMask(FLvMainColumnItems, ObtainWorkspaceViewFilterMask()), FLvMainColumnItems);
   FreeObjectList();
@@ -374,10 +372,7 @@ void TChartsWorkspaceDesignForm::acOpenLocalWorkspaceExecute()
     OpenWorkspaceFile(path, 0, false);
 }
 
-void TChartsWorkspaceDesignForm::acOpenSampleWorkspaceExecute()
-{
-  OpenWorkspaceFile(QString(), 0, true);
-}
+void TChartsWorkspaceDesignForm::acOpenSampleWorkspaceExecute() { OpenWorkspaceFile(QString(), 0, true); }
 
 void TChartsWorkspaceDesignForm::acShowRightPanelExecute()
 {

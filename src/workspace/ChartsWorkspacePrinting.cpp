@@ -58,11 +58,16 @@ QObject* ActiveTabObject(TDeverirRkSmartTabs* strip)
 TCMChartsPrintType PrintTypeOf(TPrintOutputFormat format)
 {
   switch (format) {
-  case pfJPG: return ChartsPrintTypeJPG;
-  case pfPDF: return ChartsPrintTypePDF;
-  case pfPNG: return ChartsPrintTypePNG;
-  case pfSVG: return ChartsPrintTypeSVG;
-  case pfPrinter: break;
+  case pfJPG:
+    return ChartsPrintTypeJPG;
+  case pfPDF:
+    return ChartsPrintTypePDF;
+  case pfPNG:
+    return ChartsPrintTypePNG;
+  case pfSVG:
+    return ChartsPrintTypeSVG;
+  case pfPrinter:
+    break;
   }
   return ChartsPrintTypePrinter;
 }
@@ -70,11 +75,16 @@ TCMChartsPrintType PrintTypeOf(TPrintOutputFormat format)
 std::optional<TPrintSaveDialogSetup> PrintSaveDialogSetup(TPrintOutputFormat format, const QString& caption)
 {
   switch (format) {
-  case pfJPG: return TPrintSaveDialogSetup{u"jpg"_s, u"JPG (*.jpg)|*.jpg"_s, caption + u".jpg"_s};
-  case pfPDF: return TPrintSaveDialogSetup{u"pdf"_s, u"PDF files (*.pdf)|*.pdf"_s, caption + u".pdf"_s};
-  case pfPNG: return TPrintSaveDialogSetup{u"png"_s, u"PNG (*.png)|*.png"_s, caption + u".png"_s};
-  case pfSVG: return TPrintSaveDialogSetup{u"svg"_s, u"SVG (*.svg)|*.svg"_s, caption + u".svg"_s};
-  case pfPrinter: break;
+  case pfJPG:
+    return TPrintSaveDialogSetup{u"jpg"_s, u"JPG (*.jpg)|*.jpg"_s, caption + u".jpg"_s};
+  case pfPDF:
+    return TPrintSaveDialogSetup{u"pdf"_s, u"PDF files (*.pdf)|*.pdf"_s, caption + u".pdf"_s};
+  case pfPNG:
+    return TPrintSaveDialogSetup{u"png"_s, u"PNG (*.png)|*.png"_s, caption + u".png"_s};
+  case pfSVG:
+    return TPrintSaveDialogSetup{u"svg"_s, u"SVG (*.svg)|*.svg"_s, caption + u".svg"_s};
+  case pfPrinter:
+    break;
   }
   return std::nullopt;
 }

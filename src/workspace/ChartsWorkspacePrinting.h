@@ -35,7 +35,8 @@ TCMChartsPrintType PrintTypeOf(TPrintOutputFormat format);
 std::optional<TPrintSaveDialogSetup> PrintSaveDialogSetup(TPrintOutputFormat format, const QString& caption);
 
 // Shows the save dialog; the chosen path, or nothing on Cancel. Tests put their own in place.
-using TPrintFileNameChooser = std::function<std::optional<QString>(QWidget* parent, const TPrintSaveDialogSetup& setup)>;
+using TPrintFileNameChooser =
+  std::function<std::optional<QString>(QWidget* parent, const TPrintSaveDialogSetup& setup)>;
 void SetPrintFileNameChooser(TPrintFileNameChooser chooser);
 
 // The chart or dashboard of the active tab of a workspace or secondary window; 0 for any other tab.

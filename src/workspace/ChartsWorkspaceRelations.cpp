@@ -24,8 +24,8 @@
 using namespace Qt::StringLiterals;
 using namespace WorkspaceFormShared;
 
-void TChartsWorkspaceDesignForm::OnChartsObjectRelationFetched(void*, const QString&, TDeverirHandle,
-                                                               void* ccUserInfo, void*)
+void TChartsWorkspaceDesignForm::OnChartsObjectRelationFetched(void*, const QString&, TDeverirHandle, void* ccUserInfo,
+                                                               void*)
 {
   const auto relation = TDeverirHandle(reinterpret_cast<quintptr>(ccUserInfo));
   const TDeverirHandle service = FCSFormHandle;
@@ -72,8 +72,7 @@ void TChartsWorkspaceDesignForm::RebuildObjectRelationTrees()
 {
   if (!FObjectRelationUsingNode || !FObjectRelationUsedByNode)
     return;
-  FillDependencyTree(FVTUsing, FVTUsingInfoPane, *FObjectRelationUsingNode, true,
-                     Translate(u"No Using available."_s));
+  FillDependencyTree(FVTUsing, FVTUsingInfoPane, *FObjectRelationUsingNode, true, Translate(u"No Using available."_s));
   FillDependencyTree(FVTUsedBy, FVTUsedByInfoPane, *FObjectRelationUsedByNode, false,
                      Translate(u"No Used By available."_s));
 }
@@ -111,7 +110,8 @@ void TChartsWorkspaceDesignForm::DependencyTreePopup(QTreeView* tree)
   }
   menu->addAction(Translate(u"Expand All"_s), tree, &QTreeView::expandAll)->setEnabled(!FIsFlattenTree);
   menu->addAction(Translate(u"Collapse All"_s), tree, &QTreeView::collapseAll)->setEnabled(!FIsFlattenTree);
-  QAction* flatten = menu->addAction(Translate(u"Flatten Object List"_s), this, [this] { SetIsFlattenTree(!FIsFlattenTree); });
+  QAction* flatten =
+    menu->addAction(Translate(u"Flatten Object List"_s), this, [this] { SetIsFlattenTree(!FIsFlattenTree); });
   flatten->setCheckable(true);
   flatten->setChecked(FIsFlattenTree);
 }

@@ -126,10 +126,7 @@ void TChartsCloudAccountArea::mouseReleaseEvent(QMouseEvent* event)
   ShowCloudManager(qobject_cast<TChartsWorkspaceDesignForm*>(window()));
 }
 
-bool ShowCloudManager(TChartsWorkspaceDesignForm*)
-{
-  return false;
-}
+bool ShowCloudManager(TChartsWorkspaceDesignForm*) { return false; }
 
 // --- Reopening -------------------------------------------------------------------------------
 

@@ -159,7 +159,8 @@ void TChartsWorkspaceDesignForm::CloseForm(int tabIndex)
     return;
   const TDeverirHandle service = FCSFormHandle;
   const TDeverirHandle handle = form->ObjectHandle();
-  DeverirThreadCenter->StartThread([service, handle] { CCDeverir->chartsWorkspaceFormCloseObjectDesign(service, handle); });
+  DeverirThreadCenter->StartThread(
+    [service, handle] { CCDeverir->chartsWorkspaceFormCloseObjectDesign(service, handle); });
 }
 
 void TChartsWorkspaceDesignForm::acCloseAllTabsExecute()
@@ -168,10 +169,7 @@ void TChartsWorkspaceDesignForm::acCloseAllTabsExecute()
   DeverirThreadCenter->StartThread([service] { CCDeverir->chartsWorkspaceFormCloseAllObjectsDesign(service); });
 }
 
-void TChartsWorkspaceDesignForm::CloseDesignTab(int index)
-{
-  DeleteTabAndForm(DeverirRkSmartTabs, index);
-}
+void TChartsWorkspaceDesignForm::CloseDesignTab(int index) { DeleteTabAndForm(DeverirRkSmartTabs, index); }
 
 void TChartsWorkspaceDesignForm::CloseTabOfObject(TDeverirHandle handle)
 {
@@ -280,10 +278,14 @@ QStringList TChartsWorkspaceDesignForm::ObtainDashboardList()
       dashboards.append(object);
   const auto rank = [](TCMJsonForwardCompatibleState state) {
     switch (state) {
-    case JsonForwardCompatibleStateCompatible: return 0;
-    case JsonForwardCompatibleStatePartiallyIncompatible: return 1;
-    case JsonForwardCompatibleStateFullyIncompatible: return 2;
-    default: return 3;
+    case JsonForwardCompatibleStateCompatible:
+      return 0;
+    case JsonForwardCompatibleStatePartiallyIncompatible:
+      return 1;
+    case JsonForwardCompatibleStateFullyIncompatible:
+      return 2;
+    default:
+      return 3;
     }
   };
   std::stable_sort(dashboards.begin(), dashboards.end(), [&rank](TCMChartsObject* a, TCMChartsObject* b) {

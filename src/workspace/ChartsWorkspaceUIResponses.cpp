@@ -43,8 +43,8 @@ int TChartsWorkspaceDesignForm::UIResponseIcon(int32_t responseType)
   }
 }
 
-TChartsWorkspaceDesignForm::TUIResponsePresentation TChartsWorkspaceDesignForm::UIResponsePresentation(
-  int32_t responseType)
+TChartsWorkspaceDesignForm::TUIResponsePresentation
+TChartsWorkspaceDesignForm::UIResponsePresentation(int32_t responseType)
 {
   switch (responseType) {
   case 9:
@@ -161,7 +161,8 @@ void TChartsWorkspaceDesignForm::ShowUIResponseOverlay(const TUIResponseRecord& 
       return;
     // The form service as it is when the button is pressed.
     const TDeverirHandle service = FCSFormHandle;
-    DeverirThreadCenter->StartThread([service, action] { CCDeverir->chartsWorkspaceFormRunUIResponseAction(service, action); });
+    DeverirThreadCenter->StartThread(
+      [service, action] { CCDeverir->chartsWorkspaceFormRunUIResponseAction(service, action); });
   });
 }
 

@@ -63,36 +63,66 @@ void ObtainFileState(const QString& fileName, int32_t knownAge, bool& exists, bo
 int DVCursorToCursor(int cursor)
 {
   switch (cursor) {
-  case 5: return crNo;
-  case 32: return 3;
-  case 33: return 4;
-  case 34: return crSizeNS;
-  case 35: return crSizeWE;
-  case 36: return crSizeNESW;
-  case 37: return crSizeNWSE;
-  case 38: return 5;
-  case 39: return 6;
-  case 64: return 13;
-  case 65: return 11;
-  case 66: return 25;
-  case 69: return 14;
-  case 70: return 15;
-  case 71: return 37;
-  case 72: return 38;
-  case 73: return 39;
-  case 74: return 16;
-  case 75: return 17;
-  case 76: return 19;
-  case 77: return 20;
-  case 78: return 18;
-  case 79: return 21;
-  case 80: return 22;
-  case 81: return 23;
-  case 82: return 32;
-  case 83: return 24;
-  case 84: return 33;
-  case 85: return 34;
-  default: break;
+  case 5:
+    return crNo;
+  case 32:
+    return 3;
+  case 33:
+    return 4;
+  case 34:
+    return crSizeNS;
+  case 35:
+    return crSizeWE;
+  case 36:
+    return crSizeNESW;
+  case 37:
+    return crSizeNWSE;
+  case 38:
+    return 5;
+  case 39:
+    return 6;
+  case 64:
+    return 13;
+  case 65:
+    return 11;
+  case 66:
+    return 25;
+  case 69:
+    return 14;
+  case 70:
+    return 15;
+  case 71:
+    return 37;
+  case 72:
+    return 38;
+  case 73:
+    return 39;
+  case 74:
+    return 16;
+  case 75:
+    return 17;
+  case 76:
+    return 19;
+  case 77:
+    return 20;
+  case 78:
+    return 18;
+  case 79:
+    return 21;
+  case 80:
+    return 22;
+  case 81:
+    return 23;
+  case 82:
+    return 32;
+  case 83:
+    return 24;
+  case 84:
+    return 33;
+  case 85:
+    return 34;
+  default:
+    break;
   }
   if (cursor >= 40 && cursor <= 47)
     return cursor + 6;
@@ -157,32 +187,54 @@ QString ObjectListStatusText(int selectedCount, const TObjectListCounts& counts,
 QCursor ProgramCursor(int cursor)
 {
   switch (cursor) {
-  case -3: return QCursor(Qt::CrossCursor);
-  case -4: return QCursor(Qt::IBeamCursor);
-  case -6: return QCursor(Qt::SizeBDiagCursor);
-  case -7: return QCursor(Qt::SizeVerCursor);
-  case -8: return QCursor(Qt::SizeFDiagCursor);
-  case -9: return QCursor(Qt::SizeHorCursor);
-  case -10: return QCursor(Qt::UpArrowCursor);
-  case -11: return QCursor(Qt::WaitCursor);
-  case -12: return QCursor(Qt::DragMoveCursor);
-  case -13: case -18: return QCursor(Qt::ForbiddenCursor);
-  case -14: return QCursor(Qt::SplitHCursor);
-  case -15: return QCursor(Qt::SplitVCursor);
-  case -16: return QCursor(Qt::DragCopyCursor);
-  case -17: case -19: return QCursor(Qt::BusyCursor);
-  case -20: return QCursor(Qt::WhatsThisCursor);
-  case -21: return QCursor(Qt::PointingHandCursor);
-  case -22: return QCursor(Qt::SizeAllCursor);
-  case -1: return QCursor(Qt::BlankCursor);
+  case -3:
+    return QCursor(Qt::CrossCursor);
+  case -4:
+    return QCursor(Qt::IBeamCursor);
+  case -6:
+    return QCursor(Qt::SizeBDiagCursor);
+  case -7:
+    return QCursor(Qt::SizeVerCursor);
+  case -8:
+    return QCursor(Qt::SizeFDiagCursor);
+  case -9:
+    return QCursor(Qt::SizeHorCursor);
+  case -10:
+    return QCursor(Qt::UpArrowCursor);
+  case -11:
+    return QCursor(Qt::WaitCursor);
+  case -12:
+    return QCursor(Qt::DragMoveCursor);
+  case -13:
+  case -18:
+    return QCursor(Qt::ForbiddenCursor);
+  case -14:
+    return QCursor(Qt::SplitHCursor);
+  case -15:
+    return QCursor(Qt::SplitVCursor);
+  case -16:
+    return QCursor(Qt::DragCopyCursor);
+  case -17:
+  case -19:
+    return QCursor(Qt::BusyCursor);
+  case -20:
+    return QCursor(Qt::WhatsThisCursor);
+  case -21:
+    return QCursor(Qt::PointingHandCursor);
+  case -22:
+    return QCursor(Qt::SizeAllCursor);
+  case -1:
+    return QCursor(Qt::BlankCursor);
   // The hands that move a page or a diagram.
-  case 3: case 7: return QCursor(Qt::OpenHandCursor);
-  case 4: case 8: return QCursor(Qt::ClosedHandCursor);
-  default: return QCursor(Qt::ArrowCursor);
+  case 3:
+  case 7:
+    return QCursor(Qt::OpenHandCursor);
+  case 4:
+  case 8:
+    return QCursor(Qt::ClosedHandCursor);
+  default:
+    return QCursor(Qt::ArrowCursor);
   }
 }
 
-QCursor DVViewCursor(int32_t cursor)
-{
-  return ProgramCursor(DVCursorToCursor(cursor));
-}
+QCursor DVViewCursor(int32_t cursor) { return ProgramCursor(DVCursorToCursor(cursor)); }

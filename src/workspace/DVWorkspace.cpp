@@ -29,15 +29,9 @@ TDVWorkspace::TDVWorkspace(QObject* owner, TDeverirHandle DVWorkspaceHandle) : T
   OnActiveDiagramChange = nullptr;
 }
 
-TDVWorkspace::~TDVWorkspace()
-{
-  LiveWorkspaces().erase(static_cast<const void*>(this));
-}
+TDVWorkspace::~TDVWorkspace() { LiveWorkspaces().erase(static_cast<const void*>(this)); }
 
-bool TDVWorkspace::IsLiveWorkspace(const void* user)
-{
-  return user && LiveWorkspaces().contains(user);
-}
+bool TDVWorkspace::IsLiveWorkspace(const void* user) { return user && LiveWorkspaces().contains(user); }
 
 void TDVWorkspace::HandleDVCallback(int32_t message, uint64_t param1, void* param2)
 {

@@ -42,10 +42,7 @@ QList<TDeverirRkSmartTabs*> SecondaryTabStrips()
   return strips;
 }
 
-TDock2Form* Dock2FormOf(const QWidget* form)
-{
-  return form ? qobject_cast<TDock2Form*>(form->window()) : nullptr;
-}
+TDock2Form* Dock2FormOf(const QWidget* form) { return form ? qobject_cast<TDock2Form*>(form->window()) : nullptr; }
 
 TDock2Form::TDock2Form(QWidget* owner) : TDockableBaseForm(owner)
 {
@@ -54,10 +51,7 @@ TDock2Form::TDock2Form(QWidget* owner) : TDockableBaseForm(owner)
   FormCreate();
 }
 
-TDock2Form::~TDock2Form()
-{
-  PanelDockHost->removeEventFilter(this);
-}
+TDock2Form::~TDock2Form() { PanelDockHost->removeEventFilter(this); }
 
 void TDock2Form::FormCreate()
 {
@@ -190,10 +184,7 @@ void TDock2Form::ApplyTheme()
     SetPanelColor(plTabs, TabContrastColor(0x404040, true));
 }
 
-int TDock2Form::PopUpTab() const
-{
-  return DeverirRkSmartTabs->PopUpTab();
-}
+int TDock2Form::PopUpTab() const { return DeverirRkSmartTabs->PopUpTab(); }
 
 QList<TDeverirRkSmartTabs*> TDock2Form::OtherStrips() const
 {
@@ -232,7 +223,8 @@ void TDock2Form::SetWindowIcon()
   if (form && !form->windowIcon().isNull())
     setWindowIcon(form->windowIcon());
   else
-    setWindowIcon(QIcon(QPixmap::fromImage(ThemeImages::ResourceImage(ThemeImages::TImageModule::Program, u"QICON_DOCK"))));
+    setWindowIcon(
+      QIcon(QPixmap::fromImage(ThemeImages::ResourceImage(ThemeImages::TImageModule::Program, u"QICON_DOCK"))));
 }
 
 void TDock2Form::DeverirRkSmartTabsTabChange()
@@ -308,20 +300,11 @@ void TDock2Form::acCloseTabExecute()
   SetSmartTabsVisible(DeverirRkSmartTabs->Count() > 1);
 }
 
-void TDock2Form::acCloseAllTabsExecute()
-{
-  close();
-}
+void TDock2Form::acCloseAllTabsExecute() { close(); }
 
-void TDock2Form::acCloseOtherTabsExecute()
-{
-  CloseTabsDownTo(0, PopUpTab());
-}
+void TDock2Form::acCloseOtherTabsExecute() { CloseTabsDownTo(0, PopUpTab()); }
 
-void TDock2Form::acCloseRightTabsExecute()
-{
-  CloseTabsDownTo(PopUpTab() + 1, -1);
-}
+void TDock2Form::acCloseRightTabsExecute() { CloseTabsDownTo(PopUpTab() + 1, -1); }
 
 void TDock2Form::acMoveToNewWindowExecute()
 {
@@ -378,7 +361,8 @@ void TDock2Form::closeEvent(QCloseEvent* event)
 bool TDock2Form::eventFilter(QObject* watched, QEvent* event)
 {
   if (watched == PanelDockHost && event->type() == QEvent::ChildRemoved)
-    QMetaObject::invokeMethod(this, [this] { PurgeDeadTabs(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+      this, [this] { PurgeDeadTabs(); }, Qt::QueuedConnection);
   return TDockableBaseForm::eventFilter(watched, event);
 }
 
@@ -455,7 +439,8 @@ void TDock2Form::DragOver(QPoint cursor, int windowLeft)
   TDockableBaseForm* activeForm = GetActiveTabForm();
   for (TDeverirRkSmartTabs* strip : OtherStrips()) {
     const int active = strip->ActiveTab();
-    const bool tabExist = activeForm && active >= 0 && active < strip->Count() && strip->Model().TabObject(active) == activeForm;
+    const bool tabExist =
+      activeForm && active >= 0 && active < strip->Count() && strip->Model().TabObject(active) == activeForm;
     if (strip->IsControlOver(this, tabExist, cursor)) {
       strip->DraggingDeverirForm = activeForm;
       if (FDeverirFormShow)
@@ -481,7 +466,8 @@ void TDock2Form::Drop(QPoint cursor, bool escape)
   TDockableBaseForm* activeForm = GetActiveTabForm();
   for (TDeverirRkSmartTabs* strip : OtherStrips()) {
     const int active = strip->ActiveTab();
-    const bool tabExist = activeForm && active >= 0 && active < strip->Count() && strip->Model().TabObject(active) == activeForm;
+    const bool tabExist =
+      activeForm && active >= 0 && active < strip->Count() && strip->Model().TabObject(active) == activeForm;
     if (!strip->IsControlOver(this, tabExist, cursor))
       continue;
     if (escape) {

@@ -3,10 +3,9 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-TInfoPage::TInfoPage(QWidget* parent, QWidget* control, const QString& caption, bool showTitle,
-                     bool showSectionHeader)
-  : QWidget(parent), FControl(control), FTextLabel(new QLabel(this)), FCaption(caption), FShowTitle(showTitle),
-    FShowSectionHeader(showSectionHeader)
+TInfoPage::TInfoPage(QWidget* parent, QWidget* control, const QString& caption, bool showTitle, bool showSectionHeader)
+    : QWidget(parent), FControl(control), FTextLabel(new QLabel(this)), FCaption(caption), FShowTitle(showTitle),
+      FShowSectionHeader(showSectionHeader)
 {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -21,15 +20,9 @@ TInfoPage::TInfoPage(QWidget* parent, QWidget* control, const QString& caption, 
   }
 }
 
-QString TInfoPage::Text() const
-{
-  return FTextLabel->text();
-}
+QString TInfoPage::Text() const { return FTextLabel->text(); }
 
-void TInfoPage::SetText(const QString& text)
-{
-  FTextLabel->setText(text);
-}
+void TInfoPage::SetText(const QString& text) { FTextLabel->setText(text); }
 
 void TInfoPage::SetControlVisible(bool visible)
 {

@@ -34,11 +34,11 @@ constexpr int MessageLines = 4;
 } // namespace
 
 TInfoPageControlFrame::TInfoPageControlFrame(QWidget* parent)
-  : QFrame(parent), PanelTop(new QWidget(this)), PanelTitle(new QWidget(this)), TitleImage(new QLabel(PanelTitle)),
-    TitleImageOverlap(new QLabel(TitleImage)), edTitle(new QLineEdit(PanelTitle)), laSubtitle(new QLabel(PanelTitle)),
-    laShare(new QLabel(PanelTitle)), FMessageMemo(new QPlainTextEdit(PanelTitle)),
-    PanelSectionHeader(new QWidget(this)), SectionHeaderLabel(new QLabel(PanelSectionHeader)),
-    FPageHost(new QWidget(this))
+    : QFrame(parent), PanelTop(new QWidget(this)), PanelTitle(new QWidget(this)), TitleImage(new QLabel(PanelTitle)),
+      TitleImageOverlap(new QLabel(TitleImage)), edTitle(new QLineEdit(PanelTitle)), laSubtitle(new QLabel(PanelTitle)),
+      laShare(new QLabel(PanelTitle)), FMessageMemo(new QPlainTextEdit(PanelTitle)),
+      PanelSectionHeader(new QWidget(this)), SectionHeaderLabel(new QLabel(PanelSectionHeader)),
+      FPageHost(new QWidget(this))
 {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -215,7 +215,8 @@ void TInfoPageControlFrame::applyTheme(bool dark)
                               : u"color: #555555; font-weight: bold; background: transparent;"_s);
   laSubtitle->setStyleSheet(dark ? u"color: #787878;"_s : u"color: #AAAAAA;"_s);
   laShare->setStyleSheet(u"color: #0092FF;"_s);
-  SectionHeaderLabel->setStyleSheet(dark ? u"color: #B0B0B0; font-weight: bold;"_s : u"color: #404040; font-weight: bold;"_s);
+  SectionHeaderLabel->setStyleSheet(dark ? u"color: #B0B0B0; font-weight: bold;"_s
+                                         : u"color: #404040; font-weight: bold;"_s);
 }
 
 TInfoPage* TInfoPageControlFrame::ActivePage() const
@@ -223,45 +224,21 @@ TInfoPage* TInfoPageControlFrame::ActivePage() const
   return FActivePageIndex >= 0 && FActivePageIndex < FPages.size() ? FPages[FActivePageIndex] : nullptr;
 }
 
-QPixmap TInfoPageControlFrame::TitlePicture() const
-{
-  return TitleImage->pixmap();
-}
+QPixmap TInfoPageControlFrame::TitlePicture() const { return TitleImage->pixmap(); }
 
-QPixmap TInfoPageControlFrame::TitleOverlayPicture() const
-{
-  return TitleImageOverlap->pixmap();
-}
+QPixmap TInfoPageControlFrame::TitleOverlayPicture() const { return TitleImageOverlap->pixmap(); }
 
-QString TInfoPageControlFrame::TitleText() const
-{
-  return edTitle->text();
-}
+QString TInfoPageControlFrame::TitleText() const { return edTitle->text(); }
 
-QString TInfoPageControlFrame::SubtitleText() const
-{
-  return laSubtitle->text();
-}
+QString TInfoPageControlFrame::SubtitleText() const { return laSubtitle->text(); }
 
-QString TInfoPageControlFrame::MessageText() const
-{
-  return FMessageMemo->toPlainText();
-}
+QString TInfoPageControlFrame::MessageText() const { return FMessageMemo->toPlainText(); }
 
-bool TInfoPageControlFrame::IsShareShown() const
-{
-  return !laShare->isHidden();
-}
+bool TInfoPageControlFrame::IsShareShown() const { return !laShare->isHidden(); }
 
-bool TInfoPageControlFrame::IsTitlePanelShown() const
-{
-  return !PanelTitle->isHidden();
-}
+bool TInfoPageControlFrame::IsTitlePanelShown() const { return !PanelTitle->isHidden(); }
 
-QString TInfoPageControlFrame::SectionHeaderText() const
-{
-  return SectionHeaderLabel->text();
-}
+QString TInfoPageControlFrame::SectionHeaderText() const { return SectionHeaderLabel->text(); }
 
 QToolButton* TInfoPageControlFrame::TabOf(TInfoPage* page) const
 {

@@ -9,7 +9,7 @@
 
 TInputValuesDialog::TInputValuesDialog(QWidget* parent, const QString& title, const QString& msg,
                                        const QStringList& labelList, const QStringList& valueList, int focusIndex)
-  : QDialog(parent)
+    : QDialog(parent)
 {
   setWindowTitle(title);
   auto* layout = new QVBoxLayout(this);

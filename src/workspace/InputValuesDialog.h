@@ -26,4 +26,5 @@ private:
 // The entered values, or nothing on Cancel or when there is no label (then nothing is shown).
 // Values missing from defaultValueList start empty.
 std::optional<QStringList> InputValue(QWidget* parent, const QString& title, const QString& msg,
-                                      const QStringList& labelList, const QStringList& defaultValueList, int focusIndex);
+                                      const QStringList& labelList, const QStringList& defaultValueList,
+                                      int focusIndex);

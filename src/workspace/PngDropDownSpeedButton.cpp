@@ -10,25 +10,16 @@
 
 using namespace Qt::StringLiterals;
 
-TPngDropDownSpeedButton::TPngDropDownSpeedButton(QWidget* owner) : QToolButton(owner)
-{
-  setAutoRaise(true);
-}
+TPngDropDownSpeedButton::TPngDropDownSpeedButton(QWidget* owner) : QToolButton(owner) { setAutoRaise(true); }
 
-int TPngDropDownSpeedButton::Scale(int value) const
-{
-  return int(std::lround(value * logicalDpiX() / 96.0));
-}
+int TPngDropDownSpeedButton::Scale(int value) const { return int(std::lround(value * logicalDpiX() / 96.0)); }
 
 void TPngDropDownSpeedButton::SetCaption(const QString& caption)
 {
   setText(ShowDownArrow ? caption + u"    "_s : caption);
 }
 
-int TPngDropDownSpeedButton::ArrowAreaLeft() const
-{
-  return width() - 4 * Scale(4);
-}
+int TPngDropDownSpeedButton::ArrowAreaLeft() const { return width() - 4 * Scale(4); }
 
 void TPngDropDownSpeedButton::mousePressEvent(QMouseEvent* event)
 {

@@ -45,14 +45,16 @@ QStringList Query(const QString& path, const QString& sql)
 
 // Counts, sums, the date span and a mix of the keys of every order: any change in what is drawn
 // changes it.
-const QString Checksum = u"SELECT count(*) || '|' || sum(quantity) || '|' || printf('%.2f', sum(amount)) || '|' || "
-                         "min(order_date) || '|' || max(order_date) || '|' || sum(id * customer_id * product_id % 9973) "
-                         "FROM orders"_s;
+const QString Checksum =
+  u"SELECT count(*) || '|' || sum(quantity) || '|' || printf('%.2f', sum(amount)) || '|' || "
+  "min(order_date) || '|' || max(order_date) || '|' || sum(id * customer_id * product_id % 9973) "
+  "FROM orders"_s;
 
 // Orders whose copied names and amount agree with the tables they come from.
 const QString Consistent =
   u"SELECT count(*) FROM orders o JOIN customers c ON c.id = o.customer_id JOIN countries k ON k.id = c.country_id "
-  "JOIN regions r ON r.id = k.region_id JOIN products p ON p.id = o.product_id JOIN categories g ON g.id = p.category_id "
+  "JOIN regions r ON r.id = k.region_id JOIN products p ON p.id = o.product_id JOIN categories g ON g.id = "
+  "p.category_id "
   "WHERE o.region = r.name AND o.country = k.name AND o.product = p.name AND o.category = g.name "
   "AND o.unit_price = p.unit_price AND abs(o.amount - o.quantity * o.unit_price) < 0.005"_s;
 
@@ -87,8 +89,9 @@ TEST(SampleDatabaseBuilder, RefusesArgumentsItCannotUse)
   QTemporaryDir folder;
   ASSERT_TRUE(folder.isValid());
   const QString output = folder.filePath(u"out.sqlite"_s);
-  for (const QStringList& arguments : {QStringList{u"--rows"_s, u"many"_s, output}, QStringList{u"--rows"_s, u"-3"_s, output},
-                                       QStringList{}, QStringList{output, output}}) {
+  for (const QStringList& arguments :
+       {QStringList{u"--rows"_s, u"many"_s, output}, QStringList{u"--rows"_s, u"-3"_s, output}, QStringList{},
+        QStringList{output, output}}) {
     SCOPED_TRACE(arguments.join(u' ').toStdString());
     EXPECT_EQ(RunBuilder(arguments), 2);
   }

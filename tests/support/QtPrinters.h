@@ -7,10 +7,7 @@
 
 #include <ostream>
 
-inline void PrintTo(const QString& text, std::ostream* out)
-{
-  *out << '"' << text.toStdString() << '"';
-}
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 inline void PrintTo(const QStringList& list, std::ostream* out)
 {
@@ -20,7 +17,4 @@ inline void PrintTo(const QStringList& list, std::ostream* out)
   *out << '}';
 }
 
-inline void PrintTo(const QByteArray& bytes, std::ostream* out)
-{
-  *out << "bytes " << bytes.toHex(' ').toStdString();
-}
+inline void PrintTo(const QByteArray& bytes, std::ostream* out) { *out << "bytes " << bytes.toHex(' ').toStdString(); }

@@ -10,8 +10,8 @@
 
 namespace {
 
-using Engine::TChartFilterOperator;
 using Engine::TChartDimension;
+using Engine::TChartFilterOperator;
 using Engine::TChartQuery;
 
 TChartQuery OrdersQuery()
@@ -35,7 +35,8 @@ protected:
   Engine::TChartData Compute(const TChartQuery& query)
   {
     Engine::TChartData data = Engine::ComputeChartData(Executor, query);
-    EXPECT_EQ(data.Error, QString()) << Engine::BuildChartStatement(query, Engine::TConnectionKind::Sqlite).Sql.toStdString();
+    EXPECT_EQ(data.Error, QString())
+      << Engine::BuildChartStatement(query, Engine::TConnectionKind::Sqlite).Sql.toStdString();
     return data;
   }
 };
@@ -58,13 +59,13 @@ TEST_F(EngineChartQueryTest, EachAggregationEqualsItsSqlAggregate)
     const char* Sql;
   };
   const TCase cases[] = {
-      {Engine::ChartsAggregateTypeSum, "amount", "SUM(amount)"},
-      {Engine::ChartsAggregateTypeAverage, "amount", "AVG(amount)"},
-      {Engine::ChartsAggregateTypeCount, "amount", "COUNT(amount)"},
-      {Engine::ChartsAggregateTypeCount, "", "COUNT(*)"},
-      {Engine::ChartsAggregateTypeCountDistinct, "product", "COUNT(DISTINCT product)"},
-      {Engine::ChartsAggregateTypeMin, "amount", "MIN(amount)"},
-      {Engine::ChartsAggregateTypeMax, "order_date", "MAX(order_date)"},
+    {Engine::ChartsAggregateTypeSum, "amount", "SUM(amount)"},
+    {Engine::ChartsAggregateTypeAverage, "amount", "AVG(amount)"},
+    {Engine::ChartsAggregateTypeCount, "amount", "COUNT(amount)"},
+    {Engine::ChartsAggregateTypeCount, "", "COUNT(*)"},
+    {Engine::ChartsAggregateTypeCountDistinct, "product", "COUNT(DISTINCT product)"},
+    {Engine::ChartsAggregateTypeMin, "amount", "MIN(amount)"},
+    {Engine::ChartsAggregateTypeMax, "order_date", "MAX(order_date)"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Sql);
@@ -78,9 +79,9 @@ TEST_F(EngineChartQueryTest, EachAggregationEqualsItsSqlAggregate)
 
 TEST_F(EngineChartQueryTest, AggregationsTheDatabaseCannotGroupByAreRefusedWithAReason)
 {
-  const Engine::TCMChartsAggregateType refused[] = {
-      Engine::ChartsAggregateTypeNone, Engine::ChartsAggregateTypeNone2, Engine::ChartsAggregateTypeFirst,
-      Engine::ChartsAggregateTypeLast, Engine::ChartsAggregateTypeMedian, Engine::ChartsAggregateTypeYear};
+  const Engine::TCMChartsAggregateType refused[] = {Engine::ChartsAggregateTypeNone,   Engine::ChartsAggregateTypeNone2,
+                                                    Engine::ChartsAggregateTypeFirst,  Engine::ChartsAggregateTypeLast,
+                                                    Engine::ChartsAggregateTypeMedian, Engine::ChartsAggregateTypeYear};
   for (const auto aggregate : refused) {
     TChartQuery query = AmountByRegion();
     query.Measures.first().Aggregate = aggregate;
@@ -111,7 +112,8 @@ TEST_F(EngineChartQueryTest, AFilterValueHoldingSqlIsBoundNotRun)
   // A quote in a value matches the row that holds it.
   TChartQuery quoted = AmountByRegion();
   quoted.Filters.append({QStringLiteral("region"), TChartFilterOperator::Equal, {QStringLiteral("O'Brien's")}});
-  EXPECT_EQ(Compute(quoted).Rows, Exec("SELECT region, SUM(amount) FROM orders WHERE region = 'O''Brien''s' GROUP BY region"));
+  EXPECT_EQ(Compute(quoted).Rows,
+            Exec("SELECT region, SUM(amount) FROM orders WHERE region = 'O''Brien''s' GROUP BY region"));
 }
 
 TEST_F(EngineChartQueryTest, EachFilterCriterionKeepsTheRowsItsSqlKeeps)
@@ -123,22 +125,25 @@ TEST_F(EngineChartQueryTest, EachFilterCriterionKeepsTheRowsItsSqlKeeps)
     const char* Where;
   };
   const TCase cases[] = {
-      {"region", TChartFilterOperator::Equal, {QStringLiteral("North")}, "region = 'North'"},
-      {"region", TChartFilterOperator::NotEqual, {QStringLiteral("North")}, "region <> 'North'"},
-      {"quantity", TChartFilterOperator::Less, {3}, "quantity < 3"},
-      {"quantity", TChartFilterOperator::LessOrEqual, {3}, "quantity <= 3"},
-      {"quantity", TChartFilterOperator::Greater, {3}, "quantity > 3"},
-      {"quantity", TChartFilterOperator::GreaterOrEqual, {3}, "quantity >= 3"},
-      {"quantity", TChartFilterOperator::Between, {2, 4}, "quantity BETWEEN 2 AND 4"},
-      {"region", TChartFilterOperator::In, {QStringLiteral("East"), QStringLiteral("West")}, "region IN ('East', 'West')"},
-      {"region", TChartFilterOperator::NotIn, {QStringLiteral("East")}, "region NOT IN ('East')"},
-      {"region", TChartFilterOperator::Contains, {QStringLiteral("ort")}, "region LIKE '%ort%'"},
-      {"region", TChartFilterOperator::NotContains, {QStringLiteral("ort")}, "region NOT LIKE '%ort%'"},
-      {"region", TChartFilterOperator::BeginsWith, {QStringLiteral("O'")}, "region LIKE 'O''%'"},
-      {"region", TChartFilterOperator::EndsWith, {QStringLiteral("st")}, "region LIKE '%st'"},
-      {"region", TChartFilterOperator::IsNull, {}, "region IS NULL"},
-      {"region", TChartFilterOperator::IsNotNull, {}, "region IS NOT NULL"},
-      {"order_date", TChartFilterOperator::GreaterOrEqual, {QStringLiteral("2024-06-01")}, "order_date >= '2024-06-01'"},
+    {"region", TChartFilterOperator::Equal, {QStringLiteral("North")}, "region = 'North'"},
+    {"region", TChartFilterOperator::NotEqual, {QStringLiteral("North")}, "region <> 'North'"},
+    {"quantity", TChartFilterOperator::Less, {3}, "quantity < 3"},
+    {"quantity", TChartFilterOperator::LessOrEqual, {3}, "quantity <= 3"},
+    {"quantity", TChartFilterOperator::Greater, {3}, "quantity > 3"},
+    {"quantity", TChartFilterOperator::GreaterOrEqual, {3}, "quantity >= 3"},
+    {"quantity", TChartFilterOperator::Between, {2, 4}, "quantity BETWEEN 2 AND 4"},
+    {"region",
+     TChartFilterOperator::In,
+     {QStringLiteral("East"), QStringLiteral("West")},
+     "region IN ('East', 'West')"},
+    {"region", TChartFilterOperator::NotIn, {QStringLiteral("East")}, "region NOT IN ('East')"},
+    {"region", TChartFilterOperator::Contains, {QStringLiteral("ort")}, "region LIKE '%ort%'"},
+    {"region", TChartFilterOperator::NotContains, {QStringLiteral("ort")}, "region NOT LIKE '%ort%'"},
+    {"region", TChartFilterOperator::BeginsWith, {QStringLiteral("O'")}, "region LIKE 'O''%'"},
+    {"region", TChartFilterOperator::EndsWith, {QStringLiteral("st")}, "region LIKE '%st'"},
+    {"region", TChartFilterOperator::IsNull, {}, "region IS NULL"},
+    {"region", TChartFilterOperator::IsNotNull, {}, "region IS NOT NULL"},
+    {"order_date", TChartFilterOperator::GreaterOrEqual, {QStringLiteral("2024-06-01")}, "order_date >= '2024-06-01'"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Where);
@@ -165,10 +170,10 @@ TEST_F(EngineChartQueryTest, WildcardsInATextFilterMatchThemselves)
 TEST_F(EngineChartQueryTest, FiltersWithTheWrongNumberOfValuesAreRefused)
 {
   const std::pair<TChartFilterOperator, QVariantList> cases[] = {
-      {TChartFilterOperator::Equal, {}},
-      {TChartFilterOperator::Between, {1}},
-      {TChartFilterOperator::In, {}},
-      {TChartFilterOperator::IsNull, {1}},
+    {TChartFilterOperator::Equal, {}},
+    {TChartFilterOperator::Between, {1}},
+    {TChartFilterOperator::In, {}},
+    {TChartFilterOperator::IsNull, {1}},
   };
   for (const auto& [op, values] : cases) {
     TChartQuery query = AmountByRegion();
@@ -196,7 +201,7 @@ TEST_F(EngineChartQueryTest, NamesWithQuotesAreQuotedForEachKindOfDatabase)
             QStringLiteral("`a``b\"c`"));
   query.Source.Schema = QStringLiteral("sch`ema");
   EXPECT_TRUE(Engine::BuildChartStatement(query, Engine::TConnectionKind::MySql)
-                  .Sql.contains(QStringLiteral("FROM `sch``ema`.`we\"ird ord\"ers` AS `src`")));
+                .Sql.contains(QStringLiteral("FROM `sch``ema`.`we\"ird ord\"ers` AS `src`")));
 }
 
 TEST_F(EngineChartQueryTest, TheSourceQueryRunsAsASubquery)
@@ -241,12 +246,12 @@ TEST_F(EngineChartQueryTest, JoinedNodesRunAsSqlJoinsAndNameTheirFieldsByNode)
     const char* Sql;
   };
   const TCase cases[] = {
-      {Engine::ChartsDataSourceJoinTypeInner,
-       "SELECT c.segment, SUM(o.amount) FROM orders o JOIN customers c ON o.quantity = c.id WHERE o.region <> 'North' "
-       "GROUP BY 1 ORDER BY 1"},
-      {Engine::ChartsDataSourceJoinTypeLeft,
-       "SELECT c.segment, SUM(o.amount) FROM orders o LEFT JOIN customers c ON o.quantity = c.id WHERE o.region <> "
-       "'North' GROUP BY 1 ORDER BY 1"},
+    {Engine::ChartsDataSourceJoinTypeInner,
+     "SELECT c.segment, SUM(o.amount) FROM orders o JOIN customers c ON o.quantity = c.id WHERE o.region <> 'North' "
+     "GROUP BY 1 ORDER BY 1"},
+    {Engine::ChartsDataSourceJoinTypeLeft,
+     "SELECT c.segment, SUM(o.amount) FROM orders o LEFT JOIN customers c ON o.quantity = c.id WHERE o.region <> "
+     "'North' GROUP BY 1 ORDER BY 1"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Sql);
@@ -258,7 +263,8 @@ TEST_F(EngineChartQueryTest, JoinedNodesRunAsSqlJoinsAndNameTheirFieldsByNode)
     EXPECT_EQ(Compute(query).Rows, Exec(c.Sql));
   }
 
-  const Engine::TDatasetPage page = Engine::ReadDatasetPage(Executor, OrdersWithCustomers(Engine::ChartsDataSourceJoinTypeInner), 0, 5);
+  const Engine::TDatasetPage page =
+    Engine::ReadDatasetPage(Executor, OrdersWithCustomers(Engine::ChartsDataSourceJoinTypeInner), 0, 5);
   ASSERT_EQ(page.Error, QString());
   ASSERT_EQ(page.Dataset.ColumnCount(), 8);
   EXPECT_EQ(page.Dataset.FieldName(0), QStringLiteral("orders.id"));
@@ -278,11 +284,13 @@ TEST_F(EngineChartQueryTest, BrokenJoinsAreRefusedBeforeAnythingRuns)
   EXPECT_TRUE(refused([](auto& s) { s.Joins.first().Left = QStringLiteral("nobody"); }, sqlite));
   EXPECT_TRUE(refused([](auto& s) { s.Joins.first().Right.Name = QStringLiteral("orders"); }, sqlite));
   EXPECT_TRUE(refused([](auto& s) { s.Joins.first().Conditions.clear(); }, sqlite));
-  EXPECT_TRUE(refused([](auto& s) { s.Joins.first().Conditions.first().Operator = QStringLiteral("= 1 OR 1 ="); }, sqlite));
+  EXPECT_TRUE(
+    refused([](auto& s) { s.Joins.first().Conditions.first().Operator = QStringLiteral("= 1 OR 1 ="); }, sqlite));
   EXPECT_TRUE(refused([](auto& s) { s.Joins.first().Type = Engine::ChartsDataSourceJoinTypeNone; }, sqlite));
   EXPECT_TRUE(refused([](auto& s) { s.Joins.first().Right.Table.clear(); }, sqlite));
   EXPECT_TRUE(refused([](auto& s) { s.Name.clear(); }, sqlite));
-  EXPECT_TRUE(refused([](auto& s) { s.Joins.first().Type = Engine::ChartsDataSourceJoinTypeFull; }, Engine::TConnectionKind::MySql));
+  EXPECT_TRUE(refused([](auto& s) { s.Joins.first().Type = Engine::ChartsDataSourceJoinTypeFull; },
+                      Engine::TConnectionKind::MySql));
   EXPECT_FALSE(refused([](auto& s) { s.Joins.first().Type = Engine::ChartsDataSourceJoinTypeFull; }, sqlite));
 }
 
@@ -317,8 +325,10 @@ TEST_F(EngineChartQueryTest, ValueOperationsShowTheChangeOrTheRunningTotalAlongT
   TChartQuery query = OrdersQuery();
   query.Dimensions.append({QStringLiteral("order_date"), Engine::ChartsAggregateTypeMonth});
   query.Measures.append({QStringLiteral("amount"), Engine::ChartsAggregateTypeSum});
-  query.Measures.append({QStringLiteral("amount"), Engine::ChartsAggregateTypeSum, Engine::ChartsValueOperationSubtract});
-  query.Measures.append({QStringLiteral("amount"), Engine::ChartsAggregateTypeSum, Engine::ChartsValueOperationCumulative});
+  query.Measures.append(
+    {QStringLiteral("amount"), Engine::ChartsAggregateTypeSum, Engine::ChartsValueOperationSubtract});
+  query.Measures.append(
+    {QStringLiteral("amount"), Engine::ChartsAggregateTypeSum, Engine::ChartsValueOperationCumulative});
   // Sorted the other way round: the operations still run along the months.
   query.Sorts.append({Engine::TChartSort::TTarget::Dimension, 0, Engine::cstDescending});
   const Engine::TChartData data = Compute(query);
@@ -345,23 +355,23 @@ TEST_F(EngineChartQueryTest, DateGroupingsNameTheirPeriodOrTakeOutTheirPart)
   };
   // A Thursday.
   const TCase cases[] = {
-      {Engine::ChartsAggregateTypeYear, QStringLiteral("2024")},
-      {Engine::ChartsAggregateTypeQuarter, QStringLiteral("2024-Q1")},
-      {Engine::ChartsAggregateTypeMonth, QStringLiteral("2024-03")},
-      {Engine::ChartsAggregateTypeWeek, QStringLiteral("2024-03-11")},
-      {Engine::ChartsAggregateTypeDay, QStringLiteral("2024-03-14")},
-      {Engine::ChartsAggregateTypeHour, QStringLiteral("2024-03-14 16:00")},
-      {Engine::ChartsAggregateTypeMinute, QStringLiteral("2024-03-14 16:45")},
-      {Engine::ChartsAggregateTypeSecond, QStringLiteral("2024-03-14 16:45:09")},
-      {Engine::ChartsAggregateTypeExtractYear, 2024},
-      {Engine::ChartsAggregateTypeExtractQuarter, 1},
-      {Engine::ChartsAggregateTypeExtractMonth, 3},
-      {Engine::ChartsAggregateTypeExtractWeek, 11},
-      {Engine::ChartsAggregateTypeExtractDaysOfTheWeek, 4},
-      {Engine::ChartsAggregateTypeExtractDay, 14},
-      {Engine::ChartsAggregateTypeExtractHour, 16},
-      {Engine::ChartsAggregateTypeExtractMinute, 45},
-      {Engine::ChartsAggregateTypeExtractSecond, 9},
+    {Engine::ChartsAggregateTypeYear, QStringLiteral("2024")},
+    {Engine::ChartsAggregateTypeQuarter, QStringLiteral("2024-Q1")},
+    {Engine::ChartsAggregateTypeMonth, QStringLiteral("2024-03")},
+    {Engine::ChartsAggregateTypeWeek, QStringLiteral("2024-03-11")},
+    {Engine::ChartsAggregateTypeDay, QStringLiteral("2024-03-14")},
+    {Engine::ChartsAggregateTypeHour, QStringLiteral("2024-03-14 16:00")},
+    {Engine::ChartsAggregateTypeMinute, QStringLiteral("2024-03-14 16:45")},
+    {Engine::ChartsAggregateTypeSecond, QStringLiteral("2024-03-14 16:45:09")},
+    {Engine::ChartsAggregateTypeExtractYear, 2024},
+    {Engine::ChartsAggregateTypeExtractQuarter, 1},
+    {Engine::ChartsAggregateTypeExtractMonth, 3},
+    {Engine::ChartsAggregateTypeExtractWeek, 11},
+    {Engine::ChartsAggregateTypeExtractDaysOfTheWeek, 4},
+    {Engine::ChartsAggregateTypeExtractDay, 14},
+    {Engine::ChartsAggregateTypeExtractHour, 16},
+    {Engine::ChartsAggregateTypeExtractMinute, 45},
+    {Engine::ChartsAggregateTypeExtractSecond, 9},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Part);
@@ -400,10 +410,12 @@ TEST_F(EngineChartQueryTest, EveryValueOfTheStatementIsAPlaceholder)
   TChartDimension bins{QStringLiteral("quantity")};
   bins.BinSize = 2.5;
   query.Dimensions.append(bins);
-  query.Filters.append({QStringLiteral("product"), TChartFilterOperator::In, {QStringLiteral("Tea"), QStringLiteral("Cocoa")}});
+  query.Filters.append(
+    {QStringLiteral("product"), TChartFilterOperator::In, {QStringLiteral("Tea"), QStringLiteral("Cocoa")}});
   query.HavingFilters.append({0, TChartFilterOperator::Between, {1, 1000}});
   query.Limit = 7;
-  for (const auto kind : {Engine::TConnectionKind::Sqlite, Engine::TConnectionKind::PostgreSql, Engine::TConnectionKind::MySql}) {
+  for (const auto kind :
+       {Engine::TConnectionKind::Sqlite, Engine::TConnectionKind::PostgreSql, Engine::TConnectionKind::MySql}) {
     const Engine::TChartStatement statement = Engine::BuildChartStatement(query, kind);
     ASSERT_EQ(statement.Error, QString());
     EXPECT_EQ(statement.Sql.count(u'?'), statement.Bindings.size());

@@ -68,7 +68,8 @@ TEST_F(EngineChartSceneTest, TheBarChartsSceneJsonHoldsExactlyTheComputedValues)
   ASSERT_EQ(data.Error, QString());
   const QJsonObject json = Json(Engine::BuildChartScene(Engine::ChartsChartVerticalBar, QStringLiteral("Sales"), data));
 
-  const auto expected = Exec("SELECT region, SUM(amount) FROM orders WHERE region IS NOT NULL GROUP BY region ORDER BY region");
+  const auto expected =
+    Exec("SELECT region, SUM(amount) FROM orders WHERE region IS NOT NULL GROUP BY region ORDER BY region");
   const QJsonArray marks = json[QStringLiteral("marks")].toArray();
   ASSERT_EQ(marks.size(), expected.size());
   for (qsizetype i = 0; i < expected.size(); ++i) {
@@ -159,9 +160,8 @@ TEST(EngineChartScene, LinesAndAreasDrawOneOutlinePerSeriesAndAPointPerValue)
     EXPECT_EQ(outlines.at(1).Text, QStringLiteral("South"));
     // An area closes down to its base: twice as many vertices as categories.
     EXPECT_EQ(outlines.at(0).Points.size(), c.Outline == TSceneMarkKind::Area ? 4 : 2);
-    const auto south = std::find_if(points.cbegin(), points.cend(), [](const auto& p) {
-      return p.Series == 1 && p.Category == QStringLiteral("Q1");
-    });
+    const auto south = std::find_if(points.cbegin(), points.cend(),
+                                    [](const auto& p) { return p.Series == 1 && p.Category == QStringLiteral("Q1"); });
     ASSERT_NE(south, points.cend());
     EXPECT_EQ(south->Value.toInt(), 30);
     EXPECT_DOUBLE_EQ(south->Points.first().y(), c.SouthTop / scene.YAxis.Maximum);
@@ -262,11 +262,11 @@ TEST(EngineChartScene, WhatCannotBeDrawnSaysWhyAndHasNoMarks)
   TChartData ragged = TwoByTwo();
   ragged.Rows.last().removeLast();
   const TCase cases[] = {
-      {Engine::ChartsChartVerticalBar, failed, QStringLiteral("no such table: orders")},
-      {Engine::ChartsChartLine, ragged, QStringLiteral("The chart's data does not match its fields.")},
-      {Engine::ChartsChartTable, TChartData{{}, {}, {{1}}, {}}, QStringLiteral("No data.")},
-      {Engine::ChartsChartPie, empty, QStringLiteral("No data.")},
-      {Engine::ChartsChartGauge, TwoByTwo(), QStringLiteral("This chart type is not available in this build.")},
+    {Engine::ChartsChartVerticalBar, failed, QStringLiteral("no such table: orders")},
+    {Engine::ChartsChartLine, ragged, QStringLiteral("The chart's data does not match its fields.")},
+    {Engine::ChartsChartTable, TChartData{{}, {}, {{1}}, {}}, QStringLiteral("No data.")},
+    {Engine::ChartsChartPie, empty, QStringLiteral("No data.")},
+    {Engine::ChartsChartGauge, TwoByTwo(), QStringLiteral("This chart type is not available in this build.")},
   };
   for (const TCase& c : cases) {
     const TChartScene scene = Engine::BuildChartScene(c.Type, {}, c.Data);

@@ -81,10 +81,7 @@ void Receive(void*, void*, const char*, const char* name, TDeverirHandle subject
 
 std::vector<QString> PoppedErrors;
 
-void RecordError(void*, int32_t, const char* message)
-{
-  PoppedErrors.push_back(QString::fromUtf8(message));
-}
+void RecordError(void*, int32_t, const char* message) { PoppedErrors.push_back(QString::fromUtf8(message)); }
 
 class EngineChartsFormService : public testing::Test {
 protected:
@@ -92,10 +89,10 @@ protected:
   {
     FContext = ContextCreate(0);
     FCenter = NotificationCenterCreate(FContext, Receive);
-    for (const char* name : {"ChartsObjectListFetched", "ChartsObjectAdded", "ChartsObjectDeleted",
-                             "ChartsObjectNameChanged", "ChartsObjectNewContentUpdated", "UndoInfoChanged",
-                             "UndoBegin", "UndoEnd", "ChartsChartDataFetched", "ChartsObjectRefreshingStatusChanged",
-                             "ChartsShowPreviewDataset"})
+    for (const char* name :
+         {"ChartsObjectListFetched", "ChartsObjectAdded", "ChartsObjectDeleted", "ChartsObjectNameChanged",
+          "ChartsObjectNewContentUpdated", "UndoInfoChanged", "UndoBegin", "UndoEnd", "ChartsChartDataFetched",
+          "ChartsObjectRefreshingStatusChanged", "ChartsShowPreviewDataset"})
       NotificationAddObserver(FCenter, {this, this, std::string("On") + name, name, 0, nullptr});
     FSavedCallbacks = Callbacks();
     TCCCallbackSet callbacks = FSavedCallbacks;
@@ -195,7 +192,8 @@ TEST_F(EngineChartsFormService, TheSampleOpensAsObjectsWithTheirProperties)
   const TDeverirHandle charts = FService->Charts();
   EXPECT_EQ(ReadHandle(FService->FormRef(), FormProp::Charts), charts);
   EXPECT_EQ(ObjectTypeOf(charts), ChartsType::Charts);
-  EXPECT_EQ(NamesOf(ChartsProp::DataSources), (QStringList{u"Orders"_s, u"Orders with Customers"_s, u"Product Sales"_s}));
+  EXPECT_EQ(NamesOf(ChartsProp::DataSources),
+            (QStringList{u"Orders"_s, u"Orders with Customers"_s, u"Product Sales"_s}));
   EXPECT_EQ(FService->Objects(ChartsProp::Charts).size(), 10u);
   EXPECT_EQ(NamesOf(ChartsProp::Dashboards), (QStringList{u"Sales Overview"_s}));
   EXPECT_EQ(NamesOf(ChartsProp::Parameters), (QStringList{u"Minimum Amount"_s, u"Region"_s}));
@@ -245,7 +243,8 @@ TEST_F(EngineChartsFormService, TheSampleOpensAsObjectsWithTheirProperties)
   ASSERT_FALSE(placed.empty());
   for (const TDeverirHandle item : placed)
     EXPECT_EQ(ObjectTypeOf(ReadHandle(item, DashboardChartProp::SourceChart)), ChartsType::Chart);
-  EXPECT_EQ(ObjectTypeOf(ReadHandle(dashboard, DashboardProp::IntervalRefreshConfig)), ChartsType::IntervalRefreshConfig);
+  EXPECT_EQ(ObjectTypeOf(ReadHandle(dashboard, DashboardProp::IntervalRefreshConfig)),
+            ChartsType::IntervalRefreshConfig);
   EXPECT_FALSE(Texts(dashboard, DashboardProp::UsingObjects).isEmpty());
 
   const TDeverirHandle parameter = Named(ChartsProp::Parameters, u"Region"_s);
@@ -338,8 +337,8 @@ TEST_F(EngineChartsFormService, RenamingIsAnnouncedRefusedWhenTakenAndTakenBack)
   EXPECT_EQ(Last("ChartsObjectNameChanged")->Subject, FService->Charts());
   EXPECT_EQ(Last("UndoInfoChanged")->Undo.UndoCount, 1);
   EXPECT_EQ(Last("UndoInfoChanged")->Undo.Modified, 1);
-  EXPECT_TRUE(Texts(Named(ChartsProp::DataSources, u"Orders"_s), DataSourceProp::UsedByObjects)
-                .contains(u"Amount per Region"_s));
+  EXPECT_TRUE(
+    Texts(Named(ChartsProp::DataSources, u"Orders"_s), DataSourceProp::UsedByObjects).contains(u"Amount per Region"_s));
 
   bool needSave = false;
   bool canClose = false;
@@ -375,7 +374,7 @@ TEST_F(EngineChartsFormService, DeletingAndTakingItBackRestoresTheObjectAndItsRe
   EXPECT_EQ(ReadHandle(chart, ChartProp::DataSource), 0u);
   EXPECT_FALSE(FService->InvalidObjectError(chart).value_or(QString()).isEmpty());
   EXPECT_FALSE(FService->InvalidObjectError(orders)); // no object of the workspace any more
-  EXPECT_FALSE(FService->Delete({orders})); // gone already
+  EXPECT_FALSE(FService->Delete({orders}));           // gone already
 
   Clear();
   FService->BeginUndoSession();

@@ -48,10 +48,12 @@ protected:
   // Waits (generous bound) until the diagram shows the chart's computed data.
   bool WaitForData(TDeverirHandle diagram)
   {
-    return QTest::qWaitFor([&] {
-      const auto state = ViewDiagramState(diagram);
-      return state && state->Scene && state->Scene->Drawable;
-    }, 20000);
+    return QTest::qWaitFor(
+      [&] {
+        const auto state = ViewDiagramState(diagram);
+        return state && state->Scene && state->Scene->Drawable;
+      },
+      20000);
   }
 
   TDeverirHandle FContext = 0;

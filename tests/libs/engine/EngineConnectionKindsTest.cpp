@@ -76,10 +76,7 @@ QString KindName(TConnectionKind kind)
 
 } // namespace
 
-void Engine::PrintTo(TConnectionKind kind, std::ostream* out)
-{
-  *out << KindName(kind).toStdString();
-}
+void Engine::PrintTo(TConnectionKind kind, std::ostream* out) { *out << KindName(kind).toStdString(); }
 
 namespace {
 
@@ -98,12 +95,14 @@ protected:
     if (kind != TConnectionKind::Sqlite)
       FSchema = QStringLiteral("deverir_test_") + QUuid::createUuid().toString(QUuid::Id128).left(12);
     if (!FSchema.isEmpty())
-      Exec(QStringLiteral("CREATE %1 %2").arg(kind == TConnectionKind::MySql ? QStringLiteral("DATABASE") : QStringLiteral("SCHEMA"),
-                                              Quote(FSchema)));
-    const QString real = kind == TConnectionKind::PostgreSql ? QStringLiteral("DOUBLE PRECISION") : QStringLiteral("DOUBLE");
+      Exec(
+        QStringLiteral("CREATE %1 %2")
+          .arg(kind == TConnectionKind::MySql ? QStringLiteral("DATABASE") : QStringLiteral("SCHEMA"), Quote(FSchema)));
+    const QString real =
+      kind == TConnectionKind::PostgreSql ? QStringLiteral("DOUBLE PRECISION") : QStringLiteral("DOUBLE");
     Exec(QStringLiteral("CREATE TABLE %1 (%2 VARCHAR(40), %3 %4, %5 INTEGER)")
-             .arg(Table(QStringLiteral("ord\"e`rs")), Quote(QStringLiteral("re\"gi`on?%1")), Quote(QStringLiteral("amount")),
-                  real, Quote(QStringLiteral("quantity"))));
+           .arg(Table(QStringLiteral("ord\"e`rs")), Quote(QStringLiteral("re\"gi`on?%1")),
+                Quote(QStringLiteral("amount")), real, Quote(QStringLiteral("quantity"))));
     const char* regions[] = {"North", "South", "O'Brien's", "East"};
     for (int i = 0; i < 20; ++i)
       Exec(QStringLiteral("INSERT INTO %1 VALUES (?, ?, ?)").arg(Table(QStringLiteral("ord\"e`rs"))),
@@ -113,13 +112,16 @@ protected:
   void TearDown() override
   {
     if (!FSchema.isEmpty() && Executor.IsOpen())
-      Exec(QStringLiteral("DROP %1 %2%3").arg(GetParam() == TConnectionKind::MySql ? QStringLiteral("DATABASE") : QStringLiteral("SCHEMA"),
-                                               Quote(FSchema),
-                                               GetParam() == TConnectionKind::MySql ? QString() : QStringLiteral(" CASCADE")));
+      Exec(QStringLiteral("DROP %1 %2%3")
+             .arg(GetParam() == TConnectionKind::MySql ? QStringLiteral("DATABASE") : QStringLiteral("SCHEMA"),
+                  Quote(FSchema), GetParam() == TConnectionKind::MySql ? QString() : QStringLiteral(" CASCADE")));
   }
 
   QString Quote(const QString& name) const { return Engine::QuoteIdentifier(name, GetParam()); }
-  QString Table(const QString& name) const { return FSchema.isEmpty() ? Quote(name) : Quote(FSchema) + u'.' + Quote(name); }
+  QString Table(const QString& name) const
+  {
+    return FSchema.isEmpty() ? Quote(name) : Quote(FSchema) + u'.' + Quote(name);
+  }
 
   Engine::TChartSource Source() const
   {
@@ -187,14 +189,15 @@ TEST_P(EngineConnectionKindsTest, ChartDataEqualsTheSameAggregateWrittenByHand)
   const Engine::TChartData data = Engine::ComputeChartData(Executor, query);
   ASSERT_EQ(data.Error, QString());
   ExpectSameRows(data.Rows, Exec(QStringLiteral("SELECT %1, SUM(%2) FROM %3 GROUP BY %1 ORDER BY 2 DESC LIMIT 3")
-                                     .arg(Quote(QStringLiteral("re\"gi`on?%1")), Quote(QStringLiteral("amount")),
-                                          Table(QStringLiteral("ord\"e`rs")))));
+                                   .arg(Quote(QStringLiteral("re\"gi`on?%1")), Quote(QStringLiteral("amount")),
+                                        Table(QStringLiteral("ord\"e`rs")))));
 }
 
 TEST_P(EngineConnectionKindsTest, ARunningTotalAddsUpTheGroupsInTheirOrder)
 {
   Engine::TChartQuery query = AmountByRegion(Source());
-  query.Measures.append({QStringLiteral("amount"), Engine::ChartsAggregateTypeSum, Engine::ChartsValueOperationCumulative});
+  query.Measures.append(
+    {QStringLiteral("amount"), Engine::ChartsAggregateTypeSum, Engine::ChartsValueOperationCumulative});
   const Engine::TChartData data = Engine::ComputeChartData(Executor, query);
   ASSERT_EQ(data.Error, QString());
   ASSERT_EQ(data.Rows.size(), 4);
@@ -221,22 +224,26 @@ TEST_P(EngineConnectionKindsTest, AJoinOfTwoNodesCountsWhatItsSqlCounts)
   query.Measures.append({QStringLiteral("a.amount"), Engine::ChartsAggregateTypeCount});
   const Engine::TChartData data = Engine::ComputeChartData(Executor, query);
   ASSERT_EQ(data.Error, QString());
-  ExpectSameRows(data.Rows, Exec(QStringLiteral("SELECT x.%1, COUNT(y.%2) FROM %3 x LEFT JOIN %3 y ON x.%4 < y.%4 GROUP BY "
-                                                "x.%1 ORDER BY 1")
-                                     .arg(Quote(QStringLiteral("re\"gi`on?%1")), Quote(QStringLiteral("amount")),
-                                          Table(QStringLiteral("ord\"e`rs")), Quote(QStringLiteral("quantity")))));
+  ExpectSameRows(data.Rows,
+                 Exec(QStringLiteral("SELECT x.%1, COUNT(y.%2) FROM %3 x LEFT JOIN %3 y ON x.%4 < y.%4 GROUP BY "
+                                     "x.%1 ORDER BY 1")
+                        .arg(Quote(QStringLiteral("re\"gi`on?%1")), Quote(QStringLiteral("amount")),
+                             Table(QStringLiteral("ord\"e`rs")), Quote(QStringLiteral("quantity")))));
 }
 
 TEST_P(EngineConnectionKindsTest, AFilterValueHoldingSqlIsBoundNotRun)
 {
   Engine::TChartQuery query = AmountByRegion(Source());
-  query.Filters.append({QStringLiteral("re\"gi`on?%1"), Engine::TChartFilterOperator::In,
+  query.Filters.append({QStringLiteral("re\"gi`on?%1"),
+                        Engine::TChartFilterOperator::In,
                         {QStringLiteral("x'); DROP TABLE orders; --"), QStringLiteral("O'Brien's")}});
   const Engine::TChartData data = Engine::ComputeChartData(Executor, query);
   ASSERT_EQ(data.Error, QString());
   ASSERT_EQ(data.Rows.size(), 1);
   EXPECT_EQ(data.Rows.first().first().toString(), QStringLiteral("O'Brien's"));
-  EXPECT_EQ(Exec(QStringLiteral("SELECT COUNT(*) FROM %1").arg(Table(QStringLiteral("ord\"e`rs")))).value(0).value(0).toInt(), 20);
+  EXPECT_EQ(
+    Exec(QStringLiteral("SELECT COUNT(*) FROM %1").arg(Table(QStringLiteral("ord\"e`rs")))).value(0).value(0).toInt(),
+    20);
 }
 
 TEST_P(EngineConnectionKindsTest, RangesTextFiltersAndGroupFiltersAgreeWithTheirSql)
@@ -248,16 +255,19 @@ TEST_P(EngineConnectionKindsTest, RangesTextFiltersAndGroupFiltersAgreeWithTheir
   query.Dimensions.append(bins);
   query.Measures.append({QStringLiteral("amount"), Engine::ChartsAggregateTypeSum});
   // A running total over ranges: the window must not repeat the range's placeholders.
-  query.Measures.append({QStringLiteral("amount"), Engine::ChartsAggregateTypeSum, Engine::ChartsValueOperationCumulative});
-  query.Filters.append({QStringLiteral("re\"gi`on?%1"), Engine::TChartFilterOperator::Contains, {QStringLiteral("'Bri")}});
+  query.Measures.append(
+    {QStringLiteral("amount"), Engine::ChartsAggregateTypeSum, Engine::ChartsValueOperationCumulative});
+  query.Filters.append(
+    {QStringLiteral("re\"gi`on?%1"), Engine::TChartFilterOperator::Contains, {QStringLiteral("'Bri")}});
   query.Filters.append({QStringLiteral("quantity"), Engine::TChartFilterOperator::Between, {1, 4}});
   query.HavingFilters.append({0, Engine::TChartFilterOperator::GreaterOrEqual, {2}});
   const Engine::TChartData data = Engine::ComputeChartData(Executor, query);
   ASSERT_EQ(data.Error, QString());
-  const auto expected = Exec(QStringLiteral("SELECT FLOOR(%2 / 2.5) * 2.5, SUM(%1) FROM %3 WHERE %4 = 'O''Brien''s' AND %2 "
-                                            "BETWEEN 1 AND 4 GROUP BY 1 HAVING SUM(%1) >= 2 ORDER BY 1")
-                                 .arg(Quote(QStringLiteral("amount")), Quote(QStringLiteral("quantity")),
-                                      Table(QStringLiteral("ord\"e`rs")), Quote(QStringLiteral("re\"gi`on?%1"))));
+  const auto expected =
+    Exec(QStringLiteral("SELECT FLOOR(%2 / 2.5) * 2.5, SUM(%1) FROM %3 WHERE %4 = 'O''Brien''s' AND %2 "
+                        "BETWEEN 1 AND 4 GROUP BY 1 HAVING SUM(%1) >= 2 ORDER BY 1")
+           .arg(Quote(QStringLiteral("amount")), Quote(QStringLiteral("quantity")), Table(QStringLiteral("ord\"e`rs")),
+                Quote(QStringLiteral("re\"gi`on?%1"))));
   ASSERT_FALSE(expected.isEmpty());
   ASSERT_EQ(data.Rows.size(), expected.size());
   double total = 0;
@@ -272,27 +282,28 @@ TEST_P(EngineConnectionKindsTest, RangesTextFiltersAndGroupFiltersAgreeWithTheir
 TEST_P(EngineConnectionKindsTest, DateGroupingsAgreeAcrossKinds)
 {
   const std::pair<Engine::TCMChartsAggregateType, const char*> cases[] = {
-      {Engine::ChartsAggregateTypeYear, "2024"},
-      {Engine::ChartsAggregateTypeQuarter, "2024-Q1"},
-      {Engine::ChartsAggregateTypeMonth, "2024-03"},
-      {Engine::ChartsAggregateTypeWeek, "2024-03-11"},
-      {Engine::ChartsAggregateTypeDay, "2024-03-14"},
-      {Engine::ChartsAggregateTypeHour, "2024-03-14 16:00"},
-      {Engine::ChartsAggregateTypeMinute, "2024-03-14 16:45"},
-      {Engine::ChartsAggregateTypeSecond, "2024-03-14 16:45:09"},
-      {Engine::ChartsAggregateTypeExtractYear, "2024"},
-      {Engine::ChartsAggregateTypeExtractQuarter, "1"},
-      {Engine::ChartsAggregateTypeExtractMonth, "3"},
-      {Engine::ChartsAggregateTypeExtractWeek, "11"},
-      {Engine::ChartsAggregateTypeExtractDaysOfTheWeek, "4"},
-      {Engine::ChartsAggregateTypeExtractDay, "14"},
-      {Engine::ChartsAggregateTypeExtractHour, "16"},
-      {Engine::ChartsAggregateTypeExtractMinute, "45"},
-      {Engine::ChartsAggregateTypeExtractSecond, "9"},
+    {Engine::ChartsAggregateTypeYear, "2024"},
+    {Engine::ChartsAggregateTypeQuarter, "2024-Q1"},
+    {Engine::ChartsAggregateTypeMonth, "2024-03"},
+    {Engine::ChartsAggregateTypeWeek, "2024-03-11"},
+    {Engine::ChartsAggregateTypeDay, "2024-03-14"},
+    {Engine::ChartsAggregateTypeHour, "2024-03-14 16:00"},
+    {Engine::ChartsAggregateTypeMinute, "2024-03-14 16:45"},
+    {Engine::ChartsAggregateTypeSecond, "2024-03-14 16:45:09"},
+    {Engine::ChartsAggregateTypeExtractYear, "2024"},
+    {Engine::ChartsAggregateTypeExtractQuarter, "1"},
+    {Engine::ChartsAggregateTypeExtractMonth, "3"},
+    {Engine::ChartsAggregateTypeExtractWeek, "11"},
+    {Engine::ChartsAggregateTypeExtractDaysOfTheWeek, "4"},
+    {Engine::ChartsAggregateTypeExtractDay, "14"},
+    {Engine::ChartsAggregateTypeExtractHour, "16"},
+    {Engine::ChartsAggregateTypeExtractMinute, "45"},
+    {Engine::ChartsAggregateTypeExtractSecond, "9"},
   };
   const QString at = GetParam() == TConnectionKind::Sqlite ? QStringLiteral("'2024-03-14 16:45:09'")
-                     : GetParam() == TConnectionKind::MySql ? QStringLiteral("CAST('2024-03-14 16:45:09' AS DATETIME)")
-                                                            : QStringLiteral("CAST('2024-03-14 16:45:09' AS TIMESTAMP)");
+                     : GetParam() == TConnectionKind::MySql
+                       ? QStringLiteral("CAST('2024-03-14 16:45:09' AS DATETIME)")
+                       : QStringLiteral("CAST('2024-03-14 16:45:09' AS TIMESTAMP)");
   for (const auto& [part, expected] : cases) {
     SCOPED_TRACE(part);
     Engine::TChartQuery query;
@@ -327,7 +338,10 @@ TEST_P(EngineConnectionKindsTest, ACancelEndsALongStatement)
 }
 
 INSTANTIATE_TEST_SUITE_P(ConnectionKinds, EngineConnectionKindsTest,
-                         ::testing::Values(TConnectionKind::Sqlite, TConnectionKind::PostgreSql, TConnectionKind::MySql),
-                         [](const ::testing::TestParamInfo<TConnectionKind>& info) { return KindName(info.param).toStdString(); });
+                         ::testing::Values(TConnectionKind::Sqlite, TConnectionKind::PostgreSql,
+                                           TConnectionKind::MySql),
+                         [](const ::testing::TestParamInfo<TConnectionKind>& info) {
+                           return KindName(info.param).toStdString();
+                         });
 
 } // namespace

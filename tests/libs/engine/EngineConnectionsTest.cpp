@@ -20,9 +20,9 @@ namespace {
 constexpr int GenerousMs = 30000;
 
 // A statement that runs for far longer than any test waits: it counts to ten billion.
-const QString EndlessSql = QStringLiteral(
-    "WITH RECURSIVE counter(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM counter WHERE n < 10000000000) "
-    "SELECT COUNT(*) FROM counter");
+const QString EndlessSql =
+  QStringLiteral("WITH RECURSIVE counter(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM counter WHERE n < 10000000000) "
+                 "SELECT COUNT(*) FROM counter");
 
 // A one-shot event another thread waits for with a generous bound.
 struct TSignal {
@@ -127,7 +127,7 @@ TEST_F(EngineConnectionsTest, OpeningWhatCannotBeOpenedAnswersTheDriversError)
 {
   Engine::TConnectionExecutor executor;
   const QString error =
-      executor.Open(Engine::SqliteConnection(FFolder.filePath(QStringLiteral("no/such/folder/x.sqlite"))));
+    executor.Open(Engine::SqliteConnection(FFolder.filePath(QStringLiteral("no/such/folder/x.sqlite"))));
   EXPECT_FALSE(error.isEmpty());
   EXPECT_FALSE(executor.IsOpen());
   // Work still runs, and meets a closed database.
@@ -213,9 +213,8 @@ TEST_F(EngineConnectionsTest, CloseEndsTheConnectionOnItsThreadAndOpenMakesANewO
   EXPECT_FALSE(Executor.CanInterrupt());
   ASSERT_EQ(Executor.Open(Engine::SqliteConnection(FPath)), QString());
   EXPECT_TRUE(Executor.IsOpen());
-  EXPECT_EQ(Executor.Run([](QSqlDatabase& database) {
-    return RunSql(database, QStringLiteral("SELECT COUNT(*) FROM orders"));
-  }),
+  EXPECT_EQ(Executor.Run(
+              [](QSqlDatabase& database) { return RunSql(database, QStringLiteral("SELECT COUNT(*) FROM orders")); }),
             QString());
 }
 

@@ -48,7 +48,7 @@ TEST_F(EngineDatasetsTest, CellsAnswerNullExistenceTextsAndRawBytes)
 {
   Exec("CREATE TABLE cells (t TEXT, b BLOB, d DOUBLE, j TEXT)");
   Exec("INSERT INTO cells VALUES (?, ?, ?, ?)", {QStringLiteral("line one\nline two"), QByteArray("\x00\x01\xff", 3),
-                                                  0.1, QStringLiteral("{ \"a\" : [1, 2] }")});
+                                                 0.1, QStringLiteral("{ \"a\" : [1, 2] }")});
   Exec("INSERT INTO cells VALUES (NULL, NULL, NULL, 'plain')");
   const Engine::TDatasetPage page = Engine::ReadDatasetPage(Executor, Table("cells"), 0, 10);
   ASSERT_EQ(page.Error, QString());
@@ -98,13 +98,13 @@ TEST_F(EngineDatasetsTest, AQuerySourceIsPreviewedAndItsErrorsAreReported)
 TEST(EngineFieldTypeCategory, EachFieldTypeFallsInOneCategory)
 {
   const std::pair<Engine::TCMDatasetFieldType, Engine::TCMFieldTypeCategory> cases[] = {
-      {Engine::DatasetFieldTypeString, Engine::FieldTypeCategoryString},
-      {Engine::DatasetFieldTypeGUID, Engine::FieldTypeCategoryString},
-      {Engine::DatasetFieldTypeInt64, Engine::FieldTypeCategoryNumber},
-      {Engine::DatasetFieldTypeFloat, Engine::FieldTypeCategoryNumber},
-      {Engine::DatasetFieldTypeDateTimeWithTimeZone, Engine::FieldTypeCategoryDateTime},
-      {Engine::DatasetFieldTypeBlob, Engine::FieldTypeCategoryOthers},
-      {Engine::DatasetFieldTypeBool, Engine::FieldTypeCategoryOthers},
+    {Engine::DatasetFieldTypeString, Engine::FieldTypeCategoryString},
+    {Engine::DatasetFieldTypeGUID, Engine::FieldTypeCategoryString},
+    {Engine::DatasetFieldTypeInt64, Engine::FieldTypeCategoryNumber},
+    {Engine::DatasetFieldTypeFloat, Engine::FieldTypeCategoryNumber},
+    {Engine::DatasetFieldTypeDateTimeWithTimeZone, Engine::FieldTypeCategoryDateTime},
+    {Engine::DatasetFieldTypeBlob, Engine::FieldTypeCategoryOthers},
+    {Engine::DatasetFieldTypeBool, Engine::FieldTypeCategoryOthers},
   };
   for (const auto& [type, category] : cases)
     EXPECT_EQ(Engine::FieldTypeCategory(type), category) << type;

@@ -64,11 +64,16 @@ struct TChartCase {
 };
 
 const TChartCase ChartCases[] = {
-  {ChartsChartVerticalBar, "bar", true},       {ChartsChartVerticalStackedBar, "stacked-bar", true},
-  {ChartsChartHorizontalBar, "horizontal-bar", true}, {ChartsChartLine, "line", true},
-  {ChartsChartArea, "area", true},             {ChartsChartPie, "pie", true},
-  {ChartsChartDonut, "donut", true},           {ChartsChartScatter, "scatter", true},
-  {ChartsChartValue, "value", false},          {ChartsChartKpi, "kpi", false},
+  {ChartsChartVerticalBar, "bar", true},
+  {ChartsChartVerticalStackedBar, "stacked-bar", true},
+  {ChartsChartHorizontalBar, "horizontal-bar", true},
+  {ChartsChartLine, "line", true},
+  {ChartsChartArea, "area", true},
+  {ChartsChartPie, "pie", true},
+  {ChartsChartDonut, "donut", true},
+  {ChartsChartScatter, "scatter", true},
+  {ChartsChartValue, "value", false},
+  {ChartsChartKpi, "kpi", false},
   {ChartsChartTable, "table", false},
 };
 
@@ -128,12 +133,11 @@ TEST_P(EngineDiagramRenderTest, EachChartTypeDrawsANonBlankImageInBothThemes)
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(ChartTypes, EngineDiagramRenderTest, ::testing::ValuesIn(ChartCases),
-                         [](const auto& info) {
-                           std::string name = info.param.Name;
-                           std::replace(name.begin(), name.end(), '-', '_');
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(ChartTypes, EngineDiagramRenderTest, ::testing::ValuesIn(ChartCases), [](const auto& info) {
+  std::string name = info.param.Name;
+  std::replace(name.begin(), name.end(), '-', '_');
+  return name;
+});
 
 TEST(EngineDiagramPainterTest, AnUndrawableSceneShowsItsMessageAndNoMarks)
 {
@@ -333,8 +337,8 @@ TEST_F(EngineDiagramExportTest, EveryExportWritesAFileItsReaderAccepts)
   EXPECT_TRUE(bytes.trimmed().endsWith("%%EOF"));
   EXPECT_EQ(bytes.count("/Type /Page\n") + bytes.count("/Type /Page "), 1);
 
-  for (const auto& [kind, suffix, format] : {std::tuple{TDiagramExportKind::PNG, "png", "png"},
-                                             std::tuple{TDiagramExportKind::JPG, "jpg", "jpeg"}}) {
+  for (const auto& [kind, suffix, format] :
+       {std::tuple{TDiagramExportKind::PNG, "png", "png"}, std::tuple{TDiagramExportKind::JPG, "jpg", "jpeg"}}) {
     QImageReader reader(Export(kind, suffix));
     EXPECT_EQ(reader.format(), QByteArray(format));
     const QImage image = reader.read();

@@ -72,10 +72,7 @@ struct TWriteCase {
   bool Kept;
 };
 
-void PrintTo(const TWriteCase& c, std::ostream* out)
-{
-  *out << c.Label;
-}
+void PrintTo(const TWriteCase& c, std::ostream* out) { *out << c.Label; }
 
 class PropertyWrite : public EngineObjectStore, public testing::WithParamInterface<TWriteCase> {};
 
@@ -96,22 +93,21 @@ TEST_P(PropertyWrite, KeepsOnlyAValueOfThePropertysKind)
 
 INSTANTIATE_TEST_SUITE_P(
   Kinds, PropertyWrite,
-  testing::Values(
-    TWriteCase{"Text", TObjectType::Options, 0, u"/data/Größe"_s, -1, true},
-    TWriteCase{"Int64", TObjectType::Options, 23, int64_t(-5'000'000'000), -1, true},
-    TWriteCase{"Int32", TObjectType::Options, 25, int32_t(7), -1, true},
-    TWriteCase{"Bool", TObjectType::Options, 26, true, -1, true},
-    TWriteCase{"UInt32", TObjectType::Options, 36, uint32_t(4'000'000'000u), -1, true},
-    TWriteCase{"Double", TObjectType::AIAssistantConfig, 9, 0.25, -1, true},
-    TWriteCase{"IntIntoText", TObjectType::Options, 0, int32_t(1), -1, false},
-    TWriteCase{"Int32IntoInt64", TObjectType::Options, 23, int32_t(1), -1, false},
-    TWriteCase{"BoolIntoInt32", TObjectType::Options, 25, true, -1, false},
-    TWriteCase{"Int32IntoUInt32", TObjectType::Options, 36, int32_t(1), -1, false},
-    TWriteCase{"NumberThatDoesNotExist", TObjectType::Options, 39, true, -1, false},
-    TWriteCase{"NumberPastTheLast", TObjectType::Options, 58, true, -1, false},
-    TWriteCase{"NegativeNumber", TObjectType::Options, -1, u"x"_s, -1, false},
-    TWriteCase{"ElementOfAPlainProperty", TObjectType::Options, 0, u"x"_s, 0, false},
-    TWriteCase{"ValueIntoTheList", TObjectType::Options, 24, TObjectList{1}, -1, false}),
+  testing::Values(TWriteCase{"Text", TObjectType::Options, 0, u"/data/Größe"_s, -1, true},
+                  TWriteCase{"Int64", TObjectType::Options, 23, int64_t(-5'000'000'000), -1, true},
+                  TWriteCase{"Int32", TObjectType::Options, 25, int32_t(7), -1, true},
+                  TWriteCase{"Bool", TObjectType::Options, 26, true, -1, true},
+                  TWriteCase{"UInt32", TObjectType::Options, 36, uint32_t(4'000'000'000u), -1, true},
+                  TWriteCase{"Double", TObjectType::AIAssistantConfig, 9, 0.25, -1, true},
+                  TWriteCase{"IntIntoText", TObjectType::Options, 0, int32_t(1), -1, false},
+                  TWriteCase{"Int32IntoInt64", TObjectType::Options, 23, int32_t(1), -1, false},
+                  TWriteCase{"BoolIntoInt32", TObjectType::Options, 25, true, -1, false},
+                  TWriteCase{"Int32IntoUInt32", TObjectType::Options, 36, int32_t(1), -1, false},
+                  TWriteCase{"NumberThatDoesNotExist", TObjectType::Options, 39, true, -1, false},
+                  TWriteCase{"NumberPastTheLast", TObjectType::Options, 58, true, -1, false},
+                  TWriteCase{"NegativeNumber", TObjectType::Options, -1, u"x"_s, -1, false},
+                  TWriteCase{"ElementOfAPlainProperty", TObjectType::Options, 0, u"x"_s, 0, false},
+                  TWriteCase{"ValueIntoTheList", TObjectType::Options, 24, TObjectList{1}, -1, false}),
   [](const testing::TestParamInfo<TWriteCase>& info) { return info.param.Label; });
 
 TEST_F(EngineObjectStore, WritesNeedAnOpenReadWriteAccessor)

@@ -14,10 +14,7 @@ struct TSplitCase {
   std::vector<std::string> Statements;
 };
 
-void PrintTo(const TSplitCase& splitCase, std::ostream* out)
-{
-  *out << splitCase.Name;
-}
+void PrintTo(const TSplitCase& splitCase, std::ostream* out) { *out << splitCase.Name; }
 
 const TSplitCase SplitCases[] = {
   {"Empty", "", {}},
@@ -43,7 +40,9 @@ const TSplitCase SplitCases[] = {
   {"DelimiterCommand",
    "DELIMITER $$\nCREATE PROCEDURE p() BEGIN SELECT 1; SELECT 2; END$$\nDELIMITER ;\nSELECT 3;",
    {"CREATE PROCEDURE p() BEGIN SELECT 1; SELECT 2; END", "SELECT 3"}},
-  {"DelimiterCommandInAnyCaseAfterComments", "-- c\n/* d */ delimiter //\nSELECT 1//SELECT 2 //", {"SELECT 1", "SELECT 2"}},
+  {"DelimiterCommandInAnyCaseAfterComments",
+   "-- c\n/* d */ delimiter //\nSELECT 1//SELECT 2 //",
+   {"SELECT 1", "SELECT 2"}},
   {"DelimiterCommandTakesOneWordAndItsLine", "DELIMITER ;; rest; of line\nSELECT 1;;", {"SELECT 1"}},
   {"DelimiterCommandRightAfterADelimiter", "SELECT 1;DELIMITER //\nSELECT 2//", {"SELECT 1", "SELECT 2"}},
   {"CustomDelimiterInQuotesIsText", "DELIMITER $$\nSELECT '$$', `$$`$$", {"SELECT '$$', `$$`"}},
@@ -75,10 +74,7 @@ struct TDequoteCase {
   const char* Dequoted;
 };
 
-void PrintTo(const TDequoteCase& dequoteCase, std::ostream* out)
-{
-  *out << dequoteCase.Name;
-}
+void PrintTo(const TDequoteCase& dequoteCase, std::ostream* out) { *out << dequoteCase.Name; }
 
 const TDequoteCase DequoteCases[] = {
   {"SingleQuotesWithDoubledQuote", "'it''s'", "it's"},

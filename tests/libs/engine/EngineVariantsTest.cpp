@@ -120,13 +120,13 @@ TEST(EngineVariants, ReplacingAKeyKeepsItsPlaceAndReleasesTheOldValue)
 TEST(EngineVariants, BuildFromJsonAsTheEngineHandsAnswersOut)
 {
   const QJsonObject answer{
-      {u"title"_s, u"Grüße\0!"_s},
-      {u"small"_s, qint64(-7)},
-      {u"large"_s, qint64(std::numeric_limits<int32_t>::max()) + 1},
-      {u"ratio"_s, 0.5},
-      {u"flag"_s, true},
-      {u"missing"_s, QJsonValue::Null},
-      {u"rows"_s, QJsonArray{u"x"_s, QJsonValue::Null, 3}},
+    {u"title"_s, u"Grüße\0!"_s},
+    {u"small"_s, qint64(-7)},
+    {u"large"_s, qint64(std::numeric_limits<int32_t>::max()) + 1},
+    {u"ratio"_s, 0.5},
+    {u"flag"_s, true},
+    {u"missing"_s, QJsonValue::Null},
+    {u"rows"_s, QJsonArray{u"x"_s, QJsonValue::Null, 3}},
   };
   const TDeverirHandle value = Engine::VariantFromJson(answer);
   const TDeverirHandle map = Engine::VariantAsMap(value);
@@ -134,7 +134,9 @@ TEST(EngineVariants, BuildFromJsonAsTheEngineHandsAnswersOut)
 
   QByteArray text;
   ASSERT_TRUE(Engine::VariantAsString(Engine::VariantMapGet(map, "title"), text));
-  EXPECT_EQ(text, QByteArray("Gr\xC3\xBC\xC3\x9F" "e\0!", 9));
+  EXPECT_EQ(text, QByteArray("Gr\xC3\xBC\xC3\x9F"
+                             "e\0!",
+                             9));
   EXPECT_EQ(Engine::VariantAsInt(Engine::VariantMapGet(map, "small")), -7);
   EXPECT_EQ(Engine::VariantAsInt64(Engine::VariantMapGet(map, "large")), 2147483648LL);
   EXPECT_EQ(Engine::VariantAsDouble(Engine::VariantMapGet(map, "ratio")), 0.5);

@@ -29,7 +29,8 @@ TEST(EngineWorkspaceFileWatch, ReportsEachChangeOnce)
   Write(path, "{}");
   std::atomic<int> reports = 0;
   {
-    Engine::TWorkspaceFileWatch watch(path, [&reports] { ++reports; }, 20ms);
+    Engine::TWorkspaceFileWatch watch(
+      path, [&reports] { ++reports; }, 20ms);
     QTest::qWait(100);
     EXPECT_EQ(reports, 0);
     Write(path, "{ }");

@@ -31,12 +31,12 @@ protected:
     const char* products[] = {"Tea", "Coffee", "Cocoa"};
     for (int i = 0; i < 60; ++i) {
       const QString date = QStringLiteral("2024-%1-%2 %3:15:30")
-                               .arg(i % 12 + 1, 2, 10, QLatin1Char('0'))
-                               .arg(i % 28 + 1, 2, 10, QLatin1Char('0'))
-                               .arg(i % 24, 2, 10, QLatin1Char('0'));
-      Exec("INSERT INTO orders (region, product, order_date, quantity, amount) VALUES (?, ?, ?, ?, ?)",
-           {QString::fromUtf8(regions[i % 5]), QString::fromUtf8(products[i % 3]), date, i % 7 + 1,
-            10.25 * (i % 11) + i});
+                             .arg(i % 12 + 1, 2, 10, QLatin1Char('0'))
+                             .arg(i % 28 + 1, 2, 10, QLatin1Char('0'))
+                             .arg(i % 24, 2, 10, QLatin1Char('0'));
+      Exec(
+        "INSERT INTO orders (region, product, order_date, quantity, amount) VALUES (?, ?, ?, ?, ?)",
+        {QString::fromUtf8(regions[i % 5]), QString::fromUtf8(products[i % 3]), date, i % 7 + 1, 10.25 * (i % 11) + i});
     }
     // A null amount and a null region, which aggregates skip and groups keep.
     Exec("INSERT INTO orders (region, product, order_date, quantity, amount) VALUES (NULL, 'Tea', "

@@ -36,8 +36,8 @@ TEST_F(QParserTest, SplitterHandsOutTheStatementsOfAScript)
 {
   const TDeverirHandle parser = LibQParser::NewParser();
 
-  const TDeverirHandle statements =
-    LibQParser::NewSplitter(parser, "DELIMITER //\nCREATE TRIGGER t BEGIN SET @a = 1; END//\nDELIMITER ;\nSELECT 'x;y';");
+  const TDeverirHandle statements = LibQParser::NewSplitter(
+    parser, "DELIMITER //\nCREATE TRIGGER t BEGIN SET @a = 1; END//\nDELIMITER ;\nSELECT 'x;y';");
 
   EXPECT_EQ(Items(statements), (std::vector<std::string>{"CREATE TRIGGER t BEGIN SET @a = 1; END", "SELECT 'x;y'"}));
   EXPECT_EQ(LibQParser::getVectorItem(statements, 2), nullptr);

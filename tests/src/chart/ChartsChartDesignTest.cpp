@@ -162,7 +162,8 @@ TEST_F(ChartDesigner, EveryChartOfTheSampleOpensThroughItsTabAndDrawsExactlyItsD
     // The strip offers the types this build draws, the chart's own pressed.
     ASSERT_GT(form->ChartTypePanel()->Count(), 0);
     for (int i = 0; i < form->ChartTypePanel()->Count(); ++i)
-      EXPECT_EQ(form->ChartTypePanel()->Item(i)->isChecked(), form->ChartTypePanel()->Value(i) == form->CurrentChartType());
+      EXPECT_EQ(form->ChartTypePanel()->Item(i)->isChecked(),
+                form->ChartTypePanel()->Value(i) == form->CurrentChartType());
 
     const QImage image = form->VFView()->grab().toImage();
     ASSERT_FALSE(image.isNull());
@@ -187,8 +188,8 @@ TEST_F(ChartDesigner, ChangingTheChartTypeThroughTheStripRedrawsTheChart)
     int Type;
     const char* Mark; // a mark kind the new scene must hold
   };
-  for (const TCase& step : {TCase{Engine::ChartsChartPie, "slice"}, TCase{Engine::ChartsChartTable, "cell"},
-                            TCase{original, nullptr}}) {
+  for (const TCase& step :
+       {TCase{Engine::ChartsChartPie, "slice"}, TCase{Engine::ChartsChartTable, "cell"}, TCase{original, nullptr}}) {
     SCOPED_TRACE(step.Type);
     TCollectionPanel* strip = form->ChartTypePanel();
     int index = -1;
@@ -294,14 +295,15 @@ TEST_F(ChartDesigner, AnErrorOfTheDataSourceReachesTheErrorBarThroughTheWorkspac
   const QPointer<QAbstractButton> first = form->NotificationBarError()->Buttons().first();
   form->NotificationBarError()->Buttons().first()->click();
   ASSERT_TRUE(WaitUntil([form, first] {
-    return form->ErrorBarPanel()->isVisible() && !form->NotificationBarError()->Buttons().isEmpty() &&
-           first.isNull();
+    return form->ErrorBarPanel()->isVisible() && !form->NotificationBarError()->Buttons().isEmpty() && first.isNull();
   }));
 
   // With the database back, Retry draws the chart and the core library takes the bar away.
-  ASSERT_TRUE(QFile::copy(QFileInfo(SamplePath()).dir().filePath(u"Sales.sqlite"_s), folder.filePath(u"Sales.sqlite"_s)));
+  ASSERT_TRUE(
+    QFile::copy(QFileInfo(SamplePath()).dir().filePath(u"Sales.sqlite"_s), folder.filePath(u"Sales.sqlite"_s)));
   form->NotificationBarError()->Buttons().first()->click();
-  ASSERT_TRUE(WaitUntil([&] { return Engine::DiagramSceneJson(DiagramOf(form)) == ExpectedSceneJson(Service(), chart); }))
+  ASSERT_TRUE(
+    WaitUntil([&] { return Engine::DiagramSceneJson(DiagramOf(form)) == ExpectedSceneJson(Service(), chart); }))
     << Engine::DiagramSceneJson(DiagramOf(form)).left(300).toStdString();
   ASSERT_TRUE(WaitUntil([form] { return form->ErrorBarPanel()->isHidden(); }));
   QCoreApplication::processEvents();
@@ -463,7 +465,8 @@ TEST_F(ChartDesigner, DataFetchedWithoutRowsShowsTheNoDataBarAndRowsHideIt)
   CONotificationCenter->postNotification(u"ChartsChartDataFetched"_s, chart, reinterpret_cast<void*>(uintptr_t(12)));
   ASSERT_TRUE(WaitUntil([form] { return form->NoDataBarPanel()->isHidden(); }));
   // Compatible state 1 shows the compatibility bar; 0 hides it.
-  CONotificationCenter->postNotification(u"ChartsChartCompatibleStateChanged"_s, chart, reinterpret_cast<void*>(uintptr_t(1)));
+  CONotificationCenter->postNotification(u"ChartsChartCompatibleStateChanged"_s, chart,
+                                         reinterpret_cast<void*>(uintptr_t(1)));
   ASSERT_TRUE(WaitUntil([form] { return form->CompatibleBarPanel()->isVisible(); }));
   CONotificationCenter->postNotification(u"ChartsChartCompatibleStateChanged"_s, chart, nullptr);
   ASSERT_TRUE(WaitUntil([form] { return form->CompatibleBarPanel()->isHidden(); }));
@@ -485,7 +488,8 @@ TEST_F(ChartDesigner, RefreshRecomputesTheChartThroughTheFacade)
     static const TNotificationHandlerTable& Table()
     {
       static const TNotificationHandlerTable table(
-        &TNotificationTarget::HandlerTable(), {TNotificationHandlerTable::Entry<TCounter, &TCounter::OnFetched>("OnFetched")});
+        &TNotificationTarget::HandlerTable(),
+        {TNotificationHandlerTable::Entry<TCounter, &TCounter::OnFetched>("OnFetched")});
       return table;
     }
     void OnFetched(void*, const QString&, TDeverirHandle, void*, void*) { ++FCount; }

@@ -79,8 +79,7 @@ void Press(QWidget* widget, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
   const QPointF at(2, 2);
   QMouseEvent press(QEvent::MouseButtonPress, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, modifiers);
   QCoreApplication::sendEvent(widget, &press);
-  QMouseEvent release(QEvent::MouseButtonRelease, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
-                      modifiers);
+  QMouseEvent release(QEvent::MouseButtonRelease, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, modifiers);
   QCoreApplication::sendEvent(widget, &release);
 }
 
@@ -131,7 +130,8 @@ TEST_F(CollectionFrame, ARebuildMakesOneTitledViewPerShelfWithItsChipsAndReports
     ASSERT_EQ(FFrame->CollectionSize(), n);
     const int one = ScaleValue(FFrame, 1);
     const QMargins pad = FFrame->CollectionItemPadding;
-    EXPECT_EQ(reported, 2 * one + n * (FFrame->CollectionItemHeight + pad.top() + pad.bottom() + 2 * one) + (n - 1) * one);
+    EXPECT_EQ(reported,
+              2 * one + n * (FFrame->CollectionItemHeight + pad.top() + pad.bottom() + 2 * one) + (n - 1) * one);
     for (int v = 0; v < n; ++v) {
       EXPECT_EQ(Captions(*FFrame, v), step.Views.at(v));
       EXPECT_EQ(FFrame->CollectionTitleLabel(v)->text(), u"Shelf %1"_s.arg(v));
@@ -169,8 +169,10 @@ TEST_F(CollectionFrame, ARefreshSelectsTheRememberedPlacesAgain)
   };
   for (const TCase& step : {TCase{{0, 1}, false, 1}, TCase{{0, -1}, false, 2}, TCase{{0, 7}, false, -1},
                             TCase{{0, 7}, true, 0}, TCase{{1, 0}, false, -1}}) {
-    SCOPED_TRACE(u"%1,%2 always %3"_s.arg(step.Remembered.ViewIndex).arg(step.Remembered.ItemIndex)
-                   .arg(step.AlwaysHaveSelection).toStdString());
+    SCOPED_TRACE(u"%1,%2 always %3"_s.arg(step.Remembered.ViewIndex)
+                   .arg(step.Remembered.ItemIndex)
+                   .arg(step.AlwaysHaveSelection)
+                   .toStdString());
     FHost.Views = {{u"a"_s, u"b"_s, u"c"_s}, {u"d"_s}};
     FFrame->AlwaysHaveSelection = step.AlwaysHaveSelection;
     FFrame->RefreshCollectionFrame();
@@ -556,16 +558,24 @@ TEST_F(MetricShelves, ChangesMadeInTheEngineRedrawTheShelvesWithTheSelectionKept
   const TDeverirHandle service = Service();
   const TCase cases[] = {
     {"swap category and series",
-     [&] { return CCDeverir->chartsWorkspaceFormSwapMetricChartField(service, chart, 0, 0, 1, 0); }, true,
+     [&] { return CCDeverir->chartsWorkspaceFormSwapMetricChartField(service, chart, 0, 0, 1, 0); },
+     true,
      {{u"category"_s}, {u"region"_s}, {u"Amount"_s}}},
     {"a measure onto a shelf of dimensions",
-     [&] { return CCDeverir->chartsWorkspaceFormMoveMetricChartField(service, chart, 2, 0, 0, 0); }, false, {}},
+     [&] { return CCDeverir->chartsWorkspaceFormMoveMetricChartField(service, chart, 2, 0, 0, 0); },
+     false,
+     {}},
     {"onto the full series shelf",
-     [&] { return CCDeverir->chartsWorkspaceFormMoveMetricChartField(service, chart, 0, 0, 1, 0); }, false, {}},
+     [&] { return CCDeverir->chartsWorkspaceFormMoveMetricChartField(service, chart, 0, 0, 1, 0); },
+     false,
+     {}},
     {"a place that does not exist",
-     [&] { return CCDeverir->chartsWorkspaceFormMoveMetricChartField(service, chart, 0, 3, 0, 0); }, false, {}},
+     [&] { return CCDeverir->chartsWorkspaceFormMoveMetricChartField(service, chart, 0, 3, 0, 0); },
+     false,
+     {}},
     {"series to the end of the categories",
-     [&] { return CCDeverir->chartsWorkspaceFormMoveMetricChartField(service, chart, 1, 0, 0, -1); }, true,
+     [&] { return CCDeverir->chartsWorkspaceFormMoveMetricChartField(service, chart, 1, 0, 0, -1); },
+     true,
      {{u"category"_s, u"region"_s}, {}, {u"Amount"_s}}},
   };
   for (const TCase& step : cases) {
@@ -582,7 +592,9 @@ TEST_F(MetricShelves, ChangesMadeInTheEngineRedrawTheShelvesWithTheSelectionKept
   // Undo brings the shelves back as the file had them.
   ASSERT_TRUE(CCDeverir->chartsWorkspaceFormUndo(service));
   ASSERT_TRUE(CCDeverir->chartsWorkspaceFormUndo(service));
-  EXPECT_TRUE(WaitUntil([&] { return Shown(frame) == QList<QStringList>{{u"region"_s}, {u"category"_s}, {u"Amount"_s}}; }));
+  EXPECT_TRUE(WaitUntil([&] {
+    return Shown(frame) == QList<QStringList>{{u"region"_s}, {u"category"_s}, {u"Amount"_s}};
+  }));
 }
 
 TEST_F(MetricShelves, ANewChartTypeRebuildsTheShelvesOfThatType)

@@ -159,14 +159,14 @@ private:
 
 TEST_F(CCDeverirCharts, TextArgumentsReachTheLibraryAsUTF8WithTheOtherArgumentsUnchanged)
 {
-  const auto rename = Fake(LibCC::chartsWorkspaceFormSetDataSourceName,
-                           [](TDeverirHandle context, TDeverirHandle formService, TDeverirHandle dataSource,
-                              const char* name) {
-                             Record(context, formService);
-                             Received.Handles = {dataSource};
-                             RecordText(name);
-                             return uint8_t(2);
-                           });
+  const auto rename =
+    Fake(LibCC::chartsWorkspaceFormSetDataSourceName,
+         [](TDeverirHandle context, TDeverirHandle formService, TDeverirHandle dataSource, const char* name) {
+           Record(context, formService);
+           Received.Handles = {dataSource};
+           RecordText(name);
+           return uint8_t(2);
+         });
   // A shelf position beyond the shelf's fields is the library's to judge.
   const auto renameChip = Fake(LibCC::chartsWorkspaceFormRenameMetricChartField,
                                [](TDeverirHandle context, TDeverirHandle formService, TDeverirHandle chart,
@@ -189,24 +189,24 @@ TEST_F(CCDeverirCharts, TextArgumentsReachTheLibraryAsUTF8WithTheOtherArgumentsU
     QList<TDeverirHandle> Handles;
   };
   const TCase cases[] = {
-      {"DataSourceName",
-       [](TCCDeverir& facade, const QString& text) {
-         return facade.chartsWorkspaceFormSetDataSourceName(FormService, 7, text);
-       },
-       true,
-       {7}},
-      {"ChipBeyondTheShelf",
-       [](TCCDeverir& facade, const QString& text) {
-         return facade.chartsWorkspaceFormRenameMetricChartField(FormService, 8, 2, 99, text);
-       },
-       false,
-       {8, 2, 99}},
-      {"ParameterIdentifier",
-       [](TCCDeverir& facade, const QString& text) {
-         return facade.chartsWorkspaceFormIsParameterIdentifier(FormService, text);
-       },
-       true,
-       {}},
+    {"DataSourceName",
+     [](TCCDeverir& facade, const QString& text) {
+       return facade.chartsWorkspaceFormSetDataSourceName(FormService, 7, text);
+     },
+     true,
+     {7}},
+    {"ChipBeyondTheShelf",
+     [](TCCDeverir& facade, const QString& text) {
+       return facade.chartsWorkspaceFormRenameMetricChartField(FormService, 8, 2, 99, text);
+     },
+     false,
+     {8, 2, 99}},
+    {"ParameterIdentifier",
+     [](TCCDeverir& facade, const QString& text) {
+       return facade.chartsWorkspaceFormIsParameterIdentifier(FormService, text);
+     },
+     true,
+     {}},
   };
   for (const TCase& test : cases) {
     for (const QString& text : {NonAscii, QString()}) {
@@ -264,15 +264,15 @@ TEST_F(CCDeverirCharts, VariablesAreWrittenThroughTheirAddresses)
   EXPECT_TRUE(Facade().chartsWorkspaceFormObtainMetricChartFieldSortType(FormService, 3, 4, sortType));
   EXPECT_EQ(sortType, cstDescending);
 
-  const auto add = Fake(LibCC::chartsWorkspaceFormAddChart, [](TDeverirHandle, TDeverirHandle, const char* name,
-                                                               TDeverirHandle dataSource, TDeverirHandle* chart,
-                                                               TDeverirHandle* diagram) {
-    RecordText(name);
-    Received.Handles.append(dataSource);
-    *chart = 31;
-    *diagram = 32;
-    return uint8_t(1);
-  });
+  const auto add = Fake(LibCC::chartsWorkspaceFormAddChart,
+                        [](TDeverirHandle, TDeverirHandle, const char* name, TDeverirHandle dataSource,
+                           TDeverirHandle* chart, TDeverirHandle* diagram) {
+                          RecordText(name);
+                          Received.Handles.append(dataSource);
+                          *chart = 31;
+                          *diagram = 32;
+                          return uint8_t(1);
+                        });
   TDeverirHandle chart = 0;
   TDeverirHandle diagram = 0;
   EXPECT_TRUE(Facade().chartsWorkspaceFormAddChart(FormService, NonAscii, 12, chart, diagram));
@@ -343,8 +343,8 @@ TEST_F(CCDeverirCharts, ListsOfHandlesPassAsOneVectorEachAndAreFreed)
                         });
   TDeverirHandle dataSource = 0;
   TDeverirHandle diagram = 0;
-  EXPECT_TRUE(Facade().chartsWorkspaceFormAddDataSourceWithLinkServers(FormService, u"Orders"_s, {}, dataSource,
-                                                                       diagram));
+  EXPECT_TRUE(
+    Facade().chartsWorkspaceFormAddDataSourceWithLinkServers(FormService, u"Orders"_s, {}, dataSource, diagram));
   ASSERT_EQ(Received.Vectors.size(), 1);
   EXPECT_NE(Received.Vectors[0], 0u);
   EXPECT_EQ(Received.PtrLists, QList<QList<TDeverirHandle>>{{}});
@@ -353,20 +353,20 @@ TEST_F(CCDeverirCharts, ListsOfHandlesPassAsOneVectorEachAndAreFreed)
 
 TEST_F(CCDeverirCharts, StringListsPassAsOneVectorAfterTheirOwnText)
 {
-  const auto concat = Fake(LibCC::chartsWorkspaceFormAddCustomConcatField,
-                           [](TDeverirHandle, TDeverirHandle, TDeverirHandle, const char* appending,
-                              TDeverirHandle depending) {
-                             RecordText(appending);
-                             RecordStrVector(depending);
-                             return TDeverirHandle(77);
-                           });
-  const auto calculated = Fake(LibCC::chartsWorkspaceFormAddCustomCalculatedField,
-                               [](TDeverirHandle, TDeverirHandle, TDeverirHandle, const char* appending,
-                                  TDeverirHandle depending) {
-                                 RecordText(appending);
-                                 RecordStrVector(depending);
-                                 return TDeverirHandle(0);
-                               });
+  const auto concat =
+    Fake(LibCC::chartsWorkspaceFormAddCustomConcatField,
+         [](TDeverirHandle, TDeverirHandle, TDeverirHandle, const char* appending, TDeverirHandle depending) {
+           RecordText(appending);
+           RecordStrVector(depending);
+           return TDeverirHandle(77);
+         });
+  const auto calculated =
+    Fake(LibCC::chartsWorkspaceFormAddCustomCalculatedField,
+         [](TDeverirHandle, TDeverirHandle, TDeverirHandle, const char* appending, TDeverirHandle depending) {
+           RecordText(appending);
+           RecordStrVector(depending);
+           return TDeverirHandle(0);
+         });
   struct TCase {
     std::string Name;
     std::function<TDeverirHandle(TCCDeverir&, const QStringList&)> Call;
@@ -374,18 +374,18 @@ TEST_F(CCDeverirCharts, StringListsPassAsOneVectorAfterTheirOwnText)
     TDeverirHandle Result;
   };
   const TCase cases[] = {
-      {"ConcatOfThree",
-       [](TCCDeverir& facade, const QStringList& depending) {
-         return facade.chartsWorkspaceFormAddCustomConcatField(FormService, 2, NonAscii, depending);
-       },
-       {u"a"_s, NonAscii, u"c"_s},
-       77},
-      {"CalculatedOfNone",
-       [](TCCDeverir& facade, const QStringList& depending) {
-         return facade.chartsWorkspaceFormAddCustomCalculatedField(FormService, 2, NonAscii, depending);
-       },
-       {},
-       0},
+    {"ConcatOfThree",
+     [](TCCDeverir& facade, const QStringList& depending) {
+       return facade.chartsWorkspaceFormAddCustomConcatField(FormService, 2, NonAscii, depending);
+     },
+     {u"a"_s, NonAscii, u"c"_s},
+     77},
+    {"CalculatedOfNone",
+     [](TCCDeverir& facade, const QStringList& depending) {
+       return facade.chartsWorkspaceFormAddCustomCalculatedField(FormService, 2, NonAscii, depending);
+     },
+     {},
+     0},
   };
   for (const TCase& test : cases) {
     SCOPED_TRACE(test.Name);
@@ -411,10 +411,11 @@ TEST_F(CCDeverirCharts, EnumerationListsKeepEveryItemInOrder)
     QList<TCMChartsAggregateType> Expected;
   };
   const TCase cases[] = {
-      {"Several", LibraryIntVector({ChartsAggregateTypeSum, ChartsAggregateTypeNone, ChartsAggregateTypeSum}),
-       {ChartsAggregateTypeSum, ChartsAggregateTypeNone, ChartsAggregateTypeSum}},
-      {"Empty", LibraryIntVector({}), {}},
-      {"NoVector", 0, {}},
+    {"Several",
+     LibraryIntVector({ChartsAggregateTypeSum, ChartsAggregateTypeNone, ChartsAggregateTypeSum}),
+     {ChartsAggregateTypeSum, ChartsAggregateTypeNone, ChartsAggregateTypeSum}},
+    {"Empty", LibraryIntVector({}), {}},
+    {"NoVector", 0, {}},
   };
   for (const TCase& test : cases) {
     SCOPED_TRACE(test.Name);
@@ -426,16 +427,15 @@ TEST_F(CCDeverirCharts, EnumerationListsKeepEveryItemInOrder)
 
 TEST_F(CCDeverirCharts, ListsThatMayBeNilAreNilOnlyWithoutAVector)
 {
-  const auto chartTypes = Fake(LibCC::chartsWorkspaceFormObtainSupportChartTypes,
-                               [](TDeverirHandle, TDeverirHandle, TDeverirHandle, TDeverirHandle* vector) {
-                                 *vector = Answer.Vector;
-                               });
-  const auto parameters = Fake(LibCC::chartsWorkspaceFormObtainParameters,
-                               [](TDeverirHandle, TDeverirHandle, uint8_t retrieval, uint8_t client,
-                                  TDeverirHandle* vector) {
-                                 Received.Handles = {retrieval, client};
-                                 *vector = Answer.SecondVector;
-                               });
+  const auto chartTypes =
+    Fake(LibCC::chartsWorkspaceFormObtainSupportChartTypes,
+         [](TDeverirHandle, TDeverirHandle, TDeverirHandle, TDeverirHandle* vector) { *vector = Answer.Vector; });
+  const auto parameters =
+    Fake(LibCC::chartsWorkspaceFormObtainParameters,
+         [](TDeverirHandle, TDeverirHandle, uint8_t retrieval, uint8_t client, TDeverirHandle* vector) {
+           Received.Handles = {retrieval, client};
+           *vector = Answer.SecondVector;
+         });
   EXPECT_FALSE(Facade().chartsWorkspaceFormObtainSupportChartTypes(FormService, 8).has_value());
   EXPECT_FALSE(Facade().chartsWorkspaceFormObtainParameters(FormService, true, false).has_value());
   EXPECT_EQ(Received.Handles, (QList<TDeverirHandle>{1, 0}));
@@ -447,8 +447,7 @@ TEST_F(CCDeverirCharts, ListsThatMayBeNilAreNilOnlyWithoutAVector)
 
   Answer.Vector = LibraryIntVector({0, 22, 5});
   Answer.SecondVector = LibraryPtrVector({5, 0, 6});
-  EXPECT_EQ(Facade().chartsWorkspaceFormObtainSupportChartTypes(FormService, 8),
-            (QList<TCMChartsChartType>{0, 22, 5}));
+  EXPECT_EQ(Facade().chartsWorkspaceFormObtainSupportChartTypes(FormService, 8), (QList<TCMChartsChartType>{0, 22, 5}));
   EXPECT_EQ(Facade().chartsWorkspaceFormObtainParameters(FormService, true, true), (QList<TDeverirHandle>{5, 6}));
 }
 
@@ -463,8 +462,8 @@ TEST_F(CCDeverirCharts, HandleListsAreAppendedToTheCallersListWithoutNils)
                           });
   Answer.Vector = LibraryPtrVector({4, 0, 5});
   QList<TDeverirHandle> fields{1};
-  EXPECT_FALSE(Facade().chartsWorkspaceFormObtainAllDataSourceFields(FormService, 2, 3, ChartsFieldSortTypeDescending,
-                                                                     fields));
+  EXPECT_FALSE(
+    Facade().chartsWorkspaceFormObtainAllDataSourceFields(FormService, 2, 3, ChartsFieldSortTypeDescending, fields));
   EXPECT_EQ(fields, (QList<TDeverirHandle>{1, 4, 5}));
   EXPECT_EQ(Received.Handles, (QList<TDeverirHandle>{3, ChartsFieldSortTypeDescending}));
   EXPECT_EQ(LibCC::ptrVectorCount(Answer.Vector), 0) << "freed after the call";
@@ -495,10 +494,10 @@ TEST_F(CCDeverirCharts, ChartsFieldTypesBecomeDatasetFieldTypes)
     TCMDatasetFieldType Expected;
   };
   const TCase cases[] = {
-      {ChartsFieldTypeDefault, DatasetFieldTypeDefault}, {ChartsFieldTypeInt, DatasetFieldTypeInt},
-      {ChartsFieldTypeDate, DatasetFieldTypeDate},       {ChartsFieldTypeGUID, DatasetFieldTypeGUID},
-      {ChartsFieldTypeGeometry, DatasetFieldTypeDefault}, {ChartsFieldTypeIntervalDay, DatasetFieldTypeDefault},
-      {ChartsFieldTypeJson, DatasetFieldTypeDefault},    {-1, DatasetFieldTypeDefault},
+    {ChartsFieldTypeDefault, DatasetFieldTypeDefault},  {ChartsFieldTypeInt, DatasetFieldTypeInt},
+    {ChartsFieldTypeDate, DatasetFieldTypeDate},        {ChartsFieldTypeGUID, DatasetFieldTypeGUID},
+    {ChartsFieldTypeGeometry, DatasetFieldTypeDefault}, {ChartsFieldTypeIntervalDay, DatasetFieldTypeDefault},
+    {ChartsFieldTypeJson, DatasetFieldTypeDefault},     {-1, DatasetFieldTypeDefault},
   };
   for (const TCase& test : cases)
     EXPECT_EQ(ChartsFieldTypeToDatasetFieldType(test.ChartsFieldType), test.Expected) << test.ChartsFieldType;
@@ -514,8 +513,8 @@ TEST_F(CCDeverirCharts, TypedFieldListsReadParallelVectorsAndKeepSubInformationO
                             *subInfos = Answer.ThirdVector;
                           });
   Answer.Vector = LibraryStrVector({"id", "Größe", NilMarker, "doc"});
-  Answer.SecondVector = LibraryIntVector({ChartsFieldTypeInt, ChartsFieldTypeDate, ChartsFieldTypeString,
-                                          ChartsFieldTypeJson});
+  Answer.SecondVector =
+    LibraryIntVector({ChartsFieldTypeInt, ChartsFieldTypeDate, ChartsFieldTypeString, ChartsFieldTypeJson});
   Answer.ThirdVector = LibraryStrVector({"a", "b", "c", NilMarker});
   QStringList subInfo{u"left over"_s};
   const TStringItems fields = Facade().chartsWorkspaceFormObtainAllFieldsForChartSorts(FormService, 3, subInfo);
@@ -545,18 +544,18 @@ TEST_F(CCDeverirCharts, DashboardChartListPairsChartsWithUsedFlagsOrStaysEmpty)
 {
   static STChartsDashboardChartListFilterInfo seen{};
   static const STChartsDashboardChartListFilterInfo* seenAddress = nullptr;
-  const auto entry = Fake(LibCC::chartsWorkspaceFormObtainDashboardChartList,
-                          [](TDeverirHandle, TDeverirHandle, TDeverirHandle, const STChartsDashboardChartListFilterInfo*
-                                                                                 filter,
-                             TDeverirHandle charts, TDeverirHandle usedFlags) {
-                            seen = *filter;
-                            seenAddress = filter;
-                            for (const TDeverirHandle chart : Answer.Handles)
-                              LibCC::ptrVectorAppend(charts, chart);
-                            for (const int32_t used : Answer.Values)
-                              LibCC::intVectorAppend(usedFlags, used);
-                            Received.Vectors = {charts, usedFlags};
-                          });
+  const auto entry =
+    Fake(LibCC::chartsWorkspaceFormObtainDashboardChartList,
+         [](TDeverirHandle, TDeverirHandle, TDeverirHandle, const STChartsDashboardChartListFilterInfo* filter,
+            TDeverirHandle charts, TDeverirHandle usedFlags) {
+           seen = *filter;
+           seenAddress = filter;
+           for (const TDeverirHandle chart : Answer.Handles)
+             LibCC::ptrVectorAppend(charts, chart);
+           for (const int32_t used : Answer.Values)
+             LibCC::intVectorAppend(usedFlags, used);
+           Received.Vectors = {charts, usedFlags};
+         });
   STChartsDashboardChartListFilterInfo filter{};
   filter.chartKind = ChartsDashboardChartKindUnused;
   filter.isAllDataSource = 1;
@@ -571,9 +570,9 @@ TEST_F(CCDeverirCharts, DashboardChartListPairsChartsWithUsedFlagsOrStaysEmpty)
     QList<std::pair<TDeverirHandle, bool>> Expected;
   };
   const TCase cases[] = {
-      {"Paired", {11, 12, 13}, {1, 0x100, 0}, {{11, true}, {12, false}, {13, false}}},
-      {"CountsDiffer", {11, 12}, {1}, {}},
-      {"None", {}, {}, {}},
+    {"Paired", {11, 12, 13}, {1, 0x100, 0}, {{11, true}, {12, false}, {13, false}}},
+    {"CountsDiffer", {11, 12}, {1}, {}},
+    {"None", {}, {}, {}},
   };
   for (const TCase& test : cases) {
     SCOPED_TRACE(test.Name);
@@ -644,9 +643,9 @@ TEST_F(CCDeverirCharts, CallbacksAreRegisteredUnchangedAndCalledBackWithTheWindo
   const auto changePath = Fake(LibCC::chartsWorkspaceFormChangeFileServerFilePathCallbackFunc,
                                [](TDeverirHandle, TDeverirHandle, void*, int64_t,
                                   TCCChartsChangeFilePathCallback callback) { Registered.ChangeFilePath = callback; });
-  const auto askPassword =
-      Fake(LibCC::chartsWorkspaceFormSetAskPasswordCallbackFunc,
-           [](TDeverirHandle, TDeverirHandle, TCCChartsAskPasswordCallback callback) { Registered.AskPassword = callback; });
+  const auto askPassword = Fake(
+    LibCC::chartsWorkspaceFormSetAskPasswordCallbackFunc,
+    [](TDeverirHandle, TDeverirHandle, TCCChartsAskPasswordCallback callback) { Registered.AskPassword = callback; });
 
   int window = 0;
   const auto ended = [](void* uiForm, int64_t formID, TDeverirHandle dataSource, TDeverirHandle server,
@@ -682,8 +681,8 @@ TEST_F(CCDeverirCharts, CallbacksAreRegisteredUnchangedAndCalledBackWithTheWindo
 
 TEST_F(CCDeverirCharts, RelationReadsPassOnlyTheRelation)
 {
-  const auto entry = Fake(LibCC::chartsWorkspaceFormGetObjectRelationObject,
-                          [](TDeverirHandle relation) { return relation + 1; });
+  const auto entry =
+    Fake(LibCC::chartsWorkspaceFormGetObjectRelationObject, [](TDeverirHandle relation) { return relation + 1; });
   EXPECT_EQ(Facade().chartsWorkspaceFormGetObjectRelationObject(41), 42u);
 }
 
@@ -695,41 +694,42 @@ TEST_F(CCDeverirCharts, TheStandInAnswersNotAvailableForANilFormService)
     std::function<bool(TCCDeverir&)> AnsweredNothing;
   };
   const TCase cases[] = {
-      {"RefreshData", [](TCCDeverir& f) { return !f.chartsWorkspaceFormRefreshData(0, 0); }},
-      {"NumberOfDataSources", [](TCCDeverir& f) { return f.chartsWorkspaceFormObtainNumberOfDataSources(0, true) == 0; }},
-      {"NumberOfCharts", [](TCCDeverir& f) { return f.chartsWorkspaceFormObtainNumberOfCharts(0) == 0; }},
-      {"NumberOfDashboards", [](TCCDeverir& f) { return f.chartsWorkspaceFormObtainNumberOfDashboards(0) == 0; }},
-      {"DataSourceName", [](TCCDeverir& f) { return f.chartsWorkspaceFormObtainDataSourceName(0, 5).isEmpty(); }},
-      {"HashedPath", [](TCCDeverir& f) { return f.chartsWorkspaceFormObtainChartsWorkspaceHashedPath(0).isEmpty(); }},
-      {"AddChart",
-       [](TCCDeverir& f) {
-         TDeverirHandle chart = 0;
-         TDeverirHandle diagram = 0;
-         return !f.chartsWorkspaceFormAddChart(0, u"Chart"_s, 5, chart, diagram) && chart == 0 && diagram == 0;
-       }},
-      {"SortFields",
-       [](TCCDeverir& f) {
-         QStringList subInfo{u"left over"_s};
-         return f.chartsWorkspaceFormObtainAllFieldsForChartSorts(0, 5, subInfo).isEmpty() && subInfo.isEmpty();
-       }},
-      {"SupportChartTypes", [](TCCDeverir& f) { return !f.chartsWorkspaceFormObtainSupportChartTypes(0, 5); }},
-      {"Parameters", [](TCCDeverir& f) { return !f.chartsWorkspaceFormObtainParameters(0, true, true); }},
-      {"DashboardChartList",
-       [](TCCDeverir& f) { return f.chartsWorkspaceFormObtainDashboardChartList(0, 5, {}).isEmpty(); }},
-      {"UsedChartType", [](TCCDeverir& f) { return f.chartsWorkspaceFormObtainUsedChartType(0, 5).isEmpty(); }},
-      {"AggregateTypes",
-       [](TCCDeverir& f) { return f.chartsWorkspaceFormObtainAvailableAggregateTypes(0, 5, 0, 0).isEmpty(); }},
-      {"ColourSeriesTemplates", [](TCCDeverir& f) { return f.chartsWorkspaceFormObtainColorSeriesTemplateCount(0) == 0; }},
-      {"JoinTreeNodeInfo",
-       [](TCCDeverir& f) {
-         TDeverirHandle holder = 0;
-         QString displayName;
-         QString sql;
-         return !f.chartsWorkspaceFormObtainJoinTreeNodeInfo(0, 5, 6, holder, displayName, sql) && holder == 0 &&
-                displayName.isEmpty() && sql.isEmpty();
-       }},
-      {"MetricField", [](TCCDeverir& f) { return f.chartsWorkspaceFormObtainMetricChartField(0, 5, 0, 0) == 0; }},
-      {"RelationObject", [](TCCDeverir& f) { return f.chartsWorkspaceFormGetObjectRelationObject(0) == 0; }},
+    {"RefreshData", [](TCCDeverir& f) { return !f.chartsWorkspaceFormRefreshData(0, 0); }},
+    {"NumberOfDataSources", [](TCCDeverir& f) { return f.chartsWorkspaceFormObtainNumberOfDataSources(0, true) == 0; }},
+    {"NumberOfCharts", [](TCCDeverir& f) { return f.chartsWorkspaceFormObtainNumberOfCharts(0) == 0; }},
+    {"NumberOfDashboards", [](TCCDeverir& f) { return f.chartsWorkspaceFormObtainNumberOfDashboards(0) == 0; }},
+    {"DataSourceName", [](TCCDeverir& f) { return f.chartsWorkspaceFormObtainDataSourceName(0, 5).isEmpty(); }},
+    {"HashedPath", [](TCCDeverir& f) { return f.chartsWorkspaceFormObtainChartsWorkspaceHashedPath(0).isEmpty(); }},
+    {"AddChart",
+     [](TCCDeverir& f) {
+       TDeverirHandle chart = 0;
+       TDeverirHandle diagram = 0;
+       return !f.chartsWorkspaceFormAddChart(0, u"Chart"_s, 5, chart, diagram) && chart == 0 && diagram == 0;
+     }},
+    {"SortFields",
+     [](TCCDeverir& f) {
+       QStringList subInfo{u"left over"_s};
+       return f.chartsWorkspaceFormObtainAllFieldsForChartSorts(0, 5, subInfo).isEmpty() && subInfo.isEmpty();
+     }},
+    {"SupportChartTypes", [](TCCDeverir& f) { return !f.chartsWorkspaceFormObtainSupportChartTypes(0, 5); }},
+    {"Parameters", [](TCCDeverir& f) { return !f.chartsWorkspaceFormObtainParameters(0, true, true); }},
+    {"DashboardChartList",
+     [](TCCDeverir& f) { return f.chartsWorkspaceFormObtainDashboardChartList(0, 5, {}).isEmpty(); }},
+    {"UsedChartType", [](TCCDeverir& f) { return f.chartsWorkspaceFormObtainUsedChartType(0, 5).isEmpty(); }},
+    {"AggregateTypes",
+     [](TCCDeverir& f) { return f.chartsWorkspaceFormObtainAvailableAggregateTypes(0, 5, 0, 0).isEmpty(); }},
+    {"ColourSeriesTemplates",
+     [](TCCDeverir& f) { return f.chartsWorkspaceFormObtainColorSeriesTemplateCount(0) == 0; }},
+    {"JoinTreeNodeInfo",
+     [](TCCDeverir& f) {
+       TDeverirHandle holder = 0;
+       QString displayName;
+       QString sql;
+       return !f.chartsWorkspaceFormObtainJoinTreeNodeInfo(0, 5, 6, holder, displayName, sql) && holder == 0 &&
+              displayName.isEmpty() && sql.isEmpty();
+     }},
+    {"MetricField", [](TCCDeverir& f) { return f.chartsWorkspaceFormObtainMetricChartField(0, 5, 0, 0) == 0; }},
+    {"RelationObject", [](TCCDeverir& f) { return f.chartsWorkspaceFormGetObjectRelationObject(0) == 0; }},
   };
   for (const TCase& test : cases)
     EXPECT_TRUE(test.AnsweredNothing(Facade())) << test.Name;

@@ -25,8 +25,8 @@ namespace {
 
 constexpr TCMFormType FormTypeChartsWorkspace = 9;
 constexpr int32_t ChartsWorkspaceType = 174;
-constexpr int32_t FormCharts = 0;       // TCMChartsWorkspaceForm.Charts
-constexpr int32_t WorkspacePath = 8;    // TCMChartsWorkspace's path
+constexpr int32_t FormCharts = 0;    // TCMChartsWorkspaceForm.Charts
+constexpr int32_t WorkspacePath = 8; // TCMChartsWorkspace's path
 constexpr int32_t WorkspaceIsExternal = 21;
 constexpr int32_t WorkspaceIsSample = 22;
 constexpr int32_t ChartTypeProperty = 7; // TCMChartsChart's chart type
@@ -132,7 +132,8 @@ TEST_F(CCDeverirChartsWorkspace, TheSampleOpensWithItsObjectsAndProperties)
   EXPECT_EQ(CCDeverir->chartsWorkspaceFormObtainNumberOfDataSources(FService, true), 3);
   EXPECT_EQ(CCDeverir->chartsWorkspaceFormObtainNumberOfCharts(FService), 10);
   EXPECT_EQ(CCDeverir->chartsWorkspaceFormObtainNumberOfDashboards(FService), 1);
-  EXPECT_EQ(CCDeverir->chartsWorkspaceFormObtainDashboardName(FService, CCDeverir->chartsWorkspaceFormObtainDashboard(FService, 0)),
+  EXPECT_EQ(CCDeverir->chartsWorkspaceFormObtainDashboardName(
+              FService, CCDeverir->chartsWorkspaceFormObtainDashboard(FService, 0)),
             u"Sales Overview"_s);
   const TDeverirHandle orders = CCDeverir->chartsWorkspaceFormObtainDataSource(FService, 0, true);
   EXPECT_EQ(CCDeverir->chartsWorkspaceFormObtainDataSourceName(FService, orders), u"Orders"_s);

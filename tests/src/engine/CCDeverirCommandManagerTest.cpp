@@ -56,10 +56,7 @@ protected:
   TFacadeContext FContext;
 };
 
-QStringList ProgramArguments()
-{
-  return QCoreApplication::arguments().mid(1);
-}
+QStringList ProgramArguments() { return QCoreApplication::arguments().mid(1); }
 
 struct TJoinCase {
   QStringList Arguments;
@@ -78,7 +75,9 @@ TEST_F(CCDeverirCommandManager, JoinsTheArgumentsIntoOneText)
     {{u"tab\there"_s, u"line\nbreak"_s}, "\"tab\there\" \"line\nbreak\""},
     {{u""_s}, "\"\""},
     {{u"a"_s, u""_s, u"b"_s}, "a  b"},
-    {{u"Größe.qbi"_s}, "Gr\xC3\xB6\xC3\x9F" "e.qbi"},
+    {{u"Größe.qbi"_s},
+     "Gr\xC3\xB6\xC3\x9F"
+     "e.qbi"},
   };
   const TScopedEntry valid(LibCC::commandManagerIsValidCommand, &TSeen::TakeText);
   for (const TJoinCase& c : cases) {

@@ -44,10 +44,7 @@ struct TMiscListCase {
   TNamedValues Expected;
 };
 
-void PrintTo(const TMiscListCase& c, std::ostream* os)
-{
-  *os << Label(c.Text);
-}
+void PrintTo(const TMiscListCase& c, std::ostream* os) { *os << Label(c.Text); }
 
 class MiscListText : public testing::TestWithParam<TMiscListCase> {};
 
@@ -60,23 +57,17 @@ TEST_P(MiscListText, ReplacesTheListWithNamedValues)
 
 INSTANTIATE_TEST_SUITE_P(
   Items, MiscListText,
-  testing::Values(TMiscListCase{"", {}},
-                  TMiscListCase{"Sum:1", {{"Sum", 1}}},
+  testing::Values(TMiscListCase{"", {}}, TMiscListCase{"Sum:1", {{"Sum", 1}}},
                   TMiscListCase{"Sum:1\aCount:2\aGröße:3", {{"Sum", 1}, {"Count", 2}, {"Größe", 3}}},
                   // Without ":" the whole item is the value text and the name is empty.
-                  TMiscListCase{"42", {{"", 42}}},
-                  TMiscListCase{"Average", {{"", -1}}},
-                  TMiscListCase{"a:b:7", {{"a:b", 7}}},
-                  TMiscListCase{"Name:x", {{"Name", -1}}},
-                  TMiscListCase{"Empty:", {{"Empty", -1}}},
-                  TMiscListCase{":5", {{"", 5}}},
+                  TMiscListCase{"42", {{"", 42}}}, TMiscListCase{"Average", {{"", -1}}},
+                  TMiscListCase{"a:b:7", {{"a:b", 7}}}, TMiscListCase{"Name:x", {{"Name", -1}}},
+                  TMiscListCase{"Empty:", {{"Empty", -1}}}, TMiscListCase{":5", {{"", 5}}},
                   TMiscListCase{"Neg:-5\aPlus:+6", {{"Neg", -5}, {"Plus", 6}}},
                   TMiscListCase{"Max:9223372036854775807", {{"Max", INT64_MAX}}},
-                  TMiscListCase{"Over:9223372036854775808", {{"Over", -1}}},
-                  TMiscListCase{"Hex:0x10", {{"Hex", -1}}},
+                  TMiscListCase{"Over:9223372036854775808", {{"Over", -1}}}, TMiscListCase{"Hex:0x10", {{"Hex", -1}}},
                   // Strict split: no trimming, and neither spaces nor commas separate.
-                  TMiscListCase{" A b : 3 ", {{" A b ", -1}}},
-                  TMiscListCase{"a,b:1 \"c\":2", {{"a,b:1 \"c\"", 2}}},
+                  TMiscListCase{" A b : 3 ", {{" A b ", -1}}}, TMiscListCase{"a,b:1 \"c\":2", {{"a,b:1 \"c\"", 2}}},
                   TMiscListCase{"a:1\a\ab:2\a", {{"a", 1}, {"", -1}, {"b", 2}, {"", -1}}}));
 
 struct TSetCase {
@@ -103,33 +94,20 @@ constexpr TCCSetItems AsTheyStand = TCCSetItems::AsTheyStand;
 
 INSTANTIATE_TEST_SUITE_P(
   Items, SetText,
-  testing::Values(TSetCase{"", Trimmed, {}},
-                  TSetCase{"3,1,2", Trimmed, {1, 2, 3}},
-                  TSetCase{"0,63,64,128,255", Trimmed, {0, 63, 64, 128, 255}},
-                  TSetCase{" 5 , 7 ", Trimmed, {5, 7}},
-                  TSetCase{"\" 9 \"", Trimmed, {9}},
-                  TSetCase{"1\t2\n3 4", Trimmed, {1, 2, 3, 4}},
-                  TSetCase{"256,-1,300", Trimmed, {}},
-                  TSetCase{"abc", Trimmed, {0}},
-                  TSetCase{"4 abc", Trimmed, {0, 4}},
-                  TSetCase{"0x10,1e2,12abc", Trimmed, {0}},
-                  TSetCase{"\"1,2\"", Trimmed, {0}},
-                  TSetCase{"+8", Trimmed, {8}},
-                  TSetCase{"99999999999999999999", Trimmed, {0}},
-                  TSetCase{"4294967297", Trimmed, {}},
+  testing::Values(TSetCase{"", Trimmed, {}}, TSetCase{"3,1,2", Trimmed, {1, 2, 3}},
+                  TSetCase{"0,63,64,128,255", Trimmed, {0, 63, 64, 128, 255}}, TSetCase{" 5 , 7 ", Trimmed, {5, 7}},
+                  TSetCase{"\" 9 \"", Trimmed, {9}}, TSetCase{"1\t2\n3 4", Trimmed, {1, 2, 3, 4}},
+                  TSetCase{"256,-1,300", Trimmed, {}}, TSetCase{"abc", Trimmed, {0}},
+                  TSetCase{"4 abc", Trimmed, {0, 4}}, TSetCase{"0x10,1e2,12abc", Trimmed, {0}},
+                  TSetCase{"\"1,2\"", Trimmed, {0}}, TSetCase{"+8", Trimmed, {8}},
+                  TSetCase{"99999999999999999999", Trimmed, {0}}, TSetCase{"4294967297", Trimmed, {}},
                   // Empty items, quoted or between commas, are skipped.
-                  TSetCase{",1,,2,", Trimmed, {1, 2}},
-                  TSetCase{"\"\", \" \"", Trimmed, {}},
+                  TSetCase{",1,,2,", Trimmed, {1, 2}}, TSetCase{"\"\", \" \"", Trimmed, {}},
                   // An unclosed quote takes the rest of the text; a doubled quote stands for one.
-                  TSetCase{"\"12", Trimmed, {12}},
-                  TSetCase{"\"1\"\"2\"", Trimmed, {0}},
-                  TSetCase{"", AsTheyStand, {}},
-                  TSetCase{"3,7", AsTheyStand, {3, 7}},
-                  TSetCase{"3,", AsTheyStand, {0, 3}},
-                  TSetCase{"3,,7", AsTheyStand, {0, 3, 7}},
-                  TSetCase{"\"\"", AsTheyStand, {0}},
-                  TSetCase{"\" 5\"", AsTheyStand, {0}},
-                  TSetCase{"256,-1", AsTheyStand, {}}));
+                  TSetCase{"\"12", Trimmed, {12}}, TSetCase{"\"1\"\"2\"", Trimmed, {0}}, TSetCase{"", AsTheyStand, {}},
+                  TSetCase{"3,7", AsTheyStand, {3, 7}}, TSetCase{"3,", AsTheyStand, {0, 3}},
+                  TSetCase{"3,,7", AsTheyStand, {0, 3, 7}}, TSetCase{"\"\"", AsTheyStand, {0}},
+                  TSetCase{"\" 5\"", AsTheyStand, {0}}, TSetCase{"256,-1", AsTheyStand, {}}));
 
 TEST(CCDeverirConventions, SetWordLayout)
 {

@@ -194,14 +194,18 @@ TEST_F(CCDeverirDatasets, RowsCopyAsSeparatedTextsAndJson)
     {DatasetCopyAsFormatCVS, {Name, Note}, {1}, false, true, u"\"Pear, green\",\"say \"\"hi\"\"\""_s},
     {DatasetCopyAsFormatCVS, {Note, Id}, {2, 0}, true, true, u"note,id\n\"two\nlines\",3\n,1"_s},
     {DatasetCopyAsFormatTVS, {Name}, {0}, true, false, u"name"_s},
-    {DatasetCopyAsFormatJSON, {Name, Price, Note}, {0}, true, true,
+    {DatasetCopyAsFormatJSON,
+     {Name, Price, Note},
+     {0},
+     true,
+     true,
      u"[{\"name\":\"Apple\",\"price\":1.5,\"note\":null}]"_s},
     {DatasetCopyAsFormatJSON, {Id}, {}, true, true, u"[]"_s},
   };
   for (const TCase& item : cases)
     EXPECT_EQ(CCDeverir->obtainCopyAsData(FDataset, item.Format, item.Columns, item.Rows, item.FieldNames, item.Data),
               item.Expected)
-        << item.Expected.toStdString();
+      << item.Expected.toStdString();
 
   const QString row = CCDeverir->obtainJsonStringFromDatasetRow(FDataset, 2);
   EXPECT_EQ(row, u"{\"id\":3,\"name\":\"Ünïcode apple\",\"price\":3,\"note\":\"two\\nlines\",\"data\":null}"_s);

@@ -42,10 +42,7 @@ struct TFreeStringSpy {
 };
 
 // A text as an entry of the library returns it: allocated by the library, the program's to free.
-char* LibraryText(const QByteArray& bytes)
-{
-  return Engine::DuplicateText(bytes);
-}
+char* LibraryText(const QByteArray& bytes) { return Engine::DuplicateText(bytes); }
 
 const QString NonAscii = u"Größe — 東京 🙂"_s;
 
@@ -227,10 +224,7 @@ TEST_F(CCDeverirFacade, VectorsTheLibraryKeepsAreReadOnly)
 struct TNilSecondItem {
   static inline const char* (*Real)(TDeverirHandle, int64_t) = nullptr;
 
-  static const char* Item(TDeverirHandle vector, int64_t index)
-  {
-    return index == 1 ? nullptr : Real(vector, index);
-  }
+  static const char* Item(TDeverirHandle vector, int64_t index) { return index == 1 ? nullptr : Real(vector, index); }
 };
 
 TEST_F(CCDeverirFacade, NilTextsOfAVectorAreSkippedOrEmpty)

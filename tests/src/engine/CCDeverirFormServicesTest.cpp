@@ -81,8 +81,10 @@ protected:
   void SetUp() override
   {
     ASSERT_TRUE(FContext.IsOpen());
-    Engine::RegisterFormServiceKind(GenericKind, [](int32_t kind) { return std::make_unique<Engine::TFormService>(kind); });
-    Engine::RegisterFormServiceKind(AnsweringKind, [](int32_t kind) { return std::make_unique<TAnsweringFormService>(kind); });
+    Engine::RegisterFormServiceKind(GenericKind,
+                                    [](int32_t kind) { return std::make_unique<Engine::TFormService>(kind); });
+    Engine::RegisterFormServiceKind(AnsweringKind,
+                                    [](int32_t kind) { return std::make_unique<TAnsweringFormService>(kind); });
     FOptions = CCDeverir->getOptions();
     ASSERT_NE(FOptions, 0u);
     DirtyUpdates.clear();
@@ -169,7 +171,8 @@ TEST_F(CCDeverirFormServices, ANewObjectIsSavedIntoItsParentsList)
 
   const TDeverirHandle saved = CCDeverir->designFormGetContextObjectRef(service);
   EXPECT_EQ(Children(FOptions, OptionsAIConfigs), TObjectList{saved});
-  EXPECT_EQ(Properties(saved), (std::map<int32_t, TPropertyValue>{{ConfigName, u"Größe 東京"_s}, {ConfigMaxTokens, 512}}));
+  EXPECT_EQ(Properties(saved),
+            (std::map<int32_t, TPropertyValue>{{ConfigName, u"Größe 東京"_s}, {ConfigMaxTokens, 512}}));
   EXPECT_FALSE(CCDeverir->designFormIsNew(service));
   EXPECT_EQ(CCDeverir->designFormObtainDesignFormMode(service), DesignFormModeEditObject);
   CCDeverir->deleteFormService(service);
@@ -232,27 +235,37 @@ struct TSaveFailure {
 TEST_F(CCDeverirFormServices, ASaveThatCannotHappenSaysWhy)
 {
   const std::vector<TSaveFailure> cases{
-    {"closed again", [](TDeverirHandle service, TDeverirHandle, TDeverirHandle saved) {
+    {"closed again",
+     [](TDeverirHandle service, TDeverirHandle, TDeverirHandle saved) {
        CCDeverir->designFormPrepareExistingObject(service, saved);
        CCDeverir->designFormFetch(service);
        CCDeverir->closeFormService(service);
-     }, CC_DESIGN_FORM_SAVE_NOT_OPEN},
-    {"nothing fetched", [](TDeverirHandle service, TDeverirHandle, TDeverirHandle saved) {
+     },
+     CC_DESIGN_FORM_SAVE_NOT_OPEN},
+    {"nothing fetched",
+     [](TDeverirHandle service, TDeverirHandle, TDeverirHandle saved) {
        CCDeverir->designFormPrepareExistingObject(service, saved);
-     }, CC_DESIGN_FORM_SAVE_NOT_PREPARED},
-    {"a new object of a type the store does not build", [](TDeverirHandle service, TDeverirHandle options, TDeverirHandle) {
+     },
+     CC_DESIGN_FORM_SAVE_NOT_PREPARED},
+    {"a new object of a type the store does not build",
+     [](TDeverirHandle service, TDeverirHandle options, TDeverirHandle) {
        CCDeverir->designFormPrepareNewObject(service, options, 999999);
-     }, CC_DESIGN_FORM_SAVE_NOT_PREPARED},
-    {"the edited object removed meanwhile", [](TDeverirHandle service, TDeverirHandle options, TDeverirHandle saved) {
+     },
+     CC_DESIGN_FORM_SAVE_NOT_PREPARED},
+    {"the edited object removed meanwhile",
+     [](TDeverirHandle service, TDeverirHandle options, TDeverirHandle saved) {
        CCDeverir->designFormPrepareExistingObject(service, saved);
        CCDeverir->designFormFetch(service);
        const TDeverirHandle accessor = CCDeverir->beginReadWriteAccess(options);
        LibCC::removeAllObjects(CCDeverir->FCCHandle, accessor, OptionsAIConfigs, 0);
        CCDeverir->endAccess(accessor);
-     }, CC_DESIGN_FORM_SAVE_OBJECT_GONE},
-    {"a parent without a list of that type", [](TDeverirHandle service, TDeverirHandle, TDeverirHandle saved) {
+     },
+     CC_DESIGN_FORM_SAVE_OBJECT_GONE},
+    {"a parent without a list of that type",
+     [](TDeverirHandle service, TDeverirHandle, TDeverirHandle saved) {
        CCDeverir->designFormPrepareNewObject(service, saved, AIAssistantConfigType);
-     }, CC_DESIGN_FORM_SAVE_NOT_AVAILABLE},
+     },
+     CC_DESIGN_FORM_SAVE_NOT_AVAILABLE},
   };
   for (const TSaveFailure& failure : cases) {
     const TDeverirHandle saved = SavedConfig(u"kept"_s);

@@ -20,10 +20,7 @@ protected:
   TFacadeContext FContext;
 };
 
-bool Driver(const char* name)
-{
-  return QSqlDatabase::isDriverAvailable(QString::fromLatin1(name));
-}
+bool Driver(const char* name) { return QSqlDatabase::isDriverAvailable(QString::fromLatin1(name)); }
 
 TEST_F(CCDeverirTextForms, OnlyWhatTheEngineDoesIsOffered)
 {
@@ -89,10 +86,7 @@ struct TTextFormCase {
   QString Expected;
 };
 
-void PrintTo(const TTextFormCase& c, std::ostream* out)
-{
-  *out << c.Label;
-}
+void PrintTo(const TTextFormCase& c, std::ostream* out) { *out << c.Label; }
 
 template <class T>
 T Apply(TForm form, const T& text, int32_t connType)
@@ -127,34 +121,34 @@ constexpr int32_t MySql = 1, PgSql = 2, Oracle = 3, Sqlite = 4, MariaDb = 6;
 
 INSTANTIATE_TEST_SUITE_P(
   Kinds, CCDeverirTextForm,
-  testing::Values(
-    TTextFormCase{"EscapeSqlite", TForm::Escape, Sqlite, u"it's"_s, u"it''s"_s},
-    TTextFormCase{"EscapePgSql", TForm::Escape, PgSql, u"a\\'b"_s, u"a\\''b"_s},
-    TTextFormCase{"EscapeMySql", TForm::Escape, MySql, u"it's \"x\"\\\n\t"_s, u"it\\'s \\\"x\\\"\\\\\\n\\t"_s},
-    TTextFormCase{"EscapeMariaDbZ", TForm::Escape, MariaDb, u"a\x1a"_s, u"a\\Z"_s},
-    TTextFormCase{"EscapeNonAscii", TForm::Escape, Sqlite, u"Größe's"_s, u"Größe''s"_s},
-    TTextFormCase{"EscapeEmpty", TForm::Escape, Sqlite, QString(), QString()},
-    TTextFormCase{"EscapeUnservedKind", TForm::Escape, Oracle, u"x"_s, QString()},
-    TTextFormCase{"UnescapeSqlite", TForm::Unescape, Sqlite, u"it''s"_s, u"it's"_s},
-    TTextFormCase{"UnescapeMySql", TForm::Unescape, MySql, u"it\\'s\\n\\q''"_s, u"it's\nq'"_s},
-    TTextFormCase{"ByteaPgSql", TForm::Bytea, PgSql, u"AB"_s, u"\\x4142"_s},
-    TTextFormCase{"ByteaSqlite", TForm::Bytea, Sqlite, u"AB"_s, QString()},
-    TTextFormCase{"FormatSqlite", TForm::Format, Sqlite, u"a\"b"_s, u"\"a\"\"b\""_s},
-    TTextFormCase{"FormatPgSql", TForm::Format, PgSql, u"name"_s, u"\"name\""_s},
-    TTextFormCase{"FormatMySql", TForm::Format, MySql, u"a`b"_s, u"`a``b`"_s},
-    TTextFormCase{"FormatUnservedKind", TForm::Format, Oracle, u"a"_s, QString()},
-    TTextFormCase{"SmartPlainName", TForm::SmartFormat, PgSql, u"order_id"_s, u"order_id"_s},
-    TTextFormCase{"SmartCapitalsPgSql", TForm::SmartFormat, PgSql, u"Orders"_s, u"\"Orders\""_s},
-    TTextFormCase{"SmartCapitalsMySql", TForm::SmartFormat, MySql, u"Orders"_s, u"Orders"_s},
-    TTextFormCase{"SmartReservedWord", TForm::SmartFormat, Sqlite, u"Select"_s, u"\"Select\""_s},
-    TTextFormCase{"SmartBlank", TForm::SmartFormat, MariaDb, u"my col"_s, u"`my col`"_s},
-    TTextFormCase{"SmartLeadingDigit", TForm::SmartFormat, Sqlite, u"1st"_s, u"\"1st\""_s},
-    TTextFormCase{"SmartNonAscii", TForm::SmartFormat, Sqlite, u"Größe"_s, u"\"Größe\""_s},
-    TTextFormCase{"SmartEmpty", TForm::SmartFormat, Sqlite, QString(), u"\"\""_s},
-    TTextFormCase{"UnformatSqlite", TForm::Unformat, Sqlite, u"\"a\"\"b\""_s, u"a\"b"_s},
-    TTextFormCase{"UnformatMySql", TForm::Unformat, MySql, u"`x`"_s, u"x"_s},
-    TTextFormCase{"UnformatPlain", TForm::Unformat, Sqlite, u"plain"_s, u"plain"_s},
-    TTextFormCase{"UnformatOtherQuotes", TForm::Unformat, MySql, u"\"x\""_s, u"\"x\""_s}),
+  testing::Values(TTextFormCase{"EscapeSqlite", TForm::Escape, Sqlite, u"it's"_s, u"it''s"_s},
+                  TTextFormCase{"EscapePgSql", TForm::Escape, PgSql, u"a\\'b"_s, u"a\\''b"_s},
+                  TTextFormCase{"EscapeMySql", TForm::Escape, MySql, u"it's \"x\"\\\n\t"_s,
+                                u"it\\'s \\\"x\\\"\\\\\\n\\t"_s},
+                  TTextFormCase{"EscapeMariaDbZ", TForm::Escape, MariaDb, u"a\x1a"_s, u"a\\Z"_s},
+                  TTextFormCase{"EscapeNonAscii", TForm::Escape, Sqlite, u"Größe's"_s, u"Größe''s"_s},
+                  TTextFormCase{"EscapeEmpty", TForm::Escape, Sqlite, QString(), QString()},
+                  TTextFormCase{"EscapeUnservedKind", TForm::Escape, Oracle, u"x"_s, QString()},
+                  TTextFormCase{"UnescapeSqlite", TForm::Unescape, Sqlite, u"it''s"_s, u"it's"_s},
+                  TTextFormCase{"UnescapeMySql", TForm::Unescape, MySql, u"it\\'s\\n\\q''"_s, u"it's\nq'"_s},
+                  TTextFormCase{"ByteaPgSql", TForm::Bytea, PgSql, u"AB"_s, u"\\x4142"_s},
+                  TTextFormCase{"ByteaSqlite", TForm::Bytea, Sqlite, u"AB"_s, QString()},
+                  TTextFormCase{"FormatSqlite", TForm::Format, Sqlite, u"a\"b"_s, u"\"a\"\"b\""_s},
+                  TTextFormCase{"FormatPgSql", TForm::Format, PgSql, u"name"_s, u"\"name\""_s},
+                  TTextFormCase{"FormatMySql", TForm::Format, MySql, u"a`b"_s, u"`a``b`"_s},
+                  TTextFormCase{"FormatUnservedKind", TForm::Format, Oracle, u"a"_s, QString()},
+                  TTextFormCase{"SmartPlainName", TForm::SmartFormat, PgSql, u"order_id"_s, u"order_id"_s},
+                  TTextFormCase{"SmartCapitalsPgSql", TForm::SmartFormat, PgSql, u"Orders"_s, u"\"Orders\""_s},
+                  TTextFormCase{"SmartCapitalsMySql", TForm::SmartFormat, MySql, u"Orders"_s, u"Orders"_s},
+                  TTextFormCase{"SmartReservedWord", TForm::SmartFormat, Sqlite, u"Select"_s, u"\"Select\""_s},
+                  TTextFormCase{"SmartBlank", TForm::SmartFormat, MariaDb, u"my col"_s, u"`my col`"_s},
+                  TTextFormCase{"SmartLeadingDigit", TForm::SmartFormat, Sqlite, u"1st"_s, u"\"1st\""_s},
+                  TTextFormCase{"SmartNonAscii", TForm::SmartFormat, Sqlite, u"Größe"_s, u"\"Größe\""_s},
+                  TTextFormCase{"SmartEmpty", TForm::SmartFormat, Sqlite, QString(), u"\"\""_s},
+                  TTextFormCase{"UnformatSqlite", TForm::Unformat, Sqlite, u"\"a\"\"b\""_s, u"a\"b"_s},
+                  TTextFormCase{"UnformatMySql", TForm::Unformat, MySql, u"`x`"_s, u"x"_s},
+                  TTextFormCase{"UnformatPlain", TForm::Unformat, Sqlite, u"plain"_s, u"plain"_s},
+                  TTextFormCase{"UnformatOtherQuotes", TForm::Unformat, MySql, u"\"x\""_s, u"\"x\""_s}),
   [](const testing::TestParamInfo<TTextFormCase>& info) { return info.param.Label; });
 
 TEST_F(CCDeverirTextForms, AHolderWithoutConnectionKindFormatsNothing)

@@ -64,24 +64,24 @@ struct TScalarCase {
 int Marker = 0;
 
 const TScalarCase ScalarCases[] = {
-    {"Bool true", [](TCCDeverir& cc) { return cc.variantCreateBool(true); },
-     [](TCCDeverir& cc, TDeverirHandle v) { return cc.variantAsBool(v); }},
-    {"Bool false", [](TCCDeverir& cc) { return cc.variantCreateBool(false); },
-     [](TCCDeverir& cc, TDeverirHandle v) { return !cc.variantAsBool(v); }},
-    {"Integer min", [](TCCDeverir& cc) { return cc.variantCreateInt(std::numeric_limits<int32_t>::min()); },
-     [](TCCDeverir& cc, TDeverirHandle v) { return cc.variantAsInt(v) == std::numeric_limits<int32_t>::min(); }},
-    {"Int64 max", [](TCCDeverir& cc) { return cc.variantCreateInt64(std::numeric_limits<int64_t>::max()); },
-     [](TCCDeverir& cc, TDeverirHandle v) { return cc.variantAsInt64(v) == std::numeric_limits<int64_t>::max(); }},
-    {"Single", [](TCCDeverir& cc) { return cc.variantCreateFloat(-1.25f); },
-     [](TCCDeverir& cc, TDeverirHandle v) { return cc.variantAsFloat(v) == -1.25f; }},
-    {"Double", [](TCCDeverir& cc) { return cc.variantCreateDouble(1e300); },
-     [](TCCDeverir& cc, TDeverirHandle v) { return cc.variantAsDouble(v) == 1e300; }},
-    {"Double NaN", [](TCCDeverir& cc) { return cc.variantCreateDouble(std::nan("")); },
-     [](TCCDeverir& cc, TDeverirHandle v) { return std::isnan(cc.variantAsDouble(v)); }},
-    {"weak pointer", [](TCCDeverir& cc) { return cc.variantCreateWeakPointer(&Marker); },
-     [](TCCDeverir& cc, TDeverirHandle v) { return cc.variantAsWeakPointer(v) == &Marker; }},
-    {"nil weak pointer", [](TCCDeverir& cc) { return cc.variantCreateWeakPointer(nullptr); },
-     [](TCCDeverir& cc, TDeverirHandle v) { return cc.variantAsWeakPointer(v) == nullptr; }},
+  {"Bool true", [](TCCDeverir& cc) { return cc.variantCreateBool(true); },
+   [](TCCDeverir& cc, TDeverirHandle v) { return cc.variantAsBool(v); }},
+  {"Bool false", [](TCCDeverir& cc) { return cc.variantCreateBool(false); },
+   [](TCCDeverir& cc, TDeverirHandle v) { return !cc.variantAsBool(v); }},
+  {"Integer min", [](TCCDeverir& cc) { return cc.variantCreateInt(std::numeric_limits<int32_t>::min()); },
+   [](TCCDeverir& cc, TDeverirHandle v) { return cc.variantAsInt(v) == std::numeric_limits<int32_t>::min(); }},
+  {"Int64 max", [](TCCDeverir& cc) { return cc.variantCreateInt64(std::numeric_limits<int64_t>::max()); },
+   [](TCCDeverir& cc, TDeverirHandle v) { return cc.variantAsInt64(v) == std::numeric_limits<int64_t>::max(); }},
+  {"Single", [](TCCDeverir& cc) { return cc.variantCreateFloat(-1.25f); },
+   [](TCCDeverir& cc, TDeverirHandle v) { return cc.variantAsFloat(v) == -1.25f; }},
+  {"Double", [](TCCDeverir& cc) { return cc.variantCreateDouble(1e300); },
+   [](TCCDeverir& cc, TDeverirHandle v) { return cc.variantAsDouble(v) == 1e300; }},
+  {"Double NaN", [](TCCDeverir& cc) { return cc.variantCreateDouble(std::nan("")); },
+   [](TCCDeverir& cc, TDeverirHandle v) { return std::isnan(cc.variantAsDouble(v)); }},
+  {"weak pointer", [](TCCDeverir& cc) { return cc.variantCreateWeakPointer(&Marker); },
+   [](TCCDeverir& cc, TDeverirHandle v) { return cc.variantAsWeakPointer(v) == &Marker; }},
+  {"nil weak pointer", [](TCCDeverir& cc) { return cc.variantCreateWeakPointer(nullptr); },
+   [](TCCDeverir& cc, TDeverirHandle v) { return cc.variantAsWeakPointer(v) == nullptr; }},
 };
 
 TEST_F(CCDeverirVariants, ScalarsRoundTrip)
@@ -291,8 +291,8 @@ TEST_F(CCDeverirVariants, RequestsBuildAndAnswersReadAsThePanelsDo)
     for (int64_t j = 0; j < FCC.variantListSize(list); ++j)
       read.append(FCC.variantAsString(FCC.variantListGet(list, j)));
   }
-  EXPECT_EQ(read, (QStringList{u"idtargetfields"_s, u"Straßetargetfields"_s, u"idsourcefields"_s,
-                               u"Straßesourcefields"_s}));
+  EXPECT_EQ(read,
+            (QStringList{u"idtargetfields"_s, u"Straßetargetfields"_s, u"idsourcefields"_s, u"Straßesourcefields"_s}));
   EXPECT_EQ(FCC.variantMapGetWeakPointer(request, u"dataset"_s), &dataset);
   EXPECT_EQ(FCC.variantMapGetString(request, u"records"_s), u"12"_s);
   FCC.variantMapDelete(request);

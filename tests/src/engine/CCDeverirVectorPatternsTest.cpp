@@ -47,8 +47,8 @@ TEST_F(CCPatternVectors, NilHandlesAreSkippedOrKeptInOrder)
     QList<TDeverirHandle> Expected;
   };
   const TCase cases[] = {
-      {TCCNilHandle::Skip, {1, 5, 7, 9}},
-      {TCCNilHandle::Keep, {1, 5, 0, 7, 0, 9}},
+    {TCCNilHandle::Skip, {1, 5, 7, 9}},
+    {TCCNilHandle::Keep, {1, 5, 0, 7, 0, 9}},
   };
   for (const TCase& test : cases) {
     QList<TDeverirHandle> list{1};
@@ -86,12 +86,9 @@ TEST_F(CCPatternVectors, DictionaryFillsKeysAndValuesPairByPairInEnumerationOrde
     QList<TDeverirHandle> Values;
   };
   const TCase cases[] = {
-      {"Empty", {}, {}, {}},
-      {"One", {{TPart::Body, 40}}, {1}, {40}},
-      {"InsertedOutOfOrder",
-       {{TPart::Margin, 70}, {TPart::Header, 10}, {TPart::Footer, 0}},
-       {0, 2, 7},
-       {10, 0, 70}},
+    {"Empty", {}, {}, {}},
+    {"One", {{TPart::Body, 40}}, {1}, {40}},
+    {"InsertedOutOfOrder", {{TPart::Margin, 70}, {TPart::Header, 10}, {TPart::Footer, 0}}, {0, 2, 7}, {10, 0, 70}},
   };
   for (const TCase& test : cases) {
     SCOPED_TRACE(test.Name);
@@ -111,15 +108,13 @@ TEST_F(CCPatternVectors, ParallelVectorsAreReadRowByRowWithTheFirstVectorsCount)
     QList<QStringList> Rows;
   };
   const TCase cases[] = {
-      {"NoVectors", {}, {}},
-      {"Aligned",
-       {{u"id"_s, u"name"_s}, {u"integer"_s, u"text"_s}, {u""_s, u"Größe 🙂"_s}},
-       {{u"id"_s, u"integer"_s, u""_s}, {u"name"_s, u"text"_s, u"Größe 🙂"_s}}},
-      {"LaterVectorShorter",
-       {{u"a"_s, u"b"_s}, {u"x"_s}},
-       {{u"a"_s, u"x"_s}, {u"b"_s, QString()}}},
-      {"FirstVectorShorter", {{u"a"_s}, {u"x"_s, u"y"_s}}, {{u"a"_s, u"x"_s}}},
-      {"FirstVectorEmpty", {{}, {u"x"_s}}, {}},
+    {"NoVectors", {}, {}},
+    {"Aligned",
+     {{u"id"_s, u"name"_s}, {u"integer"_s, u"text"_s}, {u""_s, u"Größe 🙂"_s}},
+     {{u"id"_s, u"integer"_s, u""_s}, {u"name"_s, u"text"_s, u"Größe 🙂"_s}}},
+    {"LaterVectorShorter", {{u"a"_s, u"b"_s}, {u"x"_s}}, {{u"a"_s, u"x"_s}, {u"b"_s, QString()}}},
+    {"FirstVectorShorter", {{u"a"_s}, {u"x"_s, u"y"_s}}, {{u"a"_s, u"x"_s}}},
+    {"FirstVectorEmpty", {{}, {u"x"_s}}, {}},
   };
   for (const TCase& test : cases) {
     SCOPED_TRACE(test.Name);
@@ -147,14 +142,10 @@ TEST_P(CCPatternColour, RedEndsInTheLowByte)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Colours, CCPatternColour,
-    testing::Values(
-        TColourCase{"RedGreenBlue", 0x102030, 0x302010},
-        TColourCase{"TopByteDropped", 0xFF102030, 0x302010},
-        TColourCase{"Black", 0x000000, 0x000000},
-        TColourCase{"White", 0xFFFFFF, 0xFFFFFF},
-        TColourCase{"PureRed", 0xFF0000, 0x0000FF},
-        TColourCase{"PureBlue", 0x0000FF, 0xFF0000}),
-    [](const testing::TestParamInfo<TColourCase>& info) { return info.param.Name; });
+  Colours, CCPatternColour,
+  testing::Values(TColourCase{"RedGreenBlue", 0x102030, 0x302010}, TColourCase{"TopByteDropped", 0xFF102030, 0x302010},
+                  TColourCase{"Black", 0x000000, 0x000000}, TColourCase{"White", 0xFFFFFF, 0xFFFFFF},
+                  TColourCase{"PureRed", 0xFF0000, 0x0000FF}, TColourCase{"PureBlue", 0x0000FF, 0xFF0000}),
+  [](const testing::TestParamInfo<TColourCase>& info) { return info.param.Name; });
 
 } // namespace

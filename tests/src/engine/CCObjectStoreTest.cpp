@@ -71,16 +71,28 @@ void RegisterStoreTestTypes()
     TStoreTestType Children;
   };
   const TLevel levels[] = {
-    {stCloud, TAncestorKind::Cloud, stProject},     {stProject, TAncestorKind::Project, stServer},
-    {stServer, TAncestorKind::Server, stCatalog},   {stCatalog, TAncestorKind::Catalog, stSchema},
-    {stSchema, TAncestorKind::Schema, stTable},     {stTable, TAncestorKind::None, stTable},
+    {stCloud, TAncestorKind::Cloud, stProject},   {stProject, TAncestorKind::Project, stServer},
+    {stServer, TAncestorKind::Server, stCatalog}, {stCatalog, TAncestorKind::Catalog, stSchema},
+    {stSchema, TAncestorKind::Schema, stTable},   {stTable, TAncestorKind::None, stTable},
   };
   for (const TLevel& level : levels) {
     const Engine::TPropertyDefs defs = {
-      {spBool, {Bool}},         {spUInt8, {UInt8}},       {spInt, {Int32}},        {spUInt, {UInt32}},
-      {spInt64, {Int64}},       {spUInt64, {UInt64}},     {spDouble, {Double}},    {spText, {Text}},
-      {spHandle, {Handle}},     {spVariant, {VariantRef}}, {spInts, {IntList}},    {spDoubles, {DoubleList}},
-      {spTexts, {TextList}},    {spHandles, {HandleList}}, {spVersion, {Int32}},   {spProvider, {Int32}},
+      {spBool, {Bool}},
+      {spUInt8, {UInt8}},
+      {spInt, {Int32}},
+      {spUInt, {UInt32}},
+      {spInt64, {Int64}},
+      {spUInt64, {UInt64}},
+      {spDouble, {Double}},
+      {spText, {Text}},
+      {spHandle, {Handle}},
+      {spVariant, {VariantRef}},
+      {spInts, {IntList}},
+      {spDoubles, {DoubleList}},
+      {spTexts, {TextList}},
+      {spHandles, {HandleList}},
+      {spVersion, {Int32}},
+      {spProvider, {Int32}},
       {spChildren, {Objects, Engine::TObjectType(level.Children)}},
     };
     Engine::TObjectTraits traits;
@@ -90,9 +102,9 @@ void RegisterStoreTestTypes()
       traits.ServerVersionProperty = spVersion;
       traits.ServiceProviderProperty = spProvider;
     }
-    const Engine::TObjectInfoRows info = level.Type == stTable
-                                           ? Engine::TObjectInfoRows{{"Rows", spInt64, -1, 4}, {"Comment", spText, 3, 2}}
-                                           : Engine::TObjectInfoRows{};
+    const Engine::TObjectInfoRows info =
+      level.Type == stTable ? Engine::TObjectInfoRows{{"Rows", spInt64, -1, 4}, {"Comment", spText, 3, 2}}
+                            : Engine::TObjectInfoRows{};
     Engine::RegisterObjectType(level.Type, defs, traits, info);
   }
 }
@@ -101,9 +113,8 @@ void RegisterStoreTestTypes()
 class TAccess {
 public:
   TAccess(TDeverirHandle context, TDeverirHandle object, Engine::TAccessKind kind)
-    : FContext(context), FHandle(Open(context, object, kind))
-  {
-  }
+      : FContext(context), FHandle(Open(context, object, kind))
+  {}
   ~TAccess() { LibCC::endAccess(FContext, FHandle); }
   TAccess(const TAccess&) = delete;
   TAccess& operator=(const TAccess&) = delete;
@@ -206,10 +217,7 @@ struct TRoundTrip {
   QVariant Expected;
 };
 
-void PrintTo(const TRoundTrip& c, std::ostream* out)
-{
-  *out << c.Label;
-}
+void PrintTo(const TRoundTrip& c, std::ostream* out) { *out << c.Label; }
 
 class CCObjectStoreRoundTrip : public CCObjectStore, public testing::WithParamInterface<TRoundTrip> {};
 

@@ -33,7 +33,7 @@ TEST(CCRecords, ListParameterRecordsGetTheirDefaultsAndEmptyTexts)
   schema.Init();
   EXPECT_STREQ(schema.catalogName, "");
   EXPECT_EQ((std::array<uint8_t, 4>{schema.shouldInsertDefaultItem, schema.showSystemItem,
-                                     schema.requireAdditionalSchemasForModel, schema.showEmptyDatabases}),
+                                    schema.requireAdditionalSchemasForModel, schema.showEmptyDatabases}),
             (std::array<uint8_t, 4>{0, 1, 0, 1}));
 
   auto table = Scribbled<STMiscTableParams>();
@@ -77,7 +77,7 @@ TEST(CCRecords, ListParameterRecordsGetTheirDefaultsAndEmptyTexts)
   auto serverTypes = Scribbled<STMiscServerTypeListParams>();
   InitMiscServerTypeListParams(serverTypes);
   EXPECT_EQ((std::array<int32_t, 5>{serverTypes.flag0, serverTypes.flag1, serverTypes.value4, serverTypes.value8,
-                                     serverTypes.flag12}),
+                                    serverTypes.flag12}),
             (std::array<int32_t, 5>{0, 0, -1, -1, 0}));
 
   auto suggestion = Scribbled<STMiscAIQuerySuggestionParams>();

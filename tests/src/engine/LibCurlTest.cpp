@@ -13,14 +13,14 @@ using LibCurlTest = TLibraryFolderFixture;
 std::vector<void*> BoundFunctions()
 {
   using namespace LibCurl;
-  return {reinterpret_cast<void*>(curl_easy_init),     reinterpret_cast<void*>(curl_easy_setopt),
-          reinterpret_cast<void*>(curl_easy_perform),  reinterpret_cast<void*>(curl_easy_cleanup),
-          reinterpret_cast<void*>(curl_easy_reset),    reinterpret_cast<void*>(curl_easy_strerror),
-          reinterpret_cast<void*>(curl_easy_getinfo),  reinterpret_cast<void*>(curl_formadd),
-          reinterpret_cast<void*>(curl_formget),       reinterpret_cast<void*>(curl_formfree),
-          reinterpret_cast<void*>(curl_slist_append),  reinterpret_cast<void*>(curl_slist_free_all),
-          reinterpret_cast<void*>(curl_global_init),   reinterpret_cast<void*>(curl_global_cleanup),
-          reinterpret_cast<void*>(curl_share_init),    reinterpret_cast<void*>(curl_share_setopt),
+  return {reinterpret_cast<void*>(curl_easy_init),    reinterpret_cast<void*>(curl_easy_setopt),
+          reinterpret_cast<void*>(curl_easy_perform), reinterpret_cast<void*>(curl_easy_cleanup),
+          reinterpret_cast<void*>(curl_easy_reset),   reinterpret_cast<void*>(curl_easy_strerror),
+          reinterpret_cast<void*>(curl_easy_getinfo), reinterpret_cast<void*>(curl_formadd),
+          reinterpret_cast<void*>(curl_formget),      reinterpret_cast<void*>(curl_formfree),
+          reinterpret_cast<void*>(curl_slist_append), reinterpret_cast<void*>(curl_slist_free_all),
+          reinterpret_cast<void*>(curl_global_init),  reinterpret_cast<void*>(curl_global_cleanup),
+          reinterpret_cast<void*>(curl_share_init),   reinterpret_cast<void*>(curl_share_setopt),
           reinterpret_cast<void*>(curl_share_cleanup)};
 }
 

@@ -29,14 +29,14 @@ void UseTestConfiguration()
   ASSERT_TRUE(folder.isValid());
   const QDir dir(folder.path());
   WriteFile(dir.filePath(u"odbcinst.ini"_s), "[ODBC]\nTrace = No\n\n"
-                                              "[Deverir Test Driver]\nDriver = /nonexistent/libdeverir-test.so\n\n"
-                                              "[SQL Server Native Client 11.0]\nDriver = /nonexistent/libsqlncli.so\n\n"
-                                              "[Größe ODBC Driver]\nDriver = /nonexistent/libgroesse.so\n");
+                                             "[Deverir Test Driver]\nDriver = /nonexistent/libdeverir-test.so\n\n"
+                                             "[SQL Server Native Client 11.0]\nDriver = /nonexistent/libsqlncli.so\n\n"
+                                             "[Größe ODBC Driver]\nDriver = /nonexistent/libgroesse.so\n");
   WriteFile(dir.filePath(u"odbc.ini"_s), "[System Source]\nDriver = Deverir Test Driver\n\n"
-                                          "[A data source name longer than thirty-two characters]\n"
-                                          "Driver = Deverir Test Driver\n");
+                                         "[A data source name longer than thirty-two characters]\n"
+                                         "Driver = Deverir Test Driver\n");
   WriteFile(dir.filePath(u"user.ini"_s), "[User Source]\nDriver = Deverir Test Driver\n\n"
-                                          "[Ärger]\nDriver = Deverir Test Driver\n");
+                                         "[Ärger]\nDriver = Deverir Test Driver\n");
   qputenv("ODBCSYSINI", QFile::encodeName(folder.path()));
   qputenv("ODBCINSTINI", "odbcinst.ini");
   qputenv("ODBCINI", QFile::encodeName(dir.filePath(u"user.ini"_s)));
@@ -81,8 +81,8 @@ TEST_F(LibODBCTest, DataSourcesListUserAndSystemNamesCutTo32Characters)
 {
   LoadLibODBC();
 
-  EXPECT_EQ(ODBCDataSourceNames(), QStringList({u"User Source"_s, u"Ärger"_s, u"System Source"_s,
-                                                u"A data source name longer than t"_s}));
+  EXPECT_EQ(ODBCDataSourceNames(),
+            QStringList({u"User Source"_s, u"Ärger"_s, u"System Source"_s, u"A data source name longer than t"_s}));
 }
 
 TEST_F(LibODBCTest, ListsAreEmptyWithoutTheDriverManager)

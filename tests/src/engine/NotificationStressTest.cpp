@@ -82,7 +82,8 @@ TEST(NotificationStress, RegistrationsComeAndGoWhilePostsRunEverywhere)
   for (int p = 0; p < 2; ++p)
     posters.emplace_back([&, p] {
       for (int i = 0; !stop; ++i)
-        LibCC::notificationCenterPost(center, Names[size_t(i + p) % Names.size()], i % 2 ? 0 : TDeverirHandle(i), nullptr);
+        LibCC::notificationCenterPost(center, Names[size_t(i + p) % Names.size()], i % 2 ? 0 : TDeverirHandle(i),
+                                      nullptr);
     });
 
   std::vector<std::thread> workers;
@@ -97,8 +98,8 @@ TEST(NotificationStress, RegistrationsComeAndGoWhilePostsRunEverywhere)
         const char* name = Names[size_t(i) % Names.size()];
         // Every other registration listens to one subject, the others to the name from anyone.
         const TDeverirHandle subject = i % 2 ? TDeverirHandle(1'000'000 + w * Rounds + i) : 0;
-        observer.Id = LibCC::notificationCenterAddObserver(center, &observer, &observer, "OnStress", name, subject,
-                                                           nullptr);
+        observer.Id =
+          LibCC::notificationCenterAddObserver(center, &observer, &observer, "OnStress", name, subject, nullptr);
         const int before = observer.Calls;
         LibCC::notificationCenterPost(center, name, subject == 0 ? 1 : subject, nullptr);
         if (observer.Calls == before && !observer.RemoveInHandler)

@@ -45,10 +45,7 @@ struct TTextCase {
   QByteArray Bytes;
 };
 
-void PrintTo(const TTextCase& c, std::ostream* out)
-{
-  *out << c.Case;
-}
+void PrintTo(const TTextCase& c, std::ostream* out) { *out << c.Case; }
 
 class StatValueTextTest : public StatValueHelpersTest, public testing::WithParamInterface<TTextCase> {};
 
@@ -62,14 +59,13 @@ TEST_P(StatValueTextTest, TheLibraryReceivesUtf8)
   EXPECT_EQ(LastSetValue.Value, c.Bytes);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-  Texts, StatValueTextTest,
-  testing::Values(TTextCase{"Ascii", "App:Name", u"Deverir Dravent"_s, "Deverir Dravent"},
-                  TTextCase{"Latin", "DBDir", u"/home/jörg/Documents/Deverir Orvanta/stats/"_s,
-                            "/home/j\xC3\xB6rg/Documents/Deverir Orvanta/stats/"},
-                  TTextCase{"Chinese", "ProxyUserName", u"用户"_s, "\xE7\x94\xA8\xE6\x88\xB7"},
-                  TTextCase{"Empty", "ProxyHost", QString(), ""}),
-  [](const testing::TestParamInfo<TTextCase>& info) { return std::string(info.param.Case); });
+INSTANTIATE_TEST_SUITE_P(Texts, StatValueTextTest,
+                         testing::Values(TTextCase{"Ascii", "App:Name", u"Deverir Dravent"_s, "Deverir Dravent"},
+                                         TTextCase{"Latin", "DBDir", u"/home/jörg/Documents/Deverir Orvanta/stats/"_s,
+                                                   "/home/j\xC3\xB6rg/Documents/Deverir Orvanta/stats/"},
+                                         TTextCase{"Chinese", "ProxyUserName", u"用户"_s, "\xE7\x94\xA8\xE6\x88\xB7"},
+                                         TTextCase{"Empty", "ProxyHost", QString(), ""}),
+                         [](const testing::TestParamInfo<TTextCase>& info) { return std::string(info.param.Case); });
 
 TEST_F(StatValueHelpersTest, IntegersGoAsTheirDecimalText)
 {

@@ -98,7 +98,7 @@ protected:
     TPageLog::Clear();
     TPageLog::Real = LibVF::vf_printerPrintNext;
     FPrintNext = std::make_unique<TScopedEntry<decltype(LibVF::vf_printerPrintNext)>>(LibVF::vf_printerPrintNext,
-                                                                                     TPageLog::PrintNext);
+                                                                                      TPageLog::PrintNext);
     SetVFPrintDialogPresenter([this](QPrintDialog& dialog) {
       FOrientation = dialog.printer()->pageLayout().orientation();
       FMaxPage = dialog.maxPage();
@@ -122,8 +122,8 @@ protected:
 
   void Show(int32_t chartType, int rows)
   {
-    ASSERT_TRUE(Engine::SetDiagramScene(FDiagram->VFDiagramHandle,
-                                        Engine::BuildChartScene(chartType, u"Orders"_s, Rows(rows))));
+    ASSERT_TRUE(
+      Engine::SetDiagramScene(FDiagram->VFDiagramHandle, Engine::BuildChartScene(chartType, u"Orders"_s, Rows(rows))));
   }
 
   bool Print() { return LibVF::vf_contextPrint(FContext->VFContextHandle(), FDiagram->VFDiagramHandle) != 0; }

@@ -49,7 +49,8 @@ struct TMessageRecorder {
 
   static int Count(int32_t kind)
   {
-    return static_cast<int>(std::count_if(Records.begin(), Records.end(), [kind](const TVFEvent& r) { return r.kind == kind; }));
+    return static_cast<int>(
+      std::count_if(Records.begin(), Records.end(), [kind](const TVFEvent& r) { return r.kind == kind; }));
   }
 };
 
@@ -67,7 +68,7 @@ protected:
   std::unique_ptr<TScopedEntry<decltype(LibVF::vf_controlHandleMessage)>> RecordMessages()
   {
     return std::make_unique<TScopedEntry<decltype(LibVF::vf_controlHandleMessage)>>(LibVF::vf_controlHandleMessage,
-                                                                                   TMessageRecorder::HandleMessage);
+                                                                                    TMessageRecorder::HandleMessage);
   }
 };
 
@@ -116,16 +117,34 @@ const std::vector<TEventCase>& EventCases()
 {
   static const std::vector<TEventCase> cases = {
     {"right press with Shift",
-     [] { return Mouse(QEvent::MouseButtonPress, {12, 34}, Qt::RightButton, Qt::RightButton, Qt::ShiftModifier); },
-     {.Kind = vfEventMousePress, .X = 12, .Y = 34, .Button = vfButtonRight, .Buttons = vfButtonRight, .Modifiers = vfModifierShift}},
+     [] {
+       return Mouse(QEvent::MouseButtonPress, {12, 34}, Qt::RightButton, Qt::RightButton, Qt::ShiftModifier);
+     },
+     {.Kind = vfEventMousePress,
+      .X = 12,
+      .Y = 34,
+      .Button = vfButtonRight,
+      .Buttons = vfButtonRight,
+      .Modifiers = vfModifierShift}},
     {"left release",
-     [] { return Mouse(QEvent::MouseButtonRelease, {5, 6}, Qt::LeftButton, Qt::NoButton, Qt::NoModifier); },
+     [] {
+       return Mouse(QEvent::MouseButtonRelease, {5, 6}, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+     },
      {.Kind = vfEventMouseRelease, .X = 5, .Y = 6, .Button = vfButtonLeft}},
     {"middle double click with Ctrl",
-     [] { return Mouse(QEvent::MouseButtonDblClick, {7, 8}, Qt::MiddleButton, Qt::MiddleButton, Qt::ControlModifier); },
-     {.Kind = vfEventMouseDoubleClick, .X = 7, .Y = 8, .Button = vfButtonMiddle, .Buttons = vfButtonMiddle, .Modifiers = vfModifierCtrl}},
+     [] {
+       return Mouse(QEvent::MouseButtonDblClick, {7, 8}, Qt::MiddleButton, Qt::MiddleButton, Qt::ControlModifier);
+     },
+     {.Kind = vfEventMouseDoubleClick,
+      .X = 7,
+      .Y = 8,
+      .Button = vfButtonMiddle,
+      .Buttons = vfButtonMiddle,
+      .Modifiers = vfModifierCtrl}},
     {"move with the left button held",
-     [] { return Mouse(QEvent::MouseMove, {40, 2}, Qt::NoButton, Qt::LeftButton, Qt::NoModifier); },
+     [] {
+       return Mouse(QEvent::MouseMove, {40, 2}, Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+     },
      {.Kind = vfEventMouseMove, .X = 40, .Y = 2, .Buttons = vfButtonLeft}},
     {"wheel away with Ctrl",
      [] {
@@ -139,7 +158,8 @@ const std::vector<TEventCase>& EventCases()
     {"key release",
      [] { return std::make_unique<QKeyEvent>(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, u"a"_s); },
      {.Kind = vfEventKeyRelease, .Key = Qt::Key_A, .Text = "a"}},
-    {"resize", [] { return std::make_unique<QResizeEvent>(QSize(200, 100), QSize(10, 10)); },
+    {"resize",
+     [] { return std::make_unique<QResizeEvent>(QSize(200, 100), QSize(10, 10)); },
      {.Kind = vfEventResize, .Width = 200, .Height = 100}},
     {"leave", [] { return std::make_unique<QEvent>(QEvent::Leave); }, {.Kind = vfEventLeave}},
   };
@@ -267,13 +287,16 @@ TEST_F(VFViewTest, CursorKindsMapToQtCursorsAndOthersToTheFormsMapping)
     Qt::CursorShape Expected;
   };
   const TCursorCase cases[] = {
-    {vfCursorDefault, true, Qt::ArrowCursor}, {vfCursorText, true, Qt::IBeamCursor},
-    {vfCursorCross, true, Qt::CrossCursor},   {vfCursorHand, true, Qt::PointingHandCursor},
-    {42, true, Qt::SizeAllCursor},            {42, false, Qt::ArrowCursor},
+    {vfCursorDefault, true, Qt::ArrowCursor},
+    {vfCursorText, true, Qt::IBeamCursor},
+    {vfCursorCross, true, Qt::CrossCursor},
+    {vfCursorHand, true, Qt::PointingHandCursor},
+    {42, true, Qt::SizeAllCursor},
+    {42, false, Qt::ArrowCursor},
   };
   for (const TCursorCase& c : cases) {
-    view.OnVFCursorToCursor = c.Mapped ? TVFControl::TVFCursorToCursor([](int32_t) { return QCursor(Qt::SizeAllCursor); })
-                                       : nullptr;
+    view.OnVFCursorToCursor =
+      c.Mapped ? TVFControl::TVFCursorToCursor([](int32_t) { return QCursor(Qt::SizeAllCursor); }) : nullptr;
     view.HandleCallback(vfMessageNotifyCursorChanged, 0, c.Kind);
     EXPECT_EQ(view.cursor().shape(), c.Expected) << "kind " << c.Kind;
   }
@@ -319,7 +342,7 @@ TEST_F(VFViewTest, ARightClickIsWantedOnlyWithAHandler)
   static int wanted = 0;
   wanted = 0;
   TScopedEntry<decltype(LibVF::vf_controlSetHasContextMenu)> setHas(LibVF::vf_controlSetHasContextMenu,
-                                                                     [](TDeverirHandle, uint8_t has) { wanted += has; });
+                                                                    [](TDeverirHandle, uint8_t has) { wanted += has; });
   TVFView view(nullptr, nullptr);
   TVFDiagramRightClickParam param{};
   param.clientContextType = 3;
@@ -401,8 +424,11 @@ TEST_F(VFViewTest, InputRequestsGiveTheFormAtMostFourValuesAndSendBackOneToFour)
     QStringList Answer;
     int Entry;
   };
-  const TAnswerCase cases[] = {{{u"x"_s}, 1}, {{u"x"_s, u"y"_s}, 2}, {{u"x"_s, u"y"_s, u"z"_s}, 3},
-                               {{u"w"_s, u"x"_s, u"y"_s, u"z"_s}, 4}, {{u"v"_s, u"w"_s, u"x"_s, u"y"_s, u"z"_s}, 0},
+  const TAnswerCase cases[] = {{{u"x"_s}, 1},
+                               {{u"x"_s, u"y"_s}, 2},
+                               {{u"x"_s, u"y"_s, u"z"_s}, 3},
+                               {{u"w"_s, u"x"_s, u"y"_s, u"z"_s}, 4},
+                               {{u"v"_s, u"w"_s, u"x"_s, u"y"_s, u"z"_s}, 0},
                                {{}, 0}};
   TVFView view(nullptr, nullptr);
   for (const TAnswerCase& c : cases) {
@@ -594,8 +620,8 @@ TEST_F(VFViewChartTest, AZoomedDiagramScrollsByWheelAndDragWithinItsBounds)
   EXPECT_EQ(DiagramPoint(*FView, 0, 0).y, 24) << "48 pixels at zoom 2";
   send(QMouseEvent(QEvent::MouseButtonPress, QPointF(100, 100), QPointF(100, 100), Qt::LeftButton, Qt::LeftButton,
                    Qt::NoModifier));
-  send(QMouseEvent(QEvent::MouseMove, QPointF(60, 100), QPointF(60, 100), Qt::NoButton, Qt::LeftButton,
-                   Qt::NoModifier));
+  send(
+    QMouseEvent(QEvent::MouseMove, QPointF(60, 100), QPointF(60, 100), Qt::NoButton, Qt::LeftButton, Qt::NoModifier));
   send(QMouseEvent(QEvent::MouseButtonRelease, QPointF(60, 100), QPointF(60, 100), Qt::LeftButton, Qt::NoButton,
                    Qt::NoModifier));
   EXPECT_EQ(DiagramPoint(*FView, 0, 0).x, 20);

@@ -29,22 +29,47 @@ TEST(AskDeleteChoices, CascadeIsOfferedForTheKindsThatDropWithIt)
 {
   using enum TCMObjectType;
   const TKindCase cases[] = {
-    {Aggregate_PGSQL, 0, true},        {Cast_PGSQL, 0, true},          {Conversion_PGSQL, 0, true},
-    {Domain_PGSQL, 0, true},           {Function_PGSQL, 0, true},      {Index_PGSQL, 0, true},
-    {Language_PGSQL, 0, true},         {Operator_PGSQL, 0, true},      {OperatorClass_PGSQL, 0, true},
-    {Sequence_PGSQL, 0, true},         {TableNormal_PGSQL, 0, true},   {TableForeign_PGSQL, 0, true},
-    {TablePartitioned_PGSQL, 0, true}, {TableRedshiftExternal_PGSQL, 2, true},
-    {Trigger_PGSQL, 0, true},          {TypeBase_PGSQL, 0, true},      {TypeComposite_PGSQL, 0, true},
-    {TypeEnum_PGSQL, 0, true},         {TypePseudo_PGSQL, 0, true},    {TypeRange_PGSQL, 0, true},
-    {View_PGSQL, 0, true},             {Schema_DAMENG, 0, true},       {Table_SNOWFLAKE, 0, true},
-    {TableHybrid_SNOWFLAKE, 0, true},  {TableDynamic_SNOWFLAKE, 0, true}, {User_ORA, 0, true},
+    {Aggregate_PGSQL, 0, true},
+    {Cast_PGSQL, 0, true},
+    {Conversion_PGSQL, 0, true},
+    {Domain_PGSQL, 0, true},
+    {Function_PGSQL, 0, true},
+    {Index_PGSQL, 0, true},
+    {Language_PGSQL, 0, true},
+    {Operator_PGSQL, 0, true},
+    {OperatorClass_PGSQL, 0, true},
+    {Sequence_PGSQL, 0, true},
+    {TableNormal_PGSQL, 0, true},
+    {TableForeign_PGSQL, 0, true},
+    {TablePartitioned_PGSQL, 0, true},
+    {TableRedshiftExternal_PGSQL, 2, true},
+    {Trigger_PGSQL, 0, true},
+    {TypeBase_PGSQL, 0, true},
+    {TypeComposite_PGSQL, 0, true},
+    {TypeEnum_PGSQL, 0, true},
+    {TypePseudo_PGSQL, 0, true},
+    {TypeRange_PGSQL, 0, true},
+    {View_PGSQL, 0, true},
+    {Schema_DAMENG, 0, true},
+    {Table_SNOWFLAKE, 0, true},
+    {TableHybrid_SNOWFLAKE, 0, true},
+    {TableDynamic_SNOWFLAKE, 0, true},
+    {User_ORA, 0, true},
     // Packages only on KingbaseES, IvorySQL and HighGo; roles only on Redshift.
-    {Package_PGSQL, 14, true},         {Package_PGSQL, 16, true},      {Package_PGSQL, 17, true},
-    {Package_PGSQL, 0, false},         {Package_PGSQL, 15, false},     {Role_PGSQL, 2, true},
+    {Package_PGSQL, 14, true},
+    {Package_PGSQL, 16, true},
+    {Package_PGSQL, 17, true},
+    {Package_PGSQL, 0, false},
+    {Package_PGSQL, 15, false},
+    {Role_PGSQL, 2, true},
     {Role_PGSQL, 0, false},
     // Kinds without the option.
-    {Table_PGSQL, 0, false},           {Schema_PGSQL, 0, false},       {Table_MYSQL, 0, false},
-    {View_ORA, 0, false},              {Table_ORA, 0, false},          {View_SNOWFLAKE, 0, false},
+    {Table_PGSQL, 0, false},
+    {Schema_PGSQL, 0, false},
+    {Table_MYSQL, 0, false},
+    {View_ORA, 0, false},
+    {Table_ORA, 0, false},
+    {View_SNOWFLAKE, 0, false},
   };
   for (const TKindCase& c : cases) {
     SCOPED_TRACE(testing::Message() << int(c.Type) << " provider " << c.ServiceProvider);
@@ -62,25 +87,13 @@ std::map<TDeverirHandle, TFakeObject> FakeObjects;
 std::map<int32_t, std::vector<std::pair<const char*, int64_t>>> FakeLists;
 std::vector<int32_t> AskedLists;
 
-int32_t FakeObjectType(TDeverirHandle object)
-{
-  return int32_t(FakeObjects.at(object).Type);
-}
+int32_t FakeObjectType(TDeverirHandle object) { return int32_t(FakeObjects.at(object).Type); }
 
-int32_t FakeServiceProvider(TDeverirHandle object)
-{
-  return FakeObjects.at(object).ServiceProvider;
-}
+int32_t FakeServiceProvider(TDeverirHandle object) { return FakeObjects.at(object).ServiceProvider; }
 
-int32_t FakeConnType(TDeverirHandle)
-{
-  return ccUnknown;
-}
+int32_t FakeConnType(TDeverirHandle) { return ccUnknown; }
 
-TDeverirHandle NoSchema(TDeverirHandle)
-{
-  return 0;
-}
+TDeverirHandle NoSchema(TDeverirHandle) { return 0; }
 
 uint8_t FakeMiscList(TDeverirHandle, TDeverirHandle, int32_t miscEnum, const void*, uint8_t, uint8_t, void* list,
                      TCCAddItemCallback addItem)

@@ -142,7 +142,8 @@ TEST_F(AskPasswordDialog, TwoLoginsStackAndSaveInThePlural)
     EXPECT_EQ(panels[1]->y(), panels[0]->y() + panels[0]->height() + dialog.GetScaledValue(32));
     EXPECT_EQ(dialog.ckSavePassword->text(), u"Save passwords"_s);
     EXPECT_EQ(dialog.ckSavePassword->x(), dialog.GetScaledValue(24));
-    EXPECT_EQ(dialog.btOK->y(), dialog.ckSavePassword->y() + dialog.ckSavePassword->height() + dialog.GetScaledValue(16));
+    EXPECT_EQ(dialog.btOK->y(),
+              dialog.ckSavePassword->y() + dialog.ckSavePassword->height() + dialog.GetScaledValue(16));
     dialog.btCancel->click();
   });
   EXPECT_FALSE(Ask());

@@ -138,7 +138,10 @@ struct TSheetForm : TBaseForm {
   int GetShortCutSectionCount() override { return 3; }
   QString GetShortCutSectionTitle(int section) override { return QStringLiteral("Section %1").arg(section); }
   int GetShortCutItemCount(int section) override { return section + 1; }
-  QString GetShortCutItemKey(int section, int item) override { return QStringLiteral("Action %1.%2").arg(section).arg(item); }
+  QString GetShortCutItemKey(int section, int item) override
+  {
+    return QStringLiteral("Action %1.%2").arg(section).arg(item);
+  }
   QString GetShortCutItemValue(int, int item) override { return QStringLiteral("Ctrl+%1").arg(item); }
 };
 

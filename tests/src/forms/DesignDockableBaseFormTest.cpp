@@ -111,7 +111,8 @@ protected:
   {
     FormsFixture::SetUp();
     ASSERT_TRUE(FContext.IsOpen());
-    Engine::RegisterFormServiceKind(RecordingKind, [](int32_t kind) { return std::make_unique<TRecordingFormService>(kind); });
+    Engine::RegisterFormServiceKind(RecordingKind,
+                                    [](int32_t kind) { return std::make_unique<TRecordingFormService>(kind); });
     FOptions = CCDeverir->getOptions();
     FetchSucceeds = true;
     SheetVariant = 0;
@@ -242,8 +243,10 @@ TEST_F(DesignDockableBaseFormTest, TheShortcutSheetComesFromTheFormService)
     return m;
   };
   const TDeverirHandle items = CCDeverir->variantListCreate();
-  CCDeverir->variantListAdd(items, CCDeverir->variantCreateMap(map({{u"Action"_s, u"Save"_s}, {u"Key"_s, u"Ctrl+S"_s}})), -1);
-  CCDeverir->variantListAdd(items, CCDeverir->variantCreateMap(map({{u"Action"_s, u"Close"_s}, {u"Key"_s, u"Ctrl+W"_s}})), -1);
+  CCDeverir->variantListAdd(items,
+                            CCDeverir->variantCreateMap(map({{u"Action"_s, u"Save"_s}, {u"Key"_s, u"Ctrl+S"_s}})), -1);
+  CCDeverir->variantListAdd(items,
+                            CCDeverir->variantCreateMap(map({{u"Action"_s, u"Close"_s}, {u"Key"_s, u"Ctrl+W"_s}})), -1);
   const TDeverirHandle section = map({{u"Title"_s, u"File"_s}});
   CCDeverir->variantMapSet(section, u"Shortcuts"_s, CCDeverir->variantCreateList(items));
   const TDeverirHandle sections = CCDeverir->variantListCreate();
@@ -326,9 +329,8 @@ TEST_F(DesignDockableBaseFormTest, ADesignerFreedWhileItsWorkerRunsIsNotTouched)
   for (const bool shown : {false, true}) {
     SCOPED_TRACE(shown ? "shown" : "never shown");
     auto designer = std::make_unique<TTestDesigner>();
-    designer->PrepareShowLibCC(ccUnknown, saved, 0, false, 0, [](TDesignDockableBaseForm*) {
-      ADD_FAILURE() << "a step ran for a freed designer";
-    });
+    designer->PrepareShowLibCC(ccUnknown, saved, 0, false, 0,
+                               [](TDesignDockableBaseForm*) { ADD_FAILURE() << "a step ran for a freed designer"; });
     if (shown)
       designer->show();
     designer.reset();

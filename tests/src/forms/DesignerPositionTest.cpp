@@ -47,7 +47,8 @@ protected:
   {
     FormsFixture::SetUp();
     ASSERT_TRUE(FContext.IsOpen());
-    Engine::RegisterFormServiceKind(PositionKind, [](int32_t kind) { return std::make_unique<Engine::TFormService>(kind); });
+    Engine::RegisterFormServiceKind(PositionKind,
+                                    [](int32_t kind) { return std::make_unique<Engine::TFormService>(kind); });
     FSavedLookup = SetObjectFolderLookup(&FLookup);
     const TDeverirHandle service = CCDeverir->createFormService(PositionKind);
     CCDeverir->openFormService(service);

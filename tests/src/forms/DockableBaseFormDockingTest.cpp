@@ -45,10 +45,7 @@ public:
   }
 };
 
-void FlushDeferredDeletes()
-{
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
+void FlushDeferredDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
 class DockingTest : public FormsFixture {
 protected:
@@ -344,8 +341,8 @@ TEST_F(DockingTest, AWheelTurnReachingTheFormGoesToTheEnabledControlUnderThePoin
 
   const auto turnAt = [&](QPoint local) {
     const QPointF global = tab.mapToGlobal(QPointF(local));
-    QWheelEvent event(QPointF(local), global, QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
-                      Qt::NoScrollPhase, false);
+    QWheelEvent event(QPointF(local), global, QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                      false);
     event.ignore();
     QApplication::sendEvent(&tab, &event);
     return event.isAccepted();
@@ -357,7 +354,6 @@ TEST_F(DockingTest, AWheelTurnReachingTheFormGoesToTheEnabledControlUnderThePoin
   target->setEnabled(false);
   EXPECT_TRUE(turnAt(QPoint(50, 50)));
   EXPECT_EQ(target->Turns, 1) << "a disabled control gets nothing";
-
 }
 
 class TWheelForm : public TBaseForm {
@@ -405,10 +401,7 @@ TEST(ForwardMouseWheel, ATurnTheSubFormLeavesUnhandledReachesTheFormItself)
 }
 
 float Scale = 1.0f;
-float TestScale(const QScreen*)
-{
-  return Scale;
-}
+float TestScale(const QScreen*) { return Scale; }
 
 class ColumnWidthsTest : public testing::Test {
 protected:

@@ -48,7 +48,8 @@ TEST_F(DockableBaseFormScreenshot, ATabFormTakesTheThemeWhenFirstShown)
     TDeverirTheme Theme;
     const char* File;
   };
-  for (const TCase& c : {TCase{themeWindows, "dockable-tab-form-light.png"}, TCase{themeDark, "dockable-tab-form-dark.png"}}) {
+  for (const TCase& c :
+       {TCase{themeWindows, "dockable-tab-form-light.png"}, TCase{themeDark, "dockable-tab-form-dark.png"}}) {
     SCOPED_TRACE(c.File);
     SwitchTo(c.Theme);
     TSampleTabForm form;

@@ -141,12 +141,11 @@ TEST_F(FeatureTourHooksTest, KeysTypedInTheFormMoveThroughTheVisibleTourUnlessAM
     Qt::KeyboardModifiers Modifiers;
     QString Call;
   };
-  for (const TCase& c : {TCase{Qt::Key_Return, Qt::NoModifier, u"next, may finish"_s},
-                         TCase{Qt::Key_Escape, Qt::NoModifier, u"next, may finish"_s},
-                         TCase{Qt::Key_Right, Qt::NoModifier, u"next"_s},
-                         TCase{Qt::Key_Left, Qt::NoModifier, u"previous"_s},
-                         TCase{Qt::Key_Right, Qt::ControlModifier, QString()},
-                         TCase{Qt::Key_A, Qt::NoModifier, QString()}}) {
+  for (const TCase& c :
+       {TCase{Qt::Key_Return, Qt::NoModifier, u"next, may finish"_s},
+        TCase{Qt::Key_Escape, Qt::NoModifier, u"next, may finish"_s}, TCase{Qt::Key_Right, Qt::NoModifier, u"next"_s},
+        TCase{Qt::Key_Left, Qt::NoModifier, u"previous"_s}, TCase{Qt::Key_Right, Qt::ControlModifier, QString()},
+        TCase{Qt::Key_A, Qt::NoModifier, QString()}}) {
     Calls.clear();
     QKeyEvent key(QEvent::KeyPress, c.Key, c.Modifiers);
     QApplication::sendEvent(form.Edit, &key);

@@ -18,10 +18,7 @@ namespace {
 const QString Key = u"Software\\Ambervale\\DeverirOrvanta\\Pos"_s;
 
 float Scale = 1.0f;
-float TestScale(const QScreen*)
-{
-  return Scale;
-}
+float TestScale(const QScreen*) { return Scale; }
 
 class FormPlacement : public testing::Test {
 protected:
@@ -115,8 +112,10 @@ TEST_F(FormPlacement, PixelsAloneRestoreTheOriginAndKeepTheDesignedSize)
 TEST_F(FormPlacement, AWindowWiderThanTheWorkAreaIsFittedInsideIt)
 {
   const QRect work = WorkArea();
-  Store({{u"Left"_s, uint32_t(work.left())}, {u"Top"_s, uint32_t(work.top() + 10)},
-         {u"Width"_s, uint32_t(work.width() + 300)}, {u"Height"_s, 100}});
+  Store({{u"Left"_s, uint32_t(work.left())},
+         {u"Top"_s, uint32_t(work.top() + 10)},
+         {u"Width"_s, uint32_t(work.width() + 300)},
+         {u"Height"_s, 100}});
   TBaseForm form;
   ASSERT_TRUE(RestoreFormPosition(Key, &form, true));
   EXPECT_EQ(form.width(), work.width() - form.GetScaledValue(16));

@@ -33,10 +33,7 @@ namespace {
 
 float TestScale = 1.0f;
 
-float FixedScale(const QScreen*)
-{
-  return TestScale;
-}
+float FixedScale(const QScreen*) { return TestScale; }
 
 // Puts the program's screens at a scale of the test's choosing while it lives.
 class TScreenScale {
@@ -163,7 +160,8 @@ TEST(ImageLoadFunctions, AnImageFileFillsTheControlOrItsDefaultShows)
   EXPECT_EQ(info.ImageHeight, 20);
 
   auto* missing = new TImage(&form);
-  TImageLoadFunctions::LoadImageFromPath(&form, missing, folder.filePath(u"none.png"_s), u"CHECKBOX_ON"_s, 16, 16, false);
+  TImageLoadFunctions::LoadImageFromPath(&form, missing, folder.filePath(u"none.png"_s), u"CHECKBOX_ON"_s, 16, 16,
+                                         false);
   EXPECT_FALSE(missing->Picture().isNull());
   EXPECT_FALSE(TImageLoadFunctions::ObtainImageCollector(&form)->FPathImageDict.contains(missing));
 }
@@ -184,10 +182,7 @@ QByteArray Png(int side)
   return data;
 }
 
-uint8_t FakeFind(const char* name)
-{
-  return LibraryImages.contains(name) ? 1 : 0;
-}
+uint8_t FakeFind(const char* name) { return LibraryImages.contains(name) ? 1 : 0; }
 
 uint8_t FakeLoad(const char* name, uint8_t** data, int64_t* size)
 {
@@ -202,10 +197,7 @@ uint8_t FakeLoad(const char* name, uint8_t** data, int64_t* size)
   return 1;
 }
 
-void FakeFree(uint8_t* data)
-{
-  delete[] data;
-}
+void FakeFree(uint8_t* data) { delete[] data; }
 
 class ImageBindingTest : public TLibraryFolderFixture {
 protected:

@@ -21,10 +21,7 @@ std::atomic<int32_t> SaveResult = 0;
 QList<TDeverirHandle> JoinedObjects;
 TDeverirHandle JoinedGroup = 0;
 
-int32_t FakeSave(TDeverirHandle, TDeverirHandle, uint8_t)
-{
-  return SaveResult;
-}
+int32_t FakeSave(TDeverirHandle, TDeverirHandle, uint8_t) { return SaveResult; }
 
 uint8_t FakeJoin(TDeverirHandle, TDeverirHandle objectList, TDeverirHandle hVGroup)
 {
@@ -68,10 +65,8 @@ struct TJoinCase {
 TEST_F(LibccBaseFormSaveTest, AnObjectSavedAsNewJoinsTheVirtualGroup)
 {
   const TJoinCase cases[] = {
-    {"saved as new", true, true, 0, true},
-    {"done for the group", true, true, 1, true},
-    {"nothing saved", true, true, 2, false},
-    {"saved in place", true, false, 0, false},
+    {"saved as new", true, true, 0, true},   {"done for the group", true, true, 1, true},
+    {"nothing saved", true, true, 2, false}, {"saved in place", true, false, 0, false},
     {"no group", false, true, 0, false},
   };
   for (const TJoinCase& c : cases) {

@@ -189,9 +189,8 @@ TEST_F(SaveDialogTest, AnExistingObjectShowsOnlyTheScriptAndEscapeCancels)
   EXPECT_TRUE(dialog.plClientTop->isHidden());
   EXPECT_TRUE(dialog.btOK->isEnabled());
   EXPECT_EQ(dialog.ckPreviewOption->text(), u"Don't show script preview again"_s);
-  OnModalDialog<TSaveDialogWithSQLPreviewForm>([](TSaveDialogWithSQLPreviewForm& shown) {
-    QTest::keyClick(&shown, Qt::Key_Escape);
-  });
+  OnModalDialog<TSaveDialogWithSQLPreviewForm>(
+    [](TSaveDialogWithSQLPreviewForm& shown) { QTest::keyClick(&shown, Qt::Key_Escape); });
   EXPECT_EQ(dialog.exec(), QDialog::Rejected);
 }
 

@@ -25,7 +25,7 @@ protected:
   void SetUp() override
   {
     for (const auto& [group, items] : {std::pair{u"Fruit"_s, QStringList{u"Apple"_s, u"Banana"_s}},
-                                        std::pair{u"Vegetables"_s, QStringList{u"Carrot"_s, u"Leek"_s}}}) {
+                                       std::pair{u"Vegetables"_s, QStringList{u"Carrot"_s, u"Leek"_s}}}) {
       auto* parent = new QStandardItem(group);
       for (const QString& item : items)
         parent->appendRow(new QStandardItem(item));

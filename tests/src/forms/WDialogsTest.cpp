@@ -35,10 +35,7 @@ namespace {
 
 using TBoxAction = std::function<void(TWDialogForm&)>;
 
-void OnBox(TBoxAction act)
-{
-  OnModalDialog<TWDialogForm>(std::move(act));
-}
+void OnBox(TBoxAction act) { OnModalDialog<TWDialogForm>(std::move(act)); }
 
 // A key pressed where the keyboard focus is.
 void PressKey(TWDialogForm& form, int key)
@@ -52,9 +49,9 @@ void ClickLabel(QLabel* label)
 {
   const QPointF at(2, 2);
   QMouseEvent press(QEvent::MouseButtonPress, at, label->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
-    Qt::NoModifier);
+                    Qt::NoModifier);
   QMouseEvent release(QEvent::MouseButtonRelease, at, label->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
-    Qt::NoModifier);
+                      Qt::NoModifier);
   QApplication::sendEvent(label, &press);
   QApplication::sendEvent(label, &release);
 }
@@ -85,10 +82,7 @@ bool ShowsStockIcon(const TWDialogForm& form, QStyle::StandardPixmap pixmap)
   return form.Image1->isVisible() && form.Image1->pixmap().toImage() == expected;
 }
 
-int ScreenWidth()
-{
-  return QGuiApplication::primaryScreen()->geometry().width();
-}
+int ScreenWidth() { return QGuiApplication::primaryScreen()->geometry().width(); }
 
 // Catches what a box would open instead of handing it to the desktop.
 class TOpenedUrls : public QObject {
@@ -125,8 +119,9 @@ TEST(WDialogsTest, PresenterTakesTheMessageBoxesInsteadOfShowingThem)
   SetMessagePresenter({});
 
   const QList<std::pair<QString, int>> expected = {{u"Missing required library libcc.so"_s, StockIconError},
-    {u"warning"_s, StockIconWarning}, {u"information"_s, StockIconInformation},
-    {u"see https://example.com"_s, StockIconQuestion}};
+                                                   {u"warning"_s, StockIconWarning},
+                                                   {u"information"_s, StockIconInformation},
+                                                   {u"see https://example.com"_s, StockIconQuestion}};
   EXPECT_EQ(shown, expected);
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
@@ -144,26 +139,46 @@ TEST(WDialogsTest, EachBoxShowsItsCaptionIconAndButtonsInACentredBottomRow)
   const std::vector<TCase> cases = {
     {"WShowError", [] { WShowError(u"Failed."_s); }, QString(), QStyle::SP_MessageBoxCritical, {u"OK"_s}},
     {"WShowWarning", [] { WShowWarning(u"Careful."_s); }, QString(), QStyle::SP_MessageBoxWarning, {u"OK"_s}},
-    {"WAskSaveChanges", [] { WAskSaveChanges(u"Save changes?"_s); }, u"Confirm"_s, QStyle::SP_MessageBoxQuestion,
-      {u"Save"_s, u"Don't Save"_s, u"Cancel"_s}},
+    {"WAskSaveChanges",
+     [] { WAskSaveChanges(u"Save changes?"_s); },
+     u"Confirm"_s,
+     QStyle::SP_MessageBoxQuestion,
+     {u"Save"_s, u"Don't Save"_s, u"Cancel"_s}},
     {"WAskCustomEx",
-      [] { WAskCustomEx(u"Reload"_s, u"Reload the file?"_s, u"Reload all"_s, u"Keep"_s, true, true, false); },
-      u"Reload"_s, QStyle::SP_MessageBoxQuestion, {u"Reload all"_s, u"Keep"_s, u"Cancel"_s}},
+     [] { WAskCustomEx(u"Reload"_s, u"Reload the file?"_s, u"Reload all"_s, u"Keep"_s, true, true, false); },
+     u"Reload"_s,
+     QStyle::SP_MessageBoxQuestion,
+     {u"Reload all"_s, u"Keep"_s, u"Cancel"_s}},
     {"WAskYesNo",
-      [] { WAskYesNo(u"Change Type"_s, u"Change it?"_s, u"Yes"_s, u"No"_s, false, true, StockIconInformation); },
-      u"Change Type"_s, QStyle::SP_MessageBoxInformation, {u"Yes"_s, u"No"_s}},
-    {"WConfirmQuestion", [] { WConfirmQuestion(u"Continue?"_s); }, QString(), QStyle::SP_MessageBoxQuestion,
-      {u"OK"_s, u"Cancel"_s}},
-    {"WConfirmDelete", [] { WConfirmDelete(u"Delete it?"_s); }, u"Confirm Delete"_s, QStyle::SP_MessageBoxWarning,
-      {u"Delete"_s, u"Cancel"_s}},
-    {"WConfirmWarning", [] { WConfirmWarning(u"Confirm Reload"_s, u"Reload"_s, u"Reload?"_s, false); },
-      u"Confirm Reload"_s, QStyle::SP_MessageBoxWarning, {u"Reload"_s, u"Cancel"_s}},
+     [] { WAskYesNo(u"Change Type"_s, u"Change it?"_s, u"Yes"_s, u"No"_s, false, true, StockIconInformation); },
+     u"Change Type"_s,
+     QStyle::SP_MessageBoxInformation,
+     {u"Yes"_s, u"No"_s}},
+    {"WConfirmQuestion",
+     [] { WConfirmQuestion(u"Continue?"_s); },
+     QString(),
+     QStyle::SP_MessageBoxQuestion,
+     {u"OK"_s, u"Cancel"_s}},
+    {"WConfirmDelete",
+     [] { WConfirmDelete(u"Delete it?"_s); },
+     u"Confirm Delete"_s,
+     QStyle::SP_MessageBoxWarning,
+     {u"Delete"_s, u"Cancel"_s}},
+    {"WConfirmWarning",
+     [] { WConfirmWarning(u"Confirm Reload"_s, u"Reload"_s, u"Reload?"_s, false); },
+     u"Confirm Reload"_s,
+     QStyle::SP_MessageBoxWarning,
+     {u"Reload"_s, u"Cancel"_s}},
     {"WConfirm with Advanced",
-      [] { WConfirm(u"Go?"_s, nullptr, u"Go"_s, QString(), true, StockIconQuestion, false); }, u"Go"_s,
-      QStyle::SP_MessageBoxQuestion, {u"OK"_s, u"Cancel"_s, u"Advanced"_s}},
+     [] { WConfirm(u"Go?"_s, nullptr, u"Go"_s, QString(), true, StockIconQuestion, false); },
+     u"Go"_s,
+     QStyle::SP_MessageBoxQuestion,
+     {u"OK"_s, u"Cancel"_s, u"Advanced"_s}},
     {"WConfirmWithCheckBox",
-      [&ticked] { WConfirmWithCheckBox(u"Copy?"_s, u"Copy"_s, u"With data"_s, ticked, false); }, u"Confirm"_s,
-      QStyle::SP_MessageBoxQuestion, {u"Copy"_s, u"Cancel"_s}},
+     [&ticked] { WConfirmWithCheckBox(u"Copy?"_s, u"Copy"_s, u"With data"_s, ticked, false); },
+     u"Confirm"_s,
+     QStyle::SP_MessageBoxQuestion,
+     {u"Copy"_s, u"Cancel"_s}},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -209,8 +224,12 @@ TEST(WDialogsTest, KeysAndButtonsGiveTheModalResults)
   const auto confirmDelete = [] { return WConfirmDelete(u"Delete \"Sales\"?"_s); };
   const auto confirmQuestion = [] { return WConfirmQuestion(u"Continue?"_s); };
   const auto saveChanges = [] { return WAskSaveChanges(u"Save changes?"_s); };
-  const auto yesDefault = [] { return WAskYesNo(QString(), u"Sure?"_s, u"Yes"_s, u"No"_s, false, true, StockIconQuestion); };
-  const auto escapeYes = [] { return WAskYesNo(QString(), u"Sure?"_s, u"Yes"_s, u"No"_s, true, false, StockIconQuestion); };
+  const auto yesDefault = [] {
+    return WAskYesNo(QString(), u"Sure?"_s, u"Yes"_s, u"No"_s, false, true, StockIconQuestion);
+  };
+  const auto escapeYes = [] {
+    return WAskYesNo(QString(), u"Sure?"_s, u"Yes"_s, u"No"_s, true, false, StockIconQuestion);
+  };
   const auto withCheckBox = [](bool cancelIsDefault) {
     return [cancelIsDefault] {
       bool ticked = false;
@@ -233,7 +252,7 @@ TEST(WDialogsTest, KeysAndButtonsGiveTheModalResults)
     {"escape answers yes: Enter", escapeYes, enter, mrNo},
     {"escape answers yes: Escape", escapeYes, escape, mrYes},
     {"custom, Yes disabled, focus on Cancel: Enter",
-      [] { return WAskCustomEx(u"C"_s, u"M"_s, u"Y"_s, u"N"_s, false, true, true); }, enter, mrCancel},
+     [] { return WAskCustomEx(u"C"_s, u"M"_s, u"Y"_s, u"N"_s, false, true, true); }, enter, mrCancel},
     {"check box, OK default: Enter on the check box", withCheckBox(false), enterOnCheckBox, mrOk},
     {"check box, Cancel default: Enter on the check box", withCheckBox(true), enterOnCheckBox, mrCancel},
   };
@@ -318,16 +337,16 @@ TEST(WDialogsTest, MessageBoxLinksLieOverTheirAddressesAndOpenOnlyWebAndMailAddr
     for (const QLabel* link : links)
       texts.append(link->text());
     EXPECT_EQ(texts, QStringList({u"https://example.com/a"_s, u"http://example.org"_s, u"https://q.example/x"_s,
-                       u"mailto:desk@example.com"_s}))
+                                  u"mailto:desk@example.com"_s}))
       << "a link is the address alone, without the punctuation around it; a file address is no link";
     ASSERT_EQ(links.size(), 4);
     const QFontMetrics metrics = form.laMessage->fontMetrics();
     const int space = metrics.horizontalAdvance(u' ');
     EXPECT_EQ(links[0]->pos(), form.laMessage->pos() + QPoint(metrics.horizontalAdvance(u"Visit"_s) + space, 0));
     const int secondLine = form.laMessage->y() + metrics.lineSpacing();
-    EXPECT_EQ(links[1]->pos(), QPoint(form.laMessage->x() + metrics.horizontalAdvance(u"or"_s) + space
-                                 + metrics.horizontalAdvance(u"see"_s) + space + metrics.horizontalAdvance(u"("_s),
-                                 secondLine))
+    EXPECT_EQ(links[1]->pos(), QPoint(form.laMessage->x() + metrics.horizontalAdvance(u"or"_s) + space +
+                                        metrics.horizontalAdvance(u"see"_s) + space + metrics.horizontalAdvance(u"("_s),
+                                      secondLine))
       << "the label lies over the address inside its word";
     for (QLabel* link : links) {
       EXPECT_TRUE(link->font().underline());
@@ -336,7 +355,7 @@ TEST(WDialogsTest, MessageBoxLinksLieOverTheirAddressesAndOpenOnlyWebAndMailAddr
       ClickLabel(link);
     }
     EXPECT_EQ(opened.Urls, QList<QUrl>({QUrl(u"https://example.com/a"_s), QUrl(u"http://example.org"_s),
-                             QUrl(u"https://q.example/x"_s), QUrl(u"mailto:desk@example.com"_s)}));
+                                        QUrl(u"https://q.example/x"_s), QUrl(u"mailto:desk@example.com"_s)}));
     form.btOK->click();
   });
   WMessageBox(message, true, StockIconInformation);

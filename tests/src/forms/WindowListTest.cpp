@@ -88,8 +88,8 @@ TEST_F(WindowListTest, TheWindowMenuListsWindowsAndSecondaryTabsByCaptionAndEnds
   QMenu menu;
   QAction nextWindow(u"Next Window"_s);
   beta1->DrawWindowMenu(&menu, &nextWindow);
-  EXPECT_EQ(Items(menu), (QStringList{u"Alpha"_s, u"beta [x]"_s, u"beta"_s, u"chart"_s, u"Dashboard"_s,
-                                      u"gamma"_s, u"-"_s, u"Next Window"_s}));
+  EXPECT_EQ(Items(menu), (QStringList{u"Alpha"_s, u"beta [x]"_s, u"beta"_s, u"chart"_s, u"Dashboard"_s, u"gamma"_s,
+                                      u"-"_s, u"Next Window"_s}));
   EXPECT_EQ(menu.actions()[1]->data().toUInt(), beta1->FormID()) << "equal captions keep their list order";
   EXPECT_TRUE(menu.actions()[1]->icon().isNull()) << "the calling window has no image";
   EXPECT_EQ(menu.actions().last(), &nextWindow);
@@ -139,8 +139,8 @@ TEST_F(WindowListTest, CtrlTabWalksTheTabsOfASecondaryWindowBeforeMovingToTheNex
       first->NextWindow();
     else
       first->PreviousWindow();
-    EXPECT_TRUE(WaitUntil([&] { return Active() == expected; })) << Active().toStdString() << " instead of "
-                                                                   << expected.toStdString();
+    EXPECT_TRUE(WaitUntil([&] { return Active() == expected; }))
+      << Active().toStdString() << " instead of " << expected.toStdString();
   };
   step(true, u"tab t1"_s);
   step(true, u"tab t2"_s);

@@ -63,8 +63,8 @@ TEST_P(SourceSizeCase, DrawsFromTheSourceThatFits)
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, SourceSizeCase,
-  testing::Values(TScaleCase{16, 16, 32}, TScaleCase{20, 24, 48}, TScaleCase{24, 24, 48}, TScaleCase{32, 32, 64},
-    TScaleCase{40, 32, 64}));
+                         testing::Values(TScaleCase{16, 16, 32}, TScaleCase{20, 24, 48}, TScaleCase{24, 24, 48},
+                                         TScaleCase{32, 32, 64}, TScaleCase{40, 32, 64}));
 
 TEST_F(ImageCollectionsTest, ScreensOfHigherDensityGetMoreDevicePixels)
 {

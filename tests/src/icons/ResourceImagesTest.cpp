@@ -50,15 +50,18 @@ TEST_P(ResourceLookupCase, FindsTheModuleAndDensityVariant)
   EXPECT_FALSE(ResourceData(found->Module, found->Name).isEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, ResourceLookupCase,
-  testing::Values(TLookupCase{"ProgramAt100", u"CHECKBOX_ON"_s, 1.0, TResourceModule::Program, u"CHECKBOX_ON"_s},
+INSTANTIATE_TEST_SUITE_P(
+  Names, ResourceLookupCase,
+  testing::Values(
+    TLookupCase{"ProgramAt100", u"CHECKBOX_ON"_s, 1.0, TResourceModule::Program, u"CHECKBOX_ON"_s},
     TLookupCase{"ProgramJustAbove100", u"CHECKBOX_ON"_s, 1.01, TResourceModule::Program, u"CHECKBOX_ON_150"_s},
     TLookupCase{"ProgramAt150", u"SPLASH_DARK"_s, 1.5, TResourceModule::Program, u"SPLASH_DARK_150"_s},
     TLookupCase{"ProgramAbove150", u"SPLASH"_s, 1.51, TResourceModule::Program, u"SPLASH_200"_s},
-    TLookupCase{"SharedFormsLibrary", u"BTN_SEARCH_SETTING"_s, 2.0, TResourceModule::ResXL, u"BTN_SEARCH_SETTING_200"_s},
+    TLookupCase{"SharedFormsLibrary", u"BTN_SEARCH_SETTING"_s, 2.0, TResourceModule::ResXL,
+                u"BTN_SEARCH_SETTING_200"_s},
     TLookupCase{"SharedFormsDark", u"BB2_FIND_NEXT_DARK"_s, 1.0, TResourceModule::ResXL, u"BB2_FIND_NEXT_DARK"_s},
     TLookupCase{"ChartsLibrary", u"CHARTS_GLYPH_ALIGN_LEFT"_s, 1.25, TResourceModule::ResCharts,
-      u"CHARTS_GLYPH_ALIGN_LEFT_150"_s},
+                u"CHARTS_GLYPH_ALIGN_LEFT_150"_s},
     TLookupCase{"Nowhere", u"NO_SUCH_IMAGE"_s, 1.0, std::nullopt, QString()}),
   [](const auto& info) { return info.param.Name; });
 
@@ -66,7 +69,8 @@ TEST_F(ResourceImagesTest, LibraryImagesHaveTheirDensitysSize)
 {
   LoadLibraries();
   for (const auto& [name, size] : {std::pair{u"CHARTS_COLOR_SERIES_PALETTES"_s, 16},
-         {u"CHARTS_COLOR_SERIES_PALETTES_150"_s, 24}, {u"CHARTS_COLOR_SERIES_PALETTES_DARK_200"_s, 32}}) {
+                                   {u"CHARTS_COLOR_SERIES_PALETTES_150"_s, 24},
+                                   {u"CHARTS_COLOR_SERIES_PALETTES_DARK_200"_s, 32}}) {
     QImage bitmap;
     EXPECT_TRUE(LoadBitmapFromChartsResources(&bitmap, name)) << name.toStdString();
     EXPECT_EQ(bitmap.size(), QSize(size, size)) << name.toStdString();

@@ -82,7 +82,7 @@ TEST_P(ThemeImagesTest, EveryResourceHasAPictureAtEachDensity)
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, ThemeImagesTest, testing::Values(false, true),
-  [](const auto& info) { return info.param ? "Dark" : "Light"; });
+                         [](const auto& info) { return info.param ? "Dark" : "Light"; });
 
 TEST(ThemeImages, ThemesDrawTheSameIconInTheirOwnColours)
 {
@@ -106,12 +106,14 @@ TEST_P(CollectionRowCase, TakesTheLongestKeyOfWholeWords)
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, CollectionRowCase,
-  testing::Values(TRowCase{"Exact", u"OV_Charts_Pie"_s, "OV_Charts_Pie"},
-    TRowCase{"Variant", u"OV_Charts_Pie_Error"_s, "OV_Charts_Pie"},
-    TRowCase{"LongerKeyWins", u"OV_Charts_Bar_Vertical_Stacked_Pending"_s, "OV_Charts_Bar_Vertical_Stacked"},
-    TRowCase{"WordsNotLetters", u"OV_ChartsX"_s, "OV"}, TRowCase{"GroupOnly", u"TB_Unknown_Thing"_s, "TB"},
-    TRowCase{"LetterCase", u"ov_table"_s, "OV_Table"}),
-  [](const auto& info) { return info.param.Name; });
+                         testing::Values(TRowCase{"Exact", u"OV_Charts_Pie"_s, "OV_Charts_Pie"},
+                                         TRowCase{"Variant", u"OV_Charts_Pie_Error"_s, "OV_Charts_Pie"},
+                                         TRowCase{"LongerKeyWins", u"OV_Charts_Bar_Vertical_Stacked_Pending"_s,
+                                                  "OV_Charts_Bar_Vertical_Stacked"},
+                                         TRowCase{"WordsNotLetters", u"OV_ChartsX"_s, "OV"},
+                                         TRowCase{"GroupOnly", u"TB_Unknown_Thing"_s, "TB"},
+                                         TRowCase{"LetterCase", u"ov_table"_s, "OV_Table"}),
+                         [](const auto& info) { return info.param.Name; });
 
 TEST(ThemeImages, VariantsDifferFromTheirPlainItem)
 {
@@ -119,12 +121,12 @@ TEST(ThemeImages, VariantsDifferFromTheirPlainItem)
   EXPECT_NE(ThemeImages::CollectionItemImage(u"OV_Charts_Pie_Error"_s, 16, false), plain);
   EXPECT_NE(ThemeImages::CollectionItemImage(u"OV_Charts_Pie_Pending"_s, 16, false), plain);
   EXPECT_NE(ThemeImages::CollectionItemImage(u"OV_MySQL_Off"_s, 16, false),
-    ThemeImages::CollectionItemImage(u"OV_MySQL_On"_s, 16, false));
+            ThemeImages::CollectionItemImage(u"OV_MySQL_On"_s, 16, false));
   // A dark-theme twin is drawn as the dark theme draws its plain item.
   EXPECT_EQ(ThemeImages::CollectionItemImage(u"TB_Search_Close_DM"_s, 16, false),
-    ThemeImages::CollectionItemImage(u"TB_Search_Close"_s, 16, true));
+            ThemeImages::CollectionItemImage(u"TB_Search_Close"_s, 16, true));
   EXPECT_NE(ThemeImages::CollectionItemImage(u"TB_Search_Close_DM"_s, 16, false),
-    ThemeImages::CollectionItemImage(u"TB_Search_Close"_s, 16, false));
+            ThemeImages::CollectionItemImage(u"TB_Search_Close"_s, 16, false));
 }
 
 struct TNameCase {
@@ -146,13 +148,14 @@ TEST_P(ResourceNameCase, SplitsThemeAndDensity)
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, ResourceNameCase,
-  testing::Values(TNameCase{"Plain", u"SPLASH"_s, u"SPLASH"_s, false, 1},
-    TNameCase{"Dark", u"SPLASH_DARK"_s, u"SPLASH"_s, true, 1},
-    TNameCase{"Density150", u"SPLASH_150"_s, u"SPLASH"_s, false, 1.5},
-    TNameCase{"DarkDensity200", u"SPLASH_DARK_200"_s, u"SPLASH"_s, true, 2},
-    TNameCase{"DensityBeforeThemeIsNoTheme", u"SPLASH_150_DARK"_s, u"SPLASH_150"_s, true, 1},
-    TNameCase{"OtherNumber", u"ICON_36"_s, u"ICON_36"_s, false, 1}),
-  [](const auto& info) { return info.param.Name; });
+                         testing::Values(TNameCase{"Plain", u"SPLASH"_s, u"SPLASH"_s, false, 1},
+                                         TNameCase{"Dark", u"SPLASH_DARK"_s, u"SPLASH"_s, true, 1},
+                                         TNameCase{"Density150", u"SPLASH_150"_s, u"SPLASH"_s, false, 1.5},
+                                         TNameCase{"DarkDensity200", u"SPLASH_DARK_200"_s, u"SPLASH"_s, true, 2},
+                                         TNameCase{"DensityBeforeThemeIsNoTheme", u"SPLASH_150_DARK"_s, u"SPLASH_150"_s,
+                                                   true, 1},
+                                         TNameCase{"OtherNumber", u"ICON_36"_s, u"ICON_36"_s, false, 1}),
+                         [](const auto& info) { return info.param.Name; });
 
 TEST(ThemeImages, ResourcesAreFoundPerModuleIgnoringLetterCase)
 {

@@ -22,23 +22,25 @@ namespace {
 class TNumberedReads {
 public:
   TNumberedReads()
-    : FObject(LibCC::readObject,
-              +[](TDeverirHandle, int32_t property, int64_t index) {
-                return TDeverirHandle(100 * property + index + 1);
-              }),
-      FVariant(LibCC::readVariantRef,
-               +[](TDeverirHandle, int32_t property) { return TDeverirHandle(100 * property + 1); }),
-      FInt64(LibCC::readInt64, +[](TDeverirHandle, int32_t property, int64_t) { return int64_t(1000 + property); }),
-      FInt(LibCC::readInt, +[](TDeverirHandle, int32_t property, int64_t) { return int32_t(10 + property); }),
-      FString(LibCC::readString,
-              +[](TDeverirHandle, int32_t property, int64_t, char** text) {
-                const std::string value = "p" + std::to_string(property);
-                *text = new char[value.size() + 1];
-                std::memcpy(*text, value.c_str(), value.size() + 1);
-              }),
-      FFree(LibCC::freeString, +[](char* text) { delete[] text; })
-  {
-  }
+      : FObject(
+          LibCC::readObject,
+          +[](TDeverirHandle, int32_t property, int64_t index) { return TDeverirHandle(100 * property + index + 1); }),
+        FVariant(
+          LibCC::readVariantRef, +[](TDeverirHandle, int32_t property) { return TDeverirHandle(100 * property + 1); }),
+        FInt64(
+          LibCC::readInt64, +[](TDeverirHandle, int32_t property, int64_t) { return int64_t(1000 + property); }),
+        FInt(
+          LibCC::readInt, +[](TDeverirHandle, int32_t property, int64_t) { return int32_t(10 + property); }),
+        FString(
+          LibCC::readString,
+          +[](TDeverirHandle, int32_t property, int64_t, char** text) {
+            const std::string value = "p" + std::to_string(property);
+            *text = new char[value.size() + 1];
+            std::memcpy(*text, value.c_str(), value.size() + 1);
+          }),
+        FFree(
+          LibCC::freeString, +[](char* text) { delete[] text; })
+  {}
 
 private:
   TScopedEntry<decltype(LibCC::readObject)> FObject;

@@ -32,9 +32,9 @@ TEST_F(CMBaseTest, ANewWrapperHoldsNothingYet)
   EXPECT_FALSE(wrapper.FIsCloudObject_Cache);
   EXPECT_EQ(wrapper.FCloudSyncStatus_Cache, CloudSyncStatusReady);
   EXPECT_FALSE(wrapper.FIsSystemItem_Cache);
-  for (const int32_t number : {wrapper.FNamePropertyIndex, wrapper.FOldNamePropertyIndex,
-                               wrapper.FDisplayNamePropertyIndex, wrapper.FVirtualGroupPropertyIndex,
-                               wrapper.FIsCloudObjectPropertyIndex, wrapper.FCloudSyncStatusPropertyIndex})
+  for (const int32_t number :
+       {wrapper.FNamePropertyIndex, wrapper.FOldNamePropertyIndex, wrapper.FDisplayNamePropertyIndex,
+        wrapper.FVirtualGroupPropertyIndex, wrapper.FIsCloudObjectPropertyIndex, wrapper.FCloudSyncStatusPropertyIndex})
     EXPECT_EQ(number, -1);
   EXPECT_TRUE(wrapper.FResourceIconSubInfo);
 }
@@ -97,10 +97,7 @@ struct TOverlayCase {
   const char* Expected;
 };
 
-void PrintTo(const TOverlayCase& c, std::ostream* out)
-{
-  *out << c.IsCloudObject << '/' << c.Status;
-}
+void PrintTo(const TOverlayCase& c, std::ostream* out) { *out << c.IsCloudObject << '/' << c.Status; }
 
 class CMBaseOverlay : public testing::TestWithParam<TOverlayCase> {};
 

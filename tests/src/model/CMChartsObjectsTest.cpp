@@ -217,10 +217,13 @@ INSTANTIATE_TEST_SUITE_P(
   Cases, CMChartsStatusLines,
   testing::Values(
     TStatusCase{"None", {}, {}, JsonForwardCompatibleStateCompatible, u"ignored"_s, {}},
-    TStatusCase{"All", u"unsaved"_s, u"no field"_s, JsonForwardCompatibleStatePartiallyIncompatible, u"newer"_s,
+    TStatusCase{"All",
+                u"unsaved"_s,
+                u"no field"_s,
+                JsonForwardCompatibleStatePartiallyIncompatible,
+                u"newer"_s,
                 {u"371=unsaved"_s, u"167=no field"_s, u"229=newer"_s}},
-    TStatusCase{"FullyIncompatibleWithoutText", {}, {}, JsonForwardCompatibleStateFullyIncompatible, {},
-                {u"496=--"_s}},
+    TStatusCase{"FullyIncompatibleWithoutText", {}, {}, JsonForwardCompatibleStateFullyIncompatible, {}, {u"496=--"_s}},
     TStatusCase{"UnknownState", {}, u"bad"_s, JsonForwardCompatibleStateUnknown, u"why"_s, {u"167=bad"_s}}),
   [](const testing::TestParamInfo<TStatusCase>& info) { return std::string(info.param.Label); });
 
@@ -284,7 +287,7 @@ TEST(CMChartsParameterTexts, NameTheDataTypesAndAllowedValues)
 {
   TCMChartsParameter parameter;
   const std::pair<TCMChartsFieldType, QString> dataTypes[] = {
-    {ChartsFieldTypeDouble, u"Number"_s}, {ChartsFieldTypeString, u"String"_s}, {ChartsFieldTypeDate, u"Date"_s},
+    {ChartsFieldTypeDouble, u"Number"_s}, {ChartsFieldTypeString, u"String"_s},      {ChartsFieldTypeDate, u"Date"_s},
     {ChartsFieldTypeTime, u"Time"_s},     {ChartsFieldTypeDateTime, u"Date Time"_s}, {ChartsFieldTypeInt, QString()},
   };
   for (const auto& [type, text] : dataTypes) {
@@ -301,11 +304,28 @@ TEST(CMChartsParameterTexts, NameTheDataTypesAndAllowedValues)
 TEST(ChartTypeNames, GiveEachTypeItsImageAndName)
 {
   const char* const images[] = {
-    "CHARTS_BAR_VERTICAL_64", "CHARTS_BAR_VERTICAL_STACKED_64", "CHARTS_BAR_HORIZONTAL_64",
-    "CHARTS_BAR_HORIZONTAL_STACKED_64", "CHARTS_LINE_64", "CHARTS_AREA_64", "CHARTS_AREA_STACKED_64",
-    "CHARTS_LINEBAR_64", "CHARTS_LINEBAR_STACKED_64", "CHARTS_WATERFALL_64", "CHARTS_TORNADO_64", "CHARTS_PIE_64",
-    "CHARTS_DONUT_64", "CHARTS_SCATTER_64", "CHARTS_HEATMAP_64", "CHARTS_TREEMAP_64", "CHARTS_VALUE_64",
-    "CHARTS_TREND_64", "CHARTS_KPI_64", "CHARTS_GAUGE_64", "CHARTS_TABLE_64", "CHARTS_PIVOTTABLE_64",
+    "CHARTS_BAR_VERTICAL_64",
+    "CHARTS_BAR_VERTICAL_STACKED_64",
+    "CHARTS_BAR_HORIZONTAL_64",
+    "CHARTS_BAR_HORIZONTAL_STACKED_64",
+    "CHARTS_LINE_64",
+    "CHARTS_AREA_64",
+    "CHARTS_AREA_STACKED_64",
+    "CHARTS_LINEBAR_64",
+    "CHARTS_LINEBAR_STACKED_64",
+    "CHARTS_WATERFALL_64",
+    "CHARTS_TORNADO_64",
+    "CHARTS_PIE_64",
+    "CHARTS_DONUT_64",
+    "CHARTS_SCATTER_64",
+    "CHARTS_HEATMAP_64",
+    "CHARTS_TREEMAP_64",
+    "CHARTS_VALUE_64",
+    "CHARTS_TREND_64",
+    "CHARTS_KPI_64",
+    "CHARTS_GAUGE_64",
+    "CHARTS_TABLE_64",
+    "CHARTS_PIVOTTABLE_64",
     "CHARTS_CONTROL_64",
   };
   for (int32_t type = 0; type < int32_t(std::size(images)); ++type)

@@ -111,9 +111,9 @@ TEST_F(CMFileObjectsTest, AWorkspaceFileFetchesAndShowsItsInformation)
   workspace.FCompatibleState_Cache = JsonForwardCompatibleStateFullyIncompatible;
   TCMInfoLines lines;
   workspace.getObjectInfo(lines);
-  EXPECT_EQ(Texts(lines), (QStringList{u"496=--"_s, u"Version=1.0"_s, u"Location=/data/Sales.qbi"_s,
-                                       u"File Size=1.46 KB (1,500)"_s, u"Created=--"_s,
-                                       u"Modified=2024-02-03 04:05:06"_s}));
+  EXPECT_EQ(Texts(lines),
+            (QStringList{u"496=--"_s, u"Version=1.0"_s, u"Location=/data/Sales.qbi"_s, u"File Size=1.46 KB (1,500)"_s,
+                         u"Created=--"_s, u"Modified=2024-02-03 04:05:06"_s}));
   workspace.FCompatibleState_Cache = JsonForwardCompatibleStateCompatible;
   lines.clear();
   workspace.getObjectInfo(lines);
@@ -180,8 +180,8 @@ TEST_F(CMFileObjectsTest, AVirtualGroupCountsItsObjectsAndShowsItsTimes)
   EXPECT_EQ(Texts(lines), (QStringList{u"Created=--"_s, u"Modified=--"_s, u"Cloud UUID=u-1"_s}));
 
   const std::pair<TCMVirtualGroupType, bool> kinds[] = {
-    {VirtualGroupSQLServerBackup, false}, {VirtualGroupReport, false}, {VirtualGroupBackup, false},
-    {VirtualGroupSchedule, false},        {VirtualGroupMapReduce, false}, {VirtualGroupRedisPubSub, false},
+    {VirtualGroupSQLServerBackup, false}, {VirtualGroupReport, false},         {VirtualGroupBackup, false},
+    {VirtualGroupSchedule, false},        {VirtualGroupMapReduce, false},      {VirtualGroupRedisPubSub, false},
     {VirtualGroupServer, true},           {VirtualGroupChartsWorkspace, true},
   };
   for (const auto& [kind, canSync] : kinds) {

@@ -123,9 +123,9 @@ TEST_F(CMFormTest, AForeignKeyIsReadAsTheColumnsElement)
 
   EXPECT_TRUE(answer);
   EXPECT_TRUE(hasKey);
-  EXPECT_EQ(TReadBoolSpy::Calls, (std::vector<TReadBoolSpy::TCall>{
-                                   {accessor, TCMTableViewForm::FieldHavingForeignKey, 2},
-                                   {accessor, TCMTableViewForm::HasPrimaryKey, -1}}));
+  EXPECT_EQ(TReadBoolSpy::Calls,
+            (std::vector<TReadBoolSpy::TCall>{{accessor, TCMTableViewForm::FieldHavingForeignKey, 2},
+                                              {accessor, TCMTableViewForm::HasPrimaryKey, -1}}));
 }
 
 } // namespace

@@ -67,10 +67,7 @@ struct TSetCase {
   bool OnConfig; // on a new AI configuration rather than on the options object
 };
 
-void PrintTo(const TSetCase& c, std::ostream* out)
-{
-  *out << c.Label;
-}
+void PrintTo(const TSetCase& c, std::ostream* out) { *out << c.Label; }
 
 class CMObjectSetProperty : public CMObjectTest, public testing::WithParamInterface<TSetCase> {};
 
@@ -95,12 +92,11 @@ INSTANTIATE_TEST_SUITE_P(
   testing::Values(
     TSetCase{"Int", [](TCMObject& o) { o.SetIntProperty(29, -7); }, 29, int32_t(-7), false},
     TSetCase{"Bool", [](TCMObject& o) { o.SetBoolProperty(26, true); }, 26, true, false},
-    TSetCase{"String", [](TCMObject& o) { o.SetStringProperty(1, u"/logs/Größe 東京"_s); }, 1,
-             u"/logs/Größe 東京"_s, false},
+    TSetCase{"String", [](TCMObject& o) { o.SetStringProperty(1, u"/logs/Größe 東京"_s); }, 1, u"/logs/Größe 東京"_s,
+             false},
     TSetCase{"EmptyString", [](TCMObject& o) { o.SetStringProperty(1, QString()); }, 1, QString(), false},
     TSetCase{"UInt", [](TCMObject& o) { o.SetUIntProperty(36, 4'000'000'000u); }, 36, uint32_t(4'000'000'000u), false},
-    TSetCase{"Int64", [](TCMObject& o) { o.SetInt64Property(23, -9'000'000'000); }, 23, int64_t(-9'000'000'000),
-             false},
+    TSetCase{"Int64", [](TCMObject& o) { o.SetInt64Property(23, -9'000'000'000); }, 23, int64_t(-9'000'000'000), false},
     TSetCase{"Double", [](TCMObject& o) { o.SetDoubleProperty(9, 1.75); }, 9, 1.75, true},
     TSetCase{"Provider",
              [](TCMObject& o) { static_cast<TCMAIAssistantConfig&>(o).SetProvider(AIAssistantProviderLMStudio); }, 3,
@@ -116,10 +112,7 @@ struct TOperationCase {
   std::function<void(TCMObject&, int32_t)> Run;
 };
 
-void PrintTo(const TOperationCase& c, std::ostream* out)
-{
-  *out << c.Label;
-}
+void PrintTo(const TOperationCase& c, std::ostream* out) { *out << c.Label; }
 
 class CMObjectOperation : public CMObjectTest, public testing::WithParamInterface<TOperationCase> {};
 
@@ -321,10 +314,7 @@ struct TBracketKind {
   void (TCMObject::*Begin)();
 };
 
-void PrintTo(const TBracketKind& c, std::ostream* out)
-{
-  *out << c.Label;
-}
+void PrintTo(const TBracketKind& c, std::ostream* out) { *out << c.Label; }
 
 class CMObjectBracket : public CMObjectTest, public testing::WithParamInterface<TBracketKind> {};
 
@@ -536,8 +526,8 @@ public:
     addObjectInfoDict(12, &FHidden);
     addObjectInfoDict(13, &FSize);
     addObjectInfoDict(14, &FWithUnknownKind);
-    addObjectInfoDict(15, nullptr);  // answered by formatToStringHandle
-    addObjectInfoDict(16, nullptr);  // answered by nobody
+    addObjectInfoDict(15, nullptr);   // answered by formatToStringHandle
+    addObjectInfoDict(16, nullptr);   // answered by nobody
     addObjectInfoDict(17, &FMembers); // a list
     addObjectInfoDict(18, &FCount);   // a 32-bit field of the wrong type for its kind
   }
@@ -667,10 +657,7 @@ struct TDateTimeCase {
   double Expected;
 };
 
-void PrintTo(const TDateTimeCase& c, std::ostream* out)
-{
-  *out << '"' << c.Text << '"';
-}
+void PrintTo(const TDateTimeCase& c, std::ostream* out) { *out << '"' << c.Text << '"'; }
 
 class CMObjectParseDateTime : public testing::TestWithParam<TDateTimeCase> {};
 
@@ -682,9 +669,9 @@ TEST_P(CMObjectParseDateTime, ReadsDatesAndTimesOrGivesZero)
 INSTANTIATE_TEST_SUITE_P(Texts, CMObjectParseDateTime,
                          testing::Values(TDateTimeCase{"", 0}, TDateTimeCase{"2024-01-02", 45293},
                                          TDateTimeCase{"2024-1-2", 45293}, TDateTimeCase{"1899-12-30", 0},
-                                         TDateTimeCase{"2024-02-29 06:00:00", 45351.25},
-                                         TDateTimeCase{"12:00:00", 0.5}, TDateTimeCase{"18:00", 0.75},
-                                         TDateTimeCase{"2024-02-30", 0}, TDateTimeCase{"2023-02-29 01:00:00", 0},
+                                         TDateTimeCase{"2024-02-29 06:00:00", 45351.25}, TDateTimeCase{"12:00:00", 0.5},
+                                         TDateTimeCase{"18:00", 0.75}, TDateTimeCase{"2024-02-30", 0},
+                                         TDateTimeCase{"2023-02-29 01:00:00", 0},
                                          TDateTimeCase{"2024-01-02 25:00:00", 0}, TDateTimeCase{"02/01/2024", 0},
                                          TDateTimeCase{"yesterday", 0}, TDateTimeCase{"2024-01-02 06:00:00 x", 0},
                                          TDateTimeCase{"06:00:00 2024-01-02", 0},

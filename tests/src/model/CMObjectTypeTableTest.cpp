@@ -75,9 +75,14 @@ TEST_F(CMObjectTypeTableTest, LooksUpEachValueItsOwnRow)
     int32_t ObjectType;
     const TCMBaseClass* Expected;
   } cases[] = {
-    {544, ClassOf<TJumpLike>()}, {545, ClassOf<TJumpLike>()},       {548, ClassOf<TJumpLike>()},
-    {870, ClassOf<TTableLike>()}, {876, ClassOf<TMongoTableLike>()}, {869, nullptr},
-    {873, nullptr},               {875, nullptr},
+    {544, ClassOf<TJumpLike>()},
+    {545, ClassOf<TJumpLike>()},
+    {548, ClassOf<TJumpLike>()},
+    {870, ClassOf<TTableLike>()},
+    {876, ClassOf<TMongoTableLike>()},
+    {869, nullptr},
+    {873, nullptr},
+    {875, nullptr},
   };
   for (const auto& c : cases)
     EXPECT_EQ(ObtainClassForObjectType(c.ObjectType), c.Expected) << c.ObjectType;

@@ -63,10 +63,7 @@ struct TOptionCase {
   std::function<TPropertyValue(TCMOptions&)> Get;
 };
 
-void PrintTo(const TOptionCase& c, std::ostream* out)
-{
-  *out << c.Label;
-}
+void PrintTo(const TOptionCase& c, std::ostream* out) { *out << c.Label; }
 
 template <class T>
 TOptionCase Option(const char* label, int32_t number, void (TCMOptions::*set)(T), T (TCMOptions::*get)(), T value)
@@ -136,8 +133,7 @@ std::vector<TOptionCase> OptionCases()
     Option("EnableHistoryLogging", 47, &O::SetEnableHistoryLogging, &O::GetEnableHistoryLogging, true),
     Option("EnableHistoryLogMaxBatchCount", 48, &O::SetEnableHistoryLogMaxBatchCount,
            &O::GetEnableHistoryLogMaxBatchCount, true),
-    Option("HistoryLogMaxBatchCount", 49, &O::SetHistoryLogMaxBatchCount, &O::GetHistoryLogMaxBatchCount,
-           int64_t(49)),
+    Option("HistoryLogMaxBatchCount", 49, &O::SetHistoryLogMaxBatchCount, &O::GetHistoryLogMaxBatchCount, int64_t(49)),
     Option("EnableHistoryLogMaxSizeForEachBatch", 50, &O::SetEnableHistoryLogMaxSizeForEachBatch,
            &O::GetEnableHistoryLogMaxSizeForEachBatch, true),
     Option("HistoryLogMaxSizeForEachBatch", 51, &O::SetHistoryLogMaxSizeForEachBatch,
@@ -285,10 +281,17 @@ TEST_F(CMOptionsTest, AConfigurationsCachesRoundTripThroughTheLibrary)
     written.SetTemperature(written.FTemperature_Cache);
     written.SetUserInstructions(written.FUserInstructions_Cache);
   }
-  const std::map<int32_t, TPropertyValue> expected{
-    {0, u"0b7c-uuid"_s},         {1, u"Mein Modell 東京"_s}, {2, true},         {3, int32_t(11)},
-    {4, u"http://127.0.0.1:1234"_s}, {5, u"sk-key"_s},     {6, u"model-7"_s},  {7, int32_t(4096)},
-    {8, false},                  {9, 0.25},                {10, u"Answer briefly."_s}};
+  const std::map<int32_t, TPropertyValue> expected{{0, u"0b7c-uuid"_s},
+                                                   {1, u"Mein Modell 東京"_s},
+                                                   {2, true},
+                                                   {3, int32_t(11)},
+                                                   {4, u"http://127.0.0.1:1234"_s},
+                                                   {5, u"sk-key"_s},
+                                                   {6, u"model-7"_s},
+                                                   {7, int32_t(4096)},
+                                                   {8, false},
+                                                   {9, 0.25},
+                                                   {10, u"Answer briefly."_s}};
   EXPECT_EQ(Properties(written.FCCHandle), expected);
 
   TCMAIAssistantConfig fetched;
@@ -323,9 +326,9 @@ TEST(CMQwsConnectivitySettingsTest, TheProxyPasswordTakesOnlyTheEncipheringWrite
   TStringWrites::Plain.clear();
   TStringWrites::Enciphered.clear();
   TStringWrites::EncipheredTexts.clear();
-  const TScopedEntry plain(LibCC::writeString, +[](TDeverirHandle, int32_t property, const char*, int64_t) {
-    TStringWrites::Plain.push_back(property);
-  });
+  const TScopedEntry plain(
+    LibCC::writeString,
+    +[](TDeverirHandle, int32_t property, const char*, int64_t) { TStringWrites::Plain.push_back(property); });
   const TScopedEntry enciphered(
     LibCC::writeEncryptedString, +[](TDeverirHandle, TDeverirHandle, int32_t property, const char* value, int64_t) {
       TStringWrites::Enciphered.push_back(property);

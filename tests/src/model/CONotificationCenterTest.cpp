@@ -27,10 +27,7 @@ namespace {
 const TDeverirHandle SubjectA = 0x1000;
 const TDeverirHandle SubjectB = 0x2000;
 
-void* Tag(intptr_t value)
-{
-  return reinterpret_cast<void*>(value);
-}
+void* Tag(intptr_t value) { return reinterpret_cast<void*>(value); }
 
 struct TCall {
   QString Handler;
@@ -80,8 +77,7 @@ private:
   std::vector<TCall> FCalls;
 };
 
-DEVERIR_NOTIFICATION_TABLE(TRecorder, TNotificationTarget,
-                           DEVERIR_NOTIFICATION_HANDLER(TRecorder, OnChartsObjectAdded),
+DEVERIR_NOTIFICATION_TABLE(TRecorder, TNotificationTarget, DEVERIR_NOTIFICATION_HANDLER(TRecorder, OnChartsObjectAdded),
                            DEVERIR_NOTIFICATION_HANDLER(TRecorder, OnCMOptionsChanged))
 
 class TDerivedRecorder : public TRecorder {
@@ -226,7 +222,8 @@ TEST_F(CONotificationCenterTest, RemovedRegistrationsAreNeverCalledAgain)
   using TIds = const std::vector<int32_t>&;
   const TRemovalCase cases[] = {
     {"nothing", [](TCONotificationCenter&, TIds, TNotificationTarget*) {}, {Tag(1), Tag(2), Tag(3), Tag(4), Tag(5)}},
-    {"one id", [](TCONotificationCenter& center, TIds ids, TNotificationTarget*) { center.removeObserver(ids[0]); },
+    {"one id",
+     [](TCONotificationCenter& center, TIds ids, TNotificationTarget*) { center.removeObserver(ids[0]); },
      {Tag(2), Tag(3), Tag(4), Tag(5)}},
     {"an unknown id",
      [](TCONotificationCenter& center, TIds ids, TNotificationTarget*) { center.removeObserver(ids.back() + 100); },

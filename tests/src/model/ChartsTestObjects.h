@@ -35,24 +35,21 @@ inline void RegisterInfoTypes()
   constexpr auto Int64 = TPropertyKind::Int64;
   constexpr auto Bool = TPropertyKind::Bool;
   constexpr auto TextList = TPropertyKind::TextList;
-  Engine::RegisterObjectType(itDataSource,
-                             {{0, {Text}}, {1, {Int64}}, {2, {Int64}}, {6, {Bool}}, {14, {TextList}},
-                              {15, {TextList}}, {16, {Text}}},
-                             {},
-                             {{"Create Time", 1, -1, 4},
-                              {"Modify Time", 2, -1, 4},
-                              {"Data Refresh Time", 24, -1, 2},
-                              {"Remarks", 16, -1, 2},
-                              {"Sample Size", 22, -1, 4}}); // never registered by the wrapper
-  Engine::RegisterObjectType(itParameter,
-                             {{0, {Text}}, {1, {Int32}}, {2, {Int32}}, {3, {Text}}, {4, {Text}}, {5, {Int32}},
-                              {9, {Text}}},
-                             {},
-                             {{"Levels", 1, -1, 3},
-                              {"Data Type", 2, -1, 3},
-                              {"Current Value", 4, -1, 2},
-                              {"Allowed Values", 5, -1, 3},
-                              {"Remarks", 9, -1, 2}});
+  Engine::RegisterObjectType(
+    itDataSource,
+    {{0, {Text}}, {1, {Int64}}, {2, {Int64}}, {6, {Bool}}, {14, {TextList}}, {15, {TextList}}, {16, {Text}}}, {},
+    {{"Create Time", 1, -1, 4},
+     {"Modify Time", 2, -1, 4},
+     {"Data Refresh Time", 24, -1, 2},
+     {"Remarks", 16, -1, 2},
+     {"Sample Size", 22, -1, 4}}); // never registered by the wrapper
+  Engine::RegisterObjectType(
+    itParameter, {{0, {Text}}, {1, {Int32}}, {2, {Int32}}, {3, {Text}}, {4, {Text}}, {5, {Int32}}, {9, {Text}}}, {},
+    {{"Levels", 1, -1, 3},
+     {"Data Type", 2, -1, 3},
+     {"Current Value", 4, -1, 2},
+     {"Allowed Values", 5, -1, 3},
+     {"Remarks", 9, -1, 2}});
   // A file object: old name 0, name 1, display name 2, virtual group 3, size 4, times 5 to 7 as
   // texts, path 8, the cloud bookkeeping 9 to 20, the kind's own from 21.
   Engine::TPropertyDefs file = {

@@ -81,10 +81,11 @@ TEST_F(DeverirRoutinesLibCCTest, TheListReachesTheFormOnTheMainThread)
   bool completedOnMain = false;
   TStringItems received;
   FThreads->StartThread([&] {
-    ret = ObtainMiscListForThread(0, ServedList, nullptr, false, true, FFormID, [&](bool answer, const TStringItems& items) {
-      completedOnMain = answer && IsMainThread();
-      received = items;
-    });
+    ret = ObtainMiscListForThread(0, ServedList, nullptr, false, true, FFormID,
+                                  [&](bool answer, const TStringItems& items) {
+                                    completedOnMain = answer && IsMainThread();
+                                    received = items;
+                                  });
     finished = true;
   });
 
@@ -185,7 +186,8 @@ protected:
   void SetUp() override
   {
     DeverirRoutinesLibCCTest::SetUp();
-    Engine::RegisterFormServiceKind(TestKind, [](int32_t kind) { return std::make_unique<Engine::TFormService>(kind); });
+    Engine::RegisterFormServiceKind(TestKind,
+                                    [](int32_t kind) { return std::make_unique<Engine::TFormService>(kind); });
     TCloseDeleteSpy::Calls.clear();
     TCloseDeleteSpy::Deleted = false;
     TCloseDeleteSpy::RealClose = std::exchange(LibCC::closeFormService, TCloseDeleteSpy::Close);
@@ -215,8 +217,8 @@ TEST_F(CloseDeleteFormServiceAsyncTest, AWorkerClosesThenDeletesWhileTheWindowGo
 
   ASSERT_TRUE(ProcessEventsUntil([] { return TCloseDeleteSpy::Deleted.load(); }));
   const std::lock_guard lock(TCloseDeleteSpy::Lock);
-  EXPECT_EQ(TCloseDeleteSpy::Calls, (std::vector<TCloseDeleteSpy::TCall>{{"close", service, false},
-                                                                         {"delete", service, false}}));
+  EXPECT_EQ(TCloseDeleteSpy::Calls,
+            (std::vector<TCloseDeleteSpy::TCall>{{"close", service, false}, {"delete", service, false}}));
   EXPECT_FALSE(Engine::FindFormService(service));
 }
 

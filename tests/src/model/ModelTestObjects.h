@@ -60,31 +60,22 @@ inline void RegisterTestTypes()
 {
   using Engine::TPropertyKind;
   const Engine::TPropertyDefs properties = {
-    {tpName, {TPropertyKind::Text}},
-    {tpOldName, {TPropertyKind::Text}},
-    {tpDisplayName, {TPropertyKind::Text}},
-    {tpVirtualGroup, {TPropertyKind::Handle}},
-    {tpIsCloud, {TPropertyKind::Bool}},
-    {tpSyncStatus, {TPropertyKind::Int32}},
-    {tpInt, {TPropertyKind::Int32}},
-    {tpUInt, {TPropertyKind::UInt32}},
-    {tpInt64, {TPropertyKind::Int64}},
-    {tpUInt64, {TPropertyKind::UInt64}},
-    {tpDouble, {TPropertyKind::Double}},
-    {tpUInt8, {TPropertyKind::UInt8}},
-    {tpText, {TPropertyKind::Text}},
-    {tpChildren, {TPropertyKind::Objects, Engine::TObjectType(ttTable)}},
-    {tpInts, {TPropertyKind::IntList}},
-    {tpDoubles, {TPropertyKind::DoubleList}},
-    {tpTexts, {TPropertyKind::TextList}},
-    {tpHandles, {TPropertyKind::HandleList}},
+    {tpName, {TPropertyKind::Text}},        {tpOldName, {TPropertyKind::Text}},
+    {tpDisplayName, {TPropertyKind::Text}}, {tpVirtualGroup, {TPropertyKind::Handle}},
+    {tpIsCloud, {TPropertyKind::Bool}},     {tpSyncStatus, {TPropertyKind::Int32}},
+    {tpInt, {TPropertyKind::Int32}},        {tpUInt, {TPropertyKind::UInt32}},
+    {tpInt64, {TPropertyKind::Int64}},      {tpUInt64, {TPropertyKind::UInt64}},
+    {tpDouble, {TPropertyKind::Double}},    {tpUInt8, {TPropertyKind::UInt8}},
+    {tpText, {TPropertyKind::Text}},        {tpChildren, {TPropertyKind::Objects, Engine::TObjectType(ttTable)}},
+    {tpInts, {TPropertyKind::IntList}},     {tpDoubles, {TPropertyKind::DoubleList}},
+    {tpTexts, {TPropertyKind::TextList}},   {tpHandles, {TPropertyKind::HandleList}},
     {tpBool, {TPropertyKind::Bool}},
   };
   using Engine::TAncestorKind;
   const std::pair<TTestType, TAncestorKind> kinds[] = {
-    {ttCloud, TAncestorKind::Cloud},   {ttProject, TAncestorKind::Project}, {ttServer, TAncestorKind::Server},
-    {ttCatalog, TAncestorKind::Catalog}, {ttSchema, TAncestorKind::Schema}, {ttTable, TAncestorKind::None},
-    {ttView, TAncestorKind::None},     {ttUnwrapped, TAncestorKind::None},
+    {ttCloud, TAncestorKind::Cloud},     {ttProject, TAncestorKind::Project}, {ttServer, TAncestorKind::Server},
+    {ttCatalog, TAncestorKind::Catalog}, {ttSchema, TAncestorKind::Schema},   {ttTable, TAncestorKind::None},
+    {ttView, TAncestorKind::None},       {ttUnwrapped, TAncestorKind::None},
   };
   for (const auto& [type, kind] : kinds) {
     Engine::TObjectTraits traits;

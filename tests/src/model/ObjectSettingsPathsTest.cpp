@@ -48,10 +48,7 @@ TObjectFolderFacts Named(const QString& name, const QString& displayName = {})
   return {u"unused holder key"_s, name, displayName};
 }
 
-TObjectFolderFacts Keyed(const QString& key)
-{
-  return {key, u"unused name"_s, u"unused display name"_s};
-}
+TObjectFolderFacts Keyed(const QString& key) { return {key, u"unused name"_s, u"unused display name"_s}; }
 
 constexpr TDeverirHandle ObjectHandle = 1;
 constexpr TDeverirHandle ServerHandle = 10;
@@ -73,8 +70,10 @@ protected:
 
   static QMap<TObjectFolderParent, TDeverirHandle> AllAncestors()
   {
-    return {{TObjectFolderParent::Server, ServerHandle}, {TObjectFolderParent::Catalog, CatalogHandle},
-      {TObjectFolderParent::Schema, SchemaHandle}, {TObjectFolderParent::Holder, HolderHandle}};
+    return {{TObjectFolderParent::Server, ServerHandle},
+            {TObjectFolderParent::Catalog, CatalogHandle},
+            {TObjectFolderParent::Schema, SchemaHandle},
+            {TObjectFolderParent::Holder, HolderHandle}};
   }
 
   QString PathOf(const QString& typeName, const TObjectFolderFacts& facts)
@@ -131,10 +130,14 @@ TEST_P(ObjectSettingsPathsKinds, LieInTheirFolderUnderTheirAncestor)
 
 using enum TObjectFolderParent;
 
-INSTANTIATE_TEST_SUITE_P(ObjectSettingsPaths, ObjectSettingsPathsKinds,
-  testing::Values(TKindsCase{{u"Aggregate_PGSQL"_s}, Schema, u"\\Aggregate\\"_s, TPart::Name},
-    TKindsCase{{u"AggregationPipeline_MONGODB"_s, u"AggregationPipelineFile_MONGODB"_s}, Schema,
-      u"\\AggregationPipeline\\"_s, TPart::Name},
+INSTANTIATE_TEST_SUITE_P(
+  ObjectSettingsPaths, ObjectSettingsPathsKinds,
+  testing::Values(
+    TKindsCase{{u"Aggregate_PGSQL"_s}, Schema, u"\\Aggregate\\"_s, TPart::Name},
+    TKindsCase{{u"AggregationPipeline_MONGODB"_s, u"AggregationPipelineFile_MONGODB"_s},
+               Schema,
+               u"\\AggregationPipeline\\"_s,
+               TPart::Name},
     TKindsCase{{u"ApplicationRole_MSSQL"_s}, Catalog, u"\\ApplicationRole\\"_s, TPart::Name},
     TKindsCase{{u"Assembly_MSSQL"_s}, Catalog, u"\\Assembly\\"_s, TPart::Name},
     TKindsCase{{u"BackupDevice_MSSQL"_s}, Server, u"\\BackupDeviceDesign\\"_s, TPart::Name},
@@ -149,90 +152,130 @@ INSTANTIATE_TEST_SUITE_P(ObjectSettingsPaths, ObjectSettingsPathsKinds,
     TKindsCase{{u"Domain_PGSQL"_s}, Schema, u"\\Domain\\"_s, TPart::Name},
     TKindsCase{{u"Event_MARIADB"_s, u"Event_MYSQL"_s}, Schema, u"\\Event\\"_s, TPart::Name},
     TKindsCase{{u"ForeignServer_PGSQL"_s}, Catalog, u"\\ForeignServer\\"_s, TPart::Name},
-    TKindsCase{{u"Function_MYSQL"_s, u"Function_MARIADB"_s, u"Function_ORA"_s, u"Function_PGSQL"_s,
-                 u"Function_MSSQL"_s, u"Function_MONGODB"_s, u"Function_SNOWFLAKE"_s, u"Function_DAMENG"_s},
-      Schema, u"\\Function\\"_s, TPart::Name},
+    TKindsCase{{u"Function_MYSQL"_s, u"Function_MARIADB"_s, u"Function_ORA"_s, u"Function_PGSQL"_s, u"Function_MSSQL"_s,
+                u"Function_MONGODB"_s, u"Function_SNOWFLAKE"_s, u"Function_DAMENG"_s},
+               Schema,
+               u"\\Function\\"_s,
+               TPart::Name},
     TKindsCase{{u"GridFS_MONGODB"_s}, Schema, u"\\GridFS\\"_s, TPart::Name},
-    TKindsCase{{u"Group_PGSQL"_s, u"Login_MSSQL"_s, u"Role_DAMENG"_s, u"Role_MARIADB"_s, u"Role_MSSQL"_s,
-                 u"Role_ORA"_s, u"Role_PGSQL"_s, u"Role_SNOWFLAKE"_s, u"User_DAMENG"_s, u"User_MARIADB"_s,
-                 u"User_MYSQL"_s, u"User_ORA"_s, u"User_PGSQL"_s, u"User_REDIS"_s, u"User_SNOWFLAKE"_s,
-                 u"User_SQLITE"_s},
-      Server, u"\\User\\"_s, TPart::Name},
+    TKindsCase{{u"Group_PGSQL"_s, u"Login_MSSQL"_s, u"Role_DAMENG"_s, u"Role_MARIADB"_s, u"Role_MSSQL"_s, u"Role_ORA"_s,
+                u"Role_PGSQL"_s, u"Role_SNOWFLAKE"_s, u"User_DAMENG"_s, u"User_MARIADB"_s, u"User_MYSQL"_s,
+                u"User_ORA"_s, u"User_PGSQL"_s, u"User_REDIS"_s, u"User_SNOWFLAKE"_s, u"User_SQLITE"_s},
+               Server,
+               u"\\User\\"_s,
+               TPart::Name},
     TKindsCase{{u"Role_MONGODB"_s, u"User_MONGODB"_s}, Schema, u"\\User\\"_s, TPart::Name},
-    TKindsCase{{u"Index_DAMENG"_s, u"Index_ORA"_s, u"Index_PGSQL"_s, u"Index_SQLITE"_s, u"Index_MSSQL"_s,
-                 u"Index_MONGODB"_s},
-      Schema, u"\\Index\\"_s, TPart::Name},
+    TKindsCase{
+      {u"Index_DAMENG"_s, u"Index_ORA"_s, u"Index_PGSQL"_s, u"Index_SQLITE"_s, u"Index_MSSQL"_s, u"Index_MONGODB"_s},
+      Schema,
+      u"\\Index\\"_s,
+      TPart::Name},
     TKindsCase{{u"Java_ORA"_s}, Schema, u"\\JavaDesign\\"_s, TPart::Name},
     TKindsCase{{u"Language_PGSQL"_s}, Catalog, u"\\Language\\"_s, TPart::Name},
     TKindsCase{{u"LinkedServer_MSSQL"_s}, Server, u"\\LinkedServerDesign\\"_s, TPart::Name},
     TKindsCase{{u"MapReduce_MONGODB"_s}, Schema, u"\\MapReduceDesign\\"_s, TPart::Name},
     TKindsCase{{u"MaterializedView_DAMENG"_s, u"MaterializedView_ORA"_s, u"MaterializedView_PGSQL"_s,
-                 u"MaterializedView_SNOWFLAKE"_s},
-      Schema, u"\\MViewDesign\\"_s, TPart::Name},
-    TKindsCase{{u"MaterializedViewLog_ORA"_s, u"MaterializedViewLog_DAMENG"_s}, Schema, u"\\MViewLogDesign\\"_s,
-      TPart::Name},
+                u"MaterializedView_SNOWFLAKE"_s},
+               Schema,
+               u"\\MViewDesign\\"_s,
+               TPart::Name},
+    TKindsCase{
+      {u"MaterializedViewLog_ORA"_s, u"MaterializedViewLog_DAMENG"_s}, Schema, u"\\MViewLogDesign\\"_s, TPart::Name},
     TKindsCase{{u"Operator_PGSQL"_s}, Schema, u"\\Operator\\"_s, TPart::Name},
     TKindsCase{{u"OperatorClass_PGSQL"_s}, Schema, u"\\OperatorClass\\"_s, TPart::DisplayName},
     TKindsCase{
       {u"Package_ORA"_s, u"Package_PGSQL"_s, u"Package_DAMENG"_s}, Schema, u"\\Package\\"_s, TPart::DisplayName},
-    TKindsCase{{u"PackageBody_ORA"_s, u"PackageBody_PGSQL"_s, u"PackageBody_DAMENG"_s}, Schema,
-      u"\\PackageBody\\"_s, TPart::DisplayName},
+    TKindsCase{{u"PackageBody_ORA"_s, u"PackageBody_PGSQL"_s, u"PackageBody_DAMENG"_s},
+               Schema,
+               u"\\PackageBody\\"_s,
+               TPart::DisplayName},
     TKindsCase{{u"PartitionFunction_MSSQL"_s}, Catalog, u"\\PartitionFunctionDesign\\"_s, TPart::Name},
     TKindsCase{{u"PartitionScheme_MSSQL"_s}, Catalog, u"\\PartitionSchemeDesign\\"_s, TPart::Name},
     TKindsCase{{u"PublicDatabaseLink_ORA"_s}, Server, u"\\PublicDatabaseLink\\"_s, TPart::Name},
     TKindsCase{{u"PublicSynonym_ORA"_s}, Server, u"\\PublicSynonym\\"_s, TPart::Name},
     TKindsCase{{u"Query"_s}, Holder, u"\\Query\\"_s, TPart::Name},
     TKindsCase{{u"Sequence_MARIADB"_s, u"Sequence_MYSQL"_s, u"Sequence_ORA"_s, u"Sequence_PGSQL"_s,
-                 u"Sequence_SNOWFLAKE"_s, u"Sequence_DAMENG"_s},
-      Schema, u"\\Sequence\\"_s, TPart::Name},
+                u"Sequence_SNOWFLAKE"_s, u"Sequence_DAMENG"_s},
+               Schema,
+               u"\\Sequence\\"_s,
+               TPart::Name},
     TKindsCase{{u"ServerTrigger_MSSQL"_s}, Server, u"\\ServerTrigger\\"_s, TPart::Name},
     TKindsCase{{u"Synonym_ORA"_s, u"Synonym_MSSQL"_s, u"Synonym_PGSQL"_s}, Schema, u"\\Sysnonym\\"_s, TPart::Name},
-    TKindsCase{{u"Table_DAMENG"_s, u"TableNormal_DAMENG"_s, u"TableExternal_DAMENG"_s, u"Table_LOGICAL"_s,
-                 u"Table_MARIADB"_s, u"Table_MYSQL"_s, u"Table_MONGODB"_s, u"TableTimeSeries_MONGODB"_s,
-                 u"Table_ORA"_s, u"TableNormal_ORA"_s, u"TableExternal_ORA"_s, u"TableIndexOrganized_ORA"_s,
-                 u"Table_PGSQL"_s, u"TableNormal_PGSQL"_s, u"TableForeign_PGSQL"_s, u"TablePartitioned_PGSQL"_s,
-                 u"TableRedshiftExternal_PGSQL"_s, u"Table_SNOWFLAKE"_s, u"TableHybrid_SNOWFLAKE"_s,
-                 u"TableDynamic_SNOWFLAKE"_s, u"Table_SQLITE"_s, u"Table_MSSQL"_s},
-      Schema, u"\\TableDesign\\"_s, TPart::Name},
+    TKindsCase{{u"Table_DAMENG"_s,
+                u"TableNormal_DAMENG"_s,
+                u"TableExternal_DAMENG"_s,
+                u"Table_LOGICAL"_s,
+                u"Table_MARIADB"_s,
+                u"Table_MYSQL"_s,
+                u"Table_MONGODB"_s,
+                u"TableTimeSeries_MONGODB"_s,
+                u"Table_ORA"_s,
+                u"TableNormal_ORA"_s,
+                u"TableExternal_ORA"_s,
+                u"TableIndexOrganized_ORA"_s,
+                u"Table_PGSQL"_s,
+                u"TableNormal_PGSQL"_s,
+                u"TableForeign_PGSQL"_s,
+                u"TablePartitioned_PGSQL"_s,
+                u"TableRedshiftExternal_PGSQL"_s,
+                u"Table_SNOWFLAKE"_s,
+                u"TableHybrid_SNOWFLAKE"_s,
+                u"TableDynamic_SNOWFLAKE"_s,
+                u"Table_SQLITE"_s,
+                u"Table_MSSQL"_s},
+               Schema,
+               u"\\TableDesign\\"_s,
+               TPart::Name},
     TKindsCase{{u"Table_REDIS"_s}, Schema, u"\\DataView\\"_s, TPart::Name},
-    TKindsCase{{u"Tablespace_DAMENG"_s, u"Tablespace_MYSQL"_s, u"Tablespace_ORA"_s, u"Tablespace_PGSQL"_s}, Server,
-      u"\\Tablespace\\"_s, TPart::Name},
+    TKindsCase{{u"Tablespace_DAMENG"_s, u"Tablespace_MYSQL"_s, u"Tablespace_ORA"_s, u"Tablespace_PGSQL"_s},
+               Server,
+               u"\\Tablespace\\"_s,
+               TPart::Name},
     TKindsCase{{u"Trigger_DAMENG"_s, u"Trigger_ORA"_s, u"Trigger_PGSQL"_s, u"Trigger_SQLITE"_s, u"Trigger_MSSQL"_s},
-      Schema, u"\\Trigger\\"_s, TPart::Name},
+               Schema,
+               u"\\Trigger\\"_s,
+               TPart::Name},
     TKindsCase{{u"TypeCollection_ORA"_s}, Schema, u"\\CollectionTypeDesign\\"_s, TPart::Name},
     TKindsCase{{u"TypeObject_ORA"_s}, Schema, u"\\ObjectType\\"_s, TPart::Name},
-    TKindsCase{{u"Type_PGSQL"_s, u"TypeBase_PGSQL"_s, u"TypeComposite_PGSQL"_s, u"TypeEnum_PGSQL"_s,
-                 u"TypeRange_PGSQL"_s},
-      Schema, u"\\Type\\"_s, TPart::Name},
-    TKindsCase{{u"View_DAMENG"_s, u"View_MARIADB"_s, u"View_MYSQL"_s, u"View_MONGODB"_s, u"View_ORA"_s,
-                 u"View_PGSQL"_s, u"View_SNOWFLAKE"_s, u"View_SQLITE"_s, u"View_MSSQL"_s},
-      Schema, u"\\ViewDesign\\"_s, TPart::Name},
+    TKindsCase{
+      {u"Type_PGSQL"_s, u"TypeBase_PGSQL"_s, u"TypeComposite_PGSQL"_s, u"TypeEnum_PGSQL"_s, u"TypeRange_PGSQL"_s},
+      Schema,
+      u"\\Type\\"_s,
+      TPart::Name},
+    TKindsCase{{u"View_DAMENG"_s, u"View_MARIADB"_s, u"View_MYSQL"_s, u"View_MONGODB"_s, u"View_ORA"_s, u"View_PGSQL"_s,
+                u"View_SNOWFLAKE"_s, u"View_SQLITE"_s, u"View_MSSQL"_s},
+               Schema,
+               u"\\ViewDesign\\"_s,
+               TPart::Name},
     TKindsCase{{u"XMLSchema_ORA"_s}, Schema, u"\\XMLSchemaDesign\\"_s, TPart::Name}));
 
 TEST_F(ObjectSettingsPathsTree, RootObjectsAnswerTheirHolderKey)
 {
-  for (const QString& type : {u"Catalog_MSSQL"_s, u"Catalog_PGSQL"_s, u"Catalog_SNOWFLAKE"_s, u"Schema_LOGICAL"_s,
-         u"Schema_MARIADB"_s, u"Schema_MONGODB"_s, u"Schema_MYSQL"_s, u"Schema_ORA"_s, u"Schema_PGSQL"_s,
-         u"Schema_REDIS"_s, u"Schema_SNOWFLAKE"_s, u"Schema_DAMENG"_s, u"Schema_SQLITE"_s, u"Schema_MSSQL"_s,
-         u"Server_CONCEPTUAL"_s, u"Server_LOGICAL"_s, u"Server_MARIADB"_s, u"Server_MONGODB"_s, u"Server_MYSQL"_s,
-         u"Server_ORA"_s, u"Server_PGSQL"_s, u"Server_REDIS"_s, u"Server_SNOWFLAKE"_s, u"Server_DAMENG"_s,
-         u"Server_SQLITE"_s, u"Server_MSSQL"_s})
+  for (const QString& type :
+       {u"Catalog_MSSQL"_s,    u"Catalog_PGSQL"_s,  u"Catalog_SNOWFLAKE"_s, u"Schema_LOGICAL"_s, u"Schema_MARIADB"_s,
+        u"Schema_MONGODB"_s,   u"Schema_MYSQL"_s,   u"Schema_ORA"_s,        u"Schema_PGSQL"_s,   u"Schema_REDIS"_s,
+        u"Schema_SNOWFLAKE"_s, u"Schema_DAMENG"_s,  u"Schema_SQLITE"_s,     u"Schema_MSSQL"_s,   u"Server_CONCEPTUAL"_s,
+        u"Server_LOGICAL"_s,   u"Server_MARIADB"_s, u"Server_MONGODB"_s,    u"Server_MYSQL"_s,   u"Server_ORA"_s,
+        u"Server_PGSQL"_s,     u"Server_REDIS"_s,   u"Server_SNOWFLAKE"_s,  u"Server_DAMENG"_s,  u"Server_SQLITE"_s,
+        u"Server_MSSQL"_s})
     EXPECT_EQ(PathOf(type, Keyed(u"Software\\K"_s)), u"Software\\K"_s) << type.toStdString();
 }
 
 TEST_F(ObjectSettingsPathsTree, PrivilegeCollectionsLieUnderTheirServerWithoutAName)
 {
-  for (const QString& type : {u"PrivilegeCollection_DAMENG"_s, u"PrivilegeCollection_MARIADB"_s,
-         u"PrivilegeCollection_MONGODB"_s, u"PrivilegeCollection_MSSQL"_s, u"PrivilegeCollection_MYSQL"_s,
-         u"PrivilegeCollection_PGSQL"_s, u"PrivilegeCollection_ORA"_s, u"PrivilegeCollection_SNOWFLAKE"_s})
+  for (const QString& type :
+       {u"PrivilegeCollection_DAMENG"_s, u"PrivilegeCollection_MARIADB"_s, u"PrivilegeCollection_MONGODB"_s,
+        u"PrivilegeCollection_MSSQL"_s, u"PrivilegeCollection_MYSQL"_s, u"PrivilegeCollection_PGSQL"_s,
+        u"PrivilegeCollection_ORA"_s, u"PrivilegeCollection_SNOWFLAKE"_s})
     EXPECT_EQ(PathOf(type, Named(u"privileges"_s)), u"Servers\\srv\\ObjectPrivileges"_s) << type.toStdString();
 }
 
 TEST_F(ObjectSettingsPathsTree, KindsWithoutSettingsHaveNoPath)
 {
-  for (const QString& type : {u"Catalog_ODBC"_s, u"Schema_CONCEPTUAL"_s, u"Schema_ODBC"_s, u"Server_ODBC"_s,
-         u"Server_UNKNOWN"_s, u"Table_CONCEPTUAL"_s, u"Table_ODBC"_s, u"Trigger_MARIADB"_s, u"Trigger_MYSQL"_s,
-         u"Index_MARIADB"_s, u"Index_MYSQL"_s, u"AIAssistantConfig"_s, QString()})
+  for (const QString& type :
+       {u"Catalog_ODBC"_s, u"Schema_CONCEPTUAL"_s, u"Schema_ODBC"_s, u"Server_ODBC"_s, u"Server_UNKNOWN"_s,
+        u"Table_CONCEPTUAL"_s, u"Table_ODBC"_s, u"Trigger_MARIADB"_s, u"Trigger_MYSQL"_s, u"Index_MARIADB"_s,
+        u"Index_MYSQL"_s, u"AIAssistantConfig"_s, QString()})
     EXPECT_EQ(PathOf(type, Named(u"obj"_s)), QString()) << type.toStdString();
 }
 
@@ -256,8 +299,9 @@ TEST_F(ObjectSettingsPathsTree, WithoutAnAncestorsPathThePathStartsWithTheFolder
     QString Expected;
   } cases[] = {
     {"no schema", {u"Table_MYSQL"_s, Named(u"orders"_s), {}}, u"\\TableDesign\\orders"_s},
-    {"unregistered schema", {u"Table_MYSQL"_s, Named(u"orders"_s), {{Schema, unregisteredSchema}}},
-      u"\\TableDesign\\orders"_s},
+    {"unregistered schema",
+     {u"Table_MYSQL"_s, Named(u"orders"_s), {{Schema, unregisteredSchema}}},
+     u"\\TableDesign\\orders"_s},
     {"holder without a path", {u"Query"_s, Named(u"q1"_s), {{Holder, projectHolder}}}, u"\\Query\\q1"_s},
     {"no server", {u"PrivilegeCollection_MYSQL"_s, Named(u"p"_s), {}}, u"\\ObjectPrivileges"_s},
   };

@@ -73,10 +73,7 @@ struct TTypedValue {
   TRegData Expected;
 };
 
-void PrintTo(const TTypedValue& c, std::ostream* out)
-{
-  *out << c.Label;
-}
+void PrintTo(const TTypedValue& c, std::ostream* out) { *out << c.Label; }
 
 std::optional<TRegData> ReadAs(const TDeverirRegistry& reg, TRegDataType type, const QString& name)
 {
@@ -155,10 +152,7 @@ struct TFileCase {
   bool Valid;
 };
 
-void PrintTo(const TFileCase& c, std::ostream* out)
-{
-  *out << c.Label;
-}
+void PrintTo(const TFileCase& c, std::ostream* out) { *out << c.Label; }
 
 class RegistryFileParsing : public testing::TestWithParam<TFileCase> {};
 

@@ -12,15 +12,9 @@ TTemporaryRegistry::TTemporaryRegistry()
   FEnvironment.Set("XDG_CONFIG_DIRS", QFile::encodeName(FFolder.path() + u"/system"_s));
 }
 
-QString TTemporaryRegistry::UserFile() const
-{
-  return TDeverirRegistry::FileName(TRegRoot::CurrentUser);
-}
+QString TTemporaryRegistry::UserFile() const { return TDeverirRegistry::FileName(TRegRoot::CurrentUser); }
 
-QString TTemporaryRegistry::MachineFile() const
-{
-  return FFolder.path() + u"/system/deverir-dravent/registry.conf"_s;
-}
+QString TTemporaryRegistry::MachineFile() const { return FFolder.path() + u"/system/deverir-dravent/registry.conf"_s; }
 
 QByteArray TTemporaryRegistry::UserFileBytes() const
 {

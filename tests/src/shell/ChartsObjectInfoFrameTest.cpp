@@ -59,9 +59,9 @@ TEST_F(ChartsObjectInfoFrameTest, ShowsEveryKindOfLine)
   EXPECT_TRUE(FPane.IsShowingRows());
   EXPECT_EQ(FPane.Captions(),
             (QStringList{u"Name"_s, u"Remarks"_s, u"Comment"_s, u"Lines"_s, u"Connection"_s, u"Empty group"_s}));
-  EXPECT_EQ(FPane.Values(), (QStringList{u"Sales"_s, u"--"_s, u"The query failed"_s, u"A long comment"_s,
-                                         u"first\nsecond"_s, u"Host"_s, u"localhost"_s, u"Port"_s, u"5432"_s,
-                                         u"value"_s}));
+  EXPECT_EQ(FPane.Values(),
+            (QStringList{u"Sales"_s, u"--"_s, u"The query failed"_s, u"A long comment"_s, u"first\nsecond"_s, u"Host"_s,
+                         u"localhost"_s, u"Port"_s, u"5432"_s, u"value"_s}));
   EXPECT_EQ(FPane.StatusRowCount(), 1);
 
   FPane.SetEmptyObject();
@@ -71,9 +71,9 @@ TEST_F(ChartsObjectInfoFrameTest, ShowsEveryKindOfLine)
 
 TEST_F(ChartsObjectInfoFrameTest, PlacesStatusTextBesideItsIconAndGroupValuesBesideTheirNames)
 {
-  FPane.SetObject(QString(), QString(), QString(),
-                  {{u"371=Pending changes"_s, 0, std::nullopt},
-                   {u"Server"_s, 0, QStringList{u"Host=localhost"_s, u"Port=5432"_s}}});
+  FPane.SetObject(
+    QString(), QString(), QString(),
+    {{u"371=Pending changes"_s, 0, std::nullopt}, {u"Server"_s, 0, QStringList{u"Host=localhost"_s, u"Port=5432"_s}}});
   const QList<QWidget*> boxes = FPane.ValueBoxes();
   ASSERT_EQ(boxes.size(), 5);
   const QLabel* icon = FPane.StatusIcons().first();
@@ -158,8 +158,7 @@ namespace {
 TEST_F(ChartsObjectInfoFrameTest, OffersACopyButtonWhileTheMouseIsOverAValue)
 {
   FPane.SetObject(QString(), QString(), QString(),
-                  {{u"Path=/data/sales.qbi"_s, 0, std::nullopt},
-                   {u"Server"_s, 0, QStringList{u"Host=localhost"_s}}});
+                  {{u"Path=/data/sales.qbi"_s, 0, std::nullopt}, {u"Server"_s, 0, QStringList{u"Host=localhost"_s}}});
   const QList<QWidget*> boxes = FPane.ValueBoxes();
   ASSERT_EQ(boxes.size(), 3);
   QToolButton* button = FPane.CopyButtonOf(boxes[0]);

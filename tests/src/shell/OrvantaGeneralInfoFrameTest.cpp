@@ -56,13 +56,13 @@ TEST_P(FitTitle, KeepsWhatFitsAndAtLeastTenCharacters)
             fit.Expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-  Titles, FitTitle,
-  testing::Values(TFitCase{"Fits", u"Sales"_s, 5, u"Sales"_s},
-                  TFitCase{"Cut", u"abcdefghijklmnopqrstuvwxyz0123"_s, 15, u"abcdefghijkl..."_s},
-                  TFitCase{"NoLessThanTen", u"abcdefghijklmnopqrstuvwxyz0123"_s, 5, u"abcdefghij..."_s},
-                  TFitCase{"ShortLosesOneCharacter", u"abcde"_s, 2, u"abcd..."_s}),
-  [](const testing::TestParamInfo<TFitCase>& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Titles, FitTitle,
+                         testing::Values(TFitCase{"Fits", u"Sales"_s, 5, u"Sales"_s},
+                                         TFitCase{"Cut", u"abcdefghijklmnopqrstuvwxyz0123"_s, 15, u"abcdefghijkl..."_s},
+                                         TFitCase{"NoLessThanTen", u"abcdefghijklmnopqrstuvwxyz0123"_s, 5,
+                                                  u"abcdefghij..."_s},
+                                         TFitCase{"ShortLosesOneCharacter", u"abcde"_s, 2, u"abcd..."_s}),
+                         [](const testing::TestParamInfo<TFitCase>& info) { return std::string(info.param.Name); });
 
 TEST_F(OrvantaGeneralInfoFrameTest, ShowsLiveOrArchivedDataWithItsRowHeight)
 {
@@ -79,8 +79,8 @@ TEST_F(OrvantaGeneralInfoFrameTest, ShowsLiveOrArchivedDataWithItsRowHeight)
   EXPECT_FALSE(FFrame.IsRefreshButtonShown());
   EXPECT_TRUE(FFrame.IsArchivedDataShown());
   // The archived row is the refresh label's: 18 high below the title.
-  EXPECT_EQ(FFrame.TitlePanelHeight(), ScaleValue(&FFrame, 8) + ScaleValue(&FFrame, 20) + ScaleValue(&FFrame, 2)
-                                         + ScaleValue(&FFrame, 18) + ScaleValue(&FFrame, 8));
+  EXPECT_EQ(FFrame.TitlePanelHeight(), ScaleValue(&FFrame, 8) + ScaleValue(&FFrame, 20) + ScaleValue(&FFrame, 2) +
+                                         ScaleValue(&FFrame, 18) + ScaleValue(&FFrame, 8));
   EXPECT_TRUE(FFrame.GeneralRefreshDataButton()->toolTip().isEmpty());
   EXPECT_EQ(FFrame.TitleText(), u"Sales"_s);
 }

@@ -125,10 +125,11 @@ TEST_F(StartupScreen, FiltersBySearchTextAndOffersTheRecentCommands)
   EXPECT_EQ(page->PopupMenuItems(), (QList<std::pair<QString, bool>>{{u"Clear All Recents"_s, true}}));
   page->SelectRow(0);
   page->SelectRow(1, true);
-  EXPECT_EQ(page->PopupMenuItems(),
-            (QList<std::pair<QString, bool>>{{u"Open Workspace"_s, true}, {u"-"_s, true},
-                                             {u"Open Containing Folder..."_s, false}, {u"-"_s, true},
-                                             {u"Clear All Recents"_s, true}}));
+  EXPECT_EQ(page->PopupMenuItems(), (QList<std::pair<QString, bool>>{{u"Open Workspace"_s, true},
+                                                                     {u"-"_s, true},
+                                                                     {u"Open Containing Folder..."_s, false},
+                                                                     {u"-"_s, true},
+                                                                     {u"Clear All Recents"_s, true}}));
 }
 
 TEST_F(StartupScreen, ClearingTheRecentsEmptiesTheListWhenTheStandInReportsIt)
@@ -136,8 +137,8 @@ TEST_F(StartupScreen, ClearingTheRecentsEmptiesTheListWhenTheStandInReportsIt)
   OpenInOrder({WorkspaceFile(u"Budget.qbi"_s)});
   TVexmoreMainForm mainForm;
   auto page = MakePage(mainForm);
-  mainForm.registerObjectListChangeCallback(page.get(),
-                                            [&](TCMBase* holder, TGroupName group) { page->ObjectListChanged(holder, group); });
+  mainForm.registerObjectListChangeCallback(
+    page.get(), [&](TCMBase* holder, TGroupName group) { page->ObjectListChanged(holder, group); });
   ASSERT_TRUE(page->RunPopupMenuItem(u"Clear All Recents"_s));
   FCenter.WaitThreadsTerminate();
   QApplication::processEvents();
@@ -190,7 +191,8 @@ TEST_F(StartupScreen, KeepsItsSettingsUnderStartup)
 TEST(StartupScreenProjectColumns, KeysAndTagsAreInverse)
 {
   for (int tag = 1; tag <= 3; ++tag)
-    EXPECT_EQ(TStartupScreenFrame::ObtainProjectSortColumnTag(TStartupScreenFrame::ObtainProjectSortColumnKey(tag)), tag);
+    EXPECT_EQ(TStartupScreenFrame::ObtainProjectSortColumnTag(TStartupScreenFrame::ObtainProjectSortColumnKey(tag)),
+              tag);
   EXPECT_EQ(TStartupScreenFrame::ObtainProjectSortColumnKey(7), u"None"_s);
   EXPECT_EQ(TStartupScreenFrame::ObtainProjectSortColumnTag(u"role"_s), 0);
 }
@@ -200,8 +202,8 @@ TEST_F(StartupScreen, ScreenshotInBothThemes)
   OpenInOrder({WorkspaceFile(u"Budget 2026.qbi"_s), WorkspaceFile(u"Sales by Region.qbi"_s),
                WorkspaceFile(u"Stock Levels.qcharts"_s), WorkspaceFile(u"Web Traffic.qbi"_s)});
   TVexmoreMainForm mainForm;
-  for (const auto& [theme, file] : {std::pair{themeWindows, "startup-screen-light.png"},
-                                    std::pair{themeDark, "startup-screen-dark.png"}}) {
+  for (const auto& [theme, file] :
+       {std::pair{themeWindows, "startup-screen-light.png"}, std::pair{themeDark, "startup-screen-dark.png"}}) {
     SCOPED_TRACE(file);
     DeverirOptions.DeverirTheme = theme;
     if (theme == themeDark)
@@ -291,8 +293,7 @@ TEST_F(StartupScreen, OpensDroppedWorkspaceFilesAndRefusesOtherFiles)
   EXPECT_TRUE(TakeRecordedWorkspaceRequests().isEmpty());
 
   EXPECT_EQ(drop({sales, stock}), std::pair(true, true));
-  EXPECT_EQ(TakeRecordedWorkspaceRequests(),
-            (QList<TWorkspaceRequest>{{sales, 0, 0}, {stock, 0, 0}}));
+  EXPECT_EQ(TakeRecordedWorkspaceRequests(), (QList<TWorkspaceRequest>{{sales, 0, 0}, {stock, 0, 0}}));
 }
 
 // The selection leaves as its objects, their names and their files.

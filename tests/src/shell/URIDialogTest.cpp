@@ -79,8 +79,8 @@ TEST_F(URIDialog, TakesThisProgramsURIsAndRefusesOthersWithTheCoreLibrarysMessag
       EXPECT_EQ(log.Recorded(), QStringList{u"open object \"%1\": recorded, not carried out"_s.arg(c.Uri)});
     } else {
       ASSERT_EQ(FMessages.size(), 1);
-      EXPECT_EQ(FMessages.first(), c.Features.isEmpty() ? refused
-                                                        : u"The Deverir URI cannot be used for this feature."_s);
+      EXPECT_EQ(FMessages.first(),
+                c.Features.isEmpty() ? refused : u"The Deverir URI cannot be used for this feature."_s);
       EXPECT_TRUE(dialog.btOK->isEnabled());
       EXPECT_EQ(dialog.meURI->toPlainText(), c.Uri);
     }

@@ -72,8 +72,8 @@ TEST_F(UpdateDialog, AManualCheckReportsThatTheServerCannotBeReached)
   EXPECT_TRUE(dialog.imgAppIcon->isHidden());
   // A failed check is no check: the time of the last one is not written.
   TDeverirRegistry registry;
-  EXPECT_FALSE(registry.OpenKey(u"Software\\Ambervale\\DeverirOrvanta\\Update"_s, false)
-               && registry.ValueExists(u"LastCheckTime"_s));
+  EXPECT_FALSE(registry.OpenKey(u"Software\\Ambervale\\DeverirOrvanta\\Update"_s, false) &&
+               registry.ValueExists(u"LastCheckTime"_s));
 }
 
 TEST_F(UpdateDialog, AnAutomaticCheckWaitsTwentyThreeHoursAndStaysHidden)

@@ -109,8 +109,10 @@ TEST_F(VexmoreMainFormLists, BroadcastToEveryRegisteredWindowOnce)
   TVexmoreMainForm form;
   QObject first, second;
   QStringList calls;
-  form.registerObjectListChangeCallback(&first, [&](TCMBase*, TGroupName group) { calls.append(u"1:%1"_s.arg(group)); });
-  form.registerObjectListChangeCallback(&second, [&](TCMBase*, TGroupName group) { calls.append(u"2:%1"_s.arg(group)); });
+  form.registerObjectListChangeCallback(&first,
+                                        [&](TCMBase*, TGroupName group) { calls.append(u"1:%1"_s.arg(group)); });
+  form.registerObjectListChangeCallback(&second,
+                                        [&](TCMBase*, TGroupName group) { calls.append(u"2:%1"_s.arg(group)); });
   form.registerUpdateStatusBarCallback(&first, [&] { calls.append(u"status"_s); });
   form.removeUpdateStatusBarCallback(&second);
   form.NotifyObjectListChanged(form.CMContext(), gnCharts);

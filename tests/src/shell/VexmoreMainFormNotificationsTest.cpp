@@ -38,10 +38,7 @@ struct TNotificationCase {
   QStringList Broadcasts;
 };
 
-void* Info(intptr_t value)
-{
-  return reinterpret_cast<void*>(value);
-}
+void* Info(intptr_t value) { return reinterpret_cast<void*>(value); }
 
 constexpr intptr_t Project = intptr_t(TCMObjectType::Project);
 constexpr intptr_t ChartsWorkspace = intptr_t(TCMObjectType::ChartsWorkspace);
@@ -147,49 +144,81 @@ TEST_P(VexmoreMainFormNotifications, BroadcastWhatTheirNotificationChanged)
 INSTANTIATE_TEST_SUITE_P(
   Handlers, VexmoreMainFormNotifications,
   testing::Values(
-    TNotificationCase{"CloudListCachedOfProjects", &TVexmoreMainForm::OnCloudObjectListCached, sbCloud, Project,
-                      {ListOfProjects}},
-    TNotificationCase{"CloudListCachedOfAnotherType", &TVexmoreMainForm::OnCloudObjectListCached, sbCloud, Snippet,
-                      {}},
+    TNotificationCase{
+      "CloudListCachedOfProjects", &TVexmoreMainForm::OnCloudObjectListCached, sbCloud, Project, {ListOfProjects}},
+    TNotificationCase{"CloudListCachedOfAnotherType", &TVexmoreMainForm::OnCloudObjectListCached, sbCloud, Snippet, {}},
     TNotificationCase{"CloudListCachedOfNoWrapper", &TVexmoreMainForm::OnCloudObjectListCached, sbNone, Project, {}},
-    TNotificationCase{"ProjectListCachedOfWorkspaces", &TVexmoreMainForm::OnProjectObjectListCached, sbProject,
-                      ChartsWorkspace, {ChartsOfProject}},
-    TNotificationCase{"ProjectListCachedOfGroups", &TVexmoreMainForm::OnProjectObjectListCached, sbProject,
-                      VirtualGroup, {ChartsOfProject}},
-    TNotificationCase{"ProjectListCachedOfServers", &TVexmoreMainForm::OnProjectObjectListCached, sbProject,
-                      MySqlServer, {u"list project %1"_s.arg(int(gnServer))}},
-    TNotificationCase{"ProjectListCachedOfSnippets", &TVexmoreMainForm::OnProjectObjectListCached, sbProject, Snippet,
-                      {}},
+    TNotificationCase{"ProjectListCachedOfWorkspaces",
+                      &TVexmoreMainForm::OnProjectObjectListCached,
+                      sbProject,
+                      ChartsWorkspace,
+                      {ChartsOfProject}},
+    TNotificationCase{"ProjectListCachedOfGroups",
+                      &TVexmoreMainForm::OnProjectObjectListCached,
+                      sbProject,
+                      VirtualGroup,
+                      {ChartsOfProject}},
+    TNotificationCase{"ProjectListCachedOfServers",
+                      &TVexmoreMainForm::OnProjectObjectListCached,
+                      sbProject,
+                      MySqlServer,
+                      {u"list project %1"_s.arg(int(gnServer))}},
+    TNotificationCase{
+      "ProjectListCachedOfSnippets", &TVexmoreMainForm::OnProjectObjectListCached, sbProject, Snippet, {}},
     TNotificationCase{"SignedIn", &TVexmoreMainForm::OnQwsSignedIn, sbCloud, 0, {CloudsOfContext, CloudsOfContext}},
     TNotificationCase{"SignedInOfNoCloud", &TVexmoreMainForm::OnQwsSignedIn, sbProject, 0, {}},
     TNotificationCase{"SignedOut", &TVexmoreMainForm::OnQwsSignedOut, sbCloud, 0, {CloudsOfContext}},
     TNotificationCase{"SignedOutOfNoWrapper", &TVexmoreMainForm::OnQwsSignedOut, sbNone, 0, {}},
-    TNotificationCase{"UserInfoChangedOfNoKnownCloud", &TVexmoreMainForm::OnQwsUserInfoChanged, sbNone, Session,
+    TNotificationCase{"UserInfoChangedOfNoKnownCloud",
+                      &TVexmoreMainForm::OnQwsUserInfoChanged,
+                      sbNone,
+                      Session,
                       {u"properties none"_s}},
     TNotificationCase{"UserInfoChangedWithoutSession", &TVexmoreMainForm::OnQwsUserInfoChanged, sbNone, 0, {}},
     TNotificationCase{"SignInExpired", &TVexmoreMainForm::OnQwsSignInExpired, sbNone, Session, {}},
     TNotificationCase{"Maintenance", &TVexmoreMainForm::OnQwsMaintenance, sbNone, Session, {}},
     TNotificationCase{"MaintenanceEnded", &TVexmoreMainForm::OnQwsMaintenanceEnded, sbNone, Session, {}},
-    TNotificationCase{"UsageExceedHistoryChanged", &TVexmoreMainForm::OnDeverirCloudUsageExceedHistoryChanged,
-                      sbCloud, 0, {u"properties cloud"_s}},
+    TNotificationCase{"UsageExceedHistoryChanged",
+                      &TVexmoreMainForm::OnDeverirCloudUsageExceedHistoryChanged,
+                      sbCloud,
+                      0,
+                      {u"properties cloud"_s}},
     TNotificationCase{"UsageExceedHistoryChangedOfNoWrapper",
-                      &TVexmoreMainForm::OnDeverirCloudUsageExceedHistoryChanged, sbNone, 0, {}},
-    TNotificationCase{"PendingCountChanged", &TVexmoreMainForm::OnDeverirCloudNumberOfPendingChanged, sbCloud, 4,
+                      &TVexmoreMainForm::OnDeverirCloudUsageExceedHistoryChanged,
+                      sbNone,
+                      0,
+                      {}},
+    TNotificationCase{"PendingCountChanged",
+                      &TVexmoreMainForm::OnDeverirCloudNumberOfPendingChanged,
+                      sbCloud,
+                      4,
                       {u"properties cloud"_s, u"information pane"_s}},
-    TNotificationCase{"ConflictCountChanged", &TVexmoreMainForm::OnDeverirCloudNumberOfConflictChanged, sbCloud, 2,
+    TNotificationCase{"ConflictCountChanged",
+                      &TVexmoreMainForm::OnDeverirCloudNumberOfConflictChanged,
+                      sbCloud,
+                      2,
                       {u"properties cloud"_s, u"information pane"_s}},
-    TNotificationCase{"ConflictCountOfNoWrapper", &TVexmoreMainForm::OnDeverirCloudNumberOfConflictChanged, sbNone,
-                      2, {}},
-    TNotificationCase{"OperationOnCloud", &TVexmoreMainForm::OnCSOperationBegin, sbCloud, 0,
+    TNotificationCase{
+      "ConflictCountOfNoWrapper", &TVexmoreMainForm::OnDeverirCloudNumberOfConflictChanged, sbNone, 2, {}},
+    TNotificationCase{"OperationOnCloud",
+                      &TVexmoreMainForm::OnCSOperationBegin,
+                      sbCloud,
+                      0,
                       {u"status bar"_s, u"information pane"_s, ListOfProjects}},
-    TNotificationCase{"OperationOnProject", &TVexmoreMainForm::OnCSOperationEnd, sbProject, 0,
+    TNotificationCase{"OperationOnProject",
+                      &TVexmoreMainForm::OnCSOperationEnd,
+                      sbProject,
+                      0,
                       {u"status bar"_s, u"information pane"_s, u"list project %1"_s.arg(int(gnModel))}},
-    TNotificationCase{"OperationOnNothing", &TVexmoreMainForm::OnCSOperationBegin, sbNone, 0,
-                      {u"status bar"_s, u"information pane"_s}},
-    TNotificationCase{"ContextListCachedOfClouds", &TVexmoreMainForm::OnContextObjectListCached, sbContext,
-                      intptr_t(TCMObjectType::PublicCloud), {CloudsOfContext}},
-    TNotificationCase{"ContextListCachedOfAnotherType", &TVexmoreMainForm::OnContextObjectListCached, sbContext,
-                      Project, {}}),
+    TNotificationCase{
+      "OperationOnNothing", &TVexmoreMainForm::OnCSOperationBegin, sbNone, 0, {u"status bar"_s, u"information pane"_s}},
+    TNotificationCase{"ContextListCachedOfClouds",
+                      &TVexmoreMainForm::OnContextObjectListCached,
+                      sbContext,
+                      intptr_t(TCMObjectType::PublicCloud),
+                      {CloudsOfContext}},
+    TNotificationCase{
+      "ContextListCachedOfAnotherType", &TVexmoreMainForm::OnContextObjectListCached, sbContext, Project, {}}),
   [](const testing::TestParamInfo<TNotificationCase>& info) { return std::string(info.param.Name); });
 
 TEST_F(VexmoreMainFormNotifications, KeepCountsAsUnsigned32BitNumbers)
@@ -248,8 +277,8 @@ TEST_F(VexmoreMainFormNotifications, FollowTheFetchedAndCachedNotificationsByNam
   form.registerObjectListChangeCallback(&FWindow, [&](TCMBase* object, TGroupName group) {
     broadcasts.append(u"list %1 %2"_s.arg(NameOf(object)).arg(int(group)));
   });
-  form.registerObjectPropertiesChangeCallback(&FWindow,
-                                              [&](TCMBase* object) { broadcasts.append(u"properties "_s + NameOf(object)); });
+  form.registerObjectPropertiesChangeCallback(
+    &FWindow, [&](TCMBase* object) { broadcasts.append(u"properties "_s + NameOf(object)); });
   center.postNotification(u"CloudObjectListFetched"_s, FCloud->CCHandle(), Info(Project));
   Settle();
   center.postNotification(u"ProjectObjectListFetched"_s, FProject->CCHandle(), Info(VirtualGroup));
@@ -294,8 +323,7 @@ struct TBigSync {
 std::mutex BigSyncMutex;
 QList<TBigSync> BigSyncs;
 
-uint8_t RecordBigSync(TDeverirHandle, TDeverirHandle cloud, uint8_t servers, uint8_t models, uint8_t workspaces,
-                      void*)
+uint8_t RecordBigSync(TDeverirHandle, TDeverirHandle cloud, uint8_t servers, uint8_t models, uint8_t workspaces, void*)
 {
   const std::lock_guard lock(BigSyncMutex);
   BigSyncs.append({cloud, servers != 0, models != 0, workspaces != 0});

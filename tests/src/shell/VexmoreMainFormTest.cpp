@@ -94,8 +94,7 @@ TEST_F(VexmoreMainFormTest, TakesCommandsThatAnotherStartHandsOver)
   while (!sent && !deadline.hasExpired())
     QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
   secondStart.join();
-  EXPECT_EQ(RecordedAfterWorkers(),
-            QStringList{u"open object \"deverir://bi@host/ws\": recorded, not carried out"_s});
+  EXPECT_EQ(RecordedAfterWorkers(), QStringList{u"open object \"deverir://bi@host/ws\": recorded, not carried out"_s});
 }
 
 TEST(FirstShowTasks, TurnAutomaticUpdateChecksOnUnlessTheUserDecided)

@@ -82,10 +82,7 @@ struct TSwitchCase {
   int64_t Expected;
 };
 
-void PrintTo(const TSwitchCase& c, std::ostream* out)
-{
-  *out << c.Label;
-}
+void PrintTo(const TSwitchCase& c, std::ostream* out) { *out << c.Label; }
 
 class AIAssistantSwitch : public AIAssistantOptionsTest, public testing::WithParamInterface<TSwitchCase> {};
 
@@ -114,8 +111,8 @@ INSTANTIATE_TEST_SUITE_P(
                   TSwitchCase{"EnterKeyAsNumber", u"AIAssistantEnterKeyAction"_s, 1u, EnterKey, 0},
                   TSwitchCase{"CompareOff", u"AIAssistantEnableCompareAI"_s, 0u, CompareAI, 0},
                   TSwitchCase{"Zoom", u"AIAssistantChatZoom"_s, 175u, Zoom, 175},
-                  TSwitchCase{"ProductLanguage", u"AIAssistantAskAILanguage"_s, u"ailProductLanguage"_s,
-                              AskLanguage, 1},
+                  TSwitchCase{"ProductLanguage", u"AIAssistantAskAILanguage"_s, u"ailProductLanguage"_s, AskLanguage,
+                              1},
                   TSwitchCase{"English", u"AIAssistantAskAILanguage"_s, u"ailEnglish"_s, AskLanguage, 2},
                   TSwitchCase{"LanguageUnknown", u"AIAssistantAskAILanguage"_s, u"ailGerman"_s, AskLanguage, 0},
                   TSwitchCase{"LanguageAsNumber", u"AIAssistantAskAILanguage"_s, 2u, AskLanguage, 0}),
@@ -184,10 +181,7 @@ struct TProviderCase {
   TCMAIAssistantProvider Provider;
 };
 
-void PrintTo(const TProviderCase& c, std::ostream* out)
-{
-  *out << '"' << c.Text.toStdString() << '"';
-}
+void PrintTo(const TProviderCase& c, std::ostream* out) { *out << '"' << c.Text.toStdString() << '"'; }
 
 class AIAssistantProvider : public AIAssistantOptionsTest, public testing::WithParamInterface<TProviderCase> {};
 
@@ -205,22 +199,21 @@ TEST_P(AIAssistantProvider, ComesFromItsExactText)
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-  Texts, AIAssistantProvider,
-  testing::Values(TProviderCase{u"OpenAI"_s, AIAssistantProviderOpenAI},
-                  TProviderCase{u"Gemini"_s, AIAssistantProviderGoogle},
-                  TProviderCase{u"DeepSeek"_s, AIAssistantProviderDeepSeek},
-                  TProviderCase{u"Ollama"_s, AIAssistantProviderOllama},
-                  TProviderCase{u"X"_s, AIAssistantProviderX},
-                  TProviderCase{u"Anthropic"_s, AIAssistantProviderAnthropic},
-                  TProviderCase{u"Alibaba"_s, AIAssistantProviderAlibaba},
-                  TProviderCase{u"ByteDance"_s, AIAssistantProviderByteDance},
-                  TProviderCase{u"Moonshot"_s, AIAssistantProviderMoonshot},
-                  TProviderCase{u"OpenAICompatible"_s, AIAssistantProviderOpenAI_Compatible},
-                  TProviderCase{u"LMStudio"_s, AIAssistantProviderLMStudio},
-                  TProviderCase{u"openai"_s, AIAssistantProviderUnknown},
-                  TProviderCase{u"Google"_s, AIAssistantProviderUnknown},
-                  TProviderCase{QString(), AIAssistantProviderUnknown}));
+INSTANTIATE_TEST_SUITE_P(Texts, AIAssistantProvider,
+                         testing::Values(TProviderCase{u"OpenAI"_s, AIAssistantProviderOpenAI},
+                                         TProviderCase{u"Gemini"_s, AIAssistantProviderGoogle},
+                                         TProviderCase{u"DeepSeek"_s, AIAssistantProviderDeepSeek},
+                                         TProviderCase{u"Ollama"_s, AIAssistantProviderOllama},
+                                         TProviderCase{u"X"_s, AIAssistantProviderX},
+                                         TProviderCase{u"Anthropic"_s, AIAssistantProviderAnthropic},
+                                         TProviderCase{u"Alibaba"_s, AIAssistantProviderAlibaba},
+                                         TProviderCase{u"ByteDance"_s, AIAssistantProviderByteDance},
+                                         TProviderCase{u"Moonshot"_s, AIAssistantProviderMoonshot},
+                                         TProviderCase{u"OpenAICompatible"_s, AIAssistantProviderOpenAI_Compatible},
+                                         TProviderCase{u"LMStudio"_s, AIAssistantProviderLMStudio},
+                                         TProviderCase{u"openai"_s, AIAssistantProviderUnknown},
+                                         TProviderCase{u"Google"_s, AIAssistantProviderUnknown},
+                                         TProviderCase{QString(), AIAssistantProviderUnknown}));
 
 TEST_F(AIAssistantOptionsTest, AConfigurationWithoutProviderIsDropped)
 {
@@ -312,10 +305,7 @@ struct TAllowedCase {
   bool Allowed;
 };
 
-void PrintTo(const TAllowedCase& c, std::ostream* out)
-{
-  *out << c.Label;
-}
+void PrintTo(const TAllowedCase& c, std::ostream* out) { *out << c.Label; }
 
 class AIAssistantAllowed : public AIAssistantOptionsTest, public testing::WithParamInterface<TAllowedCase> {};
 

@@ -241,8 +241,8 @@ INSTANTIATE_TEST_SUITE_P(
   testing::Values(TDelimitedCase{false, {""}, "\"\""}, TDelimitedCase{false, {"a b", "c"}, "\"a b\",c"},
                   TDelimitedCase{false, {"x\"y"}, "\"x\"\"y\""}, TDelimitedCase{false, {"a,b", "c"}, "\"a,b\",c"},
                   TDelimitedCase{false, {}, ""}, TDelimitedCase{false, {"a", "", "b"}, "a,,b"},
-                  TDelimitedCase{false, {"tab\there"}, "\"tab\there\""},
-                  TDelimitedCase{true, {"a b", "c"}, "a b,c"}, TDelimitedCase{true, {"a,b"}, "\"a,b\""}),
+                  TDelimitedCase{false, {"tab\there"}, "\"tab\there\""}, TDelimitedCase{true, {"a b", "c"}, "a b,c"},
+                  TDelimitedCase{true, {"a,b"}, "\"a,b\""}),
   [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 struct TReadDelimitedCase {
@@ -353,7 +353,10 @@ INSTANTIATE_TEST_SUITE_P(
     TErrorCase{"MoveFrom", [](TAnsiStringList& l) { l.Move(3, 0); }, "List index out of bounds (3)"},
     TErrorCase{"MoveTo", [](TAnsiStringList& l) { l.Move(0, 3); }, "List index out of bounds (3)"},
     TErrorCase{"Capacity", [](TAnsiStringList& l) { l.SetCapacity(2); }, "List capacity out of bounds (2)"},
-    TErrorCase{"ArraysOfTwoLengths", [](TAnsiStringList& l) { l.AddStrings({"x", "y"}, {nullptr}); },
+    TErrorCase{"ArraysOfTwoLengths",
+               [](TAnsiStringList& l) {
+                 l.AddStrings({"x", "y"}, {nullptr});
+               },
                "Length of Strings and Objects arrays must be equal"}),
   [](const auto& info) { return std::string(info.param.Name); });
 
@@ -392,8 +395,10 @@ TEST(AnsiStrings, EventsFireOncePerChangeOrUpdate)
 {
   TAnsiStringList list;
   QList<QByteArray> events;
-  list.SetOnChanging([&events](TAnsiStringList& sender) { events.append("changing " + QByteArray::number(sender.GetCount())); });
-  list.SetOnChange([&events](TAnsiStringList& sender) { events.append("change " + QByteArray::number(sender.GetCount())); });
+  list.SetOnChanging(
+    [&events](TAnsiStringList& sender) { events.append("changing " + QByteArray::number(sender.GetCount())); });
+  list.SetOnChange(
+    [&events](TAnsiStringList& sender) { events.append("change " + QByteArray::number(sender.GetCount())); });
 
   list.Add("a");
   EXPECT_EQ(events, (QList<QByteArray>{"changing 0", "change 1"}));
@@ -572,24 +577,54 @@ TEST_P(LoadEncodings, DecodesToTheSystemEncoding)
 
 INSTANTIATE_TEST_SUITE_P(
   AnsiStrings, LoadEncodings,
-  testing::Values(
-    TLoadCase{"Utf8Mark", "\xEF\xBB\xBF" "a\r\n\xC3\x84", NoEncoding, NoEncoding, {"a", "\xC3\x84"}, CP_UTF8},
-    TLoadCase{"Utf16LittleEndianMark", QByteArray("\xFF\xFE" "a\0\n\0\xC4\0", 8), NoEncoding, NoEncoding,
-              {"a", "\xC3\x84"}, CP_UTF16LE},
-    TLoadCase{"Utf16BigEndianMark", QByteArray("\xFE\xFF\0a\0\n\0\xC4", 8), NoEncoding, NoEncoding,
-              {"a", "\xC3\x84"}, CP_UTF16BE},
-    TLoadCase{"NoMarkTakesTheDefault", "a\n\xC4", NoEncoding, 1252, {"a", "\xC3\x84"}, 1252},
-    TLoadCase{"NoMarkSystemEncoding", "a\n\xC3\x84", NoEncoding, NoEncoding, {"a", "\xC3\x84"}, CP_UTF8},
-    // A given encoding skips only its own mark.
-    TLoadCase{"GivenSkipsItsMark", "\xEF\xBB\xBF" "a", CP_UTF8, NoEncoding, {"a"}, CP_UTF8},
-    TLoadCase{"GivenKeepsOtherMarks", "\xEF\xBB\xBF" "a", 1252, NoEncoding, {"\xC3\xAF\xC2\xBB\xC2\xBF" "a"}, 1252},
-    TLoadCase{"Empty", "", NoEncoding, NoEncoding, {}, CP_UTF8}),
+  testing::Values(TLoadCase{"Utf8Mark",
+                            "\xEF\xBB\xBF"
+                            "a\r\n\xC3\x84",
+                            NoEncoding,
+                            NoEncoding,
+                            {"a", "\xC3\x84"},
+                            CP_UTF8},
+                  TLoadCase{"Utf16LittleEndianMark",
+                            QByteArray("\xFF\xFE"
+                                       "a\0\n\0\xC4\0",
+                                       8),
+                            NoEncoding,
+                            NoEncoding,
+                            {"a", "\xC3\x84"},
+                            CP_UTF16LE},
+                  TLoadCase{"Utf16BigEndianMark",
+                            QByteArray("\xFE\xFF\0a\0\n\0\xC4", 8),
+                            NoEncoding,
+                            NoEncoding,
+                            {"a", "\xC3\x84"},
+                            CP_UTF16BE},
+                  TLoadCase{"NoMarkTakesTheDefault", "a\n\xC4", NoEncoding, 1252, {"a", "\xC3\x84"}, 1252},
+                  TLoadCase{"NoMarkSystemEncoding", "a\n\xC3\x84", NoEncoding, NoEncoding, {"a", "\xC3\x84"}, CP_UTF8},
+                  // A given encoding skips only its own mark.
+                  TLoadCase{"GivenSkipsItsMark",
+                            "\xEF\xBB\xBF"
+                            "a",
+                            CP_UTF8,
+                            NoEncoding,
+                            {"a"},
+                            CP_UTF8},
+                  TLoadCase{"GivenKeepsOtherMarks",
+                            "\xEF\xBB\xBF"
+                            "a",
+                            1252,
+                            NoEncoding,
+                            {"\xC3\xAF\xC2\xBB\xC2\xBF"
+                             "a"},
+                            1252},
+                  TLoadCase{"Empty", "", NoEncoding, NoEncoding, {}, CP_UTF8}),
   [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(AnsiStringsFiles, SavesTheBytesAsTheyAreWithoutAMark)
 {
   TAnsiStringList list;
-  list.LoadFromFile(WriteFile(QByteArray("\xFF\xFE" "a\0\n\0\xC4\0", 8)));
+  list.LoadFromFile(WriteFile(QByteArray("\xFF\xFE"
+                                         "a\0\n\0\xC4\0",
+                                         8)));
   ASSERT_EQ(list.Encoding(), CP_UTF16LE);
   const QString saved = FFolder.filePath(u"out.txt"_s);
   list.SaveToFile(saved);

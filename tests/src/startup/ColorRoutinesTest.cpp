@@ -63,12 +63,15 @@ TEST_P(RgbToHslCase, ConvertsAndBack)
 }
 
 INSTANTIATE_TEST_SUITE_P(Colors, RgbToHslCase,
-  testing::Values(THslCase{"Red", RGB(255, 0, 0), 0, 1, 0.5}, THslCase{"Green", RGB(0, 255, 0), 1.0 / 3, 1, 0.5},
-    THslCase{"Blue", RGB(0, 0, 255), 2.0 / 3, 1, 0.5}, THslCase{"Magenta", RGB(255, 0, 255), 5.0 / 6, 1, 0.5},
-    THslCase{"Grey", RGB(128, 128, 128), 0, 0, 128 / 255.0}, THslCase{"Black", 0, 0, 0, 0},
-    THslCase{"White", 0xFFFFFF, 0, 0, 1}, THslCase{"DarkTeal", RGB(0, 64, 64), 0.5, 1, 32 / 255.0},
-    THslCase{"LightPink", RGB(255, 128, 128), 0, 1, 191.5 / 255}),
-  [](const auto& info) { return info.param.Name; });
+                         testing::Values(THslCase{"Red", RGB(255, 0, 0), 0, 1, 0.5},
+                                         THslCase{"Green", RGB(0, 255, 0), 1.0 / 3, 1, 0.5},
+                                         THslCase{"Blue", RGB(0, 0, 255), 2.0 / 3, 1, 0.5},
+                                         THslCase{"Magenta", RGB(255, 0, 255), 5.0 / 6, 1, 0.5},
+                                         THslCase{"Grey", RGB(128, 128, 128), 0, 0, 128 / 255.0},
+                                         THslCase{"Black", 0, 0, 0, 0}, THslCase{"White", 0xFFFFFF, 0, 0, 1},
+                                         THslCase{"DarkTeal", RGB(0, 64, 64), 0.5, 1, 32 / 255.0},
+                                         THslCase{"LightPink", RGB(255, 128, 128), 0, 1, 191.5 / 255}),
+                         [](const auto& info) { return info.param.Name; });
 
 TEST(ColorRoutines, HslRoundTripKeepsEveryColour)
 {
@@ -125,13 +128,14 @@ TEST_P(ChooseByLuminanceCase, PicksByTheWeightedChannels)
   EXPECT_EQ(ChooseByLuminance(GetParam().Color, whenLight, whenDark), GetParam().Light ? whenLight : whenDark);
 }
 
-INSTANTIATE_TEST_SUITE_P(Colors, ChooseByLuminanceCase,
+INSTANTIATE_TEST_SUITE_P(
+  Colors, ChooseByLuminanceCase,
   testing::Values(TLuminanceCase{"Grey128", 0x808080, true}, TLuminanceCase{"Grey127", 0x7F7F7F, false},
-    TLuminanceCase{"White", 0xFFFFFF, true}, TLuminanceCase{"Black", 0x000000, false},
-    TLuminanceCase{"Green", RGB(0, 255, 0), true}, TLuminanceCase{"Blue", RGB(0, 0, 255), false},
-    TLuminanceCase{"Red", RGB(255, 0, 0), false}, TLuminanceCase{"Yellow", RGB(255, 255, 0), true},
-    // Read straight from the value: a system colour is not resolved.
-    TLuminanceCase{"SystemColour", clSystemColor | 15, false}),
+                  TLuminanceCase{"White", 0xFFFFFF, true}, TLuminanceCase{"Black", 0x000000, false},
+                  TLuminanceCase{"Green", RGB(0, 255, 0), true}, TLuminanceCase{"Blue", RGB(0, 0, 255), false},
+                  TLuminanceCase{"Red", RGB(255, 0, 0), false}, TLuminanceCase{"Yellow", RGB(255, 255, 0), true},
+                  // Read straight from the value: a system colour is not resolved.
+                  TLuminanceCase{"SystemColour", clSystemColor | 15, false}),
   [](const auto& info) { return info.param.Name; });
 
 } // namespace

@@ -24,15 +24,9 @@ namespace {
 
 using TDialogAction = std::function<void(TCrashErrorDialogForm&)>;
 
-void OnDialog(TDialogAction act)
-{
-  OnModalDialog<TCrashErrorDialogForm>(std::move(act));
-}
+void OnDialog(TDialogAction act) { OnModalDialog<TCrashErrorDialogForm>(std::move(act)); }
 
-QStringList ReportLines(const TCrashErrorDialogForm& dialog)
-{
-  return dialog.meError->toPlainText().split(u'\n');
-}
+QStringList ReportLines(const TCrashErrorDialogForm& dialog) { return dialog.meError->toPlainText().split(u'\n'); }
 
 TEST(CrashErrorDialogForm, ShowsTheReportAndClosesWithClose)
 {
@@ -40,7 +34,8 @@ TEST(CrashErrorDialogForm, ShowsTheReportAndClosesWithClose)
   OnDialog([&shown](TCrashErrorDialogForm& dialog) {
     shown = true;
     EXPECT_EQ(dialog.windowTitle(), u"Crash Report"_s);
-    EXPECT_EQ(dialog.laMsgCrashReport->text(),
+    EXPECT_EQ(
+      dialog.laMsgCrashReport->text(),
       u"There is an unexpected error. Please copy the following error message and report to us for investigation."_s);
     EXPECT_TRUE(dialog.laMsgCrashReport->wordWrap());
     EXPECT_EQ(dialog.btCopy->text(), u"Copy"_s);

@@ -22,20 +22,14 @@ namespace {
 
 const QString CustomColorsKey = u"\\Software\\Ambervale\\DeverirOrvanta\\CustomColors"_s;
 
-constexpr std::array<TColor, 16> BuiltInColors = {0x9D9DFF, 0x93D6FF, 0x84FFFF, 0xA0FFC8, 0xFFDCBE, 0xFFC8FF,
-  0x9A5C10, 0xCC8000, 0x45F0FF, 0, 0, 0, 0, 0, 0, 0};
+constexpr std::array<TColor, 16> BuiltInColors = {
+  0x9D9DFF, 0x93D6FF, 0x84FFFF, 0xA0FFC8, 0xFFDCBE, 0xFFC8FF, 0x9A5C10, 0xCC8000, 0x45F0FF, 0, 0, 0, 0, 0, 0, 0};
 
-QString ValueName(int index)
-{
-  return u"CustomColor%1"_s.arg(index + 1);
-}
+QString ValueName(int index) { return u"CustomColor%1"_s.arg(index + 1); }
 
 using TDialogAction = std::function<void(QColorDialog&)>;
 
-void OnColorDialog(TDialogAction act)
-{
-  OnModalDialog<QColorDialog>(std::move(act));
-}
+void OnColorDialog(TDialogAction act) { OnModalDialog<QColorDialog>(std::move(act)); }
 
 std::array<TColor, 16> DialogCustomColors()
 {

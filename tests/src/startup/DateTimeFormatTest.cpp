@@ -34,14 +34,14 @@ TEST_P(DayCount, ConvertsBothWays)
   EXPECT_NEAR(QDateTimeToDateTime(c.Expected), c.Value, 1e-9);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-  DateTimeFormat, DayCount,
-  testing::Values(TConversionCase{0, QDateTime(QDate(1899, 12, 30), QTime(0, 0))},
-                  TConversionCase{2.5, QDateTime(QDate(1900, 1, 1), QTime(12, 0))},
-                  // Before day zero the whole days count back while the time runs forwards.
-                  TConversionCase{-1.25, QDateTime(QDate(1899, 12, 29), QTime(6, 0))},
-                  TConversionCase{March5 + At(14, 7, 9, 45), QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9, 45))}),
-  [](const auto& info) { return "Case" + std::to_string(info.index); });
+INSTANTIATE_TEST_SUITE_P(DateTimeFormat, DayCount,
+                         testing::Values(TConversionCase{0, QDateTime(QDate(1899, 12, 30), QTime(0, 0))},
+                                         TConversionCase{2.5, QDateTime(QDate(1900, 1, 1), QTime(12, 0))},
+                                         // Before day zero the whole days count back while the time runs forwards.
+                                         TConversionCase{-1.25, QDateTime(QDate(1899, 12, 29), QTime(6, 0))},
+                                         TConversionCase{March5 + At(14, 7, 9, 45),
+                                                         QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9, 45))}),
+                         [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 TEST(DateTimeFormat, RoundsToTheMillisecondAndReadsDayZero)
 {
@@ -59,10 +59,7 @@ struct TPatternCase {
 
 class PatternTranslation : public testing::TestWithParam<TPatternCase> {};
 
-TEST_P(PatternTranslation, Translates)
-{
-  EXPECT_EQ(ToQtDateTimePattern(GetParam().Toolkit), GetParam().Qt);
-}
+TEST_P(PatternTranslation, Translates) { EXPECT_EQ(ToQtDateTimePattern(GetParam().Toolkit), GetParam().Qt); }
 
 INSTANTIATE_TEST_SUITE_P(
   DateTimeFormat, PatternTranslation,

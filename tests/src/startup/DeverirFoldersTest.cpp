@@ -188,10 +188,7 @@ struct TCombineCase {
   QString Expected;
 };
 
-void PrintTo(const TCombineCase& c, std::ostream* out)
-{
-  *out << c.Label;
-}
+void PrintTo(const TCombineCase& c, std::ostream* out) { *out << c.Label; }
 
 class PathCombining : public testing::TestWithParam<TCombineCase> {};
 

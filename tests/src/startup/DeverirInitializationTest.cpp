@@ -78,16 +78,15 @@ TEST_F(DeverirInitializationTest, CompleteStartUpAndShutDown)
   EXPECT_EQ(LibCCLoadState(), lsNotLoaded);
   EXPECT_EQ(LibCFLoadState(), lsNotLoaded);
   const QStringList expectedUnloads = {
-    u"unloaded libqb.so"_s,       u"unloaded libresxl.so"_s,   u"unloaded librescharts.so"_s,
-    u"unloaded libupdater.so"_s,  u"unloaded libqparser.so"_s, u"unloaded libdv.so"_s,
-    u"unloaded libqdrawing.so"_s, u"unloaded libvf.so"_s,      u"unloaded libee.so"_s,
-    u"unloaded libcc.so"_s,       u"unloaded libstat.so"_s,    u"unloaded libcf.so"_s,
-    u"unloaded libcurl.so.4"_s,   u"unloaded libodbc.so.2"_s};
+    u"unloaded libqb.so"_s,      u"unloaded libresxl.so"_s, u"unloaded librescharts.so"_s, u"unloaded libupdater.so"_s,
+    u"unloaded libqparser.so"_s, u"unloaded libdv.so"_s,    u"unloaded libqdrawing.so"_s,  u"unloaded libvf.so"_s,
+    u"unloaded libee.so"_s,      u"unloaded libcc.so"_s,    u"unloaded libstat.so"_s,      u"unloaded libcf.so"_s,
+    u"unloaded libcurl.so.4"_s,  u"unloaded libodbc.so.2"_s};
   EXPECT_EQ(Unloads(), expectedUnloads);
-  EXPECT_EQ(LogLines.filter(u"released"_s),
-            QStringList({u"released the MySQL client"_s, u"released the Oracle client"_s,
-                         u"released the SQLite client"_s, u"released the MongoDB client"_s,
-                         u"released the ODBC client"_s}));
+  EXPECT_EQ(
+    LogLines.filter(u"released"_s),
+    QStringList({u"released the MySQL client"_s, u"released the Oracle client"_s, u"released the SQLite client"_s,
+                 u"released the MongoDB client"_s, u"released the ODBC client"_s}));
 }
 
 TEST_F(DeverirInitializationTest, UsageStatisticsLandInTheStatisticsFolder)
@@ -101,9 +100,9 @@ TEST_F(DeverirInitializationTest, UsageStatisticsLandInTheStatisticsFolder)
   const qsizetype started = text.lastIndexOf(u" started"_s);
   ASSERT_GE(started, 0);
   const QString run = text.mid(started);
-  for (const QString& line : {u"event Event:App:Launch"_s, u"library setting DBDir="_s + GetStatsFolder(),
-                              u"application setting App:Name=Deverir Dravent"_s,
-                              u"event Event:App:QuitCompleted"_s, u" stopped"_s})
+  for (const QString& line :
+       {u"event Event:App:Launch"_s, u"library setting DBDir="_s + GetStatsFolder(),
+        u"application setting App:Name=Deverir Dravent"_s, u"event Event:App:QuitCompleted"_s, u" stopped"_s})
     EXPECT_TRUE(run.contains(line)) << line.toStdString();
   EXPECT_LT(run.indexOf(u"Event:App:Launch"_s), run.indexOf(u"Event:App:QuitCompleted"_s));
 }
@@ -135,15 +134,15 @@ TEST_P(MissingClientTest, OneBoxNoLaterCheckNoContext)
   EXPECT_EQ(Unloads().size(), 8) << Unloads().join(u", "_s).toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-  EachClient, MissingClientTest,
-  testing::Values(TMissingClient{"cc-no-mysql", "Missing required library MySQL", false},
-                  TMissingClient{"cc-no-pgsql", "Missing required library PostgreSQL", false},
-                  TMissingClient{"cc-no-sqlite", "Missing required library SQLite", true},
-                  TMissingClient{"cc-no-mongo", "Missing required library MongoDB", true},
-                  TMissingClient{"cc-no-javascript", "Missing required library JavaScript engine", true},
-                  TMissingClient{"cc-no-odbc", "Missing required library ODBC", true}),
-  [](const auto& info) { return NameOf(info.param.Variant); });
+INSTANTIATE_TEST_SUITE_P(EachClient, MissingClientTest,
+                         testing::Values(TMissingClient{"cc-no-mysql", "Missing required library MySQL", false},
+                                         TMissingClient{"cc-no-pgsql", "Missing required library PostgreSQL", false},
+                                         TMissingClient{"cc-no-sqlite", "Missing required library SQLite", true},
+                                         TMissingClient{"cc-no-mongo", "Missing required library MongoDB", true},
+                                         TMissingClient{"cc-no-javascript",
+                                                        "Missing required library JavaScript engine", true},
+                                         TMissingClient{"cc-no-odbc", "Missing required library ODBC", true}),
+                         [](const auto& info) { return NameOf(info.param.Variant); });
 
 TEST_F(DeverirInitializationTest, NilContextEndsStartUp)
 {
@@ -201,14 +200,14 @@ TEST_P(MissingLibraryTest, BoxNamesTheLibraryAndStartUpGoesOn)
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-  EachLibrary, MissingLibraryTest,
-  testing::Values(TMissingLibrary{"libvf.so", false}, TMissingLibrary{"libcf.so", false},
-                  TMissingLibrary{"libee.so", false}, TMissingLibrary{"libdv.so", false},
-                  TMissingLibrary{"libqparser.so", false}, TMissingLibrary{"libstat.so", true},
-                  TMissingLibrary{"libupdater.so", true}, TMissingLibrary{"libqdrawing.so", true},
-                  TMissingLibrary{"libresxl.so", true}, TMissingLibrary{"libqb.so", true}),
-  [](const auto& info) { return NameOf(info.param.FileName); });
+INSTANTIATE_TEST_SUITE_P(EachLibrary, MissingLibraryTest,
+                         testing::Values(TMissingLibrary{"libvf.so", false}, TMissingLibrary{"libcf.so", false},
+                                         TMissingLibrary{"libee.so", false}, TMissingLibrary{"libdv.so", false},
+                                         TMissingLibrary{"libqparser.so", false}, TMissingLibrary{"libstat.so", true},
+                                         TMissingLibrary{"libupdater.so", true},
+                                         TMissingLibrary{"libqdrawing.so", true}, TMissingLibrary{"libresxl.so", true},
+                                         TMissingLibrary{"libqb.so", true}),
+                         [](const auto& info) { return NameOf(info.param.FileName); });
 
 TEST_F(DeverirInitializationTest, MissingCoreLibrarySkipsChecksAndContext)
 {

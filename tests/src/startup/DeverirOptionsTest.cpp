@@ -59,10 +59,7 @@ struct TReadCase {
   int64_t Expected;
 };
 
-void PrintTo(const TReadCase& c, std::ostream* out)
-{
-  *out << c.Label;
-}
+void PrintTo(const TReadCase& c, std::ostream* out) { *out << c.Label; }
 
 class OptionReading : public DeverirOptionsTest, public testing::WithParamInterface<TReadCase> {};
 

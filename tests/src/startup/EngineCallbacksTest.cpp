@@ -24,10 +24,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-std::vector<char> Buffer()
-{
-  return std::vector<char>(CC_CALLBACK_TEXT_CAPACITY, '\x7F');
-}
+std::vector<char> Buffer() { return std::vector<char>(CC_CALLBACK_TEXT_CAPACITY, '\x7F'); }
 
 TEST(EngineCallbacks, ScrambleRoundTripAndHexForm)
 {

@@ -56,10 +56,7 @@ struct TFocusCase {
   bool Expected;
 };
 
-void PrintTo(const TFocusCase& c, std::ostream* out)
-{
-  *out << c.Name;
-}
+void PrintTo(const TFocusCase& c, std::ostream* out) { *out << c.Name; }
 
 class CanFocusControlWithinTest : public testing::TestWithParam<TFocusCase> {};
 
@@ -72,24 +69,21 @@ TEST_P(CanFocusControlWithinTest, TheControlMustBeReachableAndFocusable)
   EXPECT_EQ(CanFocusControlWithin(GetParam().Container(form), form.Edit), GetParam().Expected);
 }
 
-QWidget* WindowOf(TForm& form)
-{
-  return &form.Window;
-}
+QWidget* WindowOf(TForm& form) { return &form.Window; }
 
 INSTANTIATE_TEST_SUITE_P(
   Chains, CanFocusControlWithinTest,
-  testing::Values(
-    TFocusCase{"Reachable", [](TForm&) {}, WindowOf, true},
-    TFocusCase{"FromItsOwnPanel", [](TForm&) {}, [](TForm& f) -> QWidget* { return f.Panel; }, true},
-    TFocusCase{"ContainerIsTheControl", [](TForm&) {}, [](TForm& f) -> QWidget* { return f.Edit; }, true},
-    TFocusCase{"InsideAHiddenPanel", [](TForm& f) { f.Panel->hide(); }, WindowOf, false},
-    TFocusCase{"InsideADisabledPanel", [](TForm& f) { f.Panel->setEnabled(false); }, WindowOf, false},
-    TFocusCase{"ControlHidden", [](TForm& f) { f.Edit->hide(); }, WindowOf, false},
-    TFocusCase{"ControlDisabled", [](TForm& f) { f.Edit->setEnabled(false); }, WindowOf, false},
-    TFocusCase{"NotInTheContainer", [](TForm&) {}, [](TForm& f) -> QWidget* { return f.OtherPanel; }, false},
-    TFocusCase{"WindowNotShown", [](TForm& f) { f.Window.hide(); }, WindowOf, false},
-    TFocusCase{"NoContainer", [](TForm&) {}, [](TForm&) -> QWidget* { return nullptr; }, false}),
+  testing::Values(TFocusCase{"Reachable", [](TForm&) {}, WindowOf, true},
+                  TFocusCase{"FromItsOwnPanel", [](TForm&) {}, [](TForm& f) -> QWidget* { return f.Panel; }, true},
+                  TFocusCase{"ContainerIsTheControl", [](TForm&) {}, [](TForm& f) -> QWidget* { return f.Edit; }, true},
+                  TFocusCase{"InsideAHiddenPanel", [](TForm& f) { f.Panel->hide(); }, WindowOf, false},
+                  TFocusCase{"InsideADisabledPanel", [](TForm& f) { f.Panel->setEnabled(false); }, WindowOf, false},
+                  TFocusCase{"ControlHidden", [](TForm& f) { f.Edit->hide(); }, WindowOf, false},
+                  TFocusCase{"ControlDisabled", [](TForm& f) { f.Edit->setEnabled(false); }, WindowOf, false},
+                  TFocusCase{"NotInTheContainer", [](TForm&) {}, [](TForm& f) -> QWidget* { return f.OtherPanel; },
+                             false},
+                  TFocusCase{"WindowNotShown", [](TForm& f) { f.Window.hide(); }, WindowOf, false},
+                  TFocusCase{"NoContainer", [](TForm&) {}, [](TForm&) -> QWidget* { return nullptr; }, false}),
   [](const testing::TestParamInfo<TFocusCase>& info) { return std::string(info.param.Name); });
 
 TEST(FormRoutinesTest, NoControlCannotTakeTheFocus)
@@ -270,10 +264,7 @@ struct TSortArrowCase {
   Qt::SortOrder SortOrder;
 };
 
-void PrintTo(const TSortArrowCase& c, std::ostream* out)
-{
-  *out << c.Name;
-}
+void PrintTo(const TSortArrowCase& c, std::ostream* out) { *out << c.Name; }
 
 class SortArrowTest : public testing::TestWithParam<TSortArrowCase> {};
 

@@ -22,7 +22,10 @@ TEST(HexTexts, HexTextToBinReadsEitherLetterCase)
   EXPECT_EQ(HexTextToBin(QByteArray("0a1B")), QByteArray("\x0A\x1B"));
   EXPECT_EQ(HexTextToBin(QByteArray("0A1B")), QByteArray("\x0A\x1B"));
   EXPECT_EQ(HexTextToBin(QByteArray("000a7f80abff")), QByteArray("\x00\x0A\x7F\x80\xAB\xFF", 6));
-  EXPECT_EQ(HexTextToBin("4142\0" "4344", -1), QByteArray("AB"));
+  EXPECT_EQ(HexTextToBin("4142\0"
+                         "4344",
+                         -1),
+            QByteArray("AB"));
   EXPECT_EQ(HexTextToBin(nullptr, 4), QByteArray());
   // The last of an odd count of digits gives a byte of its own.
   EXPECT_EQ(HexTextToBin(QByteArray("ABC")), QByteArray("\xAB\xC0"));

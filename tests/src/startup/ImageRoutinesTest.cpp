@@ -38,8 +38,8 @@ QByteArray Encoded(const QImage& image, const char* format)
 }
 
 // The smallest GIF: one transparent pixel.
-const QByteArray OnePixelGif = QByteArray::fromHex(
-  "47494638396101000100800000000000ffffff21f90401000000002c00000000010001000002024401003b");
+const QByteArray OnePixelGif =
+  QByteArray::fromHex("47494638396101000100800000000000ffffff21f90401000000002c00000000010001000002024401003b");
 
 struct TStreamCase {
   std::string Name;
@@ -71,13 +71,14 @@ TEST_P(StreamCase, LoadsByTheFirstBytes)
     EXPECT_TRUE(image.Picture().isNull());
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, StreamCase,
+INSTANTIATE_TEST_SUITE_P(
+  Formats, StreamCase,
   testing::Values(TStreamCase{"Png", Encoded(Filled(3, 4), "PNG"), true, false, false},
-    TStreamCase{"Jpeg", Encoded(Filled(3, 4), "JPEG"), true, false, false},
-    TStreamCase{"Bitmap", Encoded(Filled(3, 4), "BMP"), true, false, false},
-    TStreamCase{"AnimatedGif", OnePixelGif, true, false, true},
-    TStreamCase{"RiffIsNoPicture", QByteArray("RIFF\0\0\0\0WEBP", 12), false, true, false},
-    TStreamCase{"BrokenPngClearsThePicture", QByteArray("\x89PNG broken"), false, false, false}),
+                  TStreamCase{"Jpeg", Encoded(Filled(3, 4), "JPEG"), true, false, false},
+                  TStreamCase{"Bitmap", Encoded(Filled(3, 4), "BMP"), true, false, false},
+                  TStreamCase{"AnimatedGif", OnePixelGif, true, false, true},
+                  TStreamCase{"RiffIsNoPicture", QByteArray("RIFF\0\0\0\0WEBP", 12), false, true, false},
+                  TStreamCase{"BrokenPngClearsThePicture", QByteArray("\x89PNG broken"), false, false, false}),
   [](const auto& info) { return info.param.Name; });
 
 TEST(LoadImageFromStream, NilArgumentsLoadNothing)
@@ -108,10 +109,11 @@ TEST_P(FileScaledCase, ScalesDownToTheLargestSide)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, FileScaledCase,
-  testing::Values(TFileCase{"Tall", QSize(128, 256), QSize(32, 64)},
-    TFileCase{"WideTheHeightStillDecides", QSize(256, 128), QSize(128, 64)},
-    TFileCase{"WideOnly", QSize(256, 32), QSize(64, 8)}, TFileCase{"Small", QSize(40, 40), QSize(40, 40)}),
-  [](const auto& info) { return info.param.Name; });
+                         testing::Values(TFileCase{"Tall", QSize(128, 256), QSize(32, 64)},
+                                         TFileCase{"WideTheHeightStillDecides", QSize(256, 128), QSize(128, 64)},
+                                         TFileCase{"WideOnly", QSize(256, 32), QSize(64, 8)},
+                                         TFileCase{"Small", QSize(40, 40), QSize(40, 40)}),
+                         [](const auto& info) { return info.param.Name; });
 
 TEST(LoadImageFileScaled, AMissingFileShowsTheFallback)
 {
@@ -200,11 +202,12 @@ TEST_P(DarkCheckBoxCase, FollowsTheDensity)
   EXPECT_NE(on, DarkCheckBoxGlyph(false, true, GetParam().PixelsPerInch));
   EXPECT_NE(on, DarkCheckBoxGlyph(true, false, GetParam().PixelsPerInch));
   EXPECT_NE(DarkCheckBoxGlyph(false, true, GetParam().PixelsPerInch),
-    DarkCheckBoxGlyph(false, false, GetParam().PixelsPerInch));
+            DarkCheckBoxGlyph(false, false, GetParam().PixelsPerInch));
 }
 
 INSTANTIATE_TEST_SUITE_P(Densities, DarkCheckBoxCase,
-  testing::Values(TGlyphCase{96, 16}, TGlyphCase{120, 20}, TGlyphCase{144, 24}, TGlyphCase{192, 32}));
+                         testing::Values(TGlyphCase{96, 16}, TGlyphCase{120, 20}, TGlyphCase{144, 24},
+                                         TGlyphCase{192, 32}));
 
 class CheckBoxThemeCase : public testing::TestWithParam<TDeverirTheme> {};
 

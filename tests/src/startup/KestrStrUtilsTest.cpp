@@ -25,17 +25,15 @@ struct TFloatCase {
 
 class StrToFloatInvariantCase : public testing::TestWithParam<TFloatCase> {};
 
-TEST_P(StrToFloatInvariantCase, Converts)
-{
-  EXPECT_EQ(StrToFloatInvariant(GetParam().Text), GetParam().Value);
-}
+TEST_P(StrToFloatInvariantCase, Converts) { EXPECT_EQ(StrToFloatInvariant(GetParam().Text), GetParam().Value); }
 
-INSTANTIATE_TEST_SUITE_P(Texts, StrToFloatInvariantCase,
+INSTANTIATE_TEST_SUITE_P(
+  Texts, StrToFloatInvariantCase,
   testing::Values(TFloatCase{"InfWithBlanks", u"  inf "_s, Infinity}, TFloatCase{"Inf", u"INF"_s, Infinity},
-    TFloatCase{"MinusInf", u"-Inf"_s, -Infinity}, TFloatCase{"Point", u"1.5"_s, 1.5},
-    TFloatCase{"Negative", u"-2.25"_s, -2.25}, TFloatCase{"Exponent", u"-2.25e3"_s, -2250},
-    TFloatCase{"UpperExponent", u"1E-5"_s, 1e-5}, TFloatCase{"Integer", u"42"_s, 42},
-    TFloatCase{"BlanksAround", u" 3.5 "_s, 3.5}, TFloatCase{"NoIntegerPart", u".5"_s, 0.5}),
+                  TFloatCase{"MinusInf", u"-Inf"_s, -Infinity}, TFloatCase{"Point", u"1.5"_s, 1.5},
+                  TFloatCase{"Negative", u"-2.25"_s, -2.25}, TFloatCase{"Exponent", u"-2.25e3"_s, -2250},
+                  TFloatCase{"UpperExponent", u"1E-5"_s, 1e-5}, TFloatCase{"Integer", u"42"_s, 42},
+                  TFloatCase{"BlanksAround", u" 3.5 "_s, 3.5}, TFloatCase{"NoIntegerPart", u".5"_s, 0.5}),
   [](const auto& info) { return info.param.Name; });
 
 TEST(KestrStrUtils, NanTextGivesTheQuietNaN)
@@ -54,8 +52,8 @@ TEST_P(StrToFloatInvariantError, RaisesTheConversionError)
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, StrToFloatInvariantError,
-  testing::Values(u"1,5"_s, u"1,000.5"_s, u"abc"_s, QString(), u"1.5x"_s, u"+inf"_s, u"infinity"_s, u"1e999"_s,
-    u"- 1"_s));
+                         testing::Values(u"1,5"_s, u"1,000.5"_s, u"abc"_s, QString(), u"1.5x"_s, u"+inf"_s,
+                                         u"infinity"_s, u"1e999"_s, u"- 1"_s));
 
 // A locale whose decimal separator is a comma changes neither direction.
 TEST(KestrStrUtils, PointIsTheSeparatorWhateverTheLocale)
@@ -97,17 +95,19 @@ TEST_P(FloatToStrInvariantCase, FormatsAndReadsBack)
     EXPECT_EQ(FloatToStrInvariant(back), text);
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, FloatToStrInvariantCase,
+INSTANTIATE_TEST_SUITE_P(
+  Values, FloatToStrInvariantCase,
   testing::Values(TFloatTextCase{"Zero", 0, u"0"_s}, TFloatTextCase{"Fraction", 1.5, u"1.5"_s},
-    TFloatTextCase{"Negative", -2.25, u"-2.25"_s}, TFloatTextCase{"Integer", 100, u"100"_s},
-    TFloatTextCase{"Tenth", 0.1, u"0.1"_s}, TFloatTextCase{"Third", 1.0 / 3, u"0.333333333333333"_s},
-    TFloatTextCase{"FifteenDigits", 999999999999999, u"999999999999999"_s},
-    TFloatTextCase{"SixteenDigits", 1e15, u"1E15"_s},
-    TFloatTextCase{"Rounded", 123456789012345678.0, u"1.23456789012346E17"_s},
-    TFloatTextCase{"TenThousandth", 0.0001, u"0.0001"_s}, TFloatTextCase{"HundredThousandth", 0.00001, u"1E-5"_s},
-    TFloatTextCase{"SmallNegative", -1.5e-7, u"-1.5E-7"_s}, TFloatTextCase{"Large", 1e100, u"1E100"_s},
-    TFloatTextCase{"Mixed", 12345.678, u"12345.678"_s}, TFloatTextCase{"Nan", std::nan(""), u"NAN"_s},
-    TFloatTextCase{"Inf", Infinity, u"INF"_s}, TFloatTextCase{"MinusInf", -Infinity, u"-INF"_s}),
+                  TFloatTextCase{"Negative", -2.25, u"-2.25"_s}, TFloatTextCase{"Integer", 100, u"100"_s},
+                  TFloatTextCase{"Tenth", 0.1, u"0.1"_s}, TFloatTextCase{"Third", 1.0 / 3, u"0.333333333333333"_s},
+                  TFloatTextCase{"FifteenDigits", 999999999999999, u"999999999999999"_s},
+                  TFloatTextCase{"SixteenDigits", 1e15, u"1E15"_s},
+                  TFloatTextCase{"Rounded", 123456789012345678.0, u"1.23456789012346E17"_s},
+                  TFloatTextCase{"TenThousandth", 0.0001, u"0.0001"_s},
+                  TFloatTextCase{"HundredThousandth", 0.00001, u"1E-5"_s},
+                  TFloatTextCase{"SmallNegative", -1.5e-7, u"-1.5E-7"_s}, TFloatTextCase{"Large", 1e100, u"1E100"_s},
+                  TFloatTextCase{"Mixed", 12345.678, u"12345.678"_s}, TFloatTextCase{"Nan", std::nan(""), u"NAN"_s},
+                  TFloatTextCase{"Inf", Infinity, u"INF"_s}, TFloatTextCase{"MinusInf", -Infinity, u"-INF"_s}),
   [](const auto& info) { return info.param.Name; });
 
 struct TSplitCase {
@@ -128,25 +128,27 @@ TEST_P(SplitQuotedListCase, AppendsTheFields)
   EXPECT_EQ(list, QStringList{u"kept"_s} + c.Fields);
 }
 
-INSTANTIATE_TEST_SUITE_P(Lines, SplitQuotedListCase,
+INSTANTIATE_TEST_SUITE_P(
+  Lines, SplitQuotedListCase,
   testing::Values(TSplitCase{"TabsEmptyBetween", u"a\t\tb"_s, QString(), u"\t"_s, {u"a"_s, QString(), u"b"_s}},
-    TSplitCase{"TrailingTab", u"a\t"_s, QString(), u"\t"_s, {u"a"_s, QString()}},
-    TSplitCase{"LeadingTab", u"\tb"_s, QString(), u"\t"_s, {QString(), u"b"_s}},
-    TSplitCase{"Empty", QString(), QString(), u"\t"_s, {QString()}},
-    TSplitCase{"LoneTab", u"\t"_s, QString(), u"\t"_s, {QString(), QString()}},
-    TSplitCase{"TwoTabs", u"\t\t"_s, QString(), u"\t"_s, {QString(), QString(), QString()}},
-    TSplitCase{"BlanksAroundField", u"a\t b \tc"_s, QString(), u"\t"_s, {u"a"_s, u"b "_s, u"c"_s}},
-    TSplitCase{"FirstFieldKeepsLeadingBlank", u" a"_s, QString(), u"\t"_s, {u" a"_s}},
-    TSplitCase{"BlankBetweenTabs", u"a\t \tb"_s, QString(), u"\t"_s, {u"a"_s, QString(), u"b"_s}},
-    TSplitCase{"CommasEmptyBetween", u"a,,b,"_s, QString(), u","_s, {u"a"_s, QString(), u"b"_s, QString()}},
-    TSplitCase{"ControlCharacterEndsField", u"a\u0001b"_s, QString(), u","_s, {u"a"_s, u"b"_s}},
-    TSplitCase{"NulEndsText", u"a,b"_s + QChar(u'\0') + u",c"_s, QString(), u","_s, {u"a"_s, u"b"_s}},
-    TSplitCase{"QuotedDelimiter", u"\"a,b\",c"_s, u"\""_s, u","_s, {u"a,b"_s, u"c"_s}},
-    TSplitCase{"DoubledQuotesKept", u"\"a\"\"b\",c"_s, u"\""_s, u","_s, {u"a\"\"b"_s, u"c"_s}},
-    TSplitCase{"QuotedLast", u"x,\"y\""_s, u"\""_s, u","_s, {u"x"_s, u"y"_s}},
-    TSplitCase{"UnclosedQuoteLosesLastCharacter", u"\"abc"_s, u"\""_s, u","_s, {u"ab"_s}},
-    TSplitCase{"LongQuoteNeverMatches", u"\"a\",b"_s, u"\"\""_s, u","_s, {u"\"a\""_s, u"b"_s}},
-    TSplitCase{"LongDelimiterNeverMatches", u"a,b"_s, QString(), u",,"_s, {u"a,b"_s}}),
+                  TSplitCase{"TrailingTab", u"a\t"_s, QString(), u"\t"_s, {u"a"_s, QString()}},
+                  TSplitCase{"LeadingTab", u"\tb"_s, QString(), u"\t"_s, {QString(), u"b"_s}},
+                  TSplitCase{"Empty", QString(), QString(), u"\t"_s, {QString()}},
+                  TSplitCase{"LoneTab", u"\t"_s, QString(), u"\t"_s, {QString(), QString()}},
+                  TSplitCase{"TwoTabs", u"\t\t"_s, QString(), u"\t"_s, {QString(), QString(), QString()}},
+                  TSplitCase{"BlanksAroundField", u"a\t b \tc"_s, QString(), u"\t"_s, {u"a"_s, u"b "_s, u"c"_s}},
+                  TSplitCase{"FirstFieldKeepsLeadingBlank", u" a"_s, QString(), u"\t"_s, {u" a"_s}},
+                  TSplitCase{"BlankBetweenTabs", u"a\t \tb"_s, QString(), u"\t"_s, {u"a"_s, QString(), u"b"_s}},
+                  TSplitCase{
+                    "CommasEmptyBetween", u"a,,b,"_s, QString(), u","_s, {u"a"_s, QString(), u"b"_s, QString()}},
+                  TSplitCase{"ControlCharacterEndsField", u"a\u0001b"_s, QString(), u","_s, {u"a"_s, u"b"_s}},
+                  TSplitCase{"NulEndsText", u"a,b"_s + QChar(u'\0') + u",c"_s, QString(), u","_s, {u"a"_s, u"b"_s}},
+                  TSplitCase{"QuotedDelimiter", u"\"a,b\",c"_s, u"\""_s, u","_s, {u"a,b"_s, u"c"_s}},
+                  TSplitCase{"DoubledQuotesKept", u"\"a\"\"b\",c"_s, u"\""_s, u","_s, {u"a\"\"b"_s, u"c"_s}},
+                  TSplitCase{"QuotedLast", u"x,\"y\""_s, u"\""_s, u","_s, {u"x"_s, u"y"_s}},
+                  TSplitCase{"UnclosedQuoteLosesLastCharacter", u"\"abc"_s, u"\""_s, u","_s, {u"ab"_s}},
+                  TSplitCase{"LongQuoteNeverMatches", u"\"a\",b"_s, u"\"\""_s, u","_s, {u"\"a\""_s, u"b"_s}},
+                  TSplitCase{"LongDelimiterNeverMatches", u"a,b"_s, QString(), u",,"_s, {u"a,b"_s}}),
   [](const auto& info) { return info.param.Name; });
 
 struct TDelimitedCase {
@@ -166,14 +168,14 @@ TEST_P(SetDelimitedTextWithCase, ReplacesTheList)
   EXPECT_EQ(list, c.Fields);
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, SetDelimitedTextWithCase,
-  testing::Values(TDelimitedCase{"Strict", u"a, b,'c,d','e''f',"_s, true,
-                    {u"a"_s, u" b"_s, u"c,d"_s, u"e'f"_s, QString()}},
+INSTANTIATE_TEST_SUITE_P(
+  Texts, SetDelimitedTextWithCase,
+  testing::Values(
+    TDelimitedCase{"Strict", u"a, b,'c,d','e''f',"_s, true, {u"a"_s, u" b"_s, u"c,d"_s, u"e'f"_s, QString()}},
     TDelimitedCase{"Loose", u"a, b,'c,d','e''f',"_s, false, {u"a"_s, u"b"_s, u"c,d"_s, u"e'f"_s, QString()}},
     TDelimitedCase{"LooseBlankSeparates", u" a b "_s, false, {u"a"_s, u"b"_s}},
     TDelimitedCase{"StrictBlankKept", u" a b "_s, true, {u" a b "_s}},
-    TDelimitedCase{"UnclosedQuote", u"'ab"_s, true, {u"ab"_s}},
-    TDelimitedCase{"Empty", QString(), true, {}}),
+    TDelimitedCase{"UnclosedQuote", u"'ab"_s, true, {u"ab"_s}}, TDelimitedCase{"Empty", QString(), true, {}}),
   [](const auto& info) { return info.param.Name; });
 
 struct TSplitByStringCase {
@@ -185,20 +187,18 @@ struct TSplitByStringCase {
 
 class SplitByStringCase : public testing::TestWithParam<TSplitByStringCase> {};
 
-TEST_P(SplitByStringCase, Splits)
-{
-  EXPECT_EQ(SplitByString(GetParam().Text, GetParam().Separator), GetParam().Parts);
-}
+TEST_P(SplitByStringCase, Splits) { EXPECT_EQ(SplitByString(GetParam().Text, GetParam().Separator), GetParam().Parts); }
 
-INSTANTIATE_TEST_SUITE_P(Texts, SplitByStringCase,
+INSTANTIATE_TEST_SUITE_P(
+  Texts, SplitByStringCase,
   testing::Values(TSplitByStringCase{"NoTrailingEmpty", u",a,,b,"_s, u","_s, {QString(), u"a"_s, QString(), u"b"_s}},
-    TSplitByStringCase{"LongSeparator", u"a--b--c"_s, u"--"_s, {u"a"_s, u"b"_s, u"c"_s}},
-    TSplitByStringCase{"EmptySeparator", u"abc"_s, QString(), {u"abc"_s}},
-    TSplitByStringCase{"EmptyText", QString(), u","_s, {}},
-    TSplitByStringCase{"EmptyBoth", QString(), QString(), {}},
-    TSplitByStringCase{"SeparatorAbsent", u"abc"_s, u"x"_s, {u"abc"_s}},
-    TSplitByStringCase{"OnlySeparator", u","_s, u","_s, {QString()}},
-    TSplitByStringCase{"CaseCounts", u"aXbxc"_s, u"x"_s, {u"aXb"_s, u"c"_s}}),
+                  TSplitByStringCase{"LongSeparator", u"a--b--c"_s, u"--"_s, {u"a"_s, u"b"_s, u"c"_s}},
+                  TSplitByStringCase{"EmptySeparator", u"abc"_s, QString(), {u"abc"_s}},
+                  TSplitByStringCase{"EmptyText", QString(), u","_s, {}},
+                  TSplitByStringCase{"EmptyBoth", QString(), QString(), {}},
+                  TSplitByStringCase{"SeparatorAbsent", u"abc"_s, u"x"_s, {u"abc"_s}},
+                  TSplitByStringCase{"OnlySeparator", u","_s, u","_s, {QString()}},
+                  TSplitByStringCase{"CaseCounts", u"aXbxc"_s, u"x"_s, {u"aXb"_s, u"c"_s}}),
   [](const auto& info) { return info.param.Name; });
 
 } // namespace

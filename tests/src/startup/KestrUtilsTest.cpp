@@ -21,24 +21,22 @@ struct TTextCase {
 
 class StripAcceleratorsCase : public testing::TestWithParam<TTextCase> {};
 
-TEST_P(StripAcceleratorsCase, RemovesTheMarks)
-{
-  EXPECT_EQ(StripAccelerators(GetParam().Input), GetParam().Expected);
-}
+TEST_P(StripAcceleratorsCase, RemovesTheMarks) { EXPECT_EQ(StripAccelerators(GetParam().Input), GetParam().Expected); }
 
 INSTANTIATE_TEST_SUITE_P(Captions, StripAcceleratorsCase,
-  testing::Values(TTextCase{"MarkBeforeFirstLetter", u"&File"_s, u"File"_s},
-    TTextCase{"MarkInside", u"Save &As..."_s, u"Save As..."_s},
-    TTextCase{"TrailingBracketGroup", u"Save (&S)"_s, u"Save "_s},
-    TTextCase{"BracketGroupInside", u"Open (&O) file"_s, u"Open  file"_s},
-    TTextCase{"OnlyTheMark", u"&"_s, QString()},
-    TTextCase{"BracketsAroundALoneMark", u"(&)"_s, u"()"_s},
-    TTextCase{"DoubledMarkLeavesOne", u"Fish && Chips"_s, u"Fish & Chips"_s},
-    TTextCase{"TrailingMark", u"Next&"_s, u"Next"_s},
-    TTextCase{"GroupAtTheStartIsNoGroup", u"&S)"_s, u"S)"_s},
-    TTextCase{"TripleMark", u"a&&&b"_s, u"a&b"_s},
-    TTextCase{"NoMark", u"Close"_s, u"Close"_s}, TTextCase{"Empty", QString(), QString()}),
-  [](const auto& info) { return info.param.Name; });
+                         testing::Values(TTextCase{"MarkBeforeFirstLetter", u"&File"_s, u"File"_s},
+                                         TTextCase{"MarkInside", u"Save &As..."_s, u"Save As..."_s},
+                                         TTextCase{"TrailingBracketGroup", u"Save (&S)"_s, u"Save "_s},
+                                         TTextCase{"BracketGroupInside", u"Open (&O) file"_s, u"Open  file"_s},
+                                         TTextCase{"OnlyTheMark", u"&"_s, QString()},
+                                         TTextCase{"BracketsAroundALoneMark", u"(&)"_s, u"()"_s},
+                                         TTextCase{"DoubledMarkLeavesOne", u"Fish && Chips"_s, u"Fish & Chips"_s},
+                                         TTextCase{"TrailingMark", u"Next&"_s, u"Next"_s},
+                                         TTextCase{"GroupAtTheStartIsNoGroup", u"&S)"_s, u"S)"_s},
+                                         TTextCase{"TripleMark", u"a&&&b"_s, u"a&b"_s},
+                                         TTextCase{"NoMark", u"Close"_s, u"Close"_s},
+                                         TTextCase{"Empty", QString(), QString()}),
+                         [](const auto& info) { return info.param.Name; });
 
 TEST(KestrUtils, BlendColorsRoundsHalvesToEven)
 {
@@ -81,10 +79,11 @@ TEST_P(DpiResourceNameCase, AddsTheDensitySuffix)
 }
 
 INSTANTIATE_TEST_SUITE_P(Densities, DpiResourceNameCase,
-  testing::Values(TDpiCase{72, u"SPLASH"_s}, TDpiCase{96, u"SPLASH"_s}, TDpiCase{97, u"SPLASH_150"_s},
-    TDpiCase{120, u"SPLASH_150"_s}, TDpiCase{144, u"SPLASH_150"_s}, TDpiCase{145, u"SPLASH_200"_s},
-    TDpiCase{192, u"SPLASH_200"_s}, TDpiCase{288, u"SPLASH_200"_s}),
-  [](const auto& info) { return "Ppi" + std::to_string(info.param.PixelsPerInch); });
+                         testing::Values(TDpiCase{72, u"SPLASH"_s}, TDpiCase{96, u"SPLASH"_s},
+                                         TDpiCase{97, u"SPLASH_150"_s}, TDpiCase{120, u"SPLASH_150"_s},
+                                         TDpiCase{144, u"SPLASH_150"_s}, TDpiCase{145, u"SPLASH_200"_s},
+                                         TDpiCase{192, u"SPLASH_200"_s}, TDpiCase{288, u"SPLASH_200"_s}),
+                         [](const auto& info) { return "Ppi" + std::to_string(info.param.PixelsPerInch); });
 
 TEST(KestrUtils, ResourceNameVariants)
 {

@@ -29,15 +29,16 @@ TEST_P(LanguageTable, CodeAndNativeNameOfEveryId)
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, LanguageTable,
+INSTANTIATE_TEST_SUITE_P(
+  Languages, LanguageTable,
   testing::Values(TLanguageCase{1, u"EN"_s, u"English"_s}, TLanguageCase{2, u"CT"_s, u"繁體中文"_s},
-    TLanguageCase{3, u"CS"_s, u"简体中文"_s}, TLanguageCase{4, u"JP"_s, u"日本語"_s},
-    TLanguageCase{5, u"KR"_s, u"한국어"_s}, TLanguageCase{6, u"DE"_s, u"Deutsch"_s},
-    TLanguageCase{7, u"FR"_s, u"Français"_s}, TLanguageCase{8, u"ES"_s, u"Español"_s},
-    TLanguageCase{9, u"PT"_s, u"Português"_s}, TLanguageCase{10, u"PL"_s, u"Polski"_s},
-    TLanguageCase{11, u"RU"_s, u"Русский"_s}, TLanguageCase{12, u"ID"_s, u"Indonesia"_s},
-    TLanguageCase{13, u"TH"_s, u"Thai"_s}, TLanguageCase{0, QString(), QString()},
-    TLanguageCase{14, QString(), QString()}, TLanguageCase{255, QString(), QString()}),
+                  TLanguageCase{3, u"CS"_s, u"简体中文"_s}, TLanguageCase{4, u"JP"_s, u"日本語"_s},
+                  TLanguageCase{5, u"KR"_s, u"한국어"_s}, TLanguageCase{6, u"DE"_s, u"Deutsch"_s},
+                  TLanguageCase{7, u"FR"_s, u"Français"_s}, TLanguageCase{8, u"ES"_s, u"Español"_s},
+                  TLanguageCase{9, u"PT"_s, u"Português"_s}, TLanguageCase{10, u"PL"_s, u"Polski"_s},
+                  TLanguageCase{11, u"RU"_s, u"Русский"_s}, TLanguageCase{12, u"ID"_s, u"Indonesia"_s},
+                  TLanguageCase{13, u"TH"_s, u"Thai"_s}, TLanguageCase{0, QString(), QString()},
+                  TLanguageCase{14, QString(), QString()}, TLanguageCase{255, QString(), QString()}),
   [](const auto& info) { return "Id" + std::to_string(info.param.Id); });
 
 TEST(Localization, UnknownCodesGiveTheBuildLanguage)
@@ -68,36 +69,35 @@ protected:
   void SetUp() override { RegisterLocalizedTexts(); }
 };
 
-TEST_P(Translation, LooksTheKeyUpExactly)
-{
-  EXPECT_EQ(Translate(GetParam().Key), GetParam().Expected);
-}
+TEST_P(Translation, LooksTheKeyUpExactly) { EXPECT_EQ(Translate(GetParam().Key), GetParam().Expected); }
 
-INSTANTIATE_TEST_SUITE_P(Keys, Translation,
+INSTANTIATE_TEST_SUITE_P(
+  Keys, Translation,
   testing::Values(TTranslateCase{"OwnWording", u"Don't Save"_s, u"Don't Save"_s},
-    TTranslateCase{"OtherLetterCase", u"don't save"_s, u"don't save"_s},
-    TTranslateCase{"Unknown", u"abort"_s, u"abort"_s}, TTranslateCase{"Empty", QString(), QString()},
-    TTranslateCase{"TimeLast", u"rsTimeLast"_s, u"Last"_s},
-    TTranslateCase{"LastOrdinal", u"rsLastOrdinal"_s, u"Last"_s},
-    TTranslateCase{"TimeNext", u"rsTimeNext"_s, u"Next"_s}, TTranslateCase{"Next", u"rsNext"_s, u"Next"_s},
-    TTranslateCase{"FirstOrdinal", u"rsFirstOrdinal"_s, u"First"_s},
-    TTranslateCase{"SecondUnit", u"rsSecondUnit"_s, u"Second"_s},
-    TTranslateCase{"VerbGroup", u"rsVerbGroup"_s, u"Group"_s},
-    TTranslateCase{"DataGenName", u"rsDataGenName"_s, u"Name"_s},
-    TTranslateCase{"DataGenExtensions", u"rsDataGenExtensions"_s, u"Extensions"_s},
-    TTranslateCase{"DataGenRegion", u"rsDataGenRegion"_s, u"Region"_s},
-    TTranslateCase{"DataGenSize", u"rsDataGenSize"_s, u"Size"_s},
-    TTranslateCase{"DataGenTitle", u"rsDataGenTitle"_s, u"Title"_s},
-    TTranslateCase{"WordsOfSpecialKeysAreNoKeys", u"Last"_s, u"Last"_s},
-    TTranslateCase{"EscapedLineBreaks", u"Error: Fail to change attached schemas\\nReason: %s"_s,
-      u"Error: Fail to change attached schemas\r\nReason: %s"_s},
-    TTranslateCase{"EscapedLineBreaksInFormatHelp",
-      u"Format:\\n %Y Year, %m Month, %d Day\\n %H Hour, %M Minute, %S Second"_s,
-      u"Format:\r\n %Y Year, %m Month, %d Day\r\n %H Hour, %M Minute, %S Second"_s},
-    TTranslateCase{"RealLineBreaksAreNoKey", u"Error: Fail to change attached schemas\r\nReason: %s"_s,
-      u"Error: Fail to change attached schemas\r\nReason: %s"_s},
-    TTranslateCase{"TrailingBlankDropped", u"Failed to parse sql: "_s, u"Failed to parse sql:"_s},
-    TTranslateCase{"WithoutTrailingBlank", u"Failed to parse sql:"_s, u"Failed to parse sql:"_s}),
+                  TTranslateCase{"OtherLetterCase", u"don't save"_s, u"don't save"_s},
+                  TTranslateCase{"Unknown", u"abort"_s, u"abort"_s}, TTranslateCase{"Empty", QString(), QString()},
+                  TTranslateCase{"TimeLast", u"rsTimeLast"_s, u"Last"_s},
+                  TTranslateCase{"LastOrdinal", u"rsLastOrdinal"_s, u"Last"_s},
+                  TTranslateCase{"TimeNext", u"rsTimeNext"_s, u"Next"_s},
+                  TTranslateCase{"Next", u"rsNext"_s, u"Next"_s},
+                  TTranslateCase{"FirstOrdinal", u"rsFirstOrdinal"_s, u"First"_s},
+                  TTranslateCase{"SecondUnit", u"rsSecondUnit"_s, u"Second"_s},
+                  TTranslateCase{"VerbGroup", u"rsVerbGroup"_s, u"Group"_s},
+                  TTranslateCase{"DataGenName", u"rsDataGenName"_s, u"Name"_s},
+                  TTranslateCase{"DataGenExtensions", u"rsDataGenExtensions"_s, u"Extensions"_s},
+                  TTranslateCase{"DataGenRegion", u"rsDataGenRegion"_s, u"Region"_s},
+                  TTranslateCase{"DataGenSize", u"rsDataGenSize"_s, u"Size"_s},
+                  TTranslateCase{"DataGenTitle", u"rsDataGenTitle"_s, u"Title"_s},
+                  TTranslateCase{"WordsOfSpecialKeysAreNoKeys", u"Last"_s, u"Last"_s},
+                  TTranslateCase{"EscapedLineBreaks", u"Error: Fail to change attached schemas\\nReason: %s"_s,
+                                 u"Error: Fail to change attached schemas\r\nReason: %s"_s},
+                  TTranslateCase{"EscapedLineBreaksInFormatHelp",
+                                 u"Format:\\n %Y Year, %m Month, %d Day\\n %H Hour, %M Minute, %S Second"_s,
+                                 u"Format:\r\n %Y Year, %m Month, %d Day\r\n %H Hour, %M Minute, %S Second"_s},
+                  TTranslateCase{"RealLineBreaksAreNoKey", u"Error: Fail to change attached schemas\r\nReason: %s"_s,
+                                 u"Error: Fail to change attached schemas\r\nReason: %s"_s},
+                  TTranslateCase{"TrailingBlankDropped", u"Failed to parse sql: "_s, u"Failed to parse sql:"_s},
+                  TTranslateCase{"WithoutTrailingBlank", u"Failed to parse sql:"_s, u"Failed to parse sql:"_s}),
   [](const auto& info) { return info.param.Name; });
 
 // Each case registers for itself, so that it passes alone and after any other.
@@ -128,11 +128,15 @@ TEST(Localization, RegistrationFillsTheDictionaryOnceUntilTheModuleEnds)
 TEST(Localization, DialogCaptionsAreTheTextVariables)
 {
   const std::pair<QString, QString> captions[] = {{WDialogCaptions::OK(), u"OK"_s},
-    {WDialogCaptions::Yes(), u"Yes"_s}, {WDialogCaptions::No(), u"No"_s},
-    {WDialogCaptions::Cancel(), u"Cancel"_s}, {WDialogCaptions::Advanced(), u"Advanced"_s},
-    {WDialogCaptions::Confirm(), u"Confirm"_s}, {WDialogCaptions::Save(), u"Save"_s},
-    {WDialogCaptions::DontSave(), u"Don't Save"_s}, {WDialogCaptions::ConfirmDelete(), u"Confirm Delete"_s},
-    {WDialogCaptions::Delete(), u"Delete"_s}};
+                                                  {WDialogCaptions::Yes(), u"Yes"_s},
+                                                  {WDialogCaptions::No(), u"No"_s},
+                                                  {WDialogCaptions::Cancel(), u"Cancel"_s},
+                                                  {WDialogCaptions::Advanced(), u"Advanced"_s},
+                                                  {WDialogCaptions::Confirm(), u"Confirm"_s},
+                                                  {WDialogCaptions::Save(), u"Save"_s},
+                                                  {WDialogCaptions::DontSave(), u"Don't Save"_s},
+                                                  {WDialogCaptions::ConfirmDelete(), u"Confirm Delete"_s},
+                                                  {WDialogCaptions::Delete(), u"Delete"_s}};
   RegisterLocalizedTexts();
   for (const auto& [caption, wording] : captions) {
     EXPECT_EQ(caption, wording);

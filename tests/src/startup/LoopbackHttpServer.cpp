@@ -130,10 +130,7 @@ bool ReadRequest(TChannel& channel, std::string& buffer, TLoopbackHttpServer::TR
 
 } // namespace
 
-std::string TLoopbackHttpServer::TRequest::Line() const
-{
-  return Head.substr(0, Head.find("\r\n"));
-}
+std::string TLoopbackHttpServer::TRequest::Line() const { return Head.substr(0, Head.find("\r\n")); }
 
 std::string TLoopbackHttpServer::TRequest::Header(const std::string& name) const
 {
@@ -195,15 +192,12 @@ std::vector<TLoopbackHttpServer::TRequest> TLoopbackHttpServer::Requests() const
   return FRequests;
 }
 
-QByteArray TLoopbackHttpServer::CertificatePem()
-{
-  return QByteArray(CertificateText);
-}
+QByteArray TLoopbackHttpServer::CertificatePem() { return QByteArray(CertificateText); }
 
 std::string TLoopbackHttpServer::Response(int status, const std::string& body, const std::string& extraHeaders)
 {
-  return "HTTP/1.1 " + std::to_string(status) + " Answer\r\nContent-Length: " + std::to_string(body.size()) +
-         "\r\n" + extraHeaders + "\r\n" + body;
+  return "HTTP/1.1 " + std::to_string(status) + " Answer\r\nContent-Length: " + std::to_string(body.size()) + "\r\n" +
+         extraHeaders + "\r\n" + body;
 }
 
 void TLoopbackHttpServer::AcceptLoop()

@@ -37,10 +37,7 @@ void TOptionsFixture::TearDown()
   SetLibraryFolder(QString());
 }
 
-QString TOptionsFixture::Home() const
-{
-  return FRegistry.Path() + u"/home"_s;
-}
+QString TOptionsFixture::Home() const { return FRegistry.Path() + u"/home"_s; }
 
 void TOptionsFixture::Store(const QString& key, const QString& name, const TStoredValue& value)
 {

@@ -46,9 +46,9 @@ void SetPushedOptions()
   DataFolders.LogPath = u"/data/logs"_s;
   DataFolders.ProductLineProfilePath = u"/data/profiles"_s;
   DataFolders.SnippetPath = u"/data/Snippets/"_s;
-  const QString kindFolders[DatabaseKindCount] = {u"/p/mysql"_s,   u"/p/pgsql"_s,  u"/p/mssql"_s, u"/p/oracle"_s,
-                                                  u"/p/sqlite"_s,  u"/p/mariadb"_s, u"/p/mongodb"_s,
-                                                  u"/p/redis"_s,   u"/p/snowflake"_s, u"/p/dameng"_s};
+  const QString kindFolders[DatabaseKindCount] = {u"/p/mysql"_s,     u"/p/pgsql"_s,   u"/p/mssql"_s,   u"/p/oracle"_s,
+                                                  u"/p/sqlite"_s,    u"/p/mariadb"_s, u"/p/mongodb"_s, u"/p/redis"_s,
+                                                  u"/p/snowflake"_s, u"/p/dameng"_s};
   for (int kind = 0; kind < DatabaseKindCount; ++kind)
     DataFolders.KindProfilePaths[kind] = kindFolders[kind];
   OracleClientPath() = u"/opt/oracle/libclntsh.so"_s;
@@ -123,10 +123,7 @@ struct TPushCase {
   TPropertyValue Value;
 };
 
-void PrintTo(const TPushCase& c, std::ostream* out)
-{
-  *out << c.Label;
-}
+void PrintTo(const TPushCase& c, std::ostream* out) { *out << c.Label; }
 
 class PushedOption : public PushOptionsTest, public testing::WithParamInterface<TPushCase> {};
 
@@ -140,60 +137,35 @@ TEST_P(PushedOption, HoldsItsOptionsValue)
 
 INSTANTIATE_TEST_SUITE_P(
   Table, PushedOption,
-  testing::Values(TPushCase{"AIAssistantQueryPath", 0, u"/data/AIActions/"_s},
-                  TPushCase{"LogPath", 1, u"/data/logs"_s},
-                  TPushCase{"OCIDLLPath", 2, u"/opt/oracle/libclntsh.so"_s},
-                  TPushCase{"ProductLineProfilePath", 3, u"/data/profiles"_s},
-                  TPushCase{"ProfilePath_MYSQL", 4, u"/p/mysql"_s},
-                  TPushCase{"ProfilePath_PGSQL", 5, u"/p/pgsql"_s},
-                  TPushCase{"ProfilePath_ORA", 6, u"/p/oracle"_s},
-                  TPushCase{"ProfilePath_SQLITE", 7, u"/p/sqlite"_s},
-                  TPushCase{"ProfilePath_MSSQL", 8, u"/p/mssql"_s},
-                  TPushCase{"ProfilePath_MARIADB", 9, u"/p/mariadb"_s},
-                  TPushCase{"ProfilePath_MONGODB", 10, u"/p/mongodb"_s},
-                  TPushCase{"ProfilePath_REDIS", 11, u"/p/redis"_s},
-                  TPushCase{"ProfilePath_SNOWFLAKE", 12, u"/p/snowflake"_s},
-                  TPushCase{"ProfilePath_DAMENG", 13, u"/p/dameng"_s},
-                  TPushCase{"SnippetPath", 14, u"/data/Snippets/"_s},
-                  TPushCase{"SQLPlusPath", 15, u"/t/sqlplus"_s},
-                  TPushCase{"MongoShellPath", 16, u"/t/mongosh"_s},
-                  TPushCase{"MongoDumpPath", 17, u"/t/mongodump"_s},
-                  TPushCase{"MongoExportPath", 18, u"/t/mongoexport"_s},
-                  TPushCase{"MongoRestorePath", 19, u"/t/mongorestore"_s},
-                  TPushCase{"MongoImportPath", 20, u"/t/mongoimport"_s},
-                  TPushCase{"RecordLimit", 23, int64_t(4321)},
-                  TPushCase{"AskAILanguage", 25, int32_t(7)},
-                  TPushCase{"AutoBeginTransaction", 26, true},
-                  TPushCase{"SyncCurrentRecord", 27, false},
-                  TPushCase{"DateTimeTimeZoneOffset", 28, u"+05:30"_s},
-                  TPushCase{"StartupOption", 29, int32_t(2)},
-                  TPushCase{"UseAutoSave", 30, false},
-                  TPushCase{"AutoSaveInterval", 31, int32_t(45)},
-                  TPushCase{"ShowHiddenItems", 32, true},
-                  TPushCase{"UseProxy", 33, true},
-                  TPushCase{"ProxyType", 34, int32_t(1)},
-                  TPushCase{"ProxyHost", 35, u"proxy.example.test"_s},
-                  TPushCase{"ProxyPort", 36, uint32_t(54321)},
-                  TPushCase{"ProxyUserName", 37, u"Jürgen"_s},
-                  TPushCase{"ProxyPassword", 38, ProxyPassword},
-                  TPushCase{"VerifyCA", 40, false},
-                  TPushCase{"UseAutoSaveModel", 41, false},
-                  TPushCase{"AutoSaveModelInterval", 42, int32_t(200)},
-                  TPushCase{"UseAutoSaveCharts", 43, false},
-                  TPushCase{"AutoSaveChartsInterval", 44, int32_t(250)},
-                  TPushCase{"FilterSortTextMode", 45, true},
-                  TPushCase{"UseCodeCompletion", 46, false},
-                  TPushCase{"EnableHistoryLogging", 47, false},
-                  TPushCase{"EnableHistoryLogMaxBatchCount", 48, false},
-                  TPushCase{"HistoryLogMaxBatchCount", 49, int64_t(77)},
-                  TPushCase{"EnableHistoryLogMaxSizeForEachBatch", 50, false},
-                  TPushCase{"HistoryLogMaxSizeForEachBatch", 51, int64_t(88)},
-                  TPushCase{"EnableDiagnosticLogging", 52, true},
-                  TPushCase{"EnableDiagnosticLogMaxBatchCount", 53, false},
-                  TPushCase{"DiagnosticLogMaxBatchCount", 54, int64_t(99)},
-                  TPushCase{"EnableDiagnosticLogMaxSizeForEachBatch", 55, false},
-                  TPushCase{"DiagnosticLogMaxSizeForEachBatch", 56, int64_t(111)},
-                  TPushCase{"KeepActualRowCount", 57, true}),
+  testing::Values(
+    TPushCase{"AIAssistantQueryPath", 0, u"/data/AIActions/"_s}, TPushCase{"LogPath", 1, u"/data/logs"_s},
+    TPushCase{"OCIDLLPath", 2, u"/opt/oracle/libclntsh.so"_s},
+    TPushCase{"ProductLineProfilePath", 3, u"/data/profiles"_s}, TPushCase{"ProfilePath_MYSQL", 4, u"/p/mysql"_s},
+    TPushCase{"ProfilePath_PGSQL", 5, u"/p/pgsql"_s}, TPushCase{"ProfilePath_ORA", 6, u"/p/oracle"_s},
+    TPushCase{"ProfilePath_SQLITE", 7, u"/p/sqlite"_s}, TPushCase{"ProfilePath_MSSQL", 8, u"/p/mssql"_s},
+    TPushCase{"ProfilePath_MARIADB", 9, u"/p/mariadb"_s}, TPushCase{"ProfilePath_MONGODB", 10, u"/p/mongodb"_s},
+    TPushCase{"ProfilePath_REDIS", 11, u"/p/redis"_s}, TPushCase{"ProfilePath_SNOWFLAKE", 12, u"/p/snowflake"_s},
+    TPushCase{"ProfilePath_DAMENG", 13, u"/p/dameng"_s}, TPushCase{"SnippetPath", 14, u"/data/Snippets/"_s},
+    TPushCase{"SQLPlusPath", 15, u"/t/sqlplus"_s}, TPushCase{"MongoShellPath", 16, u"/t/mongosh"_s},
+    TPushCase{"MongoDumpPath", 17, u"/t/mongodump"_s}, TPushCase{"MongoExportPath", 18, u"/t/mongoexport"_s},
+    TPushCase{"MongoRestorePath", 19, u"/t/mongorestore"_s}, TPushCase{"MongoImportPath", 20, u"/t/mongoimport"_s},
+    TPushCase{"RecordLimit", 23, int64_t(4321)}, TPushCase{"AskAILanguage", 25, int32_t(7)},
+    TPushCase{"AutoBeginTransaction", 26, true}, TPushCase{"SyncCurrentRecord", 27, false},
+    TPushCase{"DateTimeTimeZoneOffset", 28, u"+05:30"_s}, TPushCase{"StartupOption", 29, int32_t(2)},
+    TPushCase{"UseAutoSave", 30, false}, TPushCase{"AutoSaveInterval", 31, int32_t(45)},
+    TPushCase{"ShowHiddenItems", 32, true}, TPushCase{"UseProxy", 33, true}, TPushCase{"ProxyType", 34, int32_t(1)},
+    TPushCase{"ProxyHost", 35, u"proxy.example.test"_s}, TPushCase{"ProxyPort", 36, uint32_t(54321)},
+    TPushCase{"ProxyUserName", 37, u"Jürgen"_s}, TPushCase{"ProxyPassword", 38, ProxyPassword},
+    TPushCase{"VerifyCA", 40, false}, TPushCase{"UseAutoSaveModel", 41, false},
+    TPushCase{"AutoSaveModelInterval", 42, int32_t(200)}, TPushCase{"UseAutoSaveCharts", 43, false},
+    TPushCase{"AutoSaveChartsInterval", 44, int32_t(250)}, TPushCase{"FilterSortTextMode", 45, true},
+    TPushCase{"UseCodeCompletion", 46, false}, TPushCase{"EnableHistoryLogging", 47, false},
+    TPushCase{"EnableHistoryLogMaxBatchCount", 48, false}, TPushCase{"HistoryLogMaxBatchCount", 49, int64_t(77)},
+    TPushCase{"EnableHistoryLogMaxSizeForEachBatch", 50, false},
+    TPushCase{"HistoryLogMaxSizeForEachBatch", 51, int64_t(88)}, TPushCase{"EnableDiagnosticLogging", 52, true},
+    TPushCase{"EnableDiagnosticLogMaxBatchCount", 53, false}, TPushCase{"DiagnosticLogMaxBatchCount", 54, int64_t(99)},
+    TPushCase{"EnableDiagnosticLogMaxSizeForEachBatch", 55, false},
+    TPushCase{"DiagnosticLogMaxSizeForEachBatch", 56, int64_t(111)}, TPushCase{"KeepActualRowCount", 57, true}),
   [](const testing::TestParamInfo<TPushCase>& info) { return info.param.Label; });
 
 TEST_F(PushOptionsTest, OnlyTheOptionsOfTheTableAreWritten)
@@ -234,8 +206,7 @@ TEST_P(PushedAskAILanguage, FollowsTheChoice)
 {
   AIAssistantOptions.AIAssistantAskAILanguage = GetParam().first;
   const TProperties pushed = Pushed();
-  const std::optional<TPropertyValue> language =
-    pushed.count(25) ? std::optional(pushed.at(25)) : std::nullopt;
+  const std::optional<TPropertyValue> language = pushed.count(25) ? std::optional(pushed.at(25)) : std::nullopt;
   const std::optional<TPropertyValue> expected =
     GetParam().second ? std::optional<TPropertyValue>(*GetParam().second) : std::nullopt;
   EXPECT_EQ(language, expected);
@@ -277,16 +248,16 @@ TEST_F(PushOptionsTest, EveryConfigurationPropertyArrives)
   ASSERT_EQ(configs.size(), 1u);
   EXPECT_EQ(AIAssistantConfigs.front()->FCCHandle, configs.front());
   EXPECT_EQ(Properties(configs.front()), (TProperties{{0, u"0A1B2C3D-0000-4000-8000-000000000001"_s},
-                                                     {1, u"Work – Ω"_s},
-                                                     {2, true},
-                                                     {3, int32_t(AIAssistantProviderAnthropic)},
-                                                     {4, u"https://api.example.test"_s},
-                                                     {5, u"sk-ant-Ωmega"_s},
-                                                     {6, u"model-large"_s},
-                                                     {7, int32_t(4096)},
-                                                     {8, false},
-                                                     {9, 0.35},
-                                                     {10, u"Answer briefly.\nUse SQL."_s}}));
+                                                      {1, u"Work – Ω"_s},
+                                                      {2, true},
+                                                      {3, int32_t(AIAssistantProviderAnthropic)},
+                                                      {4, u"https://api.example.test"_s},
+                                                      {5, u"sk-ant-Ωmega"_s},
+                                                      {6, u"model-large"_s},
+                                                      {7, int32_t(4096)},
+                                                      {8, false},
+                                                      {9, 0.35},
+                                                      {10, u"Answer briefly.\nUse SQL."_s}}));
 }
 
 TEST_F(PushOptionsTest, ConfigurationsReplaceThoseTheLibraryHeld)
@@ -339,9 +310,8 @@ public:
   {
     Messages.clear();
     QLoggingCategory::setFilterRules(u"*.debug=true"_s);
-    FPrevious = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& message) {
-      Messages.append(message);
-    });
+    FPrevious = qInstallMessageHandler(
+      [](QtMsgType, const QMessageLogContext&, const QString& message) { Messages.append(message); });
   }
   ~TMessageCapture()
   {

@@ -36,10 +36,7 @@ QByteArray Body(TQSYHttp& http)
   return stream->readAll();
 }
 
-std::string Basic(const char* credentials)
-{
-  return "Basic " + QByteArray(credentials).toBase64().toStdString();
-}
+std::string Basic(const char* credentials) { return "Basic " + QByteArray(credentials).toBase64().toStdString(); }
 
 // libcurl up and the module's share made, as start-up leaves them.
 class QSYHttpTest : public testing::Test {
@@ -293,9 +290,8 @@ TEST_F(QSYHttpTest, StopEndsARunningDownloadAndKeepsWhatArrived)
 {
   // Promises far more than it sends, then sends nothing more.
   const std::string part(1000, 'a');
-  TLoopbackHttpServer server([&](const TRequest&) {
-    return "HTTP/1.1 200 OK\r\nContent-Length: 1000000\r\n\r\n" + part;
-  });
+  TLoopbackHttpServer server(
+    [&](const TRequest&) { return "HTTP/1.1 200 OK\r\nContent-Length: 1000000\r\n\r\n" + part; });
   TWatchedHttp http;
   Prepare(http, server, "/large.rtf");
   bool performed = true;
@@ -462,11 +458,17 @@ TEST_F(QSYHttpBlocks, StringBlocks)
     uint32_t ErrorNo;
   };
   const TCase cases[] = {
-    {"short", QByteArray("\x03" "abc"), true, "abc", 0},
+    {"short",
+     QByteArray("\x03"
+                "abc"),
+     true, "abc", 0},
     {"empty block", QByteArray(1, '\0'), true, "", 0},
     {"four-byte length", QByteArray("\xFE\x00\x00\x01\x00", 5) + long256, true, long256, 0},
     {"255 is a length here", QByteArray("\xFF") + long255, true, long255, 0},
-    {"cut body", QByteArray("\x05" "ab"), false, "", 703},
+    {"cut body",
+     QByteArray("\x05"
+                "ab"),
+     false, "", 703},
     {"cut length", QByteArray("\xFE\x00\x00", 3), false, "", 703},
     {"nothing", QByteArray(), false, "", 703},
   };
@@ -489,7 +491,14 @@ TEST_F(QSYHttpBlocks, StringBlocks)
 
 TEST_F(QSYHttpBlocks, BlocksFollowOneAnother)
 {
-  Receive(QByteArray("\x01" "a" "\x02" "bc" "\xFF" "\x03" "def", 10));
+  Receive(QByteArray("\x01"
+                     "a"
+                     "\x02"
+                     "bc"
+                     "\xFF"
+                     "\x03"
+                     "def",
+                     10));
   QByteArray first;
   QByteArray second;
   std::unique_ptr<char[]> nil(new char[1]);
@@ -515,7 +524,9 @@ TEST_F(QSYHttpBlocks, BlocksFollowOneAnother)
 
 TEST_F(QSYHttpBlocks, CutPointerBlockReadsNothing)
 {
-  Receive(QByteArray("\xFE\x00\x00\x00\x10" "abc", 8));
+  Receive(QByteArray("\xFE\x00\x00\x00\x10"
+                     "abc",
+                     8));
   std::unique_ptr<char[]> data;
   uint32_t length = 0;
 

@@ -165,19 +165,18 @@ TEST_P(ForeignEntryTest, CommandsStayUnlessForcedNamesAreRewritten)
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Force, ForeignEntryTest, testing::Bool(),
-                         [](const testing::TestParamInfo<bool>& info) {
-                           return std::string(info.param ? "Forced" : "AtStart");
-                         });
+INSTANTIATE_TEST_SUITE_P(Force, ForeignEntryTest, testing::Bool(), [](const testing::TestParamInfo<bool>& info) {
+  return std::string(info.param ? "Forced" : "AtStart");
+});
 
 TEST_F(ShellRegistrationTest, TheDesktopOpensWorkspaceFilesAndLinksThroughTheProgram)
 {
   RegisterAll(false);
 
-  EXPECT_EQ(ReadFile(FileEntry()), (u"[Desktop Entry]\nType=Application\nName=Deverir Dravent 3\nExec="_s +
-                                    ExecArgument() +
-                                    u" %f\nMimeType=application/x-deverir-qbi;application/x-deverir-qcharts;\n"_s)
-                                     .toUtf8());
+  EXPECT_EQ(ReadFile(FileEntry()),
+            (u"[Desktop Entry]\nType=Application\nName=Deverir Dravent 3\nExec="_s + ExecArgument() +
+             u" %f\nMimeType=application/x-deverir-qbi;application/x-deverir-qcharts;\n"_s)
+              .toUtf8());
   EXPECT_EQ(ReadFile(UriEntry()),
             (u"[Desktop Entry]\nType=Application\nName=Deverir Dravent 3\nExec="_s + ExecArgument() +
              u" -uri %u\nMimeType=x-scheme-handler/deverir;x-scheme-handler/deverir+biworkspace;"
@@ -212,17 +211,15 @@ TEST_P(ForeignDesktopEntryTest, AnExistingCommandStaysUnlessForced)
   RegisterUrlProtocols(force);
 
   const QString exec = force ? ExecArgument() + u" -uri %u"_s : u"\"/opt/old/deverir\" -uri %u"_s;
-  EXPECT_EQ(ReadFile(UriEntry()),
-            (u"[Desktop Entry]\nType=Application\nName=Deverir Dravent 3\nExec="_s + exec +
-             u"\nMimeType=x-scheme-handler/deverir;x-scheme-handler/deverir+biworkspace;"
-             u"x-scheme-handler/deverirbi;\nNoDisplay=true\n"_s)
-              .toUtf8());
+  EXPECT_EQ(ReadFile(UriEntry()), (u"[Desktop Entry]\nType=Application\nName=Deverir Dravent 3\nExec="_s + exec +
+                                   u"\nMimeType=x-scheme-handler/deverir;x-scheme-handler/deverir+biworkspace;"
+                                   u"x-scheme-handler/deverirbi;\nNoDisplay=true\n"_s)
+                                    .toUtf8());
 }
 
-INSTANTIATE_TEST_SUITE_P(Force, ForeignDesktopEntryTest, testing::Bool(),
-                         [](const testing::TestParamInfo<bool>& info) {
-                           return std::string(info.param ? "Forced" : "AtStart");
-                         });
+INSTANTIATE_TEST_SUITE_P(Force, ForeignDesktopEntryTest, testing::Bool(), [](const testing::TestParamInfo<bool>& info) {
+  return std::string(info.param ? "Forced" : "AtStart");
+});
 
 TEST_F(ShellRegistrationTest, RegisteringTwiceLeavesWhatRegisteringOnceLeft)
 {
@@ -274,10 +271,7 @@ struct TExecCase {
   QString Written;
 };
 
-void PrintTo(const TExecCase& c, std::ostream* out)
-{
-  *out << c.Name;
-}
+void PrintTo(const TExecCase& c, std::ostream* out) { *out << c.Name; }
 
 class DesktopExecArgumentTest : public testing::TestWithParam<TExecCase> {};
 

@@ -45,7 +45,8 @@ INSTANTIATE_TEST_SUITE_P(
   SizeDateTexts, ByteSize,
   testing::Values(TSizeCase{0, u"0 bytes"_s, u"0 bytes (0)"_s}, TSizeCase{512, u"512 bytes"_s, u"512 bytes (512)"_s},
                   TSizeCase{1023, u"1023 bytes"_s, u"1023 bytes (1,023)"_s},
-                  TSizeCase{1024, u"1.00 KB"_s, u"1.00 KB (1,024)"_s}, TSizeCase{1536, u"1.50 KB"_s, u"1.50 KB (1,536)"_s},
+                  TSizeCase{1024, u"1.00 KB"_s, u"1.00 KB (1,024)"_s},
+                  TSizeCase{1536, u"1.50 KB"_s, u"1.50 KB (1,536)"_s},
                   TSizeCase{KB * KB - 1, u"1024.00 KB"_s, u"1024.00 KB (1,048,575)"_s},
                   TSizeCase{KB * KB, u"1.00 MB"_s, u"1.00 MB (1,048,576)"_s},
                   TSizeCase{KB * KB * KB * 5 / 2, u"2.50 GB"_s, u"2.50 GB (2,684,354,560)"_s},
@@ -86,19 +87,18 @@ TEST_P(Duration, Formats)
   EXPECT_EQ(FormatDurationClock(GetParam().Span), GetParam().Clock);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-  SizeDateTexts, Duration,
-  testing::Values(TDurationCase{0, u"0.000"_s, u"00:00.00"_s},
-                  TDurationCase{Span(1, 2, 3, 456), u"3723.456"_s, u"01:02:03.45"_s},
-                  // Hundredths are cut, not rounded.
-                  TDurationCase{Span(0, 0, 59, 999), u"59.999"_s, u"00:59.99"_s},
-                  TDurationCase{Span(0, 12, 5, 7), u"725.007"_s, u"12:05.00"_s},
-                  TDurationCase{Span(25, 0, 0, 0), u"90000.000"_s, u"25:00:00.00"_s},
-                  TDurationCase{Span(99, 59, 59, 999), u"359999.999"_s, u"99:59:59.99"_s},
-                  TDurationCase{Span(100, 0, 0, 0), u"360000.000"_s, u"100:00:00.00"_s},
-                  TDurationCase{1 + Span(0, 0, 1, 0), u"86401.000"_s, u"24:00:01.00"_s},
-                  TDurationCase{-Span(1, 2, 3, 456), u"-3723.456"_s, u"-01:02:03.45"_s}),
-  [](const auto& info) { return "Case" + std::to_string(info.index); });
+INSTANTIATE_TEST_SUITE_P(SizeDateTexts, Duration,
+                         testing::Values(TDurationCase{0, u"0.000"_s, u"00:00.00"_s},
+                                         TDurationCase{Span(1, 2, 3, 456), u"3723.456"_s, u"01:02:03.45"_s},
+                                         // Hundredths are cut, not rounded.
+                                         TDurationCase{Span(0, 0, 59, 999), u"59.999"_s, u"00:59.99"_s},
+                                         TDurationCase{Span(0, 12, 5, 7), u"725.007"_s, u"12:05.00"_s},
+                                         TDurationCase{Span(25, 0, 0, 0), u"90000.000"_s, u"25:00:00.00"_s},
+                                         TDurationCase{Span(99, 59, 59, 999), u"359999.999"_s, u"99:59:59.99"_s},
+                                         TDurationCase{Span(100, 0, 0, 0), u"360000.000"_s, u"100:00:00.00"_s},
+                                         TDurationCase{1 + Span(0, 0, 1, 0), u"86401.000"_s, u"24:00:01.00"_s},
+                                         TDurationCase{-Span(1, 2, 3, 456), u"-3723.456"_s, u"-01:02:03.45"_s}),
+                         [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 struct TParseCase {
   QString Text;
@@ -128,7 +128,8 @@ INSTANTIATE_TEST_SUITE_P(
                   TParseCase{u"2024-03-05 10:20:30.123456"_s, March5, Span(10, 20, 30, 123), u"123456"_s},
                   TParseCase{u"2024-03-05 10:20:30"_s, March5, Span(10, 20, 30, 0), QString()},
                   TParseCase{u" 2024-3-5 7:05 "_s, March5, Span(7, 5, 0, 0), QString()},
-                  TParseCase{u"2024-03-05"_s, March5, 0, QString()}, TParseCase{u"10:20"_s, 0, Span(10, 20, 0, 0), QString()},
+                  TParseCase{u"2024-03-05"_s, March5, 0, QString()},
+                  TParseCase{u"10:20"_s, 0, Span(10, 20, 0, 0), QString()},
                   TParseCase{u"24-03-05 00:00:00"_s, March5, 0, QString()},
                   TParseCase{u"1899-12-29 06:00:00"_s, -1, 0.25, QString()}),
   [](const auto& info) { return "Case" + std::to_string(info.index); });
@@ -150,9 +151,9 @@ TEST_P(ParsePartsFailure, GivesTodayAndNow)
 }
 
 INSTANTIATE_TEST_SUITE_P(SizeDateTexts, ParsePartsFailure,
-                         testing::Values(u"not a date"_s, QString(), u"2024-02-30 10:00:00"_s,
-                                         u"2024-03-05 25:00:00"_s, u"2024-03-05 10:61"_s, u"2024-03-05 10:20:30."_s,
-                                         u"2024-03-0510:20"_s, u"2024/03/05"_s),
+                         testing::Values(u"not a date"_s, QString(), u"2024-02-30 10:00:00"_s, u"2024-03-05 25:00:00"_s,
+                                         u"2024-03-05 10:61"_s, u"2024-03-05 10:20:30."_s, u"2024-03-0510:20"_s,
+                                         u"2024/03/05"_s),
                          [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 TEST_F(InLocale, FormatDateTimeParts)
@@ -188,10 +189,7 @@ struct TRelativeCase {
 
 class RelativeTime : public InLocale, public testing::WithParamInterface<TRelativeCase> {};
 
-TEST_P(RelativeTime, Describes)
-{
-  EXPECT_EQ(FormatRelativeTime(GetParam().Then, GetParam().Now), GetParam().Text);
-}
+TEST_P(RelativeTime, Describes) { EXPECT_EQ(FormatRelativeTime(GetParam().Then, GetParam().Now), GetParam().Text); }
 
 INSTANTIATE_TEST_SUITE_P(
   SizeDateTexts, RelativeTime,
@@ -239,9 +237,6 @@ TEST_F(FixedTimeZone, UtcToLocalDateTime)
   EXPECT_NEAR(UtcToLocalDateTime(March5), March5 + Span(2, 30, 0, 0), 1e-9);
 }
 
-TEST(SizeDateTexts, OperatingSystemName)
-{
-  EXPECT_FALSE(WindowsVersionText().isEmpty());
-}
+TEST(SizeDateTexts, OperatingSystemName) { EXPECT_FALSE(WindowsVersionText().isEmpty()); }
 
 } // namespace

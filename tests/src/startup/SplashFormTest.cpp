@@ -31,17 +31,18 @@ TEST_P(SplashCommandLineCase, DecidesWhetherTheSplashShows)
   EXPECT_EQ(ShouldShowSplash(GetParam().Arguments), GetParam().Shows);
 }
 
-INSTANTIATE_TEST_SUITE_P(CommandLines, SplashCommandLineCase,
+INSTANTIATE_TEST_SUITE_P(
+  CommandLines, SplashCommandLineCase,
   testing::Values(TCommandLineCase{"None", {}, true}, TCommandLineCase{"OneWorkspace", {u"/tmp/Sales.QBI"_s}, true},
-    TCommandLineCase{"OneDatabase", {u"a.sqlite3"_s}, true},
-    TCommandLineCase{"BIUri", {u"-URI"_s, u"Deverir://BI@host/x"_s}, true},
-    TCommandLineCase{"OtherScheme", {u"-uri"_s, u"https://example.org"_s}, true},
-    TCommandLineCase{"OpenTableWithMore", {u"-OpenTable"_s, u"a"_s, u"b"_s}, true},
-    TCommandLineCase{"TwoFiles", {u"a.qbi"_s, u"b.qbi"_s}, false},
-    TCommandLineCase{"OtherProduct", {u"-uri"_s, u"deverir://modeler@host"_s}, false},
-    TCommandLineCase{"OtherExtension", {u"notes.txt"_s}, false},
-    TCommandLineCase{"NoExtension", {u"README"_s}, false},
-    TCommandLineCase{"UriWithoutValue", {u"-uri"_s}, false}),
+                  TCommandLineCase{"OneDatabase", {u"a.sqlite3"_s}, true},
+                  TCommandLineCase{"BIUri", {u"-URI"_s, u"Deverir://BI@host/x"_s}, true},
+                  TCommandLineCase{"OtherScheme", {u"-uri"_s, u"https://example.org"_s}, true},
+                  TCommandLineCase{"OpenTableWithMore", {u"-OpenTable"_s, u"a"_s, u"b"_s}, true},
+                  TCommandLineCase{"TwoFiles", {u"a.qbi"_s, u"b.qbi"_s}, false},
+                  TCommandLineCase{"OtherProduct", {u"-uri"_s, u"deverir://modeler@host"_s}, false},
+                  TCommandLineCase{"OtherExtension", {u"notes.txt"_s}, false},
+                  TCommandLineCase{"NoExtension", {u"README"_s}, false},
+                  TCommandLineCase{"UriWithoutValue", {u"-uri"_s}, false}),
   [](const auto& info) { return info.param.Name; });
 
 TEST(SplashForm, VersionText)
@@ -64,9 +65,11 @@ TEST_P(SplashPictureNameCase, FollowsThemeAndDensity)
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, SplashPictureNameCase,
-  testing::Values(TPictureNameCase{false, 96, u"SPLASH"_s}, TPictureNameCase{false, 144, u"SPLASH_150"_s},
-    TPictureNameCase{true, 144, u"SPLASH_DARK_150"_s}, TPictureNameCase{true, 192, u"SPLASH_DARK_200"_s},
-    TPictureNameCase{true, 96, u"SPLASH_DARK"_s}));
+                         testing::Values(TPictureNameCase{false, 96, u"SPLASH"_s},
+                                         TPictureNameCase{false, 144, u"SPLASH_150"_s},
+                                         TPictureNameCase{true, 144, u"SPLASH_DARK_150"_s},
+                                         TPictureNameCase{true, 192, u"SPLASH_DARK_200"_s},
+                                         TPictureNameCase{true, 96, u"SPLASH_DARK"_s}));
 
 TEST(SplashForm, FormColourComesFromAPictureLargerThanTwoPixels)
 {
@@ -144,8 +147,8 @@ TEST(SplashForm, TheCreditsButtonStartsTheCreditsScrolling)
   splash.show();
   splash.imgCredit()->setVisible(true);
   const QPointF at = splash.imgCredit()->rect().center();
-  QMouseEvent press(QEvent::MouseButtonPress, at, splash.imgCredit()->mapToGlobal(at), Qt::LeftButton,
-    Qt::LeftButton, Qt::NoModifier);
+  QMouseEvent press(QEvent::MouseButtonPress, at, splash.imgCredit()->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
   QApplication::sendEvent(splash.imgCredit(), &press);
   EXPECT_FALSE(splash.imgCredit()->isVisible());
   EXPECT_TRUE(splash.Timer2()->isActive());
@@ -167,6 +170,6 @@ TEST(SplashForm, TheCreditsButtonStartsTheCreditsScrolling)
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, SplashThemeCase, testing::Values(false, true),
-  [](const auto& info) { return info.param ? "Dark" : "Light"; });
+                         [](const auto& info) { return info.param ? "Dark" : "Light"; });
 
 } // namespace

@@ -61,8 +61,7 @@ TEST(StoredSecrets, KeyTextIsUpperCaseHexWithoutLeadingZeros)
 TEST(StoredSecrets, EncryptsUnderTheBuiltInKeyAsUpperCaseHex)
 {
   const QString text = u"Grüße, 日本 ✓ 0123456789abcdef"_s;
-  EXPECT_EQ(EncryptStoredString(text),
-            u"CF0C8576C80BF41042B35E8E3A5FD100642D1DE5C1D66902E42C7786416B12048F845905"_s);
+  EXPECT_EQ(EncryptStoredString(text), u"CF0C8576C80BF41042B35E8E3A5FD100642D1DE5C1D66902E42C7786416B12048F845905"_s);
   EXPECT_EQ(EncryptStoredString(QString()), QString());
   EXPECT_EQ(DecryptStoredString(QString()), QString());
 }
@@ -70,8 +69,15 @@ TEST(StoredSecrets, EncryptsUnderTheBuiltInKeyAsUpperCaseHex)
 TEST(StoredSecrets, RoundTripsEveryLength)
 {
   static const QRegularExpression upperHex(u"^[0-9A-F]*$"_s);
-  const QString texts[] = {u"a"_s, u"abc"_s, u"12345678"_s, u"123456789"_s, u"1234567890123456"_s,
-                           u"12345678901234567"_s, u"пароль"_s, u"密码 and 🔑"_s, u"tab\tnew\nline\0zero"_s};
+  const QString texts[] = {u"a"_s,
+                           u"abc"_s,
+                           u"12345678"_s,
+                           u"123456789"_s,
+                           u"1234567890123456"_s,
+                           u"12345678901234567"_s,
+                           u"пароль"_s,
+                           u"密码 and 🔑"_s,
+                           u"tab\tnew\nline\0zero"_s};
   for (const QString& text : texts) {
     const QString scrambled = EncryptStoredString(text);
     EXPECT_EQ(scrambled.size(), text.toUtf8().size() * 2) << text.toStdString();

@@ -12,10 +12,7 @@ namespace {
 
 int Handled = 0;
 
-void Count()
-{
-  ++Handled;
-}
+void Count() { ++Handled; }
 
 bool ServeUntilHandled(int count)
 {

@@ -27,21 +27,21 @@ TEST_P(NaturalOrder, ComparesBothWays)
   EXPECT_EQ(CompareTextNatural(c.Right, c.Left), -c.Expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-  TextRoutines, NaturalOrder,
-  testing::Values(TCompareCase{u"a2"_s, u"a10"_s, -1}, TCompareCase{u"Item2"_s, u"item10"_s, -1},
-                  // Equal by value and letter case: the ordinal comparison decides.
-                  TCompareCase{u"abc"_s, u"ABC"_s, 1}, TCompareCase{u"file01"_s, u"file1"_s, -1},
-                  TCompareCase{u"a1b"_s, u"a01b"_s, 1}, TCompareCase{u"same"_s, u"same"_s, 0},
-                  TCompareCase{u""_s, u"a"_s, -1}, TCompareCase{u"abc"_s, u"abcd"_s, -1},
-                  TCompareCase{u"x2y10"_s, u"x2y9"_s, 1},
-                  // Digit runs longer than any integer still compare by value.
-                  TCompareCase{u"v18446744073709551616"_s, u"v18446744073709551617"_s, -1},
-                  TCompareCase{u"v99999999999999999999999"_s, u"v100000000000000000000000"_s, -1},
-                  // Punctuation before digits before letters.
-                  TCompareCase{u"_a"_s, u"1a"_s, -1}, TCompareCase{u"1a"_s, u"aa"_s, -1},
-                  TCompareCase{u"Zeta"_s, u"alpha"_s, 1}, TCompareCase{u"ä2"_s, u"Ä10"_s, -1}),
-  [](const auto& info) { return "Case" + std::to_string(info.index); });
+INSTANTIATE_TEST_SUITE_P(TextRoutines, NaturalOrder,
+                         testing::Values(TCompareCase{u"a2"_s, u"a10"_s, -1}, TCompareCase{u"Item2"_s, u"item10"_s, -1},
+                                         // Equal by value and letter case: the ordinal comparison decides.
+                                         TCompareCase{u"abc"_s, u"ABC"_s, 1}, TCompareCase{u"file01"_s, u"file1"_s, -1},
+                                         TCompareCase{u"a1b"_s, u"a01b"_s, 1}, TCompareCase{u"same"_s, u"same"_s, 0},
+                                         TCompareCase{u""_s, u"a"_s, -1}, TCompareCase{u"abc"_s, u"abcd"_s, -1},
+                                         TCompareCase{u"x2y10"_s, u"x2y9"_s, 1},
+                                         // Digit runs longer than any integer still compare by value.
+                                         TCompareCase{u"v18446744073709551616"_s, u"v18446744073709551617"_s, -1},
+                                         TCompareCase{u"v99999999999999999999999"_s, u"v100000000000000000000000"_s,
+                                                      -1},
+                                         // Punctuation before digits before letters.
+                                         TCompareCase{u"_a"_s, u"1a"_s, -1}, TCompareCase{u"1a"_s, u"aa"_s, -1},
+                                         TCompareCase{u"Zeta"_s, u"alpha"_s, 1}, TCompareCase{u"ä2"_s, u"Ä10"_s, -1}),
+                         [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 TEST(TextRoutines, NaturalOrderSortsFileNames)
 {
@@ -72,20 +72,17 @@ struct TTextCase {
 
 class UnescapeQuoted : public testing::TestWithParam<TTextCase> {};
 
-TEST_P(UnescapeQuoted, Decodes)
-{
-  EXPECT_EQ(UnescapeQuotedString(GetParam().Input), GetParam().Expected);
-}
+TEST_P(UnescapeQuoted, Decodes) { EXPECT_EQ(UnescapeQuotedString(GetParam().Input), GetParam().Expected); }
 
-INSTANTIATE_TEST_SUITE_P(
-  TextRoutines, UnescapeQuoted,
-  testing::Values(TTextCase{u"It''s"_s, u"It's"_s}, TTextCase{u"a'b"_s, QString()},
-                  TTextCase{u"a\\nb"_s, u"a\nb"_s}, TTextCase{u"\\0x"_s, u"x"_s},
-                  TTextCase{u"\\\\"_s, u"\\"_s}, TTextCase{u"\\'"_s, u"'"_s}, TTextCase{u"\\Z"_s, u"\x1A"_s},
-                  TTextCase{u"\\r\\t"_s, u"\rt"_s}, TTextCase{u"abc\\"_s, u"abc"_s},
-                  TTextCase{u"abc'"_s, u"abc"_s}, TTextCase{u"''''"_s, u"''"_s}, TTextCase{QString(), QString()},
-                  TTextCase{u"plain text"_s, u"plain text"_s}),
-  [](const auto& info) { return "Case" + std::to_string(info.index); });
+INSTANTIATE_TEST_SUITE_P(TextRoutines, UnescapeQuoted,
+                         testing::Values(TTextCase{u"It''s"_s, u"It's"_s}, TTextCase{u"a'b"_s, QString()},
+                                         TTextCase{u"a\\nb"_s, u"a\nb"_s}, TTextCase{u"\\0x"_s, u"x"_s},
+                                         TTextCase{u"\\\\"_s, u"\\"_s}, TTextCase{u"\\'"_s, u"'"_s},
+                                         TTextCase{u"\\Z"_s, u"\x1A"_s}, TTextCase{u"\\r\\t"_s, u"\rt"_s},
+                                         TTextCase{u"abc\\"_s, u"abc"_s}, TTextCase{u"abc'"_s, u"abc"_s},
+                                         TTextCase{u"''''"_s, u"''"_s}, TTextCase{QString(), QString()},
+                                         TTextCase{u"plain text"_s, u"plain text"_s}),
+                         [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 TEST(TextRoutines, EscapeMenuCaption)
 {
@@ -110,10 +107,7 @@ struct TSplitCase {
 
 class SplitQuoted : public testing::TestWithParam<TSplitCase> {};
 
-TEST_P(SplitQuoted, Splits)
-{
-  EXPECT_EQ(SplitQuotedValueList(GetParam().Text, u","_s), GetParam().Items);
-}
+TEST_P(SplitQuoted, Splits) { EXPECT_EQ(SplitQuotedValueList(GetParam().Text, u","_s), GetParam().Items); }
 
 INSTANTIATE_TEST_SUITE_P(
   TextRoutines, SplitQuoted,

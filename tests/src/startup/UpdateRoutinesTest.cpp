@@ -33,8 +33,8 @@ uint8_t StartPackageAnswer = 0;
 uint8_t FakeStartPackage(const char* folder, const char* file, const char* programFolder, const char* programFile)
 {
   Calls.append(u"start "_s + QStringList({QString::fromUtf8(folder), QString::fromUtf8(file),
-                                           QString::fromUtf8(programFolder), QString::fromUtf8(programFile)})
-                                .join(u'|'));
+                                          QString::fromUtf8(programFolder), QString::fromUtf8(programFile)})
+                               .join(u'|'));
   return StartPackageAnswer;
 }
 
@@ -42,8 +42,8 @@ void FakeSetup(const char* product, const char* edition, const char* language, u
                int32_t minor, int32_t release, const char* skippedVersion, const char* packageFolder,
                const char* packageFile)
 {
-  Calls.append(u"setup %1|%2|%3|%4|%5.%6.%7|%8|%9|"_s.arg(QString::fromUtf8(product), QString::fromUtf8(edition),
-                                                          QString::fromUtf8(language))
+  Calls.append(u"setup %1|%2|%3|%4|%5.%6.%7|%8|%9|"_s
+                 .arg(QString::fromUtf8(product), QString::fromUtf8(edition), QString::fromUtf8(language))
                  .arg(flag)
                  .arg(major)
                  .arg(minor)
@@ -62,15 +62,9 @@ void FakeSetProxy(uint8_t useProxy, const char* proxyType, const char* host, int
                QString::fromUtf8(host) + u'|' + QString::number(port) + u'|' + QString::fromUtf8(userName));
 }
 
-void FakeSetVerifyCA(uint8_t verify)
-{
-  Calls.append(u"verify "_s + QString::number(verify));
-}
+void FakeSetVerifyCA(uint8_t verify) { Calls.append(u"verify "_s + QString::number(verify)); }
 
-void FakeQuit()
-{
-  Calls.append(u"quit"_s);
-}
+void FakeQuit() { Calls.append(u"quit"_s); }
 
 // The updater library loaded from a folder of its own with its entries replaced by recorders,
 // and a data folder of the test's own.
@@ -122,9 +116,9 @@ protected:
   static QString ExpectedStart()
   {
     const QFileInfo program(QCoreApplication::applicationFilePath());
-    return u"start "_s + QStringList({DataFolders.DataFolder, PackageName, program.absolutePath() + u'/',
-                                       program.fileName()})
-                          .join(u'|');
+    return u"start "_s +
+           QStringList({DataFolders.DataFolder, PackageName, program.absolutePath() + u'/', program.fileName()})
+             .join(u'|');
   }
 
   QTemporaryDir FData;
@@ -158,10 +152,7 @@ struct TPendingCase {
   bool Result;
 };
 
-void PrintTo(const TPendingCase& c, std::ostream* out)
-{
-  *out << c.Name;
-}
+void PrintTo(const TPendingCase& c, std::ostream* out) { *out << c.Name; }
 
 class PendingUpdateTest : public UpdateRoutinesTest, public testing::WithParamInterface<TPendingCase> {};
 
@@ -190,14 +181,13 @@ TEST_P(PendingUpdateTest, OnlyAWaitingPackageFileIsHandedToTheLibrary)
   EXPECT_EQ(Calls, c.Handed ? QStringList{ExpectedStart()} : QStringList());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-  Packages, PendingUpdateTest,
-  testing::Values(TPendingCase{"NoPackage", TPackage::None, 1, false, false},
-                  TPendingCase{"LibraryStartsIt", TPackage::File, 1, true, true},
-                  TPendingCase{"LibraryDeclines", TPackage::File, 0, true, false},
-                  TPendingCase{"LinksAreFollowed", TPackage::LinkToFile, 1, true, true},
-                  TPendingCase{"AFolderIsNoPackage", TPackage::Folder, 1, false, false}),
-  [](const testing::TestParamInfo<TPendingCase>& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Packages, PendingUpdateTest,
+                         testing::Values(TPendingCase{"NoPackage", TPackage::None, 1, false, false},
+                                         TPendingCase{"LibraryStartsIt", TPackage::File, 1, true, true},
+                                         TPendingCase{"LibraryDeclines", TPackage::File, 0, true, false},
+                                         TPendingCase{"LinksAreFollowed", TPackage::LinkToFile, 1, true, true},
+                                         TPendingCase{"AFolderIsNoPackage", TPackage::Folder, 1, false, false}),
+                         [](const testing::TestParamInfo<TPendingCase>& info) { return std::string(info.param.Name); });
 
 TEST_F(UpdateRoutinesTest, APackageNameAloneIsNeverHandedOn)
 {
@@ -227,8 +217,7 @@ TEST_F(UpdateRoutinesTest, InitializeTellsTheLibraryTheProductAndItsFolder)
   ASSERT_TRUE(reg.WriteString(u"AutoSkipVersion"_s, u"3.0.9"_s));
   Calls.clear();
   InitializeUpdater();
-  EXPECT_EQ(Calls,
-            QStringList{u"setup qd|f|en|1|3.0.8|3.0.9|"_s + DataFolder() + u"|orvanta3_en_x64_update.zip"_s});
+  EXPECT_EQ(Calls, QStringList{u"setup qd|f|en|1|3.0.8|3.0.9|"_s + DataFolder() + u"|orvanta3_en_x64_update.zip"_s});
   reg.DeleteValue(u"AutoSkipVersion"_s);
 }
 
@@ -240,10 +229,7 @@ struct TProxyCase {
   QStringList Expected;
 };
 
-void PrintTo(const TProxyCase& c, std::ostream* out)
-{
-  *out << c.Name;
-}
+void PrintTo(const TProxyCase& c, std::ostream* out) { *out << c.Name; }
 
 class UpdaterProxyTest : public UpdateRoutinesTest, public testing::WithParamInterface<TProxyCase> {};
 
@@ -267,7 +253,10 @@ INSTANTIATE_TEST_SUITE_P(
   testing::Values(
     TProxyCase{"Http", true, CURLPROXY_HTTP, true, {u"proxy 1|HTTP|proxy.intern|3128|jörg"_s, u"verify 1"_s}},
     TProxyCase{"Socks5", true, CURLPROXY_SOCKS5, false, {u"proxy 1|SOCKS5|proxy.intern|3128|jörg"_s, u"verify 0"_s}},
-    TProxyCase{"OtherTypesAreSocks5", false, CURLPROXY_SOCKS4, true,
+    TProxyCase{"OtherTypesAreSocks5",
+               false,
+               CURLPROXY_SOCKS4,
+               true,
                {u"proxy 0|SOCKS5|proxy.intern|3128|jörg"_s, u"verify 1"_s}}),
   [](const testing::TestParamInfo<TProxyCase>& info) { return std::string(info.param.Name); });
 

@@ -44,15 +44,9 @@ void RecordSetValue(TDeverirHandle settings, const char* name, const char* value
     Record.Sets[settings - 1].emplace_back(name, value);
 }
 
-void RecordStart()
-{
-  Record.Calls.append(u"start"_s);
-}
+void RecordStart() { Record.Calls.append(u"start"_s); }
 
-void RecordStop(int32_t reserved)
-{
-  Record.Calls.append(u"stop "_s + QString::number(reserved));
-}
+void RecordStop(int32_t reserved) { Record.Calls.append(u"stop "_s + QString::number(reserved)); }
 
 void RecordEvent(void* form, const char* event, int32_t reserved1, int32_t reserved2)
 {
@@ -60,15 +54,12 @@ void RecordEvent(void* form, const char* event, int32_t reserved1, int32_t reser
                       QString::number(reserved1) + u' ' + QString::number(reserved2));
 }
 
-void RecordApplyLibrary(TDeverirHandle settings)
-{
-  Record.Calls.append(u"library "_s + QString::number(settings));
-}
+void RecordApplyLibrary(TDeverirHandle settings) { Record.Calls.append(u"library "_s + QString::number(settings)); }
 
 void RecordApplyApplication(void* reserved, TDeverirHandle settings, int32_t kind)
 {
-  Record.Calls.append(u"application "_s + (reserved ? u"reserved "_s : QString()) + QString::number(settings) +
-                      u' ' + QString::number(kind));
+  Record.Calls.append(u"application "_s + (reserved ? u"reserved "_s : QString()) + QString::number(settings) + u' ' +
+                      QString::number(kind));
 }
 
 QByteArray ValueOf(const TNamedValues& set, const QByteArray& name)
@@ -154,9 +145,9 @@ TEST_F(UsageStatisticsTest, StartAndStopBracketTheLaunchAndQuitEvents)
   SendUsageEvent(u"Event:URIShareForm:CopyURI"_s);
   StopUsageStatistics();
 
-  EXPECT_EQ(Record.Calls, QStringList({u"start"_s, u"event Event:App:Launch 0 0"_s,
-                                       u"event Event:URIShareForm:CopyURI 0 0"_s,
-                                       u"event Event:App:QuitCompleted 0 0"_s, u"stop 0"_s}));
+  EXPECT_EQ(Record.Calls,
+            QStringList({u"start"_s, u"event Event:App:Launch 0 0"_s, u"event Event:URIShareForm:CopyURI 0 0"_s,
+                         u"event Event:App:QuitCompleted 0 0"_s, u"stop 0"_s}));
 }
 
 TEST_F(UsageStatisticsTest, NothingReachesALibraryThatIsNotLoaded)
@@ -175,11 +166,9 @@ TEST_F(UsageStatisticsTest, TheLibrarySetGoesFirstAndTheApplicationSetAfterIt)
 {
   WriteUsageStatisticsSettings();
 
-  EXPECT_EQ(Record.Calls,
-            QStringList({u"create 1"_s, u"library 1"_s, u"create 2"_s, u"application 2 1"_s}));
-  EXPECT_EQ(NamesOf(LibrarySet()),
-            QList<QByteArray>({"DBDir", "VerifyCACertificate", "UseProxy", "ProxyType", "ProxyHost", "ProxyPort",
-                               "ProxyUserName", "ProxyPassword"}));
+  EXPECT_EQ(Record.Calls, QStringList({u"create 1"_s, u"library 1"_s, u"create 2"_s, u"application 2 1"_s}));
+  EXPECT_EQ(NamesOf(LibrarySet()), QList<QByteArray>({"DBDir", "VerifyCACertificate", "UseProxy", "ProxyType",
+                                                      "ProxyHost", "ProxyPort", "ProxyUserName", "ProxyPassword"}));
   EXPECT_EQ(ValueOf(LibrarySet(), "DBDir"), (DataFolders.DataFolder + u"/stats/"_s).toUtf8());
 }
 
@@ -221,10 +210,7 @@ struct TProxyCase {
   TNamedValues Expected;
 };
 
-void PrintTo(const TProxyCase& c, std::ostream* out)
-{
-  *out << c.Name;
-}
+void PrintTo(const TProxyCase& c, std::ostream* out) { *out << c.Name; }
 
 class StatisticsProxyTest : public UsageStatisticsTest, public testing::WithParamInterface<TProxyCase> {};
 
@@ -247,18 +233,43 @@ TEST_P(StatisticsProxyTest, TheLibraryReachesTheNetworkAsTheOptionsSay)
 INSTANTIATE_TEST_SUITE_P(
   Proxies, StatisticsProxyTest,
   testing::Values(
-    TProxyCase{"NoProxyStillSendsEveryValue", false, CURLPROXY_HTTP, QString(), 0, QString(), true,
-               {{"UseProxy", "N"}, {"ProxyType", "HTTP"}, {"ProxyHost", ""}, {"ProxyPort", "0"},
-                {"ProxyUserName", ""}, {"VerifyCACertificate", "Y"}}},
-    TProxyCase{"HttpProxy", true, CURLPROXY_HTTP, u"proxy.internal"_s, 3128, u"ana"_s, false,
-               {{"UseProxy", "Y"}, {"ProxyType", "HTTP"}, {"ProxyHost", "proxy.internal"}, {"ProxyPort", "3128"},
-                {"ProxyUserName", "ana"}, {"VerifyCACertificate", "N"}}},
-    TProxyCase{"Socks5Proxy", true, CURLPROXY_SOCKS5, u"socks.internal"_s, 1080, u"jörg"_s, true,
+    TProxyCase{"NoProxyStillSendsEveryValue",
+               false,
+               CURLPROXY_HTTP,
+               QString(),
+               0,
+               QString(),
+               true,
+               {{"UseProxy", "N"},
+                {"ProxyType", "HTTP"},
+                {"ProxyHost", ""},
+                {"ProxyPort", "0"},
+                {"ProxyUserName", ""},
+                {"VerifyCACertificate", "Y"}}},
+    TProxyCase{"HttpProxy",
+               true,
+               CURLPROXY_HTTP,
+               u"proxy.internal"_s,
+               3128,
+               u"ana"_s,
+               false,
+               {{"UseProxy", "Y"},
+                {"ProxyType", "HTTP"},
+                {"ProxyHost", "proxy.internal"},
+                {"ProxyPort", "3128"},
+                {"ProxyUserName", "ana"},
+                {"VerifyCACertificate", "N"}}},
+    TProxyCase{"Socks5Proxy",
+               true,
+               CURLPROXY_SOCKS5,
+               u"socks.internal"_s,
+               1080,
+               u"jörg"_s,
+               true,
                {{"ProxyType", "SOCKS5"}, {"ProxyPort", "1080"}, {"ProxyUserName", "j\xC3\xB6rg"}}},
-    TProxyCase{"AnyOtherTypeIsSocks5", true, CURLPROXY_SOCKS4A, u"h"_s, 1, QString(), true,
-               {{"ProxyType", "SOCKS5"}}},
-    TProxyCase{"Http10IsNotTheFirstType", true, CURLPROXY_HTTP_1_0, u"h"_s, 1, QString(), true,
-               {{"ProxyType", "SOCKS5"}}}),
+    TProxyCase{"AnyOtherTypeIsSocks5", true, CURLPROXY_SOCKS4A, u"h"_s, 1, QString(), true, {{"ProxyType", "SOCKS5"}}},
+    TProxyCase{
+      "Http10IsNotTheFirstType", true, CURLPROXY_HTTP_1_0, u"h"_s, 1, QString(), true, {{"ProxyType", "SOCKS5"}}}),
   [](const testing::TestParamInfo<TProxyCase>& info) { return std::string(info.param.Name); });
 
 TEST_F(UsageStatisticsTest, TheProxyPasswordGoesOnlyInTheCoreLibrarysEncipheredForm)
@@ -283,10 +294,7 @@ struct TOptionCase {
   TNamedValues Expected; // "<absent>" for a value that must not be sent
 };
 
-void PrintTo(const TOptionCase& c, std::ostream* out)
-{
-  *out << c.Name;
-}
+void PrintTo(const TOptionCase& c, std::ostream* out) { *out << c.Name; }
 
 class StatisticsOptionTest : public UsageStatisticsTest, public testing::WithParamInterface<TOptionCase> {};
 
@@ -306,13 +314,21 @@ TEST_P(StatisticsOptionTest, TheReportedOptionsFollowTheLoadedOnes)
 INSTANTIATE_TEST_SUITE_P(
   Options, StatisticsOptionTest,
   testing::Values(
-    TOptionCase{"LightEnglishObjectsTab", themeWindows, 1, 0,
+    TOptionCase{"LightEnglishObjectsTab",
+                themeWindows,
+                1,
+                0,
                 {{"Option:DarkMode", "N"}, {"Option:Language", "EN"}, {"Option:StartupStyle", "ObjectsTab"}}},
-    TOptionCase{"DarkGermanContinue", themeDark, 6, 1,
-                {{"Option:DarkMode", "Y"}, {"Option:Language", "DE"}, {"App:Language", "EN"},
+    TOptionCase{"DarkGermanContinue",
+                themeDark,
+                6,
+                1,
+                {{"Option:DarkMode", "Y"},
+                 {"Option:Language", "DE"},
+                 {"App:Language", "EN"},
                  {"Option:StartupStyle", "Continue"}}},
-    TOptionCase{"SpecificTabs", themeWindows, 4, 2,
-                {{"Option:Language", "JP"}, {"Option:StartupStyle", "SpecificTabs"}}},
+    TOptionCase{
+      "SpecificTabs", themeWindows, 4, 2, {{"Option:Language", "JP"}, {"Option:StartupStyle", "SpecificTabs"}}},
     TOptionCase{"UnknownStartupStyleIsLeftOut", themeWindows, 1, 3, {{"Option:StartupStyle", "<absent>"}}},
     TOptionCase{"NegativeStartupStyleIsLeftOut", themeWindows, 1, -1, {{"Option:StartupStyle", "<absent>"}}}),
   [](const testing::TestParamInfo<TOptionCase>& info) { return std::string(info.param.Name); });
@@ -325,10 +341,7 @@ struct TAICase {
   QByteArray EnableAI;
 };
 
-void PrintTo(const TAICase& c, std::ostream* out)
-{
-  *out << c.Name;
-}
+void PrintTo(const TAICase& c, std::ostream* out) { *out << c.Name; }
 
 class StatisticsAISwitchTest : public UsageStatisticsTest, public testing::WithParamInterface<TAICase> {};
 

@@ -38,17 +38,18 @@ TEST_P(SplitFileExtensionCase, SplitsAtTheLastDotOfTheFileName)
   EXPECT_EQ(extension, GetParam().Extension);
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, SplitFileExtensionCase,
+INSTANTIATE_TEST_SUITE_P(
+  Names, SplitFileExtensionCase,
   testing::Values(TExtensionCase{"Plain", u"report.qbi"_s, u"report"_s, u".qbi"_s},
-    TExtensionCase{"TwoDots", u"archive.tar.gz"_s, u"archive.tar"_s, u".gz"_s},
-    TExtensionCase{"DotInFolder", u"/home/a.b/file"_s, u"/home/a.b/file"_s, QString()},
-    TExtensionCase{"DotInWindowsFolder", u"C:\\dir.x\\file"_s, u"C:\\dir.x\\file"_s, QString()},
-    TExtensionCase{"DotInDrive", u"a.b:file"_s, u"a.b:file"_s, QString()},
-    TExtensionCase{"OnlyLeadingDot", u".bashrc"_s, QString(), u".bashrc"_s},
-    TExtensionCase{"LeadingDotInFolder", u"/home/u/.bashrc"_s, u"/home/u/"_s, u".bashrc"_s},
-    TExtensionCase{"TrailingDot", u"file."_s, u"file"_s, u"."_s},
-    TExtensionCase{"NoDot", u"name"_s, u"name"_s, QString()},
-    TExtensionCase{"Empty", QString(), QString(), QString()}),
+                  TExtensionCase{"TwoDots", u"archive.tar.gz"_s, u"archive.tar"_s, u".gz"_s},
+                  TExtensionCase{"DotInFolder", u"/home/a.b/file"_s, u"/home/a.b/file"_s, QString()},
+                  TExtensionCase{"DotInWindowsFolder", u"C:\\dir.x\\file"_s, u"C:\\dir.x\\file"_s, QString()},
+                  TExtensionCase{"DotInDrive", u"a.b:file"_s, u"a.b:file"_s, QString()},
+                  TExtensionCase{"OnlyLeadingDot", u".bashrc"_s, QString(), u".bashrc"_s},
+                  TExtensionCase{"LeadingDotInFolder", u"/home/u/.bashrc"_s, u"/home/u/"_s, u".bashrc"_s},
+                  TExtensionCase{"TrailingDot", u"file."_s, u"file"_s, u"."_s},
+                  TExtensionCase{"NoDot", u"name"_s, u"name"_s, QString()},
+                  TExtensionCase{"Empty", QString(), QString(), QString()}),
   [](const auto& info) { return info.param.Name; });
 
 // Catches what ShellOpen hands to the desktop.
@@ -80,9 +81,10 @@ TEST(UtilityRoutines, ShellOpenHandsFilesAndAddressesToTheDesktop)
   ShellOpen(u"https://example.com/page?a=1"_s, QString(), QString());
   ShellOpen(u"manual.pdf"_s, QString(), u"/opt/deverir"_s);
   ShellOpen(u"/srv/data/file.qbi"_s, QString(), u"/opt/deverir"_s);
-  EXPECT_EQ(opened.Urls,
+  EXPECT_EQ(
+    opened.Urls,
     (QList<QUrl>{QUrl(u"deverir://bi@project/workspace"_s), QUrl(u"https://example.com/page?a=1"_s),
-      QUrl::fromLocalFile(u"/opt/deverir/manual.pdf"_s), QUrl::fromLocalFile(u"/srv/data/file.qbi"_s)}));
+                 QUrl::fromLocalFile(u"/opt/deverir/manual.pdf"_s), QUrl::fromLocalFile(u"/srv/data/file.qbi"_s)}));
 }
 
 bool WaitForFile(const QString& path)

@@ -56,18 +56,20 @@ TEST_P(CardGridLayout, PlacesTheCards)
 
 // Cells of 150 × 180, 10 apart, pictures 88 wide (31 in from the cell's left), margins 15, 10,
 // 15, 0; a 500 × 600 view fits 3 columns and 3 rows.
-INSTANTIATE_TEST_SUITE_P(Table, CardGridLayout,
+INSTANTIATE_TEST_SUITE_P(
+  Table, CardGridLayout,
   testing::Values(TGridCase{"LimitedWithoutExtras", 500, 600, 7, true, false, false, false, true, 7, 3, 3, 46, 10},
-    TGridCase{"LimitedFillsEveryCell", 500, 600, 7, true, false, true, false, true, 9, 3, 3, 46, 10},
-    TGridCase{"FewItemsFewerColumns", 500, 600, 2, true, false, false, false, true, 2, 2, 1, 126, 10},
-    TGridCase{"CentredHorizontally", 560, 600, 7, true, false, false, false, true, 7, 3, 3, 76, 10},
-    TGridCase{"FixedLeft", 560, 600, 7, true, false, false, true, true, 7, 3, 3, 46, 10},
-    TGridCase{"CentredVertically", 500, 600, 7, true, false, false, false, false, 7, 3, 3, 46, 25},
-    TGridCase{"AtMostFivePerRow", 1000, 600, 20, true, false, false, false, true, 15, 5, 3, 136, 10},
-    TGridCase{"CentredLayoutTakesAllItems", 500, 600, 12, false, true, false, false, true, 12, 3, 4, 46, 10},
-    TGridCase{"CentredInANarrowView", 100, 600, 3, false, true, false, false, true, 3, 1, 3, 6, 10},
-    TGridCase{"LimitedWithoutRoom", 100, 600, 3, true, false, true, false, true, 0, 0, 0, 0, 0},
-    TGridCase{"NoLayoutMode", 500, 600, 7, false, false, true, false, true, 0, 0, 0, 0, 0}),
+                  TGridCase{"LimitedFillsEveryCell", 500, 600, 7, true, false, true, false, true, 9, 3, 3, 46, 10},
+                  TGridCase{"FewItemsFewerColumns", 500, 600, 2, true, false, false, false, true, 2, 2, 1, 126, 10},
+                  TGridCase{"CentredHorizontally", 560, 600, 7, true, false, false, false, true, 7, 3, 3, 76, 10},
+                  TGridCase{"FixedLeft", 560, 600, 7, true, false, false, true, true, 7, 3, 3, 46, 10},
+                  TGridCase{"CentredVertically", 500, 600, 7, true, false, false, false, false, 7, 3, 3, 46, 25},
+                  TGridCase{"AtMostFivePerRow", 1000, 600, 20, true, false, false, false, true, 15, 5, 3, 136, 10},
+                  TGridCase{"CentredLayoutTakesAllItems", 500, 600, 12, false, true, false, false, true, 12, 3, 4, 46,
+                            10},
+                  TGridCase{"CentredInANarrowView", 100, 600, 3, false, true, false, false, true, 3, 1, 3, 6, 10},
+                  TGridCase{"LimitedWithoutRoom", 100, 600, 3, true, false, true, false, true, 0, 0, 0, 0, 0},
+                  TGridCase{"NoLayoutMode", 500, 600, 7, false, false, true, false, true, 0, 0, 0, 0, 0}),
   [](const testing::TestParamInfo<TGridCase>& info) { return std::string(info.param.name); });
 
 TEST(CardGridLayout, ItemPositionsRunRowByRow)

@@ -58,7 +58,7 @@ TEST(FolderPicker, FlagsShapeTheDialog)
   });
   QStringList paths;
   PickFolders(QString(), paths, pfHidePinnedPlaces | pfNoDereferenceLinks | pfForceShowHidden | pfAllowMultiSelect,
-    QString(), QString(), QString(), nullptr);
+              QString(), QString(), QString(), nullptr);
 }
 
 } // namespace

@@ -73,15 +73,17 @@ TEST_P(LinkText, IsTheAddressWithoutTheTextAroundIt)
   EXPECT_EQ(LinkTextIn(QString::fromUtf8(GetParam().word)), QString::fromUtf8(GetParam().link));
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, LinkText,
+INSTANTIATE_TEST_SUITE_P(
+  Table, LinkText,
   testing::Values(TLinkTextCase{"Plain", "https://example.com/a", "https://example.com/a"},
-    TLinkTextCase{"FullStop", "https://example.com/a.", "https://example.com/a"},
-    TLinkTextCase{"CommaAndBracket", "(see:http://example.org/path),", "http://example.org/path"},
-    TLinkTextCase{"OwnBrackets", "http://example.org/wiki/Foo_(bar)).", "http://example.org/wiki/Foo_(bar)"},
-    TLinkTextCase{"Quoted", "\"https://example.org/q?a=1\"", "https://example.org/q?a=1"},
-    TLinkTextCase{"Mail", "mailto:someone@example.com;", "mailto:someone@example.com"},
-    TLinkTextCase{"SchemeOnly", "http://", ""}, TLinkTextCase{"NoAddress", "word", ""},
-    TLinkTextCase{"OtherScheme", "file:///etc/passwd", ""}),
+                  TLinkTextCase{"FullStop", "https://example.com/a.", "https://example.com/a"},
+                  TLinkTextCase{"CommaAndBracket", "(see:http://example.org/path),", "http://example.org/path"},
+                  TLinkTextCase{"OwnBrackets", "http://example.org/wiki/Foo_(bar)).",
+                                "http://example.org/wiki/Foo_(bar)"},
+                  TLinkTextCase{"Quoted", "\"https://example.org/q?a=1\"", "https://example.org/q?a=1"},
+                  TLinkTextCase{"Mail", "mailto:someone@example.com;", "mailto:someone@example.com"},
+                  TLinkTextCase{"SchemeOnly", "http://", ""}, TLinkTextCase{"NoAddress", "word", ""},
+                  TLinkTextCase{"OtherScheme", "file:///etc/passwd", ""}),
   [](const testing::TestParamInfo<TLinkTextCase>& info) { return std::string(info.param.name); });
 
 struct TOpenCase {
@@ -99,13 +101,14 @@ TEST_P(LinkOpening, OpensOnlyWebAndMailAddresses)
   EXPECT_EQ(recorder.opened.size(), GetParam().opens ? 1u : 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, LinkOpening,
+INSTANTIATE_TEST_SUITE_P(
+  Table, LinkOpening,
   testing::Values(TOpenCase{"Http", "http://example.com/", true}, TOpenCase{"Https", "https://example.com/x?y=1", true},
-    TOpenCase{"UpperCaseScheme", "HTTPS://EXAMPLE.COM", true}, TOpenCase{"Mailto", "mailto:help@example.com", true},
-    TOpenCase{"File", "file:///etc/passwd", false}, TOpenCase{"Javascript", "javascript:alert(1)", false},
-    TOpenCase{"Ftp", "ftp://example.com/", false}, TOpenCase{"LocalPath", "/usr/bin/xterm", false},
-    TOpenCase{"NoHost", "http:relative", false}, TOpenCase{"EmptyMail", "mailto:", false},
-    TOpenCase{"Empty", "", false}),
+                  TOpenCase{"UpperCaseScheme", "HTTPS://EXAMPLE.COM", true},
+                  TOpenCase{"Mailto", "mailto:help@example.com", true}, TOpenCase{"File", "file:///etc/passwd", false},
+                  TOpenCase{"Javascript", "javascript:alert(1)", false}, TOpenCase{"Ftp", "ftp://example.com/", false},
+                  TOpenCase{"LocalPath", "/usr/bin/xterm", false}, TOpenCase{"NoHost", "http:relative", false},
+                  TOpenCase{"EmptyMail", "mailto:", false}, TOpenCase{"Empty", "", false}),
   [](const testing::TestParamInfo<TOpenCase>& info) { return std::string(info.param.name); });
 
 TEST_F(NotificationBarTest, TheLinkOpensItsAddressOnAClick)
@@ -137,8 +140,8 @@ TEST_F(NotificationBarTest, ReadyMadeBarsCarryTheirTexts)
 {
   int reloads = 0;
   int dismissals = 0;
-  TNotificationBar* reload =
-    CreateReloadNotificationBar(&host, [&] { ++reloads; }, [&] { ++dismissals; });
+  TNotificationBar* reload = CreateReloadNotificationBar(
+    &host, [&] { ++reloads; }, [&] { ++dismissals; });
   ASSERT_EQ(reload->Buttons().size(), 1);
   EXPECT_EQ(reload->Buttons()[0]->text(), u"Reload"_s);
   EXPECT_TRUE(reload->ShowDismissButton());
@@ -194,17 +197,17 @@ TEST_P(NotificationBarStyles, ColourTheBarAndPickTheImage)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, NotificationBarStyles,
-  testing::Values(TStyleCase{"ErrorLight", nbsError, false, 0x00E5E0FF, 167, 0x003300FF},
-    TStyleCase{"ErrorDark", nbsError, true, 0x00504B66, 167, 0x005E40FF},
-    TStyleCase{"InfoLight", nbsInfo, false, 0x00FDEBD5, 229, 0x00F9791C},
-    TStyleCase{"InfoDark", nbsInfo, true, 0x00776040, 229, 0x00FFC27E},
-    TStyleCase{"LoadingLight", nbsLoading, false, 0x00FDEBD5, 0, 0x00F9791C},
-    TStyleCase{"ReadyLight", nbsReady, false, 0x00D8FAD7, 410, 0x003BB434},
-    TStyleCase{"ReadyDark", nbsReady, true, 0x00486048, 410, 0x0049D641},
-    TStyleCase{"WarningLight", nbsWarning, false, 0x00E1FFFF, 507, clWindowText},
-    TStyleCase{"WarningDark", nbsWarning, true, 0x006D8181, 507, 0x00F0F0F0},
-    TStyleCase{"UnknownLight", nbsUnknown, false, 0x00E1FFFF, 496, clWindowText}),
-  [](const testing::TestParamInfo<TStyleCase>& info) { return std::string(info.param.name); });
+                         testing::Values(TStyleCase{"ErrorLight", nbsError, false, 0x00E5E0FF, 167, 0x003300FF},
+                                         TStyleCase{"ErrorDark", nbsError, true, 0x00504B66, 167, 0x005E40FF},
+                                         TStyleCase{"InfoLight", nbsInfo, false, 0x00FDEBD5, 229, 0x00F9791C},
+                                         TStyleCase{"InfoDark", nbsInfo, true, 0x00776040, 229, 0x00FFC27E},
+                                         TStyleCase{"LoadingLight", nbsLoading, false, 0x00FDEBD5, 0, 0x00F9791C},
+                                         TStyleCase{"ReadyLight", nbsReady, false, 0x00D8FAD7, 410, 0x003BB434},
+                                         TStyleCase{"ReadyDark", nbsReady, true, 0x00486048, 410, 0x0049D641},
+                                         TStyleCase{"WarningLight", nbsWarning, false, 0x00E1FFFF, 507, clWindowText},
+                                         TStyleCase{"WarningDark", nbsWarning, true, 0x006D8181, 507, 0x00F0F0F0},
+                                         TStyleCase{"UnknownLight", nbsUnknown, false, 0x00E1FFFF, 496, clWindowText}),
+                         [](const testing::TestParamInfo<TStyleCase>& info) { return std::string(info.param.name); });
 
 TEST_F(NotificationBarTest, ASwitchOfThemeRecoloursInformationAndWarningBars)
 {

@@ -127,15 +127,17 @@ TEST_P(OverlayPassThrough, FollowsTheMouseMode)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, OverlayPassThrough,
-  testing::Values(TPassCase{"NoneOverControl", omNone, {110, 90}, false},
-    TPassCase{"ControlOverControl", omPlainControl, {110, 90}, true},
-    TPassCase{"ControlInMargin", omPlainControl, {95, 90}, false},
-    TPassCase{"ControlOverRect", omPlainControl, {210, 30}, false},
-    TPassCase{"RectOverRect", omPlainRect, {210, 30}, true},
-    TPassCase{"RectOverControl", omPlainRect, {110, 90}, false},
-    TPassCase{"AllOverControl", omPlainAll, {110, 90}, true}, TPassCase{"AllOverRect", omPlainAll, {210, 30}, true},
-    TPassCase{"AllElsewhere", omPlainAll, {10, 10}, false}, TPassCase{"FullAnywhere", omFull, {10, 10}, true}),
-  [](const testing::TestParamInfo<TPassCase>& info) { return std::string(info.param.name); });
+                         testing::Values(TPassCase{"NoneOverControl", omNone, {110, 90}, false},
+                                         TPassCase{"ControlOverControl", omPlainControl, {110, 90}, true},
+                                         TPassCase{"ControlInMargin", omPlainControl, {95, 90}, false},
+                                         TPassCase{"ControlOverRect", omPlainControl, {210, 30}, false},
+                                         TPassCase{"RectOverRect", omPlainRect, {210, 30}, true},
+                                         TPassCase{"RectOverControl", omPlainRect, {110, 90}, false},
+                                         TPassCase{"AllOverControl", omPlainAll, {110, 90}, true},
+                                         TPassCase{"AllOverRect", omPlainAll, {210, 30}, true},
+                                         TPassCase{"AllElsewhere", omPlainAll, {10, 10}, false},
+                                         TPassCase{"FullAnywhere", omFull, {10, 10}, true}),
+                         [](const testing::TestParamInfo<TPassCase>& info) { return std::string(info.param.name); });
 
 TEST_F(OverlayPanelTest, AClickPassingThroughReachesTheControlBeneath)
 {
@@ -152,7 +154,7 @@ TEST_F(OverlayPanelTest, AClickPassingThroughReachesTheControlBeneath)
   overlay->MouseMode = omPlainControl;
   const QPoint inside(25, 25);
   QMouseEvent press(QEvent::MouseButtonPress, inside, overlay->mapToGlobal(inside), Qt::LeftButton, Qt::LeftButton,
-    Qt::NoModifier);
+                    Qt::NoModifier);
   QApplication::sendEvent(overlay, &press);
   EXPECT_EQ(target->presses, 1);
   overlay->MouseMode = omNone;

@@ -233,7 +233,7 @@ TEST_F(ProgramTabStrip, TheWheelElsewhereReachesTheActiveForm)
   strip->AddObject(u"Form 3"_s, form, TSmartTabsModel::NoColor);
   auto wheel = [this](QPoint at) {
     QWheelEvent event(at, strip->mapToGlobal(QPointF(at)), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
-      Qt::NoScrollPhase, false);
+                      Qt::NoScrollPhase, false);
     QApplication::sendEvent(strip, &event);
   };
   wheel(QPoint(100, MiddleY));

@@ -79,7 +79,7 @@ struct TKeyCase {
   bool ForwardEscape;
   Qt::Key Key;
   Qt::KeyboardModifiers Modifiers;
-  int Result;          // the dialog's result, 0 while it stays open
+  int Result; // the dialog's result, 0 while it stays open
   QString TextAfter;
 };
 
@@ -103,13 +103,14 @@ TEST_P(MemoKeys, EnterAndEscapeReachTheDialogOnlyWhenForwarded)
   EXPECT_EQ(memo->toPlainText(), c.TextAfter);
 }
 
-INSTANTIATE_TEST_SUITE_P(Theme, MemoKeys,
-  testing::Values(
-    TKeyCase{"EnterKept", false, false, Qt::Key_Return, Qt::NoModifier, 0, QStringLiteral("\n")},
-    TKeyCase{"EnterForwarded", true, false, Qt::Key_Return, Qt::NoModifier, QDialog::Accepted, QString()},
-    TKeyCase{"ShiftEnterSwallowed", true, false, Qt::Key_Return, Qt::ShiftModifier, 0, QString()},
-    TKeyCase{"EscapeKept", false, false, Qt::Key_Escape, Qt::NoModifier, 0, QString()},
-    TKeyCase{"EscapeForwarded", false, true, Qt::Key_Escape, Qt::NoModifier, QDialog::Rejected, QString()}),
+INSTANTIATE_TEST_SUITE_P(
+  Theme, MemoKeys,
+  testing::Values(TKeyCase{"EnterKept", false, false, Qt::Key_Return, Qt::NoModifier, 0, QStringLiteral("\n")},
+                  TKeyCase{"EnterForwarded", true, false, Qt::Key_Return, Qt::NoModifier, QDialog::Accepted, QString()},
+                  TKeyCase{"ShiftEnterSwallowed", true, false, Qt::Key_Return, Qt::ShiftModifier, 0, QString()},
+                  TKeyCase{"EscapeKept", false, false, Qt::Key_Escape, Qt::NoModifier, 0, QString()},
+                  TKeyCase{"EscapeForwarded", false, true, Qt::Key_Escape, Qt::NoModifier, QDialog::Rejected,
+                           QString()}),
   [](const testing::TestParamInfo<TKeyCase>& info) { return info.param.Name; });
 
 TEST_F(SharedControls, RoundedPanelCorners)
@@ -296,21 +297,21 @@ TEST_P(DefinitionName, FollowsTheDataSetsClass)
   EXPECT_EQ(DefCollectionItemName(c.DataSetClass, c.DataSetName, c.ItemClass, c.Id), c.Expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Theme, DefinitionName,
-  testing::Values(
-    TNameCase{"OwnDataSet", QStringLiteral("TCCDataset"), QStringLiteral("Orders"), QStringLiteral("TFieldDef"), 0,
-              QStringLiteral("Orders_DeverirInternalField1")},
-    TNameCase{"OwnUnnamed", QStringLiteral("TCCDataset"), QString(), QStringLiteral("TFieldDef"), 0,
-              QStringLiteral("_DeverirInternalField1")},
-    TNameCase{"OwnIndex", QStringLiteral("TCCDataset"), QStringLiteral("Orders"), QStringLiteral("TIndexDef"), 4,
-              QStringLiteral("Orders_DeverirInternalField5")},
-    TNameCase{"OtherField", QStringLiteral("TClientDataSet"), QStringLiteral("Orders"), QStringLiteral("TFieldDef"), 0,
-              QStringLiteral("OrdersField1")},
-    TNameCase{"OtherIndex", QStringLiteral("TClientDataSet"), QStringLiteral("Orders"), QStringLiteral("TIndexDef"), 2,
-              QStringLiteral("OrdersIndex3")},
-    // The class name is compared exactly: a descendant with another name takes the platform's rule.
-    TNameCase{"Descendant", QStringLiteral("TCCDatasetEx"), QStringLiteral("Orders"), QStringLiteral("TFieldDef"), 0,
-              QStringLiteral("OrdersField1")}),
+INSTANTIATE_TEST_SUITE_P(
+  Theme, DefinitionName,
+  testing::Values(TNameCase{"OwnDataSet", QStringLiteral("TCCDataset"), QStringLiteral("Orders"),
+                            QStringLiteral("TFieldDef"), 0, QStringLiteral("Orders_DeverirInternalField1")},
+                  TNameCase{"OwnUnnamed", QStringLiteral("TCCDataset"), QString(), QStringLiteral("TFieldDef"), 0,
+                            QStringLiteral("_DeverirInternalField1")},
+                  TNameCase{"OwnIndex", QStringLiteral("TCCDataset"), QStringLiteral("Orders"),
+                            QStringLiteral("TIndexDef"), 4, QStringLiteral("Orders_DeverirInternalField5")},
+                  TNameCase{"OtherField", QStringLiteral("TClientDataSet"), QStringLiteral("Orders"),
+                            QStringLiteral("TFieldDef"), 0, QStringLiteral("OrdersField1")},
+                  TNameCase{"OtherIndex", QStringLiteral("TClientDataSet"), QStringLiteral("Orders"),
+                            QStringLiteral("TIndexDef"), 2, QStringLiteral("OrdersIndex3")},
+                  // The class name is compared exactly: a descendant with another name takes the platform's rule.
+                  TNameCase{"Descendant", QStringLiteral("TCCDatasetEx"), QStringLiteral("Orders"),
+                            QStringLiteral("TFieldDef"), 0, QStringLiteral("OrdersField1")}),
   [](const testing::TestParamInfo<TNameCase>& info) { return info.param.Name; });
 
 } // namespace

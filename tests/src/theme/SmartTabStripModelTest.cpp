@@ -73,16 +73,17 @@ TEST_P(SmartTabsLayout, SharesTheWidthOrScrolls)
 
 // b = width − add button − pinned area; w = b div n between 100 and 250, and 250 (hence
 // scrolling at 100) when even 100 does not fit.
-INSTANTIATE_TEST_SUITE_P(Widths, SmartTabsLayout,
+INSTANTIATE_TEST_SUITE_P(
+  Widths, SmartTabsLayout,
   testing::Values(TLayoutCase{"ThreeTabsShare564", 600, 0, 3, true, 188, false, 0, 529, 0},
-    TLayoutCase{"TenTabsScrollAtMinimum", 600, 0, 10, true, 100, true, 0, 529, 472},
-    TLayoutCase{"FiveTabsScroll", 400, 0, 5, true, 100, true, 0, 329, 172},
-    TLayoutCase{"WithoutAddButton", 600, 0, 3, false, 200, false, 0, 565, 0},
-    TLayoutCase{"CappedAtMaximum", 1000, 0, 2, true, 250, false, 0, 929, 0},
-    TLayoutCase{"ExactlyTheMinimum", 436, 0, 4, true, 100, false, 0, 365, 0},
-    TLayoutCase{"PinnedTabsTakeTheirShare", 600, 2, 3, true, 141, false, 140, 389, 0},
-    TLayoutCase{"PinnedTabsNeverScroll", 500, 2, 4, true, 100, true, 140, 289, 112},
-    TLayoutCase{"OnlyPinnedTabs", 300, 3, 0, true, 100, false, 210, 19, 0}),
+                  TLayoutCase{"TenTabsScrollAtMinimum", 600, 0, 10, true, 100, true, 0, 529, 472},
+                  TLayoutCase{"FiveTabsScroll", 400, 0, 5, true, 100, true, 0, 329, 172},
+                  TLayoutCase{"WithoutAddButton", 600, 0, 3, false, 200, false, 0, 565, 0},
+                  TLayoutCase{"CappedAtMaximum", 1000, 0, 2, true, 250, false, 0, 929, 0},
+                  TLayoutCase{"ExactlyTheMinimum", 436, 0, 4, true, 100, false, 0, 365, 0},
+                  TLayoutCase{"PinnedTabsTakeTheirShare", 600, 2, 3, true, 141, false, 140, 389, 0},
+                  TLayoutCase{"PinnedTabsNeverScroll", 500, 2, 4, true, 100, true, 140, 289, 112},
+                  TLayoutCase{"OnlyPinnedTabs", 300, 3, 0, true, 100, false, 210, 19, 0}),
   [](const testing::TestParamInfo<TLayoutCase>& info) { return std::string(info.param.name); });
 
 TEST(SmartTabsModel, FirstTabBecomesActiveAndAnnouncesItself)
@@ -152,15 +153,15 @@ TEST_P(SmartTabsPinning, KeepsPinnedTabsFirstAndTheActiveTabActive)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, SmartTabsPinning,
-  testing::Values(TPinCase{"PinActive", 1, 3, 2, true, 2, "P0 T1 T0 T2", 1},
-    TPinCase{"PinAfterActive", 1, 3, 1, true, 3, "P0 T2 T0 T1", 2},
-    TPinCase{"PinBeforeActive", 1, 3, 3, true, 1, "P0 T0 T1 T2", 3},
-    TPinCase{"PinAlreadyPinned", 1, 3, 2, true, 0, "P0 T0 T1 T2", 2},
-    TPinCase{"PinOutOfRange", 1, 3, 2, true, 9, "P0 T0 T1 T2", 2},
-    TPinCase{"UnpinOnlyPinned", 1, 2, 2, false, 0, "P0 T0 T1", 2},
-    TPinCase{"UnpinActivePinned", 2, 2, 0, false, 0, "P1 P0 T0 T1", 1},
-    TPinCase{"UnpinUnpinnedTab", 1, 2, 1, false, 2, "P0 T0 T1", 1}),
-  [](const testing::TestParamInfo<TPinCase>& info) { return std::string(info.param.name); });
+                         testing::Values(TPinCase{"PinActive", 1, 3, 2, true, 2, "P0 T1 T0 T2", 1},
+                                         TPinCase{"PinAfterActive", 1, 3, 1, true, 3, "P0 T2 T0 T1", 2},
+                                         TPinCase{"PinBeforeActive", 1, 3, 3, true, 1, "P0 T0 T1 T2", 3},
+                                         TPinCase{"PinAlreadyPinned", 1, 3, 2, true, 0, "P0 T0 T1 T2", 2},
+                                         TPinCase{"PinOutOfRange", 1, 3, 2, true, 9, "P0 T0 T1 T2", 2},
+                                         TPinCase{"UnpinOnlyPinned", 1, 2, 2, false, 0, "P0 T0 T1", 2},
+                                         TPinCase{"UnpinActivePinned", 2, 2, 0, false, 0, "P1 P0 T0 T1", 1},
+                                         TPinCase{"UnpinUnpinnedTab", 1, 2, 1, false, 2, "P0 T0 T1", 1}),
+                         [](const testing::TestParamInfo<TPinCase>& info) { return std::string(info.param.name); });
 
 TEST(SmartTabsModel, UnpinnedOnlyPinnedTabLosesThePrefix)
 {
@@ -210,16 +211,16 @@ TEST_P(SmartTabsActivationOnClose, PicksTheTabThatTakesThePlace)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, SmartTabsActivationOnClose,
-  testing::Values(TCloseCase{"BeforeActiveShiftsIt", 4, 2, 2, 0, 1, 2},
-    TCloseCase{"ActiveMiddleNextTakesPlace", 4, 0, 1, 1, 1, 0},
-    TCloseCase{"ActiveLastLeftNeighbour", 4, 0, 3, 3, 2, 0},
-    TCloseCase{"AfterActiveKeepsIt", 4, 0, 1, 3, 1, 0},
-    TCloseCase{"PreviousDeletedIsForgotten", 4, 2, 0, 2, 0, -1},
-    TCloseCase{"PreviousEqualsNewActive", 4, 2, 3, 3, 2, -1},
-    TCloseCase{"PreviousBeyondCount", 4, 3, 0, 1, 0, -1},
-    TCloseCase{"PreviousIsNotShifted", 4, 1, 3, 0, 2, 1},
-    TCloseCase{"OnlyTab", 1, -1, 0, 0, -1, -1}),
-  [](const testing::TestParamInfo<TCloseCase>& info) { return std::string(info.param.name); });
+                         testing::Values(TCloseCase{"BeforeActiveShiftsIt", 4, 2, 2, 0, 1, 2},
+                                         TCloseCase{"ActiveMiddleNextTakesPlace", 4, 0, 1, 1, 1, 0},
+                                         TCloseCase{"ActiveLastLeftNeighbour", 4, 0, 3, 3, 2, 0},
+                                         TCloseCase{"AfterActiveKeepsIt", 4, 0, 1, 3, 1, 0},
+                                         TCloseCase{"PreviousDeletedIsForgotten", 4, 2, 0, 2, 0, -1},
+                                         TCloseCase{"PreviousEqualsNewActive", 4, 2, 3, 3, 2, -1},
+                                         TCloseCase{"PreviousBeyondCount", 4, 3, 0, 1, 0, -1},
+                                         TCloseCase{"PreviousIsNotShifted", 4, 1, 3, 0, 2, 1},
+                                         TCloseCase{"OnlyTab", 1, -1, 0, 0, -1, -1}),
+                         [](const testing::TestParamInfo<TCloseCase>& info) { return std::string(info.param.name); });
 
 TEST(SmartTabsModel, DeletingTheOnlyTabLeavesNothingPinned)
 {
@@ -280,13 +281,14 @@ TEST_P(SmartTabsHitTest, FindsTheTabUnderThePoint)
 
 // 600 wide with the 36-pixel add button; pinned tabs are 70 wide; in scroll mode the band
 // starts after the left scroll button (18) and ends before the right one.
-INSTANTIATE_TEST_SUITE_P(Table, SmartTabsHitTest,
+INSTANTIATE_TEST_SUITE_P(
+  Table, SmartTabsHitTest,
   testing::Values(THitCase{"FirstTab", 0, 3, 0, 0, 0}, THitCase{"LastPixelOfFirst", 0, 3, 0, 187, 0},
-    THitCase{"SecondTab", 0, 3, 0, 188, 1}, THitCase{"PastTheTabs", 0, 3, 0, 570, -1},
-    THitCase{"PinnedTab", 2, 2, 0, 75, 1}, THitCase{"FirstUnpinned", 2, 2, 0, 140, 2},
-    THitCase{"BandScrollButton", 1, 10, 0, 75, -1}, THitCase{"BandFirstTab", 1, 10, 0, 90, 1},
-    THitCase{"BandScrolled", 1, 10, 150, 90, 2}, THitCase{"BandAddButton", 1, 10, 0, 590, -1},
-    THitCase{"PinnedInScrollMode", 1, 10, 150, 10, 0}),
+                  THitCase{"SecondTab", 0, 3, 0, 188, 1}, THitCase{"PastTheTabs", 0, 3, 0, 570, -1},
+                  THitCase{"PinnedTab", 2, 2, 0, 75, 1}, THitCase{"FirstUnpinned", 2, 2, 0, 140, 2},
+                  THitCase{"BandScrollButton", 1, 10, 0, 75, -1}, THitCase{"BandFirstTab", 1, 10, 0, 90, 1},
+                  THitCase{"BandScrolled", 1, 10, 150, 90, 2}, THitCase{"BandAddButton", 1, 10, 0, 590, -1},
+                  THitCase{"PinnedInScrollMode", 1, 10, 150, 10, 0}),
   [](const testing::TestParamInfo<THitCase>& info) { return std::string(info.param.name); });
 
 TEST(SmartTabsModel, TabRectFollowsTheScroll)
@@ -320,10 +322,11 @@ TEST_P(SmartTabsScrollToTab, BringsTheTabIntoViewWithinTheMaximum)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, SmartTabsScrollToTab,
-  testing::Values(TScrollCase{"AlreadyVisible", 0, 2, 0}, TScrollCase{"LeftOfView", 300, 1, 100},
-    TScrollCase{"RightOfView", 0, 6, 172}, TScrollCase{"LastTabStopsAtMaximum", 0, 9, 472},
-    TScrollCase{"NoTab", 200, -1, 200}),
-  [](const testing::TestParamInfo<TScrollCase>& info) { return std::string(info.param.name); });
+                         testing::Values(TScrollCase{"AlreadyVisible", 0, 2, 0}, TScrollCase{"LeftOfView", 300, 1, 100},
+                                         TScrollCase{"RightOfView", 0, 6, 172},
+                                         TScrollCase{"LastTabStopsAtMaximum", 0, 9, 472},
+                                         TScrollCase{"NoTab", 200, -1, 200}),
+                         [](const testing::TestParamInfo<TScrollCase>& info) { return std::string(info.param.name); });
 
 TEST(SmartTabsModel, AddingInScrollModeShowsTheNewTab)
 {

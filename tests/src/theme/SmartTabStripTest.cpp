@@ -226,7 +226,7 @@ TEST_F(SmartTabStripMouse, TheWheelScrollsOnlyInScrollMode)
 {
   auto wheel = [this](int delta) {
     QWheelEvent event(QPointF(200, MiddleY), strip->mapToGlobal(QPointF(200, MiddleY)), QPoint(), QPoint(0, delta),
-      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(strip.get(), &event);
   };
   wheel(-120);
@@ -314,16 +314,17 @@ TEST_P(TabStripColors, DerivesInactiveAndHotFills)
   EXPECT_EQ(ColorToRGB(TabHotColor(c.tab, c.dark)), ColorToRGB(c.hot));
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, TabStripColors,
-  testing::Values(TColorCase{"DarkDefault", clDarkForm, true, clDarkWindow, clDarkHexOffset},
+INSTANTIATE_TEST_SUITE_P(
+  Table, TabStripColors,
+  testing::Values(
+    TColorCase{"DarkDefault", clDarkForm, true, clDarkWindow, clDarkHexOffset},
     TColorCase{"DarkWindow", clDarkWindow, true, clDarkForm, clDarkHexOffset},
     TColorCase{"DarkDeepColour", 0x000040, true, ChangeLightness(0x000040, 0.05), ChangeLightness(0x000040, 0.03)},
     TColorCase{"DarkBrightColour", 0x00C0FF, true, BlendColors(0x00C0FF, clDarkWindow, 0.2),
-      BlendColors(0x00C0FF, clDarkWindow, 0.1)},
+               BlendColors(0x00C0FF, clDarkWindow, 0.1)},
     TColorCase{"LightButtonFace", clBtnFace, false, clWindow, 0xF4F4F4},
     TColorCase{"LightWindow", clWindow, false, clBtnFace, 0xF4F4F4},
-    TColorCase{"LightNearWhite", 0xFAFAFA, false, ChangeLightness(0xFAFAFA, -0.035),
-      ChangeLightness(0xFAFAFA, -0.015)},
+    TColorCase{"LightNearWhite", 0xFAFAFA, false, ChangeLightness(0xFAFAFA, -0.035), ChangeLightness(0xFAFAFA, -0.015)},
     TColorCase{"LightColour", 0x0000C0, false, ChangeLightness(0x0000C0, 0.5), ChangeLightness(0x0000C0, 0.2)}),
   [](const testing::TestParamInfo<TColorCase>& info) { return std::string(info.param.name); });
 

@@ -31,34 +31,34 @@ TEST_P(ThemeColorConstant, ConvertsWithRedInTheLowByte)
 // Expected values written as red, green, blue: the constants are the same colours written as
 // blue, green, red.
 INSTANTIATE_TEST_SUITE_P(Theme, ThemeColorConstant,
-  testing::Values(TColorCase{"Window", clDarkWindow, QColor(0x28, 0x28, 0x28)},
-                  TColorCase{"GridRow2", clDarkGridRow2, QColor(0x2E, 0x2E, 0x2E)},
-                  TColorCase{"GridRow3", clDarkGridRow3, QColor(0x2C, 0x2C, 0x2C)},
-                  TColorCase{"Panel", clDarkPanel, QColor(0x30, 0x30, 0x30)},
-                  TColorCase{"HexOffset", clDarkHexOffset, QColor(0x38, 0x38, 0x38)},
-                  TColorCase{"Form", clDarkForm, QColor(0x40, 0x40, 0x40)},
-                  TColorCase{"ButtonFace", clDarkButtonFace, QColor(0x48, 0x48, 0x48)},
-                  TColorCase{"Pressed", clDarkPressed, QColor(0x50, 0x50, 0x50)},
-                  TColorCase{"Hover", clDarkHover, QColor(0x58, 0x58, 0x58)},
-                  TColorCase{"DisabledText", clDarkDisabledText, QColor(0x60, 0x60, 0x60)},
-                  TColorCase{"Border", clDarkBorder, QColor(0x70, 0x70, 0x70)},
-                  TColorCase{"DisabledLabel", clDarkDisabledLabel, QColor(0x80, 0x80, 0x80)},
-                  TColorCase{"InactiveTabText", clDarkInactiveTabText, QColor(0xB0, 0xB0, 0xB0)},
-                  TColorCase{"Text", clDarkText, QColor(0xF0, 0xF0, 0xF0)},
-                  TColorCase{"Focus", clDarkFocus, QColor(0x80, 0xC0, 0xF0)},
-                  TColorCase{"MutedPressed", clDarkMutedPressed, QColor(0x60, 0x70, 0x80)},
-                  TColorCase{"ComboHotBorder", clDarkComboHotBorder, QColor(0x70, 0x80, 0xA0)},
-                  TColorCase{"FindHighlight", clDarkFindHighlight, QColor(0x80, 0x7C, 0x50)},
-                  TColorCase{"ProgressFill", clDarkProgressFill, QColor(0x06, 0xB0, 0x25)},
-                  TColorCase{"InfoBar", clDarkInfoBar, QColor(0x40, 0x60, 0x77)},
-                  TColorCase{"WarningBar", clDarkWarningBar, QColor(0x81, 0x81, 0x6D)},
-                  TColorCase{"HexOddColumn", clDarkHexOddColumn, QColor(0x79, 0xC4, 0xF0)},
-                  TColorCase{"HexEvenColumn", clDarkHexEvenColumn, QColor(0x59, 0xA4, 0xD0)},
-                  TColorCase{"LightInfoBar", clLightInfoBar, QColor(0xD5, 0xEB, 0xFD)},
-                  TColorCase{"LightWarningBar", clLightWarningBar, QColor(0xFF, 0xFF, 0xE1)},
-                  TColorCase{"Gray", clGray, QColor(0x80, 0x80, 0x80)},
-                  TColorCase{"White", clWhite, QColor(0xFF, 0xFF, 0xFF)}),
-  [](const testing::TestParamInfo<TColorCase>& info) { return info.param.Name; });
+                         testing::Values(TColorCase{"Window", clDarkWindow, QColor(0x28, 0x28, 0x28)},
+                                         TColorCase{"GridRow2", clDarkGridRow2, QColor(0x2E, 0x2E, 0x2E)},
+                                         TColorCase{"GridRow3", clDarkGridRow3, QColor(0x2C, 0x2C, 0x2C)},
+                                         TColorCase{"Panel", clDarkPanel, QColor(0x30, 0x30, 0x30)},
+                                         TColorCase{"HexOffset", clDarkHexOffset, QColor(0x38, 0x38, 0x38)},
+                                         TColorCase{"Form", clDarkForm, QColor(0x40, 0x40, 0x40)},
+                                         TColorCase{"ButtonFace", clDarkButtonFace, QColor(0x48, 0x48, 0x48)},
+                                         TColorCase{"Pressed", clDarkPressed, QColor(0x50, 0x50, 0x50)},
+                                         TColorCase{"Hover", clDarkHover, QColor(0x58, 0x58, 0x58)},
+                                         TColorCase{"DisabledText", clDarkDisabledText, QColor(0x60, 0x60, 0x60)},
+                                         TColorCase{"Border", clDarkBorder, QColor(0x70, 0x70, 0x70)},
+                                         TColorCase{"DisabledLabel", clDarkDisabledLabel, QColor(0x80, 0x80, 0x80)},
+                                         TColorCase{"InactiveTabText", clDarkInactiveTabText, QColor(0xB0, 0xB0, 0xB0)},
+                                         TColorCase{"Text", clDarkText, QColor(0xF0, 0xF0, 0xF0)},
+                                         TColorCase{"Focus", clDarkFocus, QColor(0x80, 0xC0, 0xF0)},
+                                         TColorCase{"MutedPressed", clDarkMutedPressed, QColor(0x60, 0x70, 0x80)},
+                                         TColorCase{"ComboHotBorder", clDarkComboHotBorder, QColor(0x70, 0x80, 0xA0)},
+                                         TColorCase{"FindHighlight", clDarkFindHighlight, QColor(0x80, 0x7C, 0x50)},
+                                         TColorCase{"ProgressFill", clDarkProgressFill, QColor(0x06, 0xB0, 0x25)},
+                                         TColorCase{"InfoBar", clDarkInfoBar, QColor(0x40, 0x60, 0x77)},
+                                         TColorCase{"WarningBar", clDarkWarningBar, QColor(0x81, 0x81, 0x6D)},
+                                         TColorCase{"HexOddColumn", clDarkHexOddColumn, QColor(0x79, 0xC4, 0xF0)},
+                                         TColorCase{"HexEvenColumn", clDarkHexEvenColumn, QColor(0x59, 0xA4, 0xD0)},
+                                         TColorCase{"LightInfoBar", clLightInfoBar, QColor(0xD5, 0xEB, 0xFD)},
+                                         TColorCase{"LightWarningBar", clLightWarningBar, QColor(0xFF, 0xFF, 0xE1)},
+                                         TColorCase{"Gray", clGray, QColor(0x80, 0x80, 0x80)},
+                                         TColorCase{"White", clWhite, QColor(0xFF, 0xFF, 0xFF)}),
+                         [](const testing::TestParamInfo<TColorCase>& info) { return info.param.Name; });
 
 TEST(ThemePalette, DarkPaletteHoldsTheDarkColoursByRole)
 {
@@ -111,12 +111,12 @@ TEST_P(ShadowColor, ShiftsLightnessOnA240Scale)
 }
 
 INSTANTIATE_TEST_SUITE_P(Theme, ShadowColor,
-  testing::Values(TShadowCase{"WhiteDown20", clWhite, -20, RGB(234, 234, 234)},
-                  TShadowCase{"BlackStaysBlack", clBlack, -20, clBlack},
-                  TShadowCase{"WhiteCannotBrighten", clWhite, 50, clWhite},
-                  TShadowCase{"GreyUp120", RGB(0, 0, 0), 120, RGB(128, 128, 128)},
-                  TShadowCase{"RedKeepsHue", RGB(255, 0, 0), -60, RGB(128, 0, 0)}),
-  [](const testing::TestParamInfo<TShadowCase>& info) { return info.param.Name; });
+                         testing::Values(TShadowCase{"WhiteDown20", clWhite, -20, RGB(234, 234, 234)},
+                                         TShadowCase{"BlackStaysBlack", clBlack, -20, clBlack},
+                                         TShadowCase{"WhiteCannotBrighten", clWhite, 50, clWhite},
+                                         TShadowCase{"GreyUp120", RGB(0, 0, 0), 120, RGB(128, 128, 128)},
+                                         TShadowCase{"RedKeepsHue", RGB(255, 0, 0), -60, RGB(128, 0, 0)}),
+                         [](const testing::TestParamInfo<TShadowCase>& info) { return info.param.Name; });
 
 TEST(ThemePalette, ShadowColorResolvesSystemColours)
 {

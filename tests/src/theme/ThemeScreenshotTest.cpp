@@ -66,7 +66,7 @@ TEST_F(ThemeScreenshot, DarkFormShowsTheDarkPalette)
   EXPECT_EQ(Pixel(image, 12, 124), ColorRefToQColor(clDarkWindow));    // check glyph inside
   EXPECT_EQ(Pixel(image, 170, 52), ColorRefToQColor(clDarkBorder));    // combo border
   EXPECT_EQ(Pixel(image, 175, 43), ColorRefToQColor(clDarkWindow));    // combo inside
-  EXPECT_EQ(Pixel(image, 50, 210), ColorRefToQColor(clDarkPanel));    // panel
+  EXPECT_EQ(Pixel(image, 50, 210), ColorRefToQColor(clDarkPanel));     // panel
   EXPECT_EQ(Pixel(image, 170, 195), ColorRefToQColor(clDarkBorder));   // speed button rim
   EXPECT_EQ(Pixel(image, 200, 195), ColorRefToQColor(clDarkButtonFace));
   // The group box frame is one pixel in the group border colour, from the middle of the

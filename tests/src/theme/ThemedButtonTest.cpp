@@ -23,7 +23,6 @@ struct TButtonCase {
 // Names the case in test listings instead of printing its bytes.
 void PrintTo(const TButtonCase& c, std::ostream* out) { *out << c.Name; }
 
-
 class ThemedButtonState : public ThemeFixture, public testing::WithParamInterface<TButtonCase> {};
 
 TEST_P(ThemedButtonState, FrameAndFaceFollowTheState)
@@ -43,20 +42,21 @@ TEST_P(ThemedButtonState, FrameAndFaceFollowTheState)
   EXPECT_EQ(Pixel(image, 2, 2), ColorRefToQColor(c.Face));
 }
 
-INSTANTIATE_TEST_SUITE_P(Theme, ThemedButtonState,
-  testing::Values(
-    TButtonCase{"AtRest", [](TButton&) {}, clDarkBorder, clDarkButtonFace},
-    TButtonCase{"Hovered", [](TButton& b) { b.setAttribute(Qt::WA_UnderMouse); }, clDarkBorder, clDarkHover},
-    TButtonCase{"Pushed", [](TButton& b) { b.setDown(true); }, clDarkBorder, clDarkPressed},
-    // The default button shows the focused frame even without the focus.
-    TButtonCase{"Default", [](TButton& b) { b.setDefault(true); }, clDarkFocus, clDarkButtonFace},
-    // Disabled never shows the hover face.
-    TButtonCase{"DisabledHovered",
-                [](TButton& b) {
-                  b.setEnabled(false);
-                  b.setAttribute(Qt::WA_UnderMouse);
-                },
-                clDarkPressed, clDarkButtonFace}),
+INSTANTIATE_TEST_SUITE_P(
+  Theme, ThemedButtonState,
+  testing::Values(TButtonCase{"AtRest", [](TButton&) {}, clDarkBorder, clDarkButtonFace},
+                  TButtonCase{"Hovered", [](TButton& b) { b.setAttribute(Qt::WA_UnderMouse); }, clDarkBorder,
+                              clDarkHover},
+                  TButtonCase{"Pushed", [](TButton& b) { b.setDown(true); }, clDarkBorder, clDarkPressed},
+                  // The default button shows the focused frame even without the focus.
+                  TButtonCase{"Default", [](TButton& b) { b.setDefault(true); }, clDarkFocus, clDarkButtonFace},
+                  // Disabled never shows the hover face.
+                  TButtonCase{"DisabledHovered",
+                              [](TButton& b) {
+                                b.setEnabled(false);
+                                b.setAttribute(Qt::WA_UnderMouse);
+                              },
+                              clDarkPressed, clDarkButtonFace}),
   [](const testing::TestParamInfo<TButtonCase>& info) { return info.param.Name; });
 
 using ThemedButton = ThemeFixture;

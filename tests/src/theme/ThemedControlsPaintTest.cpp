@@ -24,7 +24,6 @@ struct TBorderCase {
 // Names the case in test listings instead of printing its bytes.
 void PrintTo(const TBorderCase& c, std::ostream* out) { *out << c.Name; }
 
-
 class EditBorder : public ThemeFixture, public testing::WithParamInterface<TBorderCase> {};
 
 // Focused, then under the mouse, then enabled or disabled: a disabled edit under the mouse shows
@@ -49,22 +48,28 @@ TEST_P(EditBorder, FollowsTheStateInOrder)
 }
 
 INSTANTIATE_TEST_SUITE_P(Theme, EditBorder,
-  testing::Values(TBorderCase{"Enabled", [](QWidget& e) { e.clearFocus(); }, clDarkBorder},
-                  TBorderCase{"Disabled", [](QWidget& e) { e.setEnabled(false); }, clDarkPressed},
-                  TBorderCase{"Hot", [](QWidget& e) { e.clearFocus(); e.setAttribute(Qt::WA_UnderMouse); }, 0x0000FF},
-                  TBorderCase{"DisabledHot",
-                              [](QWidget& e) {
-                                e.setEnabled(false);
-                                e.setAttribute(Qt::WA_UnderMouse);
-                              },
-                              0x0000FF},
-                  TBorderCase{"FocusedHot",
-                              [](QWidget& e) {
-                                e.setFocus();
-                                e.setAttribute(Qt::WA_UnderMouse);
-                              },
-                              clDarkFocus}),
-  [](const testing::TestParamInfo<TBorderCase>& info) { return info.param.Name; });
+                         testing::Values(TBorderCase{"Enabled", [](QWidget& e) { e.clearFocus(); }, clDarkBorder},
+                                         TBorderCase{"Disabled", [](QWidget& e) { e.setEnabled(false); },
+                                                     clDarkPressed},
+                                         TBorderCase{"Hot",
+                                                     [](QWidget& e) {
+                                                       e.clearFocus();
+                                                       e.setAttribute(Qt::WA_UnderMouse);
+                                                     },
+                                                     0x0000FF},
+                                         TBorderCase{"DisabledHot",
+                                                     [](QWidget& e) {
+                                                       e.setEnabled(false);
+                                                       e.setAttribute(Qt::WA_UnderMouse);
+                                                     },
+                                                     0x0000FF},
+                                         TBorderCase{"FocusedHot",
+                                                     [](QWidget& e) {
+                                                       e.setFocus();
+                                                       e.setAttribute(Qt::WA_UnderMouse);
+                                                     },
+                                                     clDarkFocus}),
+                         [](const testing::TestParamInfo<TBorderCase>& info) { return info.param.Name; });
 
 using ThemedPaint = ThemeFixture;
 

@@ -227,7 +227,8 @@ TEST_F(ChartsDashboardDesigner, TheChartListOffersTheWorkspacesChartsAndAddsTheC
   std::set<QString> expected;
   const int32_t charts = CCDeverir->chartsWorkspaceFormObtainNumberOfCharts(FService);
   for (int32_t index = 0; index < charts; ++index)
-    expected.insert(CCDeverir->chartsWorkspaceFormObtainChartName(FService, CCDeverir->chartsWorkspaceFormObtainChart(FService, index)));
+    expected.insert(CCDeverir->chartsWorkspaceFormObtainChartName(
+      FService, CCDeverir->chartsWorkspaceFormObtainChart(FService, index)));
   QListWidget* list = designer.ChartList();
   ASSERT_EQ(list->count(), charts);
   std::set<QString> listed;
@@ -307,8 +308,8 @@ TEST_F(ChartsDashboardDesigner, TheShapePickerAndTheToolsSetTheModeAndPressOneTo
   QTest::keyClick(&designer, Qt::Key_Escape);
   EXPECT_EQ(designer.LastMode(), 0);
   EXPECT_EQ(Engine::DVPageState(designer.CurrentPage())->Mode, 0);
-  for (QToolButton* toggle : {designer.AddLabelButton(), designer.AddImageButton(), designer.AddShapeButton(),
-                              designer.AddTileLayerButton()})
+  for (QToolButton* toggle :
+       {designer.AddLabelButton(), designer.AddImageButton(), designer.AddShapeButton(), designer.AddTileLayerButton()})
     EXPECT_FALSE(toggle->isChecked());
   EXPECT_TRUE(designer.isVisible());
 
@@ -393,7 +394,8 @@ TEST_F(ChartsDashboardDesigner, TheCustomIntervalPopupSetsTheCoreTimer)
   ASSERT_TRUE(popup->isVisible());
 
   popup->seCustomIntervalValue->findChild<QLineEdit*>()->setText(u"2"_s);
-  popup->cbCustomIntervalUnit->setCurrentIndex(popup->cbCustomIntervalUnit->findData(int(ChartsIntervalRefreshTimeUnitSecond)));
+  popup->cbCustomIntervalUnit->setCurrentIndex(
+    popup->cbCustomIntervalUnit->findData(int(ChartsIntervalRefreshTimeUnitSecond)));
   popup->btOKClick();
   EXPECT_EQ(Engine::IntervalRefreshOf(FService, FDashboard), std::chrono::seconds(2));
   EXPECT_EQ(designer.IntervalType(), ChartsIntervalRefreshTypeCustom);
@@ -406,7 +408,8 @@ TEST_F(ChartsDashboardDesigner, TheCustomIntervalPopupSetsTheCoreTimer)
   popup = designer.CustomIntervalPopup();
   ASSERT_TRUE(popup);
   popup->seCustomIntervalValue->findChild<QLineEdit*>()->setText(u"soon"_s);
-  popup->cbCustomIntervalUnit->setCurrentIndex(popup->cbCustomIntervalUnit->findData(int(ChartsIntervalRefreshTimeUnitMinute)));
+  popup->cbCustomIntervalUnit->setCurrentIndex(
+    popup->cbCustomIntervalUnit->findData(int(ChartsIntervalRefreshTimeUnitMinute)));
   popup->btOKClick();
   EXPECT_EQ(Engine::IntervalRefreshOf(FService, FDashboard), std::chrono::seconds(120));
   EXPECT_EQ(designer.RefreshButtonCaption(), u"Refresh Data (Every 2 Minutes)"_s);
@@ -458,9 +461,12 @@ TEST_F(ChartsDashboardDesigner, StatusBarInformationPaneAndViewSettings)
   // Each setting is kept and handed to the library's workspace (its flags in the library's order:
   // snap, grid, guide, edges, center, size, distribute).
   const TDeverirHandle workspace = FWorkspace->VFContextHandle();
-  const std::pair<QString, int> settings[] = {{u"SnapToGrid"_s, 0},          {u"ShowGrid"_s, 1},
-                                              {u"ShowAlignmentGuide"_s, 2},  {u"ShowAlignmentEdges"_s, 3},
-                                              {u"ShowAlignmentCenter"_s, 4}, {u"ShowAlignmentSize"_s, 5},
+  const std::pair<QString, int> settings[] = {{u"SnapToGrid"_s, 0},
+                                              {u"ShowGrid"_s, 1},
+                                              {u"ShowAlignmentGuide"_s, 2},
+                                              {u"ShowAlignmentEdges"_s, 3},
+                                              {u"ShowAlignmentCenter"_s, 4},
+                                              {u"ShowAlignmentSize"_s, 5},
                                               {u"ShowAlignmentDistribute"_s, 6}};
   for (const auto& [name, flag] : settings)
     for (const bool on : {true, false}) {
@@ -648,7 +654,8 @@ protected:
   QStringList ParameterNames()
   {
     QStringList names;
-    for (const TDeverirHandle handle : CCDeverir->chartsWorkspaceFormObtainParameters(FService, true, true).value_or(QList<TDeverirHandle>{})) {
+    for (const TDeverirHandle handle :
+         CCDeverir->chartsWorkspaceFormObtainParameters(FService, true, true).value_or(QList<TDeverirHandle>{})) {
       TCMChartsParameter parameter;
       parameter.setCCHandle(handle);
       const TCMReadAccess access(parameter);
@@ -675,7 +682,8 @@ TEST_F(ChartsParameterTreeTest, CompletionOffersTheParametersWhoseNamesMatchAndI
   EXPECT_TRUE(memo.LexerKeywords(0).contains(u"Region"_s));
   for (const TEEAutoCompleteKeyword& keyword : keywords) {
     const QString name = QString::fromUtf8(keyword.Name);
-    EXPECT_EQ(QString::fromUtf8(keyword.InsertString), CCDeverir->chartsWorkspaceFormObtainParameterIdentifier(FService, name));
+    EXPECT_EQ(QString::fromUtf8(keyword.InsertString),
+              CCDeverir->chartsWorkspaceFormObtainParameterIdentifier(FService, name));
   }
 
   // Matching ignores case; names that start with the word come first.
@@ -714,7 +722,8 @@ TEST_F(ChartsParameterTreeTest, TheTreeShowsEveryParameterFiltersByNameAndInsert
   EXPECT_FALSE(AttachParameterTreeEvents(frame, &memo));
   std::optional<bool> empty;
   OnWorker([&] {
-    SetupTreeForParameterInThread(FService, frame->VTree, form.FormID(), true, true, [&](bool value) { empty = value; });
+    SetupTreeForParameterInThread(FService, frame->VTree, form.FormID(), true, true,
+                                  [&](bool value) { empty = value; });
   });
   ASSERT_EQ(empty, false);
   QAbstractItemModel* model = frame->VTree->model();
@@ -750,7 +759,8 @@ TEST_F(ChartsParameterTreeTest, TheTreeShowsEveryParameterFiltersByNameAndInsert
 
   // No list from the core library (a service that is gone): the tree keeps its rows.
   bool called = false;
-  OnWorker([&] { SetupTreeForParameterInThread(0, frame->VTree, form.FormID(), true, true, [&](bool) { called = true; }); });
+  OnWorker(
+    [&] { SetupTreeForParameterInThread(0, frame->VTree, form.FormID(), true, true, [&](bool) { called = true; }); });
   EXPECT_FALSE(called);
   EXPECT_EQ(model->rowCount(), names.size());
   DetachParameterTreeEvents(frame);
@@ -759,13 +769,17 @@ TEST_F(ChartsParameterTreeTest, TheTreeShowsEveryParameterFiltersByNameAndInsert
 
 TEST(ChartsParameterKeywords, WordTypesAndMerging)
 {
-  const std::pair<TCMChartsFieldType, int32_t> types[] = {
-    {ChartsFieldTypeInt, EEWordTypeNumber},       {ChartsFieldTypeFloat, EEWordTypeNumber},
-    {ChartsFieldTypeBit, EEWordTypeNumber},       {ChartsFieldTypeInterval, EEWordTypeNumber},
-    {ChartsFieldTypeIntervalDay, EEWordTypeNumber}, {ChartsFieldTypeString, EEWordTypeText},
-    {ChartsFieldTypeGUID, EEWordTypeText},        {ChartsFieldTypeJson, EEWordTypeText},
-    {ChartsFieldTypeDefault, EEWordTypeText},     {ChartsFieldTypeDate, EEWordTypeDateTime},
-    {ChartsFieldTypeDateTimeWithTimeZone, EEWordTypeDateTime}};
+  const std::pair<TCMChartsFieldType, int32_t> types[] = {{ChartsFieldTypeInt, EEWordTypeNumber},
+                                                          {ChartsFieldTypeFloat, EEWordTypeNumber},
+                                                          {ChartsFieldTypeBit, EEWordTypeNumber},
+                                                          {ChartsFieldTypeInterval, EEWordTypeNumber},
+                                                          {ChartsFieldTypeIntervalDay, EEWordTypeNumber},
+                                                          {ChartsFieldTypeString, EEWordTypeText},
+                                                          {ChartsFieldTypeGUID, EEWordTypeText},
+                                                          {ChartsFieldTypeJson, EEWordTypeText},
+                                                          {ChartsFieldTypeDefault, EEWordTypeText},
+                                                          {ChartsFieldTypeDate, EEWordTypeDateTime},
+                                                          {ChartsFieldTypeDateTimeWithTimeZone, EEWordTypeDateTime}};
   for (const auto& [type, word] : types)
     EXPECT_EQ(WordTypeOfFieldType(type), word) << int(type);
 

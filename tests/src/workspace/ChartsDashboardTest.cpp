@@ -162,11 +162,11 @@ protected:
     return *FDesigner;
   }
 
-  TDeverirHandle Page(int index) const { return LibDV::dv_obtainPageDiagramAtIndex(FDesigner->DVDashboardHandle(), index); }
-  TDeverirHandle ShownPage(TVFView* view) const
+  TDeverirHandle Page(int index) const
   {
-    return Engine::ViewControlState(view->VFControlHandle())->Diagram;
+    return LibDV::dv_obtainPageDiagramAtIndex(FDesigner->DVDashboardHandle(), index);
   }
+  TDeverirHandle ShownPage(TVFView* view) const { return Engine::ViewControlState(view->VFControlHandle())->Diagram; }
   int PageCount() const { return LibDV::dv_obtainPageDiagramsCount(FDesigner->DVDashboardHandle()); }
 
   TFacadeContext FContext;
@@ -258,11 +258,9 @@ TEST_F(ChartsDashboard, PageKeysMovePagesAndStopAtEitherEnd)
     int From;
     int To;
   };
-  const TCase cases[] = {{Qt::Key_Left, {}, 0, 0},           {Qt::Key_Right, {}, 0, 1},
-                         {Qt::Key_Right, {}, 1, 1},          {Qt::Key_PageUp, {}, 1, 0},
-                         {Qt::Key_Tab, {}, 0, 1},            {Qt::Key_Tab, Qt::ShiftModifier, 1, 0},
-                         {Qt::Key_End, {}, 0, 1},            {Qt::Key_Home, {}, 1, 0},
-                         {Qt::Key_A, {}, 1, 1}};
+  const TCase cases[] = {{Qt::Key_Left, {}, 0, 0},   {Qt::Key_Right, {}, 0, 1}, {Qt::Key_Right, {}, 1, 1},
+                         {Qt::Key_PageUp, {}, 1, 0}, {Qt::Key_Tab, {}, 0, 1},   {Qt::Key_Tab, Qt::ShiftModifier, 1, 0},
+                         {Qt::Key_End, {}, 0, 1},    {Qt::Key_Home, {}, 1, 0},  {Qt::Key_A, {}, 1, 1}};
   for (const TCase& test : cases) {
     designer.SetCurrentPage(test.From);
     EXPECT_TRUE(designer.SelectPageByKey(test.Key, test.Shift));
@@ -370,7 +368,7 @@ TEST_F(ChartsDashboard, ZoomStepsFitAndTheZoomCaption)
   TChartsDashboardDesignForm& designer = OpenDesigner();
   EXPECT_EQ(designer.ZoomButtonCaption(), u"100%"_s);
   EXPECT_TRUE(LibDV::dv_getIsFitPage(designer.DVDashboardHandle()));
-  const std::pair<bool, int> steps[] = {{true, 150}, {true, 200}, {true, 300}, {true, 400}, {true, 400},
+  const std::pair<bool, int> steps[] = {{true, 150},  {true, 200},  {true, 300},  {true, 400},  {true, 400},
                                         {false, 300}, {false, 200}, {false, 150}, {false, 100}, {false, 75},
                                         {false, 50},  {false, 30},  {false, 30}};
   for (const auto& [in, percent] : steps) {
@@ -406,9 +404,8 @@ TEST_F(ChartsDashboard, ThePresenterShowsThePagesAndFollowsItsKeys)
   QApplication::sendEvent(&designer, &f5);
   EXPECT_EQ(ChartsDashboardPresentForm, present);
 
-  const std::pair<int, int> keys[] = {{Qt::Key_Home, 0}, {Qt::Key_Right, 1}, {Qt::Key_Right, 1},
-                                      {Qt::Key_Left, 0}, {Qt::Key_Left, 0},  {Qt::Key_End, 1},
-                                      {Qt::Key_PageUp, 0}, {Qt::Key_Space, 1}};
+  const std::pair<int, int> keys[] = {{Qt::Key_Home, 0}, {Qt::Key_Right, 1}, {Qt::Key_Right, 1},  {Qt::Key_Left, 0},
+                                      {Qt::Key_Left, 0}, {Qt::Key_End, 1},   {Qt::Key_PageUp, 0}, {Qt::Key_Space, 1}};
   for (const auto& [key, index] : keys) {
     QTest::keyClick(present, Qt::Key(key));
     EXPECT_EQ(LibDV::dv_obtainPresentPageIndex(dashboard), index) << key;
@@ -560,7 +557,8 @@ TEST_F(ChartsDashboard, PastedDashboardDataIsCheckedForItsFormatAndSize)
   };
   const QByteArray garbage("\x01\x02not json");
   const QByteArray otherFormat(R"({"format":"something_else","version":1,"items":[]})");
-  const QByteArray badItem(R"({"format":"deverir_dashboard","version":1,"items":[{"kind":7,"x":1,"y":1,"width":5,"height":5}]})");
+  const QByteArray badItem(
+    R"({"format":"deverir_dashboard","version":1,"items":[{"kind":7,"x":1,"y":1,"width":5,"height":5}]})");
   const TCase cases[] = {{"nil", nullptr, 10, false},
                          {"empty", good.constData(), 0, false},
                          {"negative size", good.constData(), -1, false},

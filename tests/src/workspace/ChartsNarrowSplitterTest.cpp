@@ -60,10 +60,11 @@ TEST(ChartsNarrowSplitter, AProcedureReportsTheStatesAndTheCrossScrollBarShorten
   splitter->addWidget(left);
   splitter->addWidget(target);
   bool crossVisible = false;
-  TChartsNarrowSplitter::ReplaceSplitter(splitter, target, [&crossVisible](TChartsNarrowSplitter*, bool& vertical, bool& horizontal) {
-    vertical = true;
-    horizontal = crossVisible;
-  });
+  TChartsNarrowSplitter::ReplaceSplitter(splitter, target,
+                                         [&crossVisible](TChartsNarrowSplitter*, bool& vertical, bool& horizontal) {
+                                           vertical = true;
+                                           horizontal = crossVisible;
+                                         });
   auto* narrow = static_cast<TChartsNarrowSplitter*>(splitter);
   narrow->resize(300, 200);
   narrow->show();

@@ -36,7 +36,8 @@ TEST(ChartsObjectInfoTip, LinesByKind)
     {"chart with one line of remarks", [&] { return chart(u"one line"_s); },
      u"Sales\nCategory: Chart\nChart Type: "_s + chartType + u"\nCreated Date: 2025-01-02\nRemarks: one line"_s},
     {"remarks of two lines", [&] { return chart(u"a\nb"_s); },
-     u"Sales\nCategory: Chart\nChart Type: "_s + chartType + u"\nCreated Date: 2025-01-02\nRemarks: \r\n    a\r\n    b"_s},
+     u"Sales\nCategory: Chart\nChart Type: "_s + chartType +
+       u"\nCreated Date: 2025-01-02\nRemarks: \r\n    a\r\n    b"_s},
     {"remarks with carriage returns", [&] { return chart(u"a\r\nb\rc"_s); },
      u"Sales\nCategory: Chart\nChart Type: "_s + chartType +
        u"\nCreated Date: 2025-01-02\nRemarks: \r\n    a\r\n    b\r\n    c"_s},

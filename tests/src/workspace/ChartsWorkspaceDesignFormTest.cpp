@@ -94,7 +94,6 @@ protected:
     const TDeverirHandle chart = CCDeverir->chartsWorkspaceFormObtainChart(window->CSFormHandle(), 0);
     ASSERT_TRUE(CCDeverir->chartsWorkspaceFormSetChartName(window->CSFormHandle(), chart, name));
   }
-
 };
 
 TEST_F(WorkspaceWindow, OpeningTheSampleListsEveryChartAndDashboardWithItsNameAndImage)
@@ -124,8 +123,8 @@ TEST_F(WorkspaceWindow, OpeningTheSampleListsEveryChartAndDashboardWithItsNameAn
     charts.append({CCDeverir->chartsWorkspaceFormObtainChartName(service, chart), ChartTypeImageIndex(type, 0)});
   }
   for (int32_t i = 0; i < CCDeverir->chartsWorkspaceFormObtainNumberOfDashboards(service); ++i)
-    dashboards.append({CCDeverir->chartsWorkspaceFormObtainDashboardName(service,
-                                                                         CCDeverir->chartsWorkspaceFormObtainDashboard(service, i)),
+    dashboards.append({CCDeverir->chartsWorkspaceFormObtainDashboardName(
+                         service, CCDeverir->chartsWorkspaceFormObtainDashboard(service, i)),
                        ImageIndex16x16::OV_Dashboard});
   ASSERT_EQ(charts.size(), 10);
   ASSERT_EQ(dashboards.size(), 1);

@@ -32,7 +32,8 @@ TEST(InfoPageControlFrame, PagesTabsAndHeaders)
   TInfoPageControlFrame frame;
   QList<TInfoPage*> changed;
   frame.OnPageChanged = [&changed](TInfoPage* page) { changed.append(page); };
-  TInfoPage* general = frame.addPage(new QLabel, u"General"_s, u"INFO_GENERAL"_s, u"INFO_GENERAL_SELECTED"_s, true, false);
+  TInfoPage* general =
+    frame.addPage(new QLabel, u"General"_s, u"INFO_GENERAL"_s, u"INFO_GENERAL_SELECTED"_s, true, false);
   TInfoPage* usedBy = frame.addPage(new QLabel, u"Used By"_s, u"INFO_USEDBY"_s, u"INFO_USEDBY_SELECTED"_s, true, true);
   frame.show();
   // The first page added is active at once; adding raises no event.
@@ -230,13 +231,16 @@ TEST_F(WorkspaceInfoPane, TheReloadBarShowsWhenTheWorkspaceFileChangedAndReloadR
   const int before = window->ObjectListModel()->rowCount();
 
   // The file changes on disk: the core library says so and the bar comes.
-  WriteSampleCopy(folder, u"Watched.qbi"_s, [](QJsonObject& document) {
-    QJsonArray charts = document[u"charts"_s].toArray();
-    QJsonObject added = charts.first().toObject();
-    added[u"name"_s] = u"Added Elsewhere"_s;
-    charts.append(added);
-    document[u"charts"_s] = charts;
-  }, false);
+  WriteSampleCopy(
+    folder, u"Watched.qbi"_s,
+    [](QJsonObject& document) {
+      QJsonArray charts = document[u"charts"_s].toArray();
+      QJsonObject added = charts.first().toObject();
+      added[u"name"_s] = u"Added Elsewhere"_s;
+      charts.append(added);
+      document[u"charts"_s] = charts;
+    },
+    false);
   ASSERT_TRUE(WaitUntil([window] { return window->IsReloadBarShown(); }));
   EXPECT_EQ(window->NotificationBarReload()->Message(),
             u"The BI workspace has been modified on server. Do you want to reload it?"_s);

@@ -58,18 +58,18 @@ TEST_F(WorkspaceMenus, TheFileMenuOffersTheWorkspaceEntriesOnlyWithAWorkspace)
   QMenu* file = Menu(window, u"FileMenu"_s);
   window->ActionMainMenuBarEnterMenuLoop();
   const QString clear = u"Clear All Cached Passwords/File Connection Paths for This Workspace"_s;
-  EXPECT_EQ(Entries(file), (QStringList{u"Open"_s, u"Open with Deverir URI..."_s, u"Open Recent"_s,
-                                        u"[Close Workspace]"_s, u"-"_s, u"["_s + clear + u"]"_s, u"-"_s,
-                                        u"[Options...]"_s, u"-"_s, u"Exit"_s}));
+  EXPECT_EQ(Entries(file),
+            (QStringList{u"Open"_s, u"Open with Deverir URI..."_s, u"Open Recent"_s, u"[Close Workspace]"_s, u"-"_s,
+                         u"["_s + clear + u"]"_s, u"-"_s, u"[Options...]"_s, u"-"_s, u"Exit"_s}));
   EXPECT_EQ(Entries(Submenu(file, u"Open"_s)), (QStringList{u"Workspace..."_s, u"[Cloud Workspace...]"_s}));
   EXPECT_EQ(Entries(Submenu(file, u"Open Recent"_s)),
             (QStringList{u"No Recent Workspaces"_s, u"-"_s, u"[Clear History]"_s}));
 
   OpenAndWait(window, SamplePath());
   window->ActionMainMenuBarEnterMenuLoop();
-  EXPECT_EQ(Entries(file), (QStringList{u"Open"_s, u"Open with Deverir URI..."_s, u"Open Recent"_s,
-                                        u"Close Workspace"_s, u"-"_s, clear, u"-"_s, u"[Options...]"_s, u"-"_s,
-                                        u"Exit"_s}));
+  EXPECT_EQ(Entries(file),
+            (QStringList{u"Open"_s, u"Open with Deverir URI..."_s, u"Open Recent"_s, u"Close Workspace"_s, u"-"_s,
+                         clear, u"-"_s, u"[Options...]"_s, u"-"_s, u"Exit"_s}));
   // Neither the Edit nor the Tools menu is shown.
   QStringList menus;
   for (QAction* action : window->MainMenuBar()->actions())
@@ -86,11 +86,24 @@ TEST_F(WorkspaceMenus, PrintAndExportJoinTheFileMenuWhileAChartOrDashboardTabIsA
   const TDeverirHandle service = window->CSFormHandle();
   QMenu* file = Menu(window, u"FileMenu"_s);
   const QString clear = u"Clear All Cached Passwords/File Connection Paths for This Workspace"_s;
-  const QStringList withoutPrint{u"Open"_s,  u"Open with Deverir URI..."_s, u"Open Recent"_s, u"Close Workspace"_s,
-                                 u"-"_s,     clear,   u"-"_s, u"[Options...]"_s, u"-"_s, u"Exit"_s};
-  const QStringList withPrint{u"Open"_s, u"Open with Deverir URI..."_s, u"Open Recent"_s, u"Close Workspace"_s,
-                              u"-"_s,    clear, u"-"_s, u"Print..."_s, u"Export To"_s, u"-"_s, u"[Options...]"_s,
-                              u"-"_s,    u"Exit"_s};
+  const QStringList withoutPrint{u"Open"_s,        u"Open with Deverir URI..."_s,
+                                 u"Open Recent"_s, u"Close Workspace"_s,
+                                 u"-"_s,           clear,
+                                 u"-"_s,           u"[Options...]"_s,
+                                 u"-"_s,           u"Exit"_s};
+  const QStringList withPrint{u"Open"_s,
+                              u"Open with Deverir URI..."_s,
+                              u"Open Recent"_s,
+                              u"Close Workspace"_s,
+                              u"-"_s,
+                              clear,
+                              u"-"_s,
+                              u"Print..."_s,
+                              u"Export To"_s,
+                              u"-"_s,
+                              u"[Options...]"_s,
+                              u"-"_s,
+                              u"Exit"_s};
 
   const TDeverirHandle chart = CCDeverir->chartsWorkspaceFormObtainChart(service, 0);
   window->OpenChartObject(chart);
@@ -114,9 +127,9 @@ TEST_F(WorkspaceMenus, PrintAndExportJoinTheFileMenuWhileAChartOrDashboardTabIsA
   window->OpenDashboardObject(CCDeverir->chartsWorkspaceFormObtainDashboard(service, 0));
   window->ActionMainMenuBarEnterMenuLoop();
   EXPECT_EQ(Entries(file), withPrint);
-  EXPECT_EQ(Entries(Submenu(file, u"Export To"_s)),
-            (QStringList{u"PDF..."_s, u"JPG (Curr&ent Page)..."_s, u"PNG (Curr&ent Page)..."_s,
-                         u"SVG (Curr&ent Page)..."_s}));
+  EXPECT_EQ(
+    Entries(Submenu(file, u"Export To"_s)),
+    (QStringList{u"PDF..."_s, u"JPG (Curr&ent Page)..."_s, u"PNG (Curr&ent Page)..."_s, u"SVG (Curr&ent Page)..."_s}));
 
   window->Tabs()->SetActiveTab(0);
   window->ActionMainMenuBarEnterMenuLoop();
@@ -132,9 +145,8 @@ TEST_F(WorkspaceMenus, TheSortSubmenuListsTheColumnsOfTheKindsShown)
   QMenu* sort = Submenu(Menu(window, u"ViewMenu"_s), u"Sort"_s);
   ASSERT_TRUE(sort);
   // Sorting off: the orders carry no action and are unchecked.
-  EXPECT_EQ(Entries(sort), (QStringList{u"Name"_s, u"Chart Type"_s, u"Used By"_s, u"Created Date"_s,
-                                        u"Modified Date"_s, u"Remarks"_s, u"-"_s, u"[Ascending]"_s,
-                                        u"[Descending]"_s}));
+  EXPECT_EQ(Entries(sort), (QStringList{u"Name"_s, u"Chart Type"_s, u"Used By"_s, u"Created Date"_s, u"Modified Date"_s,
+                                        u"Remarks"_s, u"-"_s, u"[Ascending]"_s, u"[Descending]"_s}));
   window->ColumnClicked(lcName);
   window->ActionMainMenuBarEnterMenuLoop();
   sort = Submenu(Menu(window, u"ViewMenu"_s), u"Sort"_s);
@@ -195,7 +207,8 @@ TEST_F(WorkspaceMenus, TheWindowMenuListsTheOpenWorkspaces)
   EXPECT_EQ(Entries(menu), QStringList{u"Next Window"_s});
   OpenAndWait(window, SamplePath());
   window->ActionMainMenuBarEnterMenuLoop();
-  EXPECT_EQ(Entries(menu), (QStringList{u"Deverir Dravent"_s, u"-"_s, window->windowTitle(), u"-"_s, u"Next Window"_s}));
+  EXPECT_EQ(Entries(menu),
+            (QStringList{u"Deverir Dravent"_s, u"-"_s, window->windowTitle(), u"-"_s, u"Next Window"_s}));
 }
 
 TEST_F(WorkspaceMenus, CtrlTabTurnsToTheNextDashboardAndWraps)

@@ -139,7 +139,8 @@ TEST_P(WorkspaceExport, TheActiveChartIsWrittenAsAValidFileUnderTheProposedName)
     ASSERT_TRUE(WaitUntil([&] {
       QFile file(path);
       return file.open(QIODevice::ReadOnly) && file.readAll().contains(c.Head) && file.size() > 100;
-    })) << c.Ext;
+    }))
+      << c.Ext;
   }
 }
 
@@ -328,8 +329,8 @@ TEST(ChartsObjectImages, FieldTypeImagesByKind)
   const int dateTime = ImageCollection16x16->IndexOf(u"OV_DataType_DateTime"_s);
   const int text = ImageCollection16x16->IndexOf(u"OV_DataType_String"_s);
   const QList<std::pair<int, int>> cases = {
-    {0, text}, {1, number}, {6, number}, {7, text}, {8, text}, {9, dateTime}, {13, dateTime}, {14, text},
-    {17, number}, {21, text}, {22, number}, {35, number}, {36, text}, {99, text}, {-1, text},
+    {0, text},    {1, number}, {6, number},  {7, text},    {8, text},  {9, dateTime}, {13, dateTime}, {14, text},
+    {17, number}, {21, text},  {22, number}, {35, number}, {36, text}, {99, text},    {-1, text},
   };
   for (const auto& [type, image] : cases)
     EXPECT_EQ(ObtainChartsFieldTypeImageIndex(type), image) << type;
@@ -493,8 +494,12 @@ TEST_F(WorkspaceServices, TheCloudAreaOffersTheCloudManagerAtTheTopRightWhenSign
 TEST(CloudAccountArea, BadgePictureByNotificationCount)
 {
   const QList<std::pair<int, QString>> cases = {
-    {-1, QString()}, {0, QString()}, {1, u"DEVERIR_CLOUD_BADGE1"_s}, {5, u"DEVERIR_CLOUD_BADGE5"_s},
-    {6, u"DEVERIR_CLOUD_BADGE5P"_s}, {7, u"DEVERIR_CLOUD_BADGE5P"_s},
+    {-1, QString()},
+    {0, QString()},
+    {1, u"DEVERIR_CLOUD_BADGE1"_s},
+    {5, u"DEVERIR_CLOUD_BADGE5"_s},
+    {6, u"DEVERIR_CLOUD_BADGE5P"_s},
+    {7, u"DEVERIR_CLOUD_BADGE5P"_s},
   };
   for (const auto& [count, name] : cases)
     EXPECT_EQ(CloudBadgeImageName(count), name) << count;
@@ -657,9 +662,9 @@ TEST(WorkspaceUtilities, TheLoadingPictureLoopsTwelveFramesAndTheDotsChangeEvery
 TEST(WorkspaceUtilities, DashboardCursorNumbers)
 {
   const QList<std::pair<int, int>> cases = {
-    {5, crNo}, {32, 3}, {33, 4}, {34, crSizeNS}, {35, crSizeWE}, {36, crSizeNESW}, {37, crSizeNWSE},
-    {38, 5}, {39, 6}, {40, 46}, {47, 53}, {64, 13}, {65, 11}, {66, 25}, {69, 14}, {73, 39}, {82, 32},
-    {85, 34}, {86, 43}, {88, 45}, {99, 99}, {0, 0},
+    {5, crNo}, {32, 3},  {33, 4},  {34, crSizeNS}, {35, crSizeWE}, {36, crSizeNESW}, {37, crSizeNWSE}, {38, 5},
+    {39, 6},   {40, 46}, {47, 53}, {64, 13},       {65, 11},       {66, 25},         {69, 14},         {73, 39},
+    {82, 32},  {85, 34}, {86, 43}, {88, 45},       {99, 99},       {0, 0},
   };
   for (const auto& [in, out] : cases)
     EXPECT_EQ(DVCursorToCursor(in), out) << in;
@@ -668,11 +673,19 @@ TEST(WorkspaceUtilities, DashboardCursorNumbers)
 TEST(WorkspaceUtilities, ViewCursorsTakeTheShapeOfTheirProgramCursor)
 {
   const QList<std::pair<int32_t, Qt::CursorShape>> cases = {
-    {34, Qt::SizeVerCursor},  {35, Qt::SizeHorCursor},   {36, Qt::SizeBDiagCursor}, {37, Qt::SizeFDiagCursor},
-    {5, Qt::ForbiddenCursor}, {-21, Qt::PointingHandCursor}, {-22, Qt::SizeAllCursor}, {-4, Qt::IBeamCursor},
-    {32, Qt::OpenHandCursor}, {33, Qt::ClosedHandCursor},
+    {34, Qt::SizeVerCursor},
+    {35, Qt::SizeHorCursor},
+    {36, Qt::SizeBDiagCursor},
+    {37, Qt::SizeFDiagCursor},
+    {5, Qt::ForbiddenCursor},
+    {-21, Qt::PointingHandCursor},
+    {-22, Qt::SizeAllCursor},
+    {-4, Qt::IBeamCursor},
+    {32, Qt::OpenHandCursor},
+    {33, Qt::ClosedHandCursor},
     // The program's other pictures have no artwork here: the arrow.
-    {64, Qt::ArrowCursor},    {0, Qt::ArrowCursor},
+    {64, Qt::ArrowCursor},
+    {0, Qt::ArrowCursor},
   };
   for (const auto& [in, shape] : cases)
     EXPECT_EQ(DVViewCursor(in).shape(), shape) << in;
@@ -688,7 +701,8 @@ TEST(WorkspaceUtilities, StatusTextCountsByKindOrSelection)
   EXPECT_EQ(ObjectListStatusText(0, TObjectListCounts{}, chartsOnly), u" 0 charts"_s);
   EXPECT_EQ(ObjectListStatusText(1, counts, {}), u" 1 item selected"_s);
   EXPECT_EQ(ObjectListStatusText(4, counts, {}), u" 4 items selected"_s);
-  EXPECT_EQ(ObjectListStatusText(0, TObjectListCounts{1, 1, 0, 0, 2}, {}), u" 1 data source, 1 chart, 2 unknown items"_s);
+  EXPECT_EQ(ObjectListStatusText(0, TObjectListCounts{1, 1, 0, 0, 2}, {}),
+            u" 1 data source, 1 chart, 2 unknown items"_s);
 }
 
 } // namespace

@@ -97,9 +97,9 @@ protected:
     }
     QList<TChartsChartDesignForm*> designs;
     for (TDeverirHandle chart : charts)
-      designs.append(qobject_cast<TChartsDesignTabForm*>(
-                       window->Tabs()->Model().TabObject(window->FindTabIndexOfObject(chart)))
-                       ->findChild<TChartsChartDesignForm*>());
+      designs.append(
+        qobject_cast<TChartsDesignTabForm*>(window->Tabs()->Model().TabObject(window->FindTabIndexOfObject(chart)))
+          ->findChild<TChartsChartDesignForm*>());
     return designs;
   }
 
@@ -124,8 +124,8 @@ TEST_F(WorkspaceUIResponses, AChartWhoseDataCannotBeReadShowsTheErrorInItsBarUnt
   window->OpenChartObject(chart);
   const int tab = window->FindTabIndexOfObject(chart);
   ASSERT_GE(tab, 1);
-  auto* design = qobject_cast<TChartsDesignTabForm*>(window->Tabs()->Model().TabObject(tab))
-                   ->findChild<TChartsChartDesignForm*>();
+  auto* design =
+    qobject_cast<TChartsDesignTabForm*>(window->Tabs()->Model().TabObject(tab))->findChild<TChartsChartDesignForm*>();
   ASSERT_TRUE(design);
   TNotificationBar* bar = design->NotificationBarError();
   ASSERT_TRUE(WaitUntil([bar] { return bar->parentWidget()->isVisible() && !bar->Message().isEmpty(); }));
@@ -137,7 +137,8 @@ TEST_F(WorkspaceUIResponses, AChartWhoseDataCannotBeReadShowsTheErrorInItsBarUnt
   EXPECT_TRUE(FBoxes.isEmpty()) << FBoxes.join(u'\n').toStdString();
 
   // With the database in place, Retry reads the data and the core library takes the bar away.
-  ASSERT_TRUE(QFile::copy(QFileInfo(SamplePath()).dir().filePath(u"Sales.sqlite"_s), folder.filePath(u"Sales.sqlite"_s)));
+  ASSERT_TRUE(
+    QFile::copy(QFileInfo(SamplePath()).dir().filePath(u"Sales.sqlite"_s), folder.filePath(u"Sales.sqlite"_s)));
   bar->Buttons().first()->click();
   ASSERT_TRUE(WaitUntil([bar] { return !bar->parentWidget()->isVisible(); }));
   EXPECT_TRUE(FBoxes.isEmpty()) << FBoxes.join(u'\n').toStdString();
@@ -259,7 +260,8 @@ TEST_F(WorkspaceUIResponses, AnErrorAboutADashboardShowsInItsTabsBarUntilItsComp
   ASSERT_TRUE(design);
 
   Require(window, MakeResponse(9, u"A chart of this dashboard has no data"_s, {u"Retry"_s}, -1, QString(), dashboard));
-  ASSERT_TRUE(WaitUntil([&] { return design->NotificationBarError()->Message() == u"A chart of this dashboard has no data"_s; }));
+  ASSERT_TRUE(
+    WaitUntil([&] { return design->NotificationBarError()->Message() == u"A chart of this dashboard has no data"_s; }));
   EXPECT_EQ(design->NotificationBarError()->URLCaption(), u"Learn More"_s);
   EXPECT_TRUE(design->ErrorBarPanel()->isVisibleTo(design));
   // The overlay's flag leaves the bar; the bar's flag takes it away.

@@ -126,7 +126,8 @@ TEST_F(Dock2FormTest, AFormFloatedOutAndDockedBackKeepsItsFormAndState)
   QPointer<TDock2Form> window = Dock2FormOf(form);
   ASSERT_TRUE(window);
   EXPECT_TRUE(window->isVisible());
-  EXPECT_EQ(window->pos(), FHost->normalGeometry().topLeft() + QPoint(window->GetScaledValue(20), window->GetScaledValue(20)));
+  EXPECT_EQ(window->pos(),
+            FHost->normalGeometry().topLeft() + QPoint(window->GetScaledValue(20), window->GetScaledValue(20)));
   EXPECT_EQ(Dock2FormOf(form), window.data());
   EXPECT_EQ(window->windowTitle(), u"Sales"_s);
   EXPECT_EQ(window->GetActiveTabForm(), form.data());
@@ -248,7 +249,8 @@ TEST_F(Dock2FormTest, DroppingAWindowOnAnotherStripMergesItsTabsInPlaceOfTheProv
   QPointer<QObject> d2 = dragged->GetActiveTabForm();
   // While another window is dragged over it, the target shows its bar even with one tab.
   target->ShowTabsForDrag(true);
-  ASSERT_TRUE(WaitUntil([&target] { return target->DeverirRkSmartTabs->isVisible() && target->DeverirRkSmartTabs->width() > 100; }));
+  ASSERT_TRUE(WaitUntil(
+    [&target] { return target->DeverirRkSmartTabs->isVisible() && target->DeverirRkSmartTabs->width() > 100; }));
   const QRect tab = target->DeverirRkSmartTabs->GetTabRect(0);
   const QPoint cursor = target->DeverirRkSmartTabs->mapToGlobal(tab.center());
 
@@ -271,7 +273,8 @@ TEST_F(Dock2FormTest, EscapeAtTheDropLeavesBothWindowsAsTheyWere)
   QPointer<TDock2Form> target = WindowWith({u"T1"_s}, QPoint(0, 0));
   QPointer<TDock2Form> dragged = WindowWith({u"D1"_s, u"D2"_s}, QPoint(700, 400));
   target->ShowTabsForDrag(true);
-  ASSERT_TRUE(WaitUntil([&target] { return target->DeverirRkSmartTabs->isVisible() && target->DeverirRkSmartTabs->width() > 100; }));
+  ASSERT_TRUE(WaitUntil(
+    [&target] { return target->DeverirRkSmartTabs->isVisible() && target->DeverirRkSmartTabs->width() > 100; }));
   const QPoint cursor = target->DeverirRkSmartTabs->mapToGlobal(target->DeverirRkSmartTabs->GetTabRect(0).center());
 
   dragged->SetDeverirFormDragging(true);

@@ -32,7 +32,8 @@ TEST(PngDropDownSpeedButton, TheArrowAreaOpensTheMenuAndTheRestClicks)
     int ReleaseX;
     bool Clicks;
   };
-  for (const TCase& c : {TCase{arrow + 1, arrow + 1, false}, TCase{arrow, arrow, true}, TCase{arrow + 1, arrow - 10, true}}) {
+  for (const TCase& c :
+       {TCase{arrow + 1, arrow + 1, false}, TCase{arrow, arrow, true}, TCase{arrow + 1, arrow - 10, true}}) {
     menu.hide();
     clicks.clear();
     QTest::mousePress(&button, Qt::LeftButton, {}, QPoint(c.PressX, 10));

@@ -109,7 +109,8 @@ protected:
     file.write(QJsonDocument(document).toJson());
     file.close();
     if (withDatabase)
-      QFile::copy(QFileInfo(SamplePath()).dir().filePath(QStringLiteral("Sales.sqlite")), folder.filePath(QStringLiteral("Sales.sqlite")));
+      QFile::copy(QFileInfo(SamplePath()).dir().filePath(QStringLiteral("Sales.sqlite")),
+                  folder.filePath(QStringLiteral("Sales.sqlite")));
     return QDir::cleanPath(path);
   }
 
