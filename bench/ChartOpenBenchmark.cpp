@@ -24,7 +24,7 @@
 #include "engine/VFContext.h"
 #include "engine/VFRequestCallback.h"
 #include "engine/VFView.h"
-#include "startup/MainThread.h"
+#include "core/MainThread.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

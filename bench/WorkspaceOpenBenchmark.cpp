@@ -22,9 +22,9 @@
 #include "model/CMChartsObjectTypeRows.h"
 #include "model/CONotificationCenter.h"
 #include "startup/DeverirInitialization.h"
-#include "startup/DeverirThreadCenter.h"
+#include "core/DeverirThreadCenter.h"
 #include "startup/EngineCallbacks.h"
-#include "startup/MainThread.h"
+#include "core/MainThread.h"
 #include "workspace/ChartsWorkspaceDesignForm.h"
 
 #include <QApplication>

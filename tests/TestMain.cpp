@@ -1,6 +1,6 @@
 // Runs every test in one QApplication, with the user's folders (home, settings, data, runtime)
 // pointed at a fresh temporary folder so that no test reads or writes the real ones.
-#include "startup/MainThread.h"
+#include "core/MainThread.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

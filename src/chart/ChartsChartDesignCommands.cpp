@@ -4,7 +4,7 @@
 #include "chart/ChartsChartDesign.h"
 
 #include "platform/DeverirRegistry.h"
-#include "startup/Localization.h"
+#include "core/Localization.h"
 #include "workspace/ChartsInfoStatusPanel.h"
 #include "workspace/ChartsWorkspaceDesignForm.h"
 

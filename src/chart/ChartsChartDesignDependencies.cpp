@@ -4,7 +4,7 @@
 #include "chart/ChartsChartDesign.h"
 
 #include "engine/CCDeverir.h"
-#include "startup/Localization.h"
+#include "core/Localization.h"
 
 #include <QHeaderView>
 #include <QLabel>

@@ -3,10 +3,10 @@
 #include "chart/ChartsChartDesign.h"
 #include "chart/CollectionFrame.h"
 #include "engine/CCDeverir.h"
-#include "forms/FormIdentities.h"
+#include "core/FormIdentities.h"
 #include "model/CMChartsChartField.h"
-#include "startup/DeverirThreadCenter.h"
-#include "startup/Localization.h"
+#include "core/DeverirThreadCenter.h"
+#include "core/Localization.h"
 #include "theme/ThemePalette.h"
 
 #include <QVBoxLayout>

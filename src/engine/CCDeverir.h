@@ -14,8 +14,8 @@
 
 #include "engine/CCDatasetTypes.h"
 #include "engine/CCDeverirConventions.h"
-#include "model/CCConnType.h"
-#include "model/CMChartsTypes.h"
+#include "engine/CCConnType.h"
+#include "engine/CMChartsTypes.h"
 
 #include "DeverirAbi.h"
 #include "cc.h"

@@ -1,7 +1,7 @@
 #include "engine/CCDeverirConventions.h"
 
 #include "engine/LibCC.h"
-#include "startup/KestrEncoding.h"
+#include "core/KestrEncoding.h"
 
 #include <QStringView>
 

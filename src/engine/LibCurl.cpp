@@ -1,6 +1,6 @@
 #include "engine/LibCurl.h"
 
-#include "forms/WDialogs.h"
+#include "core/MessageBoxes.h"
 
 using namespace Qt::StringLiterals;
 
@@ -75,7 +75,7 @@ void InitializeLibCurl()
     return;
   ModuleSetUp = curl_global_init(CURL_GLOBAL_ALL) == CURLE_OK;
   if (!ModuleSetUp)
-    WShowError(u"Curl Global Init Failed"_s);
+    ShowErrorBox(u"Curl Global Init Failed"_s);
 }
 
 void FinalizeLibCurl()

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "engine/LibraryLoader.h"
-#include "startup/ColorRoutines.h"
+#include "core/ColorRoutines.h"
 #include "vf.h"
 
 namespace LibVF {

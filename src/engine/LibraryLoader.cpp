@@ -1,6 +1,6 @@
 #include "engine/LibraryLoader.h"
 
-#include "forms/WDialogs.h"
+#include "core/MessageBoxes.h"
 #include "platform/LibraryFolder.h"
 
 #include <QDir>
@@ -38,7 +38,7 @@ void TLibraryBinding::Load()
     FState = lsLoaded;
     qCInfo(lcLibraries, "loaded %s", FFileName);
   } catch (const ELibraryError& error) {
-    WShowError(error.Message);
+    ShowErrorBox(error.Message);
   }
 }
 

@@ -1,6 +1,6 @@
 #include "engine/ResourceLibraries.h"
 
-#include "icons/ThemeImages.h"
+#include "ThemeImages.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,7 +1,7 @@
 #include "engine/StatValueHelpers.h"
 
 #include "engine/LibStat.h"
-#include "startup/KestrEncoding.h"
+#include "core/KestrEncoding.h"
 
 void SetStatValueText(TDeverirHandle settings, const char* name, const QString& value)
 {

@@ -2,7 +2,7 @@
 
 #include "engine/LibVF.h"
 #include "engine/VFPrinter.h"
-#include "startup/MainThread.h"
+#include "core/MainThread.h"
 
 #include <cstddef>
 #include <cstring>

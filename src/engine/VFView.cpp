@@ -1,7 +1,7 @@
 #include "engine/VFView.h"
 
 #include "engine/LibVF.h"
-#include "theme/ThemePalette.h"
+#include "core/DeverirTheme.h"
 
 #include <QGuiApplication>
 #include <QInputDialog>

@@ -6,9 +6,9 @@
 #include "icons/ImageControl.h"
 #include "model/CMBase.h"
 #include "model/DeverirRoutinesLibCC.h"
-#include "startup/DeverirThreadCenter.h"
+#include "core/DeverirThreadCenter.h"
 #include "forms/MainThreadSteps.h"
-#include "startup/Localization.h"
+#include "core/Localization.h"
 #include "theme/ThemedButton.h"
 #include "theme/ThemedControls.h"
 

@@ -1,12 +1,12 @@
 #include "forms/AskPasswordPanel.h"
 
-#include "startup/DeverirOptions.h"
-#include "startup/FormRoutines.h"
-#include "startup/Localization.h"
+#include "core/DeverirOptions.h"
+#include "core/FormRoutines.h"
+#include "core/Localization.h"
 #include "theme/ControlTheme.h"
 #include "theme/ThemePalette.h"
 #include "theme/ThemedControls.h"
-#include "startup/ColorRoutines.h"
+#include "core/ColorRoutines.h"
 
 #include <cstring>
 

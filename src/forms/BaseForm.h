@@ -16,7 +16,7 @@
 
 #include "forms/EnableDisableBookmark.h"
 #include "forms/FeatureTourHooks.h"
-#include "forms/FormIdentities.h"
+#include "core/FormIdentities.h"
 
 #include <QDialog>
 #include <QList>
@@ -152,3 +152,7 @@ private:
   bool FForwardingToSubForm = false;
   QPointer<TBaseForm> FFeatureTour;
 };
+
+// Whether object is one of the program's forms: the tab objects that a tab strip lets float
+// (TDeverirRkSmartTabs::IsForm).
+bool IsBaseForm(QObject* object);

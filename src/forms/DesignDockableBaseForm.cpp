@@ -10,9 +10,9 @@
 #include "model/CMHolder.h"
 #include "model/CMVirtualGroup.h"
 #include "model/CONotificationCenter.h"
-#include "startup/DeverirOptions.h"
-#include "startup/DeverirThreadCenter.h"
-#include "theme/InputBox.h"
+#include "core/DeverirOptions.h"
+#include "core/DeverirThreadCenter.h"
+#include "forms/InputBox.h"
 
 using namespace Qt::StringLiterals;
 

@@ -5,9 +5,9 @@
 #include "icons/ImageCollections.h"
 #include "icons/ImageControl.h"
 #include "icons/ResourceImages.h"
-#include "startup/DeverirOptions.h"
-#include "startup/ImageRoutines.h"
-#include "startup/KestrUtils.h"
+#include "core/DeverirOptions.h"
+#include "icons/ImageRoutines.h"
+#include "core/KestrUtils.h"
 #include "theme/ThemePalette.h"
 
 #include <QAbstractButton>

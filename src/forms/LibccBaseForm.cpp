@@ -9,8 +9,8 @@
 #include "model/CMVirtualGroup.h"
 #include "model/CONotificationCenter.h"
 #include "model/DeverirRoutinesLibCC.h"
-#include "startup/DeverirThreadCenter.h"
-#include "startup/Localization.h"
+#include "core/DeverirThreadCenter.h"
+#include "core/Localization.h"
 
 #include <QGroupBox>
 #include <QLabel>

@@ -11,8 +11,8 @@
 
 #include "forms/BaseForm.h"
 #include "engine/CCDeverir.h"
-#include "model/CCConnType.h"
-#include "startup/DeverirEvent.h"
+#include "engine/CCConnType.h"
+#include "core/DeverirEvent.h"
 
 #include <QByteArray>
 #include <QList>

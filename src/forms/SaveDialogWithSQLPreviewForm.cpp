@@ -2,9 +2,9 @@
 
 #include "forms/LibccBaseForm.h"
 #include "platform/DeverirRegistry.h"
-#include "startup/ColorRoutines.h"
-#include "startup/DeverirOptions.h"
-#include "startup/Localization.h"
+#include "core/ColorRoutines.h"
+#include "core/DeverirOptions.h"
+#include "core/Localization.h"
 #include "theme/ThemedButton.h"
 #include "theme/ThemedControls.h"
 

@@ -2,7 +2,7 @@
 
 #include "forms/WDialogAdvOptions.h"
 #include "forms/WDialogs.h"
-#include "startup/CopyToClipboardButton.h"
+#include "core/CopyToClipboardButton.h"
 #include "theme/ControlTheme.h"
 #include "theme/NotificationBarLinks.h"
 #include "theme/ThemePalette.h"

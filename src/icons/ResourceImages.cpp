@@ -1,7 +1,7 @@
 #include "icons/ResourceImages.h"
 
 #include "icons/ImageControl.h"
-#include "startup/KestrUtils.h"
+#include "core/KestrUtils.h"
 
 using namespace Qt::StringLiterals;
 

@@ -4,8 +4,8 @@
 #include "engine/LibCC.h"
 #include "model/CMBaseCreation.h"
 #include "model/CMObjectTypeTable.h"
-#include "startup/DeverirThreadCenter.h"
-#include "startup/Localization.h"
+#include "core/DeverirThreadCenter.h"
+#include "core/Localization.h"
 
 #include <QLocale>
 

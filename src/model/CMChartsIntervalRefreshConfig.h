@@ -4,7 +4,7 @@
 #pragma once
 
 #include "model/CMBase.h"
-#include "model/CMChartsTypes.h"
+#include "engine/CMChartsTypes.h"
 
 class TCMChartsIntervalRefreshConfig : public TCMBase {
 public:

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "model/CMBase.h"
-#include "model/CMChartsTypes.h"
+#include "engine/CMChartsTypes.h"
 
 class TCMChartsDataSourceJoin : public TCMBase {
 public:

@@ -11,7 +11,7 @@
 #pragma once
 
 #include "model/CMBase.h"
-#include "model/CMChartsTypes.h"
+#include "engine/CMChartsTypes.h"
 
 #include <QString>
 #include <QStringList>

@@ -2,9 +2,9 @@
 
 #include "model/CMChartsObject.h"
 #include "model/CMTimeTexts.h"
-#include "startup/Localization.h"
-#include "startup/SizeDateTexts.h"
-#include "startup/TextRoutines.h"
+#include "core/Localization.h"
+#include "core/SizeDateTexts.h"
+#include "core/TextRoutines.h"
 
 #include <QVariant>
 

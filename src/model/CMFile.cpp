@@ -1,7 +1,7 @@
 #include "model/CMFile.h"
 
 #include "model/CMTimeTexts.h"
-#include "startup/SizeDateTexts.h"
+#include "core/SizeDateTexts.h"
 
 bool TCMFile::CloudExistInServer()
 {

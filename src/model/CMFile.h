@@ -9,7 +9,7 @@
 #pragma once
 
 #include "model/CMBase.h"
-#include "startup/DateTimeFormat.h"
+#include "core/DateTimeFormat.h"
 
 class TCMFile : public TCMBase {
 public:

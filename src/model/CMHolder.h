@@ -9,7 +9,7 @@
 
 #include "model/CMBase.h"
 #include "model/CMHandleList.h"
-#include "startup/DeverirEvent.h"
+#include "core/DeverirEvent.h"
 
 #include <atomic>
 

@@ -1,9 +1,9 @@
 #include "shell/ChartsObjectInfoFrame.h"
 
 #include "icons/ImageCollections.h"
-#include "icons/ThemeImages.h"
+#include "ThemeImages.h"
 #include "model/CMBase.h"
-#include "startup/Localization.h"
+#include "core/Localization.h"
 #include "theme/ThemePalette.h"
 
 #include <QClipboard>

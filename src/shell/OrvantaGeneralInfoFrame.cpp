@@ -1,9 +1,9 @@
 #include "shell/OrvantaGeneralInfoFrame.h"
 
-#include "icons/ThemeImages.h"
+#include "ThemeImages.h"
 #include "shell/ChartsObjectInfoFrame.h"
-#include "startup/ColorRoutines.h"
-#include "startup/Localization.h"
+#include "core/ColorRoutines.h"
+#include "core/Localization.h"
 #include "theme/ThemePalette.h"
 #include "theme/ThemedControls.h"
 

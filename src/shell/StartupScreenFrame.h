@@ -15,7 +15,7 @@
 #include "theme/SortOrder.h"
 
 #include "shell/GroupNames.h"
-#include "startup/TextRoutines.h"
+#include "core/TextRoutines.h"
 
 #include "DeverirAbi.h"
 

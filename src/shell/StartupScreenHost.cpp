@@ -8,8 +8,8 @@
 #include "shell/ShellWorkspaceRequests.h"
 #include "shell/StartupScreenFrame.h"
 #include "shell/VexmoreMainForm.h"
-#include "startup/CustomDropTarget.h"
-#include "startup/Localization.h"
+#include "core/CustomDropTarget.h"
+#include "core/Localization.h"
 
 #include <QFileDialog>
 #include <QFileInfo>

@@ -2,9 +2,9 @@
 
 #include "engine/CCDeverir.h"
 #include "forms/EnableDisableBookmark.h"
-#include "forms/FormIdentities.h"
-#include "startup/DeverirThreadCenter.h"
-#include "startup/Localization.h"
+#include "core/FormIdentities.h"
+#include "core/DeverirThreadCenter.h"
+#include "core/Localization.h"
 #include "theme/TextHintMemo.h"
 #include "theme/ThemePalette.h"
 

@@ -1,13 +1,13 @@
 #include "shell/UpdateDialog.h"
 
 #include "engine/LibUpdater.h"
-#include "forms/FormIdentities.h"
-#include "icons/ThemeImages.h"
+#include "core/FormIdentities.h"
+#include "ThemeImages.h"
 #include "platform/DeverirRegistry.h"
-#include "startup/DeverirThreadCenter.h"
-#include "startup/Localization.h"
-#include "startup/MainBlock.h"
-#include "startup/UsageStatistics.h"
+#include "core/DeverirThreadCenter.h"
+#include "core/Localization.h"
+#include "core/ApplicationTermination.h"
+#include "model/UsageStatistics.h"
 #include "theme/ThemePalette.h"
 
 #include <QKeyEvent>

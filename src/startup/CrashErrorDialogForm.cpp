@@ -1,8 +1,8 @@
 #include "startup/CrashErrorDialogForm.h"
 
-#include "startup/Localization.h"
-#include "startup/ProductInfo.h"
-#include "startup/SizeDateTexts.h"
+#include "core/Localization.h"
+#include "core/ProductInfo.h"
+#include "core/SizeDateTexts.h"
 
 #include <QAction>
 #include <QClipboard>

@@ -17,12 +17,13 @@
 #include "engine/VFRequestCallback.h"
 #include "forms/WDialogs.h"
 #include "model/CONotificationCenter.h"
-#include "startup/DeverirOptions.h"
-#include "startup/DeverirThreadCenter.h"
-#include "startup/NumberTexts.h"
-#include "startup/OracleClientLocator.h"
+#include "core/DeverirOptions.h"
+#include "startup/OptionsLoading.h"
+#include "core/DeverirThreadCenter.h"
+#include "core/NumberTexts.h"
+#include "core/OracleClientLocator.h"
 #include "startup/PushOptions.h"
-#include "startup/UsageStatistics.h"
+#include "model/UsageStatistics.h"
 
 #include <fenv.h>
 #include <algorithm>

@@ -5,15 +5,17 @@
 #include "platform/InstanceChannel.h"
 #include "shell/UpdateDialog.h"
 #include "shell/VexmoreMainForm.h"
+#include "core/ApplicationTermination.h"
+#include "core/CommandLineRoutines.h"
 #include "startup/DeverirInitialization.h"
-#include "startup/DeverirThreadCenter.h"
-#include "startup/Localization.h"
-#include "startup/ProductInfo.h"
+#include "core/DeverirThreadCenter.h"
+#include "core/Localization.h"
+#include "core/ProductInfo.h"
 #include "startup/SplashForm.h"
 #include "startup/TerminationSignals.h"
 #include "startup/UpdateRoutines.h"
-#include "startup/UsageStatistics.h"
-#include "startup/UtilityRoutines.h"
+#include "model/UsageStatistics.h"
+#include "core/UtilityRoutines.h"
 #include "workspace/ChartsWorkspaceDesignForm.h"
 
 #include <QApplication>
@@ -24,8 +26,6 @@
 #include <memory>
 
 using namespace Qt::StringLiterals;
-
-bool RestartRequested = false;
 
 namespace {
 
@@ -140,16 +140,6 @@ TStartOutcome DecideStartOutcome(const QStringList& arguments, const TCommandFla
   return foregroundJob ? TStartOutcome::UserInterfaceWithForegroundJob : TStartOutcome::UserInterface;
 }
 
-QString WorkspacePathOfCommandLine(const QStringList& arguments)
-{
-  if (arguments.size() != 1)
-    return {};
-  const QString& path = arguments.first();
-  const bool workspace =
-    path.endsWith(u".qbi"_s, Qt::CaseInsensitive) || path.endsWith(u".qcharts"_s, Qt::CaseInsensitive);
-  return workspace ? QFileInfo(path).absoluteFilePath() : QString();
-}
-
 bool FindRunningInstance(bool handOff)
 {
   if (!handOff)
@@ -159,14 +149,6 @@ bool FindRunningInstance(bool handOff)
   if (const QString path = WorkspacePathOfCommandLine(arguments); !path.isEmpty())
     arguments = {path};
   return SendToRunningInstance(HandOffChannelName(), BuildCopyDataPayload(arguments));
-}
-
-bool IsShellOpenableUri(const QString& uri)
-{
-  const QUrl url(uri, QUrl::StrictMode);
-  const QString scheme = url.scheme();
-  return url.isValid() &&
-         (scheme.compare(u"http"_s, Qt::CaseInsensitive) == 0 || scheme.compare(u"https"_s, Qt::CaseInsensitive) == 0);
 }
 
 int RunMainBlock()

@@ -2,11 +2,11 @@
 
 #include "engine/CCDeverir.h"
 #include "model/CMOptions.h"
-#include "startup/AIAssistantOptions.h"
-#include "startup/DeverirFolders.h"
-#include "startup/DeverirOptions.h"
-#include "startup/OracleClientLocator.h"
-#include "startup/StoredSecrets.h"
+#include "model/AIAssistantOptions.h"
+#include "core/DeverirFolders.h"
+#include "core/DeverirOptions.h"
+#include "core/OracleClientLocator.h"
+#include "core/StoredSecrets.h"
 
 #include <utility>
 

@@ -3,9 +3,9 @@
 #include "icons/ImageControl.h"
 #include "icons/ResourceImages.h"
 #include "platform/DeverirRegistry.h"
-#include "startup/ColorRoutines.h"
-#include "startup/KestrUtils.h"
-#include "startup/ProductInfo.h"
+#include "core/ColorRoutines.h"
+#include "core/KestrUtils.h"
+#include "core/ProductInfo.h"
 
 #include <QApplication>
 #include <QDateTime>

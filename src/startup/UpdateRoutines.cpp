@@ -2,12 +2,12 @@
 
 #include "engine/LibUpdater.h"
 #include "platform/DeverirRegistry.h"
-#include "startup/DeverirFolders.h"
-#include "startup/DeverirOptions.h"
-#include "startup/KestrEncoding.h"
-#include "startup/ProductInfo.h"
-#include "startup/StoredSecrets.h"
-#include "startup/UsageStatistics.h"
+#include "core/DeverirFolders.h"
+#include "core/DeverirOptions.h"
+#include "core/KestrEncoding.h"
+#include "core/ProductInfo.h"
+#include "core/StoredSecrets.h"
+#include "model/UsageStatistics.h"
 
 #include <QCoreApplication>
 #include <QDir>

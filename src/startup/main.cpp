@@ -2,9 +2,9 @@
 // their fixed order, runs the main block and takes the modules down again before the
 // application object goes.
 #include "startup/MainBlock.h"
-#include "startup/MainThread.h"
+#include "core/MainThread.h"
 #include "startup/ModuleInitialization.h"
-#include "startup/ProductInfo.h"
+#include "core/ProductInfo.h"
 
 #include <QApplication>
 

@@ -6,8 +6,8 @@
 // build a QColor from the hex of a constant. Main thread only.
 #pragma once
 
-#include "startup/ColorRoutines.h"
-#include "startup/DeverirTheme.h"
+#include "core/ColorRoutines.h"
+#include "core/DeverirTheme.h"
 
 #include <QObject>
 #include <QPalette>
@@ -70,10 +70,6 @@ inline constexpr TColor clDarkHexEvenColumn = 0xD0A459;
 inline constexpr TColor clLightInfoBar = 0xFDEBD5;
 inline constexpr TColor clLightWarningBar = 0xE1FFFF;
 
-// The process's theme: the DeverirTheme option, which start-up loads and the theme switch
-// stores before it calls ApplyDarkStyle or ApplyLightStyle (ThemeStyle.h).
-TDeverirTheme AppTheme();
-inline bool IsDarkTheme() { return AppTheme() == themeDark; }
 // dark in the dark theme, light otherwise.
 inline TColor ThemeColor(TColor dark, TColor light) { return IsDarkTheme() ? dark : light; }
 

@@ -14,7 +14,7 @@
 
 #include "DeverirAbi.h"
 #include "dv.h"
-#include "model/CMChartsTypes.h"
+#include "engine/CMChartsTypes.h"
 #include "workspace/CustomIntervalRefreshPopupEditForm.h"
 
 #include <QDateTime>

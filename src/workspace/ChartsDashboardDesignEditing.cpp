@@ -8,7 +8,7 @@
 #include "engine/LibVF.h"
 #include "engine/VFView.h"
 #include "model/CMChartsChart.h"
-#include "startup/Localization.h"
+#include "core/Localization.h"
 #include "workspace/ChartsDashboardSelectItemForm.h"
 
 #include <QAbstractTextDocumentLayout>

@@ -8,7 +8,7 @@
 #include "engine/LibVF.h"
 #include "engine/VFView.h"
 #include "model/CMChartsDashboard.h"
-#include "startup/Localization.h"
+#include "core/Localization.h"
 #include "workspace/ChartsDashboardPageContainer.h"
 #include "workspace/ChartsDashboardPresent.h"
 #include "workspace/DVWorkspace.h"

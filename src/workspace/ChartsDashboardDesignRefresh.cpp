@@ -4,12 +4,12 @@
 
 #include "engine/CCDeverir.h"
 #include "engine/LibDV.h"
-#include "forms/FormIdentities.h"
+#include "core/FormIdentities.h"
 #include "forms/MainThreadSteps.h"
 #include "model/CMChartsDashboard.h"
 #include "model/CMChartsIntervalRefreshConfig.h"
-#include "startup/DeverirThreadCenter.h"
-#include "startup/Localization.h"
+#include "core/DeverirThreadCenter.h"
+#include "core/Localization.h"
 #include "workspace/CustomIntervalRefreshPopupEditForm.h"
 
 #include <QApplication>

@@ -2,7 +2,7 @@
 
 #include "engine/CCDeverir.h"
 #include "platform/DeverirRegistry.h"
-#include "startup/DeverirThreadCenter.h"
+#include "core/DeverirThreadCenter.h"
 
 #include <QAction>
 

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "DeverirAbi.h"
-#include "model/CMChartsTypes.h"
+#include "engine/CMChartsTypes.h"
 
 class QAction;
 

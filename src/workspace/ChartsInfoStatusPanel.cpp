@@ -1,7 +1,7 @@
 #include "workspace/ChartsInfoStatusPanel.h"
 
-#include "icons/ThemeImages.h"
-#include "startup/Localization.h"
+#include "ThemeImages.h"
+#include "core/Localization.h"
 #include "theme/ColorButton.h"
 
 #include <QEvent>

@@ -1,7 +1,7 @@
 #include "workspace/ChartsLoadingAnimation.h"
 
-#include "icons/ThemeImages.h"
-#include "startup/Localization.h"
+#include "ThemeImages.h"
+#include "core/Localization.h"
 
 #include <QLabel>
 #include <QPixmap>

@@ -2,7 +2,7 @@
 
 #include "engine/CCDeverir.h"
 #include "icons/ImageCollections.h"
-#include "icons/ThemeImages.h"
+#include "ThemeImages.h"
 #include "workspace/ChartsWorkspaceUtilities.h"
 #include "model/CMChartsChart.h"
 #include "model/CMChartsDashboard.h"

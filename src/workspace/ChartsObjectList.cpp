@@ -6,8 +6,8 @@
 #include "model/CMChartsDataSource.h"
 #include "model/CMChartsParameter.h"
 #include "model/ChartTypeNames.h"
-#include "startup/Localization.h"
-#include "startup/TextRoutines.h"
+#include "core/Localization.h"
+#include "core/TextRoutines.h"
 
 #include <QVariant>
 

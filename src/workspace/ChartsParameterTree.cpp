@@ -2,12 +2,12 @@
 
 #include "engine/CCDeverir.h"
 #include "forms/BaseForm.h"
-#include "forms/FormIdentities.h"
+#include "core/FormIdentities.h"
 #include "forms/VTFilterFrame.h"
 #include "model/CMChartsChartField.h"
 #include "model/CMChartsParameter.h"
-#include "startup/DeverirThreadCenter.h"
-#include "startup/Localization.h"
+#include "core/DeverirThreadCenter.h"
+#include "core/Localization.h"
 #include "workspace/ChartsParameter.h"
 
 #include <QAbstractItemView>

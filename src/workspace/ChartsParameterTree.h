@@ -10,7 +10,7 @@
 #pragma once
 
 #include "DeverirAbi.h"
-#include "model/CMChartsTypes.h"
+#include "engine/CMChartsTypes.h"
 
 #include <QByteArray>
 #include <QFrame>

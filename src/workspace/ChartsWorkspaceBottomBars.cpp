@@ -9,8 +9,8 @@
 #include "model/CMChartsWorkspace.h"
 #include "model/CONotificationCenter.h"
 #include "model/DeverirRoutinesLibCC.h"
-#include "startup/FormWorkerMarks.h"
-#include "startup/Localization.h"
+#include "core/FormWorkerMarks.h"
+#include "core/Localization.h"
 #include "theme/NotificationBar.h"
 
 #include <QVBoxLayout>

@@ -6,9 +6,9 @@
 #include "forms/FormPlacement.h"
 #include "model/CMChartsWorkspace.h"
 #include "model/CONotificationCenter.h"
-#include "startup/DeverirThreadCenter.h"
-#include "startup/FormWorkerMarks.h"
-#include "startup/Localization.h"
+#include "core/DeverirThreadCenter.h"
+#include "core/FormWorkerMarks.h"
+#include "core/Localization.h"
 #include "shell/ChartsObjectInfoFrame.h"
 #include "shell/ShellWorkspaceRequests.h"
 #include "shell/StartupScreenFrame.h"
@@ -237,6 +237,7 @@ void TChartsWorkspaceDesignForm::CreateWorkspaceView()
   mainLayout->setSpacing(0);
   DeverirRkSmartTabs = new TDeverirRkSmartTabs(plMain);
   DeverirRkSmartTabs->setObjectName(u"DeverirRkSmartTabs"_s);
+  DeverirRkSmartTabs->IsForm = IsBaseForm;
   DeverirRkSmartTabs->AllowTabUndock = false;
   DeverirRkSmartTabs->CanMouseMiddleClick = false;
   DeverirRkSmartTabs->setFixedHeight(GetScaledValue(30));

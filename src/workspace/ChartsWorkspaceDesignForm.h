@@ -56,6 +56,8 @@ public:
   explicit TChartsWorkspaceDesignForm(QWidget* owner = nullptr);
   ~TChartsWorkspaceDesignForm() override;
 
+  bool IsWorkspaceWindow() const override { return true; }
+
   // Routing of an open request (a window already showing the file comes to the front).
   void OpenWorkspaceFile(const QString& filePath, TDeverirHandle hJumpFollowUpInfo, bool isOpenSample);
   // Routing of a workspace object (a window already showing it comes to the front).

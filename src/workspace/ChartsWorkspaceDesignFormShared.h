@@ -4,7 +4,7 @@
 
 #include "workspace/ChartsWorkspaceDesignForm.h"
 
-#include "startup/ProductInfo.h"
+#include "core/ProductInfo.h"
 
 #include <QApplication>
 #include <QPointer>

@@ -10,8 +10,8 @@
 #include "model/ChartTypeNames.h"
 #include "shell/ChartsObjectInfoFrame.h"
 #include "shell/URIShareDialog.h"
-#include "startup/DeverirThreadCenter.h"
-#include "startup/Localization.h"
+#include "core/DeverirThreadCenter.h"
+#include "core/Localization.h"
 #include "workspace/InfoPage.h"
 #include "workspace/InfoPageControlFrame.h"
 

@@ -6,7 +6,7 @@
 #include "model/CMChartsChart.h"
 #include "model/CMChartsDashboard.h"
 #include "platform/DeverirRegistry.h"
-#include "startup/Localization.h"
+#include "core/Localization.h"
 #include "workspace/ChartsObjectImages.h"
 #include "workspace/ChartsWorkspaceUtilities.h"
 

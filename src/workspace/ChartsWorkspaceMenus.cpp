@@ -8,7 +8,7 @@
 #include "model/CMChartsChart.h"
 #include "model/CMChartsDashboard.h"
 #include "shell/VexmoreMainForm.h"
-#include "startup/Localization.h"
+#include "core/Localization.h"
 #include "theme/ProgramTabStrip.h"
 #include "workspace/ChartsDesignTabForm.h"
 #include "workspace/ChartsWorkspaceServices.h"

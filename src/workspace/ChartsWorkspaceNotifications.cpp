@@ -2,12 +2,12 @@
 #include "workspace/ChartsWorkspaceDesignForm.h"
 #include "workspace/ChartsWorkspaceDesignFormShared.h"
 #include "workspace/ChartsWorkspaceServices.h"
-#include "workspace/Dock2Form.h"
+#include "forms/Dock2Form.h"
 
 #include "engine/CCDeverir.h"
-#include "forms/FormIdentities.h"
-#include "startup/DeverirThreadCenter.h"
-#include "startup/Localization.h"
+#include "core/FormIdentities.h"
+#include "core/DeverirThreadCenter.h"
+#include "core/Localization.h"
 #include "theme/ProgramTabStrip.h"
 
 #include <QListView>

@@ -8,7 +8,7 @@
 #pragma once
 
 #include "DeverirAbi.h"
-#include "model/CMChartsTypes.h"
+#include "engine/CMChartsTypes.h"
 
 #include <QString>
 

@@ -1,16 +1,16 @@
 #include "workspace/ChartsWorkspaceServices.h"
 
-#include "icons/ThemeImages.h"
+#include "ThemeImages.h"
 #include "model/CMChartsDashboard.h"
 #include "model/CMContext.h"
 #include "model/DeverirRoutinesLibCC.h"
 #include "shell/VexmoreMainForm.h"
-#include "startup/Localization.h"
+#include "core/Localization.h"
 #include "theme/ProgramTabStrip.h"
 #include "theme/ThemePalette.h"
 #include "workspace/ChartsDesignTabForm.h"
 #include "workspace/ChartsWorkspaceDesignForm.h"
-#include "workspace/Dock2Form.h"
+#include "forms/Dock2Form.h"
 
 #include <QAction>
 #include <QApplication>

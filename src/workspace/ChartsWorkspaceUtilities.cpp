@@ -4,7 +4,7 @@
 #include "model/CMChartsDashboard.h"
 #include "model/CMChartsDataSource.h"
 #include "model/CMChartsParameter.h"
-#include "startup/Localization.h"
+#include "core/Localization.h"
 
 #include <QDateTime>
 #include <QFile>

@@ -7,7 +7,7 @@
 #pragma once
 
 #include "DeverirAbi.h"
-#include "model/CMChartsTypes.h"
+#include "engine/CMChartsTypes.h"
 
 #include <QFrame>
 #include <QList>

@@ -3,7 +3,7 @@
 #include "engine/CCDeverir.h"
 #include "forms/LibccBaseForm.h"
 #include "forms/WDialogAdvOptions.h"
-#include "startup/DeverirThreadCenter.h"
+#include "core/DeverirThreadCenter.h"
 #include "theme/ThemedButton.h"
 
 #include <QCheckBox>

@@ -1,7 +1,7 @@
 #include "workspace/InfoPageControlFrame.h"
 
-#include "icons/ThemeImages.h"
-#include "startup/Localization.h"
+#include "ThemeImages.h"
+#include "core/Localization.h"
 #include "workspace/InfoPage.h"
 
 #include <QGridLayout>

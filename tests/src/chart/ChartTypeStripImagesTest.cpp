@@ -2,7 +2,7 @@
 // image and the 64-pixel image of the object lists, each drawn at its size and not blank.
 #include "chart/ChartTypeStripImages.h"
 
-#include "icons/ThemeImages.h"
+#include "ThemeImages.h"
 #include "model/ChartTypeNames.h"
 
 #include <gtest/gtest.h>

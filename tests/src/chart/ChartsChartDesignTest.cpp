@@ -25,7 +25,7 @@
 #include "shell/ChartsObjectInfoFrame.h"
 #include "shell/OrvantaGeneralInfoFrame.h"
 #include "startup/EngineCallbacks.h"
-#include "startup/FormWorkerMarks.h"
+#include "core/FormWorkerMarks.h"
 #include "theme/NotificationBar.h"
 #include "theme/ThemedButton.h"
 #include "theme/ProgramTabStrip.h"

@@ -6,8 +6,8 @@
 #include "engine/CCDeverir.h"
 #include "engine/LibCC.h"
 #include "forms/WDialogForm.h"
-#include "startup/DeverirOptions.h"
-#include "startup/MainThread.h"
+#include "core/DeverirOptions.h"
+#include "core/MainThread.h"
 
 #include "EngineFormServices.h"
 

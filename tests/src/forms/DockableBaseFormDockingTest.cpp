@@ -1,7 +1,7 @@
 // Tab forms moving between windows: floating out of a secondary tab window and docking back,
 // focus mode, scaling deferred while a docked tab is hidden, wheel turns routed to the control
 // under the pointer and grid column widths kept in the settings store.
-#include "workspace/Dock2Form.h"
+#include "forms/Dock2Form.h"
 #include "forms/DockableBaseForm.h"
 #include "forms/FormPlacement.h"
 #include "platform/DeverirRegistry.h"

@@ -9,8 +9,8 @@
 #include "icons/ImageCollections.h"
 #include "icons/ImageControl.h"
 #include "icons/ResourceImages.h"
-#include "startup/DeverirOptions.h"
-#include "startup/KestrUtils.h"
+#include "core/DeverirOptions.h"
+#include "core/KestrUtils.h"
 
 #include "support/LibraryFolderFixture.h"
 #include "support/ScopedEntry.h"

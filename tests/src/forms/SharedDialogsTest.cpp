@@ -7,8 +7,9 @@
 
 #include "model/CMBase.h"
 #include "platform/DeverirRegistry.h"
-#include "startup/ColorRoutines.h"
-#include "startup/DeverirOptions.h"
+#include "core/ColorRoutines.h"
+#include "core/DeverirOptions.h"
+#include "startup/OptionsLoading.h"
 #include "theme/ThemePalette.h"
 #include "theme/ColorButton.h"
 #include "theme/ThemedButton.h"

@@ -3,7 +3,7 @@
 #include "forms/WDialogAdvOptions.h"
 #include "forms/WDialogForm.h"
 #include "forms/WDialogs.h"
-#include "startup/CopyToClipboardButton.h"
+#include "core/CopyToClipboardButton.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 // The program-wide window list: the Window menu built from it, Ctrl+Tab switching through
 // windows and the tabs of secondary windows, and bringing a window or a tab to the front.
-#include "workspace/Dock2Form.h"
+#include "forms/Dock2Form.h"
 #include "forms/WindowBaseForm.h"
 #include "theme/ProgramTabStrip.h"
 

@@ -2,7 +2,7 @@
 // with what, on which thread, and that nothing reaches a target after its removal.
 #include "model/CONotificationCenter.h"
 #include "model/NotificationHandlers.h"
-#include "startup/DeverirThreadCenter.h"
+#include "core/DeverirThreadCenter.h"
 
 #include "support/FacadeContext.h"
 

@@ -3,9 +3,9 @@
 #include "model/DeverirRoutinesLibCC.h"
 
 #include "engine/LibCC.h"
-#include "forms/FormIdentities.h"
-#include "startup/DeverirThreadCenter.h"
-#include "startup/MainThread.h"
+#include "core/FormIdentities.h"
+#include "core/DeverirThreadCenter.h"
+#include "core/MainThread.h"
 
 #include "EngineFormServices.h"
 #include "EngineMiscLists.h"

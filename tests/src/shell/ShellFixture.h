@@ -7,7 +7,7 @@
 #include "model/CMChartsObjectTypeRows.h"
 #include "model/CMProjectObjectTypeRows.h"
 #include "shell/ShellWorkspaceRequests.h"
-#include "startup/DeverirThreadCenter.h"
+#include "core/DeverirThreadCenter.h"
 
 #include "src/platform/ScopedEnvironment.h"
 #include "src/platform/TemporaryRegistry.h"

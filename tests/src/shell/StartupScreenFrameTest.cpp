@@ -10,8 +10,8 @@
 #include "platform/DeverirRegistry.h"
 #include "shell/StartupScreenHost.h"
 #include "shell/VexmoreMainForm.h"
-#include "startup/CustomDropSource.h"
-#include "startup/DeverirOptions.h"
+#include "core/CustomDropSource.h"
+#include "core/DeverirOptions.h"
 #include "theme/ThemeStyle.h"
 
 #include "src/shell/ShellFixture.h"

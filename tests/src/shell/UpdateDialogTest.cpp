@@ -5,7 +5,7 @@
 
 #include "engine/LibUpdater.h"
 #include "platform/DeverirRegistry.h"
-#include "startup/DeverirThreadCenter.h"
+#include "core/DeverirThreadCenter.h"
 
 #include "src/platform/TemporaryRegistry.h"
 

@@ -5,7 +5,7 @@
 
 #include "platform/DeverirRegistry.h"
 #include "platform/InstanceChannel.h"
-#include "startup/DeverirThreadCenter.h"
+#include "core/DeverirThreadCenter.h"
 
 #include "src/platform/TemporaryRegistry.h"
 #include "support/CommandLogCapture.h"

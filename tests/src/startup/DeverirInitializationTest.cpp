@@ -10,8 +10,8 @@
 #include "model/CONotificationCenter.h"
 #include "startup/DeverirInitialization.h"
 #include "startup/ModuleInitialization.h"
-#include "startup/OracleClientLocator.h"
-#include "startup/UsageStatistics.h"
+#include "core/OracleClientLocator.h"
+#include "model/UsageStatistics.h"
 
 #include "EngineClients.h"
 #include "EngineStatistics.h"

@@ -3,11 +3,11 @@
 
 #include "EngineCallbacks.h"
 #include "forms/WDialogForm.h"
-#include "startup/ApplicationTermination.h"
-#include "startup/DeverirThreadCenter.h"
+#include "core/ApplicationTermination.h"
+#include "core/DeverirThreadCenter.h"
 #include "startup/EngineCallbacks.h"
-#include "startup/Localization.h"
-#include "startup/MainThread.h"
+#include "core/Localization.h"
+#include "core/MainThread.h"
 #include "startup/ModuleInitialization.h"
 
 #include <QCoreApplication>

@@ -3,6 +3,8 @@
 // instance is found and handed the command line.
 #include "startup/MainBlock.h"
 
+#include "core/CommandLineRoutines.h"
+
 #include "platform/InstanceChannel.h"
 #include "shell/VexmoreMainForm.h"
 

@@ -2,15 +2,16 @@
 // its value, read back from the engine, and the AI configurations that replace the library's.
 #include "startup/PushOptions.h"
 
-#include "startup/AIAssistantOptions.h"
-#include "startup/DeverirFolders.h"
-#include "startup/DeverirOptions.h"
-#include "startup/OracleClientLocator.h"
-#include "startup/StoredSecrets.h"
+#include "model/AIAssistantOptions.h"
+#include "core/DeverirFolders.h"
+#include "core/DeverirOptions.h"
+#include "startup/OptionsLoading.h"
+#include "core/OracleClientLocator.h"
+#include "core/StoredSecrets.h"
 
 #include "EngineObjectStore.h"
 
-#include "src/startup/AIAssistantFixture.h"
+#include "src/model/AIAssistantFixture.h"
 #include "support/FacadeContext.h"
 #include "support/QtPrinters.h"
 

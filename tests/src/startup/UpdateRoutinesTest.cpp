@@ -3,10 +3,10 @@
 #include "platform/DeverirRegistry.h"
 
 #include "engine/LibUpdater.h"
-#include "startup/DeverirFolders.h"
-#include "startup/DeverirOptions.h"
-#include "startup/StoredSecrets.h"
-#include "startup/UsageStatistics.h"
+#include "core/DeverirFolders.h"
+#include "core/DeverirOptions.h"
+#include "core/StoredSecrets.h"
+#include "model/UsageStatistics.h"
 
 #include "support/LibraryFolderFixture.h"
 #include "support/ScopedEntry.h"

@@ -1,6 +1,6 @@
 // The smart tab strip under the mouse, as a person uses it: clicks, close boxes, dragging, the
 // built-in menu, the scroll buttons and the wheel; and the colours it derives for its tabs.
-#include "startup/KestrUtils.h"
+#include "core/KestrUtils.h"
 #include "theme/SmartTabStrip.h"
 #include "theme/TabStripColors.h"
 #include "theme/ThemePalette.h"

@@ -15,7 +15,7 @@
 #include "model/CMChartsParameter.h"
 #include "shell/ChartsObjectInfoFrame.h"
 #include "shell/OrvantaGeneralInfoFrame.h"
-#include "startup/DeverirThreadCenter.h"
+#include "core/DeverirThreadCenter.h"
 #include "support/FacadeContext.h"
 #include "theme/NotificationBar.h"
 #include "theme/ThemedControls.h"

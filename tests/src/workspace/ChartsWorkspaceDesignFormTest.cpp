@@ -12,7 +12,7 @@
 #include "platform/InstanceChannel.h"
 #include "shell/ShellWorkspaceRequests.h"
 #include "shell/VexmoreMainForm.h"
-#include "startup/DeverirOptions.h"
+#include "core/DeverirOptions.h"
 #include "theme/ProgramTabStrip.h"
 #include "theme/ThemeStyle.h"
 #include "workspace/ChartsObjectImages.h"

@@ -22,7 +22,7 @@
 #include "workspace/ChartsDashboardDesign.h"
 #include "workspace/ChartsDesignTabForm.h"
 #include "workspace/DVWorkspace.h"
-#include "workspace/Dock2Form.h"
+#include "forms/Dock2Form.h"
 #include "workspace/ChartsWorkspaceDesignForm.h"
 
 #include "WorkspaceWindowFixture.h"
