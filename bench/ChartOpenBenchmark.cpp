@@ -14,17 +14,17 @@
 #include "EngineCallbacks.h"
 #include "EngineChartQuery.h"
 #include "EngineChartsFormService.h"
+#include "EngineChartsWorkspace.h"
 #include "EngineConnections.h"
 #include "EngineContext.h"
 #include "EngineDiagrams.h"
 #include "EngineFormServices.h"
-#include "EngineChartsWorkspace.h"
 
+#include "core/MainThread.h"
 #include "engine/LibVF.h"
 #include "engine/VFContext.h"
 #include "engine/VFRequestCallback.h"
 #include "engine/VFView.h"
-#include "core/MainThread.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

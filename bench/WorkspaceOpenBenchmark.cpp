@@ -15,6 +15,8 @@
 // later runs reuse it. The default folder is samples-<N> beside the build's samples folder.
 #include "LargeSample.h"
 
+#include "core/DeverirThreadCenter.h"
+#include "core/MainThread.h"
 #include "engine/CCDeverir.h"
 #include "engine/LibCC.h"
 #include "forms/WDialogs.h"
@@ -22,9 +24,7 @@
 #include "model/CMChartsObjectTypeRows.h"
 #include "model/CONotificationCenter.h"
 #include "startup/DeverirInitialization.h"
-#include "core/DeverirThreadCenter.h"
 #include "startup/EngineCallbacks.h"
-#include "core/MainThread.h"
 #include "workspace/ChartsWorkspaceDesignForm.h"
 
 #include <QApplication>

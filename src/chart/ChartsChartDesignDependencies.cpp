@@ -3,8 +3,8 @@
 // related data source or dashboard.
 #include "chart/ChartsChartDesign.h"
 
-#include "engine/CCDeverir.h"
 #include "core/Localization.h"
+#include "engine/CCDeverir.h"
 
 #include <QHeaderView>
 #include <QLabel>

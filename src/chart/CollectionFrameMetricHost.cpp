@@ -2,11 +2,11 @@
 
 #include "chart/ChartsChartDesign.h"
 #include "chart/CollectionFrame.h"
-#include "engine/CCDeverir.h"
-#include "core/FormIdentities.h"
-#include "model/CMChartsChartField.h"
 #include "core/DeverirThreadCenter.h"
+#include "core/FormIdentities.h"
 #include "core/Localization.h"
+#include "engine/CCDeverir.h"
+#include "model/CMChartsChartField.h"
 #include "theme/ThemePalette.h"
 
 #include <QVBoxLayout>

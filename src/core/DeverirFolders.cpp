@@ -1,9 +1,9 @@
 #include "core/DeverirFolders.h"
 
-#include "platform/DeverirRegistry.h"
-#include "platform/LibraryFolder.h"
 #include "core/DeverirOptions.h"
 #include "core/OracleClientLocator.h"
+#include "platform/DeverirRegistry.h"
+#include "platform/LibraryFolder.h"
 
 #include <QDir>
 #include <QFileInfo>

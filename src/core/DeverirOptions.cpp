@@ -2,8 +2,8 @@
 
 #include "core/StoredSecrets.h"
 
-#include "platform/DeverirRegistry.h"
 #include "core/DeverirFolders.h"
+#include "platform/DeverirRegistry.h"
 
 #include <QFontDatabase>
 

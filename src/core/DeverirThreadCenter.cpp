@@ -1,8 +1,8 @@
 #include "core/DeverirThreadCenter.h"
 
-#include "core/MessageBoxes.h"
 #include "core/DeverirOptions.h"
 #include "core/MainThread.h"
+#include "core/MessageBoxes.h"
 
 #include <QCoreApplication>
 #include <QObject>

@@ -1,7 +1,7 @@
 #include "editor/EditorCallbacks.h"
 
-#include "engine/LibEE.h"
 #include "core/MessageBoxes.h"
+#include "engine/LibEE.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>

@@ -12,9 +12,9 @@
 // them. Members are called from the main thread and worker threads alike.
 #pragma once
 
+#include "engine/CCConnType.h"
 #include "engine/CCDatasetTypes.h"
 #include "engine/CCDeverirConventions.h"
-#include "engine/CCConnType.h"
 #include "engine/CMChartsTypes.h"
 
 #include "DeverirAbi.h"

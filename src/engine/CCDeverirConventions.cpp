@@ -1,7 +1,7 @@
 #include "engine/CCDeverirConventions.h"
 
-#include "engine/LibCC.h"
 #include "core/KestrEncoding.h"
+#include "engine/LibCC.h"
 
 #include <QStringView>
 

@@ -1,8 +1,8 @@
 #include "engine/VFPrintDialogForm.h"
 
-#include "engine/LibVF.h"
 #include "core/Localization.h"
 #include "core/MainThread.h"
+#include "engine/LibVF.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>

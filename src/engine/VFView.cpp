@@ -1,7 +1,7 @@
 #include "engine/VFView.h"
 
-#include "engine/LibVF.h"
 #include "core/DeverirTheme.h"
+#include "engine/LibVF.h"
 
 #include <QGuiApplication>
 #include <QInputDialog>

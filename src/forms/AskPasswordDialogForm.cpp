@@ -1,12 +1,12 @@
 #include "forms/AskPasswordDialogForm.h"
 
-#include "engine/LibCC.h"
-#include "forms/AskPasswordPanel.h"
 #include "core/ColorRoutines.h"
 #include "core/DeverirOptions.h"
 #include "core/DeverirThreadCenter.h"
 #include "core/Localization.h"
 #include "core/MainThread.h"
+#include "engine/LibCC.h"
+#include "forms/AskPasswordPanel.h"
 #include "theme/ThemedButton.h"
 #include "theme/ThemedControls.h"
 

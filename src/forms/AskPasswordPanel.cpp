@@ -1,12 +1,12 @@
 #include "forms/AskPasswordPanel.h"
 
+#include "core/ColorRoutines.h"
 #include "core/DeverirOptions.h"
 #include "core/FormRoutines.h"
 #include "core/Localization.h"
 #include "theme/ControlTheme.h"
 #include "theme/ThemePalette.h"
 #include "theme/ThemedControls.h"
-#include "core/ColorRoutines.h"
 
 #include <cstring>
 

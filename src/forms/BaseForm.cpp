@@ -1,9 +1,9 @@
 #include "forms/BaseForm.h"
 
-#include "forms/FormPlacement.h"
-#include "forms/ShortCutOverlay.h"
 #include "core/DeverirOptions.h"
 #include "core/FormRoutines.h"
+#include "forms/FormPlacement.h"
+#include "forms/ShortCutOverlay.h"
 #include "theme/ControlTheme.h"
 #include "theme/ThemePalette.h"
 #include "theme/ThemedControls.h"

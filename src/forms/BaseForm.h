@@ -14,9 +14,9 @@
 // Main thread only.
 #pragma once
 
+#include "core/FormIdentities.h"
 #include "forms/EnableDisableBookmark.h"
 #include "forms/FeatureTourHooks.h"
-#include "core/FormIdentities.h"
 
 #include <QDialog>
 #include <QList>

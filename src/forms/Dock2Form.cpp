@@ -1,10 +1,11 @@
 #include "forms/Dock2Form.h"
 
-#include "ThemeImages.h"
 #include "core/Localization.h"
 #include "theme/ProgramTabStrip.h"
 #include "theme/TabStripColors.h"
 #include "theme/ThemePalette.h"
+
+#include "ThemeImages.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,13 +1,13 @@
 #include "forms/ImageLoadFunctions.h"
 
+#include "core/DeverirOptions.h"
+#include "core/KestrUtils.h"
 #include "forms/BaseForm.h"
 #include "forms/WDialogs.h"
 #include "icons/ImageCollections.h"
 #include "icons/ImageControl.h"
-#include "icons/ResourceImages.h"
-#include "core/DeverirOptions.h"
 #include "icons/ImageRoutines.h"
-#include "core/KestrUtils.h"
+#include "icons/ResourceImages.h"
 #include "theme/ThemePalette.h"
 
 #include <QAbstractButton>

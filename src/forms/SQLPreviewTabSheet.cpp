@@ -1,10 +1,10 @@
 #include "forms/SQLPreviewTabSheet.h"
 
-#include "forms/LibccBaseForm.h"
-#include "forms/SQLPreviewMemo.h"
 #include "core/ColorRoutines.h"
 #include "core/DeverirOptions.h"
 #include "core/Localization.h"
+#include "forms/LibccBaseForm.h"
+#include "forms/SQLPreviewMemo.h"
 #include "theme/ThemePalette.h"
 
 #include <QApplication>

@@ -1,10 +1,10 @@
 #include "forms/SaveDialogWithSQLPreviewForm.h"
 
-#include "forms/LibccBaseForm.h"
-#include "platform/DeverirRegistry.h"
 #include "core/ColorRoutines.h"
 #include "core/DeverirOptions.h"
 #include "core/Localization.h"
+#include "forms/LibccBaseForm.h"
+#include "platform/DeverirRegistry.h"
 #include "theme/ThemedButton.h"
 #include "theme/ThemedControls.h"
 

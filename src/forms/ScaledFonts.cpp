@@ -1,7 +1,7 @@
 #include "forms/ScaledFonts.h"
 
-#include "forms/FormPlacement.h"
 #include "core/DeverirOptions.h"
+#include "forms/FormPlacement.h"
 
 #include <QWidget>
 

@@ -1,8 +1,8 @@
 #include "forms/WDialogForm.h"
 
+#include "core/CopyToClipboardButton.h"
 #include "forms/WDialogAdvOptions.h"
 #include "forms/WDialogs.h"
-#include "core/CopyToClipboardButton.h"
 #include "theme/ControlTheme.h"
 #include "theme/NotificationBarLinks.h"
 #include "theme/ThemePalette.h"

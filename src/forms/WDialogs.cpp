@@ -1,8 +1,8 @@
 #include "forms/WDialogs.h"
 
+#include "core/Localization.h"
 #include "forms/WDialogAdvOptions.h"
 #include "forms/WDialogForm.h"
-#include "core/Localization.h"
 
 #include <QCheckBox>
 #include <QLabel>

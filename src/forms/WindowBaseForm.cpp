@@ -1,9 +1,9 @@
 #include "forms/WindowBaseForm.h"
 
+#include "core/DeverirOptions.h"
 #include "forms/DockableBaseForm.h"
 #include "icons/ImageCollections.h"
 #include "model/CONotificationCenter.h"
-#include "core/DeverirOptions.h"
 #include "theme/ProgramTabStrip.h"
 
 #include <QAction>

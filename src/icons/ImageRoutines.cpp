@@ -1,10 +1,10 @@
 #include "icons/ImageRoutines.h"
 
+#include "core/DeverirOptions.h"
+#include "core/KestrUtils.h"
 #include "engine/LibCF.h"
 #include "engine/ResourceLibraries.h"
 #include "icons/ImageControl.h"
-#include "core/DeverirOptions.h"
-#include "core/KestrUtils.h"
 
 #include <QApplication>
 #include <QBuffer>

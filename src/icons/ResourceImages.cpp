@@ -1,7 +1,7 @@
 #include "icons/ResourceImages.h"
 
-#include "icons/ImageControl.h"
 #include "core/KestrUtils.h"
+#include "icons/ImageControl.h"
 
 using namespace Qt::StringLiterals;
 

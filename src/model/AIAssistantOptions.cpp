@@ -1,9 +1,9 @@
 #include "model/AIAssistantOptions.h"
 
-#include "platform/DeverirRegistry.h"
 #include "core/DeverirOptions.h"
 #include "core/StoredSecrets.h"
 #include "core/TextRoutines.h"
+#include "platform/DeverirRegistry.h"
 
 #include <QtEndian>
 

@@ -10,8 +10,8 @@
 // them while fetchProperties runs.
 #pragma once
 
-#include "model/CMBase.h"
 #include "engine/CMChartsTypes.h"
+#include "model/CMBase.h"
 
 #include <QString>
 #include <QStringList>

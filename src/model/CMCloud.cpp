@@ -1,8 +1,8 @@
 #include "model/CMCloud.h"
 
-#include "engine/CCDeverir.h"
 #include "core/Localization.h"
 #include "core/TextRoutines.h"
+#include "engine/CCDeverir.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,7 +1,7 @@
 #include "model/CMFile.h"
 
-#include "model/CMTimeTexts.h"
 #include "core/SizeDateTexts.h"
+#include "model/CMTimeTexts.h"
 
 bool TCMFile::CloudExistInServer()
 {

@@ -15,10 +15,10 @@
 // calls the core library.
 #pragma once
 
+#include "core/DateTimeFormat.h"
 #include "engine/CCConnType.h"
 #include "model/CMNodeObject.h"
 #include "model/CMObjectType.h"
-#include "core/DateTimeFormat.h"
 
 #include "DeverirAbi.h"
 

@@ -1,8 +1,8 @@
 #include "model/CMProject.h"
 
-#include "model/CMTimeTexts.h"
 #include "core/Localization.h"
 #include "core/TextRoutines.h"
+#include "model/CMTimeTexts.h"
 
 using namespace Qt::StringLiterals;
 

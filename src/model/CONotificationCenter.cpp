@@ -2,9 +2,9 @@
 
 #include "core/DeverirThreadCenter.h"
 
+#include "core/MainThread.h"
 #include "engine/LibCC.h"
 #include "model/NotificationHandlers.h"
-#include "core/MainThread.h"
 
 #include <QEvent>
 #include <QtGlobal>

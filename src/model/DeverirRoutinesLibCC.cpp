@@ -1,7 +1,7 @@
 #include "model/DeverirRoutinesLibCC.h"
 
-#include "core/FormIdentities.h"
 #include "core/DeverirThreadCenter.h"
+#include "core/FormIdentities.h"
 
 namespace {
 

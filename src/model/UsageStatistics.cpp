@@ -1,13 +1,13 @@
 #include "model/UsageStatistics.h"
 
-#include "engine/CCDeverir.h"
-#include "engine/LibStat.h"
-#include "engine/StatValueHelpers.h"
-#include "model/AIAssistantOptions.h"
 #include "core/DeverirFolders.h"
 #include "core/DeverirOptions.h"
 #include "core/ProductInfo.h"
 #include "core/StoredSecrets.h"
+#include "engine/CCDeverir.h"
+#include "engine/LibStat.h"
+#include "engine/StatValueHelpers.h"
+#include "model/AIAssistantOptions.h"
 
 #include <QSysInfo>
 

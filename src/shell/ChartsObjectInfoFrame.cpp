@@ -1,10 +1,11 @@
 #include "shell/ChartsObjectInfoFrame.h"
 
-#include "icons/ImageCollections.h"
-#include "ThemeImages.h"
-#include "model/CMBase.h"
 #include "core/Localization.h"
+#include "icons/ImageCollections.h"
+#include "model/CMBase.h"
 #include "theme/ThemePalette.h"
+
+#include "ThemeImages.h"
 
 #include <QClipboard>
 #include <QCursor>

@@ -1,11 +1,12 @@
 #include "shell/OrvantaGeneralInfoFrame.h"
 
-#include "ThemeImages.h"
-#include "shell/ChartsObjectInfoFrame.h"
 #include "core/ColorRoutines.h"
 #include "core/Localization.h"
+#include "shell/ChartsObjectInfoFrame.h"
 #include "theme/ThemePalette.h"
 #include "theme/ThemedControls.h"
+
+#include "ThemeImages.h"
 
 #include <QEvent>
 #include <QFontInfo>

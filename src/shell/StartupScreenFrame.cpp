@@ -1,11 +1,14 @@
 #include "shell/StartupScreenFrame.h"
 
-#include "engine/CCDeverir.h"
+#include "core/CustomDropSource.h"
+#include "core/CustomDropTarget.h"
+#include "core/DeverirThreadCenter.h"
 #include "core/FormIdentities.h"
+#include "core/Localization.h"
+#include "engine/CCDeverir.h"
 #include "forms/FormPlacement.h"
 #include "forms/WDialogs.h"
 #include "icons/ImageCollections.h"
-#include "ThemeImages.h"
 #include "model/CMCloud.h"
 #include "model/CMContext.h"
 #include "model/CMFile.h"
@@ -16,15 +19,13 @@
 #include "platform/DeverirRegistry.h"
 #include "shell/ChartsObjectInfoFrame.h"
 #include "shell/URIShareDialog.h"
-#include "core/CustomDropSource.h"
-#include "core/CustomDropTarget.h"
-#include "core/DeverirThreadCenter.h"
-#include "core/Localization.h"
 #include "theme/CardGridView.h"
 #include "theme/ControlTheme.h"
 #include "theme/ThemePalette.h"
 #include "theme/ThemedControls.h"
 #include "theme/ThemedListView.h"
+
+#include "ThemeImages.h"
 
 #include <QApplication>
 #include <QDesktopServices>

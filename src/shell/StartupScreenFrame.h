@@ -14,8 +14,8 @@
 
 #include "theme/SortOrder.h"
 
-#include "shell/GroupNames.h"
 #include "core/TextRoutines.h"
+#include "shell/GroupNames.h"
 
 #include "DeverirAbi.h"
 

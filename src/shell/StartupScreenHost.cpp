@@ -1,15 +1,15 @@
 #include "shell/StartupScreenHost.h"
 
+#include "core/CustomDropTarget.h"
+#include "core/Localization.h"
 #include "model/CMChartsWorkspace.h"
 #include "model/CMCloud.h"
 #include "model/CMContext.h"
-#include "model/CMProject.h"
 #include "model/CMFile.h"
+#include "model/CMProject.h"
 #include "shell/ShellWorkspaceRequests.h"
 #include "shell/StartupScreenFrame.h"
 #include "shell/VexmoreMainForm.h"
-#include "core/CustomDropTarget.h"
-#include "core/Localization.h"
 
 #include <QFileDialog>
 #include <QFileInfo>

@@ -1,15 +1,16 @@
 #include "shell/URIShareDialog.h"
 
+#include "core/Localization.h"
 #include "engine/CCDeverir.h"
 #include "engine/LibStat.h"
 #include "icons/ImageCollections.h"
-#include "ThemeImages.h"
 #include "model/CMBase.h"
-#include "core/Localization.h"
 #include "model/UsageStatistics.h"
 #include "theme/TextHintMemo.h"
 #include "theme/ThemePalette.h"
 #include "theme/ThemedControls.h"
+
+#include "ThemeImages.h"
 
 #include <QApplication>
 #include <QClipboard>

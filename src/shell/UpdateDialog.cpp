@@ -1,14 +1,15 @@
 #include "shell/UpdateDialog.h"
 
-#include "engine/LibUpdater.h"
-#include "core/FormIdentities.h"
-#include "ThemeImages.h"
-#include "platform/DeverirRegistry.h"
-#include "core/DeverirThreadCenter.h"
-#include "core/Localization.h"
 #include "core/ApplicationTermination.h"
+#include "core/DeverirThreadCenter.h"
+#include "core/FormIdentities.h"
+#include "core/Localization.h"
+#include "engine/LibUpdater.h"
 #include "model/UsageStatistics.h"
+#include "platform/DeverirRegistry.h"
 #include "theme/ThemePalette.h"
+
+#include "ThemeImages.h"
 
 #include <QKeyEvent>
 #include <QLabel>

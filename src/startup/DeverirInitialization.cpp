@@ -1,5 +1,9 @@
 #include "startup/DeverirInitialization.h"
 
+#include "core/DeverirOptions.h"
+#include "core/DeverirThreadCenter.h"
+#include "core/NumberTexts.h"
+#include "core/OracleClientLocator.h"
 #include "editor/EditorCallbacks.h"
 #include "engine/CCDeverir.h"
 #include "engine/CCDeverirFetchObjects.h"
@@ -17,13 +21,9 @@
 #include "engine/VFRequestCallback.h"
 #include "forms/WDialogs.h"
 #include "model/CONotificationCenter.h"
-#include "core/DeverirOptions.h"
-#include "startup/OptionsLoading.h"
-#include "core/DeverirThreadCenter.h"
-#include "core/NumberTexts.h"
-#include "core/OracleClientLocator.h"
-#include "startup/PushOptions.h"
 #include "model/UsageStatistics.h"
+#include "startup/OptionsLoading.h"
+#include "startup/PushOptions.h"
 
 #include <fenv.h>
 #include <algorithm>

@@ -1,18 +1,18 @@
 #include "startup/EngineCallbacks.h"
 
-#include "engine/LibCC.h"
-#include "engine/VFRequestCallback.h"
-#include "forms/AskPasswordDialogForm.h"
-#include "forms/WDialogs.h"
 #include "core/ApplicationTermination.h"
-#include "startup/CrashErrorDialogForm.h"
-#include "startup/DeverirInitialization.h"
 #include "core/DeverirOptions.h"
 #include "core/DeverirThreadCenter.h"
 #include "core/HexTexts.h"
 #include "core/Localization.h"
 #include "core/ProductInfo.h"
 #include "core/StoredSecrets.h"
+#include "engine/LibCC.h"
+#include "engine/VFRequestCallback.h"
+#include "forms/AskPasswordDialogForm.h"
+#include "forms/WDialogs.h"
+#include "startup/CrashErrorDialogForm.h"
+#include "startup/DeverirInitialization.h"
 
 #include <QLocale>
 

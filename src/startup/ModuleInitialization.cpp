@@ -1,9 +1,10 @@
 #include "startup/ModuleInitialization.h"
 
+#include "core/Localization.h"
 #include "engine/LibCurl.h"
-#include "forms/WDialogs.h"
 #include "engine/LibODBC.h"
 #include "engine/LibQB.h"
+#include "forms/WDialogs.h"
 #include "icons/ImageCollections.h"
 #include "model/CMBase.h"
 #include "model/CMChartsObjectTypeRows.h"
@@ -12,7 +13,6 @@
 #include "model/OperationNames.h"
 #include "startup/DeverirInitialization.h"
 #include "startup/EngineCallbacks.h"
-#include "core/Localization.h"
 #include "startup/QSYHttp.h"
 #include "startup/SplashForm.h"
 

@@ -1,11 +1,11 @@
 #include "startup/SplashForm.h"
 
-#include "icons/ImageControl.h"
-#include "icons/ResourceImages.h"
-#include "platform/DeverirRegistry.h"
 #include "core/ColorRoutines.h"
 #include "core/KestrUtils.h"
 #include "core/ProductInfo.h"
+#include "icons/ImageControl.h"
+#include "icons/ResourceImages.h"
+#include "platform/DeverirRegistry.h"
 
 #include <QApplication>
 #include <QDateTime>

@@ -1,13 +1,13 @@
 #include "startup/UpdateRoutines.h"
 
-#include "engine/LibUpdater.h"
-#include "platform/DeverirRegistry.h"
 #include "core/DeverirFolders.h"
 #include "core/DeverirOptions.h"
 #include "core/KestrEncoding.h"
 #include "core/ProductInfo.h"
 #include "core/StoredSecrets.h"
+#include "engine/LibUpdater.h"
 #include "model/UsageStatistics.h"
+#include "platform/DeverirRegistry.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -3,8 +3,8 @@
 // application object goes.
 #include "startup/MainBlock.h"
 #include "core/MainThread.h"
-#include "startup/ModuleInitialization.h"
 #include "core/ProductInfo.h"
+#include "startup/ModuleInitialization.h"
 
 #include <QApplication>
 

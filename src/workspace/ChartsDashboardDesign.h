@@ -12,10 +12,11 @@
 #include "forms/DockableBaseForm.h"
 #include "model/NotificationHandlers.h"
 
-#include "DeverirAbi.h"
-#include "dv.h"
 #include "engine/CMChartsTypes.h"
 #include "workspace/CustomIntervalRefreshPopupEditForm.h"
+
+#include "DeverirAbi.h"
+#include "dv.h"
 
 #include <QDateTime>
 #include <QPair>

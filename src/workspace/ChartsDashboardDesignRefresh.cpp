@@ -2,14 +2,14 @@
 // dashboard's charts, and the clipboard.
 #include "workspace/ChartsDashboardDesign.h"
 
+#include "core/DeverirThreadCenter.h"
+#include "core/FormIdentities.h"
+#include "core/Localization.h"
 #include "engine/CCDeverir.h"
 #include "engine/LibDV.h"
-#include "core/FormIdentities.h"
 #include "forms/MainThreadSteps.h"
 #include "model/CMChartsDashboard.h"
 #include "model/CMChartsIntervalRefreshConfig.h"
-#include "core/DeverirThreadCenter.h"
-#include "core/Localization.h"
 #include "workspace/CustomIntervalRefreshPopupEditForm.h"
 
 #include <QApplication>

@@ -1,8 +1,8 @@
 #include "workspace/ChartsFieldSortType.h"
 
+#include "core/DeverirThreadCenter.h"
 #include "engine/CCDeverir.h"
 #include "platform/DeverirRegistry.h"
-#include "core/DeverirThreadCenter.h"
 
 #include <QAction>
 

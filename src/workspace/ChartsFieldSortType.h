@@ -5,8 +5,9 @@
 // Main thread; the announcement runs on a worker.
 #pragma once
 
-#include "DeverirAbi.h"
 #include "engine/CMChartsTypes.h"
+
+#include "DeverirAbi.h"
 
 class QAction;
 

@@ -1,8 +1,9 @@
 #include "workspace/ChartsInfoStatusPanel.h"
 
-#include "ThemeImages.h"
 #include "core/Localization.h"
 #include "theme/ColorButton.h"
+
+#include "ThemeImages.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

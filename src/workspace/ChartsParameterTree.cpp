@@ -1,13 +1,13 @@
 #include "workspace/ChartsParameterTree.h"
 
+#include "core/DeverirThreadCenter.h"
+#include "core/FormIdentities.h"
+#include "core/Localization.h"
 #include "engine/CCDeverir.h"
 #include "forms/BaseForm.h"
-#include "core/FormIdentities.h"
 #include "forms/VTFilterFrame.h"
 #include "model/CMChartsChartField.h"
 #include "model/CMChartsParameter.h"
-#include "core/DeverirThreadCenter.h"
-#include "core/Localization.h"
 #include "workspace/ChartsParameter.h"
 
 #include <QAbstractItemView>

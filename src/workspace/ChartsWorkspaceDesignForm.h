@@ -14,8 +14,8 @@
 #include "forms/WindowBaseForm.h"
 #include "model/NotificationHandlers.h"
 #include "workspace/ChartsFormSessionInfo.h"
-#include "workspace/CustomWDialogForm.h"
 #include "workspace/ChartsObjectList.h"
+#include "workspace/CustomWDialogForm.h"
 
 #include <QKeySequence>
 #include <QList>

@@ -2,11 +2,11 @@
 #include "workspace/ChartsWorkspaceDesignForm.h"
 #include "workspace/ChartsWorkspaceDesignFormShared.h"
 
+#include "core/Localization.h"
 #include "engine/CCDeverir.h"
 #include "model/CMChartsChart.h"
 #include "model/CMChartsDashboard.h"
 #include "platform/DeverirRegistry.h"
-#include "core/Localization.h"
 #include "workspace/ChartsObjectImages.h"
 #include "workspace/ChartsWorkspaceUtilities.h"
 

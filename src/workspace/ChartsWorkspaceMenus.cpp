@@ -4,11 +4,11 @@
 #include "workspace/ChartsWorkspaceDesignFormShared.h"
 
 #include "chart/ChartsChartDesign.h"
+#include "core/Localization.h"
 #include "model/CMBase.h"
 #include "model/CMChartsChart.h"
 #include "model/CMChartsDashboard.h"
 #include "shell/VexmoreMainForm.h"
-#include "core/Localization.h"
 #include "theme/ProgramTabStrip.h"
 #include "workspace/ChartsDesignTabForm.h"
 #include "workspace/ChartsWorkspaceServices.h"

@@ -1,13 +1,13 @@
 // The workspace window: the core library's notifications.
 #include "workspace/ChartsWorkspaceDesignForm.h"
+#include "forms/Dock2Form.h"
 #include "workspace/ChartsWorkspaceDesignFormShared.h"
 #include "workspace/ChartsWorkspaceServices.h"
-#include "forms/Dock2Form.h"
 
-#include "engine/CCDeverir.h"
-#include "core/FormIdentities.h"
 #include "core/DeverirThreadCenter.h"
+#include "core/FormIdentities.h"
 #include "core/Localization.h"
+#include "engine/CCDeverir.h"
 #include "theme/ProgramTabStrip.h"
 
 #include <QListView>

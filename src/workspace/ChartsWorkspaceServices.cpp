@@ -1,16 +1,17 @@
 #include "workspace/ChartsWorkspaceServices.h"
 
-#include "ThemeImages.h"
+#include "core/Localization.h"
+#include "forms/Dock2Form.h"
 #include "model/CMChartsDashboard.h"
 #include "model/CMContext.h"
 #include "model/DeverirRoutinesLibCC.h"
 #include "shell/VexmoreMainForm.h"
-#include "core/Localization.h"
 #include "theme/ProgramTabStrip.h"
 #include "theme/ThemePalette.h"
 #include "workspace/ChartsDesignTabForm.h"
 #include "workspace/ChartsWorkspaceDesignForm.h"
-#include "forms/Dock2Form.h"
+
+#include "ThemeImages.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "workspace/CustomIntervalRefreshPopupEditForm.h"
 
-#include "engine/CCDeverir.h"
 #include "core/Localization.h"
+#include "engine/CCDeverir.h"
 #include "theme/ThemedButton.h"
 #include "theme/ThemedControls.h"
 

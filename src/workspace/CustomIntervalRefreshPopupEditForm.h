@@ -6,8 +6,9 @@
 // Main thread only.
 #pragma once
 
-#include "DeverirAbi.h"
 #include "engine/CMChartsTypes.h"
+
+#include "DeverirAbi.h"
 
 #include <QFrame>
 #include <QList>

@@ -1,9 +1,9 @@
 #include "workspace/CustomWDialogForm.h"
 
+#include "core/DeverirThreadCenter.h"
 #include "engine/CCDeverir.h"
 #include "forms/LibccBaseForm.h"
 #include "forms/WDialogAdvOptions.h"
-#include "core/DeverirThreadCenter.h"
 #include "theme/ThemedButton.h"
 
 #include <QCheckBox>

@@ -2,8 +2,9 @@
 // image and the 64-pixel image of the object lists, each drawn at its size and not blank.
 #include "chart/ChartTypeStripImages.h"
 
-#include "ThemeImages.h"
 #include "model/ChartTypeNames.h"
+
+#include "ThemeImages.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #include "core/DeverirFolders.h"
 
-#include "platform/LibraryFolder.h"
 #include "core/DeverirOptions.h"
-#include "startup/OptionsLoading.h"
 #include "core/OracleClientLocator.h"
 #include "model/UsageStatistics.h"
+#include "platform/LibraryFolder.h"
+#include "startup/OptionsLoading.h"
 
 #include "src/core/OptionsFixture.h"
 

@@ -1,8 +1,8 @@
 #include "core/DeverirOptions.h"
-#include "startup/OptionsLoading.h"
 
-#include "platform/DeverirRegistry.h"
 #include "core/DeverirFolders.h"
+#include "platform/DeverirRegistry.h"
+#include "startup/OptionsLoading.h"
 
 #include "src/core/OptionsFixture.h"
 

@@ -1,8 +1,8 @@
 #include "src/core/OptionsFixture.h"
 
+#include "core/OracleClientLocator.h"
 #include "platform/DeverirRegistry.h"
 #include "platform/LibraryFolder.h"
-#include "core/OracleClientLocator.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,17 +3,18 @@
 // which thread, and the designer's own steps join the same log.
 #include "forms/DesignDockableBaseForm.h"
 
+#include "core/DeverirOptions.h"
+#include "core/MainThread.h"
 #include "engine/CCDeverir.h"
 #include "engine/LibCC.h"
 #include "forms/WDialogForm.h"
-#include "core/DeverirOptions.h"
-#include "core/MainThread.h"
 
 #include "EngineFormServices.h"
 
-#include "FormsFixture.h"
 #include "support/FacadeContext.h"
 #include "support/ModalDialogs.h"
+
+#include "FormsFixture.h"
 
 #include <QLineEdit>
 #include <QPushButton>

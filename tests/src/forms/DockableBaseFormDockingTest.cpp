@@ -7,8 +7,9 @@
 #include "platform/DeverirRegistry.h"
 #include "theme/ProgramTabStrip.h"
 
-#include "FormsFixture.h"
 #include "src/platform/TemporaryRegistry.h"
+
+#include "FormsFixture.h"
 
 #include <QApplication>
 #include <QCoreApplication>

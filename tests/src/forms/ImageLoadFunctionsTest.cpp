@@ -2,6 +2,8 @@
 // record of bound images and their reload at a new scale, the enclosing base form) and the
 // scaled-font cache.
 #include "forms/BaseForm.h"
+#include "core/DeverirOptions.h"
+#include "core/KestrUtils.h"
 #include "forms/FormPlacement.h"
 #include "forms/ImageLoadFunctions.h"
 #include "forms/ScaledFonts.h"
@@ -9,8 +11,6 @@
 #include "icons/ImageCollections.h"
 #include "icons/ImageControl.h"
 #include "icons/ResourceImages.h"
-#include "core/DeverirOptions.h"
-#include "core/KestrUtils.h"
 
 #include "support/LibraryFolderFixture.h"
 #include "support/ScopedEntry.h"

@@ -1,9 +1,9 @@
 // The message, question and confirmation boxes, run for real: each test acts on the modal box
 // once it is shown, as a person would, and checks what the routine answers.
 #include "forms/WDialogAdvOptions.h"
+#include "core/CopyToClipboardButton.h"
 #include "forms/WDialogForm.h"
 #include "forms/WDialogs.h"
-#include "core/CopyToClipboardButton.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -5,9 +5,9 @@
 
 #include "src/core/OptionsFixture.h"
 
+#include "model/AIAssistantOptions.h"
 #include "platform/DeverirRegistry.h"
 #include "platform/DeverirRegistryStore.h"
-#include "model/AIAssistantOptions.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 // The notification center against the real core library: which handler a delivery reaches,
 // with what, on which thread, and that nothing reaches a target after its removal.
 #include "model/CONotificationCenter.h"
-#include "model/NotificationHandlers.h"
 #include "core/DeverirThreadCenter.h"
+#include "model/NotificationHandlers.h"
 
 #include "support/FacadeContext.h"
 

@@ -2,10 +2,10 @@
 // service closed and deleted on a worker while the window thread goes on.
 #include "model/DeverirRoutinesLibCC.h"
 
-#include "engine/LibCC.h"
-#include "core/FormIdentities.h"
 #include "core/DeverirThreadCenter.h"
+#include "core/FormIdentities.h"
 #include "core/MainThread.h"
+#include "engine/LibCC.h"
 
 #include "EngineFormServices.h"
 #include "EngineMiscLists.h"

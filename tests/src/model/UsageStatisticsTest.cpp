@@ -1,10 +1,10 @@
 #include "model/UsageStatistics.h"
 
-#include "engine/LibStat.h"
-#include "model/AIAssistantOptions.h"
 #include "core/DeverirFolders.h"
 #include "core/DeverirOptions.h"
 #include "core/StoredSecrets.h"
+#include "engine/LibStat.h"
+#include "model/AIAssistantOptions.h"
 
 #include "support/LibraryFolderFixture.h"
 #include "support/ScopedEntry.h"

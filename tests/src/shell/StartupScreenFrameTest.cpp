@@ -4,14 +4,14 @@
 // both themes.
 #include "shell/StartupScreenFrame.h"
 
+#include "core/CustomDropSource.h"
+#include "core/DeverirOptions.h"
 #include "model/CMBase.h"
 #include "model/CMCloud.h"
 #include "model/CMContext.h"
 #include "platform/DeverirRegistry.h"
 #include "shell/StartupScreenHost.h"
 #include "shell/VexmoreMainForm.h"
-#include "core/CustomDropSource.h"
-#include "core/DeverirOptions.h"
 #include "theme/ThemeStyle.h"
 
 #include "src/shell/ShellFixture.h"

@@ -4,7 +4,6 @@
 #include "startup/MainBlock.h"
 
 #include "core/CommandLineRoutines.h"
-
 #include "platform/InstanceChannel.h"
 #include "shell/VexmoreMainForm.h"
 

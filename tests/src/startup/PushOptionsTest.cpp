@@ -2,12 +2,12 @@
 // its value, read back from the engine, and the AI configurations that replace the library's.
 #include "startup/PushOptions.h"
 
-#include "model/AIAssistantOptions.h"
 #include "core/DeverirFolders.h"
 #include "core/DeverirOptions.h"
-#include "startup/OptionsLoading.h"
 #include "core/OracleClientLocator.h"
 #include "core/StoredSecrets.h"
+#include "model/AIAssistantOptions.h"
+#include "startup/OptionsLoading.h"
 
 #include "EngineObjectStore.h"
 

@@ -2,10 +2,10 @@
 
 #include "platform/DeverirRegistry.h"
 
-#include "engine/LibUpdater.h"
 #include "core/DeverirFolders.h"
 #include "core/DeverirOptions.h"
 #include "core/StoredSecrets.h"
+#include "engine/LibUpdater.h"
 #include "model/UsageStatistics.h"
 
 #include "support/LibraryFolderFixture.h"

@@ -3,7 +3,7 @@
 // editing through the dashboard library, the custom refresh interval, the view settings; and the
 // shared pieces beside it: smooth wheel scrolling and the parameter list and completion.
 #include "EngineDashboard.h"
-#include "EngineDashboardRefresh.h"
+#include "core/DeverirThreadCenter.h"
 #include "engine/CCDeverir.h"
 #include "engine/LibCC.h"
 #include "engine/LibDV.h"
@@ -15,7 +15,6 @@
 #include "model/CMChartsParameter.h"
 #include "shell/ChartsObjectInfoFrame.h"
 #include "shell/OrvantaGeneralInfoFrame.h"
-#include "core/DeverirThreadCenter.h"
 #include "support/FacadeContext.h"
 #include "theme/NotificationBar.h"
 #include "theme/ThemedControls.h"
@@ -27,6 +26,8 @@
 #include "workspace/ChartsSmoothScroll.h"
 #include "workspace/CustomIntervalRefreshPopupEditForm.h"
 #include "workspace/DVWorkspace.h"
+
+#include "EngineDashboardRefresh.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -3,24 +3,25 @@
 // steps, the presenter and its keys, the interval refresh through the facade, and the mended
 // faults: links, pasted data, page deletion and a presentation closed early.
 #include "EngineDashboard.h"
-#include "EngineDashboardRefresh.h"
-#include "EngineDiagrams.h"
-#include "EngineChartsFormService.h"
-#include "EngineParameterEdits.h"
+#include "core/DeverirOptions.h"
+#include "core/DeverirThreadCenter.h"
 #include "engine/CCDeverir.h"
 #include "engine/LibCC.h"
 #include "engine/LibDV.h"
 #include "engine/LibVF.h"
 #include "engine/VFRequestCallback.h"
 #include "engine/VFView.h"
-#include "core/DeverirOptions.h"
-#include "core/DeverirThreadCenter.h"
 #include "support/FacadeContext.h"
 #include "theme/ThemeStyle.h"
 #include "workspace/ChartsDashboardDesign.h"
 #include "workspace/ChartsDashboardPresent.h"
 #include "workspace/ChartsParameter.h"
 #include "workspace/DVWorkspace.h"
+
+#include "EngineChartsFormService.h"
+#include "EngineDashboardRefresh.h"
+#include "EngineDiagrams.h"
+#include "EngineParameterEdits.h"
 
 #include <QApplication>
 #include <QClipboard>

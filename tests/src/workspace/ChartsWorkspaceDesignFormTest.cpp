@@ -4,6 +4,7 @@
 // screenshot of the window in both themes.
 #include "workspace/ChartsWorkspaceDesignForm.h"
 
+#include "core/DeverirOptions.h"
 #include "engine/CCDeverir.h"
 #include "forms/WDialogForm.h"
 #include "forms/WDialogs.h"
@@ -12,13 +13,13 @@
 #include "platform/InstanceChannel.h"
 #include "shell/ShellWorkspaceRequests.h"
 #include "shell/VexmoreMainForm.h"
-#include "core/DeverirOptions.h"
 #include "theme/ProgramTabStrip.h"
 #include "theme/ThemeStyle.h"
 #include "workspace/ChartsObjectImages.h"
 
-#include "WorkspaceWindowFixture.h"
 #include "support/ModalDialogs.h"
+
+#include "WorkspaceWindowFixture.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>

@@ -14,6 +14,7 @@
 #include "chart/ChartsChartDesign.h"
 #include "engine/CCDeverir.h"
 #include "forms/BaseForm.h"
+#include "forms/Dock2Form.h"
 #include "forms/WDialogs.h"
 #include "icons/ImageCollections.h"
 #include "model/CMChartsChart.h"
@@ -21,14 +22,14 @@
 #include "theme/ProgramTabStrip.h"
 #include "workspace/ChartsDashboardDesign.h"
 #include "workspace/ChartsDesignTabForm.h"
-#include "workspace/DVWorkspace.h"
-#include "forms/Dock2Form.h"
 #include "workspace/ChartsWorkspaceDesignForm.h"
+#include "workspace/DVWorkspace.h"
+
+#include "platform/DeverirRegistry.h"
+#include "src/platform/TemporaryRegistry.h"
+#include "support/FacadeContext.h"
 
 #include "WorkspaceWindowFixture.h"
-#include "src/platform/TemporaryRegistry.h"
-#include "platform/DeverirRegistry.h"
-#include "support/FacadeContext.h"
 
 #include <QApplication>
 #include <QDateTime>
