@@ -1,5 +1,7 @@
 #include "ThemeImages.h"
 
+#include "ProductInfo.h"
+
 #include <QBuffer>
 #include <QColor>
 #include <QDir>

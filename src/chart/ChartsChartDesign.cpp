@@ -307,7 +307,7 @@ void TChartsChartDesignForm::PrepareShow(TVFContext* VFContext, TDeverirHandle V
 {
   if (!VFContext)
     VFContext = FOwnVFContext = new TVFContext(nullptr);
-  // 1, 2: the chart view, bound to the chart's diagram.
+  // The chart view, bound to the chart's diagram.
   FVFView = new TVFView(plDiagram, VFContext);
   FVFView->OnRightClickMenu = [this](TVFControl*, const TVFDiagramRightClickParam& param) {
     VFViewRightClickMenu(param);
@@ -320,14 +320,14 @@ void TChartsChartDesignForm::PrepareShow(TVFContext* VFContext, TDeverirHandle V
     FVFDiagram = std::make_unique<TVFDiagram>(VFContext, VFDiagramHandle);
     LibVF::vf_contextSetActiveDiagram(VFContext->VFContextHandle(), FVFView->VFControlHandle(), VFDiagramHandle);
   }
-  // 3, 4.
+  // The chart and its workspace form, and the message of an incompatible chart.
   FChartHandle = ChartHandle;
   FWorkspaceDesignFormHandle = WorkspaceDesignFormHandle;
   FChart = std::make_unique<TCMChartsChart>();
   FChart->setCCHandle(FChartHandle);
   FNotificationBarCompatible->SetMessage(
     CCDeverir->chartsWorkspaceFormObtainIncompatibleObjectErrorMessage(FWorkspaceDesignFormHandle, FChartHandle));
-  // 5, 6.
+  // The controls, the metric frame and the pane sizes.
   SetupControls();
   FMetricHost->RefreshMetricFrame();
   LoadPaneSizes();
@@ -337,7 +337,7 @@ void TChartsChartDesignForm::PrepareShow(TVFContext* VFContext, TDeverirHandle V
     dataSource = FChart->DataSource();
     FDashboardHandleForPresent = FChart->DashboardForPresent();
   }
-  // 7: the observers.
+  // The observers.
   if (dataSource)
     RegisterDataSourceObservers(dataSource);
   for (const QString& name :
@@ -357,11 +357,11 @@ void TChartsChartDesignForm::PrepareShow(TVFContext* VFContext, TDeverirHandle V
   }
   for (const QString& name : {u"ChartsObjectAdded"_s, u"ChartsObjectDeleted"_s, u"ChartsFieldSortTypeChanged"_s})
     AddObserver(name, charts);
-  // 8.
+  // The captions, with "Preparing" while the chart opens.
   BuildTitleCaption();
   FStatusCap = Translate(u"Preparing"_s) + u" - "_s;
   RefreshCaption();
-  // 10 to 13.
+  // The open chain starts once the form has shown; the workspace form knows an action runs.
   FChartPrepareShowEvent->ResetEvent();
   CCDeverir->chartsWorkspaceFormNotifyActionBegin(FWorkspaceDesignFormHandle);
   StartOpenChain();

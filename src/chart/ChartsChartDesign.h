@@ -109,7 +109,7 @@ public:
   QTreeView* UsedByTree() const { return FVTUsedBy; }
   // Whether the controls are enabled between edits.
   bool ControlsEnabled() const { return FControlsEnabled; }
-  // Whether the open chain has ended (step 4 ran).
+  // Whether the open chain has ended (the chart design opened and the controls are enabled).
   bool IsOpened() const { return FOpened; }
   // The pane widths kept in the registry: saved when a splitter moved, loaded when prepared.
   void SavePaneSizes();

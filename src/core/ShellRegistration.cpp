@@ -1,7 +1,8 @@
 #include "core/ShellRegistration.h"
 
-#include "core/ProductInfo.h"
 #include "platform/DeverirRegistry.h"
+
+#include "ProductInfo.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -2,12 +2,13 @@
 
 #include "core/DeverirFolders.h"
 #include "core/DeverirOptions.h"
-#include "core/ProductInfo.h"
 #include "core/StoredSecrets.h"
 #include "engine/CCDeverir.h"
 #include "engine/LibStat.h"
 #include "engine/StatValueHelpers.h"
 #include "model/AIAssistantOptions.h"
+
+#include "ProductInfo.h"
 
 #include <QSysInfo>
 

@@ -1,8 +1,9 @@
 #include "startup/CrashErrorDialogForm.h"
 
 #include "core/Localization.h"
-#include "core/ProductInfo.h"
 #include "core/SizeDateTexts.h"
+
+#include "ProductInfo.h"
 
 #include <QAction>
 #include <QClipboard>

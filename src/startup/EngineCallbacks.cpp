@@ -5,7 +5,6 @@
 #include "core/DeverirThreadCenter.h"
 #include "core/HexTexts.h"
 #include "core/Localization.h"
-#include "core/ProductInfo.h"
 #include "core/StoredSecrets.h"
 #include "engine/LibCC.h"
 #include "engine/VFRequestCallback.h"
@@ -13,6 +12,8 @@
 #include "forms/WDialogs.h"
 #include "startup/CrashErrorDialogForm.h"
 #include "startup/DeverirInitialization.h"
+
+#include "ProductInfo.h"
 
 #include <QLocale>
 

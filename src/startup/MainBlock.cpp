@@ -4,7 +4,6 @@
 #include "core/CommandLineRoutines.h"
 #include "core/DeverirThreadCenter.h"
 #include "core/Localization.h"
-#include "core/ProductInfo.h"
 #include "core/UtilityRoutines.h"
 #include "engine/CCDeverir.h"
 #include "engine/LibCurl.h"
@@ -17,6 +16,8 @@
 #include "startup/TerminationSignals.h"
 #include "startup/UpdateRoutines.h"
 #include "workspace/ChartsWorkspaceDesignForm.h"
+
+#include "ProductInfo.h"
 
 #include <QApplication>
 #include <QFileInfo>

@@ -2,10 +2,11 @@
 
 #include "core/ColorRoutines.h"
 #include "core/KestrUtils.h"
-#include "core/ProductInfo.h"
 #include "icons/ImageControl.h"
 #include "icons/ResourceImages.h"
 #include "platform/DeverirRegistry.h"
+
+#include "ProductInfo.h"
 
 #include <QApplication>
 #include <QDateTime>

@@ -3,11 +3,12 @@
 #include "core/DeverirFolders.h"
 #include "core/DeverirOptions.h"
 #include "core/KestrEncoding.h"
-#include "core/ProductInfo.h"
 #include "core/StoredSecrets.h"
 #include "engine/LibUpdater.h"
 #include "model/UsageStatistics.h"
 #include "platform/DeverirRegistry.h"
+
+#include "ProductInfo.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -3,8 +3,9 @@
 // application object goes.
 #include "startup/MainBlock.h"
 #include "core/MainThread.h"
-#include "core/ProductInfo.h"
 #include "startup/ModuleInitialization.h"
+
+#include "ProductInfo.h"
 
 #include <QApplication>
 

@@ -4,7 +4,7 @@
 
 #include "workspace/ChartsWorkspaceDesignForm.h"
 
-#include "core/ProductInfo.h"
+#include "ProductInfo.h"
 
 #include <QApplication>
 #include <QPointer>
