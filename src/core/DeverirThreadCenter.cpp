@@ -1,5 +1,6 @@
 #include "core/DeverirThreadCenter.h"
 
+#include "core/DeverirAssert.h"
 #include "core/DeverirOptions.h"
 #include "core/MainThread.h"
 #include "core/MessageBoxes.h"
@@ -8,7 +9,9 @@
 #include <QObject>
 
 #include <chrono>
+#include <cstddef>
 #include <exception>
+#include <iterator>
 #include <semaphore>
 #include <vector>
 
@@ -40,6 +43,7 @@ void RunReported(const std::function<void()>& proc)
 int NicenessOf(TThreadPriority priority)
 {
   static constexpr int Niceness[] = {19, 10, 5, 0, -5, -10, -15};
+  DEVERIR_ASSERT(std::size_t(priority) < std::size(Niceness), return 0);
   return Niceness[priority];
 }
 
@@ -71,6 +75,7 @@ uint32_t TDeverirThreadCenter::StartThread(std::function<void()> threadProc)
 
 uint32_t TDeverirThreadCenter::StartThread(TDeverirThread* thread)
 {
+  DEVERIR_ASSERT(thread, return 0);
   {
     std::lock_guard guard(FLock);
     FThreadList.emplace(thread, std::unique_ptr<TDeverirThread>(thread));

@@ -1,5 +1,6 @@
 #include "model/CMObject.h"
 
+#include "core/DeverirAssert.h"
 #include "engine/CCDeverir.h"
 #include "engine/LibCC.h"
 #include "model/CMPropertyAccess.h"
@@ -111,6 +112,8 @@ void TCMObject::beginUnsafeAccess() { beginAccess(&TCCDeverir::beginUnsafeAccess
 
 void TCMObject::endAccess()
 {
+  // An end without its begin would unlock a mutex this thread does not hold.
+  DEVERIR_ASSERT(FAccessDepth > 0, return);
   if (--FAccessDepth == 0 && FCSAccessorHandle != 0) {
     CCDeverir->endAccess(FCSAccessorHandle);
     FCSAccessorHandle = 0;
