@@ -51,7 +51,7 @@ TEST_F(DeverirAssertTest, ABrokenInvariantIsLoggedWithItsPlaceAndRecoveredFrom)
   EXPECT_EQ(Checked(0), -1);
   ASSERT_EQ(Logged.size(), 1);
   EXPECT_TRUE(Logged.first().contains(u"\"value > 0\""));
-  EXPECT_TRUE(Logged.first().contains(u"DeverirAssertTest.cpp:" + QString::number(AssertLine)))
+  EXPECT_TRUE(Logged.first().contains(QStringLiteral("DeverirAssertTest.cpp:") + QString::number(AssertLine)))
     << Logged.first().toStdString();
 }
 
