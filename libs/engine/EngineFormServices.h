@@ -120,8 +120,6 @@ using TFormServiceFactory = std::function<std::unique_ptr<TFormService>(int32_t 
 void RegisterFormServiceKind(int32_t kind, TFormServiceFactory factory);
 void UnregisterFormServiceKind(int32_t kind);
 
-// Nil for a kind nobody registered or a context that is not live.
-TDeverirHandle CreateFormService(TDeverirHandle context, int32_t kind);
 // Nil for a handle that is not a live form service.
 std::shared_ptr<TFormService> FindFormService(TDeverirHandle handle);
 // The handle goes stale, and the dirty object with it.

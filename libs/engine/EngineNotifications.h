@@ -15,9 +15,6 @@
 
 namespace Engine {
 
-// Nil when context is not a live context or callback is nil.
-TDeverirHandle NotificationCenterCreate(TDeverirHandle context, TCCNotificationCallback callback);
-void NotificationCenterFree(TDeverirHandle center);
 
 struct TNotificationRegistration {
   void* Observer = nullptr;

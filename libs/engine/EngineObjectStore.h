@@ -79,8 +79,6 @@ void EndAccess(TDeverirHandle accessor);
 // int32_t (Integer lists), double, QString or THandleRef (lists of objects). Nothing for a
 // refusal or an absent property.
 std::optional<TPropertyValue> ReadProperty(TDeverirHandle accessor, int32_t property, int64_t index);
-// The element count of a list property; 0 when refused.
-uint32_t ReadListCount(TDeverirHandle accessor, int32_t property);
 
 // index -1 writes the plain property; from 0 it replaces an element of a list of the value's
 // element kind (int32_t, double, QString, THandleRef). A THandleRef names a live object or is

@@ -5,28 +5,27 @@
 // the engine cannot make for a dataset (insert and update statements: a preview knows no table
 // to write to; BFILE locations; a field object's type text) are not handed out, and replacing is
 // refused: the dataset cannot be changed.
-#include "cc.h"
-#include "cc_exports.h"
-
-#include "engine/EngineChartsFormService.h"
-#include "engine/EngineContext.h"
-#include "engine/EngineDatasetTexts.h"
-#include "engine/EngineNotifications.h"
-#include "engine/EngineObjects.h"
-#include "engine/EngineTexts.h"
-#include "engine/EngineVectors.h"
+#include "EngineChartsFormService.h"
+#include "EngineContext.h"
+#include "EngineDatasetTexts.h"
+#include "EngineNotifications.h"
+#include "EngineObjects.h"
+#include "EngineTexts.h"
+#include "cc_engine.h"
 
 #include <cstring>
 #include <map>
 #include <mutex>
 
+namespace Engine {
+
 namespace {
 
-std::shared_ptr<Engine::TPreviewDatasetItem> DatasetItem(TDeverirHandle context, TDeverirHandle dataset)
+std::shared_ptr<TPreviewDatasetItem> DatasetItem(TDeverirHandle context, TDeverirHandle dataset)
 {
-  if (Engine::ContextObject(context) == 0)
+  if (ContextObject(context) == 0)
     return nullptr;
-  return Engine::Find<Engine::TPreviewDatasetItem>(dataset);
+  return Find<TPreviewDatasetItem>(dataset);
 }
 
 // Texts that a dataset hands out by pointer: the last raw cell read and the last column a search
@@ -53,18 +52,18 @@ int32_t WriteSized(const QString& text, char* buffer, int32_t capacity)
 QList<int32_t> IntList(TDeverirHandle vector)
 {
   QList<int32_t> list;
-  const int64_t count = Engine::IntVectorCount(vector);
+  const int64_t count = IntVectorCount(vector);
   for (int64_t i = 0; i < count; ++i)
-    list.append(Engine::IntVectorItem(vector, i));
+    list.append(IntVectorItem(vector, i));
   return list;
 }
 
 QSet<QString> StrSet(TDeverirHandle vector)
 {
   QSet<QString> set;
-  const int64_t count = Engine::StrVectorCount(vector);
+  const int64_t count = StrVectorCount(vector);
   for (int64_t i = 0; i < count; ++i)
-    if (const char* text = Engine::StrVectorItem(vector, i))
+    if (const char* text = StrVectorItem(vector, i))
       set.insert(QString::fromUtf8(text));
   return set;
 }
@@ -72,147 +71,112 @@ QSet<QString> StrSet(TDeverirHandle vector)
 void HandOut(char** result, const QString& text)
 {
   if (result)
-    *result = Engine::DuplicateText(text.toUtf8());
+    *result = DuplicateText(text.toUtf8());
 }
 
 } // namespace
 
-CC_EXPORT_obtainDatasetForDisplay { return DatasetItem(context, hDataset) ? hDataset : 0; }
+TDeverirHandle ObtainDatasetForDisplay(TDeverirHandle context, TDeverirHandle hDataset)
+{ return DatasetItem(context, hDataset) ? hDataset : 0; }
 
-// The engine does not keep the connection kind with a page of rows.
-CC_EXPORT_obtainDatasetConnType
-{
-  (void)context;
-  (void)hDataset;
-  return 0;
-}
 
-CC_EXPORT_obtainNumberOfColumns
+int32_t ObtainNumberOfColumns(TDeverirHandle context, TDeverirHandle hDataset)
 {
   const auto item = DatasetItem(context, hDataset);
   return item ? item->Dataset.ColumnCount() : 0;
 }
 
-CC_EXPORT_obtainNumberOfRows
+int32_t ObtainNumberOfRows(TDeverirHandle context, TDeverirHandle hDataset)
 {
   const auto item = DatasetItem(context, hDataset);
   return item ? item->Dataset.RowCount() : 0;
 }
 
-CC_EXPORT_obtainNumberOfRowsWithStatus
+int32_t ObtainNumberOfRowsWithStatus(TDeverirHandle context, TDeverirHandle hDataset, int32_t status)
 {
   const auto item = DatasetItem(context, hDataset);
   return item && status == 0 ? item->Dataset.RowCount() : 0;
 }
 
-CC_EXPORT_obtainNumberOfPendingRecordsWithStatus
-{
-  (void)context;
-  (void)hDataset;
-  (void)status;
-  return 0;
-}
 
-CC_EXPORT_obtainFieldIsEditable
-{
-  (void)context;
-  (void)hDataset;
-  (void)index;
-  return 0;
-}
 
-CC_EXPORT_obtainFieldNameAtIndex
+int32_t ObtainFieldNameAtIndex(TDeverirHandle context, TDeverirHandle hDataset, int32_t index, char* buffer, int32_t capacity)
 {
   const auto item = DatasetItem(context, hDataset);
   return WriteSized(item ? item->Dataset.FieldName(index) : QString(), buffer, capacity);
 }
 
-CC_EXPORT_obtainFieldDisplayNameAtIndex
+int32_t ObtainFieldDisplayNameAtIndex(TDeverirHandle context, TDeverirHandle hDataset, int32_t index, char* buffer, int32_t capacity)
 {
   const auto item = DatasetItem(context, hDataset);
   return WriteSized(item ? item->Dataset.FieldName(index) : QString(), buffer, capacity);
 }
 
-CC_EXPORT_obtainFieldTypeAtIndex
+int32_t ObtainFieldTypeAtIndex(TDeverirHandle context, TDeverirHandle hDataset, int32_t index)
 {
   const auto item = DatasetItem(context, hDataset);
   return item ? item->Dataset.FieldType(index) : 0;
 }
 
-// The engine tells no kinds of values apart within a field.
-CC_EXPORT_obtainValueTypeAtIndex
-{
-  (void)context;
-  (void)hDataset;
-  (void)columnIndex;
-  (void)rowIndex;
-  return 0;
-}
 
-CC_EXPORT_obtainFieldLength
+int32_t ObtainFieldLength(TDeverirHandle context, TDeverirHandle hDataset, int32_t index)
 {
   const auto item = DatasetItem(context, hDataset);
   return item ? item->Dataset.FieldLength(index) : 0;
 }
 
-CC_EXPORT_obtainFormattedFieldTypeString
+
+int32_t ObtainFieldTypeCategory(int32_t fieldType)
 {
-  (void)hCMBase;
-  if (result)
-    *result = nullptr;
+  return fieldType >= 0 && fieldType <= DatasetFieldTypeGUID
+           ? FieldTypeCategory(TCMDatasetFieldType(fieldType))
+           : FieldTypeCategoryOthers;
 }
 
-CC_EXPORT_obtainFieldTypeCategory
-{
-  return fieldType >= 0 && fieldType <= Engine::DatasetFieldTypeGUID
-           ? Engine::FieldTypeCategory(Engine::TCMDatasetFieldType(fieldType))
-           : Engine::FieldTypeCategoryOthers;
-}
-
-CC_EXPORT_obtainDisplayDataEncoding
+uint32_t ObtainDisplayDataEncoding(TDeverirHandle context, TDeverirHandle hDataset)
 {
   (void)context;
   (void)hDataset;
-  return Engine::DatasetDisplayEncoding;
+  return DatasetDisplayEncoding;
 }
 
-CC_EXPORT_obtainDisplayData
+int32_t ObtainDisplayData(TDeverirHandle context, TDeverirHandle hDataset, int32_t columnIndex, int32_t rowIndex, char* buffer, int32_t capacity)
 {
   const auto item = DatasetItem(context, hDataset);
   return WriteSized(item ? item->Dataset.DisplayData(columnIndex, rowIndex) : QString(), buffer, capacity);
 }
 
-CC_EXPORT_obtainStringData
+int32_t ObtainStringData(TDeverirHandle context, TDeverirHandle hDataset, int32_t columnIndex, int32_t rowIndex, char* buffer, int32_t capacity)
 {
   const auto item = DatasetItem(context, hDataset);
   return WriteSized(item ? item->Dataset.StringData(columnIndex, rowIndex) : QString(), buffer, capacity);
 }
 
-CC_EXPORT_obtainMinifiedStringData
+int32_t ObtainMinifiedStringData(TDeverirHandle context, TDeverirHandle hDataset, int32_t columnIndex, int32_t rowIndex, char* buffer, int32_t capacity)
 {
   const auto item = DatasetItem(context, hDataset);
   return WriteSized(item ? item->Dataset.MinifiedStringData(columnIndex, rowIndex) : QString(), buffer, capacity);
 }
 
-CC_EXPORT_obtainDataIsNull
+uint8_t ObtainDataIsNull(TDeverirHandle context, TDeverirHandle hDataset, int32_t columnIndex, int32_t rowIndex)
 {
   const auto item = DatasetItem(context, hDataset);
   return item && item->Dataset.DataIsNull(columnIndex, rowIndex);
 }
 
-CC_EXPORT_obtainDataIsExist
+uint8_t ObtainDataIsExist(TDeverirHandle context, TDeverirHandle hDataset, int32_t columnIndex, int32_t rowIndex)
 {
   const auto item = DatasetItem(context, hDataset);
   return item && item->Dataset.DataIsExist(columnIndex, rowIndex);
 }
 
-CC_EXPORT_obtainDataIsValid
+uint8_t ObtainDataIsValid(TDeverirHandle context, TDeverirHandle hDataset, int32_t columnIndex, int32_t rowIndex)
 {
   const auto item = DatasetItem(context, hDataset);
   return item && item->Dataset.DataIsValid(columnIndex, rowIndex);
 }
 
-CC_EXPORT_obtainRawData
+void ObtainRawData(TDeverirHandle context, TDeverirHandle hDataset, int32_t columnIndex, int32_t rowIndex, const char** displayData, int64_t* size)
 {
   if (!displayData || !size)
     return;
@@ -228,16 +192,8 @@ CC_EXPORT_obtainRawData
   *size = bytes.size();
 }
 
-CC_EXPORT_fetchBlob
-{
-  (void)context;
-  (void)hDataset;
-  (void)hFormService;
-  (void)columnIndex;
-  (void)rowIndex;
-}
 
-CC_EXPORT_fetchAndObtainBFile
+void FetchAndObtainBFile(TDeverirHandle context, TDeverirHandle hDataset, TDeverirHandle hFormService, int32_t columnIndex, int32_t rowIndex, const char** displayData, int64_t* size)
 {
   (void)context;
   (void)hDataset;
@@ -250,7 +206,7 @@ CC_EXPORT_fetchAndObtainBFile
     *size = 0;
 }
 
-CC_EXPORT_obtainBFileDirectoryAndFileName
+void ObtainBFileDirectoryAndFileName(TDeverirHandle context, TDeverirHandle hDataset, int32_t columnIndex, int32_t rowIndex, char* dir, int64_t* dirLength, char* name, int64_t* nameLength)
 {
   (void)context;
   (void)hDataset;
@@ -264,71 +220,20 @@ CC_EXPORT_obtainBFileDirectoryAndFileName
     *nameLength = 0;
 }
 
-CC_EXPORT_updateBFileDirectoryAndFileName
-{
-  (void)context;
-  (void)hDataset;
-  (void)columnIndex;
-  (void)rowIndex;
-  (void)directoryName;
-  (void)fileName;
-}
 
-CC_EXPORT_obtainRowStatus
-{
-  (void)context;
-  (void)hDataset;
-  (void)index;
-  return 0;
-}
 
-CC_EXPORT_obtainColumnIsChanged
-{
-  (void)context;
-  (void)hDataset;
-  (void)columnIndex;
-  return 0;
-}
 
-CC_EXPORT_obtainCellIsChanged
-{
-  (void)context;
-  (void)hDataset;
-  (void)columnIndex;
-  (void)rowIndex;
-  return 0;
-}
 
-CC_EXPORT_obtainCellIsEditable
-{
-  (void)context;
-  (void)hDataset;
-  (void)columnIndex;
-  (void)rowIndex;
-  return 0;
-}
 
-CC_EXPORT_obtainDatasetIsEditable
-{
-  (void)context;
-  (void)hDataset;
-  return 0;
-}
 
-CC_EXPORT_obtainDatasetIsChanged
-{
-  (void)context;
-  (void)hDataset;
-  return 0;
-}
 
-CC_EXPORT_searchDataset
+void SearchDataset(TDeverirHandle context, TDeverirHandle hDataset, STSearchDatasetInfo* searchDatasetInfo)
 {
   const auto item = DatasetItem(context, hDataset);
   if (!item || !searchDatasetInfo)
     return;
   STSearchDatasetInfo& info = *searchDatasetInfo;
-  Engine::TDatasetSearch search;
+  TDatasetSearch search;
   search.Text = QString::fromUtf8(info.searchStr ? info.searchStr : "");
   search.Next = info.isSearchNext != 0;
   search.ColumnNames = info.searchOption == sdoColumn;
@@ -339,7 +244,7 @@ CC_EXPORT_searchDataset
   search.Column = QString::fromUtf8(info.currentColumnName ? info.currentColumnName : "");
   search.SelectStart = info.selectStartInByte;
   search.SelectLength = info.selectLengthInByte;
-  const Engine::TDatasetSearchResult found = Engine::SearchDataset(item->Dataset, search);
+  const TDatasetSearchResult found = SearchDataset(item->Dataset, search);
   if (search.CountMatches)
     info.matchedCount = found.MatchedCount;
   if (found.Found) {
@@ -354,12 +259,12 @@ CC_EXPORT_searchDataset
     info.selectStartInByte = -1;
     info.selectLengthInByte = 0;
   }
-  Engine::NotificationPostToContext(
+  NotificationPostToContext(
     context, search.ColumnNames ? "CSDatasetSearchColumnCompleted" : "CSDatasetSearchDataCompleted", hDataset,
     searchDatasetInfo);
 }
 
-CC_EXPORT_searchAndReplaceDataset
+void SearchAndReplaceDataset(TDeverirHandle context, TDeverirHandle hDataset, STSearchDatasetInfo* searchDatasetInfo, uint8_t isReplaceAll)
 {
   (void)context;
   (void)hDataset;
@@ -368,52 +273,13 @@ CC_EXPORT_searchAndReplaceDataset
     searchDatasetInfo->replacedCount = 0;
 }
 
-CC_EXPORT_expandDocumentField
-{
-  (void)context;
-  (void)hDataset;
-  (void)columnIndex;
-}
 
-CC_EXPORT_collapseDocumentField
-{
-  (void)context;
-  (void)hDataset;
-  (void)columnIndex;
-}
 
-CC_EXPORT_collapseAllDocumentFields
-{
-  (void)context;
-  (void)hDataset;
-}
 
-CC_EXPORT_obtainDocumentFieldIsExpanded
-{
-  (void)context;
-  (void)hDataset;
-  (void)columnIndex;
-  return 0;
-}
 
-CC_EXPORT_expandArrayCellAsArrayDataset
-{
-  (void)context;
-  (void)hCMBase;
-  (void)columnIndex;
-  (void)rowIndex;
-  (void)muteError;
-  return 0;
-}
 
-CC_EXPORT_collapseArrayDatasetAt
-{
-  (void)context;
-  (void)hCMBase;
-  (void)hTargetDataset;
-}
 
-CC_EXPORT_obtainFullPathForArrayDataset
+int32_t ObtainFullPathForArrayDataset(TDeverirHandle context, TDeverirHandle hCMBase, int32_t columnIndex, int32_t rowIndex, char* buffer, int32_t capacity)
 {
   (void)context;
   (void)hCMBase;
@@ -422,26 +288,24 @@ CC_EXPORT_obtainFullPathForArrayDataset
   return WriteSized({}, buffer, capacity);
 }
 
-CC_EXPORT_obtainStackedDatasetsCount { return DatasetItem(context, hCMBase) ? 1 : 0; }
+int32_t ObtainStackedDatasetsCount(TDeverirHandle context, TDeverirHandle hCMBase)
+{ return DatasetItem(context, hCMBase) ? 1 : 0; }
 
-CC_EXPORT_obtainStackedDatasetAtIndex { return index == 0 && DatasetItem(context, hCMBase) ? hCMBase : 0; }
+TDeverirHandle ObtainStackedDatasetAtIndex(TDeverirHandle context, TDeverirHandle hCMBase, int32_t index)
+{ return index == 0 && DatasetItem(context, hCMBase) ? hCMBase : 0; }
 
-CC_EXPORT_obtainStackedDatasetDescription
-{
-  (void)context;
-  (void)hCMBase;
-  if (result)
-    *result = nullptr;
-}
 
-CC_EXPORT_obtainStackedDatasetIsRoot { return DatasetItem(context, hCMBase) != nullptr; }
+uint8_t ObtainStackedDatasetIsRoot(TDeverirHandle context, TDeverirHandle hCMBase)
+{ return DatasetItem(context, hCMBase) != nullptr; }
 
-CC_EXPORT_obtainRootColumnFromStackedDataset { return DatasetItem(context, hCMBase) ? currentColumnIndex : -1; }
+int32_t ObtainRootColumnFromStackedDataset(TDeverirHandle context, TDeverirHandle hCMBase, int32_t currentColumnIndex)
+{ return DatasetItem(context, hCMBase) ? currentColumnIndex : -1; }
 
-CC_EXPORT_obtainRootRowFromStackedDataset { return DatasetItem(context, hCMBase) ? currentRowIndex : -1; }
+int32_t ObtainRootRowFromStackedDataset(TDeverirHandle context, TDeverirHandle hCMBase, int32_t currentRowIndex)
+{ return DatasetItem(context, hCMBase) ? currentRowIndex : -1; }
 
 // The root's place in a dataset of the stack: a flat dataset is its own root, at no array cell.
-CC_EXPORT_obtainColumnAtDatasetFromStackedDataset
+int32_t ObtainColumnAtDatasetFromStackedDataset(TDeverirHandle context, TDeverirHandle hCMBase, TDeverirHandle hAtCMBase)
 {
   (void)context;
   (void)hCMBase;
@@ -449,7 +313,7 @@ CC_EXPORT_obtainColumnAtDatasetFromStackedDataset
   return -1;
 }
 
-CC_EXPORT_obtainRowAtDatasetFromStackedDataset
+int32_t ObtainRowAtDatasetFromStackedDataset(TDeverirHandle context, TDeverirHandle hCMBase, TDeverirHandle hAtCMBase)
 {
   (void)context;
   (void)hCMBase;
@@ -457,56 +321,31 @@ CC_EXPORT_obtainRowAtDatasetFromStackedDataset
   return -1;
 }
 
-CC_EXPORT_restoreAsRootDataset { return DatasetItem(context, hCMBase) ? hCMBase : 0; }
+TDeverirHandle RestoreAsRootDataset(TDeverirHandle context, TDeverirHandle hCMBase)
+{ return DatasetItem(context, hCMBase) ? hCMBase : 0; }
 
-CC_EXPORT_obtainInsertStatementAtIndex
-{
-  (void)context;
-  (void)hDataset;
-  (void)hFormService;
-  (void)rowIndex;
-  if (result)
-    *result = nullptr;
-}
 
-CC_EXPORT_obtainUpdateStatementAtIndex
-{
-  (void)context;
-  (void)hDataset;
-  (void)hFormService;
-  (void)rowIndex;
-  if (result)
-    *result = nullptr;
-}
 
-CC_EXPORT_obtainInsertStatementInBatch
-{
-  (void)context;
-  (void)hDataset;
-  (void)hFormService;
-  (void)rows;
-  (void)batchSize;
-  if (result)
-    *result = nullptr;
-}
 
-CC_EXPORT_obtainCopyAsData
+void ObtainCopyAsData(TDeverirHandle context, TDeverirHandle hDataset, int32_t format, TDeverirHandle columns, TDeverirHandle records, uint8_t includeFieldName, uint8_t includeData, char** result)
 {
   if (!result)
     return;
   *result = nullptr;
   const auto item = DatasetItem(context, hDataset);
-  if (!item || format < Engine::CopyAsTabSeparated || format > Engine::CopyAsJson)
+  if (!item || format < CopyAsTabSeparated || format > CopyAsJson)
     return;
-  HandOut(result, Engine::CopyAsText(item->Dataset, Engine::TDatasetCopyAsFormat(format), IntList(columns),
+  HandOut(result, CopyAsText(item->Dataset, TDatasetCopyAsFormat(format), IntList(columns),
                                      IntList(records), includeFieldName != 0, includeData != 0));
 }
 
-CC_EXPORT_obtainJsonStringFromDatasetRow
+void ObtainJsonStringFromDatasetRow(TDeverirHandle context, TDeverirHandle hDataset, int32_t rowIndex, char** result)
 {
   if (!result)
     return;
   *result = nullptr;
   if (const auto item = DatasetItem(context, hDataset))
-    HandOut(result, Engine::RowAsJson(item->Dataset, rowIndex));
+    HandOut(result, RowAsJson(item->Dataset, rowIndex));
 }
+
+} // namespace Engine
