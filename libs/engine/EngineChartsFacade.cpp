@@ -1,9 +1,17 @@
-// The charts workspace entries. Those of the workspace's objects, edits, undo and chart data are
-// served by the charts-workspace form service (EngineChartsFormService.h); the others answer
-// "not available" (nil, false, 0, no text, nothing done) until the engine serves them; the time
-// structure is plain memory and is real.
-#include "cc_engine.h"
-
+// The charts workspace entries the engine serves: those of the workspace's objects, edits, undo
+// and chart data go to the charts-workspace form service (EngineChartsFormService.h); the time
+// structure is plain memory. The rows of the charts family the engine does not serve answer
+// "not available" from the stand-in (libs/abi/cc/charts*.tbl).
+//
+// Conventions, as at the entries: Booleans are one byte, nonzero for true; enumerations are their
+// 32-bit values; a text handed out through char** is made with DuplicateText (EngineTexts.h) and
+// left nil when there is none; a vector handed out through an out slot is new and belongs to the
+// caller; a vector the caller passes in is only read, or filled where the entry says so. A handle
+// that is no live object of the kind is refused: the function answers nil, false, 0 or no text,
+// or does nothing.
+//
+// Threads: every function may be called from any thread; callbacks are called with no engine lock
+// held.
 #include "EngineChartsFormService.h"
 #include "EngineChartsRelations.h"
 #include "EngineContext.h"
@@ -14,6 +22,7 @@
 #include "EngineDiagrams.h"
 #include "EngineParameterEdits.h"
 #include "EngineTexts.h"
+#include "cc_engine.h"
 
 #include <QCryptographicHash>
 
@@ -598,6 +607,7 @@ uint8_t ChartsWorkspaceFormCancelUpdateParameter(TDeverirHandle context, TDeveri
   return ChartsService(context, hCMFormService) && CancelParameterEdit(hCMFormService, parameter) ? 1 : 0;
 }
 
+// Inside one data source: the paged preview.
 uint8_t ChartsWorkspaceFormDataSourcePreviewFirstPage(TDeverirHandle context, TDeverirHandle hCMFormService,
                                                       TDeverirHandle hChartsDataSource)
 {
@@ -671,6 +681,5 @@ uint8_t ChartsWorkspaceFormDataSourcePreviewUpdateLimitNumber(TDeverirHandle con
                    return true;
                  });
 }
-
 
 } // namespace Engine

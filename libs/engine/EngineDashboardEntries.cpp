@@ -130,8 +130,8 @@ void Arrange(TDeverirHandle dashboard, TDeverirHandle page, TDVArrange arrange)
 
 } // namespace
 
-
-uint8_t DvObtainRightClickMenuItemInfo(TDeverirHandle item, char** caption, int32_t* indent, uint8_t* checked, uint8_t* enabled)
+uint8_t DvObtainRightClickMenuItemInfo(TDeverirHandle item, char** caption, int32_t* indent, uint8_t* checked,
+                                       uint8_t* enabled)
 {
   const auto entry = DVMenuItem(item);
   if (!entry)
@@ -159,31 +159,42 @@ void DvRunRightClickMenuItemAction(TDeverirHandle item)
 }
 
 void DvWorkspaceSetSnapToGrid(TDeverirHandle workspace, uint8_t on)
-{ SetDashboardWorkspaceFlag(workspace, SnapToGrid, on != 0); }
+{
+  SetDashboardWorkspaceFlag(workspace, SnapToGrid, on != 0);
+}
 void DvWorkspaceSetShowGridLine(TDeverirHandle workspace, uint8_t on)
-{ SetDashboardWorkspaceFlag(workspace, ShowGridLine, on != 0); }
+{
+  SetDashboardWorkspaceFlag(workspace, ShowGridLine, on != 0);
+}
 void DvWorkspaceSetShowAlignmentGuide(TDeverirHandle workspace, uint8_t on)
-{ SetDashboardWorkspaceFlag(workspace, AlignmentGuide, on != 0); }
+{
+  SetDashboardWorkspaceFlag(workspace, AlignmentGuide, on != 0);
+}
 void DvWorkspaceSetShowAlignmentEdges(TDeverirHandle workspace, uint8_t on)
-{ SetDashboardWorkspaceFlag(workspace, AlignmentEdges, on != 0); }
+{
+  SetDashboardWorkspaceFlag(workspace, AlignmentEdges, on != 0);
+}
 void DvWorkspaceSetShowAlignmentCenter(TDeverirHandle workspace, uint8_t on)
-{ SetDashboardWorkspaceFlag(workspace, AlignmentCenter, on != 0); }
+{
+  SetDashboardWorkspaceFlag(workspace, AlignmentCenter, on != 0);
+}
 void DvWorkspaceSetShowAlignmentSize(TDeverirHandle workspace, uint8_t on)
-{ SetDashboardWorkspaceFlag(workspace, AlignmentSize, on != 0); }
+{
+  SetDashboardWorkspaceFlag(workspace, AlignmentSize, on != 0);
+}
 void DvWorkspaceSetShowAlignmentDistribute(TDeverirHandle workspace, uint8_t on)
-{ SetDashboardWorkspaceFlag(workspace, AlignmentDistribute, on != 0); }
+{
+  SetDashboardWorkspaceFlag(workspace, AlignmentDistribute, on != 0);
+}
 
-void DvDataSourceDiagramRefresh(TDeverirHandle diagram)
-{ RepaintDiagram(diagram); }
-void DvChartDiagramRefresh(TDeverirHandle diagram)
-{ RepaintDiagram(diagram); }
+void DvDataSourceDiagramRefresh(TDeverirHandle diagram) { RepaintDiagram(diagram); }
+void DvChartDiagramRefresh(TDeverirHandle diagram) { RepaintDiagram(diagram); }
 
 void DvDashboardPageDiagramSetDiagramMode(TDeverirHandle page, int32_t mode)
 {
   UpdateDVPage(page, [mode](TDVPage& state) { state.Mode = mode; });
 }
-void DvDashboardPageDiagramRefresh(TDeverirHandle page)
-{ RepaintDiagram(page); }
+void DvDashboardPageDiagramRefresh(TDeverirHandle page) { RepaintDiagram(page); }
 // The editor keeps the object's box; the program grows it to whole lines of its text.
 void DvDashboardPageDiagramEditObtainControlSize(TDeverirHandle page, const char* text, int32_t* width, int32_t* height)
 {
@@ -194,7 +205,9 @@ void DvDashboardPageDiagramEditObtainControlSize(TDeverirHandle page, const char
     *height = size.height();
 }
 void DvDashboardPageDiagramEndEditUpdateText(TDeverirHandle page, const char* text)
-{ EndDVTextEdit(page, text ? QString::fromUtf8(text) : QString()); }
+{
+  EndDVTextEdit(page, text ? QString::fromUtf8(text) : QString());
+}
 
 void DvEnableAutoPageFit(TDeverirHandle dashboard, uint8_t on, TDeverirHandle page)
 {
@@ -217,27 +230,31 @@ int32_t DvObtainPageDiagramsCount(TDeverirHandle dashboard)
   const auto state = DVDashboardState(dashboard);
   return state ? int32_t(state->Pages.size()) : 0;
 }
-int32_t DvIndexOfDiagram(TDeverirHandle dashboard, TDeverirHandle page)
-{ return IndexOfPage(dashboard, page); }
+int32_t DvIndexOfDiagram(TDeverirHandle dashboard, TDeverirHandle page) { return IndexOfPage(dashboard, page); }
 
 uint8_t DvCreateImageIntoDiagram(TDeverirHandle dashboard, TDeverirHandle page, const char* const* paths, int64_t count)
-{ return AddImages(dashboard, page, paths, count) ? 1 : 0; }
-uint8_t DvDropChartIntoDashboard(TDeverirHandle dashboard, TDeverirHandle page, const TVFControlPoint* point, TDeverirHandle coreDashboard, TDeverirHandle charts)
+{
+  return AddImages(dashboard, page, paths, count) ? 1 : 0;
+}
+uint8_t DvDropChartIntoDashboard(TDeverirHandle dashboard, TDeverirHandle page, const TVFControlPoint* point,
+                                 TDeverirHandle coreDashboard, TDeverirHandle charts)
 {
   return AddCharts(dashboard, page, coreDashboard, charts,
                    point ? std::optional<QPoint>(QPoint(point->x, point->y)) : std::nullopt)
            ? 1
            : 0;
 }
-uint8_t DvAddChartIntoDashboard(TDeverirHandle dashboard, TDeverirHandle page, TDeverirHandle coreDashboard, TDeverirHandle charts)
-{ return AddCharts(dashboard, page, coreDashboard, charts, std::nullopt) ? 1 : 0; }
+uint8_t DvAddChartIntoDashboard(TDeverirHandle dashboard, TDeverirHandle page, TDeverirHandle coreDashboard,
+                                TDeverirHandle charts)
+{
+  return AddCharts(dashboard, page, coreDashboard, charts, std::nullopt) ? 1 : 0;
+}
 int64_t DvGetNumberOfDashboardObjectForDiagram(TDeverirHandle page)
 {
   const auto state = DVPageState(page);
   return state ? int64_t(state->Objects.size()) : 0;
 }
-int64_t DvGetNumberOfSelectedDashboardObjectForDiagram(TDeverirHandle page)
-{ return int64_t(Selected(page).size()); }
+int64_t DvGetNumberOfSelectedDashboardObjectForDiagram(TDeverirHandle page) { return int64_t(Selected(page).size()); }
 TDeverirHandle DvGetSelectedDashboardObjectAtIndexFromDiagram(TDeverirHandle page, int64_t index)
 {
   const auto selected = Selected(page);
@@ -275,7 +292,8 @@ uint8_t DvPasteTextToDiagram(TDeverirHandle dashboard, TDeverirHandle page, cons
 }
 // Only a dashboard-objects document of a bounded size is taken, and a chart object only when its
 // chart belongs to the dashboard's workspace.
-uint8_t DvPasteDashboardObjectsToDiagram(TDeverirHandle dashboard, TDeverirHandle page, const void* data, int64_t size, uint8_t flag)
+uint8_t DvPasteDashboardObjectsToDiagram(TDeverirHandle dashboard, TDeverirHandle page, const void* data, int64_t size,
+                                         uint8_t flag)
 {
   const auto shown = PageOf(dashboard, page);
   const auto service = ServiceOfDashboard(dashboard);
@@ -306,36 +324,65 @@ uint8_t DvObtainPasteImagePath(TDeverirHandle dashboard, TDeverirHandle page, co
   *path = DuplicateText(folder.absoluteFilePath(u"deverir-dashboard-images/"_s + name).toUtf8());
   return 1;
 }
-uint8_t DvPasteImagesToDiagram(TDeverirHandle dashboard, TDeverirHandle page, const char* const* paths, int64_t count, uint8_t flag)
-{ return AddImages(dashboard, page, paths, count) ? 1 : 0; }
+uint8_t DvPasteImagesToDiagram(TDeverirHandle dashboard, TDeverirHandle page, const char* const* paths, int64_t count,
+                               uint8_t flag)
+{
+  return AddImages(dashboard, page, paths, count) ? 1 : 0;
+}
 
 TDeverirHandle DvAddNewDashboardPageDiagram(TDeverirHandle dashboard, TDeverirHandle page, int32_t index)
-{ return AddDVPage(dashboard, page, index); }
+{
+  return AddDVPage(dashboard, page, index);
+}
 uint8_t DvRemoveDashboardPageDiagrams(TDeverirHandle dashboard, TDeverirHandle pages)
-{ return RemoveDVPages(dashboard, PagesOf(pages)) ? 1 : 0; }
+{
+  return RemoveDVPages(dashboard, PagesOf(pages)) ? 1 : 0;
+}
 uint8_t DvDuplicateDashboardPageDiagrams(TDeverirHandle dashboard, TDeverirHandle pages)
-{ return DuplicateDVPages(dashboard, PagesOf(pages)) ? 1 : 0; }
+{
+  return DuplicateDVPages(dashboard, PagesOf(pages)) ? 1 : 0;
+}
 
 void DvBringSelectedDashboardObjectsToFront(TDeverirHandle dashboard, TDeverirHandle page)
-{ Arrange(dashboard, page, TDVArrange::Front); }
+{
+  Arrange(dashboard, page, TDVArrange::Front);
+}
 void DvBringSelectedDashboardObjectsToBack(TDeverirHandle dashboard, TDeverirHandle page)
-{ Arrange(dashboard, page, TDVArrange::Back); }
+{
+  Arrange(dashboard, page, TDVArrange::Back);
+}
 void DvAlignSelectedDashboardObjectsToLeft(TDeverirHandle dashboard, TDeverirHandle page)
-{ Arrange(dashboard, page, TDVArrange::Left); }
+{
+  Arrange(dashboard, page, TDVArrange::Left);
+}
 void DvAlignSelectedDashboardObjectsToRight(TDeverirHandle dashboard, TDeverirHandle page)
-{ Arrange(dashboard, page, TDVArrange::Right); }
+{
+  Arrange(dashboard, page, TDVArrange::Right);
+}
 void DvAlignSelectedDashboardObjectsToTop(TDeverirHandle dashboard, TDeverirHandle page)
-{ Arrange(dashboard, page, TDVArrange::Top); }
+{
+  Arrange(dashboard, page, TDVArrange::Top);
+}
 void DvAlignSelectedDashboardObjectsToBottom(TDeverirHandle dashboard, TDeverirHandle page)
-{ Arrange(dashboard, page, TDVArrange::Bottom); }
+{
+  Arrange(dashboard, page, TDVArrange::Bottom);
+}
 void DvAlignSelectedDashboardObjectsToHorizontalCenter(TDeverirHandle dashboard, TDeverirHandle page)
-{ Arrange(dashboard, page, TDVArrange::HorizontalCenter); }
+{
+  Arrange(dashboard, page, TDVArrange::HorizontalCenter);
+}
 void DvAlignSelectedDashboardObjectsToVerticalCenter(TDeverirHandle dashboard, TDeverirHandle page)
-{ Arrange(dashboard, page, TDVArrange::VerticalCenter); }
+{
+  Arrange(dashboard, page, TDVArrange::VerticalCenter);
+}
 void DvDistributeHorizontally(TDeverirHandle dashboard, TDeverirHandle page)
-{ Arrange(dashboard, page, TDVArrange::DistributeH); }
+{
+  Arrange(dashboard, page, TDVArrange::DistributeH);
+}
 void DvDistributeVertically(TDeverirHandle dashboard, TDeverirHandle page)
-{ Arrange(dashboard, page, TDVArrange::DistributeV); }
+{
+  Arrange(dashboard, page, TDVArrange::DistributeV);
+}
 
 uint8_t DvGetDiagramPresentationMode(TDeverirHandle page)
 {
@@ -347,13 +394,21 @@ void DvSetDiagramPresentationMode(TDeverirHandle page, uint8_t on)
   UpdateDVPage(page, [on](TDVPage& state) { state.Presentation = on != 0; });
 }
 uint8_t DvDashboardBeginPreview(TDeverirHandle dashboard, TDeverirHandle control, TDeverirHandle page)
-{ return SwitchDVPage(dashboard, control, page) ? 1 : 0; }
+{
+  return SwitchDVPage(dashboard, control, page) ? 1 : 0;
+}
 void DvSwitchPageUpdateControlAndDiagram(TDeverirHandle dashboard, TDeverirHandle control, TDeverirHandle page)
-{ SwitchDVPage(dashboard, control, page); }
+{
+  SwitchDVPage(dashboard, control, page);
+}
 TDeverirHandle DvObtainPageToSwitch(TDeverirHandle dashboard, TDeverirHandle control, int32_t action)
-{ return PageToSwitch(dashboard, control, action); }
+{
+  return PageToSwitch(dashboard, control, action);
+}
 uint8_t DvDashboardBeginPresentation(TDeverirHandle dashboard, TDeverirHandle control, TDeverirHandle page)
-{ return BeginDVPresentation(dashboard, control, page) ? 1 : 0; }
+{
+  return BeginDVPresentation(dashboard, control, page) ? 1 : 0;
+}
 int32_t DvObtainPresentPageIndex(TDeverirHandle dashboard)
 {
   const auto state = DVDashboardState(dashboard);
@@ -361,6 +416,8 @@ int32_t DvObtainPresentPageIndex(TDeverirHandle dashboard)
   return shown ? IndexOfPage(dashboard, shown->Diagram) : -1;
 }
 int32_t DvObtainChartType(TDeverirHandle object)
-{ return ReadPlain<int32_t>(object, ChartProp::ChartType).value_or(-1); }
+{
+  return ReadPlain<int32_t>(object, ChartProp::ChartType).value_or(-1);
+}
 
 } // namespace Engine

@@ -77,8 +77,9 @@ void HandOut(char** result, const QString& text)
 } // namespace
 
 TDeverirHandle ObtainDatasetForDisplay(TDeverirHandle context, TDeverirHandle hDataset)
-{ return DatasetItem(context, hDataset) ? hDataset : 0; }
-
+{
+  return DatasetItem(context, hDataset) ? hDataset : 0;
+}
 
 int32_t ObtainNumberOfColumns(TDeverirHandle context, TDeverirHandle hDataset)
 {
@@ -98,15 +99,15 @@ int32_t ObtainNumberOfRowsWithStatus(TDeverirHandle context, TDeverirHandle hDat
   return item && status == 0 ? item->Dataset.RowCount() : 0;
 }
 
-
-
-int32_t ObtainFieldNameAtIndex(TDeverirHandle context, TDeverirHandle hDataset, int32_t index, char* buffer, int32_t capacity)
+int32_t ObtainFieldNameAtIndex(TDeverirHandle context, TDeverirHandle hDataset, int32_t index, char* buffer,
+                               int32_t capacity)
 {
   const auto item = DatasetItem(context, hDataset);
   return WriteSized(item ? item->Dataset.FieldName(index) : QString(), buffer, capacity);
 }
 
-int32_t ObtainFieldDisplayNameAtIndex(TDeverirHandle context, TDeverirHandle hDataset, int32_t index, char* buffer, int32_t capacity)
+int32_t ObtainFieldDisplayNameAtIndex(TDeverirHandle context, TDeverirHandle hDataset, int32_t index, char* buffer,
+                                      int32_t capacity)
 {
   const auto item = DatasetItem(context, hDataset);
   return WriteSized(item ? item->Dataset.FieldName(index) : QString(), buffer, capacity);
@@ -118,41 +119,39 @@ int32_t ObtainFieldTypeAtIndex(TDeverirHandle context, TDeverirHandle hDataset, 
   return item ? item->Dataset.FieldType(index) : 0;
 }
 
-
 int32_t ObtainFieldLength(TDeverirHandle context, TDeverirHandle hDataset, int32_t index)
 {
   const auto item = DatasetItem(context, hDataset);
   return item ? item->Dataset.FieldLength(index) : 0;
 }
 
-
 int32_t ObtainFieldTypeCategory(int32_t fieldType)
 {
-  return fieldType >= 0 && fieldType <= DatasetFieldTypeGUID
-           ? FieldTypeCategory(TCMDatasetFieldType(fieldType))
-           : FieldTypeCategoryOthers;
+  return fieldType >= 0 && fieldType <= DatasetFieldTypeGUID ? FieldTypeCategory(TCMDatasetFieldType(fieldType))
+                                                             : FieldTypeCategoryOthers;
 }
 
 uint32_t ObtainDisplayDataEncoding(TDeverirHandle context, TDeverirHandle hDataset)
 {
-  (void)context;
-  (void)hDataset;
   return DatasetDisplayEncoding;
 }
 
-int32_t ObtainDisplayData(TDeverirHandle context, TDeverirHandle hDataset, int32_t columnIndex, int32_t rowIndex, char* buffer, int32_t capacity)
+int32_t ObtainDisplayData(TDeverirHandle context, TDeverirHandle hDataset, int32_t columnIndex, int32_t rowIndex,
+                          char* buffer, int32_t capacity)
 {
   const auto item = DatasetItem(context, hDataset);
   return WriteSized(item ? item->Dataset.DisplayData(columnIndex, rowIndex) : QString(), buffer, capacity);
 }
 
-int32_t ObtainStringData(TDeverirHandle context, TDeverirHandle hDataset, int32_t columnIndex, int32_t rowIndex, char* buffer, int32_t capacity)
+int32_t ObtainStringData(TDeverirHandle context, TDeverirHandle hDataset, int32_t columnIndex, int32_t rowIndex,
+                         char* buffer, int32_t capacity)
 {
   const auto item = DatasetItem(context, hDataset);
   return WriteSized(item ? item->Dataset.StringData(columnIndex, rowIndex) : QString(), buffer, capacity);
 }
 
-int32_t ObtainMinifiedStringData(TDeverirHandle context, TDeverirHandle hDataset, int32_t columnIndex, int32_t rowIndex, char* buffer, int32_t capacity)
+int32_t ObtainMinifiedStringData(TDeverirHandle context, TDeverirHandle hDataset, int32_t columnIndex, int32_t rowIndex,
+                                 char* buffer, int32_t capacity)
 {
   const auto item = DatasetItem(context, hDataset);
   return WriteSized(item ? item->Dataset.MinifiedStringData(columnIndex, rowIndex) : QString(), buffer, capacity);
@@ -176,7 +175,8 @@ uint8_t ObtainDataIsValid(TDeverirHandle context, TDeverirHandle hDataset, int32
   return item && item->Dataset.DataIsValid(columnIndex, rowIndex);
 }
 
-void ObtainRawData(TDeverirHandle context, TDeverirHandle hDataset, int32_t columnIndex, int32_t rowIndex, const char** displayData, int64_t* size)
+void ObtainRawData(TDeverirHandle context, TDeverirHandle hDataset, int32_t columnIndex, int32_t rowIndex,
+                   const char** displayData, int64_t* size)
 {
   if (!displayData || !size)
     return;
@@ -192,26 +192,18 @@ void ObtainRawData(TDeverirHandle context, TDeverirHandle hDataset, int32_t colu
   *size = bytes.size();
 }
 
-
-void FetchAndObtainBFile(TDeverirHandle context, TDeverirHandle hDataset, TDeverirHandle hFormService, int32_t columnIndex, int32_t rowIndex, const char** displayData, int64_t* size)
+void FetchAndObtainBFile(TDeverirHandle context, TDeverirHandle hDataset, TDeverirHandle hFormService,
+                         int32_t columnIndex, int32_t rowIndex, const char** displayData, int64_t* size)
 {
-  (void)context;
-  (void)hDataset;
-  (void)hFormService;
-  (void)columnIndex;
-  (void)rowIndex;
   if (displayData)
     *displayData = nullptr;
   if (size)
     *size = 0;
 }
 
-void ObtainBFileDirectoryAndFileName(TDeverirHandle context, TDeverirHandle hDataset, int32_t columnIndex, int32_t rowIndex, char* dir, int64_t* dirLength, char* name, int64_t* nameLength)
+void ObtainBFileDirectoryAndFileName(TDeverirHandle context, TDeverirHandle hDataset, int32_t columnIndex,
+                                     int32_t rowIndex, char* dir, int64_t* dirLength, char* name, int64_t* nameLength)
 {
-  (void)context;
-  (void)hDataset;
-  (void)columnIndex;
-  (void)rowIndex;
   WriteSized({}, dir, dirLength ? int32_t(*dirLength) : 0);
   WriteSized({}, name, nameLength ? int32_t(*nameLength) : 0);
   if (dirLength)
@@ -219,13 +211,6 @@ void ObtainBFileDirectoryAndFileName(TDeverirHandle context, TDeverirHandle hDat
   if (nameLength)
     *nameLength = 0;
 }
-
-
-
-
-
-
-
 
 void SearchDataset(TDeverirHandle context, TDeverirHandle hDataset, STSearchDatasetInfo* searchDatasetInfo)
 {
@@ -259,75 +244,68 @@ void SearchDataset(TDeverirHandle context, TDeverirHandle hDataset, STSearchData
     info.selectStartInByte = -1;
     info.selectLengthInByte = 0;
   }
-  NotificationPostToContext(
-    context, search.ColumnNames ? "CSDatasetSearchColumnCompleted" : "CSDatasetSearchDataCompleted", hDataset,
-    searchDatasetInfo);
+  NotificationPostToContext(context,
+                            search.ColumnNames ? "CSDatasetSearchColumnCompleted" : "CSDatasetSearchDataCompleted",
+                            hDataset, searchDatasetInfo);
 }
 
-void SearchAndReplaceDataset(TDeverirHandle context, TDeverirHandle hDataset, STSearchDatasetInfo* searchDatasetInfo, uint8_t isReplaceAll)
+void SearchAndReplaceDataset(TDeverirHandle context, TDeverirHandle hDataset, STSearchDatasetInfo* searchDatasetInfo,
+                             uint8_t isReplaceAll)
 {
-  (void)context;
-  (void)hDataset;
-  (void)isReplaceAll;
   if (searchDatasetInfo)
     searchDatasetInfo->replacedCount = 0;
 }
 
-
-
-
-
-
-
-int32_t ObtainFullPathForArrayDataset(TDeverirHandle context, TDeverirHandle hCMBase, int32_t columnIndex, int32_t rowIndex, char* buffer, int32_t capacity)
+int32_t ObtainFullPathForArrayDataset(TDeverirHandle context, TDeverirHandle hCMBase, int32_t columnIndex,
+                                      int32_t rowIndex, char* buffer, int32_t capacity)
 {
-  (void)context;
-  (void)hCMBase;
-  (void)columnIndex;
-  (void)rowIndex;
   return WriteSized({}, buffer, capacity);
 }
 
 int32_t ObtainStackedDatasetsCount(TDeverirHandle context, TDeverirHandle hCMBase)
-{ return DatasetItem(context, hCMBase) ? 1 : 0; }
+{
+  return DatasetItem(context, hCMBase) ? 1 : 0;
+}
 
 TDeverirHandle ObtainStackedDatasetAtIndex(TDeverirHandle context, TDeverirHandle hCMBase, int32_t index)
-{ return index == 0 && DatasetItem(context, hCMBase) ? hCMBase : 0; }
-
+{
+  return index == 0 && DatasetItem(context, hCMBase) ? hCMBase : 0;
+}
 
 uint8_t ObtainStackedDatasetIsRoot(TDeverirHandle context, TDeverirHandle hCMBase)
-{ return DatasetItem(context, hCMBase) != nullptr; }
+{
+  return DatasetItem(context, hCMBase) != nullptr;
+}
 
 int32_t ObtainRootColumnFromStackedDataset(TDeverirHandle context, TDeverirHandle hCMBase, int32_t currentColumnIndex)
-{ return DatasetItem(context, hCMBase) ? currentColumnIndex : -1; }
+{
+  return DatasetItem(context, hCMBase) ? currentColumnIndex : -1;
+}
 
 int32_t ObtainRootRowFromStackedDataset(TDeverirHandle context, TDeverirHandle hCMBase, int32_t currentRowIndex)
-{ return DatasetItem(context, hCMBase) ? currentRowIndex : -1; }
+{
+  return DatasetItem(context, hCMBase) ? currentRowIndex : -1;
+}
 
 // The root's place in a dataset of the stack: a flat dataset is its own root, at no array cell.
-int32_t ObtainColumnAtDatasetFromStackedDataset(TDeverirHandle context, TDeverirHandle hCMBase, TDeverirHandle hAtCMBase)
+int32_t ObtainColumnAtDatasetFromStackedDataset(TDeverirHandle context, TDeverirHandle hCMBase,
+                                                TDeverirHandle hAtCMBase)
 {
-  (void)context;
-  (void)hCMBase;
-  (void)hAtCMBase;
   return -1;
 }
 
 int32_t ObtainRowAtDatasetFromStackedDataset(TDeverirHandle context, TDeverirHandle hCMBase, TDeverirHandle hAtCMBase)
 {
-  (void)context;
-  (void)hCMBase;
-  (void)hAtCMBase;
   return -1;
 }
 
 TDeverirHandle RestoreAsRootDataset(TDeverirHandle context, TDeverirHandle hCMBase)
-{ return DatasetItem(context, hCMBase) ? hCMBase : 0; }
+{
+  return DatasetItem(context, hCMBase) ? hCMBase : 0;
+}
 
-
-
-
-void ObtainCopyAsData(TDeverirHandle context, TDeverirHandle hDataset, int32_t format, TDeverirHandle columns, TDeverirHandle records, uint8_t includeFieldName, uint8_t includeData, char** result)
+void ObtainCopyAsData(TDeverirHandle context, TDeverirHandle hDataset, int32_t format, TDeverirHandle columns,
+                      TDeverirHandle records, uint8_t includeFieldName, uint8_t includeData, char** result)
 {
   if (!result)
     return;
@@ -335,8 +313,8 @@ void ObtainCopyAsData(TDeverirHandle context, TDeverirHandle hDataset, int32_t f
   const auto item = DatasetItem(context, hDataset);
   if (!item || format < CopyAsTabSeparated || format > CopyAsJson)
     return;
-  HandOut(result, CopyAsText(item->Dataset, TDatasetCopyAsFormat(format), IntList(columns),
-                                     IntList(records), includeFieldName != 0, includeData != 0));
+  HandOut(result, CopyAsText(item->Dataset, TDatasetCopyAsFormat(format), IntList(columns), IntList(records),
+                             includeFieldName != 0, includeData != 0));
 }
 
 void ObtainJsonStringFromDatasetRow(TDeverirHandle context, TDeverirHandle hDataset, int32_t rowIndex, char** result)

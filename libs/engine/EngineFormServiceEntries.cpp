@@ -44,8 +44,7 @@ void CloseFormService(TDeverirHandle context, TDeverirHandle hFormService)
 {
   WithService(hFormService, [](auto& s) { s.Close(); });
 }
-void DeleteFormService(TDeverirHandle context, TDeverirHandle hFormService)
-{ DeleteFormService(hFormService); }
+void DeleteFormService(TDeverirHandle context, TDeverirHandle hFormService) { DeleteFormService(hFormService); }
 TDeverirHandle GetFormServiceUsingHolder(TDeverirHandle context, TDeverirHandle hFormService)
 {
   return WithService(hFormService, TDeverirHandle(0), [](auto& s) { return s.UsingHolder(); });
@@ -63,12 +62,14 @@ uint8_t ObtainFormServiceIsUsingUnderHolder(TDeverirHandle context, TDeverirHand
   return WithService(hFormService, uint8_t(0), [&](auto& s) { return uint8_t(s.IsUsingUnderHolder(hHolder)); });
 }
 
-void DesignFormSetDirtyObjectUpdatedCallback(TDeverirHandle context, TDeverirHandle hFormService, TCCDirtyObjectUpdatedCallback callback)
+void DesignFormSetDirtyObjectUpdatedCallback(TDeverirHandle context, TDeverirHandle hFormService,
+                                             TCCDirtyObjectUpdatedCallback callback)
 {
   WithService(hFormService, [&](auto& s) { s.SetDirtyObjectUpdatedCallback(hFormService, callback); });
 }
 
-void DesignFormPrepareNewObject(TDeverirHandle context, TDeverirHandle hFormService, TDeverirHandle hParentObject, int32_t objectTypeIndex)
+void DesignFormPrepareNewObject(TDeverirHandle context, TDeverirHandle hFormService, TDeverirHandle hParentObject,
+                                int32_t objectTypeIndex)
 {
   WithService(hFormService, [&](auto& s) { s.PrepareNewObject(hParentObject, objectTypeIndex); });
 }
@@ -80,7 +81,8 @@ void DesignFormPrepareDuplicateObject(TDeverirHandle context, TDeverirHandle hFo
 {
   WithService(hFormService, [&](auto& s) { s.PrepareDuplicateObject(hObject); });
 }
-void DesignFormPrepareExternalFileSource(TDeverirHandle context, TDeverirHandle hFormService, const char* filePath, TDeverirHandle hParent)
+void DesignFormPrepareExternalFileSource(TDeverirHandle context, TDeverirHandle hFormService, const char* filePath,
+                                         TDeverirHandle hParent)
 {
   if (filePath)
     WithService(hFormService, [&](auto& s) { s.PrepareExternalFileSource(QString::fromUtf8(filePath), hParent); });
@@ -109,7 +111,8 @@ TDeverirHandle DesignFormGetDirtyObjectRef(TDeverirHandle context, TDeverirHandl
 {
   return WithService(hFormService, TDeverirHandle(0), [](auto& s) { return s.DirtyObject(); });
 }
-TDeverirHandle DesignFormGetControlService(TDeverirHandle context, TDeverirHandle hFormService, int32_t controlServiceKey)
+TDeverirHandle DesignFormGetControlService(TDeverirHandle context, TDeverirHandle hFormService,
+                                           int32_t controlServiceKey)
 {
   return WithService(hFormService, TDeverirHandle(0), [&](auto& s) { return s.ControlService(controlServiceKey); });
 }
@@ -122,7 +125,8 @@ void DesignFormObtainPropertiesGeneral(TDeverirHandle context, TDeverirHandle hF
 {
   HandOut(text, WithService(hFormService, QString(), [&](auto& s) { return s.PropertiesGeneral(value); }));
 }
-void DesignFormObtainPropertiesObjectRelated(TDeverirHandle context, TDeverirHandle hFormService, TDeverirHandle hDirtyObject, char** text)
+void DesignFormObtainPropertiesObjectRelated(TDeverirHandle context, TDeverirHandle hFormService,
+                                             TDeverirHandle hDirtyObject, char** text)
 {
   HandOut(text, WithService(hFormService, QString(), [&](auto& s) { return s.PropertiesObjectRelated(hDirtyObject); }));
 }
@@ -133,8 +137,8 @@ int32_t DesignFormSave(TDeverirHandle context, TDeverirHandle hFormService, uint
                      [&](auto& s) { return s.Save(saveAs != 0); });
 }
 
-
-void DesignFormObtainMiscList(TDeverirHandle context, TDeverirHandle hCMFormService, int32_t miscEnum, uint8_t refresh, const void* miscParams, char** text)
+void DesignFormObtainMiscList(TDeverirHandle context, TDeverirHandle hCMFormService, int32_t miscEnum, uint8_t refresh,
+                              const void* miscParams, char** text)
 {
   HandOut(text, WithService(hCMFormService, QString(),
                             [&](auto& s) { return s.MiscList(miscEnum, refresh != 0, miscParams); }));

@@ -15,8 +15,7 @@
 // state; the dirty-object callback runs after the entry has released that lock.
 #pragma once
 
-#include "DeverirAbi.h"
-#include "cc.h"
+#include "cc_engine.h"
 
 #include <QString>
 

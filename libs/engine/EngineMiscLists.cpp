@@ -59,8 +59,7 @@ namespace {
 uint8_t PourMiscList(TMiscListFamily family, int32_t number, TDeverirHandle object, const void* miscParams,
                      uint8_t refresh, void* list, TCCAddItemCallback addItem)
 {
-  const std::optional<TMiscItems> items =
-    ObtainMiscList(family, number, object, miscParams, refresh != 0);
+  const std::optional<TMiscItems> items = ObtainMiscList(family, number, object, miscParams, refresh != 0);
   if (!items)
     return 0;
   if (addItem)
@@ -71,12 +70,15 @@ uint8_t PourMiscList(TMiscListFamily family, int32_t number, TDeverirHandle obje
 
 } // namespace
 
-uint8_t ObtainMiscList(TDeverirHandle context, TDeverirHandle hCMBase, int32_t miscEnum, const void* miscParams, uint8_t refresh, uint8_t muteError, void* list, TCCAddItemCallback addItem)
+uint8_t ObtainMiscList(TDeverirHandle context, TDeverirHandle hCMBase, int32_t miscEnum, const void* miscParams,
+                       uint8_t refresh, uint8_t muteError, void* list, TCCAddItemCallback addItem)
 {
   return PourMiscList(TMiscListFamily::List, miscEnum, hCMBase, miscParams, refresh, list, addItem);
 }
 
-uint8_t ObtainMiscListForEnumGroup(TDeverirHandle context, TDeverirHandle hCMBase, int32_t miscEnumGroup, const void* miscParams, uint8_t refresh, uint8_t muteError, void* list, TCCAddItemCallback addItem)
+uint8_t ObtainMiscListForEnumGroup(TDeverirHandle context, TDeverirHandle hCMBase, int32_t miscEnumGroup,
+                                   const void* miscParams, uint8_t refresh, uint8_t muteError, void* list,
+                                   TCCAddItemCallback addItem)
 {
   return PourMiscList(TMiscListFamily::Group, miscEnumGroup, hCMBase, miscParams, refresh, list, addItem);
 }

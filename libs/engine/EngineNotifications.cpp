@@ -194,7 +194,7 @@ int32_t NotificationAddObserver(TDeverirHandle center, TNotificationRegistration
   return found ? found->Add(std::move(registration)) : 0;
 }
 
-void NotificationRemoveObserver(TDeverirHandle center, int32_t observerId)
+void NotificationCenterRemoveObserver(TDeverirHandle center, int32_t observerId)
 {
   RemoveFrom(center, [&](int32_t id, const TNotificationRegistration&) { return id == observerId; });
 }
@@ -242,35 +242,42 @@ std::string TextOf(const char* text) { return text ? std::string(text) : std::st
 
 } // namespace
 
-
-int32_t NotificationCenterAddObserver(TDeverirHandle center, void* observer, void* target, const char* methodName, const char* notificationName, TDeverirHandle subject, void* userInfo)
+int32_t NotificationCenterAddObserver(TDeverirHandle center, void* observer, void* target, const char* methodName,
+                                      const char* notificationName, TDeverirHandle subject, void* userInfo)
 {
-  return NotificationAddObserver(
-    center, {observer, target, TextOf(methodName), TextOf(notificationName), subject, userInfo});
+  return NotificationAddObserver(center,
+                                 {observer, target, TextOf(methodName), TextOf(notificationName), subject, userInfo});
 }
 
-void NotificationCenterRemoveObserver(TDeverirHandle center, int32_t observerId)
-{ NotificationRemoveObserver(center, observerId); }
 void NotificationCenterRemoveAllObserver(TDeverirHandle center, void* observer)
-{ NotificationRemoveAllObserver(center, observer); }
+{
+  NotificationRemoveAllObserver(center, observer);
+}
 
 void NotificationCenterRemoveAllObserverForName(TDeverirHandle center, void* observer, const char* notificationName)
 {
   NotificationRemoveAllObserver(center, observer, TextOf(notificationName));
 }
 
-void NotificationCenterRemoveAllObserverForNameAndSubject(TDeverirHandle center, void* observer, const char* notificationName, TDeverirHandle subject)
+void NotificationCenterRemoveAllObserverForNameAndSubject(TDeverirHandle center, void* observer,
+                                                          const char* notificationName, TDeverirHandle subject)
 {
   NotificationRemoveAllObserver(center, observer, TextOf(notificationName), subject);
 }
 
 void NotificationCenterRemoveAllObserverWithTarget(TDeverirHandle center, void* target)
-{ NotificationRemoveAllWithTarget(center, target); }
+{
+  NotificationRemoveAllWithTarget(center, target);
+}
 
 void NotificationCenterPost(TDeverirHandle center, const char* notificationName, TDeverirHandle subject, void* userInfo)
-{ NotificationPost(center, TextOf(notificationName), subject, userInfo); }
+{
+  NotificationPost(center, TextOf(notificationName), subject, userInfo);
+}
 
 uint8_t NotificationCenterWaitRemovedCalls(TDeverirHandle center, int32_t timeoutMs)
-{ return NotificationWaitRemovedCalls(center, timeoutMs) ? 1 : 0; }
+{
+  return NotificationWaitRemovedCalls(center, timeoutMs) ? 1 : 0;
+}
 
 } // namespace Engine

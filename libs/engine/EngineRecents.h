@@ -14,7 +14,6 @@
 #include <QString>
 #include <QStringList>
 
-
 namespace Engine {
 
 inline constexpr int RecentWorkspaceLimit = 50;

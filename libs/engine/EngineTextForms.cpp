@@ -182,9 +182,10 @@ void HandOut(const std::optional<QByteArray>& result, char** out)
 } // namespace
 
 uint8_t FeatureIsSupported(TDeverirHandle context, int32_t appFeature)
-{ return FeatureIsSupported(appFeature) ? 1 : 0; }
-uint8_t FeatureIsVisible(TDeverirHandle context, int32_t appFeature)
-{ return FeatureIsVisible(appFeature) ? 1 : 0; }
+{
+  return FeatureIsSupported(appFeature) ? 1 : 0;
+}
+uint8_t FeatureIsVisible(TDeverirHandle context, int32_t appFeature) { return FeatureIsVisible(appFeature) ? 1 : 0; }
 uint8_t ConnectionIsSupported(TDeverirHandle context, int32_t connType, int32_t serviceProvider, int32_t connUseCase)
 {
   return ConnectionIsSupported(connType, serviceProvider, connUseCase) ? 1 : 0;
@@ -198,24 +199,37 @@ uint8_t JsonBeautify(TDeverirHandle context, const char* data, int64_t length, c
 }
 
 void EscapeStr(TDeverirHandle context, const char* text, int64_t length, int32_t connType, char** escaped)
-{ HandOut(EscapeString(BytesOf(text, length), connType), escaped); }
+{
+  HandOut(EscapeString(BytesOf(text, length), connType), escaped);
+}
 void UnescapeStr(TDeverirHandle context, const char* text, int64_t length, int32_t connType, char** unescaped)
-{ HandOut(UnescapeString(BytesOf(text, length), connType), unescaped); }
-void EscapeBytea(TDeverirHandle context, const char* text, int64_t length, void* connSession, int32_t connType, char** escaped)
-{ HandOut(EscapeBytea(BytesOf(text, length), connType), escaped); }
+{
+  HandOut(UnescapeString(BytesOf(text, length), connType), unescaped);
+}
+void EscapeBytea(TDeverirHandle context, const char* text, int64_t length, void* connSession, int32_t connType,
+                 char** escaped)
+{
+  HandOut(EscapeBytea(BytesOf(text, length), connType), escaped);
+}
 
 // The dialects served quote alike in every server version.
-void FormatIdentifier(TDeverirHandle context, const char* identifier, int64_t length, int32_t connType, int32_t serverVersion, char** formatted)
-{ HandOut(FormatIdentifier(BytesOf(identifier, length), connType), formatted); }
-void SmartFormatIdentifier(TDeverirHandle context, const char* identifier, int64_t length, int32_t connType, int32_t serverVersion, char** formatted)
+void FormatIdentifier(TDeverirHandle context, const char* identifier, int64_t length, int32_t connType,
+                      int32_t serverVersion, char** formatted)
+{
+  HandOut(FormatIdentifier(BytesOf(identifier, length), connType), formatted);
+}
+void SmartFormatIdentifier(TDeverirHandle context, const char* identifier, int64_t length, int32_t connType,
+                           int32_t serverVersion, char** formatted)
 {
   HandOut(SmartFormatIdentifier(BytesOf(identifier, length), connType), formatted);
 }
-void UnformatIdentifier(TDeverirHandle context, const char* identifier, int64_t length, int32_t connType, int32_t serverVersion, char** unformatted)
+void UnformatIdentifier(TDeverirHandle context, const char* identifier, int64_t length, int32_t connType,
+                        int32_t serverVersion, char** unformatted)
 {
   HandOut(UnformatIdentifier(BytesOf(identifier, length), connType), unformatted);
 }
-void SmartFormatIdentifierWithHolder(TDeverirHandle context, const char* identifier, int64_t length, TDeverirHandle holder, char** formatted)
+void SmartFormatIdentifierWithHolder(TDeverirHandle context, const char* identifier, int64_t length,
+                                     TDeverirHandle holder, char** formatted)
 {
   HandOut(SmartFormatIdentifier(BytesOf(identifier, length), ConnTypeOf(holder)), formatted);
 }

@@ -293,14 +293,14 @@ TVFRequestCallback ViewRequestCallback() { return RequestCallback; }
 void VfRegisterCallback(TVFRequestCallback callback) { RequestCallback = callback; }
 
 void VfSetDefaultFont(const char* family, int32_t pointSize)
-{ SetViewDefaultFont(family ? QString::fromUtf8(family) : QString(), pointSize); }
-
+{
+  SetViewDefaultFont(family ? QString::fromUtf8(family) : QString(), pointSize);
+}
 
 void VfContextRegisterCallback(TDeverirHandle context, void* user, TVFObjectCallback callback)
 {
   UpdateViewContext(context, [&](TViewContextState& state) { state.Callback = {user, callback}; });
 }
-
 
 TDeverirHandle VfContextGetActiveDiagram(TDeverirHandle context, TDeverirHandle control)
 {
@@ -308,19 +308,20 @@ TDeverirHandle VfContextGetActiveDiagram(TDeverirHandle context, TDeverirHandle 
   return state && state->Context == context && context != 0 ? state->Diagram : 0;
 }
 
-void VfContextBeginUpdate(TDeverirHandle context)
-{ VfContextBeginUpdateDiagram(context, 0); }
-void VfContextEndUpdate(TDeverirHandle context)
-{ VfContextEndUpdateDiagram(context, 0); }
-uint8_t VfContextIsUpdating(TDeverirHandle context)
-{ return IsViewUpdating(context, 0) ? 1 : 0; }
+void VfContextBeginUpdate(TDeverirHandle context) { VfContextBeginUpdateDiagram(context, 0); }
+void VfContextEndUpdate(TDeverirHandle context) { VfContextEndUpdateDiagram(context, 0); }
+uint8_t VfContextIsUpdating(TDeverirHandle context) { return IsViewUpdating(context, 0) ? 1 : 0; }
 uint8_t VfContextIsUpdatingDiagram(TDeverirHandle context, TDeverirHandle diagram)
-{ return IsViewUpdating(context, diagram) ? 1 : 0; }
+{
+  return IsViewUpdating(context, diagram) ? 1 : 0;
+}
 
 // Asks the program for a printer control and hands it the job; false when the diagram is not
 // the context's, has nothing to print, or no printer control came.
 uint8_t VfContextPrint(TDeverirHandle context, TDeverirHandle diagram)
-{ return InContext(context, diagram) && PrintDiagram(diagram) ? 1 : 0; }
+{
+  return InContext(context, diagram) && PrintDiagram(diagram) ? 1 : 0;
+}
 
 namespace {
 
@@ -335,15 +336,25 @@ uint8_t Export(TDeverirHandle context, TDeverirHandle diagram, TDiagramExportKin
 
 } // namespace
 
-uint8_t VfContextPrintPNG(TDeverirHandle context, TDeverirHandle diagram, const char* fileName, int32_t width, int32_t height)
-{ return Export(context, diagram, TDiagramExportKind::PNG, fileName, width, height); }
-uint8_t VfContextPrintJPG(TDeverirHandle context, TDeverirHandle diagram, const char* fileName, int32_t width, int32_t height)
-{ return Export(context, diagram, TDiagramExportKind::JPG, fileName, width, height); }
-uint8_t VfContextPrintSVG(TDeverirHandle context, TDeverirHandle diagram, const char* fileName, int32_t width, int32_t height)
-{ return Export(context, diagram, TDiagramExportKind::SVG, fileName, width, height); }
+uint8_t VfContextPrintPNG(TDeverirHandle context, TDeverirHandle diagram, const char* fileName, int32_t width,
+                          int32_t height)
+{
+  return Export(context, diagram, TDiagramExportKind::PNG, fileName, width, height);
+}
+uint8_t VfContextPrintJPG(TDeverirHandle context, TDeverirHandle diagram, const char* fileName, int32_t width,
+                          int32_t height)
+{
+  return Export(context, diagram, TDiagramExportKind::JPG, fileName, width, height);
+}
+uint8_t VfContextPrintSVG(TDeverirHandle context, TDeverirHandle diagram, const char* fileName, int32_t width,
+                          int32_t height)
+{
+  return Export(context, diagram, TDiagramExportKind::SVG, fileName, width, height);
+}
 
 // Draws the whole diagram with a painter of the program's (a PDF writer, an image).
-uint8_t VfContextPrintSnapshot(TDeverirHandle context, TDeverirHandle diagram, void* painter, int32_t width, int32_t height)
+uint8_t VfContextPrintSnapshot(TDeverirHandle context, TDeverirHandle diagram, void* painter, int32_t width,
+                               int32_t height)
 {
   auto* target = static_cast<QPainter*>(painter);
   return InContext(context, diagram) && target && PaintDiagramSnapshot(diagram, *target, QRectF(0, 0, width, height))
@@ -375,6 +386,15 @@ QPointF ScrollOf(TDeverirHandle control)
 {
   const auto state = ViewControlState(control);
   return state ? state->Scroll : QPointF();
+}
+
+// Puts value in the set or takes it out.
+void Include(std::set<int32_t>& set, int32_t value, bool included)
+{
+  if (included)
+    set.insert(value);
+  else
+    set.erase(value);
 }
 
 int32_t Rounded(double value) { return static_cast<int32_t>(std::lround(value)); }
@@ -409,13 +429,21 @@ void ScaleSize(TVFControlSize* size, double factor)
 } // namespace
 
 void VfControlSpaceToDiagramSpacePoint(TDeverirHandle control, TVFControlPoint* value)
-{ ToDiagramPoint(control, value); }
+{
+  ToDiagramPoint(control, value);
+}
 void VfControlSpaceToDiagramSpaceSize(TDeverirHandle control, TVFControlSize* value)
-{ ScaleSize(value, 1 / ZoomOf(control)); }
+{
+  ScaleSize(value, 1 / ZoomOf(control));
+}
 void VfControlDiagramSpaceToControlSpacePoint(TDeverirHandle control, TVFControlPoint* value)
-{ ToControlPoint(control, value); }
+{
+  ToControlPoint(control, value);
+}
 void VfControlDiagramSpaceToControlSpaceSize(TDeverirHandle control, TVFControlSize* value)
-{ ScaleSize(value, ZoomOf(control)); }
+{
+  ScaleSize(value, ZoomOf(control));
+}
 
 void VfControlSpaceToDiagramSpaceRect(TDeverirHandle control, TVFControlRect* value)
 {
@@ -499,23 +527,12 @@ void VfControlSetHasContextMenu(TDeverirHandle control, uint8_t hasContextMenu)
 
 void VfControlSetUseCase(TDeverirHandle control, int32_t useCase, uint8_t active)
 {
-  UpdateViewControl(control, [useCase, active](TViewControlState& state) {
-    if (active)
-      state.UseCases.insert(useCase);
-    else
-      state.UseCases.erase(useCase);
-  });
+  UpdateViewControl(control, [useCase, active](TViewControlState& state) { Include(state.UseCases, useCase, active); });
 }
 
-void VfControlActivateUseCase(TDeverirHandle control, int32_t useCase)
-{
-  UpdateViewControl(control, [useCase](TViewControlState& state) { state.UseCases.insert(useCase); });
-}
+void VfControlActivateUseCase(TDeverirHandle control, int32_t useCase) { VfControlSetUseCase(control, useCase, 1); }
 
-void VfControlDeactivateUseCase(TDeverirHandle control, int32_t useCase)
-{
-  UpdateViewControl(control, [useCase](TViewControlState& state) { state.UseCases.erase(useCase); });
-}
+void VfControlDeactivateUseCase(TDeverirHandle control, int32_t useCase) { VfControlSetUseCase(control, useCase, 0); }
 
 void VfControlResetUseCases(TDeverirHandle control)
 {
@@ -539,15 +556,14 @@ void VfControlReceiveInputValue(TDeverirHandle control, void* inputReceiver, con
     SetZoom(control, percent / 100);
 }
 
-
-int32_t VfControlHandleMessage(TDeverirHandle control, uint64_t window, int32_t message, uint64_t wParam, int64_t lParam)
+int32_t VfControlHandleMessage(TDeverirHandle control, uint64_t window, int32_t message, uint64_t wParam,
+                               int64_t lParam)
 {
   auto* event = reinterpret_cast<TVFEvent*>(wParam);
   if (!event || event->kind != message)
     return 1;
   return HandleEvent(control, message, *event);
 }
-
 
 TDeverirHandle VfDiagramGetContext(TDeverirHandle diagram)
 {
@@ -557,31 +573,19 @@ TDeverirHandle VfDiagramGetContext(TDeverirHandle diagram)
 
 void VfDiagramSetDiagramMode(TDeverirHandle diagram, int32_t mode, uint8_t active)
 {
-  UpdateViewDiagram(diagram, [mode, active](TViewDiagramState& state) {
-    if (active)
-      state.Modes.insert(mode);
-    else
-      state.Modes.erase(mode);
-  });
+  UpdateViewDiagram(diagram, [mode, active](TViewDiagramState& state) { Include(state.Modes, mode, active); });
 }
 
-void VfDiagramActivateDiagramMode(TDeverirHandle diagram, int32_t mode)
-{
-  UpdateViewDiagram(diagram, [mode](TViewDiagramState& state) { state.Modes.insert(mode); });
-}
+void VfDiagramActivateDiagramMode(TDeverirHandle diagram, int32_t mode) { VfDiagramSetDiagramMode(diagram, mode, 1); }
 
-void VfDiagramDeactivateDiagramMode(TDeverirHandle diagram, int32_t mode)
-{
-  UpdateViewDiagram(diagram, [mode](TViewDiagramState& state) { state.Modes.erase(mode); });
-}
+void VfDiagramDeactivateDiagramMode(TDeverirHandle diagram, int32_t mode) { VfDiagramSetDiagramMode(diagram, mode, 0); }
 
 void VfDiagramResetDiagramModes(TDeverirHandle diagram)
 {
   UpdateViewDiagram(diagram, [](TViewDiagramState& state) { state.Modes.clear(); });
 }
 
-TDeverirHandle VfViewCreate()
-{ return CreateViewControl(TViewControlKind::View); }
+TDeverirHandle VfViewCreate() { return CreateViewControl(TViewControlKind::View); }
 
 void VfViewFree(TDeverirHandle view)
 {
@@ -589,14 +593,10 @@ void VfViewFree(TDeverirHandle view)
     FreeViewControl(view);
 }
 
-void VfViewZoomIn(TDeverirHandle view)
-{ SetZoom(view, ZoomOf(view) * ZoomStep); }
-void VfViewZoomOut(TDeverirHandle view)
-{ SetZoom(view, ZoomOf(view) / ZoomStep); }
-void VfViewZoomReset(TDeverirHandle view)
-{ SetZoom(view, 1); }
-void VfViewSetZoomRatio(TDeverirHandle view, double ratio)
-{ SetZoom(view, ratio); }
+void VfViewZoomIn(TDeverirHandle view) { SetZoom(view, ZoomOf(view) * ZoomStep); }
+void VfViewZoomOut(TDeverirHandle view) { SetZoom(view, ZoomOf(view) / ZoomStep); }
+void VfViewZoomReset(TDeverirHandle view) { SetZoom(view, 1); }
+void VfViewSetZoomRatio(TDeverirHandle view, double ratio) { SetZoom(view, ratio); }
 
 double VfViewGetZoomRatio(TDeverirHandle view)
 {
@@ -628,15 +628,13 @@ void VfViewUpdateExternalDrag(TDeverirHandle view, const TVFControlPoint* point,
   });
 }
 
-TDeverirHandle VfPrinterCreate()
-{ return CreateViewControl(TViewControlKind::Printer); }
+TDeverirHandle VfPrinterCreate() { return CreateViewControl(TViewControlKind::Printer); }
 
 void VfPrinterFree(TDeverirHandle printer)
 {
   if (IsControl(printer, TViewControlKind::Printer))
     FreeViewControl(printer);
 }
-
 
 // Draws the page the printer control reports in its print configuration.
 void VfPrinterPrintNext(TDeverirHandle printer, TDeverirHandle diagram, uint8_t* needPrintNext)

@@ -13,7 +13,8 @@ using namespace Qt::StringLiterals;
 namespace {
 using namespace LibODBC;
 
-TLibraryBinding Binding("libodbc.so.2", "odbc", LibODBC::Entries, "MSSQL function %1 cannot linked", TLibrarySearch::System);
+TLibraryBinding Binding("libodbc.so.2", "odbc", LibODBC::Entries, "MSSQL function %1 cannot linked",
+                        TLibrarySearch::System);
 
 // The published values of the few ODBC constants the lists use.
 constexpr SQLRETURN SQL_SUCCESS = 0;

@@ -6,7 +6,8 @@
 
 namespace {
 
-TLibraryBinding Binding("libqparser.so", "qparser", LibQParser::Entries, "Cannot get function address of %1", TLibrarySearch::ProgramFolder, false);
+TLibraryBinding Binding("libqparser.so", "qparser", LibQParser::Entries, "Cannot get function address of %1",
+                        TLibrarySearch::ProgramFolder, false);
 
 } // namespace
 
