@@ -56,6 +56,9 @@ std::optional<TMiscItems> ObtainMiscList(TMiscListFamily family, int32_t number,
 
 namespace {
 
+// Hands each item of the list to the program's callback before the entry returns; a list the
+// engine does not serve adds nothing and answers false. The engine shows no errors of its own,
+// so muteError changes nothing.
 uint8_t PourMiscList(TMiscListFamily family, int32_t number, TDeverirHandle object, const void* miscParams,
                      uint8_t refresh, void* list, TCCAddItemCallback addItem)
 {
