@@ -209,7 +209,7 @@ int main(int argc, char** argv)
   // through the program's callbacks; here they post to Qt's main thread, as the program's do.
   TCCCallbackSet callbacks = Engine::Callbacks();
   callbacks.QueueInMainThread = QueueInMainThread;
-  Engine::RegisterCallbacks(callbacks);
+  Engine::RegisterCallbacks(&callbacks);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   UnloadLibVF();

@@ -6,7 +6,7 @@
 #include "EngineDiagrams.h"
 #include "EngineRecents.h"
 #include "EngineNotifications.h"
-#include "EngineVectors.h"
+#include "cc_engine.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -284,7 +284,7 @@ void TChartsWorkspaceService::ReleaseKindItems()
     diagrams.swap(FDiagrams);
   }
   for (const auto& [chart, diagram] : diagrams)
-    FreeViewDiagram(diagram);
+    VfDiagramFree(diagram);
   std::map<TDeverirHandle, TDeverirHandle> datasets;
   {
     const std::lock_guard lock(FChartsLock);
@@ -436,7 +436,7 @@ bool TChartsWorkspaceService::Build(const QString& path, bool isSample)
   // A workspace the user opened from a file is one to offer again on the start page; the
   // bundled sample has a command of its own.
   if (!isSample) {
-    AddRecentChartsWorkspace(Context(), file.absoluteFilePath());
+    AddRecentWorkspace(Context(), file.absoluteFilePath());
     WatchFile(file.absoluteFilePath());
   }
   return true;
@@ -1014,7 +1014,7 @@ TDeverirHandle TChartsWorkspaceService::ChartDiagram(TDeverirHandle chart)
     if (const auto it = FDiagrams.find(chart); it != FDiagrams.end())
       return it->second;
   }
-  const TDeverirHandle made = CreateViewDiagram();
+  const TDeverirHandle made = VfDiagramCreate();
   SetDiagramScene(made, ChartScene(chart));
   TDeverirHandle kept = made;
   {
@@ -1023,7 +1023,7 @@ TDeverirHandle TChartsWorkspaceService::ChartDiagram(TDeverirHandle chart)
     kept = FDiagrams.try_emplace(chart, made).first->second;
   }
   if (kept != made)
-    FreeViewDiagram(made);
+    VfDiagramFree(made);
   return kept;
 }
 

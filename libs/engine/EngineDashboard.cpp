@@ -85,15 +85,15 @@ TDVObject ObjectOf(TChartsWorkspaceService& service, const TDashboardItem& item)
 // A new page diagram in the workspace's context; called without the registry's lock.
 TDeverirHandle NewPageDiagram(TDeverirHandle workspace)
 {
-  const TDeverirHandle diagram = CreateViewDiagram();
-  AddDiagramToContext(workspace, diagram);
+  const TDeverirHandle diagram = VfDiagramCreate();
+  VfContextAddDiagram(workspace, diagram);
   return diagram;
 }
 
 void FreePages(const std::vector<TDeverirHandle>& pages)
 {
   for (const TDeverirHandle page : pages)
-    FreeViewDiagram(page);
+    VfDiagramFree(page);
 }
 
 std::vector<TDVObject> Renumbered(std::vector<TDVObject> objects)
@@ -141,7 +141,7 @@ TDeverirHandle DashboardWorkspaceOf(TDeverirHandle formService)
     if (it != registry.ServiceWorkspaces.end())
       return it->second;
   }
-  const TDeverirHandle workspace = CreateViewContext();
+  const TDeverirHandle workspace = VfContextCreate();
   const std::lock_guard lock(registry.Lock);
   registry.ServiceWorkspaces[formService] = workspace;
   registry.Workspaces[workspace].Service = formService;
@@ -172,7 +172,7 @@ void ReleaseDashboardWorkspace(TDeverirHandle formService)
       registry.Pages.erase(page);
   }
   FreePages(pages);
-  FreeViewContext(workspace);
+  VfContextFree(workspace);
 }
 
 bool IsDashboardWorkspace(TDeverirHandle workspace)
@@ -181,7 +181,7 @@ bool IsDashboardWorkspace(TDeverirHandle workspace)
   return Registry().Workspaces.contains(workspace);
 }
 
-void RegisterDashboardWorkspaceCallback(TDeverirHandle workspace, void* user, TDVWorkspaceCallback callback)
+void DvWorkspaceRegisterCallback(TDeverirHandle workspace, void* user, TDVWorkspaceCallback callback)
 {
   const std::lock_guard lock(Registry().Lock);
   const auto it = Registry().Workspaces.find(workspace);
@@ -222,14 +222,14 @@ std::optional<bool> DashboardWorkspaceFlag(TDeverirHandle workspace, int flag)
   return it->second.Flags.at(flag);
 }
 
-int32_t DashboardChartTheme(TDeverirHandle workspace)
+int32_t DvWorkspaceObtainChartTheme(TDeverirHandle workspace)
 {
   const std::lock_guard lock(Registry().Lock);
   const auto it = Registry().Workspaces.find(workspace);
   return it == Registry().Workspaces.end() ? DVChartThemeStyleDefault : it->second.ChartTheme;
 }
 
-void SetDashboardChartTheme(TDeverirHandle workspace, int32_t style)
+void DvWorkspaceUpdateChartTheme(TDeverirHandle workspace, int32_t style)
 {
   std::vector<TDeverirHandle> pages;
   {
@@ -337,7 +337,7 @@ int32_t IndexOfPage(TDeverirHandle dashboard, TDeverirHandle page)
   return it == state->Pages.end() ? -1 : int32_t(it - state->Pages.begin());
 }
 
-TDeverirHandle PageAt(TDeverirHandle dashboard, int32_t index)
+TDeverirHandle DvObtainPageDiagramAtIndex(TDeverirHandle dashboard, int32_t index)
 {
   const auto state = DVDashboardState(dashboard);
   return state && index >= 0 && size_t(index) < state->Pages.size() ? state->Pages[size_t(index)] : 0;
@@ -406,20 +406,19 @@ bool DuplicateDVPages(TDeverirHandle dashboard, const std::vector<TDeverirHandle
   return any;
 }
 
-bool MoveDVPage(TDeverirHandle dashboard, int32_t from, int32_t to)
+void DvMovePageDiagram(TDeverirHandle dashboard, int32_t from, int32_t to)
 {
   const std::lock_guard lock(Registry().Lock);
   const auto it = Registry().Dashboards.find(dashboard);
   if (it == Registry().Dashboards.end())
-    return false;
+    return;
   auto& pages = it->second.Pages;
   const auto count = int32_t(pages.size());
   if (from < 0 || from >= count || to < 0 || to >= count)
-    return false;
+    return;
   const TDeverirHandle page = pages[size_t(from)];
   pages.erase(pages.begin() + from);
   pages.insert(pages.begin() + to, page);
-  return true;
 }
 
 TDeverirHandle AddDVObject(TDeverirHandle page, TDVObject object)
@@ -570,7 +569,7 @@ bool SwitchDVPage(TDeverirHandle dashboard, TDeverirHandle control, TDeverirHand
   const auto state = DVDashboardState(dashboard);
   if (!state || IndexOfPage(dashboard, page) < 0)
     return false;
-  SetActiveDiagram(state->Workspace, control, page);
+  VfContextSetActiveDiagram(state->Workspace, control, page);
   return true;
 }
 
@@ -607,7 +606,7 @@ bool BeginDVPresentation(TDeverirHandle dashboard, TDeverirHandle control, TDeve
   return SwitchDVPage(dashboard, control, IndexOfPage(dashboard, page) >= 0 ? page : state->Pages.front());
 }
 
-void EndDVPresentation(TDeverirHandle dashboard)
+void DvDashboardEndPresentation(TDeverirHandle dashboard)
 {
   const auto state = DVDashboardState(dashboard);
   if (!state)
@@ -857,14 +856,14 @@ TDeverirHandle BuildDVPageMenu(TDeverirHandle control, TDeverirHandle page)
   return menu;
 }
 
-int32_t DVMenuCount(TDeverirHandle menu)
+int32_t DvObtainRightClickMenuItemsCount(TDeverirHandle menu)
 {
   const std::lock_guard lock(Registry().Lock);
   const auto it = Registry().Menus.find(menu);
   return it == Registry().Menus.end() ? 0 : int32_t(it->second.size());
 }
 
-TDeverirHandle DVMenuItemAt(TDeverirHandle menu, int32_t index)
+TDeverirHandle DvObtainRightClickMenuItemAtIndex(TDeverirHandle menu, int32_t index)
 {
   const std::lock_guard lock(Registry().Lock);
   const auto it = Registry().Menus.find(menu);
@@ -943,14 +942,9 @@ bool EndDVTextEdit(TDeverirHandle page, const QString& text)
   return changed;
 }
 
-bool CancelDVTextEdit(TDeverirHandle page)
+void DvDashboardPageDiagramCancelEdit(TDeverirHandle page)
 {
-  bool editing = false;
-  UpdateDVPage(page, [&](TDVPage& state) {
-    editing = state.EditingObject != 0;
-    state.EditingObject = 0;
-  });
-  return editing;
+  UpdateDVPage(page, [](TDVPage& state) { state.EditingObject = 0; });
 }
 
 std::optional<QSize> DVTextEditSize(TDeverirHandle page)
@@ -961,7 +955,7 @@ std::optional<QSize> DVTextEditSize(TDeverirHandle page)
   return state->EditSize;
 }
 
-void SetDashboardThemeStyle(int32_t style) { Registry().ThemeStyle = style; }
+void DvSetThemeStyle(int32_t style) { Registry().ThemeStyle = style; }
 
 int32_t DashboardThemeStyle() { return Registry().ThemeStyle; }
 

@@ -127,9 +127,9 @@ void RepaintControls(const std::vector<TDeverirHandle>& controls)
 
 } // namespace
 
-TDeverirHandle CreateViewContext() { return Create(Registry().Contexts, TViewContextState{}); }
+TDeverirHandle VfContextCreate() { return Create(Registry().Contexts, TViewContextState{}); }
 
-void FreeViewContext(TDeverirHandle context)
+void VfContextFree(TDeverirHandle context)
 {
   std::lock_guard lock(Registry().Lock);
   if (Registry().Contexts.erase(context) == 0)
@@ -178,9 +178,9 @@ bool UpdateViewControl(TDeverirHandle control, const std::function<void(TViewCon
   return Update(Registry().Controls, control, change);
 }
 
-TDeverirHandle CreateViewDiagram() { return Create(Registry().Diagrams, TViewDiagramState{}); }
+TDeverirHandle VfDiagramCreate() { return Create(Registry().Diagrams, TViewDiagramState{}); }
 
-void FreeViewDiagram(TDeverirHandle diagram)
+void VfDiagramFree(TDeverirHandle diagram)
 {
   std::vector<TDeverirHandle> cleared;
   {
@@ -205,7 +205,7 @@ bool UpdateViewDiagram(TDeverirHandle diagram, const std::function<void(TViewDia
   return Update(Registry().Diagrams, diagram, change);
 }
 
-void AddControlToContext(TDeverirHandle context, TDeverirHandle control)
+void VfContextAddControl(TDeverirHandle context, TDeverirHandle control)
 {
   std::lock_guard lock(Registry().Lock);
   const auto owner = Registry().Contexts.find(context);
@@ -220,7 +220,7 @@ void AddControlToContext(TDeverirHandle context, TDeverirHandle control)
     owner->second.LastPrinter = control;
 }
 
-void RemoveControlFromContext(TDeverirHandle context, TDeverirHandle control)
+void VfContextRemoveControl(TDeverirHandle context, TDeverirHandle control)
 {
   std::lock_guard lock(Registry().Lock);
   const auto member = Registry().Controls.find(control);
@@ -234,7 +234,7 @@ void RemoveControlFromContext(TDeverirHandle context, TDeverirHandle control)
     owner->second.LastPrinter = 0;
 }
 
-void AddDiagramToContext(TDeverirHandle context, TDeverirHandle diagram)
+void VfContextAddDiagram(TDeverirHandle context, TDeverirHandle diagram)
 {
   std::lock_guard lock(Registry().Lock);
   const auto member = Registry().Diagrams.find(diagram);
@@ -242,7 +242,7 @@ void AddDiagramToContext(TDeverirHandle context, TDeverirHandle diagram)
     member->second.Context = context;
 }
 
-void RemoveDiagramFromContext(TDeverirHandle context, TDeverirHandle diagram)
+void VfContextRemoveDiagram(TDeverirHandle context, TDeverirHandle diagram)
 {
   std::vector<TDeverirHandle> cleared;
   {
@@ -262,7 +262,7 @@ void RemoveDiagramFromContext(TDeverirHandle context, TDeverirHandle diagram)
   RepaintControls(cleared);
 }
 
-void SetActiveDiagram(TDeverirHandle context, TDeverirHandle control, TDeverirHandle diagram)
+void VfContextSetActiveDiagram(TDeverirHandle context, TDeverirHandle control, TDeverirHandle diagram)
 {
   bool changed = false;
   {
@@ -285,7 +285,7 @@ void SetActiveDiagram(TDeverirHandle context, TDeverirHandle control, TDeverirHa
   SendControlMessage(control, vfMessageNotifyRepaint, 0, 0);
 }
 
-void BeginViewUpdate(TDeverirHandle context, TDeverirHandle diagram)
+void VfContextBeginUpdateDiagram(TDeverirHandle context, TDeverirHandle diagram)
 {
   UpdateViewContext(context, [diagram](TViewContextState& state) {
     if (diagram == 0)
@@ -295,7 +295,7 @@ void BeginViewUpdate(TDeverirHandle context, TDeverirHandle diagram)
   });
 }
 
-void EndViewUpdate(TDeverirHandle context, TDeverirHandle diagram)
+void VfContextEndUpdateDiagram(TDeverirHandle context, TDeverirHandle diagram)
 {
   bool ended = false;
   UpdateViewContext(context, [diagram, &ended](TViewContextState& state) {

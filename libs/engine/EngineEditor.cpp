@@ -20,10 +20,11 @@ TEditorCallbacks& Callbacks()
 
 } // namespace
 
-void RegisterEditorCallbacks(const TEditorCallbacks& callbacks)
+void EeRegisterCallbacks(TEEErrorCallback popError, TEEDragFormatCallback dragFormat,
+                         TEEInsertSnippetCallback insertSnippet, TEEQueueCallback queueInMainThread)
 {
   std::lock_guard guard(CallbacksLock());
-  Callbacks() = callbacks;
+  Callbacks() = {popError, dragFormat, insertSnippet, queueInMainThread};
 }
 
 TEditorCallbacks EditorCallbacks()

@@ -1,4 +1,5 @@
 #include "EngineMiscLists.h"
+#include "cc_engine.h"
 
 #include <map>
 #include <shared_mutex>
@@ -51,6 +52,38 @@ std::optional<TMiscItems> ObtainMiscList(TMiscListFamily family, int32_t number,
 {
   const TMiscListProvider provider = Registry().Provider(family, number);
   return provider ? provider(object, miscParams, refresh) : std::nullopt;
+}
+
+namespace {
+
+// Hands each item of the list to the program's callback before the entry returns; a list the
+// engine does not serve adds nothing and answers false. The engine shows no errors of its own,
+// so muteError changes nothing.
+uint8_t PourMiscList(TMiscListFamily family, int32_t number, TDeverirHandle object, const void* miscParams,
+                     uint8_t refresh, void* list, TCCAddItemCallback addItem)
+{
+  const std::optional<TMiscItems> items = ObtainMiscList(family, number, object, miscParams, refresh != 0);
+  if (!items)
+    return 0;
+  if (addItem)
+    for (const auto& [text, data] : *items)
+      addItem(list, text.toUtf8().constData(), data);
+  return 1;
+}
+
+} // namespace
+
+uint8_t ObtainMiscList(TDeverirHandle context, TDeverirHandle hCMBase, int32_t miscEnum, const void* miscParams,
+                       uint8_t refresh, uint8_t muteError, void* list, TCCAddItemCallback addItem)
+{
+  return PourMiscList(TMiscListFamily::List, miscEnum, hCMBase, miscParams, refresh, list, addItem);
+}
+
+uint8_t ObtainMiscListForEnumGroup(TDeverirHandle context, TDeverirHandle hCMBase, int32_t miscEnumGroup,
+                                   const void* miscParams, uint8_t refresh, uint8_t muteError, void* list,
+                                   TCCAddItemCallback addItem)
+{
+  return PourMiscList(TMiscListFamily::Group, miscEnumGroup, hCMBase, miscParams, refresh, list, addItem);
 }
 
 } // namespace Engine

@@ -1,5 +1,12 @@
 #include "EngineTexts.h"
 
+#include "EngineCallbacks.h"
+#include "cc_engine.h"
+#include "cf_engine.h"
+#include "dv_engine.h"
+#include "qdrawing_engine.h"
+#include "vf_engine.h"
+
 #include <cstdlib>
 #include <cstring>
 
@@ -13,6 +20,16 @@ char* DuplicateText(const QByteArray& text)
   return copy;
 }
 
-void FreeText(char* text) { std::free(text); }
+void FreeString(char* text) { std::free(text); }
+void CfFreeStringWcharT(char* text) { std::free(text); }
+void QdrawFreeString(char* text) { std::free(text); }
+void VfFreeString(char* text) { std::free(text); }
+void DvFreeString(char* text) { std::free(text); }
+
+void EncryptStr(TDeverirHandle context, const char* plain, char** enciphered)
+{
+  const QByteArray text = EncryptText(QByteArray(plain ? plain : ""));
+  *enciphered = text.isEmpty() ? nullptr : DuplicateText(text);
+}
 
 } // namespace Engine

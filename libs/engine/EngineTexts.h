@@ -1,5 +1,7 @@
 // Texts the libraries return to the program: copied into malloc'ed, NUL-terminated UTF-8 that
-// the program hands back to the library's free entry.
+// the program hands back to the library's free entry (freeString, cfFreeString_wchar_t,
+// qdraw_freeString, vf_freeString, dv_freeString), each of which releases any text of the
+// engine.
 #pragma once
 
 #include <QByteArray>
@@ -7,6 +9,5 @@
 namespace Engine {
 
 char* DuplicateText(const QByteArray& text);
-void FreeText(char* text);
 
 } // namespace Engine

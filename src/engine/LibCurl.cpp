@@ -4,11 +4,11 @@
 
 using namespace Qt::StringLiterals;
 
-namespace LibCurl {
+#define DEVERIR_BINDING_NAMESPACE LibCurl
+#define DEVERIR_BINDING_TABLE "engine/curl.tbl"
+#include "engine/LibraryBinding.inc"
 
-#define DEVERIR_ENTRY DEVERIR_DEFINE_ENTRY
-#include "engine/curl.tbl"
-#undef DEVERIR_ENTRY
+namespace LibCurl {
 
 const char* CurlOptionName(CURLoption option)
 {
@@ -27,15 +27,7 @@ const char* CurlOptionName(CURLoption option)
 namespace {
 using namespace LibCurl;
 
-const TLibraryEntry Entries[] = {
-#define DEVERIR_ENTRY DEVERIR_ENTRY_SLOT
-#include "engine/curl.tbl"
-#undef DEVERIR_ENTRY
-};
-
-QString FailureText(const char* name) { return u"CURL function "_s + QString::fromUtf8(name) + u" cannot linked"_s; }
-
-TLibraryBinding Binding("libcurl.so.4", "curl", Entries, FailureText, TLibrarySearch::System);
+TLibraryBinding Binding("libcurl.so.4", "curl", Entries, "CURL function %1 cannot linked", TLibrarySearch::System);
 
 // libcurl counts its global set-ups and releases its global state only when every one has been
 // given back; each one that succeeded here is given back before the library is freed.

@@ -1,24 +1,12 @@
 #include "engine/LibDV.h"
 
-using namespace Qt::StringLiterals;
-
-namespace LibDV {
-#define DEVERIR_ENTRY DEVERIR_DEFINE_ENTRY
-#include "dv.tbl"
-#undef DEVERIR_ENTRY
-} // namespace LibDV
+#define DEVERIR_BINDING_NAMESPACE LibDV
+#define DEVERIR_BINDING_TABLE "dv.tbl"
+#include "engine/LibraryBinding.inc"
 
 namespace {
-using namespace LibDV;
-const TLibraryEntry Entries[] = {
-#define DEVERIR_ENTRY DEVERIR_ENTRY_SLOT
-#include "dv.tbl"
-#undef DEVERIR_ENTRY
-};
 
-QString FailureText(const char* name) { return u"DV function "_s + QString::fromUtf8(name) + u" cannot linked"_s; }
-
-TLibraryBinding Binding("libdv.so", "dv", Entries, FailureText);
+TLibraryBinding Binding("libdv.so", "dv", LibDV::Entries, "DV function %1 cannot linked");
 
 } // namespace
 

@@ -6,23 +6,15 @@
 
 using namespace Qt::StringLiterals;
 
-namespace LibODBC {
-#define DEVERIR_ENTRY DEVERIR_DEFINE_ENTRY
-#include "engine/odbc.tbl"
-#undef DEVERIR_ENTRY
-} // namespace LibODBC
+#define DEVERIR_BINDING_NAMESPACE LibODBC
+#define DEVERIR_BINDING_TABLE "engine/odbc.tbl"
+#include "engine/LibraryBinding.inc"
 
 namespace {
 using namespace LibODBC;
-const TLibraryEntry Entries[] = {
-#define DEVERIR_ENTRY DEVERIR_ENTRY_SLOT
-#include "engine/odbc.tbl"
-#undef DEVERIR_ENTRY
-};
 
-QString FailureText(const char* name) { return u"MSSQL function "_s + QString::fromUtf8(name) + u" cannot linked"_s; }
-
-TLibraryBinding Binding("libodbc.so.2", "odbc", Entries, FailureText, TLibrarySearch::System);
+TLibraryBinding Binding("libodbc.so.2", "odbc", LibODBC::Entries, "MSSQL function %1 cannot linked",
+                        TLibrarySearch::System);
 
 // The published values of the few ODBC constants the lists use.
 constexpr SQLRETURN SQL_SUCCESS = 0;

@@ -1,27 +1,12 @@
 #include "engine/LibQDrawing.h"
 
-using namespace Qt::StringLiterals;
-
-namespace LibQDrawing {
-#define DEVERIR_ENTRY DEVERIR_DEFINE_ENTRY
-#include "qdrawing.tbl"
-#undef DEVERIR_ENTRY
-} // namespace LibQDrawing
+#define DEVERIR_BINDING_NAMESPACE LibQDrawing
+#define DEVERIR_BINDING_TABLE "qdrawing.tbl"
+#include "engine/LibraryBinding.inc"
 
 namespace {
-using namespace LibQDrawing;
-const TLibraryEntry Entries[] = {
-#define DEVERIR_ENTRY DEVERIR_ENTRY_SLOT
-#include "qdrawing.tbl"
-#undef DEVERIR_ENTRY
-};
 
-QString FailureText(const char* name)
-{
-  return u"QDrawing function "_s + QString::fromUtf8(name) + u" cannot be linked"_s;
-}
-
-TLibraryBinding Binding("libqdrawing.so", "qdrawing", Entries, FailureText);
+TLibraryBinding Binding("libqdrawing.so", "qdrawing", LibQDrawing::Entries, "QDrawing function %1 cannot be linked");
 
 } // namespace
 

@@ -1,25 +1,13 @@
 #include "engine/LibVF.h"
 #include "engine/VFPrinter.h"
 
-using namespace Qt::StringLiterals;
-
-namespace LibVF {
-#define DEVERIR_ENTRY DEVERIR_DEFINE_ENTRY
-#include "vf.tbl"
-#undef DEVERIR_ENTRY
-} // namespace LibVF
+#define DEVERIR_BINDING_NAMESPACE LibVF
+#define DEVERIR_BINDING_TABLE "vf.tbl"
+#include "engine/LibraryBinding.inc"
 
 namespace {
-using namespace LibVF;
-const TLibraryEntry Entries[] = {
-#define DEVERIR_ENTRY DEVERIR_ENTRY_SLOT
-#include "vf.tbl"
-#undef DEVERIR_ENTRY
-};
 
-QString FailureText(const char* name) { return u"VF function "_s + QString::fromUtf8(name) + u" cannot linked"_s; }
-
-TLibraryBinding Binding("libvf.so", "vf", Entries, FailureText);
+TLibraryBinding Binding("libvf.so", "vf", LibVF::Entries, "VF function %1 cannot linked");
 
 } // namespace
 

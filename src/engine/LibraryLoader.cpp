@@ -56,7 +56,7 @@ void* TLibraryBinding::GetProc(const TLibraryEntry& entry)
   void* address = dlsym(FHandle, symbol.constData());
   if (!address) {
     FState = lsEntryMissing;
-    throw ELibraryError{FFailureText(entry.Name)};
+    throw ELibraryError{QString::fromUtf8(FFailureText).replace(u"%1"_s, QString::fromUtf8(entry.Name))};
   }
   return address;
 }

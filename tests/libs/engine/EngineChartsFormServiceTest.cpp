@@ -7,7 +7,7 @@
 #include "EngineNotifications.h"
 #include "EngineObjects.h"
 #include "EngineRecents.h"
-#include "EngineVectors.h"
+#include "cc_engine.h"
 
 #include "support/QtPrinters.h"
 
@@ -97,7 +97,7 @@ protected:
     FSavedCallbacks = Callbacks();
     TCCCallbackSet callbacks = FSavedCallbacks;
     callbacks.PopError = RecordError;
-    RegisterCallbacks(callbacks);
+    RegisterCallbacks(&callbacks);
     PoppedErrors.clear();
     FHandle = CreateFormService(FContext, FormTypeChartsWorkspace);
     FService = std::dynamic_pointer_cast<TChartsWorkspaceService>(FindFormService(FHandle));
@@ -109,7 +109,7 @@ protected:
     DeleteFormService(FHandle);
     NotificationCenterFree(FCenter);
     ContextRelease(FContext);
-    RegisterCallbacks(FSavedCallbacks);
+    RegisterCallbacks(&FSavedCallbacks);
     const std::lock_guard lock(Inbox().Lock);
     Inbox().Items.clear();
   }

@@ -112,11 +112,11 @@ TEST_F(EngineCommandManagerContext, ParsesOnlyForALiveContext)
 TEST_F(EngineCommandManagerContext, RecordsAValidCommandWithoutClaimingItRan)
 {
   const TCommandLogCapture log;
-  EXPECT_FALSE(Engine::ExecuteCommand(FContext, "\"/home/u/a b/Größe.qbi\""));
-  EXPECT_FALSE(Engine::ExecuteCommand(FContext, "-uri deverir://bi@host/ws"));
-  EXPECT_FALSE(Engine::ExecuteCommand(FContext, "-opentable conn table"));
-  EXPECT_FALSE(Engine::ExecuteCommand(FContext, "no command"));
-  EXPECT_FALSE(Engine::ExecuteCommand(0, "w.qbi"));
+  EXPECT_FALSE(Engine::CommandManagerExecuteCommand(FContext, "\"/home/u/a b/Größe.qbi\""));
+  EXPECT_FALSE(Engine::CommandManagerExecuteCommand(FContext, "-uri deverir://bi@host/ws"));
+  EXPECT_FALSE(Engine::CommandManagerExecuteCommand(FContext, "-opentable conn table"));
+  EXPECT_FALSE(Engine::CommandManagerExecuteCommand(FContext, "no command"));
+  EXPECT_FALSE(Engine::CommandManagerExecuteCommand(0, "w.qbi"));
   EXPECT_EQ(log.Recorded(), QStringList({u"open workspace \"/home/u/a b/Größe.qbi\": recorded, not carried out"_s,
                                          u"open object \"deverir://bi@host/ws\": recorded, not carried out"_s,
                                          u"open table \"conn\" \"table\": recorded, not carried out"_s}));

@@ -94,7 +94,7 @@ protected:
     ASSERT_TRUE(FFolder.isValid());
     FPdf = FFolder.filePath(u"diagram.pdf"_s);
     FContext = std::make_unique<TVFContext>(nullptr);
-    FDiagram = std::make_unique<TVFDiagram>(FContext.get(), Engine::CreateViewDiagram());
+    FDiagram = std::make_unique<TVFDiagram>(FContext.get(), Engine::VfDiagramCreate());
     TPageLog::Clear();
     TPageLog::Real = LibVF::vf_printerPrintNext;
     FPrintNext = std::make_unique<TScopedEntry<decltype(LibVF::vf_printerPrintNext)>>(LibVF::vf_printerPrintNext,

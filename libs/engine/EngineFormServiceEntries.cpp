@@ -2,15 +2,13 @@
 // handle that is no live form service does nothing and answers nil, false or no text. What no
 // kind of this engine does yet is not available: recovery files, SQL of a save, statements
 // parsed into objects, texts built from properties, profiles and form actions.
-#include "cc.h"
-#include "cc_exports.h"
-
-#include "engine/EngineFormServices.h"
-#include "engine/EngineTexts.h"
+#include "EngineFormServices.h"
+#include "EngineTexts.h"
+#include "cc_engine.h"
 
 #include <QString>
 
-using Engine::FindFormService;
+namespace Engine {
 
 namespace {
 
@@ -18,150 +16,132 @@ namespace {
 void HandOut(char** out, const QString& text)
 {
   if (out)
-    *out = text.isEmpty() ? nullptr : Engine::DuplicateText(text.toUtf8());
+    *out = text.isEmpty() ? nullptr : DuplicateText(text.toUtf8());
 }
 
 // Calls the member on a live form service, or answers the fallback.
 template <class TResult, class TCall>
 TResult WithService(TDeverirHandle hFormService, TResult fallback, TCall call)
 {
-  const std::shared_ptr<Engine::TFormService> service = FindFormService(hFormService);
+  const std::shared_ptr<TFormService> service = FindFormService(hFormService);
   return service ? call(*service) : fallback;
 }
 
 template <class TCall>
 void WithService(TDeverirHandle hFormService, TCall call)
 {
-  if (const std::shared_ptr<Engine::TFormService> service = FindFormService(hFormService))
+  if (const std::shared_ptr<TFormService> service = FindFormService(hFormService))
     call(*service);
 }
 
 } // namespace
 
-CC_EXPORT_createFormService { return Engine::CreateFormService(context, formTypeIndex); }
-CC_EXPORT_openFormService
+void OpenFormService(TDeverirHandle context, TDeverirHandle hFormService)
 {
   WithService(hFormService, [](auto& s) { s.Open(); });
 }
-CC_EXPORT_closeFormService
+void CloseFormService(TDeverirHandle context, TDeverirHandle hFormService)
 {
   WithService(hFormService, [](auto& s) { s.Close(); });
 }
-CC_EXPORT_deleteFormService { Engine::DeleteFormService(hFormService); }
-CC_EXPORT_getFormServiceUsingHolder
+void DeleteFormService(TDeverirHandle context, TDeverirHandle hFormService) { DeleteFormService(hFormService); }
+TDeverirHandle GetFormServiceUsingHolder(TDeverirHandle context, TDeverirHandle hFormService)
 {
   return WithService(hFormService, TDeverirHandle(0), [](auto& s) { return s.UsingHolder(); });
 }
-CC_EXPORT_setFormServiceUsingHolder
+void SetFormServiceUsingHolder(TDeverirHandle context, TDeverirHandle hFormService, TDeverirHandle hUsingHolder)
 {
   WithService(hFormService, [&](auto& s) { s.SetUsingHolder(hUsingHolder); });
 }
-CC_EXPORT_obtainFormServiceCMFormRef
+TDeverirHandle ObtainFormServiceCMFormRef(TDeverirHandle context, TDeverirHandle hCMFormService)
 {
   return WithService(hCMFormService, TDeverirHandle(0), [](auto& s) { return s.FormRef(); });
 }
-CC_EXPORT_obtainFormServiceIsUsingUnderHolder
+uint8_t ObtainFormServiceIsUsingUnderHolder(TDeverirHandle context, TDeverirHandle hFormService, TDeverirHandle hHolder)
 {
   return WithService(hFormService, uint8_t(0), [&](auto& s) { return uint8_t(s.IsUsingUnderHolder(hHolder)); });
 }
 
-CC_EXPORT_designFormSetDirtyObjectUpdatedCallback
+void DesignFormSetDirtyObjectUpdatedCallback(TDeverirHandle context, TDeverirHandle hFormService,
+                                             TCCDirtyObjectUpdatedCallback callback)
 {
   WithService(hFormService, [&](auto& s) { s.SetDirtyObjectUpdatedCallback(hFormService, callback); });
 }
-// The engine writes no recovery files, so it keeps no recovery registrations either.
-CC_EXPORT_designFormRecoverableSetRecoveryInfo {}
-CC_EXPORT_designFormRecoverableSetRecoveryInfoWithKey {}
-CC_EXPORT_designFormRecoverableSetIsFormModifiedCallback {}
 
-CC_EXPORT_designFormPrepareNewObject
+void DesignFormPrepareNewObject(TDeverirHandle context, TDeverirHandle hFormService, TDeverirHandle hParentObject,
+                                int32_t objectTypeIndex)
 {
   WithService(hFormService, [&](auto& s) { s.PrepareNewObject(hParentObject, objectTypeIndex); });
 }
-CC_EXPORT_designFormPrepareExistingObject
+void DesignFormPrepareExistingObject(TDeverirHandle context, TDeverirHandle hFormService, TDeverirHandle hObject)
 {
   WithService(hFormService, [&](auto& s) { s.PrepareExistingObject(hObject); });
 }
-CC_EXPORT_designFormPrepareDuplicateObject
+void DesignFormPrepareDuplicateObject(TDeverirHandle context, TDeverirHandle hFormService, TDeverirHandle hObject)
 {
   WithService(hFormService, [&](auto& s) { s.PrepareDuplicateObject(hObject); });
 }
-CC_EXPORT_designFormPrepareExternalFileSource
+void DesignFormPrepareExternalFileSource(TDeverirHandle context, TDeverirHandle hFormService, const char* filePath,
+                                         TDeverirHandle hParent)
 {
   if (filePath)
     WithService(hFormService, [&](auto& s) { s.PrepareExternalFileSource(QString::fromUtf8(filePath), hParent); });
 }
-CC_EXPORT_designFormFetch
+uint8_t DesignFormFetch(TDeverirHandle context, TDeverirHandle hFormService)
 {
   return WithService(hFormService, uint8_t(0), [](auto& s) { return uint8_t(s.Fetch()); });
 }
-CC_EXPORT_designFormIsNew
+uint8_t DesignFormIsNew(TDeverirHandle context, TDeverirHandle hFormService)
 {
   return WithService(hFormService, uint8_t(0), [](auto& s) { return uint8_t(s.IsNew()); });
 }
-CC_EXPORT_designFormIsUsingExternalFileSource
+uint8_t DesignFormIsUsingExternalFileSource(TDeverirHandle context, TDeverirHandle hFormService)
 {
   return WithService(hFormService, uint8_t(0), [](auto& s) { return uint8_t(s.IsUsingExternalFileSource()); });
 }
-CC_EXPORT_designFormObtainDesignFormMode
+int32_t DesignFormObtainDesignFormMode(TDeverirHandle context, TDeverirHandle hFormService)
 {
   return WithService(hFormService, int32_t(0), [](auto& s) { return int32_t(s.Mode()); });
 }
-CC_EXPORT_designFormGetContextObjectRef
+TDeverirHandle DesignFormGetContextObjectRef(TDeverirHandle context, TDeverirHandle hFormService)
 {
   return WithService(hFormService, TDeverirHandle(0), [](auto& s) { return s.ContextObject(); });
 }
-CC_EXPORT_designFormGetDirtyObjectRef
+TDeverirHandle DesignFormGetDirtyObjectRef(TDeverirHandle context, TDeverirHandle hFormService)
 {
   return WithService(hFormService, TDeverirHandle(0), [](auto& s) { return s.DirtyObject(); });
 }
-CC_EXPORT_designFormGetControlService
+TDeverirHandle DesignFormGetControlService(TDeverirHandle context, TDeverirHandle hFormService,
+                                           int32_t controlServiceKey)
 {
   return WithService(hFormService, TDeverirHandle(0), [&](auto& s) { return s.ControlService(controlServiceKey); });
 }
-CC_EXPORT_designFormGetShortcutVariant
+TDeverirHandle DesignFormGetShortcutVariant(TDeverirHandle context, TDeverirHandle hFormService)
 {
   return WithService(hFormService, TDeverirHandle(0), [](auto& s) { return s.ShortcutVariant(); });
 }
-// A dirty object stays below the parent it was made under.
-CC_EXPORT_designFormChangeDirtyObjectParentHolder {}
 
-CC_EXPORT_designFormObtainProperties_General
+void DesignFormObtainPropertiesGeneral(TDeverirHandle context, TDeverirHandle hFormService, int32_t value, char** text)
 {
   HandOut(text, WithService(hFormService, QString(), [&](auto& s) { return s.PropertiesGeneral(value); }));
 }
-CC_EXPORT_designFormObtainProperties_ObjectRelated
+void DesignFormObtainPropertiesObjectRelated(TDeverirHandle context, TDeverirHandle hFormService,
+                                             TDeverirHandle hDirtyObject, char** text)
 {
   HandOut(text, WithService(hFormService, QString(), [&](auto& s) { return s.PropertiesObjectRelated(hDirtyObject); }));
 }
-CC_EXPORT_designFormObtainJSONSchemaPropertySupport { HandOut(text, {}); }
 
-CC_EXPORT_designFormSave
+int32_t DesignFormSave(TDeverirHandle context, TDeverirHandle hFormService, uint8_t saveAs)
 {
   return WithService(hFormService, int32_t(CC_DESIGN_FORM_SAVE_UNKNOWN_SERVICE),
                      [&](auto& s) { return s.Save(saveAs != 0); });
 }
-CC_EXPORT_designFormObtainSQL { HandOut(sql, {}); }
-CC_EXPORT_designFormObtainSQLForPreviewType { HandOut(sql, {}); }
-CC_EXPORT_designFormSQLtoDirtyObject { return 0; }
-CC_EXPORT_designFormValidateJSON { return 0; }
-CC_EXPORT_designFormIsNameAvailable { return 0; }
-CC_EXPORT_designFormSchemaCreate { return 0; }
 
-CC_EXPORT_designFormSetConcatedPropertiesString {}
-CC_EXPORT_designFormObtainConcatedPropertiesString { HandOut(text, {}); }
-CC_EXPORT_designFormObtainQueryScript { HandOut(script, {}); }
-CC_EXPORT_designFormGuessStageExpression { HandOut(expression, {}); }
-CC_EXPORT_designFormObtainExecFunctionScript { HandOut(result, {}); }
-CC_EXPORT_designFormObtainClipboardText { HandOut(text, {}); }
-
-CC_EXPORT_designFormObtainMiscList
+void DesignFormObtainMiscList(TDeverirHandle context, TDeverirHandle hCMFormService, int32_t miscEnum, uint8_t refresh,
+                              const void* miscParams, char** text)
 {
   HandOut(text, WithService(hCMFormService, QString(),
                             [&](auto& s) { return s.MiscList(miscEnum, refresh != 0, miscParams); }));
 }
 
-CC_EXPORT_formLoadProfile { return 0; }
-CC_EXPORT_formSaveProfile { return 0; }
-CC_EXPORT_formSaveAsNewProfile { return 0; }
-CC_EXPORT_formPerformActionWithMap {}
+} // namespace Engine

@@ -1,14 +1,12 @@
 // The dashboard library: workspaces, dashboards, pages and their objects over the engine's
 // registry (EngineDashboard.h). Called on the main thread only. In-place text editing and printing
 // have no behaviour in this build and answer "not available".
-#include "dv.h"
-#include "dv_exports.h"
-
-#include "engine/EngineChartsFormService.h"
-#include "engine/EngineDashboard.h"
-#include "engine/EngineDiagrams.h"
-#include "engine/EngineTexts.h"
-#include "engine/EngineVectors.h"
+#include "EngineChartsFormService.h"
+#include "EngineDashboard.h"
+#include "EngineDiagrams.h"
+#include "EngineTexts.h"
+#include "cc_engine.h"
+#include "dv_engine.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -17,8 +15,9 @@
 #include <QStandardPaths>
 #include <QUuid>
 
-using namespace Engine;
 using namespace Qt::StringLiterals;
+
+namespace Engine {
 
 namespace {
 
@@ -131,11 +130,8 @@ void Arrange(TDeverirHandle dashboard, TDeverirHandle page, TDVArrange arrange)
 
 } // namespace
 
-DV_EXPORT_dv_setThemeStyle { SetDashboardThemeStyle(style); }
-
-DV_EXPORT_dv_obtainRightClickMenuItemsCount { return DVMenuCount(menu); }
-DV_EXPORT_dv_obtainRightClickMenuItemAtIndex { return DVMenuItemAt(menu, index); }
-DV_EXPORT_dv_obtainRightClickMenuItemInfo
+uint8_t DvObtainRightClickMenuItemInfo(TDeverirHandle item, char** caption, int32_t* indent, uint8_t* checked,
+                                       uint8_t* enabled)
 {
   const auto entry = DVMenuItem(item);
   if (!entry)
@@ -150,45 +146,57 @@ DV_EXPORT_dv_obtainRightClickMenuItemInfo
     *enabled = entry->Enabled ? 1 : 0;
   return 1;
 }
-DV_EXPORT_dv_obtainRightClickMenuItemActionType
+int32_t DvObtainRightClickMenuItemActionType(TDeverirHandle item)
 {
   const auto entry = DVMenuItem(item);
   return entry ? entry->ActionType : -1;
 }
-DV_EXPORT_dv_runRightClickMenuItemAction
+void DvRunRightClickMenuItemAction(TDeverirHandle item)
 {
   const auto entry = DVMenuItem(item);
   if (entry && entry->Enabled && entry->Action)
     entry->Action();
 }
 
-DV_EXPORT_dv_workspaceSetSnapToGrid { SetDashboardWorkspaceFlag(workspace, SnapToGrid, on != 0); }
-DV_EXPORT_dv_workspaceSetShowGridLine { SetDashboardWorkspaceFlag(workspace, ShowGridLine, on != 0); }
-DV_EXPORT_dv_workspaceSetShowAlignmentGuide { SetDashboardWorkspaceFlag(workspace, AlignmentGuide, on != 0); }
-DV_EXPORT_dv_workspaceSetShowAlignmentEdges { SetDashboardWorkspaceFlag(workspace, AlignmentEdges, on != 0); }
-DV_EXPORT_dv_workspaceSetShowAlignmentCenter { SetDashboardWorkspaceFlag(workspace, AlignmentCenter, on != 0); }
-DV_EXPORT_dv_workspaceSetShowAlignmentSize { SetDashboardWorkspaceFlag(workspace, AlignmentSize, on != 0); }
-DV_EXPORT_dv_workspaceSetShowAlignmentDistribute { SetDashboardWorkspaceFlag(workspace, AlignmentDistribute, on != 0); }
-DV_EXPORT_dv_workspacePrint { return 0; }
-DV_EXPORT_dv_workspacePrintDashboard { return 0; }
-DV_EXPORT_dv_workspacePrintPDF { return 0; }
-DV_EXPORT_dv_workspacePrintPDFDashboard { return 0; }
-DV_EXPORT_dv_workspaceRegisterCallback { RegisterDashboardWorkspaceCallback(workspace, user, callback); }
-DV_EXPORT_dv_workspaceObtainChartTheme { return DashboardChartTheme(workspace); }
-DV_EXPORT_dv_workspaceUpdateChartTheme { SetDashboardChartTheme(workspace, style); }
-DV_EXPORT_dv_workspaceSetDashboardObjectListSortBy {}
+void DvWorkspaceSetSnapToGrid(TDeverirHandle workspace, uint8_t on)
+{
+  SetDashboardWorkspaceFlag(workspace, SnapToGrid, on != 0);
+}
+void DvWorkspaceSetShowGridLine(TDeverirHandle workspace, uint8_t on)
+{
+  SetDashboardWorkspaceFlag(workspace, ShowGridLine, on != 0);
+}
+void DvWorkspaceSetShowAlignmentGuide(TDeverirHandle workspace, uint8_t on)
+{
+  SetDashboardWorkspaceFlag(workspace, AlignmentGuide, on != 0);
+}
+void DvWorkspaceSetShowAlignmentEdges(TDeverirHandle workspace, uint8_t on)
+{
+  SetDashboardWorkspaceFlag(workspace, AlignmentEdges, on != 0);
+}
+void DvWorkspaceSetShowAlignmentCenter(TDeverirHandle workspace, uint8_t on)
+{
+  SetDashboardWorkspaceFlag(workspace, AlignmentCenter, on != 0);
+}
+void DvWorkspaceSetShowAlignmentSize(TDeverirHandle workspace, uint8_t on)
+{
+  SetDashboardWorkspaceFlag(workspace, AlignmentSize, on != 0);
+}
+void DvWorkspaceSetShowAlignmentDistribute(TDeverirHandle workspace, uint8_t on)
+{
+  SetDashboardWorkspaceFlag(workspace, AlignmentDistribute, on != 0);
+}
 
-DV_EXPORT_dv_dataSourceDiagramRefresh { RepaintDiagram(diagram); }
-DV_EXPORT_dv_chartDiagramRefresh { RepaintDiagram(diagram); }
+void DvDataSourceDiagramRefresh(TDeverirHandle diagram) { RepaintDiagram(diagram); }
+void DvChartDiagramRefresh(TDeverirHandle diagram) { RepaintDiagram(diagram); }
 
-DV_EXPORT_dv_dashboardPageDiagramSetDiagramMode
+void DvDashboardPageDiagramSetDiagramMode(TDeverirHandle page, int32_t mode)
 {
   UpdateDVPage(page, [mode](TDVPage& state) { state.Mode = mode; });
 }
-DV_EXPORT_dv_dashboardPageDiagramRefresh { RepaintDiagram(page); }
-DV_EXPORT_dv_dashboardPageDiagramEditObtainControlRect { return 0; }
+void DvDashboardPageDiagramRefresh(TDeverirHandle page) { RepaintDiagram(page); }
 // The editor keeps the object's box; the program grows it to whole lines of its text.
-DV_EXPORT_dv_dashboardPageDiagramEditObtainControlSize
+void DvDashboardPageDiagramEditObtainControlSize(TDeverirHandle page, const char* text, int32_t* width, int32_t* height)
 {
   const QSize size = DVTextEditSize(page).value_or(QSize());
   if (width)
@@ -196,63 +204,68 @@ DV_EXPORT_dv_dashboardPageDiagramEditObtainControlSize
   if (height)
     *height = size.height();
 }
-DV_EXPORT_dv_dashboardPageDiagramEndEditUpdateText { EndDVTextEdit(page, text ? QString::fromUtf8(text) : QString()); }
-DV_EXPORT_dv_dashboardPageDiagramCancelEdit { CancelDVTextEdit(page); }
-DV_EXPORT_dv_dashboardPageDiagramObtainDesignMenuContext { return 0; }
-DV_EXPORT_dv_dashboardPageDiagramCopySelectedObjects { return 0; }
-DV_EXPORT_dv_dashboardPageDiagramSetDraggingChartsChartPtrs {}
+void DvDashboardPageDiagramEndEditUpdateText(TDeverirHandle page, const char* text)
+{
+  EndDVTextEdit(page, text ? QString::fromUtf8(text) : QString());
+}
 
-DV_EXPORT_dv_enableAutoPageFit
+void DvEnableAutoPageFit(TDeverirHandle dashboard, uint8_t on, TDeverirHandle page)
 {
   UpdateDVDashboard(dashboard, [on](TDVDashboardState& state) { state.FitPage = on != 0; });
   if (page)
     RepaintDiagram(page);
 }
-DV_EXPORT_dv_getIsFitPage
+uint8_t DvGetIsFitPage(TDeverirHandle dashboard)
 {
   const auto state = DVDashboardState(dashboard);
   return state && state->FitPage ? 1 : 0;
 }
-DV_EXPORT_dv_getIsAutoFitting
+uint8_t DvGetIsAutoFitting(TDeverirHandle dashboard)
 {
   const auto state = DVDashboardState(dashboard);
   return state && state->AutoFitting ? 1 : 0;
 }
-DV_EXPORT_dv_obtainPageDiagramsCount
+int32_t DvObtainPageDiagramsCount(TDeverirHandle dashboard)
 {
   const auto state = DVDashboardState(dashboard);
   return state ? int32_t(state->Pages.size()) : 0;
 }
-DV_EXPORT_dv_obtainPageDiagramAtIndex { return PageAt(dashboard, index); }
-DV_EXPORT_dv_movePageDiagram { MoveDVPage(dashboard, from, to); }
-DV_EXPORT_dv_indexOfDiagram { return IndexOfPage(dashboard, page); }
+int32_t DvIndexOfDiagram(TDeverirHandle dashboard, TDeverirHandle page) { return IndexOfPage(dashboard, page); }
 
-DV_EXPORT_dv_createImageIntoDiagram { return AddImages(dashboard, page, paths, count) ? 1 : 0; }
-DV_EXPORT_dv_dropChartIntoDashboard
+uint8_t DvCreateImageIntoDiagram(TDeverirHandle dashboard, TDeverirHandle page, const char* const* paths, int64_t count)
+{
+  return AddImages(dashboard, page, paths, count) ? 1 : 0;
+}
+uint8_t DvDropChartIntoDashboard(TDeverirHandle dashboard, TDeverirHandle page, const TVFControlPoint* point,
+                                 TDeverirHandle coreDashboard, TDeverirHandle charts)
 {
   return AddCharts(dashboard, page, coreDashboard, charts,
                    point ? std::optional<QPoint>(QPoint(point->x, point->y)) : std::nullopt)
            ? 1
            : 0;
 }
-DV_EXPORT_dv_addChartIntoDashboard { return AddCharts(dashboard, page, coreDashboard, charts, std::nullopt) ? 1 : 0; }
-DV_EXPORT_dv_getNumberOfDashboardObjectForDiagram
+uint8_t DvAddChartIntoDashboard(TDeverirHandle dashboard, TDeverirHandle page, TDeverirHandle coreDashboard,
+                                TDeverirHandle charts)
+{
+  return AddCharts(dashboard, page, coreDashboard, charts, std::nullopt) ? 1 : 0;
+}
+int64_t DvGetNumberOfDashboardObjectForDiagram(TDeverirHandle page)
 {
   const auto state = DVPageState(page);
   return state ? int64_t(state->Objects.size()) : 0;
 }
-DV_EXPORT_dv_getNumberOfSelectedDashboardObjectForDiagram { return int64_t(Selected(page).size()); }
-DV_EXPORT_dv_getSelectedDashboardObjectAtIndexFromDiagram
+int64_t DvGetNumberOfSelectedDashboardObjectForDiagram(TDeverirHandle page) { return int64_t(Selected(page).size()); }
+TDeverirHandle DvGetSelectedDashboardObjectAtIndexFromDiagram(TDeverirHandle page, int64_t index)
 {
   const auto selected = Selected(page);
   return index >= 0 && size_t(index) < selected.size() ? selected[size_t(index)].Handle : 0;
 }
-DV_EXPORT_dv_getRepresentedObjectFromSelectedDashboardObjectAtIndexFromDiagram
+TDeverirHandle DvGetRepresentedObjectFromSelectedDashboardObjectAtIndexFromDiagram(TDeverirHandle page, int64_t index)
 {
   const auto selected = Selected(page);
   return index >= 0 && size_t(index) < selected.size() ? selected[size_t(index)].Chart : 0;
 }
-DV_EXPORT_dv_removeDashboardObjectFromDiagram
+uint8_t DvRemoveDashboardObjectFromDiagram(TDeverirHandle page, TDeverirHandle object)
 {
   bool removed = false;
   UpdateDVPage(page, [&](TDVPage& state) {
@@ -260,12 +273,12 @@ DV_EXPORT_dv_removeDashboardObjectFromDiagram
   });
   return removed ? 1 : 0;
 }
-DV_EXPORT_dv_removeSelectedDashboardObjectsFromDiagram
+uint8_t DvRemoveSelectedDashboardObjectsFromDiagram(TDeverirHandle dashboard, TDeverirHandle page)
 {
   return PageOf(dashboard, page) && RemoveSelectedDVObjects(page) ? 1 : 0;
 }
 
-DV_EXPORT_dv_pasteTextToDiagram
+uint8_t DvPasteTextToDiagram(TDeverirHandle dashboard, TDeverirHandle page, const char* text, uint8_t flag)
 {
   const auto shown = PageOf(dashboard, page);
   const QString pasted = text ? QString::fromUtf8(text) : QString();
@@ -279,7 +292,8 @@ DV_EXPORT_dv_pasteTextToDiagram
 }
 // Only a dashboard-objects document of a bounded size is taken, and a chart object only when its
 // chart belongs to the dashboard's workspace.
-DV_EXPORT_dv_pasteDashboardObjectsToDiagram
+uint8_t DvPasteDashboardObjectsToDiagram(TDeverirHandle dashboard, TDeverirHandle page, const void* data, int64_t size,
+                                         uint8_t flag)
 {
   const auto shown = PageOf(dashboard, page);
   const auto service = ServiceOfDashboard(dashboard);
@@ -297,7 +311,7 @@ DV_EXPORT_dv_pasteDashboardObjectsToDiagram
   }
   return added ? 1 : 0;
 }
-DV_EXPORT_dv_obtainPasteImagePath
+uint8_t DvObtainPasteImagePath(TDeverirHandle dashboard, TDeverirHandle page, const char* extension, char** path)
 {
   const QString suffix = extension ? QString::fromUtf8(extension) : QString();
   static const QRegularExpression plain(u"^[A-Za-z0-9]{1,8}$"_s);
@@ -310,42 +324,100 @@ DV_EXPORT_dv_obtainPasteImagePath
   *path = DuplicateText(folder.absoluteFilePath(u"deverir-dashboard-images/"_s + name).toUtf8());
   return 1;
 }
-DV_EXPORT_dv_pasteImagesToDiagram { return AddImages(dashboard, page, paths, count) ? 1 : 0; }
+uint8_t DvPasteImagesToDiagram(TDeverirHandle dashboard, TDeverirHandle page, const char* const* paths, int64_t count,
+                               uint8_t flag)
+{
+  return AddImages(dashboard, page, paths, count) ? 1 : 0;
+}
 
-DV_EXPORT_dv_addNewDashboardPageDiagram { return AddDVPage(dashboard, page, index); }
-DV_EXPORT_dv_removeDashboardPageDiagrams { return RemoveDVPages(dashboard, PagesOf(pages)) ? 1 : 0; }
-DV_EXPORT_dv_duplicateDashboardPageDiagrams { return DuplicateDVPages(dashboard, PagesOf(pages)) ? 1 : 0; }
+TDeverirHandle DvAddNewDashboardPageDiagram(TDeverirHandle dashboard, TDeverirHandle page, int32_t index)
+{
+  return AddDVPage(dashboard, page, index);
+}
+uint8_t DvRemoveDashboardPageDiagrams(TDeverirHandle dashboard, TDeverirHandle pages)
+{
+  return RemoveDVPages(dashboard, PagesOf(pages)) ? 1 : 0;
+}
+uint8_t DvDuplicateDashboardPageDiagrams(TDeverirHandle dashboard, TDeverirHandle pages)
+{
+  return DuplicateDVPages(dashboard, PagesOf(pages)) ? 1 : 0;
+}
 
-DV_EXPORT_dv_bringSelectedDashboardObjectsToFront { Arrange(dashboard, page, TDVArrange::Front); }
-DV_EXPORT_dv_bringSelectedDashboardObjectsToBack { Arrange(dashboard, page, TDVArrange::Back); }
-DV_EXPORT_dv_alignSelectedDashboardObjectsToLeft { Arrange(dashboard, page, TDVArrange::Left); }
-DV_EXPORT_dv_alignSelectedDashboardObjectsToRight { Arrange(dashboard, page, TDVArrange::Right); }
-DV_EXPORT_dv_alignSelectedDashboardObjectsToTop { Arrange(dashboard, page, TDVArrange::Top); }
-DV_EXPORT_dv_alignSelectedDashboardObjectsToBottom { Arrange(dashboard, page, TDVArrange::Bottom); }
-DV_EXPORT_dv_alignSelectedDashboardObjectsToHorizontalCenter { Arrange(dashboard, page, TDVArrange::HorizontalCenter); }
-DV_EXPORT_dv_alignSelectedDashboardObjectsToVerticalCenter { Arrange(dashboard, page, TDVArrange::VerticalCenter); }
-DV_EXPORT_dv_distributeHorizontally { Arrange(dashboard, page, TDVArrange::DistributeH); }
-DV_EXPORT_dv_distributeVertically { Arrange(dashboard, page, TDVArrange::DistributeV); }
+void DvBringSelectedDashboardObjectsToFront(TDeverirHandle dashboard, TDeverirHandle page)
+{
+  Arrange(dashboard, page, TDVArrange::Front);
+}
+void DvBringSelectedDashboardObjectsToBack(TDeverirHandle dashboard, TDeverirHandle page)
+{
+  Arrange(dashboard, page, TDVArrange::Back);
+}
+void DvAlignSelectedDashboardObjectsToLeft(TDeverirHandle dashboard, TDeverirHandle page)
+{
+  Arrange(dashboard, page, TDVArrange::Left);
+}
+void DvAlignSelectedDashboardObjectsToRight(TDeverirHandle dashboard, TDeverirHandle page)
+{
+  Arrange(dashboard, page, TDVArrange::Right);
+}
+void DvAlignSelectedDashboardObjectsToTop(TDeverirHandle dashboard, TDeverirHandle page)
+{
+  Arrange(dashboard, page, TDVArrange::Top);
+}
+void DvAlignSelectedDashboardObjectsToBottom(TDeverirHandle dashboard, TDeverirHandle page)
+{
+  Arrange(dashboard, page, TDVArrange::Bottom);
+}
+void DvAlignSelectedDashboardObjectsToHorizontalCenter(TDeverirHandle dashboard, TDeverirHandle page)
+{
+  Arrange(dashboard, page, TDVArrange::HorizontalCenter);
+}
+void DvAlignSelectedDashboardObjectsToVerticalCenter(TDeverirHandle dashboard, TDeverirHandle page)
+{
+  Arrange(dashboard, page, TDVArrange::VerticalCenter);
+}
+void DvDistributeHorizontally(TDeverirHandle dashboard, TDeverirHandle page)
+{
+  Arrange(dashboard, page, TDVArrange::DistributeH);
+}
+void DvDistributeVertically(TDeverirHandle dashboard, TDeverirHandle page)
+{
+  Arrange(dashboard, page, TDVArrange::DistributeV);
+}
 
-DV_EXPORT_dv_getDiagramPresentationMode
+uint8_t DvGetDiagramPresentationMode(TDeverirHandle page)
 {
   const auto state = DVPageState(page);
   return state && state->Presentation ? 1 : 0;
 }
-DV_EXPORT_dv_setDiagramPresentationMode
+void DvSetDiagramPresentationMode(TDeverirHandle page, uint8_t on)
 {
   UpdateDVPage(page, [on](TDVPage& state) { state.Presentation = on != 0; });
 }
-DV_EXPORT_dv_dashboardBeginPreview { return SwitchDVPage(dashboard, control, page) ? 1 : 0; }
-DV_EXPORT_dv_dashboardEndPreview {}
-DV_EXPORT_dv_switchPageUpdateControlAndDiagram { SwitchDVPage(dashboard, control, page); }
-DV_EXPORT_dv_obtainPageToSwitch { return PageToSwitch(dashboard, control, action); }
-DV_EXPORT_dv_dashboardBeginPresentation { return BeginDVPresentation(dashboard, control, page) ? 1 : 0; }
-DV_EXPORT_dv_dashboardEndPresentation { EndDVPresentation(dashboard); }
-DV_EXPORT_dv_obtainPresentPageIndex
+uint8_t DvDashboardBeginPreview(TDeverirHandle dashboard, TDeverirHandle control, TDeverirHandle page)
+{
+  return SwitchDVPage(dashboard, control, page) ? 1 : 0;
+}
+void DvSwitchPageUpdateControlAndDiagram(TDeverirHandle dashboard, TDeverirHandle control, TDeverirHandle page)
+{
+  SwitchDVPage(dashboard, control, page);
+}
+TDeverirHandle DvObtainPageToSwitch(TDeverirHandle dashboard, TDeverirHandle control, int32_t action)
+{
+  return PageToSwitch(dashboard, control, action);
+}
+uint8_t DvDashboardBeginPresentation(TDeverirHandle dashboard, TDeverirHandle control, TDeverirHandle page)
+{
+  return BeginDVPresentation(dashboard, control, page) ? 1 : 0;
+}
+int32_t DvObtainPresentPageIndex(TDeverirHandle dashboard)
 {
   const auto state = DVDashboardState(dashboard);
   const auto shown = state && state->PresentControl ? ViewControlState(state->PresentControl) : std::nullopt;
   return shown ? IndexOfPage(dashboard, shown->Diagram) : -1;
 }
-DV_EXPORT_dv_obtainChartType { return ReadPlain<int32_t>(object, ChartProp::ChartType).value_or(-1); }
+int32_t DvObtainChartType(TDeverirHandle object)
+{
+  return ReadPlain<int32_t>(object, ChartProp::ChartType).value_or(-1);
+}
+
+} // namespace Engine
