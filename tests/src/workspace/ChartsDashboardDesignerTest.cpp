@@ -117,8 +117,13 @@ protected:
   }
   void TearDown() override
   {
-    if (ChartsDashboardPresentForm)
+    if (ChartsDashboardPresentForm) {
       delete ChartsDashboardPresentForm;
+      // The core library's copy of the presented dashboard ends on a worker, once the answer
+      // of the worker that made it came back; a copy left over would be a later test's.
+      FThreads->WaitThreadsTerminate();
+      EXPECT_EQ(Engine::PresentationCopies(), 0u);
+    }
     FDesigner.reset();
     FWorkspace.reset();
     Engine::StopIntervalRefreshes(FService);
