@@ -69,7 +69,7 @@ QSet<QString> StrSet(TDeverirHandle vector)
   return set;
 }
 
-void HandOut(char** result, const QString& text)
+void HandOutText(char** result, const QString& text)
 {
   if (result)
     *result = Engine::DuplicateText(text.toUtf8());
@@ -498,7 +498,7 @@ CC_EXPORT_obtainCopyAsData
   const auto item = DatasetItem(context, hDataset);
   if (!item || format < Engine::CopyAsTabSeparated || format > Engine::CopyAsJson)
     return;
-  HandOut(result, Engine::CopyAsText(item->Dataset, Engine::TDatasetCopyAsFormat(format), IntList(columns),
+  HandOutText(result, Engine::CopyAsText(item->Dataset, Engine::TDatasetCopyAsFormat(format), IntList(columns),
                                      IntList(records), includeFieldName != 0, includeData != 0));
 }
 
@@ -508,5 +508,5 @@ CC_EXPORT_obtainJsonStringFromDatasetRow
     return;
   *result = nullptr;
   if (const auto item = DatasetItem(context, hDataset))
-    HandOut(result, Engine::RowAsJson(item->Dataset, rowIndex));
+    HandOutText(result, Engine::RowAsJson(item->Dataset, rowIndex));
 }

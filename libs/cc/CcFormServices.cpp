@@ -15,7 +15,7 @@ using Engine::FindFormService;
 namespace {
 
 // A text handed out through char**: nil when there is none.
-void HandOut(char** out, const QString& text)
+void HandOutTextOrNil(char** out, const QString& text)
 {
   if (out)
     *out = text.isEmpty() ? nullptr : Engine::DuplicateText(text.toUtf8());
@@ -128,36 +128,36 @@ CC_EXPORT_designFormChangeDirtyObjectParentHolder {}
 
 CC_EXPORT_designFormObtainProperties_General
 {
-  HandOut(text, WithService(hFormService, QString(), [&](auto& s) { return s.PropertiesGeneral(value); }));
+  HandOutTextOrNil(text, WithService(hFormService, QString(), [&](auto& s) { return s.PropertiesGeneral(value); }));
 }
 CC_EXPORT_designFormObtainProperties_ObjectRelated
 {
-  HandOut(text, WithService(hFormService, QString(), [&](auto& s) { return s.PropertiesObjectRelated(hDirtyObject); }));
+  HandOutTextOrNil(text, WithService(hFormService, QString(), [&](auto& s) { return s.PropertiesObjectRelated(hDirtyObject); }));
 }
-CC_EXPORT_designFormObtainJSONSchemaPropertySupport { HandOut(text, {}); }
+CC_EXPORT_designFormObtainJSONSchemaPropertySupport { HandOutTextOrNil(text, {}); }
 
 CC_EXPORT_designFormSave
 {
   return WithService(hFormService, int32_t(CC_DESIGN_FORM_SAVE_UNKNOWN_SERVICE),
                      [&](auto& s) { return s.Save(saveAs != 0); });
 }
-CC_EXPORT_designFormObtainSQL { HandOut(sql, {}); }
-CC_EXPORT_designFormObtainSQLForPreviewType { HandOut(sql, {}); }
+CC_EXPORT_designFormObtainSQL { HandOutTextOrNil(sql, {}); }
+CC_EXPORT_designFormObtainSQLForPreviewType { HandOutTextOrNil(sql, {}); }
 CC_EXPORT_designFormSQLtoDirtyObject { return 0; }
 CC_EXPORT_designFormValidateJSON { return 0; }
 CC_EXPORT_designFormIsNameAvailable { return 0; }
 CC_EXPORT_designFormSchemaCreate { return 0; }
 
 CC_EXPORT_designFormSetConcatedPropertiesString {}
-CC_EXPORT_designFormObtainConcatedPropertiesString { HandOut(text, {}); }
-CC_EXPORT_designFormObtainQueryScript { HandOut(script, {}); }
-CC_EXPORT_designFormGuessStageExpression { HandOut(expression, {}); }
-CC_EXPORT_designFormObtainExecFunctionScript { HandOut(result, {}); }
-CC_EXPORT_designFormObtainClipboardText { HandOut(text, {}); }
+CC_EXPORT_designFormObtainConcatedPropertiesString { HandOutTextOrNil(text, {}); }
+CC_EXPORT_designFormObtainQueryScript { HandOutTextOrNil(script, {}); }
+CC_EXPORT_designFormGuessStageExpression { HandOutTextOrNil(expression, {}); }
+CC_EXPORT_designFormObtainExecFunctionScript { HandOutTextOrNil(result, {}); }
+CC_EXPORT_designFormObtainClipboardText { HandOutTextOrNil(text, {}); }
 
 CC_EXPORT_designFormObtainMiscList
 {
-  HandOut(text, WithService(hCMFormService, QString(),
+  HandOutTextOrNil(text, WithService(hCMFormService, QString(),
                             [&](auto& s) { return s.MiscList(miscEnum, refresh != 0, miscParams); }));
 }
 

@@ -5,7 +5,7 @@
 
 namespace {
 
-std::string TextOf(const char* text) { return text ? std::string(text) : std::string(); }
+std::string NameOf(const char* text) { return text ? std::string(text) : std::string(); }
 
 } // namespace
 
@@ -15,7 +15,7 @@ CC_EXPORT_notificationCenterFree { Engine::NotificationCenterFree(center); }
 CC_EXPORT_notificationCenterAddObserver
 {
   return Engine::NotificationAddObserver(
-    center, {observer, target, TextOf(methodName), TextOf(notificationName), subject, userInfo});
+    center, {observer, target, NameOf(methodName), NameOf(notificationName), subject, userInfo});
 }
 
 CC_EXPORT_notificationCenterRemoveObserver { Engine::NotificationRemoveObserver(center, observerId); }
@@ -23,16 +23,16 @@ CC_EXPORT_notificationCenterRemoveAllObserver { Engine::NotificationRemoveAllObs
 
 CC_EXPORT_notificationCenterRemoveAllObserverForName
 {
-  Engine::NotificationRemoveAllObserver(center, observer, TextOf(notificationName));
+  Engine::NotificationRemoveAllObserver(center, observer, NameOf(notificationName));
 }
 
 CC_EXPORT_notificationCenterRemoveAllObserverForNameAndSubject
 {
-  Engine::NotificationRemoveAllObserver(center, observer, TextOf(notificationName), subject);
+  Engine::NotificationRemoveAllObserver(center, observer, NameOf(notificationName), subject);
 }
 
 CC_EXPORT_notificationCenterRemoveAllObserverWithTarget { Engine::NotificationRemoveAllWithTarget(center, target); }
 
-CC_EXPORT_notificationCenterPost { Engine::NotificationPost(center, TextOf(notificationName), subject, userInfo); }
+CC_EXPORT_notificationCenterPost { Engine::NotificationPost(center, NameOf(notificationName), subject, userInfo); }
 
 CC_EXPORT_notificationCenterWaitRemovedCalls { return Engine::NotificationWaitRemovedCalls(center, timeoutMs) ? 1 : 0; }

@@ -27,7 +27,7 @@ T Read(TDeverirHandle accessor, int32_t property, int64_t index)
 }
 
 // A nil text is no text: refused like a value of another kind.
-std::optional<QString> TextOf(const char* value)
+std::optional<QString> OptionalTextOf(const char* value)
 {
   return value ? std::optional<QString>(QString::fromUtf8(value)) : std::nullopt;
 }
@@ -52,13 +52,13 @@ CC_EXPORT_writeVariantRef { Engine::WriteProperty(accessor, property, Engine::TV
 
 CC_EXPORT_writeString
 {
-  if (const auto text = TextOf(value))
+  if (const auto text = OptionalTextOf(value))
     Engine::WriteProperty(accessor, property, *text, index);
 }
 
 CC_EXPORT_writeEncryptedString
 {
-  if (const auto text = TextOf(value))
+  if (const auto text = OptionalTextOf(value))
     Engine::WriteEncryptedText(accessor, property, *text, index);
 }
 
@@ -88,7 +88,7 @@ CC_EXPORT_insertInt { Engine::InsertValue(accessor, property, value, index); }
 CC_EXPORT_insertObject { Engine::InsertValue(accessor, property, Engine::THandleRef{value}, index); }
 CC_EXPORT_insertString
 {
-  if (const auto text = TextOf(value))
+  if (const auto text = OptionalTextOf(value))
     Engine::InsertValue(accessor, property, *text, index);
 }
 CC_EXPORT_insertNewObject { return Engine::InsertNewObject(accessor, property, objectType, index); }
@@ -96,7 +96,7 @@ CC_EXPORT_insertNewObject { return Engine::InsertNewObject(accessor, property, o
 CC_EXPORT_removeInt { Engine::RemoveValue(accessor, property, value); }
 CC_EXPORT_removeString
 {
-  if (const auto text = TextOf(value))
+  if (const auto text = OptionalTextOf(value))
     Engine::RemoveValue(accessor, property, *text);
 }
 CC_EXPORT_removeStringAtIndex { Engine::RemoveValueAt(accessor, property, TPropertyKind::TextList, index); }

@@ -9,11 +9,11 @@
 
 namespace {
 
-QByteArray TextOf(const char* text) { return QByteArray(text ? text : ""); }
+QByteArray TextBytes(const char* text) { return QByteArray(text ? text : ""); }
 
 } // namespace
 
-CC_EXPORT_variantCreateString { return Engine::VariantCreateString(TextOf(value)); }
+CC_EXPORT_variantCreateString { return Engine::VariantCreateString(TextBytes(value)); }
 CC_EXPORT_variantCreateBool { return Engine::VariantCreateBool(value != 0); }
 CC_EXPORT_variantCreateInt { return Engine::VariantCreateInt(value); }
 CC_EXPORT_variantCreateInt64 { return Engine::VariantCreateInt64(value); }
@@ -46,8 +46,8 @@ CC_EXPORT_variantAsList { return Engine::VariantAsList(vRef); }
 
 CC_EXPORT_variantMapCreate { return Engine::VariantMapCreate(); }
 CC_EXPORT_variantMapDelete { Engine::VariantMapDelete(map); }
-CC_EXPORT_variantMapSet { Engine::VariantMapSet(map, TextOf(key), value); }
-CC_EXPORT_variantMapGet { return Engine::VariantMapGet(map, TextOf(key)); }
+CC_EXPORT_variantMapSet { Engine::VariantMapSet(map, TextBytes(key), value); }
+CC_EXPORT_variantMapGet { return Engine::VariantMapGet(map, TextBytes(key)); }
 CC_EXPORT_variantMapSize { return Engine::VariantMapSize(map); }
 
 // Nil for a position the map does not have.

@@ -6,13 +6,13 @@ namespace Engine {
 
 namespace {
 
-std::mutex& CallbacksLock()
+std::mutex& EditorCallbacksLock()
 {
   static std::mutex lock;
   return lock;
 }
 
-TEditorCallbacks& Callbacks()
+TEditorCallbacks& RegisteredEditorCallbacks()
 {
   static TEditorCallbacks callbacks;
   return callbacks;
@@ -22,14 +22,14 @@ TEditorCallbacks& Callbacks()
 
 void RegisterEditorCallbacks(const TEditorCallbacks& callbacks)
 {
-  std::lock_guard guard(CallbacksLock());
-  Callbacks() = callbacks;
+  std::lock_guard guard(EditorCallbacksLock());
+  RegisteredEditorCallbacks() = callbacks;
 }
 
 TEditorCallbacks EditorCallbacks()
 {
-  std::lock_guard guard(CallbacksLock());
-  return Callbacks();
+  std::lock_guard guard(EditorCallbacksLock());
+  return RegisteredEditorCallbacks();
 }
 
 } // namespace Engine

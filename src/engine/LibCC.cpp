@@ -7,10 +7,8 @@ namespace LibCC {
 #define DEVERIR_ENTRY DEVERIR_DEFINE_ENTRY
 #include "cc.tbl"
 #undef DEVERIR_ENTRY
-} // namespace LibCC
 
 namespace {
-using namespace LibCC;
 const TLibraryEntry Entries[] = {
 #define DEVERIR_ENTRY DEVERIR_ENTRY_SLOT
 #include "cc.tbl"
@@ -34,9 +32,10 @@ QString FailureText(const char*) { return u"LibCC function cannot be linked"_s; 
 TLibraryBinding Binding("libcc.so", "cc", Entries, FailureText);
 
 } // namespace
+} // namespace LibCC
 
-void LoadLibCC() { Binding.Load(); }
+void LoadLibCC() { LibCC::Binding.Load(); }
 
-void UnloadLibCC() { Binding.Unload(); }
+void UnloadLibCC() { LibCC::Binding.Unload(); }
 
-TLibraryLoadState LibCCLoadState() { return Binding.State(); }
+TLibraryLoadState LibCCLoadState() { return LibCC::Binding.State(); }

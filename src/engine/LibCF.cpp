@@ -6,10 +6,8 @@ namespace LibCF {
 #define DEVERIR_ENTRY DEVERIR_DEFINE_ENTRY
 #include "cf.tbl"
 #undef DEVERIR_ENTRY
-} // namespace LibCF
 
 namespace {
-using namespace LibCF;
 const TLibraryEntry Entries[] = {
 #define DEVERIR_ENTRY DEVERIR_ENTRY_SLOT
 #include "cf.tbl"
@@ -21,12 +19,13 @@ QString FailureText(const char* name) { return u"libcf function "_s + QString::f
 TLibraryBinding Binding("libcf.so", "cf", Entries, FailureText);
 
 } // namespace
+} // namespace LibCF
 
-void LoadLibCF() { Binding.Load(); }
+void LoadLibCF() { LibCF::Binding.Load(); }
 
-void UnloadLibCF() { Binding.Unload(); }
+void UnloadLibCF() { LibCF::Binding.Unload(); }
 
-TLibraryLoadState LibCFLoadState() { return Binding.State(); }
+TLibraryLoadState LibCFLoadState() { return LibCF::Binding.State(); }
 
 QString ObtainExtendedFilePath(const QString& path)
 {

@@ -22,10 +22,7 @@ const char* CurlOptionName(CURLoption option)
   return "CURLOPT";
 }
 
-} // namespace LibCurl
-
 namespace {
-using namespace LibCurl;
 
 const TLibraryEntry Entries[] = {
 #define DEVERIR_ENTRY DEVERIR_ENTRY_SLOT
@@ -46,9 +43,11 @@ bool ModuleInitialized = false;
 bool Ready() { return Binding.State() == lsLoaded; }
 
 } // namespace
+} // namespace LibCurl
 
 void LoadLibCurl()
 {
+  using namespace LibCurl;
   UnloadLibCurl();
   Binding.Load();
   if (Ready())
@@ -57,16 +56,18 @@ void LoadLibCurl()
 
 void UnloadLibCurl()
 {
+  using namespace LibCurl;
   if (LoadSetUp)
     curl_global_cleanup();
   LoadSetUp = false;
   Binding.Unload();
 }
 
-TLibraryLoadState LibCurlLoadState() { return Binding.State(); }
+TLibraryLoadState LibCurlLoadState() { return LibCurl::Binding.State(); }
 
 void InitializeLibCurl()
 {
+  using namespace LibCurl;
   if (ModuleInitialized)
     return;
   ModuleInitialized = true;
@@ -80,6 +81,7 @@ void InitializeLibCurl()
 
 void FinalizeLibCurl()
 {
+  using namespace LibCurl;
   if (!ModuleInitialized)
     return;
   ModuleInitialized = false;

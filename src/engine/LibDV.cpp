@@ -6,10 +6,8 @@ namespace LibDV {
 #define DEVERIR_ENTRY DEVERIR_DEFINE_ENTRY
 #include "dv.tbl"
 #undef DEVERIR_ENTRY
-} // namespace LibDV
 
 namespace {
-using namespace LibDV;
 const TLibraryEntry Entries[] = {
 #define DEVERIR_ENTRY DEVERIR_ENTRY_SLOT
 #include "dv.tbl"
@@ -21,9 +19,10 @@ QString FailureText(const char* name) { return u"DV function "_s + QString::from
 TLibraryBinding Binding("libdv.so", "dv", Entries, FailureText);
 
 } // namespace
+} // namespace LibDV
 
-void LoadLibDV() { Binding.Load(); }
+void LoadLibDV() { LibDV::Binding.Load(); }
 
-void UnloadLibDV() { Binding.Unload(); }
+void UnloadLibDV() { LibDV::Binding.Unload(); }
 
-TLibraryLoadState LibDVLoadState() { return Binding.State(); }
+TLibraryLoadState LibDVLoadState() { return LibDV::Binding.State(); }

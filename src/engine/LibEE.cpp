@@ -7,10 +7,8 @@ namespace LibEE {
 #define DEVERIR_ENTRY DEVERIR_DEFINE_ENTRY
 #include "ee.tbl"
 #undef DEVERIR_ENTRY
-} // namespace LibEE
 
 namespace {
-using namespace LibEE;
 const TLibraryEntry Entries[] = {
 #define DEVERIR_ENTRY DEVERIR_ENTRY_SLOT
 #include "ee.tbl"
@@ -34,9 +32,10 @@ QString FailureText(const char*) { return u"LibEE function cannot be linked"_s; 
 TLibraryBinding Binding("libee.so", "ee", Entries, FailureText);
 
 } // namespace
+} // namespace LibEE
 
-void LoadLibEE() { Binding.Load(); }
+void LoadLibEE() { LibEE::Binding.Load(); }
 
-void UnloadLibEE() { Binding.Unload(); }
+void UnloadLibEE() { LibEE::Binding.Unload(); }
 
-TLibraryLoadState LibEELoadState() { return Binding.State(); }
+TLibraryLoadState LibEELoadState() { return LibEE::Binding.State(); }

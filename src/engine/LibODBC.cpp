@@ -10,10 +10,8 @@ namespace LibODBC {
 #define DEVERIR_ENTRY DEVERIR_DEFINE_ENTRY
 #include "engine/odbc.tbl"
 #undef DEVERIR_ENTRY
-} // namespace LibODBC
 
 namespace {
-using namespace LibODBC;
 const TLibraryEntry Entries[] = {
 #define DEVERIR_ENTRY DEVERIR_ENTRY_SLOT
 #include "engine/odbc.tbl"
@@ -92,15 +90,17 @@ qsizetype TextLength(const SQLWCHAR* units)
 }
 
 } // namespace
+} // namespace LibODBC
 
-void LoadLibODBC() { Binding.Load(); }
+void LoadLibODBC() { LibODBC::Binding.Load(); }
 
-void UnloadLibODBC() { Binding.Unload(); }
+void UnloadLibODBC() { LibODBC::Binding.Unload(); }
 
-TLibraryLoadState LibODBCLoadState() { return Binding.State(); }
+TLibraryLoadState LibODBCLoadState() { return LibODBC::Binding.State(); }
 
 QStringList ODBCDriverDescriptions()
 {
+  using namespace LibODBC;
   QStringList drivers;
   if (LibODBCLoadState() != lsLoaded)
     return drivers;
@@ -122,6 +122,7 @@ QStringList ODBCDriverDescriptions()
 
 QStringList ODBCDataSourceNames()
 {
+  using namespace LibODBC;
   QStringList names;
   if (LibODBCLoadState() != lsLoaded)
     return names;

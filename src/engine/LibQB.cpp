@@ -7,10 +7,8 @@ namespace LibQB {
 #define DEVERIR_ENTRY DEVERIR_DEFINE_ENTRY
 #include "qb.tbl"
 #undef DEVERIR_ENTRY
-} // namespace LibQB
 
 namespace {
-using namespace LibQB;
 const TLibraryEntry Entries[] = {
 #define DEVERIR_ENTRY DEVERIR_ENTRY_SLOT
 #include "qb.tbl"
@@ -34,9 +32,10 @@ QString FailureText(const char*) { return u"LibQB function cannot be linked"_s; 
 TLibraryBinding Binding("libqb.so", "qb", Entries, FailureText);
 
 } // namespace
+} // namespace LibQB
 
-void LoadLibQB() { Binding.Load(); }
+void LoadLibQB() { LibQB::Binding.Load(); }
 
-void UnloadLibQB() { Binding.Unload(); }
+void UnloadLibQB() { LibQB::Binding.Unload(); }
 
-TLibraryLoadState LibQBLoadState() { return Binding.State(); }
+TLibraryLoadState LibQBLoadState() { return LibQB::Binding.State(); }

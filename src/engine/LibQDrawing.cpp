@@ -6,10 +6,8 @@ namespace LibQDrawing {
 #define DEVERIR_ENTRY DEVERIR_DEFINE_ENTRY
 #include "qdrawing.tbl"
 #undef DEVERIR_ENTRY
-} // namespace LibQDrawing
 
 namespace {
-using namespace LibQDrawing;
 const TLibraryEntry Entries[] = {
 #define DEVERIR_ENTRY DEVERIR_ENTRY_SLOT
 #include "qdrawing.tbl"
@@ -24,9 +22,10 @@ QString FailureText(const char* name)
 TLibraryBinding Binding("libqdrawing.so", "qdrawing", Entries, FailureText);
 
 } // namespace
+} // namespace LibQDrawing
 
-void LoadLibQDrawing() { Binding.Load(); }
+void LoadLibQDrawing() { LibQDrawing::Binding.Load(); }
 
-void UnloadLibQDrawing() { Binding.Unload(); }
+void UnloadLibQDrawing() { LibQDrawing::Binding.Unload(); }
 
-TLibraryLoadState LibQDrawingLoadState() { return Binding.State(); }
+TLibraryLoadState LibQDrawingLoadState() { return LibQDrawing::Binding.State(); }

@@ -6,10 +6,8 @@ namespace LibQParser {
 #define DEVERIR_ENTRY DEVERIR_DEFINE_ENTRY
 #include "qparser.tbl"
 #undef DEVERIR_ENTRY
-} // namespace LibQParser
 
 namespace {
-using namespace LibQParser;
 const TLibraryEntry Entries[] = {
 #define DEVERIR_ENTRY DEVERIR_ENTRY_SLOT
 #include "qparser.tbl"
@@ -21,9 +19,10 @@ QString FailureText(const char* name) { return u"Cannot get function address of 
 TLibraryBinding Binding("libqparser.so", "qparser", Entries, FailureText, TLibrarySearch::ProgramFolder, false);
 
 } // namespace
+} // namespace LibQParser
 
-void LoadQParser() { Binding.Load(); }
+void LoadQParser() { LibQParser::Binding.Load(); }
 
-void UnloadQParser() { Binding.Unload(); }
+void UnloadQParser() { LibQParser::Binding.Unload(); }
 
-TLibraryLoadState QParserLoadState() { return Binding.State(); }
+TLibraryLoadState QParserLoadState() { return LibQParser::Binding.State(); }

@@ -7,10 +7,8 @@ namespace LibStat {
 #define DEVERIR_ENTRY DEVERIR_DEFINE_ENTRY
 #include "stat.tbl"
 #undef DEVERIR_ENTRY
-} // namespace LibStat
 
 namespace {
-using namespace LibStat;
 const TLibraryEntry Entries[] = {
 #define DEVERIR_ENTRY DEVERIR_ENTRY_SLOT
 #include "stat.tbl"
@@ -34,9 +32,10 @@ QString FailureText(const char*) { return u"Libstat function cannot be linked"_s
 TLibraryBinding Binding("libstat.so", "stat", Entries, FailureText);
 
 } // namespace
+} // namespace LibStat
 
-void LoadLibStat() { Binding.Load(); }
+void LoadLibStat() { LibStat::Binding.Load(); }
 
-void UnloadLibStat() { Binding.Unload(); }
+void UnloadLibStat() { LibStat::Binding.Unload(); }
 
-TLibraryLoadState LibStatLoadState() { return Binding.State(); }
+TLibraryLoadState LibStatLoadState() { return LibStat::Binding.State(); }

@@ -7,10 +7,8 @@ namespace LibUpdater {
 #define DEVERIR_ENTRY DEVERIR_DEFINE_ENTRY
 #include "updater.tbl"
 #undef DEVERIR_ENTRY
-} // namespace LibUpdater
 
 namespace {
-using namespace LibUpdater;
 const TLibraryEntry Entries[] = {
 #define DEVERIR_ENTRY DEVERIR_ENTRY_SLOT
 #include "updater.tbl"
@@ -34,9 +32,10 @@ QString FailureText(const char*) { return u"libupdater function cannot be linked
 TLibraryBinding Binding("libupdater.so", "updater", Entries, FailureText);
 
 } // namespace
+} // namespace LibUpdater
 
-void LoadLibUpdater() { Binding.Load(); }
+void LoadLibUpdater() { LibUpdater::Binding.Load(); }
 
-void UnloadLibUpdater() { Binding.Unload(); }
+void UnloadLibUpdater() { LibUpdater::Binding.Unload(); }
 
-TLibraryLoadState LibUpdaterLoadState() { return Binding.State(); }
+TLibraryLoadState LibUpdaterLoadState() { return LibUpdater::Binding.State(); }

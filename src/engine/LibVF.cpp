@@ -7,10 +7,8 @@ namespace LibVF {
 #define DEVERIR_ENTRY DEVERIR_DEFINE_ENTRY
 #include "vf.tbl"
 #undef DEVERIR_ENTRY
-} // namespace LibVF
 
 namespace {
-using namespace LibVF;
 const TLibraryEntry Entries[] = {
 #define DEVERIR_ENTRY DEVERIR_ENTRY_SLOT
 #include "vf.tbl"
@@ -22,17 +20,18 @@ QString FailureText(const char* name) { return u"VF function "_s + QString::from
 TLibraryBinding Binding("libvf.so", "vf", Entries, FailureText);
 
 } // namespace
+} // namespace LibVF
 
-void LoadLibVF() { Binding.Load(); }
+void LoadLibVF() { LibVF::Binding.Load(); }
 
 void UnloadLibVF()
 {
-  if (Binding.State() == lsLoaded)
+  if (LibVF::Binding.State() == lsLoaded)
     FreeVFPrinterControls();
-  Binding.Unload();
+  LibVF::Binding.Unload();
 }
 
-TLibraryLoadState LibVFLoadState() { return Binding.State(); }
+TLibraryLoadState LibVFLoadState() { return LibVF::Binding.State(); }
 
 TColor VFColorToColor(const TVFColor& color)
 {

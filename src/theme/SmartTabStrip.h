@@ -16,6 +16,7 @@
 
 #include <functional>
 
+class QHelpEvent;
 class QMenu;
 class QPainter;
 

@@ -18,6 +18,7 @@
 #include "workspace/ChartsObjectImages.h"
 
 #include "WorkspaceWindowFixture.h"
+#include "support/LinkCatcher.h"
 #include "support/ModalDialogs.h"
 
 #include <QAbstractItemModelTester>
@@ -315,15 +316,6 @@ TEST_F(WorkspaceWindow, CaptionTexts)
   EXPECT_EQ(window->windowTitle(), u"Deverir Dravent"_s);
 }
 
-// Receives the links the desktop would open.
-class TLinkCatcher : public QObject {
-  Q_OBJECT
-public:
-  QList<QUrl> Opened;
-public slots:
-  void Open(const QUrl& url) { Opened.append(url); }
-};
-
 TEST_F(WorkspaceWindow, LinksOfAWorkspaceOpenOnlyForTheWeb)
 {
   TLinkCatcher catcher;
@@ -377,5 +369,3 @@ TEST_F(WorkspaceWindow, ScreenshotsOfTheSampleInBothThemes)
 }
 
 } // namespace
-
-#include "ChartsWorkspaceDesignFormTest.moc"

@@ -29,6 +29,7 @@
 #include "src/platform/TemporaryRegistry.h"
 #include "platform/DeverirRegistry.h"
 #include "support/FacadeContext.h"
+#include "support/LinkCatcher.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -187,15 +188,6 @@ TEST(WorkspacePrinting, PrintTypesAndDialogsOfTheFormats)
 }
 
 // --- Dashboard workspace events and secondary windows ----------------------------------------
-
-// Receives the links the desktop would open.
-class TLinkCatcher : public QObject {
-  Q_OBJECT
-public:
-  QList<QUrl> Opened;
-public slots:
-  void Open(const QUrl& url) { Opened.append(url); }
-};
 
 TEST_F(WorkspaceServices, ADashboardLinkOpensThroughTheWindowOnlyForTheWeb)
 {
