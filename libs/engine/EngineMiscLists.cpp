@@ -1,6 +1,7 @@
 #include "EngineMiscLists.h"
 
 #include <map>
+#include <mutex>
 #include <shared_mutex>
 
 namespace Engine {

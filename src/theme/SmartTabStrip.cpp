@@ -504,6 +504,8 @@ void TSmartTabStrip::ShowDefaultPopup(const QPoint& globalPos)
   FDefPopup->popup(globalPos);
 }
 
+QMenu* TSmartTabStrip::DefaultPopup() const { return FDefPopup; }
+
 void TSmartTabStrip::DefPopupItemClick(int tag)
 {
   if (tag == tagPin && FPopUpTab != -1)

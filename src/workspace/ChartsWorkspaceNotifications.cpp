@@ -11,6 +11,8 @@
 #include "theme/ProgramTabStrip.h"
 
 #include <QListView>
+#include <QMenuBar>
+#include <QStatusBar>
 
 using namespace Qt::StringLiterals;
 using namespace WorkspaceFormShared;
