@@ -1231,4 +1231,9 @@ bool TChartsWorkspaceService::SetParameterValue(TDeverirHandle parameter, const 
   return true;
 }
 
+std::shared_ptr<TChartsWorkspaceService> FindChartsWorkspaceService(TDeverirHandle service)
+{
+  return std::dynamic_pointer_cast<TChartsWorkspaceService>(FindFormService(service));
+}
+
 } // namespace Engine

@@ -311,6 +311,10 @@ private:
   void WatchFile(const QString& path);
 };
 
+// The charts-workspace service of the handle; nil when the handle names no service or one of
+// another kind.
+std::shared_ptr<TChartsWorkspaceService> FindChartsWorkspaceService(TDeverirHandle service);
+
 // Private export for tests and diagnostics: the scene of a chart of a charts-workspace service as
 // JSON (EngineChartScene.h); empty for handles that are not such a service and chart.
 QByteArray ChartSceneJson(TDeverirHandle formService, TDeverirHandle chart);

@@ -206,30 +206,9 @@ TPropertyDefs JoinTreeNodeProperties()
 
 TPropertyDefs UnknownObjectProperties() { return {{0, {Text}}, {1, {Text}}}; }
 
-// One read-write bracket on one object.
-class TWriter {
-public:
-  explicit TWriter(TDeverirHandle object) : FAccessor(object ? BeginAccess(object, TAccessKind::ReadWrite) : 0) {}
-  ~TWriter()
-  {
-    if (FAccessor)
-      EndAccess(FAccessor);
-  }
-  TWriter(const TWriter&) = delete;
-  TWriter& operator=(const TWriter&) = delete;
-
-  void Set(int32_t property, const TPropertyValue& value) { WriteProperty(FAccessor, property, value, -1); }
-  void Add(int32_t property, const TPropertyValue& element) { InsertValue(FAccessor, property, element, -1); }
-  void ClearTexts(int32_t property) { RemoveAllValues(FAccessor, property, TPropertyKind::TextList); }
-  TDeverirHandle NewChild(int32_t property, int32_t type) { return InsertNewObject(FAccessor, property, type, -1); }
-
-private:
-  const TDeverirHandle FAccessor;
-};
-
 TDeverirHandle AppendChild(TDeverirHandle parent, int32_t property, int32_t type)
 {
-  TWriter writer(parent);
+  TObjectWriter writer(parent);
   return writer.NewChild(property, type);
 }
 
@@ -262,13 +241,13 @@ void BuildJoin(TDeverirHandle source, const TDataSourceJoin& join, const std::ma
 {
   const TDeverirHandle object = AppendChild(source, DataSourceProp::Joins, ChartsType::DataSourceJoin);
   {
-    TWriter writer(object);
+    TObjectWriter writer(object);
     writer.Set(JoinProp::LeftObjectDisplayName, join.Left);
     writer.Set(JoinProp::RightObjectDisplayName, join.Right);
     writer.Set(JoinProp::JoinType, int32_t(join.Type));
   }
   for (const TJoinCondition& condition : join.Conditions) {
-    TWriter writer(AppendChild(object, JoinProp::JoinConditions, ChartsType::DataSourceJoinCondition));
+    TObjectWriter writer(AppendChild(object, JoinProp::JoinConditions, ChartsType::DataSourceJoinCondition));
     writer.Set(JoinConditionProp::LeftTableName, join.Left);
     writer.Set(JoinConditionProp::LeftFieldName, condition.LeftField);
     writer.Set(JoinConditionProp::CompareOperator, condition.CompareOperator);
@@ -276,7 +255,7 @@ void BuildJoin(TDeverirHandle source, const TDataSourceJoin& join, const std::ma
     writer.Set(JoinConditionProp::RightFieldName, condition.RightField);
   }
   if (const auto attached = nodes.find(join.Right); attached != nodes.end()) {
-    TWriter writer(attached->second);
+    TObjectWriter writer(attached->second);
     writer.Set(JoinTreeNodeProp::Join, THandleRef{object});
   }
 }
@@ -288,7 +267,7 @@ TDeverirHandle BuildDataSource(TDeverirHandle charts, const TDataSource& source,
     AppendChild(object, DataSourceProp::OwnedPreviewInfo, ChartsType::DataSourcePreviewInfo);
   {
     using namespace DataSourceProp;
-    TWriter writer(object);
+    TObjectWriter writer(object);
     writer.Set(PreviewInfo, THandleRef{preview});
     writer.Set(PreviewPage, int64_t(1));
     writer.Set(PreviewLimit, DefaultPreviewLimit);
@@ -309,7 +288,7 @@ TDeverirHandle BuildDataSource(TDeverirHandle charts, const TDataSource& source,
   for (const TDataSourceNode& node : source.Nodes) {
     using namespace JoinTreeNodeProp;
     const TDeverirHandle child = AppendChild(object, DataSourceProp::Nodes, ChartsType::DataSourceJoinTreeNode);
-    TWriter writer(child);
+    TObjectWriter writer(child);
     writer.Set(NodeType, int32_t(node.Type));
     writer.Set(ServerConnType, connType);
     writer.Set(SchemaName, node.Schema);
@@ -330,14 +309,14 @@ void BuildChartField(TDeverirHandle chart, int32_t list, const TChartField& fiel
   TDeverirHandle range = 0;
   if (field.Range) {
     range = AppendChild(object, OwnedRangeInfo, ChartsType::ChartFieldRangeInfo);
-    TWriter writer(range);
+    TObjectWriter writer(range);
     writer.Set(RangeInfoProp::IsFieldRangeCustomized, !field.Range->CustomRanges.empty());
     writer.Set(RangeInfoProp::BinSize, field.Range->BinSize > 0 ? QString::number(field.Range->BinSize) : QString());
     for (const double stop : field.Range->CustomRanges)
       writer.Add(RangeInfoProp::CustomRanges, QString::number(stop));
   }
   const qsizetype dot = field.Field.indexOf(u'.');
-  TWriter writer(object);
+  TObjectWriter writer(object);
   writer.Set(Name, field.Name);
   writer.Set(DisplayName, field.Name);
   writer.Set(TableName, dot > 0 ? field.Field.left(dot) : QString());
@@ -358,7 +337,7 @@ TDeverirHandle BuildChart(TDeverirHandle charts, const TChart& chart, int32_t da
   const TDeverirHandle object = AppendChild(charts, ChartsProp::Charts, ChartsType::Chart);
   {
     using namespace ChartProp;
-    TWriter writer(object);
+    TObjectWriter writer(object);
     writer.Set(Name, chart.Name);
     writer.Set(DataSource, THandleRef{source});
     writer.Set(ChartType, int32_t(chart.Type));
@@ -380,7 +359,7 @@ TDeverirHandle BuildDashboard(TDeverirHandle charts, const TDashboard& dashboard
   const TDeverirHandle object = AppendChild(charts, ChartsProp::Dashboards, ChartsType::Dashboard);
   const TDeverirHandle refresh = AppendChild(object, OwnedIntervalRefresh, ChartsType::IntervalRefreshConfig);
   {
-    TWriter writer(refresh);
+    TObjectWriter writer(refresh);
     writer.Set(IntervalRefreshProp::IntervalType, int32_t(dashboard.IntervalRefresh.Type));
     writer.Set(IntervalRefreshProp::CustomIntervalValue, dashboard.IntervalRefresh.CustomValue);
     writer.Set(IntervalRefreshProp::CustomIntervalUnitType, int32_t(dashboard.IntervalRefresh.CustomUnit));
@@ -392,7 +371,7 @@ TDeverirHandle BuildDashboard(TDeverirHandle charts, const TDashboard& dashboard
         continue;
       showsCharts = true;
       const TDeverirHandle chart = FindNamed(charts, ChartsProp::Charts, item.Chart);
-      TWriter writer(AppendChild(object, DashboardCharts, ChartsType::DashboardChart));
+      TObjectWriter writer(AppendChild(object, DashboardCharts, ChartsType::DashboardChart));
       writer.Set(DashboardChartProp::SourceChart, THandleRef{chart});
       writer.Set(DashboardChartProp::Page, int32_t(page));
       writer.Set(DashboardChartProp::X, int32_t(item.X));
@@ -400,7 +379,7 @@ TDeverirHandle BuildDashboard(TDeverirHandle charts, const TDashboard& dashboard
       writer.Set(DashboardChartProp::Width, int32_t(item.Width));
       writer.Set(DashboardChartProp::Height, int32_t(item.Height));
     }
-  TWriter writer(object);
+  TObjectWriter writer(object);
   writer.Set(Name, dashboard.Name);
   writer.Set(CreateTime, dashboard.CreateTime);
   writer.Set(ModifyTime, dashboard.ModifyTime);
@@ -428,7 +407,7 @@ TDeverirHandle BuildParameter(TDeverirHandle charts, const TParameter& parameter
 {
   using namespace ParameterProp;
   const TDeverirHandle object = AppendChild(charts, ChartsProp::Parameters, ChartsType::Parameter);
-  TWriter writer(object);
+  TObjectWriter writer(object);
   writer.Set(Name, parameter.Name);
   writer.Set(SupportLevels, int32_t(0));
   writer.Set(DataType, int32_t(parameter.DataType));
@@ -449,7 +428,7 @@ int32_t ConnTypeOf(const std::vector<TConnection>& connections, const QString& n
 
 void WriteTexts(TDeverirHandle object, int32_t property, const QStringList& texts)
 {
-  TWriter writer(object);
+  TObjectWriter writer(object);
   writer.ClearTexts(property);
   for (const QString& text : texts)
     writer.Add(property, text);
@@ -604,7 +583,7 @@ TObjectList ReadChildren(TDeverirHandle object, int32_t property)
 
 void WriteValue(TDeverirHandle object, int32_t property, const TPropertyValue& value)
 {
-  TWriter writer(object);
+  TObjectWriter writer(object);
   writer.Set(property, value);
 }
 

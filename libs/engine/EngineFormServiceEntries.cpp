@@ -13,7 +13,7 @@ namespace Engine {
 namespace {
 
 // A text handed out through char**: nil when there is none.
-void HandOut(char** out, const QString& text)
+void HandOutTextOrNil(char** out, const QString& text)
 {
   if (out)
     *out = text.isEmpty() ? nullptr : DuplicateText(text.toUtf8());
@@ -123,12 +123,12 @@ TDeverirHandle DesignFormGetShortcutVariant(TDeverirHandle context, TDeverirHand
 
 void DesignFormObtainPropertiesGeneral(TDeverirHandle context, TDeverirHandle hFormService, int32_t value, char** text)
 {
-  HandOut(text, WithService(hFormService, QString(), [&](auto& s) { return s.PropertiesGeneral(value); }));
+  HandOutTextOrNil(text, WithService(hFormService, QString(), [&](auto& s) { return s.PropertiesGeneral(value); }));
 }
 void DesignFormObtainPropertiesObjectRelated(TDeverirHandle context, TDeverirHandle hFormService,
                                              TDeverirHandle hDirtyObject, char** text)
 {
-  HandOut(text, WithService(hFormService, QString(), [&](auto& s) { return s.PropertiesObjectRelated(hDirtyObject); }));
+  HandOutTextOrNil(text, WithService(hFormService, QString(), [&](auto& s) { return s.PropertiesObjectRelated(hDirtyObject); }));
 }
 
 int32_t DesignFormSave(TDeverirHandle context, TDeverirHandle hFormService, uint8_t saveAs)
@@ -140,7 +140,7 @@ int32_t DesignFormSave(TDeverirHandle context, TDeverirHandle hFormService, uint
 void DesignFormObtainMiscList(TDeverirHandle context, TDeverirHandle hCMFormService, int32_t miscEnum, uint8_t refresh,
                               const void* miscParams, char** text)
 {
-  HandOut(text, WithService(hCMFormService, QString(),
+  HandOutTextOrNil(text, WithService(hCMFormService, QString(),
                             [&](auto& s) { return s.MiscList(miscEnum, refresh != 0, miscParams); }));
 }
 

@@ -2,6 +2,7 @@
 #include "cc_engine.h"
 
 #include <map>
+#include <mutex>
 #include <shared_mutex>
 
 namespace Engine {
@@ -32,7 +33,7 @@ private:
   std::map<std::pair<TMiscListFamily, int32_t>, TMiscListProvider> FProviders;
 };
 
-TMiscListRegistry& Registry()
+TMiscListRegistry& MiscListRegistry()
 {
   static TMiscListRegistry registry;
   return registry;
@@ -42,15 +43,15 @@ TMiscListRegistry& Registry()
 
 void RegisterMiscList(TMiscListFamily family, int32_t number, TMiscListProvider provider)
 {
-  Registry().Register(family, number, std::move(provider));
+  MiscListRegistry().Register(family, number, std::move(provider));
 }
 
-void UnregisterMiscList(TMiscListFamily family, int32_t number) { Registry().Unregister(family, number); }
+void UnregisterMiscList(TMiscListFamily family, int32_t number) { MiscListRegistry().Unregister(family, number); }
 
 std::optional<TMiscItems> ObtainMiscList(TMiscListFamily family, int32_t number, TDeverirHandle object,
                                          const void* miscParams, bool refresh)
 {
-  const TMiscListProvider provider = Registry().Provider(family, number);
+  const TMiscListProvider provider = MiscListRegistry().Provider(family, number);
   return provider ? provider(object, miscParams, refresh) : std::nullopt;
 }
 

@@ -126,6 +126,28 @@ TDeverirHandle ParentOf(TDeverirHandle object);
 // nearest that is a server, catalog, schema or project.
 TDeverirHandle AncestorOf(TDeverirHandle object, TAncestorKind kind);
 
+// One read-write bracket on one object for as long as the writer lives; a nil object gives a
+// writer whose writes do nothing.
+class TObjectWriter {
+public:
+  explicit TObjectWriter(TDeverirHandle object) : FAccessor(object ? BeginAccess(object, TAccessKind::ReadWrite) : 0) {}
+  ~TObjectWriter()
+  {
+    if (FAccessor)
+      EndAccess(FAccessor);
+  }
+  TObjectWriter(const TObjectWriter&) = delete;
+  TObjectWriter& operator=(const TObjectWriter&) = delete;
+
+  void Set(int32_t property, const TPropertyValue& value) { WriteProperty(FAccessor, property, value, -1); }
+  void Add(int32_t property, const TPropertyValue& element) { InsertValue(FAccessor, property, element, -1); }
+  void ClearTexts(int32_t property) { RemoveAllValues(FAccessor, property, TPropertyKind::TextList); }
+  TDeverirHandle NewChild(int32_t property, int32_t type) { return InsertNewObject(FAccessor, property, type, -1); }
+
+private:
+  const TDeverirHandle FAccessor;
+};
+
 // Releases the removed objects kept for the context; the context calls it when it goes.
 void ReleaseGarbage(TDeverirHandle context);
 

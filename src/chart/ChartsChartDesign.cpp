@@ -47,8 +47,6 @@ namespace {
 // TCMChartsWorkspaceForm.Charts.
 constexpr int32_t WorkspaceFormChartsProperty = 0;
 
-constexpr int ChartTypeTreemap = 15;
-
 // The pause before the open: the tab paints its disabled state and the strip first.
 constexpr auto OpenDelay = std::chrono::milliseconds(200);
 

@@ -158,6 +158,8 @@ protected:
 
 private:
   friend class TCollectionFrameMetricHost;
+  // The one chart type without a sort.
+  static constexpr int ChartTypeTreemap = 15;
   void FormCreate();
   void CreateLayout();
   void CreateActions();

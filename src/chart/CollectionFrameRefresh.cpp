@@ -6,6 +6,7 @@
 
 #include "theme/ThemePalette.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QFrame>
 #include <QLabel>

@@ -25,8 +25,6 @@ private:
   TAnsiStrings& FStrings;
 };
 
-int Sign(int value) { return (value > 0) - (value < 0); }
-
 QCollator MakeCollator(Qt::CaseSensitivity sensitivity)
 {
   QCollator collator;
@@ -39,7 +37,8 @@ int AnsiCompare(const QByteArray& a, const QByteArray& b, Qt::CaseSensitivity se
   thread_local const QCollator Insensitive = MakeCollator(Qt::CaseInsensitive);
   thread_local const QCollator Sensitive = MakeCollator(Qt::CaseSensitive);
   const QCollator& collator = sensitivity == Qt::CaseInsensitive ? Insensitive : Sensitive;
-  return Sign(collator.compare(BytesToString(a, AnsiCodePage()), BytesToString(b, AnsiCodePage())));
+  const int order = collator.compare(BytesToString(a, AnsiCodePage()), BytesToString(b, AnsiCodePage()));
+  return std::clamp(order, -1, 1);
 }
 
 QString IndexError(int index) { return u"List index out of bounds (%1)"_s.arg(index); }
@@ -78,7 +77,7 @@ std::pair<int, qsizetype> EncodingOf(const QByteArray& bytes, int given, int fal
   return {fallback, 0};
 }
 
-bool IsBlank(char c) { return c >= 1 && c <= ' '; }
+bool IsAnsiBlank(char c) { return c >= 1 && c <= ' '; }
 
 // Reads from bytes, as the toolkit reads zero-terminated text: the end reads as a zero byte.
 class TByteCursor {
@@ -88,7 +87,7 @@ public:
   void Skip(qsizetype count = 1) { FAt = std::min(FAt + count, FText.size()); }
   void SkipBlanks()
   {
-    while (IsBlank(Peek()))
+    while (IsAnsiBlank(Peek()))
       Skip();
   }
   qsizetype At() const { return FAt; }
@@ -368,7 +367,7 @@ QByteArray TAnsiStrings::DelimitedText(char delimiter, char quote) const
   for (int i = 0; i < GetCount(); ++i) {
     const QByteArray s = Get(i);
     const bool needsQuotes = std::any_of(s.begin(), s.end(), [&](char c) {
-      return c == '\0' || c == quote || c == delimiter || (!FStrictDelimiter && IsBlank(c));
+      return c == '\0' || c == quote || c == delimiter || (!FStrictDelimiter && IsAnsiBlank(c));
     });
     fields.append(needsQuotes ? Quoted(s, quote) : s);
   }
@@ -387,7 +386,7 @@ void TAnsiStrings::SetDelimitedText(const QByteArray& text, char delimiter, char
       Add(cursor.QuotedField(quote));
     } else {
       const qsizetype start = cursor.At();
-      while (cursor.Peek() != '\0' && cursor.Peek() != delimiter && (FStrictDelimiter || !IsBlank(cursor.Peek())))
+      while (cursor.Peek() != '\0' && cursor.Peek() != delimiter && (FStrictDelimiter || !IsAnsiBlank(cursor.Peek())))
         cursor.Skip();
       Add(cursor.From(start));
     }

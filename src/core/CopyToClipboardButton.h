@@ -1,6 +1,7 @@
 // A small button beside a text control that copies the control's text to the clipboard.
 #pragma once
 
+#include <QLabel>
 #include <QPointer>
 #include <QTimer>
 #include <QToolButton>

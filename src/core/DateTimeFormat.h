@@ -8,6 +8,8 @@
 // Days since 1899-12-30 with the time of day as the fraction. A negative value counts its whole
 // days backwards while its fraction still runs forwards: -1.25 is 1899-12-29 06:00.
 using TDateTime = double;
+// The milliseconds of one day, the unit of a TDateTime.
+inline constexpr qint64 MSecsPerDay = 86400000;
 
 // Both keep the wall-clock date and time (no time-zone conversion), rounded to the millisecond;
 // the day count itself names no time zone, the caller says which one it means.

@@ -10,8 +10,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr qint64 MSecsPerDay = 86400000;
-
 // The user's locale, with group separators on or off whatever the locale's default.
 QLocale NumberLocale(bool grouped)
 {

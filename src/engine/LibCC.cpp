@@ -9,9 +9,10 @@ namespace {
 TLibraryBinding Binding("libcc.so", "cc", LibCC::Entries, "LibCC function cannot be linked");
 
 } // namespace
+} // namespace LibCC
 
-void LoadLibCC() { Binding.Load(); }
+void LoadLibCC() { LibCC::Binding.Load(); }
 
-void UnloadLibCC() { Binding.Unload(); }
+void UnloadLibCC() { LibCC::Binding.Unload(); }
 
-TLibraryLoadState LibCCLoadState() { return Binding.State(); }
+TLibraryLoadState LibCCLoadState() { return LibCC::Binding.State(); }

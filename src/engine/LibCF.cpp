@@ -9,12 +9,13 @@ namespace {
 TLibraryBinding Binding("libcf.so", "cf", LibCF::Entries, "libcf function %1 cannot linked");
 
 } // namespace
+} // namespace LibCF
 
-void LoadLibCF() { Binding.Load(); }
+void LoadLibCF() { LibCF::Binding.Load(); }
 
-void UnloadLibCF() { Binding.Unload(); }
+void UnloadLibCF() { LibCF::Binding.Unload(); }
 
-TLibraryLoadState LibCFLoadState() { return Binding.State(); }
+TLibraryLoadState LibCFLoadState() { return LibCF::Binding.State(); }
 
 QString ObtainExtendedFilePath(const QString& path)
 {

@@ -22,10 +22,7 @@ const char* CurlOptionName(CURLoption option)
   return "CURLOPT";
 }
 
-} // namespace LibCurl
-
 namespace {
-using namespace LibCurl;
 
 TLibraryBinding Binding("libcurl.so.4", "curl", Entries, "CURL function %1 cannot linked", TLibrarySearch::System);
 
@@ -38,9 +35,11 @@ bool ModuleInitialized = false;
 bool Ready() { return Binding.State() == lsLoaded; }
 
 } // namespace
+} // namespace LibCurl
 
 void LoadLibCurl()
 {
+  using namespace LibCurl;
   UnloadLibCurl();
   Binding.Load();
   if (Ready())
@@ -49,16 +48,18 @@ void LoadLibCurl()
 
 void UnloadLibCurl()
 {
+  using namespace LibCurl;
   if (LoadSetUp)
     curl_global_cleanup();
   LoadSetUp = false;
   Binding.Unload();
 }
 
-TLibraryLoadState LibCurlLoadState() { return Binding.State(); }
+TLibraryLoadState LibCurlLoadState() { return LibCurl::Binding.State(); }
 
 void InitializeLibCurl()
 {
+  using namespace LibCurl;
   if (ModuleInitialized)
     return;
   ModuleInitialized = true;
@@ -72,6 +73,7 @@ void InitializeLibCurl()
 
 void FinalizeLibCurl()
 {
+  using namespace LibCurl;
   if (!ModuleInitialized)
     return;
   ModuleInitialized = false;

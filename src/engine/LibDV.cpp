@@ -9,9 +9,10 @@ namespace {
 TLibraryBinding Binding("libdv.so", "dv", LibDV::Entries, "DV function %1 cannot linked");
 
 } // namespace
+} // namespace LibDV
 
-void LoadLibDV() { Binding.Load(); }
+void LoadLibDV() { LibDV::Binding.Load(); }
 
-void UnloadLibDV() { Binding.Unload(); }
+void UnloadLibDV() { LibDV::Binding.Unload(); }
 
-TLibraryLoadState LibDVLoadState() { return Binding.State(); }
+TLibraryLoadState LibDVLoadState() { return LibDV::Binding.State(); }

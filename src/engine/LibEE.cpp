@@ -9,9 +9,10 @@ namespace {
 TLibraryBinding Binding("libee.so", "ee", LibEE::Entries, "LibEE function cannot be linked");
 
 } // namespace
+} // namespace LibEE
 
-void LoadLibEE() { Binding.Load(); }
+void LoadLibEE() { LibEE::Binding.Load(); }
 
-void UnloadLibEE() { Binding.Unload(); }
+void UnloadLibEE() { LibEE::Binding.Unload(); }
 
-TLibraryLoadState LibEELoadState() { return Binding.State(); }
+TLibraryLoadState LibEELoadState() { return LibEE::Binding.State(); }

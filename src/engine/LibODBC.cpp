@@ -84,15 +84,17 @@ qsizetype TextLength(const SQLWCHAR* units)
 }
 
 } // namespace
+} // namespace LibODBC
 
-void LoadLibODBC() { Binding.Load(); }
+void LoadLibODBC() { LibODBC::Binding.Load(); }
 
-void UnloadLibODBC() { Binding.Unload(); }
+void UnloadLibODBC() { LibODBC::Binding.Unload(); }
 
-TLibraryLoadState LibODBCLoadState() { return Binding.State(); }
+TLibraryLoadState LibODBCLoadState() { return LibODBC::Binding.State(); }
 
 QStringList ODBCDriverDescriptions()
 {
+  using namespace LibODBC;
   QStringList drivers;
   if (LibODBCLoadState() != lsLoaded)
     return drivers;
@@ -114,6 +116,7 @@ QStringList ODBCDriverDescriptions()
 
 QStringList ODBCDataSourceNames()
 {
+  using namespace LibODBC;
   QStringList names;
   if (LibODBCLoadState() != lsLoaded)
     return names;

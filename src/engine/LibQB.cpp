@@ -9,9 +9,10 @@ namespace {
 TLibraryBinding Binding("libqb.so", "qb", LibQB::Entries, "LibQB function cannot be linked");
 
 } // namespace
+} // namespace LibQB
 
-void LoadLibQB() { Binding.Load(); }
+void LoadLibQB() { LibQB::Binding.Load(); }
 
-void UnloadLibQB() { Binding.Unload(); }
+void UnloadLibQB() { LibQB::Binding.Unload(); }
 
-TLibraryLoadState LibQBLoadState() { return Binding.State(); }
+TLibraryLoadState LibQBLoadState() { return LibQB::Binding.State(); }

@@ -9,9 +9,10 @@ namespace {
 TLibraryBinding Binding("libqdrawing.so", "qdrawing", LibQDrawing::Entries, "QDrawing function %1 cannot be linked");
 
 } // namespace
+} // namespace LibQDrawing
 
-void LoadLibQDrawing() { Binding.Load(); }
+void LoadLibQDrawing() { LibQDrawing::Binding.Load(); }
 
-void UnloadLibQDrawing() { Binding.Unload(); }
+void UnloadLibQDrawing() { LibQDrawing::Binding.Unload(); }
 
-TLibraryLoadState LibQDrawingLoadState() { return Binding.State(); }
+TLibraryLoadState LibQDrawingLoadState() { return LibQDrawing::Binding.State(); }

@@ -10,9 +10,10 @@ TLibraryBinding Binding("libqparser.so", "qparser", LibQParser::Entries, "Cannot
                         TLibrarySearch::ProgramFolder, false);
 
 } // namespace
+} // namespace LibQParser
 
-void LoadQParser() { Binding.Load(); }
+void LoadQParser() { LibQParser::Binding.Load(); }
 
-void UnloadQParser() { Binding.Unload(); }
+void UnloadQParser() { LibQParser::Binding.Unload(); }
 
-TLibraryLoadState QParserLoadState() { return Binding.State(); }
+TLibraryLoadState QParserLoadState() { return LibQParser::Binding.State(); }

@@ -9,9 +9,10 @@ namespace {
 TLibraryBinding Binding("libstat.so", "stat", LibStat::Entries, "Libstat function cannot be linked");
 
 } // namespace
+} // namespace LibStat
 
-void LoadLibStat() { Binding.Load(); }
+void LoadLibStat() { LibStat::Binding.Load(); }
 
-void UnloadLibStat() { Binding.Unload(); }
+void UnloadLibStat() { LibStat::Binding.Unload(); }
 
-TLibraryLoadState LibStatLoadState() { return Binding.State(); }
+TLibraryLoadState LibStatLoadState() { return LibStat::Binding.State(); }

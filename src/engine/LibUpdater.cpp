@@ -9,9 +9,10 @@ namespace {
 TLibraryBinding Binding("libupdater.so", "updater", LibUpdater::Entries, "libupdater function cannot be linked");
 
 } // namespace
+} // namespace LibUpdater
 
-void LoadLibUpdater() { Binding.Load(); }
+void LoadLibUpdater() { LibUpdater::Binding.Load(); }
 
-void UnloadLibUpdater() { Binding.Unload(); }
+void UnloadLibUpdater() { LibUpdater::Binding.Unload(); }
 
-TLibraryLoadState LibUpdaterLoadState() { return Binding.State(); }
+TLibraryLoadState LibUpdaterLoadState() { return LibUpdater::Binding.State(); }

@@ -10,17 +10,18 @@ namespace {
 TLibraryBinding Binding("libvf.so", "vf", LibVF::Entries, "VF function %1 cannot linked");
 
 } // namespace
+} // namespace LibVF
 
-void LoadLibVF() { Binding.Load(); }
+void LoadLibVF() { LibVF::Binding.Load(); }
 
 void UnloadLibVF()
 {
-  if (Binding.State() == lsLoaded)
+  if (LibVF::Binding.State() == lsLoaded)
     FreeVFPrinterControls();
-  Binding.Unload();
+  LibVF::Binding.Unload();
 }
 
-TLibraryLoadState LibVFLoadState() { return Binding.State(); }
+TLibraryLoadState LibVFLoadState() { return LibVF::Binding.State(); }
 
 TColor VFColorToColor(const TVFColor& color)
 {

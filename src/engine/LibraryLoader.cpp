@@ -25,6 +25,10 @@ void TLibraryBinding::Load()
 {
   try {
     Unload();
+    // A reload starts clean: an entry this library lacks is nil, never the one an earlier load
+    // bound from another copy of the library.
+    for (const TLibraryEntry& entry : FEntries)
+      *entry.Slot = nullptr;
     const QByteArray path = FSearch == TLibrarySearch::System
                               ? QByteArray(FFileName)
                               : QDir(LibraryFolder()).filePath(QString::fromUtf8(FFileName)).toLocal8Bit();

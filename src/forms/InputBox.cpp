@@ -20,8 +20,6 @@ constexpr int RowStep = 28;
 constexpr int MinimumEditWidth = 121;
 constexpr int BoxWidth = 400;
 
-int ScreenWidth() { return QGuiApplication::primaryScreen()->geometry().width(); }
-
 // OK left of the centre, Cancel right of it, both in the bottom row.
 void PlaceOKCancel(TWDialogForm& form, int clientWidth, int clientHeight)
 {
@@ -50,7 +48,7 @@ int WInputBox(const QString& caption, const QString& prompt, const QString& okCa
   QLabel* label = form.laMessage;
   label->move(16, label->y());
   label->setText(prompt);
-  label->setFixedWidth(ScreenWidth() / 2);
+  label->setFixedWidth(QGuiApplication::primaryScreen()->geometry().width() / 2);
   label->setFixedHeight(label->heightForWidth(label->width()));
   // The label takes the size of the wrapped prompt.
   const int promptWidth =

@@ -19,8 +19,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-TColor PanelColor() { return DeverirOptions.DeverirTheme == themeDark ? 0x303030 : 0xF9F9F9; }
-
 TPanel* ColouredPanel(QWidget* parent, const char* name)
 {
   auto* panel = new TPanel(parent);
@@ -28,7 +26,7 @@ TPanel* ColouredPanel(QWidget* parent, const char* name)
   panel->setFrameShape(QFrame::NoFrame);
   panel->setAutoFillBackground(true);
   QPalette palette = panel->palette();
-  palette.setColor(QPalette::Window, ColorRefToQColor(PanelColor()));
+  palette.setColor(QPalette::Window, ColorRefToQColor(ThemeColor(clDarkSQLPreviewPanel, clLightSQLPreviewPanel)));
   panel->setPalette(palette);
   return panel;
 }
@@ -137,7 +135,7 @@ void TSaveDialogWithSQLPreviewForm::SetupControls()
   FEESQLPreview->setFocusPolicy(Qt::ClickFocus);
   FEESQLPreview->setLineWrapMode(QPlainTextEdit::NoWrap);
   QPalette palette = FEESQLPreview->palette();
-  palette.setColor(QPalette::Base, ColorRefToQColor(PanelColor()));
+  palette.setColor(QPalette::Base, ColorRefToQColor(ThemeColor(clDarkSQLPreviewPanel, clLightSQLPreviewPanel)));
   FEESQLPreview->setPalette(palette);
   RefreshSQL();
 

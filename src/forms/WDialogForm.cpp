@@ -39,8 +39,6 @@ constexpr int CheckBoxLineHeight = 17;
 constexpr int BottomMargin = 16;
 constexpr int OptionSpacing = 8;
 
-int ScreenWidth() { return QGuiApplication::primaryScreen()->geometry().width(); }
-
 std::optional<QStyle::StandardPixmap> StockPixmap(int iconId)
 {
   switch (iconId) {
@@ -244,7 +242,7 @@ void TWDialogForm::LoadStockIcon(int iconId)
 void TWDialogForm::SetMessage(const QString& message)
 {
   laMessage->setText(WithLineFeeds(message));
-  FitLabelToText(laMessage, ScreenWidth() / 2);
+  FitLabelToText(laMessage, QGuiApplication::primaryScreen()->geometry().width() / 2);
 }
 
 int TWDialogForm::MessageRight() const { return laMessage->x() + laMessage->width(); }

@@ -28,8 +28,7 @@ struct TCMObjectInfoDict {
 
 namespace {
 
-// A plain property, not an element of a list.
-constexpr int64_t PlainProperty = -1;
+using CMPropertyAccess::PlainProperty;
 
 // The object-information registry: per wrapper class, the fields registered under each key.
 // One lock guards both levels; it is never held while the core library or a wrapper lock is

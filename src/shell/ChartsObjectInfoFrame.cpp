@@ -2,6 +2,7 @@
 
 #include "core/Localization.h"
 #include "icons/ImageCollections.h"
+#include "icons/ResourceImages.h"
 #include "model/CMBase.h"
 #include "theme/ThemePalette.h"
 
@@ -39,11 +40,6 @@ const char* const AnchoredRight = "AnchoredRight";
 QString ColorSheet(const char* property, const char* dark, const char* light)
 {
   return QString::fromLatin1(property) + u": "_s + QString::fromLatin1(IsDarkTheme() ? dark : light) + u";"_s;
-}
-
-QPixmap ProgramPicture(const QString& name)
-{
-  return QPixmap::fromImage(ThemeImages::ResourceImage(ThemeImages::TImageModule::Program, name));
 }
 
 template <typename T>

@@ -24,7 +24,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int CopiedMilliseconds = 5000;
+constexpr int LinkCopiedMilliseconds = 5000;
 
 void SendFormEvent(QWidget* form, const char* event)
 {
@@ -80,7 +80,7 @@ TURIShareDialogForm::TURIShareDialogForm(QWidget* owner)
   btCopyToClipboard->setText(Translate(u"Copy Deverir URI"_s));
   btCopyToClipboard->setGeometry(484, 329, 150, 25);
   tiCopy->setSingleShot(true);
-  tiCopy->setInterval(CopiedMilliseconds);
+  tiCopy->setInterval(LinkCopiedMilliseconds);
   connect(ckIncludeHostsAndPorts, &QCheckBox::clicked, this, &TURIShareDialogForm::BuildURI);
   connect(ckIncludePasswordTemplate, &QCheckBox::clicked, this, [this] {
     BuildURI();

@@ -65,10 +65,12 @@ inline constexpr TColor clDarkInfoBar = 0x776040;
 inline constexpr TColor clDarkWarningBar = 0x6D8181;
 inline constexpr TColor clDarkHexOddColumn = 0xF0C479;
 inline constexpr TColor clDarkHexEvenColumn = 0xD0A459;
+inline constexpr TColor clDarkSQLPreviewPanel = 0x303030; // the SQL preview and the save dialog showing it
 
 // Fixed colours of the light theme where it does not use a system colour.
 inline constexpr TColor clLightInfoBar = 0xFDEBD5;
 inline constexpr TColor clLightWarningBar = 0xE1FFFF;
+inline constexpr TColor clLightSQLPreviewPanel = 0xF9F9F9;
 
 // dark in the dark theme, light otherwise.
 inline TColor ThemeColor(TColor dark, TColor light) { return IsDarkTheme() ? dark : light; }

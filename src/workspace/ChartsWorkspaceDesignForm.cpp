@@ -133,7 +133,7 @@ void TChartsWorkspaceDesignForm::FormCreate()
   connect(&tiSearch, &QTimer::timeout, this, [this] { SearchTimer(); });
   FSavePosTimer.setSingleShot(true);
   FSavePosTimer.setInterval(1000);
-  connect(&FSavePosTimer, &QTimer::timeout, this, [this] { SaveFormPosition(ProgramKey + u"\\Pos"_s, this); });
+  connect(&FSavePosTimer, &QTimer::timeout, this, [this] { SaveFormPosition(ProductKey + u"\\Pos"_s, this); });
 
   SetLocalization();
   ShowStartupPanel();
@@ -496,7 +496,7 @@ void TChartsWorkspaceDesignForm::HideLoadingPanel()
 void TChartsWorkspaceDesignForm::PlaceWorkspaceWindow(QWidget* previousWindow)
 {
   bool maximize = false;
-  const bool stored = LoadFormPosition(ProgramKey + u"\\Pos"_s, this, true, maximize);
+  const bool stored = LoadFormPosition(ProductKey + u"\\Pos"_s, this, true, maximize);
   FMaximizeNeeded = stored && maximize;
   if (!stored) {
     QWidget* reference = previousWindow ? previousWindow : QApplication::activeWindow();

@@ -14,6 +14,7 @@
 #include "workspace/ChartsWorkspaceServices.h"
 
 #include <QItemSelectionModel>
+#include <QListView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTreeView>

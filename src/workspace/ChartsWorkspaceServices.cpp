@@ -28,7 +28,7 @@ namespace {
 constexpr int AvatarSize = 25;
 constexpr int SpaceWidth = 6;
 
-QPixmap ProgramPicture(const QString& name, int side)
+QPixmap ScaledProgramPicture(const QString& name, int side)
 {
   const QImage image = ThemeImages::ResourceImage(ThemeImages::TImageModule::Program, name);
   if (image.isNull())
@@ -85,12 +85,12 @@ void TChartsCloudAccountArea::UpdateCloudAccountArea(TCMContext* context)
   QString avatar = u"DEVERIR_CLOUD_MAINMENU_DEFAULT_USER_ICON_36"_s;
   if (IsDarkTheme())
     avatar += u"_DARK"_s;
-  imgUserAvatar->setPixmap(ProgramPicture(avatar, AvatarSize));
+  imgUserAvatar->setPixmap(ScaledProgramPicture(avatar, AvatarSize));
   setToolTip(QString());
   FBadgeImageName = CloudBadgeImageName(context ? context->getCloudBadgeNumber() : 0);
   imgUserAvatarBadge->setVisible(!FBadgeImageName.isEmpty());
   if (!FBadgeImageName.isEmpty())
-    imgUserAvatarBadge->setPixmap(ProgramPicture(FBadgeImageName, 16));
+    imgUserAvatarBadge->setPixmap(ScaledProgramPicture(FBadgeImageName, 16));
   PlaceInWindow();
 }
 

@@ -18,6 +18,7 @@
 #include "workspace/DVWorkspace.h"
 
 #include <QGridLayout>
+#include <QTreeView>
 
 #include <algorithm>
 #include <utility>

@@ -10,6 +10,7 @@
 #include "cc_engine.h"
 
 #include "support/QtPrinters.h"
+#include "support/SampleWorkspace.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -31,14 +32,8 @@
 #include <set>
 
 using namespace Qt::StringLiterals;
-using namespace Engine;
-
+namespace Engine {
 namespace {
-
-QString SamplePath()
-{
-  return QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(u"../samples/Sales.qbi"_s);
-}
 
 // One delivered notification, with its user information read as the handlers read it.
 struct TDelivered {
@@ -65,7 +60,8 @@ TInbox& Inbox()
 const std::vector<std::string> ObjectNotifications = {"ChartsObjectAdded", "ChartsObjectDeleted",
                                                       "ChartsObjectNameChanged", "ChartsObjectNewContentUpdated"};
 
-void Receive(void*, void*, const char*, const char* name, TDeverirHandle subject, void* userInfo, void*)
+void ReceiveServiceNotification(void*, void*, const char*, const char* name, TDeverirHandle subject, void* userInfo,
+                                void*)
 {
   TDelivered delivered{name, subject, {}, {}, {}, userInfo};
   if (std::find(ObjectNotifications.begin(), ObjectNotifications.end(), delivered.Name) != ObjectNotifications.end())
@@ -88,7 +84,7 @@ protected:
   void SetUp() override
   {
     FContext = ContextCreate(0);
-    FCenter = NotificationCenterCreate(FContext, Receive);
+    FCenter = NotificationCenterCreate(FContext, ReceiveServiceNotification);
     for (const char* name :
          {"ChartsObjectListFetched", "ChartsObjectAdded", "ChartsObjectDeleted", "ChartsObjectNameChanged",
           "ChartsObjectNewContentUpdated", "UndoInfoChanged", "UndoBegin", "UndoEnd", "ChartsChartDataFetched",
@@ -618,3 +614,4 @@ TEST_F(EngineChartsFormService, AServerPasswordIsAskedOnceAndKeptInMemory)
 }
 
 } // namespace
+} // namespace Engine

@@ -15,8 +15,7 @@
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
-using namespace Engine;
-
+namespace Engine {
 namespace {
 
 class EngineChartsServiceDiagram : public testing::Test {
@@ -108,3 +107,4 @@ TEST_F(EngineChartsServiceDiagram, TheChartTypeChangesRedrawTheDiagramAlsoOnUndo
 }
 
 } // namespace
+} // namespace Engine

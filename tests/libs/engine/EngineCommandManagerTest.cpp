@@ -12,14 +12,14 @@ using Engine::TCommandKind;
 
 namespace {
 
-struct TSplitCase {
+struct TCommandSplitCase {
   QString Text;
   QStringList Arguments;
 };
 
 TEST(EngineCommandManager, SplitsAnArgumentTextAtBlanksOutsideQuotes)
 {
-  const TSplitCase cases[] = {
+  const TCommandSplitCase cases[] = {
     {u""_s, {}},
     {u"   "_s, {}},
     {u"a"_s, {u"a"_s}},
@@ -34,7 +34,7 @@ TEST(EngineCommandManager, SplitsAnArgumentTextAtBlanksOutsideQuotes)
     {u"\"open to the end"_s, {u"open to the end"_s}},
     {u"Größe.qbi 東京"_s, {u"Größe.qbi"_s, u"東京"_s}},
   };
-  for (const TSplitCase& c : cases)
+  for (const TCommandSplitCase& c : cases)
     EXPECT_EQ(Engine::SplitArgumentText(c.Text), c.Arguments) << c.Text.toStdString();
 }
 

@@ -5,6 +5,7 @@
 #include "EngineChartQuery.h"
 #include "EngineConnections.h"
 #include "support/QtPrinters.h"
+#include "support/Waiting.h"
 
 #include <QFile>
 #include <QSqlError>
@@ -29,8 +30,6 @@ void PrintTo(TConnectionKind kind, std::ostream* out);
 namespace {
 
 using Engine::TConnectionKind;
-
-constexpr int GenerousMs = 30000;
 
 const char* VariableOf(TConnectionKind kind)
 {

@@ -2,6 +2,7 @@
 // or a queued job, and what becomes of work when the executor goes away.
 #include "EngineConnections.h"
 #include "OrdersDatabase.h"
+#include "support/Waiting.h"
 
 #include <QSqlQuery>
 
@@ -17,15 +18,13 @@
 
 namespace {
 
-constexpr int GenerousMs = 30000;
-
 // A statement that runs for far longer than any test waits: it counts to ten billion.
 const QString EndlessSql =
   QStringLiteral("WITH RECURSIVE counter(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM counter WHERE n < 10000000000) "
                  "SELECT COUNT(*) FROM counter");
 
 // A one-shot event another thread waits for with a generous bound.
-struct TSignal {
+struct TConnectionSignal {
   std::mutex Lock;
   std::condition_variable Changed;
   bool Set = false;
@@ -148,7 +147,7 @@ TEST_F(EngineConnectionsTest, AMissingSqliteFileIsReportedAndNotCreated)
 TEST_F(EngineConnectionsTest, ACancelEndsALongStatementPromptlyWithAnError)
 {
   ASSERT_TRUE(Executor.CanInterrupt());
-  TSignal started;
+  TConnectionSignal started;
   Engine::TExecutorJob job = Executor.Post([&](QSqlDatabase& database) {
     started.Raise();
     return RunSql(database, EndlessSql);
@@ -185,7 +184,7 @@ TEST_F(EngineConnectionsTest, DestroyingTheExecutorInterruptsItsStatementAndDrop
 {
   Engine::TExecutorJob running;
   Engine::TExecutorJob queued;
-  TSignal started;
+  TConnectionSignal started;
   {
     Engine::TConnectionExecutor executor;
     ASSERT_EQ(executor.Open(Engine::SqliteConnection(FPath)), QString());

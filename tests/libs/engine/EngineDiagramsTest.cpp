@@ -22,8 +22,7 @@
 #include <vector>
 
 using namespace Qt::StringLiterals;
-using namespace Engine;
-
+namespace Engine {
 namespace {
 
 // Sales by quarter and region.
@@ -372,3 +371,4 @@ TEST_F(EngineDiagramExportTest, NothingIsWrittenForADiagramWithoutAScene)
 }
 
 } // namespace
+} // namespace Engine

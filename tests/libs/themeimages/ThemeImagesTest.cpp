@@ -3,6 +3,7 @@
 // density suffixes are drawn at the right size.
 #include "icons/ImageCollections.h"
 #include "ThemeImages.h"
+#include "support/ImageChecks.h"
 
 #include <QDir>
 
@@ -15,15 +16,6 @@ using ThemeImages::TImageGlyph;
 using ThemeImages::TImageModule;
 
 namespace {
-
-bool HasPaintedPixel(const QImage& image)
-{
-  for (int y = 0; y < image.height(); ++y)
-    for (int x = 0; x < image.width(); ++x)
-      if (qAlpha(image.pixel(x, y)) > 0)
-        return true;
-  return false;
-}
 
 bool IsBlankItem(const QString& name)
 {

@@ -179,13 +179,13 @@ TEST(AnsiStrings, CustomSortTakesTheCallersOrder)
   delete object;
 }
 
-struct TTextCase {
+struct TAnsiTextCase {
   QByteArray LineBreak;
   QByteArray Text;
   TStrings Lines;
 };
 
-class TextLines : public testing::TestWithParam<TTextCase> {};
+class TextLines : public testing::TestWithParam<TAnsiTextCase> {};
 
 TEST_P(TextLines, SplitsAtLineBreaks)
 {
@@ -198,12 +198,12 @@ TEST_P(TextLines, SplitsAtLineBreaks)
 
 INSTANTIATE_TEST_SUITE_P(
   AnsiStrings, TextLines,
-  testing::Values(TTextCase{"\r\n", "a\rb\nc", {"a", "b", "c"}}, TTextCase{"\r\n", "a\r\nb\r\n", {"a", "b"}},
-                  TTextCase{"\r\n", "a\r\n\r\nb", {"a", "", "b"}}, TTextCase{"\r\n", "a\r\rb", {"a", "", "b"}},
-                  TTextCase{"\r\n", "a\n\rb", {"a", "", "b"}}, TTextCase{"\r\n", "", {}},
-                  TTextCase{"\r\n", QByteArray("a\0b", 3), {"a"}}, TTextCase{"|", "a|b|", {"a", "b"}},
-                  TTextCase{"|", "a||b", {"a", "", "b"}}, TTextCase{"|", "a\r\nb", {"a\r\nb"}},
-                  TTextCase{"<>", "a<>b<", {"a", "b<"}}, TTextCase{"", "a\nb", {"a\nb"}}),
+  testing::Values(TAnsiTextCase{"\r\n", "a\rb\nc", {"a", "b", "c"}}, TAnsiTextCase{"\r\n", "a\r\nb\r\n", {"a", "b"}},
+                  TAnsiTextCase{"\r\n", "a\r\n\r\nb", {"a", "", "b"}}, TAnsiTextCase{"\r\n", "a\r\rb", {"a", "", "b"}},
+                  TAnsiTextCase{"\r\n", "a\n\rb", {"a", "", "b"}}, TAnsiTextCase{"\r\n", "", {}},
+                  TAnsiTextCase{"\r\n", QByteArray("a\0b", 3), {"a"}}, TAnsiTextCase{"|", "a|b|", {"a", "b"}},
+                  TAnsiTextCase{"|", "a||b", {"a", "", "b"}}, TAnsiTextCase{"|", "a\r\nb", {"a\r\nb"}},
+                  TAnsiTextCase{"<>", "a<>b<", {"a", "b<"}}, TAnsiTextCase{"", "a\nb", {"a\nb"}}),
   [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 TEST(AnsiStrings, TextEndsEveryLine)
@@ -216,13 +216,13 @@ TEST(AnsiStrings, TextEndsEveryLine)
   EXPECT_EQ(TAnsiStringList().GetTextStr(), QByteArray());
 }
 
-struct TDelimitedCase {
+struct TAnsiDelimitedCase {
   bool Strict;
   TStrings Strings;
   QByteArray Text;
 };
 
-class DelimitedText : public testing::TestWithParam<TDelimitedCase> {};
+class DelimitedText : public testing::TestWithParam<TAnsiDelimitedCase> {};
 
 TEST_P(DelimitedText, WritesAndReadsBack)
 {
@@ -238,11 +238,12 @@ TEST_P(DelimitedText, WritesAndReadsBack)
 
 INSTANTIATE_TEST_SUITE_P(
   AnsiStrings, DelimitedText,
-  testing::Values(TDelimitedCase{false, {""}, "\"\""}, TDelimitedCase{false, {"a b", "c"}, "\"a b\",c"},
-                  TDelimitedCase{false, {"x\"y"}, "\"x\"\"y\""}, TDelimitedCase{false, {"a,b", "c"}, "\"a,b\",c"},
-                  TDelimitedCase{false, {}, ""}, TDelimitedCase{false, {"a", "", "b"}, "a,,b"},
-                  TDelimitedCase{false, {"tab\there"}, "\"tab\there\""}, TDelimitedCase{true, {"a b", "c"}, "a b,c"},
-                  TDelimitedCase{true, {"a,b"}, "\"a,b\""}),
+  testing::Values(TAnsiDelimitedCase{false, {""}, "\"\""}, TAnsiDelimitedCase{false, {"a b", "c"}, "\"a b\",c"},
+                  TAnsiDelimitedCase{false, {"x\"y"}, "\"x\"\"y\""},
+                  TAnsiDelimitedCase{false, {"a,b", "c"}, "\"a,b\",c"}, TAnsiDelimitedCase{false, {}, ""},
+                  TAnsiDelimitedCase{false, {"a", "", "b"}, "a,,b"},
+                  TAnsiDelimitedCase{false, {"tab\there"}, "\"tab\there\""},
+                  TAnsiDelimitedCase{true, {"a b", "c"}, "a b,c"}, TAnsiDelimitedCase{true, {"a,b"}, "\"a,b\""}),
   [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 struct TReadDelimitedCase {

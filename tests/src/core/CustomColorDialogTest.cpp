@@ -27,9 +27,9 @@ constexpr std::array<TColor, 16> BuiltInColors = {
 
 QString ValueName(int index) { return u"CustomColor%1"_s.arg(index + 1); }
 
-using TDialogAction = std::function<void(QColorDialog&)>;
+using TColorDialogAction = std::function<void(QColorDialog&)>;
 
-void OnColorDialog(TDialogAction act) { OnModalDialog<QColorDialog>(std::move(act)); }
+void OnColorDialog(TColorDialogAction act) { OnModalDialog<QColorDialog>(std::move(act)); }
 
 std::array<TColor, 16> DialogCustomColors()
 {

@@ -13,7 +13,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // 2024-03-05, a Tuesday.
-constexpr TDateTime March5 = 45356;
+constexpr TDateTime March5Of2024 = 45356;
 
 TDateTime At(int hours, int minutes, int seconds, int msecs)
 {
@@ -39,17 +39,17 @@ INSTANTIATE_TEST_SUITE_P(DateTimeFormat, DayCount,
                                          TConversionCase{2.5, QDateTime(QDate(1900, 1, 1), QTime(12, 0))},
                                          // Before day zero the whole days count back while the time runs forwards.
                                          TConversionCase{-1.25, QDateTime(QDate(1899, 12, 29), QTime(6, 0))},
-                                         TConversionCase{March5 + At(14, 7, 9, 45),
+                                         TConversionCase{March5Of2024 + At(14, 7, 9, 45),
                                                          QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9, 45))}),
                          [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 TEST(DateTimeFormat, RoundsToTheMillisecondAndReadsDayZero)
 {
-  EXPECT_EQ(DateTimeToQDateTime(March5 + 0.99999999999), QDateTime(QDate(2024, 3, 6), QTime(0, 0)));
+  EXPECT_EQ(DateTimeToQDateTime(March5Of2024 + 0.99999999999), QDateTime(QDate(2024, 3, 6), QTime(0, 0)));
   EXPECT_EQ(DateTimeToQDateTime(-1.99999999999), QDateTime(QDate(1899, 12, 30), QTime(0, 0)));
   // Within day zero a negative value reads as the positive one.
   EXPECT_EQ(DateTimeToQDateTime(-0.75), QDateTime(QDate(1899, 12, 30), QTime(18, 0)));
-  EXPECT_EQ(DateTimeToQDateTime(March5, Qt::UTC).timeSpec(), Qt::UTC);
+  EXPECT_EQ(DateTimeToQDateTime(March5Of2024, Qt::UTC).timeSpec(), Qt::UTC);
 }
 
 struct TPatternCase {
@@ -84,7 +84,7 @@ using FormatInEnglish = TEnglishLocaleTest;
 
 TEST_F(FormatInEnglish, FormatsWithTheToolkitLetters)
 {
-  const TDateTime value = March5 + At(14, 7, 9, 45);
+  const TDateTime value = March5Of2024 + At(14, 7, 9, 45);
   EXPECT_EQ(FormatDateTime(u"yyyy-mm-dd hh:nn:ss.zzz"_s, value), u"2024-03-05 14:07:09.045"_s);
   EXPECT_EQ(FormatDateTime(u"h:nn am/pm"_s, value), u"2:07 pm"_s);
   EXPECT_EQ(FormatDateTime(u"d/m/yy"_s, value), u"5/3/24"_s);
@@ -94,7 +94,7 @@ TEST_F(FormatInEnglish, FormatsWithTheToolkitLetters)
 
 TEST_F(FormatInEnglish, LocaleFormatsStandInForTheirLetters)
 {
-  const TDateTime value = March5 + At(14, 7, 9, 45);
+  const TDateTime value = March5Of2024 + At(14, 7, 9, 45);
   EXPECT_EQ(FormatDateTime(u"ddddd"_s, value), u"3/5/24"_s);
   EXPECT_EQ(FormatDateTime(u"dddddd"_s, value), u"Tuesday, March 5, 2024"_s);
   EXPECT_EQ(FormatDateTime(u"t"_s, value), u"2:07 PM"_s);

@@ -1,6 +1,7 @@
 #include "core/DeverirOptions.h"
 #include "core/DeverirThreadCenter.h"
 #include "core/MainThread.h"
+#include "support/Waiting.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -16,16 +17,6 @@
 #include <sys/resource.h>
 
 namespace {
-
-// Serves the main thread's events until done() holds, for at most 20 seconds.
-template <class TDone>
-bool ProcessEventsUntil(TDone done)
-{
-  QDeadlineTimer deadline(20000);
-  while (!done() && !deadline.hasExpired())
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  return done();
-}
 
 class DeverirThreadCenterTest : public testing::Test {
 protected:

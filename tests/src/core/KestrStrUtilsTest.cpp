@@ -110,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
                   TFloatTextCase{"Inf", Infinity, u"INF"_s}, TFloatTextCase{"MinusInf", -Infinity, u"-INF"_s}),
   [](const auto& info) { return info.param.Name; });
 
-struct TSplitCase {
+struct TStrSplitCase {
   std::string Name;
   QString Text;
   QString Quote;
@@ -118,11 +118,11 @@ struct TSplitCase {
   QStringList Fields;
 };
 
-class SplitQuotedListCase : public testing::TestWithParam<TSplitCase> {};
+class SplitQuotedListCase : public testing::TestWithParam<TStrSplitCase> {};
 
 TEST_P(SplitQuotedListCase, AppendsTheFields)
 {
-  const TSplitCase& c = GetParam();
+  const TStrSplitCase& c = GetParam();
   QStringList list = {u"kept"_s};
   SplitQuotedList(list, c.Text, c.Quote, c.Delimiter);
   EXPECT_EQ(list, QStringList{u"kept"_s} + c.Fields);
@@ -130,25 +130,25 @@ TEST_P(SplitQuotedListCase, AppendsTheFields)
 
 INSTANTIATE_TEST_SUITE_P(
   Lines, SplitQuotedListCase,
-  testing::Values(TSplitCase{"TabsEmptyBetween", u"a\t\tb"_s, QString(), u"\t"_s, {u"a"_s, QString(), u"b"_s}},
-                  TSplitCase{"TrailingTab", u"a\t"_s, QString(), u"\t"_s, {u"a"_s, QString()}},
-                  TSplitCase{"LeadingTab", u"\tb"_s, QString(), u"\t"_s, {QString(), u"b"_s}},
-                  TSplitCase{"Empty", QString(), QString(), u"\t"_s, {QString()}},
-                  TSplitCase{"LoneTab", u"\t"_s, QString(), u"\t"_s, {QString(), QString()}},
-                  TSplitCase{"TwoTabs", u"\t\t"_s, QString(), u"\t"_s, {QString(), QString(), QString()}},
-                  TSplitCase{"BlanksAroundField", u"a\t b \tc"_s, QString(), u"\t"_s, {u"a"_s, u"b "_s, u"c"_s}},
-                  TSplitCase{"FirstFieldKeepsLeadingBlank", u" a"_s, QString(), u"\t"_s, {u" a"_s}},
-                  TSplitCase{"BlankBetweenTabs", u"a\t \tb"_s, QString(), u"\t"_s, {u"a"_s, QString(), u"b"_s}},
-                  TSplitCase{
+  testing::Values(TStrSplitCase{"TabsEmptyBetween", u"a\t\tb"_s, QString(), u"\t"_s, {u"a"_s, QString(), u"b"_s}},
+                  TStrSplitCase{"TrailingTab", u"a\t"_s, QString(), u"\t"_s, {u"a"_s, QString()}},
+                  TStrSplitCase{"LeadingTab", u"\tb"_s, QString(), u"\t"_s, {QString(), u"b"_s}},
+                  TStrSplitCase{"Empty", QString(), QString(), u"\t"_s, {QString()}},
+                  TStrSplitCase{"LoneTab", u"\t"_s, QString(), u"\t"_s, {QString(), QString()}},
+                  TStrSplitCase{"TwoTabs", u"\t\t"_s, QString(), u"\t"_s, {QString(), QString(), QString()}},
+                  TStrSplitCase{"BlanksAroundField", u"a\t b \tc"_s, QString(), u"\t"_s, {u"a"_s, u"b "_s, u"c"_s}},
+                  TStrSplitCase{"FirstFieldKeepsLeadingBlank", u" a"_s, QString(), u"\t"_s, {u" a"_s}},
+                  TStrSplitCase{"BlankBetweenTabs", u"a\t \tb"_s, QString(), u"\t"_s, {u"a"_s, QString(), u"b"_s}},
+                  TStrSplitCase{
                     "CommasEmptyBetween", u"a,,b,"_s, QString(), u","_s, {u"a"_s, QString(), u"b"_s, QString()}},
-                  TSplitCase{"ControlCharacterEndsField", u"a\u0001b"_s, QString(), u","_s, {u"a"_s, u"b"_s}},
-                  TSplitCase{"NulEndsText", u"a,b"_s + QChar(u'\0') + u",c"_s, QString(), u","_s, {u"a"_s, u"b"_s}},
-                  TSplitCase{"QuotedDelimiter", u"\"a,b\",c"_s, u"\""_s, u","_s, {u"a,b"_s, u"c"_s}},
-                  TSplitCase{"DoubledQuotesKept", u"\"a\"\"b\",c"_s, u"\""_s, u","_s, {u"a\"\"b"_s, u"c"_s}},
-                  TSplitCase{"QuotedLast", u"x,\"y\""_s, u"\""_s, u","_s, {u"x"_s, u"y"_s}},
-                  TSplitCase{"UnclosedQuoteLosesLastCharacter", u"\"abc"_s, u"\""_s, u","_s, {u"ab"_s}},
-                  TSplitCase{"LongQuoteNeverMatches", u"\"a\",b"_s, u"\"\""_s, u","_s, {u"\"a\""_s, u"b"_s}},
-                  TSplitCase{"LongDelimiterNeverMatches", u"a,b"_s, QString(), u",,"_s, {u"a,b"_s}}),
+                  TStrSplitCase{"ControlCharacterEndsField", u"a\u0001b"_s, QString(), u","_s, {u"a"_s, u"b"_s}},
+                  TStrSplitCase{"NulEndsText", u"a,b"_s + QChar(u'\0') + u",c"_s, QString(), u","_s, {u"a"_s, u"b"_s}},
+                  TStrSplitCase{"QuotedDelimiter", u"\"a,b\",c"_s, u"\""_s, u","_s, {u"a,b"_s, u"c"_s}},
+                  TStrSplitCase{"DoubledQuotesKept", u"\"a\"\"b\",c"_s, u"\""_s, u","_s, {u"a\"\"b"_s, u"c"_s}},
+                  TStrSplitCase{"QuotedLast", u"x,\"y\""_s, u"\""_s, u","_s, {u"x"_s, u"y"_s}},
+                  TStrSplitCase{"UnclosedQuoteLosesLastCharacter", u"\"abc"_s, u"\""_s, u","_s, {u"ab"_s}},
+                  TStrSplitCase{"LongQuoteNeverMatches", u"\"a\",b"_s, u"\"\""_s, u","_s, {u"\"a\""_s, u"b"_s}},
+                  TStrSplitCase{"LongDelimiterNeverMatches", u"a,b"_s, QString(), u",,"_s, {u"a,b"_s}}),
   [](const auto& info) { return info.param.Name; });
 
 struct TDelimitedCase {

@@ -13,29 +13,29 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-struct TTextCase {
+struct TKestrTextCase {
   std::string Name;
   QString Input;
   QString Expected;
 };
 
-class StripAcceleratorsCase : public testing::TestWithParam<TTextCase> {};
+class StripAcceleratorsCase : public testing::TestWithParam<TKestrTextCase> {};
 
 TEST_P(StripAcceleratorsCase, RemovesTheMarks) { EXPECT_EQ(StripAccelerators(GetParam().Input), GetParam().Expected); }
 
 INSTANTIATE_TEST_SUITE_P(Captions, StripAcceleratorsCase,
-                         testing::Values(TTextCase{"MarkBeforeFirstLetter", u"&File"_s, u"File"_s},
-                                         TTextCase{"MarkInside", u"Save &As..."_s, u"Save As..."_s},
-                                         TTextCase{"TrailingBracketGroup", u"Save (&S)"_s, u"Save "_s},
-                                         TTextCase{"BracketGroupInside", u"Open (&O) file"_s, u"Open  file"_s},
-                                         TTextCase{"OnlyTheMark", u"&"_s, QString()},
-                                         TTextCase{"BracketsAroundALoneMark", u"(&)"_s, u"()"_s},
-                                         TTextCase{"DoubledMarkLeavesOne", u"Fish && Chips"_s, u"Fish & Chips"_s},
-                                         TTextCase{"TrailingMark", u"Next&"_s, u"Next"_s},
-                                         TTextCase{"GroupAtTheStartIsNoGroup", u"&S)"_s, u"S)"_s},
-                                         TTextCase{"TripleMark", u"a&&&b"_s, u"a&b"_s},
-                                         TTextCase{"NoMark", u"Close"_s, u"Close"_s},
-                                         TTextCase{"Empty", QString(), QString()}),
+                         testing::Values(TKestrTextCase{"MarkBeforeFirstLetter", u"&File"_s, u"File"_s},
+                                         TKestrTextCase{"MarkInside", u"Save &As..."_s, u"Save As..."_s},
+                                         TKestrTextCase{"TrailingBracketGroup", u"Save (&S)"_s, u"Save "_s},
+                                         TKestrTextCase{"BracketGroupInside", u"Open (&O) file"_s, u"Open  file"_s},
+                                         TKestrTextCase{"OnlyTheMark", u"&"_s, QString()},
+                                         TKestrTextCase{"BracketsAroundALoneMark", u"(&)"_s, u"()"_s},
+                                         TKestrTextCase{"DoubledMarkLeavesOne", u"Fish && Chips"_s, u"Fish & Chips"_s},
+                                         TKestrTextCase{"TrailingMark", u"Next&"_s, u"Next"_s},
+                                         TKestrTextCase{"GroupAtTheStartIsNoGroup", u"&S)"_s, u"S)"_s},
+                                         TKestrTextCase{"TripleMark", u"a&&&b"_s, u"a&b"_s},
+                                         TKestrTextCase{"NoMark", u"Close"_s, u"Close"_s},
+                                         TKestrTextCase{"Empty", QString(), QString()}),
                          [](const auto& info) { return info.param.Name; });
 
 TEST(KestrUtils, BlendColorsRoundsHalvesToEven)

@@ -27,7 +27,7 @@ namespace {
 const QString Classes = u"\\SOFTWARE\\Classes\\"_s;
 const QString AppKey = u"Applications\\DeverirDravent3.exe"_s;
 
-std::optional<QString> ReadText(const QString& key, const QString& name)
+std::optional<QString> ReadRegistryText(const QString& key, const QString& name)
 {
   TDeverirRegistry registry;
   if (!registry.OpenKeyReadOnly(Classes + key))
@@ -136,7 +136,7 @@ TEST_F(ShellRegistrationTest, AFirstRegistrationWritesEveryEntry)
   RegisterAll(false);
 
   for (const TEntry& entry : OwnEntries)
-    EXPECT_EQ(ReadText(entry.Key, entry.Name), Expand(entry.Data))
+    EXPECT_EQ(ReadRegistryText(entry.Key, entry.Name), Expand(entry.Data))
       << entry.Key.toStdString() << " " << entry.Name.toStdString();
   TDeverirRegistry registry;
   for (const QString& extension : {u".qbi"_s, u".qcharts"_s})
@@ -160,7 +160,7 @@ TEST_P(ForeignEntryTest, CommandsStayUnlessForcedNamesAreRewritten)
       return entry.Key == foreign.Entry.Key && entry.Name == foreign.Entry.Name;
     });
     ASSERT_NE(own, OwnEntries.end());
-    EXPECT_EQ(ReadText(foreign.Entry.Key, foreign.Entry.Name), kept ? foreign.Entry.Data : Expand(own->Data))
+    EXPECT_EQ(ReadRegistryText(foreign.Entry.Key, foreign.Entry.Name), kept ? foreign.Entry.Data : Expand(own->Data))
       << foreign.Entry.Key.toStdString() << " " << foreign.Entry.Name.toStdString();
   }
 }

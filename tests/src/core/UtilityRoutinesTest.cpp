@@ -1,6 +1,8 @@
 // Splitting file extensions and opening files, addresses and programs through the desktop.
 #include "core/UtilityRoutines.h"
 
+#include "support/OpenedUrls.h"
+
 #include <QDeadlineTimer>
 #include <QDesktopServices>
 #include <QDir>
@@ -52,28 +54,6 @@ INSTANTIATE_TEST_SUITE_P(
                   TExtensionCase{"Empty", QString(), QString(), QString()}),
   [](const auto& info) { return info.param.Name; });
 
-// Catches what ShellOpen hands to the desktop.
-class TOpenedUrls : public QObject {
-  Q_OBJECT
-public:
-  explicit TOpenedUrls(QStringList schemes) : FSchemes(std::move(schemes))
-  {
-    for (const QString& scheme : FSchemes)
-      QDesktopServices::setUrlHandler(scheme, this, "Open");
-  }
-  ~TOpenedUrls() override
-  {
-    for (const QString& scheme : FSchemes)
-      QDesktopServices::unsetUrlHandler(scheme);
-  }
-  Q_INVOKABLE void Open(const QUrl& url) { Urls.append(url); }
-
-  QList<QUrl> Urls;
-
-private:
-  QStringList FSchemes;
-};
-
 TEST(UtilityRoutines, ShellOpenHandsFilesAndAddressesToTheDesktop)
 {
   TOpenedUrls opened({u"deverir"_s, u"https"_s, u"file"_s});
@@ -111,5 +91,3 @@ TEST(UtilityRoutines, ShellOpenRunsAProgramWithItsParameters)
 }
 
 } // namespace
-
-#include "UtilityRoutinesTest.moc"

@@ -42,6 +42,22 @@ TEST_F(LibraryLoaderTest, MissingEntryKeepsTheLibraryAndTheEntriesBeforeIt)
   EXPECT_EQ(LogLines.last(), u"unloaded libcf.so"_s);
 }
 
+TEST_F(LibraryLoaderTest, AReloadLeavesNoEntryOfTheEarlierLoadBound)
+{
+  LoadLibVF();
+  ASSERT_NE(LibVF::vf_viewZoomReset, nullptr);
+  UnloadLibVF();
+  UseVariant(u"vf-no-viewzoomreset"_s, u"libvf.so"_s);
+
+  LoadLibVF();
+
+  EXPECT_EQ(LibVFLoadState(), lsEntryMissing);
+  EXPECT_NE(LibVF::vf_registerCallback, nullptr);
+  EXPECT_EQ(LibVF::vf_viewZoomReset, nullptr);
+  EXPECT_EQ(LibVF::vf_viewSetZoomRatio, nullptr);
+  UnloadLibVF();
+}
+
 TEST_F(LibraryLoaderTest, ParserKeepsItsStateAcrossUnload)
 {
   UseVariant(u"qparser-no-idequote"_s, u"libqparser.so"_s);

@@ -9,6 +9,7 @@
 
 #include "src/theme/ThemeFixture.h"
 
+#include <QApplication>
 #include <QFormLayout>
 #include <QVBoxLayout>
 

@@ -14,6 +14,7 @@
 
 #include "support/LibraryFolderFixture.h"
 #include "support/ScopedEntry.h"
+#include "support/ScreenScale.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -30,21 +31,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-float TestScale = 1.0f;
-
-float FixedScale(const QScreen*) { return TestScale; }
-
-// Puts the program's screens at a scale of the test's choosing while it lives.
-class TScreenScale {
-public:
-  explicit TScreenScale(float scale) : FSaved(SetScreenScaleFunc(FixedScale)) { TestScale = scale; }
-  ~TScreenScale() { SetScreenScaleFunc(FSaved); }
-  void Set(float scale) { TestScale = scale; }
-
-private:
-  TScreenScaleFunc FSaved;
-};
 
 TEST(ScaledFonts, OneCopyPerFontAndDensityWithOnlyNameAndSize)
 {

@@ -18,7 +18,7 @@ namespace {
 
 using AIAssistantOptionsTest = TAIAssistantFixture;
 
-QStringList Names(const std::vector<TCMAIAssistantConfig*>& configs)
+QStringList ConfigNames(const std::vector<TCMAIAssistantConfig*>& configs)
 {
   QStringList names;
   for (const TCMAIAssistantConfig* config : configs)
@@ -233,7 +233,7 @@ TEST_F(AIAssistantOptionsTest, ConfigurationsSortByNameInNaturalOrder)
   LoadAIAssistantOptions();
 
   EXPECT_EQ(LoadedNames(), (QStringList{u"alpha"_s, u"model 2"_s, u"Model 9"_s, u"Model 10"_s}));
-  EXPECT_EQ(Names(VisibleAIAssistantConfigs), (QStringList{u"alpha"_s, u"model 2"_s, u"Model 10"_s}));
+  EXPECT_EQ(ConfigNames(VisibleAIAssistantConfigs), (QStringList{u"alpha"_s, u"model 2"_s, u"Model 10"_s}));
 }
 
 TEST_F(AIAssistantOptionsTest, TheNamedConfigurationIsTheDefaultEvenWhenHidden)

@@ -70,7 +70,7 @@ QByteArray ValueOf(const TNamedValues& set, const QByteArray& name)
   return "<absent>";
 }
 
-QList<QByteArray> NamesOf(const TNamedValues& set)
+QList<QByteArray> ValueNames(const TNamedValues& set)
 {
   QList<QByteArray> names;
   for (const auto& entry : set)
@@ -167,8 +167,8 @@ TEST_F(UsageStatisticsTest, TheLibrarySetGoesFirstAndTheApplicationSetAfterIt)
   WriteUsageStatisticsSettings();
 
   EXPECT_EQ(Record.Calls, QStringList({u"create 1"_s, u"library 1"_s, u"create 2"_s, u"application 2 1"_s}));
-  EXPECT_EQ(NamesOf(LibrarySet()), QList<QByteArray>({"DBDir", "VerifyCACertificate", "UseProxy", "ProxyType",
-                                                      "ProxyHost", "ProxyPort", "ProxyUserName", "ProxyPassword"}));
+  EXPECT_EQ(ValueNames(LibrarySet()), QList<QByteArray>({"DBDir", "VerifyCACertificate", "UseProxy", "ProxyType",
+                                                         "ProxyHost", "ProxyPort", "ProxyUserName", "ProxyPassword"}));
   EXPECT_EQ(ValueOf(LibrarySet(), "DBDir"), (DataFolders.DataFolder + u"/stats/"_s).toUtf8());
 }
 
@@ -286,7 +286,7 @@ TEST_F(UsageStatisticsTest, TheProxyPasswordGoesOnlyInTheCoreLibrarysEncipheredF
       EXPECT_FALSE(value.contains(password.toUtf8())) << name.constData();
 }
 
-struct TOptionCase {
+struct TStatOptionCase {
   const char* Name;
   TDeverirTheme Theme;
   TLanguageID Language;
@@ -294,13 +294,13 @@ struct TOptionCase {
   TNamedValues Expected; // "<absent>" for a value that must not be sent
 };
 
-void PrintTo(const TOptionCase& c, std::ostream* out) { *out << c.Name; }
+void PrintTo(const TStatOptionCase& c, std::ostream* out) { *out << c.Name; }
 
-class StatisticsOptionTest : public UsageStatisticsTest, public testing::WithParamInterface<TOptionCase> {};
+class StatisticsOptionTest : public UsageStatisticsTest, public testing::WithParamInterface<TStatOptionCase> {};
 
 TEST_P(StatisticsOptionTest, TheReportedOptionsFollowTheLoadedOnes)
 {
-  const TOptionCase& c = GetParam();
+  const TStatOptionCase& c = GetParam();
   DeverirOptions.DeverirTheme = c.Theme;
   DeverirOptions.UILanguage = c.Language;
   DeverirOptions.StartupOption = c.StartupOption;
@@ -314,24 +314,24 @@ TEST_P(StatisticsOptionTest, TheReportedOptionsFollowTheLoadedOnes)
 INSTANTIATE_TEST_SUITE_P(
   Options, StatisticsOptionTest,
   testing::Values(
-    TOptionCase{"LightEnglishObjectsTab",
-                themeWindows,
-                1,
-                0,
-                {{"Option:DarkMode", "N"}, {"Option:Language", "EN"}, {"Option:StartupStyle", "ObjectsTab"}}},
-    TOptionCase{"DarkGermanContinue",
-                themeDark,
-                6,
-                1,
-                {{"Option:DarkMode", "Y"},
-                 {"Option:Language", "DE"},
-                 {"App:Language", "EN"},
-                 {"Option:StartupStyle", "Continue"}}},
-    TOptionCase{
+    TStatOptionCase{"LightEnglishObjectsTab",
+                    themeWindows,
+                    1,
+                    0,
+                    {{"Option:DarkMode", "N"}, {"Option:Language", "EN"}, {"Option:StartupStyle", "ObjectsTab"}}},
+    TStatOptionCase{"DarkGermanContinue",
+                    themeDark,
+                    6,
+                    1,
+                    {{"Option:DarkMode", "Y"},
+                     {"Option:Language", "DE"},
+                     {"App:Language", "EN"},
+                     {"Option:StartupStyle", "Continue"}}},
+    TStatOptionCase{
       "SpecificTabs", themeWindows, 4, 2, {{"Option:Language", "JP"}, {"Option:StartupStyle", "SpecificTabs"}}},
-    TOptionCase{"UnknownStartupStyleIsLeftOut", themeWindows, 1, 3, {{"Option:StartupStyle", "<absent>"}}},
-    TOptionCase{"NegativeStartupStyleIsLeftOut", themeWindows, 1, -1, {{"Option:StartupStyle", "<absent>"}}}),
-  [](const testing::TestParamInfo<TOptionCase>& info) { return std::string(info.param.Name); });
+    TStatOptionCase{"UnknownStartupStyleIsLeftOut", themeWindows, 1, 3, {{"Option:StartupStyle", "<absent>"}}},
+    TStatOptionCase{"NegativeStartupStyleIsLeftOut", themeWindows, 1, -1, {{"Option:StartupStyle", "<absent>"}}}),
+  [](const testing::TestParamInfo<TStatOptionCase>& info) { return std::string(info.param.Name); });
 
 struct TAICase {
   const char* Name;

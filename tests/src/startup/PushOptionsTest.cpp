@@ -12,6 +12,7 @@
 #include "EngineObjectStore.h"
 
 #include "src/model/AIAssistantFixture.h"
+#include "support/EngineObjectProperties.h"
 #include "support/FacadeContext.h"
 #include "support/QtPrinters.h"
 
@@ -32,12 +33,6 @@ using Engine::TPropertyValue;
 using TProperties = std::map<int32_t, TPropertyValue>;
 
 const QString ProxyPassword = u"pässwörd-🙂"_s;
-
-TProperties Properties(TDeverirHandle object)
-{
-  const std::optional<Engine::TObjectContents> contents = Engine::ReadObjectContents(object);
-  return contents ? contents->Properties : TProperties();
-}
 
 // Every pushed option away from its default, so that a value left out or taken from the wrong
 // option shows.

@@ -17,6 +17,8 @@
 #include "theme/ThemeStyle.h"
 #include "workspace/ChartsObjectImages.h"
 
+#include "WorkspaceWindowFixture.h"
+#include "support/LinkCatcher.h"
 #include "support/ModalDialogs.h"
 
 #include "WorkspaceWindowFixture.h"
@@ -29,6 +31,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
@@ -316,15 +319,6 @@ TEST_F(WorkspaceWindow, CaptionTexts)
   EXPECT_EQ(window->windowTitle(), u"Deverir Dravent"_s);
 }
 
-// Receives the links the desktop would open.
-class TLinkCatcher : public QObject {
-  Q_OBJECT
-public:
-  QList<QUrl> Opened;
-public slots:
-  void Open(const QUrl& url) { Opened.append(url); }
-};
-
 TEST_F(WorkspaceWindow, LinksOfAWorkspaceOpenOnlyForTheWeb)
 {
   TLinkCatcher catcher;
@@ -378,5 +372,3 @@ TEST_F(WorkspaceWindow, ScreenshotsOfTheSampleInBothThemes)
 }
 
 } // namespace
-
-#include "ChartsWorkspaceDesignFormTest.moc"

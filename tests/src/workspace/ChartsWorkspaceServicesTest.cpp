@@ -30,6 +30,10 @@
 #include "support/FacadeContext.h"
 
 #include "WorkspaceWindowFixture.h"
+#include "platform/DeverirRegistry.h"
+#include "src/platform/TemporaryRegistry.h"
+#include "support/FacadeContext.h"
+#include "support/LinkCatcher.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -40,6 +44,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QListView>
+#include <QListWidget>
 #include <QMenu>
 #include <QPointer>
 #include <QSet>
@@ -188,15 +193,6 @@ TEST(WorkspacePrinting, PrintTypesAndDialogsOfTheFormats)
 }
 
 // --- Dashboard workspace events and secondary windows ----------------------------------------
-
-// Receives the links the desktop would open.
-class TLinkCatcher : public QObject {
-  Q_OBJECT
-public:
-  QList<QUrl> Opened;
-public slots:
-  void Open(const QUrl& url) { Opened.append(url); }
-};
 
 TEST_F(WorkspaceServices, ADashboardLinkOpensThroughTheWindowOnlyForTheWeb)
 {
