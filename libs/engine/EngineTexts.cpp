@@ -15,4 +15,14 @@ char* DuplicateText(const QByteArray& text)
 
 void FreeText(char* text) { std::free(text); }
 
+QString MessageName(const QString& name)
+{
+  if (name.size() <= MessageNameLength)
+    return name;
+  qsizetype length = MessageNameLength;
+  if (name.at(length - 1).isHighSurrogate())
+    --length;
+  return name.left(length) + QChar(0x2026);
+}
+
 } // namespace Engine
