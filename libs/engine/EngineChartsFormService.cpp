@@ -1077,53 +1077,55 @@ bool TChartsWorkspaceService::OpenChartDesign(TDeverirHandle chart)
 
 void TChartsWorkspaceService::StartChartRead(TDeverirHandle chart, const TChartDataRequest& request)
 {
-  StartWorker([this, chart, request] {
+  const TDeverirHandle context = Context();
+  StartWorker([this, chart, request, context] {
+    TChartData data;
     try {
-      ReadChartData(chart, request);
+      data = ReadChartData(request);
     } catch (...) {
+      data.Error = LocaliseText(u"The chart's data could not be read."_s);
     }
+    const QString error = data.Error;
+    const auto rows = int64_t(data.Rows.size());
+    // The read is over before anyone hears of it: an ask from then on reads anew.
     std::optional<TChartDataRequest> next;
     {
       const std::lock_guard lock(FChartsLock);
-      const auto read = FChartReads.find(chart);
-      if (read == FChartReads.end())
-        return;
-      next.swap(read->second.Next);
-      if (next)
-        read->second.Reading = ReadingOf(*next);
-      else
-        FChartReads.erase(read);
+      FChartData.insert_or_assign(chart, std::move(data));
+      if (const auto read = FChartReads.find(chart); read != FChartReads.end()) {
+        next.swap(read->second.Next);
+        if (next)
+          read->second.Reading = ReadingOf(*next);
+        else
+          FChartReads.erase(read);
+      }
     }
+    AnnounceChartData(chart, context, error, rows);
     if (next)
       StartChartRead(chart, *next);
   });
 }
 
-void TChartsWorkspaceService::ReadChartData(TDeverirHandle chart, const TChartDataRequest& request)
+TChartData TChartsWorkspaceService::ReadChartData(const TChartDataRequest& request)
 {
-  const TDeverirHandle context = Context();
-  QString error = request.Error;
-  int64_t rows = 0;
-  if (error.isEmpty()) {
-    TConnectionPool::TLease lease = FConnectionPool.Acquire(request.Connection, error);
-    if (lease) {
-      TChartData data = ComputeChartData(lease.Executor(), request.Query);
-      error = data.Error;
-      rows = data.Rows.size();
-      if (!error.isEmpty())
-        lease.Drop();
-      const std::lock_guard lock(FChartsLock);
-      FChartData.insert_or_assign(chart, std::move(data));
-    }
-  }
-  if (!error.isEmpty()) {
-    // The chart's view says why it has nothing to draw.
-    TChartData failed;
-    failed.Error = error;
-    const std::lock_guard lock(FChartsLock);
-    FChartData.insert_or_assign(chart, std::move(failed));
-  }
-  // The view shows the new data before the designer hears that it came.
+  TChartData data;
+  data.Error = request.Error;
+  if (!data.Error.isEmpty())
+    return data;
+  TConnectionPool::TLease lease = FConnectionPool.Acquire(request.Connection, data.Error);
+  if (!lease)
+    return data;
+  data = ComputeChartData(lease.Executor(), request.Query);
+  if (!data.Error.isEmpty())
+    lease.Drop();
+  return data;
+}
+
+void TChartsWorkspaceService::AnnounceChartData(TDeverirHandle chart, TDeverirHandle context, const QString& error,
+                                                int64_t rows)
+{
+  // The view shows the new data before the designer hears that it came; a chart without data
+  // says why in its view.
   UpdateChartDiagram(chart);
   NotificationPostToContext(context, "ChartsChartDataFetched", chart, reinterpret_cast<void*>(rows));
   if (error.isEmpty())

@@ -286,10 +286,11 @@ private:
   void StartWorker(std::function<void()> work);
   // Waits for the work queued and running, then closes the connections it used.
   void JoinWorkers();
-  // Reads the chart's data on a thread of the service; once done, starts the read that asked
-  // meanwhile, if any.
+  // Reads the chart's data on a thread of the service, keeps it, announces it, and then starts
+  // the read that asked meanwhile, if any.
   void StartChartRead(TDeverirHandle chart, const TChartDataRequest& request);
-  void ReadChartData(TDeverirHandle chart, const TChartDataRequest& request);
+  TChartData ReadChartData(const TChartDataRequest& request);
+  void AnnounceChartData(TDeverirHandle chart, TDeverirHandle context, const QString& error, int64_t rows);
 
   std::mutex FChartsLock;
   const TDeverirHandle FCharts;

@@ -274,7 +274,9 @@ void PaintValue(QPainter& painter, const TLayout& layout, const TSceneMark& mark
 void PaintTile(QPainter& painter, const TLayout& layout, const TSceneMark& mark, const TTheme& theme, bool hovered)
 {
   const QRectF box = layout.Map(mark.Rect);
-  QColor fill = Mix(theme.Background, SeriesColour(0, theme.Dark), 0.12 + 0.88 * std::clamp(mark.Intensity, 0.0, 1.0));
+  // The highest value takes the series colour itself; the lowest keeps a tint of it.
+  QColor fill =
+    Mix(theme.Background, SeriesColour(0, theme.Dark), 1 - 0.88 * (1 - std::clamp(mark.Intensity, 0.0, 1.0)));
   if (hovered)
     fill = Mix(fill, theme.Foreground, 0.2);
   painter.fillRect(box, fill);
