@@ -115,9 +115,7 @@ void EngineBesideDirectGroupBy(benchmark::State& state)
         benchmark::DoNotOptimize(rows.size());
         return SecondsSince(clock);
       };
-      for (auto _ : state)
-        if (!Rounds.Round(state, engine, direct))
-          break;
+      Rounds.Run(state, engine, direct);
     }
     db.close();
   }
@@ -129,9 +127,8 @@ void EngineBesideDirectGroupBy(benchmark::State& state)
 constexpr double MinSeconds = 6;
 BENCHMARK(EngineBesideDirectGroupBy)
   ->Name("ChartData/engine-beside-direct-group-by")
-  ->UseManualTime()
-  ->MinTime(MinSeconds)
-  ->Unit(benchmark::kMillisecond);
+  ->Apply(InterleavedTiming)
+  ->MinTime(MinSeconds);
 
 // Takes --database= and --rows= out of the arguments before Google Benchmark reads them.
 void TakeOwnArguments(int& argc, char** argv, QString& database, long long& rows)
@@ -163,8 +160,7 @@ int main(int argc, char** argv)
   QString database;
   long long rows = 1000000;
   TakeOwnArguments(argc, argv, database, rows);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv))
+  if (!StartBenchmarks(argc, argv))
     return 1;
 
   QTemporaryDir folder;
@@ -177,8 +173,7 @@ int main(int argc, char** argv)
     }
   }
   const double peakBefore = PeakResidentMegabytes();
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  RunBenchmarks();
 
   if (Rounds.Rounds() > 0) {
     const double ratio = Rounds.MedianRatio();

@@ -12,6 +12,7 @@
 // later runs reuse it. The default folder is samples-<N> beside the build's samples folder.
 #include "InterleavedRounds.h"
 #include "LargeSample.h"
+#include "OpenedWorkspace.h"
 
 #include "EngineCallbacks.h"
 #include "EngineChartQuery.h"
@@ -65,35 +66,19 @@ private:
   QEventLoop& FLoop;
 };
 
-struct TOpenWorkspace {
-  TDeverirHandle Context = 0;
-  TDeverirHandle Handle = 0;
-  std::shared_ptr<Engine::TChartsWorkspaceService> Service;
+// The sample opened, and its chart of the name asked for.
+struct TOpenWorkspace : TOpenedWorkspace {
   TDeverirHandle Chart = 0;
-  QString Error;
 
-  TOpenWorkspace()
+  TOpenWorkspace() : TOpenedWorkspace(WorkspacePath)
   {
-    Context = Engine::ContextCreate(0);
-    Handle = Engine::CreateFormService(Context, Engine::FormTypeChartsWorkspace);
-    Service = std::dynamic_pointer_cast<Engine::TChartsWorkspaceService>(Engine::FindFormService(Handle));
-    Service->Open();
-    Service->PrepareExternalFileSource(WorkspacePath, 0);
-    if (!Service->Fetch()) {
-      Error = Service->LastError();
+    if (!Error.isEmpty())
       return;
-    }
     for (const TDeverirHandle chart : Service->Objects(Engine::ChartsProp::Charts))
       if (Engine::ReadText(chart, Engine::ChartProp::Name) == ChartName)
         Chart = chart;
     if (!Chart)
       Error = u"The workspace has no chart named "_s + ChartName;
-  }
-  ~TOpenWorkspace()
-  {
-    Service.reset();
-    Engine::DeleteFormService(Handle);
-    Engine::ContextRelease(Context);
   }
 };
 
@@ -147,9 +132,7 @@ void OpenBesideDataAlone(benchmark::State& state)
     benchmark::DoNotOptimize(data.Rows.size());
     return seconds;
   };
-  for (auto _ : state)
-    if (!Rounds.Round(state, open, dataAlone))
-      break;
+  Rounds.Run(state, open, dataAlone);
   view->removeEventFilter(&firstPaint);
   delete view;
 }
@@ -157,9 +140,8 @@ void OpenBesideDataAlone(benchmark::State& state)
 constexpr double MinSeconds = 6;
 BENCHMARK(OpenBesideDataAlone)
   ->Name("ChartOpen/open-until-first-paint-beside-data-alone")
-  ->UseManualTime()
-  ->MinTime(MinSeconds)
-  ->Unit(benchmark::kMillisecond);
+  ->Apply(InterleavedTiming)
+  ->MinTime(MinSeconds);
 
 } // namespace
 
@@ -170,16 +152,12 @@ int main(int argc, char** argv)
   QApplication application(argc, argv);
   RecordMainThread();
   TLargeSample sample;
-  TakeLargeSampleArguments(argc, argv, sample, [](const char* argument) {
+  WorkspacePath = StartLargeSampleBenchmarks(argc, argv, sample, [](const char* argument) {
     if (std::strncmp(argument, "--chart=", 8) != 0)
       return false;
     ChartName = QString::fromLocal8Bit(argument + 8);
     return true;
   });
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv))
-    return 1;
-  WorkspacePath = PrepareLargeSample(sample);
   if (WorkspacePath.isEmpty())
     return 1;
   const long long rows = sample.Rows;
@@ -194,8 +172,7 @@ int main(int argc, char** argv)
   TCCCallbackSet callbacks = Engine::Callbacks();
   callbacks.QueueInMainThread = QueueInMainThread;
   Engine::RegisterCallbacks(callbacks);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  RunBenchmarks();
   UnloadLibVF();
 
   if (Rounds.Rounds() > 0)

@@ -14,13 +14,12 @@
 // later runs reuse it. The default folder is samples-<N> beside the build's samples folder.
 #include "InterleavedRounds.h"
 #include "LargeSample.h"
+#include "OpenedWorkspace.h"
 
 #include "EngineChartQuery.h"
 #include "EngineChartsFormService.h"
 #include "EngineChartsWorkspace.h"
 #include "EngineConnections.h"
-#include "EngineContext.h"
-#include "EngineFormServices.h"
 #include "EngineNotifications.h"
 
 #include <QCoreApplication>
@@ -65,33 +64,21 @@ void Receive(void*, void*, const char*, const char*, TDeverirHandle, void*, void
   Fetched.Arrived.notify_all();
 }
 
-struct TOpenWorkspace {
-  TDeverirHandle Context = 0;
+// The sample opened, its notification of chart data observed, and its dashboard's charts.
+struct TOpenWorkspace : TOpenedWorkspace {
   TDeverirHandle Center = 0;
-  TDeverirHandle Handle = 0;
-  std::shared_ptr<Engine::TChartsWorkspaceService> Service;
   TDeverirHandle Dashboard = 0;
   std::vector<TDeverirHandle> Charts;
-  QString Error;
 
-  TOpenWorkspace()
+  TOpenWorkspace() : TOpenedWorkspace(WorkspacePath)
   {
-    Context = Engine::ContextCreate(0);
     Center = Engine::NotificationCenterCreate(Context, Receive);
     Engine::NotificationAddObserver(Center, {this, this, "OnChartsChartDataFetched", "ChartsChartDataFetched", 0, {}});
-    Handle = Engine::CreateFormService(Context, Engine::FormTypeChartsWorkspace);
-    Service = std::dynamic_pointer_cast<Engine::TChartsWorkspaceService>(Engine::FindFormService(Handle));
-    Service->Open();
-    Service->PrepareExternalFileSource(WorkspacePath, 0);
-    if (!Service->Fetch()) {
-      Error = Service->LastError();
-      return;
-    }
     const Engine::TObjectList dashboards = Service->Objects(Engine::ChartsProp::Dashboards);
-    if (dashboards.empty()) {
+    if (Error.isEmpty() && dashboards.empty())
       Error = u"The workspace has no dashboard."_s;
+    if (!Error.isEmpty())
       return;
-    }
     Dashboard = dashboards.front();
     for (const TDeverirHandle item : Engine::ReadChildren(Dashboard, Engine::DashboardProp::DashboardCharts)) {
       const TDeverirHandle chart = Engine::ReadHandle(item, Engine::DashboardChartProp::SourceChart);
@@ -99,13 +86,7 @@ struct TOpenWorkspace {
         Charts.push_back(chart);
     }
   }
-  ~TOpenWorkspace()
-  {
-    Service.reset();
-    Engine::DeleteFormService(Handle);
-    Engine::NotificationCenterFree(Center);
-    Engine::ContextRelease(Context);
-  }
+  ~TOpenWorkspace() { Engine::NotificationCenterFree(Center); }
 };
 
 // Runs a statement and fetches its rows, as the engine does, without anything around it.
@@ -200,17 +181,14 @@ void RefreshBesideDirectStatements(benchmark::State& state)
     }
     return seconds;
   };
-  for (auto _ : state)
-    if (!Rounds.Round(state, refresh, direct))
-      break;
+  Rounds.Run(state, refresh, direct);
 }
 
 constexpr double MinSeconds = 10;
 BENCHMARK(RefreshBesideDirectStatements)
   ->Name("DashboardRefresh/service-beside-direct-statements")
-  ->UseManualTime()
-  ->MinTime(MinSeconds)
-  ->Unit(benchmark::kMillisecond);
+  ->Apply(InterleavedTiming)
+  ->MinTime(MinSeconds);
 
 } // namespace
 
@@ -218,15 +196,10 @@ int main(int argc, char** argv)
 {
   QCoreApplication application(argc, argv);
   TLargeSample sample;
-  TakeLargeSampleArguments(argc, argv, sample);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv))
-    return 1;
-  WorkspacePath = PrepareLargeSample(sample);
+  WorkspacePath = StartLargeSampleBenchmarks(argc, argv, sample);
   if (WorkspacePath.isEmpty())
     return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  RunBenchmarks();
   if (Rounds.Rounds() > 0)
     std::printf("dashboard of %lld charts on %lld orders, %d threads, medians of %d interleaved rounds: refresh "
                 "%.2f ms, the same statements directly %.2f ms, ratio %.3f (goal <= 1.15)\n",

@@ -17,6 +17,18 @@ double Median(std::vector<double> values)
 
 } // namespace
 
+bool StartBenchmarks(int& argc, char** argv)
+{
+  benchmark::Initialize(&argc, argv);
+  return !benchmark::ReportUnrecognizedArguments(argc, argv);
+}
+
+void RunBenchmarks()
+{
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+}
+
 bool TInterleavedRounds::Round(benchmark::State& state, const TSide& measured, const TSide& yardstick)
 {
   const bool measuredFirst = FMeasured.size() % 2 == 0;
@@ -30,6 +42,13 @@ bool TInterleavedRounds::Round(benchmark::State& state, const TSide& measured, c
   FYardstick.push_back(second);
   state.SetIterationTime(first + second);
   return true;
+}
+
+void TInterleavedRounds::Run(benchmark::State& state, const TSide& measured, const TSide& yardstick)
+{
+  for (auto _ : state)
+    if (!Round(state, measured, yardstick))
+      break;
 }
 
 double TInterleavedRounds::MedianRatio() const

@@ -101,27 +101,22 @@ void DeverirDraventBesideBareWindow(benchmark::State& state)
     }
     return seconds;
   };
-  for (auto _ : state)
-    if (!Rounds.Round(state, program, bare))
-      break;
+  Rounds.Run(state, program, bare);
 }
 
 BENCHMARK(DeverirDraventBesideBareWindow)
   ->Name("StartupToFirstWindow/deverir-dravent-beside-bare-window")
-  ->UseManualTime()
-  ->Iterations(RoundCount)
-  ->Unit(benchmark::kMillisecond);
+  ->Apply(InterleavedTiming)
+  ->Iterations(RoundCount);
 
 } // namespace
 
 int main(int argc, char** argv)
 {
   QCoreApplication application(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv))
+  if (!StartBenchmarks(argc, argv))
     return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  RunBenchmarks();
   if (Rounds.Rounds() > 0)
     std::printf("start-up to first window, medians of %d interleaved rounds: deverir-dravent %.1f ms, bare window "
                 "%.1f ms, ratio %.2f (goal <= 2)\n",

@@ -118,9 +118,7 @@ void WindowBesideEngine(benchmark::State& state)
     }
     return seconds;
   };
-  for (auto _ : state)
-    if (!Rounds.Round(state, windowSide, engineSide))
-      break;
+  Rounds.Run(state, windowSide, engineSide);
   MeanTicks = Rounds.Rounds() > 0 ? double(totalTicks) / Rounds.Rounds() : 0;
   LongestGapSeconds = double(longestGap) / 1e9;
   delete window;
@@ -130,9 +128,8 @@ void WindowBesideEngine(benchmark::State& state)
 constexpr double MinSeconds = 6;
 BENCHMARK(WindowBesideEngine)
   ->Name("WorkspaceOpen/window-until-listed-beside-engine-open-and-fetch")
-  ->UseManualTime()
-  ->MinTime(MinSeconds)
-  ->Unit(benchmark::kMillisecond);
+  ->Apply(InterleavedTiming)
+  ->MinTime(MinSeconds);
 
 // The program's services the window leans on: the facade over the core library, the thread
 // center, the notification center, the object rows and the images; the core library's messages
@@ -157,8 +154,7 @@ int RunWithServices()
   SetMessagePresenter([](const QString& message, int) { std::fprintf(stderr, "%s\n", qPrintable(message)); });
   QGuiApplication::setQuitOnLastWindowClosed(false);
 
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  RunBenchmarks();
 
   threads.WaitThreadsTerminate();
   SetMessagePresenter({});
@@ -191,11 +187,7 @@ int main(int argc, char** argv)
   QApplication application(argc, argv);
   RecordMainThread();
   TLargeSample sample;
-  TakeLargeSampleArguments(argc, argv, sample);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv))
-    return 1;
-  WorkspacePath = PrepareLargeSample(sample);
+  WorkspacePath = StartLargeSampleBenchmarks(argc, argv, sample);
   if (WorkspacePath.isEmpty())
     return 1;
   const long long rows = sample.Rows;
