@@ -380,7 +380,7 @@ QString BandExpression(const QString& x, const QList<double>& stops, TStatementW
       writer.Fail(u"The stops of custom ranges must rise from one to the next."_s);
       return {};
     }
-    expression += u" WHEN %1 * 1.0 < %2 THEN %3"_s.arg(x, writer.Placeholder(stops.at(i))).arg(i);
+    expression += u" WHEN %1 * 1.0 < %2 THEN %3"_s.arg(x, writer.Placeholder(stops.at(i)), QString::number(i));
   }
   return expression + u" ELSE %1 END"_s.arg(stops.size());
 }
@@ -433,8 +433,8 @@ QString DimensionExpression(const TChartDimension& dimension, TStatementWriter& 
     break;
   }
   if (expression.isEmpty())
-    writer.Fail(
-      u"The field \"%1\" has no grouping of kind %2."_s.arg(MessageName(dimension.Field)).arg(dimension.DatePart));
+    writer.Fail(u"The field \"%1\" has no grouping of kind %2."_s.arg(MessageName(dimension.Field),
+                                                                      QString::number(dimension.DatePart)));
   return expression;
 }
 
@@ -491,8 +491,8 @@ QString MeasureExpression(const TChartMeasure& measure, qsizetype index, bool ra
     return u"AVG(CASE WHEN %1 IN (%2, %3 + 1) THEN %4 END)"_s.arg(rank, half(count + u" + 1"_s), half(count), x);
   }
   default:
-    writer.Fail(
-      u"The field \"%1\" has no aggregation of kind %2."_s.arg(MessageName(measure.Field)).arg(measure.Aggregate));
+    writer.Fail(u"The field \"%1\" has no aggregation of kind %2."_s.arg(MessageName(measure.Field),
+                                                                         QString::number(measure.Aggregate)));
     return {};
   }
 }
