@@ -553,6 +553,7 @@ void TChartsWorkspaceService::ClearObjects()
       TakeItem(dataset);
   FPreviewDatasets.clear();
   FChartData.clear();
+  FChartDataReadings.clear();
   FDefinitions.clear();
   FRemovedDefinitions.clear();
   FRebuilt.clear();
@@ -632,9 +633,12 @@ void TChartsWorkspaceService::PostAll(const TPosts& posts)
 {
   const TDeverirHandle context = Context();
   for (const TPost& post : posts) {
-    // A chart's new type redraws it, also when an undo or redo brings the type back.
-    if (post.Name == "ChartsChartTypeChanged")
+    // A chart's new type redraws it, also when an undo or redo brings the type back, and reads
+    // its data again where the type changes what is read.
+    if (post.Name == "ChartsChartTypeChanged") {
       UpdateChartDiagram(post.Subject);
+      RereadChangedChart(post.Subject);
+    }
     // New fields on its shelves: the chart's data is computed again.
     if (post.Name == "ChartsChartMetricChanged")
       OpenChartDesign(post.Subject);
@@ -1092,6 +1096,7 @@ void TChartsWorkspaceService::StartChartRead(TDeverirHandle chart, const TChartD
     {
       const std::lock_guard lock(FChartsLock);
       FChartData.insert_or_assign(chart, std::move(data));
+      FChartDataReadings.insert_or_assign(chart, ReadingOf(request));
       if (const auto read = FChartReads.find(chart); read != FChartReads.end()) {
         next.swap(read->second.Next);
         if (next)
@@ -1119,6 +1124,20 @@ TChartData TChartsWorkspaceService::ReadChartData(const TChartDataRequest& reque
   if (!data.Error.isEmpty())
     lease.Drop();
   return data;
+}
+
+void TChartsWorkspaceService::RereadChangedChart(TDeverirHandle chart)
+{
+  QString reading;
+  {
+    const std::lock_guard lock(FChartsLock);
+    const auto it = FChartDataReadings.find(chart);
+    if (it == FChartDataReadings.end())
+      return;
+    reading = it->second;
+  }
+  if (ReadingOf(ChartDataRequest(chart)) != reading)
+    OpenChartDesign(chart);
 }
 
 void TChartsWorkspaceService::AnnounceChartData(TDeverirHandle chart, TDeverirHandle context, const QString& error,

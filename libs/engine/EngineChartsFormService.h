@@ -291,6 +291,9 @@ private:
   void StartChartRead(TDeverirHandle chart, const TChartDataRequest& request);
   TChartData ReadChartData(const TChartDataRequest& request);
   void AnnounceChartData(TDeverirHandle chart, TDeverirHandle context, const QString& error, int64_t rows);
+  // Reads the chart's data again when it has data that its request no longer asks for (a new
+  // type that leaves dimensions out).
+  void RereadChangedChart(TDeverirHandle chart);
 
   std::mutex FChartsLock;
   const TDeverirHandle FCharts;
@@ -311,6 +314,7 @@ private:
   std::map<QString, QString> FPasswords;
   std::map<TDeverirHandle, TDeverirHandle> FPreviewDatasets; // data source to dataset shown
   std::map<TDeverirHandle, TChartData> FChartData;           // chart to its data computed last
+  std::map<TDeverirHandle, QString> FChartDataReadings;      // chart to what its data was read for
   std::map<TDeverirHandle, TDeverirHandle> FDiagrams;        // chart to the diagram that shows it
   // The chart reads under way: what each reads (a text of its request) and the request that
   // asked since, if it differs; guarded by FChartsLock.

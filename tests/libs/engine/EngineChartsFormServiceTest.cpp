@@ -663,9 +663,13 @@ TEST_F(EngineChartsFormService, ValueAndKpiOfAGroupedChartShowTheTotalOfAllRows)
   const double total = SampleTotal(u"SELECT SUM(amount) FROM orders"_s);
   for (const int32_t type : {ChartsChartValue, ChartsChartKpi}) {
     SCOPED_TRACE(type);
-    ASSERT_TRUE(FService->UpdateChartType(chart, type));
+    // The bars drawn first; the new type alone brings the total.
+    ASSERT_TRUE(FService->UpdateChartType(chart, ChartsChartVerticalBar));
     Clear();
     ASSERT_TRUE(FService->OpenChartDesign(chart));
+    ASSERT_TRUE(WaitFor("ChartsChartDataFetched", 1));
+    Clear();
+    ASSERT_TRUE(FService->UpdateChartType(chart, type));
     ASSERT_TRUE(WaitFor("ChartsChartDataFetched", 1));
     const TChartScene scene = FService->ChartScene(chart);
     ASSERT_TRUE(scene.Drawable) << scene.Message.toStdString();
