@@ -855,9 +855,14 @@ QString CheckFields(QSqlDatabase& database, const TChartQuery& query, TConnectio
       return error;
   }
   const Qt::CaseSensitivity sensitivity = kind == TConnectionKind::PostgreSql ? Qt::CaseSensitive : Qt::CaseInsensitive;
+  // Qt's SQLite driver gives column names without their double quotes; SQLite itself still
+  // refuses a quoted name that is no column.
+  const auto comparable = [kind](QString name) {
+    return kind == TConnectionKind::Sqlite ? name.remove(u'"') : name;
+  };
   const auto holds = [&](const QString& node, const QString& column) {
     const auto it = columns.find(node);
-    return it != columns.end() && it->second.contains(column, sensitivity);
+    return it != columns.end() && it->second.contains(comparable(column), sensitivity);
   };
   const auto unknown = [&](const QString& field) {
     return source.DataSource.isEmpty()

@@ -649,8 +649,7 @@ TEST_F(EngineChartsFormService, WhatAChartCannotReadShowsInItsErrorBarInsteadOfA
     const TDeverirHandle chart = Named(ChartsProp::Charts, chartName);
     Clear();
     ASSERT_TRUE(FService->OpenChartDesign(chart));
-    ASSERT_TRUE(WaitFor("ChartsChartDataFetched", 1));
-    ASSERT_TRUE(Last("ChartsUIResponseRequired"));
+    ASSERT_TRUE(WaitFor("ChartsUIResponseRequired", 1));
     EXPECT_EQ(Last("ChartsUIResponseRequired")->Message, QString::fromUtf8(c.Message));
     EXPECT_FALSE(FService->ChartScene(chart).Drawable);
   }
