@@ -157,6 +157,22 @@ QString RandomCall(TConnectionKind kind) { return kind == TConnectionKind::MySql
 // A name as messages quote it.
 QString Quoted(const QString& name) { return u"'"_s + MessageName(name) + u"'"_s; }
 
+// The rows of a FROM clause numbered in the order it gives them: ROW_NUMBER() OVER () where such
+// a window keeps that order. MySQL and MariaDB sort the rows for any window, so there a user
+// variable counts them as they come, set to 0 by a one-row table joined before them.
+struct TScanNumbering {
+  QString Expression;
+  QString Join; // what follows the FROM clause
+};
+
+TScanNumbering ScanNumbering(TConnectionKind kind, const QString& variable)
+{
+  if (kind != TConnectionKind::MySql)
+    return {u"ROW_NUMBER() OVER ()"_s, {}};
+  return {u"(@%1 := @%1 + 1)"_s.arg(variable),
+          u" CROSS JOIN (SELECT @%1 := 0) AS %2"_s.arg(variable, QuoteIdentifier(variable + u"_start"_s, kind))};
+}
+
 } // namespace
 
 QString FieldReference(const QString& field, const TChartSource& source, TConnectionKind kind)
@@ -201,11 +217,13 @@ QString SampledSourceClause(const TChartSource& source, TConnectionKind kind, co
     bindings.append(QVariant::fromValue<qlonglong>(sampling.Size));
     return u"(SELECT %1 FROM %2 %3 LIMIT ?) AS %4"_s.arg(selected.join(u", "_s), from, randomOrder, sample);
   }
-  // Otherwise each row is numbered in the source's order (or at random) beside the number of
-  // rows. A share keeps the rows whose number lies within it, rounded up; "* 1.0" makes the
+  // Otherwise each row is numbered in the source's order (or at random), then given the number
+  // of rows. A share keeps the rows whose number lies within it, rounded up; "* 1.0" makes the
   // product one of decimals, so that no database types the share as an integer.
   const QString n = quote(u"n"_s);
   const QString c = quote(u"c"_s);
+  const TScanNumbering scan = random ? TScanNumbering{u"ROW_NUMBER() OVER ("_s + randomOrder + u')', {}}
+                                     : ScanNumbering(kind, u"deverir_sample_row"_s);
   QString keep;
   if (!sampling.Percent) {
     keep = u"%1 > %2 - ?"_s.arg(n, c);
@@ -215,9 +233,12 @@ QString SampledSourceClause(const TChartSource& source, TConnectionKind kind, co
                                                         : u"(%1 - 1) * 100 < %2 * 1.0 * ?"_s.arg(n, c);
     bindings.append(sampling.Rate);
   }
-  return u"(SELECT %1 FROM (SELECT %2, ROW_NUMBER() OVER (%3) AS %4, COUNT(*) OVER () AS %5 FROM %6) AS %7 "
-         "WHERE %8) AS %9"_s.arg(names.join(u", "_s), selected.join(u", "_s), randomOrder, n, c, from,
-                                 quote(u"numbered"_s), keep, sample);
+  const QString numbered =
+    u"SELECT %1, %2 AS %3 FROM %4%5"_s.arg(selected.join(u", "_s), scan.Expression, n, from, scan.Join);
+  const QString counted = u"SELECT %1, %2, COUNT(*) OVER () AS %3 FROM (%4) AS %5"_s.arg(
+    names.join(u", "_s), n, c, numbered, quote(u"numbered"_s));
+  return u"(SELECT %1 FROM (%2) AS %3 WHERE %4) AS %5"_s.arg(names.join(u", "_s), counted, quote(u"counted"_s), keep,
+                                                             sample);
 }
 
 QString ReadNodeColumns(QSqlDatabase& database, const TChartNode& node, TConnectionKind kind, QStringList& columns)
@@ -226,7 +247,11 @@ QString ReadNodeColumns(QSqlDatabase& database, const TChartNode& node, TConnect
     return u"The connection is not open."_s;
   QSqlQuery query(database);
   query.setForwardOnly(true);
-  if (!query.exec(u"SELECT * FROM "_s + NodeClause(node, kind) + u" LIMIT 0"_s))
+  // A node without a name (a source of one node) still needs an alias.
+  TChartNode named = node;
+  if (named.Name.isEmpty())
+    named.Name = u"src"_s;
+  if (!query.exec(u"SELECT * FROM "_s + NodeClause(named, kind) + u" LIMIT 0"_s))
     return DatabaseMessage(query.lastError());
   const QSqlRecord record = query.record();
   for (int i = 0; i < record.count(); ++i)
@@ -749,7 +774,8 @@ QString RankedGroupedStatement(const TChartQuery& query, TStatementWriter& write
     rankedColumns.append(value);
   }
   const QString order = writer.Quote(u"n"_s);
-  rowColumns.append(u"ROW_NUMBER() OVER () AS "_s + order);
+  const TScanNumbering scan = ScanNumbering(writer.Kind, u"deverir_row"_s);
+  rowColumns.append(scan.Expression + u" AS "_s + order);
   const QString partition = keys.isEmpty() ? QString() : u"PARTITION BY "_s + keys.join(u", "_s) + u' ';
   const auto has = [&](TCMChartsAggregateType aggregate) {
     return std::any_of(query.Measures.cbegin(), query.Measures.cend(),
@@ -769,7 +795,7 @@ QString RankedGroupedStatement(const TChartQuery& query, TStatementWriter& write
       partition, value, writer.Quote(u"r%1"_s.arg(i))));
     rankedColumns.append(u"COUNT(%1) OVER (%2) AS %3"_s.arg(value, partition.trimmed(), writer.Quote(u"c%1"_s.arg(i))));
   }
-  QString rows = u"SELECT "_s + rowColumns.join(u", "_s) + u" FROM "_s + SourceFrom(writer);
+  QString rows = u"SELECT "_s + rowColumns.join(u", "_s) + u" FROM "_s + SourceFrom(writer) + scan.Join;
   rows += WhereClause(query, writer);
 
   QStringList columns;
@@ -857,9 +883,7 @@ QString CheckFields(QSqlDatabase& database, const TChartQuery& query, TConnectio
   const Qt::CaseSensitivity sensitivity = kind == TConnectionKind::PostgreSql ? Qt::CaseSensitive : Qt::CaseInsensitive;
   // Qt's SQLite driver gives column names without their double quotes; SQLite itself still
   // refuses a quoted name that is no column.
-  const auto comparable = [kind](QString name) {
-    return kind == TConnectionKind::Sqlite ? name.remove(u'"') : name;
-  };
+  const auto comparable = [kind](QString name) { return kind == TConnectionKind::Sqlite ? name.remove(u'"') : name; };
   const auto holds = [&](const QString& node, const QString& column) {
     const auto it = columns.find(node);
     return it != columns.end() && it->second.contains(comparable(column), sensitivity);
