@@ -184,11 +184,12 @@ void RefreshBesideDirectStatements(benchmark::State& state)
   Rounds.Run(state, refresh, direct);
 }
 
-constexpr double MinSeconds = 10;
+// A round takes seconds on a million orders: a fixed number of them, odd for a plain median.
+constexpr int RoundCount = 9;
 BENCHMARK(RefreshBesideDirectStatements)
   ->Name("DashboardRefresh/service-beside-direct-statements")
   ->Apply(InterleavedTiming)
-  ->MinTime(MinSeconds);
+  ->Iterations(RoundCount);
 
 } // namespace
 
