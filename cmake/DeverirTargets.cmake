@@ -1,8 +1,6 @@
 # Shared target settings and the generators that turn an entry table of libs/abi into its
 # stand-in library: the engine's declarations, the stand-in's exports and its version script.
 
-set(DEVERIR_QT_PCH <QtCore/QtCore>)
-set(DEVERIR_QT_WIDGETS_PCH <QtCore/QtCore> <QtGui/QtGui> <QtWidgets/QtWidgets>)
 
 function(deverir_target_defaults target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)

@@ -212,14 +212,30 @@ TDeverirHandle AppendChild(TDeverirHandle parent, int32_t property, int32_t type
   return writer.NewChild(property, type);
 }
 
-// The top object of the list whose name is name; nil when there is none.
-TDeverirHandle FindNamed(TDeverirHandle charts, int32_t list, const QString& name)
-{
-  for (const TDeverirHandle object : ReadChildren(charts, list))
-    if (ReadText(object, 0) == name)
-      return object;
-  return 0;
-}
+// What references by name find while objects are built: the data sources and charts by name,
+// the kinds of the connections by name.
+struct TNamedObjects {
+  std::map<QString, TDeverirHandle> DataSources;
+  std::map<QString, TDeverirHandle> Charts;
+  std::map<QString, int32_t> ConnectionKinds;
+
+  // The objects already below the charts object.
+  TNamedObjects(TDeverirHandle charts, const std::vector<TConnection>& connections)
+  {
+    for (const TDeverirHandle object : ReadChildren(charts, ChartsProp::DataSources))
+      DataSources.emplace(ReadText(object, 0), object);
+    for (const TDeverirHandle object : ReadChildren(charts, ChartsProp::Charts))
+      Charts.emplace(ReadText(object, 0), object);
+    for (const TConnection& connection : connections)
+      ConnectionKinds.emplace(connection.Name, int32_t(connection.Kind));
+  }
+
+  static TDeverirHandle Find(const std::map<QString, TDeverirHandle>& objects, const QString& name)
+  {
+    const auto it = objects.find(name);
+    return it == objects.end() ? 0 : it->second;
+  }
+};
 
 // TCMChartsDataSourceDatasetType of the fields of a data source, by the type of its root node.
 int32_t DatasetTypeOf(TDeverirHandle source)
@@ -331,9 +347,9 @@ void BuildChartField(TDeverirHandle chart, int32_t list, const TChartField& fiel
   writer.Set(Shelf, int32_t(field.Shelf));
 }
 
-TDeverirHandle BuildChart(TDeverirHandle charts, const TChart& chart, int32_t datasetType)
+TDeverirHandle BuildChart(TDeverirHandle charts, const TChart& chart, TDeverirHandle source)
 {
-  const TDeverirHandle source = FindNamed(charts, ChartsProp::DataSources, chart.DataSource);
+  const int32_t datasetType = DatasetTypeOf(source);
   const TDeverirHandle object = AppendChild(charts, ChartsProp::Charts, ChartsType::Chart);
   {
     using namespace ChartProp;
@@ -353,7 +369,7 @@ TDeverirHandle BuildChart(TDeverirHandle charts, const TChart& chart, int32_t da
   return object;
 }
 
-TDeverirHandle BuildDashboard(TDeverirHandle charts, const TDashboard& dashboard)
+TDeverirHandle BuildDashboard(TDeverirHandle charts, const TDashboard& dashboard, const TNamedObjects& named)
 {
   using namespace DashboardProp;
   const TDeverirHandle object = AppendChild(charts, ChartsProp::Dashboards, ChartsType::Dashboard);
@@ -370,7 +386,7 @@ TDeverirHandle BuildDashboard(TDeverirHandle charts, const TDashboard& dashboard
       if (item.Kind != TDashboardItemKind::Chart)
         continue;
       showsCharts = true;
-      const TDeverirHandle chart = FindNamed(charts, ChartsProp::Charts, item.Chart);
+      const TDeverirHandle chart = TNamedObjects::Find(named.Charts, item.Chart);
       TObjectWriter writer(AppendChild(object, DashboardCharts, ChartsType::DashboardChart));
       writer.Set(DashboardChartProp::SourceChart, THandleRef{chart});
       writer.Set(DashboardChartProp::Page, int32_t(page));
@@ -418,12 +434,28 @@ TDeverirHandle BuildParameter(TDeverirHandle charts, const TParameter& parameter
   return object;
 }
 
-int32_t ConnTypeOf(const std::vector<TConnection>& connections, const QString& name)
+// One top object made from a definition, appended to its list and named for those built after.
+TDeverirHandle BuildNamed(TDeverirHandle charts, const TChartsDefinition& definition, TNamedObjects& named)
 {
-  for (const TConnection& connection : connections)
-    if (connection.Name == name)
-      return int32_t(connection.Kind);
-  return 0;
+  return std::visit(
+    [&](const auto& item) -> TDeverirHandle {
+      using T = std::decay_t<decltype(item)>;
+      if constexpr (std::is_same_v<T, TDataSource>) {
+        const auto kind = named.ConnectionKinds.find(item.Connection);
+        const TDeverirHandle made =
+          BuildDataSource(charts, item, kind == named.ConnectionKinds.end() ? 0 : kind->second);
+        named.DataSources.emplace(item.Name, made);
+        return made;
+      } else if constexpr (std::is_same_v<T, TChart>) {
+        const TDeverirHandle made = BuildChart(charts, item, TNamedObjects::Find(named.DataSources, item.DataSource));
+        named.Charts.emplace(item.Name, made);
+        return made;
+      } else if constexpr (std::is_same_v<T, TDashboard>)
+        return BuildDashboard(charts, item, named);
+      else
+        return BuildParameter(charts, item);
+    },
+    definition);
 }
 
 void WriteTexts(TDeverirHandle object, int32_t property, const QStringList& texts)
@@ -463,9 +495,12 @@ std::map<TDeverirHandle, TChartsDefinition> BuildWorkspaceObjects(const TWorkspa
                                                                   TDeverirHandle charts)
 {
   std::map<TDeverirHandle, TChartsDefinition> built;
+  if (!ObjectExists(charts))
+    return built;
+  TNamedObjects named(charts, document.Connections);
   const auto build = [&](const auto& items) {
     for (const auto& item : items)
-      if (const TDeverirHandle object = BuildTopObject(charts, item, document.Connections))
+      if (const TDeverirHandle object = BuildNamed(charts, item, named))
         built.emplace(object, item);
   };
   build(document.DataSources);
@@ -479,22 +514,10 @@ std::map<TDeverirHandle, TChartsDefinition> BuildWorkspaceObjects(const TWorkspa
 TDeverirHandle BuildTopObject(TDeverirHandle charts, const TChartsDefinition& definition,
                               const std::vector<TConnection>& connections)
 {
-  if (!ReadObjectContents(charts))
+  if (!ObjectExists(charts))
     return 0;
-  return std::visit(
-    [&](const auto& item) -> TDeverirHandle {
-      using T = std::decay_t<decltype(item)>;
-      if constexpr (std::is_same_v<T, TDataSource>)
-        return BuildDataSource(charts, item, ConnTypeOf(connections, item.Connection));
-      else if constexpr (std::is_same_v<T, TChart>) {
-        const TDeverirHandle source = FindNamed(charts, ChartsProp::DataSources, item.DataSource);
-        return BuildChart(charts, item, DatasetTypeOf(source));
-      } else if constexpr (std::is_same_v<T, TDashboard>)
-        return BuildDashboard(charts, item);
-      else
-        return BuildParameter(charts, item);
-    },
-    definition);
+  TNamedObjects named(charts, connections);
+  return BuildNamed(charts, definition, named);
 }
 
 void RefreshObjectRelations(TDeverirHandle charts)
@@ -573,7 +596,7 @@ TDeverirHandle ReadHandle(TDeverirHandle object, int32_t property)
 {
   const TDeverirHandle held = ReadPlain<THandleRef>(object, property).value_or(THandleRef()).Handle;
   // A reference to an object that has gone reads as nil.
-  return held && ReadObjectContents(held) ? held : 0;
+  return held && ObjectExists(held) ? held : 0;
 }
 
 TObjectList ReadChildren(TDeverirHandle object, int32_t property)

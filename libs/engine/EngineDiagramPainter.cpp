@@ -269,6 +269,27 @@ void PaintValue(QPainter& painter, const TLayout& layout, const TSceneMark& mark
   painter.drawText(box, Qt::AlignCenter, mark.Text);
 }
 
+// A tile of a heat map: the first series colour, the stronger the higher its value, with the
+// value written on it where it fits, in black or white, whichever stands out more.
+void PaintTile(QPainter& painter, const TLayout& layout, const TSceneMark& mark, const TTheme& theme, bool hovered)
+{
+  const QRectF box = layout.Map(mark.Rect);
+  // The highest value takes the series colour itself; the lowest keeps a tint of it.
+  QColor fill =
+    Mix(theme.Background, SeriesColour(0, theme.Dark), 1 - 0.88 * (1 - std::clamp(mark.Intensity, 0.0, 1.0)));
+  if (hovered)
+    fill = Mix(fill, theme.Foreground, 0.2);
+  painter.fillRect(box, fill);
+  painter.setPen(QPen(theme.Background, 1));
+  painter.drawRect(box);
+  const QFontMetricsF metrics(layout.Font);
+  if (metrics.horizontalAdvance(mark.Text) + 4 > box.width() || metrics.height() > box.height())
+    return;
+  painter.setFont(layout.Font);
+  painter.setPen(fill.lightnessF() > 0.55 ? QColor(Qt::black) : QColor(Qt::white));
+  painter.drawText(box, Qt::AlignCenter, mark.Text);
+}
+
 void PaintMark(QPainter& painter, const TLayout& layout, const TSceneMark& mark, const TTheme& theme, bool hovered)
 {
   const QColor colour = MarkColour(mark, theme, hovered);
@@ -313,6 +334,9 @@ void PaintMark(QPainter& painter, const TLayout& layout, const TSceneMark& mark,
     break;
   case TSceneMarkKind::Cell:
     PaintCell(painter, layout, mark, theme, hovered);
+    break;
+  case TSceneMarkKind::Tile:
+    PaintTile(painter, layout, mark, theme, hovered);
     break;
   }
 }
@@ -364,6 +388,7 @@ bool Hits(const TLayout& layout, const TSceneMark& mark, const QPointF& at)
   case TSceneMarkKind::Bar:
   case TSceneMarkKind::Cell:
   case TSceneMarkKind::Text:
+  case TSceneMarkKind::Tile:
     return layout.Map(mark.Rect).contains(at);
   case TSceneMarkKind::Point:
     return !mark.Points.isEmpty() && QLineF(layout.Map(mark.Points.first()), at).length() <= PointHitRadius;
@@ -376,6 +401,12 @@ bool Hits(const TLayout& layout, const TSceneMark& mark, const QPointF& at)
     return false;
   }
   return false;
+}
+
+// Tables print their rows over as many pages as they need.
+bool PagedByRows(const TChartScene& scene)
+{
+  return scene.ChartType == Engine::ChartsChartTable || scene.ChartType == Engine::ChartsChartPivotTable;
 }
 
 } // namespace
@@ -485,6 +516,7 @@ QRectF MarkBounds(const TChartScene& scene, const QRectF& area, int index)
   case TSceneMarkKind::Bar:
   case TSceneMarkKind::Cell:
   case TSceneMarkKind::Text:
+  case TSceneMarkKind::Tile:
     return layout.Map(mark.Rect).adjusted(-1, -1, 1, 1);
   case TSceneMarkKind::Slice:
     return layout.SlicePath(mark).boundingRect().adjusted(-2, -2, 2, 2);
@@ -496,7 +528,7 @@ QRectF MarkBounds(const TChartScene& scene, const QRectF& area, int index)
 
 int PageCount(const TChartScene& scene)
 {
-  if (scene.ChartType != Engine::ChartsChartTable)
+  if (!PagedByRows(scene))
     return 1;
   int rows = 0;
   for (const auto& mark : scene.Marks)
@@ -506,7 +538,7 @@ int PageCount(const TChartScene& scene)
 
 TChartScene PageScene(const TChartScene& scene, int page)
 {
-  if (scene.ChartType != Engine::ChartsChartTable)
+  if (!PagedByRows(scene))
     return scene;
   const int first = (page - 1) * TableRowsPerPage + 1;
   const int last = first + TableRowsPerPage - 1;

@@ -45,7 +45,8 @@ QRectF MarkBounds(const Engine::TChartScene& scene, const QRectF& area, int inde
 // not the number of points.
 QPolygonF ColumnEnvelope(const QPolygonF& line);
 
-// Printing: a table takes as many pages as its rows need; any other chart one page.
+// Printing: a table or pivot table takes as many pages as its rows need; any other chart one
+// page.
 int PageCount(const Engine::TChartScene& scene);
 // The part of the scene printed on page (1-based): a table's header and that page's rows, laid
 // out over the whole page; any other chart all of it.

@@ -689,6 +689,18 @@ std::optional<TObjectContents> ReadObjectContents(TDeverirHandle object)
   return TObjectContents{int32_t(found->FType), found->FParent, found->FValues};
 }
 
+std::optional<TPropertyValue> ReadObjectProperty(TDeverirHandle object, int32_t property)
+{
+  const std::shared_ptr<TEngineObject> found = Find<TEngineObject>(object);
+  if (!found)
+    return std::nullopt;
+  const std::lock_guard lock(found->FValuesLock);
+  const auto it = found->FValues.find(property);
+  return it == found->FValues.end() ? std::nullopt : std::optional<TPropertyValue>(it->second);
+}
+
+bool ObjectExists(TDeverirHandle object) { return Find<TEngineObject>(object) != nullptr; }
+
 size_t GarbageCount(TDeverirHandle context)
 {
   TGarbage& garbage = Garbage();

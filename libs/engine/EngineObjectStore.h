@@ -160,6 +160,11 @@ struct TObjectContents {
   std::map<int32_t, TPropertyValue> Properties;
 };
 std::optional<TObjectContents> ReadObjectContents(TDeverirHandle object);
+// One property of a live object, taken the same way: nothing for an object that is gone or a
+// property it does not hold. Its cost follows the property alone, not the whole object.
+std::optional<TPropertyValue> ReadObjectProperty(TDeverirHandle object, int32_t property);
+// Whether the handle is a live object.
+bool ObjectExists(TDeverirHandle object);
 // How many removed objects the context keeps.
 size_t GarbageCount(TDeverirHandle context);
 

@@ -32,4 +32,14 @@ void EncryptStr(TDeverirHandle context, const char* plain, char** enciphered)
   *enciphered = text.isEmpty() ? nullptr : DuplicateText(text);
 }
 
+QString MessageName(const QString& name)
+{
+  if (name.size() <= MessageNameLength)
+    return name;
+  qsizetype length = MessageNameLength;
+  if (name.at(length - 1).isHighSurrogate())
+    --length;
+  return name.left(length) + QChar(0x2026);
+}
+
 } // namespace Engine

@@ -247,6 +247,61 @@ TEST(EngineChartScene, ATableHasAHeaderRowAndACellPerValue)
   EXPECT_EQ(marks.at(3 * 3 + 1).toObject()[QStringLiteral("value")].toString(), QStringLiteral("North"));
 }
 
+TEST(EngineChartScene, AHeatMapShadesATilePerCategoryAndColumnByItsValue)
+{
+  // Quarters down, regions across; 30 is the highest value and 5 the lowest.
+  const TChartScene scene = Engine::BuildChartScene(Engine::ChartsChartHeatMap, {}, TwoByTwo());
+  ASSERT_TRUE(scene.Drawable) << scene.Message.toStdString();
+  ASSERT_EQ(scene.YAxis.Ticks.size(), 2);
+  EXPECT_EQ(scene.YAxis.Ticks.first().Label, QStringLiteral("Q1"));
+  EXPECT_GT(scene.YAxis.Ticks.first().Position, scene.YAxis.Ticks.last().Position);
+  ASSERT_EQ(scene.XAxis.Ticks.size(), 2);
+  EXPECT_EQ(scene.XAxis.Ticks.last().Label, QStringLiteral("South"));
+  const auto tiles = MarksOf(scene, TSceneMarkKind::Tile);
+  ASSERT_EQ(tiles.size(), 4);
+  const struct {
+    int Value;
+    QRectF Rect;
+    double Intensity;
+  } expected[] = {{10, {0, 0.5, 0.5, 0.5}, 0.2},
+                  {30, {0.5, 0.5, 0.5, 0.5}, 1},
+                  {20, {0, 0, 0.5, 0.5}, 0.6},
+                  {5, {0.5, 0, 0.5, 0.5}, 0}};
+  for (qsizetype i = 0; i < tiles.size(); ++i) {
+    EXPECT_EQ(tiles.at(i).Value.toInt(), expected[i].Value);
+    EXPECT_EQ(tiles.at(i).Rect, expected[i].Rect);
+    EXPECT_DOUBLE_EQ(tiles.at(i).Intensity, expected[i].Intensity);
+  }
+  const QJsonObject tile = Json(scene)[QStringLiteral("marks")].toArray().at(1).toObject();
+  EXPECT_EQ(tile[QStringLiteral("kind")].toString(), QStringLiteral("tile"));
+  EXPECT_EQ(tile[QStringLiteral("intensity")].toDouble(), 1);
+}
+
+TEST(EngineChartScene, APivotTableSpreadsTheDimensionDrawnAcrossOverItsColumns)
+{
+  TChartData data = TwoByTwo();
+  data.AcrossDimensions = 1;
+  data.MeasureNames.append(QStringLiteral("orders"));
+  data.Rows = {{QStringLiteral("Q1"), QStringLiteral("North"), 10, 1},
+               {QStringLiteral("Q1"), QStringLiteral("South"), 30, 3},
+               {QStringLiteral("Q2"), QStringLiteral("North"), 20, 2}};
+  const TChartScene scene = Engine::BuildChartScene(Engine::ChartsChartPivotTable, {}, data);
+  ASSERT_TRUE(scene.Drawable) << scene.Message.toStdString();
+  QList<QStringList> table(3, QStringList(5));
+  for (const auto& cell : MarksOf(scene, TSceneMarkKind::Cell)) {
+    EXPECT_TRUE(InPlot(cell.Rect));
+    table[cell.Row][cell.Column] = cell.Text;
+  }
+  EXPECT_EQ(table.at(0),
+            (QStringList{QStringLiteral("quarter"), QStringLiteral("North / amount"), QStringLiteral("North / orders"),
+                         QStringLiteral("South / amount"), QStringLiteral("South / orders")}));
+  EXPECT_EQ(table.at(1), (QStringList{QStringLiteral("Q1"), QStringLiteral("10"), QStringLiteral("1"),
+                                      QStringLiteral("30"), QStringLiteral("3")}));
+  // Q2 has no orders in the South: its cells stay empty.
+  EXPECT_EQ(table.at(2),
+            (QStringList{QStringLiteral("Q2"), QStringLiteral("20"), QStringLiteral("2"), QString(), QString()}));
+}
+
 TEST(EngineChartScene, WhatCannotBeDrawnSaysWhyAndHasNoMarks)
 {
   TChartData failed;

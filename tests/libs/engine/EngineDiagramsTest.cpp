@@ -74,13 +74,16 @@ const TChartCase ChartCases[] = {
   {ChartsChartValue, "value", false},
   {ChartsChartKpi, "kpi", false},
   {ChartsChartTable, "table", false},
+  {ChartsChartHeatMap, "heat-map", true},
+  {ChartsChartPivotTable, "pivot-table", false},
 };
 
 TChartScene SceneOf(int32_t chartType)
 {
-  const TChartData data = chartType == ChartsChartScatter || chartType == ChartsChartTable
-                            ? AmountAndQuantityByProduct()
-                            : SalesByQuarterAndRegion();
+  const TChartData data =
+    chartType == ChartsChartScatter || chartType == ChartsChartTable || chartType == ChartsChartPivotTable
+      ? AmountAndQuantityByProduct()
+      : SalesByQuarterAndRegion();
   return BuildChartScene(chartType, u"Sales"_s, data);
 }
 

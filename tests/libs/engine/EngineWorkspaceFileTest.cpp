@@ -5,8 +5,11 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -328,6 +331,14 @@ const TBrokenCase BrokenCases[] = {
    Changed(R"({"dashboards": [ { "name": "Board", "pages": [ { "width": 800, "height": 600,
       "items": [ { "kind": "chart", "x": 0, "y": 0, "width": 400, "height": 300, "chart": "Pie" } ] } ] } ]})"),
    "Sales.qbi: dashboards[0].pages[0].items[0].chart: no chart named 'Pie'"},
+  {"repeated top member", R"({"format": "deverir-charts-workspace", "version": 1, "charts": [], "version": 1})",
+   "Sales.qbi: version: repeated member"},
+  {"repeated member of a list's item", R"({"format": "deverir-charts-workspace", "version": 1,
+      "charts": [ { "name": "A", "type": "pie" }, { "name": "B", "type": "pie", "name": "C" } ]})",
+   "Sales.qbi: charts[1].name: repeated member"},
+  {"repeated member written with an escape", R"({"format": "deverir-charts-workspace", "version": 1,
+      "dashboards": [ { "pages": [ { "items": [ { "kind": "text", "ki\u006ed": "chart" } ] } ] } ]})",
+   "Sales.qbi: dashboards[0].pages[0].items[0].kind: repeated member"},
   {"member of another item kind",
    Changed(R"({"dashboards": [ { "name": "Board", "pages": [ { "width": 800, "height": 600,
       "items": [ { "kind": "text", "x": 0, "y": 0, "width": 400, "height": 300, "chart": "Bar" } ] } ] } ]})"),
@@ -342,6 +353,51 @@ TEST(EngineWorkspaceFile, BrokenDocumentsAreRefusedWithTheirFirstFault)
     EXPECT_FALSE(result.Document);
     EXPECT_EQ(result.Error.toStdString(), broken.Error);
   }
+}
+
+TEST(EngineWorkspaceFile, EqualMemberNamesInDifferentObjectsAreNoRepeat)
+{
+  // Every item of the small document has its "name" and its "kind"; members that hold a
+  // member's name as text do not count either.
+  const TWorkspaceReadResult result = ReadWorkspaceDocument(Changed(R"({"parameters": [
+      { "name": "name", "dataType": "string", "value": "name", "remarks": "{\"name\": 1, \"name\": 2}" } ]})"),
+                                                            DocumentPath);
+  EXPECT_TRUE(result.Document) << result.Error.toStdString();
+}
+
+TEST(EngineWorkspaceFile, HugeNamesAreCutInMessages)
+{
+  const QString huge(1'000'000, u'x');
+  const QString cut = QString(200, u'x') + QChar(0x2026);
+  const struct {
+    QByteArray Contents;
+    QString Error;
+  } cases[] = {
+    {Changed(QJsonDocument(QJsonObject{{u"dataSources"_s, QJsonArray{QJsonObject{{u"name"_s, u"Orders"_s},
+                                                                                 {u"connection"_s, huge},
+                                                                                 {u"nodes"_s, QJsonArray()}}}}})
+               .toJson()
+               .constData()),
+     u"Sales.qbi: dataSources[0].connection: no connection named '"_s + cut + u"'"_s},
+    {Changed(QJsonDocument(QJsonObject{{huge, 1}}).toJson().constData()),
+     u"Sales.qbi: "_s + cut + u": unknown member"_s},
+  };
+  for (const auto& c : cases) {
+    const TWorkspaceReadResult result = ReadWorkspaceDocument(c.Contents, DocumentPath);
+    EXPECT_EQ(result.Error, c.Error);
+  }
+}
+
+TEST(EngineWorkspaceFile, AFileLargerThanTheLimitIsRefusedUnread)
+{
+  const QString error = u"Sales.qbi: the file is larger than 32 MiB, the most a workspace file may hold"_s;
+  EXPECT_EQ(ReadWorkspaceDocument(QByteArray(WorkspaceFileLimit + 1, ' '), DocumentPath).Error, error);
+  QTemporaryDir folder;
+  QFile file(folder.filePath(u"Sales.qbi"_s));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  ASSERT_TRUE(file.resize(WorkspaceFileLimit + 1)); // sparse: nothing is written
+  file.close();
+  EXPECT_EQ(ReadWorkspaceFile(file.fileName()).Error, error);
 }
 
 TEST(EngineWorkspaceFile, AFileThatCannotBeReadSaysSo)
