@@ -1,7 +1,6 @@
 # Shared target settings and the generators that turn an entry table of libs/abi into its
 # stand-in library: the engine's declarations, the stand-in's exports and its version script.
 
-
 function(deverir_target_defaults target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
   target_compile_definitions(${target} PRIVATE QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII
