@@ -1,9 +1,11 @@
 # Run by CTest through deverir_add_test_files: lists the cases of DEVERIR_TEST_PROGRAM with their
 # source files and writes to DEVERIR_TEST_OUTPUT one add_test per file, whose filter selects the
 # suites that file defines. A suite lives in one file, so the filters cover every case once.
+# CTest runs this without CMAKE_COMMAND, so the listing's headless platform is set in the
+# environment it hands down.
+set(ENV{QT_QPA_PLATFORM} offscreen)
 execute_process(
-  COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen
-          ${DEVERIR_TEST_PROGRAM} --gtest_list_tests --gtest_output=xml:${DEVERIR_TEST_LISTING}
+  COMMAND ${DEVERIR_TEST_PROGRAM} --gtest_list_tests --gtest_output=xml:${DEVERIR_TEST_LISTING}
   TIMEOUT 120
   RESULT_VARIABLE result
   OUTPUT_VARIABLE output

@@ -9,7 +9,8 @@ set(DEVERIR_LIST_TEST_FILES_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/DeverirListTestFile
 function(deverir_add_test_files target)
   cmake_parse_arguments(ARG "" "SOURCE_ROOT" "PROPERTIES" ${ARGN})
   set(base ${CMAKE_CURRENT_BINARY_DIR}/${target}_files)
-  string(REPLACE ";" "\\;" properties "${ARG_PROPERTIES}")
+  # The list goes into a quoted CMake string: its backslashes are doubled to survive it.
+  string(REPLACE "\\" "\\\\" properties "${ARG_PROPERTIES}")
   file(GENERATE OUTPUT ${base}_include.cmake CONTENT
 "if(NOT EXISTS \"$<TARGET_FILE:${target}>\")
   add_test(${target}_NOT_BUILT ${target}_NOT_BUILT)

@@ -154,8 +154,6 @@ QString NodeOfField(const QString& field, const TChartSource& source)
 
 QString RandomCall(TConnectionKind kind) { return kind == TConnectionKind::MySql ? u"RAND()"_s : u"RANDOM()"_s; }
 
-// A name as messages quote it.
-QString Quoted(const QString& name) { return u"'"_s + MessageName(name) + u"'"_s; }
 
 // The rows of a FROM clause numbered in the order it gives them: ROW_NUMBER() OVER () where such
 // a window keeps that order. MySQL and MariaDB sort the rows for any window, so there a user
@@ -890,8 +888,8 @@ QString CheckFields(QSqlDatabase& database, const TChartQuery& query, TConnectio
   };
   const auto unknown = [&](const QString& field) {
     return source.DataSource.isEmpty()
-             ? u"no column %1 in the data source"_s.arg(Quoted(field))
-             : u"no column %1 in data source %2"_s.arg(Quoted(field), Quoted(source.DataSource));
+             ? u"no column %1 in the data source"_s.arg(QuotedName(field))
+             : u"no column %1 in data source %2"_s.arg(QuotedName(field), QuotedName(source.DataSource));
   };
   for (const QString& field : RequestFields(query)) {
     if (source.Joins.isEmpty()) {

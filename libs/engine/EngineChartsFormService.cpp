@@ -8,7 +8,6 @@
 #include "EngineNotifications.h"
 #include "cc_engine.h"
 #include "EngineTexts.h"
-#include "EngineVectors.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -144,7 +143,6 @@ QVariantList FilterValues(const TWorkspaceChartFilter& filter, const std::vector
   return {};
 }
 
-QString Quoted(const QString& name) { return u"'"_s + MessageName(name) + u"'"_s; }
 
 // Why the chart's fields cannot be read yet: a field that is one of the source's custom fields.
 QString CustomFieldError(const TChart& chart, const TDataSource& source)
@@ -162,7 +160,7 @@ QString CustomFieldError(const TChart& chart, const TDataSource& source)
     fields.push_back(filter.Field);
   for (const QString& field : fields)
     if (!field.isEmpty() && isCustom(field))
-      return LocaliseText(u"%1 is a custom field: custom fields are not computed yet"_s).arg(Quoted(field));
+      return LocaliseText(u"%1 is a custom field: custom fields are not computed yet"_s).arg(QuotedName(field));
   return {};
 }
 
@@ -216,7 +214,7 @@ TChartQuery QueryOf(const TChart& chart, const TDataSource& source, const std::v
     if (!byValue && error.isEmpty())
       error =
         LocaliseText(u"sorting %1 by %2 is not available yet"_s)
-          .arg(Quoted(sort.Field), sort.Category == TChartsSortCategory::RowGrandTotal      ? u"row grand totals"_s
+          .arg(QuotedName(sort.Field), sort.Category == TChartsSortCategory::RowGrandTotal      ? u"row grand totals"_s
                                    : sort.Category == TChartsSortCategory::ColumnGrandTotal ? u"column grand totals"_s
                                                                                             : u"group values"_s);
     if (!sort.IsMeasure) {

@@ -68,7 +68,7 @@ QSet<QString> StrSet(TDeverirHandle vector)
   return set;
 }
 
-void HandOut(char** result, const QString& text)
+void HandOutText(char** result, const QString& text)
 {
   if (result)
     *result = DuplicateText(text.toUtf8());
@@ -313,7 +313,7 @@ void ObtainCopyAsData(TDeverirHandle context, TDeverirHandle hDataset, int32_t f
   const auto item = DatasetItem(context, hDataset);
   if (!item || format < CopyAsTabSeparated || format > CopyAsJson)
     return;
-  HandOut(result, CopyAsText(item->Dataset, TDatasetCopyAsFormat(format), IntList(columns), IntList(records),
+  HandOutText(result, CopyAsText(item->Dataset, TDatasetCopyAsFormat(format), IntList(columns), IntList(records),
                              includeFieldName != 0, includeData != 0));
 }
 
@@ -323,7 +323,7 @@ void ObtainJsonStringFromDatasetRow(TDeverirHandle context, TDeverirHandle hData
     return;
   *result = nullptr;
   if (const auto item = DatasetItem(context, hDataset))
-    HandOut(result, RowAsJson(item->Dataset, rowIndex));
+    HandOutText(result, RowAsJson(item->Dataset, rowIndex));
 }
 
 } // namespace Engine

@@ -238,7 +238,7 @@ bool NotificationWaitRemovedCalls(TDeverirHandle center, int32_t timeoutMs)
 
 namespace {
 
-std::string TextOf(const char* text) { return text ? std::string(text) : std::string(); }
+std::string NameOf(const char* text) { return text ? std::string(text) : std::string(); }
 
 } // namespace
 
@@ -246,7 +246,7 @@ int32_t NotificationCenterAddObserver(TDeverirHandle center, void* observer, voi
                                       const char* notificationName, TDeverirHandle subject, void* userInfo)
 {
   return NotificationAddObserver(center,
-                                 {observer, target, TextOf(methodName), TextOf(notificationName), subject, userInfo});
+                                 {observer, target, NameOf(methodName), NameOf(notificationName), subject, userInfo});
 }
 
 void NotificationCenterRemoveAllObserver(TDeverirHandle center, void* observer)
@@ -256,13 +256,13 @@ void NotificationCenterRemoveAllObserver(TDeverirHandle center, void* observer)
 
 void NotificationCenterRemoveAllObserverForName(TDeverirHandle center, void* observer, const char* notificationName)
 {
-  NotificationRemoveAllObserver(center, observer, TextOf(notificationName));
+  NotificationRemoveAllObserver(center, observer, NameOf(notificationName));
 }
 
 void NotificationCenterRemoveAllObserverForNameAndSubject(TDeverirHandle center, void* observer,
                                                           const char* notificationName, TDeverirHandle subject)
 {
-  NotificationRemoveAllObserver(center, observer, TextOf(notificationName), subject);
+  NotificationRemoveAllObserver(center, observer, NameOf(notificationName), subject);
 }
 
 void NotificationCenterRemoveAllObserverWithTarget(TDeverirHandle center, void* target)
@@ -272,7 +272,7 @@ void NotificationCenterRemoveAllObserverWithTarget(TDeverirHandle center, void* 
 
 void NotificationCenterPost(TDeverirHandle center, const char* notificationName, TDeverirHandle subject, void* userInfo)
 {
-  NotificationPost(center, TextOf(notificationName), subject, userInfo);
+  NotificationPost(center, NameOf(notificationName), subject, userInfo);
 }
 
 uint8_t NotificationCenterWaitRemovedCalls(TDeverirHandle center, int32_t timeoutMs)

@@ -23,7 +23,7 @@ T Read(TDeverirHandle accessor, int32_t property, int64_t index)
 }
 
 // A nil text is no text: refused like a value of another kind.
-std::optional<QString> TextOf(const char* value)
+std::optional<QString> OptionalTextOf(const char* value)
 {
   return value ? std::optional<QString>(QString::fromUtf8(value)) : std::nullopt;
 }
@@ -78,14 +78,14 @@ void WriteVariantRef(TDeverirHandle accessor, int32_t property, TDeverirHandle v
 
 void WriteString(TDeverirHandle accessor, int32_t property, const char* value, int64_t index)
 {
-  if (const auto text = TextOf(value))
+  if (const auto text = OptionalTextOf(value))
     WriteProperty(accessor, property, *text, index);
 }
 
 void WriteEncryptedString(TDeverirHandle context, TDeverirHandle accessor, int32_t property, const char* value,
                           int64_t index)
 {
-  if (const auto text = TextOf(value))
+  if (const auto text = OptionalTextOf(value))
     WriteEncryptedText(accessor, property, *text, index);
 }
 
@@ -150,7 +150,7 @@ void InsertObject(TDeverirHandle accessor, int32_t property, TDeverirHandle valu
 }
 void InsertString(TDeverirHandle accessor, int32_t property, const char* value, int64_t index)
 {
-  if (const auto text = TextOf(value))
+  if (const auto text = OptionalTextOf(value))
     InsertValue(accessor, property, *text, index);
 }
 TDeverirHandle InsertNewObject(TDeverirHandle context, TDeverirHandle accessor, int32_t property, int32_t objectType,
@@ -162,7 +162,7 @@ TDeverirHandle InsertNewObject(TDeverirHandle context, TDeverirHandle accessor, 
 void RemoveInt(TDeverirHandle accessor, int32_t property, int32_t value) { RemoveValue(accessor, property, value); }
 void RemoveString(TDeverirHandle accessor, int32_t property, const char* value)
 {
-  if (const auto text = TextOf(value))
+  if (const auto text = OptionalTextOf(value))
     RemoveValue(accessor, property, *text);
 }
 void RemoveStringAtIndex(TDeverirHandle accessor, int32_t property, int64_t index)

@@ -42,4 +42,6 @@ QString MessageName(const QString& name)
   return name.left(length) + QChar(0x2026);
 }
 
+QString QuotedName(const QString& name) { return u"'"_s + MessageName(name) + u"'"_s; }
+
 } // namespace Engine

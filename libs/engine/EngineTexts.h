@@ -16,5 +16,7 @@ inline constexpr qsizetype MessageNameLength = 200;
 // A name as a message shows it: a longer one is cut after MessageNameLength characters (never
 // inside a surrogate pair) and ends in "…", so that a huge name cannot make a huge message.
 QString MessageName(const QString& name);
+// A name in single quotes as a message shows it.
+QString QuotedName(const QString& name);
 
 } // namespace Engine

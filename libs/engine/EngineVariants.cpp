@@ -364,13 +364,13 @@ TDeverirHandle VariantFromJson(const QJsonValue& json)
 // needs none) and with its C types; texts handed out are released with freeString.
 namespace {
 
-QByteArray TextOf(const char* text) { return QByteArray(text ? text : ""); }
+QByteArray TextBytes(const char* text) { return QByteArray(text ? text : ""); }
 
 } // namespace
 
 TDeverirHandle VariantCreateString(TDeverirHandle context, const char* value)
 {
-  return VariantCreateString(TextOf(value));
+  return VariantCreateString(TextBytes(value));
 }
 TDeverirHandle VariantCreateBool(TDeverirHandle context, uint8_t value) { return VariantCreateBool(value != 0); }
 TDeverirHandle VariantCreateInt(TDeverirHandle context, int32_t value) { return VariantCreateInt(value); }
@@ -409,11 +409,11 @@ TDeverirHandle VariantMapCreate(TDeverirHandle context) { return VariantMapCreat
 void VariantMapDelete(TDeverirHandle context, TDeverirHandle map) { VariantMapDelete(map); }
 void VariantMapSet(TDeverirHandle context, TDeverirHandle map, const char* key, TDeverirHandle value)
 {
-  VariantMapSet(map, TextOf(key), value);
+  VariantMapSet(map, TextBytes(key), value);
 }
 TDeverirHandle VariantMapGet(TDeverirHandle context, TDeverirHandle map, const char* key)
 {
-  return VariantMapGet(map, TextOf(key));
+  return VariantMapGet(map, TextBytes(key));
 }
 int64_t VariantMapSize(TDeverirHandle context, TDeverirHandle map) { return VariantMapSize(map); }
 

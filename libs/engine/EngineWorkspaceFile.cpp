@@ -223,7 +223,6 @@ QString NameOf(E value, const TEnumName<E> (&names)[N])
   return {};
 }
 
-QString Quoted(const QString& text) { return u"'"_s + MessageName(text) + u"'"_s; }
 
 QString Member(const QString& place, const QString& key)
 {
@@ -250,13 +249,13 @@ public:
   {
     const auto [at, added] = PlaceOf.emplace(name, owner);
     if (!added)
-      Fail(place, u"the name "_s + Quoted(name) + u" is already used by "_s + at->second);
+      Fail(place, u"the name "_s + QuotedName(name) + u" is already used by "_s + at->second);
   }
   bool Has(const QString& name) const { return PlaceOf.contains(name); }
   void Require(const QString& name, const QString& place) const
   {
     if (!Has(name))
-      Fail(place, u"no "_s + What + u" named "_s + Quoted(name));
+      Fail(place, u"no "_s + What + u" named "_s + QuotedName(name));
   }
 
 private:
@@ -371,7 +370,7 @@ public:
     for (const auto& entry : names)
       if (entry.Name == value.toString())
         return entry.Value;
-    Fail(At(key), u"unknown "_s + what + u' ' + Quoted(value.toString()));
+    Fail(At(key), u"unknown "_s + what + u' ' + QuotedName(value.toString()));
   }
 
   // Unix seconds of an ISO 8601 date and time that says its offset; 0 when absent.
@@ -515,8 +514,8 @@ public:
     const TObject top(root, QString());
     const QJsonValue format = top.Value("format"_L1, TNeed::Required);
     if (format.toString() != QLatin1StringView(WorkspaceFormatName))
-      Fail(top.At("format"_L1), u"expected "_s + Quoted(QLatin1StringView(WorkspaceFormatName)) + u", found "_s +
-                                  (format.isString() ? Quoted(format.toString()) : u"no text"_s));
+      Fail(top.At("format"_L1), u"expected "_s + QuotedName(QLatin1StringView(WorkspaceFormatName)) + u", found "_s +
+                                  (format.isString() ? QuotedName(format.toString()) : u"no text"_s));
     const int64_t version = *top.Integer("version"_L1, TNeed::Required, 1, std::numeric_limits<int32_t>::max());
     if (version > WorkspaceFormatVersion)
       Fail(top.At("version"_L1), u"version "_s + QString::number(version) + u" is newer than this program reads ("_s +
@@ -586,7 +585,7 @@ private:
                        : type == TChartsFieldType::DateTime ? QDateTime::fromString(text, Qt::ISODate).isValid()
                                                             : true;
     if (!valid)
-      Fail(place, u"not a valid "_s + NameOf(type, FieldTypeNames) + u" in ISO 8601 form: "_s + Quoted(text));
+      Fail(place, u"not a valid "_s + NameOf(type, FieldTypeNames) + u" in ISO 8601 form: "_s + QuotedName(text));
     return text;
   }
 
@@ -619,7 +618,7 @@ private:
       TChartsFieldType::Time,   TChartsFieldType::DateTime};
     if (std::find(std::begin(parameterTypes), std::end(parameterTypes), parameter.DataType) == std::end(parameterTypes))
       Fail(item.At("dataType"_L1),
-           Quoted(NameOf(parameter.DataType, FieldTypeNames)) + u" is not a data type of parameters"_s);
+           QuotedName(NameOf(parameter.DataType, FieldTypeNames)) + u" is not a data type of parameters"_s);
     parameter.Remarks = item.FreeText("remarks"_L1);
     parameter.AllowedValueType = item.Enum("allowedValues"_L1, AllowedValueTypeNames, u"allowed-value type"_s,
                                            std::optional(TAllowedValueType::Any));
@@ -722,11 +721,11 @@ private:
       join.Left = entry.Text("left"_L1, TNeed::Required);
       nodeNames.Require(join.Left, entry.At("left"_L1));
       if (!isJoined(join.Left))
-        Fail(entry.At("left"_L1), u"the node "_s + Quoted(join.Left) + u" is not joined yet"_s);
+        Fail(entry.At("left"_L1), u"the node "_s + QuotedName(join.Left) + u" is not joined yet"_s);
       join.Right = entry.Text("right"_L1, TNeed::Required);
       nodeNames.Require(join.Right, entry.At("right"_L1));
       if (isJoined(join.Right))
-        Fail(entry.At("right"_L1), u"the node "_s + Quoted(join.Right) + u" is already joined"_s);
+        Fail(entry.At("right"_L1), u"the node "_s + QuotedName(join.Right) + u" is already joined"_s);
       joined.insert(join.Right);
       join.Type = entry.Enum("type"_L1, JoinTypeNames, u"join type"_s, std::optional(TJoinType::Inner));
       ReadList(
@@ -738,7 +737,7 @@ private:
           read.CompareOperator = condition.Has("operator"_L1) ? condition.Text("operator"_L1, TNeed::Required) : u"="_s;
           if (std::find(std::begin(CompareOperators), std::end(CompareOperators), read.CompareOperator) ==
               std::end(CompareOperators))
-            Fail(condition.At("operator"_L1), u"unknown compare operator "_s + Quoted(read.CompareOperator));
+            Fail(condition.At("operator"_L1), u"unknown compare operator "_s + QuotedName(read.CompareOperator));
           read.RightField = condition.Text("rightField"_L1, TNeed::Required);
           join.Conditions.push_back(read);
         },
@@ -750,7 +749,7 @@ private:
     for (size_t i = 0; i < source.Nodes.size(); ++i)
       if (!isJoined(source.Nodes[i].Name))
         Fail(Element(item.At("nodes"_L1), static_cast<qsizetype>(i)),
-             u"the node "_s + Quoted(source.Nodes[i].Name) + u" is not joined to the others"_s);
+             u"the node "_s + QuotedName(source.Nodes[i].Name) + u" is not joined to the others"_s);
   }
 
   static std::vector<QString> ScalarTexts(const TObject& item, QLatin1StringView key)
@@ -875,7 +874,7 @@ private:
     for (qsizetype dot = field.indexOf(u'.'); dot >= 0 && dot + 1 < field.size(); dot = field.indexOf(u'.', dot + 1))
       if (source.Nodes.contains(field.left(dot)))
         return;
-    Fail(place, u"no field named "_s + Quoted(field) + u" in data source "_s + Quoted(sourceName) +
+    Fail(place, u"no field named "_s + QuotedName(field) + u" in data source "_s + QuotedName(sourceName) +
                   u" (the columns of its nodes are named node.column)"_s);
   }
 
@@ -920,7 +919,7 @@ private:
       TWorkspaceChartFilter read = ReadFilter(filter);
       const auto measure = fieldAt.find(read.Field);
       if (measure == fieldAt.end() || !measure->second.first)
-        Fail(filter.At("field"_L1), u"no measure named "_s + Quoted(read.Field) + u" in this chart"_s);
+        Fail(filter.At("field"_L1), u"no measure named "_s + QuotedName(read.Field) + u" in this chart"_s);
       read.Measure = measure->second.second;
       chart.HavingFilters.push_back(read);
     });
@@ -936,7 +935,7 @@ private:
     sort.Field = item.Text("field"_L1, TNeed::Required);
     const auto field = fieldAt.find(sort.Field);
     if (field == fieldAt.end())
-      Fail(item.At("field"_L1), u"no field named "_s + Quoted(sort.Field) + u" in this chart"_s);
+      Fail(item.At("field"_L1), u"no field named "_s + QuotedName(sort.Field) + u" in this chart"_s);
     sort.IsMeasure = field->second.first;
     sort.Index = field->second.second;
     sort.Order = item.Enum("order"_L1, SortOrderNames, u"sort order"_s, std::optional(TSortOrder::Ascending));
@@ -954,8 +953,8 @@ private:
       item.AllowOnly({"shelf"_L1, "name"_L1, "field"_L1, "aggregation"_L1, "valueOperation"_L1});
     TChartField field;
     field.Shelf = item.Enum("shelf"_L1, ShelfNames, u"shelf"_s, std::optional<TChartShelf>());
-    const QString shelfName = Quoted(NameOf(field.Shelf, ShelfNames));
-    const QString typeName = Quoted(NameOf(chart.Type, ChartTypeNames));
+    const QString shelfName = QuotedName(NameOf(field.Shelf, ShelfNames));
+    const QString typeName = QuotedName(NameOf(chart.Type, ChartTypeNames));
     if (IsDimensionShelf(field.Shelf) != dimension)
       Fail(item.At("shelf"_L1),
            shelfName + (dimension ? u" is a shelf of measures"_s : u" is a shelf of dimensions"_s));
@@ -973,9 +972,9 @@ private:
                                   std::optional(dimension ? TChartsAggregateType::None : TChartsAggregateType::Sum));
     const QString aggregationName = NameOf(field.Aggregation, AggregateNames);
     if (dimension && !IsDimensionAggregation(field.Aggregation))
-      Fail(item.At("aggregation"_L1), Quoted(aggregationName) + u" is not an aggregation of dimensions"_s);
+      Fail(item.At("aggregation"_L1), QuotedName(aggregationName) + u" is not an aggregation of dimensions"_s);
     if (!dimension && !IsMeasureAggregation(field.Aggregation))
-      Fail(item.At("aggregation"_L1), Quoted(aggregationName) + u" is not an aggregation of measures"_s);
+      Fail(item.At("aggregation"_L1), QuotedName(aggregationName) + u" is not an aggregation of measures"_s);
     // A count may go without a field: it counts the rows.
     const bool countsRows = field.Aggregation == TChartsAggregateType::Count;
     field.Field = item.Text("field"_L1, countsRows ? TNeed::Optional : TNeed::Required);
@@ -1025,7 +1024,7 @@ private:
     TWorkspaceChartFilter filter;
     filter.Field = item.Text("field"_L1, TNeed::Required);
     filter.Criteria = item.Enum("criteria"_L1, CriteriaNames, u"criteria"_s, std::optional<TFilterCriteria>());
-    const QString criteriaName = Quoted(NameOf(filter.Criteria, CriteriaNames));
+    const QString criteriaName = QuotedName(NameOf(filter.Criteria, CriteriaNames));
     const int count = CriteriaValueCount(filter.Criteria);
     const QLatin1StringView wrongMember = count == 1 ? "values"_L1 : "value"_L1;
     if (item.Has(wrongMember))

@@ -5,7 +5,6 @@
 
 #include "core/Localization.h"
 #include "engine/CCDeverir.h"
-#include "core/Localization.h"
 #include "model/CMObjectType.h"
 
 #include <QHeaderView>

@@ -4,6 +4,7 @@
 #define DEVERIR_BINDING_TABLE "cc.tbl"
 #include "engine/LibraryBinding.inc"
 
+namespace LibCC {
 namespace {
 
 TLibraryBinding Binding("libcc.so", "cc", LibCC::Entries, "LibCC function cannot be linked");

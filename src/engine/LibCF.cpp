@@ -4,6 +4,7 @@
 #define DEVERIR_BINDING_TABLE "cf.tbl"
 #include "engine/LibraryBinding.inc"
 
+namespace LibCF {
 namespace {
 
 TLibraryBinding Binding("libcf.so", "cf", LibCF::Entries, "libcf function %1 cannot linked");

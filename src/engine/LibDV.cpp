@@ -4,6 +4,7 @@
 #define DEVERIR_BINDING_TABLE "dv.tbl"
 #include "engine/LibraryBinding.inc"
 
+namespace LibDV {
 namespace {
 
 TLibraryBinding Binding("libdv.so", "dv", LibDV::Entries, "DV function %1 cannot linked");

@@ -4,6 +4,7 @@
 #define DEVERIR_BINDING_TABLE "ee.tbl"
 #include "engine/LibraryBinding.inc"
 
+namespace LibEE {
 namespace {
 
 TLibraryBinding Binding("libee.so", "ee", LibEE::Entries, "LibEE function cannot be linked");

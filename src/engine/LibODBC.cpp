@@ -10,8 +10,8 @@ using namespace Qt::StringLiterals;
 #define DEVERIR_BINDING_TABLE "engine/odbc.tbl"
 #include "engine/LibraryBinding.inc"
 
+namespace LibODBC {
 namespace {
-using namespace LibODBC;
 
 TLibraryBinding Binding("libodbc.so.2", "odbc", LibODBC::Entries, "MSSQL function %1 cannot linked",
                         TLibrarySearch::System);

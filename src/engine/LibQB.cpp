@@ -4,6 +4,7 @@
 #define DEVERIR_BINDING_TABLE "qb.tbl"
 #include "engine/LibraryBinding.inc"
 
+namespace LibQB {
 namespace {
 
 TLibraryBinding Binding("libqb.so", "qb", LibQB::Entries, "LibQB function cannot be linked");

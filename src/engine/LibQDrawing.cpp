@@ -4,6 +4,7 @@
 #define DEVERIR_BINDING_TABLE "qdrawing.tbl"
 #include "engine/LibraryBinding.inc"
 
+namespace LibQDrawing {
 namespace {
 
 TLibraryBinding Binding("libqdrawing.so", "qdrawing", LibQDrawing::Entries, "QDrawing function %1 cannot be linked");

@@ -4,6 +4,7 @@
 #define DEVERIR_BINDING_TABLE "qparser.tbl"
 #include "engine/LibraryBinding.inc"
 
+namespace LibQParser {
 namespace {
 
 TLibraryBinding Binding("libqparser.so", "qparser", LibQParser::Entries, "Cannot get function address of %1",

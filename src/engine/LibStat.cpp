@@ -4,6 +4,7 @@
 #define DEVERIR_BINDING_TABLE "stat.tbl"
 #include "engine/LibraryBinding.inc"
 
+namespace LibStat {
 namespace {
 
 TLibraryBinding Binding("libstat.so", "stat", LibStat::Entries, "Libstat function cannot be linked");

@@ -4,6 +4,7 @@
 #define DEVERIR_BINDING_TABLE "updater.tbl"
 #include "engine/LibraryBinding.inc"
 
+namespace LibUpdater {
 namespace {
 
 TLibraryBinding Binding("libupdater.so", "updater", LibUpdater::Entries, "libupdater function cannot be linked");

@@ -5,6 +5,7 @@
 #define DEVERIR_BINDING_TABLE "vf.tbl"
 #include "engine/LibraryBinding.inc"
 
+namespace LibVF {
 namespace {
 
 TLibraryBinding Binding("libvf.so", "vf", LibVF::Entries, "VF function %1 cannot linked");

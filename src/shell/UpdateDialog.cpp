@@ -8,10 +8,6 @@
 #include "model/UsageStatistics.h"
 #include "platform/DeverirRegistry.h"
 #include "core/DeverirOptions.h"
-#include "core/DeverirThreadCenter.h"
-#include "core/Localization.h"
-#include "startup/MainBlock.h"
-#include "startup/UsageStatistics.h"
 #include "theme/ThemePalette.h"
 
 #include "ThemeImages.h"

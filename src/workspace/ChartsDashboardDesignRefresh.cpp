@@ -10,8 +10,6 @@
 #include "forms/MainThreadSteps.h"
 #include "model/CMChartsDashboard.h"
 #include "model/CMChartsIntervalRefreshConfig.h"
-#include "core/DeverirThreadCenter.h"
-#include "core/Localization.h"
 #include "model/CMObjectNotificationInfo.h"
 #include "workspace/CustomIntervalRefreshPopupEditForm.h"
 

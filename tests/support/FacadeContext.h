@@ -28,7 +28,7 @@ public:
     if (FFacade.FCCHandle != 0)
       LibCC::contextRelease(FFacade.FCCHandle);
     UnloadLibCC();
-    Engine::RegisterCallbacks(FSavedCallbacks);
+    Engine::RegisterCallbacks(&FSavedCallbacks);
   }
   TFacadeContext(const TFacadeContext&) = delete;
   TFacadeContext& operator=(const TFacadeContext&) = delete;

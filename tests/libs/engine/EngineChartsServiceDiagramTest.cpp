@@ -88,7 +88,7 @@ TEST_F(EngineChartsServiceDiagram, TheChartTypeChangesRedrawTheDiagramAlsoOnUndo
   const int other = original == ChartsChartPie ? ChartsChartLine : ChartsChartPie;
 
   // Refused: a type this build does not draw, a handle that is no chart.
-  EXPECT_FALSE(FService->UpdateChartType(FChart, ChartsChartHeatMap));
+  EXPECT_FALSE(FService->UpdateChartType(FChart, ChartsChartTreeMap));
   EXPECT_FALSE(FService->UpdateChartType(FService->Objects(ChartsProp::DataSources).front(), other));
   EXPECT_EQ(SceneType(diagram), original);
 

@@ -3,7 +3,9 @@
 #include "engine/LibCF.h"
 #include "engine/LibQParser.h"
 #include "engine/LibVF.h"
+#include "platform/LibraryFolder.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -47,7 +49,13 @@ TEST_F(LibraryLoaderTest, AReloadLeavesNoEntryOfTheEarlierLoadBound)
   LoadLibVF();
   ASSERT_NE(LibVF::vf_viewZoomReset, nullptr);
   UnloadLibVF();
-  UseVariant(u"vf-no-viewzoomreset"_s, u"libvf.so"_s);
+  // The libraries stay mapped after an unload, so the variant comes from a folder of its own:
+  // under the earlier path the loader would be handed the library it loaded first.
+  QTemporaryDir other;
+  ASSERT_TRUE(
+    QFile::copy(QDir(QCoreApplication::applicationDirPath()).filePath(u"variants/vf-no-viewzoomreset/libvf.so"_s),
+                QDir(other.path()).filePath(u"libvf.so"_s)));
+  SetLibraryFolder(other.path());
 
   LoadLibVF();
 

@@ -8,8 +8,6 @@
 #include "engine/CCDeverir.h"
 #include "engine/LibCC.h"
 #include "forms/WDialogForm.h"
-#include "core/DeverirOptions.h"
-#include "core/MainThread.h"
 #include "model/CMObjectType.h"
 
 #include "EngineFormServices.h"

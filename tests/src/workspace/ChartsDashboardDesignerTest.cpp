@@ -15,7 +15,6 @@
 #include "model/CMChartsParameter.h"
 #include "shell/ChartsObjectInfoFrame.h"
 #include "shell/OrvantaGeneralInfoFrame.h"
-#include "core/DeverirThreadCenter.h"
 #include "src/workspace/DashboardViewPoints.h"
 #include "support/FacadeContext.h"
 #include "support/SampleWorkspace.h"

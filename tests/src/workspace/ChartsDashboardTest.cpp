@@ -11,8 +11,6 @@
 #include "engine/LibVF.h"
 #include "engine/VFRequestCallback.h"
 #include "engine/VFView.h"
-#include "core/DeverirOptions.h"
-#include "core/DeverirThreadCenter.h"
 #include "src/workspace/DashboardViewPoints.h"
 #include "support/FacadeContext.h"
 #include "support/SampleWorkspace.h"

@@ -21,7 +21,6 @@
 #include "support/LinkCatcher.h"
 #include "support/ModalDialogs.h"
 
-#include "WorkspaceWindowFixture.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>

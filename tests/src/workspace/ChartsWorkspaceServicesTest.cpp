@@ -30,9 +30,6 @@
 #include "support/FacadeContext.h"
 
 #include "WorkspaceWindowFixture.h"
-#include "platform/DeverirRegistry.h"
-#include "src/platform/TemporaryRegistry.h"
-#include "support/FacadeContext.h"
 #include "support/LinkCatcher.h"
 
 #include <QApplication>
