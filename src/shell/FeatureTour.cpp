@@ -5,7 +5,6 @@
 #include "core/DeverirThreadCenter.h"
 #include "core/FormIdentities.h"
 #include "core/Localization.h"
-#include "forms/ImageLoadFunctions.h"
 #include "icons/ImageControl.h"
 #include "model/CONotificationCenter.h"
 #include "platform/DeverirRegistry.h"
@@ -477,18 +476,8 @@ int TFeatureTour::LayoutTitle(int separatorBottom)
 {
   const int margin = GetScaledValue(24);
   const int top = plSeparator->isVisibleTo(plMain) ? separatorBottom + margin : margin;
-  const bool hasIcon = FCurrentCard->TitleImageIndex >= 0 || !FCurrentCard->TitleResourceName.isEmpty();
-  imgTitle->setVisible(hasIcon);
-  if (hasIcon) {
-    if (FCurrentCard->TitleImageIndex >= 0)
-      LoadImageFromImageList(il16x16, this, imgTitle, FCurrentCard->TitleImageIndex, true);
-    else
-      LoadImageFromResourceName(this, imgTitle, FCurrentCard->TitleResourceName, false, true);
-    imgTitle->move(margin, top);
-  } else {
-    UnbindImageFromControl(this, imgTitle);
-    imgTitle->ClearPicture();
-  }
+  const bool hasIcon = LoadIcon(imgTitle, FCurrentCard->TitleImageIndex, FCurrentCard->TitleResourceName);
+  imgTitle->move(margin, top);
   laTitle->setText(FCurrentCard->Title);
   SetTourPointSize(laTitle, 10, true);
   laTitle->adjustSize();
@@ -551,10 +540,7 @@ void TFeatureTour::ApplyBorderColor()
   laPage->setVisible(FCardVisibleList.size() > 1);
   LayoutButtons(width, laPage->y());
 
-  if (imgClose->Picture().isNull()) {
-    imgClose->resize(GetScaledValue(16), GetScaledValue(16));
-    LoadImageFromImageList(il16x16, this, imgClose, 711, true);
-  }
+  LoadCloseGlyph(imgClose);
   imgClose->move(width - imgClose->width() - GetScaledValue(8), GetScaledValue(8));
   imgClose->raise();
 

@@ -1,6 +1,5 @@
 #include "widgets/HintPopover.h"
 
-#include "forms/ImageLoadFunctions.h"
 #include "icons/ImageControl.h"
 #include "platform/DeverirRegistry.h"
 #include "theme/ThemePalette.h"
@@ -12,9 +11,6 @@ namespace {
 
 // The shown-once flags live only under the program's own settings root.
 const QString HintRegistryRoot = QStringLiteral("Software\\Ambervale\\Deverir");
-
-// The close glyph of the search bars in the 16-pixel collection.
-constexpr int SearchCloseImageIndex = 711;
 
 bool IsHintFlagKey(const QString& key, const QString& valueName)
 {
@@ -78,27 +74,14 @@ void THintPopover::ApplyBorderColor()
   const int margin = GetScaledValue(8);
   SetPanelColor(plMain, FHintInfo->BackgroundColor);
 
-  const bool hasImage = FHintInfo->ImageIndex >= 0 || !FHintInfo->ImageResourceName.isEmpty();
-  imgFeature->setVisible(hasImage);
-  if (hasImage) {
-    if (FHintInfo->ImageIndex >= 0)
-      LoadImageFromImageList(il16x16, this, imgFeature, FHintInfo->ImageIndex, true);
-    else
-      LoadImageFromResourceName(this, imgFeature, FHintInfo->ImageResourceName, false, true);
-    imgFeature->move(margin, margin);
-  } else {
-    UnbindImageFromControl(this, imgFeature);
-    imgFeature->ClearPicture();
-  }
+  const bool hasImage = LoadIcon(imgFeature, FHintInfo->ImageIndex, FHintInfo->ImageResourceName);
+  imgFeature->move(margin, margin);
 
   laFeature->setText(FHintInfo->Caption);
   laFeature->adjustSize();
   laFeature->move(hasImage ? imgFeature->geometry().right() + 1 + GetScaledValue(8) : margin, margin);
 
-  if (imgClose->Picture().isNull()) {
-    imgClose->resize(GetScaledValue(16), GetScaledValue(16));
-    LoadImageFromImageList(il16x16, this, imgClose, SearchCloseImageIndex, true);
-  }
+  LoadCloseGlyph(imgClose);
   imgClose->move(laFeature->geometry().right() + 1 + GetScaledValue(8), margin);
 
   // The bubble grows to its tallest part, so a tall icon or caption is not cut off.

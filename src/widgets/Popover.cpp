@@ -1,6 +1,8 @@
 #include "widgets/Popover.h"
 
 #include "core/DeverirTheme.h"
+#include "forms/ImageLoadFunctions.h"
+#include "icons/ImageControl.h"
 #include "theme/ThemePalette.h"
 #include "theme/ThemedControls.h"
 
@@ -508,6 +510,30 @@ QRect TPopover::GetTargetScreenRect()
   if (QWidget* top = GetPopupTopForm(); !rect.isEmpty() && top && !GlobalRect(top).contains(rect))
     return {};
   return rect;
+}
+
+bool TPopover::LoadIcon(TImage* image, int imageIndex, const QString& resourceName)
+{
+  const bool hasIcon = imageIndex >= 0 || !resourceName.isEmpty();
+  image->setVisible(hasIcon);
+  if (imageIndex >= 0) {
+    LoadImageFromImageList(il16x16, this, image, imageIndex, true);
+  } else if (hasIcon) {
+    LoadImageFromResourceName(this, image, resourceName, false, true);
+  } else {
+    UnbindImageFromControl(this, image);
+    image->ClearPicture();
+  }
+  return hasIcon;
+}
+
+void TPopover::LoadCloseGlyph(TImage* image)
+{
+  constexpr int SearchCloseImageIndex = 711;
+  if (!image->Picture().isNull())
+    return;
+  image->resize(GetScaledValue(16), GetScaledValue(16));
+  LoadImageFromImageList(il16x16, this, image, SearchCloseImageIndex, true);
 }
 
 QWidget* TPopover::GetPopupTopForm() const { return FPopupParent ? FPopupParent->window() : nullptr; }

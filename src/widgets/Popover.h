@@ -21,6 +21,7 @@
 #include <memory>
 
 class QTimer;
+class TImage;
 
 enum TPopoverPosition { popoNone, popoCenter, popoLeft, popoTop, popoRight, popoBottom };
 enum TPopoverFallback { pofbNone, pofbShowFormCenter, pofbStickToScreenEdge, pofbStickToTarget, pofbHide, pofbClose };
@@ -205,6 +206,11 @@ protected:
   virtual void PlacePopover(const QRect& targetScreenRect, TPopoverPosition position);
   virtual void ShowAt(const QRect& targetScreenRect, TPopoverPosition position);
   virtual QWidget* GetPopupTopForm() const;
+  // An icon of the 16-pixel collection (index 0 or more) or else a named picture, bound for the
+  // screen's density; with neither, the image is cleared. True when there is an icon.
+  bool LoadIcon(TImage* image, int imageIndex, const QString& resourceName);
+  // The close glyph of the search bars, once.
+  void LoadCloseGlyph(TImage* image);
 
   void closeEvent(QCloseEvent* event) override;
   void hideEvent(QHideEvent* event) override;

@@ -20,9 +20,7 @@ protected:
     TFeatureTour::ResetSharedProgress();
     FForm = std::make_unique<QWidget>();
     FForm->resize(760, 560);
-    FForm->show();
-    FForm->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(FForm.get()));
+    ASSERT_TRUE(ShowActive(*FForm));
   }
   void TearDown() override
   {

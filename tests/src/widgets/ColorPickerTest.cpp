@@ -153,8 +153,8 @@ TEST_F(ColorPickerFormTest, ConfirmingARecentColourMovesItToTheFront)
   EXPECT_TRUE(picker->RecentColors()[2]->IsSelected);
   picker->btOKClick();
   EXPECT_EQ(picker->result(), QDialog::Accepted);
-  EXPECT_EQ(StoredRecents(), (QStringList{u"222222FF"_s, u"000000FF"_s, u"111111FF"_s, u"333333FF"_s, u"444444FF"_s, u"555555FF"_s,
-                                          u"666666FF"_s, u"777777FF"_s, u"888888FF"_s, u"999999FF"_s}));
+  EXPECT_EQ(StoredRecents(), (QStringList{u"222222FF"_s, u"000000FF"_s, u"111111FF"_s, u"333333FF"_s, u"444444FF"_s,
+                                          u"555555FF"_s, u"666666FF"_s, u"777777FF"_s, u"888888FF"_s, u"999999FF"_s}));
 
   // A new colour pushes the oldest out.
   auto next = Picker(0x0000FF, true, 50);

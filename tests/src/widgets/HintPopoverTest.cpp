@@ -22,9 +22,7 @@ protected:
       FControls[i] = new QPushButton(QStringLiteral("Feature %1").arg(i), FForm.get());
       FControls[i]->setGeometry(20 + 150 * i, 100, 120, 30);
     }
-    FForm->show();
-    FForm->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(FForm.get()));
+    ASSERT_TRUE(ShowActive(*FForm));
   }
   void TearDown() override
   {

@@ -94,9 +94,7 @@ protected:
     FForm->resize(400, 300);
     FTarget = new QPushButton(QStringLiteral("Target"), FForm.get());
     FTarget->setGeometry(100, 100, 100, 30);
-    FForm->show();
-    FForm->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(FForm.get()));
+    ASSERT_TRUE(ShowActive(*FForm));
   }
   void TearDown() override
   {

@@ -32,6 +32,14 @@ protected:
     ThemeFixture::TearDown();
   }
 
+  // Shows the form and waits until it is the active window.
+  static bool ShowActive(QWidget& form)
+  {
+    form.show();
+    form.activateWindow();
+    return QTest::qWaitForWindowActive(&form);
+  }
+
   static bool WaitUntil(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, 20000); }
 
   static QString SaveWidgetScreenshot(const QImage& image, const QString& name)
