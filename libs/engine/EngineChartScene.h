@@ -10,6 +10,7 @@
 #include "EngineChartQuery.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QPointF>
 #include <QRectF>
@@ -17,6 +18,7 @@
 #include <QVariant>
 
 #include <cstdint>
+#include <mutex>
 
 namespace Engine {
 
@@ -69,8 +71,11 @@ struct TSceneMark {
   // horizontal value.
   QVariant Value;
   QVariant XValue;
-  // The text to draw (a value's text, a cell's text, a line's series name).
+  // The text to draw (a value's text, a cell's text, a line's series name), numbers in the
+  // user's locale.
   QString Text;
+  // What hovering the mark tells: its category and value, one per line.
+  QString Tip;
   // The index into the chart's colour series.
   int32_t ColourIndex = 0;
   // Cell: its place in the table, row 0 being the header.
@@ -118,13 +123,38 @@ struct TChartScene {
   QList<TSceneMark> Marks;
   QList<TSceneLabel> Labels;
   QList<TSceneLegendEntry> Legend;
+  // The name each colour index stands for (a category, a series, a measure), so that a
+  // workspace can give one name one colour in all its charts.
+  QStringList ColourNames;
 };
+
+// The colours of the charts of one workspace: a name keeps the colour index it was given first
+// in every chart, and different names never share one, so a chart's legend repeats no colour.
+// Any thread.
+class TChartColours {
+public:
+  // The colour index of each name, in order.
+  QList<int32_t> Indexes(const QStringList& names);
+
+private:
+  std::mutex FLock;
+  QHash<QString, int32_t> FIndexes;
+  int32_t FNext = 0;
+};
+
+// The text of a missing category or series.
+QString NullCategoryText();
 
 // Builds the scene of a chart type from its data: the first dimension gives the categories and
 // a second one the series (else each measure is a series). Pie and donut take the first
 // measure per category; scatter the first two measures as x and y; value and KPI the first
-// measure of the first row; table every column.
-TChartScene BuildChartScene(int32_t chartType, const QString& title, const TChartData& data);
+// measure of the first row; table every column. The data's names title the axes, captions,
+// headers and series. Measures are written in the default locale with group separators and at
+// most the decimals their values need to be read (two above one); a missing category reads
+// NullCategoryText(). With colours, the colour indexes come from that workspace-wide table,
+// else they count from 0 in the chart.
+TChartScene BuildChartScene(int32_t chartType, const QString& title, const TChartData& data,
+                            TChartColours* colours = nullptr);
 
 // The scene as compact JSON, for tests and diagnostics.
 QByteArray SceneToJson(const TChartScene& scene);

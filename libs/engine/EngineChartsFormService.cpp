@@ -147,6 +147,20 @@ TChartQuery QueryOf(const TChart& chart, const TDataSource& source, const std::v
   return query;
 }
 
+// The data's columns take the names of the chart's fields (their own, or the default the
+// workspace reader gave them), so that two measures of one column stay apart; data computed
+// for other fields keeps the names it came with.
+void NameChartData(const TChart& chart, TChartData& data)
+{
+  if (data.DimensionNames.size() != qsizetype(chart.Dimensions.size()) ||
+      data.MeasureNames.size() != qsizetype(chart.Measures.size()))
+    return;
+  for (size_t i = 0; i < chart.Dimensions.size(); ++i)
+    data.DimensionNames[qsizetype(i)] = chart.Dimensions[i].Name;
+  for (size_t i = 0; i < chart.Measures.size(); ++i)
+    data.MeasureNames[qsizetype(i)] = chart.Measures[i].Name;
+}
+
 TConnectionSettings SettingsOf(const TConnection& connection)
 {
   if (connection.Kind == TWorkspaceConnectionKind::SQLITE)
@@ -1000,9 +1014,12 @@ TChartScene TChartsWorkspaceService::ChartScene(TDeverirHandle chart)
       data = it->second;
     else
       data.Error = LocaliseText(u"The chart's data has not been fetched."_s);
+    if (const auto definition = FDefinitions.find(chart); definition != FDefinitions.end())
+      if (const TChart* fields = std::get_if<TChart>(&definition->second))
+        NameChartData(*fields, data);
   }
   return BuildChartScene(ReadPlain<int32_t>(chart, ChartProp::ChartType).value_or(0), ReadText(chart, ChartProp::Name),
-                         data);
+                         data, &FColours);
 }
 
 TDeverirHandle TChartsWorkspaceService::ChartDiagram(TDeverirHandle chart)

@@ -162,8 +162,9 @@ public:
   TObjectList RelatedObjects(TDeverirHandle object);
   void LockObjectRelations();
   void UnlockObjectRelations();
-  // The scene of the data computed last for the chart (its type and name as they are now); one
-  // that says there is nothing to draw before any data came.
+  // The scene of the data computed last for the chart (its type, name and field names as they
+  // are now, its colours the workspace's); one that says there is nothing to draw before any
+  // data came.
   TChartScene ChartScene(TDeverirHandle chart);
   // The view-library diagram that shows the chart: made on the first ask with the chart's scene as
   // it stands, kept for the life of the service, its scene replaced whenever the chart's data
@@ -297,6 +298,7 @@ private:
   std::map<TDeverirHandle, TDeverirHandle> FPreviewDatasets; // data source to dataset shown
   std::map<TDeverirHandle, TChartData> FChartData;           // chart to its data computed last
   std::map<TDeverirHandle, TDeverirHandle> FDiagrams;        // chart to the diagram that shows it
+  TChartColours FColours;                                    // one colour per category in all charts
   struct TWorker {
     std::thread Thread;
     std::shared_ptr<std::atomic<bool>> Done;
