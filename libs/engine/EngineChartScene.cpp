@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -217,7 +218,7 @@ struct TNames {
 };
 
 // One line of a tip: "name: value", or the value alone without a name.
-QString TipLine(const QString& name, const QString& value) { return name.isEmpty() ? value : name + u": " + value; }
+QString TipLine(const QString& name, const QString& value) { return name.isEmpty() ? value : name + u": "_s + value; }
 
 QString Tip(const QString& category, const QString& line)
 {
@@ -465,7 +466,7 @@ void BuildSlices(TChartScene& scene, const TChartData& data, bool donut)
     mark.Category = dimensions > 0 ? CategoryText(row.at(0)) : QString();
     mark.Value = value;
     mark.Text = QLocale().toString(share * 100, 'f', 1) + u'%';
-    mark.Tip = Tip(mark.Category, TipLine(measure, MeasureText(value, decimals)) + u" (" + mark.Text + u')');
+    mark.Tip = Tip(mark.Category, TipLine(measure, MeasureText(value, decimals)) + u" ("_s + mark.Text + u')');
     mark.ColourIndex = static_cast<int32_t>(scene.ColourNames.size());
     scene.ColourNames.append(mark.Category);
     angle += mark.SpanAngle;
@@ -647,14 +648,37 @@ QJsonObject MarkJson(const TSceneMark& mark)
 
 QList<int32_t> TChartColours::Indexes(const QStringList& names)
 {
-  const std::lock_guard lock(FLock);
-  QList<int32_t> indexes;
-  for (const QString& name : names) {
-    auto found = FIndexes.constFind(name);
-    if (found == FIndexes.cend())
-      found = FIndexes.insert(name, FNext++);
-    // A name twice in one chart takes a colour of its own the second time.
-    indexes.append(indexes.contains(*found) ? FNext++ : *found);
+  QList<int32_t> first;
+  {
+    const std::lock_guard lock(FLock);
+    for (const QString& name : names) {
+      auto found = FIndexes.constFind(name);
+      if (found == FIndexes.cend())
+        found = FIndexes.insert(name, FNext++);
+      first.append(*found);
+    }
+  }
+  // The names in the order they came to the workspace: the earlier keeps a contested colour.
+  QList<qsizetype> order(names.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) { return first.at(a) < first.at(b); });
+  QList<bool> taken(ChartColourCount, false);
+  QList<int32_t> indexes(names.size(), -1);
+  for (const qsizetype at : order) {
+    const int32_t colour = first.at(at) % ChartColourCount;
+    if (!taken.at(colour)) {
+      taken[colour] = true;
+      indexes[at] = colour;
+    }
+  }
+  for (const qsizetype at : order) {
+    if (indexes.at(at) >= 0)
+      continue;
+    int32_t colour = first.at(at) % ChartColourCount;
+    for (int32_t step = 0; step < ChartColourCount && taken.at(colour); ++step)
+      colour = (colour + 1) % ChartColourCount;
+    taken[colour] = true;
+    indexes[at] = colour;
   }
   return indexes;
 }

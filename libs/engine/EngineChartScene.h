@@ -128,9 +128,13 @@ struct TChartScene {
   QStringList ColourNames;
 };
 
-// The colours of the charts of one workspace: a name keeps the colour index it was given first
-// in every chart, and different names never share one, so a chart's legend repeats no colour.
-// Any thread.
+// The number of distinct colours a chart's marks are drawn in: colour indexes run from 0 below it.
+constexpr int32_t ChartColourCount = 100;
+
+// The colours of the charts of one workspace: a name keeps the colour it was given first in every
+// chart, and the names of one chart share no colour while there are colours left. A chart with
+// two names whose colours coincide (more names than colours have come) gives the colour to the
+// name that came first and the next free one to the other. Any thread.
 class TChartColours {
 public:
   // The colour index of each name, in order.

@@ -47,7 +47,7 @@ constexpr QRgb LightSeries[] = {0x4E79A7, 0xF28E2B, 0xE15759, 0x76B7B2, 0x59A14F
                                 0xEDC948, 0xB07AA1, 0xFF9DA7, 0x9C755F, 0xBAB0AC};
 constexpr QRgb DarkSeries[] = {0x7AA6D6, 0xFFAE5A, 0xFF8A8C, 0x9FE0DB, 0x86CC7C,
                                0xFFE27A, 0xD8A6CB, 0xFFC4CB, 0xC9A186, 0xDDD5D1};
-constexpr int PaletteSize = 100;
+constexpr int PaletteSize = Engine::ChartColourCount;
 
 double Distance(QRgb a, QRgb b) { return std::hypot(qRed(a) - qRed(b), qGreen(a) - qGreen(b), qBlue(a) - qBlue(b)); }
 

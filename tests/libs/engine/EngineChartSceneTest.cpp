@@ -475,7 +475,13 @@ TEST(EngineChartScene, ACategoryKeepsItsColourAcrossAWorkspacesChartsAndNoLegend
     // The bars meet the genres in another order.
     bars.Rows.append({2024, genres.at(genres.size() - 1 - i), i + 1});
   }
+  // A workspace that has given colours to a hundred names before, so that the genres' own
+  // colours coincide.
   Engine::TChartColours workspace;
+  QStringList before{genres.first()};
+  for (int i = 1; i < Engine::ChartColourCount; ++i)
+    before.append(u"Other %1"_s.arg(i));
+  workspace.Indexes(before);
   const TChartScene first = Engine::BuildChartScene(Engine::ChartsChartPie, {}, pie, &workspace);
   const TChartScene second = Engine::BuildChartScene(Engine::ChartsChartVerticalStackedBar, {}, bars, &workspace);
   for (const bool dark : {false, true}) {
@@ -490,8 +496,9 @@ TEST(EngineChartScene, ACategoryKeepsItsColourAcrossAWorkspacesChartsAndNoLegend
   // Every mark takes its legend entry's colour.
   for (const auto& mark : second.Marks)
     EXPECT_EQ(mark.ColourIndex, second.Legend.at(mark.Series).ColourIndex);
+  EXPECT_EQ(first.Legend.first().ColourIndex, 0) << "the genre named first keeps its colour";
   // Without the workspace's table a chart counts its colours from the first.
-  EXPECT_EQ(Engine::BuildChartScene(Engine::ChartsChartPie, {}, pie).Legend.first().ColourIndex, 0);
+  EXPECT_EQ(Engine::BuildChartScene(Engine::ChartsChartPie, {}, pie).Legend.at(1).ColourIndex, 1);
 }
 
 TEST(EngineChartScene, TheFirstHundredSeriesColoursAreDistinctInBothThemes)

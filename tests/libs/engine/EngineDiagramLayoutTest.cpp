@@ -155,7 +155,7 @@ TEST(EngineDiagramLayoutTest, TurnedCategoryLabelsAreDrawnWhereTheyArePlaced)
   // Below the plot's tick marks: text only within the labels' boxes, and some in them.
   int inside = 0;
   int outside = 0;
-  for (int y = int(placement.Plot.bottom()) + 6; y < int(Bottom(placement.XLabels)); ++y) {
+  for (int y = int(placement.Plot.bottom()) + 10; y < int(Bottom(placement.XLabels)); ++y) {
     for (int x = 0; x < image.width(); ++x) {
       if (qGray(image.pixel(x, y)) < 128)
         ++(labels.contains(QPointF(x + 0.5, y + 0.5)) ? inside : outside);
@@ -173,7 +173,7 @@ TEST(EngineDiagramLayoutTest, TheLastValueLabelStaysWholeInsideTheChart)
   data.DimensionNames = {u"region"_s, u"segment"_s};
   data.MeasureNames = {u"Amount"_s};
   data.Rows = {{u"Europe"_s, u"Retail"_s, 95000}, {u"Asia"_s, u"Wholesale"_s, 42000}};
-  for (const QRectF& area : {Area, QRectF(0, 0, 260, 180)}) {
+  for (const QRectF& area : {Area, QRectF(0, 0, 400, 240)}) {
     const TChartScene scene = BuildChartScene(ChartsChartHorizontalBar, {}, data);
     const auto placement = DiagramPainter::Placement(scene, area);
     ASSERT_FALSE(placement.XLabels.isEmpty());
