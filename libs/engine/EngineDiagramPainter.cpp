@@ -59,20 +59,26 @@ QList<QRgb> MakePalette(bool dark)
   for (const QRgb colour : dark ? DarkSeries : LightSeries)
     palette.append(colour);
   QList<QRgb> candidates;
-  const float lightnesses[] = {0.3f, 0.42f, 0.54f, 0.66f};
+  const float lightLightnesses[] = {0.3f, 0.42f, 0.54f, 0.66f};
+  const float darkLightnesses[] = {0.55f, 0.65f, 0.75f, 0.85f};
   for (int hue = 0; hue < 36; ++hue) {
-    for (const float lightness : lightnesses) {
+    for (const float lightness : dark ? darkLightnesses : lightLightnesses) {
       for (const float saturation : {0.45f, 0.75f})
-        candidates.append(QColor::fromHslF(hue / 36.0f, saturation, dark ? lightness + 0.25f : lightness).rgb() &
-                          0xFFFFFF);
+        candidates.append(QColor::fromHslF(hue / 36.0f, saturation, lightness).rgb() & 0xFFFFFF);
     }
   }
+  // Each candidate's distance from the nearest colour taken.
   QList<double> nearest(candidates.size(), std::numeric_limits<double>::max());
-  while (palette.size() < PaletteSize) {
+  const auto take = [&](QRgb colour) {
     for (qsizetype c = 0; c < candidates.size(); ++c)
-      nearest[c] = std::min(nearest[c], Distance(candidates.at(c), palette.last()));
+      nearest[c] = std::min(nearest[c], Distance(candidates.at(c), colour));
+  };
+  for (const QRgb colour : palette)
+    take(colour);
+  while (palette.size() < PaletteSize) {
     const auto farthest = std::max_element(nearest.cbegin(), nearest.cend()) - nearest.cbegin();
     palette.append(candidates.at(farthest));
+    take(palette.last());
   }
   return palette;
 }
@@ -507,7 +513,8 @@ void PaintSliceLabel(QPainter& painter, const TLayout& layout, const TSceneMark&
   const QPointF at = layout.Plot.center() + QPointF(std::cos(middle) * radius, -std::sin(middle) * radius);
   const QFontMetricsF metrics(layout.Font);
   const double width = metrics.horizontalAdvance(mark.Text) + 4;
-  painter.setPen(theme.Dark ? QColor(Qt::black) : QColor(Qt::white));
+  // Dark text on a light slice, light text on a dark one.
+  painter.setPen(qGray(SeriesColour(mark.ColourIndex, theme.Dark).rgb()) > 150 ? QColor(Qt::black) : QColor(Qt::white));
   painter.drawText(QRectF(at.x() - width / 2, at.y() - metrics.height() / 2, width, metrics.height()), Qt::AlignCenter,
                    mark.Text);
 }

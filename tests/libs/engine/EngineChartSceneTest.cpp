@@ -2,6 +2,7 @@
 // that a painter maps onto any rectangle; the JSON export says the same.
 #include "EngineChartScene.h"
 #include "EngineDiagramPainter.h"
+#include "support/LocaleFixture.h"
 #include "support/QtPrinters.h"
 #include "OrdersDatabase.h"
 
@@ -60,18 +61,6 @@ bool InPlot(const QRectF& rect)
   constexpr double e = 1e-9;
   return rect.left() >= -e && rect.right() <= 1 + e && rect.top() >= -e && rect.bottom() <= 1 + e;
 }
-
-// Sets the default locale for one scope.
-class TLocaleScope {
-public:
-  explicit TLocaleScope(const QLocale& locale) { QLocale::setDefault(locale); }
-  ~TLocaleScope() { QLocale::setDefault(FSaved); }
-  TLocaleScope(const TLocaleScope&) = delete;
-  TLocaleScope& operator=(const TLocaleScope&) = delete;
-
-private:
-  QLocale FSaved;
-};
 
 const QLocale English(QLocale::English, QLocale::UnitedStates);
 const QLocale German(QLocale::German, QLocale::Germany);

@@ -5,6 +5,7 @@
 #include "EngineContext.h"
 #include "EngineDiagrams.h"
 #include "EngineFormServices.h"
+#include "support/LocaleFixture.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -121,8 +122,6 @@ class EngineChartsServiceNames : public EngineChartsServiceDiagram {
 protected:
   void SetUp() override
   {
-    FSavedLocale = QLocale();
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     ASSERT_TRUE(FFolder.isValid());
     const QString database =
       QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(u"../samples/Sales.sqlite"_s);
@@ -159,12 +158,6 @@ protected:
     FService->PrepareExternalFileSource(file.fileName(), 0);
     ASSERT_TRUE(FService->Fetch()) << FService->LastError().toStdString();
   }
-  void TearDown() override
-  {
-    EngineChartsServiceDiagram::TearDown();
-    QLocale::setDefault(FSavedLocale);
-  }
-
   // The scene of the chart named name, once its data has come.
   QJsonObject Scene(const QString& name)
   {
@@ -180,8 +173,8 @@ protected:
     return {};
   }
 
+  TLocaleScope FEnglish{QLocale(QLocale::English, QLocale::UnitedStates)};
   QTemporaryDir FFolder;
-  QLocale FSavedLocale;
 };
 
 TEST_F(EngineChartsServiceNames, TitlesCaptionsAndHeadersAreTheFieldsNames)

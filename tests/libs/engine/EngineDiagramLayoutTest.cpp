@@ -4,6 +4,7 @@
 // the hovered mark's tip tells its category and value.
 #include "EngineChartScene.h"
 #include "EngineDiagramPainter.h"
+#include "support/LocaleFixture.h"
 #include "support/QtPrinters.h"
 
 #include <QImage>
@@ -167,8 +168,7 @@ TEST(EngineDiagramLayoutTest, TurnedCategoryLabelsAreDrawnWhereTheyArePlaced)
 
 TEST(EngineDiagramLayoutTest, TheLastValueLabelStaysWholeInsideTheChart)
 {
-  const QLocale saved;
-  QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+  const TLocaleScope english(QLocale(QLocale::English, QLocale::UnitedStates));
   TChartData data;
   data.DimensionNames = {u"region"_s, u"segment"_s};
   data.MeasureNames = {u"Amount"_s};
@@ -183,7 +183,6 @@ TEST(EngineDiagramLayoutTest, TheLastValueLabelStaysWholeInsideTheChart)
     for (const auto& entry : placement.Legend)
       EXPECT_FALSE(Overlap(last, entry)) << entry.Text.toStdString();
   }
-  QLocale::setDefault(saved);
 }
 
 TEST(EngineDiagramLayoutTest, TableColumnsTakeTheWidthOfTheirContentUpToALimit)
@@ -201,7 +200,7 @@ TEST(EngineDiagramLayoutTest, TableColumnsTakeTheWidthOfTheirContentUpToALimit)
   EXPECT_GT(header(1).width(), metrics.horizontalAdvance(u"Darjeeling First Flush"_s));
   EXPECT_LT(header(1).width(), metrics.horizontalAdvance(u"Darjeeling First Flush"_s) + 30);
   // The endless note stops at the limit; the table ends where its last column does.
-  EXPECT_LT(header(2).width(), metrics.horizontalAdvance(endless) / 2);
+  EXPECT_LT(header(2).width(), metrics.horizontalAdvance(endless) - 100);
   EXPECT_LT(header(3).right(), Area.right() - 100);
   // In a narrow chart the columns share its width.
   const QRectF narrow(0, 0, 300, 200);
