@@ -338,9 +338,11 @@ struct TLayout {
     RowHeight = LineHeight + RowPadding;
   }
 
-  // A cell's box; empty for a row below the area.
+  // A table cell's box, empty for a row below the area; a cell of another chart has its own.
   QRectF CellBox(const TSceneMark& mark) const
   {
+    if (ColumnWidth.isEmpty())
+      return Map(mark.Rect);
     if (mark.Column < 0 || mark.Column >= ColumnWidth.size() || mark.Row < 0)
       return {};
     const QRectF box(ColumnLeft.at(mark.Column), Plot.top() + mark.Row * RowHeight, ColumnWidth.at(mark.Column),
@@ -521,7 +523,7 @@ void PaintSliceLabel(QPainter& painter, const TLayout& layout, const TSceneMark&
 
 void PaintCell(QPainter& painter, const TLayout& layout, const TSceneMark& mark, const TTheme& theme, bool hovered)
 {
-  const QRectF box = layout.CellBox(mark);
+  const QRectF box = layout.Box(mark);
   if (box.isEmpty())
     return;
   const QColor line = Mix(theme.Background, theme.Foreground, 0.25);
