@@ -121,6 +121,11 @@ TEST_P(EngineDiagramCrowdedTest, CrowdedLabelsAreThinnedOrTurnedAndNeverOverlap)
     EXPECT_GE(placement.XTitle.top(), Bottom(placement.XLabels) - 0.5) << "the title runs between the labels";
     EXPECT_LE(placement.XTitle.bottom(), Area.bottom());
   }
+  for (const auto& label : placement.YLabels) {
+    if (!placement.YTitle.isEmpty())
+      EXPECT_LE(placement.YTitle.right(), label.Outline.boundingRect().left() + 0.5)
+        << "the title runs into the labels";
+  }
   if (scene.ChartType == ChartsChartTable) {
     // The rows that fit, one line each, one below the other; the rest is left out.
     QList<QRectF> rows;
