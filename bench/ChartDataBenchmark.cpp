@@ -1,8 +1,9 @@
 // A chart's data (amount by region) computed by the engine, through its executor thread and
 // its one generated statement, beside the same GROUP BY run directly through the Qt SQLite
-// driver on the calling thread. Prints the ratio of the two means; the engine's overhead should
-// stay under 10 %. Also prints the peak resident memory, which must not grow with the rows:
-// both sides aggregate in the database and fetch only the groups.
+// driver on the calling thread. The two run interleaved, round by round; prints the median of
+// the rounds' ratios; the engine's overhead should stay under 10 %. Also prints the peak
+// resident memory, which must not grow with the rows: both sides aggregate in the database and
+// fetch only the groups.
 //
 //   build/bin/deverir-bench-chart-data [--database=FILE] [--rows=N] [--benchmark_...]
 //
@@ -10,6 +11,7 @@
 // row sample; when it does not exist, it is made with N rows (default 1000000) and kept.
 #include "EngineChartQuery.h"
 #include "EngineConnections.h"
+#include "InterleavedRounds.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -25,15 +27,13 @@
 
 #include <cstdio>
 #include <cstring>
-#include <map>
-#include <string>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
 QString DatabasePath;
-std::map<std::string, double> MeanSeconds;
+TInterleavedRounds Rounds;
 
 const char* const Regions[] = {"North", "South", "East", "West", "Central", "Overseas"};
 const char* const Products[] = {"Tea", "Coffee", "Cocoa", "Juice", "Water"};
@@ -76,12 +76,7 @@ Engine::TChartQuery AmountByRegion()
   return query;
 }
 
-void Record(benchmark::State& state, const char* name, double totalSeconds)
-{
-  MeanSeconds[name] = totalSeconds / static_cast<double>(state.iterations());
-}
-
-void EngineChartData(benchmark::State& state)
+void EngineBesideDirectGroupBy(benchmark::State& state)
 {
   Engine::TConnectionExecutor executor;
   const QString error = executor.Open(Engine::SqliteConnection(DatabasePath));
@@ -89,34 +84,26 @@ void EngineChartData(benchmark::State& state)
     state.SkipWithError(error.toStdString().c_str());
     return;
   }
-  const Engine::TChartQuery query = AmountByRegion();
-  double total = 0;
-  for (auto _ : state) {
-    QElapsedTimer clock;
-    clock.start();
-    const Engine::TChartData data = Engine::ComputeChartData(executor, query);
-    const double seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
-    if (!data.Error.isEmpty()) {
-      state.SkipWithError(data.Error.toStdString().c_str());
-      break;
-    }
-    benchmark::DoNotOptimize(data.Rows.size());
-    state.SetIterationTime(seconds);
-    total += seconds;
-  }
-  Record(state, "engine", total);
-}
-
-void DirectGroupBy(benchmark::State& state)
-{
   {
     QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"bench-direct"_s);
     db.setDatabaseName(DatabasePath);
     if (!db.open()) {
       state.SkipWithError(db.lastError().text().toStdString().c_str());
     } else {
-      double total = 0;
-      for (auto _ : state) {
+      const Engine::TChartQuery query = AmountByRegion();
+      const auto engine = [&] {
+        QElapsedTimer clock;
+        clock.start();
+        const Engine::TChartData data = Engine::ComputeChartData(executor, query);
+        const double seconds = SecondsSince(clock);
+        if (!data.Error.isEmpty()) {
+          state.SkipWithError(data.Error.toStdString().c_str());
+          return -1.0;
+        }
+        benchmark::DoNotOptimize(data.Rows.size());
+        return seconds;
+      };
+      const auto direct = [&] {
         QElapsedTimer clock;
         clock.start();
         QSqlQuery query(db);
@@ -125,31 +112,23 @@ void DirectGroupBy(benchmark::State& state)
         QList<QVariantList> rows;
         while (query.next())
           rows.append({query.value(0), query.value(1)});
-        const double seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
         benchmark::DoNotOptimize(rows.size());
-        state.SetIterationTime(seconds);
-        total += seconds;
-      }
-      Record(state, "direct", total);
+        return SecondsSince(clock);
+      };
+      Rounds.Run(state, engine, direct);
     }
     db.close();
   }
   QSqlDatabase::removeDatabase(u"bench-direct"_s);
 }
 
-// Each side runs long enough (several passes over the rows) that a busy machine's noise and the
-// first pass's cold cache do not decide the ratio.
-constexpr double MinSeconds = 3;
-BENCHMARK(DirectGroupBy)
-  ->Name("ChartData/direct-group-by")
-  ->UseManualTime()
-  ->MinTime(MinSeconds)
-  ->Unit(benchmark::kMillisecond);
-BENCHMARK(EngineChartData)
-  ->Name("ChartData/engine")
-  ->UseManualTime()
-  ->MinTime(MinSeconds)
-  ->Unit(benchmark::kMillisecond);
+// Enough rounds (several passes over the rows each) that the first pass's cold cache and a
+// few disturbed rounds do not decide the median.
+constexpr double MinSeconds = 6;
+BENCHMARK(EngineBesideDirectGroupBy)
+  ->Name("ChartData/engine-beside-direct-group-by")
+  ->Apply(InterleavedTiming)
+  ->MinTime(MinSeconds);
 
 // Takes --database= and --rows= out of the arguments before Google Benchmark reads them.
 void TakeOwnArguments(int& argc, char** argv, QString& database, long long& rows)
@@ -181,8 +160,7 @@ int main(int argc, char** argv)
   QString database;
   long long rows = 1000000;
   TakeOwnArguments(argc, argv, database, rows);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv))
+  if (!StartBenchmarks(argc, argv))
     return 1;
 
   QTemporaryDir folder;
@@ -195,16 +173,14 @@ int main(int argc, char** argv)
     }
   }
   const double peakBefore = PeakResidentMegabytes();
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  RunBenchmarks();
 
-  const auto engine = MeanSeconds.find("engine");
-  const auto direct = MeanSeconds.find("direct");
-  if (engine != MeanSeconds.end() && direct != MeanSeconds.end() && direct->second > 0) {
-    const double ratio = engine->second / direct->second;
-    std::printf("chart data, amount by region: engine %.2f ms, direct GROUP BY %.2f ms, ratio %.3f, overhead %.1f %% "
-                "(goal < 10 %%)\n",
-                engine->second * 1000, direct->second * 1000, ratio, (ratio - 1) * 100);
+  if (Rounds.Rounds() > 0) {
+    const double ratio = Rounds.MedianRatio();
+    std::printf("chart data, amount by region, medians of %d interleaved rounds: engine %.2f ms, direct GROUP BY "
+                "%.2f ms, ratio %.3f, overhead %.1f %% (goal < 10 %%)\n",
+                Rounds.Rounds(), Rounds.MedianMeasured() * 1000, Rounds.MedianYardstick() * 1000, ratio,
+                (ratio - 1) * 100);
   }
   std::printf("peak resident memory: %.1f MB before the benchmarks, %.1f MB after\n", peakBefore,
               PeakResidentMegabytes());

@@ -1,30 +1,33 @@
 // Opening a chart until its first paint, beside computing the same chart's data alone, on the
 // sample workspace over a database of many orders. The open runs the core library's chart open
-// (its data computed on a thread of the form service), the new scene handed to the chart's
-// diagram and the view's first paint of it; the data side opens a connection and computes the
-// chart's data the same way. Prints the ratio of the two means: drawing must not dominate.
+// (its data computed on a thread of the form service over the connection it keeps), the new
+// scene handed to the chart's diagram and the view's first paint of it; the data side computes
+// the chart's data the same way on a connection it keeps open. The two run interleaved, round by round; prints the median of the
+// rounds' ratios: drawing must not dominate.
 //
 //   build/bin/deverir-bench-chart-open [--folder=DIR] [--rows=N] [--chart=NAME] [--benchmark_...]
 //
 // DIR holds a copy of the sample workspace and its database Sales.sqlite; when the database is
 // missing it is built there by deverir-sample-builder --rows N (default 1000000) and kept, so
 // later runs reuse it. The default folder is samples-<N> beside the build's samples folder.
+#include "InterleavedRounds.h"
 #include "LargeSample.h"
+#include "OpenedWorkspace.h"
 
 #include "EngineCallbacks.h"
 #include "EngineChartQuery.h"
 #include "EngineChartsFormService.h"
+#include "EngineChartsWorkspace.h"
 #include "EngineConnections.h"
 #include "EngineContext.h"
 #include "EngineDiagrams.h"
 #include "EngineFormServices.h"
-#include "EngineChartsWorkspace.h"
 
+#include "core/MainThread.h"
 #include "engine/LibVF.h"
 #include "engine/VFContext.h"
 #include "engine/VFRequestCallback.h"
 #include "engine/VFView.h"
-#include "startup/MainThread.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -34,8 +37,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <map>
-#include <string>
 
 using namespace Qt::StringLiterals;
 
@@ -43,7 +44,7 @@ namespace {
 
 QString WorkspacePath;
 QString ChartName = u"Amount by Region"_s;
-std::map<std::string, double> MeanSeconds;
+TInterleavedRounds Rounds;
 
 // Ends a wait once the view has painted a scene other than the one it had.
 class TFirstPaint : public QObject {
@@ -65,35 +66,19 @@ private:
   QEventLoop& FLoop;
 };
 
-struct TOpenWorkspace {
-  TDeverirHandle Context = 0;
-  TDeverirHandle Handle = 0;
-  std::shared_ptr<Engine::TChartsWorkspaceService> Service;
+// The sample opened, and its chart of the name asked for.
+struct TOpenWorkspace : TOpenedWorkspace {
   TDeverirHandle Chart = 0;
-  QString Error;
 
-  TOpenWorkspace()
+  TOpenWorkspace() : TOpenedWorkspace(WorkspacePath)
   {
-    Context = Engine::ContextCreate(0);
-    Handle = Engine::CreateFormService(Context, Engine::FormTypeChartsWorkspace);
-    Service = std::dynamic_pointer_cast<Engine::TChartsWorkspaceService>(Engine::FindFormService(Handle));
-    Service->Open();
-    Service->PrepareExternalFileSource(WorkspacePath, 0);
-    if (!Service->Fetch()) {
-      Error = Service->LastError();
+    if (!Error.isEmpty())
       return;
-    }
     for (const TDeverirHandle chart : Service->Objects(Engine::ChartsProp::Charts))
       if (Engine::ReadText(chart, Engine::ChartProp::Name) == ChartName)
         Chart = chart;
     if (!Chart)
       Error = u"The workspace has no chart named "_s + ChartName;
-  }
-  ~TOpenWorkspace()
-  {
-    Service.reset();
-    Engine::DeleteFormService(Handle);
-    Engine::ContextRelease(Context);
   }
 };
 
@@ -103,7 +88,7 @@ void QueueInMainThread(TDeverirHandle block)
     qApp, [block] { Engine::RunBlock(0, block); }, Qt::QueuedConnection);
 }
 
-void OpenUntilFirstPaint(benchmark::State& state)
+void OpenBesideDataAlone(benchmark::State& state)
 {
   TOpenWorkspace workspace;
   if (!workspace.Error.isEmpty()) {
@@ -121,61 +106,42 @@ void OpenUntilFirstPaint(benchmark::State& state)
   TFirstPaint firstPaint(diagram, loop);
   view->installEventFilter(&firstPaint);
   window.show();
-  double total = 0;
-  for (auto _ : state) {
+  const Engine::TChartDataRequest request = workspace.Service->ChartDataRequest(workspace.Chart);
+
+  const auto open = [&] {
     firstPaint.Before = Engine::ViewDiagramState(diagram)->Scene;
     QElapsedTimer clock;
     clock.start();
     workspace.Service->OpenChartDesign(workspace.Chart);
     loop.exec();
-    const double seconds = double(clock.nsecsElapsed()) / 1e9;
-    state.SetIterationTime(seconds);
-    total += seconds;
-  }
-  MeanSeconds["open"] = total / double(state.iterations());
+    return SecondsSince(clock);
+  };
+  // A connection kept open, as the service keeps its own between reads.
+  Engine::TConnectionExecutor executor;
+  const QString error = executor.Open(request.Connection);
+  const auto dataAlone = [&] {
+    QElapsedTimer clock;
+    clock.start();
+    const Engine::TChartData data =
+      error.isEmpty() ? Engine::ComputeChartData(executor, request.Query) : Engine::TChartData{};
+    const double seconds = SecondsSince(clock);
+    if (!error.isEmpty() || !data.Error.isEmpty()) {
+      state.SkipWithError((error + data.Error).toStdString().c_str());
+      return -1.0;
+    }
+    benchmark::DoNotOptimize(data.Rows.size());
+    return seconds;
+  };
+  Rounds.Run(state, open, dataAlone);
   view->removeEventFilter(&firstPaint);
   delete view;
 }
 
-void ChartDataAlone(benchmark::State& state)
-{
-  TOpenWorkspace workspace;
-  if (!workspace.Error.isEmpty()) {
-    state.SkipWithError(workspace.Error.toStdString().c_str());
-    return;
-  }
-  const Engine::TChartDataRequest request = workspace.Service->ChartDataRequest(workspace.Chart);
-  double total = 0;
-  for (auto _ : state) {
-    QElapsedTimer clock;
-    clock.start();
-    Engine::TConnectionExecutor executor;
-    QString error = executor.Open(request.Connection);
-    const Engine::TChartData data =
-      error.isEmpty() ? Engine::ComputeChartData(executor, request.Query) : Engine::TChartData{};
-    const double seconds = double(clock.nsecsElapsed()) / 1e9;
-    if (!error.isEmpty() || !data.Error.isEmpty()) {
-      state.SkipWithError((error + data.Error).toStdString().c_str());
-      break;
-    }
-    benchmark::DoNotOptimize(data.Rows.size());
-    state.SetIterationTime(seconds);
-    total += seconds;
-  }
-  MeanSeconds["data"] = total / double(state.iterations());
-}
-
-constexpr double MinSeconds = 3;
-BENCHMARK(ChartDataAlone)
-  ->Name("ChartOpen/data-alone")
-  ->UseManualTime()
-  ->MinTime(MinSeconds)
-  ->Unit(benchmark::kMillisecond);
-BENCHMARK(OpenUntilFirstPaint)
-  ->Name("ChartOpen/open-until-first-paint")
-  ->UseManualTime()
-  ->MinTime(MinSeconds)
-  ->Unit(benchmark::kMillisecond);
+constexpr double MinSeconds = 6;
+BENCHMARK(OpenBesideDataAlone)
+  ->Name("ChartOpen/open-until-first-paint-beside-data-alone")
+  ->Apply(InterleavedTiming)
+  ->MinTime(MinSeconds);
 
 } // namespace
 
@@ -186,16 +152,12 @@ int main(int argc, char** argv)
   QApplication application(argc, argv);
   RecordMainThread();
   TLargeSample sample;
-  TakeLargeSampleArguments(argc, argv, sample, [](const char* argument) {
+  WorkspacePath = StartLargeSampleBenchmarks(argc, argv, sample, [](const char* argument) {
     if (std::strncmp(argument, "--chart=", 8) != 0)
       return false;
     ChartName = QString::fromLocal8Bit(argument + 8);
     return true;
   });
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv))
-    return 1;
-  WorkspacePath = PrepareLargeSample(sample);
   if (WorkspacePath.isEmpty())
     return 1;
   const long long rows = sample.Rows;
@@ -209,15 +171,14 @@ int main(int argc, char** argv)
   // through the program's callbacks; here they post to Qt's main thread, as the program's do.
   TCCCallbackSet callbacks = Engine::Callbacks();
   callbacks.QueueInMainThread = QueueInMainThread;
-  Engine::RegisterCallbacks(callbacks);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  Engine::RegisterCallbacks(&callbacks);
+  RunBenchmarks();
   UnloadLibVF();
 
-  const auto open = MeanSeconds.find("open");
-  const auto data = MeanSeconds.find("data");
-  if (open != MeanSeconds.end() && data != MeanSeconds.end() && data->second > 0)
-    std::printf("chart \"%s\" on %lld orders: open until first paint %.2f ms, data alone %.2f ms, ratio %.3f\n",
-                qPrintable(ChartName), rows, open->second * 1000, data->second * 1000, open->second / data->second);
+  if (Rounds.Rounds() > 0)
+    std::printf("chart \"%s\" on %lld orders, medians of %d interleaved rounds: open until first paint %.2f ms, "
+                "data alone %.2f ms, ratio %.3f\n",
+                qPrintable(ChartName), rows, Rounds.Rounds(), Rounds.MedianMeasured() * 1000,
+                Rounds.MedianYardstick() * 1000, Rounds.MedianRatio());
   return 0;
 }

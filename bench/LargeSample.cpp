@@ -1,5 +1,7 @@
 #include "LargeSample.h"
 
+#include "InterleavedRounds.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -48,4 +50,13 @@ QString PrepareLargeSample(TLargeSample& sample)
     return {};
   }
   return workspace;
+}
+
+QString StartLargeSampleBenchmarks(int& argc, char** argv, TLargeSample& sample,
+                                   const std::function<bool(const char* argument)>& takeOther)
+{
+  TakeLargeSampleArguments(argc, argv, sample, takeOther);
+  if (!StartBenchmarks(argc, argv))
+    return {};
+  return PrepareLargeSample(sample);
 }

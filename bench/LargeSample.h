@@ -19,3 +19,9 @@ void TakeLargeSampleArguments(int& argc, char** argv, TLargeSample& sample,
 // missing (a large one takes a while, so it is kept for later runs). The workspace's path, or
 // empty after a message when that failed.
 QString PrepareLargeSample(TLargeSample& sample);
+
+// The start of a benchmark program on the large sample: takes its arguments as
+// TakeLargeSampleArguments does, gives the rest to Google Benchmark and prepares the sample. The
+// workspace's path, or empty when an argument is unknown or the sample could not be prepared.
+QString StartLargeSampleBenchmarks(int& argc, char** argv, TLargeSample& sample,
+                                   const std::function<bool(const char* argument)>& takeOther = {});

@@ -1,8 +1,11 @@
 // Start-up to the first window shown, offscreen: deverir-dravent (until it reports the launch
 // completed, right after its first workspace window showed) beside a bare Qt program that shows
-// the same window. Prints the ratio of the two means; the goal is at most 2.
+// the same window. The two start interleaved, round by round; prints the median of the rounds'
+// ratios; the goal is at most 2.
 //
 //   build/bin/deverir-bench-startup [--benchmark_...]
+#include "InterleavedRounds.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -16,17 +19,15 @@
 
 #include <csignal>
 #include <cstdio>
-#include <map>
-#include <string>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
 constexpr int GenerousMs = 60000;
-constexpr int Iterations = 20;
+constexpr int RoundCount = 20;
 
-std::map<std::string, double> MeanSeconds;
+TInterleavedRounds Rounds;
 
 QString Program(const QString& name) { return QDir(QCoreApplication::applicationDirPath()).filePath(name); }
 
@@ -57,89 +58,68 @@ private:
   QTemporaryDir FHome;
 };
 
-void Record(benchmark::State& state, const char* name, double totalSeconds)
-{
-  MeanSeconds[name] = totalSeconds / static_cast<double>(state.iterations());
-}
-
-void DeverirDravent(benchmark::State& state)
+void DeverirDraventBesideBareWindow(benchmark::State& state)
 {
   const TBenchHome home;
-  double total = 0;
-  for (auto _ : state) {
+  const auto program = [&] {
     const int before = home.LaunchesCompleted();
-    QProcess program;
-    program.setProcessEnvironment(home.Environment());
+    QProcess process;
+    process.setProcessEnvironment(home.Environment());
     QElapsedTimer clock;
     clock.start();
-    program.start(Program(u"deverir-dravent"_s), {});
+    process.start(Program(u"deverir-dravent"_s), {});
     QDeadlineTimer deadline(GenerousMs);
-    while (home.LaunchesCompleted() == before && !deadline.hasExpired() && program.state() != QProcess::NotRunning)
+    while (home.LaunchesCompleted() == before && !deadline.hasExpired() && process.state() != QProcess::NotRunning)
       QThread::usleep(200);
-    const double seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
-    if (home.LaunchesCompleted() == before) {
+    const double seconds = SecondsSince(clock);
+    const bool shown = home.LaunchesCompleted() != before;
+    ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+    process.waitForFinished(GenerousMs);
+    if (!shown) {
       state.SkipWithError("deverir-dravent showed no window");
-      break;
+      return -1.0;
     }
-    state.SetIterationTime(seconds);
-    total += seconds;
-    ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
-    program.waitForFinished(GenerousMs);
-  }
-  Record(state, "deverir-dravent", total);
-}
-
-void BareWindow(benchmark::State& state)
-{
-  double total = 0;
-  for (auto _ : state) {
-    QProcess program;
+    return seconds;
+  };
+  const auto bare = [&] {
+    QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
-    program.setProcessEnvironment(environment);
+    process.setProcessEnvironment(environment);
     QElapsedTimer clock;
     clock.start();
-    program.start(Program(u"deverir-bench-bare-window"_s), {});
+    process.start(Program(u"deverir-bench-bare-window"_s), {});
     QDeadlineTimer deadline(GenerousMs);
-    while (!program.canReadLine() && !deadline.hasExpired() && program.waitForReadyRead(GenerousMs)) {
+    while (!process.canReadLine() && !deadline.hasExpired() && process.waitForReadyRead(GenerousMs)) {
     }
-    const double seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
-    if (!program.canReadLine()) {
+    const double seconds = SecondsSince(clock);
+    const bool shown = process.canReadLine();
+    process.waitForFinished(GenerousMs);
+    if (!shown) {
       state.SkipWithError("the bare program showed no window");
-      break;
+      return -1.0;
     }
-    state.SetIterationTime(seconds);
-    total += seconds;
-    program.waitForFinished(GenerousMs);
-  }
-  Record(state, "bare window", total);
+    return seconds;
+  };
+  Rounds.Run(state, program, bare);
 }
 
-BENCHMARK(DeverirDravent)
-  ->Name("StartupToFirstWindow/deverir-dravent")
-  ->UseManualTime()
-  ->Iterations(Iterations)
-  ->Unit(benchmark::kMillisecond);
-BENCHMARK(BareWindow)
-  ->Name("StartupToFirstWindow/bare-window")
-  ->UseManualTime()
-  ->Iterations(Iterations)
-  ->Unit(benchmark::kMillisecond);
+BENCHMARK(DeverirDraventBesideBareWindow)
+  ->Name("StartupToFirstWindow/deverir-dravent-beside-bare-window")
+  ->Apply(InterleavedTiming)
+  ->Iterations(RoundCount);
 
 } // namespace
 
 int main(int argc, char** argv)
 {
   QCoreApplication application(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv))
+  if (!StartBenchmarks(argc, argv))
     return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  const auto program = MeanSeconds.find("deverir-dravent");
-  const auto bare = MeanSeconds.find("bare window");
-  if (program != MeanSeconds.end() && bare != MeanSeconds.end() && bare->second > 0)
-    std::printf("start-up to first window: deverir-dravent %.1f ms, bare window %.1f ms, ratio %.2f (goal <= 2)\n",
-                program->second * 1000, bare->second * 1000, program->second / bare->second);
+  RunBenchmarks();
+  if (Rounds.Rounds() > 0)
+    std::printf("start-up to first window, medians of %d interleaved rounds: deverir-dravent %.1f ms, bare window "
+                "%.1f ms, ratio %.2f (goal <= 2)\n",
+                Rounds.Rounds(), Rounds.MedianMeasured() * 1000, Rounds.MedianYardstick() * 1000, Rounds.MedianRatio());
   return 0;
 }

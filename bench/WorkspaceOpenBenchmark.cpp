@@ -3,7 +3,8 @@
 // window's side is the whole open as the user sees it: the form service made and prepared on the
 // main thread, opened and fetched on the window's worker, the window's steps handed back and the
 // list refreshed. The engine's side makes the charts-workspace form service through the facade,
-// prepares it on the file, opens and fetches it. Prints the ratio of the two means.
+// prepares it on the file, opens and fetches it. The two run interleaved, round by round; prints
+// the median of the rounds' ratios.
 //
 // While the window opens, a timer on the main thread ticks every millisecond; the number of
 // ticks and the longest gap between two of them show whether the window kept serving its events.
@@ -13,8 +14,11 @@
 // DIR holds a copy of the sample workspace and its database Sales.sqlite; when the database is
 // missing it is built there by deverir-sample-builder --rows N (default 1000000) and kept, so
 // later runs reuse it. The default folder is samples-<N> beside the build's samples folder.
+#include "InterleavedRounds.h"
 #include "LargeSample.h"
 
+#include "core/DeverirThreadCenter.h"
+#include "core/MainThread.h"
 #include "engine/CCDeverir.h"
 #include "engine/LibCC.h"
 #include "forms/WDialogs.h"
@@ -22,9 +26,7 @@
 #include "model/CMChartsObjectTypeRows.h"
 #include "model/CONotificationCenter.h"
 #include "startup/DeverirInitialization.h"
-#include "startup/DeverirThreadCenter.h"
 #include "startup/EngineCallbacks.h"
-#include "startup/MainThread.h"
 #include "workspace/ChartsWorkspaceDesignForm.h"
 
 #include <QApplication>
@@ -39,8 +41,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
-#include <string>
 
 using namespace Qt::StringLiterals;
 
@@ -51,36 +51,12 @@ constexpr TCMFormType FormTypeChartsWorkspace = 9;
 constexpr qint64 OpenBoundNs = 300'000'000'000;
 
 QString WorkspacePath;
-std::map<std::string, double> MeanSeconds;
+TInterleavedRounds Rounds;
 double LongestGapSeconds = 0;
 double MeanTicks = 0;
 qsizetype ListedObjects = 0;
 
-void EngineOpenAndFetch(benchmark::State& state)
-{
-  double total = 0;
-  for (auto _ : state) {
-    QElapsedTimer clock;
-    clock.start();
-    const TDeverirHandle service = CCDeverir->createFormService(FormTypeChartsWorkspace);
-    CCDeverir->designFormPrepareExternalFileSource(service, WorkspacePath, 0);
-    CCDeverir->openFormService(service);
-    const bool fetched = CCDeverir->designFormFetch(service);
-    const double seconds = double(clock.nsecsElapsed()) / 1e9;
-    const int32_t charts = CCDeverir->chartsWorkspaceFormObtainNumberOfCharts(service);
-    CCDeverir->closeFormService(service);
-    CCDeverir->deleteFormService(service);
-    if (!fetched || charts == 0) {
-      state.SkipWithError("the core library did not fetch the workspace");
-      break;
-    }
-    state.SetIterationTime(seconds);
-    total += seconds;
-  }
-  MeanSeconds["engine"] = total / double(state.iterations());
-}
-
-void WindowOpenUntilListed(benchmark::State& state)
+void WindowBesideEngine(benchmark::State& state)
 {
   TChartsWorkspaceDesignForm* window = OpenNewWorkspaceForm(true, QString(), false);
   if (!window) {
@@ -105,9 +81,8 @@ void WindowOpenUntilListed(benchmark::State& state)
     if (!window->IsPreparingWorkspace() || hung)
       loop.quit();
   });
-  double total = 0;
   qint64 totalTicks = 0;
-  for (auto _ : state) {
+  const auto windowSide = [&] {
     ticks = 0;
     lastTick = 0;
     clock.start();
@@ -115,36 +90,46 @@ void WindowOpenUntilListed(benchmark::State& state)
     // The main thread's own part of the open counts towards the first gap.
     window->OpenWorkspaceFile(WorkspacePath, 0, false);
     loop.exec();
-    const double seconds = double(clock.nsecsElapsed()) / 1e9;
+    const double seconds = SecondsSince(clock);
     ticker.stop();
     ListedObjects = window->ObjectList().size();
     if (hung || ListedObjects == 0) {
       state.SkipWithError(hung ? "the window did not finish opening" : "the window listed no objects");
-      break;
+      return -1.0;
     }
-    state.SetIterationTime(seconds);
-    total += seconds;
     totalTicks += ticks;
     window->CloseWorkspace();
-  }
-  MeanSeconds["window"] = total / double(state.iterations());
-  MeanTicks = double(totalTicks) / double(state.iterations());
+    return seconds;
+  };
+  const auto engineSide = [&] {
+    QElapsedTimer engineClock;
+    engineClock.start();
+    const TDeverirHandle service = CCDeverir->createFormService(FormTypeChartsWorkspace);
+    CCDeverir->designFormPrepareExternalFileSource(service, WorkspacePath, 0);
+    CCDeverir->openFormService(service);
+    const bool fetched = CCDeverir->designFormFetch(service);
+    const double seconds = SecondsSince(engineClock);
+    const int32_t charts = CCDeverir->chartsWorkspaceFormObtainNumberOfCharts(service);
+    CCDeverir->closeFormService(service);
+    CCDeverir->deleteFormService(service);
+    if (!fetched || charts == 0) {
+      state.SkipWithError("the core library did not fetch the workspace");
+      return -1.0;
+    }
+    return seconds;
+  };
+  Rounds.Run(state, windowSide, engineSide);
+  MeanTicks = Rounds.Rounds() > 0 ? double(totalTicks) / Rounds.Rounds() : 0;
   LongestGapSeconds = double(longestGap) / 1e9;
   delete window;
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-constexpr double MinSeconds = 3;
-BENCHMARK(EngineOpenAndFetch)
-  ->Name("WorkspaceOpen/engine-open-and-fetch")
-  ->UseManualTime()
-  ->MinTime(MinSeconds)
-  ->Unit(benchmark::kMillisecond);
-BENCHMARK(WindowOpenUntilListed)
-  ->Name("WorkspaceOpen/window-until-listed")
-  ->UseManualTime()
-  ->MinTime(MinSeconds)
-  ->Unit(benchmark::kMillisecond);
+constexpr double MinSeconds = 6;
+BENCHMARK(WindowBesideEngine)
+  ->Name("WorkspaceOpen/window-until-listed-beside-engine-open-and-fetch")
+  ->Apply(InterleavedTiming)
+  ->MinTime(MinSeconds);
 
 // The program's services the window leans on: the facade over the core library, the thread
 // center, the notification center, the object rows and the images; the core library's messages
@@ -169,8 +154,7 @@ int RunWithServices()
   SetMessagePresenter([](const QString& message, int) { std::fprintf(stderr, "%s\n", qPrintable(message)); });
   QGuiApplication::setQuitOnLastWindowClosed(false);
 
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  RunBenchmarks();
 
   threads.WaitThreadsTerminate();
   SetMessagePresenter({});
@@ -203,24 +187,18 @@ int main(int argc, char** argv)
   QApplication application(argc, argv);
   RecordMainThread();
   TLargeSample sample;
-  TakeLargeSampleArguments(argc, argv, sample);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv))
-    return 1;
-  WorkspacePath = PrepareLargeSample(sample);
+  WorkspacePath = StartLargeSampleBenchmarks(argc, argv, sample);
   if (WorkspacePath.isEmpty())
     return 1;
   const long long rows = sample.Rows;
   const int result = RunWithServices();
   UnloadLibCC();
 
-  const auto window = MeanSeconds.find("window");
-  const auto engine = MeanSeconds.find("engine");
-  if (window != MeanSeconds.end() && engine != MeanSeconds.end() && engine->second > 0) {
-    std::printf("workspace on %lld orders (%lld objects listed): window until listed %.2f ms, engine open and "
-                "fetch %.2f ms, ratio %.3f\n",
-                rows, static_cast<long long>(ListedObjects), window->second * 1000, engine->second * 1000,
-                window->second / engine->second);
+  if (Rounds.Rounds() > 0) {
+    std::printf("workspace on %lld orders (%lld objects listed), medians of %d interleaved rounds: window until "
+                "listed %.2f ms, engine open and fetch %.2f ms, ratio %.3f\n",
+                rows, static_cast<long long>(ListedObjects), Rounds.Rounds(), Rounds.MedianMeasured() * 1000,
+                Rounds.MedianYardstick() * 1000, Rounds.MedianRatio());
     std::printf("main thread during the window's open: %.1f timer ticks of 1 ms per open, longest gap %.2f ms\n",
                 MeanTicks, LongestGapSeconds * 1000);
   }

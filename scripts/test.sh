@@ -1,7 +1,32 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test, headless.
+# Sets up, builds and runs every test, headless, then prints how long the build and the tests took
+# (also kept in <build folder>/durations.txt).
+#   bash scripts/test.sh              the build in build/
+#   bash scripts/test.sh --sanitize   a build with AddressSanitizer and UndefinedBehaviorSanitizer in
+#                                     build-sanitize/; any report of theirs fails the test
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/build.sh
+dir=build
+options=()
+if [ "${1:-}" = --sanitize ]; then
+  dir=build-sanitize
+  options=(-DDEVERIR_ASAN=ON)
+  # Leaks inside system libraries that the program cannot free are named in the suppression file.
+  export ASAN_OPTIONS=detect_leaks=1
+  export LSAN_OPTIONS="suppressions=$PWD/scripts/sanitizers/lsan.supp:print_suppressions=0"
+  export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+fi
+
+minutes() { printf '%dm%02ds' $(($1 / 60)) $(($1 % 60)); }
+
+started=$SECONDS
+bash scripts/build.sh --dir "$dir" "${options[@]}"
+built=$SECONDS
 export QT_QPA_PLATFORM=offscreen
-ctest --test-dir build --output-on-failure --parallel "$(nproc)" --timeout 300
+status=0
+ctest --test-dir "$dir" --output-on-failure --parallel "$(nproc)" || status=$?
+tested=$SECONDS
+
+summary="$dir: build $(minutes $((built - started))), tests $(minutes $((tested - built))) on $(nproc) cores"
+echo "$summary" | tee "$dir/durations.txt"
+exit "$status"

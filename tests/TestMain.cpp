@@ -1,6 +1,8 @@
 // Runs every test in one QApplication, with the user's folders (home, settings, data, runtime)
-// pointed at a fresh temporary folder so that no test reads or writes the real ones.
-#include "startup/MainThread.h"
+// pointed at a fresh temporary folder so that no test reads or writes the real ones. A broken
+// invariant (DEVERIR_ASSERT) ends the test program.
+#include "core/DeverirAssert.h"
+#include "core/MainThread.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -23,6 +25,7 @@ int main(int argc, char** argv)
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
 
   RecordMainThread();
+  SetAssertsFatal(true);
   testing::InitGoogleTest(&argc, argv);
   QApplication app(argc, argv);
   return RUN_ALL_TESTS();

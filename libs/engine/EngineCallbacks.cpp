@@ -29,10 +29,12 @@ TCCCallbackSet& RegisteredSet()
 
 } // namespace
 
-void RegisterCallbacks(const TCCCallbackSet& callbacks)
+void RegisterCallbacks(const TCCCallbackSet* callbacks)
 {
+  if (!callbacks)
+    return;
   std::lock_guard guard(CallbacksLock());
-  RegisteredSet() = callbacks;
+  RegisteredSet() = *callbacks;
 }
 
 TCCCallbackSet Callbacks()
@@ -51,6 +53,7 @@ bool RunInMainThread(std::function<void()> block, bool waitUntilRun)
   return true;
 }
 
+// Called by the program on its main thread with a block it was handed; each block runs once.
 void RunBlock(TDeverirHandle context, TDeverirHandle block)
 {
   auto taken = std::dynamic_pointer_cast<TBlock>(TakeItem(block));

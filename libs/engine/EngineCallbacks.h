@@ -1,8 +1,9 @@
 // The program's callback set as the engine uses it: its one way to show something to the user
-// and to reach the main thread. Callable from any thread once registered.
+// and to reach the main thread. Callable from any thread once registered (registerCallbacks; a
+// nil set is ignored).
 #pragma once
 
-#include "cc.h"
+#include "cc_engine.h"
 
 #include <QString>
 
@@ -10,15 +11,12 @@
 
 namespace Engine {
 
-void RegisterCallbacks(const TCCCallbackSet& callbacks);
 // A copy of the registered set; all nil before registration.
 TCCCallbackSet Callbacks();
 
 // Hands block to the program's main thread: later (callback 7) or waiting until it ran
 // (callback 8). Without registered callbacks the block is dropped and false is answered.
 bool RunInMainThread(std::function<void()> block, bool waitUntilRun);
-// Called by the program on its main thread with a block it was handed; each block runs once.
-void RunBlock(TDeverirHandle context, TDeverirHandle block);
 
 // The program's translation of an engine text, through callback 12.
 QString LocaliseText(const QString& text);

@@ -1,10 +1,14 @@
 #include "EngineChartQuery.h"
 
+#include "EngineTexts.h"
+
+#include <QLocale>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
 #include <algorithm>
+#include <map>
 
 using namespace Qt::StringLiterals;
 
@@ -18,6 +22,8 @@ struct TStatementWriter {
   const TChartSource& Source;
   QVariantList Bindings;
   QString Error;
+  // With sampling: the fields of the sampled rows, the column "f<n>" holding the n-th.
+  QStringList SampledFields;
 
   QString Placeholder(const QVariant& value)
   {
@@ -31,20 +37,16 @@ struct TStatementWriter {
       Error = error;
     return false;
   }
-};
 
-QString KindName(TConnectionKind kind)
-{
-  switch (kind) {
-  case TConnectionKind::Sqlite:
-    return u"SQLite"_s;
-  case TConnectionKind::PostgreSql:
-    return u"PostgreSQL"_s;
-  case TConnectionKind::MySql:
-    return u"MySQL"_s;
+  QString Quote(const QString& name) const { return QuoteIdentifier(name, Kind); }
+
+  // A field of the source as the statement reads it.
+  QString Field(const QString& field) const
+  {
+    const qsizetype sampled = SampledFields.indexOf(field);
+    return sampled >= 0 ? Quote(u"f%1"_s.arg(sampled)) : FieldReference(field, Source, Kind);
   }
-  return {};
-}
+};
 
 // The author's query as a subquery: a trailing ";" would end the outer statement.
 QString SourceSql(const QString& sql)
@@ -136,18 +138,123 @@ QString SourceClause(const TChartSource& source, TConnectionKind kind)
   return clause;
 }
 
-QString FieldReference(const QString& field, const TChartSource& source, TConnectionKind kind)
+namespace {
+
+// The node of a joined source whose "node.column" names the field: the longest node name it
+// begins with; empty for none.
+QString NodeOfField(const QString& field, const TChartSource& source)
 {
-  if (source.Joins.isEmpty())
-    return QuoteIdentifier(field, kind);
   QString node;
   for (const QString& name : SourceNodeNames(source)) {
     if (field.startsWith(name + u'.') && name.size() > node.size())
       node = name;
   }
+  return node;
+}
+
+QString RandomCall(TConnectionKind kind) { return kind == TConnectionKind::MySql ? u"RAND()"_s : u"RANDOM()"_s; }
+
+
+// The rows of a FROM clause numbered in the order it gives them: ROW_NUMBER() OVER () where such
+// a window keeps that order. MySQL and MariaDB sort the rows for any window, so there a user
+// variable counts them as they come, set to 0 by a one-row table joined before them.
+struct TScanNumbering {
+  QString Expression;
+  QString Join; // what follows the FROM clause
+};
+
+TScanNumbering ScanNumbering(TConnectionKind kind, const QString& variable)
+{
+  if (kind != TConnectionKind::MySql)
+    return {u"ROW_NUMBER() OVER ()"_s, {}};
+  return {u"(@%1 := @%1 + 1)"_s.arg(variable),
+          u" CROSS JOIN (SELECT @%1 := 0) AS %2"_s.arg(variable, QuoteIdentifier(variable + u"_start"_s, kind))};
+}
+
+} // namespace
+
+QString FieldReference(const QString& field, const TChartSource& source, TConnectionKind kind)
+{
+  if (source.Joins.isEmpty())
+    return QuoteIdentifier(field, kind);
+  const QString node = NodeOfField(field, source);
   if (node.isEmpty())
     return QuoteIdentifier(field, kind);
   return QuoteIdentifier(node, kind) + u'.' + QuoteIdentifier(field.mid(node.size() + 1), kind);
+}
+
+bool IsSampled(const TChartSampling& sampling)
+{
+  return sampling.Mode != TChartSampling::TMode::All && !(sampling.Percent && sampling.Rate >= 100);
+}
+
+QString SampledSourceClause(const TChartSource& source, TConnectionKind kind, const QList<TSelectItem>& items,
+                            QVariantList& bindings)
+{
+  const QString from = SourceClause(source, kind);
+  const TChartSampling& sampling = source.Sampling;
+  if (!IsSampled(sampling))
+    return from;
+  const auto quote = [kind](const QString& name) { return QuoteIdentifier(name, kind); };
+  QStringList selected;
+  QStringList names;
+  for (const TSelectItem& item : items) {
+    selected.append(item.Expression + u" AS "_s + quote(item.Name));
+    names.append(quote(item.Name));
+  }
+  if (selected.isEmpty()) {
+    // Counting rows names no field; the sample still needs a column.
+    selected.append(u"1 AS "_s + quote(u"row"_s));
+    names.append(quote(u"row"_s));
+  }
+  const QString sample = quote(u"sample"_s);
+  const bool random = sampling.Mode == TChartSampling::TMode::Random;
+  const QString randomOrder = random ? u"ORDER BY "_s + RandomCall(kind) : QString();
+  // The first rows, or rows in a random order: the database can stop after them.
+  if (!sampling.Percent && sampling.Mode != TChartSampling::TMode::Last) {
+    bindings.append(QVariant::fromValue<qlonglong>(sampling.Size));
+    return u"(SELECT %1 FROM %2 %3 LIMIT ?) AS %4"_s.arg(selected.join(u", "_s), from, randomOrder, sample);
+  }
+  // Otherwise each row is numbered in the source's order (or at random), then given the number
+  // of rows. A share keeps the rows whose number lies within it, rounded up; "* 1.0" makes the
+  // product one of decimals, so that no database types the share as an integer.
+  const QString n = quote(u"n"_s);
+  const QString c = quote(u"c"_s);
+  const TScanNumbering scan = random ? TScanNumbering{u"ROW_NUMBER() OVER ("_s + randomOrder + u')', {}}
+                                     : ScanNumbering(kind, u"deverir_sample_row"_s);
+  QString keep;
+  if (!sampling.Percent) {
+    keep = u"%1 > %2 - ?"_s.arg(n, c);
+    bindings.append(QVariant::fromValue<qlonglong>(sampling.Size));
+  } else {
+    keep = sampling.Mode == TChartSampling::TMode::Last ? u"(%2 - %1) * 100 < %2 * 1.0 * ?"_s.arg(n, c)
+                                                        : u"(%1 - 1) * 100 < %2 * 1.0 * ?"_s.arg(n, c);
+    bindings.append(sampling.Rate);
+  }
+  const QString numbered =
+    u"SELECT %1, %2 AS %3 FROM %4%5"_s.arg(selected.join(u", "_s), scan.Expression, n, from, scan.Join);
+  const QString counted = u"SELECT %1, %2, COUNT(*) OVER () AS %3 FROM (%4) AS %5"_s.arg(
+    names.join(u", "_s), n, c, numbered, quote(u"numbered"_s));
+  return u"(SELECT %1 FROM (%2) AS %3 WHERE %4) AS %5"_s.arg(names.join(u", "_s), counted, quote(u"counted"_s), keep,
+                                                             sample);
+}
+
+QString ReadNodeColumns(QSqlDatabase& database, const TChartNode& node, TConnectionKind kind, QStringList& columns)
+{
+  if (!database.isOpen())
+    return u"The connection is not open."_s;
+  QSqlQuery query(database);
+  query.setForwardOnly(true);
+  // A node without a name (a source of one node) still needs an alias.
+  TChartNode named = node;
+  if (named.Name.isEmpty())
+    named.Name = u"src"_s;
+  if (!query.exec(u"SELECT * FROM "_s + NodeClause(named, kind) + u" LIMIT 0"_s))
+    return DatabaseMessage(query.lastError());
+  const QSqlRecord record = query.record();
+  for (int i = 0; i < record.count(); ++i)
+    columns.append(record.fieldName(i));
+  return {};
 }
 
 namespace {
@@ -285,14 +392,50 @@ QString MySqlDatePart(TCMChartsAggregateType part, const QString& x)
   }
 }
 
-QString DimensionExpression(const TChartDimension& dimension, TStatementWriter& writer)
+// The place of a number among the bands between stops: 0 below the first stop, n from the n-th
+// stop up to the next; null stays null. "* 1.0" keeps PostgreSQL from typing a stop after an
+// integer column.
+QString BandExpression(const QString& x, const QList<double>& stops, TStatementWriter& writer)
 {
-  const QString x = FieldReference(dimension.Field, writer.Source, writer.Kind);
-  if (dimension.BinSize > 0) {
-    if (dimension.DatePart != ChartsAggregateTypeNone) {
-      writer.Fail(u"The field \"%1\" cannot be grouped both by date and by ranges."_s.arg(dimension.Field));
+  QString expression = u"CASE WHEN %1 IS NULL THEN NULL"_s.arg(x);
+  for (qsizetype i = 0; i < stops.size(); ++i) {
+    if (i > 0 && stops.at(i) <= stops.at(i - 1)) {
+      writer.Fail(u"The stops of custom ranges must rise from one to the next."_s);
       return {};
     }
+    expression += u" WHEN %1 * 1.0 < %2 THEN %3"_s.arg(x, writer.Placeholder(stops.at(i)), QString::number(i));
+  }
+  return expression + u" ELSE %1 END"_s.arg(stops.size());
+}
+
+QString NumberText(double value) { return QString::number(value, 'f', QLocale::FloatingPointShortest); }
+
+// The names of the bands between stops, by their place.
+QStringList BandNames(const QList<double>& stops)
+{
+  if (stops.isEmpty())
+    return {};
+  QStringList names{u"< "_s + NumberText(stops.first())};
+  for (qsizetype i = 1; i < stops.size(); ++i)
+    names.append(NumberText(stops.at(i - 1)) + u" \u2013 "_s + NumberText(stops.at(i)));
+  names.append(u"\u2265 "_s + NumberText(stops.last()));
+  return names;
+}
+
+QString DimensionExpression(const TChartDimension& dimension, TStatementWriter& writer)
+{
+  const QString x = writer.Field(dimension.Field);
+  if (dimension.BinSize > 0 && !dimension.Stops.isEmpty()) {
+    writer.Fail(u"The field \"%1\" has both a bin size and custom ranges."_s.arg(MessageName(dimension.Field)));
+    return {};
+  }
+  if ((dimension.BinSize > 0 || !dimension.Stops.isEmpty()) && dimension.DatePart != ChartsAggregateTypeNone) {
+    writer.Fail(u"The field \"%1\" cannot be grouped both by date and by ranges."_s.arg(MessageName(dimension.Field)));
+    return {};
+  }
+  if (!dimension.Stops.isEmpty())
+    return BandExpression(x, dimension.Stops, writer);
+  if (dimension.BinSize > 0) {
     // "* 1.0" makes the division one of decimals: PostgreSQL would type the placeholder after an
     // integer column and refuse a width of 2.5.
     const QString size = writer.Placeholder(dimension.BinSize);
@@ -313,11 +456,23 @@ QString DimensionExpression(const TChartDimension& dimension, TStatementWriter& 
     break;
   }
   if (expression.isEmpty())
-    writer.Fail(u"The field \"%1\" has no grouping of kind %2."_s.arg(dimension.Field).arg(dimension.DatePart));
+    writer.Fail(u"The field \"%1\" has no grouping of kind %2."_s.arg(MessageName(dimension.Field),
+                                                                      QString::number(dimension.DatePart)));
   return expression;
 }
 
-QString MeasureExpression(const TChartMeasure& measure, TStatementWriter& writer)
+// Whether an aggregate reads the rows of its group in an order, which windows below the
+// grouping give it: first and last by the source's order, the median by value where the
+// database has no aggregate of its own.
+bool NeedsRanking(const TChartMeasure& measure, TConnectionKind kind)
+{
+  return measure.Aggregate == ChartsAggregateTypeFirst || measure.Aggregate == ChartsAggregateTypeLast ||
+         (measure.Aggregate == ChartsAggregateTypeMedian && kind != TConnectionKind::PostgreSql);
+}
+
+// The aggregate of a measure. Ranked, its values are the column "v<index>" of rows numbered as
+// RankedGroupedStatement numbers them.
+QString MeasureExpression(const TChartMeasure& measure, qsizetype index, bool ranked, TStatementWriter& writer)
 {
   const bool counting =
     measure.Aggregate == ChartsAggregateTypeCount || measure.Aggregate == ChartsAggregateTypeCountDistinct;
@@ -325,7 +480,13 @@ QString MeasureExpression(const TChartMeasure& measure, TStatementWriter& writer
     writer.Fail(u"A measure without a field can only count rows."_s);
     return {};
   }
-  const QString x = measure.Field.isEmpty() ? u"*"_s : FieldReference(measure.Field, writer.Source, writer.Kind);
+  const QString x = measure.Field.isEmpty() ? u"*"_s
+                    : ranked                ? writer.Quote(u"v%1"_s.arg(index))
+                                            : writer.Field(measure.Field);
+  // Whole-number halves: SQLite and PostgreSQL divide integers without a fraction, MySQL not.
+  const auto half = [&](const QString& n) {
+    return writer.Kind == TConnectionKind::MySql ? u"(%1) DIV 2"_s.arg(n) : u"(%1) / 2"_s.arg(n);
+  };
   switch (measure.Aggregate) {
   case ChartsAggregateTypeSum:
     return u"SUM(%1)"_s.arg(x);
@@ -339,13 +500,22 @@ QString MeasureExpression(const TChartMeasure& measure, TStatementWriter& writer
     return u"MIN(%1)"_s.arg(x);
   case ChartsAggregateTypeMax:
     return u"MAX(%1)"_s.arg(x);
-  case ChartsAggregateTypeMedian:
+  case ChartsAggregateTypeFirst:
+  case ChartsAggregateTypeLast:
+    // Exactly one row of the group is numbered 1.
+    return u"MAX(CASE WHEN %1 = 1 THEN %2 END)"_s.arg(
+      writer.Quote(measure.Aggregate == ChartsAggregateTypeFirst ? u"f"_s : u"l"_s), x);
+  case ChartsAggregateTypeMedian: {
     if (writer.Kind == TConnectionKind::PostgreSql)
       return u"percentile_cont(0.5) WITHIN GROUP (ORDER BY %1)"_s.arg(x);
-    writer.Fail(u"The median is not available on %1 connections."_s.arg(KindName(writer.Kind)));
-    return {};
+    // The middle value of the group's values by rank, or the mean of the two middle ones.
+    const QString rank = writer.Quote(u"r%1"_s.arg(index));
+    const QString count = writer.Quote(u"c%1"_s.arg(index));
+    return u"AVG(CASE WHEN %1 IN (%2, %3 + 1) THEN %4 END)"_s.arg(rank, half(count + u" + 1"_s), half(count), x);
+  }
   default:
-    writer.Fail(u"The field \"%1\" has no aggregation of kind %2."_s.arg(measure.Field).arg(measure.Aggregate));
+    writer.Fail(u"The field \"%1\" has no aggregation of kind %2."_s.arg(MessageName(measure.Field),
+                                                                         QString::number(measure.Aggregate)));
     return {};
   }
 }
@@ -375,6 +545,9 @@ QString WithValueOperations(const QString& grouped, const TChartQuery& query, TS
       break;
     case ChartsValueOperationCumulative:
       columns.append(u"SUM(%1) %2 AS %1"_s.arg(measure, window));
+      break;
+    case ChartsValueOperationSubtractAndCumulative:
+      writer.Fail(u"The value operation \"subtract and cumulative\" is not available."_s);
       break;
     default:
       writer.Fail(u"The value operation %1 is not available."_s.arg(query.Measures.at(i).ValueOperation));
@@ -503,32 +676,47 @@ QString QuoteIdentifier(const QString& name, TConnectionKind kind)
   return quote + quoted + quote;
 }
 
-TChartStatement BuildChartStatement(const TChartQuery& query, TConnectionKind kind)
+namespace {
+
+// Every field the request names, once each, in the order it first appears.
+QStringList RequestFields(const TChartQuery& query)
 {
-  TStatementWriter writer{kind, query.Source, {}, {}};
-  if (query.Dimensions.isEmpty() && query.Measures.isEmpty())
-    writer.Fail(u"The chart has no fields."_s);
-  const QString sourceError = SourceError(query.Source, kind);
-  if (!sourceError.isEmpty())
-    writer.Fail(sourceError);
+  QStringList fields;
+  const auto add = [&](const QString& field) {
+    if (!field.isEmpty() && !fields.contains(field))
+      fields.append(field);
+  };
+  for (const TChartDimension& dimension : query.Dimensions)
+    add(dimension.Field);
+  for (const TChartMeasure& measure : query.Measures)
+    add(measure.Field);
+  for (const TChartFilter& filter : query.Filters)
+    add(filter.Field);
+  return fields;
+}
 
-  QStringList columns;
-  for (int i = 0; i < query.Dimensions.size(); ++i)
-    columns.append(DimensionExpression(query.Dimensions.at(i), writer) + u" AS "_s +
-                   QuoteIdentifier(u"d%1"_s.arg(i), kind));
-  QStringList aggregates;
-  for (int i = 0; i < query.Measures.size(); ++i) {
-    aggregates.append(MeasureExpression(query.Measures.at(i), writer));
-    columns.append(aggregates.last() + u" AS "_s + QuoteIdentifier(u"m%1"_s.arg(i), kind));
-  }
-  QString sql = u"SELECT "_s + columns.join(u", "_s) + u" FROM "_s + SourceClause(query.Source, kind);
+// The source's rows as the statement reads them: the source itself, or the rows its sampling
+// keeps with the request's fields as the columns "f<n>".
+QString SourceFrom(TStatementWriter& writer)
+{
+  QList<TSelectItem> items;
+  for (qsizetype i = 0; i < writer.SampledFields.size(); ++i)
+    items.append({FieldReference(writer.SampledFields.at(i), writer.Source, writer.Kind), u"f%1"_s.arg(i)});
+  return SampledSourceClause(writer.Source, writer.Kind, items, writer.Bindings);
+}
 
+QString WhereClause(const TChartQuery& query, TStatementWriter& writer)
+{
   QStringList conditions;
   for (const TChartFilter& filter : query.Filters)
-    conditions.append(
-      Condition(FieldReference(filter.Field, query.Source, kind), filter.Operator, filter.Values, writer));
-  if (!conditions.isEmpty())
-    sql += u" WHERE "_s + conditions.join(u" AND "_s);
+    conditions.append(Condition(writer.Field(filter.Field), filter.Operator, filter.Values, writer));
+  return conditions.isEmpty() ? QString() : u" WHERE "_s + conditions.join(u" AND "_s);
+}
+
+// GROUP BY the dimensions' output positions and HAVING over the measures' aggregates.
+QString GroupClauses(const TChartQuery& query, const QStringList& aggregates, TStatementWriter& writer)
+{
+  QString sql;
   if (!query.Dimensions.isEmpty()) {
     QStringList positions;
     for (int i = 0; i < query.Dimensions.size(); ++i)
@@ -545,6 +733,112 @@ TChartStatement BuildChartStatement(const TChartQuery& query, TConnectionKind ki
   }
   if (!having.isEmpty())
     sql += u" HAVING "_s + having.join(u" AND "_s);
+  return sql;
+}
+
+QString GroupedStatement(const TChartQuery& query, TStatementWriter& writer)
+{
+  QStringList columns;
+  for (int i = 0; i < query.Dimensions.size(); ++i)
+    columns.append(DimensionExpression(query.Dimensions.at(i), writer) + u" AS "_s + writer.Quote(u"d%1"_s.arg(i)));
+  QStringList aggregates;
+  for (int i = 0; i < query.Measures.size(); ++i) {
+    aggregates.append(MeasureExpression(query.Measures.at(i), i, false, writer));
+    columns.append(aggregates.last() + u" AS "_s + writer.Quote(u"m%1"_s.arg(i)));
+  }
+  QString sql = u"SELECT "_s + columns.join(u", "_s) + u" FROM "_s + SourceFrom(writer);
+  sql += WhereClause(query, writer);
+  return sql + GroupClauses(query, aggregates, writer);
+}
+
+// The grouped statement over numbered rows. The rows below take the group's keys "k<n>", the
+// measures' values "v<n>" and their place "n" in the source's order; the windows above number
+// each group's rows from the first ("f") and from the last ("l"), and for a median the rows by
+// value ("r<n>", nulls last) beside the count of its values ("c<n>").
+QString RankedGroupedStatement(const TChartQuery& query, TStatementWriter& writer)
+{
+  QStringList rowColumns;
+  QStringList keys;
+  for (int i = 0; i < query.Dimensions.size(); ++i) {
+    keys.append(writer.Quote(u"k%1"_s.arg(i)));
+    rowColumns.append(DimensionExpression(query.Dimensions.at(i), writer) + u" AS "_s + keys.last());
+  }
+  QStringList rankedColumns = keys;
+  for (int i = 0; i < query.Measures.size(); ++i) {
+    if (query.Measures.at(i).Field.isEmpty())
+      continue;
+    const QString value = writer.Quote(u"v%1"_s.arg(i));
+    rowColumns.append(writer.Field(query.Measures.at(i).Field) + u" AS "_s + value);
+    rankedColumns.append(value);
+  }
+  const QString order = writer.Quote(u"n"_s);
+  const TScanNumbering scan = ScanNumbering(writer.Kind, u"deverir_row"_s);
+  rowColumns.append(scan.Expression + u" AS "_s + order);
+  const QString partition = keys.isEmpty() ? QString() : u"PARTITION BY "_s + keys.join(u", "_s) + u' ';
+  const auto has = [&](TCMChartsAggregateType aggregate) {
+    return std::any_of(query.Measures.cbegin(), query.Measures.cend(),
+                       [&](const TChartMeasure& measure) { return measure.Aggregate == aggregate; });
+  };
+  if (has(ChartsAggregateTypeFirst))
+    rankedColumns.append(u"ROW_NUMBER() OVER (%1ORDER BY %2) AS %3"_s.arg(partition, order, writer.Quote(u"f"_s)));
+  if (has(ChartsAggregateTypeLast))
+    rankedColumns.append(u"ROW_NUMBER() OVER (%1ORDER BY %2 DESC) AS %3"_s.arg(partition, order, writer.Quote(u"l"_s)));
+  for (int i = 0; i < query.Measures.size(); ++i) {
+    const TChartMeasure& measure = query.Measures.at(i);
+    if (measure.Aggregate != ChartsAggregateTypeMedian || !NeedsRanking(measure, writer.Kind) ||
+        measure.Field.isEmpty())
+      continue;
+    const QString value = writer.Quote(u"v%1"_s.arg(i));
+    rankedColumns.append(u"ROW_NUMBER() OVER (%1ORDER BY CASE WHEN %2 IS NULL THEN 1 ELSE 0 END, %2) AS %3"_s.arg(
+      partition, value, writer.Quote(u"r%1"_s.arg(i))));
+    rankedColumns.append(u"COUNT(%1) OVER (%2) AS %3"_s.arg(value, partition.trimmed(), writer.Quote(u"c%1"_s.arg(i))));
+  }
+  QString rows = u"SELECT "_s + rowColumns.join(u", "_s) + u" FROM "_s + SourceFrom(writer) + scan.Join;
+  rows += WhereClause(query, writer);
+
+  QStringList columns;
+  for (int i = 0; i < keys.size(); ++i)
+    columns.append(keys.at(i) + u" AS "_s + writer.Quote(u"d%1"_s.arg(i)));
+  QStringList aggregates;
+  for (int i = 0; i < query.Measures.size(); ++i) {
+    aggregates.append(MeasureExpression(query.Measures.at(i), i, true, writer));
+    columns.append(aggregates.last() + u" AS "_s + writer.Quote(u"m%1"_s.arg(i)));
+  }
+  const QString sql = u"SELECT %1 FROM (SELECT %2 FROM (%3) AS %4) AS %5"_s.arg(
+    columns.join(u", "_s), rankedColumns.join(u", "_s), rows, writer.Quote(u"rows"_s), writer.Quote(u"ranked"_s));
+  return sql + GroupClauses(query, aggregates, writer);
+}
+
+QString SamplingError(const TChartSampling& sampling)
+{
+  if (sampling.Mode == TChartSampling::TMode::All)
+    return {};
+  if (sampling.Percent && !(sampling.Rate > 0 && sampling.Rate <= 100))
+    return u"A sample takes more than 0 and at most 100 percent of the rows."_s;
+  if (!sampling.Percent && sampling.Size < 1)
+    return u"A sample takes at least one row."_s;
+  return {};
+}
+
+} // namespace
+
+TChartStatement BuildChartStatement(const TChartQuery& query, TConnectionKind kind)
+{
+  TStatementWriter writer{kind, query.Source, {}, {}, {}};
+  if (query.Dimensions.isEmpty() && query.Measures.isEmpty())
+    writer.Fail(u"The chart has no fields."_s);
+  const QString sourceError = SourceError(query.Source, kind);
+  if (!sourceError.isEmpty())
+    writer.Fail(sourceError);
+  const QString samplingError = SamplingError(query.Source.Sampling);
+  if (!samplingError.isEmpty())
+    writer.Fail(samplingError);
+  if (IsSampled(query.Source.Sampling))
+    writer.SampledFields = RequestFields(query);
+
+  const bool ranked = std::any_of(query.Measures.cbegin(), query.Measures.cend(),
+                                  [kind](const TChartMeasure& measure) { return NeedsRanking(measure, kind); });
+  QString sql = ranked ? RankedGroupedStatement(query, writer) : GroupedStatement(query, writer);
   const bool operated = std::any_of(query.Measures.cbegin(), query.Measures.cend(), [](const TChartMeasure& measure) {
     return measure.ValueOperation != ChartsValueOperationNone;
   });
@@ -555,8 +849,11 @@ TChartStatement BuildChartStatement(const TChartQuery& query, TConnectionKind ki
     sql += u" LIMIT "_s + writer.Placeholder(QVariant::fromValue<qlonglong>(query.Limit));
 
   if (!writer.Error.isEmpty())
-    return {{}, {}, writer.Error};
-  return {sql, writer.Bindings, {}};
+    return {{}, {}, writer.Error, {}};
+  QList<QStringList> bands;
+  for (const TChartDimension& dimension : query.Dimensions)
+    bands.append(BandNames(dimension.Stops));
+  return {sql, writer.Bindings, {}, bands};
 }
 
 namespace {
@@ -566,6 +863,69 @@ QString FieldName(const QString& field, TCMChartsAggregateType aggregate)
   return field.isEmpty() && aggregate == ChartsAggregateTypeCount ? u"Count"_s : field;
 }
 
+// Every field of the request and every column of its joins among the columns the database gives
+// the source's nodes: a name SQL would otherwise take for something else (SQLite a string) is
+// refused here by name. PostgreSQL compares quoted names exactly, the others regardless of case.
+QString CheckFields(QSqlDatabase& database, const TChartQuery& query, TConnectionKind kind)
+{
+  const TChartSource& source = query.Source;
+  std::map<QString, QStringList> columns;
+  QList<TChartNode> nodes{SourceRoot(source)};
+  for (const TChartJoin& join : source.Joins)
+    nodes.append(join.Right);
+  for (const TChartNode& node : nodes) {
+    const QString error = ReadNodeColumns(database, node, kind, columns[node.Name]);
+    if (!error.isEmpty())
+      return error;
+  }
+  const Qt::CaseSensitivity sensitivity = kind == TConnectionKind::PostgreSql ? Qt::CaseSensitive : Qt::CaseInsensitive;
+  // Qt's SQLite driver gives column names without their double quotes; SQLite itself still
+  // refuses a quoted name that is no column.
+  const auto comparable = [kind](QString name) { return kind == TConnectionKind::Sqlite ? name.remove(u'"') : name; };
+  const auto holds = [&](const QString& node, const QString& column) {
+    const auto it = columns.find(node);
+    return it != columns.end() && it->second.contains(comparable(column), sensitivity);
+  };
+  const auto unknown = [&](const QString& field) {
+    return source.DataSource.isEmpty()
+             ? u"no column %1 in the data source"_s.arg(QuotedName(field))
+             : u"no column %1 in data source %2"_s.arg(QuotedName(field), QuotedName(source.DataSource));
+  };
+  for (const QString& field : RequestFields(query)) {
+    if (source.Joins.isEmpty()) {
+      if (!holds(source.Name, field))
+        return unknown(field);
+      continue;
+    }
+    const QString node = NodeOfField(field, source);
+    if (node.isEmpty() || !holds(node, field.mid(node.size() + 1)))
+      return unknown(field);
+  }
+  for (const TChartJoin& join : source.Joins) {
+    for (const TChartJoinCondition& condition : join.Conditions) {
+      if (!holds(join.Left, condition.LeftField))
+        return unknown(join.Left + u'.' + condition.LeftField);
+      if (!holds(join.Right.Name, condition.RightField))
+        return unknown(join.Right.Name + u'.' + condition.RightField);
+    }
+  }
+  return {};
+}
+
+// The names of the bands in place of their places.
+void NameBands(const QList<QStringList>& bands, QList<QVariantList>& rows)
+{
+  for (qsizetype d = 0; d < bands.size(); ++d) {
+    if (bands.at(d).isEmpty())
+      continue;
+    for (QVariantList& row : rows) {
+      QVariant& value = row[d];
+      if (!value.isNull())
+        value = bands.at(d).value(value.toInt());
+    }
+  }
+}
+
 QString RunStatement(QSqlDatabase& database, const TChartStatement& statement, TChartData& data)
 {
   if (!database.isOpen())
@@ -573,11 +933,11 @@ QString RunStatement(QSqlDatabase& database, const TChartStatement& statement, T
   QSqlQuery query(database);
   query.setForwardOnly(true);
   if (!query.prepare(statement.Sql))
-    return query.lastError().text();
+    return DatabaseMessage(query.lastError());
   for (const QVariant& value : statement.Bindings)
     query.addBindValue(value);
   if (!query.exec())
-    return query.lastError().text();
+    return DatabaseMessage(query.lastError());
   const int columns = query.record().count();
   while (query.next()) {
     QVariantList row;
@@ -588,7 +948,8 @@ QString RunStatement(QSqlDatabase& database, const TChartStatement& statement, T
   }
   // A statement interrupted while stepping ends the rows with an error rather than failing exec.
   if (query.lastError().isValid())
-    return query.lastError().text();
+    return DatabaseMessage(query.lastError());
+  NameBands(statement.Bands, data.Rows);
   return {};
 }
 
@@ -597,15 +958,20 @@ QString RunStatement(QSqlDatabase& database, const TChartStatement& statement, T
 TExecutorJob ComputeChartDataJob(TConnectionExecutor& executor, const TChartQuery& query,
                                  std::shared_ptr<TChartData> data)
 {
-  for (const TChartDimension& dimension : query.Dimensions)
+  for (const TChartDimension& dimension : query.Dimensions) {
     data->DimensionNames.append(dimension.Field);
+    data->AcrossDimensions += dimension.Across ? 1 : 0;
+  }
   for (const TChartMeasure& measure : query.Measures)
     data->MeasureNames.append(FieldName(measure.Field, measure.Aggregate));
-  const TChartStatement statement = BuildChartStatement(query, executor.Kind());
-  return executor.Post([statement, data](QSqlDatabase& database) {
+  const TConnectionKind kind = executor.Kind();
+  const TChartStatement statement = BuildChartStatement(query, kind);
+  return executor.Post([statement, query, kind, data](QSqlDatabase& database) {
     if (!statement.Error.isEmpty())
       return data->Error = statement.Error;
-    data->Error = RunStatement(database, statement, *data);
+    data->Error = CheckFields(database, query, kind);
+    if (data->Error.isEmpty())
+      data->Error = RunStatement(database, statement, *data);
     if (!data->Error.isEmpty())
       data->Rows.clear();
     return data->Error;

@@ -3,12 +3,17 @@
 // The database does the work: a request becomes
 //   SELECT <dimensions>, <aggregates> FROM (<source>) AS "src" WHERE … GROUP BY … HAVING …
 //   ORDER BY … LIMIT ?
-// over the chart's data source as a subquery; measures with a value operation wrap the grouped
-// statement once more and run a window over its groups. Identifiers are quoted for the
-// connection's kind (the quote character doubled inside a name); every value of a filter, a
-// range width and the limit are bound through placeholders, never written into the text. The source's SQL text is the
-// workspace author's own query: running it is the point, so it is wrapped, not checked.
-// Only the aggregated rows come back.
+// over the chart's data source as a subquery. A sampled source is a subquery of the rows its
+// sampling keeps; aggregates that need the rows of a group in an order (first, last, and the
+// median where the database has none) read them numbered by windows below the grouping; measures
+// with a value operation wrap the grouped statement once more and run a window over its groups.
+// Identifiers are quoted for the connection's kind (the quote character doubled inside a name);
+// every value of a filter, a range, the sampling and the limit is bound through placeholders,
+// never written into the text. The source's SQL text is the workspace author's own query:
+// running it is the point, so it is wrapped, not checked. Before the statement runs, every
+// field it names is looked up among the columns the database gives the source's nodes, so that
+// a misspelt name is refused instead of being read as something else. Only the aggregated rows
+// come back.
 #pragma once
 
 #include "ChartsEnums.h"
@@ -28,8 +33,9 @@ namespace Engine {
 // text ("YYYY", "YYYY-Qn", "YYYY-MM", the week's Monday "YYYY-MM-DD", "YYYY-MM-DD",
 // "YYYY-MM-DD HH:00", "YYYY-MM-DD HH:MM", "YYYY-MM-DD HH:MM:SS"), and the Extract kinds take
 // one number out of it (the week counted from the year's first Monday, 0 to 53; the day of the
-// week 0 for Sunday to 6); None keeps the value as it is. First, Last and None2 have no
-// meaning in SQL grouping and are refused.
+// week 0 for Sunday to 6); None keeps the value as it is. First and Last take the value of the
+// group's first and last row in the order the source gives them. None2 has no meaning in SQL
+// grouping and is refused.
 using ::TCMChartsAggregateType;
 using enum ::TCMChartsAggregateType;
 
@@ -73,9 +79,21 @@ struct TChartJoin {
   QList<TChartJoinCondition> Conditions;
 };
 
+// Which rows of a source its data is taken from, in the order the source gives them: all, the
+// first or the last Size rows, or Size rows at random; with Percent, Rate percent of the rows
+// (rounded up) instead of Size.
+struct TChartSampling {
+  enum class TMode { All, First, Last, Random };
+  TMode Mode = TMode::All;
+  bool Percent = false;
+  int64_t Size = 0;
+  double Rate = 0;
+};
+
 // Where the rows of a chart come from: one node (a table or an SQL query), or that node as the
 // root of joins. Without joins a field is a column of the node ("amount"); with joins it is
-// named "node.column" ("customers.segment"), Name being the root's node name.
+// named "node.column" ("customers.segment"), Name being the root's node name. DataSource is the
+// data source's own name, which messages about its fields give.
 struct TChartSource {
   using TKind = TChartNodeKind;
   TKind Kind = TKind::Table;
@@ -84,6 +102,8 @@ struct TChartSource {
   QString Sql;
   QString Name;
   QList<TChartJoin> Joins;
+  TChartSampling Sampling{};
+  QString DataSource{};
 };
 
 // A field on the dimensions shelf: the chart groups by it.
@@ -93,6 +113,12 @@ struct TChartDimension {
   TCMChartsAggregateType DatePart = ChartsAggregateTypeNone;
   // Above zero: numbers are grouped into ranges of this width, each named by its lower bound.
   double BinSize = 0;
+  // Not empty: numbers are grouped into the bands between these stops, in rising order (below
+  // the first, from each to the next, from the last up), each named by its bounds ("< 10",
+  // "10 – 20", "≥ 20") and ordered by its place.
+  QList<double> Stops{};
+  // The dimension is drawn across (the columns of a heat map or a pivot table).
+  bool Across = false;
 };
 
 // A field on the measures shelf: the chart aggregates it per group. Count and CountDistinct
@@ -164,6 +190,9 @@ struct TChartStatement {
   QString Sql;
   QVariantList Bindings;
   QString Error;
+  // Per dimension: the names of its bands, which the statement returns by their place; empty
+  // for a dimension without stops.
+  QList<QStringList> Bands{};
 };
 
 TChartStatement BuildChartStatement(const TChartQuery& query, TConnectionKind kind);
@@ -174,10 +203,13 @@ struct TChartData {
   QStringList MeasureNames;
   QList<QVariantList> Rows;
   QString Error;
+  // How many of the dimensions, the last ones, are drawn across.
+  qsizetype AcrossDimensions = 0;
 };
 
-// Runs the request's statement on the executor and waits (without limit; cancel through
-// ComputeChartDataJob to bound it).
+// Checks the request's fields against the columns of the source's nodes, then runs its
+// statement on the executor and waits (without limit; cancel through ComputeChartDataJob to
+// bound it). An unknown field fails with "no column 'x' in data source 'y'".
 TChartData ComputeChartData(TConnectionExecutor& executor, const TChartQuery& query);
 // The same, posted: the data is filled once the job has finished without error.
 TExecutorJob ComputeChartDataJob(TConnectionExecutor& executor, const TChartQuery& query,
@@ -201,5 +233,21 @@ QStringList SourceNodeNames(const TChartSource& source);
 QString NodeClause(const TChartNode& node, TConnectionKind kind);
 // The root of a source as a node.
 TChartNode SourceRoot(const TChartSource& source);
+
+// One column of a select list: an expression and the name it is given.
+struct TSelectItem {
+  QString Expression;
+  QString Name;
+};
+// The rows of the source that its sampling keeps, as a FROM item named "sample" whose columns
+// are the items; the plain SourceClause when the sampling keeps every row (the items are then
+// the caller's to select). The sampling's numbers go to bindings in text order.
+QString SampledSourceClause(const TChartSource& source, TConnectionKind kind, const QList<TSelectItem>& items,
+                            QVariantList& bindings);
+// Whether the sampling keeps only some of the rows.
+bool IsSampled(const TChartSampling& sampling);
+// The columns of a node as the database names them, read from a statement that returns no rows;
+// the database's message when it cannot be read.
+QString ReadNodeColumns(QSqlDatabase& database, const TChartNode& node, TConnectionKind kind, QStringList& columns);
 
 } // namespace Engine

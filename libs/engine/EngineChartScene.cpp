@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <numeric>
 #include <optional>
 
@@ -550,6 +551,21 @@ void BuildValue(TChartScene& scene, const TChartData& data)
   scene.ColourNames = {data.MeasureNames.first()};
 }
 
+// A cell of a table of rows × columns cells, row 0 being the header.
+void AppendCell(TChartScene& scene, QSize cells, int row, int column, const QVariant& value, const QString& text)
+{
+  const double width = 1.0 / cells.width();
+  const double height = 1.0 / cells.height();
+  TSceneMark mark;
+  mark.Kind = TSceneMarkKind::Cell;
+  mark.Rect = QRectF(column * width, 1 - (row + 1) * height, width, height);
+  mark.Row = row;
+  mark.Column = column;
+  mark.Value = value;
+  mark.Text = text;
+  scene.Marks.append(mark);
+}
+
 void BuildTable(TChartScene& scene, const TChartData& data)
 {
   const QStringList headers = data.DimensionNames + data.MeasureNames;
@@ -557,17 +573,9 @@ void BuildTable(TChartScene& scene, const TChartData& data)
   QList<int> decimals;
   for (qsizetype c = 0; c < headers.size(); ++c)
     decimals.append(c < dimensions ? 0 : MeasureDecimals(data.Rows, c));
-  const double width = 1.0 / headers.size();
-  const double height = 1.0 / (data.Rows.size() + 1);
+  const QSize cells(int(headers.size()), int(data.Rows.size()) + 1);
   const auto cell = [&](int row, int column, const QVariant& value, const QString& text) {
-    TSceneMark mark;
-    mark.Kind = TSceneMarkKind::Cell;
-    mark.Rect = QRectF(column * width, 1 - (row + 1) * height, width, height);
-    mark.Row = row;
-    mark.Column = column;
-    mark.Value = value;
-    mark.Text = text;
-    scene.Marks.append(mark);
+    AppendCell(scene, cells, row, column, value, text);
   };
   for (int c = 0; c < headers.size(); ++c)
     cell(0, c, QVariant(), headers.at(c));
@@ -590,9 +598,121 @@ void ApplyColours(TChartScene& scene, TChartColours& colours)
     entry.ColourIndex = mapped(entry.ColourIndex);
 }
 
+// The dimensions drawn across: those the data marks so, else for a heat map the last of two.
+qsizetype AcrossCount(const TChartData& data, bool heatMap)
+{
+  if (data.AcrossDimensions > 0)
+    return std::min(data.AcrossDimensions, data.DimensionNames.size());
+  return heatMap && data.DimensionNames.size() >= 2 ? 1 : 0;
+}
+
+// The texts of the dimensions from..to of a row, joined; a missing one reads "(Null)".
+QString KeyOf(const QVariantList& row, qsizetype from, qsizetype to)
+{
+  QStringList texts;
+  for (qsizetype d = from; d < to; ++d)
+    texts.append(CategoryText(row.at(d)));
+  return texts.join(u" / "_s);
+}
+
+void BuildHeatMap(TChartScene& scene, const TChartData& data)
+{
+  const auto dimensions = data.DimensionNames.size();
+  const qsizetype across = AcrossCount(data, true);
+  TNames rows;
+  TNames columns;
+  struct TTile {
+    int Row;
+    int Column;
+    QVariant Value;
+  };
+  QList<TTile> tiles;
+  double lo = 0;
+  double hi = 0;
+  for (const QVariantList& row : data.Rows) {
+    const QVariant value = row.at(dimensions);
+    const int r = rows.Of(KeyOf(row, 0, dimensions - across));
+    const int c = columns.Of(across > 0 ? KeyOf(row, dimensions - across, dimensions) : data.MeasureNames.first());
+    if (!IsNumber(value))
+      continue;
+    const double v = value.toDouble();
+    lo = tiles.isEmpty() ? v : std::min(lo, v);
+    hi = tiles.isEmpty() ? v : std::max(hi, v);
+    tiles.append({r, c, value});
+  }
+  const double width = 1.0 / columns.Texts.size();
+  const double height = 1.0 / rows.Texts.size();
+  const QString measure = data.MeasureNames.first();
+  const int decimals = MeasureDecimals(data.Rows, dimensions);
+  scene.XAxis = {true, true, across > 0 ? data.DimensionNames.mid(dimensions - across).join(u" / "_s) : QString(),
+                 0,    0,    {}};
+  for (int c = 0; c < columns.Texts.size(); ++c)
+    scene.XAxis.Ticks.append({(c + 0.5) * width, columns.Texts.at(c)});
+  scene.YAxis = {true, true, data.DimensionNames.mid(0, dimensions - across).join(u" / "_s), 0, 0, {}};
+  for (int r = 0; r < rows.Texts.size(); ++r)
+    scene.YAxis.Ticks.append({1 - (r + 0.5) * height, rows.Texts.at(r)});
+  for (const TTile& tile : tiles) {
+    TSceneMark mark;
+    mark.Kind = TSceneMarkKind::Tile;
+    mark.Rect = QRectF(tile.Column * width, 1 - (tile.Row + 1) * height, width, height);
+    mark.Series = tile.Column;
+    mark.Category = rows.Texts.at(tile.Row);
+    mark.Value = tile.Value;
+    mark.Text = MeasureText(tile.Value, decimals);
+    const QString column = across > 0 ? columns.Texts.at(tile.Column) : QString();
+    mark.Tip = Tip(mark.Category, (column.isEmpty() ? QString() : column + u'\n') + TipLine(measure, mark.Text));
+    mark.Intensity = hi > lo ? (tile.Value.toDouble() - lo) / (hi - lo) : 1;
+    scene.Marks.append(mark);
+  }
+  // The tiles are shades of the measure's colour.
+  scene.ColourNames = {measure};
+}
+
+void BuildPivotTable(TChartScene& scene, const TChartData& data)
+{
+  const auto dimensions = data.DimensionNames.size();
+  const auto measures = data.MeasureNames.size();
+  const qsizetype across = AcrossCount(data, false);
+  const qsizetype down = dimensions - across;
+  TNames rowKeys;
+  TNames columnKeys;
+  QList<QVariantList> rowLabels;
+  std::map<std::pair<int, int>, QVariantList> values; // (row, column key) to the measures
+  for (const QVariantList& row : data.Rows) {
+    const auto before = rowKeys.Texts.size();
+    const int r = rowKeys.Of(KeyOf(row, 0, down));
+    if (rowKeys.Texts.size() > before)
+      rowLabels.append(row.mid(0, down));
+    const int c = columnKeys.Of(KeyOf(row, down, dimensions));
+    values[{r, c}] = row.mid(dimensions);
+  }
+  QStringList headers = data.DimensionNames.mid(0, down);
+  for (const QString& key : columnKeys.Texts) {
+    for (const QString& measure : data.MeasureNames)
+      headers.append(across == 0 ? measure : measures == 1 ? key : key + u" / "_s + measure);
+  }
+  QList<int> decimals;
+  for (qsizetype m = 0; m < measures; ++m)
+    decimals.append(MeasureDecimals(data.Rows, dimensions + m));
+  const QSize cells(int(headers.size()), int(rowKeys.Texts.size()) + 1);
+  for (int c = 0; c < headers.size(); ++c)
+    AppendCell(scene, cells, 0, c, QVariant(), headers.at(c));
+  for (int r = 0; r < rowKeys.Texts.size(); ++r) {
+    for (int d = 0; d < down; ++d)
+      AppendCell(scene, cells, r + 1, d, rowLabels.at(r).at(d), CategoryText(rowLabels.at(r).at(d)));
+    for (int k = 0; k < columnKeys.Texts.size(); ++k) {
+      const auto found = values.find({r, k});
+      for (int m = 0; m < measures; ++m) {
+        const QVariant value = found == values.end() ? QVariant() : found->second.at(m);
+        AppendCell(scene, cells, r + 1, int(down + k * measures + m), value, MeasureText(value, decimals.at(m)));
+      }
+    }
+  }
+}
+
 QString MarkKindName(TSceneMarkKind kind)
 {
-  static const char* const Names[] = {"bar", "segment", "point", "line", "area", "slice", "text", "cell"};
+  static const char* const Names[] = {"bar", "segment", "point", "line", "area", "slice", "text", "cell", "tile"};
   return QString::fromLatin1(Names[static_cast<int>(kind)]);
 }
 
@@ -620,6 +740,7 @@ QJsonObject MarkJson(const TSceneMark& mark)
   case TSceneMarkKind::Bar:
   case TSceneMarkKind::Text:
   case TSceneMarkKind::Cell:
+  case TSceneMarkKind::Tile:
     json[u"rect"_s] = QJsonArray{mark.Rect.x(), mark.Rect.y(), mark.Rect.width(), mark.Rect.height()};
     break;
   case TSceneMarkKind::Slice:
@@ -641,6 +762,8 @@ QJsonObject MarkJson(const TSceneMark& mark)
     json[u"row"_s] = mark.Row;
     json[u"column"_s] = mark.Column;
   }
+  if (mark.Kind == TSceneMarkKind::Tile)
+    json[u"intensity"_s] = mark.Intensity;
   return json;
 }
 
@@ -694,7 +817,7 @@ TChartScene BuildChartScene(int32_t chartType, const QString& title, const TChar
     scene.Message = data.Error;
     return scene;
   }
-  const bool needsMeasure = chartType != ChartsChartTable;
+  const bool needsMeasure = chartType != ChartsChartTable && chartType != ChartsChartPivotTable;
   const auto columns = data.DimensionNames.size() + data.MeasureNames.size();
   if (data.Rows.isEmpty() || columns == 0 || (needsMeasure && data.MeasureNames.isEmpty())) {
     scene.Message = u"No data."_s;
@@ -735,6 +858,12 @@ TChartScene BuildChartScene(int32_t chartType, const QString& title, const TChar
     break;
   case ChartsChartTable:
     BuildTable(scene, data);
+    break;
+  case ChartsChartHeatMap:
+    BuildHeatMap(scene, data);
+    break;
+  case ChartsChartPivotTable:
+    BuildPivotTable(scene, data);
     break;
   default:
     scene.Drawable = false;

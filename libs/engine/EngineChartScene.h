@@ -49,11 +49,11 @@ enum TChartsChartKind : int32_t {
   ChartsChartControl = 22,
 };
 
-enum class TSceneMarkKind { Bar, Segment, Point, Line, Area, Slice, Text, Cell };
+enum class TSceneMarkKind { Bar, Segment, Point, Line, Area, Slice, Text, Cell, Tile };
 
 struct TSceneMark {
   TSceneMarkKind Kind = TSceneMarkKind::Bar;
-  // Bar, Cell, Text: the box; QRectF's y is its bottom edge here, since y grows upwards.
+  // Bar, Cell, Text, Tile: the box; QRectF's y is its bottom edge here, since y grows upwards.
   QRectF Rect;
   // Point: one point; Segment: its two ends; Line: its vertices from left to right; Area: a
   // closed outline, the upper edge left to right then the lower edge right to left.
@@ -81,6 +81,8 @@ struct TSceneMark {
   // Cell: its place in the table, row 0 being the header.
   int32_t Row = -1;
   int32_t Column = -1;
+  // Tile: where its value lies between the chart's lowest (0) and highest (1).
+  double Intensity = 0;
 };
 
 struct TSceneTick {
@@ -152,11 +154,14 @@ QString NullCategoryText();
 // Builds the scene of a chart type from its data: the first dimension gives the categories and
 // a second one the series (else each measure is a series). Pie and donut take the first
 // measure per category; scatter the first two measures as x and y; value and KPI the first
-// measure of the first row; table every column. The data's names title the axes, captions,
-// headers and series. Measures are written in the default locale with group separators and at
-// most the decimals their values need to be read (two above one); a missing category reads
-// NullCategoryText(). With colours, the colour indexes come from that workspace-wide table,
-// else they count from 0 in the chart.
+// measure of the first row; table every column. A heat map is a grid of tiles, a row per
+// category and a column per value of the dimension drawn across, shaded by the first measure;
+// a pivot table is a table with a row per combination of the other dimensions and a column per
+// combination of the dimensions drawn across and measure. The data's names title the axes,
+// captions, headers and series. Measures are written in the default locale with group separators
+// and at most the decimals their values need to be read (two above one); a missing category
+// reads NullCategoryText(). With colours, the colour indexes come from that workspace-wide
+// table, else they count from 0 in the chart.
 TChartScene BuildChartScene(int32_t chartType, const QString& title, const TChartData& data,
                             TChartColours* colours = nullptr);
 

@@ -1,9 +1,17 @@
-// The charts workspace entries. Those of the workspace's objects, edits, undo and chart data are
-// served by the charts-workspace form service (EngineChartsFormService.h); the others answer
-// "not available" (nil, false, 0, no text, nothing done) until the engine serves them; the time
-// structure is plain memory and is real.
-#include "EngineChartsFacade.h"
-
+// The charts workspace entries the engine serves: those of the workspace's objects, edits, undo
+// and chart data go to the charts-workspace form service (EngineChartsFormService.h); the time
+// structure is plain memory. The rows of the charts family the engine does not serve answer
+// "not available" from the stand-in (libs/abi/cc/charts*.tbl).
+//
+// Conventions, as at the entries: Booleans are one byte, nonzero for true; enumerations are their
+// 32-bit values; a text handed out through char** is made with DuplicateText (EngineTexts.h) and
+// left nil when there is none; a vector handed out through an out slot is new and belongs to the
+// caller; a vector the caller passes in is only read, or filled where the entry says so. A handle
+// that is no live object of the kind is refused: the function answers nil, false, 0 or no text,
+// or does nothing.
+//
+// Threads: every function may be called from any thread; callbacks are called with no engine lock
+// held.
 #include "EngineChartsFormService.h"
 #include "EngineChartsRelations.h"
 #include "EngineContext.h"
@@ -14,7 +22,7 @@
 #include "EngineDiagrams.h"
 #include "EngineParameterEdits.h"
 #include "EngineTexts.h"
-#include "EngineVectors.h"
+#include "cc_engine.h"
 
 #include <QCryptographicHash>
 
@@ -129,28 +137,6 @@ void ChartsWorkspaceFormSetAskPasswordCallbackFunc(TDeverirHandle context, TDeve
   if (const auto service = ChartsService(context, hCMFormService))
     service->SetAskPasswordCallback(callback);
 }
-void ChartsWorkspaceFormSetServerBeginConnectingCallbackFunc(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                                             void* uiForm, int64_t formID,
-                                                             TCCChartsServerStatusCallback callback)
-{}
-void ChartsWorkspaceFormSetServerEndConnectingCallbackFunc(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                                           void* uiForm, int64_t formID,
-                                                           TCCChartsServerEndConnectingCallback callback)
-{}
-void ChartsWorkspaceFormSetServerStatusBecomeClosedCallbackFunc(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                                                void* uiForm, int64_t formID,
-                                                                TCCChartsServerStatusCallback callback)
-{}
-void ChartsWorkspaceFormSetBrowseImageCallbackFunc(TDeverirHandle context, TDeverirHandle hCMFormService, void* uiForm,
-                                                   int64_t formID, void* callback)
-{}
-void ChartsWorkspaceFormSetRenameCallbackFunc(TDeverirHandle context, TDeverirHandle hCMFormService, void* uiForm,
-                                              int64_t formID, void* callback)
-{}
-void ChartsWorkspaceFormChangeFileServerFilePathCallbackFunc(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                                             void* uiForm, int64_t formID,
-                                                             TCCChartsChangeFilePathCallback callback)
-{}
 void ChartsWorkspaceFormPrepareClose(TDeverirHandle context, TDeverirHandle hCMFormService, uint8_t* needSave,
                                      uint8_t* canClose)
 {
@@ -187,13 +173,6 @@ TDeverirHandle ChartsWorkspaceFormObtainDiagram(TDeverirHandle context, TDeverir
     return 0;
   return TDeverirHandle(ReadPlain<int64_t>(hChartsDataSource, DashboardProp::CurrentDiagram).value_or(0));
 }
-void ChartsWorkspaceFormObtainSnapshotPath(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                           TDeverirHandle hChartsObject, char** result)
-{}
-void ChartsWorkspaceFormRunRightClickAction(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                            TDeverirHandle hRightClickAction)
-{}
-void ChartsRunRightClickAction(TDeverirHandle context, TDeverirHandle hRightClickAction) {}
 void ChartsWorkspaceFormRunUIResponseAction(TDeverirHandle context, TDeverirHandle hCMFormService,
                                             TDeverirHandle hUIResponseAction)
 {
@@ -230,47 +209,11 @@ void ChartsWorkspaceFormPrintObject(TDeverirHandle context, TDeverirHandle hCMFo
   else if (fileType >= 1 && fileType <= 4 && filePath && *filePath)
     ExportDiagram(diagram, Kinds[fileType - 1], QString::fromUtf8(filePath), ChartExportSize);
 }
-uint8_t ChartsWorkspaceFormHasPendingChangesToApply(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                                    TDeverirHandle hChartsObject)
-{
-  return 0;
-}
-uint8_t ChartsWorkspaceFormHasPendingChangesToDiscard(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                                      TDeverirHandle hChartsObject)
-{
-  return 0;
-}
-uint8_t ChartsWorkspaceFormHasSQLCriteriaPendingChanges(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                                        TDeverirHandle hChartsObject, TDeverirHandle hSQLCriteriaObject)
-{
-  return 0;
-}
-uint8_t ChartsWorkspaceFormDiscardPendingChanges(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                                 TDeverirHandle hChartsObject)
-{
-  return 0;
-}
-uint8_t ChartsWorkspaceFormApplyChanges(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                        TDeverirHandle hChartsObject)
-{
-  return 0;
-}
 uint8_t ChartsWorkspaceFormRefreshData(TDeverirHandle context, TDeverirHandle hCMFormService,
                                        TDeverirHandle hChartsObject)
 {
   const auto service = ChartsService(context, hCMFormService);
   return service && service->RefreshData(hChartsObject);
-}
-uint8_t ChartsWorkspaceFormCloseObjectDesign(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                             TDeverirHandle hChartsObject)
-{
-  return 0;
-}
-uint8_t ChartsWorkspaceFormCloseAllObjectsDesign(TDeverirHandle context, TDeverirHandle hCMFormService) { return 0; }
-uint8_t ChartsWorkspaceFormCloseAllObjectsDesignExcept(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                                       TDeverirHandle hChartsObject)
-{
-  return 0;
 }
 int32_t ChartsWorkspaceFormObtainForwardCompatibleState(TDeverirHandle context, TDeverirHandle hCMFormService,
                                                         TDeverirHandle hChartsObject)
@@ -285,11 +228,6 @@ uint8_t ChartsWorkspaceFormDeleteChartsObjects(TDeverirHandle context, TDeverirH
   const auto service = ChartsService(context, hCMFormService);
   return service && service->Delete(HandlesOf(objectList));
 }
-uint8_t ChartsWorkspaceFormAreChartsObjectsCopyable(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                                    TDeverirHandle objectList)
-{
-  return 0;
-}
 void ChartsWorkspaceFormDuplicateChartsObjects(TDeverirHandle context, TDeverirHandle hCMFormService,
                                                TDeverirHandle objectList)
 {
@@ -297,20 +235,12 @@ void ChartsWorkspaceFormDuplicateChartsObjects(TDeverirHandle context, TDeverirH
     for (const TDeverirHandle object : HandlesOf(objectList))
       service->Duplicate(object);
 }
-void ChartsWorkspaceFormObtainPendingObjectWarningMessage(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                                          TDeverirHandle hCMObject, char** result)
-{}
 uint8_t ChartsWorkspaceFormObtainIsValid(TDeverirHandle context, TDeverirHandle hCMFormService,
                                          TDeverirHandle hCMObject)
 {
   const auto service = ChartsService(context, hCMFormService);
   const std::optional<QString> error = service ? service->InvalidObjectError(hCMObject) : std::nullopt;
   return error && error->isEmpty();
-}
-int32_t ChartsWorkspaceFormObtainObjectDisplayStatus(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                                     TDeverirHandle hCMObject)
-{
-  return 0;
 }
 void ChartsWorkspaceFormObtainInvalidObjectErrorMessage(TDeverirHandle context, TDeverirHandle hCMFormService,
                                                         TDeverirHandle hCMObject, char** result)
@@ -319,11 +249,6 @@ void ChartsWorkspaceFormObtainInvalidObjectErrorMessage(TDeverirHandle context, 
   const std::optional<QString> error = service ? service->InvalidObjectError(hCMObject) : std::nullopt;
   if (result && error && !error->isEmpty())
     *result = DuplicateText(error->toUtf8());
-}
-uint8_t ChartsWorkspaceFormValidateWorkspace(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                             uint8_t forceSilence)
-{
-  return 0;
 }
 // The relation tree of an object, posted to its observers; with postRelated the trees of the
 // objects it uses and of those that use it follow.
@@ -390,33 +315,6 @@ void ChartsWorkspaceFormNotifyActionDone(TDeverirHandle context, TDeverirHandle 
   if (const auto service = ChartsService(context, hCMFormService))
     service->NotifyActionDone();
 }
-void ChartsWorkspaceFormObtainIncompatibleObjectErrorMessage(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                                             TDeverirHandle hCMObject, char** result)
-{}
-uint8_t ChartsWorkspaceFormOpenServer(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                      TDeverirHandle hChartsDataSource, TDeverirHandle hServer,
-                                      uint8_t needFetchServerInfo)
-{
-  return 0;
-}
-uint8_t ChartsWorkspaceFormCloseServer(TDeverirHandle context, TDeverirHandle hCMFormService, TDeverirHandle hServer)
-{
-  return 0;
-}
-uint8_t ChartsWorkspaceFormChangeConnectionPassword(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                                    TDeverirHandle hServer)
-{
-  return 0;
-}
-void ChartsWorkspaceFormResetAllServerPasswordsAndClearLocalCache(TDeverirHandle context, TDeverirHandle hCMFormService)
-{}
-void ChartsWorkspaceFormResetServerPasswords(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                             TDeverirHandle hChartsObject)
-{}
-TDeverirHandle ChartsWorkspaceFormObtainWorkspaceOwner(TDeverirHandle context, TDeverirHandle hCMFormService)
-{
-  return 0;
-}
 // The key under which the program keeps its settings of one workspace file: the SHA-1 of the
 // file's absolute path in hexadecimal; nothing before a file was read.
 void ChartsWorkspaceFormObtainChartsWorkspaceHashedPath(TDeverirHandle context, TDeverirHandle hCMFormService,
@@ -428,21 +326,6 @@ void ChartsWorkspaceFormObtainChartsWorkspaceHashedPath(TDeverirHandle context, 
   const QString path = ReadText(found->DirtyObject(), WorkspaceProp::Path);
   if (!path.isEmpty())
     *result = DuplicateText(QCryptographicHash::hash(path.toUtf8(), QCryptographicHash::Sha1).toHex());
-}
-uint8_t ChartsWorkspaceFormSetupWorkspaceFromDataObject(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                                        TDeverirHandle hBase)
-{
-  return 0;
-}
-uint8_t ChartsWorkspaceFormSetupWorkspaceFromSQL(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                                 TDeverirHandle hHolder, const char* sqlName, const char* sql)
-{
-  return 0;
-}
-uint8_t ChartsWorkspaceFormCheckHolderAndSQLIsValidForWorkspace(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                                                TDeverirHandle hHolder, const char* sql)
-{
-  return 0;
 }
 // The dashboard's refresh setting is stored and its timer set (none for type None); a custom
 // period that is no period is refused.
@@ -480,12 +363,6 @@ int32_t ChartsWorkspaceFormObtainNumberOfDataSources(TDeverirHandle context, TDe
 {
   return CountOf(context, hCMFormService, ChartsProp::DataSources);
 }
-uint8_t ChartsWorkspaceFormAddDataSource(TDeverirHandle context, TDeverirHandle hCMFormService, const char* name,
-                                         TDeverirHandle objectList, TDeverirHandle* hChartsDataSource,
-                                         TDeverirHandle* hDiagram)
-{
-  return 0;
-}
 uint8_t ChartsWorkspaceFormDuplicateDataSource(TDeverirHandle context, TDeverirHandle hCMFormService,
                                                TDeverirHandle hChartsDataSource, uint8_t openAfterDuplicated)
 {
@@ -520,180 +397,6 @@ uint8_t ChartsWorkspaceFormDeleteDataSources(TDeverirHandle context, TDeverirHan
                                              TDeverirHandle objectList)
 {
   return DeleteOf(context, hCMFormService, ChartsProp::DataSources, objectList);
-}
-uint8_t ChartsWorkspaceFormIsDataSourceDeleted(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                               TDeverirHandle hChartsDataSource)
-{
-  return 0;
-}
-uint32_t ChartsWorkspaceFormObtainNumberOfSourceServers(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                                        TDeverirHandle hChartsDataSource)
-{
-  return 0;
-}
-TDeverirHandle ChartsWorkspaceFormObtainSourceServer(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                                     TDeverirHandle hChartsDataSource, int32_t index)
-{
-  return 0;
-}
-int32_t ChartsWorkspaceFormObtainSourceServerOwnership(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                                       TDeverirHandle hChartsDataSource, TDeverirHandle hServer)
-{
-  return 0;
-}
-void ChartsWorkspaceFormAddSourceServers(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                         TDeverirHandle hChartsDataSource, TDeverirHandle objectList)
-{}
-void ChartsWorkspaceFormAddSourceServer(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                        TDeverirHandle hChartsDataSource, TDeverirHandle hServer)
-{}
-uint8_t ChartsWorkspaceFormRemoveSourceServer(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                              TDeverirHandle hChartsDataSource, TDeverirHandle hServer)
-{
-  return 0;
-}
-uint8_t ChartsWorkspaceFormAddDataSourceWithLinkServers(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                                        const char* name, TDeverirHandle objectList,
-                                                        TDeverirHandle* hChartsDataSource, TDeverirHandle* hDiagram)
-{
-  return 0;
-}
-uint8_t ChartsWorkspaceFormAddLinkServersToDataSource(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                                      TDeverirHandle hChartsDataSource, TDeverirHandle objectList)
-{
-  return 0;
-}
-void ChartsWorkspaceFormPrepareImportServer(TDeverirHandle context, TDeverirHandle hCMFormService, int32_t connType,
-                                            int32_t serviceProvider, TDeverirHandle* hOutServer)
-{}
-void ChartsWorkspaceFormPrepareImportServerForEditing(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                                      TDeverirHandle hServer)
-{}
-void ChartsWorkspaceFormReprepareImportServer(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                              TDeverirHandle hRefServer, TDeverirHandle hImportServer)
-{}
-uint8_t ChartsWorkspaceFormValidateAndAssignImportServerUUID(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                                             TDeverirHandle hChartsDataSource,
-                                                             TDeverirHandle hImportServer)
-{
-  return 0;
-}
-void ChartsWorkspaceFormCancelImportServer(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                           TDeverirHandle hServer)
-{}
-uint8_t ChartsWorkspaceFormAddDataSourceWithImportServer(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                                         const char* name, TDeverirHandle hImportServer,
-                                                         TDeverirHandle* hChartsDataSource, TDeverirHandle* hDiagram)
-{
-  return 0;
-}
-uint8_t ChartsWorkspaceFormAddImportServerToDataSource(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                                       TDeverirHandle hChartsDataSource, TDeverirHandle hServer)
-{
-  return 0;
-}
-uint8_t ChartsWorkspaceFormEditImportServer(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                            TDeverirHandle hChartsDataSource)
-{
-  return 0;
-}
-uint8_t ChartsWorkspaceFormConvertLinkedServerToImportServer(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                                             TDeverirHandle hChartsDataSource, TDeverirHandle hServer)
-{
-  return 0;
-}
-uint8_t ChartsWorkspaceFormCheckIsSourceServerEditable(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                                       TDeverirHandle hChartsDataSource, TDeverirHandle hServer)
-{
-  return 0;
-}
-uint8_t ChartsWorkspaceFormCheckIsSourceServerInUse(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                                    TDeverirHandle hChartsDataSource, TDeverirHandle hServer)
-{
-  return 0;
-}
-uint8_t ChartsWorkspaceFormCheckIsSourceServerPasswordChangeable(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                                                 TDeverirHandle hChartsDataSource,
-                                                                 TDeverirHandle hServer)
-{
-  return 0;
-}
-void ChartsWorkspaceFormPrepareDuplicateServerToDeverir(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                                        TDeverirHandle hServer, TDeverirHandle* hOutServer)
-{}
-void ChartsWorkspaceFormFinishDuplicateServerToDeverir(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                                       TDeverirHandle hServer)
-{}
-uint8_t ChartsWorkspaceFormCreateServerInDeverir(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                                 TDeverirHandle hChartsDataSource, TDeverirHandle hServer)
-{
-  return 0;
-}
-uint8_t ChartsWorkspaceFormReplaceSourceServer(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                               TDeverirHandle hChartsDataSource, TDeverirHandle hSourceServer,
-                                               TDeverirHandle hNewServer)
-{
-  return 0;
-}
-uint8_t ChartsWorkspaceFormPrepareImportFile(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                             TDeverirHandle hChartsFileServer,
-                                             TDeverirHandle* hChartsDataSourceImportFileSession)
-{
-  return 0;
-}
-uint8_t ChartsWorkspaceFormAddDataSourceWithImportFile(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                                       const char* name,
-                                                       TDeverirHandle hChartsDataSourceImportFileSession,
-                                                       TDeverirHandle* hChartsDataSource, TDeverirHandle* hDiagram)
-{
-  return 0;
-}
-uint8_t ChartsWorkspaceFormAddImportFileToDataSource(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                                     TDeverirHandle hChartsDataSource,
-                                                     TDeverirHandle hChartsDataSourceImportFileSession)
-{
-  return 0;
-}
-uint8_t ChartsWorkspaceFormUpdateImportFileInDataSource(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                                        TDeverirHandle hChartsDataSource,
-                                                        TDeverirHandle hChartsFileServer,
-                                                        TDeverirHandle hChartsDataSourceImportFileSession)
-{
-  return 0;
-}
-void ChartsWorkspaceFormCancelImportFile(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                         TDeverirHandle hChartsDataSourceImportFileSession)
-{}
-uint8_t ChartsWorkspaceFormChangeLinkedFilePath(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                                TDeverirHandle hChartsDataSource, TDeverirHandle hChartsFileServer,
-                                                const char* newFilePath)
-{
-  return 0;
-}
-uint8_t ChartsWorkspaceFormUpdateDataSourceMode(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                                TDeverirHandle hChartsDataSource, uint8_t isArchiveMode)
-{
-  return 0;
-}
-uint8_t ChartsWorkspaceFormDeleteDataSouceCheckInUse(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                                     TDeverirHandle hChartsDataSource)
-{
-  return 0;
-}
-uint8_t ChartsWorkspaceFormDeleteDataSourceServerCheckInUse(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                                            TDeverirHandle hChartsDataSource, TDeverirHandle hServer)
-{
-  return 0;
-}
-uint8_t ChartsWorkspaceFormDeleteDataSourceTableCheckInUse(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                                           TDeverirHandle hChartsDataSource, TDeverirHandle hNode)
-{
-  return 0;
-}
-uint8_t ChartsWorkspaceFormValidateDataSource(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                              TDeverirHandle hChartsDataSource, uint8_t forceSilence)
-{
-  return 0;
 }
 
 // Charts: listing, naming, data source, field lists, type, colour series, filters and sorts,
@@ -751,45 +454,6 @@ TDeverirHandle ChartsWorkspaceFormObtainChartDataSource(TDeverirHandle context, 
   return service && service->Holds(ChartsProp::Charts, hChartsChart) ? ReadHandle(hChartsChart, ChartProp::DataSource)
                                                                      : 0;
 }
-void ChartsWorkspaceFormSetChartDataSource(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                           TDeverirHandle hChartsChart, TDeverirHandle hChartsDataSource)
-{}
-void ChartsWorkspaceFormSetChartsDataSource(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                            TDeverirHandle hChartsCharts, TDeverirHandle hChartsDataSource)
-{}
-uint8_t ChartsWorkspaceFormFetchDataSourceFields(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                                 TDeverirHandle hChartsDataSource, int32_t fieldSortType,
-                                                 TDeverirHandle* fieldList)
-{
-  return 0;
-}
-void ChartsWorkspaceFormRefreshDataSourcePropertyControl(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                                         TDeverirHandle hChartsDataSource)
-{}
-void ChartsWorkspaceFormObtainAllFieldsFromDataSource(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                                      TDeverirHandle hChartsDataSource, TDeverirHandle* names,
-                                                      TDeverirHandle* types)
-{}
-void ChartsWorkspaceFormObtainAllFieldsForChartFilters(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                                       TDeverirHandle hChartsChart, TDeverirHandle* names,
-                                                       TDeverirHandle* types)
-{}
-void ChartsWorkspaceFormObtainAllFieldsForChartHavingFilters(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                                             TDeverirHandle hChartsChart, TDeverirHandle* names,
-                                                             TDeverirHandle* types)
-{}
-void ChartsWorkspaceFormObtainAllFieldsForChartSorts(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                                     TDeverirHandle hChartsChart, TDeverirHandle* names,
-                                                     TDeverirHandle* types, TDeverirHandle* subInfos)
-{}
-void ChartsWorkspaceFormObtainAllAggregateFieldsForChartSorts(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                                              TDeverirHandle hChartsChart, TDeverirHandle* names,
-                                                              TDeverirHandle* types, TDeverirHandle* subInfos)
-{}
-void ChartsWorkspaceFormObtainFilterHint(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                         TDeverirHandle hChartsObject, const char* str, uint8_t obtainHintInValueList,
-                                         char** result)
-{}
 void ChartsWorkspaceFormUpdateChartType(TDeverirHandle context, TDeverirHandle hCMFormService,
                                         TDeverirHandle hChartsChart, int32_t chartType)
 {
@@ -807,88 +471,10 @@ void ChartsWorkspaceFormObtainSupportChartTypes(TDeverirHandle context, TDeverir
   for (const int32_t type : TChartsWorkspaceService::SupportedChartTypes())
     IntVectorAppend(*vector, type);
 }
-void ChartsWorkspaceFormRefreshChartPropertyControl(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                                    TDeverirHandle hChartsChart)
-{}
-uint32_t ChartsWorkspaceFormObtainChartsPropertiesColorSeriesTemplateCount(TDeverirHandle context,
-                                                                           TDeverirHandle hCMFormService,
-                                                                           TDeverirHandle hChartsChart)
-{
-  return 0;
-}
-int32_t ChartsWorkspaceFormObtainChartsPropertiesColorSeriesTemplateEnum(TDeverirHandle context,
-                                                                         TDeverirHandle hCMFormService,
-                                                                         TDeverirHandle hChartsChart, uint32_t index)
-{
-  return 0;
-}
-void ChartsWorkspaceFormApplyChartsPropertiesColorSeriesTemplate(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                                                 TDeverirHandle hChartsChart, int32_t tmplateEnum)
-{}
-void ChartsWorkspaceFormResetChartsPropertiesColorSeriesValues(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                                               TDeverirHandle hChartsChart)
-{}
-uint32_t ChartsWorkspaceFormObtainColorSeriesTemplateCount(TDeverirHandle context, TDeverirHandle hCMFormService)
-{
-  return 0;
-}
-void ChartsWorkspaceFormObtainColorSeriesValues(TDeverirHandle context, TDeverirHandle hCMFormService, uint32_t index,
-                                                TDeverirHandle* vector)
-{}
-void ChartsWorkspaceFormChartSaveFilters(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                         TDeverirHandle hChartsChart)
-{}
-void ChartsWorkspaceFormChartSaveHavingFilters(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                               TDeverirHandle hChartsChart)
-{}
-void ChartsWorkspaceFormChartSaveSorts(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                       TDeverirHandle hChartsChart)
-{}
-uint8_t ChartsWorkspaceFormDeleteChartCheckInUse(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                                 TDeverirHandle hChartsChart)
-{
-  return 0;
-}
-uint8_t ChartsWorkspaceFormDeleteChartDataSourceInUse(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                                      TDeverirHandle hChartsChart, TDeverirHandle hChartsDataSource)
-{
-  return 0;
-}
-uint8_t ChartsWorkspaceFormValidateChart(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                         TDeverirHandle hChartsChart, uint8_t forceSilence)
-{
-  return 0;
-}
-void ChartsWorkspaceFormConvertToRawData(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                         TDeverirHandle hChartsChart, const char* fieldFullDisplayName,
-                                         const char* displayData, char** result)
-{}
-void ChartsWorkspaceFormConvertToDisplayData(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                             TDeverirHandle hChartsChart, const char* fieldFullDisplayName,
-                                             const char* rawData, char** result)
-{}
-uint8_t ChartsWorkspaceFormIsValidDisplayData(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                              TDeverirHandle hChartsChart, const char* fieldFullDisplayName,
-                                              const char* displayData, uint8_t isList)
-{
-  return 0;
-}
 STChartsTimeStructure* ChartsWorkspaceFormObtainNewSTChartsTimeStructure(TDeverirHandle context)
 {
   return new STChartsTimeStructure{};
 }
-uint8_t ChartsWorkspaceFormConvertISODateTimeToSTChartsTimeStructure(TDeverirHandle context,
-                                                                     TDeverirHandle hCMFormService, int32_t fieldType,
-                                                                     const char* isoDateTime,
-                                                                     STChartsTimeStructure* timeStructure)
-{
-  return 0;
-}
-void ChartsWorkspaceFormConvertISODateTimeFromSTChartsTimeStructure(TDeverirHandle context,
-                                                                    TDeverirHandle hCMFormService, int32_t fieldType,
-                                                                    int32_t aggregateType,
-                                                                    STChartsTimeStructure* timeStructure, char** result)
-{}
 void ChartsWorkspaceFormFreeSTChartsTimeStructure(TDeverirHandle context, STChartsTimeStructure* timeStructure)
 {
   delete timeStructure;
@@ -952,9 +538,6 @@ uint8_t ChartsWorkspaceFormDeleteDashboards(TDeverirHandle context, TDeverirHand
 {
   return DeleteOf(context, hCMFormService, ChartsProp::Dashboards, objectList);
 }
-void ChartsWorkspaceFormRefreshDashboardPropertyControl(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                                        TDeverirHandle hChartsDashboard)
-{}
 void ChartsWorkspaceFormBeginPresentation(TDeverirHandle context, TDeverirHandle hCMFormService,
                                           TDeverirHandle hChartsDashboard, TDeverirHandle* hChartsPresentationDashboard)
 {
@@ -988,23 +571,6 @@ void ChartsWorkspaceFormObtainDashboardChartList(TDeverirHandle context, TDeveri
       IntVectorAppend(usedFlags, used ? 1 : 0);
     }
 }
-void ChartsWorkspaceFormObtainUsedChartType(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                            TDeverirHandle hChartsDashboard, TDeverirHandle chartTypes)
-{}
-uint8_t ChartsWorkspaceFormValidateDashboard(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                             TDeverirHandle hChartsDashboard, uint8_t forceSilence)
-{
-  return 0;
-}
-TDeverirHandle ChartsWorkspaceFormObtainParameterCollection(TDeverirHandle context, TDeverirHandle hCMFormService)
-{
-  return 0;
-}
-uint8_t ChartsWorkspaceFormOpenParameterCollectionDesign(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                                         TDeverirHandle parameterCollection)
-{
-  return 0;
-}
 void ChartsWorkspaceFormObtainParameters(TDeverirHandle context, TDeverirHandle hCMFormService,
                                          uint8_t includeDataSourceRetrievalParameter,
                                          uint8_t includeClientAttributeParameter, TDeverirHandle* vector)
@@ -1018,18 +584,11 @@ void ChartsWorkspaceFormObtainParameters(TDeverirHandle context, TDeverirHandle 
   for (const TDeverirHandle parameter : service->Objects(ChartsProp::Parameters))
     PtrVectorAppend(*vector, parameter);
 }
-TDeverirHandle ChartsWorkspaceFormAddParameter(TDeverirHandle context, TDeverirHandle hCMFormService) { return 0; }
 // A dirty copy of the parameter (EngineParameterEdits.h); the program edits its current value.
 TDeverirHandle ChartsWorkspaceFormEditParameter(TDeverirHandle context, TDeverirHandle hCMFormService,
                                                 TDeverirHandle parameter)
 {
   return ChartsService(context, hCMFormService) ? BeginParameterEdit(hCMFormService, parameter) : 0;
-}
-TDeverirHandle ChartsWorkspaceFormObtainParameterControlService(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                                                TDeverirHandle dirtyParameter,
-                                                                TDeverirHandle origParameter, uint8_t forPresentation)
-{
-  return 0;
 }
 // Commits the copy's current value to the original (a new parameter is not available); the
 // charts that use the parameter compute again.
@@ -1047,274 +606,8 @@ uint8_t ChartsWorkspaceFormCancelUpdateParameter(TDeverirHandle context, TDeveri
 {
   return ChartsService(context, hCMFormService) && CancelParameterEdit(hCMFormService, parameter) ? 1 : 0;
 }
-uint8_t ChartsWorkspaceFormDuplicateParameter(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                              TDeverirHandle parameter)
-{
-  return 0;
-}
-uint8_t ChartsWorkspaceFormSetParameterName(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                            TDeverirHandle parameter, const char* name)
-{
-  return 0;
-}
-void ChartsWorkspaceFormObtainParameterIdentifier(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                                  const char* parameterName, char** result)
-{}
-uint8_t ChartsWorkspaceFormIsParameterIdentifier(TDeverirHandle context, TDeverirHandle hCMFormService, const char* str)
-{
-  return 0;
-}
-void ChartsWorkspaceFormObtainParameterSupportLevelsDisplayName(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                                                int32_t levels, char** result)
-{}
 
-// Inside one data source: data-structure settings, join tree, custom fields, field lists and
-// names, the paged preview, and saving filters, sorts and projections.
-uint8_t ChartsWorkspaceFormPrepareDataStructureSettingWithObject(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                                                 TDeverirHandle hChartsDataSource, TDeverirHandle hBase,
-                                                                 TDeverirHandle* hSetting)
-{
-  return 0;
-}
-uint8_t ChartsWorkspaceFormPrepareDataStructureSettingWithJoinTreeNode(TDeverirHandle context,
-                                                                       TDeverirHandle hCMFormService,
-                                                                       TDeverirHandle hChartsDataSource,
-                                                                       TDeverirHandle hNode, TDeverirHandle* hSetting)
-{
-  return 0;
-}
-void ChartsWorkspaceFormObtainDataStructureSettingTableOriginalFieldValues(
-  TDeverirHandle context, TDeverirHandle hCMFormService, TDeverirHandle hChartsDataSource, TDeverirHandle hSetting,
-  const char* fieldName, TDeverirHandle* vector)
-{}
-uint8_t ChartsWorkspaceFormAddFieldToDataStructureSetting(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                                          TDeverirHandle hChartsDataSource, TDeverirHandle hSetting,
-                                                          const char* fieldName)
-{
-  return 0;
-}
-uint8_t ChartsWorkspaceFormRemoveFieldInDataStructureSetting(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                                             TDeverirHandle hChartsDataSource, TDeverirHandle hSetting,
-                                                             const char* fieldName)
-{
-  return 0;
-}
-uint8_t ChartsWorkspaceFormUpdateDataStructureSetting(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                                      TDeverirHandle hChartsDataSource, TDeverirHandle hSetting)
-{
-  return 0;
-}
-void ChartsWorkspaceFormDismissDataStructureSetting(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                                    TDeverirHandle hChartsDataSource, TDeverirHandle hSetting)
-{}
-uint8_t ChartsWorkspaceFormAddJoinTreeNode(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                           TDeverirHandle hChartsDataSource, TDeverirHandle hBase,
-                                           TDeverirHandle hSetting)
-{
-  return 0;
-}
-void ChartsWorkspaceFormObtainAvailableJoinTreeNodeDisplayName(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                                               TDeverirHandle hChartsDataSource, int32_t nodeType,
-                                                               char** result)
-{}
-uint8_t ChartsWorkspaceFormIsJoinTreeNodeNameAvailable(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                                       TDeverirHandle hChartsDataSource, const char* displayName)
-{
-  return 0;
-}
-uint8_t ChartsWorkspaceFormAddJoinTreeQueryNode(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                                TDeverirHandle hChartsDataSource, TDeverirHandle hHolder,
-                                                const char* displayName, const char* sql)
-{
-  return 0;
-}
-uint8_t ChartsWorkspaceFormPrepareNewJoinTreeAggregationPipeline(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                                                 TDeverirHandle hChartsDataSource,
-                                                                 TDeverirHandle hSrcHolder, TDeverirHandle* hFile)
-{
-  return 0;
-}
-uint8_t ChartsWorkspaceFormPrepareJoinTreeAggregationPipelineWithNode(TDeverirHandle context,
-                                                                      TDeverirHandle hCMFormService,
-                                                                      TDeverirHandle hChartsDataSource,
-                                                                      TDeverirHandle hSrcNode, TDeverirHandle* hFile)
-{
-  return 0;
-}
-uint8_t ChartsWorkspaceFormAddJoinTreeAggregationPipelineNode(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                                              TDeverirHandle hChartsDataSource, TDeverirHandle hForm,
-                                                              TDeverirHandle hFile, const char* displayName)
-{
-  return 0;
-}
-uint8_t ChartsWorkspaceFormUpdateJoinTreeAggregationPipelineNode(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                                                 TDeverirHandle hChartsDataSource,
-                                                                 TDeverirHandle hSrcNode, TDeverirHandle hForm,
-                                                                 TDeverirHandle hFile)
-{
-  return 0;
-}
-void ChartsWorkspaceFormObtainFormattedAggregationPipelineScript(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                                                 TDeverirHandle hChartsDataSource, const char* script,
-                                                                 char** result)
-{}
-uint8_t ChartsWorkspaceFormRemoveJoinTreeNode(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                              TDeverirHandle hChartsDataSource, TDeverirHandle hNode)
-{
-  return 0;
-}
-uint8_t ChartsWorkspaceFormUpdateJoinTreeNodeWithDataStructureSetting(TDeverirHandle context,
-                                                                      TDeverirHandle hCMFormService,
-                                                                      TDeverirHandle hChartsDataSource,
-                                                                      TDeverirHandle hNode, TDeverirHandle hSetting)
-{
-  return 0;
-}
-uint8_t ChartsWorkspaceFormUpdateJoinTreeNodeDisplayName(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                                         TDeverirHandle hChartsDataSource, TDeverirHandle hNode,
-                                                         const char* newDisplayName)
-{
-  return 0;
-}
-uint8_t ChartsWorkspaceFormObtainJoinTreeNodeInfo(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                                  TDeverirHandle hChartsDataSource, TDeverirHandle hNode,
-                                                  TDeverirHandle* hHolder, char** displayName, char** sql)
-{
-  return 0;
-}
-uint8_t ChartsWorkspaceFormUpdateJoinTreeQueryNode(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                                   TDeverirHandle hChartsDataSource, TDeverirHandle hNode,
-                                                   const char* newDisplayName, const char* newSQL)
-{
-  return 0;
-}
-uint8_t ChartsWorkspaceFormAddJoinTreeNodeJoin(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                               TDeverirHandle hChartsDataSource, TDeverirHandle hSourceNode,
-                                               TDeverirHandle hTargetNode)
-{
-  return 0;
-}
-TDeverirHandle ChartsWorkspaceFormObtainNewJoin(TDeverirHandle context) { return 0; }
-uint8_t ChartsWorkspaceFormUpdateJoinTreeNodeJoin(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                                  TDeverirHandle hChartsDataSource, TDeverirHandle hOldJoin,
-                                                  TDeverirHandle hNewJoin)
-{
-  return 0;
-}
-uint8_t ChartsWorkspaceFormRemoveJoinTreeNodeJoin(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                                  TDeverirHandle hChartsDataSource, TDeverirHandle hJoin)
-{
-  return 0;
-}
-uint8_t ChartsWorkspaceFormClearJoinTree(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                         TDeverirHandle hChartsChart)
-{
-  return 0;
-}
-uint32_t ChartsWorkspaceFormObtainJoinTreeNodeCount(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                                    TDeverirHandle hChartsChart)
-{
-  return 0;
-}
-TDeverirHandle ChartsWorkspaceFormObtainChartsChartField(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                                         TDeverirHandle hChartsDataSource,
-                                                         const char* fieldFullDisplayName)
-{
-  return 0;
-}
-TDeverirHandle ChartsWorkspaceFormObtainCustomField(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                                    TDeverirHandle hChartsDataSource, const char* fieldUUID)
-{
-  return 0;
-}
-TDeverirHandle ChartsWorkspaceFormAddCustomConcatField(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                                       TDeverirHandle hChartsDataSource, const char* appendingFieldUUID,
-                                                       TDeverirHandle dependingFieldUUIDs)
-{
-  return 0;
-}
-TDeverirHandle ChartsWorkspaceFormAddCustomMappedField(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                                       TDeverirHandle hChartsDataSource, const char* appendingFieldUUID)
-{
-  return 0;
-}
-TDeverirHandle ChartsWorkspaceFormAddCustomChangeTypeField(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                                           TDeverirHandle hChartsDataSource,
-                                                           const char* appendingFieldUUID)
-{
-  return 0;
-}
-TDeverirHandle ChartsWorkspaceFormAddCustomSortedField(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                                       TDeverirHandle hChartsDataSource, const char* appendingFieldUUID)
-{
-  return 0;
-}
-TDeverirHandle ChartsWorkspaceFormAddCustomCalculatedField(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                                           TDeverirHandle hChartsDataSource,
-                                                           const char* appendingFieldFullDisplayName,
-                                                           TDeverirHandle dependingFields)
-{
-  return 0;
-}
-TDeverirHandle ChartsWorkspaceFormEditCustomField(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                                  TDeverirHandle hChartsDataSource, TDeverirHandle customField)
-{
-  return 0;
-}
-uint8_t ChartsWorkspaceFormUpdateCustomField(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                             TDeverirHandle hChartsDataSource, TDeverirHandle customField)
-{
-  return 0;
-}
-uint8_t ChartsWorkspaceFormCancelUpdateCustomField(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                                   TDeverirHandle hChartsDataSource, TDeverirHandle customField)
-{
-  return 0;
-}
-uint8_t ChartsWorkspaceFormRemoveCustomField(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                             TDeverirHandle hChartsDataSource, TDeverirHandle customField)
-{
-  return 0;
-}
-void ChartsWorkspaceFormVerifyCustomField(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                          TDeverirHandle hChartsDataSource, TDeverirHandle customField)
-{}
-uint8_t ChartsWorkspaceFormObtainCustomFieldErrorAtRow(TDeverirHandle context, TDeverirHandle dataset,
-                                                       const char* fieldUUID, int64_t rowIndex, char** errorMsg)
-{
-  return 0;
-}
-void ChartsWorkspaceFormObtainCustomFieldAvailableValues(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                                         TDeverirHandle hChartsDataSource, TDeverirHandle customField,
-                                                         TDeverirHandle* vector)
-{}
-uint8_t ChartsWorkspaceFormObtainAllDataSourceFields(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                                     TDeverirHandle hChartsDataSource,
-                                                     TDeverirHandle currentCustomField, int32_t fieldSortType,
-                                                     TDeverirHandle* fieldList)
-{
-  return 0;
-}
-void ChartsWorkspaceFormObtainChartFieldFullDisplayName(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                                        TDeverirHandle hChartsDataSource, TDeverirHandle field,
-                                                        char** result)
-{}
-void ChartsWorkspaceFormObtainChartFieldIdentifier(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                                   TDeverirHandle hChartsDataSource, TDeverirHandle field,
-                                                   char** result)
-{}
-void ChartsWorkspaceFormUpdatedFieldSortType(TDeverirHandle context, TDeverirHandle hCMFormService) {}
-uint8_t ChartsWorkspaceFormUpdateCustomCalculatedFieldFunctionStarState(TDeverirHandle context,
-                                                                        TDeverirHandle hCMFormService,
-                                                                        const char* functionFullName, uint8_t star)
-{
-  return 0;
-}
-uint8_t ChartsWorkspaceFormUnstarAllCustomCalculatedFieldFunctions(TDeverirHandle context,
-                                                                   TDeverirHandle hCMFormService)
-{
-  return 0;
-}
+// Inside one data source: the paged preview.
 uint8_t ChartsWorkspaceFormDataSourcePreviewFirstPage(TDeverirHandle context, TDeverirHandle hCMFormService,
                                                       TDeverirHandle hChartsDataSource)
 {
@@ -1323,11 +616,6 @@ uint8_t ChartsWorkspaceFormDataSourcePreviewFirstPage(TDeverirHandle context, TD
                    state.Page = 1;
                    return true;
                  });
-}
-uint8_t ChartsWorkspaceFormDataSourcePreviewLastPage(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                                     TDeverirHandle hChartsDataSource)
-{
-  return 0;
 }
 uint8_t ChartsWorkspaceFormDataSourcePreviewNextPage(TDeverirHandle context, TDeverirHandle hCMFormService,
                                                      TDeverirHandle hChartsDataSource)
@@ -1392,193 +680,6 @@ uint8_t ChartsWorkspaceFormDataSourcePreviewUpdateLimitNumber(TDeverirHandle con
                    state.Page = 1;
                    return true;
                  });
-}
-int64_t ChartsWorkspaceFormObtainDataSourceLastUpdateTime(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                                          TDeverirHandle hChartsDataSource)
-{
-  return 0;
-}
-void ChartsWorkspaceFormDataSourceSaveFilters(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                              TDeverirHandle hChartsDataSource)
-{}
-void ChartsWorkspaceFormDataSourceSaveSorts(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                            TDeverirHandle hChartsDataSource)
-{}
-void ChartsWorkspaceFormDataSourceSaveProjections(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                                  TDeverirHandle hChartsDataSource)
-{}
-void ChartsWorkspaceFormDataSourceEmbeddedFormBeginEdit(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                                        TDeverirHandle hChartsDataSource)
-{}
-void ChartsWorkspaceFormDataSourceEmbeddedFormEndEdit(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                                      TDeverirHandle hChartsDataSource, uint8_t isEdited)
-{}
-
-// Chart shelves: aggregations, quick filters and sorts, ranges (bins) and value operations (the
-// shelves and their fields are served in EngineChartsShelves.cpp). A field is addressed by shelf
-// index and position, both from 0.
-uint8_t ChartsWorkspaceFormCopyAndInsertMetricChartField(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                                         TDeverirHandle hChartsChart, TDeverirHandle sourceChartField,
-                                                         int32_t targetMetricIndex, int32_t targetFieldIndex)
-{
-  return 0;
-}
-uint8_t ChartsWorkspaceFormCopyAndReplaceMetricChartField(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                                          TDeverirHandle hChartsChart, TDeverirHandle sourceChartField,
-                                                          int32_t targetMetricIndex, int32_t targetFieldIndex)
-{
-  return 0;
-}
-uint8_t ChartsWorkspaceFormDeleteMetricChartField(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                                  TDeverirHandle hChartsChart, int32_t metricIndex, int32_t fieldIndex)
-{
-  return 0;
-}
-uint8_t ChartsWorkspaceFormDeleteMetricChartFields(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                                   TDeverirHandle hChartsChart, TDeverirHandle objectList)
-{
-  return 0;
-}
-uint8_t ChartsWorkspaceFormClearMetricChartFields(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                                  TDeverirHandle hChartsChart, int32_t metricIndex)
-{
-  return 0;
-}
-uint8_t ChartsWorkspaceFormRenameMetricChartField(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                                  TDeverirHandle hChartsChart, int32_t metricIndex, int32_t fieldIndex,
-                                                  const char* newName)
-{
-  return 0;
-}
-void ChartsWorkspaceFormObtainAvailableAggregateTypes(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                                      TDeverirHandle hChartsChart, int32_t metricIndex,
-                                                      int32_t fieldIndex, TDeverirHandle* vector)
-{}
-uint8_t ChartsWorkspaceFormUpdateMetricChartFieldAggregateType(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                                               TDeverirHandle hChartsChart, int32_t metricIndex,
-                                                               int32_t fieldIndex, int32_t newAggregateType)
-{
-  return 0;
-}
-uint8_t ChartsWorkspaceFormCheckMetricChartFieldSupportActAsGroup(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                                                  TDeverirHandle hChartsChart, int32_t metricIndex,
-                                                                  int32_t fieldIndex, uint8_t* actedAsGroup)
-{
-  return 0;
-}
-uint8_t ChartsWorkspaceFormUpdateMetricChartFieldActAsGroup(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                                            TDeverirHandle hChartsChart, int32_t metricIndex,
-                                                            int32_t fieldIndex)
-{
-  return 0;
-}
-uint8_t ChartsWorkspaceFormObtainMetricChartFieldSortType(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                                          TDeverirHandle hChartsChart, TDeverirHandle hChartsChartField,
-                                                          int32_t* sortType)
-{
-  return 0;
-}
-uint8_t ChartsWorkspaceFormObtainMetricChartFieldIsFiltered(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                                            TDeverirHandle hChartsChart,
-                                                            TDeverirHandle hChartsChartField)
-{
-  return 0;
-}
-void ChartsWorkspaceFormQuickFilterMetricChartField(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                                    TDeverirHandle hChartsChart, int32_t metricIndex,
-                                                    int32_t fieldIndex, int32_t criteria, const char* value)
-{}
-void ChartsWorkspaceFormRemoveMetricChartFieldFilter(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                                     TDeverirHandle hChartsChart, int32_t metricIndex,
-                                                     int32_t fieldIndex)
-{}
-void ChartsWorkspaceFormRemoveAllMetricChartFieldFilters(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                                         TDeverirHandle hChartsChart)
-{}
-void ChartsWorkspaceFormObtainMetricChartFieldSupportedSortCategories(TDeverirHandle context,
-                                                                      TDeverirHandle hCMFormService,
-                                                                      TDeverirHandle hChartsChart, int32_t metricIndex,
-                                                                      int32_t fieldIndex, TDeverirHandle* vector)
-{}
-void ChartsWorkspaceFormQuickSortMetricChartField(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                                  TDeverirHandle hChartsChart, int32_t metricIndex, int32_t fieldIndex,
-                                                  uint8_t sortAsc, int32_t sortCategory)
-{}
-void ChartsWorkspaceFormRemoveAllMetricChartFieldSorts(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                                       TDeverirHandle hChartsChart)
-{}
-uint8_t ChartsWorkspaceFormCheckMetricChartFieldSupportRange(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                                             TDeverirHandle hChartsChart, int32_t metricIndex,
-                                                             int32_t fieldIndex)
-{
-  return 0;
-}
-TDeverirHandle ChartsWorkspaceFormEditMetricChartFieldRange(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                                            TDeverirHandle hChartsChart, int32_t metricIndex,
-                                                            int32_t fieldIndex)
-{
-  return 0;
-}
-uint8_t ChartsWorkspaceFormCancelUpdateMetricChartFieldRange(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                                             TDeverirHandle hChartsChart, int32_t metricIndex,
-                                                             int32_t fieldIndex)
-{
-  return 0;
-}
-uint8_t ChartsWorkspaceFormUpdateMetricChartFieldRange(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                                       TDeverirHandle hChartsChart, int32_t metricIndex,
-                                                       int32_t fieldIndex)
-{
-  return 0;
-}
-uint8_t ChartsWorkspaceFormRemoveMetricChartFieldRangeInfo(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                                           TDeverirHandle hChartsChart, int32_t metricIndex,
-                                                           int32_t fieldIndex)
-{
-  return 0;
-}
-void ChartsWorkspaceFormObtainDefaultCustomRangeStopValues(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                                           int32_t fieldType, int32_t aggregateType,
-                                                           const char* minValueStr, const char* maxValueStr,
-                                                           TDeverirHandle* vector)
-{}
-uint8_t ChartsWorkspaceFormObtainFormattedRangeValueFromISODateTime(TDeverirHandle context,
-                                                                    TDeverirHandle hCMFormService, int32_t fieldType,
-                                                                    int32_t aggregateType, const char* isoDateTime,
-                                                                    char** formattedValue)
-{
-  return 0;
-}
-void ChartsWorkspaceFormPreviewMetricChartFieldCustomRanges(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                                            TDeverirHandle hChartsChart, int32_t fieldType,
-                                                            int32_t aggregateType, TDeverirHandle hChartFieldRangeInfo,
-                                                            char** result)
-{}
-void ChartsWorkspaceFormCalculateBinSizeOfChartField(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                                     TDeverirHandle hChartsChart, int32_t metricIndex,
-                                                     int32_t fieldIndex, char** result)
-{}
-uint8_t ChartsWorkspaceFormFetchChartFieldDistinctCount(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                                        TDeverirHandle hChartsChart, int32_t metricIndex,
-                                                        int32_t fieldIndex)
-{
-  return 0;
-}
-uint8_t ChartsWorkspaceFormChartUpdateRangeFieldMinMaxValues(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                                             TDeverirHandle hChartsDataSource,
-                                                             TDeverirHandle hChartsChartField)
-{
-  return 0;
-}
-void ChartsWorkspaceFormObtainAvailableValueOperations(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                                       TDeverirHandle hChartsChart, int32_t metricIndex,
-                                                       int32_t fieldIndex, TDeverirHandle* vector)
-{}
-uint8_t ChartsWorkspaceFormUpdateMetricChartFieldValueOperation(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                                                TDeverirHandle hChartsChart, int32_t metricIndex,
-                                                                int32_t fieldIndex, int32_t newValueOperation)
-{
-  return 0;
 }
 
 } // namespace Engine

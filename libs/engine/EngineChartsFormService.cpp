@@ -6,7 +6,8 @@
 #include "EngineDiagrams.h"
 #include "EngineRecents.h"
 #include "EngineNotifications.h"
-#include "EngineVectors.h"
+#include "cc_engine.h"
+#include "EngineTexts.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -83,9 +84,25 @@ TChartNode NodeOf(const TDataSourceNode& node)
   return made;
 }
 
+TChartSampling SamplingOf(const TSampling& sampling)
+{
+  static_assert(int(TSamplingMode::All) == int(TChartSampling::TMode::All) &&
+                int(TSamplingMode::First) == int(TChartSampling::TMode::First) &&
+                int(TSamplingMode::Last) == int(TChartSampling::TMode::Last) &&
+                int(TSamplingMode::Random) == int(TChartSampling::TMode::Random));
+  TChartSampling made;
+  made.Mode = TChartSampling::TMode(int(sampling.Mode));
+  made.Percent = sampling.Unit == TSamplingUnit::Percent;
+  made.Size = sampling.Size;
+  made.Rate = sampling.Rate;
+  return made;
+}
+
 TChartSource SourceOf(const TDataSource& source)
 {
   TChartSource made;
+  made.DataSource = source.Name;
+  made.Sampling = SamplingOf(source.Sampling);
   if (source.Nodes.empty())
     return made;
   const TChartNode root = NodeOf(source.Nodes.front());
@@ -94,12 +111,14 @@ TChartSource SourceOf(const TDataSource& source)
   made.Table = root.Table;
   made.Sql = root.Sql;
   made.Name = root.Name;
+  std::map<QString, const TDataSourceNode*> nodes;
+  for (const TDataSourceNode& node : source.Nodes)
+    nodes.emplace(node.Name, &node);
   for (const TDataSourceJoin& join : source.Joins) {
     TChartJoin joined;
     joined.Left = join.Left;
-    for (const TDataSourceNode& node : source.Nodes)
-      if (node.Name == join.Right)
-        joined.Right = NodeOf(node);
+    if (const auto right = nodes.find(join.Right); right != nodes.end())
+      joined.Right = NodeOf(*right->second);
     joined.Type = TCMChartsDataSourceJoinType(join.Type);
     for (const TJoinCondition& condition : join.Conditions)
       joined.Conditions.push_back({condition.LeftField, condition.CompareOperator, condition.RightField});
@@ -124,14 +143,67 @@ QVariantList FilterValues(const TWorkspaceChartFilter& filter, const std::vector
   return {};
 }
 
-TChartQuery QueryOf(const TChart& chart, const TDataSource& source, const std::vector<TParameter>& parameters)
+// Why the chart's fields cannot be read yet: a field that is one of the source's custom fields.
+QString CustomFieldError(const TChart& chart, const TDataSource& source)
+{
+  const auto isCustom = [&](const QString& field) {
+    return std::any_of(source.CustomFields.begin(), source.CustomFields.end(),
+                       [&](const TCustomField& custom) { return custom.Name == field; });
+  };
+  std::vector<QString> fields;
+  for (const TChartField& field : chart.Dimensions)
+    fields.push_back(field.Field);
+  for (const TChartField& field : chart.Measures)
+    fields.push_back(field.Field);
+  for (const TWorkspaceChartFilter& filter : chart.Filters)
+    fields.push_back(filter.Field);
+  for (const QString& field : fields)
+    if (!field.isEmpty() && isCustom(field))
+      return LocaliseText(u"%1 is a custom field: custom fields are not computed yet"_s).arg(QuotedName(field));
+  return {};
+}
+
+// The rank of a dimension shelf in the order the scene reads dimensions: the categories first,
+// then the series, then what is drawn across.
+int ShelfRank(TChartShelf shelf) { return shelf == TChartShelf::Category ? 0 : shelf == TChartShelf::Series ? 1 : 2; }
+
+// The indexes of the chart's dimensions on shelves its type has, in shelf order.
+std::vector<size_t> QueriedDimensions(const TChart& chart)
+{
+  const std::vector<TChartShelfRule> rules = ChartShelfRules(chart.Type);
+  std::vector<size_t> kept;
+  for (size_t i = 0; i < chart.Dimensions.size(); ++i)
+    if (std::any_of(rules.begin(), rules.end(),
+                    [&](const TChartShelfRule& rule) { return rule.Shelf == chart.Dimensions[i].Shelf; }))
+      kept.push_back(i);
+  std::stable_sort(kept.begin(), kept.end(), [&](size_t a, size_t b) {
+    return ShelfRank(chart.Dimensions[a].Shelf) < ShelfRank(chart.Dimensions[b].Shelf);
+  });
+  return kept;
+}
+
+// The chart's request. The dimensions on shelves its type has come in shelf order (a type
+// without them, such as a value or a KPI, aggregates over all the rows its filters keep); sorts
+// follow their fields. Error says why no request can be made.
+TChartQuery QueryOf(const TChart& chart, const TDataSource& source, const std::vector<TParameter>& parameters,
+                    QString& error)
 {
   TChartQuery query;
+  error = CustomFieldError(chart, source);
   query.Source = SourceOf(source);
-  for (const TChartField& field : chart.Dimensions)
-    query.Dimensions.push_back(
-      {field.Field, IsDatePart(field.Aggregation) ? TCMChartsAggregateType(field.Aggregation) : ChartsAggregateTypeNone,
-       field.Range ? field.Range->BinSize : 0});
+  std::map<int32_t, int32_t> dimensionAt; // index in the chart to index in the request
+  for (const size_t i : QueriedDimensions(chart)) {
+    const TChartField& field = chart.Dimensions[i];
+    TChartDimension dimension{field.Field, IsDatePart(field.Aggregation) ? TCMChartsAggregateType(field.Aggregation)
+                                                                         : ChartsAggregateTypeNone};
+    if (field.Range) {
+      dimension.BinSize = field.Range->BinSize;
+      dimension.Stops = QList<double>(field.Range->CustomRanges.begin(), field.Range->CustomRanges.end());
+    }
+    dimension.Across = field.Shelf == TChartShelf::Columns;
+    dimensionAt.emplace(int32_t(i), int32_t(query.Dimensions.size()));
+    query.Dimensions.push_back(dimension);
+  }
   for (const TChartField& field : chart.Measures)
     query.Measures.push_back(
       {field.Field, TCMChartsAggregateType(field.Aggregation), TCMChartsValueOperation(field.ValueOperation)});
@@ -140,9 +212,25 @@ TChartQuery QueryOf(const TChart& chart, const TDataSource& source, const std::v
   for (const TWorkspaceChartFilter& filter : chart.HavingFilters)
     query.HavingFilters.push_back(
       {filter.Measure, TChartFilterOperator(filter.Criteria), FilterValues(filter, parameters)});
-  for (const TWorkspaceChartSort& sort : chart.Sorts)
-    query.Sorts.push_back({sort.IsMeasure ? TChartSort::TTarget::Measure : TChartSort::TTarget::Dimension, sort.Index,
-                           TCMTableColumnSortType(sort.Order)});
+  for (const TWorkspaceChartSort& sort : chart.Sorts) {
+    // A group's own value is what a dimension is sorted by anyway; totals are not computed.
+    const bool byValue = sort.Category == TChartsSortCategory::Default ||
+                         (sort.Category == TChartsSortCategory::GroupValue && !sort.IsMeasure);
+    if (!byValue && error.isEmpty())
+      error = LocaliseText(u"sorting %1 by %2 is not available yet"_s)
+                .arg(QuotedName(sort.Field), sort.Category == TChartsSortCategory::RowGrandTotal ? u"row grand totals"_s
+                                             : sort.Category == TChartsSortCategory::ColumnGrandTotal
+                                               ? u"column grand totals"_s
+                                               : u"group values"_s);
+    if (!sort.IsMeasure) {
+      const auto at = dimensionAt.find(sort.Index);
+      if (at == dimensionAt.end())
+        continue;
+      query.Sorts.push_back({TChartSort::TTarget::Dimension, at->second, TCMTableColumnSortType(sort.Order)});
+    } else {
+      query.Sorts.push_back({TChartSort::TTarget::Measure, sort.Index, TCMTableColumnSortType(sort.Order)});
+    }
+  }
   query.Limit = chart.Limit;
   return query;
 }
@@ -152,13 +240,31 @@ TChartQuery QueryOf(const TChart& chart, const TDataSource& source, const std::v
 // for other fields keeps the names it came with.
 void NameChartData(const TChart& chart, TChartData& data)
 {
-  if (data.DimensionNames.size() != qsizetype(chart.Dimensions.size()) ||
+  const std::vector<size_t> dimensions = QueriedDimensions(chart);
+  if (data.DimensionNames.size() != qsizetype(dimensions.size()) ||
       data.MeasureNames.size() != qsizetype(chart.Measures.size()))
     return;
-  for (size_t i = 0; i < chart.Dimensions.size(); ++i)
-    data.DimensionNames[qsizetype(i)] = chart.Dimensions[i].Name;
+  for (size_t i = 0; i < dimensions.size(); ++i)
+    data.DimensionNames[qsizetype(i)] = chart.Dimensions[dimensions[i]].Name;
   for (size_t i = 0; i < chart.Measures.size(); ++i)
     data.MeasureNames[qsizetype(i)] = chart.Measures[i].Name;
+}
+
+// What a chart request reads, as a text: two requests of one text read the same data.
+QString ReadingOf(const TChartDataRequest& request)
+{
+  if (!request.Error.isEmpty())
+    return u"error\n"_s + request.Error;
+  const TConnectionSettings& connection = request.Connection;
+  const TChartStatement statement = BuildChartStatement(request.Query, connection.Kind);
+  QStringList parts{QString::number(int(connection.Kind)), connection.DatabasePath, connection.Host,
+                    QString::number(connection.Port),      connection.Database,     connection.User,
+                    request.Query.Source.DataSource,       statement.Sql,           statement.Error};
+  for (const TChartDimension& dimension : request.Query.Dimensions)
+    parts.append(dimension.Across ? u"across"_s : u"along"_s);
+  for (const QVariant& value : statement.Bindings)
+    parts.append(QString::fromLatin1(value.typeName()) + u':' + value.toString());
+  return parts.join(u'\n');
 }
 
 TConnectionSettings SettingsOf(const TConnection& connection)
@@ -243,7 +349,9 @@ std::vector<std::byte> RecordOf(const T& record)
 
 TChartsWorkspaceService::TChartsWorkspaceService()
     : TFormService(FormTypeChartsWorkspace, NewFormObject()), FCharts(ReadHandle(FormRef(), FormProp::Charts))
-{}
+{
+  FWorkers.setMaxThreadCount(FConnectionPool.Bound());
+}
 
 TChartsWorkspaceService::~TChartsWorkspaceService()
 {
@@ -272,13 +380,8 @@ void TChartsWorkspaceService::WatchFile(const QString& path)
 
 void TChartsWorkspaceService::JoinWorkers()
 {
-  std::vector<TWorker> workers;
-  {
-    const std::lock_guard lock(FWorkersLock);
-    workers.swap(FWorkers);
-  }
-  for (TWorker& worker : workers)
-    worker.Thread.join();
+  FWorkers.waitForDone();
+  FConnectionPool.Clear();
 }
 
 void TChartsWorkspaceService::Close()
@@ -298,7 +401,7 @@ void TChartsWorkspaceService::ReleaseKindItems()
     diagrams.swap(FDiagrams);
   }
   for (const auto& [chart, diagram] : diagrams)
-    FreeViewDiagram(diagram);
+    VfDiagramFree(diagram);
   std::map<TDeverirHandle, TDeverirHandle> datasets;
   {
     const std::lock_guard lock(FChartsLock);
@@ -450,7 +553,7 @@ bool TChartsWorkspaceService::Build(const QString& path, bool isSample)
   // A workspace the user opened from a file is one to offer again on the start page; the
   // bundled sample has a command of its own.
   if (!isSample) {
-    AddRecentChartsWorkspace(Context(), file.absoluteFilePath());
+    AddRecentWorkspace(Context(), file.absoluteFilePath());
     WatchFile(file.absoluteFilePath());
   }
   return true;
@@ -469,6 +572,7 @@ void TChartsWorkspaceService::ClearObjects()
       TakeItem(dataset);
   FPreviewDatasets.clear();
   FChartData.clear();
+  FChartDataReadings.clear();
   FDefinitions.clear();
   FRemovedDefinitions.clear();
   FRebuilt.clear();
@@ -548,9 +652,12 @@ void TChartsWorkspaceService::PostAll(const TPosts& posts)
 {
   const TDeverirHandle context = Context();
   for (const TPost& post : posts) {
-    // A chart's new type redraws it, also when an undo or redo brings the type back.
-    if (post.Name == "ChartsChartTypeChanged")
+    // A chart's new type redraws it, also when an undo or redo brings the type back, and reads
+    // its data again where the type changes what is read.
+    if (post.Name == "ChartsChartTypeChanged") {
       UpdateChartDiagram(post.Subject);
+      RereadChangedChart(post.Subject);
+    }
     // New fields on its shelves: the chart's data is computed again.
     if (post.Name == "ChartsChartMetricChanged")
       OpenChartDesign(post.Subject);
@@ -858,9 +965,11 @@ TChartDataRequest TChartsWorkspaceService::ChartDataRequest(TDeverirHandle chart
       if (const TParameter* parameter = std::get_if<TParameter>(&definition))
         parameters.push_back(*parameter);
     const TDataSource& source = std::get<TDataSource>(sourceDefinition->second);
-    request.Query = QueryOf(std::get<TChart>(chartDefinition->second), source, parameters);
+    request.Query = QueryOf(std::get<TChart>(chartDefinition->second), source, parameters, request.Error);
     connection = source.Connection;
   }
+  if (!request.Error.isEmpty())
+    return request;
   request.Error = ConnectionSettings(connection, request.Connection);
   return request;
 }
@@ -922,13 +1031,14 @@ bool TChartsWorkspaceService::UpdatePreview(TDeverirHandle source, int64_t page,
     QString error = request.Error;
     TDeverirHandle dataset = 0;
     if (error.isEmpty()) {
-      TConnectionExecutor executor;
-      error = executor.Open(request.Connection);
-      if (error.isEmpty()) {
-        const TDatasetPage read = ReadDatasetPage(executor, request.Source, firstRow, pageSize);
+      TConnectionPool::TLease lease = FConnectionPool.Acquire(request.Connection, error);
+      if (lease) {
+        const TDatasetPage read = ReadDatasetPage(lease.Executor(), request.Source, firstRow, pageSize);
         error = read.Error;
         if (error.isEmpty())
           dataset = AddItem(std::make_shared<TPreviewDatasetItem>(read.Dataset));
+        else
+          lease.Drop();
       }
     }
     const TDeverirHandle accessor = BeginAccess(source, TAccessKind::ReadWrite);
@@ -970,38 +1080,97 @@ bool TChartsWorkspaceService::OpenChartDesign(TDeverirHandle chart)
   // Made here, on the caller's thread: asking for a password may wait for the main thread,
   // which may itself be waiting for the service's threads.
   const TChartDataRequest request = ChartDataRequest(chart);
+  const QString reading = ReadingOf(request);
+  {
+    const std::lock_guard lock(FChartsLock);
+    const auto [read, idle] = FChartReads.try_emplace(chart);
+    if (!idle) {
+      // The read under way answers an equal ask; the latest other ask follows it.
+      if (read->second.Reading == reading)
+        read->second.Next.reset();
+      else
+        read->second.Next = request;
+      return true;
+    }
+    read->second.Reading = reading;
+  }
+  StartChartRead(chart, request);
+  return true;
+}
+
+void TChartsWorkspaceService::StartChartRead(TDeverirHandle chart, const TChartDataRequest& request)
+{
   const TDeverirHandle context = Context();
-  StartWorker([this, chart, context, request] {
-    QString error = request.Error;
-    int64_t rows = 0;
-    if (error.isEmpty()) {
-      TConnectionExecutor executor;
-      error = executor.Open(request.Connection);
-      if (error.isEmpty()) {
-        TChartData data = ComputeChartData(executor, request.Query);
-        error = data.Error;
-        rows = data.Rows.size();
-        const std::lock_guard lock(FChartsLock);
-        FChartData.insert_or_assign(chart, std::move(data));
+  StartWorker([this, chart, request, context] {
+    TChartData data;
+    try {
+      data = ReadChartData(request);
+    } catch (...) {
+      data.Error = LocaliseText(u"The chart's data could not be read."_s);
+    }
+    const QString error = data.Error;
+    const auto rows = int64_t(data.Rows.size());
+    // The read is over before anyone hears of it: an ask from then on reads anew.
+    std::optional<TChartDataRequest> next;
+    {
+      const std::lock_guard lock(FChartsLock);
+      FChartData.insert_or_assign(chart, std::move(data));
+      FChartDataReadings.insert_or_assign(chart, ReadingOf(request));
+      if (const auto read = FChartReads.find(chart); read != FChartReads.end()) {
+        next.swap(read->second.Next);
+        if (next)
+          read->second.Reading = ReadingOf(*next);
+        else
+          FChartReads.erase(read);
       }
     }
-    if (!error.isEmpty()) {
-      // The chart's view says why it has nothing to draw.
-      TChartData failed;
-      failed.Error = error;
-      const std::lock_guard lock(FChartsLock);
-      FChartData.insert_or_assign(chart, std::move(failed));
-    }
-    // The view shows the new data before the designer hears that it came.
-    UpdateChartDiagram(chart);
-    NotificationPostToContext(context, "ChartsChartDataFetched", chart, reinterpret_cast<void*>(rows));
-    if (error.isEmpty())
-      CompleteUIResponse(context, this, FCharts, chart, UIResponseCloseErrorBar);
-    else
-      ReportChartError(chart, error);
-    PostObjectRelation(chart);
+    AnnounceChartData(chart, context, error, rows);
+    if (next)
+      StartChartRead(chart, *next);
   });
-  return true;
+}
+
+TChartData TChartsWorkspaceService::ReadChartData(const TChartDataRequest& request)
+{
+  TChartData data;
+  data.Error = request.Error;
+  if (!data.Error.isEmpty())
+    return data;
+  TConnectionPool::TLease lease = FConnectionPool.Acquire(request.Connection, data.Error);
+  if (!lease)
+    return data;
+  data = ComputeChartData(lease.Executor(), request.Query);
+  if (!data.Error.isEmpty())
+    lease.Drop();
+  return data;
+}
+
+void TChartsWorkspaceService::RereadChangedChart(TDeverirHandle chart)
+{
+  QString reading;
+  {
+    const std::lock_guard lock(FChartsLock);
+    const auto it = FChartDataReadings.find(chart);
+    if (it == FChartDataReadings.end())
+      return;
+    reading = it->second;
+  }
+  if (ReadingOf(ChartDataRequest(chart)) != reading)
+    OpenChartDesign(chart);
+}
+
+void TChartsWorkspaceService::AnnounceChartData(TDeverirHandle chart, TDeverirHandle context, const QString& error,
+                                                int64_t rows)
+{
+  // The view shows the new data before the designer hears that it came; a chart without data
+  // says why in its view.
+  UpdateChartDiagram(chart);
+  NotificationPostToContext(context, "ChartsChartDataFetched", chart, reinterpret_cast<void*>(rows));
+  if (error.isEmpty())
+    CompleteUIResponse(context, this, FCharts, chart, UIResponseCloseErrorBar);
+  else
+    ReportChartError(chart, error);
+  PostObjectRelation(chart);
 }
 
 TChartScene TChartsWorkspaceService::ChartScene(TDeverirHandle chart)
@@ -1031,7 +1200,7 @@ TDeverirHandle TChartsWorkspaceService::ChartDiagram(TDeverirHandle chart)
     if (const auto it = FDiagrams.find(chart); it != FDiagrams.end())
       return it->second;
   }
-  const TDeverirHandle made = CreateViewDiagram();
+  const TDeverirHandle made = VfDiagramCreate();
   SetDiagramScene(made, ChartScene(chart));
   TDeverirHandle kept = made;
   {
@@ -1040,7 +1209,7 @@ TDeverirHandle TChartsWorkspaceService::ChartDiagram(TDeverirHandle chart)
     kept = FDiagrams.try_emplace(chart, made).first->second;
   }
   if (kept != made)
-    FreeViewDiagram(made);
+    VfDiagramFree(made);
   return kept;
 }
 
@@ -1063,8 +1232,9 @@ const std::vector<int32_t>& TChartsWorkspaceService::SupportedChartTypes()
                                           ChartsChartLine,          ChartsChartArea,
                                           ChartsChartStackedArea,   ChartsChartPie,
                                           ChartsChartDonut,         ChartsChartScatter,
-                                          ChartsChartValue,         ChartsChartKpi,
-                                          ChartsChartTable};
+                                          ChartsChartHeatMap,       ChartsChartValue,
+                                          ChartsChartKpi,           ChartsChartTable,
+                                          ChartsChartPivotTable};
   return types;
 }
 
@@ -1114,25 +1284,12 @@ QByteArray ChartSceneJson(TDeverirHandle formService, TDeverirHandle chart)
 
 void TChartsWorkspaceService::StartWorker(std::function<void()> work)
 {
-  auto done = std::make_shared<std::atomic<bool>>(false);
-  std::thread thread([work = std::move(work), done] {
+  FWorkers.start([work = std::move(work)] {
     try {
       work();
     } catch (...) {
     }
-    *done = true;
   });
-  const std::lock_guard lock(FWorkersLock);
-  // The threads that have ended are joined here, so that they do not pile up.
-  for (auto it = FWorkers.begin(); it != FWorkers.end();) {
-    if (*it->Done) {
-      it->Thread.join();
-      it = FWorkers.erase(it);
-    } else {
-      ++it;
-    }
-  }
-  FWorkers.push_back({std::move(thread), std::move(done)});
 }
 
 bool TChartsWorkspaceService::RefreshData(TDeverirHandle object)
@@ -1246,6 +1403,11 @@ bool TChartsWorkspaceService::SetParameterValue(TDeverirHandle parameter, const 
   for (const TDeverirHandle chart : dependents)
     OpenChartDesign(chart);
   return true;
+}
+
+std::shared_ptr<TChartsWorkspaceService> FindChartsWorkspaceService(TDeverirHandle service)
+{
+  return std::dynamic_pointer_cast<TChartsWorkspaceService>(FindFormService(service));
 }
 
 } // namespace Engine

@@ -22,21 +22,28 @@
 // program's error callback and stays readable through LastError.
 //
 // Threads: every member may be called from any thread; the service serialises its own state and
-// posts with none of its locks held. Chart data is computed on threads of the service's own,
-// which Close and the release of the service wait for. What may wait for the main thread (asking
-// for a password) happens on the caller's thread before such a thread starts.
+// posts with none of its locks held. Chart data and previews are read on a bounded pool of the
+// service's own threads, which Close and the release of the service wait for, through a pool of
+// open connections that Close closes (EngineConnectionPool.h): a dashboard's charts read in
+// parallel on a few connections of their database instead of a thread and a connection each. A
+// chart asked for again while its data is being read is not read twice: the running read
+// answers both, or, when the request changed meanwhile, one more read follows it. What may wait
+// for the main thread (asking for a password) happens on the caller's thread before such work
+// is queued.
 #pragma once
 
 #include "EngineChartQuery.h"
 #include "EngineChartScene.h"
 #include "EngineChartsEdits.h"
 #include "EngineChartsWorkspace.h"
+#include "EngineConnectionPool.h"
 #include "EngineDatasets.h"
 #include "EngineFormServices.h"
 #include "EngineObjects.h"
 #include "EngineWorkspaceFileWatch.h"
 
 #include <QString>
+#include <QThreadPool>
 
 #include <atomic>
 #include <cstddef>
@@ -44,7 +51,6 @@
 #include <map>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace Engine {
@@ -150,8 +156,11 @@ public:
   // The request for a chart's data; Error says why there is none.
   TChartDataRequest ChartDataRequest(TDeverirHandle chart);
   // Computes the chart's data on a thread of the service and posts "ChartsChartDataFetched"
-  // when it has it; false when the handle is no chart of this workspace.
+  // when it has it (a read of the chart already running answers this ask too); false when the
+  // handle is no chart of this workspace.
   bool OpenChartDesign(TDeverirHandle chart);
+  // How many reads of chart data and previews run at once.
+  int ReadThreads() const { return FConnectionPool.Bound(); }
   // Runs an action of a response this service posted; false for one it does not know.
   bool RunUIResponseAction(TDeverirHandle action);
   // Builds the object's relation tree anew and posts "ChartsObjectRelationFetched" with its root,
@@ -274,9 +283,18 @@ private:
   // The settings of the data source's connection, its password asked when it has none yet.
   QString ConnectionSettings(const QString& connection, TConnectionSettings& settings);
   void ShowPreviewDataset(TDeverirHandle source, TDeverirHandle dataset);
-  // Runs work on a thread of the service; every exception ends there.
+  // Queues work for a thread of the service; every exception ends there.
   void StartWorker(std::function<void()> work);
+  // Waits for the work queued and running, then closes the connections it used.
   void JoinWorkers();
+  // Reads the chart's data on a thread of the service, keeps it, announces it, and then starts
+  // the read that asked meanwhile, if any.
+  void StartChartRead(TDeverirHandle chart, const TChartDataRequest& request);
+  TChartData ReadChartData(const TChartDataRequest& request);
+  void AnnounceChartData(TDeverirHandle chart, TDeverirHandle context, const QString& error, int64_t rows);
+  // Reads the chart's data again when it has data that its request no longer asks for (a new
+  // type that leaves dimensions out).
+  void RereadChangedChart(TDeverirHandle chart);
 
   std::mutex FChartsLock;
   const TDeverirHandle FCharts;
@@ -297,21 +315,29 @@ private:
   std::map<QString, QString> FPasswords;
   std::map<TDeverirHandle, TDeverirHandle> FPreviewDatasets; // data source to dataset shown
   std::map<TDeverirHandle, TChartData> FChartData;           // chart to its data computed last
+  std::map<TDeverirHandle, QString> FChartDataReadings;      // chart to what its data was read for
   std::map<TDeverirHandle, TDeverirHandle> FDiagrams;        // chart to the diagram that shows it
   TChartColours FColours;                                    // one colour per category in all charts
-  struct TWorker {
-    std::thread Thread;
-    std::shared_ptr<std::atomic<bool>> Done;
+  // The chart reads under way: what each reads (a text of its request) and the request that
+  // asked since, if it differs; guarded by FChartsLock.
+  struct TChartRead {
+    QString Reading;
+    std::optional<TChartDataRequest> Next;
   };
+  std::map<TDeverirHandle, TChartRead> FChartReads;
   std::recursive_mutex FRelationLock;
   std::map<TDeverirHandle, TDeverirHandle> FRelationTrees; // object to the root of its tree
-  std::mutex FWorkersLock;
-  std::vector<TWorker> FWorkers;
+  TConnectionPool FConnectionPool;
+  QThreadPool FWorkers;
   // The external file the workspace was read from, while the service is open.
   std::mutex FFileWatchLock;
   std::unique_ptr<TWorkspaceFileWatch> FFileWatch;
   void WatchFile(const QString& path);
 };
+
+// The charts-workspace service of the handle; nil when the handle names no service or one of
+// another kind.
+std::shared_ptr<TChartsWorkspaceService> FindChartsWorkspaceService(TDeverirHandle service);
 
 // Private export for tests and diagnostics: the scene of a chart of a charts-workspace service as
 // JSON (EngineChartScene.h); empty for handles that are not such a service and chart.

@@ -2,7 +2,7 @@
 
 #include "EngineChartsWorkspace.h"
 #include "EngineObjects.h"
-#include "EngineVectors.h"
+#include "cc_engine.h"
 
 #include <algorithm>
 #include <vector>

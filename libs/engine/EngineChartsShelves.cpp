@@ -3,7 +3,7 @@
 // announces with "ChartsChartMetricChanged". A chart field object's shelf is its Shelf
 // property; its place is its position among the fields of its kind (dimensions or measures)
 // that sit on the same shelf.
-#include "EngineChartsFacade.h"
+#include "cc_engine.h"
 
 #include "EngineCallbacks.h"
 #include "EngineChartsFormService.h"

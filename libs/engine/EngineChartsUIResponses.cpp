@@ -18,39 +18,26 @@ struct TKnownAction {
   std::function<void()> Run;
 };
 
-struct TRegistry {
+struct TUIResponseRegistry {
   std::mutex Lock;
   std::map<TDeverirHandle, TKnownAction> Actions;
   // The type of the response outstanding for an object, per owner.
   std::map<std::pair<const void*, TDeverirHandle>, int32_t> Outstanding;
 };
 
-TRegistry& Registry()
+TUIResponseRegistry& UIResponseRegistry()
 {
-  static TRegistry* registry = new TRegistry;
+  static TUIResponseRegistry* registry = new TUIResponseRegistry;
   return *registry;
 }
 
 // Called with the registry's lock held.
-void ForgetObject(TRegistry& registry, const void* owner, TDeverirHandle object)
+void ForgetObject(TUIResponseRegistry& registry, const void* owner, TDeverirHandle object)
 {
   std::erase_if(registry.Actions,
                 [&](const auto& entry) { return entry.second.Owner == owner && entry.second.Object == object; });
   registry.Outstanding.erase({owner, object});
 }
-
-class TWriter {
-public:
-  explicit TWriter(TDeverirHandle object) : FAccessor(BeginAccess(object, TAccessKind::ReadWrite)) {}
-  ~TWriter() { EndAccess(FAccessor); }
-  TWriter(const TWriter&) = delete;
-  TWriter& operator=(const TWriter&) = delete;
-  void Set(int32_t property, const TPropertyValue& value) { WriteProperty(FAccessor, property, value, -1); }
-  void Add(int32_t property, const TPropertyValue& element) { InsertValue(FAccessor, property, element, -1); }
-
-private:
-  const TDeverirHandle FAccessor;
-};
 
 } // namespace
 
@@ -79,7 +66,7 @@ void PostUIResponse(TDeverirHandle context, const void* owner, TDeverirHandle ch
   const TDeverirHandle object = CreateObject(TObjectType(ChartsUIResponseType::Response), 0);
   std::vector<TDeverirHandle> actions;
   {
-    TWriter writer(object);
+    TObjectWriter writer(object);
     writer.Set(UIResponseProp::ResponseType, response.Type);
     writer.Set(UIResponseProp::Title, response.Title);
     writer.Set(UIResponseProp::ChartObj, THandleRef{response.Object});
@@ -88,13 +75,13 @@ void PostUIResponse(TDeverirHandle context, const void* owner, TDeverirHandle ch
     writer.Set(UIResponseProp::DefaultActionIndex, int32_t(-1));
     for (const TUIResponseAction& action : response.Actions) {
       const TDeverirHandle made = CreateObject(TObjectType(ChartsUIResponseType::Action), 0);
-      TWriter(made).Set(UIResponseActionProp::Description, action.Description);
+      TObjectWriter(made).Set(UIResponseActionProp::Description, action.Description);
       writer.Add(UIResponseProp::Actions, THandleRef{made});
       actions.push_back(made);
     }
   }
   {
-    auto& registry = Registry();
+    auto& registry = UIResponseRegistry();
     const std::lock_guard lock(registry.Lock);
     ForgetObject(registry, owner, response.Object);
     for (size_t i = 0; i < actions.size(); ++i)
@@ -112,7 +99,7 @@ void CompleteUIResponse(TDeverirHandle context, const void* owner, TDeverirHandl
                         int32_t flags)
 {
   {
-    auto& registry = Registry();
+    auto& registry = UIResponseRegistry();
     const std::lock_guard lock(registry.Lock);
     // An error bar is closed by the error-bar flag, anything else by the overlay flag.
     const auto it = registry.Outstanding.find({owner, object});
@@ -131,7 +118,7 @@ bool RunUIResponseAction(const void* owner, TDeverirHandle action)
 {
   std::function<void()> run;
   {
-    auto& registry = Registry();
+    auto& registry = UIResponseRegistry();
     const std::lock_guard lock(registry.Lock);
     const auto it = registry.Actions.find(action);
     if (it == registry.Actions.end() || it->second.Owner != owner)
@@ -145,7 +132,7 @@ bool RunUIResponseAction(const void* owner, TDeverirHandle action)
 
 void ForgetUIResponses(const void* owner)
 {
-  auto& registry = Registry();
+  auto& registry = UIResponseRegistry();
   const std::lock_guard lock(registry.Lock);
   std::erase_if(registry.Actions, [&](const auto& entry) { return entry.second.Owner == owner; });
   std::erase_if(registry.Outstanding, [&](const auto& entry) { return entry.first.first == owner; });

@@ -206,41 +206,36 @@ TPropertyDefs JoinTreeNodeProperties()
 
 TPropertyDefs UnknownObjectProperties() { return {{0, {Text}}, {1, {Text}}}; }
 
-// One read-write bracket on one object.
-class TWriter {
-public:
-  explicit TWriter(TDeverirHandle object) : FAccessor(object ? BeginAccess(object, TAccessKind::ReadWrite) : 0) {}
-  ~TWriter()
-  {
-    if (FAccessor)
-      EndAccess(FAccessor);
-  }
-  TWriter(const TWriter&) = delete;
-  TWriter& operator=(const TWriter&) = delete;
-
-  void Set(int32_t property, const TPropertyValue& value) { WriteProperty(FAccessor, property, value, -1); }
-  void Add(int32_t property, const TPropertyValue& element) { InsertValue(FAccessor, property, element, -1); }
-  void ClearTexts(int32_t property) { RemoveAllValues(FAccessor, property, TPropertyKind::TextList); }
-  TDeverirHandle NewChild(int32_t property, int32_t type) { return InsertNewObject(FAccessor, property, type, -1); }
-
-private:
-  const TDeverirHandle FAccessor;
-};
-
 TDeverirHandle AppendChild(TDeverirHandle parent, int32_t property, int32_t type)
 {
-  TWriter writer(parent);
+  TObjectWriter writer(parent);
   return writer.NewChild(property, type);
 }
 
-// The top object of the list whose name is name; nil when there is none.
-TDeverirHandle FindNamed(TDeverirHandle charts, int32_t list, const QString& name)
-{
-  for (const TDeverirHandle object : ReadChildren(charts, list))
-    if (ReadText(object, 0) == name)
-      return object;
-  return 0;
-}
+// What references by name find while objects are built: the data sources and charts by name,
+// the kinds of the connections by name.
+struct TNamedObjects {
+  std::map<QString, TDeverirHandle> DataSources;
+  std::map<QString, TDeverirHandle> Charts;
+  std::map<QString, int32_t> ConnectionKinds;
+
+  // The objects already below the charts object.
+  TNamedObjects(TDeverirHandle charts, const std::vector<TConnection>& connections)
+  {
+    for (const TDeverirHandle object : ReadChildren(charts, ChartsProp::DataSources))
+      DataSources.emplace(ReadText(object, 0), object);
+    for (const TDeverirHandle object : ReadChildren(charts, ChartsProp::Charts))
+      Charts.emplace(ReadText(object, 0), object);
+    for (const TConnection& connection : connections)
+      ConnectionKinds.emplace(connection.Name, int32_t(connection.Kind));
+  }
+
+  static TDeverirHandle Find(const std::map<QString, TDeverirHandle>& objects, const QString& name)
+  {
+    const auto it = objects.find(name);
+    return it == objects.end() ? 0 : it->second;
+  }
+};
 
 // TCMChartsDataSourceDatasetType of the fields of a data source, by the type of its root node.
 int32_t DatasetTypeOf(TDeverirHandle source)
@@ -262,13 +257,13 @@ void BuildJoin(TDeverirHandle source, const TDataSourceJoin& join, const std::ma
 {
   const TDeverirHandle object = AppendChild(source, DataSourceProp::Joins, ChartsType::DataSourceJoin);
   {
-    TWriter writer(object);
+    TObjectWriter writer(object);
     writer.Set(JoinProp::LeftObjectDisplayName, join.Left);
     writer.Set(JoinProp::RightObjectDisplayName, join.Right);
     writer.Set(JoinProp::JoinType, int32_t(join.Type));
   }
   for (const TJoinCondition& condition : join.Conditions) {
-    TWriter writer(AppendChild(object, JoinProp::JoinConditions, ChartsType::DataSourceJoinCondition));
+    TObjectWriter writer(AppendChild(object, JoinProp::JoinConditions, ChartsType::DataSourceJoinCondition));
     writer.Set(JoinConditionProp::LeftTableName, join.Left);
     writer.Set(JoinConditionProp::LeftFieldName, condition.LeftField);
     writer.Set(JoinConditionProp::CompareOperator, condition.CompareOperator);
@@ -276,7 +271,7 @@ void BuildJoin(TDeverirHandle source, const TDataSourceJoin& join, const std::ma
     writer.Set(JoinConditionProp::RightFieldName, condition.RightField);
   }
   if (const auto attached = nodes.find(join.Right); attached != nodes.end()) {
-    TWriter writer(attached->second);
+    TObjectWriter writer(attached->second);
     writer.Set(JoinTreeNodeProp::Join, THandleRef{object});
   }
 }
@@ -288,7 +283,7 @@ TDeverirHandle BuildDataSource(TDeverirHandle charts, const TDataSource& source,
     AppendChild(object, DataSourceProp::OwnedPreviewInfo, ChartsType::DataSourcePreviewInfo);
   {
     using namespace DataSourceProp;
-    TWriter writer(object);
+    TObjectWriter writer(object);
     writer.Set(PreviewInfo, THandleRef{preview});
     writer.Set(PreviewPage, int64_t(1));
     writer.Set(PreviewLimit, DefaultPreviewLimit);
@@ -309,7 +304,7 @@ TDeverirHandle BuildDataSource(TDeverirHandle charts, const TDataSource& source,
   for (const TDataSourceNode& node : source.Nodes) {
     using namespace JoinTreeNodeProp;
     const TDeverirHandle child = AppendChild(object, DataSourceProp::Nodes, ChartsType::DataSourceJoinTreeNode);
-    TWriter writer(child);
+    TObjectWriter writer(child);
     writer.Set(NodeType, int32_t(node.Type));
     writer.Set(ServerConnType, connType);
     writer.Set(SchemaName, node.Schema);
@@ -330,14 +325,14 @@ void BuildChartField(TDeverirHandle chart, int32_t list, const TChartField& fiel
   TDeverirHandle range = 0;
   if (field.Range) {
     range = AppendChild(object, OwnedRangeInfo, ChartsType::ChartFieldRangeInfo);
-    TWriter writer(range);
+    TObjectWriter writer(range);
     writer.Set(RangeInfoProp::IsFieldRangeCustomized, !field.Range->CustomRanges.empty());
     writer.Set(RangeInfoProp::BinSize, field.Range->BinSize > 0 ? QString::number(field.Range->BinSize) : QString());
     for (const double stop : field.Range->CustomRanges)
       writer.Add(RangeInfoProp::CustomRanges, QString::number(stop));
   }
   const qsizetype dot = field.Field.indexOf(u'.');
-  TWriter writer(object);
+  TObjectWriter writer(object);
   writer.Set(Name, field.Name);
   writer.Set(DisplayName, field.Name);
   writer.Set(TableName, dot > 0 ? field.Field.left(dot) : QString());
@@ -352,13 +347,13 @@ void BuildChartField(TDeverirHandle chart, int32_t list, const TChartField& fiel
   writer.Set(Shelf, int32_t(field.Shelf));
 }
 
-TDeverirHandle BuildChart(TDeverirHandle charts, const TChart& chart, int32_t datasetType)
+TDeverirHandle BuildChart(TDeverirHandle charts, const TChart& chart, TDeverirHandle source)
 {
-  const TDeverirHandle source = FindNamed(charts, ChartsProp::DataSources, chart.DataSource);
+  const int32_t datasetType = DatasetTypeOf(source);
   const TDeverirHandle object = AppendChild(charts, ChartsProp::Charts, ChartsType::Chart);
   {
     using namespace ChartProp;
-    TWriter writer(object);
+    TObjectWriter writer(object);
     writer.Set(Name, chart.Name);
     writer.Set(DataSource, THandleRef{source});
     writer.Set(ChartType, int32_t(chart.Type));
@@ -374,13 +369,13 @@ TDeverirHandle BuildChart(TDeverirHandle charts, const TChart& chart, int32_t da
   return object;
 }
 
-TDeverirHandle BuildDashboard(TDeverirHandle charts, const TDashboard& dashboard)
+TDeverirHandle BuildDashboard(TDeverirHandle charts, const TDashboard& dashboard, const TNamedObjects& named)
 {
   using namespace DashboardProp;
   const TDeverirHandle object = AppendChild(charts, ChartsProp::Dashboards, ChartsType::Dashboard);
   const TDeverirHandle refresh = AppendChild(object, OwnedIntervalRefresh, ChartsType::IntervalRefreshConfig);
   {
-    TWriter writer(refresh);
+    TObjectWriter writer(refresh);
     writer.Set(IntervalRefreshProp::IntervalType, int32_t(dashboard.IntervalRefresh.Type));
     writer.Set(IntervalRefreshProp::CustomIntervalValue, dashboard.IntervalRefresh.CustomValue);
     writer.Set(IntervalRefreshProp::CustomIntervalUnitType, int32_t(dashboard.IntervalRefresh.CustomUnit));
@@ -391,8 +386,8 @@ TDeverirHandle BuildDashboard(TDeverirHandle charts, const TDashboard& dashboard
       if (item.Kind != TDashboardItemKind::Chart)
         continue;
       showsCharts = true;
-      const TDeverirHandle chart = FindNamed(charts, ChartsProp::Charts, item.Chart);
-      TWriter writer(AppendChild(object, DashboardCharts, ChartsType::DashboardChart));
+      const TDeverirHandle chart = TNamedObjects::Find(named.Charts, item.Chart);
+      TObjectWriter writer(AppendChild(object, DashboardCharts, ChartsType::DashboardChart));
       writer.Set(DashboardChartProp::SourceChart, THandleRef{chart});
       writer.Set(DashboardChartProp::Page, int32_t(page));
       writer.Set(DashboardChartProp::X, int32_t(item.X));
@@ -400,7 +395,7 @@ TDeverirHandle BuildDashboard(TDeverirHandle charts, const TDashboard& dashboard
       writer.Set(DashboardChartProp::Width, int32_t(item.Width));
       writer.Set(DashboardChartProp::Height, int32_t(item.Height));
     }
-  TWriter writer(object);
+  TObjectWriter writer(object);
   writer.Set(Name, dashboard.Name);
   writer.Set(CreateTime, dashboard.CreateTime);
   writer.Set(ModifyTime, dashboard.ModifyTime);
@@ -428,7 +423,7 @@ TDeverirHandle BuildParameter(TDeverirHandle charts, const TParameter& parameter
 {
   using namespace ParameterProp;
   const TDeverirHandle object = AppendChild(charts, ChartsProp::Parameters, ChartsType::Parameter);
-  TWriter writer(object);
+  TObjectWriter writer(object);
   writer.Set(Name, parameter.Name);
   writer.Set(SupportLevels, int32_t(0));
   writer.Set(DataType, int32_t(parameter.DataType));
@@ -439,17 +434,33 @@ TDeverirHandle BuildParameter(TDeverirHandle charts, const TParameter& parameter
   return object;
 }
 
-int32_t ConnTypeOf(const std::vector<TConnection>& connections, const QString& name)
+// One top object made from a definition, appended to its list and named for those built after.
+TDeverirHandle BuildNamed(TDeverirHandle charts, const TChartsDefinition& definition, TNamedObjects& named)
 {
-  for (const TConnection& connection : connections)
-    if (connection.Name == name)
-      return int32_t(connection.Kind);
-  return 0;
+  return std::visit(
+    [&](const auto& item) -> TDeverirHandle {
+      using T = std::decay_t<decltype(item)>;
+      if constexpr (std::is_same_v<T, TDataSource>) {
+        const auto kind = named.ConnectionKinds.find(item.Connection);
+        const TDeverirHandle made =
+          BuildDataSource(charts, item, kind == named.ConnectionKinds.end() ? 0 : kind->second);
+        named.DataSources.emplace(item.Name, made);
+        return made;
+      } else if constexpr (std::is_same_v<T, TChart>) {
+        const TDeverirHandle made = BuildChart(charts, item, TNamedObjects::Find(named.DataSources, item.DataSource));
+        named.Charts.emplace(item.Name, made);
+        return made;
+      } else if constexpr (std::is_same_v<T, TDashboard>)
+        return BuildDashboard(charts, item, named);
+      else
+        return BuildParameter(charts, item);
+    },
+    definition);
 }
 
 void WriteTexts(TDeverirHandle object, int32_t property, const QStringList& texts)
 {
-  TWriter writer(object);
+  TObjectWriter writer(object);
   writer.ClearTexts(property);
   for (const QString& text : texts)
     writer.Add(property, text);
@@ -484,9 +495,12 @@ std::map<TDeverirHandle, TChartsDefinition> BuildWorkspaceObjects(const TWorkspa
                                                                   TDeverirHandle charts)
 {
   std::map<TDeverirHandle, TChartsDefinition> built;
+  if (!ObjectExists(charts))
+    return built;
+  TNamedObjects named(charts, document.Connections);
   const auto build = [&](const auto& items) {
     for (const auto& item : items)
-      if (const TDeverirHandle object = BuildTopObject(charts, item, document.Connections))
+      if (const TDeverirHandle object = BuildNamed(charts, item, named))
         built.emplace(object, item);
   };
   build(document.DataSources);
@@ -500,22 +514,10 @@ std::map<TDeverirHandle, TChartsDefinition> BuildWorkspaceObjects(const TWorkspa
 TDeverirHandle BuildTopObject(TDeverirHandle charts, const TChartsDefinition& definition,
                               const std::vector<TConnection>& connections)
 {
-  if (!ReadObjectContents(charts))
+  if (!ObjectExists(charts))
     return 0;
-  return std::visit(
-    [&](const auto& item) -> TDeverirHandle {
-      using T = std::decay_t<decltype(item)>;
-      if constexpr (std::is_same_v<T, TDataSource>)
-        return BuildDataSource(charts, item, ConnTypeOf(connections, item.Connection));
-      else if constexpr (std::is_same_v<T, TChart>) {
-        const TDeverirHandle source = FindNamed(charts, ChartsProp::DataSources, item.DataSource);
-        return BuildChart(charts, item, DatasetTypeOf(source));
-      } else if constexpr (std::is_same_v<T, TDashboard>)
-        return BuildDashboard(charts, item);
-      else
-        return BuildParameter(charts, item);
-    },
-    definition);
+  TNamedObjects named(charts, connections);
+  return BuildNamed(charts, definition, named);
 }
 
 void RefreshObjectRelations(TDeverirHandle charts)
@@ -594,7 +596,7 @@ TDeverirHandle ReadHandle(TDeverirHandle object, int32_t property)
 {
   const TDeverirHandle held = ReadPlain<THandleRef>(object, property).value_or(THandleRef()).Handle;
   // A reference to an object that has gone reads as nil.
-  return held && ReadObjectContents(held) ? held : 0;
+  return held && ObjectExists(held) ? held : 0;
 }
 
 TObjectList ReadChildren(TDeverirHandle object, int32_t property)
@@ -604,7 +606,7 @@ TObjectList ReadChildren(TDeverirHandle object, int32_t property)
 
 void WriteValue(TDeverirHandle object, int32_t property, const TPropertyValue& value)
 {
-  TWriter writer(object);
+  TObjectWriter writer(object);
   writer.Set(property, value);
 }
 

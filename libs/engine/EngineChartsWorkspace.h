@@ -173,11 +173,8 @@ std::optional<TChartsObjectKind> KindOfType(int32_t objectType);
 template <class T>
 std::optional<T> ReadPlain(TDeverirHandle object, int32_t property)
 {
-  const std::optional<TObjectContents> contents = ReadObjectContents(object);
-  if (!contents)
-    return std::nullopt;
-  const auto it = contents->Properties.find(property);
-  const T* value = it == contents->Properties.end() ? nullptr : std::get_if<T>(&it->second);
+  const std::optional<TPropertyValue> held = ReadObjectProperty(object, property);
+  const T* value = held ? std::get_if<T>(&*held) : nullptr;
   return value ? std::optional<T>(*value) : std::nullopt;
 }
 QString ReadText(TDeverirHandle object, int32_t property);

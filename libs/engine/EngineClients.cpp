@@ -13,6 +13,8 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcClients, "deverir.engine.clients", QtWarningMsg)
 
+enum class TClientKind { MySql, PgSql, Sqlite, Mongo, JavaScript, Odbc };
+
 const char* ClientName(TClientKind kind)
 {
   static constexpr const char* Names[] = {"MySQL", "PostgreSQL", "SQLite", "MongoDB", "JavaScript engine", "ODBC"};
@@ -44,8 +46,6 @@ TSharedLibrary& ClientLibrary(TClientKind kind)
     return odbc;
   }
 }
-
-} // namespace
 
 bool ClientPresent(TClientKind kind)
 {
@@ -80,6 +80,21 @@ void SetOracleClientPath(const QString& path)
   client.Path = path;
 }
 
+} // namespace
+
+uint8_t MysqlClientPresent() { return ClientPresent(TClientKind::MySql); }
+void MysqlClientRelease() { ReleaseClient(TClientKind::MySql); }
+uint8_t PgsqlClientPresent() { return ClientPresent(TClientKind::PgSql); }
+uint8_t SqliteClientPresent() { return ClientPresent(TClientKind::Sqlite); }
+void SqliteClientRelease() { ReleaseClient(TClientKind::Sqlite); }
+uint8_t MongoClientPresent() { return ClientPresent(TClientKind::Mongo); }
+void MongoClientRelease() { ReleaseClient(TClientKind::Mongo); }
+uint8_t JavaScriptEnginePresent() { return ClientPresent(TClientKind::JavaScript); }
+uint8_t OdbcPresent() { return ClientPresent(TClientKind::Odbc); }
+void OdbcRelease() { ReleaseClient(TClientKind::Odbc); }
+
+void OracleClientSetPath(const char* path) { SetOracleClientPath(QString::fromUtf8(path)); }
+
 QString OracleClientPath()
 {
   TOracleClient& client = OracleClient();
@@ -87,7 +102,7 @@ QString OracleClientPath()
   return client.Path;
 }
 
-void ReleaseOracleClient()
+void OracleClientRelease()
 {
   qCInfo(lcClients, "released the Oracle client");
   SetOracleClientPath(QString());

@@ -4,17 +4,13 @@
 // the JavaScript engine and unixODBC. Loaded client libraries stay loaded until released.
 #pragma once
 
+#include "cc_engine.h"
+
 #include <QString>
 
 namespace Engine {
 
-enum class TClientKind { MySql, PgSql, Sqlite, Mongo, JavaScript, Odbc };
-
-bool ClientPresent(TClientKind kind);
-void ReleaseClient(TClientKind kind);
-
-void SetOracleClientPath(const QString& path);
+// The path the program handed over with oracleClientSetPath; empty once released.
 QString OracleClientPath();
-void ReleaseOracleClient();
 
 } // namespace Engine

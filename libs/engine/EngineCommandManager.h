@@ -19,7 +19,7 @@
 // All of it may run on any thread.
 #pragma once
 
-#include "DeverirAbi.h"
+#include "cc_engine.h"
 
 #include <QString>
 #include <QStringList>
@@ -44,7 +44,6 @@ QStringList SplitArgumentText(const QString& text);
 TCommand ClassifyCommand(const QStringList& arguments);
 // The command of an argument text; kind None too when context is not a live context.
 TCommand ParseCommand(TDeverirHandle context, const char* argumentText);
-bool ExecuteCommand(TDeverirHandle context, const char* argumentText);
 
 // Whether uri is a "deverir://" URI that names this program ("deverir://bi@...").
 bool IsOwnProgramUri(const QString& uri);

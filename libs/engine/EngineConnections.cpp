@@ -39,12 +39,6 @@ void* DriverPointer(const QVariant& handle, const char* typeName)
   return *static_cast<void* const*>(handle.constData());
 }
 
-QString DriverError(const QSqlError& error)
-{
-  const QString text = error.text().trimmed();
-  return text.isEmpty() ? u"The database reported an unknown error."_s : text;
-}
-
 } // namespace
 
 QString ConnectionDriverName(TConnectionKind kind)
@@ -68,6 +62,14 @@ TConnectionSettings SqliteConnection(const QString& path)
 }
 
 QString CancelledText() { return u"The query was cancelled."_s; }
+
+QString DatabaseMessage(const QSqlError& error)
+{
+  QString text = error.databaseText().trimmed();
+  if (text.isEmpty())
+    text = error.driverText().trimmed();
+  return text.isEmpty() ? u"The database reported an unknown error."_s : text;
+}
 
 // The shared state of a job: its result, and a link to its executor that the executor cuts
 // when it is destroyed, so that a late cancel reaches nothing.
@@ -138,6 +140,21 @@ constexpr int SqliteProgressSteps = 4000;
 int SqliteProgress(void* cancelFlag)
 {
   return static_cast<std::atomic<bool>*>(cancelFlag)->load(std::memory_order_relaxed) ? 1 : 0;
+}
+
+// SQLite reads a double-quoted name that matches no column as a string literal, so that a
+// misspelt field would group by one constant text instead of failing; this turns that off for
+// statements and schema changes of the connection.
+void RefuseStringIdentifiers(void* sqlite)
+{
+  constexpr int DqsDml = 1013; // SQLITE_DBCONFIG_DQS_DML
+  constexpr int DqsDdl = 1014; // SQLITE_DBCONFIG_DQS_DDL
+  using TDbConfig = int (*)(void*, int, ...);
+  const auto config = reinterpret_cast<TDbConfig>(LoadedSymbol("libsqlite3.so.0", "sqlite3_db_config"));
+  if (!config || !sqlite)
+    return;
+  config(sqlite, DqsDml, 0, static_cast<int*>(nullptr));
+  config(sqlite, DqsDdl, 0, static_cast<int*>(nullptr));
 }
 
 } // namespace
@@ -346,6 +363,8 @@ QString TConnectionExecutor::OpenHere(QSqlDatabase& database, const TConnectionS
   database = QSqlDatabase::addDatabase(driver, FConnectionName);
   if (settings.Kind == TConnectionKind::Sqlite) {
     database.setDatabaseName(settings.DatabasePath);
+    if (settings.ReadOnly)
+      database.setConnectOptions(u"QSQLITE_OPEN_READONLY"_s);
   } else {
     database.setHostName(settings.Host);
     if (settings.Port > 0)
@@ -355,7 +374,7 @@ QString TConnectionExecutor::OpenHere(QSqlDatabase& database, const TConnectionS
     database.setPassword(settings.Password);
   }
   if (!database.open()) {
-    const QString error = DriverError(database.lastError());
+    const QString error = DatabaseMessage(database.lastError());
     CloseHere(database);
     return error;
   }
@@ -365,6 +384,7 @@ QString TConnectionExecutor::OpenHere(QSqlDatabase& database, const TConnectionS
     native->SqliteProgressHandler =
       reinterpret_cast<TNative::TSqliteProgressHandler>(LoadedSymbol("libsqlite3.so.0", "sqlite3_progress_handler"));
     native->Sqlite = DriverPointer(handle, "sqlite3*");
+    RefuseStringIdentifiers(native->Sqlite);
     if (native->SqliteProgressHandler && native->Sqlite)
       native->SqliteProgressHandler(native->Sqlite, SqliteProgressSteps, SqliteProgress, &FCancelRunning);
   } else if (settings.Kind == TConnectionKind::PostgreSql) {

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QString>
 
 #include <atomic>
@@ -42,6 +43,10 @@ struct TConnectionSettings {
   QString Database;
   QString User;
   QString Password;
+  // SQLite: open the file for reading only.
+  bool ReadOnly = false;
+
+  bool operator==(const TConnectionSettings&) const = default;
 };
 
 // The settings of an SQLite database file.
@@ -49,6 +54,10 @@ TConnectionSettings SqliteConnection(const QString& path);
 
 // The text of a job taken off the queue by a cancel before it started.
 QString CancelledText();
+
+// What a database said about a failure, once: its own message ("no such column: p.nam"), else
+// the driver's, never the two joined.
+QString DatabaseMessage(const QSqlError& error);
 
 class TConnectionExecutor;
 

@@ -44,4 +44,14 @@ TDeverirHandle ContextObject(TDeverirHandle context)
   return found ? found->Object() : 0;
 }
 
+TDeverirHandle GetContext(TDeverirHandle context) { return ContextObject(context); }
+
+// The arguments matter only to commands that run inside the set-up, and the command language
+// has none.
+uint8_t SetupContext(TDeverirHandle context, uint8_t isBackgroundCommand, uint8_t isFirstInstance,
+                     TDeverirHandle arguments)
+{
+  return ContextObject(context) != 0;
+}
+
 } // namespace Engine

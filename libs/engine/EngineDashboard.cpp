@@ -32,7 +32,7 @@ struct TDVWorkspaceState {
   int32_t ChartTheme = DVChartThemeStyleDefault;
 };
 
-struct TRegistry {
+struct TDashboardRegistry {
   std::mutex Lock;
   std::map<TDeverirHandle, TDVWorkspaceState> Workspaces; // by view context
   std::map<TDeverirHandle, TDeverirHandle> ServiceWorkspaces;
@@ -46,21 +46,16 @@ struct TRegistry {
   std::atomic<int32_t> ThemeStyle{DVChartThemeStyleDefault};
 };
 
-TRegistry& Registry()
+TDashboardRegistry& DashboardRegistry()
 {
-  static TRegistry registry;
+  static TDashboardRegistry registry;
   return registry;
 }
 
 // Dashboards and objects are numbered apart from the view library's handles.
-std::atomic<TDeverirHandle> NextHandle{TDeverirHandle(1) << 40};
+std::atomic<TDeverirHandle> NextDashboardHandle{TDeverirHandle(1) << 40};
 
 constexpr QSize DefaultPageSize(1280, 800);
-
-std::shared_ptr<TChartsWorkspaceService> ServiceOf(TDeverirHandle service)
-{
-  return std::dynamic_pointer_cast<TChartsWorkspaceService>(FindFormService(service));
-}
 
 TDeverirHandle ChartNamed(TChartsWorkspaceService& service, const QString& name)
 {
@@ -73,7 +68,7 @@ TDeverirHandle ChartNamed(TChartsWorkspaceService& service, const QString& name)
 TDVObject ObjectOf(TChartsWorkspaceService& service, const TDashboardItem& item)
 {
   TDVObject object;
-  object.Handle = NextHandle++;
+  object.Handle = NextDashboardHandle++;
   object.Kind = item.Kind;
   object.Rect = QRect(item.X, item.Y, item.Width, item.Height);
   object.Chart = item.Kind == TDashboardItemKind::Chart ? ChartNamed(service, item.Chart) : 0;
@@ -85,21 +80,21 @@ TDVObject ObjectOf(TChartsWorkspaceService& service, const TDashboardItem& item)
 // A new page diagram in the workspace's context; called without the registry's lock.
 TDeverirHandle NewPageDiagram(TDeverirHandle workspace)
 {
-  const TDeverirHandle diagram = CreateViewDiagram();
-  AddDiagramToContext(workspace, diagram);
+  const TDeverirHandle diagram = VfDiagramCreate();
+  VfContextAddDiagram(workspace, diagram);
   return diagram;
 }
 
 void FreePages(const std::vector<TDeverirHandle>& pages)
 {
   for (const TDeverirHandle page : pages)
-    FreeViewDiagram(page);
+    VfDiagramFree(page);
 }
 
 std::vector<TDVObject> Renumbered(std::vector<TDVObject> objects)
 {
   for (TDVObject& object : objects)
-    object.Handle = NextHandle++;
+    object.Handle = NextDashboardHandle++;
   return objects;
 }
 
@@ -132,16 +127,16 @@ void DrawImage(QPainter& painter, const QRectF& box, const QString& path)
 
 TDeverirHandle DashboardWorkspaceOf(TDeverirHandle formService)
 {
-  if (!ServiceOf(formService))
+  if (!FindChartsWorkspaceService(formService))
     return 0;
-  auto& registry = Registry();
+  auto& registry = DashboardRegistry();
   {
     const std::lock_guard lock(registry.Lock);
     const auto it = registry.ServiceWorkspaces.find(formService);
     if (it != registry.ServiceWorkspaces.end())
       return it->second;
   }
-  const TDeverirHandle workspace = CreateViewContext();
+  const TDeverirHandle workspace = VfContextCreate();
   const std::lock_guard lock(registry.Lock);
   registry.ServiceWorkspaces[formService] = workspace;
   registry.Workspaces[workspace].Service = formService;
@@ -150,7 +145,7 @@ TDeverirHandle DashboardWorkspaceOf(TDeverirHandle formService)
 
 void ReleaseDashboardWorkspace(TDeverirHandle formService)
 {
-  auto& registry = Registry();
+  auto& registry = DashboardRegistry();
   TDeverirHandle workspace = 0;
   std::vector<TDeverirHandle> pages;
   {
@@ -172,20 +167,20 @@ void ReleaseDashboardWorkspace(TDeverirHandle formService)
       registry.Pages.erase(page);
   }
   FreePages(pages);
-  FreeViewContext(workspace);
+  VfContextFree(workspace);
 }
 
 bool IsDashboardWorkspace(TDeverirHandle workspace)
 {
-  const std::lock_guard lock(Registry().Lock);
-  return Registry().Workspaces.contains(workspace);
+  const std::lock_guard lock(DashboardRegistry().Lock);
+  return DashboardRegistry().Workspaces.contains(workspace);
 }
 
-void RegisterDashboardWorkspaceCallback(TDeverirHandle workspace, void* user, TDVWorkspaceCallback callback)
+void DvWorkspaceRegisterCallback(TDeverirHandle workspace, void* user, TDVWorkspaceCallback callback)
 {
-  const std::lock_guard lock(Registry().Lock);
-  const auto it = Registry().Workspaces.find(workspace);
-  if (it != Registry().Workspaces.end()) {
+  const std::lock_guard lock(DashboardRegistry().Lock);
+  const auto it = DashboardRegistry().Workspaces.find(workspace);
+  if (it != DashboardRegistry().Workspaces.end()) {
     it->second.User = user;
     it->second.Callback = callback;
   }
@@ -195,9 +190,9 @@ bool SendDashboardWorkspaceMessage(TDeverirHandle workspace, int32_t message, ui
 {
   TDVWorkspaceState state;
   {
-    const std::lock_guard lock(Registry().Lock);
-    const auto it = Registry().Workspaces.find(workspace);
-    if (it == Registry().Workspaces.end() || !it->second.Callback)
+    const std::lock_guard lock(DashboardRegistry().Lock);
+    const auto it = DashboardRegistry().Workspaces.find(workspace);
+    if (it == DashboardRegistry().Workspaces.end() || !it->second.Callback)
       return false;
     state = it->second;
   }
@@ -207,40 +202,40 @@ bool SendDashboardWorkspaceMessage(TDeverirHandle workspace, int32_t message, ui
 
 void SetDashboardWorkspaceFlag(TDeverirHandle workspace, int flag, bool on)
 {
-  const std::lock_guard lock(Registry().Lock);
-  const auto it = Registry().Workspaces.find(workspace);
-  if (it != Registry().Workspaces.end())
+  const std::lock_guard lock(DashboardRegistry().Lock);
+  const auto it = DashboardRegistry().Workspaces.find(workspace);
+  if (it != DashboardRegistry().Workspaces.end())
     it->second.Flags[flag] = on;
 }
 
 std::optional<bool> DashboardWorkspaceFlag(TDeverirHandle workspace, int flag)
 {
-  const std::lock_guard lock(Registry().Lock);
-  const auto it = Registry().Workspaces.find(workspace);
-  if (it == Registry().Workspaces.end() || !it->second.Flags.contains(flag))
+  const std::lock_guard lock(DashboardRegistry().Lock);
+  const auto it = DashboardRegistry().Workspaces.find(workspace);
+  if (it == DashboardRegistry().Workspaces.end() || !it->second.Flags.contains(flag))
     return std::nullopt;
   return it->second.Flags.at(flag);
 }
 
-int32_t DashboardChartTheme(TDeverirHandle workspace)
+int32_t DvWorkspaceObtainChartTheme(TDeverirHandle workspace)
 {
-  const std::lock_guard lock(Registry().Lock);
-  const auto it = Registry().Workspaces.find(workspace);
-  return it == Registry().Workspaces.end() ? DVChartThemeStyleDefault : it->second.ChartTheme;
+  const std::lock_guard lock(DashboardRegistry().Lock);
+  const auto it = DashboardRegistry().Workspaces.find(workspace);
+  return it == DashboardRegistry().Workspaces.end() ? DVChartThemeStyleDefault : it->second.ChartTheme;
 }
 
-void SetDashboardChartTheme(TDeverirHandle workspace, int32_t style)
+void DvWorkspaceUpdateChartTheme(TDeverirHandle workspace, int32_t style)
 {
   std::vector<TDeverirHandle> pages;
   {
-    const std::lock_guard lock(Registry().Lock);
-    const auto it = Registry().Workspaces.find(workspace);
-    if (it == Registry().Workspaces.end() || style < DVChartThemeStyleDefault || style > DVChartThemeStyleDark)
+    const std::lock_guard lock(DashboardRegistry().Lock);
+    const auto it = DashboardRegistry().Workspaces.find(workspace);
+    if (it == DashboardRegistry().Workspaces.end() || style < DVChartThemeStyleDefault || style > DVChartThemeStyleDark)
       return;
     it->second.ChartTheme = style;
-    for (const auto& [page, state] : Registry().Pages)
-      if (const auto owner = Registry().Dashboards.find(state.Dashboard);
-          owner != Registry().Dashboards.end() && owner->second.Workspace == workspace)
+    for (const auto& [page, state] : DashboardRegistry().Pages)
+      if (const auto owner = DashboardRegistry().Dashboards.find(state.Dashboard);
+          owner != DashboardRegistry().Dashboards.end() && owner->second.Workspace == workspace)
         pages.push_back(page);
   }
   for (const TDeverirHandle page : pages)
@@ -249,14 +244,14 @@ void SetDashboardChartTheme(TDeverirHandle workspace, int32_t style)
 
 TDeverirHandle DVDashboardOf(TDeverirHandle formService, TDeverirHandle coreDashboard)
 {
-  auto& registry = Registry();
+  auto& registry = DashboardRegistry();
   {
     const std::lock_guard lock(registry.Lock);
     const auto it = registry.CoreDashboards.find({formService, coreDashboard});
     if (it != registry.CoreDashboards.end())
       return it->second;
   }
-  const auto service = ServiceOf(formService);
+  const auto service = FindChartsWorkspaceService(formService);
   const TDeverirHandle workspace = DashboardWorkspaceOf(formService);
   const auto definition = service ? service->Definition(coreDashboard) : std::nullopt;
   const TDashboard* dashboard = definition ? std::get_if<TDashboard>(&*definition) : nullptr;
@@ -264,7 +259,7 @@ TDeverirHandle DVDashboardOf(TDeverirHandle formService, TDeverirHandle coreDash
     return 0;
   TDVDashboardState state{workspace, formService, coreDashboard, {}, true, false, 0};
   std::vector<TDVPage> pages;
-  const TDeverirHandle handle = NextHandle++;
+  const TDeverirHandle handle = NextDashboardHandle++;
   for (const TDashboardPage& page : dashboard->Pages) {
     TDVPage made{handle, page.Note, QSize(page.Width, page.Height), {}, dvDiagramModeSelect, false, 0, {}};
     if (made.Size.isEmpty())
@@ -293,24 +288,24 @@ TDeverirHandle DVDashboardOf(TDeverirHandle formService, TDeverirHandle coreDash
 
 std::optional<TDVDashboardState> DVDashboardState(TDeverirHandle dashboard)
 {
-  const std::lock_guard lock(Registry().Lock);
-  const auto it = Registry().Dashboards.find(dashboard);
-  return it == Registry().Dashboards.end() ? std::nullopt : std::optional<TDVDashboardState>(it->second);
+  const std::lock_guard lock(DashboardRegistry().Lock);
+  const auto it = DashboardRegistry().Dashboards.find(dashboard);
+  return it == DashboardRegistry().Dashboards.end() ? std::nullopt : std::optional<TDVDashboardState>(it->second);
 }
 
 std::optional<TDVPage> DVPageState(TDeverirHandle page)
 {
-  const std::lock_guard lock(Registry().Lock);
-  const auto it = Registry().Pages.find(page);
-  return it == Registry().Pages.end() ? std::nullopt : std::optional<TDVPage>(it->second);
+  const std::lock_guard lock(DashboardRegistry().Lock);
+  const auto it = DashboardRegistry().Pages.find(page);
+  return it == DashboardRegistry().Pages.end() ? std::nullopt : std::optional<TDVPage>(it->second);
 }
 
 bool UpdateDVPage(TDeverirHandle page, const std::function<void(TDVPage&)>& change)
 {
   {
-    const std::lock_guard lock(Registry().Lock);
-    const auto it = Registry().Pages.find(page);
-    if (it == Registry().Pages.end())
+    const std::lock_guard lock(DashboardRegistry().Lock);
+    const auto it = DashboardRegistry().Pages.find(page);
+    if (it == DashboardRegistry().Pages.end())
       return false;
     change(it->second);
   }
@@ -320,9 +315,9 @@ bool UpdateDVPage(TDeverirHandle page, const std::function<void(TDVPage&)>& chan
 
 bool UpdateDVDashboard(TDeverirHandle dashboard, const std::function<void(TDVDashboardState&)>& change)
 {
-  const std::lock_guard lock(Registry().Lock);
-  const auto it = Registry().Dashboards.find(dashboard);
-  if (it == Registry().Dashboards.end())
+  const std::lock_guard lock(DashboardRegistry().Lock);
+  const auto it = DashboardRegistry().Dashboards.find(dashboard);
+  if (it == DashboardRegistry().Dashboards.end())
     return false;
   change(it->second);
   return true;
@@ -337,7 +332,7 @@ int32_t IndexOfPage(TDeverirHandle dashboard, TDeverirHandle page)
   return it == state->Pages.end() ? -1 : int32_t(it - state->Pages.begin());
 }
 
-TDeverirHandle PageAt(TDeverirHandle dashboard, int32_t index)
+TDeverirHandle DvObtainPageDiagramAtIndex(TDeverirHandle dashboard, int32_t index)
 {
   const auto state = DVDashboardState(dashboard);
   return state && index >= 0 && size_t(index) < state->Pages.size() ? state->Pages[size_t(index)] : 0;
@@ -350,10 +345,10 @@ TDeverirHandle AddDVPage(TDeverirHandle dashboard, TDeverirHandle like, int32_t 
     return 0;
   const auto model = DVPageState(like ? like : state->Pages.empty() ? 0 : state->Pages.front());
   const TDeverirHandle diagram = NewPageDiagram(state->Workspace);
-  const std::lock_guard lock(Registry().Lock);
-  Registry().Pages[diagram] =
+  const std::lock_guard lock(DashboardRegistry().Lock);
+  DashboardRegistry().Pages[diagram] =
     TDVPage{dashboard, {}, model ? model->Size : DefaultPageSize, {}, dvDiagramModeSelect, false, 0, {}};
-  auto& pages = Registry().Dashboards[dashboard].Pages;
+  auto& pages = DashboardRegistry().Dashboards[dashboard].Pages;
   pages.insert(pages.begin() + std::clamp<ptrdiff_t>(index, 0, ptrdiff_t(pages.size())), diagram);
   return diagram;
 }
@@ -362,9 +357,9 @@ bool RemoveDVPages(TDeverirHandle dashboard, const std::vector<TDeverirHandle>& 
 {
   std::vector<TDeverirHandle> removed;
   {
-    const std::lock_guard lock(Registry().Lock);
-    const auto it = Registry().Dashboards.find(dashboard);
-    if (it == Registry().Dashboards.end() || pages.empty())
+    const std::lock_guard lock(DashboardRegistry().Lock);
+    const auto it = DashboardRegistry().Dashboards.find(dashboard);
+    if (it == DashboardRegistry().Dashboards.end() || pages.empty())
       return false;
     auto& own = it->second.Pages;
     const auto kept = std::count_if(own.begin(), own.end(), [&](TDeverirHandle page) {
@@ -376,7 +371,7 @@ bool RemoveDVPages(TDeverirHandle dashboard, const std::vector<TDeverirHandle>& 
     for (auto at = own.begin(); at != own.end();)
       if (std::find(pages.begin(), pages.end(), *at) != pages.end()) {
         removed.push_back(*at);
-        Registry().Pages.erase(*at);
+        DashboardRegistry().Pages.erase(*at);
         at = own.erase(at);
       } else
         ++at;
@@ -406,25 +401,24 @@ bool DuplicateDVPages(TDeverirHandle dashboard, const std::vector<TDeverirHandle
   return any;
 }
 
-bool MoveDVPage(TDeverirHandle dashboard, int32_t from, int32_t to)
+void DvMovePageDiagram(TDeverirHandle dashboard, int32_t from, int32_t to)
 {
-  const std::lock_guard lock(Registry().Lock);
-  const auto it = Registry().Dashboards.find(dashboard);
-  if (it == Registry().Dashboards.end())
-    return false;
+  const std::lock_guard lock(DashboardRegistry().Lock);
+  const auto it = DashboardRegistry().Dashboards.find(dashboard);
+  if (it == DashboardRegistry().Dashboards.end())
+    return;
   auto& pages = it->second.Pages;
   const auto count = int32_t(pages.size());
   if (from < 0 || from >= count || to < 0 || to >= count)
-    return false;
+    return;
   const TDeverirHandle page = pages[size_t(from)];
   pages.erase(pages.begin() + from);
   pages.insert(pages.begin() + to, page);
-  return true;
 }
 
 TDeverirHandle AddDVObject(TDeverirHandle page, TDVObject object)
 {
-  object.Handle = NextHandle++;
+  object.Handle = NextDashboardHandle++;
   const TDeverirHandle handle = object.Handle;
   return UpdateDVPage(page, [&](TDVPage& state) { state.Objects.push_back(std::move(object)); }) ? handle : 0;
 }
@@ -570,7 +564,7 @@ bool SwitchDVPage(TDeverirHandle dashboard, TDeverirHandle control, TDeverirHand
   const auto state = DVDashboardState(dashboard);
   if (!state || IndexOfPage(dashboard, page) < 0)
     return false;
-  SetActiveDiagram(state->Workspace, control, page);
+  VfContextSetActiveDiagram(state->Workspace, control, page);
   return true;
 }
 
@@ -607,7 +601,7 @@ bool BeginDVPresentation(TDeverirHandle dashboard, TDeverirHandle control, TDeve
   return SwitchDVPage(dashboard, control, IndexOfPage(dashboard, page) >= 0 ? page : state->Pages.front());
 }
 
-void EndDVPresentation(TDeverirHandle dashboard)
+void DvDashboardEndPresentation(TDeverirHandle dashboard)
 {
   const auto state = DVDashboardState(dashboard);
   if (!state)
@@ -632,7 +626,7 @@ bool PaintDashboardPage(TDeverirHandle diagram, QPainter& painter, const QRectF&
   if (!page)
     return false;
   const auto dashboard = DVDashboardState(page->Dashboard);
-  const auto service = dashboard ? ServiceOf(dashboard->Service) : nullptr;
+  const auto service = dashboard ? FindChartsWorkspaceService(dashboard->Service) : nullptr;
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
   // The page is drawn in its own units and the painter scales it, text included, so that a
@@ -667,36 +661,36 @@ bool PaintDashboardPage(TDeverirHandle diagram, QPainter& painter, const QRectF&
 
 TDeverirHandle BeginPresentationCopy(TDeverirHandle formService, TDeverirHandle coreDashboard)
 {
-  const auto service = ServiceOf(formService);
+  const auto service = FindChartsWorkspaceService(formService);
   if (!service || !service->Holds(ChartsProp::Dashboards, coreDashboard))
     return 0;
-  const TDeverirHandle copy = NextHandle++;
-  const std::lock_guard lock(Registry().Lock);
-  Registry().Copies[copy] = {formService, coreDashboard};
+  const TDeverirHandle copy = NextDashboardHandle++;
+  const std::lock_guard lock(DashboardRegistry().Lock);
+  DashboardRegistry().Copies[copy] = {formService, coreDashboard};
   return copy;
 }
 
 bool EndPresentationCopy(TDeverirHandle formService, TDeverirHandle copy)
 {
-  const std::lock_guard lock(Registry().Lock);
-  const auto it = Registry().Copies.find(copy);
-  if (it == Registry().Copies.end() || it->second.first != formService)
+  const std::lock_guard lock(DashboardRegistry().Lock);
+  const auto it = DashboardRegistry().Copies.find(copy);
+  if (it == DashboardRegistry().Copies.end() || it->second.first != formService)
     return false;
-  Registry().Copies.erase(it);
+  DashboardRegistry().Copies.erase(it);
   return true;
 }
 
 TDeverirHandle PresentedDashboard(TDeverirHandle formService, TDeverirHandle copy)
 {
-  const std::lock_guard lock(Registry().Lock);
-  const auto it = Registry().Copies.find(copy);
-  return it == Registry().Copies.end() || it->second.first != formService ? 0 : it->second.second;
+  const std::lock_guard lock(DashboardRegistry().Lock);
+  const auto it = DashboardRegistry().Copies.find(copy);
+  return it == DashboardRegistry().Copies.end() || it->second.first != formService ? 0 : it->second.second;
 }
 
 size_t PresentationCopies()
 {
-  const std::lock_guard lock(Registry().Lock);
-  return Registry().Copies.size();
+  const std::lock_guard lock(DashboardRegistry().Lock);
+  return DashboardRegistry().Copies.size();
 }
 
 namespace {
@@ -787,7 +781,7 @@ void PlaceText(TDeverirHandle diagram, const QRectF& area, const QPointF& at)
     StartTextEdit(diagram, object, area);
 }
 
-void FreeMenu(TRegistry& registry, TDeverirHandle menu)
+void FreeMenu(TDashboardRegistry& registry, TDeverirHandle menu)
 {
   const auto it = registry.Menus.find(menu);
   if (it == registry.Menus.end())
@@ -840,16 +834,16 @@ TDeverirHandle BuildDVPageMenu(TDeverirHandle control, TDeverirHandle page)
     add(LocalizeViewText(u"Distribute Horizontally"_s), 1, any, arrange(TDVArrange::DistributeH));
     add(LocalizeViewText(u"Distribute Vertically"_s), 1, any, arrange(TDVArrange::DistributeV));
   }
-  auto& registry = Registry();
+  auto& registry = DashboardRegistry();
   const std::lock_guard lock(registry.Lock);
   if (const auto last = registry.ControlMenus.find(control); last != registry.ControlMenus.end())
     FreeMenu(registry, last->second);
-  const TDeverirHandle menu = NextHandle++;
+  const TDeverirHandle menu = NextDashboardHandle++;
   auto& items = registry.Menus[menu];
   for (TDVMenuEntry& entry : entries) {
     if (!entry.Action)
       entry.ActionType = 1; // a heading of sub-items runs nothing
-    const TDeverirHandle item = NextHandle++;
+    const TDeverirHandle item = NextDashboardHandle++;
     registry.MenuItems[item] = std::move(entry);
     items.push_back(item);
   }
@@ -857,26 +851,27 @@ TDeverirHandle BuildDVPageMenu(TDeverirHandle control, TDeverirHandle page)
   return menu;
 }
 
-int32_t DVMenuCount(TDeverirHandle menu)
+int32_t DvObtainRightClickMenuItemsCount(TDeverirHandle menu)
 {
-  const std::lock_guard lock(Registry().Lock);
-  const auto it = Registry().Menus.find(menu);
-  return it == Registry().Menus.end() ? 0 : int32_t(it->second.size());
+  const std::lock_guard lock(DashboardRegistry().Lock);
+  const auto it = DashboardRegistry().Menus.find(menu);
+  return it == DashboardRegistry().Menus.end() ? 0 : int32_t(it->second.size());
 }
 
-TDeverirHandle DVMenuItemAt(TDeverirHandle menu, int32_t index)
+TDeverirHandle DvObtainRightClickMenuItemAtIndex(TDeverirHandle menu, int32_t index)
 {
-  const std::lock_guard lock(Registry().Lock);
-  const auto it = Registry().Menus.find(menu);
-  return it == Registry().Menus.end() || index < 0 || size_t(index) >= it->second.size() ? 0
-                                                                                         : it->second[size_t(index)];
+  const std::lock_guard lock(DashboardRegistry().Lock);
+  const auto it = DashboardRegistry().Menus.find(menu);
+  return it == DashboardRegistry().Menus.end() || index < 0 || size_t(index) >= it->second.size()
+           ? 0
+           : it->second[size_t(index)];
 }
 
 std::optional<TDVMenuEntry> DVMenuItem(TDeverirHandle item)
 {
-  const std::lock_guard lock(Registry().Lock);
-  const auto it = Registry().MenuItems.find(item);
-  return it == Registry().MenuItems.end() ? std::nullopt : std::optional<TDVMenuEntry>(it->second);
+  const std::lock_guard lock(DashboardRegistry().Lock);
+  const auto it = DashboardRegistry().MenuItems.find(item);
+  return it == DashboardRegistry().MenuItems.end() ? std::nullopt : std::optional<TDVMenuEntry>(it->second);
 }
 
 std::optional<int32_t> HandleDashboardPageEvent(TDeverirHandle control, TDeverirHandle diagram, const TVFEvent& event,
@@ -943,14 +938,9 @@ bool EndDVTextEdit(TDeverirHandle page, const QString& text)
   return changed;
 }
 
-bool CancelDVTextEdit(TDeverirHandle page)
+void DvDashboardPageDiagramCancelEdit(TDeverirHandle page)
 {
-  bool editing = false;
-  UpdateDVPage(page, [&](TDVPage& state) {
-    editing = state.EditingObject != 0;
-    state.EditingObject = 0;
-  });
-  return editing;
+  UpdateDVPage(page, [](TDVPage& state) { state.EditingObject = 0; });
 }
 
 std::optional<QSize> DVTextEditSize(TDeverirHandle page)
@@ -961,8 +951,8 @@ std::optional<QSize> DVTextEditSize(TDeverirHandle page)
   return state->EditSize;
 }
 
-void SetDashboardThemeStyle(int32_t style) { Registry().ThemeStyle = style; }
+void DvSetThemeStyle(int32_t style) { DashboardRegistry().ThemeStyle = style; }
 
-int32_t DashboardThemeStyle() { return Registry().ThemeStyle; }
+int32_t DashboardThemeStyle() { return DashboardRegistry().ThemeStyle; }
 
 } // namespace Engine

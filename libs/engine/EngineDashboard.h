@@ -11,7 +11,7 @@
 
 #include "EngineDiagramPainter.h"
 #include "EngineWorkspaceFile.h"
-#include "dv.h"
+#include "dv_engine.h"
 
 #include <QByteArray>
 #include <QRect>
@@ -62,13 +62,10 @@ struct TDVDashboardState {
 TDeverirHandle DashboardWorkspaceOf(TDeverirHandle formService);
 void ReleaseDashboardWorkspace(TDeverirHandle formService);
 bool IsDashboardWorkspace(TDeverirHandle workspace);
-void RegisterDashboardWorkspaceCallback(TDeverirHandle workspace, void* user, TDVWorkspaceCallback callback);
 // Calls the workspace's callback; false when it has none.
 bool SendDashboardWorkspaceMessage(TDeverirHandle workspace, int32_t message, uint64_t param1, void* param2);
 void SetDashboardWorkspaceFlag(TDeverirHandle workspace, int flag, bool on);
 std::optional<bool> DashboardWorkspaceFlag(TDeverirHandle workspace, int flag);
-int32_t DashboardChartTheme(TDeverirHandle workspace);
-void SetDashboardChartTheme(TDeverirHandle workspace, int32_t style);
 
 // The library's dashboard of a core dashboard, built from its definition on first use (and kept
 // in the core dashboard's DVDashboard property); nil when the core dashboard is not one of the
@@ -80,14 +77,12 @@ std::optional<TDVPage> DVPageState(TDeverirHandle page);
 bool UpdateDVPage(TDeverirHandle page, const std::function<void(TDVPage&)>& change);
 bool UpdateDVDashboard(TDeverirHandle dashboard, const std::function<void(TDVDashboardState&)>& change);
 int32_t IndexOfPage(TDeverirHandle dashboard, TDeverirHandle page);
-TDeverirHandle PageAt(TDeverirHandle dashboard, int32_t index);
 
 // Pages: a new empty page of the size of like (or of the first page) at index (clamped); pages
 // removed, never the last one; copies placed after each original; a page moved.
 TDeverirHandle AddDVPage(TDeverirHandle dashboard, TDeverirHandle like, int32_t index);
 bool RemoveDVPages(TDeverirHandle dashboard, const std::vector<TDeverirHandle>& pages);
 bool DuplicateDVPages(TDeverirHandle dashboard, const std::vector<TDeverirHandle>& pages);
-bool MoveDVPage(TDeverirHandle dashboard, int32_t from, int32_t to);
 
 // Objects: added on a page (a new handle each), and their arrangement.
 TDeverirHandle AddDVObject(TDeverirHandle page, TDVObject object);
@@ -118,7 +113,6 @@ bool SwitchDVPage(TDeverirHandle dashboard, TDeverirHandle control, TDeverirHand
 // The page an action leads to from the one control shows; nil at either end and for Exit.
 TDeverirHandle PageToSwitch(TDeverirHandle dashboard, TDeverirHandle control, int32_t action);
 bool BeginDVPresentation(TDeverirHandle dashboard, TDeverirHandle control, TDeverirHandle page);
-void EndDVPresentation(TDeverirHandle dashboard);
 
 // Where a page of size lies in a view area: scaled to fit, anchored at the top left.
 QTransform PageTransform(const QSize& size, const QRectF& area);
@@ -144,9 +138,9 @@ std::optional<int32_t> HandleDashboardPageEvent(TDeverirHandle control, TDeverir
 // In-place text editing: a double click on a text object of a page being designed (or a click in
 // the text mode, which first places a new text object there and ends the mode with message 2)
 // asks the program for an editor through the workspace callback (message 0, the object's box in
-// view coordinates). The edit ends with the new text or is cancelled; either forgets the object.
+// view coordinates). The edit ends with the new text or is cancelled
+// (dv_dashboardPageDiagramCancelEdit); either forgets the object.
 bool EndDVTextEdit(TDeverirHandle page, const QString& text);
-bool CancelDVTextEdit(TDeverirHandle page);
 // The editing object's box as the program was given it: its size, or nothing when no edit runs.
 std::optional<QSize> DVTextEditSize(TDeverirHandle page);
 
@@ -160,14 +154,11 @@ struct TDVMenuEntry {
   int32_t ActionType = 0;
   std::function<void()> Action;
 };
-int32_t DVMenuCount(TDeverirHandle menu);
-TDeverirHandle DVMenuItemAt(TDeverirHandle menu, int32_t index);
 std::optional<TDVMenuEntry> DVMenuItem(TDeverirHandle item);
 // The menu a right click on the page offers.
 TDeverirHandle BuildDVPageMenu(TDeverirHandle control, TDeverirHandle page);
 
 // The program-wide theme the library was told (dv_setThemeStyle).
-void SetDashboardThemeStyle(int32_t style);
 int32_t DashboardThemeStyle();
 
 } // namespace Engine

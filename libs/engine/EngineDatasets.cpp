@@ -88,19 +88,22 @@ QString DisplayOf(const QVariant& value)
   return text;
 }
 
-QString RunPage(QSqlDatabase& database, const QString& sql, int64_t firstRow, int32_t pageSize, TDatasetPage& page)
+QString RunPage(QSqlDatabase& database, const QString& sql, const QVariantList& bindings, int64_t firstRow,
+                int32_t pageSize, TDatasetPage& page)
 {
   if (!database.isOpen())
     return u"The connection is not open."_s;
   QSqlQuery query(database);
   query.setForwardOnly(true);
   if (!query.prepare(sql))
-    return query.lastError().text();
+    return DatabaseMessage(query.lastError());
+  for (const QVariant& value : bindings)
+    query.addBindValue(value);
   // One row beyond the page tells whether more rows follow, without counting them.
   query.addBindValue(QVariant::fromValue<qlonglong>(qlonglong(pageSize) + 1));
   query.addBindValue(QVariant::fromValue<qlonglong>(firstRow));
   if (!query.exec())
-    return query.lastError().text();
+    return DatabaseMessage(query.lastError());
   const QSqlRecord record = query.record();
   QList<TDatasetColumn> columns;
   for (int i = 0; i < record.count(); ++i) {
@@ -121,31 +124,57 @@ QString RunPage(QSqlDatabase& database, const QString& sql, int64_t firstRow, in
     rows.append(std::move(row));
   }
   if (query.lastError().isValid())
-    return query.lastError().text();
+    return DatabaseMessage(query.lastError());
   page.Dataset = TDataset(std::move(columns), std::move(rows), firstRow, more);
   return {};
 }
 
-// The select list of a joined source: every column of every node, named "node.column" so that
-// equal names of two nodes stay apart. The columns are asked of each node with no rows.
-QString JoinedColumns(QSqlDatabase& database, const TChartSource& source, TConnectionKind kind, QString& columns)
+// The columns of the source by name: with joins every column of every node, named
+// "node.column" so that equal names of two nodes stay apart; else the node's own columns. The
+// columns are asked of each node with no rows.
+QString SourceColumns(QSqlDatabase& database, const TChartSource& source, TConnectionKind kind,
+                      QList<TSelectItem>& items)
 {
-  if (!database.isOpen())
-    return u"The connection is not open."_s;
   QList<TChartNode> nodes{SourceRoot(source)};
   for (const TChartJoin& join : source.Joins)
     nodes.append(join.Right);
-  QStringList items;
   for (const TChartNode& node : nodes) {
-    QSqlQuery query(database);
-    if (!query.exec(u"SELECT * FROM "_s + NodeClause(node, kind) + u" LIMIT 0"_s))
-      return query.lastError().text();
-    const QSqlRecord record = query.record();
-    for (int i = 0; i < record.count(); ++i)
-      items.append(QuoteIdentifier(node.Name, kind) + u'.' + QuoteIdentifier(record.fieldName(i), kind) + u" AS "_s +
-                   QuoteIdentifier(node.Name + u'.' + record.fieldName(i), kind));
+    QStringList columns;
+    const QString error = ReadNodeColumns(database, node, kind, columns);
+    if (!error.isEmpty())
+      return error;
+    for (const QString& column : columns) {
+      if (source.Joins.isEmpty())
+        items.append({QuoteIdentifier(column, kind), column});
+      else
+        items.append(
+          {QuoteIdentifier(node.Name, kind) + u'.' + QuoteIdentifier(column, kind), node.Name + u'.' + column});
+    }
   }
-  columns = items.join(u", "_s);
+  return {};
+}
+
+// The page's statement: every column of the rows the source's sampling keeps, then the limit and
+// the offset.
+QString PageStatement(QSqlDatabase& database, const TChartSource& source, TConnectionKind kind, QString& sql,
+                      QVariantList& bindings)
+{
+  const bool sampled = IsSampled(source.Sampling);
+  QList<TSelectItem> items;
+  if (sampled || !source.Joins.isEmpty()) {
+    const QString error = SourceColumns(database, source, kind, items);
+    if (!error.isEmpty())
+      return error;
+  }
+  QString columns = u"*"_s;
+  if (!sampled && !source.Joins.isEmpty()) {
+    QStringList selected;
+    for (const TSelectItem& item : items)
+      selected.append(item.Expression + u" AS "_s + QuoteIdentifier(item.Name, kind));
+    columns = selected.join(u", "_s);
+  }
+  sql =
+    u"SELECT "_s + columns + u" FROM "_s + SampledSourceClause(source, kind, items, bindings) + u" LIMIT ? OFFSET ?"_s;
   return {};
 }
 
@@ -261,14 +290,13 @@ TExecutorJob ReadDatasetPageJob(TConnectionExecutor& executor, const TChartSourc
   if (!error.isEmpty())
     return executor.Post([page, error](QSqlDatabase&) { return page->Error = error; });
   return executor.Post([source, kind, firstRow, pageSize, page](QSqlDatabase& database) {
-    QString columns = u"*"_s;
-    if (!source.Joins.isEmpty()) {
-      page->Error = JoinedColumns(database, source, kind, columns);
-      if (!page->Error.isEmpty())
-        return page->Error;
-    }
-    const QString sql = u"SELECT "_s + columns + u" FROM "_s + SourceClause(source, kind) + u" LIMIT ? OFFSET ?"_s;
-    page->Error = RunPage(database, sql, firstRow, pageSize, *page);
+    if (!database.isOpen())
+      return page->Error = u"The connection is not open."_s;
+    QString sql;
+    QVariantList bindings;
+    page->Error = PageStatement(database, source, kind, sql, bindings);
+    if (page->Error.isEmpty())
+      page->Error = RunPage(database, sql, bindings, firstRow, pageSize, *page);
     return page->Error;
   });
 }

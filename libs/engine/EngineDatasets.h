@@ -73,7 +73,8 @@ private:
 };
 
 // Reads up to pageSize rows of the source from row firstRow on, on the executor, and waits.
-// The statement is SELECT * over the source as a subquery, with the limit and offset bound.
+// The statement is SELECT * over the source (the rows its sampling keeps) as a subquery, with
+// the limit and offset bound.
 struct TDatasetPage {
   TDataset Dataset;
   QString Error;

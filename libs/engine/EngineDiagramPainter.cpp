@@ -92,7 +92,12 @@ QColor Mix(const QColor& a, const QColor& b, double share)
 
 bool HasPlotAxes(const TChartScene& scene) { return scene.XAxis.Visible || scene.YAxis.Visible; }
 
-bool IsTable(const TChartScene& scene) { return scene.ChartType == Engine::ChartsChartTable; }
+// Tables and pivot tables: columns as wide as their texts, rows printed over as many pages as
+// they need.
+bool IsTable(const TChartScene& scene)
+{
+  return scene.ChartType == Engine::ChartsChartTable || scene.ChartType == Engine::ChartsChartPivotTable;
+}
 
 // A text's box in its own coordinates, and where and how turned it is drawn.
 struct TTextBox {
@@ -405,6 +410,7 @@ struct TLayout {
       return QRectF(rim, QSizeF()).adjusted(-PointRadius, -PointRadius, PointRadius, PointRadius);
     }
     case TSceneMarkKind::Bar:
+    case TSceneMarkKind::Tile:
       return Map(mark.Rect);
     default:
       return Polygon(mark).boundingRect().adjusted(-PointRadius, -PointRadius, PointRadius, PointRadius);
@@ -560,6 +566,27 @@ void PaintValue(QPainter& painter, const TLayout& layout, const TSceneMark& mark
   painter.drawText(box, Qt::AlignCenter, mark.Text);
 }
 
+// A tile of a heat map: its measure's colour, the stronger the higher its value, with the
+// value written on it where it fits, in black or white, whichever stands out more.
+void PaintTile(QPainter& painter, const TLayout& layout, const TSceneMark& mark, const TTheme& theme, bool hovered)
+{
+  const QRectF box = layout.Map(mark.Rect);
+  // The highest value takes the series colour itself; the lowest keeps a tint of it.
+  QColor fill = Mix(theme.Background, SeriesColour(mark.ColourIndex, theme.Dark),
+                    1 - 0.88 * (1 - std::clamp(mark.Intensity, 0.0, 1.0)));
+  if (hovered)
+    fill = Mix(fill, theme.Foreground, 0.2);
+  painter.fillRect(box, fill);
+  painter.setPen(QPen(theme.Background, 1));
+  painter.drawRect(box);
+  const QFontMetricsF metrics(layout.Font);
+  if (metrics.horizontalAdvance(mark.Text) + 4 > box.width() || metrics.height() > box.height())
+    return;
+  painter.setFont(layout.Font);
+  painter.setPen(fill.lightnessF() > 0.55 ? QColor(Qt::black) : QColor(Qt::white));
+  painter.drawText(box, Qt::AlignCenter, mark.Text);
+}
+
 void PaintMark(QPainter& painter, const TLayout& layout, const TSceneMark& mark, const TTheme& theme, bool hovered)
 {
   const QColor colour = MarkColour(mark, theme, hovered);
@@ -604,6 +631,9 @@ void PaintMark(QPainter& painter, const TLayout& layout, const TSceneMark& mark,
     break;
   case TSceneMarkKind::Cell:
     PaintCell(painter, layout, mark, theme, hovered);
+    break;
+  case TSceneMarkKind::Tile:
+    PaintTile(painter, layout, mark, theme, hovered);
     break;
   }
 }
@@ -667,6 +697,7 @@ bool Hits(const TLayout& layout, const TSceneMark& mark, const QPointF& at)
   case TSceneMarkKind::Bar:
   case TSceneMarkKind::Cell:
   case TSceneMarkKind::Text:
+  case TSceneMarkKind::Tile:
     return layout.Box(mark).contains(at);
   case TSceneMarkKind::Point:
     return !mark.Points.isEmpty() && QLineF(layout.Map(mark.Points.first()), at).length() <= PointHitRadius;
@@ -797,7 +828,8 @@ QRectF MarkBounds(const TChartScene& scene, const QRectF& area, int index)
   switch (mark.Kind) {
   case TSceneMarkKind::Bar:
   case TSceneMarkKind::Cell:
-  case TSceneMarkKind::Text: {
+  case TSceneMarkKind::Text:
+  case TSceneMarkKind::Tile: {
     const QRectF box = layout.Box(mark);
     return box.isEmpty() ? QRectF() : box.adjusted(-1, -1, 1, 1);
   }
@@ -819,7 +851,7 @@ TPlacedText HoverTip(const TChartScene& scene, const QRectF& area, int index)
 
 int PageCount(const TChartScene& scene)
 {
-  if (scene.ChartType != Engine::ChartsChartTable)
+  if (!IsTable(scene))
     return 1;
   int rows = 0;
   for (const auto& mark : scene.Marks)
@@ -829,7 +861,7 @@ int PageCount(const TChartScene& scene)
 
 TChartScene PageScene(const TChartScene& scene, int page)
 {
-  if (scene.ChartType != Engine::ChartsChartTable)
+  if (!IsTable(scene))
     return scene;
   const int first = (page - 1) * TableRowsPerPage + 1;
   const int last = first + TableRowsPerPage - 1;

@@ -73,7 +73,8 @@ TPlacedText HoverTip(const Engine::TChartScene& scene, const QRectF& area, int i
 // not the number of points.
 QPolygonF ColumnEnvelope(const QPolygonF& line);
 
-// Printing: a table takes as many pages as its rows need; any other chart one page.
+// Printing: a table or pivot table takes as many pages as its rows need; any other chart one
+// page.
 int PageCount(const Engine::TChartScene& scene);
 // The part of the scene printed on page (1-based): a table's header and that page's rows,
 // numbered from the header down; any other chart all of it.

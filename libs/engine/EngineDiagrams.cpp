@@ -15,7 +15,7 @@ namespace Engine {
 
 namespace {
 
-struct TRegistry {
+struct TViewRegistry {
   std::mutex Lock;
   std::map<TDeverirHandle, TViewContextState> Contexts;
   std::map<TDeverirHandle, TViewControlState> Controls;
@@ -24,18 +24,18 @@ struct TRegistry {
   int32_t FontPointSize = 0;
 };
 
-TRegistry& Registry()
+TViewRegistry& ViewRegistry()
 {
-  static TRegistry registry;
+  static TViewRegistry registry;
   return registry;
 }
 
-std::atomic<TDeverirHandle> NextHandle{1};
+std::atomic<TDeverirHandle> NextViewHandle{1};
 
 template <typename TState>
-std::optional<TState> Find(std::map<TDeverirHandle, TState>& map, TDeverirHandle handle)
+std::optional<TState> FindState(std::map<TDeverirHandle, TState>& map, TDeverirHandle handle)
 {
-  std::lock_guard lock(Registry().Lock);
+  std::lock_guard lock(ViewRegistry().Lock);
   const auto at = map.find(handle);
   return at == map.end() ? std::nullopt : std::optional<TState>(at->second);
 }
@@ -43,7 +43,7 @@ std::optional<TState> Find(std::map<TDeverirHandle, TState>& map, TDeverirHandle
 template <typename TState>
 bool Update(std::map<TDeverirHandle, TState>& map, TDeverirHandle handle, const std::function<void(TState&)>& change)
 {
-  std::lock_guard lock(Registry().Lock);
+  std::lock_guard lock(ViewRegistry().Lock);
   const auto at = map.find(handle);
   if (at == map.end())
     return false;
@@ -54,8 +54,8 @@ bool Update(std::map<TDeverirHandle, TState>& map, TDeverirHandle handle, const 
 template <typename TState>
 TDeverirHandle Create(std::map<TDeverirHandle, TState>& map, TState state)
 {
-  const TDeverirHandle handle = NextHandle++;
-  std::lock_guard lock(Registry().Lock);
+  const TDeverirHandle handle = NextViewHandle++;
+  std::lock_guard lock(ViewRegistry().Lock);
   map.emplace(handle, std::move(state));
   return handle;
 }
@@ -104,15 +104,15 @@ bool IsUpdatingLocked(const TViewContextState& context, TDeverirHandle diagram)
 // the context.
 std::vector<TDeverirHandle> ControlsToRepaint(TDeverirHandle context, TDeverirHandle diagram)
 {
-  std::lock_guard lock(Registry().Lock);
+  std::lock_guard lock(ViewRegistry().Lock);
   std::vector<TDeverirHandle> controls;
-  for (const auto& [handle, control] : Registry().Controls) {
+  for (const auto& [handle, control] : ViewRegistry().Controls) {
     if (control.Diagram == 0 || (diagram != 0 && control.Diagram != diagram))
       continue;
     if (context != 0 && control.Context != context)
       continue;
-    const auto owner = Registry().Contexts.find(control.Context);
-    if (owner != Registry().Contexts.end() && IsUpdatingLocked(owner->second, control.Diagram))
+    const auto owner = ViewRegistry().Contexts.find(control.Context);
+    if (owner != ViewRegistry().Contexts.end() && IsUpdatingLocked(owner->second, control.Diagram))
       continue;
     controls.push_back(handle);
   }
@@ -127,67 +127,73 @@ void RepaintControls(const std::vector<TDeverirHandle>& controls)
 
 } // namespace
 
-TDeverirHandle CreateViewContext() { return Create(Registry().Contexts, TViewContextState{}); }
+TDeverirHandle VfContextCreate() { return Create(ViewRegistry().Contexts, TViewContextState{}); }
 
-void FreeViewContext(TDeverirHandle context)
+void VfContextFree(TDeverirHandle context)
 {
-  std::lock_guard lock(Registry().Lock);
-  if (Registry().Contexts.erase(context) == 0)
+  std::lock_guard lock(ViewRegistry().Lock);
+  if (ViewRegistry().Contexts.erase(context) == 0)
     return;
-  for (auto& [handle, control] : Registry().Controls) {
+  for (auto& [handle, control] : ViewRegistry().Controls) {
     if (control.Context == context) {
       control.Context = 0;
       control.Diagram = 0;
       control.HoveredMark = -1;
     }
   }
-  for (auto& [handle, diagram] : Registry().Diagrams) {
+  for (auto& [handle, diagram] : ViewRegistry().Diagrams) {
     if (diagram.Context == context)
       diagram.Context = 0;
   }
 }
 
-std::optional<TViewContextState> ViewContextState(TDeverirHandle context) { return Find(Registry().Contexts, context); }
+std::optional<TViewContextState> ViewContextState(TDeverirHandle context)
+{
+  return FindState(ViewRegistry().Contexts, context);
+}
 
 bool UpdateViewContext(TDeverirHandle context, const std::function<void(TViewContextState&)>& change)
 {
-  return Update(Registry().Contexts, context, change);
+  return Update(ViewRegistry().Contexts, context, change);
 }
 
 TDeverirHandle CreateViewControl(TViewControlKind kind)
 {
   TViewControlState state;
   state.Kind = kind;
-  return Create(Registry().Controls, std::move(state));
+  return Create(ViewRegistry().Controls, std::move(state));
 }
 
 void FreeViewControl(TDeverirHandle control)
 {
-  std::lock_guard lock(Registry().Lock);
-  Registry().Controls.erase(control);
-  for (auto& [handle, context] : Registry().Contexts) {
+  std::lock_guard lock(ViewRegistry().Lock);
+  ViewRegistry().Controls.erase(control);
+  for (auto& [handle, context] : ViewRegistry().Contexts) {
     if (context.LastPrinter == control)
       context.LastPrinter = 0;
   }
 }
 
-std::optional<TViewControlState> ViewControlState(TDeverirHandle control) { return Find(Registry().Controls, control); }
+std::optional<TViewControlState> ViewControlState(TDeverirHandle control)
+{
+  return FindState(ViewRegistry().Controls, control);
+}
 
 bool UpdateViewControl(TDeverirHandle control, const std::function<void(TViewControlState&)>& change)
 {
-  return Update(Registry().Controls, control, change);
+  return Update(ViewRegistry().Controls, control, change);
 }
 
-TDeverirHandle CreateViewDiagram() { return Create(Registry().Diagrams, TViewDiagramState{}); }
+TDeverirHandle VfDiagramCreate() { return Create(ViewRegistry().Diagrams, TViewDiagramState{}); }
 
-void FreeViewDiagram(TDeverirHandle diagram)
+void VfDiagramFree(TDeverirHandle diagram)
 {
   std::vector<TDeverirHandle> cleared;
   {
-    std::lock_guard lock(Registry().Lock);
-    if (Registry().Diagrams.erase(diagram) == 0)
+    std::lock_guard lock(ViewRegistry().Lock);
+    if (ViewRegistry().Diagrams.erase(diagram) == 0)
       return;
-    for (auto& [handle, control] : Registry().Controls) {
+    for (auto& [handle, control] : ViewRegistry().Controls) {
       if (control.Diagram == diagram) {
         control.Diagram = 0;
         control.HoveredMark = -1;
@@ -198,19 +204,22 @@ void FreeViewDiagram(TDeverirHandle diagram)
   RepaintControls(cleared);
 }
 
-std::optional<TViewDiagramState> ViewDiagramState(TDeverirHandle diagram) { return Find(Registry().Diagrams, diagram); }
+std::optional<TViewDiagramState> ViewDiagramState(TDeverirHandle diagram)
+{
+  return FindState(ViewRegistry().Diagrams, diagram);
+}
 
 bool UpdateViewDiagram(TDeverirHandle diagram, const std::function<void(TViewDiagramState&)>& change)
 {
-  return Update(Registry().Diagrams, diagram, change);
+  return Update(ViewRegistry().Diagrams, diagram, change);
 }
 
-void AddControlToContext(TDeverirHandle context, TDeverirHandle control)
+void VfContextAddControl(TDeverirHandle context, TDeverirHandle control)
 {
-  std::lock_guard lock(Registry().Lock);
-  const auto owner = Registry().Contexts.find(context);
-  const auto member = Registry().Controls.find(control);
-  if (owner == Registry().Contexts.end() || member == Registry().Controls.end())
+  std::lock_guard lock(ViewRegistry().Lock);
+  const auto owner = ViewRegistry().Contexts.find(context);
+  const auto member = ViewRegistry().Controls.find(control);
+  if (owner == ViewRegistry().Contexts.end() || member == ViewRegistry().Controls.end())
     return;
   if (member->second.Context != context) {
     member->second.Context = context;
@@ -220,38 +229,38 @@ void AddControlToContext(TDeverirHandle context, TDeverirHandle control)
     owner->second.LastPrinter = control;
 }
 
-void RemoveControlFromContext(TDeverirHandle context, TDeverirHandle control)
+void VfContextRemoveControl(TDeverirHandle context, TDeverirHandle control)
 {
-  std::lock_guard lock(Registry().Lock);
-  const auto member = Registry().Controls.find(control);
-  if (member == Registry().Controls.end() || member->second.Context != context || context == 0)
+  std::lock_guard lock(ViewRegistry().Lock);
+  const auto member = ViewRegistry().Controls.find(control);
+  if (member == ViewRegistry().Controls.end() || member->second.Context != context || context == 0)
     return;
   member->second.Context = 0;
   member->second.Diagram = 0;
   member->second.HoveredMark = -1;
-  const auto owner = Registry().Contexts.find(context);
-  if (owner != Registry().Contexts.end() && owner->second.LastPrinter == control)
+  const auto owner = ViewRegistry().Contexts.find(context);
+  if (owner != ViewRegistry().Contexts.end() && owner->second.LastPrinter == control)
     owner->second.LastPrinter = 0;
 }
 
-void AddDiagramToContext(TDeverirHandle context, TDeverirHandle diagram)
+void VfContextAddDiagram(TDeverirHandle context, TDeverirHandle diagram)
 {
-  std::lock_guard lock(Registry().Lock);
-  const auto member = Registry().Diagrams.find(diagram);
-  if (member != Registry().Diagrams.end() && Registry().Contexts.count(context) > 0)
+  std::lock_guard lock(ViewRegistry().Lock);
+  const auto member = ViewRegistry().Diagrams.find(diagram);
+  if (member != ViewRegistry().Diagrams.end() && ViewRegistry().Contexts.count(context) > 0)
     member->second.Context = context;
 }
 
-void RemoveDiagramFromContext(TDeverirHandle context, TDeverirHandle diagram)
+void VfContextRemoveDiagram(TDeverirHandle context, TDeverirHandle diagram)
 {
   std::vector<TDeverirHandle> cleared;
   {
-    std::lock_guard lock(Registry().Lock);
-    const auto member = Registry().Diagrams.find(diagram);
-    if (member == Registry().Diagrams.end() || member->second.Context != context || context == 0)
+    std::lock_guard lock(ViewRegistry().Lock);
+    const auto member = ViewRegistry().Diagrams.find(diagram);
+    if (member == ViewRegistry().Diagrams.end() || member->second.Context != context || context == 0)
       return;
     member->second.Context = 0;
-    for (auto& [handle, control] : Registry().Controls) {
+    for (auto& [handle, control] : ViewRegistry().Controls) {
       if (control.Context == context && control.Diagram == diagram) {
         control.Diagram = 0;
         control.HoveredMark = -1;
@@ -262,17 +271,17 @@ void RemoveDiagramFromContext(TDeverirHandle context, TDeverirHandle diagram)
   RepaintControls(cleared);
 }
 
-void SetActiveDiagram(TDeverirHandle context, TDeverirHandle control, TDeverirHandle diagram)
+void VfContextSetActiveDiagram(TDeverirHandle context, TDeverirHandle control, TDeverirHandle diagram)
 {
   bool changed = false;
   {
-    std::lock_guard lock(Registry().Lock);
-    const auto member = Registry().Controls.find(control);
-    if (member == Registry().Controls.end() || member->second.Context != context || context == 0)
+    std::lock_guard lock(ViewRegistry().Lock);
+    const auto member = ViewRegistry().Controls.find(control);
+    if (member == ViewRegistry().Controls.end() || member->second.Context != context || context == 0)
       return;
     if (diagram != 0) {
-      const auto shown = Registry().Diagrams.find(diagram);
-      if (shown == Registry().Diagrams.end() || shown->second.Context != context)
+      const auto shown = ViewRegistry().Diagrams.find(diagram);
+      if (shown == ViewRegistry().Diagrams.end() || shown->second.Context != context)
         return;
     }
     changed = member->second.Diagram != diagram;
@@ -285,7 +294,7 @@ void SetActiveDiagram(TDeverirHandle context, TDeverirHandle control, TDeverirHa
   SendControlMessage(control, vfMessageNotifyRepaint, 0, 0);
 }
 
-void BeginViewUpdate(TDeverirHandle context, TDeverirHandle diagram)
+void VfContextBeginUpdateDiagram(TDeverirHandle context, TDeverirHandle diagram)
 {
   UpdateViewContext(context, [diagram](TViewContextState& state) {
     if (diagram == 0)
@@ -295,7 +304,7 @@ void BeginViewUpdate(TDeverirHandle context, TDeverirHandle diagram)
   });
 }
 
-void EndViewUpdate(TDeverirHandle context, TDeverirHandle diagram)
+void VfContextEndUpdateDiagram(TDeverirHandle context, TDeverirHandle diagram)
 {
   bool ended = false;
   UpdateViewContext(context, [diagram, &ended](TViewContextState& state) {
@@ -357,15 +366,15 @@ QByteArray DiagramSceneJson(TDeverirHandle diagram)
 
 void SetViewDefaultFont(const QString& family, int32_t pointSize)
 {
-  std::lock_guard lock(Registry().Lock);
-  Registry().FontFamily = family;
-  Registry().FontPointSize = pointSize;
+  std::lock_guard lock(ViewRegistry().Lock);
+  ViewRegistry().FontFamily = family;
+  ViewRegistry().FontPointSize = pointSize;
 }
 
 std::pair<QString, int32_t> ViewDefaultFont()
 {
-  std::lock_guard lock(Registry().Lock);
-  return {Registry().FontFamily, Registry().FontPointSize};
+  std::lock_guard lock(ViewRegistry().Lock);
+  return {ViewRegistry().FontFamily, ViewRegistry().FontPointSize};
 }
 
 } // namespace Engine

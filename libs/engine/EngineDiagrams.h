@@ -8,7 +8,7 @@
 #pragma once
 
 #include "EngineChartScene.h"
-#include "vf.h"
+#include "vf_engine.h"
 
 #include <QPoint>
 #include <QPointF>
@@ -65,8 +65,8 @@ struct TViewDiagramState {
   std::shared_ptr<const TChartScene> Scene;
 };
 
-TDeverirHandle CreateViewContext();
-void FreeViewContext(TDeverirHandle context);
+// Contexts, controls and diagrams are made and freed through the library's entries
+// (vf_contextCreate, vf_viewCreate, vf_diagramCreate, ...).
 std::optional<TViewContextState> ViewContextState(TDeverirHandle context);
 // Runs change on the context's state under the registry's lock; false for an unknown handle.
 bool UpdateViewContext(TDeverirHandle context, const std::function<void(TViewContextState&)>& change);
@@ -76,25 +76,17 @@ void FreeViewControl(TDeverirHandle control);
 std::optional<TViewControlState> ViewControlState(TDeverirHandle control);
 bool UpdateViewControl(TDeverirHandle control, const std::function<void(TViewControlState&)>& change);
 
-TDeverirHandle CreateViewDiagram();
-void FreeViewDiagram(TDeverirHandle diagram);
 std::optional<TViewDiagramState> ViewDiagramState(TDeverirHandle diagram);
 bool UpdateViewDiagram(TDeverirHandle diagram, const std::function<void(TViewDiagramState&)>& change);
 
-// Membership: a control or diagram belongs to at most one context; joining another leaves the
-// first. Removing a control or diagram from a context it is not in changes nothing.
-void AddControlToContext(TDeverirHandle context, TDeverirHandle control);
-void RemoveControlFromContext(TDeverirHandle context, TDeverirHandle control);
-void AddDiagramToContext(TDeverirHandle context, TDeverirHandle diagram);
-void RemoveDiagramFromContext(TDeverirHandle context, TDeverirHandle diagram);
-// The control shows diagram (0: none); both must belong to the context. The context hears of
-// a change (vfMessageNotifyActiveDiagramChanged) and the control repaints.
-void SetActiveDiagram(TDeverirHandle context, TDeverirHandle control, TDeverirHandle diagram);
-
-// Begins and ends an update of the context (diagram 0) or of one diagram; at the end of the
-// last one, the controls concerned repaint once.
-void BeginViewUpdate(TDeverirHandle context, TDeverirHandle diagram);
-void EndViewUpdate(TDeverirHandle context, TDeverirHandle diagram);
+// Membership (vf_contextAddControl, vf_contextAddDiagram and their removals): a control or
+// diagram belongs to at most one context; joining another leaves the first. Removing a control or
+// diagram from a context it is not in changes nothing.
+// The active diagram (vf_contextSetActiveDiagram): the control shows it (0: none); both must
+// belong to the context. The context hears of a change (vfMessageNotifyActiveDiagramChanged) and
+// the control repaints.
+// Updates (vf_contextBeginUpdateDiagram, vf_contextEndUpdateDiagram) of the context (diagram 0)
+// or of one diagram: at the end of the last one, the controls concerned repaint once.
 bool IsViewUpdating(TDeverirHandle context, TDeverirHandle diagram);
 
 // Asks the program, as the library does ("vfAssertIsMainThread"), whether this is its main

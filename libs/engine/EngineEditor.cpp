@@ -6,13 +6,13 @@ namespace Engine {
 
 namespace {
 
-std::mutex& CallbacksLock()
+std::mutex& EditorCallbacksLock()
 {
   static std::mutex lock;
   return lock;
 }
 
-TEditorCallbacks& Callbacks()
+TEditorCallbacks& RegisteredEditorCallbacks()
 {
   static TEditorCallbacks callbacks;
   return callbacks;
@@ -20,16 +20,17 @@ TEditorCallbacks& Callbacks()
 
 } // namespace
 
-void RegisterEditorCallbacks(const TEditorCallbacks& callbacks)
+void EeRegisterCallbacks(TEEErrorCallback popError, TEEDragFormatCallback dragFormat,
+                         TEEInsertSnippetCallback insertSnippet, TEEQueueCallback queueInMainThread)
 {
-  std::lock_guard guard(CallbacksLock());
-  Callbacks() = callbacks;
+  std::lock_guard guard(EditorCallbacksLock());
+  RegisteredEditorCallbacks() = {popError, dragFormat, insertSnippet, queueInMainThread};
 }
 
 TEditorCallbacks EditorCallbacks()
 {
-  std::lock_guard guard(CallbacksLock());
-  return Callbacks();
+  std::lock_guard guard(EditorCallbacksLock());
+  return RegisteredEditorCallbacks();
 }
 
 } // namespace Engine

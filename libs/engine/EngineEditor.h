@@ -2,7 +2,7 @@
 // start-up and read by the editors.
 #pragma once
 
-#include "ee.h"
+#include "ee_engine.h"
 
 namespace Engine {
 
@@ -13,7 +13,7 @@ struct TEditorCallbacks {
   TEEQueueCallback QueueInMainThread = nullptr;
 };
 
-void RegisterEditorCallbacks(const TEditorCallbacks& callbacks);
+// The callbacks of eeRegisterCallbacks; all nil before it.
 TEditorCallbacks EditorCallbacks();
 
 } // namespace Engine

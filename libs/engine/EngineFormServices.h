@@ -15,8 +15,7 @@
 // state; the dirty-object callback runs after the entry has released that lock.
 #pragma once
 
-#include "DeverirAbi.h"
-#include "cc.h"
+#include "cc_engine.h"
 
 #include <QString>
 
@@ -120,8 +119,6 @@ using TFormServiceFactory = std::function<std::unique_ptr<TFormService>(int32_t 
 void RegisterFormServiceKind(int32_t kind, TFormServiceFactory factory);
 void UnregisterFormServiceKind(int32_t kind);
 
-// Nil for a kind nobody registered or a context that is not live.
-TDeverirHandle CreateFormService(TDeverirHandle context, int32_t kind);
 // Nil for a handle that is not a live form service.
 std::shared_ptr<TFormService> FindFormService(TDeverirHandle handle);
 // The handle goes stale, and the dirty object with it.

@@ -1,6 +1,7 @@
-#include "EngineFoundation.h"
-
+// What the foundation library does for the other libraries: it loads libcurl and SQLite once,
+// so that every library of the engine finds them, and unloads them at the end.
 #include "EngineLibraries.h"
+#include "cf_engine.h"
 
 namespace Engine {
 
@@ -20,12 +21,12 @@ TSharedLibrary& SQLite()
 
 } // namespace
 
-bool LoadCurlLibrary() { return Curl().Load(); }
+uint8_t CfLoadCurlLibrary() { return Curl().Load(); }
 
-void UnloadCurlLibrary() { Curl().Unload(); }
+void CfUnloadCurlLibrary() { Curl().Unload(); }
 
-bool LoadSQLite3Library(const std::string& fileName) { return SQLite().Load(fileName); }
+uint8_t CfLoadSQLite3Library(const char* fileName) { return fileName && SQLite().Load(fileName); }
 
-void UnloadSQLite3Library() { SQLite().Unload(); }
+void CfUnloadSQLite3Library() { SQLite().Unload(); }
 
 } // namespace Engine

@@ -1,6 +1,8 @@
 #include "EngineImages.h"
 
 #include "ThemeImages.h"
+#include "rescharts_engine.h"
+#include "resxl_engine.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -46,6 +48,18 @@ bool LoadResourceImage(TResourceLibrary library, const char* name, uint8_t** dat
   return true;
 }
 
-void FreeImageData(uint8_t* data) { std::free(data); }
+uint8_t ReschartsFindImage(const char* name) { return ResourceImageExists(TResourceLibrary::ResCharts, name); }
+uint8_t ReschartsLoadImage(const char* name, uint8_t** data, int64_t* size)
+{
+  return LoadResourceImage(TResourceLibrary::ResCharts, name, data, size);
+}
+void ReschartsFreeData(uint8_t* data) { std::free(data); }
+
+uint8_t ResxlFindImage(const char* name) { return ResourceImageExists(TResourceLibrary::ResXL, name); }
+uint8_t ResxlLoadImage(const char* name, uint8_t** data, int64_t* size)
+{
+  return LoadResourceImage(TResourceLibrary::ResXL, name, data, size);
+}
+void ResxlFreeData(uint8_t* data) { std::free(data); }
 
 } // namespace Engine

@@ -15,9 +15,8 @@ enum class TResourceLibrary : uint8_t { ResXL, ResCharts };
 bool ResourceImageExists(TResourceLibrary library, const char* name);
 // The image as PNG data, empty when the library lacks it.
 QByteArray ResourceImagePng(TResourceLibrary library, const char* name);
-// Copies the PNG data into a buffer the caller releases with FreeImageData; false, with nil and
-// 0, when the library lacks the image.
+// Copies the PNG data into a buffer the caller releases with the library's free entry
+// (reschartsFreeData, resxlFreeData); false, with nil and 0, when the library lacks the image.
 bool LoadResourceImage(TResourceLibrary library, const char* name, uint8_t** data, int64_t* size);
-void FreeImageData(uint8_t* data);
 
 } // namespace Engine

@@ -2,6 +2,7 @@
 
 #include "EngineContext.h"
 #include "EngineObjects.h"
+#include "cc_engine.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -193,7 +194,7 @@ int32_t NotificationAddObserver(TDeverirHandle center, TNotificationRegistration
   return found ? found->Add(std::move(registration)) : 0;
 }
 
-void NotificationRemoveObserver(TDeverirHandle center, int32_t observerId)
+void NotificationCenterRemoveObserver(TDeverirHandle center, int32_t observerId)
 {
   RemoveFrom(center, [&](int32_t id, const TNotificationRegistration&) { return id == observerId; });
 }
@@ -233,6 +234,50 @@ bool NotificationWaitRemovedCalls(TDeverirHandle center, int32_t timeoutMs)
 {
   auto found = Find<TNotificationCenter>(center);
   return !found || found->WaitRemovedCalls(timeoutMs);
+}
+
+namespace {
+
+std::string NameOf(const char* text) { return text ? std::string(text) : std::string(); }
+
+} // namespace
+
+int32_t NotificationCenterAddObserver(TDeverirHandle center, void* observer, void* target, const char* methodName,
+                                      const char* notificationName, TDeverirHandle subject, void* userInfo)
+{
+  return NotificationAddObserver(center,
+                                 {observer, target, NameOf(methodName), NameOf(notificationName), subject, userInfo});
+}
+
+void NotificationCenterRemoveAllObserver(TDeverirHandle center, void* observer)
+{
+  NotificationRemoveAllObserver(center, observer);
+}
+
+void NotificationCenterRemoveAllObserverForName(TDeverirHandle center, void* observer, const char* notificationName)
+{
+  NotificationRemoveAllObserver(center, observer, NameOf(notificationName));
+}
+
+void NotificationCenterRemoveAllObserverForNameAndSubject(TDeverirHandle center, void* observer,
+                                                          const char* notificationName, TDeverirHandle subject)
+{
+  NotificationRemoveAllObserver(center, observer, NameOf(notificationName), subject);
+}
+
+void NotificationCenterRemoveAllObserverWithTarget(TDeverirHandle center, void* target)
+{
+  NotificationRemoveAllWithTarget(center, target);
+}
+
+void NotificationCenterPost(TDeverirHandle center, const char* notificationName, TDeverirHandle subject, void* userInfo)
+{
+  NotificationPost(center, NameOf(notificationName), subject, userInfo);
+}
+
+uint8_t NotificationCenterWaitRemovedCalls(TDeverirHandle center, int32_t timeoutMs)
+{
+  return NotificationWaitRemovedCalls(center, timeoutMs) ? 1 : 0;
 }
 
 } // namespace Engine

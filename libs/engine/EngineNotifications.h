@@ -8,16 +8,11 @@
 // registrations that another thread (a handler, say) removed while they were running.
 #pragma once
 
-#include "DeverirAbi.h"
-#include "cc.h"
+#include "cc_engine.h"
 
 #include <string>
 
 namespace Engine {
-
-// Nil when context is not a live context or callback is nil.
-TDeverirHandle NotificationCenterCreate(TDeverirHandle context, TCCNotificationCallback callback);
-void NotificationCenterFree(TDeverirHandle center);
 
 struct TNotificationRegistration {
   void* Observer = nullptr;
@@ -31,7 +26,6 @@ struct TNotificationRegistration {
 
 // The registration's id, above zero; 0 for a center that is not live.
 int32_t NotificationAddObserver(TDeverirHandle center, TNotificationRegistration registration);
-void NotificationRemoveObserver(TDeverirHandle center, int32_t observerId);
 void NotificationRemoveAllObserver(TDeverirHandle center, void* observer);
 void NotificationRemoveAllObserver(TDeverirHandle center, void* observer, const std::string& name);
 void NotificationRemoveAllObserver(TDeverirHandle center, void* observer, const std::string& name,

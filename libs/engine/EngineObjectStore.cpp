@@ -637,9 +637,9 @@ int32_t ObjectTypeOf(TDeverirHandle object)
 
 int32_t ConnTypeOf(TDeverirHandle object) { return Trait(object, &TObjectTraits::ConnTypeProperty); }
 
-int32_t ServerVersionOf(TDeverirHandle object) { return Trait(object, &TObjectTraits::ServerVersionProperty); }
+int32_t GetServerVersion(TDeverirHandle object) { return Trait(object, &TObjectTraits::ServerVersionProperty); }
 
-int32_t ServiceProviderOf(TDeverirHandle object) { return Trait(object, &TObjectTraits::ServiceProviderProperty); }
+int32_t GetServiceProvider(TDeverirHandle object) { return Trait(object, &TObjectTraits::ServiceProviderProperty); }
 
 TObjectInfoRows ObjectInfoOf(TDeverirHandle object)
 {
@@ -658,7 +658,7 @@ TDeverirHandle AncestorOf(TDeverirHandle object, TAncestorKind kind)
   return Ancestor(object, [kind](TAncestorKind found) { return found == kind; });
 }
 
-TDeverirHandle HolderOf(TDeverirHandle object)
+TDeverirHandle GetHolder(TDeverirHandle object)
 {
   return Ancestor(object, [](TAncestorKind found) {
     return found == TAncestorKind::Server || found == TAncestorKind::Catalog || found == TAncestorKind::Schema ||
@@ -688,6 +688,18 @@ std::optional<TObjectContents> ReadObjectContents(TDeverirHandle object)
   const std::lock_guard lock(found->FValuesLock);
   return TObjectContents{int32_t(found->FType), found->FParent, found->FValues};
 }
+
+std::optional<TPropertyValue> ReadObjectProperty(TDeverirHandle object, int32_t property)
+{
+  const std::shared_ptr<TEngineObject> found = Find<TEngineObject>(object);
+  if (!found)
+    return std::nullopt;
+  const std::lock_guard lock(found->FValuesLock);
+  const auto it = found->FValues.find(property);
+  return it == found->FValues.end() ? std::nullopt : std::optional<TPropertyValue>(it->second);
+}
+
+bool ObjectExists(TDeverirHandle object) { return Find<TEngineObject>(object) != nullptr; }
 
 size_t GarbageCount(TDeverirHandle context)
 {

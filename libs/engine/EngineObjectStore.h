@@ -25,7 +25,7 @@
 // on them closes.
 #pragma once
 
-#include "DeverirAbi.h"
+#include "cc_engine.h"
 #include "EngineObjectTypes.h"
 
 #include <QString>
@@ -79,8 +79,6 @@ void EndAccess(TDeverirHandle accessor);
 // int32_t (Integer lists), double, QString or THandleRef (lists of objects). Nothing for a
 // refusal or an absent property.
 std::optional<TPropertyValue> ReadProperty(TDeverirHandle accessor, int32_t property, int64_t index);
-// The element count of a list property; 0 when refused.
-uint32_t ReadListCount(TDeverirHandle accessor, int32_t property);
 
 // index -1 writes the plain property; from 0 it replaces an element of a list of the value's
 // element kind (int32_t, double, QString, THandleRef). A THandleRef names a live object or is
@@ -118,18 +116,37 @@ void ReorderValue(TDeverirHandle accessor, int32_t property, TPropertyKind listK
 // Questions about a live object that need no bracket; 0 or nil otherwise.
 int32_t ObjectTypeOf(TDeverirHandle object);
 // The value of the trait property (TObjectTraits) of the object or of its nearest ancestor whose
-// type has one.
+// type has one; so too getServerVersion and getServiceProvider.
 int32_t ConnTypeOf(TDeverirHandle object);
-int32_t ServerVersionOf(TDeverirHandle object);
-int32_t ServiceProviderOf(TDeverirHandle object);
 // The information rows of the object's type (EngineObjectTypes.h); none for a type without.
 TObjectInfoRows ObjectInfoOf(TDeverirHandle object);
 // The parent while it lives (for a top object, the context object).
 TDeverirHandle ParentOf(TDeverirHandle object);
-// The nearest ancestor (the object itself not included) of the kind.
+// The nearest ancestor (the object itself not included) of the kind; getHolder answers the
+// nearest that is a server, catalog, schema or project.
 TDeverirHandle AncestorOf(TDeverirHandle object, TAncestorKind kind);
-// The nearest ancestor that is a server, catalog, schema or project.
-TDeverirHandle HolderOf(TDeverirHandle object);
+
+// One read-write bracket on one object for as long as the writer lives; a nil object gives a
+// writer whose writes do nothing.
+class TObjectWriter {
+public:
+  explicit TObjectWriter(TDeverirHandle object) : FAccessor(object ? BeginAccess(object, TAccessKind::ReadWrite) : 0) {}
+  ~TObjectWriter()
+  {
+    if (FAccessor)
+      EndAccess(FAccessor);
+  }
+  TObjectWriter(const TObjectWriter&) = delete;
+  TObjectWriter& operator=(const TObjectWriter&) = delete;
+
+  void Set(int32_t property, const TPropertyValue& value) { WriteProperty(FAccessor, property, value, -1); }
+  void Add(int32_t property, const TPropertyValue& element) { InsertValue(FAccessor, property, element, -1); }
+  void ClearTexts(int32_t property) { RemoveAllValues(FAccessor, property, TPropertyKind::TextList); }
+  TDeverirHandle NewChild(int32_t property, int32_t type) { return InsertNewObject(FAccessor, property, type, -1); }
+
+private:
+  const TDeverirHandle FAccessor;
+};
 
 // Releases the removed objects kept for the context; the context calls it when it goes.
 void ReleaseGarbage(TDeverirHandle context);
@@ -143,6 +160,11 @@ struct TObjectContents {
   std::map<int32_t, TPropertyValue> Properties;
 };
 std::optional<TObjectContents> ReadObjectContents(TDeverirHandle object);
+// One property of a live object, taken the same way: nothing for an object that is gone or a
+// property it does not hold. Its cost follows the property alone, not the whole object.
+std::optional<TPropertyValue> ReadObjectProperty(TDeverirHandle object, int32_t property);
+// Whether the handle is a live object.
+bool ObjectExists(TDeverirHandle object);
 // How many removed objects the context keeps.
 size_t GarbageCount(TDeverirHandle context);
 

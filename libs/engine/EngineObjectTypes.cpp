@@ -81,7 +81,7 @@ struct TTypeTable {
   std::map<int32_t, TObjectTypeInfo> Types;
 };
 
-TTypeTable& Table()
+TTypeTable& TypeTable()
 {
   static TTypeTable table;
   return table;
@@ -96,7 +96,7 @@ bool Register(TTypeTable& table, int32_t type, TPropertyDefs properties, TObject
 TTypeTable& Types()
 {
   static TTypeTable& table = []() -> TTypeTable& {
-    TTypeTable& built = Table();
+    TTypeTable& built = TypeTable();
     const std::lock_guard lock(built.Lock);
     Register(built, int32_t(TObjectType::Options), OptionsProperties(), {}, {});
     Register(built, int32_t(TObjectType::AIAssistantConfig), AIAssistantConfigProperties(), {}, {});

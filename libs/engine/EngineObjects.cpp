@@ -13,7 +13,7 @@ struct TItemTable {
   std::unordered_map<TDeverirHandle, std::shared_ptr<TEngineItem>> Items;
 };
 
-TItemTable& Table()
+TItemTable& ItemTable()
 {
   static TItemTable table;
   return table;
@@ -23,7 +23,7 @@ TItemTable& Table()
 
 TDeverirHandle AddItem(std::shared_ptr<TEngineItem> item)
 {
-  TItemTable& table = Table();
+  TItemTable& table = ItemTable();
   std::lock_guard guard(table.Lock);
   const TDeverirHandle id = ++table.LastId;
   table.Items.emplace(id, std::move(item));
@@ -32,7 +32,7 @@ TDeverirHandle AddItem(std::shared_ptr<TEngineItem> item)
 
 std::shared_ptr<TEngineItem> FindItem(TDeverirHandle handle)
 {
-  TItemTable& table = Table();
+  TItemTable& table = ItemTable();
   std::lock_guard guard(table.Lock);
   const auto it = table.Items.find(handle);
   return it == table.Items.end() ? nullptr : it->second;
@@ -40,7 +40,7 @@ std::shared_ptr<TEngineItem> FindItem(TDeverirHandle handle)
 
 std::shared_ptr<TEngineItem> TakeItem(TDeverirHandle handle)
 {
-  TItemTable& table = Table();
+  TItemTable& table = ItemTable();
   std::lock_guard guard(table.Lock);
   const auto it = table.Items.find(handle);
   if (it == table.Items.end())

@@ -17,16 +17,11 @@ struct TEdit {
 std::mutex EditsLock;
 std::map<TDeverirHandle, TEdit> Edits;
 
-std::shared_ptr<TChartsWorkspaceService> ServiceOf(TDeverirHandle service)
-{
-  return std::dynamic_pointer_cast<TChartsWorkspaceService>(FindFormService(service));
-}
-
 } // namespace
 
 TDeverirHandle BeginParameterEdit(TDeverirHandle service, TDeverirHandle parameter)
 {
-  const auto found = ServiceOf(service);
+  const auto found = FindChartsWorkspaceService(service);
   if (!found || !found->Holds(ChartsProp::Parameters, parameter))
     return 0;
   const TDeverirHandle copy = CreateObject(TObjectType(ChartsType::Parameter), 0);
@@ -48,7 +43,7 @@ bool CommitParameterEdit(TDeverirHandle service, TDeverirHandle copy, TDeverirHa
     if (it == Edits.end() || it->second.Service != service || it->second.Parameter != parameter)
       return false;
   }
-  const auto found = ServiceOf(service);
+  const auto found = FindChartsWorkspaceService(service);
   if (!found || !found->SetParameterValue(parameter, ReadText(copy, ParameterProp::CurrentValue)))
     return false;
   const std::lock_guard lock(EditsLock);

@@ -6,6 +6,8 @@
 
 #include "DeverirAbi.h"
 
+#include <cstddef>
+
 namespace Engine {
 
 // Nil when the parameter is no parameter of the service.

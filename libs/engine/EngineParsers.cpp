@@ -1,8 +1,10 @@
-#include "EngineParsers.h"
-
+// The parsers that the parser library hands out. A parser owns the statements of the last script
+// it split: splitting again releases them, so a program that never frees anything (the library has
+// no free entry) holds one statement list per parser. Thread-safe.
 #include "EngineObjects.h"
 #include "EngineScriptSplitter.h"
-#include "EngineVectors.h"
+#include "cc_engine.h"
+#include "qparser_engine.h"
 
 #include <mutex>
 #include <utility>
@@ -27,9 +29,11 @@ private:
 
 } // namespace
 
-TDeverirHandle ParserCreate() { return AddItem(std::make_shared<TParser>()); }
+TDeverirHandle NewParser() { return AddItem(std::make_shared<TParser>()); }
 
-TDeverirHandle ParserSplit(TDeverirHandle parser, const char* script)
+// The statements of script as a text vector that lives until parser splits again; nil for an
+// unknown parser or a nil script.
+TDeverirHandle NewSplitter(TDeverirHandle parser, const char* script)
 {
   const auto found = Find<TParser>(parser);
   if (!found || !script)
@@ -41,7 +45,9 @@ TDeverirHandle ParserSplit(TDeverirHandle parser, const char* script)
   return statements;
 }
 
-const char* ParserDequote(const char* text)
+// text without one level of quotes, in a buffer of the calling thread that stays valid until that
+// thread's next call; nil for nil.
+const char* IDequote(const char* text)
 {
   if (!text)
     return nullptr;
@@ -49,5 +55,9 @@ const char* ParserDequote(const char* text)
   result = DequoteText(text);
   return result.constData();
 }
+
+int64_t GetVectorSize(TDeverirHandle vector) { return StrVectorCount(vector); }
+
+const char* GetVectorItem(TDeverirHandle vector, int64_t index) { return StrVectorItem(vector, index); }
 
 } // namespace Engine

@@ -2,6 +2,7 @@
 
 #include "EngineChartsWorkspace.h"
 #include "EngineContext.h"
+#include "EngineNotifications.h"
 #include "EngineObjectStore.h"
 
 #include <QDir>
@@ -13,6 +14,7 @@
 #include <QStandardPaths>
 
 #include <map>
+#include <vector>
 #include <mutex>
 
 using namespace Qt::StringLiterals;
@@ -82,6 +84,24 @@ TContextRecents* Recents(TDeverirHandle context)
   return &recents;
 }
 
+// The workspace objects of the context's recent list, most recent first; none for a handle that
+// is no live context.
+std::vector<TDeverirHandle> RecentObjects(TDeverirHandle context)
+{
+  const std::lock_guard lock(RecentsMutex);
+  std::vector<TDeverirHandle> objects;
+  if (TContextRecents* recents = Recents(context))
+    for (const TRecentEntry& entry : recents->Entries)
+      objects.push_back(entry.Object);
+  return objects;
+}
+
+// Tells the program's observers that the list is ready to read again.
+void PostRecentListFetched(TDeverirHandle context)
+{
+  NotificationPostToContext(context, "OrvantaRecentListFetched", ContextObject(context), nullptr);
+}
+
 } // namespace
 
 QString RecentWorkspacesFile()
@@ -104,17 +124,7 @@ QStringList ReadRecentWorkspacePaths()
   return paths;
 }
 
-std::vector<TDeverirHandle> RecentChartsWorkspaces(TDeverirHandle context)
-{
-  const std::lock_guard lock(RecentsMutex);
-  std::vector<TDeverirHandle> objects;
-  if (TContextRecents* recents = Recents(context))
-    for (const TRecentEntry& entry : recents->Entries)
-      objects.push_back(entry.Object);
-  return objects;
-}
-
-bool AddRecentChartsWorkspace(TDeverirHandle context, const QString& path)
+bool AddRecentWorkspace(TDeverirHandle context, const QString& path)
 {
   if (path.isEmpty())
     return false;
@@ -138,15 +148,45 @@ bool AddRecentChartsWorkspace(TDeverirHandle context, const QString& path)
   return true;
 }
 
-bool RemoveAllRecents(TDeverirHandle context)
+void ObtainRecentChartsWorkspaces(TDeverirHandle context, TDeverirHandle* workspaces)
 {
-  const std::lock_guard lock(RecentsMutex);
-  TContextRecents* recents = Recents(context);
-  if (!recents)
-    return false;
-  recents->Entries.clear();
-  Save(recents->Entries);
-  return true;
+  if (!workspaces)
+    return;
+  *workspaces = 0;
+  if (ContextObject(context) == 0)
+    return;
+  *workspaces = PtrVectorCreate();
+  for (const TDeverirHandle workspace : RecentObjects(context))
+    PtrVectorAppend(*workspaces, workspace);
+}
+
+uint8_t AddRecentChartsWorkspace(TDeverirHandle context, const char* path)
+{
+  return path && AddRecentWorkspace(context, QString::fromUtf8(path));
+}
+
+void RemoveAllRecents(TDeverirHandle context)
+{
+  {
+    const std::lock_guard lock(RecentsMutex);
+    TContextRecents* recents = Recents(context);
+    if (!recents)
+      return;
+    recents->Entries.clear();
+    Save(recents->Entries);
+  }
+  PostRecentListFetched(context);
+}
+
+// Fetching the recent list of the context itself: the engine keeps the list, so fetching it
+// only announces it as fetched, as the core library does once its list is loaded.
+uint8_t FetchRecents(TDeverirHandle context, TDeverirHandle hContainer)
+{
+  if (ContextObject(context) == 0 || hContainer != ContextObject(context))
+    return 0;
+  RecentObjects(context);
+  PostRecentListFetched(context);
+  return 1;
 }
 
 } // namespace Engine

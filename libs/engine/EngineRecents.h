@@ -9,12 +9,10 @@
 // memory only. All of it may run on any thread.
 #pragma once
 
-#include "DeverirAbi.h"
+#include "cc_engine.h"
 
 #include <QString>
 #include <QStringList>
-
-#include <vector>
 
 namespace Engine {
 
@@ -22,14 +20,10 @@ inline constexpr int RecentWorkspaceLimit = 50;
 
 QString RecentWorkspacesFile();
 
-// The workspace objects of the context's recent list, most recent first; none for a handle
-// that is no live context.
-std::vector<TDeverirHandle> RecentChartsWorkspaces(TDeverirHandle context);
 // Puts path in front of the list (moving it when it is listed already) and saves the list;
-// false for an empty path or a dead context.
-bool AddRecentChartsWorkspace(TDeverirHandle context, const QString& path);
-// Empties the list and saves it.
-bool RemoveAllRecents(TDeverirHandle context);
+// false for an empty path or a dead context. Emptying the list (removeAllRecents) saves it too
+// and tells the program's observers.
+bool AddRecentWorkspace(TDeverirHandle context, const QString& path);
 
 // The paths of the saved list in its order, as the next run reads them.
 QStringList ReadRecentWorkspacePaths();

@@ -80,23 +80,33 @@ void ApplySettings(TDeverirHandle settings, const QString& kind)
 
 } // namespace
 
-void StatisticsStart() { Record(QStringLiteral("started")); }
+void StatStart() { Record(QStringLiteral("started")); }
 
-void StatisticsStop() { Record(QStringLiteral("stopped")); }
+void StatStop(int32_t reserved) { Record(QStringLiteral("stopped")); }
 
-void StatisticsEvent(const QString& event) { Record(u"event "_s + event); }
-
-TDeverirHandle StatisticsCreateSettings() { return AddItem(std::make_shared<TSettingsSet>()); }
-
-void StatisticsSetValue(TDeverirHandle settings, const QString& name, const QString& value)
+void StatSendEvent(void* form, const char* event, int32_t reserved1, int32_t reserved2)
 {
-  if (auto set = Find<TSettingsSet>(settings))
-    set->Values.emplace_back(name, value);
+  Record(u"event "_s + QString::fromUtf8(event));
 }
 
-void StatisticsApplyLibrarySettings(TDeverirHandle settings) { ApplySettings(settings, QStringLiteral("library")); }
+void StatSetShareUsageData(uint8_t share)
+{
+  Record(share ? QStringLiteral("event share usage data: Y") : QStringLiteral("event share usage data: N"));
+}
 
-void StatisticsApplyApplicationSettings(TDeverirHandle settings)
+TDeverirHandle StatCreateSettings() { return AddItem(std::make_shared<TSettingsSet>()); }
+
+void StatSetSettingsValue(TDeverirHandle settings, const char* name, const char* value)
+{
+  if (auto set = Find<TSettingsSet>(settings))
+    set->Values.emplace_back(QString::fromUtf8(name), QString::fromUtf8(value));
+}
+
+// The set becomes the service's own settings ("DBDir" among them); it is consumed.
+void StatApplyLibrarySettings(TDeverirHandle settings) { ApplySettings(settings, QStringLiteral("library")); }
+
+// The set is recorded as the reported application information; it is consumed.
+void StatApplyApplicationSettings(void* reserved, TDeverirHandle settings, int32_t kind)
 {
   ApplySettings(settings, QStringLiteral("application"));
 }

@@ -1,6 +1,10 @@
 #include "EngineTextForms.h"
 
 #include "EngineConnKinds.h"
+#include "EngineFeatures.h"
+#include "EngineObjectStore.h"
+#include "EngineTexts.h"
+#include "cc_engine.h"
 
 #include <QJsonDocument>
 #include <QJsonParseError>
@@ -158,6 +162,76 @@ std::optional<QByteArray> UnformatIdentifier(const QByteArray& identifier, int32
   if (identifier.size() < 2 || identifier.front() != quote || identifier.back() != quote)
     return identifier;
   return Undoubled(identifier.mid(1, identifier.size() - 2), quote);
+}
+
+namespace {
+
+// The caller's bytes; a nil text or a negative length is no text.
+QByteArray BytesOf(const char* text, int64_t length)
+{
+  return text && length > 0 ? QByteArray(text, qsizetype(length)) : QByteArray();
+}
+
+// Hands a result out through out: new, or nil when there is none.
+void HandOut(const std::optional<QByteArray>& result, char** out)
+{
+  if (out)
+    *out = result ? DuplicateText(*result) : nullptr;
+}
+
+} // namespace
+
+uint8_t FeatureIsSupported(TDeverirHandle context, int32_t appFeature)
+{
+  return FeatureIsSupported(appFeature) ? 1 : 0;
+}
+uint8_t FeatureIsVisible(TDeverirHandle context, int32_t appFeature) { return FeatureIsVisible(appFeature) ? 1 : 0; }
+uint8_t ConnectionIsSupported(TDeverirHandle context, int32_t connType, int32_t serviceProvider, int32_t connUseCase)
+{
+  return ConnectionIsSupported(connType, serviceProvider, connUseCase) ? 1 : 0;
+}
+
+uint8_t JsonBeautify(TDeverirHandle context, const char* data, int64_t length, char** beautified)
+{
+  const std::optional<QByteArray> pretty = JsonBeautify(BytesOf(data, length));
+  HandOut(pretty, beautified);
+  return pretty ? 1 : 0;
+}
+
+void EscapeStr(TDeverirHandle context, const char* text, int64_t length, int32_t connType, char** escaped)
+{
+  HandOut(EscapeString(BytesOf(text, length), connType), escaped);
+}
+void UnescapeStr(TDeverirHandle context, const char* text, int64_t length, int32_t connType, char** unescaped)
+{
+  HandOut(UnescapeString(BytesOf(text, length), connType), unescaped);
+}
+void EscapeBytea(TDeverirHandle context, const char* text, int64_t length, void* connSession, int32_t connType,
+                 char** escaped)
+{
+  HandOut(EscapeBytea(BytesOf(text, length), connType), escaped);
+}
+
+// The dialects served quote alike in every server version.
+void FormatIdentifier(TDeverirHandle context, const char* identifier, int64_t length, int32_t connType,
+                      int32_t serverVersion, char** formatted)
+{
+  HandOut(FormatIdentifier(BytesOf(identifier, length), connType), formatted);
+}
+void SmartFormatIdentifier(TDeverirHandle context, const char* identifier, int64_t length, int32_t connType,
+                           int32_t serverVersion, char** formatted)
+{
+  HandOut(SmartFormatIdentifier(BytesOf(identifier, length), connType), formatted);
+}
+void UnformatIdentifier(TDeverirHandle context, const char* identifier, int64_t length, int32_t connType,
+                        int32_t serverVersion, char** unformatted)
+{
+  HandOut(UnformatIdentifier(BytesOf(identifier, length), connType), unformatted);
+}
+void SmartFormatIdentifierWithHolder(TDeverirHandle context, const char* identifier, int64_t length,
+                                     TDeverirHandle holder, char** formatted)
+{
+  HandOut(SmartFormatIdentifier(BytesOf(identifier, length), ConnTypeOf(holder)), formatted);
 }
 
 } // namespace Engine

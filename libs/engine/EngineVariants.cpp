@@ -1,6 +1,8 @@
 #include "EngineVariants.h"
 
 #include "EngineObjects.h"
+#include "EngineTexts.h"
+#include "cc_engine.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -357,5 +359,85 @@ TDeverirHandle VariantFromJson(const QJsonValue& json)
     return 0;
   }
 }
+
+// The entries of the core library: the calls above with the context the library passes (a value
+// needs none) and with its C types; texts handed out are released with freeString.
+namespace {
+
+QByteArray TextBytes(const char* text) { return QByteArray(text ? text : ""); }
+
+} // namespace
+
+TDeverirHandle VariantCreateString(TDeverirHandle context, const char* value)
+{
+  return VariantCreateString(TextBytes(value));
+}
+TDeverirHandle VariantCreateBool(TDeverirHandle context, uint8_t value) { return VariantCreateBool(value != 0); }
+TDeverirHandle VariantCreateInt(TDeverirHandle context, int32_t value) { return VariantCreateInt(value); }
+TDeverirHandle VariantCreateInt64(TDeverirHandle context, int64_t value) { return VariantCreateInt64(value); }
+TDeverirHandle VariantCreateFloat(TDeverirHandle context, float value) { return VariantCreateFloat(value); }
+TDeverirHandle VariantCreateDouble(TDeverirHandle context, double value) { return VariantCreateDouble(value); }
+TDeverirHandle VariantCreateWeakPointer(TDeverirHandle context, void* value) { return VariantCreateWeakPointer(value); }
+TDeverirHandle VariantCreateMap(TDeverirHandle context, TDeverirHandle map) { return VariantCreateMap(map); }
+TDeverirHandle VariantCreateList(TDeverirHandle context, TDeverirHandle list) { return VariantCreateList(list); }
+void VariantSetValue(TDeverirHandle context, TDeverirHandle vRef, TDeverirHandle vRefNewValue)
+{
+  VariantSetValue(vRef, vRefNewValue);
+}
+void VariantDelete(TDeverirHandle context, TDeverirHandle vRef) { VariantDelete(vRef); }
+
+// The byte length as the result, the bytes (NUL characters included) through value; nil and 0
+// for anything but a string value.
+int32_t VariantAsString(TDeverirHandle context, TDeverirHandle vRef, char** value)
+{
+  QByteArray text;
+  const bool isString = VariantAsString(vRef, text);
+  *value = isString ? DuplicateText(text) : nullptr;
+  return isString ? static_cast<int32_t>(text.size()) : 0;
+}
+
+int32_t VariantAsInt(TDeverirHandle context, TDeverirHandle vRef) { return VariantAsInt(vRef); }
+uint8_t VariantAsBool(TDeverirHandle context, TDeverirHandle vRef) { return VariantAsBool(vRef) ? 1 : 0; }
+int64_t VariantAsInt64(TDeverirHandle context, TDeverirHandle vRef) { return VariantAsInt64(vRef); }
+float VariantAsFloat(TDeverirHandle context, TDeverirHandle vRef) { return VariantAsFloat(vRef); }
+double VariantAsDouble(TDeverirHandle context, TDeverirHandle vRef) { return VariantAsDouble(vRef); }
+void* VariantAsWeakPointer(TDeverirHandle context, TDeverirHandle vRef) { return VariantAsWeakPointer(vRef); }
+TDeverirHandle VariantAsMap(TDeverirHandle context, TDeverirHandle vRef) { return VariantAsMap(vRef); }
+TDeverirHandle VariantAsList(TDeverirHandle context, TDeverirHandle vRef) { return VariantAsList(vRef); }
+
+TDeverirHandle VariantMapCreate(TDeverirHandle context) { return VariantMapCreate(); }
+void VariantMapDelete(TDeverirHandle context, TDeverirHandle map) { VariantMapDelete(map); }
+void VariantMapSet(TDeverirHandle context, TDeverirHandle map, const char* key, TDeverirHandle value)
+{
+  VariantMapSet(map, TextBytes(key), value);
+}
+TDeverirHandle VariantMapGet(TDeverirHandle context, TDeverirHandle map, const char* key)
+{
+  return VariantMapGet(map, TextBytes(key));
+}
+int64_t VariantMapSize(TDeverirHandle context, TDeverirHandle map) { return VariantMapSize(map); }
+
+// Nil for a position the map does not have.
+void VariantMapKey(TDeverirHandle context, TDeverirHandle map, int64_t index, char** key)
+{
+  QByteArray text;
+  *key = VariantMapKey(map, index, text) ? DuplicateText(text) : nullptr;
+}
+
+TDeverirHandle VariantListCreate(TDeverirHandle context) { return VariantListCreate(); }
+void VariantListDelete(TDeverirHandle context, TDeverirHandle list) { VariantListDelete(list); }
+void VariantListAdd(TDeverirHandle context, TDeverirHandle list, TDeverirHandle value, int64_t index)
+{
+  VariantListAdd(list, value, index);
+}
+void VariantListSet(TDeverirHandle context, TDeverirHandle list, TDeverirHandle value, int64_t index)
+{
+  VariantListSet(list, value, index);
+}
+TDeverirHandle VariantListGet(TDeverirHandle context, TDeverirHandle list, int64_t index)
+{
+  return VariantListGet(list, index);
+}
+int64_t VariantListSize(TDeverirHandle context, TDeverirHandle list) { return VariantListSize(list); }
 
 } // namespace Engine

@@ -1,6 +1,8 @@
-#include "EngineVectors.h"
-
+// The three vector kinds through which lists cross the core library's boundary: handles, UTF-8
+// texts and 32-bit integers. An unknown handle, or one of another kind, is refused: appends do
+// nothing, counts are 0 and items nil or 0. Out-of-range indexes answer nil or 0 as well.
 #include "EngineObjects.h"
+#include "cc_engine.h"
 
 #include <deque>
 #include <mutex>
@@ -89,6 +91,7 @@ int64_t StrVectorCount(TDeverirHandle vector)
   return found ? found->Count() : 0;
 }
 
+// The text stays owned by the vector and lives until the vector is freed.
 const char* StrVectorItem(TDeverirHandle vector, int64_t index)
 {
   auto found = Find<TStrVector>(vector);

@@ -1,6 +1,21 @@
+// The view library: contexts, controls (views and printers) and diagrams over the engine's
+// registry, drawing each diagram's chart scene with QPainter into the program's views, printer
+// pages, images and SVG documents. Called on the main thread only.
+#include "EngineDashboard.h"
+#include "EngineDiagramOutput.h"
+#include "EngineDiagramPainter.h"
+#include "EngineDiagrams.h"
 #include "EngineViews.h"
+#include "vf_engine.h"
 
+#include <QPainter>
+
+#include <algorithm>
 #include <atomic>
+#include <cmath>
+#include <cstdlib>
+
+using namespace Qt::StringLiterals;
 
 namespace Engine {
 
@@ -8,10 +23,634 @@ namespace {
 
 std::atomic<TVFRequestCallback> RequestCallback{nullptr};
 
+constexpr double MinimumZoom = 0.1;
+constexpr double MaximumZoom = 8;
+constexpr double ZoomStep = 1.25;
+// Pixels a zoomed diagram scrolls per wheel notch.
+constexpr double WheelScrollStep = 48;
+// The client context of the library's one input request: the zoom percentage.
+int ZoomInputTag = 0;
+
+bool IsControl(TDeverirHandle control, TViewControlKind kind)
+{
+  const auto state = ViewControlState(control);
+  return state && state->Kind == kind;
+}
+
+TVFControlSize ControlSize(TDeverirHandle control)
+{
+  TVFControlSize size;
+  SendControlMessage(control, vfMessageGetControlSize, reinterpret_cast<uint64_t>(&size), 0);
+  return size;
+}
+
+QSizeF ControlSizeF(TDeverirHandle control)
+{
+  const TVFControlSize size = ControlSize(control);
+  return QSizeF(size.width, size.height);
+}
+
+// The diagram fills the control at zoom 1 and grows or shrinks with the zoom from its top left;
+// zoomed in, the scroll offset says which part of it the control shows.
+QRectF DiagramArea(TDeverirHandle control, const TViewControlState& state)
+{
+  const QSizeF size = ControlSizeF(control);
+  return QRectF(-state.Scroll, size * state.ZoomRatio);
+}
+
+QPointF ClampScroll(const QPointF& scroll, const QSizeF& size, double zoom)
+{
+  const QSizeF room = size * zoom - size;
+  return QPointF(std::clamp(scroll.x(), 0.0, std::max(0.0, room.width())),
+                 std::clamp(scroll.y(), 0.0, std::max(0.0, room.height())));
+}
+
+// Shows another part of a zoomed diagram; false when nothing moved.
+bool ScrollTo(TDeverirHandle control, const QPointF& scroll)
+{
+  const QSizeF size = ControlSizeF(control);
+  bool moved = false;
+  UpdateViewControl(control, [&](TViewControlState& state) {
+    const QPointF clamped = ClampScroll(scroll, size, state.ZoomRatio);
+    moved = clamped != state.Scroll;
+    state.Scroll = clamped;
+  });
+  if (moved)
+    SendControlMessage(control, vfMessageNotifyRepaint, 0, 0);
+  return moved;
+}
+
+std::shared_ptr<const TChartScene> ShownScene(const TViewControlState& state)
+{
+  if (state.Diagram == 0)
+    return nullptr;
+  const auto diagram = ViewDiagramState(state.Diagram);
+  return diagram ? diagram->Scene : nullptr;
+}
+
+// Whether the diagram belongs to the context.
+bool InContext(TDeverirHandle context, TDeverirHandle diagram)
+{
+  const auto state = ViewDiagramState(diagram);
+  return state && context != 0 && state->Context == context;
+}
+
+// A new zoom keeps the same part of the diagram at the control's top left, as far as it can.
+void SetZoom(TDeverirHandle control, double ratio)
+{
+  if (!std::isfinite(ratio))
+    return;
+  ratio = std::clamp(ratio, MinimumZoom, MaximumZoom);
+  const QSizeF size = ControlSizeF(control);
+  bool changed = false;
+  UpdateViewControl(control, [&](TViewControlState& state) {
+    if (state.Kind != TViewControlKind::View || state.ZoomRatio == ratio)
+      return;
+    changed = true;
+    state.Scroll = ClampScroll(state.Scroll * (ratio / state.ZoomRatio), size, ratio);
+    state.ZoomRatio = ratio;
+  });
+  if (!changed)
+    return;
+  SendControlMessage(control, vfMessageNotifyResetScroller, 0, 0);
+  SendControlMessage(control, vfMessageNotifyScaleChanged, 0, 0);
+  SendControlMessage(control, vfMessageNotifyRepaint, 0, 0);
+}
+
+DiagramPainter::TTheme EventTheme(const TVFEvent& event)
+{
+  return {event.dark != 0, QColor::fromRgb(event.background), QColor::fromRgb(event.foreground)};
+}
+
+int32_t Paint(TDeverirHandle control, const TViewControlState& state, const TVFEvent& event)
+{
+  auto* painter = static_cast<QPainter*>(event.painter);
+  if (!painter)
+    return 1;
+  const DiagramPainter::TTheme theme = EventTheme(event);
+  painter->fillRect(QRect(event.left, event.top, event.width, event.height), theme.Background);
+  // A dashboard page is drawn by the dashboard library's painter, any other diagram as a chart.
+  if (PaintDashboardPage(state.Diagram, *painter, DiagramArea(control, state), theme))
+    return 0;
+  if (const auto scene = ShownScene(state))
+    DiagramPainter::PaintScene(*painter, DiagramArea(control, state), *scene, theme, state.HoveredMark);
+  return 0;
+}
+
+void AnnounceDirty(TDeverirHandle control, const QRectF& dirty)
+{
+  if (dirty.isEmpty())
+    return;
+  const QRect box = dirty.toAlignedRect();
+  TVFControlRect rect;
+  rect.origin.x = box.x();
+  rect.origin.y = box.y();
+  rect.size.width = box.width();
+  rect.size.height = box.height();
+  SendControlMessage(control, vfMessageNotifyDirtyRect, reinterpret_cast<uint64_t>(&rect), 0);
+}
+
+// Where a hovered mark is drawn, its tip included.
+QRectF HoverBounds(const TChartScene& scene, const QRectF& area, int index)
+{
+  const QRectF mark = DiagramPainter::MarkBounds(scene, area, index);
+  const QPolygonF tip = DiagramPainter::HoverTip(scene, area, index).Outline;
+  return tip.isEmpty() ? mark : mark.united(tip.boundingRect().adjusted(-1, -1, 1, 1));
+}
+
+// Hovering a mark highlights it, shows its tip and the pointing hand.
+int32_t Hover(TDeverirHandle control, const TViewControlState& state, const QPointF& at, bool inside)
+{
+  const auto scene = ShownScene(state);
+  const QRectF area = DiagramArea(control, state);
+  const int hovered = scene && inside ? DiagramPainter::MarkAt(*scene, area, at) : -1;
+  const int32_t cursor = hovered >= 0 ? vfCursorHand : vfCursorDefault;
+  UpdateViewControl(control, [&](TViewControlState& changed) {
+    changed.HoveredMark = hovered;
+    changed.Cursor = cursor;
+  });
+  if (hovered != state.HoveredMark && scene) {
+    AnnounceDirty(control, HoverBounds(*scene, area, state.HoveredMark).united(HoverBounds(*scene, area, hovered)));
+  }
+  if (cursor != state.Cursor)
+    SendControlMessage(control, vfMessageNotifyCursorChanged, 0, cursor);
+  return 1;
+}
+
+// The right button asks the program for its menu; the press is consumed when it shows one.
+int32_t RightClick(TDeverirHandle control, const TViewControlState& state, TVFEvent& event)
+{
+  TVFDiagramRightClickParam param{};
+  param.clientContextType = state.HoveredMark >= 0 ? 1 : 0;
+  param.clientContext = nullptr;
+  param.sourceTriggerEvent = &event;
+  param.popupPoint = TVFControlPoint{};
+  param.popupPoint.x = event.x;
+  param.popupPoint.y = event.y;
+  UpdateViewControl(control, [](TViewControlState& changed) { changed.HasContextMenu = false; });
+  SendControlMessage(control, vfMessageNotifyRightClickMenu, reinterpret_cast<uint64_t>(&param), 0);
+  const auto after = ViewControlState(control);
+  return after && after->HasContextMenu ? 0 : 1;
+}
+
+// A double click on a diagram asks for its zoom in percent.
+int32_t AskZoom(TDeverirHandle control, const TViewControlState& state)
+{
+  if (state.Diagram == 0)
+    return 1;
+  const QByteArray title = LocalizeViewText(u"Zoom"_s).toUtf8();
+  const QByteArray prompt = LocalizeViewText(u"Zoom (%):"_s).toUtf8();
+  const QByteArray percent = QByteArray::number(std::lround(state.ZoomRatio * 100));
+  TVFInputRequest request{};
+  request.inputReceiver = reinterpret_cast<void*>(static_cast<uintptr_t>(control));
+  request.clientContext = &ZoomInputTag;
+  request.title = title.constData();
+  request.promptMessage = prompt.constData();
+  request.count = 1;
+  request.labels[0] = title.constData();
+  request.defaultValues[0] = percent.constData();
+  request.focusIndex = 0;
+  SendControlMessage(control, vfMessageNotifyInput, reinterpret_cast<uint64_t>(&request), 0);
+  return 0;
+}
+
+int32_t Key(TDeverirHandle control, const TViewControlState& state, const TVFEvent& event)
+{
+  if (!(event.modifiers & vfModifierCtrl))
+    return 1;
+  if (event.key == Qt::Key_Plus || event.key == Qt::Key_Equal)
+    SetZoom(control, state.ZoomRatio * ZoomStep);
+  else if (event.key == Qt::Key_Minus)
+    SetZoom(control, state.ZoomRatio / ZoomStep);
+  else if (event.key == Qt::Key_0)
+    SetZoom(control, 1);
+  else
+    return 1;
+  return 0;
+}
+
+// The left button drags a zoomed diagram; the press and release stay the view's as well.
+int32_t Pan(TDeverirHandle control, const TViewControlState& state, const TVFEvent& event)
+{
+  const QPoint at(event.x, event.y);
+  if (event.kind == vfEventMousePress) {
+    UpdateViewControl(control, [&](TViewControlState& changed) {
+      changed.PanFrom = at;
+      changed.PanScroll = changed.Scroll;
+    });
+  } else if (event.kind == vfEventMouseRelease) {
+    UpdateViewControl(control, [](TViewControlState& changed) { changed.PanFrom.reset(); });
+  } else if (state.PanFrom && (event.buttons & vfButtonLeft)) {
+    ScrollTo(control, state.PanScroll - QPointF(at - *state.PanFrom));
+  }
+  return 1;
+}
+
+// The wheel zooms with Ctrl, else scrolls a zoomed diagram (sideways with Shift).
+int32_t Wheel(TDeverirHandle control, const TViewControlState& state, const TVFEvent& event)
+{
+  if (event.wheelDelta == 0)
+    return 1;
+  if (event.modifiers & vfModifierCtrl) {
+    SetZoom(control, event.wheelDelta > 0 ? state.ZoomRatio * ZoomStep : state.ZoomRatio / ZoomStep);
+    return 0;
+  }
+  const double step = -event.wheelDelta / 120.0 * WheelScrollStep;
+  const QPointF by = event.modifiers & vfModifierShift ? QPointF(step, 0) : QPointF(0, step);
+  return ScrollTo(control, state.Scroll + by) ? 0 : 1;
+}
+
+int32_t HandleEvent(TDeverirHandle control, int32_t kind, TVFEvent& event)
+{
+  const auto state = ViewControlState(control);
+  if (!state || state->Kind != TViewControlKind::View)
+    return 1;
+  // Clicks on a dashboard page are the dashboard library's.
+  if (kind != vfEventPaint)
+    if (const auto handled = HandleDashboardPageEvent(control, state->Diagram, event, DiagramArea(control, *state)))
+      return *handled;
+  switch (kind) {
+  case vfEventPaint:
+    return Paint(control, *state, event);
+  case vfEventMouseMove:
+    Pan(control, *state, event);
+    return Hover(control, *state, QPointF(event.x, event.y), true);
+  case vfEventLeave:
+    return Hover(control, *state, {}, false);
+  case vfEventMousePress:
+  case vfEventMouseRelease:
+    if (event.button == vfButtonLeft)
+      return Pan(control, *state, event);
+    return kind == vfEventMousePress && event.button == vfButtonRight ? RightClick(control, *state, event) : 1;
+  case vfEventMouseDoubleClick:
+    return event.button == vfButtonLeft ? AskZoom(control, *state) : 1;
+  case vfEventWheel:
+    return Wheel(control, *state, event);
+  case vfEventKeyPress:
+    return Key(control, *state, event);
+  default:
+    return 1;
+  }
+}
+
 } // namespace
 
-void RegisterViewRequestCallback(TVFRequestCallback callback) { RequestCallback = callback; }
-
 TVFRequestCallback ViewRequestCallback() { return RequestCallback; }
+
+void VfRegisterCallback(TVFRequestCallback callback) { RequestCallback = callback; }
+
+void VfSetDefaultFont(const char* family, int32_t pointSize)
+{
+  SetViewDefaultFont(family ? QString::fromUtf8(family) : QString(), pointSize);
+}
+
+void VfContextRegisterCallback(TDeverirHandle context, void* user, TVFObjectCallback callback)
+{
+  UpdateViewContext(context, [&](TViewContextState& state) { state.Callback = {user, callback}; });
+}
+
+TDeverirHandle VfContextGetActiveDiagram(TDeverirHandle context, TDeverirHandle control)
+{
+  const auto state = ViewControlState(control);
+  return state && state->Context == context && context != 0 ? state->Diagram : 0;
+}
+
+void VfContextBeginUpdate(TDeverirHandle context) { VfContextBeginUpdateDiagram(context, 0); }
+void VfContextEndUpdate(TDeverirHandle context) { VfContextEndUpdateDiagram(context, 0); }
+uint8_t VfContextIsUpdating(TDeverirHandle context) { return IsViewUpdating(context, 0) ? 1 : 0; }
+uint8_t VfContextIsUpdatingDiagram(TDeverirHandle context, TDeverirHandle diagram)
+{
+  return IsViewUpdating(context, diagram) ? 1 : 0;
+}
+
+// Asks the program for a printer control and hands it the job; false when the diagram is not
+// the context's, has nothing to print, or no printer control came.
+uint8_t VfContextPrint(TDeverirHandle context, TDeverirHandle diagram)
+{
+  return InContext(context, diagram) && PrintDiagram(diagram) ? 1 : 0;
+}
+
+namespace {
+
+uint8_t Export(TDeverirHandle context, TDeverirHandle diagram, TDiagramExportKind kind, const char* fileName,
+               int32_t width, int32_t height)
+{
+  return InContext(context, diagram) && fileName &&
+             ExportDiagram(diagram, kind, QString::fromUtf8(fileName), QSize(width, height))
+           ? 1
+           : 0;
+}
+
+} // namespace
+
+uint8_t VfContextPrintPNG(TDeverirHandle context, TDeverirHandle diagram, const char* fileName, int32_t width,
+                          int32_t height)
+{
+  return Export(context, diagram, TDiagramExportKind::PNG, fileName, width, height);
+}
+uint8_t VfContextPrintJPG(TDeverirHandle context, TDeverirHandle diagram, const char* fileName, int32_t width,
+                          int32_t height)
+{
+  return Export(context, diagram, TDiagramExportKind::JPG, fileName, width, height);
+}
+uint8_t VfContextPrintSVG(TDeverirHandle context, TDeverirHandle diagram, const char* fileName, int32_t width,
+                          int32_t height)
+{
+  return Export(context, diagram, TDiagramExportKind::SVG, fileName, width, height);
+}
+
+// Draws the whole diagram with a painter of the program's (a PDF writer, an image).
+uint8_t VfContextPrintSnapshot(TDeverirHandle context, TDeverirHandle diagram, void* painter, int32_t width,
+                               int32_t height)
+{
+  auto* target = static_cast<QPainter*>(painter);
+  return InContext(context, diagram) && target && PaintDiagramSnapshot(diagram, *target, QRectF(0, 0, width, height))
+           ? 1
+           : 0;
+}
+
+TDeverirHandle VfControlGetContext(TDeverirHandle control)
+{
+  const auto state = ViewControlState(control);
+  return state ? state->Context : 0;
+}
+
+TDeverirHandle VfControlGetActiveDiagram(TDeverirHandle control)
+{
+  const auto state = ViewControlState(control);
+  return state ? state->Diagram : 0;
+}
+
+namespace {
+
+double ZoomOf(TDeverirHandle control)
+{
+  const auto state = ViewControlState(control);
+  return state ? state->ZoomRatio : 1;
+}
+
+QPointF ScrollOf(TDeverirHandle control)
+{
+  const auto state = ViewControlState(control);
+  return state ? state->Scroll : QPointF();
+}
+
+// Puts value in the set or takes it out.
+void Include(std::set<int32_t>& set, int32_t value, bool included)
+{
+  if (included)
+    set.insert(value);
+  else
+    set.erase(value);
+}
+
+int32_t Rounded(double value) { return static_cast<int32_t>(std::lround(value)); }
+
+// Diagram space is the control's space at zoom 1 without scrolling.
+void ToDiagramPoint(TDeverirHandle control, TVFControlPoint* point)
+{
+  if (!point)
+    return;
+  const QPointF at = (QPointF(point->x, point->y) + ScrollOf(control)) / ZoomOf(control);
+  point->x = Rounded(at.x());
+  point->y = Rounded(at.y());
+}
+
+void ToControlPoint(TDeverirHandle control, TVFControlPoint* point)
+{
+  if (!point)
+    return;
+  const QPointF at = QPointF(point->x, point->y) * ZoomOf(control) - ScrollOf(control);
+  point->x = Rounded(at.x());
+  point->y = Rounded(at.y());
+}
+
+void ScaleSize(TVFControlSize* size, double factor)
+{
+  if (!size)
+    return;
+  size->width = Rounded(size->width * factor);
+  size->height = Rounded(size->height * factor);
+}
+
+} // namespace
+
+void VfControlSpaceToDiagramSpacePoint(TDeverirHandle control, TVFControlPoint* value)
+{
+  ToDiagramPoint(control, value);
+}
+void VfControlSpaceToDiagramSpaceSize(TDeverirHandle control, TVFControlSize* value)
+{
+  ScaleSize(value, 1 / ZoomOf(control));
+}
+void VfControlDiagramSpaceToControlSpacePoint(TDeverirHandle control, TVFControlPoint* value)
+{
+  ToControlPoint(control, value);
+}
+void VfControlDiagramSpaceToControlSpaceSize(TDeverirHandle control, TVFControlSize* value)
+{
+  ScaleSize(value, ZoomOf(control));
+}
+
+void VfControlSpaceToDiagramSpaceRect(TDeverirHandle control, TVFControlRect* value)
+{
+  if (!value)
+    return;
+  ToDiagramPoint(control, &value->origin);
+  ScaleSize(&value->size, 1 / ZoomOf(control));
+}
+
+void VfControlDiagramSpaceToControlSpaceRect(TDeverirHandle control, TVFControlRect* value)
+{
+  if (!value)
+    return;
+  ToControlPoint(control, &value->origin);
+  ScaleSize(&value->size, ZoomOf(control));
+}
+
+// Scrolls as little as needed to show the rectangle (diagram space).
+void VfControlScrollToVisible(TDeverirHandle control, const TVFControlRect* rect)
+{
+  const auto state = ViewControlState(control);
+  if (!rect || !state)
+    return;
+  const QSizeF size = ControlSizeF(control);
+  const QRectF wanted(QPointF(rect->origin.x, rect->origin.y) * state->ZoomRatio,
+                      QSizeF(rect->size.width, rect->size.height) * state->ZoomRatio);
+  QPointF scroll = state->Scroll;
+  if (wanted.right() > scroll.x() + size.width())
+    scroll.setX(wanted.right() - size.width());
+  if (wanted.left() < scroll.x())
+    scroll.setX(wanted.left());
+  if (wanted.bottom() > scroll.y() + size.height())
+    scroll.setY(wanted.bottom() - size.height());
+  if (wanted.top() < scroll.y())
+    scroll.setY(wanted.top());
+  ScrollTo(control, scroll);
+}
+
+void VfControlGetControlSize(TDeverirHandle control, TVFControlSize* size)
+{
+  if (size && ViewControlState(control))
+    *size = ControlSize(control);
+}
+
+void VfControlGetControlRect(TDeverirHandle control, TVFControlRect* rect)
+{
+  if (!rect || !ViewControlState(control))
+    return;
+  *rect = TVFControlRect{};
+  rect->size = ControlSize(control);
+}
+
+void VfControlGetDiagramRectInControlSpace(TDeverirHandle control, TVFControlRect* rect)
+{
+  if (!rect || !ViewControlState(control))
+    return;
+  *rect = TVFControlRect{};
+  const QPointF scroll = ScrollOf(control);
+  rect->origin.x = Rounded(-scroll.x());
+  rect->origin.y = Rounded(-scroll.y());
+  rect->size = ControlSize(control);
+  ScaleSize(&rect->size, ZoomOf(control));
+}
+
+void VfControlSetScalingFactor(TDeverirHandle control, double factor)
+{
+  UpdateViewControl(control, [factor](TViewControlState& state) { state.ScalingFactor = factor; });
+}
+
+double VfControlGetScalingFactor(TDeverirHandle control)
+{
+  const auto state = ViewControlState(control);
+  return state ? state->ScalingFactor : 0;
+}
+
+void VfControlSetHasContextMenu(TDeverirHandle control, uint8_t hasContextMenu)
+{
+  UpdateViewControl(control,
+                    [hasContextMenu](TViewControlState& state) { state.HasContextMenu = hasContextMenu != 0; });
+}
+
+void VfControlSetUseCase(TDeverirHandle control, int32_t useCase, uint8_t active)
+{
+  UpdateViewControl(control, [useCase, active](TViewControlState& state) { Include(state.UseCases, useCase, active); });
+}
+
+void VfControlActivateUseCase(TDeverirHandle control, int32_t useCase) { VfControlSetUseCase(control, useCase, 1); }
+
+void VfControlDeactivateUseCase(TDeverirHandle control, int32_t useCase) { VfControlSetUseCase(control, useCase, 0); }
+
+void VfControlResetUseCases(TDeverirHandle control)
+{
+  UpdateViewControl(control, [](TViewControlState& state) { state.UseCases.clear(); });
+}
+
+void VfControlRegisterCallback(TDeverirHandle control, void* user, TVFObjectCallback callback)
+{
+  UpdateViewControl(control, [&](TViewControlState& state) { state.Callback = {user, callback}; });
+}
+
+// The answer to the zoom request; answers to a request this control did not make are ignored.
+void VfControlReceiveInputValue(TDeverirHandle control, void* inputReceiver, const char* value1, void* clientContext)
+{
+  if (inputReceiver != reinterpret_cast<void*>(static_cast<uintptr_t>(control)) || clientContext != &ZoomInputTag ||
+      !value1)
+    return;
+  bool ok = false;
+  const double percent = QString::fromUtf8(value1).trimmed().remove(u'%').toDouble(&ok);
+  if (ok && percent > 0)
+    SetZoom(control, percent / 100);
+}
+
+int32_t VfControlHandleMessage(TDeverirHandle control, uint64_t window, int32_t message, uint64_t wParam,
+                               int64_t lParam)
+{
+  auto* event = reinterpret_cast<TVFEvent*>(wParam);
+  if (!event || event->kind != message)
+    return 1;
+  return HandleEvent(control, message, *event);
+}
+
+TDeverirHandle VfDiagramGetContext(TDeverirHandle diagram)
+{
+  const auto state = ViewDiagramState(diagram);
+  return state ? state->Context : 0;
+}
+
+void VfDiagramSetDiagramMode(TDeverirHandle diagram, int32_t mode, uint8_t active)
+{
+  UpdateViewDiagram(diagram, [mode, active](TViewDiagramState& state) { Include(state.Modes, mode, active); });
+}
+
+void VfDiagramActivateDiagramMode(TDeverirHandle diagram, int32_t mode) { VfDiagramSetDiagramMode(diagram, mode, 1); }
+
+void VfDiagramDeactivateDiagramMode(TDeverirHandle diagram, int32_t mode) { VfDiagramSetDiagramMode(diagram, mode, 0); }
+
+void VfDiagramResetDiagramModes(TDeverirHandle diagram)
+{
+  UpdateViewDiagram(diagram, [](TViewDiagramState& state) { state.Modes.clear(); });
+}
+
+TDeverirHandle VfViewCreate() { return CreateViewControl(TViewControlKind::View); }
+
+void VfViewFree(TDeverirHandle view)
+{
+  if (IsControl(view, TViewControlKind::View))
+    FreeViewControl(view);
+}
+
+void VfViewZoomIn(TDeverirHandle view) { SetZoom(view, ZoomOf(view) * ZoomStep); }
+void VfViewZoomOut(TDeverirHandle view) { SetZoom(view, ZoomOf(view) / ZoomStep); }
+void VfViewZoomReset(TDeverirHandle view) { SetZoom(view, 1); }
+void VfViewSetZoomRatio(TDeverirHandle view, double ratio) { SetZoom(view, ratio); }
+
+double VfViewGetZoomRatio(TDeverirHandle view)
+{
+  const auto state = ViewControlState(view);
+  return state ? state->ZoomRatio : 0;
+}
+
+// Chart diagrams take no drops; the library only follows the drag.
+void VfViewBeginExternalDrag(TDeverirHandle view)
+{
+  UpdateViewControl(view, [](TViewControlState& state) { state.ExternalDrag = true; });
+}
+
+void VfViewEndExternalDrag(TDeverirHandle view)
+{
+  UpdateViewControl(view, [](TViewControlState& state) { state.ExternalDrag = false; });
+}
+
+void VfViewUpdateExternalDrag(TDeverirHandle view, const TVFControlPoint* point, uint8_t isDrop)
+{
+  if (!point)
+    return;
+  UpdateViewControl(view, [point, isDrop](TViewControlState& state) {
+    if (!state.ExternalDrag)
+      return;
+    state.ExternalDragPoint = QPoint(point->x, point->y);
+    if (isDrop)
+      state.ExternalDrag = false;
+  });
+}
+
+TDeverirHandle VfPrinterCreate() { return CreateViewControl(TViewControlKind::Printer); }
+
+void VfPrinterFree(TDeverirHandle printer)
+{
+  if (IsControl(printer, TViewControlKind::Printer))
+    FreeViewControl(printer);
+}
+
+// Draws the page the printer control reports in its print configuration.
+void VfPrinterPrintNext(TDeverirHandle printer, TDeverirHandle diagram, uint8_t* needPrintNext)
+{
+  if (!needPrintNext)
+    return;
+  bool next = false;
+  PrintDiagramPage(printer, diagram, next);
+  *needPrintNext = next ? 1 : 0;
+}
 
 } // namespace Engine

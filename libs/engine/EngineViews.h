@@ -2,11 +2,11 @@
 // through ("vfAssertIsMainThread", "vfCreatePrinterControl", "vfLocalizeString").
 #pragma once
 
-#include "vf.h"
+#include "vf_engine.h"
 
 namespace Engine {
 
-void RegisterViewRequestCallback(TVFRequestCallback callback);
+// The callback of vf_registerCallback; nil before it.
 TVFRequestCallback ViewRequestCallback();
 
 } // namespace Engine

@@ -1,5 +1,7 @@
 #include "EngineWorkspaceFile.h"
 
+#include "EngineTexts.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
@@ -9,6 +11,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 #include <QTime>
 
 #include <algorithm>
@@ -16,6 +19,8 @@
 #include <initializer_list>
 #include <limits>
 #include <map>
+#include <set>
+#include <unordered_set>
 
 using namespace Qt::StringLiterals;
 
@@ -218,9 +223,11 @@ QString NameOf(E value, const TEnumName<E> (&names)[N])
   return {};
 }
 
-QString Quoted(const QString& text) { return u"'"_s + text + u"'"_s; }
 
-QString Member(const QString& place, const QString& key) { return place.isEmpty() ? QString(key) : place + u'.' + key; }
+QString Member(const QString& place, const QString& key)
+{
+  return place.isEmpty() ? MessageName(key) : place + u'.' + MessageName(key);
+}
 
 QString Element(const QString& place, qsizetype index) { return place + u'[' + QString::number(index) + u']'; }
 
@@ -242,13 +249,13 @@ public:
   {
     const auto [at, added] = PlaceOf.emplace(name, owner);
     if (!added)
-      Fail(place, u"the name "_s + Quoted(name) + u" is already used by "_s + at->second);
+      Fail(place, u"the name "_s + QuotedName(name) + u" is already used by "_s + at->second);
   }
   bool Has(const QString& name) const { return PlaceOf.contains(name); }
   void Require(const QString& name, const QString& place) const
   {
     if (!Has(name))
-      Fail(place, u"no "_s + What + u" named "_s + Quoted(name));
+      Fail(place, u"no "_s + What + u" named "_s + QuotedName(name));
   }
 
 private:
@@ -363,7 +370,7 @@ public:
     for (const auto& entry : names)
       if (entry.Name == value.toString())
         return entry.Value;
-    Fail(At(key), u"unknown "_s + what + u' ' + Quoted(value.toString()));
+    Fail(At(key), u"unknown "_s + what + u' ' + QuotedName(value.toString()));
   }
 
   // Unix seconds of an ISO 8601 date and time that says its offset; 0 when absent.
@@ -429,6 +436,75 @@ int CriteriaValueCount(TFilterCriteria criteria)
   }
 }
 
+// The place of the first member repeated within one object of a JSON text that parsed, if any.
+// QJsonDocument keeps the last of repeated members without a word, so the text is walked once
+// more, keeping the member names of each object open at the time.
+std::optional<QString> RepeatedMember(const QByteArray& json)
+{
+  struct TFrame {
+    bool Object = false;
+    QString Place;
+    QSet<QString> Keys;
+    QString Key;
+    qsizetype Index = 0;
+    bool ExpectKey = false;
+  };
+  std::vector<TFrame> frames;
+  const auto placeOfValue = [&]() -> QString {
+    if (frames.empty())
+      return {};
+    const TFrame& top = frames.back();
+    return top.Object ? Member(top.Place, top.Key) : Element(top.Place, top.Index);
+  };
+  const char* at = json.constData();
+  const char* const end = at + json.size();
+  for (; at < end; ++at) {
+    switch (*at) {
+    case '{':
+      frames.push_back({true, placeOfValue(), {}, {}, 0, true});
+      break;
+    case '[':
+      frames.push_back({false, placeOfValue(), {}, {}, 0, false});
+      break;
+    case '}':
+    case ']':
+      frames.pop_back();
+      break;
+    case ',':
+      if (frames.back().Object)
+        frames.back().ExpectKey = true;
+      else
+        ++frames.back().Index;
+      break;
+    case '"': {
+      const char* const start = at;
+      bool escaped = false;
+      for (++at; *at != '"'; ++at) {
+        if (*at == '\\') {
+          escaped = true;
+          ++at;
+        }
+      }
+      TFrame& top = frames.back();
+      if (!top.Object || !top.ExpectKey)
+        break;
+      const QByteArray quoted(start, at - start + 1);
+      // A name with escapes reads as JSON does; the others are their UTF-8 as it stands.
+      top.Key = escaped ? QJsonDocument::fromJson('[' + quoted + ']').array().at(0).toString()
+                        : QString::fromUtf8(quoted.mid(1, quoted.size() - 2));
+      top.ExpectKey = false;
+      if (top.Keys.contains(top.Key))
+        return Member(top.Place, top.Key);
+      top.Keys.insert(top.Key);
+      break;
+    }
+    default:
+      break;
+    }
+  }
+  return std::nullopt;
+}
+
 class TReader {
 public:
   explicit TReader(const QString& path) : Folder(QFileInfo(path).absoluteDir()) {}
@@ -438,8 +514,8 @@ public:
     const TObject top(root, QString());
     const QJsonValue format = top.Value("format"_L1, TNeed::Required);
     if (format.toString() != QLatin1StringView(WorkspaceFormatName))
-      Fail(top.At("format"_L1), u"expected "_s + Quoted(QLatin1StringView(WorkspaceFormatName)) + u", found "_s +
-                                  (format.isString() ? Quoted(format.toString()) : u"no text"_s));
+      Fail(top.At("format"_L1), u"expected "_s + QuotedName(QLatin1StringView(WorkspaceFormatName)) + u", found "_s +
+                                  (format.isString() ? QuotedName(format.toString()) : u"no text"_s));
     const int64_t version = *top.Integer("version"_L1, TNeed::Required, 1, std::numeric_limits<int32_t>::max());
     if (version > WorkspaceFormatVersion)
       Fail(top.At("version"_L1), u"version "_s + QString::number(version) + u" is newer than this program reads ("_s +
@@ -509,7 +585,7 @@ private:
                        : type == TChartsFieldType::DateTime ? QDateTime::fromString(text, Qt::ISODate).isValid()
                                                             : true;
     if (!valid)
-      Fail(place, u"not a valid "_s + NameOf(type, FieldTypeNames) + u" in ISO 8601 form: "_s + Quoted(text));
+      Fail(place, u"not a valid "_s + NameOf(type, FieldTypeNames) + u" in ISO 8601 form: "_s + QuotedName(text));
     return text;
   }
 
@@ -542,7 +618,7 @@ private:
       TChartsFieldType::Time,   TChartsFieldType::DateTime};
     if (std::find(std::begin(parameterTypes), std::end(parameterTypes), parameter.DataType) == std::end(parameterTypes))
       Fail(item.At("dataType"_L1),
-           Quoted(NameOf(parameter.DataType, FieldTypeNames)) + u" is not a data type of parameters"_s);
+           QuotedName(NameOf(parameter.DataType, FieldTypeNames)) + u" is not a data type of parameters"_s);
     parameter.Remarks = item.FreeText("remarks"_L1);
     parameter.AllowedValueType = item.Enum("allowedValues"_L1, AllowedValueTypeNames, u"allowed-value type"_s,
                                            std::optional(TAllowedValueType::Any));
@@ -610,9 +686,9 @@ private:
       source.Sampling = ReadSampling(TObject(item.Value("sampling"_L1, TNeed::Required), item.At("sampling"_L1)));
     TSourceFields& fields = FieldsOfSource[source.Name];
     for (const TDataSourceNode& node : source.Nodes)
-      fields.Nodes.push_back(node.Name);
+      fields.Nodes.insert(node.Name);
     for (const TCustomField& field : source.CustomFields)
-      fields.CustomFields.push_back(field.Name);
+      fields.CustomFields.insert(field.Name);
     return source;
   }
 
@@ -637,22 +713,20 @@ private:
   // one that is, so that the nodes run as one statement of joins in the order given.
   static void ReadJoins(const TObject& item, TDataSource& source, const TNames& nodeNames)
   {
-    std::vector<QString> joined{source.Nodes.front().Name};
-    const auto isJoined = [&](const QString& name) {
-      return std::find(joined.begin(), joined.end(), name) != joined.end();
-    };
+    std::set<QString> joined{source.Nodes.front().Name};
+    const auto isJoined = [&](const QString& name) { return joined.contains(name); };
     ReadList(item, "joins"_L1, [&](const TObject& entry) {
       entry.AllowOnly({"left"_L1, "right"_L1, "type"_L1, "conditions"_L1});
       TDataSourceJoin join;
       join.Left = entry.Text("left"_L1, TNeed::Required);
       nodeNames.Require(join.Left, entry.At("left"_L1));
       if (!isJoined(join.Left))
-        Fail(entry.At("left"_L1), u"the node "_s + Quoted(join.Left) + u" is not joined yet"_s);
+        Fail(entry.At("left"_L1), u"the node "_s + QuotedName(join.Left) + u" is not joined yet"_s);
       join.Right = entry.Text("right"_L1, TNeed::Required);
       nodeNames.Require(join.Right, entry.At("right"_L1));
       if (isJoined(join.Right))
-        Fail(entry.At("right"_L1), u"the node "_s + Quoted(join.Right) + u" is already joined"_s);
-      joined.push_back(join.Right);
+        Fail(entry.At("right"_L1), u"the node "_s + QuotedName(join.Right) + u" is already joined"_s);
+      joined.insert(join.Right);
       join.Type = entry.Enum("type"_L1, JoinTypeNames, u"join type"_s, std::optional(TJoinType::Inner));
       ReadList(
         entry, "conditions"_L1,
@@ -663,7 +737,7 @@ private:
           read.CompareOperator = condition.Has("operator"_L1) ? condition.Text("operator"_L1, TNeed::Required) : u"="_s;
           if (std::find(std::begin(CompareOperators), std::end(CompareOperators), read.CompareOperator) ==
               std::end(CompareOperators))
-            Fail(condition.At("operator"_L1), u"unknown compare operator "_s + Quoted(read.CompareOperator));
+            Fail(condition.At("operator"_L1), u"unknown compare operator "_s + QuotedName(read.CompareOperator));
           read.RightField = condition.Text("rightField"_L1, TNeed::Required);
           join.Conditions.push_back(read);
         },
@@ -675,7 +749,7 @@ private:
     for (size_t i = 0; i < source.Nodes.size(); ++i)
       if (!isJoined(source.Nodes[i].Name))
         Fail(Element(item.At("nodes"_L1), static_cast<qsizetype>(i)),
-             u"the node "_s + Quoted(source.Nodes[i].Name) + u" is not joined to the others"_s);
+             u"the node "_s + QuotedName(source.Nodes[i].Name) + u" is not joined to the others"_s);
   }
 
   static std::vector<QString> ScalarTexts(const TObject& item, QLatin1StringView key)
@@ -786,20 +860,21 @@ private:
   // nodes, "node.column" of one of its nodes; the columns of a single node are known only to
   // the database.
   struct TSourceFields {
-    std::vector<QString> Nodes;
-    std::vector<QString> CustomFields;
+    std::set<QString> Nodes;
+    std::set<QString> CustomFields;
   };
 
+  // A field of a joined source is a custom field or "node.column": some "." of it ends the name
+  // of one of its nodes, and a column follows.
   static void CheckSourceField(const QString& field, const QString& place, const QString& sourceName,
                                const TSourceFields& source)
   {
-    if (source.Nodes.size() < 2 ||
-        std::find(source.CustomFields.begin(), source.CustomFields.end(), field) != source.CustomFields.end())
+    if (source.Nodes.size() < 2 || source.CustomFields.contains(field))
       return;
-    for (const QString& node : source.Nodes)
-      if (field.size() > node.size() + 1 && field.startsWith(node + u'.'))
+    for (qsizetype dot = field.indexOf(u'.'); dot >= 0 && dot + 1 < field.size(); dot = field.indexOf(u'.', dot + 1))
+      if (source.Nodes.contains(field.left(dot)))
         return;
-    Fail(place, u"no field named "_s + Quoted(field) + u" in data source "_s + Quoted(sourceName) +
+    Fail(place, u"no field named "_s + QuotedName(field) + u" in data source "_s + QuotedName(sourceName) +
                   u" (the columns of its nodes are named node.column)"_s);
   }
 
@@ -823,12 +898,17 @@ private:
     };
 
     TNames fieldNames(u"field"_s);
+    std::map<TChartShelf, int> onShelves;
+    // The chart's fields by name: whether a measure, and the index among its kind.
+    std::map<QString, std::pair<bool, int32_t>> fieldAt;
     ReadList(item, "dimensions"_L1, [&](const TObject& field) {
-      chart.Dimensions.push_back(ReadChartField(field, chart, true, fieldNames));
+      chart.Dimensions.push_back(ReadChartField(field, chart, true, fieldNames, onShelves));
+      fieldAt.emplace(chart.Dimensions.back().Name, std::pair(false, int32_t(chart.Dimensions.size() - 1)));
       checkField(chart.Dimensions.back().Field, field.At("field"_L1));
     });
     ReadList(item, "measures"_L1, [&](const TObject& field) {
-      chart.Measures.push_back(ReadChartField(field, chart, false, fieldNames));
+      chart.Measures.push_back(ReadChartField(field, chart, false, fieldNames, onShelves));
+      fieldAt.emplace(chart.Measures.back().Name, std::pair(true, int32_t(chart.Measures.size() - 1)));
       checkField(chart.Measures.back().Field, field.At("field"_L1));
     });
     ReadList(item, "filters"_L1, [&](const TObject& filter) {
@@ -837,42 +917,35 @@ private:
     });
     ReadList(item, "havingFilters"_L1, [&](const TObject& filter) {
       TWorkspaceChartFilter read = ReadFilter(filter);
-      const auto measure = std::find_if(chart.Measures.begin(), chart.Measures.end(),
-                                        [&](const TChartField& f) { return f.Name == read.Field; });
-      if (measure == chart.Measures.end())
-        Fail(filter.At("field"_L1), u"no measure named "_s + Quoted(read.Field) + u" in this chart"_s);
-      read.Measure = static_cast<int32_t>(measure - chart.Measures.begin());
+      const auto measure = fieldAt.find(read.Field);
+      if (measure == fieldAt.end() || !measure->second.first)
+        Fail(filter.At("field"_L1), u"no measure named "_s + QuotedName(read.Field) + u" in this chart"_s);
+      read.Measure = measure->second.second;
       chart.HavingFilters.push_back(read);
     });
-    ReadList(item, "sorts"_L1, [&](const TObject& sort) { chart.Sorts.push_back(ReadSort(sort, chart)); });
+    ReadList(item, "sorts"_L1, [&](const TObject& sort) { chart.Sorts.push_back(ReadSort(sort, fieldAt)); });
     chart.Limit = item.Integer("limit"_L1, TNeed::Optional, 1, std::numeric_limits<int64_t>::max()).value_or(0);
     return chart;
   }
 
-  static TWorkspaceChartSort ReadSort(const TObject& item, const TChart& chart)
+  static TWorkspaceChartSort ReadSort(const TObject& item, const std::map<QString, std::pair<bool, int32_t>>& fieldAt)
   {
     item.AllowOnly({"field"_L1, "order"_L1, "category"_L1});
     TWorkspaceChartSort sort;
     sort.Field = item.Text("field"_L1, TNeed::Required);
-    const auto indexIn = [&](const std::vector<TChartField>& fields) {
-      const auto found =
-        std::find_if(fields.begin(), fields.end(), [&](const TChartField& f) { return f.Name == sort.Field; });
-      return found == fields.end() ? -1 : static_cast<int32_t>(found - fields.begin());
-    };
-    sort.Index = indexIn(chart.Dimensions);
-    if (sort.Index < 0) {
-      sort.IsMeasure = true;
-      sort.Index = indexIn(chart.Measures);
-    }
-    if (sort.Index < 0)
-      Fail(item.At("field"_L1), u"no field named "_s + Quoted(sort.Field) + u" in this chart"_s);
+    const auto field = fieldAt.find(sort.Field);
+    if (field == fieldAt.end())
+      Fail(item.At("field"_L1), u"no field named "_s + QuotedName(sort.Field) + u" in this chart"_s);
+    sort.IsMeasure = field->second.first;
+    sort.Index = field->second.second;
     sort.Order = item.Enum("order"_L1, SortOrderNames, u"sort order"_s, std::optional(TSortOrder::Ascending));
     sort.Category =
       item.Enum("category"_L1, SortCategoryNames, u"sort category"_s, std::optional(TChartsSortCategory::Default));
     return sort;
   }
 
-  static TChartField ReadChartField(const TObject& item, const TChart& chart, bool dimension, TNames& fieldNames)
+  static TChartField ReadChartField(const TObject& item, const TChart& chart, bool dimension, TNames& fieldNames,
+                                    std::map<TChartShelf, int>& onShelves)
   {
     if (dimension)
       item.AllowOnly({"shelf"_L1, "name"_L1, "field"_L1, "aggregation"_L1, "range"_L1});
@@ -880,8 +953,8 @@ private:
       item.AllowOnly({"shelf"_L1, "name"_L1, "field"_L1, "aggregation"_L1, "valueOperation"_L1});
     TChartField field;
     field.Shelf = item.Enum("shelf"_L1, ShelfNames, u"shelf"_s, std::optional<TChartShelf>());
-    const QString shelfName = Quoted(NameOf(field.Shelf, ShelfNames));
-    const QString typeName = Quoted(NameOf(chart.Type, ChartTypeNames));
+    const QString shelfName = QuotedName(NameOf(field.Shelf, ShelfNames));
+    const QString typeName = QuotedName(NameOf(chart.Type, ChartTypeNames));
     if (IsDimensionShelf(field.Shelf) != dimension)
       Fail(item.At("shelf"_L1),
            shelfName + (dimension ? u" is a shelf of measures"_s : u" is a shelf of dimensions"_s));
@@ -890,9 +963,7 @@ private:
       std::find_if(rules.begin(), rules.end(), [&](const TChartShelfRule& r) { return r.Shelf == field.Shelf; });
     if (rule == rules.end())
       Fail(item.At("shelf"_L1), typeName + u" charts have no "_s + shelfName + u" shelf"_s);
-    const auto& placed = dimension ? chart.Dimensions : chart.Measures;
-    const auto onShelf =
-      std::count_if(placed.begin(), placed.end(), [&](const TChartField& f) { return f.Shelf == field.Shelf; });
+    const int onShelf = onShelves[field.Shelf]++;
     if (rule->Limit > 0 && onShelf >= rule->Limit)
       Fail(item.At(), u"the "_s + shelfName + u" shelf of "_s + typeName + u" charts takes at most "_s +
                         QString::number(rule->Limit) + (rule->Limit == 1 ? u" field"_s : u" fields"_s));
@@ -901,9 +972,9 @@ private:
                                   std::optional(dimension ? TChartsAggregateType::None : TChartsAggregateType::Sum));
     const QString aggregationName = NameOf(field.Aggregation, AggregateNames);
     if (dimension && !IsDimensionAggregation(field.Aggregation))
-      Fail(item.At("aggregation"_L1), Quoted(aggregationName) + u" is not an aggregation of dimensions"_s);
+      Fail(item.At("aggregation"_L1), QuotedName(aggregationName) + u" is not an aggregation of dimensions"_s);
     if (!dimension && !IsMeasureAggregation(field.Aggregation))
-      Fail(item.At("aggregation"_L1), Quoted(aggregationName) + u" is not an aggregation of measures"_s);
+      Fail(item.At("aggregation"_L1), QuotedName(aggregationName) + u" is not an aggregation of measures"_s);
     // A count may go without a field: it counts the rows.
     const bool countsRows = field.Aggregation == TChartsAggregateType::Count;
     field.Field = item.Text("field"_L1, countsRows ? TNeed::Optional : TNeed::Required);
@@ -953,7 +1024,7 @@ private:
     TWorkspaceChartFilter filter;
     filter.Field = item.Text("field"_L1, TNeed::Required);
     filter.Criteria = item.Enum("criteria"_L1, CriteriaNames, u"criteria"_s, std::optional<TFilterCriteria>());
-    const QString criteriaName = Quoted(NameOf(filter.Criteria, CriteriaNames));
+    const QString criteriaName = QuotedName(NameOf(filter.Criteria, CriteriaNames));
     const int count = CriteriaValueCount(filter.Criteria);
     const QLatin1StringView wrongMember = count == 1 ? "values"_L1 : "value"_L1;
     if (item.Has(wrongMember))
@@ -1076,6 +1147,11 @@ private:
   std::map<QString, TSourceFields> FieldsOfSource;
 };
 
+QString TooLargeText()
+{
+  return u": the file is larger than %1 MiB, the most a workspace file may hold"_s.arg(WorkspaceFileLimit >> 20);
+}
+
 } // namespace
 
 std::vector<TChartShelfRule> ChartShelfRules(TChartType type)
@@ -1128,6 +1204,8 @@ bool IsDimensionShelf(TChartShelf shelf)
 TWorkspaceReadResult ReadWorkspaceDocument(const QByteArray& contents, const QString& path)
 {
   const QString fileName = QFileInfo(path).fileName();
+  if (contents.size() > WorkspaceFileLimit)
+    return {std::nullopt, fileName + TooLargeText()};
   QJsonParseError parseError;
   const QJsonDocument json = QJsonDocument::fromJson(contents, &parseError);
   if (parseError.error != QJsonParseError::NoError)
@@ -1135,6 +1213,8 @@ TWorkspaceReadResult ReadWorkspaceDocument(const QByteArray& contents, const QSt
                             QString::number(parseError.offset) + u')'};
   if (!json.isObject())
     return {std::nullopt, fileName + u": the document is not a JSON object"_s};
+  if (const std::optional<QString> repeated = RepeatedMember(contents))
+    return {std::nullopt, fileName + u": "_s + *repeated + u": repeated member"_s};
   try {
     TWorkspaceDocument document = TReader(path).Read(json.object());
     document.FilePath = QFileInfo(path).absoluteFilePath();
@@ -1149,7 +1229,10 @@ TWorkspaceReadResult ReadWorkspaceFile(const QString& path)
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly))
     return {std::nullopt, QFileInfo(path).fileName() + u": cannot be read ("_s + file.errorString() + u')'};
-  return ReadWorkspaceDocument(file.readAll(), path);
+  if (file.size() > WorkspaceFileLimit)
+    return {std::nullopt, QFileInfo(path).fileName() + TooLargeText()};
+  // One byte past the limit tells a file that grew since it was measured.
+  return ReadWorkspaceDocument(file.read(WorkspaceFileLimit + 1), path);
 }
 
 } // namespace Engine

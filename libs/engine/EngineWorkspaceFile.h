@@ -3,10 +3,12 @@
 // library's, so that the objects built from a document carry them as they stand.
 //
 // Reading checks the whole document before anything is built from it: a document is either
-// whole and consistent (every name unique in its list, every reference to a name resolved,
-// every enumeration known, every position on its page) or refused with the first fault, named
-// by the file and the place ("Sales.qbi: charts[3].dataSource: no data source named 'Orders'").
-// Nothing here writes a file. The functions keep no state and may run on any thread.
+// whole and consistent (every name unique in its list, every member given once, every reference
+// to a name resolved, every enumeration known, every position on its page) or refused with the
+// first fault, named by the file and the place ("Sales.qbi: charts[3].dataSource: no data
+// source named 'Orders'"); names in messages are cut to a readable length. The work grows in
+// step with the document, which may not be larger than WorkspaceFileLimit. Nothing here writes
+// a file. The functions keep no state and may run on any thread.
 #pragma once
 
 #include <QString>
@@ -20,6 +22,8 @@ namespace Engine {
 
 inline constexpr char WorkspaceFormatName[] = "deverir-charts-workspace";
 inline constexpr int WorkspaceFormatVersion = 1;
+// The largest workspace file read, in bytes (32 MiB); a larger one is refused unread.
+inline constexpr qsizetype WorkspaceFileLimit = qsizetype(32) << 20;
 
 // TCCConnType values of the kinds a workspace connects to.
 enum class TWorkspaceConnectionKind : int32_t { MYSQL = 1, PGSQL = 2, SQLITE = 4, MARIADB = 6 };

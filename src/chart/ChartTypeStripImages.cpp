@@ -1,6 +1,6 @@
 #include "chart/ChartTypeStripImages.h"
 
-#include "icons/ThemeImages.h"
+#include "ThemeImages.h"
 
 #include <array>
 

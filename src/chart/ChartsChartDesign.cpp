@@ -1,25 +1,25 @@
 // The chart designer tab: creation, preparation and the open chain, showing, keys and closing.
 #include "chart/ChartsChartDesign.h"
 
-#include "chart/CollectionFrameMetricHost.h"
 #include "chart/ChartsChartPresentation.h"
+#include "chart/CollectionFrameMetricHost.h"
 #include "chart/CollectionPanel.h"
+#include "core/DeverirEvent.h"
+#include "core/DeverirThreadCenter.h"
+#include "core/FormIdentities.h"
+#include "core/FormRoutines.h"
+#include "core/FormWorkerMarks.h"
+#include "core/Localization.h"
 #include "engine/CCDeverir.h"
 #include "engine/LibCC.h"
 #include "engine/LibVF.h"
 #include "engine/VFContext.h"
 #include "engine/VFView.h"
-#include "forms/FormIdentities.h"
 #include "forms/OverlayDialogPanel.h"
 #include "model/CMChartsChart.h"
 #include "model/CMChartsDataSource.h"
 #include "model/CONotificationCenter.h"
 #include "model/ChartTypeNames.h"
-#include "startup/DeverirEvent.h"
-#include "startup/DeverirThreadCenter.h"
-#include "startup/FormWorkerMarks.h"
-#include "startup/FormRoutines.h"
-#include "startup/Localization.h"
 #include "theme/NotificationBar.h"
 #include "workspace/ChartsInfoStatusPanel.h"
 #include "workspace/ChartsWorkspaceUtilities.h"
@@ -46,8 +46,6 @@ namespace {
 
 // TCMChartsWorkspaceForm.Charts.
 constexpr int32_t WorkspaceFormChartsProperty = 0;
-
-constexpr int ChartTypeTreemap = 15;
 
 // The pause before the open: the tab paints its disabled state and the strip first.
 constexpr auto OpenDelay = std::chrono::milliseconds(200);
@@ -307,7 +305,7 @@ void TChartsChartDesignForm::PrepareShow(TVFContext* VFContext, TDeverirHandle V
 {
   if (!VFContext)
     VFContext = FOwnVFContext = new TVFContext(nullptr);
-  // 1, 2: the chart view, bound to the chart's diagram.
+  // The chart view, bound to the chart's diagram.
   FVFView = new TVFView(plDiagram, VFContext);
   FVFView->OnRightClickMenu = [this](TVFControl*, const TVFDiagramRightClickParam& param) {
     VFViewRightClickMenu(param);
@@ -320,14 +318,14 @@ void TChartsChartDesignForm::PrepareShow(TVFContext* VFContext, TDeverirHandle V
     FVFDiagram = std::make_unique<TVFDiagram>(VFContext, VFDiagramHandle);
     LibVF::vf_contextSetActiveDiagram(VFContext->VFContextHandle(), FVFView->VFControlHandle(), VFDiagramHandle);
   }
-  // 3, 4.
+  // The chart and its workspace form, and the message of an incompatible chart.
   FChartHandle = ChartHandle;
   FWorkspaceDesignFormHandle = WorkspaceDesignFormHandle;
   FChart = std::make_unique<TCMChartsChart>();
   FChart->setCCHandle(FChartHandle);
   FNotificationBarCompatible->SetMessage(
     CCDeverir->chartsWorkspaceFormObtainIncompatibleObjectErrorMessage(FWorkspaceDesignFormHandle, FChartHandle));
-  // 5, 6.
+  // The controls, the metric frame and the pane sizes.
   SetupControls();
   FMetricHost->RefreshMetricFrame();
   LoadPaneSizes();
@@ -337,7 +335,7 @@ void TChartsChartDesignForm::PrepareShow(TVFContext* VFContext, TDeverirHandle V
     dataSource = FChart->DataSource();
     FDashboardHandleForPresent = FChart->DashboardForPresent();
   }
-  // 7: the observers.
+  // The observers.
   if (dataSource)
     RegisterDataSourceObservers(dataSource);
   for (const QString& name :
@@ -357,11 +355,11 @@ void TChartsChartDesignForm::PrepareShow(TVFContext* VFContext, TDeverirHandle V
   }
   for (const QString& name : {u"ChartsObjectAdded"_s, u"ChartsObjectDeleted"_s, u"ChartsFieldSortTypeChanged"_s})
     AddObserver(name, charts);
-  // 8.
+  // The captions, with "Preparing" while the chart opens.
   BuildTitleCaption();
   FStatusCap = Translate(u"Preparing"_s) + u" - "_s;
   RefreshCaption();
-  // 10 to 13.
+  // The open chain starts once the form has shown; the workspace form knows an action runs.
   FChartPrepareShowEvent->ResetEvent();
   CCDeverir->chartsWorkspaceFormNotifyActionBegin(FWorkspaceDesignFormHandle);
   StartOpenChain();

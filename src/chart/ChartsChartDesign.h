@@ -109,7 +109,7 @@ public:
   QTreeView* UsedByTree() const { return FVTUsedBy; }
   // Whether the controls are enabled between edits.
   bool ControlsEnabled() const { return FControlsEnabled; }
-  // Whether the open chain has ended (step 4 ran).
+  // Whether the open chain has ended (the chart design opened and the controls are enabled).
   bool IsOpened() const { return FOpened; }
   // The pane widths kept in the registry: saved when a splitter moved, loaded when prepared.
   void SavePaneSizes();
@@ -158,6 +158,8 @@ protected:
 
 private:
   friend class TCollectionFrameMetricHost;
+  // The one chart type without a sort.
+  static constexpr int ChartTypeTreemap = 15;
   void FormCreate();
   void CreateLayout();
   void CreateActions();

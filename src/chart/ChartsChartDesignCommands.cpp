@@ -3,8 +3,8 @@
 // their status bar buttons, and the pane widths kept in the registry.
 #include "chart/ChartsChartDesign.h"
 
+#include "core/Localization.h"
 #include "platform/DeverirRegistry.h"
-#include "startup/Localization.h"
 #include "workspace/ChartsInfoStatusPanel.h"
 #include "workspace/ChartsWorkspaceDesignForm.h"
 

@@ -3,8 +3,9 @@
 // related data source or dashboard.
 #include "chart/ChartsChartDesign.h"
 
+#include "core/Localization.h"
 #include "engine/CCDeverir.h"
-#include "startup/Localization.h"
+#include "model/CMObjectType.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -15,9 +16,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-constexpr int32_t ChartsDataSourceType = 87;
-constexpr int32_t ChartsDashboardType = 84;
 
 QTreeView* NewDependencyTree(QWidget* parent, const QString& name, TChartsRelationTreeModel* model)
 {
@@ -88,9 +86,9 @@ void TChartsChartDesignForm::DependencyTreeRightClickMenuPopup(QTreeView* tree, 
     return;
   tree->setCurrentIndex(tree->indexAt(point));
   QString caption;
-  if (info->FObjectType == ChartsDataSourceType)
+  if (TCMObjectType(info->FObjectType) == TCMObjectType::ChartsDataSource)
     caption = Translate(u"Design Data Source"_s);
-  else if (info->FObjectType == ChartsDashboardType)
+  else if (TCMObjectType(info->FObjectType) == TCMObjectType::ChartsDashboard)
     caption = Translate(u"Design Dashboard"_s);
   if (caption.isEmpty())
     return;
@@ -104,9 +102,9 @@ void TChartsChartDesignForm::DesignSelectedDependency(QTreeView* tree)
   const TChartsObjectRelationInfo* info = model->Info(tree->currentIndex());
   if (!info)
     return;
-  if (info->FObjectType == ChartsDataSourceType && FOnDesignDataSourceEvent)
+  if (TCMObjectType(info->FObjectType) == TCMObjectType::ChartsDataSource && FOnDesignDataSourceEvent)
     FOnDesignDataSourceEvent(info->FCMBase);
-  else if (info->FObjectType == ChartsDashboardType && FOnDesignDashboardEvent)
+  else if (TCMObjectType(info->FObjectType) == TCMObjectType::ChartsDashboard && FOnDesignDashboardEvent)
     FOnDesignDashboardEvent(info->FCMBase);
 }
 

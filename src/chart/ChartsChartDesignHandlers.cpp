@@ -8,6 +8,7 @@
 #include "engine/CCDeverirConventions.h"
 #include "engine/VFView.h"
 #include "model/CMChartsChart.h"
+#include "model/CMObjectNotificationInfo.h"
 #include "model/CONotificationCenter.h"
 #include "workspace/ChartsInfoStatusPanel.h"
 
@@ -20,26 +21,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The user information of the object notifications: the object and its kind.
-struct TObjectInfo {
-  TDeverirHandle Object = 0;
-  int32_t Kind = 0;
-};
-
-constexpr int32_t ObjectKindDataSource = 0;
-constexpr int32_t ObjectKindChart = 1;
 constexpr int32_t CompatibleStatePartiallyIncompatible = 1;
 constexpr int32_t ValidityKindDataSource = 0;
-constexpr int ChartTypeTreemap = 15;
-
-TObjectInfo ReadObjectInfo(const void* ccUserInfo)
-{
-  const auto* bytes = static_cast<const std::byte*>(ccUserInfo);
-  TObjectInfo info;
-  std::memcpy(&info.Object, bytes, sizeof(info.Object));
-  std::memcpy(&info.Kind, bytes + 8, sizeof(info.Kind));
-  return info;
-}
 
 } // namespace
 
@@ -67,7 +50,7 @@ void TChartsChartDesignForm::OnChartsObjectNameChanged(void*, const QString&, TD
 {
   if (!ccUserInfo)
     return;
-  const TObjectInfo info = ReadObjectInfo(ccUserInfo);
+  const TObjectNotificationInfo info = ReadObjectNotificationInfo(ccUserInfo);
   QueueWhileAlive([info](TChartsChartDesignForm* form) {
     if (info.Kind == ObjectKindDataSource) {
       form->RebuildDataSourceList();
@@ -82,14 +65,14 @@ void TChartsChartDesignForm::OnChartsObjectNameChanged(void*, const QString&, TD
 
 void TChartsChartDesignForm::OnChartsObjectAdded(void*, const QString&, TDeverirHandle, void* ccUserInfo, void*)
 {
-  if (!ccUserInfo || ReadObjectInfo(ccUserInfo).Kind != ObjectKindDataSource)
+  if (!ccUserInfo || ReadObjectNotificationInfo(ccUserInfo).Kind != ObjectKindDataSource)
     return;
   QueueWhileAlive([](TChartsChartDesignForm* form) { form->RebuildDataSourceList(); });
 }
 
 void TChartsChartDesignForm::OnChartsObjectDeleted(void*, const QString&, TDeverirHandle, void* ccUserInfo, void*)
 {
-  if (!ccUserInfo || ReadObjectInfo(ccUserInfo).Kind != ObjectKindDataSource)
+  if (!ccUserInfo || ReadObjectNotificationInfo(ccUserInfo).Kind != ObjectKindDataSource)
     return;
   QueueWhileAlive([](TChartsChartDesignForm* form) { form->RebuildDataSourceList(); });
 }

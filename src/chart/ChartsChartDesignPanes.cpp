@@ -5,15 +5,15 @@
 
 #include "chart/ChartTypeStripImages.h"
 #include "chart/CollectionPanel.h"
+#include "core/DeverirThreadCenter.h"
+#include "core/FormIdentities.h"
+#include "core/Localization.h"
 #include "engine/CCDeverir.h"
 #include "engine/VFView.h"
-#include "forms/FormIdentities.h"
 #include "forms/OverlayDialogPanel.h"
 #include "model/CMChartsChart.h"
 #include "model/ChartTypeNames.h"
 #include "shell/OrvantaGeneralInfoFrame.h"
-#include "startup/DeverirThreadCenter.h"
-#include "startup/Localization.h"
 #include "theme/NotificationBar.h"
 #include "theme/ThemePalette.h"
 

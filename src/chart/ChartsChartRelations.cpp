@@ -15,10 +15,6 @@
 
 namespace {
 
-constexpr int32_t ChartsDataSourceType = 87;
-constexpr int32_t ChartsChartType = 63;
-constexpr int32_t ChartsDashboardType = 84;
-
 TChartsObjectRelationNode FetchNode(TDeverirHandle relation, bool usingDirection)
 {
   TChartsObjectRelationNode node;
@@ -36,12 +32,12 @@ TChartsObjectRelationNode FetchNode(TDeverirHandle relation, bool usingDirection
 // Data sources, then charts, then dashboards; other kinds last.
 int KindRank(int32_t objectType)
 {
-  switch (objectType) {
-  case ChartsDataSourceType:
+  switch (TCMObjectType(objectType)) {
+  case TCMObjectType::ChartsDataSource:
     return 0;
-  case ChartsChartType:
+  case TCMObjectType::ChartsChart:
     return 1;
-  case ChartsDashboardType:
+  case TCMObjectType::ChartsDashboard:
     return 2;
   default:
     return 3;

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "chart/CollectionFrameTypes.h"
-#include "startup/ColorRoutines.h"
+#include "core/ColorRoutines.h"
 
 #include <QWidget>
 

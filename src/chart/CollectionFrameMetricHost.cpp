@@ -2,11 +2,11 @@
 
 #include "chart/ChartsChartDesign.h"
 #include "chart/CollectionFrame.h"
+#include "core/DeverirThreadCenter.h"
+#include "core/FormIdentities.h"
+#include "core/Localization.h"
 #include "engine/CCDeverir.h"
-#include "forms/FormIdentities.h"
 #include "model/CMChartsChartField.h"
-#include "startup/DeverirThreadCenter.h"
-#include "startup/Localization.h"
 #include "theme/ThemePalette.h"
 
 #include <QVBoxLayout>

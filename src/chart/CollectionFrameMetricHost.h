@@ -11,6 +11,8 @@
 
 #include "DeverirAbi.h"
 
+#include <QString>
+
 #include <functional>
 
 class QWidget;

@@ -6,6 +6,7 @@
 
 #include "theme/ThemePalette.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QFrame>
 #include <QLabel>
@@ -120,7 +121,7 @@ void TDeverirCollectionFrame::TearDownViews()
 void TDeverirCollectionFrame::BuildView(int v)
 {
   const bool horizontal = Orientation == cfHorizontal;
-  // 1. The view.
+  // The view.
   auto* view = new TDeverirCollectionView(this);
   view->OnBlankAreaMouseDown = [this](QWidget* sender) { CollectionBlankAreaMouseDown(sender); };
   view->SetColor(Color());
@@ -129,7 +130,7 @@ void TDeverirCollectionFrame::BuildView(int v)
   view->UseDottedBorder = false;
   view->FCanShowDragCollectionItemBorderIndicator = FCanShowDragCollectionItemBorderIndicator;
   FCollectionViewList.append(view);
-  // 3. The title; presses on it reach the view's blank-area handler.
+  // The title; presses on it reach the view's blank-area handler.
   if (ShowCollectionViewTitle && horizontal) {
     auto* title = new QLabel(view);
     title->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -147,7 +148,7 @@ void TDeverirCollectionFrame::BuildView(int v)
     FCollectionLabelList.append(title);
     ObtainTitleWidth();
   }
-  // 5. The scroll box.
+  // The scroll box.
   auto* scrollBox = new TDeverirCollectionScrollBox(view);
   scrollBox->InvisiblePadding = CollectionInvisiblePadding;
   scrollBox->Orientation = Orientation;
@@ -168,7 +169,7 @@ void TDeverirCollectionFrame::BuildView(int v)
   FScrollBoxList.append(scrollBox);
   if (OnAfterCreateScrollBox)
     OnAfterCreateScrollBox(scrollBox);
-  // 7. The placeholder.
+  // The placeholder.
   auto* placeholder = new TDeverirCollectionPlaceholder(scrollBox->Content(), FFrameStyle);
   placeholder->hide();
   placeholder->resize(CollectionItemWidth, CollectionItemHeight);
@@ -185,7 +186,7 @@ void TDeverirCollectionFrame::BuildView(int v)
     if (OnClickCollectionPlaceholder)
       OnClickCollectionPlaceholder(v);
   };
-  // 8. The action buttons.
+  // The action buttons.
   QList<TDeverirCollectionActionButton*> buttons;
   const int buttonCount = OnObtainCollectionActionButtonSize ? OnObtainCollectionActionButtonSize(v) : 0;
   for (int b = 0; b < buttonCount; ++b) {
@@ -201,9 +202,9 @@ void TDeverirCollectionFrame::BuildView(int v)
     buttons.append(button);
   }
   FCollectionActionButtonList.append(buttons);
-  // 9. No limit until the chips are read.
+  // No limit until the chips are read.
   FCollectionItemLimitList.append(-1);
-  // 10. The splitter between this view and the next.
+  // The splitter between this view and the next.
   auto* splitter = new QFrame(view);
   splitter->setAutoFillBackground(true);
   QPalette splitterShades = splitter->palette();
@@ -211,7 +212,7 @@ void TDeverirCollectionFrame::BuildView(int v)
   splitter->setPalette(splitterShades);
   splitter->setVisible(v < FCollectionSize - 1);
   FCollectionSplitterPanelList.append(QList<QFrame*>{splitter});
-  // 11. The empty-view message.
+  // The empty-view message.
   auto* noItem = new QLabel(view);
   noItem->setTextFormat(Qt::PlainText);
   noItem->setAlignment(Qt::AlignCenter);
@@ -223,7 +224,7 @@ void TDeverirCollectionFrame::BuildView(int v)
   noItem->setPalette(messageShades);
   noItem->hide();
   FNoItemLabelList.append(noItem);
-  // 12.
+  // The view's item lists, empty until it is refreshed.
   FCollectionItems.append(QList<TDeverirCollectionItem*>());
   FActivatingCollectionItems.append(QList<TDeverirCollectionItem*>());
   view->show();
@@ -292,12 +293,12 @@ void TDeverirCollectionFrame::RefreshCollectionItemList(int index, bool needRefo
 {
   CheckViewIndex(index, FScrollBoxList.size());
   TDeverirCollectionScrollBox* scrollBox = FScrollBoxList.at(index);
-  // 1.
+  // The scroll box shows, with the splitters that belong to it.
   scrollBox->show();
   const QList<QFrame*>& splitters = FCollectionSplitterPanelList.at(index);
   for (int s = 0; s < splitters.size(); ++s)
     splitters.at(s)->setVisible(s > 0 || index < FCollectionSize - 1);
-  // 2.
+  // The scroll position and the focus are kept across the rebuild.
   const int scrollPosition = scrollBox->ScrollPosition();
   TDeverirCollectionItem* focused = nullptr;
   bool refocus = false;
@@ -320,11 +321,11 @@ void TDeverirCollectionFrame::RefreshCollectionItemList(int index, bool needRefo
     // The layout may have grown the content: the remembered position can be reached now.
     scrollBox->SetScrollPosition(scrollPosition);
   });
-  // 3, 4.
+  // The old items go back to the pool, the placeholder hides, the view scrolls to the top.
   ReturnItemsToPool(index);
   FCollectionPlaceholderList.at(index)->hide();
   scrollBox->SetScrollPosition(0);
-  // 5, 6.
+  // One item per entry the owner reports, each set up by the owner.
   const int n = OnObtainCollectionItemSize ? std::max(0, OnObtainCollectionItemSize(index)) : 0;
   for (int j = 0; j < n; ++j) {
     TDeverirCollectionItem* item = AcquireCollectionItem(index);
@@ -336,7 +337,7 @@ void TDeverirCollectionFrame::RefreshCollectionItemList(int index, bool needRefo
     if (item->FCustomDrawControl)
       item->FCustomDrawControl->setParent(item);
   }
-  // 7.
+  // The selection comes back, or the first item is selected where one must always be.
   const QList<TDeverirCollectionItem*>& items = FCollectionItems.at(index);
   if (RestoreSelection(index)) {
     if (needRefocus) {
@@ -353,7 +354,7 @@ void TDeverirCollectionFrame::RefreshCollectionItemList(int index, bool needRefo
       refocus = true;
     }
   }
-  // 8, 9.
+  // The item limit, and the placeholder where the owner wants it.
   int limit = -1;
   if (OnObtainCollectionItemSizeLimit)
     limit = OnObtainCollectionItemSizeLimit(index);
@@ -361,7 +362,7 @@ void TDeverirCollectionFrame::RefreshCollectionItemList(int index, bool needRefo
   if (UsePlaceholder)
     FCollectionPlaceholderList.at(index)->setVisible(
       OnShowCollectionPlaceholder ? OnShowCollectionPlaceholder(index, n, limit) : true);
-  // 10.
+  // The items take their places.
   ArrangeCollectionItemList(index);
 }
 

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "chart/CollectionFrameTypes.h"
-#include "startup/ColorRoutines.h"
+#include "core/ColorRoutines.h"
 
 #include <QScrollArea>
 #include <QToolButton>

@@ -1,7 +1,7 @@
 #include "editor/EditorCallbacks.h"
 
+#include "core/MessageBoxes.h"
 #include "engine/LibEE.h"
-#include "forms/WDialogs.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -19,7 +19,7 @@ void PopError(const char* message)
 {
   const QString text = QString::fromUtf8(message);
   QMetaObject::invokeMethod(
-    QCoreApplication::instance(), [text] { WShowError(text); }, Qt::QueuedConnection);
+    QCoreApplication::instance(), [text] { ShowErrorBox(text); }, Qt::QueuedConnection);
 }
 
 // The private drag-and-drop format is not registered yet: editors accept no snippet drops.

@@ -12,7 +12,7 @@ TCCDeverir* CCDeverir = nullptr;
 namespace {
 
 // The program's arguments as the platform parsed them, its path left out.
-QStringList ProgramArguments() { return QCoreApplication::arguments().mid(1); }
+QStringList ArgumentsAfterProgramName() { return QCoreApplication::arguments().mid(1); }
 
 bool NeedsQuotes(const QString& argument)
 {
@@ -35,7 +35,7 @@ QString ArgumentText(const QStringList& arguments)
 
 TCCTextArg CommandText(const QStringList* argsList)
 {
-  return TCCTextArg(ArgumentText(argsList ? *argsList : ProgramArguments()));
+  return TCCTextArg(ArgumentText(argsList ? *argsList : ArgumentsAfterProgramName()));
 }
 
 // The items of a handle vector that carries 32-bit values.
@@ -55,7 +55,7 @@ TDeverirHandle TCCDeverir::getContext() { return LibCC::getContext(FCCHandle); }
 
 bool TCCDeverir::setupContext(bool isBackgroundCommand, bool isFirstInstance)
 {
-  const TCCStrVector arguments = TCCStrVector::Of(ProgramArguments());
+  const TCCStrVector arguments = TCCStrVector::Of(ArgumentsAfterProgramName());
   return LibCC::setupContext(FCCHandle, isBackgroundCommand, isFirstInstance, arguments.Handle()) != 0;
 }
 

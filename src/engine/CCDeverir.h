@@ -12,10 +12,10 @@
 // them. Members are called from the main thread and worker threads alike.
 #pragma once
 
+#include "engine/CCConnType.h"
 #include "engine/CCDatasetTypes.h"
 #include "engine/CCDeverirConventions.h"
-#include "model/CCConnType.h"
-#include "model/CMChartsTypes.h"
+#include "engine/CMChartsTypes.h"
 
 #include "DeverirAbi.h"
 #include "cc.h"

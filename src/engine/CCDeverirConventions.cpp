@@ -1,7 +1,7 @@
 #include "engine/CCDeverirConventions.h"
 
+#include "core/KestrEncoding.h"
 #include "engine/LibCC.h"
-#include "startup/KestrEncoding.h"
 
 #include <QStringView>
 
@@ -53,11 +53,11 @@ struct TVectorEntries<TCCVectorKind::Int> {
   }
 };
 
-bool IsBlank(QChar c) { return c.unicode() <= 32; }
+bool IsBlankOrNul(QChar c) { return c.unicode() <= 32; }
 
 qsizetype SkipBlanks(const QString& text, qsizetype pos)
 {
-  while (pos < text.size() && IsBlank(text[pos]))
+  while (pos < text.size() && IsBlankOrNul(text[pos]))
     ++pos;
   return pos;
 }
@@ -83,7 +83,7 @@ QString QuotedItem(const QString& text, qsizetype& pos)
 QString PlainItem(const QString& text, qsizetype& pos)
 {
   const qsizetype start = pos;
-  while (pos < text.size() && !IsBlank(text[pos]) && text[pos] != u',')
+  while (pos < text.size() && !IsBlankOrNul(text[pos]) && text[pos] != u',')
     ++pos;
   return text.mid(start, pos - start);
 }
@@ -108,9 +108,9 @@ QStringList SplitCommaText(const QString& text)
 
 QStringView TrimBlanks(QStringView item)
 {
-  while (!item.isEmpty() && IsBlank(item.front()))
+  while (!item.isEmpty() && IsBlankOrNul(item.front()))
     item = item.sliced(1);
-  while (!item.isEmpty() && IsBlank(item.back()))
+  while (!item.isEmpty() && IsBlankOrNul(item.back()))
     item.chop(1);
   return item;
 }

@@ -7,7 +7,7 @@
 
 #include "DeverirAbi.h"
 
-#include "startup/ColorRoutines.h"
+#include "core/ColorRoutines.h"
 
 #include <QByteArray>
 #include <QList>

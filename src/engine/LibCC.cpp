@@ -1,42 +1,19 @@
 #include "engine/LibCC.h"
-#include "EntryTableChecks.h"
 
-using namespace Qt::StringLiterals;
+#define DEVERIR_BINDING_NAMESPACE LibCC
+#define DEVERIR_BINDING_TABLE "cc.tbl"
+#include "engine/LibraryBinding.inc"
 
 namespace LibCC {
-#define DEVERIR_ENTRY DEVERIR_DEFINE_ENTRY
-#include "cc.tbl"
-#undef DEVERIR_ENTRY
-} // namespace LibCC
-
 namespace {
-using namespace LibCC;
-const TLibraryEntry Entries[] = {
-#define DEVERIR_ENTRY DEVERIR_ENTRY_SLOT
-#include "cc.tbl"
-#undef DEVERIR_ENTRY
-};
 
-constexpr auto CheckRows = std::to_array<DeverirAbiChecks::TRow>({
-#define DEVERIR_ENTRY DEVERIR_CHECK_ROW
-#undef DEVERIR_OWN_ENTRY
-#define DEVERIR_OWN_ENTRY DEVERIR_CHECK_OWN_ROW
-#include "cc.tbl"
-#undef DEVERIR_OWN_ENTRY
-#undef DEVERIR_ENTRY
-});
-static_assert(DeverirAbiChecks::HasNoDuplicateOrdinal(CheckRows), "an ordinal of libcc.so is bound twice");
-static_assert(DeverirAbiChecks::OrdinalsAreKnownOrOwn(CheckRows),
-              "an ordinal of libcc.so is not the library's own, or one of ours collides with it");
-
-QString FailureText(const char*) { return u"LibCC function cannot be linked"_s; }
-
-TLibraryBinding Binding("libcc.so", "cc", Entries, FailureText);
+TLibraryBinding Binding("libcc.so", "cc", LibCC::Entries, "LibCC function cannot be linked");
 
 } // namespace
+} // namespace LibCC
 
-void LoadLibCC() { Binding.Load(); }
+void LoadLibCC() { LibCC::Binding.Load(); }
 
-void UnloadLibCC() { Binding.Unload(); }
+void UnloadLibCC() { LibCC::Binding.Unload(); }
 
-TLibraryLoadState LibCCLoadState() { return Binding.State(); }
+TLibraryLoadState LibCCLoadState() { return LibCC::Binding.State(); }

@@ -1,32 +1,22 @@
 #include "engine/LibCF.h"
 
-using namespace Qt::StringLiterals;
+#define DEVERIR_BINDING_NAMESPACE LibCF
+#define DEVERIR_BINDING_TABLE "cf.tbl"
+#include "engine/LibraryBinding.inc"
 
 namespace LibCF {
-#define DEVERIR_ENTRY DEVERIR_DEFINE_ENTRY
-#include "cf.tbl"
-#undef DEVERIR_ENTRY
-} // namespace LibCF
-
 namespace {
-using namespace LibCF;
-const TLibraryEntry Entries[] = {
-#define DEVERIR_ENTRY DEVERIR_ENTRY_SLOT
-#include "cf.tbl"
-#undef DEVERIR_ENTRY
-};
 
-QString FailureText(const char* name) { return u"libcf function "_s + QString::fromUtf8(name) + u" cannot linked"_s; }
-
-TLibraryBinding Binding("libcf.so", "cf", Entries, FailureText);
+TLibraryBinding Binding("libcf.so", "cf", LibCF::Entries, "libcf function %1 cannot linked");
 
 } // namespace
+} // namespace LibCF
 
-void LoadLibCF() { Binding.Load(); }
+void LoadLibCF() { LibCF::Binding.Load(); }
 
-void UnloadLibCF() { Binding.Unload(); }
+void UnloadLibCF() { LibCF::Binding.Unload(); }
 
-TLibraryLoadState LibCFLoadState() { return Binding.State(); }
+TLibraryLoadState LibCFLoadState() { return LibCF::Binding.State(); }
 
 QString ObtainExtendedFilePath(const QString& path)
 {

@@ -1,14 +1,14 @@
 #include "engine/LibCurl.h"
 
-#include "forms/WDialogs.h"
+#include "core/MessageBoxes.h"
 
 using namespace Qt::StringLiterals;
 
-namespace LibCurl {
+#define DEVERIR_BINDING_NAMESPACE LibCurl
+#define DEVERIR_BINDING_TABLE "engine/curl.tbl"
+#include "engine/LibraryBinding.inc"
 
-#define DEVERIR_ENTRY DEVERIR_DEFINE_ENTRY
-#include "engine/curl.tbl"
-#undef DEVERIR_ENTRY
+namespace LibCurl {
 
 const char* CurlOptionName(CURLoption option)
 {
@@ -22,20 +22,9 @@ const char* CurlOptionName(CURLoption option)
   return "CURLOPT";
 }
 
-} // namespace LibCurl
-
 namespace {
-using namespace LibCurl;
 
-const TLibraryEntry Entries[] = {
-#define DEVERIR_ENTRY DEVERIR_ENTRY_SLOT
-#include "engine/curl.tbl"
-#undef DEVERIR_ENTRY
-};
-
-QString FailureText(const char* name) { return u"CURL function "_s + QString::fromUtf8(name) + u" cannot linked"_s; }
-
-TLibraryBinding Binding("libcurl.so.4", "curl", Entries, FailureText, TLibrarySearch::System);
+TLibraryBinding Binding("libcurl.so.4", "curl", Entries, "CURL function %1 cannot linked", TLibrarySearch::System);
 
 // libcurl counts its global set-ups and releases its global state only when every one has been
 // given back; each one that succeeded here is given back before the library is freed.
@@ -46,9 +35,11 @@ bool ModuleInitialized = false;
 bool Ready() { return Binding.State() == lsLoaded; }
 
 } // namespace
+} // namespace LibCurl
 
 void LoadLibCurl()
 {
+  using namespace LibCurl;
   UnloadLibCurl();
   Binding.Load();
   if (Ready())
@@ -57,16 +48,18 @@ void LoadLibCurl()
 
 void UnloadLibCurl()
 {
+  using namespace LibCurl;
   if (LoadSetUp)
     curl_global_cleanup();
   LoadSetUp = false;
   Binding.Unload();
 }
 
-TLibraryLoadState LibCurlLoadState() { return Binding.State(); }
+TLibraryLoadState LibCurlLoadState() { return LibCurl::Binding.State(); }
 
 void InitializeLibCurl()
 {
+  using namespace LibCurl;
   if (ModuleInitialized)
     return;
   ModuleInitialized = true;
@@ -75,11 +68,12 @@ void InitializeLibCurl()
     return;
   ModuleSetUp = curl_global_init(CURL_GLOBAL_ALL) == CURLE_OK;
   if (!ModuleSetUp)
-    WShowError(u"Curl Global Init Failed"_s);
+    ShowErrorBox(u"Curl Global Init Failed"_s);
 }
 
 void FinalizeLibCurl()
 {
+  using namespace LibCurl;
   if (!ModuleInitialized)
     return;
   ModuleInitialized = false;

@@ -6,25 +6,13 @@
 // shut-down; the bound functions may then be called from any thread, as libcurl allows.
 #pragma once
 
+#include "core/ProxyTypes.h"
 #include "engine/LibraryLoader.h"
 
 #include <sys/socket.h>
 
 #include <cstddef>
 #include <cstdint>
-
-// libcurl's proxy kinds, as the options keep them by member name. 2 and 3 hold libcurl's places
-// and are no kinds of the program's.
-enum CURLPROXYTYPE : int32_t {
-  CURLPROXY_HTTP = 0,
-  CURLPROXY_HTTP_1_0 = 1,
-  CURLPROXY_DUMMY2 = 2,
-  CURLPROXY_DUMMY3 = 3,
-  CURLPROXY_SOCKS4 = 4,
-  CURLPROXY_SOCKS5 = 5,
-  CURLPROXY_SOCKS4A = 6,
-  CURLPROXY_SOCKS5_HOSTNAME = 7,
-};
 
 namespace LibCurl {
 

@@ -1,29 +1,19 @@
 #include "engine/LibDV.h"
 
-using namespace Qt::StringLiterals;
+#define DEVERIR_BINDING_NAMESPACE LibDV
+#define DEVERIR_BINDING_TABLE "dv.tbl"
+#include "engine/LibraryBinding.inc"
 
 namespace LibDV {
-#define DEVERIR_ENTRY DEVERIR_DEFINE_ENTRY
-#include "dv.tbl"
-#undef DEVERIR_ENTRY
-} // namespace LibDV
-
 namespace {
-using namespace LibDV;
-const TLibraryEntry Entries[] = {
-#define DEVERIR_ENTRY DEVERIR_ENTRY_SLOT
-#include "dv.tbl"
-#undef DEVERIR_ENTRY
-};
 
-QString FailureText(const char* name) { return u"DV function "_s + QString::fromUtf8(name) + u" cannot linked"_s; }
-
-TLibraryBinding Binding("libdv.so", "dv", Entries, FailureText);
+TLibraryBinding Binding("libdv.so", "dv", LibDV::Entries, "DV function %1 cannot linked");
 
 } // namespace
+} // namespace LibDV
 
-void LoadLibDV() { Binding.Load(); }
+void LoadLibDV() { LibDV::Binding.Load(); }
 
-void UnloadLibDV() { Binding.Unload(); }
+void UnloadLibDV() { LibDV::Binding.Unload(); }
 
-TLibraryLoadState LibDVLoadState() { return Binding.State(); }
+TLibraryLoadState LibDVLoadState() { return LibDV::Binding.State(); }

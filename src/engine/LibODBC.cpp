@@ -6,23 +6,15 @@
 
 using namespace Qt::StringLiterals;
 
+#define DEVERIR_BINDING_NAMESPACE LibODBC
+#define DEVERIR_BINDING_TABLE "engine/odbc.tbl"
+#include "engine/LibraryBinding.inc"
+
 namespace LibODBC {
-#define DEVERIR_ENTRY DEVERIR_DEFINE_ENTRY
-#include "engine/odbc.tbl"
-#undef DEVERIR_ENTRY
-} // namespace LibODBC
-
 namespace {
-using namespace LibODBC;
-const TLibraryEntry Entries[] = {
-#define DEVERIR_ENTRY DEVERIR_ENTRY_SLOT
-#include "engine/odbc.tbl"
-#undef DEVERIR_ENTRY
-};
 
-QString FailureText(const char* name) { return u"MSSQL function "_s + QString::fromUtf8(name) + u" cannot linked"_s; }
-
-TLibraryBinding Binding("libodbc.so.2", "odbc", Entries, FailureText, TLibrarySearch::System);
+TLibraryBinding Binding("libodbc.so.2", "odbc", LibODBC::Entries, "MSSQL function %1 cannot linked",
+                        TLibrarySearch::System);
 
 // The published values of the few ODBC constants the lists use.
 constexpr SQLRETURN SQL_SUCCESS = 0;
@@ -92,15 +84,17 @@ qsizetype TextLength(const SQLWCHAR* units)
 }
 
 } // namespace
+} // namespace LibODBC
 
-void LoadLibODBC() { Binding.Load(); }
+void LoadLibODBC() { LibODBC::Binding.Load(); }
 
-void UnloadLibODBC() { Binding.Unload(); }
+void UnloadLibODBC() { LibODBC::Binding.Unload(); }
 
-TLibraryLoadState LibODBCLoadState() { return Binding.State(); }
+TLibraryLoadState LibODBCLoadState() { return LibODBC::Binding.State(); }
 
 QStringList ODBCDriverDescriptions()
 {
+  using namespace LibODBC;
   QStringList drivers;
   if (LibODBCLoadState() != lsLoaded)
     return drivers;
@@ -122,6 +116,7 @@ QStringList ODBCDriverDescriptions()
 
 QStringList ODBCDataSourceNames()
 {
+  using namespace LibODBC;
   QStringList names;
   if (LibODBCLoadState() != lsLoaded)
     return names;

@@ -1,32 +1,19 @@
 #include "engine/LibQDrawing.h"
 
-using namespace Qt::StringLiterals;
+#define DEVERIR_BINDING_NAMESPACE LibQDrawing
+#define DEVERIR_BINDING_TABLE "qdrawing.tbl"
+#include "engine/LibraryBinding.inc"
 
 namespace LibQDrawing {
-#define DEVERIR_ENTRY DEVERIR_DEFINE_ENTRY
-#include "qdrawing.tbl"
-#undef DEVERIR_ENTRY
-} // namespace LibQDrawing
-
 namespace {
-using namespace LibQDrawing;
-const TLibraryEntry Entries[] = {
-#define DEVERIR_ENTRY DEVERIR_ENTRY_SLOT
-#include "qdrawing.tbl"
-#undef DEVERIR_ENTRY
-};
 
-QString FailureText(const char* name)
-{
-  return u"QDrawing function "_s + QString::fromUtf8(name) + u" cannot be linked"_s;
-}
-
-TLibraryBinding Binding("libqdrawing.so", "qdrawing", Entries, FailureText);
+TLibraryBinding Binding("libqdrawing.so", "qdrawing", LibQDrawing::Entries, "QDrawing function %1 cannot be linked");
 
 } // namespace
+} // namespace LibQDrawing
 
-void LoadLibQDrawing() { Binding.Load(); }
+void LoadLibQDrawing() { LibQDrawing::Binding.Load(); }
 
-void UnloadLibQDrawing() { Binding.Unload(); }
+void UnloadLibQDrawing() { LibQDrawing::Binding.Unload(); }
 
-TLibraryLoadState LibQDrawingLoadState() { return Binding.State(); }
+TLibraryLoadState LibQDrawingLoadState() { return LibQDrawing::Binding.State(); }

@@ -1,29 +1,20 @@
 #include "engine/LibQParser.h"
 
-using namespace Qt::StringLiterals;
+#define DEVERIR_BINDING_NAMESPACE LibQParser
+#define DEVERIR_BINDING_TABLE "qparser.tbl"
+#include "engine/LibraryBinding.inc"
 
 namespace LibQParser {
-#define DEVERIR_ENTRY DEVERIR_DEFINE_ENTRY
-#include "qparser.tbl"
-#undef DEVERIR_ENTRY
-} // namespace LibQParser
-
 namespace {
-using namespace LibQParser;
-const TLibraryEntry Entries[] = {
-#define DEVERIR_ENTRY DEVERIR_ENTRY_SLOT
-#include "qparser.tbl"
-#undef DEVERIR_ENTRY
-};
 
-QString FailureText(const char* name) { return u"Cannot get function address of "_s + QString::fromUtf8(name); }
-
-TLibraryBinding Binding("libqparser.so", "qparser", Entries, FailureText, TLibrarySearch::ProgramFolder, false);
+TLibraryBinding Binding("libqparser.so", "qparser", LibQParser::Entries, "Cannot get function address of %1",
+                        TLibrarySearch::ProgramFolder, false);
 
 } // namespace
+} // namespace LibQParser
 
-void LoadQParser() { Binding.Load(); }
+void LoadQParser() { LibQParser::Binding.Load(); }
 
-void UnloadQParser() { Binding.Unload(); }
+void UnloadQParser() { LibQParser::Binding.Unload(); }
 
-TLibraryLoadState QParserLoadState() { return Binding.State(); }
+TLibraryLoadState QParserLoadState() { return LibQParser::Binding.State(); }

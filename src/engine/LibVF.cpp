@@ -1,38 +1,28 @@
 #include "engine/LibVF.h"
 #include "engine/VFPrinter.h"
 
-using namespace Qt::StringLiterals;
+#define DEVERIR_BINDING_NAMESPACE LibVF
+#define DEVERIR_BINDING_TABLE "vf.tbl"
+#include "engine/LibraryBinding.inc"
 
 namespace LibVF {
-#define DEVERIR_ENTRY DEVERIR_DEFINE_ENTRY
-#include "vf.tbl"
-#undef DEVERIR_ENTRY
-} // namespace LibVF
-
 namespace {
-using namespace LibVF;
-const TLibraryEntry Entries[] = {
-#define DEVERIR_ENTRY DEVERIR_ENTRY_SLOT
-#include "vf.tbl"
-#undef DEVERIR_ENTRY
-};
 
-QString FailureText(const char* name) { return u"VF function "_s + QString::fromUtf8(name) + u" cannot linked"_s; }
-
-TLibraryBinding Binding("libvf.so", "vf", Entries, FailureText);
+TLibraryBinding Binding("libvf.so", "vf", LibVF::Entries, "VF function %1 cannot linked");
 
 } // namespace
+} // namespace LibVF
 
-void LoadLibVF() { Binding.Load(); }
+void LoadLibVF() { LibVF::Binding.Load(); }
 
 void UnloadLibVF()
 {
-  if (Binding.State() == lsLoaded)
+  if (LibVF::Binding.State() == lsLoaded)
     FreeVFPrinterControls();
-  Binding.Unload();
+  LibVF::Binding.Unload();
 }
 
-TLibraryLoadState LibVFLoadState() { return Binding.State(); }
+TLibraryLoadState LibVFLoadState() { return LibVF::Binding.State(); }
 
 TColor VFColorToColor(const TVFColor& color)
 {

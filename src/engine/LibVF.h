@@ -1,8 +1,9 @@
 // The view library, bound by name.
 #pragma once
 
+#include "core/ColorRoutines.h"
 #include "engine/LibraryLoader.h"
-#include "startup/ColorRoutines.h"
+
 #include "vf.h"
 
 namespace LibVF {

@@ -1,6 +1,6 @@
 #include "engine/LibraryLoader.h"
 
-#include "forms/WDialogs.h"
+#include "core/MessageBoxes.h"
 #include "platform/LibraryFolder.h"
 
 #include <QDir>
@@ -25,6 +25,10 @@ void TLibraryBinding::Load()
 {
   try {
     Unload();
+    // A reload starts clean: an entry this library lacks is nil, never the one an earlier load
+    // bound from another copy of the library.
+    for (const TLibraryEntry& entry : FEntries)
+      *entry.Slot = nullptr;
     const QByteArray path = FSearch == TLibrarySearch::System
                               ? QByteArray(FFileName)
                               : QDir(LibraryFolder()).filePath(QString::fromUtf8(FFileName)).toLocal8Bit();
@@ -38,7 +42,7 @@ void TLibraryBinding::Load()
     FState = lsLoaded;
     qCInfo(lcLibraries, "loaded %s", FFileName);
   } catch (const ELibraryError& error) {
-    WShowError(error.Message);
+    ShowErrorBox(error.Message);
   }
 }
 
@@ -56,7 +60,7 @@ void* TLibraryBinding::GetProc(const TLibraryEntry& entry)
   void* address = dlsym(FHandle, symbol.constData());
   if (!address) {
     FState = lsEntryMissing;
-    throw ELibraryError{FFailureText(entry.Name)};
+    throw ELibraryError{QString::fromUtf8(FFailureText).replace(u"%1"_s, QString::fromUtf8(entry.Name))};
   }
   return address;
 }

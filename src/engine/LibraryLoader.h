@@ -23,19 +23,17 @@ struct TLibraryEntry {
   void** Slot;
 };
 
-// The text of the error box when an entry is missing, given the entry's name.
-using TEntryFailureText = QString (*)(const char* entryName);
-
 // Where a library is looked for: the sibling libraries only in the program's own folder, the
 // system's libraries (libcurl, unixODBC) by the system's search.
 enum class TLibrarySearch { ProgramFolder, System };
 
 class TLibraryBinding {
 public:
-  // ordinalPrefix names the exports of ordinal entries: "<prefix>_ordinal_<n>".
+  // ordinalPrefix names the exports of ordinal entries: "<prefix>_ordinal_<n>". failureText is
+  // the text of the error box when an entry is missing, "%1" standing for the entry's name.
   // unloadResetsState is false only for the one binding whose state survives its unload.
   constexpr TLibraryBinding(const char* fileName, const char* ordinalPrefix, std::span<const TLibraryEntry> entries,
-                            TEntryFailureText failureText, TLibrarySearch search = TLibrarySearch::ProgramFolder,
+                            const char* failureText, TLibrarySearch search = TLibrarySearch::ProgramFolder,
                             bool unloadResetsState = true)
       : FFileName(fileName), FOrdinalPrefix(ordinalPrefix), FEntries(entries), FFailureText(failureText),
         FSearch(search), FUnloadResetsState(unloadResetsState)
@@ -55,17 +53,21 @@ private:
   const char* FFileName;
   const char* FOrdinalPrefix;
   std::span<const TLibraryEntry> FEntries;
-  TEntryFailureText FFailureText;
+  const char* FFailureText;
   TLibrarySearch FSearch;
   bool FUnloadResetsState;
   void* FHandle = nullptr;
   TLibraryLoadState FState = lsNotLoaded;
 };
 
-// Table rows (libs/abi/*.tbl) expand into procedure variables and loader entries:
-//   #define DEVERIR_ENTRY DEVERIR_DECLARE_ENTRY   // in the binding's header
-//   #define DEVERIR_ENTRY DEVERIR_DEFINE_ENTRY    // in its source
-//   #define DEVERIR_ENTRY DEVERIR_ENTRY_SLOT      // in its source, inside the entry array
+// Table rows (libs/abi/*.tbl) expand into procedure variables and loader entries; the binding's
+// header declares the variables, and its source defines them with LibraryBinding.inc:
+//   #define DEVERIR_ENTRY DEVERIR_DECLARE_ENTRY
+// A binding binds every kind of row alike; only the table checks tell rows of our own ordinals
+// apart.
+#define DEVERIR_OWN_ENTRY DEVERIR_ENTRY
+#define DEVERIR_UNAVAILABLE_ENTRY DEVERIR_ENTRY
+#define DEVERIR_OWN_UNAVAILABLE_ENTRY DEVERIR_OWN_ENTRY
 #define DEVERIR_DECLARE_ENTRY(ordinal, name, ret, params) extern ret(*name) params;
 #define DEVERIR_DEFINE_ENTRY(ordinal, name, ret, params) ret(*name) params = nullptr;
 #define DEVERIR_ENTRY_SLOT(ordinal, name, ret, params) TLibraryEntry{#name, ordinal, reinterpret_cast<void**>(&name)},

@@ -1,49 +1,22 @@
 #include "engine/ResourceLibraries.h"
 
-#include "icons/ThemeImages.h"
+#include "ThemeImages.h"
 
 using namespace Qt::StringLiterals;
 
-namespace LibResCharts {
-#define DEVERIR_ENTRY DEVERIR_DEFINE_ENTRY
-#include "rescharts.tbl"
-#undef DEVERIR_ENTRY
-} // namespace LibResCharts
+#define DEVERIR_BINDING_NAMESPACE LibResCharts
+#define DEVERIR_BINDING_TABLE "rescharts.tbl"
+#include "engine/LibraryBinding.inc"
 
-namespace LibResXL {
-#define DEVERIR_ENTRY DEVERIR_DEFINE_ENTRY
-#include "resxl.tbl"
-#undef DEVERIR_ENTRY
-} // namespace LibResXL
+#define DEVERIR_BINDING_NAMESPACE LibResXL
+#define DEVERIR_BINDING_TABLE "resxl.tbl"
+#include "engine/LibraryBinding.inc"
 
 namespace {
 
-const TLibraryEntry ResChartsEntries[] = {
-#define DEVERIR_ENTRY(ordinal, name, ret, params)                                                                      \
-  TLibraryEntry{#name, ordinal, reinterpret_cast<void**>(&LibResCharts::name)},
-#include "rescharts.tbl"
-#undef DEVERIR_ENTRY
-};
-
-const TLibraryEntry ResXLEntries[] = {
-#define DEVERIR_ENTRY(ordinal, name, ret, params)                                                                      \
-  TLibraryEntry{#name, ordinal, reinterpret_cast<void**>(&LibResXL::name)},
-#include "resxl.tbl"
-#undef DEVERIR_ENTRY
-};
-
-QString ResChartsFailureText(const char* name)
-{
-  return u"librescharts function "_s + QString::fromUtf8(name) + u" cannot be linked"_s;
-}
-
-QString ResXLFailureText(const char* name)
-{
-  return u"libresxl function "_s + QString::fromUtf8(name) + u" cannot be linked"_s;
-}
-
-TLibraryBinding ResCharts("librescharts.so", "rescharts", ResChartsEntries, ResChartsFailureText);
-TLibraryBinding ResXL("libresxl.so", "resxl", ResXLEntries, ResXLFailureText);
+TLibraryBinding ResCharts("librescharts.so", "rescharts", LibResCharts::Entries,
+                          "librescharts function %1 cannot be linked");
+TLibraryBinding ResXL("libresxl.so", "resxl", LibResXL::Entries, "libresxl function %1 cannot be linked");
 
 using TFindImage = uint8_t (*)(const char*);
 using TLoadImage = uint8_t (*)(const char*, uint8_t**, int64_t*);

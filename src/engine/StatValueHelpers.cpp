@@ -1,7 +1,7 @@
 #include "engine/StatValueHelpers.h"
 
+#include "core/KestrEncoding.h"
 #include "engine/LibStat.h"
-#include "startup/KestrEncoding.h"
 
 void SetStatValueText(TDeverirHandle settings, const char* name, const QString& value)
 {

@@ -8,7 +8,7 @@
 
 namespace {
 
-std::mutex LiveLock;
+std::mutex LiveContextsLock;
 std::set<const void*> LiveContexts;
 
 } // namespace
@@ -24,7 +24,7 @@ TVFContext::TVFContext(QObject* owner, TDeverirHandle wrapped)
 void TVFContext::Register()
 {
   {
-    std::lock_guard lock(LiveLock);
+    std::lock_guard lock(LiveContextsLock);
     LiveContexts.insert(static_cast<const void*>(this));
   }
   LibVF::vf_contextRegisterCallback(FVFContextHandle, static_cast<void*>(this), VFContextCallback);
@@ -33,7 +33,7 @@ void TVFContext::Register()
 TVFContext::~TVFContext()
 {
   {
-    std::lock_guard lock(LiveLock);
+    std::lock_guard lock(LiveContextsLock);
     LiveContexts.erase(static_cast<const void*>(this));
   }
   if (FOwnsHandle && FVFContextHandle != 0)
@@ -42,7 +42,7 @@ TVFContext::~TVFContext()
 
 bool TVFContext::IsLive(const void* user)
 {
-  std::lock_guard lock(LiveLock);
+  std::lock_guard lock(LiveContextsLock);
   return LiveContexts.count(user) > 0;
 }
 

@@ -8,7 +8,7 @@
 
 namespace {
 
-std::mutex LiveLock;
+std::mutex LiveControlsLock;
 std::set<const void*> LiveControls;
 
 const void* UserOf(const TVFControl* control) { return static_cast<const void*>(control); }
@@ -19,7 +19,7 @@ TVFControl::TVFControl(TVFContext* context) : FVFContext(context) {}
 
 TVFControl::~TVFControl()
 {
-  std::lock_guard lock(LiveLock);
+  std::lock_guard lock(LiveControlsLock);
   LiveControls.erase(UserOf(this));
 }
 
@@ -29,7 +29,7 @@ void TVFControl::InitializeControl()
 {
   FVFControlHandle = CreateControlHandle();
   {
-    std::lock_guard lock(LiveLock);
+    std::lock_guard lock(LiveControlsLock);
     LiveControls.insert(UserOf(this));
   }
   LibVF::vf_controlRegisterCallback(FVFControlHandle, const_cast<void*>(UserOf(this)), VFControlCallback);
@@ -41,7 +41,7 @@ void TVFControl::InitializeControl()
 void TVFControl::FinalizeControl()
 {
   {
-    std::lock_guard lock(LiveLock);
+    std::lock_guard lock(LiveControlsLock);
     LiveControls.erase(UserOf(this));
   }
   if (FVFContext)
@@ -64,7 +64,7 @@ void TVFControl::HandleCallback(int32_t, uint64_t, int64_t) {}
 
 bool TVFControl::IsLive(const void* user)
 {
-  std::lock_guard lock(LiveLock);
+  std::lock_guard lock(LiveControlsLock);
   return LiveControls.count(user) > 0;
 }
 

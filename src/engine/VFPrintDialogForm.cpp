@@ -1,8 +1,8 @@
 #include "engine/VFPrintDialogForm.h"
 
+#include "core/Localization.h"
+#include "core/MainThread.h"
 #include "engine/LibVF.h"
-#include "startup/Localization.h"
-#include "startup/MainThread.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>

@@ -1,8 +1,8 @@
 #include "engine/VFRequestCallback.h"
 
+#include "core/MainThread.h"
 #include "engine/LibVF.h"
 #include "engine/VFPrinter.h"
-#include "startup/MainThread.h"
 
 #include <cstddef>
 #include <cstring>

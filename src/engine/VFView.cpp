@@ -1,7 +1,7 @@
 #include "engine/VFView.h"
 
+#include "core/DeverirTheme.h"
 #include "engine/LibVF.h"
-#include "theme/ThemePalette.h"
 
 #include <QGuiApplication>
 #include <QInputDialog>
@@ -57,8 +57,6 @@ void CopyText(char* target, const QString& text)
   std::memcpy(target, bytes.constData(), static_cast<size_t>(length));
   target[length] = '\0';
 }
-
-QString FromUtf8(const char* text) { return text ? QString::fromUtf8(text) : QString(); }
 
 bool IsFocusButton(Qt::MouseButton button)
 {
@@ -223,11 +221,11 @@ void TVFView::QueueInput(const TVFInputRequest& source)
   TInputRequest request;
   request.InputReceiver = source.inputReceiver;
   request.ClientContext = source.clientContext;
-  request.Title = FromUtf8(source.title);
-  request.PromptMessage = FromUtf8(source.promptMessage);
+  request.Title = QString::fromUtf8(source.title);
+  request.PromptMessage = QString::fromUtf8(source.promptMessage);
   for (int32_t i = 0; i < std::min(source.count, 4); ++i) {
-    request.LabelList.append(FromUtf8(source.labels[i]));
-    request.DefaultValueList.append(FromUtf8(source.defaultValues[i]));
+    request.LabelList.append(QString::fromUtf8(source.labels[i]));
+    request.DefaultValueList.append(QString::fromUtf8(source.defaultValues[i]));
   }
   request.FocusIndex = source.focusIndex;
   QMetaObject::invokeMethod(

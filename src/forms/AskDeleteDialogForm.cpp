@@ -1,14 +1,14 @@
 #include "forms/AskDeleteDialogForm.h"
 
+#include "core/DeverirThreadCenter.h"
+#include "core/Localization.h"
 #include "engine/LibCC.h"
 #include "forms/ImageLoadFunctions.h"
+#include "forms/MainThreadSteps.h"
 #include "forms/WDialogs.h"
 #include "icons/ImageControl.h"
 #include "model/CMBase.h"
 #include "model/DeverirRoutinesLibCC.h"
-#include "startup/DeverirThreadCenter.h"
-#include "forms/MainThreadSteps.h"
-#include "startup/Localization.h"
 #include "theme/ThemedButton.h"
 #include "theme/ThemedControls.h"
 

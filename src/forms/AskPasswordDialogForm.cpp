@@ -1,12 +1,12 @@
 #include "forms/AskPasswordDialogForm.h"
 
+#include "core/ColorRoutines.h"
+#include "core/DeverirOptions.h"
+#include "core/DeverirThreadCenter.h"
+#include "core/Localization.h"
+#include "core/MainThread.h"
 #include "engine/LibCC.h"
 #include "forms/AskPasswordPanel.h"
-#include "startup/ColorRoutines.h"
-#include "startup/DeverirOptions.h"
-#include "startup/DeverirThreadCenter.h"
-#include "startup/Localization.h"
-#include "startup/MainThread.h"
 #include "theme/ThemedButton.h"
 #include "theme/ThemedControls.h"
 

@@ -1,12 +1,12 @@
 #include "forms/AskPasswordPanel.h"
 
-#include "startup/DeverirOptions.h"
-#include "startup/FormRoutines.h"
-#include "startup/Localization.h"
+#include "core/ColorRoutines.h"
+#include "core/DeverirOptions.h"
+#include "core/FormRoutines.h"
+#include "core/Localization.h"
 #include "theme/ControlTheme.h"
 #include "theme/ThemePalette.h"
 #include "theme/ThemedControls.h"
-#include "startup/ColorRoutines.h"
 
 #include <cstring>
 
@@ -15,11 +15,9 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int ValueColumn = 180;
-constexpr int RowHeight = 26;
+constexpr int FieldRowHeight = 26;
 
 bool HasText(const char* text) { return text && text[0] != '\0'; }
-
-QString FromUtf8(const char* text) { return text ? QString::fromUtf8(text) : QString(); }
 
 // At most CC_CALLBACK_TEXT_CAPACITY - 1 bytes, cut on a UTF-8 character boundary, then a NUL.
 void WriteValue(char* buffer, const QLineEdit* edit)
@@ -83,9 +81,11 @@ void TAskPasswordPanel::PrepareShow()
     return;
   const int valueLeft = ScaleValue(this, ValueColumn);
   int top = ScaleValue(this, 4);
-  const auto title = [](TLabel* titleLabel, const char* text) { titleLabel->setText(FromUtf8(text) + u":"_s); };
+  const auto title = [](TLabel* titleLabel, const char* text) {
+    titleLabel->setText(QString::fromUtf8(text) + u":"_s);
+  };
   const auto valueLabel = [&](TLabel* value, const char* text) {
-    const QString full = FromUtf8(text);
+    const QString full = QString::fromUtf8(text);
     const int room = width() - valueLeft;
     const int natural = value->fontMetrics().horizontalAdvance(full);
     if (natural > room) {
@@ -100,7 +100,7 @@ void TAskPasswordPanel::PrepareShow()
     value->show();
   };
   const auto editValue = [&](QLineEdit* edit, const char* text) {
-    edit->setText(FromUtf8(text));
+    edit->setText(QString::fromUtf8(text));
     edit->setGeometry(valueLeft, top - ScaleValue(this, 4), width() - valueLeft, edit->sizeHint().height());
     edit->show();
   };
@@ -109,7 +109,7 @@ void TAskPasswordPanel::PrepareShow()
     titleLabel->move(0, top);
     titleLabel->show();
   };
-  const auto nextRow = [&] { top += ScaleValue(this, RowHeight); };
+  const auto nextRow = [&] { top += ScaleValue(this, FieldRowHeight); };
 
   if (HasText(info->hostTitle)) {
     title(laHostTitle, info->hostTitle);

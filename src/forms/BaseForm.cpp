@@ -1,9 +1,9 @@
 #include "forms/BaseForm.h"
 
+#include "core/DeverirOptions.h"
+#include "core/FormRoutines.h"
 #include "forms/FormPlacement.h"
 #include "forms/ShortCutOverlay.h"
-#include "startup/DeverirOptions.h"
-#include "startup/FormRoutines.h"
 #include "theme/ControlTheme.h"
 #include "theme/ThemePalette.h"
 #include "theme/ThemedControls.h"
@@ -364,3 +364,5 @@ void TBaseForm::keyPressEvent(QKeyEvent* event)
   }
   QDialog::keyPressEvent(event);
 }
+
+bool IsBaseForm(QObject* object) { return qobject_cast<TBaseForm*>(object) != nullptr; }

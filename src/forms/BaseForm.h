@@ -14,9 +14,9 @@
 // Main thread only.
 #pragma once
 
+#include "core/FormIdentities.h"
 #include "forms/EnableDisableBookmark.h"
 #include "forms/FeatureTourHooks.h"
-#include "forms/FormIdentities.h"
 
 #include <QDialog>
 #include <QList>
@@ -152,3 +152,7 @@ private:
   bool FForwardingToSubForm = false;
   QPointer<TBaseForm> FFeatureTour;
 };
+
+// Whether object is one of the program's forms: the tab objects that a tab strip lets float
+// (TDeverirRkSmartTabs::IsForm).
+bool IsBaseForm(QObject* object);

@@ -1,7 +1,10 @@
 #include "forms/DesignDockableBaseForm.h"
 
+#include "core/DeverirOptions.h"
+#include "core/DeverirThreadCenter.h"
 #include "engine/LibCC.h"
 #include "forms/FormPlacement.h"
+#include "forms/InputBox.h"
 #include "forms/MainThreadSteps.h"
 #include "forms/ObjectFolderPaths.h"
 #include "forms/SaveDialogWithSQLPreviewForm.h"
@@ -10,9 +13,6 @@
 #include "model/CMHolder.h"
 #include "model/CMVirtualGroup.h"
 #include "model/CONotificationCenter.h"
-#include "startup/DeverirOptions.h"
-#include "startup/DeverirThreadCenter.h"
-#include "theme/InputBox.h"
 
 using namespace Qt::StringLiterals;
 

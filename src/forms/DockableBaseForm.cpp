@@ -1,15 +1,15 @@
 #include "forms/DockableBaseForm.h"
 
+#include "core/ColorRoutines.h"
+#include "core/DeverirOptions.h"
+#include "core/DeverirThreadCenter.h"
+#include "core/Localization.h"
 #include "engine/ResourceLibraries.h"
-#include "workspace/Dock2Form.h"
+#include "forms/Dock2Form.h"
 #include "forms/FormPlacement.h"
 #include "forms/ObjectFolderPaths.h"
 #include "icons/ResourceImages.h"
 #include "platform/DeverirRegistry.h"
-#include "startup/ColorRoutines.h"
-#include "startup/DeverirOptions.h"
-#include "startup/DeverirThreadCenter.h"
-#include "startup/Localization.h"
 #include "theme/ControlTheme.h"
 #include "theme/ProgramTabStrip.h"
 
@@ -247,7 +247,7 @@ void TDockableBaseForm::DockForm(QWidget* host, bool leaveLayoutToCaller)
     setGeometry(host->rect());
   if (auto* secondary = qobject_cast<TDock2Form*>(hostWindow))
     secondary->SetSmartTabsVisible(secondary->DeverirRkSmartTabs->Count() > 1);
-  SetMainMenuBarVisible(!IsWorkspaceWindow(hostWindow));
+  SetMainMenuBarVisible(!::IsWorkspaceWindow(hostWindow));
   if (FStatusBar)
     FStatusBar->setFixedHeight(GetScaledValue(22));
   show();

@@ -1,13 +1,13 @@
 #include "forms/ImageLoadFunctions.h"
 
+#include "core/DeverirOptions.h"
+#include "core/KestrUtils.h"
 #include "forms/BaseForm.h"
 #include "forms/WDialogs.h"
 #include "icons/ImageCollections.h"
 #include "icons/ImageControl.h"
+#include "icons/ImageRoutines.h"
 #include "icons/ResourceImages.h"
-#include "startup/DeverirOptions.h"
-#include "startup/ImageRoutines.h"
-#include "startup/KestrUtils.h"
 #include "theme/ThemePalette.h"
 
 #include <QAbstractButton>
@@ -65,8 +65,6 @@ std::optional<QImage> ResourceAtScale(const QString& name, float scale, bool siz
   image.setDevicePixelRatio(scale);
   return image;
 }
-
-bool IsDark() { return DeverirOptions.DeverirTheme == themeDark; }
 
 int ListSize(TImageListType type) { return type == il32x32 ? 32 : 16; }
 
@@ -215,7 +213,7 @@ void TImageLoadFunctions::LoadImageFromImageList(TImageListType ImageListType, Q
   if (!collector || !list || !AControl)
     return;
   const float scale = GetParentBaseForm(SourceControl)->CurrentScaleFactor();
-  const QImage picture = list->DrawForScreen(ImageIndex, ListSize(ImageListType), scale, IsDark());
+  const QImage picture = list->DrawForScreen(ImageIndex, ListSize(ImageListType), scale, IsDarkTheme());
   if (picture.isNull())
     return;
   if (auto* image = qobject_cast<TImage*>(AControl)) {
@@ -239,7 +237,7 @@ void TImageLoadFunctions::LoadImageFromImageList(TImageListType ImageListType, Q
   const TImageCollection* list = ObtainImageList(ImageListType, SourceControl);
   if (!collector || !list || !AGraphic || ImageIndex < 0 || ImageIndex >= list->Count())
     return;
-  *AGraphic = list->Icon(ImageIndex, IsDark());
+  *AGraphic = list->Icon(ImageIndex, IsDarkTheme());
   if (BindImageToControlForDPIChange)
     collector->FImageGraphicDict[AGraphic].Init(QString::number(ImageIndex), ImageListType);
 }

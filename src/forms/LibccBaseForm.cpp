@@ -1,5 +1,7 @@
 #include "forms/LibccBaseForm.h"
 
+#include "core/DeverirThreadCenter.h"
+#include "core/Localization.h"
 #include "engine/LibCC.h"
 #include "forms/MainThreadSteps.h"
 #include "forms/SQLPreviewTabSheet.h"
@@ -9,8 +11,6 @@
 #include "model/CMVirtualGroup.h"
 #include "model/CONotificationCenter.h"
 #include "model/DeverirRoutinesLibCC.h"
-#include "startup/DeverirThreadCenter.h"
-#include "startup/Localization.h"
 
 #include <QGroupBox>
 #include <QLabel>

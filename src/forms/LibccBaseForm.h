@@ -9,10 +9,10 @@
 // nothing. The keyboard-shortcut sheet is read in such a step, so a freed form is never touched.
 #pragma once
 
-#include "forms/BaseForm.h"
+#include "core/DeverirEvent.h"
+#include "engine/CCConnType.h"
 #include "engine/CCDeverir.h"
-#include "model/CCConnType.h"
-#include "startup/DeverirEvent.h"
+#include "forms/BaseForm.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,7 +1,7 @@
 #include "forms/MainThreadSteps.h"
 
-#include "startup/DeverirThreadCenter.h"
-#include "startup/MainThread.h"
+#include "core/DeverirThreadCenter.h"
+#include "core/MainThread.h"
 
 void QueueStepInMainThread(std::function<void()> step)
 {

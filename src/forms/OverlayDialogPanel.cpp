@@ -1,7 +1,7 @@
 #include "forms/OverlayDialogPanel.h"
 
-#include "startup/ColorRoutines.h"
-#include "startup/DeverirOptions.h"
+#include "core/ColorRoutines.h"
+#include "core/DeverirOptions.h"
 #include "theme/ColorButton.h"
 #include "theme/ControlTheme.h"
 #include "theme/ThemePalette.h"

@@ -1,7 +1,7 @@
 #include "forms/SQLPreviewMemo.h"
 
-#include "startup/ColorRoutines.h"
-#include "startup/DeverirOptions.h"
+#include "core/ColorRoutines.h"
+#include "core/DeverirOptions.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTextDocumentFragment>
 
 #include <vector>
 

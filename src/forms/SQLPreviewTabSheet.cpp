@@ -1,10 +1,10 @@
 #include "forms/SQLPreviewTabSheet.h"
 
+#include "core/ColorRoutines.h"
+#include "core/DeverirOptions.h"
+#include "core/Localization.h"
 #include "forms/LibccBaseForm.h"
 #include "forms/SQLPreviewMemo.h"
-#include "startup/ColorRoutines.h"
-#include "startup/DeverirOptions.h"
-#include "startup/Localization.h"
 #include "theme/ThemePalette.h"
 
 #include <QApplication>
@@ -17,11 +17,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-bool IsDark() { return DeverirOptions.DeverirTheme == themeDark; }
+QColor PanelColor() { return ColorRefToQColor(ThemeColor(clDarkSQLPreviewPanel, clLightSQLPreviewPanel)); }
 
-QColor PanelColor() { return ColorRefToQColor(IsDark() ? 0x303030 : 0xF9F9F9); }
-
-QColor TitleTextColor() { return ColorRefToQColor(IsDark() ? 0xF0F0F0 : clWindowText); }
+QColor TitleTextColor() { return ColorRefToQColor(IsDarkTheme() ? 0xF0F0F0 : clWindowText); }
 
 void Colour(QWidget* widget, QPalette::ColorRole role, const QColor& colour)
 {
@@ -117,7 +115,7 @@ void TSQLPreviewTabSheet::SetupControls()
   FEERightMemo = CreateMemo(FEERightPanel);
 
   FLeftNoChangePanel =
-    NewPanel(FEELeftPanel, IsDark() ? ColorRefToQColor(0x282828) : QApplication::palette().color(QPalette::Base));
+    NewPanel(FEELeftPanel, IsDarkTheme() ? ColorRefToQColor(0x282828) : QApplication::palette().color(QPalette::Base));
   auto* notice = new TLabel(Translate(u"No Changes"_s), FLeftNoChangePanel);
   notice->setAlignment(Qt::AlignCenter);
   QFont noticeFont(QApplication::font().family());

@@ -1,10 +1,10 @@
 #include "forms/SaveDialogWithSQLPreviewForm.h"
 
+#include "core/ColorRoutines.h"
+#include "core/DeverirOptions.h"
+#include "core/Localization.h"
 #include "forms/LibccBaseForm.h"
 #include "platform/DeverirRegistry.h"
-#include "startup/ColorRoutines.h"
-#include "startup/DeverirOptions.h"
-#include "startup/Localization.h"
 #include "theme/ThemedButton.h"
 #include "theme/ThemedControls.h"
 
@@ -19,8 +19,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-TColor PanelColor() { return DeverirOptions.DeverirTheme == themeDark ? 0x303030 : 0xF9F9F9; }
-
 TPanel* ColouredPanel(QWidget* parent, const char* name)
 {
   auto* panel = new TPanel(parent);
@@ -28,7 +26,7 @@ TPanel* ColouredPanel(QWidget* parent, const char* name)
   panel->setFrameShape(QFrame::NoFrame);
   panel->setAutoFillBackground(true);
   QPalette palette = panel->palette();
-  palette.setColor(QPalette::Window, ColorRefToQColor(PanelColor()));
+  palette.setColor(QPalette::Window, ColorRefToQColor(ThemeColor(clDarkSQLPreviewPanel, clLightSQLPreviewPanel)));
   panel->setPalette(palette);
   return panel;
 }
@@ -137,7 +135,7 @@ void TSaveDialogWithSQLPreviewForm::SetupControls()
   FEESQLPreview->setFocusPolicy(Qt::ClickFocus);
   FEESQLPreview->setLineWrapMode(QPlainTextEdit::NoWrap);
   QPalette palette = FEESQLPreview->palette();
-  palette.setColor(QPalette::Base, ColorRefToQColor(PanelColor()));
+  palette.setColor(QPalette::Base, ColorRefToQColor(ThemeColor(clDarkSQLPreviewPanel, clLightSQLPreviewPanel)));
   FEESQLPreview->setPalette(palette);
   RefreshSQL();
 

@@ -1,7 +1,7 @@
 #include "forms/ScaledFonts.h"
 
+#include "core/DeverirOptions.h"
 #include "forms/FormPlacement.h"
-#include "startup/DeverirOptions.h"
 
 #include <QWidget>
 

@@ -1,9 +1,9 @@
 #include "forms/ShortCutOverlay.h"
 
+#include "core/ColorRoutines.h"
+#include "core/DeverirOptions.h"
+#include "core/Localization.h"
 #include "forms/BaseForm.h"
-#include "startup/ColorRoutines.h"
-#include "startup/DeverirOptions.h"
-#include "startup/Localization.h"
 #include "theme/ControlTheme.h"
 #include "theme/ThemedControls.h"
 

@@ -1,6 +1,6 @@
 #include "forms/VTFilterFrame.h"
 
-#include "startup/Localization.h"
+#include "core/Localization.h"
 #include "theme/ThemePalette.h"
 #include "theme/ThemedControls.h"
 

@@ -1,8 +1,8 @@
 #include "forms/WDialogForm.h"
 
+#include "core/CopyToClipboardButton.h"
 #include "forms/WDialogAdvOptions.h"
 #include "forms/WDialogs.h"
-#include "startup/CopyToClipboardButton.h"
 #include "theme/ControlTheme.h"
 #include "theme/NotificationBarLinks.h"
 #include "theme/ThemePalette.h"
@@ -38,8 +38,6 @@ constexpr int ButtonRowTop = 136;
 constexpr int CheckBoxLineHeight = 17;
 constexpr int BottomMargin = 16;
 constexpr int OptionSpacing = 8;
-
-int ScreenWidth() { return QGuiApplication::primaryScreen()->geometry().width(); }
 
 std::optional<QStyle::StandardPixmap> StockPixmap(int iconId)
 {
@@ -244,7 +242,7 @@ void TWDialogForm::LoadStockIcon(int iconId)
 void TWDialogForm::SetMessage(const QString& message)
 {
   laMessage->setText(WithLineFeeds(message));
-  FitLabelToText(laMessage, ScreenWidth() / 2);
+  FitLabelToText(laMessage, QGuiApplication::primaryScreen()->geometry().width() / 2);
 }
 
 int TWDialogForm::MessageRight() const { return laMessage->x() + laMessage->width(); }

@@ -1,8 +1,8 @@
 #include "forms/WDialogs.h"
 
+#include "core/Localization.h"
 #include "forms/WDialogAdvOptions.h"
 #include "forms/WDialogForm.h"
-#include "startup/Localization.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -40,12 +40,6 @@ QString Delete() { return rsDelete; }
 namespace {
 
 constexpr int ButtonGap = 5;
-
-TMessagePresenter& MessagePresenter()
-{
-  static TMessagePresenter presenter;
-  return presenter;
-}
 
 // Places the buttons in the bottom row, ButtonGap apart, from (client width − their widths −
 // spread) / 2.
@@ -122,7 +116,7 @@ void PlaceConfirmButtons(TWDialogForm& form, bool showAdvanced)
 
 } // namespace
 
-void SetMessagePresenter(TMessagePresenter presenter) { MessagePresenter() = std::move(presenter); }
+void InstallMessageBoxes() { SetMessageBox(WShowMessage); }
 
 void WMessageBox(const QString& message, bool detectLinks, int iconId)
 {

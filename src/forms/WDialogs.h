@@ -2,21 +2,15 @@
 // box, shows it at the screen centre, frees it and returns its modal result. Main thread only.
 #pragma once
 
-#include <QString>
+#include "core/MessageBoxes.h"
 
-#include <functional>
+#include <QString>
 
 class TWDialogAdvOptions;
 
 // What a box answers: the modal result of the button that closed it; the close box answers
 // mrCancel.
 enum TModalResult : int { mrOk = 1, mrCancel = 2, mrYes = 6, mrNo = 7 };
-
-// The system's stock icons a box shows beside its message; 0 shows none (WConfirm only).
-constexpr int StockIconError = 32513;
-constexpr int StockIconQuestion = 32514;
-constexpr int StockIconWarning = 32515;
-constexpr int StockIconInformation = 32516;
 
 // The shared captions of the boxes, read each time a box is built.
 namespace WDialogCaptions {
@@ -32,11 +26,9 @@ QString ConfirmDelete();
 QString Delete();
 } // namespace WDialogCaptions
 
-// Start-up shows its boxes before any window exists; its tests capture them instead. While a
-// presenter is set, WMessageBox and the routines built on it hand it the message and the icon
-// id and show nothing. An empty function restores the real box.
-using TMessagePresenter = std::function<void(const QString& message, int iconId)>;
-void SetMessagePresenter(TMessagePresenter presenter);
+// Installs WShowMessage as the box of ShowErrorBox (MessageBoxes.h), for the layers under the
+// forms; start-up does this before anything else.
+void InstallMessageBoxes();
 
 // One OK button. With detectLinks, every word holding "http://" or "https://" becomes a link.
 void WMessageBox(const QString& message, bool detectLinks, int iconId);

@@ -1,9 +1,9 @@
 #include "forms/WindowBaseForm.h"
 
+#include "core/DeverirOptions.h"
 #include "forms/DockableBaseForm.h"
 #include "icons/ImageCollections.h"
 #include "model/CONotificationCenter.h"
-#include "startup/DeverirOptions.h"
 #include "theme/ProgramTabStrip.h"
 
 #include <QAction>
@@ -30,7 +30,11 @@ TWindowForms& WindowForms()
   return forms;
 }
 
-bool IsSecondaryTabWindow(const QWidget* form) { return form && form->inherits("TDock2Form"); }
+bool IsSecondaryTabWindow(const QWidget* form)
+{
+  const auto* window = qobject_cast<const TWindowBaseForm*>(form);
+  return window && window->IsSecondaryWindow();
+}
 
 // The start page of a workspace window shows while the window holds no workspace.
 bool ShowsStartPage(const QWidget* form)
@@ -61,11 +65,15 @@ bool TWindowBaseForm::event(QEvent* event)
   return TLibccBaseForm::event(event);
 }
 
-bool IsWorkspaceWindow(const QWidget* form) { return form && form->inherits("TChartsWorkspaceDesignForm"); }
+bool IsWorkspaceWindow(const QWidget* form)
+{
+  const auto* window = qobject_cast<const TWindowBaseForm*>(form);
+  return window && window->IsWorkspaceWindow();
+}
 
 TDeverirRkSmartTabs* GetWindowTabStrip(QWidget* form)
 {
-  if (!IsWorkspaceWindow(form) && !IsSecondaryTabWindow(form))
+  if (!::IsWorkspaceWindow(form) && !IsSecondaryTabWindow(form))
     return nullptr;
   return form->findChild<TDeverirRkSmartTabs*>(u"DeverirRkSmartTabs"_s);
 }
@@ -89,7 +97,7 @@ void TWindowBaseForm::BringWindowToFront(QWidget* WndHandle, bool Reverse, bool 
   if (WndHandle->isWindow()) {
     if (!qobject_cast<TBaseForm*>(WndHandle))
       return;
-    if (IsWorkspaceWindow(WndHandle)) {
+    if (::IsWorkspaceWindow(WndHandle)) {
       if (TDeverirRkSmartTabs* tabs = GetWindowTabStrip(WndHandle); tabs && SwitchToObjectTab)
         tabs->SetActiveTab(0);
       WndHandle->show();
@@ -116,7 +124,7 @@ void TWindowBaseForm::DrawWindowMenu(QMenu* ActionClients, QAction* acNextWindow
 {
   QList<TWindowBaseForm*> forms;
   for (TWindowBaseForm* form : WindowFormList())
-    if (IsWorkspaceWindow(form) || !IsWorkspaceWindow(form->window()))
+    if (::IsWorkspaceWindow(form) || !::IsWorkspaceWindow(form->window()))
       forms.append(form);
   std::stable_sort(forms.begin(), forms.end(), [](const TWindowBaseForm* a, const TWindowBaseForm* b) {
     return a->windowTitle().compare(b->windowTitle(), Qt::CaseInsensitive) < 0;
@@ -124,7 +132,7 @@ void TWindowBaseForm::DrawWindowMenu(QMenu* ActionClients, QAction* acNextWindow
   ActionClients->clear();
   bool anyItem = false;
   for (TWindowBaseForm* form : forms) {
-    if (IsWorkspaceWindow(form) && ShowsStartPage(form))
+    if (::IsWorkspaceWindow(form) && ShowsStartPage(form))
       continue;
     QAction* item = ActionClients->addAction(form->windowTitle());
     item->setData(form->FormID());
@@ -174,14 +182,14 @@ void TWindowBaseForm::SwitchWindow(int direction)
     targetTab = T && direction < 0 ? T->Count() - 1 : 0;
   }
   QWidget* target = nullptr;
-  if (targetTab == 0 && IsWorkspaceWindow(W))
+  if (targetTab == 0 && ::IsWorkspaceWindow(W))
     target = W;
   else if (auto* tabForm = T ? qobject_cast<TWindowBaseForm*>(T->Model().TabObject(targetTab)) : nullptr)
     target = tabForm;
   else if (qobject_cast<TWindowBaseForm*>(W))
     target = W;
   if (target)
-    BringWindowToFront(target, direction < 0, IsWorkspaceWindow(W));
+    BringWindowToFront(target, direction < 0, ::IsWorkspaceWindow(W));
 }
 
 QList<TWindowBaseForm*> WindowFormList()

@@ -57,6 +57,11 @@ public:
   // is left alone. Reverse only travels with the inner call.
   static void BringWindowToFront(QWidget* WndHandle, bool Reverse = false, bool SwitchToObjectTab = false);
 
+  // What kind of window this is: a secondary tab window that holds tab forms dragged out of
+  // another window, or a workspace window. Each kind answers true for itself.
+  virtual bool IsSecondaryWindow() const { return false; }
+  virtual bool IsWorkspaceWindow() const { return false; }
+
 protected:
   bool event(QEvent* event) override;
 
@@ -78,6 +83,7 @@ int SwitchableWindowIndex();
 
 // Workspace windows and secondary tab windows carry their tab strip under this name.
 TDeverirRkSmartTabs* GetWindowTabStrip(QWidget* form);
+// Whether form is a window base form that is a workspace window.
 bool IsWorkspaceWindow(const QWidget* form);
 // Removes the tab and disposes of its form: a window owns the forms its tabs hold.
 void DeleteTabAndForm(TDeverirRkSmartTabs* tabs, int index);

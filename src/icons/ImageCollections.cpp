@@ -1,6 +1,6 @@
 #include "icons/ImageCollections.h"
 
-#include "icons/ThemeImages.h"
+#include "ThemeImages.h"
 
 namespace {
 

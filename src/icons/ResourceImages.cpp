@@ -1,7 +1,8 @@
 #include "icons/ResourceImages.h"
 
+#include "ThemeImages.h"
+#include "core/KestrUtils.h"
 #include "icons/ImageControl.h"
-#include "startup/KestrUtils.h"
 
 using namespace Qt::StringLiterals;
 
@@ -80,4 +81,9 @@ bool LoadPngFromChartsResources(TImage* image, const QString& name, bool scaled)
 bool LoadBitmapFromChartsResources(QImage* bitmap, const QString& name)
 {
   return LoadBitmapFromResourceLibrary(TResourceModule::ResCharts, bitmap, name);
+}
+
+QPixmap ProgramPicture(const QString& name)
+{
+  return QPixmap::fromImage(ThemeImages::ResourceImage(ThemeImages::TImageModule::Program, name));
 }

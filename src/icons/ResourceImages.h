@@ -6,6 +6,7 @@
 #include "engine/ResourceLibraries.h"
 
 #include <QImage>
+#include <QPixmap>
 #include <QString>
 
 #include <optional>
@@ -21,6 +22,9 @@ struct TFoundResource {
 // the name with "_200" when scale is above 1.5, then with "_150" when it is above 1.0, then the
 // plain name. Nothing when no module has any of them.
 std::optional<TFoundResource> FindImageResource(const QString& baseName, double scale);
+
+// The program's own picture of that name, as the theme draws it; null when there is none.
+QPixmap ProgramPicture(const QString& name);
 
 // The image control shows the picture resized to its own width and height.
 void AssignPngToImageScaled(TImage* image, const QImage& png);

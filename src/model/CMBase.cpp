@@ -1,11 +1,11 @@
 #include "model/CMBase.h"
 
+#include "core/DeverirThreadCenter.h"
+#include "core/Localization.h"
 #include "engine/CCDeverir.h"
 #include "engine/LibCC.h"
 #include "model/CMBaseCreation.h"
 #include "model/CMObjectTypeTable.h"
-#include "startup/DeverirThreadCenter.h"
-#include "startup/Localization.h"
 
 #include <QLocale>
 

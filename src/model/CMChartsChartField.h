@@ -2,8 +2,8 @@
 // field. Designers read and change them one property at a time inside their own brackets.
 #pragma once
 
+#include "engine/CMChartsTypes.h"
 #include "model/CMBase.h"
-#include "model/CMChartsTypes.h"
 
 class TCMChartsChartField : public TCMBase {
 public:

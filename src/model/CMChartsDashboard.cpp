@@ -1,6 +1,6 @@
 #include "model/CMChartsDashboard.h"
 
-#include "startup/Localization.h"
+#include "core/Localization.h"
 
 TCMChartsDashboard::TCMChartsDashboard()
     : TCMChartsUsedObject({.UsingObjects = pnUsingObjects,

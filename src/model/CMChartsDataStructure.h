@@ -4,7 +4,7 @@
 // registered and have no row in the object-type table.
 #pragma once
 
-#include "model/CMChartsTypes.h"
+#include "engine/CMChartsTypes.h"
 #include "model/CMObject.h"
 
 class TCMChartsDataStructureSetting : public TCMObject {

@@ -3,8 +3,8 @@
 // handle of a dashboard's IntervalRefreshConfig and frees it.
 #pragma once
 
+#include "engine/CMChartsTypes.h"
 #include "model/CMBase.h"
-#include "model/CMChartsTypes.h"
 
 class TCMChartsIntervalRefreshConfig : public TCMBase {
 public:

@@ -2,8 +2,8 @@
 // attach a node to its parent, and the conditions of a join.
 #pragma once
 
+#include "engine/CMChartsTypes.h"
 #include "model/CMBase.h"
-#include "model/CMChartsTypes.h"
 
 class TCMChartsDataSourceJoin : public TCMBase {
 public:

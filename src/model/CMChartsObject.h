@@ -10,8 +10,8 @@
 // them while fetchProperties runs.
 #pragma once
 
+#include "engine/CMChartsTypes.h"
 #include "model/CMBase.h"
-#include "model/CMChartsTypes.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #include "model/CMChartsParameter.h"
 
-#include "startup/Localization.h"
+#include "core/Localization.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,10 +1,10 @@
 #include "model/CMChartsWorkspace.h"
 
+#include "core/Localization.h"
+#include "core/SizeDateTexts.h"
+#include "core/TextRoutines.h"
 #include "model/CMChartsObject.h"
 #include "model/CMTimeTexts.h"
-#include "startup/Localization.h"
-#include "startup/SizeDateTexts.h"
-#include "startup/TextRoutines.h"
 
 #include <QVariant>
 

@@ -6,7 +6,7 @@
 // initialises and shows them.
 #pragma once
 
-#include "model/CMChartsTypes.h"
+#include "engine/CMChartsTypes.h"
 #include "model/CMFile.h"
 
 class TCMChartsWorkspace : public TCMFile {

@@ -1,8 +1,8 @@
 #include "model/CMCloud.h"
 
+#include "core/Localization.h"
+#include "core/TextRoutines.h"
 #include "engine/CCDeverir.h"
-#include "startup/Localization.h"
-#include "startup/TextRoutines.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,7 +1,7 @@
 #include "model/CMFile.h"
 
+#include "core/SizeDateTexts.h"
 #include "model/CMTimeTexts.h"
-#include "startup/SizeDateTexts.h"
 
 bool TCMFile::CloudExistInServer()
 {

@@ -8,8 +8,8 @@
 // the effective times and user texts, which read only the caches.
 #pragma once
 
+#include "core/DateTimeFormat.h"
 #include "model/CMBase.h"
-#include "startup/DateTimeFormat.h"
 
 class TCMFile : public TCMBase {
 public:

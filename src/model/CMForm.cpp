@@ -3,11 +3,7 @@
 #include "engine/CCDeverir.h"
 #include "model/CMPropertyAccess.h"
 
-namespace {
-
-constexpr int64_t PlainProperty = -1;
-
-} // namespace
+using CMPropertyAccess::PlainProperty;
 
 TCCConnType TCMForm::GetConnType() { return ccUnknown; }
 

@@ -10,7 +10,7 @@
 // number reads the type's default and writes nothing, without calling the core library.
 #pragma once
 
-#include "model/CCConnType.h"
+#include "engine/CCConnType.h"
 
 #include "DeverirAbi.h"
 

@@ -7,9 +7,9 @@
 // thread; each child list carries its own lock.
 #pragma once
 
+#include "core/DeverirEvent.h"
 #include "model/CMBase.h"
 #include "model/CMHandleList.h"
-#include "startup/DeverirEvent.h"
 
 #include <atomic>
 

@@ -1,5 +1,6 @@
 #include "model/CMObject.h"
 
+#include "core/DeverirAssert.h"
 #include "engine/CCDeverir.h"
 #include "engine/LibCC.h"
 #include "model/CMPropertyAccess.h"
@@ -27,8 +28,7 @@ struct TCMObjectInfoDict {
 
 namespace {
 
-// A plain property, not an element of a list.
-constexpr int64_t PlainProperty = -1;
+using CMPropertyAccess::PlainProperty;
 
 // The object-information registry: per wrapper class, the fields registered under each key.
 // One lock guards both levels; it is never held while the core library or a wrapper lock is
@@ -111,6 +111,8 @@ void TCMObject::beginUnsafeAccess() { beginAccess(&TCCDeverir::beginUnsafeAccess
 
 void TCMObject::endAccess()
 {
+  // An end without its begin would unlock a mutex this thread does not hold.
+  DEVERIR_ASSERT(FAccessDepth > 0, return);
   if (--FAccessDepth == 0 && FCSAccessorHandle != 0) {
     CCDeverir->endAccess(FCSAccessorHandle);
     FCSAccessorHandle = 0;

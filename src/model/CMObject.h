@@ -15,10 +15,10 @@
 // calls the core library.
 #pragma once
 
-#include "model/CCConnType.h"
+#include "core/DateTimeFormat.h"
+#include "engine/CCConnType.h"
 #include "model/CMNodeObject.h"
 #include "model/CMObjectType.h"
-#include "startup/DateTimeFormat.h"
 
 #include "DeverirAbi.h"
 

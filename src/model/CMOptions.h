@@ -9,7 +9,7 @@
 
 #include "model/CMObject.h"
 
-#include "startup/Localization.h"
+#include "core/Localization.h"
 
 #include <QString>
 

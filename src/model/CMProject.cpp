@@ -1,8 +1,8 @@
 #include "model/CMProject.h"
 
+#include "core/Localization.h"
+#include "core/TextRoutines.h"
 #include "model/CMTimeTexts.h"
-#include "startup/Localization.h"
-#include "startup/TextRoutines.h"
 
 using namespace Qt::StringLiterals;
 

@@ -12,6 +12,9 @@
 
 namespace CMPropertyAccess {
 
+// The index of a plain property, not an element of a list.
+inline constexpr int64_t PlainProperty = -1;
+
 bool ReadBool(TDeverirHandle accessor, int32_t propertyEnum, int64_t index);
 QString ReadString(TDeverirHandle accessor, int32_t propertyEnum, int64_t index);
 int32_t ReadInt(TDeverirHandle accessor, int32_t propertyEnum, int64_t index);

@@ -2,7 +2,7 @@
 // come with the program) and synchronised with the cloud in a cloud project.
 #pragma once
 
-#include "model/CCConnType.h"
+#include "engine/CCConnType.h"
 #include "model/CMFile.h"
 
 #include <QList>

@@ -1,6 +1,6 @@
 #include "model/CMTimeTexts.h"
 
-#include "startup/SizeDateTexts.h"
+#include "core/SizeDateTexts.h"
 
 using namespace Qt::StringLiterals;
 

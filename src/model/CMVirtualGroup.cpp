@@ -1,6 +1,6 @@
 #include "model/CMVirtualGroup.h"
 
-#include "startup/Localization.h"
+#include "core/Localization.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,10 +1,10 @@
 #include "model/CONotificationCenter.h"
 
-#include "startup/DeverirThreadCenter.h"
+#include "core/DeverirThreadCenter.h"
 
+#include "core/MainThread.h"
 #include "engine/LibCC.h"
 #include "model/NotificationHandlers.h"
-#include "startup/MainThread.h"
 
 #include <QEvent>
 #include <QtGlobal>

@@ -1,6 +1,6 @@
 #include "model/ChartTypeNames.h"
 
-#include "startup/Localization.h"
+#include "core/Localization.h"
 
 #include <array>
 

@@ -2,7 +2,7 @@
 // program shows them: the 64-pixel image of the charts resource library and the display name.
 #pragma once
 
-#include "model/CMChartsTypes.h"
+#include "engine/CMChartsTypes.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #include "model/DeverirRoutinesLibCC.h"
 
-#include "forms/FormIdentities.h"
-#include "startup/DeverirThreadCenter.h"
+#include "core/DeverirThreadCenter.h"
+#include "core/FormIdentities.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "model/OperationNames.h"
 
-#include "startup/Localization.h"
+#include "core/Localization.h"
 
 #include <memory>
 

@@ -1,10 +1,12 @@
 #include "shell/ChartsObjectInfoFrame.h"
 
+#include "core/Localization.h"
 #include "icons/ImageCollections.h"
-#include "icons/ThemeImages.h"
+#include "icons/ResourceImages.h"
 #include "model/CMBase.h"
-#include "startup/Localization.h"
 #include "theme/ThemePalette.h"
+
+#include "ThemeImages.h"
 
 #include <QClipboard>
 #include <QCursor>
@@ -38,11 +40,6 @@ const char* const AnchoredRight = "AnchoredRight";
 QString ColorSheet(const char* property, const char* dark, const char* light)
 {
   return QString::fromLatin1(property) + u": "_s + QString::fromLatin1(IsDarkTheme() ? dark : light) + u";"_s;
-}
-
-QPixmap ProgramPicture(const QString& name)
-{
-  return QPixmap::fromImage(ThemeImages::ResourceImage(ThemeImages::TImageModule::Program, name));
 }
 
 template <typename T>

@@ -1,11 +1,13 @@
 #include "shell/OrvantaGeneralInfoFrame.h"
 
-#include "icons/ThemeImages.h"
+#include "core/ColorRoutines.h"
+#include "core/Localization.h"
+#include "icons/ResourceImages.h"
 #include "shell/ChartsObjectInfoFrame.h"
-#include "startup/ColorRoutines.h"
-#include "startup/Localization.h"
 #include "theme/ThemePalette.h"
 #include "theme/ThemedControls.h"
+
+#include "ThemeImages.h"
 
 #include <QEvent>
 #include <QFontInfo>
@@ -21,16 +23,9 @@ namespace {
 
 constexpr int MinimumTitleLength = 10;
 
-QString Tx(const QString& text) { return Translate(text); }
-
 QString Sheet(const char* property, const char* dark, const char* light)
 {
   return QString::fromLatin1(property) + u": "_s + QString::fromLatin1(IsDarkTheme() ? dark : light) + u";"_s;
-}
-
-QPixmap ProgramPicture(const QString& name)
-{
-  return QPixmap::fromImage(ThemeImages::ResourceImage(ThemeImages::TImageModule::Program, name));
 }
 
 QWidget* MakePanel(QWidget* parent, int height)
@@ -131,11 +126,11 @@ void TOrvantaGeneralInfoFrame::PrepareShow()
     label->setGeometry(ScaleValue(this, 16), ScaleValue(this, 8),
                        plGeneralTitle->width() - ScaleValue(this, 16) - ScaleValue(this, 16), ScaleValue(this, 18));
 
-  FPresentButton->SetButtonCaption(Tx(u"Present"_s));
+  FPresentButton->SetButtonCaption(Translate(u"Present"_s));
   laGeneralTitle->clear();
-  laGeneralRefreshData->setText(Tx(u"Refresh Data"_s));
-  laGeneralArchivedData->setText(Tx(u"Archived Data"_s));
-  FGeneralRefreshDataButton->setText(Tx(u"Refresh Data"_s));
+  laGeneralRefreshData->setText(Translate(u"Refresh Data"_s));
+  laGeneralArchivedData->setText(Translate(u"Archived Data"_s));
+  FGeneralRefreshDataButton->setText(Translate(u"Refresh Data"_s));
   ApplyTheme();
   UpdateControlPosition();
 }
@@ -192,7 +187,7 @@ void TOrvantaGeneralInfoFrame::UpdateInfo(const QString& title, bool isRefreshDa
   laGeneralRefreshData->hide();
   laGeneralArchivedData->setVisible(!isRefreshData);
   FGeneralRefreshDataButton->setVisible(isRefreshData);
-  FGeneralRefreshDataButton->setToolTip(allowAutoRefresh ? Tx(u"Refresh Data"_s) : QString());
+  FGeneralRefreshDataButton->setToolTip(allowAutoRefresh ? Translate(u"Refresh Data"_s) : QString());
   FGeneralRefreshDataButton->setPopupMode(allowAutoRefresh ? QToolButton::MenuButtonPopup : QToolButton::DelayedPopup);
   UpdateControlPosition();
   FInfoFrame->SetObject(QString(), QString(), QString(), objectInfos);

@@ -1,11 +1,14 @@
 #include "shell/StartupScreenFrame.h"
 
+#include "core/CustomDropSource.h"
+#include "core/CustomDropTarget.h"
+#include "core/DeverirThreadCenter.h"
+#include "core/FormIdentities.h"
+#include "core/Localization.h"
 #include "engine/CCDeverir.h"
-#include "forms/FormIdentities.h"
 #include "forms/FormPlacement.h"
 #include "forms/WDialogs.h"
 #include "icons/ImageCollections.h"
-#include "icons/ThemeImages.h"
 #include "model/CMCloud.h"
 #include "model/CMContext.h"
 #include "model/CMFile.h"
@@ -16,15 +19,13 @@
 #include "platform/DeverirRegistry.h"
 #include "shell/ChartsObjectInfoFrame.h"
 #include "shell/URIShareDialog.h"
-#include "startup/CustomDropSource.h"
-#include "startup/CustomDropTarget.h"
-#include "startup/DeverirThreadCenter.h"
-#include "startup/Localization.h"
 #include "theme/CardGridView.h"
 #include "theme/ControlTheme.h"
 #include "theme/ThemePalette.h"
 #include "theme/ThemedControls.h"
 #include "theme/ThemedListView.h"
+
+#include "ThemeImages.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -62,8 +63,6 @@ const QString StartupKey = u"Software\\Ambervale\\DeverirOrvanta\\Startup"_s;
 constexpr int SeparatorHeight = 25;
 constexpr int ItemHeight = 40;
 constexpr int DefaultPaneWidth = 250;
-
-QString Tx(const QString& text) { return Translate(text); }
 
 QString Fill(const QString& format, const QString& first, const QString& second = QString())
 {
@@ -546,9 +545,9 @@ void TStartupScreenFrame::SetParentForm(QWidget* parentForm, uint32_t formID)
 
 void TStartupScreenFrame::InitControls()
 {
-  FProjectInfoModel->SetColumns({{Tx(u"Name"_s), ScaleValue(this, 200), 1},
-                                 {Tx(u"Owner"_s), ScaleValue(this, 130), 2},
-                                 {Tx(u"Role"_s), ScaleValue(this, 130), 3}});
+  FProjectInfoModel->SetColumns({{Translate(u"Name"_s), ScaleValue(this, 200), 1},
+                                 {Translate(u"Owner"_s), ScaleValue(this, 130), 2},
+                                 {Translate(u"Role"_s), ScaleValue(this, 130), 3}});
   FObjectInfoModel->OnData = [this](int row, TListRow& item) {
     if (FObjectList && row < FObjectList->size() && FInitObjectInfoItemCallback)
       FInitObjectInfoItemCallback(item, FObjectList->at(row), true, true);
@@ -617,10 +616,10 @@ void TStartupScreenFrame::InitControls()
   FDragDropTarget = std::make_unique<TCustomDropTarget>();
   FDragPoint = QPoint(-1, -1);
   FDragDropMenu = new QMenu(this);
-  FCopyObjectsMenuItem = FDragDropMenu->addAction(Tx(u"Copy Here"_s), this, [this] { DropObjects(false); });
-  FMoveObjectsMenuItem = FDragDropMenu->addAction(Tx(u"Move Here"_s), this, [this] { DropObjects(true); });
+  FCopyObjectsMenuItem = FDragDropMenu->addAction(Translate(u"Copy Here"_s), this, [this] { DropObjects(false); });
+  FMoveObjectsMenuItem = FDragDropMenu->addAction(Translate(u"Move Here"_s), this, [this] { DropObjects(true); });
   FDragDropMenu->addSeparator();
-  FDragDropMenu->addAction(Tx(u"Cancel"_s));
+  FDragDropMenu->addAction(Translate(u"Cancel"_s));
   FDragScrollTimer = new QTimer(this);
   FDragScrollTimer->setInterval(250);
   connect(FDragScrollTimer, &QTimer::timeout, this, [this] { DragScrollTimer(); });
@@ -701,11 +700,11 @@ void TStartupScreenFrame::InitControls()
 
 void TStartupScreenFrame::InitCaptions()
 {
-  btShowViewTarget->setToolTip(Tx(u"Hide or show the Navigation Pane"_s));
-  btShowInfoPane->setToolTip(Tx(u"Hide or show the Information Pane"_s));
-  btListView->setToolTip(Tx(u"Detail"_s));
-  btGridView->setToolTip(Tx(u"Icon"_s));
-  beSearch->setPlaceholderText(Tx(u"Search"_s));
+  btShowViewTarget->setToolTip(Translate(u"Hide or show the Navigation Pane"_s));
+  btShowInfoPane->setToolTip(Translate(u"Hide or show the Information Pane"_s));
+  btListView->setToolTip(Translate(u"Detail"_s));
+  btGridView->setToolTip(Translate(u"Icon"_s));
+  beSearch->setPlaceholderText(Translate(u"Search"_s));
 }
 
 void TStartupScreenFrame::PrepareShow()
@@ -716,12 +715,12 @@ void TStartupScreenFrame::PrepareShow()
   FViewTargetItemList.clear();
   if (FSupportNewObject)
     FViewTargetItemList.append(FNewObjectItem);
-  FViewTargetItemList.append({Tx(u"Open"_s) + u"..."_s, u"OPEN_24"_s, [this] {
+  FViewTargetItemList.append({Translate(u"Open"_s) + u"..."_s, u"OPEN_24"_s, [this] {
                                 if (FOpenObjectCallback)
                                   FOpenObjectCallback(nullptr);
                               }});
   FViewTargetItemList.append({QString(), QString(), nullptr});
-  FViewTargetItemList.append({Tx(u"Recents"_s), u"RECENT_24"_s, nullptr});
+  FViewTargetItemList.append({Translate(u"Recents"_s), u"RECENT_24"_s, nullptr});
   FViewTargetTopItemIndex = int(FViewTargetItemList.size()) - 1;
   QFont emptyFont = laObjectEmpty->font();
   emptyFont.setPointSize(16);
@@ -740,7 +739,7 @@ void TStartupScreenFrame::PrepareShow()
 void TStartupScreenFrame::PrepareIntroInfo()
 {
   qDeleteAll(plIntro->findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
-  FGetStartedLabel = new QLabel(Tx(u"Get started with following actions"_s), plIntro);
+  FGetStartedLabel = new QLabel(Translate(u"Get started with following actions"_s), plIntro);
   QFont headingFont(u"Tahoma"_s);
   headingFont.setPointSize(14);
   FGetStartedLabel->setFont(headingFont);
@@ -983,7 +982,7 @@ void TStartupScreenFrame::RefreshPath()
     for (TCMBase* element : *path)
       names.append(element->FDisplayName_Cache);
   else
-    names.append(Tx(u"Recents"_s));
+    names.append(Translate(u"Recents"_s));
   const bool dark = IsDarkTheme();
   for (int i = 0; i < names.size(); ++i) {
     if (i > 0) {
@@ -1129,10 +1128,10 @@ void TStartupScreenFrame::RefreshObjectList()
     FGridViewFrame->SetItemCount(int(FObjectList->size()));
     if (plObjectEmptyView->isVisibleTo(this)) {
       const QString operation = GetOperationText(base);
-      laObjectEmpty->setText(
-        searching
-          ? (dynamic_cast<TCMVirtualGroup*>(base) ? Tx(u"No items found in current group"_s) : Tx(u"No items found"_s))
-          : (operation.isEmpty() ? FObjectEmptyCaption : operation));
+      laObjectEmpty->setText(searching
+                               ? (dynamic_cast<TCMVirtualGroup*>(base) ? Translate(u"No items found in current group"_s)
+                                                                       : Translate(u"No items found"_s))
+                               : (operation.isEmpty() ? FObjectEmptyCaption : operation));
       imgObjectEmpty->setPixmap(
         ProgramImage(FObjectEmptyImgStr, IsDarkTheme())
           .scaled(ScaleValue(this, 90), ScaleValue(this, 90), Qt::KeepAspectRatio, Qt::SmoothTransformation));
@@ -1143,9 +1142,10 @@ void TStartupScreenFrame::RefreshObjectList()
     FCloudAllProjectsGridViewFrame->SetItemCount(int(FProjectList->size()));
     if (plCloudProjectEmptyView->isVisibleTo(this)) {
       const QString operation = GetOperationText(base);
-      laCloudProjectEmpty->setText(searching             ? Tx(u"No items found"_s)
-                                   : operation.isEmpty() ? Tx(u"You have no project yet, create one to get started"_s)
-                                                         : operation);
+      laCloudProjectEmpty->setText(searching ? Translate(u"No items found"_s)
+                                   : operation.isEmpty()
+                                     ? Translate(u"You have no project yet, create one to get started"_s)
+                                     : operation);
     }
   }
   ListViewSelectionChanged();
@@ -1481,18 +1481,19 @@ void TStartupScreenFrame::UpdateStatusBar()
     const bool group = dynamic_cast<TCMVirtualGroup*>(base) != nullptr;
     const bool cloud = base && !group && !dynamic_cast<TCMProject*>(base);
     if (selected == 1)
-      text = Fill(Tx(u"%s item selected"_s), u"1"_s);
+      text = Fill(Translate(u"%s item selected"_s), u"1"_s);
     else if (selected > 1)
-      text = Fill(Tx(u"%s items selected"_s), QString::number(selected));
+      text = Fill(Translate(u"%s items selected"_s), QString::number(selected));
     else if (!beSearch->text().isEmpty())
-      text = rows == 0 ? Tx(group ? u"No items found in current group"_s : u"No items found"_s)
-             : rows == 1
-               ? Fill(Tx(group ? u"%s item found in current group"_s : u"%s item found"_s), u"1"_s)
-               : Fill(Tx(group ? u"%s items found in current group"_s : u"%s items found"_s), QString::number(rows));
+      text = rows == 0   ? Translate(group ? u"No items found in current group"_s : u"No items found"_s)
+             : rows == 1 ? Fill(Translate(group ? u"%s item found in current group"_s : u"%s item found"_s), u"1"_s)
+                         : Fill(Translate(group ? u"%s items found in current group"_s : u"%s items found"_s),
+                                QString::number(rows));
     else if (cloud)
-      text = Fill(u"%s %s"_s, QString::number(rows), Tx(u"Projects"_s));
+      text = Fill(u"%s %s"_s, QString::number(rows), Translate(u"Projects"_s));
     else
-      text = Fill(Tx(group ? u"%s %s in current group"_s : u"%s %s"_s), QString::number(FObjectCount), FObjectCaption);
+      text = Fill(Translate(group ? u"%s %s in current group"_s : u"%s %s"_s), QString::number(FObjectCount),
+                  FObjectCaption);
   }
   FStatusText->setText(text);
 }
@@ -1510,8 +1511,9 @@ void TStartupScreenFrame::UpdateInformationPane()
   else
     FGeneralInfo->SetMultipleObject(selected);
   auto* project = subject ? dynamic_cast<TCMProject*>(ObtainCMBase(subject->GetCCProject(), false)) : nullptr;
-  FProjectInfo->setText(project && project->FProjectType_Cache == ProjectTypeCloud ? project->FDisplayName_Cache
-                                                                                   : Tx(u"No project selected."_s));
+  FProjectInfo->setText(project && project->FProjectType_Cache == ProjectTypeCloud
+                          ? project->FDisplayName_Cache
+                          : Translate(u"No project selected."_s));
 }
 
 void TStartupScreenFrame::SelectInfoPaneTab(int tab)
@@ -1593,11 +1595,13 @@ bool TStartupScreenFrame::eventFilter(QObject* watched, QEvent* event)
   }
   for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(lvCloudObjectInfo),
                                   static_cast<QAbstractItemView*>(FGridViewFrame->GridView())})
-    if (watched == view->viewport()) {
-      auto* mouse = static_cast<QMouseEvent*>(event);
+    if (watched == view->viewport() &&
+        (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseMove)) {
+      // Only these two are mouse events: a viewport gets paint, resize and hover events too.
+      const auto* mouse = static_cast<QMouseEvent*>(event);
       if (event->type() == QEvent::MouseButtonPress)
         ListViewMouseDown(view, mouse->position().toPoint());
-      else if (event->type() == QEvent::MouseMove)
+      else
         ListViewMouseMove(view, mouse->buttons(), mouse->modifiers(), mouse->position().toPoint());
     }
   if (event->type() == QEvent::Resize && watched == plPath) {
@@ -1713,36 +1717,37 @@ void TStartupScreenFrame::BuildPopupMenu(QMenu& menu)
       add(FNewObjectItem.caption, true, FNewObjectItem.action);
     if (CCDeverir && CCDeverir->isSupportDeverirURI(object->CCHandle())) {
       menu.addSeparator();
-      add(Tx(u"Share"_s) + u"..."_s, selected == 1, [this] { shareMenuExecute(); });
+      add(Translate(u"Share"_s) + u"..."_s, selected == 1, [this] { shareMenuExecute(); });
     }
     menu.addSeparator();
-    add(Tx(u"Open Containing Folder"_s) + u"..."_s, selected == 1, [this] { openContainingFolderMenuExecute(); });
+    add(Translate(u"Open Containing Folder"_s) + u"..."_s, selected == 1,
+        [this] { openContainingFolderMenuExecute(); });
     menu.addSeparator();
-    add(Tx(u"Clear All Recents"_s), true, [this] { clearAllRecentsMenuExecute(); });
+    add(Translate(u"Clear All Recents"_s), true, [this] { clearAllRecentsMenuExecute(); });
   } else if (!base) {
     if (FSupportNewObject)
       add(FNewObjectItem.caption, true, FNewObjectItem.action);
     if (plMainView->isVisibleTo(this)) {
       if (!menu.isEmpty())
         menu.addSeparator();
-      add(Tx(u"Clear All Recents"_s), true, [this] { clearAllRecentsMenuExecute(); });
+      add(Translate(u"Clear All Recents"_s), true, [this] { clearAllRecentsMenuExecute(); });
     }
   } else if (object) {
     add(FDesignObjectCaption, true, [this] { OpenSelectedObject(); });
-    add(Tx(u"Copy"_s), true, [this] { copyMenuExecute(); });
+    add(Translate(u"Copy"_s), true, [this] { copyMenuExecute(); });
     menu.addSeparator();
-    add(Tx(u"Open Containing Folder"_s) + u"..."_s, true, [this] { openContainingFolderMenuExecute(); });
+    add(Translate(u"Open Containing Folder"_s) + u"..."_s, true, [this] { openContainingFolderMenuExecute(); });
     menu.addSeparator();
-    add(Tx(u"Refresh"_s), true, [this] { refreshMenuExecute(); });
+    add(Translate(u"Refresh"_s), true, [this] { refreshMenuExecute(); });
   } else {
     // Objects of this program's own format, or files without objects.
     TCustomDropTarget clipboard;
     const bool canPaste = clipboard.PasteFromClipboard() != 0 || !clipboard.Files.isEmpty();
-    add(Tx(u"Paste"_s), canPaste, [this] { pasteMenuExecute(); });
+    add(Translate(u"Paste"_s), canPaste, [this] { pasteMenuExecute(); });
     menu.addSeparator();
-    add(Tx(u"Open Containing Folder"_s) + u"..."_s, true, [this] { openContainingFolderMenuExecute(); });
+    add(Translate(u"Open Containing Folder"_s) + u"..."_s, true, [this] { openContainingFolderMenuExecute(); });
     menu.addSeparator();
-    add(Tx(u"Refresh"_s), true, [this] { refreshMenuExecute(); });
+    add(Translate(u"Refresh"_s), true, [this] { refreshMenuExecute(); });
   }
 }
 
@@ -1780,7 +1785,7 @@ void TStartupScreenFrame::openContainingFolderMenuExecute()
   if (auto* file = dynamic_cast<TCMFile*>(target)) {
     const QFileInfo info(file->FPath_Cache);
     if (file->FPath_Cache.isEmpty() || !info.exists()) {
-      WShowError(Tx(u"Containing folder does not exist"_s));
+      WShowError(Translate(u"Containing folder does not exist"_s));
       return;
     }
     QDesktopServices::openUrl(QUrl::fromLocalFile(info.absolutePath()));

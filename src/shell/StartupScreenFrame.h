@@ -14,8 +14,8 @@
 
 #include "theme/SortOrder.h"
 
+#include "core/TextRoutines.h"
 #include "shell/GroupNames.h"
-#include "startup/TextRoutines.h"
 
 #include "DeverirAbi.h"
 

@@ -1,15 +1,15 @@
 #include "shell/StartupScreenHost.h"
 
+#include "core/CustomDropTarget.h"
+#include "core/Localization.h"
 #include "model/CMChartsWorkspace.h"
 #include "model/CMCloud.h"
 #include "model/CMContext.h"
-#include "model/CMProject.h"
 #include "model/CMFile.h"
+#include "model/CMProject.h"
 #include "shell/ShellWorkspaceRequests.h"
 #include "shell/StartupScreenFrame.h"
 #include "shell/VexmoreMainForm.h"
-#include "startup/CustomDropTarget.h"
-#include "startup/Localization.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -20,14 +20,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString Tx(const QString& text) { return Translate(text); }
-
 // The columns of the workspace lists: each column's tag is its workspace column.
 QList<TListColumn> WorkspaceColumns(bool isRecent)
 {
-  QList<TListColumn> columns = {{Tx(u"Name"_s), 220, workspaceName}, {Tx(u"Path"_s), 320, workspacePath}};
+  QList<TListColumn> columns = {{Translate(u"Name"_s), 220, workspaceName}, {Translate(u"Path"_s), 320, workspacePath}};
   if (!isRecent)
-    columns.append({Tx(u"Modified Date"_s), 140, workspaceModifiedDate});
+    columns.append({Translate(u"Modified Date"_s), 140, workspaceModifiedDate});
   return columns;
 }
 
@@ -43,21 +41,21 @@ bool IsWorkspaceFileDrop(TCustomDropTarget* target)
   });
 }
 
-QString WorkspaceFileFilter() { return Tx(u"BI Workspace Files"_s) + u" (*.qbi *.qcharts)"_s; }
+QString WorkspaceFileFilter() { return Translate(u"BI Workspace Files"_s) + u" (*.qbi *.qcharts)"_s; }
 
 QString ChooseWorkspaceFileWithDialog(QWidget* parent)
 {
-  return QFileDialog::getOpenFileName(parent, Tx(u"Open Workspace"_s), QString(), WorkspaceFileFilter());
+  return QFileDialog::getOpenFileName(parent, Translate(u"Open Workspace"_s), QString(), WorkspaceFileFilter());
 }
 
 void SetupStartupScreenForCharts(TStartupScreenFrame* frame, TVexmoreMainForm* mainForm, const TStartupScreenHost& host)
 {
   frame->SetCMContext(mainForm->CMContext());
-  frame->SetObjectCaption(Tx(u"BI Workspaces"_s));
-  frame->SetDeleteObjectCaption(Tx(u"Delete Workspace"_s));
+  frame->SetObjectCaption(Translate(u"BI Workspaces"_s));
+  frame->SetDeleteObjectCaption(Translate(u"Delete Workspace"_s));
   const auto choose = host.ChooseWorkspaceFile ? host.ChooseWorkspaceFile : ChooseWorkspaceFileWithDialog;
   QWidget* parent = host.ParentForm;
-  frame->SetupOpenObjectCallback(Tx(u"Open Workspace"_s), [choose, parent](TCMBase* object) {
+  frame->SetupOpenObjectCallback(Translate(u"Open Workspace"_s), [choose, parent](TCMBase* object) {
     if (!object) {
       OpenStartupWorkspaceForm(choose(parent));
       return;
@@ -72,7 +70,7 @@ void SetupStartupScreenForCharts(TStartupScreenFrame* frame, TVexmoreMainForm* m
       mainForm->fetchWorkspace(project);
   });
   frame->SetupObtainObjectListCallback(
-    u"DEVERIR_CLOUD_WORKSPACE_NO_ITEM"_s, Tx(u"No BI workspaces"_s),
+    u"DEVERIR_CLOUD_WORKSPACE_NO_ITEM"_s, Translate(u"No BI workspaces"_s),
     [mainForm](TCMBase* holder, const TStartupScreenFrame::TObjectFilter& filter) -> std::unique_ptr<QList<TCMBase*>> {
       if (holder == mainForm->CMContext())
         return mainForm->getCloudList(filter);
@@ -110,10 +108,11 @@ void SetupStartupScreenForCharts(TStartupScreenFrame* frame, TVexmoreMainForm* m
     [mainForm](TCMBase* object, int width, int height) { return mainForm->getSnapshot(object, width, height); });
   QList<TIntroInfo> intro = {
     {u"INTRO_OPEN_CHARTS"_s, [choose, parent] { OpenStartupWorkspaceForm(choose(parent)); },
-     Tx(u"Open an existing workspace"_s), nullptr, QString()},
-    {u"INTRO_CLOUD_ONPREM"_s, nullptr, Tx(u"Sign in Deverir Cloud or On-Prem server to collaborate"_s), nullptr,
+     Translate(u"Open an existing workspace"_s), nullptr, QString()},
+    {u"INTRO_CLOUD_ONPREM"_s, nullptr, Translate(u"Sign in Deverir Cloud or On-Prem server to collaborate"_s), nullptr,
      QString()},
-    {u"INTRO_WORKSPACE_SAMPLE"_s, host.OpenSample, Tx(u"View our sample workspace"_s), host.OpenSample, Tx(u"Open"_s)},
+    {u"INTRO_WORKSPACE_SAMPLE"_s, host.OpenSample, Translate(u"View our sample workspace"_s), host.OpenSample,
+     Translate(u"Open"_s)},
   };
   frame->SetupIntroInfo(intro);
   frame->SetupDropTargetIsValidCallback(IsWorkspaceFileDrop);

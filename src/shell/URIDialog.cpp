@@ -1,10 +1,10 @@
 #include "shell/URIDialog.h"
 
+#include "core/DeverirThreadCenter.h"
+#include "core/FormIdentities.h"
+#include "core/Localization.h"
 #include "engine/CCDeverir.h"
 #include "forms/EnableDisableBookmark.h"
-#include "forms/FormIdentities.h"
-#include "startup/DeverirThreadCenter.h"
-#include "startup/Localization.h"
 #include "theme/TextHintMemo.h"
 #include "theme/ThemePalette.h"
 

@@ -1,15 +1,16 @@
 #include "shell/URIShareDialog.h"
 
+#include "core/Localization.h"
 #include "engine/CCDeverir.h"
 #include "engine/LibStat.h"
 #include "icons/ImageCollections.h"
-#include "icons/ThemeImages.h"
 #include "model/CMBase.h"
-#include "startup/Localization.h"
-#include "startup/UsageStatistics.h"
+#include "model/UsageStatistics.h"
 #include "theme/TextHintMemo.h"
 #include "theme/ThemePalette.h"
 #include "theme/ThemedControls.h"
+
+#include "ThemeImages.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -23,7 +24,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int CopiedMilliseconds = 5000;
+constexpr int LinkCopiedMilliseconds = 5000;
 
 void SendFormEvent(QWidget* form, const char* event)
 {
@@ -79,7 +80,7 @@ TURIShareDialogForm::TURIShareDialogForm(QWidget* owner)
   btCopyToClipboard->setText(Translate(u"Copy Deverir URI"_s));
   btCopyToClipboard->setGeometry(484, 329, 150, 25);
   tiCopy->setSingleShot(true);
-  tiCopy->setInterval(CopiedMilliseconds);
+  tiCopy->setInterval(LinkCopiedMilliseconds);
   connect(ckIncludeHostsAndPorts, &QCheckBox::clicked, this, &TURIShareDialogForm::BuildURI);
   connect(ckIncludePasswordTemplate, &QCheckBox::clicked, this, [this] {
     BuildURI();

@@ -1,14 +1,16 @@
 #include "shell/UpdateDialog.h"
 
+#include "core/ApplicationTermination.h"
+#include "core/DeverirThreadCenter.h"
+#include "core/FormIdentities.h"
+#include "core/Localization.h"
 #include "engine/LibUpdater.h"
-#include "forms/FormIdentities.h"
-#include "icons/ThemeImages.h"
+#include "model/UsageStatistics.h"
 #include "platform/DeverirRegistry.h"
-#include "startup/DeverirThreadCenter.h"
-#include "startup/Localization.h"
-#include "startup/MainBlock.h"
-#include "startup/UsageStatistics.h"
+#include "core/DeverirOptions.h"
 #include "theme/ThemePalette.h"
+
+#include "ThemeImages.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -22,14 +24,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString ProgramKey = u"Software\\Ambervale\\DeverirOrvanta"_s;
-const QString UpdateKey = ProgramKey + u"\\Update"_s;
+const QString UpdateKey = ProductKey + u"\\Update"_s;
 const QString ProductDisplayName = u"Deverir Dravent"_s;
 constexpr qint64 CheckIntervalSeconds = 82800;
 
 TUpdateDialogForm* TheDialog = nullptr;
-
-QString Tx(const QString& text) { return Translate(text); }
 
 std::optional<QString> ReadUpdateValue(const QString& name)
 {
@@ -50,18 +49,18 @@ QString ErrorMessage(TUpdaterError error, const QString& releaseMessage)
 {
   switch (error) {
   case UpdaterConnectionError:
-    return Tx(u"There is a problem connecting the server, please try again later."_s);
+    return Translate(u"There is a problem connecting the server, please try again later."_s);
   case UpdaterFileError:
-    return Tx(u"Couldn't write updates to disk."_s);
+    return Translate(u"Couldn't write updates to disk."_s);
   case UpdaterHTTPInitializationError:
-    return Tx(u"A problem occurred while starting up the updater."_s);
+    return Translate(u"A problem occurred while starting up the updater."_s);
   case UpdaterHTTPStartError:
-    return Tx(u"Couldn't connect to server, please check your connection settings."_s);
+    return Translate(u"Couldn't connect to server, please check your connection settings."_s);
   case UpdaterServerError:
-    return Tx(u"The server encountered a problem and cannot continue:"_s) + u"\r\n"_s +
-           (releaseMessage.isEmpty() ? Tx(u"Unknown Internal Error"_s) : releaseMessage);
+    return Translate(u"The server encountered a problem and cannot continue:"_s) + u"\r\n"_s +
+           (releaseMessage.isEmpty() ? Translate(u"Unknown Internal Error"_s) : releaseMessage);
   default:
-    return Tx(u"Unknown Internal Error"_s);
+    return Translate(u"Unknown Internal Error"_s);
   }
 }
 
@@ -79,13 +78,14 @@ TUpdateDialogForm* UpdateDialogForm() { return TheDialog; }
 TUpdateDialogForm::TUpdateDialogForm(QWidget* owner)
     : TBaseForm(owner), laTitle(new QLabel(this)), laMessage(new QLabel(this)), laProgress(new QLabel(this)),
       imgAppIcon(new QLabel(this)), imgWarning(new QLabel(this)), pbDownload(new QProgressBar(this)),
-      btSkip(MakeButton(this, Tx(u"Skip This Version"_s), 8)), btDownload(MakeButton(this, Tx(u"Download"_s), 220)),
-      btRemind(MakeButton(this, Tx(u"Remind Me Later"_s), 346)),
-      btRestart(MakeButton(this, Tx(u"Restart Application"_s), 220)),
-      btRestartLater(MakeButton(this, Tx(u"Restart Later"_s), 346)), btClose(MakeButton(this, Tx(u"Close"_s), 346)),
-      tmProgress(new QTimer(this))
+      btSkip(MakeButton(this, Translate(u"Skip This Version"_s), 8)),
+      btDownload(MakeButton(this, Translate(u"Download"_s), 220)),
+      btRemind(MakeButton(this, Translate(u"Remind Me Later"_s), 346)),
+      btRestart(MakeButton(this, Translate(u"Restart Application"_s), 220)),
+      btRestartLater(MakeButton(this, Translate(u"Restart Later"_s), 346)),
+      btClose(MakeButton(this, Translate(u"Close"_s), 346)), tmProgress(new QTimer(this))
 {
-  setWindowTitle(Tx(u"Deverir Updater"_s));
+  setWindowTitle(Translate(u"Deverir Updater"_s));
   setWindowFlag(Qt::WindowStaysOnTopHint);
   setFixedSize(474, 221);
   laTitle->move(82, 32);
@@ -193,31 +193,32 @@ void TUpdateDialogForm::UpdateControls()
   case usInitialized:
     break;
   case usCheckingUpdate:
-    title = Tx(u"Checking for the latest version of %s..."_s).replace(u"%s"_s, u"Deverir"_s);
+    title = Translate(u"Checking for the latest version of %s..."_s).replace(u"%s"_s, u"Deverir"_s);
     pbDownload->setRange(0, 0);
     pbDownload->setFixedWidth(width() - 2 * pbDownload->x());
     break;
   case usNoUpdate:
-    title = Tx(u"%s is up to date"_s).replace(u"%s"_s, u"Deverir"_s);
-    message = Tx(u"You are already using the latest version, there are no new updates available at this moment."_s);
+    title = Translate(u"%s is up to date"_s).replace(u"%s"_s, u"Deverir"_s);
+    message =
+      Translate(u"You are already using the latest version, there are no new updates available at this moment."_s);
     break;
   case usUpdateAvailable:
-    title = Tx(u"A new version is available!"_s);
-    message = Tx(u"%1 is now available (you have %2). Would you like to download the new version now?"_s)
+    title = Translate(u"A new version is available!"_s);
+    message = Translate(u"%1 is now available (you have %2). Would you like to download the new version now?"_s)
                 .arg(release, u"%1.%2.%3"_s.arg(MajorVersion).arg(MinorVersion).arg(RevisionVersion));
     break;
   case usDownloadingUpdate:
-    title = Tx(u"Downloading updates..."_s);
-    message = Tx(u"Please wait while %1 is being downloaded..."_s).arg(release);
+    title = Translate(u"Downloading updates..."_s);
+    message = Translate(u"Please wait while %1 is being downloaded..."_s).arg(release);
     pbDownload->setRange(0, 1000);
     pbDownload->setFixedWidth(width() - 2 * pbDownload->x() - ScaleValue(this, 40));
     break;
   case usDownloadComplete:
-    title = Tx(u"Download complete"_s);
-    message = Tx(u"Do you want to restart and update the application now?"_s);
+    title = Translate(u"Download complete"_s);
+    message = Translate(u"Do you want to restart and update the application now?"_s);
     break;
   case usError:
-    title = Tx(u"An error was encountered"_s);
+    title = Translate(u"An error was encountered"_s);
     message = ErrorMessage(FError, FReleaseMessage);
     break;
   }

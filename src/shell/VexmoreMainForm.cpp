@@ -1,28 +1,30 @@
 #include "shell/VexmoreMainForm.h"
 
+#include "core/CommandLineRoutines.h"
+#include "core/DeverirThreadCenter.h"
+#include "core/FormIdentities.h"
+#include "core/FormRoutines.h"
+#include "core/ShellRegistration.h"
+#include "core/TextRoutines.h"
 #include "engine/CCDeverir.h"
 #include "engine/CCDeverirFetchObjects.h"
-#include "forms/FormIdentities.h"
-#include "icons/ThemeImages.h"
+#include "forms/WindowBaseForm.h"
 #include "model/CMBase.h"
 #include "model/CMChartsWorkspace.h"
 #include "model/CMCloud.h"
-#include "model/CMObjectType.h"
 #include "model/CMContext.h"
+#include "model/CMObjectType.h"
 #include "model/CMProject.h"
 #include "model/CMVirtualGroup.h"
 #include "model/CONotificationCenter.h"
 #include "platform/DeverirRegistry.h"
 #include "platform/InstanceChannel.h"
 #include "shell/ShellWorkspaceRequests.h"
-#include "startup/MainBlock.h"
 #include "shell/UpdateDialog.h"
-#include "startup/DeverirThreadCenter.h"
-#include "startup/FormRoutines.h"
-#include "startup/ShellRegistration.h"
-#include "startup/TextRoutines.h"
 #include "theme/ThemePalette.h"
 #include "theme/ThemeStyle.h"
+
+#include "ThemeImages.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -454,11 +456,11 @@ bool TVexmoreMainForm::CloseChartsForms()
 {
   const QWidgetList windows = QApplication::topLevelWidgets();
   for (auto it = windows.crbegin(); it != windows.crend(); ++it)
-    if ((*it)->inherits("TChartsWorkspaceDesignForm") && !(*it)->testAttribute(Qt::WA_WState_Hidden))
+    if (IsWorkspaceWindow(*it) && !(*it)->testAttribute(Qt::WA_WState_Hidden))
       QCoreApplication::postEvent(*it, new QCloseEvent);
   QCoreApplication::processEvents();
   for (QWidget* window : QApplication::topLevelWidgets())
-    if (window->inherits("TChartsWorkspaceDesignForm") && window->isVisible())
+    if (IsWorkspaceWindow(window) && window->isVisible())
       return false;
   return true;
 }

@@ -1,8 +1,9 @@
 #include "startup/CrashErrorDialogForm.h"
 
-#include "startup/Localization.h"
-#include "startup/ProductInfo.h"
-#include "startup/SizeDateTexts.h"
+#include "core/Localization.h"
+#include "core/SizeDateTexts.h"
+
+#include "ProductInfo.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -20,7 +21,7 @@ namespace {
 // The design's client size and the margins that the anchored controls keep to its edges.
 constexpr QSize DesignSize(480, 440);
 constexpr int Margin = 8;
-constexpr QSize ButtonSize(75, 25);
+constexpr QSize CloseButtonSize(75, 25);
 
 } // namespace
 
@@ -39,8 +40,8 @@ TCrashErrorDialogForm::TCrashErrorDialogForm(QWidget* parent)
   meError->setReadOnly(true);
   meError->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   meError->setContextMenuPolicy(Qt::CustomContextMenu);
-  btCopy->resize(ButtonSize);
-  btClose->resize(ButtonSize);
+  btCopy->resize(CloseButtonSize);
+  btClose->resize(CloseButtonSize);
   PopupMenu1->addAction(acCopy);
   connect(acCopy, &QAction::triggered, this, &TCrashErrorDialogForm::acCopyExecute);
   connect(btCopy, &QPushButton::clicked, this, &TCrashErrorDialogForm::btCopyClick);
@@ -70,10 +71,10 @@ void TCrashErrorDialogForm::showEvent(QShowEvent* event)
 void TCrashErrorDialogForm::resizeEvent(QResizeEvent* event)
 {
   QDialog::resizeEvent(event);
-  const int buttonTop = height() - Margin - ButtonSize.height();
+  const int buttonTop = height() - Margin - CloseButtonSize.height();
   meError->setGeometry(Margin, 57, width() - 2 * Margin, buttonTop - Margin - 57);
   btCopy->move(Margin, buttonTop);
-  btClose->move(width() - Margin - ButtonSize.width(), buttonTop);
+  btClose->move(width() - Margin - CloseButtonSize.width(), buttonTop);
 }
 
 void TCrashErrorDialogForm::SetLocalization()

@@ -1,5 +1,9 @@
 #include "startup/DeverirInitialization.h"
 
+#include "core/DeverirOptions.h"
+#include "core/DeverirThreadCenter.h"
+#include "core/NumberTexts.h"
+#include "core/OracleClientLocator.h"
 #include "editor/EditorCallbacks.h"
 #include "engine/CCDeverir.h"
 #include "engine/CCDeverirFetchObjects.h"
@@ -17,12 +21,9 @@
 #include "engine/VFRequestCallback.h"
 #include "forms/WDialogs.h"
 #include "model/CONotificationCenter.h"
-#include "startup/DeverirOptions.h"
-#include "startup/DeverirThreadCenter.h"
-#include "startup/NumberTexts.h"
-#include "startup/OracleClientLocator.h"
+#include "model/UsageStatistics.h"
+#include "startup/OptionsLoading.h"
 #include "startup/PushOptions.h"
-#include "startup/UsageStatistics.h"
 
 #include <fenv.h>
 #include <algorithm>

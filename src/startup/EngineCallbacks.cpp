@@ -1,18 +1,19 @@
 #include "startup/EngineCallbacks.h"
 
+#include "core/ApplicationTermination.h"
+#include "core/DeverirOptions.h"
+#include "core/DeverirThreadCenter.h"
+#include "core/HexTexts.h"
+#include "core/Localization.h"
+#include "core/StoredSecrets.h"
 #include "engine/LibCC.h"
 #include "engine/VFRequestCallback.h"
 #include "forms/AskPasswordDialogForm.h"
 #include "forms/WDialogs.h"
-#include "startup/ApplicationTermination.h"
 #include "startup/CrashErrorDialogForm.h"
 #include "startup/DeverirInitialization.h"
-#include "startup/DeverirOptions.h"
-#include "startup/DeverirThreadCenter.h"
-#include "startup/HexTexts.h"
-#include "startup/Localization.h"
-#include "startup/ProductInfo.h"
-#include "startup/StoredSecrets.h"
+
+#include "ProductInfo.h"
 
 #include <QLocale>
 

@@ -1,20 +1,23 @@
 #include "startup/MainBlock.h"
 
+#include "core/ApplicationTermination.h"
+#include "core/CommandLineRoutines.h"
+#include "core/DeverirThreadCenter.h"
+#include "core/Localization.h"
+#include "core/UtilityRoutines.h"
 #include "engine/CCDeverir.h"
 #include "engine/LibCurl.h"
+#include "model/UsageStatistics.h"
 #include "platform/InstanceChannel.h"
 #include "shell/UpdateDialog.h"
 #include "shell/VexmoreMainForm.h"
 #include "startup/DeverirInitialization.h"
-#include "startup/DeverirThreadCenter.h"
-#include "startup/Localization.h"
-#include "startup/ProductInfo.h"
 #include "startup/SplashForm.h"
 #include "startup/TerminationSignals.h"
 #include "startup/UpdateRoutines.h"
-#include "startup/UsageStatistics.h"
-#include "startup/UtilityRoutines.h"
 #include "workspace/ChartsWorkspaceDesignForm.h"
+
+#include "ProductInfo.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -24,8 +27,6 @@
 #include <memory>
 
 using namespace Qt::StringLiterals;
-
-bool RestartRequested = false;
 
 namespace {
 
@@ -140,16 +141,6 @@ TStartOutcome DecideStartOutcome(const QStringList& arguments, const TCommandFla
   return foregroundJob ? TStartOutcome::UserInterfaceWithForegroundJob : TStartOutcome::UserInterface;
 }
 
-QString WorkspacePathOfCommandLine(const QStringList& arguments)
-{
-  if (arguments.size() != 1)
-    return {};
-  const QString& path = arguments.first();
-  const bool workspace =
-    path.endsWith(u".qbi"_s, Qt::CaseInsensitive) || path.endsWith(u".qcharts"_s, Qt::CaseInsensitive);
-  return workspace ? QFileInfo(path).absoluteFilePath() : QString();
-}
-
 bool FindRunningInstance(bool handOff)
 {
   if (!handOff)
@@ -159,14 +150,6 @@ bool FindRunningInstance(bool handOff)
   if (const QString path = WorkspacePathOfCommandLine(arguments); !path.isEmpty())
     arguments = {path};
   return SendToRunningInstance(HandOffChannelName(), BuildCopyDataPayload(arguments));
-}
-
-bool IsShellOpenableUri(const QString& uri)
-{
-  const QUrl url(uri, QUrl::StrictMode);
-  const QString scheme = url.scheme();
-  return url.isValid() &&
-         (scheme.compare(u"http"_s, Qt::CaseInsensitive) == 0 || scheme.compare(u"https"_s, Qt::CaseInsensitive) == 0);
 }
 
 int RunMainBlock()

@@ -44,20 +44,6 @@ TStartOutcome DecideStartOutcome(const QStringList& arguments, const TCommandFla
 // is handed to it. Found means taken: an instance that then fails to handle it loses it.
 bool FindRunningInstance(bool handOff);
 
-// The workspace file, as an absolute path, that a command line of one ".qbi" or ".qcharts" path
-// names; empty for any other command line. It opens in a workspace window, at start or when a
-// later start hands it over.
-QString WorkspacePathOfCommandLine(const QStringList& arguments);
-
-// Whether the shell may open a URI that the core library says belongs to another program: only
-// web addresses (http, https) go out, so that no other handler, this program included, runs
-// from a command line.
-bool IsShellOpenableUri(const QString& uri);
-
-// The restart request: set when the user chose to restart after installing an update. Main
-// thread.
-extern bool RestartRequested;
-
 // Runs the main block on the main thread after InitializeModules; the process's exit code:
 // 1 when start-up failed or the context could not be set up, 0 otherwise.
 int RunMainBlock();

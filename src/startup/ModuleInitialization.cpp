@@ -1,8 +1,10 @@
 #include "startup/ModuleInitialization.h"
 
+#include "core/Localization.h"
 #include "engine/LibCurl.h"
 #include "engine/LibODBC.h"
 #include "engine/LibQB.h"
+#include "forms/WDialogs.h"
 #include "icons/ImageCollections.h"
 #include "model/CMBase.h"
 #include "model/CMChartsObjectTypeRows.h"
@@ -11,7 +13,6 @@
 #include "model/OperationNames.h"
 #include "startup/DeverirInitialization.h"
 #include "startup/EngineCallbacks.h"
-#include "startup/Localization.h"
 #include "startup/QSYHttp.h"
 #include "startup/SplashForm.h"
 
@@ -25,10 +26,12 @@ struct TModuleStep {
   void (*Finalize)();
 };
 
-// In start order: the splash as soon as the application exists, the icon collections that live
-// until the end, the text dictionary, the engine's start-up after the modules it relies
-// on; the query-builder library loads after start-up and is freed before it ends.
+// In start order: the message boxes that the lower layers report errors through, the splash as
+// soon as the application exists, the icon collections that live until the end, the text
+// dictionary, the engine's start-up after the modules it relies on; the query-builder library
+// loads after start-up and is freed before it ends.
 constexpr TModuleStep ModuleSteps[] = {
+  {InstallMessageBoxes, nullptr},
   // The main block frees the splash once the first window is up; the finalization only catches
   // a start that ends before that.
   {InitializeSplash, FreeSplash},

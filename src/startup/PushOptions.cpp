@@ -1,12 +1,12 @@
 #include "startup/PushOptions.h"
 
+#include "core/DeverirFolders.h"
+#include "core/DeverirOptions.h"
+#include "core/OracleClientLocator.h"
+#include "core/StoredSecrets.h"
 #include "engine/CCDeverir.h"
+#include "model/AIAssistantOptions.h"
 #include "model/CMOptions.h"
-#include "startup/AIAssistantOptions.h"
-#include "startup/DeverirFolders.h"
-#include "startup/DeverirOptions.h"
-#include "startup/OracleClientLocator.h"
-#include "startup/StoredSecrets.h"
 
 #include <utility>
 

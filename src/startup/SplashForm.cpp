@@ -1,11 +1,12 @@
 #include "startup/SplashForm.h"
 
+#include "core/ColorRoutines.h"
+#include "core/KestrUtils.h"
 #include "icons/ImageControl.h"
 #include "icons/ResourceImages.h"
 #include "platform/DeverirRegistry.h"
-#include "startup/ColorRoutines.h"
-#include "startup/KestrUtils.h"
-#include "startup/ProductInfo.h"
+
+#include "ProductInfo.h"
 
 #include <QApplication>
 #include <QDateTime>

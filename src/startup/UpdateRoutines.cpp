@@ -1,13 +1,14 @@
 #include "startup/UpdateRoutines.h"
 
+#include "core/DeverirFolders.h"
+#include "core/DeverirOptions.h"
+#include "core/KestrEncoding.h"
+#include "core/StoredSecrets.h"
 #include "engine/LibUpdater.h"
+#include "model/UsageStatistics.h"
 #include "platform/DeverirRegistry.h"
-#include "startup/DeverirFolders.h"
-#include "startup/DeverirOptions.h"
-#include "startup/KestrEncoding.h"
-#include "startup/ProductInfo.h"
-#include "startup/StoredSecrets.h"
-#include "startup/UsageStatistics.h"
+
+#include "ProductInfo.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -2,9 +2,10 @@
 // their fixed order, runs the main block and takes the modules down again before the
 // application object goes.
 #include "startup/MainBlock.h"
-#include "startup/MainThread.h"
+#include "core/MainThread.h"
 #include "startup/ModuleInitialization.h"
-#include "startup/ProductInfo.h"
+
+#include "ProductInfo.h"
 
 #include <QApplication>
 

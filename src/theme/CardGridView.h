@@ -7,7 +7,7 @@
 // Main thread only.
 #pragma once
 
-#include "startup/ColorRoutines.h"
+#include "core/ColorRoutines.h"
 #include "theme/CardGrid.h"
 
 #include <QAbstractListModel>

@@ -3,7 +3,7 @@
 // label as sender, which carries the button's tag in its "Tag" property.
 #pragma once
 
-#include "startup/ColorRoutines.h"
+#include "core/ColorRoutines.h"
 
 #include <QFrame>
 

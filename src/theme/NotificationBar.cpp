@@ -1,6 +1,6 @@
 #include "theme/NotificationBar.h"
 
-#include "startup/CopyToClipboardButton.h"
+#include "core/CopyToClipboardButton.h"
 #include "theme/ControlTheme.h"
 #include "theme/NotificationBarLinks.h"
 #include "theme/ThemePalette.h"

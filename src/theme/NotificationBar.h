@@ -10,7 +10,7 @@
 // Main thread only.
 #pragma once
 
-#include "startup/ColorRoutines.h"
+#include "core/ColorRoutines.h"
 #include "theme/OverlayPanel.h"
 
 #include <QList>

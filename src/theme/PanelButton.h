@@ -6,7 +6,7 @@
 // down, disabled), and a checked button stays drawn down.
 #pragma once
 
-#include "startup/ColorRoutines.h"
+#include "core/ColorRoutines.h"
 
 #include <QPixmap>
 #include <QWidget>

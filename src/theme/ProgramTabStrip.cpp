@@ -24,7 +24,6 @@ TDeverirRkSmartTabs::TDeverirRkSmartTabs(QWidget* parent) : TSmartTabStrip(paren
 {
   ColorBrdActive = ColorBrdHot = ColorBrdInActive = StripBorderColor;
   Model().SetColorTabActive(StripTabColor);
-  IsForm = [](QObject* object) { return object && object->isWidgetType() && object->inherits("TBaseForm"); };
   FShowFormTimer.setSingleShot(true);
   FShowFormTimer.setInterval(ShowFormInterval);
   connect(&FShowFormTimer, &QTimer::timeout, this, &TDeverirRkSmartTabs::ShowFormTimerTimer);

@@ -42,7 +42,8 @@ public:
   // The form docks into the dock site.
   std::function<void(QWidget* form, QWidget* dockSite)> OnFormDock;
 
-  // Which tab objects are forms that may float; the default takes the program's base forms.
+  // Which tab objects are forms that may float; the window that holds the strip sets it (IsBaseForm).
+  // Unset, none may.
   std::function<bool(QObject*)> IsForm;
 
   // The strip's colours in the dark or the light theme; the theme dispatch calls it.

@@ -19,7 +19,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int ScrollInterval = 25;
-constexpr int HintHideTimeout = 5000;
+constexpr int TabHintHideTimeout = 5000;
 constexpr int DragStartDistance = 10;
 
 } // namespace
@@ -469,9 +469,9 @@ void TSmartTabStrip::ShowHint(QHelpEvent* event)
     applies = true;
   }
   if (applies) {
-    QToolTip::showText(event->globalPos(), FModel.GetTabName(t), this, rect, HintHideTimeout);
+    QToolTip::showText(event->globalPos(), FModel.GetTabName(t), this, rect, TabHintHideTimeout);
   } else if (FModel.ShowButton() && IsOverAddButton(x, y) && !AddButtonHintStr.isEmpty()) {
-    QToolTip::showText(event->globalPos(), AddButtonHintStr, this, QRect(), HintHideTimeout);
+    QToolTip::showText(event->globalPos(), AddButtonHintStr, this, QRect(), TabHintHideTimeout);
   } else {
     QToolTip::hideText();
   }
@@ -503,6 +503,8 @@ void TSmartTabStrip::ShowDefaultPopup(const QPoint& globalPos)
     addItem(FModel.GetTabName(i), i);
   FDefPopup->popup(globalPos);
 }
+
+QMenu* TSmartTabStrip::DefaultPopup() const { return FDefPopup; }
 
 void TSmartTabStrip::DefPopupItemClick(int tag)
 {

@@ -16,6 +16,7 @@
 
 #include <functional>
 
+class QHelpEvent;
 class QMenu;
 class QPainter;
 
@@ -98,7 +99,7 @@ public:
   int CloseTab() const { return FTabX; }
   bool ScrollTimerActive() const { return FScrollTimer.isActive(); }
   // The built-in menu of the last right click, while it shows.
-  QMenu* DefaultPopup() const { return FDefPopup; }
+  QMenu* DefaultPopup() const;
 
   static constexpr TColor clWhiteTab = 0xFFFFFF;
 

@@ -6,7 +6,7 @@
 // Coordinates are the strip's client coordinates in logical pixels. Main thread only.
 #pragma once
 
-#include "startup/ColorRoutines.h"
+#include "core/ColorRoutines.h"
 
 #include <QPointer>
 #include <QRect>

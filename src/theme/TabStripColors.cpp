@@ -1,6 +1,6 @@
 #include "theme/TabStripColors.h"
 
-#include "startup/KestrUtils.h"
+#include "core/KestrUtils.h"
 #include "theme/ThemePalette.h"
 
 #include <algorithm>

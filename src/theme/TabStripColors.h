@@ -3,7 +3,7 @@
 // are resolved against the current palette.
 #pragma once
 
-#include "startup/ColorRoutines.h"
+#include "core/ColorRoutines.h"
 
 // Lightness moved x of the way to white (x ≥ 0) or to black (x < 0); hue and saturation stay.
 TColor ChangeLightness(TColor color, double x);

@@ -1,6 +1,6 @@
 #include "theme/ThemePalette.h"
 
-#include "startup/DeverirOptions.h"
+#include "core/DeverirOptions.h"
 
 #include <QStyle>
 #include <QStyleFactory>
@@ -53,8 +53,6 @@ QPalette DarkPalette()
 }
 
 } // namespace
-
-TDeverirTheme AppTheme() { return DeverirOptions.DeverirTheme; }
 
 QPalette ThemePalette(TDeverirTheme theme)
 {

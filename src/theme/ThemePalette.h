@@ -6,8 +6,8 @@
 // build a QColor from the hex of a constant. Main thread only.
 #pragma once
 
-#include "startup/ColorRoutines.h"
-#include "startup/DeverirTheme.h"
+#include "core/ColorRoutines.h"
+#include "core/DeverirTheme.h"
 
 #include <QObject>
 #include <QPalette>
@@ -65,15 +65,13 @@ inline constexpr TColor clDarkInfoBar = 0x776040;
 inline constexpr TColor clDarkWarningBar = 0x6D8181;
 inline constexpr TColor clDarkHexOddColumn = 0xF0C479;
 inline constexpr TColor clDarkHexEvenColumn = 0xD0A459;
+inline constexpr TColor clDarkSQLPreviewPanel = 0x303030; // the SQL preview and the save dialog showing it
 
 // Fixed colours of the light theme where it does not use a system colour.
 inline constexpr TColor clLightInfoBar = 0xFDEBD5;
 inline constexpr TColor clLightWarningBar = 0xE1FFFF;
+inline constexpr TColor clLightSQLPreviewPanel = 0xF9F9F9;
 
-// The process's theme: the DeverirTheme option, which start-up loads and the theme switch
-// stores before it calls ApplyDarkStyle or ApplyLightStyle (ThemeStyle.h).
-TDeverirTheme AppTheme();
-inline bool IsDarkTheme() { return AppTheme() == themeDark; }
 // dark in the dark theme, light otherwise.
 inline TColor ThemeColor(TColor dark, TColor light) { return IsDarkTheme() ? dark : light; }
 

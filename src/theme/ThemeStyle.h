@@ -11,7 +11,7 @@
 // Main thread only.
 #pragma once
 
-#include "startup/DeverirTheme.h"
+#include "core/DeverirTheme.h"
 
 #include <QProxyStyle>
 

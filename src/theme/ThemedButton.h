@@ -3,7 +3,7 @@
 // and a button with a menu also its drop-down part. The flag takes effect at the next paint.
 #pragma once
 
-#include "startup/ColorRoutines.h"
+#include "core/ColorRoutines.h"
 
 #include <QPushButton>
 

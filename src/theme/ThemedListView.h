@@ -3,7 +3,7 @@
 // disabled dark list stays readable: its rows in ColorTextDisabled on its own background.
 #pragma once
 
-#include "startup/ColorRoutines.h"
+#include "core/ColorRoutines.h"
 
 #include <QHeaderView>
 #include <QTableView>

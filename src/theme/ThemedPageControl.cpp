@@ -2,6 +2,7 @@
 
 #include "theme/ThemePalette.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QStackedWidget>
 #include <QStyleOptionTab>

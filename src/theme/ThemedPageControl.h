@@ -7,7 +7,7 @@
 // mouse, ColorInactiveBG while pressed, with arrows in ColorActiveText.
 #pragma once
 
-#include "startup/ColorRoutines.h"
+#include "core/ColorRoutines.h"
 
 #include <QTabBar>
 #include <QTabWidget>

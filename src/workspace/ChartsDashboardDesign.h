@@ -12,10 +12,11 @@
 #include "forms/DockableBaseForm.h"
 #include "model/NotificationHandlers.h"
 
+#include "engine/CMChartsTypes.h"
+#include "workspace/CustomIntervalRefreshPopupEditForm.h"
+
 #include "DeverirAbi.h"
 #include "dv.h"
-#include "model/CMChartsTypes.h"
-#include "workspace/CustomIntervalRefreshPopupEditForm.h"
 
 #include <QDateTime>
 #include <QPair>

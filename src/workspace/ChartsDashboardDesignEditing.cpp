@@ -2,13 +2,13 @@
 // editor and the chart list.
 #include "workspace/ChartsDashboardDesign.h"
 
+#include "core/Localization.h"
 #include "engine/CCDeverir.h"
 #include "engine/LibCC.h"
 #include "engine/LibDV.h"
 #include "engine/LibVF.h"
 #include "engine/VFView.h"
 #include "model/CMChartsChart.h"
-#include "startup/Localization.h"
 #include "workspace/ChartsDashboardSelectItemForm.h"
 
 #include <QAbstractTextDocumentLayout>

@@ -2,13 +2,13 @@
 // the presentation.
 #include "workspace/ChartsDashboardDesign.h"
 
+#include "core/Localization.h"
 #include "engine/CCDeverir.h"
 #include "engine/LibCC.h"
 #include "engine/LibDV.h"
 #include "engine/LibVF.h"
 #include "engine/VFView.h"
 #include "model/CMChartsDashboard.h"
-#include "startup/Localization.h"
 #include "workspace/ChartsDashboardPageContainer.h"
 #include "workspace/ChartsDashboardPresent.h"
 #include "workspace/DVWorkspace.h"

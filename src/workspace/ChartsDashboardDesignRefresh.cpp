@@ -2,27 +2,27 @@
 // dashboard's charts, and the clipboard.
 #include "workspace/ChartsDashboardDesign.h"
 
+#include "core/DeverirThreadCenter.h"
+#include "core/FormIdentities.h"
+#include "core/Localization.h"
 #include "engine/CCDeverir.h"
 #include "engine/LibDV.h"
-#include "forms/FormIdentities.h"
 #include "forms/MainThreadSteps.h"
 #include "model/CMChartsDashboard.h"
 #include "model/CMChartsIntervalRefreshConfig.h"
-#include "startup/DeverirThreadCenter.h"
-#include "startup/Localization.h"
+#include "model/CMObjectNotificationInfo.h"
 #include "workspace/CustomIntervalRefreshPopupEditForm.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QFileInfo>
 #include <QImage>
+#include <QListWidget>
 #include <QMenu>
 #include <QMimeData>
 #include <QToolButton>
 #include <QUrl>
 
-#include <cstddef>
-#include <cstring>
 #include <memory>
 #include <utility>
 
@@ -41,24 +41,6 @@ struct TChartsObjectCopiedInfo {
   const char* Text = nullptr;
 };
 static_assert(sizeof(TChartsObjectCopiedInfo) == 24);
-
-// The record of the object notifications: the object and its kind.
-struct TObjectInfo {
-  TDeverirHandle Object = 0;
-  int32_t Kind = 0;
-};
-
-constexpr int32_t ObjectKindChart = 1;
-constexpr int32_t ObjectKindDashboard = 2;
-
-TObjectInfo ReadObjectInfo(const void* ccUserInfo)
-{
-  TObjectInfo info;
-  const auto* bytes = static_cast<const std::byte*>(ccUserInfo);
-  std::memcpy(&info.Object, bytes, sizeof(info.Object));
-  std::memcpy(&info.Kind, bytes + 8, sizeof(info.Kind));
-  return info;
-}
 
 } // namespace
 
@@ -79,7 +61,7 @@ void TChartsDashboardDesignForm::ObjectChanged(const void* ccUserInfo)
 {
   if (!ccUserInfo)
     return;
-  const TObjectInfo info = ReadObjectInfo(ccUserInfo);
+  const TObjectNotificationInfo info = ReadObjectNotificationInfo(ccUserInfo);
   if (info.Kind == ObjectKindDashboard && info.Object == FDashboardHandle)
     QueueWhileAlive([this] { RefreshHeaderInfo(); });
   else if (info.Kind == ObjectKindChart)

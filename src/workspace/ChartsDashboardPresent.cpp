@@ -1,11 +1,11 @@
 #include "workspace/ChartsDashboardPresent.h"
 
+#include "core/DeverirThreadCenter.h"
+#include "core/FormIdentities.h"
 #include "engine/CCDeverir.h"
 #include "engine/LibDV.h"
 #include "engine/VFView.h"
-#include "forms/FormIdentities.h"
 #include "forms/MainThreadSteps.h"
-#include "startup/DeverirThreadCenter.h"
 #include "workspace/ChartsWorkspaceUtilities.h"
 #include "workspace/DVRightClickMenu.h"
 #include "workspace/InputValuesDialog.h"

@@ -1,8 +1,8 @@
 #include "workspace/ChartsFieldSortType.h"
 
+#include "core/DeverirThreadCenter.h"
 #include "engine/CCDeverir.h"
 #include "platform/DeverirRegistry.h"
-#include "startup/DeverirThreadCenter.h"
 
 #include <QAction>
 
@@ -10,7 +10,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString SettingsKey = u"Software\\Ambervale\\DeverirOrvanta\\ChartsWorkspace"_s;
+const QString FieldSortSettingsKey = u"Software\\Ambervale\\DeverirOrvanta\\ChartsWorkspace"_s;
 const QString ValueName = u"ChartsFieldSortType"_s;
 
 void CheckActions(int value, QAction* defaultAction, QAction* ascendingAction, QAction* descendingAction)
@@ -27,7 +27,7 @@ void StoreAndAnnounce(TCMChartsFieldSortType value, QAction* defaultAction, QAct
                       QAction* descendingAction, TDeverirHandle formService)
 {
   TDeverirRegistry registry;
-  if (!registry.OpenKey(SettingsKey, true))
+  if (!registry.OpenKey(FieldSortSettingsKey, true))
     return;
   CheckActions(value, defaultAction, ascendingAction, descendingAction);
   registry.WriteDword(ValueName, uint32_t(value));
@@ -39,7 +39,7 @@ void StoreAndAnnounce(TCMChartsFieldSortType value, QAction* defaultAction, QAct
 int LoadChartsFieldSortTypeActions(QAction* defaultAction, QAction* ascendingAction, QAction* descendingAction)
 {
   TDeverirRegistry registry;
-  if (!registry.OpenKeyReadOnly(SettingsKey))
+  if (!registry.OpenKeyReadOnly(FieldSortSettingsKey))
     return 0;
   const int value = int(registry.ReadDword(ValueName).value_or(0));
   CheckActions(value, defaultAction, ascendingAction, descendingAction);

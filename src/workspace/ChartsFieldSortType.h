@@ -5,8 +5,9 @@
 // Main thread; the announcement runs on a worker.
 #pragma once
 
+#include "engine/CMChartsTypes.h"
+
 #include "DeverirAbi.h"
-#include "model/CMChartsTypes.h"
 
 class QAction;
 

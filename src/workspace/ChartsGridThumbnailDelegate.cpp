@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int Margin = 4;
+constexpr int ThumbnailMargin = 4;
 
 } // namespace
 
@@ -20,7 +20,7 @@ TChartsGridThumbnailDelegate::TChartsGridThumbnailDelegate(QObject* parent, std:
 
 QRect TChartsGridThumbnailDelegate::PictureRect(const QRect& itemRect, int captionHeight)
 {
-  return itemRect.adjusted(Margin, Margin, -Margin, -(Margin + captionHeight));
+  return itemRect.adjusted(ThumbnailMargin, ThumbnailMargin, -ThumbnailMargin, -(ThumbnailMargin + captionHeight));
 }
 
 QImage TChartsGridThumbnailDelegate::Thumbnail(const QModelIndex& index, QSize size) const
@@ -47,7 +47,7 @@ void TChartsGridThumbnailDelegate::paint(QPainter* painter, const QStyleOptionVi
   QStyle* style = item.widget ? item.widget->style() : QApplication::style();
   // The selection and hover background of the whole cell.
   style->drawPrimitive(QStyle::PE_PanelItemViewItem, &item, painter, item.widget);
-  const int captionHeight = item.fontMetrics.height() + Margin;
+  const int captionHeight = item.fontMetrics.height() + ThumbnailMargin;
   const QRect box = PictureRect(item.rect, captionHeight);
   const QImage picture = Thumbnail(index, box.size());
   if (!picture.isNull()) {
@@ -59,12 +59,12 @@ void TChartsGridThumbnailDelegate::paint(QPainter* painter, const QStyleOptionVi
     painter->drawRect(target.adjusted(0, 0, -1, -1));
     painter->restore();
   }
-  QRect caption(item.rect.left() + Margin, box.bottom() + Margin, item.rect.width() - 2 * Margin,
-                captionHeight - Margin);
+  QRect caption(item.rect.left() + ThumbnailMargin, box.bottom() + ThumbnailMargin,
+                item.rect.width() - 2 * ThumbnailMargin, captionHeight - ThumbnailMargin);
   if (!item.icon.isNull()) {
     const int side = item.fontMetrics.height();
     item.icon.paint(painter, QRect(caption.left(), caption.top(), side, side));
-    caption.setLeft(caption.left() + side + Margin);
+    caption.setLeft(caption.left() + side + ThumbnailMargin);
   }
   painter->save();
   painter->setPen(item.palette.color(item.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));

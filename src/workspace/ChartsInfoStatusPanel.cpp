@@ -1,8 +1,9 @@
 #include "workspace/ChartsInfoStatusPanel.h"
 
-#include "icons/ThemeImages.h"
-#include "startup/Localization.h"
+#include "core/Localization.h"
 #include "theme/ColorButton.h"
+
+#include "ThemeImages.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

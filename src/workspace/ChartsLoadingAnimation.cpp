@@ -1,7 +1,8 @@
 #include "workspace/ChartsLoadingAnimation.h"
 
-#include "icons/ThemeImages.h"
-#include "startup/Localization.h"
+#include "core/Localization.h"
+
+#include "ThemeImages.h"
 
 #include <QLabel>
 #include <QPixmap>

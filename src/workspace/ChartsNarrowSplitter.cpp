@@ -74,7 +74,7 @@ void TChartsNarrowSplitter::ReplaceSplitter(QSplitter*& source, QWidget* target,
   const QList<int> sizes = source->sizes();
   const QRect bounds = source->geometry();
   if (QLayout* layout = source->parentWidget() ? source->parentWidget()->layout() : nullptr)
-    layout->replaceWidget(source, narrow);
+    delete layout->replaceWidget(source, narrow); // the layout item that held the old splitter
   while (source->count() > 0)
     narrow->addWidget(source->widget(0));
   narrow->setSizes(sizes);

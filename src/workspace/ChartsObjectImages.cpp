@@ -2,12 +2,13 @@
 
 #include "engine/CCDeverir.h"
 #include "icons/ImageCollections.h"
-#include "icons/ThemeImages.h"
-#include "workspace/ChartsWorkspaceUtilities.h"
 #include "model/CMChartsChart.h"
 #include "model/CMChartsDashboard.h"
 #include "model/CMChartsDataSource.h"
 #include "model/CMChartsParameter.h"
+#include "workspace/ChartsWorkspaceUtilities.h"
+
+#include "ThemeImages.h"
 
 #include <array>
 

@@ -1,13 +1,13 @@
 #include "workspace/ChartsObjectList.h"
 
+#include "core/Localization.h"
+#include "core/TextRoutines.h"
 #include "icons/ImageCollections.h"
 #include "model/CMChartsChart.h"
 #include "model/CMChartsDashboard.h"
 #include "model/CMChartsDataSource.h"
 #include "model/CMChartsParameter.h"
 #include "model/ChartTypeNames.h"
-#include "startup/Localization.h"
-#include "startup/TextRoutines.h"
 
 #include <QVariant>
 

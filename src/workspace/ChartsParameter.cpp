@@ -1,10 +1,10 @@
 #include "workspace/ChartsParameter.h"
 
+#include "core/DeverirThreadCenter.h"
+#include "core/FormIdentities.h"
 #include "engine/CCDeverir.h"
-#include "forms/FormIdentities.h"
 #include "forms/MainThreadSteps.h"
 #include "model/CMChartsParameter.h"
-#include "startup/DeverirThreadCenter.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>

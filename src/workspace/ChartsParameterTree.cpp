@@ -1,13 +1,13 @@
 #include "workspace/ChartsParameterTree.h"
 
+#include "core/DeverirThreadCenter.h"
+#include "core/FormIdentities.h"
+#include "core/Localization.h"
 #include "engine/CCDeverir.h"
 #include "forms/BaseForm.h"
-#include "forms/FormIdentities.h"
 #include "forms/VTFilterFrame.h"
 #include "model/CMChartsChartField.h"
 #include "model/CMChartsParameter.h"
-#include "startup/DeverirThreadCenter.h"
-#include "startup/Localization.h"
 #include "workspace/ChartsParameter.h"
 
 #include <QAbstractItemView>
@@ -17,6 +17,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -25,6 +26,7 @@
 #include <QStandardItemModel>
 #include <QStringListModel>
 #include <QStyledItemDelegate>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTreeView>
 #include <QVBoxLayout>

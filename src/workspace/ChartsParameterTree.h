@@ -9,8 +9,9 @@
 // the form of the id still lives. Everything else runs on the main thread.
 #pragma once
 
+#include "engine/CMChartsTypes.h"
+
 #include "DeverirAbi.h"
-#include "model/CMChartsTypes.h"
 
 #include <QByteArray>
 #include <QFrame>

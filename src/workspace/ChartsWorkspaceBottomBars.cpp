@@ -4,13 +4,13 @@
 #include "workspace/ChartsWorkspaceDesignForm.h"
 #include "workspace/ChartsWorkspaceDesignFormShared.h"
 
+#include "core/FormWorkerMarks.h"
+#include "core/Localization.h"
 #include "engine/CCDeverir.h"
 #include "forms/WDialogs.h"
 #include "model/CMChartsWorkspace.h"
 #include "model/CONotificationCenter.h"
 #include "model/DeverirRoutinesLibCC.h"
-#include "startup/FormWorkerMarks.h"
-#include "startup/Localization.h"
 #include "theme/NotificationBar.h"
 
 #include <QVBoxLayout>

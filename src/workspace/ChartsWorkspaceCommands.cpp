@@ -3,15 +3,15 @@
 #include "workspace/ChartsWorkspaceDesignForm.h"
 #include "workspace/ChartsWorkspaceDesignFormShared.h"
 
+#include "core/DeverirThreadCenter.h"
+#include "core/FormIdentities.h"
+#include "core/FormWorkerMarks.h"
+#include "core/Localization.h"
 #include "engine/CCDeverir.h"
-#include "forms/FormIdentities.h"
 #include "forms/WDialogs.h"
 #include "model/CMChartsChart.h"
 #include "model/CMChartsDashboard.h"
 #include "shell/URIDialog.h"
-#include "startup/DeverirThreadCenter.h"
-#include "startup/FormWorkerMarks.h"
-#include "startup/Localization.h"
 #include "workspace/ChartsWorkspacePrinting.h"
 
 #include <QApplication>

@@ -2,13 +2,13 @@
 #include "workspace/ChartsWorkspaceDesignFormShared.h"
 #include "workspace/InfoPageControlFrame.h"
 
+#include "core/DeverirThreadCenter.h"
+#include "core/FormWorkerMarks.h"
+#include "core/Localization.h"
 #include "engine/CCDeverir.h"
 #include "forms/FormPlacement.h"
 #include "model/CMChartsWorkspace.h"
 #include "model/CONotificationCenter.h"
-#include "startup/DeverirThreadCenter.h"
-#include "startup/FormWorkerMarks.h"
-#include "startup/Localization.h"
 #include "shell/ChartsObjectInfoFrame.h"
 #include "shell/ShellWorkspaceRequests.h"
 #include "shell/StartupScreenFrame.h"
@@ -133,7 +133,7 @@ void TChartsWorkspaceDesignForm::FormCreate()
   connect(&tiSearch, &QTimer::timeout, this, [this] { SearchTimer(); });
   FSavePosTimer.setSingleShot(true);
   FSavePosTimer.setInterval(1000);
-  connect(&FSavePosTimer, &QTimer::timeout, this, [this] { SaveFormPosition(ProgramKey + u"\\Pos"_s, this); });
+  connect(&FSavePosTimer, &QTimer::timeout, this, [this] { SaveFormPosition(ProductKey + u"\\Pos"_s, this); });
 
   SetLocalization();
   ShowStartupPanel();
@@ -237,6 +237,7 @@ void TChartsWorkspaceDesignForm::CreateWorkspaceView()
   mainLayout->setSpacing(0);
   DeverirRkSmartTabs = new TDeverirRkSmartTabs(plMain);
   DeverirRkSmartTabs->setObjectName(u"DeverirRkSmartTabs"_s);
+  DeverirRkSmartTabs->IsForm = IsBaseForm;
   DeverirRkSmartTabs->AllowTabUndock = false;
   DeverirRkSmartTabs->CanMouseMiddleClick = false;
   DeverirRkSmartTabs->setFixedHeight(GetScaledValue(30));
@@ -495,7 +496,7 @@ void TChartsWorkspaceDesignForm::HideLoadingPanel()
 void TChartsWorkspaceDesignForm::PlaceWorkspaceWindow(QWidget* previousWindow)
 {
   bool maximize = false;
-  const bool stored = LoadFormPosition(ProgramKey + u"\\Pos"_s, this, true, maximize);
+  const bool stored = LoadFormPosition(ProductKey + u"\\Pos"_s, this, true, maximize);
   FMaximizeNeeded = stored && maximize;
   if (!stored) {
     QWidget* reference = previousWindow ? previousWindow : QApplication::activeWindow();

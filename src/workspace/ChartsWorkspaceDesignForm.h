@@ -14,8 +14,8 @@
 #include "forms/WindowBaseForm.h"
 #include "model/NotificationHandlers.h"
 #include "workspace/ChartsFormSessionInfo.h"
-#include "workspace/CustomWDialogForm.h"
 #include "workspace/ChartsObjectList.h"
+#include "workspace/CustomWDialogForm.h"
 
 #include <QKeySequence>
 #include <QList>
@@ -55,6 +55,8 @@ class TChartsWorkspaceDesignForm : public TWindowBaseForm, public TNotificationT
 public:
   explicit TChartsWorkspaceDesignForm(QWidget* owner = nullptr);
   ~TChartsWorkspaceDesignForm() override;
+
+  bool IsWorkspaceWindow() const override { return true; }
 
   // Routing of an open request (a window already showing the file comes to the front).
   void OpenWorkspaceFile(const QString& filePath, TDeverirHandle hJumpFollowUpInfo, bool isOpenSample);

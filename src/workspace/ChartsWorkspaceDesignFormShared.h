@@ -4,7 +4,9 @@
 
 #include "workspace/ChartsWorkspaceDesignForm.h"
 
-#include "startup/ProductInfo.h"
+#include "ProductInfo.h"
+#include "core/DeverirOptions.h"
+#include "model/CMObjectNotificationInfo.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -18,12 +20,8 @@ using namespace Qt::StringLiterals;
 
 constexpr int32_t ChartsWorkspaceObjectType = 174;
 constexpr int32_t FormChartsProperty = 0; // TCMChartsWorkspaceForm.Charts
-constexpr int ObjectKindDataSource = 0;
-constexpr int ObjectKindChart = 1;
-constexpr int ObjectKindDashboard = 2;
 
-inline const QString ProgramKey = u"Software\\Ambervale\\DeverirOrvanta"_s;
-inline const QString ChartsWorkspaceKey = ProgramKey + u"\\ChartsWorkspace"_s;
+inline const QString ChartsWorkspaceKey = ProductKey + u"\\ChartsWorkspace"_s;
 
 // The window created or activated last.
 inline QPointer<TChartsWorkspaceDesignForm> CurrentWindow;
@@ -59,17 +57,6 @@ inline QString HandlerOf(const QString& notification)
   if (notification == u"ChartsObjectNewContentUpdated"_s || notification == u"ChartsObjectUndoContentUpdated"_s)
     return u"OnChartsObjectContentUpdated"_s;
   return u"On"_s + notification;
-}
-
-// The object of an object notification's user information: its first field.
-inline TDeverirHandle ObjectOfUserInfo(void* ccUserInfo)
-{
-  return ccUserInfo ? *static_cast<const TDeverirHandle*>(ccUserInfo) : 0;
-}
-
-inline int KindOfUserInfo(void* ccUserInfo)
-{
-  return ccUserInfo ? *reinterpret_cast<const int32_t*>(static_cast<const char*>(ccUserInfo) + 8) : -1;
 }
 
 struct TBusyCursor {

@@ -2,6 +2,8 @@
 #include "workspace/ChartsWorkspaceDesignForm.h"
 #include "workspace/ChartsWorkspaceDesignFormShared.h"
 
+#include "core/DeverirThreadCenter.h"
+#include "core/Localization.h"
 #include "engine/CCDeverir.h"
 #include "model/CMChartsChart.h"
 #include "model/CMChartsDashboard.h"
@@ -10,8 +12,6 @@
 #include "model/ChartTypeNames.h"
 #include "shell/ChartsObjectInfoFrame.h"
 #include "shell/URIShareDialog.h"
-#include "startup/DeverirThreadCenter.h"
-#include "startup/Localization.h"
 #include "workspace/InfoPage.h"
 #include "workspace/InfoPageControlFrame.h"
 

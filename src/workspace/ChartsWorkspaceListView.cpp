@@ -2,16 +2,17 @@
 #include "workspace/ChartsWorkspaceDesignForm.h"
 #include "workspace/ChartsWorkspaceDesignFormShared.h"
 
+#include "core/Localization.h"
 #include "engine/CCDeverir.h"
 #include "model/CMChartsChart.h"
 #include "model/CMChartsDashboard.h"
 #include "platform/DeverirRegistry.h"
-#include "startup/Localization.h"
 #include "workspace/ChartsObjectImages.h"
 #include "workspace/ChartsWorkspaceUtilities.h"
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QToolButton>

@@ -4,16 +4,17 @@
 #include "workspace/ChartsWorkspaceDesignFormShared.h"
 
 #include "chart/ChartsChartDesign.h"
+#include "core/Localization.h"
 #include "model/CMBase.h"
 #include "model/CMChartsChart.h"
 #include "model/CMChartsDashboard.h"
 #include "shell/VexmoreMainForm.h"
-#include "startup/Localization.h"
 #include "theme/ProgramTabStrip.h"
 #include "workspace/ChartsDesignTabForm.h"
 #include "workspace/ChartsWorkspaceServices.h"
 
 #include <QItemSelectionModel>
+#include <QListView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTreeView>

@@ -1,16 +1,18 @@
 // The workspace window: the core library's notifications.
 #include "workspace/ChartsWorkspaceDesignForm.h"
+#include "forms/Dock2Form.h"
 #include "workspace/ChartsWorkspaceDesignFormShared.h"
 #include "workspace/ChartsWorkspaceServices.h"
-#include "workspace/Dock2Form.h"
 
+#include "core/DeverirThreadCenter.h"
+#include "core/FormIdentities.h"
+#include "core/Localization.h"
 #include "engine/CCDeverir.h"
-#include "forms/FormIdentities.h"
-#include "startup/DeverirThreadCenter.h"
-#include "startup/Localization.h"
 #include "theme/ProgramTabStrip.h"
 
 #include <QListView>
+#include <QMenuBar>
+#include <QStatusBar>
 
 using namespace Qt::StringLiterals;
 using namespace WorkspaceFormShared;
@@ -104,7 +106,7 @@ void TChartsWorkspaceDesignForm::OnChartsObjectAdded(void*, const QString&, TDev
 
 void TChartsWorkspaceDesignForm::OnChartsObjectDeleted(void*, const QString&, TDeverirHandle, void* ccUserInfo, void*)
 {
-  const TDeverirHandle object = ObjectOfUserInfo(ccUserInfo);
+  const TDeverirHandle object = ReadObjectNotificationInfo(ccUserInfo).Object;
   const TDeverirHandle service = FCSFormHandle;
   CCDeverir->chartsWorkspaceFormNotifyActionBegin(service);
   const uint32_t formID = FormID();
@@ -121,7 +123,7 @@ void TChartsWorkspaceDesignForm::OnChartsObjectDeleted(void*, const QString&, TD
 
 void TChartsWorkspaceDesignForm::OnChartsObjectClosed(void*, const QString&, TDeverirHandle, void* ccUserInfo, void*)
 {
-  const TDeverirHandle object = ObjectOfUserInfo(ccUserInfo);
+  const TDeverirHandle object = ReadObjectNotificationInfo(ccUserInfo).Object;
   QueueIfAlive([object](TChartsWorkspaceDesignForm* form) {
     const TBusyCursor busy;
     form->CloseTabOfObject(object);
@@ -151,8 +153,9 @@ void TChartsWorkspaceDesignForm::OnChartsObjectContentUpdated(void*, const QStri
 {
   const bool known =
     notificationName == u"ChartsObjectNewContentUpdated"_s || notificationName == u"ChartsObjectUndoContentUpdated"_s;
-  const TDeverirHandle object = known ? ObjectOfUserInfo(ccUserInfo) : 0;
-  const int kind = known && ccUserInfo ? KindOfUserInfo(ccUserInfo) : -1;
+  const TObjectNotificationInfo info = known ? ReadObjectNotificationInfo(ccUserInfo) : TObjectNotificationInfo();
+  const TDeverirHandle object = info.Object;
+  const int kind = info.Kind;
   const TDeverirHandle service = FCSFormHandle;
   CCDeverir->chartsWorkspaceFormNotifyActionBegin(service);
   const uint32_t formID = FormID();

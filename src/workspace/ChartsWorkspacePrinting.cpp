@@ -1,14 +1,14 @@
 #include "workspace/ChartsWorkspacePrinting.h"
 
+#include "core/DeverirThreadCenter.h"
+#include "core/FormIdentities.h"
 #include "engine/CCDeverir.h"
-#include "forms/FormIdentities.h"
-#include "startup/DeverirThreadCenter.h"
+#include "forms/Dock2Form.h"
 #include "theme/ProgramTabStrip.h"
 #include "workspace/ChartsDashboardDesign.h"
 #include "workspace/ChartsDesignTabForm.h"
 #include "workspace/ChartsWorkspaceDesignForm.h"
 #include "workspace/DVWorkspace.h"
-#include "workspace/Dock2Form.h"
 
 #include <QApplication>
 #include <QFileDialog>

@@ -7,8 +7,9 @@
 // thread while the worker that asked waits for it. Steps that come back check the window's form id.
 #pragma once
 
+#include "engine/CMChartsTypes.h"
+
 #include "DeverirAbi.h"
-#include "model/CMChartsTypes.h"
 
 #include <QString>
 

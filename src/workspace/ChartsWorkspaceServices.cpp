@@ -1,16 +1,17 @@
 #include "workspace/ChartsWorkspaceServices.h"
 
-#include "icons/ThemeImages.h"
+#include "core/Localization.h"
+#include "forms/Dock2Form.h"
 #include "model/CMChartsDashboard.h"
 #include "model/CMContext.h"
 #include "model/DeverirRoutinesLibCC.h"
 #include "shell/VexmoreMainForm.h"
-#include "startup/Localization.h"
 #include "theme/ProgramTabStrip.h"
 #include "theme/ThemePalette.h"
 #include "workspace/ChartsDesignTabForm.h"
 #include "workspace/ChartsWorkspaceDesignForm.h"
-#include "workspace/Dock2Form.h"
+
+#include "ThemeImages.h"
 
 #include <QAction>
 #include <QApplication>
@@ -27,7 +28,7 @@ namespace {
 constexpr int AvatarSize = 25;
 constexpr int SpaceWidth = 6;
 
-QPixmap ProgramPicture(const QString& name, int side)
+QPixmap ScaledProgramPicture(const QString& name, int side)
 {
   const QImage image = ThemeImages::ResourceImage(ThemeImages::TImageModule::Program, name);
   if (image.isNull())
@@ -84,12 +85,12 @@ void TChartsCloudAccountArea::UpdateCloudAccountArea(TCMContext* context)
   QString avatar = u"DEVERIR_CLOUD_MAINMENU_DEFAULT_USER_ICON_36"_s;
   if (IsDarkTheme())
     avatar += u"_DARK"_s;
-  imgUserAvatar->setPixmap(ProgramPicture(avatar, AvatarSize));
+  imgUserAvatar->setPixmap(ScaledProgramPicture(avatar, AvatarSize));
   setToolTip(QString());
   FBadgeImageName = CloudBadgeImageName(context ? context->getCloudBadgeNumber() : 0);
   imgUserAvatarBadge->setVisible(!FBadgeImageName.isEmpty());
   if (!FBadgeImageName.isEmpty())
-    imgUserAvatarBadge->setPixmap(ProgramPicture(FBadgeImageName, 16));
+    imgUserAvatarBadge->setPixmap(ScaledProgramPicture(FBadgeImageName, 16));
   PlaceInWindow();
 }
 

@@ -4,13 +4,13 @@
 
 #include "chart/ChartsChartDesign.h"
 #include "chart/ChartsChartDesignHost.h"
+#include "core/DeverirThreadCenter.h"
+#include "core/FormRoutines.h"
 #include "engine/CCDeverir.h"
 #include "forms/WDialogs.h"
 #include "model/CMChartsChart.h"
 #include "model/CMChartsDashboard.h"
 #include "platform/DeverirRegistry.h"
-#include "startup/DeverirThreadCenter.h"
-#include "startup/FormRoutines.h"
 #include "theme/ProgramTabStrip.h"
 #include "workspace/ChartsDashboardDesignHost.h"
 #include "workspace/ChartsDesignTabForm.h"
@@ -18,6 +18,7 @@
 #include "workspace/DVWorkspace.h"
 
 #include <QGridLayout>
+#include <QTreeView>
 
 #include <algorithm>
 #include <utility>

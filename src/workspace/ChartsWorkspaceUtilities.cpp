@@ -1,10 +1,10 @@
 #include "workspace/ChartsWorkspaceUtilities.h"
 
+#include "core/Localization.h"
 #include "model/CMChartsChart.h"
 #include "model/CMChartsDashboard.h"
 #include "model/CMChartsDataSource.h"
 #include "model/CMChartsParameter.h"
-#include "startup/Localization.h"
 
 #include <QDateTime>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "workspace/CustomIntervalRefreshPopupEditForm.h"
 
+#include "core/Localization.h"
 #include "engine/CCDeverir.h"
-#include "startup/Localization.h"
 #include "theme/ThemedButton.h"
 #include "theme/ThemedControls.h"
 

@@ -6,8 +6,9 @@
 // Main thread only.
 #pragma once
 
+#include "engine/CMChartsTypes.h"
+
 #include "DeverirAbi.h"
-#include "model/CMChartsTypes.h"
 
 #include <QFrame>
 #include <QList>

@@ -1,22 +1,24 @@
 #include "workspace/CustomWDialogForm.h"
 
+#include "core/DeverirThreadCenter.h"
 #include "engine/CCDeverir.h"
 #include "forms/LibccBaseForm.h"
 #include "forms/WDialogAdvOptions.h"
-#include "startup/DeverirThreadCenter.h"
 #include "theme/ThemedButton.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QScreen>
 
 namespace {
 
 constexpr int MinButtonWidth = 75;
 constexpr int RowMargin = 25;
-constexpr int ButtonGap = 8;
+constexpr int CustomButtonGap = 8;
 constexpr int BottomGap = 16;
 
 } // namespace
@@ -74,7 +76,7 @@ void TCustomWDialogForm::SetupControls(const QString& title, const QString& msg,
       FDefaultButton = button;
     button->show();
     FButtons.append(button);
-    x += width + ButtonGap;
+    x += width + CustomButtonGap;
   }
   if (FButtons.size() > 1)
     FCancelButton = FButtons.last();
@@ -108,6 +110,8 @@ void TCustomWDialogForm::closeEvent(QCloseEvent* event)
 }
 
 // Escape presses the cancel button, when there is one.
+QPushButton* TCustomWDialogForm::DefaultButton() const { return FDefaultButton; }
+
 void TCustomWDialogForm::reject()
 {
   if (FCancelButton && FCancelButton->isVisible() && FCancelButton->isEnabled())

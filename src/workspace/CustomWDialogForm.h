@@ -31,7 +31,7 @@ public:
   // The core library's action of each button, in button order; the caller fills it.
   QList<TDeverirHandle> FButtonActionPointers;
   const QList<QPushButton*>& Buttons() const { return FButtons; }
-  QPushButton* DefaultButton() const { return FDefaultButton; }
+  QPushButton* DefaultButton() const;
   bool CanClose() const { return FCanClose; }
 
   void reject() override;

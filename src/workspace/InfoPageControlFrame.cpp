@@ -1,8 +1,9 @@
 #include "workspace/InfoPageControlFrame.h"
 
-#include "icons/ThemeImages.h"
-#include "startup/Localization.h"
+#include "core/Localization.h"
 #include "workspace/InfoPage.h"
+
+#include "ThemeImages.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -1,17 +1,21 @@
 // The real core-library stand-in loaded, an engine context made and the facade set on it, for
 // tests of code that reaches the core library through TCCDeverir. The destructor gives the
-// facade global back, releases the context and unloads the library.
+// facade global back, releases the context and unloads the library. The engine keeps the callback
+// set the program registers for the whole process; the destructor puts back the set it found, so
+// that a later test of the same process finds the engine as a fresh process would.
 #pragma once
 
 #include "engine/CCDeverir.h"
 #include "engine/LibCC.h"
 #include "startup/DeverirInitialization.h"
 
+#include "EngineCallbacks.h"
+
 #include <utility>
 
 class TFacadeContext {
 public:
-  TFacadeContext()
+  TFacadeContext() : FSavedCallbacks(Engine::Callbacks())
   {
     LoadLibCC();
     if (LibCCLoadState() == lsLoaded)
@@ -24,6 +28,7 @@ public:
     if (FFacade.FCCHandle != 0)
       LibCC::contextRelease(FFacade.FCCHandle);
     UnloadLibCC();
+    Engine::RegisterCallbacks(&FSavedCallbacks);
   }
   TFacadeContext(const TFacadeContext&) = delete;
   TFacadeContext& operator=(const TFacadeContext&) = delete;
@@ -34,4 +39,5 @@ public:
 private:
   TCCDeverir FFacade;
   TCCDeverir* FSaved = nullptr;
+  TCCCallbackSet FSavedCallbacks;
 };

@@ -79,9 +79,8 @@ TEST_F(EngineChartQueryTest, EachAggregationEqualsItsSqlAggregate)
 
 TEST_F(EngineChartQueryTest, AggregationsTheDatabaseCannotGroupByAreRefusedWithAReason)
 {
-  const Engine::TCMChartsAggregateType refused[] = {Engine::ChartsAggregateTypeNone,   Engine::ChartsAggregateTypeNone2,
-                                                    Engine::ChartsAggregateTypeFirst,  Engine::ChartsAggregateTypeLast,
-                                                    Engine::ChartsAggregateTypeMedian, Engine::ChartsAggregateTypeYear};
+  const Engine::TCMChartsAggregateType refused[] = {Engine::ChartsAggregateTypeNone, Engine::ChartsAggregateTypeNone2,
+                                                    Engine::ChartsAggregateTypeYear};
   for (const auto aggregate : refused) {
     TChartQuery query = AmountByRegion();
     query.Measures.first().Aggregate = aggregate;
@@ -89,10 +88,28 @@ TEST_F(EngineChartQueryTest, AggregationsTheDatabaseCannotGroupByAreRefusedWithA
     EXPECT_FALSE(data.Error.isEmpty()) << aggregate;
     EXPECT_TRUE(data.Rows.isEmpty());
   }
-  // PostgreSQL has a median.
-  TChartQuery median = AmountByRegion();
-  median.Measures.first().Aggregate = Engine::ChartsAggregateTypeMedian;
-  EXPECT_EQ(Engine::BuildChartStatement(median, Engine::TConnectionKind::PostgreSql).Error, QString());
+}
+
+TEST_F(EngineChartQueryTest, FirstLastAndMedianReadEachGroupsRows)
+{
+  TChartQuery query = OrdersQuery();
+  query.Dimensions.append({QStringLiteral("product")});
+  query.Measures = {{QStringLiteral("order_date"), Engine::ChartsAggregateTypeFirst},
+                    {QStringLiteral("order_date"), Engine::ChartsAggregateTypeLast},
+                    {QStringLiteral("amount"), Engine::ChartsAggregateTypeMedian},
+                    {QString(), Engine::ChartsAggregateTypeCount}};
+  // The rows in the order of the table; the median by the window of the middle ones, nulls left out.
+  const auto expected = Exec(R"(
+    WITH numbered AS (SELECT product, order_date, amount, ROW_NUMBER() OVER (PARTITION BY product ORDER BY id) AS n,
+                             COUNT(*) OVER (PARTITION BY product) AS c FROM orders),
+         ranked AS (SELECT product, amount, ROW_NUMBER() OVER (PARTITION BY product ORDER BY amount) AS r,
+                           COUNT(amount) OVER (PARTITION BY product) AS k FROM orders WHERE amount IS NOT NULL)
+    SELECT n.product, MAX(CASE WHEN n = 1 THEN order_date END), MAX(CASE WHEN n = c THEN order_date END),
+           (SELECT AVG(amount) FROM ranked WHERE ranked.product = n.product AND r IN ((k + 1) / 2, k / 2 + 1)),
+           COUNT(*)
+    FROM numbered n GROUP BY n.product ORDER BY n.product)");
+  ASSERT_EQ(expected.size(), 3);
+  EXPECT_EQ(Compute(query).Rows, expected);
 }
 
 TEST_F(EngineChartQueryTest, AFilterValueHoldingSqlIsBoundNotRun)
@@ -410,6 +427,10 @@ TEST_F(EngineChartQueryTest, EveryValueOfTheStatementIsAPlaceholder)
   TChartDimension bins{QStringLiteral("quantity")};
   bins.BinSize = 2.5;
   query.Dimensions.append(bins);
+  TChartDimension bands{QStringLiteral("amount")};
+  bands.Stops = {10, 100};
+  query.Dimensions.append(bands);
+  query.Source.Sampling = {Engine::TChartSampling::TMode::Last, true, 0, 30};
   query.Filters.append(
     {QStringLiteral("product"), TChartFilterOperator::In, {QStringLiteral("Tea"), QStringLiteral("Cocoa")}});
   query.HavingFilters.append({0, TChartFilterOperator::Between, {1, 1000}});
@@ -419,7 +440,8 @@ TEST_F(EngineChartQueryTest, EveryValueOfTheStatementIsAPlaceholder)
     const Engine::TChartStatement statement = Engine::BuildChartStatement(query, kind);
     ASSERT_EQ(statement.Error, QString());
     EXPECT_EQ(statement.Sql.count(u'?'), statement.Bindings.size());
-    const QVariantList bindings{2.5, 2.5, QStringLiteral("Tea"), QStringLiteral("Cocoa"), 1, 1000, qlonglong(7)};
+    const QVariantList bindings{2.5, 2.5,  10.0,        100.0, 30.0, QStringLiteral("Tea"), QStringLiteral("Cocoa"),
+                                1,   1000, qlonglong(7)};
     EXPECT_EQ(statement.Bindings, bindings);
     EXPECT_FALSE(statement.Sql.contains(QStringLiteral("Tea")));
   }

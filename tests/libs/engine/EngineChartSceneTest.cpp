@@ -266,6 +266,61 @@ TEST(EngineChartScene, ATableHasAHeaderRowAndACellPerValue)
   EXPECT_EQ(marks.at(3 * 3 + 1).toObject()[QStringLiteral("value")].toString(), QStringLiteral("North"));
 }
 
+TEST(EngineChartScene, AHeatMapShadesATilePerCategoryAndColumnByItsValue)
+{
+  // Quarters down, regions across; 30 is the highest value and 5 the lowest.
+  const TChartScene scene = Engine::BuildChartScene(Engine::ChartsChartHeatMap, {}, TwoByTwo());
+  ASSERT_TRUE(scene.Drawable) << scene.Message.toStdString();
+  ASSERT_EQ(scene.YAxis.Ticks.size(), 2);
+  EXPECT_EQ(scene.YAxis.Ticks.first().Label, QStringLiteral("Q1"));
+  EXPECT_GT(scene.YAxis.Ticks.first().Position, scene.YAxis.Ticks.last().Position);
+  ASSERT_EQ(scene.XAxis.Ticks.size(), 2);
+  EXPECT_EQ(scene.XAxis.Ticks.last().Label, QStringLiteral("South"));
+  const auto tiles = MarksOf(scene, TSceneMarkKind::Tile);
+  ASSERT_EQ(tiles.size(), 4);
+  const struct {
+    int Value;
+    QRectF Rect;
+    double Intensity;
+  } expected[] = {{10, {0, 0.5, 0.5, 0.5}, 0.2},
+                  {30, {0.5, 0.5, 0.5, 0.5}, 1},
+                  {20, {0, 0, 0.5, 0.5}, 0.6},
+                  {5, {0.5, 0, 0.5, 0.5}, 0}};
+  for (qsizetype i = 0; i < tiles.size(); ++i) {
+    EXPECT_EQ(tiles.at(i).Value.toInt(), expected[i].Value);
+    EXPECT_EQ(tiles.at(i).Rect, expected[i].Rect);
+    EXPECT_DOUBLE_EQ(tiles.at(i).Intensity, expected[i].Intensity);
+  }
+  const QJsonObject tile = Json(scene)[QStringLiteral("marks")].toArray().at(1).toObject();
+  EXPECT_EQ(tile[QStringLiteral("kind")].toString(), QStringLiteral("tile"));
+  EXPECT_EQ(tile[QStringLiteral("intensity")].toDouble(), 1);
+}
+
+TEST(EngineChartScene, APivotTableSpreadsTheDimensionDrawnAcrossOverItsColumns)
+{
+  TChartData data = TwoByTwo();
+  data.AcrossDimensions = 1;
+  data.MeasureNames.append(QStringLiteral("orders"));
+  data.Rows = {{QStringLiteral("Q1"), QStringLiteral("North"), 10, 1},
+               {QStringLiteral("Q1"), QStringLiteral("South"), 30, 3},
+               {QStringLiteral("Q2"), QStringLiteral("North"), 20, 2}};
+  const TChartScene scene = Engine::BuildChartScene(Engine::ChartsChartPivotTable, {}, data);
+  ASSERT_TRUE(scene.Drawable) << scene.Message.toStdString();
+  QList<QStringList> table(3, QStringList(5));
+  for (const auto& cell : MarksOf(scene, TSceneMarkKind::Cell)) {
+    EXPECT_TRUE(InPlot(cell.Rect));
+    table[cell.Row][cell.Column] = cell.Text;
+  }
+  EXPECT_EQ(table.at(0),
+            (QStringList{QStringLiteral("quarter"), QStringLiteral("North / amount"), QStringLiteral("North / orders"),
+                         QStringLiteral("South / amount"), QStringLiteral("South / orders")}));
+  EXPECT_EQ(table.at(1), (QStringList{QStringLiteral("Q1"), QStringLiteral("10"), QStringLiteral("1"),
+                                      QStringLiteral("30"), QStringLiteral("3")}));
+  // Q2 has no orders in the South: its cells stay empty.
+  EXPECT_EQ(table.at(2),
+            (QStringList{QStringLiteral("Q2"), QStringLiteral("20"), QStringLiteral("2"), QString(), QString()}));
+}
+
 TEST(EngineChartScene, WhatCannotBeDrawnSaysWhyAndHasNoMarks)
 {
   TChartData failed;
@@ -343,11 +398,17 @@ TEST(EngineChartScene, MeasuresAreWrittenInTheLocaleWithTheirDecimalsBounded)
     for (const auto& mark : Engine::BuildChartScene(Engine::ChartsChartVerticalBar, {}, data).Marks)
       bars.append(mark.Text);
     EXPECT_EQ(bars, c.Texts);
-    QStringList cells;
-    for (const auto& mark : MarksOf(Engine::BuildChartScene(Engine::ChartsChartTable, {}, data), TSceneMarkKind::Cell))
-      if (mark.Row > 0 && mark.Column == 1)
-        cells.append(mark.Text);
-    EXPECT_EQ(cells, c.Texts);
+    for (const int type : {Engine::ChartsChartTable, Engine::ChartsChartPivotTable}) {
+      QStringList cells;
+      for (const auto& mark : MarksOf(Engine::BuildChartScene(type, {}, data), TSceneMarkKind::Cell))
+        if (mark.Row > 0 && mark.Column == 1)
+          cells.append(mark.Text);
+      EXPECT_EQ(cells, c.Texts) << "chart type " << type;
+    }
+    QStringList tiles;
+    for (const auto& mark : Engine::BuildChartScene(Engine::ChartsChartHeatMap, {}, data).Marks)
+      tiles.append(mark.Text);
+    EXPECT_EQ(tiles, c.Texts);
   }
 }
 
@@ -401,9 +462,14 @@ TEST(EngineChartScene, AMissingCategoryReadsNullApartFromAnEmptyText)
   for (const auto& mark : Engine::BuildChartScene(Engine::ChartsChartPie, {}, data).Marks)
     slices.append(mark.Category);
   EXPECT_EQ(slices, (QStringList{u"(Null)"_s, u""_s, u"North"_s}));
-  const auto cells = MarksOf(Engine::BuildChartScene(Engine::ChartsChartTable, {}, data), TSceneMarkKind::Cell);
-  EXPECT_EQ(cells.at(2).Text, u"(Null)"_s);
-  EXPECT_EQ(cells.at(4).Text, u""_s);
+  for (const int type : {Engine::ChartsChartTable, Engine::ChartsChartPivotTable}) {
+    const auto cells = MarksOf(Engine::BuildChartScene(type, {}, data), TSceneMarkKind::Cell);
+    ASSERT_EQ(cells.size(), 8) << "chart type " << type;
+    EXPECT_EQ(cells.at(2).Text, u"(Null)"_s);
+    EXPECT_EQ(cells.at(4).Text, u""_s);
+  }
+  EXPECT_EQ(TickLabels(Engine::BuildChartScene(Engine::ChartsChartHeatMap, {}, data).YAxis),
+            (QStringList{u"(Null)"_s, u""_s, u"North"_s}));
 }
 
 TEST(EngineChartScene, HoveringAMarkTellsItsCategorySeriesAndValue)
@@ -424,6 +490,7 @@ TEST(EngineChartScene, HoveringAMarkTellsItsCategorySeriesAndValue)
     {Engine::ChartsChartLine, 1, u"Europe\nAmount: 1,250,792.99"_s},
     {Engine::ChartsChartPie, 0, u"Europe\nAmount: 1,250,792.99 (100.0%)"_s},
     {Engine::ChartsChartScatter, 0, u"Europe\nAmount: 1,250,792.99\nAverage Amount: 5,381.03"_s},
+    {Engine::ChartsChartHeatMap, 0, u"Europe\nAmount: 1,250,792.99"_s},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Type);
@@ -486,6 +553,14 @@ TEST(EngineChartScene, ACategoryKeepsItsColourAcrossAWorkspacesChartsAndNoLegend
   for (const auto& mark : second.Marks)
     EXPECT_EQ(mark.ColourIndex, second.Legend.at(mark.Series).ColourIndex);
   EXPECT_EQ(first.Legend.first().ColourIndex, 0) << "the genre named first keeps its colour";
+  // A heat map's tiles are shades of its measure's colour, the one a value chart of it has.
+  TChartData films;
+  films.MeasureNames = {u"Films"_s};
+  films.Rows = {{13}};
+  const int measureColour =
+    Engine::BuildChartScene(Engine::ChartsChartValue, {}, films, &workspace).Marks.first().ColourIndex;
+  for (const auto& tile : Engine::BuildChartScene(Engine::ChartsChartHeatMap, {}, bars, &workspace).Marks)
+    EXPECT_EQ(tile.ColourIndex, measureColour);
   // Without the workspace's table a chart counts its colours from the first.
   EXPECT_EQ(Engine::BuildChartScene(Engine::ChartsChartPie, {}, pie).Legend.at(1).ColourIndex, 1);
 }

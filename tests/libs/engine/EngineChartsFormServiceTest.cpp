@@ -3,13 +3,15 @@
 // edits, undo and redo, and chart data computed in the sample's database.
 #include "EngineCallbacks.h"
 #include "EngineChartsFormService.h"
+#include "EngineChartsUIResponses.h"
 #include "EngineContext.h"
 #include "EngineNotifications.h"
 #include "EngineObjects.h"
 #include "EngineRecents.h"
-#include "EngineVectors.h"
+#include "cc_engine.h"
 
 #include "support/QtPrinters.h"
+#include "support/SampleWorkspace.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -25,20 +27,16 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
+#include <functional>
 #include <cstring>
 #include <mutex>
 #include <set>
 
 using namespace Qt::StringLiterals;
-using namespace Engine;
-
+namespace Engine {
 namespace {
-
-QString SamplePath()
-{
-  return QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(u"../samples/Sales.qbi"_s);
-}
 
 // One delivered notification, with its user information read as the handlers read it.
 struct TDelivered {
@@ -48,6 +46,7 @@ struct TDelivered {
   TChartsUndoInfo Undo;
   TChartsRefreshingInfo Refreshing;
   void* Pointer = nullptr;
+  QString Message; // what an error bar says
 };
 
 struct TInbox {
@@ -65,7 +64,8 @@ TInbox& Inbox()
 const std::vector<std::string> ObjectNotifications = {"ChartsObjectAdded", "ChartsObjectDeleted",
                                                       "ChartsObjectNameChanged", "ChartsObjectNewContentUpdated"};
 
-void Receive(void*, void*, const char*, const char* name, TDeverirHandle subject, void* userInfo, void*)
+void ReceiveServiceNotification(void*, void*, const char*, const char* name, TDeverirHandle subject, void* userInfo,
+                                void*)
 {
   TDelivered delivered{name, subject, {}, {}, {}, userInfo};
   if (std::find(ObjectNotifications.begin(), ObjectNotifications.end(), delivered.Name) != ObjectNotifications.end())
@@ -74,6 +74,8 @@ void Receive(void*, void*, const char*, const char* name, TDeverirHandle subject
     std::memcpy(&delivered.Undo, userInfo, sizeof(TChartsUndoInfo));
   if (delivered.Name == "ChartsObjectRefreshingStatusChanged")
     std::memcpy(&delivered.Refreshing, userInfo, sizeof(TChartsRefreshingInfo));
+  if (delivered.Name == "ChartsUIResponseRequired")
+    delivered.Message = ReadText(TDeverirHandle(reinterpret_cast<uintptr_t>(userInfo)), UIResponseProp::Message);
   const std::lock_guard lock(Inbox().Lock);
   Inbox().Items.push_back(delivered);
   Inbox().Arrived.notify_all();
@@ -88,16 +90,16 @@ protected:
   void SetUp() override
   {
     FContext = ContextCreate(0);
-    FCenter = NotificationCenterCreate(FContext, Receive);
+    FCenter = NotificationCenterCreate(FContext, ReceiveServiceNotification);
     for (const char* name :
          {"ChartsObjectListFetched", "ChartsObjectAdded", "ChartsObjectDeleted", "ChartsObjectNameChanged",
           "ChartsObjectNewContentUpdated", "UndoInfoChanged", "UndoBegin", "UndoEnd", "ChartsChartDataFetched",
-          "ChartsObjectRefreshingStatusChanged", "ChartsShowPreviewDataset"})
+          "ChartsObjectRefreshingStatusChanged", "ChartsShowPreviewDataset", "ChartsUIResponseRequired"})
       NotificationAddObserver(FCenter, {this, this, std::string("On") + name, name, 0, nullptr});
     FSavedCallbacks = Callbacks();
     TCCCallbackSet callbacks = FSavedCallbacks;
     callbacks.PopError = RecordError;
-    RegisterCallbacks(callbacks);
+    RegisterCallbacks(&callbacks);
     PoppedErrors.clear();
     FHandle = CreateFormService(FContext, FormTypeChartsWorkspace);
     FService = std::dynamic_pointer_cast<TChartsWorkspaceService>(FindFormService(FHandle));
@@ -109,7 +111,7 @@ protected:
     DeleteFormService(FHandle);
     NotificationCenterFree(FCenter);
     ContextRelease(FContext);
-    RegisterCallbacks(FSavedCallbacks);
+    RegisterCallbacks(&FSavedCallbacks);
     const std::lock_guard lock(Inbox().Lock);
     Inbox().Items.clear();
   }
@@ -550,6 +552,167 @@ TEST_F(EngineChartsFormService, APreviewThatCannotReadShowsNoDatasetAndSaysWhy)
   EXPECT_EQ(FService->PreviewDataset(gone), 0u);
 }
 
+// A copy of the sample workspace in the folder, changed by edit; its connection keeps reading
+// the sample's database unless the database is copied beside it.
+QString SampleCopy(const QTemporaryDir& folder, const std::function<void(QJsonObject&)>& edit, bool ownDatabase = false)
+{
+  QFile sample(SamplePath());
+  EXPECT_TRUE(sample.open(QIODevice::ReadOnly));
+  QJsonObject document = QJsonDocument::fromJson(sample.readAll()).object();
+  const QString database = QFileInfo(SamplePath()).absoluteDir().filePath(u"Sales.sqlite"_s);
+  QJsonArray connections = document[u"connections"_s].toArray();
+  QJsonObject connection = connections[0].toObject();
+  if (ownDatabase)
+    EXPECT_TRUE(QFile::copy(database, folder.filePath(u"Sales.sqlite"_s)));
+  else
+    connection[u"database"_s] = database;
+  connections[0] = connection;
+  document[u"connections"_s] = connections;
+  edit(document);
+  const QString path = folder.filePath(u"Sales.qbi"_s);
+  QFile copy(path);
+  EXPECT_TRUE(copy.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  copy.write(QJsonDocument(document).toJson());
+  return path;
+}
+
+// Changes the chart of that name in a workspace document.
+void EditChart(QJsonObject& document, const QString& name, const std::function<void(QJsonObject&)>& edit)
+{
+  QJsonArray charts = document[u"charts"_s].toArray();
+  for (qsizetype i = 0; i < charts.size(); ++i) {
+    QJsonObject chart = charts[i].toObject();
+    if (chart[u"name"_s].toString() != name)
+      continue;
+    edit(chart);
+    charts[i] = chart;
+  }
+  document[u"charts"_s] = charts;
+}
+
+// Sets member of the first item of the chart's list.
+std::function<void(QJsonObject&)> FirstOf(const QString& list, const QString& member, const QJsonValue& value)
+{
+  return [=](QJsonObject& chart) {
+    QJsonArray items = chart[list].toArray();
+    QJsonObject item = items[0].toObject();
+    item[member] = value;
+    items[0] = item;
+    chart[list] = items;
+  };
+}
+
+double SampleTotal(const QString& sql)
+{
+  QSqlDatabase database = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"charts-form-service-total"_s);
+  database.setDatabaseName(QFileInfo(SamplePath()).absoluteDir().filePath(u"Sales.sqlite"_s));
+  double total = std::nan("");
+  if (database.open()) {
+    QSqlQuery query(database);
+    if (query.exec(sql) && query.next())
+      total = query.value(0).toDouble();
+  }
+  database = QSqlDatabase();
+  QSqlDatabase::removeDatabase(u"charts-form-service-total"_s);
+  return total;
+}
+
+TEST_F(EngineChartsFormService, WhatAChartCannotReadShowsInItsErrorBarInsteadOfAWrongChart)
+{
+  struct TCase {
+    const char* What;
+    const char* Chart;
+    std::function<void(QJsonObject&)> Edit;
+    const char* Message;
+  };
+  const TCase cases[] = {
+    {"a misspelt column", "Amount by Country", FirstOf(u"dimensions"_s, u"field"_s, u"nation"_s),
+     "no column 'nation' in data source 'Orders'"},
+    {"a misspelt column of a filter", "Amount by Country", FirstOf(u"filters"_s, u"field"_s, u"regio"_s),
+     "no column 'regio' in data source 'Orders'"},
+    {"a custom field", "Amount by Region", FirstOf(u"dimensions"_s, u"field"_s, u"Order Size"_s),
+     "'Order Size' is a custom field: custom fields are not computed yet"},
+    {"a sort by totals", "Amount by Region", FirstOf(u"sorts"_s, u"category"_s, u"rowGrandTotal"_s),
+     "sorting 'Amount' by row grand totals is not available yet"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    QTemporaryDir folder;
+    const QString chartName = QString::fromUtf8(c.Chart);
+    FService->PrepareExternalFileSource(
+      SampleCopy(folder, [&](QJsonObject& document) { EditChart(document, chartName, c.Edit); }), 0);
+    ASSERT_TRUE(FService->Fetch()) << FService->LastError().toStdString();
+    const TDeverirHandle chart = Named(ChartsProp::Charts, chartName);
+    Clear();
+    ASSERT_TRUE(FService->OpenChartDesign(chart));
+    ASSERT_TRUE(WaitFor("ChartsUIResponseRequired", 1));
+    EXPECT_EQ(Last("ChartsUIResponseRequired")->Message, QString::fromUtf8(c.Message));
+    EXPECT_FALSE(FService->ChartScene(chart).Drawable);
+  }
+}
+
+TEST_F(EngineChartsFormService, ValueAndKpiOfAGroupedChartShowTheTotalOfAllRows)
+{
+  OpenSample();
+  const TDeverirHandle chart = Named(ChartsProp::Charts, u"Amount by Region"_s);
+  const double total = SampleTotal(u"SELECT SUM(amount) FROM orders"_s);
+  for (const int32_t type : {ChartsChartValue, ChartsChartKpi}) {
+    SCOPED_TRACE(type);
+    // The bars drawn first; the new type alone brings the total.
+    ASSERT_TRUE(FService->UpdateChartType(chart, ChartsChartVerticalBar));
+    Clear();
+    ASSERT_TRUE(FService->OpenChartDesign(chart));
+    ASSERT_TRUE(WaitFor("ChartsChartDataFetched", 1));
+    Clear();
+    ASSERT_TRUE(FService->UpdateChartType(chart, type));
+    ASSERT_TRUE(WaitFor("ChartsChartDataFetched", 1));
+    const TChartScene scene = FService->ChartScene(chart);
+    ASSERT_TRUE(scene.Drawable) << scene.Message.toStdString();
+    ASSERT_EQ(scene.Marks.size(), 1);
+    EXPECT_DOUBLE_EQ(scene.Marks.first().Value.toDouble(), total);
+  }
+}
+
+TEST_F(EngineChartsFormService, AChartAskedAgainWhileItIsReadIsReadOnceAndAChangedAskOnceMore)
+{
+  QTemporaryDir folder;
+  FService->PrepareExternalFileSource(SampleCopy(
+                                        folder, [](QJsonObject&) {}, true),
+                                      0);
+  ASSERT_TRUE(FService->Fetch()) << FService->LastError().toStdString();
+  const TDeverirHandle chart = Named(ChartsProp::Charts, u"Monthly Amount"_s);
+  const TDeverirHandle minimum = Named(ChartsProp::Parameters, u"Minimum Amount"_s);
+  // Holding the database keeps the first read from ending before the asks that follow it.
+  QSqlDatabase holder = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"charts-form-service-holder"_s);
+  holder.setDatabaseName(folder.filePath(u"Sales.sqlite"_s));
+  ASSERT_TRUE(holder.open());
+  QSqlQuery hold(holder);
+  ASSERT_TRUE(hold.exec(u"BEGIN EXCLUSIVE"_s));
+  Clear();
+  for (int ask = 0; ask < 3; ++ask)
+    ASSERT_TRUE(FService->OpenChartDesign(chart));
+  ASSERT_TRUE(FService->SetParameterValue(minimum, u"900"_s));
+  ASSERT_TRUE(FService->OpenChartDesign(chart));
+  ASSERT_TRUE(hold.exec(u"COMMIT"_s));
+  hold = QSqlQuery();
+  holder = QSqlDatabase();
+  QSqlDatabase::removeDatabase(u"charts-form-service-holder"_s);
+
+  ASSERT_TRUE(WaitFor("ChartsChartDataFetched", 2));
+  // The last read answers the changed ask: only the months' orders from 900 on.
+  const TChartScene scene = FService->ChartScene(chart);
+  double shown = 0;
+  for (const TSceneMark& mark : scene.Marks)
+    if (mark.Kind == TSceneMarkKind::Point)
+      shown += mark.Value.toDouble();
+  const double expected = SampleTotal(u"SELECT SUM(amount) FROM orders WHERE amount >= 900"_s);
+  EXPECT_NEAR(shown, expected, expected * 1e-9);
+  // Nothing more is read once the service's work is over.
+  FService->Close();
+  const std::vector<std::string> names = Names();
+  EXPECT_EQ(std::count(names.begin(), names.end(), "ChartsChartDataFetched"), 2);
+}
+
 // A workspace whose one connection is a PostgreSQL server; nothing connects to it here.
 const char ServerWorkspace[] = R"({"format":"deverir-charts-workspace","version":1,
   "connections":[{"name":"Warehouse","kind":"pgsql","database":"sales","host":"db.example","port":5433,"user":"viewer"}],
@@ -618,3 +781,4 @@ TEST_F(EngineChartsFormService, AServerPasswordIsAskedOnceAndKeptInMemory)
 }
 
 } // namespace
+} // namespace Engine

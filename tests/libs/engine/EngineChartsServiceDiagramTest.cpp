@@ -24,8 +24,7 @@
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
-using namespace Engine;
-
+namespace Engine {
 namespace {
 
 class EngineChartsServiceDiagram : public testing::Test {
@@ -98,7 +97,7 @@ TEST_F(EngineChartsServiceDiagram, TheChartTypeChangesRedrawTheDiagramAlsoOnUndo
   const int other = original == ChartsChartPie ? ChartsChartLine : ChartsChartPie;
 
   // Refused: a type this build does not draw, a handle that is no chart.
-  EXPECT_FALSE(FService->UpdateChartType(FChart, ChartsChartHeatMap));
+  EXPECT_FALSE(FService->UpdateChartType(FChart, ChartsChartTreeMap));
   EXPECT_FALSE(FService->UpdateChartType(FService->Objects(ChartsProp::DataSources).front(), other));
   EXPECT_EQ(SceneType(diagram), original);
 
@@ -145,6 +144,10 @@ protected:
         { "name": "Share", "type": "pie", "dataSource": "Orders",
           "dimensions": [ { "shelf": "category", "field": "category" } ],
           "measures": [ { "shelf": "value", "field": "amount" } ] },
+        { "name": "Heat", "type": "heatMap", "dataSource": "Orders",
+          "dimensions": [ { "shelf": "columns", "name": "Product line", "field": "category" },
+                          { "shelf": "category", "name": "Region", "field": "region" } ],
+          "measures": [ { "shelf": "value", "field": "quantity" } ] },
         { "name": "Stacked", "type": "verticalStackedBar", "dataSource": "Orders",
           "dimensions": [ { "shelf": "category", "field": "region" }, { "shelf": "series", "field": "category" } ],
           "measures": [ { "shelf": "value", "field": "quantity" } ] } ] })"_ba.replace("@DATABASE@", database.toUtf8()))
@@ -202,6 +205,13 @@ TEST_F(EngineChartsServiceNames, TitlesCaptionsAndHeadersAreTheFieldsNames)
   const QJsonObject bars = Scene(u"By Month"_s);
   EXPECT_EQ(bars[u"xAxis"_s][u"title"_s].toString(), u"month(order_date)"_s);
   EXPECT_EQ(bars[u"yAxis"_s][u"title"_s].toString(), u"Amount"_s);
+
+  // The dimension drawn across comes first in the file and last in the data.
+  const QJsonObject heat = Scene(u"Heat"_s);
+  EXPECT_EQ(heat[u"xAxis"_s][u"title"_s].toString(), u"Product line"_s);
+  EXPECT_EQ(heat[u"yAxis"_s][u"title"_s].toString(), u"Region"_s);
+  EXPECT_TRUE(heat[u"marks"_s][0][u"tip"_s].toString().endsWith(u"\nsum(quantity): "_s +
+                                                                heat[u"marks"_s][0][u"text"_s].toString()));
 }
 
 TEST_F(EngineChartsServiceNames, ACategoryHasOneColourInEveryChart)
@@ -220,3 +230,4 @@ TEST_F(EngineChartsServiceNames, ACategoryHasOneColourInEveryChart)
 }
 
 } // namespace
+} // namespace Engine

@@ -12,12 +12,11 @@
 #include <cstring>
 
 using namespace Qt::StringLiterals;
-using namespace Engine;
-
+namespace Engine {
 namespace {
 
 // What an observer copies of a delivery while it lasts.
-struct TSeen {
+struct TSeenResponse {
   std::string Name;
   TDeverirHandle Subject = 0;
   int32_t Type = -1;
@@ -28,15 +27,16 @@ struct TSeen {
   TChartsUIResponseCompletedInfo Completed;
 };
 
-std::vector<TSeen>& Seen()
+std::vector<TSeenResponse>& Seen()
 {
-  static std::vector<TSeen> seen;
+  static std::vector<TSeenResponse> seen;
   return seen;
 }
 
-void Receive(void*, void*, const char*, const char* name, TDeverirHandle subject, void* userInfo, void*)
+void ReceiveResponseNotification(void*, void*, const char*, const char* name, TDeverirHandle subject, void* userInfo,
+                                 void*)
 {
-  TSeen seen;
+  TSeenResponse seen;
   seen.Name = name;
   seen.Subject = subject;
   if (seen.Name == "ChartsUIResponseRequired") {
@@ -60,7 +60,7 @@ protected:
     RegisterChartsObjectTypes();
     Seen().clear();
     FContext = ContextCreate(0);
-    FCenter = NotificationCenterCreate(FContext, Receive);
+    FCenter = NotificationCenterCreate(FContext, ReceiveResponseNotification);
     for (const char* name : {"ChartsUIResponseRequired", "ChartsUIResponseCompleted"})
       NotificationAddObserver(FCenter, {this, this, std::string("On") + name, name, 0, nullptr});
     FCharts = CreateObject(TObjectType(ChartsType::Charts), 0);
@@ -94,7 +94,7 @@ TEST_F(EngineChartsUIResponses, AnErrorBarResponseNamesItsObjectOffersRetryAndRu
   int retries = 0;
   PostErrorBar(u"No such table"_s, [&retries] { ++retries; });
   ASSERT_EQ(Seen().size(), 1u);
-  const TSeen required = Seen().front();
+  const TSeenResponse required = Seen().front();
   EXPECT_EQ(required.Subject, FCharts);
   EXPECT_EQ(required.Type, UIResponseTypeErrorBar);
   EXPECT_EQ(required.Message, u"No such table"_s);
@@ -145,3 +145,4 @@ TEST_F(EngineChartsUIResponses, AnOwnerThatForgetsItsResponsesRunsNoneOfTheirAct
 }
 
 } // namespace
+} // namespace Engine

@@ -12,14 +12,14 @@ using Engine::TCommandKind;
 
 namespace {
 
-struct TSplitCase {
+struct TCommandSplitCase {
   QString Text;
   QStringList Arguments;
 };
 
 TEST(EngineCommandManager, SplitsAnArgumentTextAtBlanksOutsideQuotes)
 {
-  const TSplitCase cases[] = {
+  const TCommandSplitCase cases[] = {
     {u""_s, {}},
     {u"   "_s, {}},
     {u"a"_s, {u"a"_s}},
@@ -34,7 +34,7 @@ TEST(EngineCommandManager, SplitsAnArgumentTextAtBlanksOutsideQuotes)
     {u"\"open to the end"_s, {u"open to the end"_s}},
     {u"Größe.qbi 東京"_s, {u"Größe.qbi"_s, u"東京"_s}},
   };
-  for (const TSplitCase& c : cases)
+  for (const TCommandSplitCase& c : cases)
     EXPECT_EQ(Engine::SplitArgumentText(c.Text), c.Arguments) << c.Text.toStdString();
 }
 
@@ -112,11 +112,11 @@ TEST_F(EngineCommandManagerContext, ParsesOnlyForALiveContext)
 TEST_F(EngineCommandManagerContext, RecordsAValidCommandWithoutClaimingItRan)
 {
   const TCommandLogCapture log;
-  EXPECT_FALSE(Engine::ExecuteCommand(FContext, "\"/home/u/a b/Größe.qbi\""));
-  EXPECT_FALSE(Engine::ExecuteCommand(FContext, "-uri deverir://bi@host/ws"));
-  EXPECT_FALSE(Engine::ExecuteCommand(FContext, "-opentable conn table"));
-  EXPECT_FALSE(Engine::ExecuteCommand(FContext, "no command"));
-  EXPECT_FALSE(Engine::ExecuteCommand(0, "w.qbi"));
+  EXPECT_FALSE(Engine::CommandManagerExecuteCommand(FContext, "\"/home/u/a b/Größe.qbi\""));
+  EXPECT_FALSE(Engine::CommandManagerExecuteCommand(FContext, "-uri deverir://bi@host/ws"));
+  EXPECT_FALSE(Engine::CommandManagerExecuteCommand(FContext, "-opentable conn table"));
+  EXPECT_FALSE(Engine::CommandManagerExecuteCommand(FContext, "no command"));
+  EXPECT_FALSE(Engine::CommandManagerExecuteCommand(0, "w.qbi"));
   EXPECT_EQ(log.Recorded(), QStringList({u"open workspace \"/home/u/a b/Größe.qbi\": recorded, not carried out"_s,
                                          u"open object \"deverir://bi@host/ws\": recorded, not carried out"_s,
                                          u"open table \"conn\" \"table\": recorded, not carried out"_s}));

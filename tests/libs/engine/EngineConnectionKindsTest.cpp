@@ -5,6 +5,7 @@
 #include "EngineChartQuery.h"
 #include "EngineConnections.h"
 #include "support/QtPrinters.h"
+#include "support/Waiting.h"
 
 #include <QFile>
 #include <QSqlError>
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <ostream>
 
 namespace Engine {
@@ -29,8 +31,6 @@ void PrintTo(TConnectionKind kind, std::ostream* out);
 namespace {
 
 using Engine::TConnectionKind;
-
-constexpr int GenerousMs = 30000;
 
 const char* VariableOf(TConnectionKind kind)
 {
@@ -335,6 +335,160 @@ TEST_P(EngineConnectionKindsTest, ACancelEndsALongStatement)
     job.Cancel();
   ASSERT_TRUE(job.Finished());
   EXPECT_EQ(job.Error(), Engine::CancelledText());
+}
+
+TEST_P(EngineConnectionKindsTest, AFieldTheSourceLacksIsRefusedByName)
+{
+  // The data source joins the table to itself as "o" and "p", so that join columns are checked too.
+  const auto joined = [&] {
+    Engine::TChartQuery query;
+    query.Source = Source();
+    query.Source.Name = QStringLiteral("o");
+    query.Source.DataSource = QStringLiteral("Orders");
+    Engine::TChartJoin join;
+    join.Left = QStringLiteral("o");
+    join.Right = {QStringLiteral("p"), Engine::TChartNodeKind::Table, FSchema, QStringLiteral("ord\"e`rs"), {}};
+    join.Conditions.append({QStringLiteral("quantity"), QStringLiteral("="), QStringLiteral("quantity")});
+    query.Source.Joins.append(join);
+    query.Dimensions.append({QStringLiteral("o.re\"gi`on?%1")});
+    query.Measures.append({QStringLiteral("p.amount"), Engine::ChartsAggregateTypeSum});
+    return query;
+  };
+  const auto single = [&] {
+    Engine::TChartQuery query = AmountByRegion(Source());
+    query.Source.DataSource = QStringLiteral("Orders");
+    return query;
+  };
+  struct TCase {
+    const char* What;
+    std::function<void(Engine::TChartQuery&)> Misspell;
+    bool Joined;
+    const char* Error;
+  };
+  const TCase cases[] = {
+    {"dimension", [](Engine::TChartQuery& q) { q.Dimensions.first().Field = QStringLiteral("nation"); }, false,
+     "no column 'nation' in data source 'Orders'"},
+    {"measure", [](Engine::TChartQuery& q) { q.Measures.first().Field = QStringLiteral("amont"); }, false,
+     "no column 'amont' in data source 'Orders'"},
+    {"filter",
+     [](Engine::TChartQuery& q) {
+       q.Filters.append({QStringLiteral("nation"), Engine::TChartFilterOperator::Equal, {QStringLiteral("nation")}});
+     },
+     false, "no column 'nation' in data source 'Orders'"},
+    {"column of a joined node", [](Engine::TChartQuery& q) { q.Dimensions.first().Field = QStringLiteral("p.nation"); },
+     true, "no column 'p.nation' in data source 'Orders'"},
+    {"unknown node", [](Engine::TChartQuery& q) { q.Measures.first().Field = QStringLiteral("q.amount"); }, true,
+     "no column 'q.amount' in data source 'Orders'"},
+    {"join condition",
+     [](Engine::TChartQuery& q) { q.Source.Joins.first().Conditions.first().RightField = QStringLiteral("qty"); }, true,
+     "no column 'p.qty' in data source 'Orders'"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    Engine::TChartQuery query = c.Joined ? joined() : single();
+    ASSERT_EQ(Engine::ComputeChartData(Executor, query).Error, QString());
+    c.Misspell(query);
+    const Engine::TChartData data = Engine::ComputeChartData(Executor, query);
+    EXPECT_EQ(data.Error, QString::fromUtf8(c.Error));
+    EXPECT_TRUE(data.Rows.isEmpty());
+  }
+}
+
+TEST_P(EngineConnectionKindsTest, FirstLastAndMedianFollowTheRowsOfEachGroup)
+{
+  // Rows i = 0…19 in the order inserted: region i % 4, amount 1.25 i, quantity i % 5.
+  Engine::TChartQuery query = AmountByRegion(Source());
+  query.Measures = {{QStringLiteral("amount"), Engine::ChartsAggregateTypeFirst},
+                    {QStringLiteral("amount"), Engine::ChartsAggregateTypeLast},
+                    {QStringLiteral("amount"), Engine::ChartsAggregateTypeMedian},
+                    {QStringLiteral("amount"), Engine::ChartsAggregateTypeSum}};
+  query.HavingFilters.append({2, Engine::TChartFilterOperator::Greater, {10}});
+  const Engine::TChartData data = Engine::ComputeChartData(Executor, query);
+  ASSERT_EQ(data.Error, QString());
+  // Ordered by region: East (i = 3, 7, …), O'Brien's (2, 6, …), South (1, 5, …); North's median is 10.
+  ASSERT_EQ(data.Rows.size(), 3);
+  const double firsts[] = {3.75, 2.5, 1.25};
+  for (qsizetype r = 0; r < data.Rows.size(); ++r) {
+    const QVariantList& row = data.Rows.at(r);
+    EXPECT_DOUBLE_EQ(row.at(1).toDouble(), firsts[r]);
+    EXPECT_DOUBLE_EQ(row.at(2).toDouble(), firsts[r] + 20);
+    EXPECT_DOUBLE_EQ(row.at(3).toDouble(), firsts[r] + 10);
+    EXPECT_DOUBLE_EQ(row.at(4).toDouble(), 5 * firsts[r] + 50);
+  }
+
+  // Over all rows of two regions: an even count, so the mean of the two middle values.
+  Engine::TChartQuery total;
+  total.Source = Source();
+  total.Measures = {{QStringLiteral("amount"), Engine::ChartsAggregateTypeMedian},
+                    {QStringLiteral("re\"gi`on?%1"), Engine::ChartsAggregateTypeFirst}};
+  total.Filters.append({QStringLiteral("re\"gi`on?%1"),
+                        Engine::TChartFilterOperator::In,
+                        {QStringLiteral("North"), QStringLiteral("South")}});
+  const Engine::TChartData whole = Engine::ComputeChartData(Executor, total);
+  ASSERT_EQ(whole.Error, QString());
+  ASSERT_EQ(whole.Rows.size(), 1);
+  EXPECT_DOUBLE_EQ(whole.Rows.first().at(0).toDouble(), 10.625);
+  EXPECT_EQ(whole.Rows.first().at(1).toString(), QStringLiteral("North"));
+}
+
+TEST_P(EngineConnectionKindsTest, CustomRangesAndSamplesKeepTheRowsTheySay)
+{
+  // Custom ranges: the amounts below 5, from 5 to 12.5, and from 12.5 up, in that order.
+  Engine::TChartQuery bands;
+  bands.Source = Source();
+  Engine::TChartDimension amount{QStringLiteral("amount")};
+  amount.Stops = {5, 12.5};
+  bands.Dimensions.append(amount);
+  bands.Measures.append({QString(), Engine::ChartsAggregateTypeCount});
+  const Engine::TChartData banded = Engine::ComputeChartData(Executor, bands);
+  ASSERT_EQ(banded.Error, QString());
+  ExpectSameRows(
+    banded.Rows,
+    {{QStringLiteral("< 5"), 4}, {QStringLiteral("5 \u2013 12.5"), 6}, {QStringLiteral("\u2265 12.5"), 10}});
+
+  struct TCase {
+    Engine::TChartSampling::TMode Mode;
+    bool Percent;
+    int64_t Size;
+    double Rate;
+    int Rows;
+    double Sum; // negative: any
+  };
+  using TMode = Engine::TChartSampling::TMode;
+  const TCase cases[] = {
+    {TMode::First, false, 5, 0, 5, 1.25 * (0 + 1 + 2 + 3 + 4)},
+    {TMode::Last, false, 3, 0, 3, 1.25 * (17 + 18 + 19)},
+    {TMode::First, true, 0, 25, 5, 1.25 * (0 + 1 + 2 + 3 + 4)},
+    {TMode::Last, true, 0, 9, 2, 1.25 * (18 + 19)}, // 1.8 rows, rounded up
+    {TMode::Random, false, 7, 0, 7, -1},
+    {TMode::Random, true, 0, 50, 10, -1},
+    {TMode::First, false, 50, 0, 20, 1.25 * 190},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << int(c.Mode) << " " << c.Size << " " << c.Rate);
+    Engine::TChartQuery query;
+    query.Source = Source();
+    query.Source.Sampling = {c.Mode, c.Percent, c.Size, c.Rate};
+    query.Measures = {{QString(), Engine::ChartsAggregateTypeCount}, {QStringLiteral("amount")}};
+    const Engine::TChartData data = Engine::ComputeChartData(Executor, query);
+    ASSERT_EQ(data.Error, QString());
+    ASSERT_EQ(data.Rows.size(), 1);
+    EXPECT_EQ(data.Rows.first().at(0).toInt(), c.Rows);
+    if (c.Sum >= 0)
+      EXPECT_DOUBLE_EQ(data.Rows.first().at(1).toDouble(), c.Sum);
+  }
+}
+
+TEST_P(EngineConnectionKindsTest, AFailedStatementSaysTheDatabasesWordsOnce)
+{
+  Engine::TChartQuery query;
+  query.Source.Kind = Engine::TChartSource::TKind::Query;
+  query.Source.Sql = QStringLiteral("SELECT p.nam FROM %1 p").arg(Table(QStringLiteral("ord\"e`rs")));
+  query.Measures.append({QString(), Engine::ChartsAggregateTypeCount});
+  const QString error = Engine::ComputeChartData(Executor, query).Error;
+  EXPECT_TRUE(error.contains(QStringLiteral("nam"))) << error.toStdString();
+  // The driver's own words ("Unable to execute statement", "QPSQL: Unable to create query") stay out.
+  EXPECT_FALSE(error.contains(QStringLiteral("Unable to"))) << error.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(ConnectionKinds, EngineConnectionKindsTest,

@@ -1,7 +1,9 @@
 // The executor thread of a connection: where its work runs, how a cancel ends a long statement
 // or a queued job, and what becomes of work when the executor goes away.
+#include "EngineConnectionPool.h"
 #include "EngineConnections.h"
 #include "OrdersDatabase.h"
+#include "support/Waiting.h"
 
 #include <QSqlQuery>
 
@@ -17,15 +19,13 @@
 
 namespace {
 
-constexpr int GenerousMs = 30000;
-
 // A statement that runs for far longer than any test waits: it counts to ten billion.
 const QString EndlessSql =
   QStringLiteral("WITH RECURSIVE counter(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM counter WHERE n < 10000000000) "
                  "SELECT COUNT(*) FROM counter");
 
 // A one-shot event another thread waits for with a generous bound.
-struct TSignal {
+struct TConnectionSignal {
   std::mutex Lock;
   std::condition_variable Changed;
   bool Set = false;
@@ -148,7 +148,7 @@ TEST_F(EngineConnectionsTest, AMissingSqliteFileIsReportedAndNotCreated)
 TEST_F(EngineConnectionsTest, ACancelEndsALongStatementPromptlyWithAnError)
 {
   ASSERT_TRUE(Executor.CanInterrupt());
-  TSignal started;
+  TConnectionSignal started;
   Engine::TExecutorJob job = Executor.Post([&](QSqlDatabase& database) {
     started.Raise();
     return RunSql(database, EndlessSql);
@@ -185,7 +185,7 @@ TEST_F(EngineConnectionsTest, DestroyingTheExecutorInterruptsItsStatementAndDrop
 {
   Engine::TExecutorJob running;
   Engine::TExecutorJob queued;
-  TSignal started;
+  TConnectionSignal started;
   {
     Engine::TConnectionExecutor executor;
     ASSERT_EQ(executor.Open(Engine::SqliteConnection(FPath)), QString());
@@ -216,6 +216,58 @@ TEST_F(EngineConnectionsTest, CloseEndsTheConnectionOnItsThreadAndOpenMakesANewO
   EXPECT_EQ(Executor.Run(
               [](QSqlDatabase& database) { return RunSql(database, QStringLiteral("SELECT COUNT(*) FROM orders")); }),
             QString());
+}
+
+TEST_F(EngineConnectionsTest, SqliteTakesADoubleQuotedNameForANameOnly)
+{
+  // Read as a string, "nation" would group every row under one constant text.
+  const QString error = Executor.Run(
+    [](QSqlDatabase& database) { return RunSql(database, QStringLiteral("SELECT \"nation\", COUNT(*) FROM orders")); });
+  EXPECT_TRUE(error.contains(QStringLiteral("no such column"))) << error.toStdString();
+}
+
+TEST_F(EngineConnectionsTest, APoolLendsItsOpenConnectionsAgainAndOnlyForReading)
+{
+  Engine::TConnectionPool pool(1);
+  QString error;
+  // A setting of the connection itself tells the same connection again.
+  const auto cacheSize = [](Engine::TConnectionExecutor& executor) {
+    QString size;
+    executor.Run([&](QSqlDatabase& database) {
+      QSqlQuery query(database);
+      query.exec(QStringLiteral("PRAGMA cache_size"));
+      size = query.next() ? query.value(0).toString() : QString();
+      return QString();
+    });
+    return size;
+  };
+  {
+    Engine::TConnectionPool::TLease lease = pool.Acquire(Engine::SqliteConnection(FPath), error);
+    ASSERT_TRUE(lease) << error.toStdString();
+    ASSERT_EQ(lease.Executor().Run(
+                [](QSqlDatabase& database) { return RunSql(database, QStringLiteral("PRAGMA cache_size = -777")); }),
+              QString());
+  }
+  Engine::TConnectionPool::TLease again = pool.Acquire(Engine::SqliteConnection(FPath), error);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(cacheSize(again.Executor()), QStringLiteral("-777"));
+  const QString written =
+    again.Executor().Run([](QSqlDatabase& database) { return RunSql(database, QStringLiteral("DELETE FROM orders")); });
+  EXPECT_TRUE(written.contains(QStringLiteral("readonly"))) << written.toStdString();
+  EXPECT_EQ(Exec("SELECT COUNT(*) FROM orders").value(0).value(0).toInt(), 61);
+
+  // A connection given back as broken is not lent again.
+  again.Drop();
+  again = {};
+  Engine::TConnectionPool::TLease fresh = pool.Acquire(Engine::SqliteConnection(FPath), error);
+  ASSERT_TRUE(fresh);
+  EXPECT_NE(cacheSize(fresh.Executor()), QStringLiteral("-777"));
+
+  // A database that cannot be opened lends nothing and says why.
+  const Engine::TConnectionPool::TLease missing =
+    pool.Acquire(Engine::SqliteConnection(FFolder.filePath(QStringLiteral("missing.sqlite"))), error);
+  EXPECT_FALSE(missing);
+  EXPECT_TRUE(error.contains(QStringLiteral("does not exist"))) << error.toStdString();
 }
 
 } // namespace

@@ -95,6 +95,34 @@ TEST_F(EngineDatasetsTest, AQuerySourceIsPreviewedAndItsErrorsAreReported)
   EXPECT_FALSE(Engine::ReadDatasetPage(Executor, Table("orders"), -1, 10).Error.isEmpty());
 }
 
+TEST_F(EngineDatasetsTest, APreviewShowsOnlyTheRowsTheSourcesSamplingKeeps)
+{
+  // The last ten orders, of a single table and of the table joined to itself by id.
+  Engine::TChartSource single = Table("orders");
+  single.Sampling = {Engine::TChartSampling::TMode::Last, false, 10, 0};
+  Engine::TChartSource joined = single;
+  joined.Name = QStringLiteral("o");
+  Engine::TChartJoin join;
+  join.Left = QStringLiteral("o");
+  join.Right = {QStringLiteral("p"), Engine::TChartNodeKind::Table, {}, QStringLiteral("orders"), {}};
+  join.Conditions.append({QStringLiteral("id"), QStringLiteral("="), QStringLiteral("id")});
+  joined.Joins.append(join);
+  const struct {
+    Engine::TChartSource Source;
+    const char* FirstColumn;
+    int Columns;
+  } cases[] = {{single, "id", 6}, {joined, "o.id", 12}};
+  for (const auto& c : cases) {
+    const Engine::TDatasetPage page = Engine::ReadDatasetPage(Executor, c.Source, 0, 25);
+    ASSERT_EQ(page.Error, QString());
+    EXPECT_EQ(page.Dataset.ColumnCount(), c.Columns);
+    EXPECT_EQ(page.Dataset.FieldName(0), QString::fromUtf8(c.FirstColumn));
+    ASSERT_EQ(page.Dataset.RowCount(), 10);
+    EXPECT_FALSE(page.Dataset.HasMoreRows());
+    EXPECT_EQ(page.Dataset.StringData(0, 0), QStringLiteral("52"));
+  }
+}
+
 TEST(EngineFieldTypeCategory, EachFieldTypeFallsInOneCategory)
 {
   const std::pair<Engine::TCMDatasetFieldType, Engine::TCMFieldTypeCategory> cases[] = {

@@ -63,22 +63,30 @@ double Bottom(const QList<DiagramPainter::TPlacedText>& texts)
 }
 
 // 175 categories with names of different lengths, a value each; as a scatter chart's data, two
-// measures and the category as the series.
+// measures and the category as the series; as a heat map's, the categories across and three
+// years down.
 TChartData Crowded(int32_t chartType)
 {
   TChartData data;
   const bool scatter = chartType == ChartsChartScatter;
-  data.DimensionNames = scatter ? QStringList{u"title"_s, u"genre"_s} : QStringList{u"genre"_s};
+  const bool heatMap = chartType == ChartsChartHeatMap;
+  data.DimensionNames = scatter   ? QStringList{u"title"_s, u"genre"_s}
+                        : heatMap ? QStringList{u"year"_s, u"genre"_s}
+                                  : QStringList{u"genre"_s};
   data.MeasureNames = scatter ? QStringList{u"Budget"_s, u"Takings"_s} : QStringList{u"Films"_s};
   for (int i = 0; i < 175; ++i) {
     const QString name = (i % 3 == 0 ? u"Historical drama %1"_s : u"Genre %1"_s).arg(i);
     if (scatter)
       data.Rows.append({name, name, 1000.0 * i, 250000.0 * (i % 17)});
+    else if (heatMap)
+      data.Rows.append({2020 + i % 3, name, 1 + i % 13});
     else
       data.Rows.append({name, 1 + i % 13});
   }
   return data;
 }
+
+bool IsTable(int32_t chartType) { return chartType == ChartsChartTable || chartType == ChartsChartPivotTable; }
 
 struct TCrowdedCase {
   int32_t ChartType;
@@ -97,6 +105,8 @@ const TCrowdedCase CrowdedCases[] = {
   {ChartsChartDonut, "donut"},
   {ChartsChartScatter, "scatter"},
   {ChartsChartTable, "table"},
+  {ChartsChartHeatMap, "heat_map"},
+  {ChartsChartPivotTable, "pivot_table"},
 };
 
 class EngineDiagramCrowdedTest : public ::testing::TestWithParam<TCrowdedCase> {};
@@ -111,7 +121,7 @@ TEST_P(EngineDiagramCrowdedTest, CrowdedLabelsAreThinnedOrTurnedAndNeverOverlap)
   ExpectApartAndInside(placement.Legend, "legend entry");
   // A crowded category axis still names categories along its whole length.
   for (const auto* axis : {&scene.XAxis, &scene.YAxis}) {
-    if (axis->Visible && axis->Categorical) {
+    if (axis->Visible && axis->Categorical && axis->Ticks.size() > 100) {
       const auto& labels = axis == &scene.XAxis ? placement.XLabels : placement.YLabels;
       EXPECT_GE(labels.size(), 8);
       EXPECT_LT(labels.size(), axis->Ticks.size());
@@ -126,7 +136,7 @@ TEST_P(EngineDiagramCrowdedTest, CrowdedLabelsAreThinnedOrTurnedAndNeverOverlap)
       EXPECT_LE(placement.YTitle.right(), label.Outline.boundingRect().left() + 0.5)
         << "the title runs into the labels";
   }
-  if (scene.ChartType == ChartsChartTable) {
+  if (IsTable(scene.ChartType)) {
     // The rows that fit, one line each, one below the other; the rest is left out.
     QList<QRectF> rows;
     for (int i = 0; i < scene.Marks.size(); ++i) {

@@ -22,8 +22,7 @@
 #include <vector>
 
 using namespace Qt::StringLiterals;
-using namespace Engine;
-
+namespace Engine {
 namespace {
 
 // Sales by quarter and region.
@@ -75,13 +74,16 @@ const TChartCase ChartCases[] = {
   {ChartsChartValue, "value", false},
   {ChartsChartKpi, "kpi", false},
   {ChartsChartTable, "table", false},
+  {ChartsChartHeatMap, "heat-map", true},
+  {ChartsChartPivotTable, "pivot-table", false},
 };
 
 TChartScene SceneOf(int32_t chartType)
 {
-  const TChartData data = chartType == ChartsChartScatter || chartType == ChartsChartTable
-                            ? AmountAndQuantityByProduct()
-                            : SalesByQuarterAndRegion();
+  const TChartData data =
+    chartType == ChartsChartScatter || chartType == ChartsChartTable || chartType == ChartsChartPivotTable
+      ? AmountAndQuantityByProduct()
+      : SalesByQuarterAndRegion();
   return BuildChartScene(chartType, u"Sales"_s, data);
 }
 
@@ -222,20 +224,20 @@ class EngineDiagramsTest : public ::testing::Test {
 protected:
   void SetUp() override
   {
-    FContext = CreateViewContext();
+    FContext = VfContextCreate();
     FControl = CreateViewControl(TViewControlKind::View);
-    FDiagram = CreateViewDiagram();
+    FDiagram = VfDiagramCreate();
     UpdateViewControl(FControl, [this](TViewControlState& state) { state.Callback = {&FLog, TMessageLog::Callback}; });
-    AddControlToContext(FContext, FControl);
-    AddDiagramToContext(FContext, FDiagram);
-    SetActiveDiagram(FContext, FControl, FDiagram);
+    VfContextAddControl(FContext, FControl);
+    VfContextAddDiagram(FContext, FDiagram);
+    VfContextSetActiveDiagram(FContext, FControl, FDiagram);
     FLog.Messages.clear();
   }
   void TearDown() override
   {
     FreeViewControl(FControl);
-    FreeViewDiagram(FDiagram);
-    FreeViewContext(FContext);
+    VfDiagramFree(FDiagram);
+    VfContextFree(FContext);
   }
 
   TDeverirHandle FContext = 0;
@@ -266,10 +268,10 @@ TEST_F(EngineDiagramsTest, ANewSceneRepaintsTheControlsShowingTheDiagramOnce)
   EXPECT_EQ(FLog.Count(vfMessageNotifyRepaint), 1);
   EXPECT_EQ(DiagramSceneJson(FDiagram), SceneToJson(SceneOf(ChartsChartLine)));
 
-  const TDeverirHandle other = CreateViewDiagram();
+  const TDeverirHandle other = VfDiagramCreate();
   EXPECT_TRUE(SetDiagramScene(other, SceneOf(ChartsChartPie)));
   EXPECT_EQ(FLog.Count(vfMessageNotifyRepaint), 1) << "a diagram the control does not show";
-  FreeViewDiagram(other);
+  VfDiagramFree(other);
   EXPECT_FALSE(SetDiagramScene(other, SceneOf(ChartsChartPie))) << "a freed diagram is refused";
 }
 
@@ -277,13 +279,13 @@ TEST_F(EngineDiagramsTest, AnUpdateHoldsTheRepaintUntilItsEnd)
 {
   for (const TDeverirHandle updated : {TDeverirHandle(0), FDiagram}) {
     FLog.Messages.clear();
-    BeginViewUpdate(FContext, updated);
-    BeginViewUpdate(FContext, updated);
+    VfContextBeginUpdateDiagram(FContext, updated);
+    VfContextBeginUpdateDiagram(FContext, updated);
     SetDiagramScene(FDiagram, SceneOf(ChartsChartArea));
-    EndViewUpdate(FContext, updated);
+    VfContextEndUpdateDiagram(FContext, updated);
     EXPECT_EQ(FLog.Count(vfMessageNotifyRepaint), 0);
     EXPECT_TRUE(IsViewUpdating(FContext, updated));
-    EndViewUpdate(FContext, updated);
+    VfContextEndUpdateDiagram(FContext, updated);
     EXPECT_EQ(FLog.Count(vfMessageNotifyRepaint), 1);
     EXPECT_FALSE(IsViewUpdating(FContext, updated));
   }
@@ -303,15 +305,15 @@ TEST_F(EngineDiagramsTest, ASceneFromAWorkerIsStoredAndItsRepaintLeftToTheMainTh
 
 TEST_F(EngineDiagramsTest, MembershipIsRefusedAcrossKindsAndContexts)
 {
-  const TDeverirHandle stranger = CreateViewContext();
-  SetActiveDiagram(stranger, FControl, FDiagram);
+  const TDeverirHandle stranger = VfContextCreate();
+  VfContextSetActiveDiagram(stranger, FControl, FDiagram);
   EXPECT_EQ(ViewControlState(FControl)->Diagram, FDiagram) << "the control is not the stranger's";
-  AddControlToContext(FContext, FDiagram);
+  VfContextAddControl(FContext, FDiagram);
   EXPECT_FALSE(ViewControlState(FDiagram)) << "a diagram handle is no control";
-  RemoveDiagramFromContext(FContext, FDiagram);
+  VfContextRemoveDiagram(FContext, FDiagram);
   EXPECT_EQ(ViewControlState(FControl)->Diagram, 0u) << "a removed diagram is shown no more";
   EXPECT_EQ(FLog.Count(vfMessageNotifyRepaint), 1);
-  FreeViewContext(stranger);
+  VfContextFree(stranger);
 }
 
 class EngineDiagramExportTest : public EngineDiagramsTest {
@@ -407,3 +409,4 @@ TEST_F(EngineDiagramExportTest, NothingIsWrittenForADiagramWithoutAScene)
 }
 
 } // namespace
+} // namespace Engine

@@ -1,5 +1,6 @@
 // The resource libraries' images as the engine makes them: PNG data by name, each library its own.
 #include "EngineImages.h"
+#include "rescharts_engine.h"
 
 #include <QImage>
 
@@ -24,7 +25,7 @@ TEST(EngineImages, LoadHandsOverPngDataTheCallerFrees)
   int64_t size = 0;
   ASSERT_TRUE(Engine::LoadResourceImage(TResourceLibrary::ResCharts, "CHARTS_GLYPH_ALIGN_RIGHT_200", &data, &size));
   const QImage image = QImage::fromData(data, int(size), "PNG");
-  Engine::FreeImageData(data);
+  Engine::ReschartsFreeData(data);
   EXPECT_EQ(image.size(), QSize(32, 32));
 }
 

@@ -2,6 +2,7 @@
 // handle that is no live center does.
 #include "EngineContext.h"
 #include "EngineNotifications.h"
+#include "support/Waiting.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +12,6 @@
 #include <thread>
 
 namespace {
-
-constexpr auto GenerousBound = std::chrono::seconds(30);
 
 // The one delivery the tests below block on; the callback is a plain function, so it reaches
 // the test through the target pointer.

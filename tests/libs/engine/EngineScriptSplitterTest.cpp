@@ -8,15 +8,15 @@
 
 namespace {
 
-struct TSplitCase {
+struct TScriptSplitCase {
   const char* Name;
   const char* Script;
   std::vector<std::string> Statements;
 };
 
-void PrintTo(const TSplitCase& splitCase, std::ostream* out) { *out << splitCase.Name; }
+void PrintTo(const TScriptSplitCase& splitCase, std::ostream* out) { *out << splitCase.Name; }
 
-const TSplitCase SplitCases[] = {
+const TScriptSplitCase SplitCases[] = {
   {"Empty", "", {}},
   {"OnlyWhiteSpace", " \n\t\r\n ", {}},
   {"LastStatementNeedsNoDelimiter", "SELECT 1", {"SELECT 1"}},
@@ -55,7 +55,7 @@ const TSplitCase SplitCases[] = {
   {"Utf8TextStaysWhole", "SELECT 'Größe;' ; SELECT `Ärger`", {"SELECT 'Größe;'", "SELECT `Ärger`"}},
 };
 
-class SplitScriptTest : public testing::TestWithParam<TSplitCase> {};
+class SplitScriptTest : public testing::TestWithParam<TScriptSplitCase> {};
 
 TEST_P(SplitScriptTest, GivesTheStatements)
 {
@@ -66,7 +66,9 @@ TEST_P(SplitScriptTest, GivesTheStatements)
 }
 
 INSTANTIATE_TEST_SUITE_P(Scripts, SplitScriptTest, testing::ValuesIn(SplitCases),
-                         [](const testing::TestParamInfo<TSplitCase>& info) { return std::string(info.param.Name); });
+                         [](const testing::TestParamInfo<TScriptSplitCase>& info) {
+                           return std::string(info.param.Name);
+                         });
 
 struct TDequoteCase {
   const char* Name;

@@ -1,4 +1,4 @@
-#include "EngineVectors.h"
+#include "cc_engine.h"
 
 #include <gtest/gtest.h>
 

@@ -1,28 +1,26 @@
 #include "EngineWorkspaceFile.h"
 
 #include "support/QtPrinters.h"
+#include "support/SampleWorkspace.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
-using namespace Engine;
-
+namespace Engine {
 namespace {
 
-QString SamplePath()
-{
-  return QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(u"../samples/Sales.qbi"_s);
-}
-
 template <class T>
-QStringList NamesOf(const std::vector<T>& items)
+QStringList ItemNames(const std::vector<T>& items)
 {
   QStringList names;
   for (const T& item : items)
@@ -31,7 +29,7 @@ QStringList NamesOf(const std::vector<T>& items)
 }
 
 template <class T>
-const T& Named(const std::vector<T>& items, const QString& name)
+const T& ItemNamed(const std::vector<T>& items, const QString& name)
 {
   const auto found = std::find_if(items.begin(), items.end(), [&](const T& item) { return item.Name == name; });
   if (found == items.end())
@@ -50,14 +48,15 @@ TEST(EngineWorkspaceFile, TheSampleWorkspaceReadsWhole)
   ASSERT_EQ(document.Connections.size(), 1u);
   EXPECT_EQ(document.Connections[0].Kind, TWorkspaceConnectionKind::SQLITE);
   EXPECT_EQ(document.Connections[0].DatabasePath, folder.absoluteFilePath(u"Sales.sqlite"_s));
-  EXPECT_EQ(NamesOf(document.Parameters), (QStringList{u"Minimum Amount"_s, u"Region"_s}));
-  EXPECT_EQ(NamesOf(document.DataSources), (QStringList{u"Orders"_s, u"Orders with Customers"_s, u"Product Sales"_s}));
-  EXPECT_EQ(NamesOf(document.Charts),
+  EXPECT_EQ(ItemNames(document.Parameters), (QStringList{u"Minimum Amount"_s, u"Region"_s}));
+  EXPECT_EQ(ItemNames(document.DataSources),
+            (QStringList{u"Orders"_s, u"Orders with Customers"_s, u"Product Sales"_s}));
+  EXPECT_EQ(ItemNames(document.Charts),
             (QStringList{u"Amount by Region"_s, u"Amount by Region and Category"_s, u"Monthly Amount"_s,
                          u"Quantity by Quarter"_s, u"Share by Category"_s, u"Orders by Segment"_s,
                          u"Quantity and Amount by Product"_s, u"Revenue in Region"_s, u"Amount by Country"_s,
                          u"Top Products"_s}));
-  ASSERT_EQ(NamesOf(document.Dashboards), (QStringList{u"Sales Overview"_s}));
+  ASSERT_EQ(ItemNames(document.Dashboards), (QStringList{u"Sales Overview"_s}));
 
   std::vector<TChartType> types;
   for (const TChart& chart : document.Charts)
@@ -66,31 +65,31 @@ TEST(EngineWorkspaceFile, TheSampleWorkspaceReadsWhole)
                                 TChartType::Area, TChartType::Pie, TChartType::Donut, TChartType::Scatter,
                                 TChartType::KPI, TChartType::HorizontalBar, TChartType::Table}));
 
-  const TDataSource& joined = Named(document.DataSources, u"Orders with Customers"_s);
+  const TDataSource& joined = ItemNamed(document.DataSources, u"Orders with Customers"_s);
   ASSERT_EQ(joined.Joins.size(), 1u);
   EXPECT_EQ(joined.Joins[0].Left, u"orders"_s);
   EXPECT_EQ(joined.Joins[0].Right, u"customers"_s);
   EXPECT_EQ(joined.Joins[0].Type, TJoinType::Inner);
-  EXPECT_EQ(Named(document.DataSources, u"Product Sales"_s).Nodes[0].Type, TJoinTreeNodeType::Query);
-  const TCustomField& orderSize = Named(document.DataSources, u"Orders"_s).CustomFields.at(0);
+  EXPECT_EQ(ItemNamed(document.DataSources, u"Product Sales"_s).Nodes[0].Type, TJoinTreeNodeType::Query);
+  const TCustomField& orderSize = ItemNamed(document.DataSources, u"Orders"_s).CustomFields.at(0);
   EXPECT_EQ(orderSize.Kind, TCustomFieldKind::Mapped);
   EXPECT_EQ(orderSize.Rules.at(1).SourceValues, (std::vector{u"5"_s, u"15"_s}));
   EXPECT_EQ(orderSize.DefaultValue, u"Large"_s);
 
-  const TChart& bar = Named(document.Charts, u"Amount by Region"_s);
+  const TChart& bar = ItemNamed(document.Charts, u"Amount by Region"_s);
   EXPECT_EQ(bar.Dimensions.at(0).Field, u"region"_s);
   EXPECT_EQ(bar.Measures.at(0).Aggregation, TChartsAggregateType::Sum);
   ASSERT_EQ(bar.Sorts.size(), 1u);
   EXPECT_TRUE(bar.Sorts[0].IsMeasure);
   EXPECT_EQ(bar.Sorts[0].Order, TSortOrder::Descending);
 
-  const TChart& top = Named(document.Charts, u"Top Products"_s);
+  const TChart& top = ItemNamed(document.Charts, u"Top Products"_s);
   EXPECT_EQ(top.Limit, 10);
   ASSERT_EQ(top.HavingFilters.size(), 1u);
   EXPECT_EQ(top.HavingFilters[0].Measure, 1);
-  const TChart& kpi = Named(document.Charts, u"Revenue in Region"_s);
+  const TChart& kpi = ItemNamed(document.Charts, u"Revenue in Region"_s);
   EXPECT_EQ(kpi.Filters.at(0).Parameter, u"Region"_s);
-  EXPECT_EQ(Named(document.Charts, u"Orders by Segment"_s).Measures.at(0).Field, u"orders.id"_s);
+  EXPECT_EQ(ItemNamed(document.Charts, u"Orders by Segment"_s).Measures.at(0).Field, u"orders.id"_s);
 
   const TDashboard& dashboard = document.Dashboards[0];
   ASSERT_EQ(dashboard.Pages.size(), 2u);
@@ -332,6 +331,14 @@ const TBrokenCase BrokenCases[] = {
    Changed(R"({"dashboards": [ { "name": "Board", "pages": [ { "width": 800, "height": 600,
       "items": [ { "kind": "chart", "x": 0, "y": 0, "width": 400, "height": 300, "chart": "Pie" } ] } ] } ]})"),
    "Sales.qbi: dashboards[0].pages[0].items[0].chart: no chart named 'Pie'"},
+  {"repeated top member", R"({"format": "deverir-charts-workspace", "version": 1, "charts": [], "version": 1})",
+   "Sales.qbi: version: repeated member"},
+  {"repeated member of a list's item", R"({"format": "deverir-charts-workspace", "version": 1,
+      "charts": [ { "name": "A", "type": "pie" }, { "name": "B", "type": "pie", "name": "C" } ]})",
+   "Sales.qbi: charts[1].name: repeated member"},
+  {"repeated member written with an escape", R"({"format": "deverir-charts-workspace", "version": 1,
+      "dashboards": [ { "pages": [ { "items": [ { "kind": "text", "ki\u006ed": "chart" } ] } ] } ]})",
+   "Sales.qbi: dashboards[0].pages[0].items[0].kind: repeated member"},
   {"member of another item kind",
    Changed(R"({"dashboards": [ { "name": "Board", "pages": [ { "width": 800, "height": 600,
       "items": [ { "kind": "text", "x": 0, "y": 0, "width": 400, "height": 300, "chart": "Bar" } ] } ] } ]})"),
@@ -348,6 +355,51 @@ TEST(EngineWorkspaceFile, BrokenDocumentsAreRefusedWithTheirFirstFault)
   }
 }
 
+TEST(EngineWorkspaceFile, EqualMemberNamesInDifferentObjectsAreNoRepeat)
+{
+  // Every item of the small document has its "name" and its "kind"; members that hold a
+  // member's name as text do not count either.
+  const TWorkspaceReadResult result = ReadWorkspaceDocument(Changed(R"({"parameters": [
+      { "name": "name", "dataType": "string", "value": "name", "remarks": "{\"name\": 1, \"name\": 2}" } ]})"),
+                                                            DocumentPath);
+  EXPECT_TRUE(result.Document) << result.Error.toStdString();
+}
+
+TEST(EngineWorkspaceFile, HugeNamesAreCutInMessages)
+{
+  const QString huge(1'000'000, u'x');
+  const QString cut = QString(200, u'x') + QChar(0x2026);
+  const struct {
+    QByteArray Contents;
+    QString Error;
+  } cases[] = {
+    {Changed(QJsonDocument(QJsonObject{{u"dataSources"_s, QJsonArray{QJsonObject{{u"name"_s, u"Orders"_s},
+                                                                                 {u"connection"_s, huge},
+                                                                                 {u"nodes"_s, QJsonArray()}}}}})
+               .toJson()
+               .constData()),
+     u"Sales.qbi: dataSources[0].connection: no connection named '"_s + cut + u"'"_s},
+    {Changed(QJsonDocument(QJsonObject{{huge, 1}}).toJson().constData()),
+     u"Sales.qbi: "_s + cut + u": unknown member"_s},
+  };
+  for (const auto& c : cases) {
+    const TWorkspaceReadResult result = ReadWorkspaceDocument(c.Contents, DocumentPath);
+    EXPECT_EQ(result.Error, c.Error);
+  }
+}
+
+TEST(EngineWorkspaceFile, AFileLargerThanTheLimitIsRefusedUnread)
+{
+  const QString error = u"Sales.qbi: the file is larger than 32 MiB, the most a workspace file may hold"_s;
+  EXPECT_EQ(ReadWorkspaceDocument(QByteArray(WorkspaceFileLimit + 1, ' '), DocumentPath).Error, error);
+  QTemporaryDir folder;
+  QFile file(folder.filePath(u"Sales.qbi"_s));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  ASSERT_TRUE(file.resize(WorkspaceFileLimit + 1)); // sparse: nothing is written
+  file.close();
+  EXPECT_EQ(ReadWorkspaceFile(file.fileName()).Error, error);
+}
+
 TEST(EngineWorkspaceFile, AFileThatCannotBeReadSaysSo)
 {
   const TWorkspaceReadResult result = ReadWorkspaceFile(u"/nonexistent/folder/Gone.qcharts"_s);
@@ -356,3 +408,4 @@ TEST(EngineWorkspaceFile, AFileThatCannotBeReadSaysSo)
 }
 
 } // namespace
+} // namespace Engine

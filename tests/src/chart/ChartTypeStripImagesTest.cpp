@@ -2,8 +2,10 @@
 // image and the 64-pixel image of the object lists, each drawn at its size and not blank.
 #include "chart/ChartTypeStripImages.h"
 
-#include "icons/ThemeImages.h"
 #include "model/ChartTypeNames.h"
+#include "support/ImageChecks.h"
+
+#include "ThemeImages.h"
 
 #include <gtest/gtest.h>
 
@@ -12,15 +14,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int ChartTypeCount = 23;
-
-bool HasPaintedPixel(const QImage& image)
-{
-  for (int y = 0; y < image.height(); ++y)
-    for (int x = 0; x < image.width(); ++x)
-      if (qAlpha(image.pixel(x, y)) > 0)
-        return true;
-  return false;
-}
 
 class ChartTypeImages : public testing::TestWithParam<bool> {};
 

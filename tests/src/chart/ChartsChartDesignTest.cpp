@@ -8,6 +8,7 @@
 #include "chart/ChartsChartPresentation.h"
 #include "chart/CollectionPanel.h"
 
+#include "core/FormWorkerMarks.h"
 #include "engine/CCDeverir.h"
 #include "engine/LibCC.h"
 #include "engine/LibDV.h"
@@ -15,7 +16,6 @@
 #include "engine/VFRequestCallback.h"
 #include "engine/VFView.h"
 #include "forms/OverlayDialogPanel.h"
-#include "theme/ColorButton.h"
 #include "forms/WDialogs.h"
 #include "icons/ImageCollections.h"
 #include "model/CMChartsChart.h"
@@ -25,23 +25,24 @@
 #include "shell/ChartsObjectInfoFrame.h"
 #include "shell/OrvantaGeneralInfoFrame.h"
 #include "startup/EngineCallbacks.h"
-#include "startup/FormWorkerMarks.h"
+#include "theme/ColorButton.h"
 #include "theme/NotificationBar.h"
-#include "theme/ThemedButton.h"
 #include "theme/ProgramTabStrip.h"
+#include "theme/ThemedButton.h"
 #include "workspace/ChartsDashboardDesign.h"
 #include "workspace/ChartsDesignTabForm.h"
 #include "workspace/ChartsWorkspaceDesignForm.h"
 
 #include "EngineChartScene.h"
-#include "EngineChartsUIResponses.h"
 #include "EngineChartsFormService.h"
+#include "EngineChartsUIResponses.h"
 #include "EngineConnections.h"
 #include "EngineDiagrams.h"
 
-#include "ChartTabFixture.h"
 #include "../forms/FormsFixture.h"
 #include "support/FacadeContext.h"
+
+#include "ChartTabFixture.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
@@ -49,6 +50,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLayout>
 #include <QMenuBar>
 #include <QSvgRenderer>
 #include <QTemporaryDir>

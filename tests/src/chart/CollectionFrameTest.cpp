@@ -66,7 +66,7 @@ struct TListHost {
   }
 };
 
-QStringList Captions(const TDeverirCollectionFrame& frame, int view)
+QStringList ViewCaptions(const TDeverirCollectionFrame& frame, int view)
 {
   QStringList captions;
   for (const TDeverirCollectionItem* item : frame.ObtainCollectionItems(view))
@@ -133,7 +133,7 @@ TEST_F(CollectionFrame, ARebuildMakesOneTitledViewPerShelfWithItsChipsAndReports
     EXPECT_EQ(reported,
               2 * one + n * (FFrame->CollectionItemHeight + pad.top() + pad.bottom() + 2 * one) + (n - 1) * one);
     for (int v = 0; v < n; ++v) {
-      EXPECT_EQ(Captions(*FFrame, v), step.Views.at(v));
+      EXPECT_EQ(ViewCaptions(*FFrame, v), step.Views.at(v));
       EXPECT_EQ(FFrame->CollectionTitleLabel(v)->text(), u"Shelf %1"_s.arg(v));
       EXPECT_EQ(FFrame->CollectionItemLimit(v), -1);
     }
@@ -155,7 +155,7 @@ TEST_F(CollectionFrame, RefreshingAViewReusesItsChipsInOrderAndFreesOnlyWhatIsLe
   ASSERT_EQ(after.size(), 2);
   EXPECT_EQ(after.at(0), before.at(0));
   EXPECT_EQ(after.at(1), before.at(1));
-  EXPECT_EQ(Captions(*FFrame, 0), (QStringList{u"c"_s, u"a"_s}));
+  EXPECT_EQ(ViewCaptions(*FFrame, 0), (QStringList{u"c"_s, u"a"_s}));
   EXPECT_EQ(after.at(1)->FItemIndex, 1);
   EXPECT_EQ(FFrame->PooledItemCount(), 0);
 }
@@ -478,7 +478,7 @@ protected:
   {
     QList<QStringList> shelves;
     for (int v = 0; v < frame.CollectionSize(); ++v)
-      shelves << Captions(frame, v);
+      shelves << ViewCaptions(frame, v);
     return shelves;
   }
 };
@@ -516,7 +516,7 @@ TEST_F(MetricShelves, AChipMovedThroughTheFrameReachesTheTabTheEngineAndComesBac
   ASSERT_TRUE(form);
   TDeverirCollectionFrame& frame = *form->MetricShelves()->MetricFrame();
   const int valueShelf = 1;
-  ASSERT_EQ(Captions(frame, valueShelf), (QStringList{u"Quantity"_s, u"Amount"_s, u"Average Amount"_s}));
+  ASSERT_EQ(ViewCaptions(frame, valueShelf), (QStringList{u"Quantity"_s, u"Amount"_s, u"Average Amount"_s}));
   QList<STCollectionItemIndex> reported;
   frame.OnSelectCollectionItem = [&](int v, int i, bool) { reported.append({v, i}); };
   // As a drag inside the frame ends: the first value to the end of its shelf.
@@ -524,7 +524,7 @@ TEST_F(MetricShelves, AChipMovedThroughTheFrameReachesTheTabTheEngineAndComesBac
   EXPECT_FALSE(form->ControlsEnabled());
   ASSERT_TRUE(WaitUntil([&] {
     return form->ControlsEnabled() &&
-           Captions(frame, valueShelf) == QStringList{u"Amount"_s, u"Average Amount"_s, u"Quantity"_s};
+           ViewCaptions(frame, valueShelf) == QStringList{u"Amount"_s, u"Average Amount"_s, u"Quantity"_s};
   }));
   // The chip landed where the tab selected it, and the rebuild kept that selection.
   EXPECT_EQ(frame.ObtainSelectedCollectionItemIndexList(), (QList<STCollectionItemIndex>{{valueShelf, 2}}));

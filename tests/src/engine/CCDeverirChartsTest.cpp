@@ -25,7 +25,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString NonAscii = u"Größe — 東京 🙂"_s;
+const QString NonAsciiName = u"Größe — 東京 🙂"_s;
 // Handed to the test entries as it is; the stand-in knows no such form service.
 constexpr TDeverirHandle FormService = 4101;
 
@@ -71,7 +71,7 @@ const char* StrItemOrNil(TDeverirHandle vector, int64_t index)
   return text && std::strcmp(text, NilMarker) == 0 ? nullptr : text;
 }
 
-void Record(TDeverirHandle context, TDeverirHandle formService)
+void RecordFormService(TDeverirHandle context, TDeverirHandle formService)
 {
   Received.Context = context;
   Received.FormService = formService;
@@ -162,7 +162,7 @@ TEST_F(CCDeverirCharts, TextArgumentsReachTheLibraryAsUTF8WithTheOtherArgumentsU
   const auto rename =
     Fake(LibCC::chartsWorkspaceFormSetDataSourceName,
          [](TDeverirHandle context, TDeverirHandle formService, TDeverirHandle dataSource, const char* name) {
-           Record(context, formService);
+           RecordFormService(context, formService);
            Received.Handles = {dataSource};
            RecordText(name);
            return uint8_t(2);
@@ -171,14 +171,14 @@ TEST_F(CCDeverirCharts, TextArgumentsReachTheLibraryAsUTF8WithTheOtherArgumentsU
   const auto renameChip = Fake(LibCC::chartsWorkspaceFormRenameMetricChartField,
                                [](TDeverirHandle context, TDeverirHandle formService, TDeverirHandle chart,
                                   int32_t metricIndex, int32_t fieldIndex, const char* newName) {
-                                 Record(context, formService);
+                                 RecordFormService(context, formService);
                                  Received.Handles = {chart, TDeverirHandle(metricIndex), TDeverirHandle(fieldIndex)};
                                  RecordText(newName);
                                  return uint8_t(0);
                                });
   const auto identifier = Fake(LibCC::chartsWorkspaceFormIsParameterIdentifier,
                                [](TDeverirHandle context, TDeverirHandle formService, const char* str) {
-                                 Record(context, formService);
+                                 RecordFormService(context, formService);
                                  RecordText(str);
                                  return uint8_t(1);
                                });
@@ -209,7 +209,7 @@ TEST_F(CCDeverirCharts, TextArgumentsReachTheLibraryAsUTF8WithTheOtherArgumentsU
      {}},
   };
   for (const TCase& test : cases) {
-    for (const QString& text : {NonAscii, QString()}) {
+    for (const QString& text : {NonAsciiName, QString()}) {
       SCOPED_TRACE(test.Name + (text.isEmpty() ? " empty" : " non-ASCII"));
       Received = {};
       EXPECT_EQ(test.Call(Facade(), text), test.Result);
@@ -232,7 +232,7 @@ TEST_F(CCDeverirCharts, TextResultsAreDecodedAndReleasedEvenWhenNil)
     QString Text;
     bool Nil;
   };
-  const TCase cases[] = {{"Text", NonAscii, false}, {"Nil", QString(), true}};
+  const TCase cases[] = {{"Text", NonAsciiName, false}, {"Nil", QString(), true}};
   for (const TCase& test : cases) {
     SCOPED_TRACE(test.Name);
     Released.clear();
@@ -275,8 +275,8 @@ TEST_F(CCDeverirCharts, VariablesAreWrittenThroughTheirAddresses)
                         });
   TDeverirHandle chart = 0;
   TDeverirHandle diagram = 0;
-  EXPECT_TRUE(Facade().chartsWorkspaceFormAddChart(FormService, NonAscii, 12, chart, diagram));
-  EXPECT_EQ(Received.Texts, QList<QByteArray>{NonAscii.toUtf8()});
+  EXPECT_TRUE(Facade().chartsWorkspaceFormAddChart(FormService, NonAsciiName, 12, chart, diagram));
+  EXPECT_EQ(Received.Texts, QList<QByteArray>{NonAsciiName.toUtf8()});
   EXPECT_EQ(Received.Handles, QList<TDeverirHandle>{12});
   EXPECT_EQ(chart, 31u);
   EXPECT_EQ(diagram, 32u);
@@ -297,7 +297,7 @@ TEST_F(CCDeverirCharts, TextVariablesAreCopiedThenAllReleasedNilOnesToo)
     QString DisplayName;
     bool Nil;
   };
-  const TCase cases[] = {{"QueryNode", NonAscii, false}, {"TableNode", QString(), true}};
+  const TCase cases[] = {{"QueryNode", NonAsciiName, false}, {"TableNode", QString(), true}};
   for (const TCase& test : cases) {
     SCOPED_TRACE(test.Name);
     Released.clear();
@@ -376,13 +376,13 @@ TEST_F(CCDeverirCharts, StringListsPassAsOneVectorAfterTheirOwnText)
   const TCase cases[] = {
     {"ConcatOfThree",
      [](TCCDeverir& facade, const QStringList& depending) {
-       return facade.chartsWorkspaceFormAddCustomConcatField(FormService, 2, NonAscii, depending);
+       return facade.chartsWorkspaceFormAddCustomConcatField(FormService, 2, NonAsciiName, depending);
      },
-     {u"a"_s, NonAscii, u"c"_s},
+     {u"a"_s, NonAsciiName, u"c"_s},
      77},
     {"CalculatedOfNone",
      [](TCCDeverir& facade, const QStringList& depending) {
-       return facade.chartsWorkspaceFormAddCustomCalculatedField(FormService, 2, NonAscii, depending);
+       return facade.chartsWorkspaceFormAddCustomCalculatedField(FormService, 2, NonAsciiName, depending);
      },
      {},
      0},
@@ -391,7 +391,7 @@ TEST_F(CCDeverirCharts, StringListsPassAsOneVectorAfterTheirOwnText)
     SCOPED_TRACE(test.Name);
     Received = {};
     EXPECT_EQ(test.Call(Facade(), test.Depending), test.Result);
-    EXPECT_EQ(Received.Texts, QList<QByteArray>{NonAscii.toUtf8()});
+    EXPECT_EQ(Received.Texts, QList<QByteArray>{NonAsciiName.toUtf8()});
     EXPECT_EQ(Received.StrLists, QList<QStringList>{test.Depending});
     ASSERT_EQ(Received.Vectors.size(), 1);
     EXPECT_NE(Received.Vectors[0], 0u);

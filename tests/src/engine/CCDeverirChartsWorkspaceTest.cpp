@@ -7,6 +7,7 @@
 
 #include "support/FacadeContext.h"
 #include "support/QtPrinters.h"
+#include "support/SampleWorkspace.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -23,7 +24,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr TCMFormType FormTypeChartsWorkspace = 9;
 constexpr int32_t ChartsWorkspaceType = 174;
 constexpr int32_t FormCharts = 0;    // TCMChartsWorkspaceForm.Charts
 constexpr int32_t WorkspacePath = 8; // TCMChartsWorkspace's path
@@ -31,11 +31,6 @@ constexpr int32_t WorkspaceIsExternal = 21;
 constexpr int32_t WorkspaceIsSample = 22;
 constexpr int32_t ChartTypeProperty = 7; // TCMChartsChart's chart type
 constexpr int32_t DataSourceSampleMode = 20;
-
-QString SamplePath()
-{
-  return QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(u"../samples/Sales.qbi"_s);
-}
 
 struct TNotice {
   std::string Name;
@@ -46,7 +41,8 @@ struct TNotice {
 std::mutex NoticesLock;
 std::vector<TNotice> Notices;
 
-void Dispatch(void*, void*, const char*, const char* name, TDeverirHandle subject, void* userInfo, void*)
+void DispatchWorkspaceNotification(void*, void*, const char*, const char* name, TDeverirHandle subject, void* userInfo,
+                                   void*)
 {
   TNotice notice{name, subject, 0};
   if (notice.Name != "UndoInfoChanged" && notice.Name != "ChartsObjectListFetched" && userInfo)
@@ -60,7 +56,7 @@ protected:
   void SetUp() override
   {
     ASSERT_TRUE(FContext.IsOpen());
-    FCenter = LibCC::notificationCenterCreate(FContext.Handle(), Dispatch);
+    FCenter = LibCC::notificationCenterCreate(FContext.Handle(), DispatchWorkspaceNotification);
     ASSERT_NE(FCenter, 0u);
     FService = CCDeverir->createFormService(FormTypeChartsWorkspace);
     ASSERT_NE(FService, 0u);

@@ -58,14 +58,14 @@ protected:
 
 QStringList ProgramArguments() { return QCoreApplication::arguments().mid(1); }
 
-struct TJoinCase {
+struct TCommandJoinCase {
   QStringList Arguments;
   QByteArray Text;
 };
 
 TEST_F(CCDeverirCommandManager, JoinsTheArgumentsIntoOneText)
 {
-  const TJoinCase cases[] = {
+  const TCommandJoinCase cases[] = {
     {{}, ""},
     {{u"/home/u/Sales.qbi"_s}, "/home/u/Sales.qbi"},
     {{u"/home/u/a b/Sales.qbi"_s}, "\"/home/u/a b/Sales.qbi\""},
@@ -80,7 +80,7 @@ TEST_F(CCDeverirCommandManager, JoinsTheArgumentsIntoOneText)
      "e.qbi"},
   };
   const TScopedEntry valid(LibCC::commandManagerIsValidCommand, &TSeen::TakeText);
-  for (const TJoinCase& c : cases) {
+  for (const TCommandJoinCase& c : cases) {
     TSeen::Texts.clear();
     EXPECT_TRUE(CCDeverir->commandManagerIsValidCommand(&c.Arguments));
     EXPECT_EQ(TSeen::Texts, QList<QByteArray>{c.Text}) << c.Arguments.join(u'|').toStdString();

@@ -10,11 +10,11 @@
 
 namespace {
 
-using TNamedValues = std::vector<std::pair<std::string, int64_t>>;
+using TConventionValues = std::vector<std::pair<std::string, int64_t>>;
 
-TNamedValues NamedValues(const TStringItems& list)
+TConventionValues NamedValues(const TStringItems& list)
 {
-  TNamedValues values;
+  TConventionValues values;
   for (const TStringItem& item : list)
     values.emplace_back(item.Text.toStdString(), item.Object);
   return values;
@@ -41,7 +41,7 @@ std::string Label(const std::string& text)
 
 struct TMiscListCase {
   std::string Text;
-  TNamedValues Expected;
+  TConventionValues Expected;
 };
 
 void PrintTo(const TMiscListCase& c, std::ostream* os) { *os << Label(c.Text); }
@@ -70,18 +70,18 @@ INSTANTIATE_TEST_SUITE_P(
                   TMiscListCase{" A b : 3 ", {{" A b ", -1}}}, TMiscListCase{"a,b:1 \"c\":2", {{"a,b:1 \"c\"", 2}}},
                   TMiscListCase{"a:1\a\ab:2\a", {{"a", 1}, {"", -1}, {"b", 2}, {"", -1}}}));
 
-struct TSetCase {
+struct TConventionSetCase {
   std::string Text;
   TCCSetItems Items;
   std::vector<int> Expected;
 };
 
-void PrintTo(const TSetCase& c, std::ostream* os)
+void PrintTo(const TConventionSetCase& c, std::ostream* os)
 {
   *os << Label(c.Text) << (c.Items == TCCSetItems::Trimmed ? " trimmed" : " as they stand");
 }
 
-class SetText : public testing::TestWithParam<TSetCase> {};
+class SetText : public testing::TestWithParam<TConventionSetCase> {};
 
 TEST_P(SetText, SetsTheMembersItNames)
 {
@@ -94,20 +94,22 @@ constexpr TCCSetItems AsTheyStand = TCCSetItems::AsTheyStand;
 
 INSTANTIATE_TEST_SUITE_P(
   Items, SetText,
-  testing::Values(TSetCase{"", Trimmed, {}}, TSetCase{"3,1,2", Trimmed, {1, 2, 3}},
-                  TSetCase{"0,63,64,128,255", Trimmed, {0, 63, 64, 128, 255}}, TSetCase{" 5 , 7 ", Trimmed, {5, 7}},
-                  TSetCase{"\" 9 \"", Trimmed, {9}}, TSetCase{"1\t2\n3 4", Trimmed, {1, 2, 3, 4}},
-                  TSetCase{"256,-1,300", Trimmed, {}}, TSetCase{"abc", Trimmed, {0}},
-                  TSetCase{"4 abc", Trimmed, {0, 4}}, TSetCase{"0x10,1e2,12abc", Trimmed, {0}},
-                  TSetCase{"\"1,2\"", Trimmed, {0}}, TSetCase{"+8", Trimmed, {8}},
-                  TSetCase{"99999999999999999999", Trimmed, {0}}, TSetCase{"4294967297", Trimmed, {}},
+  testing::Values(TConventionSetCase{"", Trimmed, {}}, TConventionSetCase{"3,1,2", Trimmed, {1, 2, 3}},
+                  TConventionSetCase{"0,63,64,128,255", Trimmed, {0, 63, 64, 128, 255}},
+                  TConventionSetCase{" 5 , 7 ", Trimmed, {5, 7}}, TConventionSetCase{"\" 9 \"", Trimmed, {9}},
+                  TConventionSetCase{"1\t2\n3 4", Trimmed, {1, 2, 3, 4}}, TConventionSetCase{"256,-1,300", Trimmed, {}},
+                  TConventionSetCase{"abc", Trimmed, {0}}, TConventionSetCase{"4 abc", Trimmed, {0, 4}},
+                  TConventionSetCase{"0x10,1e2,12abc", Trimmed, {0}}, TConventionSetCase{"\"1,2\"", Trimmed, {0}},
+                  TConventionSetCase{"+8", Trimmed, {8}}, TConventionSetCase{"99999999999999999999", Trimmed, {0}},
+                  TConventionSetCase{"4294967297", Trimmed, {}},
                   // Empty items, quoted or between commas, are skipped.
-                  TSetCase{",1,,2,", Trimmed, {1, 2}}, TSetCase{"\"\", \" \"", Trimmed, {}},
+                  TConventionSetCase{",1,,2,", Trimmed, {1, 2}}, TConventionSetCase{"\"\", \" \"", Trimmed, {}},
                   // An unclosed quote takes the rest of the text; a doubled quote stands for one.
-                  TSetCase{"\"12", Trimmed, {12}}, TSetCase{"\"1\"\"2\"", Trimmed, {0}}, TSetCase{"", AsTheyStand, {}},
-                  TSetCase{"3,7", AsTheyStand, {3, 7}}, TSetCase{"3,", AsTheyStand, {0, 3}},
-                  TSetCase{"3,,7", AsTheyStand, {0, 3, 7}}, TSetCase{"\"\"", AsTheyStand, {0}},
-                  TSetCase{"\" 5\"", AsTheyStand, {0}}, TSetCase{"256,-1", AsTheyStand, {}}));
+                  TConventionSetCase{"\"12", Trimmed, {12}}, TConventionSetCase{"\"1\"\"2\"", Trimmed, {0}},
+                  TConventionSetCase{"", AsTheyStand, {}}, TConventionSetCase{"3,7", AsTheyStand, {3, 7}},
+                  TConventionSetCase{"3,", AsTheyStand, {0, 3}}, TConventionSetCase{"3,,7", AsTheyStand, {0, 3, 7}},
+                  TConventionSetCase{"\"\"", AsTheyStand, {0}}, TConventionSetCase{"\" 5\"", AsTheyStand, {0}},
+                  TConventionSetCase{"256,-1", AsTheyStand, {}}));
 
 TEST(CCDeverirConventions, SetWordLayout)
 {
@@ -137,7 +139,7 @@ TEST(CCDeverirConventions, AddItemToStrings)
   AddItemToStrings(&list, buffer, 7);
   buffer[0] = 'F';
 
-  EXPECT_EQ(NamedValues(list), (TNamedValues{{"Größe 東京", 42}, {"", -1}, {"", INT64_MAX}, {"first", 7}}));
+  EXPECT_EQ(NamedValues(list), (TConventionValues{{"Größe 東京", 42}, {"", -1}, {"", INT64_MAX}, {"first", 7}}));
 }
 
 } // namespace

@@ -19,12 +19,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-struct TCall {
+struct TPatternCall {
   std::string Entry;
   bool NilBuffer = false;
   int32_t Capacity = 0;
 };
-std::vector<TCall> Calls;
+std::vector<TPatternCall> PatternCalls;
 QByteArray Stored; // the text a stubbed sized read answers
 uint32_t CodePage = 65001;
 QList<TDeverirHandle> SeenVectors;
@@ -32,7 +32,7 @@ QList<int64_t> SeenCounts;
 
 int32_t SizedStub(const char* entry, char* buffer, int32_t capacity)
 {
-  Calls.push_back({entry, buffer == nullptr, capacity});
+  PatternCalls.push_back({entry, buffer == nullptr, capacity});
   if (buffer && capacity > 0) {
     const qsizetype written = std::min<qsizetype>(Stored.size(), capacity - 1);
     std::memcpy(buffer, Stored.constData(), size_t(written));
@@ -53,19 +53,19 @@ int32_t DisplayDataStub(TDeverirHandle, TDeverirHandle, int32_t, int32_t, char* 
 
 uint32_t EncodingStub(TDeverirHandle, TDeverirHandle)
 {
-  Calls.push_back({"obtainDisplayDataEncoding"});
+  PatternCalls.push_back({"obtainDisplayDataEncoding"});
   return CodePage;
 }
 
 int32_t RowStatusStub(TDeverirHandle, TDeverirHandle, int32_t)
 {
-  Calls.push_back({"obtainRowStatus"});
+  PatternCalls.push_back({"obtainRowStatus"});
   return drsUpdate;
 }
 
 uint8_t IsChangedStub(TDeverirHandle, TDeverirHandle)
 {
-  Calls.push_back({"obtainDatasetIsChanged"});
+  PatternCalls.push_back({"obtainDatasetIsChanged"});
   return 1;
 }
 
@@ -92,7 +92,7 @@ protected:
   void SetUp() override
   {
     ASSERT_TRUE(FContext.IsOpen());
-    Calls.clear();
+    PatternCalls.clear();
     SeenVectors.clear();
     SeenCounts.clear();
     Stored.clear();
@@ -114,13 +114,13 @@ TEST_F(CCDatasetPatterns, ASizedReadAsksTheLengthAndThenTheTextAlsoWhenItIsEmpty
   };
   const TCase cases[] = {{"", u""_s}, {"Größe", u"Größe"_s}, {QByteArray("a\0b", 3), u"a\0b"_s}};
   for (const TCase& item : cases) {
-    Calls.clear();
+    PatternCalls.clear();
     Stored = item.Bytes;
     EXPECT_EQ(CCDeverir->obtainFieldNameAtIndex(1, 0), item.Expected);
-    ASSERT_EQ(Calls.size(), 2u);
-    EXPECT_TRUE(Calls[0].NilBuffer);
-    EXPECT_FALSE(Calls[1].NilBuffer);
-    EXPECT_GT(Calls[1].Capacity, int32_t(item.Bytes.size())); // room for the whole text
+    ASSERT_EQ(PatternCalls.size(), 2u);
+    EXPECT_TRUE(PatternCalls[0].NilBuffer);
+    EXPECT_FALSE(PatternCalls[1].NilBuffer);
+    EXPECT_GT(PatternCalls[1].Capacity, int32_t(item.Bytes.size())); // room for the whole text
   }
 }
 
@@ -140,12 +140,12 @@ TEST_F(CCDatasetPatterns, CellTextsDecodeByTheDatasetsCodePageAndNamesByUtf8)
     {28591, "\xE9", u"é"_s},
   };
   for (const TCase& item : cases) {
-    Calls.clear();
+    PatternCalls.clear();
     CodePage = item.CodePage;
     Stored = item.Bytes;
     EXPECT_EQ(CCDeverir->obtainDisplayData(1, 0, 0), item.Expected) << item.CodePage;
-    ASSERT_EQ(Calls.size(), 3u); // the code page, then the two calls of the sized read
-    EXPECT_EQ(Calls[0].Entry, "obtainDisplayDataEncoding");
+    ASSERT_EQ(PatternCalls.size(), 3u); // the code page, then the two calls of the sized read
+    EXPECT_EQ(PatternCalls[0].Entry, "obtainDisplayDataEncoding");
   }
   CodePage = 1252;
   Stored = "caf\xC3\xA9";
@@ -158,10 +158,10 @@ TEST_F(CCDatasetPatterns, TheChangeStateOfANilDatasetIsAnsweredWithoutACall)
   const TScopedEntry changed(LibCC::obtainDatasetIsChanged, &IsChangedStub);
   EXPECT_EQ(CCDeverir->obtainRowStatus(0, 3), drsUnchange);
   EXPECT_FALSE(CCDeverir->obtainDatasetIsChanged(0));
-  EXPECT_TRUE(Calls.empty());
+  EXPECT_TRUE(PatternCalls.empty());
   EXPECT_EQ(CCDeverir->obtainRowStatus(1, 3), drsUpdate);
   EXPECT_TRUE(CCDeverir->obtainDatasetIsChanged(1));
-  EXPECT_EQ(Calls.size(), 2u);
+  EXPECT_EQ(PatternCalls.size(), 2u);
 }
 
 TEST_F(CCDatasetPatterns, CopyAsPassesTwoVectorsAlsoForEmptyListsAndFreesThem)

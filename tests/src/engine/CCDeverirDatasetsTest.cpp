@@ -23,7 +23,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr TCMFormType FormTypeChartsWorkspace = 9;
 constexpr int32_t Id = 0, Name = 1, Price = 2, Note = 3, Data = 4;
 
 std::mutex ShownLock;
@@ -31,7 +30,7 @@ std::condition_variable ShownChanged;
 bool Shown = false;
 TDeverirHandle ShownDataset = 0;
 
-void Dispatch(void*, void*, const char*, const char* name, TDeverirHandle, void* userInfo, void*)
+void DispatchDatasetNotification(void*, void*, const char*, const char* name, TDeverirHandle, void* userInfo, void*)
 {
   if (std::string(name) != "ChartsShowPreviewDataset")
     return;
@@ -80,7 +79,7 @@ protected:
       Shown = false;
       ShownDataset = 0;
     }
-    FCenter = LibCC::notificationCenterCreate(FContext.Handle(), Dispatch);
+    FCenter = LibCC::notificationCenterCreate(FContext.Handle(), DispatchDatasetNotification);
     ASSERT_NE(FCenter, 0u);
     LibCC::notificationCenterAddObserver(FCenter, this, this, "OnShow", "ChartsShowPreviewDataset", 0, nullptr);
     FService = CCDeverir->createFormService(FormTypeChartsWorkspace);

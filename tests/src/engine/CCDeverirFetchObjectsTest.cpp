@@ -145,7 +145,7 @@ struct TFetchCall {
 };
 
 // Entries of the test's own: each keeps its call and answers the verdict the test chose.
-struct TRecorder {
+struct TFetchRecorder {
   static inline std::optional<TFetchCall> Call;
   static inline uint8_t Verdict = 0;
 
@@ -167,7 +167,7 @@ struct TRecorder {
 };
 
 constexpr TDeverirHandle Context = 0x5EED;
-constexpr TDeverirHandle Holder = 0x40AD;
+constexpr TDeverirHandle HolderObject = 0x40AD;
 
 // The real library stays loaded, so a member that called another member's entry would reach
 // the stand-in and leave the recorder empty.
@@ -181,7 +181,7 @@ protected:
   }
   void TearDown() override
   {
-    TRecorder::Call.reset();
+    TFetchRecorder::Call.reset();
     UnloadLibCC();
   }
 
@@ -193,10 +193,10 @@ protected:
     SCOPED_TRACE(fetchCase.Name);
     const TScopedEntry entry(*fetchCase.Entry, recorder);
     for (const uint8_t verdict : {0, 1, 255}) {
-      TRecorder::Call.reset();
-      TRecorder::Verdict = verdict;
-      EXPECT_EQ((FFacade.*fetchCase.Member)(Holder, args...), verdict != 0);
-      EXPECT_EQ(TRecorder::Call, (TFetchCall{Context, Holder, bytes}));
+      TFetchRecorder::Call.reset();
+      TFetchRecorder::Verdict = verdict;
+      EXPECT_EQ((FFacade.*fetchCase.Member)(HolderObject, args...), verdict != 0);
+      EXPECT_EQ(TFetchRecorder::Call, (TFetchCall{Context, HolderObject, bytes}));
     }
   }
 
@@ -208,30 +208,30 @@ protected:
 TEST_F(CCDeverirFetchObjectsEntries, HolderFetchesPassTheContextThenTheHolder)
 {
   for (const auto& fetchCase : HolderFetches)
-    ExpectPassedThrough(fetchCase, &TRecorder::Holder, {});
+    ExpectPassedThrough(fetchCase, &TFetchRecorder::Holder, {});
 }
 
 TEST_F(CCDeverirFetchObjectsEntries, FlagFetchesPassTheFlagAsOneByte)
 {
   for (const auto& fetchCase : FlagFetches) {
-    ExpectPassedThrough(fetchCase, &TRecorder::Flag, {1}, true);
-    ExpectPassedThrough(fetchCase, &TRecorder::Flag, {0}, false);
+    ExpectPassedThrough(fetchCase, &TFetchRecorder::Flag, {1}, true);
+    ExpectPassedThrough(fetchCase, &TFetchRecorder::Flag, {0}, false);
   }
 }
 
 TEST_F(CCDeverirFetchObjectsEntries, ScopeFetchesPassTheScopeAsOneByte)
 {
   for (const auto& fetchCase : ScopeFetches) {
-    ExpectPassedThrough(fetchCase, &TRecorder::Flag, {0}, FetchScopeAtContainer);
-    ExpectPassedThrough(fetchCase, &TRecorder::Flag, {1}, FetchScopeUnderContainer);
+    ExpectPassedThrough(fetchCase, &TFetchRecorder::Flag, {0}, FetchScopeAtContainer);
+    ExpectPassedThrough(fetchCase, &TFetchRecorder::Flag, {1}, FetchScopeUnderContainer);
   }
 }
 
 TEST_F(CCDeverirFetchObjectsEntries, ScopeFlagFetchesPassScopeThenFlag)
 {
   for (const auto& fetchCase : ScopeFlagFetches) {
-    ExpectPassedThrough(fetchCase, &TRecorder::TwoFlags, {0, 1}, FetchScopeAtContainer, true);
-    ExpectPassedThrough(fetchCase, &TRecorder::TwoFlags, {1, 0}, FetchScopeUnderContainer, false);
+    ExpectPassedThrough(fetchCase, &TFetchRecorder::TwoFlags, {0, 1}, FetchScopeAtContainer, true);
+    ExpectPassedThrough(fetchCase, &TFetchRecorder::TwoFlags, {1, 0}, FetchScopeUnderContainer, false);
   }
 }
 

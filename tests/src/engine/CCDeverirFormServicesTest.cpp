@@ -8,7 +8,9 @@
 #include "EngineMiscLists.h"
 #include "EngineObjectStore.h"
 #include "EngineTexts.h"
+#include "model/CMObjectType.h"
 
+#include "support/EngineObjectProperties.h"
 #include "support/FacadeContext.h"
 #include "support/QtPrinters.h"
 
@@ -30,7 +32,6 @@ constexpr TCMFormType GenericKind = 70001;
 constexpr TCMFormType AnsweringKind = 70002;
 constexpr TCMFormType UnservedKind = 70003;
 
-constexpr int32_t AIAssistantConfigType = 15;
 constexpr int32_t OptionsType = 600;
 constexpr int32_t OptionsAIConfigs = 24;
 constexpr int32_t ConfigName = 1;
@@ -46,12 +47,6 @@ public:
     return miscEnum == 4 ? u"Ascending:1\u0007Descending:2\u0007a:b:x"_s : QString();
   }
 };
-
-std::map<int32_t, TPropertyValue> Properties(TDeverirHandle object)
-{
-  const std::optional<Engine::TObjectContents> contents = Engine::ReadObjectContents(object);
-  return contents ? contents->Properties : std::map<int32_t, TPropertyValue>();
-}
 
 TObjectList Children(TDeverirHandle object, int32_t property)
 {
@@ -110,7 +105,7 @@ protected:
   {
     const TDeverirHandle service = CCDeverir->createFormService(GenericKind);
     CCDeverir->openFormService(service);
-    CCDeverir->designFormPrepareNewObject(service, FOptions, AIAssistantConfigType);
+    CCDeverir->designFormPrepareNewObject(service, FOptions, int32_t(TCMObjectType::AIAssistantConfig));
     Write(CCDeverir->designFormGetDirtyObjectRef(service), name, 100);
     EXPECT_EQ(CCDeverir->designFormSave(service, false), CC_DESIGN_FORM_SAVE_OK);
     const TDeverirHandle saved = CCDeverir->designFormGetContextObjectRef(service);
@@ -153,7 +148,7 @@ TEST_F(CCDeverirFormServices, ANewObjectIsSavedIntoItsParentsList)
   const TDeverirHandle service = CCDeverir->createFormService(GenericKind);
   ASSERT_NE(service, 0u);
   CCDeverir->designFormSetDirtyObjectUpdatedCallback(service, RecordDirtyUpdate);
-  CCDeverir->designFormPrepareNewObject(service, FOptions, AIAssistantConfigType);
+  CCDeverir->designFormPrepareNewObject(service, FOptions, int32_t(TCMObjectType::AIAssistantConfig));
 
   const TDeverirHandle dirty = CCDeverir->designFormGetDirtyObjectRef(service);
   ASSERT_NE(dirty, 0u);
@@ -263,7 +258,7 @@ TEST_F(CCDeverirFormServices, ASaveThatCannotHappenSaysWhy)
      CC_DESIGN_FORM_SAVE_OBJECT_GONE},
     {"a parent without a list of that type",
      [](TDeverirHandle service, TDeverirHandle, TDeverirHandle saved) {
-       CCDeverir->designFormPrepareNewObject(service, saved, AIAssistantConfigType);
+       CCDeverir->designFormPrepareNewObject(service, saved, int32_t(TCMObjectType::AIAssistantConfig));
      },
      CC_DESIGN_FORM_SAVE_NOT_AVAILABLE},
   };
@@ -281,7 +276,7 @@ TEST_F(CCDeverirFormServices, DeletingKillsTheHandleAndItsDirtyObject)
 {
   const TDeverirHandle service = CCDeverir->createFormService(GenericKind);
   CCDeverir->setFormServiceUsingHolder(service, FOptions);
-  CCDeverir->designFormPrepareNewObject(service, FOptions, AIAssistantConfigType);
+  CCDeverir->designFormPrepareNewObject(service, FOptions, int32_t(TCMObjectType::AIAssistantConfig));
   const TDeverirHandle dirty = CCDeverir->designFormGetDirtyObjectRef(service);
   ASSERT_TRUE(Engine::ReadObjectContents(dirty));
 

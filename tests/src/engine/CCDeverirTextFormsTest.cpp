@@ -75,12 +75,12 @@ TEST_F(CCDeverirTextForms, JsonIsIndentedOrRefused)
   EXPECT_EQ(CCDeverir->jsonBeautify(QString()), QString());
 }
 
-enum class TForm { Escape, Unescape, Bytea, Format, SmartFormat, Unformat };
+enum class TTextForm { Escape, Unescape, Bytea, Format, SmartFormat, Unformat };
 
 // One text form for a connection kind, in both the byte and the string form of the member.
 struct TTextFormCase {
   const char* Label;
-  TForm Form;
+  TTextForm Form;
   int32_t ConnType;
   QString Input;
   QString Expected;
@@ -89,20 +89,20 @@ struct TTextFormCase {
 void PrintTo(const TTextFormCase& c, std::ostream* out) { *out << c.Label; }
 
 template <class T>
-T Apply(TForm form, const T& text, int32_t connType)
+T Apply(TTextForm form, const T& text, int32_t connType)
 {
   switch (form) {
-  case TForm::Escape:
+  case TTextForm::Escape:
     return CCDeverir->escapeStr(text, connType);
-  case TForm::Unescape:
+  case TTextForm::Unescape:
     return CCDeverir->unescapeStr(text, connType);
-  case TForm::Bytea:
+  case TTextForm::Bytea:
     return CCDeverir->escapeBytea(text, nullptr, connType);
-  case TForm::Format:
+  case TTextForm::Format:
     return CCDeverir->formatIdentifier(text, connType, 0);
-  case TForm::SmartFormat:
+  case TTextForm::SmartFormat:
     return CCDeverir->smartFormatIdentifier(text, connType, 0);
-  case TForm::Unformat:
+  case TTextForm::Unformat:
     return CCDeverir->unformatIdentifier(text, connType, 0);
   }
   return T();
@@ -121,34 +121,34 @@ constexpr int32_t MySql = 1, PgSql = 2, Oracle = 3, Sqlite = 4, MariaDb = 6;
 
 INSTANTIATE_TEST_SUITE_P(
   Kinds, CCDeverirTextForm,
-  testing::Values(TTextFormCase{"EscapeSqlite", TForm::Escape, Sqlite, u"it's"_s, u"it''s"_s},
-                  TTextFormCase{"EscapePgSql", TForm::Escape, PgSql, u"a\\'b"_s, u"a\\''b"_s},
-                  TTextFormCase{"EscapeMySql", TForm::Escape, MySql, u"it's \"x\"\\\n\t"_s,
+  testing::Values(TTextFormCase{"EscapeSqlite", TTextForm::Escape, Sqlite, u"it's"_s, u"it''s"_s},
+                  TTextFormCase{"EscapePgSql", TTextForm::Escape, PgSql, u"a\\'b"_s, u"a\\''b"_s},
+                  TTextFormCase{"EscapeMySql", TTextForm::Escape, MySql, u"it's \"x\"\\\n\t"_s,
                                 u"it\\'s \\\"x\\\"\\\\\\n\\t"_s},
-                  TTextFormCase{"EscapeMariaDbZ", TForm::Escape, MariaDb, u"a\x1a"_s, u"a\\Z"_s},
-                  TTextFormCase{"EscapeNonAscii", TForm::Escape, Sqlite, u"Größe's"_s, u"Größe''s"_s},
-                  TTextFormCase{"EscapeEmpty", TForm::Escape, Sqlite, QString(), QString()},
-                  TTextFormCase{"EscapeUnservedKind", TForm::Escape, Oracle, u"x"_s, QString()},
-                  TTextFormCase{"UnescapeSqlite", TForm::Unescape, Sqlite, u"it''s"_s, u"it's"_s},
-                  TTextFormCase{"UnescapeMySql", TForm::Unescape, MySql, u"it\\'s\\n\\q''"_s, u"it's\nq'"_s},
-                  TTextFormCase{"ByteaPgSql", TForm::Bytea, PgSql, u"AB"_s, u"\\x4142"_s},
-                  TTextFormCase{"ByteaSqlite", TForm::Bytea, Sqlite, u"AB"_s, QString()},
-                  TTextFormCase{"FormatSqlite", TForm::Format, Sqlite, u"a\"b"_s, u"\"a\"\"b\""_s},
-                  TTextFormCase{"FormatPgSql", TForm::Format, PgSql, u"name"_s, u"\"name\""_s},
-                  TTextFormCase{"FormatMySql", TForm::Format, MySql, u"a`b"_s, u"`a``b`"_s},
-                  TTextFormCase{"FormatUnservedKind", TForm::Format, Oracle, u"a"_s, QString()},
-                  TTextFormCase{"SmartPlainName", TForm::SmartFormat, PgSql, u"order_id"_s, u"order_id"_s},
-                  TTextFormCase{"SmartCapitalsPgSql", TForm::SmartFormat, PgSql, u"Orders"_s, u"\"Orders\""_s},
-                  TTextFormCase{"SmartCapitalsMySql", TForm::SmartFormat, MySql, u"Orders"_s, u"Orders"_s},
-                  TTextFormCase{"SmartReservedWord", TForm::SmartFormat, Sqlite, u"Select"_s, u"\"Select\""_s},
-                  TTextFormCase{"SmartBlank", TForm::SmartFormat, MariaDb, u"my col"_s, u"`my col`"_s},
-                  TTextFormCase{"SmartLeadingDigit", TForm::SmartFormat, Sqlite, u"1st"_s, u"\"1st\""_s},
-                  TTextFormCase{"SmartNonAscii", TForm::SmartFormat, Sqlite, u"Größe"_s, u"\"Größe\""_s},
-                  TTextFormCase{"SmartEmpty", TForm::SmartFormat, Sqlite, QString(), u"\"\""_s},
-                  TTextFormCase{"UnformatSqlite", TForm::Unformat, Sqlite, u"\"a\"\"b\""_s, u"a\"b"_s},
-                  TTextFormCase{"UnformatMySql", TForm::Unformat, MySql, u"`x`"_s, u"x"_s},
-                  TTextFormCase{"UnformatPlain", TForm::Unformat, Sqlite, u"plain"_s, u"plain"_s},
-                  TTextFormCase{"UnformatOtherQuotes", TForm::Unformat, MySql, u"\"x\""_s, u"\"x\""_s}),
+                  TTextFormCase{"EscapeMariaDbZ", TTextForm::Escape, MariaDb, u"a\x1a"_s, u"a\\Z"_s},
+                  TTextFormCase{"EscapeNonAscii", TTextForm::Escape, Sqlite, u"Größe's"_s, u"Größe''s"_s},
+                  TTextFormCase{"EscapeEmpty", TTextForm::Escape, Sqlite, QString(), QString()},
+                  TTextFormCase{"EscapeUnservedKind", TTextForm::Escape, Oracle, u"x"_s, QString()},
+                  TTextFormCase{"UnescapeSqlite", TTextForm::Unescape, Sqlite, u"it''s"_s, u"it's"_s},
+                  TTextFormCase{"UnescapeMySql", TTextForm::Unescape, MySql, u"it\\'s\\n\\q''"_s, u"it's\nq'"_s},
+                  TTextFormCase{"ByteaPgSql", TTextForm::Bytea, PgSql, u"AB"_s, u"\\x4142"_s},
+                  TTextFormCase{"ByteaSqlite", TTextForm::Bytea, Sqlite, u"AB"_s, QString()},
+                  TTextFormCase{"FormatSqlite", TTextForm::Format, Sqlite, u"a\"b"_s, u"\"a\"\"b\""_s},
+                  TTextFormCase{"FormatPgSql", TTextForm::Format, PgSql, u"name"_s, u"\"name\""_s},
+                  TTextFormCase{"FormatMySql", TTextForm::Format, MySql, u"a`b"_s, u"`a``b`"_s},
+                  TTextFormCase{"FormatUnservedKind", TTextForm::Format, Oracle, u"a"_s, QString()},
+                  TTextFormCase{"SmartPlainName", TTextForm::SmartFormat, PgSql, u"order_id"_s, u"order_id"_s},
+                  TTextFormCase{"SmartCapitalsPgSql", TTextForm::SmartFormat, PgSql, u"Orders"_s, u"\"Orders\""_s},
+                  TTextFormCase{"SmartCapitalsMySql", TTextForm::SmartFormat, MySql, u"Orders"_s, u"Orders"_s},
+                  TTextFormCase{"SmartReservedWord", TTextForm::SmartFormat, Sqlite, u"Select"_s, u"\"Select\""_s},
+                  TTextFormCase{"SmartBlank", TTextForm::SmartFormat, MariaDb, u"my col"_s, u"`my col`"_s},
+                  TTextFormCase{"SmartLeadingDigit", TTextForm::SmartFormat, Sqlite, u"1st"_s, u"\"1st\""_s},
+                  TTextFormCase{"SmartNonAscii", TTextForm::SmartFormat, Sqlite, u"Größe"_s, u"\"Größe\""_s},
+                  TTextFormCase{"SmartEmpty", TTextForm::SmartFormat, Sqlite, QString(), u"\"\""_s},
+                  TTextFormCase{"UnformatSqlite", TTextForm::Unformat, Sqlite, u"\"a\"\"b\""_s, u"a\"b"_s},
+                  TTextFormCase{"UnformatMySql", TTextForm::Unformat, MySql, u"`x`"_s, u"x"_s},
+                  TTextFormCase{"UnformatPlain", TTextForm::Unformat, Sqlite, u"plain"_s, u"plain"_s},
+                  TTextFormCase{"UnformatOtherQuotes", TTextForm::Unformat, MySql, u"\"x\""_s, u"\"x\""_s}),
   [](const testing::TestParamInfo<TTextFormCase>& info) { return info.param.Label; });
 
 TEST_F(CCDeverirTextForms, AHolderWithoutConnectionKindFormatsNothing)

@@ -75,20 +75,23 @@ TEST_F(CCPatternVectors, SecondListFillsItsOwnVectorAfterTheFirst)
   EXPECT_EQ(PtrItems(second), (QList<TDeverirHandle>{3}));
 }
 
-enum class TPart { Header = 0, Body = 1, Footer = 2, Margin = 7 };
+enum class TVectorPart { Header = 0, Body = 1, Footer = 2, Margin = 7 };
 
 TEST_F(CCPatternVectors, DictionaryFillsKeysAndValuesPairByPairInEnumerationOrder)
 {
   struct TCase {
     std::string Name;
-    QMap<TPart, TDeverirHandle> Dictionary;
+    QMap<TVectorPart, TDeverirHandle> Dictionary;
     QList<int32_t> Keys;
     QList<TDeverirHandle> Values;
   };
   const TCase cases[] = {
     {"Empty", {}, {}, {}},
-    {"One", {{TPart::Body, 40}}, {1}, {40}},
-    {"InsertedOutOfOrder", {{TPart::Margin, 70}, {TPart::Header, 10}, {TPart::Footer, 0}}, {0, 2, 7}, {10, 0, 70}},
+    {"One", {{TVectorPart::Body, 40}}, {1}, {40}},
+    {"InsertedOutOfOrder",
+     {{TVectorPart::Margin, 70}, {TVectorPart::Header, 10}, {TVectorPart::Footer, 0}},
+     {0, 2, 7},
+     {10, 0, 70}},
   };
   for (const TCase& test : cases) {
     SCOPED_TRACE(test.Name);

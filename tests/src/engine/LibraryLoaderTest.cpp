@@ -3,7 +3,9 @@
 #include "engine/LibCF.h"
 #include "engine/LibQParser.h"
 #include "engine/LibVF.h"
+#include "platform/LibraryFolder.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -40,6 +42,28 @@ TEST_F(LibraryLoaderTest, MissingEntryKeepsTheLibraryAndTheEntriesBeforeIt)
   EXPECT_EQ(Boxes, QStringList{u"libcf function cfFreeString_wchar_t cannot linked"_s});
   UnloadLibCF();
   EXPECT_EQ(LogLines.last(), u"unloaded libcf.so"_s);
+}
+
+TEST_F(LibraryLoaderTest, AReloadLeavesNoEntryOfTheEarlierLoadBound)
+{
+  LoadLibVF();
+  ASSERT_NE(LibVF::vf_viewZoomReset, nullptr);
+  UnloadLibVF();
+  // The libraries stay mapped after an unload, so the variant comes from a folder of its own:
+  // under the earlier path the loader would be handed the library it loaded first.
+  QTemporaryDir other;
+  ASSERT_TRUE(
+    QFile::copy(QDir(QCoreApplication::applicationDirPath()).filePath(u"variants/vf-no-viewzoomreset/libvf.so"_s),
+                QDir(other.path()).filePath(u"libvf.so"_s)));
+  SetLibraryFolder(other.path());
+
+  LoadLibVF();
+
+  EXPECT_EQ(LibVFLoadState(), lsEntryMissing);
+  EXPECT_NE(LibVF::vf_registerCallback, nullptr);
+  EXPECT_EQ(LibVF::vf_viewZoomReset, nullptr);
+  EXPECT_EQ(LibVF::vf_viewSetZoomRatio, nullptr);
+  UnloadLibVF();
 }
 
 TEST_F(LibraryLoaderTest, ParserKeepsItsStateAcrossUnload)

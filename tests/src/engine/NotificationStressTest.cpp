@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr std::array<const char*, 3> Names{"StressA", "StressB", "StressC"};
+constexpr std::array<const char*, 3> StressNames{"StressA", "StressB", "StressC"};
 
 struct TObserver {
   TDeverirHandle Center = 0;
@@ -30,8 +30,8 @@ struct TObserver {
 
 std::atomic<int> LateCalls = 0;
 
-void Dispatch(void* /*observer*/, void* target, const char* /*methodName*/, const char* /*notificationName*/,
-              TDeverirHandle /*subject*/, void* /*ccUserInfo*/, void* /*uiUserInfo*/)
+void DispatchStress(void* /*observer*/, void* target, const char* /*methodName*/, const char* /*notificationName*/,
+                    TDeverirHandle /*subject*/, void* /*ccUserInfo*/, void* /*uiUserInfo*/)
 {
   auto* observer = static_cast<TObserver*>(target);
   if (observer->Gone)
@@ -67,7 +67,7 @@ TEST(NotificationStress, RegistrationsComeAndGoWhilePostsRunEverywhere)
 {
   TFacadeContext context;
   ASSERT_TRUE(context.IsOpen());
-  const TDeverirHandle center = LibCC::notificationCenterCreate(context.Handle(), Dispatch);
+  const TDeverirHandle center = LibCC::notificationCenterCreate(context.Handle(), DispatchStress);
   ASSERT_NE(center, 0u);
   LateCalls = 0;
 
@@ -82,8 +82,8 @@ TEST(NotificationStress, RegistrationsComeAndGoWhilePostsRunEverywhere)
   for (int p = 0; p < 2; ++p)
     posters.emplace_back([&, p] {
       for (int i = 0; !stop; ++i)
-        LibCC::notificationCenterPost(center, Names[size_t(i + p) % Names.size()], i % 2 ? 0 : TDeverirHandle(i),
-                                      nullptr);
+        LibCC::notificationCenterPost(center, StressNames[size_t(i + p) % StressNames.size()],
+                                      i % 2 ? 0 : TDeverirHandle(i), nullptr);
     });
 
   std::vector<std::thread> workers;
@@ -95,7 +95,7 @@ TEST(NotificationStress, RegistrationsComeAndGoWhilePostsRunEverywhere)
         TObserver& observer = *slot;
         observer.Center = center;
         observer.RemoveInHandler = i % 7 == 0;
-        const char* name = Names[size_t(i) % Names.size()];
+        const char* name = StressNames[size_t(i) % StressNames.size()];
         // Every other registration listens to one subject, the others to the name from anyone.
         const TDeverirHandle subject = i % 2 ? TDeverirHandle(1'000'000 + w * Rounds + i) : 0;
         observer.Id =

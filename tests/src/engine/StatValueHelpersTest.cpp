@@ -26,7 +26,7 @@ struct TSetValue {
 
 TSetValue LastSetValue;
 
-void RecordSetValue(TDeverirHandle settings, const char* name, const char* value)
+void RememberSetValue(TDeverirHandle settings, const char* name, const char* value)
 {
   LastSetValue = {settings, name, value};
 }
@@ -35,23 +35,23 @@ class StatValueHelpersTest : public testing::Test {
 protected:
   void SetUp() override { LastSetValue = {}; }
 
-  TScopedEntry<decltype(LibStat::statSetSettingsValue)> FSetValue{LibStat::statSetSettingsValue, RecordSetValue};
+  TScopedEntry<decltype(LibStat::statSetSettingsValue)> FSetValue{LibStat::statSetSettingsValue, RememberSetValue};
 };
 
-struct TTextCase {
+struct TStatTextCase {
   const char* Case;
   const char* Name;
   QString Value;
   QByteArray Bytes;
 };
 
-void PrintTo(const TTextCase& c, std::ostream* out) { *out << c.Case; }
+void PrintTo(const TStatTextCase& c, std::ostream* out) { *out << c.Case; }
 
-class StatValueTextTest : public StatValueHelpersTest, public testing::WithParamInterface<TTextCase> {};
+class StatValueTextTest : public StatValueHelpersTest, public testing::WithParamInterface<TStatTextCase> {};
 
 TEST_P(StatValueTextTest, TheLibraryReceivesUtf8)
 {
-  const TTextCase& c = GetParam();
+  const TStatTextCase& c = GetParam();
   SetStatValueText(42, c.Name, c.Value);
 
   EXPECT_EQ(LastSetValue.Settings, 42u);
@@ -59,13 +59,14 @@ TEST_P(StatValueTextTest, TheLibraryReceivesUtf8)
   EXPECT_EQ(LastSetValue.Value, c.Bytes);
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, StatValueTextTest,
-                         testing::Values(TTextCase{"Ascii", "App:Name", u"Deverir Dravent"_s, "Deverir Dravent"},
-                                         TTextCase{"Latin", "DBDir", u"/home/jörg/Documents/Deverir Orvanta/stats/"_s,
-                                                   "/home/j\xC3\xB6rg/Documents/Deverir Orvanta/stats/"},
-                                         TTextCase{"Chinese", "ProxyUserName", u"用户"_s, "\xE7\x94\xA8\xE6\x88\xB7"},
-                                         TTextCase{"Empty", "ProxyHost", QString(), ""}),
-                         [](const testing::TestParamInfo<TTextCase>& info) { return std::string(info.param.Case); });
+INSTANTIATE_TEST_SUITE_P(
+  Texts, StatValueTextTest,
+  testing::Values(TStatTextCase{"Ascii", "App:Name", u"Deverir Dravent"_s, "Deverir Dravent"},
+                  TStatTextCase{"Latin", "DBDir", u"/home/jörg/Documents/Deverir Orvanta/stats/"_s,
+                                "/home/j\xC3\xB6rg/Documents/Deverir Orvanta/stats/"},
+                  TStatTextCase{"Chinese", "ProxyUserName", u"用户"_s, "\xE7\x94\xA8\xE6\x88\xB7"},
+                  TStatTextCase{"Empty", "ProxyHost", QString(), ""}),
+  [](const testing::TestParamInfo<TStatTextCase>& info) { return std::string(info.param.Case); });
 
 TEST_F(StatValueHelpersTest, IntegersGoAsTheirDecimalText)
 {

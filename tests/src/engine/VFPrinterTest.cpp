@@ -30,7 +30,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-Engine::TChartData Rows(int count)
+Engine::TChartData PrintedRows(int count)
 {
   Engine::TChartData data;
   data.DimensionNames = {u"id"_s};
@@ -94,7 +94,7 @@ protected:
     ASSERT_TRUE(FFolder.isValid());
     FPdf = FFolder.filePath(u"diagram.pdf"_s);
     FContext = std::make_unique<TVFContext>(nullptr);
-    FDiagram = std::make_unique<TVFDiagram>(FContext.get(), Engine::CreateViewDiagram());
+    FDiagram = std::make_unique<TVFDiagram>(FContext.get(), Engine::VfDiagramCreate());
     TPageLog::Clear();
     TPageLog::Real = LibVF::vf_printerPrintNext;
     FPrintNext = std::make_unique<TScopedEntry<decltype(LibVF::vf_printerPrintNext)>>(LibVF::vf_printerPrintNext,
@@ -122,8 +122,8 @@ protected:
 
   void Show(int32_t chartType, int rows)
   {
-    ASSERT_TRUE(
-      Engine::SetDiagramScene(FDiagram->VFDiagramHandle, Engine::BuildChartScene(chartType, u"Orders"_s, Rows(rows))));
+    ASSERT_TRUE(Engine::SetDiagramScene(FDiagram->VFDiagramHandle,
+                                        Engine::BuildChartScene(chartType, u"Orders"_s, PrintedRows(rows))));
   }
 
   bool Print() { return LibVF::vf_contextPrint(FContext->VFContextHandle(), FDiagram->VFDiagramHandle) != 0; }

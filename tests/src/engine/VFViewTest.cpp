@@ -504,7 +504,7 @@ protected:
     FWindow->resize(480, 320);
     FView = new TVFView(FWindow.get(), FContext.get());
     FView->setGeometry(0, 0, 480, 320);
-    FDiagram = std::make_unique<TVFDiagram>(FContext.get(), Engine::CreateViewDiagram());
+    FDiagram = std::make_unique<TVFDiagram>(FContext.get(), Engine::VfDiagramCreate());
     Engine::TChartData data;
     data.DimensionNames = {u"region"_s};
     data.MeasureNames = {u"amount"_s};

@@ -79,11 +79,11 @@ TEST(AskDeleteChoices, CascadeIsOfferedForTheKindsThatDropWithIt)
 
 // Objects known by handle, and the lists of choices the core library answers, in place of the
 // stand-in's entries.
-struct TFakeObject {
+struct TFakeChoiceObject {
   TCMObjectType Type;
   int32_t ServiceProvider = 0;
 };
-std::map<TDeverirHandle, TFakeObject> FakeObjects;
+std::map<TDeverirHandle, TFakeChoiceObject> FakeObjects;
 std::map<int32_t, std::vector<std::pair<const char*, int64_t>>> FakeLists;
 std::vector<int32_t> AskedLists;
 

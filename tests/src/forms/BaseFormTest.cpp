@@ -89,7 +89,7 @@ TEST(BaseForm, BookmarksNestWhenRestoredInReverseOrder)
   EXPECT_TRUE(form.Edit->isEnabled());
 }
 
-struct TRowCase {
+struct TFormRowCase {
   const char* Label;
   QList<int> Heights; // empty: no controls
   bool FirstVisible;
@@ -99,14 +99,14 @@ struct TRowCase {
 
 TEST(BaseForm, LayoutRowCentresControlsInARowOf28)
 {
-  const QList<TRowCase> cases{
+  const QList<TFormRowCase> cases{
     {"no controls", {}, true, 0, {}},
     {"invisible first control", {20}, false, 0, {100}},
     {"a 20-pixel control", {20}, true, 28, {104}},
     {"a 30-pixel control", {30}, true, 38, {104}},
     {"a short and a tall control", {20, 30}, true, 38, {104, 104}},
   };
-  for (const TRowCase& c : cases) {
+  for (const TFormRowCase& c : cases) {
     SCOPED_TRACE(c.Label);
     TBaseForm form;
     if (form.GetScaledValue(28) != 28)

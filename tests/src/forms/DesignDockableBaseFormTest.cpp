@@ -3,17 +3,19 @@
 // which thread, and the designer's own steps join the same log.
 #include "forms/DesignDockableBaseForm.h"
 
+#include "core/DeverirOptions.h"
+#include "core/MainThread.h"
 #include "engine/CCDeverir.h"
 #include "engine/LibCC.h"
 #include "forms/WDialogForm.h"
-#include "startup/DeverirOptions.h"
-#include "startup/MainThread.h"
+#include "model/CMObjectType.h"
 
 #include "EngineFormServices.h"
 
-#include "FormsFixture.h"
 #include "support/FacadeContext.h"
 #include "support/ModalDialogs.h"
+
+#include "FormsFixture.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -25,13 +27,12 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr TCMFormType RecordingKind = 70101;
-constexpr int32_t AIAssistantConfigType = 15;
-constexpr int32_t ConfigName = 1;
+constexpr int32_t ConfigNameProperty = 1;
 
 std::mutex LogLock;
 QStringList Log;
 
-void Record(const QString& entry)
+void RecordEntry(const QString& entry)
 {
   const std::lock_guard lock(LogLock);
   Log << entry + (IsMainThread() ? u" (main)"_s : u" (worker)"_s);
@@ -51,27 +52,27 @@ public:
   using TFormService::TFormService;
   void Open() override
   {
-    Record(u"open"_s);
+    RecordEntry(u"open"_s);
     TFormService::Open();
   }
   bool Fetch() override
   {
-    Record(u"fetch"_s);
+    RecordEntry(u"fetch"_s);
     return FetchSucceeds && TFormService::Fetch();
   }
   QString PropertiesGeneral(int32_t) override
   {
-    Record(u"properties general"_s);
+    RecordEntry(u"properties general"_s);
     return u"1"_s;
   }
   QString PropertiesObjectRelated(TDeverirHandle) override
   {
-    Record(u"properties related"_s);
+    RecordEntry(u"properties related"_s);
     return u"2"_s;
   }
   TDeverirHandle ShortcutVariant() override
   {
-    Record(u"shortcut sheet"_s);
+    RecordEntry(u"shortcut sheet"_s);
     return SheetVariant;
   }
 };
@@ -87,17 +88,17 @@ public:
   QLineEdit* Edit;
   QStringList Captions;
 
-  int32_t ObjectTypeIndex() override { return AIAssistantConfigType; }
+  int32_t ObjectTypeIndex() override { return int32_t(TCMObjectType::AIAssistantConfig); }
   bool ShouldShowShortCutOverlay() override { return true; }
-  void SetupControls() override { Record(u"setup controls"_s); }
+  void SetupControls() override { RecordEntry(u"setup controls"_s); }
   TWorkerProc ObtainWorkerProc(TDeverirHandle, uint32_t) override
   {
-    return [] { Record(u"worker procedure"_s); };
+    return [] { RecordEntry(u"worker procedure"_s); };
   }
-  void AfterObjectRelatedProperties() override { Record(u"object loaded"_s); }
+  void AfterObjectRelatedProperties() override { RecordEntry(u"object loaded"_s); }
   void SaveCompleted(int32_t result) override { SaveResults << result; }
   QList<int32_t> SaveResults;
-  void PrepareShowCompleted() override { Record(u"completed"_s); }
+  void PrepareShowCompleted() override { RecordEntry(u"completed"_s); }
   void RefreshCaption() override
   {
     TDesignDockableBaseForm::RefreshCaption();
@@ -129,9 +130,9 @@ protected:
   {
     const TDeverirHandle service = CCDeverir->createFormService(RecordingKind);
     CCDeverir->openFormService(service);
-    CCDeverir->designFormPrepareNewObject(service, FOptions, AIAssistantConfigType);
+    CCDeverir->designFormPrepareNewObject(service, FOptions, int32_t(TCMObjectType::AIAssistantConfig));
     const TDeverirHandle accessor = CCDeverir->beginReadWriteAccess(CCDeverir->designFormGetDirtyObjectRef(service));
-    LibCC::writeString(accessor, ConfigName, "kept", -1);
+    LibCC::writeString(accessor, ConfigNameProperty, "kept", -1);
     CCDeverir->endAccess(accessor);
     EXPECT_EQ(CCDeverir->designFormSave(service, false), CC_DESIGN_FORM_SAVE_OK);
     const TDeverirHandle saved = CCDeverir->designFormGetContextObjectRef(service);
@@ -163,7 +164,7 @@ TEST_F(DesignDockableBaseFormTest, AnExistingObjectIsPreparedOnTheMainThreadAndF
   int procRuns = 0;
   designer.PrepareShowLibCC(ccUnknown, saved, 0, false, 0, [&](TDesignDockableBaseForm* form) {
     EXPECT_EQ(form, &designer);
-    Record(u"designer ready"_s);
+    RecordEntry(u"designer ready"_s);
     ++procRuns;
   });
 

@@ -6,6 +6,7 @@
 
 #include "engine/CCDeverir.h"
 #include "engine/LibCC.h"
+#include "model/CMObjectType.h"
 #include "model/ObjectSettingsPaths.h"
 #include "platform/DeverirRegistry.h"
 
@@ -20,7 +21,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr TCMFormType PositionKind = 70102;
-constexpr int32_t AIAssistantConfigType = 15;
 const QString ObjectKey = u"Software\\Ambervale\\DeverirOrvanta\\Servers\\kept"_s;
 
 // The saved object is a root object whose folder is its key; anything else has no folder.
@@ -38,7 +38,7 @@ public:
 class TPositionDesigner : public TDesignDockableBaseForm {
 public:
   TPositionDesigner() { SetFormType(PositionKind); }
-  int32_t ObjectTypeIndex() override { return AIAssistantConfigType; }
+  int32_t ObjectTypeIndex() override { return int32_t(TCMObjectType::AIAssistantConfig); }
 };
 
 class DesignerPositionTest : public FormsFixture {
@@ -52,7 +52,7 @@ protected:
     FSavedLookup = SetObjectFolderLookup(&FLookup);
     const TDeverirHandle service = CCDeverir->createFormService(PositionKind);
     CCDeverir->openFormService(service);
-    CCDeverir->designFormPrepareNewObject(service, CCDeverir->getOptions(), AIAssistantConfigType);
+    CCDeverir->designFormPrepareNewObject(service, CCDeverir->getOptions(), int32_t(TCMObjectType::AIAssistantConfig));
     ASSERT_EQ(CCDeverir->designFormSave(service, false), CC_DESIGN_FORM_SAVE_OK);
     FLookup.Object = CCDeverir->designFormGetContextObjectRef(service);
     CCDeverir->deleteFormService(service);

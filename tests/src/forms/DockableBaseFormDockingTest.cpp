@@ -1,14 +1,16 @@
 // Tab forms moving between windows: floating out of a secondary tab window and docking back,
 // focus mode, scaling deferred while a docked tab is hidden, wheel turns routed to the control
 // under the pointer and grid column widths kept in the settings store.
-#include "workspace/Dock2Form.h"
+#include "forms/Dock2Form.h"
 #include "forms/DockableBaseForm.h"
 #include "forms/FormPlacement.h"
 #include "platform/DeverirRegistry.h"
 #include "theme/ProgramTabStrip.h"
 
-#include "FormsFixture.h"
 #include "src/platform/TemporaryRegistry.h"
+#include "support/ScreenScale.h"
+
+#include "FormsFixture.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -400,21 +402,12 @@ TEST(ForwardMouseWheel, ATurnTheSubFormLeavesUnhandledReachesTheFormItself)
   EXPECT_EQ(form.OwnTurns, 1);
 }
 
-float Scale = 1.0f;
-float TestScale(const QScreen*) { return Scale; }
-
 class ColumnWidthsTest : public testing::Test {
 protected:
   void SetUp() override
   {
-    FSaved = SetScreenScaleFunc(TestScale);
     FModel.setHorizontalHeaderLabels({u"Name"_s, u"Age"_s});
     FGrid.setModel(&FModel);
-  }
-  void TearDown() override
-  {
-    SetScreenScaleFunc(FSaved);
-    Scale = 1.0f;
   }
   static std::optional<uint32_t> StoredWidth(const QString& column)
   {
@@ -424,7 +417,7 @@ protected:
 
   static inline const QString Key = u"Software\\Ambervale\\DeverirOrvanta\\Servers\\local\\Table\\people"_s;
   TTemporaryRegistry FRegistry;
-  TScreenScaleFunc FSaved = nullptr;
+  TScreenScale FScale{1.0f};
   QStandardItemModel FModel;
   QTableView FGrid;
 };
@@ -450,7 +443,7 @@ TEST_F(ColumnWidthsTest, WidthsAreStoredAtZoomOneAndNinetySixDpiAndComeBackScale
     int Width;
   };
   for (const TCase& c : {TCase{1.5f, 1.0, 180}, TCase{1.0f, 2.0, 240}, TCase{1.5f, 0.5, 90}}) {
-    Scale = c.Scale;
+    FScale.Set(c.Scale);
     TTestTab tab(u"scaled"_s);
     FGrid.setProperty("ZoomRatio", c.Zoom);
     TColumnWidthRecords recorded;

@@ -2,13 +2,14 @@
 // first shown, and its picture is kept as a PNG under the build folder for a look by eye.
 #include "forms/DockableBaseForm.h"
 
-#include "startup/ColorRoutines.h"
+#include "core/ColorRoutines.h"
 #include "theme/ThemePalette.h"
 #include "theme/ThemedButton.h"
 #include "theme/ThemedControls.h"
 
 #include "src/theme/ThemeFixture.h"
 
+#include <QApplication>
 #include <QFormLayout>
 #include <QVBoxLayout>
 

@@ -13,7 +13,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QStringList Calls;
+QStringList HookCalls;
 
 class TRecordingTour : public TBaseForm, public TFeatureTourPopup {
 public:
@@ -24,12 +24,12 @@ public:
   TFeatureTourType TourType() const override { return FType; }
   void Popup() override
   {
-    Calls << u"popup"_s;
+    HookCalls << u"popup"_s;
     show();
   }
-  void PopupWithDelay(int milliseconds) override { Calls << u"popup after %1"_s.arg(milliseconds); }
-  void GoNextCard(bool canFinish) override { Calls << (canFinish ? u"next, may finish"_s : u"next"_s); }
-  void GoPreviousCard() override { Calls << u"previous"_s; }
+  void PopupWithDelay(int milliseconds) override { HookCalls << u"popup after %1"_s.arg(milliseconds); }
+  void GoNextCard(bool canFinish) override { HookCalls << (canFinish ? u"next, may finish"_s : u"next"_s); }
+  void GoPreviousCard() override { HookCalls << u"previous"_s; }
 
 private:
   TFeatureTourType FType;
@@ -47,16 +47,16 @@ class FeatureTourHooksTest : public testing::Test {
 protected:
   void SetUp() override
   {
-    Calls.clear();
+    HookCalls.clear();
     TFeatureTourServices& services = FeatureTourServices();
     FSaved = services;
     services.HasVisibleFeatureCard = [this](TFeatureTourType) { return FHasCards; };
     services.AlreadyFinish = [this](TFeatureTourType) { return FFinished; };
     services.CreateFeatureTour = [](TBaseForm*, QWidget* parent, TFeatureTourType type) -> TBaseForm* {
-      Calls << u"create %1"_s.arg(type);
+      HookCalls << u"create %1"_s.arg(type);
       return new TRecordingTour(parent, type);
     };
-    services.UpdateFeatureTourAICards = [](TBaseForm*) { Calls << u"AI cards"_s; };
+    services.UpdateFeatureTourAICards = [](TBaseForm*) { HookCalls << u"AI cards"_s; };
   }
   void TearDown() override { FeatureTourServices() = FSaved; }
   static void Flush() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
@@ -72,7 +72,7 @@ TEST_F(FeatureTourHooksTest, ATourIsMadeOncePerTypeAndDroppedWhenFinishedOrWitho
   form.ShowFeatureTour(false, false);
   QPointer<TBaseForm> tour = form.FeatureTour();
   ASSERT_NE(tour, nullptr);
-  EXPECT_EQ(Calls, (QStringList{u"create 3"_s, u"AI cards"_s}));
+  EXPECT_EQ(HookCalls, (QStringList{u"create 3"_s, u"AI cards"_s}));
   form.ShowFeatureTour(false, false);
   EXPECT_EQ(form.FeatureTour(), tour.data()) << "the same type keeps its tour";
 
@@ -90,32 +90,32 @@ TEST_F(FeatureTourHooksTest, ATourIsMadeOncePerTypeAndDroppedWhenFinishedOrWitho
 
   FFinished = false;
   FHasCards = false;
-  Calls.clear();
+  HookCalls.clear();
   form.ShowFeatureTour(false, false);
   EXPECT_EQ(form.FeatureTour(), nullptr);
   form.Type = FeatureTourTypeUnknown;
   FHasCards = true;
   form.ShowFeatureTour(false, false);
   EXPECT_EQ(form.FeatureTour(), nullptr);
-  EXPECT_TRUE(Calls.isEmpty());
+  EXPECT_TRUE(HookCalls.isEmpty());
 }
 
 TEST_F(FeatureTourHooksTest, TheTourPopsUpAtOnceOrAfterASecondAndClosingFreesIt)
 {
   TTouredForm form;
   form.PopupFeatureTour(false);
-  EXPECT_TRUE(Calls.isEmpty()) << "no tour, no popup";
+  EXPECT_TRUE(HookCalls.isEmpty()) << "no tour, no popup";
   form.ShowHelpFeatureTour(nullptr);
-  EXPECT_EQ(Calls, (QStringList{u"create 3"_s, u"AI cards"_s, u"popup"_s}));
-  Calls.clear();
+  EXPECT_EQ(HookCalls, (QStringList{u"create 3"_s, u"AI cards"_s, u"popup"_s}));
+  HookCalls.clear();
   form.PopupFeatureTour(true);
   form.RepopupFeatureTour();
-  EXPECT_EQ(Calls, (QStringList{u"popup after 1000"_s, u"popup"_s}));
+  EXPECT_EQ(HookCalls, (QStringList{u"popup after 1000"_s, u"popup"_s}));
 
   form.HideFeatureTour();
-  Calls.clear();
+  HookCalls.clear();
   form.RepopupFeatureTour();
-  EXPECT_TRUE(Calls.isEmpty()) << "only a visible tour pops up again";
+  EXPECT_TRUE(HookCalls.isEmpty()) << "only a visible tour pops up again";
 
   // A tour handed in replaces the current one.
   QPointer<TBaseForm> first = form.FeatureTour();
@@ -135,7 +135,7 @@ TEST_F(FeatureTourHooksTest, KeysTypedInTheFormMoveThroughTheVisibleTourUnlessAM
   TTouredForm form;
   form.show();
   form.ShowHelpFeatureTour(nullptr);
-  Calls.clear();
+  HookCalls.clear();
   struct TCase {
     int Key;
     Qt::KeyboardModifiers Modifiers;
@@ -146,16 +146,16 @@ TEST_F(FeatureTourHooksTest, KeysTypedInTheFormMoveThroughTheVisibleTourUnlessAM
         TCase{Qt::Key_Escape, Qt::NoModifier, u"next, may finish"_s}, TCase{Qt::Key_Right, Qt::NoModifier, u"next"_s},
         TCase{Qt::Key_Left, Qt::NoModifier, u"previous"_s}, TCase{Qt::Key_Right, Qt::ControlModifier, QString()},
         TCase{Qt::Key_A, Qt::NoModifier, QString()}}) {
-    Calls.clear();
+    HookCalls.clear();
     QKeyEvent key(QEvent::KeyPress, c.Key, c.Modifiers);
     QApplication::sendEvent(form.Edit, &key);
-    EXPECT_EQ(Calls, c.Call.isEmpty() ? QStringList() : QStringList{c.Call}) << c.Key;
+    EXPECT_EQ(HookCalls, c.Call.isEmpty() ? QStringList() : QStringList{c.Call}) << c.Key;
   }
   form.HideFeatureTour();
-  Calls.clear();
+  HookCalls.clear();
   QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
   QApplication::sendEvent(form.Edit, &enter);
-  EXPECT_TRUE(Calls.isEmpty()) << "a hidden tour takes no keys";
+  EXPECT_TRUE(HookCalls.isEmpty()) << "a hidden tour takes no keys";
 }
 
 } // namespace

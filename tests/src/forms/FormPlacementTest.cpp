@@ -5,6 +5,7 @@
 #include "platform/DeverirRegistry.h"
 
 #include "src/platform/TemporaryRegistry.h"
+#include "support/ScreenScale.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -17,17 +18,8 @@ namespace {
 
 const QString Key = u"Software\\Ambervale\\DeverirOrvanta\\Pos"_s;
 
-float Scale = 1.0f;
-float TestScale(const QScreen*) { return Scale; }
-
 class FormPlacement : public testing::Test {
 protected:
-  void SetUp() override { FSaved = SetScreenScaleFunc(TestScale); }
-  void TearDown() override
-  {
-    SetScreenScaleFunc(FSaved);
-    Scale = 1.0f;
-  }
   static std::optional<uint32_t> Stored(const QString& name)
   {
     TDeverirRegistry reg;
@@ -43,10 +35,10 @@ protected:
   static QRect WorkArea() { return QGuiApplication::primaryScreen()->availableGeometry(); }
 
   TTemporaryRegistry FRegistry;
-  TScreenScaleFunc FSaved = nullptr;
+  TScreenScale FScale{1.0f};
 };
 
-struct TConversionCase {
+struct TPlacementConversionCase {
   int Value;
   float Scale;
   int MilliPt;
@@ -54,8 +46,9 @@ struct TConversionCase {
 
 TEST_F(FormPlacement, MilliPointsRoundToNearestWithTiesToEven)
 {
-  for (const TConversionCase& c : {TConversionCase{100, 1.0f, 100000}, TConversionCase{150, 1.5f, 100000},
-                                   TConversionCase{1, 1.5f, 667}, TConversionCase{-3, 2.0f, -1500}}) {
+  for (const TPlacementConversionCase& c :
+       {TPlacementConversionCase{100, 1.0f, 100000}, TPlacementConversionCase{150, 1.5f, 100000},
+        TPlacementConversionCase{1, 1.5f, 667}, TPlacementConversionCase{-3, 2.0f, -1500}}) {
     EXPECT_EQ(PixelToMilliPtByScale(c.Value, c.Scale), c.MilliPt) << c.Value << " at " << c.Scale;
     EXPECT_EQ(MilliPtToPixelByScale(c.MilliPt, c.Scale), c.Value) << c.MilliPt << " at " << c.Scale;
   }
@@ -75,7 +68,7 @@ TEST_F(FormPlacement, APositionRoundTripsAtTwoScales)
     SCOPED_TRACE(testing::Message() << "saved at " << c.SaveScale << ", read at " << c.LoadScale);
     const QRect work = WorkArea();
     const QRect saved(work.left() + 40, work.top() + 30, 120, 90);
-    Scale = c.SaveScale;
+    FScale.Set(c.SaveScale);
     {
       TBaseForm form;
       form.setGeometry(saved);
@@ -86,7 +79,7 @@ TEST_F(FormPlacement, APositionRoundTripsAtTwoScales)
     EXPECT_EQ(Stored(u"WidthMilliPt"_s), uint32_t(PixelToMilliPtByScale(saved.width(), c.SaveScale)));
     EXPECT_EQ(Stored(u"Maximize"_s), 0u);
 
-    Scale = c.LoadScale;
+    FScale.Set(c.LoadScale);
     TBaseForm form;
     form.setGeometry(work.left() + 200, work.top() + 200, 50, 50);
     ASSERT_TRUE(RestoreFormPosition(Key, &form, true));
@@ -101,7 +94,7 @@ TEST_F(FormPlacement, PixelsAloneRestoreTheOriginAndKeepTheDesignedSize)
 {
   const QRect work = WorkArea();
   Store({{u"Left"_s, uint32_t(work.left() + 50)}, {u"Top"_s, uint32_t(work.top() + 60)}});
-  Scale = 1.5f;
+  FScale.Set(1.5f);
   TBaseForm form;
   form.resize(100, 80);
   ASSERT_TRUE(RestoreFormPosition(Key, &form, true));

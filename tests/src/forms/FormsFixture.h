@@ -2,7 +2,7 @@
 // their steps back to the main thread, and a wait that serves those steps.
 #pragma once
 
-#include "startup/DeverirThreadCenter.h"
+#include "core/DeverirThreadCenter.h"
 
 #include <QTest>
 

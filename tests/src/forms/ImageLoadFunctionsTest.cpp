@@ -2,6 +2,8 @@
 // record of bound images and their reload at a new scale, the enclosing base form) and the
 // scaled-font cache.
 #include "forms/BaseForm.h"
+#include "core/DeverirOptions.h"
+#include "core/KestrUtils.h"
 #include "forms/FormPlacement.h"
 #include "forms/ImageLoadFunctions.h"
 #include "forms/ScaledFonts.h"
@@ -9,11 +11,10 @@
 #include "icons/ImageCollections.h"
 #include "icons/ImageControl.h"
 #include "icons/ResourceImages.h"
-#include "startup/DeverirOptions.h"
-#include "startup/KestrUtils.h"
 
 #include "support/LibraryFolderFixture.h"
 #include "support/ScopedEntry.h"
+#include "support/ScreenScale.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -30,21 +31,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-float TestScale = 1.0f;
-
-float FixedScale(const QScreen*) { return TestScale; }
-
-// Puts the program's screens at a scale of the test's choosing while it lives.
-class TScreenScale {
-public:
-  explicit TScreenScale(float scale) : FSaved(SetScreenScaleFunc(FixedScale)) { TestScale = scale; }
-  ~TScreenScale() { SetScreenScaleFunc(FSaved); }
-  void Set(float scale) { TestScale = scale; }
-
-private:
-  TScreenScaleFunc FSaved;
-};
 
 TEST(ScaledFonts, OneCopyPerFontAndDensityWithOnlyNameAndSize)
 {

@@ -180,7 +180,7 @@ TEST(SQLPreviewMemo, CopyTakesTheSelectionOrElseTheWholeScript)
   EXPECT_EQ(QApplication::clipboard()->text(), u"SELECT 1"_s);
 }
 
-struct TCompareCase {
+struct TPreviewCompareCase {
   const char* Name;
   QStringList Left;
   QStringList Right;
@@ -190,14 +190,14 @@ struct TCompareCase {
 
 TEST(SQLPreviewMemo, CompareMarksTheLinesOutsideTheCommonRun)
 {
-  const TCompareCase cases[] = {
+  const TPreviewCompareCase cases[] = {
     {"same", {u"a"_s, u"b"_s}, {u"a"_s, u"b"_s}, {}, {}},
     {"added at the end", {u"a"_s}, {u"a"_s, u"b"_s}, {}, {1}},
     {"removed in the middle", {u"a"_s, u"b"_s, u"c"_s}, {u"a"_s, u"c"_s}, {1}, {}},
     {"replaced", {u"a"_s, u"x"_s, u"c"_s}, {u"a"_s, u"y"_s, u"c"_s}, {1}, {1}},
     {"all new", {}, {u"a"_s}, {}, {0}},
   };
-  for (const TCompareCase& c : cases) {
+  for (const TPreviewCompareCase& c : cases) {
     SCOPED_TRACE(c.Name);
     const TLineDifferences differences = CompareLines(c.Left, c.Right);
     EXPECT_EQ(differences.Left, c.LeftMarked);

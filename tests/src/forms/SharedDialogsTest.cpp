@@ -5,19 +5,21 @@
 #include "forms/OverlayDialogPanel.h"
 #include "forms/SaveDialogWithSQLPreviewForm.h"
 
+#include "core/ColorRoutines.h"
+#include "core/DeverirOptions.h"
 #include "model/CMBase.h"
 #include "platform/DeverirRegistry.h"
-#include "startup/ColorRoutines.h"
-#include "startup/DeverirOptions.h"
-#include "theme/ThemePalette.h"
+#include "startup/OptionsLoading.h"
 #include "theme/ColorButton.h"
+#include "theme/ThemePalette.h"
 #include "theme/ThemedButton.h"
 #include "theme/ThemedControls.h"
 
-#include "FormsFixture.h"
 #include "src/platform/TemporaryRegistry.h"
 #include "support/FacadeContext.h"
 #include "support/ModalDialogs.h"
+
+#include "FormsFixture.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>

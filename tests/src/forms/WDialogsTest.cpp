@@ -1,9 +1,9 @@
 // The message, question and confirmation boxes, run for real: each test acts on the modal box
 // once it is shown, as a person would, and checks what the routine answers.
 #include "forms/WDialogAdvOptions.h"
+#include "core/CopyToClipboardButton.h"
 #include "forms/WDialogForm.h"
 #include "forms/WDialogs.h"
-#include "startup/CopyToClipboardButton.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -13,6 +13,7 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -21,6 +22,7 @@
 #include <QUrl>
 
 #include "support/ModalDialogs.h"
+#include "support/OpenedUrls.h"
 
 #include <gtest/gtest.h>
 
@@ -83,28 +85,6 @@ bool ShowsStockIcon(const TWDialogForm& form, QStyle::StandardPixmap pixmap)
 }
 
 int ScreenWidth() { return QGuiApplication::primaryScreen()->geometry().width(); }
-
-// Catches what a box would open instead of handing it to the desktop.
-class TOpenedUrls : public QObject {
-  Q_OBJECT
-public:
-  TOpenedUrls()
-  {
-    for (const QString& scheme : Schemes())
-      QDesktopServices::setUrlHandler(scheme, this, "Open");
-  }
-  ~TOpenedUrls() override
-  {
-    for (const QString& scheme : Schemes())
-      QDesktopServices::unsetUrlHandler(scheme);
-  }
-  Q_INVOKABLE void Open(const QUrl& url) { Urls.append(url); }
-
-  QList<QUrl> Urls;
-
-private:
-  static QStringList Schemes() { return {u"http"_s, u"https"_s, u"mailto"_s, u"file"_s}; }
-};
 
 } // namespace
 
@@ -550,5 +530,3 @@ TEST(WDialogsTest, OptionResultsAndTheCheckBoxStateComeBackEvenAfterCancel)
   EXPECT_EQ(WConfirmWithCheckBox(u"Copy?"_s, u"Copy"_s, u"Include sub-objects"_s, ticked, false), mrCancel);
   EXPECT_FALSE(ticked);
 }
-
-#include "WDialogsTest.moc"

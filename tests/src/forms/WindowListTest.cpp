@@ -1,6 +1,6 @@
 // The program-wide window list: the Window menu built from it, Ctrl+Tab switching through
 // windows and the tabs of secondary windows, and bringing a window or a tab to the front.
-#include "workspace/Dock2Form.h"
+#include "forms/Dock2Form.h"
 #include "forms/WindowBaseForm.h"
 #include "theme/ProgramTabStrip.h"
 
@@ -23,9 +23,9 @@ public:
   }
 };
 
-class TTestTab : public TDockableBaseForm {
+class TListedTab : public TDockableBaseForm {
 public:
-  explicit TTestTab(const QString& caption) { setWindowTitle(caption); }
+  explicit TListedTab(const QString& caption) { setWindowTitle(caption); }
 };
 
 class WindowListTest : public FormsFixture {
@@ -36,7 +36,7 @@ protected:
     auto* window = new TDock2Form();
     window->setWindowTitle(caption);
     for (const QString& name : tabs) {
-      auto* tab = new TTestTab(name);
+      auto* tab = new TListedTab(name);
       window->DeverirRkSmartTabs->AddObject(name, tab, TSmartTabsModel::NoColor);
       tab->DockForm(window->PanelDockHost, false);
       FTabs[name] = tab;
@@ -76,7 +76,7 @@ protected:
   }
 
   std::vector<std::unique_ptr<QWidget>> FOwned;
-  QHash<QString, QPointer<TTestTab>> FTabs;
+  QHash<QString, QPointer<TListedTab>> FTabs;
 };
 
 TEST_F(WindowListTest, TheWindowMenuListsWindowsAndSecondaryTabsByCaptionAndEndsWithNextWindow)
@@ -104,7 +104,7 @@ TEST_F(WindowListTest, AWindowAloneIsListedCheckedBeforeTheSeparator)
 {
   QMenu menu;
   QAction nextWindow(u"Next Window"_s);
-  TTestTab lone(u"lone"_s);
+  TListedTab lone(u"lone"_s);
   lone.DrawWindowMenu(&menu, &nextWindow);
   EXPECT_EQ(Items(menu), (QStringList{u"lone [x]"_s, u"-"_s, u"Next Window"_s}));
 }
@@ -183,7 +183,7 @@ TEST_F(WindowListTest, BringingATabFormToTheFrontActivatesItsTabAndRaisesItsWind
   EXPECT_FALSE(elsewhere->isMinimized());
 
   // A tab form outside a tab-strip window, or a plain widget, is left alone.
-  TTestTab loose(u"loose"_s);
+  TListedTab loose(u"loose"_s);
   QWidget holder;
   loose.setParent(&holder);
   TWindowBaseForm::BringWindowToFront(&loose);

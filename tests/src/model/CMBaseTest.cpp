@@ -6,7 +6,7 @@
 #include "support/LocaleFixture.h"
 #include "support/QtPrinters.h"
 
-#include "startup/Localization.h"
+#include "core/Localization.h"
 
 #include <gtest/gtest.h>
 

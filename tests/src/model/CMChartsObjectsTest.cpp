@@ -16,6 +16,7 @@
 #include "model/CMTimeTexts.h"
 #include "model/ChartTypeNames.h"
 
+#include "support/LocalTimeText.h"
 #include "support/QtPrinters.h"
 
 #include <QDateTime>
@@ -30,12 +31,6 @@ namespace {
 
 constexpr int64_t Created = 1700000000; // 2023-11-14 22:13:20 UTC
 constexpr int64_t Modified = 1710000000;
-
-// The expected text, computed apart from the routines under test.
-QString LocalText(int64_t seconds)
-{
-  return QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC).toLocalTime().toString(u"yyyy-MM-dd hh:mm:ss"_s);
-}
 
 class CMChartsObjectsTest : public TChartsModelTest {};
 

@@ -12,6 +12,7 @@
 #include "model/CMTimeTexts.h"
 #include "model/CMVirtualGroup.h"
 
+#include "support/LocalTimeText.h"
 #include "support/QtPrinters.h"
 
 #include <QDateTime>
@@ -25,11 +26,6 @@ using namespace ChartsTest;
 namespace {
 
 constexpr int64_t CloudModified = 1710000000;
-
-QString LocalText(int64_t seconds)
-{
-  return QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC).toLocalTime().toString(u"yyyy-MM-dd hh:mm:ss"_s);
-}
 
 // Under the en_US locale, whatever the machine's.
 class CMFileObjectsTest : public TChartsModelTest {

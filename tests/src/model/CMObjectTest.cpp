@@ -6,6 +6,7 @@
 
 #include "ModelTestObjects.h"
 
+#include "support/EngineObjectProperties.h"
 #include "support/LocaleFixture.h"
 #include "support/QtPrinters.h"
 
@@ -28,12 +29,6 @@ namespace {
 
 using Engine::TObjectList;
 using Engine::TPropertyValue;
-
-std::map<int32_t, TPropertyValue> Properties(TDeverirHandle object)
-{
-  const std::optional<Engine::TObjectContents> contents = Engine::ReadObjectContents(object);
-  return contents ? contents->Properties : std::map<int32_t, TPropertyValue>();
-}
 
 // Long enough for another thread to have got in if nothing stopped it.
 constexpr auto BlockedFor = 100ms;

@@ -7,6 +7,7 @@
 
 #include "EngineObjectStore.h"
 
+#include "support/EngineObjectProperties.h"
 #include "support/FacadeContext.h"
 #include "support/QtPrinters.h"
 #include "support/ScopedEntry.h"
@@ -24,12 +25,6 @@ namespace {
 
 using Engine::TObjectList;
 using Engine::TPropertyValue;
-
-std::map<int32_t, TPropertyValue> Properties(TDeverirHandle object)
-{
-  const std::optional<Engine::TObjectContents> contents = Engine::ReadObjectContents(object);
-  return contents ? contents->Properties : std::map<int32_t, TPropertyValue>();
-}
 
 class CMOptionsTest : public testing::Test {
 protected:

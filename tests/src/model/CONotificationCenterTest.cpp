@@ -1,10 +1,11 @@
 // The notification center against the real core library: which handler a delivery reaches,
 // with what, on which thread, and that nothing reaches a target after its removal.
 #include "model/CONotificationCenter.h"
+#include "core/DeverirThreadCenter.h"
 #include "model/NotificationHandlers.h"
-#include "startup/DeverirThreadCenter.h"
 
 #include "support/FacadeContext.h"
+#include "support/Waiting.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +30,7 @@ const TDeverirHandle SubjectB = 0x2000;
 
 void* Tag(intptr_t value) { return reinterpret_cast<void*>(value); }
 
-struct TCall {
+struct TNotificationCall {
   QString Handler;
   void* Observer;
   QString NotificationName;
@@ -52,7 +53,7 @@ public:
     Record(u"OnCMOptionsChanged"_s, observer, name, subject, cc, ui);
   }
 
-  std::vector<TCall> Calls() const
+  std::vector<TNotificationCall> Calls() const
   {
     std::lock_guard guard(FLock);
     return FCalls;
@@ -60,7 +61,7 @@ public:
   std::set<void*> UIUserInfos() const
   {
     std::set<void*> result;
-    for (const TCall& call : Calls())
+    for (const TNotificationCall& call : Calls())
       result.insert(call.UIUserInfo);
     return result;
   }
@@ -74,7 +75,7 @@ protected:
 
 private:
   mutable std::mutex FLock;
-  std::vector<TCall> FCalls;
+  std::vector<TNotificationCall> FCalls;
 };
 
 DEVERIR_NOTIFICATION_TABLE(TRecorder, TNotificationTarget, DEVERIR_NOTIFICATION_HANDLER(TRecorder, OnChartsObjectAdded),
@@ -140,7 +141,7 @@ TEST_F(CONotificationCenterTest, FindsTheHandlerByNameInAnyLetterCaseAndInTheBas
     FCenter->addObserver(&target, &target, c.MethodName, c.NotificationName, 0, nullptr);
     FCenter->postNotification(c.NotificationName, 0, nullptr);
     FCenter->removeAllObserver(&target);
-    const std::vector<TCall> calls = target.Calls();
+    const std::vector<TNotificationCall> calls = target.Calls();
     if (c.ExpectedHandler.isEmpty()) {
       EXPECT_TRUE(calls.empty());
     } else {
@@ -160,9 +161,9 @@ TEST_F(CONotificationCenterTest, HandsTheHandlerTheNotificationAndBothUserInfos)
   FCenter->postNotification(u"CMOptionsChanged"_s, options, Tag(9));
   FCenter->removeAllObserver(&observer);
 
-  const std::vector<TCall> calls = target.Calls();
+  const std::vector<TNotificationCall> calls = target.Calls();
   ASSERT_EQ(calls.size(), 2u);
-  for (const TCall& call : calls) {
+  for (const TNotificationCall& call : calls) {
     EXPECT_EQ(call.Observer, &observer);
     EXPECT_EQ(call.NotificationName, u"CMOptionsChanged"_s);
     EXPECT_EQ(call.Subject, options);
@@ -197,7 +198,7 @@ TEST_F(CONotificationCenterTest, DeliversByNameAndBySubjectWhenOneWasRegistered)
     const size_t before = target.Calls().size();
     FCenter->postNotification(c.PostedName, c.PostedSubject, nullptr);
     std::set<void*> reached;
-    const std::vector<TCall> calls = target.Calls();
+    const std::vector<TNotificationCall> calls = target.Calls();
     for (size_t i = before; i < calls.size(); ++i)
       reached.insert(calls[i].UIUserInfo);
     EXPECT_EQ(reached, c.Reached);
@@ -296,8 +297,6 @@ public:
 
 DEVERIR_NOTIFICATION_TABLE(TActor, TNotificationTarget, DEVERIR_NOTIFICATION_HANDLER(TActor, OnChartsObjectAdded))
 
-constexpr auto GenerousBound = std::chrono::seconds(30);
-
 TEST_F(CONotificationCenterTest, DeliversOnThePostingThread)
 {
   TRecorder target;
@@ -311,7 +310,7 @@ TEST_F(CONotificationCenterTest, DeliversOnThePostingThread)
   FCenter->postNotification(u"ChartsObjectAdded"_s, 0, nullptr);
   FCenter->removeAllObserver(&target);
 
-  const std::vector<TCall> calls = target.Calls();
+  const std::vector<TNotificationCall> calls = target.Calls();
   ASSERT_EQ(calls.size(), 2u);
   EXPECT_EQ(calls[0].Thread, poster);
   EXPECT_EQ(calls[1].Thread, std::this_thread::get_id());

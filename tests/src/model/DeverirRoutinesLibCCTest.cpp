@@ -2,15 +2,16 @@
 // service closed and deleted on a worker while the window thread goes on.
 #include "model/DeverirRoutinesLibCC.h"
 
+#include "core/DeverirThreadCenter.h"
+#include "core/FormIdentities.h"
+#include "core/MainThread.h"
 #include "engine/LibCC.h"
-#include "forms/FormIdentities.h"
-#include "startup/DeverirThreadCenter.h"
-#include "startup/MainThread.h"
 
 #include "EngineFormServices.h"
 #include "EngineMiscLists.h"
 
 #include "support/FacadeContext.h"
+#include "support/Waiting.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -33,16 +34,6 @@ namespace {
 
 constexpr TCMMiscInfo ServedList = 70200;
 constexpr TCMFormType TestKind = 70201;
-
-// Serves the main thread's events until done() holds, for at most 20 seconds.
-template <class TDone>
-bool ProcessEventsUntil(TDone done)
-{
-  QDeadlineTimer deadline(20000);
-  while (!done() && !deadline.hasExpired())
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  return done();
-}
 
 class DeverirRoutinesLibCCTest : public testing::Test {
 protected:

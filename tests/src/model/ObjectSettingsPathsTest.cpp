@@ -43,7 +43,7 @@ private:
   QHash<TDeverirHandle, TFakeObject> FObjects;
 };
 
-TObjectFolderFacts Named(const QString& name, const QString& displayName = {})
+TObjectFolderFacts FolderNamed(const QString& name, const QString& displayName = {})
 {
   return {u"unused holder key"_s, name, displayName};
 }
@@ -125,7 +125,7 @@ TEST_P(ObjectSettingsPathsKinds, LieInTheirFolderUnderTheirAncestor)
   const QString name = kinds.Part == TPart::Name ? u"obj"_s : u"obj (disp)"_s;
   const QString expected = AncestorKey(kinds.Parent) + kinds.Folder + name;
   for (const QString& type : kinds.Types)
-    EXPECT_EQ(PathOf(type, Named(u"obj"_s, u"obj (disp)"_s)), expected) << type.toStdString();
+    EXPECT_EQ(PathOf(type, FolderNamed(u"obj"_s, u"obj (disp)"_s)), expected) << type.toStdString();
 }
 
 using enum TObjectFolderParent;
@@ -267,7 +267,7 @@ TEST_F(ObjectSettingsPathsTree, PrivilegeCollectionsLieUnderTheirServerWithoutAN
        {u"PrivilegeCollection_DAMENG"_s, u"PrivilegeCollection_MARIADB"_s, u"PrivilegeCollection_MONGODB"_s,
         u"PrivilegeCollection_MSSQL"_s, u"PrivilegeCollection_MYSQL"_s, u"PrivilegeCollection_PGSQL"_s,
         u"PrivilegeCollection_ORA"_s, u"PrivilegeCollection_SNOWFLAKE"_s})
-    EXPECT_EQ(PathOf(type, Named(u"privileges"_s)), u"Servers\\srv\\ObjectPrivileges"_s) << type.toStdString();
+    EXPECT_EQ(PathOf(type, FolderNamed(u"privileges"_s)), u"Servers\\srv\\ObjectPrivileges"_s) << type.toStdString();
 }
 
 TEST_F(ObjectSettingsPathsTree, KindsWithoutSettingsHaveNoPath)
@@ -276,7 +276,7 @@ TEST_F(ObjectSettingsPathsTree, KindsWithoutSettingsHaveNoPath)
        {u"Catalog_ODBC"_s, u"Schema_CONCEPTUAL"_s, u"Schema_ODBC"_s, u"Server_ODBC"_s, u"Server_UNKNOWN"_s,
         u"Table_CONCEPTUAL"_s, u"Table_ODBC"_s, u"Trigger_MARIADB"_s, u"Trigger_MYSQL"_s, u"Index_MARIADB"_s,
         u"Index_MYSQL"_s, u"AIAssistantConfig"_s, QString()})
-    EXPECT_EQ(PathOf(type, Named(u"obj"_s)), QString()) << type.toStdString();
+    EXPECT_EQ(PathOf(type, FolderNamed(u"obj"_s)), QString()) << type.toStdString();
 }
 
 TEST_F(ObjectSettingsPathsTree, AnUnregisteredHandleHasNoPathEvenOfAListedKind)
@@ -298,12 +298,12 @@ TEST_F(ObjectSettingsPathsTree, WithoutAnAncestorsPathThePathStartsWithTheFolder
     TFakeObject Object;
     QString Expected;
   } cases[] = {
-    {"no schema", {u"Table_MYSQL"_s, Named(u"orders"_s), {}}, u"\\TableDesign\\orders"_s},
+    {"no schema", {u"Table_MYSQL"_s, FolderNamed(u"orders"_s), {}}, u"\\TableDesign\\orders"_s},
     {"unregistered schema",
-     {u"Table_MYSQL"_s, Named(u"orders"_s), {{Schema, unregisteredSchema}}},
+     {u"Table_MYSQL"_s, FolderNamed(u"orders"_s), {{Schema, unregisteredSchema}}},
      u"\\TableDesign\\orders"_s},
-    {"holder without a path", {u"Query"_s, Named(u"q1"_s), {{Holder, projectHolder}}}, u"\\Query\\q1"_s},
-    {"no server", {u"PrivilegeCollection_MYSQL"_s, Named(u"p"_s), {}}, u"\\ObjectPrivileges"_s},
+    {"holder without a path", {u"Query"_s, FolderNamed(u"q1"_s), {{Holder, projectHolder}}}, u"\\Query\\q1"_s},
+    {"no server", {u"PrivilegeCollection_MYSQL"_s, FolderNamed(u"p"_s), {}}, u"\\ObjectPrivileges"_s},
   };
   for (const auto& c : cases) {
     FLookup.Add(ObjectHandle, c.Object);
@@ -315,8 +315,8 @@ TEST_F(ObjectSettingsPathsTree, TheAncestorsPathIsBuiltTheSameWay)
 {
   // A query kept under a table: the table's own path comes first.
   constexpr TDeverirHandle table = 30;
-  FLookup.Add(table, {u"Table_MYSQL"_s, Named(u"orders"_s), {{Schema, SchemaHandle}}});
-  FLookup.Add(ObjectHandle, {u"Query"_s, Named(u"recent"_s), {{Holder, table}}});
+  FLookup.Add(table, {u"Table_MYSQL"_s, FolderNamed(u"orders"_s), {{Schema, SchemaHandle}}});
+  FLookup.Add(ObjectHandle, {u"Query"_s, FolderNamed(u"recent"_s), {{Holder, table}}});
   EXPECT_EQ(GetObjectFolderPath(ObjectHandle, FLookup), u"Servers\\srv\\sch\\TableDesign\\orders\\Query\\recent"_s);
 }
 

@@ -1,7 +1,9 @@
 #include "platform/DeverirRegistry.h"
 #include "platform/DeverirRegistryStore.h"
+#include "core/DeverirOptions.h"
 
 #include "src/platform/TemporaryRegistry.h"
+#include "support/Waiting.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -21,8 +23,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-const QString ProductKey = u"Software\\Ambervale\\DeverirOrvanta"_s;
 
 class DeverirRegistryTest : public testing::Test {
 protected:
@@ -52,17 +52,6 @@ std::unique_ptr<QProcess> StartWriter(const QStringList& arguments)
 bool FinishedWell(QProcess& writer)
 {
   return writer.waitForFinished(60000) && writer.exitStatus() == QProcess::NormalExit && writer.exitCode() == 0;
-}
-
-bool WaitUntil(const std::function<bool()>& condition)
-{
-  const QDeadlineTimer deadline(30000);
-  while (!condition()) {
-    if (deadline.hasExpired())
-      return false;
-    QThread::msleep(5);
-  }
-  return true;
 }
 
 // One value of each type, written and then read back with each of the four readers.
@@ -146,15 +135,15 @@ INSTANTIATE_TEST_SUITE_P(
   [](const auto& info) { return std::string(info.param.Label); });
 
 // Documents a hand-edited file may hold: only a whole, valid store is taken.
-struct TFileCase {
+struct TRegistryFileCase {
   const char* Label;
   QByteArray Document;
   bool Valid;
 };
 
-void PrintTo(const TFileCase& c, std::ostream* out) { *out << c.Label; }
+void PrintTo(const TRegistryFileCase& c, std::ostream* out) { *out << c.Label; }
 
-class RegistryFileParsing : public testing::TestWithParam<TFileCase> {};
+class RegistryFileParsing : public testing::TestWithParam<TRegistryFileCase> {};
 
 TEST_P(RegistryFileParsing, TakesOnlyAWholeValidStore)
 {
@@ -169,29 +158,30 @@ QByteArray StoreWith(const QByteArray& values, const QByteArray& keys = "[]")
 INSTANTIATE_TEST_SUITE_P(
   Documents, RegistryFileParsing,
   testing::Values(
-    TFileCase{"Empty", StoreWith("[]"), true},
-    TFileCase{"AllTypes", StoreWith(R"([{"Name": "", "Type": "REG_SZ", "Data": "x"},
+    TRegistryFileCase{"Empty", StoreWith("[]"), true},
+    TRegistryFileCase{"AllTypes", StoreWith(R"([{"Name": "", "Type": "REG_SZ", "Data": "x"},
                             {"Name": "b", "Type": "REG_BINARY", "Data": "00fF"},
                             {"Name": "d", "Type": "REG_DWORD", "Data": 4294967295},
                             {"Name": "q", "Type": "REG_QWORD", "Data": "18446744073709551615"}])"),
-              true},
-    TFileCase{"Truncated", StoreWith("[]").chopped(2), false},
-    TFileCase{"OtherVersion", R"({"Version": 2, "Root": {"Values": [], "Keys": []}})", false},
-    TFileCase{"DwordTooLarge", StoreWith(R"([{"Name": "d", "Type": "REG_DWORD", "Data": 4294967296}])"), false},
-    TFileCase{"DwordFraction", StoreWith(R"([{"Name": "d", "Type": "REG_DWORD", "Data": 1.5}])"), false},
-    TFileCase{"QwordAsNumber", StoreWith(R"([{"Name": "q", "Type": "REG_QWORD", "Data": 1}])"), false},
-    TFileCase{"BinaryOddLength", StoreWith(R"([{"Name": "b", "Type": "REG_BINARY", "Data": "abc"}])"), false},
-    TFileCase{"BinaryNotHex", StoreWith(R"([{"Name": "b", "Type": "REG_BINARY", "Data": "zz"}])"), false},
-    TFileCase{"UnknownType", StoreWith(R"([{"Name": "x", "Type": "REG_EXPAND_SZ", "Data": "x"}])"), false},
-    TFileCase{
+                      true},
+    TRegistryFileCase{"Truncated", StoreWith("[]").chopped(2), false},
+    TRegistryFileCase{"OtherVersion", R"({"Version": 2, "Root": {"Values": [], "Keys": []}})", false},
+    TRegistryFileCase{"DwordTooLarge", StoreWith(R"([{"Name": "d", "Type": "REG_DWORD", "Data": 4294967296}])"), false},
+    TRegistryFileCase{"DwordFraction", StoreWith(R"([{"Name": "d", "Type": "REG_DWORD", "Data": 1.5}])"), false},
+    TRegistryFileCase{"QwordAsNumber", StoreWith(R"([{"Name": "q", "Type": "REG_QWORD", "Data": 1}])"), false},
+    TRegistryFileCase{"BinaryOddLength", StoreWith(R"([{"Name": "b", "Type": "REG_BINARY", "Data": "abc"}])"), false},
+    TRegistryFileCase{"BinaryNotHex", StoreWith(R"([{"Name": "b", "Type": "REG_BINARY", "Data": "zz"}])"), false},
+    TRegistryFileCase{"UnknownType", StoreWith(R"([{"Name": "x", "Type": "REG_EXPAND_SZ", "Data": "x"}])"), false},
+    TRegistryFileCase{
       "SameValueTwice",
       StoreWith(R"([{"Name": "x", "Type": "REG_SZ", "Data": ""}, {"Name": "X", "Type": "REG_SZ", "Data": ""}])"),
       false},
-    TFileCase{"SameKeyTwice",
-              StoreWith("[]", R"([{"Name": "k", "Values": [], "Keys": []}, {"Name": "K", "Values": [], "Keys": []}])"),
-              false},
-    TFileCase{"KeyNameWithDelimiter", StoreWith("[]", R"([{"Name": "a\\b", "Values": [], "Keys": []}])"), false},
-    TFileCase{"KeyWithoutName", StoreWith("[]", R"([{"Values": [], "Keys": []}])"), false}),
+    TRegistryFileCase{
+      "SameKeyTwice",
+      StoreWith("[]", R"([{"Name": "k", "Values": [], "Keys": []}, {"Name": "K", "Values": [], "Keys": []}])"), false},
+    TRegistryFileCase{"KeyNameWithDelimiter", StoreWith("[]", R"([{"Name": "a\\b", "Values": [], "Keys": []}])"),
+                      false},
+    TRegistryFileCase{"KeyWithoutName", StoreWith("[]", R"([{"Values": [], "Keys": []}])"), false}),
   [](const auto& info) { return std::string(info.param.Label); });
 
 TEST_F(DeverirRegistryTest, RewritingAValueChangesItsType)
@@ -388,7 +378,7 @@ TEST_F(DeverirRegistryTest, AWriterKilledMidWriteLeavesAWholeFile)
   ASSERT_TRUE(FReg.OpenKey(ProductKey, true));
   const QString padding(20000, u'x');
   const std::unique_ptr<QProcess> writer = StartWriter({u"loop"_s});
-  const bool wrote = WaitUntil([&] {
+  const bool wrote = PollUntil([&] {
     const QString payload = FReg.ReadString(u"Payload"_s).value_or(QString());
     return payload.section(u':', 0, 0).toInt() >= 20;
   });

@@ -3,11 +3,11 @@
 // form reads its lists from the stand-in when it is made.
 #pragma once
 
+#include "core/DeverirThreadCenter.h"
 #include "engine/CCDeverir.h"
 #include "model/CMChartsObjectTypeRows.h"
 #include "model/CMProjectObjectTypeRows.h"
 #include "shell/ShellWorkspaceRequests.h"
-#include "startup/DeverirThreadCenter.h"
 
 #include "src/platform/ScopedEnvironment.h"
 #include "src/platform/TemporaryRegistry.h"

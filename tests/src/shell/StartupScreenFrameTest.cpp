@@ -4,14 +4,14 @@
 // both themes.
 #include "shell/StartupScreenFrame.h"
 
+#include "core/CustomDropSource.h"
+#include "core/DeverirOptions.h"
 #include "model/CMBase.h"
 #include "model/CMCloud.h"
 #include "model/CMContext.h"
 #include "platform/DeverirRegistry.h"
 #include "shell/StartupScreenHost.h"
 #include "shell/VexmoreMainForm.h"
-#include "startup/CustomDropSource.h"
-#include "startup/DeverirOptions.h"
 #include "theme/ThemeStyle.h"
 
 #include "src/shell/ShellFixture.h"
@@ -26,6 +26,7 @@
 #include <QDeadlineTimer>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QMimeData>
 #include <QUrl>
 #include <QScrollArea>

@@ -3,9 +3,9 @@
 // 23 hours after the last check without error.
 #include "shell/UpdateDialog.h"
 
+#include "core/DeverirThreadCenter.h"
 #include "engine/LibUpdater.h"
 #include "platform/DeverirRegistry.h"
-#include "startup/DeverirThreadCenter.h"
 
 #include "src/platform/TemporaryRegistry.h"
 

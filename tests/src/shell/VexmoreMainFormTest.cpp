@@ -3,9 +3,9 @@
 // automatic update checks.
 #include "shell/VexmoreMainForm.h"
 
+#include "core/DeverirThreadCenter.h"
 #include "platform/DeverirRegistry.h"
 #include "platform/InstanceChannel.h"
-#include "startup/DeverirThreadCenter.h"
 
 #include "src/platform/TemporaryRegistry.h"
 #include "support/CommandLogCapture.h"

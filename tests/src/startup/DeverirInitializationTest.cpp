@@ -1,5 +1,6 @@
 #include "support/LibraryFolderFixture.h"
 
+#include "core/OracleClientLocator.h"
 #include "engine/CCDeverir.h"
 #include "engine/LibCC.h"
 #include "engine/LibCF.h"
@@ -8,10 +9,9 @@
 #include "engine/LibVF.h"
 #include "engine/ResourceLibraries.h"
 #include "model/CONotificationCenter.h"
+#include "model/UsageStatistics.h"
 #include "startup/DeverirInitialization.h"
 #include "startup/ModuleInitialization.h"
-#include "startup/OracleClientLocator.h"
-#include "startup/UsageStatistics.h"
 
 #include "EngineClients.h"
 #include "EngineStatistics.h"

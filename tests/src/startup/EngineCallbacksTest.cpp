@@ -1,14 +1,15 @@
 #include "support/LibraryFolderFixture.h"
 #include "support/ModalDialogs.h"
 
-#include "EngineCallbacks.h"
+#include "core/ApplicationTermination.h"
+#include "core/DeverirThreadCenter.h"
+#include "core/Localization.h"
+#include "core/MainThread.h"
 #include "forms/WDialogForm.h"
-#include "startup/ApplicationTermination.h"
-#include "startup/DeverirThreadCenter.h"
 #include "startup/EngineCallbacks.h"
-#include "startup/Localization.h"
-#include "startup/MainThread.h"
 #include "startup/ModuleInitialization.h"
+
+#include "EngineCallbacks.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

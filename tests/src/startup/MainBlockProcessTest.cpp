@@ -1,6 +1,8 @@
 // The program as a user starts it: a second start hands its command line to the first and
 // ends, a URI of another program ends the start at once, and SIGTERM or SIGINT end the program
 // in order. Each test runs the real executable with a home of its own.
+#include "support/Waiting.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -17,17 +19,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int GenerousMs = 60000;
-
-// Polls until done() holds, for at most a minute.
-template <class TDone>
-bool WaitUntil(TDone done)
-{
-  QDeadlineTimer deadline(GenerousMs);
-  while (!done() && !deadline.hasExpired())
-    QThread::msleep(10);
-  return done();
-}
+constexpr int ProcessBoundMs = 60000;
 
 // A home for the program: its own settings, data, documents and runtime folder.
 class TProgramHome {
@@ -91,19 +83,19 @@ public:
   {
     if (FProcess.state() != QProcess::NotRunning) {
       FProcess.kill();
-      FProcess.waitForFinished(GenerousMs);
+      FProcess.waitForFinished(ProcessBoundMs);
     }
   }
 
-  bool Started() { return FProcess.waitForStarted(GenerousMs); }
+  bool Started() { return FProcess.waitForStarted(ProcessBoundMs); }
   void Signal(int signal) { ::kill(static_cast<pid_t>(FProcess.processId()), signal); }
-  bool Finished() { return FProcess.waitForFinished(GenerousMs); }
+  bool Finished() { return FProcess.waitForFinished(ProcessBoundMs); }
   int ExitCode() const { return FProcess.exitStatus() == QProcess::NormalExit ? FProcess.exitCode() : -1; }
 
   // Whether the output shows the text within a minute.
   bool Shows(const QString& text)
   {
-    QDeadlineTimer deadline(GenerousMs);
+    QDeadlineTimer deadline(ProcessBoundMs);
     while (!FOutput.contains(text) && !deadline.hasExpired() && FProcess.state() == QProcess::Running) {
       FProcess.waitForReadyRead(100);
       FOutput += QString::fromUtf8(FProcess.readAll());
@@ -126,7 +118,8 @@ protected:
   void StartFirst(TProgramRun& first)
   {
     ASSERT_TRUE(first.Started());
-    ASSERT_TRUE(WaitUntil([&] { return QFile::exists(FHome.ChannelPath()); })) << first.Output().toStdString();
+    ASSERT_TRUE(PollUntil([&] { return QFile::exists(FHome.ChannelPath()); }, ProcessBoundMs))
+      << first.Output().toStdString();
   }
 
   void EndInOrder(TProgramRun& run, int signal)
@@ -147,7 +140,7 @@ TEST_F(MainBlockProcess, SigtermAndSigintEndTheProgramInOrder)
     TProgramHome home;
     TProgramRun program(home, {});
     ASSERT_TRUE(program.Started());
-    ASSERT_TRUE(WaitUntil([&] { return QFile::exists(home.ChannelPath()); }));
+    ASSERT_TRUE(PollUntil([&] { return QFile::exists(home.ChannelPath()); }, ProcessBoundMs));
     program.Signal(signal);
     ASSERT_TRUE(program.Finished());
     EXPECT_EQ(program.ExitCode(), 0) << signal << program.Output().toStdString();
@@ -198,7 +191,7 @@ TEST_F(MainBlockProcess, AloneACommandRunsBesideTheFirstWindow)
   TProgramRun program(FHome, {u"-opentable"_s, u"conn"_s});
   StartFirst(program);
   EXPECT_TRUE(program.Shows(u"open table \"conn\": recorded, not carried out"_s)) << program.Output().toStdString();
-  EXPECT_TRUE(WaitUntil([&] { return CountOf(u"Event:App:LaunchCompleted"_s) == 1; }));
+  EXPECT_TRUE(PollUntil([&] { return CountOf(u"Event:App:LaunchCompleted"_s) == 1; }, ProcessBoundMs));
   EndInOrder(program, SIGTERM);
 }
 

@@ -2,7 +2,7 @@
 // left out anything the program calls.
 #include "support/LibraryFolderFixture.h"
 
-#include "startup/Localization.h"
+#include "core/Localization.h"
 #include "startup/MainBlock.h"
 #include "startup/ModuleInitialization.h"
 

@@ -3,6 +3,7 @@
 // instance is found and handed the command line.
 #include "startup/MainBlock.h"
 
+#include "core/CommandLineRoutines.h"
 #include "platform/InstanceChannel.h"
 #include "shell/VexmoreMainForm.h"
 

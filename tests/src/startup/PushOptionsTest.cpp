@@ -2,15 +2,17 @@
 // its value, read back from the engine, and the AI configurations that replace the library's.
 #include "startup/PushOptions.h"
 
-#include "startup/AIAssistantOptions.h"
-#include "startup/DeverirFolders.h"
-#include "startup/DeverirOptions.h"
-#include "startup/OracleClientLocator.h"
-#include "startup/StoredSecrets.h"
+#include "core/DeverirFolders.h"
+#include "core/DeverirOptions.h"
+#include "core/OracleClientLocator.h"
+#include "core/StoredSecrets.h"
+#include "model/AIAssistantOptions.h"
+#include "startup/OptionsLoading.h"
 
 #include "EngineObjectStore.h"
 
-#include "src/startup/AIAssistantFixture.h"
+#include "src/model/AIAssistantFixture.h"
+#include "support/EngineObjectProperties.h"
 #include "support/FacadeContext.h"
 #include "support/QtPrinters.h"
 
@@ -31,12 +33,6 @@ using Engine::TPropertyValue;
 using TProperties = std::map<int32_t, TPropertyValue>;
 
 const QString ProxyPassword = u"pässwörd-🙂"_s;
-
-TProperties Properties(TDeverirHandle object)
-{
-  const std::optional<Engine::TObjectContents> contents = Engine::ReadObjectContents(object);
-  return contents ? contents->Properties : TProperties();
-}
 
 // Every pushed option away from its default, so that a value left out or taken from the wrong
 // option shows.

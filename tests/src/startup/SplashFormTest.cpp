@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QDir>
 #include <QLabel>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 

@@ -2,11 +2,11 @@
 
 #include "platform/DeverirRegistry.h"
 
+#include "core/DeverirFolders.h"
+#include "core/DeverirOptions.h"
+#include "core/StoredSecrets.h"
 #include "engine/LibUpdater.h"
-#include "startup/DeverirFolders.h"
-#include "startup/DeverirOptions.h"
-#include "startup/StoredSecrets.h"
-#include "startup/UsageStatistics.h"
+#include "model/UsageStatistics.h"
 
 #include "support/LibraryFolderFixture.h"
 #include "support/ScopedEntry.h"
@@ -27,14 +27,14 @@ namespace {
 const QString PackageName = u"orvanta3_en_x64_update.zip"_s;
 
 // What the program handed the updater library, one line per call.
-QStringList Calls;
+QStringList UpdateCalls;
 uint8_t StartPackageAnswer = 0;
 
 uint8_t FakeStartPackage(const char* folder, const char* file, const char* programFolder, const char* programFile)
 {
-  Calls.append(u"start "_s + QStringList({QString::fromUtf8(folder), QString::fromUtf8(file),
-                                          QString::fromUtf8(programFolder), QString::fromUtf8(programFile)})
-                               .join(u'|'));
+  UpdateCalls.append(u"start "_s + QStringList({QString::fromUtf8(folder), QString::fromUtf8(file),
+                                                QString::fromUtf8(programFolder), QString::fromUtf8(programFile)})
+                                     .join(u'|'));
   return StartPackageAnswer;
 }
 
@@ -42,14 +42,14 @@ void FakeSetup(const char* product, const char* edition, const char* language, u
                int32_t minor, int32_t release, const char* skippedVersion, const char* packageFolder,
                const char* packageFile)
 {
-  Calls.append(u"setup %1|%2|%3|%4|%5.%6.%7|%8|%9|"_s
-                 .arg(QString::fromUtf8(product), QString::fromUtf8(edition), QString::fromUtf8(language))
-                 .arg(flag)
-                 .arg(major)
-                 .arg(minor)
-                 .arg(release)
-                 .arg(QString::fromUtf8(skippedVersion), QString::fromUtf8(packageFolder)) +
-               QString::fromUtf8(packageFile));
+  UpdateCalls.append(u"setup %1|%2|%3|%4|%5.%6.%7|%8|%9|"_s
+                       .arg(QString::fromUtf8(product), QString::fromUtf8(edition), QString::fromUtf8(language))
+                       .arg(flag)
+                       .arg(major)
+                       .arg(minor)
+                       .arg(release)
+                       .arg(QString::fromUtf8(skippedVersion), QString::fromUtf8(packageFolder)) +
+                     QString::fromUtf8(packageFile));
 }
 
 QByteArray LastProxyPassword;
@@ -58,13 +58,13 @@ void FakeSetProxy(uint8_t useProxy, const char* proxyType, const char* host, int
                   const char* password)
 {
   LastProxyPassword = password;
-  Calls.append(u"proxy "_s + QString::number(useProxy) + u'|' + QString::fromUtf8(proxyType) + u'|' +
-               QString::fromUtf8(host) + u'|' + QString::number(port) + u'|' + QString::fromUtf8(userName));
+  UpdateCalls.append(u"proxy "_s + QString::number(useProxy) + u'|' + QString::fromUtf8(proxyType) + u'|' +
+                     QString::fromUtf8(host) + u'|' + QString::number(port) + u'|' + QString::fromUtf8(userName));
 }
 
-void FakeSetVerifyCA(uint8_t verify) { Calls.append(u"verify "_s + QString::number(verify)); }
+void FakeSetVerifyCA(uint8_t verify) { UpdateCalls.append(u"verify "_s + QString::number(verify)); }
 
-void FakeQuit() { Calls.append(u"quit"_s); }
+void FakeQuit() { UpdateCalls.append(u"quit"_s); }
 
 // The updater library loaded from a folder of its own with its entries replaced by recorders,
 // and a data folder of the test's own.
@@ -79,7 +79,7 @@ protected:
     DeverirOptions = TDeverirOptions{};
     DataFolders.DataFolder = FData.path() + u"/Deverir Orvanta"_s;
     ASSERT_TRUE(QDir().mkpath(DataFolders.DataFolder));
-    Calls.clear();
+    UpdateCalls.clear();
     StartPackageAnswer = 0;
     LastProxyPassword.clear();
     LoadLibUpdater();
@@ -178,7 +178,7 @@ TEST_P(PendingUpdateTest, OnlyAWaitingPackageFileIsHandedToTheLibrary)
 
   EXPECT_EQ(StartPendingUpdate(), c.Result);
 
-  EXPECT_EQ(Calls, c.Handed ? QStringList{ExpectedStart()} : QStringList());
+  EXPECT_EQ(UpdateCalls, c.Handed ? QStringList{ExpectedStart()} : QStringList());
 }
 
 INSTANTIATE_TEST_SUITE_P(Packages, PendingUpdateTest,
@@ -203,25 +203,26 @@ TEST_F(UpdateRoutinesTest, APackageNameAloneIsNeverHandedOn)
   QDir::setCurrent(working);
 
   EXPECT_FALSE(started);
-  EXPECT_TRUE(Calls.isEmpty()) << Calls.join(u", "_s).toStdString();
+  EXPECT_TRUE(UpdateCalls.isEmpty()) << UpdateCalls.join(u", "_s).toStdString();
 }
 
 TEST_F(UpdateRoutinesTest, InitializeTellsTheLibraryTheProductAndItsFolder)
 {
   InitializeUpdater();
-  EXPECT_EQ(Calls, QStringList{u"setup qd|f|en|1|3.0.8||"_s + DataFolder() + u"|orvanta3_en_x64_update.zip"_s});
+  EXPECT_EQ(UpdateCalls, QStringList{u"setup qd|f|en|1|3.0.8||"_s + DataFolder() + u"|orvanta3_en_x64_update.zip"_s});
 
   // The version the user chose to skip goes along.
   TDeverirRegistry reg;
   ASSERT_TRUE(reg.OpenKey(u"Software\\Ambervale\\DeverirOrvanta\\Update"_s, true));
   ASSERT_TRUE(reg.WriteString(u"AutoSkipVersion"_s, u"3.0.9"_s));
-  Calls.clear();
+  UpdateCalls.clear();
   InitializeUpdater();
-  EXPECT_EQ(Calls, QStringList{u"setup qd|f|en|1|3.0.8|3.0.9|"_s + DataFolder() + u"|orvanta3_en_x64_update.zip"_s});
+  EXPECT_EQ(UpdateCalls,
+            QStringList{u"setup qd|f|en|1|3.0.8|3.0.9|"_s + DataFolder() + u"|orvanta3_en_x64_update.zip"_s});
   reg.DeleteValue(u"AutoSkipVersion"_s);
 }
 
-struct TProxyCase {
+struct TUpdateProxyCase {
   const char* Name;
   bool UseProxy;
   CURLPROXYTYPE Type;
@@ -229,13 +230,13 @@ struct TProxyCase {
   QStringList Expected;
 };
 
-void PrintTo(const TProxyCase& c, std::ostream* out) { *out << c.Name; }
+void PrintTo(const TUpdateProxyCase& c, std::ostream* out) { *out << c.Name; }
 
-class UpdaterProxyTest : public UpdateRoutinesTest, public testing::WithParamInterface<TProxyCase> {};
+class UpdaterProxyTest : public UpdateRoutinesTest, public testing::WithParamInterface<TUpdateProxyCase> {};
 
 TEST_P(UpdaterProxyTest, TheProxyThenTheCertificateCheck)
 {
-  const TProxyCase& c = GetParam();
+  const TUpdateProxyCase& c = GetParam();
   DeverirOptions.DeverirUseProxy = c.UseProxy;
   DeverirOptions.DeverirProxyType = c.Type;
   DeverirOptions.DeverirProxyHost = u"proxy.intern"_s;
@@ -245,20 +246,21 @@ TEST_P(UpdaterProxyTest, TheProxyThenTheCertificateCheck)
 
   ApplyUpdaterProxySettings();
 
-  EXPECT_EQ(Calls, c.Expected);
+  EXPECT_EQ(UpdateCalls, c.Expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
   Proxies, UpdaterProxyTest,
   testing::Values(
-    TProxyCase{"Http", true, CURLPROXY_HTTP, true, {u"proxy 1|HTTP|proxy.intern|3128|jörg"_s, u"verify 1"_s}},
-    TProxyCase{"Socks5", true, CURLPROXY_SOCKS5, false, {u"proxy 1|SOCKS5|proxy.intern|3128|jörg"_s, u"verify 0"_s}},
-    TProxyCase{"OtherTypesAreSocks5",
-               false,
-               CURLPROXY_SOCKS4,
-               true,
-               {u"proxy 0|SOCKS5|proxy.intern|3128|jörg"_s, u"verify 1"_s}}),
-  [](const testing::TestParamInfo<TProxyCase>& info) { return std::string(info.param.Name); });
+    TUpdateProxyCase{"Http", true, CURLPROXY_HTTP, true, {u"proxy 1|HTTP|proxy.intern|3128|jörg"_s, u"verify 1"_s}},
+    TUpdateProxyCase{
+      "Socks5", true, CURLPROXY_SOCKS5, false, {u"proxy 1|SOCKS5|proxy.intern|3128|jörg"_s, u"verify 0"_s}},
+    TUpdateProxyCase{"OtherTypesAreSocks5",
+                     false,
+                     CURLPROXY_SOCKS4,
+                     true,
+                     {u"proxy 0|SOCKS5|proxy.intern|3128|jörg"_s, u"verify 1"_s}}),
+  [](const testing::TestParamInfo<TUpdateProxyCase>& info) { return std::string(info.param.Name); });
 
 TEST_F(UpdateRoutinesTest, TheProxyPasswordGoesOnlyInTheCoreLibrarysEncipheredForm)
 {
@@ -275,7 +277,7 @@ TEST_F(UpdateRoutinesTest, QuitIsReported)
 {
   NotifyUpdaterOnQuit();
 
-  EXPECT_EQ(Calls, QStringList{u"quit"_s});
+  EXPECT_EQ(UpdateCalls, QStringList{u"quit"_s});
 }
 
 TEST_F(UpdateRoutinesTest, NothingReachesALibraryThatIsNotLoaded)
@@ -289,7 +291,7 @@ TEST_F(UpdateRoutinesTest, NothingReachesALibraryThatIsNotLoaded)
   ApplyUpdaterProxySettings();
   NotifyUpdaterOnQuit();
 
-  EXPECT_TRUE(Calls.isEmpty()) << Calls.join(u", "_s).toStdString();
+  EXPECT_TRUE(UpdateCalls.isEmpty()) << UpdateCalls.join(u", "_s).toStdString();
 }
 
 } // namespace

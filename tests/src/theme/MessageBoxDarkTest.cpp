@@ -4,6 +4,7 @@
 #include "ThemeFixture.h"
 #include "theme/ThemePalette.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>

@@ -3,8 +3,8 @@
 #include "theme/NotificationBar.h"
 #include "theme/NotificationBarLinks.h"
 
-#include "startup/CopyToClipboardButton.h"
-#include "startup/DeverirOptions.h"
+#include "core/CopyToClipboardButton.h"
+#include "core/DeverirOptions.h"
 #include "theme/ThemePalette.h"
 #include "theme/ThemedButton.h"
 #include "theme/ThemedControls.h"

@@ -2,6 +2,7 @@
 // into a window of their own and windows dragged in.
 #include "theme/ProgramTabStrip.h"
 #include "theme/ThemePalette.h"
+#include "support/MouseEvents.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -19,13 +20,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int MiddleY = 15;
-
-void Move(QWidget& widget, QPoint pos, Qt::MouseButtons buttons)
-{
-  QMouseEvent event(QEvent::MouseMove, pos, widget.mapToGlobal(pos), Qt::NoButton, buttons, Qt::NoModifier);
-  QApplication::sendEvent(&widget, &event);
-}
+constexpr int TabMiddleY = 15;
 
 class ProgramTabStrip : public testing::Test {
 protected:
@@ -102,14 +97,14 @@ TEST_F(ProgramTabStrip, DeletingCanSwitchBackToTheFirstTab)
 TEST_F(ProgramTabStrip, MiddleClickClosesUnpinnedTabsOnly)
 {
   strip->PinTab(0);
-  QTest::mouseClick(strip, Qt::MiddleButton, {}, QPoint(20, MiddleY));
+  QTest::mouseClick(strip, Qt::MiddleButton, {}, QPoint(20, TabMiddleY));
   EXPECT_TRUE(closed.empty());
-  QTest::mouseClick(strip, Qt::MiddleButton, {}, QPoint(200, MiddleY));
+  QTest::mouseClick(strip, Qt::MiddleButton, {}, QPoint(200, TabMiddleY));
   EXPECT_EQ(closed, std::vector<int>{1});
   EXPECT_EQ(strip->Count(), 2);
 
   strip->CanMouseMiddleClick = false;
-  QTest::mouseClick(strip, Qt::MiddleButton, {}, QPoint(200, MiddleY));
+  QTest::mouseClick(strip, Qt::MiddleButton, {}, QPoint(200, TabMiddleY));
   EXPECT_EQ(closed.size(), 1u);
 }
 
@@ -122,9 +117,9 @@ TEST_F(ProgramTabStrip, ATabDraggedOutFloatsItsForm)
     EXPECT_EQ(oldWindow, &window);
     return nullptr;
   };
-  QTest::mousePress(strip, Qt::LeftButton, {}, QPoint(250, MiddleY));
-  Move(*strip, QPoint(255, MiddleY), Qt::LeftButton);
-  Move(*strip, QPoint(255, 120), Qt::LeftButton);
+  QTest::mousePress(strip, Qt::LeftButton, {}, QPoint(250, TabMiddleY));
+  SendMouseMove(*strip, QPoint(255, TabMiddleY), Qt::LeftButton);
+  SendMouseMove(*strip, QPoint(255, 120), Qt::LeftButton);
   QTest::mouseRelease(strip, Qt::LeftButton, {}, QPoint(255, 120));
   ASSERT_EQ(floated.size(), 1u);
   EXPECT_EQ(floated[0], pages[1].get());
@@ -140,18 +135,18 @@ TEST_F(ProgramTabStrip, NoUndockingOfTheLastTabOrOfAPanel)
     return nullptr;
   };
   strip->IsForm = [](QObject*) { return false; };
-  QTest::mousePress(strip, Qt::LeftButton, {}, QPoint(250, MiddleY));
-  Move(*strip, QPoint(255, MiddleY), Qt::LeftButton);
-  Move(*strip, QPoint(255, 120), Qt::LeftButton);
+  QTest::mousePress(strip, Qt::LeftButton, {}, QPoint(250, TabMiddleY));
+  SendMouseMove(*strip, QPoint(255, TabMiddleY), Qt::LeftButton);
+  SendMouseMove(*strip, QPoint(255, 120), Qt::LeftButton);
   QTest::mouseRelease(strip, Qt::LeftButton, {}, QPoint(255, 120));
   EXPECT_EQ(floats, 0);
 
   strip->IsForm = [](QObject*) { return true; };
   strip->DeleteTab(2);
   strip->DeleteTab(1);
-  QTest::mousePress(strip, Qt::LeftButton, {}, QPoint(50, MiddleY));
-  Move(*strip, QPoint(55, MiddleY), Qt::LeftButton);
-  Move(*strip, QPoint(55, 120), Qt::LeftButton);
+  QTest::mousePress(strip, Qt::LeftButton, {}, QPoint(50, TabMiddleY));
+  SendMouseMove(*strip, QPoint(55, TabMiddleY), Qt::LeftButton);
+  SendMouseMove(*strip, QPoint(55, 120), Qt::LeftButton);
   QTest::mouseRelease(strip, Qt::LeftButton, {}, QPoint(55, 120));
   EXPECT_EQ(floats, 0);
   EXPECT_EQ(strip->Count(), 1);
@@ -163,7 +158,7 @@ TEST_F(ProgramTabStrip, AWindowDraggedOverGetsAPlaceholderTabAndLeavesIt)
   incoming = std::make_unique<QWidget>();
   incoming->setWindowTitle(u"Chart"_s);
   strip->DraggingDeverirForm = incoming.get();
-  const QPoint overSecondTab = strip->mapToGlobal(QPoint(250, MiddleY));
+  const QPoint overSecondTab = strip->mapToGlobal(QPoint(250, TabMiddleY));
   strip->TabDragOver(0, overSecondTab.x() - 40, overSecondTab);
   ASSERT_EQ(strip->Count(), 4);
   EXPECT_EQ(strip->GetTabName(1), u"Chart"_s);
@@ -189,7 +184,7 @@ TEST_F(ProgramTabStrip, AWindowDroppedRightOfTheTabsDocksThere)
   strip->DraggingDeverirForm = incoming.get();
   strip->resize(600, 30);
   strip->DeleteTab(2); // two tabs of 282: room right of them
-  const QPoint rightOfTabs = strip->mapToGlobal(QPoint(560, MiddleY));
+  const QPoint rightOfTabs = strip->mapToGlobal(QPoint(560, TabMiddleY));
   strip->TabDragOver(0, rightOfTabs.x(), rightOfTabs);
   ASSERT_EQ(strip->Count(), 3);
   EXPECT_EQ(strip->GetTabName(2), u"Dashboard"_s);
@@ -204,7 +199,7 @@ TEST_F(ProgramTabStrip, AMovingWindowIsOverTheStripOnlyOverItsBand)
 {
   QWidget moving;
   moving.setGeometry(QRect(window.mapToGlobal(QPoint(700, 0)), QSize(100, 100)));
-  const QPoint overBand = strip->mapToGlobal(QPoint(100, MiddleY));
+  const QPoint overBand = strip->mapToGlobal(QPoint(100, TabMiddleY));
   const QPoint belowStrip = strip->mapToGlobal(QPoint(100, 200));
   EXPECT_FALSE(strip->IsControlOver(&moving, false, belowStrip));
   EXPECT_FALSE(strip->ShowFormTimerActive());
@@ -236,7 +231,7 @@ TEST_F(ProgramTabStrip, TheWheelElsewhereReachesTheActiveForm)
                       Qt::NoScrollPhase, false);
     QApplication::sendEvent(strip, &event);
   };
-  wheel(QPoint(100, MiddleY));
+  wheel(QPoint(100, TabMiddleY));
   EXPECT_EQ(form->wheels, 0) << "over the strip the wheel scrolls the strip";
   wheel(QPoint(100, 150));
   EXPECT_EQ(form->wheels, 1);

@@ -280,7 +280,7 @@ TEST_F(SharedControls, DarkPanelButtonFaces)
   EXPECT_EQ(Pixel(Grab(button), 0, 2), ColorRefToQColor(clGray));
 }
 
-struct TNameCase {
+struct TControlNameCase {
   std::string Name;
   QString DataSetClass;
   QString DataSetName;
@@ -289,30 +289,30 @@ struct TNameCase {
   QString Expected;
 };
 
-class DefinitionName : public testing::TestWithParam<TNameCase> {};
+class DefinitionName : public testing::TestWithParam<TControlNameCase> {};
 
 TEST_P(DefinitionName, FollowsTheDataSetsClass)
 {
-  const TNameCase& c = GetParam();
+  const TControlNameCase& c = GetParam();
   EXPECT_EQ(DefCollectionItemName(c.DataSetClass, c.DataSetName, c.ItemClass, c.Id), c.Expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
   Theme, DefinitionName,
-  testing::Values(TNameCase{"OwnDataSet", QStringLiteral("TCCDataset"), QStringLiteral("Orders"),
-                            QStringLiteral("TFieldDef"), 0, QStringLiteral("Orders_DeverirInternalField1")},
-                  TNameCase{"OwnUnnamed", QStringLiteral("TCCDataset"), QString(), QStringLiteral("TFieldDef"), 0,
-                            QStringLiteral("_DeverirInternalField1")},
-                  TNameCase{"OwnIndex", QStringLiteral("TCCDataset"), QStringLiteral("Orders"),
-                            QStringLiteral("TIndexDef"), 4, QStringLiteral("Orders_DeverirInternalField5")},
-                  TNameCase{"OtherField", QStringLiteral("TClientDataSet"), QStringLiteral("Orders"),
-                            QStringLiteral("TFieldDef"), 0, QStringLiteral("OrdersField1")},
-                  TNameCase{"OtherIndex", QStringLiteral("TClientDataSet"), QStringLiteral("Orders"),
-                            QStringLiteral("TIndexDef"), 2, QStringLiteral("OrdersIndex3")},
+  testing::Values(TControlNameCase{"OwnDataSet", QStringLiteral("TCCDataset"), QStringLiteral("Orders"),
+                                   QStringLiteral("TFieldDef"), 0, QStringLiteral("Orders_DeverirInternalField1")},
+                  TControlNameCase{"OwnUnnamed", QStringLiteral("TCCDataset"), QString(), QStringLiteral("TFieldDef"),
+                                   0, QStringLiteral("_DeverirInternalField1")},
+                  TControlNameCase{"OwnIndex", QStringLiteral("TCCDataset"), QStringLiteral("Orders"),
+                                   QStringLiteral("TIndexDef"), 4, QStringLiteral("Orders_DeverirInternalField5")},
+                  TControlNameCase{"OtherField", QStringLiteral("TClientDataSet"), QStringLiteral("Orders"),
+                                   QStringLiteral("TFieldDef"), 0, QStringLiteral("OrdersField1")},
+                  TControlNameCase{"OtherIndex", QStringLiteral("TClientDataSet"), QStringLiteral("Orders"),
+                                   QStringLiteral("TIndexDef"), 2, QStringLiteral("OrdersIndex3")},
                   // The class name is compared exactly: a descendant with another name takes the platform's rule.
-                  TNameCase{"Descendant", QStringLiteral("TCCDatasetEx"), QStringLiteral("Orders"),
-                            QStringLiteral("TFieldDef"), 0, QStringLiteral("OrdersField1")}),
-  [](const testing::TestParamInfo<TNameCase>& info) { return info.param.Name; });
+                  TControlNameCase{"Descendant", QStringLiteral("TCCDatasetEx"), QStringLiteral("Orders"),
+                                   QStringLiteral("TFieldDef"), 0, QStringLiteral("OrdersField1")}),
+  [](const testing::TestParamInfo<TControlNameCase>& info) { return info.param.Name; });
 
 } // namespace
 

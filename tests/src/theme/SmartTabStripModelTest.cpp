@@ -12,7 +12,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int StripHeight = 30;
+constexpr int ModelStripHeight = 30;
 
 // A strip of the given width holding pinned tabs "P0".. then unpinned tabs "T0"..; every tab
 // change is recorded.
@@ -22,7 +22,7 @@ struct TStrip {
 
   TStrip(int width, int pinned, int unpinned, bool showButton = true)
   {
-    model.SetSize(width, StripHeight);
+    model.SetSize(width, ModelStripHeight);
     model.SetShowButton(showButton);
     for (int i = 0; i < pinned; ++i)
       model.AddTab(model.PinnedStr() + u"P%1"_s.arg(i));
@@ -276,7 +276,7 @@ TEST_P(SmartTabsHitTest, FindsTheTabUnderThePoint)
   TStrip strip(600, c.pinned, c.unpinned);
   strip.model.CalcLayout();
   strip.model.SetScrollOff(c.scrollOff);
-  EXPECT_EQ(strip.model.GetTabAtXY(c.x, StripHeight / 2), c.tab);
+  EXPECT_EQ(strip.model.GetTabAtXY(c.x, ModelStripHeight / 2), c.tab);
 }
 
 // 600 wide with the 36-pixel add button; pinned tabs are 70 wide; in scroll mode the band

@@ -1,9 +1,10 @@
 // The smart tab strip under the mouse, as a person uses it: clicks, close boxes, dragging, the
 // built-in menu, the scroll buttons and the wheel; and the colours it derives for its tabs.
-#include "startup/KestrUtils.h"
+#include "core/KestrUtils.h"
 #include "theme/SmartTabStrip.h"
 #include "theme/TabStripColors.h"
 #include "theme/ThemePalette.h"
+#include "support/MouseEvents.h"
 
 #include <QAction>
 #include <QImage>
@@ -25,12 +26,6 @@ namespace {
 constexpr int StripWidth = 600;
 constexpr int StripHeight = 30;
 constexpr int MiddleY = 15;
-
-void Move(QWidget& widget, QPoint pos, Qt::MouseButtons buttons)
-{
-  QMouseEvent event(QEvent::MouseMove, pos, widget.mapToGlobal(pos), Qt::NoButton, buttons, Qt::NoModifier);
-  QApplication::sendEvent(&widget, &event);
-}
 
 class SmartTabStripMouse : public testing::Test {
 protected:
@@ -82,7 +77,7 @@ TEST_F(SmartTabStripMouse, TheCloseBoxClosesAnInactiveTabWithoutActivatingIt)
   strip->SetActiveTab(0);
   changes = 0;
   const QPoint box = CloseBoxCentre(376);
-  Move(*strip, box, Qt::NoButton);
+  SendMouseMove(*strip, box, Qt::NoButton);
   QTest::mouseClick(strip.get(), Qt::LeftButton, {}, box);
   EXPECT_EQ(closed, std::vector<int>{1});
   EXPECT_EQ(strip->ActiveTab(), 0);
@@ -99,7 +94,7 @@ TEST_F(SmartTabStripMouse, LeavingThePressedCloseBoxCancelsTheClose)
   const QPoint box = CloseBoxCentre(188);
   QTest::mousePress(strip.get(), Qt::LeftButton, {}, box);
   EXPECT_EQ(strip->CloseTab(), 0);
-  Move(*strip, QPoint(300, MiddleY), Qt::LeftButton);
+  SendMouseMove(*strip, QPoint(300, MiddleY), Qt::LeftButton);
   QTest::mouseRelease(strip.get(), Qt::LeftButton, {}, QPoint(300, MiddleY));
   EXPECT_TRUE(closed.empty());
   EXPECT_EQ(strip->CloseTab(), -1);
@@ -131,8 +126,8 @@ TEST_F(SmartTabStripMouse, DraggingReordersTabs)
 {
   strip->AllowTabDrag = true;
   QTest::mousePress(strip.get(), Qt::LeftButton, {}, QPoint(50, MiddleY));
-  Move(*strip, QPoint(55, MiddleY), Qt::LeftButton);
-  Move(*strip, QPoint(450, MiddleY), Qt::LeftButton);
+  SendMouseMove(*strip, QPoint(55, MiddleY), Qt::LeftButton);
+  SendMouseMove(*strip, QPoint(450, MiddleY), Qt::LeftButton);
   QTest::mouseRelease(strip.get(), Qt::LeftButton, {}, QPoint(450, MiddleY));
   EXPECT_EQ(Names(), QStringList({u"T1"_s, u"T2"_s, u"T0"_s}));
   EXPECT_EQ(strip->ActiveTab(), 2);
@@ -141,14 +136,14 @@ TEST_F(SmartTabStripMouse, DraggingReordersTabs)
 TEST_F(SmartTabStripMouse, NoDragWithoutPermissionOrFarFromThePress)
 {
   QTest::mousePress(strip.get(), Qt::LeftButton, {}, QPoint(50, MiddleY));
-  Move(*strip, QPoint(55, MiddleY), Qt::LeftButton);
-  Move(*strip, QPoint(450, MiddleY), Qt::LeftButton);
+  SendMouseMove(*strip, QPoint(55, MiddleY), Qt::LeftButton);
+  SendMouseMove(*strip, QPoint(450, MiddleY), Qt::LeftButton);
   QTest::mouseRelease(strip.get(), Qt::LeftButton, {}, QPoint(450, MiddleY));
   EXPECT_EQ(Names(), QStringList({u"T0"_s, u"T1"_s, u"T2"_s}));
 
   strip->AllowTabDrag = true;
   QTest::mousePress(strip.get(), Qt::LeftButton, {}, QPoint(50, MiddleY));
-  Move(*strip, QPoint(450, MiddleY), Qt::LeftButton); // the first move is too far to start a drag
+  SendMouseMove(*strip, QPoint(450, MiddleY), Qt::LeftButton); // the first move is too far to start a drag
   QTest::mouseRelease(strip.get(), Qt::LeftButton, {}, QPoint(450, MiddleY));
   EXPECT_EQ(Names(), QStringList({u"T0"_s, u"T1"_s, u"T2"_s}));
 }
@@ -160,8 +155,8 @@ TEST_F(SmartTabStripMouse, PinnedAndUnpinnedTabsNeverSwapByDragging)
   strip->Model().CalcLayout();
   // T0 is pinned (70 wide); T1 starts at 70.
   QTest::mousePress(strip.get(), Qt::LeftButton, {}, QPoint(300, MiddleY));
-  Move(*strip, QPoint(305, MiddleY), Qt::LeftButton);
-  Move(*strip, QPoint(20, MiddleY), Qt::LeftButton);
+  SendMouseMove(*strip, QPoint(305, MiddleY), Qt::LeftButton);
+  SendMouseMove(*strip, QPoint(20, MiddleY), Qt::LeftButton);
   QTest::mouseRelease(strip.get(), Qt::LeftButton, {}, QPoint(20, MiddleY));
   EXPECT_EQ(Names().first(), u"T0"_s);
   EXPECT_TRUE(strip->Model().TabPinned(0));
@@ -242,7 +237,7 @@ TEST_F(SmartTabStripMouse, TheWheelScrollsOnlyInScrollMode)
 
 TEST_F(SmartTabStripMouse, LeavingClearsTheHoverButKeepsAPressedCloseBox)
 {
-  Move(*strip, QPoint(200, MiddleY), Qt::NoButton);
+  SendMouseMove(*strip, QPoint(200, MiddleY), Qt::NoButton);
   EXPECT_EQ(strip->HotIndex(), 1);
   QTest::mousePress(strip.get(), Qt::LeftButton, {}, CloseBoxCentre(376));
   QEvent leave(QEvent::Leave);
@@ -254,10 +249,10 @@ TEST_F(SmartTabStripMouse, LeavingClearsTheHoverButKeepsAPressedCloseBox)
 TEST_F(SmartTabStripMouse, PaintsInBothModes)
 {
   // Painting reads every piece of state; it must cope with hover, drag and scrolling.
-  Move(*strip, QPoint(200, MiddleY), Qt::NoButton);
+  SendMouseMove(*strip, QPoint(200, MiddleY), Qt::NoButton);
   EXPECT_FALSE(strip->grab().isNull());
   Fill(10);
-  Move(*strip, QPoint(200, MiddleY), Qt::NoButton);
+  SendMouseMove(*strip, QPoint(200, MiddleY), Qt::NoButton);
   EXPECT_FALSE(strip->grab().isNull());
   Fill(0);
   EXPECT_FALSE(strip->grab().isNull());
@@ -274,7 +269,7 @@ TEST_F(SmartTabStripMouse, PaintsTheDarkFills)
   for (int i = 0; i < 3; ++i)
     strip->AddTab(u"T%1"_s.arg(i));
   strip->show();
-  Move(*strip, QPoint(200, MiddleY), Qt::NoButton);
+  SendMouseMove(*strip, QPoint(200, MiddleY), Qt::NoButton);
   const QImage picture = strip->grab().toImage();
   EXPECT_EQ(picture.pixelColor(100, 3), ColorRefToQColor(clDarkWindow)) << "inactive";
   EXPECT_EQ(picture.pixelColor(290, 3), ColorRefToQColor(clDarkHexOffset)) << "hovered";
@@ -297,7 +292,7 @@ TEST(SmartTabStripTransparent, ShowsTheParentThrough)
   EXPECT_EQ(strip->grab().toImage().pixelColor(10, 10), QColor(Qt::green));
 }
 
-struct TColorCase {
+struct TTabColorCase {
   const char* name;
   TColor tab;
   bool dark;
@@ -305,11 +300,11 @@ struct TColorCase {
   TColor hot;
 };
 
-class TabStripColors : public testing::TestWithParam<TColorCase> {};
+class TabStripColors : public testing::TestWithParam<TTabColorCase> {};
 
 TEST_P(TabStripColors, DerivesInactiveAndHotFills)
 {
-  const TColorCase& c = GetParam();
+  const TTabColorCase& c = GetParam();
   EXPECT_EQ(ColorToRGB(TabContrastColor(c.tab, c.dark)), ColorToRGB(c.inactive));
   EXPECT_EQ(ColorToRGB(TabHotColor(c.tab, c.dark)), ColorToRGB(c.hot));
 }
@@ -317,16 +312,17 @@ TEST_P(TabStripColors, DerivesInactiveAndHotFills)
 INSTANTIATE_TEST_SUITE_P(
   Table, TabStripColors,
   testing::Values(
-    TColorCase{"DarkDefault", clDarkForm, true, clDarkWindow, clDarkHexOffset},
-    TColorCase{"DarkWindow", clDarkWindow, true, clDarkForm, clDarkHexOffset},
-    TColorCase{"DarkDeepColour", 0x000040, true, ChangeLightness(0x000040, 0.05), ChangeLightness(0x000040, 0.03)},
-    TColorCase{"DarkBrightColour", 0x00C0FF, true, BlendColors(0x00C0FF, clDarkWindow, 0.2),
-               BlendColors(0x00C0FF, clDarkWindow, 0.1)},
-    TColorCase{"LightButtonFace", clBtnFace, false, clWindow, 0xF4F4F4},
-    TColorCase{"LightWindow", clWindow, false, clBtnFace, 0xF4F4F4},
-    TColorCase{"LightNearWhite", 0xFAFAFA, false, ChangeLightness(0xFAFAFA, -0.035), ChangeLightness(0xFAFAFA, -0.015)},
-    TColorCase{"LightColour", 0x0000C0, false, ChangeLightness(0x0000C0, 0.5), ChangeLightness(0x0000C0, 0.2)}),
-  [](const testing::TestParamInfo<TColorCase>& info) { return std::string(info.param.name); });
+    TTabColorCase{"DarkDefault", clDarkForm, true, clDarkWindow, clDarkHexOffset},
+    TTabColorCase{"DarkWindow", clDarkWindow, true, clDarkForm, clDarkHexOffset},
+    TTabColorCase{"DarkDeepColour", 0x000040, true, ChangeLightness(0x000040, 0.05), ChangeLightness(0x000040, 0.03)},
+    TTabColorCase{"DarkBrightColour", 0x00C0FF, true, BlendColors(0x00C0FF, clDarkWindow, 0.2),
+                  BlendColors(0x00C0FF, clDarkWindow, 0.1)},
+    TTabColorCase{"LightButtonFace", clBtnFace, false, clWindow, 0xF4F4F4},
+    TTabColorCase{"LightWindow", clWindow, false, clBtnFace, 0xF4F4F4},
+    TTabColorCase{"LightNearWhite", 0xFAFAFA, false, ChangeLightness(0xFAFAFA, -0.035),
+                  ChangeLightness(0xFAFAFA, -0.015)},
+    TTabColorCase{"LightColour", 0x0000C0, false, ChangeLightness(0x0000C0, 0.5), ChangeLightness(0x0000C0, 0.2)}),
+  [](const testing::TestParamInfo<TTabColorCase>& info) { return std::string(info.param.name); });
 
 TEST(TabStripTextColors, ContrastAndDimming)
 {

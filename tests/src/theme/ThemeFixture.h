@@ -2,7 +2,7 @@
 // colour of a grabbed widget's pixel.
 #pragma once
 
-#include "startup/DeverirOptions.h"
+#include "core/DeverirOptions.h"
 #include "theme/ThemeStyle.h"
 
 #include <QCoreApplication>

@@ -2,7 +2,7 @@
 // of both themes, the luminance shift and the scaling of lengths.
 #include "theme/ThemePalette.h"
 
-#include "startup/DeverirOptions.h"
+#include "core/DeverirOptions.h"
 
 #include <QApplication>
 #include <QSignalSpy>

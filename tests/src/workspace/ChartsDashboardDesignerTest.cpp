@@ -3,7 +3,7 @@
 // editing through the dashboard library, the custom refresh interval, the view settings; and the
 // shared pieces beside it: smooth wheel scrolling and the parameter list and completion.
 #include "EngineDashboard.h"
-#include "EngineDashboardRefresh.h"
+#include "core/DeverirThreadCenter.h"
 #include "engine/CCDeverir.h"
 #include "engine/LibCC.h"
 #include "engine/LibDV.h"
@@ -15,8 +15,10 @@
 #include "model/CMChartsParameter.h"
 #include "shell/ChartsObjectInfoFrame.h"
 #include "shell/OrvantaGeneralInfoFrame.h"
-#include "startup/DeverirThreadCenter.h"
+#include "src/workspace/DashboardViewPoints.h"
 #include "support/FacadeContext.h"
+#include "support/SampleWorkspace.h"
+#include "support/Waiting.h"
 #include "theme/NotificationBar.h"
 #include "theme/ThemedControls.h"
 #include "workspace/ChartsDashboardDesign.h"
@@ -27,6 +29,8 @@
 #include "workspace/ChartsSmoothScroll.h"
 #include "workspace/CustomIntervalRefreshPopupEditForm.h"
 #include "workspace/DVWorkspace.h"
+
+#include "EngineDashboardRefresh.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -59,34 +63,6 @@ using Engine::TDashboardItemKind;
 
 namespace {
 
-constexpr TCMFormType ChartsWorkspaceFormType = TCMFormType(9);
-
-QString SamplePath()
-{
-  return QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(u"../samples/Sales.qbi"_s);
-}
-
-// Runs the main thread's events until done or the bound passes.
-bool WaitFor(const std::function<bool()>& done, int boundMs = 20000)
-{
-  QElapsedTimer timer;
-  timer.start();
-  while (!done()) {
-    if (timer.elapsed() > boundMs)
-      return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    if (DeverirThreadCenter)
-      DeverirThreadCenter->ServeSynchronize();
-  }
-  return true;
-}
-
-QPoint ViewPoint(TVFView* view, TDeverirHandle page, QPointF onPage)
-{
-  const auto state = Engine::DVPageState(page);
-  return Engine::PageTransform(state->Size, QRectF(QPointF(0, 0), QSizeF(view->size()))).map(onPage).toPoint();
-}
-
 std::vector<Engine::TDVObject> ObjectsOfKind(TDeverirHandle page, TDashboardItemKind kind)
 {
   std::vector<Engine::TDVObject> objects;
@@ -108,7 +84,7 @@ protected:
     RegisterVFCallback();
     LoadLibDV();
     ASSERT_EQ(LibDVLoadState(), lsLoaded);
-    FService = CCDeverir->createFormService(ChartsWorkspaceFormType);
+    FService = CCDeverir->createFormService(FormTypeChartsWorkspace);
     CCDeverir->designFormPrepareExternalFileSource(FService, SamplePath(), 0);
     CCDeverir->openFormService(FService);
     ASSERT_TRUE(CCDeverir->designFormFetch(FService));
@@ -117,8 +93,13 @@ protected:
   }
   void TearDown() override
   {
-    if (ChartsDashboardPresentForm)
+    if (ChartsDashboardPresentForm) {
       delete ChartsDashboardPresentForm;
+      // The core library's copy of the presented dashboard ends on a worker, once the answer
+      // of the worker that made it came back; a copy left over would be a later test's.
+      FThreads->WaitThreadsTerminate();
+      EXPECT_EQ(Engine::PresentationCopies(), 0u);
+    }
     FDesigner.reset();
     FWorkspace.reset();
     Engine::StopIntervalRefreshes(FService);
@@ -205,7 +186,7 @@ TEST_F(ChartsDashboardDesigner, PageThumbnailsFollowPagesAddedDeletedAndTheHidde
   // Dragging thumbnail 0 to position 2 (below the second) moves its page to index 1.
   const TDeverirHandle first = Page(0);
   designer.PageList()->model()->moveRow(QModelIndex(), 0, QModelIndex(), 2);
-  EXPECT_TRUE(WaitFor([&] { return Page(1) == first; }));
+  EXPECT_TRUE(ServeMainThreadUntil([&] { return Page(1) == first; }));
   EXPECT_EQ(designer.CurrentPageIndex(), 1);
   ExpectThumbnailsFollowPages();
 
@@ -270,7 +251,7 @@ TEST_F(ChartsDashboardDesigner, TheChartListOffersTheWorkspacesChartsAndAddsTheC
   } added{chart, 1};
   std::thread poster([&] { designer.OnChartsObjectAdded(nullptr, u"ChartsObjectAdded"_s, 0, &added, nullptr); });
   poster.join();
-  EXPECT_TRUE(WaitFor([&] { return list->count() == charts; }));
+  EXPECT_TRUE(ServeMainThreadUntil([&] { return list->count() == charts; }));
 
   // Another tool closes the list.
   designer.AddLabelButton()->click();
@@ -401,7 +382,7 @@ TEST_F(ChartsDashboardDesigner, TheCustomIntervalPopupSetsTheCoreTimer)
   EXPECT_EQ(designer.IntervalType(), ChartsIntervalRefreshTypeCustom);
   EXPECT_EQ(designer.CustomIntervalValue(), 2);
   EXPECT_EQ(designer.RefreshButtonCaption(), u"Refresh Data (Every 2 Seconds)"_s);
-  EXPECT_TRUE(WaitFor([&] { return !designer.CustomIntervalPopup(); }));
+  EXPECT_TRUE(ServeMainThreadUntil([&] { return !designer.CustomIntervalPopup(); }));
 
   // Letters send the previous value; a refused value keeps the popup open.
   designer.ApplyIntervalRefreshChoice(ChartsIntervalRefreshTypeCustom);
@@ -456,7 +437,7 @@ TEST_F(ChartsDashboardDesigner, StatusBarInformationPaneAndViewSettings)
   // A refresh runs on a worker with the design controls disabled until it ends.
   designer.RefreshData();
   EXPECT_FALSE(designer.DesignControlsEnabled());
-  EXPECT_TRUE(WaitFor([&] { return designer.DesignControlsEnabled(); }));
+  EXPECT_TRUE(ServeMainThreadUntil([&] { return designer.DesignControlsEnabled(); }));
 
   // Each setting is kept and handed to the library's workspace (its flags in the library's order:
   // snap, grid, guide, edges, center, size, distribute).
@@ -564,7 +545,7 @@ TEST_F(ChartsSmoothScrollTest, TheWheelGlidesToItsTargetAndFurtherNotchesMoveIt)
   ASSERT_TRUE(scroll.IsAnimating());
   QApplication::sendEvent(FList.viewport(), &down);
   EXPECT_EQ(scroll.Target(), 2 * notch);
-  ASSERT_TRUE(WaitFor([&] { return !scroll.IsAnimating(); }, 5000));
+  ASSERT_TRUE(ServeMainThreadUntil([&] { return !scroll.IsAnimating(); }, 5000));
   EXPECT_EQ(FBar->value(), 2 * notch);
   // It glided: positions between start and target were shown.
   EXPECT_GT(seen.size(), 2u);
@@ -573,14 +554,14 @@ TEST_F(ChartsSmoothScrollTest, TheWheelGlidesToItsTargetAndFurtherNotchesMoveIt)
   QWheelEvent quarter = Wheel(FList.viewport(), 30);
   QApplication::sendEvent(FList.viewport(), &quarter);
   EXPECT_EQ(scroll.Target(), 2 * notch - notch / 4.0);
-  ASSERT_TRUE(WaitFor([&] { return !scroll.IsAnimating(); }, 5000));
+  ASSERT_TRUE(ServeMainThreadUntil([&] { return !scroll.IsAnimating(); }, 5000));
 
   // With Ctrl a notch moves one page.
   const int start = FBar->value();
   QWheelEvent page = Wheel(FList.viewport(), -120, Qt::ControlModifier);
   QApplication::sendEvent(FList.viewport(), &page);
   EXPECT_EQ(scroll.Target(), start + FList.viewport()->height());
-  ASSERT_TRUE(WaitFor([&] { return !scroll.IsAnimating(); }, 5000));
+  ASSERT_TRUE(ServeMainThreadUntil([&] { return !scroll.IsAnimating(); }, 5000));
 }
 
 TEST_F(ChartsSmoothScrollTest, AtTheEndOrWithNothingToScrollTheWheelIsConsumedAndNothingMoves)
@@ -627,7 +608,7 @@ protected:
   {
     ASSERT_TRUE(FContext.IsOpen());
     DeverirThreadCenter = FThreads.get();
-    FService = CCDeverir->createFormService(ChartsWorkspaceFormType);
+    FService = CCDeverir->createFormService(FormTypeChartsWorkspace);
     CCDeverir->designFormPrepareExternalFileSource(FService, SamplePath(), 0);
     CCDeverir->openFormService(FService);
     ASSERT_TRUE(CCDeverir->designFormFetch(FService));
@@ -647,7 +628,7 @@ protected:
       work();
       done = true;
     });
-    EXPECT_TRUE(WaitFor([&] { return done.load(); }));
+    EXPECT_TRUE(ServeMainThreadUntil([&] { return done.load(); }));
     worker.join();
   }
 

@@ -3,24 +3,28 @@
 // steps, the presenter and its keys, the interval refresh through the facade, and the mended
 // faults: links, pasted data, page deletion and a presentation closed early.
 #include "EngineDashboard.h"
-#include "EngineDashboardRefresh.h"
-#include "EngineDiagrams.h"
-#include "EngineChartsFormService.h"
-#include "EngineParameterEdits.h"
+#include "core/DeverirOptions.h"
+#include "core/DeverirThreadCenter.h"
 #include "engine/CCDeverir.h"
 #include "engine/LibCC.h"
 #include "engine/LibDV.h"
 #include "engine/LibVF.h"
 #include "engine/VFRequestCallback.h"
 #include "engine/VFView.h"
-#include "startup/DeverirOptions.h"
-#include "startup/DeverirThreadCenter.h"
+#include "src/workspace/DashboardViewPoints.h"
 #include "support/FacadeContext.h"
+#include "support/SampleWorkspace.h"
+#include "support/Waiting.h"
 #include "theme/ThemeStyle.h"
 #include "workspace/ChartsDashboardDesign.h"
 #include "workspace/ChartsDashboardPresent.h"
 #include "workspace/ChartsParameter.h"
 #include "workspace/DVWorkspace.h"
+
+#include "EngineChartsFormService.h"
+#include "EngineDashboardRefresh.h"
+#include "EngineDiagrams.h"
+#include "EngineParameterEdits.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -49,13 +53,7 @@ using Engine::TDashboardItemKind;
 
 namespace {
 
-constexpr TCMFormType ChartsWorkspaceFormType = TCMFormType(9);
-constexpr int32_t FormCharts = 0;
-
-QString SamplePath()
-{
-  return QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(u"../samples/Sales.qbi"_s);
-}
+constexpr int32_t FormChartsProperty = 0;
 
 QString OutputPath(const QString& name)
 {
@@ -67,7 +65,7 @@ QString OutputPath(const QString& name)
 std::mutex FetchedLock;
 std::multiset<TDeverirHandle> Fetched; // charts whose data arrived
 
-void Dispatch(void*, void*, const char*, const char* name, TDeverirHandle subject, void*, void*)
+void DispatchDashboardNotification(void*, void*, const char*, const char* name, TDeverirHandle subject, void*, void*)
 {
   if (std::string(name) != "ChartsChartDataFetched")
     return;
@@ -85,21 +83,6 @@ void ClearFetched()
 {
   const std::lock_guard lock(FetchedLock);
   Fetched.clear();
-}
-
-// Runs the main thread's events until done or the bound passes.
-bool WaitFor(const std::function<bool()>& done, int boundMs = 30000)
-{
-  QElapsedTimer timer;
-  timer.start();
-  while (!done()) {
-    if (timer.elapsed() > boundMs)
-      return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    if (DeverirThreadCenter)
-      DeverirThreadCenter->ServeSynchronize();
-  }
-  return true;
 }
 
 // The share of pixels in rect that differ from the background colour.
@@ -125,11 +108,11 @@ protected:
     RegisterVFCallback();
     LoadLibDV();
     ASSERT_EQ(LibDVLoadState(), lsLoaded);
-    FCenter = LibCC::notificationCenterCreate(FContext.Handle(), Dispatch);
+    FCenter = LibCC::notificationCenterCreate(FContext.Handle(), DispatchDashboardNotification);
     LibCC::notificationCenterAddObserver(FCenter, this, this, "OnChartsChartDataFetched", "ChartsChartDataFetched", 0,
                                          nullptr);
     ClearFetched();
-    FService = CCDeverir->createFormService(ChartsWorkspaceFormType);
+    FService = CCDeverir->createFormService(FormTypeChartsWorkspace);
     CCDeverir->designFormPrepareExternalFileSource(FService, SamplePath(), 0);
     CCDeverir->openFormService(FService);
     ASSERT_TRUE(CCDeverir->designFormFetch(FService));
@@ -157,7 +140,7 @@ protected:
     FDesigner->PrepareShow(FWorkspace.get(), FService, FDashboard);
     FDesigner->resize(1280 + 160, 860);
     FDesigner->show();
-    EXPECT_TRUE(WaitFor([] { return FetchedCharts() >= 7; }));
+    EXPECT_TRUE(ServeMainThreadUntil([] { return FetchedCharts() >= 7; }));
     QCoreApplication::processEvents();
     return *FDesigner;
   }
@@ -238,7 +221,7 @@ TEST_F(ChartsDashboard, ScreenshotsInBothThemesAndInThePresenter)
     if (theme == themeDark) {
       designer.StartPresentation();
       ASSERT_TRUE(ChartsDashboardPresentForm);
-      ASSERT_TRUE(WaitFor([] { return ChartsDashboardPresentForm->VFView() != nullptr; }));
+      ASSERT_TRUE(ServeMainThreadUntil([] { return ChartsDashboardPresentForm->VFView() != nullptr; }));
       ChartsDashboardPresentForm->resize(1280, 800);
       QCoreApplication::sendPostedEvents();
       QCoreApplication::processEvents();
@@ -277,14 +260,7 @@ TEST_F(ChartsDashboard, PageKeysMovePagesAndStopAtEitherEnd)
   EXPECT_EQ(designer.CurrentPageIndex(), 1);
 }
 
-// Where a point of a page lies in the view that shows it.
-QPoint ViewPoint(TVFView* view, TDeverirHandle page, const QPointF& onPage)
-{
-  const auto state = Engine::DVPageState(page);
-  return Engine::PageTransform(state->Size, QRectF(QPointF(0, 0), QSizeF(view->size()))).map(onPage).toPoint();
-}
-
-QStringList Captions(const QMenu* menu)
+QStringList MenuCaptions(const QMenu* menu)
 {
   QStringList captions;
   for (const QAction* action : menu->actions())
@@ -318,8 +294,8 @@ TEST_F(ChartsDashboard, ClicksSelectObjectsAndTheRightClickOffersTheLibrarysMenu
   QTest::mousePress(view, Qt::RightButton, {}, ViewPoint(view, page, {300, 200}));
   QTest::mouseRelease(view, Qt::RightButton, {}, ViewPoint(view, page, {300, 200}));
   QCoreApplication::processEvents();
-  EXPECT_EQ(Captions(designer.PopupMenuObject), (QStringList{u"Delete Selected"_s, u"Bring to Front"_s,
-                                                             u"Send to Back"_s, u"Alignment"_s, u"Distribute"_s}));
+  EXPECT_EQ(MenuCaptions(designer.PopupMenuObject), (QStringList{u"Delete Selected"_s, u"Bring to Front"_s,
+                                                                 u"Send to Back"_s, u"Alignment"_s, u"Distribute"_s}));
   QAction* alignment = ActionNamed(designer.PopupMenuObject, u"Alignment"_s);
   ASSERT_TRUE(alignment && alignment->menu());
   EXPECT_EQ(alignment->menu()->actions().size(), 6);
@@ -343,7 +319,7 @@ TEST_F(ChartsDashboard, InThePresentationLinksReachTheWorkspaceAndTheMenuSwitche
 
   designer.StartPresentation();
   TChartsDashboardPresentForm* present = ChartsDashboardPresentForm;
-  ASSERT_TRUE(present && WaitFor([present] { return present->VFView() != nullptr; }));
+  ASSERT_TRUE(present && ServeMainThreadUntil([present] { return present->VFView() != nullptr; }));
   present->resize(1280, 800);
   QCoreApplication::processEvents();
   TVFView* view = present->VFView();
@@ -355,7 +331,7 @@ TEST_F(ChartsDashboard, InThePresentationLinksReachTheWorkspaceAndTheMenuSwitche
 
   QTest::mousePress(view, Qt::RightButton, {}, ViewPoint(view, page, {300, 200}));
   QCoreApplication::processEvents();
-  EXPECT_EQ(Captions(present->PopupMenu1),
+  EXPECT_EQ(MenuCaptions(present->PopupMenu1),
             (QStringList{u"Next Page"_s, u"Previous Page"_s, u"First Page"_s, u"Last Page"_s}));
   present->PopupMenu1->close();
   EXPECT_FALSE(ActionNamed(present->PopupMenu1, u"Previous Page"_s)->isEnabled());
@@ -389,7 +365,7 @@ TEST_F(ChartsDashboard, ThePresenterShowsThePagesAndFollowsItsKeys)
   designer.StartPresentation();
   TChartsDashboardPresentForm* present = ChartsDashboardPresentForm;
   ASSERT_TRUE(present);
-  ASSERT_TRUE(WaitFor([present] { return present->VFView() != nullptr; }));
+  ASSERT_TRUE(ServeMainThreadUntil([present] { return present->VFView() != nullptr; }));
   EXPECT_EQ(Engine::PresentationCopies(), 1u);
   const TDeverirHandle dashboard = designer.DVDashboardHandle();
   // It starts on the designer's page.
@@ -434,7 +410,7 @@ TEST_F(ChartsDashboard, APresenterClosedBeforeTheCopyArrivedStillEndsTheCopy)
     std::this_thread::yield();
   ASSERT_EQ(Engine::PresentationCopies(), 1u);
   delete present;
-  EXPECT_TRUE(WaitFor([] { return Engine::PresentationCopies() == 0; }));
+  EXPECT_TRUE(ServeMainThreadUntil([] { return Engine::PresentationCopies() == 0; }));
   threads->WaitThreadsTerminate();
   EXPECT_EQ(Engine::PresentationCopies(), 0u);
   DeverirThreadCenter = nullptr;
@@ -454,7 +430,7 @@ TEST_F(ChartsDashboard, AutoRefreshSetsTheCoreTimerWhichRefreshesTheDashboard)
   ClearFetched();
   EXPECT_EQ(Engine::FireDueIntervalRefreshes(Engine::TRefreshClock::now() + std::chrono::seconds(30)), 0);
   EXPECT_EQ(Engine::FireDueIntervalRefreshes(Engine::TRefreshClock::now() + std::chrono::seconds(61)), 1);
-  EXPECT_TRUE(WaitFor([] { return FetchedCharts() >= 7; }));
+  EXPECT_TRUE(ServeMainThreadUntil([] { return FetchedCharts() >= 7; }));
 
   designer.ApplyIntervalRefreshChoice(ChartsIntervalRefreshTypeNone);
   EXPECT_EQ(designer.RefreshButtonCaption(), u"Refresh Data"_s);
@@ -673,7 +649,8 @@ TEST_F(ChartsDashboard, SelectedObjectsAlignDistributeAndStack)
   EXPECT_EQ(LibDV::dv_getRepresentedObjectFromSelectedDashboardObjectAtIndexFromDiagram(page, 0), objects[4].Chart);
 
   auto rectOf = [&](TDeverirHandle handle) {
-    for (const auto& object : Engine::DVPageState(page)->Objects)
+    const auto state = Engine::DVPageState(page);
+    for (const auto& object : state->Objects)
       if (object.Handle == handle)
         return object.Rect;
     return QRect();
@@ -743,7 +720,7 @@ TEST_F(ChartsDashboard, TheParameterDialogChangesAParameterAndItsChartsComputeAg
   EXPECT_EQ(Engine::OpenParameterEdits(), 0u);
   EXPECT_EQ(Engine::ReadText(region, Engine::ParameterProp::CurrentValue), u"Africa"_s);
   // The chart filtered by the parameter computes again, with another result.
-  ASSERT_TRUE(WaitFor([&] {
+  ASSERT_TRUE(ServeMainThreadUntil([&] {
     const std::lock_guard lock(FetchedLock);
     return Fetched.contains(revenue);
   }));

@@ -3,6 +3,7 @@
 #include "workspace/ChartsNarrowSplitter.h"
 
 #include <QPointer>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
 #include <QVBoxLayout>

@@ -4,6 +4,7 @@
 // screenshot of the window in both themes.
 #include "workspace/ChartsWorkspaceDesignForm.h"
 
+#include "core/DeverirOptions.h"
 #include "engine/CCDeverir.h"
 #include "forms/WDialogForm.h"
 #include "forms/WDialogs.h"
@@ -12,13 +13,14 @@
 #include "platform/InstanceChannel.h"
 #include "shell/ShellWorkspaceRequests.h"
 #include "shell/VexmoreMainForm.h"
-#include "startup/DeverirOptions.h"
 #include "theme/ProgramTabStrip.h"
 #include "theme/ThemeStyle.h"
 #include "workspace/ChartsObjectImages.h"
 
 #include "WorkspaceWindowFixture.h"
+#include "support/LinkCatcher.h"
 #include "support/ModalDialogs.h"
+
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
@@ -28,6 +30,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
@@ -315,15 +318,6 @@ TEST_F(WorkspaceWindow, CaptionTexts)
   EXPECT_EQ(window->windowTitle(), u"Deverir Dravent"_s);
 }
 
-// Receives the links the desktop would open.
-class TLinkCatcher : public QObject {
-  Q_OBJECT
-public:
-  QList<QUrl> Opened;
-public slots:
-  void Open(const QUrl& url) { Opened.append(url); }
-};
-
 TEST_F(WorkspaceWindow, LinksOfAWorkspaceOpenOnlyForTheWeb)
 {
   TLinkCatcher catcher;
@@ -377,5 +371,3 @@ TEST_F(WorkspaceWindow, ScreenshotsOfTheSampleInBothThemes)
 }
 
 } // namespace
-
-#include "ChartsWorkspaceDesignFormTest.moc"

@@ -14,6 +14,7 @@
 #include "chart/ChartsChartDesign.h"
 #include "engine/CCDeverir.h"
 #include "forms/BaseForm.h"
+#include "forms/Dock2Form.h"
 #include "forms/WDialogs.h"
 #include "icons/ImageCollections.h"
 #include "model/CMChartsChart.h"
@@ -21,14 +22,15 @@
 #include "theme/ProgramTabStrip.h"
 #include "workspace/ChartsDashboardDesign.h"
 #include "workspace/ChartsDesignTabForm.h"
-#include "workspace/DVWorkspace.h"
-#include "workspace/Dock2Form.h"
 #include "workspace/ChartsWorkspaceDesignForm.h"
+#include "workspace/DVWorkspace.h"
+
+#include "platform/DeverirRegistry.h"
+#include "src/platform/TemporaryRegistry.h"
+#include "support/FacadeContext.h"
 
 #include "WorkspaceWindowFixture.h"
-#include "src/platform/TemporaryRegistry.h"
-#include "platform/DeverirRegistry.h"
-#include "support/FacadeContext.h"
+#include "support/LinkCatcher.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -39,6 +41,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QListView>
+#include <QListWidget>
 #include <QMenu>
 #include <QPointer>
 #include <QSet>
@@ -187,15 +190,6 @@ TEST(WorkspacePrinting, PrintTypesAndDialogsOfTheFormats)
 }
 
 // --- Dashboard workspace events and secondary windows ----------------------------------------
-
-// Receives the links the desktop would open.
-class TLinkCatcher : public QObject {
-  Q_OBJECT
-public:
-  QList<QUrl> Opened;
-public slots:
-  void Open(const QUrl& url) { Opened.append(url); }
-};
 
 TEST_F(WorkspaceServices, ADashboardLinkOpensThroughTheWindowOnlyForTheWeb)
 {

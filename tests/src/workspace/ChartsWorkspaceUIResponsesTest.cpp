@@ -17,6 +17,7 @@
 #include "WorkspaceWindowFixture.h"
 #include "support/ModalDialogs.h"
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>

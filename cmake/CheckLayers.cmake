@@ -1,0 +1,181 @@
+# Checks that includes run one way through the program's layers and that the libraries under
+# libs/ stand on their own:
+#   cmake -DSOURCE_DIR=<repository> -P CheckLayers.cmake
+# fails with every violation listed. With -DSELF_TEST_DIR=<folder> it instead builds small
+# trees there, one sound and one with each kind of violation, and fails unless the check finds
+# exactly the violations planted.
+cmake_minimum_required(VERSION 3.25)
+
+# The folders of src/ from the bottom up. A file may include its own folder, a folder of a lower
+# rank and a folder of its own rank.
+set(DEVERIR_LAYERS
+  "platform"
+  "core"
+  "engine"
+  "model"
+  "icons theme"
+  "forms"
+  "widgets"
+  "shell editor"
+  "workspace chart"
+  "startup")
+
+function(_layer_rank folder out)
+  set(rank 0)
+  foreach(layer IN LISTS DEVERIR_LAYERS)
+    string(REPLACE " " ";" folders "${layer}")
+    if(folder IN_LIST folders)
+      set(${out} ${rank} PARENT_SCOPE)
+      return()
+    endif()
+    math(EXPR rank "${rank} + 1")
+  endforeach()
+  set(${out} "" PARENT_SCOPE)
+endfunction()
+
+# The quoted includes of file, one per list item.
+function(_quoted_includes file out)
+  file(STRINGS ${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]+\"")
+  set(includes)
+  foreach(line IN LISTS lines)
+    if(line MATCHES "#[ \t]*include[ \t]+\"([^\"]+)\"")
+      list(APPEND includes "${CMAKE_MATCH_1}")
+    endif()
+  endforeach()
+  set(${out} ${includes} PARENT_SCOPE)
+endfunction()
+
+function(_check_src root out)
+  set(violations)
+  file(GLOB folders RELATIVE ${root}/src LIST_DIRECTORIES true ${root}/src/*)
+  foreach(folder IN LISTS folders)
+    if(NOT IS_DIRECTORY ${root}/src/${folder})
+      continue()
+    endif()
+    _layer_rank(${folder} rank)
+    if(rank STREQUAL "")
+      list(APPEND violations "src/${folder} has no layer: add it to DEVERIR_LAYERS in cmake/CheckLayers.cmake")
+      continue()
+    endif()
+    file(GLOB_RECURSE files RELATIVE ${root} ${root}/src/${folder}/*.h ${root}/src/${folder}/*.cpp
+      ${root}/src/${folder}/*.inc)
+    foreach(file IN LISTS files)
+      _quoted_includes(${root}/${file} includes)
+      foreach(include IN LISTS includes)
+        if(include MATCHES "^\\.\\./")
+          list(APPEND violations "${file} includes \"${include}\": name another folder's header from src/")
+        elseif(include MATCHES "^([A-Za-z0-9_]+)/" AND IS_DIRECTORY ${root}/src/${CMAKE_MATCH_1})
+          set(target ${CMAKE_MATCH_1})
+          _layer_rank(${target} targetRank)
+          if(NOT targetRank STREQUAL "" AND targetRank GREATER rank)
+            list(APPEND violations "${file} includes \"${include}\": ${folder} lies under ${target}")
+          endif()
+        endif()
+      endforeach()
+    endforeach()
+    # A base class asks its subclasses virtual questions instead of testing their names.
+    foreach(file IN LISTS files)
+      file(STRINGS ${root}/${file} tests REGEX "inherits\\(\"T")
+      if(tests)
+        list(APPEND violations "${file} tests a class of the program by name (inherits(\"T...\"))")
+      endif()
+    endforeach()
+  endforeach()
+  set(${out} ${violations} PARENT_SCOPE)
+endfunction()
+
+# Nothing under libs/ compiles or includes a file of src/.
+function(_check_libs root out)
+  set(violations)
+  file(GLOB_RECURSE files RELATIVE ${root} ${root}/libs/*)
+  foreach(file IN LISTS files)
+    if(file MATCHES "(CMakeLists\\.txt|\\.cmake)$")
+      file(STRINGS ${root}/${file} lines REGEX "(SOURCE_DIR}|\\.\\.)/src(/|$| |\\))")
+      foreach(line IN LISTS lines)
+        string(STRIP "${line}" line)
+        list(APPEND violations "${file} names src/: ${line}")
+      endforeach()
+    elseif(file MATCHES "\\.(h|cpp|c|inc)$")
+      _quoted_includes(${root}/${file} includes)
+      foreach(include IN LISTS includes)
+        if(include MATCHES "(^|/)src/" OR (include MATCHES "^([A-Za-z0-9_]+)/" AND NOT IS_DIRECTORY
+                                                                                 ${root}/libs/${CMAKE_MATCH_1}
+                                           AND NOT IS_DIRECTORY ${root}/libs/abi/${CMAKE_MATCH_1}))
+          list(APPEND violations "${file} includes \"${include}\", which is not under libs/")
+        endif()
+      endforeach()
+    endif()
+  endforeach()
+  set(${out} ${violations} PARENT_SCOPE)
+endfunction()
+
+function(_check_tree root out)
+  _check_src(${root} src)
+  _check_libs(${root} libs)
+  set(${out} ${src} ${libs} PARENT_SCOPE)
+endfunction()
+
+function(_write path text)
+  file(WRITE ${path} "${text}\n")
+endfunction()
+
+function(_self_test dir)
+  file(REMOVE_RECURSE ${dir})
+  # A sound tree: downward and sideways includes, a library that keeps to libs/.
+  _write(${dir}/sound/src/core/Base.h "#pragma once")
+  _write(${dir}/sound/src/forms/Form.h "#include \"core/Base.h\"\n#include \"forms/Other.h\"\n#include <QWidget>")
+  _write(${dir}/sound/src/icons/Icons.cpp "#include \"theme/Palette.h\"")
+  _write(${dir}/sound/src/theme/Palette.h "#include \"icons/Icons.h\"")
+  _write(${dir}/sound/libs/engine/Engine.cpp "#include \"DeverirAbi.h\"\n#include \"engine/Engine.h\"")
+  _write(${dir}/sound/libs/abi/DeverirAbi.h "#pragma once")
+  _write(${dir}/sound/libs/engine/CMakeLists.txt "add_library(e SHARED Engine.cpp)")
+  _check_tree(${dir}/sound found)
+  if(found)
+    list(JOIN found "\n  " text)
+    message(FATAL_ERROR "The check finds faults in a sound tree:\n  ${text}")
+  endif()
+
+  # One violation of each kind.
+  set(bad ${dir}/bad)
+  _write(${bad}/src/core/Base.h "#include \"forms/Form.h\"")
+  _write(${bad}/src/forms/Form.cpp "  #  include \"startup/Main.h\"\n#include \"../startup/Main.h\"")
+  _write(${bad}/src/forms/Base.cpp "bool w = o->inherits(\"TWorkspace\");")
+  _write(${bad}/src/startup/Main.h "#pragma once")
+  _write(${bad}/src/datasource/Source.h "#pragma once")
+  _write(${bad}/libs/engine/CMakeLists.txt "add_library(e SHARED \${CMAKE_SOURCE_DIR}/src/icons/Images.cpp)")
+  _write(${bad}/libs/engine/Images.cpp "#include \"icons/Images.h\"\n#include \"../../src/core/Base.h\"")
+  _check_tree(${bad} found)
+  set(expected
+    "src/core/Base.h includes \"forms/Form.h\""
+    "src/forms/Form.cpp includes \"startup/Main.h\""
+    "src/forms/Form.cpp includes \"../startup/Main.h\""
+    "src/forms/Base.cpp tests a class"
+    "src/datasource has no layer"
+    "libs/engine/CMakeLists.txt names src/"
+    "libs/engine/Images.cpp includes \"icons/Images.h\""
+    "libs/engine/Images.cpp includes \"../../src/core/Base.h\"")
+  list(LENGTH found foundCount)
+  list(LENGTH expected expectedCount)
+  list(JOIN found "\n  " text)
+  if(NOT foundCount EQUAL expectedCount)
+    message(FATAL_ERROR "The check finds ${foundCount} faults where ${expectedCount} were planted:\n  ${text}")
+  endif()
+  foreach(fault IN LISTS expected)
+    string(FIND "${text}" "${fault}" at)
+    if(at EQUAL -1)
+      message(FATAL_ERROR "The check misses: ${fault}\nIt found:\n  ${text}")
+    endif()
+  endforeach()
+  file(REMOVE_RECURSE ${dir})
+endfunction()
+
+if(SELF_TEST_DIR)
+  _self_test(${SELF_TEST_DIR})
+else()
+  _check_tree(${SOURCE_DIR} found)
+  if(found)
+    list(JOIN found "\n  " text)
+    message(FATAL_ERROR "Includes against the layering:\n  ${text}")
+  endif()
+  message(STATUS "Layering: every include runs downward, and libs/ stands on its own.")
+endif()

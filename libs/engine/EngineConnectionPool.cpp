@@ -1,0 +1,114 @@
+#include "EngineConnectionPool.h"
+
+#include <QThread>
+
+#include <algorithm>
+#include <utility>
+
+namespace Engine {
+
+int TConnectionPool::DefaultBound() { return std::clamp(QThread::idealThreadCount(), 2, 4); }
+
+TConnectionPool::TConnectionPool(int bound) : FBound(std::max(1, bound)) {}
+
+TConnectionPool::~TConnectionPool() { Clear(); }
+
+TConnectionPool::TLease::TLease(TLease&& other) noexcept
+    : FPool(std::exchange(other.FPool, nullptr)), FSettings(std::move(other.FSettings)),
+      FExecutor(std::move(other.FExecutor)), FDrop(other.FDrop)
+{}
+
+TConnectionPool::TLease& TConnectionPool::TLease::operator=(TLease&& other) noexcept
+{
+  if (this != &other) {
+    Return();
+    FPool = std::exchange(other.FPool, nullptr);
+    FSettings = std::move(other.FSettings);
+    FExecutor = std::move(other.FExecutor);
+    FDrop = other.FDrop;
+  }
+  return *this;
+}
+
+TConnectionPool::TLease::~TLease() { Return(); }
+
+void TConnectionPool::TLease::Return()
+{
+  if (FPool && FExecutor)
+    FPool->Give(FSettings, std::move(FExecutor), FDrop);
+  FPool = nullptr;
+}
+
+TConnectionPool::TDatabase& TConnectionPool::DatabaseOf(const TConnectionSettings& settings)
+{
+  const auto found = std::find_if(FDatabases.begin(), FDatabases.end(),
+                                  [&](const TDatabase& database) { return database.Settings == settings; });
+  if (found != FDatabases.end())
+    return *found;
+  FDatabases.push_back({settings, {}, 0});
+  return FDatabases.back();
+}
+
+TConnectionPool::TLease TConnectionPool::Acquire(const TConnectionSettings& settings, QString& error)
+{
+  TConnectionSettings wanted = settings;
+  // Reads only: any number of connections may read one file at once.
+  if (wanted.Kind == TConnectionKind::Sqlite)
+    wanted.ReadOnly = true;
+  TLease lease;
+  {
+    std::unique_lock guard(FLock);
+    FReturned.wait(guard, [&] {
+      const TDatabase& database = DatabaseOf(wanted);
+      return !database.Idle.empty() || database.Leased < FBound;
+    });
+    TDatabase& database = DatabaseOf(wanted);
+    ++database.Leased;
+    if (!database.Idle.empty()) {
+      lease.FExecutor = std::move(database.Idle.back());
+      database.Idle.pop_back();
+    }
+  }
+  lease.FPool = this;
+  lease.FSettings = wanted;
+  if (lease.FExecutor)
+    return lease;
+  // Opening may take a while (a server far away): outside the lock, for this lease alone.
+  lease.FExecutor = std::make_unique<TConnectionExecutor>();
+  error = lease.FExecutor->Open(wanted);
+  if (!error.isEmpty()) {
+    lease.Drop();
+    return {};
+  }
+  return lease;
+}
+
+void TConnectionPool::Give(const TConnectionSettings& settings, std::unique_ptr<TConnectionExecutor> executor,
+                           bool drop)
+{
+  {
+    const std::lock_guard guard(FLock);
+    TDatabase& database = DatabaseOf(settings);
+    --database.Leased;
+    if (!drop)
+      database.Idle.push_back(std::move(executor));
+    FReturned.notify_all();
+  }
+  // A dropped executor closes its connection and ends its thread here, outside the lock.
+  executor.reset();
+}
+
+void TConnectionPool::Clear()
+{
+  std::vector<TDatabase> databases;
+  {
+    std::unique_lock guard(FLock);
+    FReturned.wait(guard, [this] {
+      return std::all_of(FDatabases.begin(), FDatabases.end(),
+                         [](const TDatabase& database) { return database.Leased == 0; });
+    });
+    databases.swap(FDatabases);
+  }
+}
+
+} // namespace Engine

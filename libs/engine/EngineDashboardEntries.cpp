@@ -1,0 +1,423 @@
+// The dashboard library: workspaces, dashboards, pages and their objects over the engine's
+// registry (EngineDashboard.h). Called on the main thread only. In-place text editing and printing
+// have no behaviour in this build and answer "not available".
+#include "EngineChartsFormService.h"
+#include "EngineDashboard.h"
+#include "EngineDiagrams.h"
+#include "EngineTexts.h"
+#include "cc_engine.h"
+#include "dv_engine.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QUuid>
+
+using namespace Qt::StringLiterals;
+
+namespace Engine {
+
+namespace {
+
+enum TWorkspaceFlag {
+  SnapToGrid,
+  ShowGridLine,
+  AlignmentGuide,
+  AlignmentEdges,
+  AlignmentCenter,
+  AlignmentSize,
+  AlignmentDistribute
+};
+
+// Where objects added without a position go, each a little below and right of the last.
+constexpr QPoint CascadeStep(24, 24);
+
+// The page of the dashboard, else nothing.
+std::optional<TDVPage> PageOf(TDeverirHandle dashboard, TDeverirHandle page)
+{
+  const auto state = DVPageState(page);
+  return state && state->Dashboard == dashboard ? state : std::nullopt;
+}
+
+std::shared_ptr<TChartsWorkspaceService> ServiceOfDashboard(TDeverirHandle dashboard)
+{
+  const auto state = DVDashboardState(dashboard);
+  return state ? std::dynamic_pointer_cast<TChartsWorkspaceService>(FindFormService(state->Service)) : nullptr;
+}
+
+QPoint CascadeOrigin(const TDVPage& page) { return QPoint(20, 20) + CascadeStep * int(page.Objects.size() % 10); }
+
+// Chart objects for the charts of the vector that belong to the dashboard's workspace.
+bool AddCharts(TDeverirHandle dashboard, TDeverirHandle page, TDeverirHandle coreDashboard, TDeverirHandle charts,
+               std::optional<QPoint> at)
+{
+  const auto state = DVDashboardState(dashboard);
+  const auto shown = PageOf(dashboard, page);
+  const auto service = ServiceOfDashboard(dashboard);
+  if (!state || !shown || !service || state->Core != coreDashboard)
+    return false;
+  QPoint origin = at.value_or(CascadeOrigin(*shown));
+  bool added = false;
+  for (int64_t index = 0; index < PtrVectorCount(charts); ++index) {
+    const TDeverirHandle chart = PtrVectorItem(charts, index);
+    if (!service->Holds(ChartsProp::Charts, chart))
+      continue;
+    TDVObject object;
+    object.Kind = TDashboardItemKind::Chart;
+    object.Chart = chart;
+    object.Rect = QRect(origin, QSize(480, 320));
+    added = AddDVObject(page, object) != 0 || added;
+    origin += CascadeStep;
+  }
+  if (added)
+    service->RefreshData(coreDashboard);
+  return added;
+}
+
+bool IsImageFile(const QString& path)
+{
+  const QFileInfo info(path);
+  return info.isFile() && info.isReadable() && !QImageReader::imageFormat(path).isEmpty();
+}
+
+bool AddImages(TDeverirHandle dashboard, TDeverirHandle page, const char* const* paths, int64_t count)
+{
+  const auto shown = PageOf(dashboard, page);
+  if (!shown || !paths || count <= 0)
+    return false;
+  QPoint origin = CascadeOrigin(*shown);
+  bool added = false;
+  for (int64_t index = 0; index < count; ++index) {
+    const QString path = paths[index] ? QString::fromUtf8(paths[index]) : QString();
+    if (!IsImageFile(path))
+      continue;
+    TDVObject object;
+    object.Kind = TDashboardItemKind::Image;
+    object.ImagePath = QFileInfo(path).absoluteFilePath();
+    object.Rect = QRect(origin, QSize(200, 150));
+    added = AddDVObject(page, object) != 0 || added;
+    origin += CascadeStep;
+  }
+  return added;
+}
+
+std::vector<TDeverirHandle> PagesOf(TDeverirHandle vector)
+{
+  std::vector<TDeverirHandle> pages;
+  for (int64_t index = 0; index < PtrVectorCount(vector); ++index)
+    if (const TDeverirHandle page = PtrVectorItem(vector, index))
+      pages.push_back(page);
+  return pages;
+}
+
+std::vector<TDVObject> Selected(TDeverirHandle page)
+{
+  std::vector<TDVObject> selected;
+  if (const auto state = DVPageState(page))
+    for (const TDVObject& object : state->Objects)
+      if (object.Selected)
+        selected.push_back(object);
+  return selected;
+}
+
+void Arrange(TDeverirHandle dashboard, TDeverirHandle page, TDVArrange arrange)
+{
+  if (PageOf(dashboard, page))
+    ArrangeSelectedDVObjects(page, arrange);
+}
+
+} // namespace
+
+uint8_t DvObtainRightClickMenuItemInfo(TDeverirHandle item, char** caption, int32_t* indent, uint8_t* checked,
+                                       uint8_t* enabled)
+{
+  const auto entry = DVMenuItem(item);
+  if (!entry)
+    return 0;
+  if (caption)
+    *caption = DuplicateText(entry->Caption.toUtf8());
+  if (indent)
+    *indent = entry->Indent;
+  if (checked)
+    *checked = entry->Checked ? 1 : 0;
+  if (enabled)
+    *enabled = entry->Enabled ? 1 : 0;
+  return 1;
+}
+int32_t DvObtainRightClickMenuItemActionType(TDeverirHandle item)
+{
+  const auto entry = DVMenuItem(item);
+  return entry ? entry->ActionType : -1;
+}
+void DvRunRightClickMenuItemAction(TDeverirHandle item)
+{
+  const auto entry = DVMenuItem(item);
+  if (entry && entry->Enabled && entry->Action)
+    entry->Action();
+}
+
+void DvWorkspaceSetSnapToGrid(TDeverirHandle workspace, uint8_t on)
+{
+  SetDashboardWorkspaceFlag(workspace, SnapToGrid, on != 0);
+}
+void DvWorkspaceSetShowGridLine(TDeverirHandle workspace, uint8_t on)
+{
+  SetDashboardWorkspaceFlag(workspace, ShowGridLine, on != 0);
+}
+void DvWorkspaceSetShowAlignmentGuide(TDeverirHandle workspace, uint8_t on)
+{
+  SetDashboardWorkspaceFlag(workspace, AlignmentGuide, on != 0);
+}
+void DvWorkspaceSetShowAlignmentEdges(TDeverirHandle workspace, uint8_t on)
+{
+  SetDashboardWorkspaceFlag(workspace, AlignmentEdges, on != 0);
+}
+void DvWorkspaceSetShowAlignmentCenter(TDeverirHandle workspace, uint8_t on)
+{
+  SetDashboardWorkspaceFlag(workspace, AlignmentCenter, on != 0);
+}
+void DvWorkspaceSetShowAlignmentSize(TDeverirHandle workspace, uint8_t on)
+{
+  SetDashboardWorkspaceFlag(workspace, AlignmentSize, on != 0);
+}
+void DvWorkspaceSetShowAlignmentDistribute(TDeverirHandle workspace, uint8_t on)
+{
+  SetDashboardWorkspaceFlag(workspace, AlignmentDistribute, on != 0);
+}
+
+void DvDataSourceDiagramRefresh(TDeverirHandle diagram) { RepaintDiagram(diagram); }
+void DvChartDiagramRefresh(TDeverirHandle diagram) { RepaintDiagram(diagram); }
+
+void DvDashboardPageDiagramSetDiagramMode(TDeverirHandle page, int32_t mode)
+{
+  UpdateDVPage(page, [mode](TDVPage& state) { state.Mode = mode; });
+}
+void DvDashboardPageDiagramRefresh(TDeverirHandle page) { RepaintDiagram(page); }
+// The editor keeps the object's box; the program grows it to whole lines of its text.
+void DvDashboardPageDiagramEditObtainControlSize(TDeverirHandle page, const char* text, int32_t* width, int32_t* height)
+{
+  const QSize size = DVTextEditSize(page).value_or(QSize());
+  if (width)
+    *width = size.width();
+  if (height)
+    *height = size.height();
+}
+void DvDashboardPageDiagramEndEditUpdateText(TDeverirHandle page, const char* text)
+{
+  EndDVTextEdit(page, text ? QString::fromUtf8(text) : QString());
+}
+
+void DvEnableAutoPageFit(TDeverirHandle dashboard, uint8_t on, TDeverirHandle page)
+{
+  UpdateDVDashboard(dashboard, [on](TDVDashboardState& state) { state.FitPage = on != 0; });
+  if (page)
+    RepaintDiagram(page);
+}
+uint8_t DvGetIsFitPage(TDeverirHandle dashboard)
+{
+  const auto state = DVDashboardState(dashboard);
+  return state && state->FitPage ? 1 : 0;
+}
+uint8_t DvGetIsAutoFitting(TDeverirHandle dashboard)
+{
+  const auto state = DVDashboardState(dashboard);
+  return state && state->AutoFitting ? 1 : 0;
+}
+int32_t DvObtainPageDiagramsCount(TDeverirHandle dashboard)
+{
+  const auto state = DVDashboardState(dashboard);
+  return state ? int32_t(state->Pages.size()) : 0;
+}
+int32_t DvIndexOfDiagram(TDeverirHandle dashboard, TDeverirHandle page) { return IndexOfPage(dashboard, page); }
+
+uint8_t DvCreateImageIntoDiagram(TDeverirHandle dashboard, TDeverirHandle page, const char* const* paths, int64_t count)
+{
+  return AddImages(dashboard, page, paths, count) ? 1 : 0;
+}
+uint8_t DvDropChartIntoDashboard(TDeverirHandle dashboard, TDeverirHandle page, const TVFControlPoint* point,
+                                 TDeverirHandle coreDashboard, TDeverirHandle charts)
+{
+  return AddCharts(dashboard, page, coreDashboard, charts,
+                   point ? std::optional<QPoint>(QPoint(point->x, point->y)) : std::nullopt)
+           ? 1
+           : 0;
+}
+uint8_t DvAddChartIntoDashboard(TDeverirHandle dashboard, TDeverirHandle page, TDeverirHandle coreDashboard,
+                                TDeverirHandle charts)
+{
+  return AddCharts(dashboard, page, coreDashboard, charts, std::nullopt) ? 1 : 0;
+}
+int64_t DvGetNumberOfDashboardObjectForDiagram(TDeverirHandle page)
+{
+  const auto state = DVPageState(page);
+  return state ? int64_t(state->Objects.size()) : 0;
+}
+int64_t DvGetNumberOfSelectedDashboardObjectForDiagram(TDeverirHandle page) { return int64_t(Selected(page).size()); }
+TDeverirHandle DvGetSelectedDashboardObjectAtIndexFromDiagram(TDeverirHandle page, int64_t index)
+{
+  const auto selected = Selected(page);
+  return index >= 0 && size_t(index) < selected.size() ? selected[size_t(index)].Handle : 0;
+}
+TDeverirHandle DvGetRepresentedObjectFromSelectedDashboardObjectAtIndexFromDiagram(TDeverirHandle page, int64_t index)
+{
+  const auto selected = Selected(page);
+  return index >= 0 && size_t(index) < selected.size() ? selected[size_t(index)].Chart : 0;
+}
+uint8_t DvRemoveDashboardObjectFromDiagram(TDeverirHandle page, TDeverirHandle object)
+{
+  bool removed = false;
+  UpdateDVPage(page, [&](TDVPage& state) {
+    removed = std::erase_if(state.Objects, [object](const TDVObject& each) { return each.Handle == object; }) > 0;
+  });
+  return removed ? 1 : 0;
+}
+uint8_t DvRemoveSelectedDashboardObjectsFromDiagram(TDeverirHandle dashboard, TDeverirHandle page)
+{
+  return PageOf(dashboard, page) && RemoveSelectedDVObjects(page) ? 1 : 0;
+}
+
+uint8_t DvPasteTextToDiagram(TDeverirHandle dashboard, TDeverirHandle page, const char* text, uint8_t flag)
+{
+  const auto shown = PageOf(dashboard, page);
+  const QString pasted = text ? QString::fromUtf8(text) : QString();
+  if (!shown || pasted.trimmed().isEmpty())
+    return 0;
+  TDVObject object;
+  object.Kind = TDashboardItemKind::Text;
+  object.Text = pasted;
+  object.Rect = QRect(CascadeOrigin(*shown), QSize(400, 60));
+  return AddDVObject(page, object) != 0 ? 1 : 0;
+}
+// Only a dashboard-objects document of a bounded size is taken, and a chart object only when its
+// chart belongs to the dashboard's workspace.
+uint8_t DvPasteDashboardObjectsToDiagram(TDeverirHandle dashboard, TDeverirHandle page, const void* data, int64_t size,
+                                         uint8_t flag)
+{
+  const auto shown = PageOf(dashboard, page);
+  const auto service = ServiceOfDashboard(dashboard);
+  const auto objects = shown && service ? DashboardObjectsFromClipboard(data, size) : std::nullopt;
+  if (!objects)
+    return 0;
+  bool added = false;
+  for (TDVObject object : *objects) {
+    if (object.Kind == TDashboardItemKind::Chart && !service->Holds(ChartsProp::Charts, object.Chart))
+      continue;
+    if (object.Kind == TDashboardItemKind::Image && !IsImageFile(object.ImagePath))
+      continue;
+    object.Rect.translate(CascadeStep);
+    added = AddDVObject(page, object) != 0 || added;
+  }
+  return added ? 1 : 0;
+}
+uint8_t DvObtainPasteImagePath(TDeverirHandle dashboard, TDeverirHandle page, const char* extension, char** path)
+{
+  const QString suffix = extension ? QString::fromUtf8(extension) : QString();
+  static const QRegularExpression plain(u"^[A-Za-z0-9]{1,8}$"_s);
+  if (!path || !PageOf(dashboard, page) || !plain.match(suffix).hasMatch())
+    return 0;
+  const QDir folder(QStandardPaths::writableLocation(QStandardPaths::TempLocation));
+  if (!folder.mkpath(u"deverir-dashboard-images"_s))
+    return 0;
+  const QString name = QUuid::createUuid().toString(QUuid::WithoutBraces) + u"."_s + suffix;
+  *path = DuplicateText(folder.absoluteFilePath(u"deverir-dashboard-images/"_s + name).toUtf8());
+  return 1;
+}
+uint8_t DvPasteImagesToDiagram(TDeverirHandle dashboard, TDeverirHandle page, const char* const* paths, int64_t count,
+                               uint8_t flag)
+{
+  return AddImages(dashboard, page, paths, count) ? 1 : 0;
+}
+
+TDeverirHandle DvAddNewDashboardPageDiagram(TDeverirHandle dashboard, TDeverirHandle page, int32_t index)
+{
+  return AddDVPage(dashboard, page, index);
+}
+uint8_t DvRemoveDashboardPageDiagrams(TDeverirHandle dashboard, TDeverirHandle pages)
+{
+  return RemoveDVPages(dashboard, PagesOf(pages)) ? 1 : 0;
+}
+uint8_t DvDuplicateDashboardPageDiagrams(TDeverirHandle dashboard, TDeverirHandle pages)
+{
+  return DuplicateDVPages(dashboard, PagesOf(pages)) ? 1 : 0;
+}
+
+void DvBringSelectedDashboardObjectsToFront(TDeverirHandle dashboard, TDeverirHandle page)
+{
+  Arrange(dashboard, page, TDVArrange::Front);
+}
+void DvBringSelectedDashboardObjectsToBack(TDeverirHandle dashboard, TDeverirHandle page)
+{
+  Arrange(dashboard, page, TDVArrange::Back);
+}
+void DvAlignSelectedDashboardObjectsToLeft(TDeverirHandle dashboard, TDeverirHandle page)
+{
+  Arrange(dashboard, page, TDVArrange::Left);
+}
+void DvAlignSelectedDashboardObjectsToRight(TDeverirHandle dashboard, TDeverirHandle page)
+{
+  Arrange(dashboard, page, TDVArrange::Right);
+}
+void DvAlignSelectedDashboardObjectsToTop(TDeverirHandle dashboard, TDeverirHandle page)
+{
+  Arrange(dashboard, page, TDVArrange::Top);
+}
+void DvAlignSelectedDashboardObjectsToBottom(TDeverirHandle dashboard, TDeverirHandle page)
+{
+  Arrange(dashboard, page, TDVArrange::Bottom);
+}
+void DvAlignSelectedDashboardObjectsToHorizontalCenter(TDeverirHandle dashboard, TDeverirHandle page)
+{
+  Arrange(dashboard, page, TDVArrange::HorizontalCenter);
+}
+void DvAlignSelectedDashboardObjectsToVerticalCenter(TDeverirHandle dashboard, TDeverirHandle page)
+{
+  Arrange(dashboard, page, TDVArrange::VerticalCenter);
+}
+void DvDistributeHorizontally(TDeverirHandle dashboard, TDeverirHandle page)
+{
+  Arrange(dashboard, page, TDVArrange::DistributeH);
+}
+void DvDistributeVertically(TDeverirHandle dashboard, TDeverirHandle page)
+{
+  Arrange(dashboard, page, TDVArrange::DistributeV);
+}
+
+uint8_t DvGetDiagramPresentationMode(TDeverirHandle page)
+{
+  const auto state = DVPageState(page);
+  return state && state->Presentation ? 1 : 0;
+}
+void DvSetDiagramPresentationMode(TDeverirHandle page, uint8_t on)
+{
+  UpdateDVPage(page, [on](TDVPage& state) { state.Presentation = on != 0; });
+}
+uint8_t DvDashboardBeginPreview(TDeverirHandle dashboard, TDeverirHandle control, TDeverirHandle page)
+{
+  return SwitchDVPage(dashboard, control, page) ? 1 : 0;
+}
+void DvSwitchPageUpdateControlAndDiagram(TDeverirHandle dashboard, TDeverirHandle control, TDeverirHandle page)
+{
+  SwitchDVPage(dashboard, control, page);
+}
+TDeverirHandle DvObtainPageToSwitch(TDeverirHandle dashboard, TDeverirHandle control, int32_t action)
+{
+  return PageToSwitch(dashboard, control, action);
+}
+uint8_t DvDashboardBeginPresentation(TDeverirHandle dashboard, TDeverirHandle control, TDeverirHandle page)
+{
+  return BeginDVPresentation(dashboard, control, page) ? 1 : 0;
+}
+int32_t DvObtainPresentPageIndex(TDeverirHandle dashboard)
+{
+  const auto state = DVDashboardState(dashboard);
+  const auto shown = state && state->PresentControl ? ViewControlState(state->PresentControl) : std::nullopt;
+  return shown ? IndexOfPage(dashboard, shown->Diagram) : -1;
+}
+int32_t DvObtainChartType(TDeverirHandle object)
+{
+  return ReadPlain<int32_t>(object, ChartProp::ChartType).value_or(-1);
+}
+
+} // namespace Engine

@@ -1,0 +1,516 @@
+#include "ThemeImages.h"
+
+#include "ProductInfo.h"
+
+#include <QBuffer>
+#include <QColor>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QHash>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStandardPaths>
+#include <QSvgRenderer>
+#include <QTextStream>
+
+#include <algorithm>
+#include <climits>
+#include <mutex>
+
+using namespace Qt::StringLiterals;
+
+namespace ThemeImages {
+
+namespace {
+
+using enum TImageModule;
+using enum TImageGlyph;
+
+constexpr TImageRow TableRows[] = {
+#define DEVERIR_IMAGE(module, key, iconName, glyph, size) TImageRow{module, key, iconName, glyph, size},
+#include "ImageTable.inc"
+#undef DEVERIR_IMAGE
+};
+
+// The themes searched, in order: the explicit theme first, then what it inherits, then the
+// fallbacks every desktop has.
+constexpr QStringView LightThemes[] = {u"Papirus", u"breeze", u"Adwaita", u"hicolor"};
+constexpr QStringView DarkThemes[] = {u"Papirus-Dark", u"breeze-dark", u"Papirus", u"Adwaita", u"hicolor"};
+
+struct TThemeDir {
+  QString Path;
+  int Size = 0;
+  bool Scalable = false;
+};
+
+struct TTheme {
+  QStringList Inherits;
+  QList<TThemeDir> Dirs;
+};
+
+QStringList IconBaseDirs()
+{
+  QStringList dirs{QDir::homePath() + u"/.icons"_s};
+  dirs += QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, u"icons"_s, QStandardPaths::LocateDirectory);
+  return dirs;
+}
+
+// index.theme: the directory list, each directory's size and type, and the inherited themes.
+// Directories of a scale other than 1 hold the same pictures for denser screens; an SVG is drawn
+// at the size asked anyway, so they are skipped.
+TTheme ReadTheme(const QString& root)
+{
+  QFile file(root + u"/index.theme"_s);
+  TTheme theme;
+  if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    return theme;
+  QHash<QString, QHash<QString, QString>> groups;
+  QString group;
+  QTextStream in(&file);
+  while (!in.atEnd()) {
+    const QString line = in.readLine().trimmed();
+    if (line.startsWith(u'[') && line.endsWith(u']'))
+      group = line.mid(1, line.size() - 2);
+    else if (const qsizetype eq = line.indexOf(u'='); eq > 0 && !line.startsWith(u'#'))
+      groups[group].insert(line.left(eq).trimmed(), line.mid(eq + 1).trimmed());
+  }
+  const auto& header = groups.value(u"Icon Theme"_s);
+  theme.Inherits = header.value(u"Inherits"_s).split(u',', Qt::SkipEmptyParts);
+  for (const QString& dir : header.value(u"Directories"_s).split(u',', Qt::SkipEmptyParts)) {
+    const auto& entry = groups.value(dir);
+    if (entry.value(u"Scale"_s, u"1"_s) != u"1"_s)
+      continue;
+    theme.Dirs.append(
+      TThemeDir{root + u'/' + dir, entry.value(u"Size"_s).toInt(), entry.value(u"Type"_s) == u"Scalable"_s});
+  }
+  return theme;
+}
+
+class TIconLookup {
+public:
+  QString Find(const QString& iconName, int pixelSize, bool dark)
+  {
+    std::lock_guard lock(FMutex);
+    const QString key = iconName + u'|' + QString::number(pixelSize) + u'|' + QString::number(dark);
+    if (const auto it = FFound.constFind(key); it != FFound.cend())
+      return *it;
+    QString path;
+    for (const QString& themeName : SearchOrder(dark)) {
+      path = FindInTheme(Theme(themeName), iconName, pixelSize);
+      if (!path.isEmpty())
+        break;
+    }
+    FFound.insert(key, path);
+    return path;
+  }
+
+private:
+  const TTheme& Theme(const QString& name)
+  {
+    if (const auto it = FThemes.constFind(name); it != FThemes.cend())
+      return *it;
+    TTheme theme;
+    for (const QString& base : IconBaseDirs()) {
+      const QString root = base + u'/' + name;
+      if (QFileInfo::exists(root + u"/index.theme"_s)) {
+        theme = ReadTheme(root);
+        break;
+      }
+    }
+    return *FThemes.insert(name, theme);
+  }
+
+  QStringList SearchOrder(bool dark)
+  {
+    QStringList order;
+    QStringList pending;
+    for (const QStringView name :
+         dark ? std::span<const QStringView>(DarkThemes) : std::span<const QStringView>(LightThemes))
+      pending.append(name.toString());
+    while (!pending.isEmpty()) {
+      const QString name = pending.takeFirst();
+      if (order.contains(name))
+        continue;
+      order.append(name);
+      pending = Theme(name).Inherits + pending;
+    }
+    return order;
+  }
+
+  // Of the theme's directories that hold the icon: a scalable one, else the smallest fixed size
+  // at or above the size asked, else the largest below it.
+  static QString FindInTheme(const TTheme& theme, const QString& iconName, int pixelSize)
+  {
+    QString best;
+    int bestRank = INT_MAX;
+    for (const TThemeDir& dir : theme.Dirs) {
+      for (const QString& ext : {u".svg"_s, u".png"_s}) {
+        const QString file = dir.Path + u'/' + iconName + ext;
+        if (!QFileInfo::exists(file))
+          continue;
+        const int rank = dir.Scalable            ? 0
+                         : dir.Size >= pixelSize ? 1 + dir.Size - pixelSize
+                                                 : 100000 + pixelSize - dir.Size;
+        if (rank < bestRank) {
+          bestRank = rank;
+          best = file;
+        }
+      }
+    }
+    return best;
+  }
+
+  std::mutex FMutex;
+  QHash<QString, TTheme> FThemes;
+  QHash<QString, QString> FFound;
+};
+
+TIconLookup& Lookup()
+{
+  static TIconLookup lookup;
+  return lookup;
+}
+
+QImage TransparentImage(int width, int height)
+{
+  QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  return image;
+}
+
+QImage RenderFile(const QString& path, int pixelSize)
+{
+  if (path.endsWith(u".svg"_s)) {
+    QSvgRenderer renderer(path);
+    if (!renderer.isValid())
+      return {};
+    QImage image = TransparentImage(pixelSize, pixelSize);
+    QPainter painter(&image);
+    renderer.setAspectRatioMode(Qt::KeepAspectRatio);
+    renderer.render(&painter, QRectF(0, 0, pixelSize, pixelSize));
+    return image;
+  }
+  const QImage source(path);
+  if (source.isNull())
+    return {};
+  QImage image = TransparentImage(pixelSize, pixelSize);
+  const QImage scaled = source.scaled(pixelSize, pixelSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+  QPainter painter(&image);
+  painter.drawImage((pixelSize - scaled.width()) / 2, (pixelSize - scaled.height()) / 2, scaled);
+  return image;
+}
+
+bool EqualsIgnoringCase(QStringView a, const char* b)
+{
+  return a.compare(QLatin1StringView(b), Qt::CaseInsensitive) == 0;
+}
+
+QStringView LastWord(QStringView name)
+{
+  const qsizetype at = name.lastIndexOf(u'_');
+  return at < 0 ? QStringView() : name.mid(at + 1);
+}
+
+QColor NamedColor(QStringView word)
+{
+  static const QHash<QString, QColor> colors{
+    {u"Blue"_s, QColor(0x42, 0x85, 0xf4)},   {u"Green"_s, QColor(0x43, 0xa0, 0x47)},
+    {u"Grey"_s, QColor(0x9e, 0x9e, 0x9e)},   {u"Orange"_s, QColor(0xfb, 0x8c, 0x00)},
+    {u"Purple"_s, QColor(0x8e, 0x44, 0xad)}, {u"Red"_s, QColor(0xe5, 0x39, 0x35)},
+    {u"Yellow"_s, QColor(0xfd, 0xd8, 0x35)}};
+  return colors.value(word.toString(), QColor(0x9e, 0x9e, 0x9e));
+}
+
+// The colour of a state badge, invalid when the word names no state.
+QColor BadgeColor(QStringView word)
+{
+  static const QHash<QString, QColor> colors{
+    {u"Error"_s, QColor(0xe5, 0x39, 0x35)},   {u"Pending"_s, QColor(0xfb, 0x8c, 0x00)},
+    {u"Ready"_s, QColor(0x43, 0xa0, 0x47)},   {u"Conflict"_s, QColor(0xfd, 0xd8, 0x35)},
+    {u"Warning"_s, QColor(0xfd, 0xd8, 0x35)}, {u"New"_s, QColor(0x43, 0xa0, 0x47)}};
+  return colors.value(word.toString());
+}
+
+// The state a badge's name carries in any of its words, whatever their case ("OV_Error_Overlay",
+// "PENDING_64"); invalid when no word names one.
+QColor BadgeColorIn(QStringView name)
+{
+  for (const QStringView word : name.split(u'_')) {
+    if (word.isEmpty())
+      continue;
+    const QColor color = BadgeColor(QString(word.first(1).toString().toUpper() + word.mid(1).toString().toLower()));
+    if (color.isValid())
+      return color;
+  }
+  return {};
+}
+
+void DrawBadge(QImage& image, const QColor& color, bool plus)
+{
+  QPainter painter(&image);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const qreal d = image.width() * 0.5;
+  const QRectF r(image.width() - d, image.height() - d, d, d);
+  painter.setPen(QPen(QColor(255, 255, 255, 220), std::max(1.0, d / 8)));
+  painter.setBrush(color);
+  painter.drawEllipse(r.adjusted(0.5, 0.5, -0.5, -0.5));
+  if (plus) {
+    painter.setPen(QPen(Qt::white, std::max(1.0, d / 6)));
+    painter.drawLine(QPointF(r.center().x(), r.top() + d / 4), QPointF(r.center().x(), r.bottom() - d / 4));
+    painter.drawLine(QPointF(r.left() + d / 4, r.center().y()), QPointF(r.right() - d / 4, r.center().y()));
+  }
+}
+
+// Half as opaque and without colour; the image is premultiplied, so halving every channel halves
+// the alpha and keeps the grey level.
+void GreyOut(QImage& image)
+{
+  for (int y = 0; y < image.height(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = 0; x < image.width(); ++x) {
+      const int grey = qGray(line[x]) / 2;
+      line[x] = qRgba(grey, grey, grey, qAlpha(line[x]) / 2);
+    }
+  }
+}
+
+void DrawSquare(QImage& image, bool dark)
+{
+  QPainter painter(&image);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const qreal s = image.width();
+  painter.setPen(QPen(dark ? QColor(0xdf, 0xdf, 0xdf) : QColor(0x44, 0x44, 0x44), std::max(1.0, s / 16)));
+  painter.setBrush(dark ? QColor(0x60, 0x60, 0x60) : QColor(0xd0, 0xd0, 0xd0));
+  painter.drawRoundedRect(QRectF(s * 0.15, s * 0.15, s * 0.7, s * 0.7), s / 8, s / 8);
+}
+
+void DrawSwatch(QImage& image, const QColor& color)
+{
+  QPainter painter(&image);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const qreal s = image.width();
+  painter.setPen(QPen(color.darker(130), std::max(1.0, s / 16)));
+  painter.setBrush(color);
+  painter.drawRoundedRect(QRectF(s * 0.125, s * 0.125, s * 0.75, s * 0.75), s / 8, s / 8);
+}
+
+// One frame of the twenty-frame loading indicator: a three-quarter ring turned by 18 degrees a frame.
+void DrawSpinner(QImage& image, int frame)
+{
+  QPainter painter(&image);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const qreal s = image.width();
+  painter.setPen(QPen(QColor(0x42, 0x85, 0xf4), std::max(1.5, s / 8), Qt::SolidLine, Qt::RoundCap));
+  painter.drawArc(QRectF(s * 0.2, s * 0.2, s * 0.6, s * 0.6), -(frame - 1) * 18 * 16, 270 * 16);
+}
+
+// The check box: a 13-unit box at (1, 1) of a 16-unit canvas.
+void DrawCheckBox(QImage& image, bool checked, bool enabled, bool dark)
+{
+  QPainter painter(&image);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const qreal u = image.width() / 16.0;
+  const QRectF box(1.5 * u, 1.5 * u, 12 * u, 12 * u);
+  const QColor accent = enabled ? QColor(0x42, 0x85, 0xf4) : QColor(0x80, 0x80, 0x80);
+  const QColor frame = dark ? (enabled ? QColor(0xa0, 0xa0, 0xa0) : QColor(0x60, 0x60, 0x60))
+                            : (enabled ? QColor(0x60, 0x60, 0x60) : QColor(0xb0, 0xb0, 0xb0));
+  painter.setPen(QPen(checked ? accent : frame, std::max(1.0, u)));
+  painter.setBrush(checked ? accent : (dark ? QColor(0x2b, 0x2b, 0x2b) : QColor(Qt::white)));
+  painter.drawRoundedRect(box, 2 * u, 2 * u);
+  if (!checked)
+    return;
+  painter.setPen(
+    QPen(enabled ? QColor(Qt::white) : QColor(0xd0, 0xd0, 0xd0), 1.6 * u, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  painter.setBrush(Qt::NoBrush);
+  QPainterPath mark;
+  mark.moveTo(4.5 * u, 7.8 * u);
+  mark.lineTo(6.8 * u, 10.2 * u);
+  mark.lineTo(11.5 * u, 5 * u);
+  painter.drawPath(mark);
+}
+
+// The splash picture: a calm gradient with the product's chart emblem; the window writes the
+// version and the notice line over its lower half, so that half stays dark in both themes.
+QImage SplashImage(const TImageRow& row, qreal scale, bool dark)
+{
+  const int width = qRound(600 * scale);
+  const int height = qRound(500 * scale);
+  QImage image = TransparentImage(width, height);
+  QPainter painter(&image);
+  painter.setRenderHint(QPainter::Antialiasing);
+  QLinearGradient background(0, 0, 0, height);
+  background.setColorAt(0, dark ? QColor(0x3c, 0x3f, 0x41) : QColor(0x3a, 0x7b, 0xc8));
+  background.setColorAt(1, dark ? QColor(0x1e, 0x1f, 0x20) : QColor(0x1b, 0x3f, 0x6b));
+  painter.fillRect(image.rect(), background);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(QColor(255, 255, 255, dark ? 12 : 24));
+  painter.drawEllipse(QPointF(width * 0.85, height * 0.1), width * 0.45, width * 0.45);
+  const int emblem = qRound(128 * scale);
+  QImage icon = ThemeIcon(QString::fromLatin1(row.IconName), emblem, true);
+  if (icon.isNull()) {
+    icon = TransparentImage(emblem, emblem);
+    DrawSquare(icon, true);
+  }
+  painter.drawImage(qRound(50 * scale), qRound(90 * scale), icon);
+  // Text needs the application's fonts; the engine, which never draws the splash, has none.
+  if (QGuiApplication::instance()) {
+    QFont font = painter.font();
+    font.setPixelSize(qRound(40 * scale));
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(QColor(0xf0, 0xf0, 0xf0));
+    painter.drawText(QRectF(200 * scale, 90 * scale, 380 * scale, 128 * scale), Qt::AlignLeft | Qt::AlignVCenter,
+                     ApplicationTitle.toString());
+  }
+  return image;
+}
+
+QImage GlyphImage(const TImageRow& row, QStringView name, int width, int height, bool dark)
+{
+  QImage image = TransparentImage(width, height);
+  switch (row.Glyph) {
+  case Square:
+    DrawSquare(image, dark);
+    break;
+  case Blank:
+    break;
+  case Badge:
+    DrawBadge(image, BadgeColorIn(name), false);
+    break;
+  case Swatch:
+    DrawSwatch(image, NamedColor(LastWord(name)));
+    break;
+  case Spinner:
+    DrawSpinner(image, LastWord(name).toInt());
+    break;
+  case CheckOn:
+  case CheckOff:
+  case CheckDisabledOn:
+  case CheckDisabledOff:
+    DrawCheckBox(image, row.Glyph == CheckOn || row.Glyph == CheckDisabledOn,
+                 row.Glyph == CheckOn || row.Glyph == CheckOff, dark);
+    break;
+  case Splash:
+    break;
+  }
+  return image;
+}
+
+// The row's icon at the size, or our glyph when the row names no icon or no theme has it.
+QImage RowImage(const TImageRow& row, QStringView name, int pixelSize, bool dark)
+{
+  if (*row.IconName) {
+    const QImage icon = ThemeIcon(QString::fromLatin1(row.IconName), pixelSize, dark);
+    if (!icon.isNull())
+      return icon;
+  }
+  return GlyphImage(row, name, pixelSize, pixelSize, dark);
+}
+
+} // namespace
+
+std::span<const TImageRow> Rows() { return TableRows; }
+
+const TImageRow* FindCollectionRow(QStringView itemName)
+{
+  const TImageRow* best = nullptr;
+  qsizetype bestLength = -1;
+  for (const TImageRow& row : TableRows) {
+    if (row.Module != Collection)
+      continue;
+    const QLatin1StringView key(row.Key);
+    const bool whole = itemName.compare(key, Qt::CaseInsensitive) == 0;
+    const bool words =
+      itemName.size() > key.size() && itemName.startsWith(key, Qt::CaseInsensitive) && itemName.at(key.size()) == u'_';
+    if ((whole || words) && key.size() > bestLength) {
+      best = &row;
+      bestLength = key.size();
+    }
+  }
+  return best;
+}
+
+const TImageRow* FindResourceRow(TImageModule module, QStringView baseName)
+{
+  for (const TImageRow& row : TableRows)
+    if (row.Module == module && EqualsIgnoringCase(baseName, row.Key))
+      return &row;
+  return nullptr;
+}
+
+QString ThemeIconFile(const QString& iconName, int pixelSize, bool dark)
+{
+  return Lookup().Find(iconName, pixelSize, dark);
+}
+
+QImage ThemeIcon(const QString& iconName, int pixelSize, bool dark)
+{
+  if (iconName.isEmpty() || pixelSize <= 0)
+    return {};
+  const QString path = ThemeIconFile(iconName, pixelSize, dark);
+  return path.isEmpty() ? QImage() : RenderFile(path, pixelSize);
+}
+
+QImage CollectionItemImage(QStringView itemName, int pixelSize, bool dark)
+{
+  QStringView name = itemName;
+  if (LastWord(name) == u"DM") {
+    dark = true;
+    name.chop(3);
+  }
+  const TImageRow* row = FindCollectionRow(name);
+  if (!row || pixelSize <= 0)
+    return {};
+  QImage image = RowImage(*row, name, pixelSize, dark);
+  const QStringView last = LastWord(name);
+  if (last == u"Off" || last == u"Grey")
+    GreyOut(image);
+  else if (const QColor badge = BadgeColor(last); badge.isValid() && row->Glyph != Badge)
+    DrawBadge(image, badge, last == u"New");
+  return image;
+}
+
+TResourceName ParseResourceName(QStringView fullName)
+{
+  TResourceName name{fullName};
+  if (name.Base.endsWith(u"_200")) {
+    name.Scale = 2;
+    name.Base.chop(4);
+  } else if (name.Base.endsWith(u"_150")) {
+    name.Scale = 1.5;
+    name.Base.chop(4);
+  }
+  if (name.Base.endsWith(u"_DARK", Qt::CaseInsensitive)) {
+    name.Dark = true;
+    name.Base.chop(5);
+  }
+  return name;
+}
+
+QImage ResourceImage(TImageModule module, QStringView fullName)
+{
+  const TResourceName name = ParseResourceName(fullName);
+  const TImageRow* row = FindResourceRow(module, name.Base);
+  if (!row)
+    return {};
+  if (row->Glyph == Splash)
+    return SplashImage(*row, name.Scale, name.Dark);
+  return RowImage(*row, name.Base, qRound(row->Size * name.Scale), name.Dark);
+}
+
+QByteArray ResourcePng(TImageModule module, QStringView fullName)
+{
+  const QImage image = ResourceImage(module, fullName);
+  QByteArray data;
+  if (image.isNull())
+    return data;
+  QBuffer buffer(&data);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return data;
+}
+
+} // namespace ThemeImages

@@ -1,0 +1,75 @@
+// The program's pictures, made at run time from the freedesktop icon theme installed on the
+// system (Papirus, with breeze, Adwaita and hicolor behind it) or drawn by us, through the one
+// table ImageTable.inc. Nothing here embeds artwork. Both the program and the engine behind the
+// resource libraries link this small static library; it uses QtGui and QtSvg only and is safe to
+// call from any thread (it makes QImages, never pixmaps).
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+#include <QStringView>
+
+#include <cstdint>
+#include <span>
+
+namespace ThemeImages {
+
+// Who holds a picture: the image collections, the program's own resources or one of the two
+// resource libraries.
+enum class TImageModule : uint8_t { Collection, Program, ResXL, ResCharts };
+
+// What we draw where no icon fits or the theme lacks the icon.
+enum class TImageGlyph : uint8_t {
+  Square,
+  Blank,
+  Badge,
+  Swatch,
+  Spinner,
+  CheckOn,
+  CheckOff,
+  CheckDisabledOn,
+  CheckDisabledOff,
+  Splash,
+};
+
+struct TImageRow {
+  TImageModule Module;
+  const char* Key;
+  const char* IconName;
+  TImageGlyph Glyph;
+  int Size;
+};
+
+std::span<const TImageRow> Rows();
+
+// The row of a collection item: the longest key that is the whole name or its first words.
+const TImageRow* FindCollectionRow(QStringView itemName);
+// The row of a resource of one module by its base name, ignoring letter case as resource names do.
+const TImageRow* FindResourceRow(TImageModule module, QStringView baseName);
+
+// The icon of the installed theme, pixelSize pixels square, in the dark or light variant of the
+// theme; null when no theme of the search has it.
+QImage ThemeIcon(const QString& iconName, int pixelSize, bool dark);
+// The file the icon is drawn from, empty when no theme has it.
+QString ThemeIconFile(const QString& iconName, int pixelSize, bool dark);
+
+// A collection item pixelSize pixels square; a final "_DM" in the name asks for the dark theme.
+QImage CollectionItemImage(QStringView itemName, int pixelSize, bool dark);
+
+// A resource's full name: the base name, then "_DARK" for the dark variant, then "_150" or "_200"
+// for 1.5 or 2 times the size at 96 pixels per inch.
+struct TResourceName {
+  QStringView Base;
+  bool Dark = false;
+  qreal Scale = 1;
+};
+TResourceName ParseResourceName(QStringView fullName);
+
+// A resource by its full name, drawn at its size times the name's scale; null when the module has
+// no such base name.
+QImage ResourceImage(TImageModule module, QStringView fullName);
+// The same as PNG data; empty when the module has no such resource.
+QByteArray ResourcePng(TImageModule module, QStringView fullName);
+
+} // namespace ThemeImages

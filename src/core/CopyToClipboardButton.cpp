@@ -1,0 +1,68 @@
+#include "core/CopyToClipboardButton.h"
+
+#include <QClipboard>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QLabel>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int ButtonSize = 24;
+constexpr int ImageSize = 16;
+// How long the button shows that it has copied.
+constexpr int CopiedMilliseconds = 5000;
+
+} // namespace
+
+TCopyToClipboardButton::TCopyToClipboardButton(QWidget* parent) : QToolButton(parent)
+{
+  setFixedSize(ButtonSize, ButtonSize);
+  setIconSize(QSize(ImageSize, ImageSize));
+  setAutoRaise(true);
+  setFocusPolicy(Qt::NoFocus);
+  FCopiedTimer.setSingleShot(true);
+  FCopiedTimer.setInterval(CopiedMilliseconds);
+  connect(&FCopiedTimer, &QTimer::timeout, this, [this] { ShowCopied(false); });
+  connect(this, &QToolButton::clicked, this, &TCopyToClipboardButton::CopyText);
+  ShowCopied(false);
+}
+
+void TCopyToClipboardButton::UpdatePosition()
+{
+  if (!FRefControl)
+    return;
+  const QRect control = FRefControl->geometry();
+  const QFontMetrics metrics = FRefControl->fontMetrics();
+  const int textEnd = control.left() + metrics.horizontalAdvance(FRefControl->text()) + 4;
+  const int left = std::min(textEnd, control.right() + 1 - ButtonSize);
+  const int top = control.top() + (metrics.height() - ButtonSize) / 2 + 2;
+  move(left, std::max(1, top));
+}
+
+void TCopyToClipboardButton::leaveEvent(QEvent* event)
+{
+  QToolButton::leaveEvent(event);
+  // Moving back onto the text keeps the button; the control hides it when the mouse leaves it.
+  if (!FRefControl || !FRefControl->rect().contains(FRefControl->mapFromGlobal(QCursor::pos())))
+    hide();
+}
+
+void TCopyToClipboardButton::CopyText()
+{
+  if (!FRefControl)
+    return;
+  QGuiApplication::clipboard()->setText(FRefControl->text());
+  ShowCopied(true);
+  FCopiedTimer.start();
+}
+
+void TCopyToClipboardButton::ShowCopied(bool copied)
+{
+  setIcon(QIcon::fromTheme(copied ? u"object-select"_s : u"edit-copy"_s));
+  setToolTip(copied ? u"Copied"_s : u"Copy to Clipboard"_s);
+}

@@ -1,0 +1,215 @@
+#include "core/DeverirThreadCenter.h"
+
+#include "core/DeverirAssert.h"
+#include "core/DeverirOptions.h"
+#include "core/MainThread.h"
+#include "core/MessageBoxes.h"
+
+#include <QCoreApplication>
+#include <QObject>
+
+#include <chrono>
+#include <cstddef>
+#include <exception>
+#include <iterator>
+#include <semaphore>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+TDeverirThreadCenter* DeverirThreadCenter = nullptr;
+
+struct TDeverirThreadCenter::TSyncRequest {
+  std::function<void()> ThreadProc;
+  std::binary_semaphore FinishedEvent{0};
+};
+
+namespace {
+
+// A closure that escapes with an exception on the main thread is reported, as the event loop
+// would report it, and stops nothing else.
+void RunReported(const std::function<void()>& proc)
+{
+  try {
+    proc();
+  } catch (const std::exception& error) {
+    ShowErrorBox(QString::fromUtf8(error.what()));
+  } catch (...) {
+    ShowErrorBox(u"Unknown error"_s);
+  }
+}
+
+// The workers' niceness for the "PPriority" option.
+int NicenessOf(TThreadPriority priority)
+{
+  static constexpr int Niceness[] = {19, 10, 5, 0, -5, -10, -15};
+  DEVERIR_ASSERT(std::size_t(priority) < std::size(Niceness), return 0);
+  return Niceness[priority];
+}
+
+} // namespace
+
+TDeverirThreadCenter::TDeverirThreadCenter() : FReceiver(new QObject) {}
+
+TDeverirThreadCenter::~TDeverirThreadCenter()
+{
+  {
+    std::lock_guard guard(FLock);
+    FClosed = true;
+    for (auto& [thread, owned] : FThreadList)
+      owned->OnTerminate = nullptr;
+  }
+  ReleasePendingRequests();
+  // Closures still posted to the receiver go with it, unrun.
+  delete FReceiver;
+  FReceiver = nullptr;
+  WaitThreadsTerminate();
+  std::lock_guard guard(FLock);
+  FThreadList.clear();
+}
+
+uint32_t TDeverirThreadCenter::StartThread(std::function<void()> threadProc)
+{
+  return StartThread(new TDeverirAnonymousThread(std::move(threadProc)));
+}
+
+uint32_t TDeverirThreadCenter::StartThread(TDeverirThread* thread)
+{
+  DEVERIR_ASSERT(thread, return 0);
+  {
+    std::lock_guard guard(FLock);
+    FThreadList.emplace(thread, std::unique_ptr<TDeverirThread>(thread));
+  }
+  thread->SetNiceness(NicenessOf(DeverirOptions.PPriority));
+  thread->Start([this, thread] {
+    Post([this, thread] { OnThreadTerminate(thread); });
+    Wake();
+  });
+  return thread->ThreadID();
+}
+
+void TDeverirThreadCenter::Queue(std::function<void()> threadProc)
+{
+  Post([threadProc = std::move(threadProc)] { RunReported(threadProc); });
+}
+
+void TDeverirThreadCenter::Synchronize(std::function<void()> threadProc)
+{
+  if (IsMainThread()) {
+    if (threadProc)
+      threadProc();
+    return;
+  }
+  auto request = std::make_shared<TSyncRequest>();
+  request->ThreadProc = std::move(threadProc);
+  {
+    std::lock_guard guard(FLock);
+    if (FClosed)
+      return;
+    FSynchronizedList.emplace(request.get(), request);
+    Post([this, request] {
+      {
+        std::lock_guard guard(FLock);
+        if (FSynchronizedList.erase(request.get()) == 0)
+          return;
+      }
+      if (request->ThreadProc)
+        RunReported(request->ThreadProc);
+      request->FinishedEvent.release();
+    });
+  }
+  Wake();
+  request->FinishedEvent.acquire();
+}
+
+void TDeverirThreadCenter::WaitThreadsTerminate()
+{
+  {
+    std::lock_guard guard(FLock);
+    for (auto& [thread, owned] : FThreadList)
+      thread->Terminate();
+  }
+  while (UnfinishedCount() > 0) {
+    std::unique_lock lock(FLock);
+    const uint64_t seen = FWakeCount;
+    lock.unlock();
+    ServeSynchronize();
+    lock.lock();
+    // Woken by a worker that ends or asks to synchronize; the bound only guards against a
+    // wake-up lost between the count above and this wait.
+    FWakeUp.wait_for(lock, std::chrono::milliseconds(50), [&] { return FWakeCount != seen; });
+  }
+  ServeSynchronize();
+}
+
+void TDeverirThreadCenter::ServeSynchronize()
+{
+  if (FReceiver)
+    QCoreApplication::sendPostedEvents(FReceiver, QEvent::MetaCall);
+}
+
+void TDeverirThreadCenter::OnThreadTerminate(TDeverirThread* sender)
+{
+  std::function<void(TDeverirThread*)> handler;
+  {
+    std::lock_guard guard(FLock);
+    if (FThreadList.count(sender))
+      handler = sender->OnTerminate;
+  }
+  if (handler)
+    RunReported([&] { handler(sender); });
+  FreeFinishedThreads();
+}
+
+void TDeverirThreadCenter::FreeFinishedThreads()
+{
+  std::vector<std::unique_ptr<TDeverirThread>> finished;
+  {
+    std::lock_guard guard(FLock);
+    for (auto it = FThreadList.begin(); it != FThreadList.end();) {
+      if (it->first->Finished()) {
+        finished.push_back(std::move(it->second));
+        it = FThreadList.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+  // Joining a finished worker returns at once; freeing happens outside the lock.
+}
+
+void TDeverirThreadCenter::Post(std::function<void()> call)
+{
+  std::lock_guard guard(FLock);
+  if (!FClosed)
+    QMetaObject::invokeMethod(FReceiver, std::move(call), Qt::QueuedConnection);
+}
+
+void TDeverirThreadCenter::Wake()
+{
+  {
+    std::lock_guard guard(FLock);
+    ++FWakeCount;
+  }
+  FWakeUp.notify_all();
+}
+
+int TDeverirThreadCenter::UnfinishedCount()
+{
+  std::lock_guard guard(FLock);
+  int count = 0;
+  for (const auto& [thread, owned] : FThreadList)
+    count += thread->Finished() ? 0 : 1;
+  return count;
+}
+
+void TDeverirThreadCenter::ReleasePendingRequests()
+{
+  std::map<TSyncRequest*, std::shared_ptr<TSyncRequest>> pending;
+  {
+    std::lock_guard guard(FLock);
+    pending.swap(FSynchronizedList);
+  }
+  for (auto& [address, request] : pending)
+    request->FinishedEvent.release();
+}

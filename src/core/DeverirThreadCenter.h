@@ -1,0 +1,67 @@
+// The one thread service of the program. Work that calls the core library beyond a property read
+// runs on a worker started here; results come back to the main thread through Queue (later,
+// without waiting) or Synchronize (waiting until it has run).
+//
+// Threads: StartThread, Queue and Synchronize may be called from any thread; the constructor,
+// the destructor and WaitThreadsTerminate run on the main thread, where every queued and
+// synchronized closure runs too, in the order of the calls. Once the center is destroyed,
+// Synchronize returns without running and Queue drops the closure.
+#pragma once
+
+#include "core/DeverirThread.h"
+
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+
+class QObject;
+
+class TDeverirThreadCenter {
+public:
+  TDeverirThreadCenter();
+  ~TDeverirThreadCenter();
+  TDeverirThreadCenter(const TDeverirThreadCenter&) = delete;
+  TDeverirThreadCenter& operator=(const TDeverirThreadCenter&) = delete;
+
+  // Starts a worker over the closure; returns its system thread id.
+  uint32_t StartThread(std::function<void()> threadProc);
+  // Takes a worker over (the center frees it) and starts it; its own OnTerminate runs first
+  // when its body ends.
+  uint32_t StartThread(TDeverirThread* thread);
+
+  void Queue(std::function<void()> threadProc);
+  void Synchronize(std::function<void()> threadProc);
+
+  // Asks every worker to stop and waits until all have ended, running meanwhile what they
+  // queue and synchronize.
+  void WaitThreadsTerminate();
+  // Runs, on the main thread, what workers have queued and synchronized so far; for waits on
+  // the main thread that a worker's Synchronize could otherwise block.
+  void ServeSynchronize();
+
+private:
+  struct TSyncRequest;
+
+  void OnThreadTerminate(TDeverirThread* sender);
+  void Post(std::function<void()> call);
+  void Wake();
+  int UnfinishedCount();
+  void FreeFinishedThreads();
+  void ReleasePendingRequests();
+
+  // One lock for the worker list and the pending requests, re-entrant for the thread that holds it.
+  std::recursive_mutex FLock;
+  std::condition_variable_any FWakeUp;
+  uint64_t FWakeCount = 0;
+  bool FClosed = false;
+  std::map<TDeverirThread*, std::unique_ptr<TDeverirThread>> FThreadList;
+  std::map<TSyncRequest*, std::shared_ptr<TSyncRequest>> FSynchronizedList;
+  // Lives on the main thread; every closure the center runs there is posted to it.
+  QObject* FReceiver;
+};
+
+// Created by start-up once the engine context exists; nil before and after.
+extern TDeverirThreadCenter* DeverirThreadCenter;

@@ -1,0 +1,165 @@
+#include "model/AIAssistantOptions.h"
+
+#include "core/DeverirOptions.h"
+#include "core/StoredSecrets.h"
+#include "core/TextRoutines.h"
+#include "platform/DeverirRegistry.h"
+
+#include <QtEndian>
+
+#include <algorithm>
+#include <bit>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString AIAssistantKey() { return ProductKey + u"\\AIAssistant"_s; }
+
+// The stored texts of the providers, in the order of their values from 1; the texts compare
+// exactly, letter case included.
+TCMAIAssistantProvider ProviderFromText(const QString& text)
+{
+  const QStringList texts{u"OpenAI"_s,   u"Gemini"_s,           u"DeepSeek"_s, u"Ollama"_s,
+                          u"X"_s,        u"Anthropic"_s,        u"Alibaba"_s,  u"ByteDance"_s,
+                          u"Moonshot"_s, u"OpenAICompatible"_s, u"LMStudio"_s};
+  return TCMAIAssistantProvider(texts.indexOf(text) + 1);
+}
+
+void ReadBool(const TDeverirRegistry& reg, const QString& name, bool& value)
+{
+  if (const std::optional<uint32_t> stored = reg.ReadDword(name))
+    value = *stored != 0;
+}
+
+void ReadInt(const TDeverirRegistry& reg, const QString& name, int32_t& value)
+{
+  if (const std::optional<uint32_t> stored = reg.ReadDword(name))
+    value = int32_t(*stored);
+}
+
+void ReadText(const TDeverirRegistry& reg, const QString& name, QString& value)
+{
+  if (std::optional<QString> stored = reg.ReadString(name))
+    value = std::move(*stored);
+}
+
+// A value stored as one of its fixed texts; another text leaves it unchanged.
+void ReadChoice(const TDeverirRegistry& reg, const QString& name, const QStringList& texts, int32_t& value)
+{
+  const qsizetype index = texts.indexOf(reg.ReadString(name).value_or(QString()));
+  if (index >= 0)
+    value = int32_t(index);
+}
+
+// Eight bytes of an IEEE 754 double, little-endian; a value of another size is no temperature.
+void ReadTemperature(const TDeverirRegistry& reg, double& value)
+{
+  const std::optional<QByteArray> stored = reg.ReadBinary(u"Temperature"_s);
+  if (stored && stored->size() == sizeof(double))
+    value = std::bit_cast<double>(qFromLittleEndian<quint64>(stored->constData()));
+}
+
+QString UnprotectAPIKey(const QString& stored)
+{
+  return stored.startsWith(ProtectedAPIKeyPrefix) ? DecryptStoredString(stored.mid(ProtectedAPIKeyPrefix.size()))
+                                                  : stored;
+}
+
+void ReadSwitches(const TDeverirRegistry& reg)
+{
+  TAIAssistantOptions& options = AIAssistantOptions;
+  ReadBool(reg, u"AIAssistantShow"_s, options.AIAssistantShow);
+  ReadBool(reg, u"AIAssistantEnable"_s, options.AIAssistantEnable);
+  ReadChoice(reg, u"AIAssistantEnterKeyAction"_s, {u"mekaSubmit"_s, u"mekaNewLine"_s},
+             options.AIAssistantEnterKeyAction);
+  ReadBool(reg, u"AIAssistantEnableCompareAI"_s, options.AIAssistantEnableCompareAI);
+  ReadInt(reg, u"AIAssistantChatZoom"_s, options.AIAssistantChatZoom);
+  ReadChoice(reg, u"AIAssistantAskAILanguage"_s, {u"ailAuto"_s, u"ailProductLanguage"_s, u"ailEnglish"_s},
+             options.AIAssistantAskAILanguage);
+}
+
+// Nil when the subkey cannot be opened or names no known provider.
+std::unique_ptr<TCMAIAssistantConfig> ReadConfig(const QString& subkey)
+{
+  TDeverirRegistry reg;
+  if (!reg.OpenKeyReadOnly(AIAssistantKey() + u"\\"_s + subkey))
+    return nullptr;
+  auto config = std::make_unique<TCMAIAssistantConfig>();
+  const std::optional<QString> uuid = reg.ReadString(u"UUID"_s);
+  config->FUUID_Cache = uuid ? *uuid : NewGuidString();
+  ReadText(reg, u"Name"_s, config->FName_Cache);
+  ReadBool(reg, u"Hidden"_s, config->FIsHidden_Cache);
+  config->FProvider_Cache = ProviderFromText(reg.ReadString(u"Provider"_s).value_or(QString()));
+  if (config->FProvider_Cache == AIAssistantProviderUnknown)
+    return nullptr;
+  ReadText(reg, u"APIHost"_s, config->FAPIHost_Cache);
+  if (const std::optional<QString> key = reg.ReadString(u"APIKey"_s))
+    config->FAPIKey_Cache = UnprotectAPIKey(*key);
+  ReadText(reg, u"Model"_s, config->FModel_Cache);
+  ReadInt(reg, u"MaxTokens"_s, config->FMaxTokens_Cache);
+  ReadBool(reg, u"UseTemperature"_s, config->FUseTemperature_Cache);
+  ReadTemperature(reg, config->FTemperature_Cache);
+  ReadText(reg, u"UserInstructions"_s, config->FUserInstructions_Cache);
+  return config;
+}
+
+void ReadConfigs(const QStringList& subkeys, const QString& defaultUUID)
+{
+  for (const QString& subkey : subkeys)
+    if (std::unique_ptr<TCMAIAssistantConfig> config = ReadConfig(subkey)) {
+      if (config->FUUID_Cache == defaultUUID)
+        DefaultAIAssistantConfig = config.get();
+      AIAssistantConfigs.push_back(std::move(config));
+    }
+}
+
+// By name in natural order; configurations of equal names end in no defined order.
+void SortConfigs()
+{
+  std::sort(AIAssistantConfigs.begin(), AIAssistantConfigs.end(), [](const auto& left, const auto& right) {
+    return CompareTextNatural(left->FName_Cache, right->FName_Cache) < 0;
+  });
+}
+
+void ListVisibleConfigs()
+{
+  for (const std::unique_ptr<TCMAIAssistantConfig>& config : AIAssistantConfigs)
+    if (!config->FIsHidden_Cache)
+      VisibleAIAssistantConfigs.push_back(config.get());
+  if (!DefaultAIAssistantConfig && !VisibleAIAssistantConfigs.empty())
+    DefaultAIAssistantConfig = VisibleAIAssistantConfigs.front();
+}
+
+} // namespace
+
+void LoadAIAssistantOptions()
+{
+  AIAssistantOptions = AIAssistantOptionDefaults;
+  DefaultAIAssistantConfig = nullptr;
+  VisibleAIAssistantConfigs.clear();
+  AIAssistantConfigs.clear();
+  TDeverirRegistry reg;
+  if (!reg.OpenKeyReadOnly(AIAssistantKey()))
+    return;
+  const QString defaultUUID = reg.ReadString(u"AIAssistantDefaultConfig"_s).value_or(QString());
+  ReadSwitches(reg);
+  const QStringList subkeys = reg.GetKeyNames();
+  reg.CloseKey();
+  ReadConfigs(subkeys, defaultUUID);
+  SortConfigs();
+  ListVisibleConfigs();
+}
+
+void ReadAIAssistantAllowed()
+{
+  TDeverirRegistry reg(TRegRoot::LocalMachine);
+  if (!reg.OpenKeyReadOnly(ProductKey))
+    return;
+  TAIAssistantOptions& options = AIAssistantOptions;
+  ReadBool(reg, u"AIAssistantAllowed"_s, options.AIAssistantAllowed);
+  if (!options.AIAssistantAllowed) {
+    options.AIAssistantShow = false;
+    options.AIAssistantEnable = false;
+  }
+}

@@ -1,0 +1,180 @@
+// The program's pictures: every collection item and every resource name the program uses has a
+// picture in both themes, the table's icons are in the installed theme, and names with theme and
+// density suffixes are drawn at the right size.
+#include "icons/ImageCollections.h"
+#include "ThemeImages.h"
+#include "support/ImageChecks.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace Qt::StringLiterals;
+using ThemeImages::TImageGlyph;
+using ThemeImages::TImageModule;
+
+namespace {
+
+bool IsBlankItem(const QString& name)
+{
+  const auto* row = ThemeImages::FindCollectionRow(name);
+  return row && row->Glyph == TImageGlyph::Blank;
+}
+
+class ThemeImagesTest : public testing::TestWithParam<bool> {};
+
+TEST_P(ThemeImagesTest, EveryIconOfTheTableIsInTheInstalledTheme)
+{
+  for (const auto& row : ThemeImages::Rows()) {
+    if (!*row.IconName)
+      continue;
+    EXPECT_FALSE(ThemeImages::ThemeIconFile(QString::fromLatin1(row.IconName), 16, GetParam()).isEmpty())
+      << row.Key << " -> " << row.IconName;
+  }
+}
+
+TEST_P(ThemeImagesTest, EveryCollectionItemHasAPictureAtEachSourceSize)
+{
+  InitializeImageCollections();
+  for (const TImageCollection* collection : {ImageCollection16x16, ImageCollection32x32}) {
+    for (int index = 0; index < collection->Count(); ++index) {
+      const QString name = collection->Name(index);
+      ASSERT_NE(ThemeImages::FindCollectionRow(name.endsWith(u"_DM"_s) ? name.chopped(3) : name), nullptr)
+        << name.toStdString();
+      const int smallest = collection->SourceSizeFor(0);
+      for (const int size : {smallest, smallest * 3 / 2, smallest * 2}) {
+        const QImage image = collection->SourceImage(index, size, GetParam());
+        ASSERT_EQ(image.size(), QSize(size, size)) << name.toStdString();
+        EXPECT_TRUE(HasPaintedPixel(image) || IsBlankItem(name)) << name.toStdString() << " at " << size;
+      }
+    }
+  }
+  FinalizeImageCollections();
+}
+
+// The resources the program names: the splash, its link icons, the dark check boxes and the
+// images of the two resource libraries, each in the theme and at each density.
+TEST_P(ThemeImagesTest, EveryResourceHasAPictureAtEachDensity)
+{
+  const QString themeSuffix = GetParam() ? u"_DARK"_s : QString();
+  for (const auto& row : ThemeImages::Rows()) {
+    if (row.Module == TImageModule::Collection)
+      continue;
+    for (const auto& [suffix, scale] : {std::pair{u""_s, 1.0}, {u"_150"_s, 1.5}, {u"_200"_s, 2.0}}) {
+      const QString name = QString::fromLatin1(row.Key) + themeSuffix + suffix;
+      const QImage image = ThemeImages::ResourceImage(row.Module, name);
+      const int width = qRound((row.Glyph == TImageGlyph::Splash ? 600 : row.Size) * scale);
+      EXPECT_EQ(image.width(), width) << name.toStdString();
+      EXPECT_TRUE(HasPaintedPixel(image)) << name.toStdString();
+      EXPECT_FALSE(ThemeImages::ResourcePng(row.Module, name).isEmpty()) << name.toStdString();
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Themes, ThemeImagesTest, testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Dark" : "Light"; });
+
+TEST(ThemeImages, ThemesDrawTheSameIconInTheirOwnColours)
+{
+  EXPECT_NE(ThemeImages::ThemeIcon(u"edit-find"_s, 16, false), ThemeImages::ThemeIcon(u"edit-find"_s, 16, true));
+  EXPECT_TRUE(ThemeImages::ThemeIcon(u"no-such-icon-anywhere"_s, 16, false).isNull());
+}
+
+struct TRowCase {
+  std::string Name;
+  QString Item;
+  const char* Key;
+};
+
+class CollectionRowCase : public testing::TestWithParam<TRowCase> {};
+
+TEST_P(CollectionRowCase, TakesTheLongestKeyOfWholeWords)
+{
+  const auto* row = ThemeImages::FindCollectionRow(GetParam().Item);
+  ASSERT_NE(row, nullptr);
+  EXPECT_STREQ(row->Key, GetParam().Key);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, CollectionRowCase,
+                         testing::Values(TRowCase{"Exact", u"OV_Charts_Pie"_s, "OV_Charts_Pie"},
+                                         TRowCase{"Variant", u"OV_Charts_Pie_Error"_s, "OV_Charts_Pie"},
+                                         TRowCase{"LongerKeyWins", u"OV_Charts_Bar_Vertical_Stacked_Pending"_s,
+                                                  "OV_Charts_Bar_Vertical_Stacked"},
+                                         TRowCase{"WordsNotLetters", u"OV_ChartsX"_s, "OV"},
+                                         TRowCase{"GroupOnly", u"TB_Unknown_Thing"_s, "TB"},
+                                         TRowCase{"LetterCase", u"ov_table"_s, "OV_Table"}),
+                         [](const auto& info) { return info.param.Name; });
+
+TEST(ThemeImages, VariantsDifferFromTheirPlainItem)
+{
+  const QImage plain = ThemeImages::CollectionItemImage(u"OV_Charts_Pie"_s, 16, false);
+  EXPECT_NE(ThemeImages::CollectionItemImage(u"OV_Charts_Pie_Error"_s, 16, false), plain);
+  EXPECT_NE(ThemeImages::CollectionItemImage(u"OV_Charts_Pie_Pending"_s, 16, false), plain);
+  EXPECT_NE(ThemeImages::CollectionItemImage(u"OV_MySQL_Off"_s, 16, false),
+            ThemeImages::CollectionItemImage(u"OV_MySQL_On"_s, 16, false));
+  // A dark-theme twin is drawn as the dark theme draws its plain item.
+  EXPECT_EQ(ThemeImages::CollectionItemImage(u"TB_Search_Close_DM"_s, 16, false),
+            ThemeImages::CollectionItemImage(u"TB_Search_Close"_s, 16, true));
+  EXPECT_NE(ThemeImages::CollectionItemImage(u"TB_Search_Close_DM"_s, 16, false),
+            ThemeImages::CollectionItemImage(u"TB_Search_Close"_s, 16, false));
+}
+
+struct TNameCase {
+  std::string Name;
+  QString FullName;
+  QString Base;
+  bool Dark;
+  double Scale;
+};
+
+class ResourceNameCase : public testing::TestWithParam<TNameCase> {};
+
+TEST_P(ResourceNameCase, SplitsThemeAndDensity)
+{
+  const auto parsed = ThemeImages::ParseResourceName(GetParam().FullName);
+  EXPECT_EQ(parsed.Base.toString(), GetParam().Base);
+  EXPECT_EQ(parsed.Dark, GetParam().Dark);
+  EXPECT_DOUBLE_EQ(parsed.Scale, GetParam().Scale);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, ResourceNameCase,
+                         testing::Values(TNameCase{"Plain", u"SPLASH"_s, u"SPLASH"_s, false, 1},
+                                         TNameCase{"Dark", u"SPLASH_DARK"_s, u"SPLASH"_s, true, 1},
+                                         TNameCase{"Density150", u"SPLASH_150"_s, u"SPLASH"_s, false, 1.5},
+                                         TNameCase{"DarkDensity200", u"SPLASH_DARK_200"_s, u"SPLASH"_s, true, 2},
+                                         TNameCase{"DensityBeforeThemeIsNoTheme", u"SPLASH_150_DARK"_s, u"SPLASH_150"_s,
+                                                   true, 1},
+                                         TNameCase{"OtherNumber", u"ICON_36"_s, u"ICON_36"_s, false, 1}),
+                         [](const auto& info) { return info.param.Name; });
+
+TEST(ThemeImages, ResourcesAreFoundPerModuleIgnoringLetterCase)
+{
+  EXPECT_NE(ThemeImages::FindResourceRow(TImageModule::ResXL, u"BB2_Find_Previous"), nullptr);
+  EXPECT_EQ(ThemeImages::FindResourceRow(TImageModule::ResCharts, u"BB2_FIND_PREVIOUS"), nullptr);
+  EXPECT_TRUE(ThemeImages::ResourceImage(TImageModule::Program, u"NO_SUCH_RESOURCE").isNull());
+  EXPECT_TRUE(ThemeImages::ResourcePng(TImageModule::Program, u"NO_SUCH_RESOURCE").isEmpty());
+}
+
+TEST(ThemeImages, StatusBadgesTakeTheColourOfTheStateTheirNameCarries)
+{
+  struct TBadgeCase {
+    TImageModule Module;
+    const char16_t* Name;
+    QColor Colour;
+  };
+  const TBadgeCase cases[] = {
+    {TImageModule::ResCharts, u"ERROR_OVERLAY_64", QColor(0xe5, 0x39, 0x35)},
+    {TImageModule::ResCharts, u"PENDING_64", QColor(0xfb, 0x8c, 0x00)},
+  };
+  for (const TBadgeCase& badge : cases) {
+    const QImage image = ThemeImages::ResourceImage(badge.Module, badge.Name);
+    ASSERT_FALSE(image.isNull()) << QStringView(badge.Name).toString().toStdString();
+    // The badge fills the lower right quarter; its middle is the state's colour.
+    const QColor middle = image.pixelColor(image.width() * 3 / 4, image.height() * 3 / 4);
+    EXPECT_EQ(middle.rgb(), badge.Colour.rgb()) << QStringView(badge.Name).toString().toStdString();
+  }
+}
+
+} // namespace

@@ -1,0 +1,160 @@
+#include "core/DeverirOptions.h"
+#include "core/DeverirThreadCenter.h"
+#include "core/MainThread.h"
+#include "support/Waiting.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <latch>
+#include <memory>
+#include <semaphore>
+#include <vector>
+
+#include <sys/resource.h>
+
+namespace {
+
+class DeverirThreadCenterTest : public testing::Test {
+protected:
+  std::unique_ptr<TDeverirThreadCenter> Center = std::make_unique<TDeverirThreadCenter>();
+};
+
+TEST_F(DeverirThreadCenterTest, QueuedClosuresRunOnTheMainThreadInCallOrder)
+{
+  std::vector<int> order;
+  std::atomic<bool> allOnMain{true};
+  for (int i = 0; i < 3; ++i) {
+    std::binary_semaphore queued{0};
+    Center->StartThread([&, i] {
+      Center->Queue([&, i] {
+        allOnMain = allOnMain && IsMainThread();
+        order.push_back(i);
+      });
+      queued.release();
+    });
+    queued.acquire();
+  }
+
+  ASSERT_TRUE(ProcessEventsUntil([&] { return order.size() == 3; }));
+  EXPECT_EQ(order, (std::vector<int>{0, 1, 2}));
+  EXPECT_TRUE(allOnMain);
+  Center->WaitThreadsTerminate();
+}
+
+TEST_F(DeverirThreadCenterTest, QueueOnTheMainThreadRunsLaterNotInside)
+{
+  bool ran = false;
+  Center->Queue([&] { ran = true; });
+  EXPECT_FALSE(ran);
+  EXPECT_TRUE(ProcessEventsUntil([&] { return ran; }));
+}
+
+TEST_F(DeverirThreadCenterTest, SynchronizeWaitsForTheClosureOnTheMainThread)
+{
+  std::atomic<bool> ranOnMain{false};
+  std::atomic<bool> sawResult{false};
+  Center->StartThread([&] {
+    int value = 0;
+    Center->Synchronize([&] {
+      ranOnMain = IsMainThread();
+      value = 42;
+    });
+    sawResult = value == 42;
+  });
+
+  ASSERT_TRUE(ProcessEventsUntil([&] { return sawResult.load(); }));
+  EXPECT_TRUE(ranOnMain);
+  // On the main thread Synchronize runs the closure at once.
+  bool direct = false;
+  Center->Synchronize([&] { direct = true; });
+  EXPECT_TRUE(direct);
+  Center->WaitThreadsTerminate();
+}
+
+TEST_F(DeverirThreadCenterTest, ShutDownServesWorkersThatSynchronize)
+{
+  std::atomic<int> served{0};
+  for (int i = 0; i < 4; ++i)
+    Center->StartThread([&] {
+      while (!TDeverirThread::CurrentThreadTerminated())
+        std::this_thread::yield();
+      Center->Synchronize([&] { ++served; });
+    });
+
+  Center->WaitThreadsTerminate();
+
+  EXPECT_EQ(served, 4);
+}
+
+class TRecordingThread final : public TDeverirThread {
+public:
+  explicit TRecordingThread(std::latch& release) : FRelease(release) {}
+
+protected:
+  void Execute() override { FRelease.wait(); }
+
+private:
+  std::latch& FRelease;
+};
+
+TEST_F(DeverirThreadCenterTest, TakenOverThreadRunsItsOwnHandlerOnTheMainThread)
+{
+  std::latch release(1);
+  auto* thread = new TRecordingThread(release);
+  std::atomic<bool> handled{false};
+  bool handledOnMain = false;
+  thread->OnTerminate = [&](TDeverirThread* sender) {
+    handledOnMain = IsMainThread() && sender == thread;
+    handled = true;
+  };
+  EXPECT_NE(Center->StartThread(thread), 0u);
+  release.count_down();
+
+  ASSERT_TRUE(ProcessEventsUntil([&] { return handled.load(); }));
+  EXPECT_TRUE(handledOnMain);
+  Center->WaitThreadsTerminate();
+}
+
+TEST_F(DeverirThreadCenterTest, DestroyReleasesAWaitingWorkerWithoutRunningItsClosure)
+{
+  std::atomic<bool> asked{false};
+  std::atomic<bool> ran{false};
+  std::atomic<bool> returned{false};
+  // The worker holds the center itself, not the test's owner of it, which reset() clears.
+  TDeverirThreadCenter* center = Center.get();
+  center->StartThread([&, center] {
+    asked = true;
+    center->Synchronize([&] { ran = true; });
+    returned = true;
+  });
+  while (!asked)
+    std::this_thread::yield();
+
+  Center.reset();
+
+  EXPECT_TRUE(returned);
+  EXPECT_FALSE(ran);
+}
+
+} // namespace
+
+namespace {
+
+TEST(DeverirThreadCenterPriority, WorkersRunAtTheOptionsPriority)
+{
+  const TThreadPriority saved = DeverirOptions.PPriority;
+  DeverirOptions.PPriority = tpLowest;
+  TDeverirThreadCenter center;
+  std::atomic<int> niceness{-100};
+  center.StartThread([&] { niceness = getpriority(PRIO_PROCESS, 0); });
+  center.WaitThreadsTerminate();
+  DeverirOptions.PPriority = saved;
+  // Niceness 10 or more: a process already nicer than that keeps its own.
+  EXPECT_GE(niceness, 10);
+}
+
+} // namespace

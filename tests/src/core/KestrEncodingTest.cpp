@@ -1,0 +1,106 @@
+#include "core/KestrEncoding.h"
+
+#include <QBuffer>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct TEncodingCase {
+  QString Text;
+  int CodePage;
+  QByteArray Bytes;
+};
+
+class EncodingRoundTrip : public testing::TestWithParam<TEncodingCase> {};
+
+TEST_P(EncodingRoundTrip, TextToBytesAndBack)
+{
+  const TEncodingCase& c = GetParam();
+  EXPECT_EQ(StringToBytes(c.Text, c.CodePage), c.Bytes);
+  EXPECT_EQ(BytesToString(c.Bytes, c.CodePage), c.Text);
+}
+
+INSTANTIATE_TEST_SUITE_P(CodePages, EncodingRoundTrip,
+                         testing::Values(TEncodingCase{u"abc"_s, CP_UTF16LE, QByteArray("a\0b\0c\0", 6)},
+                                         TEncodingCase{u"abc"_s, CP_UTF16BE, QByteArray("\0a\0b\0c", 6)},
+                                         TEncodingCase{u"Größe €"_s, CP_UTF8,
+                                                       QByteArray("Gr\xC3\xB6\xC3\x9F"
+                                                                  "e \xE2\x82\xAC")},
+                                         TEncodingCase{u"日本"_s, CP_UTF8, QByteArray("\xE6\x97\xA5\xE6\x9C\xAC")},
+                                         TEncodingCase{u"Größe €"_s, 1252,
+                                                       QByteArray("Gr\xF6\xDF"
+                                                                  "e \x80")},
+                                         TEncodingCase{u"日本"_s, 932, QByteArray("\x93\xFA\x96\x7B")},
+                                         TEncodingCase{u"Привет"_s, 20866, QByteArray("\xF0\xD2\xC9\xD7\xC5\xD4")},
+                                         TEncodingCase{QString(), 1252, QByteArray()}),
+                         [](const auto& info) {
+                           return "CodePage" + std::to_string(info.param.CodePage) + "_" + std::to_string(info.index);
+                         });
+
+TEST(KestrEncoding, OddAndUnknownInput)
+{
+  EXPECT_EQ(BytesToString(QByteArray("a\0b\0c", 5), CP_UTF16LE), u"ab"_s);
+  EXPECT_TRUE(StringToBytes(u"abc"_s, 9999999).isEmpty());
+  EXPECT_TRUE(BytesToString("abc", 9999999).isEmpty());
+  // What a code page cannot hold becomes its default character.
+  EXPECT_EQ(StringToBytes(u"a日b"_s, 1252), QByteArray("a?b"));
+}
+
+TEST(KestrEncoding, ConvertCodePage)
+{
+  const QByteArray invalidUtf8("\xFF\xFE\x00", 3);
+  EXPECT_EQ(ConvertCodePage(invalidUtf8, CP_UTF8, CP_UTF8), invalidUtf8);
+  EXPECT_EQ(ConvertCodePage("Gr\xF6\xDF"
+                            "e",
+                            1252, CP_UTF8),
+            QByteArray("Gr\xC3\xB6\xC3\x9F"
+                       "e"));
+  EXPECT_EQ(ConvertCodePage(QByteArray("a\0b\0", 4), CP_UTF16LE, CP_UTF16BE), QByteArray("\0a\0b", 4));
+}
+
+struct TBomCase {
+  QByteArray Bytes;
+  qint64 Position;
+  TStreamEncoding Expected;
+};
+
+class StreamBom : public testing::TestWithParam<TBomCase> {};
+
+TEST_P(StreamBom, DetectsAndKeepsThePosition)
+{
+  QByteArray data = GetParam().Bytes;
+  QBuffer buffer(&data);
+  ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
+  buffer.seek(GetParam().Position);
+
+  EXPECT_EQ(DetectStreamBom(buffer), GetParam().Expected);
+  EXPECT_EQ(buffer.pos(), GetParam().Position);
+}
+
+INSTANTIATE_TEST_SUITE_P(Marks, StreamBom,
+                         testing::Values(TBomCase{QByteArray("\xFF\xFE\x41\x00", 4), 0, seUnicode},
+                                         TBomCase{QByteArray("\xFF\xFE\x00\x00", 4), 0, seUnicode},
+                                         TBomCase{QByteArray("\xFE\xFF\x00\x41", 4), 0, seUnicodeBigEndian},
+                                         TBomCase{QByteArray("\xEF\xBB\xBF\x41"), 0, seUTF8},
+                                         TBomCase{QByteArray("x\xEF\xBB\xBF"), 1, seUTF8},
+                                         TBomCase{QByteArray("\xEF\xBB"), 0, seAnsi},
+                                         TBomCase{QByteArray("\xEF\xBB\xBF\x41"), 3, seAnsi},
+                                         TBomCase{QByteArray("abc"), 0, seAnsi}),
+                         [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+TEST(KestrEncoding, SwapUtf16BytesStopsAtTheFirstZeroUnit)
+{
+  char16_t units[] = {0x4100, 0x4200, 0x0000, 0x4300};
+  SwapUtf16Bytes(units);
+  EXPECT_EQ(units[0], 0x0041);
+  EXPECT_EQ(units[1], 0x0042);
+  EXPECT_EQ(units[2], 0x0000);
+  EXPECT_EQ(units[3], 0x4300);
+}
+
+} // namespace

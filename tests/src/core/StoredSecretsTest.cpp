@@ -1,0 +1,133 @@
+#include "core/StoredSecrets.h"
+
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Puts the built-in key text back whatever a test does.
+class StoredSecretKey : public testing::Test {
+protected:
+  void TearDown() override { SetStoredSecretKeyText({}); }
+};
+
+struct TScrambleCase {
+  const char* Name;
+  QByteArray KeyText;
+  QString Plain;
+  QByteArray Scrambled;
+};
+
+// Expected values computed apart from this code, from the published Blowfish and SHA-1 and the
+// chaining rules: whole blocks chain through V := V xor C, a tail is XORed with the encrypted chain.
+const TScrambleCase ScrambleCases[] = {
+  {"ThreeBytes", "ABC", u"abc"_s, QByteArray::fromHex("6F5D67")},
+  {"OneBlock", "ABC", u"12345678"_s, QByteArray::fromHex("0747269DBB4D051E")},
+  {"BlockAndTail", "ABC", u"123456789"_s, QByteArray::fromHex("0747269DBB4D051EBD")},
+  {"ManyBlocksNonAscii", "ABC", u"Grüße, 日本 ✓ 0123456789abcdef"_s,
+   QByteArray::fromHex("D0E235B084ECF18F6A9BF55F174EA9AB07E210659D4FC18B4C4253DA99AE6101FA40E04B")},
+  {"BuiltInKey", "6B2E94D1", u"Grüße, 日本 ✓ 0123456789abcdef"_s,
+   QByteArray::fromHex("CF0C8576C80BF41042B35E8E3A5FD100642D1DE5C1D66902E42C7786416B12048F845905")},
+};
+
+class ScrambleKnownAnswers : public testing::TestWithParam<TScrambleCase> {};
+
+TEST_P(ScrambleKnownAnswers, BothDirections)
+{
+  const TScrambleCase& c = GetParam();
+  const QByteArray plain = c.Plain.toUtf8();
+  EXPECT_EQ(ScrambleBytes(plain, c.KeyText).toHex().toUpper(), c.Scrambled.toHex().toUpper());
+  EXPECT_EQ(UnscrambleBytes(c.Scrambled, c.KeyText), plain);
+}
+
+INSTANTIATE_TEST_SUITE_P(StoredSecrets, ScrambleKnownAnswers, testing::ValuesIn(ScrambleCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(StoredSecrets, KeyTextIsUpperCaseHexWithoutLeadingZeros)
+{
+  EXPECT_EQ(SecretKeyText(0x6B2E94D1), QByteArray("6B2E94D1"));
+  EXPECT_EQ(SecretKeyText(0x00000ABC), QByteArray("ABC"));
+  EXPECT_EQ(SecretKeyText(0), QByteArray("0"));
+  EXPECT_EQ(StoredSecretKeyText(), QByteArray("6B2E94D1"));
+}
+
+TEST(StoredSecrets, EncryptsUnderTheBuiltInKeyAsUpperCaseHex)
+{
+  const QString text = u"Grüße, 日本 ✓ 0123456789abcdef"_s;
+  EXPECT_EQ(EncryptStoredString(text), u"CF0C8576C80BF41042B35E8E3A5FD100642D1DE5C1D66902E42C7786416B12048F845905"_s);
+  EXPECT_EQ(EncryptStoredString(QString()), QString());
+  EXPECT_EQ(DecryptStoredString(QString()), QString());
+}
+
+TEST(StoredSecrets, RoundTripsEveryLength)
+{
+  static const QRegularExpression upperHex(u"^[0-9A-F]*$"_s);
+  const QString texts[] = {u"a"_s,
+                           u"abc"_s,
+                           u"12345678"_s,
+                           u"123456789"_s,
+                           u"1234567890123456"_s,
+                           u"12345678901234567"_s,
+                           u"пароль"_s,
+                           u"密码 and 🔑"_s,
+                           u"tab\tnew\nline\0zero"_s};
+  for (const QString& text : texts) {
+    const QString scrambled = EncryptStoredString(text);
+    EXPECT_EQ(scrambled.size(), text.toUtf8().size() * 2) << text.toStdString();
+    EXPECT_TRUE(upperHex.match(scrambled).hasMatch()) << scrambled.toStdString();
+    EXPECT_NE(scrambled, QString::fromLatin1(text.toUtf8().toHex().toUpper()));
+    EXPECT_EQ(DecryptStoredString(scrambled), text);
+    // Lower-case digits read the same.
+    EXPECT_EQ(DecryptStoredString(scrambled.toLower()), text);
+  }
+}
+
+TEST_F(StoredSecretKey, AnotherKeyTextScramblesDifferently)
+{
+  const QString builtIn = EncryptStoredString(u"secret"_s);
+  SetStoredSecretKeyText("1F2E3D4C");
+  EXPECT_EQ(StoredSecretKeyText(), QByteArray("1F2E3D4C"));
+  const QString other = EncryptStoredString(u"secret"_s);
+  EXPECT_NE(other, builtIn);
+  EXPECT_EQ(DecryptStoredString(other), u"secret"_s);
+  EXPECT_NE(DecryptStoredString(builtIn), u"secret"_s);
+
+  SetStoredSecretKeyText({});
+  EXPECT_EQ(StoredSecretKeyText(), QByteArray("6B2E94D1"));
+  EXPECT_EQ(DecryptStoredString(builtIn), u"secret"_s);
+}
+
+TEST(StoredSecrets, GarbageDecryptsToSomeTextWithoutHarm)
+{
+  const QString inputs[] = {u"Z"_s, u"XYZ!"_s, u"G7"_s, u"ÄÖÜ"_s, u"0123456789ABCDEF0"_s, QString(1000, u'F')};
+  for (const QString& input : inputs) {
+    const QString text = DecryptStoredString(input);
+    EXPECT_LE(text.size(), input.toUtf8().size()) << input.toStdString();
+  }
+}
+
+TEST(StoredSecrets, RunsOnManyThreadsAtOnce)
+{
+  std::vector<std::thread> threads;
+  std::vector<int> failures(4, 0);
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([t, &failures] {
+      for (int i = 0; i < 200; ++i) {
+        const QString text = u"thread %1 value %2 ✓"_s.arg(t).arg(i);
+        if (DecryptStoredString(EncryptStoredString(text)) != text)
+          ++failures[t];
+      }
+    });
+  for (std::thread& thread : threads)
+    thread.join();
+  EXPECT_EQ(failures, std::vector<int>(4, 0));
+}
+
+} // namespace
