@@ -1183,6 +1183,14 @@ TChartScene TChartsWorkspaceService::ChartScene(TDeverirHandle chart)
       data = it->second;
     else
       data.Error = LocaliseText(u"The chart's data has not been fetched."_s);
+  }
+  return SceneOf(chart, std::move(data));
+}
+
+TChartScene TChartsWorkspaceService::SceneOf(TDeverirHandle chart, TChartData data)
+{
+  {
+    const std::lock_guard lock(FChartsLock);
     if (const auto definition = FDefinitions.find(chart); definition != FDefinitions.end())
       if (const TChart* fields = std::get_if<TChart>(&definition->second))
         NameChartData(*fields, data);

@@ -175,6 +175,9 @@ public:
   // are now, its colours the workspace's); one that says there is nothing to draw before any
   // data came.
   TChartScene ChartScene(TDeverirHandle chart);
+  // The scene the chart shows for data: its type and name as they are now, the data's columns
+  // under the chart's field names, its colours the workspace's.
+  TChartScene SceneOf(TDeverirHandle chart, TChartData data);
   // The view-library diagram that shows the chart: made on the first ask with the chart's scene as
   // it stands, kept for the life of the service, its scene replaced whenever the chart's data
   // arrives or its type changes. Nil for a handle that is no chart of this workspace.
