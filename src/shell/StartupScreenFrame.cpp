@@ -17,7 +17,7 @@
 #include "model/CMVirtualGroup.h"
 #include "model/OperationNames.h"
 #include "platform/DeverirRegistry.h"
-#include "shell/ChartsObjectInfoFrame.h"
+#include "widgets/ChartsObjectInfoFrame.h"
 #include "shell/URIShareDialog.h"
 #include "theme/CardGridView.h"
 #include "theme/ControlTheme.h"

@@ -9,6 +9,8 @@
 #include "model/CMChartsParameter.h"
 #include "model/ChartTypeNames.h"
 
+#include <QHash>
+#include <QSet>
 #include <QVariant>
 
 using namespace Qt::StringLiterals;
@@ -231,14 +233,66 @@ void TChartsObjectListModel::SetContent(const QList<TChartsObjectRow>& rows,
   endResetModel();
 }
 
+namespace {
+
+QSet<TDeverirHandle> HandlesOfRows(const QList<TChartsObjectRow>& rows)
+{
+  QSet<TDeverirHandle> handles;
+  for (const TChartsObjectRow& row : rows)
+    handles.insert(row.Object->CCHandle());
+  return handles;
+}
+
+} // namespace
+
+void TChartsObjectListModel::SetRows(const QList<TChartsObjectRow>& rows)
+{
+  RemoveRowsNotIn(rows);
+  TakeWrappersAndAppend(rows);
+  Reorder(rows);
+}
+
+void TChartsObjectListModel::RemoveRowsNotIn(const QList<TChartsObjectRow>& rows)
+{
+  const QSet<TDeverirHandle> listed = HandlesOfRows(rows);
+  // From the end, each run of gone rows in one removal.
+  for (int last = int(FRows.size()) - 1; last >= 0; --last) {
+    if (listed.contains(FRows[last].Object->CCHandle()))
+      continue;
+    int first = last;
+    while (first > 0 && !listed.contains(FRows[first - 1].Object->CCHandle()))
+      --first;
+    beginRemoveRows({}, first, last);
+    FRows.remove(first, last - first + 1);
+    endRemoveRows();
+    last = first;
+  }
+}
+
+void TChartsObjectListModel::TakeWrappersAndAppend(const QList<TChartsObjectRow>& rows)
+{
+  QHash<TDeverirHandle, int> rowOf;
+  for (int row = 0; row < FRows.size(); ++row)
+    rowOf.insert(FRows[row].Object->CCHandle(), row);
+  QList<TChartsObjectRow> added;
+  for (const TChartsObjectRow& row : rows) {
+    const auto kept = rowOf.constFind(row.Object->CCHandle());
+    if (kept == rowOf.cend())
+      added.append(row);
+    else
+      FRows[*kept] = row;
+  }
+  if (!FRows.isEmpty() && !FColumns.isEmpty())
+    emit dataChanged(index(0, 0), index(int(FRows.size()) - 1, int(FColumns.size()) - 1));
+  if (added.isEmpty())
+    return;
+  beginInsertRows({}, int(FRows.size()), int(FRows.size() + added.size()) - 1);
+  FRows.append(added);
+  endInsertRows();
+}
+
 void TChartsObjectListModel::Reorder(const QList<TChartsObjectRow>& rows)
 {
-  if (rows.size() != FRows.size()) {
-    beginResetModel();
-    FRows = rows;
-    endResetModel();
-    return;
-  }
   emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
   const QModelIndexList before = persistentIndexList();
   QList<QModelIndex> after;

@@ -96,11 +96,15 @@ public:
 
   explicit TChartsObjectListModel(QObject* parent = nullptr);
 
-  // Replaces every row and column; the wrappers stay the caller's and must outlive the rows.
+  // Replaces every row and column (a new workspace, new columns); the wrappers stay the caller's
+  // and must outlive the rows.
   void SetContent(const QList<TChartsObjectRow>& rows, const QList<TChartsListViewColumn>& columns,
                   const QList<TChartsLvMainColumnItem>& catalogue);
-  // Shows the same rows in a new order (a permutation of the current rows).
-  void Reorder(const QList<TChartsObjectRow>& rows);
+  // Moves the list to rows, relaying what changed so that the views keep their selection: a row
+  // whose object (by handle) is no longer listed is removed, a newly listed object inserted, a
+  // kept object's row takes its new wrapper and image, and the rows then take the new order.
+  // The previous wrappers may go once this returns.
+  void SetRows(const QList<TChartsObjectRow>& rows);
   void SetDarkImages(bool dark);
 
   const QList<TChartsObjectRow>& Rows() const { return FRows; }
@@ -114,6 +118,10 @@ public:
   Qt::ItemFlags flags(const QModelIndex& index) const override;
 
 private:
+  void RemoveRowsNotIn(const QList<TChartsObjectRow>& rows);
+  void TakeWrappersAndAppend(const QList<TChartsObjectRow>& rows);
+  void Reorder(const QList<TChartsObjectRow>& rows);
+
   QList<TChartsObjectRow> FRows;
   QList<TChartsListViewColumn> FColumns;
   QList<QString> FCaptions;

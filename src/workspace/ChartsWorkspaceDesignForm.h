@@ -15,6 +15,7 @@
 #include "model/NotificationHandlers.h"
 #include "workspace/ChartsFormSessionInfo.h"
 #include "workspace/ChartsObjectList.h"
+#include "workspace/ChartsWorkspaceDesignerHost.h"
 #include "workspace/CustomWDialogForm.h"
 
 #include <QKeySequence>
@@ -108,7 +109,8 @@ public:
   bool ObtainWorkspaceRegistryKey(QString& key);
   QStringList ObtainDashboardList();
 
-  QAction* Action(const QString& objectName) const;
+  // The window-wide action; nil for one this window does not have (acSaveToFile, acHelp, ...).
+  QAction* Action(TWindowAction action) const;
   // The memory of the editor windows opened from this window.
   TChartsFormSessionInfoSaveLoadManager& ChartsFormSessionInfoSaveLoadManager()
   {
@@ -209,7 +211,7 @@ private:
   void FormCreate();
   void CreateStartupScreen();
   // A window-wide action with its name, caption and shortcut, added to the window.
-  QAction* NewWindowAction(const QString& name, const QString& caption, const QKeySequence& shortcut,
+  QAction* NewWindowAction(TWindowAction id, const QString& caption, const QKeySequence& shortcut,
                            std::function<void()> execute);
   void CreateActions();
   // Remembers the open tabs, clears the workspace and lets its form service go.
@@ -370,6 +372,8 @@ private:
   bool FCloseAll = false;
   std::unique_ptr<TEnableDisableBookmark> FPreparationBookmark;
   TChartsFormSessionInfoSaveLoadManager FChartsFormSessionInfoSaveLoadManager;
+  // What the designers in the window's tabs may ask of it.
+  TChartsWorkspaceDesignerHost FDesignerHost{*this};
 };
 
 // The current workspace window: the one created or activated last; nil when none lives.

@@ -13,7 +13,7 @@
 #include "forms/WDialogs.h"
 #include "model/CONotificationCenter.h"
 #include "model/DeverirRoutinesLibCC.h"
-#include "shell/ChartsObjectInfoFrame.h"
+#include "widgets/ChartsObjectInfoFrame.h"
 #include "theme/ProgramTabStrip.h"
 
 #include <QCloseEvent>
@@ -376,7 +376,7 @@ void TChartsWorkspaceDesignForm::acOpenSampleWorkspaceExecute() { OpenWorkspaceF
 
 void TChartsWorkspaceDesignForm::acShowRightPanelExecute()
 {
-  plRight->setVisible(Action(u"acShowRightPanel"_s)->isChecked());
+  plRight->setVisible(Action(TWindowAction::acShowRightPanel)->isChecked());
 }
 
 bool TChartsWorkspaceDesignForm::OpenURL(const QString& url)
