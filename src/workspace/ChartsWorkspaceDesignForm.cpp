@@ -108,7 +108,8 @@ void TChartsWorkspaceDesignForm::FormCreate()
 
   auto* plNotificationBarContainer = new QWidget(this);
   plNotificationBarContainer->setObjectName(u"plNotificationBarContainer"_s);
-  CreateBottomBars(plNotificationBarContainer);
+  FBottomBars = new TChartsWorkspaceBottomBars(plNotificationBarContainer);
+  connect(FBottomBars, &TChartsWorkspaceBottomBars::ReloadRequested, this, [this] { ReloadWorkspaceFromServer(); });
   layout->addWidget(plNotificationBarContainer);
 
   TntStatusBar1 = new QStatusBar(this);
@@ -563,8 +564,7 @@ void TChartsWorkspaceDesignForm::ApplyTheme()
   FListModel->SetDarkImages(dark);
   plInfoPageControl->applyTheme(dark);
   FObjectInfoFrame->ApplyTheme();
-  FNotificationBarReload->ApplyTheme(dark);
-  FNotificationBarCompatible->ApplyTheme(dark);
+  FBottomBars->ApplyTheme(dark);
 }
 
 // --- Unit routines ---------------------------------------------------------------------------

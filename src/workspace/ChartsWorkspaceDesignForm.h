@@ -15,6 +15,7 @@
 #include "model/NotificationHandlers.h"
 #include "workspace/ChartsFormSessionInfo.h"
 #include "workspace/ChartsObjectList.h"
+#include "workspace/ChartsWorkspaceBottomBars.h"
 #include "workspace/ChartsWorkspaceDesignerHost.h"
 #include "workspace/CustomWDialogForm.h"
 
@@ -153,11 +154,11 @@ public:
 
   // The bars of the bottom area: the workspace changed where it is kept, and the workspace
   // holds what this version can use only in part.
-  TNotificationBar* NotificationBarReload() const { return FNotificationBarReload; }
-  TNotificationBar* NotificationBarCompatible() const { return FNotificationBarCompatible; }
-  bool IsReloadBarShown() const;
-  bool IsCompatibleBarShown() const;
-  void ShowReloadBar();
+  TNotificationBar* NotificationBarReload() const { return FBottomBars->ReloadBar(); }
+  TNotificationBar* NotificationBarCompatible() const { return FBottomBars->CompatibleBar(); }
+  bool IsReloadBarShown() const { return FBottomBars->IsReloadBarShown(); }
+  bool IsCompatibleBarShown() const { return FBottomBars->IsCompatibleBarShown(); }
+  void ShowReloadBar() { FBottomBars->ShowReloadBar(); }
   void UpdateCompatibleStateBar();
 
   // Menus, computed when the user enters them.
@@ -273,8 +274,6 @@ private:
   void CompleteUIResponse(TDeverirHandle object, int32_t flags);
   TChartsChartDesignForm* ChartDesignOfTab(int index) const;
   TChartsDashboardDesignForm* DashboardDesignOfTab(int index) const;
-  void CreateBottomBars(QWidget* container);
-  void HideBottomBar(QWidget* panel);
   void ReloadWorkspaceFromServer();
   void CreateInfoPane();
   void ObjectRelationFetched(TDeverirHandle relation, TDeverirHandle object);
@@ -329,10 +328,7 @@ private:
   // The File menu's print entries, shown while a chart or dashboard tab is active.
   QAction* FPrintSeparator = nullptr;
   QAction* FPrintAsItem = nullptr;
-  QWidget* plNotificationBarReload = nullptr;
-  QWidget* plNotificationBarCompatibleForViewer = nullptr;
-  TNotificationBar* FNotificationBarReload = nullptr;
-  TNotificationBar* FNotificationBarCompatible = nullptr;
+  TChartsWorkspaceBottomBars* FBottomBars = nullptr;
   TInfoPageControlFrame* plInfoPageControl = nullptr;
   TChartsObjectInfoFrame* FObjectInfoFrame = nullptr;
   QTreeView* FVTUsing = nullptr;
