@@ -9,8 +9,6 @@
 #include "model/CMChartsParameter.h"
 #include "model/ChartTypeNames.h"
 
-#include <QHash>
-#include <QSet>
 #include <QVariant>
 
 using namespace Qt::StringLiterals;
@@ -213,7 +211,7 @@ int CompareChartsObjects(TCMChartsObject* a, TCMChartsObject* b, TChartsListView
   return order == sortOrderDescending ? -result : result;
 }
 
-TChartsObjectListModel::TChartsObjectListModel(QObject* parent) : QAbstractTableModel(parent) {}
+TChartsObjectListModel::TChartsObjectListModel(QObject* parent) : TRelayedRowsModel(parent) {}
 
 void TChartsObjectListModel::SetContent(const QList<TChartsObjectRow>& rows,
                                         const QList<TChartsListViewColumn>& columns,
@@ -233,81 +231,7 @@ void TChartsObjectListModel::SetContent(const QList<TChartsObjectRow>& rows,
   endResetModel();
 }
 
-namespace {
-
-QSet<TDeverirHandle> HandlesOfRows(const QList<TChartsObjectRow>& rows)
-{
-  QSet<TDeverirHandle> handles;
-  for (const TChartsObjectRow& row : rows)
-    handles.insert(row.Object->CCHandle());
-  return handles;
-}
-
-} // namespace
-
-void TChartsObjectListModel::SetRows(const QList<TChartsObjectRow>& rows)
-{
-  RemoveRowsNotIn(rows);
-  TakeWrappersAndAppend(rows);
-  Reorder(rows);
-}
-
-void TChartsObjectListModel::RemoveRowsNotIn(const QList<TChartsObjectRow>& rows)
-{
-  const QSet<TDeverirHandle> listed = HandlesOfRows(rows);
-  // From the end, each run of gone rows in one removal.
-  for (int last = int(FRows.size()) - 1; last >= 0; --last) {
-    if (listed.contains(FRows[last].Object->CCHandle()))
-      continue;
-    int first = last;
-    while (first > 0 && !listed.contains(FRows[first - 1].Object->CCHandle()))
-      --first;
-    beginRemoveRows({}, first, last);
-    FRows.remove(first, last - first + 1);
-    endRemoveRows();
-    last = first;
-  }
-}
-
-void TChartsObjectListModel::TakeWrappersAndAppend(const QList<TChartsObjectRow>& rows)
-{
-  QHash<TDeverirHandle, int> rowOf;
-  for (int row = 0; row < FRows.size(); ++row)
-    rowOf.insert(FRows[row].Object->CCHandle(), row);
-  QList<TChartsObjectRow> added;
-  for (const TChartsObjectRow& row : rows) {
-    const auto kept = rowOf.constFind(row.Object->CCHandle());
-    if (kept == rowOf.cend())
-      added.append(row);
-    else
-      FRows[*kept] = row;
-  }
-  if (!FRows.isEmpty() && !FColumns.isEmpty())
-    emit dataChanged(index(0, 0), index(int(FRows.size()) - 1, int(FColumns.size()) - 1));
-  if (added.isEmpty())
-    return;
-  beginInsertRows({}, int(FRows.size()), int(FRows.size() + added.size()) - 1);
-  FRows.append(added);
-  endInsertRows();
-}
-
-void TChartsObjectListModel::Reorder(const QList<TChartsObjectRow>& rows)
-{
-  emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-  const QModelIndexList before = persistentIndexList();
-  QList<QModelIndex> after;
-  for (const QModelIndex& index : before) {
-    const TCMChartsObject* object = FRows.value(index.row()).Object;
-    int row = -1;
-    for (int i = 0; i < rows.size() && row < 0; ++i)
-      if (rows[i].Object == object)
-        row = i;
-    after.append(row < 0 ? QModelIndex() : createIndex(row, index.column()));
-  }
-  FRows = rows;
-  changePersistentIndexList(before, after);
-  emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
-}
+TDeverirHandle TChartsObjectListModel::RowKey(const TChartsObjectRow& row) const { return row.Object->CCHandle(); }
 
 void TChartsObjectListModel::SetDarkImages(bool dark)
 {
@@ -321,11 +245,6 @@ void TChartsObjectListModel::SetDarkImages(bool dark)
 TChartsListViewColumn TChartsObjectListModel::ColumnAt(int section) const
 {
   return section >= 0 && section < FColumns.size() ? FColumns[section] : lcNone;
-}
-
-int TChartsObjectListModel::rowCount(const QModelIndex& parent) const
-{
-  return parent.isValid() ? 0 : int(FRows.size());
 }
 
 int TChartsObjectListModel::columnCount(const QModelIndex& parent) const

@@ -7,11 +7,11 @@
 // Main thread only.
 #pragma once
 
+#include "core/RelayedRowsModel.h"
 #include "theme/SortOrder.h"
 
 #include "DeverirAbi.h"
 
-#include <QAbstractTableModel>
 #include <QList>
 #include <QString>
 
@@ -84,7 +84,7 @@ struct TChartsObjectRow {
   int ImageIndex = -1;
 };
 
-class TChartsObjectListModel : public QAbstractTableModel {
+class TChartsObjectListModel : public TRelayedRowsModel<TChartsObjectRow, TDeverirHandle> {
   Q_OBJECT
 public:
   // The core-library handle of the row's object.
@@ -104,25 +104,21 @@ public:
   // whose object (by handle) is no longer listed is removed, a newly listed object inserted, a
   // kept object's row takes its new wrapper and image, and the rows then take the new order.
   // The previous wrappers may go once this returns.
-  void SetRows(const QList<TChartsObjectRow>& rows);
+  void SetRows(const QList<TChartsObjectRow>& rows) { MoveRowsTo(rows); }
   void SetDarkImages(bool dark);
 
-  const QList<TChartsObjectRow>& Rows() const { return FRows; }
   TChartsListViewColumn ColumnAt(int section) const;
   int SectionOf(TChartsListViewColumn column) const { return int(FColumns.indexOf(column)); }
 
-  int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   int columnCount(const QModelIndex& parent = QModelIndex()) const override;
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
   QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
   Qt::ItemFlags flags(const QModelIndex& index) const override;
 
-private:
-  void RemoveRowsNotIn(const QList<TChartsObjectRow>& rows);
-  void TakeWrappersAndAppend(const QList<TChartsObjectRow>& rows);
-  void Reorder(const QList<TChartsObjectRow>& rows);
+protected:
+  TDeverirHandle RowKey(const TChartsObjectRow& row) const override;
 
-  QList<TChartsObjectRow> FRows;
+private:
   QList<TChartsListViewColumn> FColumns;
   QList<QString> FCaptions;
   bool FDark = false;
