@@ -13,10 +13,11 @@
 #include "forms/BaseForm.h"
 #include "forms/VTFilterFrame.h"
 #include "model/CMChartsParameter.h"
-#include "shell/ChartsObjectInfoFrame.h"
-#include "shell/OrvantaGeneralInfoFrame.h"
+#include "widgets/ChartsObjectInfoFrame.h"
+#include "widgets/OrvantaGeneralInfoFrame.h"
 #include "src/workspace/DashboardViewPoints.h"
 #include "support/FacadeContext.h"
+#include "support/RecordingDesignerHost.h"
 #include "support/SampleWorkspace.h"
 #include "support/Waiting.h"
 #include "theme/NotificationBar.h"
@@ -114,7 +115,7 @@ protected:
   // it as the workspace window routes them to its active designer.
   TChartsDashboardDesignForm& OpenDesigner()
   {
-    FDesigner = std::make_unique<TChartsDashboardDesignForm>();
+    FDesigner = std::make_unique<TChartsDashboardDesignForm>(nullptr, FHost);
     FDesigner->ConfirmDeletePages = [](QWidget*, int) { return true; };
     FDesigner->PrepareShow(FWorkspace.get(), FService, FDashboard);
     FWorkspace->OnEditDiagramObjectProperty = [this](const TDVEditObjectPropertyInfo& info) {
@@ -152,6 +153,7 @@ protected:
   TDeverirHandle FService = 0;
   TDeverirHandle FDashboard = 0;
   std::unique_ptr<TDVWorkspace> FWorkspace;
+  TRecordingDesignerHost FHost;
   std::unique_ptr<TChartsDashboardDesignForm> FDesigner;
 };
 

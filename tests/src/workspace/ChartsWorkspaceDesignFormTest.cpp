@@ -15,12 +15,11 @@
 #include "shell/VexmoreMainForm.h"
 #include "theme/ProgramTabStrip.h"
 #include "theme/ThemeStyle.h"
-#include "workspace/ChartsObjectImages.h"
+#include "widgets/ChartsObjectImages.h"
 
 #include "WorkspaceWindowFixture.h"
 #include "support/LinkCatcher.h"
 #include "support/ModalDialogs.h"
-
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
@@ -311,9 +310,9 @@ TEST_F(WorkspaceWindow, CaptionTexts)
   EXPECT_EQ(window->windowTitle(), u"Sales - Deverir Dravent"_s);
   RenameFirstChart(window, u"Renamed"_s);
   ASSERT_TRUE(WaitUntil([window] { return window->windowTitle() == u"* Sales - Deverir Dravent"_s; }));
-  window->Action(u"acUndo"_s)->trigger();
+  window->Action(TWindowAction::acUndo)->trigger();
   ASSERT_TRUE(WaitUntil([window] { return window->windowTitle() == u"Sales - Deverir Dravent"_s; }));
-  window->Action(u"acCloseWorkspace"_s)->trigger();
+  window->Action(TWindowAction::acCloseWorkspace)->trigger();
   ASSERT_TRUE(WaitUntil([window] { return window->IsStartPageShown(); }));
   EXPECT_EQ(window->windowTitle(), u"Deverir Dravent"_s);
 }
