@@ -96,10 +96,11 @@ protected:
   {
     if (ChartsDashboardPresentForm) {
       delete ChartsDashboardPresentForm;
-      // The core library's copy of the presented dashboard ends on a worker, once the answer
-      // of the worker that made it came back; a copy left over would be a later test's.
+      // The core library's copy of the presented dashboard ends on a worker that starts only once
+      // the answer of the worker that made it came back to the main thread; a copy left over
+      // would be a later test's.
+      EXPECT_TRUE(ServeMainThreadUntil([] { return Engine::PresentationCopies() == 0; }));
       FThreads->WaitThreadsTerminate();
-      EXPECT_EQ(Engine::PresentationCopies(), 0u);
     }
     FDesigner.reset();
     FWorkspace.reset();
