@@ -74,6 +74,9 @@ TDeverirHandle CreateObject(TObjectType type, TDeverirHandle parent);
 // that is no live object and for an upgrade on the same thread.
 TDeverirHandle BeginAccess(TDeverirHandle object, TAccessKind kind);
 void EndAccess(TDeverirHandle accessor);
+// Called, on the closing thread and after the bracket has gone, whenever a read-write bracket
+// closes; one observer at a time (nil removes it).
+void SetWriteClosedObserver(void (*observer)(TDeverirHandle object));
 
 // index -1 reads the plain property; from 0 it reads an element of a list, which comes back as
 // int32_t (Integer lists), double, QString or THandleRef (lists of objects). Nothing for a
@@ -142,11 +145,15 @@ public:
   void Set(int32_t property, const TPropertyValue& value) { WriteProperty(FAccessor, property, value, -1); }
   void Add(int32_t property, const TPropertyValue& element) { InsertValue(FAccessor, property, element, -1); }
   void ClearTexts(int32_t property) { RemoveAllValues(FAccessor, property, TPropertyKind::TextList); }
+  void ClearHandles(int32_t property) { RemoveAllValues(FAccessor, property, TPropertyKind::HandleList); }
   TDeverirHandle NewChild(int32_t property, int32_t type) { return InsertNewObject(FAccessor, property, type, -1); }
 
 private:
   const TDeverirHandle FAccessor;
 };
+
+// Takes an object that no list owns (the top of a tree) out of the store with everything below it.
+void DestroyObject(TDeverirHandle object);
 
 // Releases the removed objects kept for the context; the context calls it when it goes.
 void ReleaseGarbage(TDeverirHandle context);
