@@ -40,9 +40,7 @@ bool IsSchemaType(int32_t type)
 // The database (SQLite's schema level) of an object: itself, or the one above it.
 TDeverirHandle FetchSchemaOf(TDeverirHandle object)
 {
-  const int32_t type = ObjectTypeOf(object);
-  return type == DbType::SchemaSqlite || type == DbType::SchemaPostgreSql ? object
-                                                                          : AncestorOf(object, TAncestorKind::Schema);
+  return IsSchemaType(ObjectTypeOf(object)) ? object : AncestorOf(object, TAncestorKind::Schema);
 }
 
 // The one table whose details are asked for; nil for a whole schema.
@@ -69,8 +67,25 @@ uint8_t FetchList(TDeverirHandle context, TDeverirHandle holder, TFetchList list
       fetched = FetchSqliteSchemaObjects(context, FetchSchemaOf(holder), error);
       break;
     case TFetchList::TableDetails:
-      fetched = FetchSqliteTableDetails(context, FetchSchemaOf(holder),
-                                        ObjectTypeOf(holder) == DbType::TableSqlite ? holder : 0, error);
+      fetched = FetchSqliteTableDetails(context, FetchSchemaOf(holder), FetchTableOf(holder), error);
+      break;
+    case TFetchList::CatalogChildren:
+      break;
+    }
+    break;
+  case TServerKind::PostgreSql:
+    switch (list) {
+    case TFetchList::Children:
+      fetched = FetchPostgreSqlDatabases(context, holder, error);
+      break;
+    case TFetchList::CatalogChildren:
+      fetched = FetchPostgreSqlSchemas(context, holder, error);
+      break;
+    case TFetchList::SchemaObjects:
+      fetched = FetchPostgreSqlSchemaObjects(context, FetchSchemaOf(holder), error);
+      break;
+    case TFetchList::TableDetails:
+      fetched = FetchPostgreSqlTableDetails(context, FetchSchemaOf(holder), FetchTableOf(holder), error);
       break;
     }
     break;
@@ -91,8 +106,7 @@ uint8_t FetchList(TDeverirHandle context, TDeverirHandle holder, TFetchList list
     }
     break;
   default:
-    error = ServerErrorText(ServerOf(holder),
-                            u"reading the objects of this kind of connection is not available."_s);
+    error = ServerErrorText(ServerOf(holder), u"reading the objects of this kind of connection is not available."_s);
     break;
   }
   return fetched ? 1 : FetchFailed(error);

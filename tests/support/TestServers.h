@@ -63,10 +63,17 @@ inline QStringList DirectRows(const QString& connection, const Engine::TConnecti
     EXPECT_TRUE(db.open()) << db.lastError().text().toStdString();
   }
   QSqlQuery query(db);
-  EXPECT_TRUE(query.prepare(sql)) << query.lastError().text().toStdString();
-  for (const QVariant& value : values)
-    query.addBindValue(value);
-  EXPECT_TRUE(query.exec()) << query.lastError().text().toStdString() << " in " << sql.toStdString();
+  // Statements without values run as they are: PostgreSQL prepares no DDL.
+  bool ran = false;
+  if (values.isEmpty())
+    ran = query.exec(sql);
+  else {
+    EXPECT_TRUE(query.prepare(sql)) << query.lastError().text().toStdString();
+    for (const QVariant& value : values)
+      query.addBindValue(value);
+    ran = query.exec();
+  }
+  EXPECT_TRUE(ran) << query.lastError().text().toStdString() << " in " << sql.toStdString();
   QStringList rows;
   while (query.next()) {
     QStringList row;

@@ -66,7 +66,7 @@ protected:
 
   TDeverirHandle Database()
   {
-    EXPECT_TRUE(Engine::FetchServerChildren(FConnections.Context(), FServer));
+    EXPECT_TRUE(Engine::FetchServerChildren(FConnections.Context(), FServer)) << FShown.Text();
     for (const TDeverirHandle schema : ListOf(FServer, Engine::ServerChildrenPropertyOf(FServer)))
       if (NameOf(schema) == DatabaseName)
         return schema;
@@ -84,6 +84,7 @@ protected:
 
   Engine::TConnectionSettings FSettings;
   SavedConnections FConnections;
+  TShownErrors FShown;
   TDeverirHandle FServer = 0;
 };
 
@@ -93,7 +94,7 @@ TEST_F(EngineMySqlObjects, DatabasesTablesAndViewsMatchInformationSchema)
   EXPECT_EQ(NamesOf(ListOf(FServer, Engine::ServerChildrenPropertyOf(FServer))),
             Direct(u"SELECT SCHEMA_NAME FROM information_schema.SCHEMATA ORDER BY SCHEMA_NAME"_s));
   EXPECT_EQ(HeldValue<QString>(database, My::SchemaCharset), u"utf8mb4"_s);
-  ASSERT_TRUE(Engine::FetchTables(FConnections.Context(), database, 1));
+  ASSERT_TRUE(Engine::FetchTables(FConnections.Context(), database, 1)) << FShown.Text();
   const Engine::TMySqlNumbers& numbers = Engine::MariaDbNumbers;
   EXPECT_EQ(
     NamesOf(ListOf(database, numbers.SchemaTables)),
@@ -116,8 +117,8 @@ TEST_F(EngineMySqlObjects, DatabasesTablesAndViewsMatchInformationSchema)
 TEST_F(EngineMySqlObjects, ColumnsKeysChecksAndTriggersMatchInformationSchema)
 {
   const TDeverirHandle database = Database();
-  ASSERT_TRUE(Engine::FetchTables(FConnections.Context(), database, 1));
-  ASSERT_TRUE(Engine::FetchTableFieldsComplete(FConnections.Context(), database, 1));
+  ASSERT_TRUE(Engine::FetchTables(FConnections.Context(), database, 1)) << FShown.Text();
+  ASSERT_TRUE(Engine::FetchTableFieldsComplete(FConnections.Context(), database, 1)) << FShown.Text();
   const Engine::TObjectList tables = ListOf(database, Engine::MariaDbNumbers.SchemaTables);
   for (const TDeverirHandle table : tables)
     EXPECT_EQ(NamesOf(ListOf(table, My::TableFields)),

@@ -67,13 +67,13 @@ protected:
   TDeverirHandle Schema()
   {
     const TDeverirHandle context = FConnections.Context();
-    EXPECT_TRUE(Engine::FetchServerChildren(context, FServer));
+    EXPECT_TRUE(Engine::FetchServerChildren(context, FServer)) << FShown.Text();
     TDeverirHandle catalog = 0;
     for (const TDeverirHandle candidate : ListOf(FServer, Engine::ServerChildrenPropertyOf(FServer)))
       if (NameOf(candidate) == FSettings.Database)
         catalog = candidate;
     EXPECT_NE(catalog, 0u);
-    EXPECT_TRUE(Engine::FetchCatalogChildren(context, catalog));
+    EXPECT_TRUE(Engine::FetchCatalogChildren(context, catalog)) << FShown.Text();
     for (const TDeverirHandle schema : ListOf(catalog, Pg::CatalogSchemas))
       if (NameOf(schema) == SchemaName)
         return schema;
@@ -91,6 +91,7 @@ protected:
 
   Engine::TConnectionSettings FSettings;
   SavedConnections FConnections;
+  TShownErrors FShown;
   TDeverirHandle FServer = 0;
 };
 
@@ -108,7 +109,7 @@ TEST_F(EnginePostgreSqlObjects, DatabasesAndSchemasMatchTheCatalog)
 TEST_F(EnginePostgreSqlObjects, ListsOfTheSchemaMatchTheCatalog)
 {
   const TDeverirHandle schema = Schema();
-  ASSERT_TRUE(Engine::FetchTables(FConnections.Context(), schema, 1));
+  ASSERT_TRUE(Engine::FetchTables(FConnections.Context(), schema, 1)) << FShown.Text();
   const auto relations = [&](const char* kinds) {
     return Direct(u"SELECT c.relname FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
                   "WHERE n.nspname = ? AND c.relkind IN (%1) ORDER BY c.relname"_s.arg(QString::fromLatin1(kinds)),
@@ -138,8 +139,8 @@ TEST_F(EnginePostgreSqlObjects, ListsOfTheSchemaMatchTheCatalog)
 TEST_F(EnginePostgreSqlObjects, ColumnsAndConstraintsMatchTheCatalog)
 {
   const TDeverirHandle schema = Schema();
-  ASSERT_TRUE(Engine::FetchTables(FConnections.Context(), schema, 1));
-  ASSERT_TRUE(Engine::FetchTableFieldsComplete(FConnections.Context(), schema, 1));
+  ASSERT_TRUE(Engine::FetchTables(FConnections.Context(), schema, 1)) << FShown.Text();
+  ASSERT_TRUE(Engine::FetchTableFieldsComplete(FConnections.Context(), schema, 1)) << FShown.Text();
   const Engine::TObjectList tables = ListOf(schema, Pg::SchemaTables);
   for (const TDeverirHandle table : tables)
     EXPECT_EQ(NamesOf(ListOf(table, Pg::TableFields)),
@@ -184,8 +185,7 @@ TEST_F(EnginePostgreSqlObjects, ColumnsAndConstraintsMatchTheCatalog)
 
 TEST_F(EnginePostgreSqlObjects, ADeadServerNamesTheConnectionAndTheOthersStayUsable)
 {
-  TShownErrors shown;
-  const std::vector<std::string>& errors = shown.Messages;
+  const std::vector<std::string>& errors = FShown.Messages;
   const TDeverirHandle dead =
     FConnections.Add(TServerKind::PostgreSql, u"Dead end"_s,
                      {FSettings.Host, 1, FSettings.User, FSettings.Password, FSettings.Database});

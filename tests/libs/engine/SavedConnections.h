@@ -109,6 +109,14 @@ public:
   TShownErrors& operator=(const TShownErrors&) = delete;
 
   std::vector<std::string> Messages;
+  // All of them, one a line, for a failed expectation to show.
+  std::string Text() const
+  {
+    std::string text;
+    for (const std::string& message : Messages)
+      text += message + "\n";
+    return text;
+  }
 
 private:
   static TShownErrors*& Current()
