@@ -108,7 +108,8 @@ QJsonObject StoredObjectToJson(TDeverirHandle object)
   QJsonObject properties;
   QJsonObject children;
   // A connection's databases are read from the server, never stored.
-  const int32_t fetchedList = IsServerType(contents->Type) ? ServerChildrenProperty(*ServerKindOfType(contents->Type)) : -1;
+  const int32_t fetchedList =
+    IsServerType(contents->Type) ? ServerChildrenProperty(*ServerKindOfType(contents->Type)) : -1;
   for (const auto& [number, value] : contents->Properties) {
     if (number == fetchedList)
       continue;
@@ -268,6 +269,8 @@ void SaveConnections(TDeverirHandle project)
 // connection included: they are read from the server, never stored.
 TDeverirHandle ProjectAbove(TDeverirHandle object)
 {
+  if (!IsStoredType(ObjectTypeOf(object)))
+    return 0;
   for (TDeverirHandle at = object; at != 0; at = ParentOf(at)) {
     const int32_t type = ObjectTypeOf(at);
     if (type == ServerType::Project)

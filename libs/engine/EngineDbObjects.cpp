@@ -277,22 +277,6 @@ void RegisterMySqlTypes(const DbType::TMySqlTypes& types, const TMySqlNumbers& n
   RegisterObjectType(types.PrimaryKey, key);
 }
 
-void ApplyFetchedValues(TDeverirHandle accessor, const std::map<int32_t, TPropertyValue>& values)
-{
-  for (const auto& [number, value] : values) {
-    if (const TTextList* texts = std::get_if<TTextList>(&value)) {
-      RemoveAllValues(accessor, number, TextList);
-      for (const QString& text : *texts)
-        InsertValue(accessor, number, text, -1);
-    } else if (const TIntList* ints = std::get_if<TIntList>(&value)) {
-      RemoveAllValues(accessor, number, IntList);
-      for (const int32_t item : *ints)
-        InsertValue(accessor, number, item, -1);
-    } else
-      WriteProperty(accessor, number, value, -1);
-  }
-}
-
 } // namespace
 
 void RegisterDbObjectTypes()
@@ -333,6 +317,8 @@ std::vector<TDeverirHandle> SyncChildren(TDeverirHandle context, TDeverirHandle 
     byName.emplace(std::pair(ObjectTypeOf(child), ObjectNameOf(child)), child);
   for (size_t position = 0; position < fetched.size(); ++position) {
     const TFetchedObject& object = fetched[position];
+    TValueMap values = object.Values;
+    values[DbProp::Name] = object.Name;
     TDeverirHandle child = 0;
     if (const auto kept = byName.find({object.Type, object.Name}); kept != byName.end()) {
       child = kept->second;
@@ -343,16 +329,15 @@ std::vector<TDeverirHandle> SyncChildren(TDeverirHandle context, TDeverirHandle 
         current.erase(at);
         current.insert(current.begin() + int64_t(position), child);
       }
+      const TDeverirHandle writer = BeginAccess(child, TAccessKind::ReadWrite);
+      WriteValues(writer, values);
+      EndAccess(writer);
     } else {
-      child = InsertNewObject(accessor, property, object.Type, int64_t(position));
+      child = InsertNewObjectWith(accessor, property, object.Type, int64_t(position), values);
       if (!child)
         continue;
       current.insert(current.begin() + int64_t(position), child);
     }
-    const TDeverirHandle writer = BeginAccess(child, TAccessKind::ReadWrite);
-    WriteProperty(writer, DbProp::Name, object.Name, -1);
-    ApplyFetchedValues(writer, object.Values);
-    EndAccess(writer);
     result.push_back(child);
   }
   for (const auto& [key, gone] : byName)

@@ -535,7 +535,33 @@ void InsertValue(TDeverirHandle accessor, int32_t property, const TPropertyValue
   });
 }
 
+namespace {
+
+// Puts several values into an object at once; the caller holds its value lock. A plain value
+// takes the place of one of its kind, an Integer or text list replaces a list of its kind;
+// anything else is left out, as a single write would refuse it.
+void PutValues(TEngineObject& object, const TValueMap& values)
+{
+  for (const auto& [number, value] : values) {
+    const TPropertyDef* def = object.Def(number);
+    if (!def || def->Kind == Interface || def->Kind == VariantRef || def->Kind == Objects || !Storable(value))
+      continue;
+    const bool wholeList = (def->Kind == TextList && std::holds_alternative<TTextList>(value)) ||
+                           (def->Kind == IntList && std::holds_alternative<TIntList>(value));
+    if (wholeList || (!IsList(def->Kind) && size_t(def->Kind) == value.index()))
+      object.FValues[number] = value;
+  }
+}
+
+} // namespace
+
 TDeverirHandle InsertNewObject(TDeverirHandle accessor, int32_t property, int32_t type, int64_t index)
+{
+  return InsertNewObjectWith(accessor, property, type, index, {});
+}
+
+TDeverirHandle InsertNewObjectWith(TDeverirHandle accessor, int32_t property, int32_t type, int64_t index,
+                                   const TValueMap& values)
 {
   const std::shared_ptr<TAccessor> writer = Writer(accessor);
   if (!writer)
@@ -549,6 +575,11 @@ TDeverirHandle InsertNewObject(TDeverirHandle accessor, int32_t property, int32_
   const TDeverirHandle child = CreateObject(TObjectType(type), writer->FObjectHandle);
   if (child == 0)
     return 0;
+  if (!values.empty()) {
+    const std::shared_ptr<TEngineObject> made = Find<TEngineObject>(child);
+    const std::lock_guard lock(made->FValuesLock);
+    PutValues(*made, values);
+  }
   {
     const std::lock_guard lock(object.FValuesLock);
     TObjectList& list = std::get<TObjectList>(object.FValues[property]);
@@ -559,6 +590,14 @@ TDeverirHandle InsertNewObject(TDeverirHandle accessor, int32_t property, int32_
   }
   DestroyObject(child);
   return 0;
+}
+
+void WriteValues(TDeverirHandle accessor, const TValueMap& values)
+{
+  if (const std::shared_ptr<TAccessor> writer = Writer(accessor)) {
+    const std::lock_guard lock(writer->FObject->FValuesLock);
+    PutValues(*writer->FObject, values);
+  }
 }
 
 void RemoveValue(TDeverirHandle accessor, int32_t property, const TPropertyValue& element)

@@ -97,6 +97,14 @@ void WriteEncryptedText(TDeverirHandle accessor, int32_t property, const QString
 void InsertValue(TDeverirHandle accessor, int32_t property, const TPropertyValue& element, int64_t index);
 // A new child of the given type at index (-1 appends) of a list of child objects; its handle.
 TDeverirHandle InsertNewObject(TDeverirHandle accessor, int32_t property, int32_t type, int64_t index);
+// Values by property number, for writing several at once.
+using TValueMap = std::map<int32_t, TPropertyValue>;
+// The same with the child's values in place before anybody can see it: plain values of their
+// properties' kinds and whole Integer and text lists; others are left out.
+TDeverirHandle InsertNewObjectWith(TDeverirHandle accessor, int32_t property, int32_t type, int64_t index,
+                                   const TValueMap& values);
+// Writes such values at once through a read-write accessor.
+void WriteValues(TDeverirHandle accessor, const TValueMap& values);
 
 // Removes the first element equal to element from an Integer, text or handle list.
 void RemoveValue(TDeverirHandle accessor, int32_t property, const TPropertyValue& element);

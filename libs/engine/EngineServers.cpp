@@ -272,26 +272,23 @@ bool IsServerType(int32_t type)
 
 int32_t SettingsProperty(TServerKind kind, int key) { return Numbers::Number(Numbers::TKindColumn(kind), key); }
 
-bool IsSecretProperty(int32_t type, int32_t property)
+bool IsStoredType(int32_t type)
 {
   switch (type) {
-  case ServerType::SSHTunnel:
-    return property == 4 || property == 6;
+  case ServerType::Project:
+  case ServerType::Query:
   case ServerType::HTTPTunnel:
-    return property == 4 || property == 10 || property == 15;
+  case ServerType::SSHTunnel:
   case ServerType::SSL:
+  case ServerType::CompatibilityMySql:
+  case ServerType::CompatibilityRedis:
+  case ServerType::MemberEntry:
+  case ServerType::CustomDbEntry:
   case ServerType::AttachedDbEntry:
-    return property == 3;
+    return true;
   default:
-    break;
+    return ServerKindOfType(type).has_value();
   }
-  const std::optional<TServerKind> kind = ServerKindOfType(type);
-  if (!kind || IsServerType(type))
-    return false;
-  for (const Numbers::TSettingRow& row : Numbers::Settings)
-    if (row.Secret && row.Numbers[size_t(KindColumnOf(*kind))] == property)
-      return true;
-  return false;
 }
 
 void RegisterServerTypes()

@@ -83,8 +83,10 @@ int32_t ServerChildrenProperty(TServerKind kind);
 int32_t ServerChildrenPropertyOf(TDeverirHandle server);
 // The property number of a settings key for the kind; -1 when the kind has no such setting.
 int32_t SettingsProperty(TServerKind kind, int key);
-// Whether the property of an object of the type holds a secret (written enciphered, never shown).
-bool IsSecretProperty(int32_t type, int32_t property);
+
+// Whether objects of the type are kept in the saved connections: the project, connections,
+// their settings and the settings' sub-objects and entries, saved queries.
+bool IsStoredType(int32_t type);
 
 // Registers the project, server and settings types once; later calls do nothing.
 void RegisterServerTypes();

@@ -308,10 +308,16 @@ bool FetchSqliteTableDetails(TDeverirHandle context, TDeverirHandle schema, TDev
   struct TTableDetails {
     TFetchedList Fields, ForeignKeys, Uniques, Checks;
     std::vector<std::pair<int, QString>> PrimaryKey;
+    QString Sql;
+    bool AutoIncrements = false;
   };
   std::map<QString, TTableDetails> details;
-  for (const auto& [name, table] : tables)
-    details[name];
+  for (const auto& [name, table] : tables) {
+    const std::optional<TPropertyValue> sql = ReadObjectProperty(table, Sq::TableSql);
+    TTableDetails& of = details[name];
+    of.Sql = sql ? std::get<QString>(*sql) : QString();
+    of.AutoIncrements = autoIncrement.match(of.Sql).hasMatch();
+  }
 
   for (const TCatalogRow& row : fieldRows) {
     const auto table = tables.find(CellText(row[0]));
@@ -322,9 +328,8 @@ bool FetchSqliteTableDetails(TDeverirHandle context, TDeverirHandle schema, TDev
     const auto [defaultType, defaultValue] = DefaultOf(row[4]);
     const int hidden = row[6].toInt();
     const int pk = row[5].toInt();
-    const std::optional<TPropertyValue> sql = ReadObjectProperty(table->second, Sq::TableSql);
-    const bool isAutoIncrement = pk == 1 && sql && autoIncrement.match(std::get<QString>(*sql)).hasMatch() &&
-                                 type.Name.compare(u"INTEGER"_s, Qt::CaseInsensitive) == 0;
+    const bool isAutoIncrement =
+      pk == 1 && of.AutoIncrements && type.Name.compare(u"INTEGER"_s, Qt::CaseInsensitive) == 0;
     of.Fields.push_back({CellText(row[1]),
                          DbType::TableFieldSqlite,
                          {{Sq::FieldType, type.Name},
@@ -391,9 +396,8 @@ bool FetchSqliteTableDetails(TDeverirHandle context, TDeverirHandle schema, TDev
 
   for (auto& [name, of] : details) {
     const TDeverirHandle table = tables[name];
-    const std::optional<TPropertyValue> sql = ReadObjectProperty(table, Sq::TableSql);
     int position = 0;
-    for (const TCheckConstraint& check : ParseSqliteChecks(sql ? std::get<QString>(*sql) : QString())) {
+    for (const TCheckConstraint& check : ParseSqliteChecks(of.Sql)) {
       ++position;
       of.Checks.push_back({check.Name.isEmpty() ? u"CHECK %1"_s.arg(position) : check.Name,
                            DbType::CheckSqlite,

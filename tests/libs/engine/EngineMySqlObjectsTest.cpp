@@ -74,14 +74,6 @@ protected:
     return 0;
   }
 
-  static TDeverirHandle Named(const Engine::TObjectList& objects, const QString& name)
-  {
-    for (const TDeverirHandle object : objects)
-      if (NameOf(object) == name)
-        return object;
-    return 0;
-  }
-
   Engine::TConnectionSettings FSettings;
   SavedConnections FConnections;
   TShownErrors FShown;
@@ -104,9 +96,9 @@ TEST_F(EngineMySqlObjects, DatabasesTablesAndViewsMatchInformationSchema)
   EXPECT_EQ(NamesOf(ListOf(database, numbers.SchemaViews)), QStringList{u"Big Customers"_s});
 
   const Engine::TObjectList tables = ListOf(database, numbers.SchemaTables);
-  const TDeverirHandle customer = Named(tables, u"Customer \"Main\""_s);
+  const TDeverirHandle customer = ObjectNamed(tables, u"Customer \"Main\""_s);
   EXPECT_EQ(HeldValue<QString>(customer, My::TableEngine), u"InnoDB"_s);
-  EXPECT_EQ(HeldValue<QString>(Named(tables, u"log"_s), My::TableEngine), u"Aria"_s);
+  EXPECT_EQ(HeldValue<QString>(ObjectNamed(tables, u"log"_s), My::TableEngine), u"Aria"_s);
   EXPECT_EQ(HeldValue<QString>(customer, My::TableComment), u"Kunden"_s);
   EXPECT_EQ(QString::number(HeldValue<uint64_t>(customer, numbers.TableRows)),
             Direct(u"SELECT TABLE_ROWS FROM information_schema.TABLES WHERE TABLE_SCHEMA = ? AND TABLE_NAME = ?"_s,
@@ -127,7 +119,7 @@ TEST_F(EngineMySqlObjects, ColumnsKeysChecksAndTriggersMatchInformationSchema)
                      {DatabaseName, NameOf(table)}))
       << NameOf(table).toStdString();
 
-  const TDeverirHandle customer = Named(tables, u"Customer \"Main\""_s);
+  const TDeverirHandle customer = ObjectNamed(tables, u"Customer \"Main\""_s);
   const Engine::TObjectList fields = ListOf(customer, My::TableFields);
   EXPECT_TRUE(HeldValue<bool>(fields[0], My::FieldIsAutoIncrement));
   EXPECT_EQ(HeldValue<int32_t>(fields[1], My::FieldLength), 20);
@@ -140,11 +132,11 @@ TEST_F(EngineMySqlObjects, ColumnsKeysChecksAndTriggersMatchInformationSchema)
             Engine::TTextList{u"id"_s});
   EXPECT_EQ(NamesOf(ListOf(customer, My::TableChecks)), QStringList{u"size check"_s});
 
-  const TDeverirHandle lines = Named(tables, u"order lines"_s);
+  const TDeverirHandle lines = ObjectNamed(tables, u"order lines"_s);
   const Engine::TObjectList foreignKeys = ListOf(lines, My::TableForeignKeys);
   ASSERT_EQ(NamesOf(foreignKeys), QStringList{u"to customer"_s});
   EXPECT_EQ(HeldValue<QString>(foreignKeys[0], Engine::SqliteProp::KeyOnDelete), u"CASCADE"_s);
-  const TDeverirHandle index = Named(ListOf(lines, My::TableIndexes), u"idx lines"_s);
+  const TDeverirHandle index = ObjectNamed(ListOf(lines, My::TableIndexes), u"idx lines"_s);
   EXPECT_EQ(NamesOf(ListOf(index, Engine::SqliteProp::KeyFields)), (QStringList{u"Order"_s, u"customer"_s}));
   const Engine::TObjectList triggers = ListOf(lines, My::TableTriggers);
   ASSERT_EQ(NamesOf(triggers), QStringList{u"on new line"_s});

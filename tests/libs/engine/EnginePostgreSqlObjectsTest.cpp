@@ -81,14 +81,6 @@ protected:
     return 0;
   }
 
-  static TDeverirHandle Named(const Engine::TObjectList& objects, const QString& name)
-  {
-    for (const TDeverirHandle object : objects)
-      if (NameOf(object) == name)
-        return object;
-    return 0;
-  }
-
   Engine::TConnectionSettings FSettings;
   SavedConnections FConnections;
   TShownErrors FShown;
@@ -122,9 +114,9 @@ TEST_F(EnginePostgreSqlObjects, ListsOfTheSchemaMatchTheCatalog)
   EXPECT_EQ(NamesOf(ListOf(schema, Pg::SchemaTriggers)), QStringList{u"on \"new\" line"_s});
 
   const Engine::TObjectList tables = ListOf(schema, Pg::SchemaTables);
-  const TDeverirHandle customer = Named(tables, u"Customer \"Main\""_s);
+  const TDeverirHandle customer = ObjectNamed(tables, u"Customer \"Main\""_s);
   EXPECT_EQ(HeldValue<QString>(customer, Pg::TableComment), u"Kunden"_s);
-  EXPECT_EQ(HeldValue<Engine::TTextList>(Named(tables, u"special lines"_s), Pg::TableInheritFrom),
+  EXPECT_EQ(HeldValue<Engine::TTextList>(ObjectNamed(tables, u"special lines"_s), Pg::TableInheritFrom),
             Engine::TTextList{u"order lines"_s});
   const TDeverirHandle trigger = ListOf(schema, Pg::SchemaTriggers).front();
   EXPECT_EQ(HeldValue<QString>(trigger, Pg::TriggerFireTime), u"BEFORE"_s);
@@ -132,7 +124,7 @@ TEST_F(EnginePostgreSqlObjects, ListsOfTheSchemaMatchTheCatalog)
   EXPECT_TRUE(HeldValue<bool>(trigger, Pg::TriggerIsEventUpdate));
   EXPECT_FALSE(HeldValue<bool>(trigger, Pg::TriggerIsEventDelete));
   EXPECT_EQ(HeldValue<QString>(trigger, Pg::TriggerForEach), u"ROW"_s);
-  EXPECT_EQ(HeldValue<Engine::THandleList>(Named(tables, u"order lines"_s), Pg::TableTriggers).Items,
+  EXPECT_EQ(HeldValue<Engine::THandleList>(ObjectNamed(tables, u"order lines"_s), Pg::TableTriggers).Items,
             Engine::TObjectList{trigger});
 }
 
@@ -149,7 +141,7 @@ TEST_F(EnginePostgreSqlObjects, ColumnsAndConstraintsMatchTheCatalog)
                      {SchemaName, NameOf(table)}))
       << NameOf(table).toStdString();
 
-  const TDeverirHandle customer = Named(tables, u"Customer \"Main\""_s);
+  const TDeverirHandle customer = ObjectNamed(tables, u"Customer \"Main\""_s);
   const Engine::TObjectList fields = ListOf(customer, Pg::TableFields);
   EXPECT_EQ(HeldValue<QString>(fields[1], Pg::FieldType), u"character varying"_s);
   EXPECT_EQ(HeldValue<int32_t>(fields[1], Pg::FieldLength), 20);
@@ -166,7 +158,7 @@ TEST_F(EnginePostgreSqlObjects, ColumnsAndConstraintsMatchTheCatalog)
   EXPECT_EQ(HeldValue<QString>(checks[0], Pg::CheckExpression),
             Direct(u"SELECT pg_get_expr(conbin, conrelid) FROM pg_constraint WHERE conname = 'size check'"_s).value(0));
 
-  const TDeverirHandle lines = Named(tables, u"order lines"_s);
+  const TDeverirHandle lines = ObjectNamed(tables, u"order lines"_s);
   const Engine::TObjectList foreignKeys = ListOf(lines, Pg::TableForeignKeys);
   ASSERT_EQ(foreignKeys.size(), 1u);
   EXPECT_EQ(HeldValue<QString>(foreignKeys[0], Engine::SqliteProp::KeyReferencedTable), u"Customer \"Main\""_s);
@@ -174,7 +166,7 @@ TEST_F(EnginePostgreSqlObjects, ColumnsAndConstraintsMatchTheCatalog)
   EXPECT_EQ(HeldValue<Engine::TTextList>(HeldValue<Engine::THandleRef>(lines, Pg::TablePrimaryKey).Handle,
                                          Engine::SqliteProp::KeyFields),
             (Engine::TTextList{u"line"_s, u"Order"_s}));
-  const TDeverirHandle index = Named(ListOf(schema, Pg::SchemaIndexes), u"idx lines \"order\""_s);
+  const TDeverirHandle index = ObjectNamed(ListOf(schema, Pg::SchemaIndexes), u"idx lines \"order\""_s);
   const Engine::TObjectList indexFields = ListOf(index, Engine::SqliteProp::KeyFields);
   ASSERT_EQ(NamesOf(indexFields), (QStringList{u"Order"_s, u"customer"_s}));
   EXPECT_EQ(HeldValue<int32_t>(indexFields[0], Pg::IndexFieldOrder), 2);

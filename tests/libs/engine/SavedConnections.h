@@ -146,6 +146,15 @@ inline QStringList NamesOf(const Engine::TObjectList& objects)
   return names;
 }
 
+// The object of the name among the objects; nil when there is none.
+inline TDeverirHandle ObjectNamed(const Engine::TObjectList& objects, const QString& name)
+{
+  for (const TDeverirHandle object : objects)
+    if (NameOf(object) == name)
+      return object;
+  return 0;
+}
+
 inline Engine::TObjectList ListOf(TDeverirHandle holder, int32_t property)
 {
   return HeldValue<Engine::TObjectList>(holder, property);
