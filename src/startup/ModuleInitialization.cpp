@@ -12,6 +12,7 @@
 #include "model/CMProjectObjectTypeRows.h"
 #include "model/CMServerObjectTypeRows.h"
 #include "model/OperationNames.h"
+#include "shell/FeatureTourCatalogue.h"
 #include "startup/DeverirInitialization.h"
 #include "startup/EngineCallbacks.h"
 #include "startup/QSYHttp.h"
@@ -38,6 +39,7 @@ constexpr TModuleStep ModuleSteps[] = {
   {InitializeSplash, FreeSplash},
   {InitializeImageCollections, FinalizeImageCollections},
   {InitializeLocalization, FinalizeLocalization},
+  {InstallFeatureTourServices, nullptr},
   {LoadLibODBC, UnloadLibODBC},
   {InitializeLibCurl, FinalizeLibCurl},
   {InitializeQSYHttp, FinalizeQSYHttp},
