@@ -81,4 +81,14 @@ QByteArray EncryptText(const QByteArray& plain)
   return QByteArray(buffer.data());
 }
 
+QByteArray DecryptText(const QByteArray& enciphered)
+{
+  const auto decrypt = Callbacks().DecryptString;
+  if (!decrypt)
+    return {};
+  std::vector<char> buffer(CC_CALLBACK_TEXT_CAPACITY, '\0');
+  decrypt(enciphered.constData(), buffer.data());
+  return QByteArray(buffer.data());
+}
+
 } // namespace Engine

@@ -24,5 +24,7 @@ QString LocaliseText(const QString& text);
 // A secret in the engine's enciphered form: the hexadecimal text of callback 9. Empty without
 // registered callbacks.
 QByteArray EncryptText(const QByteArray& plain);
+// The plain bytes of such a form, through callback 10; empty without registered callbacks.
+QByteArray DecryptText(const QByteArray& enciphered);
 
 } // namespace Engine

@@ -1,15 +1,41 @@
 #include "EngineContext.h"
 
+#include "EngineConnectionStore.h"
 #include "EngineObjectStore.h"
 #include "EngineObjects.h"
+#include "EngineServers.h"
+
+using namespace Qt::StringLiterals;
 
 namespace Engine {
 
 namespace {
 
-// The context object stands for the application inside the engine; the objects of the
-// workspaces and connections hang below it.
-class TContextObject final : public TEngineItem {};
+// The context object stands for the application inside the engine; the local project with the
+// user's connections hangs below it.
+constexpr int32_t ContextLocalProject = 3;
+constexpr int32_t ContextOwned = 1001;
+
+bool IsProjectType(int32_t type) { return type == ServerType::Project; }
+
+TDeverirHandle NewContextObject()
+{
+  static const bool registered = [] {
+    RegisterServerTypes();
+    return RegisterObjectType(
+      int32_t(TObjectType::Context),
+      {{ContextLocalProject, {TPropertyKind::Handle}}, {ContextOwned, {TPropertyKind::Objects, {}, IsProjectType}}});
+  }();
+  (void)registered;
+  const TDeverirHandle object = CreateObject(TObjectType::Context, 0);
+  TObjectWriter writer(object);
+  if (const TDeverirHandle project = writer.NewChild(ContextOwned, ServerType::Project)) {
+    writer.Set(ContextLocalProject, THandleRef{project});
+    TObjectWriter projectWriter(project);
+    projectWriter.Set(ProjectProp::Name, u"My Connections"_s);
+  }
+  return object;
+}
 
 class TContext final : public TEngineItem {
 public:
@@ -24,14 +50,16 @@ private:
 
 TDeverirHandle ContextCreate(int32_t /*appCode: this engine serves one application*/)
 {
-  const TDeverirHandle object = AddItem(std::make_shared<TContextObject>());
+  const TDeverirHandle object = NewContextObject();
   return AddItem(std::make_shared<TContext>(object));
 }
 
 void ContextRelease(TDeverirHandle context)
 {
   if (auto found = Find<TContext>(context)) {
-    TakeItem(found->Object());
+    if (const std::optional<TPropertyValue> project = ReadObjectProperty(found->Object(), ContextLocalProject))
+      ForgetLocalProject(std::get<THandleRef>(*project).Handle);
+    DestroyObject(found->Object());
     TakeItem(context);
     // After the context left the table, so no removal adds to its garbage any more.
     ReleaseGarbage(context);

@@ -6,6 +6,7 @@
 #include "EngineVariants.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -398,8 +399,13 @@ void WritePlain(TDeverirHandle accessor, int32_t property, const TPropertyValue&
 
 TDeverirHandle CreateObject(TObjectType type, TDeverirHandle parent)
 {
-  const TPropertyDefs* defs = PropertiesOf(int32_t(type));
-  return defs ? AddItem(std::make_shared<TEngineObject>(type, parent, *defs)) : 0;
+  const TObjectTypeInfo* info = ObjectTypeInfo(int32_t(type));
+  if (!info)
+    return 0;
+  const TDeverirHandle object = AddItem(std::make_shared<TEngineObject>(type, parent, info->Properties));
+  if (info->Traits.Initialize)
+    info->Traits.Initialize(object);
+  return object;
 }
 
 TDeverirHandle BeginAccess(TDeverirHandle object, TAccessKind kind)
@@ -411,10 +417,22 @@ TDeverirHandle BeginAccess(TDeverirHandle object, TAccessKind kind)
   return AddItem(std::make_shared<TAccessor>(object, std::move(found), kind, thread));
 }
 
+namespace {
+std::atomic<void (*)(TDeverirHandle)> WriteClosedObserver{nullptr};
+} // namespace
+
+void SetWriteClosedObserver(void (*observer)(TDeverirHandle object)) { WriteClosedObserver = observer; }
+
 void EndAccess(TDeverirHandle accessor)
 {
-  if (Find<TAccessor>(accessor))
-    TakeItem(accessor);
+  const std::shared_ptr<TAccessor> found = Find<TAccessor>(accessor);
+  if (!found)
+    return;
+  const bool wrote = found->FKind == TAccessKind::ReadWrite;
+  const TDeverirHandle object = found->FObjectHandle;
+  TakeItem(accessor);
+  if (auto observer = WriteClosedObserver.load(); wrote && observer)
+    observer(object);
 }
 
 std::optional<TPropertyValue> ReadProperty(TDeverirHandle accessor, int32_t property, int64_t index)
@@ -517,23 +535,69 @@ void InsertValue(TDeverirHandle accessor, int32_t property, const TPropertyValue
   });
 }
 
+namespace {
+
+// Puts several values into an object at once; the caller holds its value lock. A plain value
+// takes the place of one of its kind, an Integer or text list replaces a list of its kind;
+// anything else is left out, as a single write would refuse it.
+void PutValues(TEngineObject& object, const TValueMap& values)
+{
+  for (const auto& [number, value] : values) {
+    const TPropertyDef* def = object.Def(number);
+    if (!def || def->Kind == Interface || def->Kind == VariantRef || def->Kind == Objects || !Storable(value))
+      continue;
+    const bool wholeList = (def->Kind == TextList && std::holds_alternative<TTextList>(value)) ||
+                           (def->Kind == IntList && std::holds_alternative<TIntList>(value));
+    if (wholeList || (!IsList(def->Kind) && size_t(def->Kind) == value.index()))
+      object.FValues[number] = value;
+  }
+}
+
+} // namespace
+
 TDeverirHandle InsertNewObject(TDeverirHandle accessor, int32_t property, int32_t type, int64_t index)
+{
+  return InsertNewObjectWith(accessor, property, type, index, {});
+}
+
+TDeverirHandle InsertNewObjectWith(TDeverirHandle accessor, int32_t property, int32_t type, int64_t index,
+                                   const TValueMap& values)
 {
   const std::shared_ptr<TAccessor> writer = Writer(accessor);
   if (!writer)
     return 0;
   TEngineObject& object = *writer->FObject;
   const TPropertyDef* def = object.Def(property);
-  if (!def || def->Kind != Objects || int32_t(def->ItemType) != type)
+  if (!def || def->Kind != Objects || !(def->AcceptsItem ? def->AcceptsItem(type) : int32_t(def->ItemType) == type))
     return 0;
-  const std::lock_guard lock(object.FValuesLock);
-  TObjectList& list = std::get<TObjectList>(object.FValues[property]);
-  if (object.FRemoved || index < -1 || index > int64_t(list.size()))
+  // Made, and filled by its type, before the list is locked: filling closes brackets of its own,
+  // whose observers may read this object.
+  const TDeverirHandle child = CreateObject(TObjectType(type), writer->FObjectHandle);
+  if (child == 0)
     return 0;
-  const TDeverirHandle child = CreateObject(def->ItemType, writer->FObjectHandle);
-  if (child != 0)
-    list.insert(index == -1 ? list.end() : list.begin() + index, child);
-  return child;
+  if (!values.empty()) {
+    const std::shared_ptr<TEngineObject> made = Find<TEngineObject>(child);
+    const std::lock_guard lock(made->FValuesLock);
+    PutValues(*made, values);
+  }
+  {
+    const std::lock_guard lock(object.FValuesLock);
+    TObjectList& list = std::get<TObjectList>(object.FValues[property]);
+    if (!object.FRemoved && index >= -1 && index <= int64_t(list.size())) {
+      list.insert(index == -1 ? list.end() : list.begin() + index, child);
+      return child;
+    }
+  }
+  DestroyObject(child);
+  return 0;
+}
+
+void WriteValues(TDeverirHandle accessor, const TValueMap& values)
+{
+  if (const std::shared_ptr<TAccessor> writer = Writer(accessor)) {
+    const std::lock_guard lock(writer->FObject->FValuesLock);
+    PutValues(*writer->FObject, values);
+  }
 }
 
 void RemoveValue(TDeverirHandle accessor, int32_t property, const TPropertyValue& element)
@@ -664,6 +728,12 @@ TDeverirHandle GetHolder(TDeverirHandle object)
     return found == TAncestorKind::Server || found == TAncestorKind::Catalog || found == TAncestorKind::Schema ||
            found == TAncestorKind::Project;
   });
+}
+
+void DestroyObject(TDeverirHandle object)
+{
+  TDropped dropped;
+  DropObjects({object}, dropped);
 }
 
 void ReleaseGarbage(TDeverirHandle context)

@@ -74,6 +74,9 @@ TDeverirHandle CreateObject(TObjectType type, TDeverirHandle parent);
 // that is no live object and for an upgrade on the same thread.
 TDeverirHandle BeginAccess(TDeverirHandle object, TAccessKind kind);
 void EndAccess(TDeverirHandle accessor);
+// Called, on the closing thread and after the bracket has gone, whenever a read-write bracket
+// closes; one observer at a time (nil removes it).
+void SetWriteClosedObserver(void (*observer)(TDeverirHandle object));
 
 // index -1 reads the plain property; from 0 it reads an element of a list, which comes back as
 // int32_t (Integer lists), double, QString or THandleRef (lists of objects). Nothing for a
@@ -94,6 +97,14 @@ void WriteEncryptedText(TDeverirHandle accessor, int32_t property, const QString
 void InsertValue(TDeverirHandle accessor, int32_t property, const TPropertyValue& element, int64_t index);
 // A new child of the given type at index (-1 appends) of a list of child objects; its handle.
 TDeverirHandle InsertNewObject(TDeverirHandle accessor, int32_t property, int32_t type, int64_t index);
+// Values by property number, for writing several at once.
+using TValueMap = std::map<int32_t, TPropertyValue>;
+// The same with the child's values in place before anybody can see it: plain values of their
+// properties' kinds and whole Integer and text lists; others are left out.
+TDeverirHandle InsertNewObjectWith(TDeverirHandle accessor, int32_t property, int32_t type, int64_t index,
+                                   const TValueMap& values);
+// Writes such values at once through a read-write accessor.
+void WriteValues(TDeverirHandle accessor, const TValueMap& values);
 
 // Removes the first element equal to element from an Integer, text or handle list.
 void RemoveValue(TDeverirHandle accessor, int32_t property, const TPropertyValue& element);
@@ -142,11 +153,15 @@ public:
   void Set(int32_t property, const TPropertyValue& value) { WriteProperty(FAccessor, property, value, -1); }
   void Add(int32_t property, const TPropertyValue& element) { InsertValue(FAccessor, property, element, -1); }
   void ClearTexts(int32_t property) { RemoveAllValues(FAccessor, property, TPropertyKind::TextList); }
+  void ClearHandles(int32_t property) { RemoveAllValues(FAccessor, property, TPropertyKind::HandleList); }
   TDeverirHandle NewChild(int32_t property, int32_t type) { return InsertNewObject(FAccessor, property, type, -1); }
 
 private:
   const TDeverirHandle FAccessor;
 };
+
+// Takes an object that no list owns (the top of a tree) out of the store with everything below it.
+void DestroyObject(TDeverirHandle object);
 
 // Releases the removed objects kept for the context; the context calls it when it goes.
 void ReleaseGarbage(TDeverirHandle context);

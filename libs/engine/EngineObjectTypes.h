@@ -4,6 +4,8 @@
 // objects register their own types once, before they create the first object of them.
 #pragma once
 
+#include "DeverirAbi.h"
+
 #include <cstdint>
 #include <map>
 #include <vector>
@@ -12,6 +14,7 @@ namespace Engine {
 
 enum class TObjectType : int32_t {
   AIAssistantConfig = 15,
+  Context = 219,
   // The options object of a context. The core library's number for it is not known to the
   // program, which never asks; this one lies in the gap that its name sorts into.
   Options = 600
@@ -41,6 +44,9 @@ enum class TPropertyKind {
 struct TPropertyDef {
   TPropertyKind Kind;
   TObjectType ItemType = {}; // for the Objects kind: the type of the children
+  // For an Objects list whose children differ in type (the connections of a project): which
+  // types it takes; ItemType is then unused.
+  bool (*AcceptsItem)(int32_t type) = nullptr;
 };
 
 using TPropertyDefs = std::map<int32_t, TPropertyDef>;
@@ -56,6 +62,9 @@ struct TObjectTraits {
   int32_t ConnTypeProperty = -1;
   int32_t ServerVersionProperty = -1;
   int32_t ServiceProviderProperty = -1;
+  // Fills a new object of the type (the sub-objects every one of them has); runs once, right
+  // after creation, before anybody else has the handle.
+  void (*Initialize)(TDeverirHandle object) = nullptr;
 };
 
 // One piece of information that the information panes show for objects of the type: its display

@@ -3,11 +3,18 @@
 #include "core/HexTexts.h"
 #include "core/KestrEncoding.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+
 #include <nettle/blowfish.h>
 #include <nettle/sha1.h>
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <mutex>
 
 namespace {
@@ -117,6 +124,75 @@ void SetStoredSecretKeyText(const QByteArray& keyText)
 {
   const std::lock_guard lock(KeyTextLock);
   CustomKeyText = keyText;
+}
+
+namespace {
+
+constexpr qsizetype UserKeyBytes = 32;
+
+QByteArray RandomKeyText()
+{
+  QByteArray bytes(UserKeyBytes, Qt::Uninitialized);
+  QRandomGenerator::system()->generate(bytes.begin(), bytes.end());
+  return bytes.toHex().toUpper();
+}
+
+bool IsKeyText(const QByteArray& text)
+{
+  return text.size() == 2 * UserKeyBytes &&
+         std::all_of(text.begin(), text.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
+}
+
+constexpr QFileDevice::Permissions OwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+constexpr QFileDevice::Permissions OthersMay = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                               QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                               QFileDevice::WriteOther | QFileDevice::ExeOther;
+
+// The key of the file, a new one written to it when there is none, or one of this run alone.
+QByteArray LoadOrCreateUserKey(const QString& path)
+{
+  QFile file(path);
+  if (file.exists()) {
+    if (file.open(QIODevice::ReadOnly)) {
+      const QByteArray text = file.readAll().trimmed();
+      if (IsKeyText(text)) {
+        if (file.permissions() & OthersMay)
+          file.setPermissions(OwnerOnly);
+        return text;
+      }
+    }
+    return RandomKeyText();
+  }
+  const QByteArray key = RandomKeyText();
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  // Made readable by the user alone before the key goes in.
+  if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly) && file.setPermissions(OwnerOnly)) {
+    file.write(key);
+    file.close();
+  }
+  return key;
+}
+
+} // namespace
+
+QString UserEngineSecretKeyFile()
+{
+  return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+         QStringLiteral("/deverir-dravent/engine-secret.key");
+}
+
+QByteArray UserEngineSecretKeyText()
+{
+  static std::mutex lock;
+  static QString loadedFrom;
+  static QByteArray key;
+  const std::lock_guard guard(lock);
+  // Loaded again when the folder moved (tests point the user's folders elsewhere).
+  if (const QString path = UserEngineSecretKeyFile(); path != loadedFrom) {
+    key = LoadOrCreateUserKey(path);
+    loadedFrom = path;
+  }
+  return key;
 }
 
 QString EncryptStoredString(const QString& text)

@@ -25,5 +25,13 @@ QByteArray BuiltInStoredSecretKeyText();
 QByteArray BuiltInEngineSecretKeyText();
 void SetStoredSecretKeyText(const QByteArray& keyText);
 
+// The per-user key text of the secrets the engine keeps (saved connections' passwords): random,
+// made on first use and kept in a key file that only the user may read
+// ($XDG_CONFIG_HOME/deverir-dravent/engine-secret.key). A key file that exists but cannot be
+// read is left alone and a key of this run stands in: secrets saved under the lost key then
+// read back as nonsense and their passwords are asked for again.
+QByteArray UserEngineSecretKeyText();
+QString UserEngineSecretKeyFile();
+
 QString EncryptStoredString(const QString& text);
 QString DecryptStoredString(const QString& text);

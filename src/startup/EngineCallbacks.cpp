@@ -108,7 +108,12 @@ void RunInMainThreadBlocking(TDeverirHandle block)
     DeverirThreadCenter->Synchronize(BlockRunner(block));
 }
 
-QByteArray EngineKeyText() { return DeverirOptions.EngineSecretKey.toLatin1(); }
+// The per-user key unless the user chose a key of their own in the settings.
+QByteArray EngineKeyText()
+{
+  const QByteArray chosen = DeverirOptions.EngineSecretKey.toLatin1();
+  return chosen.isEmpty() || chosen == BuiltInEngineSecretKeyText() ? UserEngineSecretKeyText() : chosen;
+}
 
 void EncryptString(const char* plain, char* buffer)
 {

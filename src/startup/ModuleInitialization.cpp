@@ -10,6 +10,7 @@
 #include "model/CMChartsObjectTypeRows.h"
 #include "model/CMCloudObjectTypeRows.h"
 #include "model/CMProjectObjectTypeRows.h"
+#include "model/CMServerObjectTypeRows.h"
 #include "model/OperationNames.h"
 #include "shell/FeatureTourCatalogue.h"
 #include "startup/DeverirInitialization.h"
@@ -48,6 +49,7 @@ constexpr TModuleStep ModuleSteps[] = {
   {RegisterProjectObjectTypeRows, UnregisterProjectObjectTypeRows},
   {RegisterChartsObjectTypeRows, UnregisterChartsObjectTypeRows},
   {RegisterCloudObjectTypeRows, UnregisterCloudObjectTypeRows},
+  {RegisterServerObjectTypeRows, UnregisterServerObjectTypeRows},
   // The wrapper registry outlives the engine's start-up: its wrappers call nothing in the core
   // library when they are freed, which happens only after every worker has ended.
   {InitializeCMBase, FinalizeCMBase},

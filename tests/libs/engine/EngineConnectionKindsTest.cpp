@@ -5,6 +5,7 @@
 #include "EngineChartQuery.h"
 #include "EngineConnections.h"
 #include "support/QtPrinters.h"
+#include "support/TestServers.h"
 #include "support/Waiting.h"
 
 #include <QFile>
@@ -32,35 +33,6 @@ namespace {
 
 using Engine::TConnectionKind;
 
-const char* VariableOf(TConnectionKind kind)
-{
-  return kind == TConnectionKind::PostgreSql ? "DEVERIR_TEST_PGSQL" : "DEVERIR_TEST_MYSQL";
-}
-
-// "key=value key=value" into server settings; false when the variable is not set.
-bool ServerSettings(TConnectionKind kind, Engine::TConnectionSettings& settings)
-{
-  const char* text = std::getenv(VariableOf(kind));
-  if (!text || !*text)
-    return false;
-  settings.Kind = kind;
-  for (const QString& pair : QString::fromUtf8(text).split(u' ', Qt::SkipEmptyParts)) {
-    const QString key = pair.section(u'=', 0, 0);
-    const QString value = pair.section(u'=', 1);
-    if (key == QStringLiteral("host"))
-      settings.Host = value;
-    else if (key == QStringLiteral("port"))
-      settings.Port = value.toInt();
-    else if (key == QStringLiteral("user"))
-      settings.User = value;
-    else if (key == QStringLiteral("dbname"))
-      settings.Database = value;
-    else if (key == QStringLiteral("password"))
-      settings.Password = value;
-  }
-  return true;
-}
-
 QString KindName(TConnectionKind kind)
 {
   switch (kind) {
@@ -86,8 +58,8 @@ protected:
   {
     const TConnectionKind kind = GetParam();
     Engine::TConnectionSettings settings = Engine::SqliteConnection(FFolder.filePath(QStringLiteral("kinds.sqlite")));
-    if (kind != TConnectionKind::Sqlite && !ServerSettings(kind, settings))
-      GTEST_SKIP() << "no " << KindName(kind).toStdString() << " server: set " << VariableOf(kind)
+    if (kind != TConnectionKind::Sqlite && !TestServerSettings(kind, settings))
+      GTEST_SKIP() << "no " << KindName(kind).toStdString() << " server: set " << TestServerVariable(kind)
                    << " to run these checks against one";
     if (kind == TConnectionKind::Sqlite) // the engine opens only database files that exist
       QFile(settings.DatabasePath).open(QIODevice::WriteOnly);

@@ -1,6 +1,10 @@
 #include "core/StoredSecrets.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -128,6 +132,60 @@ TEST(StoredSecrets, RunsOnManyThreadsAtOnce)
   for (std::thread& thread : threads)
     thread.join();
   EXPECT_EQ(failures, std::vector<int>(4, 0));
+}
+
+} // namespace
+
+namespace {
+
+// The per-user key of the engine's secrets, with the user's configuration folder pointed at a
+// folder of the test's own.
+class UserEngineSecretKey : public testing::Test {
+protected:
+  void SetUp() override
+  {
+    ASSERT_TRUE(FFolder.isValid());
+    FSaved = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", FFolder.path().toUtf8());
+  }
+  void TearDown() override { qputenv("XDG_CONFIG_HOME", FSaved); }
+
+  QTemporaryDir FFolder;
+  QByteArray FSaved;
+};
+
+TEST_F(UserEngineSecretKey, IsRandomPerUserAndReadableByTheUserAlone)
+{
+  const QByteArray key = UserEngineSecretKeyText();
+  EXPECT_EQ(key.size(), 64);
+  EXPECT_NE(key, BuiltInEngineSecretKeyText());
+  QFile file(UserEngineSecretKeyFile());
+  EXPECT_EQ(file.permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), key);
+  EXPECT_EQ(UserEngineSecretKeyText(), key);
+
+  // Another user (another folder) has another key.
+  QTemporaryDir other;
+  qputenv("XDG_CONFIG_HOME", other.path().toUtf8());
+  EXPECT_NE(UserEngineSecretKeyText(), key);
+}
+
+TEST_F(UserEngineSecretKey, AnUnreadableKeyFileIsLeftAlone)
+{
+  const QString path = UserEngineSecretKeyFile();
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a key");
+  }
+  const QByteArray key = UserEngineSecretKeyText();
+  EXPECT_EQ(key.size(), 64);
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), QByteArray("not a key"));
 }
 
 } // namespace

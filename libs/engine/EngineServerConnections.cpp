@@ -1,0 +1,187 @@
+#include "EngineServerConnections.h"
+
+#include "EngineCallbacks.h"
+#include "EngineChartQuery.h"
+#include "EngineObjectStore.h"
+#include "EngineServers.h"
+
+#include <QSqlQuery>
+
+#include <map>
+#include <mutex>
+
+using namespace Qt::StringLiterals;
+
+namespace Engine {
+
+namespace {
+
+// The list of attached databases in SQLite settings.
+constexpr int32_t SqliteAttachedDatabases = 31;
+
+struct TOpenDatabase {
+  TConnectionSettings Settings;
+  std::shared_ptr<TConnectionExecutor> Executor;
+};
+
+struct TOpenServerConnections {
+  std::mutex Lock;
+  // By connection, then by database name.
+  std::map<TDeverirHandle, std::map<QString, TOpenDatabase>> Open;
+};
+
+TOpenServerConnections& OpenServerConnections()
+{
+  static TOpenServerConnections connections;
+  return connections;
+}
+
+template <class T>
+T ServerHeldValue(TDeverirHandle object, int32_t property)
+{
+  if (property < 0)
+    return T{};
+  const std::optional<TPropertyValue> value = ReadObjectProperty(object, property);
+  const T* held = value ? std::get_if<T>(&*value) : nullptr;
+  return held ? *held : T{};
+}
+
+std::optional<TConnectionKind> ConnectionKindOf(TServerKind kind)
+{
+  switch (kind) {
+  case TServerKind::Sqlite:
+    return TConnectionKind::Sqlite;
+  case TServerKind::PostgreSql:
+    return TConnectionKind::PostgreSql;
+  case TServerKind::MySql:
+  case TServerKind::MariaDb:
+    return TConnectionKind::MySql;
+  default:
+    return std::nullopt;
+  }
+}
+
+// The attached databases of an SQLite connection's settings, each under its name.
+QString AttachDatabases(TConnectionExecutor& executor, TDeverirHandle server)
+{
+  const TDeverirHandle active = ServerHeldValue<THandleRef>(server, ServerProp::ActiveSettings).Handle;
+  const std::optional<TPropertyValue> list = ReadObjectProperty(active, SqliteAttachedDatabases);
+  if (!list)
+    return {};
+  for (const TDeverirHandle entry : std::get<TObjectList>(*list)) {
+    const QString name = ServerHeldValue<QString>(entry, 0);
+    const QString path = ServerHeldValue<QString>(entry, 1);
+    const QString failed = executor.Run([&](QSqlDatabase& database) -> QString {
+      QSqlQuery attach(database);
+      attach.prepare(u"ATTACH DATABASE ? AS "_s + QuoteIdentifier(name, TConnectionKind::Sqlite));
+      attach.addBindValue(path);
+      return attach.exec() ? QString() : DatabaseMessage(attach.lastError());
+    });
+    if (!failed.isEmpty())
+      return u"the attached database \"%1\" (%2) cannot be opened: %3"_s.arg(name, path, failed);
+  }
+  return {};
+}
+
+} // namespace
+
+QString ObjectNameOf(TDeverirHandle object) { return ServerHeldValue<QString>(object, 0); }
+
+TDeverirHandle ServerOf(TDeverirHandle object)
+{
+  return IsServerType(ObjectTypeOf(object)) ? object : AncestorOf(object, TAncestorKind::Server);
+}
+
+QString ServerErrorText(TDeverirHandle server, const QString& cause)
+{
+  return u"Connection \"%1\": %2"_s.arg(ObjectNameOf(server), cause);
+}
+
+bool ServerConnectionSettings(TDeverirHandle server, const QString& database, TConnectionSettings& settings,
+                              QString& error)
+{
+  const std::optional<TServerKind> kind = ServerKindOfType(ObjectTypeOf(server));
+  if (!kind || !IsServerType(ObjectTypeOf(server))) {
+    error = u"The object is not a connection."_s;
+    return false;
+  }
+  const std::optional<TConnectionKind> connectionKind = ConnectionKindOf(*kind);
+  if (!connectionKind) {
+    error = ServerErrorText(server, u"connections of this kind are not available."_s);
+    return false;
+  }
+  const TDeverirHandle active = ServerHeldValue<THandleRef>(server, ServerProp::ActiveSettings).Handle;
+  const auto setting = [&](int key) { return SettingsProperty(*kind, key); };
+  settings = {};
+  settings.Kind = *connectionKind;
+  if (*kind == TServerKind::Sqlite) {
+    settings.DatabasePath = ServerHeldValue<QString>(active, setting(SettingsKey::DatabaseFile));
+    if (settings.DatabasePath.isEmpty()) {
+      error = ServerErrorText(server, u"no database file is set."_s);
+      return false;
+    }
+    return true;
+  }
+  settings.Host = ServerHeldValue<QString>(active, setting(SettingsKey::Hostname));
+  settings.Port = int(ServerHeldValue<uint32_t>(active, setting(SettingsKey::Port)));
+  settings.User = ServerHeldValue<QString>(active, setting(SettingsKey::Username));
+  const QString enciphered = ServerHeldValue<QString>(active, setting(SettingsKey::Password));
+  settings.Password = enciphered.isEmpty() ? QString() : QString::fromUtf8(DecryptText(enciphered.toUtf8()));
+  settings.Database =
+    database.isEmpty() ? ServerHeldValue<QString>(active, setting(SettingsKey::InitialDatabase)) : database;
+  if (settings.Database.isEmpty() && *kind == TServerKind::PostgreSql)
+    settings.Database = u"postgres"_s;
+  return true;
+}
+
+std::shared_ptr<TConnectionExecutor> ServerExecutor(TDeverirHandle server, const QString& database, QString& error)
+{
+  TConnectionSettings settings;
+  if (!ServerConnectionSettings(server, database, settings, error))
+    return nullptr;
+  TOpenServerConnections& connections = OpenServerConnections();
+  {
+    const std::lock_guard lock(connections.Lock);
+    auto& open = connections.Open[server];
+    if (const auto it = open.find(database); it != open.end() && it->second.Settings == settings)
+      return it->second.Executor;
+  }
+  // Connecting may take long: done without the lock, then kept unless another thread was quicker.
+  auto executor = std::make_shared<TConnectionExecutor>();
+  QString failed = executor->Open(settings);
+  if (failed.isEmpty() && settings.Kind == TConnectionKind::Sqlite)
+    failed = AttachDatabases(*executor, server);
+  if (!failed.isEmpty()) {
+    error = ServerErrorText(server, failed);
+    return nullptr;
+  }
+  const std::lock_guard lock(connections.Lock);
+  TOpenDatabase& slot = connections.Open[server][database];
+  if (!slot.Executor || !(slot.Settings == settings))
+    slot = {settings, executor};
+  return slot.Executor;
+}
+
+bool IsServerConnected(TDeverirHandle server)
+{
+  TOpenServerConnections& connections = OpenServerConnections();
+  const std::lock_guard lock(connections.Lock);
+  const auto it = connections.Open.find(server);
+  return it != connections.Open.end() && !it->second.empty();
+}
+
+void CloseServerConnections(TDeverirHandle server)
+{
+  std::map<QString, TOpenDatabase> closing;
+  {
+    TOpenServerConnections& connections = OpenServerConnections();
+    const std::lock_guard lock(connections.Lock);
+    if (const auto it = connections.Open.find(server); it != connections.Open.end()) {
+      closing.swap(it->second);
+      connections.Open.erase(it);
+    }
+  }
+  // The executors close their connections as they go, outside the lock.
+}
+
+} // namespace Engine

@@ -1,0 +1,40 @@
+// The live connections of saved connections: one executor per connection and database, opened
+// from the connection's active settings (the password deciphered only here, in memory) and kept
+// open until the connection is closed. PostgreSQL opens each database on a connection of its
+// own; the other kinds have one.
+//
+// Threads: every member may be called from any thread, but not from inside work running on one
+// of the executors.
+#pragma once
+
+#include "EngineConnections.h"
+
+#include "cc_engine.h"
+
+#include <QString>
+
+#include <memory>
+
+namespace Engine {
+
+// The connection settings of a saved connection for one of its databases (empty: the one its
+// settings name); an error that names the connection and the cause when there are none.
+bool ServerConnectionSettings(TDeverirHandle server, const QString& database, TConnectionSettings& settings,
+                              QString& error);
+
+// The open executor of the connection's database, connecting when it is not open; nil and an
+// error naming the connection and the cause when it cannot connect.
+std::shared_ptr<TConnectionExecutor> ServerExecutor(TDeverirHandle server, const QString& database, QString& error);
+bool IsServerConnected(TDeverirHandle server);
+// Closes every database of the connection.
+void CloseServerConnections(TDeverirHandle server);
+
+// The connection of an object: the object itself, or the one it belongs to; nil for neither.
+TDeverirHandle ServerOf(TDeverirHandle object);
+
+// "Cannot read \"Sales\": …", the text every failure of a connection's work begins with.
+QString ServerErrorText(TDeverirHandle server, const QString& cause);
+// The name of an object (property 0), empty for one that is gone.
+QString ObjectNameOf(TDeverirHandle object);
+
+} // namespace Engine

@@ -1,0 +1,94 @@
+// The connections of the engine (the core library calls them servers): the local project that
+// holds them, one object type per database kind, the settings object of each kind with its
+// profiles, tunnels and lists, and the numbers by which the program reaches their properties.
+// The types register themselves on first use (RegisterServerTypes).
+#pragma once
+
+#include "ServerSettingsNumbers.h"
+#include "cc_engine.h"
+
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace Engine {
+
+// The database kinds, in the order of the settings numbering's columns.
+using TServerKind = ServerSettingsNumbers::TKindColumn;
+inline constexpr int ServerKindCount = ServerSettingsNumbers::KindCount;
+
+namespace ServerType {
+inline constexpr int32_t Project = 718;
+inline constexpr int32_t Query = 724;
+inline constexpr int32_t HTTPTunnel = 475;
+inline constexpr int32_t SSHTunnel = 845;
+// The SSL options have no number of the core library that the program knows; this one lies in
+// the gap that the name sorts into.
+inline constexpr int32_t SSL = 846;
+inline constexpr int32_t CompatibilityMySql = 808;
+inline constexpr int32_t CompatibilityRedis = 809;
+inline constexpr int32_t MemberEntry = 823;
+inline constexpr int32_t CustomDbEntry = 824;
+inline constexpr int32_t AttachedDbEntry = 825;
+} // namespace ServerType
+
+// Properties shared by every kind.
+namespace ServerProp {
+inline constexpr int32_t Name = 0;
+inline constexpr int32_t OldName = 1;
+inline constexpr int32_t DisplayName = 2;
+inline constexpr int32_t ServerVersionStr = 5;
+inline constexpr int32_t VirtualGroup = 8;
+inline constexpr int32_t ActiveSettings = 10;
+inline constexpr int32_t DefaultSettings = 11;
+inline constexpr int32_t Profiles = 12;
+inline constexpr int32_t Queries = 13;
+inline constexpr int32_t IsStarred = 33;
+inline constexpr int32_t IsHidden = 34;
+inline constexpr int32_t LabelColor = 35;
+inline constexpr int32_t Remarks = 36;
+// The engine's own: the connection type (TCCConnType) of the kind, and the sub-objects that
+// handle properties point at.
+inline constexpr int32_t ConnType = 1000;
+inline constexpr int32_t Owned = 1001;
+} // namespace ServerProp
+
+namespace ProjectProp {
+inline constexpr int32_t Name = 0;
+inline constexpr int32_t DisplayName = 1;
+inline constexpr int32_t ProjectType = 2;
+inline constexpr int32_t Children = 10;
+} // namespace ProjectProp
+
+// The settings keys that the engine itself reads.
+namespace SettingsKey {
+inline constexpr int Hostname = 1;
+inline constexpr int Port = 2;
+inline constexpr int Username = 5;
+inline constexpr int Password = 8;
+inline constexpr int SavePassword = 10;
+inline constexpr int InitialDatabase = 43;
+inline constexpr int DatabaseFile = 44;
+} // namespace SettingsKey
+
+int32_t ServerTypeOf(TServerKind kind);
+int32_t SettingsTypeOf(TServerKind kind);
+// The kind of a server or settings object type; nothing for any other type.
+std::optional<TServerKind> ServerKindOfType(int32_t type);
+bool IsServerType(int32_t type);
+// The property of the server that holds its databases or schemas.
+int32_t ServerChildrenProperty(TServerKind kind);
+// The same for a connection object; -1 for any other object.
+int32_t ServerChildrenPropertyOf(TDeverirHandle server);
+// The property number of a settings key for the kind; -1 when the kind has no such setting.
+int32_t SettingsProperty(TServerKind kind, int key);
+
+// Whether objects of the type are kept in the saved connections: the project, connections,
+// their settings and the settings' sub-objects and entries, saved queries.
+bool IsStoredType(int32_t type);
+
+// Registers the project, server and settings types once; later calls do nothing.
+void RegisterServerTypes();
+
+} // namespace Engine

@@ -1,0 +1,29 @@
+// The object tree of an SQLite connection, read from the live database: its databases (the
+// main one and the attached ones), their tables, views, indexes and triggers from the
+// database's schema table, and the tables' columns, keys, indexes and checks from its table
+// pragmas, one query per list.
+#pragma once
+
+#include "cc_engine.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace Engine {
+
+// The connection's databases.
+bool FetchSqliteDatabases(TDeverirHandle context, TDeverirHandle server, QString& error);
+// The tables, views, indexes and triggers of a database.
+bool FetchSqliteSchemaObjects(TDeverirHandle context, TDeverirHandle schema, QString& error);
+// The columns, primary key, foreign keys, uniques, checks and index columns of every table of
+// the database, or of the one table given.
+bool FetchSqliteTableDetails(TDeverirHandle context, TDeverirHandle schema, TDeverirHandle onlyTable, QString& error);
+
+// The CHECK constraints of a CREATE TABLE statement: names (empty when unnamed) and expressions.
+struct TCheckConstraint {
+  QString Name;
+  QString Expression;
+};
+std::vector<TCheckConstraint> ParseSqliteChecks(const QString& createTable);
+
+} // namespace Engine

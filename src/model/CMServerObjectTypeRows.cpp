@@ -1,0 +1,27 @@
+#include "model/CMServerObjectTypeRows.h"
+
+#include "model/CMServerSettings.h"
+
+std::span<const TCMObjectTypeRow> ServerObjectTypeRows()
+{
+  static const TCMObjectTypeRow rows[] = {
+    {TCMObjectType::ServerSettings_MARIADB, TCMBaseClass::Of<TCMServerSettings_MARIADB>()},
+    {TCMObjectType::ServerSettings_MONGODB, TCMBaseClass::Of<TCMServerSettings_MONGODB>()},
+    {TCMObjectType::ServerSettings_MYSQL, TCMBaseClass::Of<TCMServerSettings_MYSQL>()},
+    {TCMObjectType::ServerSettings_ODBC, TCMBaseClass::Of<TCMServerSettings_ODBC>()},
+    {TCMObjectType::ServerSettings_ORA, TCMBaseClass::Of<TCMServerSettings_ORA>()},
+    {TCMObjectType::ServerSettings_PGSQL, TCMBaseClass::Of<TCMServerSettings_PGSQL>()},
+    {TCMObjectType::ServerSettings_REDIS, TCMBaseClass::Of<TCMServerSettings_REDIS>()},
+    {TCMObjectType::ServerSettings_SNOWFLAKE, TCMBaseClass::Of<TCMServerSettings_ODBC_SNOWFLAKE>()},
+    {TCMObjectType::ServerSettings_DAMENG, TCMBaseClass::Of<TCMServerSettings_ODBC_DAMENG>()},
+    {TCMObjectType::ServerSettings_SQLITE, TCMBaseClass::Of<TCMServerSettings_SQLITE>()},
+    {TCMObjectType::ServerSettings_MSSQL, TCMBaseClass::Of<TCMServerSettings_MSSQL>()},
+    {TCMObjectType::SSHTunnel, TCMBaseClass::Of<TCMSSHTunnel>()},
+    {TCMObjectType::HTTPTunnel, TCMBaseClass::Of<TCMHTTPTunnel>()},
+  };
+  return rows;
+}
+
+void RegisterServerObjectTypeRows() { RegisterCMObjectTypeRows(ServerObjectTypeRows()); }
+
+void UnregisterServerObjectTypeRows() { UnregisterCMObjectTypeRows(ServerObjectTypeRows()); }

@@ -1,0 +1,11 @@
+// The object-type rows of the connections family: the settings of every kind and their tunnels,
+// as a step of the module initialization list.
+#pragma once
+
+#include "model/CMObjectTypeTable.h"
+
+#include <span>
+
+std::span<const TCMObjectTypeRow> ServerObjectTypeRows();
+void RegisterServerObjectTypeRows();
+void UnregisterServerObjectTypeRows();

@@ -1,0 +1,125 @@
+#include "model/CMServerSettings.h"
+
+#include "core/TextRoutines.h"
+
+namespace {
+
+namespace Numbers = ServerSettingsNumbers;
+
+// Core-library numbers that every kind shares.
+enum TSharedProperty : int32_t {
+  pnCloudCreatedUser = 6,
+  pnCloudModifiedUser = 7,
+  pnCloudModifiedUserUUID = 8,
+  pnCloudCreatedUnixTimestamp = 9,
+  pnCloudModifiedUnixTimestamp = 10,
+  pnCloudFileSizeInByte = 11,
+  pnCloudObjectUUID = 13,
+  pnCloudExistInServer = 15,
+};
+
+} // namespace
+
+TCMServerSettings::TCMServerSettings(std::optional<Numbers::TKindColumn> kind) : FKind(kind)
+{
+  FNamePropertyIndex = 0;
+  FOldNamePropertyIndex = 1;
+  FDisplayNamePropertyIndex = 2;
+  FIsCloudObjectPropertyIndex = 5;
+  FCloudSyncStatusPropertyIndex = 16;
+}
+
+int32_t TCMServerSettings::GetPropertyIndex(int32_t key)
+{
+  return FKind ? Numbers::Number(*FKind, key) : TCMBase::GetPropertyIndex(key);
+}
+
+int32_t TCMServerSettings::Structure(std::array<int8_t, Numbers::KindCount> TStructure::*member) const
+{
+  return FKind ? (Numbers::Structure.*member)[size_t(*FKind)] : -1;
+}
+
+void TCMServerSettings::SetString(TCMServerSettingKey key, const QString& value)
+{
+  if (key >= 0 && key < Numbers::SettingCount && Numbers::Settings[key].Secret)
+    writeEncryptedString(GetPropertyIndex(key), value, -1);
+  else
+    SetMappedStringProperty(key, value);
+}
+
+TDeverirHandle TCMServerSettings::AddCustomDatabase()
+{
+  return insertNewObject(Structure(&TStructure::CustomDbList), TCMObjectType::ServerSettingsCustomDbEntry, -1);
+}
+
+void TCMServerSettings::RemoveCustomDatabase(TDeverirHandle AObject)
+{
+  removeObject(Structure(&TStructure::CustomDbList), AObject, true);
+}
+
+TDeverirHandle TCMServerSettings::AddMemberEntry()
+{
+  return insertNewObject(Structure(&TStructure::MemberList), TCMObjectType::ServerSettingsMemberEntry, -1);
+}
+
+void TCMServerSettings::RemoveMemberEntry(TDeverirHandle AObject)
+{
+  removeObject(Structure(&TStructure::MemberList), AObject, true);
+}
+
+TDeverirHandle TCMServerSettings::AddAttachedDatabase()
+{
+  return insertNewObject(Structure(&TStructure::AttachedDbList), TCMObjectType::ServerSettingsAttachedDbEntry, -1);
+}
+
+void TCMServerSettings::RemoveAttachedDatabase(TDeverirHandle AObject)
+{
+  removeObject(Structure(&TStructure::AttachedDbList), AObject, true);
+}
+
+std::pair<QString, uint32_t> TCMServerSettings::GetSentinelAddressAtIndex(int64_t index)
+{
+  std::pair<QString, uint32_t> address{QString(), 0};
+  const int32_t hosts = Structure(&TStructure::SentinelHostnames);
+  if (hosts < 0)
+    return address;
+  address.first = readString(hosts, index);
+  if (const int32_t ports = Structure(&TStructure::SentinelPorts); ports >= 0)
+    address.second = uint32_t(readInt(ports, index));
+  return address;
+}
+
+void TCMServerSettings::AddSentinelAddress(const QString& AHost, uint32_t APort)
+{
+  const int32_t hosts = Structure(&TStructure::SentinelHostnames);
+  if (hosts < 0)
+    return;
+  insertString(hosts, AHost, -1);
+  if (const int32_t ports = Structure(&TStructure::SentinelPorts); ports >= 0)
+    insertInt(ports, int32_t(APort), -1);
+}
+
+void TCMServerSettings::ClearSentinelAddressList()
+{
+  removeAllStrings(Structure(&TStructure::SentinelHostnames));
+  removeAllInts(Structure(&TStructure::SentinelPorts));
+}
+
+void TCMServerSettings::fetchProperties()
+{
+  TCMBase::fetchProperties();
+  FCloudCreatedUser_Cache = readString(pnCloudCreatedUser, -1);
+  FCloudModifiedUser_Cache = readString(pnCloudModifiedUser, -1);
+  FCloudModifiedUserUUID_Cache = readString(pnCloudModifiedUserUUID, -1);
+  FCloudCreatedUnixTimestamp_Cache = readInt64(pnCloudCreatedUnixTimestamp, -1);
+  FCloudModifiedUnixTimestamp_Cache = readInt64(pnCloudModifiedUnixTimestamp, -1);
+  FCloudFileSizeInByte_Cache = readInt64(pnCloudFileSizeInByte, -1);
+  FCloudExistInServer_Cache = readBool(pnCloudExistInServer, -1);
+  FCloudObjectUUID_Cache = readString(pnCloudObjectUUID, -1);
+}
+
+int32_t TCMServerSettings::compareWith(TCMBase* AObject, TLvMainColumn /*ASortColumn*/)
+{
+  auto* other = dynamic_cast<TCMServerSettings*>(AObject);
+  return other ? CompareTextNatural(GetName(), other->GetName()) : 0;
+}

@@ -1,0 +1,245 @@
+// The user's saved connections: kept across runs in their own file, secrets only in the
+// enciphered form, a file that cannot be read named and kept.
+#include "EngineCallbacks.h"
+#include "EngineConnectionStore.h"
+#include "EngineContext.h"
+#include "EngineObjectStore.h"
+#include "EngineServers.h"
+
+#include "startup/EngineCallbacks.h"
+#include "support/QtPrinters.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using Engine::TAccessKind;
+using Engine::TObjectList;
+using Engine::TPropertyValue;
+using Engine::TServerKind;
+
+const QString StoreSecret = u"Sèkret-4711"_s;
+
+TDeverirHandle StoreLocalProject(TDeverirHandle context)
+{
+  const std::optional<TPropertyValue> project = Engine::ReadObjectProperty(Engine::ContextObject(context), 3);
+  return project ? std::get<Engine::THandleRef>(*project).Handle : 0;
+}
+
+TObjectList StoredConnections(TDeverirHandle project)
+{
+  return std::get<TObjectList>(*Engine::ReadObjectProperty(project, Engine::ProjectProp::Children));
+}
+
+template <class T>
+T StoreHeld(TDeverirHandle object, int32_t property)
+{
+  const std::optional<TPropertyValue> value = Engine::ReadObjectProperty(object, property);
+  return value ? std::get<T>(*value) : T{};
+}
+
+TDeverirHandle StoreHandleOf(TDeverirHandle object, int32_t property)
+{
+  return StoreHeld<Engine::THandleRef>(object, property).Handle;
+}
+
+// A context as one run of the program has it: the program's callbacks registered, the local
+// project fetched.
+class EngineConnectionStore : public testing::Test {
+protected:
+  void SetUp() override
+  {
+    FSavedCallbacks = Engine::Callbacks();
+    Engine::RegisterCallbacks(&EngineCallbackSet());
+    QFile::remove(Engine::ConnectionStoreFile());
+  }
+  void TearDown() override
+  {
+    for (const TDeverirHandle context : FContexts)
+      Engine::ContextRelease(context);
+    QFile::remove(Engine::ConnectionStoreFile());
+    Engine::RegisterCallbacks(&FSavedCallbacks);
+  }
+
+  // A new run: a context whose local project has read the file.
+  TDeverirHandle Run(QString* error = nullptr)
+  {
+    FContexts.push_back(Engine::ContextCreate(112));
+    const TDeverirHandle project = StoreLocalProject(FContexts.back());
+    QString message;
+    Engine::FetchLocalProject(FContexts.back(), project, message);
+    if (error)
+      *error = message;
+    return project;
+  }
+
+  // A PostgreSQL connection made the way the connection dialog makes one.
+  static TDeverirHandle AddPostgreSql(TDeverirHandle project, const QString& name)
+  {
+    TDeverirHandle server = 0;
+    {
+      const TDeverirHandle writer = Engine::BeginAccess(project, TAccessKind::ReadWrite);
+      server = Engine::InsertNewObject(writer, Engine::ProjectProp::Children,
+                                       Engine::ServerTypeOf(TServerKind::PostgreSql), -1);
+      Engine::EndAccess(writer);
+    }
+    Engine::TObjectWriter(server).Set(Engine::ServerProp::Name, name);
+    const TDeverirHandle settings = StoreHandleOf(server, Engine::ServerProp::DefaultSettings);
+    const auto number = [](int key) { return Engine::SettingsProperty(TServerKind::PostgreSql, key); };
+    const TDeverirHandle writer = Engine::BeginAccess(settings, TAccessKind::ReadWrite);
+    Engine::WriteProperty(writer, number(Engine::SettingsKey::Hostname), u"db.example.org"_s, -1);
+    Engine::WriteProperty(writer, number(Engine::SettingsKey::Port), uint32_t(5433), -1);
+    Engine::WriteProperty(writer, number(Engine::SettingsKey::Username), u"analyst"_s, -1);
+    Engine::WriteProperty(writer, number(Engine::SettingsKey::SavePassword), true, -1);
+    Engine::WriteEncryptedText(writer, number(Engine::SettingsKey::Password), StoreSecret, -1);
+    Engine::EndAccess(writer);
+    return server;
+  }
+
+  std::vector<TDeverirHandle> FContexts;
+  TCCCallbackSet FSavedCallbacks{};
+};
+
+TEST_F(EngineConnectionStore, ASavedConnectionComesBackInTheNextRun)
+{
+  const TDeverirHandle first = Run();
+  const TDeverirHandle server = AddPostgreSql(first, u"Sales \"EU\" ✓"_s);
+  {
+    // A second profile, made the active one.
+    const TDeverirHandle writer = Engine::BeginAccess(server, TAccessKind::ReadWrite);
+    const TDeverirHandle profile = Engine::InsertNewObject(writer, Engine::ServerProp::Profiles,
+                                                           Engine::SettingsTypeOf(TServerKind::PostgreSql), -1);
+    Engine::WriteProperty(writer, Engine::ServerProp::ActiveSettings, Engine::THandleRef{profile}, -1);
+    Engine::WriteProperty(writer, Engine::ServerProp::LabelColor, uint32_t(0xFF8800FF), -1);
+    Engine::EndAccess(writer);
+  }
+  ASSERT_TRUE(QFileInfo::exists(Engine::ConnectionStoreFile()));
+  EXPECT_EQ(QFile(Engine::ConnectionStoreFile()).permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+
+  const TDeverirHandle second = Run();
+  ASSERT_NE(second, first);
+  const TObjectList connections = StoredConnections(second);
+  ASSERT_EQ(connections.size(), 1u);
+  const TDeverirHandle again = connections[0];
+  EXPECT_EQ(Engine::ObjectTypeOf(again), Engine::ServerTypeOf(TServerKind::PostgreSql));
+  EXPECT_EQ(StoreHeld<QString>(again, Engine::ServerProp::Name), u"Sales \"EU\" ✓"_s);
+  EXPECT_EQ(StoreHeld<uint32_t>(again, Engine::ServerProp::LabelColor), 0xFF8800FFu);
+
+  const TDeverirHandle settings = StoreHandleOf(again, Engine::ServerProp::DefaultSettings);
+  const auto number = [](int key) { return Engine::SettingsProperty(TServerKind::PostgreSql, key); };
+  EXPECT_EQ(StoreHeld<QString>(settings, number(Engine::SettingsKey::Hostname)), u"db.example.org"_s);
+  EXPECT_EQ(StoreHeld<uint32_t>(settings, number(Engine::SettingsKey::Port)), 5433u);
+  EXPECT_EQ(StoreHeld<QString>(settings, number(Engine::SettingsKey::Username)), u"analyst"_s);
+  // The enciphered form came back as it was written, and deciphers to the password.
+  const QString enciphered = StoreHeld<QString>(settings, number(Engine::SettingsKey::Password));
+  EXPECT_EQ(enciphered, QString::fromUtf8(Engine::EncryptText(StoreSecret.toUtf8())));
+  // The profile is the active settings again, and the tunnels are there as for a new connection.
+  const TObjectList profiles = StoreHeld<TObjectList>(again, Engine::ServerProp::Profiles);
+  ASSERT_EQ(profiles.size(), 1u);
+  EXPECT_EQ(StoreHandleOf(again, Engine::ServerProp::ActiveSettings), profiles[0]);
+  EXPECT_NE(StoreHandleOf(settings, 36), 0u); // SSH tunnel
+  EXPECT_EQ(Engine::ObjectTypeOf(StoreHandleOf(settings, 36)), Engine::ServerType::SSHTunnel);
+}
+
+TEST_F(EngineConnectionStore, NoPasswordBytesLieInTheUsersFolders)
+{
+  AddPostgreSql(Run(), u"Sales"_s);
+  const QByteArray plain = StoreSecret.toUtf8();
+  const QList<QByteArray> forms{plain, plain.toHex(), plain.toHex().toUpper(), plain.toBase64()};
+  int files = 0;
+  for (const auto location : {QStandardPaths::GenericConfigLocation, QStandardPaths::GenericDataLocation}) {
+    QDirIterator it(QStandardPaths::writableLocation(location), QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+      QFile file(it.next());
+      ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+      const QByteArray contents = file.readAll();
+      for (const QByteArray& form : forms)
+        EXPECT_FALSE(contents.contains(form)) << file.fileName().toStdString();
+      ++files;
+    }
+  }
+  EXPECT_GT(files, 0);
+}
+
+TEST_F(EngineConnectionStore, AnUnreadableFileIsNamedAndKept)
+{
+  const QString path = Engine::ConnectionStoreFile();
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  const QByteArray broken =
+    "{\n  \"format\": \"deverir-dravent connections\",\n  \"connections\": [ {\"type\": 801,, ]\n}";
+  {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(broken);
+  }
+  QString error;
+  const TDeverirHandle project = Run(&error);
+  EXPECT_TRUE(error.contains(QDir::toNativeSeparators(path))) << error.toStdString();
+  EXPECT_TRUE(error.contains(u"line 3"_s)) << error.toStdString();
+  EXPECT_TRUE(StoredConnections(project).empty());
+
+  // A connection made now is not written over the file, which keeps what it holds.
+  AddPostgreSql(project, u"New"_s);
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), broken);
+}
+
+TEST_F(EngineConnectionStore, FilesThatAreNotConnectionsAreRefused)
+{
+  const QString path = Engine::ConnectionStoreFile();
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  const QByteArray cases[] = {
+    "[1, 2, 3]",
+    R"({"format": "something else", "version": 1, "connections": []})",
+    R"({"format": "deverir-dravent connections", "version": 99, "connections": []})",
+  };
+  for (const QByteArray& contents : cases) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(contents);
+    file.close();
+    QString error;
+    Run(&error);
+    EXPECT_TRUE(error.contains(QDir::toNativeSeparators(path))) << contents.constData();
+  }
+}
+
+TEST_F(EngineConnectionStore, ARemovedConnectionStaysRemoved)
+{
+  const TDeverirHandle project = Run();
+  const TDeverirHandle sales = AddPostgreSql(project, u"Sales"_s);
+  AddPostgreSql(project, u"Stock"_s);
+  {
+    const TDeverirHandle writer = Engine::BeginAccess(project, TAccessKind::ReadWrite);
+    Engine::RemoveObject(FContexts.back(), writer, Engine::ProjectProp::Children, sales, true);
+    Engine::EndAccess(writer);
+  }
+  const TObjectList connections = StoredConnections(Run());
+  ASSERT_EQ(connections.size(), 1u);
+  EXPECT_EQ(StoreHeld<QString>(connections[0], Engine::ServerProp::Name), u"Stock"_s);
+}
+
+TEST_F(EngineConnectionStore, AProjectTakesConnectionsOnly)
+{
+  const TDeverirHandle project = Run();
+  const TDeverirHandle writer = Engine::BeginAccess(project, TAccessKind::ReadWrite);
+  EXPECT_EQ(
+    Engine::InsertNewObject(writer, Engine::ProjectProp::Children, Engine::SettingsTypeOf(TServerKind::MySql), -1), 0u);
+  for (int kind = 0; kind < Engine::ServerKindCount; ++kind)
+    EXPECT_NE(
+      Engine::InsertNewObject(writer, Engine::ProjectProp::Children, Engine::ServerTypeOf(TServerKind(kind)), -1), 0u)
+      << kind;
+  Engine::EndAccess(writer);
+}
+
+} // namespace

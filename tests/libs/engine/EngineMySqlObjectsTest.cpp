@@ -1,0 +1,147 @@
+// The object tree of a MariaDB connection against information_schema read directly, on a
+// database of awkward names that the test makes and drops. Needs the server of
+// scripts/with-test-servers.sh (DEVERIR_TEST_MYSQL); skips without it.
+#include "EngineDbObjects.h"
+#include "SavedConnections.h"
+
+#include "support/TestServers.h"
+
+#include "cc_engine.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using Engine::TServerKind;
+namespace My = Engine::MySqlProp;
+
+const QString DatabaseName = u"Sales `EU` ü"_s;
+
+const char* const MariaDbFixtureStatements[] = {
+  "CREATE DATABASE `Sales ``EU`` ü` CHARACTER SET utf8mb4",
+  "CREATE TABLE `Sales ``EU`` ü`.`Customer \"Main\"` (id INT PRIMARY KEY AUTO_INCREMENT, `Größe` VARCHAR(20) NOT NULL "
+  "DEFAULT 'M' COMMENT 'size', `select` DECIMAL(10, 2) DEFAULT NULL, note TEXT, CONSTRAINT `size check` CHECK "
+  "(`Größe` IN ('S', 'M', 'L'))) ENGINE=InnoDB COMMENT='Kunden'",
+  "CREATE TABLE `Sales ``EU`` ü`.`order lines` (line INT, customer INT, `Order` VARCHAR(10), PRIMARY KEY (line, "
+  "`Order`), "
+  "CONSTRAINT `to customer` FOREIGN KEY (customer) REFERENCES `Sales ``EU`` ü`.`Customer \"Main\"` (id) ON DELETE "
+  "CASCADE) "
+  "ENGINE=InnoDB",
+  "CREATE INDEX `idx lines` ON `Sales ``EU`` ü`.`order lines` (`Order` DESC, customer)",
+  "CREATE TABLE `Sales ``EU`` ü`.`log` (entry TEXT) ENGINE=Aria",
+  "CREATE VIEW `Sales ``EU`` ü`.`Big Customers` AS SELECT * FROM `Sales ``EU`` ü`.`Customer \"Main\"` WHERE `select` > "
+  "100",
+  "CREATE TRIGGER `Sales ``EU`` ü`.`on new line` BEFORE INSERT ON `Sales ``EU`` ü`.`order lines` FOR EACH ROW SET "
+  "NEW.line = NEW.line",
+};
+
+class EngineMySqlObjects : public testing::Test {
+protected:
+  void SetUp() override
+  {
+    if (!TestServerSettings(Engine::TConnectionKind::MySql, FSettings))
+      GTEST_SKIP() << "no MariaDB server: set " << TestServerVariable(Engine::TConnectionKind::MySql);
+    Direct(u"DROP DATABASE IF EXISTS `Sales ``EU`` ü`"_s);
+    for (const char* statement : MariaDbFixtureStatements)
+      Direct(QString::fromUtf8(statement));
+    FServer = FConnections.Add(TServerKind::MariaDb, u"Shop floor"_s,
+                               {FSettings.Host, uint32_t(FSettings.Port), FSettings.User, FSettings.Password, {}});
+  }
+  void TearDown() override
+  {
+    if (!FSettings.Host.isEmpty())
+      Direct(u"DROP DATABASE IF EXISTS `Sales ``EU`` ü`"_s);
+    QSqlDatabase::removeDatabase(u"mysql-objects-direct"_s);
+  }
+
+  QStringList Direct(const QString& sql, const QVariantList& values = {})
+  {
+    return DirectRows(u"mysql-objects-direct"_s, FSettings, sql, values);
+  }
+
+  TDeverirHandle Database()
+  {
+    EXPECT_TRUE(Engine::FetchServerChildren(FConnections.Context(), FServer)) << FShown.Text();
+    for (const TDeverirHandle schema : ListOf(FServer, Engine::ServerChildrenPropertyOf(FServer)))
+      if (NameOf(schema) == DatabaseName)
+        return schema;
+    ADD_FAILURE() << "the database was not fetched";
+    return 0;
+  }
+
+  Engine::TConnectionSettings FSettings;
+  SavedConnections FConnections;
+  TShownErrors FShown;
+  TDeverirHandle FServer = 0;
+};
+
+TEST_F(EngineMySqlObjects, DatabasesTablesAndViewsMatchInformationSchema)
+{
+  const TDeverirHandle database = Database();
+  EXPECT_EQ(NamesOf(ListOf(FServer, Engine::ServerChildrenPropertyOf(FServer))),
+            Direct(u"SELECT SCHEMA_NAME FROM information_schema.SCHEMATA ORDER BY SCHEMA_NAME"_s));
+  EXPECT_EQ(HeldValue<QString>(database, My::SchemaCharset), u"utf8mb4"_s);
+  ASSERT_TRUE(Engine::FetchTables(FConnections.Context(), database, 1)) << FShown.Text();
+  const Engine::TMySqlNumbers& numbers = Engine::MariaDbNumbers;
+  EXPECT_EQ(
+    NamesOf(ListOf(database, numbers.SchemaTables)),
+    Direct(u"SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = ? AND TABLE_TYPE = 'BASE TABLE' "
+           "ORDER BY TABLE_NAME"_s,
+           {DatabaseName}));
+  EXPECT_EQ(NamesOf(ListOf(database, numbers.SchemaViews)), QStringList{u"Big Customers"_s});
+
+  const Engine::TObjectList tables = ListOf(database, numbers.SchemaTables);
+  const TDeverirHandle customer = ObjectNamed(tables, u"Customer \"Main\""_s);
+  EXPECT_EQ(HeldValue<QString>(customer, My::TableEngine), u"InnoDB"_s);
+  EXPECT_EQ(HeldValue<QString>(ObjectNamed(tables, u"log"_s), My::TableEngine), u"Aria"_s);
+  EXPECT_EQ(HeldValue<QString>(customer, My::TableComment), u"Kunden"_s);
+  EXPECT_EQ(QString::number(HeldValue<uint64_t>(customer, numbers.TableRows)),
+            Direct(u"SELECT TABLE_ROWS FROM information_schema.TABLES WHERE TABLE_SCHEMA = ? AND TABLE_NAME = ?"_s,
+                   {DatabaseName, u"Customer \"Main\""_s})
+              .value(0));
+}
+
+TEST_F(EngineMySqlObjects, ColumnsKeysChecksAndTriggersMatchInformationSchema)
+{
+  const TDeverirHandle database = Database();
+  ASSERT_TRUE(Engine::FetchTables(FConnections.Context(), database, 1)) << FShown.Text();
+  ASSERT_TRUE(Engine::FetchTableFieldsComplete(FConnections.Context(), database, 1)) << FShown.Text();
+  const Engine::TObjectList tables = ListOf(database, Engine::MariaDbNumbers.SchemaTables);
+  for (const TDeverirHandle table : tables)
+    EXPECT_EQ(NamesOf(ListOf(table, My::TableFields)),
+              Direct(u"SELECT COLUMN_NAME FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = ? AND TABLE_NAME = ? "
+                     "ORDER BY ORDINAL_POSITION"_s,
+                     {DatabaseName, NameOf(table)}))
+      << NameOf(table).toStdString();
+
+  const TDeverirHandle customer = ObjectNamed(tables, u"Customer \"Main\""_s);
+  const Engine::TObjectList fields = ListOf(customer, My::TableFields);
+  EXPECT_TRUE(HeldValue<bool>(fields[0], My::FieldIsAutoIncrement));
+  EXPECT_EQ(HeldValue<int32_t>(fields[1], My::FieldLength), 20);
+  EXPECT_FALSE(HeldValue<bool>(fields[1], My::FieldIsNullable));
+  EXPECT_EQ(HeldValue<QString>(fields[1], My::FieldComment), u"size"_s);
+  EXPECT_EQ(HeldValue<int32_t>(fields[2], My::FieldDefaultType), Engine::FieldDefaultNull);
+  EXPECT_EQ(HeldValue<int32_t>(fields[2], My::FieldDecimals), 2);
+  EXPECT_EQ(HeldValue<Engine::TTextList>(HeldValue<Engine::THandleRef>(customer, My::TablePrimaryKey).Handle,
+                                         Engine::SqliteProp::KeyFields),
+            Engine::TTextList{u"id"_s});
+  EXPECT_EQ(NamesOf(ListOf(customer, My::TableChecks)), QStringList{u"size check"_s});
+
+  const TDeverirHandle lines = ObjectNamed(tables, u"order lines"_s);
+  const Engine::TObjectList foreignKeys = ListOf(lines, My::TableForeignKeys);
+  ASSERT_EQ(NamesOf(foreignKeys), QStringList{u"to customer"_s});
+  EXPECT_EQ(HeldValue<QString>(foreignKeys[0], Engine::SqliteProp::KeyOnDelete), u"CASCADE"_s);
+  const TDeverirHandle index = ObjectNamed(ListOf(lines, My::TableIndexes), u"idx lines"_s);
+  EXPECT_EQ(NamesOf(ListOf(index, Engine::SqliteProp::KeyFields)), (QStringList{u"Order"_s, u"customer"_s}));
+  const Engine::TObjectList triggers = ListOf(lines, My::TableTriggers);
+  ASSERT_EQ(NamesOf(triggers), QStringList{u"on new line"_s});
+  EXPECT_EQ(HeldValue<QString>(triggers[0], Engine::MariaDbNumbers.TriggerTime), u"BEFORE"_s);
+  EXPECT_EQ(HeldValue<QString>(triggers[0], Engine::MariaDbNumbers.TriggerEvent), u"INSERT"_s);
+}
+
+} // namespace

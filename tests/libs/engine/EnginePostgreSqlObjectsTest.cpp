@@ -1,0 +1,190 @@
+// The object tree of a PostgreSQL connection against pg_catalog and information_schema read
+// directly, on a schema of awkward names that the test makes and drops. Needs the server of
+// scripts/with-test-servers.sh (DEVERIR_TEST_PGSQL); skips without it.
+#include "EngineDbObjects.h"
+#include "SavedConnections.h"
+
+#include "support/TestServers.h"
+
+#include "cc_engine.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using Engine::TServerKind;
+namespace Pg = Engine::PgProp;
+
+const QString SchemaName = u"Sales \"EU\" ü"_s;
+
+const char* const PgFixtureStatements[] = {
+  R"(CREATE SCHEMA "Sales ""EU"" ü")",
+  R"(CREATE TABLE "Sales ""EU"" ü"."Customer ""Main""" (id integer PRIMARY KEY, "Größe" varchar(20) NOT NULL DEFAULT 'M',
+     "select" numeric(10, 2), note text DEFAULT '', CONSTRAINT "size check" CHECK ("Größe" IN ('S', 'M', 'L'))))",
+  R"(COMMENT ON TABLE "Sales ""EU"" ü"."Customer ""Main""" IS 'Kunden')",
+  R"(COMMENT ON COLUMN "Sales ""EU"" ü"."Customer ""Main"""."Größe" IS 'size')",
+  R"(CREATE TABLE "Sales ""EU"" ü"."order lines" (line integer, customer integer REFERENCES "Sales ""EU"" ü"."Customer ""Main"""(id)
+     ON DELETE CASCADE, "Order" text, PRIMARY KEY (line, "Order")))",
+  R"(CREATE TABLE "Sales ""EU"" ü"."special lines" (extra text) INHERITS ("Sales ""EU"" ü"."order lines"))",
+  R"(CREATE INDEX "idx lines ""order""" ON "Sales ""EU"" ü"."order lines" ("Order" DESC, customer))",
+  R"(CREATE VIEW "Sales ""EU"" ü"."Big Customers" AS SELECT * FROM "Sales ""EU"" ü"."Customer ""Main""" WHERE "select" > 100)",
+  R"(CREATE MATERIALIZED VIEW "Sales ""EU"" ü"."Line Totals" AS SELECT customer, count(*) AS n FROM "Sales ""EU"" ü"."order lines" GROUP BY customer)",
+  R"(CREATE FUNCTION "Sales ""EU"" ü".touch() RETURNS trigger LANGUAGE plpgsql AS 'BEGIN RETURN NEW; END')",
+  R"(CREATE TRIGGER "on ""new"" line" BEFORE INSERT OR UPDATE ON "Sales ""EU"" ü"."order lines" FOR EACH ROW EXECUTE FUNCTION "Sales ""EU"" ü".touch())",
+};
+
+class EnginePostgreSqlObjects : public testing::Test {
+protected:
+  void SetUp() override
+  {
+    if (!TestServerSettings(Engine::TConnectionKind::PostgreSql, FSettings))
+      GTEST_SKIP() << "no PostgreSQL server: set " << TestServerVariable(Engine::TConnectionKind::PostgreSql);
+    Direct(u"DROP SCHEMA IF EXISTS \"Sales \"\"EU\"\" ü\" CASCADE"_s);
+    for (const char* statement : PgFixtureStatements)
+      Direct(QString::fromUtf8(statement));
+    FServer = FConnections.Add(
+      TServerKind::PostgreSql, u"Warehouse"_s,
+      {FSettings.Host, uint32_t(FSettings.Port), FSettings.User, FSettings.Password, FSettings.Database});
+  }
+  void TearDown() override
+  {
+    if (!FSettings.Host.isEmpty())
+      Direct(u"DROP SCHEMA IF EXISTS \"Sales \"\"EU\"\" ü\" CASCADE"_s);
+    QSqlDatabase::removeDatabase(u"pg-objects-direct"_s);
+  }
+
+  QStringList Direct(const QString& sql, const QVariantList& values = {})
+  {
+    return DirectRows(u"pg-objects-direct"_s, FSettings, sql, values);
+  }
+
+  // The test schema, fetched down from the connection.
+  TDeverirHandle Schema()
+  {
+    const TDeverirHandle context = FConnections.Context();
+    EXPECT_TRUE(Engine::FetchServerChildren(context, FServer)) << FShown.Text();
+    TDeverirHandle catalog = 0;
+    for (const TDeverirHandle candidate : ListOf(FServer, Engine::ServerChildrenPropertyOf(FServer)))
+      if (NameOf(candidate) == FSettings.Database)
+        catalog = candidate;
+    EXPECT_NE(catalog, 0u);
+    EXPECT_TRUE(Engine::FetchCatalogChildren(context, catalog)) << FShown.Text();
+    for (const TDeverirHandle schema : ListOf(catalog, Pg::CatalogSchemas))
+      if (NameOf(schema) == SchemaName)
+        return schema;
+    ADD_FAILURE() << "the schema was not fetched";
+    return 0;
+  }
+
+  Engine::TConnectionSettings FSettings;
+  SavedConnections FConnections;
+  TShownErrors FShown;
+  TDeverirHandle FServer = 0;
+};
+
+TEST_F(EnginePostgreSqlObjects, DatabasesAndSchemasMatchTheCatalog)
+{
+  const TDeverirHandle schema = Schema();
+  const TDeverirHandle catalog = Engine::ParentOf(schema);
+  EXPECT_EQ(NamesOf(ListOf(FServer, Engine::ServerChildrenPropertyOf(FServer))),
+            Direct(u"SELECT datname FROM pg_database WHERE NOT datistemplate ORDER BY datname"_s));
+  EXPECT_TRUE(NamesOf(ListOf(catalog, Pg::CatalogSchemas)).contains(u"public"_s));
+  EXPECT_EQ(HeldValue<uint32_t>(schema, Pg::SchemaOID),
+            Direct(u"SELECT oid FROM pg_namespace WHERE nspname = ?"_s, {SchemaName}).value(0).toUInt());
+}
+
+TEST_F(EnginePostgreSqlObjects, ListsOfTheSchemaMatchTheCatalog)
+{
+  const TDeverirHandle schema = Schema();
+  ASSERT_TRUE(Engine::FetchTables(FConnections.Context(), schema, 1)) << FShown.Text();
+  const auto relations = [&](const char* kinds) {
+    return Direct(u"SELECT c.relname FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                  "WHERE n.nspname = ? AND c.relkind IN (%1) ORDER BY c.relname"_s.arg(QString::fromLatin1(kinds)),
+                  {SchemaName});
+  };
+  EXPECT_EQ(NamesOf(ListOf(schema, Pg::SchemaTables)), relations("'r', 'p', 'f'"));
+  EXPECT_EQ(NamesOf(ListOf(schema, Pg::SchemaViews)), relations("'v'"));
+  EXPECT_EQ(NamesOf(ListOf(schema, Pg::SchemaMaterializedViews)), relations("'m'"));
+  EXPECT_EQ(NamesOf(ListOf(schema, Pg::SchemaIndexes)), relations("'i'"));
+  EXPECT_EQ(NamesOf(ListOf(schema, Pg::SchemaTriggers)), QStringList{u"on \"new\" line"_s});
+
+  const Engine::TObjectList tables = ListOf(schema, Pg::SchemaTables);
+  const TDeverirHandle customer = ObjectNamed(tables, u"Customer \"Main\""_s);
+  EXPECT_EQ(HeldValue<QString>(customer, Pg::TableComment), u"Kunden"_s);
+  EXPECT_EQ(HeldValue<Engine::TTextList>(ObjectNamed(tables, u"special lines"_s), Pg::TableInheritFrom),
+            Engine::TTextList{u"order lines"_s});
+  const TDeverirHandle trigger = ListOf(schema, Pg::SchemaTriggers).front();
+  EXPECT_EQ(HeldValue<QString>(trigger, Pg::TriggerFireTime), u"BEFORE"_s);
+  EXPECT_TRUE(HeldValue<bool>(trigger, Pg::TriggerIsEventInsert));
+  EXPECT_TRUE(HeldValue<bool>(trigger, Pg::TriggerIsEventUpdate));
+  EXPECT_FALSE(HeldValue<bool>(trigger, Pg::TriggerIsEventDelete));
+  EXPECT_EQ(HeldValue<QString>(trigger, Pg::TriggerForEach), u"ROW"_s);
+  EXPECT_EQ(HeldValue<Engine::THandleList>(ObjectNamed(tables, u"order lines"_s), Pg::TableTriggers).Items,
+            Engine::TObjectList{trigger});
+}
+
+TEST_F(EnginePostgreSqlObjects, ColumnsAndConstraintsMatchTheCatalog)
+{
+  const TDeverirHandle schema = Schema();
+  ASSERT_TRUE(Engine::FetchTables(FConnections.Context(), schema, 1)) << FShown.Text();
+  ASSERT_TRUE(Engine::FetchTableFieldsComplete(FConnections.Context(), schema, 1)) << FShown.Text();
+  const Engine::TObjectList tables = ListOf(schema, Pg::SchemaTables);
+  for (const TDeverirHandle table : tables)
+    EXPECT_EQ(NamesOf(ListOf(table, Pg::TableFields)),
+              Direct(u"SELECT column_name FROM information_schema.columns WHERE table_schema = ? AND table_name = ? "
+                     "ORDER BY ordinal_position"_s,
+                     {SchemaName, NameOf(table)}))
+      << NameOf(table).toStdString();
+
+  const TDeverirHandle customer = ObjectNamed(tables, u"Customer \"Main\""_s);
+  const Engine::TObjectList fields = ListOf(customer, Pg::TableFields);
+  EXPECT_EQ(HeldValue<QString>(fields[1], Pg::FieldType), u"character varying"_s);
+  EXPECT_EQ(HeldValue<int32_t>(fields[1], Pg::FieldLength), 20);
+  EXPECT_FALSE(HeldValue<bool>(fields[1], Pg::FieldIsNullable));
+  EXPECT_EQ(HeldValue<QString>(fields[1], Pg::FieldComment), u"size"_s);
+  EXPECT_EQ(HeldValue<int32_t>(fields[2], Pg::FieldLength), 10);
+  EXPECT_EQ(HeldValue<int32_t>(fields[2], Pg::FieldDecimals), 2);
+  EXPECT_EQ(HeldValue<int32_t>(fields[3], Pg::FieldDefaultType), Engine::FieldDefaultEmpty);
+  EXPECT_EQ(HeldValue<Engine::TTextList>(HeldValue<Engine::THandleRef>(customer, Pg::TablePrimaryKey).Handle,
+                                         Engine::SqliteProp::KeyFields),
+            Engine::TTextList{u"id"_s});
+  const Engine::TObjectList checks = ListOf(customer, Pg::TableChecks);
+  ASSERT_EQ(NamesOf(checks), QStringList{u"size check"_s});
+  EXPECT_EQ(HeldValue<QString>(checks[0], Pg::CheckExpression),
+            Direct(u"SELECT pg_get_expr(conbin, conrelid) FROM pg_constraint WHERE conname = 'size check'"_s).value(0));
+
+  const TDeverirHandle lines = ObjectNamed(tables, u"order lines"_s);
+  const Engine::TObjectList foreignKeys = ListOf(lines, Pg::TableForeignKeys);
+  ASSERT_EQ(foreignKeys.size(), 1u);
+  EXPECT_EQ(HeldValue<QString>(foreignKeys[0], Engine::SqliteProp::KeyReferencedTable), u"Customer \"Main\""_s);
+  EXPECT_EQ(HeldValue<QString>(foreignKeys[0], Engine::SqliteProp::KeyOnDelete), u"CASCADE"_s);
+  EXPECT_EQ(HeldValue<Engine::TTextList>(HeldValue<Engine::THandleRef>(lines, Pg::TablePrimaryKey).Handle,
+                                         Engine::SqliteProp::KeyFields),
+            (Engine::TTextList{u"line"_s, u"Order"_s}));
+  const TDeverirHandle index = ObjectNamed(ListOf(schema, Pg::SchemaIndexes), u"idx lines \"order\""_s);
+  const Engine::TObjectList indexFields = ListOf(index, Engine::SqliteProp::KeyFields);
+  ASSERT_EQ(NamesOf(indexFields), (QStringList{u"Order"_s, u"customer"_s}));
+  EXPECT_EQ(HeldValue<int32_t>(indexFields[0], Pg::IndexFieldOrder), 2);
+
+  const TDeverirHandle totals = ListOf(schema, Pg::SchemaMaterializedViews).front();
+  EXPECT_EQ(NamesOf(ListOf(totals, Pg::MaterializedViewFields)), (QStringList{u"customer"_s, u"n"_s}));
+}
+
+TEST_F(EnginePostgreSqlObjects, ADeadServerNamesTheConnectionAndTheOthersStayUsable)
+{
+  const std::vector<std::string>& errors = FShown.Messages;
+  const TDeverirHandle dead =
+    FConnections.Add(TServerKind::PostgreSql, u"Dead end"_s,
+                     {FSettings.Host, 1, FSettings.User, FSettings.Password, FSettings.Database});
+  EXPECT_FALSE(Engine::FetchServerChildren(FConnections.Context(), dead));
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("\"Dead end\""), std::string::npos) << errors[0];
+  EXPECT_NE(Schema(), 0u);
+}
+
+} // namespace

@@ -1,0 +1,228 @@
+// The object tree of an SQLite connection, fetched from a live file with awkward names, against
+// the same file's catalog read directly.
+#include "EngineDbObjects.h"
+#include "EngineSqliteObjects.h"
+#include "SavedConnections.h"
+
+#include "cc_engine.h"
+
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using Engine::TServerKind;
+namespace Sq = Engine::SqliteProp;
+
+// Tables, a view, an index, a foreign key, a trigger and checks, with quotes, spaces, case,
+// non-ASCII names and keywords.
+const char* const SqliteFixtureStatements[] = {
+  R"(CREATE TABLE "Customer ""Main""" (id INTEGER PRIMARY KEY AUTOINCREMENT, "Größe" VARCHAR(20) NOT NULL DEFAULT 'M',
+     "select" DECIMAL(10, 2) DEFAULT NULL, note TEXT DEFAULT '', total REAL GENERATED ALWAYS AS ("select" * 2) VIRTUAL,
+     CONSTRAINT "size check" CHECK ("Größe" IN ('S', 'M', 'L')), CHECK (id > 0), UNIQUE ("select", note)))",
+  R"(CREATE TABLE "order lines" (line INTEGER, customer INTEGER REFERENCES "Customer ""Main"""(id) ON DELETE CASCADE,
+     "Order" TEXT, PRIMARY KEY (line, "Order")) WITHOUT ROWID)",
+  R"(CREATE INDEX "idx lines ""order""" ON "order lines" ("Order" DESC, customer))",
+  R"(CREATE VIEW "Big Customers" AS SELECT * FROM "Customer ""Main""" WHERE "select" > 100)",
+  R"(CREATE TRIGGER "on ""new"" line" AFTER INSERT ON "order lines" BEGIN SELECT 1; END)",
+};
+
+class EngineSqliteObjects : public testing::Test {
+protected:
+  void SetUp() override
+  {
+    ASSERT_TRUE(FFolder.isValid());
+    FPath = FFolder.filePath(u"shop ü.sqlite"_s);
+    {
+      QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"sqlite-objects-fixture"_s);
+      db.setDatabaseName(FPath);
+      ASSERT_TRUE(db.open());
+      for (const char* statement : SqliteFixtureStatements) {
+        QSqlQuery query(db);
+        ASSERT_TRUE(query.exec(QString::fromUtf8(statement))) << query.lastError().text().toStdString();
+      }
+    }
+    QSqlDatabase::removeDatabase(u"sqlite-objects-fixture"_s);
+    FServer = FConnections.Add(TServerKind::Sqlite, u"Shop"_s, {.Database = FPath});
+  }
+
+  TDeverirHandle MainDatabase()
+  {
+    EXPECT_TRUE(Engine::FetchServerChildren(FConnections.Context(), FServer));
+    const Engine::TObjectList databases = ListOf(FServer, Engine::ServerChildrenPropertyOf(FServer));
+    EXPECT_EQ(NamesOf(databases), QStringList{u"main"_s});
+    return databases.empty() ? 0 : databases.front();
+  }
+
+  TDeverirHandle TableNamed(TDeverirHandle schema, const QString& name)
+  {
+    for (const TDeverirHandle table : ListOf(schema, Sq::SchemaTables))
+      if (NameOf(table) == name)
+        return table;
+    return 0;
+  }
+
+  QTemporaryDir FFolder;
+  QString FPath;
+  SavedConnections FConnections;
+  TDeverirHandle FServer = 0;
+};
+
+TEST_F(EngineSqliteObjects, ListsOfTheDatabaseMatchItsSchemaTable)
+{
+  const TDeverirHandle main = MainDatabase();
+  EXPECT_TRUE(HeldValue<bool>(main, Sq::SchemaIsMain));
+  ASSERT_TRUE(Engine::FetchTables(FConnections.Context(), main, 1));
+  // sqlite_sequence comes with AUTOINCREMENT; it is a system table.
+  EXPECT_EQ(NamesOf(ListOf(main, Sq::SchemaTables)),
+            (QStringList{u"Customer \"Main\""_s, u"order lines"_s, u"sqlite_sequence"_s}));
+  EXPECT_TRUE(HeldValue<bool>(TableNamed(main, u"sqlite_sequence"_s), Sq::TableIsSystem));
+  EXPECT_EQ(NamesOf(ListOf(main, Sq::SchemaViews)), QStringList{u"Big Customers"_s});
+  EXPECT_EQ(NamesOf(ListOf(main, Sq::SchemaTriggers)), QStringList{u"on \"new\" line"_s});
+  // The automatic indexes of the keys are there beside the created one.
+  EXPECT_TRUE(NamesOf(ListOf(main, Sq::SchemaIndexes)).contains(u"idx lines \"order\""_s));
+
+  const TDeverirHandle lines = TableNamed(main, u"order lines"_s);
+  EXPECT_TRUE(HeldValue<bool>(lines, Sq::TableHasIndexes));
+  EXPECT_TRUE(HeldValue<bool>(lines, Sq::TableHasTriggers));
+  EXPECT_TRUE(HeldValue<bool>(lines, Sq::TableIsWithoutRowID));
+  EXPECT_FALSE(HeldValue<bool>(TableNamed(main, u"Customer \"Main\""_s), Sq::TableHasTriggers));
+  const Engine::TObjectList triggers = HeldValue<Engine::THandleList>(lines, Sq::TableTriggers).Items;
+  ASSERT_EQ(triggers.size(), 1u);
+  EXPECT_EQ(HeldValue<int32_t>(triggers[0], Sq::TriggerFire), 2);  // after
+  EXPECT_EQ(HeldValue<int32_t>(triggers[0], Sq::TriggerEvent), 2); // insert
+  EXPECT_EQ(HeldValue<QString>(triggers[0], Sq::TriggerObjectName), u"order lines"_s);
+
+  // The saved connection is kept without what was read from its database.
+  QFile saved(Engine::ConnectionStoreFile());
+  ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+  const QByteArray contents = saved.readAll();
+  EXPECT_TRUE(contents.contains("Shop"));
+  EXPECT_FALSE(contents.contains("order lines"));
+}
+
+TEST_F(EngineSqliteObjects, ColumnsKeysAndChecksOfEveryTableInOneFetch)
+{
+  const TDeverirHandle main = MainDatabase();
+  ASSERT_TRUE(Engine::FetchTables(FConnections.Context(), main, 1));
+  ASSERT_TRUE(Engine::FetchTableFieldsComplete(FConnections.Context(), main, 1));
+
+  const TDeverirHandle customer = TableNamed(main, u"Customer \"Main\""_s);
+  const Engine::TObjectList fields = ListOf(customer, Sq::TableFields);
+  ASSERT_EQ(NamesOf(fields), (QStringList{u"id"_s, u"Größe"_s, u"select"_s, u"note"_s, u"total"_s}));
+  EXPECT_TRUE(HeldValue<bool>(fields[0], Sq::FieldIsAutoIncrement));
+  EXPECT_EQ(HeldValue<QString>(fields[1], Sq::FieldType), u"VARCHAR"_s);
+  EXPECT_EQ(HeldValue<int32_t>(fields[1], Sq::FieldSize), 20);
+  EXPECT_EQ(HeldValue<int32_t>(fields[1], Sq::FieldIsNullable), 2); // NOT NULL
+  EXPECT_EQ(HeldValue<QString>(fields[1], Sq::FieldDefault), u"'M'"_s);
+  EXPECT_EQ(HeldValue<int32_t>(fields[2], Sq::FieldSize), 10);
+  EXPECT_EQ(HeldValue<int32_t>(fields[2], Sq::FieldScale), 2);
+  EXPECT_EQ(HeldValue<int32_t>(fields[2], Sq::FieldIsNullable), 0);
+  EXPECT_EQ(HeldValue<int32_t>(fields[2], Sq::FieldDefaultType), Engine::FieldDefaultNull);
+  EXPECT_EQ(HeldValue<int32_t>(fields[3], Sq::FieldDefaultType), Engine::FieldDefaultEmpty);
+  EXPECT_EQ(HeldValue<int32_t>(fields[0], Sq::FieldDefaultType), Engine::FieldDefaultNone);
+  EXPECT_EQ(HeldValue<int32_t>(fields[4], Sq::FieldGeneratedType), 2); // virtual
+
+  const TDeverirHandle key = HeldValue<Engine::THandleRef>(customer, Sq::TablePrimaryKey).Handle;
+  EXPECT_EQ(HeldValue<Engine::TTextList>(key, Sq::KeyFields), Engine::TTextList{u"id"_s});
+  const Engine::TObjectList checks = ListOf(customer, Sq::TableChecks);
+  ASSERT_EQ(NamesOf(checks), (QStringList{u"size check"_s, u"CHECK 2"_s}));
+  EXPECT_EQ(HeldValue<QString>(checks[0], Sq::CheckExpression), u"\"Größe\" IN ('S', 'M', 'L')"_s);
+  const Engine::TObjectList uniques = ListOf(customer, Sq::TableUniques);
+  ASSERT_EQ(uniques.size(), 1u);
+  EXPECT_EQ(HeldValue<Engine::TTextList>(uniques[0], Sq::KeyFields), (Engine::TTextList{u"select"_s, u"note"_s}));
+
+  const TDeverirHandle lines = TableNamed(main, u"order lines"_s);
+  EXPECT_EQ(
+    HeldValue<Engine::TTextList>(HeldValue<Engine::THandleRef>(lines, Sq::TablePrimaryKey).Handle, Sq::KeyFields),
+    (Engine::TTextList{u"line"_s, u"Order"_s}));
+  const Engine::TObjectList foreignKeys = ListOf(lines, Sq::TableForeignKeys);
+  ASSERT_EQ(foreignKeys.size(), 1u);
+  EXPECT_EQ(HeldValue<QString>(foreignKeys[0], Sq::KeyReferencedTable), u"Customer \"Main\""_s);
+  EXPECT_EQ(HeldValue<Engine::TTextList>(foreignKeys[0], Sq::KeyFields), Engine::TTextList{u"customer"_s});
+  EXPECT_EQ(HeldValue<Engine::TTextList>(foreignKeys[0], Sq::KeyReferencedFields), Engine::TTextList{u"id"_s});
+  EXPECT_EQ(HeldValue<QString>(foreignKeys[0], Sq::KeyOnDelete), u"CASCADE"_s);
+
+  // The created index knows its columns and their order.
+  TDeverirHandle index = 0;
+  for (const TDeverirHandle candidate : ListOf(main, Sq::SchemaIndexes))
+    if (NameOf(candidate) == u"idx lines \"order\""_s)
+      index = candidate;
+  const Engine::TObjectList indexFields = ListOf(index, Sq::KeyFields);
+  ASSERT_EQ(NamesOf(indexFields), (QStringList{u"Order"_s, u"customer"_s}));
+  EXPECT_EQ(HeldValue<int32_t>(indexFields[0], Sq::IndexFieldOrder), 2);
+  EXPECT_EQ(HeldValue<int32_t>(indexFields[1], Sq::IndexFieldOrder), 1);
+}
+
+TEST_F(EngineSqliteObjects, ARefreshKeepsTheHandlesOfObjectsThatAreStillThere)
+{
+  const TDeverirHandle main = MainDatabase();
+  ASSERT_TRUE(Engine::FetchTables(FConnections.Context(), main, 1));
+  const TDeverirHandle customer = TableNamed(main, u"Customer \"Main\""_s);
+  const TDeverirHandle lines = TableNamed(main, u"order lines"_s);
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"sqlite-objects-change"_s);
+    db.setDatabaseName(FPath);
+    ASSERT_TRUE(db.open());
+    QSqlQuery query(db);
+    ASSERT_TRUE(query.exec(u"DROP TABLE \"order lines\""_s));
+    ASSERT_TRUE(query.exec(u"CREATE TABLE \"A first\" (x)"_s));
+  }
+  QSqlDatabase::removeDatabase(u"sqlite-objects-change"_s);
+
+  ASSERT_EQ(MainDatabase(), main);
+  ASSERT_TRUE(Engine::FetchTables(FConnections.Context(), main, 1));
+  EXPECT_EQ(NamesOf(ListOf(main, Sq::SchemaTables)),
+            (QStringList{u"A first"_s, u"Customer \"Main\""_s, u"sqlite_sequence"_s}));
+  EXPECT_EQ(TableNamed(main, u"Customer \"Main\""_s), customer);
+  EXPECT_FALSE(Engine::ObjectExists(lines));
+}
+
+TEST_F(EngineSqliteObjects, AMissingFileNamesTheConnectionAndTheOthersStayUsable)
+{
+  TShownErrors shown;
+  const std::vector<std::string>& errors = shown.Messages;
+
+  const TDeverirHandle missing =
+    FConnections.Add(TServerKind::Sqlite, u"Gone"_s, {.Database = FFolder.filePath(u"nowhere.sqlite"_s)});
+  EXPECT_FALSE(Engine::FetchServerChildren(FConnections.Context(), missing));
+  ASSERT_EQ(errors.size(), 1u);
+  const QString error = QString::fromStdString(errors[0]);
+  EXPECT_TRUE(error.contains(u"\"Gone\""_s)) << errors[0];
+  EXPECT_TRUE(error.contains(u"nowhere.sqlite"_s)) << errors[0];
+  EXPECT_FALSE(QFileInfo::exists(FFolder.filePath(u"nowhere.sqlite"_s)));
+
+  EXPECT_NE(MainDatabase(), 0u);
+}
+
+struct TCheckCase {
+  const char* Statement;
+  std::vector<Engine::TCheckConstraint> Checks;
+};
+
+TEST(SqliteChecks, AreReadFromTheColumnListOnly)
+{
+  const TCheckCase cases[] = {
+    {"CREATE TABLE t (a INT CHECK (a > 0), b TEXT)", {{u""_s, u"a > 0"_s}}},
+    {"CREATE TABLE t (a INT, CONSTRAINT [pos a] CHECK ((a) > (0)))", {{u"pos a"_s, u"(a) > (0)"_s}}},
+    {"CREATE TABLE t (\"check\" INT, b TEXT DEFAULT 'CHECK (x)', CONSTRAINT \"q\"\"n\" CHECK (b <> ')'))",
+     {{u"q\"n"_s, u"b <> ')'"_s}}},
+    {"CREATE TABLE t (a INT CONSTRAINT nn NOT NULL, b INT CHECK(b IN (1, 2)))", {{u""_s, u"b IN (1, 2)"_s}}},
+    {"CREATE TABLE t (a INT)", {}},
+  };
+  for (const TCheckCase& test : cases) {
+    const std::vector<Engine::TCheckConstraint> checks = Engine::ParseSqliteChecks(QString::fromUtf8(test.Statement));
+    ASSERT_EQ(checks.size(), test.Checks.size()) << test.Statement;
+    for (size_t i = 0; i < checks.size(); ++i) {
+      EXPECT_EQ(checks[i].Name, test.Checks[i].Name) << test.Statement;
+      EXPECT_EQ(checks[i].Expression, test.Checks[i].Expression) << test.Statement;
+    }
+  }
+}
+
+} // namespace

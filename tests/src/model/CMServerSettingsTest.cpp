@@ -1,0 +1,175 @@
+// Connection settings of every kind against the real stand-in: each kind reaches its own
+// property numbers through the same keys, a setting the kind lacks reads the default and takes
+// no write, and every secret is stored enciphered.
+#include "ChartsTestObjects.h"
+#include "model/CMServerSettings.h"
+#include "startup/EngineCallbacks.h"
+#include "support/QtPrinters.h"
+
+#include "EngineCallbacks.h"
+#include "EngineServers.h"
+
+using namespace Qt::StringLiterals;
+using namespace ChartsTest;
+
+namespace {
+
+using Engine::TServerKind;
+
+class CMServerSettingsTest : public TChartsModelTest {
+protected:
+  void SetUp() override
+  {
+    TChartsModelTest::SetUp();
+    Engine::RegisterServerTypes();
+    FSavedCallbacks = Engine::Callbacks();
+    Engine::RegisterCallbacks(&EngineCallbackSet());
+  }
+  void TearDown() override { Engine::RegisterCallbacks(&FSavedCallbacks); }
+
+  // The default settings of a new connection of the kind, in a wrapper of the kind.
+  template <class T>
+  static TDeverirHandle NewSettings(T& wrapper, TServerKind kind)
+  {
+    const TDeverirHandle server = NewObject(Engine::ServerTypeOf(kind));
+    wrapper.FCCHandle = HeldHandle(server, Engine::ServerProp::DefaultSettings);
+    return wrapper.FCCHandle;
+  }
+
+  static TDeverirHandle HeldHandle(TDeverirHandle object, int32_t property)
+  {
+    const std::optional<Engine::TPropertyValue> value = Engine::ReadObjectProperty(object, property);
+    return value ? std::get<Engine::THandleRef>(*value).Handle : 0;
+  }
+
+  static std::optional<Engine::TPropertyValue> Held(TDeverirHandle object, int32_t property)
+  {
+    return Engine::ReadObjectProperty(object, property);
+  }
+
+  TCCCallbackSet FSavedCallbacks{};
+};
+
+} // namespace
+
+TEST_F(CMServerSettingsTest, EachKindReachesItsOwnNumbers)
+{
+  struct TCase {
+    const char* Name;
+    std::function<TCMServerSettings*()> Make;
+    TServerKind Kind;
+    int32_t Hostname, Port;
+  };
+  const TCase cases[] = {
+    {"MySQL", [] { return new TCMServerSettings_MYSQL; }, TServerKind::MySql, 18, 19},
+    {"MongoDB", [] { return new TCMServerSettings_MONGODB; }, TServerKind::MongoDb, 29, 31},
+    {"Redis", [] { return new TCMServerSettings_REDIS; }, TServerKind::Redis, 20, 21},
+    {"Snowflake", [] { return new TCMServerSettings_ODBC_SNOWFLAKE; }, TServerKind::Snowflake, 25, -1},
+    {"Dameng", [] { return new TCMServerSettings_ODBC_DAMENG; }, TServerKind::Dameng, 25, 26},
+    {"ODBC", [] { return new TCMServerSettings_ODBC; }, TServerKind::Odbc, -1, -1},
+  };
+  for (const TCase& test : cases) {
+    const std::unique_ptr<TCMServerSettings> settings(test.Make());
+    const TDeverirHandle handle = NewSettings(*settings, test.Kind);
+    {
+      const TCMReadWriteAccess access(*settings);
+      settings->SetString(skHostname, u"db.example.org"_s);
+      settings->SetUInt(skPort, 4711);
+      EXPECT_EQ(settings->Hostname(), test.Hostname < 0 ? QString() : u"db.example.org"_s) << test.Name;
+      EXPECT_EQ(settings->Port(), test.Port < 0 ? 0u : 4711u) << test.Name;
+    }
+    if (test.Hostname >= 0)
+      EXPECT_EQ(Held(handle, test.Hostname), Engine::TPropertyValue(u"db.example.org"_s)) << test.Name;
+    if (test.Port >= 0)
+      EXPECT_EQ(Held(handle, test.Port), Engine::TPropertyValue(uint32_t(4711))) << test.Name;
+    EXPECT_EQ(settings->GetPropertyIndex(86), -1) << test.Name;
+  }
+}
+
+TEST_F(CMServerSettingsTest, EverySecretIsStoredEnciphered)
+{
+  TCMServerSettings_SQLITE sqlite;
+  const TDeverirHandle handle = NewSettings(sqlite, TServerKind::Sqlite);
+  TCMServerSettings_REDIS redis;
+  const TDeverirHandle redisHandle = NewSettings(redis, TServerKind::Redis);
+  {
+    const TCMReadWriteAccess access(sqlite);
+    sqlite.SetPassword(u"s3cret"_s);
+    sqlite.SetString(skEncryptPassword, u"file key"_s);
+    EXPECT_EQ(sqlite.GetPassword(), CCDeverir->encryptStr(u"s3cret"_s));
+  }
+  {
+    const TCMReadWriteAccess access(redis);
+    redis.SetString(skSentinelPassword, u"sentinel"_s);
+  }
+  EXPECT_EQ(Held(handle, 19), Engine::TPropertyValue(CCDeverir->encryptStr(u"s3cret"_s)));
+  EXPECT_EQ(Held(handle, 28), Engine::TPropertyValue(CCDeverir->encryptStr(u"file key"_s)));
+  EXPECT_EQ(Held(redisHandle, 39), Engine::TPropertyValue(CCDeverir->encryptStr(u"sentinel"_s)));
+
+  // The attached database's key and the SSL key password too.
+  TCMServerSettingsAttachedDbEntry attached;
+  {
+    const TCMReadWriteAccess access(sqlite);
+    attached.FCCHandle = sqlite.AddAttachedDatabase();
+  }
+  ASSERT_NE(attached.FCCHandle, 0u);
+  {
+    const TCMReadWriteAccess access(attached);
+    attached.SetEncryptPassword(u"k"_s);
+  }
+  EXPECT_EQ(Held(attached.FCCHandle, 3), Engine::TPropertyValue(CCDeverir->encryptStr(u"k"_s)));
+}
+
+TEST_F(CMServerSettingsTest, SubObjectsAndListsFollowTheKind)
+{
+  TCMServerSettings_SQLITE sqlite;
+  NewSettings(sqlite, TServerKind::Sqlite);
+  TCMServerSettings_REDIS redis;
+  NewSettings(redis, TServerKind::Redis);
+  TCMServerSettings_MYSQL mysql;
+  NewSettings(mysql, TServerKind::MySql);
+  {
+    const TCMReadWriteAccess access(sqlite);
+    EXPECT_EQ(sqlite.GetSSHTunnel(), 0u);
+    EXPECT_NE(sqlite.GetHTTPTunnel(), 0u);
+    EXPECT_EQ(sqlite.AddCustomDatabase(), 0u);
+    EXPECT_EQ(sqlite.GetCustomDatabases(0), 0u);
+    EXPECT_EQ(sqlite.GetSentinelAddressAtIndex(0), std::make_pair(QString(), 0u));
+  }
+  {
+    const TCMReadWriteAccess access(mysql);
+    EXPECT_NE(mysql.GetSSHTunnel(), 0u);
+    EXPECT_NE(mysql.GetCompatibility(), 0u);
+    const TDeverirHandle database = mysql.AddCustomDatabase();
+    EXPECT_NE(database, 0u);
+    EXPECT_EQ(mysql.GetCustomDatabaseCount(), 1u);
+    mysql.RemoveCustomDatabase(database);
+    EXPECT_EQ(mysql.GetCustomDatabaseCount(), 0u);
+  }
+  const TCMReadWriteAccess access(redis);
+  redis.AddSentinelAddress(u"h1"_s, 26379);
+  redis.AddSentinelAddress(u"h2"_s, 26380);
+  EXPECT_EQ(redis.GetSentinelAddressCount(), 2u);
+  EXPECT_EQ(redis.GetSentinelAddressAtIndex(1), std::make_pair(u"h2"_s, 26380u));
+  redis.ClearSentinelAddressList();
+  EXPECT_EQ(redis.GetSentinelAddressCount(), 0u);
+}
+
+TEST_F(CMServerSettingsTest, SettingsSortByNameInNaturalOrder)
+{
+  TCMServerSettings_PGSQL a2;
+  NewSettings(a2, TServerKind::PostgreSql);
+  TCMServerSettings_PGSQL a10;
+  NewSettings(a10, TServerKind::PostgreSql);
+  for (auto [wrapper, name] : {std::pair{&a2, u"a2"_s}, std::pair{&a10, u"a10"_s}}) {
+    const TCMReadWriteAccess access(*wrapper);
+    wrapper->SetName(name);
+  }
+  TCMBase other;
+  {
+    const TCMReadAccess first(a2);
+    const TCMReadAccess second(a10);
+    EXPECT_LT(a2.compareWith(&a10, TLvMainColumn(0)), 0);
+    EXPECT_EQ(a2.compareWith(&other, TLvMainColumn(0)), 0);
+  }
+}
