@@ -39,7 +39,9 @@ struct TDeverirOptions {
   bool ShowSQLPreviewOnSave;
   bool UseSafeConfirmDialogInMainWindow;
   TLanguageID UILanguage; // stored as a language code under "UILanguage" + the build language's code
-  int32_t DockingStyle2;  // 0 to 3
+  // Where a newly opened object docks: 0 the main window, 1 a new window, 2 the last tab window
+  // other than the main one, 3 the last tab window (stored with 1 and 2 swapped).
+  int32_t DockingStyle2;
   int32_t StartupOption;
   bool ShowToolbarCaption;
   TThreadPriority PPriority = tpNormal;

@@ -20,13 +20,6 @@ constexpr TColor AgreementAccent = 0xDAAD3A;
 constexpr TColor AgreementAccentPressed = 0xCA9D2A;
 constexpr TColor clAgreementActiveBorder = clSystemColor | 10;
 
-void SetAgreementTextColor(QWidget* label, TColor color)
-{
-  QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText, ColorRefToQColor(color));
-  label->setPalette(palette);
-}
-
 } // namespace
 
 // ---- Word-wrapping check box
@@ -246,11 +239,11 @@ void TAgreementForm::ApplyTheme()
   TBaseForm::ApplyTheme();
   SetPanelColor(plMain, ThemeColor(clDarkPanel, clWindow));
   SetPanelColor(plTermsContainer, ThemeColor(clDarkBorder, clAgreementActiveBorder));
-  SetAgreementTextColor(laTitle, AgreementAccent);
+  SetTextColor(laTitle, AgreementAccent);
   SetPanelColor(plCancelContainer, 0x7D7D7D);
   SetPanelColor(laCancel, ThemeColor(clDarkWindow, clWindow));
-  SetAgreementTextColor(laCancel, ThemeColor(clDarkText, clWindowText));
-  SetAgreementTextColor(laOK, clWindow);
+  SetTextColor(laCancel, ThemeColor(clDarkText, clWindowText));
+  SetTextColor(laOK, clWindow);
   // The OK face follows the agreement box, also when the theme is applied after PrepareShow.
   ckAgreeClick();
 }

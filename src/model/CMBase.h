@@ -84,7 +84,8 @@ public:
   virtual QString GetDisplayName();
   virtual TDeverirHandle GetVirtualGroupHandle();
   virtual void SetName(const QString& value);
-  virtual uint32_t GetOID_Cache(); // 0
+  // The object's id in its database as last fetched; an object of no database has none (0).
+  virtual uint32_t GetOID_Cache();
   virtual bool GetIsSystemItem_Cache();
   // The text of the object in a column of a detail view; empty.
   virtual QString getDetailViewValue(TLvMainColumn ALvMainColumn);

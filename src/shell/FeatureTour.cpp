@@ -47,13 +47,6 @@ TColor Darker(TColor color)
   return RGB(down(GetRValue(color)), down(GetGValue(color)), down(GetBValue(color)));
 }
 
-void SetTourTextColor(QWidget* label, TColor color)
-{
-  QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText, ColorRefToQColor(color));
-  label->setPalette(palette);
-}
-
 void SetTourPointSize(QWidget* label, int points, bool bold)
 {
   QFont font = label->font();
@@ -70,7 +63,7 @@ void StyleTourButton(TRoundedPanel* button, bool primary, int scaled1, int scale
   button->BorderWidth = primary ? scaled1 : 1;
   button->MouseDownBackgroundColor = primary ? Darker(TourPrimaryColor) : ThemeColor(0x404040, 0xEEEEEE);
   button->RoundedRadius = scaled3;
-  SetTourTextColor(button, primary ? clWindow : ThemeColor(clDarkText, clWindowText));
+  SetTextColor(button, primary ? clWindow : ThemeColor(clDarkText, clWindowText));
   button->update();
 }
 
@@ -449,7 +442,7 @@ void TFeatureTour::LayoutPicture(int& width)
   if (laHeader->isVisibleTo(plMain)) {
     laHeader->BackgroundColor = FCurrentCard->HeaderColor;
     laHeader->setText(Translate(QStringLiteral("What's New in Deverir Dravent 3")));
-    SetTourTextColor(laHeader, FCurrentCard->HeaderFontColor);
+    SetTextColor(laHeader, FCurrentCard->HeaderFontColor);
     SetTourPointSize(laHeader, 10, false);
     laHeader->AdjustToText();
     const int bottomTop = imgMain->height() - laHeader->height() - GetScaledValue(8);
@@ -534,7 +527,7 @@ void TFeatureTour::ApplyBorderColor()
 
   laPage->setText(
     QStringLiteral("%1 of %2").arg(FCardVisibleList.indexOf(FCurrentCard) + 1).arg(FCardVisibleList.size()));
-  SetTourTextColor(laPage, clGray);
+  SetTextColor(laPage, clGray);
   laPage->adjustSize();
   laPage->move(margin, laDescription->geometry().bottom() + 1 + GetScaledValue(20));
   laPage->setVisible(FCardVisibleList.size() > 1);

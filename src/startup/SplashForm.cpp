@@ -5,6 +5,7 @@
 #include "icons/ImageControl.h"
 #include "icons/ResourceImages.h"
 #include "platform/DeverirRegistry.h"
+#include "theme/ThemePalette.h"
 
 #include "ProductInfo.h"
 
@@ -51,13 +52,6 @@ QFont MessageFont(int pointSize)
   QFont font = QApplication::font("QMessageBox");
   font.setPointSize(pointSize);
   return font;
-}
-
-void SetTextColor(QLabel* label, TColor color)
-{
-  QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText, ColorRefToQColor(color));
-  label->setPalette(palette);
 }
 
 QLabel* MakeLabel(QWidget* parent, const QRect& bounds, bool visible)

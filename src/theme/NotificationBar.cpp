@@ -50,13 +50,6 @@ TStyleColors StyleColors(TNotificationBarStyle style)
 
 TColor ThemeTextColor() { return ThemeColor(clDarkText, clWindowText); }
 
-void SetTextColor(QWidget* label, TColor color)
-{
-  QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText, ColorRefToQColor(color));
-  label->setPalette(palette);
-}
-
 // One frame of the loading indicator: a ring of twelve dots, brightest at the frame's angle.
 QPixmap LoadingFrame(int frame, int size, qreal ratio)
 {

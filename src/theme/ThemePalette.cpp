@@ -86,6 +86,13 @@ void SetPanelColor(QWidget* panel, TColor color)
   panel->setAutoFillBackground(true);
 }
 
+void SetTextColor(QWidget* label, TColor color)
+{
+  QPalette palette = label->palette();
+  palette.setColor(QPalette::WindowText, ColorRefToQColor(color));
+  label->setPalette(palette);
+}
+
 int ScaleValue(const QWidget* widget, int value)
 {
   const int dpi = widget ? widget->logicalDpiX() : 96;

@@ -100,6 +100,8 @@ private:
 
 // Fills the panel's background with the colour.
 void SetPanelColor(QWidget* panel, TColor color);
+// Gives the label (or any widget that draws its text in the window-text role) the text colour.
+void SetTextColor(QWidget* label, TColor color);
 // A length given in pixels at 96 dots per inch, scaled to the widget's logical DPI.
 int ScaleValue(const QWidget* widget, int value);
 // The widget's pixels per inch for picking an image density: 96 times its device-pixel ratio.
