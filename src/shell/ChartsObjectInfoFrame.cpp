@@ -201,8 +201,9 @@ void TChartsObjectInfoFrame::LoadTitleImages(const QString& image, const QString
 {
   TitleImage->clear();
   TitleImageOverlap->clear();
+  // The dark variant draws in a light colour that stands out on the dark pane.
   if (!image.isEmpty())
-    TitleImage->setPixmap(ProgramPicture(image));
+    TitleImage->setPixmap(ProgramPicture(IsDarkTheme() ? image + u"_DARK"_s : image));
   if (!overlay.isEmpty())
     TitleImageOverlap->setPixmap(ProgramPicture(overlay));
 }
