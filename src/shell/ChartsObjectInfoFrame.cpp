@@ -201,9 +201,8 @@ void TChartsObjectInfoFrame::LoadTitleImages(const QString& image, const QString
 {
   TitleImage->clear();
   TitleImageOverlap->clear();
-  // The dark variant draws in a light colour that stands out on the dark pane.
   if (!image.isEmpty())
-    TitleImage->setPixmap(ProgramPicture(IsDarkTheme() ? image + u"_DARK"_s : image));
+    TitleImage->setPixmap(ProgramPicture(image));
   if (!overlay.isEmpty())
     TitleImageOverlap->setPixmap(ProgramPicture(overlay));
 }

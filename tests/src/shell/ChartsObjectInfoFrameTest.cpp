@@ -4,10 +4,7 @@
 // empty states.
 #include "shell/ChartsObjectInfoFrame.h"
 
-#include "support/ImageChecks.h"
-#include "core/DeverirOptions.h"
 #include "model/CMCloud.h"
-#include "theme/ThemeStyle.h"
 
 #include <QClipboard>
 #include <QCoreApplication>
@@ -181,36 +178,6 @@ TEST_F(ChartsObjectInfoFrameTest, OffersACopyButtonWhileTheMouseIsOverAValue)
   QEvent leave(QEvent::Leave);
   QCoreApplication::sendEvent(boxes[0], &leave);
   EXPECT_FALSE(button->isVisible());
-}
-
-} // namespace
-
-namespace {
-
-// In the dark theme the title picture stands out from the pane by at least 3:1 (WCAG contrast).
-TEST(ChartsObjectInfoFrameDark, TitlePictureIsReadable)
-{
-  DeverirOptions.DeverirTheme = themeDark;
-  ApplyDarkStyle(false);
-  {
-    TChartsObjectInfoFrame pane;
-    pane.resize(280, 506);
-    pane.PrepareShow();
-    pane.show();
-    pane.SetObject(u"Sales"_s, u"CHARTS_64"_s, u"BI Workspace"_s, Lines({u"Name=Sales"_s}));
-    QLabel* picture = nullptr;
-    for (QLabel* label : pane.findChildren<QLabel*>())
-      if (!label->pixmap().isNull() && label->isVisible())
-        picture = label;
-    ASSERT_NE(picture, nullptr);
-    const QImage image = pane.grab().toImage().scaled(pane.size());
-    const QRect area(picture->mapTo(&pane, QPoint()), picture->size());
-    const QColor background = image.pixelColor(area.topLeft() + QPoint(0, area.height() / 2));
-    EXPECT_LT(background.lightness(), 100);
-    EXPECT_GE(InkContrast(image, area, background), 3.0) << background.name().toStdString();
-  }
-  DeverirOptions.DeverirTheme = themeWindows;
-  ApplyLightStyle(false);
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 #include "theme/ThemedControls.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QHash>
 #include <QMenu>
 #include <QPushButton>
 #include <QToolButton>
@@ -19,6 +21,20 @@
 namespace {
 
 constexpr double Readable = 3.0;
+
+// The face of a button: the colour most of its pixels have.
+QColor MostFrequentColour(const QImage& image)
+{
+  QHash<QRgb, int> counts;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      ++counts[image.pixel(x, y)];
+  QRgb face = 0;
+  for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+    if (it.value() > counts.value(face))
+      face = it.key();
+  return QColor::fromRgb(face);
+}
 
 struct TDisabledButtonCase {
   std::string Name;
@@ -44,7 +60,7 @@ TEST_P(DisabledDarkButton, CaptionIsReadable)
   button->setEnabled(false);
   form.show();
   const QImage image = Grab(*button);
-  const QColor face = Pixel(image, 4, 4);
+  const QColor face = MostFrequentColour(image);
   EXPECT_GE(InkContrast(image, image.rect().adjusted(6, 6, -6, -6), face), Readable) << face.name().toStdString();
 }
 
