@@ -12,7 +12,6 @@
 #include <QComboBox>
 #include <QMenu>
 #include <QPainter>
-#include <QPainterPath>
 #include <QStyleFactory>
 #include <QStyleOption>
 #include <QToolBar>
@@ -105,9 +104,9 @@ void ClearMenuDisabledText(QMenu* menu)
 }
 
 // A one-pixel frame in the border colour with a one-pixel ring of the background inside it.
-void DrawEditBorder(QPainter* painter, const QRect& rect, TColor border, const QColor& background)
+void DrawEditBorder(QPainter* painter, const QRect& rect, const QColor& border, const QColor& background)
 {
-  painter->fillRect(rect, ColorRefToQColor(border));
+  painter->fillRect(rect, border);
   painter->fillRect(rect.adjusted(1, 1, -1, -1), background);
 }
 
@@ -274,8 +273,7 @@ bool TDeverirStyle::DrawDarkFrame(const QStyleOption* option, QPainter* painter,
 {
   if (auto edit = qobject_cast<const QLineEdit*>(widget); edit && !edit->hasFrame())
     return true;
-  DrawEditBorder(painter, option->rect, QColorToColorRef(Color(EditBorderRole(widget))),
-                 option->palette.color(QPalette::Base));
+  DrawEditBorder(painter, option->rect, Color(EditBorderRole(widget)), option->palette.color(QPalette::Base));
   return true;
 }
 
@@ -335,8 +333,7 @@ bool TDeverirStyle::DrawDarkControl(ControlElement element, const QStyleOption* 
     const auto frame = qstyleoption_cast<const QStyleOptionFrame*>(option);
     if (frame && frame->frameShape == QFrame::NoFrame)
       return true;
-    DrawEditBorder(painter, option->rect, QColorToColorRef(Color(EditBorderRole(widget))),
-                   widget->palette().color(QPalette::Base));
+    DrawEditBorder(painter, option->rect, Color(EditBorderRole(widget)), widget->palette().color(QPalette::Base));
     return true;
   }
   case CE_CheckBoxLabel:
@@ -438,7 +435,7 @@ void TDeverirStyle::DrawDarkComboBox(const QStyleOptionComplex* option, QPainter
   const auto combo = static_cast<const QComboBox*>(widget);
   const bool enabled = option->state & State_Enabled;
   const bool dropped = combo->view() && combo->view()->isVisible();
-  DrawEditBorder(painter, option->rect, QColorToColorRef(Color(ComboBorderRole(combo, enabled, dropped))),
+  DrawEditBorder(painter, option->rect, Color(ComboBorderRole(combo, enabled, dropped)),
                  option->palette.color(QPalette::Base));
   const int strip = ScaleValue(widget, 17);
   const QRect button = option->rect.adjusted(1, 1, -1, -1).adjusted(option->rect.width() - 2 - strip, 0, 0, 0);
@@ -455,8 +452,7 @@ void TDeverirStyle::DrawDarkComboBox(const QStyleOptionComplex* option, QPainter
 // under the mouse.
 void TDeverirStyle::DrawDarkSpinBox(const QStyleOptionComplex* option, QPainter* painter, const QWidget* widget) const
 {
-  DrawEditBorder(painter, option->rect, QColorToColorRef(Color(EditBorderRole(widget))),
-                 option->palette.color(QPalette::Base));
+  DrawEditBorder(painter, option->rect, Color(EditBorderRole(widget)), option->palette.color(QPalette::Base));
   const bool enabled = option->state & State_Enabled;
   painter->save();
   for (const SubControl part : {SC_SpinBoxUp, SC_SpinBoxDown}) {
