@@ -319,8 +319,7 @@ void TChartsDashboardDesignForm::AddSelectedChartsToDashboard()
   if (!added)
     return;
   RefreshChartList();
-  if (FOnControlChange)
-    FOnControlChange(this);
+  emit ControlChange(this);
   FocusDiagramView();
 }
 
@@ -345,8 +344,7 @@ bool TChartsDashboardDesignForm::DropChartsOnDiagram(const QPoint& at)
     return false;
   LibVF::vf_viewUpdateExternalDrag(FVFView->VFControlHandle(), &point, 1);
   RefreshChartList();
-  if (FOnControlChange)
-    FOnControlChange(this);
+  emit ControlChange(this);
   FocusDiagramView();
   return true;
 }
@@ -354,6 +352,7 @@ bool TChartsDashboardDesignForm::DropChartsOnDiagram(const QPoint& at)
 void TChartsDashboardDesignForm::EditSelectedChart()
 {
   const QList<QListWidgetItem*> selected = FChartListFrame->selectedItems();
-  if (!selected.isEmpty() && FOnDesignChartEvent)
-    FOnDesignChartEvent(TDeverirHandle(selected.first()->data(Qt::UserRole).toULongLong()));
+  if (!selected.isEmpty())
+    FHost->OpenObjectDesigner(TChartsDesignKind::Chart,
+                              TDeverirHandle(selected.first()->data(Qt::UserRole).toULongLong()));
 }

@@ -13,6 +13,7 @@
 #include <QItemSelectionModel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMetaEnum>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeView>
@@ -51,6 +52,32 @@ protected:
     return nullptr;
   }
 };
+
+// Every action of the enum that the window makes answers its enumerator under that name; the ones
+// it leaves to others (a designer's save-to and help entries, the tab menu's own items) are nil,
+// so a designer's forward of them does nothing.
+TEST_F(WorkspaceMenus, EveryWindowActionIsFoundByItsEnumeratorOrIsKnownToBeAbsent)
+{
+  TChartsWorkspaceDesignForm* window = NewWindow();
+  const QList<TWindowAction> absent = {
+    TWindowAction::acSaveToFile, TWindowAction::acSaveToDeverir,  TWindowAction::acHelp,
+    TWindowAction::acCloseTab,   TWindowAction::acCloseOtherTabs, TWindowAction::acCloseRightTabs,
+    TWindowAction::acDeleteTab,  TWindowAction::acDuplicateTab,   TWindowAction::acRenameTab};
+  const QMetaEnum actions = QMetaEnum::fromType<TWindowAction>();
+  ASSERT_GT(actions.keyCount(), absent.size());
+  for (int i = 0; i < actions.keyCount(); ++i) {
+    const auto id = TWindowAction(actions.value(i));
+    SCOPED_TRACE(actions.key(i));
+    QAction* action = window->Action(id);
+    if (absent.contains(id)) {
+      EXPECT_FALSE(action);
+      continue;
+    }
+    ASSERT_TRUE(action);
+    EXPECT_EQ(action->objectName(), QString::fromLatin1(actions.key(i)));
+    EXPECT_EQ(action->parent(), window);
+  }
+}
 
 TEST_F(WorkspaceMenus, TheFileMenuOffersTheWorkspaceEntriesOnlyWithAWorkspace)
 {
@@ -118,7 +145,7 @@ TEST_F(WorkspaceMenus, PrintAndExportJoinTheFileMenuWhileAChartOrDashboardTabIsA
     asked = setup;
     return std::nullopt;
   });
-  window->Action(u"acPrintPNG"_s)->trigger();
+  window->Action(TWindowAction::acPrintPNG)->trigger();
   const bool askedInTime = WaitUntil([&asked] { return asked.has_value(); });
   SetPrintFileNameChooser({});
   ASSERT_TRUE(askedInTime);
@@ -179,22 +206,22 @@ TEST_F(WorkspaceMenus, TheListMenuAndPasteFollowTheSelection)
 
   // Paste is offered once something was copied; copying nothing keeps the earlier copy.
   window->ActionMainMenuBarEnterMenuLoop();
-  EXPECT_FALSE(window->Action(u"acPaste"_s)->isEnabled());
+  EXPECT_FALSE(window->Action(TWindowAction::acPaste)->isEnabled());
   SelectRows(window, {u"Monthly Amount"_s, u"Amount by Region"_s});
-  window->Action(u"acCopy"_s)->trigger();
+  window->Action(TWindowAction::acCopy)->trigger();
   const QList<TDeverirHandle> copied = window->CopiedObjects();
   EXPECT_EQ(copied.size(), 2);
   SelectRows(window, {});
-  window->Action(u"acCopy"_s)->trigger();
+  window->Action(TWindowAction::acCopy)->trigger();
   EXPECT_EQ(window->CopiedObjects(), copied);
   window->ActionMainMenuBarEnterMenuLoop();
-  EXPECT_TRUE(window->Action(u"acPaste"_s)->isEnabled());
+  EXPECT_TRUE(window->Action(TWindowAction::acPaste)->isEnabled());
 
   // Each paste duplicates the same two charts.
   const int before = window->ObjectListModel()->rowCount();
-  window->Action(u"acPaste"_s)->trigger();
+  window->Action(TWindowAction::acPaste)->trigger();
   ASSERT_TRUE(WaitUntil([window, before] { return window->ObjectListModel()->rowCount() == before + 2; }));
-  window->Action(u"acPaste"_s)->trigger();
+  window->Action(TWindowAction::acPaste)->trigger();
   ASSERT_TRUE(WaitUntil([window, before] { return window->ObjectListModel()->rowCount() == before + 4; }));
 }
 

@@ -1,8 +1,8 @@
-#include "workspace/InfoPageControlFrame.h"
+#include "widgets/InfoPageControlFrame.h"
 
 #include "core/DeverirTheme.h"
 #include "core/Localization.h"
-#include "workspace/InfoPage.h"
+#include "widgets/InfoPage.h"
 
 #include "ThemeImages.h"
 
