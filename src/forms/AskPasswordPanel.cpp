@@ -4,7 +4,6 @@
 #include "core/DeverirOptions.h"
 #include "core/FormRoutines.h"
 #include "core/Localization.h"
-#include "theme/ControlTheme.h"
 #include "theme/ThemePalette.h"
 #include "theme/ThemedControls.h"
 
@@ -171,7 +170,6 @@ void TAskPasswordPanel::PrepareShow()
   }
   resize(width(), top);
   if (DeverirOptions.DeverirTheme == themeDark) {
-    ApplyControlDarkTheme(this);
     setAutoFillBackground(true);
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, ColorRefToQColor(0x303030));

@@ -4,7 +4,6 @@
 #include "core/FormRoutines.h"
 #include "forms/FormPlacement.h"
 #include "forms/ShortCutOverlay.h"
-#include "theme/ControlTheme.h"
 #include "theme/ThemePalette.h"
 #include "theme/ThemedControls.h"
 
@@ -198,7 +197,7 @@ void TBaseForm::HideShortCutOverlay()
   }
 }
 
-void TBaseForm::ApplyTheme() { ApplyFormTheme(this, DeverirOptions.DeverirTheme == themeDark); }
+void TBaseForm::ApplyTheme() {}
 
 TFeatureTourServices& FeatureTourServices()
 {

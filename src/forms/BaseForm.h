@@ -103,8 +103,9 @@ public:
   void HideShortCutOverlay();
   TShortCutOverlay* ShortCutOverlay() const { return FShortCutOverlay; }
 
-  // The dark theme on the form when the theme is dark; runs once before the form is first
-  // shown (ThemeApplied), and again whenever a subclass asks.
+  // The colours a form keeps of its own (the program's style themes its controls); runs once
+  // before the form is first shown (ThemeApplied), and again whenever a subclass asks. A plain
+  // form has none.
   virtual void ApplyTheme();
   bool ThemeApplied() const { return FThemeApplied; }
 

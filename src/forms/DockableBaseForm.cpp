@@ -10,7 +10,6 @@
 #include "forms/ObjectFolderPaths.h"
 #include "icons/ResourceImages.h"
 #include "platform/DeverirRegistry.h"
-#include "theme/ControlTheme.h"
 #include "theme/ProgramTabStrip.h"
 
 #include <QApplication>
@@ -381,7 +380,6 @@ void TDockableBaseForm::AddFocusModeButton()
   LoadFocusModeButtonImage();
   FBtFocusMode->setToolTip(Translate(IsFocusMode() ? u"Exit Focus Mode"_s : u"Enter Focus Mode"_s) + u" (F11)"_s);
   FBtFocusModePanel->show();
-  ApplySpeedButtonTheme(FBtFocusMode, DeverirOptions.DeverirTheme == themeDark, false);
   UpdateFocusModeControlsColor();
 }
 

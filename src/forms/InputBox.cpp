@@ -2,7 +2,6 @@
 
 #include "forms/WDialogForm.h"
 #include "forms/WDialogs.h"
-#include "theme/ControlTheme.h"
 #include "theme/ThemedControls.h"
 
 #include <QGuiApplication>
@@ -134,8 +133,6 @@ int WInputMultiStrings(const QString& caption, const QString& message, const QSt
   form.SetClientSize(clientWidth, clientHeight);
   form.edUserInput->hide();
   PlaceOKCancel(form, clientWidth, clientHeight);
-  // The rows came after the form was themed.
-  ApplyFormTheme(&form);
   const int result = RunCentred(form);
   values->clear();
   for (TEdit* edit : edits)

@@ -3,7 +3,6 @@
 #include "core/ColorRoutines.h"
 #include "core/DeverirOptions.h"
 #include "theme/ColorButton.h"
-#include "theme/ControlTheme.h"
 #include "theme/ThemePalette.h"
 #include "theme/ThemedControls.h"
 
@@ -75,7 +74,6 @@ void TOverlayDialogPanel::SetupControls(bool isError, const QString& title, cons
 {
   const bool dark = DeverirOptions.DeverirTheme == themeDark;
   if (dark) {
-    ApplyControlDarkTheme(this);
     SetColor(ColorRefToQColor(RGB(0x40, 0x40, 0x40)));
     SetBackground(FPanel, ColorRefToQColor(RGB(0x48, 0x48, 0x48)));
   }

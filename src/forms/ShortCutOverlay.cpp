@@ -4,7 +4,6 @@
 #include "core/DeverirOptions.h"
 #include "core/Localization.h"
 #include "forms/BaseForm.h"
-#include "theme/ControlTheme.h"
 #include "theme/ThemedControls.h"
 
 #include <QApplication>
@@ -157,8 +156,6 @@ void TShortCutOverlay::Build()
   head->setGeometry(0, 0, cardWidth, headerHeight);
   close->move(cardWidth - S(30) - M - S(16), std::max(title->y(), title->y() + (title->height() - S(16)) / 2));
   FScrollBox->setGeometry(0, headerHeight, cardWidth, FContentHeight - headerHeight);
-  if (dark)
-    ApplyControlDarkTheme(FCard);
 }
 
 void TShortCutOverlay::ShowOver(QWidget* topForm)

@@ -3,7 +3,6 @@
 #include "core/CopyToClipboardButton.h"
 #include "forms/WDialogAdvOptions.h"
 #include "forms/WDialogs.h"
-#include "theme/ControlTheme.h"
 #include "theme/NotificationBarLinks.h"
 #include "theme/ThemePalette.h"
 #include "theme/ThemedButton.h"
@@ -158,14 +157,6 @@ QWidget* NewOptionControl(TWDialogAdvControlClass controlClass, QWidget* parent)
   return nullptr;
 }
 
-// Option controls come after the form was themed, so each takes the theme itself.
-QWidget* CreateOptionControl(TWDialogAdvControlClass controlClass, QWidget* parent)
-{
-  QWidget* control = NewOptionControl(controlClass, parent);
-  ApplyControlTheme(control, IsDarkTheme());
-  return control;
-}
-
 template <typename F>
 void ForEachChildControl(const TWDialogAdvOptions& children, F action)
 {
@@ -220,8 +211,6 @@ TWDialogForm::TWDialogForm(QWidget* parent) : QDialog(parent)
   gbAdvanced->setObjectName(u"gbAdvanced"_s);
   gbAdvanced->setGeometry(104, 176, 193, 73);
   gbAdvanced->hide();
-
-  ApplyFormTheme(this);
 }
 
 QPushButton* TWDialogForm::AddButton(const QString& name, const QString& caption, int modalResult, int left)
@@ -450,7 +439,7 @@ void TWDialogForm::BuildOptionControls(TWDialogAdvOptions& options, int& top, in
 // top-level options start enabled; the others wait for their parent control.
 int TWDialogForm::AddOptionControl(TWDialogAdvOption& option, int top, int left)
 {
-  QWidget* control = CreateOptionControl(option.ControlClass(), gbAdvanced);
+  QWidget* control = NewOptionControl(option.ControlClass(), gbAdvanced);
   control->setGeometry(left, top, std::max(1, gbAdvanced->width() - left - 8), CheckBoxLineHeight);
   control->setEnabled(!option.Parent());
   option.SetControl(control);

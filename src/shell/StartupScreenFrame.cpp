@@ -20,7 +20,6 @@
 #include "widgets/ChartsObjectInfoFrame.h"
 #include "shell/URIShareDialog.h"
 #include "theme/CardGridView.h"
-#include "theme/ControlTheme.h"
 #include "theme/ThemePalette.h"
 #include "theme/ThemedControls.h"
 #include "theme/ThemedListView.h"
@@ -797,7 +796,6 @@ void TStartupScreenFrame::PrepareIntroInfo()
 void TStartupScreenFrame::ApplyTheme()
 {
   const bool dark = IsDarkTheme();
-  ApplyControlTheme(this, dark);
   const auto glyph = [dark](QToolButton* button, const QString& name) { button->setIcon(ProgramImage(name, dark)); };
   glyph(btListView, u"GLYPH_DETAILVIEW"_s);
   glyph(btGridView, u"GLYPH_ICONVIEW"_s);

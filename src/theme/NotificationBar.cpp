@@ -1,7 +1,6 @@
 #include "theme/NotificationBar.h"
 
 #include "core/CopyToClipboardButton.h"
-#include "theme/ControlTheme.h"
 #include "theme/NotificationBarLinks.h"
 #include "theme/ThemePalette.h"
 #include "theme/ThemedButton.h"
@@ -233,8 +232,6 @@ int TNotificationBar::AddButton(const QString& caption, TClick onClick)
   auto* button = new TButton(this);
   if (onClick)
     connect(button, &QPushButton::clicked, this, [onClick = std::move(onClick)] { onClick(); });
-  if (IsDarkTheme())
-    ApplyControlDarkTheme(button);
   FButtonList.append(button);
   SizeButton(button, caption);
   button->show();
@@ -291,8 +288,6 @@ int TNotificationBar::AddPngSpeedButton(int imageIndex, const QString& hint, TCl
   button->setToolTip(hint);
   if (onClick)
     connect(button, &QToolButton::clicked, this, [onClick = std::move(onClick)] { onClick(); });
-  if (IsDarkTheme())
-    ApplyControlDarkTheme(button);
   FPngSpeedButtonList.append(button);
   button->setIcon(CollectionImage(imageIndex, this));
   button->resize(S(16) + S(6), S(16) + S(6));

@@ -7,9 +7,14 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
 
 namespace {
+
+// Disabled captions of buttons and disabled menu entries: dimmed, yet at least 3:1 against the
+// button face and the menu.
+constexpr TColor DarkDisabledCaption = 0xA0A0A0;
 
 struct TPaletteEntry {
   QPalette::ColorRole Role;
@@ -26,7 +31,7 @@ constexpr TPaletteEntry DarkEntries[] = {
   {QPalette::Text, clDarkText, clDarkDisabledText},
   {QPalette::PlaceholderText, clDarkDisabledLabel, clDarkDisabledText},
   {QPalette::Button, clDarkButtonFace, clDarkButtonFace},
-  {QPalette::ButtonText, clDarkText, clDarkDisabledText},
+  {QPalette::ButtonText, clDarkText, DarkDisabledCaption},
   {QPalette::BrightText, clDarkText, clDarkText},
   {QPalette::Light, clDarkBorder, clDarkPressed},
   {QPalette::Midlight, clDarkHover, clDarkPressed},
@@ -40,6 +45,47 @@ constexpr TPaletteEntry DarkEntries[] = {
   {QPalette::Link, clDarkFocus, clDarkFocus},
   {QPalette::LinkVisited, clDarkFocus, clDarkFocus},
 };
+
+struct TThemeColorValues {
+  TThemeColor Role;
+  TColor Dark;
+  TColor Light;
+};
+
+// One row per role, in the order of the enumeration.
+constexpr TThemeColorValues ThemeColors[] = {
+  {TThemeColor::Form, clDarkForm, clBtnFace},
+  {TThemeColor::Window, clDarkWindow, clWindow},
+  {TThemeColor::Panel, clDarkPanel, clBtnFace},
+  {TThemeColor::Text, clDarkText, clWindowText},
+  {TThemeColor::DisabledText, clDarkDisabledText, clGrayText},
+  {TThemeColor::DisabledLabel, clDarkDisabledLabel, clGrayText},
+  {TThemeColor::DisabledButtonText, DarkDisabledCaption, clGrayText},
+  {TThemeColor::DisabledMenuText, DarkDisabledCaption, clGrayText},
+  {TThemeColor::InactiveTabText, clDarkInactiveTabText, clWindowText},
+  {TThemeColor::Border, clDarkBorder, clBtnShadow},
+  {TThemeColor::BorderDisabled, clDarkPressed, clBtnShadow},
+  {TThemeColor::BorderFocused, clDarkFocus, clHighlight},
+  {TThemeColor::ComboBorderHot, clDarkComboHotBorder, clHighlight},
+  {TThemeColor::Line, clDarkPressed, clBtnShadow},
+  {TThemeColor::ButtonFace, clDarkButtonFace, clBtnFace},
+  {TThemeColor::ButtonFaceHot, clDarkHover, clBtnHighlight},
+  {TThemeColor::ButtonFacePressed, clDarkPressed, clBtnShadow},
+  {TThemeColor::ToolBarButtonHeld, clDarkMutedPressed, clBtnShadow},
+  {TThemeColor::ListRowHot, clDarkPressed, clBtnHighlight},
+  {TThemeColor::ListRowPressed, clDarkButtonFace, clBtnShadow},
+  {TThemeColor::TrackBarThumb, RGB(0x00, 0x7A, 0xD9), RGB(0x00, 0x7A, 0xD9)},
+  {TThemeColor::TrackBarThumbHot, RGB(0x20, 0x90, 0xE8), RGB(0x20, 0x90, 0xE8)},
+};
+
+constexpr bool RowsFollowTheEnumeration()
+{
+  for (size_t i = 0; i < std::size(ThemeColors); ++i)
+    if (size_t(ThemeColors[i].Role) != i)
+      return false;
+  return true;
+}
+static_assert(RowsFollowTheEnumeration(), "one row per theme colour, in the order of TThemeColor");
 
 QPalette DarkPalette()
 {
@@ -60,6 +106,12 @@ QPalette ThemePalette(TDeverirTheme theme)
     return DarkPalette();
   const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
   return fusion->standardPalette();
+}
+
+TColor ThemeColor(TThemeColor role, TDeverirTheme theme)
+{
+  const TThemeColorValues& values = ThemeColors[size_t(role)];
+  return theme == themeDark ? values.Dark : values.Light;
 }
 
 TColor GetShadowColor(TColor color, int luminance)

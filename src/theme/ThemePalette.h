@@ -75,6 +75,41 @@ inline constexpr TColor clLightSQLPreviewPanel = 0xF9F9F9;
 // dark in the dark theme, light otherwise.
 inline TColor ThemeColor(TColor dark, TColor light) { return IsDarkTheme() ? dark : light; }
 
+// The colours the program's style and its themed controls draw with, by role. Each has a dark
+// and a light value (ThemePalette.cpp); in the light theme most controls are drawn by the
+// platform style and only the controls that paint a part themselves read the light values.
+// A control that needs a colour asks for its role here, never for a hex value.
+enum class TThemeColor {
+  Form,               // forms, menus, status bars, inactive page tabs
+  Window,             // edits, lists, trees, combo boxes
+  Panel,              // panels, tab sheets, the active page tab, scroll boxes
+  Text,               // enabled text of every control
+  DisabledText,       // disabled text of edits, lists and combo boxes
+  DisabledLabel,      // disabled text of check boxes, radio buttons, labels and group boxes
+  DisabledButtonText, // disabled captions of push buttons and speed buttons
+  DisabledMenuText,   // disabled menu entries
+  InactiveTabText,    // captions of the page tabs not shown
+  Border,             // frames of edits, buttons and combo boxes
+  BorderDisabled,     // their frames while disabled
+  BorderFocused,      // their frames while focused; a held-down speed button
+  ComboBorderHot,     // the frame of a list-style combo box under the mouse
+  Line,               // inner lines, separators, group and tab borders
+  ButtonFace,         // push and speed button faces
+  ButtonFaceHot,      // a button face under the mouse
+  ButtonFacePressed,  // a button face while the mouse holds it down
+  ToolBarButtonHeld,  // a held-down speed button on a tool bar
+  ListRowHot,         // a list header cell under the mouse
+  ListRowPressed,     // a list header cell held down
+  TrackBarThumb,      // the thumb of a track bar
+  TrackBarThumbHot,   // the thumb under the mouse
+};
+
+// The colour of the role in the theme; without a theme, in the current one.
+TColor ThemeColor(TThemeColor role, TDeverirTheme theme);
+inline TColor ThemeColor(TThemeColor role) { return ThemeColor(role, AppTheme()); }
+inline QColor ThemeQColor(TThemeColor role, TDeverirTheme theme) { return ColorRefToQColor(ThemeColor(role, theme)); }
+inline QColor ThemeQColor(TThemeColor role) { return ThemeQColor(role, AppTheme()); }
+
 // The application palette of each theme: the light one is the platform style's standard
 // palette, the dark one is built from the dark colours above.
 QPalette ThemePalette(TDeverirTheme theme);

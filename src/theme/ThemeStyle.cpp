@@ -1,46 +1,112 @@
 #include "theme/ThemeStyle.h"
 
-#include "theme/ControlTheme.h"
+#include "theme/NotificationBar.h"
+#include "theme/ProgramTabStrip.h"
 #include "theme/ThemePalette.h"
+#include "theme/ThemedButton.h"
 #include "theme/ThemedControls.h"
+#include "theme/ThemedPageControl.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QMenu>
 #include <QPainter>
-#include <QPainterPath>
 #include <QStyleFactory>
 #include <QStyleOption>
+#include <QToolBar>
 
 namespace {
 
-bool IsDark(const QWidget* widget) { return widget && widget->property("DarkTheme").toBool(); }
+bool IsEditLike(const QWidget* widget)
+{
+  return qobject_cast<const TEdit*>(widget) || qobject_cast<const TButtonedEdit*>(widget) ||
+         qobject_cast<const TMemo*>(widget) || qobject_cast<const TSpinEdit*>(widget) ||
+         qobject_cast<const TComboBox*>(widget);
+}
 
-TColor ColorProperty(const QWidget* widget, const char* name) { return widget->property(name).value<quint32>(); }
+bool IsCaptionedCheck(const QWidget* widget)
+{
+  return qobject_cast<const TCheckBox*>(widget) || qobject_cast<const TRadioButton*>(widget);
+}
 
-// Border colour of a dark edit-like control by its state: focused, under the mouse, enabled,
-// disabled, first match wins; a spin edit looks at disabled first and has no hover colour.
-TColor EditBorderColor(const QWidget* widget)
+Qt::CheckState CheckStateOf(const QStyleOption* option)
+{
+  if (option->state & QStyle::State_NoChange)
+    return Qt::PartiallyChecked;
+  return (option->state & QStyle::State_On) ? Qt::Checked : Qt::Unchecked;
+}
+
+// Border role of a dark edit-like control by its state: focused, under the mouse (the border
+// colour, even while disabled), enabled, disabled, first match wins; a spin edit looks at
+// disabled first and has no hover state.
+TThemeColor EditBorderRole(const QWidget* widget)
 {
   const bool spin = qobject_cast<const QAbstractSpinBox*>(widget) != nullptr;
   if (spin && !widget->isEnabled())
-    return ColorProperty(widget, "ColorBorderDisabled");
+    return TThemeColor::BorderDisabled;
   if (widget->hasFocus())
-    return ColorProperty(widget, "ColorBorderFocused");
+    return TThemeColor::BorderFocused;
   if (!spin && widget->testAttribute(Qt::WA_Hover) && widget->underMouse())
-    return ColorProperty(widget, "ColorBorderHot");
-  return ColorProperty(widget, widget->isEnabled() ? "ColorBorder" : "ColorBorderDisabled");
+    return TThemeColor::Border;
+  return widget->isEnabled() ? TThemeColor::Border : TThemeColor::BorderDisabled;
 }
 
-bool IsDarkEditLike(const QWidget* widget)
+// Border role of a dark combo box: focused or dropped down, under the mouse (a list-style combo
+// box in a colour of its own), enabled, disabled.
+TThemeColor ComboBorderRole(const QComboBox* combo, bool enabled, bool dropped)
 {
-  return IsDark(widget) && widget->metaObject()->indexOfProperty("ColorBorderFocused") >= 0;
+  if (!enabled)
+    return TThemeColor::BorderDisabled;
+  if (dropped || combo->hasFocus())
+    return TThemeColor::BorderFocused;
+  if (combo->underMouse())
+    return combo->isEditable() ? TThemeColor::Border : TThemeColor::ComboBorderHot;
+  return TThemeColor::Border;
+}
+
+// The panel colour goes to panels whose code has not given them a palette of their own.
+void SetPanelBackground(QWidget* panel, bool dark)
+{
+  panel->setAutoFillBackground(true);
+  if (!dark || panel->testAttribute(Qt::WA_SetPalette))
+    return;
+  QPalette palette = panel->palette();
+  palette.setColor(QPalette::Window, ThemeQColor(TThemeColor::Panel, themeDark));
+  panel->setPalette(palette);
+}
+
+// Gives back the palette SetPanelBackground set.
+void ClearPanelBackground(QWidget* panel)
+{
+  if (panel->palette().color(QPalette::Window) == ThemeQColor(TThemeColor::Panel, themeDark))
+    panel->setPalette(QPalette());
+}
+
+// Disabled entries of a dark menu in a colour that stays readable on the menu.
+constexpr QPalette::ColorRole MenuTextRoles[] = {QPalette::Text, QPalette::WindowText, QPalette::ButtonText};
+
+void SetMenuDisabledText(QMenu* menu)
+{
+  if (menu->testAttribute(Qt::WA_SetPalette))
+    return;
+  QPalette palette = menu->palette();
+  for (const QPalette::ColorRole role : MenuTextRoles)
+    palette.setColor(QPalette::Disabled, role, ThemeQColor(TThemeColor::DisabledMenuText, themeDark));
+  menu->setPalette(palette);
+}
+
+void ClearMenuDisabledText(QMenu* menu)
+{
+  if (menu->palette().color(QPalette::Disabled, QPalette::Text) ==
+      ThemeQColor(TThemeColor::DisabledMenuText, themeDark))
+    menu->setPalette(QPalette());
 }
 
 // A one-pixel frame in the border colour with a one-pixel ring of the background inside it.
-void DrawEditBorder(QPainter* painter, const QRect& rect, TColor border, const QColor& background)
+void DrawEditBorder(QPainter* painter, const QRect& rect, const QColor& border, const QColor& background)
 {
-  painter->fillRect(rect, ColorRefToQColor(border));
+  painter->fillRect(rect, border);
   painter->fillRect(rect.adjusted(1, 1, -1, -1), background);
 }
 
@@ -58,23 +124,17 @@ void DrawChevron(QPainter* painter, const QRect& area, int v, const QColor& colo
   painter->restore();
 }
 
-QPalette WithTextColor(QPalette palette, QPalette::ColorRole role, TColor color)
-{
-  palette.setColor(role, ColorRefToQColor(color));
-  return palette;
-}
-
 } // namespace
 
 void DrawDarkCheckGlyph(QPainter* painter, const QRect& rect, Qt::CheckState state, bool enabled, bool radio)
 {
-  const QColor border = ColorRefToQColor(enabled ? clDarkBorder : clDarkPressed);
-  const QColor mark = ColorRefToQColor(enabled ? clDarkText : clDarkPressed);
+  const QColor border = ThemeQColor(enabled ? TThemeColor::Border : TThemeColor::BorderDisabled, themeDark);
+  const QColor mark = ThemeQColor(enabled ? TThemeColor::Text : TThemeColor::BorderDisabled, themeDark);
   const QRectF box = QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5);
   painter->save();
   painter->setRenderHint(QPainter::Antialiasing, radio);
   painter->setPen(border);
-  painter->setBrush(ColorRefToQColor(clDarkWindow));
+  painter->setBrush(ThemeQColor(TThemeColor::Window, themeDark));
   if (radio)
     painter->drawEllipse(box);
   else
@@ -105,6 +165,39 @@ TDeverirStyle::TDeverirStyle(TDeverirTheme theme)
 
 QPalette TDeverirStyle::standardPalette() const { return ThemePalette(FTheme); }
 
+QColor TDeverirStyle::Color(TThemeColor role) const { return ThemeQColor(role, FTheme); }
+
+void TDeverirStyle::polish(QWidget* widget)
+{
+  QProxyStyle::polish(widget);
+  const bool dark = FTheme == themeDark;
+  if (qobject_cast<TPanel*>(widget))
+    SetPanelBackground(widget, dark);
+  else if (auto box = qobject_cast<TScrollBox*>(widget))
+    SetPanelBackground(box->viewport(), dark);
+  else if (auto pages = qobject_cast<TPageControl*>(widget))
+    pages->SetDarkTheme(dark);
+  else if (auto bar = qobject_cast<TNotificationBar*>(widget))
+    bar->ApplyTheme(dark);
+  else if (auto tabs = qobject_cast<TDeverirRkSmartTabs*>(widget))
+    tabs->ApplyTheme(dark);
+  else if (auto menu = qobject_cast<QMenu*>(widget); menu && dark)
+    SetMenuDisabledText(menu);
+}
+
+void TDeverirStyle::unpolish(QWidget* widget)
+{
+  if (FTheme == themeDark) {
+    if (qobject_cast<TPanel*>(widget))
+      ClearPanelBackground(widget);
+    else if (auto box = qobject_cast<TScrollBox*>(widget))
+      ClearPanelBackground(box->viewport());
+    else if (auto menu = qobject_cast<QMenu*>(widget))
+      ClearMenuDisabledText(menu);
+  }
+  QProxyStyle::unpolish(widget);
+}
+
 int TDeverirStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const
 {
   switch (metric) {
@@ -118,96 +211,100 @@ int TDeverirStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, c
   }
 }
 
+// A disabled dark label draws its text once, in the palette's disabled colour.
+int TDeverirStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                             QStyleHintReturn* returnData) const
+{
+  if (hint == SH_EtchDisabledText && FTheme == themeDark && qobject_cast<const TLabel*>(widget))
+    return 0;
+  return QProxyStyle::styleHint(hint, option, widget, returnData);
+}
+
 void TDeverirStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                                   const QWidget* widget) const
 {
-  if (FTheme == themeDark) {
-    switch (element) {
-    case PE_PanelLineEdit:
-      if (IsDarkEditLike(widget) && DrawDarkFrame(option, painter, widget))
-        return;
-      break;
-    case PE_IndicatorCheckBox:
-    case PE_IndicatorRadioButton:
-      if (IsDark(widget)) {
-        const int side = ScaleValue(widget, 16);
-        const QRect glyph(option->rect.left(), option->rect.top() + (option->rect.height() - side) / 2, side, side);
-        const Qt::CheckState state = (option->state & State_NoChange) ? Qt::PartiallyChecked
-                                     : (option->state & State_On)     ? Qt::Checked
-                                                                      : Qt::Unchecked;
-        DrawDarkCheckGlyph(painter, glyph, state, option->state & State_Enabled, element == PE_IndicatorRadioButton);
-        return;
-      }
-      break;
-    case PE_IndicatorItemViewItemCheck:
-      if (auto list = qobject_cast<const TCheckListBox*>(widget); list && list->DarkTheme()) {
-        const int side = ScaleValue(widget, 16);
-        const QRect& r = option->rect;
-        const QRect glyph(r.left() + (r.width() - side) / 2, r.top() + (r.height() - side) / 2, side, side);
-        const Qt::CheckState state = (option->state & State_NoChange) ? Qt::PartiallyChecked
-                                     : (option->state & State_On)     ? Qt::Checked
-                                                                      : Qt::Unchecked;
-        DrawDarkCheckGlyph(painter, glyph, state, option->state & State_Enabled, false);
-        return;
-      }
-      break;
-    case PE_FrameGroupBox:
-      if (IsDark(widget)) {
-        painter->save();
-        painter->setPen(ColorRefToQColor(ColorProperty(widget, "ColorBorder")));
-        painter->setBrush(Qt::NoBrush);
-        painter->drawRect(option->rect.adjusted(0, 0, -1, -1));
-        painter->restore();
-        return;
-      }
-      break;
-    case PE_PanelButtonTool:
-      if (IsDark(widget) && DrawDarkSpeedButton(option, painter, widget))
-        return;
-      break;
-    default:
-      break;
-    }
-  }
+  if (FTheme == themeDark && DrawDarkPrimitive(element, option, painter, widget))
+    return;
   QProxyStyle::drawPrimitive(element, option, painter, widget);
+}
+
+bool TDeverirStyle::DrawDarkPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                                      const QWidget* widget) const
+{
+  switch (element) {
+  case PE_PanelLineEdit:
+    return IsEditLike(widget) && DrawDarkFrame(option, painter, widget);
+  case PE_IndicatorCheckBox:
+  case PE_IndicatorRadioButton: {
+    if (!IsCaptionedCheck(widget))
+      return false;
+    const int side = ScaleValue(widget, 16);
+    const QRect glyph(option->rect.left(), option->rect.top() + (option->rect.height() - side) / 2, side, side);
+    DrawDarkCheckGlyph(painter, glyph, CheckStateOf(option), option->state & State_Enabled,
+                       element == PE_IndicatorRadioButton);
+    return true;
+  }
+  case PE_IndicatorItemViewItemCheck: {
+    if (!qobject_cast<const TCheckListBox*>(widget))
+      return false;
+    const int side = ScaleValue(widget, 16);
+    const QRect& r = option->rect;
+    const QRect glyph(r.left() + (r.width() - side) / 2, r.top() + (r.height() - side) / 2, side, side);
+    DrawDarkCheckGlyph(painter, glyph, CheckStateOf(option), option->state & State_Enabled, false);
+    return true;
+  }
+  case PE_FrameGroupBox:
+    if (!qobject_cast<const TGroupBox*>(widget))
+      return false;
+    painter->save();
+    painter->setPen(Color(TThemeColor::Line));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRect(option->rect.adjusted(0, 0, -1, -1));
+    painter->restore();
+    return true;
+  case PE_PanelButtonTool:
+    return qobject_cast<const TSpeedButton*>(widget) && DrawDarkSpeedButton(option, painter, widget);
+  default:
+    return false;
+  }
 }
 
 bool TDeverirStyle::DrawDarkFrame(const QStyleOption* option, QPainter* painter, const QWidget* widget) const
 {
   if (auto edit = qobject_cast<const QLineEdit*>(widget); edit && !edit->hasFrame())
     return true;
-  DrawEditBorder(painter, option->rect, EditBorderColor(widget), option->palette.color(QPalette::Base));
+  DrawEditBorder(painter, option->rect, Color(EditBorderRole(widget)), option->palette.color(QPalette::Base));
   return true;
 }
 
+// A held-down speed button on a tool bar shows a muted face.
 bool TDeverirStyle::DrawDarkSpeedButton(const QStyleOption* option, QPainter* painter, const QWidget* widget) const
 {
-  const auto button = qobject_cast<const QToolButton*>(widget);
-  if (!button)
-    return false;
+  const auto button = static_cast<const QToolButton*>(widget);
   const bool enabled = option->state & State_Enabled;
   const bool held = button->isChecked();
   const bool pressed = button->isDown();
   const bool hot = option->state & State_MouseOver;
-  TColor face = ColorProperty(widget, "ColorBG");
+  const bool onToolBar = qobject_cast<const QToolBar*>(widget->parentWidget()) != nullptr;
+  TThemeColor face = TThemeColor::ButtonFace;
   if (enabled && held)
-    face = ColorProperty(widget, "ColorButtonPressed");
+    face = onToolBar ? TThemeColor::ToolBarButtonHeld : TThemeColor::BorderFocused;
   else if (enabled && pressed)
-    face = ColorProperty(widget, "ColorButtonClick");
+    face = TThemeColor::ButtonFacePressed;
   else if (enabled && hot)
-    face = ColorProperty(widget, "ColorButtonHot");
+    face = TThemeColor::ButtonFaceHot;
   if (button->autoRaise()) {
     if (enabled && (held || pressed || hot))
-      painter->fillRect(option->rect, ColorRefToQColor(face));
+      painter->fillRect(option->rect, Color(face));
     return true;
   }
   const qreal corner = 4;
   painter->save();
   painter->setRenderHint(QPainter::Antialiasing, true);
   painter->setPen(Qt::NoPen);
-  painter->setBrush(ColorRefToQColor(ColorProperty(widget, enabled ? "ColorBorder" : "ColorDisabledBorder")));
+  painter->setBrush(Color(enabled ? TThemeColor::Border : TThemeColor::BorderDisabled));
   painter->drawRoundedRect(QRectF(option->rect), corner, corner);
-  painter->setBrush(ColorRefToQColor(face));
+  painter->setBrush(Color(face));
   painter->drawRoundedRect(QRectF(option->rect.adjusted(1, 1, -1, -1)), corner, corner);
   painter->restore();
   return true;
@@ -216,144 +313,238 @@ bool TDeverirStyle::DrawDarkSpeedButton(const QStyleOption* option, QPainter* pa
 void TDeverirStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                                 const QWidget* widget) const
 {
-  if (FTheme == themeDark && IsDark(widget)) {
-    switch (element) {
-    case CE_ShapedFrame:
-      if (IsDarkEditLike(widget)) {
-        const auto frame = qstyleoption_cast<const QStyleOptionFrame*>(option);
-        if (frame && frame->frameShape == QFrame::NoFrame)
-          return;
-        DrawEditBorder(painter, option->rect, EditBorderColor(widget), widget->palette().color(QPalette::Base));
-        return;
-      }
-      break;
-    case CE_CheckBoxLabel:
-    case CE_RadioButtonLabel:
-      if (auto button = qstyleoption_cast<const QStyleOptionButton*>(option)) {
-        QStyleOptionButton copy(*button);
-        const bool enabled = option->state & State_Enabled;
-        const TColor text = ColorProperty(widget, enabled ? "ColorText" : "ColorDisabledText");
-        copy.palette = WithTextColor(copy.palette, QPalette::WindowText, text);
-        copy.palette.setColor(QPalette::Disabled, QPalette::WindowText, ColorRefToQColor(text));
-        QProxyStyle::drawControl(element, &copy, painter, widget);
-        return;
-      }
-      break;
-    case CE_ComboBoxLabel:
-      if (auto combo = qstyleoption_cast<const QStyleOptionComboBox*>(option);
-          combo && !(option->state & State_Enabled)) {
-        QStyleOptionComboBox copy(*combo);
-        copy.palette.setColor(QPalette::Disabled, QPalette::ButtonText,
-                              ColorRefToQColor(ColorProperty(widget, "ColorTextDisabled")));
-        copy.palette.setColor(QPalette::Disabled, QPalette::Text,
-                              ColorRefToQColor(ColorProperty(widget, "ColorTextDisabled")));
-        QProxyStyle::drawControl(element, &copy, painter, widget);
-        return;
-      }
-      break;
-    default:
-      break;
-    }
-  }
+  if (FTheme == themeDark && DrawDarkControl(element, option, painter, widget))
+    return;
   QProxyStyle::drawControl(element, option, painter, widget);
+}
+
+bool TDeverirStyle::DrawDarkControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                                    const QWidget* widget) const
+{
+  switch (element) {
+  case CE_PushButton:
+    if (!qobject_cast<const TButton*>(widget))
+      return false;
+    DrawDarkPushButton(option, painter, widget);
+    return true;
+  case CE_ShapedFrame: {
+    if (!IsEditLike(widget))
+      return false;
+    const auto frame = qstyleoption_cast<const QStyleOptionFrame*>(option);
+    if (frame && frame->frameShape == QFrame::NoFrame)
+      return true;
+    DrawEditBorder(painter, option->rect, Color(EditBorderRole(widget)), widget->palette().color(QPalette::Base));
+    return true;
+  }
+  case CE_CheckBoxLabel:
+  case CE_RadioButtonLabel: {
+    const auto button = qstyleoption_cast<const QStyleOptionButton*>(option);
+    if (!button || !IsCaptionedCheck(widget))
+      return false;
+    QStyleOptionButton copy(*button);
+    const QColor text = Color((option->state & State_Enabled) ? TThemeColor::Text : TThemeColor::DisabledLabel);
+    copy.palette.setColor(QPalette::WindowText, text);
+    copy.palette.setColor(QPalette::Disabled, QPalette::WindowText, text);
+    QProxyStyle::drawControl(element, &copy, painter, widget);
+    return true;
+  }
+  case CE_ComboBoxLabel: {
+    const auto combo = qstyleoption_cast<const QStyleOptionComboBox*>(option);
+    if (!combo || (option->state & State_Enabled) || !qobject_cast<const TComboBox*>(widget))
+      return false;
+    QStyleOptionComboBox copy(*combo);
+    copy.palette.setColor(QPalette::Disabled, QPalette::ButtonText, Color(TThemeColor::DisabledText));
+    copy.palette.setColor(QPalette::Disabled, QPalette::Text, Color(TThemeColor::DisabledText));
+    QProxyStyle::drawControl(element, &copy, painter, widget);
+    return true;
+  }
+  default:
+    return false;
+  }
+}
+
+// The face inside a one-pixel frame, the icon and the caption wrapped from the top, the focus cue
+// of the default button, and a button with a menu its drop-down part behind a separator.
+void TDeverirStyle::DrawDarkPushButton(const QStyleOption* option, QPainter* painter, const QWidget* widget) const
+{
+  const auto button = static_cast<const TButton*>(widget);
+  const bool enabled = button->isEnabled();
+  const QRect whole = option->rect;
+  const QColor frame = Color(button->FrameRole());
+  painter->save();
+  painter->fillRect(whole, frame);
+  const QRect face = whole.adjusted(1, 1, -1, -1);
+  painter->fillRect(face, Color(button->FaceRole()));
+  const int arrowWidth = button->menu() ? ScaleValue(widget, 15) : 0;
+  QRect caption = face.adjusted(ScaleValue(widget, 4), ScaleValue(widget, 3), -ScaleValue(widget, 4) - arrowWidth,
+                                -ScaleValue(widget, 3));
+  if (!button->icon().isNull()) {
+    const QSize size = button->iconSize();
+    const QRect iconArea(caption.left(), caption.top() + (caption.height() - size.height()) / 2, size.width(),
+                         size.height());
+    button->icon().paint(painter, iconArea, Qt::AlignCenter, enabled ? QIcon::Normal : QIcon::Disabled);
+    caption.setLeft(iconArea.right() + ScaleValue(widget, 4));
+  }
+  const QColor text = Color(enabled ? TThemeColor::Text : TThemeColor::DisabledButtonText);
+  painter->setPen(text);
+  painter->setFont(button->font());
+  painter->drawText(caption, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap | Qt::TextShowMnemonic, button->text());
+  if (button->hasFocus() && button->isDefault()) {
+    const int inset = ScaleValue(widget, 2);
+    painter->setPen(QPen(Color(TThemeColor::Border), 1, Qt::DotLine));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRect(whole.adjusted(inset, inset, -inset - arrowWidth, -inset).adjusted(0, 0, -1, -1));
+  }
+  if (button->menu()) {
+    const int separator = whole.right() - arrowWidth;
+    painter->setPen(frame);
+    painter->drawLine(separator, whole.top() + 3, separator, whole.bottom() - 3);
+    const int v = ScaleValue(widget, 4);
+    const QPoint origin(separator + (arrowWidth - 2 * v + 1) / 2, (whole.height() - v) / 2);
+    const QPoint triangle[] = {origin, origin + QPoint(v - 1, v - 1), origin + QPoint(2 * v - 2, 0)};
+    painter->setPen(text);
+    painter->setBrush(text);
+    painter->drawPolygon(triangle, 3);
+  }
+  painter->restore();
 }
 
 void TDeverirStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
                                        const QWidget* widget) const
 {
-  if (FTheme == themeDark && IsDark(widget)) {
-    if (control == CC_ComboBox && IsDarkEditLike(widget)) {
-      const auto combo = qobject_cast<const QComboBox*>(widget);
-      const bool enabled = option->state & State_Enabled;
-      const bool dropped = combo && combo->view() && combo->view()->isVisible();
-      TColor border = ColorProperty(widget, "ColorBorderDisabled");
-      if (enabled)
-        border = (dropped || widget->hasFocus()) ? ColorProperty(widget, "ColorBorderFocused")
-                 : widget->underMouse()          ? ColorProperty(widget, "ColorBorderHot")
-                                                 : ColorProperty(widget, "ColorBorder");
-      DrawEditBorder(painter, option->rect, border, option->palette.color(QPalette::Base));
-      const int strip = ScaleValue(widget, 17);
-      const QRect button = option->rect.adjusted(1, 1, -1, -1).adjusted(option->rect.width() - 2 - strip, 0, 0, 0);
-      if (enabled && button.contains(widget->mapFromGlobal(QCursor::pos())))
-        painter->fillRect(button,
-                          ColorRefToQColor(ColorProperty(widget, dropped ? "ColorButtonClick" : "ColorButtonHot")));
-      const TColor arrow =
-        enabled ? QColorToColorRef(option->palette.color(QPalette::Text)) : ColorProperty(widget, "ColorTextDisabled");
-      const int v = ScaleValue(widget, 4);
-      const QRect arrowArea(option->rect.right() - 2 * v - ScaleValue(widget, 5) + 1, option->rect.top(), 2 * v,
-                            option->rect.height());
-      DrawChevron(painter, arrowArea, v, ColorRefToQColor(arrow));
+  if (FTheme == themeDark) {
+    if (control == CC_ComboBox && qobject_cast<const TComboBox*>(widget)) {
+      DrawDarkComboBox(option, painter, widget);
       return;
     }
-    if (control == CC_SpinBox && IsDarkEditLike(widget)) {
-      // The frame of the edits; the arrows flat on the edit's background, light, in the focus
-      // colour under the mouse.
-      DrawEditBorder(painter, option->rect, EditBorderColor(widget), option->palette.color(QPalette::Base));
-      const bool enabled = option->state & State_Enabled;
-      painter->save();
-      for (const SubControl part : {SC_SpinBoxUp, SC_SpinBoxDown}) {
-        const QRect r = subControlRect(CC_SpinBox, option, part, widget);
-        const bool hot = (option->activeSubControls & part) && (option->state & State_MouseOver);
-        painter->setPen(ColorRefToQColor(!enabled ? clDarkDisabledText : hot ? clDarkFocus : clDarkText));
-        const QPoint c = r.center();
-        for (int i = 0; i < 4; ++i) {
-          const int b = part == SC_SpinBoxUp ? i : 3 - i;
-          painter->drawLine(c.x() - b, c.y() - 2 + i, c.x() + b, c.y() - 2 + i);
-        }
-      }
-      painter->restore();
+    if (control == CC_SpinBox && qobject_cast<const TSpinEdit*>(widget)) {
+      DrawDarkSpinBox(option, painter, widget);
       return;
     }
-    if (control == CC_GroupBox) {
-      auto box = qstyleoption_cast<const QStyleOptionGroupBox*>(option);
-      if (box && !(box->subControls & SC_GroupBoxCheckBox)) {
-        // A one-pixel frame from the middle of the caption's line down; the caption, on the
-        // group's background, breaks the frame's top line.
-        const bool enabled = option->state & State_Enabled;
-        const int h = widget->fontMetrics().height();
-        painter->save();
-        painter->setPen(ColorRefToQColor(ColorProperty(widget, "ColorBorder")));
-        painter->setBrush(Qt::NoBrush);
-        painter->drawRect(
-          QRect(0, h / 2 - 1, option->rect.width(), option->rect.height() - h / 2 + 1).adjusted(0, 0, -1, -1));
-        if (!box->text.isEmpty()) {
-          const int width = widget->fontMetrics().horizontalAdvance(box->text);
-          const int left = option->direction == Qt::RightToLeft ? option->rect.width() - width - 8 : 8;
-          const QRect caption(left, 0, width, h);
-          painter->fillRect(caption, widget->palette().color(QPalette::Window));
-          painter->setPen(ColorRefToQColor(ColorProperty(widget, enabled ? "ColorText" : "ColorDisabledText")));
-          painter->drawText(caption, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextShowMnemonic,
-                            box->text);
-        }
-        painter->restore();
-        return;
-      }
-      if (box) {
-        QStyleOptionGroupBox copy(*box);
-        const bool enabled = option->state & State_Enabled;
-        copy.textColor = ColorRefToQColor(ColorProperty(widget, enabled ? "ColorText" : "ColorDisabledText"));
-        copy.palette.setColor(QPalette::WindowText, copy.textColor);
-        copy.palette.setColor(QPalette::Disabled, QPalette::WindowText, copy.textColor);
-        QProxyStyle::drawComplexControl(control, &copy, painter, widget);
-        return;
-      }
+    if (control == CC_GroupBox && qobject_cast<const TGroupBox*>(widget)) {
+      DrawDarkGroupBox(option, painter, widget);
+      return;
     }
   }
   QProxyStyle::drawComplexControl(control, option, painter, widget);
 }
 
+// The frame of the edits, the drop-down part lit under the mouse, and a chevron.
+void TDeverirStyle::DrawDarkComboBox(const QStyleOptionComplex* option, QPainter* painter, const QWidget* widget) const
+{
+  const auto combo = static_cast<const QComboBox*>(widget);
+  const bool enabled = option->state & State_Enabled;
+  const bool dropped = combo->view() && combo->view()->isVisible();
+  DrawEditBorder(painter, option->rect, Color(ComboBorderRole(combo, enabled, dropped)),
+                 option->palette.color(QPalette::Base));
+  const int strip = ScaleValue(widget, 17);
+  const QRect button = option->rect.adjusted(1, 1, -1, -1).adjusted(option->rect.width() - 2 - strip, 0, 0, 0);
+  if (enabled && button.contains(widget->mapFromGlobal(QCursor::pos())))
+    painter->fillRect(button, Color(dropped ? TThemeColor::ButtonFacePressed : TThemeColor::ButtonFaceHot));
+  const QColor arrow = enabled ? option->palette.color(QPalette::Text) : Color(TThemeColor::DisabledText);
+  const int v = ScaleValue(widget, 4);
+  const QRect arrowArea(option->rect.right() - 2 * v - ScaleValue(widget, 5) + 1, option->rect.top(), 2 * v,
+                        option->rect.height());
+  DrawChevron(painter, arrowArea, v, arrow);
+}
+
+// The frame of the edits; the arrows flat on the edit's background, light, in the focus colour
+// under the mouse.
+void TDeverirStyle::DrawDarkSpinBox(const QStyleOptionComplex* option, QPainter* painter, const QWidget* widget) const
+{
+  DrawEditBorder(painter, option->rect, Color(EditBorderRole(widget)), option->palette.color(QPalette::Base));
+  const bool enabled = option->state & State_Enabled;
+  painter->save();
+  for (const SubControl part : {SC_SpinBoxUp, SC_SpinBoxDown}) {
+    const QRect r = subControlRect(CC_SpinBox, option, part, widget);
+    const bool hot = (option->activeSubControls & part) && (option->state & State_MouseOver);
+    painter->setPen(Color(!enabled ? TThemeColor::DisabledText : hot ? TThemeColor::BorderFocused : TThemeColor::Text));
+    const QPoint c = r.center();
+    for (int i = 0; i < 4; ++i) {
+      const int b = part == SC_SpinBoxUp ? i : 3 - i;
+      painter->drawLine(c.x() - b, c.y() - 2 + i, c.x() + b, c.y() - 2 + i);
+    }
+  }
+  painter->restore();
+}
+
+// A one-pixel frame from the middle of the caption's line down; the caption, on the group's
+// background, breaks the frame's top line. A checkable group keeps Fusion's look in the caption
+// colours.
+void TDeverirStyle::DrawDarkGroupBox(const QStyleOptionComplex* option, QPainter* painter, const QWidget* widget) const
+{
+  const auto box = qstyleoption_cast<const QStyleOptionGroupBox*>(option);
+  const bool enabled = option->state & State_Enabled;
+  const QColor text = Color(enabled ? TThemeColor::Text : TThemeColor::DisabledLabel);
+  if (!box) {
+    QProxyStyle::drawComplexControl(CC_GroupBox, option, painter, widget);
+    return;
+  }
+  if (box->subControls & SC_GroupBoxCheckBox) {
+    QStyleOptionGroupBox copy(*box);
+    copy.textColor = text;
+    copy.palette.setColor(QPalette::WindowText, text);
+    copy.palette.setColor(QPalette::Disabled, QPalette::WindowText, text);
+    QProxyStyle::drawComplexControl(CC_GroupBox, &copy, painter, widget);
+    return;
+  }
+  const int h = widget->fontMetrics().height();
+  painter->save();
+  painter->setPen(Color(TThemeColor::Line));
+  painter->setBrush(Qt::NoBrush);
+  painter->drawRect(
+    QRect(0, h / 2 - 1, option->rect.width(), option->rect.height() - h / 2 + 1).adjusted(0, 0, -1, -1));
+  if (!box->text.isEmpty()) {
+    const int width = widget->fontMetrics().horizontalAdvance(box->text);
+    const int left = option->direction == Qt::RightToLeft ? option->rect.width() - width - 8 : 8;
+    const QRect caption(left, 0, width, h);
+    painter->fillRect(caption, widget->palette().color(QPalette::Window));
+    painter->setPen(text);
+    painter->drawText(caption, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextShowMnemonic, box->text);
+  }
+  painter->restore();
+}
+
+bool DrawsDark(const QWidget* widget)
+{
+  const auto style = qobject_cast<const TDeverirStyle*>(widget ? widget->style() : QApplication::style());
+  return style && style->Theme() == themeDark;
+}
+
 namespace {
+
+// Widgets keep the colours they took from the application palette when they were made, so a
+// switch hands each the new ones: a widget with no palette of its own takes the new palette
+// whole; one whose code set some colours keeps those and takes the new value of every colour it
+// still shares with the old application palette.
+void RefreshPalette(QWidget* widget, const QPalette& before, const QPalette& after)
+{
+  if (!widget->testAttribute(Qt::WA_SetPalette)) {
+    widget->setPalette(QPalette());
+    return;
+  }
+  QPalette palette = widget->palette();
+  for (int group = 0; group < QPalette::NColorGroups; ++group)
+    for (int role = 0; role < QPalette::NColorRoles; ++role) {
+      const auto g = QPalette::ColorGroup(group);
+      const auto r = QPalette::ColorRole(role);
+      if (palette.brush(g, r) == before.brush(g, r))
+        palette.setBrush(g, r, after.brush(g, r));
+    }
+  widget->setPalette(palette);
+}
 
 void ApplyStyle(TDeverirTheme theme, bool notifyForms)
 {
+  const QPalette before = QApplication::palette();
   QApplication::setStyle(new TDeverirStyle(theme));
   QApplication::setPalette(ThemePalette(theme));
-  if (notifyForms) {
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-      ApplyFormTheme(window, theme == themeDark);
+  const QPalette after = QApplication::palette();
+  for (QWidget* widget : QApplication::allWidgets())
+    RefreshPalette(widget, before, after);
+  if (notifyForms)
+    for (QWidget* window : QApplication::topLevelWidgets())
       window->update();
-    }
-  }
   emit TThemeNotifier::Instance().ThemeChanged(theme);
 }
 

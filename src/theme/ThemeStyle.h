@@ -1,17 +1,23 @@
 // The program's style, one per theme, over Qt's Fusion style, and the switch of the whole
 // application between the light and the dark theme.
 //
-// Light: Fusion as it stands, with its standard palette. Dark: the dark palette (ThemePalette.h),
-// and the parts that the themed controls (ThemedControls.h) describe with their colour properties
-// drawn from those properties: edit and combo-box frames, check and radio glyphs, group-box
-// frames and captions, speed-button faces. A control that does not publish DarkTheme, or has it
-// off, is drawn from the palette alone.
+// This is the one place where the theme reaches the controls. Light: Fusion as it stands, with
+// its standard palette. Dark: the dark palette (ThemePalette.h), and the themed controls
+// (ThemedControls.h, ThemedButton.h) drawn from the theme colours (TThemeColor): edit and
+// combo-box frames, push buttons, check and radio glyphs, group-box frames and captions,
+// speed-button faces. polish() sets a control up by its class when it is first shown and again
+// when the theme switches: panel colours, the tab strips and notification bars, menus. A widget
+// of any other class is drawn by Fusion from the palette alone.
+//
+// To theme a new control class: give it a row in polish() if it needs setting up, and a case in
+// the draw function of the element it draws, reading its colours with ThemeColor(role, Theme()).
 //
 // Title bars are the window manager's: the program does not colour them in either theme.
 // Main thread only.
 #pragma once
 
 #include "core/DeverirTheme.h"
+#include "theme/ThemePalette.h"
 
 #include <QProxyStyle>
 
@@ -23,9 +29,15 @@ public:
   TDeverirTheme Theme() const { return FTheme; }
 
   QPalette standardPalette() const override;
+  void polish(QWidget* widget) override;
+  using QProxyStyle::polish;
+  void unpolish(QWidget* widget) override;
+  using QProxyStyle::unpolish;
   // Check and radio glyphs are 16 pixels square at 96 DPI, scaled to the widget's logical DPI.
   int pixelMetric(PixelMetric metric, const QStyleOption* option = nullptr,
                   const QWidget* widget = nullptr) const override;
+  int styleHint(StyleHint hint, const QStyleOption* option = nullptr, const QWidget* widget = nullptr,
+                QStyleHintReturn* returnData = nullptr) const override;
   void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                      const QWidget* widget = nullptr) const override;
   void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
@@ -34,18 +46,31 @@ public:
                           const QWidget* widget = nullptr) const override;
 
 private:
+  QColor Color(TThemeColor role) const;
+  bool DrawDarkPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                         const QWidget* widget) const;
+  bool DrawDarkControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const;
   bool DrawDarkFrame(const QStyleOption* option, QPainter* painter, const QWidget* widget) const;
   bool DrawDarkSpeedButton(const QStyleOption* option, QPainter* painter, const QWidget* widget) const;
+  void DrawDarkPushButton(const QStyleOption* option, QPainter* painter, const QWidget* widget) const;
+  void DrawDarkComboBox(const QStyleOptionComplex* option, QPainter* painter, const QWidget* widget) const;
+  void DrawDarkSpinBox(const QStyleOptionComplex* option, QPainter* painter, const QWidget* widget) const;
+  void DrawDarkGroupBox(const QStyleOptionComplex* option, QPainter* painter, const QWidget* widget) const;
 
   TDeverirTheme FTheme;
 };
+
+// True when the widget is drawn by the program's style in the dark theme. Controls that paint a
+// part themselves ask this before they pick their colours.
+bool DrawsDark(const QWidget* widget);
 
 // Draws the dark check-box glyph (radio: the round one) for the check state into rect: a
 // $282828 box with a one-pixel border, a light check mark, or a filled square for the third state.
 void DrawDarkCheckGlyph(QPainter* painter, const QRect& rect, Qt::CheckState state, bool enabled, bool radio);
 
-// The application's style and palette switched to the theme, then TThemeNotifier's
-// ThemeChanged. With notifyForms every top-level widget is also re-themed (ControlTheme.h)
-// and repainted.
+// The application's style and palette switched to the theme (every widget is set up again by
+// the new style), then TThemeNotifier's ThemeChanged. With notifyForms every top-level widget is
+// also repainted at once.
 void ApplyDarkStyle(bool notifyForms);
 void ApplyLightStyle(bool notifyForms);

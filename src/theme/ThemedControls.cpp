@@ -1,6 +1,7 @@
 #include "theme/ThemedControls.h"
 
 #include "theme/ThemePalette.h"
+#include "theme/ThemeStyle.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -9,21 +10,6 @@
 TLabel::TLabel(QWidget* parent) : QLabel(parent) {}
 
 TLabel::TLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {}
-
-void TLabel::paintEvent(QPaintEvent* event)
-{
-  if (!FDarkTheme || isEnabled() || text().isEmpty()) {
-    QLabel::paintEvent(event);
-    return;
-  }
-  QPainter painter(this);
-  QFrame::drawFrame(&painter);
-  int flags = int(alignment());
-  if (wordWrap())
-    flags |= Qt::TextWordWrap;
-  painter.setPen(ColorRefToQColor(FColorDisabledText));
-  painter.drawText(contentsRect().adjusted(margin(), margin(), -margin(), -margin()), flags, text());
-}
 
 TEdit::TEdit(QWidget* parent) : QLineEdit(parent) { setAttribute(Qt::WA_Hover); }
 
@@ -61,16 +47,16 @@ TStatusBar::TStatusBar(QWidget* parent) : QStatusBar(parent) {}
 
 void TStatusBar::paintEvent(QPaintEvent* event)
 {
-  if (!FDarkTheme) {
+  if (!DrawsDark(this)) {
     QStatusBar::paintEvent(event);
     return;
   }
   QPainter painter(this);
-  painter.fillRect(rect(), ColorRefToQColor(FColorBG));
-  painter.setPen(ColorRefToQColor(FColorBorder));
+  painter.fillRect(rect(), ThemeQColor(TThemeColor::Form, themeDark));
+  painter.setPen(ThemeQColor(TThemeColor::Line, themeDark));
   painter.drawLine(0, 0, width(), 0);
   if (!currentMessage().isEmpty()) {
-    painter.setPen(ColorRefToQColor(FColorText));
+    painter.setPen(ThemeQColor(TThemeColor::Text, themeDark));
     painter.drawText(rect().adjusted(2, 0, -2, 0), Qt::AlignVCenter | Qt::TextSingleLine, currentMessage());
   }
 }
@@ -79,26 +65,16 @@ TTabSheet::TTabSheet(QWidget* parent) : QWidget(parent) {}
 
 void TTabSheet::paintEvent(QPaintEvent* event)
 {
-  if (!FDarkTheme) {
+  if (!DrawsDark(this)) {
     QWidget::paintEvent(event);
     return;
   }
   QPainter painter(this);
-  painter.fillRect(rect(), ColorRefToQColor(FColorBorder));
-  painter.fillRect(rect().adjusted(1, 0, -1, -1), ColorRefToQColor(FColorBG));
+  painter.fillRect(rect(), ThemeQColor(TThemeColor::Line, themeDark));
+  painter.fillRect(rect().adjusted(1, 0, -1, -1), ThemeQColor(TThemeColor::Panel, themeDark));
 }
 
 TTrackBar::TTrackBar(QWidget* parent) : QSlider(Qt::Horizontal, parent) { setMouseTracking(true); }
-
-void TTrackBar::SetDarkTheme(bool value)
-{
-  if (value == FDarkTheme)
-    return;
-  FDarkTheme = value;
-  if (FDarkTheme && FColorBG == 0)
-    FColorBG = clDarkForm;
-  update();
-}
 
 QRect TTrackBar::ThumbRect() const
 {
@@ -109,7 +85,7 @@ QRect TTrackBar::ThumbRect() const
 
 void TTrackBar::paintEvent(QPaintEvent* event)
 {
-  if (!FDarkTheme) {
+  if (!DrawsDark(this)) {
     QSlider::paintEvent(event);
     return;
   }
@@ -118,33 +94,30 @@ void TTrackBar::paintEvent(QPaintEvent* event)
   const QRect groove = style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, this);
   const QRect thumb = ThumbRect();
   QPainter painter(this);
-  painter.fillRect(rect(), ColorRefToQColor(FColorBG));
+  const QColor channelColor = ThemeQColor(TThemeColor::Line, themeDark);
   // The channel, broken by the thumb.
   const int channel = ScaleValue(this, 4);
   QRect line = groove;
   if (orientation() == Qt::Horizontal) {
     line.setTop(groove.center().y() - channel / 2);
     line.setHeight(channel);
-    painter.fillRect(QRect(QPoint(line.left(), line.top()), QPoint(thumb.left() - 1, line.bottom())),
-                     ColorRefToQColor(clDarkPressed));
-    painter.fillRect(QRect(QPoint(thumb.right() + 1, line.top()), line.bottomRight()), ColorRefToQColor(clDarkPressed));
+    painter.fillRect(QRect(QPoint(line.left(), line.top()), QPoint(thumb.left() - 1, line.bottom())), channelColor);
+    painter.fillRect(QRect(QPoint(thumb.right() + 1, line.top()), line.bottomRight()), channelColor);
   } else {
     line.setLeft(groove.center().x() - channel / 2);
     line.setWidth(channel);
-    painter.fillRect(QRect(line.topLeft(), QPoint(line.right(), thumb.top() - 1)), ColorRefToQColor(clDarkPressed));
-    painter.fillRect(QRect(QPoint(line.left(), thumb.bottom() + 1), line.bottomRight()),
-                     ColorRefToQColor(clDarkPressed));
+    painter.fillRect(QRect(line.topLeft(), QPoint(line.right(), thumb.top() - 1)), channelColor);
+    painter.fillRect(QRect(QPoint(line.left(), thumb.bottom() + 1), line.bottomRight()), channelColor);
   }
-  constexpr TColor ThumbColor = RGB(0x00, 0x7A, 0xD9);
-  constexpr TColor ThumbHotColor = RGB(0x20, 0x90, 0xE8);
-  painter.fillRect(thumb.adjusted(-1, 0, 1, 0), ColorRefToQColor(FMouseOnThumb ? ThumbHotColor : ThumbColor));
+  painter.fillRect(thumb.adjusted(-1, 0, 1, 0),
+                   ThemeQColor(FMouseOnThumb ? TThemeColor::TrackBarThumbHot : TThemeColor::TrackBarThumb, themeDark));
 }
 
 void TTrackBar::mouseMoveEvent(QMouseEvent* event)
 {
   QSlider::mouseMoveEvent(event);
   const bool onThumb = ThumbRect().contains(event->position().toPoint());
-  if (FDarkTheme && onThumb != FMouseOnThumb) {
+  if (DrawsDark(this) && onThumb != FMouseOnThumb) {
     FMouseOnThumb = onThumb;
     update();
   }
@@ -179,7 +152,8 @@ protected:
     }
     QPainter painter(this);
     painter.fillRect(rect(), owner->palette().color(QPalette::Window));
-    painter.fillRect(rect().adjusted(1, 0, 0, 0), ColorRefToQColor(ThemeColor(clDarkPanel, owner->LightFace)));
+    const TColor face = DrawsDark(owner) ? ThemeColor(TThemeColor::Panel, themeDark) : owner->LightFace;
+    painter.fillRect(rect().adjusted(1, 0, 0, 0), ColorRefToQColor(face));
   }
 };
 

@@ -1,8 +1,7 @@
-// The themed control set: the controls every form declares. Each behaves as its Qt base while
-// DarkTheme is off, which it is at creation. The theme dispatch (ControlTheme.h) writes DarkTheme
-// and the colour properties by name; the program's style (ThemeStyle.h) and the few paint
-// overrides below read them. Setting a property repaints nothing by itself: it takes effect at the
-// next paint. Colours are TColor values. Main thread only.
+// The themed control set: the controls every form declares. Each is its Qt base; the program's
+// style (ThemeStyle.h) recognises the classes and draws their dark look from the theme colours
+// (TThemeColor), and the few paint overrides below ask DrawsDark and the same colours. Main
+// thread only.
 #pragma once
 
 #include "theme/ThemePalette.h"
@@ -23,148 +22,76 @@
 #include <QStatusBar>
 #include <QToolButton>
 
+// A disabled dark label draws its text once, in the palette's disabled colour.
 class TLabel : public QLabel {
   Q_OBJECT
-  Q_PROPERTY(bool DarkTheme MEMBER FDarkTheme)
-  Q_PROPERTY(quint32 ColorDisabledText MEMBER FColorDisabledText)
 public:
   explicit TLabel(QWidget* parent = nullptr);
   explicit TLabel(const QString& text, QWidget* parent = nullptr);
-
-protected:
-  // A disabled dark label draws its text once in ColorDisabledText.
-  void paintEvent(QPaintEvent* event) override;
-
-private:
-  bool FDarkTheme = false;
-  TColor FColorDisabledText = 0;
 };
 
-// The border colours of the edit-like kinds; the style draws a one-pixel frame in the colour of
-// the state (focused, under the mouse, enabled, disabled).
-#define DEVERIR_EDIT_THEME_PROPERTIES                                                                                  \
-  Q_PROPERTY(bool DarkTheme MEMBER FDarkTheme)                                                                         \
-  Q_PROPERTY(quint32 ColorBorder MEMBER FColorBorder)                                                                  \
-  Q_PROPERTY(quint32 ColorBorderHot MEMBER FColorBorderHot)                                                            \
-  Q_PROPERTY(quint32 ColorBorderFocused MEMBER FColorBorderFocused)                                                    \
-  Q_PROPERTY(quint32 ColorBorderDisabled MEMBER FColorBorderDisabled)
-
-#define DEVERIR_EDIT_THEME_FIELDS                                                                                      \
-  bool FDarkTheme = false;                                                                                             \
-  TColor FColorBorder = 0;                                                                                             \
-  TColor FColorBorderHot = 0;                                                                                          \
-  TColor FColorBorderFocused = 0;                                                                                      \
-  TColor FColorBorderDisabled = 0;
-
+// The edit-like kinds: dark, the style draws a one-pixel frame in the colour of the state
+// (focused, enabled, disabled).
 class TEdit : public QLineEdit {
   Q_OBJECT
-  DEVERIR_EDIT_THEME_PROPERTIES
 public:
   explicit TEdit(QWidget* parent = nullptr);
-
-private:
-  DEVERIR_EDIT_THEME_FIELDS
 };
 
-// An edit with buttons at its ends (Qt's actions); its frame has no hover colour.
+// An edit with buttons at its ends (Qt's actions).
 class TButtonedEdit : public QLineEdit {
   Q_OBJECT
-  DEVERIR_EDIT_THEME_PROPERTIES
 public:
   explicit TButtonedEdit(QWidget* parent = nullptr);
-
-private:
-  DEVERIR_EDIT_THEME_FIELDS
 };
 
 class TMemo : public QPlainTextEdit {
   Q_OBJECT
-  DEVERIR_EDIT_THEME_PROPERTIES
 public:
   explicit TMemo(QWidget* parent = nullptr);
-
-private:
-  DEVERIR_EDIT_THEME_FIELDS
 };
 
 class TSpinEdit : public QSpinBox {
   Q_OBJECT
-  DEVERIR_EDIT_THEME_PROPERTIES
 public:
   explicit TSpinEdit(QWidget* parent = nullptr);
-
-private:
-  DEVERIR_EDIT_THEME_FIELDS
 };
 
+// Dark: the frame of the edits, a list-style combo box with a hot frame of its own colour, and
+// its drop-down part lit under the mouse.
 class TComboBox : public QComboBox {
   Q_OBJECT
-  DEVERIR_EDIT_THEME_PROPERTIES
-  Q_PROPERTY(quint32 ColorButton MEMBER FColorButton)
-  Q_PROPERTY(quint32 ColorButtonHot MEMBER FColorButtonHot)
-  Q_PROPERTY(quint32 ColorButtonClick MEMBER FColorButtonClick)
-  Q_PROPERTY(quint32 ColorTextDisabled MEMBER FColorTextDisabled)
 public:
   explicit TComboBox(QWidget* parent = nullptr);
-
-private:
-  DEVERIR_EDIT_THEME_FIELDS
-  TColor FColorButton = 0;
-  TColor FColorButtonHot = 0;
-  TColor FColorButtonClick = 0;
-  TColor FColorTextDisabled = 0;
 };
 
-// The caption colours of the kinds that draw a text beside or above their content.
-#define DEVERIR_CAPTION_THEME_PROPERTIES                                                                               \
-  Q_PROPERTY(bool DarkTheme MEMBER FDarkTheme)                                                                         \
-  Q_PROPERTY(quint32 ColorText MEMBER FColorText)                                                                      \
-  Q_PROPERTY(quint32 ColorDisabledText MEMBER FColorDisabledText)
-
-#define DEVERIR_CAPTION_THEME_FIELDS                                                                                   \
-  bool FDarkTheme = false;                                                                                             \
-  TColor FColorText = 0x000000;                                                                                        \
-  TColor FColorDisabledText = 0x808080;
-
+// Dark: the program's check glyph and the caption in the text or disabled-label colour.
 class TCheckBox : public QCheckBox {
   Q_OBJECT
-  DEVERIR_CAPTION_THEME_PROPERTIES
 public:
   explicit TCheckBox(QWidget* parent = nullptr);
   explicit TCheckBox(const QString& text, QWidget* parent = nullptr);
-
-private:
-  DEVERIR_CAPTION_THEME_FIELDS
 };
 
 class TRadioButton : public QRadioButton {
   Q_OBJECT
-  DEVERIR_CAPTION_THEME_PROPERTIES
 public:
   explicit TRadioButton(QWidget* parent = nullptr);
   explicit TRadioButton(const QString& text, QWidget* parent = nullptr);
-
-private:
-  DEVERIR_CAPTION_THEME_FIELDS
 };
 
+// Dark: a one-pixel frame in the line colour broken by the caption.
 class TGroupBox : public QGroupBox {
   Q_OBJECT
-  DEVERIR_CAPTION_THEME_PROPERTIES
-  Q_PROPERTY(quint32 ColorBorder MEMBER FColorBorder)
 public:
   explicit TGroupBox(QWidget* parent = nullptr);
   explicit TGroupBox(const QString& title, QWidget* parent = nullptr);
-
-private:
-  DEVERIR_CAPTION_THEME_FIELDS
-  TColor FColorBorder = 0x808080;
 };
 
-// A scrolling container. Scrolled is emitted after every horizontal or vertical scroll step.
+// A scrolling container; dark, its viewport shows the panel colour. Scrolled is emitted after
+// every horizontal or vertical scroll step.
 class TScrollBox : public QScrollArea {
   Q_OBJECT
-  Q_PROPERTY(bool DarkTheme MEMBER FDarkTheme)
 public:
   explicit TScrollBox(QWidget* parent = nullptr);
 
@@ -173,83 +100,42 @@ signals:
 
 protected:
   void scrollContentsBy(int dx, int dy) override;
-
-private:
-  bool FDarkTheme = false;
 };
 
-// A flat (auto-raise) or round tool button.
+// A flat (auto-raise) or round tool button. Dark: its face by state, a held-down button in the
+// focus colour, muted on a tool bar.
 class TSpeedButton : public QToolButton {
   Q_OBJECT
-  Q_PROPERTY(bool DarkTheme MEMBER FDarkTheme)
-  Q_PROPERTY(quint32 ColorBG MEMBER FColorBG)
-  Q_PROPERTY(quint32 ColorButtonPressed MEMBER FColorButtonPressed)
-  Q_PROPERTY(quint32 ColorButtonHot MEMBER FColorButtonHot)
-  Q_PROPERTY(quint32 ColorButtonClick MEMBER FColorButtonClick)
-  Q_PROPERTY(quint32 ColorBorder MEMBER FColorBorder)
-  Q_PROPERTY(quint32 ColorDisabledBorder MEMBER FColorDisabledBorder)
 public:
   explicit TSpeedButton(QWidget* parent = nullptr);
-
-private:
-  bool FDarkTheme = false;
-  TColor FColorBG = 0;
-  TColor FColorButtonPressed = 0;
-  TColor FColorButtonHot = 0;
-  TColor FColorButtonClick = 0;
-  TColor FColorBorder = 0;
-  TColor FColorDisabledBorder = 0;
 };
 
 class TStatusBar : public QStatusBar {
   Q_OBJECT
-  Q_PROPERTY(bool DarkTheme MEMBER FDarkTheme)
-  Q_PROPERTY(quint32 ColorBG MEMBER FColorBG)
-  Q_PROPERTY(quint32 ColorBorder MEMBER FColorBorder)
-  Q_PROPERTY(quint32 ColorText MEMBER FColorText)
 public:
   explicit TStatusBar(QWidget* parent = nullptr);
 
 protected:
-  // Dark: the background in ColorBG under a line in ColorBorder along the top edge.
+  // Dark: the form colour under a line along the top edge, and the message.
   void paintEvent(QPaintEvent* event) override;
-
-private:
-  bool FDarkTheme = false;
-  TColor FColorBG = 0;
-  TColor FColorBorder = 0;
-  TColor FColorText = 0;
 };
 
 // One page of a page control.
 class TTabSheet : public QWidget {
   Q_OBJECT
-  Q_PROPERTY(bool DarkTheme MEMBER FDarkTheme)
-  Q_PROPERTY(quint32 ColorBG MEMBER FColorBG)
-  Q_PROPERTY(quint32 ColorBorder MEMBER FColorBorder)
 public:
   explicit TTabSheet(QWidget* parent = nullptr);
 
 protected:
-  // Dark: ColorBG inside a one-pixel ColorBorder line on the left, right and bottom.
+  // Dark: the panel colour inside a one-pixel line on the left, right and bottom.
   void paintEvent(QPaintEvent* event) override;
-
-private:
-  bool FDarkTheme = false;
-  TColor FColorBG = 0;
-  TColor FColorBorder = 0;
 };
 
+// Dark: a flat channel broken by a blue thumb, on its parent's background.
 class TTrackBar : public QSlider {
   Q_OBJECT
-  Q_PROPERTY(bool DarkTheme READ DarkTheme WRITE SetDarkTheme)
-  Q_PROPERTY(quint32 ColorBG MEMBER FColorBG)
 public:
   explicit TTrackBar(QWidget* parent = nullptr);
-
-  bool DarkTheme() const { return FDarkTheme; }
-  // Switching on with no ColorBG yet takes the form colour; a change repaints.
-  void SetDarkTheme(bool value);
 
 protected:
   void paintEvent(QPaintEvent* event) override;
@@ -259,12 +145,11 @@ protected:
 private:
   QRect ThumbRect() const;
 
-  bool FDarkTheme = false;
   bool FMouseOnThumb = false;
-  TColor FColorBG = 0;
 };
 
-// A plain container panel.
+// A plain container panel; it fills its background, in the panel colour while dark unless its
+// code gave it a palette of its own.
 class TPanel : public QFrame {
   Q_OBJECT
 public:
@@ -286,16 +171,9 @@ protected:
   QSplitterHandle* createHandle() override;
 };
 
-// A list of check boxes. DarkTheme is set directly by the dispatch; the style then draws each
-// item's check from the dark check glyph. Setting it does not repaint.
+// A list of check boxes; dark, the style draws each item's check from the dark check glyph.
 class TCheckListBox : public QListWidget {
   Q_OBJECT
 public:
   explicit TCheckListBox(QWidget* parent = nullptr);
-
-  bool DarkTheme() const { return FDarkTheme; }
-  void SetDarkTheme(bool value) { FDarkTheme = value; }
-
-private:
-  bool FDarkTheme = false;
 };

@@ -1,6 +1,7 @@
 #include "theme/ThemedListView.h"
 
 #include "theme/ThemePalette.h"
+#include "theme/ThemeStyle.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -21,24 +22,26 @@ int TListViewHeader::HotColumn() const
 
 void TListViewHeader::paintEvent(QPaintEvent* event)
 {
-  if (FView->DarkTheme()) {
+  if (DrawsDark(FView)) {
     QPainter painter(viewport());
-    painter.fillRect(viewport()->rect(), ColorRefToQColor(FView->Color("ColorBG")));
+    painter.fillRect(viewport()->rect(), ThemeQColor(TThemeColor::Window, themeDark));
   }
   QHeaderView::paintEvent(event);
 }
 
 void TListViewHeader::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const
 {
-  if (!FView->DarkTheme()) {
+  if (!DrawsDark(FView)) {
     QHeaderView::paintSection(painter, rect, logicalIndex);
     return;
   }
   const int hot = HotColumn();
-  const char* cell = logicalIndex != hot ? "ColorBG" : logicalIndex == FClickedColumn ? "ColorBGClick" : "ColorBGHover";
+  const TThemeColor cell = logicalIndex != hot              ? TThemeColor::Window
+                           : logicalIndex == FClickedColumn ? TThemeColor::ListRowPressed
+                                                            : TThemeColor::ListRowHot;
   painter->save();
-  painter->fillRect(rect, ColorRefToQColor(FView->Color(cell)));
-  const QColor text = ColorRefToQColor(FView->Color("ColorText"));
+  painter->fillRect(rect, ThemeQColor(cell, themeDark));
+  const QColor text = ThemeQColor(TThemeColor::Text, themeDark);
   painter->setPen(text);
   const QString caption = model() ? model()->headerData(logicalIndex, orientation()).toString() : QString();
   const QRect captionArea = rect.adjusted(6, 0, -6, 0);
@@ -56,7 +59,7 @@ void TListViewHeader::paintSection(QPainter* painter, const QRect& rect, int log
       painter->drawLine(cx, top + s, cx + s, top);
     }
   }
-  painter->setPen(ColorRefToQColor(FView->Color("ColorBorder")));
+  painter->setPen(ThemeQColor(TThemeColor::Line, themeDark));
   painter->drawLine(rect.right(), rect.top(), rect.right(), rect.bottom());
   painter->restore();
 }
@@ -83,38 +86,4 @@ TListView::TListView(QWidget* parent) : QTableView(parent)
   verticalHeader()->hide();
   setShowGrid(false);
   setSelectionBehavior(QAbstractItemView::SelectRows);
-}
-
-TColor TListView::Color(const char* name) const { return property(name).value<quint32>(); }
-
-void TListView::SetDarkTheme(bool value)
-{
-  if (value == FDarkTheme)
-    return;
-  FDarkTheme = value;
-  ApplyDisabledColors();
-  update();
-  horizontalHeader()->viewport()->update();
-}
-
-void TListView::changeEvent(QEvent* event)
-{
-  QTableView::changeEvent(event);
-  if (event->type() == QEvent::EnabledChange) {
-    ApplyDisabledColors();
-    if (FDarkTheme)
-      viewport()->update();
-  }
-}
-
-void TListView::ApplyDisabledColors()
-{
-  QPalette palette = viewport()->palette();
-  if (FDarkTheme) {
-    palette.setColor(QPalette::Disabled, QPalette::Text, ColorRefToQColor(FColorTextDisabled));
-    palette.setColor(QPalette::Disabled, QPalette::Base, this->palette().color(QPalette::Active, QPalette::Base));
-    viewport()->setPalette(palette);
-  } else {
-    viewport()->setPalette(QPalette());
-  }
 }

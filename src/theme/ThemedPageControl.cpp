@@ -21,15 +21,17 @@ bool TPageTabBar::eventFilter(QObject* watched, QEvent* event)
   auto arrow = qobject_cast<QToolButton*>(watched);
   if (!arrow || event->type() != QEvent::Paint || !FControl->DarkTheme())
     return QTabBar::eventFilter(watched, event);
-  const char* face = arrow->isDown() ? "ColorInactiveBG" : arrow->underMouse() ? "ColorBorder" : "ColorActiveBG";
+  const TThemeColor face = arrow->isDown()       ? TThemeColor::Form
+                           : arrow->underMouse() ? TThemeColor::Line
+                                                 : TThemeColor::Panel;
   QPainter painter(arrow);
   const QRect r = arrow->rect();
-  painter.fillRect(r, ColorRefToQColor(FControl->Color(face)));
+  painter.fillRect(r, FControl->Color(face));
   // A small triangle of three one-pixel columns.
   const bool left = arrow->arrowType() == Qt::LeftArrow || arrow->arrowType() == Qt::UpArrow;
   const int x0 = (r.left() + r.right() + 1 - 3) / 2;
   const int yc = (r.top() + r.bottom() + 1) / 2;
-  painter.setPen(ColorRefToQColor(FControl->Color("ColorActiveText")));
+  painter.setPen(FControl->Color(TThemeColor::Text));
   for (int i = 0; i < 3; ++i) {
     const int m = left ? i : 2 - i;
     painter.drawLine(x0 + i, yc - m, x0 + i, yc + m);
@@ -44,8 +46,8 @@ void TPageTabBar::paintEvent(QPaintEvent* event)
     return;
   }
   QPainter painter(this);
-  painter.fillRect(rect(), ColorRefToQColor(FControl->Color("ColorInactiveBG")));
-  const QColor border = ColorRefToQColor(FControl->Color("ColorBorder"));
+  painter.fillRect(rect(), FControl->Color(TThemeColor::Form));
+  const QColor border = FControl->Color(TThemeColor::Line);
   // The line under the tab row, open under the selected tab.
   const int y = height() - 1;
   painter.setPen(border);
@@ -60,7 +62,7 @@ void TPageTabBar::paintEvent(QPaintEvent* event)
     const bool selected = index == currentIndex();
     QRect tab = tabRect(index);
     painter.setPen(border);
-    painter.setBrush(ColorRefToQColor(FControl->Color(selected ? "ColorActiveBG" : "ColorInactiveBG")));
+    painter.setBrush(FControl->Color(selected ? TThemeColor::Panel : TThemeColor::Form));
     painter.drawRect(tab.adjusted(0, 0, -1, selected ? 0 : -1));
     QRect text = tab;
     if (!tabIcon(index).isNull()) {
@@ -69,10 +71,10 @@ void TPageTabBar::paintEvent(QPaintEvent* event)
     }
     if (selected)
       text.translate(0, -1);
-    painter.setPen(ColorRefToQColor(FControl->Color(selected ? "ColorActiveText" : "ColorInactiveText")));
+    painter.setPen(FControl->Color(selected ? TThemeColor::Text : TThemeColor::InactiveTabText));
     painter.drawText(text, Qt::AlignCenter | Qt::TextSingleLine | Qt::TextShowMnemonic, tabText(index));
     if (selected && hasFocus()) {
-      painter.setPen(QPen(ColorRefToQColor(FControl->Color("ColorActiveText")), 1, Qt::DotLine));
+      painter.setPen(QPen(FControl->Color(TThemeColor::Text), 1, Qt::DotLine));
       painter.setBrush(Qt::NoBrush);
       painter.drawRect(tab.adjusted(3, 3, -4, -4));
     }
@@ -81,14 +83,14 @@ void TPageTabBar::paintEvent(QPaintEvent* event)
 
 TPageControl::TPageControl(QWidget* parent) : QTabWidget(parent) { setTabBar(new TPageTabBar(this)); }
 
-TColor TPageControl::Color(const char* name) const { return property(name).value<quint32>(); }
-
 void TPageControl::SetDarkTheme(bool value)
 {
+  if (value == FDarkTheme)
+    return;
   FDarkTheme = value;
   if (value) {
     QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, ColorRefToQColor(FColorInactiveBG));
+    palette.setColor(QPalette::Window, Color(TThemeColor::Form));
     setPalette(palette);
   } else {
     // The pages inherit the control's palette: they go back to the application's.
@@ -127,21 +129,15 @@ void TPageControl::paintEvent(QPaintEvent* event)
   }
   // The tab bar draws the line under its tabs; it goes on beside the bar to the right edge.
   QPainter painter(this);
-  painter.fillRect(rect(), ColorRefToQColor(FColorInactiveBG));
+  painter.fillRect(rect(), Color(TThemeColor::Form));
   const QRect bar = tabBar()->geometry();
-  painter.setPen(ColorRefToQColor(FColorBorder));
+  painter.setPen(Color(TThemeColor::Line));
   painter.drawLine(bar.right() + 1, bar.bottom(), width(), bar.bottom());
 }
 
 void TPageControl::showEvent(QShowEvent* event)
 {
-  if (!FDarkTheme && ColorToRGB(QColorToColorRef(window()->palette().color(QPalette::Window))) == clDarkForm) {
-    FColorActiveBG = clDarkPanel;
-    FColorActiveText = clDarkText;
-    FColorInactiveBG = clDarkForm;
-    FColorInactiveText = clDarkInactiveTabText;
-    FColorBorder = clDarkPressed;
+  if (!FDarkTheme && window()->palette().color(QPalette::Window) == Color(TThemeColor::Form))
     SetDarkTheme(true);
-  }
   QTabWidget::showEvent(event);
 }

@@ -2,7 +2,6 @@
 
 #include "core/CustomColorDialog.h"
 #include "core/Localization.h"
-#include "theme/ControlTheme.h"
 #include "theme/ThemePalette.h"
 
 #include <QMouseEvent>
@@ -135,6 +134,5 @@ void TDeverirColorPicker::sbDefaultClick()
 void TDeverirColorPicker::ApplyTheme()
 {
   TPopupForm::ApplyTheme();
-  ApplySpeedButtonsTheme(this, IsDarkTheme(), false);
   SetPanelColor(PanelBorder, ThemeColor(clDarkBorder, clGray));
 }

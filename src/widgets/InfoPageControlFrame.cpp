@@ -1,5 +1,6 @@
 #include "widgets/InfoPageControlFrame.h"
 
+#include "core/DeverirTheme.h"
 #include "core/Localization.h"
 #include "widgets/InfoPage.h"
 
@@ -194,7 +195,9 @@ void TInfoPageControlFrame::setTitlePanelDetails(const QString& title, const QSt
                                                  const QString& titleResourceName, const QString& overlapResourceName,
                                                  const QString& msg, int)
 {
-  TitleImage->setPixmap(ProgramImage(titleResourceName));
+  // The dark variant of the title picture draws in a light colour that stands out on the dark pane.
+  const bool darkPicture = IsDarkTheme() && !titleResourceName.isEmpty();
+  TitleImage->setPixmap(ProgramImage(darkPicture ? titleResourceName + u"_DARK"_s : titleResourceName));
   TitleImageOverlap->setPixmap(ProgramImage(overlapResourceName));
   FMessageMemo->setPlainText(msg);
   FMessageMemo->setVisible(!msg.isEmpty());

@@ -1,6 +1,5 @@
 #include "workspace/InputValuesDialog.h"
 
-#include "theme/ControlTheme.h"
 #include "theme/ThemedControls.h"
 
 #include <QDialogButtonBox>
@@ -37,7 +36,6 @@ TInputValuesDialog::TInputValuesDialog(QWidget* parent, const QString& title, co
   layout->addWidget(buttons);
   if (focusIndex >= 0 && focusIndex < FEdits.size())
     FEdits[focusIndex]->setFocus();
-  ApplyFormTheme(this);
 }
 
 QStringList TInputValuesDialog::Values() const

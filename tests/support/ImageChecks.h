@@ -1,7 +1,12 @@
 // Looks at pictures the tests draw.
 #pragma once
 
+#include <QColor>
 #include <QImage>
+#include <QRect>
+
+#include <algorithm>
+#include <cmath>
 
 // True when any pixel of the image is not fully transparent.
 inline bool HasPaintedPixel(const QImage& image)
@@ -11,4 +16,33 @@ inline bool HasPaintedPixel(const QImage& image)
       if (qAlpha(image.pixel(x, y)) > 0)
         return true;
   return false;
+}
+
+// The relative luminance of a colour as WCAG defines it: 0 for black, 1 for white.
+inline double RelativeLuminance(const QColor& color)
+{
+  const auto linear = [](double channel) {
+    return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * linear(color.redF()) + 0.7152 * linear(color.greenF()) + 0.0722 * linear(color.blueF());
+}
+
+// The WCAG contrast ratio of two colours, from 1 (the same) to 21 (black on white).
+inline double ContrastRatio(const QColor& a, const QColor& b)
+{
+  const double la = RelativeLuminance(a);
+  const double lb = RelativeLuminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The highest contrast any pixel of the area has against the background: the ink of a text or an
+// icon drawn there.
+inline double InkContrast(const QImage& image, const QRect& area, const QColor& background)
+{
+  double best = 1;
+  const QRect inside = area & image.rect();
+  for (int y = inside.top(); y <= inside.bottom(); ++y)
+    for (int x = inside.left(); x <= inside.right(); ++x)
+      best = std::max(best, ContrastRatio(image.pixelColor(x, y), background));
+  return best;
 }

@@ -8,6 +8,7 @@
 #include "theme/ThemedControls.h"
 
 #include "src/theme/ThemeFixture.h"
+#include "support/ScreenScale.h"
 
 #include <QApplication>
 #include <QFormLayout>
@@ -60,11 +61,26 @@ TEST_F(DockableBaseFormScreenshot, ATabFormTakesTheThemeWhenFirstShown)
     const QImage image = Grab(form);
     SaveScreenshot(image, QString::fromLatin1(c.File));
     const QColor background = Pixel(image, form.width() - 3, 3);
-    if (c.Theme == themeDark)
+    if (c.Theme == themeDark) {
       EXPECT_EQ(background, ColorRefToQColor(clDarkForm));
-    else
+      EXPECT_LE(LightestOfBottomRows(image, 4), ColorRefToQColor(clDarkForm).lightness());
+    } else
       EXPECT_EQ(background, QApplication::palette().color(QPalette::Window));
     EXPECT_FALSE(form.Status->isSizeGripEnabled());
+  }
+}
+
+// No light strip along the bottom edge of a dark window, at either scale.
+TEST_F(DockableBaseFormScreenshot, DarkWindowIsDarkAlongItsBottomEdge)
+{
+  SwitchTo(themeDark);
+  for (const float scale : {1.0f, 2.0f}) {
+    SCOPED_TRACE(scale);
+    TScreenScale screens(scale);
+    TSampleTabForm form;
+    form.show();
+    const QImage image = form.grab().toImage();
+    EXPECT_LE(LightestOfBottomRows(image, 4), ColorRefToQColor(clDarkForm).lightness());
   }
 }
 

@@ -2,7 +2,6 @@
 // panel, cloud button, text separator and panel button; and the naming of definitions.
 #include "ThemeFixture.h"
 #include "theme/ColorButton.h"
-#include "theme/ControlTheme.h"
 #include "theme/DefCollectionNaming.h"
 #include "theme/PanelButton.h"
 #include "theme/RoundedPanel.h"
@@ -323,10 +322,11 @@ TEST_F(SharedControls, MemoHintColourSurvivesThemeChanges)
   QWidget form;
   auto memo = new TTextHintMemo(&form);
   memo->SetTextHintColor(0x0000FF);
-  ApplyFormDarkTheme(&form);
+  SwitchTo(themeDark);
+  form.ensurePolished();
   EXPECT_EQ(memo->palette().color(QPalette::PlaceholderText), QColor(0xFF, 0, 0));
   EXPECT_EQ(memo->palette().color(QPalette::Base), ColorRefToQColor(clDarkWindow));
-  ApplyFormLightTheme(&form);
+  SwitchTo(themeWindows);
   EXPECT_EQ(memo->palette().color(QPalette::PlaceholderText), QColor(0xFF, 0, 0));
 }
 

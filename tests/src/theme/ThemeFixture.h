@@ -12,14 +12,10 @@
 
 #include <gtest/gtest.h>
 
-class ThemeFixture : public testing::Test {
-protected:
-  void TearDown() override
-  {
-    DeverirOptions.DeverirTheme = themeWindows;
-    ApplyLightStyle(false);
-  }
+#include <algorithm>
 
+class ThemeFixture : public testing::Test {
+public:
   static void SwitchTo(TDeverirTheme theme, bool notifyForms = false)
   {
     DeverirOptions.DeverirTheme = theme;
@@ -27,6 +23,13 @@ protected:
       ApplyDarkStyle(notifyForms);
     else
       ApplyLightStyle(notifyForms);
+  }
+
+protected:
+  void TearDown() override
+  {
+    DeverirOptions.DeverirTheme = themeWindows;
+    ApplyLightStyle(false);
   }
 
   // The widget as drawn now, at one image pixel per logical pixel.
@@ -37,6 +40,17 @@ protected:
   }
 
   static QColor Pixel(const QImage& image, int x, int y) { return image.pixelColor(x, y).toRgb(); }
+
+  // The lightness of the lightest pixel in the image's last rows: a strip along a window's bottom
+  // edge shows there.
+  static int LightestOfBottomRows(const QImage& image, int rows)
+  {
+    int lightest = 0;
+    for (int y = std::max(0, image.height() - rows); y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x)
+        lightest = std::max(lightest, image.pixelColor(x, y).lightness());
+    return lightest;
+  }
 
   // Keeps the image in the build folder's theme-screenshots for a look by eye.
   static void SaveScreenshot(const QImage& image, const QString& name)

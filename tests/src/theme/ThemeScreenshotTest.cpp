@@ -2,7 +2,6 @@
 // build folder (theme-screenshots) and the palette's key colours are checked at known points.
 // Also the switch at run time, which re-themes forms that already exist.
 #include "ThemeFixture.h"
-#include "theme/ControlTheme.h"
 #include "theme/ThemePalette.h"
 #include "theme/ThemedButton.h"
 #include "theme/ThemedControls.h"
@@ -52,7 +51,6 @@ TEST_F(ThemeScreenshot, DarkFormShowsTheDarkPalette)
 {
   SwitchTo(themeDark);
   TThemedForm f;
-  ApplyFormTheme(&f.Form);
   f.Form.show();
   const QImage image = Grab(f.Form);
   SaveScreenshot(image, QStringLiteral("themed-form-dark.png"));
@@ -82,7 +80,6 @@ TEST_F(ThemeScreenshot, LightFormShowsThePlatformPalette)
 {
   SwitchTo(themeWindows);
   TThemedForm f;
-  ApplyFormTheme(&f.Form);
   f.Form.show();
   const QImage image = Grab(f.Form);
   SaveScreenshot(image, QStringLiteral("themed-form-light.png"));
@@ -99,15 +96,12 @@ TEST_F(ThemeScreenshot, SwitchAtRunTimeRethemesExistingForms)
 {
   SwitchTo(themeWindows);
   TThemedForm f;
-  ApplyFormTheme(&f.Form);
   f.Form.show();
   QSignalSpy spy(&TThemeNotifier::Instance(), &TThemeNotifier::ThemeChanged);
 
   SwitchTo(themeDark, true);
   ASSERT_EQ(spy.count(), 1);
   EXPECT_EQ(spy.at(0).at(0).value<TDeverirTheme>(), themeDark);
-  EXPECT_TRUE(f.Edit->property("DarkTheme").toBool());
-  EXPECT_TRUE(f.Button->property("DarkTheme").toBool());
   QImage image = Grab(f.Form);
   SaveScreenshot(image, QStringLiteral("themed-form-switched-dark.png"));
   EXPECT_EQ(Pixel(image, 300, 250), ColorRefToQColor(clDarkForm));
@@ -117,19 +111,21 @@ TEST_F(ThemeScreenshot, SwitchAtRunTimeRethemesExistingForms)
   SwitchTo(themeWindows, true);
   ASSERT_EQ(spy.count(), 2);
   EXPECT_EQ(spy.at(1).at(0).value<TDeverirTheme>(), themeWindows);
-  EXPECT_FALSE(f.Edit->property("DarkTheme").toBool());
   image = Grab(f.Form);
   EXPECT_EQ(Pixel(image, 300, 250), QApplication::palette().color(QPalette::Window));
   EXPECT_EQ(Pixel(image, 80, 52), QApplication::palette().color(QPalette::Base));
 }
 
-TEST_F(ThemeScreenshot, SwitchWithoutNotifyLeavesControlFlagsToTheCaller)
+// The new style sets up the controls that exist; notifying only repaints the windows at once.
+TEST_F(ThemeScreenshot, SwitchWithoutNotifyStillRethemesExistingControls)
 {
   TThemedForm f;
+  f.Form.ensurePolished();
   SwitchTo(themeDark, false);
-  EXPECT_FALSE(f.Edit->property("DarkTheme").toBool());
   EXPECT_EQ(QApplication::palette().color(QPalette::Window), ColorRefToQColor(clDarkForm));
   EXPECT_EQ(qobject_cast<TDeverirStyle*>(QApplication::style())->Theme(), themeDark);
+  EXPECT_TRUE(DrawsDark(f.Edit));
+  EXPECT_EQ(f.Panel->palette().color(QPalette::Window), ColorRefToQColor(clDarkPanel));
 }
 
 } // namespace

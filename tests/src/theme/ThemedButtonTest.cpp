@@ -1,8 +1,7 @@
-// The owner-drawn push button: frame and face colours by state, drawn while dark only.
+// The push button: frame and face colours by state, drawn by the program's style while dark only.
 #include "theme/ThemedButton.h"
 
 #include "ThemeFixture.h"
-#include "theme/ControlTheme.h"
 #include "theme/ThemePalette.h"
 
 #include <QMenu>
@@ -32,11 +31,11 @@ TEST_P(ThemedButtonState, FrameAndFaceFollowTheState)
   form.resize(200, 100);
   auto button = new TButton(QStringLiteral("Apply"), &form);
   button->setGeometry(10, 10, 100, 30);
-  ApplyControlDarkTheme(button);
+  SwitchTo(themeDark);
   c.Set(*button);
   form.show();
-  EXPECT_EQ(button->FrameColor(), c.Frame);
-  EXPECT_EQ(button->FaceColor(), c.Face);
+  EXPECT_EQ(ThemeColor(button->FrameRole(), themeDark), c.Frame);
+  EXPECT_EQ(ThemeColor(button->FaceRole(), themeDark), c.Face);
   const QImage image = Grab(*button);
   EXPECT_EQ(Pixel(image, 0, 15), ColorRefToQColor(c.Frame));
   EXPECT_EQ(Pixel(image, 2, 2), ColorRefToQColor(c.Face));
@@ -66,8 +65,8 @@ TEST_F(ThemedButton, LightButtonIsQtsOwn)
   QWidget form;
   auto button = new TButton(QStringLiteral("Apply"), &form);
   button->setGeometry(10, 10, 100, 30);
-  ApplyControlDarkTheme(button);
-  ApplyControlLightTheme(button);
+  SwitchTo(themeDark);
+  SwitchTo(themeWindows);
   form.show();
   const QImage image = Grab(*button);
   EXPECT_NE(Pixel(image, 5, 15), ColorRefToQColor(clDarkButtonFace));
@@ -81,7 +80,7 @@ TEST_F(ThemedButton, MenuButtonDrawsItsArrowPart)
   QMenu menu;
   button->setMenu(&menu);
   button->setGeometry(0, 0, 100, 30);
-  ApplyControlDarkTheme(button);
+  SwitchTo(themeDark);
   form.show();
   const QImage image = Grab(*button);
   const int separator = 99 - ScaleValue(button, 15);

@@ -1,10 +1,10 @@
 // How the dark members of the control set paint by state.
 #include "ThemeFixture.h"
-#include "theme/ControlTheme.h"
 #include "theme/ThemePalette.h"
 #include "theme/ThemedControls.h"
 
 #include <QScrollBar>
+#include <QToolBar>
 #include <QStyleOptionSpinBox>
 #include <QSignalSpy>
 #include <QTest>
@@ -27,7 +27,7 @@ void PrintTo(const TBorderCase& c, std::ostream* out) { *out << c.Name; }
 class EditBorder : public ThemeFixture, public testing::WithParamInterface<TBorderCase> {};
 
 // Focused, then under the mouse, then enabled or disabled: a disabled edit under the mouse shows
-// the hot colour.
+// the border colour of an enabled one.
 TEST_P(EditBorder, FollowsTheStateInOrder)
 {
   const TBorderCase& c = GetParam();
@@ -36,9 +36,6 @@ TEST_P(EditBorder, FollowsTheStateInOrder)
   form.resize(200, 60);
   auto edit = new TEdit(&form);
   edit->setGeometry(10, 10, 150, 24);
-  ApplyFormDarkTheme(&form);
-  // The hot colour told apart from the others.
-  edit->setProperty("ColorBorderHot", QVariant::fromValue<quint32>(0x0000FF));
   form.show();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&form, 5000));
   c.Set(*edit);
@@ -56,13 +53,13 @@ INSTANTIATE_TEST_SUITE_P(Theme, EditBorder,
                                                        e.clearFocus();
                                                        e.setAttribute(Qt::WA_UnderMouse);
                                                      },
-                                                     0x0000FF},
+                                                     clDarkBorder},
                                          TBorderCase{"DisabledHot",
                                                      [](QWidget& e) {
                                                        e.setEnabled(false);
                                                        e.setAttribute(Qt::WA_UnderMouse);
                                                      },
-                                                     0x0000FF},
+                                                     clDarkBorder},
                                          TBorderCase{"FocusedHot",
                                                      [](QWidget& e) {
                                                        e.setFocus();
@@ -80,11 +77,11 @@ TEST_F(ThemedPaint, EditWithoutFrameDrawsNoBorder)
   auto edit = new TEdit(&form);
   edit->setFrame(false);
   edit->resize(100, 24);
-  ApplyFormDarkTheme(&form);
   form.show();
   EXPECT_NE(Pixel(Grab(*edit), 0, 12), ColorRefToQColor(clDarkBorder));
 }
 
+// Once, in the disabled colour: no lighter etched copy beside it.
 TEST_F(ThemedPaint, DisabledDarkLabelDrawsInItsDisabledColour)
 {
   SwitchTo(themeDark);
@@ -95,17 +92,20 @@ TEST_F(ThemedPaint, DisabledDarkLabelDrawsInItsDisabledColour)
   font.setBold(true);
   label->setFont(font);
   label->resize(200, 30);
-  ApplyFormDarkTheme(&form);
-  label->setProperty("ColorDisabledText", QVariant::fromValue<quint32>(0x0000FF));
   label->setEnabled(false);
   form.show();
   const QImage image = Grab(*label);
-  int red = 0;
+  const QColor disabled = ColorRefToQColor(clDarkDisabledLabel);
+  int inDisabledColour = 0;
+  int lighter = 0;
   for (int y = 0; y < image.height(); ++y)
-    for (int x = 0; x < image.width(); ++x)
-      if (image.pixelColor(x, y) == QColor(0xFF, 0, 0))
-        ++red;
-  EXPECT_GT(red, 10);
+    for (int x = 0; x < image.width(); ++x) {
+      const QColor pixel = image.pixelColor(x, y);
+      inDisabledColour += pixel == disabled;
+      lighter += pixel.lightness() > disabled.lightness();
+    }
+  EXPECT_GT(inDisabledColour, 10);
+  EXPECT_EQ(lighter, 0);
 }
 
 TEST_F(ThemedPaint, StatusBarTabSheetAndTrackBar)
@@ -118,7 +118,6 @@ TEST_F(ThemedPaint, StatusBarTabSheetAndTrackBar)
   sheet->setGeometry(0, 0, 100, 50);
   auto track = new TTrackBar(&form);
   track->setGeometry(0, 60, 150, 30);
-  ApplyFormDarkTheme(&form);
   form.show();
   QImage image = Grab(*status);
   EXPECT_EQ(Pixel(image, 50, 0), ColorRefToQColor(clDarkPressed));
@@ -128,8 +127,9 @@ TEST_F(ThemedPaint, StatusBarTabSheetAndTrackBar)
   EXPECT_EQ(Pixel(image, 99, 20), ColorRefToQColor(clDarkPressed));
   EXPECT_EQ(Pixel(image, 50, 49), ColorRefToQColor(clDarkPressed));
   EXPECT_EQ(Pixel(image, 50, 0), ColorRefToQColor(clDarkPanel));
-  image = Grab(*track);
-  EXPECT_EQ(Pixel(image, 1, 1), ColorRefToQColor(clDarkForm));
+  // The track bar shows its parent's background.
+  image = Grab(form);
+  EXPECT_EQ(Pixel(image, 1, 61), ColorRefToQColor(clDarkForm));
 }
 
 TEST_F(ThemedPaint, ScrollBoxReportsEveryScrollStep)
@@ -147,23 +147,30 @@ TEST_F(ThemedPaint, ScrollBoxReportsEveryScrollStep)
   EXPECT_EQ(spy.at(0).at(0).value<TScrollBox*>(), &box);
 }
 
+// A held-down button shows the focus colour, muted on a tool bar.
 TEST_F(ThemedPaint, DarkSpeedButtonFacesByState)
 {
   SwitchTo(themeDark);
-  QWidget bar;
-  auto flat = new TSpeedButton(&bar);
-  flat->setAutoRaise(true);
-  flat->setCheckable(true);
-  flat->setGeometry(0, 0, 40, 30);
-  ApplySpeedButtonsTheme(&bar, true, true);
+  QWidget form;
+  auto onForm = new TSpeedButton(&form);
+  QToolBar bar;
+  auto onBar = new TSpeedButton(&bar);
+  for (TSpeedButton* button : {onForm, onBar}) {
+    button->setAutoRaise(true);
+    button->setCheckable(true);
+    button->setGeometry(0, 0, 40, 30);
+  }
+  form.show();
   bar.show();
   // A flat button at rest shows its parent.
-  EXPECT_EQ(Pixel(Grab(bar), 20, 15), bar.palette().color(QPalette::Window));
-  flat->setChecked(true);
-  EXPECT_EQ(Pixel(Grab(bar), 20, 15), ColorRefToQColor(clDarkMutedPressed));
-  flat->setChecked(false);
-  flat->setDown(true);
-  EXPECT_EQ(Pixel(Grab(bar), 20, 15), ColorRefToQColor(clDarkPressed));
+  EXPECT_EQ(Pixel(Grab(*onForm), 20, 15), form.palette().color(QPalette::Window));
+  onForm->setChecked(true);
+  onBar->setChecked(true);
+  EXPECT_EQ(Pixel(Grab(*onForm), 20, 15), ColorRefToQColor(clDarkFocus));
+  EXPECT_EQ(Pixel(Grab(*onBar), 20, 15), ColorRefToQColor(clDarkMutedPressed));
+  onForm->setChecked(false);
+  onForm->setDown(true);
+  EXPECT_EQ(Pixel(Grab(*onForm), 20, 15), ColorRefToQColor(clDarkPressed));
 }
 
 } // namespace
@@ -183,7 +190,6 @@ TEST_F(ThemedPaint, SplitterWithTag101DrawsItsLineAndFace)
     splitter->addWidget(new QWidget);
     splitter->addWidget(new QWidget);
     splitter->setHandleWidth(5);
-    ApplyFormTheme(&form);
     form.show();
     QSplitterHandle* handle = splitter->handle(1);
     const QImage image = Grab(*handle);
@@ -205,7 +211,6 @@ TEST_F(ThemedPaint, DarkSpinEditDrawsFlatArrows)
   QWidget form;
   auto spin = new TSpinEdit(&form);
   spin->setGeometry(0, 0, 100, 26);
-  ApplyFormDarkTheme(&form);
   form.show();
   QStyleOptionSpinBox option;
   option.initFrom(spin);

@@ -1,6 +1,5 @@
 // The themed list view, page control and check-list box while dark.
 #include "ThemeFixture.h"
-#include "theme/ControlTheme.h"
 #include "theme/ThemePalette.h"
 #include "theme/ThemedControls.h"
 #include "theme/ThemedListView.h"
@@ -29,7 +28,7 @@ struct TListFixture {
       Model.setItem(row, 0, new QStandardItem(QStringLiteral("Row %1").arg(row)));
     View->setModel(&Model);
     View->horizontalHeader()->setSortIndicatorShown(true);
-    ApplyControlDarkTheme(View);
+    ThemeFixture::SwitchTo(themeDark);
     Form.show();
   }
 };
@@ -77,7 +76,7 @@ TEST_F(ThemedViews, DisabledDarkListDrawsRowsInTheDisabledTextColour)
   const QPalette palette = f.View->viewport()->palette();
   EXPECT_EQ(palette.color(QPalette::Disabled, QPalette::Text), ColorRefToQColor(clDarkDisabledText));
   EXPECT_EQ(palette.color(QPalette::Disabled, QPalette::Base), ColorRefToQColor(clDarkWindow));
-  ApplyControlLightTheme(f.View);
+  SwitchTo(themeWindows);
   EXPECT_NE(f.View->viewport()->palette().color(QPalette::Disabled, QPalette::Text),
             ColorRefToQColor(clDarkDisabledText));
 }
@@ -90,7 +89,7 @@ TEST_F(ThemedViews, PageControlDrawsFlatTabsOpenTowardsTheSelectedPage)
   pages->setGeometry(0, 0, 300, 200);
   pages->addTab(new TTabSheet, QStringLiteral("General"));
   pages->addTab(new TTabSheet, QStringLiteral("Advanced"));
-  ApplyFormDarkTheme(&form);
+  SwitchTo(themeDark);
   form.show();
   const QImage image = Grab(*pages);
   const QRect bar = pages->tabBar()->geometry();
@@ -115,7 +114,9 @@ TEST_F(ThemedViews, PageControlOnADarkFormThemesItselfWhenShown)
   EXPECT_FALSE(pages->DarkTheme());
   form.show();
   EXPECT_TRUE(pages->DarkTheme());
-  EXPECT_EQ(pages->Color("ColorInactiveText"), clDarkInactiveTabText);
+  const QImage image = Grab(*pages);
+  const QRect tab = pages->tabBar()->tabRect(0).translated(pages->tabBar()->geometry().topLeft());
+  EXPECT_EQ(Pixel(image, tab.center().x(), tab.top() + 3), ColorRefToQColor(clDarkPanel));
 }
 
 TEST_F(ThemedViews, PageControlTopOffsetMovesThePagesDown)
@@ -140,7 +141,6 @@ TEST_F(ThemedViews, DarkCheckListBoxDrawsTheDarkGlyph)
   auto item = new QListWidgetItem(QStringLiteral("Orders"), list);
   item->setCheckState(Qt::Checked);
   SwitchTo(themeDark);
-  ApplyFormDarkTheme(&form);
   form.show();
   const QImage image = Grab(*list->viewport());
   const QRect rect = list->visualItemRect(item);
@@ -164,7 +164,7 @@ TEST_F(ThemedViews, PageControlScrollArrowsAreFlatWhileDark)
   for (int i = 0; i < 8; ++i)
     pages->addTab(new QWidget, QStringLiteral("Page number %1").arg(i));
   pages->tabBar()->setUsesScrollButtons(true);
-  ApplyFormDarkTheme(&form);
+  SwitchTo(themeDark);
   form.show();
   QToolButton* arrow = nullptr;
   for (QToolButton* button : pages->tabBar()->findChildren<QToolButton*>())
@@ -191,9 +191,10 @@ TEST_F(ThemedViews, PagesGoBackToTheApplicationPaletteWhenLight)
   auto pages = new TPageControl(&form);
   auto panel = new TPanel;
   pages->addTab(panel, QStringLiteral("One"));
-  ApplyFormDarkTheme(&form);
+  SwitchTo(themeDark);
+  form.ensurePolished();
   EXPECT_EQ(panel->palette().color(QPalette::Window), ColorRefToQColor(clDarkPanel));
-  ApplyFormLightTheme(&form);
+  SwitchTo(themeWindows);
   EXPECT_EQ(pages->palette().color(QPalette::Window), QApplication::palette().color(QPalette::Window));
   EXPECT_EQ(panel->palette().color(QPalette::Window), QApplication::palette().color(QPalette::Window));
 }

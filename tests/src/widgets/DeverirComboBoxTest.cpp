@@ -10,7 +10,6 @@
 
 #include <vector>
 
-#include "theme/ControlTheme.h"
 
 using namespace Qt::StringLiterals;
 
@@ -181,7 +180,6 @@ TEST_F(ComboBoxTest, ScreenshotsOfTheSearchListInBothThemes)
     for (const char* text : {"Orders", "Order lines", "Customers", "Products", "Ordered parts"})
       box->Items()->Add(QString::fromLatin1(text));
     box->lineEdit()->clear();
-    ApplyFormTheme(&form, theme == themeDark);
     form.show();
     box->lineEdit()->setFocus();
     QTest::keyClicks(box->lineEdit(), QStringLiteral("ord"));

@@ -2,6 +2,10 @@
 // information pages frame behind it; and the reload bar that a changed workspace raises.
 #include "workspace/ChartsWorkspaceDesignForm.h"
 
+#include "core/DeverirOptions.h"
+#include "support/ImageChecks.h"
+#include "theme/ThemeStyle.h"
+
 #include "model/CMChartsChart.h"
 #include "model/CMObjectType.h"
 #include "widgets/ChartsObjectInfoFrame.h"
@@ -16,6 +20,7 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
 #include <QToolButton>
 #include <QTreeView>
 
@@ -79,6 +84,26 @@ TEST(InfoPageControlFrame, PagesTabsAndHeaders)
 }
 
 class WorkspaceInfoPane : public TWorkspaceWindowFixture {};
+
+// In the dark theme the title picture stands out from the pane by at least 3:1 (WCAG contrast).
+TEST(InfoPageControlFrame, DarkTitlePictureIsReadable)
+{
+  DeverirOptions.DeverirTheme = themeDark;
+  ApplyDarkStyle(false);
+  {
+    TInfoPageControlFrame frame;
+    frame.applyTheme(true);
+    frame.setTitlePanelDetails(u"Sales"_s, u"BI Workspace"_s, u"CHARTS_64"_s, QString(), QString(), -1);
+    const QColor pane = frame.palette().color(QPalette::Window);
+    EXPECT_LT(pane.lightness(), 100);
+    QImage shown(frame.TitlePicture().size(), QImage::Format_RGB32);
+    shown.fill(pane);
+    QPainter(&shown).drawPixmap(0, 0, frame.TitlePicture());
+    EXPECT_GE(InkContrast(shown, shown.rect(), pane), 3.0);
+  }
+  DeverirOptions.DeverirTheme = themeWindows;
+  ApplyLightStyle(false);
+}
 
 TEST_F(WorkspaceInfoPane, ThePaneDescribesWhatIsSelected)
 {

@@ -1,0 +1,150 @@
+// The theming path: the theme colours by role, and what the program's style sets up by class
+// when a control is polished and when the theme switches.
+#include "theme/ThemeStyle.h"
+
+#include "ThemeFixture.h"
+#include "theme/NotificationBar.h"
+#include "theme/ProgramTabStrip.h"
+#include "theme/ThemePalette.h"
+#include "theme/ThemedControls.h"
+#include "theme/ThemedPageControl.h"
+
+#include <QApplication>
+#include <QLineEdit>
+
+#include <utility>
+
+namespace {
+
+using ThemeStyle = ThemeFixture;
+
+// The dark colours every themed control draws with, by role.
+TEST_F(ThemeStyle, DarkColoursByRole)
+{
+  const std::pair<TThemeColor, TColor> cases[] = {
+    {TThemeColor::Form, 0x404040},
+    {TThemeColor::Window, 0x282828},
+    {TThemeColor::Panel, 0x303030},
+    {TThemeColor::Text, 0xF0F0F0},
+    {TThemeColor::DisabledText, 0x606060},
+    {TThemeColor::DisabledLabel, 0x808080},
+    {TThemeColor::InactiveTabText, 0xB0B0B0},
+    {TThemeColor::Border, 0x707070},
+    {TThemeColor::BorderDisabled, 0x505050},
+    {TThemeColor::BorderFocused, 0xF0C080},
+    {TThemeColor::ComboBorderHot, 0xA08070},
+    {TThemeColor::Line, 0x505050},
+    {TThemeColor::ButtonFace, 0x484848},
+    {TThemeColor::ButtonFaceHot, 0x585858},
+    {TThemeColor::ButtonFacePressed, 0x505050},
+    {TThemeColor::ToolBarButtonHeld, 0x807060},
+    {TThemeColor::ListRowHot, 0x505050},
+    {TThemeColor::ListRowPressed, 0x484848},
+  };
+  for (const auto& [role, dark] : cases)
+    EXPECT_EQ(ThemeColor(role, themeDark), dark) << int(role);
+  EXPECT_NE(ThemeQColor(TThemeColor::Form, themeWindows), ThemeQColor(TThemeColor::Form, themeDark));
+  EXPECT_NE(ThemeQColor(TThemeColor::Text, themeWindows), ThemeQColor(TThemeColor::Text, themeDark));
+  DeverirOptions.DeverirTheme = themeDark;
+  EXPECT_EQ(ThemeColor(TThemeColor::Window), clDarkWindow);
+}
+
+TEST_F(ThemeStyle, PanelsTakeThePanelColourAndPlainControlsThePalette)
+{
+  QWidget form;
+  auto edit = new QLineEdit(&form);
+  auto panel = new TPanel(&form);
+  auto nested = new TPanel(panel);
+  SwitchTo(themeDark);
+  form.ensurePolished();
+  EXPECT_EQ(edit->palette().color(QPalette::Base), ColorRefToQColor(clDarkWindow));
+  EXPECT_EQ(edit->palette().color(QPalette::Text), ColorRefToQColor(clDarkText));
+  EXPECT_EQ(panel->palette().color(QPalette::Window), ColorRefToQColor(clDarkPanel));
+  EXPECT_EQ(nested->palette().color(QPalette::Window), ColorRefToQColor(clDarkPanel));
+  EXPECT_TRUE(panel->autoFillBackground());
+  EXPECT_EQ(form.palette().color(QPalette::Window), ColorRefToQColor(clDarkForm));
+
+  SwitchTo(themeWindows);
+  EXPECT_EQ(edit->palette().color(QPalette::Base), QApplication::palette().color(QPalette::Base));
+  EXPECT_EQ(panel->palette().color(QPalette::Window), QApplication::palette().color(QPalette::Window));
+  EXPECT_EQ(form.palette().color(QPalette::Window), QApplication::palette().color(QPalette::Window));
+}
+
+// A colour the code chose survives both themes.
+TEST_F(ThemeStyle, PanelKeepsAPaletteOfItsOwn)
+{
+  QWidget form;
+  auto panel = new TPanel(&form);
+  QPalette own = panel->palette();
+  own.setColor(QPalette::Window, QColor(0x12, 0x34, 0x56));
+  panel->setPalette(own);
+  SwitchTo(themeDark);
+  form.ensurePolished();
+  EXPECT_EQ(panel->palette().color(QPalette::Window), QColor(0x12, 0x34, 0x56));
+  SwitchTo(themeWindows);
+  EXPECT_EQ(panel->palette().color(QPalette::Window), QColor(0x12, 0x34, 0x56));
+}
+
+// Controls added after the form was shown need no call of their own.
+TEST_F(ThemeStyle, ControlsAddedLaterAreThemedWhenShown)
+{
+  SwitchTo(themeDark);
+  QWidget form;
+  form.resize(200, 100);
+  form.show();
+  auto panel = new TPanel(&form);
+  panel->setGeometry(0, 0, 100, 50);
+  auto box = new TScrollBox(&form);
+  box->setGeometry(100, 0, 100, 50);
+  panel->show();
+  box->show();
+  const QImage image = Grab(form);
+  EXPECT_EQ(Pixel(image, 50, 25), ColorRefToQColor(clDarkPanel));
+  EXPECT_EQ(Pixel(image, 150, 25), ColorRefToQColor(clDarkPanel));
+  EXPECT_EQ(Pixel(image, 50, 80), ColorRefToQColor(clDarkForm));
+}
+
+TEST_F(ThemeStyle, ThemingTwiceGivesTheSameResult)
+{
+  QWidget form;
+  auto panel = new TPanel(&form);
+  SwitchTo(themeDark);
+  form.ensurePolished();
+  const QPalette once = panel->palette();
+  SwitchTo(themeDark);
+  EXPECT_EQ(panel->palette(), once);
+}
+
+TEST_F(ThemeStyle, NotificationBarAndTabStripFollowTheTheme)
+{
+  QWidget form;
+  auto bar = new TNotificationBar(&form);
+  bar->SetStyle(nbsInfo);
+  auto tabs = new TDeverirRkSmartTabs(&form);
+  auto pages = new TPageControl(&form);
+  SwitchTo(themeDark);
+  form.ensurePolished();
+  EXPECT_EQ(bar->BarColor(), clDarkInfoBar);
+  EXPECT_EQ(bar->MessageColor(), clDarkText);
+  EXPECT_TRUE(tabs->DarkTheme);
+  EXPECT_EQ(tabs->ColorBackground, clDarkWindow);
+  EXPECT_TRUE(pages->DarkTheme());
+  SwitchTo(themeWindows);
+  EXPECT_EQ(bar->BarColor(), clLightInfoBar);
+  EXPECT_EQ(bar->MessageColor(), clWindowText);
+  EXPECT_FALSE(tabs->DarkTheme);
+  EXPECT_EQ(tabs->ColorBackground, clBtnFace);
+  EXPECT_FALSE(pages->DarkTheme());
+}
+
+TEST_F(ThemeStyle, DrawsDarkFollowsTheStyleNotTheOption)
+{
+  QWidget widget;
+  DeverirOptions.DeverirTheme = themeDark;
+  EXPECT_FALSE(DrawsDark(&widget));
+  SwitchTo(themeDark);
+  EXPECT_TRUE(DrawsDark(&widget));
+  EXPECT_TRUE(DrawsDark(nullptr));
+}
+
+} // namespace
