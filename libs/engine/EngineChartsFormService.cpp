@@ -872,6 +872,17 @@ bool TChartsWorkspaceService::StepHistory(bool back)
   return true;
 }
 
+void TChartsWorkspaceService::MarkChangedOutsideHistory()
+{
+  TPosts posts;
+  {
+    const std::lock_guard lock(FChartsLock);
+    FHistory.MarkChangedOutside();
+    PostUndoInfo(posts);
+  }
+  PostAll(posts);
+}
+
 void TChartsWorkspaceService::BeginUndoSession() { PostAll({{"UndoBegin", FCharts, {}, nullptr}}); }
 
 void TChartsWorkspaceService::EndUndoSession() { PostAll({{"UndoEnd", FCharts, {}, nullptr}}); }

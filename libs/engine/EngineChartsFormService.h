@@ -227,6 +227,10 @@ public:
   // The dataset shown last; nil before the first preview.
   TDeverirHandle PreviewDataset(TDeverirHandle source);
 
+  // Marks the workspace modified by a change its edit history does not hold, and tells the
+  // observers ("UndoInfoChanged").
+  void MarkChangedOutsideHistory();
+
   // Reads the data again: with nil every data source's preview, else the preview of a data
   // source, the data of a chart or of every chart on a dashboard. False for anything else.
   bool RefreshData(TDeverirHandle object);

@@ -205,8 +205,9 @@ void TChartsWorkspaceDesignForm::CreateActions()
     ViewSort();
     SaveWorkspaceSortSettings();
   });
-  NewWindowAction(u"acCloseActiveTab"_s, Translate(u"&Hide"_s), QKeySequence(u"Ctrl+W"_s),
-                  [this] { CloseForm(DeverirRkSmartTabs->ActiveTab()); });
+  NewWindowAction(u"acCloseActiveTab"_s, Translate(u"&Hide"_s), QKeySequence(u"Ctrl+W"_s), [this] {
+    CloseForm(DeverirRkSmartTabs->ActiveTab());
+  })->setShortcuts({QKeySequence(u"Ctrl+W"_s), QKeySequence(u"Ctrl+F4"_s)});
   NewWindowAction(u"acCloseAllTabs"_s, Translate(u"Hide All"_s), QKeySequence(u"Ctrl+Shift+W"_s),
                   [this] { acCloseAllTabsExecute(); });
   // Ctrl+Tab reaches the window through the application's key handling, before any control.

@@ -346,6 +346,7 @@ TEST_F(ChartDesigner, PresentShowsTheChartAloneFullScreenOnceAndEscapeLeaves)
   TChartsChartPresentForm* present = ChartsChartPresentForm;
   ASSERT_TRUE(present);
   EXPECT_TRUE(present->isFullScreen());
+  EXPECT_EQ(present->windowTitle(), CCDeverir->chartsWorkspaceFormObtainChartName(Service(), chart));
   ASSERT_TRUE(present->VFView());
   EXPECT_EQ(Engine::ViewControlState(present->VFView()->VFControlHandle())->Diagram, DiagramOf(form));
   ASSERT_TRUE(WaitUntil([present] { return present->isVisible() && present->VFView()->width() > 100; }))

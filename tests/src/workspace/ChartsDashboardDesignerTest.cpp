@@ -2,7 +2,9 @@
 // the chart list and its insertion, the shape picker and the insertion modes, in-place text
 // editing through the dashboard library, the custom refresh interval, the view settings; and the
 // shared pieces beside it: smooth wheel scrolling and the parameter list and completion.
+#include "EngineChartsFormService.h"
 #include "EngineDashboard.h"
+#include "EngineViews.h"
 #include "core/DeverirThreadCenter.h"
 #include "engine/CCDeverir.h"
 #include "engine/LibCC.h"
@@ -258,6 +260,43 @@ TEST_F(ChartsDashboardDesigner, TheChartListOffersTheWorkspacesChartsAndAddsTheC
   EXPECT_FALSE(designer.ChartListVisible());
 }
 
+// Charts dropped on one spot of a page land side by side in free space of the page, draw their
+// data, and leave the workspace modified, so that closing asks.
+TEST_F(ChartsDashboardDesigner, DroppedChartsLandInFreeSpaceDrawTheirDataAndModifyTheWorkspace)
+{
+  TChartsDashboardDesignForm& designer = OpenDesigner();
+  bool needSave = false, canClose = true;
+  CCDeverir->chartsWorkspaceFormPrepareClose(FService, needSave, canClose);
+  ASSERT_FALSE(needSave);
+  designer.NewPage();
+  const TDeverirHandle page = designer.CurrentPage();
+  ASSERT_TRUE(ObjectsOfKind(page, TDashboardItemKind::Chart).empty());
+  designer.AddChartButton()->click();
+  QListWidget* list = designer.ChartList();
+  const QPoint spot = designer.VFView()->rect().center();
+  for (int row : {0, 1}) {
+    list->clearSelection();
+    list->item(row)->setSelected(true);
+    ASSERT_TRUE(designer.DropChartsOnDiagram(spot)) << row;
+  }
+
+  const auto charts = ObjectsOfKind(page, TDashboardItemKind::Chart);
+  ASSERT_EQ(charts.size(), 2u);
+  const QRect pageRect(QPoint(0, 0), Engine::DVPageState(page)->Size);
+  for (const Engine::TDVObject& chart : charts)
+    EXPECT_TRUE(pageRect.contains(chart.Rect)) << chart.Rect.x() << "," << chart.Rect.y();
+  EXPECT_FALSE(charts[0].Rect.intersects(charts[1].Rect));
+  // The first lies under the spot it was dropped on.
+  const QPointF spotOnPage = Engine::PagePointOfView(page, QPointF(spot)).value_or(QPointF(-1, -1));
+  EXPECT_TRUE(QRectF(charts[0].Rect).adjusted(-10, -10, 10, 10).contains(spotOnPage));
+
+  const auto service = Engine::FindChartsWorkspaceService(FService);
+  for (const Engine::TDVObject& chart : charts)
+    EXPECT_TRUE(ServeMainThreadUntil([&] { return service->ChartScene(chart.Chart).Drawable; }));
+  CCDeverir->chartsWorkspaceFormPrepareClose(FService, needSave, canClose);
+  EXPECT_TRUE(needSave);
+}
+
 TEST_F(ChartsDashboardDesigner, TheShapePickerAndTheToolsSetTheModeAndPressOneToggle)
 {
   TChartsDashboardDesignForm& designer = OpenDesigner();
@@ -481,6 +520,7 @@ TEST_F(ChartsDashboardDesigner, ThePageMenuNeverOffersToDeleteEveryPageAndF5Pres
   designer.SetCurrentPage(1);
   QTest::keyPress(&designer, Qt::Key_F5);
   ASSERT_TRUE(ChartsDashboardPresentForm);
+  EXPECT_EQ(ChartsDashboardPresentForm->windowTitle(), u"Sales Overview"_s);
   EXPECT_EQ(designer.CurrentPageIndex(), 0);
   EXPECT_FALSE(ChartsDashboardPresentForm->FShouldHandleKeyF5);
   QTest::keyRelease(&designer, Qt::Key_F5);
