@@ -335,6 +335,40 @@ TEST_F(ChartDesigner, TheErrorBarKeepsItsOwnCopyOfTheActionsAndHidesForEmptyMess
   EXPECT_FALSE(form->ErrorBarPanel()->isVisible());
 }
 
+// A query the database refuses shows the database's own message, once, in the chart's error bar.
+TEST_F(ChartDesigner, AnSqlErrorShowsTheDatabasesMessageOnce)
+{
+  QTemporaryDir folder;
+  const QString path = WriteSampleCopy(
+    folder, u"Misspelt.qbi"_s,
+    [](QJsonObject& document) {
+      QJsonArray sources = document[u"dataSources"_s].toArray();
+      for (qsizetype index = 0; index < sources.size(); ++index) {
+        QJsonObject source = sources[index].toObject();
+        if (source[u"name"_s].toString() != u"Product Sales"_s)
+          continue;
+        QJsonArray nodes = source[u"nodes"_s].toArray();
+        QJsonObject node = nodes[0].toObject();
+        node[u"sql"_s] = node[u"sql"_s].toString().replace(u"p.name AS"_s, u"p.nam AS"_s);
+        nodes[0] = node;
+        source[u"nodes"_s] = nodes;
+        sources[index] = source;
+      }
+      document[u"dataSources"_s] = sources;
+    },
+    true);
+  OpenWorkspace(path);
+  TDeverirHandle chart = 0;
+  for (const TDeverirHandle each : Charts())
+    if (CCDeverir->chartsWorkspaceFormObtainChartName(Service(), each) == u"Quantity and Amount by Product"_s)
+      chart = each;
+  ASSERT_TRUE(chart);
+  TChartsChartDesignForm* form = OpenChart(chart);
+  ASSERT_TRUE(form);
+  ASSERT_TRUE(WaitUntil([form] { return form->ErrorBarPanel()->isVisible(); }));
+  EXPECT_EQ(form->NotificationBarError()->Message(), u"no such column: p.nam"_s);
+}
+
 TEST_F(ChartDesigner, PresentShowsTheChartAloneFullScreenOnceAndEscapeLeaves)
 {
   OpenWorkspace(SamplePath());
