@@ -40,6 +40,7 @@ class TChartsVTreeSmoothScroll;
 class TDVWorkspace;
 class TNotificationBar;
 class TPageContainer;
+class TToolStripOverflow;
 class TSelectItemForm;
 class TVFView;
 
@@ -291,6 +292,7 @@ private:
   QToolButton* btZoom = nullptr;
   QToolButton* btRefresh = nullptr;
   QToolButton* btPresent = nullptr;
+  TToolStripOverflow* FToolStripOverflow = nullptr;
   QToolButton* btViewSettings = nullptr;
   QToolButton* ToggleAddChartButton = nullptr;
   QToolButton* ToggleAddLabelButton = nullptr;

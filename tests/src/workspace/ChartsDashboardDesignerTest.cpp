@@ -13,13 +13,16 @@
 #include "engine/VFRequestCallback.h"
 #include "engine/VFView.h"
 #include "forms/BaseForm.h"
+#include "icons/ImageCollections.h"
 #include "forms/VTFilterFrame.h"
 #include "model/CMChartsParameter.h"
 #include "shell/ChartsObjectInfoFrame.h"
 #include "shell/OrvantaGeneralInfoFrame.h"
 #include "src/workspace/DashboardViewPoints.h"
 #include "support/FacadeContext.h"
+#include "support/ImageChecks.h"
 #include "support/SampleWorkspace.h"
+#include "support/ScreenScale.h"
 #include "support/Waiting.h"
 #include "theme/NotificationBar.h"
 #include "theme/ThemedControls.h"
@@ -346,6 +349,78 @@ TEST_F(ChartsDashboardDesigner, TheShapePickerAndTheToolsSetTheModeAndPressOneTo
   EXPECT_EQ(designer.LastMode(), 0);
   EXPECT_EQ(ObjectsOfKind(designer.CurrentPage(), TDashboardItemKind::Image).size(),
             QFileInfo::exists(image) ? images + 1 : images);
+}
+
+// The shape picker shows each shape's picture, drawn for the screen's scale: at 2x the items and
+// their pictures are twice as large.
+TEST_F(ChartsDashboardDesigner, TheShapePickerShowsPicturesAtTheScreensScale)
+{
+  const bool ownImages = !ImageCollection32x32;
+  if (ownImages)
+    InitializeImageCollections();
+  TChartsDashboardDesignForm& designer = OpenDesigner();
+  for (const float scale : {1.0f, 2.0f}) {
+    TScreenScale screenScale(scale);
+    TSelectItemForm* picker = designer.ShowShapePicker();
+    ASSERT_TRUE(picker);
+    ASSERT_EQ(picker->Items().size(), 17);
+    for (QToolButton* item : picker->Items()) {
+      EXPECT_TRUE(item->text().isEmpty()) << item->toolTip().toStdString();
+      EXPECT_FALSE(item->icon().isNull()) << item->toolTip().toStdString();
+      EXPECT_EQ(item->width(), qRound(32 * scale)) << item->toolTip().toStdString();
+      const QImage picture = item->icon().pixmap(item->iconSize()).toImage();
+      EXPECT_GE(picture.width(), qRound(28 * scale)) << item->toolTip().toStdString();
+      EXPECT_TRUE(HasPaintedPixel(picture)) << item->toolTip().toStdString();
+    }
+    picker->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  if (ownImages)
+    FinalizeImageCollections();
+}
+
+// The tool strip never draws a tool over another: at a small window and at 2x, the tools that do
+// not fit are offered by the overflow menu, which runs them.
+TEST_F(ChartsDashboardDesigner, TheToolStripMovesToolsThatDoNotFitIntoItsOverflowMenu)
+{
+  for (const float scale : {1.0f, 2.0f}) {
+    TScreenScale screenScale(scale);
+    TChartsDashboardDesignForm& designer = OpenDesigner();
+    for (const QSize& size : {QSize(1400, 860), QSize(700, 450), QSize(420, 300)}) {
+      designer.resize(size);
+      QCoreApplication::processEvents();
+      auto* strip = designer.findChild<QWidget*>(u"plHeaderView"_s);
+      ASSERT_TRUE(strip);
+      QList<QToolButton*> shown;
+      for (QToolButton* button : strip->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly))
+        if (button->isVisible())
+          shown.append(button);
+      for (qsizetype a = 0; a < shown.size(); ++a) {
+        EXPECT_TRUE(strip->rect().contains(shown[a]->geometry()))
+          << scale << " " << size.width() << " " << shown[a]->objectName().toStdString();
+        EXPECT_GE(shown[a]->width(), shown[a]->sizeHint().width()) << shown[a]->objectName().toStdString();
+        for (qsizetype b = a + 1; b < shown.size(); ++b)
+          EXPECT_FALSE(shown[a]->geometry().intersects(shown[b]->geometry()))
+            << scale << " " << size.width() << " " << shown[a]->objectName().toStdString() << " "
+            << shown[b]->objectName().toStdString();
+      }
+      auto* overflow = strip->findChild<QToolButton*>(u"OverflowButton"_s);
+      ASSERT_TRUE(overflow);
+      if (size.width() != 700)
+        EXPECT_EQ(overflow->isVisible(), size.width() < 1400) << scale << " " << size.width();
+    }
+    // The overflow menu offers what left the row, and its entry runs the tool.
+    auto* overflow = designer.findChild<QToolButton*>(u"OverflowButton"_s);
+    emit overflow->menu()->aboutToShow();
+    QAction* label = nullptr;
+    for (QAction* entry : overflow->menu()->actions())
+      if (entry->text() == designer.AddLabelButton()->text())
+        label = entry;
+    ASSERT_TRUE(label);
+    label->trigger();
+    EXPECT_EQ(designer.LastMode(), 32);
+    FDesigner.reset();
+  }
 }
 
 TEST_F(ChartsDashboardDesigner, InPlaceTextEditingCommitsThroughTheLibraryOrIsCancelled)
