@@ -30,6 +30,7 @@
 #include "theme/ProgramTabStrip.h"
 #include "theme/ThemedButton.h"
 #include "workspace/ChartsDashboardDesign.h"
+#include "workspace/ChartsInfoStatusPanel.h"
 #include "workspace/ChartsDesignTabForm.h"
 #include "workspace/ChartsWorkspaceDesignForm.h"
 
@@ -46,6 +47,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -63,6 +65,7 @@
 
 #include <atomic>
 #include <set>
+#include <tuple>
 
 using namespace Qt::StringLiterals;
 
@@ -507,6 +510,39 @@ TEST_F(ChartDesigner, DataFetchedWithoutRowsShowsTheNoDataBarAndRowsHideIt)
   ASSERT_TRUE(WaitUntil([form] { return form->CompatibleBarPanel()->isVisible(); }));
   CONotificationCenter->postNotification(u"ChartsChartCompatibleStateChanged"_s, chart, nullptr);
   ASSERT_TRUE(WaitUntil([form] { return form->CompatibleBarPanel()->isHidden(); }));
+}
+
+// A changed dirty state of a data source refills the data source list with the chart's data source
+// selected; one of the chart, or a change of its criteria, asks the core library for the pending
+// changes again (none in this build), which hides Apply and Discard.
+TEST_F(ChartDesigner, DirtyStateAndCriteriaChangesRefreshTheListAndThePendingState)
+{
+  OpenWorkspace(SamplePath());
+  const TDeverirHandle chart = Charts().first();
+  TChartsChartDesignForm* form = OpenChart(chart);
+  ASSERT_TRUE(form);
+  auto* sources = form->findChild<QComboBox*>(u"cbDataSource"_s);
+  ASSERT_TRUE(sources);
+  const int count = sources->count();
+  const QString selected = sources->currentText();
+  ASSERT_GT(count, 0);
+  sources->clear();
+  const TDeverirHandle dataSource = CCDeverir->chartsWorkspaceFormObtainChartDataSource(Service(), chart);
+  CONotificationCenter->postNotification(u"ChartsObjectDirtyStatusChanged"_s, dataSource, nullptr);
+  ASSERT_TRUE(WaitUntil([sources, count] { return sources->count() == count; }));
+  EXPECT_EQ(sources->currentText(), selected);
+
+  const uint8_t show = 1;
+  for (const auto& [name, subject, info] :
+       {std::tuple(u"ChartsObjectDirtyStatusChanged"_s, chart, static_cast<const void*>(nullptr)),
+        std::tuple(u"ChartsSQLCriteriaChanged"_s, chart, static_cast<const void*>(&show))}) {
+    TChartsInfoStatusPanel* strip = form->InfoStatusPanel();
+    strip->UpdatePendingApplyStatus(u"Chart has pending changes"_s, true, true);
+    ASSERT_FALSE(strip->ApplyButton()->isHidden());
+    CONotificationCenter->postNotification(name, subject, const_cast<void*>(info));
+    EXPECT_TRUE(WaitUntil([strip] { return strip->ApplyButton()->isHidden() && strip->DiscardButton()->isHidden(); }))
+      << name.toStdString();
+  }
 }
 
 TEST_F(ChartDesigner, RefreshRecomputesTheChartThroughTheFacade)
