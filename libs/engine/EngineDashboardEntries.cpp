@@ -62,7 +62,8 @@ std::optional<QRect> FreePlaceOfSize(const QSize& page, const QPoint& wanted, co
                                      const std::vector<QRect>& taken)
 {
   const QPoint last(page.width() - size.width(), page.height() - size.height());
-  const QPoint onPage(std::clamp(wanted.x(), 0, std::max(0, last.x())), std::clamp(wanted.y(), 0, std::max(0, last.y())));
+  const QPoint onPage(std::clamp(wanted.x(), 0, std::max(0, last.x())),
+                      std::clamp(wanted.y(), 0, std::max(0, last.y())));
   std::optional<QRect> best;
   int64_t bestDistance = 0;
   for (int y = 0; y <= last.y(); y += 10)

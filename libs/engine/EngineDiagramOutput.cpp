@@ -41,7 +41,8 @@ struct TOutputPages {
 TOutputPages ScenePages(std::shared_ptr<const TChartScene> scene, const QSize& size)
 {
   const int count = DiagramPainter::PageCount(*scene);
-  return {scene->Title, std::vector<QSize>(size_t(count), size), [scene](QPainter& painter, const QRectF& area, int index) {
+  return {scene->Title, std::vector<QSize>(size_t(count), size),
+          [scene](QPainter& painter, const QRectF& area, int index) {
             DiagramPainter::PaintScene(painter, area, DiagramPainter::PageScene(*scene, index + 1),
                                        DiagramPainter::PrintTheme());
           }};

@@ -185,8 +185,8 @@ void TChartsChartDesignForm::OnChartsObjectDirtyStatusChanged(void*, const QStri
 // chart; criteria of other objects reach the tab too and change nothing here. The builders that
 // edit the criteria are not part of this build: their toggles show when asked, and the pending
 // state follows.
-void TChartsChartDesignForm::OnChartsSQLCriteriaChanged(void*, const QString&, TDeverirHandle subject,
-                                                        void* ccUserInfo, void*)
+void TChartsChartDesignForm::OnChartsSQLCriteriaChanged(void*, const QString&, TDeverirHandle subject, void* ccUserInfo,
+                                                        void*)
 {
   const bool show = ccUserInfo && *static_cast<const uint8_t*>(ccUserInfo) != 0;
   TDeverirHandle filters = 0, havingFilters = 0, sorts = 0;

@@ -328,10 +328,10 @@ void TChartsDashboardDesignForm::CreateToolStrip(QWidget* parent)
   connect(btPresent, &QToolButton::clicked, this, [this] { PresentFromCurrentPage(); });
   strip->addWidget(btPresent);
   // A narrow tab (a small window, a large scale) moves the least used tools into a menu first.
-  FToolStripOverflow = new TToolStripOverflow(
-    parent, strip,
-    {ToggleAddTileLayerButton, ToggleAddShapeButton, ToggleAddImageButton, ToggleAddLabelButton, btViewSettings,
-     btPresent, btRefresh, ToggleAddChartButton});
+  FToolStripOverflow =
+    new TToolStripOverflow(parent, strip,
+                           {ToggleAddTileLayerButton, ToggleAddShapeButton, ToggleAddImageButton, ToggleAddLabelButton,
+                            btViewSettings, btPresent, btRefresh, ToggleAddChartButton});
 }
 
 void TChartsDashboardDesignForm::CreateStatusBar()

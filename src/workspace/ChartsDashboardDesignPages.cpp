@@ -332,7 +332,8 @@ void TChartsDashboardDesignForm::PresentFromCurrentPage()
   present->PrepareShow(FDVWorkspace, CurrentPage(), FDVDashboardHandle, FWorkspaceDesignFormHandle, 0, FDashboardHandle,
                        this);
   // Task bars and window lists name the presentation after what it shows.
-  present->setWindowTitle(CCDeverir->chartsWorkspaceFormObtainDashboardName(FWorkspaceDesignFormHandle, FDashboardHandle));
+  present->setWindowTitle(
+    CCDeverir->chartsWorkspaceFormObtainDashboardName(FWorkspaceDesignFormHandle, FDashboardHandle));
   present->showFullScreen();
 }
 

@@ -23,7 +23,6 @@
 #include "support/LinkCatcher.h"
 #include "support/ModalDialogs.h"
 
-
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QDesktopServices>

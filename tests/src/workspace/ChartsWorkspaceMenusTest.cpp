@@ -168,7 +168,8 @@ TEST_F(WorkspaceMenus, ADashboardExportsEveryPageToPdfAndItsCurrentPageAsAPictur
   window->OpenDashboardObject(dashboard);
   auto* designer = window->findChild<TChartsDashboardDesignForm*>();
   ASSERT_TRUE(designer);
-  ASSERT_TRUE(WaitUntil([service, dashboard] { return CCDeverir->chartsWorkspaceFormCanPrintObject(service, dashboard); }));
+  ASSERT_TRUE(
+    WaitUntil([service, dashboard] { return CCDeverir->chartsWorkspaceFormCanPrintObject(service, dashboard); }));
 
   const auto exportTo = [&folder, window](const QString& action, const QString& name) {
     const QString file = folder.filePath(name);
@@ -253,14 +254,12 @@ TEST_F(WorkspaceMenus, KeysCloseTheActiveTabAndUndoAndRedoRecordedEdits)
   ASSERT_TRUE(CCDeverir->chartsWorkspaceFormSetChartName(service, chart, u"Renamed"_s));
   ASSERT_TRUE(WaitUntil([window] { return window->Action(u"acUndo"_s)->isEnabled(); }));
   press(u"Ctrl+Z"_s);
-  EXPECT_TRUE(WaitUntil([service, chart, &name] {
-    return CCDeverir->chartsWorkspaceFormObtainChartName(service, chart) == name;
-  }));
+  EXPECT_TRUE(WaitUntil(
+    [service, chart, &name] { return CCDeverir->chartsWorkspaceFormObtainChartName(service, chart) == name; }));
   ASSERT_TRUE(WaitUntil([window] { return window->Action(u"acRedo"_s)->isEnabled(); }));
   press(u"Ctrl+Y"_s);
-  EXPECT_TRUE(WaitUntil([service, chart] {
-    return CCDeverir->chartsWorkspaceFormObtainChartName(service, chart) == u"Renamed"_s;
-  }));
+  EXPECT_TRUE(WaitUntil(
+    [service, chart] { return CCDeverir->chartsWorkspaceFormObtainChartName(service, chart) == u"Renamed"_s; }));
 }
 
 TEST_F(WorkspaceMenus, TheSortSubmenuListsTheColumnsOfTheKindsShown)
