@@ -222,6 +222,17 @@ void ChartsWorkspaceFormPrintObject(TDeverirHandle context, TDeverirHandle hCMFo
   else if (toFile)
     ExportDiagram(diagram, Kinds[fileType - 1], QString::fromUtf8(filePath), ChartExportSize);
 }
+uint8_t ChartsWorkspaceFormCloseObjectDesign(TDeverirHandle context, TDeverirHandle hCMFormService,
+                                             TDeverirHandle hChartsObject)
+{
+  const auto service = ChartsService(context, hCMFormService);
+  return service && hChartsObject && service->CloseObjectDesigns(hChartsObject);
+}
+uint8_t ChartsWorkspaceFormCloseAllObjectsDesign(TDeverirHandle context, TDeverirHandle hCMFormService)
+{
+  const auto service = ChartsService(context, hCMFormService);
+  return service && service->CloseObjectDesigns(0);
+}
 uint8_t ChartsWorkspaceFormRefreshData(TDeverirHandle context, TDeverirHandle hCMFormService,
                                        TDeverirHandle hChartsObject)
 {

@@ -872,6 +872,24 @@ bool TChartsWorkspaceService::StepHistory(bool back)
   return true;
 }
 
+bool TChartsWorkspaceService::CloseObjectDesigns(TDeverirHandle object)
+{
+  if (object && !HoldsAny(object))
+    return false;
+  TObjectList objects{object};
+  if (!object) {
+    objects.clear();
+    for (const int32_t list : {ChartsProp::DataSources, ChartsProp::Charts, ChartsProp::Dashboards})
+      for (const TDeverirHandle each : Objects(list))
+        objects.push_back(each);
+  }
+  TPosts posts;
+  for (const TDeverirHandle each : objects)
+    PostObject(posts, "ChartsObjectClosed", each);
+  PostAll(posts);
+  return true;
+}
+
 void TChartsWorkspaceService::MarkChangedOutsideHistory()
 {
   TPosts posts;

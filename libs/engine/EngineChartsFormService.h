@@ -227,6 +227,11 @@ public:
   // The dataset shown last; nil before the first preview.
   TDeverirHandle PreviewDataset(TDeverirHandle source);
 
+  // Ends the design of a top object of the workspace, or with nil of every one: the engine keeps
+  // no designs open, so its observers hear "ChartsObjectClosed" for each at once and take their
+  // views of it away. False for a handle that is no top object of the workspace.
+  bool CloseObjectDesigns(TDeverirHandle object);
+
   // Marks the workspace modified by a change its edit history does not hold, and tells the
   // observers ("UndoInfoChanged").
   void MarkChangedOutsideHistory();

@@ -406,8 +406,9 @@ TEST_F(ChartsDashboardDesigner, TheToolStripMovesToolsThatDoNotFitIntoItsOverflo
       }
       auto* overflow = strip->findChild<QToolButton*>(u"OverflowButton"_s);
       ASSERT_TRUE(overflow);
-      if (size.width() != 700)
+      if (size.width() != 700) {
         EXPECT_EQ(overflow->isVisible(), size.width() < 1400) << scale << " " << size.width();
+      }
     }
     // The overflow menu offers what left the row, and its entry runs the tool.
     auto* overflow = designer.findChild<QToolButton*>(u"OverflowButton"_s);

@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -153,8 +154,8 @@ TEST_F(WorkspaceMenus, ADashboardExportsEveryPageToPdfAndItsCurrentPageAsAPictur
       QJsonObject dashboard = dashboards.first().toObject();
       QJsonArray pages = dashboard[u"pages"_s].toArray();
       QJsonObject second = pages[1].toObject();
-      second[u"width"_s] = 900;
-      second[u"height"_s] = 600;
+      second[u"width"_s] = 1300;
+      second[u"height"_s] = 820;
       pages[1] = second;
       dashboard[u"pages"_s] = pages;
       dashboards[0] = dashboard;
@@ -163,6 +164,7 @@ TEST_F(WorkspaceMenus, ADashboardExportsEveryPageToPdfAndItsCurrentPageAsAPictur
     true);
   TChartsWorkspaceDesignForm* window = NewWindow();
   OpenAndWait(window, path);
+  ASSERT_FALSE(HasFatalFailure()) << FBoxes.join(u'\n').toStdString();
   const TDeverirHandle service = window->CSFormHandle();
   const TDeverirHandle dashboard = CCDeverir->chartsWorkspaceFormObtainDashboard(service, 0);
   window->OpenDashboardObject(dashboard);
@@ -203,7 +205,7 @@ TEST_F(WorkspaceMenus, ADashboardExportsEveryPageToPdfAndItsCurrentPageAsAPictur
     const QString file = exportTo(u"acPrint"_s + format, u"second."_s + format.toLower());
     QImage image;
     EXPECT_TRUE(WaitUntil([&image, &file] { return image.load(file); })) << format.toStdString();
-    EXPECT_EQ(image.size(), QSize(900, 600)) << format.toStdString();
+    EXPECT_EQ(image.size(), QSize(1300, 820)) << format.toStdString();
     QSet<QRgb> colours;
     for (int y = 0; y < image.height(); y += 7)
       for (int x = 0; x < image.width(); x += 7)
@@ -243,9 +245,15 @@ TEST_F(WorkspaceMenus, KeysCloseTheActiveTabAndUndoAndRedoRecordedEdits)
   };
   const TDeverirHandle service = window->CSFormHandle();
   const TDeverirHandle chart = CCDeverir->chartsWorkspaceFormObtainChart(service, 0);
-  for (const QString& keys : {u"Ctrl+W"_s, u"Ctrl+F4"_s}) {
-    window->OpenChartObject(chart);
+  const TDeverirHandle dashboard = CCDeverir->chartsWorkspaceFormObtainDashboard(service, 0);
+  for (const auto& [keys, object] : {std::pair(u"Ctrl+W"_s, chart), std::pair(u"Ctrl+F4"_s, chart),
+                                     std::pair(u"Ctrl+W"_s, dashboard), std::pair(u"Ctrl+F4"_s, dashboard)}) {
+    if (object == chart)
+      window->OpenChartObject(object);
+    else
+      window->OpenDashboardObject(object);
     ASSERT_EQ(window->Tabs()->Count(), 2);
+    QCoreApplication::processEvents();
     press(keys);
     EXPECT_TRUE(WaitUntil([window] { return window->Tabs()->Count() == 1; })) << keys.toStdString();
   }
