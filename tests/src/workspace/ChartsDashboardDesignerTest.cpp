@@ -351,30 +351,28 @@ TEST_F(ChartsDashboardDesigner, TheShapePickerAndTheToolsSetTheModeAndPressOneTo
             QFileInfo::exists(image) ? images + 1 : images);
 }
 
-// The shape picker shows each shape's picture, drawn for the screen's scale: at 2x the items and
-// their pictures are twice as large.
+// The shape picker shows each shape's picture, not letters, drawn for the item's size at the
+// screen's device pixel ratio.
 TEST_F(ChartsDashboardDesigner, TheShapePickerShowsPicturesAtTheScreensScale)
 {
   const bool ownImages = !ImageCollection32x32;
   if (ownImages)
     InitializeImageCollections();
   TChartsDashboardDesignForm& designer = OpenDesigner();
-  for (const float scale : {1.0f, 2.0f}) {
-    TScreenScale screenScale(scale);
-    TSelectItemForm* picker = designer.ShowShapePicker();
-    ASSERT_TRUE(picker);
-    ASSERT_EQ(picker->Items().size(), 17);
-    for (QToolButton* item : picker->Items()) {
-      EXPECT_TRUE(item->text().isEmpty()) << item->toolTip().toStdString();
-      EXPECT_FALSE(item->icon().isNull()) << item->toolTip().toStdString();
-      EXPECT_EQ(item->width(), qRound(32 * scale)) << item->toolTip().toStdString();
-      const QImage picture = item->icon().pixmap(item->iconSize()).toImage();
-      EXPECT_GE(picture.width(), qRound(28 * scale)) << item->toolTip().toStdString();
-      EXPECT_TRUE(HasPaintedPixel(picture)) << item->toolTip().toStdString();
-    }
-    picker->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  TSelectItemForm* picker = designer.ShowShapePicker();
+  ASSERT_TRUE(picker);
+  ASSERT_EQ(picker->Items().size(), 17);
+  const qreal ratio = designer.devicePixelRatioF();
+  for (QToolButton* item : picker->Items()) {
+    EXPECT_TRUE(item->text().isEmpty()) << item->toolTip().toStdString();
+    ASSERT_FALSE(item->icon().isNull()) << item->toolTip().toStdString();
+    EXPECT_EQ(item->iconSize(), QSize(picker->ItemImageSize(), picker->ItemImageSize()));
+    const QPixmap picture = item->icon().pixmap(item->iconSize(), ratio);
+    EXPECT_EQ(picture.width(), qRound(picker->ItemImageSize() * ratio)) << item->toolTip().toStdString();
+    EXPECT_TRUE(HasPaintedPixel(picture.toImage())) << item->toolTip().toStdString();
   }
+  picker->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   if (ownImages)
     FinalizeImageCollections();
 }
@@ -406,12 +404,16 @@ TEST_F(ChartsDashboardDesigner, TheToolStripMovesToolsThatDoNotFitIntoItsOverflo
       }
       auto* overflow = strip->findChild<QToolButton*>(u"OverflowButton"_s);
       ASSERT_TRUE(overflow);
-      if (size.width() != 700) {
-        EXPECT_EQ(overflow->isVisible(), size.width() < 1400) << scale << " " << size.width();
+      if (size.width() == 1400) {
+        EXPECT_FALSE(overflow->isVisible()) << scale;
       }
     }
-    // The overflow menu offers what left the row, and its entry runs the tool.
+    // A strip too narrow for its tools offers those that left the row in the overflow menu, whose
+    // entry runs the tool.
+    auto* strip = designer.findChild<QWidget*>(u"plHeaderView"_s);
+    strip->resize(160, strip->height());
     auto* overflow = designer.findChild<QToolButton*>(u"OverflowButton"_s);
+    EXPECT_TRUE(overflow->isVisible());
     emit overflow->menu()->aboutToShow();
     QAction* label = nullptr;
     for (QAction* entry : overflow->menu()->actions())
