@@ -192,7 +192,7 @@ TEST_F(WorkspaceMenus, ADashboardExportsEveryPageToPdfAndItsCurrentPageAsAPictur
   // The first page, shown now: its text is in the SVG.
   const QByteArray svg = readWhenWritten(exportTo(u"acPrintSVG"_s, u"first.svg"_s), "</svg>");
   EXPECT_TRUE(svg.contains("Sales 2023 to 2025")) << svg.left(400).toStdString();
-  EXPECT_TRUE(svg.contains("width=\"1280")) << svg.left(400).toStdString();
+  EXPECT_TRUE(svg.contains("viewBox=\"0 0 1280 800\"")) << svg.left(400).toStdString();
 
   // Every page in the PDF, whichever is shown.
   const QByteArray pdf = readWhenWritten(exportTo(u"acPrintPDF"_s, u"all.pdf"_s), "%%EOF");
