@@ -16,8 +16,9 @@ set(DEVERIR_LAYERS
   "icons theme"
   "forms"
   "widgets"
+  "chart"
   "shell editor"
-  "workspace chart"
+  "workspace"
   "startup")
 
 function(_layer_rank folder out)
@@ -126,6 +127,7 @@ function(_self_test dir)
   _write(${dir}/sound/src/forms/Form.h "#include \"core/Base.h\"\n#include \"forms/Other.h\"\n#include <QWidget>")
   _write(${dir}/sound/src/icons/Icons.cpp "#include \"theme/Palette.h\"")
   _write(${dir}/sound/src/theme/Palette.h "#include \"icons/Icons.h\"")
+  _write(${dir}/sound/src/workspace/Window.cpp "#include \"chart/Designer.h\"\n#include \"shell/Start.h\"")
   _write(${dir}/sound/libs/engine/Engine.cpp "#include \"DeverirAbi.h\"\n#include \"engine/Engine.h\"")
   _write(${dir}/sound/libs/abi/DeverirAbi.h "#pragma once")
   _write(${dir}/sound/libs/engine/CMakeLists.txt "add_library(e SHARED Engine.cpp)")
@@ -142,6 +144,8 @@ function(_self_test dir)
   _write(${bad}/src/forms/Base.cpp "bool w = o->inherits(\"TWorkspace\");")
   _write(${bad}/src/startup/Main.h "#pragma once")
   _write(${bad}/src/datasource/Source.h "#pragma once")
+  # A designer reaches its window only through the host interface below both.
+  _write(${bad}/src/chart/Designer.cpp "#include \"workspace/Window.h\"\n#include \"shell/Start.h\"")
   _write(${bad}/libs/engine/CMakeLists.txt "add_library(e SHARED \${CMAKE_SOURCE_DIR}/src/icons/Images.cpp)")
   _write(${bad}/libs/engine/Images.cpp "#include \"icons/Images.h\"\n#include \"../../src/core/Base.h\"")
   _check_tree(${bad} found)
@@ -151,6 +155,8 @@ function(_self_test dir)
     "src/forms/Form.cpp includes \"../startup/Main.h\""
     "src/forms/Base.cpp tests a class"
     "src/datasource has no layer"
+    "src/chart/Designer.cpp includes \"workspace/Window.h\""
+    "src/chart/Designer.cpp includes \"shell/Start.h\""
     "libs/engine/CMakeLists.txt names src/"
     "libs/engine/Images.cpp includes \"icons/Images.h\""
     "libs/engine/Images.cpp includes \"../../src/core/Base.h\"")

@@ -2,6 +2,7 @@
 #include "chart/ChartsChartDesign.h"
 
 #include "chart/ChartsChartPresentation.h"
+#include "widgets/PresentationWindow.h"
 #include "chart/CollectionFrameMetricHost.h"
 #include "chart/CollectionPanel.h"
 #include "core/DeverirEvent.h"
@@ -21,8 +22,8 @@
 #include "model/CONotificationCenter.h"
 #include "model/ChartTypeNames.h"
 #include "theme/NotificationBar.h"
-#include "workspace/ChartsInfoStatusPanel.h"
-#include "workspace/ChartsWorkspaceUtilities.h"
+#include "widgets/ChartsInfoStatusPanel.h"
+#include "widgets/ChartsWorkspaceUtilities.h"
 
 #include <QAction>
 #include <QCollator>
@@ -78,8 +79,8 @@ DEVERIR_NOTIFICATION_TABLE(TChartsChartDesignForm, TNotificationTarget,
                            DEVERIR_NOTIFICATION_HANDLER(TChartsChartDesignForm, OnChartsSQLCriteriaChanged),
                            DEVERIR_NOTIFICATION_HANDLER(TChartsChartDesignForm, OnChartsObjectValidityChanged))
 
-TChartsChartDesignForm::TChartsChartDesignForm(QWidget* AOwner)
-    : TDockableBaseForm(AOwner), FOwner(AOwner),
+TChartsChartDesignForm::TChartsChartDesignForm(QWidget* AOwner, TChartsDesignerHost& host)
+    : TDockableBaseForm(AOwner), FOwner(AOwner), FHost(&host),
       FChartPrepareShowEvent(std::make_shared<TDeverirEvent>(TEventReset::Automatic, true)),
       FClosed(std::make_shared<std::atomic<bool>>(false))
 {
@@ -208,8 +209,8 @@ void TChartsChartDesignForm::CreateLayout()
   btDesignDataSource->setAutoRaise(true);
   btDesignDataSource->setEnabled(false);
   connect(btDesignDataSource, &QToolButton::clicked, this, [this] {
-    if (FOnDesignDataSourceEvent && ObtainDataSourceHandle())
-      FOnDesignDataSourceEvent(ObtainDataSourceHandle());
+    if (const TDeverirHandle dataSource = ObtainDataSourceHandle())
+      FHost->OpenObjectDesigner(TChartsDesignKind::DataSource, dataSource);
   });
   source->addWidget(laDataSource);
   source->addWidget(imInvalidDataSource);

@@ -20,6 +20,7 @@
 #include "chart/ChartsChartRelations.h"
 #include "forms/DockableBaseForm.h"
 #include "model/NotificationHandlers.h"
+#include "widgets/ChartsDesignerHost.h"
 
 #include <QList>
 #include <QPair>
@@ -55,13 +56,12 @@ class TChartsChartDesignForm : public TDockableBaseForm, public TNotificationTar
   Q_OBJECT
   DEVERIR_NOTIFICATION_HANDLERS(TChartsChartDesignForm)
 public:
-  using TDesignDataSourceEvent = std::function<void(TDeverirHandle dataSource)>;
-  using TDesignDashboardEvent = std::function<void(TDeverirHandle dashboard)>;
   // An action of the error bar: its caption and the core library's action.
   using TErrorBarAction = QPair<QString, TDeverirHandle>;
 
-  // AOwner: the workspace window, which the open chain marks busy while its workers run.
-  explicit TChartsChartDesignForm(QWidget* AOwner);
+  // AOwner: the workspace window, which the open chain marks busy while its workers run; host:
+  // what the tab may ask of that window, which outlives the tab.
+  TChartsChartDesignForm(QWidget* AOwner, TChartsDesignerHost& host);
   ~TChartsChartDesignForm() override;
 
   // Binds the view to the chart's diagram, registers the observers and starts the open. With no
@@ -120,9 +120,6 @@ public:
   QAction* ShowRightPanelAction() const { return acShowRightPanel; }
   QMenuBar* MainMenuBar() const { return ActionMainMenuBar; }
 
-  TDesignDataSourceEvent FOnDesignDataSourceEvent;
-  TDesignDashboardEvent FOnDesignDashboardEvent;
-  std::function<void(QObject* sender)> FOnControlChange;
   QWidget* FLastActiveControl = nullptr;
 
   // Notification handlers, found by name ("On" + the notification's name).
@@ -196,7 +193,7 @@ private:
   // Commands (ChartsChartDesignCommands.cpp).
   void CreateCommands();
   void CreatePaneButtons();
-  void ForwardToOwner(const QString& actionName);
+  void ForwardToHost(TWindowAction action);
   void HideTab();
   void acShowLeftPanelExecute();
   void acShowTopPanelExecute();
@@ -217,6 +214,7 @@ private:
   void QueueWhileAlive(std::function<void(TChartsChartDesignForm*)> body);
 
   QObject* FOwner = nullptr;
+  TChartsDesignerHost* FHost = nullptr;
   // The show gate of the open chain, shared with its first worker, which may outlive the tab;
   // FClosed tells that worker that the tab went before it was shown.
   std::shared_ptr<TDeverirEvent> FChartPrepareShowEvent;

@@ -5,8 +5,7 @@
 
 #include "core/Localization.h"
 #include "platform/DeverirRegistry.h"
-#include "workspace/ChartsInfoStatusPanel.h"
-#include "workspace/ChartsWorkspaceDesignForm.h"
+#include "widgets/ChartsInfoStatusPanel.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -15,7 +14,6 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStyle>
-#include <QTimer>
 #include <QToolButton>
 
 using namespace Qt::StringLiterals;
@@ -39,8 +37,8 @@ void TChartsChartDesignForm::CreateCommands()
     connect(made, &QAction::triggered, this, std::move(run));
     return made;
   };
-  const auto forward = [this, &action](const QString& name, const QString& caption) {
-    return action(name, caption, [this, name] { ForwardToOwner(name); });
+  const auto forward = [this, &action](TWindowAction hostAction, const QString& caption) {
+    return action(WindowActionName(hostAction), caption, [this, hostAction] { ForwardToHost(hostAction); });
   };
   acShowLeftPanel =
     action(u"acShowLeftPanel"_s, Translate(u"Show Data Source"_s), [this] { acShowLeftPanelExecute(); });
@@ -58,20 +56,21 @@ void TChartsChartDesignForm::CreateCommands()
   ActionMainMenuBar->setObjectName(u"ActionMainMenuBar"_s);
   ActionMainMenuBar->hide();
   QMenu* file = ActionMainMenuBar->addMenu(Translate(u"File"_s));
-  file->addActions({forward(u"acSave"_s, Translate(u"Save"_s)),
-                    forward(u"acSaveAs"_s, Translate(u"Save As"_s) + u"..."_s),
-                    forward(u"acSaveToFile"_s, Translate(u"Save As External File"_s) + u"..."_s),
-                    forward(u"acSaveToDeverir"_s, Translate(u"Save to Deverir"_s) + u"..."_s)});
+  file->addActions({forward(TWindowAction::acSave, Translate(u"Save"_s)),
+                    forward(TWindowAction::acSaveAs, Translate(u"Save As"_s) + u"..."_s),
+                    forward(TWindowAction::acSaveToFile, Translate(u"Save As External File"_s) + u"..."_s),
+                    forward(TWindowAction::acSaveToDeverir, Translate(u"Save to Deverir"_s) + u"..."_s)});
   file->addSeparator();
   file->addAction(action(u"acHide"_s, Translate(u"&Hide"_s), [this] { HideTab(); }));
   QMenu* edit = ActionMainMenuBar->addMenu(Translate(u"Edit"_s));
-  edit->addActions({forward(u"acUndo"_s, Translate(u"Undo"_s)), forward(u"acRedo"_s, Translate(u"Redo"_s))});
+  edit->addActions(
+    {forward(TWindowAction::acUndo, Translate(u"Undo"_s)), forward(TWindowAction::acRedo, Translate(u"Redo"_s))});
   ActionMainMenuBar->addMenu(FViewMenu);
   FViewMenu->insertActions(FViewMenu->actions().value(0), {acShowLeftPanel, acShowTopPanel, acShowRightPanel});
   QMenu* window = ActionMainMenuBar->addMenu(Translate(u"Window"_s));
-  window->addAction(forward(u"acNextWindow"_s, Translate(u"Next Window"_s)));
+  window->addAction(forward(TWindowAction::acNextWindow, Translate(u"Next Window"_s)));
   QMenu* help = ActionMainMenuBar->addMenu(Translate(u"Help"_s));
-  help->addAction(forward(u"acHelp"_s, u"Deverir Dravent "_s + Translate(u"Help"_s)));
+  help->addAction(forward(TWindowAction::acHelp, u"Deverir Dravent "_s + Translate(u"Help"_s)));
 }
 
 void TChartsChartDesignForm::CreatePaneButtons()
@@ -104,26 +103,13 @@ void TChartsChartDesignForm::CreatePaneButtons()
   connect(FBodySplitter, &QSplitter::splitterMoved, this, [this] { SavePaneSizes(); });
 }
 
-void TChartsChartDesignForm::ForwardToOwner(const QString& actionName)
+void TChartsChartDesignForm::ForwardToHost(TWindowAction action)
 {
-  auto* window = qobject_cast<TChartsWorkspaceDesignForm*>(FOwner);
-  if (QAction* own = window ? window->Action(actionName) : nullptr)
+  if (QAction* own = FHost->WindowAction(action))
     own->trigger();
 }
 
-void TChartsChartDesignForm::HideTab()
-{
-  auto* window = qobject_cast<TChartsWorkspaceDesignForm*>(FOwner);
-  if (!window)
-    return;
-  // The tab goes after this command has returned: it holds the tab form that holds the command.
-  const TDeverirHandle chart = FChartHandle;
-  QTimer::singleShot(0, window, [window, chart] {
-    const int index = window->FindTabIndexOfObject(chart);
-    if (index > 0)
-      window->CloseForm(index);
-  });
-}
+void TChartsChartDesignForm::HideTab() { FHost->CloseObjectDesigner(FChartHandle); }
 
 void TChartsChartDesignForm::acShowLeftPanelExecute()
 {

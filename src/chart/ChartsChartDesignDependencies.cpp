@@ -102,10 +102,10 @@ void TChartsChartDesignForm::DesignSelectedDependency(QTreeView* tree)
   const TChartsObjectRelationInfo* info = model->Info(tree->currentIndex());
   if (!info)
     return;
-  if (TCMObjectType(info->FObjectType) == TCMObjectType::ChartsDataSource && FOnDesignDataSourceEvent)
-    FOnDesignDataSourceEvent(info->FCMBase);
-  else if (TCMObjectType(info->FObjectType) == TCMObjectType::ChartsDashboard && FOnDesignDashboardEvent)
-    FOnDesignDashboardEvent(info->FCMBase);
+  if (TCMObjectType(info->FObjectType) == TCMObjectType::ChartsDataSource)
+    FHost->OpenObjectDesigner(TChartsDesignKind::DataSource, info->FCMBase);
+  else if (TCMObjectType(info->FObjectType) == TCMObjectType::ChartsDashboard)
+    FHost->OpenObjectDesigner(TChartsDesignKind::Dashboard, info->FCMBase);
 }
 
 void TChartsChartDesignForm::OnChartsObjectRelationFetched(void*, const QString&, TDeverirHandle, void* ccUserInfo,

@@ -11,7 +11,7 @@
 #include "model/CMChartsChart.h"
 #include "model/CMObjectNotificationInfo.h"
 #include "model/CONotificationCenter.h"
-#include "workspace/ChartsInfoStatusPanel.h"
+#include "widgets/ChartsInfoStatusPanel.h"
 
 #include <QComboBox>
 

@@ -13,7 +13,7 @@
 #include "forms/OverlayDialogPanel.h"
 #include "model/CMChartsChart.h"
 #include "model/ChartTypeNames.h"
-#include "shell/OrvantaGeneralInfoFrame.h"
+#include "widgets/OrvantaGeneralInfoFrame.h"
 #include "theme/NotificationBar.h"
 #include "theme/ThemePalette.h"
 

@@ -5,7 +5,7 @@
 #include "engine/CCDeverir.h"
 #include "engine/VFContext.h"
 #include "engine/VFView.h"
-#include "workspace/ChartsDashboardPresent.h"
+#include "widgets/PresentationWindow.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -20,8 +20,7 @@ void TChartsChartDesignForm::PresentChartDashboard()
   if (!FVFView || !FVFDiagram)
     return;
   QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-  if (QWidget* shown = ChartsChartPresentForm ? static_cast<QWidget*>(ChartsChartPresentForm)
-                                              : static_cast<QWidget*>(ChartsDashboardPresentForm)) {
+  if (QWidget* shown = ShownPresentationWindow()) {
     shown->raise();
     shown->activateWindow();
     if (ChartsChartPresentForm && ChartsChartPresentForm->VFView())

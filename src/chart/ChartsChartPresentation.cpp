@@ -3,7 +3,7 @@
 #include "engine/LibVF.h"
 #include "engine/VFContext.h"
 #include "engine/VFView.h"
-#include "workspace/ChartsDashboardPresent.h"
+#include "widgets/PresentationWindow.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -13,8 +13,6 @@ using namespace Qt::StringLiterals;
 
 TChartsChartPresentForm* ChartsChartPresentForm = nullptr;
 
-bool IsPresentationShown() { return ChartsChartPresentForm || ChartsDashboardPresentForm; }
-
 TChartsChartPresentForm::TChartsChartPresentForm(QWidget* owner) : TBaseForm(owner)
 {
   setObjectName(u"ChartsChartPresentForm"_s);
@@ -23,6 +21,7 @@ TChartsChartPresentForm::TChartsChartPresentForm(QWidget* owner) : TBaseForm(own
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   ChartsChartPresentForm = this;
+  MarkPresentationWindow(this);
 }
 
 TChartsChartPresentForm::~TChartsChartPresentForm()
@@ -31,6 +30,7 @@ TChartsChartPresentForm::~TChartsChartPresentForm()
   FVFView = nullptr;
   if (ChartsChartPresentForm == this)
     ChartsChartPresentForm = nullptr;
+  UnmarkPresentationWindow(this);
 }
 
 void TChartsChartPresentForm::PrepareShow(TVFContext* VFContext, TDeverirHandle VFDiagramHandle)

@@ -41,6 +41,3 @@ private:
 
 // The one chart presentation window, or nil.
 extern TChartsChartPresentForm* ChartsChartPresentForm;
-
-// Whether a presentation window of a chart or of a dashboard exists.
-bool IsPresentationShown();

@@ -6,7 +6,7 @@
 #include "model/CMBaseCreation.h"
 #include "model/CMObject.h"
 #include "theme/ThemePalette.h"
-#include "workspace/ChartsObjectImages.h"
+#include "widgets/ChartsObjectImages.h"
 
 #include <QCollator>
 #include <QIcon>

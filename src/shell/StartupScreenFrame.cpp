@@ -17,7 +17,7 @@
 #include "model/CMVirtualGroup.h"
 #include "model/OperationNames.h"
 #include "platform/DeverirRegistry.h"
-#include "shell/ChartsObjectInfoFrame.h"
+#include "widgets/ChartsObjectInfoFrame.h"
 #include "shell/URIShareDialog.h"
 #include "theme/CardGridView.h"
 #include "theme/ControlTheme.h"
@@ -54,6 +54,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -226,9 +227,7 @@ QToolButton* MakeToggle(QWidget* parent, bool checked)
 
 // The report model.
 
-TStartupObjectListModel::TStartupObjectListModel(QObject* parent) : QAbstractTableModel(parent) {}
-
-int TStartupObjectListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : FItemCount; }
+TStartupObjectListModel::TStartupObjectListModel(QObject* parent) : TRelayedRowsModel(parent) {}
 
 int TStartupObjectListModel::columnCount(const QModelIndex& parent) const
 {
@@ -237,19 +236,20 @@ int TStartupObjectListModel::columnCount(const QModelIndex& parent) const
 
 const TListRow& TStartupObjectListModel::Row(int row) const
 {
-  auto found = FRows.find(row);
-  if (found == FRows.end()) {
+  TCMBase* object = FRows.at(row);
+  auto found = FRowCache.find(object);
+  if (found == FRowCache.end()) {
     TListRow item;
     if (OnData)
       OnData(row, item);
-    found = FRows.insert(row, item);
+    found = FRowCache.insert(object, item);
   }
   return *found;
 }
 
 QVariant TStartupObjectListModel::data(const QModelIndex& index, int role) const
 {
-  if (!index.isValid() || index.row() >= FItemCount)
+  if (!index.isValid() || index.row() >= FRows.size())
     return {};
   const TListRow& row = Row(index.row());
   switch (role) {
@@ -280,21 +280,29 @@ void TStartupObjectListModel::SetColumns(const QList<TListColumn>& columns)
 {
   beginResetModel();
   FColumns = columns;
-  FRows.clear();
+  FRowCache.clear();
   endResetModel();
 }
 
-void TStartupObjectListModel::SetItemCount(int count)
+void TStartupObjectListModel::SetObjects(const QList<TCMBase*>& objects)
 {
-  beginResetModel();
-  FItemCount = count;
-  FRows.clear();
-  endResetModel();
+  // The host answers by index in its new list, so every row is asked here, before the moves: a
+  // row shows its object's texts in every step the views follow, the gone ones their last texts.
+  QHash<TCMBase*, TListRow> asked;
+  for (int row = 0; row < objects.size(); ++row) {
+    TListRow item;
+    if (OnData)
+      OnData(row, item);
+    asked.insert(objects[row], item);
+    FRowCache.insert(objects[row], item);
+  }
+  MoveRowsTo(objects);
+  FRowCache = std::move(asked);
 }
 
 TCMBase* TStartupObjectListModel::Object(int row) const
 {
-  return row >= 0 && row < FItemCount ? Row(row).Data : nullptr;
+  return row >= 0 && row < FRows.size() ? Row(row).Data : nullptr;
 }
 
 void TStartupObjectListModel::SetSortArrow(int column, TSortOrder order)
@@ -1166,7 +1174,7 @@ void TStartupScreenFrame::RefreshListWithListView(TListView* listView, TObjectLi
       found->UpdateIcon = false;
     }
   }
-  model->SetItemCount(int(list.size()));
+  model->SetObjects(list);
   for (int column = 0; column < model->Columns().size(); ++column)
     listView->setColumnWidth(column, model->Columns()[column].Width);
 }

@@ -14,6 +14,7 @@
 
 #include "theme/SortOrder.h"
 
+#include "core/RelayedRowsModel.h"
 #include "core/TextRoutines.h"
 #include "shell/GroupNames.h"
 
@@ -415,32 +416,37 @@ private:
   QLabel* FGetStartedLabel = nullptr;
 };
 
-// The rows of an owner-data report list: asked of the host by index when shown.
-class TStartupObjectListModel : public QAbstractTableModel {
+// The rows of an owner-data report list: one per listed object, their texts asked of the host by
+// index when shown. A new list relays the objects that left, came and moved (objects matched by
+// address), so that the views keep their selection.
+class TStartupObjectListModel : public TRelayedRowsModel<TCMBase*, TCMBase*> {
   Q_OBJECT
 public:
   explicit TStartupObjectListModel(QObject* parent = nullptr);
 
-  int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   int columnCount(const QModelIndex& parent = QModelIndex()) const override;
   QVariant data(const QModelIndex& index, int role) const override;
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
   void SetColumns(const QList<TListColumn>& columns);
   const QList<TListColumn>& Columns() const { return FColumns; }
-  void SetItemCount(int count);
+  // The objects now listed, in the order the host lists them.
+  void SetObjects(const QList<TCMBase*>& objects);
   TCMBase* Object(int row) const;
   void SetSortArrow(int column, TSortOrder order);
 
   std::function<void(int row, TListRow& item)> OnData;
   std::function<QString(TCMBase*)> OnInfoTip;
 
+protected:
+  TCMBase* RowKey(TCMBase* const& object) const override { return object; }
+
 private:
   const TListRow& Row(int row) const;
 
   QList<TListColumn> FColumns;
-  int FItemCount = 0;
   int FSortColumn = -1;
   TSortOrder FSortOrder = sortOrderNone;
-  mutable QHash<int, TListRow> FRows;
+  // The host's texts of each listed object, asked when a row is first shown or the list moves.
+  mutable QHash<TCMBase*, TListRow> FRowCache;
 };

@@ -13,6 +13,7 @@
 #include "core/ColorRoutines.h"
 #include "forms/BaseForm.h"
 
+#include <QEvent>
 #include <QHash>
 #include <QPointer>
 #include <QRect>

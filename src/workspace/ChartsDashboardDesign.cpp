@@ -12,12 +12,12 @@
 #include "model/CMChartsDashboard.h"
 #include "model/CONotificationCenter.h"
 #include "platform/DeverirRegistry.h"
-#include "shell/OrvantaGeneralInfoFrame.h"
+#include "widgets/OrvantaGeneralInfoFrame.h"
 #include "theme/NotificationBar.h"
 #include "theme/ThemePalette.h"
 #include "workspace/ChartsDashboardPresent.h"
 #include "workspace/ChartsSmoothScroll.h"
-#include "workspace/ChartsWorkspaceUtilities.h"
+#include "widgets/ChartsWorkspaceUtilities.h"
 #include "workspace/DVRightClickMenu.h"
 #include "workspace/DVWorkspace.h"
 #include "workspace/InputValuesDialog.h"
@@ -81,7 +81,8 @@ QToolButton* ToolButton(QWidget* parent, const QString& name, bool checkable)
 
 } // namespace
 
-TChartsDashboardDesignForm::TChartsDashboardDesignForm(QWidget* owner) : TDockableBaseForm(owner)
+TChartsDashboardDesignForm::TChartsDashboardDesignForm(QWidget* owner, TChartsDesignerHost& host)
+    : TDockableBaseForm(owner), FHost(&host)
 {
   setObjectName(u"ChartsDashboardDesignForm"_s);
   ConfirmDeletePages = AskDeletePages;

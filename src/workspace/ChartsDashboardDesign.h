@@ -11,6 +11,7 @@
 
 #include "forms/DockableBaseForm.h"
 #include "model/NotificationHandlers.h"
+#include "widgets/ChartsDesignerHost.h"
 
 #include "engine/CMChartsTypes.h"
 #include "workspace/CustomIntervalRefreshPopupEditForm.h"
@@ -52,9 +53,9 @@ public:
   using TConfirmDeletePages = std::function<bool(QWidget* parent, int count)>;
   // Asks for the image files that the image mode places; none cancels.
   using TAskImageFiles = std::function<QStringList(QWidget* parent)>;
-  using TDesignChartEvent = std::function<void(TDeverirHandle chart)>;
 
-  explicit TChartsDashboardDesignForm(QWidget* owner = nullptr);
+  // host: what the tab may ask of the window that holds it, which outlives the tab.
+  TChartsDashboardDesignForm(QWidget* owner, TChartsDesignerHost& host);
   ~TChartsDashboardDesignForm() override;
 
   // Lays the dashboard out in the library (through the core library), shows its first page and
@@ -78,9 +79,6 @@ public:
   TCMChartsIntervalRefreshTimeUnit CustomIntervalUnitType() const { return FCustomIntervalUnitType; }
   TConfirmDeletePages ConfirmDeletePages;
   TAskImageFiles AskImageFiles;
-  // Opens a chart in its designer (the workspace window sets it).
-  TDesignChartEvent FOnDesignChartEvent;
-  std::function<void(QObject* sender)> FOnControlChange;
 
   // Shows the page at index (clamped) in the view and the list.
   void SetCurrentPage(int index);
@@ -225,6 +223,10 @@ public:
   // The page view's right click: the library's menu for the page (context type 0).
   QMenu* PopupMenuObject = nullptr;
 
+signals:
+  // A control changed the dashboard (a page moved, charts dropped or added); sender is the form.
+  void ControlChange(QObject* sender);
+
 protected:
   void keyPressEvent(QKeyEvent* event) override;
   void keyReleaseEvent(QKeyEvent* event) override;
@@ -232,6 +234,7 @@ protected:
   bool CloseQuery() override;
 
 private:
+  TChartsDesignerHost* FHost;
   void CreateControls();
   void CreateToolStrip(QWidget* parent);
   void CreateStatusBar();

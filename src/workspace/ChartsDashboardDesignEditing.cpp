@@ -340,8 +340,7 @@ void TChartsDashboardDesignForm::AddSelectedChartsToDashboard()
   if (!added)
     return;
   RefreshChartList();
-  if (FOnControlChange)
-    FOnControlChange(this);
+  emit ControlChange(this);
   FocusDiagramView();
 }
 
@@ -366,8 +365,7 @@ bool TChartsDashboardDesignForm::DropChartsOnDiagram(const QPoint& at)
     return false;
   LibVF::vf_viewUpdateExternalDrag(FVFView->VFControlHandle(), &point, 1);
   RefreshChartList();
-  if (FOnControlChange)
-    FOnControlChange(this);
+  emit ControlChange(this);
   FocusDiagramView();
   return true;
 }
@@ -375,6 +373,7 @@ bool TChartsDashboardDesignForm::DropChartsOnDiagram(const QPoint& at)
 void TChartsDashboardDesignForm::EditSelectedChart()
 {
   const QList<QListWidgetItem*> selected = FChartListFrame->selectedItems();
-  if (!selected.isEmpty() && FOnDesignChartEvent)
-    FOnDesignChartEvent(TDeverirHandle(selected.first()->data(Qt::UserRole).toULongLong()));
+  if (!selected.isEmpty())
+    FHost->OpenObjectDesigner(TChartsDesignKind::Chart,
+                              TDeverirHandle(selected.first()->data(Qt::UserRole).toULongLong()));
 }

@@ -184,8 +184,7 @@ void TChartsDashboardDesignForm::MovePage(int sourceItemIndex, int targetItemInd
   LibDV::dv_movePageDiagram(FDVDashboardHandle, sourceItemIndex, to);
   RebuildPageList();
   SetCurrentPage(to);
-  if (FOnControlChange)
-    FOnControlChange(this);
+  emit ControlChange(this);
 }
 
 void TChartsDashboardDesignForm::NewPage()

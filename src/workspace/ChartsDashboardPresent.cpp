@@ -6,7 +6,8 @@
 #include "engine/LibDV.h"
 #include "engine/VFView.h"
 #include "forms/MainThreadSteps.h"
-#include "workspace/ChartsWorkspaceUtilities.h"
+#include "widgets/ChartsWorkspaceUtilities.h"
+#include "widgets/PresentationWindow.h"
 #include "workspace/DVRightClickMenu.h"
 #include "workspace/InputValuesDialog.h"
 
@@ -44,6 +45,7 @@ TChartsDashboardPresentForm::TChartsDashboardPresentForm(QWidget* owner) : TBase
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(plClient);
   ChartsDashboardPresentForm = this;
+  MarkPresentationWindow(this);
 }
 
 TChartsDashboardPresentForm::~TChartsDashboardPresentForm()
@@ -59,6 +61,7 @@ TChartsDashboardPresentForm::~TChartsDashboardPresentForm()
       [formHandle, presentation] { CCDeverir->chartsWorkspaceFormEndPresentation(formHandle, presentation); });
   if (ChartsDashboardPresentForm == this)
     ChartsDashboardPresentForm = nullptr;
+  UnmarkPresentationWindow(this);
 }
 
 void TChartsDashboardPresentForm::PrepareShow(TVFContext* VFContext, TDeverirHandle DVDiagramHandle,

@@ -6,10 +6,9 @@
 #pragma once
 
 #include "forms/DockableBaseForm.h"
+#include "widgets/ChartsDesignerHost.h"
 
 class QLabel;
-
-enum class TChartsDesignKind { DataSource, Chart, Dashboard };
 
 class TChartsDesignTabForm : public TDockableBaseForm {
   Q_OBJECT
@@ -21,8 +20,6 @@ public:
   TDeverirHandle ObjectHandle() const { return FObjectHandle; }
   // Replaces the name shown by the designer of the object's kind, which the tab then holds.
   void SetContent(QWidget* content);
-  // Called when a control changes the object; the window refreshes its caption.
-  std::function<void(QObject* sender)> FOnControlChange;
 
 private:
   TChartsDesignKind FKind;

@@ -1,6 +1,6 @@
 #include "workspace/ChartsGridThumbnailDelegate.h"
 
-#include "workspace/ChartsObjectImages.h"
+#include "widgets/ChartsObjectImages.h"
 #include "model/CMChartsObject.h"
 #include "workspace/ChartsObjectList.h"
 

@@ -211,7 +211,7 @@ int CompareChartsObjects(TCMChartsObject* a, TCMChartsObject* b, TChartsListView
   return order == sortOrderDescending ? -result : result;
 }
 
-TChartsObjectListModel::TChartsObjectListModel(QObject* parent) : QAbstractTableModel(parent) {}
+TChartsObjectListModel::TChartsObjectListModel(QObject* parent) : TRelayedRowsModel(parent) {}
 
 void TChartsObjectListModel::SetContent(const QList<TChartsObjectRow>& rows,
                                         const QList<TChartsListViewColumn>& columns,
@@ -231,29 +231,7 @@ void TChartsObjectListModel::SetContent(const QList<TChartsObjectRow>& rows,
   endResetModel();
 }
 
-void TChartsObjectListModel::Reorder(const QList<TChartsObjectRow>& rows)
-{
-  if (rows.size() != FRows.size()) {
-    beginResetModel();
-    FRows = rows;
-    endResetModel();
-    return;
-  }
-  emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-  const QModelIndexList before = persistentIndexList();
-  QList<QModelIndex> after;
-  for (const QModelIndex& index : before) {
-    const TCMChartsObject* object = FRows.value(index.row()).Object;
-    int row = -1;
-    for (int i = 0; i < rows.size() && row < 0; ++i)
-      if (rows[i].Object == object)
-        row = i;
-    after.append(row < 0 ? QModelIndex() : createIndex(row, index.column()));
-  }
-  FRows = rows;
-  changePersistentIndexList(before, after);
-  emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
-}
+TDeverirHandle TChartsObjectListModel::RowKey(const TChartsObjectRow& row) const { return row.Object->CCHandle(); }
 
 void TChartsObjectListModel::SetDarkImages(bool dark)
 {
@@ -267,11 +245,6 @@ void TChartsObjectListModel::SetDarkImages(bool dark)
 TChartsListViewColumn TChartsObjectListModel::ColumnAt(int section) const
 {
   return section >= 0 && section < FColumns.size() ? FColumns[section] : lcNone;
-}
-
-int TChartsObjectListModel::rowCount(const QModelIndex& parent) const
-{
-  return parent.isValid() ? 0 : int(FRows.size());
 }
 
 int TChartsObjectListModel::columnCount(const QModelIndex& parent) const

@@ -7,11 +7,11 @@
 // Main thread only.
 #pragma once
 
+#include "core/RelayedRowsModel.h"
 #include "theme/SortOrder.h"
 
 #include "DeverirAbi.h"
 
-#include <QAbstractTableModel>
 #include <QList>
 #include <QString>
 
@@ -84,7 +84,7 @@ struct TChartsObjectRow {
   int ImageIndex = -1;
 };
 
-class TChartsObjectListModel : public QAbstractTableModel {
+class TChartsObjectListModel : public TRelayedRowsModel<TChartsObjectRow, TDeverirHandle> {
   Q_OBJECT
 public:
   // The core-library handle of the row's object.
@@ -96,25 +96,29 @@ public:
 
   explicit TChartsObjectListModel(QObject* parent = nullptr);
 
-  // Replaces every row and column; the wrappers stay the caller's and must outlive the rows.
+  // Replaces every row and column (a new workspace, new columns); the wrappers stay the caller's
+  // and must outlive the rows.
   void SetContent(const QList<TChartsObjectRow>& rows, const QList<TChartsListViewColumn>& columns,
                   const QList<TChartsLvMainColumnItem>& catalogue);
-  // Shows the same rows in a new order (a permutation of the current rows).
-  void Reorder(const QList<TChartsObjectRow>& rows);
+  // Moves the list to rows, relaying what changed so that the views keep their selection: a row
+  // whose object (by handle) is no longer listed is removed, a newly listed object inserted, a
+  // kept object's row takes its new wrapper and image, and the rows then take the new order.
+  // The previous wrappers may go once this returns.
+  void SetRows(const QList<TChartsObjectRow>& rows) { MoveRowsTo(rows); }
   void SetDarkImages(bool dark);
 
-  const QList<TChartsObjectRow>& Rows() const { return FRows; }
   TChartsListViewColumn ColumnAt(int section) const;
   int SectionOf(TChartsListViewColumn column) const { return int(FColumns.indexOf(column)); }
 
-  int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   int columnCount(const QModelIndex& parent = QModelIndex()) const override;
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
   QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
   Qt::ItemFlags flags(const QModelIndex& index) const override;
 
+protected:
+  TDeverirHandle RowKey(const TChartsObjectRow& row) const override;
+
 private:
-  QList<TChartsObjectRow> FRows;
   QList<TChartsListViewColumn> FColumns;
   QList<QString> FCaptions;
   bool FDark = false;

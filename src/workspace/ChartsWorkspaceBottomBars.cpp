@@ -1,31 +1,22 @@
-// The workspace window: the bars of its bottom area, the reload bar (the workspace changed where
-// it is kept) and the compatibility bar (the workspace holds what this version can use only in
-// part).
-#include "workspace/ChartsWorkspaceDesignForm.h"
-#include "workspace/ChartsWorkspaceDesignFormShared.h"
+#include "workspace/ChartsWorkspaceBottomBars.h"
 
-#include "core/FormWorkerMarks.h"
 #include "core/Localization.h"
-#include "engine/CCDeverir.h"
-#include "forms/WDialogs.h"
-#include "model/CMChartsWorkspace.h"
-#include "model/CONotificationCenter.h"
 #include "model/DeverirRoutinesLibCC.h"
 #include "theme/NotificationBar.h"
 
 #include <QVBoxLayout>
+#include <QWidget>
 
 using namespace Qt::StringLiterals;
-using namespace WorkspaceFormShared;
 
-void TChartsWorkspaceDesignForm::CreateBottomBars(QWidget* container)
+TChartsWorkspaceBottomBars::TChartsWorkspaceBottomBars(QWidget* container)
+    : QObject(container), plNotificationBarReload(new QWidget(container)),
+      plNotificationBarCompatibleForViewer(new QWidget(container))
 {
   auto* layout = new QVBoxLayout(container);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
-  plNotificationBarReload = new QWidget(container);
   plNotificationBarReload->setObjectName(u"plNotificationBarReload"_s);
-  plNotificationBarCompatibleForViewer = new QWidget(container);
   plNotificationBarCompatibleForViewer->setObjectName(u"plNotificationBarCompatibleForViewer"_s);
   for (QWidget* panel : {plNotificationBarReload, plNotificationBarCompatibleForViewer}) {
     (new QVBoxLayout(panel))->setContentsMargins(0, 0, 0, 0);
@@ -33,78 +24,50 @@ void TChartsWorkspaceDesignForm::CreateBottomBars(QWidget* container)
     layout->addWidget(panel);
   }
   FNotificationBarReload = CreateReloadNotificationBar(
-    plNotificationBarReload, [this] { ReloadWorkspaceFromServer(); },
-    [this] { HideBottomBar(plNotificationBarReload); });
+    plNotificationBarReload, [this] { emit ReloadRequested(); }, [this] { HideReloadBar(); });
   FNotificationBarReload->SetStyle(nbsWarning);
   FNotificationBarReload->SetMessage(
     Translate(u"The BI workspace has been modified on server. Do you want to reload it?"_s));
   plNotificationBarReload->layout()->addWidget(FNotificationBarReload);
   FNotificationBarCompatible = CreateDismissibleNotificationBar(
-    plNotificationBarCompatibleForViewer, [this] { HideBottomBar(plNotificationBarCompatibleForViewer); });
+    plNotificationBarCompatibleForViewer, [this] { plNotificationBarCompatibleForViewer->hide(); });
   FNotificationBarCompatible->SetStyle(nbsInfo);
   plNotificationBarCompatibleForViewer->layout()->addWidget(FNotificationBarCompatible);
 }
 
-bool TChartsWorkspaceDesignForm::IsReloadBarShown() const { return !plNotificationBarReload->isHidden(); }
+bool TChartsWorkspaceBottomBars::IsReloadBarShown() const { return !plNotificationBarReload->isHidden(); }
 
-bool TChartsWorkspaceDesignForm::IsCompatibleBarShown() const
+bool TChartsWorkspaceBottomBars::IsCompatibleBarShown() const
 {
   return !plNotificationBarCompatibleForViewer->isHidden();
 }
 
-void TChartsWorkspaceDesignForm::HideBottomBar(QWidget* panel) { panel->hide(); }
-
-void TChartsWorkspaceDesignForm::ShowReloadBar()
+void TChartsWorkspaceBottomBars::ShowReloadBar()
 {
-  // The newest bar stands on top of the others.
-  auto* layout = static_cast<QVBoxLayout*>(plNotificationBarReload->parentWidget()->layout());
-  layout->removeWidget(plNotificationBarReload);
-  layout->insertWidget(0, plNotificationBarReload);
-  plNotificationBarReload->setFixedHeight(FNotificationBarReload->height());
+  MoveToTop(plNotificationBarReload, FNotificationBarReload);
   plNotificationBarReload->show();
 }
 
-void TChartsWorkspaceDesignForm::OnDeverirCloudFileUpdated(void*, const QString&, TDeverirHandle, void*, void*)
+void TChartsWorkspaceBottomBars::HideReloadBar() { plNotificationBarReload->hide(); }
+
+void TChartsWorkspaceBottomBars::ShowCompatibleState(bool partiallyIncompatible, const QString& message)
 {
-  QueueIfAlive([](TChartsWorkspaceDesignForm* form) { form->ShowReloadBar(); });
+  FNotificationBarCompatible->SetMessage(message);
+  if (partiallyIncompatible)
+    MoveToTop(plNotificationBarCompatibleForViewer, FNotificationBarCompatible);
+  plNotificationBarCompatibleForViewer->setVisible(partiallyIncompatible);
 }
 
-// The workspace is read again from its file; this build keeps no workspace on a server, so the
-// reload opens the external file anew in this window.
-void TChartsWorkspaceDesignForm::ReloadWorkspaceFromServer()
+void TChartsWorkspaceBottomBars::ApplyTheme(bool dark)
 {
-  if (IsCriticalThreadOpen(this))
-    return;
-  if (!FCanClose &&
-      WConfirmWarning(Translate(u"Confirm Reload"_s), Translate(u"Reload"_s),
-                      Translate(u"Are you sure to reload? Changes you made will not be saved."_s), true) != mrOk)
-    return;
-  HideBottomBar(plNotificationBarReload);
-  const QString path = ExternalFilePath();
-  const bool sample = IsSampleWorkspace();
-  if (path.isEmpty() && !sample)
-    return;
-  ReleaseWorkspace();
-  FReopeningWorkspace = true;
-  PrepareShowLibCC(0, sample ? QString() : path, 0, 0, sample, false);
+  FNotificationBarReload->ApplyTheme(dark);
+  FNotificationBarCompatible->ApplyTheme(dark);
 }
 
-void TChartsWorkspaceDesignForm::UpdateCompatibleStateBar()
+void TChartsWorkspaceBottomBars::MoveToTop(QWidget* panel, const TNotificationBar* bar)
 {
-  auto* workspace = dynamic_cast<TCMChartsWorkspace*>(FDirtyObject.get());
-  if (!workspace || !FCSFormHandle || !workspace->CCHandle())
-    return;
-  workspace->FCompatibleState_Cache =
-    CCDeverir->chartsWorkspaceFormObtainForwardCompatibleState(FCSFormHandle, workspace->CCHandle());
-  workspace->FIncompatibleError_Cache =
-    CCDeverir->chartsWorkspaceFormObtainIncompatibleObjectErrorMessage(FCSFormHandle, workspace->CCHandle());
-  FNotificationBarCompatible->SetMessage(workspace->FIncompatibleError_Cache);
-  const bool show = workspace->FCompatibleState_Cache == JsonForwardCompatibleStatePartiallyIncompatible;
-  if (show) {
-    plNotificationBarCompatibleForViewer->setFixedHeight(FNotificationBarCompatible->height());
-    auto* layout = static_cast<QVBoxLayout*>(plNotificationBarCompatibleForViewer->parentWidget()->layout());
-    layout->removeWidget(plNotificationBarCompatibleForViewer);
-    layout->insertWidget(0, plNotificationBarCompatibleForViewer);
-  }
-  plNotificationBarCompatibleForViewer->setVisible(show);
+  auto* layout = static_cast<QVBoxLayout*>(panel->parentWidget()->layout());
+  layout->removeWidget(panel);
+  layout->insertWidget(0, panel);
+  panel->setFixedHeight(bar->height());
 }

@@ -25,28 +25,33 @@ using namespace WorkspaceFormShared;
 void TChartsWorkspaceDesignForm::CreateMenuActions()
 {
   // Cloud accounts are not part of this build.
-  NewWindowAction(u"acOpenCloudWorkspace"_s, Translate(u"Cloud Workspace"_s) + u"..."_s, {}, {})->setEnabled(false);
-  NewWindowAction(u"acOpenURI"_s, Translate(u"Open with Deverir URI"_s) + u"..."_s, {}, [this] { acOpenURIExecute(); });
-  NewWindowAction(u"acClearAllRecents"_s, Translate(u"Clear History"_s), {}, [this] { acClearAllRecentsExecute(); });
-  NewWindowAction(u"acClearAllPasswords"_s,
+  NewWindowAction(TWindowAction::acOpenCloudWorkspace, Translate(u"Cloud Workspace"_s) + u"..."_s, {}, {})
+    ->setEnabled(false);
+  NewWindowAction(TWindowAction::acOpenURI, Translate(u"Open with Deverir URI"_s) + u"..."_s, {},
+                  [this] { acOpenURIExecute(); });
+  NewWindowAction(TWindowAction::acClearAllRecents, Translate(u"Clear History"_s), {},
+                  [this] { acClearAllRecentsExecute(); });
+  NewWindowAction(TWindowAction::acClearAllPasswords,
                   Translate(u"Clear All Cached Passwords/File Connection Paths for This Workspace"_s), {},
                   [this] { acClearAllPasswordsExecute(); });
-  NewWindowAction(u"acCopy"_s, Translate(u"Copy"_s), QKeySequence(u"Ctrl+C"_s), [this] { CopyObjects(); });
-  NewWindowAction(u"acPaste"_s, Translate(u"Paste"_s), QKeySequence(u"Ctrl+V"_s), [this] { PasteObjects(); });
+  NewWindowAction(TWindowAction::acCopy, Translate(u"Copy"_s), QKeySequence(u"Ctrl+C"_s), [this] { CopyObjects(); });
+  NewWindowAction(TWindowAction::acPaste, Translate(u"Paste"_s), QKeySequence(u"Ctrl+V"_s), [this] { PasteObjects(); });
   // The options dialog is not part of this build: the entry and Ctrl+, stay without effect.
-  NewWindowAction(u"acOptions"_s, Translate(u"Options"_s) + u"..."_s, {}, {})->setEnabled(false);
-  NewWindowAction(u"acStartupScreen"_s, Translate(u"Deverir Dravent"_s), {}, [this] { acStartupScreenExecute(); });
+  NewWindowAction(TWindowAction::acOptions, Translate(u"Options"_s) + u"..."_s, {}, {})->setEnabled(false);
+  NewWindowAction(TWindowAction::acStartupScreen, Translate(u"Deverir Dravent"_s), {},
+                  [this] { acStartupScreenExecute(); });
   // Printing and export of the active chart or dashboard tab.
-  NewWindowAction(u"acPrint"_s, Translate(u"Print"_s) + u"..."_s, {}, [this] { InternalPrint(this, pfPrinter); });
-  NewWindowAction(u"acPrintPDF"_s, u"PDF..."_s, {}, [this] { InternalPrint(this, pfPDF); });
-  NewWindowAction(u"acPrintJPG"_s, u"JPG..."_s, {}, [this] { InternalPrint(this, pfJPG); });
-  NewWindowAction(u"acPrintPNG"_s, u"PNG..."_s, {}, [this] { InternalPrint(this, pfPNG); });
-  NewWindowAction(u"acPrintSVG"_s, u"SVG..."_s, {}, [this] { InternalPrint(this, pfSVG); });
+  NewWindowAction(TWindowAction::acPrint, Translate(u"Print"_s) + u"..."_s, {},
+                  [this] { InternalPrint(this, pfPrinter); });
+  NewWindowAction(TWindowAction::acPrintPDF, u"PDF..."_s, {}, [this] { InternalPrint(this, pfPDF); });
+  NewWindowAction(TWindowAction::acPrintJPG, u"JPG..."_s, {}, [this] { InternalPrint(this, pfJPG); });
+  NewWindowAction(TWindowAction::acPrintPNG, u"PNG..."_s, {}, [this] { InternalPrint(this, pfPNG); });
+  NewWindowAction(TWindowAction::acPrintSVG, u"SVG..."_s, {}, [this] { InternalPrint(this, pfSVG); });
   // Ctrl+P prints whenever a workspace shows, also while the menu keeps the Print entry hidden
   // (a hidden action takes no keys).
   auto* printKey = new QShortcut(QKeySequence(u"Ctrl+P"_s), this);
   connect(printKey, &QShortcut::activated, this, [this] {
-    if (!IsStartPageShown() && Action(u"acPrint"_s)->isEnabled())
+    if (!IsStartPageShown() && Action(TWindowAction::acPrint)->isEnabled())
       InternalPrint(this, pfPrinter);
   });
 }

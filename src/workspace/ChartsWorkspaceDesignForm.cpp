@@ -1,6 +1,6 @@
 #include "workspace/ChartsWorkspaceDesignForm.h"
 #include "workspace/ChartsWorkspaceDesignFormShared.h"
-#include "workspace/InfoPageControlFrame.h"
+#include "widgets/InfoPageControlFrame.h"
 
 #include "core/DeverirThreadCenter.h"
 #include "core/FormWorkerMarks.h"
@@ -9,7 +9,7 @@
 #include "forms/FormPlacement.h"
 #include "model/CMChartsWorkspace.h"
 #include "model/CONotificationCenter.h"
-#include "shell/ChartsObjectInfoFrame.h"
+#include "widgets/ChartsObjectInfoFrame.h"
 #include "shell/ShellWorkspaceRequests.h"
 #include "shell/StartupScreenFrame.h"
 #include "shell/StartupScreenHost.h"
@@ -108,7 +108,8 @@ void TChartsWorkspaceDesignForm::FormCreate()
 
   auto* plNotificationBarContainer = new QWidget(this);
   plNotificationBarContainer->setObjectName(u"plNotificationBarContainer"_s);
-  CreateBottomBars(plNotificationBarContainer);
+  FBottomBars = new TChartsWorkspaceBottomBars(plNotificationBarContainer);
+  connect(FBottomBars, &TChartsWorkspaceBottomBars::ReloadRequested, this, [this] { ReloadWorkspaceFromServer(); });
   layout->addWidget(plNotificationBarContainer);
 
   TntStatusBar1 = new QStatusBar(this);
@@ -120,9 +121,9 @@ void TChartsWorkspaceDesignForm::FormCreate()
   btListView = NewToolButton(TntStatusBar1, u"btListView"_s, true);
   btGridView = NewToolButton(TntStatusBar1, u"btGridView"_s, true);
   btRightPanel = NewToolButton(TntStatusBar1, u"btRightPanel"_s, true);
-  btListView->setDefaultAction(Action(u"acListView"_s));
-  btGridView->setDefaultAction(Action(u"acGridView"_s));
-  btRightPanel->setDefaultAction(Action(u"acShowRightPanel"_s));
+  btListView->setDefaultAction(Action(TWindowAction::acListView));
+  btGridView->setDefaultAction(Action(TWindowAction::acGridView));
+  btRightPanel->setDefaultAction(Action(TWindowAction::acShowRightPanel));
   TntStatusBar1->addPermanentWidget(btListView);
   TntStatusBar1->addPermanentWidget(btGridView);
   TntStatusBar1->addPermanentWidget(btRightPanel);
@@ -159,11 +160,11 @@ void TChartsWorkspaceDesignForm::CreateStartupScreen()
   SetupStartupScreenForCharts(FStartupScreenFrame, mainForm, host);
 }
 
-QAction* TChartsWorkspaceDesignForm::NewWindowAction(const QString& name, const QString& caption,
+QAction* TChartsWorkspaceDesignForm::NewWindowAction(TWindowAction id, const QString& caption,
                                                      const QKeySequence& shortcut, std::function<void()> execute)
 {
   auto* action = new QAction(caption, this);
-  action->setObjectName(name);
+  action->setObjectName(WindowActionName(id));
   action->setShortcut(shortcut);
   action->setShortcutContext(Qt::WindowShortcut);
   if (execute)
@@ -175,50 +176,55 @@ QAction* TChartsWorkspaceDesignForm::NewWindowAction(const QString& name, const 
 void TChartsWorkspaceDesignForm::CreateActions()
 {
   // This window never writes a workspace: the save family does nothing.
-  NewWindowAction(u"acSave"_s, Translate(u"Save"_s), QKeySequence(u"Ctrl+S"_s), [] {});
-  NewWindowAction(u"acSaveAs"_s, Translate(u"Save As"_s) + u"..."_s, QKeySequence(u"Ctrl+Shift+S"_s), [] {});
-  NewWindowAction(u"acOpenLocalWorkspace"_s, Translate(u"Workspace"_s) + u"..."_s, {},
+  NewWindowAction(TWindowAction::acSave, Translate(u"Save"_s), QKeySequence(u"Ctrl+S"_s), [] {});
+  NewWindowAction(TWindowAction::acSaveAs, Translate(u"Save As"_s) + u"..."_s, QKeySequence(u"Ctrl+Shift+S"_s), [] {});
+  NewWindowAction(TWindowAction::acOpenLocalWorkspace, Translate(u"Workspace"_s) + u"..."_s, {},
                   [this] { acOpenLocalWorkspaceExecute(); });
-  NewWindowAction(u"acOpenSampleWorkspace"_s, Translate(u"Sample Workspace"_s) + u"..."_s, {},
+  NewWindowAction(TWindowAction::acOpenSampleWorkspace, Translate(u"Sample Workspace"_s) + u"..."_s, {},
                   [this] { acOpenSampleWorkspaceExecute(); });
-  NewWindowAction(u"acWhatsNew"_s, Translate(u"What's New in Deverir Dravent 3"_s) + u"..."_s, {},
+  NewWindowAction(TWindowAction::acWhatsNew, Translate(u"What's New in Deverir Dravent 3"_s) + u"..."_s, {},
                   [this] { acWhatsNewExecute(); });
-  NewWindowAction(u"acCloseWorkspace"_s, Translate(u"Close Workspace"_s), {}, [this] { acCloseWorkspaceExecute(); });
-  NewWindowAction(u"acClose"_s, Translate(u"Exit"_s), {}, [this] { acCloseExecute(); });
-  NewWindowAction(u"acUndo"_s, Translate(u"Undo"_s), QKeySequence(u"Ctrl+Z"_s), [this] { Undo(false); });
-  NewWindowAction(u"acRedo"_s, Translate(u"Redo"_s), QKeySequence(u"Ctrl+Y"_s), [this] { Undo(true); });
-  NewWindowAction(u"acListView"_s, Translate(u"Detail"_s), {}, [this] { ShowListView(true); })->setCheckable(true);
-  NewWindowAction(u"acGridView"_s, Translate(u"Icon"_s), {}, [this] { ShowGridView(true); })->setCheckable(true);
-  QAction* right =
-    NewWindowAction(u"acShowRightPanel"_s, Translate(u"Show Properties"_s), {}, [this] { acShowRightPanelExecute(); });
+  NewWindowAction(TWindowAction::acCloseWorkspace, Translate(u"Close Workspace"_s), {},
+                  [this] { acCloseWorkspaceExecute(); });
+  NewWindowAction(TWindowAction::acClose, Translate(u"Exit"_s), {}, [this] { acCloseExecute(); });
+  NewWindowAction(TWindowAction::acUndo, Translate(u"Undo"_s), QKeySequence(u"Ctrl+Z"_s), [this] { Undo(false); });
+  NewWindowAction(TWindowAction::acRedo, Translate(u"Redo"_s), QKeySequence(u"Ctrl+Y"_s), [this] { Undo(true); });
+  NewWindowAction(TWindowAction::acListView, Translate(u"Detail"_s), {}, [this] {
+    ShowListView(true);
+  })->setCheckable(true);
+  NewWindowAction(TWindowAction::acGridView, Translate(u"Icon"_s), {}, [this] {
+    ShowGridView(true);
+  })->setCheckable(true);
+  QAction* right = NewWindowAction(TWindowAction::acShowRightPanel, Translate(u"Show Properties"_s), {},
+                                   [this] { acShowRightPanelExecute(); });
   right->setCheckable(true);
   right->setChecked(true);
-  NewWindowAction(u"acSortAscending"_s, Translate(u"Ascending"_s), {}, [this] {
+  NewWindowAction(TWindowAction::acSortAscending, Translate(u"Ascending"_s), {}, [this] {
     FColumnSortOrder = FColumnSortOrder == sortOrderDescending ? sortOrderAscending : sortOrderNone;
     if (FColumnSortOrder == sortOrderNone)
       FColumnSort = lcNone;
     ViewSort();
     SaveWorkspaceSortSettings();
   });
-  NewWindowAction(u"acSortDescending"_s, Translate(u"Descending"_s), {}, [this] {
+  NewWindowAction(TWindowAction::acSortDescending, Translate(u"Descending"_s), {}, [this] {
     FColumnSortOrder = FColumnSortOrder == sortOrderAscending ? sortOrderDescending : sortOrderNone;
     if (FColumnSortOrder == sortOrderNone)
       FColumnSort = lcNone;
     ViewSort();
     SaveWorkspaceSortSettings();
   });
-  NewWindowAction(u"acCloseActiveTab"_s, Translate(u"&Hide"_s), QKeySequence(u"Ctrl+W"_s), [this] {
+  NewWindowAction(TWindowAction::acCloseActiveTab, Translate(u"&Hide"_s), QKeySequence(u"Ctrl+W"_s), [this] {
     CloseForm(DeverirRkSmartTabs->ActiveTab());
   })->setShortcuts({QKeySequence(u"Ctrl+W"_s), QKeySequence(u"Ctrl+F4"_s)});
-  NewWindowAction(u"acCloseAllTabs"_s, Translate(u"Hide All"_s), QKeySequence(u"Ctrl+Shift+W"_s),
+  NewWindowAction(TWindowAction::acCloseAllTabs, Translate(u"Hide All"_s), QKeySequence(u"Ctrl+Shift+W"_s),
                   [this] { acCloseAllTabsExecute(); });
   // Ctrl+Tab reaches the window through the application's key handling, before any control.
-  NewWindowAction(u"acNextWindow"_s, Translate(u"Next Window"_s), {}, [this] { NextDashboardPage(); });
-  NewWindowAction(u"acOpenSelected"_s, Translate(u"Open"_s), QKeySequence(u"Ctrl+D"_s), [this] {
+  NewWindowAction(TWindowAction::acNextWindow, Translate(u"Next Window"_s), {}, [this] { NextDashboardPage(); });
+  NewWindowAction(TWindowAction::acOpenSelected, Translate(u"Open"_s), QKeySequence(u"Ctrl+D"_s), [this] {
     if (!IsStartPageShown() && DeverirRkSmartTabs->ActiveTab() == 0)
       OpenSelectedObject();
   });
-  NewWindowAction(u"acSearch"_s, Translate(u"Search"_s), QKeySequence(u"Ctrl+F"_s), [this] {
+  NewWindowAction(TWindowAction::acSearch, Translate(u"Search"_s), QKeySequence(u"Ctrl+F"_s), [this] {
     if (IsStartPageShown())
       return;
     beSearch->show();
@@ -226,9 +232,9 @@ void TChartsWorkspaceDesignForm::CreateActions()
   });
 }
 
-QAction* TChartsWorkspaceDesignForm::Action(const QString& objectName) const
+QAction* TChartsWorkspaceDesignForm::Action(TWindowAction action) const
 {
-  return findChild<QAction*>(objectName, Qt::FindDirectChildrenOnly);
+  return findChild<QAction*>(WindowActionName(action), Qt::FindDirectChildrenOnly);
 }
 
 void TChartsWorkspaceDesignForm::CreateWorkspaceView()
@@ -335,7 +341,7 @@ void TChartsWorkspaceDesignForm::CreateWorkspaceView()
     close = false;
     CloseForm(index);
   };
-  Action(u"acListView"_s)->setChecked(true);
+  Action(TWindowAction::acListView)->setChecked(true);
 }
 
 void TChartsWorkspaceDesignForm::CreateHeaderButtons()
@@ -442,8 +448,8 @@ void TChartsWorkspaceDesignForm::BuildTitleCaption()
 
 void TChartsWorkspaceDesignForm::SetupControls()
 {
-  Action(u"acUndo"_s)->setEnabled(false);
-  Action(u"acRedo"_s)->setEnabled(false);
+  Action(TWindowAction::acUndo)->setEnabled(false);
+  Action(TWindowAction::acRedo)->setEnabled(false);
   RebuildListColumns();
   UpdateWorkspaceActions();
   RefreshCaption();
@@ -452,14 +458,15 @@ void TChartsWorkspaceDesignForm::SetupControls()
 void TChartsWorkspaceDesignForm::UpdateWorkspaceActions()
 {
   const bool workspace = !IsStartPageShown();
-  for (const QString& name : {u"acCloseWorkspace"_s, u"acSave"_s, u"acSaveAs"_s, u"acCloseActiveTab"_s,
-                              u"acCloseAllTabs"_s, u"acSortAscending"_s, u"acSortDescending"_s})
-    Action(name)->setEnabled(workspace);
+  for (TWindowAction id : {TWindowAction::acCloseWorkspace, TWindowAction::acSave, TWindowAction::acSaveAs,
+                           TWindowAction::acCloseActiveTab, TWindowAction::acCloseAllTabs,
+                           TWindowAction::acSortAscending, TWindowAction::acSortDescending})
+    Action(id)->setEnabled(workspace);
   // Saving is not part of this program.
-  Action(u"acSave"_s)->setVisible(false);
-  Action(u"acSaveAs"_s)->setVisible(false);
-  Action(u"acUndo"_s)->setEnabled(workspace && FUndoCount > 0);
-  Action(u"acRedo"_s)->setEnabled(workspace && FRedoCount > 0);
+  Action(TWindowAction::acSave)->setVisible(false);
+  Action(TWindowAction::acSaveAs)->setVisible(false);
+  Action(TWindowAction::acUndo)->setEnabled(workspace && FUndoCount > 0);
+  Action(TWindowAction::acRedo)->setEnabled(workspace && FRedoCount > 0);
 }
 
 void TChartsWorkspaceDesignForm::ShowStartupPanel()
@@ -560,8 +567,7 @@ void TChartsWorkspaceDesignForm::ApplyTheme()
   FListModel->SetDarkImages(dark);
   plInfoPageControl->applyTheme(dark);
   FObjectInfoFrame->ApplyTheme();
-  FNotificationBarReload->ApplyTheme(dark);
-  FNotificationBarCompatible->ApplyTheme(dark);
+  FBottomBars->ApplyTheme(dark);
 }
 
 // --- Unit routines ---------------------------------------------------------------------------

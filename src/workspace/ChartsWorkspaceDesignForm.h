@@ -15,6 +15,8 @@
 #include "model/NotificationHandlers.h"
 #include "workspace/ChartsFormSessionInfo.h"
 #include "workspace/ChartsObjectList.h"
+#include "workspace/ChartsWorkspaceBottomBars.h"
+#include "workspace/ChartsWorkspaceDesignerHost.h"
 #include "workspace/CustomWDialogForm.h"
 
 #include <QKeySequence>
@@ -108,7 +110,8 @@ public:
   bool ObtainWorkspaceRegistryKey(QString& key);
   QStringList ObtainDashboardList();
 
-  QAction* Action(const QString& objectName) const;
+  // The window-wide action; nil for one this window does not have (acSaveToFile, acHelp, ...).
+  QAction* Action(TWindowAction action) const;
   // The memory of the editor windows opened from this window.
   TChartsFormSessionInfoSaveLoadManager& ChartsFormSessionInfoSaveLoadManager()
   {
@@ -151,11 +154,11 @@ public:
 
   // The bars of the bottom area: the workspace changed where it is kept, and the workspace
   // holds what this version can use only in part.
-  TNotificationBar* NotificationBarReload() const { return FNotificationBarReload; }
-  TNotificationBar* NotificationBarCompatible() const { return FNotificationBarCompatible; }
-  bool IsReloadBarShown() const;
-  bool IsCompatibleBarShown() const;
-  void ShowReloadBar();
+  TNotificationBar* NotificationBarReload() const { return FBottomBars->ReloadBar(); }
+  TNotificationBar* NotificationBarCompatible() const { return FBottomBars->CompatibleBar(); }
+  bool IsReloadBarShown() const { return FBottomBars->IsReloadBarShown(); }
+  bool IsCompatibleBarShown() const { return FBottomBars->IsCompatibleBarShown(); }
+  void ShowReloadBar() { FBottomBars->ShowReloadBar(); }
   void UpdateCompatibleStateBar();
 
   // Menus, computed when the user enters them.
@@ -209,7 +212,7 @@ private:
   void FormCreate();
   void CreateStartupScreen();
   // A window-wide action with its name, caption and shortcut, added to the window.
-  QAction* NewWindowAction(const QString& name, const QString& caption, const QKeySequence& shortcut,
+  QAction* NewWindowAction(TWindowAction id, const QString& caption, const QKeySequence& shortcut,
                            std::function<void()> execute);
   void CreateActions();
   // Remembers the open tabs, clears the workspace and lets its form service go.
@@ -273,8 +276,6 @@ private:
   void CompleteUIResponse(TDeverirHandle object, int32_t flags);
   TChartsChartDesignForm* ChartDesignOfTab(int index) const;
   TChartsDashboardDesignForm* DashboardDesignOfTab(int index) const;
-  void CreateBottomBars(QWidget* container);
-  void HideBottomBar(QWidget* panel);
   void ReloadWorkspaceFromServer();
   void CreateInfoPane();
   void ObjectRelationFetched(TDeverirHandle relation, TDeverirHandle object);
@@ -329,10 +330,7 @@ private:
   // The File menu's print entries, shown while a chart or dashboard tab is active.
   QAction* FPrintSeparator = nullptr;
   QAction* FPrintAsItem = nullptr;
-  QWidget* plNotificationBarReload = nullptr;
-  QWidget* plNotificationBarCompatibleForViewer = nullptr;
-  TNotificationBar* FNotificationBarReload = nullptr;
-  TNotificationBar* FNotificationBarCompatible = nullptr;
+  TChartsWorkspaceBottomBars* FBottomBars = nullptr;
   TInfoPageControlFrame* plInfoPageControl = nullptr;
   TChartsObjectInfoFrame* FObjectInfoFrame = nullptr;
   QTreeView* FVTUsing = nullptr;
@@ -372,6 +370,8 @@ private:
   bool FCloseAll = false;
   std::unique_ptr<TEnableDisableBookmark> FPreparationBookmark;
   TChartsFormSessionInfoSaveLoadManager FChartsFormSessionInfoSaveLoadManager;
+  // What the designers in the window's tabs may ask of it.
+  TChartsWorkspaceDesignerHost FDesignerHost{*this};
 };
 
 // The current workspace window: the one created or activated last; nil when none lives.

@@ -10,10 +10,10 @@
 #include "model/CMChartsDataSource.h"
 #include "model/CMChartsParameter.h"
 #include "model/ChartTypeNames.h"
-#include "shell/ChartsObjectInfoFrame.h"
+#include "widgets/ChartsObjectInfoFrame.h"
 #include "shell/URIShareDialog.h"
-#include "workspace/InfoPage.h"
-#include "workspace/InfoPageControlFrame.h"
+#include "widgets/InfoPage.h"
+#include "widgets/InfoPageControlFrame.h"
 
 #include <QHelpEvent>
 #include <QItemSelectionModel>

@@ -7,8 +7,8 @@
 #include "model/CMChartsChart.h"
 #include "model/CMChartsDashboard.h"
 #include "platform/DeverirRegistry.h"
-#include "workspace/ChartsObjectImages.h"
-#include "workspace/ChartsWorkspaceUtilities.h"
+#include "widgets/ChartsObjectImages.h"
+#include "widgets/ChartsWorkspaceUtilities.h"
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -19,6 +19,8 @@
 #include <QTreeView>
 
 #include <algorithm>
+#include <memory>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 using namespace WorkspaceFormShared;
@@ -93,8 +95,8 @@ void TChartsWorkspaceDesignForm::RebuildListColumns()
 
 void TChartsWorkspaceDesignForm::RefreshObjectList()
 {
-  FListModel->SetContent({}, ColumnsForMask(FLvMainColumnItems, ObtainWorkspaceViewFilterMask()), FLvMainColumnItems);
-  FreeObjectList();
+  // The model's rows hold the previous wrappers until it has moved to the new ones.
+  const QList<TCMChartsObject*> previous = std::exchange(FObjectList, {});
   const TDeverirHandle service = FCSFormHandle;
   if (service) {
     const bool all = FWorkspaceShowAllButton->isChecked();
@@ -129,6 +131,7 @@ void TChartsWorkspaceDesignForm::RefreshObjectList()
       if (!upperAscii(FObjectList[i]->FName_Cache).contains(search))
         delete FObjectList.takeAt(i);
   FillViews();
+  qDeleteAll(previous);
   if (!FObjectList.isEmpty())
     plGuideline->hide();
   // A list filled anew reports no change of selection, yet the wrappers the pane showed are gone:
@@ -155,16 +158,7 @@ void TChartsWorkspaceDesignForm::ViewSort()
   QList<TChartsObjectRow> rows;
   for (TCMChartsObject* object : std::as_const(FObjectList))
     rows.append({object, ObtainChartsObjectImageIndex(object, FCSFormHandle)});
-  // The same rows in a new order keep the views' selection; anything else refills them.
-  bool sameRows = rows.size() == FListModel->Rows().size();
-  for (qsizetype i = 0; sameRows && i < rows.size(); ++i)
-    sameRows = std::any_of(FListModel->Rows().cbegin(), FListModel->Rows().cend(),
-                           [&](const TChartsObjectRow& row) { return row.Object == rows[i].Object; });
-  if (sameRows && !rows.isEmpty())
-    FListModel->Reorder(rows);
-  else
-    FListModel->SetContent(rows, ColumnsForMask(FLvMainColumnItems, ObtainWorkspaceViewFilterMask()),
-                           FLvMainColumnItems);
+  FListModel->SetRows(rows);
   const int section = FListModel->SectionOf(FColumnSort);
   lvMain->header()->setSortIndicatorShown(section >= 0 && FColumnSortOrder != sortOrderNone);
   if (section >= 0)
@@ -217,8 +211,8 @@ QAbstractItemView* TChartsWorkspaceDesignForm::VisibleView() const
 void TChartsWorkspaceDesignForm::ShowListView(bool focus)
 {
   const TDeverirHandle selected = ObtainSelectedObjectHandle();
-  Action(u"acListView"_s)->setChecked(true);
-  Action(u"acGridView"_s)->setChecked(false);
+  Action(TWindowAction::acListView)->setChecked(true);
+  Action(TWindowAction::acGridView)->setChecked(false);
   FGridView->hide();
   lvMain->show();
   RefreshObjectList();
@@ -230,8 +224,8 @@ void TChartsWorkspaceDesignForm::ShowListView(bool focus)
 void TChartsWorkspaceDesignForm::ShowGridView(bool focus)
 {
   const TDeverirHandle selected = ObtainSelectedObjectHandle();
-  Action(u"acListView"_s)->setChecked(false);
-  Action(u"acGridView"_s)->setChecked(true);
+  Action(TWindowAction::acListView)->setChecked(false);
+  Action(TWindowAction::acGridView)->setChecked(true);
   lvMain->hide();
   FGridView->show();
   RefreshObjectList();
@@ -270,10 +264,8 @@ void TChartsWorkspaceDesignForm::RemoveObjectFromList(TDeverirHandle handle)
     return;
   for (qsizetype i = 0; i < FObjectList.size(); ++i)
     if (FObjectList[i]->CCHandle() == handle) {
-      TCMChartsObject* object = FObjectList.takeAt(i);
-      FListModel->SetContent({}, ColumnsForMask(FLvMainColumnItems, ObtainWorkspaceViewFilterMask()),
-                             FLvMainColumnItems);
-      delete object;
+      const std::unique_ptr<TCMChartsObject> object(FObjectList.takeAt(i));
+      // Relays the removal of its row while the wrapper still lives.
       ViewSort();
       return;
     }

@@ -47,44 +47,45 @@ void TChartsWorkspaceDesignForm::CreateMenus()
   FFileMenu = ActionMainMenuBar->addMenu(Translate(u"&File"_s));
   FFileMenu->setObjectName(u"FileMenu"_s);
   QMenu* open = FFileMenu->addMenu(Translate(u"Open"_s));
-  open->addAction(Action(u"acOpenLocalWorkspace"_s));
-  open->addAction(Action(u"acOpenCloudWorkspace"_s));
-  FFileMenu->addAction(Action(u"acOpenURI"_s));
+  open->addAction(Action(TWindowAction::acOpenLocalWorkspace));
+  open->addAction(Action(TWindowAction::acOpenCloudWorkspace));
+  FFileMenu->addAction(Action(TWindowAction::acOpenURI));
   FOpenRecentMenu = FFileMenu->addMenu(Translate(u"Open Recent"_s));
   FOpenRecentMenu->setObjectName(u"OpenRecentMenu"_s);
-  FFileMenu->addAction(Action(u"acCloseWorkspace"_s));
+  FFileMenu->addAction(Action(TWindowAction::acCloseWorkspace));
   FFileMenu->addSeparator();
-  FFileMenu->addAction(Action(u"acClearAllPasswords"_s));
+  FFileMenu->addAction(Action(TWindowAction::acClearAllPasswords));
   FPrintSeparator = FFileMenu->addSeparator();
-  FFileMenu->addAction(Action(u"acPrint"_s));
+  FFileMenu->addAction(Action(TWindowAction::acPrint));
   QMenu* printAs = FFileMenu->addMenu(Translate(u"Export To"_s));
   printAs->setObjectName(u"PrintAsMenu"_s);
-  for (const QString& name : {u"acPrintPDF"_s, u"acPrintJPG"_s, u"acPrintPNG"_s, u"acPrintSVG"_s})
-    printAs->addAction(Action(name));
+  for (TWindowAction id :
+       {TWindowAction::acPrintPDF, TWindowAction::acPrintJPG, TWindowAction::acPrintPNG, TWindowAction::acPrintSVG})
+    printAs->addAction(Action(id));
   FPrintAsItem = printAs->menuAction();
   FFileMenu->addSeparator();
-  FFileMenu->addAction(Action(u"acOptions"_s));
+  FFileMenu->addAction(Action(TWindowAction::acOptions));
   FFileMenu->addSeparator();
-  FFileMenu->addAction(Action(u"acClose"_s));
+  FFileMenu->addAction(Action(TWindowAction::acClose));
 
   // This program shows neither the Edit nor the Tools menu; their keys still work.
   QMenu* edit = ActionMainMenuBar->addMenu(Translate(u"&Edit"_s));
-  edit->addAction(Action(u"acUndo"_s));
-  edit->addAction(Action(u"acRedo"_s));
+  edit->addAction(Action(TWindowAction::acUndo));
+  edit->addAction(Action(TWindowAction::acRedo));
   edit->addSeparator();
-  edit->addAction(Action(u"acCopy"_s));
-  edit->addAction(Action(u"acPaste"_s));
+  edit->addAction(Action(TWindowAction::acCopy));
+  edit->addAction(Action(TWindowAction::acPaste));
   edit->menuAction()->setVisible(false);
   FViewMenu = ActionMainMenuBar->addMenu(Translate(u"&View"_s));
   FViewMenu->setObjectName(u"ViewMenu"_s);
   QMenu* tools = ActionMainMenuBar->addMenu(Translate(u"&Tools"_s));
-  tools->addAction(Action(u"acOptions"_s));
+  tools->addAction(Action(TWindowAction::acOptions));
   tools->menuAction()->setVisible(false);
   FWindowMenu = ActionMainMenuBar->addMenu(Translate(u"&Window"_s));
   FWindowMenu->setObjectName(u"WindowMenu"_s);
   QMenu* help = ActionMainMenuBar->addMenu(Translate(u"&Help"_s));
-  help->addAction(Action(u"acWhatsNew"_s));
-  help->addAction(Action(u"acOpenSampleWorkspace"_s));
+  help->addAction(Action(TWindowAction::acWhatsNew));
+  help->addAction(Action(TWindowAction::acOpenSampleWorkspace));
   for (QMenu* menu : {FFileMenu, FViewMenu, FWindowMenu})
     connect(menu, &QMenu::aboutToShow, this, [this] { ActionMainMenuBarEnterMenuLoop(); });
 
@@ -102,9 +103,9 @@ void TChartsWorkspaceDesignForm::CreateMenus()
 void TChartsWorkspaceDesignForm::ActionMainMenuBarEnterMenuLoop()
 {
   const bool workspace = !IsStartPageShown();
-  for (const QString& name : {u"acCloseWorkspace"_s, u"acClearAllPasswords"_s})
-    Action(name)->setEnabled(workspace);
-  Action(u"acPaste"_s)->setEnabled(!FCopiedObjects.isEmpty());
+  for (TWindowAction id : {TWindowAction::acCloseWorkspace, TWindowAction::acClearAllPasswords})
+    Action(id)->setEnabled(workspace);
+  Action(TWindowAction::acPaste)->setEnabled(!FCopiedObjects.isEmpty());
 
   // Open Recent: the hidden main form's recent workspaces.
   FOpenRecentMenu->clear();
@@ -118,7 +119,7 @@ void TChartsWorkspaceDesignForm::ActionMainMenuBarEnterMenuLoop()
   if (recents->isEmpty())
     FOpenRecentMenu->addAction(Translate(u"No Recent Workspaces"_s));
   FOpenRecentMenu->addSeparator();
-  QAction* clear = Action(u"acClearAllRecents"_s);
+  QAction* clear = Action(TWindowAction::acClearAllRecents);
   clear->setEnabled(!recents->isEmpty());
   FOpenRecentMenu->addAction(clear);
 
@@ -128,13 +129,13 @@ void TChartsWorkspaceDesignForm::ActionMainMenuBarEnterMenuLoop()
   UpdatePrintEntries(active);
   if (!workspace || active <= 0) {
     if (workspace) {
-      Action(u"acListView"_s)->setChecked(!lvMain->isHidden());
-      Action(u"acGridView"_s)->setChecked(!FGridView->isHidden());
-      FViewMenu->addAction(Action(u"acShowRightPanel"_s));
+      Action(TWindowAction::acListView)->setChecked(!lvMain->isHidden());
+      Action(TWindowAction::acGridView)->setChecked(!FGridView->isHidden());
+      FViewMenu->addAction(Action(TWindowAction::acShowRightPanel));
     }
     FViewMenu->addSeparator();
-    FViewMenu->addAction(Action(u"acListView"_s));
-    FViewMenu->addAction(Action(u"acGridView"_s));
+    FViewMenu->addAction(Action(TWindowAction::acListView));
+    FViewMenu->addAction(Action(TWindowAction::acGridView));
     FViewMenu->addSeparator();
     QMenu* sort = FViewMenu->addMenu(Translate(u"Sort"_s));
     sort->setEnabled(workspace);
@@ -156,9 +157,9 @@ void TChartsWorkspaceDesignForm::ActionMainMenuBarEnterMenuLoop()
       std::find_if(FLvMainColumnItems.begin(), FLvMainColumnItems.end(),
                    [this](const TChartsLvMainColumnItem& entry) { return entry.FLvMainColumn == FColumnSort; });
     const bool sorting = FColumnSort != lcNone && sorted != FLvMainColumnItems.end() && sorted->FShow;
-    for (const auto& [name, order] :
-         {std::pair{u"acSortAscending"_s, sortOrderAscending}, std::pair{u"acSortDescending"_s, sortOrderDescending}}) {
-      QAction* action = Action(name);
+    for (const auto& [id, order] : {std::pair{TWindowAction::acSortAscending, sortOrderAscending},
+                                    std::pair{TWindowAction::acSortDescending, sortOrderDescending}}) {
+      QAction* action = Action(id);
       action->setCheckable(true);
       action->setChecked(sorting && FColumnSortOrder == order);
       if (sorting)
@@ -171,10 +172,10 @@ void TChartsWorkspaceDesignForm::ActionMainMenuBarEnterMenuLoop()
   }
 
   // Window: the open windows, with the start page first while a workspace shows.
-  DrawWindowMenu(FWindowMenu, Action(u"acNextWindow"_s));
+  DrawWindowMenu(FWindowMenu, Action(TWindowAction::acNextWindow));
   if (workspace) {
     QAction* first = FWindowMenu->actions().value(0);
-    FWindowMenu->insertAction(first, Action(u"acStartupScreen"_s));
+    FWindowMenu->insertAction(first, Action(TWindowAction::acStartupScreen));
     FWindowMenu->insertSeparator(first);
   }
 }
@@ -210,9 +211,10 @@ void TChartsWorkspaceDesignForm::UpdatePrintEntries(int activeTab)
     activeTab >= 1 ? qobject_cast<TChartsDesignTabForm*>(DeverirRkSmartTabs->Model().TabObject(activeTab)) : nullptr;
   const bool chart = tab && tab->Kind() == TChartsDesignKind::Chart;
   const bool dashboard = tab && tab->Kind() == TChartsDesignKind::Dashboard;
-  for (QAction* entry : {FPrintSeparator, Action(u"acPrint"_s), FPrintAsItem})
+  for (QAction* entry : {FPrintSeparator, Action(TWindowAction::acPrint), FPrintAsItem})
     entry->setVisible(chart || dashboard);
-  for (const QString& format : {u"JPG"_s, u"PNG"_s, u"SVG"_s})
-    Action(u"acPrint"_s + format)
-      ->setText(dashboard ? format + u" ("_s + Translate(u"Curr&ent Page"_s) + u")..."_s : format + u"..."_s);
+  for (const auto& [id, format] :
+       {std::pair{TWindowAction::acPrintJPG, u"JPG"_s}, std::pair{TWindowAction::acPrintPNG, u"PNG"_s},
+        std::pair{TWindowAction::acPrintSVG, u"SVG"_s}})
+    Action(id)->setText(dashboard ? format + u" ("_s + Translate(u"Curr&ent Page"_s) + u")..."_s : format + u"..."_s);
 }

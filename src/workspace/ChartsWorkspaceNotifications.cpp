@@ -68,8 +68,8 @@ void TChartsWorkspaceDesignForm::OnUndoInfoChanged(void*, const QString&, TDever
     form->FCanClose = !modified;
     if (form->FUndoBegun)
       return;
-    form->Action(u"acUndo"_s)->setEnabled(undoCount > 0);
-    form->Action(u"acRedo"_s)->setEnabled(redoCount > 0);
+    form->Action(TWindowAction::acUndo)->setEnabled(undoCount > 0);
+    form->Action(TWindowAction::acRedo)->setEnabled(redoCount > 0);
     form->DesignFormControlChange();
   });
 }
@@ -90,8 +90,8 @@ void TChartsWorkspaceDesignForm::OnUndoBegin(void*, const QString&, TDeverirHand
 void TChartsWorkspaceDesignForm::OnUndoEnd(void*, const QString&, TDeverirHandle, void*, void*)
 {
   QueueIfAlive([](TChartsWorkspaceDesignForm* form) {
-    form->Action(u"acUndo"_s)->setEnabled(form->FUndoCount > 0);
-    form->Action(u"acRedo"_s)->setEnabled(form->FRedoCount > 0);
+    form->Action(TWindowAction::acUndo)->setEnabled(form->FUndoCount > 0);
+    form->Action(TWindowAction::acRedo)->setEnabled(form->FRedoCount > 0);
     form->FStatusCap.clear();
     form->DesignFormControlChange();
     for (QWidget* control :

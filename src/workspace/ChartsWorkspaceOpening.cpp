@@ -11,10 +11,11 @@
 #include "engine/LibCC.h"
 #include "forms/EnableDisableBookmark.h"
 #include "forms/WDialogs.h"
+#include "model/CMChartsWorkspace.h"
 #include "model/CONotificationCenter.h"
 #include "model/DeverirRoutinesLibCC.h"
-#include "shell/ChartsObjectInfoFrame.h"
 #include "shell/FeatureTourCatalogue.h"
+#include "widgets/ChartsObjectInfoFrame.h"
 #include "theme/ProgramTabStrip.h"
 
 #include <QCloseEvent>
@@ -385,7 +386,7 @@ void TChartsWorkspaceDesignForm::acWhatsNewExecute()
 
 void TChartsWorkspaceDesignForm::acShowRightPanelExecute()
 {
-  plRight->setVisible(Action(u"acShowRightPanel"_s)->isChecked());
+  plRight->setVisible(Action(TWindowAction::acShowRightPanel)->isChecked());
 }
 
 bool TChartsWorkspaceDesignForm::OpenURL(const QString& url)
@@ -393,4 +394,44 @@ bool TChartsWorkspaceDesignForm::OpenURL(const QString& url)
   if (!IsShellOpenableUri(url))
     return false;
   return QDesktopServices::openUrl(QUrl(url, QUrl::StrictMode));
+}
+
+// --- Reload and compatibility bars ----------------------------------------------------------
+
+void TChartsWorkspaceDesignForm::OnDeverirCloudFileUpdated(void*, const QString&, TDeverirHandle, void*, void*)
+{
+  QueueIfAlive([](TChartsWorkspaceDesignForm* form) { form->ShowReloadBar(); });
+}
+
+// The workspace is read again from its file; this build keeps no workspace on a server, so the
+// reload opens the external file anew in this window.
+void TChartsWorkspaceDesignForm::ReloadWorkspaceFromServer()
+{
+  if (IsCriticalThreadOpen(this))
+    return;
+  if (!FCanClose &&
+      WConfirmWarning(Translate(u"Confirm Reload"_s), Translate(u"Reload"_s),
+                      Translate(u"Are you sure to reload? Changes you made will not be saved."_s), true) != mrOk)
+    return;
+  FBottomBars->HideReloadBar();
+  const QString path = ExternalFilePath();
+  const bool sample = IsSampleWorkspace();
+  if (path.isEmpty() && !sample)
+    return;
+  ReleaseWorkspace();
+  FReopeningWorkspace = true;
+  PrepareShowLibCC(0, sample ? QString() : path, 0, 0, sample, false);
+}
+
+void TChartsWorkspaceDesignForm::UpdateCompatibleStateBar()
+{
+  auto* workspace = dynamic_cast<TCMChartsWorkspace*>(FDirtyObject.get());
+  if (!workspace || !FCSFormHandle || !workspace->CCHandle())
+    return;
+  workspace->FCompatibleState_Cache =
+    CCDeverir->chartsWorkspaceFormObtainForwardCompatibleState(FCSFormHandle, workspace->CCHandle());
+  workspace->FIncompatibleError_Cache =
+    CCDeverir->chartsWorkspaceFormObtainIncompatibleObjectErrorMessage(FCSFormHandle, workspace->CCHandle());
+  FBottomBars->ShowCompatibleState(workspace->FCompatibleState_Cache == JsonForwardCompatibleStatePartiallyIncompatible,
+                                   workspace->FIncompatibleError_Cache);
 }

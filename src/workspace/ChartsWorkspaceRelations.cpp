@@ -12,8 +12,8 @@
 #include "model/CMChartsDashboard.h"
 #include "model/CMObjectType.h"
 #include "theme/ProgramTabStrip.h"
-#include "workspace/InfoPage.h"
-#include "workspace/InfoPageControlFrame.h"
+#include "widgets/InfoPage.h"
+#include "widgets/InfoPageControlFrame.h"
 
 #include <QItemSelectionModel>
 #include <QMenu>

@@ -147,17 +147,17 @@ void TChartsWorkspaceDesignForm::ReopenWorkspace(TDeverirHandle objectHandle)
 void BuildTabPopupMenuItems(TChartsWorkspaceDesignForm* window, QMenu* popupTab, int popUpTab, int tabCount,
                             QMenu& customMenu, bool& includeTabsItems)
 {
-  const auto action = [window](const QString& name) { return window ? window->Action(name) : nullptr; };
-  const auto enable = [&action](const QString& name, bool enabled) {
-    if (QAction* item = action(name))
+  const auto action = [window](TWindowAction id) { return window ? window->Action(id) : nullptr; };
+  const auto enable = [&action](TWindowAction id, bool enabled) {
+    if (QAction* item = action(id))
       item->setEnabled(enabled);
   };
-  enable(u"acCloseTab"_s, popUpTab > 0);
-  enable(u"acCloseOtherTabs"_s, popUpTab != -1);
-  enable(u"acCloseRightTabs"_s, popUpTab != -1 && popUpTab != tabCount - 1);
-  enable(u"acCloseAllTabs"_s, popUpTab > 0);
-  for (const QString& name : {u"acDeleteTab"_s, u"acDuplicateTab"_s, u"acRenameTab"_s})
-    if (QAction* item = action(name))
+  enable(TWindowAction::acCloseTab, popUpTab > 0);
+  enable(TWindowAction::acCloseOtherTabs, popUpTab != -1);
+  enable(TWindowAction::acCloseRightTabs, popUpTab != -1 && popUpTab != tabCount - 1);
+  enable(TWindowAction::acCloseAllTabs, popUpTab > 0);
+  for (TWindowAction id : {TWindowAction::acDeleteTab, TWindowAction::acDuplicateTab, TWindowAction::acRenameTab})
+    if (QAction* item = action(id))
       item->setVisible(false);
   customMenu.clear();
   if (popupTab) {
@@ -280,7 +280,7 @@ bool HandleApplicationKey(TChartsWorkspaceDesignForm* window, int key, Qt::Keybo
     return true;
   }
   if (key == Qt::Key_Comma && held == Qt::ControlModifier) {
-    if (QAction* options = window->Action(u"acOptions"_s))
+    if (QAction* options = window->Action(TWindowAction::acOptions))
       options->trigger();
     return true;
   }

@@ -3,7 +3,7 @@
 #include "workspace/ChartsWorkspaceDesignFormShared.h"
 
 #include "chart/ChartsChartDesign.h"
-#include "chart/ChartsChartDesignHost.h"
+#include "workspace/ChartsChartDesignOpening.h"
 #include "core/DeverirThreadCenter.h"
 #include "core/FormRoutines.h"
 #include "engine/CCDeverir.h"
@@ -12,7 +12,8 @@
 #include "model/CMChartsDashboard.h"
 #include "platform/DeverirRegistry.h"
 #include "theme/ProgramTabStrip.h"
-#include "workspace/ChartsDashboardDesignHost.h"
+#include "workspace/ChartsDashboardDesignOpening.h"
+#include "workspace/ChartsDashboardDesign.h"
 #include "workspace/ChartsDesignTabForm.h"
 #include "workspace/ChartsWorkspacePrinting.h"
 #include "workspace/DVWorkspace.h"
@@ -64,11 +65,11 @@ TChartsDesignTabForm* TChartsWorkspaceDesignForm::OpenDesignTab(int kind, TDever
     break;
   }
   auto* form = new TChartsDesignTabForm(this, designKind, handle, name);
-  form->FOnControlChange = [this](QObject*) { DesignFormControlChange(); };
   if (designKind == TChartsDesignKind::Chart)
-    OpenChartDesignInTab(form, this, FCSFormHandle, handle);
+    OpenChartDesignInTab(form, this, FDesignerHost, FCSFormHandle, handle);
   else if (designKind == TChartsDesignKind::Dashboard) {
-    OpenDashboardDesignInTab(form, this, FCSFormHandle, handle);
+    if (auto* dashboard = OpenDashboardDesignInTab(form, this, FDesignerHost, FCSFormHandle, handle))
+      connect(dashboard, &TChartsDashboardDesignForm::ControlChange, this, [this] { DesignFormControlChange(); });
     // The window's dashboard workspace of this form service, made with the first dashboard tab.
     auto* workspace = findChild<TDVWorkspace*>(u"DVWorkspace%1"_s.arg(FCSFormHandle), Qt::FindDirectChildrenOnly);
     if (workspace && !workspace->OnOpenURL)
@@ -148,7 +149,7 @@ void TChartsWorkspaceDesignForm::TabChanged()
   }
   if (lvMain->isVisible())
     lvMain->setFocus();
-  plRight->setVisible(Action(u"acShowRightPanel"_s)->isChecked());
+  plRight->setVisible(Action(TWindowAction::acShowRightPanel)->isChecked());
 }
 
 void TChartsWorkspaceDesignForm::CloseForm(int tabIndex)

@@ -4,7 +4,7 @@
 #include "workspace/ChartsWorkspaceDesignFormShared.h"
 
 #include "chart/ChartsChartDesign.h"
-#include "chart/ChartsChartPresentation.h"
+#include "widgets/PresentationWindow.h"
 #include "core/DeverirThreadCenter.h"
 #include "core/FormIdentities.h"
 #include "core/FormRoutines.h"

@@ -3,6 +3,8 @@
 #include "forms/WDialogs.h"
 #include "platform/LibraryFolder.h"
 
+#include "EngineCallbacks.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -27,6 +29,7 @@ void CaptureLog(QtMsgType type, const QMessageLogContext& context, const QString
 
 void TLibraryFolderFixture::SetUp()
 {
+  FSavedCallbacks = Engine::Callbacks();
   ASSERT_TRUE(FFolder.isValid());
   const QDir built(QCoreApplication::applicationDirPath());
   for (const QString& name : built.entryList({QStringLiteral("*.so")}, QDir::Files))
@@ -45,6 +48,7 @@ void TLibraryFolderFixture::TearDown()
   QLoggingCategory::setFilterRules(QString());
   SetMessagePresenter({});
   SetLibraryFolder(QString());
+  Engine::RegisterCallbacks(&FSavedCallbacks);
 }
 
 void TLibraryFolderFixture::RemoveLibrary(const QString& fileName)

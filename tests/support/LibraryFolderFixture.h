@@ -1,9 +1,13 @@
 // A test fixture that starts the program's libraries from a folder of its own: a copy of the
 // built libraries in which one can be removed or replaced by a purpose-built variant. Message
-// boxes are captured instead of shown, and so are the library and client logs.
+// boxes are captured instead of shown, and so are the library and client logs. The engine keeps
+// the callback set that a start-up registers for the whole process; the fixture puts back the set
+// it found, so that a later test of the same process finds the engine as a fresh process would.
 #pragma once
 
 #include "support/QtPrinters.h"
+
+#include "cc_engine.h"
 
 #include <QString>
 #include <QStringList>
@@ -29,4 +33,5 @@ protected:
 
 private:
   QTemporaryDir FFolder;
+  TCCCallbackSet FSavedCallbacks{};
 };

@@ -22,8 +22,8 @@
 #include "model/CMChartsObjectTypeRows.h"
 #include "model/CONotificationCenter.h"
 #include "platform/DeverirRegistry.h"
-#include "shell/ChartsObjectInfoFrame.h"
-#include "shell/OrvantaGeneralInfoFrame.h"
+#include "widgets/ChartsObjectInfoFrame.h"
+#include "widgets/OrvantaGeneralInfoFrame.h"
 #include "startup/EngineCallbacks.h"
 #include "theme/ColorButton.h"
 #include "theme/NotificationBar.h"
@@ -42,6 +42,7 @@
 
 #include "../forms/FormsFixture.h"
 #include "support/FacadeContext.h"
+#include "support/RecordingDesignerHost.h"
 
 #include "ChartTabFixture.h"
 
@@ -64,6 +65,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <set>
 #include <tuple>
 
@@ -470,7 +472,8 @@ TEST_F(ChartDesigner, ATabClosedBeforeItWasShownLeavesNoWorkerWaitingAndNoObserv
   const TDeverirHandle chart = Charts().first();
   const TDeverirHandle diagram = CCDeverir->chartsWorkspaceFormObtainDiagram(Service(), chart);
   ASSERT_NE(diagram, 0u);
-  auto* form = new TChartsChartDesignForm(FWindow);
+  TRecordingDesignerHost host;
+  auto* form = new TChartsChartDesignForm(FWindow, host);
   form->PrepareShow(nullptr, diagram, chart, Service());
   // The first worker waits for the show and marks the window busy meanwhile.
   EXPECT_TRUE(IsCriticalThreadOpen(FWindow));
@@ -616,7 +619,7 @@ TEST_F(ChartDesigner, TheHiddenMainMenuForwardsUndoToTheWorkspaceWindow)
   EXPECT_TRUE(form->MainMenuBar()->isHidden());
   // The window's undo runs when the tab's does.
   int undone = 0;
-  QAction* windowUndo = FWindow->Action(u"acUndo"_s);
+  QAction* windowUndo = FWindow->Action(TWindowAction::acUndo);
   ASSERT_TRUE(windowUndo);
   windowUndo->setEnabled(true);
   QObject::connect(windowUndo, &QAction::triggered, [&undone] { ++undone; });
@@ -624,6 +627,62 @@ TEST_F(ChartDesigner, TheHiddenMainMenuForwardsUndoToTheWorkspaceWindow)
   ASSERT_TRUE(undo);
   undo->trigger();
   EXPECT_EQ(undone, 1);
+}
+
+// The tab asks its window through the designer host: a dashboard of its Used By tree opens in
+// that dashboard's tab.
+TEST_F(ChartDesigner, ADashboardOfTheUsedByTreeOpensInItsTabThroughTheHost)
+{
+  OpenWorkspace(SamplePath());
+  const TDeverirHandle dashboard = CCDeverir->chartsWorkspaceFormObtainDashboard(Service(), 0);
+  const QString dashboardName = CCDeverir->chartsWorkspaceFormObtainDashboardName(Service(), dashboard);
+  TChartsChartDesignForm* form = nullptr;
+  TDeverirHandle chart = 0;
+  QModelIndex dashboardRow;
+  for (const TDeverirHandle candidate : Charts()) {
+    form = OpenChart(candidate);
+    ASSERT_TRUE(form);
+    QAbstractItemModel* usedBy = form->UsedByTree()->model();
+    WaitUntil([usedBy] { return usedBy->rowCount() > 0; });
+    const QModelIndexList found = usedBy->match(usedBy->index(0, 0), Qt::DisplayRole, dashboardName);
+    if (!found.isEmpty()) {
+      chart = candidate;
+      dashboardRow = found.first();
+      break;
+    }
+  }
+  ASSERT_TRUE(dashboardRow.isValid());
+  form->UsedByTree()->setCurrentIndex(dashboardRow);
+  emit form->UsedByTree()->doubleClicked(dashboardRow);
+  const int dashboardTab = FWindow->FindTabIndexOfObject(dashboard);
+  ASSERT_GT(dashboardTab, 0);
+  EXPECT_EQ(FWindow->Tabs()->ActiveTab(), dashboardTab);
+  EXPECT_GT(FWindow->FindTabIndexOfObject(chart), 0);
+}
+
+// The hidden menu's items reach only the host: Hide asks it to close the chart's tab, a window
+// command runs the host's action of that enumerator, and one the host lacks does nothing.
+TEST_F(ChartDesigner, TheHiddenMenuAsksTheHostToCloseTheTabAndForwardsCommandsItHas)
+{
+  OpenWorkspace(SamplePath());
+  const TDeverirHandle chart = Charts().first();
+  TRecordingDesignerHost host;
+  QAction redo;
+  int redone = 0;
+  QObject::connect(&redo, &QAction::triggered, [&redone] { ++redone; });
+  host.FActions.insert(TWindowAction::acRedo, &redo);
+  auto form = std::make_unique<TChartsChartDesignForm>(FWindow, host);
+  form->PrepareShow(nullptr, CCDeverir->chartsWorkspaceFormObtainDiagram(Service(), chart), chart, Service());
+  for (const QString& name : {u"acRedo"_s, u"acHelp"_s, u"acHide"_s}) {
+    QAction* item = form->findChild<QAction*>(name);
+    ASSERT_TRUE(item) << name.toStdString();
+    item->trigger();
+  }
+  EXPECT_EQ(redone, 1);
+  EXPECT_EQ(host.FClosed, QList<TDeverirHandle>{chart});
+  EXPECT_TRUE(host.FOpened.isEmpty());
+  form.reset();
+  ASSERT_TRUE(WaitUntil([this] { return !IsCriticalThreadOpen(FWindow); }));
 }
 
 TEST_F(ChartDesigner, AnOverlayResponseCoversTheActiveChartTabAndItsCompletionTakesItAway)

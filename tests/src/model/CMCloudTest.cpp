@@ -2,6 +2,7 @@
 // of a signed-out cloud, the images and texts by state, the order of clouds, and the context's
 // cloud-list routines.
 #include "ChartsTestObjects.h"
+#include "CloudAccountTypes.h"
 #include "model/CMCloud.h"
 #include "model/CMCloudObjectTypeRows.h"
 #include "model/CMContext.h"
@@ -20,17 +21,7 @@ protected:
   void SetUp() override
   {
     TChartsModelTest::SetUp();
-    using enum Engine::TPropertyKind;
-    Engine::TPropertyDefs cloud;
-    for (const int32_t number : {0, 2, 4, 11, 18, 21})
-      cloud[number] = {Text};
-    for (const int32_t number : {9, 10, 13, 14, 16, 17, 19})
-      cloud[number] = {Int64};
-    for (const int32_t number : {6, 7, 12, 15})
-      cloud[number] = {Bool};
-    cloud.insert({{5, {UInt32}}, {20, {HandleList}}, {22, {Handle}}});
-    Engine::RegisterObjectType(PublicCloudType, cloud);
-    Engine::RegisterObjectType(PrivateCloudType, cloud);
+    RegisterCloudAccountTypes();
     RegisterCloudObjectTypeRows();
   }
   void TearDown() override { UnregisterCloudObjectTypeRows(); }

@@ -16,6 +16,7 @@
 
 #include "src/shell/ShellFixture.h"
 
+#include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -31,6 +32,7 @@
 #include <QUrl>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 
@@ -463,6 +465,43 @@ TEST_F(StartupScreen, ScrollsTheListWhileADragIsHeldAtItsBottomEdge)
   }
   page->DragDropTargetLeave();
   EXPECT_GT(list->verticalScrollBar()->value(), 0);
+}
+
+// A new list of the host relays what left, came and moved: the views keep the current row on its
+// object, nothing resets them, and every row shows the host's text of its place in the new list.
+TEST(StartupObjectListModel, ANewListRelaysRemovalsInsertionsAndMovesWithoutAReset)
+{
+  TStartupObjectListModel model;
+  QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+  model.SetColumns({{u"Name"_s}});
+  // Stand-ins for the host's objects: only their addresses matter to the model.
+  const auto object = [](int id) { return reinterpret_cast<TCMBase*>(quintptr(0x100 * id)); };
+  QList<TCMBase*> listed = {object(1), object(2), object(3)};
+  model.OnData = [&listed](int row, TListRow& item) {
+    item.Caption = QString::number(quintptr(listed.value(row)) / 0x100);
+  };
+  model.SetObjects(listed);
+  ASSERT_EQ(model.rowCount(), 3);
+  const QPersistentModelIndex current = model.index(2, 0);
+  QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+  QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+  QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+
+  listed = {object(4), object(3), object(1)};
+  model.SetObjects(listed);
+  EXPECT_EQ(resets.size(), 0);
+  EXPECT_EQ(removed.size(), 1);
+  EXPECT_EQ(inserted.size(), 1);
+  QStringList captions;
+  for (int row = 0; row < model.rowCount(); ++row)
+    captions << model.index(row, 0).data().toString();
+  EXPECT_EQ(captions, (QStringList{u"4"_s, u"3"_s, u"1"_s}));
+  EXPECT_EQ(current.row(), 1);
+
+  listed.clear();
+  model.SetObjects(listed);
+  EXPECT_EQ(model.rowCount(), 0);
+  EXPECT_EQ(resets.size(), 0);
 }
 
 } // namespace

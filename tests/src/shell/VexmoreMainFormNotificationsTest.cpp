@@ -12,6 +12,7 @@
 #include "model/CMProject.h"
 #include "model/CONotificationCenter.h"
 
+#include "src/model/CloudAccountTypes.h"
 #include "src/shell/ShellFixture.h"
 #include "support/ScopedEntry.h"
 
@@ -53,7 +54,7 @@ protected:
   {
     ShellFixture::SetUp();
     RegisterCloudObjectTypeRows();
-    Engine::RegisterObjectType(int32_t(TCMObjectType::PublicCloud), {});
+    RegisterCloudAccountTypes();
     Engine::RegisterObjectType(int32_t(TCMObjectType::Project), {});
     FForm = std::make_unique<TVexmoreMainForm>();
     FCloud = dynamic_cast<TCMCloud*>(ObtainCMBase(NewObject(TCMObjectType::PublicCloud), true));

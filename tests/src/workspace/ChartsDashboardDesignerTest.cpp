@@ -16,11 +16,12 @@
 #include "icons/ImageCollections.h"
 #include "forms/VTFilterFrame.h"
 #include "model/CMChartsParameter.h"
-#include "shell/ChartsObjectInfoFrame.h"
-#include "shell/OrvantaGeneralInfoFrame.h"
+#include "widgets/ChartsObjectInfoFrame.h"
+#include "widgets/OrvantaGeneralInfoFrame.h"
 #include "src/workspace/DashboardViewPoints.h"
 #include "support/FacadeContext.h"
 #include "support/ImageChecks.h"
+#include "support/RecordingDesignerHost.h"
 #include "support/SampleWorkspace.h"
 #include "support/ScreenScale.h"
 #include "support/Waiting.h"
@@ -100,10 +101,11 @@ protected:
   {
     if (ChartsDashboardPresentForm) {
       delete ChartsDashboardPresentForm;
-      // The core library's copy of the presented dashboard ends on a worker, once the answer
-      // of the worker that made it came back; a copy left over would be a later test's.
+      // The core library's copy of the presented dashboard ends on a worker that starts only once
+      // the answer of the worker that made it came back to the main thread; a copy left over
+      // would be a later test's.
+      EXPECT_TRUE(ServeMainThreadUntil([] { return Engine::PresentationCopies() == 0; }));
       FThreads->WaitThreadsTerminate();
-      EXPECT_EQ(Engine::PresentationCopies(), 0u);
     }
     FDesigner.reset();
     FWorkspace.reset();
@@ -119,7 +121,7 @@ protected:
   // it as the workspace window routes them to its active designer.
   TChartsDashboardDesignForm& OpenDesigner()
   {
-    FDesigner = std::make_unique<TChartsDashboardDesignForm>();
+    FDesigner = std::make_unique<TChartsDashboardDesignForm>(nullptr, FHost);
     FDesigner->ConfirmDeletePages = [](QWidget*, int) { return true; };
     FDesigner->PrepareShow(FWorkspace.get(), FService, FDashboard);
     FWorkspace->OnEditDiagramObjectProperty = [this](const TDVEditObjectPropertyInfo& info) {
@@ -157,6 +159,7 @@ protected:
   TDeverirHandle FService = 0;
   TDeverirHandle FDashboard = 0;
   std::unique_ptr<TDVWorkspace> FWorkspace;
+  TRecordingDesignerHost FHost;
   std::unique_ptr<TChartsDashboardDesignForm> FDesigner;
 };
 

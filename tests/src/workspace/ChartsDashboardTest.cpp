@@ -13,6 +13,7 @@
 #include "engine/VFView.h"
 #include "src/workspace/DashboardViewPoints.h"
 #include "support/FacadeContext.h"
+#include "support/RecordingDesignerHost.h"
 #include "support/SampleWorkspace.h"
 #include "support/Waiting.h"
 #include "theme/ThemeStyle.h"
@@ -38,6 +39,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QListWidget>
 #include <QMenu>
 #include <QTest>
@@ -136,7 +138,7 @@ protected:
   // The designer on the sample dashboard, shown, with every chart's data arrived and drawn.
   TChartsDashboardDesignForm& OpenDesigner()
   {
-    FDesigner = std::make_unique<TChartsDashboardDesignForm>();
+    FDesigner = std::make_unique<TChartsDashboardDesignForm>(nullptr, FHost);
     FDesigner->PrepareShow(FWorkspace.get(), FService, FDashboard);
     FDesigner->resize(1280 + 160, 860);
     FDesigner->show();
@@ -157,6 +159,7 @@ protected:
   TDeverirHandle FService = 0;
   TDeverirHandle FDashboard = 0;
   std::unique_ptr<TDVWorkspace> FWorkspace;
+  TRecordingDesignerHost FHost;
   std::unique_ptr<TChartsDashboardDesignForm> FDesigner;
 };
 
@@ -258,6 +261,26 @@ TEST_F(ChartsDashboard, PageKeysMovePagesAndStopAtEitherEnd)
   designer.MovePage(0, 2);
   EXPECT_EQ(Page(1), first);
   EXPECT_EQ(designer.CurrentPageIndex(), 1);
+}
+
+// The designer reaches its window only through its host and its signal: editing a listed chart
+// asks the host for that chart's designer, and a moved page reports a change of the dashboard.
+TEST_F(ChartsDashboard, EditingAListedChartAsksTheHostAndAMovedPageReportsAChange)
+{
+  TChartsDashboardDesignForm& designer = OpenDesigner();
+  designer.RefreshChartList();
+  ASSERT_GT(designer.ChartList()->count(), 0);
+  designer.ChartList()->item(0)->setSelected(true);
+  const auto chart = TDeverirHandle(designer.ChartList()->item(0)->data(Qt::UserRole).toULongLong());
+  designer.EditSelectedChart();
+  ASSERT_EQ(FHost.FOpened.size(), 1);
+  EXPECT_EQ(FHost.FOpened.first(), qMakePair(TChartsDesignKind::Chart, chart));
+
+  QSignalSpy changes(&designer, &TChartsDashboardDesignForm::ControlChange);
+  designer.MovePage(0, 2);
+  ASSERT_EQ(changes.size(), 1);
+  EXPECT_EQ(changes.first().first().value<QObject*>(), &designer);
+  EXPECT_TRUE(FHost.FClosed.isEmpty());
 }
 
 QStringList MenuCaptions(const QMenu* menu)

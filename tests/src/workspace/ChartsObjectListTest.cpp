@@ -6,6 +6,7 @@
 #include "model/CMChartsDashboard.h"
 
 #include <QAbstractItemModelTester>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -18,10 +19,13 @@ namespace {
 
 struct TObjects {
   std::vector<std::unique_ptr<TCMChartsObject>> Owned;
+  // Each object gets a handle of its own, as the core library's objects have.
+  TDeverirHandle NextHandle = 0x1000;
 
   TCMChartsChart* Chart(const QString& name, int type, const QString& created = {})
   {
     auto chart = std::make_unique<TCMChartsChart>();
+    chart->setCCHandle(NextHandle++);
     chart->FName_Cache = name;
     chart->FChartType_Cache = type;
     chart->FCreateTime_Cache = created;
@@ -31,6 +35,7 @@ struct TObjects {
   TCMChartsDashboard* Dashboard(const QString& name, const QString& created = {})
   {
     auto dashboard = std::make_unique<TCMChartsDashboard>();
+    dashboard->setCCHandle(NextHandle++);
     dashboard->FName_Cache = name;
     dashboard->FCreateTime_Cache = created;
     Owned.push_back(std::move(dashboard));
@@ -125,11 +130,55 @@ TEST(ChartsObjectList, ModelPassesTheTesterThroughFillsAndReorders)
   EXPECT_EQ(model.index(1, 0).data(TChartsObjectListModel::ImageIndexRole).toInt(), 134);
 
   const QPersistentModelIndex kept = model.index(1, 0);
-  model.Reorder({{board, 134}, {line, 78}});
+  model.SetRows({{board, 134}, {line, 78}});
   EXPECT_EQ(kept.row(), 0);
   EXPECT_EQ(model.index(0, 0).data().toString(), u"Board"_s);
   model.SetContent({}, columns, items);
   EXPECT_EQ(model.rowCount(), 0);
+}
+
+// A list built anew relays what changed against the rows shown: gone objects are removed, new
+// ones inserted, a kept object (by handle) shows its new wrapper, and nothing resets the views.
+TEST(ChartsObjectList, NewRowsRelayRemovalsInsertionsAndRenamesWithoutAReset)
+{
+  TObjects o;
+  TChartsObjectListModel model;
+  QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+  const QList<TChartsLvMainColumnItem> items = BuildLvMainColumnItems();
+  TCMChartsChart* a = o.Chart(u"A"_s, 4);
+  TCMChartsChart* b = o.Chart(u"B"_s, 4);
+  TCMChartsChart* c = o.Chart(u"C"_s, 4);
+  model.SetContent({{a, 1}, {b, 2}, {c, 3}}, ColumnsForMask(items, 0x36), items);
+  const QPersistentModelIndex selected = model.index(2, 0);
+  QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+  QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+  QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+
+  // B deleted, C renamed through a fresh wrapper of its handle, D added first.
+  TCMChartsChart* renamed = o.Chart(u"C2"_s, 4);
+  renamed->setCCHandle(c->CCHandle());
+  TCMChartsChart* d = o.Chart(u"D"_s, 4);
+  model.SetRows({{d, 4}, {a, 1}, {renamed, 5}});
+
+  EXPECT_EQ(resets.size(), 0);
+  ASSERT_EQ(removed.size(), 1);
+  EXPECT_EQ(removed[0][1].toInt(), 1);
+  EXPECT_EQ(removed[0][2].toInt(), 1);
+  EXPECT_EQ(inserted.size(), 1);
+  QStringList names;
+  for (int row = 0; row < model.rowCount(); ++row)
+    names << model.index(row, 0).data().toString();
+  EXPECT_EQ(names, (QStringList{u"D"_s, u"A"_s, u"C2"_s}));
+  EXPECT_EQ(selected.row(), 2);
+  EXPECT_EQ(model.index(2, 0).data(TChartsObjectListModel::ImageIndexRole).toInt(), 5);
+
+  // Two neighbours gone in one removal; an empty list removes the rest.
+  model.SetRows({{renamed, 5}});
+  EXPECT_EQ(removed.size(), 2);
+  EXPECT_EQ(model.rowCount(), 1);
+  model.SetRows({});
+  EXPECT_EQ(model.rowCount(), 0);
+  EXPECT_EQ(resets.size(), 0);
 }
 
 } // namespace

@@ -17,7 +17,7 @@
 #include "shell/VexmoreMainForm.h"
 #include "theme/ProgramTabStrip.h"
 #include "theme/ThemeStyle.h"
-#include "workspace/ChartsObjectImages.h"
+#include "widgets/ChartsObjectImages.h"
 
 #include "WorkspaceWindowFixture.h"
 #include "support/LinkCatcher.h"
@@ -31,6 +31,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QTreeView>
@@ -60,6 +61,9 @@ TEST(ChartsWorkspaceDesignForm, StartupWindowShowsWithTheApplicationTitleAndGoes
   const QList<TChartsWorkspaceDesignForm*> before = WorkspaceWindows();
 
   OpenStartupWorkspaceForm();
+  // The start window installs the process's handler of workspace requests; later tests of this
+  // process expect none, as at start.
+  const auto removeHandler = qScopeGuard([] { SetWorkspaceRequestHandler({}); });
 
   QList<TChartsWorkspaceDesignForm*> opened = WorkspaceWindows();
   for (TChartsWorkspaceDesignForm* window : before)
@@ -257,8 +261,12 @@ TEST_F(WorkspaceWindow, AWorkspaceFileHandedOverByASecondStartOpensInTheCurrentW
 
 TEST_F(WorkspaceWindow, ClosingAndReopeningRestoresTheActiveTab)
 {
+  // A copy of its own: the tabs are kept per workspace file, and other tests open the sample.
+  const QTemporaryDir folder;
+  const QString path = WriteSampleCopy(folder, u"Sales.qbi"_s, {}, true);
+  ASSERT_FALSE(path.isEmpty());
   QPointer<TChartsWorkspaceDesignForm> window = NewWindow();
-  OpenAndWait(window, SamplePath());
+  OpenAndWait(window, path);
   const TDeverirHandle chart = CCDeverir->chartsWorkspaceFormObtainChart(window->CSFormHandle(), 3);
   const QString chartName = CCDeverir->chartsWorkspaceFormObtainChartName(window->CSFormHandle(), chart);
   window->SelectObjectByHandle(chart);
@@ -275,7 +283,7 @@ TEST_F(WorkspaceWindow, ClosingAndReopeningRestoresTheActiveTab)
   ASSERT_TRUE(WaitUntil([&window] { return window.isNull(); }));
 
   TChartsWorkspaceDesignForm* reopened = NewWindow();
-  OpenAndWait(reopened, SamplePath());
+  OpenAndWait(reopened, path);
   ASSERT_EQ(reopened->Tabs()->Count(), 2);
   EXPECT_EQ(reopened->Tabs()->GetTabName(1), chartName);
   EXPECT_EQ(reopened->Tabs()->ActiveTab(), 1);
@@ -332,7 +340,7 @@ TEST_F(WorkspaceWindow, AWorkspaceOpenedInThisRunIsRecentAtOnce)
   ASSERT_TRUE(WaitUntil([&recentEntries] { return recentEntries().contains(u"1. Opened Today"_s); }))
     << recentEntries().join(u", "_s).toStdString();
 
-  window->Action(u"acCloseWorkspace"_s)->trigger();
+  window->Action(TWindowAction::acCloseWorkspace)->trigger();
   ASSERT_TRUE(WaitUntil([window] { return window->IsStartPageShown(); }));
   auto* startPage = window->findChild<TStartupScreenFrame*>();
   ASSERT_TRUE(startPage);
@@ -379,9 +387,9 @@ TEST_F(WorkspaceWindow, CaptionTexts)
   EXPECT_EQ(window->windowTitle(), u"Sales - Deverir Dravent"_s);
   RenameFirstChart(window, u"Renamed"_s);
   ASSERT_TRUE(WaitUntil([window] { return window->windowTitle() == u"* Sales - Deverir Dravent"_s; }));
-  window->Action(u"acUndo"_s)->trigger();
+  window->Action(TWindowAction::acUndo)->trigger();
   ASSERT_TRUE(WaitUntil([window] { return window->windowTitle() == u"Sales - Deverir Dravent"_s; }));
-  window->Action(u"acCloseWorkspace"_s)->trigger();
+  window->Action(TWindowAction::acCloseWorkspace)->trigger();
   ASSERT_TRUE(WaitUntil([window] { return window->IsStartPageShown(); }));
   EXPECT_EQ(window->windowTitle(), u"Deverir Dravent"_s);
 }

@@ -4,11 +4,11 @@
 
 #include "model/CMChartsChart.h"
 #include "model/CMObjectType.h"
-#include "shell/ChartsObjectInfoFrame.h"
+#include "widgets/ChartsObjectInfoFrame.h"
 #include "theme/NotificationBar.h"
 #include "theme/ThemedButton.h"
-#include "workspace/InfoPage.h"
-#include "workspace/InfoPageControlFrame.h"
+#include "widgets/InfoPage.h"
+#include "widgets/InfoPageControlFrame.h"
 #include "theme/ProgramTabStrip.h"
 
 #include "WorkspaceWindowFixture.h"

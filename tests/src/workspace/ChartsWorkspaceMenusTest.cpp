@@ -15,6 +15,7 @@
 #include <QItemSelectionModel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMetaEnum>
 #include <QPrinterInfo>
 #include <QRegularExpression>
 #include <QSet>
@@ -57,6 +58,32 @@ protected:
     return nullptr;
   }
 };
+
+// Every action of the enum that the window makes answers its enumerator under that name; the ones
+// it leaves to others (a designer's save-to and help entries, the tab menu's own items) are nil,
+// so a designer's forward of them does nothing.
+TEST_F(WorkspaceMenus, EveryWindowActionIsFoundByItsEnumeratorOrIsKnownToBeAbsent)
+{
+  TChartsWorkspaceDesignForm* window = NewWindow();
+  const QList<TWindowAction> absent = {
+    TWindowAction::acSaveToFile, TWindowAction::acSaveToDeverir,  TWindowAction::acHelp,
+    TWindowAction::acCloseTab,   TWindowAction::acCloseOtherTabs, TWindowAction::acCloseRightTabs,
+    TWindowAction::acDeleteTab,  TWindowAction::acDuplicateTab,   TWindowAction::acRenameTab};
+  const QMetaEnum actions = QMetaEnum::fromType<TWindowAction>();
+  ASSERT_GT(actions.keyCount(), absent.size());
+  for (int i = 0; i < actions.keyCount(); ++i) {
+    const auto id = TWindowAction(actions.value(i));
+    SCOPED_TRACE(actions.key(i));
+    QAction* action = window->Action(id);
+    if (absent.contains(id)) {
+      EXPECT_FALSE(action);
+      continue;
+    }
+    ASSERT_TRUE(action);
+    EXPECT_EQ(action->objectName(), QString::fromLatin1(actions.key(i)));
+    EXPECT_EQ(action->parent(), window);
+  }
+}
 
 TEST_F(WorkspaceMenus, TheFileMenuOffersTheWorkspaceEntriesOnlyWithAWorkspace)
 {
@@ -124,7 +151,7 @@ TEST_F(WorkspaceMenus, PrintAndExportJoinTheFileMenuWhileAChartOrDashboardTabIsA
     asked = setup;
     return std::nullopt;
   });
-  window->Action(u"acPrintPNG"_s)->trigger();
+  window->Action(TWindowAction::acPrintPNG)->trigger();
   const bool askedInTime = WaitUntil([&asked] { return asked.has_value(); });
   SetPrintFileNameChooser({});
   ASSERT_TRUE(askedInTime);
@@ -173,7 +200,7 @@ TEST_F(WorkspaceMenus, ADashboardExportsEveryPageToPdfAndItsCurrentPageAsAPictur
   ASSERT_TRUE(
     WaitUntil([service, dashboard] { return CCDeverir->chartsWorkspaceFormCanPrintObject(service, dashboard); }));
 
-  const auto exportTo = [&folder, window](const QString& action, const QString& name) {
+  const auto exportTo = [&folder, window](TWindowAction action, const QString& name) {
     const QString file = folder.filePath(name);
     SetPrintFileNameChooser([file](QWidget*, const TPrintSaveDialogSetup&) -> std::optional<QString> { return file; });
     window->Action(action)->trigger();
@@ -190,19 +217,20 @@ TEST_F(WorkspaceMenus, ADashboardExportsEveryPageToPdfAndItsCurrentPageAsAPictur
   };
 
   // The first page, shown now: its text is in the SVG.
-  const QByteArray svg = readWhenWritten(exportTo(u"acPrintSVG"_s, u"first.svg"_s), "</svg>");
+  const QByteArray svg = readWhenWritten(exportTo(TWindowAction::acPrintSVG, u"first.svg"_s), "</svg>");
   EXPECT_TRUE(svg.contains("Sales 2023 to 2025")) << svg.left(400).toStdString();
   EXPECT_TRUE(svg.contains("viewBox=\"0 0 1280 800\"")) << svg.left(400).toStdString();
 
   // Every page in the PDF, whichever is shown.
-  const QByteArray pdf = readWhenWritten(exportTo(u"acPrintPDF"_s, u"all.pdf"_s), "%%EOF");
+  const QByteArray pdf = readWhenWritten(exportTo(TWindowAction::acPrintPDF, u"all.pdf"_s), "%%EOF");
   static const QRegularExpression pageObject(u"/Type\\s*/Page\\b"_s);
   EXPECT_EQ(QString::fromLatin1(pdf).count(pageObject), 2);
 
   // The second page, once shown, is the picture: its size, and more than a blank page.
   designer->SetCurrentPage(1);
-  for (const QString& format : {u"PNG"_s, u"JPG"_s}) {
-    const QString file = exportTo(u"acPrint"_s + format, u"second."_s + format.toLower());
+  for (const auto& [format, action] :
+       {std::pair(u"PNG"_s, TWindowAction::acPrintPNG), std::pair(u"JPG"_s, TWindowAction::acPrintJPG)}) {
+    const QString file = exportTo(action, u"second."_s + format.toLower());
     QImage image;
     EXPECT_TRUE(WaitUntil([&image, &file] { return image.load(file); })) << format.toStdString();
     EXPECT_EQ(image.size(), QSize(1300, 820)) << format.toStdString();
@@ -224,7 +252,7 @@ TEST_F(WorkspaceMenus, PrintWithoutAPrinterSaysSo)
   TChartsWorkspaceDesignForm* window = NewWindow();
   OpenAndWait(window, SamplePath());
   window->OpenDashboardObject(CCDeverir->chartsWorkspaceFormObtainDashboard(window->CSFormHandle(), 0));
-  window->Action(u"acPrint"_s)->trigger();
+  window->Action(TWindowAction::acPrint)->trigger();
   ASSERT_TRUE(WaitUntil([this] { return !FBoxes.isEmpty(); }));
   EXPECT_TRUE(FBoxes.last().startsWith(u"No printer is installed."_s)) << FBoxes.last().toStdString();
 }
@@ -260,11 +288,11 @@ TEST_F(WorkspaceMenus, KeysCloseTheActiveTabAndUndoAndRedoRecordedEdits)
 
   const QString name = CCDeverir->chartsWorkspaceFormObtainChartName(service, chart);
   ASSERT_TRUE(CCDeverir->chartsWorkspaceFormSetChartName(service, chart, u"Renamed"_s));
-  ASSERT_TRUE(WaitUntil([window] { return window->Action(u"acUndo"_s)->isEnabled(); }));
+  ASSERT_TRUE(WaitUntil([window] { return window->Action(TWindowAction::acUndo)->isEnabled(); }));
   press(u"Ctrl+Z"_s);
   EXPECT_TRUE(WaitUntil(
     [service, chart, &name] { return CCDeverir->chartsWorkspaceFormObtainChartName(service, chart) == name; }));
-  ASSERT_TRUE(WaitUntil([window] { return window->Action(u"acRedo"_s)->isEnabled(); }));
+  ASSERT_TRUE(WaitUntil([window] { return window->Action(TWindowAction::acRedo)->isEnabled(); }));
   press(u"Ctrl+Y"_s);
   EXPECT_TRUE(WaitUntil(
     [service, chart] { return CCDeverir->chartsWorkspaceFormObtainChartName(service, chart) == u"Renamed"_s; }));
@@ -313,22 +341,22 @@ TEST_F(WorkspaceMenus, TheListMenuAndPasteFollowTheSelection)
 
   // Paste is offered once something was copied; copying nothing keeps the earlier copy.
   window->ActionMainMenuBarEnterMenuLoop();
-  EXPECT_FALSE(window->Action(u"acPaste"_s)->isEnabled());
+  EXPECT_FALSE(window->Action(TWindowAction::acPaste)->isEnabled());
   SelectRows(window, {u"Monthly Amount"_s, u"Amount by Region"_s});
-  window->Action(u"acCopy"_s)->trigger();
+  window->Action(TWindowAction::acCopy)->trigger();
   const QList<TDeverirHandle> copied = window->CopiedObjects();
   EXPECT_EQ(copied.size(), 2);
   SelectRows(window, {});
-  window->Action(u"acCopy"_s)->trigger();
+  window->Action(TWindowAction::acCopy)->trigger();
   EXPECT_EQ(window->CopiedObjects(), copied);
   window->ActionMainMenuBarEnterMenuLoop();
-  EXPECT_TRUE(window->Action(u"acPaste"_s)->isEnabled());
+  EXPECT_TRUE(window->Action(TWindowAction::acPaste)->isEnabled());
 
   // Each paste duplicates the same two charts.
   const int before = window->ObjectListModel()->rowCount();
-  window->Action(u"acPaste"_s)->trigger();
+  window->Action(TWindowAction::acPaste)->trigger();
   ASSERT_TRUE(WaitUntil([window, before] { return window->ObjectListModel()->rowCount() == before + 2; }));
-  window->Action(u"acPaste"_s)->trigger();
+  window->Action(TWindowAction::acPaste)->trigger();
   ASSERT_TRUE(WaitUntil([window, before] { return window->ObjectListModel()->rowCount() == before + 4; }));
 }
 

@@ -6,10 +6,10 @@
 #include "workspace/ChartsFormSessionInfo.h"
 #include "workspace/ChartsGridThumbnailDelegate.h"
 #include "workspace/ChartsLoadingAnimation.h"
-#include "workspace/ChartsObjectImages.h"
+#include "widgets/ChartsObjectImages.h"
 #include "workspace/ChartsWorkspacePrinting.h"
 #include "workspace/ChartsWorkspaceServices.h"
-#include "workspace/ChartsWorkspaceUtilities.h"
+#include "widgets/ChartsWorkspaceUtilities.h"
 
 #include "chart/ChartsChartDesign.h"
 #include "engine/CCDeverir.h"
@@ -388,8 +388,10 @@ TEST_F(WorkspaceServices, TheTabMenuEnablesCloseItemsByTheRightClickedTab)
   OpenPrintableChart(Chart(0));
   QMenu source;
   // The window's own tab actions where it has them.
-  for (const QString& name : {u"acCloseTab"_s, u"acCloseOtherTabs"_s, u"acCloseRightTabs"_s, u"acCloseAllTabs"_s}) {
-    QAction* action = FWindow->Action(name);
+  for (TWindowAction id : {TWindowAction::acCloseTab, TWindowAction::acCloseOtherTabs, TWindowAction::acCloseRightTabs,
+                           TWindowAction::acCloseAllTabs}) {
+    const QString name = WindowActionName(id);
+    QAction* action = FWindow->Action(id);
     if (!action) {
       action = new QAction(FWindow);
       action->setObjectName(name);

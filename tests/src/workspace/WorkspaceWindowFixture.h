@@ -66,6 +66,9 @@ protected:
       UnloadLibVF();
     }
     SetMessagePresenter({});
+    // A start window installs the process's handler of workspace requests; later tests of this
+    // process expect none, as at start.
+    SetWorkspaceRequestHandler({});
     UnregisterChartsObjectTypeRows();
     CONotificationCenter = nullptr;
     FCenter.reset();

@@ -1,7 +1,7 @@
-#include "workspace/InfoPageControlFrame.h"
+#include "widgets/InfoPageControlFrame.h"
 
 #include "core/Localization.h"
-#include "workspace/InfoPage.h"
+#include "widgets/InfoPage.h"
 
 #include "ThemeImages.h"
 

@@ -1,4 +1,4 @@
-#include "workspace/ChartsWorkspaceUtilities.h"
+#include "widgets/ChartsWorkspaceUtilities.h"
 
 #include "core/Localization.h"
 #include "model/CMChartsChart.h"

@@ -1,4 +1,4 @@
-#include "workspace/ChartsNarrowSplitter.h"
+#include "widgets/ChartsNarrowSplitter.h"
 
 #include "theme/ThemePalette.h"
 

@@ -1,6 +1,6 @@
 // The tool and status strip of the designer tabs: which tools show, the pending group, the tool
 // states' images, the Live/Archive switch and the focus-mode button.
-#include "workspace/ChartsInfoStatusPanel.h"
+#include "widgets/ChartsInfoStatusPanel.h"
 
 #include "theme/ColorButton.h"
 

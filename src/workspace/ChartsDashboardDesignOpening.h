@@ -7,11 +7,13 @@
 #include "DeverirAbi.h"
 
 class QWidget;
+class TChartsDesignerHost;
 class TChartsDashboardDesignForm;
 class TChartsDesignTabForm;
 
 // The designer, or nil when the view or dashboard library is not loaded or the core library
 // has no dashboard workspace to give (the tab then keeps showing the dashboard's name).
 TChartsDashboardDesignForm* OpenDashboardDesignInTab(TChartsDesignTabForm* tab, QWidget* workspaceWindow,
+                                                     TChartsDesignerHost& host,
                                                      TDeverirHandle workspaceDesignFormHandle,
                                                      TDeverirHandle dashboard);

@@ -1,4 +1,4 @@
-#include "chart/ChartsChartDesignHost.h"
+#include "workspace/ChartsChartDesignOpening.h"
 
 #include "chart/ChartsChartDesign.h"
 #include "engine/CCDeverir.h"
@@ -9,14 +9,15 @@
 #include <exception>
 
 TChartsChartDesignForm* OpenChartDesignInTab(TChartsDesignTabForm* tab, QWidget* workspaceWindow,
-                                             TDeverirHandle workspaceDesignFormHandle, TDeverirHandle chart)
+                                             TChartsDesignerHost& host, TDeverirHandle workspaceDesignFormHandle,
+                                             TDeverirHandle chart)
 {
   // Without the view library there is nothing to draw the chart with: the tab keeps showing
   // the chart's name.
   if (!tab || LibVFLoadState() != lsLoaded)
     return nullptr;
   const TDeverirHandle diagram = CCDeverir->chartsWorkspaceFormObtainDiagram(workspaceDesignFormHandle, chart);
-  auto* form = new TChartsChartDesignForm(workspaceWindow);
+  auto* form = new TChartsChartDesignForm(workspaceWindow, host);
   try {
     form->PrepareShow(nullptr, diagram, chart, workspaceDesignFormHandle);
   } catch (const std::exception& error) {

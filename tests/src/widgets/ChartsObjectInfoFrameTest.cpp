@@ -2,7 +2,7 @@
 // rows with their icon beside the text and no caption, groups with their caption and each name
 // beside its value, the title panel, the multiple selection, the reuse of row controls, and the
 // empty states.
-#include "shell/ChartsObjectInfoFrame.h"
+#include "widgets/ChartsObjectInfoFrame.h"
 
 #include "model/CMCloud.h"
 

@@ -1,9 +1,9 @@
-#include "shell/OrvantaGeneralInfoFrame.h"
+#include "widgets/OrvantaGeneralInfoFrame.h"
 
 #include "core/ColorRoutines.h"
 #include "core/Localization.h"
 #include "icons/ResourceImages.h"
-#include "shell/ChartsObjectInfoFrame.h"
+#include "widgets/ChartsObjectInfoFrame.h"
 #include "theme/ThemePalette.h"
 #include "theme/ThemedControls.h"
 

@@ -1,4 +1,4 @@
-#include "workspace/ChartsObjectImages.h"
+#include "widgets/ChartsObjectImages.h"
 
 #include "engine/CCDeverir.h"
 #include "icons/ImageCollections.h"
@@ -6,7 +6,7 @@
 #include "model/CMChartsDashboard.h"
 #include "model/CMChartsDataSource.h"
 #include "model/CMChartsParameter.h"
-#include "workspace/ChartsWorkspaceUtilities.h"
+#include "widgets/ChartsWorkspaceUtilities.h"
 
 #include "ThemeImages.h"
 

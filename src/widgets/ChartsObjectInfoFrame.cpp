@@ -1,4 +1,4 @@
-#include "shell/ChartsObjectInfoFrame.h"
+#include "widgets/ChartsObjectInfoFrame.h"
 
 #include "core/Localization.h"
 #include "icons/ImageCollections.h"

@@ -1,4 +1,4 @@
-#include "workspace/InfoPage.h"
+#include "widgets/InfoPage.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

@@ -1,4 +1,4 @@
-#include "workspace/ChartsHeaderInfoPanel.h"
+#include "widgets/ChartsHeaderInfoPanel.h"
 
 #include "icons/ImageCollections.h"
 #include "theme/ThemePalette.h"

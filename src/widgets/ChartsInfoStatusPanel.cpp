@@ -1,4 +1,4 @@
-#include "workspace/ChartsInfoStatusPanel.h"
+#include "widgets/ChartsInfoStatusPanel.h"
 
 #include "core/Localization.h"
 #include "theme/ColorButton.h"

@@ -1,6 +1,6 @@
 // The header of a design tab: the layout of one row by its content and of the rows together, and
 // the clickable title.
-#include "workspace/ChartsHeaderInfoPanel.h"
+#include "widgets/ChartsHeaderInfoPanel.h"
 
 #include <QMouseEvent>
 #include <QTest>

@@ -1,11 +1,10 @@
-#include "workspace/ChartsDashboardDesignHost.h"
+#include "workspace/ChartsDashboardDesignOpening.h"
 
 #include "engine/CCDeverir.h"
 #include "engine/LibDV.h"
 #include "engine/LibVF.h"
 #include "workspace/ChartsDashboardDesign.h"
 #include "workspace/ChartsDesignTabForm.h"
-#include "workspace/ChartsWorkspaceDesignForm.h"
 #include "workspace/DVWorkspace.h"
 
 #include <QPointer>
@@ -59,6 +58,7 @@ TDVWorkspace* DVWorkspaceOf(QWidget* workspaceWindow, TDeverirHandle workspaceDe
 } // namespace
 
 TChartsDashboardDesignForm* OpenDashboardDesignInTab(TChartsDesignTabForm* tab, QWidget* workspaceWindow,
+                                                     TChartsDesignerHost& host,
                                                      TDeverirHandle workspaceDesignFormHandle, TDeverirHandle dashboard)
 {
   if (!tab || !workspaceWindow || LibVFLoadState() != lsLoaded || LibDVLoadState() != lsLoaded)
@@ -66,14 +66,7 @@ TChartsDashboardDesignForm* OpenDashboardDesignInTab(TChartsDesignTabForm* tab, 
   TDVWorkspace* workspace = DVWorkspaceOf(workspaceWindow, workspaceDesignFormHandle);
   if (!workspace)
     return nullptr;
-  auto* form = new TChartsDashboardDesignForm(workspaceWindow);
-  if (auto* window = qobject_cast<TChartsWorkspaceDesignForm*>(workspaceWindow)) {
-    QPointer<TChartsWorkspaceDesignForm> guarded(window);
-    form->FOnDesignChartEvent = [guarded](TDeverirHandle chart) {
-      if (guarded)
-        guarded->OpenChartObject(chart);
-    };
-  }
+  auto* form = new TChartsDashboardDesignForm(workspaceWindow, host);
   form->PrepareShow(workspace, workspaceDesignFormHandle, dashboard);
   tab->SetContent(form);
   return form;

@@ -1,6 +1,6 @@
 // The narrow splitter: replacing a splitter keeps its panes, and its handle takes the colour of
 // the scroll bar beside it only while that scroll bar shows.
-#include "workspace/ChartsNarrowSplitter.h"
+#include "widgets/ChartsNarrowSplitter.h"
 
 #include <QPointer>
 #include <QScrollBar>

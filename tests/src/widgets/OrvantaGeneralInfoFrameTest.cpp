@@ -1,9 +1,9 @@
 // The general information page of the designers: the title fitted to its row, the live or
 // archived state with the height of the title row, the clicks handed to the host, and the lines
 // shown by the embedded object information pane.
-#include "shell/OrvantaGeneralInfoFrame.h"
+#include "widgets/OrvantaGeneralInfoFrame.h"
 
-#include "shell/ChartsObjectInfoFrame.h"
+#include "widgets/ChartsObjectInfoFrame.h"
 #include "theme/ThemePalette.h"
 
 #include <QFontMetrics>

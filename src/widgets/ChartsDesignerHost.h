@@ -1,0 +1,84 @@
+// What a designer tab (a chart's or a dashboard's) may ask of the window that hosts it. The window
+// hands each designer it makes one host; the designer asks through it for the window's actions,
+// for another object's designer and for its own tab to close, and reports back through its own
+// Qt signals (ControlChange when one of its controls changed the object). A designer includes
+// nothing of the window, and a test hosts a designer with a small host of its own.
+//
+// Main thread only.
+#pragma once
+
+#include "DeverirAbi.h"
+
+#include <QObject>
+#include <QString>
+
+class QAction;
+
+// The kinds of object a workspace window designs, each in a tab of its own.
+enum class TChartsDesignKind { DataSource, Chart, Dashboard };
+
+namespace WindowActions {
+Q_NAMESPACE
+// The window-wide actions of a workspace window, which its menus, its designers and its tests
+// name by this enum (the action's object name is the enumerator's name).
+enum class TWindowAction {
+  acSave,
+  acSaveAs,
+  acSaveToFile,
+  acSaveToDeverir,
+  acOpenLocalWorkspace,
+  acOpenSampleWorkspace,
+  acOpenCloudWorkspace,
+  acOpenURI,
+  acCloseWorkspace,
+  acClose,
+  acUndo,
+  acRedo,
+  acCopy,
+  acPaste,
+  acListView,
+  acGridView,
+  acShowRightPanel,
+  acSortAscending,
+  acSortDescending,
+  acCloseActiveTab,
+  acCloseAllTabs,
+  acCloseTab,
+  acCloseOtherTabs,
+  acCloseRightTabs,
+  acDeleteTab,
+  acDuplicateTab,
+  acRenameTab,
+  acNextWindow,
+  acOpenSelected,
+  acSearch,
+  acClearAllRecents,
+  acClearAllPasswords,
+  acOptions,
+  acStartupScreen,
+  acPrint,
+  acPrintPDF,
+  acPrintJPG,
+  acPrintPNG,
+  acPrintSVG,
+  acHelp,
+  acWhatsNew,
+};
+Q_ENUM_NS(TWindowAction)
+} // namespace WindowActions
+using WindowActions::TWindowAction;
+
+// The object name of a window action: the enumerator's name ("acSave").
+QString WindowActionName(TWindowAction action);
+
+class TChartsDesignerHost {
+public:
+  virtual ~TChartsDesignerHost() = default;
+  // The window's action; nil when the window has none of that kind.
+  virtual QAction* WindowAction(TWindowAction action) const = 0;
+  // Shows the designer of another object of the workspace: its tab when open, else a new one.
+  virtual void OpenObjectDesigner(TChartsDesignKind kind, TDeverirHandle object) = 0;
+  // Closes the designer tab of the object once the command that asked has returned (the tab
+  // holds that command).
+  virtual void CloseObjectDesigner(TDeverirHandle object) = 0;
+};

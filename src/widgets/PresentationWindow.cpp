@@ -1,0 +1,26 @@
+#include "widgets/PresentationWindow.h"
+
+#include <QPointer>
+#include <QWidget>
+
+namespace {
+
+QPointer<QWidget>& MarkedPresentationWindow()
+{
+  static QPointer<QWidget> window;
+  return window;
+}
+
+} // namespace
+
+QWidget* ShownPresentationWindow() { return MarkedPresentationWindow(); }
+
+bool IsPresentationShown() { return ShownPresentationWindow() != nullptr; }
+
+void MarkPresentationWindow(QWidget* window) { MarkedPresentationWindow() = window; }
+
+void UnmarkPresentationWindow(QWidget* window)
+{
+  if (MarkedPresentationWindow() == window)
+    MarkedPresentationWindow() = nullptr;
+}

@@ -1,0 +1,17 @@
+// The full-screen presentation on show, of a chart or of a dashboard: at most one lives at a
+// time, and a designer asked for another brings that one to the front instead. Each kind of
+// presentation window marks itself here when it is made and unmarks itself when it goes, so that
+// the designers need not know each other's windows.
+//
+// Main thread only.
+#pragma once
+
+class QWidget;
+
+// The presentation window on show; nil when none.
+QWidget* ShownPresentationWindow();
+// Whether a presentation window of a chart or of a dashboard exists.
+bool IsPresentationShown();
+void MarkPresentationWindow(QWidget* window);
+// Nothing when another window is marked.
+void UnmarkPresentationWindow(QWidget* window);

@@ -1,0 +1,31 @@
+#include "workspace/ChartsWorkspaceDesignerHost.h"
+
+#include "workspace/ChartsWorkspaceDesignForm.h"
+
+#include <QTimer>
+
+QAction* TChartsWorkspaceDesignerHost::WindowAction(TWindowAction action) const { return FWindow.Action(action); }
+
+void TChartsWorkspaceDesignerHost::OpenObjectDesigner(TChartsDesignKind kind, TDeverirHandle object)
+{
+  switch (kind) {
+  case TChartsDesignKind::Chart:
+    FWindow.OpenChartObject(object);
+    break;
+  case TChartsDesignKind::Dashboard:
+    FWindow.OpenDashboardObject(object);
+    break;
+  case TChartsDesignKind::DataSource:
+    break;
+  }
+}
+
+void TChartsWorkspaceDesignerHost::CloseObjectDesigner(TDeverirHandle object)
+{
+  TChartsWorkspaceDesignForm* window = &FWindow;
+  QTimer::singleShot(0, window, [window, object] {
+    const int index = window->FindTabIndexOfObject(object);
+    if (index > 0)
+      window->CloseForm(index);
+  });
+}

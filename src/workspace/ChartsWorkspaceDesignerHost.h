@@ -1,0 +1,24 @@
+// The workspace window's side of its designers' host interface: it answers what a chart or
+// dashboard designer in one of its tabs may ask (the window's actions, another object's designer,
+// closing the designer's own tab).
+//
+// Main thread only.
+#pragma once
+
+#include "widgets/ChartsDesignerHost.h"
+
+class TChartsWorkspaceDesignForm;
+
+class TChartsWorkspaceDesignerHost final : public TChartsDesignerHost {
+public:
+  explicit TChartsWorkspaceDesignerHost(TChartsWorkspaceDesignForm& window) : FWindow(window) {}
+
+  QAction* WindowAction(TWindowAction action) const override;
+  // Charts and dashboards open in their tabs; the window has no data source designer to show, so
+  // a designer's request for one opens nothing.
+  void OpenObjectDesigner(TChartsDesignKind kind, TDeverirHandle object) override;
+  void CloseObjectDesigner(TDeverirHandle object) override;
+
+private:
+  TChartsWorkspaceDesignForm& FWindow;
+};

@@ -1,0 +1,54 @@
+// The workspace window's bottom bars on their own: the reload bar asks for a reload through its
+// signal and goes on dismissal, the compatibility bar follows the workspace's state, and the bar
+// shown last stands on top.
+#include "workspace/ChartsWorkspaceBottomBars.h"
+
+#include "theme/NotificationBar.h"
+#include "theme/ThemedButton.h"
+
+#include <QToolButton>
+#include <QSignalSpy>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The panel at the top of the bars' area.
+QWidget* TopPanel(QWidget& container) { return container.layout()->itemAt(0)->widget(); }
+
+TEST(ChartsWorkspaceBottomBars, ReloadIsAskedForByASignalAndTheNewestBarStandsOnTop)
+{
+  QWidget container;
+  TChartsWorkspaceBottomBars bars(&container);
+  container.show();
+  EXPECT_FALSE(bars.IsReloadBarShown());
+  EXPECT_FALSE(bars.IsCompatibleBarShown());
+
+  bars.ShowReloadBar();
+  EXPECT_TRUE(bars.IsReloadBarShown());
+  QSignalSpy reloads(&bars, &TChartsWorkspaceBottomBars::ReloadRequested);
+  ASSERT_EQ(bars.ReloadBar()->Buttons().size(), 1);
+  bars.ReloadBar()->Buttons().first()->click();
+  EXPECT_EQ(reloads.size(), 1);
+  // The window decides about the reload; the bar stays until it does or the user dismisses it.
+  EXPECT_TRUE(bars.IsReloadBarShown());
+
+  bars.ShowCompatibleState(true, u"Parts of this workspace need a newer version."_s);
+  EXPECT_TRUE(bars.IsCompatibleBarShown());
+  EXPECT_EQ(bars.CompatibleBar()->Message(), u"Parts of this workspace need a newer version."_s);
+  EXPECT_EQ(TopPanel(container), bars.CompatibleBar()->parentWidget());
+  bars.ShowReloadBar();
+  EXPECT_EQ(TopPanel(container), bars.ReloadBar()->parentWidget());
+
+  bars.ReloadBar()->DismissButton()->click();
+  EXPECT_FALSE(bars.IsReloadBarShown());
+  bars.ShowCompatibleState(false, QString());
+  EXPECT_FALSE(bars.IsCompatibleBarShown());
+  EXPECT_EQ(reloads.size(), 1);
+}
+
+} // namespace
