@@ -30,7 +30,7 @@
 #include "theme/ProgramTabStrip.h"
 #include "theme/ThemedButton.h"
 #include "workspace/ChartsDashboardDesign.h"
-#include "workspace/ChartsInfoStatusPanel.h"
+#include "widgets/ChartsInfoStatusPanel.h"
 #include "workspace/ChartsDesignTabForm.h"
 #include "workspace/ChartsWorkspaceDesignForm.h"
 
