@@ -73,10 +73,15 @@ public:
   bool Redo();
   int32_t UndoCount() const { return int32_t(FPosition); }
   int32_t RedoCount() const { return int32_t(FEdits.size() - FPosition); }
-  // Whether the workspace differs from what was opened: not after everything was taken back.
-  bool Modified() const { return FPosition != 0; }
+  // A change made that the history cannot take back (a dashboard page's new object): the
+  // workspace stays modified whatever is undone.
+  void MarkChangedOutside() { FChangedOutside = true; }
+  // Whether the workspace differs from what was opened: not after everything was taken back,
+  // unless it was changed outside the history.
+  bool Modified() const { return FPosition != 0 || FChangedOutside; }
 
 private:
+  bool FChangedOutside = false;
   std::vector<std::shared_ptr<TEdit>> FEdits;
   size_t FPosition = 0;
 };

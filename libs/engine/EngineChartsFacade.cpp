@@ -185,29 +185,53 @@ void ChartsWorkspaceFormRunUIResponseActionWithResult(TDeverirHandle context, TD
 {
   ChartsWorkspaceFormRunUIResponseAction(context, hCMFormService, hUIResponseAction);
 }
-// A chart prints once its diagram has data to draw; dashboards are not printed in this build.
+// A chart prints once its diagram has data to draw; a dashboard once the dashboard library has
+// built its pages.
 uint8_t ChartsWorkspaceFormCanPrintObject(TDeverirHandle context, TDeverirHandle hCMFormService,
                                           TDeverirHandle hChartsObject)
 {
   const auto service = ChartsService(context, hCMFormService);
+  if (service && service->Holds(ChartsProp::Dashboards, hChartsObject))
+    return DVDashboardOf(hCMFormService, hChartsObject) != 0;
   const TDeverirHandle diagram = service ? service->ChartDiagram(hChartsObject) : 0;
   const auto state = diagram ? ViewDiagramState(diagram) : std::nullopt;
   return state && state->Scene && state->Scene->Drawable;
 }
 // The print types of the charts facade: 0 the printer (through the view library's print job on
-// the diagram's context), 1 PDF, 2 PNG, 3 JPG, 4 SVG into filePath at ChartExportSize.
+// the diagram's context), 1 PDF, 2 PNG, 3 JPG, 4 SVG into filePath; a chart at ChartExportSize, a
+// dashboard at its pages' sizes (every page in a PDF, the current page in a picture).
 void ChartsWorkspaceFormPrintObject(TDeverirHandle context, TDeverirHandle hCMFormService, TDeverirHandle hChartsObject,
                                     int32_t fileType, const char* filePath)
 {
   if (!ChartsWorkspaceFormCanPrintObject(context, hCMFormService, hChartsObject))
     return;
-  const TDeverirHandle diagram = ChartsService(context, hCMFormService)->ChartDiagram(hChartsObject);
   static constexpr TDiagramExportKind Kinds[] = {TDiagramExportKind::PDF, TDiagramExportKind::PNG,
                                                  TDiagramExportKind::JPG, TDiagramExportKind::SVG};
+  const bool toFile = fileType >= 1 && fileType <= 4 && filePath && *filePath;
+  if (ChartsService(context, hCMFormService)->Holds(ChartsProp::Dashboards, hChartsObject)) {
+    const TDeverirHandle dashboard = DVDashboardOf(hCMFormService, hChartsObject);
+    if (fileType == 0)
+      PrintDashboard(dashboard);
+    else if (toFile)
+      ExportDashboard(dashboard, Kinds[fileType - 1], QString::fromUtf8(filePath));
+    return;
+  }
+  const TDeverirHandle diagram = ChartsService(context, hCMFormService)->ChartDiagram(hChartsObject);
   if (fileType == 0)
     PrintDiagram(diagram);
-  else if (fileType >= 1 && fileType <= 4 && filePath && *filePath)
+  else if (toFile)
     ExportDiagram(diagram, Kinds[fileType - 1], QString::fromUtf8(filePath), ChartExportSize);
+}
+uint8_t ChartsWorkspaceFormCloseObjectDesign(TDeverirHandle context, TDeverirHandle hCMFormService,
+                                             TDeverirHandle hChartsObject)
+{
+  const auto service = ChartsService(context, hCMFormService);
+  return service && hChartsObject && service->CloseObjectDesigns(hChartsObject);
+}
+uint8_t ChartsWorkspaceFormCloseAllObjectsDesign(TDeverirHandle context, TDeverirHandle hCMFormService)
+{
+  const auto service = ChartsService(context, hCMFormService);
+  return service && service->CloseObjectDesigns(0);
 }
 uint8_t ChartsWorkspaceFormRefreshData(TDeverirHandle context, TDeverirHandle hCMFormService,
                                        TDeverirHandle hChartsObject)

@@ -892,6 +892,35 @@ bool TChartsWorkspaceService::StepHistory(bool back)
   return true;
 }
 
+bool TChartsWorkspaceService::CloseObjectDesigns(TDeverirHandle object)
+{
+  if (object && !HoldsAny(object))
+    return false;
+  TObjectList objects{object};
+  if (!object) {
+    objects.clear();
+    for (const int32_t list : {ChartsProp::DataSources, ChartsProp::Charts, ChartsProp::Dashboards})
+      for (const TDeverirHandle each : Objects(list))
+        objects.push_back(each);
+  }
+  TPosts posts;
+  for (const TDeverirHandle each : objects)
+    PostObject(posts, "ChartsObjectClosed", each);
+  PostAll(posts);
+  return true;
+}
+
+void TChartsWorkspaceService::MarkChangedOutsideHistory()
+{
+  TPosts posts;
+  {
+    const std::lock_guard lock(FChartsLock);
+    FHistory.MarkChangedOutside();
+    PostUndoInfo(posts);
+  }
+  PostAll(posts);
+}
+
 void TChartsWorkspaceService::BeginUndoSession() { PostAll({{"UndoBegin", FCharts, {}, nullptr}}); }
 
 void TChartsWorkspaceService::EndUndoSession() { PostAll({{"UndoEnd", FCharts, {}, nullptr}}); }

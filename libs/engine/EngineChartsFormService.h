@@ -231,6 +231,15 @@ public:
   // The dataset shown last; nil before the first preview.
   TDeverirHandle PreviewDataset(TDeverirHandle source);
 
+  // Ends the design of a top object of the workspace, or with nil of every one: the engine keeps
+  // no designs open, so its observers hear "ChartsObjectClosed" for each at once and take their
+  // views of it away. False for a handle that is no top object of the workspace.
+  bool CloseObjectDesigns(TDeverirHandle object);
+
+  // Marks the workspace modified by a change its edit history does not hold, and tells the
+  // observers ("UndoInfoChanged").
+  void MarkChangedOutsideHistory();
+
   // Reads the data again: with nil every data source's preview, else the preview of a data
   // source, the data of a chart or of every chart on a dashboard. False for anything else.
   bool RefreshData(TDeverirHandle object);

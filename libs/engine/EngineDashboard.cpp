@@ -620,7 +620,7 @@ QTransform PageTransform(const QSize& size, const QRectF& area)
 }
 
 bool PaintDashboardPage(TDeverirHandle diagram, QPainter& painter, const QRectF& area,
-                        const DiagramPainter::TTheme& theme)
+                        const DiagramPainter::TTheme& theme, bool showSelection)
 {
   const auto page = DVPageState(diagram);
   if (!page)
@@ -647,7 +647,7 @@ bool PaintDashboardPage(TDeverirHandle diagram, QPainter& painter, const QRectF&
       DrawImage(painter, box, object.ImagePath);
       break;
     }
-    if (object.Selected && !page->Presentation) {
+    if (showSelection && object.Selected && !page->Presentation) {
       QPen frame(theme.Foreground, 1, Qt::DashLine);
       frame.setCosmetic(true);
       painter.setPen(frame);

@@ -116,9 +116,10 @@ bool BeginDVPresentation(TDeverirHandle dashboard, TDeverirHandle control, TDeve
 
 // Where a page of size lies in a view area: scaled to fit, anchored at the top left.
 QTransform PageTransform(const QSize& size, const QRectF& area);
-// Draws a page diagram into area; false when diagram is no dashboard page.
+// Draws a page diagram into area, with the frames of selected objects while it is designed and
+// showSelection; false when diagram is no dashboard page.
 bool PaintDashboardPage(TDeverirHandle diagram, QPainter& painter, const QRectF& area,
-                        const DiagramPainter::TTheme& theme);
+                        const DiagramPainter::TTheme& theme, bool showSelection = true);
 
 // The core library's presentation copies of a dashboard: each a handle of its own that names the
 // dashboard it copies, until it is ended. PresentationCopies counts those alive.

@@ -5,6 +5,7 @@
 #include "EngineDashboard.h"
 #include "EngineDiagrams.h"
 #include "EngineTexts.h"
+#include "EngineViews.h"
 #include "cc_engine.h"
 #include "dv_engine.h"
 
@@ -14,6 +15,9 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QUuid>
+
+#include <algorithm>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -49,7 +53,47 @@ std::shared_ptr<TChartsWorkspaceService> ServiceOfDashboard(TDeverirHandle dashb
 
 QPoint CascadeOrigin(const TDVPage& page) { return QPoint(20, 20) + CascadeStep * int(page.Objects.size() % 10); }
 
-// Chart objects for the charts of the vector that belong to the dashboard's workspace.
+// The size a chart takes when it is added to a page.
+constexpr QSize AddedChartSize(480, 320);
+
+// The place nearest to wanted, on a grid of 10, where a box of size stays on the page and
+// overlaps none of the boxes taken; nothing when there is no such place.
+std::optional<QRect> FreePlaceOfSize(const QSize& page, const QPoint& wanted, const QSize& size,
+                                     const std::vector<QRect>& taken)
+{
+  const QPoint last(page.width() - size.width(), page.height() - size.height());
+  const QPoint onPage(std::clamp(wanted.x(), 0, std::max(0, last.x())),
+                      std::clamp(wanted.y(), 0, std::max(0, last.y())));
+  std::optional<QRect> best;
+  int64_t bestDistance = 0;
+  for (int y = 0; y <= last.y(); y += 10)
+    for (int x = 0; x <= last.x(); x += 10) {
+      const QRect box(QPoint(x, y), size);
+      if (std::any_of(taken.begin(), taken.end(), [&box](const QRect& other) { return box.intersects(other); }))
+        continue;
+      const int64_t dx = x - onPage.x(), dy = y - onPage.y();
+      if (!best || dx * dx + dy * dy < bestDistance) {
+        best = box;
+        bestDistance = dx * dx + dy * dy;
+      }
+    }
+  return best;
+}
+
+// A free place near wanted for a box of size, or, where a page has no room for it, for a box
+// three quarters or half as large; the whole box at wanted, moved onto the page, when none fits.
+QRect FreePlace(const QSize& page, const QPoint& wanted, const QSize& size, const std::vector<QRect>& taken)
+{
+  for (const double scale : {1.0, 0.75, 0.5})
+    if (const auto place = FreePlaceOfSize(page, wanted, (QSizeF(size) * scale).toSize(), taken))
+      return *place;
+  const QPoint last(std::max(0, page.width() - size.width()), std::max(0, page.height() - size.height()));
+  return QRect(QPoint(std::clamp(wanted.x(), 0, last.x()), std::clamp(wanted.y(), 0, last.y())), size);
+}
+
+// Chart objects for the charts of the vector that belong to the dashboard's workspace, each in
+// free space of the page near the point dropped on (a point of the view that shows the page), or
+// near the next cascade place. The workspace is then modified, and the added charts read their data.
 bool AddCharts(TDeverirHandle dashboard, TDeverirHandle page, TDeverirHandle coreDashboard, TDeverirHandle charts,
                std::optional<QPoint> at)
 {
@@ -58,8 +102,15 @@ bool AddCharts(TDeverirHandle dashboard, TDeverirHandle page, TDeverirHandle cor
   const auto service = ServiceOfDashboard(dashboard);
   if (!state || !shown || !service || state->Core != coreDashboard)
     return false;
-  QPoint origin = at.value_or(CascadeOrigin(*shown));
-  bool added = false;
+  std::vector<QRect> taken;
+  for (const TDVObject& object : shown->Objects)
+    taken.push_back(object.Rect);
+  QPoint wanted = CascadeOrigin(*shown);
+  if (at)
+    // The box is centred on the point dropped on.
+    wanted = PagePointOfView(page, QPointF(*at)).value_or(QPointF(*at)).toPoint() -
+             QPoint(AddedChartSize.width() / 2, AddedChartSize.height() / 2);
+  std::vector<TDeverirHandle> added;
   for (int64_t index = 0; index < PtrVectorCount(charts); ++index) {
     const TDeverirHandle chart = PtrVectorItem(charts, index);
     if (!service->Holds(ChartsProp::Charts, chart))
@@ -67,13 +118,19 @@ bool AddCharts(TDeverirHandle dashboard, TDeverirHandle page, TDeverirHandle cor
     TDVObject object;
     object.Kind = TDashboardItemKind::Chart;
     object.Chart = chart;
-    object.Rect = QRect(origin, QSize(480, 320));
-    added = AddDVObject(page, object) != 0 || added;
-    origin += CascadeStep;
+    object.Rect = FreePlace(shown->Size, wanted, AddedChartSize, taken);
+    if (AddDVObject(page, object) == 0)
+      continue;
+    taken.push_back(object.Rect);
+    added.push_back(chart);
+    wanted += CascadeStep;
   }
-  if (added)
-    service->RefreshData(coreDashboard);
-  return added;
+  if (added.empty())
+    return false;
+  service->MarkChangedOutsideHistory();
+  for (const TDeverirHandle chart : added)
+    service->RefreshData(chart);
+  return true;
 }
 
 bool IsImageFile(const QString& path)

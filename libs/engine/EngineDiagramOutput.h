@@ -22,13 +22,21 @@ bool ExportDiagram(TDeverirHandle diagram, TDiagramExportKind kind, const QStrin
 // Draws the whole diagram's chart into area of an open painter of the caller's.
 bool PaintDiagramSnapshot(TDeverirHandle diagram, QPainter& painter, const QRectF& area);
 
+// Writes a dashboard of the dashboard library: a PDF holds every page, one PDF page each at the
+// page's size; a picture (PNG, JPG, SVG) shows the page the dashboard shows now. Selection frames
+// are not drawn. False for a handle that is no such dashboard or a file that cannot be written.
+bool ExportDashboard(TDeverirHandle dashboard, TDiagramExportKind kind, const QString& fileName);
+// Prints every page of the dashboard through the program's printer control, as PrintDiagram.
+bool PrintDashboard(TDeverirHandle dashboard);
+
 // Asks the program for a printer control in the diagram's context ("vfCreatePrinterControl")
 // and hands it the job (vfMessageNotifyStartPrint), which returns when the job is done. False
 // when the diagram has no context or scene, or no printer control came. From a thread other
 // than the main thread the job runs on the main thread and this waits for it.
 bool PrintDiagram(TDeverirHandle diagram);
 // Draws the page that the printer control's print configuration names, on the painter it
-// carries; needPrintNext tells whether another page follows.
+// carries: a page of the chart, or of a dashboard page diagram the dashboard's page of that
+// number; needPrintNext tells whether another page follows.
 void PrintDiagramPage(TDeverirHandle printer, TDeverirHandle diagram, bool& needPrintNext);
 
 } // namespace Engine

@@ -340,6 +340,16 @@ bool SendContextMessage(TDeverirHandle context, TVFMessage message, uint64_t wPa
   return state && Call(state->Callback, message, wParam, lParam);
 }
 
+std::vector<TDeverirHandle> ControlsShowingDiagram(TDeverirHandle diagram)
+{
+  std::lock_guard lock(ViewRegistry().Lock);
+  std::vector<TDeverirHandle> controls;
+  for (const auto& [handle, control] : ViewRegistry().Controls)
+    if (diagram != 0 && control.Diagram == diagram)
+      controls.push_back(handle);
+  return controls;
+}
+
 void RepaintDiagram(TDeverirHandle diagram)
 {
   if (IsViewMainThread())

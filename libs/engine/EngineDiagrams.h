@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 #include <set>
 
 namespace Engine {
@@ -101,6 +102,8 @@ QString LocalizeViewText(const QString& text);
 // False when the handle has no callback.
 bool SendControlMessage(TDeverirHandle control, TVFMessage message, uint64_t wParam, int64_t lParam);
 bool SendContextMessage(TDeverirHandle context, TVFMessage message, uint64_t wParam, int64_t lParam);
+// The controls that show the diagram now.
+std::vector<TDeverirHandle> ControlsShowingDiagram(TDeverirHandle diagram);
 // Asks every control that shows diagram to repaint (vfMessageNotifyRepaint), unless its context
 // or the diagram is being updated. From a thread other than the main thread the request is
 // handed to the main thread.

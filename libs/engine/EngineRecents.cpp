@@ -128,23 +128,27 @@ bool AddRecentWorkspace(TDeverirHandle context, const QString& path)
 {
   if (path.isEmpty())
     return false;
-  const std::lock_guard lock(RecentsMutex);
-  TContextRecents* recents = Recents(context);
-  if (!recents)
-    return false;
-  TRecentEntry entry{path, 0};
-  for (auto it = recents->Entries.begin(); it != recents->Entries.end(); ++it)
-    if (it->Path == path) {
-      entry = *it;
-      recents->Entries.erase(it);
-      break;
-    }
-  if (!entry.Object)
-    entry.Object = MakeWorkspaceObject(context, path);
-  recents->Entries.insert(recents->Entries.begin(), entry);
-  if (recents->Entries.size() > size_t(RecentWorkspaceLimit))
-    recents->Entries.resize(RecentWorkspaceLimit);
-  Save(recents->Entries);
+  {
+    const std::lock_guard lock(RecentsMutex);
+    TContextRecents* recents = Recents(context);
+    if (!recents)
+      return false;
+    TRecentEntry entry{path, 0};
+    for (auto it = recents->Entries.begin(); it != recents->Entries.end(); ++it)
+      if (it->Path == path) {
+        entry = *it;
+        recents->Entries.erase(it);
+        break;
+      }
+    if (!entry.Object)
+      entry.Object = MakeWorkspaceObject(context, path);
+    recents->Entries.insert(recents->Entries.begin(), entry);
+    if (recents->Entries.size() > size_t(RecentWorkspaceLimit))
+      recents->Entries.resize(RecentWorkspaceLimit);
+    Save(recents->Entries);
+  }
+  // The program's lists follow at once, not only at the next start.
+  PostRecentListFetched(context);
   return true;
 }
 

@@ -653,4 +653,15 @@ void VfPrinterPrintNext(TDeverirHandle printer, TDeverirHandle diagram, uint8_t*
   *needPrintNext = next ? 1 : 0;
 }
 
+std::optional<QPointF> PagePointOfView(TDeverirHandle page, const QPointF& viewPoint)
+{
+  const auto shown = DVPageState(page);
+  if (!shown)
+    return std::nullopt;
+  for (const TDeverirHandle control : ControlsShowingDiagram(page))
+    if (const auto state = ViewControlState(control))
+      return PageTransform(shown->Size, DiagramArea(control, *state)).inverted().map(viewPoint);
+  return std::nullopt;
+}
+
 } // namespace Engine

@@ -75,6 +75,8 @@ DEVERIR_NOTIFICATION_TABLE(TChartsChartDesignForm, TNotificationTarget,
                            DEVERIR_NOTIFICATION_HANDLER(TChartsChartDesignForm, OnChartsChartDataFetched),
                            DEVERIR_NOTIFICATION_HANDLER(TChartsChartDesignForm, OnChartsChartCompatibleStateChanged),
                            DEVERIR_NOTIFICATION_HANDLER(TChartsChartDesignForm, OnChartsObjectRelationFetched),
+                           DEVERIR_NOTIFICATION_HANDLER(TChartsChartDesignForm, OnChartsObjectDirtyStatusChanged),
+                           DEVERIR_NOTIFICATION_HANDLER(TChartsChartDesignForm, OnChartsSQLCriteriaChanged),
                            DEVERIR_NOTIFICATION_HANDLER(TChartsChartDesignForm, OnChartsObjectValidityChanged))
 
 TChartsChartDesignForm::TChartsChartDesignForm(QWidget* AOwner, TChartsDesignerHost& host)
@@ -547,7 +549,7 @@ bool TChartsChartDesignForm::DataSourceIsArchived()
   return dataSource.IsArchiveMode();
 }
 
-void TChartsChartDesignForm::RebuildDataSourceList()
+TDeverirHandle TChartsChartDesignForm::FillDataSourceList(bool markPending)
 {
   const QSignalBlocker blocker(cbDataSource);
   cbDataSource->clear();
@@ -555,8 +557,15 @@ void TChartsChartDesignForm::RebuildDataSourceList()
   const int32_t count = CCDeverir->chartsWorkspaceFormObtainNumberOfDataSources(FWorkspaceDesignFormHandle, false);
   for (int32_t index = 0; index < count; ++index)
     if (const TDeverirHandle source =
-          CCDeverir->chartsWorkspaceFormObtainDataSource(FWorkspaceDesignFormHandle, index, false))
-      entries.append({CCDeverir->chartsWorkspaceFormObtainDataSourceName(FWorkspaceDesignFormHandle, source), source});
+          CCDeverir->chartsWorkspaceFormObtainDataSource(FWorkspaceDesignFormHandle, index, false)) {
+      QString name = CCDeverir->chartsWorkspaceFormObtainDataSourceName(FWorkspaceDesignFormHandle, source);
+      // "Orders (Sales)" becomes "Orders (Sales, Pending)"; a name without a closing bracket
+      // gets one of its own.
+      if (markPending && CCDeverir->chartsWorkspaceFormHasPendingChangesToApply(FWorkspaceDesignFormHandle, source))
+        name = name.endsWith(u')') ? name.chopped(1) + u", "_s + Translate(u"Pending"_s) + u")"_s
+                                   : name + u" ("_s + Translate(u"Pending"_s) + u")"_s;
+      entries.append({name, source});
+    }
   QCollator natural;
   natural.setNumericMode(true);
   std::stable_sort(entries.begin(), entries.end(),
@@ -566,14 +575,39 @@ void TChartsChartDesignForm::RebuildDataSourceList()
   cbDataSource->setCurrentIndex(-1);
   const TDeverirHandle current =
     CCDeverir->chartsWorkspaceFormObtainChartDataSource(FWorkspaceDesignFormHandle, FChartHandle);
+  const int index = current ? cbDataSource->findData(QVariant::fromValue<TDeverirHandle>(current)) : -1;
+  if (index < 0)
+    return 0;
+  cbDataSource->setCurrentIndex(index);
+  return current;
+}
+
+void TChartsChartDesignForm::RebuildDataSourceList()
+{
+  const TDeverirHandle current = FillDataSourceList(false);
   if (!current)
     return;
-  const int index = cbDataSource->findData(QVariant::fromValue<TDeverirHandle>(current));
-  if (index < 0)
-    return;
-  cbDataSource->setCurrentIndex(index);
   btDesignDataSource->setEnabled(true);
   UpdateInvalidDataSourceIndicator(current);
+}
+
+void TChartsChartDesignForm::RefreshDataSourceList() { FillDataSourceList(true); }
+
+void TChartsChartDesignForm::UpdatePendingStatus()
+{
+  const TDeverirHandle service = FWorkspaceDesignFormHandle;
+  const TDeverirHandle chart = FChartHandle;
+  const uint32_t formID = FormID();
+  DeverirThreadCenter->StartThread([form = this, formID, service, chart] {
+    const bool toApply = CCDeverir->chartsWorkspaceFormHasPendingChangesToApply(service, chart);
+    const bool toDiscard = CCDeverir->chartsWorkspaceFormHasPendingChangesToDiscard(service, chart);
+    DeverirThreadCenter->Queue([form, formID, toApply, toDiscard] {
+      if (!IsFormIDAlive(formID))
+        return;
+      form->FInfoStatusPanel->UpdatePendingApplyStatus(
+        toApply || toDiscard ? Translate(u"Chart has pending changes"_s) : QString(), toApply, toDiscard);
+    });
+  });
 }
 
 void TChartsChartDesignForm::UpdateInvalidDataSourceIndicator(TDeverirHandle dataSource)

@@ -107,6 +107,8 @@ public:
   // The Using and Used By trees of the info pane.
   QTreeView* UsingTree() const { return FVTUsing; }
   QTreeView* UsedByTree() const { return FVTUsedBy; }
+  // The header strip: refresh, present and the pending changes of the chart.
+  TChartsInfoStatusPanel* InfoStatusPanel() const { return FInfoStatusPanel; }
   // Whether the controls are enabled between edits.
   bool ControlsEnabled() const { return FControlsEnabled; }
   // Whether the open chain has ended (the chart design opened and the controls are enabled).
@@ -145,6 +147,10 @@ public:
                                            void* ccUserInfo, void* uiUserInfo);
   void OnChartsObjectRelationFetched(void* observer, const QString& notificationName, TDeverirHandle subject,
                                      void* ccUserInfo, void* uiUserInfo);
+  void OnChartsObjectDirtyStatusChanged(void* observer, const QString& notificationName, TDeverirHandle subject,
+                                        void* ccUserInfo, void* uiUserInfo);
+  void OnChartsSQLCriteriaChanged(void* observer, const QString& notificationName, TDeverirHandle subject,
+                                  void* ccUserInfo, void* uiUserInfo);
   void OnChartsObjectValidityChanged(void* observer, const QString& notificationName, TDeverirHandle subject,
                                      void* ccUserInfo, void* uiUserInfo);
 
@@ -173,6 +179,14 @@ private:
   void DisableControls();
   void EnableControls();
   void RebuildDataSourceList();
+  // Refills the data source list, marking the data sources with pending changes; leaves the
+  // design button and the invalid-data-source indicator alone.
+  void RefreshDataSourceList();
+  // Fills the data source list in natural order and selects the chart's data source; that data
+  // source when the list holds it, else nil.
+  TDeverirHandle FillDataSourceList(bool markPending);
+  // The header strip's pending message with its Apply and Discard buttons, asked on a worker.
+  void UpdatePendingStatus();
   void UpdateInvalidDataSourceIndicator(TDeverirHandle dataSource);
   void RefreshHeaderInfo();
   void RefreshGeneralInfo();

@@ -7,6 +7,7 @@
 #include "engine/CCDeverir.h"
 #include "engine/CCDeverirConventions.h"
 #include "engine/VFView.h"
+#include "model/CMBaseCreation.h"
 #include "model/CMChartsChart.h"
 #include "model/CMObjectNotificationInfo.h"
 #include "model/CONotificationCenter.h"
@@ -16,6 +17,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -161,5 +163,51 @@ void TChartsChartDesignForm::OnChartsObjectValidityChanged(void*, const QString&
     form->RefreshHeaderInfo();
     if (kind == ValidityKindDataSource && !affected.isEmpty())
       form->UpdateInvalidDataSourceIndicator(affected.first());
+  });
+}
+
+void TChartsChartDesignForm::OnChartsObjectDirtyStatusChanged(void*, const QString&, TDeverirHandle subject, void*,
+                                                              void*)
+{
+  QueueWhileAlive([subject](TChartsChartDesignForm* form) {
+    if (subject == form->FChartHandle) {
+      form->UpdatePendingStatus();
+      return;
+    }
+    const std::unique_ptr<TCMBase> object{CreateCMBaseForHandle(subject)};
+    auto* typed = dynamic_cast<TCMObject*>(object.get());
+    if (typed && typed->GetObjectType() == TCMObjectType::ChartsDataSource)
+      form->RefreshDataSourceList();
+  });
+}
+
+// The criteria are the chart's own data filter, display filter or sort, or any criteria of the
+// chart; criteria of other objects reach the tab too and change nothing here. The builders that
+// edit the criteria are not part of this build: their toggles show when asked, and the pending
+// state follows.
+void TChartsChartDesignForm::OnChartsSQLCriteriaChanged(void*, const QString&, TDeverirHandle subject, void* ccUserInfo,
+                                                        void*)
+{
+  const bool show = ccUserInfo && *static_cast<const uint8_t*>(ccUserInfo) != 0;
+  TDeverirHandle filters = 0, havingFilters = 0, sorts = 0;
+  {
+    TCMChartsChart chart;
+    chart.setCCHandle(FChartHandle);
+    const TCMReadAccess access(chart);
+    filters = chart.Filters();
+    havingFilters = chart.HavingFilters();
+    sorts = chart.Sorts();
+  }
+  QueueWhileAlive([subject, show, filters, havingFilters, sorts](TChartsChartDesignForm* form) {
+    if (!subject)
+      return;
+    if (subject == filters && show)
+      form->FInfoStatusPanel->ShowDataFilter(true);
+    else if (subject == havingFilters && show)
+      form->FInfoStatusPanel->ShowDisplayFilter(true);
+    else if (subject == sorts && show)
+      form->FInfoStatusPanel->ShowSort(true);
+    if (subject == filters || subject == havingFilters || subject == sorts || subject == form->FChartHandle)
+      form->UpdatePendingStatus();
   });
 }

@@ -2,6 +2,7 @@
 #include "chart/ChartsChartDesign.h"
 
 #include "chart/ChartsChartPresentation.h"
+#include "engine/CCDeverir.h"
 #include "engine/VFContext.h"
 #include "engine/VFView.h"
 #include "widgets/PresentationWindow.h"
@@ -30,6 +31,8 @@ void TChartsChartDesignForm::PresentChartDashboard()
   auto* present = new TChartsChartPresentForm(this);
   try {
     present->PrepareShow(FVFView->VFContext(), FVFDiagram->VFDiagramHandle);
+    // Task bars and window lists name the presentation after what it shows.
+    present->setWindowTitle(CCDeverir->chartsWorkspaceFormObtainChartName(FWorkspaceDesignFormHandle, FChartHandle));
     present->OnCloseQuery = [this](bool& CanClose) { PresentFormCloseQuery(CanClose); };
     // Covers the tab's screen also where the window system does not size full-screen windows.
     present->setGeometry((screen() ? screen() : QGuiApplication::primaryScreen())->geometry());

@@ -16,7 +16,6 @@ TChartsChartPresentForm* ChartsChartPresentForm = nullptr;
 TChartsChartPresentForm::TChartsChartPresentForm(QWidget* owner) : TBaseForm(owner)
 {
   setObjectName(u"ChartsChartPresentForm"_s);
-  setWindowTitle(u"ChartsChartPresentForm"_s);
   setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
   setAttribute(Qt::WA_DeleteOnClose);
   auto* layout = new QVBoxLayout(this);

@@ -9,6 +9,8 @@
 #include <QApplication>
 #include <QStyle>
 
+#include <algorithm>
+
 namespace {
 
 constexpr TColor ButtonNormal = RGB(0x41, 0x9B, 0xF9);
@@ -93,8 +95,13 @@ void TOverlayDialogPanel::SetupControls(bool isError, const QString& title, cons
   Invalidate();
 }
 
+// The panel is 330 wide, narrower in a narrow window, and grows with the message's lines; it
+// never grows past the window: a longer message is cut at the panel's bottom, so that the button
+// stays in reach.
 void TOverlayDialogPanel::LayoutControls(const QString& title, const QString& msg)
 {
+  FTitleText = title;
+  FMsgText = msg;
   const auto S = [this](int v) { return ScaleValue(this, v); };
   for (QWidget* label : {static_cast<QWidget*>(FTitle), static_cast<QWidget*>(FMsg), static_cast<QWidget*>(FButton)}) {
     QFont font = label->font();
@@ -102,18 +109,21 @@ void TOverlayDialogPanel::LayoutControls(const QString& title, const QString& ms
     font.setBold(label == FTitle);
     label->setFont(font);
   }
-  FPanel->resize(S(330), FPanel->height());
+  const int panelWidth = std::min(S(330), std::max(S(160), width() - S(20)));
+  FPanel->resize(panelWidth, FPanel->height());
   FTitle->setVisible(!title.isEmpty());
-  FTitle->setText(title);
-  FMsg->setText(msg);
-  FTitle->adjustSize();
-  FMsg->adjustSize();
   FImgError->move(S(15), FImgError->y());
   FTitle->move(FTitle->x(), S(20));
+  const int textLeft = !FImgError->isHidden() ? FImgError->x() + FImgError->width() + S(5) : S(20);
+  const int textWidth = std::max(S(40), panelWidth - textLeft - S(20));
+  FTitle->setText(FTitle->fontMetrics().elidedText(title, Qt::ElideRight, textWidth));
+  FTitle->adjustSize();
   const int msgTop = !FTitle->isHidden() ? FTitle->y() + FTitle->height() + S(5) : FTitle->y() + S(10);
   FImgError->move(FImgError->x(), msgTop - S(2));
-  const int textLeft = !FImgError->isHidden() ? FImgError->x() + FImgError->width() + S(5) : S(20);
   FTitle->move(textLeft, FTitle->y());
+  FMsg->setWordWrap(true);
+  FMsg->setText(msg);
+  FMsg->resize(textWidth, FMsg->heightForWidth(textWidth));
   FMsg->move(textLeft, msgTop);
 
   const int lineHeight = FMsg->fontMetrics().height();
@@ -121,6 +131,11 @@ void TOverlayDialogPanel::LayoutControls(const QString& title, const QString& ms
   int panelHeight = S(140);
   if (lines > 3)
     panelHeight += (lines - 3) * lineHeight;
+  const int room = std::max(S(140), height() - S(20));
+  if (panelHeight > room) {
+    panelHeight = room;
+    FMsg->resize(textWidth, std::max(lineHeight, panelHeight - msgTop - FButton->height() - S(30)));
+  }
   FPanel->resize(FPanel->width(), panelHeight);
   FButton->move(FPanel->width() - S(20) - FButton->width(), panelHeight - S(20) - FButton->height());
   CentrePanel();
@@ -134,5 +149,8 @@ void TOverlayDialogPanel::CentrePanel()
 void TOverlayDialogPanel::resizeEvent(QResizeEvent* event)
 {
   TOverlayPanel::resizeEvent(event);
-  CentrePanel();
+  if (FMsgText.isEmpty() && FTitleText.isEmpty())
+    CentrePanel();
+  else
+    LayoutControls(FTitleText, FMsgText);
 }

@@ -8,6 +8,8 @@
 
 #include "theme/OverlayPanel.h"
 
+#include <QString>
+
 #include <functional>
 
 class QLabel;
@@ -44,4 +46,7 @@ private:
   TDeverirColorButton* FButton;
   bool FCanClose = true;
   std::function<void()> FButtonActionProc;
+  // What the panel shows, laid out again when the window's size changes.
+  QString FTitleText;
+  QString FMsgText;
 };

@@ -12,7 +12,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
-#include <QScreen>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -81,29 +81,47 @@ TSaveDialogWithSQLPreviewForm::TSaveDialogWithSQLPreviewForm(QWidget* owner) : T
   previewLayout->addWidget(plClientSQLPreViewTop);
   previewLayout->addWidget(plClientSQLPreViewClient, 1);
 
-  const int halfScreen = screen() ? screen()->geometry().width() / 2 : S(300);
+  // The name edit and the buttons follow the dialog's width: the edit spans it, the buttons keep
+  // to its right edge.
   laObjectName = new TLabel(plClientTop);
   laObjectName->setObjectName(u"laObjectName"_s);
-  laObjectName->setGeometry(S(16), S(8), halfScreen, S(24));
+  laObjectName->setFixedHeight(S(24));
   edObjectName = new TEdit(plClientTop);
   edObjectName->setObjectName(u"edObjectName"_s);
-  edObjectName->setGeometry(S(16), laObjectName->geometry().bottom() + 1 + S(4), S(600) - S(32),
-                            edObjectName->sizeHint().height());
+  auto* topLayout = new QVBoxLayout(plClientTop);
+  topLayout->setContentsMargins(S(16), S(8), S(16), 0);
+  topLayout->setSpacing(S(4));
+  topLayout->addWidget(laObjectName);
+  topLayout->addWidget(edObjectName);
+  topLayout->addStretch(1);
   connect(edObjectName, &QLineEdit::textChanged, this, &TSaveDialogWithSQLPreviewForm::RefreshSQL);
   laSQLPreview = new TLabel(plClientSQLPreViewTop);
   laSQLPreview->setObjectName(u"laSQLPreview"_s);
-  laSQLPreview->setGeometry(S(16), S(8), halfScreen, S(24));
+  auto* previewTopLayout = new QHBoxLayout(plClientSQLPreViewTop);
+  previewTopLayout->setContentsMargins(S(16), 0, S(16), 0);
+  previewTopLayout->addWidget(laSQLPreview, 1);
+  previewTopLayout->addWidget(plClientSQLPreViewTopRight);
   ckPreviewOption = new TCheckBox(plClientBottom);
   ckPreviewOption->setObjectName(u"ckPreviewOption"_s);
-  ckPreviewOption->setGeometry(S(16), S(10), S(600), S(24));
+  ckPreviewOption->setFixedHeight(S(24));
 
   btCancel = new TButton(plClientBottom);
   btCancel->setObjectName(u"btCancel"_s);
   btOK = new TButton(plClientBottom);
   btOK->setObjectName(u"btOK"_s);
-  const int buttonTop = ckPreviewOption->geometry().bottom() + 1 + S(4);
-  btCancel->setGeometry(S(600) - S(4) - S(75), buttonTop, S(75), S(25));
-  btOK->setGeometry(btCancel->x() - S(8) - S(75), buttonTop, S(75), S(25));
+  for (TButton* button : {btOK, btCancel})
+    button->setFixedSize(S(75), S(25));
+  auto* bottomLayout = new QVBoxLayout(plClientBottom);
+  bottomLayout->setContentsMargins(S(16), S(10), S(4), 0);
+  bottomLayout->setSpacing(S(4));
+  bottomLayout->addWidget(ckPreviewOption);
+  auto* buttons = new QHBoxLayout;
+  buttons->setSpacing(S(8));
+  buttons->addStretch(1);
+  buttons->addWidget(btOK);
+  buttons->addWidget(btCancel);
+  bottomLayout->addLayout(buttons);
+  bottomLayout->addStretch(1);
   btOK->setDefault(true);
   connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
   connect(btOK, &QPushButton::clicked, this, &TSaveDialogWithSQLPreviewForm::OKClick);

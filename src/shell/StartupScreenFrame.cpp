@@ -1579,6 +1579,10 @@ bool TStartupScreenFrame::eventFilter(QObject* watched, QEvent* event)
     case QEvent::DragEnter:
     case QEvent::DragMove: {
       auto* drag = static_cast<QDragMoveEvent*>(event);
+      // The drop comes after the button's release, when no button is down any more: the button
+      // that drags is the one held when the drag came in.
+      if (event->type() == QEvent::DragEnter)
+        FRightButtonDrag = drag->buttons().testFlag(Qt::RightButton);
       if (DragDropTargetDragOver(drag->mimeData(), plClient->mapTo(this, drag->position().toPoint())))
         drag->acceptProposedAction();
       else
@@ -1590,8 +1594,7 @@ bool TStartupScreenFrame::eventFilter(QObject* watched, QEvent* event)
       return true;
     case QEvent::Drop: {
       auto* drop = static_cast<QDropEvent*>(event);
-      if (DragDropTargetDrop(drop->mimeData(), plClient->mapTo(this, drop->position().toPoint()),
-                             drop->buttons() & Qt::RightButton))
+      if (DragDropTargetDrop(drop->mimeData(), plClient->mapTo(this, drop->position().toPoint()), FRightButtonDrag))
         drop->acceptProposedAction();
       return true;
     }

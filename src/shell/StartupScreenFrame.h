@@ -312,6 +312,8 @@ private:
   std::function<void(TCMBase*)> FOpenObjectCallback;
   std::function<std::unique_ptr<TObjectList>(TCMBase*, const TObjectFilter&)> FObtainObjectListCallback;
   std::function<int(TCMBase*)> FObtainObjectCountCallback;
+  // Whether the drag over the list came in with the right button down.
+  bool FRightButtonDrag = false;
   std::function<std::unique_ptr<TObjectList>(const TObjectFilter&)> FObtainRecentObjectListCallback;
   std::function<void(TCMHolder*)> FFetchObjectCallback;
   std::function<void(TListRow&, TCMBase*, bool, bool)> FInitObjectInfoItemCallback;

@@ -122,4 +122,10 @@ void SetupStartupScreenForCharts(TStartupScreenFrame* frame, TVexmoreMainForm* m
   });
   frame->SetParentForm(host.ParentForm, host.ParentFormID);
   frame->PrepareShow();
+  // The page follows the shared lists while both live: a workspace opened in this run joins the
+  // recent items at once.
+  mainForm->registerObjectListChangeCallback(
+    frame, [frame](TCMBase* holder, TGroupName group) { frame->ObjectListChanged(holder, group); });
+  QObject::connect(frame, &QObject::destroyed, mainForm,
+                   [mainForm, frame] { mainForm->removeObjectListChangeCallback(frame); });
 }

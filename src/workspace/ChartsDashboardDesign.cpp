@@ -21,6 +21,7 @@
 #include "workspace/DVRightClickMenu.h"
 #include "workspace/DVWorkspace.h"
 #include "workspace/InputValuesDialog.h"
+#include "workspace/ToolStripOverflow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -327,6 +328,11 @@ void TChartsDashboardDesignForm::CreateToolStrip(QWidget* parent)
   btPresent = ToolButton(parent, u"btPresent"_s, false);
   connect(btPresent, &QToolButton::clicked, this, [this] { PresentFromCurrentPage(); });
   strip->addWidget(btPresent);
+  // A narrow tab (a small window, a large scale) moves the least used tools into a menu first.
+  FToolStripOverflow =
+    new TToolStripOverflow(parent, strip,
+                           {ToggleAddTileLayerButton, ToggleAddShapeButton, ToggleAddImageButton, ToggleAddLabelButton,
+                            btViewSettings, btPresent, btRefresh, ToggleAddChartButton});
 }
 
 void TChartsDashboardDesignForm::CreateStatusBar()
@@ -419,6 +425,8 @@ void TChartsDashboardDesignForm::SetupCaptions()
   acShowLeftPanel->setToolTip(Translate(u"Hide or show the Pages"_s));
   acShowRightPanel->setText(Translate(u"Properties"_s));
   acShowRightPanel->setToolTip(Translate(u"Hide or show the Properties"_s));
+  if (FToolStripOverflow)
+    FToolStripOverflow->Relayout();
 }
 
 QAction* TChartsDashboardDesignForm::ArrangeAction(const QString& caption,

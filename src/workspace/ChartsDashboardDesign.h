@@ -41,6 +41,7 @@ class TChartsVTreeSmoothScroll;
 class TDVWorkspace;
 class TNotificationBar;
 class TPageContainer;
+class TToolStripOverflow;
 class TSelectItemForm;
 class TVFView;
 
@@ -294,6 +295,7 @@ private:
   QToolButton* btZoom = nullptr;
   QToolButton* btRefresh = nullptr;
   QToolButton* btPresent = nullptr;
+  TToolStripOverflow* FToolStripOverflow = nullptr;
   QToolButton* btViewSettings = nullptr;
   QToolButton* ToggleAddChartButton = nullptr;
   QToolButton* ToggleAddLabelButton = nullptr;

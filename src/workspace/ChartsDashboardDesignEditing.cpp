@@ -2,12 +2,14 @@
 // editor and the chart list.
 #include "workspace/ChartsDashboardDesign.h"
 
+#include "core/DeverirOptions.h"
 #include "core/Localization.h"
 #include "engine/CCDeverir.h"
 #include "engine/LibCC.h"
 #include "engine/LibDV.h"
 #include "engine/LibVF.h"
 #include "engine/VFView.h"
+#include "icons/ImageCollections.h"
 #include "model/CMChartsChart.h"
 #include "workspace/ChartsDashboardSelectItemForm.h"
 
@@ -35,14 +37,28 @@ constexpr int32_t ModeTileLayer = 52;
 struct TShapeItem {
   const char* Caption;
   int Tag;
+  int Image; // in the 32-pixel collection
 };
 
-// The shapes of the picker, in order; 0 marks the separator.
-constexpr TShapeItem ShapeItems[] = {
-  {"New Line", 34},    {"New Arrow", 35},      {nullptr, 0},        {"New Rectangle", 36}, {"New Ellipse", 37},
-  {"Triangle", 48},    {"Right Triangle", 49}, {"Right Arrow", 50}, {"New Database", 38},  {"New Cloud", 39},
-  {"New Trigger", 40}, {"New Server", 41},     {"New Desktop", 42}, {"New Laptop", 43},    {"New Mobile", 44},
-  {"New User", 47},    {"New Man", 45},        {"New Woman", 46}};
+// The shapes of the picker, in order; no caption marks the separator.
+constexpr TShapeItem ShapeItems[] = {{"New Line", 34, ImageIndex32x32::Shape_Line},
+                                     {"New Arrow", 35, ImageIndex32x32::Shape_Arrow},
+                                     {nullptr, 0, 0},
+                                     {"New Rectangle", 36, ImageIndex32x32::Shape_Rectangle},
+                                     {"New Ellipse", 37, ImageIndex32x32::Shape_Ellipse},
+                                     {"Triangle", 48, ImageIndex32x32::Shape_Triangle},
+                                     {"Right Triangle", 49, ImageIndex32x32::Shape_Right_Triangle},
+                                     {"Right Arrow", 50, ImageIndex32x32::Shape_Right_Arrow},
+                                     {"New Database", 38, ImageIndex32x32::Shape_Database},
+                                     {"New Cloud", 39, ImageIndex32x32::Shape_Cloud},
+                                     {"New Trigger", 40, ImageIndex32x32::Shape_Trigger},
+                                     {"New Server", 41, ImageIndex32x32::Shape_Server},
+                                     {"New Desktop", 42, ImageIndex32x32::Shape_Desktop},
+                                     {"New Laptop", 43, ImageIndex32x32::Shape_Laptop},
+                                     {"New Mobile", 44, ImageIndex32x32::Shape_Mobile},
+                                     {"New User", 47, ImageIndex32x32::Shape_User},
+                                     {"New Man", 45, ImageIndex32x32::Shape_User_Male},
+                                     {"New Woman", 46, ImageIndex32x32::Shape_User_Female}};
 
 QColor ToQColor(const TVFColor& color)
 {
@@ -148,9 +164,14 @@ TSelectItemForm* TChartsDashboardDesignForm::ShowShapePicker()
   auto* picker = new TSelectItemForm(this);
   picker->PrepareShow();
   picker->FSelectItemCallback = [this](int tag) { SelectItemCallback(tag); };
+  // The pictures are drawn for the picker's item size on this screen, in the program's theme.
+  const bool dark = DeverirOptions.DeverirTheme == themeDark;
   for (const TShapeItem& item : ShapeItems) {
     if (item.Caption)
-      picker->AddItem(Translate(QString::fromLatin1(item.Caption)), item.Tag, QImage());
+      picker->AddItem(Translate(QString::fromLatin1(item.Caption)), item.Tag,
+                      ImageCollection32x32 ? ImageCollection32x32->DrawForScreen(item.Image, picker->ItemImageSize(),
+                                                                                 devicePixelRatioF(), dark)
+                                           : QImage());
     else
       picker->AddItemSeparator();
   }

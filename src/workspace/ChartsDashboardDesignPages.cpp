@@ -330,6 +330,9 @@ void TChartsDashboardDesignForm::PresentFromCurrentPage()
   auto* present = new TChartsDashboardPresentForm(window());
   present->PrepareShow(FDVWorkspace, CurrentPage(), FDVDashboardHandle, FWorkspaceDesignFormHandle, 0, FDashboardHandle,
                        this);
+  // Task bars and window lists name the presentation after what it shows.
+  present->setWindowTitle(
+    CCDeverir->chartsWorkspaceFormObtainDashboardName(FWorkspaceDesignFormHandle, FDashboardHandle));
   present->showFullScreen();
 }
 

@@ -36,7 +36,6 @@ void StartWorker(std::function<void()> work)
 TChartsDashboardPresentForm::TChartsDashboardPresentForm(QWidget* owner) : TBaseForm(owner)
 {
   setObjectName(u"ChartsDashboardPresentForm"_s);
-  setWindowTitle(u"ChartsDashboardPresentForm"_s);
   setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
   setAttribute(Qt::WA_DeleteOnClose);
   resize(480, 480);

@@ -6,6 +6,8 @@
 #include <QPixmap>
 #include <QToolButton>
 
+#include "theme/ThemePalette.h"
+
 TSelectItemForm::TSelectItemForm(QWidget* owner) : QFrame(owner, Qt::Popup | Qt::FramelessWindowHint)
 {
   setAttribute(Qt::WA_DeleteOnClose);
@@ -13,8 +15,14 @@ TSelectItemForm::TSelectItemForm(QWidget* owner) : QFrame(owner, Qt::Popup | Qt:
   setLineWidth(FSeparatorHeight);
 }
 
+// The grid follows the screen scale of the window it drops from; the separator lines stay one
+// pixel.
 void TSelectItemForm::PrepareShow()
 {
+  for (int* value : {&FShapePanelTopPadding, &FShapePanelBottomPadding, &FShapePanelLeftPadding,
+                     &FShapePanelRightPadding, &FItemWidth, &FItemHeight, &FItemHorizontalDistance,
+                     &FItemVerticalDistance, &FRowSeparatorTopPadding, &FRowSeparatorBottomPadding, &FCurrentGroupTop})
+    *value = ScaleValue(parentWidget(), *value);
   setFixedWidth(FNumberOfItemInRow * FItemWidth + FShapePanelLeftPadding +
                 (FNumberOfItemInRow - 1) * FItemHorizontalDistance + FShapePanelRightPadding);
   setFixedHeight(FShapePanelTopPadding + FShapePanelBottomPadding);
@@ -32,9 +40,10 @@ void TSelectItemForm::AddItem(const QString& caption, int tag, const QImage& ima
   FCurrentGroupEnd = button->geometry().bottom() + 1;
   if (FCurrentGroupEnd + FShapePanelBottomPadding != height())
     setFixedHeight(FCurrentGroupEnd + FShapePanelBottomPadding);
-  if (!image.isNull())
+  if (!image.isNull()) {
     button->setIcon(QIcon(QPixmap::fromImage(image)));
-  else
+    button->setIconSize(QSize(ItemImageSize(), ItemImageSize()));
+  } else
     button->setText(caption.left(2));
   button->setToolTip(caption);
   button->setAccessibleName(caption);

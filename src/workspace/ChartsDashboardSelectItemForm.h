@@ -8,6 +8,7 @@
 #include <QFrame>
 #include <QList>
 
+#include <algorithm>
 #include <functional>
 
 class QImage;
@@ -21,6 +22,8 @@ public:
   explicit TSelectItemForm(QWidget* owner = nullptr);
 
   void PrepareShow();
+  // The logical size of an item's picture: the item less a small margin, after PrepareShow.
+  int ItemImageSize() const { return std::max(1, std::min(FItemWidth, FItemHeight) - 4); }
   void AddItem(const QString& caption, int tag, const QImage& image);
   void AddItemSeparator();
   // Shows the picker with its top left corner at the screen point.

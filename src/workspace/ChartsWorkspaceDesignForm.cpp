@@ -213,8 +213,9 @@ void TChartsWorkspaceDesignForm::CreateActions()
     ViewSort();
     SaveWorkspaceSortSettings();
   });
-  NewWindowAction(TWindowAction::acCloseActiveTab, Translate(u"&Hide"_s), QKeySequence(u"Ctrl+W"_s),
-                  [this] { CloseForm(DeverirRkSmartTabs->ActiveTab()); });
+  NewWindowAction(TWindowAction::acCloseActiveTab, Translate(u"&Hide"_s), QKeySequence(u"Ctrl+W"_s), [this] {
+    CloseForm(DeverirRkSmartTabs->ActiveTab());
+  })->setShortcuts({QKeySequence(u"Ctrl+W"_s), QKeySequence(u"Ctrl+F4"_s)});
   NewWindowAction(TWindowAction::acCloseAllTabs, Translate(u"Hide All"_s), QKeySequence(u"Ctrl+Shift+W"_s),
                   [this] { acCloseAllTabsExecute(); });
   // Ctrl+Tab reaches the window through the application's key handling, before any control.

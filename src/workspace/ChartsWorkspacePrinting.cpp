@@ -2,8 +2,10 @@
 
 #include "core/DeverirThreadCenter.h"
 #include "core/FormIdentities.h"
+#include "core/Localization.h"
 #include "engine/CCDeverir.h"
 #include "forms/Dock2Form.h"
+#include "forms/WDialogs.h"
 #include "theme/ProgramTabStrip.h"
 #include "workspace/ChartsDashboardDesign.h"
 #include "workspace/ChartsDesignTabForm.h"
@@ -13,6 +15,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QPointer>
+#include <QPrinterInfo>
 
 using namespace Qt::StringLiterals;
 
@@ -109,6 +112,12 @@ void InternalPrint(TChartsWorkspaceDesignForm* window, TPrintOutputFormat format
   const TDeverirHandle object = PrintableObjectOfWindow(window);
   if (!object)
     return;
+  // Without a printer the print dialog could only offer to print into a file, which Export To
+  // already does: the user learns why nothing prints.
+  if (format == pfPrinter && QPrinterInfo::availablePrinters().isEmpty()) {
+    WShowError(Translate(u"No printer is installed. Install a printer, or use Export To to write a file."_s));
+    return;
+  }
   const QString caption = qobject_cast<QWidget*>(ActiveTabObject(window->Tabs()))->windowTitle();
   const TDeverirHandle service = window->CSFormHandle();
   const uint32_t formID = window->FormID();

@@ -244,12 +244,13 @@ void TChartsWorkspaceDesignForm::RestoreOpenedTabs()
   TDeverirRegistry registry;
   if (!registry.OpenKeyReadOnly(key + u"\\OpenedTabs"_s))
     return;
+  // Each tab's record is named by its position: the active one is read by its number, as key
+  // names listed in text order would put "10" before "2".
   const int active = int(registry.ReadDword(u"ActiveTabIndex"_s).value_or(0));
-  const QStringList names = registry.GetKeyNames();
-  if (active < 1 || active > names.size())
+  if (active < 1)
     return;
   TDeverirRegistry entry;
-  if (!entry.OpenKeyReadOnly(key + u"\\OpenedTabs\\"_s + names[active - 1]))
+  if (!entry.OpenKeyReadOnly(key + u"\\OpenedTabs\\"_s + QString::number(active)))
     return;
   const QString name = entry.ReadString(u"Name"_s).value_or(QString());
   const QString type = entry.ReadString(u"Type"_s).value_or(QString());

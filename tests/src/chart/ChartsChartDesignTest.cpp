@@ -30,6 +30,7 @@
 #include "theme/ProgramTabStrip.h"
 #include "theme/ThemedButton.h"
 #include "workspace/ChartsDashboardDesign.h"
+#include "widgets/ChartsInfoStatusPanel.h"
 #include "workspace/ChartsDesignTabForm.h"
 #include "workspace/ChartsWorkspaceDesignForm.h"
 
@@ -47,6 +48,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -65,6 +67,7 @@
 #include <atomic>
 #include <memory>
 #include <set>
+#include <tuple>
 
 using namespace Qt::StringLiterals;
 
@@ -330,6 +333,40 @@ TEST_F(ChartDesigner, TheErrorBarKeepsItsOwnCopyOfTheActionsAndHidesForEmptyMess
   EXPECT_FALSE(form->ErrorBarPanel()->isVisible());
 }
 
+// A query the database refuses shows the database's own message, once, in the chart's error bar.
+TEST_F(ChartDesigner, AnSqlErrorShowsTheDatabasesMessageOnce)
+{
+  QTemporaryDir folder;
+  const QString path = WriteSampleCopy(
+    folder, u"Misspelt.qbi"_s,
+    [](QJsonObject& document) {
+      QJsonArray sources = document[u"dataSources"_s].toArray();
+      for (qsizetype index = 0; index < sources.size(); ++index) {
+        QJsonObject source = sources[index].toObject();
+        if (source[u"name"_s].toString() != u"Product Sales"_s)
+          continue;
+        QJsonArray nodes = source[u"nodes"_s].toArray();
+        QJsonObject node = nodes[0].toObject();
+        node[u"sql"_s] = node[u"sql"_s].toString().replace(u"p.name AS"_s, u"p.nam AS"_s);
+        nodes[0] = node;
+        source[u"nodes"_s] = nodes;
+        sources[index] = source;
+      }
+      document[u"dataSources"_s] = sources;
+    },
+    true);
+  OpenWorkspace(path);
+  TDeverirHandle chart = 0;
+  for (const TDeverirHandle each : Charts())
+    if (CCDeverir->chartsWorkspaceFormObtainChartName(Service(), each) == u"Quantity and Amount by Product"_s)
+      chart = each;
+  ASSERT_TRUE(chart);
+  TChartsChartDesignForm* form = OpenChart(chart);
+  ASSERT_TRUE(form);
+  ASSERT_TRUE(WaitUntil([form] { return form->ErrorBarPanel()->isVisible(); }));
+  EXPECT_EQ(form->NotificationBarError()->Message(), u"no such column: p.nam"_s);
+}
+
 TEST_F(ChartDesigner, PresentShowsTheChartAloneFullScreenOnceAndEscapeLeaves)
 {
   OpenWorkspace(SamplePath());
@@ -341,6 +378,7 @@ TEST_F(ChartDesigner, PresentShowsTheChartAloneFullScreenOnceAndEscapeLeaves)
   TChartsChartPresentForm* present = ChartsChartPresentForm;
   ASSERT_TRUE(present);
   EXPECT_TRUE(present->isFullScreen());
+  EXPECT_EQ(present->windowTitle(), CCDeverir->chartsWorkspaceFormObtainChartName(Service(), chart));
   ASSERT_TRUE(present->VFView());
   EXPECT_EQ(Engine::ViewControlState(present->VFView()->VFControlHandle())->Diagram, DiagramOf(form));
   ASSERT_TRUE(WaitUntil([present] { return present->isVisible() && present->VFView()->width() > 100; }))
@@ -468,6 +506,39 @@ TEST_F(ChartDesigner, DataFetchedWithoutRowsShowsTheNoDataBarAndRowsHideIt)
   ASSERT_TRUE(WaitUntil([form] { return form->CompatibleBarPanel()->isVisible(); }));
   CONotificationCenter->postNotification(u"ChartsChartCompatibleStateChanged"_s, chart, nullptr);
   ASSERT_TRUE(WaitUntil([form] { return form->CompatibleBarPanel()->isHidden(); }));
+}
+
+// A changed dirty state of a data source refills the data source list with the chart's data source
+// selected; one of the chart, or a change of its criteria, asks the core library for the pending
+// changes again (none in this build), which hides Apply and Discard.
+TEST_F(ChartDesigner, DirtyStateAndCriteriaChangesRefreshTheListAndThePendingState)
+{
+  OpenWorkspace(SamplePath());
+  const TDeverirHandle chart = Charts().first();
+  TChartsChartDesignForm* form = OpenChart(chart);
+  ASSERT_TRUE(form);
+  auto* sources = form->findChild<QComboBox*>(u"cbDataSource"_s);
+  ASSERT_TRUE(sources);
+  const int count = sources->count();
+  const QString selected = sources->currentText();
+  ASSERT_GT(count, 0);
+  sources->clear();
+  const TDeverirHandle dataSource = CCDeverir->chartsWorkspaceFormObtainChartDataSource(Service(), chart);
+  CONotificationCenter->postNotification(u"ChartsObjectDirtyStatusChanged"_s, dataSource, nullptr);
+  ASSERT_TRUE(WaitUntil([sources, count] { return sources->count() == count; }));
+  EXPECT_EQ(sources->currentText(), selected);
+
+  const uint8_t show = 1;
+  for (const auto& [name, subject, info] :
+       {std::tuple(u"ChartsObjectDirtyStatusChanged"_s, chart, static_cast<const void*>(nullptr)),
+        std::tuple(u"ChartsSQLCriteriaChanged"_s, chart, static_cast<const void*>(&show))}) {
+    TChartsInfoStatusPanel* strip = form->InfoStatusPanel();
+    strip->UpdatePendingApplyStatus(u"Chart has pending changes"_s, true, true);
+    ASSERT_FALSE(strip->ApplyButton()->isHidden());
+    CONotificationCenter->postNotification(name, subject, const_cast<void*>(info));
+    EXPECT_TRUE(WaitUntil([strip] { return strip->ApplyButton()->isHidden() && strip->DiscardButton()->isHidden(); }))
+      << name.toStdString();
+  }
 }
 
 TEST_F(ChartDesigner, RefreshRecomputesTheChartThroughTheFacade)

@@ -136,6 +136,30 @@ protected:
   TDeverirOptions FSaved, FSavedDefaults;
 };
 
+// The name edit spans the dialog and the buttons keep to its right edge at any size.
+TEST_F(SaveDialogTest, TheNameEditAndButtonsFollowTheDialogWhenResized)
+{
+  TLibccBaseForm designer;
+  TSaveDialogWithSQLPreviewForm dialog(&designer);
+  dialog.SetParentBaseForm(&designer);
+  dialog.SetAsNew(true);
+  dialog.SetupControls();
+  const auto S = [&dialog](int v) { return dialog.GetScaledValue(v); };
+  for (const QSize& size : {QSize(S(600), S(500)), QSize(S(900), S(640)), QSize(S(700), S(500))}) {
+    dialog.resize(size);
+    dialog.show();
+    QCoreApplication::processEvents();
+    const int width = dialog.width();
+    const auto rightOf = [&dialog](QWidget* control) {
+      return control->mapTo(&dialog, QPoint(control->width(), 0)).x();
+    };
+    EXPECT_EQ(rightOf(dialog.edObjectName), width - S(16)) << width;
+    EXPECT_EQ(rightOf(dialog.btCancel), width - S(4)) << width;
+    EXPECT_EQ(rightOf(dialog.btOK), dialog.btCancel->mapTo(&dialog, QPoint(0, 0)).x() - S(8)) << width;
+    EXPECT_TRUE(dialog.rect().contains(QRect(dialog.btCancel->mapTo(&dialog, QPoint(0, 0)), dialog.btCancel->size())));
+  }
+}
+
 TEST_F(SaveDialogTest, ANewObjectAsksForItsNameBeforeOK)
 {
   TLibccBaseForm designer;
@@ -236,6 +260,28 @@ TEST(OverlayDialogPanel, LaysOutTitleMessageIconAndButton)
   host.resize(1000, 700);
   panel.PrepareShowOnParent();
   EXPECT_EQ(inner->pos(), QPoint((panel.width() - inner->width()) / 2, (panel.height() - inner->height()) / 2));
+}
+
+// A huge message, in long lines or in many, keeps the panel and its button inside the window.
+TEST(OverlayDialogPanel, NeverGrowsPastItsWindow)
+{
+  const QString longName = QString(200, u'n');
+  const QString manyWords = QStringList(400, u"word"_s).join(u' ');
+  const QString manyLines = QStringList(300, u"line"_s).join(u'\n');
+  for (const QSize& window : {QSize(800, 600), QSize(300, 200)})
+    for (const QString& message : {u"no connection named \""_s + longName + u"\""_s, manyWords, manyLines}) {
+      QWidget host;
+      host.resize(window);
+      TOverlayDialogPanel panel(&host);
+      panel.PrepareShowOnParent();
+      panel.SetupControls(true, u"Failed "_s + longName, message, u"OK"_s, nullptr);
+      const QRect inner = panel.InnerPanel()->geometry();
+      EXPECT_TRUE(panel.rect().contains(inner)) << window.width() << " " << message.size();
+      const QRect button = panel.Button()->geometry().translated(inner.topLeft());
+      EXPECT_TRUE(panel.rect().contains(button)) << window.width() << " " << message.size();
+      EXPECT_LE(panel.Msg()->geometry().right(), inner.width());
+      EXPECT_LE(panel.Msg()->geometry().bottom(), panel.Button()->y());
+    }
 }
 
 } // namespace

@@ -2,7 +2,9 @@
 // the chart list and its insertion, the shape picker and the insertion modes, in-place text
 // editing through the dashboard library, the custom refresh interval, the view settings; and the
 // shared pieces beside it: smooth wheel scrolling and the parameter list and completion.
+#include "EngineChartsFormService.h"
 #include "EngineDashboard.h"
+#include "EngineViews.h"
 #include "core/DeverirThreadCenter.h"
 #include "engine/CCDeverir.h"
 #include "engine/LibCC.h"
@@ -11,14 +13,17 @@
 #include "engine/VFRequestCallback.h"
 #include "engine/VFView.h"
 #include "forms/BaseForm.h"
+#include "icons/ImageCollections.h"
 #include "forms/VTFilterFrame.h"
 #include "model/CMChartsParameter.h"
 #include "widgets/ChartsObjectInfoFrame.h"
 #include "widgets/OrvantaGeneralInfoFrame.h"
 #include "src/workspace/DashboardViewPoints.h"
 #include "support/FacadeContext.h"
+#include "support/ImageChecks.h"
 #include "support/RecordingDesignerHost.h"
 #include "support/SampleWorkspace.h"
+#include "support/ScreenScale.h"
 #include "support/Waiting.h"
 #include "theme/NotificationBar.h"
 #include "theme/ThemedControls.h"
@@ -261,6 +266,43 @@ TEST_F(ChartsDashboardDesigner, TheChartListOffersTheWorkspacesChartsAndAddsTheC
   EXPECT_FALSE(designer.ChartListVisible());
 }
 
+// Charts dropped on one spot of a page land side by side in free space of the page, draw their
+// data, and leave the workspace modified, so that closing asks.
+TEST_F(ChartsDashboardDesigner, DroppedChartsLandInFreeSpaceDrawTheirDataAndModifyTheWorkspace)
+{
+  TChartsDashboardDesignForm& designer = OpenDesigner();
+  bool needSave = false, canClose = true;
+  CCDeverir->chartsWorkspaceFormPrepareClose(FService, needSave, canClose);
+  ASSERT_FALSE(needSave);
+  designer.NewPage();
+  const TDeverirHandle page = designer.CurrentPage();
+  ASSERT_TRUE(ObjectsOfKind(page, TDashboardItemKind::Chart).empty());
+  designer.AddChartButton()->click();
+  QListWidget* list = designer.ChartList();
+  const QPoint spot = designer.VFView()->rect().center();
+  for (int row : {0, 1}) {
+    list->clearSelection();
+    list->item(row)->setSelected(true);
+    ASSERT_TRUE(designer.DropChartsOnDiagram(spot)) << row;
+  }
+
+  const auto charts = ObjectsOfKind(page, TDashboardItemKind::Chart);
+  ASSERT_EQ(charts.size(), 2u);
+  const QRect pageRect(QPoint(0, 0), Engine::DVPageState(page)->Size);
+  for (const Engine::TDVObject& chart : charts)
+    EXPECT_TRUE(pageRect.contains(chart.Rect)) << chart.Rect.x() << "," << chart.Rect.y();
+  EXPECT_FALSE(charts[0].Rect.intersects(charts[1].Rect));
+  // The first lies under the spot it was dropped on.
+  const QPointF spotOnPage = Engine::PagePointOfView(page, QPointF(spot)).value_or(QPointF(-1, -1));
+  EXPECT_TRUE(QRectF(charts[0].Rect).adjusted(-10, -10, 10, 10).contains(spotOnPage));
+
+  const auto service = Engine::FindChartsWorkspaceService(FService);
+  for (const Engine::TDVObject& chart : charts)
+    EXPECT_TRUE(ServeMainThreadUntil([&] { return service->ChartScene(chart.Chart).Drawable; }));
+  CCDeverir->chartsWorkspaceFormPrepareClose(FService, needSave, canClose);
+  EXPECT_TRUE(needSave);
+}
+
 TEST_F(ChartsDashboardDesigner, TheShapePickerAndTheToolsSetTheModeAndPressOneToggle)
 {
   TChartsDashboardDesignForm& designer = OpenDesigner();
@@ -310,6 +352,81 @@ TEST_F(ChartsDashboardDesigner, TheShapePickerAndTheToolsSetTheModeAndPressOneTo
   EXPECT_EQ(designer.LastMode(), 0);
   EXPECT_EQ(ObjectsOfKind(designer.CurrentPage(), TDashboardItemKind::Image).size(),
             QFileInfo::exists(image) ? images + 1 : images);
+}
+
+// The shape picker shows each shape's picture, not letters, drawn for the item's size at the
+// screen's device pixel ratio.
+TEST_F(ChartsDashboardDesigner, TheShapePickerShowsPicturesAtTheScreensScale)
+{
+  const bool ownImages = !ImageCollection32x32;
+  if (ownImages)
+    InitializeImageCollections();
+  TChartsDashboardDesignForm& designer = OpenDesigner();
+  TSelectItemForm* picker = designer.ShowShapePicker();
+  ASSERT_TRUE(picker);
+  ASSERT_EQ(picker->Items().size(), 17);
+  const qreal ratio = designer.devicePixelRatioF();
+  for (QToolButton* item : picker->Items()) {
+    EXPECT_TRUE(item->text().isEmpty()) << item->toolTip().toStdString();
+    ASSERT_FALSE(item->icon().isNull()) << item->toolTip().toStdString();
+    EXPECT_EQ(item->iconSize(), QSize(picker->ItemImageSize(), picker->ItemImageSize()));
+    const QPixmap picture = item->icon().pixmap(item->iconSize(), ratio);
+    EXPECT_EQ(picture.width(), qRound(picker->ItemImageSize() * ratio)) << item->toolTip().toStdString();
+    EXPECT_TRUE(HasPaintedPixel(picture.toImage())) << item->toolTip().toStdString();
+  }
+  picker->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  if (ownImages)
+    FinalizeImageCollections();
+}
+
+// The tool strip never draws a tool over another: at a small window and at 2x, the tools that do
+// not fit are offered by the overflow menu, which runs them.
+TEST_F(ChartsDashboardDesigner, TheToolStripMovesToolsThatDoNotFitIntoItsOverflowMenu)
+{
+  for (const float scale : {1.0f, 2.0f}) {
+    TScreenScale screenScale(scale);
+    TChartsDashboardDesignForm& designer = OpenDesigner();
+    for (const QSize& size : {QSize(1400, 860), QSize(700, 450), QSize(420, 300)}) {
+      designer.resize(size);
+      QCoreApplication::processEvents();
+      auto* strip = designer.findChild<QWidget*>(u"plHeaderView"_s);
+      ASSERT_TRUE(strip);
+      QList<QToolButton*> shown;
+      for (QToolButton* button : strip->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly))
+        if (button->isVisible())
+          shown.append(button);
+      for (qsizetype a = 0; a < shown.size(); ++a) {
+        EXPECT_TRUE(strip->rect().contains(shown[a]->geometry()))
+          << scale << " " << size.width() << " " << shown[a]->objectName().toStdString();
+        EXPECT_GE(shown[a]->width(), shown[a]->sizeHint().width()) << shown[a]->objectName().toStdString();
+        for (qsizetype b = a + 1; b < shown.size(); ++b)
+          EXPECT_FALSE(shown[a]->geometry().intersects(shown[b]->geometry()))
+            << scale << " " << size.width() << " " << shown[a]->objectName().toStdString() << " "
+            << shown[b]->objectName().toStdString();
+      }
+      auto* overflow = strip->findChild<QToolButton*>(u"OverflowButton"_s);
+      ASSERT_TRUE(overflow);
+      if (size.width() == 1400) {
+        EXPECT_FALSE(overflow->isVisible()) << scale;
+      }
+    }
+    // A strip too narrow for its tools offers those that left the row in the overflow menu, whose
+    // entry runs the tool.
+    auto* strip = designer.findChild<QWidget*>(u"plHeaderView"_s);
+    strip->resize(160, strip->height());
+    auto* overflow = designer.findChild<QToolButton*>(u"OverflowButton"_s);
+    EXPECT_TRUE(overflow->isVisible());
+    emit overflow->menu()->aboutToShow();
+    QAction* label = nullptr;
+    for (QAction* entry : overflow->menu()->actions())
+      if (entry->text() == designer.AddLabelButton()->text())
+        label = entry;
+    ASSERT_TRUE(label);
+    label->trigger();
+    EXPECT_EQ(designer.LastMode(), 32);
+    FDesigner.reset();
+  }
 }
 
 TEST_F(ChartsDashboardDesigner, InPlaceTextEditingCommitsThroughTheLibraryOrIsCancelled)
@@ -484,6 +601,7 @@ TEST_F(ChartsDashboardDesigner, ThePageMenuNeverOffersToDeleteEveryPageAndF5Pres
   designer.SetCurrentPage(1);
   QTest::keyPress(&designer, Qt::Key_F5);
   ASSERT_TRUE(ChartsDashboardPresentForm);
+  EXPECT_EQ(ChartsDashboardPresentForm->windowTitle(), u"Sales Overview"_s);
   EXPECT_EQ(designer.CurrentPageIndex(), 0);
   EXPECT_FALSE(ChartsDashboardPresentForm->FShouldHandleKeyF5);
   QTest::keyRelease(&designer, Qt::Key_F5);

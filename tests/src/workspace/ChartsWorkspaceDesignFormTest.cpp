@@ -10,8 +10,10 @@
 #include "forms/WDialogs.h"
 #include "model/CMChartsChart.h"
 #include "model/CMChartsDashboard.h"
+#include "platform/DeverirRegistry.h"
 #include "platform/InstanceChannel.h"
 #include "shell/ShellWorkspaceRequests.h"
+#include "shell/StartupScreenFrame.h"
 #include "shell/VexmoreMainForm.h"
 #include "theme/ProgramTabStrip.h"
 #include "theme/ThemeStyle.h"
@@ -26,6 +28,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -284,6 +287,72 @@ TEST_F(WorkspaceWindow, ClosingAndReopeningRestoresTheActiveTab)
   ASSERT_EQ(reopened->Tabs()->Count(), 2);
   EXPECT_EQ(reopened->Tabs()->GetTabName(1), chartName);
   EXPECT_EQ(reopened->Tabs()->ActiveTab(), 1);
+}
+
+// Eleven saved tabs with the last active: the record of tab 11 names the chart to show, not the
+// record that a text order of the names ("1", "10", "11", "2", …) would put eleventh.
+TEST_F(WorkspaceWindow, TheActiveTabOfElevenComesBack)
+{
+  QPointer<TChartsWorkspaceDesignForm> window = NewWindow();
+  OpenAndWait(window, SamplePath());
+  QString key;
+  ASSERT_TRUE(window->ObtainWorkspaceRegistryKey(key));
+  QStringList charts;
+  for (int index = 0; index < 10; ++index)
+    charts.append(CCDeverir->chartsWorkspaceFormObtainChartName(
+      window->CSFormHandle(), CCDeverir->chartsWorkspaceFormObtainChart(window->CSFormHandle(), index)));
+  window->close();
+  ASSERT_TRUE(WaitUntil([&window] { return window.isNull(); }));
+
+  TDeverirRegistry registry;
+  ASSERT_TRUE(registry.OpenKey(key + u"\\OpenedTabs"_s, true));
+  registry.WriteDword(u"ActiveTabIndex"_s, 11);
+  for (int index = 1; index <= 11; ++index) {
+    TDeverirRegistry tab;
+    ASSERT_TRUE(tab.OpenKey(key + u"\\OpenedTabs\\"_s + QString::number(index), true));
+    tab.WriteString(u"Name"_s, charts[(index - 1) % charts.size()]);
+    tab.WriteString(u"Type"_s, u"chart"_s);
+  }
+
+  TChartsWorkspaceDesignForm* reopened = NewWindow();
+  OpenAndWait(reopened, SamplePath());
+  ASSERT_EQ(reopened->Tabs()->Count(), 2);
+  EXPECT_EQ(reopened->Tabs()->GetTabName(1), charts[0]);
+}
+
+// A workspace opened in this run is offered again at once: in Open Recent and, after Close
+// Workspace, on the start page.
+TEST_F(WorkspaceWindow, AWorkspaceOpenedInThisRunIsRecentAtOnce)
+{
+  QTemporaryDir folder;
+  const QString path = WriteSampleCopy(folder, u"Opened Today.qbi"_s, {}, true);
+  TVexmoreMainForm mainForm;
+  TChartsWorkspaceDesignForm* window = NewWindow();
+  OpenAndWait(window, path);
+
+  const auto recentEntries = [window] {
+    window->ActionMainMenuBarEnterMenuLoop();
+    QStringList texts;
+    for (QAction* entry : window->findChild<QMenu*>(u"OpenRecentMenu"_s)->actions())
+      texts.append(entry->text());
+    return texts;
+  };
+  ASSERT_TRUE(WaitUntil([&recentEntries] { return recentEntries().contains(u"1. Opened Today"_s); }))
+    << recentEntries().join(u", "_s).toStdString();
+
+  window->Action(TWindowAction::acCloseWorkspace)->trigger();
+  ASSERT_TRUE(WaitUntil([window] { return window->IsStartPageShown(); }));
+  auto* startPage = window->findChild<TStartupScreenFrame*>();
+  ASSERT_TRUE(startPage);
+  const auto startPageNames = [startPage] {
+    QStringList names;
+    if (const TStartupScreenFrame::TObjectList* objects = startPage->ObjectList())
+      for (TCMBase* object : *objects)
+        names.append(object->FDisplayName_Cache);
+    return names;
+  };
+  EXPECT_TRUE(WaitUntil([&startPageNames] { return startPageNames().contains(u"Opened Today"_s); }))
+    << startPageNames().join(u", "_s).toStdString();
 }
 
 TEST_F(WorkspaceWindow, InMemoryEditsAskOnceToDiscardThenTheWindowCloses)

@@ -5,15 +5,20 @@
 
 #include "engine/CCDeverir.h"
 #include "theme/ProgramTabStrip.h"
+#include "workspace/ChartsDashboardDesign.h"
 #include "workspace/ChartsDesignTabForm.h"
 #include "workspace/ChartsWorkspacePrinting.h"
 
 #include "WorkspaceWindowFixture.h"
 
+#include <QImage>
 #include <QItemSelectionModel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMetaEnum>
+#include <QPrinterInfo>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeView>
@@ -21,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -161,6 +167,135 @@ TEST_F(WorkspaceMenus, PrintAndExportJoinTheFileMenuWhileAChartOrDashboardTabIsA
   window->Tabs()->SetActiveTab(0);
   window->ActionMainMenuBarEnterMenuLoop();
   EXPECT_EQ(Entries(file), withoutPrint);
+}
+
+// A dashboard tab exports every page into one PDF, and the page it shows as a picture.
+TEST_F(WorkspaceMenus, ADashboardExportsEveryPageToPdfAndItsCurrentPageAsAPicture)
+{
+  LoadViewLibraries();
+  QTemporaryDir folder;
+  const QString path = WriteSampleCopy(
+    folder, u"Pages.qbi"_s,
+    [](QJsonObject& document) {
+      QJsonArray dashboards = document[u"dashboards"_s].toArray();
+      QJsonObject dashboard = dashboards.first().toObject();
+      QJsonArray pages = dashboard[u"pages"_s].toArray();
+      QJsonObject second = pages[1].toObject();
+      second[u"width"_s] = 1300;
+      second[u"height"_s] = 820;
+      pages[1] = second;
+      dashboard[u"pages"_s] = pages;
+      dashboards[0] = dashboard;
+      document[u"dashboards"_s] = dashboards;
+    },
+    true);
+  TChartsWorkspaceDesignForm* window = NewWindow();
+  OpenAndWait(window, path);
+  ASSERT_FALSE(HasFatalFailure()) << FBoxes.join(u'\n').toStdString();
+  const TDeverirHandle service = window->CSFormHandle();
+  const TDeverirHandle dashboard = CCDeverir->chartsWorkspaceFormObtainDashboard(service, 0);
+  window->OpenDashboardObject(dashboard);
+  auto* designer = window->findChild<TChartsDashboardDesignForm*>();
+  ASSERT_TRUE(designer);
+  ASSERT_TRUE(
+    WaitUntil([service, dashboard] { return CCDeverir->chartsWorkspaceFormCanPrintObject(service, dashboard); }));
+
+  const auto exportTo = [&folder, window](TWindowAction action, const QString& name) {
+    const QString file = folder.filePath(name);
+    SetPrintFileNameChooser([file](QWidget*, const TPrintSaveDialogSetup&) -> std::optional<QString> { return file; });
+    window->Action(action)->trigger();
+    return file;
+  };
+  const auto readWhenWritten = [](const QString& file, const QByteArray& end) {
+    QByteArray bytes;
+    WaitUntil([&file, &end, &bytes] {
+      QFile written(file);
+      bytes = written.open(QIODevice::ReadOnly) ? written.readAll() : QByteArray();
+      return bytes.trimmed().endsWith(end);
+    });
+    return bytes;
+  };
+
+  // The first page, shown now: its text is in the SVG.
+  const QByteArray svg = readWhenWritten(exportTo(TWindowAction::acPrintSVG, u"first.svg"_s), "</svg>");
+  EXPECT_TRUE(svg.contains("Sales 2023 to 2025")) << svg.left(400).toStdString();
+  EXPECT_TRUE(svg.contains("viewBox=\"0 0 1280 800\"")) << svg.left(400).toStdString();
+
+  // Every page in the PDF, whichever is shown.
+  const QByteArray pdf = readWhenWritten(exportTo(TWindowAction::acPrintPDF, u"all.pdf"_s), "%%EOF");
+  static const QRegularExpression pageObject(u"/Type\\s*/Page\\b"_s);
+  EXPECT_EQ(QString::fromLatin1(pdf).count(pageObject), 2);
+
+  // The second page, once shown, is the picture: its size, and more than a blank page.
+  designer->SetCurrentPage(1);
+  for (const auto& [format, action] :
+       {std::pair(u"PNG"_s, TWindowAction::acPrintPNG), std::pair(u"JPG"_s, TWindowAction::acPrintJPG)}) {
+    const QString file = exportTo(action, u"second."_s + format.toLower());
+    QImage image;
+    EXPECT_TRUE(WaitUntil([&image, &file] { return image.load(file); })) << format.toStdString();
+    EXPECT_EQ(image.size(), QSize(1300, 820)) << format.toStdString();
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height(); y += 7)
+      for (int x = 0; x < image.width(); x += 7)
+        colours.insert(image.pixel(x, y));
+    EXPECT_GT(colours.size(), 3) << format.toStdString();
+  }
+  SetPrintFileNameChooser({});
+}
+
+// Print… without an installed printer says so instead of doing nothing.
+TEST_F(WorkspaceMenus, PrintWithoutAPrinterSaysSo)
+{
+  if (!QPrinterInfo::availablePrinters().isEmpty())
+    GTEST_SKIP() << "this machine has a printer installed";
+  LoadViewLibraries();
+  TChartsWorkspaceDesignForm* window = NewWindow();
+  OpenAndWait(window, SamplePath());
+  window->OpenDashboardObject(CCDeverir->chartsWorkspaceFormObtainDashboard(window->CSFormHandle(), 0));
+  window->Action(TWindowAction::acPrint)->trigger();
+  ASSERT_TRUE(WaitUntil([this] { return !FBoxes.isEmpty(); }));
+  EXPECT_TRUE(FBoxes.last().startsWith(u"No printer is installed."_s)) << FBoxes.last().toStdString();
+}
+
+// Ctrl+W and Ctrl+F4 close the active tab; Ctrl+Z and Ctrl+Y undo and redo an edit the core
+// library records (a chart's new name).
+TEST_F(WorkspaceMenus, KeysCloseTheActiveTabAndUndoAndRedoRecordedEdits)
+{
+  LoadViewLibraries();
+  TChartsWorkspaceDesignForm* window = NewWindow();
+  OpenAndWait(window, SamplePath());
+  window->show();
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  const auto press = [window](const QString& keys) {
+    QWidget* target = window->focusWidget() ? window->focusWidget() : window;
+    QTest::keySequence(target, QKeySequence(keys));
+  };
+  const TDeverirHandle service = window->CSFormHandle();
+  const TDeverirHandle chart = CCDeverir->chartsWorkspaceFormObtainChart(service, 0);
+  const TDeverirHandle dashboard = CCDeverir->chartsWorkspaceFormObtainDashboard(service, 0);
+  for (const auto& [keys, object] : {std::pair(u"Ctrl+W"_s, chart), std::pair(u"Ctrl+F4"_s, chart),
+                                     std::pair(u"Ctrl+W"_s, dashboard), std::pair(u"Ctrl+F4"_s, dashboard)}) {
+    if (object == chart)
+      window->OpenChartObject(object);
+    else
+      window->OpenDashboardObject(object);
+    ASSERT_EQ(window->Tabs()->Count(), 2);
+    QCoreApplication::processEvents();
+    press(keys);
+    EXPECT_TRUE(WaitUntil([window] { return window->Tabs()->Count() == 1; })) << keys.toStdString();
+  }
+
+  const QString name = CCDeverir->chartsWorkspaceFormObtainChartName(service, chart);
+  ASSERT_TRUE(CCDeverir->chartsWorkspaceFormSetChartName(service, chart, u"Renamed"_s));
+  ASSERT_TRUE(WaitUntil([window] { return window->Action(TWindowAction::acUndo)->isEnabled(); }));
+  press(u"Ctrl+Z"_s);
+  EXPECT_TRUE(WaitUntil(
+    [service, chart, &name] { return CCDeverir->chartsWorkspaceFormObtainChartName(service, chart) == name; }));
+  ASSERT_TRUE(WaitUntil([window] { return window->Action(TWindowAction::acRedo)->isEnabled(); }));
+  press(u"Ctrl+Y"_s);
+  EXPECT_TRUE(WaitUntil(
+    [service, chart] { return CCDeverir->chartsWorkspaceFormObtainChartName(service, chart) == u"Renamed"_s; }));
 }
 
 TEST_F(WorkspaceMenus, TheSortSubmenuListsTheColumnsOfTheKindsShown)
