@@ -97,7 +97,7 @@ int RunBackgroundCommand()
   return ExitSuccess;
 }
 
-int RunUserInterface(bool foregroundJob)
+int RunUserInterface(bool foregroundJob, bool otherInstanceRunning)
 {
   InitializeUpdater();
   ApplyUpdaterProxySettings();
@@ -108,7 +108,7 @@ int RunUserInterface(bool foregroundJob)
   OpenStartupWorkspaceForm();
   if (const QString path = WorkspacePathOfCommandLine(ProgramArguments()); !path.isEmpty())
     OpenWorkspaceFileInCurrentForm(path, 0);
-  AfterFirstShowStartUp();
+  AfterFirstShowStartUp(otherInstanceRunning);
   FreeSplash();
   SendUsageEvent(u"Event:App:LaunchCompleted"_s);
   QApplication::exec();
@@ -177,9 +177,9 @@ int RunMainBlock()
   case TStartOutcome::BackgroundJob:
     return RunBackgroundCommand();
   case TStartOutcome::UserInterface:
-    return RunUserInterface(false);
+    return RunUserInterface(false, runningInstanceFound);
   case TStartOutcome::UserInterfaceWithForegroundJob:
-    return RunUserInterface(true);
+    return RunUserInterface(true, runningInstanceFound);
   case TStartOutcome::HandOff:
   case TStartOutcome::EndAfterSetup:
     break;

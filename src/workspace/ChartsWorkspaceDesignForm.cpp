@@ -581,11 +581,20 @@ TChartsWorkspaceDesignForm* OpenNewWorkspaceForm(bool startUp, const QString& fi
 
 namespace {
 
+// The window that is current, or a new one where none is (the last one went after a failed
+// open): what the user or a second start asked to open is never dropped.
+TChartsWorkspaceDesignForm* CurrentOrNewWindow()
+{
+  if (TChartsWorkspaceDesignForm* form = CurrentWindow.data())
+    return form;
+  return OpenNewWorkspaceForm(true, QString(), false);
+}
+
 // The shell's open requests go to the window that is current when they arrive, never to one
 // that has gone.
 void HandleWorkspaceRequest(const TWorkspaceRequest& request)
 {
-  TChartsWorkspaceDesignForm* form = CurrentWindow.data();
+  TChartsWorkspaceDesignForm* form = CurrentOrNewWindow();
   if (!form)
     return;
   if (!request.Path.isEmpty())
@@ -616,6 +625,6 @@ void OpenWorkspaceFileInNewForm(const QString& filePath, TDeverirHandle, bool is
 
 void OpenWorkspaceFileInCurrentForm(const QString& filePath, TDeverirHandle hJumpFollowUpInfo)
 {
-  if (TChartsWorkspaceDesignForm* form = CurrentWindow.data())
+  if (TChartsWorkspaceDesignForm* form = CurrentOrNewWindow())
     form->OpenWorkspaceFile(filePath, hJumpFollowUpInfo, false);
 }

@@ -21,7 +21,6 @@
 #include "support/LinkCatcher.h"
 #include "support/ModalDialogs.h"
 
-
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QDesktopServices>
@@ -235,9 +234,15 @@ TEST_F(WorkspaceWindow, ARequestOfTheShellOpensInTheCurrentWindow)
   ASSERT_TRUE(WaitUntil([window] { return !window->IsStartPageShown() && !window->IsPreparingWorkspace(); }));
   EXPECT_EQ(window->windowTitle(), u"Sales - Deverir Dravent"_s);
   delete window;
-  // A request after the current window has gone reaches no freed window.
+  // A request after the current window has gone opens in a new window.
   RequestWorkspace({SamplePath(), 0, 0});
-  EXPECT_EQ(CurrentWorkspaceForm(), nullptr);
+  QPointer<TChartsWorkspaceDesignForm> opened = CurrentWorkspaceForm();
+  ASSERT_TRUE(opened);
+  ASSERT_TRUE(
+    WaitUntil([opened] { return !opened || (!opened->IsStartPageShown() && !opened->IsPreparingWorkspace()); }));
+  ASSERT_TRUE(opened);
+  EXPECT_EQ(opened->ExternalFilePath(), SamplePath());
+  delete opened.data();
 }
 
 TEST_F(WorkspaceWindow, AWorkspaceFileHandedOverByASecondStartOpensInTheCurrentWindow)
