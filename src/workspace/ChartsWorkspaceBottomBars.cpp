@@ -1,6 +1,6 @@
 // The workspace window: the bars of its bottom area, the reload bar (the workspace changed where
-// it is kept) and the compatibility bar (the workspace holds what this version can use only in
-// part).
+// it is kept), the compatibility bar (the workspace holds what this version can use only in
+// part) and the settings bar (changes to the settings cannot be saved).
 #include "workspace/ChartsWorkspaceDesignForm.h"
 #include "workspace/ChartsWorkspaceDesignFormShared.h"
 
@@ -11,6 +11,7 @@
 #include "model/CMChartsWorkspace.h"
 #include "model/CONotificationCenter.h"
 #include "model/DeverirRoutinesLibCC.h"
+#include "platform/DeverirRegistryStore.h"
 #include "theme/NotificationBar.h"
 
 #include <QVBoxLayout>
@@ -27,7 +28,9 @@ void TChartsWorkspaceDesignForm::CreateBottomBars(QWidget* container)
   plNotificationBarReload->setObjectName(u"plNotificationBarReload"_s);
   plNotificationBarCompatibleForViewer = new QWidget(container);
   plNotificationBarCompatibleForViewer->setObjectName(u"plNotificationBarCompatibleForViewer"_s);
-  for (QWidget* panel : {plNotificationBarReload, plNotificationBarCompatibleForViewer}) {
+  plNotificationBarSettings = new QWidget(container);
+  plNotificationBarSettings->setObjectName(u"plNotificationBarSettings"_s);
+  for (QWidget* panel : {plNotificationBarReload, plNotificationBarCompatibleForViewer, plNotificationBarSettings}) {
     (new QVBoxLayout(panel))->setContentsMargins(0, 0, 0, 0);
     panel->hide();
     layout->addWidget(panel);
@@ -43,6 +46,25 @@ void TChartsWorkspaceDesignForm::CreateBottomBars(QWidget* container)
     plNotificationBarCompatibleForViewer, [this] { HideBottomBar(plNotificationBarCompatibleForViewer); });
   FNotificationBarCompatible->SetStyle(nbsInfo);
   plNotificationBarCompatibleForViewer->layout()->addWidget(FNotificationBarCompatible);
+  FNotificationBarSettings =
+    CreateDismissibleNotificationBar(plNotificationBarSettings, [this] { HideBottomBar(plNotificationBarSettings); });
+  FNotificationBarSettings->SetStyle(nbsWarning);
+  plNotificationBarSettings->layout()->addWidget(FNotificationBarSettings);
+  connect(&TSettingsSaveFailures::Instance(), &TSettingsSaveFailures::Reported, this,
+          &TChartsWorkspaceDesignForm::TellSettingsCannotBeSaved);
+  TellSettingsCannotBeSaved();
+}
+
+// Once per settings file, in the first window that hears of it.
+void TChartsWorkspaceDesignForm::TellSettingsCannotBeSaved()
+{
+  const QStringList files = TSettingsSaveFailures::Instance().TakeUntold();
+  if (files.isEmpty())
+    return;
+  FNotificationBarSettings->SetMessage(
+    Translate(u"Settings cannot be saved to \"%1\"; changes to them will be lost when the program ends."_s)
+      .arg(files.join(u"\", \""_s)));
+  ShowBottomBarOnTop(plNotificationBarSettings, FNotificationBarSettings);
 }
 
 bool TChartsWorkspaceDesignForm::IsReloadBarShown() const { return !plNotificationBarReload->isHidden(); }
@@ -52,16 +74,23 @@ bool TChartsWorkspaceDesignForm::IsCompatibleBarShown() const
   return !plNotificationBarCompatibleForViewer->isHidden();
 }
 
+bool TChartsWorkspaceDesignForm::IsSettingsBarShown() const { return !plNotificationBarSettings->isHidden(); }
+
 void TChartsWorkspaceDesignForm::HideBottomBar(QWidget* panel) { panel->hide(); }
+
+// The newest bar stands on top of the others.
+void TChartsWorkspaceDesignForm::ShowBottomBarOnTop(QWidget* panel, const TNotificationBar* bar)
+{
+  auto* layout = static_cast<QVBoxLayout*>(panel->parentWidget()->layout());
+  layout->removeWidget(panel);
+  layout->insertWidget(0, panel);
+  panel->setFixedHeight(bar->height());
+  panel->show();
+}
 
 void TChartsWorkspaceDesignForm::ShowReloadBar()
 {
-  // The newest bar stands on top of the others.
-  auto* layout = static_cast<QVBoxLayout*>(plNotificationBarReload->parentWidget()->layout());
-  layout->removeWidget(plNotificationBarReload);
-  layout->insertWidget(0, plNotificationBarReload);
-  plNotificationBarReload->setFixedHeight(FNotificationBarReload->height());
-  plNotificationBarReload->show();
+  ShowBottomBarOnTop(plNotificationBarReload, FNotificationBarReload);
 }
 
 void TChartsWorkspaceDesignForm::OnDeverirCloudFileUpdated(void*, const QString&, TDeverirHandle, void*, void*)

@@ -149,12 +149,14 @@ public:
   // The open UI-response dialog, at most one; nil when none.
   TCustomWDialogForm* CustomDialog() const { return FCustomDialog; }
 
-  // The bars of the bottom area: the workspace changed where it is kept, and the workspace
-  // holds what this version can use only in part.
+  // The bars of the bottom area: the workspace changed where it is kept, the workspace holds
+  // what this version can use only in part, and the settings cannot be saved.
   TNotificationBar* NotificationBarReload() const { return FNotificationBarReload; }
   TNotificationBar* NotificationBarCompatible() const { return FNotificationBarCompatible; }
+  TNotificationBar* NotificationBarSettings() const { return FNotificationBarSettings; }
   bool IsReloadBarShown() const;
   bool IsCompatibleBarShown() const;
+  bool IsSettingsBarShown() const;
   void ShowReloadBar();
   void UpdateCompatibleStateBar();
 
@@ -273,6 +275,8 @@ private:
   TChartsDashboardDesignForm* DashboardDesignOfTab(int index) const;
   void CreateBottomBars(QWidget* container);
   void HideBottomBar(QWidget* panel);
+  void ShowBottomBarOnTop(QWidget* panel, const TNotificationBar* bar);
+  void TellSettingsCannotBeSaved();
   void ReloadWorkspaceFromServer();
   void CreateInfoPane();
   void ObjectRelationFetched(TDeverirHandle relation, TDeverirHandle object);
@@ -331,6 +335,8 @@ private:
   QWidget* plNotificationBarCompatibleForViewer = nullptr;
   TNotificationBar* FNotificationBarReload = nullptr;
   TNotificationBar* FNotificationBarCompatible = nullptr;
+  QWidget* plNotificationBarSettings = nullptr;
+  TNotificationBar* FNotificationBarSettings = nullptr;
   TInfoPageControlFrame* plInfoPageControl = nullptr;
   TChartsObjectInfoFrame* FObjectInfoFrame = nullptr;
   QTreeView* FVTUsing = nullptr;

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -369,6 +370,35 @@ TEST_F(DeverirRegistryTest, AnUnreadableFileReadsEmptyAndIsNeverOverwritten)
   EXPECT_FALSE(FReg.WriteDword(u"Y"_s, 1));
   EXPECT_FALSE(FReg.CreateKey(ProductKey));
   EXPECT_EQ(FRegistry.UserFileBytes(), damaged);
+}
+
+// A change that cannot be saved is reported with the file, once per file however often it is
+// tried again, and handed to one window only.
+TEST(DeverirRegistrySaveFailures, AreReportedOncePerFile)
+{
+  const std::pair<const char*, std::function<bool(const QString&)>> breakings[] = {
+    {"a damaged file",
+     [](const QString& file) {
+       QFile damaged(file);
+       return damaged.open(QIODevice::WriteOnly) && damaged.write("{") == 1;
+     }},
+    {"its lock replaced by a folder", [](const QString& file) { return QDir().mkpath(file + u".lock"_s); }},
+    {"the file replaced by a folder", [](const QString& file) { return QDir().mkpath(file); }},
+  };
+  for (const auto& [name, breakIt] : breakings) {
+    SCOPED_TRACE(name);
+    const TTemporaryRegistry registry;
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(registry.UserFile()).path()));
+    ASSERT_TRUE(breakIt(registry.UserFile()));
+    QSignalSpy reported(&TSettingsSaveFailures::Instance(), &TSettingsSaveFailures::Reported);
+    TDeverirRegistry reg;
+    EXPECT_FALSE(reg.OpenKey(ProductKey, true) && reg.WriteDword(u"Y"_s, 1));
+    EXPECT_FALSE(reg.WriteDword(u"Z"_s, 2));
+    ASSERT_EQ(reported.count(), 1);
+    EXPECT_EQ(reported.first().first().toString(), registry.UserFile());
+    EXPECT_TRUE(TSettingsSaveFailures::Instance().TakeUntold().contains(registry.UserFile()));
+    EXPECT_FALSE(TSettingsSaveFailures::Instance().TakeUntold().contains(registry.UserFile()));
+  }
 }
 
 // A writer killed at any moment, in the middle of replacing the file or holding the lock,

@@ -10,6 +10,7 @@
 #include "forms/WDialogs.h"
 #include "model/CMChartsChart.h"
 #include "model/CMChartsDashboard.h"
+#include "platform/DeverirRegistryStore.h"
 #include "platform/InstanceChannel.h"
 #include "shell/ShellWorkspaceRequests.h"
 #include "shell/VexmoreMainForm.h"
@@ -256,6 +257,23 @@ TEST_F(WorkspaceWindow, AWorkspaceFileHandedOverByASecondStartOpensInTheCurrentW
     << FBoxes.join(u'\n').toStdString() << window->windowTitle().toStdString();
   EXPECT_EQ(window->ExternalFilePath(), SamplePath());
   EXPECT_EQ(WorkspaceWindows().size(), 1);
+}
+
+// Settings that cannot be saved are told once, in the window that is there when it is found.
+TEST_F(WorkspaceWindow, SettingsThatCannotBeSavedAreToldOnceInTheWindow)
+{
+  TChartsWorkspaceDesignForm* window = NewWindow();
+  EXPECT_FALSE(window->IsSettingsBarShown());
+  const QTemporaryDir folder;
+  const QString file = folder.filePath(u"settings.json"_s);
+  TSettingsSaveFailures::Instance().Report(file);
+  EXPECT_TRUE(window->IsSettingsBarShown());
+  EXPECT_TRUE(window->NotificationBarSettings()->Message().contains(file))
+    << window->NotificationBarSettings()->Message().toStdString();
+
+  TChartsWorkspaceDesignForm* second = NewWindow();
+  TSettingsSaveFailures::Instance().Report(file);
+  EXPECT_FALSE(second->IsSettingsBarShown());
 }
 
 TEST_F(WorkspaceWindow, ClosingAndReopeningRestoresTheActiveTab)
