@@ -6,7 +6,6 @@
 #include "core/Localization.h"
 #include "core/UtilityRoutines.h"
 #include "engine/CCDeverir.h"
-#include "engine/LibCurl.h"
 #include "model/UsageStatistics.h"
 #include "platform/InstanceChannel.h"
 #include "shell/UpdateDialog.h"
@@ -22,6 +21,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTimer>
 #include <QUrl>
 
 #include <memory>
@@ -39,9 +39,9 @@ QStringList ProgramArguments() { return QCoreApplication::arguments().mid(1); }
 
 QString HandOffChannelName() { return QString::fromLatin1(TVexmoreMainForm::staticMetaObject.className()); }
 
-// The engine context and its facade, every database client, libcurl and the parser: without
-// any of them the program ends after the boxes that start-up showed.
-bool StartupPassed() { return CCDeverirHandle != 0 && StartupComplete() && LibCurlLoadState() == lsLoaded; }
+// The engine context and its facade and the parser: without any of them the program ends after
+// the boxes that start-up showed. The database clients are checked later (CheckDatabaseClients).
+bool StartupPassed() { return CCDeverirHandle != 0 && StartupComplete(); }
 
 // "-uri" with a URI of another program: that URI, in the core library's form, goes to the
 // shell where it may, and this process has nothing more to do.
@@ -92,6 +92,8 @@ void RestartSelf() { QProcess::startDetached(QCoreApplication::applicationFilePa
 
 int RunBackgroundCommand()
 {
+  if (!CheckDatabaseClients())
+    return ExitFailure;
   DeverirThreadCenter->StartThread(BackgroundCommandJob);
   QApplication::exec();
   return ExitSuccess;
@@ -111,6 +113,14 @@ int RunUserInterface(bool foregroundJob, bool otherInstanceRunning)
   AfterFirstShowStartUp(otherInstanceRunning);
   FreeSplash();
   SendUsageEvent(u"Event:App:LaunchCompleted"_s);
+  // The database clients are checked once the first window is up; a missing one ends the program
+  // after its box.
+  bool clientsPresent = true;
+  QTimer::singleShot(0, [&clientsPresent] {
+    clientsPresent = CheckDatabaseClients();
+    if (!clientsPresent)
+      EndLikeLastWindowClosed();
+  });
   QApplication::exec();
   SendUsageEvent(u"Event:App:Quit"_s);
   NotifyUpdaterOnQuit();
@@ -119,6 +129,8 @@ int RunUserInterface(bool foregroundJob, bool otherInstanceRunning)
   // A restarted program must not hand its start to this one.
   FreeUpdateDialog();
   mainForm.reset();
+  if (!clientsPresent)
+    return ExitFailure;
   if (RestartRequested)
     RestartSelf();
   return ExitSuccess;
@@ -180,8 +192,9 @@ int RunMainBlock()
     return RunUserInterface(false, runningInstanceFound);
   case TStartOutcome::UserInterfaceWithForegroundJob:
     return RunUserInterface(true, runningInstanceFound);
-  case TStartOutcome::HandOff:
   case TStartOutcome::EndAfterSetup:
+    return CheckDatabaseClients() ? ExitSuccess : ExitFailure;
+  case TStartOutcome::HandOff:
     break;
   }
   return ExitSuccess;
