@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QPointer>
 #include <QProcess>
 #include <QTimer>
 #include <QUrl>
@@ -90,6 +91,20 @@ void EndLikeLastWindowClosed()
 
 void RestartSelf() { QProcess::startDetached(QCoreApplication::applicationFilePath(), {}); }
 
+// A workspace window that was still asking its workspace whether it may close when the loop
+// ended (SIGTERM ends it at once) goes now: its workspace's service must be given back before
+// the engine ends, never left to the end of the process.
+void FreeRemainingWorkspaceWindows()
+{
+  QList<QPointer<TChartsWorkspaceDesignForm>> windows;
+  for (QWidget* window : QApplication::topLevelWidgets())
+    if (auto* workspaceWindow = qobject_cast<TChartsWorkspaceDesignForm*>(window);
+        workspaceWindow && !window->parentWidget())
+      windows.append(workspaceWindow);
+  for (const QPointer<TChartsWorkspaceDesignForm>& window : windows)
+    delete window.data();
+}
+
 int RunBackgroundCommand()
 {
   if (!CheckDatabaseClients())
@@ -126,6 +141,7 @@ int RunUserInterface(bool foregroundJob, bool otherInstanceRunning)
   NotifyUpdaterOnQuit();
   // The windows closed in the loop's last turn go now, before the engine they used.
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  FreeRemainingWorkspaceWindows();
   // A restarted program must not hand its start to this one.
   FreeUpdateDialog();
   mainForm.reset();

@@ -9,6 +9,7 @@
 #include "forms/FormPlacement.h"
 #include "model/CMChartsWorkspace.h"
 #include "model/CONotificationCenter.h"
+#include "model/DeverirRoutinesLibCC.h"
 #include "shell/ChartsObjectInfoFrame.h"
 #include "shell/ShellWorkspaceRequests.h"
 #include "shell/StartupScreenFrame.h"
@@ -62,6 +63,10 @@ TChartsWorkspaceDesignForm::~TChartsWorkspaceDesignForm()
   // A worker that outlived the window never unmarks it; the marks must not outlive it either.
   while (IsCriticalThreadOpen(this))
     EndCriticalThreadOpen(this);
+  // A window that goes with its workspace still open (the program ending while it was asked
+  // whether it may close) gives the workspace's service back; the engine's end waits for it.
+  if (FCSFormHandle && DeverirThreadCenter)
+    CloseDeleteFormServiceAsync(FCSFormHandle);
 }
 
 void TChartsWorkspaceDesignForm::FormCreate()
