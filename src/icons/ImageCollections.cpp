@@ -32,7 +32,8 @@ constexpr int Sizes16x16[3] = {16, 24, 32};
 constexpr int Sizes32x32[3] = {32, 48, 64};
 
 // One collection item as an icon: drawn from the icon theme at exactly the device pixels asked
-// for (sharp at any screen scale), each size and mode drawn once and kept.
+// for (sharp at any screen scale: QIcon asks the engine for its size times the ratio), each size
+// and mode drawn once and kept.
 class TCollectionIconEngine final : public QIconEngine {
 public:
   TCollectionIconEngine(const QString& name, std::array<int, 3> sourceSizes, bool dark)
@@ -75,17 +76,12 @@ public:
     return pixmap;
   }
 
-  QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override
-  {
-    QPixmap scaled = pixmap(size * scale, mode, state);
-    scaled.setDevicePixelRatio(scale);
-    return scaled;
-  }
-
   void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
   {
     const qreal scale = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
-    painter->drawPixmap(rect, scaledPixmap(rect.size(), mode, state, scale));
+    QPixmap scaled = pixmap(rect.size() * scale, mode, state);
+    scaled.setDevicePixelRatio(scale);
+    painter->drawPixmap(rect, scaled);
   }
 
 private:

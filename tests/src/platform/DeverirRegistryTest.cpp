@@ -2,6 +2,7 @@
 #include "platform/DeverirRegistryStore.h"
 #include "core/DeverirOptions.h"
 
+#include "src/platform/ScopedEnvironment.h"
 #include "src/platform/TemporaryRegistry.h"
 #include "support/Waiting.h"
 
@@ -385,19 +386,22 @@ TEST(DeverirRegistrySaveFailures, AreReportedOncePerFile)
     {"its lock replaced by a folder", [](const QString& file) { return QDir().mkpath(file + u".lock"_s); }},
     {"the file replaced by a folder", [](const QString& file) { return QDir().mkpath(file); }},
   };
+  const TTemporaryRegistry registry;
   for (const auto& [name, breakIt] : breakings) {
     SCOPED_TRACE(name);
-    const TTemporaryRegistry registry;
-    ASSERT_TRUE(QDir().mkpath(QFileInfo(registry.UserFile()).path()));
-    ASSERT_TRUE(breakIt(registry.UserFile()));
+    TScopedEnvironment environment;
+    environment.Set("XDG_CONFIG_HOME", QFile::encodeName(registry.Path() + u'/' + QString::fromLatin1(name)));
+    const QString file = registry.UserFile();
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(file).path()));
+    ASSERT_TRUE(breakIt(file));
     QSignalSpy reported(&TSettingsSaveFailures::Instance(), &TSettingsSaveFailures::Reported);
     TDeverirRegistry reg;
     EXPECT_FALSE(reg.OpenKey(ProductKey, true) && reg.WriteDword(u"Y"_s, 1));
     EXPECT_FALSE(reg.WriteDword(u"Z"_s, 2));
     ASSERT_EQ(reported.count(), 1);
-    EXPECT_EQ(reported.first().first().toString(), registry.UserFile());
-    EXPECT_TRUE(TSettingsSaveFailures::Instance().TakeUntold().contains(registry.UserFile()));
-    EXPECT_FALSE(TSettingsSaveFailures::Instance().TakeUntold().contains(registry.UserFile()));
+    EXPECT_EQ(reported.first().first().toString(), file);
+    EXPECT_TRUE(TSettingsSaveFailures::Instance().TakeUntold().contains(file));
+    EXPECT_FALSE(TSettingsSaveFailures::Instance().TakeUntold().contains(file));
   }
 }
 

@@ -85,7 +85,7 @@ public:
     TScopedEnvironment environment;
     environment.Set("XDG_CONFIG_HOME", QFile::encodeName(FHome.filePath(u"config"_s)));
     const QString tabs =
-      ChartsWorkspaceKey + u'\\' +
+      WorkspaceFormShared::ChartsWorkspaceKey + u'\\' +
       QString::fromLatin1(QCryptographicHash::hash(path.toUtf8(), QCryptographicHash::Sha1).toHex()) +
       u"\\OpenedTabs"_s;
     TDeverirRegistry registry, tab;
