@@ -1,5 +1,7 @@
 #include "EngineChartScene.h"
 
+#include "EngineCallbacks.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -8,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <numeric>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -20,6 +23,8 @@ namespace {
 constexpr double BandFill = 0.8;
 constexpr double DonutHole = 0.5;
 constexpr int TickTarget = 5;
+// The most decimals a measure is written with, however small its values.
+constexpr int MaxDecimals = 6;
 
 // Twelve significant digits without an exponent: sums of many doubles carry noise in their
 // last digits ("1250792.9899999977"), which a reader must not see.
@@ -56,7 +61,97 @@ bool IsNumber(const QVariant& value)
   return ok;
 }
 
-// A value axis from lo to hi widened to round steps.
+bool IsWholeNumberType(const QVariant& value)
+{
+  switch (value.metaType().id()) {
+  case QMetaType::Int:
+  case QMetaType::UInt:
+  case QMetaType::LongLong:
+  case QMetaType::ULongLong:
+  case QMetaType::Short:
+  case QMetaType::UShort:
+    return true;
+  default:
+    return false;
+  }
+}
+
+// A category or series as a reader sees it: the value as the database wrote it, a missing one
+// as "(Null)".
+QString CategoryText(const QVariant& value) { return value.isNull() ? NullCategoryText() : ValueText(value); }
+
+// Values this close to a whole number, for their size, are whole: sums of doubles carry noise.
+bool IsWhole(double value) { return std::abs(value - std::round(value)) <= 1e-9 * std::max(1.0, std::abs(value)); }
+
+// The decimals a measure's values are written with, the same for all of them: none when all
+// are whole, two when any reaches one, else enough for two significant digits of the largest.
+int MeasureDecimals(const QList<QVariantList>& rows, qsizetype column)
+{
+  double largest = 0;
+  bool whole = true;
+  for (const QVariantList& row : rows) {
+    if (column >= row.size() || !IsNumber(row.at(column)))
+      continue;
+    const double value = row.at(column).toDouble();
+    if (!std::isfinite(value))
+      continue;
+    largest = std::max(largest, std::abs(value));
+    whole = whole && IsWhole(value);
+  }
+  if (whole)
+    return 0;
+  if (largest >= 1)
+    return 2;
+  return std::min(MaxDecimals, 1 - static_cast<int>(std::floor(std::log10(largest))));
+}
+
+// A measure's value in the default locale, with group separators.
+QString MeasureText(const QVariant& value, int decimals)
+{
+  if (!IsNumber(value))
+    return ValueText(value);
+  const QLocale locale;
+  if (decimals == 0 && IsWholeNumberType(value))
+    return value.metaType().id() == QMetaType::ULongLong ? locale.toString(value.toULongLong())
+                                                         : locale.toString(value.toLongLong());
+  const double number = value.toDouble();
+  if (!std::isfinite(number))
+    return locale.toString(number);
+  // No "-0.00" for a value that rounds to nothing.
+  const bool nothing = std::abs(number) < 0.5 * std::pow(10.0, -decimals);
+  return locale.toString(nothing ? 0.0 : number, 'f', decimals);
+}
+
+// How the numbers of a value axis are written: grouped in the default locale, and from a
+// million on in millions, billions or trillions with a suffix ("200M").
+struct TTickFormat {
+  double Unit = 1;
+  QString Suffix;
+  int Decimals = 0;
+
+  TTickFormat(double minimum, double maximum, double step)
+  {
+    const double largest = std::max(std::abs(minimum), std::abs(maximum));
+    static const std::pair<double, const char16_t*> Units[] = {{1e12, u"T"}, {1e9, u"B"}, {1e6, u"M"}};
+    for (const auto& [unit, suffix] : Units) {
+      if (largest >= unit) {
+        Unit = unit;
+        Suffix = QString::fromUtf16(suffix);
+        break;
+      }
+    }
+    Decimals = std::max(0, -static_cast<int>(std::floor(std::log10(step / Unit) + 1e-9)));
+  }
+
+  QString Text(double value) const
+  {
+    if (value == 0 && !Suffix.isEmpty())
+      return QLocale().toString(0);
+    return QLocale().toString(value / Unit, 'f', Decimals) + Suffix;
+  }
+};
+
+// A value axis from lo to hi widened to round steps (1, 2 or 5 times a power of ten).
 struct TValueScale {
   double Minimum = 0;
   double Maximum = 1;
@@ -83,15 +178,53 @@ struct TValueScale {
   TSceneAxis Axis(const QString& title) const
   {
     TSceneAxis axis{true, false, title, Minimum, Maximum, {}};
-    const int decimals = std::max(0, -static_cast<int>(std::floor(std::log10(Step))));
+    const TTickFormat format(Minimum, Maximum, Step);
     const auto count = static_cast<int>(std::llround((Maximum - Minimum) / Step));
     for (int i = 0; i <= count; ++i) {
       const double value = Minimum + i * Step;
-      axis.Ticks.append({Position(value), QString::number(std::abs(value) < Step / 2 ? 0.0 : value, 'f', decimals)});
+      axis.Ticks.append({Position(value), format.Text(std::abs(value) < Step / 2 ? 0.0 : value)});
     }
     return axis;
   }
 };
+
+// Names in the order they first appear; a missing value is a name of its own, apart from an
+// empty text.
+struct TNames {
+  QStringList Texts;
+  QHash<QString, int> Indexes;
+  int Null = -1;
+
+  int Of(const QVariant& value)
+  {
+    if (value.isNull()) {
+      if (Null < 0)
+        Null = Append(NullCategoryText());
+      return Null;
+    }
+    const QString text = ValueText(value);
+    const auto found = Indexes.constFind(text);
+    if (found != Indexes.cend())
+      return *found;
+    const int index = Append(text);
+    Indexes.insert(text, index);
+    return index;
+  }
+
+  int Append(const QString& text)
+  {
+    Texts.append(text);
+    return static_cast<int>(Texts.size() - 1);
+  }
+};
+
+// One line of a tip: "name: value", or the value alone without a name.
+QString TipLine(const QString& name, const QString& value) { return name.isEmpty() ? value : name + u": "_s + value; }
+
+QString Tip(const QString& category, const QString& line)
+{
+  return category.isEmpty() ? line : category + u'\n' + line;
+}
 
 // The data as categories by series: the first dimension names the categories; a second
 // dimension names the series of the first measure, or else every measure is a series.
@@ -101,38 +234,37 @@ struct TSeriesTable {
   bool SeriesFromDimension = false;
   // [series][category]; empty where the data has no value.
   QList<QList<std::optional<QVariant>>> Values;
+  // Per series: the decimals of its measure.
+  QList<int> Decimals;
 
   explicit TSeriesTable(const TChartData& data)
   {
     const auto dimensions = data.DimensionNames.size();
     SeriesFromDimension = dimensions >= 2;
+    TNames categories;
+    TNames series;
     if (!SeriesFromDimension)
-      Series = data.MeasureNames;
-    Values.resize(Series.size());
+      series.Texts = data.MeasureNames;
+    Values.resize(series.Texts.size());
     for (const QVariantList& row : data.Rows) {
-      const int category = IndexOf(Categories, dimensions > 0 ? ValueText(row.at(0)) : QString());
+      const int category = dimensions > 0 ? categories.Of(row.at(0)) : categories.Of(QVariant(u""_s));
       if (SeriesFromDimension) {
-        Put(IndexOf(Series, ValueText(row.at(1))), category, row.at(dimensions));
+        const int s = series.Of(row.at(1));
+        Values.resize(series.Texts.size());
+        Put(s, category, row.at(dimensions));
       } else {
         for (qsizetype m = 0; m < data.MeasureNames.size(); ++m)
           Put(static_cast<int>(m), category, row.at(dimensions + m));
       }
     }
-  }
-
-  static int IndexOf(QStringList& names, const QString& name)
-  {
-    auto at = names.indexOf(name);
-    if (at < 0) {
-      names.append(name);
-      at = names.size() - 1;
-    }
-    return static_cast<int>(at);
+    Categories = categories.Texts;
+    Series = series.Texts;
+    for (qsizetype s = 0; s < Series.size(); ++s)
+      Decimals.append(MeasureDecimals(data.Rows, dimensions + (SeriesFromDimension ? 0 : s)));
   }
 
   void Put(int series, int category, const QVariant& value)
   {
-    Values.resize(Series.size());
     QList<std::optional<QVariant>>& line = Values[series];
     if (line.size() <= category)
       line.resize(category + 1);
@@ -184,8 +316,22 @@ struct TSeriesTable {
     return axis;
   }
 
+  // A mark's value, text and tip: its category, then its series and value.
+  void Describe(TSceneMark& mark, int series, int category, const QVariant& value) const
+  {
+    mark.Series = series;
+    mark.Category = Categories.at(category);
+    mark.Value = value;
+    mark.Text = MeasureText(value, Decimals.at(series));
+    mark.Tip = Tip(mark.Category, TipLine(Series.at(series), mark.Text));
+    mark.ColourIndex = series;
+  }
+
+  // Each series has a colour; the legend names them when there is more than one series, or a
+  // dimension names them.
   void AddLegend(TChartScene& scene, TSceneMarkKind symbol) const
   {
+    scene.ColourNames = Series;
     if (Series.size() < 2 && !SeriesFromDimension)
       return;
     for (int s = 0; s < Series.size(); ++s)
@@ -233,27 +379,18 @@ void BuildBars(TChartScene& scene, const TChartData& data, bool horizontal, bool
         mark.Rect = QRectF(std::min(from, to), 1 - c * band - across - width, std::abs(to - from), width);
       else
         mark.Rect = QRectF(c * band + across, std::min(from, to), width, std::abs(to - from));
-      mark.Series = s;
-      mark.Category = table.Categories.at(c);
-      mark.Value = *value;
-      mark.Text = ValueText(*value);
-      mark.ColourIndex = s;
+      table.Describe(mark, s, c, *value);
       scene.Marks.append(mark);
     }
   }
   table.AddLegend(scene, TSceneMarkKind::Bar);
 }
 
-TSceneMark PointMark(const QPointF& at, int series, const QString& category, const QVariant& value)
+TSceneMark PointMark(const QPointF& at)
 {
   TSceneMark mark;
   mark.Kind = TSceneMarkKind::Point;
   mark.Points = {at};
-  mark.Series = series;
-  mark.Category = category;
-  mark.Value = value;
-  mark.Text = ValueText(value);
-  mark.ColourIndex = series;
   return mark;
 }
 
@@ -286,8 +423,10 @@ void BuildLinesOrAreas(TChartScene& scene, const TChartData& data, bool area, bo
       bottom.prepend({x, scale.Position(start)});
       if (stacked)
         lower[c] = end;
-      if (value)
-        points.append(PointMark(outline.Points.last(), s, table.Categories.at(c), *value));
+      if (value) {
+        points.append(PointMark(outline.Points.last()));
+        table.Describe(points.last(), s, c, *value);
+      }
     }
     if (area)
       outline.Points += bottom;
@@ -309,9 +448,10 @@ void BuildSlices(TChartScene& scene, const TChartData& data, bool donut)
     scene.Message = u"No data."_s;
     return;
   }
+  const int decimals = MeasureDecimals(data.Rows, dimensions);
+  const QString measure = data.MeasureNames.first();
   // From twelve o'clock, clockwise; a slice's share of the whole is its text.
   double angle = 90;
-  int index = 0;
   for (const QVariantList& row : data.Rows) {
     const QVariant value = row.at(dimensions);
     const double share = value.toDouble() / total;
@@ -324,10 +464,12 @@ void BuildSlices(TChartScene& scene, const TChartData& data, bool donut)
     mark.InnerRadius = donut ? DonutHole : 0;
     mark.OuterRadius = 1;
     mark.Series = 0;
-    mark.Category = dimensions > 0 ? ValueText(row.at(0)) : QString();
+    mark.Category = dimensions > 0 ? CategoryText(row.at(0)) : QString();
     mark.Value = value;
-    mark.Text = QString::number(share * 100, 'f', 1) + u'%';
-    mark.ColourIndex = index++;
+    mark.Text = QLocale().toString(share * 100, 'f', 1) + u'%';
+    mark.Tip = Tip(mark.Category, TipLine(measure, MeasureText(value, decimals)) + u" ("_s + mark.Text + u')');
+    mark.ColourIndex = static_cast<int32_t>(scene.ColourNames.size());
+    scene.ColourNames.append(mark.Category);
     angle += mark.SpanAngle;
     scene.Marks.append(mark);
     scene.Legend.append({mark.Category, mark.ColourIndex, TSceneMarkKind::Slice});
@@ -342,10 +484,13 @@ void BuildScatter(TChartScene& scene, const TChartData& data)
     scene.Message = u"A scatter chart needs two measures."_s;
     return;
   }
+  const auto plotted = [&](const QVariantList& row) {
+    return IsNumber(row.at(dimensions)) && IsNumber(row.at(dimensions + 1));
+  };
   double xLo = 0, xHi = 0, yLo = 0, yHi = 0;
   bool first = true;
   for (const QVariantList& row : data.Rows) {
-    if (!IsNumber(row.at(dimensions)) || !IsNumber(row.at(dimensions + 1)))
+    if (!plotted(row))
       continue;
     const double x = row.at(dimensions).toDouble();
     const double y = row.at(dimensions + 1).toDouble();
@@ -357,34 +502,53 @@ void BuildScatter(TChartScene& scene, const TChartData& data)
   }
   const TValueScale xScale(xLo, xHi);
   const TValueScale yScale(yLo, yHi);
-  scene.XAxis = xScale.Axis(data.MeasureNames.at(0));
-  scene.YAxis = yScale.Axis(data.MeasureNames.at(1));
-  QStringList series;
+  const QString xName = data.MeasureNames.at(0);
+  const QString yName = data.MeasureNames.at(1);
+  scene.XAxis = xScale.Axis(xName);
+  scene.YAxis = yScale.Axis(yName);
+  const int xDecimals = MeasureDecimals(data.Rows, dimensions);
+  const int yDecimals = MeasureDecimals(data.Rows, dimensions + 1);
+  TNames series;
+  if (dimensions < 2)
+    series.Append(yName);
   for (const QVariantList& row : data.Rows) {
-    if (!IsNumber(row.at(dimensions)) || !IsNumber(row.at(dimensions + 1)))
+    if (!plotted(row))
       continue;
-    const int s = dimensions >= 2 ? TSeriesTable::IndexOf(series, ValueText(row.at(1))) : 0;
-    const QPointF at(xScale.Position(row.at(dimensions).toDouble()),
-                     yScale.Position(row.at(dimensions + 1).toDouble()));
-    TSceneMark mark = PointMark(at, s, dimensions > 0 ? ValueText(row.at(0)) : QString(), row.at(dimensions + 1));
+    const int s = dimensions >= 2 ? series.Of(row.at(1)) : 0;
+    TSceneMark mark = PointMark(
+      QPointF(xScale.Position(row.at(dimensions).toDouble()), yScale.Position(row.at(dimensions + 1).toDouble())));
+    mark.Series = s;
+    mark.Category = dimensions > 0 ? CategoryText(row.at(0)) : QString();
+    mark.Value = row.at(dimensions + 1);
     mark.XValue = row.at(dimensions);
+    mark.Text = MeasureText(mark.Value, yDecimals);
+    QString lines = TipLine(xName, MeasureText(mark.XValue, xDecimals)) + u'\n' + TipLine(yName, mark.Text);
+    if (dimensions >= 2)
+      lines.prepend(series.Texts.at(s) + u'\n');
+    mark.Tip = Tip(mark.Category, lines);
+    mark.ColourIndex = s;
     scene.Marks.append(mark);
   }
-  for (int s = 0; s < series.size(); ++s)
-    scene.Legend.append({series.at(s), s, TSceneMarkKind::Point});
+  scene.ColourNames = series.Texts;
+  if (dimensions >= 2) {
+    for (int s = 0; s < series.Texts.size(); ++s)
+      scene.Legend.append({series.Texts.at(s), s, TSceneMarkKind::Point});
+  }
 }
 
 void BuildValue(TChartScene& scene, const TChartData& data)
 {
-  const QVariant value = data.Rows.first().at(data.DimensionNames.size());
+  const auto column = data.DimensionNames.size();
+  const QVariant value = data.Rows.first().at(column);
   TSceneMark mark;
   mark.Kind = TSceneMarkKind::Text;
   mark.Rect = QRectF(0, 0, 1, 1);
   mark.Series = 0;
   mark.Value = value;
-  mark.Text = ValueText(value);
+  mark.Text = MeasureText(value, MeasureDecimals(data.Rows, column));
   scene.Marks.append(mark);
   scene.Labels.append({QPointF(0.5, 0.15), data.MeasureNames.first()});
+  scene.ColourNames = {data.MeasureNames.first()};
 }
 
 // A cell of a table of rows × columns cells, row 0 being the header.
@@ -405,6 +569,10 @@ void AppendCell(TChartScene& scene, QSize cells, int row, int column, const QVar
 void BuildTable(TChartScene& scene, const TChartData& data)
 {
   const QStringList headers = data.DimensionNames + data.MeasureNames;
+  const auto dimensions = data.DimensionNames.size();
+  QList<int> decimals;
+  for (qsizetype c = 0; c < headers.size(); ++c)
+    decimals.append(c < dimensions ? 0 : MeasureDecimals(data.Rows, c));
   const QSize cells(int(headers.size()), int(data.Rows.size()) + 1);
   const auto cell = [&](int row, int column, const QVariant& value, const QString& text) {
     AppendCell(scene, cells, row, column, value, text);
@@ -412,9 +580,22 @@ void BuildTable(TChartScene& scene, const TChartData& data)
   for (int c = 0; c < headers.size(); ++c)
     cell(0, c, QVariant(), headers.at(c));
   for (int r = 0; r < data.Rows.size(); ++r) {
-    for (int c = 0; c < headers.size(); ++c)
-      cell(r + 1, c, data.Rows.at(r).at(c), ValueText(data.Rows.at(r).at(c)));
+    for (int c = 0; c < headers.size(); ++c) {
+      const QVariant& value = data.Rows.at(r).at(c);
+      cell(r + 1, c, value, c < dimensions ? CategoryText(value) : MeasureText(value, decimals.at(c)));
+    }
   }
+}
+
+// Gives every colour index the one of its name in the workspace's table.
+void ApplyColours(TChartScene& scene, TChartColours& colours)
+{
+  const QList<int32_t> indexes = colours.Indexes(scene.ColourNames);
+  const auto mapped = [&](int32_t index) { return index >= 0 && index < indexes.size() ? indexes.at(index) : index; };
+  for (TSceneMark& mark : scene.Marks)
+    mark.ColourIndex = mapped(mark.ColourIndex);
+  for (TSceneLegendEntry& entry : scene.Legend)
+    entry.ColourIndex = mapped(entry.ColourIndex);
 }
 
 // The dimensions drawn across: those the data marks so, else for a heat map the last of two.
@@ -425,12 +606,12 @@ qsizetype AcrossCount(const TChartData& data, bool heatMap)
   return heatMap && data.DimensionNames.size() >= 2 ? 1 : 0;
 }
 
-// The texts of the dimensions from..to of a row, joined.
+// The texts of the dimensions from..to of a row, joined; a missing one reads "(Null)".
 QString KeyOf(const QVariantList& row, qsizetype from, qsizetype to)
 {
   QStringList texts;
   for (qsizetype d = from; d < to; ++d)
-    texts.append(ValueText(row.at(d)));
+    texts.append(CategoryText(row.at(d)));
   return texts.join(u" / "_s);
 }
 
@@ -438,8 +619,8 @@ void BuildHeatMap(TChartScene& scene, const TChartData& data)
 {
   const auto dimensions = data.DimensionNames.size();
   const qsizetype across = AcrossCount(data, true);
-  QStringList rows;
-  QStringList columns;
+  TNames rows;
+  TNames columns;
   struct TTile {
     int Row;
     int Column;
@@ -450,9 +631,8 @@ void BuildHeatMap(TChartScene& scene, const TChartData& data)
   double hi = 0;
   for (const QVariantList& row : data.Rows) {
     const QVariant value = row.at(dimensions);
-    const int r = TSeriesTable::IndexOf(rows, KeyOf(row, 0, dimensions - across));
-    const int c = TSeriesTable::IndexOf(columns, across > 0 ? KeyOf(row, dimensions - across, dimensions)
-                                                            : data.MeasureNames.first());
+    const int r = rows.Of(KeyOf(row, 0, dimensions - across));
+    const int c = columns.Of(across > 0 ? KeyOf(row, dimensions - across, dimensions) : data.MeasureNames.first());
     if (!IsNumber(value))
       continue;
     const double v = value.toDouble();
@@ -460,26 +640,32 @@ void BuildHeatMap(TChartScene& scene, const TChartData& data)
     hi = tiles.isEmpty() ? v : std::max(hi, v);
     tiles.append({r, c, value});
   }
-  const double width = 1.0 / columns.size();
-  const double height = 1.0 / rows.size();
+  const double width = 1.0 / columns.Texts.size();
+  const double height = 1.0 / rows.Texts.size();
+  const QString measure = data.MeasureNames.first();
+  const int decimals = MeasureDecimals(data.Rows, dimensions);
   scene.XAxis = {true, true, across > 0 ? data.DimensionNames.mid(dimensions - across).join(u" / "_s) : QString(),
                  0,    0,    {}};
-  for (int c = 0; c < columns.size(); ++c)
-    scene.XAxis.Ticks.append({(c + 0.5) * width, columns.at(c)});
+  for (int c = 0; c < columns.Texts.size(); ++c)
+    scene.XAxis.Ticks.append({(c + 0.5) * width, columns.Texts.at(c)});
   scene.YAxis = {true, true, data.DimensionNames.mid(0, dimensions - across).join(u" / "_s), 0, 0, {}};
-  for (int r = 0; r < rows.size(); ++r)
-    scene.YAxis.Ticks.append({1 - (r + 0.5) * height, rows.at(r)});
+  for (int r = 0; r < rows.Texts.size(); ++r)
+    scene.YAxis.Ticks.append({1 - (r + 0.5) * height, rows.Texts.at(r)});
   for (const TTile& tile : tiles) {
     TSceneMark mark;
     mark.Kind = TSceneMarkKind::Tile;
     mark.Rect = QRectF(tile.Column * width, 1 - (tile.Row + 1) * height, width, height);
     mark.Series = tile.Column;
-    mark.Category = rows.at(tile.Row);
+    mark.Category = rows.Texts.at(tile.Row);
     mark.Value = tile.Value;
-    mark.Text = ValueText(tile.Value);
+    mark.Text = MeasureText(tile.Value, decimals);
+    const QString column = across > 0 ? columns.Texts.at(tile.Column) : QString();
+    mark.Tip = Tip(mark.Category, (column.isEmpty() ? QString() : column + u'\n') + TipLine(measure, mark.Text));
     mark.Intensity = hi > lo ? (tile.Value.toDouble() - lo) / (hi - lo) : 1;
     scene.Marks.append(mark);
   }
+  // The tiles are shades of the measure's colour.
+  scene.ColourNames = {measure};
 }
 
 void BuildPivotTable(TChartScene& scene, const TChartData& data)
@@ -488,34 +674,37 @@ void BuildPivotTable(TChartScene& scene, const TChartData& data)
   const auto measures = data.MeasureNames.size();
   const qsizetype across = AcrossCount(data, false);
   const qsizetype down = dimensions - across;
-  QStringList rowKeys;
-  QStringList columnKeys;
+  TNames rowKeys;
+  TNames columnKeys;
   QList<QVariantList> rowLabels;
   std::map<std::pair<int, int>, QVariantList> values; // (row, column key) to the measures
   for (const QVariantList& row : data.Rows) {
-    const auto before = rowKeys.size();
-    const int r = TSeriesTable::IndexOf(rowKeys, KeyOf(row, 0, down));
-    if (rowKeys.size() > before)
+    const auto before = rowKeys.Texts.size();
+    const int r = rowKeys.Of(KeyOf(row, 0, down));
+    if (rowKeys.Texts.size() > before)
       rowLabels.append(row.mid(0, down));
-    const int c = TSeriesTable::IndexOf(columnKeys, KeyOf(row, down, dimensions));
+    const int c = columnKeys.Of(KeyOf(row, down, dimensions));
     values[{r, c}] = row.mid(dimensions);
   }
   QStringList headers = data.DimensionNames.mid(0, down);
-  for (const QString& key : columnKeys) {
+  for (const QString& key : columnKeys.Texts) {
     for (const QString& measure : data.MeasureNames)
       headers.append(across == 0 ? measure : measures == 1 ? key : key + u" / "_s + measure);
   }
-  const QSize cells(int(headers.size()), int(rowKeys.size()) + 1);
+  QList<int> decimals;
+  for (qsizetype m = 0; m < measures; ++m)
+    decimals.append(MeasureDecimals(data.Rows, dimensions + m));
+  const QSize cells(int(headers.size()), int(rowKeys.Texts.size()) + 1);
   for (int c = 0; c < headers.size(); ++c)
     AppendCell(scene, cells, 0, c, QVariant(), headers.at(c));
-  for (int r = 0; r < rowKeys.size(); ++r) {
+  for (int r = 0; r < rowKeys.Texts.size(); ++r) {
     for (int d = 0; d < down; ++d)
-      AppendCell(scene, cells, r + 1, d, rowLabels.at(r).at(d), ValueText(rowLabels.at(r).at(d)));
-    for (int k = 0; k < columnKeys.size(); ++k) {
+      AppendCell(scene, cells, r + 1, d, rowLabels.at(r).at(d), CategoryText(rowLabels.at(r).at(d)));
+    for (int k = 0; k < columnKeys.Texts.size(); ++k) {
       const auto found = values.find({r, k});
       for (int m = 0; m < measures; ++m) {
         const QVariant value = found == values.end() ? QVariant() : found->second.at(m);
-        AppendCell(scene, cells, r + 1, int(down + k * measures + m), value, ValueText(value));
+        AppendCell(scene, cells, r + 1, int(down + k * measures + m), value, MeasureText(value, decimals.at(m)));
       }
     }
   }
@@ -545,6 +734,7 @@ QJsonObject MarkJson(const TSceneMark& mark)
                    {u"category"_s, mark.Category},
                    {u"value"_s, QJsonValue::fromVariant(mark.Value)},
                    {u"text"_s, mark.Text},
+                   {u"tip"_s, mark.Tip},
                    {u"colour"_s, mark.ColourIndex}};
   switch (mark.Kind) {
   case TSceneMarkKind::Bar:
@@ -579,7 +769,46 @@ QJsonObject MarkJson(const TSceneMark& mark)
 
 } // namespace
 
-TChartScene BuildChartScene(int32_t chartType, const QString& title, const TChartData& data)
+QList<int32_t> TChartColours::Indexes(const QStringList& names)
+{
+  QList<int32_t> first;
+  {
+    const std::lock_guard lock(FLock);
+    for (const QString& name : names) {
+      auto found = FIndexes.constFind(name);
+      if (found == FIndexes.cend())
+        found = FIndexes.insert(name, FNext++);
+      first.append(*found);
+    }
+  }
+  // The names in the order they came to the workspace: the earlier keeps a contested colour.
+  QList<qsizetype> order(names.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) { return first.at(a) < first.at(b); });
+  QList<bool> taken(ChartColourCount, false);
+  QList<int32_t> indexes(names.size(), -1);
+  for (const qsizetype at : order) {
+    const int32_t colour = first.at(at) % ChartColourCount;
+    if (!taken.at(colour)) {
+      taken[colour] = true;
+      indexes[at] = colour;
+    }
+  }
+  for (const qsizetype at : order) {
+    if (indexes.at(at) >= 0)
+      continue;
+    int32_t colour = first.at(at) % ChartColourCount;
+    for (int32_t step = 0; step < ChartColourCount && taken.at(colour); ++step)
+      colour = (colour + 1) % ChartColourCount;
+    taken[colour] = true;
+    indexes[at] = colour;
+  }
+  return indexes;
+}
+
+QString NullCategoryText() { return LocaliseText(u"(Null)"_s); }
+
+TChartScene BuildChartScene(int32_t chartType, const QString& title, const TChartData& data, TChartColours* colours)
 {
   TChartScene scene;
   scene.ChartType = chartType;
@@ -640,6 +869,8 @@ TChartScene BuildChartScene(int32_t chartType, const QString& title, const TChar
     scene.Drawable = false;
     scene.Message = u"This chart type is not available in this build."_s;
   }
+  if (colours && scene.Drawable)
+    ApplyColours(scene, *colours);
   return scene;
 }
 

@@ -10,6 +10,7 @@
 #include "EngineChartQuery.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QPointF>
 #include <QRectF>
@@ -17,6 +18,7 @@
 #include <QVariant>
 
 #include <cstdint>
+#include <mutex>
 
 namespace Engine {
 
@@ -69,8 +71,11 @@ struct TSceneMark {
   // horizontal value.
   QVariant Value;
   QVariant XValue;
-  // The text to draw (a value's text, a cell's text, a line's series name).
+  // The text to draw (a value's text, a cell's text, a line's series name), numbers in the
+  // user's locale.
   QString Text;
+  // What hovering the mark tells: its category and value, one per line.
+  QString Tip;
   // The index into the chart's colour series.
   int32_t ColourIndex = 0;
   // Cell: its place in the table, row 0 being the header.
@@ -120,7 +125,31 @@ struct TChartScene {
   QList<TSceneMark> Marks;
   QList<TSceneLabel> Labels;
   QList<TSceneLegendEntry> Legend;
+  // The name each colour index stands for (a category, a series, a measure), so that a
+  // workspace can give one name one colour in all its charts.
+  QStringList ColourNames;
 };
+
+// The number of distinct colours a chart's marks are drawn in: colour indexes run from 0 below it.
+constexpr int32_t ChartColourCount = 100;
+
+// The colours of the charts of one workspace: a name keeps the colour it was given first in every
+// chart, and the names of one chart share no colour while there are colours left. A chart with
+// two names whose colours coincide (more names than colours have come) gives the colour to the
+// name that came first and the next free one to the other. Any thread.
+class TChartColours {
+public:
+  // The colour index of each name, in order.
+  QList<int32_t> Indexes(const QStringList& names);
+
+private:
+  std::mutex FLock;
+  QHash<QString, int32_t> FIndexes;
+  int32_t FNext = 0;
+};
+
+// The text of a missing category or series.
+QString NullCategoryText();
 
 // Builds the scene of a chart type from its data: the first dimension gives the categories and
 // a second one the series (else each measure is a series). Pie and donut take the first
@@ -128,8 +157,13 @@ struct TChartScene {
 // measure of the first row; table every column. A heat map is a grid of tiles, a row per
 // category and a column per value of the dimension drawn across, shaded by the first measure;
 // a pivot table is a table with a row per combination of the other dimensions and a column per
-// combination of the dimensions drawn across and measure.
-TChartScene BuildChartScene(int32_t chartType, const QString& title, const TChartData& data);
+// combination of the dimensions drawn across and measure. The data's names title the axes,
+// captions, headers and series. Measures are written in the default locale with group separators
+// and at most the decimals their values need to be read (two above one); a missing category
+// reads NullCategoryText(). With colours, the colour indexes come from that workspace-wide
+// table, else they count from 0 in the chart.
+TChartScene BuildChartScene(int32_t chartType, const QString& title, const TChartData& data,
+                            TChartColours* colours = nullptr);
 
 // The scene as compact JSON, for tests and diagnostics.
 QByteArray SceneToJson(const TChartScene& scene);

@@ -143,7 +143,6 @@ QVariantList FilterValues(const TWorkspaceChartFilter& filter, const std::vector
   return {};
 }
 
-
 // Why the chart's fields cannot be read yet: a field that is one of the source's custom fields.
 QString CustomFieldError(const TChart& chart, const TDataSource& source)
 {
@@ -168,15 +167,9 @@ QString CustomFieldError(const TChart& chart, const TDataSource& source)
 // then the series, then what is drawn across.
 int ShelfRank(TChartShelf shelf) { return shelf == TChartShelf::Category ? 0 : shelf == TChartShelf::Series ? 1 : 2; }
 
-// The chart's request. The dimensions on shelves its type has come in shelf order (a type
-// without them, such as a value or a KPI, aggregates over all the rows its filters keep); sorts
-// follow their fields. Error says why no request can be made.
-TChartQuery QueryOf(const TChart& chart, const TDataSource& source, const std::vector<TParameter>& parameters,
-                    QString& error)
+// The indexes of the chart's dimensions on shelves its type has, in shelf order.
+std::vector<size_t> QueriedDimensions(const TChart& chart)
 {
-  TChartQuery query;
-  error = CustomFieldError(chart, source);
-  query.Source = SourceOf(source);
   const std::vector<TChartShelfRule> rules = ChartShelfRules(chart.Type);
   std::vector<size_t> kept;
   for (size_t i = 0; i < chart.Dimensions.size(); ++i)
@@ -186,8 +179,20 @@ TChartQuery QueryOf(const TChart& chart, const TDataSource& source, const std::v
   std::stable_sort(kept.begin(), kept.end(), [&](size_t a, size_t b) {
     return ShelfRank(chart.Dimensions[a].Shelf) < ShelfRank(chart.Dimensions[b].Shelf);
   });
+  return kept;
+}
+
+// The chart's request. The dimensions on shelves its type has come in shelf order (a type
+// without them, such as a value or a KPI, aggregates over all the rows its filters keep); sorts
+// follow their fields. Error says why no request can be made.
+TChartQuery QueryOf(const TChart& chart, const TDataSource& source, const std::vector<TParameter>& parameters,
+                    QString& error)
+{
+  TChartQuery query;
+  error = CustomFieldError(chart, source);
+  query.Source = SourceOf(source);
   std::map<int32_t, int32_t> dimensionAt; // index in the chart to index in the request
-  for (const size_t i : kept) {
+  for (const size_t i : QueriedDimensions(chart)) {
     const TChartField& field = chart.Dimensions[i];
     TChartDimension dimension{field.Field, IsDatePart(field.Aggregation) ? TCMChartsAggregateType(field.Aggregation)
                                                                          : ChartsAggregateTypeNone};
@@ -212,11 +217,11 @@ TChartQuery QueryOf(const TChart& chart, const TDataSource& source, const std::v
     const bool byValue = sort.Category == TChartsSortCategory::Default ||
                          (sort.Category == TChartsSortCategory::GroupValue && !sort.IsMeasure);
     if (!byValue && error.isEmpty())
-      error =
-        LocaliseText(u"sorting %1 by %2 is not available yet"_s)
-          .arg(QuotedName(sort.Field), sort.Category == TChartsSortCategory::RowGrandTotal      ? u"row grand totals"_s
-                                   : sort.Category == TChartsSortCategory::ColumnGrandTotal ? u"column grand totals"_s
-                                                                                            : u"group values"_s);
+      error = LocaliseText(u"sorting %1 by %2 is not available yet"_s)
+                .arg(QuotedName(sort.Field), sort.Category == TChartsSortCategory::RowGrandTotal ? u"row grand totals"_s
+                                             : sort.Category == TChartsSortCategory::ColumnGrandTotal
+                                               ? u"column grand totals"_s
+                                               : u"group values"_s);
     if (!sort.IsMeasure) {
       const auto at = dimensionAt.find(sort.Index);
       if (at == dimensionAt.end())
@@ -228,6 +233,21 @@ TChartQuery QueryOf(const TChart& chart, const TDataSource& source, const std::v
   }
   query.Limit = chart.Limit;
   return query;
+}
+
+// The data's columns take the names of the chart's fields (their own, or the default the
+// workspace reader gave them), so that two measures of one column stay apart; data computed
+// for other fields keeps the names it came with.
+void NameChartData(const TChart& chart, TChartData& data)
+{
+  const std::vector<size_t> dimensions = QueriedDimensions(chart);
+  if (data.DimensionNames.size() != qsizetype(dimensions.size()) ||
+      data.MeasureNames.size() != qsizetype(chart.Measures.size()))
+    return;
+  for (size_t i = 0; i < dimensions.size(); ++i)
+    data.DimensionNames[qsizetype(i)] = chart.Dimensions[dimensions[i]].Name;
+  for (size_t i = 0; i < chart.Measures.size(); ++i)
+    data.MeasureNames[qsizetype(i)] = chart.Measures[i].Name;
 }
 
 // What a chart request reads, as a text: two requests of one text read the same data.
@@ -1164,8 +1184,19 @@ TChartScene TChartsWorkspaceService::ChartScene(TDeverirHandle chart)
     else
       data.Error = LocaliseText(u"The chart's data has not been fetched."_s);
   }
+  return SceneOf(chart, std::move(data));
+}
+
+TChartScene TChartsWorkspaceService::SceneOf(TDeverirHandle chart, TChartData data)
+{
+  {
+    const std::lock_guard lock(FChartsLock);
+    if (const auto definition = FDefinitions.find(chart); definition != FDefinitions.end())
+      if (const TChart* fields = std::get_if<TChart>(&definition->second))
+        NameChartData(*fields, data);
+  }
   return BuildChartScene(ReadPlain<int32_t>(chart, ChartProp::ChartType).value_or(0), ReadText(chart, ChartProp::Name),
-                         data);
+                         data, &FColours);
 }
 
 TDeverirHandle TChartsWorkspaceService::ChartDiagram(TDeverirHandle chart)

@@ -171,9 +171,13 @@ public:
   TObjectList RelatedObjects(TDeverirHandle object);
   void LockObjectRelations();
   void UnlockObjectRelations();
-  // The scene of the data computed last for the chart (its type and name as they are now); one
-  // that says there is nothing to draw before any data came.
+  // The scene of the data computed last for the chart (its type, name and field names as they
+  // are now, its colours the workspace's); one that says there is nothing to draw before any
+  // data came.
   TChartScene ChartScene(TDeverirHandle chart);
+  // The scene the chart shows for data: its type and name as they are now, the data's columns
+  // under the chart's field names, its colours the workspace's.
+  TChartScene SceneOf(TDeverirHandle chart, TChartData data);
   // The view-library diagram that shows the chart: made on the first ask with the chart's scene as
   // it stands, kept for the life of the service, its scene replaced whenever the chart's data
   // arrives or its type changes. Nil for a handle that is no chart of this workspace.
@@ -316,6 +320,7 @@ private:
   std::map<TDeverirHandle, TChartData> FChartData;           // chart to its data computed last
   std::map<TDeverirHandle, QString> FChartDataReadings;      // chart to what its data was read for
   std::map<TDeverirHandle, TDeverirHandle> FDiagrams;        // chart to the diagram that shows it
+  TChartColours FColours;                                    // one colour per category in all charts
   // The chart reads under way: what each reads (a text of its request) and the request that
   // asked since, if it differs; guarded by FChartsLock.
   struct TChartRead {

@@ -38,6 +38,9 @@ bool WriteSvg(const TChartScene& scene, const QString& fileName, const QSize& si
   generator.setFileName(fileName);
   generator.setSize(size);
   generator.setViewBox(QRect(QPoint(0, 0), size));
+  // Texts are sized in points: at the generator's own 72 dots per inch they would come out a
+  // quarter smaller than in the pictures and PDF files, which are laid out at 96.
+  generator.setResolution(static_cast<int>(LogicalDpi));
   generator.setTitle(scene.Title);
   QPainter painter;
   if (!painter.begin(&generator))

@@ -5,14 +5,18 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTransform>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
+#include <numeric>
 
 using Engine::TChartScene;
 using Engine::TSceneMark;
 using Engine::TSceneMarkKind;
+using namespace Qt::StringLiterals;
 
 namespace Engine::DiagramPainter {
 
@@ -24,27 +28,60 @@ constexpr double PointRadius = 3.5;
 constexpr double PointHitRadius = 6;
 constexpr double LegendSwatch = 10;
 constexpr int TableRowsPerPage = 40;
-
-// How many category bands one label of a category axis spans: every band keeps its label while
-// a band holds a few characters; on a crowded axis only every n-th band is labelled, wide enough
-// to be read, instead of every band showing nothing but an ellipsis.
-int CategoryLabelStep(const QList<TSceneTick>& ticks, const QFontMetricsF& metrics, double band)
-{
-  const double readable = metrics.horizontalAdvance(QStringLiteral("0000"));
-  if (band <= 0 || band >= readable)
-    return 1;
-  double widest = 0;
-  for (const auto& tick : ticks)
-    widest = std::max(widest, metrics.horizontalAdvance(tick.Label));
-  const double wanted = std::min(widest, 3 * readable) + 6;
-  return std::max(1, int(std::ceil(wanted / band)));
-}
+// Space kept between two labels of an axis.
+constexpr double LabelGap = 4;
+// Turned labels of a category axis: the angle, and the most of the area's height they take.
+constexpr double TurnedAngle = -45;
+constexpr double TurnedShare = 0.3;
+// Table cells: the padding on either side of a text, the widest a column grows, the padding
+// above and below a row's text.
+constexpr double CellPadding = 6;
+constexpr double ColumnLimit = 320;
+constexpr double RowPadding = 8;
+// The hover tip: its padding and its distance from the mark.
+constexpr double TipPadding = 6;
+constexpr double TipOffset = 6;
 
 // The library's own series colours, a light and a dark set of the same hues.
 constexpr QRgb LightSeries[] = {0x4E79A7, 0xF28E2B, 0xE15759, 0x76B7B2, 0x59A14F,
                                 0xEDC948, 0xB07AA1, 0xFF9DA7, 0x9C755F, 0xBAB0AC};
 constexpr QRgb DarkSeries[] = {0x7AA6D6, 0xFFAE5A, 0xFF8A8C, 0x9FE0DB, 0x86CC7C,
                                0xFFE27A, 0xD8A6CB, 0xFFC4CB, 0xC9A186, 0xDDD5D1};
+constexpr int PaletteSize = Engine::ChartColourCount;
+
+double Distance(QRgb a, QRgb b) { return std::hypot(qRed(a) - qRed(b), qGreen(a) - qGreen(b), qBlue(a) - qBlue(b)); }
+
+// The own colours first, then, one at a time, the candidate farthest from every colour taken:
+// hues all round at lightnesses that read on the theme's background.
+QList<QRgb> MakePalette(bool dark)
+{
+  QList<QRgb> palette;
+  for (const QRgb colour : dark ? DarkSeries : LightSeries)
+    palette.append(colour);
+  QList<QRgb> candidates;
+  const float lightLightnesses[] = {0.3f, 0.42f, 0.54f, 0.66f};
+  const float darkLightnesses[] = {0.55f, 0.65f, 0.75f, 0.85f};
+  for (int hue = 0; hue < 36; ++hue) {
+    for (const float lightness : dark ? darkLightnesses : lightLightnesses) {
+      for (const float saturation : {0.45f, 0.75f})
+        candidates.append(QColor::fromHslF(hue / 36.0f, saturation, lightness).rgb() & 0xFFFFFF);
+    }
+  }
+  // Each candidate's distance from the nearest colour taken.
+  QList<double> nearest(candidates.size(), std::numeric_limits<double>::max());
+  const auto take = [&](QRgb colour) {
+    for (qsizetype c = 0; c < candidates.size(); ++c)
+      nearest[c] = std::min(nearest[c], Distance(candidates.at(c), colour));
+  };
+  for (const QRgb colour : palette)
+    take(colour);
+  while (palette.size() < PaletteSize) {
+    const auto farthest = std::max_element(nearest.cbegin(), nearest.cend()) - nearest.cbegin();
+    palette.append(candidates.at(farthest));
+    take(palette.last());
+  }
+  return palette;
+}
 
 QColor Mix(const QColor& a, const QColor& b, double share)
 {
@@ -55,57 +92,267 @@ QColor Mix(const QColor& a, const QColor& b, double share)
 
 bool HasPlotAxes(const TChartScene& scene) { return scene.XAxis.Visible || scene.YAxis.Visible; }
 
+// Tables and pivot tables: columns as wide as their texts, rows printed over as many pages as
+// they need.
+bool IsTable(const TChartScene& scene)
+{
+  return scene.ChartType == Engine::ChartsChartTable || scene.ChartType == Engine::ChartsChartPivotTable;
+}
+
+// A text's box in its own coordinates, and where and how turned it is drawn.
+struct TTextBox {
+  QString Text;
+  QRectF Box;
+  QPointF Anchor;
+  double Angle = 0;
+  Qt::Alignment Align = Qt::AlignCenter;
+
+  QTransform Transform() const { return QTransform::fromTranslate(Anchor.x(), Anchor.y()).rotate(Angle); }
+  QPolygonF Outline() const { return Transform().map(QPolygonF(Box)); }
+  // The outline a little inside, so that boxes that only touch do not count as overlapping.
+  QPolygonF Core() const { return Transform().map(QPolygonF(Box.adjusted(0.5, 0.5, -0.5, -0.5))); }
+
+  void Paint(QPainter& painter) const
+  {
+    painter.save();
+    painter.setTransform(Transform(), true);
+    painter.drawText(Box, Align, Text);
+    painter.restore();
+  }
+};
+
+// Keeps the boxes in their order, leaving out each that overlaps the one kept before it.
+QList<TTextBox> WithoutOverlaps(const QList<TTextBox>& boxes)
+{
+  QList<TTextBox> kept;
+  for (const TTextBox& box : boxes) {
+    if (kept.isEmpty() || !kept.last().Core().intersects(box.Core()))
+      kept.append(box);
+  }
+  return kept;
+}
+
+double WidestLabel(const QList<TSceneTick>& ticks, const QFontMetricsF& metrics)
+{
+  double widest = 0;
+  for (const auto& tick : ticks)
+    widest = std::max(widest, metrics.horizontalAdvance(tick.Label));
+  return widest;
+}
+
 // Where each part of the scene goes in an area.
 struct TLayout {
+  QRectF Area;
   QRectF Title;
   QRectF Legend;
   QRectF Plot;
   QFont Font;
   QFont TitleFont;
+  double LineHeight = 0;
   double YLabelWidth = 0;
+  QList<TTextBox> XLabels;
+  QList<TTextBox> YLabels;
+  QRectF XTitle;
+  QRectF YTitle;
+  QList<TTextBox> LegendTexts;
+  // Tables: the columns' left edges and widths, the rows' height.
+  QList<double> ColumnLeft;
+  QList<double> ColumnWidth;
+  double RowHeight = 0;
 
-  TLayout(const TChartScene& scene, const QRectF& area)
+  TLayout(const TChartScene& scene, const QRectF& area) : Area(area)
   {
     Font = DefaultFont();
     TitleFont = Font;
     TitleFont.setBold(true);
     TitleFont.setPointSizeF(Font.pointSizeF() * 1.2);
     const QFontMetricsF metrics(Font);
+    LineHeight = metrics.height();
     QRectF rest = area.adjusted(Margin, Margin, -Margin, -Margin);
     if (!scene.Title.isEmpty()) {
       const double height = QFontMetricsF(TitleFont).height() + 4;
       Title = QRectF(rest.left(), rest.top(), rest.width(), height);
       rest.setTop(rest.top() + height);
     }
-    if (!scene.Legend.isEmpty()) {
-      double width = 0;
-      for (const auto& entry : scene.Legend)
-        width = std::max(width, metrics.horizontalAdvance(entry.Text));
-      width = std::min(width + LegendSwatch + 12, rest.width() * 0.35);
-      Legend = QRectF(rest.right() - width, rest.top(), width, rest.height());
-      rest.setRight(Legend.left() - Margin);
+    if (!scene.Legend.isEmpty())
+      PlaceLegend(scene, metrics, rest);
+    if (IsTable(scene)) {
+      Plot = rest;
+      PlaceTable(scene, metrics);
+      return;
     }
-    if (scene.YAxis.Visible) {
-      double width = 0;
-      for (const auto& tick : scene.YAxis.Ticks)
-        width = std::max(width, metrics.horizontalAdvance(tick.Label));
-      YLabelWidth = std::min(width, rest.width() * 0.3);
-      width = YLabelWidth + TickLength + 4;
-      if (!scene.YAxis.Title.isEmpty())
-        width += metrics.height() + 2;
+    PlaceAxes(scene, metrics, rest);
+  }
+
+  void PlaceLegend(const TChartScene& scene, const QFontMetricsF& metrics, QRectF& rest)
+  {
+    double width = 0;
+    for (const auto& entry : scene.Legend)
+      width = std::max(width, metrics.horizontalAdvance(entry.Text));
+    width = std::min(width + LegendSwatch + 12, rest.width() * 0.35);
+    Legend = QRectF(rest.right() - width, rest.top(), width, rest.height());
+    rest.setRight(Legend.left() - Margin);
+    const double textLeft = Legend.left() + LegendSwatch + 6;
+    double y = Legend.top();
+    for (const auto& entry : scene.Legend) {
+      if (y + LineHeight > Legend.bottom())
+        break;
+      const QRectF box(0, 0, Legend.right() - textLeft, LineHeight);
+      LegendTexts.append({metrics.elidedText(entry.Text, Qt::ElideRight, box.width()), box, QPointF(textLeft, y), 0,
+                          Qt::AlignLeft | Qt::AlignVCenter});
+      y += LineHeight + 4;
+    }
+  }
+
+  void PlaceAxes(const TChartScene& scene, const QFontMetricsF& metrics, QRectF rest)
+  {
+    const TSceneAxis& xAxis = scene.XAxis;
+    const TSceneAxis& yAxis = scene.YAxis;
+    if (yAxis.Visible) {
+      YLabelWidth = std::min(WidestLabel(yAxis.Ticks, metrics), rest.width() * 0.3);
+      double width = YLabelWidth + TickLength + 4;
+      if (!yAxis.Title.isEmpty())
+        width += LineHeight + 2;
       rest.setLeft(rest.left() + width);
     }
-    if (scene.XAxis.Visible) {
-      double height = metrics.height() + TickLength + 2;
-      if (!scene.XAxis.Title.isEmpty())
-        height += metrics.height() + 2;
-      rest.setBottom(rest.bottom() - height);
-      // Room for the last tick label, which is centred on the plot's right edge.
-      rest.setRight(rest.right() - metrics.averageCharWidth() * 2);
-    }
     if (HasPlotAxes(scene))
-      rest.setTop(rest.top() + metrics.height() / 2);
+      rest.setTop(rest.top() + LineHeight / 2);
+    if (xAxis.Visible && !xAxis.Categorical && !xAxis.Ticks.isEmpty()) {
+      // The last value is centred on the plot's right edge: room for its second half.
+      rest.setRight(rest.right() - metrics.horizontalAdvance(xAxis.Ticks.last().Label) / 2);
+    }
+    // Labels of a crowded category axis turn; the room below the plot follows from that.
+    double labelsHeight = 0;
+    double turnedLength = 0;
+    int xStep = 1;
+    bool turned = false;
+    if (xAxis.Visible) {
+      labelsHeight = LineHeight;
+      if (xAxis.Categorical && !xAxis.Ticks.isEmpty()) {
+        const double band = rest.width() / xAxis.Ticks.size();
+        const double widest = WidestLabel(xAxis.Ticks, metrics);
+        if (widest + LabelGap > band) {
+          turned = true;
+          const double sine = std::sin(-TurnedAngle * std::numbers::pi / 180);
+          xStep = std::max(1, static_cast<int>(std::ceil((LineHeight + LabelGap) / (band * sine))));
+          turnedLength = std::min(widest, std::max(3 * LineHeight, Area.height() * TurnedShare));
+          labelsHeight = (turnedLength + LineHeight) * sine;
+        }
+      }
+      double height = TickLength + 2 + labelsHeight;
+      if (!xAxis.Title.isEmpty())
+        height += LineHeight + 4;
+      rest.setBottom(rest.bottom() - height);
+    }
     Plot = rest.width() > 0 && rest.height() > 0 ? rest : QRectF(rest.topLeft(), QSizeF(1, 1));
+    if (xAxis.Visible) {
+      const double top = Plot.bottom() + TickLength + 2;
+      XLabels = turned ? TurnedLabels(xAxis, metrics, top, xStep, turnedLength)
+                       : LevelLabels(xAxis, metrics, top, xAxis.Categorical);
+      if (!xAxis.Title.isEmpty())
+        XTitle = QRectF(Plot.left(), top + labelsHeight + 2, Plot.width(), LineHeight);
+    }
+    if (yAxis.Visible) {
+      YLabels = SideLabels(yAxis, metrics);
+      if (!yAxis.Title.isEmpty())
+        YTitle = QRectF(Plot.left() - TickLength - 4 - YLabelWidth - LineHeight, Plot.top(), LineHeight, Plot.height());
+    }
+  }
+
+  // Level labels below the plot, centred on their ticks; a category label takes at most its
+  // band, and the labels that would still run into each other are thinned.
+  QList<TTextBox> LevelLabels(const TSceneAxis& axis, const QFontMetricsF& metrics, double top, bool categorical) const
+  {
+    const double band = axis.Ticks.isEmpty() ? Plot.width() : Plot.width() / axis.Ticks.size();
+    QList<TTextBox> boxes;
+    for (const auto& tick : axis.Ticks) {
+      const double room = categorical ? band - LabelGap : Area.width();
+      const QString text = metrics.elidedText(tick.Label, Qt::ElideRight, room);
+      const double width = metrics.horizontalAdvance(text) + 2;
+      // Kept inside the area, however near its edge the tick is.
+      const double x = std::clamp(Plot.left() + tick.Position * Plot.width() - width / 2, Area.left(),
+                                  std::max(Area.left(), Area.right() - width));
+      boxes.append({text, QRectF(0, 0, width, LineHeight), QPointF(x, top)});
+    }
+    return WithoutOverlaps(boxes);
+  }
+
+  // Turned labels below the plot: every step-th category's, each ending at its tick and running
+  // down to the left, shortened where the area's left edge comes first.
+  QList<TTextBox> TurnedLabels(const TSceneAxis& axis, const QFontMetricsF& metrics, double top, int step,
+                               double length) const
+  {
+    const double sine = std::sin(-TurnedAngle * std::numbers::pi / 180);
+    QList<TTextBox> boxes;
+    for (qsizetype index = 0; index < axis.Ticks.size(); index += step) {
+      const auto& tick = axis.Ticks.at(index);
+      const double x = Plot.left() + tick.Position * Plot.width();
+      const double room = std::min(length, (x - Area.left() - 1) / sine - LineHeight);
+      if (room < metrics.horizontalAdvance(u"0"_s))
+        continue;
+      const QString text = metrics.elidedText(tick.Label, Qt::ElideRight, room);
+      const double width = std::min(room, metrics.horizontalAdvance(text) + 2);
+      // The box's top corner touches the line below the ticks.
+      boxes.append({text, QRectF(-width, -LineHeight / 2, width, LineHeight), QPointF(x, top + LineHeight / 2 * sine),
+                    TurnedAngle, Qt::AlignRight | Qt::AlignVCenter});
+    }
+    return WithoutOverlaps(boxes);
+  }
+
+  // Labels left of the plot, right-aligned and centred on their ticks; a crowded category axis
+  // labels only every n-th category.
+  QList<TTextBox> SideLabels(const TSceneAxis& axis, const QFontMetricsF& metrics) const
+  {
+    int step = 1;
+    if (axis.Categorical && !axis.Ticks.isEmpty())
+      step = std::max(1, static_cast<int>(std::ceil((LineHeight + 1) / (Plot.height() / axis.Ticks.size()))));
+    QList<TTextBox> boxes;
+    for (qsizetype index = 0; index < axis.Ticks.size(); index += step) {
+      const auto& tick = axis.Ticks.at(index);
+      const double y = std::clamp(Plot.bottom() - tick.Position * Plot.height() - LineHeight / 2, Area.top(),
+                                  std::max(Area.top(), Area.bottom() - LineHeight));
+      boxes.append({metrics.elidedText(tick.Label, Qt::ElideRight, YLabelWidth), QRectF(0, 0, YLabelWidth, LineHeight),
+                    QPointF(Plot.left() - TickLength - 2 - YLabelWidth, y), 0, Qt::AlignRight | Qt::AlignVCenter});
+    }
+    return WithoutOverlaps(boxes);
+  }
+
+  // Columns as wide as their widest text, up to a limit, narrowed together when the table is
+  // wider than the area; rows one line high each.
+  void PlaceTable(const TChartScene& scene, const QFontMetricsF& metrics)
+  {
+    QFont bold = Font;
+    bold.setBold(true);
+    const QFontMetricsF boldMetrics(bold);
+    for (const TSceneMark& mark : scene.Marks) {
+      if (mark.Kind != TSceneMarkKind::Cell || mark.Column < 0)
+        continue;
+      if (ColumnWidth.size() <= mark.Column)
+        ColumnWidth.resize(mark.Column + 1, 0.0);
+      const double text = (mark.Row == 0 ? boldMetrics : metrics).horizontalAdvance(mark.Text);
+      ColumnWidth[mark.Column] = std::max(ColumnWidth[mark.Column], std::min(text + 2 * CellPadding, ColumnLimit));
+    }
+    const double total = std::accumulate(ColumnWidth.cbegin(), ColumnWidth.cend(), 0.0);
+    const double shrink = total > Plot.width() ? Plot.width() / total : 1;
+    double left = Plot.left();
+    for (double& width : ColumnWidth) {
+      width *= shrink;
+      ColumnLeft.append(left);
+      left += width;
+    }
+    RowHeight = LineHeight + RowPadding;
+  }
+
+  // A table cell's box, empty for a row below the area; a cell of another chart has its own.
+  QRectF CellBox(const TSceneMark& mark) const
+  {
+    if (ColumnWidth.isEmpty())
+      return Map(mark.Rect);
+    if (mark.Column < 0 || mark.Column >= ColumnWidth.size() || mark.Row < 0)
+      return {};
+    const QRectF box(ColumnLeft.at(mark.Column), Plot.top() + mark.Row * RowHeight, ColumnWidth.at(mark.Column),
+                     RowHeight);
+    return box.bottom() <= Plot.bottom() + 0.5 ? box : QRectF();
   }
 
   QPointF Map(const QPointF& at) const
@@ -117,6 +364,11 @@ struct TLayout {
   {
     return QRectF(Map(QPointF(box.left(), box.top() + box.height())), Map(QPointF(box.right(), box.top())))
       .normalized();
+  }
+
+  QRectF Box(const TSceneMark& mark) const
+  {
+    return mark.Kind == TSceneMarkKind::Cell ? CellBox(mark) : Map(mark.Rect);
   }
 
   double Radius(double share) const { return std::min(Plot.width(), Plot.height()) / 2 * share; }
@@ -147,7 +399,68 @@ struct TLayout {
       polygon.append(Map(at));
     return polygon;
   }
+
+  // What a mark's tip must not cover: a bar, a point with its marker, the middle of a slice's rim.
+  QRectF TipTarget(const TSceneMark& mark) const
+  {
+    switch (mark.Kind) {
+    case TSceneMarkKind::Slice: {
+      const double middle = (mark.StartAngle + mark.SpanAngle / 2) * std::numbers::pi / 180;
+      const QPointF rim = Plot.center() + QPointF(std::cos(middle), -std::sin(middle)) * Radius(mark.OuterRadius);
+      return QRectF(rim, QSizeF()).adjusted(-PointRadius, -PointRadius, PointRadius, PointRadius);
+    }
+    case TSceneMarkKind::Bar:
+    case TSceneMarkKind::Tile:
+      return Map(mark.Rect);
+    default:
+      return Polygon(mark).boundingRect().adjusted(-PointRadius, -PointRadius, PointRadius, PointRadius);
+    }
+  }
+
+  // The tip's box beside the mark: above it, else to its right, its left or below it, the first
+  // that fits in the area; moved along that side to stay inside the area.
+  TTextBox Tip(const TSceneMark& mark) const
+  {
+    if (mark.Tip.isEmpty())
+      return {};
+    const QFontMetricsF metrics(Font);
+    const QStringList lines = mark.Tip.split(u'\n');
+    double width = 0;
+    for (const QString& line : lines)
+      width = std::max(width, metrics.horizontalAdvance(line));
+    const QSizeF size(std::min(width + 2 * TipPadding, Area.width()),
+                      std::min(lines.size() * LineHeight + TipPadding, Area.height()));
+    const QRectF target = TipTarget(mark);
+    const auto alongX = [&](double x) {
+      return std::clamp(x, Area.left(), std::max(Area.left(), Area.right() - size.width()));
+    };
+    const auto alongY = [&](double y) {
+      return std::clamp(y, Area.top(), std::max(Area.top(), Area.bottom() - size.height()));
+    };
+    const QPointF candidates[] = {
+      {alongX(target.center().x() - size.width() / 2), target.top() - TipOffset - size.height()},
+      {target.right() + TipOffset, alongY(target.top())},
+      {target.left() - TipOffset - size.width(), alongY(target.top())},
+      {alongX(target.center().x() - size.width() / 2), target.bottom() + TipOffset},
+    };
+    QPointF chosen(alongX(candidates[3].x()), alongY(candidates[3].y()));
+    for (const QPointF& at : candidates) {
+      if (Area.contains(QRectF(at, size))) {
+        chosen = at;
+        break;
+      }
+    }
+    return {mark.Tip, QRectF(QPointF(), size), chosen};
+  }
 };
+
+QList<TPlacedText> Placed(const QList<TTextBox>& boxes)
+{
+  QList<TPlacedText> placed;
+  for (const TTextBox& box : boxes)
+    placed.append({box.Text, box.Outline()});
+  return placed;
+}
 
 QColor MarkColour(const TSceneMark& mark, const TTheme& theme, bool hovered)
 {
@@ -157,7 +470,6 @@ QColor MarkColour(const TSceneMark& mark, const TTheme& theme, bool hovered)
 
 void PaintAxes(QPainter& painter, const TLayout& layout, const TChartScene& scene, const TTheme& theme)
 {
-  const QFontMetricsF metrics(layout.Font);
   const QColor grid = Mix(theme.Background, theme.Foreground, 0.12);
   const QColor axis = Mix(theme.Background, theme.Foreground, 0.6);
   const QRectF& plot = layout.Plot;
@@ -171,28 +483,12 @@ void PaintAxes(QPainter& painter, const TLayout& layout, const TChartScene& scen
       }
       painter.setPen(QPen(axis, 1));
       painter.drawLine(QPointF(plot.left() - TickLength, y), QPointF(plot.left(), y));
-      painter.setPen(theme.Foreground);
-      const QRectF box(plot.left() - TickLength - 2 - layout.YLabelWidth, y - metrics.height() / 2, layout.YLabelWidth,
-                       metrics.height());
-      painter.drawText(box, Qt::AlignRight | Qt::AlignVCenter,
-                       metrics.elidedText(tick.Label, Qt::ElideRight, box.width()));
-    }
-    if (!scene.YAxis.Title.isEmpty()) {
-      painter.save();
-      painter.translate(plot.left() - TickLength - 4 - layout.YLabelWidth - metrics.height() / 2, plot.center().y());
-      painter.rotate(-90);
-      painter.drawText(QRectF(-plot.height() / 2, -metrics.height() / 2, plot.height(), metrics.height()),
-                       Qt::AlignCenter, scene.YAxis.Title);
-      painter.restore();
     }
     painter.setPen(QPen(axis, 1));
     painter.drawLine(plot.bottomLeft(), plot.topLeft());
   }
   if (scene.XAxis.Visible) {
-    const double band = scene.XAxis.Ticks.isEmpty() ? plot.width() : plot.width() / scene.XAxis.Ticks.size();
-    const int every = scene.XAxis.Categorical ? CategoryLabelStep(scene.XAxis.Ticks, metrics, band) : 1;
-    for (int index = 0; index < scene.XAxis.Ticks.size(); ++index) {
-      const auto& tick = scene.XAxis.Ticks.at(index);
+    for (const auto& tick : scene.XAxis.Ticks) {
       const double x = plot.left() + tick.Position * plot.width();
       if (!scene.XAxis.Categorical) {
         painter.setPen(QPen(grid, 1));
@@ -200,21 +496,19 @@ void PaintAxes(QPainter& painter, const TLayout& layout, const TChartScene& scen
       }
       painter.setPen(QPen(axis, 1));
       painter.drawLine(QPointF(x, plot.bottom()), QPointF(x, plot.bottom() + TickLength));
-      if (index % every != 0)
-        continue;
-      painter.setPen(theme.Foreground);
-      const double width =
-        scene.XAxis.Categorical ? band * every : std::max(band, metrics.horizontalAdvance(tick.Label) + 4);
-      painter.drawText(QRectF(x - width / 2, plot.bottom() + TickLength + 1, width, metrics.height()), Qt::AlignCenter,
-                       metrics.elidedText(tick.Label, Qt::ElideRight, width));
     }
-    if (!scene.XAxis.Title.isEmpty()) {
-      painter.drawText(
-        QRectF(plot.left(), plot.bottom() + TickLength + metrics.height() + 3, plot.width(), metrics.height()),
-        Qt::AlignCenter, scene.XAxis.Title);
-    }
-    painter.setPen(QPen(axis, 1));
     painter.drawLine(plot.bottomLeft(), plot.bottomRight());
+  }
+  painter.setPen(theme.Foreground);
+  for (const TTextBox& label : layout.XLabels + layout.YLabels)
+    label.Paint(painter);
+  if (!layout.XTitle.isEmpty())
+    painter.drawText(layout.XTitle, Qt::AlignCenter, scene.XAxis.Title);
+  if (!layout.YTitle.isEmpty()) {
+    const QRectF& title = layout.YTitle;
+    TTextBox{scene.YAxis.Title, QRectF(-title.height() / 2, -title.width() / 2, title.height(), title.width()),
+             title.center(), -90}
+      .Paint(painter);
   }
 }
 
@@ -227,14 +521,17 @@ void PaintSliceLabel(QPainter& painter, const TLayout& layout, const TSceneMark&
   const QPointF at = layout.Plot.center() + QPointF(std::cos(middle) * radius, -std::sin(middle) * radius);
   const QFontMetricsF metrics(layout.Font);
   const double width = metrics.horizontalAdvance(mark.Text) + 4;
-  painter.setPen(theme.Dark ? QColor(Qt::black) : QColor(Qt::white));
+  // Dark text on a light slice, light text on a dark one.
+  painter.setPen(qGray(SeriesColour(mark.ColourIndex, theme.Dark).rgb()) > 150 ? QColor(Qt::black) : QColor(Qt::white));
   painter.drawText(QRectF(at.x() - width / 2, at.y() - metrics.height() / 2, width, metrics.height()), Qt::AlignCenter,
                    mark.Text);
 }
 
 void PaintCell(QPainter& painter, const TLayout& layout, const TSceneMark& mark, const TTheme& theme, bool hovered)
 {
-  const QRectF box = layout.Map(mark.Rect);
+  const QRectF box = layout.Box(mark);
+  if (box.isEmpty())
+    return;
   const QColor line = Mix(theme.Background, theme.Foreground, 0.25);
   const bool header = mark.Row == 0;
   QColor fill = header ? Mix(theme.Background, SeriesColour(0, theme.Dark), 0.25) : theme.Background;
@@ -249,7 +546,7 @@ void PaintCell(QPainter& painter, const TLayout& layout, const TSceneMark& mark,
   painter.setPen(theme.Foreground);
   const bool number = !header && mark.Value.isValid() && !mark.Value.isNull() && mark.Value.canConvert<double>() &&
                       mark.Value.metaType().id() != QMetaType::QString;
-  const QRectF inner = box.adjusted(4, 0, -4, 0);
+  const QRectF inner = box.adjusted(CellPadding, 0, -CellPadding, 0);
   painter.drawText(inner, (number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter,
                    QFontMetricsF(font).elidedText(mark.Text, Qt::ElideRight, inner.width()));
 }
@@ -265,18 +562,18 @@ void PaintValue(QPainter& painter, const TLayout& layout, const TSceneMark& mark
   if (width > box.width() * 0.9)
     font.setPointSizeF(std::max(6.0, font.pointSizeF() * box.width() * 0.9 / width));
   painter.setFont(font);
-  painter.setPen(SeriesColour(0, theme.Dark));
+  painter.setPen(SeriesColour(mark.ColourIndex, theme.Dark));
   painter.drawText(box, Qt::AlignCenter, mark.Text);
 }
 
-// A tile of a heat map: the first series colour, the stronger the higher its value, with the
+// A tile of a heat map: its measure's colour, the stronger the higher its value, with the
 // value written on it where it fits, in black or white, whichever stands out more.
 void PaintTile(QPainter& painter, const TLayout& layout, const TSceneMark& mark, const TTheme& theme, bool hovered)
 {
   const QRectF box = layout.Map(mark.Rect);
   // The highest value takes the series colour itself; the lowest keeps a tint of it.
-  QColor fill =
-    Mix(theme.Background, SeriesColour(0, theme.Dark), 1 - 0.88 * (1 - std::clamp(mark.Intensity, 0.0, 1.0)));
+  QColor fill = Mix(theme.Background, SeriesColour(mark.ColourIndex, theme.Dark),
+                    1 - 0.88 * (1 - std::clamp(mark.Intensity, 0.0, 1.0)));
   if (hovered)
     fill = Mix(fill, theme.Foreground, 0.2);
   painter.fillRect(box, fill);
@@ -343,14 +640,13 @@ void PaintMark(QPainter& painter, const TLayout& layout, const TSceneMark& mark,
 
 void PaintLegend(QPainter& painter, const TLayout& layout, const TChartScene& scene, const TTheme& theme)
 {
-  const QFontMetricsF metrics(layout.Font);
   painter.setFont(layout.Font);
-  double y = layout.Legend.top();
-  for (const auto& entry : scene.Legend) {
-    if (y + metrics.height() > layout.Legend.bottom())
-      break;
+  for (qsizetype index = 0; index < layout.LegendTexts.size(); ++index) {
+    const TTextBox& text = layout.LegendTexts.at(index);
+    const auto& entry = scene.Legend.at(index);
     const QColor colour = SeriesColour(entry.ColourIndex, theme.Dark);
-    const QRectF swatch(layout.Legend.left(), y + (metrics.height() - LegendSwatch) / 2, LegendSwatch, LegendSwatch);
+    const QRectF swatch(layout.Legend.left(), text.Anchor.y() + (layout.LineHeight - LegendSwatch) / 2, LegendSwatch,
+                        LegendSwatch);
     if (entry.Symbol == TSceneMarkKind::Line) {
       painter.setPen(QPen(colour, 2));
       painter.drawLine(QPointF(swatch.left(), swatch.center().y()), QPointF(swatch.right(), swatch.center().y()));
@@ -363,11 +659,24 @@ void PaintLegend(QPainter& painter, const TLayout& layout, const TChartScene& sc
       painter.fillRect(swatch, colour);
     }
     painter.setPen(theme.Foreground);
-    const QRectF text(swatch.right() + 6, y, layout.Legend.right() - swatch.right() - 6, metrics.height());
-    painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
-                     metrics.elidedText(entry.Text, Qt::ElideRight, text.width()));
-    y += metrics.height() + 4;
+    text.Paint(painter);
   }
+}
+
+// The hovered mark's category and value in a box beside it.
+void PaintTip(QPainter& painter, const TLayout& layout, const TSceneMark& mark, const TTheme& theme)
+{
+  const TTextBox tip = layout.Tip(mark);
+  if (tip.Text.isEmpty())
+    return;
+  const QRectF box = tip.Box.translated(tip.Anchor);
+  painter.setPen(QPen(Mix(theme.Background, theme.Foreground, 0.45), 1));
+  painter.setBrush(Mix(theme.Background, theme.Foreground, 0.06));
+  painter.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
+  painter.setBrush(Qt::NoBrush);
+  painter.setFont(layout.Font);
+  painter.setPen(theme.Foreground);
+  painter.drawText(box.adjusted(TipPadding, 0, -TipPadding, 0), Qt::AlignLeft | Qt::AlignVCenter, tip.Text);
 }
 
 // The value markers of lines and areas that would run together into a line of their own.
@@ -389,7 +698,7 @@ bool Hits(const TLayout& layout, const TSceneMark& mark, const QPointF& at)
   case TSceneMarkKind::Cell:
   case TSceneMarkKind::Text:
   case TSceneMarkKind::Tile:
-    return layout.Map(mark.Rect).contains(at);
+    return layout.Box(mark).contains(at);
   case TSceneMarkKind::Point:
     return !mark.Points.isEmpty() && QLineF(layout.Map(mark.Points.first()), at).length() <= PointHitRadius;
   case TSceneMarkKind::Slice:
@@ -401,12 +710,6 @@ bool Hits(const TLayout& layout, const TSceneMark& mark, const QPointF& at)
     return false;
   }
   return false;
-}
-
-// Tables print their rows over as many pages as they need.
-bool PagedByRows(const TChartScene& scene)
-{
-  return scene.ChartType == Engine::ChartsChartTable || scene.ChartType == Engine::ChartsChartPivotTable;
 }
 
 } // namespace
@@ -450,9 +753,17 @@ QFont DefaultFont()
 
 QColor SeriesColour(int32_t index, bool dark)
 {
-  const auto count = static_cast<int32_t>(std::size(LightSeries));
-  const int32_t at = ((index % count) + count) % count;
-  return QColor::fromRgb(dark ? DarkSeries[at] : LightSeries[at]);
+  static const QList<QRgb> Light = MakePalette(false);
+  static const QList<QRgb> Dark = MakePalette(true);
+  const int32_t at = ((index % PaletteSize) + PaletteSize) % PaletteSize;
+  return QColor::fromRgb(dark ? Dark.at(at) : Light.at(at));
+}
+
+TChartPlacement Placement(const TChartScene& scene, const QRectF& area)
+{
+  const TLayout layout(scene, area);
+  return {layout.Plot,   Placed(layout.XLabels), Placed(layout.YLabels),
+          layout.XTitle, layout.YTitle,          Placed(layout.LegendTexts)};
 }
 
 void PaintScene(QPainter& painter, const QRectF& area, const TChartScene& scene, const TTheme& theme, int hovered)
@@ -491,6 +802,8 @@ void PaintScene(QPainter& painter, const QRectF& area, const TChartScene& scene,
                      Qt::AlignCenter, label.Text);
   }
   PaintLegend(painter, layout, scene, theme);
+  if (hovered >= 0 && hovered < scene.Marks.size())
+    PaintTip(painter, layout, scene.Marks.at(hovered), theme);
   painter.restore();
 }
 
@@ -516,8 +829,10 @@ QRectF MarkBounds(const TChartScene& scene, const QRectF& area, int index)
   case TSceneMarkKind::Bar:
   case TSceneMarkKind::Cell:
   case TSceneMarkKind::Text:
-  case TSceneMarkKind::Tile:
-    return layout.Map(mark.Rect).adjusted(-1, -1, 1, 1);
+  case TSceneMarkKind::Tile: {
+    const QRectF box = layout.Box(mark);
+    return box.isEmpty() ? QRectF() : box.adjusted(-1, -1, 1, 1);
+  }
   case TSceneMarkKind::Slice:
     return layout.SlicePath(mark).boundingRect().adjusted(-2, -2, 2, 2);
   default:
@@ -526,9 +841,17 @@ QRectF MarkBounds(const TChartScene& scene, const QRectF& area, int index)
   }
 }
 
+TPlacedText HoverTip(const TChartScene& scene, const QRectF& area, int index)
+{
+  if (!scene.Drawable || index < 0 || index >= scene.Marks.size() || scene.Marks.at(index).Tip.isEmpty())
+    return {};
+  const TTextBox tip = TLayout(scene, area).Tip(scene.Marks.at(index));
+  return {tip.Text, tip.Outline()};
+}
+
 int PageCount(const TChartScene& scene)
 {
-  if (!PagedByRows(scene))
+  if (!IsTable(scene))
     return 1;
   int rows = 0;
   for (const auto& mark : scene.Marks)
@@ -538,7 +861,7 @@ int PageCount(const TChartScene& scene)
 
 TChartScene PageScene(const TChartScene& scene, int page)
 {
-  if (!PagedByRows(scene))
+  if (!IsTable(scene))
     return scene;
   const int first = (page - 1) * TableRowsPerPage + 1;
   const int last = first + TableRowsPerPage - 1;
@@ -553,8 +876,8 @@ TChartScene PageScene(const TChartScene& scene, int page)
     rows = std::max(rows, mark.Row == 0 ? 0 : mark.Row - first + 1);
   const double height = 1.0 / (rows + 1);
   for (auto& mark : part.Marks) {
-    const int row = mark.Row == 0 ? 0 : mark.Row - first + 1;
-    mark.Rect = QRectF(mark.Rect.x(), 1 - (row + 1) * height, mark.Rect.width(), height);
+    mark.Row = mark.Row == 0 ? 0 : mark.Row - first + 1;
+    mark.Rect = QRectF(mark.Rect.x(), 1 - (mark.Row + 1) * height, mark.Rect.width(), height);
   }
   return part;
 }

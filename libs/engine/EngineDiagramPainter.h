@@ -9,6 +9,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QList>
 #include <QPolygonF>
 #include <QRectF>
 
@@ -26,8 +27,31 @@ struct TTheme {
 TTheme PrintTheme();
 // The font the library draws with: the default font given to the library, else the platform's.
 QFont DefaultFont();
-// The colour of a series or slice in a theme.
+// The colour of a series or slice in a theme: the first hundred indexes have distinct colours,
+// each as far from those before it as the theme allows; further ones repeat them.
 QColor SeriesColour(int32_t index, bool dark);
+
+// A text as the painter places it: the text, elided to its room, and the outline of its box,
+// turned with the text.
+struct TPlacedText {
+  QString Text;
+  QPolygonF Outline;
+};
+
+// Where the parts of a chart go in an area. Crowded category labels are thinned to every n-th
+// category and, when they are wider than their band, turned by 45 degrees; no two labels of an
+// axis overlap and none leaves the area. The horizontal axis's title sits below its labels.
+struct TChartPlacement {
+  QRectF Plot;
+  QList<TPlacedText> XLabels;
+  QList<TPlacedText> YLabels;
+  QRectF XTitle;
+  QRectF YTitle;
+  // The legend entries that fit, top down.
+  QList<TPlacedText> Legend;
+};
+
+TChartPlacement Placement(const Engine::TChartScene& scene, const QRectF& area);
 
 // Draws scene into area: background, title, axes with ticks and titles, marks, labels and
 // legend; the mark at index hovered is highlighted (-1: none). A scene that is not drawable
@@ -37,8 +61,12 @@ void PaintScene(QPainter& painter, const QRectF& area, const Engine::TChartScene
 
 // The mark under at, the topmost one (-1: none).
 int MarkAt(const Engine::TChartScene& scene, const QRectF& area, const QPointF& at);
-// Where the mark at index is drawn in area (empty for an unknown index).
+// Where the mark at index is drawn in area (empty for an unknown index, or a table row that
+// does not fit).
 QRectF MarkBounds(const Engine::TChartScene& scene, const QRectF& area, int index);
+// The tip drawn beside the hovered mark at index: its category and value; empty for a mark
+// without a tip.
+TPlacedText HoverTip(const Engine::TChartScene& scene, const QRectF& area, int index);
 
 // A line of device points reduced to what a pixel column can show: per column its first,
 // lowest, highest and last point, in their order; so drawing costs follow the plot's width,
@@ -48,8 +76,8 @@ QPolygonF ColumnEnvelope(const QPolygonF& line);
 // Printing: a table or pivot table takes as many pages as its rows need; any other chart one
 // page.
 int PageCount(const Engine::TChartScene& scene);
-// The part of the scene printed on page (1-based): a table's header and that page's rows, laid
-// out over the whole page; any other chart all of it.
+// The part of the scene printed on page (1-based): a table's header and that page's rows,
+// numbered from the header down; any other chart all of it.
 Engine::TChartScene PageScene(const Engine::TChartScene& scene, int page);
 
 } // namespace Engine::DiagramPainter

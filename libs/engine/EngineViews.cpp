@@ -150,7 +150,15 @@ void AnnounceDirty(TDeverirHandle control, const QRectF& dirty)
   SendControlMessage(control, vfMessageNotifyDirtyRect, reinterpret_cast<uint64_t>(&rect), 0);
 }
 
-// Hovering a mark highlights it and shows the pointing hand.
+// Where a hovered mark is drawn, its tip included.
+QRectF HoverBounds(const TChartScene& scene, const QRectF& area, int index)
+{
+  const QRectF mark = DiagramPainter::MarkBounds(scene, area, index);
+  const QPolygonF tip = DiagramPainter::HoverTip(scene, area, index).Outline;
+  return tip.isEmpty() ? mark : mark.united(tip.boundingRect().adjusted(-1, -1, 1, 1));
+}
+
+// Hovering a mark highlights it, shows its tip and the pointing hand.
 int32_t Hover(TDeverirHandle control, const TViewControlState& state, const QPointF& at, bool inside)
 {
   const auto scene = ShownScene(state);
@@ -162,8 +170,7 @@ int32_t Hover(TDeverirHandle control, const TViewControlState& state, const QPoi
     changed.Cursor = cursor;
   });
   if (hovered != state.HoveredMark && scene) {
-    AnnounceDirty(control, DiagramPainter::MarkBounds(*scene, area, state.HoveredMark)
-                             .united(DiagramPainter::MarkBounds(*scene, area, hovered)));
+    AnnounceDirty(control, HoverBounds(*scene, area, state.HoveredMark).united(HoverBounds(*scene, area, hovered)));
   }
   if (cursor != state.Cursor)
     SendControlMessage(control, vfMessageNotifyCursorChanged, 0, cursor);

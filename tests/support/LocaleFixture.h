@@ -1,4 +1,5 @@
-// Tests whose expected texts are English run under the en_US locale, whatever the machine's.
+// Tests whose expected texts are English run under the en_US locale, whatever the machine's;
+// a test that compares locales sets each for a scope.
 #pragma once
 
 #include <QLocale>
@@ -13,6 +14,18 @@ protected:
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
   }
   void TearDown() override { QLocale::setDefault(FSaved); }
+
+private:
+  QLocale FSaved;
+};
+
+// Makes a locale the default until the end of the scope.
+class TLocaleScope {
+public:
+  explicit TLocaleScope(const QLocale& locale) { QLocale::setDefault(locale); }
+  ~TLocaleScope() { QLocale::setDefault(FSaved); }
+  TLocaleScope(const TLocaleScope&) = delete;
+  TLocaleScope& operator=(const TLocaleScope&) = delete;
 
 private:
   QLocale FSaved;

@@ -1,16 +1,23 @@
 // Chart scenes: the marks of each chart type carry exactly the data's values, in plot space
 // that a painter maps onto any rectangle; the JSON export says the same.
 #include "EngineChartScene.h"
+#include "EngineDiagramPainter.h"
+#include "support/LocaleFixture.h"
 #include "support/QtPrinters.h"
 #include "OrdersDatabase.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
+#include <QMap>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -53,6 +60,17 @@ bool InPlot(const QRectF& rect)
 {
   constexpr double e = 1e-9;
   return rect.left() >= -e && rect.right() <= 1 + e && rect.top() >= -e && rect.bottom() <= 1 + e;
+}
+
+const QLocale English(QLocale::English, QLocale::UnitedStates);
+const QLocale German(QLocale::German, QLocale::Germany);
+
+QStringList TickLabels(const Engine::TSceneAxis& axis)
+{
+  QStringList labels;
+  for (const auto& tick : axis.Ticks)
+    labels.append(tick.Label);
+  return labels;
 }
 
 using EngineChartSceneTest = OrdersDatabase;
@@ -216,6 +234,7 @@ TEST(EngineChartScene, ScatterPointsTakeTheFirstTwoMeasures)
 
 TEST(EngineChartScene, ValueAndKpiShowTheFirstMeasureAsText)
 {
+  const TLocaleScope english(QLocale(QLocale::English, QLocale::UnitedStates));
   TChartData data;
   data.MeasureNames = {QStringLiteral("amount")};
   data.Rows = {{1234.5}};
@@ -223,7 +242,7 @@ TEST(EngineChartScene, ValueAndKpiShowTheFirstMeasureAsText)
     const TChartScene scene = Engine::BuildChartScene(type, {}, data);
     ASSERT_EQ(scene.Marks.size(), 1);
     EXPECT_EQ(scene.Marks.first().Kind, TSceneMarkKind::Text);
-    EXPECT_EQ(scene.Marks.first().Text, QStringLiteral("1234.5"));
+    EXPECT_EQ(scene.Marks.first().Text, QStringLiteral("1,234.50"));
     EXPECT_EQ(scene.Marks.first().Value.toDouble(), 1234.5);
     ASSERT_EQ(scene.Labels.size(), 1);
     EXPECT_EQ(scene.Labels.first().Text, QStringLiteral("amount"));
@@ -348,6 +367,217 @@ TEST(EngineChartScene, NegativeValuesHangBelowTheZeroLine)
                                      [](const auto& tick) { return tick.Label == QStringLiteral("0"); });
   ASSERT_NE(zeroTick, scene.YAxis.Ticks.cend());
   EXPECT_NEAR(zeroTick->Position, zero, 1e-12);
+}
+
+TEST(EngineChartScene, MeasuresAreWrittenInTheLocaleWithTheirDecimalsBounded)
+{
+  struct TCase {
+    QLocale Locale;
+    QVariantList Values;
+    QStringList Texts;
+  };
+  const TCase cases[] = {
+    // An average: two decimals, grouped thousands.
+    {English, {5381.02962963, 1250792.9899999977}, {u"5,381.03"_s, u"1,250,792.99"_s}},
+    {German, {5381.02962963, 1250792.9899999977}, {u"5.381,03"_s, u"1.250.792,99"_s}},
+    // Whole numbers, integers or doubles carrying noise, have no decimals.
+    {English, {qlonglong(4107926), 200000000.00000003}, {u"4,107,926"_s, u"200,000,000"_s}},
+    // Small values keep two significant digits; all values of a measure alike.
+    {English, {0.012345, 0.034}, {u"0.012"_s, u"0.034"_s}},
+    {English, {-0.0001, 3.25}, {u"0.00"_s, u"3.25"_s}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Locale.name().toStdString() + " " + c.Texts.join(u' ').toStdString());
+    const TLocaleScope locale(c.Locale);
+    TChartData data;
+    data.DimensionNames = {u"region"_s};
+    data.MeasureNames = {u"Amount"_s};
+    for (qsizetype i = 0; i < c.Values.size(); ++i)
+      data.Rows.append({u"R%1"_s.arg(i), c.Values.at(i)});
+    QStringList bars;
+    for (const auto& mark : Engine::BuildChartScene(Engine::ChartsChartVerticalBar, {}, data).Marks)
+      bars.append(mark.Text);
+    EXPECT_EQ(bars, c.Texts);
+    for (const int type : {Engine::ChartsChartTable, Engine::ChartsChartPivotTable}) {
+      QStringList cells;
+      for (const auto& mark : MarksOf(Engine::BuildChartScene(type, {}, data), TSceneMarkKind::Cell))
+        if (mark.Row > 0 && mark.Column == 1)
+          cells.append(mark.Text);
+      EXPECT_EQ(cells, c.Texts) << "chart type " << type;
+    }
+    QStringList tiles;
+    for (const auto& mark : Engine::BuildChartScene(Engine::ChartsChartHeatMap, {}, data).Marks)
+      tiles.append(mark.Text);
+    EXPECT_EQ(tiles, c.Texts);
+  }
+}
+
+TEST(EngineChartScene, ValueAxesTakeRoundStepsAndWriteLargeNumbersShort)
+{
+  struct TCase {
+    QLocale Locale;
+    double Highest;
+    QStringList Labels;
+  };
+  const TCase cases[] = {
+    {English, 4107925.89, {u"0"_s, u"1M"_s, u"2M"_s, u"3M"_s, u"4M"_s, u"5M"_s}},
+    {English, 200000000, {u"0"_s, u"50M"_s, u"100M"_s, u"150M"_s, u"200M"_s}},
+    {English, 2.5e9, {u"0"_s, u"0.5B"_s, u"1.0B"_s, u"1.5B"_s, u"2.0B"_s, u"2.5B"_s}},
+    {English, 9000, {u"0"_s, u"2,000"_s, u"4,000"_s, u"6,000"_s, u"8,000"_s, u"10,000"_s}},
+    {German, 9000, {u"0"_s, u"2.000"_s, u"4.000"_s, u"6.000"_s, u"8.000"_s, u"10.000"_s}},
+    {German, 0.9, {u"0,0"_s, u"0,2"_s, u"0,4"_s, u"0,6"_s, u"0,8"_s, u"1,0"_s}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Highest);
+    const TLocaleScope locale(c.Locale);
+    TChartData data;
+    data.DimensionNames = {u"region"_s};
+    data.MeasureNames = {u"Amount"_s};
+    data.Rows = {{u"North"_s, c.Highest / 3}, {u"South"_s, c.Highest}};
+    EXPECT_EQ(TickLabels(Engine::BuildChartScene(Engine::ChartsChartVerticalBar, {}, data).YAxis), c.Labels);
+    EXPECT_EQ(TickLabels(Engine::BuildChartScene(Engine::ChartsChartHorizontalBar, {}, data).XAxis), c.Labels);
+  }
+}
+
+TEST(EngineChartScene, AMissingCategoryReadsNullApartFromAnEmptyText)
+{
+  const TLocaleScope locale(English);
+  TChartData data;
+  data.DimensionNames = {u"region"_s, u"segment"_s};
+  data.MeasureNames = {u"Amount"_s};
+  const QVariant null(QMetaType::fromType<QString>());
+  ASSERT_TRUE(null.isNull());
+  data.Rows = {{null, u"Retail"_s, 1}, {u""_s, null, 2}, {u"North"_s, u"Retail"_s, 3}};
+  const TChartScene bars = Engine::BuildChartScene(Engine::ChartsChartVerticalBar, {}, data);
+  EXPECT_EQ(TickLabels(bars.XAxis), (QStringList{u"(Null)"_s, u""_s, u"North"_s}));
+  QStringList legend;
+  for (const auto& entry : bars.Legend)
+    legend.append(entry.Text);
+  EXPECT_EQ(legend, (QStringList{u"Retail"_s, u"(Null)"_s}));
+
+  data.DimensionNames.removeLast();
+  for (QVariantList& row : data.Rows)
+    row.removeAt(1);
+  QStringList slices;
+  for (const auto& mark : Engine::BuildChartScene(Engine::ChartsChartPie, {}, data).Marks)
+    slices.append(mark.Category);
+  EXPECT_EQ(slices, (QStringList{u"(Null)"_s, u""_s, u"North"_s}));
+  for (const int type : {Engine::ChartsChartTable, Engine::ChartsChartPivotTable}) {
+    const auto cells = MarksOf(Engine::BuildChartScene(type, {}, data), TSceneMarkKind::Cell);
+    ASSERT_EQ(cells.size(), 8) << "chart type " << type;
+    EXPECT_EQ(cells.at(2).Text, u"(Null)"_s);
+    EXPECT_EQ(cells.at(4).Text, u""_s);
+  }
+  EXPECT_EQ(TickLabels(Engine::BuildChartScene(Engine::ChartsChartHeatMap, {}, data).YAxis),
+            (QStringList{u"(Null)"_s, u""_s, u"North"_s}));
+}
+
+TEST(EngineChartScene, HoveringAMarkTellsItsCategorySeriesAndValue)
+{
+  const TLocaleScope locale(English);
+  TChartData data;
+  data.DimensionNames = {u"Region"_s};
+  data.MeasureNames = {u"Amount"_s, u"Average Amount"_s};
+  data.Rows = {{u"Europe"_s, 1250792.99, 5381.02962963}};
+  struct TCase {
+    int Type;
+    qsizetype Mark;
+    QString Tip;
+  };
+  const TCase cases[] = {
+    {Engine::ChartsChartVerticalBar, 0, u"Europe\nAmount: 1,250,792.99"_s},
+    {Engine::ChartsChartHorizontalBar, 1, u"Europe\nAverage Amount: 5,381.03"_s},
+    {Engine::ChartsChartLine, 1, u"Europe\nAmount: 1,250,792.99"_s},
+    {Engine::ChartsChartPie, 0, u"Europe\nAmount: 1,250,792.99 (100.0%)"_s},
+    {Engine::ChartsChartScatter, 0, u"Europe\nAmount: 1,250,792.99\nAverage Amount: 5,381.03"_s},
+    {Engine::ChartsChartHeatMap, 0, u"Europe\nAmount: 1,250,792.99"_s},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Type);
+    const TChartScene scene = Engine::BuildChartScene(c.Type, {}, data);
+    ASSERT_GT(scene.Marks.size(), c.Mark);
+    EXPECT_EQ(scene.Marks.at(c.Mark).Tip, c.Tip);
+    EXPECT_EQ(Json(scene)[u"marks"_s].toArray().at(c.Mark).toObject()[u"tip"_s].toString(), c.Tip);
+  }
+}
+
+// Thirteen genres by year: a pie of the genres, and bars of the years with a series per genre.
+QStringList Genres()
+{
+  return {u"Action"_s,  u"Adventure"_s, u"Comedy"_s, u"Crime"_s,   u"Drama"_s,   u"Family"_s,  u"Fantasy"_s,
+          u"History"_s, u"Horror"_s,    u"Music"_s,  u"Mystery"_s, u"Romance"_s, u"Thriller"_s};
+}
+
+// The colour of each legend entry, by its text.
+QMap<QString, QRgb> LegendColours(const TChartScene& scene)
+{
+  QMap<QString, QRgb> colours;
+  for (const auto& entry : scene.Legend)
+    colours.insert(entry.Text, Engine::DiagramPainter::SeriesColour(entry.ColourIndex, false).rgb());
+  return colours;
+}
+
+TEST(EngineChartScene, ACategoryKeepsItsColourAcrossAWorkspacesChartsAndNoLegendRepeatsOne)
+{
+  TChartData pie;
+  pie.DimensionNames = {u"genre"_s};
+  pie.MeasureNames = {u"Films"_s};
+  TChartData bars;
+  bars.DimensionNames = {u"year"_s, u"genre"_s};
+  bars.MeasureNames = {u"Films"_s};
+  const QStringList genres = Genres();
+  for (qsizetype i = 0; i < genres.size(); ++i) {
+    pie.Rows.append({genres.at(i), i + 1});
+    // The bars meet the genres in another order.
+    bars.Rows.append({2024, genres.at(genres.size() - 1 - i), i + 1});
+  }
+  // A workspace that has given colours to a hundred names before, so that the genres' own
+  // colours coincide.
+  Engine::TChartColours workspace;
+  QStringList before{genres.first()};
+  for (int i = 1; i < Engine::ChartColourCount; ++i)
+    before.append(u"Other %1"_s.arg(i));
+  workspace.Indexes(before);
+  const TChartScene first = Engine::BuildChartScene(Engine::ChartsChartPie, {}, pie, &workspace);
+  const TChartScene second = Engine::BuildChartScene(Engine::ChartsChartVerticalStackedBar, {}, bars, &workspace);
+  for (const bool dark : {false, true}) {
+    for (const TChartScene* scene : {&first, &second}) {
+      QSet<QRgb> distinct;
+      for (const auto& entry : scene->Legend)
+        distinct.insert(Engine::DiagramPainter::SeriesColour(entry.ColourIndex, dark).rgb());
+      EXPECT_EQ(distinct.size(), genres.size()) << "dark " << dark;
+    }
+  }
+  EXPECT_EQ(LegendColours(first), LegendColours(second));
+  // Every mark takes its legend entry's colour.
+  for (const auto& mark : second.Marks)
+    EXPECT_EQ(mark.ColourIndex, second.Legend.at(mark.Series).ColourIndex);
+  EXPECT_EQ(first.Legend.first().ColourIndex, 0) << "the genre named first keeps its colour";
+  // A heat map's tiles are shades of its measure's colour, the one a value chart of it has.
+  TChartData films;
+  films.MeasureNames = {u"Films"_s};
+  films.Rows = {{13}};
+  const int measureColour =
+    Engine::BuildChartScene(Engine::ChartsChartValue, {}, films, &workspace).Marks.first().ColourIndex;
+  for (const auto& tile : Engine::BuildChartScene(Engine::ChartsChartHeatMap, {}, bars, &workspace).Marks)
+    EXPECT_EQ(tile.ColourIndex, measureColour);
+  // Without the workspace's table a chart counts its colours from the first.
+  EXPECT_EQ(Engine::BuildChartScene(Engine::ChartsChartPie, {}, pie).Legend.at(1).ColourIndex, 1);
+}
+
+TEST(EngineChartScene, TheFirstHundredSeriesColoursAreDistinctInBothThemes)
+{
+  for (const bool dark : {false, true}) {
+    for (int a = 0; a < 100; ++a) {
+      const QColor one = Engine::DiagramPainter::SeriesColour(a, dark);
+      for (int b = a + 1; b < 100; ++b) {
+        const QColor other = Engine::DiagramPainter::SeriesColour(b, dark);
+        const double distance =
+          std::hypot(one.red() - other.red(), one.green() - other.green(), one.blue() - other.blue());
+        EXPECT_GT(distance, 20) << a << " and " << b << (dark ? " dark" : " light");
+      }
+    }
+  }
 }
 
 } // namespace

@@ -5,11 +5,20 @@
 #include "EngineContext.h"
 #include "EngineDiagrams.h"
 #include "EngineFormServices.h"
+#include "support/LocaleFixture.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
+#include <QMap>
+#include <QSet>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -104,6 +113,120 @@ TEST_F(EngineChartsServiceDiagram, TheChartTypeChangesRedrawTheDiagramAlsoOnUndo
   ASSERT_TRUE(FService->UpdateChartType(FChart, other));
   ASSERT_TRUE(FService->Undo());
   EXPECT_EQ(SceneType(diagram), original);
+}
+
+// A workspace of its own over the sample's database: fields with and without names, two
+// measures on one column, and two charts that share their categories.
+class EngineChartsServiceNames : public EngineChartsServiceDiagram {
+protected:
+  void SetUp() override
+  {
+    ASSERT_TRUE(FFolder.isValid());
+    const QString database =
+      QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(u"../samples/Sales.sqlite"_s);
+    QFile file(FFolder.filePath(u"Names.qbi"_s));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QJsonDocument::fromJson(R"({
+      "format": "deverir-charts-workspace", "version": 1,
+      "connections": [ { "name": "Sales", "kind": "sqlite", "database": "@DATABASE@" } ],
+      "dataSources": [ { "name": "Orders", "connection": "Sales",
+                         "nodes": [ { "name": "orders", "type": "table", "object": "orders" } ] } ],
+      "charts": [
+        { "name": "Amounts", "type": "table", "dataSource": "Orders",
+          "dimensions": [ { "shelf": "category", "field": "region" } ],
+          "measures": [ { "shelf": "value", "field": "amount", "aggregation": "sum" },
+                        { "shelf": "value", "field": "amount", "aggregation": "average" } ] },
+        { "name": "Average", "type": "kpi", "dataSource": "Orders",
+          "measures": [ { "shelf": "value", "field": "amount", "aggregation": "average" } ] },
+        { "name": "By Month", "type": "verticalBar", "dataSource": "Orders",
+          "dimensions": [ { "shelf": "category", "field": "order_date", "aggregation": "month" } ],
+          "measures": [ { "shelf": "value", "name": "Amount", "field": "amount" } ] },
+        { "name": "Share", "type": "pie", "dataSource": "Orders",
+          "dimensions": [ { "shelf": "category", "field": "category" } ],
+          "measures": [ { "shelf": "value", "field": "amount" } ] },
+        { "name": "Heat", "type": "heatMap", "dataSource": "Orders",
+          "dimensions": [ { "shelf": "columns", "name": "Product line", "field": "category" },
+                          { "shelf": "category", "name": "Region", "field": "region" } ],
+          "measures": [ { "shelf": "value", "field": "quantity" } ] },
+        { "name": "Stacked", "type": "verticalStackedBar", "dataSource": "Orders",
+          "dimensions": [ { "shelf": "category", "field": "region" }, { "shelf": "series", "field": "category" } ],
+          "measures": [ { "shelf": "value", "field": "quantity" } ] } ] })"_ba.replace("@DATABASE@", database.toUtf8()))
+                 .toJson());
+    file.close();
+    FContext = ContextCreate(0);
+    FHandle = CreateFormService(FContext, FormTypeChartsWorkspace);
+    FService = std::dynamic_pointer_cast<TChartsWorkspaceService>(FindFormService(FHandle));
+    ASSERT_TRUE(FService);
+    FService->Open();
+    FService->PrepareExternalFileSource(file.fileName(), 0);
+    ASSERT_TRUE(FService->Fetch()) << FService->LastError().toStdString();
+  }
+  // The scene of the chart named name, once its data has come.
+  QJsonObject Scene(const QString& name)
+  {
+    for (const TDeverirHandle chart : FService->Objects(ChartsProp::Charts)) {
+      const TDeverirHandle diagram = FService->ChartDiagram(chart);
+      if (QJsonDocument::fromJson(DiagramSceneJson(diagram))[u"title"_s].toString() != name)
+        continue;
+      EXPECT_TRUE(FService->OpenChartDesign(chart));
+      EXPECT_TRUE(WaitForData(diagram)) << name.toStdString();
+      return QJsonDocument::fromJson(DiagramSceneJson(diagram)).object();
+    }
+    ADD_FAILURE() << "no chart " << name.toStdString();
+    return {};
+  }
+
+  TLocaleScope FEnglish{QLocale(QLocale::English, QLocale::UnitedStates)};
+  QTemporaryDir FFolder;
+};
+
+TEST_F(EngineChartsServiceNames, TitlesCaptionsAndHeadersAreTheFieldsNames)
+{
+  QStringList headers;
+  for (const QJsonValue mark : Scene(u"Amounts"_s)[u"marks"_s].toArray())
+    if (mark[u"row"_s].toInt() == 0)
+      headers.append(mark[u"text"_s].toString());
+  EXPECT_EQ(headers, (QStringList{u"region"_s, u"sum(amount)"_s, u"average(amount)"_s}));
+
+  const QJsonObject kpi = Scene(u"Average"_s);
+  EXPECT_EQ(kpi[u"labels"_s][0][u"text"_s].toString(), u"average(amount)"_s);
+  QSqlDatabase direct = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"names-direct"_s);
+  direct.setDatabaseName(QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(u"../samples/Sales.sqlite"_s));
+  ASSERT_TRUE(direct.open());
+  {
+    QSqlQuery average(u"SELECT AVG(amount) FROM orders"_s, direct);
+    ASSERT_TRUE(average.next());
+    EXPECT_EQ(kpi[u"marks"_s][0][u"text"_s].toString(), QLocale().toString(average.value(0).toDouble(), 'f', 2));
+  }
+  direct.close();
+  direct = QSqlDatabase();
+  QSqlDatabase::removeDatabase(u"names-direct"_s);
+
+  const QJsonObject bars = Scene(u"By Month"_s);
+  EXPECT_EQ(bars[u"xAxis"_s][u"title"_s].toString(), u"month(order_date)"_s);
+  EXPECT_EQ(bars[u"yAxis"_s][u"title"_s].toString(), u"Amount"_s);
+
+  // The dimension drawn across comes first in the file and last in the data.
+  const QJsonObject heat = Scene(u"Heat"_s);
+  EXPECT_EQ(heat[u"xAxis"_s][u"title"_s].toString(), u"Product line"_s);
+  EXPECT_EQ(heat[u"yAxis"_s][u"title"_s].toString(), u"Region"_s);
+  EXPECT_TRUE(heat[u"marks"_s][0][u"tip"_s].toString().endsWith(u"\nsum(quantity): "_s +
+                                                                heat[u"marks"_s][0][u"text"_s].toString()));
+}
+
+TEST_F(EngineChartsServiceNames, ACategoryHasOneColourInEveryChart)
+{
+  const auto colours = [](const QJsonObject& scene) {
+    QMap<QString, int> byText;
+    for (const QJsonValue entry : scene[u"legend"_s].toArray())
+      byText.insert(entry[u"text"_s].toString(), entry[u"colour"_s].toInt());
+    return byText;
+  };
+  const auto share = colours(Scene(u"Share"_s));
+  const auto stacked = colours(Scene(u"Stacked"_s));
+  ASSERT_GE(share.size(), 3);
+  EXPECT_EQ(share, stacked);
+  EXPECT_EQ(QSet<int>(share.cbegin(), share.cend()).size(), share.size());
 }
 
 } // namespace

@@ -364,6 +364,41 @@ TEST_F(EngineDiagramExportTest, EveryExportWritesAFileItsReaderAccepts)
   EXPECT_TRUE(QSvgRenderer(svgFile).isValid());
 }
 
+// The columns from the leftmost to the rightmost dark pixel in the rows top to bottom.
+std::pair<int, int> InkColumns(const QImage& image, int top, int bottom)
+{
+  int left = image.width();
+  int right = -1;
+  for (int y = top; y < bottom; ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      if (qGray(image.pixel(x, y)) < 128) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+      }
+    }
+  }
+  return {left, right};
+}
+
+TEST_F(EngineDiagramExportTest, SvgTextIsAsLargeAsInPictures)
+{
+  // One series: no legend beside the title.
+  ASSERT_TRUE(
+    SetDiagramScene(FDiagram, BuildChartScene(ChartsChartVerticalBar, u"Amount of the First Five Orders"_s, Rows(5))));
+  const QImage picture(Export(TDiagramExportKind::PNG, "png"));
+  QImage drawing(picture.size(), QImage::Format_RGB32);
+  drawing.fill(Qt::white);
+  QPainter painter(&drawing);
+  QSvgRenderer(Export(TDiagramExportKind::SVG, "svg")).render(&painter, QRectF(QPointF(), drawing.size()));
+  painter.end();
+  // The title's line, above the plot: as wide in the drawing as in the picture.
+  const auto [pictureLeft, pictureRight] = InkColumns(picture, 0, 22);
+  const auto [drawingLeft, drawingRight] = InkColumns(drawing, 0, 22);
+  const int width = pictureRight - pictureLeft;
+  ASSERT_GT(width, 100);
+  EXPECT_NEAR(drawingRight - drawingLeft, width, width * 0.04);
+}
+
 TEST_F(EngineDiagramExportTest, NothingIsWrittenForADiagramWithoutAScene)
 {
   const QString file = FFolder.filePath(u"empty.png"_s);

@@ -87,7 +87,8 @@ int ColourCount(const QImage& image)
 }
 
 // The scene of the chart computed here, apart from the designer: the chart's own request run
-// against its database and turned into a display list.
+// against its database and turned into a display list under the chart's field names and the
+// workspace's colours.
 QByteArray ExpectedSceneJson(TDeverirHandle service, TDeverirHandle chart)
 {
   const auto found = std::dynamic_pointer_cast<Engine::TChartsWorkspaceService>(Engine::FindFormService(service));
@@ -103,15 +104,7 @@ QByteArray ExpectedSceneJson(TDeverirHandle service, TDeverirHandle chart)
   } else {
     data.Error = request.Error;
   }
-  TCMChartsChart wrapper;
-  wrapper.setCCHandle(chart);
-  int type = 0;
-  {
-    const TCMReadAccess access(wrapper);
-    type = wrapper.ChartType();
-  }
-  return Engine::SceneToJson(
-    Engine::BuildChartScene(type, CCDeverir->chartsWorkspaceFormObtainChartName(service, chart), data));
+  return Engine::SceneToJson(found->SceneOf(chart, data));
 }
 
 class ChartDesigner : public TChartTabFixture {

@@ -1,0 +1,257 @@
+// Chart layout: crowded category labels are thinned or turned on every chart type, never drawn
+// over each other nor outside the chart; the horizontal axis's title sits below its labels; the
+// last value label stays whole; table columns take the width of their content up to a limit;
+// the hovered mark's tip tells its category and value.
+#include "EngineChartScene.h"
+#include "EngineDiagramPainter.h"
+#include "support/LocaleFixture.h"
+#include "support/QtPrinters.h"
+
+#include <QImage>
+#include <QLocale>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+using namespace Engine;
+
+namespace {
+
+const QRectF Area(0, 0, 800, 500);
+
+double PolygonArea(const QPolygonF& polygon)
+{
+  double twice = 0;
+  for (qsizetype i = 0; i < polygon.size(); ++i) {
+    const QPointF& a = polygon.at(i);
+    const QPointF& b = polygon.at((i + 1) % polygon.size());
+    twice += a.x() * b.y() - b.x() * a.y();
+  }
+  return std::abs(twice) / 2;
+}
+
+// Whether two placed texts cover some common ground (more than a sliver from rounding).
+bool Overlap(const DiagramPainter::TPlacedText& a, const DiagramPainter::TPlacedText& b)
+{
+  return PolygonArea(a.Outline.intersected(b.Outline)) > 0.5;
+}
+
+// Every text shown, inside the area, none over another.
+void ExpectApartAndInside(const QList<DiagramPainter::TPlacedText>& texts, const char* what)
+{
+  for (qsizetype i = 0; i < texts.size(); ++i) {
+    const QRectF box = texts.at(i).Outline.boundingRect();
+    EXPECT_TRUE(Area.adjusted(-0.5, -0.5, 0.5, 0.5).contains(box))
+      << what << " '" << texts.at(i).Text.toStdString() << "' leaves the area";
+    for (qsizetype j = i + 1; j < texts.size(); ++j) {
+      EXPECT_FALSE(Overlap(texts.at(i), texts.at(j)))
+        << what << " '" << texts.at(i).Text.toStdString() << "' and '" << texts.at(j).Text.toStdString() << "'";
+    }
+  }
+}
+
+double Bottom(const QList<DiagramPainter::TPlacedText>& texts)
+{
+  double bottom = 0;
+  for (const auto& text : texts)
+    bottom = std::max(bottom, text.Outline.boundingRect().bottom());
+  return bottom;
+}
+
+// 175 categories with names of different lengths, a value each; as a scatter chart's data, two
+// measures and the category as the series; as a heat map's, the categories across and three
+// years down.
+TChartData Crowded(int32_t chartType)
+{
+  TChartData data;
+  const bool scatter = chartType == ChartsChartScatter;
+  const bool heatMap = chartType == ChartsChartHeatMap;
+  data.DimensionNames = scatter   ? QStringList{u"title"_s, u"genre"_s}
+                        : heatMap ? QStringList{u"year"_s, u"genre"_s}
+                                  : QStringList{u"genre"_s};
+  data.MeasureNames = scatter ? QStringList{u"Budget"_s, u"Takings"_s} : QStringList{u"Films"_s};
+  for (int i = 0; i < 175; ++i) {
+    const QString name = (i % 3 == 0 ? u"Historical drama %1"_s : u"Genre %1"_s).arg(i);
+    if (scatter)
+      data.Rows.append({name, name, 1000.0 * i, 250000.0 * (i % 17)});
+    else if (heatMap)
+      data.Rows.append({2020 + i % 3, name, 1 + i % 13});
+    else
+      data.Rows.append({name, 1 + i % 13});
+  }
+  return data;
+}
+
+bool IsTable(int32_t chartType) { return chartType == ChartsChartTable || chartType == ChartsChartPivotTable; }
+
+struct TCrowdedCase {
+  int32_t ChartType;
+  const char* Name;
+};
+
+const TCrowdedCase CrowdedCases[] = {
+  {ChartsChartVerticalBar, "bar"},
+  {ChartsChartVerticalStackedBar, "stacked_bar"},
+  {ChartsChartHorizontalBar, "horizontal_bar"},
+  {ChartsChartHorizontalStackedBar, "horizontal_stacked_bar"},
+  {ChartsChartLine, "line"},
+  {ChartsChartArea, "area"},
+  {ChartsChartStackedArea, "stacked_area"},
+  {ChartsChartPie, "pie"},
+  {ChartsChartDonut, "donut"},
+  {ChartsChartScatter, "scatter"},
+  {ChartsChartTable, "table"},
+  {ChartsChartHeatMap, "heat_map"},
+  {ChartsChartPivotTable, "pivot_table"},
+};
+
+class EngineDiagramCrowdedTest : public ::testing::TestWithParam<TCrowdedCase> {};
+
+TEST_P(EngineDiagramCrowdedTest, CrowdedLabelsAreThinnedOrTurnedAndNeverOverlap)
+{
+  const TChartScene scene = BuildChartScene(GetParam().ChartType, u"Films by Genre"_s, Crowded(GetParam().ChartType));
+  ASSERT_TRUE(scene.Drawable) << scene.Message.toStdString();
+  const DiagramPainter::TChartPlacement placement = DiagramPainter::Placement(scene, Area);
+  ExpectApartAndInside(placement.XLabels, "x label");
+  ExpectApartAndInside(placement.YLabels, "y label");
+  ExpectApartAndInside(placement.Legend, "legend entry");
+  // A crowded category axis still names categories along its whole length.
+  for (const auto* axis : {&scene.XAxis, &scene.YAxis}) {
+    if (axis->Visible && axis->Categorical && axis->Ticks.size() > 100) {
+      const auto& labels = axis == &scene.XAxis ? placement.XLabels : placement.YLabels;
+      EXPECT_GE(labels.size(), 8);
+      EXPECT_LT(labels.size(), axis->Ticks.size());
+    }
+  }
+  if (!placement.XTitle.isEmpty()) {
+    EXPECT_GE(placement.XTitle.top(), Bottom(placement.XLabels) - 0.5) << "the title runs between the labels";
+    EXPECT_LE(placement.XTitle.bottom(), Area.bottom());
+  }
+  for (const auto& label : placement.YLabels) {
+    if (!placement.YTitle.isEmpty())
+      EXPECT_LE(placement.YTitle.right(), label.Outline.boundingRect().left() + 0.5)
+        << "the title runs into the labels";
+  }
+  if (IsTable(scene.ChartType)) {
+    // The rows that fit, one line each, one below the other; the rest is left out.
+    QList<QRectF> rows;
+    for (int i = 0; i < scene.Marks.size(); ++i) {
+      if (scene.Marks.at(i).Column == 0) {
+        const QRectF box = DiagramPainter::MarkBounds(scene, Area, i);
+        if (!box.isEmpty())
+          rows.append(box);
+      }
+    }
+    ASSERT_GE(rows.size(), 10);
+    EXPECT_LT(rows.size(), 176);
+    for (qsizetype i = 1; i < rows.size(); ++i)
+      EXPECT_GE(rows.at(i).top(), rows.at(i - 1).bottom() - 2.5);
+    EXPECT_LE(rows.last().bottom(), Area.bottom() + 1);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(ChartTypes, EngineDiagramCrowdedTest, ::testing::ValuesIn(CrowdedCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(EngineDiagramLayoutTest, TurnedCategoryLabelsAreDrawnWhereTheyArePlaced)
+{
+  const TChartScene scene = BuildChartScene(ChartsChartVerticalBar, {}, Crowded(ChartsChartVerticalBar));
+  const auto placement = DiagramPainter::Placement(scene, Area);
+  QImage image(Area.size().toSize(), QImage::Format_RGB32);
+  QPainter painter(&image);
+  DiagramPainter::PaintScene(painter, Area, scene, DiagramPainter::PrintTheme());
+  painter.end();
+  QPainterPath labels;
+  for (const auto& label : placement.XLabels)
+    labels.addPolygon(label.Outline);
+  // Below the plot's tick marks: text only within the labels' boxes, and some in them.
+  int inside = 0;
+  int outside = 0;
+  for (int y = int(placement.Plot.bottom()) + 10; y < int(Bottom(placement.XLabels)); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      if (qGray(image.pixel(x, y)) < 128)
+        ++(labels.contains(QPointF(x + 0.5, y + 0.5)) ? inside : outside);
+    }
+  }
+  EXPECT_GT(inside, 500);
+  EXPECT_LT(outside, inside / 50);
+}
+
+TEST(EngineDiagramLayoutTest, TheLastValueLabelStaysWholeInsideTheChart)
+{
+  const TLocaleScope english(QLocale(QLocale::English, QLocale::UnitedStates));
+  TChartData data;
+  data.DimensionNames = {u"region"_s, u"segment"_s};
+  data.MeasureNames = {u"Amount"_s};
+  data.Rows = {{u"Europe"_s, u"Retail"_s, 95000}, {u"Asia"_s, u"Wholesale"_s, 42000}};
+  for (const QRectF& area : {Area, QRectF(0, 0, 400, 240)}) {
+    const TChartScene scene = BuildChartScene(ChartsChartHorizontalBar, {}, data);
+    const auto placement = DiagramPainter::Placement(scene, area);
+    ASSERT_FALSE(placement.XLabels.isEmpty());
+    const auto& last = placement.XLabels.last();
+    EXPECT_EQ(last.Text, u"100,000"_s);
+    EXPECT_LE(last.Outline.boundingRect().right(), area.right());
+    for (const auto& entry : placement.Legend)
+      EXPECT_FALSE(Overlap(last, entry)) << entry.Text.toStdString();
+  }
+}
+
+TEST(EngineDiagramLayoutTest, TableColumnsTakeTheWidthOfTheirContentUpToALimit)
+{
+  TChartData data;
+  data.DimensionNames = {u"id"_s, u"product"_s, u"note"_s};
+  data.MeasureNames = {u"Amount"_s};
+  const QString endless = u"A remark that goes on and on about the product, far longer than any column should be"_s;
+  data.Rows = {{1, u"Tea"_s, endless, 10}, {2, u"Darjeeling First Flush"_s, u"-"_s, 20}};
+  const TChartScene scene = BuildChartScene(ChartsChartTable, {}, data);
+  const auto header = [&](int column) { return DiagramPainter::MarkBounds(scene, Area, column); };
+  const QFontMetricsF metrics(DiagramPainter::DefaultFont());
+  // Each column is as wide as its widest text, no wider: the id narrow, the products wider.
+  EXPECT_LT(header(0).width(), Area.width() / 10);
+  EXPECT_GT(header(1).width(), metrics.horizontalAdvance(u"Darjeeling First Flush"_s));
+  EXPECT_LT(header(1).width(), metrics.horizontalAdvance(u"Darjeeling First Flush"_s) + 30);
+  // The endless note stops at the limit; the table ends where its last column does.
+  EXPECT_LT(header(2).width(), metrics.horizontalAdvance(endless) - 100);
+  EXPECT_LT(header(3).right(), Area.right() - 100);
+  // In a narrow chart the columns share its width.
+  const QRectF narrow(0, 0, 300, 200);
+  EXPECT_LE(DiagramPainter::MarkBounds(scene, narrow, 3).right(), narrow.right() + 1.5);
+}
+
+TEST(EngineDiagramLayoutTest, TheHoveredMarkShowsATipWithItsCategoryAndValue)
+{
+  TChartData data;
+  data.DimensionNames = {u"region"_s};
+  data.MeasureNames = {u"Amount"_s};
+  data.Rows = {{u"North"_s, 10}, {u"South"_s, 30}, {u"East"_s, 20}};
+  const TChartScene scene = BuildChartScene(ChartsChartVerticalBar, u"Sales"_s, data);
+  const auto render = [&](int hovered) {
+    QImage image(Area.size().toSize(), QImage::Format_RGB32);
+    QPainter painter(&image);
+    DiagramPainter::PaintScene(painter, Area, scene, DiagramPainter::PrintTheme(), hovered);
+    return image;
+  };
+  const QImage plain = render(-1);
+  for (int index = 0; index < scene.Marks.size(); ++index) {
+    const auto tip = DiagramPainter::HoverTip(scene, Area, index);
+    EXPECT_EQ(tip.Text, scene.Marks.at(index).Category + u"\nAmount: "_s + scene.Marks.at(index).Text);
+    const QRect box = tip.Outline.boundingRect().toRect();
+    ASSERT_TRUE(Area.contains(box));
+    // The tip is drawn there, beside the bar rather than over it.
+    const QImage hovered = render(index);
+    int changed = 0;
+    for (int y = box.top() + 1; y < box.bottom(); ++y) {
+      for (int x = box.left() + 1; x < box.right(); ++x)
+        changed += hovered.pixel(x, y) != plain.pixel(x, y) ? 1 : 0;
+    }
+    EXPECT_GT(changed, box.width() * box.height() / 4);
+    EXPECT_FALSE(box.intersects(DiagramPainter::MarkBounds(scene, Area, index).toRect().adjusted(1, 1, -1, -1)));
+  }
+  EXPECT_TRUE(DiagramPainter::HoverTip(scene, Area, -1).Outline.isEmpty());
+}
+
+} // namespace
