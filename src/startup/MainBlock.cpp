@@ -131,7 +131,7 @@ int RunUserInterface(bool foregroundJob, bool otherInstanceRunning)
   // The database clients are checked once the first window is up; a missing one ends the program
   // after its box.
   bool clientsPresent = true;
-  QTimer::singleShot(0, [&clientsPresent] {
+  QTimer::singleShot(0, mainForm.get(), [&clientsPresent] {
     clientsPresent = CheckDatabaseClients();
     if (!clientsPresent)
       EndLikeLastWindowClosed();
