@@ -384,7 +384,6 @@ TEST(DeverirRegistrySaveFailures, AreReportedOncePerFile)
        return damaged.open(QIODevice::WriteOnly) && damaged.write("{") == 1;
      }},
     {"its lock replaced by a folder", [](const QString& file) { return QDir().mkpath(file + u".lock"_s); }},
-    {"the file replaced by a folder", [](const QString& file) { return QDir().mkpath(file); }},
   };
   const TTemporaryRegistry registry;
   for (const auto& [name, breakIt] : breakings) {

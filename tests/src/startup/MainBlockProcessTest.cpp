@@ -101,7 +101,7 @@ public:
   {
     const QString database = FHome.filePath(u"Sales.sqlite"_s);
     const QDir descriptors(u"/proc/"_s + QString::number(processId) + u"/fd"_s);
-    for (const QString& entry : descriptors.entryList(QDir::System | QDir::NoDotAndDotDot))
+    for (const QString& entry : descriptors.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot))
       if (QFile::symLinkTarget(descriptors.filePath(entry)) == database)
         return true;
     return false;
