@@ -11,6 +11,7 @@
 #include "model/CMCloudObjectTypeRows.h"
 #include "model/CMProjectObjectTypeRows.h"
 #include "model/OperationNames.h"
+#include "shell/FeatureTourCatalogue.h"
 #include "startup/DeverirInitialization.h"
 #include "startup/EngineCallbacks.h"
 #include "startup/QSYHttp.h"
@@ -37,6 +38,7 @@ constexpr TModuleStep ModuleSteps[] = {
   {InitializeSplash, FreeSplash},
   {InitializeImageCollections, FinalizeImageCollections},
   {InitializeLocalization, FinalizeLocalization},
+  {InstallFeatureTourServices, nullptr},
   {LoadLibODBC, UnloadLibODBC},
   // libcurl loads with the first HTTP client, not here; it goes at the end all the same.
   {nullptr, FinalizeLibCurl},

@@ -186,6 +186,8 @@ void TChartsWorkspaceDesignForm::CreateActions()
                   [this] { acOpenLocalWorkspaceExecute(); });
   NewWindowAction(u"acOpenSampleWorkspace"_s, Translate(u"Sample Workspace"_s) + u"..."_s, {},
                   [this] { acOpenSampleWorkspaceExecute(); });
+  NewWindowAction(u"acWhatsNew"_s, Translate(u"What's New in Deverir Dravent 3"_s) + u"..."_s, {},
+                  [this] { acWhatsNewExecute(); });
   NewWindowAction(u"acCloseWorkspace"_s, Translate(u"Close Workspace"_s), {}, [this] { acCloseWorkspaceExecute(); });
   NewWindowAction(u"acClose"_s, Translate(u"Exit"_s), {}, [this] { acCloseExecute(); });
   NewWindowAction(u"acUndo"_s, Translate(u"Undo"_s), QKeySequence(u"Ctrl+Z"_s), [this] { Undo(false); });

@@ -249,6 +249,8 @@ private:
   void SearchTimer();
   void acOpenLocalWorkspaceExecute();
   void acOpenSampleWorkspaceExecute();
+  // The what's-new feature tour, from its first card.
+  void acWhatsNewExecute();
   void acCloseWorkspaceExecute();
   void acCloseExecute();
   void acShowRightPanelExecute();

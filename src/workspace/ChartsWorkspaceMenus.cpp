@@ -83,6 +83,7 @@ void TChartsWorkspaceDesignForm::CreateMenus()
   FWindowMenu = ActionMainMenuBar->addMenu(Translate(u"&Window"_s));
   FWindowMenu->setObjectName(u"WindowMenu"_s);
   QMenu* help = ActionMainMenuBar->addMenu(Translate(u"&Help"_s));
+  help->addAction(Action(u"acWhatsNew"_s));
   help->addAction(Action(u"acOpenSampleWorkspace"_s));
   for (QMenu* menu : {FFileMenu, FViewMenu, FWindowMenu})
     connect(menu, &QMenu::aboutToShow, this, [this] { ActionMainMenuBarEnterMenuLoop(); });

@@ -14,6 +14,7 @@
 #include "model/CONotificationCenter.h"
 #include "model/DeverirRoutinesLibCC.h"
 #include "shell/ChartsObjectInfoFrame.h"
+#include "shell/FeatureTourCatalogue.h"
 #include "theme/ProgramTabStrip.h"
 
 #include <QCloseEvent>
@@ -373,6 +374,14 @@ void TChartsWorkspaceDesignForm::acOpenLocalWorkspaceExecute()
 }
 
 void TChartsWorkspaceDesignForm::acOpenSampleWorkspaceExecute() { OpenWorkspaceFile(QString(), 0, true); }
+
+void TChartsWorkspaceDesignForm::acWhatsNewExecute()
+{
+  TFeatureTour* tour = CreateFeatureTour(this, this, FeatureTourTypeBIAll);
+  UpdateFeatureTourAICards(tour);
+  tour->PrepareShow(true, true);
+  ShowHelpFeatureTour(tour);
+}
 
 void TChartsWorkspaceDesignForm::acShowRightPanelExecute()
 {

@@ -1,0 +1,93 @@
+#include "forms/PopupForm.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QWindow>
+
+TPopupForm::TPopupForm(QWidget* owner) : TBaseForm(owner)
+{
+  setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+  setAttribute(Qt::WA_DeleteOnClose);
+}
+
+void TPopupForm::TakeParentForm()
+{
+  QWidget* owner = parentWidget();
+  FParentForm = owner ? owner->window() : nullptr;
+}
+
+void TPopupForm::ClampToDesktop(int PosLeft, int PosTop)
+{
+  QRect desktop;
+  for (const QScreen* screen : QGuiApplication::screens())
+    desktop = desktop.united(screen->geometry());
+  int x = PosLeft;
+  int y = PosTop;
+  if (x < desktop.left())
+    x = desktop.left();
+  if (x + width() > desktop.x() + desktop.width())
+    x = desktop.x() + desktop.width() - width();
+  if (y < desktop.top())
+    y = desktop.top();
+  const int freeBottom = desktop.y() + desktop.height() - GetScaledValue(50);
+  if (y + height() > freeBottom)
+    y = freeBottom - height();
+  move(x, y);
+}
+
+void TPopupForm::Popup(int PosLeft, int PosTop)
+{
+  ClampToDesktop(PosLeft, PosTop);
+  Show();
+}
+
+void TPopupForm::PopupModal(int PosLeft, int PosTop)
+{
+  ClampToDesktop(PosLeft, PosTop);
+  ShowModal();
+}
+
+void TPopupForm::Show()
+{
+  TakeParentForm();
+  FIsShowModal = false;
+  show();
+  activateWindow();
+}
+
+int TPopupForm::ShowModal()
+{
+  TakeParentForm();
+  FIsShowModal = true;
+  // A modal popup stays until it is answered; the result is read before it goes.
+  setAttribute(Qt::WA_DeleteOnClose, false);
+  const int result = exec();
+  deleteLater();
+  return result;
+}
+
+bool TPopupForm::event(QEvent* event)
+{
+  const bool handled = TBaseForm::event(event);
+  if (event->type() == QEvent::WindowDeactivate && !FIsShowModal && !FDisableWMActivate && isVisible())
+    close();
+  return handled;
+}
+
+void TPopupForm::closeEvent(QCloseEvent* event)
+{
+  TBaseForm::closeEvent(event);
+  if (event->isAccepted() && FormCloseEvent)
+    FormCloseEvent(this);
+}
+
+// The background drags the popup; a press on a child stays the child's.
+void TPopupForm::mousePressEvent(QMouseEvent* event)
+{
+  if (event->button() == Qt::LeftButton && !childAt(event->position().toPoint()) && windowHandle() &&
+      windowHandle()->startSystemMove())
+    return;
+  TBaseForm::mousePressEvent(event);
+}

@@ -1,0 +1,52 @@
+// The base of the drop-down windows opened next to a control: a borderless tool window placed at a
+// screen point, kept on the desktop, that closes and frees itself as soon as it loses the
+// activation (unless it was shown modally). Its background drags it; its frame resizes it only
+// when Resizable.
+//
+// Main thread only.
+#pragma once
+
+#include "forms/BaseForm.h"
+
+#include <QPointer>
+
+#include <functional>
+
+class TPopupForm : public TBaseForm {
+  Q_OBJECT
+public:
+  // owner: the control the popup drops from; its top-level window is the popup's parent form.
+  explicit TPopupForm(QWidget* owner);
+
+  bool Resizable() const { return FResizable; }
+  void SetResizable(bool value) { FResizable = value; }
+  bool IsShowModal() const { return FIsShowModal; }
+  QWidget* ParentForm() const { return FParentForm; }
+
+  // Raised with the popup when it closes.
+  std::function<void(TPopupForm* sender)> FormCloseEvent;
+
+  // Kept on the desktop at that screen point, then shown without modality or modally.
+  virtual void Popup(int PosLeft, int PosTop);
+  virtual void PopupModal(int PosLeft, int PosTop);
+  // The top-left corner kept on the virtual desktop, with a free band of 50 pixels (scaled) at
+  // its bottom.
+  void ClampToDesktop(int PosLeft, int PosTop);
+
+  void Show();
+  int ShowModal();
+
+protected:
+  bool event(QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  // While true a loss of the activation does not close the popup (a dialog it opened has it).
+  bool FDisableWMActivate = false;
+
+private:
+  void TakeParentForm();
+
+  QPointer<QWidget> FParentForm;
+  bool FIsShowModal = false;
+  bool FResizable = false;
+};
