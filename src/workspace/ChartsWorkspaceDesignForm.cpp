@@ -7,6 +7,9 @@
 #include "core/Localization.h"
 #include "engine/CCDeverir.h"
 #include "forms/FormPlacement.h"
+#include "model/CMBaseCreation.h"
+#include "model/CMChartsChart.h"
+#include "model/CMChartsDashboard.h"
 #include "model/CMChartsWorkspace.h"
 #include "model/CONotificationCenter.h"
 #include "model/DeverirRoutinesLibCC.h"
@@ -14,6 +17,7 @@
 #include "shell/ShellWorkspaceRequests.h"
 #include "shell/StartupScreenFrame.h"
 #include "shell/StartupScreenHost.h"
+#include "shell/URIShareDialog.h"
 #include "shell/VexmoreMainForm.h"
 #include "theme/NotificationBar.h"
 #include "theme/ProgramTabStrip.h"
@@ -58,8 +62,7 @@ TChartsWorkspaceDesignForm::~TChartsWorkspaceDesignForm()
   if (CONotificationCenter)
     CONotificationCenter->removeAllObserver(this);
   // The views outlive this body; they must not meet a freed wrapper.
-  FListModel->SetContent({}, {}, FLvMainColumnItems);
-  FreeObjectList();
+  FObjects->Clear();
   // A worker that outlived the window never unmarks it; the marks must not outlive it either.
   while (IsCriticalThreadOpen(this))
     EndCriticalThreadOpen(this);
@@ -75,7 +78,6 @@ void TChartsWorkspaceDesignForm::FormCreate()
   resize(GetScaledValue(960), GetScaledValue(640));
   SetFormTypeName(Translate(u"BI Workspace"_s));
   FIconIndex = 42;
-  FLvMainColumnItems = BuildLvMainColumnItems();
   ClearAskTexts();
 
   auto* layout = new QVBoxLayout(this);
@@ -134,9 +136,6 @@ void TChartsWorkspaceDesignForm::FormCreate()
   TntStatusBar1->addPermanentWidget(btRightPanel);
   layout->addWidget(TntStatusBar1);
 
-  tiSearch.setSingleShot(true);
-  tiSearch.setInterval(300);
-  connect(&tiSearch, &QTimer::timeout, this, [this] { SearchTimer(); });
   FSavePosTimer.setSingleShot(true);
   FSavePosTimer.setInterval(1000);
   connect(&FSavePosTimer, &QTimer::timeout, this, [this] { SaveFormPosition(ProductKey + u"\\Pos"_s, this); });
@@ -204,20 +203,10 @@ void TChartsWorkspaceDesignForm::CreateActions()
                                    [this] { acShowRightPanelExecute(); });
   right->setCheckable(true);
   right->setChecked(true);
-  NewWindowAction(TWindowAction::acSortAscending, Translate(u"Ascending"_s), {}, [this] {
-    FColumnSortOrder = FColumnSortOrder == sortOrderDescending ? sortOrderAscending : sortOrderNone;
-    if (FColumnSortOrder == sortOrderNone)
-      FColumnSort = lcNone;
-    ViewSort();
-    SaveWorkspaceSortSettings();
-  });
-  NewWindowAction(TWindowAction::acSortDescending, Translate(u"Descending"_s), {}, [this] {
-    FColumnSortOrder = FColumnSortOrder == sortOrderAscending ? sortOrderDescending : sortOrderNone;
-    if (FColumnSortOrder == sortOrderNone)
-      FColumnSort = lcNone;
-    ViewSort();
-    SaveWorkspaceSortSettings();
-  });
+  NewWindowAction(TWindowAction::acSortAscending, Translate(u"Ascending"_s), {},
+                  [this] { FObjects->ToggleSortOrder(sortOrderAscending); });
+  NewWindowAction(TWindowAction::acSortDescending, Translate(u"Descending"_s), {},
+                  [this] { FObjects->ToggleSortOrder(sortOrderDescending); });
   NewWindowAction(TWindowAction::acCloseActiveTab, Translate(u"&Hide"_s), QKeySequence(u"Ctrl+W"_s), [this] {
     CloseForm(DeverirRkSmartTabs->ActiveTab());
   })->setShortcuts({QKeySequence(u"Ctrl+W"_s), QKeySequence(u"Ctrl+F4"_s)});
@@ -232,8 +221,7 @@ void TChartsWorkspaceDesignForm::CreateActions()
   NewWindowAction(TWindowAction::acSearch, Translate(u"Search"_s), QKeySequence(u"Ctrl+F"_s), [this] {
     if (IsStartPageShown())
       return;
-    beSearch->show();
-    beSearch->setFocus();
+    FObjects->FocusSearch();
   });
 }
 
@@ -267,59 +255,21 @@ void TChartsWorkspaceDesignForm::CreateWorkspaceView()
 
   plWorkspace = new QWidget(plDockHost);
   plWorkspace->setObjectName(u"plWorkspace"_s);
-  auto* workspaceLayout = new QVBoxLayout(plWorkspace);
-  workspaceLayout->setContentsMargins(0, 0, 0, 0);
-  workspaceLayout->setSpacing(0);
-  plHeaderView = new QWidget(plWorkspace);
-  plHeaderView->setObjectName(u"plHeaderView"_s);
-  workspaceLayout->addWidget(plHeaderView);
-  CreateHeaderButtons();
-
-  FListModel = new TChartsObjectListModel(this);
-  lvMain = new QTreeView(plWorkspace);
-  lvMain->setObjectName(u"lvMain"_s);
-  lvMain->setModel(FListModel);
-  lvMain->setRootIsDecorated(false);
-  lvMain->setUniformRowHeights(true);
-  lvMain->setFrameShape(QFrame::NoFrame);
-  lvMain->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  lvMain->setSelectionBehavior(QAbstractItemView::SelectRows);
-  lvMain->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  lvMain->setIconSize(QSize(16, 16));
-  lvMain->header()->setSectionsClickable(true);
-  lvMain->header()->setSortIndicatorShown(false);
-  lvMain->header()->setStretchLastSection(false);
-  connect(lvMain->header(), &QHeaderView::sectionClicked, this,
-          [this](int section) { ColumnClicked(FListModel->ColumnAt(section)); });
-  connect(lvMain, &QAbstractItemView::doubleClicked, this, [this] { OpenSelectedObject(); });
-  connect(lvMain, &QAbstractItemView::activated, this, [this] { OpenSelectedObject(); });
-  connect(lvMain->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { ViewSelectItem(); });
-  workspaceLayout->addWidget(lvMain, 1);
-
-  FGridView = new QListView(plWorkspace);
-  FGridView->setObjectName(u"FGridView"_s);
-  FGridView->setModel(FListModel);
-  FGridView->setSelectionModel(lvMain->selectionModel());
-  FGridView->setViewMode(QListView::IconMode);
-  FGridView->setResizeMode(QListView::Adjust);
-  FGridView->setIconSize(QSize(48, 48));
-  FGridView->setGridSize(QSize(140, 96));
-  FGridView->setWordWrap(true);
-  FGridView->setMovement(QListView::Static);
-  FGridView->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  FGridView->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  FGridView->setFrameShape(QFrame::NoFrame);
-  FGridView->setItemDelegate(new TChartsGridThumbnailDelegate(FGridView, [this] { return FCSFormHandle; }));
-  connect(FGridView, &QAbstractItemView::doubleClicked, this, [this] { OpenSelectedObject(); });
-  connect(FGridView, &QAbstractItemView::activated, this, [this] { OpenSelectedObject(); });
-  FGridView->hide();
-  workspaceLayout->addWidget(FGridView, 1);
-
-  plGuideline = new QLabel(plWorkspace);
-  plGuideline->setObjectName(u"plGuideline"_s);
-  plGuideline->setAlignment(Qt::AlignCenter);
-  plGuideline->setText(Translate(u"Getting Started"_s));
-  workspaceLayout->addWidget(plGuideline);
+  FObjects = new TChartsWorkspaceObjectList(plWorkspace, this);
+  connect(FObjects, &TChartsWorkspaceObjectList::SelectionChanged, this, [this] { ViewSelectItem(); });
+  connect(FObjects, &TChartsWorkspaceObjectList::OpenChartRequested, this,
+          &TChartsWorkspaceDesignForm::OpenChartObject);
+  connect(FObjects, &TChartsWorkspaceObjectList::OpenDashboardRequested, this,
+          &TChartsWorkspaceDesignForm::OpenDashboardObject);
+  connect(FObjects, &TChartsWorkspaceObjectList::StatusTextChanged, this, [this](const QString& text) {
+    if (laStatus)
+      laStatus->setText(text);
+  });
+  connect(FObjects, &TChartsWorkspaceObjectList::ViewModeChanged, this, [this](bool grid) {
+    Action(TWindowAction::acListView)->setChecked(!grid);
+    Action(TWindowAction::acGridView)->setChecked(grid);
+  });
+  ConnectObjectListPopup();
   dockLayout->addWidget(plWorkspace, 0, 0);
 
   plRight = new QWidget(splitter);
@@ -349,52 +299,54 @@ void TChartsWorkspaceDesignForm::CreateWorkspaceView()
   Action(TWindowAction::acListView)->setChecked(true);
 }
 
-void TChartsWorkspaceDesignForm::CreateHeaderButtons()
+void TChartsWorkspaceDesignForm::CreateInfoPane()
 {
-  auto* header = new QHBoxLayout(plHeaderView);
-  header->setContentsMargins(GetScaledValue(8), 0, 0, 0);
-  header->setSpacing(GetScaledValue(5));
-  FWorkspaceShowAllButton = NewToolButton(plHeaderView, u"FWorkspaceShowAllButton"_s, true);
-  FWorkspaceShowDataSourceButton = NewToolButton(plHeaderView, u"FWorkspaceShowDataSourceButton"_s, true);
-  FWorkspaceShowChartButton = NewToolButton(plHeaderView, u"FWorkspaceShowChartButton"_s, true);
-  FWorkspaceShowDashboardButton = NewToolButton(plHeaderView, u"FWorkspaceShowDashboardButton"_s, true);
-  FWorkspaceShowParameterButton = NewToolButton(plHeaderView, u"FWorkspaceShowParameterButton"_s, true);
-  for (QToolButton* button : {FWorkspaceShowAllButton, FWorkspaceShowDataSourceButton, FWorkspaceShowChartButton,
-                              FWorkspaceShowDashboardButton, FWorkspaceShowParameterButton}) {
-    header->addWidget(button);
-    connect(button, &QToolButton::clicked, this, [this, button] { FilterButtonClick(button); });
+  FInfoPane = new TChartsWorkspaceInfoPane(
+    plRight, this, [this] { return FCSFormHandle; },
+    [this] {
+      const TCMChartsObject* object = FObjects->SingleSelectedObject();
+      return object ? object->CCHandle() : TDeverirHandle(0);
+    });
+  connect(FInfoPane, &TChartsWorkspaceInfoPane::OpenObjectRequested, this,
+          &TChartsWorkspaceDesignForm::OpenDependencyRowObject);
+}
+
+void TChartsWorkspaceDesignForm::ViewSelectItem()
+{
+  const int selected = FObjects->SelectedCount();
+  if (selected > 1) {
+    FInfoPane->ShowSelectedCount(selected);
+    return;
   }
-  FWorkspaceShowAllButton->setChecked(true);
-  auto* separator = new QFrame(plHeaderView);
-  separator->setFrameShape(QFrame::VLine);
-  header->addWidget(separator);
-  FWorkspaceRefreshAllButton = NewToolButton(plHeaderView, u"FWorkspaceRefreshAllButton"_s, false);
-  connect(FWorkspaceRefreshAllButton, &QToolButton::clicked, this, [this] {
-    const TDeverirHandle service = FCSFormHandle;
-    DeverirThreadCenter->StartThread([service] { CCDeverir->chartsWorkspaceFormRefreshData(service, 0); });
-  });
-  header->addWidget(FWorkspaceRefreshAllButton);
-  header->addStretch(1);
-  beSearch = new QLineEdit(plHeaderView);
-  beSearch->setObjectName(u"beSearch"_s);
-  beSearch->setClearButtonEnabled(true);
-  beSearch->setMaximumWidth(GetScaledValue(240));
-  connect(beSearch, &QLineEdit::textChanged, this, [this] { tiSearch.start(); });
-  header->addWidget(beSearch);
-  // This program lists neither data sources nor parameters.
-  FWorkspaceShowDataSourceButton->hide();
-  FWorkspaceShowParameterButton->hide();
+  if (TCMChartsObject* object = FObjects->SingleSelectedObject()) {
+    FInfoPane->ShowObject(object);
+    return;
+  }
+  // Nothing selected: the workspace itself. A workspace that is kept somewhere can be shared by
+  // its URI.
+  const QString name = FTitleCap.isEmpty() ? Translate(u"Workspace"_s) : FTitleCap.section(u" - "_s, 0, 0);
+  std::function<void()> share;
+  if (FCSFormHandle && FDirtyObject && !CCDeverir->designFormIsNew(FCSFormHandle) &&
+      CCDeverir->isSupportDeverirURI(FDirtyObject->CCHandle()))
+    share = [this] { ShowURIShareDialog(this, FDirtyObject.get()); };
+  FInfoPane->ShowWorkspace(name, std::move(share),
+                           FDirtyObject && FDirtyObjectAccessOpen ? FDirtyObject.get() : nullptr);
+}
+
+void TChartsWorkspaceDesignForm::OpenDependencyRowObject(TDeverirHandle handle)
+{
+  const std::unique_ptr<TCMBase> wrapper(CreateCMBaseForHandle(handle));
+  if (dynamic_cast<TCMChartsChart*>(wrapper.get()))
+    OpenChartObject(handle);
+  else if (dynamic_cast<TCMChartsDashboard*>(wrapper.get()))
+    OpenDashboardObject(handle);
+  if (DeverirRkSmartTabs->ActiveTab() > 0)
+    plRight->hide();
 }
 
 void TChartsWorkspaceDesignForm::SetLocalization()
 {
-  FWorkspaceShowAllButton->setText(Translate(u"All"_s));
-  FWorkspaceShowDataSourceButton->setText(Translate(u"Data Source"_s));
-  FWorkspaceShowChartButton->setText(Translate(u"Chart"_s));
-  FWorkspaceShowDashboardButton->setText(Translate(u"Dashboard"_s));
-  FWorkspaceShowParameterButton->setText(Translate(u"Parameter"_s));
-  FWorkspaceRefreshAllButton->setText(Translate(u"Refresh Data"_s));
-  beSearch->setPlaceholderText(Translate(u"Search"_s));
+  FObjects->SetLocalization();
   laLoading->setText(Translate(u"Loading"_s) + u"..."_s);
 }
 
@@ -455,7 +407,7 @@ void TChartsWorkspaceDesignForm::SetupControls()
 {
   Action(TWindowAction::acUndo)->setEnabled(false);
   Action(TWindowAction::acRedo)->setEnabled(false);
-  RebuildListColumns();
+  FObjects->RebuildColumns();
   UpdateWorkspaceActions();
   RefreshCaption();
 }
@@ -569,9 +521,8 @@ void TChartsWorkspaceDesignForm::ApplyTheme()
   // The object list's tab always takes the active tab's colour.
   DeverirRkSmartTabs->Model().SetTabColor(0, DeverirRkSmartTabs->Model().ColorTabActive(), false);
   DeverirRkSmartTabs->update();
-  FListModel->SetDarkImages(dark);
-  plInfoPageControl->applyTheme(dark);
-  FObjectInfoFrame->ApplyTheme();
+  FObjects->ApplyTheme(dark);
+  FInfoPane->ApplyTheme(dark);
   FBottomBars->ApplyTheme(dark);
 }
 

@@ -17,6 +17,8 @@
 #include "workspace/ChartsObjectList.h"
 #include "workspace/ChartsWorkspaceBottomBars.h"
 #include "workspace/ChartsWorkspaceDesignerHost.h"
+#include "workspace/ChartsWorkspaceInfoPane.h"
+#include "workspace/ChartsWorkspaceObjectList.h"
 #include "workspace/CustomWDialogForm.h"
 
 #include <QKeySequence>
@@ -44,6 +46,7 @@ class TChartsChartDesignForm;
 class TChartsDashboardDesignForm;
 class TChartsDesignTabForm;
 class TChartsObjectInfoFrame;
+class TChartsWorkspacePrinting;
 class TInfoPage;
 class TInfoPageControlFrame;
 class TNotificationBar;
@@ -83,20 +86,20 @@ public:
   TDeverirHandle GetContextObjectHandle() override;
 
   // The object list.
-  void RefreshObjectList();
-  const QList<TCMChartsObject*>& ObjectList() const { return FObjectList; }
-  TChartsObjectListModel* ObjectListModel() const { return FListModel; }
-  QTreeView* ListView() const { return lvMain; }
-  void ViewSort();
-  void SelectObjectByHandle(TDeverirHandle handle);
-  TDeverirHandle ObtainSelectedObjectHandle() const;
-  void OpenSelectedObject();
-  void SetSearchText(const QString& text);
-  void ShowListView(bool focus);
-  void ShowGridView(bool focus);
-  void ColumnClicked(TChartsListViewColumn column);
-  TChartsListViewColumn SortColumn() const { return FColumnSort; }
-  TSortOrder SortOrder() const { return FColumnSortOrder; }
+  TChartsWorkspaceObjectList* Objects() const { return FObjects; }
+  void RefreshObjectList() { FObjects->Refresh(); }
+  const QList<TCMChartsObject*>& ObjectList() const { return FObjects->Objects(); }
+  TChartsObjectListModel* ObjectListModel() const { return FObjects->Model(); }
+  QTreeView* ListView() const { return FObjects->ListView(); }
+  void SelectObjectByHandle(TDeverirHandle handle) { FObjects->SelectObjectByHandle(handle); }
+  TDeverirHandle ObtainSelectedObjectHandle() const { return FObjects->SelectedHandle(); }
+  void OpenSelectedObject() { FObjects->OpenSelectedObject(); }
+  void SetSearchText(const QString& text) { FObjects->SetSearchText(text); }
+  void ShowListView(bool focus) { FObjects->ShowListView(focus); }
+  void ShowGridView(bool focus) { FObjects->ShowGridView(focus); }
+  void ColumnClicked(TChartsListViewColumn column) { FObjects->ColumnClicked(column); }
+  TChartsListViewColumn SortColumn() const { return FObjects->SortColumn(); }
+  TSortOrder SortOrder() const { return FObjects->SortOrder(); }
 
   // The design tabs.
   TDeverirRkSmartTabs* Tabs() const { return DeverirRkSmartTabs; }
@@ -171,7 +174,8 @@ public:
   // Ctrl+Tab and Ctrl+Shift+Tab: the next or previous dashboard of an active dashboard tab.
   void NextDashboardPage();
   void PreviousDashboardPage();
-  void UpdatePrintEntries(int activeTab);
+  // Printing and export of the active chart or dashboard tab.
+  TChartsWorkspacePrinting* Printing() const { return FPrinting; }
 
   // Commands.
   void Undo(bool redo);
@@ -180,20 +184,18 @@ public:
   const QList<TDeverirHandle>& CopiedObjects() const { return FCopiedObjects; }
 
   // The information pane: what is selected in the list.
+  TChartsWorkspaceInfoPane* InfoPane() const { return FInfoPane; }
   void ViewSelectItem();
-  TInfoPageControlFrame* InfoPageControl() const { return plInfoPageControl; }
-  TChartsObjectInfoFrame* ObjectInfoFrame() const { return FObjectInfoFrame; }
-  TInfoPage* UsingInfoPane() const { return FVTUsingInfoPane; }
-  TInfoPage* UsedByInfoPane() const { return FVTUsedByInfoPane; }
-  QTreeView* UsedByTree() const { return FVTUsedBy; }
-  QTreeView* UsingTree() const { return FVTUsing; }
-  QMenu* DependencyTreeMenu() const { return FDependencyTreeRightClickMenu; }
-
-  // The dependency trees shown as one flat list of every object (the default) or as trees.
-  bool IsFlattenTree() const { return FIsFlattenTree; }
-  void SetIsFlattenTree(bool value);
-  void RebuildObjectRelationTrees();
-  void DependencyTreePopup(QTreeView* tree);
+  TInfoPageControlFrame* InfoPageControl() const { return FInfoPane->PageControl(); }
+  TChartsObjectInfoFrame* ObjectInfoFrame() const { return FInfoPane->ObjectInfoFrame(); }
+  TInfoPage* UsingInfoPane() const { return FInfoPane->UsingInfoPane(); }
+  TInfoPage* UsedByInfoPane() const { return FInfoPane->UsedByInfoPane(); }
+  QTreeView* UsedByTree() const { return FInfoPane->UsedByTree(); }
+  QTreeView* UsingTree() const { return FInfoPane->UsingTree(); }
+  QMenu* DependencyTreeMenu() const { return FInfoPane->DependencyTreeMenu(); }
+  bool IsFlattenTree() const { return FInfoPane->IsFlattenTree(); }
+  void SetIsFlattenTree(bool value) { FInfoPane->SetIsFlattenTree(value); }
+  void DependencyTreePopup(QTreeView* tree) { FInfoPane->DependencyTreePopup(tree); }
 
 protected:
   void BuildTitleCaption() override;
@@ -220,8 +222,9 @@ private:
   // Remembers the open tabs, clears the workspace and lets its form service go.
   void ReleaseWorkspace();
   void CreateMenus();
+  // The object list's context menu, on either view.
+  void ConnectObjectListPopup();
   void CreateWorkspaceView();
-  void CreateHeaderButtons();
   void SetLocalization();
   void UpdateWorkspaceActions();
   void ShowLoadingPanel();
@@ -234,22 +237,12 @@ private:
   void PreparationFinished();
   void FormCloseQuery(QCloseEvent* event, bool closeAll);
   void ConfirmDiscardAndClose();
-  void FreeObjectList();
-  void RemoveObjectFromList(TDeverirHandle handle);
-  void FilterButtonClick(QToolButton* button);
-  TChartsListViewColumnTypeSet ObtainWorkspaceViewFilterMask() const;
-  void RebuildListColumns();
-  void FillViews();
-  QAbstractItemView* VisibleView() const;
   void DockDesignForm(TChartsDesignTabForm* form);
   TChartsDesignTabForm* OpenDesignTab(int kind, TDeverirHandle handle);
   void CloseTabOfObject(TDeverirHandle handle);
   void CloseDesignTab(int index);
   void DesignFormControlChange();
   void TabChanged();
-  void SaveWorkspaceSortSettings();
-  void UpdateStatusBarText();
-  void SearchTimer();
   void acOpenLocalWorkspaceExecute();
   void acOpenSampleWorkspaceExecute();
   // The what's-new feature tour, from its first card.
@@ -280,9 +273,6 @@ private:
   TChartsDashboardDesignForm* DashboardDesignOfTab(int index) const;
   void ReloadWorkspaceFromServer();
   void CreateInfoPane();
-  void ObjectRelationFetched(TDeverirHandle relation, TDeverirHandle object);
-  void FillDependencyTree(QTreeView* tree, TInfoPage* page, const TChartsObjectRelationNode& root, bool usingSide,
-                          const QString& emptyText);
   void OpenDependencyRowObject(TDeverirHandle handle);
   void CreateMenuActions();
   void acClearAllPasswordsExecute();
@@ -305,19 +295,8 @@ private:
   TDeverirRkSmartTabs* DeverirRkSmartTabs = nullptr;
   QWidget* plDockHost = nullptr;
   QWidget* plWorkspace = nullptr;
-  QWidget* plHeaderView = nullptr;
   QWidget* plRight = nullptr;
-  QTreeView* lvMain = nullptr;
-  QListView* FGridView = nullptr;
-  QLabel* plGuideline = nullptr;
-  QToolButton* FWorkspaceShowAllButton = nullptr;
-  QToolButton* FWorkspaceShowDataSourceButton = nullptr;
-  QToolButton* FWorkspaceShowChartButton = nullptr;
-  QToolButton* FWorkspaceShowDashboardButton = nullptr;
-  QToolButton* FWorkspaceShowParameterButton = nullptr;
-  QToolButton* FWorkspaceRefreshAllButton = nullptr;
-  QToolButton* btSearch = nullptr;
-  QLineEdit* beSearch = nullptr;
+  TChartsWorkspaceObjectList* FObjects = nullptr;
   QStatusBar* TntStatusBar1 = nullptr;
   QLabel* laStatus = nullptr;
   QToolButton* btListView = nullptr;
@@ -329,34 +308,15 @@ private:
   QMenu* FOpenRecentMenu = nullptr;
   QMenu* FViewMenu = nullptr;
   QMenu* FWindowMenu = nullptr;
-  // The File menu's print entries, shown while a chart or dashboard tab is active.
-  QAction* FPrintSeparator = nullptr;
-  QAction* FPrintAsItem = nullptr;
+  TChartsWorkspacePrinting* FPrinting = nullptr;
   TChartsWorkspaceBottomBars* FBottomBars = nullptr;
-  TInfoPageControlFrame* plInfoPageControl = nullptr;
-  TChartsObjectInfoFrame* FObjectInfoFrame = nullptr;
-  QTreeView* FVTUsing = nullptr;
-  QTreeView* FVTUsedBy = nullptr;
-  TInfoPage* FObjectInfoGeneralPane = nullptr;
-  TInfoPage* FVTUsingInfoPane = nullptr;
-  TInfoPage* FVTUsedByInfoPane = nullptr;
-  TInfoPage* FOldActiveInfoPane = nullptr;
+  TChartsWorkspaceInfoPane* FInfoPane = nullptr;
   QPointer<TCustomWDialogForm> FCustomDialog;
-  QMenu* FDependencyTreeRightClickMenu = nullptr;
-  bool FIsFlattenTree = true;
-  std::optional<TChartsObjectRelationNode> FObjectRelationUsingNode;
-  std::optional<TChartsObjectRelationNode> FObjectRelationUsedByNode;
   QList<TDeverirHandle> FCopiedObjects;
   bool FIsOpeningURIDialog = false;
   int FPreviousActiveTab = 0;
-  QTimer tiSearch;
   QTimer FSavePosTimer;
 
-  TChartsObjectListModel* FListModel = nullptr;
-  QList<TChartsLvMainColumnItem> FLvMainColumnItems;
-  QList<TCMChartsObject*> FObjectList;
-  TChartsListViewColumn FColumnSort = lcNone;
-  TSortOrder FColumnSortOrder = sortOrderNone;
   TDeverirHandle FChartsHandle = 0;
   TDeverirHandle FParameterCollectionHandle = 0;
   int32_t FUndoCount = 0;

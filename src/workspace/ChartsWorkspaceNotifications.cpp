@@ -36,7 +36,7 @@ void TChartsWorkspaceDesignForm::OnChartsChanged(void*, const QString&, TDeverir
 void TChartsWorkspaceDesignForm::OnChartsObjectValidityChanged(void*, const QString&, TDeverirHandle, void*, void*)
 {
   QueueIfAlive([](TChartsWorkspaceDesignForm* form) {
-    form->ViewSort();
+    form->FObjects->Sort();
     form->DeverirRkSmartTabs->update();
   });
 }
@@ -114,7 +114,7 @@ void TChartsWorkspaceDesignForm::OnChartsObjectDeleted(void*, const QString&, TD
     if (IsFormIDAlive(formID)) {
       const TBusyCursor busy;
       DesignFormControlChange();
-      RemoveObjectFromList(object);
+      FObjects->RemoveObject(object);
       CloseTabOfObject(object);
     }
     CCDeverir->chartsWorkspaceFormNotifyActionDone(service);
@@ -179,7 +179,7 @@ void TChartsWorkspaceDesignForm::OnChartsObjectContentUpdated(void*, const QStri
 
 void TChartsWorkspaceDesignForm::OnChartsObjectSnapshotted(void*, const QString&, TDeverirHandle, void*, void*)
 {
-  QueueIfAlive([](TChartsWorkspaceDesignForm* form) { form->FGridView->viewport()->update(); });
+  QueueIfAlive([](TChartsWorkspaceDesignForm* form) { form->FObjects->GridView()->viewport()->update(); });
 }
 
 void TChartsWorkspaceDesignForm::OnChartsObjectNameChanged(void*, const QString&, TDeverirHandle, void*, void*)
@@ -224,3 +224,17 @@ DEVERIR_NOTIFICATION_TABLE(TChartsWorkspaceDesignForm, TNotificationTarget,
                            DEVERIR_NOTIFICATION_HANDLER(TChartsWorkspaceDesignForm, OnChartsUIResponseCompleted),
                            DEVERIR_NOTIFICATION_HANDLER(TChartsWorkspaceDesignForm, OnDeverirCloudFileUpdated),
                            DEVERIR_NOTIFICATION_HANDLER(TChartsWorkspaceDesignForm, OnChartsObjectRelationFetched))
+
+void TChartsWorkspaceDesignForm::OnChartsObjectRelationFetched(void*, const QString&, TDeverirHandle, void* ccUserInfo,
+                                                               void*)
+{
+  const auto relation = TDeverirHandle(reinterpret_cast<quintptr>(ccUserInfo));
+  const TDeverirHandle service = FCSFormHandle;
+  CCDeverir->chartsWorkspaceFormLockObjectRelations(service);
+  const TDeverirHandle object = CCDeverir->chartsWorkspaceFormGetObjectRelationObject(relation);
+  CCDeverir->chartsWorkspaceFormUnlockObjectRelations(service);
+  QueueIfAlive([relation, object](TChartsWorkspaceDesignForm* form) {
+    form->FObjects->RefetchObject(object);
+    form->FInfoPane->RelationFetched(relation, object);
+  });
+}

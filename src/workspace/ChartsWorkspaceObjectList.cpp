@@ -1,22 +1,29 @@
-// The workspace window: the object list, its filter, search, sort and selection.
-#include "workspace/ChartsWorkspaceDesignForm.h"
+#include "workspace/ChartsWorkspaceObjectList.h"
 #include "workspace/ChartsWorkspaceDesignFormShared.h"
 
+#include "core/DeverirThreadCenter.h"
 #include "core/Localization.h"
 #include "engine/CCDeverir.h"
+#include "forms/LibccBaseForm.h"
 #include "model/CMChartsChart.h"
 #include "model/CMChartsDashboard.h"
 #include "platform/DeverirRegistry.h"
 #include "widgets/ChartsObjectImages.h"
 #include "widgets/ChartsWorkspaceUtilities.h"
+#include "workspace/ChartsGridThumbnailDelegate.h"
 
+#include <QFrame>
+#include <QHBoxLayout>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QToolButton>
+#include <QToolTip>
 #include <QTreeView>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <memory>
@@ -25,15 +32,184 @@
 using namespace Qt::StringLiterals;
 using namespace WorkspaceFormShared;
 
-// --- Object list -----------------------------------------------------------------------------
+namespace {
 
-void TChartsWorkspaceDesignForm::FreeObjectList()
+// The icon view's items tell their info tip, not the text of a column.
+class TGridInfoTips : public QObject {
+public:
+  explicit TGridInfoTips(QAbstractItemView* view) : QObject(view), FView(view)
+  {
+    view->viewport()->installEventFilter(this);
+  }
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override
+  {
+    if (event->type() != QEvent::ToolTip)
+      return QObject::eventFilter(watched, event);
+    const auto* help = static_cast<QHelpEvent*>(event);
+    const QString tip = FView->indexAt(help->pos()).data(TChartsObjectListModel::InfoTipRole).toString();
+    if (tip.isEmpty())
+      QToolTip::hideText();
+    else
+      QToolTip::showText(help->globalPos(), tip, FView->viewport());
+    return true;
+  }
+
+private:
+  QAbstractItemView* FView;
+};
+
+// The search compares names with the letters a to z made upper case, nothing else.
+QString UpperAsciiLetters(QString text)
+{
+  for (QChar& c : text)
+    if (c >= u'a' && c <= u'z')
+      c = QChar(c.unicode() - u'a' + u'A');
+  return text;
+}
+
+} // namespace
+
+TChartsWorkspaceObjectList::TChartsWorkspaceObjectList(QWidget* container, TLibccBaseForm* window)
+    : QObject(container), FWindow(window), FService([window] { return window->CSFormHandle(); }),
+      FLvMainColumnItems(BuildLvMainColumnItems())
+{
+  auto* layout = new QVBoxLayout(container);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  auto* header = new QWidget(container);
+  header->setObjectName(u"plHeaderView"_s);
+  layout->addWidget(header);
+  CreateHeader(header);
+  CreateViews(container);
+  layout->addWidget(lvMain, 1);
+  layout->addWidget(FGridView, 1);
+  plGuideline = new QLabel(container);
+  plGuideline->setObjectName(u"plGuideline"_s);
+  plGuideline->setAlignment(Qt::AlignCenter);
+  plGuideline->setText(Translate(u"Getting Started"_s));
+  layout->addWidget(plGuideline);
+
+  tiSearch.setSingleShot(true);
+  tiSearch.setInterval(300);
+  connect(&tiSearch, &QTimer::timeout, this, [this] { SearchTimer(); });
+}
+
+// The views outlive the wrappers: they must not meet a freed one.
+TChartsWorkspaceObjectList::~TChartsWorkspaceObjectList() { Clear(); }
+
+void TChartsWorkspaceObjectList::CreateHeader(QWidget* header)
+{
+  auto* layout = new QHBoxLayout(header);
+  layout->setContentsMargins(FWindow->GetScaledValue(8), 0, 0, 0);
+  layout->setSpacing(FWindow->GetScaledValue(5));
+  FWorkspaceShowAllButton = NewToolButton(header, u"FWorkspaceShowAllButton"_s, true);
+  FWorkspaceShowDataSourceButton = NewToolButton(header, u"FWorkspaceShowDataSourceButton"_s, true);
+  FWorkspaceShowChartButton = NewToolButton(header, u"FWorkspaceShowChartButton"_s, true);
+  FWorkspaceShowDashboardButton = NewToolButton(header, u"FWorkspaceShowDashboardButton"_s, true);
+  FWorkspaceShowParameterButton = NewToolButton(header, u"FWorkspaceShowParameterButton"_s, true);
+  for (QToolButton* button : {FWorkspaceShowAllButton, FWorkspaceShowDataSourceButton, FWorkspaceShowChartButton,
+                              FWorkspaceShowDashboardButton, FWorkspaceShowParameterButton}) {
+    layout->addWidget(button);
+    connect(button, &QToolButton::clicked, this, [this, button] { FilterButtonClick(button); });
+  }
+  FWorkspaceShowAllButton->setChecked(true);
+  auto* separator = new QFrame(header);
+  separator->setFrameShape(QFrame::VLine);
+  layout->addWidget(separator);
+  FWorkspaceRefreshAllButton = NewToolButton(header, u"FWorkspaceRefreshAllButton"_s, false);
+  connect(FWorkspaceRefreshAllButton, &QToolButton::clicked, this, [this] {
+    const TDeverirHandle service = FService();
+    DeverirThreadCenter->StartThread([service] { CCDeverir->chartsWorkspaceFormRefreshData(service, 0); });
+  });
+  layout->addWidget(FWorkspaceRefreshAllButton);
+  layout->addStretch(1);
+  beSearch = new QLineEdit(header);
+  beSearch->setObjectName(u"beSearch"_s);
+  beSearch->setClearButtonEnabled(true);
+  beSearch->setMaximumWidth(FWindow->GetScaledValue(240));
+  connect(beSearch, &QLineEdit::textChanged, this, [this] { tiSearch.start(); });
+  layout->addWidget(beSearch);
+  // This program lists neither data sources nor parameters.
+  FWorkspaceShowDataSourceButton->hide();
+  FWorkspaceShowParameterButton->hide();
+}
+
+void TChartsWorkspaceObjectList::CreateViews(QWidget* container)
+{
+  FListModel = new TChartsObjectListModel(this);
+  lvMain = new QTreeView(container);
+  lvMain->setObjectName(u"lvMain"_s);
+  lvMain->setModel(FListModel);
+  lvMain->setRootIsDecorated(false);
+  lvMain->setUniformRowHeights(true);
+  lvMain->setFrameShape(QFrame::NoFrame);
+  lvMain->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  lvMain->setSelectionBehavior(QAbstractItemView::SelectRows);
+  lvMain->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  lvMain->setIconSize(QSize(16, 16));
+  lvMain->header()->setSectionsClickable(true);
+  lvMain->header()->setSortIndicatorShown(false);
+  lvMain->header()->setStretchLastSection(false);
+  connect(lvMain->header(), &QHeaderView::sectionClicked, this,
+          [this](int section) { ColumnClicked(FListModel->ColumnAt(section)); });
+  connect(lvMain->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+    UpdateStatusText();
+    emit SelectionChanged();
+  });
+
+  FGridView = new QListView(container);
+  FGridView->setObjectName(u"FGridView"_s);
+  FGridView->setModel(FListModel);
+  FGridView->setSelectionModel(lvMain->selectionModel());
+  FGridView->setViewMode(QListView::IconMode);
+  FGridView->setResizeMode(QListView::Adjust);
+  FGridView->setIconSize(QSize(48, 48));
+  FGridView->setGridSize(QSize(140, 96));
+  FGridView->setWordWrap(true);
+  FGridView->setMovement(QListView::Static);
+  FGridView->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  FGridView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  FGridView->setFrameShape(QFrame::NoFrame);
+  FGridView->setItemDelegate(new TChartsGridThumbnailDelegate(FGridView, FService));
+  new TGridInfoTips(FGridView);
+  FGridView->hide();
+  for (QAbstractItemView* view :
+       {static_cast<QAbstractItemView*>(lvMain), static_cast<QAbstractItemView*>(FGridView)}) {
+    connect(view, &QAbstractItemView::doubleClicked, this, [this] { OpenSelectedObject(); });
+    connect(view, &QAbstractItemView::activated, this, [this] { OpenSelectedObject(); });
+  }
+}
+
+void TChartsWorkspaceObjectList::SetLocalization()
+{
+  FWorkspaceShowAllButton->setText(Translate(u"All"_s));
+  FWorkspaceShowDataSourceButton->setText(Translate(u"Data Source"_s));
+  FWorkspaceShowChartButton->setText(Translate(u"Chart"_s));
+  FWorkspaceShowDashboardButton->setText(Translate(u"Dashboard"_s));
+  FWorkspaceShowParameterButton->setText(Translate(u"Parameter"_s));
+  FWorkspaceRefreshAllButton->setText(Translate(u"Refresh Data"_s));
+  beSearch->setPlaceholderText(Translate(u"Search"_s));
+}
+
+void TChartsWorkspaceObjectList::ApplyTheme(bool dark) { FListModel->SetDarkImages(dark); }
+
+void TChartsWorkspaceObjectList::FreeObjects()
 {
   while (!FObjectList.isEmpty())
     delete FObjectList.takeLast();
 }
 
-TChartsListViewColumnTypeSet TChartsWorkspaceDesignForm::ObtainWorkspaceViewFilterMask() const
+void TChartsWorkspaceObjectList::Clear()
+{
+  FListModel->SetContent({}, ColumnsForMask(FLvMainColumnItems, FilterMask()), FLvMainColumnItems);
+  FreeObjects();
+  FColumnSort = lcNone;
+  FColumnSortOrder = sortOrderNone;
+}
+
+TChartsListViewColumnTypeSet TChartsWorkspaceObjectList::FilterMask() const
 {
   if (FWorkspaceShowAllButton->isChecked())
     return ColumnTypeBit(lctChart) | ColumnTypeBit(lctDashboard) | ColumnTypeBit(lctUnknown) |
@@ -56,7 +232,7 @@ TChartsListViewColumnTypeSet TChartsWorkspaceDesignForm::ObtainWorkspaceViewFilt
   return mask;
 }
 
-void TChartsWorkspaceDesignForm::FilterButtonClick(QToolButton* button)
+void TChartsWorkspaceObjectList::FilterButtonClick(QToolButton* button)
 {
   if (button == FWorkspaceShowAllButton) {
     if (!button->isChecked()) {
@@ -68,36 +244,36 @@ void TChartsWorkspaceDesignForm::FilterButtonClick(QToolButton* button)
       other->setChecked(false);
   } else {
     FWorkspaceShowAllButton->setChecked(false);
-    if (!ObtainWorkspaceViewFilterMask())
+    if (!FilterMask())
       FWorkspaceShowAllButton->setChecked(true);
   }
-  RebuildListColumns();
-  RefreshObjectList();
+  RebuildColumns();
+  Refresh();
 }
 
-void TChartsWorkspaceDesignForm::RebuildListColumns()
+void TChartsWorkspaceObjectList::RebuildColumns()
 {
   for (TChartsLvMainColumnItem& item : FLvMainColumnItems) {
     const int section = FListModel->SectionOf(item.FLvMainColumn);
     if (section >= 0)
-      item.FWidth_100 = int(lvMain->header()->sectionSize(section) / ScalingFactor());
+      item.FWidth_100 = int(lvMain->header()->sectionSize(section) / FWindow->ScalingFactor());
     item.FShow = false;
   }
-  const QList<TChartsListViewColumn> columns = ColumnsForMask(FLvMainColumnItems, ObtainWorkspaceViewFilterMask());
+  const QList<TChartsListViewColumn> columns = ColumnsForMask(FLvMainColumnItems, FilterMask());
   for (TChartsLvMainColumnItem& item : FLvMainColumnItems)
     item.FShow = columns.contains(item.FLvMainColumn);
   FListModel->SetContent(FListModel->Rows(), columns, FLvMainColumnItems);
   for (int section = 0; section < columns.size(); ++section)
     for (const TChartsLvMainColumnItem& item : FLvMainColumnItems)
       if (item.FLvMainColumn == columns[section])
-        lvMain->header()->resizeSection(section, GetScaledValue(item.FWidth_100));
+        lvMain->header()->resizeSection(section, FWindow->GetScaledValue(item.FWidth_100));
 }
 
-void TChartsWorkspaceDesignForm::RefreshObjectList()
+void TChartsWorkspaceObjectList::Refresh()
 {
   // The model's rows hold the previous wrappers until it has moved to the new ones.
   const QList<TCMChartsObject*> previous = std::exchange(FObjectList, {});
-  const TDeverirHandle service = FCSFormHandle;
+  const TDeverirHandle service = FService();
   if (service) {
     const bool all = FWorkspaceShowAllButton->isChecked();
     const auto append = [this, service](TCMChartsObject* object, TDeverirHandle handle) {
@@ -118,32 +294,23 @@ void TChartsWorkspaceDesignForm::RefreshObjectList()
       for (int32_t i = 0; i < CCDeverir->chartsWorkspaceFormObtainNumberOfDashboards(service); ++i)
         append(new TCMChartsDashboard, CCDeverir->chartsWorkspaceFormObtainDashboard(service, i));
   }
-  // The search compares names with the letters a to z made upper case, nothing else.
-  const auto upperAscii = [](QString text) {
-    for (QChar& c : text)
-      if (c >= u'a' && c <= u'z')
-        c = QChar(c.unicode() - u'a' + u'A');
-    return text;
-  };
-  const QString search = upperAscii(beSearch->text());
+  const QString search = UpperAsciiLetters(beSearch->text());
   if (!search.isEmpty())
     for (qsizetype i = FObjectList.size() - 1; i >= 0; --i)
-      if (!upperAscii(FObjectList[i]->FName_Cache).contains(search))
+      if (!UpperAsciiLetters(FObjectList[i]->FName_Cache).contains(search))
         delete FObjectList.takeAt(i);
-  FillViews();
+  Sort();
   qDeleteAll(previous);
   if (!FObjectList.isEmpty())
     plGuideline->hide();
-  // A list filled anew reports no change of selection, yet the wrappers the pane showed are gone:
-  // the pane follows what is selected now (the workspace itself when nothing is).
-  ViewSelectItem();
+  // A list filled anew reports no change of selection, yet the wrappers shown for it are gone:
+  // what is selected now is told again (nothing selected stands for the workspace itself).
+  emit SelectionChanged();
 }
 
-void TChartsWorkspaceDesignForm::FillViews() { ViewSort(); }
-
-void TChartsWorkspaceDesignForm::ViewSort()
+void TChartsWorkspaceObjectList::Sort()
 {
-  const TDeverirHandle selected = ObtainSelectedObjectHandle();
+  const TDeverirHandle selected = SelectedHandle();
   TChartsListViewColumn column = FColumnSort;
   TSortOrder order = FColumnSortOrder;
   const auto item = std::find_if(FLvMainColumnItems.cbegin(), FLvMainColumnItems.cend(),
@@ -156,8 +323,9 @@ void TChartsWorkspaceDesignForm::ViewSort()
     return CompareChartsObjects(a, b, column, order) < 0;
   });
   QList<TChartsObjectRow> rows;
+  const TDeverirHandle service = FService();
   for (TCMChartsObject* object : std::as_const(FObjectList))
-    rows.append({object, ObtainChartsObjectImageIndex(object, FCSFormHandle)});
+    rows.append({object, ObtainChartsObjectImageIndex(object, service)});
   FListModel->SetRows(rows);
   const int section = FListModel->SectionOf(FColumnSort);
   lvMain->header()->setSortIndicatorShown(section >= 0 && FColumnSortOrder != sortOrderNone);
@@ -165,10 +333,10 @@ void TChartsWorkspaceDesignForm::ViewSort()
     lvMain->header()->setSortIndicator(section, FColumnSortOrder == sortOrderDescending ? Qt::DescendingOrder
                                                                                         : Qt::AscendingOrder);
   SelectObjectByHandle(selected);
-  UpdateStatusBarText();
+  UpdateStatusText();
 }
 
-void TChartsWorkspaceDesignForm::ColumnClicked(TChartsListViewColumn column)
+void TChartsWorkspaceObjectList::ColumnClicked(TChartsListViewColumn column)
 {
   const TBusyCursor busy;
   if (column == FColumnSort && FColumnSortOrder == sortOrderAscending) {
@@ -180,11 +348,21 @@ void TChartsWorkspaceDesignForm::ColumnClicked(TChartsListViewColumn column)
     FColumnSort = column;
     FColumnSortOrder = sortOrderAscending;
   }
-  ViewSort();
-  SaveWorkspaceSortSettings();
+  Sort();
+  SaveSortSettings();
 }
 
-void TChartsWorkspaceDesignForm::SaveWorkspaceSortSettings()
+void TChartsWorkspaceObjectList::ToggleSortOrder(TSortOrder order)
+{
+  const TSortOrder other = order == sortOrderAscending ? sortOrderDescending : sortOrderAscending;
+  FColumnSortOrder = FColumnSortOrder == other ? order : sortOrderNone;
+  if (FColumnSortOrder == sortOrderNone)
+    FColumnSort = lcNone;
+  Sort();
+  SaveSortSettings();
+}
+
+void TChartsWorkspaceObjectList::SaveSortSettings() const
 {
   TDeverirRegistry registry;
   if (!registry.OpenKey(ChartsWorkspaceKey, true))
@@ -193,48 +371,54 @@ void TChartsWorkspaceDesignForm::SaveWorkspaceSortSettings()
   registry.WriteString(u"SortOrder"_s, SortOrderText(FColumnSortOrder));
 }
 
-void TChartsWorkspaceDesignForm::SetSearchText(const QString& text) { beSearch->setText(text); }
+void TChartsWorkspaceObjectList::SetSearchText(const QString& text) { beSearch->setText(text); }
 
-void TChartsWorkspaceDesignForm::SearchTimer()
+void TChartsWorkspaceObjectList::FocusSearch()
+{
+  beSearch->show();
+  beSearch->setFocus();
+}
+
+void TChartsWorkspaceObjectList::SearchTimer()
 {
   tiSearch.stop();
   const TBusyCursor busy;
-  RefreshObjectList();
+  Refresh();
   SelectObjectByHandle(0);
 }
 
-QAbstractItemView* TChartsWorkspaceDesignForm::VisibleView() const
+QAbstractItemView* TChartsWorkspaceObjectList::VisibleView() const
 {
   return FGridView->isHidden() ? static_cast<QAbstractItemView*>(lvMain) : FGridView;
 }
 
-void TChartsWorkspaceDesignForm::ShowListView(bool focus)
+bool TChartsWorkspaceObjectList::IsGridViewShown() const { return !FGridView->isHidden(); }
+
+void TChartsWorkspaceObjectList::ShowListView(bool focus)
 {
-  const TDeverirHandle selected = ObtainSelectedObjectHandle();
-  Action(TWindowAction::acListView)->setChecked(true);
-  Action(TWindowAction::acGridView)->setChecked(false);
+  const TDeverirHandle selected = SelectedHandle();
+  emit ViewModeChanged(false);
   FGridView->hide();
   lvMain->show();
-  RefreshObjectList();
+  Refresh();
   SelectObjectByHandle(selected);
   if (focus)
     lvMain->setFocus();
 }
 
-void TChartsWorkspaceDesignForm::ShowGridView(bool focus)
+void TChartsWorkspaceObjectList::ShowGridView(bool focus)
 {
-  const TDeverirHandle selected = ObtainSelectedObjectHandle();
-  Action(TWindowAction::acListView)->setChecked(false);
-  Action(TWindowAction::acGridView)->setChecked(true);
+  const TDeverirHandle selected = SelectedHandle();
+  emit ViewModeChanged(true);
   lvMain->hide();
   FGridView->show();
-  RefreshObjectList();
+  Refresh();
   SelectObjectByHandle(selected);
   if (focus)
     FGridView->setFocus();
 }
 
-TDeverirHandle TChartsWorkspaceDesignForm::ObtainSelectedObjectHandle() const
+TDeverirHandle TChartsWorkspaceObjectList::SelectedHandle() const
 {
   const QModelIndexList rows = lvMain->selectionModel()->selectedRows();
   if (rows.isEmpty())
@@ -242,7 +426,26 @@ TDeverirHandle TChartsWorkspaceDesignForm::ObtainSelectedObjectHandle() const
   return rows.first().data(TChartsObjectListModel::HandleRole).value<quint64>();
 }
 
-void TChartsWorkspaceDesignForm::SelectObjectByHandle(TDeverirHandle handle)
+QList<TCMChartsObject*> TChartsWorkspaceObjectList::SelectedObjects() const
+{
+  QModelIndexList rows = lvMain->selectionModel()->selectedRows();
+  std::sort(rows.begin(), rows.end(), [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+  QList<TCMChartsObject*> objects;
+  for (const QModelIndex& row : std::as_const(rows))
+    if (TCMChartsObject* object = FListModel->Rows().value(row.row()).Object)
+      objects.append(object);
+  return objects;
+}
+
+TCMChartsObject* TChartsWorkspaceObjectList::SingleSelectedObject() const
+{
+  const QModelIndexList rows = lvMain->selectionModel()->selectedRows();
+  return rows.size() == 1 ? FListModel->Rows().value(rows.first().row()).Object : nullptr;
+}
+
+int TChartsWorkspaceObjectList::SelectedCount() const { return int(lvMain->selectionModel()->selectedRows().size()); }
+
+void TChartsWorkspaceObjectList::SelectObjectByHandle(TDeverirHandle handle)
 {
   QItemSelectionModel* selection = lvMain->selectionModel();
   selection->clear();
@@ -258,7 +461,18 @@ void TChartsWorkspaceDesignForm::SelectObjectByHandle(TDeverirHandle handle)
     }
 }
 
-void TChartsWorkspaceDesignForm::RemoveObjectFromList(TDeverirHandle handle)
+bool TChartsWorkspaceObjectList::RefetchObject(TDeverirHandle handle)
+{
+  for (TCMChartsObject* wrapper : std::as_const(FObjectList))
+    if (wrapper->CCHandle() == handle) {
+      const TCMReadAccess access(*wrapper);
+      wrapper->fetchProperties();
+      return true;
+    }
+  return false;
+}
+
+void TChartsWorkspaceObjectList::RemoveObject(TDeverirHandle handle)
 {
   if (!handle)
     return;
@@ -266,30 +480,26 @@ void TChartsWorkspaceDesignForm::RemoveObjectFromList(TDeverirHandle handle)
     if (FObjectList[i]->CCHandle() == handle) {
       const std::unique_ptr<TCMChartsObject> object(FObjectList.takeAt(i));
       // Relays the removal of its row while the wrapper still lives.
-      ViewSort();
+      Sort();
       return;
     }
 }
 
-void TChartsWorkspaceDesignForm::UpdateStatusBarText()
+void TChartsWorkspaceObjectList::UpdateStatusText()
 {
-  const qsizetype selected = lvMain->selectionModel()->selectedRows().size();
   // Written also while the start page still shows: the list is filled before the view appears.
-  laStatus->setText(
-    ObjectListStatusText(int(selected), CountObjectsByKind(FObjectList),
+  emit StatusTextChanged(
+    ObjectListStatusText(SelectedCount(), CountObjectsByKind(FObjectList),
                          {FWorkspaceShowAllButton->isChecked(), FWorkspaceShowDataSourceButton->isChecked(),
                           FWorkspaceShowChartButton->isChecked(), FWorkspaceShowDashboardButton->isChecked(),
                           FWorkspaceShowParameterButton->isChecked()}));
 }
 
-void TChartsWorkspaceDesignForm::OpenSelectedObject()
+void TChartsWorkspaceObjectList::OpenSelectedObject()
 {
-  const QModelIndexList rows = lvMain->selectionModel()->selectedRows();
-  if (rows.size() != 1)
-    return;
-  TCMChartsObject* object = FListModel->Rows().value(rows.first().row()).Object;
+  TCMChartsObject* object = SingleSelectedObject();
   if (dynamic_cast<TCMChartsChart*>(object))
-    OpenChartObject(object->CCHandle());
+    emit OpenChartRequested(object->CCHandle());
   else if (dynamic_cast<TCMChartsDashboard*>(object))
-    OpenDashboardObject(object->CCHandle());
+    emit OpenDashboardRequested(object->CCHandle());
 }

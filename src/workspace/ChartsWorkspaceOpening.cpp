@@ -229,8 +229,8 @@ void TChartsWorkspaceDesignForm::PrepareShowCompleted()
     FCanClose = false;
     DesignFormControlChange();
   }
-  if (DeverirRkSmartTabs->ActiveTab() == 0 && lvMain->isVisible())
-    lvMain->setFocus();
+  if (DeverirRkSmartTabs->ActiveTab() == 0 && ListView()->isVisible())
+    ListView()->setFocus();
   SelectObjectByHandle(0);
 }
 
@@ -335,19 +335,14 @@ void TChartsWorkspaceDesignForm::ClearWorkspace()
          QStringList{u"ChartsChanged"_s, u"ChartsObjectValidityChanged"_s, u"RecoveryCenterRecovered"_s} +
            FetchedChartsObservers + FetchedAnyObservers + FetchedFormObservers)
       CONotificationCenter->removeAllObserver(this, name);
-  FListModel->SetContent({}, ColumnsForMask(FLvMainColumnItems, ObtainWorkspaceViewFilterMask()), FLvMainColumnItems);
-  FreeObjectList();
-  FColumnSort = lcNone;
-  FColumnSortOrder = sortOrderNone;
+  FObjects->Clear();
   FUndoCount = 0;
   FRedoCount = 0;
   FUndoBegun = false;
   FShowTabAtIndex = -1;
   FCanCloseNow = false;
-  FObjectInfoFrame->Clear();
+  FInfoPane->Clear();
   delete FCustomDialog.data();
-  FObjectRelationUsingNode.reset();
-  FObjectRelationUsedByNode.reset();
 }
 
 void TChartsWorkspaceDesignForm::acCloseWorkspaceExecute()

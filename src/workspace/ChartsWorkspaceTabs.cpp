@@ -147,8 +147,8 @@ void TChartsWorkspaceDesignForm::TabChanged()
     plRight->hide();
     return;
   }
-  if (lvMain->isVisible())
-    lvMain->setFocus();
+  if (ListView()->isVisible())
+    ListView()->setFocus();
   plRight->setVisible(Action(TWindowAction::acShowRightPanel)->isChecked());
 }
 
@@ -234,7 +234,7 @@ void TChartsWorkspaceDesignForm::RestoreOpenedTabs()
   if (IsSampleWorkspace()) {
     const QStringList dashboards = ObtainDashboardList();
     if (!dashboards.isEmpty())
-      for (TCMChartsObject* object : std::as_const(FObjectList))
+      for (TCMChartsObject* object : FObjects->Objects())
         if (dynamic_cast<TCMChartsDashboard*>(object) && object->FName_Cache == dashboards.first()) {
           OpenDashboardObject(object->CCHandle());
           break;
@@ -254,7 +254,7 @@ void TChartsWorkspaceDesignForm::RestoreOpenedTabs()
     return;
   const QString name = entry.ReadString(u"Name"_s).value_or(QString());
   const QString type = entry.ReadString(u"Type"_s).value_or(QString());
-  for (TCMChartsObject* object : std::as_const(FObjectList)) {
+  for (TCMChartsObject* object : FObjects->Objects()) {
     QString objectName;
     {
       TCMReadAccess access(*object);
@@ -276,7 +276,7 @@ void TChartsWorkspaceDesignForm::RestoreOpenedTabs()
 QStringList TChartsWorkspaceDesignForm::ObtainDashboardList()
 {
   QList<TCMChartsObject*> dashboards;
-  for (TCMChartsObject* object : std::as_const(FObjectList))
+  for (TCMChartsObject* object : FObjects->Objects())
     if (dynamic_cast<TCMChartsDashboard*>(object))
       dashboards.append(object);
   const auto rank = [](TCMJsonForwardCompatibleState state) {
