@@ -12,7 +12,6 @@
 #include "model/CMChartsChart.h"
 #include "model/CMChartsDashboard.h"
 #include "shell/URIDialog.h"
-#include "theme/ProgramTabStrip.h"
 #include "workspace/ChartsWorkspacePrinting.h"
 
 #include <QApplication>
@@ -41,13 +40,7 @@ void TChartsWorkspaceDesignForm::CreateMenuActions()
   NewWindowAction(TWindowAction::acStartupScreen, Translate(u"Deverir Dravent"_s), {},
                   [this] { acStartupScreenExecute(); });
   FPrinting = new TChartsWorkspacePrinting(
-    this,
-    [this]() -> QObject* {
-      return DeverirRkSmartTabs && DeverirRkSmartTabs->ActiveTab() >= 1
-               ? DeverirRkSmartTabs->Model().TabObject(DeverirRkSmartTabs->ActiveTab())
-               : nullptr;
-    },
-    [this] { return !IsStartPageShown(); });
+    this, [this] { return FTabs ? FTabs->ActiveDesignTab() : nullptr; }, [this] { return !IsStartPageShown(); });
 }
 
 void TChartsWorkspaceDesignForm::acOpenRecentExecute(TDeverirHandle recent)

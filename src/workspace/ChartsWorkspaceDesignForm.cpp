@@ -24,6 +24,8 @@
 #include "theme/ThemePalette.h"
 #include "workspace/ChartsGridThumbnailDelegate.h"
 #include "workspace/ChartsLoadingAnimation.h"
+#include "workspace/ChartsWorkspacePrinting.h"
+#include "workspace/DVWorkspace.h"
 #include "workspace/ChartsWorkspaceServices.h"
 
 #include <QApplication>
@@ -208,14 +210,14 @@ void TChartsWorkspaceDesignForm::CreateActions()
   NewWindowAction(TWindowAction::acSortDescending, Translate(u"Descending"_s), {},
                   [this] { FObjects->ToggleSortOrder(sortOrderDescending); });
   NewWindowAction(TWindowAction::acCloseActiveTab, Translate(u"&Hide"_s), QKeySequence(u"Ctrl+W"_s), [this] {
-    CloseForm(DeverirRkSmartTabs->ActiveTab());
+    CloseForm(Tabs()->ActiveTab());
   })->setShortcuts({QKeySequence(u"Ctrl+W"_s), QKeySequence(u"Ctrl+F4"_s)});
   NewWindowAction(TWindowAction::acCloseAllTabs, Translate(u"Hide All"_s), QKeySequence(u"Ctrl+Shift+W"_s),
-                  [this] { acCloseAllTabsExecute(); });
+                  [this] { FTabs->CloseAll(); });
   // Ctrl+Tab reaches the window through the application's key handling, before any control.
   NewWindowAction(TWindowAction::acNextWindow, Translate(u"Next Window"_s), {}, [this] { NextDashboardPage(); });
   NewWindowAction(TWindowAction::acOpenSelected, Translate(u"Open"_s), QKeySequence(u"Ctrl+D"_s), [this] {
-    if (!IsStartPageShown() && DeverirRkSmartTabs->ActiveTab() == 0)
+    if (!IsStartPageShown() && Tabs()->ActiveTab() == 0)
       OpenSelectedObject();
   });
   NewWindowAction(TWindowAction::acSearch, Translate(u"Search"_s), QKeySequence(u"Ctrl+F"_s), [this] {
@@ -237,23 +239,19 @@ void TChartsWorkspaceDesignForm::CreateWorkspaceView()
   auto* mainLayout = new QVBoxLayout(plMain);
   mainLayout->setContentsMargins(0, 0, 0, 0);
   mainLayout->setSpacing(0);
-  DeverirRkSmartTabs = new TDeverirRkSmartTabs(plMain);
-  DeverirRkSmartTabs->setObjectName(u"DeverirRkSmartTabs"_s);
-  DeverirRkSmartTabs->IsForm = IsBaseForm;
-  DeverirRkSmartTabs->AllowTabUndock = false;
-  DeverirRkSmartTabs->CanMouseMiddleClick = false;
-  DeverirRkSmartTabs->setFixedHeight(GetScaledValue(30));
-  mainLayout->addWidget(DeverirRkSmartTabs);
-
   auto* splitter = new QSplitter(Qt::Horizontal, plMain);
-  plDockHost = new QWidget(splitter);
-  plDockHost->setObjectName(u"plDockHost"_s);
-  // Every tab's widget lies in the one cell; the strip shows the active one and hides the others.
-  auto* dockLayout = new QGridLayout(plDockHost);
-  dockLayout->setContentsMargins(0, 0, 0, 0);
-  DeverirRkSmartTabs->DockSiteControl = plDockHost;
+  FTabs = new TChartsWorkspaceTabs(this, plMain, splitter, FDesignerHost);
+  mainLayout->addWidget(FTabs->Strip());
+  connect(FTabs, &TChartsWorkspaceTabs::ActiveTabChanged, this, &TChartsWorkspaceDesignForm::ActiveTabChanged);
+  connect(FTabs, &TChartsWorkspaceTabs::DesignChanged, this, [this] { RefreshCaption(); });
+  connect(FTabs, &TChartsWorkspaceTabs::DashboardTabOpened, this, [this] {
+    // The window's dashboard workspace of this form service, made with the first dashboard tab.
+    auto* workspace = findChild<TDVWorkspace*>(u"DVWorkspace%1"_s.arg(FCSFormHandle), Qt::FindDirectChildrenOnly);
+    if (workspace && !workspace->OnOpenURL)
+      InstallDashboardWorkspaceCallbacks(this, workspace);
+  });
 
-  plWorkspace = new QWidget(plDockHost);
+  plWorkspace = new QWidget(FTabs->DockHost());
   plWorkspace->setObjectName(u"plWorkspace"_s);
   FObjects = new TChartsWorkspaceObjectList(plWorkspace, this);
   connect(FObjects, &TChartsWorkspaceObjectList::SelectionChanged, this, [this] { ViewSelectItem(); });
@@ -270,31 +268,19 @@ void TChartsWorkspaceDesignForm::CreateWorkspaceView()
     Action(TWindowAction::acGridView)->setChecked(grid);
   });
   ConnectObjectListPopup();
-  dockLayout->addWidget(plWorkspace, 0, 0);
 
   plRight = new QWidget(splitter);
   plRight->setObjectName(u"plRight"_s);
   CreateInfoPane();
-  splitter->addWidget(plDockHost);
+  splitter->addWidget(FTabs->DockHost());
   splitter->addWidget(plRight);
   splitter->setStretchFactor(0, 1);
   splitter->setSizes({GetScaledValue(720), GetScaledValue(240)});
   mainLayout->addWidget(splitter, 1);
 
-  DeverirRkSmartTabs->AddObject(Translate(u"Workspace"_s), plWorkspace, TSmartTabsModel::NoColor);
-  DeverirRkSmartTabs->PinTab(0);
-  DeverirRkSmartTabs->SetCustomPinnedTabWidth(120);
-  DeverirRkSmartTabs->OnTabChange = [this](TTabChangeSender sender) {
-    DeverirRkSmartTabs->ShowActiveTab(sender);
-    TabChanged();
-  };
-  DeverirRkSmartTabs->OnCustomPopupMenuItems = [this](QMenu& menu, bool& includeTabsItems) {
-    BuildTabPopupMenuItems(this, PopupTab, DeverirRkSmartTabs->PopUpTab(), DeverirRkSmartTabs->Count(), menu,
-                           includeTabsItems);
-  };
-  DeverirRkSmartTabs->OnCloseTab = [this](int index, bool& close) {
-    close = false;
-    CloseForm(index);
+  FTabs->AddListTab(plWorkspace);
+  Tabs()->OnCustomPopupMenuItems = [this](QMenu& menu, bool& includeTabsItems) {
+    BuildTabPopupMenuItems(this, PopupTab, Tabs()->PopUpTab(), Tabs()->Count(), menu, includeTabsItems);
   };
   Action(TWindowAction::acListView)->setChecked(true);
 }
@@ -340,8 +326,64 @@ void TChartsWorkspaceDesignForm::OpenDependencyRowObject(TDeverirHandle handle)
     OpenChartObject(handle);
   else if (dynamic_cast<TCMChartsDashboard*>(wrapper.get()))
     OpenDashboardObject(handle);
-  if (DeverirRkSmartTabs->ActiveTab() > 0)
+  if (Tabs()->ActiveTab() > 0)
     plRight->hide();
+}
+
+void TChartsWorkspaceDesignForm::OpenChartObject(TDeverirHandle handle) { FTabs->OpenObject(ObjectKindChart, handle); }
+
+void TChartsWorkspaceDesignForm::OpenDashboardObject(TDeverirHandle handle)
+{
+  FTabs->OpenObject(ObjectKindDashboard, handle);
+}
+
+void TChartsWorkspaceDesignForm::OpenDataSourceObject(TDeverirHandle handle)
+{
+  FTabs->OpenObject(ObjectKindDataSource, handle);
+}
+
+void TChartsWorkspaceDesignForm::ActiveTabChanged(int active)
+{
+  if (active > 0) {
+    plRight->hide();
+    return;
+  }
+  if (ListView()->isVisible())
+    ListView()->setFocus();
+  plRight->setVisible(Action(TWindowAction::acShowRightPanel)->isChecked());
+}
+
+void TChartsWorkspaceDesignForm::DesignFormControlChange()
+{
+  RefreshCaption();
+  Tabs()->update();
+}
+
+bool TChartsWorkspaceDesignForm::ObtainWorkspaceRegistryKey(QString& key)
+{
+  key = ChartsWorkspaceKey;
+  if (IsStartPageShown() || !FCSFormHandle)
+    return false;
+  const QString hash = CCDeverir->chartsWorkspaceFormObtainChartsWorkspaceHashedPath(FCSFormHandle);
+  // Without a hash every workspace would share one record.
+  if (hash.isEmpty())
+    return false;
+  key += u"\\"_s + hash;
+  return true;
+}
+
+void TChartsWorkspaceDesignForm::SaveOpenedTabs()
+{
+  QString key;
+  if (ObtainWorkspaceRegistryKey(key))
+    FTabs->SaveOpenedTabs(key);
+}
+
+void TChartsWorkspaceDesignForm::RestoreOpenedTabs()
+{
+  QString key;
+  if (ObtainWorkspaceRegistryKey(key))
+    FTabs->RestoreOpenedTabs(key, FObjects->Objects(), IsSampleWorkspace());
 }
 
 void TChartsWorkspaceDesignForm::SetLocalization()
@@ -517,10 +559,7 @@ void TChartsWorkspaceDesignForm::ApplyTheme()
 {
   TWindowBaseForm::ApplyTheme();
   const bool dark = IsDarkTheme();
-  DeverirRkSmartTabs->ApplyTheme(dark);
-  // The object list's tab always takes the active tab's colour.
-  DeverirRkSmartTabs->Model().SetTabColor(0, DeverirRkSmartTabs->Model().ColorTabActive(), false);
-  DeverirRkSmartTabs->update();
+  FTabs->ApplyTheme(dark);
   FObjects->ApplyTheme(dark);
   FInfoPane->ApplyTheme(dark);
   FBottomBars->ApplyTheme(dark);

@@ -19,6 +19,7 @@
 #include "workspace/ChartsWorkspaceDesignerHost.h"
 #include "workspace/ChartsWorkspaceInfoPane.h"
 #include "workspace/ChartsWorkspaceObjectList.h"
+#include "workspace/ChartsWorkspaceTabs.h"
 #include "workspace/CustomWDialogForm.h"
 
 #include <QKeySequence>
@@ -102,16 +103,17 @@ public:
   TSortOrder SortOrder() const { return FObjects->SortOrder(); }
 
   // The design tabs.
-  TDeverirRkSmartTabs* Tabs() const { return DeverirRkSmartTabs; }
-  int FindTabIndexOfObject(TDeverirHandle handle) const;
+  TChartsWorkspaceTabs* DesignTabs() const { return FTabs; }
+  TDeverirRkSmartTabs* Tabs() const { return FTabs->Strip(); }
+  int FindTabIndexOfObject(TDeverirHandle handle) const { return FTabs->FindTabIndexOfObject(handle); }
   void OpenChartObject(TDeverirHandle handle);
   void OpenDashboardObject(TDeverirHandle handle);
   void OpenDataSourceObject(TDeverirHandle handle);
-  void CloseForm(int tabIndex);
+  void CloseForm(int tabIndex) { FTabs->CloseForm(tabIndex); }
   void SaveOpenedTabs();
   void RestoreOpenedTabs();
   bool ObtainWorkspaceRegistryKey(QString& key);
-  QStringList ObtainDashboardList();
+  QStringList ObtainDashboardList() const { return TChartsWorkspaceTabs::ObtainDashboardList(FObjects->Objects()); }
 
   // The window-wide action; nil for one this window does not have (acSaveToFile, acHelp, ...).
   QAction* Action(TWindowAction action) const;
@@ -237,12 +239,9 @@ private:
   void PreparationFinished();
   void FormCloseQuery(QCloseEvent* event, bool closeAll);
   void ConfirmDiscardAndClose();
-  void DockDesignForm(TChartsDesignTabForm* form);
-  TChartsDesignTabForm* OpenDesignTab(int kind, TDeverirHandle handle);
-  void CloseTabOfObject(TDeverirHandle handle);
-  void CloseDesignTab(int index);
   void DesignFormControlChange();
-  void TabChanged();
+  // The list's tab shows the right pane and gives the list the focus; a design tab hides the pane.
+  void ActiveTabChanged(int active);
   void acOpenLocalWorkspaceExecute();
   void acOpenSampleWorkspaceExecute();
   // The what's-new feature tour, from its first card.
@@ -250,7 +249,6 @@ private:
   void acCloseWorkspaceExecute();
   void acCloseExecute();
   void acShowRightPanelExecute();
-  void acCloseAllTabsExecute();
 
   struct TUIResponseRecord {
     int32_t responseType = 0;
@@ -269,8 +267,8 @@ private:
   void ShowUIResponseOverlay(const TUIResponseRecord& record);
   void ShowUIResponseDialog(const TUIResponseRecord& record);
   void CompleteUIResponse(TDeverirHandle object, int32_t flags);
-  TChartsChartDesignForm* ChartDesignOfTab(int index) const;
-  TChartsDashboardDesignForm* DashboardDesignOfTab(int index) const;
+  TChartsChartDesignForm* ChartDesignOfTab(int index) const { return FTabs->ChartDesignOfTab(index); }
+  TChartsDashboardDesignForm* DashboardDesignOfTab(int index) const { return FTabs->DashboardDesignOfTab(index); }
   void ReloadWorkspaceFromServer();
   void CreateInfoPane();
   void OpenDependencyRowObject(TDeverirHandle handle);
@@ -292,8 +290,7 @@ private:
   QWidget* plStartup = nullptr;
   TStartupScreenFrame* FStartupScreenFrame = nullptr;
   QWidget* plMain = nullptr;
-  TDeverirRkSmartTabs* DeverirRkSmartTabs = nullptr;
-  QWidget* plDockHost = nullptr;
+  TChartsWorkspaceTabs* FTabs = nullptr;
   QWidget* plWorkspace = nullptr;
   QWidget* plRight = nullptr;
   TChartsWorkspaceObjectList* FObjects = nullptr;
@@ -314,7 +311,6 @@ private:
   QPointer<TCustomWDialogForm> FCustomDialog;
   QList<TDeverirHandle> FCopiedObjects;
   bool FIsOpeningURIDialog = false;
-  int FPreviousActiveTab = 0;
   QTimer FSavePosTimer;
 
   TDeverirHandle FChartsHandle = 0;
@@ -323,7 +319,6 @@ private:
   int32_t FRedoCount = 0;
   bool FUndoBegun = false;
   bool FRecovered = false;
-  int FShowTabAtIndex = -1;
   bool FCanCloseNow = false;
   bool FFirstActive = true;
   bool FMaximizeNeeded = false;

@@ -123,7 +123,7 @@ void TChartsWorkspaceDesignForm::ActionMainMenuBarEnterMenuLoop()
 
   // View: by the active tab.
   FViewMenu->clear();
-  const int active = DeverirRkSmartTabs->ActiveTab();
+  const int active = Tabs()->ActiveTab();
   FPrinting->UpdateEntries();
   if (!workspace || active <= 0) {
     if (workspace) {

@@ -37,7 +37,7 @@ void TChartsWorkspaceDesignForm::OnChartsObjectValidityChanged(void*, const QStr
 {
   QueueIfAlive([](TChartsWorkspaceDesignForm* form) {
     form->FObjects->Sort();
-    form->DeverirRkSmartTabs->update();
+    form->Tabs()->update();
   });
 }
 
@@ -78,9 +78,8 @@ void TChartsWorkspaceDesignForm::OnUndoBegin(void*, const QString&, TDeverirHand
 {
   QueueIfAlive([](TChartsWorkspaceDesignForm* form) {
     form->FUndoBegun = true;
-    for (QWidget* control :
-         {static_cast<QWidget*>(form->ActionMainMenuBar), form->plDockHost, static_cast<QWidget*>(form->TntStatusBar1),
-          static_cast<QWidget*>(form->DeverirRkSmartTabs)})
+    for (QWidget* control : {static_cast<QWidget*>(form->ActionMainMenuBar), form->FTabs->DockHost(),
+                             static_cast<QWidget*>(form->TntStatusBar1), static_cast<QWidget*>(form->Tabs())})
       control->setEnabled(false);
     form->FStatusCap = Translate(u"Processing"_s) + u" - "_s;
     form->RefreshCaption();
@@ -94,9 +93,8 @@ void TChartsWorkspaceDesignForm::OnUndoEnd(void*, const QString&, TDeverirHandle
     form->Action(TWindowAction::acRedo)->setEnabled(form->FRedoCount > 0);
     form->FStatusCap.clear();
     form->DesignFormControlChange();
-    for (QWidget* control :
-         {static_cast<QWidget*>(form->ActionMainMenuBar), form->plDockHost, static_cast<QWidget*>(form->TntStatusBar1),
-          static_cast<QWidget*>(form->DeverirRkSmartTabs)})
+    for (QWidget* control : {static_cast<QWidget*>(form->ActionMainMenuBar), form->FTabs->DockHost(),
+                             static_cast<QWidget*>(form->TntStatusBar1), static_cast<QWidget*>(form->Tabs())})
       control->setEnabled(true);
     form->FUndoBegun = false;
   });
@@ -115,7 +113,7 @@ void TChartsWorkspaceDesignForm::OnChartsObjectDeleted(void*, const QString&, TD
       const TBusyCursor busy;
       DesignFormControlChange();
       FObjects->RemoveObject(object);
-      CloseTabOfObject(object);
+      FTabs->CloseTabOfObject(object);
     }
     CCDeverir->chartsWorkspaceFormNotifyActionDone(service);
   });
@@ -126,7 +124,7 @@ void TChartsWorkspaceDesignForm::OnChartsObjectClosed(void*, const QString&, TDe
   const TDeverirHandle object = ReadObjectNotificationInfo(ccUserInfo).Object;
   QueueIfAlive([object](TChartsWorkspaceDesignForm* form) {
     const TBusyCursor busy;
-    form->CloseTabOfObject(object);
+    form->FTabs->CloseTabOfObject(object);
   });
 }
 
@@ -202,6 +200,20 @@ void TChartsWorkspaceDesignForm::OnChartsDataSourceBeginOperation(void*, const Q
 
 void TChartsWorkspaceDesignForm::OnChartsDataSourceEndOperation(void*, const QString&, TDeverirHandle, void*, void*) {}
 
+void TChartsWorkspaceDesignForm::OnChartsObjectRelationFetched(void*, const QString&, TDeverirHandle, void* ccUserInfo,
+                                                               void*)
+{
+  const auto relation = TDeverirHandle(reinterpret_cast<quintptr>(ccUserInfo));
+  const TDeverirHandle service = FCSFormHandle;
+  CCDeverir->chartsWorkspaceFormLockObjectRelations(service);
+  const TDeverirHandle object = CCDeverir->chartsWorkspaceFormGetObjectRelationObject(relation);
+  CCDeverir->chartsWorkspaceFormUnlockObjectRelations(service);
+  QueueIfAlive([relation, object](TChartsWorkspaceDesignForm* form) {
+    form->FObjects->RefetchObject(object);
+    form->FInfoPane->RelationFetched(relation, object);
+  });
+}
+
 DEVERIR_NOTIFICATION_TABLE(TChartsWorkspaceDesignForm, TNotificationTarget,
                            DEVERIR_NOTIFICATION_HANDLER(TChartsWorkspaceDesignForm, OnChartsChanged),
                            DEVERIR_NOTIFICATION_HANDLER(TChartsWorkspaceDesignForm, OnChartsObjectValidityChanged),
@@ -224,17 +236,3 @@ DEVERIR_NOTIFICATION_TABLE(TChartsWorkspaceDesignForm, TNotificationTarget,
                            DEVERIR_NOTIFICATION_HANDLER(TChartsWorkspaceDesignForm, OnChartsUIResponseCompleted),
                            DEVERIR_NOTIFICATION_HANDLER(TChartsWorkspaceDesignForm, OnDeverirCloudFileUpdated),
                            DEVERIR_NOTIFICATION_HANDLER(TChartsWorkspaceDesignForm, OnChartsObjectRelationFetched))
-
-void TChartsWorkspaceDesignForm::OnChartsObjectRelationFetched(void*, const QString&, TDeverirHandle, void* ccUserInfo,
-                                                               void*)
-{
-  const auto relation = TDeverirHandle(reinterpret_cast<quintptr>(ccUserInfo));
-  const TDeverirHandle service = FCSFormHandle;
-  CCDeverir->chartsWorkspaceFormLockObjectRelations(service);
-  const TDeverirHandle object = CCDeverir->chartsWorkspaceFormGetObjectRelationObject(relation);
-  CCDeverir->chartsWorkspaceFormUnlockObjectRelations(service);
-  QueueIfAlive([relation, object](TChartsWorkspaceDesignForm* form) {
-    form->FObjects->RefetchObject(object);
-    form->FInfoPane->RelationFetched(relation, object);
-  });
-}

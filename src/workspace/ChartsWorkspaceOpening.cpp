@@ -229,7 +229,7 @@ void TChartsWorkspaceDesignForm::PrepareShowCompleted()
     FCanClose = false;
     DesignFormControlChange();
   }
-  if (DeverirRkSmartTabs->ActiveTab() == 0 && ListView()->isVisible())
+  if (Tabs()->ActiveTab() == 0 && ListView()->isVisible())
     ListView()->setFocus();
   SelectObjectByHandle(0);
 }
@@ -328,8 +328,7 @@ void TChartsWorkspaceDesignForm::ReleaseWorkspace()
 
 void TChartsWorkspaceDesignForm::ClearWorkspace()
 {
-  for (int index = DeverirRkSmartTabs->Count() - 1; index >= 1; --index)
-    CloseDesignTab(index);
+  FTabs->Clear();
   if (CONotificationCenter)
     for (const QString& name :
          QStringList{u"ChartsChanged"_s, u"ChartsObjectValidityChanged"_s, u"RecoveryCenterRecovered"_s} +
@@ -339,7 +338,6 @@ void TChartsWorkspaceDesignForm::ClearWorkspace()
   FUndoCount = 0;
   FRedoCount = 0;
   FUndoBegun = false;
-  FShowTabAtIndex = -1;
   FCanCloseNow = false;
   FInfoPane->Clear();
   delete FCustomDialog.data();
