@@ -15,8 +15,6 @@
 #include "workspace/ChartsWorkspacePrinting.h"
 
 #include <QApplication>
-#include <QItemSelectionModel>
-#include <QTreeView>
 
 using namespace Qt::StringLiterals;
 using namespace WorkspaceFormShared;

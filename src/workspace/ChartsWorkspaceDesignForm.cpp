@@ -1,6 +1,5 @@
 #include "workspace/ChartsWorkspaceDesignForm.h"
 #include "workspace/ChartsWorkspaceDesignFormShared.h"
-#include "widgets/InfoPageControlFrame.h"
 
 #include "core/DeverirThreadCenter.h"
 #include "core/FormWorkerMarks.h"
@@ -13,7 +12,6 @@
 #include "model/CMChartsWorkspace.h"
 #include "model/CONotificationCenter.h"
 #include "model/DeverirRoutinesLibCC.h"
-#include "widgets/ChartsObjectInfoFrame.h"
 #include "shell/ShellWorkspaceRequests.h"
 #include "shell/StartupScreenFrame.h"
 #include "shell/StartupScreenHost.h"
@@ -22,7 +20,6 @@
 #include "theme/NotificationBar.h"
 #include "theme/ProgramTabStrip.h"
 #include "theme/ThemePalette.h"
-#include "workspace/ChartsGridThumbnailDelegate.h"
 #include "workspace/ChartsLoadingAnimation.h"
 #include "workspace/ChartsWorkspacePrinting.h"
 #include "workspace/DVWorkspace.h"
@@ -30,12 +27,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
-#include <QGridLayout>
-#include <QHeaderView>
-#include <QItemSelectionModel>
 #include <QLabel>
-#include <QLineEdit>
-#include <QListView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>

@@ -1,16 +1,17 @@
 // The workspace window: the program's visible top-level window, one per open workspace or one
 // showing the start page. It opens a workspace file on a worker through the core library's
-// charts-workspace form service, lists the workspace's charts and dashboards, opens their design
-// tabs, follows the core library's notifications and keeps each workspace's active tab across
-// runs. Another instance knows a running one by its caption, which always ends with the
-// application title.
+// charts-workspace form service and follows the core library's notifications; its controllers
+// list the workspace's charts and dashboards (TChartsWorkspaceObjectList), describe the selected
+// one (TChartsWorkspaceInfoPane), open the design tabs and keep each workspace's active tab across
+// runs (TChartsWorkspaceTabs), print and export (TChartsWorkspacePrinting) and show the bottom
+// bars (TChartsWorkspaceBottomBars); the window lays them out and wires their signals. Another
+// instance knows a running one by its caption, which always ends with the application title.
 //
 // Threads: the window lives on the main thread. Its workers capture the handles they need and
 // the window's form id; every step they hand back first asks IsFormIDAlive. Notification
 // handlers run on the posting thread, copy what they need and queue their work.
 #pragma once
 
-#include "chart/ChartsChartRelations.h"
 #include "forms/WindowBaseForm.h"
 #include "model/NotificationHandlers.h"
 #include "workspace/ChartsFormSessionInfo.h"
@@ -29,13 +30,9 @@
 
 #include <functional>
 #include <memory>
-#include <optional>
 
-class QAbstractItemView;
 class QAction;
 class QLabel;
-class QLineEdit;
-class QListView;
 class QMenu;
 class QMenuBar;
 class QStatusBar;

@@ -14,7 +14,6 @@
 #include "workspace/ChartsWorkspacePrinting.h"
 #include "workspace/ChartsWorkspaceServices.h"
 
-#include <QItemSelectionModel>
 #include <QListView>
 #include <QMenu>
 #include <QMenuBar>

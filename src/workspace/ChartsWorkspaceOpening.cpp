@@ -15,7 +15,6 @@
 #include "model/CONotificationCenter.h"
 #include "model/DeverirRoutinesLibCC.h"
 #include "shell/FeatureTourCatalogue.h"
-#include "widgets/ChartsObjectInfoFrame.h"
 #include "theme/ProgramTabStrip.h"
 
 #include <QCloseEvent>
