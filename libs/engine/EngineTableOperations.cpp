@@ -49,7 +49,7 @@ std::optional<TTablePlace> PlaceOfTable(TDeverirHandle table)
   const TDeverirHandle schema = ParentOf(table);
   if (!kind || !schema)
     return std::nullopt;
-  TTablePlace place{*kind, server, schema};
+  TTablePlace place{*kind, server, schema, QString()};
   if (*kind == TServerKind::PostgreSql)
     place.Database = ObjectNameOf(ParentOf(schema));
   return place;

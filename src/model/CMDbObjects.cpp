@@ -58,6 +58,13 @@ QString RowCountText(uint64_t rows, TDateTime lastUpdate, bool estimated)
   return text;
 }
 
+void AssignNameNumbers(TCMBase& object, int32_t displayName)
+{
+  object.FNamePropertyIndex = 0;
+  object.FOldNamePropertyIndex = 1;
+  object.FDisplayNamePropertyIndex = displayName;
+}
+
 QString FetchNameOfHandle(TDeverirHandle handle)
 {
   const std::unique_ptr<TCMBase> wrapper(CreateCMBaseForHandle(handle));

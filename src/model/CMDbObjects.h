@@ -417,6 +417,24 @@ QString ColumnText(TKind& self, TLvMainColumn column)
   return value ? value->Text : QString();
 }
 
+// The detail columns and sort order of a kind class that answers ColumnValue (TColumnValue of a
+// column it shows, nothing for any other).
+template <class TSelf, class TBaseClass>
+class TCMColumnsOfKind : public TBaseClass {
+public:
+  QString getDetailViewValue(TLvMainColumn ALvMainColumn) override { return ColumnText(Self(), ALvMainColumn); }
+  int32_t compareWith(TCMBase* AObject, TLvMainColumn ASortColumn) override
+  {
+    return CompareColumnValues(Self(), AObject, ASortColumn);
+  }
+
+private:
+  TSelf& Self() { return static_cast<TSelf&>(*this); }
+};
+
+// The name, old name and display name numbers most kinds give their objects.
+void AssignNameNumbers(TCMBase& object, int32_t displayName = 2);
+
 // The name of the object, read from the object itself under a bracket of its own; empty for nil
 // or an object without a wrapper class.
 QString FetchNameOfHandle(TDeverirHandle handle);

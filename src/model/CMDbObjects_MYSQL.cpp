@@ -93,9 +93,7 @@ TCMColumnValue NumberColumn(uint64_t value) { return {QString::number(value), QV
 
 TCMMySqlFamilySchema::TCMMySqlFamilySchema(const TCMMySqlSchemaNumbers& numbers)
 {
-  FNamePropertyIndex = 0;
-  FOldNamePropertyIndex = 1;
-  FDisplayNamePropertyIndex = 2;
+  AssignNameNumbers(*this);
   FQueriesPropertyIndex = 3;
   FQueriesVGroupsPropertyIndex = 6;
   FQueriesExportProfilesPropertyIndex = 9;
@@ -144,9 +142,7 @@ TCMSchema_MARIADB::TCMSchema_MARIADB() : TCMMySqlFamilySchema(MariaDbSchemaNumbe
 
 TCMMySqlFamilyTable::TCMMySqlFamilyTable(const TCMMySqlTableKind& kind) : FKind(kind)
 {
-  FNamePropertyIndex = 0;
-  FOldNamePropertyIndex = 1;
-  FDisplayNamePropertyIndex = 2;
+  AssignNameNumbers(*this);
   FVirtualGroupPropertyIndex = 3;
 }
 
@@ -246,32 +242,15 @@ std::optional<TCMColumnValue> TCMMySqlFamilyTable::ColumnValue(TLvMainColumn col
   return std::nullopt;
 }
 
-QString TCMMySqlFamilyTable::getDetailViewValue(TLvMainColumn ALvMainColumn)
-{
-  return ColumnText(*this, ALvMainColumn);
-}
-
 TCMTable_MYSQL::TCMTable_MYSQL() : TCMMySqlFamilyTable(MySqlTableKind) {}
 
-int32_t TCMTable_MYSQL::compareWith(TCMBase* AObject, TLvMainColumn ASortColumn)
-{
-  return CompareColumnValues(*this, AObject, ASortColumn);
-}
-
 TCMTable_MARIADB::TCMTable_MARIADB() : TCMMySqlFamilyTable(MariaDbTableKind) {}
-
-int32_t TCMTable_MARIADB::compareWith(TCMBase* AObject, TLvMainColumn ASortColumn)
-{
-  return CompareColumnValues(*this, AObject, ASortColumn);
-}
 
 // Views.
 
 TCMMySqlFamilyView::TCMMySqlFamilyView(const TCMMySqlViewColumns& columns) : FColumns(columns)
 {
-  FNamePropertyIndex = 0;
-  FOldNamePropertyIndex = 1;
-  FDisplayNamePropertyIndex = 2;
+  AssignNameNumbers(*this);
   FVirtualGroupPropertyIndex = 3;
   FKeyPropertyIndex[vkDefinition] = 8;
   FKeyPropertyIndex[vkSQLSecurity] = 4;
@@ -322,38 +301,22 @@ std::optional<TCMColumnValue> TCMMySqlFamilyView::ColumnValue(TLvMainColumn colu
   return std::nullopt;
 }
 
-QString TCMMySqlFamilyView::getDetailViewValue(TLvMainColumn ALvMainColumn) { return ColumnText(*this, ALvMainColumn); }
-
 TCMView_MYSQL::TCMView_MYSQL() : TCMMySqlFamilyView(MySqlViewColumns) {}
 
-int32_t TCMView_MYSQL::compareWith(TCMBase* AObject, TLvMainColumn ASortColumn)
-{
-  return CompareColumnValues(*this, AObject, ASortColumn);
-}
-
 TCMView_MARIADB::TCMView_MARIADB() : TCMMySqlFamilyView(MariaDbViewColumns) {}
-
-int32_t TCMView_MARIADB::compareWith(TCMBase* AObject, TLvMainColumn ASortColumn)
-{
-  return CompareColumnValues(*this, AObject, ASortColumn);
-}
 
 // Index fields, triggers and checks.
 
 TCMIndexField_MYSQL::TCMIndexField_MYSQL()
 {
-  FNamePropertyIndex = 0;
-  FOldNamePropertyIndex = 1;
-  FDisplayNamePropertyIndex = 2;
+  AssignNameNumbers(*this);
   FOrderPropertyIndex = 4;
 }
 
 TCMMySqlFamilyTrigger::TCMMySqlFamilyTrigger(int32_t timeNumber, int32_t eventNumber)
     : FTimeNumber(timeNumber), FEventNumber(eventNumber)
 {
-  FNamePropertyIndex = 0;
-  FOldNamePropertyIndex = 1;
-  FDisplayNamePropertyIndex = 2;
+  AssignNameNumbers(*this);
 }
 
 void TCMMySqlFamilyTrigger::fetchProperties()
@@ -367,9 +330,7 @@ void TCMMySqlFamilyTrigger::fetchProperties()
 
 TCMCheck_MYSQL::TCMCheck_MYSQL()
 {
-  FNamePropertyIndex = 0;
-  FOldNamePropertyIndex = 1;
-  FDisplayNamePropertyIndex = 2;
+  AssignNameNumbers(*this);
   FExpressionPropertyIndex = 3;
 }
 
@@ -383,9 +344,7 @@ void TCMCheck_MYSQL::fetchProperties()
 
 TCMCheck_MARIADB::TCMCheck_MARIADB()
 {
-  FNamePropertyIndex = 0;
-  FOldNamePropertyIndex = 1;
-  FDisplayNamePropertyIndex = 2;
+  AssignNameNumbers(*this);
   FExpressionPropertyIndex = 3;
   addObjectInfoDict(3, &FExpression_Cache);
 }
@@ -394,9 +353,7 @@ TCMCheck_MARIADB::TCMCheck_MARIADB()
 
 TCMMySqlFamilyTableField::TCMMySqlFamilyTableField(int32_t virtualNumber) : FVirtualNumber(virtualNumber)
 {
-  FNamePropertyIndex = 0;
-  FOldNamePropertyIndex = 1;
-  FDisplayNamePropertyIndex = 2;
+  AssignNameNumbers(*this);
   FKeyPropertyIndex[fkFieldType] = 3;
   FKeyPropertyIndex[fkLength] = 4;
   FKeyPropertyIndex[fkDecimals] = 5;

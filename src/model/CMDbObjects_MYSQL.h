@@ -45,7 +45,7 @@ struct TCMMySqlTableKind {
     Comment;
 };
 
-class TCMMySqlFamilyTable : public TCMTable {
+class TCMMySqlFamilyTable : public TCMColumnsOfKind<TCMMySqlFamilyTable, TCMTable> {
 public:
   explicit TCMMySqlFamilyTable(const TCMMySqlTableKind& kind);
 
@@ -78,7 +78,6 @@ public:
   void fetchProperties() override;
   bool formatToStringHandle(int32_t objectEnum, TCMFieldPointer objectPointer, QString& HandledString) override;
   void getObjectInfo(TCMInfoLines& AInfo) override;
-  QString getDetailViewValue(TLvMainColumn ALvMainColumn) override;
   std::optional<TCMColumnValue> ColumnValue(TLvMainColumn column);
 
 private:
@@ -88,20 +87,18 @@ private:
 class TCMTable_MYSQL : public TCMMySqlFamilyTable {
 public:
   TCMTable_MYSQL();
-  int32_t compareWith(TCMBase* AObject, TLvMainColumn ASortColumn) override;
 };
 
 class TCMTable_MARIADB : public TCMMySqlFamilyTable {
 public:
   TCMTable_MARIADB();
-  int32_t compareWith(TCMBase* AObject, TLvMainColumn ASortColumn) override;
 };
 
 struct TCMMySqlViewColumns {
   TLvMainColumn Group, CheckOption, Definer, SecurityType, IsUpdatable;
 };
 
-class TCMMySqlFamilyView : public TCMView {
+class TCMMySqlFamilyView : public TCMColumnsOfKind<TCMMySqlFamilyView, TCMView> {
 public:
   explicit TCMMySqlFamilyView(const TCMMySqlViewColumns& columns);
 
@@ -109,7 +106,6 @@ public:
   void fetchProperties() override;
   bool formatToStringHandle(int32_t objectEnum, TCMFieldPointer objectPointer, QString& HandledString) override;
   void getObjectInfo(TCMInfoLines& AInfo) override;
-  QString getDetailViewValue(TLvMainColumn ALvMainColumn) override;
   std::optional<TCMColumnValue> ColumnValue(TLvMainColumn column);
 
 private:
@@ -119,13 +115,11 @@ private:
 class TCMView_MYSQL : public TCMMySqlFamilyView {
 public:
   TCMView_MYSQL();
-  int32_t compareWith(TCMBase* AObject, TLvMainColumn ASortColumn) override;
 };
 
 class TCMView_MARIADB : public TCMMySqlFamilyView {
 public:
   TCMView_MARIADB();
-  int32_t compareWith(TCMBase* AObject, TLvMainColumn ASortColumn) override;
 };
 
 class TCMIndexField_MYSQL : public TCMIndexField {

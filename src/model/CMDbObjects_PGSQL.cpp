@@ -6,13 +6,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-void AssignNameNumbers(TCMBase& object, int32_t displayName = 2)
-{
-  object.FNamePropertyIndex = 0;
-  object.FOldNamePropertyIndex = 1;
-  object.FDisplayNamePropertyIndex = displayName;
-}
-
 QString PgCompatibilityName(int32_t value)
 {
   static const char* const names[] = {"", "Oracle", "MySQL", "Teradata", "PostgreSQL", "M-Compatibility"};
@@ -337,13 +330,6 @@ std::optional<TCMColumnValue> TCMTable_PGSQL::ColumnValue(TLvMainColumn column)
   }
 }
 
-QString TCMTable_PGSQL::getDetailViewValue(TLvMainColumn ALvMainColumn) { return ColumnText(*this, ALvMainColumn); }
-
-int32_t TCMTable_PGSQL::compareWith(TCMBase* AObject, TLvMainColumn ASortColumn)
-{
-  return CompareColumnValues(*this, AObject, ASortColumn);
-}
-
 // Table fields.
 
 TCMTableField_PGSQL::TCMTableField_PGSQL()
@@ -436,13 +422,6 @@ std::optional<TCMColumnValue> TCMView_PGSQL::ColumnValue(TLvMainColumn column)
   default:
     return std::nullopt;
   }
-}
-
-QString TCMView_PGSQL::getDetailViewValue(TLvMainColumn ALvMainColumn) { return ColumnText(*this, ALvMainColumn); }
-
-int32_t TCMView_PGSQL::compareWith(TCMBase* AObject, TLvMainColumn ASortColumn)
-{
-  return CompareColumnValues(*this, AObject, ASortColumn);
 }
 
 // Materialized views.
@@ -557,13 +536,6 @@ std::optional<TCMColumnValue> TCMTrigger_PGSQL::ColumnValue(TLvMainColumn column
   default:
     return std::nullopt;
   }
-}
-
-QString TCMTrigger_PGSQL::getDetailViewValue(TLvMainColumn ALvMainColumn) { return ColumnText(*this, ALvMainColumn); }
-
-int32_t TCMTrigger_PGSQL::compareWith(TCMBase* AObject, TLvMainColumn ASortColumn)
-{
-  return CompareColumnValues(*this, AObject, ASortColumn);
 }
 
 // Checks.

@@ -49,7 +49,7 @@ public:
   void getObjectInfo(TCMInfoLines& AInfo) override { getObjectInfoGeneral(AInfo); }
 };
 
-class TCMTable_PGSQL : public TCMTable {
+class TCMTable_PGSQL : public TCMColumnsOfKind<TCMTable_PGSQL, TCMTable> {
 public:
   TCMTable_PGSQL();
 
@@ -93,8 +93,6 @@ public:
   void fetchProperties() override;
   bool formatToStringHandle(int32_t objectEnum, TCMFieldPointer objectPointer, QString& HandledString) override;
   void getObjectInfo(TCMInfoLines& AInfo) override;
-  QString getDetailViewValue(TLvMainColumn ALvMainColumn) override;
-  int32_t compareWith(TCMBase* AObject, TLvMainColumn ASortColumn) override;
   std::optional<TCMColumnValue> ColumnValue(TLvMainColumn column);
 };
 
@@ -111,7 +109,7 @@ public:
   bool formatToStringHandle(int32_t objectEnum, TCMFieldPointer objectPointer, QString& HandledString) override;
 };
 
-class TCMView_PGSQL : public TCMView {
+class TCMView_PGSQL : public TCMColumnsOfKind<TCMView_PGSQL, TCMView> {
 public:
   TCMView_PGSQL();
 
@@ -124,8 +122,6 @@ public:
   void fetchProperties() override;
   bool formatToStringHandle(int32_t objectEnum, TCMFieldPointer objectPointer, QString& HandledString) override;
   void getObjectInfo(TCMInfoLines& AInfo) override;
-  QString getDetailViewValue(TLvMainColumn ALvMainColumn) override;
-  int32_t compareWith(TCMBase* AObject, TLvMainColumn ASortColumn) override;
   std::optional<TCMColumnValue> ColumnValue(TLvMainColumn column);
 };
 
@@ -156,7 +152,7 @@ enum TCMTableType_PGSQL : int32_t {
   TableTypeView_PGSQL = 3,
 };
 
-class TCMTrigger_PGSQL : public TCMTrigger {
+class TCMTrigger_PGSQL : public TCMColumnsOfKind<TCMTrigger_PGSQL, TCMTrigger> {
 public:
   TCMTrigger_PGSQL();
 
@@ -173,8 +169,6 @@ public:
   void fetchProperties() override;
   bool formatToStringHandle(int32_t objectEnum, TCMFieldPointer objectPointer, QString& HandledString) override;
   void getObjectInfo(TCMInfoLines& AInfo) override { getObjectInfoGeneral(AInfo); }
-  QString getDetailViewValue(TLvMainColumn ALvMainColumn) override;
-  int32_t compareWith(TCMBase* AObject, TLvMainColumn ASortColumn) override;
   std::optional<TCMColumnValue> ColumnValue(TLvMainColumn column);
 };
 

@@ -7,13 +7,6 @@ namespace {
 // The first SQLite version (3.0.0) that renames tables and views.
 constexpr int32_t SqliteRenameVersion = 30000;
 
-void AssignSqliteNameNumbers(TCMBase& object)
-{
-  object.FNamePropertyIndex = 0;
-  object.FOldNamePropertyIndex = 1;
-  object.FDisplayNamePropertyIndex = 2;
-}
-
 TCMColumnValue SqliteTextColumn(const QString& text) { return {text, text}; }
 
 } // namespace
@@ -22,7 +15,7 @@ TCMColumnValue SqliteTextColumn(const QString& text) { return {text, text}; }
 
 TCMSchema_SQLITE::TCMSchema_SQLITE()
 {
-  AssignSqliteNameNumbers(*this);
+  AssignNameNumbers(*this);
   ShowAsDatabase();
   FQueriesPropertyIndex = 3;
   FQueriesVGroupsPropertyIndex = 6;
@@ -61,7 +54,7 @@ void TCMSchema_SQLITE::fetchProperties()
 
 TCMTable_SQLITE::TCMTable_SQLITE()
 {
-  AssignSqliteNameNumbers(*this);
+  AssignNameNumbers(*this);
   FVirtualGroupPropertyIndex = 3;
 }
 
@@ -112,18 +105,11 @@ std::optional<TCMColumnValue> TCMTable_SQLITE::ColumnValue(TLvMainColumn column)
   }
 }
 
-QString TCMTable_SQLITE::getDetailViewValue(TLvMainColumn ALvMainColumn) { return ColumnText(*this, ALvMainColumn); }
-
-int32_t TCMTable_SQLITE::compareWith(TCMBase* AObject, TLvMainColumn ASortColumn)
-{
-  return CompareColumnValues(*this, AObject, ASortColumn);
-}
-
 // Views.
 
 TCMView_SQLITE::TCMView_SQLITE()
 {
-  AssignSqliteNameNumbers(*this);
+  AssignNameNumbers(*this);
   FVirtualGroupPropertyIndex = 3;
   FKeyPropertyIndex[vkDefinition] = 4;
 }
@@ -134,7 +120,7 @@ bool TCMView_SQLITE::GetCanRename() { return GetServerVersion() >= SqliteRenameV
 
 TCMTableField_SQLITE::TCMTableField_SQLITE()
 {
-  AssignSqliteNameNumbers(*this);
+  AssignNameNumbers(*this);
   FKeyPropertyIndex[fkFieldType] = 3;
   FKeyPropertyIndex[fkSize] = 4;
   FKeyPropertyIndex[fkScale] = 5;
@@ -174,13 +160,13 @@ bool TCMTableField_SQLITE::formatToStringHandle(int32_t objectEnum, TCMFieldPoin
 
 // Index columns.
 
-TCMIndexField_SQLITE::TCMIndexField_SQLITE() { AssignSqliteNameNumbers(*this); }
+TCMIndexField_SQLITE::TCMIndexField_SQLITE() { AssignNameNumbers(*this); }
 
 // Triggers.
 
 TCMTrigger_SQLITE::TCMTrigger_SQLITE()
 {
-  AssignSqliteNameNumbers(*this);
+  AssignNameNumbers(*this);
   FVirtualGroupPropertyIndex = 3;
 }
 
@@ -230,13 +216,6 @@ std::optional<TCMColumnValue> TCMTrigger_SQLITE::ColumnValue(TLvMainColumn colum
   default:
     return std::nullopt;
   }
-}
-
-QString TCMTrigger_SQLITE::getDetailViewValue(TLvMainColumn ALvMainColumn) { return ColumnText(*this, ALvMainColumn); }
-
-int32_t TCMTrigger_SQLITE::compareWith(TCMBase* AObject, TLvMainColumn ASortColumn)
-{
-  return CompareColumnValues(*this, AObject, ASortColumn);
 }
 
 // Checks.

@@ -13,7 +13,7 @@ public:
   void fetchProperties() override;
 };
 
-class TCMTable_SQLITE : public TCMTable {
+class TCMTable_SQLITE : public TCMColumnsOfKind<TCMTable_SQLITE, TCMTable> {
 public:
   TCMTable_SQLITE();
 
@@ -40,8 +40,6 @@ public:
   void fetchProperties() override;
   bool formatToStringHandle(int32_t objectEnum, TCMFieldPointer objectPointer, QString& HandledString) override;
   void getObjectInfo(TCMInfoLines& AInfo) override;
-  QString getDetailViewValue(TLvMainColumn ALvMainColumn) override;
-  int32_t compareWith(TCMBase* AObject, TLvMainColumn ASortColumn) override;
   std::optional<TCMColumnValue> ColumnValue(TLvMainColumn column);
 };
 
@@ -104,7 +102,7 @@ enum TCMTriggerEvent_SQLITE : int32_t {
   TriggerEventUpdate_SQLITE = 3,
 };
 
-class TCMTrigger_SQLITE : public TCMTrigger {
+class TCMTrigger_SQLITE : public TCMColumnsOfKind<TCMTrigger_SQLITE, TCMTrigger> {
 public:
   TCMTrigger_SQLITE();
 
@@ -125,8 +123,6 @@ public:
   void fetchProperties() override;
   bool formatToStringHandle(int32_t objectEnum, TCMFieldPointer objectPointer, QString& HandledString) override;
   void getObjectInfo(TCMInfoLines& AInfo) override { getObjectInfoGeneral(AInfo); }
-  QString getDetailViewValue(TLvMainColumn ALvMainColumn) override;
-  int32_t compareWith(TCMBase* AObject, TLvMainColumn ASortColumn) override;
   std::optional<TCMColumnValue> ColumnValue(TLvMainColumn column);
 };
 

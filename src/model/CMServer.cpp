@@ -1,5 +1,6 @@
 #include "model/CMServer.h"
 
+#include "model/CMDbObjects.h"
 #include "model/CMServerSettings.h"
 #include "model/ConnectionKinds.h"
 
@@ -174,9 +175,7 @@ constexpr int32_t Model = 37;
 // The numbers MySQL, MariaDB, PostgreSQL and SQLite connections share.
 void AssignCommonServerNumbers(TCMServer& server, int32_t children, int32_t settingsType)
 {
-  server.FNamePropertyIndex = 0;
-  server.FOldNamePropertyIndex = 1;
-  server.FDisplayNamePropertyIndex = 2;
+  AssignNameNumbers(server);
   server.FIsCloudObjectPropertyIndex = 16;
   server.FCloudSyncStatusPropertyIndex = 27;
   server.FChildrenPropertyIndex = children;
