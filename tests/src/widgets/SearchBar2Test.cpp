@@ -45,6 +45,16 @@ protected:
     handler.SetFocusToMainControl = true;
     handler.SearchNext();
   }
+  // A text editor above the bar, searched by a handler of its own.
+  TSearchBar2HandlerForMemoAndGrid& ShowMemo(const QString& text)
+  {
+    FMemo = new QPlainTextEdit(text);
+    Show(FMemo);
+    FMemoTarget = std::make_unique<TPlainTextSearchMemo>(FMemo);
+    FMemoHandler = std::make_unique<TSearchBar2HandlerForMemoAndGrid>(FBar);
+    FMemoHandler->EEMemo = FMemoTarget.get();
+    return *FMemoHandler;
+  }
   bool PhraseNotFound() const
   {
     return FBar->WarningLabel()->isVisibleTo(FBar) &&
@@ -54,6 +64,9 @@ protected:
   TBaseForm FForm;
   QVBoxLayout* FLayout = nullptr;
   TSearchBar2Frame* FBar = nullptr;
+  QPlainTextEdit* FMemo = nullptr;
+  std::unique_ptr<TPlainTextSearchMemo> FMemoTarget;
+  std::unique_ptr<TSearchBar2HandlerForMemoAndGrid> FMemoHandler;
 };
 
 // ---- Recent searches
@@ -173,11 +186,8 @@ TEST_F(SearchBar2Test, ClearRowEmptiesTheActiveHandlersRecents)
 
 TEST_F(SearchBar2Test, TypingSearchesAfterThePauseAndKeepsTheFocus)
 {
-  auto* memo = new QPlainTextEdit(QStringLiteral("alpha beta gamma"));
-  Show(memo);
-  TPlainTextSearchMemo target(memo);
-  TSearchBar2HandlerForMemoAndGrid handler(FBar);
-  handler.EEMemo = &target;
+  TSearchBar2HandlerForMemoAndGrid& handler = ShowMemo(QStringLiteral("alpha beta gamma"));
+  QPlainTextEdit* memo = FMemo;
   handler.ShowFind();
   ASSERT_TRUE(WaitUntil([&] { return FBar->Focused(); }));
 
@@ -208,11 +218,7 @@ TEST_F(SearchBar2Test, TypingWithoutIncrementalSearchWaitsForEnter)
 
 TEST_F(SearchBar2Test, PhraseNotFoundDisablesReplacing)
 {
-  auto* memo = new QPlainTextEdit(QStringLiteral("alpha beta"));
-  Show(memo);
-  TPlainTextSearchMemo target(memo);
-  TSearchBar2HandlerForMemoAndGrid handler(FBar);
-  handler.EEMemo = &target;
+  TSearchBar2HandlerForMemoAndGrid& handler = ShowMemo(QStringLiteral("alpha beta"));
   handler.ShowReplace();
   ASSERT_TRUE(handler.ShowingReplace());
 
@@ -281,17 +287,13 @@ class SearchBarMemoTest : public SearchBar2Test, public testing::WithParamInterf
 
 TEST_P(SearchBarMemoTest, FindsWithTheBarsOptions)
 {
-  auto* memo = new QPlainTextEdit(QStringLiteral("Alpha alphabet ALPHA\nalpha-x"));
-  Show(memo);
-  TPlainTextSearchMemo target(memo);
-  TSearchBar2HandlerForMemoAndGrid handler(FBar);
-  handler.EEMemo = &target;
+  TSearchBar2HandlerForMemoAndGrid& handler = ShowMemo(QStringLiteral("Alpha alphabet ALPHA\nalpha-x"));
   const MemoCase& c = GetParam();
   FBar->miMatchCase->setChecked(c.Options.MatchCase);
   FBar->miWholeWord->setChecked(c.Options.WholeWord);
   FBar->miRegex->setChecked(c.Options.Regex);
   SearchFor(handler, c.Text);
-  EXPECT_EQ(target.HighlightCount(), c.WantedMatches);
+  EXPECT_EQ(FMemoTarget->HighlightCount(), c.WantedMatches);
   EXPECT_EQ(PhraseNotFound(), c.WantedMatches == 0);
 }
 
@@ -309,11 +311,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(SearchBar2Test, MemoAloneWrapsAndReplaces)
 {
-  auto* memo = new QPlainTextEdit(QStringLiteral("one two one"));
-  Show(memo);
-  TPlainTextSearchMemo target(memo);
-  TSearchBar2HandlerForMemoAndGrid handler(FBar);
-  handler.EEMemo = &target;
+  TSearchBar2HandlerForMemoAndGrid& handler = ShowMemo(QStringLiteral("one two one"));
+  QPlainTextEdit* memo = FMemo;
   handler.ShowFind();
   SearchFor(handler, QStringLiteral("one"));
   EXPECT_EQ(memo->textCursor().selectionStart(), 0);
@@ -681,11 +680,7 @@ TEST_F(SearchBarTreeTest, ReadOnlyTreeOffersNoReplacing)
 
 TEST_F(SearchBar2Test, ScreenshotsInBothThemes)
 {
-  auto* memo = new QPlainTextEdit(QStringLiteral("alpha beta"));
-  Show(memo);
-  TPlainTextSearchMemo target(memo);
-  TSearchBar2HandlerForMemoAndGrid handler(FBar);
-  handler.EEMemo = &target;
+  TSearchBar2HandlerForMemoAndGrid& handler = ShowMemo(QStringLiteral("alpha beta"));
   QColor backgrounds[2];
   for (TDeverirTheme theme : {themeWindows, themeDark}) {
     SwitchTo(theme);
