@@ -234,16 +234,29 @@ const QVariant* TDataset::Cell(int32_t column, int32_t row) const
   return &FRows.at(row).at(column);
 }
 
+QString DatasetCellText(const QVariant& value) { return value.isNull() ? QString() : TextOf(value); }
+
+QString DatasetDisplayText(const QVariant& value) { return value.isNull() ? QString() : DisplayOf(value); }
+
+QByteArray DatasetRawBytes(const QVariant& value)
+{
+  if (value.isNull())
+    return {};
+  if (value.metaType().id() == QMetaType::QByteArray)
+    return value.toByteArray();
+  return TextOf(value).toUtf8();
+}
+
 QString TDataset::DisplayData(int32_t column, int32_t row) const
 {
   const QVariant* cell = Cell(column, row);
-  return cell && !cell->isNull() ? DisplayOf(*cell) : QString();
+  return cell ? DatasetDisplayText(*cell) : QString();
 }
 
 QString TDataset::StringData(int32_t column, int32_t row) const
 {
   const QVariant* cell = Cell(column, row);
-  return cell && !cell->isNull() ? TextOf(*cell) : QString();
+  return cell ? DatasetCellText(*cell) : QString();
 }
 
 QString TDataset::MinifiedStringData(int32_t column, int32_t row) const
@@ -273,11 +286,7 @@ bool TDataset::DataIsValid(int32_t column, int32_t row) const
 QByteArray TDataset::RawData(int32_t column, int32_t row) const
 {
   const QVariant* cell = Cell(column, row);
-  if (!cell || cell->isNull())
-    return {};
-  if (cell->metaType().id() == QMetaType::QByteArray)
-    return cell->toByteArray();
-  return TextOf(*cell).toUtf8();
+  return cell ? DatasetRawBytes(*cell) : QByteArray();
 }
 
 TExecutorJob ReadDatasetPageJob(TConnectionExecutor& executor, const TChartSource& source, int64_t firstRow,
