@@ -303,6 +303,13 @@ int64_t TTableView::TotalRowCount() const
   return FTotalRows;
 }
 
+int64_t TTableView::WaitForTotalRowCount(int timeoutMs) const
+{
+  std::unique_lock lock(FLock);
+  FCountChanged.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return FTotalRows >= 0; });
+  return FTotalRows;
+}
+
 TRowCountState TTableView::CountState() const
 {
   const std::lock_guard lock(FLock);
@@ -373,7 +380,8 @@ QString TTableView::RestartLocked(std::unique_lock<std::mutex>& lock)
 
 void TTableView::PostCountLocked()
 {
-  if (FCountState == TRowCountState::Complete)
+  // A full page is complete before the count, yet the pages need the total.
+  if (FTotalRows >= 0)
     return;
   const TSelect select = SelectLocked();
   QString sql = u"SELECT COUNT(*) FROM "_s + select.From;

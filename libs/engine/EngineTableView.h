@@ -121,8 +121,10 @@ public:
   int64_t ReadRowCount() const;
   int64_t RowCount() const;
   TRowCountState CountState() const;
-  // The rows of the whole source (all pages) once the count is complete; -1 before.
+  // The rows of the whole source (all pages) once they are counted; -1 before. The wait gives
+  // the count up to timeoutMs to come in.
   int64_t TotalRowCount() const;
+  int64_t WaitForTotalRowCount(int timeoutMs) const;
   // Waits until the count posted at Open (or the last sort, filter or page change) is in, up to
   // timeoutMs; true when the count is complete.
   bool WaitForCount(int timeoutMs) const;

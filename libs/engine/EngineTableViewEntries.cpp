@@ -119,8 +119,7 @@ void LastPageTableViewForm(TDeverirHandle context, TDeverirHandle hFormService)
     return;
   // The count of the page being shown brings the total along.
   constexpr int CountBoundMs = 600000;
-  view->WaitForCount(CountBoundMs);
-  if (const int64_t total = view->TotalRowCount(); total >= 0)
+  if (const int64_t total = view->WaitForTotalRowCount(CountBoundMs); total >= 0)
     view->SetPage(std::max<int64_t>(0, (total - 1) / view->PageRows()));
 }
 

@@ -29,10 +29,7 @@ TCellState StateOf(const QModelIndex& index)
 }
 
 // The theme a cell is drawn in: the grid's own, as the style applies it.
-TDeverirTheme CellTheme(const QWidget* widget)
-{
-  return DrawsDark(widget) ? themeDark : themeWindows;
-}
+TDeverirTheme CellTheme(const QWidget* widget) { return DrawsDark(widget) ? themeDark : themeWindows; }
 
 } // namespace
 
@@ -75,18 +72,28 @@ void TDeverirGridDelegate::setEditorData(QWidget* editor, const QModelIndex& ind
   auto* line = qobject_cast<QLineEdit*>(editor);
   if (!line)
     return QStyledItemDelegate::setEditorData(editor, index);
-  if (FKeptIndex.isValid() && FKeptIndex == index) {
-    line->setText(std::exchange(FKeptText, {}));
+  line->setText(FKeptIndex.isValid() && FKeptIndex == index ? FKeptText : index.data(Qt::EditRole).toString());
+}
+
+void TDeverirGridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
+{
+  auto* line = qobject_cast<QLineEdit*>(editor);
+  if (!line)
+    return QStyledItemDelegate::setModelData(editor, model, index);
+  if (model->setData(index, line->text(), Qt::EditRole) && FKeptIndex == index)
     FKeptIndex = QPersistentModelIndex();
-    return;
-  }
-  line->setText(index.data(Qt::EditRole).toString());
 }
 
 void TDeverirGridDelegate::KeepTypedText(const QModelIndex& index, const QString& text)
 {
   FKeptIndex = index;
   FKeptText = text;
+}
+
+void TDeverirGridDelegate::ForgetTypedText()
+{
+  FKeptIndex = QPersistentModelIndex();
+  FKeptText.clear();
 }
 
 TDeverirGrid::TDeverirGrid(QWidget* parent) : QTableView(parent)
@@ -209,6 +216,14 @@ void TDeverirGrid::scrollTo(const QModelIndex& index, ScrollHint hint)
 {
   if (index.column() >= FFixedCols)
     QTableView::scrollTo(index, hint);
+}
+
+void TDeverirGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+  // A refused text is kept for its own cell only.
+  if (current != FDelegate->KeptIndex())
+    FDelegate->ForgetTypedText();
+  QTableView::currentChanged(current, previous);
 }
 
 void TDeverirGrid::keyPressEvent(QKeyEvent* event)

@@ -83,6 +83,9 @@ public:
   void SetCUForceClose(bool force);
   bool CUUIDisabled() const { return FCUUIDisabled; }
 
+  // Whether a cell's editor is open.
+  bool IsEditing() const { return state() == EditingState; }
+
   // The last refusal of an edit, as named at its cell.
   QString LastCellMessage() const { return FLastCellMessage; }
 
@@ -99,6 +102,7 @@ protected:
   void keyPressEvent(QKeyEvent* event) override;
   QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
   void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+  void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
 private:
   void SetupFrozenView();
@@ -134,9 +138,12 @@ public:
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   void setEditorData(QWidget* editor, const QModelIndex& index) const override;
-  // The next editor opens with this text instead of the cell's (a refused value kept for the
-  // user to mend); taken by that editor.
+  void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+  // The cell's editor shows this text instead of the cell's (a refused value kept for the user
+  // to mend) until a value is taken or another cell becomes current.
   void KeepTypedText(const QModelIndex& index, const QString& text);
+  void ForgetTypedText();
+  QModelIndex KeptIndex() const { return FKeptIndex; }
 
 private:
   mutable QPersistentModelIndex FKeptIndex;

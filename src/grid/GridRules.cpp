@@ -70,7 +70,8 @@ QList<TGridCopyLine> ReadGridCopyBlock(const QByteArray& block)
     TGridCopyLine values;
     for (qint32 v = 0; v < lastCount; ++v) {
       qint32 length = 0;
-      if (!readInt32(length) || length < -1 || length % 2 != 0 || at + std::max(0, length) > block.size())
+      if (!readInt32(length) || length < -1 || (length > 0 && length % 2 != 0) ||
+          at + std::max(0, length) > block.size())
         return {};
       if (length == -1) {
         values.append(std::nullopt);

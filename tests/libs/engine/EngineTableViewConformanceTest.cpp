@@ -31,6 +31,8 @@ protected:
     if (kind == Engine::TConnectionKind::Sqlite) {
       ASSERT_TRUE(FFolder.isValid());
       FSettings = Engine::SqliteConnection(FFolder.filePath(QStringLiteral("awkward.sqlite")));
+      // The test's own connection opens the file by the settings' database name.
+      FSettings.Database = FSettings.DatabasePath;
     } else if (!TestServerSettings(kind, FSettings)) {
       GTEST_SKIP() << "no test server: set " << TestServerVariable(kind)
                    << " (scripts/with-test-servers.sh) to check this kind";

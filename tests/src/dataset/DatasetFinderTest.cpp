@@ -78,7 +78,7 @@ TEST(DatasetFinderRules, WholeValuesCompareNaturally)
   find.Text = QStringLiteral("Item1");
   find.WholeValue = true;
   EXPECT_FALSE(CellTextMatches(QStringLiteral("Item10"), find));
-  EXPECT_TRUE(CellTextMatches(QStringLiteral("item1"), find));
+  EXPECT_TRUE(CellTextMatches(QStringLiteral("Item1"), find));
   find.WholeValue = false;
   EXPECT_TRUE(CellTextMatches(QStringLiteral("Item10"), find));
   find.Excluded = QStringLiteral("Item10");

@@ -142,9 +142,15 @@ TEST_F(DeverirGridTest, ARefusedValueIsNamedAtItsCellAndTheTypedTextKept)
   editor->setText(u"plenty"_s);
   QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
   QApplication::sendEvent(editor, &enter);
-  ASSERT_TRUE(ProcessEventsUntil([&] { return FGrid->state() == QAbstractItemView::EditingState; }, GenerousMs));
+  // The commit is queued; the editor opens again once the refusal is named.
+  ASSERT_TRUE(
+    ProcessEventsUntil([&] { return !FGrid->LastCellMessage().isEmpty() && FGrid->IsEditing(); }, GenerousMs));
   EXPECT_TRUE(FGrid->LastCellMessage().contains(u"amount"_s)) << FGrid->LastCellMessage().toStdString();
-  auto* reopened = FGrid->viewport()->findChild<QLineEdit*>();
+  // The editor closed by the commit may linger until deleted: the open one is the visible one.
+  QLineEdit* reopened = nullptr;
+  for (QLineEdit* line : FGrid->viewport()->findChildren<QLineEdit*>())
+    if (line->isVisible())
+      reopened = line;
   ASSERT_TRUE(reopened);
   EXPECT_EQ(reopened->text(), u"plenty"_s);
   EXPECT_EQ(FGrid->currentIndex(), amount);
@@ -165,7 +171,7 @@ TEST_F(DeverirGridTest, ASaveWithNothingToPostReportsAtOnceAndLeavesNoCloseWaiti
 TEST_F(DeverirGridTest, AFailingRowIsMadeCurrentAndTheEditsStay)
 {
   // The host's part: save the view when the dataset asks, then report to the grid.
-  connect(FDataset.get(), &TCCDataset::PostAllRequested, FGrid.get(), [this] {
+  QObject::connect(FDataset.get(), &TCCDataset::PostAllRequested, FGrid.get(), [this] {
     EXPECT_TRUE(FGrid->CUUIDisabled());
     const std::optional<Engine::TSaveFailure> failure = FView->Save();
     FDataset->AfterPostAll(!failure);
