@@ -10,6 +10,7 @@
 #include "model/CMChartsObjectTypeRows.h"
 #include "model/CMCloudObjectTypeRows.h"
 #include "model/CMProjectObjectTypeRows.h"
+#include "model/CMDbObjectTypeRows.h"
 #include "model/CMServerObjectTypeRows.h"
 #include "model/OperationNames.h"
 #include "shell/FeatureTourCatalogue.h"
@@ -41,8 +42,9 @@ constexpr TModuleStep ModuleSteps[] = {
   {InitializeLocalization, FinalizeLocalization},
   {InstallFeatureTourServices, nullptr},
   {LoadLibODBC, UnloadLibODBC},
-  {InitializeLibCurl, FinalizeLibCurl},
-  {InitializeQSYHttp, FinalizeQSYHttp},
+  // libcurl loads with the first HTTP client, not here; it goes at the end all the same.
+  {nullptr, FinalizeLibCurl},
+  {nullptr, FinalizeQSYHttp},
   {InitializeOperationNames, FinalizeOperationNames},
   // The object-type rows of the wrapper families: in place before any worker starts, withdrawn
   // after the registry's end has waited for the last one.
@@ -50,6 +52,7 @@ constexpr TModuleStep ModuleSteps[] = {
   {RegisterChartsObjectTypeRows, UnregisterChartsObjectTypeRows},
   {RegisterCloudObjectTypeRows, UnregisterCloudObjectTypeRows},
   {RegisterServerObjectTypeRows, UnregisterServerObjectTypeRows},
+  {RegisterDbObjectTypeRows, UnregisterDbObjectTypeRows},
   // The wrapper registry outlives the engine's start-up: its wrappers call nothing in the core
   // library when they are freed, which happens only after every worker has ended.
   {InitializeCMBase, FinalizeCMBase},
@@ -66,7 +69,8 @@ std::size_t InitializedCount = 0;
 void InitializeModules()
 {
   for (; InitializedCount < std::size(ModuleSteps); ++InitializedCount)
-    ModuleSteps[InitializedCount].Initialize();
+    if (const auto initialize = ModuleSteps[InitializedCount].Initialize)
+      initialize();
 }
 
 void FinalizeModules()
