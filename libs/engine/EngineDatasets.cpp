@@ -14,9 +14,7 @@ using namespace Qt::StringLiterals;
 
 namespace Engine {
 
-namespace {
-
-TCMDatasetFieldType TypeOf(QMetaType type)
+TCMDatasetFieldType DatasetFieldTypeOf(QMetaType type)
 {
   switch (type.id()) {
   case QMetaType::Bool:
@@ -54,6 +52,8 @@ TCMDatasetFieldType TypeOf(QMetaType type)
     return DatasetFieldTypeDefault;
   }
 }
+
+namespace {
 
 QString TextOf(const QVariant& value)
 {
@@ -108,7 +108,7 @@ QString RunPage(QSqlDatabase& database, const QString& sql, const QVariantList& 
   QList<TDatasetColumn> columns;
   for (int i = 0; i < record.count(); ++i) {
     const QSqlField field = record.field(i);
-    columns.append({field.name(), TypeOf(field.metaType()), std::max(0, field.length())});
+    columns.append({field.name(), DatasetFieldTypeOf(field.metaType()), std::max(0, field.length())});
   }
   QList<QVariantList> rows;
   bool more = false;

@@ -25,6 +25,8 @@ using ::TCMFieldTypeCategory;
 using enum ::TCMFieldTypeCategory;
 
 TCMFieldTypeCategory FieldTypeCategory(TCMDatasetFieldType type);
+// The field type of a driver's value type; Default for a type the grid has no field for.
+TCMDatasetFieldType DatasetFieldTypeOf(QMetaType type);
 
 // The texts of a cell's value: the full text, the one line a grid cell shows, and the stored
 // bytes (a text's UTF-8, a binary value as it is, a number's text). Null gives empty.

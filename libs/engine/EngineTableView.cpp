@@ -94,42 +94,6 @@ QString ReadKeyNames(QSqlDatabase& database, const TTableViewSource& source, TCo
   return query.lastError().isValid() ? DatabaseMessage(query.lastError()) : QString();
 }
 
-TCMDatasetFieldType FieldTypeOfMeta(QMetaType type)
-{
-  switch (type.id()) {
-  case QMetaType::Bool:
-    return DatasetFieldTypeBool;
-  case QMetaType::Short:
-  case QMetaType::Int:
-    return DatasetFieldTypeInt;
-  case QMetaType::UShort:
-  case QMetaType::UInt:
-    return DatasetFieldTypeUInt;
-  case QMetaType::Long:
-  case QMetaType::LongLong:
-    return DatasetFieldTypeInt64;
-  case QMetaType::ULong:
-  case QMetaType::ULongLong:
-    return DatasetFieldTypeUInt64;
-  case QMetaType::Double:
-    return DatasetFieldTypeDouble;
-  case QMetaType::Float:
-    return DatasetFieldTypeFloat;
-  case QMetaType::QDate:
-    return DatasetFieldTypeDate;
-  case QMetaType::QTime:
-    return DatasetFieldTypeTime;
-  case QMetaType::QDateTime:
-    return DatasetFieldTypeDateTime;
-  case QMetaType::QByteArray:
-    return DatasetFieldTypeBlob;
-  case QMetaType::QUuid:
-    return DatasetFieldTypeGUID;
-  default:
-    return DatasetFieldTypeString;
-  }
-}
-
 QString FilterOperatorText(TFilterOperator op)
 {
   switch (op) {
@@ -483,7 +447,7 @@ QString TTableView::ReadChunk(int64_t chunk)
       if (needColumns)
         for (int i = 0; i < record.count(); ++i) {
           const QSqlField field = record.field(i);
-          columns->append({field.name(), FieldTypeOfMeta(field.metaType()), std::max(0, field.length())});
+          columns->append({field.name(), DatasetFieldTypeOf(field.metaType()), std::max(0, field.length())});
         }
       while (query.next()) {
         if (result->Rows.size() == limit) {

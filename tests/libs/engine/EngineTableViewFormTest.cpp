@@ -3,6 +3,7 @@
 // "CSDatasetPosterExecuted" or "CSDatasetPosterError" and the failing row.
 #include "EngineDbObjects.h"
 #include "EngineFormServices.h"
+#include "EngineNotifications.h"
 #include "EngineTableViewForm.h"
 #include "SavedConnections.h"
 
