@@ -13,8 +13,7 @@ typedef void (*TEEErrorCallback)(void* context, const char* message);
 typedef uint32_t (*TEEDragFormatCallback)(void);
 // Data of the private format (size bytes) was dropped into the editor whose key is editorKey,
 // at byte position position. The library has inserted the dropped text already.
-typedef void (*TEEDropSnippetCallback)(TDeverirHandle editorKey, const uint8_t* data, int64_t size,
-                                       int64_t position);
+typedef void (*TEEDropSnippetCallback)(TDeverirHandle editorKey, const uint8_t* data, int64_t size, int64_t position);
 // The library asks for function to be run later on the main thread through eeRunFunction.
 typedef void (*TEERunOnMainCallback)(TDeverirHandle function);
 // One event of one editor: userData as registered, the event number and its payload.

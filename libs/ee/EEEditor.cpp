@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QTimer>
 #include <algorithm>
+#include <regex>
 
 namespace Ee {
 
@@ -92,15 +93,20 @@ void TScintilla::CommentLines(bool comment, bool toggle)
 {
   if (LineComment.isEmpty() || isReadOnly())
     return;
-  const long first = SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, SendScintilla(QsciScintillaBase::SCI_GETSELECTIONSTART));
-  long last = SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, SendScintilla(QsciScintillaBase::SCI_GETSELECTIONEND));
-  if (last > first && SendScintilla(QsciScintillaBase::SCI_GETSELECTIONEND) == SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, last))
+  const long first =
+    SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, SendScintilla(QsciScintillaBase::SCI_GETSELECTIONSTART));
+  long last =
+    SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, SendScintilla(QsciScintillaBase::SCI_GETSELECTIONEND));
+  if (last > first && SendScintilla(QsciScintillaBase::SCI_GETSELECTIONEND) ==
+                        SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, last))
     --last;
   const QByteArray bare = LineComment.trimmed();
   auto lineText = [this](long line) {
     const long start = SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, line);
     const long end = SendScintilla(QsciScintillaBase::SCI_GETLINEENDPOSITION, line);
-    return QByteArray(static_cast<const char*>(SendScintillaPtrResult(QsciScintillaBase::SCI_GETCHARACTERPOINTER)) + start, end - start);
+    return QByteArray(static_cast<const char*>(SendScintillaPtrResult(QsciScintillaBase::SCI_GETCHARACTERPOINTER)) +
+                        start,
+                      end - start);
   };
   if (toggle) {
     comment = false;
@@ -178,9 +184,8 @@ void ForgetEditorHandle(const TEditor* editor) { EditorHandles().erase(editor); 
 
 TEditor::TEditor(TScintilla* scintilla) : FSci(scintilla)
 {
-  FColors = {QColor(0x1e, 0x1e, 0x1e), QColor(0x6a, 0x99, 0x55), QColor(0x09, 0x86, 0x58),
-             QColor(0xa3, 0x15, 0x15), QColor(0x00, 0x00, 0xff), QColor(0x79, 0x5e, 0x26),
-             QColor(0x00, 0x10, 0x80)};
+  FColors = {QColor(0x1e, 0x1e, 0x1e), QColor(0x6a, 0x99, 0x55), QColor(0x09, 0x86, 0x58), QColor(0xa3, 0x15, 0x15),
+             QColor(0x00, 0x00, 0xff), QColor(0x79, 0x5e, 0x26), QColor(0x00, 0x10, 0x80)};
   FFont = QFont(QStringLiteral("Monospace"));
   FFont.setStyleHint(QFont::Monospace);
   FFont.setPointSize(10);
@@ -279,9 +284,11 @@ void TEditor::ApplyColors()
         lexer->setColor(FColors[ColorTypeOfStyle(FLanguage, lexer, style)], style);
   } else {
     FSci->setFont(FFont);
-    FSci->Send(QsciScintillaBase::SCI_STYLESETFONT, QsciScintillaBase::STYLE_DEFAULT, reinterpret_cast<long>(FFont.family().toUtf8().constData()));
+    FSci->Send(QsciScintillaBase::SCI_STYLESETFONT, QsciScintillaBase::STYLE_DEFAULT,
+               reinterpret_cast<long>(FFont.family().toUtf8().constData()));
     FSci->Send(QsciScintillaBase::SCI_STYLESETSIZE, QsciScintillaBase::STYLE_DEFAULT, FFont.pointSize());
-    FSci->Send(QsciScintillaBase::SCI_STYLESETFORE, QsciScintillaBase::STYLE_DEFAULT, ScintillaColor(FColors[ctDefault]));
+    FSci->Send(QsciScintillaBase::SCI_STYLESETFORE, QsciScintillaBase::STYLE_DEFAULT,
+               ScintillaColor(FColors[ctDefault]));
     FSci->Send(QsciScintillaBase::SCI_STYLESETBACK, QsciScintillaBase::STYLE_DEFAULT, ScintillaColor(FBackground));
     FSci->Send(QsciScintillaBase::SCI_STYLECLEARALL);
   }
@@ -319,7 +326,8 @@ TEEColorType TEditor::ColorTypeAt(int64_t position)
   if (!FSci || !FSci->lexer() || position < 0 || position >= Length())
     return ctDefault;
   FSci->Send(QsciScintillaBase::SCI_COLOURISE, 0, -1);
-  return ColorTypeOfStyle(FLanguage, FSci->lexer(), static_cast<int>(FSci->Send(QsciScintillaBase::SCI_GETSTYLEAT, position)));
+  return ColorTypeOfStyle(FLanguage, FSci->lexer(),
+                          static_cast<int>(FSci->Send(QsciScintillaBase::SCI_GETSTYLEAT, position)));
 }
 
 int64_t TEditor::Length() const { return FSci ? FSci->Send(QsciScintillaBase::SCI_GETLENGTH) : 0; }
@@ -361,11 +369,25 @@ void TEditor::SetRangeFromSelection()
   FRangeEnd = FSci->Send(QsciScintillaBase::SCI_GETSELECTIONEND);
 }
 
+bool TEditor::ValidPattern(const QByteArray& text, int flags)
+{
+  if (!(flags & QsciScintillaBase::SCFIND_REGEXP))
+    return true;
+  try {
+    std::regex pattern(text.constData(), text.size(), std::regex::ECMAScript);
+    return true;
+  } catch (const std::regex_error&) {
+    ReportError(QStringLiteral("The regular expression \"%1\" is not valid.").arg(QString::fromUtf8(text)));
+    return false;
+  }
+}
+
 int64_t TEditor::SearchIn(const QByteArray& text, int flags, int64_t from, int64_t to, int64_t* matchEnd)
 {
   FSci->Send(QsciScintillaBase::SCI_SETSEARCHFLAGS, flags);
   FSci->Send(QsciScintillaBase::SCI_SETTARGETRANGE, from, to);
-  const int64_t found = FSci->Send(QsciScintillaBase::SCI_SEARCHINTARGET, text.size(), reinterpret_cast<long>(text.constData()));
+  const int64_t found =
+    FSci->Send(QsciScintillaBase::SCI_SEARCHINTARGET, text.size(), reinterpret_cast<long>(text.constData()));
   if (found >= 0 && matchEnd)
     *matchEnd = FSci->Send(QsciScintillaBase::SCI_GETTARGETEND);
   return found;
@@ -391,11 +413,12 @@ std::vector<TRange> TEditor::FindAll(const QByteArray& text, int flags, int64_t 
 
 bool TEditor::Find(const QByteArray& text, int flags, bool highlightAll, bool backwards, bool inRange, bool wrap)
 {
-  if (!FSci || text.isEmpty())
+  if (!FSci || text.isEmpty() || !ValidPattern(text, flags))
     return false;
   const int64_t rangeStart = inRange ? FRangeStart : 0;
   const int64_t rangeEnd = inRange && FRangeEnd >= 0 ? std::min(FRangeEnd, Length()) : Length();
-  const int64_t selStart = std::clamp<int64_t>(FSci->Send(QsciScintillaBase::SCI_GETSELECTIONSTART), rangeStart, rangeEnd);
+  const int64_t selStart =
+    std::clamp<int64_t>(FSci->Send(QsciScintillaBase::SCI_GETSELECTIONSTART), rangeStart, rangeEnd);
   const int64_t selEnd = std::clamp<int64_t>(FSci->Send(QsciScintillaBase::SCI_GETSELECTIONEND), rangeStart, rangeEnd);
   int64_t matchEnd = 0;
   // A backward search runs from the selection's start towards the range's start.
@@ -422,10 +445,11 @@ bool TEditor::Find(const QByteArray& text, int flags, bool highlightAll, bool ba
 int TEditor::Replace(const QByteArray& text, const QByteArray& replacement, int flags, bool all, bool inRange,
                      bool wrap)
 {
-  if (!FSci || text.isEmpty() || !Editable())
+  if (!FSci || text.isEmpty() || !Editable() || !ValidPattern(text, flags))
     return 0;
   const bool regex = flags & QsciScintillaBase::SCFIND_REGEXP;
-  const unsigned int replaceMessage = regex ? QsciScintillaBase::SCI_REPLACETARGETRE : QsciScintillaBase::SCI_REPLACETARGET;
+  const unsigned int replaceMessage =
+    regex ? QsciScintillaBase::SCI_REPLACETARGETRE : QsciScintillaBase::SCI_REPLACETARGET;
   const auto replaceTarget = [&] {
     return FSci->Send(replaceMessage, replacement.size(), reinterpret_cast<long>(replacement.constData()));
   };
@@ -480,7 +504,8 @@ void TEditor::SetPlaceholder(int64_t start, int64_t length, bool on)
   if (!FSci || length <= 0)
     return;
   FSci->Send(QsciScintillaBase::SCI_SETINDICATORCURRENT, PlaceholderIndicator);
-  FSci->Send(on ? QsciScintillaBase::SCI_INDICATORFILLRANGE : QsciScintillaBase::SCI_INDICATORCLEARRANGE, start, length);
+  FSci->Send(on ? QsciScintillaBase::SCI_INDICATORFILLRANGE : QsciScintillaBase::SCI_INDICATORCLEARRANGE, start,
+             length);
 }
 
 std::vector<TRange> TEditor::Placeholders() const
@@ -510,7 +535,8 @@ bool TEditor::GotoNextPlaceholder()
   const int64_t anchor = FSci->Send(QsciScintillaBase::SCI_GETANCHOR);
   // A placeholder that is already selected as a whole counts as passed.
   auto next = std::find_if(ranges.begin(), ranges.end(), [&](const TRange& range) {
-    const bool selected = std::min(caret, anchor) == range.Start && std::max(caret, anchor) == range.Start + range.Length;
+    const bool selected =
+      std::min(caret, anchor) == range.Start && std::max(caret, anchor) == range.Start + range.Length;
     return range.Start >= std::min(caret, anchor) && !selected;
   });
   const TRange& target = next == ranges.end() ? ranges.front() : *next;
@@ -576,7 +602,8 @@ void TEditor::RegisterRangeStyles(const std::vector<TRangeStyle>& styles)
       break;
     FStyleIndicators[style.Id] = indicator;
     const bool foreground = style.ForeColor >= 0;
-    FSci->Send(QsciScintillaBase::SCI_INDICSETSTYLE, indicator, foreground ? QsciScintillaBase::INDIC_TEXTFORE : QsciScintillaBase::INDIC_STRAIGHTBOX);
+    FSci->Send(QsciScintillaBase::SCI_INDICSETSTYLE, indicator,
+               foreground ? QsciScintillaBase::INDIC_TEXTFORE : QsciScintillaBase::INDIC_STRAIGHTBOX);
     FSci->Send(QsciScintillaBase::SCI_INDICSETFORE, indicator, foreground ? style.ForeColor : style.BackColor);
     ++indicator;
   }
@@ -588,7 +615,8 @@ void TEditor::StyleRange(int64_t start, int64_t length, int styleID)
     return;
   for (const auto& [id, indicator] : FStyleIndicators) {
     FSci->Send(QsciScintillaBase::SCI_SETINDICATORCURRENT, indicator);
-    FSci->Send(id == styleID ? QsciScintillaBase::SCI_INDICATORFILLRANGE : QsciScintillaBase::SCI_INDICATORCLEARRANGE, start, length);
+    FSci->Send(id == styleID ? QsciScintillaBase::SCI_INDICATORFILLRANGE : QsciScintillaBase::SCI_INDICATORCLEARRANGE,
+               start, length);
   }
 }
 
@@ -621,8 +649,8 @@ std::pair<TSideMarks, TSideMarks> CompareLines(const QList<QByteArray>& left, co
     std::vector<std::vector<int>> lcs(a + 1, std::vector<int>(b + 1, 0));
     for (qsizetype i = a - 1; i >= 0; --i)
       for (qsizetype j = b - 1; j >= 0; --j)
-        lcs[i][j] = left[prefix + i] == right[prefix + j] ? lcs[i + 1][j + 1] + 1
-                                                          : std::max(lcs[i + 1][j], lcs[i][j + 1]);
+        lcs[i][j] =
+          left[prefix + i] == right[prefix + j] ? lcs[i + 1][j + 1] + 1 : std::max(lcs[i + 1][j], lcs[i][j + 1]);
     for (qsizetype i = 0, j = 0; i < a && j < b;) {
       if (left[prefix + i] == right[prefix + j]) {
         matches.emplace_back(i, j);
@@ -775,7 +803,8 @@ void TEditor::AutoIndent()
   if (!FSci)
     return;
   const int width = static_cast<int>(FSci->Send(QsciScintillaBase::SCI_GETTABWIDTH));
-  const QByteArray unit = FSci->Send(QsciScintillaBase::SCI_GETUSETABS) ? QByteArray("\t") : QByteArray(std::max(width, 1), ' ');
+  const QByteArray unit =
+    FSci->Send(QsciScintillaBase::SCI_GETUSETABS) ? QByteArray("\t") : QByteArray(std::max(width, 1), ' ');
   ReplaceAllBytes(IndentByBrackets(Bytes(0, Length()), unit));
 }
 
@@ -784,9 +813,9 @@ void TEditor::DisableKeyAction(int action)
   if (!FSci)
     return;
   static const QsciCommand::Command commands[] = {
-    QsciCommand::SelectionCut,       QsciCommand::DeleteWordLeft, QsciCommand::DeleteLineLeft,
-    QsciCommand::LineCut,            QsciCommand::LineCopy,       QsciCommand::LineDelete,
-    QsciCommand::LineTranspose,      QsciCommand::SelectionUpperCase, QsciCommand::SelectionLowerCase};
+    QsciCommand::SelectionCut,  QsciCommand::DeleteWordLeft,     QsciCommand::DeleteLineLeft,
+    QsciCommand::LineCut,       QsciCommand::LineCopy,           QsciCommand::LineDelete,
+    QsciCommand::LineTranspose, QsciCommand::SelectionUpperCase, QsciCommand::SelectionLowerCase};
   if (action == 9) {
     FSci->CommentKeyEnabled = false;
   } else if (action == 10) {

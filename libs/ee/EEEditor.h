@@ -129,6 +129,8 @@ private:
   void ApplyColors();
   int IndicatorOf(int64_t colorID);
   void ClearCompareMarks();
+  // False, with the error reported, for a regular expression that does not compile.
+  static bool ValidPattern(const QByteArray& text, int flags);
   int64_t SearchIn(const QByteArray& text, int flags, int64_t from, int64_t to, int64_t* matchEnd);
   void ReplaceAllBytes(const QByteArray& text);
 

@@ -158,8 +158,9 @@ void EeReleaseEditor(TDeverirHandle editor)
 
 TDeverirHandle EeCreateEventCallback(TEEEventCallback callback, void* userData)
 {
-  return callback ? Ee::EventCallbacks().Add(std::make_shared<Ee::TEventCallback>(Ee::TEventCallback{callback, userData}))
-                  : 0;
+  return callback
+           ? Ee::EventCallbacks().Add(std::make_shared<Ee::TEventCallback>(Ee::TEventCallback{callback, userData}))
+           : 0;
 }
 
 void EeReleaseEventCallback(TDeverirHandle callback) { Ee::EventCallbacks().Remove(callback); }
@@ -248,7 +249,8 @@ void EeSetShowLineNumber(TDeverirHandle editor, uint8_t value)
 
 uint8_t EeIsUseFolding(TDeverirHandle editor)
 {
-  return OnEditor<uint8_t>(editor, 0, [](TEditor&, TScintilla& sci) { return sci.folding() != QsciScintilla::NoFoldStyle; });
+  return OnEditor<uint8_t>(editor, 0,
+                           [](TEditor&, TScintilla& sci) { return sci.folding() != QsciScintilla::NoFoldStyle; });
 }
 
 void EeSetUseFolding(TDeverirHandle editor, uint8_t value)
@@ -343,7 +345,8 @@ void EeClearText(TDeverirHandle editor) { Send(editor, Sci::SCI_CLEARALL); }
 char* EeObtainCurrentIdentParentIdent(TDeverirHandle editor, int32_t parentLevel)
 {
   return OnEditor<char*>(editor, nullptr, [&](TEditor& e, TScintilla& sci) -> char* {
-    const QByteArray parent = Ee::IdentifierParent(e.Bytes(0, e.Length()), sci.Send(Sci::SCI_GETCURRENTPOS), parentLevel);
+    const QByteArray parent =
+      Ee::IdentifierParent(e.Bytes(0, e.Length()), sci.Send(Sci::SCI_GETCURRENTPOS), parentLevel);
     return parent.isEmpty() ? nullptr : NewString(parent);
   });
 }
@@ -352,7 +355,8 @@ uint8_t EeIsLineStart(TDeverirHandle editor, int64_t startPos, uint8_t ignoreSpa
 {
   return OnEditor<uint8_t>(editor, 0, [&](TEditor& e, TScintilla& sci) {
     const int64_t lineStart = sci.Send(Sci::SCI_POSITIONFROMLINE, sci.Send(Sci::SCI_LINEFROMPOSITION, startPos));
-    return startPos == lineStart || (ignoreSpaceLeading && e.Bytes(lineStart, startPos - lineStart).trimmed().isEmpty());
+    return startPos == lineStart ||
+           (ignoreSpaceLeading && e.Bytes(lineStart, startPos - lineStart).trimmed().isEmpty());
   });
 }
 
@@ -367,7 +371,10 @@ int64_t EeGetCaret(TDeverirHandle editor) { return Send(editor, Sci::SCI_GETCURR
 
 int64_t EeGetCurrentPosition(TDeverirHandle editor) { return Send(editor, Sci::SCI_GETCURRENTPOS); }
 
-void EeSetCurrentPosition(TDeverirHandle editor, int64_t position) { Send(editor, Sci::SCI_SETEMPTYSELECTION, position); }
+void EeSetCurrentPosition(TDeverirHandle editor, int64_t position)
+{
+  Send(editor, Sci::SCI_SETEMPTYSELECTION, position);
+}
 
 int64_t EeGetCurrentWordStartPosition(TDeverirHandle editor)
 {
@@ -379,7 +386,10 @@ int64_t EeGetWordStartPosition(TDeverirHandle editor, int64_t position)
   return Send(editor, Sci::SCI_WORDSTARTPOSITION, position, 1);
 }
 
-int32_t EeGetSelectionCount(TDeverirHandle editor) { return static_cast<int32_t>(Send(editor, Sci::SCI_GETSELECTIONS)); }
+int32_t EeGetSelectionCount(TDeverirHandle editor)
+{
+  return static_cast<int32_t>(Send(editor, Sci::SCI_GETSELECTIONS));
+}
 
 int64_t EeGetSelectionStart(TDeverirHandle editor, int32_t selection)
 {
@@ -415,14 +425,18 @@ int64_t EeGetPixelPosFromPos(TDeverirHandle editor, int64_t position)
 
 int64_t EeGetPosFromPixelPos(TDeverirHandle editor, int32_t x, int32_t y, uint8_t eofAsPos, uint8_t roundToGap)
 {
-  const unsigned int message = roundToGap ? (eofAsPos ? Sci::SCI_POSITIONFROMPOINT : Sci::SCI_POSITIONFROMPOINTCLOSE)
-                                          : (eofAsPos ? Sci::SCI_CHARPOSITIONFROMPOINT : Sci::SCI_CHARPOSITIONFROMPOINTCLOSE);
+  const unsigned int message = roundToGap
+                                 ? (eofAsPos ? Sci::SCI_POSITIONFROMPOINT : Sci::SCI_POSITIONFROMPOINTCLOSE)
+                                 : (eofAsPos ? Sci::SCI_CHARPOSITIONFROMPOINT : Sci::SCI_CHARPOSITIONFROMPOINTCLOSE);
   return Send(editor, message, x, y);
 }
 
 // ---- Lines, scrolling and zoom ----
 
-int64_t EeGetLineOfPos(TDeverirHandle editor, int64_t position) { return Send(editor, Sci::SCI_LINEFROMPOSITION, position); }
+int64_t EeGetLineOfPos(TDeverirHandle editor, int64_t position)
+{
+  return Send(editor, Sci::SCI_LINEFROMPOSITION, position);
+}
 
 int64_t EeGetColumn(TDeverirHandle editor, int64_t position)
 {
@@ -521,7 +535,10 @@ void AtPosition(TDeverirHandle editor, int64_t position, unsigned int message)
 
 } // namespace
 
-void EeMoveLineUp(TDeverirHandle editor, int64_t position) { AtPosition(editor, position, Sci::SCI_MOVESELECTEDLINESUP); }
+void EeMoveLineUp(TDeverirHandle editor, int64_t position)
+{
+  AtPosition(editor, position, Sci::SCI_MOVESELECTEDLINESUP);
+}
 void EeMoveLineDown(TDeverirHandle editor, int64_t position)
 {
   AtPosition(editor, position, Sci::SCI_MOVESELECTEDLINESDOWN);

@@ -55,7 +55,7 @@ QByteArray DialectKeywords(int language)
 class TEESqlLexer : public QsciLexerSQL {
 public:
   TEESqlLexer(int language, QObject* parent)
-    : QsciLexerSQL(parent), FKeywords(QByteArray(CommonSqlKeywords) + DialectKeywords(language))
+      : QsciLexerSQL(parent), FKeywords(QByteArray(CommonSqlKeywords) + DialectKeywords(language))
   {
     setHashComments(UsesMySqlQuoting(language));
     setBackslashEscapes(UsesMySqlQuoting(language));
@@ -78,17 +78,20 @@ private:
 // Redis commands as keywords over the shell lexer's words, strings and # comments.
 class TEERedisLexer : public QsciLexerBash {
 public:
-  using QsciLexerBash::QsciLexerBash;
-  const char* keywords(int set) const override
-  {
-    if (set != 1)
-      return nullptr;
-    return "append auth client config dbsize decr decrby del echo exists expire flushall flushdb get getset "
-           "hdel hexists hget hgetall hincrby hkeys hlen hmget hmset hset hvals incr incrby info keys lindex "
-           "llen lpop lpush lrange lrem lset ltrim mget mset multi exec ping publish rename rpop rpush sadd "
-           "scan scard select set setex setnx sismember smembers srem strlen subscribe ttl type unlink zadd "
-           "zcard zincrby zrange zrangebyscore zrank zrem zscore";
-  }
+  // Commands are matched as written: each one in lower and in upper case.
+  explicit TEERedisLexer(QObject* parent)
+      : QsciLexerBash(parent), FKeywords(QByteArray(Commands) + ' ' + QByteArray(Commands).toUpper())
+  {}
+  const char* keywords(int set) const override { return set == 1 ? FKeywords.constData() : nullptr; }
+
+private:
+  static constexpr const char* Commands =
+    "append auth client config dbsize decr decrby del echo exists expire flushall flushdb get getset "
+    "hdel hexists hget hgetall hincrby hkeys hlen hmget hmset hset hvals incr incrby info keys lindex "
+    "llen lpop lpush lrange lrem lset ltrim mget mset multi exec ping publish rename rpop rpush sadd "
+    "scan scard select set setex setnx sismember smembers srem strlen subscribe ttl type unlink zadd "
+    "zcard zincrby zrange zrangebyscore zrank zrem zscore";
+  QByteArray FKeywords;
 };
 
 // Concatenation bodies: literal text, with field and parameter references in square brackets.
@@ -195,6 +198,9 @@ TEEColorType ColorTypeOfStyle(int language, const QsciLexer* lexer, int style)
     return ctDefault;
   if (IsSqlLanguage(language) && style == QsciLexerSQL::KeywordSet5)
     return ctFunction;
+  // Outside MySQL and MariaDB, "…" quotes an identifier.
+  if (IsSqlLanguage(language) && style == QsciLexerSQL::DoubleQuotedString && !UsesMySqlQuoting(language))
+    return ctIdentifier;
   const QString description = lexer->description(style).toLower();
   if (description.contains(QLatin1String("comment")))
     return ctComment;

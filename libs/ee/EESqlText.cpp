@@ -9,31 +9,32 @@ namespace {
 const QSet<QByteArray>& SqlKeywords()
 {
   static const QSet<QByteArray> words = {
-    "ADD", "ALL", "ALTER", "AND", "ANY", "AS", "ASC", "BEGIN", "BETWEEN", "BY", "CASCADE", "CASE",
-    "CHECK", "COLUMN", "COMMIT", "CONSTRAINT", "CREATE", "CROSS", "DATABASE", "DEFAULT", "DELETE",
-    "DESC", "DISTINCT", "DROP", "ELSE", "END", "EXCEPT", "EXISTS", "EXPLAIN", "FALSE", "FOREIGN",
-    "FROM", "FULL", "FUNCTION", "GRANT", "GROUP", "HAVING", "IF", "IN", "INDEX", "INNER", "INSERT",
-    "INTERSECT", "INTO", "IS", "JOIN", "KEY", "LEFT", "LIKE", "LIMIT", "NATURAL", "NOT", "NULL",
-    "OFFSET", "ON", "OR", "ORDER", "OUTER", "OVER", "PARTITION", "PRIMARY", "PROCEDURE",
-    "REFERENCES", "REPLACE", "RETURNING", "REVOKE", "RIGHT", "ROLLBACK", "SCHEMA", "SELECT", "SET",
-    "TABLE", "THEN", "TO", "TRIGGER", "TRUE", "TRUNCATE", "UNION", "UNIQUE", "UPDATE", "USING",
-    "VALUES", "VIEW", "WHEN", "WHERE", "WITH"};
+    "ADD",      "ALL",       "ALTER",   "AND",     "ANY",      "AS",        "ASC",        "BEGIN",     "BETWEEN",
+    "BY",       "CASCADE",   "CASE",    "CHECK",   "COLUMN",   "COMMIT",    "CONSTRAINT", "CREATE",    "CROSS",
+    "DATABASE", "DEFAULT",   "DELETE",  "DESC",    "DISTINCT", "DROP",      "ELSE",       "END",       "EXCEPT",
+    "EXISTS",   "EXPLAIN",   "FALSE",   "FOREIGN", "FROM",     "FULL",      "FUNCTION",   "GRANT",     "GROUP",
+    "HAVING",   "IF",        "IN",      "INDEX",   "INNER",    "INSERT",    "INTERSECT",  "INTO",      "IS",
+    "JOIN",     "KEY",       "LEFT",    "LIKE",    "LIMIT",    "NATURAL",   "NOT",        "NULL",      "OFFSET",
+    "ON",       "OR",        "ORDER",   "OUTER",   "OVER",     "PARTITION", "PRIMARY",    "PROCEDURE", "REFERENCES",
+    "REPLACE",  "RETURNING", "REVOKE",  "RIGHT",   "ROLLBACK", "SCHEMA",    "SELECT",     "SET",       "TABLE",
+    "THEN",     "TO",        "TRIGGER", "TRUE",    "TRUNCATE", "UNION",     "UNIQUE",     "UPDATE",    "USING",
+    "VALUES",   "VIEW",      "WHEN",    "WHERE",   "WITH"};
   return words;
 }
 
 const QSet<QByteArray>& SqlFunctions()
 {
-  static const QSet<QByteArray> words = {"AVG", "CAST", "COALESCE", "CONCAT", "COUNT", "IFNULL",
-                                         "LENGTH", "LOWER", "MAX", "MIN", "NOW", "NULLIF", "ROUND",
-                                         "SUBSTR", "SUBSTRING", "SUM", "TRIM", "UPPER"};
+  static const QSet<QByteArray> words = {"AVG",    "CAST",   "COALESCE",  "CONCAT", "COUNT", "IFNULL",
+                                         "LENGTH", "LOWER",  "MAX",       "MIN",    "NOW",   "NULLIF",
+                                         "ROUND",  "SUBSTR", "SUBSTRING", "SUM",    "TRIM",  "UPPER"};
   return words;
 }
 
 bool IsWordByte(char c)
 {
   const auto u = static_cast<unsigned char>(c);
-  return u >= 0x80 || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-         c == '_' || c == '$';
+  return u >= 0x80 || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+         c == '$';
 }
 
 bool IsSpaceByte(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
@@ -140,9 +141,9 @@ namespace {
 
 bool IsSqlClauseWord(const QByteArray& upper)
 {
-  static const QSet<QByteArray> words = {"SELECT", "FROM",  "WHERE",     "GROUP",  "ORDER",     "HAVING",
-                                         "LIMIT",  "UNION", "INTERSECT", "EXCEPT", "VALUES",    "INSERT",
-                                         "UPDATE", "DELETE", "RETURNING", "WITH",  "OFFSET"};
+  static const QSet<QByteArray> words = {"SELECT", "FROM",   "WHERE",     "GROUP",  "ORDER",  "HAVING",
+                                         "LIMIT",  "UNION",  "INTERSECT", "EXCEPT", "VALUES", "INSERT",
+                                         "UPDATE", "DELETE", "RETURNING", "WITH",   "OFFSET"};
   return words.contains(upper);
 }
 
@@ -156,9 +157,8 @@ bool IsJoinModifier(const QByteArray& upper)
 class TSqlLayout {
 public:
   TSqlLayout(const QList<TSqlToken>& tokens, int shortBraceLength, bool uppercase)
-    : FTokens(tokens), FShortBraceLength(shortBraceLength), FUppercase(uppercase)
-  {
-  }
+      : FTokens(tokens), FShortBraceLength(shortBraceLength), FUppercase(uppercase)
+  {}
 
   QByteArray Run()
   {
@@ -249,8 +249,8 @@ private:
       const QByteArray upper = Upper(i);
       const QByteArray prevUpper = i > begin ? Upper(i - 1) : QByteArray();
       if (!inlineGroup && token.Kind == TSqlTokenKind::Word) {
-        const bool joinStart = (IsJoinModifier(upper) && !IsJoinModifier(prevUpper)) ||
-                               (upper == "JOIN" && !IsJoinModifier(prevUpper));
+        const bool joinStart =
+          (IsJoinModifier(upper) && !IsJoinModifier(prevUpper)) || (upper == "JOIN" && !IsJoinModifier(prevUpper));
         const bool setClause = upper == "SET" && clause == "UPDATE";
         if (IsSqlClauseWord(upper) || joinStart || setClause) {
           NewLine();
@@ -332,7 +332,7 @@ QByteArray MinifySql(const QByteArray& text, bool uppercaseKeywords, bool hashCo
     if (prev && !tight.contains(prev->Text) && !tight.contains(token.Text))
       out += ' ';
     out += uppercaseKeywords && token.Kind == TSqlTokenKind::Word && IsSqlKeyword(token.Text) ? token.Text.toUpper()
-                                                                                            : token.Text;
+                                                                                              : token.Text;
     prev = &token;
   }
   return out;

@@ -248,7 +248,10 @@ void TEEMemo::SetSelectionStart(int selection, int64_t position)
   LibEE::eeSetSelectionStart(Handle(), selection, position);
 }
 
-void TEEMemo::SetSelectionEnd(int selection, int64_t position) { LibEE::eeSetSelectionEnd(Handle(), selection, position); }
+void TEEMemo::SetSelectionEnd(int selection, int64_t position)
+{
+  LibEE::eeSetSelectionEnd(Handle(), selection, position);
+}
 
 int64_t TEEMemo::GetSelectionLength(int selection)
 {
@@ -305,7 +308,10 @@ void TEEMemo::ScrollToDocumentEnd() { LibEE::eeScrollToDocumentEnd(Handle()); }
 int64_t TEEMemo::GetFirstVisibleLine() { return LibEE::eeGetFirstVisibleLine(Handle()); }
 void TEEMemo::SetFirstVisibleLine(int64_t line) { LibEE::eeSetFirstVisibleLine(Handle(), line); }
 int64_t TEEMemo::GetXOffset() { return LibEE::eeSendMessage(Handle() ? FScintillaHandle : 0, SciGetXOffset, 0, 0); }
-void TEEMemo::SetXOffset(int64_t offset) { LibEE::eeSendMessage(Handle() ? FScintillaHandle : 0, SciSetXOffset, offset, 0); }
+void TEEMemo::SetXOffset(int64_t offset)
+{
+  LibEE::eeSendMessage(Handle() ? FScintillaHandle : 0, SciSetXOffset, offset, 0);
+}
 
 int64_t TEEMemo::GetScrollWidth()
 {
@@ -492,8 +498,8 @@ bool TEEMemo::FindText(const QString& searchText, bool matchCase, bool wholeWord
 int TEEMemo::FindAndReplaceText(const QString& searchText, const QString& newText, bool matchCase, bool wholeWord,
                                 bool regex, bool replaceAll, bool inRangeOnly, bool wrapIfNotFound)
 {
-  return LibEE::eeFindAndReplaceText(Handle(), searchText.toUtf8().constData(), newText.toUtf8().constData(),
-                                     matchCase, wholeWord, regex, replaceAll, inRangeOnly, wrapIfNotFound);
+  return LibEE::eeFindAndReplaceText(Handle(), searchText.toUtf8().constData(), newText.toUtf8().constData(), matchCase,
+                                     wholeWord, regex, replaceAll, inRangeOnly, wrapIfNotFound);
 }
 
 void TEEMemo::ClearFindResultHighlight() { LibEE::eeClearFindResultHighlight(Handle()); }
@@ -608,7 +614,8 @@ QByteArray MessageOf(const QByteArray& buffer) { return buffer.left(buffer.index
 bool TEEMemo::LoadFile(const QString& path, QByteArray& errorMessage, int maxByte)
 {
   TDeverirHandle loader = 0;
-  RunOnMainThreadAndWait([&] { loader = LibEE::eeCreateFileLoader(Handle(), reinterpret_cast<const char16_t*>(path.utf16()), maxByte); });
+  RunOnMainThreadAndWait(
+    [&] { loader = LibEE::eeCreateFileLoader(Handle(), reinterpret_cast<const char16_t*>(path.utf16()), maxByte); });
   QByteArray buffer(FileMessageCapacity, '\0');
   const bool loaded = LibEE::eeLoadFile(FEEHandle, loader, buffer.data());
   RunOnMainThreadAndWait([&] {
@@ -623,7 +630,8 @@ bool TEEMemo::LoadFile(const QString& path, QByteArray& errorMessage, int maxByt
 bool TEEMemo::SaveFile(const QString& path, QByteArray& errorMessage)
 {
   TDeverirHandle saver = 0;
-  RunOnMainThreadAndWait([&] { saver = LibEE::eeCreateFileSaver(Handle(), reinterpret_cast<const char16_t*>(path.utf16())); });
+  RunOnMainThreadAndWait(
+    [&] { saver = LibEE::eeCreateFileSaver(Handle(), reinterpret_cast<const char16_t*>(path.utf16())); });
   QByteArray buffer(FileMessageCapacity, '\0');
   const bool saved = LibEE::eeSaveFile(FEEHandle, saver, buffer.data());
   RunOnMainThreadAndWait([&] { LibEE::eeFinishFileSave(FEEHandle, saver); });
