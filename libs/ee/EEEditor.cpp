@@ -295,6 +295,7 @@ void TEditor::ApplyColors()
   FSci->setPaper(FBackground);
   FSci->setCaretForegroundColor(FColors[ctDefault]);
   FSci->setMarginsBackgroundColor(FBackground);
+  FSci->setFoldMarginColors(FBackground, FBackground);
   FSci->setMarginsForegroundColor(FColors[ctComment]);
 }
 
