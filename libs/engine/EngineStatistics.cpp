@@ -34,10 +34,14 @@ TStatistics& Statistics()
   return statistics;
 }
 
+// The log is the user's alone: it names the servers the program talks to.
+constexpr QFileDevice::Permissions LogPermissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
 bool AppendLines(const QString& path, const QStringList& lines)
 {
   QFile file(path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text, LogPermissions) ||
+      !file.setPermissions(LogPermissions))
     return false;
   for (const QString& line : lines)
     file.write(line.toUtf8() + '\n');
@@ -53,15 +57,23 @@ void Record(const QString& what)
     statistics.Pending.clear();
 }
 
+// Only an absolute folder is taken: a relative one would put the log wherever the program
+// happened to be started.
 void UseFolder(const QString& folder)
 {
-  if (folder.isEmpty() || !QDir().mkpath(folder))
+  if (folder.isEmpty() || QDir::isRelativePath(folder) || !QDir().mkpath(folder))
     return;
   TStatistics& statistics = Statistics();
   std::lock_guard guard(statistics.Lock);
   statistics.LogFile = QDir(folder).filePath(QStringLiteral("usage.log"));
   if (AppendLines(statistics.LogFile, statistics.Pending))
     statistics.Pending.clear();
+}
+
+// Secrets and who the proxy is never reach the log.
+bool IsMaskedSetting(const QString& name)
+{
+  return name.contains(u"Password"_s, Qt::CaseInsensitive) || name == u"ProxyUserName"_s || name == u"ProxyHost"_s;
 }
 
 void ApplySettings(TDeverirHandle settings, const QString& kind)
@@ -72,9 +84,7 @@ void ApplySettings(TDeverirHandle settings, const QString& kind)
   for (const auto& [name, value] : set->Values) {
     if (kind == u"library"_s && name == u"DBDir"_s)
       UseFolder(value);
-    // Secrets never reach the log.
-    const bool secret = name.contains(QStringLiteral("Password"), Qt::CaseInsensitive);
-    Record(kind + u" setting "_s + name + u'=' + (secret ? u"***"_s : value));
+    Record(kind + u" setting "_s + name + u'=' + (IsMaskedSetting(name) ? u"***"_s : value));
   }
 }
 

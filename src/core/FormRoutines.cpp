@@ -1,10 +1,7 @@
 #include "core/FormRoutines.h"
 
 #include <QAction>
-#include <QCoreApplication>
 #include <QCursor>
-#include <QDir>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QIcon>
@@ -109,13 +106,6 @@ private:
   QTimer* FTimer = new QTimer(this);
 };
 
-bool IsProcessId(const QString& name)
-{
-  bool number = false;
-  name.toUInt(&number);
-  return number;
-}
-
 } // namespace
 
 bool CanFocusControlWithin(QWidget* container, QWidget* control)
@@ -172,23 +162,6 @@ void SetListViewSortArrow(QHeaderView* header, int column, int order)
   } else if (header->sortIndicatorSection() == column) {
     header->setSortIndicator(-1, header->sortIndicatorOrder());
   }
-}
-
-bool IsExeRunningInAnotherProcess() { return IsFileRunningInAnotherProcess(QCoreApplication::applicationFilePath()); }
-
-bool IsFileRunningInAnotherProcess(const QString& executable)
-{
-  const QString target = QFileInfo(executable).canonicalFilePath();
-  if (target.isEmpty())
-    return false;
-  const QString own = QString::number(QCoreApplication::applicationPid());
-  const QStringList entries = QDir(u"/proc"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-  for (const QString& entry : entries) {
-    // Another user's processes keep their link unreadable, and so never match.
-    if (entry != own && IsProcessId(entry) && QFile::symLinkTarget(u"/proc/"_s + entry + u"/exe"_s) == target)
-      return true;
-  }
-  return false;
 }
 
 QWidget* NewNamedPanel(QWidget* parent, const QString& name)

@@ -1,7 +1,6 @@
 // Free routines that many forms share: focus and visibility tests over widget chains, the
 // mouse and keyboard state, tool-bar lookups, the password edit with its reveal button,
-// header sort arrows, and the check for a second running copy of the program. Main thread,
-// except IsExeRunningInAnotherProcess and IsFileRunningInAnotherProcess.
+// header sort arrows. Main thread.
 #pragma once
 
 #include <QPoint>
@@ -51,9 +50,3 @@ void SetupPasswordEdit(QLineEdit* edit);
 // The column's sort arrow: 1 ascending, 2 descending, any other order none. A column the header
 // does not have is left alone.
 void SetListViewSortArrow(QHeaderView* header, int column, int order);
-
-// True when another process runs the program's own executable file.
-bool IsExeRunningInAnotherProcess();
-// True when a process other than this one runs the executable file; only the user's own
-// processes can be seen.
-bool IsFileRunningInAnotherProcess(const QString& executable);

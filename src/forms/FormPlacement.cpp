@@ -51,6 +51,14 @@ QRect NormalBounds(const QWidget* form)
   return QRect(form->pos(), form->size());
 }
 
+// A window's geometry is in Qt's device-independent pixels already: only the part of the
+// screen's scale that its device pixel ratio does not carry converts it to milli-points, so that
+// a 2x session stores the same size as a 1x one.
+float GeometryScale(const QScreen* screen)
+{
+  return ScreenScale(screen) / (screen ? float(screen->devicePixelRatio()) : 1.0f);
+}
+
 std::optional<int> ReadInt(const TDeverirRegistry& reg, const QString& name)
 {
   const std::optional<uint32_t> value = reg.ReadDword(name);
@@ -91,11 +99,12 @@ bool SaveFormPosition(const QString& key, QWidget* form)
     reg.WriteDword(u"Top"_s, uint32_t(bounds.top()));
     reg.WriteDword(u"Width"_s, uint32_t(bounds.width()));
     reg.WriteDword(u"Height"_s, uint32_t(bounds.height()));
-    if (auto* baseForm = qobject_cast<TBaseForm*>(form)) {
-      reg.WriteDword(u"LeftMilliPt"_s, uint32_t(baseForm->PixelToMilliPt(bounds.left())));
-      reg.WriteDword(u"TopMilliPt"_s, uint32_t(baseForm->PixelToMilliPt(bounds.top())));
-      reg.WriteDword(u"WidthMilliPt"_s, uint32_t(baseForm->PixelToMilliPt(bounds.width())));
-      reg.WriteDword(u"HeightMilliPt"_s, uint32_t(baseForm->PixelToMilliPt(bounds.height())));
+    if (qobject_cast<TBaseForm*>(form)) {
+      const float scale = GeometryScale(form->screen());
+      reg.WriteDword(u"LeftMilliPt"_s, uint32_t(PixelToMilliPtByScale(bounds.left(), scale)));
+      reg.WriteDword(u"TopMilliPt"_s, uint32_t(PixelToMilliPtByScale(bounds.top(), scale)));
+      reg.WriteDword(u"WidthMilliPt"_s, uint32_t(PixelToMilliPtByScale(bounds.width(), scale)));
+      reg.WriteDword(u"HeightMilliPt"_s, uint32_t(PixelToMilliPtByScale(bounds.height(), scale)));
     }
     return true;
   } catch (const std::exception&) {
@@ -120,7 +129,7 @@ bool LoadFormPosition(const QString& key, QWidget* form, bool restoreSize, bool&
 
     QScreen* screen = NearestScreen(QPoint(left, top));
     if (screen) {
-      const float scale = ScreenScale(screen);
+      const float scale = GeometryScale(screen);
       const auto milliPt = [&](const QString& name, int& value) {
         if (const std::optional<int> stored = ReadInt(reg, name))
           value = MilliPtToPixelByScale(*stored, scale);

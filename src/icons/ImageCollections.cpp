@@ -2,6 +2,16 @@
 
 #include "ThemeImages.h"
 
+#include <QApplication>
+#include <QHash>
+#include <QIconEngine>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOption>
+
+#include <array>
+#include <utility>
+
 namespace {
 
 constexpr const char* Names16x16[] = {
@@ -20,6 +30,66 @@ static_assert(std::size(Names32x32) == ImageIndex32x32::Count);
 
 constexpr int Sizes16x16[3] = {16, 24, 32};
 constexpr int Sizes32x32[3] = {32, 48, 64};
+
+// One collection item as an icon: drawn from the icon theme at exactly the device pixels asked
+// for (sharp at any screen scale: QIcon asks the engine for its size times the ratio), each size
+// and mode drawn once and kept.
+class TCollectionIconEngine final : public QIconEngine {
+public:
+  TCollectionIconEngine(const QString& name, std::array<int, 3> sourceSizes, bool dark)
+      : FName(name), FSourceSizes(sourceSizes), FDark(dark)
+  {}
+
+  QIconEngine* clone() const override { return new TCollectionIconEngine(*this); }
+  QString key() const override { return QStringLiteral("TCollectionIconEngine"); }
+
+  QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override
+  {
+    const int side = std::min(size.width(), size.height());
+    return QSize(side, side);
+  }
+
+  QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override
+  {
+    QList<QSize> sizes;
+    for (const int size : FSourceSizes)
+      sizes.append(QSize(size, size));
+    return sizes;
+  }
+
+  QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State) override
+  {
+    const int side = std::min(size.width(), size.height());
+    if (side <= 0)
+      return {};
+    const quint64 key = quint64(side) << 8 | quint64(mode);
+    if (const auto it = FPixmaps.constFind(key); it != FPixmaps.cend())
+      return *it;
+    QPixmap pixmap = QPixmap::fromImage(ThemeImages::CollectionItemImage(FName, side, FDark));
+    if (mode != QIcon::Normal && qApp)
+      if (QStyle* style = QApplication::style()) {
+        QStyleOption option;
+        option.palette = QApplication::palette();
+        pixmap = style->generatedIconPixmap(mode, pixmap, &option);
+      }
+    FPixmaps.insert(key, pixmap);
+    return pixmap;
+  }
+
+  void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+  {
+    const qreal scale = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+    QPixmap scaled = pixmap(rect.size() * scale, mode, state);
+    scaled.setDevicePixelRatio(scale);
+    painter->drawPixmap(rect, scaled);
+  }
+
+private:
+  QString FName;
+  std::array<int, 3> FSourceSizes;
+  bool FDark;
+  QHash<quint64, QPixmap> FPixmaps; // by device pixels and mode
+};
 
 } // namespace
 
@@ -72,9 +142,12 @@ QImage TImageCollection::DrawForScreen(int index, int logicalSize, qreal deviceP
 
 QIcon TImageCollection::Icon(int index, bool dark) const
 {
-  QIcon icon;
-  for (const int size : FSourceSizes)
-    icon.addPixmap(QPixmap::fromImage(SourceImage(index, size, dark)));
+  if (index < 0 || index >= Count())
+    return {};
+  QIcon& icon = FIcons[std::pair(index, dark)];
+  if (icon.isNull())
+    icon = QIcon(new TCollectionIconEngine(QString::fromLatin1(FNames[index]),
+                                           {FSourceSizes[0], FSourceSizes[1], FSourceSizes[2]}, dark));
   return icon;
 }
 

@@ -3,11 +3,13 @@
 // pictures come from the icon theme through ThemeImages; the named constants below are the indexes.
 #pragma once
 
+#include <QHash>
 #include <QIcon>
 #include <QImage>
 #include <QString>
 
 #include <span>
+#include <utility>
 
 // Image indexes of the 16-pixel collection.
 namespace ImageIndex16x16 {
@@ -48,12 +50,15 @@ public:
   // The item for a list logicalSize pixels wide on a screen of that device-pixel ratio: drawn at
   // logicalSize times the ratio device pixels, which the image's own ratio maps back.
   QImage DrawForScreen(int index, int logicalSize, qreal devicePixelRatio, bool dark) const;
-  // The item as an icon holding its three sources.
+  // The item as an icon in the light or dark theme: it offers the three source sizes and draws
+  // any size at the device pixel ratio it is asked for, keeping what it drew. The same icon
+  // object for every call. Main thread only.
   QIcon Icon(int index, bool dark) const;
 
 private:
   std::span<const char* const> FNames;
   std::span<const int, 3> FSourceSizes;
+  mutable QHash<std::pair<int, bool>, QIcon> FIcons;
 };
 
 class TImageCollection16x16Module {

@@ -10,6 +10,9 @@ namespace {
 
 QImage DecodeResource(TResourceModule module, const QString& name)
 {
+  // The program's own pictures are drawn, not stored: take the picture itself, not a PNG of it.
+  if (module == TResourceModule::Program)
+    return ThemeImages::ResourceImage(ThemeImages::TImageModule::Program, name);
   const QByteArray data = ResourceData(module, name);
   return data.isEmpty() ? QImage() : QImage::fromData(data, "PNG");
 }

@@ -274,6 +274,32 @@ bool TDeverirRegistryStore::TFileStamp::operator==(const TFileStamp& other) cons
          sameTime(Modified, other.Modified) && sameTime(Changed, other.Changed);
 }
 
+TSettingsSaveFailures& TSettingsSaveFailures::Instance()
+{
+  static TSettingsSaveFailures failures;
+  return failures;
+}
+
+void TSettingsSaveFailures::Report(const QString& fileName)
+{
+  {
+    std::lock_guard guard(FLock);
+    if (FReported.contains(fileName))
+      return;
+    FReported.append(fileName);
+  }
+  qCWarning(lcRegistry).noquote() << "Changes to the settings cannot be saved in" << fileName;
+  emit Reported(fileName);
+}
+
+QStringList TSettingsSaveFailures::TakeUntold()
+{
+  std::lock_guard guard(FLock);
+  const QStringList untold = FReported.mid(FTold);
+  FTold = FReported.size();
+  return untold;
+}
+
 TDeverirRegistryStore& TDeverirRegistryStore::ForFile(const QString& fileName)
 {
   static std::mutex mutex;
@@ -303,8 +329,11 @@ TDeverirRegistryStore::TFileContents TDeverirRegistryStore::Load() const
   if (::fstat(file.handle(), &info) == 0)
     contents.Stamp = StampOf(info);
   contents.Root = ParseRegistry(file.readAll());
-  if (!contents.Root)
+  if (!contents.Root) {
     qCWarning(lcRegistry).noquote() << "The settings file" << FFileName << "cannot be read; its settings are not used";
+    // It is never overwritten, so no change can be kept.
+    TSettingsSaveFailures::Instance().Report(FFileName);
+  }
   return contents;
 }
 
@@ -323,11 +352,12 @@ void TDeverirRegistryStore::Refresh()
 
 std::optional<TDeverirRegistryStore::TLockedVersion> TDeverirRegistryStore::LockLatest()
 {
-  if (!QDir().mkpath(QFileInfo(FFileName).path()))
-    return std::nullopt;
+  const bool folderMade = QDir().mkpath(QFileInfo(FFileName).path());
   TFileLock lock(FFileName + u".lock"_s);
-  if (!lock.Lock(LockTimeoutMs))
+  if (!folderMade || !lock.Lock(LockTimeoutMs)) {
+    TSettingsSaveFailures::Instance().Report(FFileName);
     return std::nullopt;
+  }
   TFileContents contents = Load();
   if (!contents.Root)
     return std::nullopt;
@@ -343,12 +373,15 @@ bool TDeverirRegistryStore::SaveIfChanged(const TLockedVersion& version)
   if (bytes == version.Saved)
     return true;
   QSaveFile file(FFileName);
-  if (!file.open(QIODevice::WriteOnly))
-    return false;
-  // The user's settings are the user's own, as the platform's per-user registry is.
-  file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-  file.write(bytes);
-  return file.commit();
+  bool saved = file.open(QIODevice::WriteOnly);
+  if (saved) {
+    // The user's settings are the user's own, as the platform's per-user registry is.
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    saved = file.write(bytes) == bytes.size() && file.commit();
+  }
+  if (!saved)
+    TSettingsSaveFailures::Instance().Report(FFileName);
+  return saved;
 }
 
 bool TDeverirRegistryStore::Modify(const std::function<bool(TRegKey&)>& change)

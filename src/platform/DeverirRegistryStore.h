@@ -4,6 +4,7 @@
 #include "platform/DeverirRegistry.h"
 
 #include <QByteArray>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
@@ -65,6 +66,28 @@ public:
 
 private:
   int FHandle;
+};
+
+// The settings files whose changes cannot be saved in this run (the file cannot be read, or not
+// written, or its lock not taken), so that the user can be told where; each file is reported
+// once. Any thread; the signal reaches receivers on their own thread.
+class TSettingsSaveFailures : public QObject {
+  Q_OBJECT
+public:
+  static TSettingsSaveFailures& Instance();
+
+  void Report(const QString& fileName);
+  // The files reported and not yet taken, in the order they were reported; each is handed out
+  // once, so that the user hears of it in one window.
+  QStringList TakeUntold();
+
+signals:
+  void Reported(const QString& fileName);
+
+private:
+  std::mutex FLock;
+  QStringList FReported;
+  qsizetype FTold = 0;
 };
 
 // The tree of one file, shared by every handle of this process that uses the file. Reads see

@@ -4,6 +4,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QtEndian>
 
 #include <sys/socket.h>
@@ -16,6 +17,13 @@ constexpr int ConnectTimeoutMs = 2000;
 constexpr int HandlerTimeoutMs = 30000;
 // Far more than any command line; a larger count is not a hand-off.
 constexpr quint32 MaxPayloadBytes = 1 << 20;
+// A sender writes its frame at once: a connection that has not delivered a whole frame by then
+// is dropped, and only a few are served at a time, so that idle or half-sent connections can
+// neither use up the program's descriptors nor hold much memory.
+constexpr int FrameTimeoutMs = 5000;
+constexpr int MaxConnections = 8;
+// How often the server checks that it still listens (a failed accept closes it).
+constexpr int ListenCheckIntervalMs = 1000;
 
 QString RuntimeFolder()
 {
@@ -102,10 +110,13 @@ bool IsInstanceListening(const QString& name)
 }
 
 TInstanceChannelServer::TInstanceChannelServer(const QString& name, THandler handler, QObject* parent)
-    : QObject(parent), FName(name), FHandler(std::move(handler)), FServer(new QLocalServer(this))
+    : QObject(parent), FName(name), FHandler(std::move(handler)), FServer(new QLocalServer(this)),
+      FListenCheck(new QTimer(this))
 {
   FServer->setSocketOptions(QLocalServer::UserAccessOption);
   connect(FServer, &QLocalServer::newConnection, this, &TInstanceChannelServer::Accept);
+  FListenCheck->setInterval(ListenCheckIntervalMs);
+  connect(FListenCheck, &QTimer::timeout, this, &TInstanceChannelServer::KeepListening);
 }
 
 bool TInstanceChannelServer::Listen()
@@ -120,17 +131,39 @@ bool TInstanceChannelServer::Listen()
     return false;
   const QString path = InstanceChannelPath(FName);
   QLocalServer::removeServer(path);
-  return FServer->listen(path);
+  if (!FServer->listen(path))
+    return false;
+  FListenCheck->start();
+  return true;
+}
+
+// A failed accept (no descriptor left) closes the server and removes its socket: it listens
+// again as soon as it can, unless another instance has taken the place meanwhile.
+void TInstanceChannelServer::KeepListening()
+{
+  if (FServer->isListening())
+    return;
+  FListenCheck->stop();
+  if (!Listen() && !IsInstanceListening(FName))
+    FListenCheck->start();
 }
 
 void TInstanceChannelServer::Accept()
 {
   while (QLocalSocket* socket = FServer->nextPendingConnection()) {
-    connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-    if (!PeerIsOwnUser(*socket)) {
+    if (FConnections >= MaxConnections || !PeerIsOwnUser(*socket)) {
       socket->abort();
+      socket->deleteLater();
       continue;
     }
+    ++FConnections;
+    connect(socket, &QObject::destroyed, this, [this] { --FConnections; });
+    connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+    socket->setReadBufferSize(4 + MaxPayloadBytes);
+    QTimer::singleShot(FrameTimeoutMs, socket, [socket] {
+      socket->abort();
+      socket->deleteLater();
+    });
     connect(socket, &QLocalSocket::readyRead, this, [this, socket] { Read(socket); });
     Read(socket);
   }
@@ -143,6 +176,7 @@ void TInstanceChannelServer::Read(QLocalSocket* socket)
   const quint32 byteCount = qFromLittleEndian<quint32>(socket->peek(4).constData());
   if (byteCount > MaxPayloadBytes) {
     socket->abort();
+    socket->deleteLater();
     return;
   }
   if (socket->bytesAvailable() < 4 + static_cast<qint64>(byteCount))

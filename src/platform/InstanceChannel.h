@@ -17,6 +17,7 @@
 
 class QLocalServer;
 class QLocalSocket;
+class QTimer;
 
 QByteArray BuildCopyDataPayload(const QStringList& arguments);
 // The arguments up to the first NUL that another NUL follows (so an empty argument ends the
@@ -32,7 +33,9 @@ bool SendToRunningInstance(const QString& name, const QByteArray& payload);
 // Whether an instance listens under name.
 bool IsInstanceListening(const QString& name);
 
-// The receiving end. Main thread only.
+// The receiving end: serves a few connections at a time, drops one that has not delivered its
+// frame within a few seconds, and listens again after its socket was closed under it. Main
+// thread only.
 class TInstanceChannelServer : public QObject {
   Q_OBJECT
 public:
@@ -44,10 +47,13 @@ public:
   bool Listen();
 
 private:
+  void KeepListening();
   void Accept();
   void Read(QLocalSocket* socket);
 
   QString FName;
   THandler FHandler;
   QLocalServer* FServer;
+  QTimer* FListenCheck;
+  int FConnections = 0;
 };

@@ -908,11 +908,11 @@ void TVexmoreMainForm::bigSync()
   }
 }
 
-void AfterFirstShowStartUp()
+void AfterFirstShowStartUp(bool otherInstanceRunning)
 {
   if (TheMainForm)
     TheMainForm->bigSync();
-  if (QCoreApplication::arguments().size() > 1 || IsExeRunningInAnotherProcess())
+  if (QCoreApplication::arguments().size() > 1 || otherInstanceRunning)
     return;
   if (DefaultAutoCheckUpdate())
     ShowUpdateDialog(true, [] {

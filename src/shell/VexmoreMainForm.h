@@ -208,11 +208,11 @@ std::unique_ptr<QList<TCMBase*>> FilterObjectList(TCMHandleList* list, const TVe
 // away and answers false.
 bool DefaultAutoCheckUpdate();
 
-// The tasks that follow the first workspace window: only for a start without arguments while no other process runs the program's executable, the silent
-// update check (turned on where the user has not decided), and the registration of the program
-// for its workspace files and URL schemes, without replacing what is registered. Main thread,
-// once.
-void AfterFirstShowStartUp();
+// The tasks that follow the first workspace window: only for a start without arguments while no
+// other instance of the program runs (one answered on the hand-off channel), the silent update
+// check (turned on where the user has not decided), and the registration of the program for its
+// workspace files and URL schemes, without replacing what is registered. Main thread, once.
+void AfterFirstShowStartUp(bool otherInstanceRunning);
 
 // The program's hidden main form while it lives; nil before and after.
 TVexmoreMainForm* VexmoreMainForm();

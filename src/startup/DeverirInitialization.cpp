@@ -9,7 +9,6 @@
 #include "engine/CCDeverirFetchObjects.h"
 #include "engine/LibCC.h"
 #include "engine/LibCF.h"
-#include "engine/LibCurl.h"
 #include "engine/LibDV.h"
 #include "engine/LibEE.h"
 #include "engine/LibQDrawing.h"
@@ -44,6 +43,7 @@ std::unique_ptr<TCCDeverirFetchObjects>& FetchObjectsOwner()
 }
 
 bool Initialized = false;
+bool ClientsChecked = false;
 
 bool Loaded(TLibraryLoadState state) { return state == lsLoaded; }
 
@@ -54,9 +54,7 @@ struct TClientCheck {
 
 void HandOverOracleClientPath() { LibCC::oracleClientSetPath(OracleClientPath().toUtf8().constData()); }
 
-// The first missing client shows its box and ends the checks; the Oracle path goes to the core
-// library between the PostgreSQL and the SQLite checks, and only when both passed.
-bool CheckDatabaseClients()
+bool RunDatabaseClientChecks()
 {
   const TClientCheck before[] = {{&LibCC::mysqlClientPresent, u"MySQL"}, {&LibCC::pgsqlClientPresent, u"PostgreSQL"}};
   const TClientCheck after[] = {{&LibCC::sqliteClientPresent, u"SQLite"},
@@ -118,10 +116,8 @@ void LoadFoundationLibraries()
 {
   LoadLibCF();
   LoadLibStat();
-  if (Loaded(LibCFLoadState())) {
-    LibCF::cfLoadCurlLibrary();
+  if (Loaded(LibCFLoadState()))
     LibCF::cfLoadSQLite3Library("libsqlite3.so.0");
-  }
   StartUsageStatistics();
 }
 
@@ -168,11 +164,20 @@ void InitializeDeverir()
   LoadEngineLibraries();
 
   AllClientsPresent = false;
+  ClientsChecked = false;
   // Without a complete core library there is nothing to ask; the program ends after the boxes.
-  if (!Loaded(LibCCLoadState()) || !CheckDatabaseClients())
+  if (!Loaded(LibCCLoadState()))
     return;
-  AllClientsPresent = true;
   CreateEngineContext();
+}
+
+bool CheckDatabaseClients()
+{
+  if (!ClientsChecked && Loaded(LibCCLoadState())) {
+    ClientsChecked = true;
+    AllClientsPresent = RunDatabaseClientChecks();
+  }
+  return AllClientsPresent;
 }
 
 void FinalizeDeverir()
@@ -215,7 +220,7 @@ void FinalizeDeverir()
 
 bool StartupComplete()
 {
-  const TLibraryLoadState called[] = {LibCFLoadState(), LibCCLoadState(),   LibEELoadState(),  LibVFLoadState(),
-                                      LibDVLoadState(), LibCurlLoadState(), QParserLoadState()};
-  return CCDeverir != nullptr && AllClientsPresent && std::all_of(std::begin(called), std::end(called), Loaded);
+  const TLibraryLoadState called[] = {LibCFLoadState(), LibCCLoadState(), LibEELoadState(),
+                                      LibVFLoadState(), LibDVLoadState(), QParserLoadState()};
+  return CCDeverir != nullptr && std::all_of(std::begin(called), std::end(called), Loaded);
 }

@@ -1,6 +1,7 @@
 // Brings the engine up and takes it down again: loads and verifies the sibling libraries in
-// their fixed order, checks the database clients, creates the engine context and the global
-// service objects, and releases all of it in reverse at the end.
+// their fixed order, creates the engine context and the global service objects, and releases
+// all of it in reverse at the end. The database clients are checked apart, once the first
+// window is up.
 #pragma once
 
 #include "DeverirAbi.h"
@@ -14,10 +15,15 @@ extern TDeverirHandle CCDeverirHandle;
 extern bool AllClientsPresent;
 
 void InitializeDeverir();
+// The database-client checks, kept off the way to the first window: the first missing client
+// shows its box and ends the checks, and the answer is false, on which the program ends. The
+// Oracle client's path goes to the core library between the PostgreSQL and the SQLite checks,
+// and only when both passed. Runs once; later calls give the first answer.
+bool CheckDatabaseClients();
 // Runs after InitializeDeverir however far it got.
 void FinalizeDeverir();
 
-// Whether start-up left everything the program calls in place: the context, the facade, every
-// database client and every binding the program calls. Without it the program ends after
+// Whether start-up left everything the program calls in place: the context, the facade and
+// every binding the program calls. Without it the program ends after
 // start-up's boxes instead of calling a library that is not there.
 bool StartupComplete();

@@ -80,9 +80,11 @@ uint8_t PopWarningDialog(void*, const char* title, const char* message, const ch
 // core library's thread waits; once the application is terminating the request is declined.
 uint8_t PopAskConnPasswordDialog(TDeverirHandle generalInfo, TDeverirHandle passwordInfos)
 {
-  if (ApplicationTerminating())
-    return 0;
-  return AskPasswordCallback(reinterpret_cast<PSTAskPasswordDialogGeneralInfo>(generalInfo), passwordInfos) ? 1 : 0;
+  bool confirmed = false;
+  OnMainThreadUnlessTerminating([&] {
+    confirmed = AskPasswordCallback(reinterpret_cast<PSTAskPasswordDialogGeneralInfo>(generalInfo), passwordInfos);
+  });
+  return confirmed ? 1 : 0;
 }
 
 void PopURLDialog(void*, const char* title, const char* message, const char* urlCaption, const char* url)

@@ -6,7 +6,6 @@
 #include "core/Localization.h"
 #include "core/UtilityRoutines.h"
 #include "engine/CCDeverir.h"
-#include "engine/LibCurl.h"
 #include "model/UsageStatistics.h"
 #include "platform/InstanceChannel.h"
 #include "shell/UpdateDialog.h"
@@ -21,7 +20,9 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QPointer>
 #include <QProcess>
+#include <QTimer>
 #include <QUrl>
 
 #include <memory>
@@ -39,9 +40,9 @@ QStringList ProgramArguments() { return QCoreApplication::arguments().mid(1); }
 
 QString HandOffChannelName() { return QString::fromLatin1(TVexmoreMainForm::staticMetaObject.className()); }
 
-// The engine context and its facade, every database client, libcurl and the parser: without
-// any of them the program ends after the boxes that start-up showed.
-bool StartupPassed() { return CCDeverirHandle != 0 && StartupComplete() && LibCurlLoadState() == lsLoaded; }
+// The engine context and its facade and the parser: without any of them the program ends after
+// the boxes that start-up showed. The database clients are checked later (CheckDatabaseClients).
+bool StartupPassed() { return CCDeverirHandle != 0 && StartupComplete(); }
 
 // "-uri" with a URI of another program: that URI, in the core library's form, goes to the
 // shell where it may, and this process has nothing more to do.
@@ -90,14 +91,30 @@ void EndLikeLastWindowClosed()
 
 void RestartSelf() { QProcess::startDetached(QCoreApplication::applicationFilePath(), {}); }
 
+// A workspace window that was still asking its workspace whether it may close when the loop
+// ended (SIGTERM ends it at once) goes now: its workspace's service must be given back before
+// the engine ends, never left to the end of the process.
+void FreeRemainingWorkspaceWindows()
+{
+  QList<QPointer<TChartsWorkspaceDesignForm>> windows;
+  for (QWidget* window : QApplication::topLevelWidgets())
+    if (auto* workspaceWindow = qobject_cast<TChartsWorkspaceDesignForm*>(window);
+        workspaceWindow && !window->parentWidget())
+      windows.append(workspaceWindow);
+  for (const QPointer<TChartsWorkspaceDesignForm>& window : windows)
+    delete window.data();
+}
+
 int RunBackgroundCommand()
 {
+  if (!CheckDatabaseClients())
+    return ExitFailure;
   DeverirThreadCenter->StartThread(BackgroundCommandJob);
   QApplication::exec();
   return ExitSuccess;
 }
 
-int RunUserInterface(bool foregroundJob)
+int RunUserInterface(bool foregroundJob, bool otherInstanceRunning)
 {
   InitializeUpdater();
   ApplyUpdaterProxySettings();
@@ -108,17 +125,28 @@ int RunUserInterface(bool foregroundJob)
   OpenStartupWorkspaceForm();
   if (const QString path = WorkspacePathOfCommandLine(ProgramArguments()); !path.isEmpty())
     OpenWorkspaceFileInCurrentForm(path, 0);
-  AfterFirstShowStartUp();
+  AfterFirstShowStartUp(otherInstanceRunning);
   FreeSplash();
   SendUsageEvent(u"Event:App:LaunchCompleted"_s);
+  // The database clients are checked once the first window is up; a missing one ends the program
+  // after its box.
+  bool clientsPresent = true;
+  QTimer::singleShot(0, mainForm.get(), [&clientsPresent] {
+    clientsPresent = CheckDatabaseClients();
+    if (!clientsPresent)
+      EndLikeLastWindowClosed();
+  });
   QApplication::exec();
   SendUsageEvent(u"Event:App:Quit"_s);
   NotifyUpdaterOnQuit();
   // The windows closed in the loop's last turn go now, before the engine they used.
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  FreeRemainingWorkspaceWindows();
   // A restarted program must not hand its start to this one.
   FreeUpdateDialog();
   mainForm.reset();
+  if (!clientsPresent)
+    return ExitFailure;
   if (RestartRequested)
     RestartSelf();
   return ExitSuccess;
@@ -177,11 +205,12 @@ int RunMainBlock()
   case TStartOutcome::BackgroundJob:
     return RunBackgroundCommand();
   case TStartOutcome::UserInterface:
-    return RunUserInterface(false);
+    return RunUserInterface(false, runningInstanceFound);
   case TStartOutcome::UserInterfaceWithForegroundJob:
-    return RunUserInterface(true);
-  case TStartOutcome::HandOff:
+    return RunUserInterface(true, runningInstanceFound);
   case TStartOutcome::EndAfterSetup:
+    return CheckDatabaseClients() ? ExitSuccess : ExitFailure;
+  case TStartOutcome::HandOff:
     break;
   }
   return ExitSuccess;

@@ -41,8 +41,9 @@ constexpr TModuleStep ModuleSteps[] = {
   {InitializeLocalization, FinalizeLocalization},
   {InstallFeatureTourServices, nullptr},
   {LoadLibODBC, UnloadLibODBC},
-  {InitializeLibCurl, FinalizeLibCurl},
-  {InitializeQSYHttp, FinalizeQSYHttp},
+  // libcurl loads with the first HTTP client, not here; it goes at the end all the same.
+  {nullptr, FinalizeLibCurl},
+  {nullptr, FinalizeQSYHttp},
   {InitializeOperationNames, FinalizeOperationNames},
   // The object-type rows of the wrapper families: in place before any worker starts, withdrawn
   // after the registry's end has waited for the last one.
@@ -66,7 +67,8 @@ std::size_t InitializedCount = 0;
 void InitializeModules()
 {
   for (; InitializedCount < std::size(ModuleSteps); ++InitializedCount)
-    ModuleSteps[InitializedCount].Initialize();
+    if (const auto initialize = ModuleSteps[InitializedCount].Initialize)
+      initialize();
 }
 
 void FinalizeModules()

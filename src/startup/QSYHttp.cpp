@@ -1,5 +1,7 @@
 #include "startup/QSYHttp.h"
 
+#include "engine/LibCF.h"
+
 #include <QtEndian>
 
 #include <algorithm>
@@ -33,10 +35,19 @@ void UnlockShare(CURL*, curl_lock_data, void*) { ShareLock().unlock(); }
 
 } // namespace
 
+// libcurl is loaded for the first client, not at start-up: the program's first window does not
+// wait for it. The engine's libraries get it at the same moment.
 void InitializeQSYHttp()
 {
-  if (Share || LibCurlLoadState() != lsLoaded)
+  static std::mutex lock;
+  const std::lock_guard guard(lock);
+  if (Share)
     return;
+  InitializeLibCurl();
+  if (LibCurlLoadState() != lsLoaded)
+    return;
+  if (LibCFLoadState() == lsLoaded)
+    LibCF::cfLoadCurlLibrary();
   Share = curl_share_init();
   if (!Share)
     return;
@@ -65,7 +76,10 @@ bool TQSYHttp::SetOption(CURLoption option, TValue value)
 TQSYHttp::TQSYHttp(CURL* curl) : FCurl(curl), FCurlOwner(curl == nullptr)
 {
   FReceiveStream.open(QIODevice::ReadWrite);
-  if (!FCurlOwner || LibCurlLoadState() != lsLoaded)
+  if (!FCurlOwner)
+    return;
+  InitializeQSYHttp();
+  if (LibCurlLoadState() != lsLoaded)
     return;
   FCurl = curl_easy_init();
   if (FCurl && Share)

@@ -134,7 +134,8 @@ private:
   bool FCurlOwner;
 };
 
-// The module's share of cookies and TLS sessions among every owned handle: made after libcurl
-// has loaded and freed before it goes, on the main thread.
+// The module's share of cookies and TLS sessions among every owned handle. The first owned
+// handle makes it, loading libcurl first (any thread, once); it is freed at shut-down on the main
+// thread, before libcurl goes.
 void InitializeQSYHttp();
 void FinalizeQSYHttp();

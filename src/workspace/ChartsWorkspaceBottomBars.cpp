@@ -2,6 +2,7 @@
 
 #include "core/Localization.h"
 #include "model/DeverirRoutinesLibCC.h"
+#include "platform/DeverirRegistryStore.h"
 #include "theme/NotificationBar.h"
 
 #include <QVBoxLayout>
@@ -11,14 +12,15 @@ using namespace Qt::StringLiterals;
 
 TChartsWorkspaceBottomBars::TChartsWorkspaceBottomBars(QWidget* container)
     : QObject(container), plNotificationBarReload(new QWidget(container)),
-      plNotificationBarCompatibleForViewer(new QWidget(container))
+      plNotificationBarCompatibleForViewer(new QWidget(container)), plNotificationBarSettings(new QWidget(container))
 {
   auto* layout = new QVBoxLayout(container);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
   plNotificationBarReload->setObjectName(u"plNotificationBarReload"_s);
   plNotificationBarCompatibleForViewer->setObjectName(u"plNotificationBarCompatibleForViewer"_s);
-  for (QWidget* panel : {plNotificationBarReload, plNotificationBarCompatibleForViewer}) {
+  plNotificationBarSettings->setObjectName(u"plNotificationBarSettings"_s);
+  for (QWidget* panel : {plNotificationBarReload, plNotificationBarCompatibleForViewer, plNotificationBarSettings}) {
     (new QVBoxLayout(panel))->setContentsMargins(0, 0, 0, 0);
     panel->hide();
     layout->addWidget(panel);
@@ -33,6 +35,25 @@ TChartsWorkspaceBottomBars::TChartsWorkspaceBottomBars(QWidget* container)
     plNotificationBarCompatibleForViewer, [this] { plNotificationBarCompatibleForViewer->hide(); });
   FNotificationBarCompatible->SetStyle(nbsInfo);
   plNotificationBarCompatibleForViewer->layout()->addWidget(FNotificationBarCompatible);
+  FNotificationBarSettings =
+    CreateDismissibleNotificationBar(plNotificationBarSettings, [this] { plNotificationBarSettings->hide(); });
+  FNotificationBarSettings->SetStyle(nbsWarning);
+  plNotificationBarSettings->layout()->addWidget(FNotificationBarSettings);
+  connect(&TSettingsSaveFailures::Instance(), &TSettingsSaveFailures::Reported, this,
+          &TChartsWorkspaceBottomBars::TellSettingsCannotBeSaved);
+  TellSettingsCannotBeSaved();
+}
+
+void TChartsWorkspaceBottomBars::TellSettingsCannotBeSaved()
+{
+  const QStringList files = TSettingsSaveFailures::Instance().TakeUntold();
+  if (files.isEmpty())
+    return;
+  FNotificationBarSettings->SetMessage(
+    Translate(u"Settings cannot be saved to \"%1\"; changes to them will be lost when the program ends."_s)
+      .arg(files.join(u"\", \""_s)));
+  MoveToTop(plNotificationBarSettings, FNotificationBarSettings);
+  plNotificationBarSettings->show();
 }
 
 bool TChartsWorkspaceBottomBars::IsReloadBarShown() const { return !plNotificationBarReload->isHidden(); }
@@ -41,6 +62,8 @@ bool TChartsWorkspaceBottomBars::IsCompatibleBarShown() const
 {
   return !plNotificationBarCompatibleForViewer->isHidden();
 }
+
+bool TChartsWorkspaceBottomBars::IsSettingsBarShown() const { return !plNotificationBarSettings->isHidden(); }
 
 void TChartsWorkspaceBottomBars::ShowReloadBar()
 {
@@ -62,6 +85,7 @@ void TChartsWorkspaceBottomBars::ApplyTheme(bool dark)
 {
   FNotificationBarReload->ApplyTheme(dark);
   FNotificationBarCompatible->ApplyTheme(dark);
+  FNotificationBarSettings->ApplyTheme(dark);
 }
 
 void TChartsWorkspaceBottomBars::MoveToTop(QWidget* panel, const TNotificationBar* bar)

@@ -1,6 +1,7 @@
 // The bars of the workspace window's bottom area: the reload bar (the workspace changed where it
-// is kept) and the compatibility bar (the workspace holds what this version can use only in
-// part). The controller owns both bars and their panels, keeps the bar shown last on top, and
+// is kept), the compatibility bar (the workspace holds what this version can use only in part)
+// and the settings bar (changes to the settings cannot be saved). The controller owns the bars
+// and their panels, keeps the bar shown last on top, and
 // reports the reload button with a signal: the window decides whether and how to reload.
 //
 // Main thread only.
@@ -19,8 +20,10 @@ public:
 
   TNotificationBar* ReloadBar() const { return FNotificationBarReload; }
   TNotificationBar* CompatibleBar() const { return FNotificationBarCompatible; }
+  TNotificationBar* SettingsBar() const { return FNotificationBarSettings; }
   bool IsReloadBarShown() const;
   bool IsCompatibleBarShown() const;
+  bool IsSettingsBarShown() const;
   void ShowReloadBar();
   void HideReloadBar();
   // The compatibility bar says message; it shows only for a workspace that this version can use
@@ -35,9 +38,13 @@ signals:
 private:
   // The newest bar stands on top of the others.
   void MoveToTop(QWidget* panel, const TNotificationBar* bar);
+  // Once per settings file, in the first window that hears of it.
+  void TellSettingsCannotBeSaved();
 
   QWidget* plNotificationBarReload;
   QWidget* plNotificationBarCompatibleForViewer;
+  QWidget* plNotificationBarSettings;
   TNotificationBar* FNotificationBarReload = nullptr;
   TNotificationBar* FNotificationBarCompatible = nullptr;
+  TNotificationBar* FNotificationBarSettings = nullptr;
 };

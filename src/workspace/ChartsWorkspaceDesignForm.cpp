@@ -9,6 +9,7 @@
 #include "forms/FormPlacement.h"
 #include "model/CMChartsWorkspace.h"
 #include "model/CONotificationCenter.h"
+#include "model/DeverirRoutinesLibCC.h"
 #include "widgets/ChartsObjectInfoFrame.h"
 #include "shell/ShellWorkspaceRequests.h"
 #include "shell/StartupScreenFrame.h"
@@ -62,6 +63,10 @@ TChartsWorkspaceDesignForm::~TChartsWorkspaceDesignForm()
   // A worker that outlived the window never unmarks it; the marks must not outlive it either.
   while (IsCriticalThreadOpen(this))
     EndCriticalThreadOpen(this);
+  // A window that goes with its workspace still open (the program ending while it was asked
+  // whether it may close) gives the workspace's service back; the engine's end waits for it.
+  if (FCSFormHandle && DeverirThreadCenter)
+    CloseDeleteFormServiceAsync(FCSFormHandle);
 }
 
 void TChartsWorkspaceDesignForm::FormCreate()
@@ -590,11 +595,20 @@ TChartsWorkspaceDesignForm* OpenNewWorkspaceForm(bool startUp, const QString& fi
 
 namespace {
 
+// The window that is current, or a new one where none is (the last one went after a failed
+// open): what the user or a second start asked to open is never dropped.
+TChartsWorkspaceDesignForm* CurrentOrNewWindow()
+{
+  if (TChartsWorkspaceDesignForm* form = CurrentWindow.data())
+    return form;
+  return OpenNewWorkspaceForm(true, QString(), false);
+}
+
 // The shell's open requests go to the window that is current when they arrive, never to one
 // that has gone.
 void HandleWorkspaceRequest(const TWorkspaceRequest& request)
 {
-  TChartsWorkspaceDesignForm* form = CurrentWindow.data();
+  TChartsWorkspaceDesignForm* form = CurrentOrNewWindow();
   if (!form)
     return;
   if (!request.Path.isEmpty())
@@ -625,6 +639,6 @@ void OpenWorkspaceFileInNewForm(const QString& filePath, TDeverirHandle, bool is
 
 void OpenWorkspaceFileInCurrentForm(const QString& filePath, TDeverirHandle hJumpFollowUpInfo)
 {
-  if (TChartsWorkspaceDesignForm* form = CurrentWindow.data())
+  if (TChartsWorkspaceDesignForm* form = CurrentOrNewWindow())
     form->OpenWorkspaceFile(filePath, hJumpFollowUpInfo, false);
 }

@@ -152,12 +152,14 @@ public:
   // The open UI-response dialog, at most one; nil when none.
   TCustomWDialogForm* CustomDialog() const { return FCustomDialog; }
 
-  // The bars of the bottom area: the workspace changed where it is kept, and the workspace
-  // holds what this version can use only in part.
+  // The bars of the bottom area: the workspace changed where it is kept, the workspace holds
+  // what this version can use only in part, and the settings cannot be saved.
   TNotificationBar* NotificationBarReload() const { return FBottomBars->ReloadBar(); }
   TNotificationBar* NotificationBarCompatible() const { return FBottomBars->CompatibleBar(); }
+  TNotificationBar* NotificationBarSettings() const { return FBottomBars->SettingsBar(); }
   bool IsReloadBarShown() const { return FBottomBars->IsReloadBarShown(); }
   bool IsCompatibleBarShown() const { return FBottomBars->IsCompatibleBarShown(); }
+  bool IsSettingsBarShown() const { return FBottomBars->IsSettingsBarShown(); }
   void ShowReloadBar() { FBottomBars->ShowReloadBar(); }
   void UpdateCompatibleStateBar();
 

@@ -9,10 +9,8 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QProcess>
 #include <QStandardItemModel>
 #include <QTableView>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -298,24 +296,5 @@ INSTANTIATE_TEST_SUITE_P(
                   TSortArrowCase{"AColumnBeyondTheHeader", 0, 3, 1, 0, Qt::DescendingOrder},
                   TSortArrowCase{"ANegativeColumn", 0, -1, 1, 0, Qt::DescendingOrder}),
   [](const testing::TestParamInfo<TSortArrowCase>& info) { return std::string(info.param.Name); });
-
-TEST(FormRoutinesTest, ARunningCopyOfAnExecutableIsSeen)
-{
-  QTemporaryDir folder;
-  ASSERT_TRUE(folder.isValid());
-  const QString copy = folder.path() + u"/sleeper"_s;
-  ASSERT_TRUE(QFile::copy(u"/bin/sleep"_s, copy));
-  EXPECT_FALSE(IsFileRunningInAnotherProcess(copy));
-
-  QProcess process;
-  process.start(copy, {u"60"_s});
-  ASSERT_TRUE(process.waitForStarted());
-  EXPECT_TRUE(IsFileRunningInAnotherProcess(copy));
-
-  process.kill();
-  ASSERT_TRUE(process.waitForFinished());
-  EXPECT_FALSE(IsFileRunningInAnotherProcess(copy));
-  EXPECT_FALSE(IsFileRunningInAnotherProcess(folder.path() + u"/missing"_s));
-}
 
 } // namespace

@@ -4,10 +4,13 @@
 #include "forms/FormPlacement.h"
 #include "platform/DeverirRegistry.h"
 
+#include "src/platform/ScopedEnvironment.h"
 #include "src/platform/TemporaryRegistry.h"
 #include "support/ScreenScale.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
+#include <QProcess>
 #include <QScreen>
 
 #include <gtest/gtest.h>
@@ -130,6 +133,46 @@ TEST_F(FormPlacement, RestoreNeverMaximisesAndAMissingKeyChangesNothing)
   EXPECT_FALSE(RestoreFormPosition(Key + u"\\Missing"_s, &form, true));
   EXPECT_EQ(form.pos(), before);
   EXPECT_FALSE(RestoreFormPosition(Key, nullptr, true));
+}
+
+// The settings folder a child run at 2x saves into; unset outside that run.
+constexpr const char* ChildConfigVariable = "DEVERIR_PLACEMENT_CONFIG";
+const QRect TwoTimesGeometry(40, 30, 300, 200);
+
+// Run only as the child of the next test, with Qt's scale factor at 2.
+TEST(FormPlacementAtTwoTimes, SavesAWindow)
+{
+  if (!qEnvironmentVariableIsSet(ChildConfigVariable))
+    GTEST_SKIP() << "runs as the child of FormPlacementAcrossSessions";
+  ASSERT_EQ(QGuiApplication::primaryScreen()->devicePixelRatio(), 2.0);
+  TScopedEnvironment environment;
+  environment.Set("XDG_CONFIG_HOME", qgetenv(ChildConfigVariable));
+  TBaseForm form;
+  form.setGeometry(TwoTimesGeometry);
+  ASSERT_TRUE(SaveFormPosition(Key, &form));
+}
+
+// Qt's window sizes are device-independent already: a window saved in a 2x session comes back
+// at the same size in a 1x one, not at half of it.
+TEST(FormPlacementAcrossSessions, ASizeSavedAtTwoTimesComesBackTheSameAtOneTime)
+{
+  const TTemporaryRegistry registry;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QString::fromLatin1(ChildConfigVariable), qEnvironmentVariable("XDG_CONFIG_HOME"));
+  environment.insert(u"QT_SCALE_FACTOR"_s, u"2"_s);
+  environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+  QProcess child;
+  child.setProcessEnvironment(environment);
+  child.setProcessChannelMode(QProcess::MergedChannels);
+  child.start(QCoreApplication::applicationFilePath(), {u"--gtest_filter=FormPlacementAtTwoTimes.*"_s});
+  ASSERT_TRUE(child.waitForFinished(120000));
+  ASSERT_EQ(child.exitCode(), 0) << child.readAll().toStdString();
+
+  ASSERT_EQ(QGuiApplication::primaryScreen()->devicePixelRatio(), 1.0);
+  TBaseForm form;
+  form.setGeometry(200, 200, 50, 50);
+  ASSERT_TRUE(RestoreFormPosition(Key, &form, true));
+  EXPECT_EQ(form.size(), TwoTimesGeometry.size());
 }
 
 } // namespace

@@ -1,6 +1,10 @@
 // The two icon collections: their indexes, names and the source size an image list draws from.
 #include "icons/ImageCollections.h"
 
+#include "ThemeImages.h"
+
+#include <QPainter>
+
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -78,6 +82,44 @@ TEST_F(ImageCollectionsTest, IconHoldsTheThreeSources)
 {
   const QIcon icon = ImageCollection16x16->Icon(ImageIndex16x16::TB_Parameters, false);
   EXPECT_EQ(icon.availableSizes(), (QList<QSize>{QSize(16, 16), QSize(24, 24), QSize(32, 32)}));
+  EXPECT_TRUE(ImageCollection16x16->Icon(-1, false).isNull());
+}
+
+// At 2× an icon is drawn at twice its size in device pixels from the theme, not enlarged from a
+// smaller picture; the dark icon is the dark picture.
+TEST_F(ImageCollectionsTest, IconsAreDrawnAtTheDevicePixelRatio)
+{
+  const QString name = ImageCollection16x16->Name(ImageIndex16x16::TB_Parameters);
+  for (const bool dark : {false, true}) {
+    const QIcon icon = ImageCollection16x16->Icon(ImageIndex16x16::TB_Parameters, dark);
+    for (const int side : {16, 24}) {
+      const QPixmap pixmap = icon.pixmap(QSize(side, side), 2.0);
+      EXPECT_EQ(pixmap.size(), QSize(2 * side, 2 * side)) << side;
+      EXPECT_EQ(pixmap.deviceIndependentSize(), QSizeF(side, side)) << side;
+      EXPECT_EQ(
+        pixmap.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied),
+        ThemeImages::CollectionItemImage(name, 2 * side, dark).convertToFormat(QImage::Format_ARGB32_Premultiplied))
+        << side << " dark " << dark;
+    }
+  }
+  // Painted onto a 2× surface, the icon fills its device pixels as well.
+  QImage surface(64, 64, QImage::Format_ARGB32_Premultiplied);
+  surface.setDevicePixelRatio(2.0);
+  surface.fill(Qt::transparent);
+  QPainter painter(&surface);
+  ImageCollection16x16->Icon(ImageIndex16x16::TB_Parameters, false).paint(&painter, QRect(0, 0, 32, 32));
+  painter.end();
+  EXPECT_EQ(surface.copy(0, 0, 64, 64).convertToFormat(QImage::Format_ARGB32_Premultiplied),
+            ThemeImages::CollectionItemImage(name, 64, false).convertToFormat(QImage::Format_ARGB32_Premultiplied));
+}
+
+// An icon is made once per item and theme, and each size once per icon.
+TEST_F(ImageCollectionsTest, IconsAndTheirPicturesAreKept)
+{
+  const QIcon first = ImageCollection16x16->Icon(ImageIndex16x16::TB_Parameters, false);
+  EXPECT_EQ(ImageCollection16x16->Icon(ImageIndex16x16::TB_Parameters, false).cacheKey(), first.cacheKey());
+  EXPECT_NE(ImageCollection16x16->Icon(ImageIndex16x16::TB_Parameters, true).cacheKey(), first.cacheKey());
+  EXPECT_EQ(first.pixmap(QSize(16, 16), 1.0).cacheKey(), first.pixmap(QSize(16, 16), 1.0).cacheKey());
 }
 
 TEST(ImageCollectionsLifetime, ReferencesAreNilOutsideTheProgramsLife)

@@ -2,6 +2,7 @@
 #include "platform/DeverirRegistryStore.h"
 #include "core/DeverirOptions.h"
 
+#include "src/platform/ScopedEnvironment.h"
 #include "src/platform/TemporaryRegistry.h"
 #include "support/Waiting.h"
 
@@ -11,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -369,6 +371,37 @@ TEST_F(DeverirRegistryTest, AnUnreadableFileReadsEmptyAndIsNeverOverwritten)
   EXPECT_FALSE(FReg.WriteDword(u"Y"_s, 1));
   EXPECT_FALSE(FReg.CreateKey(ProductKey));
   EXPECT_EQ(FRegistry.UserFileBytes(), damaged);
+}
+
+// A change that cannot be saved is reported with the file, once per file however often it is
+// tried again, and handed to one window only.
+TEST(DeverirRegistrySaveFailures, AreReportedOncePerFile)
+{
+  const std::pair<const char*, std::function<bool(const QString&)>> breakings[] = {
+    {"a damaged file",
+     [](const QString& file) {
+       QFile damaged(file);
+       return damaged.open(QIODevice::WriteOnly) && damaged.write("{") == 1;
+     }},
+    {"its lock replaced by a folder", [](const QString& file) { return QDir().mkpath(file + u".lock"_s); }},
+  };
+  const TTemporaryRegistry registry;
+  for (const auto& [name, breakIt] : breakings) {
+    SCOPED_TRACE(name);
+    TScopedEnvironment environment;
+    environment.Set("XDG_CONFIG_HOME", QFile::encodeName(registry.Path() + u'/' + QString::fromLatin1(name)));
+    const QString file = registry.UserFile();
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(file).path()));
+    ASSERT_TRUE(breakIt(file));
+    QSignalSpy reported(&TSettingsSaveFailures::Instance(), &TSettingsSaveFailures::Reported);
+    TDeverirRegistry reg;
+    EXPECT_FALSE(reg.OpenKey(ProductKey, true) && reg.WriteDword(u"Y"_s, 1));
+    EXPECT_FALSE(reg.WriteDword(u"Z"_s, 2));
+    ASSERT_EQ(reported.count(), 1);
+    EXPECT_EQ(reported.first().first().toString(), file);
+    EXPECT_TRUE(TSettingsSaveFailures::Instance().TakeUntold().contains(file));
+    EXPECT_FALSE(TSettingsSaveFailures::Instance().TakeUntold().contains(file));
+  }
 }
 
 // A writer killed at any moment, in the middle of replacing the file or holding the lock,

@@ -1,13 +1,20 @@
 #include "platform/InstanceChannel.h"
 
+#include "support/Waiting.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <thread>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -95,6 +102,53 @@ TEST(InstanceChannel, NoInstanceMeansNoHandOffAndAStaleSocketIsReplaced)
 
   TInstanceChannelServer server(u"StaleChannel"_s, [](const QByteArray&) {});
   EXPECT_TRUE(server.Listen());
+}
+
+// Connections that never deliver a frame, or only part of one, are many more than the server
+// serves at once: it lets them go, and a real hand-off still gets through.
+TEST(InstanceChannel, IdleAndPartialConnectionsAreLetGo)
+{
+  QList<QStringList> received;
+  TInstanceChannelServer server(u"BusyChannel"_s,
+                                [&](const QByteArray& payload) { received.append(ParseCopyDataPayload(payload)); });
+  ASSERT_TRUE(server.Listen());
+  std::vector<std::unique_ptr<QLocalSocket>> clients;
+  for (int i = 0; i < 20; ++i) {
+    auto& client = clients.emplace_back(std::make_unique<QLocalSocket>());
+    client->connectToServer(InstanceChannelPath(u"BusyChannel"_s));
+    ASSERT_TRUE(client->waitForConnected(GenerousMs));
+    if (i % 2 == 0)
+      continue;
+    // The header promises a whole frame; a few bytes of it follow.
+    QByteArray header(4, Qt::Uninitialized);
+    qToLittleEndian<quint32>(1000, header.data());
+    client->write(header + QByteArray(10, 'x'));
+    client->flush();
+  }
+  const auto allLetGo = [&] {
+    for (const auto& client : clients)
+      if (client->state() != QLocalSocket::UnconnectedState)
+        return false;
+    return true;
+  };
+  EXPECT_TRUE(ProcessEventsUntil(allLetGo, GenerousMs));
+
+  EXPECT_TRUE(SendWhileServing(u"BusyChannel"_s, BuildCopyDataPayload({u"/tmp/w.qbi"_s})));
+  EXPECT_EQ(received, QList<QStringList>{QStringList{u"/tmp/w.qbi"_s}});
+}
+
+// A failed accept closes the server and takes its socket with it; the server listens again.
+TEST(InstanceChannel, ListensAgainOnceItsSocketWasClosed)
+{
+  TInstanceChannelServer server(u"ReopenedChannel"_s, [](const QByteArray&) {});
+  ASSERT_TRUE(server.Listen());
+  auto* listener = server.findChild<QLocalServer*>();
+  ASSERT_TRUE(listener);
+  listener->close();
+  ASSERT_FALSE(QFile::exists(InstanceChannelPath(u"ReopenedChannel"_s)));
+
+  EXPECT_TRUE(ProcessEventsUntil([listener] { return listener->isListening(); }, GenerousMs));
+  EXPECT_TRUE(IsInstanceListening(u"ReopenedChannel"_s));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "engine/CCDeverir.h"
 #include "engine/LibCC.h"
 #include "engine/LibCF.h"
+#include "engine/LibCurl.h"
 #include "engine/LibQB.h"
 #include "engine/LibStat.h"
 #include "engine/LibVF.h"
@@ -60,6 +61,11 @@ TEST_F(DeverirInitializationTest, CompleteStartUpAndShutDown)
 
   EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join(u'\n').toStdString();
   EXPECT_TRUE(StartupComplete());
+  // Neither the database clients nor libcurl are on the way to the first window.
+  EXPECT_FALSE(AllClientsPresent);
+  EXPECT_TRUE(LogLines.filter(u"released"_s).isEmpty());
+  EXPECT_NE(LibCurlLoadState(), lsLoaded);
+  EXPECT_TRUE(CheckDatabaseClients());
   EXPECT_TRUE(AllClientsPresent);
   ASSERT_NE(CCDeverir, nullptr);
   EXPECT_EQ(CCDeverir->FCCHandle, CCDeverirHandle);
@@ -81,7 +87,7 @@ TEST_F(DeverirInitializationTest, CompleteStartUpAndShutDown)
     u"unloaded libqb.so"_s,      u"unloaded libresxl.so"_s, u"unloaded librescharts.so"_s, u"unloaded libupdater.so"_s,
     u"unloaded libqparser.so"_s, u"unloaded libdv.so"_s,    u"unloaded libqdrawing.so"_s,  u"unloaded libvf.so"_s,
     u"unloaded libee.so"_s,      u"unloaded libcc.so"_s,    u"unloaded libstat.so"_s,      u"unloaded libcf.so"_s,
-    u"unloaded libcurl.so.4"_s,  u"unloaded libodbc.so.2"_s};
+    u"unloaded libodbc.so.2"_s};
   EXPECT_EQ(Unloads(), expectedUnloads);
   EXPECT_EQ(
     LogLines.filter(u"released"_s),
@@ -115,23 +121,26 @@ struct TMissingClient {
 
 class MissingClientTest : public DeverirInitializationTest, public testing::WithParamInterface<TMissingClient> {};
 
-TEST_P(MissingClientTest, OneBoxNoLaterCheckNoContext)
+// The checks run apart from start-up, after the first window: start-up completes, and the
+// first missing client shows its box and fails the checks, once.
+TEST_P(MissingClientTest, OneBoxNoLaterCheck)
 {
   const TMissingClient& client = GetParam();
   UseVariant(QString::fromUtf8(client.Variant), u"libcc.so"_s);
 
   InitializeDeverir();
+  EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join(u'\n').toStdString();
+  EXPECT_NE(CCDeverir, nullptr);
 
+  EXPECT_FALSE(CheckDatabaseClients());
+  EXPECT_FALSE(CheckDatabaseClients());
   EXPECT_EQ(Boxes, QStringList{QString::fromUtf8(client.Box)});
   EXPECT_FALSE(AllClientsPresent);
-  EXPECT_EQ(CCDeverirHandle, 0u);
-  EXPECT_EQ(CCDeverir, nullptr);
-  EXPECT_FALSE(StartupComplete());
   EXPECT_EQ(Engine::OracleClientPath(), client.OraclePathHandedOver ? OraclePath : QString());
 
   FinalizeDeverir();
   EXPECT_EQ(LogLines.filter(u"released"_s).size(), 5);
-  EXPECT_EQ(Unloads().size(), 8) << Unloads().join(u", "_s).toStdString();
+  EXPECT_EQ(Unloads().size(), 11) << Unloads().join(u", "_s).toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(EachClient, MissingClientTest,
@@ -151,7 +160,6 @@ TEST_F(DeverirInitializationTest, NilContextEndsStartUp)
   InitializeDeverir();
 
   EXPECT_EQ(Boxes, QStringList{u"Could not initialize LibCC"_s});
-  EXPECT_TRUE(AllClientsPresent);
   EXPECT_EQ(CCDeverir, nullptr);
   EXPECT_EQ(CONotificationCenter, nullptr);
   EXPECT_FALSE(StartupComplete());

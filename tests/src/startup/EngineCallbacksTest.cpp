@@ -1,3 +1,4 @@
+#include "support/FacadeContext.h"
 #include "support/LibraryFolderFixture.h"
 #include "support/ModalDialogs.h"
 
@@ -5,6 +6,8 @@
 #include "core/DeverirThreadCenter.h"
 #include "core/Localization.h"
 #include "core/MainThread.h"
+#include "engine/LibCC.h"
+#include "forms/AskPasswordDialogForm.h"
 #include "forms/WDialogForm.h"
 #include "startup/EngineCallbacks.h"
 #include "startup/ModuleInitialization.h"
@@ -16,6 +19,7 @@
 #include <QKeyEvent>
 #include <QLocale>
 #include <QPushButton>
+#include <QTimer>
 
 #include <atomic>
 #include <thread>
@@ -140,6 +144,37 @@ TEST_F(DialogCallbacksTest, NothingIsShownOnceTheApplicationTerminates)
   EXPECT_TRUE(ServeUntil(done));
   EXPECT_EQ(answer, 0);
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+// Termination can begin while a password request waits for the main thread: the dialog must
+// not come up then.
+TEST_F(DialogCallbacksTest, APasswordRequestThatMeetsTerminationIsDeclined)
+{
+  const TFacadeContext context;
+  ASSERT_TRUE(context.IsOpen());
+  const TDeverirHandle logins = LibCC::ptrVectorCreate();
+  STAskPasswordDialogGeneralInfo general{};
+  general.dialogTitle = "Connection Password";
+  bool shown = false;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (auto* dialog = qobject_cast<TAskPasswordDialogForm*>(QApplication::activeModalWidget())) {
+      shown = true;
+      dialog->reject();
+    }
+  });
+  watch.start(10);
+  std::atomic<bool> done{false};
+  uint8_t answer = 9;
+  DeverirThreadCenter->StartThread([&] {
+    DeverirThreadCenter->Queue([] { SetApplicationTerminating(true); });
+    answer = EngineCallbackSet().PopAskConnPasswordDialog(reinterpret_cast<TDeverirHandle>(&general), logins);
+    done = true;
+  });
+  EXPECT_TRUE(ServeUntil(done));
+  EXPECT_EQ(answer, 0);
+  EXPECT_FALSE(shown);
+  LibCC::ptrVectorFree(logins);
 }
 
 using EngineBlocksTest = TLibraryFolderFixture;

@@ -1,12 +1,19 @@
 // The program as a user starts it: a second start hands its command line to the first and
 // ends, a URI of another program ends the start at once, and SIGTERM or SIGINT end the program
 // in order. Each test runs the real executable with a home of its own.
+#include "platform/DeverirRegistry.h"
+#include "workspace/ChartsWorkspaceDesignFormShared.h"
+
+#include "src/platform/ScopedEnvironment.h"
+#include "support/SampleWorkspace.h"
 #include "support/Waiting.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -66,6 +73,40 @@ public:
     return events;
   }
 
+  // The sample workspace and its database copied into the home, its window remembering the
+  // chart as the active tab, so that a start with the workspace opens the chart; its path.
+  QString SampleWithOpenChart(const QString& chart) const
+  {
+    const QString path = FHome.filePath(u"Sales.qbi"_s);
+    const QDir samples = QFileInfo(SamplePath()).dir();
+    if (!QFile::copy(samples.filePath(u"Sales.qbi"_s), path) ||
+        !QFile::copy(samples.filePath(u"Sales.sqlite"_s), FHome.filePath(u"Sales.sqlite"_s)))
+      return {};
+    TScopedEnvironment environment;
+    environment.Set("XDG_CONFIG_HOME", QFile::encodeName(FHome.filePath(u"config"_s)));
+    const QString tabs =
+      WorkspaceFormShared::ChartsWorkspaceKey + u'\\' +
+      QString::fromLatin1(QCryptographicHash::hash(path.toUtf8(), QCryptographicHash::Sha1).toHex()) +
+      u"\\OpenedTabs"_s;
+    TDeverirRegistry registry, tab;
+    if (!registry.OpenKey(tabs, true) || !registry.WriteDword(u"ActiveTabIndex"_s, 1) ||
+        !tab.OpenKey(tabs + u"\\1"_s, true) || !tab.WriteString(u"Name"_s, chart) ||
+        !tab.WriteString(u"Type"_s, u"chart"_s))
+      return {};
+    return path;
+  }
+
+  // Whether the process holds the sample's database open: the chart has read its data.
+  bool ReadsTheSampleDatabase(qint64 processId) const
+  {
+    const QString database = FHome.filePath(u"Sales.sqlite"_s);
+    const QDir descriptors(u"/proc/"_s + QString::number(processId) + u"/fd"_s);
+    for (const QString& entry : descriptors.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot))
+      if (QFile::symLinkTarget(descriptors.filePath(entry)) == database)
+        return true;
+    return false;
+  }
+
 private:
   QTemporaryDir FHome;
 };
@@ -88,6 +129,7 @@ public:
   }
 
   bool Started() { return FProcess.waitForStarted(ProcessBoundMs); }
+  qint64 ProcessId() const { return FProcess.processId(); }
   void Signal(int signal) { ::kill(static_cast<pid_t>(FProcess.processId()), signal); }
   bool Finished() { return FProcess.waitForFinished(ProcessBoundMs); }
   int ExitCode() const { return FProcess.exitStatus() == QProcess::NormalExit ? FProcess.exitCode() : -1; }
@@ -151,6 +193,20 @@ TEST_F(MainBlockProcess, SigtermAndSigintEndTheProgramInOrder)
       << signal;
     EXPECT_FALSE(QFile::exists(home.ChannelPath()));
   }
+}
+
+// With a chart open, its workspace's service, connections and workers are still busy when the
+// signal arrives: they are taken down before the program's end, and it ends in order.
+TEST_F(MainBlockProcess, SigtermWithAChartOpenEndsTheProgramInOrder)
+{
+  const QString workspace = FHome.SampleWithOpenChart(u"Amount by Region"_s);
+  ASSERT_FALSE(workspace.isEmpty());
+  TProgramRun program(FHome, {workspace});
+  StartFirst(program);
+  ASSERT_TRUE(PollUntil([&] { return FHome.ReadsTheSampleDatabase(program.ProcessId()); }, ProcessBoundMs))
+    << program.Output().toStdString();
+  EndInOrder(program, SIGTERM);
+  EXPECT_EQ(CountOf(u"Event:App:QuitCompleted"_s), 1);
 }
 
 TEST_F(MainBlockProcess, SecondStartHandsItsWorkspaceToTheFirst)

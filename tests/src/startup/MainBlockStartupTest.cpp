@@ -51,8 +51,25 @@ TEST_P(MainBlockStartupTest, EndsWithoutAWindowAfterStartUpsBoxes)
 INSTANTIATE_TEST_SUITE_P(EachGap, MainBlockStartupTest,
                          testing::Values(TBrokenStart{"NoCoreLibrary", nullptr, "libcc.so"},
                                          TBrokenStart{"NoParser", nullptr, "libqparser.so"},
-                                         TBrokenStart{"NoContext", "cc-nil-context", "libcc.so"},
-                                         TBrokenStart{"NoMySqlClient", "cc-no-mysql", "libcc.so"}),
+                                         TBrokenStart{"NoContext", "cc-nil-context", "libcc.so"}),
                          [](const auto& info) { return std::string(info.param.Name); });
+
+using MainBlockClientCheckTest = MainBlockStartupTest;
+
+// The database clients are checked once the first window is up, not before it: a missing one
+// shows its box then and ends the program, leaving no window behind.
+TEST_F(MainBlockClientCheckTest, AMissingClientEndsTheProgramAfterTheFirstWindow)
+{
+  UseVariant(u"cc-no-mysql"_s, u"libcc.so"_s);
+  InitializeModules();
+  EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join(u'\n').toStdString();
+  const qsizetype windows = QApplication::topLevelWidgets().size();
+
+  EXPECT_EQ(RunMainBlock(), 1);
+
+  EXPECT_EQ(Boxes, QStringList{u"Missing required library MySQL"_s});
+  // The splash that start-up showed goes with the rest.
+  EXPECT_LE(QApplication::topLevelWidgets().size(), windows);
+}
 
 } // namespace

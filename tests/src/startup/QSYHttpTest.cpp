@@ -422,17 +422,19 @@ TEST_F(QSYHttpTest, CertificateChecksFollowVerifyCACert)
   }
 }
 
-TEST(QSYHttpWithoutLibcurl, ReportsThatThereIsNoHandle)
+// libcurl stays unloaded until a first client needs it; that client loads it and gets a handle.
+TEST(QSYHttpFirstClient, LoadsLibcurl)
 {
   ASSERT_NE(LibCurlLoadState(), lsLoaded);
-  TQSYHttp http;
-  http.FURL = "http://127.0.0.1/";
-
-  EXPECT_FALSE(http.Init());
-  EXPECT_EQ(http.ErrorNo(), 500u);
-  EXPECT_EQ(http.ErrorMsg(), "Can not initializes curl");
-  EXPECT_FALSE(http.Perform());
-  EXPECT_EQ(http.ErrorNo(), 500u);
+  {
+    TQSYHttp http;
+    EXPECT_EQ(LibCurlLoadState(), lsLoaded);
+    http.FURL = "http://127.0.0.1/";
+    EXPECT_TRUE(http.Init()) << http.ErrorMsg().toStdString();
+  }
+  FinalizeQSYHttp();
+  FinalizeLibCurl();
+  EXPECT_EQ(LibCurlLoadState(), lsNotLoaded);
 }
 
 // The readers of a received body, fed directly.

@@ -11,6 +11,7 @@
 #include "model/CMChartsChart.h"
 #include "model/CMChartsDashboard.h"
 #include "platform/DeverirRegistry.h"
+#include "platform/DeverirRegistryStore.h"
 #include "platform/InstanceChannel.h"
 #include "shell/ShellWorkspaceRequests.h"
 #include "shell/StartupScreenFrame.h"
@@ -241,9 +242,15 @@ TEST_F(WorkspaceWindow, ARequestOfTheShellOpensInTheCurrentWindow)
   ASSERT_TRUE(WaitUntil([window] { return !window->IsStartPageShown() && !window->IsPreparingWorkspace(); }));
   EXPECT_EQ(window->windowTitle(), u"Sales - Deverir Dravent"_s);
   delete window;
-  // A request after the current window has gone reaches no freed window.
+  // A request after the current window has gone opens in a new window.
   RequestWorkspace({SamplePath(), 0, 0});
-  EXPECT_EQ(CurrentWorkspaceForm(), nullptr);
+  QPointer<TChartsWorkspaceDesignForm> opened = CurrentWorkspaceForm();
+  ASSERT_TRUE(opened);
+  ASSERT_TRUE(
+    WaitUntil([opened] { return !opened || (!opened->IsStartPageShown() && !opened->IsPreparingWorkspace()); }));
+  ASSERT_TRUE(opened);
+  EXPECT_EQ(opened->ExternalFilePath(), SamplePath());
+  delete opened.data();
 }
 
 TEST_F(WorkspaceWindow, AWorkspaceFileHandedOverByASecondStartOpensInTheCurrentWindow)
@@ -257,6 +264,23 @@ TEST_F(WorkspaceWindow, AWorkspaceFileHandedOverByASecondStartOpensInTheCurrentW
     << FBoxes.join(u'\n').toStdString() << window->windowTitle().toStdString();
   EXPECT_EQ(window->ExternalFilePath(), SamplePath());
   EXPECT_EQ(WorkspaceWindows().size(), 1);
+}
+
+// Settings that cannot be saved are told once, in the window that is there when it is found.
+TEST_F(WorkspaceWindow, SettingsThatCannotBeSavedAreToldOnceInTheWindow)
+{
+  TChartsWorkspaceDesignForm* window = NewWindow();
+  EXPECT_FALSE(window->IsSettingsBarShown());
+  const QTemporaryDir folder;
+  const QString file = folder.filePath(u"settings.json"_s);
+  TSettingsSaveFailures::Instance().Report(file);
+  EXPECT_TRUE(window->IsSettingsBarShown());
+  EXPECT_TRUE(window->NotificationBarSettings()->Message().contains(file))
+    << window->NotificationBarSettings()->Message().toStdString();
+
+  TChartsWorkspaceDesignForm* second = NewWindow();
+  TSettingsSaveFailures::Instance().Report(file);
+  EXPECT_FALSE(second->IsSettingsBarShown());
 }
 
 TEST_F(WorkspaceWindow, ClosingAndReopeningRestoresTheActiveTab)
