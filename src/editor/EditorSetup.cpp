@@ -3,6 +3,7 @@
 #include "core/DeverirOptions.h"
 #include "core/DeverirTheme.h"
 #include "editor/EEMemo.h"
+#include "engine/CCDeverir.h"
 
 namespace {
 
@@ -42,4 +43,23 @@ void ApplyEditorOptions(TEEMemo* editor, TCCConnType connType)
   editor->SetTabWidth(options.EditorTabStops);
   editor->SetUseTabCharacter(!options.EditorInsertSpaces);
   editor->SetLanguageWithConnType(connType);
+}
+
+void ObtainSQLRangeAtPosition(TEEMemo* editor, TCCConnType connType, int64_t position, int64_t& start, int64_t& length)
+{
+  int64_t foundStart = -1;
+  int64_t foundLength = 0;
+  editor->ExecuteWithDirectBuffer([&](const char* buffer) {
+    const TDeverirHandle splitter = CCDeverir->beginSplitter(connType, buffer, editor->GetTextLength());
+    CCDeverir->getSQLInPosition(splitter, position, foundStart, foundLength);
+    CCDeverir->endSplitter(splitter);
+  });
+  if (foundStart < 0 || foundLength <= 0)
+    return;
+  const QByteArray statement = editor->GetTextInRange(foundStart, foundLength);
+  qsizetype skipped = 0;
+  while (skipped < statement.size() && static_cast<unsigned char>(statement[skipped]) < 33)
+    ++skipped;
+  start = foundStart + skipped;
+  length = foundLength - skipped;
 }

@@ -7,3 +7,7 @@ class TEEMemo;
 
 // Font, colours of the current theme, margins, tabs and the language of the connection kind.
 void ApplyEditorOptions(TEEMemo* editor, TCCConnType connType);
+
+// The statement of the editor's text that holds position, its leading blanks skipped; start
+// and length stay as they were when no statement is there.
+void ObtainSQLRangeAtPosition(TEEMemo* editor, TCCConnType connType, int64_t position, int64_t& start, int64_t& length);
