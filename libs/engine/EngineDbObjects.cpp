@@ -3,6 +3,9 @@
 #include "EngineObjectTypes.h"
 #include "EngineServerConnections.h"
 #include "EngineServers.h"
+#include "EngineTexts.h"
+
+#include "cc_engine.h"
 
 #include <algorithm>
 #include <mutex>
@@ -49,31 +52,50 @@ void RegisterSqliteTypes()
                                 {TableIsWithoutRowID, {Bool}},
                                 {19, {Int32}},
                                 {20, {Int32}},
-                                {TableOwned, {Objects, TObjectType(DbType::PrimaryKeySqlite)}}}));
+                                {TableOwned, {Objects, TObjectType(DbType::PrimaryKeySqlite)}}}),
+                     {},
+                     {{"Root Page", TableRootPage, -1, 3},
+                      {"Has Indexes", TableHasIndexes, -1, 1},
+                      {"Has Triggers", TableHasTriggers, -1, 1},
+                      {"Database", 21, -1, 2}});
   RegisterObjectType(DbType::ViewSqlite, WithNames({{3, {Handle}}, {ViewDefinition, {Text}}}));
-  RegisterObjectType(DbType::TableFieldSqlite, WithNames({{FieldType, {Text}},
-                                                          {FieldSize, {Int32}},
-                                                          {FieldScale, {Int32}},
-                                                          {FieldIsNullable, {Int32}},
-                                                          {FieldDefault, {Text}},
-                                                          {FieldDefaultType, {Int32}},
-                                                          {FieldCollate, {Text}},
-                                                          {10, {Int32}},
-                                                          {FieldIsAutoIncrement, {Bool}},
-                                                          {FieldGeneratedType, {Int32}},
-                                                          {13, {Text}}}));
+  RegisterObjectType(DbType::TableFieldSqlite,
+                     WithNames({{FieldType, {Text}},
+                                {FieldSize, {Int32}},
+                                {FieldScale, {Int32}},
+                                {FieldIsNullable, {Int32}},
+                                {FieldDefault, {Text}},
+                                {FieldDefaultType, {Int32}},
+                                {FieldCollate, {Text}},
+                                {10, {Int32}},
+                                {FieldIsAutoIncrement, {Bool}},
+                                {FieldGeneratedType, {Int32}},
+                                {13, {Text}},
+                                {DbProp::FormattedType, {Text}}}),
+                     {},
+                     {{"Type", FieldType, -1, 2},
+                      {"Not Null", FieldIsNullable, -1, 1},
+                      {"Default", FieldDefault, -1, 2},
+                      {"Virtual", FieldGeneratedType, -1, 1}});
   RegisterObjectType(DbType::IndexFieldSqlite, WithNames({{3, {Text}}, {IndexFieldOrder, {Int32}}}));
-  RegisterObjectType(DbType::TriggerSqlite, WithNames({{3, {Handle}},
-                                                       {TriggerType, {Int32}},
-                                                       {TriggerObjectName, {Text}},
-                                                       {TriggerFire, {Int32}},
-                                                       {TriggerEvent, {Int32}},
-                                                       {8, {Text}},
-                                                       {9, {TextList}},
-                                                       {TriggerDefinition, {Text}},
-                                                       {TriggerIsForEachRow, {Bool}}}));
+  RegisterObjectType(DbType::TriggerSqlite,
+                     WithNames({{3, {Handle}},
+                                {TriggerType, {Int32}},
+                                {TriggerObjectName, {Text}},
+                                {TriggerFire, {Int32}},
+                                {TriggerEvent, {Int32}},
+                                {8, {Text}},
+                                {9, {TextList}},
+                                {TriggerDefinition, {Text}},
+                                {TriggerIsForEachRow, {Bool}}}),
+                     {},
+                     {{"Type", TriggerType, -1, 3},
+                      {"Table", TriggerObjectName, -1, 2},
+                      {"Fire", TriggerFire, -1, 3},
+                      {"Event", TriggerEvent, -1, 3}});
   // A check's display name is 1 and its old name 2.
-  RegisterObjectType(DbType::CheckSqlite, WithNames({{CheckExpression, {Text}}}));
+  RegisterObjectType(DbType::CheckSqlite, WithNames({{CheckExpression, {Text}}}), {},
+                     {{"Expression", CheckExpression, -1, 2}});
   RegisterObjectType(DbType::IndexSqlite, WithNames({{KeyTable, {Text}},
                                                      {KeyFields, {Objects, TObjectType(DbType::IndexFieldSqlite)}},
                                                      {KeyIsUnique, {Bool}},
@@ -109,7 +131,14 @@ void RegisterPostgreSqlTypes()
                                 {CatalogIsSystem, {Bool}},
                                 {CatalogCollationOrder, {Text}},
                                 {CatalogAllowConn, {Bool}}}),
-                     {TAncestorKind::Catalog});
+                     {TAncestorKind::Catalog},
+                     {{"OID", CatalogOID, -1, 3},
+                      {"Owner", CatalogOwner, -1, 2},
+                      {"Tablespace", CatalogTablespace, -1, 2},
+                      {"Encoding", CatalogEncodingName, -1, 2},
+                      {"Collation", CatalogCollationOrder, -1, 2},
+                      {"Connection Limit", CatalogConnectionLimit, -1, 3},
+                      {"Comment", CatalogComment, -1, 2}});
   RegisterObjectType(DbType::SchemaPostgreSql,
                      WithNames({{SchemaOwner, {Text}},
                                 {SchemaComment, {Text}},
@@ -120,7 +149,8 @@ void RegisterPostgreSqlTypes()
                                 {SchemaMaterializedViews, {Objects, TObjectType(DbType::MaterializedViewPostgreSql)}},
                                 {SchemaIndexes, {Objects, TObjectType(DbType::IndexPostgreSql)}},
                                 {SchemaTriggers, {Objects, TObjectType(DbType::TriggerPostgreSql)}}}),
-                     {TAncestorKind::Schema});
+                     {TAncestorKind::Schema},
+                     {{"OID", SchemaOID, -1, 3}, {"Owner", SchemaOwner, -1, 2}, {"Comment", SchemaComment, -1, 2}});
   const TPropertyDefs table{{DbProp::Name, {Text}},
                             {DbProp::OldName, {Text}},
                             {TableTypeText, {Text}},
@@ -145,7 +175,14 @@ void RegisterPostgreSqlTypes()
                             {TableOwned, {Objects, TObjectType(DbType::PrimaryKeyPostgreSql)}}};
   for (const int32_t type :
        {DbType::TablePostgreSql, DbType::ForeignTablePostgreSql, DbType::PartitionedTablePostgreSql})
-    RegisterObjectType(type, table);
+    RegisterObjectType(type, table, {},
+                       {{"OID", TableOID, -1, 4},
+                        {"Owner", TableOwner, -1, 2},
+                        {"Rows", TableRows, -1, 4},
+                        {"Type", TableTypeText, -1, 2},
+                        {"Tablespace", TableTablespace, -1, 2},
+                        {"Inherits From", TableInheritFrom, -1, 2},
+                        {"Comment", TableComment, -1, 2}});
   const TPropertyDefs view = WithNames({{3, {Handle}},
                                         {ViewComment, {Text}},
                                         {ViewDefinition, {Text}},
@@ -153,47 +190,76 @@ void RegisterPostgreSqlTypes()
                                         {ViewOID, {Int64}},
                                         {ViewIsSystem, {Bool}},
                                         {ViewSchemaName, {Text}}});
-  RegisterObjectType(DbType::ViewPostgreSql, view);
+  RegisterObjectType(DbType::ViewPostgreSql, view, {},
+                     {{"OID", ViewOID, -1, 3},
+                      {"Owner", ViewOwner, -1, 2},
+                      {"Definition", ViewDefinition, -1, 2},
+                      {"Comment", ViewComment, -1, 2}});
   TPropertyDefs materialized = view;
   materialized.insert({{MaterializedViewFields, {Objects, TObjectType(DbType::TableFieldPostgreSql)}},
                        {MaterializedViewIsPopulated, {Bool}}});
-  RegisterObjectType(DbType::MaterializedViewPostgreSql, materialized);
-  RegisterObjectType(DbType::TableFieldPostgreSql, WithNames({{FieldTypeOID, {Int64}},
-                                                              {FieldType, {Text}},
-                                                              {FieldLength, {Int32}},
-                                                              {FieldDecimals, {Int32}},
-                                                              {FieldDimensions, {Int32}},
-                                                              {FieldCollation, {Text}},
-                                                              {FieldIsNullable, {Bool}},
-                                                              {FieldDefaultType, {Int32}},
-                                                              {FieldDefault, {Text}},
-                                                              {FieldComment, {Text}},
-                                                              {FieldIdentity, {Int32}}}));
+  RegisterObjectType(DbType::MaterializedViewPostgreSql, materialized, {},
+                     {{"Owner", ViewOwner, -1, 2},
+                      {"Definition", ViewDefinition, -1, 2},
+                      {"Populated", MaterializedViewIsPopulated, -1, 1},
+                      {"Comment", ViewComment, -1, 2}});
+  RegisterObjectType(DbType::TableFieldPostgreSql,
+                     WithNames({{FieldTypeOID, {Int64}},
+                                {FieldType, {Text}},
+                                {FieldLength, {Int32}},
+                                {FieldDecimals, {Int32}},
+                                {FieldDimensions, {Int32}},
+                                {FieldCollation, {Text}},
+                                {FieldIsNullable, {Bool}},
+                                {FieldDefaultType, {Int32}},
+                                {FieldDefault, {Text}},
+                                {FieldComment, {Text}},
+                                {FieldIdentity, {Int32}},
+                                {DbProp::FormattedType, {Text}}}),
+                     {},
+                     {{"Type", FieldType, -1, 2},
+                      {"Not Null", FieldIsNullable, -1, 1},
+                      {"Default", FieldDefault, -1, 2},
+                      {"Comment", FieldComment, -1, 2}});
   RegisterObjectType(DbType::IndexFieldPostgreSql, WithNames({{IndexFieldOrder, {Int32}}}));
   RegisterObjectType(DbType::IndexPostgreSql,
                      WithNames({{SqliteProp::KeyTable, {Text}},
                                 {SqliteProp::KeyFields, {Objects, TObjectType(DbType::IndexFieldPostgreSql)}},
                                 {SqliteProp::KeyIsUnique, {Bool}},
                                 {SqliteProp::KeyDefinition, {Text}}}));
-  RegisterObjectType(DbType::TriggerPostgreSql, WithNames({{3, {Handle}},
-                                                           {TriggerOID, {UInt32}},
-                                                           {TriggerComment, {Text}},
-                                                           {TriggerIsConstraint, {Bool}},
-                                                           {TriggerTableType, {Int32}},
-                                                           {TriggerTableName, {Text}},
-                                                           {TriggerFireTime, {Text}},
-                                                           {TriggerIsEventInsert, {Bool}},
-                                                           {TriggerIsEventDelete, {Bool}},
-                                                           {TriggerIsEventUpdate, {Bool}},
-                                                           {TriggerIsEventTruncate, {Bool}},
-                                                           {TriggerForEach, {Text}},
-                                                           {TriggerFunction, {Text}},
-                                                           {TriggerFunctionSchema, {Text}},
-                                                           {TriggerIsDeferrable, {Bool}},
-                                                           {TriggerIsDeferred, {Bool}},
-                                                           {TriggerIsEnabled, {Bool}}}));
-  RegisterObjectType(DbType::CheckPostgreSql,
-                     WithNames({{CheckExpression, {Text}}, {CheckComment, {Text}}, {CheckNoInherit, {Bool}}}));
+  RegisterObjectType(DbType::TriggerPostgreSql,
+                     WithNames({{3, {Handle}},
+                                {TriggerOID, {UInt32}},
+                                {TriggerComment, {Text}},
+                                {TriggerIsConstraint, {Bool}},
+                                {TriggerTableType, {Int32}},
+                                {TriggerTableName, {Text}},
+                                {TriggerFireTime, {Text}},
+                                {TriggerIsEventInsert, {Bool}},
+                                {TriggerIsEventDelete, {Bool}},
+                                {TriggerIsEventUpdate, {Bool}},
+                                {TriggerIsEventTruncate, {Bool}},
+                                {TriggerForEach, {Text}},
+                                {TriggerFunction, {Text}},
+                                {TriggerFunctionSchema, {Text}},
+                                {TriggerIsDeferrable, {Bool}},
+                                {TriggerIsDeferred, {Bool}},
+                                {TriggerIsEnabled, {Bool}}}),
+                     {},
+                     {{"OID", TriggerOID, -1, 3},
+                      {"Table Type", TriggerTableType, -1, 3},
+                      {"Table", TriggerTableName, -1, 2},
+                      {"For Each", TriggerForEach, -1, 2},
+                      {"Fire", TriggerFireTime, -1, 2},
+                      {"Events", 27, -1, 2},
+                      {"Constraint", TriggerIsConstraint, -1, 1},
+                      {"Function", TriggerFunction, -1, 2},
+                      {"Deferrable", TriggerIsDeferrable, -1, 1},
+                      {"Comment", TriggerComment, -1, 2}});
+  RegisterObjectType(
+    DbType::CheckPostgreSql, WithNames({{CheckExpression, {Text}}, {CheckComment, {Text}}, {CheckNoInherit, {Bool}}}),
+    {},
+    {{"Expression", CheckExpression, -1, 2}, {"No Inherit", CheckNoInherit, -1, 1}, {"Comment", CheckComment, -1, 2}});
   const TPropertyDefs key = WithNames({{SqliteProp::KeyTable, {Text}},
                                        {SqliteProp::KeyFields, {TextList}},
                                        {SqliteProp::KeyReferencedTable, {Text}},
@@ -213,60 +279,94 @@ void RegisterMySqlTypes(const DbType::TMySqlTypes& types, const TMySqlNumbers& n
                                 {SchemaCollation, {Text}},
                                 {numbers.SchemaTables, {Objects, TObjectType(types.Table)}},
                                 {numbers.SchemaViews, {Objects, TObjectType(types.View)}}}),
-                     {TAncestorKind::Schema});
-  RegisterObjectType(types.Table, WithNames({{3, {Handle}},
-                                             {TableFields, {Objects, TObjectType(types.TableField)}},
-                                             {TableIndexes, {Objects, TObjectType(types.Index)}},
-                                             {TableForeignKeys, {Objects, TObjectType(types.ForeignKey)}},
-                                             {TableChecks, {Objects, TObjectType(types.Check)}},
-                                             {TableTriggers, {Objects, TObjectType(types.Trigger)}},
-                                             {TablePrimaryKey, {Handle}},
-                                             {TableEngine, {Text}},
-                                             {TableAutoIncrement, {UInt64}},
-                                             {TableAvgRowLength, {UInt64}},
-                                             {TableCollation, {Text}},
-                                             {TableComment, {Text}},
-                                             {numbers.TableRowFormat, {Text}},
-                                             {numbers.TableCreateTime, {Text}},
-                                             {numbers.TableUpdateTime, {Text}},
-                                             {numbers.TableIndexLength, {UInt64}},
-                                             {numbers.TableDataLength, {UInt64}},
-                                             {numbers.TableRows, {UInt64}},
-                                             {numbers.TableMaxDataLength, {UInt64}},
-                                             {numbers.TableDataFree, {UInt64}},
-                                             {numbers.TableCheckTime, {Text}},
-                                             {numbers.TableCreateOptions, {Text}},
-                                             {TableOwned, {Objects, TObjectType(types.PrimaryKey)}}}));
-  RegisterObjectType(types.View, WithNames({{3, {Handle}},
-                                            {ViewSecurity, {Text}},
-                                            {ViewDefiner, {Text}},
-                                            {ViewCheckOption, {Text}},
-                                            {ViewDefinition, {Text}},
-                                            {ViewIsUpdatable, {Bool}}}));
-  RegisterObjectType(types.TableField, WithNames({{FieldType, {Text}},
-                                                  {FieldLength, {Int32}},
-                                                  {FieldDecimals, {Int32}},
-                                                  {FieldIsUnsigned, {Bool}},
-                                                  {FieldSetEnumValues, {Text}},
-                                                  {FieldIsNullable, {Bool}},
-                                                  {FieldDefaultType, {Int32}},
-                                                  {FieldDefault, {Text}},
-                                                  {FieldIsAutoIncrement, {Bool}},
-                                                  {FieldComment, {Text}},
-                                                  {numbers.FieldCharset, {Text}},
-                                                  {numbers.FieldCollation, {Text}},
-                                                  {numbers.FieldIsVirtual, {Bool}},
-                                                  {numbers.FieldVirtualExpression, {Text}}}));
+                     {TAncestorKind::Schema},
+                     {{"Character Set", SchemaCharset, -1, 2}, {"Collation", SchemaCollation, -1, 2}});
+  RegisterObjectType(types.Table,
+                     WithNames({{3, {Handle}},
+                                {TableFields, {Objects, TObjectType(types.TableField)}},
+                                {TableIndexes, {Objects, TObjectType(types.Index)}},
+                                {TableForeignKeys, {Objects, TObjectType(types.ForeignKey)}},
+                                {TableChecks, {Objects, TObjectType(types.Check)}},
+                                {TableTriggers, {Objects, TObjectType(types.Trigger)}},
+                                {TablePrimaryKey, {Handle}},
+                                {TableEngine, {Text}},
+                                {TableAutoIncrement, {UInt64}},
+                                {TableAvgRowLength, {UInt64}},
+                                {TableCollation, {Text}},
+                                {TableComment, {Text}},
+                                {numbers.TableRowFormat, {Text}},
+                                {numbers.TableCreateTime, {Text}},
+                                {numbers.TableUpdateTime, {Text}},
+                                {numbers.TableIndexLength, {UInt64}},
+                                {numbers.TableDataLength, {UInt64}},
+                                {numbers.TableRows, {UInt64}},
+                                {numbers.TableMaxDataLength, {UInt64}},
+                                {numbers.TableDataFree, {UInt64}},
+                                {numbers.TableCheckTime, {Text}},
+                                {numbers.TableCreateOptions, {Text}},
+                                {TableOwned, {Objects, TObjectType(types.PrimaryKey)}}}),
+                     {},
+                     {{"Rows", numbers.TableRows, -1, 4},
+                      {"Engine", TableEngine, -1, 2},
+                      {"Auto Increment", TableAutoIncrement, -1, 4},
+                      {"Row Format", numbers.TableRowFormat, -1, 2},
+                      {"Modify Date", numbers.TableUpdateTime, -1, 2},
+                      {"Create Date", numbers.TableCreateTime, -1, 2},
+                      {"Check Time", numbers.TableCheckTime, -1, 2},
+                      {"Index Length", numbers.TableIndexLength, -1, 4},
+                      {"Data Length", numbers.TableDataLength, -1, 4},
+                      {"Max Data Length", numbers.TableMaxDataLength, -1, 4},
+                      {"Data Free", numbers.TableDataFree, -1, 4},
+                      {"Collation", TableCollation, -1, 2},
+                      {"Create Options", numbers.TableCreateOptions, -1, 2},
+                      {"Comment", TableComment, -1, 2}});
+  RegisterObjectType(types.View,
+                     WithNames({{3, {Handle}},
+                                {ViewSecurity, {Text}},
+                                {ViewDefiner, {Text}},
+                                {ViewCheckOption, {Text}},
+                                {ViewDefinition, {Text}},
+                                {ViewIsUpdatable, {Bool}}}),
+                     {},
+                     {{"Rows", 11, -1, 4},
+                      {"Updatable", ViewIsUpdatable, -1, 1},
+                      {"Definer", ViewDefiner, -1, 2},
+                      {"Security", ViewSecurity, -1, 2},
+                      {"Check Option", ViewCheckOption, -1, 2}});
+  RegisterObjectType(types.TableField,
+                     WithNames({{FieldType, {Text}},
+                                {FieldLength, {Int32}},
+                                {FieldDecimals, {Int32}},
+                                {FieldIsUnsigned, {Bool}},
+                                {FieldSetEnumValues, {Text}},
+                                {FieldIsNullable, {Bool}},
+                                {FieldDefaultType, {Int32}},
+                                {FieldDefault, {Text}},
+                                {FieldIsAutoIncrement, {Bool}},
+                                {FieldComment, {Text}},
+                                {numbers.FieldCharset, {Text}},
+                                {numbers.FieldCollation, {Text}},
+                                {numbers.FieldIsVirtual, {Bool}},
+                                {numbers.FieldVirtualExpression, {Text}},
+                                {DbProp::FormattedType, {Text}}}),
+                     {},
+                     {{"Type", FieldType, -1, 2},
+                      {"Not Null", FieldIsNullable, -1, 1},
+                      {"Default", FieldDefault, -1, 2},
+                      {"Virtual", numbers.FieldIsVirtual, -1, 1},
+                      {"Comment", FieldComment, -1, 2}});
   RegisterObjectType(types.IndexField, WithNames({{IndexFieldKeyLength, {Int32}}, {IndexFieldOrder, {Int32}}}));
   RegisterObjectType(types.Index, WithNames({{SqliteProp::KeyTable, {Text}},
                                              {SqliteProp::KeyFields, {Objects, TObjectType(types.IndexField)}},
                                              {SqliteProp::KeyIsUnique, {Bool}},
                                              {SqliteProp::KeyDefinition, {Text}}}));
-  RegisterObjectType(types.Trigger, WithNames({{numbers.TriggerTime, {Text}},
-                                               {numbers.TriggerEvent, {Text}},
-                                               {numbers.TriggerTableName, {Text}},
-                                               {numbers.TriggerBody, {Text}}}));
-  RegisterObjectType(types.Check, WithNames({{CheckExpression, {Text}}}));
+  RegisterObjectType(types.Trigger,
+                     WithNames({{numbers.TriggerTime, {Text}},
+                                {numbers.TriggerEvent, {Text}},
+                                {numbers.TriggerTableName, {Text}},
+                                {numbers.TriggerBody, {Text}}}),
+                     {}, {{"Time", numbers.TriggerTime, -1, 2}, {"Event", numbers.TriggerEvent, -1, 2}});
+  RegisterObjectType(types.Check, WithNames({{CheckExpression, {Text}}}), {}, {{"Expression", CheckExpression, -1, 2}});
   const TPropertyDefs key = WithNames({{SqliteProp::KeyTable, {Text}},
                                        {SqliteProp::KeyFields, {TextList}},
                                        {SqliteProp::KeyReferencedTable, {Text}},
@@ -344,6 +444,14 @@ std::vector<TDeverirHandle> SyncChildren(TDeverirHandle context, TDeverirHandle 
     RemoveObject(context, accessor, property, gone, false);
   EndAccess(accessor);
   return result;
+}
+
+void ObtainFormattedFieldTypeString(TDeverirHandle hCMBase, char** result)
+{
+  const std::optional<TPropertyValue> type = ReadObjectProperty(hCMBase, DbProp::FormattedType);
+  const QString* text = type ? std::get_if<QString>(&*type) : nullptr;
+  if (result && text)
+    *result = DuplicateText(text->toUtf8());
 }
 
 void WriteObjectValue(TDeverirHandle object, int32_t property, const TPropertyValue& value)

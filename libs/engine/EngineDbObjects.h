@@ -57,6 +57,9 @@ namespace DbProp {
 inline constexpr int32_t Name = 0;
 inline constexpr int32_t OldName = 1;
 inline constexpr int32_t DisplayName = 2;
+// The engine's own, on every kind's table field: its type as the database writes it, with
+// length, precision and scale ("character varying(20)", "decimal(10,2) unsigned").
+inline constexpr int32_t FormattedType = 1002;
 } // namespace DbProp
 
 // SQLite: the numbers of its database (schema), table, view, column, trigger and check objects.

@@ -208,6 +208,7 @@ bool FetchMySqlTableDetails(TDeverirHandle context, TDeverirHandle schema, TDeve
       {MyText(row[1]),
        types.TableField,
        {{My::FieldType, MyText(row[2])},
+        {DbProp::FormattedType, columnType},
         {My::FieldLength, isText            ? int32_t(row[3].toLongLong())
                           : row[4].isNull() ? -1
                                             : row[4].toInt()},

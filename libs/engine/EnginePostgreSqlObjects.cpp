@@ -273,7 +273,7 @@ bool FetchPostgreSqlTableDetails(TDeverirHandle context, TDeverirHandle schema, 
         schema,
         u"SELECT c.relname, a.attname, a.atttypid, t.typname, format_type(a.atttypid, NULL), a.atttypmod, "
         "a.attnotnull, pg_get_expr(d.adbin, d.adrelid), col_description(c.oid, a.attnum), "
-        "a.attidentity, co.collname, a.attndims "
+        "a.attidentity, co.collname, a.attndims, format_type(a.atttypid, a.atttypmod) "
         "FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid JOIN pg_namespace n ON n.oid = c.relnamespace "
         "JOIN pg_type t ON t.oid = a.atttypid LEFT JOIN pg_attrdef d ON d.adrelid = a.attrelid AND d.adnum = a.attnum "
         "LEFT JOIN pg_collation co ON co.oid = a.attcollation AND a.attcollation <> t.typcollation "
@@ -322,6 +322,7 @@ bool FetchPostgreSqlTableDetails(TDeverirHandle context, TDeverirHandle schema, 
        DbType::TableFieldPostgreSql,
        {{Pg::FieldTypeOID, row[2].toLongLong()},
         {Pg::FieldType, PgText(row[4])},
+        {DbProp::FormattedType, PgText(row[12])},
         {Pg::FieldLength, length},
         {Pg::FieldDecimals, decimals},
         {Pg::FieldIsNullable, !row[6].toBool()},

@@ -68,6 +68,7 @@ TPropertyDefs ProjectProperties()
     {ProjectProp::DisplayName, {Text}},
     {ProjectProp::ProjectType, {Int32}},
     {ProjectProp::Children, {Objects, {}, AcceptsServer}},
+    {ProjectProp::ServerVirtualGroups, {Objects, TObjectType(ServerType::VirtualGroup)}},
   };
 }
 
@@ -298,6 +299,11 @@ void RegisterServerTypes()
     RegisterDbObjectTypes();
     RegisterSubObjectTypes();
     RegisterObjectType(ServerType::Project, ProjectProperties(), {TAncestorKind::Project});
+    RegisterObjectType(ServerType::VirtualGroup, {{VirtualGroupProp::OldName, {Text}},
+                                                  {VirtualGroupProp::Name, {Text}},
+                                                  {VirtualGroupProp::DisplayName, {Text}},
+                                                  {VirtualGroupProp::GroupType, {Int32}},
+                                                  {VirtualGroupProp::Objects, {HandleList}}});
     for (int i = 0; i < ServerKindCount; ++i) {
       const auto kind = TServerKind(i);
       TObjectTraits settingsTraits;

@@ -31,7 +31,18 @@ inline constexpr int32_t CompatibilityRedis = 809;
 inline constexpr int32_t MemberEntry = 823;
 inline constexpr int32_t CustomDbEntry = 824;
 inline constexpr int32_t AttachedDbEntry = 825;
+// A virtual group of a project's connections.
+inline constexpr int32_t VirtualGroup = 992;
 } // namespace ServerType
+
+// A virtual group: its names, the kind of objects it groups, and them.
+namespace VirtualGroupProp {
+inline constexpr int32_t OldName = 0;
+inline constexpr int32_t Name = 1;
+inline constexpr int32_t DisplayName = 2;
+inline constexpr int32_t GroupType = 21;
+inline constexpr int32_t Objects = 22;
+} // namespace VirtualGroupProp
 
 // Properties shared by every kind.
 namespace ServerProp {
@@ -59,6 +70,7 @@ inline constexpr int32_t Name = 0;
 inline constexpr int32_t DisplayName = 1;
 inline constexpr int32_t ProjectType = 2;
 inline constexpr int32_t Children = 10;
+inline constexpr int32_t ServerVirtualGroups = 13;
 } // namespace ProjectProp
 
 // The settings keys that the engine itself reads.

@@ -333,6 +333,7 @@ bool FetchSqliteTableDetails(TDeverirHandle context, TDeverirHandle schema, TDev
     of.Fields.push_back({CellText(row[1]),
                          DbType::TableFieldSqlite,
                          {{Sq::FieldType, type.Name},
+                          {DbProp::FormattedType, CellText(row[2]).trimmed()},
                           {Sq::FieldSize, type.Size},
                           {Sq::FieldScale, type.Scale},
                           {Sq::FieldIsNullable, row[3].toInt() != 0 ? 2 : 0},

@@ -399,6 +399,16 @@ bool TCCDeverir::renameObject(TDeverirHandle hCMBase, const QString& newName)
   return LibCC::renameObject(FCCHandle, hCMBase, TCCTextArg(newName)) != 0;
 }
 
+bool TCCDeverir::emptyObject(TDeverirHandle hCMBase, int32_t fkeyChecksType)
+{
+  return LibCC::emptyObject(FCCHandle, hCMBase, fkeyChecksType) != 0;
+}
+
+bool TCCDeverir::truncateObject(TDeverirHandle hCMBase, int32_t fkeyChecksType)
+{
+  return LibCC::truncateObject(FCCHandle, hCMBase, fkeyChecksType) != 0;
+}
+
 void TCCDeverir::obtainObjectInfo(TDeverirHandle hCMBase, QStringList& objectDisplayName, QList<int32_t>& objectIndex,
                                   QList<int32_t>& subObjectidentifer, QList<int32_t>& objectVarType)
 {

@@ -206,6 +206,8 @@ public:
   // Deleting and renaming an object; true when the core library did it.
   bool deleteObject(TDeverirHandle hCMBase, bool deleteCascade, int32_t fkeyChecksType);
   bool renameObject(TDeverirHandle hCMBase, const QString& newName);
+  bool emptyObject(TDeverirHandle hCMBase, int32_t fkeyChecksType);
+  bool truncateObject(TDeverirHandle hCMBase, int32_t fkeyChecksType);
   // Appends, in parallel, one entry per information property of the object: its display name,
   // property number, sub-object identifier (-1 for the object's own) and value kind. The lists
   // are not emptied first.

@@ -80,6 +80,7 @@ enum class TCMObjectType : int32_t {
   JumpStartup = 548,
   Language_PGSQL = 560, // in the gap its name sorts into
   ModelWorkspaceFile = 577,
+  MaterializedView_PGSQL = 597,
   Operator_PGSQL = 610,      // in the gap its name sorts into
   OperatorClass_PGSQL = 611, // in the gap its name sorts into
   Package_PGSQL = 625,       // in the gap its name sorts into

@@ -1,5 +1,6 @@
 #include "model/CMServerObjectTypeRows.h"
 
+#include "model/CMServer.h"
 #include "model/CMServerSettings.h"
 
 std::span<const TCMObjectTypeRow> ServerObjectTypeRows()
@@ -16,6 +17,10 @@ std::span<const TCMObjectTypeRow> ServerObjectTypeRows()
     {TCMObjectType::ServerSettings_DAMENG, TCMBaseClass::Of<TCMServerSettings_ODBC_DAMENG>()},
     {TCMObjectType::ServerSettings_SQLITE, TCMBaseClass::Of<TCMServerSettings_SQLITE>()},
     {TCMObjectType::ServerSettings_MSSQL, TCMBaseClass::Of<TCMServerSettings_MSSQL>()},
+    {TCMObjectType::Server_MYSQL, TCMBaseClass::Of<TCMServer_MYSQL>()},
+    {TCMObjectType::Server_MARIADB, TCMBaseClass::Of<TCMServer_MARIADB>()},
+    {TCMObjectType::Server_PGSQL, TCMBaseClass::Of<TCMServer_PGSQL>()},
+    {TCMObjectType::Server_SQLITE, TCMBaseClass::Of<TCMServer_SQLITE>()},
     {TCMObjectType::SSHTunnel, TCMBaseClass::Of<TCMSSHTunnel>()},
     {TCMObjectType::HTTPTunnel, TCMBaseClass::Of<TCMHTTPTunnel>()},
   };

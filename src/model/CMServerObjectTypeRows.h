@@ -1,4 +1,5 @@
-// The object-type rows of the connections family: the settings of every kind and their tunnels,
+// The object-type rows of the connections family: the connections of the kinds whose trees the
+// engine fetches, the settings of every kind and their tunnels,
 // as a step of the module initialization list.
 #pragma once
 

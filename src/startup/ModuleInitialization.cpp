@@ -10,6 +10,7 @@
 #include "model/CMChartsObjectTypeRows.h"
 #include "model/CMCloudObjectTypeRows.h"
 #include "model/CMProjectObjectTypeRows.h"
+#include "model/CMDbObjectTypeRows.h"
 #include "model/CMServerObjectTypeRows.h"
 #include "model/OperationNames.h"
 #include "shell/FeatureTourCatalogue.h"
@@ -51,6 +52,7 @@ constexpr TModuleStep ModuleSteps[] = {
   {RegisterChartsObjectTypeRows, UnregisterChartsObjectTypeRows},
   {RegisterCloudObjectTypeRows, UnregisterCloudObjectTypeRows},
   {RegisterServerObjectTypeRows, UnregisterServerObjectTypeRows},
+  {RegisterDbObjectTypeRows, UnregisterDbObjectTypeRows},
   // The wrapper registry outlives the engine's start-up: its wrappers call nothing in the core
   // library when they are freed, which happens only after every worker has ended.
   {InitializeCMBase, FinalizeCMBase},

@@ -1,0 +1,163 @@
+#include "EngineTableOperations.h"
+
+#include "EngineCallbacks.h"
+#include "EngineCatalogQueries.h"
+#include "EngineDbObjects.h"
+#include "EngineMySqlObjects.h"
+#include "EngineObjectStore.h"
+#include "EnginePostgreSqlObjects.h"
+#include "EngineServerConnections.h"
+#include "EngineServers.h"
+#include "EngineSqliteObjects.h"
+
+using namespace Qt::StringLiterals;
+
+namespace Engine {
+
+namespace {
+
+bool IsTableOfTree(int32_t type)
+{
+  return type == DbType::TableSqlite || type == DbType::TablePostgreSql || type == DbType::ForeignTablePostgreSql ||
+         type == DbType::PartitionedTablePostgreSql || type == DbType::MySqlTypes.Table ||
+         type == DbType::MariaDbTypes.Table;
+}
+
+// An identifier as the kind writes it in a statement: in double quotes (backquotes for MySQL and
+// MariaDB) with the quote character doubled inside.
+QString QuotedIdentifier(const QString& name, TServerKind kind)
+{
+  const QChar quote = kind == TServerKind::MySql || kind == TServerKind::MariaDb ? u'`' : u'"';
+  QString quoted = name;
+  quoted.replace(quote, QString(2, quote));
+  return quote + quoted + quote;
+}
+
+struct TTablePlace {
+  TServerKind Kind;
+  TDeverirHandle Server = 0;
+  TDeverirHandle Schema = 0;
+  QString Database; // the catalog a PostgreSQL statement runs in
+};
+
+std::optional<TTablePlace> PlaceOfTable(TDeverirHandle table)
+{
+  if (!IsTableOfTree(ObjectTypeOf(table)))
+    return std::nullopt;
+  const TDeverirHandle server = ServerOf(table);
+  const std::optional<TServerKind> kind = ServerKindOfType(ObjectTypeOf(server));
+  const TDeverirHandle schema = ParentOf(table);
+  if (!kind || !schema)
+    return std::nullopt;
+  TTablePlace place{*kind, server, schema, QString()};
+  if (*kind == TServerKind::PostgreSql)
+    place.Database = ObjectNameOf(ParentOf(schema));
+  return place;
+}
+
+bool RefetchSchema(TDeverirHandle context, const TTablePlace& place, QString& error)
+{
+  switch (place.Kind) {
+  case TServerKind::Sqlite:
+    return FetchSqliteSchemaObjects(context, place.Schema, error);
+  case TServerKind::PostgreSql:
+    return FetchPostgreSqlSchemaObjects(context, place.Schema, error);
+  default:
+    return FetchMySqlSchemaObjects(context, place.Schema, error);
+  }
+}
+
+uint8_t OperationFailed(const QString& error)
+{
+  if (const auto popError = Callbacks().PopError; popError && !error.isEmpty())
+    popError(nullptr, 0, error.toUtf8().constData());
+  return 0;
+}
+
+uint8_t RunTableOperation(TDeverirHandle context, TDeverirHandle table, TTableOperation operation,
+                          const QString& newName = {})
+{
+  const std::optional<TTablePlace> place = PlaceOfTable(table);
+  const QString sql = TableOperationStatement(table, operation, newName);
+  if (!place || sql.isEmpty())
+    return 0;
+  TCatalogRows rows;
+  QString error;
+  if (!RunServerCatalogQuery(place->Server, place->Database, sql, {}, rows, error))
+    return OperationFailed(error);
+  // The table keeps its node under the new name; a dropped one leaves the tree.
+  if (operation == TTableOperation::Rename)
+    WriteObjectValue(table, DbProp::Name, newName);
+  if (operation == TTableOperation::Drop || operation == TTableOperation::Rename)
+    RefetchSchema(context, *place, error);
+  return 1;
+}
+
+} // namespace
+
+QString TableOperationStatement(TDeverirHandle table, TTableOperation operation, const QString& newName)
+{
+  const std::optional<TTablePlace> place = PlaceOfTable(table);
+  if (!place)
+    return QString();
+  const auto quoted = [&](const QString& name) { return QuotedIdentifier(name, place->Kind); };
+  const QString schema = quoted(ObjectNameOf(place->Schema));
+  const QString name = schema + u'.' + quoted(ObjectNameOf(table));
+  switch (operation) {
+  case TTableOperation::Drop:
+    return u"DROP TABLE "_s + name;
+  case TTableOperation::Empty:
+    return u"DELETE FROM "_s + name;
+  case TTableOperation::Truncate:
+    // SQLite has no TRUNCATE: a DELETE without a condition is its fast way to empty a table.
+    return place->Kind == TServerKind::Sqlite ? u"DELETE FROM "_s + name : u"TRUNCATE TABLE "_s + name;
+  case TTableOperation::Rename:
+    if (newName.isEmpty())
+      return QString();
+    if (place->Kind == TServerKind::MySql || place->Kind == TServerKind::MariaDb)
+      return u"RENAME TABLE "_s + name + u" TO "_s + schema + u'.' + quoted(newName);
+    return u"ALTER TABLE "_s + name + u" RENAME TO "_s + quoted(newName);
+  }
+  return QString();
+}
+
+uint8_t DeleteObject(TDeverirHandle context, TDeverirHandle object, uint8_t /*deleteCascade*/,
+                     int32_t /*fkeyChecksType*/)
+{
+  if (IsServerType(ObjectTypeOf(object))) {
+    // A saved connection leaves its project (and with it the store's file).
+    const TDeverirHandle project = ParentOf(object);
+    const TDeverirHandle writer = BeginAccess(project, TAccessKind::ReadWrite);
+    if (!writer)
+      return 0;
+    CloseServerConnections(object);
+    RemoveObject(context, writer, ProjectProp::Children, object, false);
+    EndAccess(writer);
+    return 1;
+  }
+  return RunTableOperation(context, object, TTableOperation::Drop);
+}
+
+uint8_t RenameObject(TDeverirHandle context, TDeverirHandle object, const char* newName)
+{
+  const QString name = QString::fromUtf8(newName ? newName : "").trimmed();
+  if (name.isEmpty())
+    return 0;
+  if (IsServerType(ObjectTypeOf(object))) {
+    TObjectWriter(object).Set(ServerProp::Name, name);
+    return 1;
+  }
+  return RunTableOperation(context, object, TTableOperation::Rename, name);
+}
+
+uint8_t EmptyObject(TDeverirHandle context, TDeverirHandle object, int32_t /*fkeyChecksType*/)
+{
+  return RunTableOperation(context, object, TTableOperation::Empty);
+}
+
+uint8_t TruncateObject(TDeverirHandle context, TDeverirHandle object, int32_t /*fkeyChecksType*/)
+{
+  return RunTableOperation(context, object, TTableOperation::Truncate);
+}
+
+} // namespace Engine

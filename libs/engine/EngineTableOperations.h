@@ -1,0 +1,18 @@
+// Deleting, emptying, truncating and renaming a table of a live database, as the statements of
+// its kind with every name quoted, and renaming or deleting a saved connection. After a
+// statement the database's list of tables is fetched again, so that the tree shows the result.
+#pragma once
+
+#include "cc_engine.h"
+
+#include <QString>
+
+namespace Engine {
+
+enum class TTableOperation { Drop, Empty, Truncate, Rename };
+
+// The statement of the operation on the table for its connection's kind, the names quoted as the
+// kind quotes identifiers; empty for an object that is no table of a kind with a client here.
+QString TableOperationStatement(TDeverirHandle table, TTableOperation operation, const QString& newName = {});
+
+} // namespace Engine

@@ -1,0 +1,81 @@
+#include "model/CMCatalogSchema.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+bool HolderStatusIsOpen(TCCHolderStatus status) { return status == ssOpened || status == ssClosing; }
+bool HolderStatusIsClosed(TCCHolderStatus status) { return status == ssClosed || status == ssOpening; }
+
+} // namespace
+
+TCMCatalog::TCMCatalog()
+{
+  FQueriesPropertyIndex = -1;
+  FQueriesExportProfilesPropertyIndex = -1;
+  FQueriesVGroupsPropertyIndex = -1;
+}
+
+uint32_t TCMCatalog::getCount(TCMCatalogList list)
+{
+  const int32_t number = ListPropertyIndex(list);
+  return number < 0 ? 0 : readListCount(number);
+}
+
+TDeverirHandle TCMCatalog::getAtIndex(TCMCatalogList list, int64_t index)
+{
+  const int32_t number = ListPropertyIndex(list);
+  return number < 0 ? 0 : readObject(number, index);
+}
+
+int32_t TCMCatalog::GetImageIndex() { return HolderStatusIsOpen(Status()) ? 139 : 137; }
+
+QString TCMCatalog::GetImage64Str()
+{
+  const TCCHolderStatus status = Status();
+  if (HolderStatusIsOpen(status))
+    return u"DATABASE_64"_s;
+  return HolderStatusIsClosed(status) ? u"DATABASE_CLOSE_64"_s : QString();
+}
+
+QString TCMCatalog::GetObjectTypeString() { return u"Database"_s; }
+
+TCMSchema::TCMSchema()
+    : FImage64StrOpened(u"SCHEMA_ON_64"_s), FImage64StrClosed(u"SCHEMA_CLOSE_64"_s),
+      FImagePaneStr(u"INFO_PANE_SCHEMA"_s), FObjectTypeString(u"Schema"_s)
+{}
+
+void TCMSchema::ShowAsDatabase()
+{
+  FImageIndexOpenedPropertyIndex = 139;
+  FImageIndexClosedPropertyIndex = 137;
+  FImage64StrOpened = u"DATABASE_64"_s;
+  FImage64StrClosed = u"DATABASE_CLOSE_64"_s;
+  FImagePaneStr = u"INFO_PANE_DATABASE"_s;
+  FObjectTypeString = u"Database"_s;
+}
+
+uint32_t TCMSchema::getCount(TCMSchemaList list)
+{
+  const int32_t number = ListPropertyIndex(list);
+  return number < 0 ? 0 : readListCount(number);
+}
+
+TDeverirHandle TCMSchema::getAtIndex(TCMSchemaList list, int64_t index)
+{
+  const int32_t number = ListPropertyIndex(list);
+  return number < 0 ? 0 : readObject(number, index);
+}
+
+int32_t TCMSchema::GetImageIndex()
+{
+  return HolderStatusIsOpen(Status()) ? FImageIndexOpenedPropertyIndex : FImageIndexClosedPropertyIndex;
+}
+
+QString TCMSchema::GetImage64Str()
+{
+  const TCCHolderStatus status = Status();
+  if (HolderStatusIsOpen(status))
+    return FImage64StrOpened;
+  return HolderStatusIsClosed(status) ? FImage64StrClosed : QString();
+}

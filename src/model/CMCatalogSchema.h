@@ -1,0 +1,174 @@
+// Catalogs (the databases inside a connection) and schemas (for kinds without schemas, the
+// database level that holds tables and views). Both are holders; on top of that each keeps, for
+// every sort of object that some database kind keeps in it, one list of children: a count and an
+// at-index over the core library's list property, and a cache list of handles that the
+// object-list routines fill. The generic classes know no kind: every list number is -1, every
+// count 0 and every item nil. The kinds (TCMCatalog_PGSQL, TCMSchema_MYSQL, ...) set the numbers
+// of the lists they have.
+#pragma once
+
+#include "model/CMHolder.h"
+
+#include <array>
+
+// The child lists of a catalog.
+enum class TCMCatalogList : int32_t {
+  ApplicationRoles,
+  Assemblies,
+  Casts,
+  DatabaseTriggers,
+  DatabaseRoles,
+  DatabaseUsers,
+  ForeignServers,
+  Languages,
+  PartitionFunctions,
+  PartitionSchemes,
+  SQLServerBackups,
+  SQLServerBackupProfiles,
+  SQLServerBackupVGroups,
+  Count
+};
+
+// The child lists of a schema.
+enum class TCMSchemaList : int32_t {
+  Aggregate,
+  AggregationPipeline,
+  AggregationPipelineExportProfile,
+  AggregationPipelineVirtualGroup,
+  Backup,
+  BackupProfile,
+  BackupVGroup,
+  Conversion,
+  DatabaseLink,
+  Domain,
+  Event,
+  EventVGroup,
+  Function,
+  FunctionVGroup,
+  GridFS,
+  GridFSVGroup,
+  Index,
+  IndexVGroup,
+  Java,
+  MapReduce,
+  MapReduceVGroup,
+  MaterializedView,
+  MaterializedViewExportProfile,
+  MaterializedViewVGroup,
+  MaterializedViewLog,
+  Operator,
+  OperatorClass,
+  Package,
+  RecycleBinObject,
+  Report,
+  ReportVGroup,
+  SchemaRole,
+  SchemaUser,
+  Sequence,
+  Synonym,
+  Table,
+  TableProfile,
+  TableDefaultProfile,
+  TableImportProfile,
+  TableExportProfile,
+  TableSchemaAnalysisProfile,
+  TableVGroup,
+  DroppedTable,
+  Trigger,
+  TriggerVGroup,
+  Type,
+  View,
+  ViewExportProfile,
+  ViewSchemaAnalysisProfile,
+  ViewVGroup,
+  XMLSchema,
+  Count
+};
+
+// Numbers and cache lists by list, the count/at-index pair that every list shares.
+template <class TList>
+class TCMChildLists {
+public:
+  static constexpr size_t Size = static_cast<size_t>(TList::Count);
+
+  TCMChildLists() { FNumbers.fill(-1); }
+  int32_t& Number(TList list) { return FNumbers[static_cast<size_t>(list)]; }
+  TCMHandleList& Cache(TList list) { return FCaches[static_cast<size_t>(list)]; }
+
+private:
+  std::array<int32_t, Size> FNumbers;
+  std::array<TCMHandleList, Size> FCaches;
+};
+
+class TCMCatalog : public TCMHolder {
+public:
+  TCMCatalog();
+
+  // The list's number, -1 where the kind has none; its cache list.
+  int32_t& ListPropertyIndex(TCMCatalogList list) { return FLists.Number(list); }
+  TCMHandleList& CacheList(TCMCatalogList list) { return FLists.Cache(list); }
+  // Inside the caller's bracket: 0 and nil for a list the kind lacks, without a library call.
+  uint32_t getCount(TCMCatalogList list);
+  TDeverirHandle getAtIndex(TCMCatalogList list, int64_t index);
+
+  int32_t GetImageIndexOpened() { return 139; }
+  int32_t GetImageIndex() override;
+  QString GetImage64Str() override;
+  QString GetImagePaneStr() override { return QStringLiteral("INFO_PANE_DATABASE"); }
+  QString GetObjectTypeString() override;
+
+private:
+  TCMChildLists<TCMCatalogList> FLists;
+};
+
+class TCMSchema : public TCMHolder {
+public:
+  TCMSchema();
+
+  int32_t FCharsetPropertyIndex = -1;
+  int32_t FCollationPropertyIndex = -1;
+  // The image indexes of the open and the closed schema.
+  int32_t FImageIndexOpenedPropertyIndex = 422;
+  int32_t FImageIndexClosedPropertyIndex = 421;
+  QString FImage64StrOpened;
+  QString FImage64StrClosed;
+  QString FImagePaneStr;
+  QString FObjectTypeString;
+
+  int32_t& ListPropertyIndex(TCMSchemaList list) { return FLists.Number(list); }
+  TCMHandleList& CacheList(TCMSchemaList list) { return FLists.Cache(list); }
+  uint32_t getCount(TCMSchemaList list);
+  TDeverirHandle getAtIndex(TCMSchemaList list, int64_t index);
+
+  uint32_t getTableCount() { return getCount(TCMSchemaList::Table); }
+  TDeverirHandle getTableAtIndex(int64_t index) { return getAtIndex(TCMSchemaList::Table, index); }
+  uint32_t getViewCount() { return getCount(TCMSchemaList::View); }
+  TDeverirHandle getViewAtIndex(int64_t index) { return getAtIndex(TCMSchemaList::View, index); }
+  uint32_t getMaterializedViewCount() { return getCount(TCMSchemaList::MaterializedView); }
+  TDeverirHandle getMaterializedViewAtIndex(int64_t index)
+  {
+    return getAtIndex(TCMSchemaList::MaterializedView, index);
+  }
+  uint32_t getIndexCount() { return getCount(TCMSchemaList::Index); }
+  TDeverirHandle getIndexAtIndex(int64_t index) { return getAtIndex(TCMSchemaList::Index, index); }
+  uint32_t getTriggerCount() { return getCount(TCMSchemaList::Trigger); }
+  TDeverirHandle getTriggerAtIndex(int64_t index) { return getAtIndex(TCMSchemaList::Trigger, index); }
+
+  int32_t ImageIndexOpened() const { return FImageIndexOpenedPropertyIndex; }
+  QString Charset() { return readString(FCharsetPropertyIndex, -1); }
+  void SetCharset(const QString& value) { writeString(FCharsetPropertyIndex, value, -1); }
+  QString Collation() { return readString(FCollationPropertyIndex, -1); }
+  void SetCollation(const QString& value) { writeString(FCollationPropertyIndex, value, -1); }
+
+  int32_t GetImageIndex() override;
+  QString GetImage64Str() override;
+  QString GetImagePaneStr() override { return FImagePaneStr; }
+  QString GetObjectTypeString() override { return FObjectTypeString; }
+
+protected:
+  // A kind that shows its schemas as databases (MySQL, MariaDB, SQLite).
+  void ShowAsDatabase();
+
+private:
+  TCMChildLists<TCMSchemaList> FLists;
+};

@@ -1,0 +1,390 @@
+#include "model/CMDbObjects_MYSQL.h"
+
+#include "core/SizeDateTexts.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr TCMMySqlSchemaNumbers MySqlSchemaNumbers{14, 15, 16, 17, 18};
+constexpr TCMMySqlSchemaNumbers MariaDbSchemaNumbers{18, 14, 15, 16, 17};
+
+constexpr const char* MySqlEstimatingEngines[] = {"innodb", "ndbcluster"};
+constexpr const char* MariaDbEstimatingEngines[] = {"InnoDB", "ColumnStore", "Spider", "CONNECT"};
+
+const TCMMySqlTableKind MySqlTableKind{30,
+                                       39,
+                                       47,
+                                       42,
+                                       40,
+                                       45,
+                                       59,
+                                       43,
+                                       41,
+                                       37,
+                                       38,
+                                       57,
+                                       58,
+                                       MySqlEstimatingEngines,
+                                       loTableGroupMYSQL,
+                                       loTableRowsMYSQL,
+                                       loTableDataLengthMYSQL,
+                                       loTableIndexLengthMYSQL,
+                                       loTableMaxDataLengthMYSQL,
+                                       loTableDataFreeMYSQL,
+                                       loTableTypeMYSQL,
+                                       loTableRowFormatMYSQL,
+                                       loTableUpdateTimeMYSQL,
+                                       loTableCreateTimeMYSQL,
+                                       loTableAutoIncValueMYSQL,
+                                       loTableCheckTimeMYSQL,
+                                       loTableCollationMYSQL,
+                                       loTableCreateOptionsMYSQL,
+                                       loTableCommentMYSQL};
+
+const TCMMySqlTableKind MariaDbTableKind{32,
+                                         42,
+                                         48,
+                                         45,
+                                         43,
+                                         47,
+                                         60,
+                                         46,
+                                         44,
+                                         40,
+                                         41,
+                                         58,
+                                         59,
+                                         MariaDbEstimatingEngines,
+                                         loTableGroupMARIADB,
+                                         loTableRowsMARIADB,
+                                         loTableDataLengthMARIADB,
+                                         loTableIndexLengthMARIADB,
+                                         loTableMaxDataLengthMARIADB,
+                                         loTableDataFreeMARIADB,
+                                         loTableTypeMARIADB,
+                                         loTableRowFormatMARIADB,
+                                         loTableUpdateTimeMARIADB,
+                                         loTableCreateTimeMARIADB,
+                                         loTableAutoIncValueMARIADB,
+                                         loTableCheckTimeMARIADB,
+                                         loTableCollationMARIADB,
+                                         loTableCreateOptionsMARIADB,
+                                         loTableCommentMARIADB};
+
+const TCMMySqlViewColumns MySqlViewColumns{loViewGroupMYSQL, loViewCheckOptionMYSQL, loViewDefinerMYSQL,
+                                           loViewSecurityTypeMYSQL, loViewIsUpdatableMYSQL};
+const TCMMySqlViewColumns MariaDbViewColumns{loViewGroupMARIADB, loViewCheckOptionMARIADB, loViewDefinerMARIADB,
+                                             loViewSecurityTypeMARIADB, loViewIsUpdatableMARIADB};
+
+// The last-update note of a view's rows: nothing until the rows were counted at a known time.
+QString ViewRowsText(uint64_t rows, TDateTime lastUpdate)
+{
+  return lastUpdate == 0 ? QString() : RowCountText(rows, lastUpdate, false);
+}
+
+TCMColumnValue TextColumn(const QString& text) { return {text, text}; }
+TCMColumnValue SizeColumn(uint64_t bytes) { return {FormatKiloBytes(int64_t(bytes)), QVariant::fromValue(bytes)}; }
+TCMColumnValue NumberColumn(uint64_t value) { return {QString::number(value), QVariant::fromValue(value)}; }
+
+} // namespace
+
+// Schemas.
+
+TCMMySqlFamilySchema::TCMMySqlFamilySchema(const TCMMySqlSchemaNumbers& numbers)
+{
+  AssignNameNumbers(*this);
+  FQueriesPropertyIndex = 3;
+  FQueriesVGroupsPropertyIndex = 6;
+  FQueriesExportProfilesPropertyIndex = 9;
+  FCharsetPropertyIndex = 12;
+  FCollationPropertyIndex = 13;
+  const std::pair<TCMSchemaList, int32_t> lists[] = {
+    {TCMSchemaList::Backup, 4},
+    {TCMSchemaList::Report, 5},
+    {TCMSchemaList::BackupVGroup, 7},
+    {TCMSchemaList::ReportVGroup, 8},
+    {TCMSchemaList::TableProfile, 10},
+    {TCMSchemaList::TableDefaultProfile, 11},
+    {TCMSchemaList::Sequence, numbers.Sequence},
+    {TCMSchemaList::Table, numbers.Table},
+    {TCMSchemaList::View, numbers.View},
+    {TCMSchemaList::Function, numbers.Function},
+    {TCMSchemaList::Event, numbers.Event},
+    {TCMSchemaList::TableImportProfile, 19},
+    {TCMSchemaList::TableExportProfile, 20},
+    {TCMSchemaList::ViewExportProfile, 21},
+    {TCMSchemaList::BackupProfile, 22},
+    {TCMSchemaList::TableVGroup, 23},
+    {TCMSchemaList::ViewVGroup, 24},
+    {TCMSchemaList::FunctionVGroup, 25},
+    {TCMSchemaList::EventVGroup, 26},
+  };
+  for (const auto& [list, number] : lists)
+    ListPropertyIndex(list) = number;
+  ShowAsDatabase();
+}
+
+void TCMMySqlFamilySchema::fetchProperties()
+{
+  TCMSchema::fetchProperties();
+  FCharset_Cache = Charset();
+  FCollation_Cache = Collation();
+  addObjectInfoDict(12, &FCharset_Cache);
+  addObjectInfoDict(13, &FCollation_Cache);
+}
+
+TCMSchema_MYSQL::TCMSchema_MYSQL() : TCMMySqlFamilySchema(MySqlSchemaNumbers) {}
+
+TCMSchema_MARIADB::TCMSchema_MARIADB() : TCMMySqlFamilySchema(MariaDbSchemaNumbers) {}
+
+// Tables.
+
+TCMMySqlFamilyTable::TCMMySqlFamilyTable(const TCMMySqlTableKind& kind) : FKind(kind)
+{
+  AssignNameNumbers(*this);
+  FVirtualGroupPropertyIndex = 3;
+}
+
+bool TCMMySqlFamilyTable::RowsAreEstimated() const
+{
+  for (const char* engine : FKind.EstimatingEngines)
+    if (FEngine_Cache.compare(QLatin1StringView(engine), Qt::CaseInsensitive) == 0)
+      return true;
+  return false;
+}
+
+void TCMMySqlFamilyTable::fetchProperties()
+{
+  TCMBase::fetchProperties();
+  FEngine_Cache = Engine();
+  FAutoIncrement_Cache = AutoIncrement();
+  FRowFormat_Cache = readString(FKind.RowFormat, -1);
+  FCreateTime_Cache = readString(FKind.CreateTime, -1);
+  FUpdateTime_Cache = readString(FKind.UpdateTime, -1);
+  FIndexLength_Cache = readUInt64(FKind.IndexLength, -1);
+  FDataLength_Cache = readUInt64(FKind.DataLength, -1);
+  FRows_Cache = Rows();
+  FRowsLastUpdate_Cache = RowsLastUpdate();
+  FComment_Cache = Comment();
+  FMaxDataLength_Cache = readUInt64(FKind.MaxDataLength, -1);
+  FDataFree_Cache = readUInt64(FKind.DataFree, -1);
+  FCheckTime_Cache = readString(FKind.CheckTime, -1);
+  FCollation_Cache = Collation();
+  FCreateOptions_Cache = readString(FKind.CreateOptions, -1);
+  addObjectInfoDict(FKind.Rows, &FRows_Cache);
+  addObjectInfoDict(11, &FEngine_Cache);
+  addObjectInfoDict(12, &FAutoIncrement_Cache);
+  addObjectInfoDict(FKind.RowFormat, &FRowFormat_Cache);
+  addObjectInfoDict(FKind.UpdateTime, &FUpdateTime_Cache);
+  addObjectInfoDict(FKind.CreateTime, &FCreateTime_Cache);
+  addObjectInfoDict(FKind.CheckTime, &FCheckTime_Cache);
+  addObjectInfoDict(FKind.IndexLength, &FIndexLength_Cache);
+  addObjectInfoDict(FKind.DataLength, &FDataLength_Cache);
+  addObjectInfoDict(FKind.MaxDataLength, &FMaxDataLength_Cache);
+  addObjectInfoDict(FKind.DataFree, &FDataFree_Cache);
+  addObjectInfoDict(16, &FCollation_Cache);
+  addObjectInfoDict(FKind.CreateOptions, &FCreateOptions_Cache);
+  addObjectInfoDict(17, &FComment_Cache);
+}
+
+bool TCMMySqlFamilyTable::formatToStringHandle(int32_t objectEnum, TCMFieldPointer objectPointer,
+                                               QString& HandledString)
+{
+  if (objectEnum == FKind.Rows) {
+    HandledString = RowCountText(FRows_Cache, FRowsLastUpdate_Cache, RowsAreEstimated());
+    return true;
+  }
+  if (objectEnum == FKind.DataLength || objectEnum == FKind.DataFree || objectEnum == FKind.IndexLength ||
+      objectEnum == FKind.MaxDataLength) {
+    const uint64_t* bytes = objectPointer.As<uint64_t>();
+    HandledString = bytes ? FormatByteSizeWithBytes(int64_t(*bytes)) : QString();
+    return true;
+  }
+  return false;
+}
+
+void TCMMySqlFamilyTable::getObjectInfo(TCMInfoLines& AInfo)
+{
+  if (!IsIncompatible())
+    getObjectInfoGeneral(AInfo);
+}
+
+std::optional<TCMColumnValue> TCMMySqlFamilyTable::ColumnValue(TLvMainColumn column)
+{
+  if (column == FKind.Group)
+    return TextColumn(GetCMBaseNameOfHandle(FVirtualGroupHandle_Cache));
+  if (column == FKind.RowsColumn)
+    return NumberColumn(FRows_Cache);
+  if (column == FKind.DataLengthColumn)
+    return SizeColumn(FDataLength_Cache);
+  if (column == FKind.IndexLengthColumn)
+    return SizeColumn(FIndexLength_Cache);
+  if (column == FKind.MaxDataLengthColumn)
+    return SizeColumn(FMaxDataLength_Cache);
+  if (column == FKind.DataFreeColumn)
+    return SizeColumn(FDataFree_Cache);
+  if (column == FKind.AutoIncValue)
+    return NumberColumn(FAutoIncrement_Cache);
+  const std::pair<TLvMainColumn, const QString*> texts[] = {
+    {FKind.Type, &FEngine_Cache},
+    {FKind.RowFormatColumn, &FRowFormat_Cache},
+    {FKind.UpdateTimeColumn, &FUpdateTime_Cache},
+    {FKind.CreateTimeColumn, &FCreateTime_Cache},
+    {FKind.CheckTimeColumn, &FCheckTime_Cache},
+    {FKind.Collation, &FCollation_Cache},
+    {FKind.CreateOptionsColumn, &FCreateOptions_Cache},
+    {FKind.Comment, &FComment_Cache},
+  };
+  for (const auto& [textColumn, text] : texts)
+    if (column == textColumn)
+      return TextColumn(*text);
+  return std::nullopt;
+}
+
+TCMTable_MYSQL::TCMTable_MYSQL() : TCMMySqlFamilyTable(MySqlTableKind) {}
+
+TCMTable_MARIADB::TCMTable_MARIADB() : TCMMySqlFamilyTable(MariaDbTableKind) {}
+
+// Views.
+
+TCMMySqlFamilyView::TCMMySqlFamilyView(const TCMMySqlViewColumns& columns) : FColumns(columns)
+{
+  AssignNameNumbers(*this);
+  FVirtualGroupPropertyIndex = 3;
+  FKeyPropertyIndex[vkDefinition] = 8;
+  FKeyPropertyIndex[vkSQLSecurity] = 4;
+  FKeyPropertyIndex[vkDefiner] = 5;
+  FKeyPropertyIndex[vkViewAlgorithm] = 6;
+  FKeyPropertyIndex[vkCheckOption] = 7;
+  FKeyPropertyIndex[vkIsUpdatable] = 9;
+  FKeyPropertyIndex[vkRows] = 11;
+  FKeyPropertyIndex[vkRowsLastUpdate] = 12;
+}
+
+void TCMMySqlFamilyView::fetchProperties()
+{
+  TCMView::fetchProperties();
+  addObjectInfoDict(11, &FRows_Cache);
+  addObjectInfoDict(9, &FIsUpdatable_Cache);
+  addObjectInfoDict(5, &FDefiner_Cache);
+  addObjectInfoDict(4, &FSQLSecurity_Cache);
+  addObjectInfoDict(7, &FCheckOption_Cache);
+}
+
+bool TCMMySqlFamilyView::formatToStringHandle(int32_t objectEnum, TCMFieldPointer, QString& HandledString)
+{
+  if (objectEnum != 11)
+    return false;
+  HandledString = ViewRowsText(FRows_Cache, FRowsLastUpdate_Cache);
+  return true;
+}
+
+void TCMMySqlFamilyView::getObjectInfo(TCMInfoLines& AInfo)
+{
+  if (!IsIncompatible())
+    getObjectInfoGeneral(AInfo);
+}
+
+std::optional<TCMColumnValue> TCMMySqlFamilyView::ColumnValue(TLvMainColumn column)
+{
+  if (column == FColumns.Group)
+    return TextColumn(GetCMBaseNameOfHandle(FVirtualGroupHandle_Cache));
+  if (column == FColumns.CheckOption)
+    return TextColumn(FCheckOption_Cache);
+  if (column == FColumns.Definer)
+    return TextColumn(FDefiner_Cache);
+  if (column == FColumns.SecurityType)
+    return TextColumn(FSQLSecurity_Cache);
+  if (column == FColumns.IsUpdatable)
+    return TCMColumnValue{YesNoText(FIsUpdatable_Cache), FIsUpdatable_Cache};
+  return std::nullopt;
+}
+
+TCMView_MYSQL::TCMView_MYSQL() : TCMMySqlFamilyView(MySqlViewColumns) {}
+
+TCMView_MARIADB::TCMView_MARIADB() : TCMMySqlFamilyView(MariaDbViewColumns) {}
+
+// Index fields, triggers and checks.
+
+TCMIndexField_MYSQL::TCMIndexField_MYSQL()
+{
+  AssignNameNumbers(*this);
+  FOrderPropertyIndex = 4;
+}
+
+TCMMySqlFamilyTrigger::TCMMySqlFamilyTrigger(int32_t timeNumber, int32_t eventNumber)
+    : FTimeNumber(timeNumber), FEventNumber(eventNumber)
+{
+  AssignNameNumbers(*this);
+}
+
+void TCMMySqlFamilyTrigger::fetchProperties()
+{
+  TCMBase::fetchProperties();
+  FTriggerTime_Cache = TriggerTime();
+  FTriggerEvent_Cache = TriggerEvent();
+  addObjectInfoDict(FTimeNumber, &FTriggerTime_Cache);
+  addObjectInfoDict(FEventNumber, &FTriggerEvent_Cache);
+}
+
+TCMCheck_MYSQL::TCMCheck_MYSQL()
+{
+  AssignNameNumbers(*this);
+  FExpressionPropertyIndex = 3;
+}
+
+void TCMCheck_MYSQL::fetchProperties()
+{
+  TCMCheck::fetchProperties();
+  FNotEnforced_Cache = NotEnforced();
+  addObjectInfoDict(3, &FExpression_Cache);
+  addObjectInfoDict(4, &FNotEnforced_Cache);
+}
+
+TCMCheck_MARIADB::TCMCheck_MARIADB()
+{
+  AssignNameNumbers(*this);
+  FExpressionPropertyIndex = 3;
+  addObjectInfoDict(3, &FExpression_Cache);
+}
+
+// Table fields.
+
+TCMMySqlFamilyTableField::TCMMySqlFamilyTableField(int32_t virtualNumber) : FVirtualNumber(virtualNumber)
+{
+  AssignNameNumbers(*this);
+  FKeyPropertyIndex[fkFieldType] = 3;
+  FKeyPropertyIndex[fkLength] = 4;
+  FKeyPropertyIndex[fkDecimals] = 5;
+  FKeyPropertyIndex[fkIsNullable] = 12;
+  FKeyPropertyIndex[fkComment] = 17;
+  FKeyPropertyIndex[fkDefaultValue] = 14;
+  FDefaultValueTypePropertyIndex = 13;
+}
+
+void TCMMySqlFamilyTableField::fetchProperties()
+{
+  TCMTableField::fetchProperties();
+  FFormattedFieldType_Cache = FetchFormattedFieldType();
+  FIsVirtual_Cache = readBool(FVirtualNumber, -1);
+  addObjectInfoDict(3, &FFormattedFieldType_Cache);
+  addObjectInfoDict(12, &FIsNullable_Cache);
+  addObjectInfoDict(13, &FDefaultValueType_Cache);
+  addObjectInfoDict(14, &FDefaultValue_Cache);
+  addObjectInfoDict(FVirtualNumber, &FIsVirtual_Cache);
+  addObjectInfoDict(17, &FComment_Cache);
+}
+
+bool TCMMySqlFamilyTableField::formatToStringHandle(int32_t objectEnum, TCMFieldPointer, QString& HandledString)
+{
+  if (objectEnum == 12) {
+    HandledString = YesNoText(!FIsNullable_Cache);
+    return true;
+  }
+  if (objectEnum == 13 || objectEnum == 14) {
+    HandledString = FieldDefaultText(FDefaultValueType_Cache, FDefaultValue_Cache);
+    return true;
+  }
+  return false;
+}

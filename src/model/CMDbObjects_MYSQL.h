@@ -1,0 +1,205 @@
+// The MySQL and MariaDB wrappers of databases (schemas), tables, views, index fields, triggers,
+// checks and table fields. The two kinds are twins: one implementation per sort of object,
+// told apart by their property numbers, detail columns and which engines count rows only
+// roughly; each kind has its own class, so that objects of the two never sort against each other.
+#pragma once
+
+#include "model/CMCatalogSchema.h"
+#include "model/CMDbObjects.h"
+
+#include <span>
+
+struct TCMMySqlSchemaNumbers {
+  int32_t Sequence, Table, View, Function, Event;
+};
+
+class TCMMySqlFamilySchema : public TCMSchema {
+public:
+  explicit TCMMySqlFamilySchema(const TCMMySqlSchemaNumbers& numbers);
+
+  QString FCharset_Cache;
+  QString FCollation_Cache;
+
+  void fetchProperties() override;
+  void getObjectInfo(TCMInfoLines& AInfo) override { getObjectInfoGeneral(AInfo); }
+};
+
+class TCMSchema_MYSQL : public TCMMySqlFamilySchema {
+public:
+  TCMSchema_MYSQL();
+};
+
+class TCMSchema_MARIADB : public TCMMySqlFamilySchema {
+public:
+  TCMSchema_MARIADB();
+};
+
+// What a table of one of the two kinds numbers and shows differently.
+struct TCMMySqlTableKind {
+  int32_t RowFormat, CreateTime, UpdateTime, IndexLength, DataLength, Rows, RowsLastUpdate, MaxDataLength, DataFree,
+    CheckTime, CreateOptions, DimensionalRole, DataVaultComponent;
+  // The engines whose row counts are estimates.
+  std::span<const char* const> EstimatingEngines;
+  TLvMainColumn Group, RowsColumn, DataLengthColumn, IndexLengthColumn, MaxDataLengthColumn, DataFreeColumn, Type,
+    RowFormatColumn, UpdateTimeColumn, CreateTimeColumn, AutoIncValue, CheckTimeColumn, Collation, CreateOptionsColumn,
+    Comment;
+};
+
+class TCMMySqlFamilyTable : public TCMColumnsOfKind<TCMMySqlFamilyTable, TCMTable> {
+public:
+  explicit TCMMySqlFamilyTable(const TCMMySqlTableKind& kind);
+
+  QString FEngine_Cache;
+  uint64_t FAutoIncrement_Cache = 0;
+  QString FRowFormat_Cache, FCreateTime_Cache, FUpdateTime_Cache;
+  uint64_t FIndexLength_Cache = 0, FDataLength_Cache = 0, FRows_Cache = 0;
+  TDateTime FRowsLastUpdate_Cache = 0;
+  uint64_t FMaxDataLength_Cache = 0, FDataFree_Cache = 0;
+  QString FCheckTime_Cache, FCollation_Cache, FCreateOptions_Cache;
+
+  int32_t GetCommentPropertyIndex() override { return 17; }
+  int32_t GetFieldListPropertyIndex() override { return 4; }
+  int32_t GetPrimaryKeyPropertyIndex() override { return 10; }
+  int32_t GetIndexListPropertyIndex() override { return 5; }
+  int32_t GetTriggerListPropertyIndex() override { return 8; }
+  int32_t GetForeignKeyListPropertyIndex() override { return 6; }
+  int32_t GetCheckListPropertyIndex() override { return 7; }
+  int32_t GetDimensionalRoleTypePropertyIndex() override { return FKind.DimensionalRole; }
+  int32_t GetDataVaultComponentTypePropertyIndex() override { return FKind.DataVaultComponent; }
+
+  QString Engine() { return readString(11, -1); }
+  uint64_t AutoIncrement() { return readUInt64(12, -1); }
+  QString Collation() { return readString(16, -1); }
+  uint64_t Rows() { return readUInt64(FKind.Rows, -1); }
+  TDateTime RowsLastUpdate() { return ParseDateTimeString(readString(FKind.RowsLastUpdate, -1)); }
+  // Whether the table's row count is an estimate of its engine.
+  bool RowsAreEstimated() const;
+
+  void fetchProperties() override;
+  bool formatToStringHandle(int32_t objectEnum, TCMFieldPointer objectPointer, QString& HandledString) override;
+  void getObjectInfo(TCMInfoLines& AInfo) override;
+  std::optional<TCMColumnValue> ColumnValue(TLvMainColumn column);
+
+private:
+  const TCMMySqlTableKind& FKind;
+};
+
+class TCMTable_MYSQL : public TCMMySqlFamilyTable {
+public:
+  TCMTable_MYSQL();
+};
+
+class TCMTable_MARIADB : public TCMMySqlFamilyTable {
+public:
+  TCMTable_MARIADB();
+};
+
+struct TCMMySqlViewColumns {
+  TLvMainColumn Group, CheckOption, Definer, SecurityType, IsUpdatable;
+};
+
+class TCMMySqlFamilyView : public TCMColumnsOfKind<TCMMySqlFamilyView, TCMView> {
+public:
+  explicit TCMMySqlFamilyView(const TCMMySqlViewColumns& columns);
+
+  bool GetCanRename() override { return true; }
+  void fetchProperties() override;
+  bool formatToStringHandle(int32_t objectEnum, TCMFieldPointer objectPointer, QString& HandledString) override;
+  void getObjectInfo(TCMInfoLines& AInfo) override;
+  std::optional<TCMColumnValue> ColumnValue(TLvMainColumn column);
+
+private:
+  const TCMMySqlViewColumns& FColumns;
+};
+
+class TCMView_MYSQL : public TCMMySqlFamilyView {
+public:
+  TCMView_MYSQL();
+};
+
+class TCMView_MARIADB : public TCMMySqlFamilyView {
+public:
+  TCMView_MARIADB();
+};
+
+class TCMIndexField_MYSQL : public TCMIndexField {
+public:
+  TCMIndexField_MYSQL();
+  int32_t KeyLength() { return readInt(3, -1); }
+};
+
+class TCMIndexField_MARIADB : public TCMIndexField_MYSQL {};
+
+class TCMMySqlFamilyTrigger : public TCMTrigger {
+public:
+  TCMMySqlFamilyTrigger(int32_t timeNumber, int32_t eventNumber);
+
+  QString FTriggerTime_Cache;
+  QString FTriggerEvent_Cache;
+
+  QString TriggerTime() { return readString(FTimeNumber, -1); }
+  QString TriggerEvent() { return readString(FEventNumber, -1); }
+
+  void fetchProperties() override;
+  void getObjectInfo(TCMInfoLines& AInfo) override { getObjectInfoGeneral(AInfo); }
+
+private:
+  int32_t FTimeNumber, FEventNumber;
+};
+
+class TCMTrigger_MYSQL : public TCMMySqlFamilyTrigger {
+public:
+  TCMTrigger_MYSQL() : TCMMySqlFamilyTrigger(9, 7) {}
+  QString TableName() { return readString(5, -1); }
+  QString TriggerBody() { return readString(6, -1); }
+};
+
+// How MariaDB triggers fire per row or statement.
+enum TCMTriggerForEach_MARIADB : int32_t {
+  TriggerForEachDefault_MARIADB = 0,
+  TriggerForEachRow_MARIADB = 1,
+  TriggerForEachStatement_MARIADB = 2,
+};
+
+class TCMTrigger_MARIADB : public TCMMySqlFamilyTrigger {
+public:
+  TCMTrigger_MARIADB() : TCMMySqlFamilyTrigger(4, 5) {}
+  QString TableName() { return readString(7, -1); }
+  QString TriggerBody() { return readString(11, -1); }
+  TCMTriggerForEach_MARIADB TriggerForEach() { return static_cast<TCMTriggerForEach_MARIADB>(readInt(9, -1)); }
+  void SetTriggerForEach(TCMTriggerForEach_MARIADB value) { writeInt(9, value, -1); }
+};
+
+class TCMCheck_MYSQL : public TCMCheck {
+public:
+  TCMCheck_MYSQL();
+  bool FNotEnforced_Cache = false;
+  bool NotEnforced() { return readBool(4, -1); }
+  void fetchProperties() override;
+};
+
+class TCMCheck_MARIADB : public TCMCheck {
+public:
+  TCMCheck_MARIADB();
+};
+
+class TCMMySqlFamilyTableField : public TCMTableField {
+public:
+  explicit TCMMySqlFamilyTableField(int32_t virtualNumber);
+
+  void fetchProperties() override;
+  bool formatToStringHandle(int32_t objectEnum, TCMFieldPointer objectPointer, QString& HandledString) override;
+
+private:
+  int32_t FVirtualNumber;
+};
+
+class TCMTableField_MYSQL : public TCMMySqlFamilyTableField {
+public:
+  TCMTableField_MYSQL() : TCMMySqlFamilyTableField(20) {}
+};
+
+class TCMTableField_MARIADB : public TCMMySqlFamilyTableField {
+public:
+  TCMTableField_MARIADB() : TCMMySqlFamilyTableField(19) {}
+};

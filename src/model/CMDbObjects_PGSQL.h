@@ -1,0 +1,178 @@
+// The PostgreSQL wrappers of databases (catalogs), schemas, tables, table fields, views,
+// materialized views, index fields, triggers and checks.
+#pragma once
+
+#include "model/CMCatalogSchema.h"
+#include "model/CMDbObjects.h"
+
+enum TCMCompatibleDatabaseType_PGSQL : int32_t {
+  CompatibleDatabaseTypeDefault_PGSQL = 0,
+  CompatibleDatabaseTypeOracle_PGSQL = 1,
+  CompatibleDatabaseTypeMySQL_PGSQL = 2,
+  CompatibleDatabaseTypeTeradata_PGSQL = 3,
+  CompatibleDatabaseTypePostgreSQL_PGSQL = 4,
+  CompatibleDatabaseTypeMCompatibility_PGSQL = 5,
+};
+
+class TCMCatalog_PGSQL : public TCMCatalog {
+public:
+  TCMCatalog_PGSQL();
+
+  uint32_t FOID_Cache = 0;
+  bool FAllowConn_Cache = true;
+  QString FComment_Cache, FOwner_Cache, FEncodingName_Cache, FCollationOrder_Cache, FTablespace_Cache;
+  int32_t FConnectionLimit_Cache = -1;
+  TCMCompatibleDatabaseType_PGSQL FDBCompatibility_Cache = CompatibleDatabaseTypeDefault_PGSQL;
+
+  uint32_t OID() { return readUInt(15, -1); }
+  bool IsSystemItem() { return readBool(16, -1); }
+  bool AllowConn() { return readBool(19, -1); }
+  // The display name, with " (Disallowed)" when the database takes no connections.
+  QString GetDisplayName() override;
+  uint32_t GetOID_Cache() override { return FOID_Cache; }
+
+  void fetchProperties() override;
+  bool formatToStringHandle(int32_t objectEnum, TCMFieldPointer objectPointer, QString& HandledString) override;
+  void getObjectInfo(TCMInfoLines& AInfo) override { getObjectInfoGeneral(AInfo); }
+};
+
+class TCMSchema_PGSQL : public TCMSchema {
+public:
+  TCMSchema_PGSQL();
+
+  uint32_t FOID_Cache = 0;
+  QString FComment_Cache, FOwner_Cache, FCharset_Cache, FCollation_Cache;
+
+  uint32_t GetOID_Cache() override { return FOID_Cache; }
+  void fetchProperties() override;
+  bool formatToStringHandle(int32_t objectEnum, TCMFieldPointer objectPointer, QString& HandledString) override;
+  void getObjectInfo(TCMInfoLines& AInfo) override { getObjectInfoGeneral(AInfo); }
+};
+
+class TCMTable_PGSQL : public TCMColumnsOfKind<TCMTable_PGSQL, TCMTable> {
+public:
+  TCMTable_PGSQL();
+
+  int64_t FOID_Cache = 0;
+  QString FOwner_Cache;
+  uint64_t FRows_Cache = 0;
+  int32_t FFillFactor_Cache = 0;
+  bool FHasOIDs_Cache = false;
+  uint32_t FInheritFromTablesCount_Cache = 0;
+  bool FIsInheritTables_Cache = false;
+  QString FTableTypeStr_Cache, FTablespace_Cache, FACL_Cache, FOrientation_Cache, FStorageType_Cache, FColVersion_Cache,
+    FCharset_Cache, FCollation_Cache, FForeignServer_Cache, FForeignTableOptions_Cache, FInheritTable_Cache,
+    FPartitionOfSchema_Cache, FPartitionOfTable_Cache;
+  bool FIsPartition_Cache = false;
+  int32_t FPartitioningStrategy_Cache = 0;
+  int32_t FDistributedType_Cache = 0;
+
+  int32_t GetCommentPropertyIndex() override { return 9; }
+  int32_t GetFieldListPropertyIndex() override { return 16; }
+  int32_t GetPrimaryKeyPropertyIndex() override { return 17; }
+  int32_t GetIndexListPropertyIndex() override { return 22; }
+  int32_t GetTriggerListPropertyIndex() override { return 23; }
+  int32_t GetForeignKeyListPropertyIndex() override { return 18; }
+  int32_t GetRuleListPropertyIndex() override { return 24; }
+  int32_t GetUniqueListPropertyIndex() override { return 19; }
+  int32_t GetCheckListPropertyIndex() override { return 20; }
+  int32_t GetExcludeListPropertyIndex() override { return 21; }
+  int32_t GetDimensionalRoleTypePropertyIndex() override { return 52; }
+  int32_t GetDataVaultComponentTypePropertyIndex() override { return 53; }
+
+  int64_t OID() { return readInt64(5, -1); }
+  int64_t Rows() { return readInt64(10, -1); }
+  QString Owner() { return readString(8, -1); }
+  uint32_t InheritFromTablesCount() { return readListCount(11); }
+  QString GetInheritFromTables(int64_t index) { return readString(11, index); }
+  // The names of the tables this one inherits from, separated by ", ".
+  QString InheritTableText();
+
+  uint32_t GetOID_Cache() override { return static_cast<uint32_t>(FOID_Cache); }
+  QString GetObjectTypeString() override;
+  void fetchProperties() override;
+  bool formatToStringHandle(int32_t objectEnum, TCMFieldPointer objectPointer, QString& HandledString) override;
+  void getObjectInfo(TCMInfoLines& AInfo) override;
+  std::optional<TCMColumnValue> ColumnValue(TLvMainColumn column);
+};
+
+class TCMTableField_PGSQL : public TCMTableField {
+public:
+  TCMTableField_PGSQL();
+
+  int64_t TypeOID() { return readInt64(3, -1); }
+  int32_t Dimensions() { return readInt(10, -1); }
+  QString Collation() { return readString(11, -1); }
+  int32_t IdentityGeneration() { return readInt(19, -1); }
+
+  void fetchProperties() override;
+  bool formatToStringHandle(int32_t objectEnum, TCMFieldPointer objectPointer, QString& HandledString) override;
+};
+
+class TCMView_PGSQL : public TCMColumnsOfKind<TCMView_PGSQL, TCMView> {
+public:
+  TCMView_PGSQL();
+
+  bool IsSystemItem() { return readBool(11, -1); }
+  uint32_t RulesCount() { return readListCount(9); }
+  TDeverirHandle GetRule(int64_t index) { return readObject(9, index); }
+
+  bool GetCanRename() override { return true; }
+  uint32_t GetOID_Cache() override { return FOID_Cache; }
+  void fetchProperties() override;
+  bool formatToStringHandle(int32_t objectEnum, TCMFieldPointer objectPointer, QString& HandledString) override;
+  void getObjectInfo(TCMInfoLines& AInfo) override;
+  std::optional<TCMColumnValue> ColumnValue(TLvMainColumn column);
+};
+
+// A materialized view: the view's numbers and its columns.
+class TCMMaterializedView_PGSQL : public TCMMaterializedView {
+public:
+  TCMMaterializedView_PGSQL();
+
+  QString FOwner_Cache;
+  bool FIsPopulated_Cache = false;
+
+  QString Owner() { return readString(6, -1); }
+  bool IsPopulated() { return readBool(20, -1); }
+
+  void fetchProperties() override;
+  void getObjectInfo(TCMInfoLines& AInfo) override { getObjectInfoGeneral(AInfo); }
+};
+
+class TCMIndexField_PGSQL : public TCMIndexField {
+public:
+  TCMIndexField_PGSQL();
+};
+
+enum TCMTableType_PGSQL : int32_t {
+  TableTypeNormalTable_PGSQL = 0,
+  TableTypeForeignTable_PGSQL = 1,
+  TableTypePartitionedTable_PGSQL = 2,
+  TableTypeView_PGSQL = 3,
+};
+
+class TCMTrigger_PGSQL : public TCMColumnsOfKind<TCMTrigger_PGSQL, TCMTrigger> {
+public:
+  TCMTrigger_PGSQL();
+
+  uint32_t FOID_Cache = 0;
+  TCMTableType_PGSQL FTriggerType_Cache = TableTypeNormalTable_PGSQL;
+  QString FTableName_Cache, FFireTime_Cache, FTriggerEvents_Cache, FFunctionName_Cache, FFunctionArgument_Cache,
+    FForeach_Cache, FComment_Cache;
+  bool FIsConstraint_Cache = false, FIsDeferrable_Cache = false;
+
+  // "INSERT or DELETE or UPDATE or TRUNCATE", of the events the trigger fires on.
+  QString TriggerEventsText();
+
+  bool GetCanRename() override { return true; }
+  void fetchProperties() override;
+  bool formatToStringHandle(int32_t objectEnum, TCMFieldPointer objectPointer, QString& HandledString) override;
+  void getObjectInfo(TCMInfoLines& AInfo) override { getObjectInfoGeneral(AInfo); }
+  std::optional<TCMColumnValue> ColumnValue(TLvMainColumn column);
+};
+
+class TCMCheck_PGSQL : public TCMCheck {
+public:
+  TCMCheck_PGSQL();
+};

@@ -1,0 +1,488 @@
+#include "model/CMServer.h"
+
+#include "model/CMDbObjects.h"
+#include "model/CMServerSettings.h"
+#include "model/ConnectionKinds.h"
+
+#include "core/DeverirTheme.h"
+
+#include <algorithm>
+#include <array>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The known code pages; an entry without words shows its number alone.
+const std::pair<uint32_t, const char*> CodePageNames[] = {
+  {37, "IBM EBCDIC - U.S./Canada"},
+  {437, "OEM - United States"},
+  {500, "IBM EBCDIC - International"},
+  {708, "Arabic - ASMO"},
+  {720, "Arabic - Transparent ASMO"},
+  {737, "OEM - Greek 437G"},
+  {775, "OEM - Baltic"},
+  {850, "OEM - Multilingual Latin I"},
+  {852, "OEM - Latin II"},
+  {855, "OEM - Cyrillic"},
+  {857, "OEM - Turkish"},
+  {858, "OEM - Multilingual Latin I + Euro"},
+  {860, "OEM - Portuguese"},
+  {861, "OEM - Icelandic"},
+  {862, "OEM - Hebrew"},
+  {863, "OEM - Canadian French"},
+  {864, "OEM - Arabic"},
+  {865, "OEM - Nordic"},
+  {866, "OEM - Russian"},
+  {869, "OEM - Modern Greek"},
+  {870, "IBM EBCDIC - Multilingual/ROECE (Latin-2)"},
+  {874, "ANSI/OEM - Thai"},
+  {875, "IBM EBCDIC - Modern Greek"},
+  {932, "ANSI/OEM - Japanese Shift-JIS"},
+  {936, "ANSI/OEM - Simplified Chinese GBK"},
+  {949, "ANSI/OEM - Korean"},
+  {950, "ANSI/OEM - Traditional Chinese Big5"},
+  {1026, "IBM EBCDIC - Turkish (Latin-5)"},
+  {1047, "IBM EBCDIC - Latin-1/Open System"},
+  {1140, "IBM EBCDIC - U.S./Canada (37 + Euro)"},
+  {1141, "IBM EBCDIC - Germany (20273 + Euro)"},
+  {1142, "IBM EBCDIC - Denmark/Norway (20277 + Euro)"},
+  {1143, "IBM EBCDIC - Finland/Sweden (20278 + Euro)"},
+  {1144, "IBM EBCDIC - Italy (20280 + Euro)"},
+  {1145, "IBM EBCDIC - Latin America/Spain (20284 + Euro)"},
+  {1146, "IBM EBCDIC - United Kingdom (20285 + Euro)"},
+  {1147, "IBM EBCDIC - France (20297 + Euro)"},
+  {1148, "IBM EBCDIC - International (500 + Euro)"},
+  {1149, "IBM EBCDIC - Icelandic (20871 + Euro)"},
+  {1250, "ANSI - Central Europe"},
+  {1251, "ANSI - Cyrillic"},
+  {1252, "ANSI - Latin I"},
+  {1253, "ANSI - Greek"},
+  {1254, "ANSI - Turkish"},
+  {1255, "ANSI - Hebrew"},
+  {1256, "ANSI - Arabic"},
+  {1257, "ANSI - Baltic"},
+  {1258, "ANSI/OEM - Viet Nam"},
+  {1361, "Korean - Johab"},
+  {10000, "MAC - Roman"},
+  {10001, "MAC - Japanese"},
+  {10002, "MAC - Traditional Chinese Big5"},
+  {10003, "MAC - Korean"},
+  {10004, "MAC - Arabic"},
+  {10005, "MAC - Hebrew"},
+  {10006, "MAC - Greek I"},
+  {10007, "MAC - Cyrillic"},
+  {10008, "MAC - Simplified Chinese GB 2312"},
+  {10010, "MAC - Romania"},
+  {10017, "MAC - Ukraine"},
+  {10021, "MAC - Thai"},
+  {10029, "MAC - Latin II"},
+  {10079, "MAC - Icelandic"},
+  {10081, "MAC - Turkish"},
+  {10082, "MAC - Croatia"},
+  {20000, "CNS - Taiwan"},
+  {20001, "TCA - Taiwan"},
+  {20002, "Eten - Taiwan"},
+  {20003, "IBM5550 - Taiwan"},
+  {20004, "TeleText - Taiwan"},
+  {20005, "Wang - Taiwan"},
+  {20105, "IA5 IRV International Alphabet No.5"},
+  {20106, "IA5 German"},
+  {20107, "IA5 Swedish"},
+  {20108, "IA5 Norwegian"},
+  {20127, "US-ASCII"},
+  {20261, "T.61"},
+  {20269, "ISO 6937 Non-Spacing Accent"},
+  {20273, "IBM EBCDIC - Germany"},
+  {20277, "IBM EBCDIC - Denmark/Norway"},
+  {20278, "IBM EBCDIC - Finland/Sweden"},
+  {20280, "IBM EBCDIC - Italy"},
+  {20284, "IBM EBCDIC - Latin America/Spain"},
+  {20285, "IBM EBCDIC - United Kingdom"},
+  {20290, "IBM EBCDIC - Japanese Katakana Extended"},
+  {20297, "IBM EBCDIC - France"},
+  {20420, "IBM EBCDIC - Arabic"},
+  {20423, "IBM EBCDIC - Greek"},
+  {20424, "IBM EBCDIC - Hebrew"},
+  {20833, "IBM EBCDIC - Korean Extended"},
+  {20838, "IBM EBCDIC - Thai"},
+  {20866, "Russian - KOI8"},
+  {20871, "IBM EBCDIC - Icelandic"},
+  {20880, "IBM EBCDIC - Cyrillic (Russian)"},
+  {20905, "IBM EBCDIC - Turkish"},
+  {20924, "IBM EBCDIC - Latin-1/Open System (1047 + Euro)"},
+  {20932, "Japanese EUC (JIS X 0208-1990 & 2012-1990)"},
+  {20936, "Simplified Chinese GB2312"},
+  {20949, ""},
+  {21025, "IBM EBCDIC - Cyrillic (Serbian, Bulgarian)"},
+  {21027, "Ext Alpha Lowercase"},
+  {21866, "Ukrainian - KOI8-U"},
+  {28591, "ISO 8859-1 Latin I"},
+  {28592, "ISO 8859-2 Central Europe"},
+  {28593, "ISO 8859-3 Latin 3"},
+  {28594, "ISO 8859-4 Baltic"},
+  {28595, "ISO 8859-5 Cyrillic"},
+  {28596, "ISO 8859-6 Arabic"},
+  {28597, "ISO 8859-7 Greek"},
+  {28598, "ISO 8859-8 Hebrew: Visual Ordering"},
+  {28599, "ISO 8859-9 Latin 5"},
+  {28605, "ISO 8859-15 Latin 9"},
+  {38598, "ISO 8859-8 Hebrew: Logical Ordering"},
+  {50220, ""},
+  {50221, ""},
+  {50222, ""},
+  {50225, ""},
+  {50227, ""},
+  {50229, ""},
+  {51949, ""},
+  {52936, ""},
+  {57002, ""},
+  {57003, ""},
+  {57004, ""},
+  {57005, ""},
+  {57006, ""},
+  {57007, ""},
+  {57008, ""},
+  {57009, ""},
+  {57010, ""},
+  {57011, ""},
+  {65000, "UTF-7"},
+  {65001, "UTF-8"},
+};
+
+// The families of label colours ($BBGGRR as stored) with their light and dark values.
+struct TLabelColorFamily {
+  std::array<TColor, 3> Members;
+  TColor Light, Dark;
+};
+constexpr TLabelColorFamily LabelColorFamilies[] = {
+  {{0x9D9DFF, 0xB4B4FF, 0x464B96}, 0xB4B4FF, 0x464B96}, {{0x93D6FF, 0x87DCFF, 0x1E7DA0}, 0x87DCFF, 0x1E7DA0},
+  {{0x84FFFF, 0x91F5FA, 0x32828C}, 0x91F5FA, 0x32828C}, {{0xA0FFC8, 0xC8EBB4, 0x73964B}, 0xC8EBB4, 0x73964B},
+  {{0xFFDCBE, 0xFFE1B4, 0xA57D41}, 0xFFE1B4, 0xA57D41}, {{0xFFC8FF, 0xFFCDD7, 0x9B5564}, 0xFFCDD7, 0x9B5564},
+  {{0xE1D7C8, 0x8C7364, 0x8C7364}, 0xE1D7C8, 0x8C7364},
+};
+
+// Server properties every kind numbers alike.
+namespace Sv {
+constexpr int32_t VirtualGroup = 8;
+constexpr int32_t CloudCreatedUser = 17, CloudModifiedUser = 18, CloudModifiedUserUUID = 19;
+constexpr int32_t CloudCreatedUnixTimestamp = 20, CloudModifiedUnixTimestamp = 21, CloudFileSizeInByte = 22;
+constexpr int32_t CreateTime = 29, ModifyTime = 30, AccessTime = 31;
+constexpr int32_t LabelColor = 35;
+constexpr int32_t Model = 37;
+} // namespace Sv
+
+// The numbers MySQL, MariaDB, PostgreSQL and SQLite connections share.
+void AssignCommonServerNumbers(TCMServer& server, int32_t children, int32_t settingsType)
+{
+  AssignNameNumbers(server);
+  server.FIsCloudObjectPropertyIndex = 16;
+  server.FCloudSyncStatusPropertyIndex = 27;
+  server.FChildrenPropertyIndex = children;
+  server.FQueriesPropertyIndex = 13;
+  server.FQueriesExportProfilesPropertyIndex = 15;
+  server.FQueriesVGroupsPropertyIndex = 14;
+  server.FServerSettingsPropertyIndex = 10;
+  server.FDefaultServerSettingsPropertyIndex = 11;
+  server.FServerSettingProfilePropertyIndex = 12;
+  server.FServerSettingIndex = settingsType;
+  server.FKeyPropertyIndex[svkServerVersionStr] = 5;
+  server.FKeyPropertyIndex[svkCloudExistInServer] = 26;
+  server.FKeyPropertyIndex[svkCloudObjectUUID] = 24;
+  server.FKeyPropertyIndex[svkSettingsSavePath] = 32;
+  server.FKeyPropertyIndex[svkIsStarred] = 33;
+  server.FKeyPropertyIndex[svkIsHidden] = 34;
+}
+
+// The settings of the connection in a wrapper of their kind: the registered one, made when
+// missing; nil when the connection has none.
+TCMServerSettings* SettingsWrapper(TDeverirHandle settings)
+{
+  return settings ? dynamic_cast<TCMServerSettings*>(ObtainCMBase(settings, true)) : nullptr;
+}
+
+} // namespace
+
+QString CodePageToDisplayText(uint32_t codePage)
+{
+  if (codePage == 0)
+    return u"Auto"_s;
+  for (const auto& [number, words] : CodePageNames)
+    if (number == codePage && *words)
+      return u"%1 (%2)"_s.arg(number).arg(QString::fromLatin1(words));
+  return QString::number(codePage);
+}
+
+TColor ThemedLabelColor(TColor color, bool dark)
+{
+  for (const TLabelColorFamily& family : LabelColorFamilies)
+    if (std::ranges::find(family.Members, color) != family.Members.end())
+      return dark ? family.Dark : family.Light;
+  return color;
+}
+
+int32_t ServerSortRank(TCCConnType type, int32_t provider)
+{
+  if (IsRedshift(type, provider))
+    return 14;
+  if (IsGarnet(type, provider))
+    return 15;
+  if (IsGaussDBFamily(type, provider))
+    return provider == 13 ? 17 : 16;
+  if (IsOceanBase(type, provider))
+    return 18;
+  if (type == ccDAMENG)
+    return 19;
+  if (IsTiDB(type, provider))
+    return 20;
+  if (IsKingbaseES(type, provider))
+    return 21;
+  if (IsFujitsuEnterprisePostgres(type, provider))
+    return 22;
+  if (IsIvorySQL(type, provider))
+    return 23;
+  if (IsHighGo(type, provider))
+    return 24;
+  static constexpr int32_t kindRanks[] = {0, 1, 2, 4, 5, 3, 6, 7, 8, 9, 10, 11, 12};
+  return type >= 0 && size_t(type) < std::size(kindRanks) ? kindRanks[type] : int32_t(type);
+}
+
+TCMServer::TCMServer() { std::fill(std::begin(FKeyPropertyIndex), std::end(FKeyPropertyIndex), -1); }
+
+int32_t TCMServer::GetPropertyIndex(int32_t key)
+{
+  return key >= 0 && key < svkKeyCount ? FKeyPropertyIndex[key] : TCMHolder::GetPropertyIndex(key);
+}
+
+QString TCMServer::GetImage64StrOpened() { return GetServerImage64Str(GetConnType(), FServiceProvider_Cache, true); }
+
+QString TCMServer::GetImage64StrClosed() { return GetServerImage64Str(GetConnType(), FServiceProvider_Cache, false); }
+
+TDeverirHandle TCMServer::addServerSettingProfile()
+{
+  return insertNewObject(FServerSettingProfilePropertyIndex, static_cast<TCMObjectType>(FServerSettingIndex), -1);
+}
+
+void TCMServer::removeServerSettingProfile(TDeverirHandle AObject)
+{
+  removeObject(FServerSettingProfilePropertyIndex, AObject, true);
+}
+
+int32_t TCMServer::ImageIndexOpened() { return GetServerImageIndex(GetConnType(), FServiceProvider_Cache, true); }
+
+int32_t TCMServer::ImageIndexClosed() { return GetServerImageIndex(GetConnType(), FServiceProvider_Cache, false); }
+
+void TCMServer::fetchLabelColor()
+{
+  // The colour the connection keeps, whatever its kind and whether or not the settings store has
+  // a value for it.
+  const uint32_t rgba = readUInt(Sv::LabelColor, -1);
+  FLabelColor_Cache = rgba == 0 ? clNoLabelColor : ThemedLabelColor(RgbaToColor(rgba), IsDarkTheme());
+}
+
+void TCMServer::fetchServiceProvider()
+{
+  if (TCMServerSettings* settings = SettingsWrapper(getServerSettings())) {
+    const TCMReadAccess access(*settings);
+    FServiceProvider_Cache = settings->GetInt(skServiceProvider);
+  }
+}
+
+void TCMServer::fetchServerSettingsCache()
+{
+  const TDeverirHandle active = getServerSettings();
+  TDeverirHandle sshTunnel = 0;
+  TDeverirHandle httpTunnel = 0;
+  if (TCMServerSettings* settings = SettingsWrapper(active)) {
+    const TCMReadAccess access(*settings);
+    FDefaultProfileActive_Cache = getDefaultServerSettings() == active;
+    FProfileName_Cache = FDefaultProfileActive_Cache ? u"Main Profile"_s : settings->GetName();
+    FHostname_Cache = settings->Hostname();
+    FPort_Cache = settings->Port();
+    FPortSpecified_Cache = settings->GetBool(skPortSpecified);
+    FInitialDatabase_Cache = settings->GetString(skInitialDatabase);
+    FUsername_Cache = settings->Username();
+    FClientCharacterSet_Cache = settings->GetString(skClientCharacterSet);
+    FEncoding_Cache = settings->GetUInt(skEncoding);
+    FUseSSH_Cache = settings->GetBool(skUseSSH);
+    FUseHTTP_Cache = settings->GetBool(skUseHTTP);
+    sshTunnel = settings->GetSSHTunnel();
+    httpTunnel = settings->GetHTTPTunnel();
+    FDatabaseFile_Cache = settings->GetString(skDatabaseFile);
+  }
+  const auto tunnelText = [](TDeverirHandle tunnel, QString& cache) {
+    if (TCMBase* wrapper = tunnel ? ObtainCMBase(tunnel, true) : nullptr) {
+      const TCMReadAccess access(*wrapper);
+      cache = wrapper->readString(0, -1);
+    }
+  };
+  tunnelText(sshTunnel, FSSHHost_Cache);
+  tunnelText(httpTunnel, FHTTPURL_Cache);
+  addObjectInfoDict(5, &FServerVersionStr_Cache);
+  addObjectInfoDict(38, &FSessionsCount_Cache);
+  addObjectInfoDict(7, &FHTTPTunnelVersionStr_Cache);
+  addObjectInfoDict(24, &FCloudObjectUUID_Cache);
+  addObjectInfoDict(36, &FRemarks_Cache);
+  addObjectInfoDict(32, &FSettingsLocation_Cache);
+}
+
+TDeverirHandle TCMServer::fetchModelHandle()
+{
+  FModel_Cache = readObject(Sv::Model, -1);
+  return FModel_Cache;
+}
+
+void TCMServer::fetchServerProperties()
+{
+  TCMHolder::fetchProperties();
+  fetchLabelColor();
+  FVirtualGroupHandle_Cache = readObject(Sv::VirtualGroup, -1);
+  fetchServiceProvider();
+  fetchServerSettingsCache();
+  fetchModelHandle();
+  FEdition_Cache = GetMappedIntProperty(svkEdition);
+  FDatabaseMode_Cache = GetMappedIntProperty(svkDatabaseMode);
+  FServerVersionStr_Cache = GetMappedStringProperty(svkServerVersionStr);
+  FHTTPTunnelVersionStr_Cache = GetMappedStringProperty(svkHTTPTunnelVersionStr);
+  FCreateTime_Cache = ParseDateTimeString(readString(Sv::CreateTime, -1));
+  FModifyTime_Cache = ParseDateTimeString(readString(Sv::ModifyTime, -1));
+  FAccessTime_Cache = ParseDateTimeString(readString(Sv::AccessTime, -1));
+  FLowerCaseTableNames_Cache = GetMappedIntProperty(svkLowerCaseTableNames);
+  FSettingsLocation_Cache = GetMappedStringProperty(svkSettingsSavePath);
+  FIsCloudObject_Cache = GetIsCloudObject();
+  FCloudCreatedUser_Cache = readString(Sv::CloudCreatedUser, -1);
+  FCloudModifiedUser_Cache = readString(Sv::CloudModifiedUser, -1);
+  FCloudModifiedUserUUID_Cache = readString(Sv::CloudModifiedUserUUID, -1);
+  FCloudCreatedUnixTimestamp_Cache = readInt64(Sv::CloudCreatedUnixTimestamp, -1);
+  FCloudModifiedUnixTimestamp_Cache = readInt64(Sv::CloudModifiedUnixTimestamp, -1);
+  FCloudFileSizeInByte_Cache = readInt64(Sv::CloudFileSizeInByte, -1);
+  FCloudExistInServer_Cache =
+    FKeyPropertyIndex[svkCloudExistInServer] < 0 || GetMappedBoolProperty(svkCloudExistInServer);
+  FCloudObjectUUID_Cache = GetMappedStringProperty(svkCloudObjectUUID);
+  FCloudSyncStatus_Cache = GetCloudSyncStatus();
+  FIsStarred_Cache = GetMappedBoolProperty(svkIsStarred);
+  FIsHidden_Cache = GetMappedBoolProperty(svkIsHidden);
+  FRemarks_Cache = Remarks();
+}
+
+bool TCMServer::formatToStringHandle(int32_t objectEnum, TCMFieldPointer objectPointer, QString& HandledString)
+{
+  if (objectEnum != 38)
+    return false;
+  const uint32_t* count = objectPointer.As<uint32_t>();
+  HandledString = QString::number(count ? *count : 0);
+  return true;
+}
+
+bool TCMServer::SubObjectPropertyHandle(int32_t objectEnum, int32_t SubObjectIdentifer, QString& HandledString)
+{
+  TCMHolder::SubObjectPropertyHandle(objectEnum, SubObjectIdentifer, HandledString);
+  if (objectEnum == 0 && SubObjectIdentifer == int32_t(TCMObjectType::SSHTunnel))
+    HandledString = FSSHHost_Cache;
+  else if (objectEnum == 0 && SubObjectIdentifer == int32_t(TCMObjectType::HTTPTunnel))
+    HandledString = FHTTPURL_Cache;
+  else if (SubObjectIdentifer == FServerSettingIndex && FServerSettingDict.contains(objectEnum))
+    HandledString = *FServerSettingDict.value(objectEnum);
+  return true;
+}
+
+int32_t TCMServer::GetImageIndex()
+{
+  const TCCHolderStatus status = GetStatus();
+  return status == ssOpened || status == ssClosing ? ImageIndexOpened() : ImageIndexClosed();
+}
+
+int32_t TCMServer::GetImageOverlayIndex()
+{
+  if (!FIsCloudObject_Cache)
+    return -1;
+  const TCMCloudSyncStatus state =
+    FCloudSyncStatus_Cache == CloudSyncStatusReady ? FCloudProfileSyncStatus_Cache : FCloudSyncStatus_Cache;
+  return state == CloudSyncStatusPending ? 372 : state == CloudSyncStatusConflict ? 127 : 411;
+}
+
+QString TCMServer::GetImage64Str()
+{
+  switch (GetStatus()) {
+  case ssClosed:
+  case ssOpening:
+    return GetImage64StrClosed();
+  case ssOpened:
+  case ssClosing:
+    return GetImage64StrOpened();
+  }
+  return QString();
+}
+
+QString TCMServer::GetObjectTypeString()
+{
+  QString suffix;
+  if (FIsCloudObject_Cache && FCloudSyncStatus_Cache == CloudSyncStatusConflict)
+    suffix = u" (Conflict)"_s;
+  else if (FIsCloudObject_Cache && FCloudSyncStatus_Cache == CloudSyncStatusPending)
+    suffix = u" (Pending)"_s;
+  return GetServiceProviderDisplayName(GetConnType(), FServiceProvider_Cache, suffix);
+}
+
+int32_t TCMServer::compareWith(TCMBase* AObject, TLvMainColumn)
+{
+  auto* other = dynamic_cast<TCMServer*>(AObject);
+  if (!other)
+    return 0;
+  const int32_t rank = ServerSortRank(GetConnType(), FServiceProvider_Cache) -
+                       ServerSortRank(other->GetConnType(), other->FServiceProvider_Cache);
+  // A connection without a display name of its own shows its name.
+  const auto shown = [](const TCMServer& server) {
+    return server.FDisplayName_Cache.isEmpty() ? server.FName_Cache : server.FDisplayName_Cache;
+  };
+  return rank != 0 ? rank : CompareTextNatural(shown(*this), shown(*other));
+}
+
+TCMServer_MYSQL::TCMServer_MYSQL()
+{
+  AssignCommonServerNumbers(*this, 42, int32_t(TCMObjectType::ServerSettings_MYSQL));
+  FPrivilegeCollectionPropertyIndex = 40;
+  FTablespacePropertyIndex = 43;
+  FUserPropertyIndex = 41;
+  FKeyPropertyIndex[svkEdition] = 44;
+  FKeyPropertyIndex[svkHTTPTunnelVersionStr] = 7;
+  FKeyPropertyIndex[svkLowerCaseTableNames] = 45;
+}
+
+TCMServer_MARIADB::TCMServer_MARIADB()
+{
+  AssignCommonServerNumbers(*this, 43, int32_t(TCMObjectType::ServerSettings_MARIADB));
+  FPrivilegeCollectionPropertyIndex = 40;
+  FRolePropertyIndex = 42;
+  FUserPropertyIndex = 41;
+  FKeyPropertyIndex[svkEdition] = 44;
+  FKeyPropertyIndex[svkHTTPTunnelVersionStr] = 7;
+  FKeyPropertyIndex[svkLowerCaseTableNames] = 45;
+}
+
+TCMServer_PGSQL::TCMServer_PGSQL()
+{
+  AssignCommonServerNumbers(*this, 45, int32_t(TCMObjectType::ServerSettings_PGSQL));
+  FPrivilegeCollectionPropertyIndex = 46;
+  FGroupPropertyIndex = 43;
+  FTablespacePropertyIndex = 44;
+  FRolePropertyIndex = 42;
+  FUserPropertyIndex = 41;
+  FKeyPropertyIndex[svkEdition] = 40;
+  FKeyPropertyIndex[svkDatabaseMode] = 49;
+  FKeyPropertyIndex[svkHTTPTunnelVersionStr] = 7;
+}
+
+TCMServer_SQLITE::TCMServer_SQLITE()
+{
+  AssignCommonServerNumbers(*this, 42, int32_t(TCMObjectType::ServerSettings_SQLITE));
+  FUserPropertyIndex = 41;
+  FKeyPropertyIndex[svkEdition] = 40;
+  FKeyPropertyIndex[svkHTTPTunnelVersionStr] = 7;
+}
+
+void TCMServer_SQLITE::fetchProperties()
+{
+  fetchServerProperties();
+  FServerSettingDict = {{0, &FProfileName_Cache}, {18, &FUsername_Cache}, {22, &FDatabaseFile_Cache}};
+}

@@ -1,0 +1,245 @@
+#include "model/ConnectionTreeModel.h"
+
+#include "model/CMProject.h"
+#include "model/CMServer.h"
+#include "model/CMVirtualGroup.h"
+
+#include "core/TextRoutines.h"
+
+#include <algorithm>
+#include <functional>
+#include <map>
+
+struct TConnectionTreeModel::TNode {
+  TCMBase* Object = nullptr;
+  TNode* Parent = nullptr;
+  std::vector<std::unique_ptr<TNode>> Children;
+
+  int Row() const
+  {
+    const auto& siblings = Parent->Children;
+    const auto at = std::ranges::find_if(siblings, [this](const auto& node) { return node.get() == this; });
+    return int(at - siblings.begin());
+  }
+};
+
+namespace {
+
+// The registered wrapper of a handle with its caches fetched.
+template <class T>
+T* FetchedTreeObject(TDeverirHandle handle)
+{
+  T* wrapper = dynamic_cast<T*>(ObtainCMBase(handle, true));
+  if (wrapper) {
+    const TCMReadAccess access(*wrapper);
+    wrapper->fetchProperties();
+  }
+  return wrapper;
+}
+
+bool PassesFilter(TCMServer& server, const TConnectionTreeModel::TFilter& filter)
+{
+  return (filter.ConnType == ccUnknown || filter.ConnType == server.GetConnType()) &&
+         (filter.ServiceProvider == -1 || filter.ServiceProvider == server.FServiceProvider_Cache);
+}
+
+void SortTreeObjects(std::vector<TCMBase*>& objects)
+{
+  std::ranges::stable_sort(objects, [](TCMBase* a, TCMBase* b) { return CompareConnectionTreeObjects(a, b) < 0; });
+}
+
+} // namespace
+
+int CompareConnectionTreeObjects(TCMBase* first, TCMBase* second)
+{
+  auto* firstServer = dynamic_cast<TCMServer*>(first);
+  auto* secondServer = dynamic_cast<TCMServer*>(second);
+  if (firstServer && secondServer)
+    return firstServer->compareWith(secondServer, loNone);
+  const bool firstGroup = dynamic_cast<TCMVirtualGroup*>(first) != nullptr;
+  const bool secondGroup = dynamic_cast<TCMVirtualGroup*>(second) != nullptr;
+  if (firstGroup && secondGroup)
+    return CompareTextNatural(first->FName_Cache, second->FName_Cache);
+  if (firstGroup)
+    return -1;
+  return secondGroup ? 1 : 0;
+}
+
+TConnectionTreeModel::TConnectionTreeModel(QObject* parent)
+    : QAbstractItemModel(parent), FRoot(std::make_unique<TNode>())
+{}
+
+TConnectionTreeModel::~TConnectionTreeModel() = default;
+
+void TConnectionTreeModel::Refresh(TDeverirHandle project, const TFilter& filter)
+{
+  TCMProject* wrapper = project ? FetchedTreeObject<TCMProject>(project) : nullptr;
+  if (!wrapper) {
+    FWanted.clear();
+    SyncChildren(*FRoot, {});
+    return;
+  }
+  std::vector<TDeverirHandle> serverHandles, groupHandles;
+  {
+    const TCMReadAccess access(*wrapper);
+    for (uint32_t i = 0; i < wrapper->getChildrenCount(); ++i)
+      serverHandles.push_back(wrapper->getChildAtIndex(i));
+    const uint32_t groups = wrapper->readListCount(TCMProject::pnServerVGroups);
+    for (uint32_t i = 0; i < groups; ++i)
+      groupHandles.push_back(wrapper->readObject(TCMProject::pnServerVGroups, i));
+  }
+  std::vector<TCMBase*> groups;
+  if (filter.ShowVirtualGroups)
+    for (const TDeverirHandle handle : groupHandles)
+      if (TCMVirtualGroup* group = FetchedTreeObject<TCMVirtualGroup>(handle))
+        groups.push_back(group);
+  std::map<TCMBase*, std::vector<TCMBase*>> serversOf;
+  std::vector<TCMBase*> topLevel = groups;
+  for (const TDeverirHandle handle : serverHandles) {
+    TCMServer* server = FetchedTreeObject<TCMServer>(handle);
+    if (!server || !PassesFilter(*server, filter))
+      continue;
+    const auto group = std::ranges::find_if(
+      groups, [server](TCMBase* candidate) { return candidate->FCCHandle == server->FVirtualGroupHandle_Cache; });
+    if (group != groups.end())
+      serversOf[*group].push_back(server);
+    else
+      topLevel.push_back(server);
+  }
+  SortTreeObjects(topLevel);
+  FWanted = {wrapper};
+  FWanted.insert(topLevel.begin(), topLevel.end());
+  for (auto& [group, members] : serversOf) {
+    SortTreeObjects(members);
+    FWanted.insert(members.begin(), members.end());
+  }
+  SyncChildren(*FRoot, {wrapper});
+  TNode& projectNode = *FRoot->Children.front();
+  // The project's rows first, then each group's, and only then what the project no longer
+  // shows: a group that goes may still hold servers that another group or the project takes.
+  SyncChildren(projectNode, topLevel, false);
+  for (TCMBase* group : groups)
+    SyncChildren(*FindNode(projectNode, group), serversOf[group]);
+  SyncChildren(projectNode, topLevel);
+}
+
+TConnectionTreeModel::TNode* TConnectionTreeModel::FindNode(TNode& from, const TCMBase* object) const
+{
+  for (const auto& child : from.Children) {
+    if (child->Object == object)
+      return child.get();
+    if (TNode* found = FindNode(*child, object))
+      return found;
+  }
+  return nullptr;
+}
+
+void TConnectionTreeModel::SyncChildren(TNode& parent, const std::vector<TCMBase*>& wanted, bool removeLeftovers)
+{
+  const QModelIndex parentIndex = IndexOfNode(&parent);
+  for (size_t position = 0; position < wanted.size(); ++position) {
+    TCMBase* object = wanted[position];
+    const int row = int(position);
+    if (position < parent.Children.size() && parent.Children[position]->Object == object)
+      continue;
+    TNode* existing = FindNode(*FRoot, object);
+    if (!existing) {
+      beginInsertRows(parentIndex, row, row);
+      auto node = std::make_unique<TNode>();
+      node->Object = object;
+      node->Parent = &parent;
+      parent.Children.insert(parent.Children.begin() + row, std::move(node));
+      endInsertRows();
+      continue;
+    }
+    // A node that stays, from another row or from under another parent.
+    TNode* oldParent = existing->Parent;
+    const int from = existing->Row();
+    beginMoveRows(IndexOfNode(oldParent), from, from, parentIndex, oldParent == &parent && from < row ? row + 1 : row);
+    std::unique_ptr<TNode> node = std::move(oldParent->Children[size_t(from)]);
+    oldParent->Children.erase(oldParent->Children.begin() + from);
+    node->Parent = &parent;
+    parent.Children.insert(parent.Children.begin() + row, std::move(node));
+    endMoveRows();
+  }
+  // What is left after the wanted rows goes, unless another parent of the new tree wants it
+  // (it moves there when that parent's turn comes).
+  if (!removeLeftovers)
+    return;
+  for (int row = int(parent.Children.size()) - 1; row >= int(wanted.size()); --row) {
+    if (FWanted.contains(parent.Children[size_t(row)]->Object))
+      continue;
+    beginRemoveRows(parentIndex, row, row);
+    parent.Children.erase(parent.Children.begin() + row);
+    endRemoveRows();
+  }
+}
+
+TCMBase* TConnectionTreeModel::ObjectAt(const QModelIndex& index) const
+{
+  if (!index.isValid() || index.model() != this)
+    return nullptr;
+  return static_cast<TNode*>(index.internalPointer())->Object;
+}
+
+QModelIndex TConnectionTreeModel::IndexOf(TDeverirHandle handle) const
+{
+  const std::function<const TNode*(const TNode&)> find = [&](const TNode& from) -> const TNode* {
+    for (const auto& child : from.Children) {
+      if (child->Object->FCCHandle == handle)
+        return child.get();
+      if (const TNode* found = find(*child))
+        return found;
+    }
+    return nullptr;
+  };
+  const TNode* node = find(*FRoot);
+  return node ? IndexOfNode(node) : QModelIndex();
+}
+
+QModelIndex TConnectionTreeModel::IndexOfNode(const TNode* node) const
+{
+  if (!node || node == FRoot.get())
+    return {};
+  return createIndex(node->Row(), 0, const_cast<TNode*>(node));
+}
+
+QModelIndex TConnectionTreeModel::index(int row, int column, const QModelIndex& parent) const
+{
+  if (!hasIndex(row, column, parent))
+    return {};
+  const TNode* node = parent.isValid() ? static_cast<TNode*>(parent.internalPointer()) : FRoot.get();
+  return createIndex(row, column, node->Children[size_t(row)].get());
+}
+
+QModelIndex TConnectionTreeModel::parent(const QModelIndex& child) const
+{
+  if (!child.isValid())
+    return {};
+  return IndexOfNode(static_cast<TNode*>(child.internalPointer())->Parent);
+}
+
+int TConnectionTreeModel::rowCount(const QModelIndex& parent) const
+{
+  if (parent.column() > 0)
+    return 0;
+  const TNode* node = parent.isValid() ? static_cast<TNode*>(parent.internalPointer()) : FRoot.get();
+  return int(node->Children.size());
+}
+
+int TConnectionTreeModel::columnCount(const QModelIndex&) const { return 1; }
+
+QVariant TConnectionTreeModel::data(const QModelIndex& index, int role) const
+{
+  const TCMBase* object = ObjectAt(index);
+  if (!object)
+    return {};
+  switch (role) {
+  case Qt::DisplayRole:
+    return object->FDisplayName_Cache.isEmpty() ? object->FName_Cache : object->FDisplayName_Cache;
+  case HandleRole:
+    return QVariant::fromValue(object->FCCHandle);
+  default:
+    return {};
+  }
+}

@@ -1,0 +1,70 @@
+// The user's connections as one tree for the connection pickers: the local project, its virtual
+// groups of connections (when shown) and the connections, optionally only those of one connection
+// type and one service provider.
+//
+// Refresh brings the tree up to date in place: a node whose object is still there keeps its row
+// object (so views keep what was expanded and selected), nodes of objects that went away are
+// removed, new objects get nodes, and a connection whose group changed moves to its group's node.
+// Every change is relayed as removed, inserted or moved rows. Siblings sort groups first by name,
+// then connections by kind, product and name (TCMServer::compareWith).
+//
+// Threads: the main thread; Refresh reads the project and its connections under their brackets.
+#pragma once
+
+#include "model/CMBase.h"
+
+#include "engine/CCConnType.h"
+
+#include <QAbstractItemModel>
+
+#include <memory>
+#include <set>
+#include <vector>
+
+class TConnectionTreeModel : public QAbstractItemModel {
+  Q_OBJECT
+public:
+  // The handle of a node's object.
+  static constexpr int HandleRole = Qt::UserRole + 1;
+
+  struct TFilter {
+    bool ShowVirtualGroups = true;
+    TCCConnType ConnType = ccUnknown; // ccUnknown: every type
+    int32_t ServiceProvider = -1;     // -1: every provider
+  };
+
+  explicit TConnectionTreeModel(QObject* parent = nullptr);
+  ~TConnectionTreeModel() override;
+
+  // Shows the project (nil: nothing) with its groups and connections as they are now.
+  void Refresh(TDeverirHandle project, const TFilter& filter);
+
+  // The object of a row; nil for the invisible root or an index of another model.
+  TCMBase* ObjectAt(const QModelIndex& index) const;
+  // The row of an object's node; invalid when the tree has none.
+  QModelIndex IndexOf(TDeverirHandle handle) const;
+
+  QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
+  QModelIndex parent(const QModelIndex& child) const override;
+  int rowCount(const QModelIndex& parent = {}) const override;
+  int columnCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+
+private:
+  struct TNode;
+
+  QModelIndex IndexOfNode(const TNode* node) const;
+  // Makes parent's first children wanted, in that order, keeping the nodes of objects that stay
+  // and moving in those that stand under another parent now; then, when asked, removes the
+  // children after them that the new tree wants nowhere else.
+  void SyncChildren(TNode& parent, const std::vector<TCMBase*>& wanted, bool removeLeftovers = true);
+  TNode* FindNode(TNode& from, const TCMBase* object) const;
+
+  std::unique_ptr<TNode> FRoot;
+  // Every object of the tree that the running Refresh builds.
+  std::set<TCMBase*> FWanted;
+};
+
+// The order of two objects of the tree: groups before connections, groups by name, connections as
+// they compare themselves; 0 for anything else.
+int CompareConnectionTreeObjects(TCMBase* first, TCMBase* second);

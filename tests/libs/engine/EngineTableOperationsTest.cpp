@@ -1,0 +1,145 @@
+// Tables deleted, emptied, truncated and renamed through the object entries: real statements on
+// a live SQLite file with awkward names, the statements of the other kinds with their quoting,
+// and saved connections renamed and deleted.
+#include "EngineDbObjects.h"
+#include "EngineTableOperations.h"
+#include "SavedConnections.h"
+
+#include "cc_engine.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+using namespace Qt::StringLiterals;
+
+class EngineTableOperations : public testing::Test {
+protected:
+  void SetUp() override
+  {
+    ASSERT_TRUE(FFolder.isValid());
+    FPath = FFolder.filePath(u"ops.sqlite"_s);
+    Sql(u"CREATE TABLE \"it's \"\"quoted\"\"\" (x INTEGER)"_s);
+    Sql(u"INSERT INTO \"it's \"\"quoted\"\"\" VALUES (1), (2)"_s);
+    Sql(u"CREATE TABLE \"keep\" (y)"_s);
+    FServer = FConnections.Add(Engine::TServerKind::Sqlite, u"Ops"_s, {.Database = FPath});
+  }
+
+  QStringList Sql(const QString& statement)
+  {
+    QStringList rows;
+    {
+      QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"table-operations"_s);
+      db.setDatabaseName(FPath);
+      EXPECT_TRUE(db.open());
+      QSqlQuery query(db);
+      EXPECT_TRUE(query.exec(statement)) << statement.toStdString();
+      while (query.next())
+        rows.append(query.value(0).toString());
+    }
+    QSqlDatabase::removeDatabase(u"table-operations"_s);
+    return rows;
+  }
+
+  TDeverirHandle Table(const QString& name)
+  {
+    EXPECT_TRUE(Engine::FetchServerChildren(FConnections.Context(), FServer));
+    const Engine::TObjectList databases =
+      HeldValue<Engine::TObjectList>(FServer, Engine::ServerChildrenPropertyOf(FServer));
+    if (databases.empty())
+      return 0;
+    EXPECT_TRUE(Engine::FetchTables(FConnections.Context(), databases.front(), 1));
+    for (const TDeverirHandle table :
+         HeldValue<Engine::TObjectList>(databases.front(), Engine::SqliteProp::SchemaTables))
+      if (NameOf(table) == name)
+        return table;
+    return 0;
+  }
+
+  QTemporaryDir FFolder;
+  QString FPath;
+  SavedConnections FConnections;
+  TDeverirHandle FServer = 0;
+};
+
+TEST_F(EngineTableOperations, SqliteTablesAreEmptiedRenamedAndDroppedForReal)
+{
+  const TDeverirHandle context = FConnections.Context();
+  const QString quoted = u"it's \"quoted\""_s;
+  ASSERT_NE(Table(quoted), 0u);
+
+  EXPECT_TRUE(Engine::EmptyObject(context, Table(quoted), 0));
+  EXPECT_EQ(Sql(u"SELECT count(*) FROM \"it's \"\"quoted\"\"\""_s), QStringList{u"0"_s});
+  Sql(u"INSERT INTO \"it's \"\"quoted\"\"\" VALUES (3)"_s);
+  EXPECT_TRUE(Engine::TruncateObject(context, Table(quoted), 0));
+  EXPECT_EQ(Sql(u"SELECT count(*) FROM \"it's \"\"quoted\"\"\""_s), QStringList{u"0"_s});
+
+  // A new name that would end the statement early if it were not quoted.
+  const QString renamed = u"x\"; DROP TABLE keep; --"_s;
+  const TDeverirHandle table = Table(quoted);
+  EXPECT_TRUE(Engine::RenameObject(context, table, renamed.toUtf8().constData()));
+  EXPECT_EQ(Sql(u"SELECT name FROM sqlite_schema WHERE type = 'table' ORDER BY name"_s),
+            (QStringList{u"keep"_s, renamed}));
+  EXPECT_EQ(NameOf(table), renamed) << "the tree keeps the table's node under its new name";
+
+  EXPECT_TRUE(Engine::DeleteObject(context, Table(renamed), 0, 0));
+  EXPECT_EQ(Sql(u"SELECT name FROM sqlite_schema WHERE type = 'table'"_s), QStringList{u"keep"_s});
+  EXPECT_EQ(Table(renamed), 0u);
+  EXPECT_FALSE(Engine::RenameObject(context, Table(u"keep"_s), "  "));
+}
+
+TEST_F(EngineTableOperations, OtherKindsQuoteTheirOwnWay)
+{
+  struct TCase {
+    Engine::TServerKind Kind;
+    Engine::TTableOperation Operation;
+    const char* Statement;
+  };
+  const TCase cases[] = {
+    {Engine::TServerKind::PostgreSql, Engine::TTableOperation::Truncate, R"(TRUNCATE TABLE "Sales ""EU"""."a""b")"},
+    {Engine::TServerKind::PostgreSql, Engine::TTableOperation::Rename,
+     R"(ALTER TABLE "Sales ""EU"""."a""b" RENAME TO "new ""one""")"},
+    {Engine::TServerKind::MariaDb, Engine::TTableOperation::Rename,
+     R"(RENAME TABLE `Sales "EU"`.`a"b` TO `Sales "EU"`.`new "one"`)"},
+    {Engine::TServerKind::MariaDb, Engine::TTableOperation::Drop, R"(DROP TABLE `Sales "EU"`.`a"b`)"},
+    {Engine::TServerKind::MySql, Engine::TTableOperation::Empty, R"(DELETE FROM `Sales "EU"`.`a"b`)"},
+  };
+  for (const TCase& test : cases) {
+    SCOPED_TRACE(test.Statement);
+    const TDeverirHandle server = FConnections.Add(test.Kind, u"Remote"_s, {});
+    const TDeverirHandle context = FConnections.Context();
+    TDeverirHandle schema = 0;
+    if (test.Kind == Engine::TServerKind::PostgreSql) {
+      const auto catalogs = Engine::SyncChildren(context, server, Engine::ServerChildrenPropertyOf(server),
+                                                 {{u"db"_s, Engine::DbType::CatalogPostgreSql, {}}});
+      schema = Engine::SyncChildren(context, catalogs.front(), Engine::PgProp::CatalogSchemas,
+                                    {{u"Sales \"EU\""_s, Engine::DbType::SchemaPostgreSql, {}}})
+                 .front();
+    } else {
+      const auto& types =
+        test.Kind == Engine::TServerKind::MySql ? Engine::DbType::MySqlTypes : Engine::DbType::MariaDbTypes;
+      schema = Engine::SyncChildren(context, server, Engine::ServerChildrenPropertyOf(server),
+                                    {{u"Sales \"EU\""_s, types.Schema, {}}})
+                 .front();
+    }
+    const int32_t tables = test.Kind == Engine::TServerKind::PostgreSql ? Engine::PgProp::SchemaTables
+                           : test.Kind == Engine::TServerKind::MySql    ? Engine::MySqlNumbers.SchemaTables
+                                                                        : Engine::MariaDbNumbers.SchemaTables;
+    const int32_t tableType = test.Kind == Engine::TServerKind::PostgreSql ? Engine::DbType::TablePostgreSql
+                              : test.Kind == Engine::TServerKind::MySql    ? Engine::DbType::MySqlTypes.Table
+                                                                           : Engine::DbType::MariaDbTypes.Table;
+    const TDeverirHandle table = Engine::SyncChildren(context, schema, tables, {{u"a\"b"_s, tableType, {}}}).front();
+    EXPECT_EQ(Engine::TableOperationStatement(table, test.Operation, u"new \"one\""_s),
+              QString::fromUtf8(test.Statement));
+  }
+}
+
+TEST_F(EngineTableOperations, SavedConnectionsAreRenamedAndDeleted)
+{
+  const TDeverirHandle context = FConnections.Context();
+  EXPECT_TRUE(Engine::RenameObject(context, FServer, "Operations"));
+  EXPECT_EQ(NameOf(FServer), u"Operations"_s);
+  EXPECT_TRUE(Engine::DeleteObject(context, FServer, 0, 0));
+  EXPECT_FALSE(Engine::ObjectExists(FServer));
+  EXPECT_FALSE(Engine::DeleteObject(context, FServer, 0, 0));
+}

@@ -1,0 +1,187 @@
+// What the kinds' wrappers of database objects show of the values their objects hold: row counts
+// and their estimates, sizes, defaults, inherited tables, trigger events, databases that take no
+// connections, and the sort order that holds only within one kind.
+#include "ChartsTestObjects.h"
+#include "model/CMDbObjectTypeRows.h"
+#include "model/CMDbObjects_MYSQL.h"
+#include "model/CMDbObjects_PGSQL.h"
+#include "support/QtPrinters.h"
+
+#include "core/SizeDateTexts.h"
+
+#include "EngineDbObjects.h"
+
+using namespace Qt::StringLiterals;
+using namespace ChartsTest;
+
+class CMDbObjectsKindsTest : public TChartsModelTest {
+protected:
+  void SetUp() override
+  {
+    TChartsModelTest::SetUp();
+    Engine::RegisterDbObjectTypes();
+    RegisterDbObjectTypeRows();
+  }
+  void TearDown() override { UnregisterDbObjectTypeRows(); }
+
+  // A new object of the type with the values written, and its registered wrapper fetched.
+  template <class T>
+  static T* Made(int32_t type, const std::function<void(TCMObject&)>& write)
+  {
+    const TDeverirHandle handle = NewObject(type);
+    Write(handle, write);
+    T* wrapper = dynamic_cast<T*>(ObtainCMBase(handle, true));
+    EXPECT_NE(wrapper, nullptr);
+    if (wrapper) {
+      const TCMReadAccess access(*wrapper);
+      wrapper->fetchProperties();
+    }
+    return wrapper;
+  }
+
+  static QString InfoLine(TCMBase& wrapper, const QString& name)
+  {
+    TCMInfoLines lines;
+    wrapper.getObjectInfo(lines);
+    for (const TCMInfoLine& line : lines)
+      if (line.Name() == name)
+        return line.Value();
+    return u"(no line)"_s;
+  }
+};
+
+TEST_F(CMDbObjectsKindsTest, RowCountsAreMarkedAsEstimatesByTheKindsEngines)
+{
+  struct TCase {
+    const char* Kind;
+    const char* Engine;
+    bool Estimated;
+  };
+  const TCase cases[] = {
+    {"MySQL", "InnoDB", true},       {"MySQL", "ndbcluster", true},    {"MySQL", "MyISAM", false},
+    {"MySQL", "ColumnStore", false}, {"MariaDB", "columnstore", true}, {"MariaDB", "Spider", true},
+    {"MariaDB", "CONNECT", true},    {"MariaDB", "Aria", false},       {"MariaDB", "", false},
+  };
+  for (const TCase& test : cases) {
+    SCOPED_TRACE(std::string(test.Kind) + " " + test.Engine);
+    const bool mariaDb = QByteArray(test.Kind) == "MariaDB";
+    const Engine::TMySqlNumbers& numbers = mariaDb ? Engine::MariaDbNumbers : Engine::MySqlNumbers;
+    const auto write = [&](TCMObject& table) {
+      table.writeString(Engine::MySqlProp::TableEngine, QString::fromLatin1(test.Engine), -1);
+      table.writeUInt64(numbers.TableRows, 12345, -1);
+      table.writeUInt64(numbers.TableDataLength, 16384, -1);
+    };
+    TCMMySqlFamilyTable* table =
+      mariaDb ? static_cast<TCMMySqlFamilyTable*>(Made<TCMTable_MARIADB>(Engine::DbType::MariaDbTypes.Table, write))
+              : Made<TCMTable_MYSQL>(Engine::DbType::MySqlTypes.Table, write);
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(InfoLine(*table, u"Rows"_s), test.Estimated ? u"12,345 (Est.)"_s : u"12,345"_s);
+    EXPECT_EQ(InfoLine(*table, u"Data Length"_s), FormatByteSizeWithBytes(16384));
+    EXPECT_EQ(table->getDetailViewValue(mariaDb ? loTableRowsMARIADB : loTableRowsMYSQL), u"12345"_s);
+    EXPECT_EQ(table->getDetailViewValue(mariaDb ? loTableRowsMYSQL : loTableRowsMARIADB), QString());
+  }
+}
+
+TEST_F(CMDbObjectsKindsTest, TablesOfTwoKindsNeverSortAgainstEachOther)
+{
+  const auto rows = [](uint64_t count, int32_t number) {
+    return [count, number](TCMObject& table) { table.writeUInt64(number, count, -1); };
+  };
+  TCMTable_MYSQL* small =
+    Made<TCMTable_MYSQL>(Engine::DbType::MySqlTypes.Table, rows(2, Engine::MySqlNumbers.TableRows));
+  TCMTable_MYSQL* large =
+    Made<TCMTable_MYSQL>(Engine::DbType::MySqlTypes.Table, rows(10, Engine::MySqlNumbers.TableRows));
+  TCMTable_MARIADB* other =
+    Made<TCMTable_MARIADB>(Engine::DbType::MariaDbTypes.Table, rows(5, Engine::MariaDbNumbers.TableRows));
+  ASSERT_TRUE(small && large && other);
+  // Numbers, not texts: 2 sorts before 10.
+  EXPECT_LT(small->compareWith(large, loTableRowsMYSQL), 0);
+  EXPECT_GT(large->compareWith(small, loTableRowsMYSQL), 0);
+  EXPECT_EQ(small->compareWith(large, loTableCommentMYSQL), 0);
+  EXPECT_EQ(small->compareWith(large, loName), 0);
+  EXPECT_EQ(small->compareWith(other, loTableRowsMYSQL), 0);
+  EXPECT_EQ(other->compareWith(small, loTableRowsMARIADB), 0);
+}
+
+TEST_F(CMDbObjectsKindsTest, FieldsShowNotNullAndTheirDefaults)
+{
+  namespace My = Engine::MySqlProp;
+  struct TCase {
+    bool Nullable;
+    TCMFieldDefaultEnum Type;
+    const char* Value;
+    const char* NotNull;
+    const char* Default;
+  };
+  const TCase cases[] = {
+    {true, FieldDefaultNull, "", "No", "(NULL)"},
+    {false, FieldDefaultEmpty, "", "Yes", "(Empty String)"},
+    {true, FieldDefaultOthers, "CURRENT_TIMESTAMP", "No", "CURRENT_TIMESTAMP"},
+    {false, FieldDefaultNone, "", "Yes", "--"},
+  };
+  for (const TCase& test : cases) {
+    SCOPED_TRACE(test.Default);
+    TCMTableField_MYSQL* field = Made<TCMTableField_MYSQL>(Engine::DbType::MySqlTypes.TableField, [&](TCMObject& f) {
+      f.writeBool(My::FieldIsNullable, test.Nullable, -1);
+      f.writeInt(My::FieldDefaultType, test.Type, -1);
+      f.writeString(My::FieldDefault, QString::fromLatin1(test.Value), -1);
+    });
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(InfoLine(*field, u"Not Null"_s), QString::fromLatin1(test.NotNull));
+    EXPECT_EQ(InfoLine(*field, u"Default"_s), QString::fromLatin1(test.Default));
+  }
+}
+
+TEST_F(CMDbObjectsKindsTest, PostgreSqlTablesTriggersAndDatabases)
+{
+  namespace Pg = Engine::PgProp;
+  TCMTable_PGSQL* child = Made<TCMTable_PGSQL>(Engine::DbType::TablePostgreSql, [](TCMObject& table) {
+    table.insertString(Pg::TableInheritFrom, u"base \"one\""_s, -1);
+    table.insertString(Pg::TableInheritFrom, u"Base Two"_s, -1);
+    table.writeInt64(Pg::TableOID, 4294967296, -1);
+  });
+  ASSERT_NE(child, nullptr);
+  EXPECT_EQ(InfoLine(*child, u"Inherits From"_s), u"base \"one\", Base Two"_s);
+  EXPECT_EQ(InfoLine(*child, u"OID"_s), u"4294967296"_s);
+  EXPECT_EQ(child->FInheritFromTablesCount_Cache, 2u);
+  EXPECT_EQ(child->GetObjectTypeString(), u"Table"_s);
+  EXPECT_EQ(child->getDetailViewValue(loTableTypePGSQL), u"Normal"_s);
+
+  TCMTable_PGSQL* foreign = Made<TCMTable_PGSQL>(Engine::DbType::ForeignTablePostgreSql, [](TCMObject&) {});
+  ASSERT_NE(foreign, nullptr);
+  EXPECT_EQ(foreign->GetObjectTypeString(), u"Foreign Table"_s);
+  EXPECT_EQ(InfoLine(*foreign, u"Inherits From"_s), u"--"_s);
+
+  struct TEventCase {
+    std::vector<int32_t> Events;
+    const char* Text;
+  };
+  const TEventCase events[] = {
+    {{}, ""},
+    {{Pg::TriggerIsEventInsert, Pg::TriggerIsEventUpdate}, "INSERT or UPDATE"},
+    {{Pg::TriggerIsEventTruncate, Pg::TriggerIsEventUpdate, Pg::TriggerIsEventDelete, Pg::TriggerIsEventInsert},
+     "INSERT or DELETE or UPDATE or TRUNCATE"},
+  };
+  for (const TEventCase& test : events) {
+    TCMTrigger_PGSQL* trigger = Made<TCMTrigger_PGSQL>(Engine::DbType::TriggerPostgreSql, [&](TCMObject& t) {
+      for (const int32_t event : test.Events)
+        t.writeBool(event, true, -1);
+      t.writeInt(Pg::TriggerTableType, TableTypeForeignTable_PGSQL, -1);
+    });
+    ASSERT_NE(trigger, nullptr);
+    EXPECT_EQ(trigger->FTriggerEvents_Cache, QString::fromLatin1(test.Text));
+    EXPECT_EQ(InfoLine(*trigger, u"Table Type"_s), u"FOREIGN TABLE"_s);
+  }
+
+  TCMCatalog_PGSQL* closed = Made<TCMCatalog_PGSQL>(Engine::DbType::CatalogPostgreSql, [](TCMObject& catalog) {
+    catalog.writeString(0, u"template0"_s, -1);
+    catalog.writeBool(Pg::CatalogAllowConn, false, -1);
+    catalog.writeInt(Pg::CatalogConnectionLimit, -1, -1);
+  });
+  ASSERT_NE(closed, nullptr);
+  EXPECT_EQ(closed->FDisplayName_Cache, u"template0 (Disallowed)"_s);
+  EXPECT_EQ(InfoLine(*closed, u"Connection Limit"_s), u"N/A"_s);
+  EXPECT_EQ(closed->GetImageIndex(), 137);
+  closed->SetStatus(ssClosing);
+  EXPECT_EQ(closed->GetImage64Str(), u"DATABASE_64"_s);
+}

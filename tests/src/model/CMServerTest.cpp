@@ -1,0 +1,129 @@
+// Connections through their wrappers: what a saved SQLite connection caches of its settings, its
+// icons and type text, its label colour on every kind, the order of connections in lists, and
+// the texts of code pages.
+#include "model/CMDbObjectTypeRows.h"
+#include "model/CMServer.h"
+#include "model/CMServerObjectTypeRows.h"
+
+#include "libs/engine/SavedConnections.h"
+#include "support/FacadeContext.h"
+#include "support/QtPrinters.h"
+
+#include <QTemporaryDir>
+
+using namespace Qt::StringLiterals;
+
+class CMServerTest : public testing::Test {
+protected:
+  void SetUp() override
+  {
+    ASSERT_TRUE(FFacade.IsOpen());
+    RegisterServerObjectTypeRows();
+  }
+  void TearDown() override { UnregisterServerObjectTypeRows(); }
+
+  template <class T>
+  T* Fetched(TDeverirHandle handle)
+  {
+    T* wrapper = dynamic_cast<T*>(ObtainCMBase(handle, true));
+    EXPECT_NE(wrapper, nullptr);
+    if (wrapper) {
+      const TCMReadAccess access(*wrapper);
+      wrapper->fetchProperties();
+    }
+    return wrapper;
+  }
+
+  QTemporaryDir FFolder;
+  TFacadeContext FFacade;
+  SavedConnections FConnections;
+};
+
+TEST_F(CMServerTest, ASavedSqliteConnectionShowsItsFileProfileAndIcons)
+{
+  const QString file = FFolder.filePath(u"sales.sqlite"_s);
+  const TDeverirHandle handle = FConnections.Add(Engine::TServerKind::Sqlite, u"Sales"_s, {.Database = file});
+  TCMServer_SQLITE* server = Fetched<TCMServer_SQLITE>(handle);
+  ASSERT_NE(server, nullptr);
+  EXPECT_EQ(server->FName_Cache, u"Sales"_s);
+  EXPECT_EQ(server->FDatabaseFile_Cache, file);
+  EXPECT_EQ(server->FProfileName_Cache, u"Main Profile"_s);
+  EXPECT_TRUE(server->FDefaultProfileActive_Cache);
+  EXPECT_EQ(server->FLabelColor_Cache, clNoLabelColor);
+  EXPECT_EQ(server->GetObjectTypeString(), u"SQLite"_s);
+  EXPECT_EQ(server->GetImageIndex(), 449);
+  EXPECT_EQ(server->GetImage64Str(), u"SQLITE_OFF_64"_s);
+  server->SetStatus(ssOpened);
+  EXPECT_EQ(server->GetImageIndex(), 450);
+  EXPECT_EQ(server->GetImage64Str(), u"SQLITE_ON_64"_s);
+  EXPECT_EQ(server->GetImageOverlayIndex(), -1);
+  QString line = u"--"_s;
+  EXPECT_TRUE(server->SubObjectPropertyHandle(22, int32_t(TCMObjectType::ServerSettings_SQLITE), line));
+  EXPECT_EQ(line, file);
+}
+
+TEST_F(CMServerTest, TheLabelColourIsReadOnEveryKindAndFollowsTheTheme)
+{
+  struct TCase {
+    Engine::TServerKind Kind;
+    uint32_t Stored; // 0xRRGGBBAA
+    TColor Expected;
+  };
+  const TCase cases[] = {
+    {Engine::TServerKind::MySql, 0xFF9D9D00, 0xB4B4FF},      // a family colour shows as its light value
+    {Engine::TServerKind::PostgreSql, 0x56341200, 0x123456}, // any other as it is
+    {Engine::TServerKind::MariaDb, 0, clNoLabelColor},
+    {Engine::TServerKind::Sqlite, 0x964B46FF, 0xB4B4FF}, // the dark value shows as the light one
+  };
+  for (const TCase& test : cases) {
+    SCOPED_TRACE(test.Stored);
+    const TDeverirHandle handle = FConnections.Add(test.Kind, u"Coloured"_s, {});
+    Engine::TObjectWriter(handle).Set(Engine::ServerProp::LabelColor, test.Stored);
+    TCMServer* server = Fetched<TCMServer>(handle);
+    ASSERT_NE(server, nullptr);
+    EXPECT_EQ(server->FLabelColor_Cache, test.Expected);
+  }
+  EXPECT_EQ(ThemedLabelColor(0x9D9DFF, true), 0x464B96u);
+  EXPECT_EQ(ThemedLabelColor(0x8C7364, false), 0xE1D7C8u);
+}
+
+TEST_F(CMServerTest, ConnectionsSortByKindProductAndNameInNaturalOrder)
+{
+  const TDeverirHandle second = FConnections.Add(Engine::TServerKind::Sqlite, u"server10"_s, {});
+  const TDeverirHandle first = FConnections.Add(Engine::TServerKind::Sqlite, u"server2"_s, {});
+  const TDeverirHandle postgres = FConnections.Add(Engine::TServerKind::PostgreSql, u"zz"_s, {});
+  TCMServer* a = Fetched<TCMServer>(first);
+  TCMServer* b = Fetched<TCMServer>(second);
+  TCMServer* pg = Fetched<TCMServer>(postgres);
+  ASSERT_TRUE(a && b && pg);
+  EXPECT_LT(a->compareWith(b, loNone), 0);
+  EXPECT_GT(b->compareWith(a, loNone), 0);
+  EXPECT_LT(pg->compareWith(a, loNone), 0); // PostgreSQL before SQLite, whatever the names
+  EXPECT_EQ(a->compareWith(nullptr, loNone), 0);
+
+  struct TRank {
+    TCCConnType Type;
+    int32_t Provider;
+    int32_t Rank;
+  };
+  const TRank ranks[] = {
+    {ccSNOWFLAKE, 0, 12}, {ccPGSQL, 2, 14},  {ccREDIS, 8, 15}, {ccPGSQL, 13, 17}, {ccMYSQL, 10, 18},
+    {ccDAMENG, 0, 19},    {ccMYSQL, 14, 20}, {ccMSSQL, 0, 3},  {ccORA, 0, 4},     {ccPGSQL, 17, 24},
+  };
+  for (const TRank& rank : ranks)
+    EXPECT_EQ(ServerSortRank(rank.Type, rank.Provider), rank.Rank) << rank.Type << "/" << rank.Provider;
+}
+
+TEST(CodePageToDisplayText, KnownUnknownAndAutomatic)
+{
+  struct TCase {
+    uint32_t CodePage;
+    const char* Text;
+  };
+  const TCase cases[] = {
+    {0, "Auto"},      {65001, "65001 (UTF-8)"}, {870, "870 (IBM EBCDIC - Multilingual/ROECE (Latin-2))"},
+    {12345, "12345"}, {20949, "20949"}, // listed without words: the number alone, not "20949 ()"
+  };
+  for (const TCase& test : cases)
+    EXPECT_EQ(CodePageToDisplayText(test.CodePage), QString::fromLatin1(test.Text));
+}
