@@ -1,12 +1,34 @@
 // Types that cross the boundary of the editor library (libee.so).
+//
+// The library is used from the main thread only. An editor lives in a parent widget that the
+// program hands over as a QWidget*; every other object crosses as a handle. Text crosses as
+// UTF-8 and every position or length is a byte offset into that text.
 #pragma once
 
 #include "DeverirAbi.h"
 
-typedef void (*TEEErrorCallback)(const char* message);
+// The library reports an error meant for the user; may arrive on any thread.
+typedef void (*TEEErrorCallback)(void* context, const char* message);
 // The identifier of the program's private drag-and-drop format, 0 while none is registered.
 typedef uint32_t (*TEEDragFormatCallback)(void);
-// Inserts the snippet dropped on an editor; nonzero when it was inserted.
-typedef uint8_t (*TEEInsertSnippetCallback)(TDeverirHandle editor, const char* snippet);
-// Runs block(data) on the program's main thread later, without waiting for it.
-typedef void (*TEEQueueCallback)(void (*block)(void* data), void* data);
+// Data of the private format (size bytes) was dropped into the editor whose key is editorKey,
+// at byte position position. The library has inserted the dropped text already.
+typedef void (*TEEDropSnippetCallback)(TDeverirHandle editorKey, const uint8_t* data, int64_t size, int64_t position);
+// The library asks for function to be run later on the main thread through eeRunFunction.
+typedef void (*TEERunOnMainCallback)(TDeverirHandle function);
+// One event of one editor: userData as registered, the event number and its payload.
+typedef void (*TEEEventCallback)(void* userData, int32_t eventType, const void* data);
+
+// Payload of the breakpoint events 7, 8 and 9.
+typedef struct TEEBreakPointEventData {
+  int64_t line;
+  int32_t state;
+} TEEBreakPointEventData;
+static_assert(sizeof(TEEBreakPointEventData) == 16, "TEEBreakPointEventData layout");
+
+// Payload of the selection and text events 10 and 11.
+typedef struct TEERangeEventData {
+  int64_t position;
+  int64_t length;
+} TEERangeEventData;
+static_assert(sizeof(TEERangeEventData) == 16, "TEERangeEventData layout");

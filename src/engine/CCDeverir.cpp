@@ -1057,3 +1057,15 @@ void TCCDeverir::formPerformActionWithMap(TDeverirHandle hCMFormService, TDeveri
 {
   LibCC::formPerformActionWithMap(FCCHandle, hCMFormService, map, TCCTextArg(usageMeta));
 }
+
+TDeverirHandle TCCDeverir::beginSplitter(TCCConnType connType, const char* sql, int64_t length)
+{
+  return LibCC::beginSplitter(FCCHandle, connType, sql, length);
+}
+
+void TCCDeverir::getSQLInPosition(TDeverirHandle splitterRef, int64_t position, int64_t& startPosition, int64_t& length)
+{
+  LibCC::getSQLInPosition(FCCHandle, splitterRef, position, &startPosition, &length);
+}
+
+void TCCDeverir::endSplitter(TDeverirHandle splitterRef) { LibCC::endSplitter(FCCHandle, splitterRef); }

@@ -1233,6 +1233,12 @@ public:
   // Copies or moves objects and files onto a project or virtual group; either list may be empty.
   bool copyFiles(const QList<TDeverirHandle>& sourceObjectList, const QStringList& sourceFilePathList,
                  TDeverirHandle hTargetPlace, bool isMove);
+
+  // The statement splitter over a script's own bytes: the statement that holds a position
+  // (startPosition below 0 or length 0 or less: none there), from begin to end.
+  TDeverirHandle beginSplitter(TCCConnType connType, const char* sql, int64_t length);
+  void getSQLInPosition(TDeverirHandle splitterRef, int64_t position, int64_t& startPosition, int64_t& length);
+  void endSplitter(TDeverirHandle splitterRef);
 };
 
 // Created by start-up once the engine context exists; nil before and after.

@@ -3,6 +3,7 @@
 #include "core/ColorRoutines.h"
 #include "core/Localization.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>

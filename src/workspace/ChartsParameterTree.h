@@ -9,6 +9,7 @@
 // the form of the id still lives. Everything else runs on the main thread.
 #pragma once
 
+#include "editor/EEMemo.h"
 #include "engine/CMChartsTypes.h"
 
 #include "DeverirAbi.h"
@@ -45,11 +46,6 @@ struct TChartsParameterVTItemNodeObject {
 };
 
 // The editor's completion keyword.
-struct TEEPlaceholder {
-  int64_t StartPos = 0;
-  int64_t Length = 0;
-};
-
 struct TEEAutoCompleteKeyword {
   int32_t WordType = 0;
   QByteArray Name;

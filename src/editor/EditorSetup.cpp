@@ -1,0 +1,65 @@
+#include "editor/EditorSetup.h"
+
+#include "core/DeverirOptions.h"
+#include "core/DeverirTheme.h"
+#include "editor/EEMemo.h"
+#include "engine/CCDeverir.h"
+
+namespace {
+
+// Option colours are stored as 0xBBGGRR.
+QColor OptionColor(uint32_t value) { return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF); }
+
+} // namespace
+
+void ApplyEditorOptions(TEEMemo* editor, TCCConnType connType)
+{
+  const TDeverirOptions& options = DeverirOptions;
+  editor->SetFontName(options.EditorFont.family());
+  editor->SetFontSize(options.EditorFont.pointSize());
+  const bool dark = IsDarkTheme();
+  const QColor background = OptionColor(dark ? options.EditorBackgroundColorDark : options.EditorBackgroundColor);
+  const QColor common = OptionColor(dark ? options.EditorCommonColorDark : options.EditorCommonColor);
+  QPalette palette = editor->palette();
+  palette.setColor(QPalette::Window, background);
+  editor->setPalette(palette);
+  editor->SetBackgroundColor(background);
+  editor->SetStyleColor(SyntaxColorTypeDefault, common);
+  editor->SetStyleColor(SyntaxColorTypeComment,
+                        OptionColor(dark ? options.EditorCommentsColorDark : options.EditorCommentsColor));
+  editor->SetStyleColor(SyntaxColorTypeNumber,
+                        OptionColor(dark ? options.EditorNumbersColorDark : options.EditorNumbersColor));
+  editor->SetStyleColor(SyntaxColorTypeString,
+                        OptionColor(dark ? options.EditorStringsColorDark : options.EditorStringsColor));
+  editor->SetStyleColor(SyntaxColorTypeKeyword,
+                        OptionColor(dark ? options.EditorKeywordsColorDark : options.EditorKeywordsColor));
+  editor->SetStyleColor(SyntaxColorTypeFunction, common);
+  editor->SetStyleColor(SyntaxColorTypeIdentifier, common);
+  editor->SetShowLineNumber(options.EditorShowLineNumber);
+  editor->SetUseFolding(options.EditorUseCodeFolding);
+  editor->SetUseBraceHighlight(options.EditorUseBraceHighlighting);
+  editor->SetUseSyntaxHighlight(options.UseSyntaxHighlighting);
+  editor->SetWordWrap(options.EditorUseWordWrap);
+  editor->SetTabWidth(options.EditorTabStops);
+  editor->SetUseTabCharacter(!options.EditorInsertSpaces);
+  editor->SetLanguageWithConnType(connType);
+}
+
+void ObtainSQLRangeAtPosition(TEEMemo* editor, TCCConnType connType, int64_t position, int64_t& start, int64_t& length)
+{
+  int64_t foundStart = -1;
+  int64_t foundLength = 0;
+  editor->ExecuteWithDirectBuffer([&](const char* buffer) {
+    const TDeverirHandle splitter = CCDeverir->beginSplitter(connType, buffer, editor->GetTextLength());
+    CCDeverir->getSQLInPosition(splitter, position, foundStart, foundLength);
+    CCDeverir->endSplitter(splitter);
+  });
+  if (foundStart < 0 || foundLength <= 0)
+    return;
+  const QByteArray statement = editor->GetTextInRange(foundStart, foundLength);
+  qsizetype skipped = 0;
+  while (skipped < statement.size() && static_cast<unsigned char>(statement[skipped]) < 33)
+    ++skipped;
+  start = foundStart + skipped;
+  length = foundLength - skipped;
+}

@@ -1,0 +1,13 @@
+// Every script editor is set up alike from the user's editor options, whichever form hosts it.
+#pragma once
+
+#include "engine/CCConnType.h"
+
+class TEEMemo;
+
+// Font, colours of the current theme, margins, tabs and the language of the connection kind.
+void ApplyEditorOptions(TEEMemo* editor, TCCConnType connType);
+
+// The statement of the editor's text that holds position, its leading blanks skipped; start
+// and length stay as they were when no statement is there.
+void ObtainSQLRangeAtPosition(TEEMemo* editor, TCCConnType connType, int64_t position, int64_t& start, int64_t& length);
