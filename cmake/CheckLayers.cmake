@@ -12,11 +12,11 @@ set(DEVERIR_LAYERS
   "platform"
   "core"
   "engine"
-  "model"
+  "model dataset"
   "icons theme"
   "forms"
   "widgets"
-  "chart"
+  "chart grid"
   "shell editor"
   "workspace"
   "startup")

@@ -37,6 +37,7 @@
 #include "EngineChartsEdits.h"
 #include "EngineChartsWorkspace.h"
 #include "EngineConnectionPool.h"
+#include "EngineDatasetItems.h"
 #include "EngineDatasets.h"
 #include "EngineFormServices.h"
 #include "EngineObjects.h"
@@ -82,10 +83,16 @@ struct TChartsRefreshingInfo {
 static_assert(sizeof(TChartsRefreshingInfo) == 24 && offsetof(TChartsRefreshingInfo, PreviewInfo) == 16);
 
 // A page of a data source's rows, handed out with "ChartsShowPreviewDataset".
-class TPreviewDatasetItem final : public TEngineItem {
+class TPreviewDatasetItem final : public TDatasetItem {
 public:
   explicit TPreviewDatasetItem(TDataset dataset) : Dataset(std::move(dataset)) {}
   const TDataset Dataset;
+
+  int32_t ColumnCount() const override { return Dataset.ColumnCount(); }
+  int32_t RowCount() const override { return Dataset.RowCount(); }
+  TDatasetColumn Column(int32_t column) const override;
+  std::optional<QVariant> Value(int32_t column, int32_t row) const override;
+  TDataset Snapshot(const QList<int32_t>& rows) const override;
 };
 
 // What a chart's data is computed from: its request and the connection that answers it.

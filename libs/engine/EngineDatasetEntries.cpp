@@ -1,12 +1,15 @@
 // Reading the engine's datasets: the pages of rows the charts workspace reads for a data
-// source's preview. They are read-only values, so the change state is always "unchanged", no
-// field or cell is editable and nothing is pending. A dataset is flat: it has no document fields
-// or array cells, its stack of datasets is itself alone, and its BLOBs are already read. Texts
-// the engine cannot make for a dataset (insert and update statements: a preview knows no table
-// to write to; BFILE locations; a field object's type text) are not handed out, and replacing is
-// refused: the dataset cannot be changed.
+// source's preview, and the datasets of table view forms. A preview page is a read-only value,
+// so its change state is always "unchanged", no field or cell is editable and nothing is
+// pending; a table view's dataset answers from its view's cache and cached edits, and a cell not
+// read yet does not exist until loadRowsInDataset has read it. A dataset is flat: it has no
+// document fields or array cells, its stack of datasets is itself alone, and its BLOBs are
+// already read. Texts the engine cannot make for a dataset (insert and update statements of a
+// preview, which knows no table to write to; BFILE locations; a field object's type text) are
+// not handed out, and replacing is refused.
 #include "EngineChartsFormService.h"
 #include "EngineContext.h"
+#include "EngineDatasetItems.h"
 #include "EngineDatasetTexts.h"
 #include "EngineNotifications.h"
 #include "EngineObjects.h"
@@ -21,11 +24,21 @@ namespace Engine {
 
 namespace {
 
-std::shared_ptr<TPreviewDatasetItem> DatasetItem(TDeverirHandle context, TDeverirHandle dataset)
+std::shared_ptr<TDatasetItem> DatasetItem(TDeverirHandle context, TDeverirHandle dataset)
 {
   if (ContextObject(context) == 0)
     return nullptr;
-  return Find<TPreviewDatasetItem>(dataset);
+  return Find<TDatasetItem>(dataset);
+}
+
+// The view behind an editable dataset; nil for a preview page or an unknown handle.
+TTableView* DatasetView(const std::shared_ptr<TDatasetItem>& item) { return item ? item->View() : nullptr; }
+
+// A cell's value: nullopt when the dataset or the cell does not exist.
+std::optional<QVariant> CellValue(TDeverirHandle context, TDeverirHandle dataset, int32_t column, int32_t row)
+{
+  const auto item = DatasetItem(context, dataset);
+  return item ? item->Value(column, row) : std::nullopt;
 }
 
 // Texts that a dataset hands out by pointer: the last raw cell read and the last column a search
@@ -74,6 +87,54 @@ void HandOutText(char** result, const QString& text)
     *result = DuplicateText(text.toUtf8());
 }
 
+// How many rows a search of a table view reads at a time.
+constexpr int32_t SearchBlockRows = 512;
+
+// A search of a table view walks its rows a block at a time, each read through the cache, so
+// that no more than a block is held for it; a preview page is searched whole. The current place
+// counts only in the block that holds it; the next block is searched from its start (backward:
+// its end).
+TDatasetSearchResult SearchItem(const TDatasetItem& item, const TDatasetSearch& search)
+{
+  const auto block = [&](int32_t first, int32_t count) {
+    QList<int32_t> rows;
+    for (int32_t row = first; row < first + count; ++row)
+      rows.append(row);
+    return item.Snapshot(rows);
+  };
+  if (!item.View() || search.ColumnNames)
+    return SearchDataset(block(0, search.ColumnNames ? 0 : item.RowCount()), search);
+  TDatasetSearchResult total;
+  total.Row = search.Row;
+  total.Column = search.Column;
+  if (search.CountMatches) {
+    TDatasetSearch counting = search;
+    counting.Row = -1;
+    counting.Column.clear();
+    counting.SelectStart = -1;
+    for (int32_t first = 0; first < item.RowCount(); first += SearchBlockRows)
+      total.MatchedCount += SearchDataset(block(first, SearchBlockRows), counting).MatchedCount;
+  }
+  TDatasetSearch local = search;
+  local.CountMatches = false;
+  const int32_t start = search.Row >= 0 ? search.Row : (search.Next ? 0 : item.RowCount() - 1);
+  int32_t first = start - start % SearchBlockRows;
+  for (; first >= 0 && first < item.RowCount(); first += search.Next ? SearchBlockRows : -SearchBlockRows) {
+    local.Row = search.Row >= first && search.Row < first + SearchBlockRows ? search.Row - first : -1;
+    if (local.Row < 0) {
+      local.Column.clear();
+      local.SelectStart = -1;
+    }
+    TDatasetSearchResult found = SearchDataset(block(first, SearchBlockRows), local);
+    if (found.Found) {
+      found.Row += first;
+      found.MatchedCount = total.MatchedCount;
+      return found;
+    }
+  }
+  return total;
+}
+
 } // namespace
 
 TDeverirHandle ObtainDatasetForDisplay(TDeverirHandle context, TDeverirHandle hDataset)
@@ -84,45 +145,50 @@ TDeverirHandle ObtainDatasetForDisplay(TDeverirHandle context, TDeverirHandle hD
 int32_t ObtainNumberOfColumns(TDeverirHandle context, TDeverirHandle hDataset)
 {
   const auto item = DatasetItem(context, hDataset);
-  return item ? item->Dataset.ColumnCount() : 0;
+  return item ? item->ColumnCount() : 0;
 }
 
 int32_t ObtainNumberOfRows(TDeverirHandle context, TDeverirHandle hDataset)
 {
   const auto item = DatasetItem(context, hDataset);
-  return item ? item->Dataset.RowCount() : 0;
+  return item ? item->RowCount() : 0;
 }
 
 int32_t ObtainNumberOfRowsWithStatus(TDeverirHandle context, TDeverirHandle hDataset, int32_t status)
 {
   const auto item = DatasetItem(context, hDataset);
-  return item && status == 0 ? item->Dataset.RowCount() : 0;
+  if (!item)
+    return 0;
+  const TTableView* view = item->View();
+  if (status == int32_t(TRowStatus::Unchanged))
+    return item->RowCount() - (view ? int32_t(view->ChangedRows().size()) : 0);
+  return view && status >= 1 && status <= 3 ? int32_t(view->PendingCount(TRowStatus(status))) : 0;
 }
 
 int32_t ObtainFieldNameAtIndex(TDeverirHandle context, TDeverirHandle hDataset, int32_t index, char* buffer,
                                int32_t capacity)
 {
   const auto item = DatasetItem(context, hDataset);
-  return WriteSized(item ? item->Dataset.FieldName(index) : QString(), buffer, capacity);
+  return WriteSized(item ? item->Column(index).Name : QString(), buffer, capacity);
 }
 
 int32_t ObtainFieldDisplayNameAtIndex(TDeverirHandle context, TDeverirHandle hDataset, int32_t index, char* buffer,
                                       int32_t capacity)
 {
   const auto item = DatasetItem(context, hDataset);
-  return WriteSized(item ? item->Dataset.FieldName(index) : QString(), buffer, capacity);
+  return WriteSized(item ? item->Column(index).Name : QString(), buffer, capacity);
 }
 
 int32_t ObtainFieldTypeAtIndex(TDeverirHandle context, TDeverirHandle hDataset, int32_t index)
 {
   const auto item = DatasetItem(context, hDataset);
-  return item ? item->Dataset.FieldType(index) : 0;
+  return item ? item->Column(index).Type : 0;
 }
 
 int32_t ObtainFieldLength(TDeverirHandle context, TDeverirHandle hDataset, int32_t index)
 {
   const auto item = DatasetItem(context, hDataset);
-  return item ? item->Dataset.FieldLength(index) : 0;
+  return item ? item->Column(index).Length : 0;
 }
 
 int32_t ObtainFieldTypeCategory(int32_t fieldType)
@@ -131,48 +197,45 @@ int32_t ObtainFieldTypeCategory(int32_t fieldType)
                                                              : FieldTypeCategoryOthers;
 }
 
-uint32_t ObtainDisplayDataEncoding(TDeverirHandle context, TDeverirHandle hDataset)
-{
-  return DatasetDisplayEncoding;
-}
+uint32_t ObtainDisplayDataEncoding(TDeverirHandle context, TDeverirHandle hDataset) { return DatasetDisplayEncoding; }
 
 int32_t ObtainDisplayData(TDeverirHandle context, TDeverirHandle hDataset, int32_t columnIndex, int32_t rowIndex,
                           char* buffer, int32_t capacity)
 {
-  const auto item = DatasetItem(context, hDataset);
-  return WriteSized(item ? item->Dataset.DisplayData(columnIndex, rowIndex) : QString(), buffer, capacity);
+  const std::optional<QVariant> value = CellValue(context, hDataset, columnIndex, rowIndex);
+  return WriteSized(value ? DatasetDisplayText(*value) : QString(), buffer, capacity);
 }
 
 int32_t ObtainStringData(TDeverirHandle context, TDeverirHandle hDataset, int32_t columnIndex, int32_t rowIndex,
                          char* buffer, int32_t capacity)
 {
-  const auto item = DatasetItem(context, hDataset);
-  return WriteSized(item ? item->Dataset.StringData(columnIndex, rowIndex) : QString(), buffer, capacity);
+  const std::optional<QVariant> value = CellValue(context, hDataset, columnIndex, rowIndex);
+  return WriteSized(value ? DatasetCellText(*value) : QString(), buffer, capacity);
 }
 
 int32_t ObtainMinifiedStringData(TDeverirHandle context, TDeverirHandle hDataset, int32_t columnIndex, int32_t rowIndex,
                                  char* buffer, int32_t capacity)
 {
   const auto item = DatasetItem(context, hDataset);
-  return WriteSized(item ? item->Dataset.MinifiedStringData(columnIndex, rowIndex) : QString(), buffer, capacity);
+  const TDataset row = item ? item->Snapshot({rowIndex}) : TDataset();
+  return WriteSized(row.MinifiedStringData(columnIndex, 0), buffer, capacity);
 }
 
 uint8_t ObtainDataIsNull(TDeverirHandle context, TDeverirHandle hDataset, int32_t columnIndex, int32_t rowIndex)
 {
-  const auto item = DatasetItem(context, hDataset);
-  return item && item->Dataset.DataIsNull(columnIndex, rowIndex);
+  const std::optional<QVariant> value = CellValue(context, hDataset, columnIndex, rowIndex);
+  return value && value->isNull();
 }
 
 uint8_t ObtainDataIsExist(TDeverirHandle context, TDeverirHandle hDataset, int32_t columnIndex, int32_t rowIndex)
 {
-  const auto item = DatasetItem(context, hDataset);
-  return item && item->Dataset.DataIsExist(columnIndex, rowIndex);
+  return CellValue(context, hDataset, columnIndex, rowIndex).has_value();
 }
 
 uint8_t ObtainDataIsValid(TDeverirHandle context, TDeverirHandle hDataset, int32_t columnIndex, int32_t rowIndex)
 {
-  const auto item = DatasetItem(context, hDataset);
-  return item && item->Dataset.DataIsValid(columnIndex, rowIndex);
+  const std::optional<QVariant> value = CellValue(context, hDataset, columnIndex, rowIndex);
+  return value && (value->isNull() || value->isValid());
 }
 
 void ObtainRawData(TDeverirHandle context, TDeverirHandle hDataset, int32_t columnIndex, int32_t rowIndex,
@@ -182,12 +245,12 @@ void ObtainRawData(TDeverirHandle context, TDeverirHandle hDataset, int32_t colu
     return;
   *displayData = nullptr;
   *size = 0;
-  const auto item = DatasetItem(context, hDataset);
-  if (!item || !item->Dataset.DataIsExist(columnIndex, rowIndex))
+  const std::optional<QVariant> value = CellValue(context, hDataset, columnIndex, rowIndex);
+  if (!value)
     return;
   const std::lock_guard lock(HandedOutLock);
   QByteArray& bytes = HandedOut[hDataset].RawData;
-  bytes = item->Dataset.RawData(columnIndex, rowIndex);
+  bytes = DatasetRawBytes(*value);
   *displayData = bytes.constData();
   *size = bytes.size();
 }
@@ -229,7 +292,7 @@ void SearchDataset(TDeverirHandle context, TDeverirHandle hDataset, STSearchData
   search.Column = QString::fromUtf8(info.currentColumnName ? info.currentColumnName : "");
   search.SelectStart = info.selectStartInByte;
   search.SelectLength = info.selectLengthInByte;
-  const TDatasetSearchResult found = SearchDataset(item->Dataset, search);
+  const TDatasetSearchResult found = SearchItem(*item, search);
   if (search.CountMatches)
     info.matchedCount = found.MatchedCount;
   if (found.Found) {
@@ -313,8 +376,13 @@ void ObtainCopyAsData(TDeverirHandle context, TDeverirHandle hDataset, int32_t f
   const auto item = DatasetItem(context, hDataset);
   if (!item || format < CopyAsTabSeparated || format > CopyAsJson)
     return;
-  HandOutText(result, CopyAsText(item->Dataset, TDatasetCopyAsFormat(format), IntList(columns), IntList(records),
-                             includeFieldName != 0, includeData != 0));
+  // The records as a page of their own, in list order.
+  const TDataset rows = item->Snapshot(IntList(records));
+  QList<int32_t> order;
+  for (int32_t row = 0; row < rows.RowCount(); ++row)
+    order.append(row);
+  HandOutText(result, CopyAsText(rows, TDatasetCopyAsFormat(format), IntList(columns), order, includeFieldName != 0,
+                                 includeData != 0));
 }
 
 void ObtainJsonStringFromDatasetRow(TDeverirHandle context, TDeverirHandle hDataset, int32_t rowIndex, char** result)
@@ -323,7 +391,100 @@ void ObtainJsonStringFromDatasetRow(TDeverirHandle context, TDeverirHandle hData
     return;
   *result = nullptr;
   if (const auto item = DatasetItem(context, hDataset))
-    HandOutText(result, RowAsJson(item->Dataset, rowIndex));
+    HandOutText(result, RowAsJson(item->Snapshot({rowIndex}), 0));
+}
+
+int32_t ObtainDatasetConnType(TDeverirHandle context, TDeverirHandle hDataset)
+{
+  const auto item = std::dynamic_pointer_cast<TTableViewDatasetItem>(DatasetItem(context, hDataset));
+  return item ? item->ConnType : 0;
+}
+
+int32_t ObtainNumberOfPendingRecordsWithStatus(TDeverirHandle context, TDeverirHandle hDataset, int32_t status)
+{
+  const TTableView* view = DatasetView(DatasetItem(context, hDataset));
+  return view && status >= 1 && status <= 3 ? int32_t(view->PendingCount(TRowStatus(status))) : 0;
+}
+
+// A key column is edited like any other: the save finds the row by the key as it was read.
+uint8_t ObtainFieldIsEditable(TDeverirHandle context, TDeverirHandle hDataset, int32_t index)
+{
+  const TTableView* view = DatasetView(DatasetItem(context, hDataset));
+  return view && view->IsEditable() && index >= 0 && index < view->ColumnCount();
+}
+
+int32_t ObtainRowStatus(TDeverirHandle context, TDeverirHandle hDataset, int32_t index)
+{
+  const TTableView* view = DatasetView(DatasetItem(context, hDataset));
+  return view ? int32_t(view->RowStatus(index)) : 0;
+}
+
+uint8_t ObtainColumnIsChanged(TDeverirHandle context, TDeverirHandle hDataset, int32_t columnIndex)
+{
+  const TTableView* view = DatasetView(DatasetItem(context, hDataset));
+  return view && view->ColumnIsChanged(columnIndex);
+}
+
+uint8_t ObtainCellIsChanged(TDeverirHandle context, TDeverirHandle hDataset, int32_t columnIndex, int32_t rowIndex)
+{
+  const TTableView* view = DatasetView(DatasetItem(context, hDataset));
+  return view && view->CellIsChanged(columnIndex, rowIndex);
+}
+
+uint8_t ObtainCellIsEditable(TDeverirHandle context, TDeverirHandle hDataset, int32_t columnIndex, int32_t rowIndex)
+{
+  const TTableView* view = DatasetView(DatasetItem(context, hDataset));
+  return view && view->IsEditable() && columnIndex >= 0 && columnIndex < view->ColumnCount() && rowIndex >= 0 &&
+         rowIndex < view->RowCount() && view->RowStatus(rowIndex) != TRowStatus::Deleted;
+}
+
+uint8_t ObtainDatasetIsEditable(TDeverirHandle context, TDeverirHandle hDataset)
+{
+  const TTableView* view = DatasetView(DatasetItem(context, hDataset));
+  return view && view->IsEditable();
+}
+
+uint8_t ObtainDatasetIsChanged(TDeverirHandle context, TDeverirHandle hDataset)
+{
+  const TTableView* view = DatasetView(DatasetItem(context, hDataset));
+  return view && view->IsChanged();
+}
+
+void ObtainInsertStatementAtIndex(TDeverirHandle context, TDeverirHandle hDataset, TDeverirHandle hFormService,
+                                  int32_t rowIndex, char** result)
+{
+  if (!result)
+    return;
+  *result = nullptr;
+  if (TTableView* view = DatasetView(DatasetItem(context, hDataset)); view && view->LoadRows(rowIndex, 1).isEmpty())
+    HandOutText(result, view->InsertStatement(rowIndex));
+}
+
+void ObtainUpdateStatementAtIndex(TDeverirHandle context, TDeverirHandle hDataset, TDeverirHandle hFormService,
+                                  int32_t rowIndex, char** result)
+{
+  if (!result)
+    return;
+  *result = nullptr;
+  if (TTableView* view = DatasetView(DatasetItem(context, hDataset)); view && view->LoadRows(rowIndex, 1).isEmpty())
+    HandOutText(result, view->UpdateStatement(rowIndex));
+}
+
+void ObtainInsertStatementInBatch(TDeverirHandle context, TDeverirHandle hDataset, TDeverirHandle hFormService,
+                                  TDeverirHandle rows, int64_t batchSize, char** result)
+{
+  if (!result)
+    return;
+  *result = nullptr;
+  TTableView* view = DatasetView(DatasetItem(context, hDataset));
+  if (!view)
+    return;
+  QList<int64_t> list;
+  for (const int32_t row : IntList(rows)) {
+    view->LoadRows(row, 1);
+    list.append(row);
+  }
+  HandOutText(result, view->InsertBatchStatement(list, batchSize));
 }
 
 } // namespace Engine

@@ -14,9 +14,7 @@ using namespace Qt::StringLiterals;
 
 namespace Engine {
 
-namespace {
-
-TCMDatasetFieldType TypeOf(QMetaType type)
+TCMDatasetFieldType DatasetFieldTypeOf(QMetaType type)
 {
   switch (type.id()) {
   case QMetaType::Bool:
@@ -54,6 +52,8 @@ TCMDatasetFieldType TypeOf(QMetaType type)
     return DatasetFieldTypeDefault;
   }
 }
+
+namespace {
 
 QString TextOf(const QVariant& value)
 {
@@ -108,7 +108,7 @@ QString RunPage(QSqlDatabase& database, const QString& sql, const QVariantList& 
   QList<TDatasetColumn> columns;
   for (int i = 0; i < record.count(); ++i) {
     const QSqlField field = record.field(i);
-    columns.append({field.name(), TypeOf(field.metaType()), std::max(0, field.length())});
+    columns.append({field.name(), DatasetFieldTypeOf(field.metaType()), std::max(0, field.length())});
   }
   QList<QVariantList> rows;
   bool more = false;
@@ -234,16 +234,29 @@ const QVariant* TDataset::Cell(int32_t column, int32_t row) const
   return &FRows.at(row).at(column);
 }
 
+QString DatasetCellText(const QVariant& value) { return value.isNull() ? QString() : TextOf(value); }
+
+QString DatasetDisplayText(const QVariant& value) { return value.isNull() ? QString() : DisplayOf(value); }
+
+QByteArray DatasetRawBytes(const QVariant& value)
+{
+  if (value.isNull())
+    return {};
+  if (value.metaType().id() == QMetaType::QByteArray)
+    return value.toByteArray();
+  return TextOf(value).toUtf8();
+}
+
 QString TDataset::DisplayData(int32_t column, int32_t row) const
 {
   const QVariant* cell = Cell(column, row);
-  return cell && !cell->isNull() ? DisplayOf(*cell) : QString();
+  return cell ? DatasetDisplayText(*cell) : QString();
 }
 
 QString TDataset::StringData(int32_t column, int32_t row) const
 {
   const QVariant* cell = Cell(column, row);
-  return cell && !cell->isNull() ? TextOf(*cell) : QString();
+  return cell ? DatasetCellText(*cell) : QString();
 }
 
 QString TDataset::MinifiedStringData(int32_t column, int32_t row) const
@@ -273,11 +286,7 @@ bool TDataset::DataIsValid(int32_t column, int32_t row) const
 QByteArray TDataset::RawData(int32_t column, int32_t row) const
 {
   const QVariant* cell = Cell(column, row);
-  if (!cell || cell->isNull())
-    return {};
-  if (cell->metaType().id() == QMetaType::QByteArray)
-    return cell->toByteArray();
-  return TextOf(*cell).toUtf8();
+  return cell ? DatasetRawBytes(*cell) : QByteArray();
 }
 
 TExecutorJob ReadDatasetPageJob(TConnectionExecutor& executor, const TChartSource& source, int64_t firstRow,

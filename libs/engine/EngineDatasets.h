@@ -25,6 +25,14 @@ using ::TCMFieldTypeCategory;
 using enum ::TCMFieldTypeCategory;
 
 TCMFieldTypeCategory FieldTypeCategory(TCMDatasetFieldType type);
+// The field type of a driver's value type; Default for a type the grid has no field for.
+TCMDatasetFieldType DatasetFieldTypeOf(QMetaType type);
+
+// The texts of a cell's value: the full text, the one line a grid cell shows, and the stored
+// bytes (a text's UTF-8, a binary value as it is, a number's text). Null gives empty.
+QString DatasetCellText(const QVariant& value);
+QString DatasetDisplayText(const QVariant& value);
+QByteArray DatasetRawBytes(const QVariant& value);
 
 // The display code page of every engine dataset: UTF-8.
 constexpr uint32_t DatasetDisplayEncoding = 65001;
@@ -62,10 +70,11 @@ public:
   bool DataIsValid(int32_t column, int32_t row) const;
   // The stored bytes: a text's UTF-8, a binary value as it is, a number's text.
   QByteArray RawData(int32_t column, int32_t row) const;
+  // The stored value; nil out of range.
+  const QVariant* Cell(int32_t column, int32_t row) const;
+  const QList<TDatasetColumn>& Columns() const { return FColumns; }
 
 private:
-  const QVariant* Cell(int32_t column, int32_t row) const;
-
   QList<TDatasetColumn> FColumns;
   QList<QVariantList> FRows;
   int64_t FFirstRow = 0;

@@ -6,6 +6,7 @@
 #include "EngineDashboardRefresh.h"
 #include "EngineObjectStore.h"
 #include "EngineObjects.h"
+#include "EngineTableViewForm.h"
 
 #include <map>
 #include <optional>
@@ -22,6 +23,7 @@ std::map<int32_t, TFormServiceFactory> BuiltInKinds()
 {
   return {
     {FormTypeChartsWorkspace, [](int32_t) { return std::make_unique<TChartsWorkspaceService>(); }},
+    {FormTypeTableView, [](int32_t) { return std::make_unique<TTableViewFormService>(); }},
   };
 }
 

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
+using namespace Qt::StringLiterals;
+
 namespace Engine {
 
 char* DuplicateText(const QByteArray& text)

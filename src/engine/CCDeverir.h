@@ -58,6 +58,7 @@ enum TCMAppFeatureConnUseCase : int32_t {
 // The kinds of form service (the core library's TCMFormType); the program passes them on.
 using TCMFormType = int32_t;
 constexpr TCMFormType FormTypeChartsWorkspace = 9;
+constexpr TCMFormType FormTypeTableView = 131;
 
 // What a form service designs: a new object, an existing one, or a copy of an existing one.
 enum TCMDesignFormMode : int32_t {
@@ -1123,6 +1124,68 @@ public:
   QString obtainJsonStringFromDatasetRow(TDeverirHandle hDataset, int32_t rowIndex);
   // The same text's bytes as the core library wrote them, undecoded.
   QByteArray obtainJsonStringFromDatasetRow_Ansi(TDeverirHandle hDataset, int32_t rowIndex);
+
+  // Editing datasets: every change goes to the core library's cached edits at once. With a nil
+  // holder nothing is edited. Cell data is bytes and their count: nil with count 0 sets NULL.
+  void addRowToDataset(TDeverirHandle hDataset, TDeverirHandle hCMHolder);
+  void deleteRowInDataset(TDeverirHandle hDataset, TDeverirHandle hCMHolder, int32_t index);
+  void updateCellInDataset(TDeverirHandle hDataset, TDeverirHandle hCMHolder, int32_t columnIndex, int32_t rowIndex,
+                           const char* data, int64_t dataLength);
+  // The text encoded in the dataset's display code page.
+  void updateCellInDataset(TDeverirHandle hDataset, TDeverirHandle hCMHolder, int32_t columnIndex, int32_t rowIndex,
+                           const QString& data);
+  void cancelCellInDataset(TDeverirHandle hDataset, TDeverirHandle hCMHolder, int32_t columnIndex, int32_t rowIndex);
+  void cancelAllInDataset(TDeverirHandle hDataset, TDeverirHandle hCMHolder);
+
+  // The rows of a table view's dataset arrive in chunks: loadRowsInDataset reads those not read
+  // yet and waits (call it on a worker); a cell not read does not exist (obtainDataIsExist).
+  // The generation changes whenever rows change under their numbers. The count state is
+  // TCCRowCountState. The last refused edit and the last failed save are kept for the program
+  // to name; the save's row is -1 when no row failed.
+  bool loadRowsInDataset(TDeverirHandle hDataset, int64_t firstRow, int64_t rowCount);
+  int32_t obtainDatasetRowCountState(TDeverirHandle hDataset);
+  int64_t obtainDatasetGeneration(TDeverirHandle hDataset);
+  QString obtainDatasetReadOnlyReason(TDeverirHandle hDataset);
+  int32_t obtainDatasetPostError(TDeverirHandle hDataset, QString& message);
+  QString obtainDatasetEditError(TDeverirHandle hDataset);
+
+  // Table view forms (form type 131): prepare what is shown, fetch it ("CMFormFetchCompleted"
+  // follows on the form object), page, sort, filter, edit and save ("CSDatasetPosterExecuted"
+  // or "CSDatasetPosterError" on the dataset).
+  void prepareTableViewForm(TDeverirHandle hFormService, TDeverirHandle hObject);
+  void prepareQueryTableViewForm(TDeverirHandle hFormService, TDeverirHandle hServer, const QString& database,
+                                 const QString& sql);
+  bool fetchTableViewForm(TDeverirHandle hFormService, bool quickMode);
+  void refreshTableViewForm(TDeverirHandle hFormService);
+  void stopTableViewForm(TDeverirHandle hFormService);
+  TDeverirHandle obtainTableViewFormDataset(TDeverirHandle hFormService);
+  bool allowPaginationTableViewForm(TDeverirHandle hFormService);
+  void firstPageTableViewForm(TDeverirHandle hFormService);
+  void lastPageTableViewForm(TDeverirHandle hFormService);
+  void nextPageTableViewForm(TDeverirHandle hFormService);
+  void previousPageTableViewForm(TDeverirHandle hFormService);
+  void updatePageTableViewForm(TDeverirHandle hFormService, int32_t page);
+  void updateUseLimitTableViewForm(TDeverirHandle hFormService, bool useLimit, int32_t limit);
+  void updateLimitNumberTableViewForm(TDeverirHandle hFormService, int32_t limit);
+  void addRowTableViewForm(TDeverirHandle hFormService);
+  void deleteRowTableViewForm(TDeverirHandle hFormService, int32_t index);
+  void updateCellTableViewForm(TDeverirHandle hFormService, int32_t columnIndex, int32_t rowIndex,
+                               const QString& data);
+  void setNullCellTableViewForm(TDeverirHandle hFormService, int32_t columnIndex, int32_t rowIndex);
+  void cancelCellTableViewForm(TDeverirHandle hFormService, int32_t columnIndex, int32_t rowIndex);
+  void cancelAllTableViewForm(TDeverirHandle hFormService);
+  void postAllTableViewForm(TDeverirHandle hFormService, bool syncRecordsToRelatedServices);
+  bool sortFieldByTableViewForm(TDeverirHandle hCMFormService, const QString& fieldName,
+                                TCMTableColumnSortType sortType);
+  bool appendFilterTableViewForm(TDeverirHandle hFormService, const QString& fieldName, int32_t comparison,
+                                 const QString& value);
+  bool removeFilterTableViewForm(TDeverirHandle hFormService, const QString& fieldName);
+  void clearFilter(TDeverirHandle hFormService);
+  bool applyFilter(TDeverirHandle hFormService);
+  bool isAppliedFilterTableViewForm(TDeverirHandle hFormService);
+  bool isAppliedSortTableViewForm(TDeverirHandle hFormService);
+  TCMTableColumnSortType obtainAppliedFieldSortTypeTableViewForm(TDeverirHandle hFormService,
+                                                                 const QString& fieldName);
 
   // Virtual groups, favorites, continue and start-up items, jumps, servers and connection files.
   // Object lists cross as pointer vectors in list order, nil handles included; a null list is an

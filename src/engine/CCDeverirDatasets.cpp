@@ -5,6 +5,9 @@
 #include "engine/LibCC.h"
 
 #include <QStringDecoder>
+#include <QStringEncoder>
+
+#include <algorithm>
 
 #include <array>
 #include <functional>
@@ -49,6 +52,45 @@ QString DecodeByCodePage(const QByteArray& bytes, uint32_t codePage)
   }
   QStringDecoder decoder(QByteArray("windows-" + QByteArray::number(codePage)).constData());
   return decoder.isValid() ? QString(decoder(bytes)) : QString::fromUtf8(bytes);
+}
+
+// The text in the dataset's display code page: UTF-8, UTF-16 of either order, Latin-1, 1252 (a
+// character it lacks becomes "?"), or by the system's converter for the Windows name, else UTF-8.
+QByteArray EncodeByCodePage(const QString& text, uint32_t codePage)
+{
+  switch (codePage) {
+  case CodePageUtf8:
+    return text.toUtf8();
+  case 1200:
+  case 1201: {
+    QByteArray bytes;
+    for (const QChar c : text) {
+      const char16_t unit = c.unicode();
+      const char low = char(unit & 0xFF);
+      const char high = char(unit >> 8);
+      bytes.append(codePage == 1200 ? low : high).append(codePage == 1200 ? high : low);
+    }
+    return bytes;
+  }
+  case CodePageLatin1:
+    return text.toLatin1();
+  case CodePageWindows1252: {
+    QByteArray bytes;
+    for (const QChar c : text) {
+      const char16_t unit = c.unicode();
+      const auto high = std::find(Windows1252High.begin(), Windows1252High.end(), unit);
+      if (unit != 0 && high != Windows1252High.end())
+        bytes.append(char(0x80 + (high - Windows1252High.begin())));
+      else
+        bytes.append(unit < 0x100 && (unit < 0x80 || unit > 0x9F) ? char(unit) : '?');
+    }
+    return bytes;
+  }
+  default:
+    break;
+  }
+  QStringEncoder encoder(QByteArray("windows-" + QByteArray::number(codePage)).constData());
+  return encoder.isValid() ? QByteArray(encoder(text)) : text.toUtf8();
 }
 
 // The two calls of a sized read: the length first with a nil buffer, then the text into a
@@ -416,4 +458,40 @@ QByteArray TCCDeverir::obtainJsonStringFromDatasetRow_Ansi(TDeverirHandle hDatas
   TCCTextResult text;
   LibCC::obtainJsonStringFromDatasetRow(FCCHandle, hDataset, rowIndex, text.Out());
   return text.Bytes();
+}
+
+void TCCDeverir::addRowToDataset(TDeverirHandle hDataset, TDeverirHandle hCMHolder)
+{
+  LibCC::addRowToDataset(FCCHandle, hDataset, hCMHolder);
+}
+
+void TCCDeverir::deleteRowInDataset(TDeverirHandle hDataset, TDeverirHandle hCMHolder, int32_t index)
+{
+  LibCC::deleteRowInDataset(FCCHandle, hDataset, hCMHolder, index);
+}
+
+void TCCDeverir::updateCellInDataset(TDeverirHandle hDataset, TDeverirHandle hCMHolder, int32_t columnIndex,
+                                     int32_t rowIndex, const char* data, int64_t dataLength)
+{
+  LibCC::updateCellInDataset(FCCHandle, hDataset, hCMHolder, columnIndex, rowIndex, data, dataLength);
+}
+
+void TCCDeverir::updateCellInDataset(TDeverirHandle hDataset, TDeverirHandle hCMHolder, int32_t columnIndex,
+                                     int32_t rowIndex, const QString& data)
+{
+  const QByteArray bytes = EncodeByCodePage(data, obtainDisplayDataEncoding(hDataset));
+  // An empty text is a value, not NULL: its pointer is never nil.
+  LibCC::updateCellInDataset(FCCHandle, hDataset, hCMHolder, columnIndex, rowIndex,
+                             bytes.constData() ? bytes.constData() : "", bytes.size());
+}
+
+void TCCDeverir::cancelCellInDataset(TDeverirHandle hDataset, TDeverirHandle hCMHolder, int32_t columnIndex,
+                                     int32_t rowIndex)
+{
+  LibCC::cancelCellInDataset(FCCHandle, hDataset, hCMHolder, columnIndex, rowIndex);
+}
+
+void TCCDeverir::cancelAllInDataset(TDeverirHandle hDataset, TDeverirHandle hCMHolder)
+{
+  LibCC::cancelAllInDataset(FCCHandle, hDataset, hCMHolder);
 }

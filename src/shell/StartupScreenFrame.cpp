@@ -641,6 +641,8 @@ void TStartupScreenFrame::InitControls()
     return object ? TCardItem{object->FDisplayName_Cache, QVariant::fromValue(static_cast<void*>(object))}
                   : TCardItem{};
   };
+  // A card is its object: a new list keeps the cards (and the selection) of the objects still listed.
+  objectGrid->Model()->OnKey = [this](int row) { return quint64(quintptr(FObjectList->at(row))); };
   objectGrid->OnCustomDrawIconItemBitmap = [this](const QModelIndex& item, QStyle::State, bool& useBitmap,
                                                   QPixmap& bitmap, bool& drawBorder) {
     auto* object = static_cast<TCMBase*>(item.data(TCardGridModel::ItemDataRole).value<void*>());
@@ -664,6 +666,7 @@ void TStartupScreenFrame::InitControls()
     return object ? TCardItem{object->FDisplayName_Cache, QVariant::fromValue(static_cast<void*>(object))}
                   : TCardItem{};
   };
+  projectGrid->Model()->OnKey = [this](int row) { return quint64(quintptr(FProjectList->at(row))); };
 
   connect(beSearch, &QLineEdit::textChanged, this, [this] { FSearchTimer->start(); });
   connect(FSearchTimer, &QTimer::timeout, this, &TStartupScreenFrame::ApplySearch);

@@ -184,32 +184,35 @@ void TCardDelegate::PaintCard(QPainter& painter, const QStyleOptionViewItem& opt
 
 // ---- Model -----------------------------------------------------------------------------------
 
-TCardGridModel::TCardGridModel(QObject* parent) : QAbstractListModel(parent) {}
-
-int TCardGridModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : FShownCount; }
+TCardGridModel::TCardGridModel(QObject* parent) : TRelayedRowsModel(parent) {}
 
 QVariant TCardGridModel::data(const QModelIndex& index, int role) const
 {
   if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
     return {};
-  const bool placeholder = index.row() >= FItemCount;
+  const TCardGridRow& row = Rows().at(index.row());
   if (role == PlaceholderRole)
-    return placeholder;
-  if (placeholder || !OnData)
+    return row.Placeholder;
+  if (row.Placeholder)
     return {};
   if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
-    return OnData(index.row()).caption;
+    return row.Item.caption;
   if (role == ItemDataRole)
-    return OnData(index.row()).data;
+    return row.Item.data;
   return {};
 }
 
 void TCardGridModel::SetCounts(int itemCount, int shownCount)
 {
-  beginResetModel();
+  // Placeholder keys stay clear of the host's keys (indexes or addresses).
+  constexpr quint64 PlaceholderKey = quint64(1) << 63;
   FItemCount = std::max(itemCount, 0);
-  FShownCount = std::max(shownCount, 0);
-  endResetModel();
+  QList<TCardGridRow> rows;
+  for (int i = 0; i < std::min(FItemCount, shownCount); ++i)
+    rows.append({OnKey ? OnKey(i) : quint64(i), OnData ? OnData(i) : TCardItem{}, false});
+  for (int i = FItemCount; i < shownCount; ++i)
+    rows.append({PlaceholderKey | quint64(i), TCardItem{}, true});
+  MoveRowsTo(rows);
 }
 
 // ---- View ------------------------------------------------------------------------------------

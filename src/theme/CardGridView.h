@@ -8,9 +8,9 @@
 #pragma once
 
 #include "core/ColorRoutines.h"
+#include "core/RelayedRowsModel.h"
 #include "theme/CardGrid.h"
 
-#include <QAbstractListModel>
 #include <QFrame>
 #include <QIcon>
 #include <QListView>
@@ -27,9 +27,17 @@ struct TCardItem {
   QVariant data;
 };
 
-// The items of the grid: ItemCount cards asked from the host by index when shown, and in the
-// layout modes the placeholder cards after them.
-class TCardGridModel : public QAbstractListModel {
+// A row of the grid: a host's card or a placeholder card after them.
+struct TCardGridRow {
+  quint64 Key = 0;
+  TCardItem Item;
+  bool Placeholder = false;
+};
+
+// The items of the grid: ItemCount cards asked from the host by index, and in the layout modes
+// the placeholder cards after them. A new count is relayed to the views as removed, inserted and
+// moved rows, matched by the key the host gives each card, so that the selection stays on its card.
+class TCardGridModel : public TRelayedRowsModel<TCardGridRow, quint64> {
   Q_OBJECT
 public:
   static constexpr int ItemDataRole = Qt::UserRole;
@@ -37,18 +45,24 @@ public:
 
   explicit TCardGridModel(QObject* parent = nullptr);
 
-  int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+  using TRelayedRowsModel::index;
+  QModelIndex index(int row) const { return index(row, 0); }
+  int columnCount(const QModelIndex& parent = QModelIndex()) const override { return parent.isValid() ? 0 : 1; }
   QVariant data(const QModelIndex& index, int role) const override;
 
-  // Rebuilds the items: itemCount from the host, then placeholders up to shownCount.
+  // Asks the host for itemCount cards, then adds placeholders up to shownCount.
   void SetCounts(int itemCount, int shownCount);
   int ItemCount() const { return FItemCount; }
 
   std::function<TCardItem(int index)> OnData;
+  // The identity of the host's card at index, unique among its cards; the index when not assigned.
+  std::function<quint64(int index)> OnKey;
+
+protected:
+  quint64 RowKey(const TCardGridRow& row) const override { return row.Key; }
 
 private:
   int FItemCount = 0;
-  int FShownCount = 0;
 };
 
 class TCustomDrawGridView : public QListView {

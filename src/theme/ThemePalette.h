@@ -102,6 +102,11 @@ enum class TThemeColor {
   ListRowPressed,     // a list header cell held down
   TrackBarThumb,      // the thumb of a track bar
   TrackBarThumbHot,   // the thumb under the mouse
+  GridNullText,       // "(NULL)" and "(Default)" in a data grid's cells
+  GridEditedCell,     // a data grid cell with an unsaved edit
+  GridDeletedRow,     // a data grid row marked for deletion
+  GridDeletedText,    // the text of such a row
+  GridPlaceholder,    // a data grid cell whose row is still being read
 };
 
 // The colour of the role in the theme; without a theme, in the current one.

@@ -27,10 +27,7 @@ TDeverirComboBox::TDeverirComboBox(QWidget* parent) : TComboBox(parent)
   connect(FTimer, &QTimer::timeout, this, &TDeverirComboBox::TimerTick);
   lineEdit()->installEventFilter(this);
   connect(lineEdit(), &QLineEdit::textEdited, this, &TDeverirComboBox::TextEdited);
-  connect(this, &QComboBox::activated, this, [this](int index) {
-    FEditItem = FItems->Object(index);
-    CommitChange();
-  });
+  connect(this, &QComboBox::activated, this, [this](int index) { Select(index); });
   FInitText = currentText();
 }
 
@@ -47,6 +44,14 @@ void TDeverirComboBox::SetItemIndex(int index)
   const QSignalBlocker blocker(this);
   setCurrentIndex(index);
   FEditItem = FItems->Object(index);
+}
+
+void TDeverirComboBox::Select(int index)
+{
+  FEditItem = FItems->Object(index);
+  CommitChange();
+  if (OnSelect)
+    OnSelect(this);
 }
 
 bool TDeverirComboBox::IsTriggerKey(int key, Qt::KeyboardModifiers modifiers)

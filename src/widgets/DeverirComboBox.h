@@ -45,6 +45,8 @@ public:
   std::function<void(TDeverirComboBox* sender)> OnChange;
   std::function<void(TDeverirComboBox* sender)> OnChangeImmediate;
   std::function<void(TDeverirComboBox* sender)> OnSelectItem;
+  // A row chosen in the drop-down list, after its change was committed.
+  std::function<void(TDeverirComboBox* sender)> OnSelect;
   std::function<bool(TDeverirComboBox* sender, QObject* itemObject)> OnCanSelect;
   std::function<int(TDeverirComboBox* sender, QObject* itemObject)> OnGetIndentLevel;
 
@@ -52,6 +54,9 @@ public:
   void PostPendingChanges();
 
 protected:
+  // The row chosen in the drop-down list: its item becomes EditItem, the change is committed and
+  // OnSelect raised.
+  virtual void Select(int index);
   bool eventFilter(QObject* watched, QEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;

@@ -1,5 +1,5 @@
 // The workspace window: the commands of its menus (recent workspaces, URI, passwords, undo, copy
-// and paste, the start page, printing).
+// and paste, the start page); printing and export go to their controller.
 #include "workspace/ChartsWorkspaceDesignForm.h"
 #include "workspace/ChartsWorkspaceDesignFormShared.h"
 
@@ -15,9 +15,6 @@
 #include "workspace/ChartsWorkspacePrinting.h"
 
 #include <QApplication>
-#include <QItemSelectionModel>
-#include <QShortcut>
-#include <QTreeView>
 
 using namespace Qt::StringLiterals;
 using namespace WorkspaceFormShared;
@@ -40,20 +37,8 @@ void TChartsWorkspaceDesignForm::CreateMenuActions()
   NewWindowAction(TWindowAction::acOptions, Translate(u"Options"_s) + u"..."_s, {}, {})->setEnabled(false);
   NewWindowAction(TWindowAction::acStartupScreen, Translate(u"Deverir Dravent"_s), {},
                   [this] { acStartupScreenExecute(); });
-  // Printing and export of the active chart or dashboard tab.
-  NewWindowAction(TWindowAction::acPrint, Translate(u"Print"_s) + u"..."_s, {},
-                  [this] { InternalPrint(this, pfPrinter); });
-  NewWindowAction(TWindowAction::acPrintPDF, u"PDF..."_s, {}, [this] { InternalPrint(this, pfPDF); });
-  NewWindowAction(TWindowAction::acPrintJPG, u"JPG..."_s, {}, [this] { InternalPrint(this, pfJPG); });
-  NewWindowAction(TWindowAction::acPrintPNG, u"PNG..."_s, {}, [this] { InternalPrint(this, pfPNG); });
-  NewWindowAction(TWindowAction::acPrintSVG, u"SVG..."_s, {}, [this] { InternalPrint(this, pfSVG); });
-  // Ctrl+P prints whenever a workspace shows, also while the menu keeps the Print entry hidden
-  // (a hidden action takes no keys).
-  auto* printKey = new QShortcut(QKeySequence(u"Ctrl+P"_s), this);
-  connect(printKey, &QShortcut::activated, this, [this] {
-    if (!IsStartPageShown() && Action(TWindowAction::acPrint)->isEnabled())
-      InternalPrint(this, pfPrinter);
-  });
+  FPrinting = new TChartsWorkspacePrinting(
+    this, [this] { return FTabs ? FTabs->ActiveDesignTab() : nullptr; }, [this] { return !IsStartPageShown(); });
 }
 
 void TChartsWorkspaceDesignForm::acOpenRecentExecute(TDeverirHandle recent)
@@ -114,8 +99,8 @@ void TChartsWorkspaceDesignForm::acClearAllPasswordsExecute()
 
 void TChartsWorkspaceDesignForm::acClearPasswordsExecute()
 {
-  const QModelIndexList rows = lvMain->selectionModel()->selectedRows();
-  TCMChartsObject* object = rows.isEmpty() ? nullptr : FListModel->Rows().value(rows.first().row()).Object;
+  const QList<TCMChartsObject*> selected = FObjects->SelectedObjects();
+  TCMChartsObject* object = selected.value(0);
   if (!dynamic_cast<TCMChartsChart*>(object) && !dynamic_cast<TCMChartsDashboard*>(object))
     return;
   if (WConfirmWarning(Translate(u"Confirm"_s), Translate(u"Clear"_s),
@@ -171,13 +156,9 @@ void TChartsWorkspaceDesignForm::Undo(bool redo)
 void TChartsWorkspaceDesignForm::CopyObjects()
 {
   QList<TDeverirHandle> handles;
-  QModelIndexList rows = lvMain->selectionModel()->selectedRows();
-  std::sort(rows.begin(), rows.end(), [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
-  for (const QModelIndex& row : std::as_const(rows)) {
-    TCMChartsObject* object = FListModel->Rows().value(row.row()).Object;
-    if (object && !dynamic_cast<TCMChartsUnknownObject*>(object))
+  for (TCMChartsObject* object : FObjects->SelectedObjects())
+    if (!dynamic_cast<TCMChartsUnknownObject*>(object))
       handles.append(object->CCHandle());
-  }
   if (!handles.isEmpty())
     FCopiedObjects = handles;
 }

@@ -1,35 +1,33 @@
 #include "workspace/ChartsWorkspaceDesignForm.h"
 #include "workspace/ChartsWorkspaceDesignFormShared.h"
-#include "widgets/InfoPageControlFrame.h"
 
 #include "core/DeverirThreadCenter.h"
 #include "core/FormWorkerMarks.h"
 #include "core/Localization.h"
 #include "engine/CCDeverir.h"
 #include "forms/FormPlacement.h"
+#include "model/CMBaseCreation.h"
+#include "model/CMChartsChart.h"
+#include "model/CMChartsDashboard.h"
 #include "model/CMChartsWorkspace.h"
 #include "model/CONotificationCenter.h"
 #include "model/DeverirRoutinesLibCC.h"
-#include "widgets/ChartsObjectInfoFrame.h"
 #include "shell/ShellWorkspaceRequests.h"
 #include "shell/StartupScreenFrame.h"
 #include "shell/StartupScreenHost.h"
+#include "shell/URIShareDialog.h"
 #include "shell/VexmoreMainForm.h"
 #include "theme/NotificationBar.h"
 #include "theme/ProgramTabStrip.h"
 #include "theme/ThemePalette.h"
-#include "workspace/ChartsGridThumbnailDelegate.h"
 #include "workspace/ChartsLoadingAnimation.h"
+#include "workspace/ChartsWorkspacePrinting.h"
+#include "workspace/DVWorkspace.h"
 #include "workspace/ChartsWorkspaceServices.h"
 
 #include <QApplication>
 #include <QFileInfo>
-#include <QGridLayout>
-#include <QHeaderView>
-#include <QItemSelectionModel>
 #include <QLabel>
-#include <QLineEdit>
-#include <QListView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
@@ -58,8 +56,7 @@ TChartsWorkspaceDesignForm::~TChartsWorkspaceDesignForm()
   if (CONotificationCenter)
     CONotificationCenter->removeAllObserver(this);
   // The views outlive this body; they must not meet a freed wrapper.
-  FListModel->SetContent({}, {}, FLvMainColumnItems);
-  FreeObjectList();
+  FObjects->Clear();
   // A worker that outlived the window never unmarks it; the marks must not outlive it either.
   while (IsCriticalThreadOpen(this))
     EndCriticalThreadOpen(this);
@@ -75,7 +72,6 @@ void TChartsWorkspaceDesignForm::FormCreate()
   resize(GetScaledValue(960), GetScaledValue(640));
   SetFormTypeName(Translate(u"BI Workspace"_s));
   FIconIndex = 42;
-  FLvMainColumnItems = BuildLvMainColumnItems();
   ClearAskTexts();
 
   auto* layout = new QVBoxLayout(this);
@@ -134,9 +130,6 @@ void TChartsWorkspaceDesignForm::FormCreate()
   TntStatusBar1->addPermanentWidget(btRightPanel);
   layout->addWidget(TntStatusBar1);
 
-  tiSearch.setSingleShot(true);
-  tiSearch.setInterval(300);
-  connect(&tiSearch, &QTimer::timeout, this, [this] { SearchTimer(); });
   FSavePosTimer.setSingleShot(true);
   FSavePosTimer.setInterval(1000);
   connect(&FSavePosTimer, &QTimer::timeout, this, [this] { SaveFormPosition(ProductKey + u"\\Pos"_s, this); });
@@ -204,36 +197,25 @@ void TChartsWorkspaceDesignForm::CreateActions()
                                    [this] { acShowRightPanelExecute(); });
   right->setCheckable(true);
   right->setChecked(true);
-  NewWindowAction(TWindowAction::acSortAscending, Translate(u"Ascending"_s), {}, [this] {
-    FColumnSortOrder = FColumnSortOrder == sortOrderDescending ? sortOrderAscending : sortOrderNone;
-    if (FColumnSortOrder == sortOrderNone)
-      FColumnSort = lcNone;
-    ViewSort();
-    SaveWorkspaceSortSettings();
-  });
-  NewWindowAction(TWindowAction::acSortDescending, Translate(u"Descending"_s), {}, [this] {
-    FColumnSortOrder = FColumnSortOrder == sortOrderAscending ? sortOrderDescending : sortOrderNone;
-    if (FColumnSortOrder == sortOrderNone)
-      FColumnSort = lcNone;
-    ViewSort();
-    SaveWorkspaceSortSettings();
-  });
+  NewWindowAction(TWindowAction::acSortAscending, Translate(u"Ascending"_s), {},
+                  [this] { FObjects->ToggleSortOrder(sortOrderAscending); });
+  NewWindowAction(TWindowAction::acSortDescending, Translate(u"Descending"_s), {},
+                  [this] { FObjects->ToggleSortOrder(sortOrderDescending); });
   NewWindowAction(TWindowAction::acCloseActiveTab, Translate(u"&Hide"_s), QKeySequence(u"Ctrl+W"_s), [this] {
-    CloseForm(DeverirRkSmartTabs->ActiveTab());
+    CloseForm(Tabs()->ActiveTab());
   })->setShortcuts({QKeySequence(u"Ctrl+W"_s), QKeySequence(u"Ctrl+F4"_s)});
   NewWindowAction(TWindowAction::acCloseAllTabs, Translate(u"Hide All"_s), QKeySequence(u"Ctrl+Shift+W"_s),
-                  [this] { acCloseAllTabsExecute(); });
+                  [this] { FTabs->CloseAll(); });
   // Ctrl+Tab reaches the window through the application's key handling, before any control.
   NewWindowAction(TWindowAction::acNextWindow, Translate(u"Next Window"_s), {}, [this] { NextDashboardPage(); });
   NewWindowAction(TWindowAction::acOpenSelected, Translate(u"Open"_s), QKeySequence(u"Ctrl+D"_s), [this] {
-    if (!IsStartPageShown() && DeverirRkSmartTabs->ActiveTab() == 0)
+    if (!IsStartPageShown() && Tabs()->ActiveTab() == 0)
       OpenSelectedObject();
   });
   NewWindowAction(TWindowAction::acSearch, Translate(u"Search"_s), QKeySequence(u"Ctrl+F"_s), [this] {
     if (IsStartPageShown())
       return;
-    beSearch->show();
-    beSearch->setFocus();
+    FObjects->FocusSearch();
   });
 }
 
@@ -249,152 +231,156 @@ void TChartsWorkspaceDesignForm::CreateWorkspaceView()
   auto* mainLayout = new QVBoxLayout(plMain);
   mainLayout->setContentsMargins(0, 0, 0, 0);
   mainLayout->setSpacing(0);
-  DeverirRkSmartTabs = new TDeverirRkSmartTabs(plMain);
-  DeverirRkSmartTabs->setObjectName(u"DeverirRkSmartTabs"_s);
-  DeverirRkSmartTabs->IsForm = IsBaseForm;
-  DeverirRkSmartTabs->AllowTabUndock = false;
-  DeverirRkSmartTabs->CanMouseMiddleClick = false;
-  DeverirRkSmartTabs->setFixedHeight(GetScaledValue(30));
-  mainLayout->addWidget(DeverirRkSmartTabs);
-
   auto* splitter = new QSplitter(Qt::Horizontal, plMain);
-  plDockHost = new QWidget(splitter);
-  plDockHost->setObjectName(u"plDockHost"_s);
-  // Every tab's widget lies in the one cell; the strip shows the active one and hides the others.
-  auto* dockLayout = new QGridLayout(plDockHost);
-  dockLayout->setContentsMargins(0, 0, 0, 0);
-  DeverirRkSmartTabs->DockSiteControl = plDockHost;
+  FTabs = new TChartsWorkspaceTabs(this, plMain, splitter, FDesignerHost);
+  mainLayout->addWidget(FTabs->Strip());
+  connect(FTabs, &TChartsWorkspaceTabs::ActiveTabChanged, this, &TChartsWorkspaceDesignForm::ActiveTabChanged);
+  connect(FTabs, &TChartsWorkspaceTabs::DesignChanged, this, [this] { RefreshCaption(); });
+  connect(FTabs, &TChartsWorkspaceTabs::DashboardTabOpened, this, [this] {
+    // The window's dashboard workspace of this form service, made with the first dashboard tab.
+    auto* workspace = findChild<TDVWorkspace*>(u"DVWorkspace%1"_s.arg(FCSFormHandle), Qt::FindDirectChildrenOnly);
+    if (workspace && !workspace->OnOpenURL)
+      InstallDashboardWorkspaceCallbacks(this, workspace);
+  });
 
-  plWorkspace = new QWidget(plDockHost);
+  plWorkspace = new QWidget(FTabs->DockHost());
   plWorkspace->setObjectName(u"plWorkspace"_s);
-  auto* workspaceLayout = new QVBoxLayout(plWorkspace);
-  workspaceLayout->setContentsMargins(0, 0, 0, 0);
-  workspaceLayout->setSpacing(0);
-  plHeaderView = new QWidget(plWorkspace);
-  plHeaderView->setObjectName(u"plHeaderView"_s);
-  workspaceLayout->addWidget(plHeaderView);
-  CreateHeaderButtons();
-
-  FListModel = new TChartsObjectListModel(this);
-  lvMain = new QTreeView(plWorkspace);
-  lvMain->setObjectName(u"lvMain"_s);
-  lvMain->setModel(FListModel);
-  lvMain->setRootIsDecorated(false);
-  lvMain->setUniformRowHeights(true);
-  lvMain->setFrameShape(QFrame::NoFrame);
-  lvMain->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  lvMain->setSelectionBehavior(QAbstractItemView::SelectRows);
-  lvMain->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  lvMain->setIconSize(QSize(16, 16));
-  lvMain->header()->setSectionsClickable(true);
-  lvMain->header()->setSortIndicatorShown(false);
-  lvMain->header()->setStretchLastSection(false);
-  connect(lvMain->header(), &QHeaderView::sectionClicked, this,
-          [this](int section) { ColumnClicked(FListModel->ColumnAt(section)); });
-  connect(lvMain, &QAbstractItemView::doubleClicked, this, [this] { OpenSelectedObject(); });
-  connect(lvMain, &QAbstractItemView::activated, this, [this] { OpenSelectedObject(); });
-  connect(lvMain->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { ViewSelectItem(); });
-  workspaceLayout->addWidget(lvMain, 1);
-
-  FGridView = new QListView(plWorkspace);
-  FGridView->setObjectName(u"FGridView"_s);
-  FGridView->setModel(FListModel);
-  FGridView->setSelectionModel(lvMain->selectionModel());
-  FGridView->setViewMode(QListView::IconMode);
-  FGridView->setResizeMode(QListView::Adjust);
-  FGridView->setIconSize(QSize(48, 48));
-  FGridView->setGridSize(QSize(140, 96));
-  FGridView->setWordWrap(true);
-  FGridView->setMovement(QListView::Static);
-  FGridView->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  FGridView->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  FGridView->setFrameShape(QFrame::NoFrame);
-  FGridView->setItemDelegate(new TChartsGridThumbnailDelegate(FGridView, [this] { return FCSFormHandle; }));
-  connect(FGridView, &QAbstractItemView::doubleClicked, this, [this] { OpenSelectedObject(); });
-  connect(FGridView, &QAbstractItemView::activated, this, [this] { OpenSelectedObject(); });
-  FGridView->hide();
-  workspaceLayout->addWidget(FGridView, 1);
-
-  plGuideline = new QLabel(plWorkspace);
-  plGuideline->setObjectName(u"plGuideline"_s);
-  plGuideline->setAlignment(Qt::AlignCenter);
-  plGuideline->setText(Translate(u"Getting Started"_s));
-  workspaceLayout->addWidget(plGuideline);
-  dockLayout->addWidget(plWorkspace, 0, 0);
+  FObjects = new TChartsWorkspaceObjectList(plWorkspace, this);
+  connect(FObjects, &TChartsWorkspaceObjectList::SelectionChanged, this, [this] { ViewSelectItem(); });
+  connect(FObjects, &TChartsWorkspaceObjectList::OpenChartRequested, this,
+          &TChartsWorkspaceDesignForm::OpenChartObject);
+  connect(FObjects, &TChartsWorkspaceObjectList::OpenDashboardRequested, this,
+          &TChartsWorkspaceDesignForm::OpenDashboardObject);
+  connect(FObjects, &TChartsWorkspaceObjectList::StatusTextChanged, this, [this](const QString& text) {
+    if (laStatus)
+      laStatus->setText(text);
+  });
+  connect(FObjects, &TChartsWorkspaceObjectList::ViewModeChanged, this, [this](bool grid) {
+    Action(TWindowAction::acListView)->setChecked(!grid);
+    Action(TWindowAction::acGridView)->setChecked(grid);
+  });
+  ConnectObjectListPopup();
 
   plRight = new QWidget(splitter);
   plRight->setObjectName(u"plRight"_s);
   CreateInfoPane();
-  splitter->addWidget(plDockHost);
+  splitter->addWidget(FTabs->DockHost());
   splitter->addWidget(plRight);
   splitter->setStretchFactor(0, 1);
   splitter->setSizes({GetScaledValue(720), GetScaledValue(240)});
   mainLayout->addWidget(splitter, 1);
 
-  DeverirRkSmartTabs->AddObject(Translate(u"Workspace"_s), plWorkspace, TSmartTabsModel::NoColor);
-  DeverirRkSmartTabs->PinTab(0);
-  DeverirRkSmartTabs->SetCustomPinnedTabWidth(120);
-  DeverirRkSmartTabs->OnTabChange = [this](TTabChangeSender sender) {
-    DeverirRkSmartTabs->ShowActiveTab(sender);
-    TabChanged();
-  };
-  DeverirRkSmartTabs->OnCustomPopupMenuItems = [this](QMenu& menu, bool& includeTabsItems) {
-    BuildTabPopupMenuItems(this, PopupTab, DeverirRkSmartTabs->PopUpTab(), DeverirRkSmartTabs->Count(), menu,
-                           includeTabsItems);
-  };
-  DeverirRkSmartTabs->OnCloseTab = [this](int index, bool& close) {
-    close = false;
-    CloseForm(index);
+  FTabs->AddListTab(plWorkspace);
+  Tabs()->OnCustomPopupMenuItems = [this](QMenu& menu, bool& includeTabsItems) {
+    BuildTabPopupMenuItems(this, PopupTab, Tabs()->PopUpTab(), Tabs()->Count(), menu, includeTabsItems);
   };
   Action(TWindowAction::acListView)->setChecked(true);
 }
 
-void TChartsWorkspaceDesignForm::CreateHeaderButtons()
+void TChartsWorkspaceDesignForm::CreateInfoPane()
 {
-  auto* header = new QHBoxLayout(plHeaderView);
-  header->setContentsMargins(GetScaledValue(8), 0, 0, 0);
-  header->setSpacing(GetScaledValue(5));
-  FWorkspaceShowAllButton = NewToolButton(plHeaderView, u"FWorkspaceShowAllButton"_s, true);
-  FWorkspaceShowDataSourceButton = NewToolButton(plHeaderView, u"FWorkspaceShowDataSourceButton"_s, true);
-  FWorkspaceShowChartButton = NewToolButton(plHeaderView, u"FWorkspaceShowChartButton"_s, true);
-  FWorkspaceShowDashboardButton = NewToolButton(plHeaderView, u"FWorkspaceShowDashboardButton"_s, true);
-  FWorkspaceShowParameterButton = NewToolButton(plHeaderView, u"FWorkspaceShowParameterButton"_s, true);
-  for (QToolButton* button : {FWorkspaceShowAllButton, FWorkspaceShowDataSourceButton, FWorkspaceShowChartButton,
-                              FWorkspaceShowDashboardButton, FWorkspaceShowParameterButton}) {
-    header->addWidget(button);
-    connect(button, &QToolButton::clicked, this, [this, button] { FilterButtonClick(button); });
+  FInfoPane = new TChartsWorkspaceInfoPane(
+    plRight, this, [this] { return FCSFormHandle; },
+    [this] {
+      const TCMChartsObject* object = FObjects->SingleSelectedObject();
+      return object ? object->CCHandle() : TDeverirHandle(0);
+    });
+  connect(FInfoPane, &TChartsWorkspaceInfoPane::OpenObjectRequested, this,
+          &TChartsWorkspaceDesignForm::OpenDependencyRowObject);
+}
+
+void TChartsWorkspaceDesignForm::ViewSelectItem()
+{
+  const int selected = FObjects->SelectedCount();
+  if (selected > 1) {
+    FInfoPane->ShowSelectedCount(selected);
+    return;
   }
-  FWorkspaceShowAllButton->setChecked(true);
-  auto* separator = new QFrame(plHeaderView);
-  separator->setFrameShape(QFrame::VLine);
-  header->addWidget(separator);
-  FWorkspaceRefreshAllButton = NewToolButton(plHeaderView, u"FWorkspaceRefreshAllButton"_s, false);
-  connect(FWorkspaceRefreshAllButton, &QToolButton::clicked, this, [this] {
-    const TDeverirHandle service = FCSFormHandle;
-    DeverirThreadCenter->StartThread([service] { CCDeverir->chartsWorkspaceFormRefreshData(service, 0); });
-  });
-  header->addWidget(FWorkspaceRefreshAllButton);
-  header->addStretch(1);
-  beSearch = new QLineEdit(plHeaderView);
-  beSearch->setObjectName(u"beSearch"_s);
-  beSearch->setClearButtonEnabled(true);
-  beSearch->setMaximumWidth(GetScaledValue(240));
-  connect(beSearch, &QLineEdit::textChanged, this, [this] { tiSearch.start(); });
-  header->addWidget(beSearch);
-  // This program lists neither data sources nor parameters.
-  FWorkspaceShowDataSourceButton->hide();
-  FWorkspaceShowParameterButton->hide();
+  if (TCMChartsObject* object = FObjects->SingleSelectedObject()) {
+    FInfoPane->ShowObject(object);
+    return;
+  }
+  // Nothing selected: the workspace itself. A workspace that is kept somewhere can be shared by
+  // its URI.
+  const QString name = FTitleCap.isEmpty() ? Translate(u"Workspace"_s) : FTitleCap.section(u" - "_s, 0, 0);
+  std::function<void()> share;
+  if (FCSFormHandle && FDirtyObject && !CCDeverir->designFormIsNew(FCSFormHandle) &&
+      CCDeverir->isSupportDeverirURI(FDirtyObject->CCHandle()))
+    share = [this] { ShowURIShareDialog(this, FDirtyObject.get()); };
+  FInfoPane->ShowWorkspace(name, std::move(share),
+                           FDirtyObject && FDirtyObjectAccessOpen ? FDirtyObject.get() : nullptr);
+}
+
+void TChartsWorkspaceDesignForm::OpenDependencyRowObject(TDeverirHandle handle)
+{
+  const std::unique_ptr<TCMBase> wrapper(CreateCMBaseForHandle(handle));
+  if (dynamic_cast<TCMChartsChart*>(wrapper.get()))
+    OpenChartObject(handle);
+  else if (dynamic_cast<TCMChartsDashboard*>(wrapper.get()))
+    OpenDashboardObject(handle);
+  if (Tabs()->ActiveTab() > 0)
+    plRight->hide();
+}
+
+void TChartsWorkspaceDesignForm::OpenChartObject(TDeverirHandle handle) { FTabs->OpenObject(ObjectKindChart, handle); }
+
+void TChartsWorkspaceDesignForm::OpenDashboardObject(TDeverirHandle handle)
+{
+  FTabs->OpenObject(ObjectKindDashboard, handle);
+}
+
+void TChartsWorkspaceDesignForm::OpenDataSourceObject(TDeverirHandle handle)
+{
+  FTabs->OpenObject(ObjectKindDataSource, handle);
+}
+
+void TChartsWorkspaceDesignForm::ActiveTabChanged(int active)
+{
+  if (active > 0) {
+    plRight->hide();
+    return;
+  }
+  if (ListView()->isVisible())
+    ListView()->setFocus();
+  plRight->setVisible(Action(TWindowAction::acShowRightPanel)->isChecked());
+}
+
+void TChartsWorkspaceDesignForm::DesignFormControlChange()
+{
+  RefreshCaption();
+  Tabs()->update();
+}
+
+bool TChartsWorkspaceDesignForm::ObtainWorkspaceRegistryKey(QString& key)
+{
+  key = ChartsWorkspaceKey;
+  if (IsStartPageShown() || !FCSFormHandle)
+    return false;
+  const QString hash = CCDeverir->chartsWorkspaceFormObtainChartsWorkspaceHashedPath(FCSFormHandle);
+  // Without a hash every workspace would share one record.
+  if (hash.isEmpty())
+    return false;
+  key += u"\\"_s + hash;
+  return true;
+}
+
+void TChartsWorkspaceDesignForm::SaveOpenedTabs()
+{
+  QString key;
+  if (ObtainWorkspaceRegistryKey(key))
+    FTabs->SaveOpenedTabs(key);
+}
+
+void TChartsWorkspaceDesignForm::RestoreOpenedTabs()
+{
+  QString key;
+  if (ObtainWorkspaceRegistryKey(key))
+    FTabs->RestoreOpenedTabs(key, FObjects->Objects(), IsSampleWorkspace());
 }
 
 void TChartsWorkspaceDesignForm::SetLocalization()
 {
-  FWorkspaceShowAllButton->setText(Translate(u"All"_s));
-  FWorkspaceShowDataSourceButton->setText(Translate(u"Data Source"_s));
-  FWorkspaceShowChartButton->setText(Translate(u"Chart"_s));
-  FWorkspaceShowDashboardButton->setText(Translate(u"Dashboard"_s));
-  FWorkspaceShowParameterButton->setText(Translate(u"Parameter"_s));
-  FWorkspaceRefreshAllButton->setText(Translate(u"Refresh Data"_s));
-  beSearch->setPlaceholderText(Translate(u"Search"_s));
+  FObjects->SetLocalization();
   laLoading->setText(Translate(u"Loading"_s) + u"..."_s);
 }
 
@@ -455,7 +441,7 @@ void TChartsWorkspaceDesignForm::SetupControls()
 {
   Action(TWindowAction::acUndo)->setEnabled(false);
   Action(TWindowAction::acRedo)->setEnabled(false);
-  RebuildListColumns();
+  FObjects->RebuildColumns();
   UpdateWorkspaceActions();
   RefreshCaption();
 }
@@ -565,13 +551,9 @@ void TChartsWorkspaceDesignForm::ApplyTheme()
 {
   TWindowBaseForm::ApplyTheme();
   const bool dark = IsDarkTheme();
-  DeverirRkSmartTabs->ApplyTheme(dark);
-  // The object list's tab always takes the active tab's colour.
-  DeverirRkSmartTabs->Model().SetTabColor(0, DeverirRkSmartTabs->Model().ColorTabActive(), false);
-  DeverirRkSmartTabs->update();
-  FListModel->SetDarkImages(dark);
-  plInfoPageControl->applyTheme(dark);
-  FObjectInfoFrame->ApplyTheme();
+  FTabs->ApplyTheme(dark);
+  FObjects->ApplyTheme(dark);
+  FInfoPane->ApplyTheme(dark);
   FBottomBars->ApplyTheme(dark);
 }
 

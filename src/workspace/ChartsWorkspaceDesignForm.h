@@ -1,22 +1,26 @@
 // The workspace window: the program's visible top-level window, one per open workspace or one
 // showing the start page. It opens a workspace file on a worker through the core library's
-// charts-workspace form service, lists the workspace's charts and dashboards, opens their design
-// tabs, follows the core library's notifications and keeps each workspace's active tab across
-// runs. Another instance knows a running one by its caption, which always ends with the
-// application title.
+// charts-workspace form service and follows the core library's notifications; its controllers
+// list the workspace's charts and dashboards (TChartsWorkspaceObjectList), describe the selected
+// one (TChartsWorkspaceInfoPane), open the design tabs and keep each workspace's active tab across
+// runs (TChartsWorkspaceTabs), print and export (TChartsWorkspacePrinting) and show the bottom
+// bars (TChartsWorkspaceBottomBars); the window lays them out and wires their signals. Another
+// instance knows a running one by its caption, which always ends with the application title.
 //
 // Threads: the window lives on the main thread. Its workers capture the handles they need and
 // the window's form id; every step they hand back first asks IsFormIDAlive. Notification
 // handlers run on the posting thread, copy what they need and queue their work.
 #pragma once
 
-#include "chart/ChartsChartRelations.h"
 #include "forms/WindowBaseForm.h"
 #include "model/NotificationHandlers.h"
 #include "workspace/ChartsFormSessionInfo.h"
 #include "workspace/ChartsObjectList.h"
 #include "workspace/ChartsWorkspaceBottomBars.h"
 #include "workspace/ChartsWorkspaceDesignerHost.h"
+#include "workspace/ChartsWorkspaceInfoPane.h"
+#include "workspace/ChartsWorkspaceObjectList.h"
+#include "workspace/ChartsWorkspaceTabs.h"
 #include "workspace/CustomWDialogForm.h"
 
 #include <QKeySequence>
@@ -26,13 +30,9 @@
 
 #include <functional>
 #include <memory>
-#include <optional>
 
-class QAbstractItemView;
 class QAction;
 class QLabel;
-class QLineEdit;
-class QListView;
 class QMenu;
 class QMenuBar;
 class QStatusBar;
@@ -44,6 +44,7 @@ class TChartsChartDesignForm;
 class TChartsDashboardDesignForm;
 class TChartsDesignTabForm;
 class TChartsObjectInfoFrame;
+class TChartsWorkspacePrinting;
 class TInfoPage;
 class TInfoPageControlFrame;
 class TNotificationBar;
@@ -83,32 +84,33 @@ public:
   TDeverirHandle GetContextObjectHandle() override;
 
   // The object list.
-  void RefreshObjectList();
-  const QList<TCMChartsObject*>& ObjectList() const { return FObjectList; }
-  TChartsObjectListModel* ObjectListModel() const { return FListModel; }
-  QTreeView* ListView() const { return lvMain; }
-  void ViewSort();
-  void SelectObjectByHandle(TDeverirHandle handle);
-  TDeverirHandle ObtainSelectedObjectHandle() const;
-  void OpenSelectedObject();
-  void SetSearchText(const QString& text);
-  void ShowListView(bool focus);
-  void ShowGridView(bool focus);
-  void ColumnClicked(TChartsListViewColumn column);
-  TChartsListViewColumn SortColumn() const { return FColumnSort; }
-  TSortOrder SortOrder() const { return FColumnSortOrder; }
+  TChartsWorkspaceObjectList* Objects() const { return FObjects; }
+  void RefreshObjectList() { FObjects->Refresh(); }
+  const QList<TCMChartsObject*>& ObjectList() const { return FObjects->Objects(); }
+  TChartsObjectListModel* ObjectListModel() const { return FObjects->Model(); }
+  QTreeView* ListView() const { return FObjects->ListView(); }
+  void SelectObjectByHandle(TDeverirHandle handle) { FObjects->SelectObjectByHandle(handle); }
+  TDeverirHandle ObtainSelectedObjectHandle() const { return FObjects->SelectedHandle(); }
+  void OpenSelectedObject() { FObjects->OpenSelectedObject(); }
+  void SetSearchText(const QString& text) { FObjects->SetSearchText(text); }
+  void ShowListView(bool focus) { FObjects->ShowListView(focus); }
+  void ShowGridView(bool focus) { FObjects->ShowGridView(focus); }
+  void ColumnClicked(TChartsListViewColumn column) { FObjects->ColumnClicked(column); }
+  TChartsListViewColumn SortColumn() const { return FObjects->SortColumn(); }
+  TSortOrder SortOrder() const { return FObjects->SortOrder(); }
 
   // The design tabs.
-  TDeverirRkSmartTabs* Tabs() const { return DeverirRkSmartTabs; }
-  int FindTabIndexOfObject(TDeverirHandle handle) const;
+  TChartsWorkspaceTabs* DesignTabs() const { return FTabs; }
+  TDeverirRkSmartTabs* Tabs() const { return FTabs->Strip(); }
+  int FindTabIndexOfObject(TDeverirHandle handle) const { return FTabs->FindTabIndexOfObject(handle); }
   void OpenChartObject(TDeverirHandle handle);
   void OpenDashboardObject(TDeverirHandle handle);
   void OpenDataSourceObject(TDeverirHandle handle);
-  void CloseForm(int tabIndex);
+  void CloseForm(int tabIndex) { FTabs->CloseForm(tabIndex); }
   void SaveOpenedTabs();
   void RestoreOpenedTabs();
   bool ObtainWorkspaceRegistryKey(QString& key);
-  QStringList ObtainDashboardList();
+  QStringList ObtainDashboardList() const { return TChartsWorkspaceTabs::ObtainDashboardList(FObjects->Objects()); }
 
   // The window-wide action; nil for one this window does not have (acSaveToFile, acHelp, ...).
   QAction* Action(TWindowAction action) const;
@@ -171,7 +173,8 @@ public:
   // Ctrl+Tab and Ctrl+Shift+Tab: the next or previous dashboard of an active dashboard tab.
   void NextDashboardPage();
   void PreviousDashboardPage();
-  void UpdatePrintEntries(int activeTab);
+  // Printing and export of the active chart or dashboard tab.
+  TChartsWorkspacePrinting* Printing() const { return FPrinting; }
 
   // Commands.
   void Undo(bool redo);
@@ -180,20 +183,18 @@ public:
   const QList<TDeverirHandle>& CopiedObjects() const { return FCopiedObjects; }
 
   // The information pane: what is selected in the list.
+  TChartsWorkspaceInfoPane* InfoPane() const { return FInfoPane; }
   void ViewSelectItem();
-  TInfoPageControlFrame* InfoPageControl() const { return plInfoPageControl; }
-  TChartsObjectInfoFrame* ObjectInfoFrame() const { return FObjectInfoFrame; }
-  TInfoPage* UsingInfoPane() const { return FVTUsingInfoPane; }
-  TInfoPage* UsedByInfoPane() const { return FVTUsedByInfoPane; }
-  QTreeView* UsedByTree() const { return FVTUsedBy; }
-  QTreeView* UsingTree() const { return FVTUsing; }
-  QMenu* DependencyTreeMenu() const { return FDependencyTreeRightClickMenu; }
-
-  // The dependency trees shown as one flat list of every object (the default) or as trees.
-  bool IsFlattenTree() const { return FIsFlattenTree; }
-  void SetIsFlattenTree(bool value);
-  void RebuildObjectRelationTrees();
-  void DependencyTreePopup(QTreeView* tree);
+  TInfoPageControlFrame* InfoPageControl() const { return FInfoPane->PageControl(); }
+  TChartsObjectInfoFrame* ObjectInfoFrame() const { return FInfoPane->ObjectInfoFrame(); }
+  TInfoPage* UsingInfoPane() const { return FInfoPane->UsingInfoPane(); }
+  TInfoPage* UsedByInfoPane() const { return FInfoPane->UsedByInfoPane(); }
+  QTreeView* UsedByTree() const { return FInfoPane->UsedByTree(); }
+  QTreeView* UsingTree() const { return FInfoPane->UsingTree(); }
+  QMenu* DependencyTreeMenu() const { return FInfoPane->DependencyTreeMenu(); }
+  bool IsFlattenTree() const { return FInfoPane->IsFlattenTree(); }
+  void SetIsFlattenTree(bool value) { FInfoPane->SetIsFlattenTree(value); }
+  void DependencyTreePopup(QTreeView* tree) { FInfoPane->DependencyTreePopup(tree); }
 
 protected:
   void BuildTitleCaption() override;
@@ -220,8 +221,9 @@ private:
   // Remembers the open tabs, clears the workspace and lets its form service go.
   void ReleaseWorkspace();
   void CreateMenus();
+  // The object list's context menu, on either view.
+  void ConnectObjectListPopup();
   void CreateWorkspaceView();
-  void CreateHeaderButtons();
   void SetLocalization();
   void UpdateWorkspaceActions();
   void ShowLoadingPanel();
@@ -234,22 +236,9 @@ private:
   void PreparationFinished();
   void FormCloseQuery(QCloseEvent* event, bool closeAll);
   void ConfirmDiscardAndClose();
-  void FreeObjectList();
-  void RemoveObjectFromList(TDeverirHandle handle);
-  void FilterButtonClick(QToolButton* button);
-  TChartsListViewColumnTypeSet ObtainWorkspaceViewFilterMask() const;
-  void RebuildListColumns();
-  void FillViews();
-  QAbstractItemView* VisibleView() const;
-  void DockDesignForm(TChartsDesignTabForm* form);
-  TChartsDesignTabForm* OpenDesignTab(int kind, TDeverirHandle handle);
-  void CloseTabOfObject(TDeverirHandle handle);
-  void CloseDesignTab(int index);
   void DesignFormControlChange();
-  void TabChanged();
-  void SaveWorkspaceSortSettings();
-  void UpdateStatusBarText();
-  void SearchTimer();
+  // The list's tab shows the right pane and gives the list the focus; a design tab hides the pane.
+  void ActiveTabChanged(int active);
   void acOpenLocalWorkspaceExecute();
   void acOpenSampleWorkspaceExecute();
   // The what's-new feature tour, from its first card.
@@ -257,7 +246,6 @@ private:
   void acCloseWorkspaceExecute();
   void acCloseExecute();
   void acShowRightPanelExecute();
-  void acCloseAllTabsExecute();
 
   struct TUIResponseRecord {
     int32_t responseType = 0;
@@ -276,13 +264,10 @@ private:
   void ShowUIResponseOverlay(const TUIResponseRecord& record);
   void ShowUIResponseDialog(const TUIResponseRecord& record);
   void CompleteUIResponse(TDeverirHandle object, int32_t flags);
-  TChartsChartDesignForm* ChartDesignOfTab(int index) const;
-  TChartsDashboardDesignForm* DashboardDesignOfTab(int index) const;
+  TChartsChartDesignForm* ChartDesignOfTab(int index) const { return FTabs->ChartDesignOfTab(index); }
+  TChartsDashboardDesignForm* DashboardDesignOfTab(int index) const { return FTabs->DashboardDesignOfTab(index); }
   void ReloadWorkspaceFromServer();
   void CreateInfoPane();
-  void ObjectRelationFetched(TDeverirHandle relation, TDeverirHandle object);
-  void FillDependencyTree(QTreeView* tree, TInfoPage* page, const TChartsObjectRelationNode& root, bool usingSide,
-                          const QString& emptyText);
   void OpenDependencyRowObject(TDeverirHandle handle);
   void CreateMenuActions();
   void acClearAllPasswordsExecute();
@@ -302,22 +287,10 @@ private:
   QWidget* plStartup = nullptr;
   TStartupScreenFrame* FStartupScreenFrame = nullptr;
   QWidget* plMain = nullptr;
-  TDeverirRkSmartTabs* DeverirRkSmartTabs = nullptr;
-  QWidget* plDockHost = nullptr;
+  TChartsWorkspaceTabs* FTabs = nullptr;
   QWidget* plWorkspace = nullptr;
-  QWidget* plHeaderView = nullptr;
   QWidget* plRight = nullptr;
-  QTreeView* lvMain = nullptr;
-  QListView* FGridView = nullptr;
-  QLabel* plGuideline = nullptr;
-  QToolButton* FWorkspaceShowAllButton = nullptr;
-  QToolButton* FWorkspaceShowDataSourceButton = nullptr;
-  QToolButton* FWorkspaceShowChartButton = nullptr;
-  QToolButton* FWorkspaceShowDashboardButton = nullptr;
-  QToolButton* FWorkspaceShowParameterButton = nullptr;
-  QToolButton* FWorkspaceRefreshAllButton = nullptr;
-  QToolButton* btSearch = nullptr;
-  QLineEdit* beSearch = nullptr;
+  TChartsWorkspaceObjectList* FObjects = nullptr;
   QStatusBar* TntStatusBar1 = nullptr;
   QLabel* laStatus = nullptr;
   QToolButton* btListView = nullptr;
@@ -329,41 +302,20 @@ private:
   QMenu* FOpenRecentMenu = nullptr;
   QMenu* FViewMenu = nullptr;
   QMenu* FWindowMenu = nullptr;
-  // The File menu's print entries, shown while a chart or dashboard tab is active.
-  QAction* FPrintSeparator = nullptr;
-  QAction* FPrintAsItem = nullptr;
+  TChartsWorkspacePrinting* FPrinting = nullptr;
   TChartsWorkspaceBottomBars* FBottomBars = nullptr;
-  TInfoPageControlFrame* plInfoPageControl = nullptr;
-  TChartsObjectInfoFrame* FObjectInfoFrame = nullptr;
-  QTreeView* FVTUsing = nullptr;
-  QTreeView* FVTUsedBy = nullptr;
-  TInfoPage* FObjectInfoGeneralPane = nullptr;
-  TInfoPage* FVTUsingInfoPane = nullptr;
-  TInfoPage* FVTUsedByInfoPane = nullptr;
-  TInfoPage* FOldActiveInfoPane = nullptr;
+  TChartsWorkspaceInfoPane* FInfoPane = nullptr;
   QPointer<TCustomWDialogForm> FCustomDialog;
-  QMenu* FDependencyTreeRightClickMenu = nullptr;
-  bool FIsFlattenTree = true;
-  std::optional<TChartsObjectRelationNode> FObjectRelationUsingNode;
-  std::optional<TChartsObjectRelationNode> FObjectRelationUsedByNode;
   QList<TDeverirHandle> FCopiedObjects;
   bool FIsOpeningURIDialog = false;
-  int FPreviousActiveTab = 0;
-  QTimer tiSearch;
   QTimer FSavePosTimer;
 
-  TChartsObjectListModel* FListModel = nullptr;
-  QList<TChartsLvMainColumnItem> FLvMainColumnItems;
-  QList<TCMChartsObject*> FObjectList;
-  TChartsListViewColumn FColumnSort = lcNone;
-  TSortOrder FColumnSortOrder = sortOrderNone;
   TDeverirHandle FChartsHandle = 0;
   TDeverirHandle FParameterCollectionHandle = 0;
   int32_t FUndoCount = 0;
   int32_t FRedoCount = 0;
   bool FUndoBegun = false;
   bool FRecovered = false;
-  int FShowTabAtIndex = -1;
   bool FCanCloseNow = false;
   bool FFirstActive = true;
   bool FMaximizeNeeded = false;

@@ -1,30 +1,25 @@
-// The workspace window: the information pane that describes what is selected in the object list.
-#include "workspace/ChartsWorkspaceDesignForm.h"
-#include "workspace/ChartsWorkspaceDesignFormShared.h"
+#include "workspace/ChartsWorkspaceInfoPane.h"
 
 #include "core/DeverirThreadCenter.h"
+#include "core/FormIdentities.h"
 #include "core/Localization.h"
 #include "engine/CCDeverir.h"
+#include "forms/BaseForm.h"
 #include "model/CMChartsChart.h"
 #include "model/CMChartsDashboard.h"
 #include "model/CMChartsDataSource.h"
 #include "model/CMChartsParameter.h"
+#include "model/CMObjectType.h"
 #include "model/ChartTypeNames.h"
 #include "widgets/ChartsObjectInfoFrame.h"
-#include "shell/URIShareDialog.h"
 #include "widgets/InfoPage.h"
 #include "widgets/InfoPageControlFrame.h"
 
-#include <QHelpEvent>
-#include <QItemSelectionModel>
-#include <QListView>
-#include <QToolTip>
 #include <QMenu>
 #include <QTreeView>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
-using namespace WorkspaceFormShared;
 
 namespace {
 
@@ -74,47 +69,23 @@ QTreeView* NewDependencyTree()
   return tree;
 }
 
-// The icon view's items tell their info tip, not the text of a column.
-class TGridInfoTips : public QObject {
-public:
-  explicit TGridInfoTips(QAbstractItemView* view) : QObject(view), FView(view)
-  {
-    view->viewport()->installEventFilter(this);
-  }
-
-protected:
-  bool eventFilter(QObject* watched, QEvent* event) override
-  {
-    if (event->type() != QEvent::ToolTip)
-      return QObject::eventFilter(watched, event);
-    const auto* help = static_cast<QHelpEvent*>(event);
-    const QString tip = FView->indexAt(help->pos()).data(TChartsObjectListModel::InfoTipRole).toString();
-    if (tip.isEmpty())
-      QToolTip::hideText();
-    else
-      QToolTip::showText(help->globalPos(), tip, FView->viewport());
-    return true;
-  }
-
-private:
-  QAbstractItemView* FView;
-};
-
 } // namespace
 
-void TChartsWorkspaceDesignForm::CreateInfoPane()
+TChartsWorkspaceInfoPane::TChartsWorkspaceInfoPane(QWidget* container, TBaseForm* window,
+                                                   std::function<TDeverirHandle()> service,
+                                                   std::function<TDeverirHandle()> selectedObject)
+    : QObject(container), FWindow(window), FService(std::move(service)), FSelectedObject(std::move(selectedObject))
 {
-  new TGridInfoTips(FGridView);
-  auto* layout = new QVBoxLayout(plRight);
+  auto* layout = new QVBoxLayout(container);
   layout->setContentsMargins(0, 0, 0, 0);
-  plInfoPageControl = new TInfoPageControlFrame(plRight);
+  plInfoPageControl = new TInfoPageControlFrame(container);
   plInfoPageControl->setObjectName(u"plInfoPageControl"_s);
   layout->addWidget(plInfoPageControl);
   FObjectInfoFrame = new TChartsObjectInfoFrame;
-  FObjectInfoFrame->SetParentFormID(FormID());
+  FObjectInfoFrame->SetParentFormID(window->FormID());
   FVTUsing = NewDependencyTree();
   FVTUsedBy = NewDependencyTree();
-  FDependencyTreeRightClickMenu = new QMenu(this);
+  FDependencyTreeRightClickMenu = new QMenu(container);
   for (QTreeView* tree : {FVTUsing, FVTUsedBy}) {
     connect(tree, &QWidget::customContextMenuRequested, this, [this, tree](const QPoint& at) {
       DependencyTreePopup(tree);
@@ -122,7 +93,7 @@ void TChartsWorkspaceDesignForm::CreateInfoPane()
     });
     connect(tree, &QAbstractItemView::doubleClicked, this, [this, tree](const QModelIndex& index) {
       if (const TChartsObjectRelationInfo* info = static_cast<TChartsRelationTreeModel*>(tree->model())->Info(index))
-        OpenDependencyRowObject(info->FCMBase);
+        emit OpenObjectRequested(info->FCMBase);
     });
   }
   FObjectInfoGeneralPane = plInfoPageControl->addPage(FObjectInfoFrame, Translate(u"General"_s), u"INFO_GENERAL"_s,
@@ -137,65 +108,147 @@ void TChartsWorkspaceDesignForm::CreateInfoPane()
   plInfoPageControl->OnPageChanged = [this](TInfoPage* page) { FOldActiveInfoPane = page; };
 }
 
-void TChartsWorkspaceDesignForm::ViewSelectItem()
+void TChartsWorkspaceInfoPane::ApplyTheme(bool dark)
 {
-  UpdateStatusBarText();
-  const QModelIndexList rows = lvMain->selectionModel()->selectedRows();
-  // Hiding a page reports the first page as chosen; the user's choice is kept across it.
+  plInfoPageControl->applyTheme(dark);
+  FObjectInfoFrame->ApplyTheme();
+}
+
+void TChartsWorkspaceInfoPane::Clear()
+{
+  FObjectInfoFrame->Clear();
+  FObjectRelationUsingNode.reset();
+  FObjectRelationUsedByNode.reset();
+}
+
+// Hiding a page reports the first page as chosen; the user's choice is kept across it.
+void TChartsWorkspaceInfoPane::HideRelationPages()
+{
   TInfoPage* chosen = FOldActiveInfoPane;
-  const auto hideRelations = [this] {
-    plInfoPageControl->SetPageHidden(FVTUsingInfoPane, true);
-    plInfoPageControl->SetPageHidden(FVTUsedByInfoPane, true);
-  };
-  plInfoPageControl->OnShare = nullptr;
-  if (rows.size() > 1) {
-    plInfoPageControl->setTitlePanelDetails(
-      Translate(u"%s items selected"_s).replace(u"%s"_s, QString::number(rows.size())), QString(), u"CHARTS_64"_s,
-      QString(), QString(), -1);
-    hideRelations();
-    FOldActiveInfoPane = chosen;
-    FObjectInfoFrame->Clear();
-    return;
-  }
-  TCMChartsObject* object = rows.isEmpty() ? nullptr : FListModel->Rows().value(rows.first().row()).Object;
-  if (object) {
-    const TTitleImages images = ObtainObjectTitleImages(object, FCSFormHandle);
-    plInfoPageControl->setTitlePanelDetails(object->FName_Cache, object->GetObjectTypeString(), images.Title,
-                                            images.Overlap, QString(), -1);
-    if (FCSFormHandle) {
-      object->FPending_Cache =
-        CCDeverir->chartsWorkspaceFormObtainPendingObjectWarningMessage(FCSFormHandle, object->CCHandle());
-      object->FError_Cache =
-        CCDeverir->chartsWorkspaceFormObtainInvalidObjectErrorMessage(FCSFormHandle, object->CCHandle());
-    }
-    plInfoPageControl->SetPageHidden(FVTUsingInfoPane, true);
-    plInfoPageControl->SetPageHidden(FVTUsedByInfoPane, dynamic_cast<TCMChartsDashboard*>(object) != nullptr);
-    FOldActiveInfoPane = chosen;
-    plInfoPageControl->setActivePage(FOldActiveInfoPane);
-    const QString loading = Translate(u"Loading"_s) + u"..."_s;
-    for (TInfoPage* page : {FVTUsingInfoPane, FVTUsedByInfoPane}) {
-      page->SetText(loading);
-      page->SetControlVisible(false);
-    }
-    const TDeverirHandle service = FCSFormHandle;
-    const TDeverirHandle handle = object->CCHandle();
-    if (service)
-      DeverirThreadCenter->StartThread(
-        [service, handle] { CCDeverir->chartsWorkspaceFormFetchObjectRelation(service, handle, false); });
-    FObjectInfoFrame->SetObject(object);
-    return;
-  }
-  // Nothing selected: the workspace itself.
-  const QString name = FTitleCap.isEmpty() ? Translate(u"Workspace"_s) : FTitleCap.section(u" - "_s, 0, 0);
-  // A workspace that is kept somewhere can be shared by its URI.
-  if (FCSFormHandle && FDirtyObject && !CCDeverir->designFormIsNew(FCSFormHandle) &&
-      CCDeverir->isSupportDeverirURI(FDirtyObject->CCHandle()))
-    plInfoPageControl->OnShare = [this] { ShowURIShareDialog(this, FDirtyObject.get()); };
-  plInfoPageControl->setTitlePanelDetails(name, Translate(u"BI Workspace"_s), u"CHARTS_64"_s, QString(), QString(), -1);
-  hideRelations();
+  plInfoPageControl->SetPageHidden(FVTUsingInfoPane, true);
+  plInfoPageControl->SetPageHidden(FVTUsedByInfoPane, true);
   FOldActiveInfoPane = chosen;
-  if (FDirtyObject && FDirtyObjectAccessOpen)
-    FObjectInfoFrame->SetObject(FDirtyObject.get());
+}
+
+void TChartsWorkspaceInfoPane::ShowSelectedCount(int count)
+{
+  plInfoPageControl->OnShare = nullptr;
+  plInfoPageControl->setTitlePanelDetails(Translate(u"%s items selected"_s).replace(u"%s"_s, QString::number(count)),
+                                          QString(), u"CHARTS_64"_s, QString(), QString(), -1);
+  HideRelationPages();
+  FObjectInfoFrame->Clear();
+}
+
+void TChartsWorkspaceInfoPane::ShowObject(TCMChartsObject* object)
+{
+  plInfoPageControl->OnShare = nullptr;
+  const TDeverirHandle service = FService();
+  const TTitleImages images = ObtainObjectTitleImages(object, service);
+  plInfoPageControl->setTitlePanelDetails(object->FName_Cache, object->GetObjectTypeString(), images.Title,
+                                          images.Overlap, QString(), -1);
+  if (service) {
+    object->FPending_Cache =
+      CCDeverir->chartsWorkspaceFormObtainPendingObjectWarningMessage(service, object->CCHandle());
+    object->FError_Cache = CCDeverir->chartsWorkspaceFormObtainInvalidObjectErrorMessage(service, object->CCHandle());
+  }
+  TInfoPage* chosen = FOldActiveInfoPane;
+  plInfoPageControl->SetPageHidden(FVTUsingInfoPane, true);
+  plInfoPageControl->SetPageHidden(FVTUsedByInfoPane, dynamic_cast<TCMChartsDashboard*>(object) != nullptr);
+  FOldActiveInfoPane = chosen;
+  plInfoPageControl->setActivePage(FOldActiveInfoPane);
+  const QString loading = Translate(u"Loading"_s) + u"..."_s;
+  for (TInfoPage* page : {FVTUsingInfoPane, FVTUsedByInfoPane}) {
+    page->SetText(loading);
+    page->SetControlVisible(false);
+  }
+  const TDeverirHandle handle = object->CCHandle();
+  if (service)
+    DeverirThreadCenter->StartThread(
+      [service, handle] { CCDeverir->chartsWorkspaceFormFetchObjectRelation(service, handle, false); });
+  FObjectInfoFrame->SetObject(object);
+}
+
+void TChartsWorkspaceInfoPane::ShowWorkspace(const QString& name, std::function<void()> share, TCMBase* object)
+{
+  plInfoPageControl->OnShare = std::move(share);
+  plInfoPageControl->setTitlePanelDetails(name, Translate(u"BI Workspace"_s), u"CHARTS_64"_s, QString(), QString(), -1);
+  HideRelationPages();
+  if (object)
+    FObjectInfoFrame->SetObject(object);
   else
     FObjectInfoFrame->Clear();
+}
+
+void TChartsWorkspaceInfoPane::RelationFetched(TDeverirHandle relation, TDeverirHandle object)
+{
+  if (!object || FSelectedObject() != object)
+    return;
+  const TDeverirHandle service = FService();
+  const uint32_t formID = FWindow->FormID();
+  DeverirThreadCenter->StartThread([this, formID, service, relation, object] {
+    auto [usingNode, usedByNode] = FetchObjectRelationTrees(service, relation);
+    DeverirThreadCenter->Queue([this, formID, object, usingNode, usedByNode] {
+      if (!IsFormIDAlive(formID) || FSelectedObject() != object)
+        return;
+      FObjectRelationUsingNode = usingNode;
+      FObjectRelationUsedByNode = usedByNode;
+      RebuildObjectRelationTrees();
+    });
+  });
+}
+
+void TChartsWorkspaceInfoPane::SetIsFlattenTree(bool value)
+{
+  if (FIsFlattenTree == value)
+    return;
+  FIsFlattenTree = value;
+  RebuildObjectRelationTrees();
+}
+
+void TChartsWorkspaceInfoPane::RebuildObjectRelationTrees()
+{
+  if (!FObjectRelationUsingNode || !FObjectRelationUsedByNode)
+    return;
+  FillDependencyTree(FVTUsing, FVTUsingInfoPane, *FObjectRelationUsingNode, true, Translate(u"No Using available."_s));
+  FillDependencyTree(FVTUsedBy, FVTUsedByInfoPane, *FObjectRelationUsedByNode, false,
+                     Translate(u"No Used By available."_s));
+}
+
+void TChartsWorkspaceInfoPane::FillDependencyTree(QTreeView* tree, TInfoPage* page,
+                                                  const TChartsObjectRelationNode& root, bool usingSide,
+                                                  const QString& emptyText)
+{
+  auto* model = static_cast<TChartsRelationTreeModel*>(tree->model());
+  model->Clear();
+  if ((usingSide ? root.usingList : root.usedByList).empty()) {
+    plInfoPageControl->SetPageHeaderHidden(page, true);
+    page->SetText(emptyText);
+    page->SetControlVisible(false);
+    return;
+  }
+  plInfoPageControl->SetPageHeaderHidden(page, false);
+  model->SetRoot(root, usingSide, FService(), FIsFlattenTree);
+  tree->setRootIsDecorated(!FIsFlattenTree);
+  page->SetControlVisible(true);
+}
+
+void TChartsWorkspaceInfoPane::DependencyTreePopup(QTreeView* tree)
+{
+  QMenu* menu = FDependencyTreeRightClickMenu;
+  menu->clear();
+  const auto* model = static_cast<TChartsRelationTreeModel*>(tree->model());
+  if (const TChartsObjectRelationInfo* info = model->Info(tree->currentIndex())) {
+    const bool chart = info->FObjectType == int32_t(TCMObjectType::ChartsChart);
+    if (chart || info->FObjectType == int32_t(TCMObjectType::ChartsDashboard)) {
+      menu->addAction(Translate(chart ? u"Design Chart"_s : u"Design Dashboard"_s), this,
+                      [this, handle = info->FCMBase] { emit OpenObjectRequested(handle); });
+      menu->addSeparator();
+    }
+  }
+  menu->addAction(Translate(u"Expand All"_s), tree, &QTreeView::expandAll)->setEnabled(!FIsFlattenTree);
+  menu->addAction(Translate(u"Collapse All"_s), tree, &QTreeView::collapseAll)->setEnabled(!FIsFlattenTree);
+  QAction* flatten =
+    menu->addAction(Translate(u"Flatten Object List"_s), this, [this] { SetIsFlattenTree(!FIsFlattenTree); });
+  flatten->setCheckable(true);
+  flatten->setChecked(FIsFlattenTree);
 }

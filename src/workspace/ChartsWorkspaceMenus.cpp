@@ -11,9 +11,9 @@
 #include "shell/VexmoreMainForm.h"
 #include "theme/ProgramTabStrip.h"
 #include "workspace/ChartsDesignTabForm.h"
+#include "workspace/ChartsWorkspacePrinting.h"
 #include "workspace/ChartsWorkspaceServices.h"
 
-#include <QItemSelectionModel>
 #include <QListView>
 #include <QMenu>
 #include <QMenuBar>
@@ -55,14 +55,7 @@ void TChartsWorkspaceDesignForm::CreateMenus()
   FFileMenu->addAction(Action(TWindowAction::acCloseWorkspace));
   FFileMenu->addSeparator();
   FFileMenu->addAction(Action(TWindowAction::acClearAllPasswords));
-  FPrintSeparator = FFileMenu->addSeparator();
-  FFileMenu->addAction(Action(TWindowAction::acPrint));
-  QMenu* printAs = FFileMenu->addMenu(Translate(u"Export To"_s));
-  printAs->setObjectName(u"PrintAsMenu"_s);
-  for (TWindowAction id :
-       {TWindowAction::acPrintPDF, TWindowAction::acPrintJPG, TWindowAction::acPrintPNG, TWindowAction::acPrintSVG})
-    printAs->addAction(Action(id));
-  FPrintAsItem = printAs->menuAction();
+  FPrinting->AddMenuEntries(FFileMenu);
   FFileMenu->addSeparator();
   FFileMenu->addAction(Action(TWindowAction::acOptions));
   FFileMenu->addSeparator();
@@ -92,12 +85,16 @@ void TChartsWorkspaceDesignForm::CreateMenus()
   PopupMain = new QMenu(this);
   PopupMain->setObjectName(u"PopupMain"_s);
   connect(PopupMain, &QMenu::aboutToShow, this, [this] { PopupMainPopup(); });
-  for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(lvMain), static_cast<QAbstractItemView*>(FGridView)})
-    if (view) {
-      view->setContextMenuPolicy(Qt::CustomContextMenu);
-      connect(view, &QWidget::customContextMenuRequested, this,
-              [this, view](const QPoint& at) { PopupMain->popup(view->viewport()->mapToGlobal(at)); });
-    }
+}
+
+void TChartsWorkspaceDesignForm::ConnectObjectListPopup()
+{
+  for (QAbstractItemView* view :
+       {static_cast<QAbstractItemView*>(FObjects->ListView()), static_cast<QAbstractItemView*>(FObjects->GridView())}) {
+    view->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(view, &QWidget::customContextMenuRequested, this,
+            [this, view](const QPoint& at) { PopupMain->popup(view->viewport()->mapToGlobal(at)); });
+  }
 }
 
 void TChartsWorkspaceDesignForm::ActionMainMenuBarEnterMenuLoop()
@@ -125,12 +122,12 @@ void TChartsWorkspaceDesignForm::ActionMainMenuBarEnterMenuLoop()
 
   // View: by the active tab.
   FViewMenu->clear();
-  const int active = DeverirRkSmartTabs->ActiveTab();
-  UpdatePrintEntries(active);
+  const int active = Tabs()->ActiveTab();
+  FPrinting->UpdateEntries();
   if (!workspace || active <= 0) {
     if (workspace) {
-      Action(TWindowAction::acListView)->setChecked(!lvMain->isHidden());
-      Action(TWindowAction::acGridView)->setChecked(!FGridView->isHidden());
+      Action(TWindowAction::acListView)->setChecked(!FObjects->IsGridViewShown());
+      Action(TWindowAction::acGridView)->setChecked(FObjects->IsGridViewShown());
       FViewMenu->addAction(Action(TWindowAction::acShowRightPanel));
     }
     FViewMenu->addSeparator();
@@ -139,29 +136,31 @@ void TChartsWorkspaceDesignForm::ActionMainMenuBarEnterMenuLoop()
     FViewMenu->addSeparator();
     QMenu* sort = FViewMenu->addMenu(Translate(u"Sort"_s));
     sort->setEnabled(workspace);
-    const TChartsListViewColumnTypeSet mask = ObtainWorkspaceViewFilterMask();
+    const TChartsListViewColumnTypeSet mask = FObjects->FilterMask();
+    const QList<TChartsLvMainColumnItem>& columnItems = FObjects->ColumnItems();
+    const TChartsListViewColumn sortColumn = FObjects->SortColumn();
     for (int value = 1; value <= 13; ++value) {
       const auto column = TChartsListViewColumn(value);
       const auto item =
-        std::find_if(FLvMainColumnItems.begin(), FLvMainColumnItems.end(),
+        std::find_if(columnItems.begin(), columnItems.end(),
                      [column](const TChartsLvMainColumnItem& entry) { return entry.FLvMainColumn == column; });
-      if (item == FLvMainColumnItems.end() || !(item->FLvMainColumnTypes & mask))
+      if (item == columnItems.end() || !(item->FLvMainColumnTypes & mask))
         continue;
       QAction* entry =
         sort->addAction(ObtainListColumnCaption(column), this, [this, column] { ColumnClicked(column); });
       entry->setCheckable(true);
-      entry->setChecked(FColumnSort == column);
+      entry->setChecked(sortColumn == column);
     }
     sort->addSeparator();
     const auto sorted =
-      std::find_if(FLvMainColumnItems.begin(), FLvMainColumnItems.end(),
-                   [this](const TChartsLvMainColumnItem& entry) { return entry.FLvMainColumn == FColumnSort; });
-    const bool sorting = FColumnSort != lcNone && sorted != FLvMainColumnItems.end() && sorted->FShow;
+      std::find_if(columnItems.begin(), columnItems.end(),
+                   [sortColumn](const TChartsLvMainColumnItem& entry) { return entry.FLvMainColumn == sortColumn; });
+    const bool sorting = sortColumn != lcNone && sorted != columnItems.end() && sorted->FShow;
     for (const auto& [id, order] : {std::pair{TWindowAction::acSortAscending, sortOrderAscending},
                                     std::pair{TWindowAction::acSortDescending, sortOrderDescending}}) {
       QAction* action = Action(id);
       action->setCheckable(true);
-      action->setChecked(sorting && FColumnSortOrder == order);
+      action->setChecked(sorting && FObjects->SortOrder() == order);
       if (sorting)
         sort->addAction(action);
       else
@@ -183,10 +182,7 @@ void TChartsWorkspaceDesignForm::ActionMainMenuBarEnterMenuLoop()
 void TChartsWorkspaceDesignForm::PopupMainPopup()
 {
   PopupMain->clear();
-  const QModelIndexList rows = lvMain->selectionModel()->selectedRows();
-  if (rows.size() != 1)
-    return;
-  TCMChartsObject* object = FListModel->Rows().value(rows.first().row()).Object;
+  TCMChartsObject* object = FObjects->SingleSelectedObject();
   QString caption;
   if (dynamic_cast<TCMChartsChart*>(object))
     caption = Translate(u"Design Chart"_s);
@@ -202,19 +198,3 @@ void TChartsWorkspaceDesignForm::PopupMainPopup()
 void TChartsWorkspaceDesignForm::NextDashboardPage() { SwitchDashboardBy(this, 1); }
 
 void TChartsWorkspaceDesignForm::PreviousDashboardPage() { SwitchDashboardBy(this, -1); }
-
-// Print and Export To show only while a chart or dashboard tab is active; a dashboard exports its
-// current page as a picture.
-void TChartsWorkspaceDesignForm::UpdatePrintEntries(int activeTab)
-{
-  auto* tab =
-    activeTab >= 1 ? qobject_cast<TChartsDesignTabForm*>(DeverirRkSmartTabs->Model().TabObject(activeTab)) : nullptr;
-  const bool chart = tab && tab->Kind() == TChartsDesignKind::Chart;
-  const bool dashboard = tab && tab->Kind() == TChartsDesignKind::Dashboard;
-  for (QAction* entry : {FPrintSeparator, Action(TWindowAction::acPrint), FPrintAsItem})
-    entry->setVisible(chart || dashboard);
-  for (const auto& [id, format] :
-       {std::pair{TWindowAction::acPrintJPG, u"JPG"_s}, std::pair{TWindowAction::acPrintPNG, u"PNG"_s},
-        std::pair{TWindowAction::acPrintSVG, u"SVG"_s}})
-    Action(id)->setText(dashboard ? format + u" ("_s + Translate(u"Curr&ent Page"_s) + u")..."_s : format + u"..."_s);
-}

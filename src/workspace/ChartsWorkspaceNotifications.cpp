@@ -36,8 +36,8 @@ void TChartsWorkspaceDesignForm::OnChartsChanged(void*, const QString&, TDeverir
 void TChartsWorkspaceDesignForm::OnChartsObjectValidityChanged(void*, const QString&, TDeverirHandle, void*, void*)
 {
   QueueIfAlive([](TChartsWorkspaceDesignForm* form) {
-    form->ViewSort();
-    form->DeverirRkSmartTabs->update();
+    form->FObjects->Sort();
+    form->Tabs()->update();
   });
 }
 
@@ -78,9 +78,8 @@ void TChartsWorkspaceDesignForm::OnUndoBegin(void*, const QString&, TDeverirHand
 {
   QueueIfAlive([](TChartsWorkspaceDesignForm* form) {
     form->FUndoBegun = true;
-    for (QWidget* control :
-         {static_cast<QWidget*>(form->ActionMainMenuBar), form->plDockHost, static_cast<QWidget*>(form->TntStatusBar1),
-          static_cast<QWidget*>(form->DeverirRkSmartTabs)})
+    for (QWidget* control : {static_cast<QWidget*>(form->ActionMainMenuBar), form->FTabs->DockHost(),
+                             static_cast<QWidget*>(form->TntStatusBar1), static_cast<QWidget*>(form->Tabs())})
       control->setEnabled(false);
     form->FStatusCap = Translate(u"Processing"_s) + u" - "_s;
     form->RefreshCaption();
@@ -94,9 +93,8 @@ void TChartsWorkspaceDesignForm::OnUndoEnd(void*, const QString&, TDeverirHandle
     form->Action(TWindowAction::acRedo)->setEnabled(form->FRedoCount > 0);
     form->FStatusCap.clear();
     form->DesignFormControlChange();
-    for (QWidget* control :
-         {static_cast<QWidget*>(form->ActionMainMenuBar), form->plDockHost, static_cast<QWidget*>(form->TntStatusBar1),
-          static_cast<QWidget*>(form->DeverirRkSmartTabs)})
+    for (QWidget* control : {static_cast<QWidget*>(form->ActionMainMenuBar), form->FTabs->DockHost(),
+                             static_cast<QWidget*>(form->TntStatusBar1), static_cast<QWidget*>(form->Tabs())})
       control->setEnabled(true);
     form->FUndoBegun = false;
   });
@@ -114,8 +112,8 @@ void TChartsWorkspaceDesignForm::OnChartsObjectDeleted(void*, const QString&, TD
     if (IsFormIDAlive(formID)) {
       const TBusyCursor busy;
       DesignFormControlChange();
-      RemoveObjectFromList(object);
-      CloseTabOfObject(object);
+      FObjects->RemoveObject(object);
+      FTabs->CloseTabOfObject(object);
     }
     CCDeverir->chartsWorkspaceFormNotifyActionDone(service);
   });
@@ -126,7 +124,7 @@ void TChartsWorkspaceDesignForm::OnChartsObjectClosed(void*, const QString&, TDe
   const TDeverirHandle object = ReadObjectNotificationInfo(ccUserInfo).Object;
   QueueIfAlive([object](TChartsWorkspaceDesignForm* form) {
     const TBusyCursor busy;
-    form->CloseTabOfObject(object);
+    form->FTabs->CloseTabOfObject(object);
   });
 }
 
@@ -179,7 +177,7 @@ void TChartsWorkspaceDesignForm::OnChartsObjectContentUpdated(void*, const QStri
 
 void TChartsWorkspaceDesignForm::OnChartsObjectSnapshotted(void*, const QString&, TDeverirHandle, void*, void*)
 {
-  QueueIfAlive([](TChartsWorkspaceDesignForm* form) { form->FGridView->viewport()->update(); });
+  QueueIfAlive([](TChartsWorkspaceDesignForm* form) { form->FObjects->GridView()->viewport()->update(); });
 }
 
 void TChartsWorkspaceDesignForm::OnChartsObjectNameChanged(void*, const QString&, TDeverirHandle, void*, void*)
@@ -201,6 +199,20 @@ void TChartsWorkspaceDesignForm::OnChartsDataSourceBeginOperation(void*, const Q
 {}
 
 void TChartsWorkspaceDesignForm::OnChartsDataSourceEndOperation(void*, const QString&, TDeverirHandle, void*, void*) {}
+
+void TChartsWorkspaceDesignForm::OnChartsObjectRelationFetched(void*, const QString&, TDeverirHandle, void* ccUserInfo,
+                                                               void*)
+{
+  const auto relation = TDeverirHandle(reinterpret_cast<quintptr>(ccUserInfo));
+  const TDeverirHandle service = FCSFormHandle;
+  CCDeverir->chartsWorkspaceFormLockObjectRelations(service);
+  const TDeverirHandle object = CCDeverir->chartsWorkspaceFormGetObjectRelationObject(relation);
+  CCDeverir->chartsWorkspaceFormUnlockObjectRelations(service);
+  QueueIfAlive([relation, object](TChartsWorkspaceDesignForm* form) {
+    form->FObjects->RefetchObject(object);
+    form->FInfoPane->RelationFetched(relation, object);
+  });
+}
 
 DEVERIR_NOTIFICATION_TABLE(TChartsWorkspaceDesignForm, TNotificationTarget,
                            DEVERIR_NOTIFICATION_HANDLER(TChartsWorkspaceDesignForm, OnChartsChanged),

@@ -15,7 +15,6 @@
 #include "model/CONotificationCenter.h"
 #include "model/DeverirRoutinesLibCC.h"
 #include "shell/FeatureTourCatalogue.h"
-#include "widgets/ChartsObjectInfoFrame.h"
 #include "theme/ProgramTabStrip.h"
 
 #include <QCloseEvent>
@@ -229,8 +228,8 @@ void TChartsWorkspaceDesignForm::PrepareShowCompleted()
     FCanClose = false;
     DesignFormControlChange();
   }
-  if (DeverirRkSmartTabs->ActiveTab() == 0 && lvMain->isVisible())
-    lvMain->setFocus();
+  if (Tabs()->ActiveTab() == 0 && ListView()->isVisible())
+    ListView()->setFocus();
   SelectObjectByHandle(0);
 }
 
@@ -328,26 +327,19 @@ void TChartsWorkspaceDesignForm::ReleaseWorkspace()
 
 void TChartsWorkspaceDesignForm::ClearWorkspace()
 {
-  for (int index = DeverirRkSmartTabs->Count() - 1; index >= 1; --index)
-    CloseDesignTab(index);
+  FTabs->Clear();
   if (CONotificationCenter)
     for (const QString& name :
          QStringList{u"ChartsChanged"_s, u"ChartsObjectValidityChanged"_s, u"RecoveryCenterRecovered"_s} +
            FetchedChartsObservers + FetchedAnyObservers + FetchedFormObservers)
       CONotificationCenter->removeAllObserver(this, name);
-  FListModel->SetContent({}, ColumnsForMask(FLvMainColumnItems, ObtainWorkspaceViewFilterMask()), FLvMainColumnItems);
-  FreeObjectList();
-  FColumnSort = lcNone;
-  FColumnSortOrder = sortOrderNone;
+  FObjects->Clear();
   FUndoCount = 0;
   FRedoCount = 0;
   FUndoBegun = false;
-  FShowTabAtIndex = -1;
   FCanCloseNow = false;
-  FObjectInfoFrame->Clear();
+  FInfoPane->Clear();
   delete FCustomDialog.data();
-  FObjectRelationUsingNode.reset();
-  FObjectRelationUsedByNode.reset();
 }
 
 void TChartsWorkspaceDesignForm::acCloseWorkspaceExecute()

@@ -15,7 +15,9 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QPointer>
+#include <QMenu>
 #include <QPrinterInfo>
+#include <QShortcut>
 
 using namespace Qt::StringLiterals;
 
@@ -107,9 +109,75 @@ TDeverirHandle PrintableObjectOfWindow(QWidget* window)
 
 void InternalPrint(TChartsWorkspaceDesignForm* window, TPrintOutputFormat format)
 {
-  if (!window)
-    return;
-  const TDeverirHandle object = PrintableObjectOfWindow(window);
+  if (window)
+    window->Printing()->Print(format);
+}
+
+TChartsWorkspacePrinting::TChartsWorkspacePrinting(TLibccBaseForm* window, std::function<QObject*()> activeTab,
+                                                   std::function<bool()> isWorkspaceShown)
+    : QObject(window), FWindow(window), FActiveTab(std::move(activeTab)), FIsWorkspaceShown(std::move(isWorkspaceShown))
+{
+  NewPrintAction(TWindowAction::acPrint, Translate(u"Print"_s) + u"..."_s, pfPrinter);
+  NewPrintAction(TWindowAction::acPrintPDF, u"PDF..."_s, pfPDF);
+  NewPrintAction(TWindowAction::acPrintJPG, u"JPG..."_s, pfJPG);
+  NewPrintAction(TWindowAction::acPrintPNG, u"PNG..."_s, pfPNG);
+  NewPrintAction(TWindowAction::acPrintSVG, u"SVG..."_s, pfSVG);
+  // Ctrl+P prints whenever a workspace shows, also while the menu keeps the Print entry hidden
+  // (a hidden action takes no keys).
+  auto* printKey = new QShortcut(QKeySequence(u"Ctrl+P"_s), window);
+  connect(printKey, &QShortcut::activated, this, [this] {
+    if (FIsWorkspaceShown() && PrintAction(TWindowAction::acPrint)->isEnabled())
+      Print(pfPrinter);
+  });
+}
+
+QAction* TChartsWorkspacePrinting::NewPrintAction(TWindowAction id, const QString& caption, TPrintOutputFormat format)
+{
+  auto* action = new QAction(caption, FWindow);
+  action->setObjectName(WindowActionName(id));
+  action->setShortcutContext(Qt::WindowShortcut);
+  connect(action, &QAction::triggered, this, [this, format] { Print(format); });
+  FWindow->addAction(action);
+  FActions.insert(int(id), action);
+  return action;
+}
+
+void TChartsWorkspacePrinting::AddMenuEntries(QMenu* fileMenu)
+{
+  FPrintSeparator = fileMenu->addSeparator();
+  fileMenu->addAction(PrintAction(TWindowAction::acPrint));
+  QMenu* printAs = fileMenu->addMenu(Translate(u"Export To"_s));
+  printAs->setObjectName(u"PrintAsMenu"_s);
+  for (TWindowAction id :
+       {TWindowAction::acPrintPDF, TWindowAction::acPrintJPG, TWindowAction::acPrintPNG, TWindowAction::acPrintSVG})
+    printAs->addAction(PrintAction(id));
+  FPrintAsItem = printAs->menuAction();
+}
+
+TChartsDesignTabForm* TChartsWorkspacePrinting::PrintableTab() const
+{
+  auto* tab = qobject_cast<TChartsDesignTabForm*>(FActiveTab());
+  return tab && tab->Kind() != TChartsDesignKind::DataSource ? tab : nullptr;
+}
+
+void TChartsWorkspacePrinting::UpdateEntries()
+{
+  const TChartsDesignTabForm* tab = PrintableTab();
+  const bool dashboard = tab && tab->Kind() == TChartsDesignKind::Dashboard;
+  for (QAction* entry : {FPrintSeparator, PrintAction(TWindowAction::acPrint), FPrintAsItem})
+    if (entry)
+      entry->setVisible(tab);
+  for (const auto& [id, format] :
+       {std::pair{TWindowAction::acPrintJPG, u"JPG"_s}, std::pair{TWindowAction::acPrintPNG, u"PNG"_s},
+        std::pair{TWindowAction::acPrintSVG, u"SVG"_s}})
+    PrintAction(id)->setText(dashboard ? format + u" ("_s + Translate(u"Curr&ent Page"_s) + u")..."_s
+                                       : format + u"..."_s);
+}
+
+void TChartsWorkspacePrinting::Print(TPrintOutputFormat format)
+{
+  TChartsDesignTabForm* form = PrintableTab();
+  const TDeverirHandle object = form ? form->ObjectHandle() : 0;
   if (!object)
     return;
   // Without a printer the print dialog could only offer to print into a file, which Export To
@@ -118,10 +186,10 @@ void InternalPrint(TChartsWorkspaceDesignForm* window, TPrintOutputFormat format
     WShowError(Translate(u"No printer is installed. Install a printer, or use Export To to write a file."_s));
     return;
   }
-  const QString caption = qobject_cast<QWidget*>(ActiveTabObject(window->Tabs()))->windowTitle();
-  const TDeverirHandle service = window->CSFormHandle();
-  const uint32_t formID = window->FormID();
-  QPointer<TChartsWorkspaceDesignForm> guard = window;
+  const QString caption = form->windowTitle();
+  const TDeverirHandle service = FWindow->CSFormHandle();
+  const uint32_t formID = FWindow->FormID();
+  QPointer<TLibccBaseForm> guard = FWindow;
   DeverirThreadCenter->StartThread([=] {
     if (!CCDeverir->chartsWorkspaceFormCanPrintObject(service, object))
       return;

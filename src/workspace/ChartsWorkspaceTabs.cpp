@@ -1,84 +1,122 @@
-// The workspace window: the design tabs and the record of the open tabs.
-#include "workspace/ChartsWorkspaceDesignForm.h"
-#include "workspace/ChartsWorkspaceDesignFormShared.h"
+#include "workspace/ChartsWorkspaceTabs.h"
 
 #include "chart/ChartsChartDesign.h"
-#include "workspace/ChartsChartDesignOpening.h"
 #include "core/DeverirThreadCenter.h"
 #include "core/FormRoutines.h"
 #include "engine/CCDeverir.h"
+#include "forms/LibccBaseForm.h"
 #include "forms/WDialogs.h"
+#include "forms/WindowBaseForm.h"
 #include "model/CMChartsChart.h"
 #include "model/CMChartsDashboard.h"
+#include "model/CMObjectNotificationInfo.h"
 #include "platform/DeverirRegistry.h"
 #include "theme/ProgramTabStrip.h"
-#include "workspace/ChartsDashboardDesignOpening.h"
+#include "workspace/ChartsChartDesignOpening.h"
 #include "workspace/ChartsDashboardDesign.h"
+#include "workspace/ChartsDashboardDesignOpening.h"
 #include "workspace/ChartsDesignTabForm.h"
-#include "workspace/ChartsWorkspacePrinting.h"
-#include "workspace/DVWorkspace.h"
 
 #include <QGridLayout>
-#include <QTreeView>
 
 #include <algorithm>
 #include <utility>
 
 using namespace Qt::StringLiterals;
-using namespace WorkspaceFormShared;
 
-// --- Design tabs -----------------------------------------------------------------------------
+TChartsWorkspaceTabs::TChartsWorkspaceTabs(TLibccBaseForm* window, QWidget* stripParent, QWidget* dockParent,
+                                           TChartsDesignerHost& host)
+    : QObject(window), FWindow(window), FHost(host), FStrip(new TDeverirRkSmartTabs(stripParent)),
+      plDockHost(new QWidget(dockParent))
+{
+  FStrip->setObjectName(u"DeverirRkSmartTabs"_s);
+  FStrip->IsForm = IsBaseForm;
+  FStrip->AllowTabUndock = false;
+  FStrip->CanMouseMiddleClick = false;
+  FStrip->setFixedHeight(window->GetScaledValue(30));
+  plDockHost->setObjectName(u"plDockHost"_s);
+  // Every tab's widget lies in the one cell; the strip shows the active one and hides the others.
+  auto* dockLayout = new QGridLayout(plDockHost);
+  dockLayout->setContentsMargins(0, 0, 0, 0);
+  FStrip->DockSiteControl = plDockHost;
+}
 
-int TChartsWorkspaceDesignForm::FindTabIndexOfObject(TDeverirHandle handle) const
+void TChartsWorkspaceTabs::AddListTab(QWidget* page)
+{
+  static_cast<QGridLayout*>(plDockHost->layout())->addWidget(page, 0, 0);
+  FStrip->AddObject(Translate(u"Workspace"_s), page, TSmartTabsModel::NoColor);
+  FStrip->PinTab(0);
+  FStrip->SetCustomPinnedTabWidth(120);
+  FStrip->OnTabChange = [this](TTabChangeSender sender) {
+    FStrip->ShowActiveTab(sender);
+    TabChanged();
+  };
+  FStrip->OnCloseTab = [this](int index, bool& close) {
+    close = false;
+    CloseForm(index);
+  };
+}
+
+int TChartsWorkspaceTabs::ActiveTab() const { return FStrip->ActiveTab(); }
+
+TChartsDesignTabForm* TChartsWorkspaceTabs::DesignTab(int index) const
+{
+  return index >= 1 && index < FStrip->Count() ? qobject_cast<TChartsDesignTabForm*>(FStrip->Model().TabObject(index))
+                                               : nullptr;
+}
+
+QObject* TChartsWorkspaceTabs::ActiveDesignTab() const { return DesignTab(FStrip->ActiveTab()); }
+
+int TChartsWorkspaceTabs::FindTabIndexOfObject(TDeverirHandle handle) const
 {
   if (!handle)
     return -1;
-  for (int index = 1; index < DeverirRkSmartTabs->Count(); ++index)
-    if (auto* form = qobject_cast<TChartsDesignTabForm*>(DeverirRkSmartTabs->Model().TabObject(index)))
-      if (form->ObjectHandle() == handle)
-        return index;
+  for (int index = 1; index < FStrip->Count(); ++index)
+    if (TChartsDesignTabForm* form = DesignTab(index); form && form->ObjectHandle() == handle)
+      return index;
   return -1;
 }
 
-TChartsDesignTabForm* TChartsWorkspaceDesignForm::OpenDesignTab(int kind, TDeverirHandle handle)
+TChartsDesignTabForm* TChartsWorkspaceTabs::OpenDesignTab(int kind, TDeverirHandle handle)
 {
-  if (!handle || !FCSFormHandle)
+  const TDeverirHandle service = FWindow->CSFormHandle();
+  if (!handle || !service)
     return nullptr;
-  if (CCDeverir->chartsWorkspaceFormObtainForwardCompatibleState(FCSFormHandle, handle) ==
+  if (CCDeverir->chartsWorkspaceFormObtainForwardCompatibleState(service, handle) ==
       JsonForwardCompatibleStateFullyIncompatible) {
-    WShowError(CCDeverir->chartsWorkspaceFormObtainIncompatibleObjectErrorMessage(FCSFormHandle, handle));
+    WShowError(CCDeverir->chartsWorkspaceFormObtainIncompatibleObjectErrorMessage(service, handle));
     return nullptr;
   }
   QString name;
   TChartsDesignKind designKind = TChartsDesignKind::DataSource;
   switch (kind) {
   case ObjectKindChart:
-    name = CCDeverir->chartsWorkspaceFormObtainChartName(FCSFormHandle, handle);
+    name = CCDeverir->chartsWorkspaceFormObtainChartName(service, handle);
     designKind = TChartsDesignKind::Chart;
     break;
   case ObjectKindDashboard:
-    name = CCDeverir->chartsWorkspaceFormObtainDashboardName(FCSFormHandle, handle);
+    name = CCDeverir->chartsWorkspaceFormObtainDashboardName(service, handle);
     designKind = TChartsDesignKind::Dashboard;
     break;
   default:
-    name = CCDeverir->chartsWorkspaceFormObtainDataSourceName(FCSFormHandle, handle);
+    name = CCDeverir->chartsWorkspaceFormObtainDataSourceName(service, handle);
     break;
   }
-  auto* form = new TChartsDesignTabForm(this, designKind, handle, name);
-  if (designKind == TChartsDesignKind::Chart)
-    OpenChartDesignInTab(form, this, FDesignerHost, FCSFormHandle, handle);
-  else if (designKind == TChartsDesignKind::Dashboard) {
-    if (auto* dashboard = OpenDashboardDesignInTab(form, this, FDesignerHost, FCSFormHandle, handle))
-      connect(dashboard, &TChartsDashboardDesignForm::ControlChange, this, [this] { DesignFormControlChange(); });
-    // The window's dashboard workspace of this form service, made with the first dashboard tab.
-    auto* workspace = findChild<TDVWorkspace*>(u"DVWorkspace%1"_s.arg(FCSFormHandle), Qt::FindDirectChildrenOnly);
-    if (workspace && !workspace->OnOpenURL)
-      InstallDashboardWorkspaceCallbacks(this, workspace);
+  auto* form = new TChartsDesignTabForm(FWindow, designKind, handle, name);
+  if (designKind == TChartsDesignKind::Chart) {
+    OpenChartDesignInTab(form, FWindow, FHost, service, handle);
+  } else if (designKind == TChartsDesignKind::Dashboard) {
+    if (auto* dashboard = OpenDashboardDesignInTab(form, FWindow, FHost, service, handle))
+      connect(dashboard, &TChartsDashboardDesignForm::ControlChange, this, [this] {
+        FStrip->update();
+        emit DesignChanged();
+      });
+    emit DashboardTabOpened();
   }
   return form;
 }
 
-void TChartsWorkspaceDesignForm::DockDesignForm(TChartsDesignTabForm* form)
+void TChartsWorkspaceTabs::DockDesignForm(TChartsDesignTabForm* form)
 {
   if (!form)
     return;
@@ -86,138 +124,110 @@ void TChartsWorkspaceDesignForm::DockDesignForm(TChartsDesignTabForm* form)
   form->setParent(plDockHost);
   static_cast<QGridLayout*>(plDockHost->layout())->addWidget(form, 0, 0);
   form->show();
-  const int index = FShowTabAtIndex;
-  FShowTabAtIndex = -1;
-  if (index != -1 && index < DeverirRkSmartTabs->Count()) {
-    DeverirRkSmartTabs->InsertObj(index, form->windowTitle(), form, TSmartTabsModel::NoColor);
-    DeverirRkSmartTabs->SetActiveTab(index);
-  } else {
-    DeverirRkSmartTabs->AddObject(form->windowTitle(), form, TSmartTabsModel::NoColor);
-    DeverirRkSmartTabs->SetActiveTab(DeverirRkSmartTabs->Count() - 1);
-  }
+  FStrip->AddObject(form->windowTitle(), form, TSmartTabsModel::NoColor);
+  FStrip->SetActiveTab(FStrip->Count() - 1);
 }
 
-void TChartsWorkspaceDesignForm::OpenChartObject(TDeverirHandle handle)
+void TChartsWorkspaceTabs::OpenObject(int kind, TDeverirHandle handle)
 {
   const int index = FindTabIndexOfObject(handle);
   if (index > 0)
-    DeverirRkSmartTabs->SetActiveTab(index);
+    FStrip->SetActiveTab(index);
   else
-    DockDesignForm(OpenDesignTab(ObjectKindChart, handle));
-}
-
-void TChartsWorkspaceDesignForm::OpenDashboardObject(TDeverirHandle handle)
-{
-  const int index = FindTabIndexOfObject(handle);
-  if (index > 0)
-    DeverirRkSmartTabs->SetActiveTab(index);
-  else
-    DockDesignForm(OpenDesignTab(ObjectKindDashboard, handle));
-}
-
-void TChartsWorkspaceDesignForm::OpenDataSourceObject(TDeverirHandle handle)
-{
-  const int index = FindTabIndexOfObject(handle);
-  if (index > 0)
-    DeverirRkSmartTabs->SetActiveTab(index);
-  else
-    DockDesignForm(OpenDesignTab(ObjectKindDataSource, handle));
+    DockDesignForm(OpenDesignTab(kind, handle));
 }
 
 // A designer keeps the control that had the focus when its tab was left and gets it back when its
-// tab returns; the object list takes the focus on its own tab, where the right pane shows.
-void TChartsWorkspaceDesignForm::TabChanged()
+// tab returns.
+void TChartsWorkspaceTabs::TabChanged()
 {
-  const int active = DeverirRkSmartTabs->ActiveTab();
+  const int active = FStrip->ActiveTab();
   const int previous = std::exchange(FPreviousActiveTab, active);
-  if (previous != active && previous > 0 && previous < DeverirRkSmartTabs->Count())
+  if (previous != active)
     if (TChartsChartDesignForm* chart = ChartDesignOfTab(previous)) {
-      QWidget* focused = focusWidget();
+      QWidget* focused = FWindow->focusWidget();
       if (!focused)
         chart->FLastActiveControl = nullptr;
       else if (chart->isAncestorOf(focused))
         chart->FLastActiveControl = focused;
     }
-  if (active > 0) {
-    if (TChartsChartDesignForm* chart = ChartDesignOfTab(active); chart && previous != active) {
-      QWidget* control = chart->FLastActiveControl;
-      if (control && focusWidget() != control && CanFocusControlWithin(chart, control) && control->window() == this)
-        control->setFocus();
-    }
-    plRight->hide();
-    return;
+  if (TChartsChartDesignForm* chart = ChartDesignOfTab(active); chart && previous != active) {
+    QWidget* control = chart->FLastActiveControl;
+    if (control && FWindow->focusWidget() != control && CanFocusControlWithin(chart, control) &&
+        control->window() == FWindow)
+      control->setFocus();
   }
-  if (lvMain->isVisible())
-    lvMain->setFocus();
-  plRight->setVisible(Action(TWindowAction::acShowRightPanel)->isChecked());
+  emit ActiveTabChanged(active);
 }
 
-void TChartsWorkspaceDesignForm::CloseForm(int tabIndex)
+void TChartsWorkspaceTabs::CloseForm(int index)
 {
-  if (tabIndex <= 0 || tabIndex >= DeverirRkSmartTabs->Count())
-    return;
-  auto* form = qobject_cast<TChartsDesignTabForm*>(DeverirRkSmartTabs->Model().TabObject(tabIndex));
+  TChartsDesignTabForm* form = DesignTab(index);
   if (!form || !form->ObjectHandle())
     return;
-  const TDeverirHandle service = FCSFormHandle;
+  const TDeverirHandle service = FWindow->CSFormHandle();
   const TDeverirHandle handle = form->ObjectHandle();
   DeverirThreadCenter->StartThread(
     [service, handle] { CCDeverir->chartsWorkspaceFormCloseObjectDesign(service, handle); });
 }
 
-void TChartsWorkspaceDesignForm::acCloseAllTabsExecute()
+void TChartsWorkspaceTabs::CloseAll()
 {
-  const TDeverirHandle service = FCSFormHandle;
+  const TDeverirHandle service = FWindow->CSFormHandle();
   DeverirThreadCenter->StartThread([service] { CCDeverir->chartsWorkspaceFormCloseAllObjectsDesign(service); });
 }
 
-void TChartsWorkspaceDesignForm::CloseDesignTab(int index) { DeleteTabAndForm(DeverirRkSmartTabs, index); }
+void TChartsWorkspaceTabs::CloseDesignTab(int index) { DeleteTabAndForm(FStrip, index); }
 
-void TChartsWorkspaceDesignForm::CloseTabOfObject(TDeverirHandle handle)
+void TChartsWorkspaceTabs::CloseTabOfObject(TDeverirHandle handle)
 {
   const int index = FindTabIndexOfObject(handle);
   if (index > 0)
     CloseDesignTab(index);
 }
 
-void TChartsWorkspaceDesignForm::DesignFormControlChange()
+void TChartsWorkspaceTabs::Clear()
 {
-  RefreshCaption();
-  DeverirRkSmartTabs->update();
+  for (int index = FStrip->Count() - 1; index >= 1; --index)
+    CloseDesignTab(index);
 }
 
-bool TChartsWorkspaceDesignForm::ObtainWorkspaceRegistryKey(QString& key)
+TChartsChartDesignForm* TChartsWorkspaceTabs::ChartDesignOfTab(int index) const
 {
-  key = ChartsWorkspaceKey;
-  if (IsStartPageShown() || !FCSFormHandle)
-    return false;
-  const QString hash = CCDeverir->chartsWorkspaceFormObtainChartsWorkspaceHashedPath(FCSFormHandle);
-  // Without a hash every workspace would share one record.
-  if (hash.isEmpty())
-    return false;
-  key += u"\\"_s + hash;
-  return true;
+  TChartsDesignTabForm* tab = DesignTab(index);
+  return tab ? tab->findChild<TChartsChartDesignForm*>() : nullptr;
 }
 
-void TChartsWorkspaceDesignForm::SaveOpenedTabs()
+TChartsDashboardDesignForm* TChartsWorkspaceTabs::DashboardDesignOfTab(int index) const
 {
-  QString key;
-  if (!ObtainWorkspaceRegistryKey(key))
-    return;
+  TChartsDesignTabForm* tab = DesignTab(index);
+  return tab ? tab->findChild<TChartsDashboardDesignForm*>() : nullptr;
+}
+
+void TChartsWorkspaceTabs::ApplyTheme(bool dark)
+{
+  FStrip->ApplyTheme(dark);
+  // The object list's tab always takes the active tab's colour.
+  FStrip->Model().SetTabColor(0, FStrip->Model().ColorTabActive(), false);
+  FStrip->update();
+}
+
+void TChartsWorkspaceTabs::SaveOpenedTabs(const QString& key) const
+{
   TDeverirRegistry registry;
   const QString tabsKey = key + u"\\OpenedTabs"_s;
   registry.DeleteKey(tabsKey);
-  if (DeverirRkSmartTabs->Count() <= 1)
+  if (FStrip->Count() <= 1)
     return;
   if (!registry.OpenKey(tabsKey, true))
     return;
-  registry.WriteDword(u"ActiveTabIndex"_s, uint32_t(DeverirRkSmartTabs->ActiveTab()));
-  for (int index = 1; index < DeverirRkSmartTabs->Count(); ++index) {
+  registry.WriteDword(u"ActiveTabIndex"_s, uint32_t(FStrip->ActiveTab()));
+  for (int index = 1; index < FStrip->Count(); ++index) {
     TDeverirRegistry tab;
     if (!tab.OpenKey(tabsKey + u"\\"_s + QString::number(index), true))
       continue;
-    tab.WriteString(u"Name"_s, DeverirRkSmartTabs->GetTabName(index));
-    if (auto* form = qobject_cast<TChartsDesignTabForm*>(DeverirRkSmartTabs->Model().TabObject(index))) {
+    tab.WriteString(u"Name"_s, FStrip->GetTabName(index));
+    if (TChartsDesignTabForm* form = DesignTab(index)) {
       if (form->Kind() == TChartsDesignKind::Chart)
         tab.WriteString(u"Type"_s, u"chart"_s);
       else if (form->Kind() == TChartsDesignKind::Dashboard)
@@ -226,17 +236,14 @@ void TChartsWorkspaceDesignForm::SaveOpenedTabs()
   }
 }
 
-void TChartsWorkspaceDesignForm::RestoreOpenedTabs()
+void TChartsWorkspaceTabs::RestoreOpenedTabs(const QString& key, const QList<TCMChartsObject*>& objects, bool sample)
 {
-  QString key;
-  if (!ObtainWorkspaceRegistryKey(key))
-    return;
-  if (IsSampleWorkspace()) {
-    const QStringList dashboards = ObtainDashboardList();
+  if (sample) {
+    const QStringList dashboards = ObtainDashboardList(objects);
     if (!dashboards.isEmpty())
-      for (TCMChartsObject* object : std::as_const(FObjectList))
+      for (TCMChartsObject* object : objects)
         if (dynamic_cast<TCMChartsDashboard*>(object) && object->FName_Cache == dashboards.first()) {
-          OpenDashboardObject(object->CCHandle());
+          OpenObject(ObjectKindDashboard, object->CCHandle());
           break;
         }
     return;
@@ -254,7 +261,7 @@ void TChartsWorkspaceDesignForm::RestoreOpenedTabs()
     return;
   const QString name = entry.ReadString(u"Name"_s).value_or(QString());
   const QString type = entry.ReadString(u"Type"_s).value_or(QString());
-  for (TCMChartsObject* object : std::as_const(FObjectList)) {
+  for (TCMChartsObject* object : objects) {
     QString objectName;
     {
       TCMReadAccess access(*object);
@@ -263,20 +270,20 @@ void TChartsWorkspaceDesignForm::RestoreOpenedTabs()
     if (objectName != name)
       continue;
     if (type == u"chart"_s && dynamic_cast<TCMChartsChart*>(object)) {
-      OpenChartObject(object->CCHandle());
+      OpenObject(ObjectKindChart, object->CCHandle());
       return;
     }
     if (type == u"dashboard"_s && dynamic_cast<TCMChartsDashboard*>(object)) {
-      OpenDashboardObject(object->CCHandle());
+      OpenObject(ObjectKindDashboard, object->CCHandle());
       return;
     }
   }
 }
 
-QStringList TChartsWorkspaceDesignForm::ObtainDashboardList()
+QStringList TChartsWorkspaceTabs::ObtainDashboardList(const QList<TCMChartsObject*>& objects)
 {
   QList<TCMChartsObject*> dashboards;
-  for (TCMChartsObject* object : std::as_const(FObjectList))
+  for (TCMChartsObject* object : objects)
     if (dynamic_cast<TCMChartsDashboard*>(object))
       dashboards.append(object);
   const auto rank = [](TCMJsonForwardCompatibleState state) {

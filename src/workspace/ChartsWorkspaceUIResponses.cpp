@@ -109,18 +109,6 @@ void TChartsWorkspaceDesignForm::ShowUIResponse(const TUIResponseRecord& record)
   }
 }
 
-TChartsChartDesignForm* TChartsWorkspaceDesignForm::ChartDesignOfTab(int index) const
-{
-  auto* tab = index >= 1 ? qobject_cast<TChartsDesignTabForm*>(DeverirRkSmartTabs->Model().TabObject(index)) : nullptr;
-  return tab ? tab->findChild<TChartsChartDesignForm*>() : nullptr;
-}
-
-TChartsDashboardDesignForm* TChartsWorkspaceDesignForm::DashboardDesignOfTab(int index) const
-{
-  auto* tab = index >= 1 ? qobject_cast<TChartsDesignTabForm*>(DeverirRkSmartTabs->Model().TabObject(index)) : nullptr;
-  return tab ? tab->findChild<TChartsDashboardDesignForm*>() : nullptr;
-}
-
 // The bar goes to the chart's or the dashboard's tab; the presentation of this build carries no
 // error bar, so a response about a dashboard without a tab shows nothing.
 void TChartsWorkspaceDesignForm::ShowUIResponseErrorBar(const TUIResponseRecord& record)
@@ -146,12 +134,12 @@ void TChartsWorkspaceDesignForm::ShowUIResponseOverlay(const TUIResponseRecord& 
   const int index = FindTabIndexOfObject(record.chartObj);
   if (index < 1)
     return;
-  auto* tab = qobject_cast<TChartsDesignTabForm*>(DeverirRkSmartTabs->Model().TabObject(index));
+  auto* tab = qobject_cast<TChartsDesignTabForm*>(Tabs()->Model().TabObject(index));
   TChartsChartDesignForm* chart = ChartDesignOfTab(index);
   QWidget* focused = focusWidget();
   if (chart && focused && tab->isAncestorOf(focused))
     chart->FLastActiveControl = focused;
-  if (record.responseType == 7 && DeverirRkSmartTabs->ActiveTab() != index)
+  if (record.responseType == 7 && Tabs()->ActiveTab() != index)
     return;
   if (!chart)
     return;
@@ -241,7 +229,7 @@ void TChartsWorkspaceDesignForm::CompleteUIResponse(TDeverirHandle object, int32
   if (flags & CloseErrorBarFlag)
     chart->CloseNotificationBarError();
   // An open presentation keeps the focus.
-  if (refocus && !IsPresentationShown() && DeverirRkSmartTabs->ActiveTab() == index && focusWidget() != refocus &&
+  if (refocus && !IsPresentationShown() && Tabs()->ActiveTab() == index && focusWidget() != refocus &&
       CanFocusControlWithin(chart, refocus) && refocus->window() == this)
     refocus->setFocus();
 }

@@ -12,6 +12,7 @@
 #include "platform/DeverirRegistry.h"
 #include "shell/StartupScreenHost.h"
 #include "shell/VexmoreMainForm.h"
+#include "theme/CardGridView.h"
 #include "theme/ThemeStyle.h"
 
 #include "src/shell/ShellFixture.h"
@@ -154,6 +155,31 @@ TEST_F(StartupScreen, ClearingTheRecentsEmptiesTheListWhenTheStandInReportsIt)
   EXPECT_TRUE(page->IsIntroShown());
   while (QApplication::overrideCursor())
     QApplication::restoreOverrideCursor();
+}
+
+// The icon view follows a narrower list card by card: its current card stays on its workspace.
+TEST_F(StartupScreen, TheIconViewRelaysANewListAndKeepsTheCurrentCardOnItsWorkspace)
+{
+  OpenInOrder({WorkspaceFile(u"Budget.qbi"_s), WorkspaceFile(u"Sales.qbi"_s), WorkspaceFile(u"Stock.qbi"_s)});
+  TVexmoreMainForm mainForm;
+  auto page = MakePage(mainForm);
+  TCustomDrawGridView* grid = nullptr;
+  for (TCustomDrawGridView* view : page->findChildren<TCustomDrawGridView*>())
+    if (view->Model()->ItemCount() == 3)
+      grid = view;
+  ASSERT_NE(grid, nullptr);
+  QAbstractItemModelTester tester(grid->Model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+  QSignalSpy resets(grid->Model(), &QAbstractItemModel::modelReset);
+  const QPersistentModelIndex budget = grid->Model()->index(2);
+  ASSERT_EQ(budget.data().toString(), u"Budget"_s);
+
+  page->ApplySearchText(u"BUD"_s);
+  EXPECT_EQ(grid->Model()->ItemCount(), 1);
+  EXPECT_EQ(budget.row(), 0);
+  page->ApplySearchText(QString());
+  EXPECT_EQ(grid->Model()->ItemCount(), 3);
+  EXPECT_EQ(budget.data().toString(), u"Budget"_s);
+  EXPECT_EQ(resets.size(), 0);
 }
 
 TEST_F(StartupScreen, KeepsItsSettingsUnderStartup)

@@ -6,6 +6,7 @@
 #include <QAbstractItemModelTester>
 #include <QImage>
 #include <QPixmap>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -99,6 +100,45 @@ TEST(CardGridModel, PassesTheModelTester)
   EXPECT_FALSE(model.data(model.index(5), Qt::DisplayRole).isValid());
   model.SetCounts(0, 0);
   EXPECT_EQ(model.rowCount(), 0);
+}
+
+// A new list of the host relays the cards that left and came, matched by the host's keys: the
+// current card stays on its object, nothing resets the views, placeholders follow the cards.
+TEST(CardGridModel, ANewListRelaysItsCardsByKeyWithoutAReset)
+{
+  TCardGridModel model;
+  QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+  QList<int> listed = {10, 20, 30};
+  model.OnData = [&listed](int index) { return TCardItem{u"Card %1"_s.arg(listed.at(index)), listed.at(index)}; };
+  model.OnKey = [&listed](int index) { return quint64(listed.at(index)); };
+  model.SetCounts(int(listed.size()), int(listed.size()));
+  const QPersistentModelIndex current = model.index(2);
+  QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+
+  struct TStep {
+    QList<int> Listed;
+    int Shown;
+    QStringList Captions;
+    int CurrentRow;
+  };
+  const QList<TStep> steps = {
+    {{30, 40}, 2, {u"Card 30"_s, u"Card 40"_s}, 0},
+    {{40, 30}, 4, {u"Card 40"_s, u"Card 30"_s, QString(), QString()}, 1},
+    {{50, 40, 30}, 3, {u"Card 50"_s, u"Card 40"_s, u"Card 30"_s}, 2},
+    {{}, 0, {}, -1},
+  };
+  for (const TStep& step : steps) {
+    listed = step.Listed;
+    model.SetCounts(int(listed.size()), step.Shown);
+    QStringList captions;
+    for (int row = 0; row < model.rowCount(); ++row)
+      captions << model.index(row).data().toString();
+    EXPECT_EQ(captions, step.Captions);
+    EXPECT_EQ(current.row(), step.CurrentRow) << captions.join(u", "_s).toStdString();
+    for (int row = 0; row < model.rowCount(); ++row)
+      EXPECT_EQ(model.index(row).data(TCardGridModel::PlaceholderRole).toBool(), row >= listed.size());
+  }
+  EXPECT_EQ(resets.size(), 0);
 }
 
 TEST(CardGridView, OwnerDataItemsCountAsTheHostSays)

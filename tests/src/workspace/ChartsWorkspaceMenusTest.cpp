@@ -11,8 +11,11 @@
 
 #include "WorkspaceWindowFixture.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QImage>
 #include <QItemSelectionModel>
+#include <QListView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMetaEnum>
@@ -358,6 +361,29 @@ TEST_F(WorkspaceMenus, TheListMenuAndPasteFollowTheSelection)
   ASSERT_TRUE(WaitUntil([window, before] { return window->ObjectListModel()->rowCount() == before + 2; }));
   window->Action(TWindowAction::acPaste)->trigger();
   ASSERT_TRUE(WaitUntil([window, before] { return window->ObjectListModel()->rowCount() == before + 4; }));
+}
+
+// A right click on the detail view and on the icon view opens the list's menu for the selection.
+TEST_F(WorkspaceMenus, ARightClickOnEitherViewOpensTheListMenu)
+{
+  TChartsWorkspaceDesignForm* window = NewWindow();
+  OpenAndWait(window, SamplePath());
+  const QList<std::pair<bool, QAbstractItemView*>> views = {{false, window->ListView()},
+                                                            {true, window->findChild<QListView*>(u"FGridView"_s)}};
+  for (const auto& [grid, view] : views) {
+    if (grid)
+      window->ShowGridView(false);
+    else
+      window->ShowListView(false);
+    SelectRows(window, {u"Monthly Amount"_s});
+    const QPoint at(5, 5);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, view->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(view->viewport(), &event);
+    QMenu* menu = window->PopupMainMenu();
+    ASSERT_TRUE(WaitUntil([menu] { return menu->isVisible(); })) << (grid ? "icon view" : "detail view");
+    EXPECT_EQ(Entries(menu), (QStringList{u"Design Chart"_s, u"-"_s, u"Clear All Passwords"_s}));
+    menu->close();
+  }
 }
 
 TEST_F(WorkspaceMenus, TheWindowMenuListsTheOpenWorkspaces)

@@ -1,0 +1,676 @@
+#include "EngineTableView.h"
+
+#include "EngineChartQuery.h"
+
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace Engine {
+
+struct TTableView::TChunk {
+  QList<QVariantList> Rows;
+};
+
+namespace {
+
+// The key of a table: its primary key's columns, else those of a unique key whose columns are
+// all declared not null; in key order. The statement binds the table's name.
+struct TKeyQuery {
+  QString Sql;
+  QVariantList Bindings;
+};
+
+TKeyQuery KeyQuery(const TTableViewSource& source, TConnectionKind kind)
+{
+  switch (kind) {
+  case TConnectionKind::Sqlite: {
+    // The primary key first (pk numbers its columns), then each unique index whose columns all
+    // are not null. The index list of a table names its primary key "pk" when it has one.
+    const QString schema = source.Schema.isEmpty() ? u"main"_s : source.Schema;
+    return {u"SELECT 0 AS k, name, pk AS pos FROM pragma_table_info(?, ?) WHERE pk > 0 "
+            "UNION ALL "
+            "SELECT 1 + il.seq, ii.name, ii.seqno FROM pragma_index_list(?, ?) AS il "
+            "JOIN pragma_index_info(il.name, ?) AS ii "
+            "WHERE il.\"unique\" = 1 AND il.origin <> 'pk' AND NOT EXISTS ("
+            "  SELECT 1 FROM pragma_index_info(il.name, ?) AS c "
+            "  JOIN pragma_table_info(?, ?) AS t ON t.name = c.name WHERE t.\"notnull\" = 0 OR c.name IS NULL) "
+            "ORDER BY 1, 3"_s,
+            {source.Table, schema, source.Table, schema, schema, schema, source.Table, schema}};
+  }
+  case TConnectionKind::PostgreSql:
+    return {u"SELECT CASE WHEN tc.constraint_type = 'PRIMARY KEY' THEN '' ELSE tc.constraint_name END AS k, "
+            "kcu.column_name, kcu.ordinal_position "
+            "FROM information_schema.table_constraints tc "
+            "JOIN information_schema.key_column_usage kcu ON kcu.constraint_schema = tc.constraint_schema "
+            "AND kcu.constraint_name = tc.constraint_name AND kcu.table_name = tc.table_name "
+            "WHERE tc.table_schema = COALESCE(NULLIF(?, ''), current_schema()) AND tc.table_name = ? "
+            "AND tc.constraint_type IN ('PRIMARY KEY', 'UNIQUE') "
+            "AND NOT EXISTS (SELECT 1 FROM information_schema.key_column_usage k2 "
+            "  JOIN information_schema.columns c ON c.table_schema = k2.table_schema "
+            "  AND c.table_name = k2.table_name AND c.column_name = k2.column_name "
+            "  WHERE k2.constraint_schema = tc.constraint_schema AND k2.constraint_name = tc.constraint_name "
+            "  AND c.is_nullable = 'YES') "
+            "ORDER BY 1, 3"_s,
+            {source.Schema, source.Table}};
+  case TConnectionKind::MySql:
+    return {u"SELECT CASE WHEN s.index_name = 'PRIMARY' THEN '' ELSE s.index_name END AS k, "
+            "s.column_name, s.seq_in_index FROM information_schema.statistics s "
+            "WHERE s.table_schema = COALESCE(NULLIF(?, ''), DATABASE()) AND s.table_name = ? AND s.non_unique = 0 "
+            "AND NOT EXISTS (SELECT 1 FROM information_schema.statistics s2 "
+            "  JOIN information_schema.columns c ON c.table_schema = s2.table_schema "
+            "  AND c.table_name = s2.table_name AND c.column_name = s2.column_name "
+            "  WHERE s2.table_schema = s.table_schema AND s2.table_name = s.table_name "
+            "  AND s2.index_name = s.index_name AND c.is_nullable = 'YES') "
+            "ORDER BY 1, 3"_s,
+            {source.Schema, source.Table}};
+  }
+  return {};
+}
+
+QString ReadKeyNames(QSqlDatabase& database, const TTableViewSource& source, TConnectionKind kind, QStringList& key)
+{
+  const TKeyQuery keyQuery = KeyQuery(source, kind);
+  QSqlQuery query(database);
+  query.setForwardOnly(true);
+  if (!query.prepare(keyQuery.Sql))
+    return DatabaseMessage(query.lastError());
+  for (const QVariant& value : keyQuery.Bindings)
+    query.addBindValue(value);
+  if (!query.exec())
+    return DatabaseMessage(query.lastError());
+  // The rows come grouped by key, the primary key first: the first group is the key.
+  QVariant first;
+  while (query.next()) {
+    if (!key.isEmpty() && query.value(0) != first)
+      break;
+    first = query.value(0);
+    key.append(query.value(1).toString());
+  }
+  return query.lastError().isValid() ? DatabaseMessage(query.lastError()) : QString();
+}
+
+QString FilterOperatorText(TFilterOperator op)
+{
+  switch (op) {
+  case TFilterOperator::Equal:
+    return u" = ?"_s;
+  case TFilterOperator::NotEqual:
+    return u" <> ?"_s;
+  case TFilterOperator::Less:
+    return u" < ?"_s;
+  case TFilterOperator::LessOrEqual:
+    return u" <= ?"_s;
+  case TFilterOperator::Greater:
+    return u" > ?"_s;
+  case TFilterOperator::GreaterOrEqual:
+    return u" >= ?"_s;
+  case TFilterOperator::Contains:
+    return u" LIKE ? ESCAPE '!'"_s;
+  case TFilterOperator::IsNull:
+    return u" IS NULL"_s;
+  case TFilterOperator::IsNotNull:
+    return u" IS NOT NULL"_s;
+  }
+  return {};
+}
+
+// The pattern of "contains": the text between wildcards, its own wildcards taken literally.
+QString ContainsPattern(const QString& text)
+{
+  QString escaped = text;
+  escaped.replace(u'!', u"!!"_s).replace(u'%', u"!%"_s).replace(u'_', u"!_"_s);
+  return u'%' + escaped + u'%';
+}
+
+QString StatementOf(const QString& from, const QString& where, const QString& orderBy)
+{
+  QString sql = u"SELECT * FROM "_s + from;
+  if (!where.isEmpty())
+    sql += u" WHERE "_s + where;
+  if (!orderBy.isEmpty())
+    sql += u" ORDER BY "_s + orderBy;
+  return sql;
+}
+
+} // namespace
+
+TTableView::TTableView(std::shared_ptr<TConnectionExecutor> executor, TTableViewSource source, TOptions options)
+    : FExecutor(std::move(executor)), FSource(std::move(source)), FOptions(options), FKind(FExecutor->Kind())
+{}
+
+TTableView::~TTableView()
+{
+  Stop();
+  std::list<TExecutorJob> jobs;
+  {
+    const std::lock_guard lock(FLock);
+    jobs = FRunning;
+    jobs.push_back(FCountJob);
+  }
+  for (const TExecutorJob& job : jobs)
+    job.Wait();
+}
+
+QString TTableView::QualifiedTable() const
+{
+  const QString table = QuoteIdentifier(FSource.Table, FKind);
+  return FSource.Schema.isEmpty() ? table : QuoteIdentifier(FSource.Schema, FKind) + u'.' + table;
+}
+
+QString TTableView::Open()
+{
+  std::unique_lock lock(FLock);
+  if (FSource.Table.isEmpty() && FSource.Sql.trimmed().isEmpty())
+    return u"There is no table and no query to show."_s;
+  FOpen = false;
+  FColumns.clear();
+  FKey.clear();
+  FEdits.clear();
+  FAdded.clear();
+  FReadOnlyReason.clear();
+  QStringList keyNames;
+  if (!FSource.Table.isEmpty()) {
+    lock.unlock();
+    const QString error = FExecutor->Run([&](QSqlDatabase& database) {
+      if (!database.isOpen())
+        return u"The connection is not open."_s;
+      return ReadKeyNames(database, FSource, FKind, keyNames);
+    });
+    lock.lock();
+    if (!error.isEmpty())
+      return error;
+    FReadOnlyReason =
+      keyNames.isEmpty()
+        ? u"The table \"%1\" has no primary key and no unique key of columns that are not null: "
+          "its rows are shown read-only, since a change could not be told which row it is for."_s.arg(FSource.Table)
+        : QString();
+  } else {
+    FReadOnlyReason = u"The rows of a query are shown read-only."_s;
+  }
+  // The key's names stand in as columns until the first chunk brings the real ones.
+  for (const QString& name : keyNames)
+    FColumns.append({name, DatasetFieldTypeDefault, 0});
+  for (int i = 0; i < keyNames.size(); ++i)
+    FKey.append(i);
+  FOpen = true;
+  return RestartLocked(lock);
+}
+
+bool TTableView::IsOpen() const
+{
+  const std::lock_guard lock(FLock);
+  return FOpen;
+}
+
+void TTableView::Stop()
+{
+  std::list<TExecutorJob> jobs;
+  {
+    const std::lock_guard lock(FLock);
+    jobs = FRunning;
+    jobs.push_back(FCountJob);
+  }
+  for (TExecutorJob& job : jobs)
+    job.Cancel();
+}
+
+QList<TDatasetColumn> TTableView::Columns() const
+{
+  const std::lock_guard lock(FLock);
+  return FColumns;
+}
+
+int32_t TTableView::ColumnCount() const
+{
+  const std::lock_guard lock(FLock);
+  return int32_t(FColumns.size());
+}
+
+QList<int32_t> TTableView::KeyColumns() const
+{
+  const std::lock_guard lock(FLock);
+  return FKey;
+}
+
+bool TTableView::IsEditable() const
+{
+  const std::lock_guard lock(FLock);
+  return FOpen && FReadOnlyReason.isEmpty();
+}
+
+QString TTableView::ReadOnlyReason() const
+{
+  const std::lock_guard lock(FLock);
+  return FReadOnlyReason;
+}
+
+int64_t TTableView::ReadRowCount() const
+{
+  const std::lock_guard lock(FLock);
+  return FKnownRows;
+}
+
+int64_t TTableView::RowCount() const
+{
+  const std::lock_guard lock(FLock);
+  return FKnownRows + FAdded.size();
+}
+
+int64_t TTableView::TotalRowCount() const
+{
+  const std::lock_guard lock(FLock);
+  return FTotalRows;
+}
+
+int64_t TTableView::WaitForTotalRowCount(int timeoutMs) const
+{
+  std::unique_lock lock(FLock);
+  FCountChanged.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return FTotalRows >= 0; });
+  return FTotalRows;
+}
+
+TRowCountState TTableView::CountState() const
+{
+  const std::lock_guard lock(FLock);
+  return FCountState;
+}
+
+bool TTableView::WaitForCount(int timeoutMs) const
+{
+  std::unique_lock lock(FLock);
+  return FCountChanged.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                                [this] { return FCountState == TRowCountState::Complete; });
+}
+
+uint64_t TTableView::Generation() const { return FGeneration.load(); }
+
+TTableView::TSelect TTableView::SelectLocked() const
+{
+  TSelect select;
+  select.From = FSource.Table.isEmpty()
+                  ? u"("_s + FSource.Sql.trimmed().chopped(FSource.Sql.trimmed().endsWith(u';') ? 1 : 0) + u") AS q"_s
+                  : QualifiedTable();
+  QStringList conditions;
+  for (const TTableViewFilter& filter : FFilters) {
+    QString column = QuoteIdentifier(filter.Column, FKind);
+    if (filter.Operator == TFilterOperator::Contains && FKind == TConnectionKind::PostgreSql)
+      column = u"CAST("_s + column + u" AS TEXT)"_s;
+    conditions.append(column + FilterOperatorText(filter.Operator));
+    if (filter.Operator == TFilterOperator::Contains)
+      select.Bindings.append(ContainsPattern(filter.Value.toString()));
+    else if (filter.Operator != TFilterOperator::IsNull && filter.Operator != TFilterOperator::IsNotNull)
+      select.Bindings.append(filter.Value);
+  }
+  select.Where = conditions.join(u" AND "_s);
+  QStringList order;
+  if (FSortOrder != TColumnSortType::Default)
+    order.append(QuoteIdentifier(FSortColumn, FKind) +
+                 (FSortOrder == TColumnSortType::Ascending ? u" ASC"_s : u" DESC"_s));
+  for (const int32_t column : FKey)
+    order.append(QuoteIdentifier(FColumns.at(column).Name, FKind));
+  select.OrderBy = order.join(u", "_s);
+  select.KeyPaging = !FKey.isEmpty() && FSortOrder == TColumnSortType::Default && !FUsePages;
+  return select;
+}
+
+void TTableView::ResetRowsLocked()
+{
+  FChunks.clear();
+  FChunkUse.clear();
+  FAnchors.clear();
+  FKnownRows = 0;
+  FTotalRows = -1;
+  FCountState = TRowCountState::Unknown;
+  ++FGeneration;
+}
+
+QString TTableView::RestartLocked(std::unique_lock<std::mutex>& lock)
+{
+  TExecutorJob oldCount = FCountJob;
+  ResetRowsLocked();
+  lock.unlock();
+  oldCount.Cancel();
+  QString error = ReadChunk(0);
+  lock.lock();
+  if (error.isEmpty())
+    PostCountLocked();
+  return error;
+}
+
+void TTableView::PostCountLocked()
+{
+  // A full page is complete before the count, yet the pages need the total.
+  if (FTotalRows >= 0)
+    return;
+  const TSelect select = SelectLocked();
+  QString sql = u"SELECT COUNT(*) FROM "_s + select.From;
+  if (!select.Where.isEmpty())
+    sql += u" WHERE "_s + select.Where;
+  const uint64_t generation = FGeneration.load();
+  const int64_t pageBase = FUsePages ? FPage * FPageRows : 0;
+  const int64_t pageRows = FUsePages ? FPageRows : -1;
+  FCountJob = FExecutor->Post(
+    [this, sql, bindings = select.Bindings, generation, pageBase, pageRows](QSqlDatabase& database) -> QString {
+      if (!database.isOpen())
+        return u"The connection is not open."_s;
+      QSqlQuery query(database);
+      query.setForwardOnly(true);
+      if (!query.prepare(sql))
+        return DatabaseMessage(query.lastError());
+      for (const QVariant& value : bindings)
+        query.addBindValue(value);
+      if (!query.exec() || !query.next())
+        return DatabaseMessage(query.lastError());
+      const int64_t total = query.value(0).toLongLong();
+      int64_t rows = std::max<int64_t>(0, total - pageBase);
+      if (pageRows >= 0)
+        rows = std::min<int64_t>(rows, pageRows);
+      {
+        const std::lock_guard lock(FLock);
+        if (FGeneration.load() != generation)
+          return {};
+        FKnownRows = rows;
+        FTotalRows = total;
+        FCountState = TRowCountState::Complete;
+      }
+      FCountChanged.notify_all();
+      return {};
+    });
+}
+
+QString TTableView::ReadChunk(int64_t chunk)
+{
+  std::unique_lock lock(FLock);
+  if (!FOpen)
+    return u"The view is not open."_s;
+  const TSelect select = SelectLocked();
+  const uint64_t generation = FGeneration.load();
+  const int64_t chunkRows = FOptions.ChunkRows;
+  int64_t first = chunk * chunkRows;
+  int64_t limit = chunkRows;
+  if (FUsePages) {
+    limit = std::min<int64_t>(limit, FPageRows - first);
+    first += FPage * FPageRows;
+    if (limit <= 0)
+      return {};
+  }
+  QString where = select.Where;
+  QVariantList bindings = select.Bindings;
+  bool useOffset = true;
+  if (select.KeyPaging && chunk > 0) {
+    const auto anchor = FAnchors.find(chunk - 1);
+    if (anchor != FAnchors.end()) {
+      QStringList keyColumns;
+      QStringList marks;
+      for (const int32_t column : FKey) {
+        keyColumns.append(QuoteIdentifier(FColumns.at(column).Name, FKind));
+        marks.append(u"?"_s);
+      }
+      const QString condition = FKey.size() == 1
+                                  ? keyColumns.first() + u" > ?"_s
+                                  : u"("_s + keyColumns.join(u", "_s) + u") > ("_s + marks.join(u", "_s) + u")"_s;
+      where = where.isEmpty() ? condition : u"("_s + where + u") AND "_s + condition;
+      bindings.append(anchor->second);
+      useOffset = false;
+    }
+  }
+  QString sql = StatementOf(select.From, where, select.OrderBy) + u" LIMIT ?"_s;
+  bindings.append(QVariant::fromValue<qlonglong>(limit + 1));
+  if (useOffset) {
+    sql += u" OFFSET ?"_s;
+    bindings.append(QVariant::fromValue<qlonglong>(first));
+  }
+  const bool needColumns = chunk == 0;
+  auto result = std::make_shared<TChunk>();
+  auto columns = std::make_shared<QList<TDatasetColumn>>();
+  auto more = std::make_shared<bool>(false);
+  TExecutorJob job =
+    FExecutor->Post([sql, bindings, limit, needColumns, result, columns, more](QSqlDatabase& database) {
+      if (!database.isOpen())
+        return u"The connection is not open."_s;
+      QSqlQuery query(database);
+      query.setForwardOnly(true);
+      // Exact numbers stay texts instead of rounding through a double.
+      query.setNumericalPrecisionPolicy(QSql::HighPrecision);
+      if (!query.prepare(sql))
+        return DatabaseMessage(query.lastError());
+      for (const QVariant& value : bindings)
+        query.addBindValue(value);
+      if (!query.exec())
+        return DatabaseMessage(query.lastError());
+      const QSqlRecord record = query.record();
+      if (needColumns)
+        for (int i = 0; i < record.count(); ++i) {
+          const QSqlField field = record.field(i);
+          columns->append({field.name(), DatasetFieldTypeOf(field.metaType()), std::max(0, field.length())});
+        }
+      while (query.next()) {
+        if (result->Rows.size() == limit) {
+          *more = true;
+          break;
+        }
+        QVariantList row;
+        row.reserve(record.count());
+        for (int i = 0; i < record.count(); ++i)
+          row.append(query.value(i));
+        result->Rows.append(std::move(row));
+      }
+      return query.lastError().isValid() ? DatabaseMessage(query.lastError()) : QString();
+    });
+  FRunning.push_back(job);
+  lock.unlock();
+  job.Wait();
+  lock.lock();
+  FRunning.remove_if([](const TExecutorJob& running) { return running.Finished(); });
+  const QString error = job.Error();
+  if (!error.isEmpty() || FGeneration.load() != generation)
+    return error;
+  if (needColumns) {
+    // The key's columns by name in the columns the statement brought.
+    QStringList keyNames;
+    for (const int32_t column : FKey)
+      keyNames.append(FColumns.at(column).Name);
+    FColumns = *columns;
+    FKey.clear();
+    for (const QString& name : keyNames)
+      for (int32_t i = 0; i < FColumns.size(); ++i)
+        if (FColumns.at(i).Name == name)
+          FKey.append(i);
+    if (FKey.size() != keyNames.size()) {
+      FKey.clear();
+      if (FReadOnlyReason.isEmpty())
+        FReadOnlyReason = u"The key's columns are not among the columns shown."_s;
+    }
+  }
+  if (!result->Rows.isEmpty() && !FKey.isEmpty()) {
+    QVariantList anchor;
+    for (const int32_t column : FKey)
+      anchor.append(result->Rows.last().value(column));
+    FAnchors[chunk] = anchor;
+  }
+  const int64_t end = chunk * chunkRows + result->Rows.size();
+  // A chunk past the end tells nothing of where the end is.
+  if (FCountState != TRowCountState::Complete && !(result->Rows.isEmpty() && chunk > 0)) {
+    // The end of the source, or of a full page, ends the count; the source's total is known
+    // only at its end.
+    const bool pageFull = FUsePages && end >= FPageRows;
+    if (!*more || pageFull) {
+      FKnownRows = end;
+      if (!*more)
+        FTotalRows = (FUsePages ? FPage * FPageRows : 0) + end;
+      FCountState = TRowCountState::Complete;
+      FCountChanged.notify_all();
+    } else if (end > FKnownRows) {
+      FKnownRows = end;
+      FCountState = TRowCountState::Partial;
+    }
+  }
+  FChunks[chunk] = result;
+  FChunkUse.remove(chunk);
+  FChunkUse.push_front(chunk);
+  while (FChunkUse.size() > size_t(std::max(1, FOptions.CachedChunks))) {
+    FChunks.erase(FChunkUse.back());
+    FChunkUse.pop_back();
+  }
+  return {};
+}
+
+QString TTableView::LoadRows(int64_t first, int64_t count)
+{
+  if (first < 0 || count <= 0)
+    return {};
+  const int64_t chunkRows = FOptions.ChunkRows;
+  for (int64_t chunk = first / chunkRows; chunk <= (first + count - 1) / chunkRows; ++chunk) {
+    {
+      const std::lock_guard lock(FLock);
+      if (FChunks.contains(chunk)) {
+        FChunkUse.remove(chunk);
+        FChunkUse.push_front(chunk);
+        continue;
+      }
+      if (FCountState == TRowCountState::Complete && chunk * chunkRows >= FKnownRows)
+        break;
+    }
+    const QString error = ReadChunk(chunk);
+    if (!error.isEmpty())
+      return error;
+  }
+  return {};
+}
+
+const QVariantList* TTableView::CachedRowLocked(int64_t row) const
+{
+  if (row < 0 || row >= FKnownRows)
+    return nullptr;
+  const auto chunk = FChunks.find(row / FOptions.ChunkRows);
+  if (chunk == FChunks.end())
+    return nullptr;
+  const qsizetype index = row % FOptions.ChunkRows;
+  return index < chunk->second->Rows.size() ? &chunk->second->Rows.at(index) : nullptr;
+}
+
+bool TTableView::IsRowLoaded(int64_t row) const
+{
+  const std::lock_guard lock(FLock);
+  if (row >= FKnownRows)
+    return row < FKnownRows + FAdded.size();
+  return FEdits.contains(row) || CachedRowLocked(row) != nullptr;
+}
+
+std::optional<QVariant> TTableView::ValueLocked(int32_t column, int64_t row) const
+{
+  if (column < 0 || column >= FColumns.size() || row < 0)
+    return std::nullopt;
+  if (row >= FKnownRows) {
+    const int64_t added = row - FKnownRows;
+    if (added >= FAdded.size())
+      return std::nullopt;
+    return FAdded.at(added).Changed.value(column);
+  }
+  if (const auto edit = FEdits.find(row); edit != FEdits.end()) {
+    if (const auto changed = edit->second.Changed.find(column); changed != edit->second.Changed.end())
+      return *changed;
+    return edit->second.Original.value(column);
+  }
+  if (const QVariantList* cached = CachedRowLocked(row))
+    return cached->value(column);
+  return std::nullopt;
+}
+
+std::optional<QVariant> TTableView::Value(int32_t column, int64_t row) const
+{
+  const std::lock_guard lock(FLock);
+  return ValueLocked(column, row);
+}
+
+void TTableView::SetPaging(bool usePages, int32_t pageRows)
+{
+  std::unique_lock lock(FLock);
+  FUsePages = usePages;
+  FPageRows = std::max(1, pageRows);
+  FPage = 0;
+  if (FOpen && FEdits.empty() && FAdded.isEmpty())
+    RestartLocked(lock);
+}
+
+bool TTableView::UsesPages() const
+{
+  const std::lock_guard lock(FLock);
+  return FUsePages;
+}
+
+int32_t TTableView::PageRows() const
+{
+  const std::lock_guard lock(FLock);
+  return FPageRows;
+}
+
+int64_t TTableView::Page() const
+{
+  const std::lock_guard lock(FLock);
+  return FPage;
+}
+
+namespace {
+const QString PendingEditsText = u"Save or cancel the changes first: the rows would move under them."_s;
+}
+
+QString TTableView::SetPage(int64_t page)
+{
+  std::unique_lock lock(FLock);
+  if (!FEdits.empty() || !FAdded.isEmpty())
+    return PendingEditsText;
+  FPage = std::max<int64_t>(0, page);
+  return FOpen ? RestartLocked(lock) : QString();
+}
+
+QString TTableView::SortBy(const QString& column, TColumnSortType order)
+{
+  std::unique_lock lock(FLock);
+  if (!FEdits.empty() || !FAdded.isEmpty())
+    return PendingEditsText;
+  if (order != TColumnSortType::Default &&
+      std::none_of(FColumns.begin(), FColumns.end(), [&](const TDatasetColumn& c) { return c.Name == column; }))
+    return u"There is no column \"%1\" to sort by."_s.arg(column);
+  FSortColumn = order == TColumnSortType::Default ? QString() : column;
+  FSortOrder = order;
+  return FOpen ? RestartLocked(lock) : QString();
+}
+
+TColumnSortType TTableView::SortOrderOf(const QString& column) const
+{
+  const std::lock_guard lock(FLock);
+  return FSortColumn == column ? FSortOrder : TColumnSortType::Default;
+}
+
+QString TTableView::SetFilters(const QList<TTableViewFilter>& filters)
+{
+  std::unique_lock lock(FLock);
+  if (!FEdits.empty() || !FAdded.isEmpty())
+    return PendingEditsText;
+  for (const TTableViewFilter& filter : filters)
+    if (std::none_of(FColumns.begin(), FColumns.end(),
+                     [&](const TDatasetColumn& c) { return c.Name == filter.Column; }))
+      return u"There is no column \"%1\" to filter by."_s.arg(filter.Column);
+  FFilters = filters;
+  return FOpen ? RestartLocked(lock) : QString();
+}
+
+QList<TTableViewFilter> TTableView::Filters() const
+{
+  const std::lock_guard lock(FLock);
+  return FFilters;
+}
+
+QString TTableView::Refresh()
+{
+  std::unique_lock lock(FLock);
+  return FOpen ? RestartLocked(lock) : QString();
+}
+
+} // namespace Engine

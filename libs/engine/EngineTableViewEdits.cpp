@@ -1,0 +1,495 @@
+// The edits of a table view, their save in one transaction, and the statements of Copy As.
+#include "EngineTableView.h"
+
+#include "EngineChartQuery.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QRegularExpression>
+#include <QSqlQuery>
+#include <QTime>
+#include <QUuid>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace Engine {
+
+namespace {
+
+bool IsNumberText(const QString& text)
+{
+  static const QRegularExpression number(u"^[+-]?(\\d+(\\.\\d*)?|\\.\\d+)([eE][+-]?\\d+)?$"_s);
+  return number.match(text).hasMatch();
+}
+
+QString QuotedText(const QString& text, TConnectionKind kind)
+{
+  QString quoted = text;
+  quoted.replace(u'\'', u"''"_s);
+  if (kind == TConnectionKind::MySql) {
+    // MySQL and MariaDB read a backslash in a literal as an escape (unless NO_BACKSLASH_ESCAPES).
+    quoted.replace(u'\\', u"\\\\"_s);
+    quoted.replace(QChar(0), u"\\0"_s);
+  }
+  return u'\'' + quoted + u'\'';
+}
+
+QString BinaryLiteral(const QByteArray& bytes, TConnectionKind kind)
+{
+  const QString hex = QString::fromLatin1(bytes.toHex().toUpper());
+  if (kind == TConnectionKind::PostgreSql)
+    return u"'\\x"_s + hex + u"'::bytea"_s;
+  return u"X'"_s + hex + u'\'';
+}
+
+bool IsNumberColumn(TCMDatasetFieldType type) { return FieldTypeCategory(type) == FieldTypeCategoryNumber; }
+
+// What a text edit holds for a column of the type: the text itself, checked.
+bool TextFits(const QString& text, TCMDatasetFieldType type)
+{
+  switch (type) {
+  case DatasetFieldTypeInt:
+  case DatasetFieldTypeUInt:
+  case DatasetFieldTypeInt64:
+  case DatasetFieldTypeUInt64: {
+    bool ok = false;
+    text.trimmed().toLongLong(&ok);
+    if (!ok)
+      text.trimmed().toULongLong(&ok);
+    // A column of exact numbers wider than 64 bits (PostgreSQL numeric) still takes digits.
+    return ok || IsNumberText(text.trimmed());
+  }
+  case DatasetFieldTypeDouble:
+  case DatasetFieldTypeFloat:
+    return IsNumberText(text.trimmed()) || text.trimmed().compare(u"nan"_s, Qt::CaseInsensitive) == 0 ||
+           text.trimmed().contains(u"inf"_s, Qt::CaseInsensitive);
+  case DatasetFieldTypeBool: {
+    static const QStringList values{u"0"_s, u"1"_s, u"-1"_s, u"true"_s, u"false"_s, u"t"_s, u"f"_s};
+    return values.contains(text.trimmed(), Qt::CaseInsensitive);
+  }
+  case DatasetFieldTypeDate:
+    return QDate::fromString(text.trimmed(), Qt::ISODate).isValid();
+  case DatasetFieldTypeTime:
+    return QTime::fromString(text.trimmed(), Qt::ISODateWithMs).isValid();
+  case DatasetFieldTypeDateTime: {
+    QString iso = text.trimmed();
+    if (iso.size() > 10 && iso.at(10) == u' ')
+      iso[10] = u'T';
+    return QDateTime::fromString(iso, Qt::ISODateWithMs).isValid();
+  }
+  default:
+    return true;
+  }
+}
+
+QString DateTimeLiteralText(const QDateTime& value)
+{
+  return value.toString(value.time().msec() != 0 ? u"yyyy-MM-dd HH:mm:ss.zzz"_s : u"yyyy-MM-dd HH:mm:ss"_s);
+}
+
+QString KeyCondition(const QList<int32_t>& key, const QList<TDatasetColumn>& columns, TConnectionKind kind)
+{
+  QStringList parts;
+  for (const int32_t column : key)
+    parts.append(QuoteIdentifier(columns.at(column).Name, kind) + u" = ?"_s);
+  return parts.join(u" AND "_s);
+}
+
+// Binds a cell's value for a save: an edit's text as it stands (the database converts it to the
+// column's type), bytes as bytes, null as null.
+QVariant BoundValue(const QVariant& value)
+{
+  if (value.isNull())
+    return {};
+  // The drivers bind a null QString as NULL: an empty text stays an empty text.
+  if (value.metaType().id() == QMetaType::QString && value.toString().isNull())
+    return QString(u""_s);
+  return value;
+}
+
+QString RunBound(QSqlDatabase& database, const QString& sql, const QVariantList& values, bool expectOneRow,
+                 TConnectionKind kind)
+{
+  QSqlQuery query(database);
+  if (!query.prepare(sql))
+    return DatabaseMessage(query.lastError());
+  for (const QVariant& value : values)
+    query.addBindValue(BoundValue(value));
+  if (!query.exec())
+    return DatabaseMessage(query.lastError());
+  // MySQL counts only rows whose values changed, so an update to equal values touches none.
+  const int affected = query.numRowsAffected();
+  if (expectOneRow && (affected > 1 || (affected == 0 && kind != TConnectionKind::MySql)))
+    return u"The row is no longer in the table as it was read: another change reached it first."_s;
+  return {};
+}
+
+} // namespace
+
+QString SqlLiteral(const QVariant& value, TCMDatasetFieldType type, TConnectionKind kind)
+{
+  if (value.isNull() || !value.isValid())
+    return u"NULL"_s;
+  switch (value.metaType().id()) {
+  case QMetaType::Bool:
+    if (kind == TConnectionKind::PostgreSql)
+      return value.toBool() ? u"TRUE"_s : u"FALSE"_s;
+    return value.toBool() ? u"1"_s : u"0"_s;
+  case QMetaType::Int:
+  case QMetaType::UInt:
+  case QMetaType::Long:
+  case QMetaType::ULong:
+  case QMetaType::LongLong:
+  case QMetaType::ULongLong:
+  case QMetaType::Short:
+  case QMetaType::UShort:
+    return value.toString();
+  case QMetaType::Double:
+  case QMetaType::Float: {
+    const double number = value.toDouble();
+    if (!std::isfinite(number))
+      return QuotedText(QString::number(number), kind);
+    return QString::number(number, 'g', QLocale::FloatingPointShortest);
+  }
+  case QMetaType::QByteArray:
+    return BinaryLiteral(value.toByteArray(), kind);
+  case QMetaType::QDate:
+    return QuotedText(value.toDate().toString(Qt::ISODate), kind);
+  case QMetaType::QTime:
+    return QuotedText(value.toTime().toString(u"HH:mm:ss.zzz"_s), kind);
+  case QMetaType::QDateTime:
+    return QuotedText(DateTimeLiteralText(value.toDateTime()), kind);
+  case QMetaType::QUuid:
+    return QuotedText(value.toUuid().toString(QUuid::WithoutBraces), kind);
+  default:
+    break;
+  }
+  const QString text = value.toString();
+  if (type == DatasetFieldTypeBool && kind == TConnectionKind::PostgreSql) {
+    if (text == u"t"_s || text == u"true"_s)
+      return u"TRUE"_s;
+    if (text == u"f"_s || text == u"false"_s)
+      return u"FALSE"_s;
+  }
+  if (IsNumberColumn(type) && IsNumberText(text.trimmed()))
+    return text.trimmed();
+  return QuotedText(text, kind);
+}
+
+QString TTableView::TypeError(int32_t column, const QVariant& value) const
+{
+  if (value.isNull() || value.metaType().id() != QMetaType::QString)
+    return {};
+  const TDatasetColumn& field = FColumns.at(column);
+  if (TextFits(value.toString(), field.Type))
+    return {};
+  return u"\"%1\" is not a value of the column \"%2\"."_s.arg(value.toString(), field.Name);
+}
+
+QString TTableView::SetCell(int32_t column, int64_t row, const QVariant& value)
+{
+  const std::lock_guard lock(FLock);
+  if (!FReadOnlyReason.isEmpty())
+    return FReadOnlyReason;
+  if (column < 0 || column >= FColumns.size() || row < 0 || row >= FKnownRows + FAdded.size())
+    return u"There is no such cell."_s;
+  const QString error = TypeError(column, value);
+  if (!error.isEmpty())
+    return error;
+  if (row >= FKnownRows) {
+    FAdded[row - FKnownRows].Changed.insert(column, value);
+    return {};
+  }
+  auto edit = FEdits.find(row);
+  if (edit == FEdits.end()) {
+    const QVariantList* cached = CachedRowLocked(row);
+    if (!cached)
+      return u"The row is not read yet."_s;
+    edit = FEdits.emplace(row, TRowEdit{*cached, {}, false}).first;
+  }
+  if (edit->second.Deleted)
+    return u"The row is marked for deletion."_s;
+  edit->second.Changed.insert(column, value);
+  return {};
+}
+
+QString TTableView::AddRow()
+{
+  const std::lock_guard lock(FLock);
+  if (!FReadOnlyReason.isEmpty())
+    return FReadOnlyReason;
+  FAdded.append(TRowEdit());
+  return {};
+}
+
+QString TTableView::DeleteRow(int64_t row)
+{
+  const std::lock_guard lock(FLock);
+  if (!FReadOnlyReason.isEmpty())
+    return FReadOnlyReason;
+  if (row >= FKnownRows && row < FKnownRows + FAdded.size()) {
+    FAdded.removeAt(row - FKnownRows);
+    return {};
+  }
+  if (row < 0 || row >= FKnownRows)
+    return u"There is no such row."_s;
+  auto edit = FEdits.find(row);
+  if (edit == FEdits.end()) {
+    const QVariantList* cached = CachedRowLocked(row);
+    if (!cached)
+      return u"The row is not read yet."_s;
+    edit = FEdits.emplace(row, TRowEdit{*cached, {}, false}).first;
+  }
+  edit->second.Deleted = true;
+  return {};
+}
+
+void TTableView::CancelCell(int32_t column, int64_t row)
+{
+  const std::lock_guard lock(FLock);
+  if (row >= FKnownRows) {
+    if (row - FKnownRows < FAdded.size())
+      FAdded[row - FKnownRows].Changed.remove(column);
+    return;
+  }
+  const auto edit = FEdits.find(row);
+  if (edit == FEdits.end())
+    return;
+  edit->second.Changed.remove(column);
+  if (edit->second.Changed.isEmpty() && !edit->second.Deleted)
+    FEdits.erase(edit);
+}
+
+void TTableView::CancelAll()
+{
+  const std::lock_guard lock(FLock);
+  FEdits.clear();
+  FAdded.clear();
+}
+
+TRowStatus TTableView::RowStatus(int64_t row) const
+{
+  const std::lock_guard lock(FLock);
+  if (row >= FKnownRows && row < FKnownRows + FAdded.size())
+    return TRowStatus::Inserted;
+  const auto edit = FEdits.find(row);
+  if (edit == FEdits.end())
+    return TRowStatus::Unchanged;
+  return edit->second.Deleted ? TRowStatus::Deleted : TRowStatus::Updated;
+}
+
+bool TTableView::CellIsChanged(int32_t column, int64_t row) const
+{
+  const std::lock_guard lock(FLock);
+  if (row >= FKnownRows && row < FKnownRows + FAdded.size())
+    return FAdded.at(row - FKnownRows).Changed.contains(column);
+  const auto edit = FEdits.find(row);
+  return edit != FEdits.end() && edit->second.Changed.contains(column);
+}
+
+bool TTableView::ColumnIsChanged(int32_t column) const
+{
+  const std::lock_guard lock(FLock);
+  for (const auto& [row, edit] : FEdits)
+    if (edit.Changed.contains(column))
+      return true;
+  return std::any_of(FAdded.begin(), FAdded.end(), [column](const TRowEdit& e) { return e.Changed.contains(column); });
+}
+
+bool TTableView::IsChanged() const
+{
+  const std::lock_guard lock(FLock);
+  return !FEdits.empty() || !FAdded.isEmpty();
+}
+
+int64_t TTableView::PendingCount(TRowStatus status) const
+{
+  const std::lock_guard lock(FLock);
+  switch (status) {
+  case TRowStatus::Inserted:
+    return FAdded.size();
+  case TRowStatus::Updated:
+    return std::count_if(FEdits.begin(), FEdits.end(), [](const auto& e) { return !e.second.Deleted; });
+  case TRowStatus::Deleted:
+    return std::count_if(FEdits.begin(), FEdits.end(), [](const auto& e) { return e.second.Deleted; });
+  case TRowStatus::Unchanged:
+    break;
+  }
+  return 0;
+}
+
+QList<int64_t> TTableView::ChangedRows() const
+{
+  const std::lock_guard lock(FLock);
+  QList<int64_t> rows;
+  for (const auto& [row, edit] : FEdits)
+    rows.append(row);
+  for (qsizetype i = 0; i < FAdded.size(); ++i)
+    rows.append(FKnownRows + i);
+  return rows;
+}
+
+std::optional<TSaveFailure> TTableView::Save()
+{
+  struct TStatement {
+    int64_t Row;
+    QString Sql;
+    QVariantList Values;
+    bool OneRow;
+  };
+  QList<TStatement> statements;
+  {
+    const std::lock_guard lock(FLock);
+    if (FEdits.empty() && FAdded.isEmpty())
+      return std::nullopt;
+    if (!FReadOnlyReason.isEmpty())
+      return TSaveFailure{-1, FReadOnlyReason};
+    const QString table = QualifiedTable();
+    const QString where = KeyCondition(FKey, FColumns, FKind);
+    for (const auto& [row, edit] : FEdits) {
+      QVariantList keyValues;
+      for (const int32_t column : FKey)
+        keyValues.append(edit.Original.value(column));
+      if (edit.Deleted) {
+        statements.append({row, u"DELETE FROM "_s + table + u" WHERE "_s + where, keyValues, true});
+        continue;
+      }
+      QStringList sets;
+      QVariantList values;
+      for (auto cell = edit.Changed.cbegin(); cell != edit.Changed.cend(); ++cell) {
+        sets.append(QuoteIdentifier(FColumns.at(cell.key()).Name, FKind) + u" = ?"_s);
+        values.append(cell.value());
+      }
+      statements.append(
+        {row, u"UPDATE "_s + table + u" SET "_s + sets.join(u", "_s) + u" WHERE "_s + where, values + keyValues, true});
+    }
+    for (qsizetype i = 0; i < FAdded.size(); ++i) {
+      const TRowEdit& added = FAdded.at(i);
+      QStringList names;
+      QStringList marks;
+      QVariantList values;
+      for (auto cell = added.Changed.cbegin(); cell != added.Changed.cend(); ++cell) {
+        names.append(QuoteIdentifier(FColumns.at(cell.key()).Name, FKind));
+        marks.append(u"?"_s);
+        values.append(cell.value());
+      }
+      QString sql = u"INSERT INTO "_s + table;
+      if (names.isEmpty())
+        sql += FKind == TConnectionKind::MySql ? u" () VALUES ()"_s : u" DEFAULT VALUES"_s;
+      else
+        sql += u" ("_s + names.join(u", "_s) + u") VALUES ("_s + marks.join(u", "_s) + u")"_s;
+      statements.append({FKnownRows + i, sql, values, false});
+    }
+  }
+  auto failure = std::make_shared<TSaveFailure>();
+  const QString error = FExecutor->Run([statements, failure, kind = FKind](QSqlDatabase& database) -> QString {
+    if (!database.isOpen())
+      return failure->Message = u"The connection is not open."_s;
+    if (!database.transaction())
+      return failure->Message = DatabaseMessage(database.lastError());
+    for (const TStatement& statement : statements) {
+      const QString message = RunBound(database, statement.Sql, statement.Values, statement.OneRow, kind);
+      if (!message.isEmpty()) {
+        database.rollback();
+        failure->Row = statement.Row;
+        return failure->Message = message;
+      }
+    }
+    if (!database.commit()) {
+      failure->Message = DatabaseMessage(database.lastError());
+      database.rollback();
+      return failure->Message;
+    }
+    return {};
+  });
+  if (!error.isEmpty()) {
+    if (failure->Message.isEmpty())
+      failure->Message = error;
+    return *failure;
+  }
+  std::unique_lock lock(FLock);
+  FEdits.clear();
+  FAdded.clear();
+  const QString reread = RestartLocked(lock);
+  if (!reread.isEmpty())
+    return TSaveFailure{-1, u"The changes were saved, but the rows could not be read again: "_s + reread};
+  return std::nullopt;
+}
+
+QString TTableView::InsertStatement(int64_t row) const
+{
+  const std::lock_guard lock(FLock);
+  if (FSource.Table.isEmpty())
+    return {};
+  QStringList names;
+  QStringList values;
+  for (int32_t column = 0; column < FColumns.size(); ++column) {
+    const std::optional<QVariant> value = ValueLocked(column, row);
+    if (!value)
+      return {};
+    names.append(QuoteIdentifier(FColumns.at(column).Name, FKind));
+    values.append(SqlLiteral(*value, FColumns.at(column).Type, FKind));
+  }
+  return u"INSERT INTO "_s + QualifiedTable() + u" ("_s + names.join(u", "_s) + u") VALUES ("_s + values.join(u", "_s) +
+         u");"_s;
+}
+
+QString TTableView::UpdateStatement(int64_t row) const
+{
+  const std::lock_guard lock(FLock);
+  if (FSource.Table.isEmpty() || FKey.isEmpty())
+    return {};
+  QStringList sets;
+  QStringList keys;
+  for (int32_t column = 0; column < FColumns.size(); ++column) {
+    const std::optional<QVariant> value = ValueLocked(column, row);
+    if (!value)
+      return {};
+    const QString assignment =
+      QuoteIdentifier(FColumns.at(column).Name, FKind) + u" = "_s + SqlLiteral(*value, FColumns.at(column).Type, FKind);
+    (FKey.contains(column) ? keys : sets).append(assignment);
+  }
+  if (sets.isEmpty())
+    return {};
+  return u"UPDATE "_s + QualifiedTable() + u" SET "_s + sets.join(u", "_s) + u" WHERE "_s + keys.join(u" AND "_s) +
+         u";"_s;
+}
+
+QString TTableView::InsertBatchStatement(const QList<int64_t>& rows, int64_t batchSize) const
+{
+  const std::lock_guard lock(FLock);
+  if (FSource.Table.isEmpty() || FColumns.isEmpty())
+    return {};
+  QStringList names;
+  for (const TDatasetColumn& column : FColumns)
+    names.append(QuoteIdentifier(column.Name, FKind));
+  const QString head = u"INSERT INTO "_s + QualifiedTable() + u" ("_s + names.join(u", "_s) + u") VALUES\r\n"_s;
+  QStringList statements;
+  QStringList tuples;
+  const auto flush = [&] {
+    if (!tuples.isEmpty())
+      statements.append(head + tuples.join(u",\r\n"_s) + u";"_s);
+    tuples.clear();
+  };
+  for (const int64_t row : rows) {
+    QStringList values;
+    for (int32_t column = 0; column < FColumns.size(); ++column) {
+      const std::optional<QVariant> value = ValueLocked(column, row);
+      if (!value)
+        break;
+      values.append(SqlLiteral(*value, FColumns.at(column).Type, FKind));
+    }
+    if (values.size() != FColumns.size())
+      continue;
+    tuples.append(u"("_s + values.join(u", "_s) + u")"_s);
+    if (batchSize > 0 && tuples.size() >= batchSize)
+      flush();
+  }
+  flush();
+  return statements.join(u"\r\n"_s);
+}
+
+} // namespace Engine

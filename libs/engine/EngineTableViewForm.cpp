@@ -1,0 +1,220 @@
+#include "EngineTableViewForm.h"
+
+#include "EngineCallbacks.h"
+#include "EngineDbObjects.h"
+#include "EngineNotifications.h"
+#include "EngineObjectStore.h"
+#include "EngineServerConnections.h"
+#include "EngineServers.h"
+
+using namespace Qt::StringLiterals;
+
+namespace Engine {
+
+namespace {
+
+bool IsTableOrView(int32_t type)
+{
+  using namespace DbType;
+  for (const int32_t shown :
+       {TableSqlite, ViewSqlite, TablePostgreSql, ForeignTablePostgreSql, PartitionedTablePostgreSql, ViewPostgreSql,
+        MaterializedViewPostgreSql, MySqlTypes.Table, MySqlTypes.View, MariaDbTypes.Table, MariaDbTypes.View})
+    if (type == shown)
+      return true;
+  return false;
+}
+
+// The user learns why a fetch or a filter failed from the program's error box.
+void ReportTableViewError(const QString& error)
+{
+  if (const auto popError = Callbacks().PopError; popError && !error.isEmpty())
+    popError(nullptr, 0, error.toUtf8().constData());
+}
+
+// TCCConnType of a connection kind.
+int32_t ConnTypeOfServer(TDeverirHandle server)
+{
+  switch (ServerKindOfType(ObjectTypeOf(server)).value_or(TServerKind::Oracle)) {
+  case TServerKind::MySql:
+    return 1;
+  case TServerKind::PostgreSql:
+    return 2;
+  case TServerKind::Sqlite:
+    return 4;
+  case TServerKind::MariaDb:
+    return 6;
+  default:
+    return 0;
+  }
+}
+
+} // namespace
+
+bool TTableViewFormService::PrepareObject(TDeverirHandle object)
+{
+  const TDeverirHandle server = ServerOf(object);
+  const std::optional<TServerKind> kind = ServerKindOfType(ObjectTypeOf(server));
+  if (!kind || !IsTableOrView(ObjectTypeOf(object)))
+    return false;
+  const std::lock_guard lock(FFormLock);
+  FServer = server;
+  FSource = {};
+  FSource.Table = ObjectNameOf(object);
+  FSource.Schema = ObjectNameOf(AncestorOf(object, TAncestorKind::Schema));
+  // PostgreSQL opens each database on a connection of its own; the others reach every schema
+  // from one.
+  FDatabase = *kind == TServerKind::PostgreSql ? ObjectNameOf(AncestorOf(object, TAncestorKind::Catalog)) : QString();
+  return true;
+}
+
+void TTableViewFormService::PrepareQuery(TDeverirHandle server, const QString& database, const QString& sql)
+{
+  const std::lock_guard lock(FFormLock);
+  FServer = ServerOf(server);
+  FDatabase = database;
+  FSource = {};
+  FSource.Sql = sql;
+}
+
+bool TTableViewFormService::Fetch(bool /*quickMode*/)
+{
+  TDeverirHandle server = 0;
+  QString database;
+  TTableViewSource source;
+  {
+    const std::lock_guard lock(FFormLock);
+    server = FServer;
+    database = FDatabase;
+    source = FSource;
+  }
+  QString error;
+  std::shared_ptr<TTableView> view;
+  if (server == 0) {
+    error = u"There is nothing to show: no table and no query was prepared."_s;
+  } else if (const auto executor = ServerExecutor(server, database, error)) {
+    view = std::make_shared<TTableView>(executor, source);
+    {
+      const std::lock_guard lock(FFormLock);
+      view->SetPaging(FUsePages, FPageRows);
+    }
+    error = view->Open();
+    if (!error.isEmpty())
+      error = ServerErrorText(server, error);
+  }
+  if (error.isEmpty()) {
+    const TDeverirHandle dataset = AddItem(std::make_shared<TTableViewDatasetItem>(view, ConnTypeOfServer(server)));
+    TDeverirHandle old = 0;
+    {
+      const std::lock_guard lock(FFormLock);
+      old = FDataset;
+      FView = view;
+      FDataset = dataset;
+    }
+    TakeItem(old);
+  }
+  NotificationPostToContext(Context(), "CMFormFetchCompleted", FormRef(), nullptr);
+  if (!error.isEmpty())
+    ReportTableViewError(error);
+  return error.isEmpty();
+}
+
+void TTableViewFormService::Stop()
+{
+  if (const std::shared_ptr<TTableView> view = View())
+    view->Stop();
+}
+
+std::shared_ptr<TTableView> TTableViewFormService::View()
+{
+  const std::lock_guard lock(FFormLock);
+  return FView;
+}
+
+TDeverirHandle TTableViewFormService::Dataset()
+{
+  const std::lock_guard lock(FFormLock);
+  return FDataset;
+}
+
+void TTableViewFormService::SetPaging(bool usePages, int32_t pageRows)
+{
+  std::shared_ptr<TTableView> view;
+  {
+    const std::lock_guard lock(FFormLock);
+    FUsePages = usePages;
+    FPageRows = std::max(1, pageRows);
+    view = FView;
+  }
+  if (view)
+    view->SetPaging(usePages, pageRows);
+}
+
+bool TTableViewFormService::AppendFilter(const TTableViewFilter& filter)
+{
+  const std::lock_guard lock(FFormLock);
+  if (filter.Column.isEmpty() || int32_t(filter.Operator) < 0 || filter.Operator > TFilterOperator::IsNotNull)
+    return false;
+  FFilters.append(filter);
+  return true;
+}
+
+bool TTableViewFormService::RemoveFilter(const QString& column)
+{
+  const std::lock_guard lock(FFormLock);
+  return FFilters.removeIf([&](const TTableViewFilter& filter) { return filter.Column == column; }) > 0;
+}
+
+void TTableViewFormService::ClearFilter()
+{
+  QList<TTableViewFilter> none;
+  std::shared_ptr<TTableView> view;
+  {
+    const std::lock_guard lock(FFormLock);
+    FFilters.clear();
+    view = FView;
+  }
+  if (view && !view->Filters().isEmpty())
+    view->SetFilters(none);
+}
+
+bool TTableViewFormService::ApplyFilter()
+{
+  QList<TTableViewFilter> filters;
+  std::shared_ptr<TTableView> view;
+  {
+    const std::lock_guard lock(FFormLock);
+    filters = FFilters;
+    view = FView;
+  }
+  if (!view)
+    return false;
+  const QString error = view->SetFilters(filters);
+  if (!error.isEmpty())
+    ReportTableViewError(error);
+  return error.isEmpty();
+}
+
+void TTableViewFormService::PostAll()
+{
+  const std::shared_ptr<TTableView> view = View();
+  const TDeverirHandle dataset = Dataset();
+  const auto item = Find<TTableViewDatasetItem>(dataset);
+  if (!view || !item)
+    return;
+  const std::optional<TSaveFailure> failure = view->Save();
+  item->SetLastSaveFailure(failure.value_or(TSaveFailure()));
+  NotificationPostToContext(Context(), failure ? "CSDatasetPosterError" : "CSDatasetPosterExecuted", dataset, nullptr);
+}
+
+void TTableViewFormService::ReleaseKindItems()
+{
+  TDeverirHandle dataset = 0;
+  {
+    const std::lock_guard lock(FFormLock);
+    dataset = FDataset;
+    FDataset = 0;
+  }
+  TakeItem(dataset);
+}
+
+} // namespace Engine

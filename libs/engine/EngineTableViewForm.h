@@ -1,0 +1,59 @@
+// The table view form service (form type 131): a table view (EngineTableView.h) over a table,
+// view or query result of a saved connection, and the dataset through which the program reads
+// and edits its rows. Prepare names what is shown, fetch opens it on the connection's executor
+// and tells the form's observers "CMFormFetchCompleted"; a save tells the dataset's observers
+// "CSDatasetPosterExecuted" or "CSDatasetPosterError".
+#pragma once
+
+#include "EngineDatasetItems.h"
+#include "EngineFormServices.h"
+#include "EngineTableView.h"
+
+namespace Engine {
+
+inline constexpr int32_t FormTypeTableView = 131;
+
+class TTableViewFormService final : public TFormService {
+public:
+  TTableViewFormService() : TFormService(FormTypeTableView) {}
+
+  // What the form shows: a table or view object of a connection's tree, or a query on one of
+  // its databases. False when the object is not a table or view of a connection.
+  bool PrepareObject(TDeverirHandle object);
+  void PrepareQuery(TDeverirHandle server, const QString& database, const QString& sql);
+  // Connects, opens the view and makes its dataset; tells "CMFormFetchCompleted" either way.
+  bool Fetch(bool quickMode);
+  void Stop();
+
+  // Nil before a fetch succeeded.
+  std::shared_ptr<TTableView> View();
+  TDeverirHandle Dataset();
+
+  // Filter conditions wait here until they are applied.
+  bool AppendFilter(const TTableViewFilter& filter);
+  bool RemoveFilter(const QString& column);
+  void ClearFilter();
+  bool ApplyFilter();
+
+  // Saves the edits; tells the dataset's observers how it went.
+  void PostAll();
+
+  // Paging, kept until the view is made.
+  void SetPaging(bool usePages, int32_t pageRows);
+
+protected:
+  void ReleaseKindItems() override;
+
+private:
+  std::mutex FFormLock;
+  TDeverirHandle FServer = 0;
+  QString FDatabase;
+  TTableViewSource FSource;
+  std::shared_ptr<TTableView> FView;
+  TDeverirHandle FDataset = 0;
+  QList<TTableViewFilter> FFilters;
+  bool FUsePages = false;
+  int32_t FPageRows = 1000;
+};
+
+} // namespace Engine

@@ -1,0 +1,395 @@
+#include "dataset/CCDataset.h"
+
+#include "engine/CCDeverir.h"
+
+#include <QLocale>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The relational kinds whose binary and decimal floating-point columns are float cells.
+bool HasFloatCells(TCCConnType connType)
+{
+  switch (connType) {
+  case ccMYSQL:
+  case ccPGSQL:
+  case ccORA:
+  case ccSQLITE:
+  case ccMSSQL:
+  case ccMARIADB:
+  case ccODBC:
+    return true;
+  default:
+    return false;
+  }
+}
+
+// A float text as the core library takes it: "." as the decimal separator, no grouping.
+QString InvariantFloatText(const QString& text, QChar decimalSeparator, QChar thousandSeparator)
+{
+  QString invariant;
+  invariant.reserve(text.size());
+  for (const QChar c : text) {
+    if (c == thousandSeparator)
+      continue;
+    invariant.append(decimalSeparator != u'.' && c == decimalSeparator ? QChar(u'.') : c);
+  }
+  return invariant;
+}
+
+} // namespace
+
+TCCDataset::TCCDataset(TCCDeverir& deverir, QObject* parent) : QObject(parent), FDeverir(deverir) {}
+
+TCCDataset::~TCCDataset() = default;
+
+void TCCDataset::SetCCHandle(TDeverirHandle handle)
+{
+  FCCHandle = handle;
+  FConnType = handle != 0 ? FDeverir.obtainDatasetConnType(handle) : ccUnknown;
+}
+
+void TCCDataset::SetReadOnly(bool readOnly)
+{
+  if (FReadOnly == readOnly)
+    return;
+  FReadOnly = readOnly;
+  emit ReadOnlyChanged(readOnly);
+}
+
+void TCCDataset::SetDisablePostAll(bool disable)
+{
+  if (disable)
+    ++FDisablePostAll;
+  else if (FDisablePostAll > 0)
+    --FDisablePostAll;
+}
+
+void TCCDataset::Open()
+{
+  Close();
+  if (FCCHandle == 0)
+    return;
+  const int32_t columns = FDeverir.obtainNumberOfColumns(FCCHandle);
+  QList<QString> names;
+  for (int32_t i = 0; i < columns; ++i) {
+    QString name = FDeverir.obtainFieldDisplayNameAtIndex(FCCHandle, i);
+    if ((FConnType == ccORA || FConnType == ccSQLITE) && name == u"DEVERIR_ROWID"_s)
+      name = u"ROWID"_s;
+    names.append(name);
+  }
+  const QList<QString> unique = UniqueFieldNames(names);
+  for (int32_t i = 0; i < columns; ++i) {
+    TFieldInfo info;
+    info.FieldName = names.at(i);
+    info.FieldNameOrigMy = u"field"_s + QString::number(i);
+    info.UniqueName = unique.at(i);
+    info.FieldType = FDeverir.obtainFieldTypeAtIndex(FCCHandle, i);
+    info.FieldLength = FDeverir.obtainFieldLength(FCCHandle, i);
+    info.Editable = FDeverir.obtainFieldIsEditable(FCCHandle, i);
+    info.Kind = FieldKindOf(FConnType, info.FieldType, info.FieldLength, false, info.Size);
+    FFieldInfos.append(info);
+  }
+  FRecordCount = FDeverir.obtainNumberOfRows(FCCHandle);
+  FActive = true;
+}
+
+void TCCDataset::Close()
+{
+  FFieldInfos.clear();
+  FMarks.clear();
+  FRecordCount = 0;
+  FActive = false;
+  SetModified(false);
+}
+
+TCCRecordInfo TCCDataset::RecordInfo(int64_t row) const
+{
+  const auto mark = FMarks.find(row);
+  if (mark != FMarks.end())
+    return mark->second;
+  TCCRecordInfo info;
+  info.RecordIndex = row;
+  return info;
+}
+
+QList<int64_t> TCCDataset::MarkedRows() const
+{
+  QList<int64_t> rows;
+  for (const auto& [row, info] : FMarks)
+    rows.append(row);
+  return rows;
+}
+
+bool TCCDataset::CellExists(int32_t column, int64_t row) const
+{
+  return FActive && FDeverir.obtainDataIsExist(FCCHandle, column, int32_t(row));
+}
+
+bool TCCDataset::CellIsNull(int32_t column, int64_t row) const
+{
+  return FActive && FDeverir.obtainDataIsNull(FCCHandle, column, int32_t(row));
+}
+
+bool TCCDataset::CellIsValid(int32_t column, int64_t row) const
+{
+  return FActive && FDeverir.obtainDataIsValid(FCCHandle, column, int32_t(row));
+}
+
+bool TCCDataset::IsFloatCell(int32_t column) const
+{
+  if (column < 0 || column >= FieldCount() || !HasFloatCells(FConnType))
+    return false;
+  const TCMDatasetFieldType type = FFieldInfos.at(column).FieldType;
+  return type == DatasetFieldTypeDouble || type == DatasetFieldTypeFloat;
+}
+
+QString TCCDataset::DisplayText(int32_t column, int64_t row) const
+{
+  if (!FActive)
+    return {};
+  QString text = FDeverir.obtainDisplayData(FCCHandle, column, int32_t(row));
+  if (IsFloatCell(column) && FDecimalSeparator != u'.')
+    text.replace(u'.', FDecimalSeparator);
+  return text;
+}
+
+QString TCCDataset::StringData(int32_t column, int64_t row) const
+{
+  return FActive ? FDeverir.obtainStringData(FCCHandle, column, int32_t(row)) : QString();
+}
+
+bool TCCDataset::LoadRows(int64_t first, int64_t count) const
+{
+  return FCCHandle != 0 && FDeverir.loadRowsInDataset(FCCHandle, first, count);
+}
+
+int64_t TCCDataset::Generation() const { return FCCHandle != 0 ? FDeverir.obtainDatasetGeneration(FCCHandle) : 0; }
+
+int32_t TCCDataset::RowCountState() const
+{
+  return FCCHandle != 0 ? FDeverir.obtainDatasetRowCountState(FCCHandle) : 0;
+}
+
+void TCCDataset::SyncRowCount()
+{
+  if (!FActive)
+    return;
+  const int64_t count = FDeverir.obtainNumberOfRows(FCCHandle);
+  if (count == FRecordCount)
+    return;
+  if (count < FRecordCount) {
+    // Rows went away under their numbers: only a full re-read shows which.
+    FRecordCount = count;
+    AfterPostAll(false);
+    emit DataReset();
+    return;
+  }
+  // The rows read since come before the added rows, which move down with their marks.
+  int64_t added = 0;
+  for (const auto& [row, info] : FMarks)
+    added += info.Inserted ? 1 : 0;
+  const int64_t first = FRecordCount - added;
+  const int64_t grown = count - FRecordCount;
+  std::map<int64_t, TCCRecordInfo> marks;
+  for (const auto& [row, info] : FMarks) {
+    const int64_t index = row >= first ? row + grown : row;
+    marks[index] = info;
+    marks[index].RecordIndex = index;
+  }
+  FMarks = std::move(marks);
+  FRecordCount = count;
+  emit RowsInserted(first, first + grown - 1);
+}
+
+void TCCDataset::SetModified(bool modified)
+{
+  if (FModified == modified)
+    return;
+  FModified = modified;
+  emit ModifiedChanged(modified);
+}
+
+TCCRecordInfo& TCCDataset::MarkRow(int64_t row)
+{
+  TCCRecordInfo& info = FMarks[row];
+  info.RecordIndex = row;
+  return info;
+}
+
+void TCCDataset::DropMarkIfEmpty(int64_t row)
+{
+  const auto mark = FMarks.find(row);
+  if (mark != FMarks.end() && !mark->second.Editing && !mark->second.Inserted && !mark->second.Deleted)
+    FMarks.erase(mark);
+}
+
+QString TCCDataset::SetCellText(int32_t column, int64_t row, const QString& text)
+{
+  if (FCMHolder == 0 || FReadOnly || !FActive || column < 0 || column >= FieldCount())
+    return FReadOnly ? ReadOnlyReason() : QString();
+  const QString value = IsFloatCell(column) ? InvariantFloatText(text, FDecimalSeparator, FThousandSeparator) : text;
+  FDeverir.updateCellInDataset(FCCHandle, FCMHolder, column, int32_t(row), value);
+  const QString refused = FDeverir.obtainDatasetEditError(FCCHandle);
+  if (refused.isEmpty())
+    SetModified(true);
+  return refused;
+}
+
+QString TCCDataset::SetCellNull(int32_t column, int64_t row)
+{
+  if (FCMHolder == 0 || FReadOnly || !FActive || column < 0 || column >= FieldCount())
+    return FReadOnly ? ReadOnlyReason() : QString();
+  FDeverir.updateCellInDataset(FCCHandle, FCMHolder, column, int32_t(row), nullptr, 0);
+  const QString refused = FDeverir.obtainDatasetEditError(FCCHandle);
+  if (refused.isEmpty())
+    SetModified(true);
+  return refused;
+}
+
+QString TCCDataset::SetCellTextForMultiEdit(int32_t column, int64_t row, const QString& text)
+{
+  if (FCMHolder == 0 || column < 0 || column >= FieldCount())
+    return {};
+  if (row >= 0 && row < FRecordCount)
+    MarkRow(row).Editing = true;
+  QString value = text;
+  if (IsFloatCell(column)) {
+    // A number typed in the user's locale goes in as invariant text; a text that is no number
+    // goes in as it stands.
+    bool ok = false;
+    const double number = QLocale().toDouble(text, &ok);
+    value = ok ? QString::number(number, 'g', QLocale::FloatingPointShortest) : text;
+  }
+  return SetCellText(column, row, value);
+}
+
+int64_t TCCDataset::AppendRow()
+{
+  if (FCMHolder == 0 || FReadOnly || !FActive)
+    return -1;
+  SyncRowCount();
+  FDeverir.addRowToDataset(FCCHandle, FCMHolder);
+  if (!FDeverir.obtainDatasetEditError(FCCHandle).isEmpty())
+    return -1;
+  const int64_t count = FDeverir.obtainNumberOfRows(FCCHandle);
+  const int64_t row = count - 1;
+  MarkRow(row).Inserted = true;
+  SetModified(true);
+  if (row != FRecordCount) {
+    // Rows read meanwhile came before the new one.
+    FRecordCount = count;
+    emit DataReset();
+    return row;
+  }
+  FRecordCount = count;
+  emit RowsInserted(row, row);
+  return row;
+}
+
+void TCCDataset::DeleteRow(int64_t row)
+{
+  if (FCMHolder == 0 || FReadOnly || !FActive || row < 0 || row >= FRecordCount)
+    return;
+  FDeverir.deleteRowInDataset(FCCHandle, FCMHolder, int32_t(row));
+  if (!FDeverir.obtainDatasetEditError(FCCHandle).isEmpty())
+    return;
+  SetModified(true);
+  if (!RecordInfo(row).Inserted) {
+    MarkRow(row).Deleted = true;
+    return;
+  }
+  // An added row that was never saved goes at once; the marks after it move up.
+  std::map<int64_t, TCCRecordInfo> marks;
+  for (const auto& [marked, info] : FMarks) {
+    if (marked == row)
+      continue;
+    const int64_t index = marked > row ? marked - 1 : marked;
+    marks[index] = info;
+    marks[index].RecordIndex = index;
+  }
+  FMarks = std::move(marks);
+  --FRecordCount;
+  emit RowsRemoved(row, row);
+  SetModified(FDeverir.obtainDatasetIsChanged(FCCHandle));
+}
+
+void TCCDataset::ClearCell(int32_t column, int64_t row)
+{
+  if (FCMHolder == 0)
+    return;
+  FDeverir.cancelCellInDataset(FCCHandle, FCMHolder, column, int32_t(row));
+  if (!FDeverir.obtainDatasetIsChanged(FCCHandle))
+    SetModified(false);
+}
+
+void TCCDataset::CancelAll()
+{
+  if (FCMHolder == 0)
+    return;
+  FDeverir.cancelAllInDataset(FCCHandle, FCMHolder);
+  FMarks.clear();
+  FRecordCount = FDeverir.obtainNumberOfRows(FCCHandle);
+  SetModified(false);
+  emit DataReset();
+}
+
+TCCDatasetRowStatusFlag TCCDataset::RecordStatus(int64_t row) const
+{
+  return FDeverir.obtainRowStatus(FCCHandle, int32_t(row));
+}
+
+bool TCCDataset::CellIsChanged(int32_t column, int64_t row) const
+{
+  return FDeverir.obtainCellIsChanged(FCCHandle, column, int32_t(row));
+}
+
+bool TCCDataset::ColumnIsChanged(int32_t column) const { return FDeverir.obtainColumnIsChanged(FCCHandle, column); }
+
+bool TCCDataset::CellIsEditable(int32_t column, int64_t row) const
+{
+  return !FReadOnly && FCMHolder != 0 && FDeverir.obtainCellIsEditable(FCCHandle, column, int32_t(row));
+}
+
+int64_t TCCDataset::ModifiedRecordCount() const
+{
+  if (FCCHandle == 0)
+    return 0;
+  return FDeverir.obtainNumberOfPendingRecordsWithStatus(FCCHandle, drsInsert) +
+         FDeverir.obtainNumberOfPendingRecordsWithStatus(FCCHandle, drsUpdate) +
+         FDeverir.obtainNumberOfPendingRecordsWithStatus(FCCHandle, drsDelete);
+}
+
+bool TCCDataset::CachedUpdateContentChanged() const { return FActive && FDeverir.obtainDatasetIsChanged(FCCHandle); }
+
+QString TCCDataset::ReadOnlyReason() const
+{
+  return FCCHandle != 0 ? FDeverir.obtainDatasetReadOnlyReason(FCCHandle) : QString();
+}
+
+void TCCDataset::PostAll()
+{
+  if (!DisablePostAll())
+    emit PostAllRequested();
+}
+
+void TCCDataset::AfterPostAll(bool success)
+{
+  if (!FActive || FReadOnly)
+    return;
+  // A failed save leaves the core library's row statuses as they were, and so the marks of
+  // added and deleted rows; a saved dataset has none.
+  if (success) {
+    FMarks.clear();
+  } else {
+    std::map<int64_t, TCCRecordInfo> marks;
+    for (const auto& [row, info] : FMarks)
+      if (info.Inserted || info.Deleted)
+        marks[row] = {row, false, info.Inserted, info.Deleted};
+    FMarks = std::move(marks);
+  }
+  FRecordCount = FDeverir.obtainNumberOfRows(FCCHandle);
+  SetModified(FDeverir.obtainDatasetIsChanged(FCCHandle));
+  emit DataReset();
+}

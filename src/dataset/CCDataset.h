@@ -1,0 +1,154 @@
+// TCCDataset: a result set that lives in the core library, presented to the grids without
+// copying it. Every cell is asked of the core library when it is read, every edit goes straight
+// into the core library's cached edits, and the row status (unchanged, inserted, updated,
+// deleted) is the core library's. The dataset itself keeps the column descriptions and a small
+// record info for each row that carries a mark (edited by a multi-cell edit, added, deleted): an
+// unmarked row has no record info, so memory stays flat however many rows the result has.
+//
+// Rows of a table view's dataset arrive in chunks: a cell not read yet does not exist
+// (CellExists); LoadRows reads rows (it waits for the connection: call it on a worker), and
+// SyncRowCount takes in rows the core library has come to know since.
+//
+// Threads: the main thread, except LoadRows and the cell reads, which only ask the core library.
+#pragma once
+
+#include "dataset/FieldInfo.h"
+#include "engine/CCConnType.h"
+#include "engine/CCDatasetTypes.h"
+
+#include "DeverirAbi.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <map>
+
+class TCCDeverir;
+
+// The marks of a row with unsaved changes.
+struct TCCRecordInfo {
+  int64_t RecordIndex = 0;
+  bool Editing = false;  // touched by a multi-cell edit since the last post
+  bool Inserted = false; // added since the last save
+  bool Deleted = false;  // marked for deletion, not yet saved
+};
+
+class TCCDataset : public QObject {
+  Q_OBJECT
+
+public:
+  explicit TCCDataset(TCCDeverir& deverir, QObject* parent = nullptr);
+  ~TCCDataset() override;
+
+  TDeverirHandle CCHandle() const { return FCCHandle; }
+  // Setting a handle reads the connection kind of its result.
+  void SetCCHandle(TDeverirHandle handle);
+  // The holder of the cached edits; without one the dataset never writes.
+  TDeverirHandle CMHolder() const { return FCMHolder; }
+  void SetCMHolder(TDeverirHandle holder) { FCMHolder = holder; }
+  TCCConnType ConnType() const { return FConnType; }
+
+  bool ReadOnly() const { return FReadOnly; }
+  void SetReadOnly(bool readOnly);
+  // A nesting count read as a Boolean: each true adds one, each false takes one while positive.
+  bool DisablePostAll() const { return FDisablePostAll > 0; }
+  void SetDisablePostAll(bool disable);
+  bool PostAllThreadActive() const { return FPostAllThreadActive; }
+  void SetPostAllThreadActive(bool active) { FPostAllThreadActive = active; }
+  QChar DecimalSeparator() const { return FDecimalSeparator; }
+  void SetDecimalSeparator(QChar separator) { FDecimalSeparator = separator; }
+  QChar ThousandSeparator() const { return FThousandSeparator; }
+  void SetThousandSeparator(QChar separator) { FThousandSeparator = separator; }
+
+  // Reads the field infos and the row count; closing forgets both and every mark.
+  void Open();
+  void Close();
+  bool Active() const { return FActive; }
+
+  const QList<TFieldInfo>& FieldInfos() const { return FFieldInfos; }
+  int32_t FieldCount() const { return int32_t(FFieldInfos.size()); }
+  int64_t RecordCount() const { return FRecordCount; }
+  // The row's marks; an unmarked row answers a record info without marks.
+  TCCRecordInfo RecordInfo(int64_t row) const;
+  // The rows that carry a mark, ascending.
+  QList<int64_t> MarkedRows() const;
+
+  // Cells, 0-based. A cell of a row not read yet does not exist.
+  bool CellExists(int32_t column, int64_t row) const;
+  bool CellIsNull(int32_t column, int64_t row) const;
+  bool CellIsValid(int32_t column, int64_t row) const;
+  // The one-line text a grid shows (a float cell with this dataset's decimal separator), and the
+  // full text of the value.
+  QString DisplayText(int32_t column, int64_t row) const;
+  QString StringData(int32_t column, int64_t row) const;
+  // Whether the cell holds a binary or floating-point number of a relational connection.
+  bool IsFloatCell(int32_t column) const;
+
+  // Reading in chunks (a worker's call); false when the rows could not be read.
+  bool LoadRows(int64_t first, int64_t count) const;
+  int64_t Generation() const;
+  // TCCRowCountState: unknown, partial or complete.
+  int32_t RowCountState() const;
+  // Takes in rows the core library knows now; emits RowsInserted for the new ones (before the
+  // added rows, which stay last).
+  void SyncRowCount();
+
+  // Editing. A write answers what the core library refused, empty when it took the value (a
+  // refused value is named, never dropped). Without a holder, or read-only, nothing is written.
+  QString SetCellText(int32_t column, int64_t row, const QString& text);
+  QString SetCellNull(int32_t column, int64_t row);
+  // A multi-cell edit: the text normalised for a float column, the row marked as editing.
+  QString SetCellTextForMultiEdit(int32_t column, int64_t row, const QString& text);
+  // Adds a row at the end (marked inserted); answers its row or -1.
+  int64_t AppendRow();
+  // An added row goes at once; a read row is marked deleted until saved or cancelled.
+  void DeleteRow(int64_t row);
+  void ClearCell(int32_t column, int64_t row);
+  void CancelAll();
+
+  TCCDatasetRowStatusFlag RecordStatus(int64_t row) const;
+  bool CellIsChanged(int32_t column, int64_t row) const;
+  bool ColumnIsChanged(int32_t column) const;
+  bool CellIsEditable(int32_t column, int64_t row) const;
+  int64_t ModifiedRecordCount() const;
+  bool CachedUpdateContentChanged() const;
+  // Why the result cannot be edited, empty when it can.
+  QString ReadOnlyReason() const;
+
+  // Asks the owner to save the cached edits (PostAllRequested), unless suppressed.
+  void PostAll();
+  // After a save: the marks are read anew from the core library's row statuses (a failed save
+  // keeps its additions and deletions marked; a successful one has none).
+  void AfterPostAll(bool success);
+
+signals:
+  void ReadOnlyChanged(bool readOnly);
+  void PostAllRequested();
+  void RowsInserted(int64_t first, int64_t last);
+  void RowsRemoved(int64_t first, int64_t last);
+  // Cells, marks or the row count changed in a way only a full re-read shows.
+  void DataReset();
+  // The modified mark: whether any cached edit is pending.
+  void ModifiedChanged(bool modified);
+
+private:
+  void SetModified(bool modified);
+  TCCRecordInfo& MarkRow(int64_t row);
+  void DropMarkIfEmpty(int64_t row);
+
+  TCCDeverir& FDeverir;
+  TDeverirHandle FCCHandle = 0;
+  TDeverirHandle FCMHolder = 0;
+  TCCConnType FConnType = ccUnknown;
+  bool FActive = false;
+  bool FReadOnly = false;
+  int FDisablePostAll = 0;
+  bool FPostAllThreadActive = false;
+  bool FModified = false;
+  QChar FDecimalSeparator = u'.';
+  QChar FThousandSeparator = u',';
+  QList<TFieldInfo> FFieldInfos;
+  int64_t FRecordCount = 0;
+  std::map<int64_t, TCCRecordInfo> FMarks;
+};

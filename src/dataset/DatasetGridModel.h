@@ -1,0 +1,84 @@
+// The item model of a data grid over a TCCDataset. It never holds the rows: a cell is asked of
+// the dataset when a view paints it, and a cell of a row not read yet answers a placeholder while
+// its block of rows is read on a worker. A reply carries the generation of the rows it was asked
+// under; one that comes back after the rows changed under their numbers (a sort, a filter, a
+// save) is dropped. Rows the dataset comes to know (the count growing in the background, an
+// added row) are relayed as inserted rows, a removed added row as removed.
+//
+// Texts: NULL reads "(NULL)" (or the null text set), an untouched cell of an added row
+// "(Default)", a cell that does not exist "(N/A)", an invalid one "(Error)".
+#pragma once
+
+#include "dataset/CCDataset.h"
+
+#include <QAbstractTableModel>
+#include <QPointer>
+#include <QSet>
+#include <QTimer>
+
+class TDatasetGridModel : public QAbstractTableModel {
+  Q_OBJECT
+
+public:
+  enum TRole {
+    CellStateRole = Qt::UserRole + 1, // TCellState
+    RowStatusRole,                    // TCCDatasetRowStatusFlag
+    CellChangedRole,                  // bool: the cell has a cached edit
+    FieldTypeRole,                    // TCMDatasetFieldType of the column
+  };
+  enum class TCellState { Value, Placeholder, Null, Default, NotAvailable, Error };
+
+  // Rows are read in blocks of this many.
+  static constexpr int BlockRows = 256;
+
+  explicit TDatasetGridModel(TCCDataset& dataset, QObject* parent = nullptr);
+  ~TDatasetGridModel() override;
+
+  TCCDataset& Dataset() const { return FDataset; }
+
+  int rowCount(const QModelIndex& parent = {}) const override;
+  int columnCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+  // An edit role value: a text, or a null QVariant for NULL. A value the dataset refuses is not
+  // taken: EditRefused names it, with the typed text, and the answer is false.
+  bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
+  // Horizontal: the field name, a line break and the type text; vertical: the 1-based row number,
+  // "*" for an added row.
+  QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+  // The text of a NULL cell; empty gives "(NULL)".
+  void SetNullText(const QString& text);
+  // Whether every block of rows asked for has arrived (also true when none was asked).
+  bool IsIdle() const { return FPending.isEmpty() && FRequested.isEmpty(); }
+  // Whether a block is being read on a worker.
+  bool IsReading() const { return !FPending.isEmpty(); }
+  // Reads the blocks of rows first .. last that are not read yet (on a worker).
+  void RequestRows(int first, int last) const;
+  // The type text of a field, as the header's second line shows it.
+  static QString FieldTypeText(TCMDatasetFieldType type);
+
+signals:
+  void EditRefused(const QModelIndex& index, const QString& message, const QString& typedText);
+  // A block of rows could not be read.
+  void ReadFailed(int firstRow);
+
+private:
+  void PostRequests();
+  void BlockArrived(int block, qint64 generation, bool loaded);
+  void RowsInserted(int64_t first, int64_t last);
+  void RowsRemoved(int64_t first, int64_t last);
+  void Reset();
+  QString CellText(int column, int row, TCellState& state) const;
+
+  TCCDataset& FDataset;
+  int FRows = 0;
+  int FColumns = 0;
+  qint64 FGeneration = 0;
+  QString FNullText;
+  // Blocks asked for by painting and not yet posted, and blocks being read.
+  mutable QSet<int> FRequested;
+  QSet<int> FPending;
+  mutable QTimer FPostTimer;
+  QTimer FCountTimer;
+};

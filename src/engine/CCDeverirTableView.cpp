@@ -1,0 +1,188 @@
+// The table view form members of the facade, and the members that read a table view's dataset in
+// chunks and name its refused edits and failed saves.
+#include "engine/CCDeverir.h"
+
+#include "engine/LibCC.h"
+
+bool TCCDeverir::loadRowsInDataset(TDeverirHandle hDataset, int64_t firstRow, int64_t rowCount)
+{
+  return LibCC::loadRowsInDataset(FCCHandle, hDataset, firstRow, rowCount) != 0;
+}
+
+int32_t TCCDeverir::obtainDatasetRowCountState(TDeverirHandle hDataset)
+{
+  return LibCC::obtainDatasetRowCountState(FCCHandle, hDataset);
+}
+
+int64_t TCCDeverir::obtainDatasetGeneration(TDeverirHandle hDataset)
+{
+  return LibCC::obtainDatasetGeneration(FCCHandle, hDataset);
+}
+
+QString TCCDeverir::obtainDatasetReadOnlyReason(TDeverirHandle hDataset)
+{
+  TCCTextResult text;
+  LibCC::obtainDatasetReadOnlyReason(FCCHandle, hDataset, text.Out());
+  return text.Text();
+}
+
+int32_t TCCDeverir::obtainDatasetPostError(TDeverirHandle hDataset, QString& message)
+{
+  TCCTextResult text;
+  const int32_t row = LibCC::obtainDatasetPostError(FCCHandle, hDataset, text.Out());
+  message = text.Text();
+  return row;
+}
+
+QString TCCDeverir::obtainDatasetEditError(TDeverirHandle hDataset)
+{
+  TCCTextResult text;
+  LibCC::obtainDatasetEditError(FCCHandle, hDataset, text.Out());
+  return text.Text();
+}
+
+void TCCDeverir::prepareTableViewForm(TDeverirHandle hFormService, TDeverirHandle hObject)
+{
+  LibCC::prepareTableViewForm(FCCHandle, hFormService, hObject);
+}
+
+void TCCDeverir::prepareQueryTableViewForm(TDeverirHandle hFormService, TDeverirHandle hServer, const QString& database,
+                                           const QString& sql)
+{
+  LibCC::prepareQueryTableViewForm(FCCHandle, hFormService, hServer, database.toUtf8().constData(),
+                                   sql.toUtf8().constData());
+}
+
+bool TCCDeverir::fetchTableViewForm(TDeverirHandle hFormService, bool quickMode)
+{
+  return LibCC::fetchTableViewForm(FCCHandle, hFormService, quickMode) != 0;
+}
+
+void TCCDeverir::refreshTableViewForm(TDeverirHandle hFormService)
+{
+  LibCC::refreshTableViewForm(FCCHandle, hFormService);
+}
+
+void TCCDeverir::stopTableViewForm(TDeverirHandle hFormService) { LibCC::stopTableViewForm(FCCHandle, hFormService); }
+
+TDeverirHandle TCCDeverir::obtainTableViewFormDataset(TDeverirHandle hFormService)
+{
+  return LibCC::obtainTableViewFormDataset(FCCHandle, hFormService);
+}
+
+bool TCCDeverir::allowPaginationTableViewForm(TDeverirHandle hFormService)
+{
+  return LibCC::allowPaginationTableViewForm(FCCHandle, hFormService) != 0;
+}
+
+void TCCDeverir::firstPageTableViewForm(TDeverirHandle hFormService)
+{
+  LibCC::firstPageTableViewForm(FCCHandle, hFormService);
+}
+
+void TCCDeverir::lastPageTableViewForm(TDeverirHandle hFormService)
+{
+  LibCC::lastPageTableViewForm(FCCHandle, hFormService);
+}
+
+void TCCDeverir::nextPageTableViewForm(TDeverirHandle hFormService)
+{
+  LibCC::nextPageTableViewForm(FCCHandle, hFormService);
+}
+
+void TCCDeverir::previousPageTableViewForm(TDeverirHandle hFormService)
+{
+  LibCC::previousPageTableViewForm(FCCHandle, hFormService);
+}
+
+void TCCDeverir::updatePageTableViewForm(TDeverirHandle hFormService, int32_t page)
+{
+  LibCC::updatePageTableViewForm(FCCHandle, hFormService, page);
+}
+
+void TCCDeverir::updateUseLimitTableViewForm(TDeverirHandle hFormService, bool useLimit, int32_t limit)
+{
+  LibCC::updateUseLimitTableViewForm(FCCHandle, hFormService, useLimit, limit);
+}
+
+void TCCDeverir::updateLimitNumberTableViewForm(TDeverirHandle hFormService, int32_t limit)
+{
+  LibCC::updateLimitNumberTableViewForm(FCCHandle, hFormService, limit);
+}
+
+void TCCDeverir::addRowTableViewForm(TDeverirHandle hFormService)
+{
+  LibCC::addRowTableViewForm(FCCHandle, hFormService);
+}
+
+void TCCDeverir::deleteRowTableViewForm(TDeverirHandle hFormService, int32_t index)
+{
+  LibCC::deleteRowTableViewForm(FCCHandle, hFormService, index);
+}
+
+void TCCDeverir::updateCellTableViewForm(TDeverirHandle hFormService, int32_t columnIndex, int32_t rowIndex,
+                                         const QString& data)
+{
+  const QByteArray bytes = data.toUtf8();
+  LibCC::updateCellTableViewForm(FCCHandle, hFormService, columnIndex, rowIndex,
+                                 bytes.constData() ? bytes.constData() : "", bytes.size());
+}
+
+void TCCDeverir::setNullCellTableViewForm(TDeverirHandle hFormService, int32_t columnIndex, int32_t rowIndex)
+{
+  LibCC::updateCellTableViewForm(FCCHandle, hFormService, columnIndex, rowIndex, nullptr, 0);
+}
+
+void TCCDeverir::cancelCellTableViewForm(TDeverirHandle hFormService, int32_t columnIndex, int32_t rowIndex)
+{
+  LibCC::cancelCellTableViewForm(FCCHandle, hFormService, columnIndex, rowIndex);
+}
+
+void TCCDeverir::cancelAllTableViewForm(TDeverirHandle hFormService)
+{
+  LibCC::cancelAllTableViewForm(FCCHandle, hFormService);
+}
+
+void TCCDeverir::postAllTableViewForm(TDeverirHandle hFormService, bool syncRecordsToRelatedServices)
+{
+  LibCC::postAllTableViewForm(FCCHandle, hFormService, syncRecordsToRelatedServices);
+}
+
+bool TCCDeverir::sortFieldByTableViewForm(TDeverirHandle hCMFormService, const QString& fieldName,
+                                          TCMTableColumnSortType sortType)
+{
+  return LibCC::sortFieldByTableViewForm(FCCHandle, hCMFormService, fieldName.toUtf8().constData(), sortType) != 0;
+}
+
+bool TCCDeverir::appendFilterTableViewForm(TDeverirHandle hFormService, const QString& fieldName, int32_t comparison,
+                                           const QString& value)
+{
+  return LibCC::appendFilterTableViewForm(FCCHandle, hFormService, fieldName.toUtf8().constData(), comparison, 0,
+                                          value.toUtf8().constData(), 0, 0) != 0;
+}
+
+bool TCCDeverir::removeFilterTableViewForm(TDeverirHandle hFormService, const QString& fieldName)
+{
+  return LibCC::removeFilterTableViewForm(FCCHandle, hFormService, fieldName.toUtf8().constData()) != 0;
+}
+
+void TCCDeverir::clearFilter(TDeverirHandle hFormService) { LibCC::clearFilter(FCCHandle, hFormService); }
+
+bool TCCDeverir::applyFilter(TDeverirHandle hFormService) { return LibCC::applyFilter(FCCHandle, hFormService) != 0; }
+
+bool TCCDeverir::isAppliedFilterTableViewForm(TDeverirHandle hFormService)
+{
+  return LibCC::isAppliedFilterTableViewForm(FCCHandle, hFormService) != 0;
+}
+
+bool TCCDeverir::isAppliedSortTableViewForm(TDeverirHandle hFormService)
+{
+  return LibCC::isAppliedSortTableViewForm(FCCHandle, hFormService) != 0;
+}
+
+TCMTableColumnSortType TCCDeverir::obtainAppliedFieldSortTypeTableViewForm(TDeverirHandle hFormService,
+                                                                           const QString& fieldName)
+{
+  return TCMTableColumnSortType(
+    LibCC::obtainAppliedFieldSortTypeTableViewForm(FCCHandle, hFormService, fieldName.toUtf8().constData()));
+}

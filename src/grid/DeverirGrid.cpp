@@ -1,0 +1,512 @@
+#include "grid/DeverirGrid.h"
+
+#include "theme/ThemePalette.h"
+#include "theme/ThemeStyle.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTimer>
+#include <QToolTip>
+
+#include <cmath>
+#include <set>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using TCellState = TDatasetGridModel::TCellState;
+
+TCellState StateOf(const QModelIndex& index)
+{
+  return TCellState(index.data(TDatasetGridModel::CellStateRole).toInt());
+}
+
+// The theme a cell is drawn in: the grid's own, as the style applies it.
+TDeverirTheme CellTheme(const QWidget* widget) { return DrawsDark(widget) ? themeDark : themeWindows; }
+
+} // namespace
+
+void TDeverirGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+  QStyleOptionViewItem cell = option;
+  initStyleOption(&cell, index);
+  const TDeverirTheme theme = CellTheme(option.widget);
+  const bool selected = option.state.testFlag(QStyle::State_Selected);
+  const TCellState state = StateOf(index);
+  const auto status = TCCDatasetRowStatusFlag(index.data(TDatasetGridModel::RowStatusRole).toInt());
+  if (!selected) {
+    if (status == drsDelete) {
+      cell.backgroundBrush = ThemeQColor(TThemeColor::GridDeletedRow, theme);
+      cell.palette.setColor(QPalette::Text, ThemeQColor(TThemeColor::GridDeletedText, theme));
+    } else if (state == TCellState::Placeholder) {
+      cell.backgroundBrush = ThemeQColor(TThemeColor::GridPlaceholder, theme);
+    } else if (index.data(TDatasetGridModel::CellChangedRole).toBool() || status == drsInsert) {
+      cell.backgroundBrush = ThemeQColor(TThemeColor::GridEditedCell, theme);
+    }
+  }
+  if ((state == TCellState::Null || state == TCellState::Default) && status != drsDelete)
+    cell.palette.setColor(selected ? QPalette::HighlightedText : QPalette::Text,
+                          ThemeQColor(TThemeColor::GridNullText, theme));
+  const QWidget* widget = option.widget;
+  QStyle* style = widget ? widget->style() : QApplication::style();
+  style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, widget);
+}
+
+QWidget* TDeverirGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                                            const QModelIndex& index) const
+{
+  auto* editor = new QLineEdit(parent);
+  editor->setFrame(false);
+  return editor;
+}
+
+void TDeverirGridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
+{
+  auto* line = qobject_cast<QLineEdit*>(editor);
+  if (!line)
+    return QStyledItemDelegate::setEditorData(editor, index);
+  line->setText(FKeptIndex.isValid() && FKeptIndex == index ? FKeptText : index.data(Qt::EditRole).toString());
+}
+
+void TDeverirGridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
+{
+  auto* line = qobject_cast<QLineEdit*>(editor);
+  if (!line)
+    return QStyledItemDelegate::setModelData(editor, model, index);
+  if (model->setData(index, line->text(), Qt::EditRole) && FKeptIndex == index)
+    FKeptIndex = QPersistentModelIndex();
+}
+
+void TDeverirGridDelegate::KeepTypedText(const QModelIndex& index, const QString& text)
+{
+  FKeptIndex = index;
+  FKeptText = text;
+}
+
+void TDeverirGridDelegate::ForgetTypedText()
+{
+  FKeptIndex = QPersistentModelIndex();
+  FKeptText.clear();
+}
+
+TDeverirGrid::TDeverirGrid(QWidget* parent) : QTableView(parent)
+{
+  FDelegate = new TDeverirGridDelegate(this);
+  setItemDelegate(FDelegate);
+  setSelectionMode(QAbstractItemView::ExtendedSelection);
+  setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+  horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  verticalHeader()->setDefaultSectionSize(ScaleValue(this, 20));
+  FDefaultPointSize = font().pointSize();
+  SetupFrozenView();
+}
+
+TDeverirGrid::~TDeverirGrid()
+{
+  // The views let go of the model before it goes.
+  FFrozen->setModel(nullptr);
+  setModel(nullptr);
+}
+
+void TDeverirGrid::SetDataset(TCCDataset* dataset)
+{
+  FFrozen->setModel(nullptr);
+  setModel(nullptr);
+  FModel.reset();
+  FDataset = dataset;
+  if (!dataset)
+    return;
+  FModel = std::make_unique<TDatasetGridModel>(*dataset);
+  setModel(FModel.get());
+  FFrozen->setModel(FModel.get());
+  FFrozen->setSelectionModel(selectionModel());
+  connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &TDeverirGrid::SelectionChanged);
+  connect(FModel.get(), &TDatasetGridModel::EditRefused, this, &TDeverirGrid::EditRefused);
+  connect(FModel.get(), &QAbstractItemModel::modelReset, this, &TDeverirGrid::LayoutFrozenView);
+  SetFixedCols(FFixedCols);
+  SelectionChanged();
+}
+
+// The frozen columns are a second view over the same model and selection, laid over the grid's
+// left edge and showing only those columns; it scrolls with the grid, and its column widths
+// follow the grid's.
+void TDeverirGrid::SetupFrozenView()
+{
+  FFrozen = new QTableView(this);
+  FFrozen->setObjectName(u"frozenColumns"_s);
+  FFrozen->setItemDelegate(FDelegate);
+  FFrozen->setFocusPolicy(Qt::NoFocus);
+  FFrozen->verticalHeader()->hide();
+  FFrozen->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  FFrozen->horizontalHeader()->setDefaultAlignment(horizontalHeader()->defaultAlignment());
+  FFrozen->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  FFrozen->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  FFrozen->setVerticalScrollMode(verticalScrollMode());
+  FFrozen->setSelectionMode(selectionMode());
+  FFrozen->hide();
+  connect(FFrozen->verticalScrollBar(), &QAbstractSlider::valueChanged, verticalScrollBar(),
+          &QAbstractSlider::setValue);
+  connect(verticalScrollBar(), &QAbstractSlider::valueChanged, FFrozen->verticalScrollBar(),
+          &QAbstractSlider::setValue);
+  connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int section, int, int size) {
+    if (section < FFixedCols) {
+      FFrozen->setColumnWidth(section, size);
+      LayoutFrozenView();
+    }
+  });
+  connect(verticalHeader(), &QHeaderView::sectionResized, this,
+          [this](int section, int, int size) { FFrozen->setRowHeight(section, size); });
+}
+
+void TDeverirGrid::SetFixedCols(int count)
+{
+  FFixedCols = std::max(0, count);
+  const int columns = FModel ? FModel->columnCount() : 0;
+  for (int column = 0; column < columns; ++column) {
+    FFrozen->setColumnHidden(column, column >= FFixedCols);
+    if (column < FFixedCols)
+      FFrozen->setColumnWidth(column, columnWidth(column));
+  }
+  FFrozen->verticalHeader()->setDefaultSectionSize(verticalHeader()->defaultSectionSize());
+  FFrozen->setVisible(FFixedCols > 0 && columns > 0);
+  LayoutFrozenView();
+}
+
+void TDeverirGrid::LayoutFrozenView()
+{
+  if (!FFrozen->isVisible() && FFixedCols == 0)
+    return;
+  int width = 0;
+  const int columns = FModel ? std::min(FFixedCols, FModel->columnCount()) : 0;
+  for (int column = 0; column < columns; ++column)
+    width += columnWidth(column);
+  FFrozen->horizontalHeader()->setFixedHeight(horizontalHeader()->height());
+  FFrozen->setGeometry(verticalHeader()->width() + frameWidth(), frameWidth(), width,
+                       viewport()->height() + horizontalHeader()->height());
+  FFrozen->verticalScrollBar()->setValue(verticalScrollBar()->value());
+}
+
+void TDeverirGrid::resizeEvent(QResizeEvent* event)
+{
+  QTableView::resizeEvent(event);
+  LayoutFrozenView();
+}
+
+QModelIndex TDeverirGrid::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
+{
+  const QModelIndex current = QTableView::moveCursor(cursorAction, modifiers);
+  // A cell moved to under the frozen columns is scrolled out from under them.
+  if (cursorAction == MoveLeft && current.column() >= FFixedCols && FFixedCols > 0 &&
+      visualRect(current).topLeft().x() < FFrozen->width()) {
+    const int offset = visualRect(current).topLeft().x() - FFrozen->width() + verticalHeader()->width();
+    horizontalScrollBar()->setValue(horizontalScrollBar()->value() + std::min(0, offset));
+  }
+  return current;
+}
+
+void TDeverirGrid::scrollTo(const QModelIndex& index, ScrollHint hint)
+{
+  if (index.column() >= FFixedCols)
+    QTableView::scrollTo(index, hint);
+}
+
+void TDeverirGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+  // A refused text is kept for its own cell only.
+  if (current != FDelegate->KeptIndex())
+    FDelegate->ForgetTypedText();
+  QTableView::currentChanged(current, previous);
+}
+
+void TDeverirGrid::keyPressEvent(QKeyEvent* event)
+{
+  if (event->matches(QKeySequence::Copy)) {
+    Copy(true, false);
+    return;
+  }
+  if (FCUUIDisabled)
+    return;
+  QTableView::keyPressEvent(event);
+}
+
+void TDeverirGrid::SelectionChanged()
+{
+  TGridSelectionKind kind = TGridSelectionKind::None;
+  qint64 rows = 0;
+  qint64 columns = 0;
+  QItemSelectionModel* selection = selectionModel();
+  if (selection && FModel && FModel->rowCount() > 0) {
+    const QModelIndexList fullColumns = selection->selectedColumns();
+    const QModelIndexList fullRows = selection->selectedRows();
+    if (!fullColumns.isEmpty() && fullRows.size() != FModel->rowCount()) {
+      kind = TGridSelectionKind::Columns;
+      columns = std::count_if(fullColumns.begin(), fullColumns.end(),
+                              [this](const QModelIndex& c) { return !isColumnHidden(c.column()); });
+    } else if (!fullRows.isEmpty()) {
+      kind = TGridSelectionKind::Rows;
+      rows = fullRows.size();
+    } else if (!selection->selection().isEmpty()) {
+      kind = TGridSelectionKind::Range;
+      const QItemSelectionRange range = selection->selection().first();
+      rows = range.bottom() - range.top() + 1;
+      for (int column = range.left(); column <= range.right(); ++column)
+        columns += isColumnHidden(column) ? 0 : 1;
+    }
+  }
+  FSummary = GridSelectionSummary(kind, rows, columns);
+  emit UpdateStatusBar(FSummary);
+}
+
+QString TDeverirGrid::SelectionSummary() const { return FSummary; }
+
+void TDeverirGrid::SetZoomRatio(double ratio)
+{
+  if (!FEnableZoom || ratio <= 0)
+    return;
+  const double old = std::exchange(FZoomRatio, ratio);
+  if (old != ratio) {
+    setUpdatesEnabled(false);
+    QFont zoomed = font();
+    zoomed.setPointSize(int(std::ceil(FDefaultPointSize * ratio)));
+    setFont(zoomed);
+    horizontalHeader()->setFont(zoomed);
+    FFrozen->setFont(zoomed);
+    FFrozen->horizontalHeader()->setFont(zoomed);
+    verticalHeader()->setDefaultSectionSize(ZoomedGridSize(verticalHeader()->defaultSectionSize(), old, ratio));
+    FFrozen->verticalHeader()->setDefaultSectionSize(verticalHeader()->defaultSectionSize());
+    const int columns = FModel ? FModel->columnCount() : 0;
+    for (int column = 0; column < columns; ++column)
+      setColumnWidth(column, ZoomedGridSize(columnWidth(column), old, ratio));
+    setUpdatesEnabled(true);
+    LayoutFrozenView();
+  }
+  emit ZoomRatioChanged(FZoomRatio);
+}
+
+void TDeverirGrid::ZoomStep(bool stepIn) { SetZoomRatio(NextGridZoomRatio(FZoomRatio, stepIn)); }
+
+QList<TGridCopyLine> TDeverirGrid::CopyLines(bool copyData, bool copyFieldName) const
+{
+  QList<TGridCopyLine> lines;
+  if (!FModel || !selectionModel())
+    return lines;
+  // The rows and columns of the selection (or the current cell), visible columns only.
+  std::set<int> rows;
+  std::set<int> columns;
+  const QModelIndexList selected = selectionModel()->selectedIndexes();
+  for (const QModelIndex& index : selected) {
+    rows.insert(index.row());
+    if (!isColumnHidden(index.column()))
+      columns.insert(index.column());
+  }
+  if (selected.isEmpty() && currentIndex().isValid()) {
+    rows.insert(currentIndex().row());
+    columns.insert(currentIndex().column());
+  }
+  if (copyFieldName) {
+    TGridCopyLine names;
+    for (const int column : columns)
+      names.append(FDataset->FieldInfos().at(column).FieldName);
+    lines.append(names);
+  }
+  if (!copyData)
+    return lines;
+  for (const int row : rows) {
+    FDataset->LoadRows(row, 1);
+    TGridCopyLine line;
+    for (const int column : columns) {
+      if (FDataset->CellIsNull(column, row))
+        line.append(std::nullopt);
+      else
+        line.append(FDataset->StringData(column, row));
+    }
+    lines.append(line);
+  }
+  return lines;
+}
+
+void TDeverirGrid::Copy(bool copyData, bool copyFieldName)
+{
+  if ((!copyData && !copyFieldName) || !FDataset)
+    return;
+  const QList<TGridCopyLine> lines = CopyLines(copyData, copyFieldName);
+  auto* mime = new QMimeData();
+  mime->setText(GridCopyText(lines));
+  mime->setData(GridCopyMimeType, GridCopyBlock(lines));
+  QGuiApplication::clipboard()->setMimeData(mime);
+}
+
+QList<int> TDeverirGrid::CopyAsRows() const
+{
+  QList<int> rows;
+  if (!FModel || !selectionModel())
+    return rows;
+  const int count = FModel->rowCount();
+  const QModelIndexList fullRows = selectionModel()->selectedRows();
+  const QModelIndexList fullColumns = selectionModel()->selectedColumns();
+  if (!fullColumns.isEmpty() && fullRows.size() != count) {
+    for (int row = 0; row < count; ++row)
+      rows.append(row);
+    return rows;
+  }
+  std::set<int> selected;
+  for (const QModelIndex& index : selectionModel()->selectedIndexes())
+    selected.insert(index.row());
+  if (selected.size() > 1 || (selected.size() == 1 && selectionModel()->selectedIndexes().size() > 1))
+    return QList<int>(selected.begin(), selected.end());
+  if (currentIndex().isValid())
+    rows.append(currentIndex().row());
+  return rows;
+}
+
+void TDeverirGrid::PutStatementsOnClipboard(const std::function<QString(int)>& statement)
+{
+  if (!statement || !FDataset)
+    return;
+  const QList<int> rows = CopyAsRows();
+  if (rows.isEmpty())
+    return;
+  // One row's statement stands as it is; several end each with a line break.
+  QString text;
+  if (rows.size() == 1 && selectionModel()->selectedIndexes().size() <= 1)
+    text = statement(rows.first());
+  else
+    for (const int row : rows)
+      text += statement(row) + u"\r\n"_s;
+  QGuiApplication::clipboard()->setText(text);
+}
+
+void TDeverirGrid::CopyAsInsertStatement() { PutStatementsOnClipboard(OnObtainInsertStatement); }
+
+void TDeverirGrid::CopyAsUpdateStatement() { PutStatementsOnClipboard(OnObtainUpdateStatement); }
+
+void TDeverirGrid::CopyAsInsertBatchStatement()
+{
+  if (!OnObtainInsertBatchStatement || !FDataset)
+    return;
+  const QList<int> rows = CopyAsRows();
+  if (!rows.isEmpty())
+    QGuiApplication::clipboard()->setText(OnObtainInsertBatchStatement(rows));
+}
+
+QStringList TDeverirGrid::SetSelectedCellsText(const QString& text)
+{
+  QStringList refusals;
+  if (!FDataset || !selectionModel())
+    return refusals;
+  FDataset->SetDisablePostAll(true);
+  for (const QModelIndex& index : selectionModel()->selectedIndexes()) {
+    if (!FModel->flags(index).testFlag(Qt::ItemIsEditable))
+      continue;
+    const QString refused = FDataset->SetCellTextForMultiEdit(index.column(), index.row(), text);
+    if (!refused.isEmpty())
+      refusals.append(
+        u"Row %1, %2: %3"_s.arg(index.row() + 1).arg(FDataset->FieldInfos().at(index.column()).FieldName, refused));
+    else
+      emit FModel->dataChanged(index, index);
+  }
+  FDataset->SetDisablePostAll(false);
+  return refusals;
+}
+
+void TDeverirGrid::EditRefused(const QModelIndex& index, const QString& message, const QString& typedText)
+{
+  // The value is named at its cell and the typed text comes back in the editor, to be mended.
+  FLastCellMessage = message;
+  FDelegate->KeepTypedText(index, typedText);
+  QTimer::singleShot(0, this, [this, index = QPersistentModelIndex(index), message] {
+    if (!index.isValid())
+      return;
+    setCurrentIndex(index);
+    edit(index);
+    QToolTip::showText(viewport()->mapToGlobal(visualRect(index).bottomLeft()), message, viewport(), visualRect(index));
+  });
+}
+
+bool TDeverirGrid::DisableUIBeforeThreadStart()
+{
+  if (!FDataset || !FDataset->Active() || FDataset->ReadOnly() || FDataset->PostAllThreadActive() ||
+      FDataset->DisablePostAll() || !FDataset->CachedUpdateContentChanged())
+    return false;
+  SetCUDisabled(true);
+  return true;
+}
+
+void TDeverirGrid::SetCUDisabled(bool disabled)
+{
+  if (FCUUIDisabled == disabled)
+    return;
+  FCUUIDisabled = disabled;
+  if (disabled) {
+    if (state() == EditingState)
+      closePersistentEditor(currentIndex());
+    emit CUDisableUI();
+  } else {
+    emit CUEnableUI();
+    setFocus();
+  }
+}
+
+void TDeverirGrid::SetCUForceClose(bool force)
+{
+  FCUForceClose = force;
+  FCUClosing = force;
+}
+
+bool TDeverirGrid::CUSaveDataset(bool closeAfterFinish)
+{
+  if (!FDataset)
+    return false;
+  FCUClosing = closeAfterFinish;
+  if (DisableUIBeforeThreadStart()) {
+    FDataset->PostAll();
+    return true;
+  }
+  // Nothing was posted: no close waits for a post-all that will not come.
+  FCUClosing = false;
+  emit CUAfterDatasetDone(true, false);
+  return false;
+}
+
+bool TDeverirGrid::CUDeleteRecordsInDataset(bool closeAfterFinish)
+{
+  if (!FDataset)
+    return false;
+  if (DisableUIBeforeThreadStart()) {
+    FCUClosing = closeAfterFinish;
+    FDataset->PostAll();
+    return true;
+  }
+  emit CUAfterDatasetDone(true, false);
+  return false;
+}
+
+void TDeverirGrid::DatasetPostAllDoneHandler(bool success)
+{
+  SetCUDisabled(false);
+  emit CUAfterDatasetDone(success, true);
+  if (FCUClosing) {
+    FCUClosing = false;
+    emit CUClose(success || FCUForceClose);
+  }
+}
+
+void TDeverirGrid::ShowPostFailure(int row, const QString& message)
+{
+  FLastCellMessage = message;
+  if (!FModel || row < 0 || row >= FModel->rowCount())
+    return;
+  const int column = std::max(0, currentIndex().column());
+  const QModelIndex index = FModel->index(row, column);
+  setCurrentIndex(index);
+  scrollTo(index);
+  QToolTip::showText(viewport()->mapToGlobal(visualRect(index).bottomLeft()), message, viewport(), visualRect(index));
+}

@@ -1,0 +1,151 @@
+// TDeverirGrid: the data grid of every data view, a table view over a TCCDataset's grid model.
+// Its title row has two lines (the field's name and its type), cells of rows not read yet show
+// a placeholder until their rows arrive, NULL and "(Default)" are drawn in the null colour,
+// edited cells in the edit colour and rows marked deleted greyed. Frozen columns are a second
+// view laid over the left edge, scrolled with the grid. The grid copies what is selected as text
+// and as its private block, and asks its host for Copy As statements; it reports the selection
+// as a one-line summary and zooms in fixed steps.
+//
+// The cached-update cycle: CUSaveDataset asks the dataset to post its edits and switches the
+// host's controls off (CUDisableUI) while the host saves; the host reports the end through
+// DatasetPostAllDoneHandler, which switches them on again, reports how it ended, makes a failed
+// row current and closes the host when that was asked for.
+#pragma once
+
+#include "dataset/DatasetGridModel.h"
+#include "grid/GridRules.h"
+
+#include <QPointer>
+#include <QStyledItemDelegate>
+#include <QTableView>
+
+#include <functional>
+#include <memory>
+
+class TDeverirGridDelegate;
+
+class TDeverirGrid : public QTableView {
+  Q_OBJECT
+
+public:
+  explicit TDeverirGrid(QWidget* parent = nullptr);
+  ~TDeverirGrid() override;
+
+  // The dataset shown; nil shows nothing. The grid does not own it.
+  void SetDataset(TCCDataset* dataset);
+  TCCDataset* Dataset() const { return FDataset; }
+  TDatasetGridModel* GridModel() const { return FModel.get(); }
+
+  // Columns frozen at the left edge.
+  int FixedCols() const { return FFixedCols; }
+  void SetFixedCols(int count);
+  QTableView* FrozenView() const { return FFrozen; }
+
+  // The summary of the selection, as UpdateStatusBar last sent it.
+  QString SelectionSummary() const;
+
+  // Zoom: one ratio for fonts, row heights and column widths; nothing changes while it is off.
+  bool EnableZoom() const { return FEnableZoom; }
+  void SetEnableZoom(bool enable) { FEnableZoom = enable; }
+  double ZoomRatio() const { return FZoomRatio; }
+  void SetZoomRatio(double ratio);
+  void ZoomStep(bool stepIn);
+
+  // Copy of the selection: the plain text and the private block, both on the clipboard at once.
+  void Copy(bool copyData, bool copyFieldName);
+  // The lines Copy puts there, field names first when asked.
+  QList<TGridCopyLine> CopyLines(bool copyData, bool copyFieldName) const;
+
+  // Copy As: the host answers each row's statement (0-based rows); an unassigned answer makes
+  // its copy do nothing.
+  std::function<QString(int)> OnObtainInsertStatement;
+  std::function<QString(int)> OnObtainUpdateStatement;
+  std::function<QString(const QList<int>&)> OnObtainInsertBatchStatement;
+  void CopyAsInsertStatement();
+  void CopyAsUpdateStatement();
+  void CopyAsInsertBatchStatement();
+  // The rows a Copy As is for: the selected rows, every row for selected columns, the rows of a
+  // cell range, else the current row.
+  QList<int> CopyAsRows() const;
+
+  // Gives every selected editable cell the text (a multi-cell edit); answers the refusals, each
+  // naming its cell.
+  QStringList SetSelectedCellsText(const QString& text);
+
+  // The cached-update cycle.
+  bool CUSaveDataset(bool closeAfterFinish);
+  bool CUDeleteRecordsInDataset(bool closeAfterFinish);
+  void DatasetPostAllDoneHandler(bool success);
+  // Makes the row of a failed save current and names the failure there.
+  void ShowPostFailure(int row, const QString& message);
+  bool CUClosing() const { return FCUClosing; }
+  bool CUForceClose() const { return FCUForceClose; }
+  void SetCUForceClose(bool force);
+  bool CUUIDisabled() const { return FCUUIDisabled; }
+
+  // Whether a cell's editor is open.
+  bool IsEditing() const { return state() == EditingState; }
+
+  // The last refusal of an edit, as named at its cell.
+  QString LastCellMessage() const { return FLastCellMessage; }
+
+signals:
+  void UpdateStatusBar(const QString& message);
+  void ZoomRatioChanged(double ratio);
+  void CUDisableUI();
+  void CUEnableUI();
+  void CUAfterDatasetDone(bool success, bool usedDataset);
+  void CUClose(bool mayClose);
+
+protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
+  void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+  void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+
+private:
+  void SetupFrozenView();
+  void LayoutFrozenView();
+  void SelectionChanged();
+  void EditRefused(const QModelIndex& index, const QString& message, const QString& typedText);
+  bool DisableUIBeforeThreadStart();
+  void SetCUDisabled(bool disabled);
+  void PutStatementsOnClipboard(const std::function<QString(int)>& statement);
+
+  TCCDataset* FDataset = nullptr;
+  std::unique_ptr<TDatasetGridModel> FModel;
+  TDeverirGridDelegate* FDelegate = nullptr;
+  QTableView* FFrozen = nullptr;
+  int FFixedCols = 0;
+  bool FEnableZoom = false;
+  double FZoomRatio = 1.0;
+  int FDefaultPointSize = 0;
+  QString FSummary;
+  QString FLastCellMessage;
+  bool FCUClosing = false;
+  bool FCUForceClose = false;
+  bool FCUUIDisabled = false;
+};
+
+// Draws a cell by its state and takes edits through a line editor.
+class TDeverirGridDelegate : public QStyledItemDelegate {
+  Q_OBJECT
+
+public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  void setEditorData(QWidget* editor, const QModelIndex& index) const override;
+  void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+  // The cell's editor shows this text instead of the cell's (a refused value kept for the user
+  // to mend) until a value is taken or another cell becomes current.
+  void KeepTypedText(const QModelIndex& index, const QString& text);
+  void ForgetTypedText();
+  QModelIndex KeptIndex() const { return FKeptIndex; }
+
+private:
+  mutable QPersistentModelIndex FKeptIndex;
+  mutable QString FKeptText;
+};

@@ -1,0 +1,125 @@
+#include "grid/GridRules.h"
+
+#include <QtEndian>
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+QString GridCopyText(const QList<TGridCopyLine>& lines)
+{
+  QStringList texts;
+  for (const TGridCopyLine& line : lines) {
+    QStringList values;
+    for (const std::optional<QString>& value : line)
+      values.append(value.value_or(QString()));
+    texts.append(values.join(u'\t'));
+  }
+  return texts.join(u"\r\n"_s);
+}
+
+namespace {
+
+void AppendInt32(QByteArray& block, qint32 value)
+{
+  char bytes[4];
+  qToLittleEndian(value, bytes);
+  block.append(bytes, 4);
+}
+
+} // namespace
+
+QByteArray GridCopyBlock(const QList<TGridCopyLine>& lines)
+{
+  QByteArray block;
+  AppendInt32(block, qint32(lines.size()));
+  AppendInt32(block, lines.isEmpty() ? 0 : qint32(lines.last().size()));
+  for (const TGridCopyLine& line : lines)
+    for (const std::optional<QString>& value : line) {
+      if (!value) {
+        AppendInt32(block, -1);
+        continue;
+      }
+      AppendInt32(block, qint32(value->size() * 2));
+      for (const QChar c : *value) {
+        char unit[2];
+        qToLittleEndian(c.unicode(), unit);
+        block.append(unit, 2);
+      }
+    }
+  return block;
+}
+
+QList<TGridCopyLine> ReadGridCopyBlock(const QByteArray& block)
+{
+  qsizetype at = 0;
+  const auto readInt32 = [&](qint32& value) {
+    if (at + 4 > block.size())
+      return false;
+    value = qFromLittleEndian<qint32>(block.constData() + at);
+    at += 4;
+    return true;
+  };
+  qint32 lineCount = 0;
+  qint32 lastCount = 0;
+  if (!readInt32(lineCount) || !readInt32(lastCount) || lineCount < 0 || lastCount < 0)
+    return {};
+  // Every line holds as many values as the last.
+  QList<TGridCopyLine> lines;
+  for (qint32 line = 0; line < lineCount; ++line) {
+    TGridCopyLine values;
+    for (qint32 v = 0; v < lastCount; ++v) {
+      qint32 length = 0;
+      if (!readInt32(length) || length < -1 || (length > 0 && length % 2 != 0) ||
+          at + std::max(0, length) > block.size())
+        return {};
+      if (length == -1) {
+        values.append(std::nullopt);
+        continue;
+      }
+      QString text;
+      for (qint32 i = 0; i < length; i += 2)
+        text.append(QChar(qFromLittleEndian<quint16>(block.constData() + at + i)));
+      at += length;
+      values.append(text);
+    }
+    lines.append(values);
+  }
+  return at == block.size() ? lines : QList<TGridCopyLine>();
+}
+
+QString GridSelectionSummary(TGridSelectionKind kind, qint64 rows, qint64 columns)
+{
+  const auto count = [](qint64 n, const QString& one, const QString& many) {
+    return QString::number(n) + u' ' + (n == 1 ? one : many);
+  };
+  switch (kind) {
+  case TGridSelectionKind::Columns:
+    return columns > 0 ? count(columns, u"column selected"_s, u"columns selected"_s) : QString();
+  case TGridSelectionKind::Rows:
+    return rows > 0 ? count(rows, u"row selected"_s, u"rows selected"_s) : QString();
+  case TGridSelectionKind::Range:
+    if (columns <= 0 || (rows <= 1 && columns == 1))
+      return {};
+    return count(rows, u"row"_s, u"rows"_s) + u" and "_s + count(columns, u"column selected"_s, u"columns selected"_s);
+  case TGridSelectionKind::None:
+    break;
+  }
+  return {};
+}
+
+double NextGridZoomRatio(double ratio, bool stepIn)
+{
+  constexpr int steps = int(std::size(GridZoomSteps));
+  int position = -1;
+  for (int i = 0; i < steps; ++i)
+    if (GridZoomSteps[i] == ratio)
+      position = i;
+  position += stepIn ? 1 : -1;
+  return GridZoomSteps[std::clamp(position, 0, steps - 1)];
+}
+
+int ZoomedGridSize(int size, double oldRatio, double newRatio)
+{
+  return int(std::ceil(std::floor(size / oldRatio) * newRatio));
+}

@@ -1,0 +1,40 @@
+// The rules of the data grid that need no widget: the texts and the private block of a copy, the
+// selection summary and the zoom steps.
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// The clipboard format of the grid's private copy block.
+inline const QString GridCopyMimeType = QStringLiteral("application/x-deverirgrid-copy");
+
+// One copied line: a value per copied column, nullopt for NULL.
+using TGridCopyLine = QList<std::optional<QString>>;
+
+// The plain text: the values of a line joined by tabs, the lines by CR LF, nothing after the
+// last; NULL is empty. Values are written as they are, without quoting.
+QString GridCopyText(const QList<TGridCopyLine>& lines);
+
+// The private block, little-endian and unpadded: the number of lines (Int32), the number of
+// values of the last line (Int32), then every value as an Int32 byte length and its UTF-16LE
+// text. NULL is the length -1 with no bytes, so that it stays apart from any text, "(NULL)"
+// included.
+QByteArray GridCopyBlock(const QList<TGridCopyLine>& lines);
+// The lines of a block; empty for a block that is cut short or malformed.
+QList<TGridCopyLine> ReadGridCopyBlock(const QByteArray& block);
+
+// What is selected, for the status bar's summary.
+enum class TGridSelectionKind { None, Columns, Rows, Range };
+// "1 column selected", "3 rows selected", "2 rows and 4 columns selected", …; empty for nothing
+// worth reporting (no selection, a single cell).
+QString GridSelectionSummary(TGridSelectionKind kind, qint64 rows, qint64 columns);
+
+// The zoom steps, and the step after the ratio in (true) or out (false); a ratio not among the
+// steps lands on the smallest.
+inline constexpr double GridZoomSteps[] = {0.5, 0.75, 0.9, 1.0, 1.1, 1.25, 1.5, 2.0};
+double NextGridZoomRatio(double ratio, bool stepIn);
+// A size scaled from one ratio to another as the grid does it: Ceil(Floor(size / old) × new).
+int ZoomedGridSize(int size, double oldRatio, double newRatio);

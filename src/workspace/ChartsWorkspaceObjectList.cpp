@@ -1,0 +1,505 @@
+#include "workspace/ChartsWorkspaceObjectList.h"
+#include "workspace/ChartsWorkspaceDesignFormShared.h"
+
+#include "core/DeverirThreadCenter.h"
+#include "core/Localization.h"
+#include "engine/CCDeverir.h"
+#include "forms/LibccBaseForm.h"
+#include "model/CMChartsChart.h"
+#include "model/CMChartsDashboard.h"
+#include "platform/DeverirRegistry.h"
+#include "widgets/ChartsObjectImages.h"
+#include "widgets/ChartsWorkspaceUtilities.h"
+#include "workspace/ChartsGridThumbnailDelegate.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QHelpEvent>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QToolButton>
+#include <QToolTip>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <memory>
+#include <utility>
+
+using namespace Qt::StringLiterals;
+using namespace WorkspaceFormShared;
+
+namespace {
+
+// The icon view's items tell their info tip, not the text of a column.
+class TGridInfoTips : public QObject {
+public:
+  explicit TGridInfoTips(QAbstractItemView* view) : QObject(view), FView(view)
+  {
+    view->viewport()->installEventFilter(this);
+  }
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override
+  {
+    if (event->type() != QEvent::ToolTip)
+      return QObject::eventFilter(watched, event);
+    const auto* help = static_cast<QHelpEvent*>(event);
+    const QString tip = FView->indexAt(help->pos()).data(TChartsObjectListModel::InfoTipRole).toString();
+    if (tip.isEmpty())
+      QToolTip::hideText();
+    else
+      QToolTip::showText(help->globalPos(), tip, FView->viewport());
+    return true;
+  }
+
+private:
+  QAbstractItemView* FView;
+};
+
+// The search compares names with the letters a to z made upper case, nothing else.
+QString UpperAsciiLetters(QString text)
+{
+  for (QChar& c : text)
+    if (c >= u'a' && c <= u'z')
+      c = QChar(c.unicode() - u'a' + u'A');
+  return text;
+}
+
+} // namespace
+
+TChartsWorkspaceObjectList::TChartsWorkspaceObjectList(QWidget* container, TLibccBaseForm* window)
+    : QObject(container), FWindow(window), FService([window] { return window->CSFormHandle(); }),
+      FLvMainColumnItems(BuildLvMainColumnItems())
+{
+  auto* layout = new QVBoxLayout(container);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  auto* header = new QWidget(container);
+  header->setObjectName(u"plHeaderView"_s);
+  layout->addWidget(header);
+  CreateHeader(header);
+  CreateViews(container);
+  layout->addWidget(lvMain, 1);
+  layout->addWidget(FGridView, 1);
+  plGuideline = new QLabel(container);
+  plGuideline->setObjectName(u"plGuideline"_s);
+  plGuideline->setAlignment(Qt::AlignCenter);
+  plGuideline->setText(Translate(u"Getting Started"_s));
+  layout->addWidget(plGuideline);
+
+  tiSearch.setSingleShot(true);
+  tiSearch.setInterval(300);
+  connect(&tiSearch, &QTimer::timeout, this, [this] { SearchTimer(); });
+}
+
+// The views outlive the wrappers: they must not meet a freed one.
+TChartsWorkspaceObjectList::~TChartsWorkspaceObjectList() { Clear(); }
+
+void TChartsWorkspaceObjectList::CreateHeader(QWidget* header)
+{
+  auto* layout = new QHBoxLayout(header);
+  layout->setContentsMargins(FWindow->GetScaledValue(8), 0, 0, 0);
+  layout->setSpacing(FWindow->GetScaledValue(5));
+  FWorkspaceShowAllButton = NewToolButton(header, u"FWorkspaceShowAllButton"_s, true);
+  FWorkspaceShowDataSourceButton = NewToolButton(header, u"FWorkspaceShowDataSourceButton"_s, true);
+  FWorkspaceShowChartButton = NewToolButton(header, u"FWorkspaceShowChartButton"_s, true);
+  FWorkspaceShowDashboardButton = NewToolButton(header, u"FWorkspaceShowDashboardButton"_s, true);
+  FWorkspaceShowParameterButton = NewToolButton(header, u"FWorkspaceShowParameterButton"_s, true);
+  for (QToolButton* button : {FWorkspaceShowAllButton, FWorkspaceShowDataSourceButton, FWorkspaceShowChartButton,
+                              FWorkspaceShowDashboardButton, FWorkspaceShowParameterButton}) {
+    layout->addWidget(button);
+    connect(button, &QToolButton::clicked, this, [this, button] { FilterButtonClick(button); });
+  }
+  FWorkspaceShowAllButton->setChecked(true);
+  auto* separator = new QFrame(header);
+  separator->setFrameShape(QFrame::VLine);
+  layout->addWidget(separator);
+  FWorkspaceRefreshAllButton = NewToolButton(header, u"FWorkspaceRefreshAllButton"_s, false);
+  connect(FWorkspaceRefreshAllButton, &QToolButton::clicked, this, [this] {
+    const TDeverirHandle service = FService();
+    DeverirThreadCenter->StartThread([service] { CCDeverir->chartsWorkspaceFormRefreshData(service, 0); });
+  });
+  layout->addWidget(FWorkspaceRefreshAllButton);
+  layout->addStretch(1);
+  beSearch = new QLineEdit(header);
+  beSearch->setObjectName(u"beSearch"_s);
+  beSearch->setClearButtonEnabled(true);
+  beSearch->setMaximumWidth(FWindow->GetScaledValue(240));
+  connect(beSearch, &QLineEdit::textChanged, this, [this] { tiSearch.start(); });
+  layout->addWidget(beSearch);
+  // This program lists neither data sources nor parameters.
+  FWorkspaceShowDataSourceButton->hide();
+  FWorkspaceShowParameterButton->hide();
+}
+
+void TChartsWorkspaceObjectList::CreateViews(QWidget* container)
+{
+  FListModel = new TChartsObjectListModel(this);
+  lvMain = new QTreeView(container);
+  lvMain->setObjectName(u"lvMain"_s);
+  lvMain->setModel(FListModel);
+  lvMain->setRootIsDecorated(false);
+  lvMain->setUniformRowHeights(true);
+  lvMain->setFrameShape(QFrame::NoFrame);
+  lvMain->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  lvMain->setSelectionBehavior(QAbstractItemView::SelectRows);
+  lvMain->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  lvMain->setIconSize(QSize(16, 16));
+  lvMain->header()->setSectionsClickable(true);
+  lvMain->header()->setSortIndicatorShown(false);
+  lvMain->header()->setStretchLastSection(false);
+  connect(lvMain->header(), &QHeaderView::sectionClicked, this,
+          [this](int section) { ColumnClicked(FListModel->ColumnAt(section)); });
+  connect(lvMain->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+    UpdateStatusText();
+    emit SelectionChanged();
+  });
+
+  FGridView = new QListView(container);
+  FGridView->setObjectName(u"FGridView"_s);
+  FGridView->setModel(FListModel);
+  FGridView->setSelectionModel(lvMain->selectionModel());
+  FGridView->setViewMode(QListView::IconMode);
+  FGridView->setResizeMode(QListView::Adjust);
+  FGridView->setIconSize(QSize(48, 48));
+  FGridView->setGridSize(QSize(140, 96));
+  FGridView->setWordWrap(true);
+  FGridView->setMovement(QListView::Static);
+  FGridView->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  FGridView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  FGridView->setFrameShape(QFrame::NoFrame);
+  FGridView->setItemDelegate(new TChartsGridThumbnailDelegate(FGridView, FService));
+  new TGridInfoTips(FGridView);
+  FGridView->hide();
+  for (QAbstractItemView* view :
+       {static_cast<QAbstractItemView*>(lvMain), static_cast<QAbstractItemView*>(FGridView)}) {
+    connect(view, &QAbstractItemView::doubleClicked, this, [this] { OpenSelectedObject(); });
+    connect(view, &QAbstractItemView::activated, this, [this] { OpenSelectedObject(); });
+  }
+}
+
+void TChartsWorkspaceObjectList::SetLocalization()
+{
+  FWorkspaceShowAllButton->setText(Translate(u"All"_s));
+  FWorkspaceShowDataSourceButton->setText(Translate(u"Data Source"_s));
+  FWorkspaceShowChartButton->setText(Translate(u"Chart"_s));
+  FWorkspaceShowDashboardButton->setText(Translate(u"Dashboard"_s));
+  FWorkspaceShowParameterButton->setText(Translate(u"Parameter"_s));
+  FWorkspaceRefreshAllButton->setText(Translate(u"Refresh Data"_s));
+  beSearch->setPlaceholderText(Translate(u"Search"_s));
+}
+
+void TChartsWorkspaceObjectList::ApplyTheme(bool dark) { FListModel->SetDarkImages(dark); }
+
+void TChartsWorkspaceObjectList::FreeObjects()
+{
+  while (!FObjectList.isEmpty())
+    delete FObjectList.takeLast();
+}
+
+void TChartsWorkspaceObjectList::Clear()
+{
+  FListModel->SetContent({}, ColumnsForMask(FLvMainColumnItems, FilterMask()), FLvMainColumnItems);
+  FreeObjects();
+  FColumnSort = lcNone;
+  FColumnSortOrder = sortOrderNone;
+}
+
+TChartsListViewColumnTypeSet TChartsWorkspaceObjectList::FilterMask() const
+{
+  if (FWorkspaceShowAllButton->isChecked())
+    return ColumnTypeBit(lctChart) | ColumnTypeBit(lctDashboard) | ColumnTypeBit(lctUnknown) |
+           ColumnTypeBit(lctMutliType);
+  TChartsListViewColumnTypeSet mask = 0;
+  int down = 0;
+  const std::pair<QToolButton*, TChartsListViewColumnType> buttons[] = {
+    {FWorkspaceShowDataSourceButton, lctDataSource},
+    {FWorkspaceShowChartButton, lctChart},
+    {FWorkspaceShowDashboardButton, lctDashboard},
+    {FWorkspaceShowParameterButton, lctParameter},
+  };
+  for (const auto& [button, type] : buttons)
+    if (button->isChecked()) {
+      mask |= ColumnTypeBit(type);
+      ++down;
+    }
+  if (down >= 2)
+    mask |= ColumnTypeBit(lctMutliType);
+  return mask;
+}
+
+void TChartsWorkspaceObjectList::FilterButtonClick(QToolButton* button)
+{
+  if (button == FWorkspaceShowAllButton) {
+    if (!button->isChecked()) {
+      button->setChecked(true);
+      return;
+    }
+    for (QToolButton* other : {FWorkspaceShowDataSourceButton, FWorkspaceShowChartButton, FWorkspaceShowDashboardButton,
+                               FWorkspaceShowParameterButton})
+      other->setChecked(false);
+  } else {
+    FWorkspaceShowAllButton->setChecked(false);
+    if (!FilterMask())
+      FWorkspaceShowAllButton->setChecked(true);
+  }
+  RebuildColumns();
+  Refresh();
+}
+
+void TChartsWorkspaceObjectList::RebuildColumns()
+{
+  for (TChartsLvMainColumnItem& item : FLvMainColumnItems) {
+    const int section = FListModel->SectionOf(item.FLvMainColumn);
+    if (section >= 0)
+      item.FWidth_100 = int(lvMain->header()->sectionSize(section) / FWindow->ScalingFactor());
+    item.FShow = false;
+  }
+  const QList<TChartsListViewColumn> columns = ColumnsForMask(FLvMainColumnItems, FilterMask());
+  for (TChartsLvMainColumnItem& item : FLvMainColumnItems)
+    item.FShow = columns.contains(item.FLvMainColumn);
+  FListModel->SetContent(FListModel->Rows(), columns, FLvMainColumnItems);
+  for (int section = 0; section < columns.size(); ++section)
+    for (const TChartsLvMainColumnItem& item : FLvMainColumnItems)
+      if (item.FLvMainColumn == columns[section])
+        lvMain->header()->resizeSection(section, FWindow->GetScaledValue(item.FWidth_100));
+}
+
+void TChartsWorkspaceObjectList::Refresh()
+{
+  // The model's rows hold the previous wrappers until it has moved to the new ones.
+  const QList<TCMChartsObject*> previous = std::exchange(FObjectList, {});
+  const TDeverirHandle service = FService();
+  if (service) {
+    const bool all = FWorkspaceShowAllButton->isChecked();
+    const auto append = [this, service](TCMChartsObject* object, TDeverirHandle handle) {
+      object->setCCHandle(handle);
+      object->FCompatibleState_Cache = CCDeverir->chartsWorkspaceFormObtainForwardCompatibleState(service, handle);
+      object->FIncompatibleError_Cache =
+        CCDeverir->chartsWorkspaceFormObtainIncompatibleObjectErrorMessage(service, handle);
+      {
+        TCMReadAccess access(*object);
+        object->fetchProperties();
+      }
+      FObjectList.append(object);
+    };
+    if (all || FWorkspaceShowChartButton->isChecked())
+      for (int32_t i = 0; i < CCDeverir->chartsWorkspaceFormObtainNumberOfCharts(service); ++i)
+        append(new TCMChartsChart, CCDeverir->chartsWorkspaceFormObtainChart(service, i));
+    if (all || FWorkspaceShowDashboardButton->isChecked())
+      for (int32_t i = 0; i < CCDeverir->chartsWorkspaceFormObtainNumberOfDashboards(service); ++i)
+        append(new TCMChartsDashboard, CCDeverir->chartsWorkspaceFormObtainDashboard(service, i));
+  }
+  const QString search = UpperAsciiLetters(beSearch->text());
+  if (!search.isEmpty())
+    for (qsizetype i = FObjectList.size() - 1; i >= 0; --i)
+      if (!UpperAsciiLetters(FObjectList[i]->FName_Cache).contains(search))
+        delete FObjectList.takeAt(i);
+  Sort();
+  qDeleteAll(previous);
+  if (!FObjectList.isEmpty())
+    plGuideline->hide();
+  // A list filled anew reports no change of selection, yet the wrappers shown for it are gone:
+  // what is selected now is told again (nothing selected stands for the workspace itself).
+  emit SelectionChanged();
+}
+
+void TChartsWorkspaceObjectList::Sort()
+{
+  const TDeverirHandle selected = SelectedHandle();
+  TChartsListViewColumn column = FColumnSort;
+  TSortOrder order = FColumnSortOrder;
+  const auto item = std::find_if(FLvMainColumnItems.cbegin(), FLvMainColumnItems.cend(),
+                                 [column](const TChartsLvMainColumnItem& i) { return i.FLvMainColumn == column; });
+  if (item == FLvMainColumnItems.cend() || !item->FShow) {
+    column = lcNone;
+    order = sortOrderNone;
+  }
+  std::stable_sort(FObjectList.begin(), FObjectList.end(), [column, order](TCMChartsObject* a, TCMChartsObject* b) {
+    return CompareChartsObjects(a, b, column, order) < 0;
+  });
+  QList<TChartsObjectRow> rows;
+  const TDeverirHandle service = FService();
+  for (TCMChartsObject* object : std::as_const(FObjectList))
+    rows.append({object, ObtainChartsObjectImageIndex(object, service)});
+  FListModel->SetRows(rows);
+  const int section = FListModel->SectionOf(FColumnSort);
+  lvMain->header()->setSortIndicatorShown(section >= 0 && FColumnSortOrder != sortOrderNone);
+  if (section >= 0)
+    lvMain->header()->setSortIndicator(section, FColumnSortOrder == sortOrderDescending ? Qt::DescendingOrder
+                                                                                        : Qt::AscendingOrder);
+  SelectObjectByHandle(selected);
+  UpdateStatusText();
+}
+
+void TChartsWorkspaceObjectList::ColumnClicked(TChartsListViewColumn column)
+{
+  const TBusyCursor busy;
+  if (column == FColumnSort && FColumnSortOrder == sortOrderAscending) {
+    FColumnSortOrder = sortOrderDescending;
+  } else if (column == FColumnSort && FColumnSortOrder == sortOrderDescending) {
+    FColumnSort = lcNone;
+    FColumnSortOrder = sortOrderNone;
+  } else {
+    FColumnSort = column;
+    FColumnSortOrder = sortOrderAscending;
+  }
+  Sort();
+  SaveSortSettings();
+}
+
+void TChartsWorkspaceObjectList::ToggleSortOrder(TSortOrder order)
+{
+  const TSortOrder other = order == sortOrderAscending ? sortOrderDescending : sortOrderAscending;
+  FColumnSortOrder = FColumnSortOrder == other ? order : sortOrderNone;
+  if (FColumnSortOrder == sortOrderNone)
+    FColumnSort = lcNone;
+  Sort();
+  SaveSortSettings();
+}
+
+void TChartsWorkspaceObjectList::SaveSortSettings() const
+{
+  TDeverirRegistry registry;
+  if (!registry.OpenKey(ChartsWorkspaceKey, true))
+    return;
+  registry.WriteString(u"SortColumn"_s, SortColumnText(FColumnSort));
+  registry.WriteString(u"SortOrder"_s, SortOrderText(FColumnSortOrder));
+}
+
+void TChartsWorkspaceObjectList::SetSearchText(const QString& text) { beSearch->setText(text); }
+
+void TChartsWorkspaceObjectList::FocusSearch()
+{
+  beSearch->show();
+  beSearch->setFocus();
+}
+
+void TChartsWorkspaceObjectList::SearchTimer()
+{
+  tiSearch.stop();
+  const TBusyCursor busy;
+  Refresh();
+  SelectObjectByHandle(0);
+}
+
+QAbstractItemView* TChartsWorkspaceObjectList::VisibleView() const
+{
+  return FGridView->isHidden() ? static_cast<QAbstractItemView*>(lvMain) : FGridView;
+}
+
+bool TChartsWorkspaceObjectList::IsGridViewShown() const { return !FGridView->isHidden(); }
+
+void TChartsWorkspaceObjectList::ShowListView(bool focus)
+{
+  const TDeverirHandle selected = SelectedHandle();
+  emit ViewModeChanged(false);
+  FGridView->hide();
+  lvMain->show();
+  Refresh();
+  SelectObjectByHandle(selected);
+  if (focus)
+    lvMain->setFocus();
+}
+
+void TChartsWorkspaceObjectList::ShowGridView(bool focus)
+{
+  const TDeverirHandle selected = SelectedHandle();
+  emit ViewModeChanged(true);
+  lvMain->hide();
+  FGridView->show();
+  Refresh();
+  SelectObjectByHandle(selected);
+  if (focus)
+    FGridView->setFocus();
+}
+
+TDeverirHandle TChartsWorkspaceObjectList::SelectedHandle() const
+{
+  const QModelIndexList rows = lvMain->selectionModel()->selectedRows();
+  if (rows.isEmpty())
+    return 0;
+  return rows.first().data(TChartsObjectListModel::HandleRole).value<quint64>();
+}
+
+QList<TCMChartsObject*> TChartsWorkspaceObjectList::SelectedObjects() const
+{
+  QModelIndexList rows = lvMain->selectionModel()->selectedRows();
+  std::sort(rows.begin(), rows.end(), [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+  QList<TCMChartsObject*> objects;
+  for (const QModelIndex& row : std::as_const(rows))
+    if (TCMChartsObject* object = FListModel->Rows().value(row.row()).Object)
+      objects.append(object);
+  return objects;
+}
+
+TCMChartsObject* TChartsWorkspaceObjectList::SingleSelectedObject() const
+{
+  const QModelIndexList rows = lvMain->selectionModel()->selectedRows();
+  return rows.size() == 1 ? FListModel->Rows().value(rows.first().row()).Object : nullptr;
+}
+
+int TChartsWorkspaceObjectList::SelectedCount() const { return int(lvMain->selectionModel()->selectedRows().size()); }
+
+void TChartsWorkspaceObjectList::SelectObjectByHandle(TDeverirHandle handle)
+{
+  QItemSelectionModel* selection = lvMain->selectionModel();
+  selection->clear();
+  if (!handle)
+    return;
+  const QList<TChartsObjectRow>& rows = FListModel->Rows();
+  for (int row = 0; row < rows.size(); ++row)
+    if (rows[row].Object->CCHandle() == handle) {
+      const QModelIndex index = FListModel->index(row, 0);
+      selection->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+      VisibleView()->scrollTo(index);
+      return;
+    }
+}
+
+bool TChartsWorkspaceObjectList::RefetchObject(TDeverirHandle handle)
+{
+  for (TCMChartsObject* wrapper : std::as_const(FObjectList))
+    if (wrapper->CCHandle() == handle) {
+      const TCMReadAccess access(*wrapper);
+      wrapper->fetchProperties();
+      return true;
+    }
+  return false;
+}
+
+void TChartsWorkspaceObjectList::RemoveObject(TDeverirHandle handle)
+{
+  if (!handle)
+    return;
+  for (qsizetype i = 0; i < FObjectList.size(); ++i)
+    if (FObjectList[i]->CCHandle() == handle) {
+      const std::unique_ptr<TCMChartsObject> object(FObjectList.takeAt(i));
+      // Relays the removal of its row while the wrapper still lives.
+      Sort();
+      return;
+    }
+}
+
+void TChartsWorkspaceObjectList::UpdateStatusText()
+{
+  // Written also while the start page still shows: the list is filled before the view appears.
+  emit StatusTextChanged(
+    ObjectListStatusText(SelectedCount(), CountObjectsByKind(FObjectList),
+                         {FWorkspaceShowAllButton->isChecked(), FWorkspaceShowDataSourceButton->isChecked(),
+                          FWorkspaceShowChartButton->isChecked(), FWorkspaceShowDashboardButton->isChecked(),
+                          FWorkspaceShowParameterButton->isChecked()}));
+}
+
+void TChartsWorkspaceObjectList::OpenSelectedObject()
+{
+  TCMChartsObject* object = SingleSelectedObject();
+  if (dynamic_cast<TCMChartsChart*>(object))
+    emit OpenChartRequested(object->CCHandle());
+  else if (dynamic_cast<TCMChartsDashboard*>(object))
+    emit OpenDashboardRequested(object->CCHandle());
+}

@@ -1,0 +1,125 @@
+// The workspace window's object list: the charts and dashboards of the open workspace in a detail
+// view or an icon view (one model, one selection), the kind filter, the search, the sort and the
+// status text. The controller owns the wrappers of the listed objects, the views and their
+// header; it reads the workspace through the form service the window hands it and reports what
+// the user does with signals: the window opens the designers and fills the information pane.
+//
+// Main thread only.
+#pragma once
+
+#include "workspace/ChartsObjectList.h"
+
+#include "DeverirAbi.h"
+
+#include <QList>
+#include <QObject>
+#include <QTimer>
+
+#include <functional>
+
+class QAbstractItemView;
+class QLabel;
+class QLineEdit;
+class QListView;
+class QToolButton;
+class QTreeView;
+class QWidget;
+class TCMChartsObject;
+class TLibccBaseForm;
+
+class TChartsWorkspaceObjectList : public QObject {
+  Q_OBJECT
+public:
+  // Lays out the header (filter buttons, Refresh Data, search), the two views and the guideline
+  // in container, which gets its layout here; window: whose form service lists the objects and
+  // whose scaling sizes the columns.
+  TChartsWorkspaceObjectList(QWidget* container, TLibccBaseForm* window);
+  ~TChartsWorkspaceObjectList() override;
+
+  const QList<TCMChartsObject*>& Objects() const { return FObjectList; }
+  TChartsObjectListModel* Model() const { return FListModel; }
+  QTreeView* ListView() const { return lvMain; }
+  QListView* GridView() const { return FGridView; }
+  QAbstractItemView* VisibleView() const;
+  bool IsGridViewShown() const;
+
+  // Lists the workspace's objects anew: kind filter, search, sort; the selection stays where its
+  // object is still listed.
+  void Refresh();
+  // Sorts the listed objects again (after a name or content change).
+  void Sort();
+  // A click on a column header: ascending, descending, then unsorted.
+  void ColumnClicked(TChartsListViewColumn column);
+  // The View menu's sort order entries: the other order, or unsorted when it was already that one.
+  void ToggleSortOrder(TSortOrder order);
+  TChartsListViewColumn SortColumn() const { return FColumnSort; }
+  TSortOrder SortOrder() const { return FColumnSortOrder; }
+  // The column items and the kind filter the sort entries of the View menu offer.
+  const QList<TChartsLvMainColumnItem>& ColumnItems() const { return FLvMainColumnItems; }
+  TChartsListViewColumnTypeSet FilterMask() const;
+  // Column widths and shown columns for the kind filter.
+  void RebuildColumns();
+  // Drops every object and the sort (the workspace closes).
+  void Clear();
+
+  void SetSearchText(const QString& text);
+  // Shows the search box and puts the focus in it.
+  void FocusSearch();
+  void ShowListView(bool focus);
+  void ShowGridView(bool focus);
+
+  // The selection: its first row's handle (0 when none), every selected object, top to bottom,
+  // and the object of the one selected row (nil unless exactly one is).
+  TDeverirHandle SelectedHandle() const;
+  QList<TCMChartsObject*> SelectedObjects() const;
+  TCMChartsObject* SingleSelectedObject() const;
+  int SelectedCount() const;
+  void SelectObjectByHandle(TDeverirHandle handle);
+  // Re-reads the properties of a listed object; false when it is not listed.
+  bool RefetchObject(TDeverirHandle handle);
+  // Removes the object's row, relayed to the views, and its wrapper.
+  void RemoveObject(TDeverirHandle handle);
+  // Asks for the object of the one selected row to be opened.
+  void OpenSelectedObject();
+
+  void SetLocalization();
+  void ApplyTheme(bool dark);
+
+signals:
+  void SelectionChanged();
+  // A chart or dashboard of the list is to be opened in its designer.
+  void OpenChartRequested(TDeverirHandle handle);
+  void OpenDashboardRequested(TDeverirHandle handle);
+  void StatusTextChanged(const QString& text);
+  // The detail or the icon view was chosen.
+  void ViewModeChanged(bool grid);
+
+private:
+  void CreateHeader(QWidget* header);
+  void CreateViews(QWidget* container);
+  void FilterButtonClick(QToolButton* button);
+  void SearchTimer();
+  void SaveSortSettings() const;
+  void UpdateStatusText();
+  void FreeObjects();
+
+  TLibccBaseForm* FWindow;
+  std::function<TDeverirHandle()> FService;
+  QToolButton* FWorkspaceShowAllButton = nullptr;
+  QToolButton* FWorkspaceShowDataSourceButton = nullptr;
+  QToolButton* FWorkspaceShowChartButton = nullptr;
+  QToolButton* FWorkspaceShowDashboardButton = nullptr;
+  QToolButton* FWorkspaceShowParameterButton = nullptr;
+  QToolButton* FWorkspaceRefreshAllButton = nullptr;
+  QLineEdit* beSearch = nullptr;
+  QTreeView* lvMain = nullptr;
+  QListView* FGridView = nullptr;
+  QLabel* plGuideline = nullptr;
+  QTimer tiSearch;
+
+  TChartsObjectListModel* FListModel = nullptr;
+  QList<TChartsLvMainColumnItem> FLvMainColumnItems;
+  QList<TCMChartsObject*> FObjectList;
+  TChartsListViewColumn FColumnSort = lcNone;
+  TSortOrder FColumnSortOrder = sortOrderNone;
+};

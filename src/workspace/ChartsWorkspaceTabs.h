@@ -1,0 +1,83 @@
+// The workspace window's tabs: the pinned tab of the object list and a design tab per opened
+// chart, dashboard or data source, with the host where their widgets lie. The controller opens,
+// finds, activates and closes the design tabs, keeps each designer's focused control across tab
+// changes, and records the open tabs of a workspace to open its active one again next time. It
+// reports a changed active tab, an opened dashboard and a designer's change with signals.
+//
+// Main thread only.
+#pragma once
+
+#include "DeverirAbi.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+class TCMChartsObject;
+class TChartsChartDesignForm;
+class TChartsDashboardDesignForm;
+class TChartsDesignTabForm;
+class TChartsDesignerHost;
+class TDeverirRkSmartTabs;
+class TLibccBaseForm;
+
+class TChartsWorkspaceTabs : public QObject {
+  Q_OBJECT
+public:
+  // The strip goes into stripParent and the dock host into dockParent (the caller lays both out);
+  // window: whose form service opens the designers, which owns their tabs, and whose focus the
+  // designers keep; host: what the designers may ask of the window.
+  TChartsWorkspaceTabs(TLibccBaseForm* window, QWidget* stripParent, QWidget* dockParent, TChartsDesignerHost& host);
+
+  TDeverirRkSmartTabs* Strip() const { return FStrip; }
+  QWidget* DockHost() const { return plDockHost; }
+  // The pinned first tab, showing page; from then on the strip reports its changes.
+  void AddListTab(QWidget* page);
+  int ActiveTab() const;
+  // The object of the active design tab; nil on the list's tab.
+  QObject* ActiveDesignTab() const;
+
+  int FindTabIndexOfObject(TDeverirHandle handle) const;
+  // Activates the object's tab, or opens a new one (ObjectKindChart, ...) for it.
+  void OpenObject(int kind, TDeverirHandle handle);
+  // Asks the core library to close the design of the tab at index; the tab goes when it says so.
+  void CloseForm(int index);
+  // Asks the core library to close every design.
+  void CloseAll();
+  void CloseTabOfObject(TDeverirHandle handle);
+  // Removes every design tab at once (the workspace closes).
+  void Clear();
+  TChartsChartDesignForm* ChartDesignOfTab(int index) const;
+  TChartsDashboardDesignForm* DashboardDesignOfTab(int index) const;
+  void ApplyTheme(bool dark);
+
+  // The record of the open tabs under key, and opening the recorded active one among objects;
+  // a sample workspace opens its first dashboard instead.
+  void SaveOpenedTabs(const QString& key) const;
+  void RestoreOpenedTabs(const QString& key, const QList<TCMChartsObject*>& objects, bool sample);
+  // The names of the workspace's dashboards among objects, the compatible first, then by name.
+  static QStringList ObtainDashboardList(const QList<TCMChartsObject*>& objects);
+
+signals:
+  // The active tab changed to active (0: the object list).
+  void ActiveTabChanged(int active);
+  // A dashboard's tab was opened (its designer makes the window's dashboard workspace).
+  void DashboardTabOpened();
+  // A designer's state changed: the caption and the tab marks follow.
+  void DesignChanged();
+
+private:
+  TChartsDesignTabForm* OpenDesignTab(int kind, TDeverirHandle handle);
+  void DockDesignForm(TChartsDesignTabForm* form);
+  void CloseDesignTab(int index);
+  void TabChanged();
+  TChartsDesignTabForm* DesignTab(int index) const;
+
+  TLibccBaseForm* FWindow;
+  TChartsDesignerHost& FHost;
+  TDeverirRkSmartTabs* FStrip;
+  QWidget* plDockHost;
+  int FPreviousActiveTab = 0;
+};

@@ -1,0 +1,188 @@
+// The table view form service over a table of a saved SQLite connection, through its entries:
+// prepare, fetch ("CMFormFetchCompleted"), pages, sort and filter, cell edits and the save with
+// "CSDatasetPosterExecuted" or "CSDatasetPosterError" and the failing row.
+#include "EngineDbObjects.h"
+#include "EngineFormServices.h"
+#include "EngineNotifications.h"
+#include "EngineTableViewForm.h"
+#include "SavedConnections.h"
+
+#include "cc_engine.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <mutex>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct TTableViewInbox {
+  std::mutex Lock;
+  std::vector<std::pair<std::string, TDeverirHandle>> Items;
+};
+
+TTableViewInbox& TableViewInbox()
+{
+  static TTableViewInbox inbox;
+  return inbox;
+}
+
+void ReceiveTableViewNotification(void*, void*, const char*, const char* name, TDeverirHandle subject, void*, void*)
+{
+  const std::lock_guard lock(TableViewInbox().Lock);
+  TableViewInbox().Items.emplace_back(name, subject);
+}
+
+class EngineTableViewForm : public testing::Test {
+protected:
+  void SetUp() override
+  {
+    ASSERT_TRUE(FFolder.isValid());
+    FPath = FFolder.filePath(u"stock.sqlite"_s);
+    {
+      QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"table-view-form-fixture"_s);
+      db.setDatabaseName(FPath);
+      ASSERT_TRUE(db.open());
+      QSqlQuery query(db);
+      ASSERT_TRUE(query.exec(u"CREATE TABLE stock (id INTEGER PRIMARY KEY, name TEXT NOT NULL, qty INTEGER)"_s));
+      ASSERT_TRUE(db.transaction());
+      for (int i = 1; i <= 25; ++i)
+        ASSERT_TRUE(query.exec(u"INSERT INTO stock VALUES (%1, 'thing %1', %2)"_s.arg(i).arg(i % 4)));
+      ASSERT_TRUE(db.commit());
+    }
+    QSqlDatabase::removeDatabase(u"table-view-form-fixture"_s);
+    const TDeverirHandle server = FConnections.Add(Engine::TServerKind::Sqlite, u"Stock"_s, {.Database = FPath});
+    ASSERT_TRUE(Engine::FetchServerChildren(Context(), server));
+    const Engine::TObjectList databases = ListOf(server, Engine::ServerChildrenPropertyOf(server));
+    ASSERT_EQ(databases.size(), 1u);
+    ASSERT_TRUE(Engine::FetchTables(Context(), databases.front(), 1));
+    for (const TDeverirHandle table : ListOf(databases.front(), Engine::SqliteProp::SchemaTables))
+      if (NameOf(table) == u"stock"_s)
+        FTable = table;
+    ASSERT_NE(FTable, 0u);
+    FCenter = Engine::NotificationCenterCreate(Context(), ReceiveTableViewNotification);
+    for (const char* name : {"CMFormFetchCompleted", "CSDatasetPosterExecuted", "CSDatasetPosterError"})
+      Engine::NotificationAddObserver(FCenter, {this, this, std::string("On") + name, name, 0, nullptr});
+    FForm = Engine::CreateFormService(Context(), Engine::FormTypeTableView);
+    ASSERT_NE(FForm, 0u);
+  }
+
+  void TearDown() override
+  {
+    Engine::DeleteFormService(FForm);
+    Engine::NotificationCenterFree(FCenter);
+    const std::lock_guard lock(TableViewInbox().Lock);
+    TableViewInbox().Items.clear();
+  }
+
+  TDeverirHandle Context() const { return FConnections.Context(); }
+
+  std::vector<std::pair<std::string, TDeverirHandle>> Delivered()
+  {
+    const std::lock_guard lock(TableViewInbox().Lock);
+    return TableViewInbox().Items;
+  }
+
+  QString Cell(TDeverirHandle dataset, int32_t column, int32_t row)
+  {
+    Engine::LoadRowsInDataset(Context(), dataset, row, 1);
+    char buffer[256];
+    Engine::ObtainStringData(Context(), dataset, column, row, buffer, sizeof buffer);
+    return QString::fromUtf8(buffer);
+  }
+
+  TDeverirHandle Fetched()
+  {
+    Engine::PrepareTableViewForm(Context(), FForm, FTable);
+    EXPECT_TRUE(Engine::FetchTableViewForm(Context(), FForm, 0));
+    return Engine::ObtainTableViewFormDataset(Context(), FForm);
+  }
+
+  QTemporaryDir FFolder;
+  QString FPath;
+  SavedConnections FConnections;
+  TDeverirHandle FTable = 0;
+  TDeverirHandle FCenter = 0;
+  TDeverirHandle FForm = 0;
+};
+
+TEST_F(EngineTableViewForm, AFetchShowsTheTablesRowsAndTellsTheForm)
+{
+  const TDeverirHandle dataset = Fetched();
+  ASSERT_NE(dataset, 0u);
+  const auto delivered = Delivered();
+  ASSERT_FALSE(delivered.empty());
+  EXPECT_EQ(delivered.front().first, "CMFormFetchCompleted");
+  EXPECT_EQ(delivered.front().second, Engine::ObtainFormServiceCMFormRef(Context(), FForm));
+  EXPECT_EQ(Engine::ObtainNumberOfColumns(Context(), dataset), 3);
+  EXPECT_EQ(Engine::ObtainDatasetConnType(Context(), dataset), 4);
+  EXPECT_TRUE(Engine::ObtainDatasetIsEditable(Context(), dataset));
+  EXPECT_EQ(Cell(dataset, 1, 24), u"thing 25"_s);
+}
+
+TEST_F(EngineTableViewForm, PagesSortAndFilterChangeTheRowsShown)
+{
+  const TDeverirHandle dataset = Fetched();
+  Engine::UpdateUseLimitTableViewForm(Context(), FForm, 1, 10);
+  EXPECT_TRUE(Engine::AllowPaginationTableViewForm(Context(), FForm));
+  Engine::LastPageTableViewForm(Context(), FForm);
+  EXPECT_EQ(Cell(dataset, 0, 0), u"21"_s);
+  Engine::PreviousPageTableViewForm(Context(), FForm);
+  EXPECT_EQ(Cell(dataset, 0, 0), u"11"_s);
+  Engine::UpdateUseLimitTableViewForm(Context(), FForm, 0, 10);
+
+  EXPECT_TRUE(Engine::SortFieldByTableViewForm(Context(), FForm, "id", 2));
+  EXPECT_EQ(Cell(dataset, 0, 0), u"25"_s);
+  EXPECT_EQ(Engine::ObtainAppliedFieldSortTypeTableViewForm(Context(), FForm, "id"), 2);
+  EXPECT_FALSE(Engine::SortFieldByTableViewForm(Context(), FForm, "no such column", 1));
+
+  EXPECT_TRUE(Engine::AppendFilterTableViewForm(Context(), FForm, "qty", 0, 0, "0", 0, 0));
+  EXPECT_FALSE(Engine::IsAppliedFilterTableViewForm(Context(), FForm));
+  EXPECT_TRUE(Engine::ApplyFilter(Context(), FForm));
+  EXPECT_TRUE(Engine::IsAppliedFilterTableViewForm(Context(), FForm));
+  Engine::LoadRowsInDataset(Context(), dataset, 0, 100);
+  EXPECT_EQ(Engine::ObtainNumberOfRows(Context(), dataset), 6);
+  Engine::ClearFilter(Context(), FForm);
+  Engine::LoadRowsInDataset(Context(), dataset, 0, 100);
+  EXPECT_EQ(Engine::ObtainNumberOfRows(Context(), dataset), 25);
+}
+
+TEST_F(EngineTableViewForm, ASaveTellsHowItWentAndNamesTheFailingRow)
+{
+  const TDeverirHandle dataset = Fetched();
+  const QByteArray renamed = "renamed";
+  Engine::UpdateCellTableViewForm(Context(), FForm, 1, 0, renamed.constData(), renamed.size());
+  // NULL into a NOT NULL column fails at the save, on the third row.
+  Engine::UpdateCellTableViewForm(Context(), FForm, 1, 2, nullptr, 0);
+  EXPECT_EQ(Engine::ObtainRowStatus(Context(), dataset, 2), 2);
+  Engine::PostAllTableViewForm(Context(), FForm, 0);
+  EXPECT_EQ(Delivered().back(), std::make_pair(std::string("CSDatasetPosterError"), dataset));
+  char* message = nullptr;
+  EXPECT_EQ(Engine::ObtainDatasetPostError(Context(), dataset, &message), 2);
+  EXPECT_TRUE(QString::fromUtf8(message).contains(u"NOT NULL"_s)) << message;
+  Engine::FreeString(message);
+  EXPECT_TRUE(Engine::ObtainDatasetIsChanged(Context(), dataset));
+
+  const QByteArray named = "named";
+  Engine::UpdateCellTableViewForm(Context(), FForm, 1, 2, named.constData(), named.size());
+  Engine::PostAllTableViewForm(Context(), FForm, 0);
+  EXPECT_EQ(Delivered().back(), std::make_pair(std::string("CSDatasetPosterExecuted"), dataset));
+  EXPECT_FALSE(Engine::ObtainDatasetIsChanged(Context(), dataset));
+  EXPECT_EQ(Cell(dataset, 1, 0), u"renamed"_s);
+  EXPECT_EQ(Cell(dataset, 1, 2), u"named"_s);
+
+  // A refused value is kept for the program to name; the empty text is a value, not NULL.
+  const QByteArray words = "many";
+  Engine::UpdateCellTableViewForm(Context(), FForm, 2, 0, words.constData(), words.size());
+  Engine::ObtainDatasetEditError(Context(), dataset, &message);
+  EXPECT_TRUE(QString::fromUtf8(message).contains(u"qty"_s)) << message;
+  Engine::FreeString(message);
+  Engine::UpdateCellTableViewForm(Context(), FForm, 1, 0, "", 0);
+  EXPECT_FALSE(Engine::ObtainDataIsNull(Context(), dataset, 1, 0));
+}
+
+} // namespace

@@ -1,0 +1,283 @@
+// Table views over SQLite: rows read in chunks with a bounded cache, the count in the background,
+// keys, sort and filter with bound values, pages, cached edits saved in one transaction.
+#include "EngineTableView.h"
+#include "OrdersDatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// A bound for the background count, which ends long before it.
+constexpr int GenerousMsForCount = 30000;
+
+class EngineTableViewTest : public OrdersDatabase {
+protected:
+  void SetUp() override
+  {
+    OrdersDatabase::SetUp();
+    FShared = std::make_shared<Engine::TConnectionExecutor>();
+    ASSERT_TRUE(FShared->Open(Engine::SqliteConnection(FPath)).isEmpty());
+  }
+
+  void TearDown() override
+  {
+    FShared.reset();
+    OrdersDatabase::TearDown();
+  }
+
+  std::unique_ptr<Engine::TTableView> View(const QString& table, int32_t chunkRows = 10, int32_t cached = 3)
+  {
+    Engine::TTableViewSource source;
+    source.Table = table;
+    return std::make_unique<Engine::TTableView>(FShared, source, Engine::TTableView::TOptions{chunkRows, cached});
+  }
+
+  QString Text(const Engine::TTableView& view, int32_t column, int64_t row)
+  {
+    const std::optional<QVariant> value = view.Value(column, row);
+    return value ? (value->isNull() ? QStringLiteral("<null>") : value->toString()) : QStringLiteral("<not loaded>");
+  }
+
+  std::shared_ptr<Engine::TConnectionExecutor> FShared;
+};
+
+TEST_F(EngineTableViewTest, RowsArriveInChunksThroughABoundedCacheAndMatchTheTable)
+{
+  auto view = View(QStringLiteral("orders"));
+  ASSERT_EQ(view->Open(), QString());
+  // The first chunk is there at once; the count follows in the background.
+  EXPECT_TRUE(view->IsRowLoaded(9));
+  EXPECT_FALSE(view->IsRowLoaded(10));
+  EXPECT_NE(view->CountState(), Engine::TRowCountState::Unknown);
+  ASSERT_TRUE(view->WaitForCount(GenerousMsForCount));
+  EXPECT_EQ(view->RowCount(), 61);
+
+  const QList<QVariantList> direct = Exec("SELECT * FROM orders ORDER BY id");
+  for (int64_t row = 0; row < 61; row += 7) {
+    ASSERT_EQ(view->LoadRows(row, 7), QString());
+    for (int64_t r = row; r < std::min<int64_t>(row + 7, 61); ++r)
+      for (int32_t column = 0; column < 6; ++column)
+        EXPECT_EQ(view->Value(column, r).value_or(QStringLiteral("?")), direct.at(r).at(column))
+          << "row " << r << " column " << column;
+  }
+  // Three chunks at most: the first ones were dropped while the last were read.
+  EXPECT_FALSE(view->IsRowLoaded(0));
+  EXPECT_TRUE(view->IsRowLoaded(60));
+  EXPECT_EQ(view->Value(0, 61), std::nullopt);
+  // A jump back reads the chunk again, by offset.
+  ASSERT_EQ(view->LoadRows(25, 1), QString());
+  EXPECT_EQ(Text(*view, 0, 25), QStringLiteral("26"));
+}
+
+TEST_F(EngineTableViewTest, TheKeyDecidesWhetherTheRowsCanBeEdited)
+{
+  Exec("CREATE TABLE pair_key (a INTEGER, b TEXT, v TEXT, PRIMARY KEY (b, a))");
+  Exec("CREATE TABLE unique_key (u TEXT NOT NULL UNIQUE, v TEXT)");
+  Exec("CREATE TABLE nullable_unique (u TEXT UNIQUE, v TEXT)");
+  Exec("CREATE TABLE no_key (v TEXT)");
+  Exec("CREATE VIEW order_view AS SELECT id, region FROM orders");
+  struct TCase {
+    const char* Table;
+    QStringList Key;
+  } cases[] = {
+    {"orders", {QStringLiteral("id")}},
+    {"pair_key", {QStringLiteral("b"), QStringLiteral("a")}},
+    {"unique_key", {QStringLiteral("u")}},
+    {"nullable_unique", {}},
+    {"no_key", {}},
+    {"order_view", {}},
+  };
+  for (const TCase& c : cases) {
+    auto view = View(QString::fromUtf8(c.Table));
+    ASSERT_EQ(view->Open(), QString()) << c.Table;
+    QStringList key;
+    const QList<Engine::TDatasetColumn> columns = view->Columns();
+    for (const int32_t column : view->KeyColumns())
+      key.append(columns.at(column).Name);
+    EXPECT_EQ(key, c.Key) << c.Table;
+    EXPECT_EQ(view->IsEditable(), !c.Key.isEmpty()) << c.Table;
+    EXPECT_EQ(view->ReadOnlyReason().isEmpty(), !c.Key.isEmpty()) << c.Table;
+  }
+}
+
+TEST_F(EngineTableViewTest, ATableWithoutAKeyIsNotEditedAndSaysWhy)
+{
+  Exec("CREATE TABLE twins (v TEXT)");
+  Exec("INSERT INTO twins VALUES ('same'), ('same')");
+  auto view = View(QStringLiteral("twins"));
+  ASSERT_EQ(view->Open(), QString());
+  const QString refused = view->SetCell(0, 0, QStringLiteral("changed"));
+  EXPECT_TRUE(refused.contains(QStringLiteral("no primary key"))) << refused.toStdString();
+  EXPECT_FALSE(view->DeleteRow(0).isEmpty());
+  EXPECT_FALSE(view->AddRow().isEmpty());
+  EXPECT_FALSE(view->IsChanged());
+  EXPECT_EQ(Exec("SELECT COUNT(*) FROM twins WHERE v = 'same'").value(0).value(0).toInt(), 2);
+}
+
+TEST_F(EngineTableViewTest, SortAndFilterBindTheirValuesAndRefuseUnknownColumns)
+{
+  auto view = View(QStringLiteral("orders"));
+  ASSERT_EQ(view->Open(), QString());
+  ASSERT_EQ(view->SetFilters({{QStringLiteral("region"), Engine::TFilterOperator::Equal, QStringLiteral("O'Brien's")}}),
+            QString());
+  ASSERT_TRUE(view->WaitForCount(GenerousMsForCount));
+  EXPECT_EQ(view->RowCount(), 12);
+  EXPECT_EQ(Text(*view, 1, 0), QStringLiteral("O'Brien's"));
+
+  // A wildcard in the text of "contains" stands for itself.
+  Exec("INSERT INTO orders (region) VALUES ('50% off'), ('500 off')");
+  ASSERT_EQ(view->SetFilters({{QStringLiteral("region"), Engine::TFilterOperator::Contains, QStringLiteral("0%")}}),
+            QString());
+  ASSERT_TRUE(view->WaitForCount(GenerousMsForCount));
+  EXPECT_EQ(view->RowCount(), 1);
+  EXPECT_EQ(Text(*view, 1, 0), QStringLiteral("50% off"));
+
+  ASSERT_EQ(view->SetFilters({{QStringLiteral("amount"), Engine::TFilterOperator::IsNull, {}}}), QString());
+  ASSERT_TRUE(view->WaitForCount(GenerousMsForCount));
+  EXPECT_EQ(view->RowCount(), 3);
+
+  ASSERT_EQ(view->SetFilters({}), QString());
+  ASSERT_EQ(view->SortBy(QStringLiteral("quantity"), Engine::TColumnSortType::Descending), QString());
+  EXPECT_EQ(Text(*view, 4, 0), QStringLiteral("7"));
+  EXPECT_EQ(view->SortOrderOf(QStringLiteral("quantity")), Engine::TColumnSortType::Descending);
+
+  // A name that is not a column never reaches the statement.
+  const QString injected = QStringLiteral("id; DROP TABLE orders");
+  EXPECT_FALSE(view->SortBy(injected, Engine::TColumnSortType::Ascending).isEmpty());
+  EXPECT_FALSE(view->SetFilters({{injected, Engine::TFilterOperator::Equal, 1}}).isEmpty());
+  EXPECT_EQ(Exec("SELECT COUNT(*) FROM orders").value(0).value(0).toInt(), 63);
+}
+
+TEST_F(EngineTableViewTest, PagesHoldAtMostTheirRows)
+{
+  auto view = View(QStringLiteral("orders"));
+  ASSERT_EQ(view->Open(), QString());
+  view->SetPaging(true, 25);
+  ASSERT_EQ(view->SetPage(2), QString());
+  ASSERT_TRUE(view->WaitForCount(GenerousMsForCount));
+  EXPECT_EQ(view->RowCount(), 11);
+  ASSERT_EQ(view->LoadRows(0, 11), QString());
+  EXPECT_EQ(Text(*view, 0, 0), QStringLiteral("51"));
+  EXPECT_EQ(Text(*view, 0, 10), QStringLiteral("61"));
+  ASSERT_EQ(view->SetPage(1), QString());
+  ASSERT_TRUE(view->WaitForCount(GenerousMsForCount));
+  EXPECT_EQ(view->RowCount(), 25);
+  ASSERT_EQ(view->LoadRows(0, 25), QString());
+  EXPECT_EQ(Text(*view, 0, 24), QStringLiteral("50"));
+}
+
+TEST_F(EngineTableViewTest, EditsAnInsertAndADeleteAreSavedInOneTransaction)
+{
+  auto view = View(QStringLiteral("orders"));
+  ASSERT_EQ(view->Open(), QString());
+  ASSERT_EQ(view->SetCell(1, 0, QStringLiteral("Nord")), QString());
+  ASSERT_EQ(view->SetCell(5, 0, QVariant()), QString());
+  ASSERT_EQ(view->DeleteRow(1), QString());
+  ASSERT_TRUE(view->WaitForCount(GenerousMsForCount));
+  ASSERT_EQ(view->AddRow(), QString());
+  ASSERT_EQ(view->SetCell(2, 61, QStringLiteral("Chai")), QString());
+  ASSERT_EQ(view->SetCell(4, 61, QStringLiteral("3")), QString());
+
+  EXPECT_EQ(view->RowStatus(0), Engine::TRowStatus::Updated);
+  EXPECT_EQ(view->RowStatus(1), Engine::TRowStatus::Deleted);
+  EXPECT_EQ(view->RowStatus(61), Engine::TRowStatus::Inserted);
+  EXPECT_EQ(view->RowStatus(2), Engine::TRowStatus::Unchanged);
+  EXPECT_TRUE(view->CellIsChanged(1, 0));
+  EXPECT_FALSE(view->CellIsChanged(2, 0));
+  EXPECT_TRUE(view->ColumnIsChanged(5));
+  EXPECT_EQ(view->PendingCount(Engine::TRowStatus::Updated), 1);
+  EXPECT_EQ(view->PendingCount(Engine::TRowStatus::Inserted), 1);
+  EXPECT_EQ(view->PendingCount(Engine::TRowStatus::Deleted), 1);
+  EXPECT_EQ(Text(*view, 1, 0), QStringLiteral("Nord"));
+  EXPECT_EQ(Text(*view, 5, 0), QStringLiteral("<null>"));
+
+  EXPECT_EQ(view->Save(), std::nullopt);
+  EXPECT_FALSE(view->IsChanged());
+  EXPECT_EQ(Exec("SELECT region, amount IS NULL FROM orders WHERE id = 1").value(0),
+            (QVariantList{QStringLiteral("Nord"), 1}));
+  EXPECT_TRUE(Exec("SELECT * FROM orders WHERE id = 2").isEmpty());
+  EXPECT_EQ(Exec("SELECT quantity FROM orders WHERE product = 'Chai'").value(0).value(0).toInt(), 3);
+  // The rows were read anew: the deleted one is gone from the view as well.
+  ASSERT_TRUE(view->WaitForCount(GenerousMsForCount));
+  EXPECT_EQ(view->RowCount(), 61);
+  EXPECT_EQ(Text(*view, 0, 1), QStringLiteral("3"));
+}
+
+TEST_F(EngineTableViewTest, AFailingRowIsNamedTheTableStaysUnchangedAndTheEditsStay)
+{
+  Exec("CREATE TABLE stock (id INTEGER PRIMARY KEY, name TEXT NOT NULL, qty INTEGER CHECK (qty >= 0))");
+  Exec("INSERT INTO stock VALUES (1, 'tea', 5), (2, 'coffee', 7), (3, 'cocoa', 9)");
+  auto view = View(QStringLiteral("stock"));
+  ASSERT_EQ(view->Open(), QString());
+  ASSERT_EQ(view->SetCell(2, 0, QStringLiteral("4")), QString());
+  ASSERT_EQ(view->SetCell(2, 2, QStringLiteral("-1")), QString());
+  ASSERT_EQ(view->DeleteRow(1), QString());
+
+  const std::optional<Engine::TSaveFailure> failure = view->Save();
+  ASSERT_TRUE(failure.has_value());
+  EXPECT_EQ(failure->Row, 2);
+  EXPECT_TRUE(failure->Message.contains(QStringLiteral("CHECK"), Qt::CaseInsensitive))
+    << failure->Message.toStdString();
+  EXPECT_EQ(Exec("SELECT id, qty FROM stock ORDER BY id"), (QList<QVariantList>{{1, 5}, {2, 7}, {3, 9}}));
+  EXPECT_EQ(view->PendingCount(Engine::TRowStatus::Updated), 2);
+  EXPECT_EQ(view->RowStatus(1), Engine::TRowStatus::Deleted);
+  EXPECT_EQ(Text(*view, 2, 2), QStringLiteral("-1"));
+
+  // Mended, the same edits go through.
+  ASSERT_EQ(view->SetCell(2, 2, QStringLiteral("0")), QString());
+  EXPECT_EQ(view->Save(), std::nullopt);
+  EXPECT_EQ(Exec("SELECT id, qty FROM stock ORDER BY id"), (QList<QVariantList>{{1, 4}, {3, 0}}));
+}
+
+TEST_F(EngineTableViewTest, AValueAColumnCannotHoldIsRefusedAndNamesTheColumn)
+{
+  auto view = View(QStringLiteral("orders"));
+  ASSERT_EQ(view->Open(), QString());
+  struct TCase {
+    int32_t Column;
+    const char* Text;
+    bool Accepted;
+  } cases[] = {
+    {4, "12", true},  {4, " -3 ", true}, {4, "twelve", false}, {4, "1.5.", false},
+    {5, "1e3", true}, {5, "2.50", true}, {5, "2,50", false},   {1, "anything at all", true},
+  };
+  for (const TCase& c : cases) {
+    const QString error = view->SetCell(c.Column, 3, QString::fromUtf8(c.Text));
+    EXPECT_EQ(error.isEmpty(), c.Accepted) << c.Text << ": " << error.toStdString();
+    if (!c.Accepted)
+      EXPECT_TRUE(error.contains(view->Columns().at(c.Column).Name)) << error.toStdString();
+  }
+  view->CancelAll();
+  EXPECT_FALSE(view->IsChanged());
+}
+
+TEST_F(EngineTableViewTest, SortAndPagesWaitForPendingEdits)
+{
+  auto view = View(QStringLiteral("orders"));
+  ASSERT_EQ(view->Open(), QString());
+  ASSERT_EQ(view->SetCell(1, 0, QStringLiteral("Nord")), QString());
+  EXPECT_FALSE(view->SortBy(QStringLiteral("amount"), Engine::TColumnSortType::Ascending).isEmpty());
+  EXPECT_FALSE(view->SetFilters({{QStringLiteral("id"), Engine::TFilterOperator::Equal, 1}}).isEmpty());
+  EXPECT_EQ(Text(*view, 1, 0), QStringLiteral("Nord"));
+  view->CancelCell(1, 0);
+  EXPECT_FALSE(view->IsChanged());
+  EXPECT_EQ(view->SortBy(QStringLiteral("amount"), Engine::TColumnSortType::Ascending), QString());
+}
+
+TEST_F(EngineTableViewTest, AQueryIsReadInChunksAndIsReadOnly)
+{
+  Engine::TTableViewSource source;
+  source.Sql = QStringLiteral("SELECT id, region FROM orders WHERE quantity > 3;");
+  Engine::TTableView view(FShared, source, {5, 2});
+  ASSERT_EQ(view.Open(), QString());
+  ASSERT_TRUE(view.WaitForCount(GenerousMsForCount));
+  const int expected = Exec("SELECT COUNT(*) FROM orders WHERE quantity > 3").value(0).value(0).toInt();
+  EXPECT_EQ(view.RowCount(), expected);
+  EXPECT_EQ(view.ColumnCount(), 2);
+  EXPECT_FALSE(view.IsEditable());
+  EXPECT_TRUE(view.UpdateStatement(0).isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,165 @@
+// TCCDataset over a table view's dataset: field infos, cells read on demand, marks of added and
+// deleted rows, refused values named, separators of float cells, and the marks after a save.
+#include "dataset/CCDataset.h"
+#include "support/TableViewDataset.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using CCDatasetTest = TableViewDataset;
+
+TEST_F(CCDatasetTest, OpensWithTheFieldsAndReadsCellsOnDemand)
+{
+  ASSERT_TRUE(FDataset->Active());
+  ASSERT_EQ(FDataset->FieldCount(), 3);
+  EXPECT_EQ(FDataset->FieldInfos().at(1).FieldName, QStringLiteral("name"));
+  EXPECT_EQ(FDataset->FieldInfos().at(2).FieldNameOrigMy, QStringLiteral("field2"));
+  EXPECT_EQ(FDataset->ConnType(), ccSQLITE);
+  EXPECT_TRUE(FDataset->ReadOnlyReason().isEmpty());
+  // The first chunk is read; a row beyond it does not exist until it is read.
+  EXPECT_TRUE(FDataset->CellExists(0, 0));
+  ASSERT_TRUE(FView->WaitForCount(30000));
+  FDataset->SyncRowCount();
+  EXPECT_EQ(FDataset->RecordCount(), 40);
+  EXPECT_FALSE(FDataset->CellExists(0, 35));
+  ASSERT_TRUE(FDataset->LoadRows(35, 1));
+  EXPECT_EQ(FDataset->DisplayText(0, 35), QStringLiteral("36"));
+  EXPECT_TRUE(FDataset->CellIsNull(1, 4));
+  EXPECT_FALSE(FDataset->CellIsNull(1, 3));
+  EXPECT_EQ(FDataset->StringData(1, 3), QStringLiteral("item 4"));
+}
+
+TEST_F(CCDatasetTest, DeletingAnAddedRowRemovesItAndAReadRowStaysMarked)
+{
+  ASSERT_TRUE(FView->WaitForCount(30000));
+  FDataset->SyncRowCount();
+  QSignalSpy removed(FDataset.get(), &TCCDataset::RowsRemoved);
+  const int64_t added = FDataset->AppendRow();
+  ASSERT_EQ(added, 40);
+  EXPECT_TRUE(FDataset->RecordInfo(40).Inserted);
+  EXPECT_EQ(FDataset->RecordStatus(40), drsInsert);
+  FDataset->DeleteRow(40);
+  EXPECT_EQ(FDataset->RecordCount(), 40);
+  EXPECT_EQ(removed.count(), 1);
+  EXPECT_TRUE(FDataset->MarkedRows().isEmpty());
+
+  FDataset->DeleteRow(2);
+  EXPECT_TRUE(FDataset->RecordInfo(2).Deleted);
+  EXPECT_EQ(FDataset->RecordStatus(2), drsDelete);
+  EXPECT_EQ(FDataset->RecordCount(), 40);
+
+  // Cancelling everything leaves the rows that were there, none marked.
+  FDataset->AppendRow();
+  FDataset->AppendRow();
+  FDataset->CancelAll();
+  EXPECT_EQ(FDataset->RecordCount(), 40);
+  EXPECT_TRUE(FDataset->MarkedRows().isEmpty());
+  EXPECT_FALSE(FDataset->CachedUpdateContentChanged());
+}
+
+TEST_F(CCDatasetTest, ARefusedValueIsNamedAndChangesNothing)
+{
+  const QString refused = FDataset->SetCellText(2, 0, QStringLiteral("lots"));
+  EXPECT_TRUE(refused.contains(QStringLiteral("amount"))) << refused.toStdString();
+  EXPECT_FALSE(FDataset->CellIsChanged(2, 0));
+  EXPECT_FALSE(FDataset->CachedUpdateContentChanged());
+  EXPECT_EQ(FDataset->SetCellText(2, 0, QStringLiteral("7.25")), QString());
+  EXPECT_TRUE(FDataset->CellIsChanged(2, 0));
+  EXPECT_EQ(FDataset->ModifiedRecordCount(), 1);
+}
+
+TEST_F(CCDatasetTest, FloatCellsReadAndWriteWithTheDatasetsSeparators)
+{
+  FDataset->SetDecimalSeparator(u',');
+  FDataset->SetThousandSeparator(u'.');
+  EXPECT_EQ(FDataset->DisplayText(2, 0), QStringLiteral("1,5"));
+  struct TCase {
+    const char* Typed;
+    const char* Stored;
+  } cases[] = {{"1.234,5", "1234.5"}, {"0,25", "0.25"}, {"12", "12"}};
+  for (const TCase& c : cases) {
+    ASSERT_EQ(FDataset->SetCellText(2, 1, QString::fromUtf8(c.Typed)), QString()) << c.Typed;
+    EXPECT_EQ(FDataset->StringData(2, 1), QString::fromUtf8(c.Stored)) << c.Typed;
+  }
+  // A text column keeps its points and commas.
+  ASSERT_EQ(FDataset->SetCellText(1, 1, QStringLiteral("1.234,5")), QString());
+  EXPECT_EQ(FDataset->StringData(1, 1), QStringLiteral("1.234,5"));
+}
+
+TEST_F(CCDatasetTest, WithoutAHolderOrReadOnlyNothingIsWritten)
+{
+  FDataset->SetCMHolder(0);
+  FDataset->SetCellText(1, 0, QStringLiteral("changed"));
+  EXPECT_EQ(FDataset->AppendRow(), -1);
+  FDataset->DeleteRow(0);
+  EXPECT_FALSE(FDataset->CachedUpdateContentChanged());
+  FDataset->SetCMHolder(FFacade.Handle());
+  FDataset->SetReadOnly(true);
+  FDataset->SetCellText(1, 0, QStringLiteral("changed"));
+  EXPECT_FALSE(FDataset->CachedUpdateContentChanged());
+}
+
+TEST_F(CCDatasetTest, AfterAFailedSaveTheMarksStayAndAfterASuccessfulOneTheyGo)
+{
+  ASSERT_TRUE(FView->WaitForCount(30000));
+  FDataset->SyncRowCount();
+  FDataset->DeleteRow(0);
+  const int64_t added = FDataset->AppendRow();
+  ASSERT_EQ(FDataset->SetCellText(2, added, QStringLiteral("-1")), QString());
+  ASSERT_TRUE(FView->Save().has_value());
+  FDataset->AfterPostAll(false);
+  EXPECT_TRUE(FDataset->RecordInfo(0).Deleted);
+  EXPECT_TRUE(FDataset->RecordInfo(added).Inserted);
+  EXPECT_TRUE(FDataset->CachedUpdateContentChanged());
+
+  ASSERT_EQ(FDataset->SetCellText(2, added, QStringLiteral("3")), QString());
+  ASSERT_FALSE(FView->Save().has_value());
+  ASSERT_TRUE(FView->WaitForCount(30000));
+  FDataset->AfterPostAll(true);
+  EXPECT_TRUE(FDataset->MarkedRows().isEmpty());
+  EXPECT_EQ(FDataset->RecordCount(), 40);
+  EXPECT_EQ(Exec("SELECT COUNT(*) FROM items WHERE id = 1"), QStringList{QStringLiteral("0")});
+}
+
+TEST_F(CCDatasetTest, ClearingTheOnlyChangedCellClearsTheModifiedMark)
+{
+  QSignalSpy modified(FDataset.get(), &TCCDataset::ModifiedChanged);
+  ASSERT_EQ(FDataset->SetCellText(1, 0, QStringLiteral("other")), QString());
+  FDataset->ClearCell(1, 0);
+  ASSERT_EQ(modified.count(), 2);
+  EXPECT_FALSE(modified.last().at(0).toBool());
+  EXPECT_EQ(FDataset->StringData(1, 0), QStringLiteral("item 1"));
+}
+
+TEST(FieldInfoTest, UniqueNamesAndKindsFollowTheConnection)
+{
+  EXPECT_EQ(
+    UniqueFieldNames({QStringLiteral("id"), QStringLiteral("id"), QString(), QStringLiteral("id1")}),
+    (QList<QString>{QStringLiteral("id"), QStringLiteral("id1"), QStringLiteral("field3"), QStringLiteral("id11")}));
+  struct TCase {
+    TCCConnType Conn;
+    TCMDatasetFieldType Type;
+    TFieldKind Kind;
+    int32_t Size;
+  } cases[] = {
+    {ccMYSQL, DatasetFieldTypeInt, TFieldKind::WideString, 100},
+    {ccMYSQL, DatasetFieldTypeBool, TFieldKind::None, 0},
+    {ccUnknown, DatasetFieldTypeBool, TFieldKind::Boolean, 0},
+    {ccPGSQL, DatasetFieldTypeBool, TFieldKind::WideString, 65536},
+    {ccPGSQL, DatasetFieldTypeTimeWithTimeZone, TFieldKind::Time, 0},
+    {ccMARIADB, DatasetFieldTypeTimeWithTimeZone, TFieldKind::DateTime, 0},
+    {ccSQLITE, DatasetFieldTypeString, TFieldKind::Memo, 0},
+    {ccSQLITE, DatasetFieldTypeFloat, TFieldKind::WideString, 100},
+    {ccPGSQL, DatasetFieldTypeBlob, TFieldKind::Blob, 0},
+  };
+  for (const TCase& c : cases) {
+    int32_t size = -1;
+    EXPECT_EQ(FieldKindOf(c.Conn, c.Type, 0, false, size), c.Kind) << c.Conn << " " << c.Type;
+    EXPECT_EQ(size, c.Size) << c.Conn << " " << c.Type;
+  }
+}
+
+} // namespace

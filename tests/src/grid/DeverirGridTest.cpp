@@ -1,0 +1,309 @@
+// The data grid over a table view's dataset: copies of the selection, Copy As rows, the frozen
+// columns kept in step, a refused value kept in its editor, the cached-update cycle with a failing
+// row, the summary and zoom, and screenshots in both themes.
+#include "grid/DeverirGrid.h"
+
+#include "support/ImageChecks.h"
+#include "support/TableViewDataset.h"
+#include "support/Waiting.h"
+#include "core/DeverirOptions.h"
+#include "theme/ThemePalette.h"
+#include "theme/ThemeStyle.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString GridOutputFolder()
+{
+  const QString folder = QDir::cleanPath(QCoreApplication::applicationDirPath() + u"/../test-output/dataset-grid"_s);
+  QDir().mkpath(folder);
+  return folder;
+}
+
+class DeverirGridTest : public TableViewDataset {
+protected:
+  void SetUp() override
+  {
+    TableViewDataset::SetUp();
+    ASSERT_TRUE(FView->WaitForCount(GenerousMs));
+    FDataset->SyncRowCount();
+    FGrid = std::make_unique<TDeverirGrid>();
+    FGrid->resize(520, 360);
+    FGrid->SetDataset(FDataset.get());
+    FGrid->show();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return FGrid->GridModel()->IsIdle(); }, GenerousMs));
+  }
+
+  void TearDown() override
+  {
+    FGrid.reset();
+    TableViewDataset::TearDown();
+  }
+
+  void SelectRange(int top, int left, int bottom, int right)
+  {
+    QItemSelectionModel* selection = FGrid->selectionModel();
+    const QAbstractItemModel* model = FGrid->model();
+    selection->select(QItemSelection(model->index(top, left), model->index(bottom, right)),
+                      QItemSelectionModel::ClearAndSelect);
+  }
+
+  std::unique_ptr<TDeverirGrid> FGrid;
+};
+
+TEST_F(DeverirGridTest, ACopyPutsTheTextAndTheBlockWithNullApart)
+{
+  // Rows 4 and 5 (the fifth has a NULL name) of the name and amount columns, with the names.
+  SelectRange(3, 1, 4, 2);
+  FGrid->Copy(true, true);
+  const QMimeData* copied = QGuiApplication::clipboard()->mimeData();
+  ASSERT_TRUE(copied);
+  EXPECT_EQ(copied->text(), u"name\tamount\r\nitem 4\t6\r\n\t7.5"_s);
+  const QList<TGridCopyLine> lines = ReadGridCopyBlock(copied->data(GridCopyMimeType));
+  ASSERT_EQ(lines.size(), 3);
+  EXPECT_EQ(lines.at(2).at(0), std::nullopt);
+  EXPECT_EQ(lines.at(1).at(0), std::optional<QString>(u"item 4"_s));
+  EXPECT_EQ(FGrid->SelectionSummary(), u"2 rows and 2 columns selected"_s);
+}
+
+TEST_F(DeverirGridTest, CopyAsStatementsAreForTheChosenRows)
+{
+  QList<int> asked;
+  FGrid->OnObtainInsertStatement = [&](int row) {
+    asked.append(row);
+    return CCDeverir->obtainInsertStatementAtIndex(FHandle, 0, row);
+  };
+  // No selection: the current row's statement as it stands.
+  FGrid->setCurrentIndex(FGrid->model()->index(2, 0));
+  FGrid->selectionModel()->clearSelection();
+  FGrid->CopyAsInsertStatement();
+  EXPECT_EQ(QGuiApplication::clipboard()->text(),
+            u"INSERT INTO \"items\" (\"id\", \"name\", \"amount\") VALUES (3, 'item 3', 4.5);"_s);
+  // A range over rows 2 to 4: three statements, each ending with a line break.
+  asked.clear();
+  SelectRange(1, 0, 3, 1);
+  FGrid->CopyAsInsertStatement();
+  EXPECT_EQ(asked, (QList<int>{1, 2, 3}));
+  EXPECT_EQ(QGuiApplication::clipboard()->text().count(u"\r\n"_s), 3);
+  // Unassigned: nothing is copied.
+  QGuiApplication::clipboard()->setText(u"untouched"_s);
+  FGrid->CopyAsUpdateStatement();
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), u"untouched"_s);
+  // A selected column means every row.
+  FGrid->selectColumn(1);
+  EXPECT_EQ(FGrid->CopyAsRows().size(), 40);
+  EXPECT_EQ(FGrid->SelectionSummary(), u"1 column selected"_s);
+  FGrid->selectRow(5);
+  EXPECT_EQ(FGrid->SelectionSummary(), u"1 row selected"_s);
+}
+
+TEST_F(DeverirGridTest, FrozenColumnsLieOverTheGridAndScrollWithIt)
+{
+  FGrid->setColumnWidth(0, 70);
+  FGrid->SetFixedCols(1);
+  QTableView* frozen = FGrid->FrozenView();
+  ASSERT_TRUE(frozen->isVisible());
+  EXPECT_FALSE(frozen->isColumnHidden(0));
+  EXPECT_TRUE(frozen->isColumnHidden(1));
+  EXPECT_EQ(frozen->columnWidth(0), 70);
+  EXPECT_EQ(frozen->width(), 70);
+  FGrid->setColumnWidth(0, 90);
+  EXPECT_EQ(frozen->columnWidth(0), 90);
+  EXPECT_EQ(frozen->width(), 90);
+  FGrid->verticalScrollBar()->setValue(10);
+  EXPECT_EQ(frozen->verticalScrollBar()->value(), 10);
+  frozen->verticalScrollBar()->setValue(4);
+  EXPECT_EQ(FGrid->verticalScrollBar()->value(), 4);
+  // Both views share the selection.
+  EXPECT_EQ(frozen->selectionModel(), FGrid->selectionModel());
+  FGrid->SetFixedCols(0);
+  EXPECT_FALSE(frozen->isVisible());
+}
+
+TEST_F(DeverirGridTest, ARefusedValueIsNamedAtItsCellAndTheTypedTextKept)
+{
+  const QModelIndex amount = FGrid->model()->index(0, 2);
+  FGrid->setCurrentIndex(amount);
+  FGrid->edit(amount);
+  auto* editor = FGrid->viewport()->findChild<QLineEdit*>();
+  ASSERT_TRUE(editor);
+  editor->setText(u"plenty"_s);
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QApplication::sendEvent(editor, &enter);
+  // The commit is queued; the editor opens again once the refusal is named.
+  ASSERT_TRUE(
+    ProcessEventsUntil([&] { return !FGrid->LastCellMessage().isEmpty() && FGrid->IsEditing(); }, GenerousMs));
+  EXPECT_TRUE(FGrid->LastCellMessage().contains(u"amount"_s)) << FGrid->LastCellMessage().toStdString();
+  // The editor closed by the commit may linger until deleted: the open one is the visible one.
+  QLineEdit* reopened = nullptr;
+  for (QLineEdit* line : FGrid->viewport()->findChildren<QLineEdit*>())
+    if (line->isVisible())
+      reopened = line;
+  ASSERT_TRUE(reopened);
+  EXPECT_EQ(reopened->text(), u"plenty"_s);
+  EXPECT_EQ(FGrid->currentIndex(), amount);
+  EXPECT_FALSE(FDataset->CellIsChanged(2, 0));
+}
+
+TEST_F(DeverirGridTest, ASaveWithNothingToPostReportsAtOnceAndLeavesNoCloseWaiting)
+{
+  QSignalSpy done(FGrid.get(), &TDeverirGrid::CUAfterDatasetDone);
+  QSignalSpy disabled(FGrid.get(), &TDeverirGrid::CUDisableUI);
+  EXPECT_FALSE(FGrid->CUSaveDataset(true));
+  ASSERT_EQ(done.count(), 1);
+  EXPECT_EQ(done.first(), (QList<QVariant>{true, false}));
+  EXPECT_EQ(disabled.count(), 0);
+  EXPECT_FALSE(FGrid->CUClosing());
+}
+
+TEST_F(DeverirGridTest, AFailingRowIsMadeCurrentAndTheEditsStay)
+{
+  // The host's part: save the view when the dataset asks, then report to the grid.
+  QObject::connect(FDataset.get(), &TCCDataset::PostAllRequested, FGrid.get(), [this] {
+    EXPECT_TRUE(FGrid->CUUIDisabled());
+    const std::optional<Engine::TSaveFailure> failure = FView->Save();
+    FDataset->AfterPostAll(!failure);
+    if (failure)
+      FGrid->ShowPostFailure(int(failure->Row), failure->Message);
+    FGrid->DatasetPostAllDoneHandler(!failure);
+  });
+  QSignalSpy closeSpy(FGrid.get(), &TDeverirGrid::CUClose);
+  QSignalSpy done(FGrid.get(), &TDeverirGrid::CUAfterDatasetDone);
+  ASSERT_EQ(FDataset->SetCellText(1, 1, u"renamed"_s), QString());
+  ASSERT_EQ(FDataset->SetCellText(2, 7, u"-3"_s), QString());
+  EXPECT_TRUE(FGrid->CUSaveDataset(true));
+  EXPECT_FALSE(FGrid->CUUIDisabled());
+  EXPECT_EQ(FGrid->currentIndex().row(), 7);
+  EXPECT_TRUE(FGrid->LastCellMessage().contains(u"CHECK"_s, Qt::CaseInsensitive));
+  ASSERT_EQ(done.count(), 1);
+  EXPECT_EQ(done.first(), (QList<QVariant>{false, true}));
+  ASSERT_EQ(closeSpy.count(), 1);
+  EXPECT_FALSE(closeSpy.first().at(0).toBool());
+  EXPECT_TRUE(FDataset->CellIsChanged(1, 1));
+  EXPECT_EQ(Exec("SELECT name FROM items WHERE id = 2"), QStringList{u"item 2"_s});
+
+  // Forced, the close goes ahead after a failure too.
+  FGrid->SetCUForceClose(true);
+  EXPECT_TRUE(FGrid->CUSaveDataset(true));
+  ASSERT_EQ(closeSpy.count(), 2);
+  EXPECT_TRUE(closeSpy.last().at(0).toBool());
+}
+
+TEST_F(DeverirGridTest, AMultiCellEditWritesEverySelectedCellAndBlobTextAsUtf8)
+{
+  SelectRange(0, 1, 2, 1);
+  EXPECT_TRUE(FGrid->SetSelectedCellsText(u"Grüße"_s).isEmpty());
+  for (int row = 0; row < 3; ++row)
+    EXPECT_EQ(FDataset->StringData(1, row), u"Grüße"_s) << row;
+  EXPECT_TRUE(FDataset->RecordInfo(1).Editing);
+  // A value one of the cells refuses is named with its cell; the others take theirs.
+  SelectRange(0, 1, 0, 2);
+  const QStringList refusals = FGrid->SetSelectedCellsText(u"word"_s);
+  ASSERT_EQ(refusals.size(), 1);
+  EXPECT_TRUE(refusals.first().startsWith(u"Row 1, amount"_s)) << refusals.first().toStdString();
+  EXPECT_EQ(FDataset->StringData(1, 0), u"word"_s);
+
+  // Over a binary column the text goes in as UTF-8 bytes.
+  Exec("CREATE TABLE files (id INTEGER PRIMARY KEY, content BLOB)");
+  Exec("INSERT INTO files VALUES (1, NULL), (2, NULL)");
+  Engine::TTableViewSource source;
+  source.Table = u"files"_s;
+  auto view = std::make_shared<Engine::TTableView>(FExecutor, source);
+  ASSERT_EQ(view->Open(), QString());
+  const TDeverirHandle handle = Engine::AddItem(std::make_shared<Engine::TTableViewDatasetItem>(view, ccSQLITE));
+  TCCDataset files(*CCDeverir);
+  files.SetCCHandle(handle);
+  files.SetCMHolder(FFacade.Handle());
+  files.Open();
+  TDeverirGrid grid;
+  grid.SetDataset(&files);
+  grid.selectionModel()->select(QItemSelection(grid.model()->index(0, 1), grid.model()->index(1, 1)),
+                                QItemSelectionModel::ClearAndSelect);
+  EXPECT_TRUE(grid.SetSelectedCellsText(u"Grüße"_s).isEmpty());
+  ASSERT_EQ(view->Save(), std::nullopt);
+  EXPECT_EQ(Exec("SELECT hex(content) FROM files ORDER BY id"),
+            (QStringList{u"4772C3BCC39F65"_s, u"4772C3BCC39F65"_s}));
+  grid.SetDataset(nullptr);
+  Engine::TakeItem(handle);
+}
+
+TEST_F(DeverirGridTest, ZoomScalesFontsRowsAndColumnsInSteps)
+{
+  QSignalSpy zoomed(FGrid.get(), &TDeverirGrid::ZoomRatioChanged);
+  FGrid->SetZoomRatio(1.25);
+  EXPECT_EQ(FGrid->ZoomRatio(), 1.0) << "zoom is off";
+  EXPECT_EQ(zoomed.count(), 0);
+  FGrid->SetEnableZoom(true);
+  FGrid->setColumnWidth(1, 64);
+  const int rowHeight = FGrid->verticalHeader()->defaultSectionSize();
+  FGrid->ZoomStep(true);
+  EXPECT_EQ(FGrid->ZoomRatio(), 1.1);
+  FGrid->SetZoomRatio(1.0);
+  FGrid->SetZoomRatio(1.25);
+  EXPECT_EQ(FGrid->columnWidth(1), 80);
+  EXPECT_EQ(FGrid->verticalHeader()->defaultSectionSize(), ZoomedGridSize(rowHeight, 1.0, 1.25));
+  FGrid->SetZoomRatio(1.0);
+  EXPECT_EQ(FGrid->columnWidth(1), 64);
+  EXPECT_EQ(zoomed.count(), 4);
+}
+
+TEST_F(DeverirGridTest, ScreenshotsShowPlaceholdersNullsEditsAndFrozenColumnsInBothThemes)
+{
+  ASSERT_EQ(FDataset->SetCellText(1, 1, u"edited"_s), QString());
+  FDataset->DeleteRow(2);
+  FGrid->SetFixedCols(1);
+  FGrid->setCurrentIndex(FGrid->model()->index(0, 1));
+  SelectRange(5, 1, 6, 2);
+  QColor lightBackground;
+  const TDeverirTheme saved = DeverirOptions.DeverirTheme;
+  for (const bool dark : {false, true}) {
+    DeverirOptions.DeverirTheme = dark ? themeDark : themeWindows;
+    dark ? ApplyDarkStyle(false) : ApplyLightStyle(false);
+    QApplication::processEvents();
+    const TDeverirTheme theme = dark ? themeDark : themeWindows;
+    const QImage image = FGrid->grab().toImage();
+    ASSERT_FALSE(image.isNull());
+    image.save(GridOutputFolder() + (dark ? u"/grid-dark.png"_s : u"/grid-light.png"_s));
+    const auto pixelAt = [&](int row, int column) {
+      const QRect cell = FGrid->visualRect(FGrid->model()->index(row, column));
+      const QPoint point = FGrid->viewport()->mapTo(FGrid.get(), cell.topLeft() + QPoint(cell.width() - 3, 3));
+      return image.pixelColor(point);
+    };
+    EXPECT_EQ(pixelAt(1, 1), ThemeQColor(TThemeColor::GridEditedCell, theme)) << dark;
+    EXPECT_EQ(pixelAt(2, 1), ThemeQColor(TThemeColor::GridDeletedRow, theme)) << dark;
+    // The NULL text is drawn in its colour: its ink stands apart from the cell.
+    const QRect nullCell = FGrid->visualRect(FGrid->model()->index(4, 1));
+    const QRect nullArea(FGrid->viewport()->mapTo(FGrid.get(), nullCell.topLeft()), nullCell.size());
+    EXPECT_GT(InkContrast(image, nullArea, pixelAt(4, 2)), 1.3) << dark;
+    if (!dark)
+      lightBackground = pixelAt(10, 2);
+    else
+      EXPECT_NE(pixelAt(10, 2), lightBackground);
+  }
+  DeverirOptions.DeverirTheme = saved;
+  saved == themeDark ? ApplyDarkStyle(false) : ApplyLightStyle(false);
+  // Rows still being read show the placeholder colour.
+  FView->SetPaging(false, 1);
+  ASSERT_EQ(FView->Refresh(), QString());
+  FDataset->AfterPostAll(false);
+  FDataset->CancelAll();
+  FGrid->scrollToBottom();
+  QApplication::processEvents();
+  const QImage reading = FGrid->grab().toImage();
+  reading.save(GridOutputFolder() + u"/grid-reading.png"_s);
+  EXPECT_TRUE(HasPaintedPixel(reading));
+}
+
+} // namespace

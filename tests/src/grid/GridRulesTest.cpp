@@ -1,0 +1,92 @@
+// The grid's rules without a widget: copy texts and blocks, selection summaries, zoom steps.
+#include "grid/GridRules.h"
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+TEST(GridRulesTest, CopyBlocksKeepNullApartFromEveryText)
+{
+  struct TCase {
+    const char* Name;
+    QList<TGridCopyLine> Lines;
+    QString Text;
+    qsizetype BlockSize;
+  } cases[] = {
+    {"a single NULL", {{std::nullopt}}, QString(), 8 + 4},
+    {"the text (NULL)", {{u"(NULL)"_s}}, u"(NULL)"_s, 8 + 4 + 12},
+    {"an empty text", {{QString()}}, QString(), 8 + 4},
+    {"names and a row", {{u"a"_s, u"b"_s}, {u"x\ty"_s, std::nullopt}}, u"a\tb\r\nx\ty\t"_s, 8 + 4 * 4 + 2 + 2 + 6},
+    {"a line break kept", {{u"one\r\ntwo"_s}}, u"one\r\ntwo"_s, 8 + 4 + 16},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_EQ(GridCopyText(c.Lines), c.Text);
+    const QByteArray block = GridCopyBlock(c.Lines);
+    EXPECT_EQ(block.size(), c.BlockSize);
+    EXPECT_EQ(ReadGridCopyBlock(block), c.Lines);
+  }
+  // The header counts the lines and the last line's values; NULL is the length -1.
+  const QByteArray nullBlock = GridCopyBlock({{std::nullopt}});
+  EXPECT_EQ(nullBlock, QByteArray("\x01\0\0\0\x01\0\0\0\xff\xff\xff\xff", 12));
+  const QByteArray emptyBlock = GridCopyBlock({{QString()}});
+  EXPECT_EQ(emptyBlock, QByteArray("\x01\0\0\0\x01\0\0\0\0\0\0\0", 12));
+}
+
+TEST(GridRulesTest, ACutOrMalformedBlockReadsAsNothing)
+{
+  const QByteArray block = GridCopyBlock({{u"abc"_s, u"de"_s}});
+  EXPECT_TRUE(ReadGridCopyBlock(block.chopped(1)).isEmpty());
+  EXPECT_TRUE(ReadGridCopyBlock(block + "x").isEmpty());
+  EXPECT_TRUE(ReadGridCopyBlock(QByteArray("\x01\0\0\0\x01\0\0\0\x03\0\0\0abc", 15)).isEmpty()) << "odd length";
+  EXPECT_TRUE(ReadGridCopyBlock(QByteArray("\x01\0\0\0\x01\0\0\0\xfe\xff\xff\xff", 12)).isEmpty());
+}
+
+TEST(GridRulesTest, SelectionSummariesNameRowsAndColumns)
+{
+  struct TCase {
+    TGridSelectionKind Kind;
+    qint64 Rows;
+    qint64 Columns;
+    const char* Text;
+  } cases[] = {
+    {TGridSelectionKind::Columns, 0, 1, "1 column selected"},
+    {TGridSelectionKind::Columns, 0, 3, "3 columns selected"},
+    {TGridSelectionKind::Columns, 0, 0, ""},
+    {TGridSelectionKind::Rows, 1, 0, "1 row selected"},
+    {TGridSelectionKind::Rows, 12, 0, "12 rows selected"},
+    {TGridSelectionKind::Range, 3, 2, "3 rows and 2 columns selected"},
+    {TGridSelectionKind::Range, 1, 2, "1 row and 2 columns selected"},
+    {TGridSelectionKind::Range, 2, 1, "2 rows and 1 column selected"},
+    {TGridSelectionKind::Range, 1, 1, ""},
+    {TGridSelectionKind::Range, 4, 0, ""},
+    {TGridSelectionKind::None, 5, 5, ""},
+  };
+  for (const TCase& c : cases)
+    EXPECT_EQ(GridSelectionSummary(c.Kind, c.Rows, c.Columns), QString::fromUtf8(c.Text))
+      << int(c.Kind) << " " << c.Rows << " " << c.Columns;
+}
+
+TEST(GridRulesTest, ZoomStepsAndSizes)
+{
+  struct TStep {
+    double From;
+    bool In;
+    double To;
+  } steps[] = {{1.0, true, 1.1}, {1.0, false, 0.9}, {2.0, true, 2.0}, {0.5, false, 0.5},
+               {1.3, true, 0.5}, {1.3, false, 0.5}, {0.9, true, 1.0}};
+  for (const TStep& s : steps)
+    EXPECT_EQ(NextGridZoomRatio(s.From, s.In), s.To) << s.From << (s.In ? " in" : " out");
+  struct TSize {
+    int Size;
+    double Old;
+    double New;
+    int Zoomed;
+  } sizes[] = {{20, 1.0, 1.25, 25}, {64, 1.0, 1.25, 80}, {80, 1.25, 1.0, 64}, {81, 1.25, 1.0, 64}, {17, 1.0, 1.1, 19}};
+  for (const TSize& s : sizes)
+    EXPECT_EQ(ZoomedGridSize(s.Size, s.Old, s.New), s.Zoomed) << s.Size << " " << s.Old << "->" << s.New;
+}
+
+} // namespace
