@@ -23,7 +23,9 @@ namespace Engine {
 
 namespace {
 
-constexpr int StoreVersion = 1;
+// Secrets of files before the second format were written under the old built-in key; they are
+// enciphered again under the user's key when such a file is read.
+constexpr int StoreVersion = 2;
 const QString StoreFormat = u"deverir-dravent connections"_s;
 
 struct TStoredProject {
@@ -217,12 +219,40 @@ QString StoreReadError(const QString& path, const QString& cause)
          "changed now are not saved until it is mended or removed."_s.arg(QDir::toNativeSeparators(path), cause);
 }
 
+// The stored object with its secrets and those of its children enciphered again in the form the
+// encrypt callback writes now; a secret that cannot be read becomes empty.
+QJsonObject ReencipheredSecrets(QJsonObject json)
+{
+  const int32_t type = json.value(u"type"_s).toInt();
+  QJsonObject properties = json.value(u"properties"_s).toObject();
+  for (auto it = properties.begin(); it != properties.end(); ++it)
+    if (it.value().isString() && IsSecretProperty(type, it.key().toInt()))
+      it.value() = QString::fromUtf8(EncryptText(DecryptText(it.value().toString().toUtf8())));
+  json.insert(u"properties"_s, properties);
+  QJsonObject children = json.value(u"objects"_s).toObject();
+  for (auto it = children.begin(); it != children.end(); ++it) {
+    QJsonArray items = it.value().toArray();
+    for (auto item = items.begin(); item != items.end(); ++item)
+      *item = ReencipheredSecrets(item->toObject());
+    it.value() = items;
+  }
+  if (!children.isEmpty())
+    json.insert(u"objects"_s, children);
+  return json;
+}
+
+struct TStoredConnections {
+  QJsonArray Connections;
+  // Written in an older format: saved again in the current one once read.
+  bool Outdated = false;
+};
+
 // The connections of the file, or the reason they cannot be read.
-std::optional<QJsonArray> ReadConnections(const QString& path, QString& error)
+std::optional<TStoredConnections> ReadConnections(const QString& path, QString& error)
 {
   QFile file(path);
   if (!file.exists())
-    return QJsonArray();
+    return TStoredConnections();
   if (!file.open(QIODevice::ReadOnly)) {
     error = StoreReadError(path, file.errorString());
     return std::nullopt;
@@ -239,11 +269,18 @@ std::optional<QJsonArray> ReadConnections(const QString& path, QString& error)
     error = StoreReadError(path, u"it is not a file of saved connections"_s);
     return std::nullopt;
   }
-  if (const int version = root.value(u"version"_s).toInt(); version > StoreVersion) {
+  const int version = root.value(u"version"_s).toInt();
+  if (version > StoreVersion) {
     error = StoreReadError(path, u"it was written by a newer version (format %1)"_s.arg(version));
     return std::nullopt;
   }
-  return root.value(u"connections"_s).toArray();
+  QJsonArray connections = root.value(u"connections"_s).toArray();
+  // Without the program's callbacks the secrets stay as they are, for a later run to rewrite.
+  const bool rewrite = version < StoreVersion && Callbacks().EncryptString && Callbacks().DecryptString;
+  if (rewrite)
+    for (auto it = connections.begin(); it != connections.end(); ++it)
+      *it = ReencipheredSecrets(it->toObject());
+  return TStoredConnections{connections, rewrite};
 }
 
 void SaveConnections(TDeverirHandle project)
@@ -330,14 +367,17 @@ bool FetchLocalProject(TDeverirHandle context, TDeverirHandle project, QString& 
   }
   // Read without the store's lock: filling takes brackets that other threads may hold.
   if (first || unreadable) {
-    const std::optional<QJsonArray> connections = ReadConnections(ConnectionStoreFile(), error);
-    if (connections)
-      for (const QJsonValue& connection : *connections)
+    const std::optional<TStoredConnections> stored = ReadConnections(ConnectionStoreFile(), error);
+    if (stored)
+      for (const QJsonValue& connection : stored->Connections)
         ConnectionFromJson(project, connection.toObject());
     const std::lock_guard lock(store.Lock);
     if (const auto it = store.Projects.find(project); it != store.Projects.end()) {
       it->second.Loading = false;
-      it->second.Unreadable = !connections;
+      it->second.Unreadable = !stored;
+      // Written at once in the current form, so that no secret stays in the old one.
+      if (stored && stored->Outdated)
+        SaveConnections(project);
     }
   }
   PostProjectFetched(context, project);

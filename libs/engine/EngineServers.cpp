@@ -292,6 +292,29 @@ bool IsStoredType(int32_t type)
   }
 }
 
+bool IsSecretProperty(int32_t type, int32_t property)
+{
+  switch (type) {
+  case ServerType::SSHTunnel:
+    return property == 4 || property == 6; // password, passphrase
+  case ServerType::HTTPTunnel:
+    return property == 4 || property == 10 || property == 15; // password, passphrase, proxy password
+  case ServerType::SSL:
+    return property == 3; // client key password
+  case ServerType::AttachedDbEntry:
+    return property == 3; // the database file's key
+  default:
+    break;
+  }
+  const std::optional<TServerKind> kind = ServerKindOfType(type);
+  if (!kind || IsServerType(type))
+    return false;
+  for (const Numbers::TSettingRow& row : Numbers::Settings)
+    if (row.Secret && row.Numbers[size_t(KindColumnOf(*kind))] == property)
+      return true;
+  return false;
+}
+
 void RegisterServerTypes()
 {
   static std::once_flag once;

@@ -99,6 +99,9 @@ int32_t SettingsProperty(TServerKind kind, int key);
 // Whether objects of the type are kept in the saved connections: the project, connections,
 // their settings and the settings' sub-objects and entries, saved queries.
 bool IsStoredType(int32_t type);
+// Whether the property of a stored object of the type holds a secret, written enciphered: the
+// passwords, passphrases and keys of settings, tunnels, SSL options and attached databases.
+bool IsSecretProperty(int32_t type, int32_t property);
 
 // Registers the project, server and settings types once; later calls do nothing.
 void RegisterServerTypes();

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QStandardPaths>
+#include <QUtf8StringView>
 
 #include <nettle/blowfish.h>
 #include <nettle/sha1.h>
@@ -148,8 +149,13 @@ constexpr QFileDevice::Permissions OthersMay = QFileDevice::ReadGroup | QFileDev
                                                QFileDevice::ExeGroup | QFileDevice::ReadOther |
                                                QFileDevice::WriteOther | QFileDevice::ExeOther;
 
+struct TLoadedKey {
+  QByteArray Text;
+  TSecretKeyPlace Place = TSecretKeyPlace::ThisRunOnly;
+};
+
 // The key of the file, a new one written to it when there is none, or one of this run alone.
-QByteArray LoadOrCreateUserKey(const QString& path)
+TLoadedKey LoadOrCreateKeyFile(const QString& path)
 {
   QFile file(path);
   if (file.exists()) {
@@ -158,22 +164,94 @@ QByteArray LoadOrCreateUserKey(const QString& path)
       if (IsKeyText(text)) {
         if (file.permissions() & OthersMay)
           file.setPermissions(OwnerOnly);
-        return text;
+        return {text, TSecretKeyPlace::KeyFile};
       }
     }
-    return RandomKeyText();
+    return {RandomKeyText(), TSecretKeyPlace::ThisRunOnly};
   }
   const QByteArray key = RandomKeyText();
   QDir().mkpath(QFileInfo(path).absolutePath());
   // Made readable by the user alone before the key goes in.
-  if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly) && file.setPermissions(OwnerOnly)) {
-    file.write(key);
-    file.close();
+  if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly) && file.setPermissions(OwnerOnly) &&
+      file.write(key) == key.size() && file.flush())
+    return {key, TSecretKeyPlace::KeyFile};
+  return {key, TSecretKeyPlace::ThisRunOnly};
+}
+
+// The keyring's key when it keeps one. A key file from before keeps serving even where a
+// keyring answers, so that the secrets saved under it stay readable; a new key goes into the
+// keyring when it answers and takes it.
+TLoadedKey LoadOrCreateUserKey(const QString& path, const std::optional<TSecretKeyring>& keyring)
+{
+  if (keyring) {
+    if (const std::optional<QByteArray> kept = keyring->Read()) {
+      if (IsKeyText(*kept))
+        return {*kept, TSecretKeyPlace::Keyring};
+      if (!kept->isEmpty())
+        return {RandomKeyText(), TSecretKeyPlace::ThisRunOnly};
+      if (!QFile::exists(path)) {
+        const QByteArray key = RandomKeyText();
+        if (keyring->Write(key))
+          return {key, TSecretKeyPlace::Keyring};
+      }
+    }
   }
-  return key;
+  return LoadOrCreateKeyFile(path);
+}
+
+struct TUserKeyCache {
+  std::mutex Lock;
+  std::optional<TSecretKeyring> Keyring;
+  bool Loaded = false;
+  QString LoadedFrom;
+  TLoadedKey Key;
+};
+
+TUserKeyCache& UserKeyCache()
+{
+  static TUserKeyCache cache;
+  return cache;
+}
+
+TLoadedKey LoadedUserKey()
+{
+  TUserKeyCache& cache = UserKeyCache();
+  const std::lock_guard guard(cache.Lock);
+  // Loaded again when the folder moved (tests point the user's folders elsewhere).
+  if (const QString path = UserEngineSecretKeyFile(); !cache.Loaded || path != cache.LoadedFrom) {
+    cache.Key = LoadOrCreateUserKey(path, cache.Keyring);
+    cache.LoadedFrom = path;
+    cache.Loaded = true;
+  }
+  return cache.Key;
+}
+
+// Scrambled first with the secret, it tells a text read under its own key from one that is not.
+const QByteArray EngineSecretCheckMark = QByteArrayLiteral("DDSECRT1");
+
+// Text as a password would be: valid UTF-8 without control characters.
+bool IsPlausibleSecret(const QByteArray& bytes)
+{
+  return QUtf8StringView(bytes).isValidUtf8() &&
+         std::none_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+}
+
+// The bytes up to the first zero byte, as the engine's callers take them.
+QByteArray UpToZero(const QByteArray& bytes)
+{
+  const qsizetype end = bytes.indexOf('\0');
+  return end < 0 ? bytes : bytes.left(end);
 }
 
 } // namespace
+
+void SetSecretKeyring(std::optional<TSecretKeyring> keyring)
+{
+  TUserKeyCache& cache = UserKeyCache();
+  const std::lock_guard guard(cache.Lock);
+  cache.Keyring = std::move(keyring);
+  cache.Loaded = false;
+}
 
 QString UserEngineSecretKeyFile()
 {
@@ -181,18 +259,26 @@ QString UserEngineSecretKeyFile()
          QStringLiteral("/deverir-dravent/engine-secret.key");
 }
 
-QByteArray UserEngineSecretKeyText()
+QByteArray UserEngineSecretKeyText() { return LoadedUserKey().Text; }
+
+TSecretKeyPlace UserEngineSecretKeyPlace() { return LoadedUserKey().Place; }
+
+QByteArray EncipherEngineSecret(const QByteArray& plain, const QByteArray& keyText)
 {
-  static std::mutex lock;
-  static QString loadedFrom;
-  static QByteArray key;
-  const std::lock_guard guard(lock);
-  // Loaded again when the folder moved (tests point the user's folders elsewhere).
-  if (const QString path = UserEngineSecretKeyFile(); path != loadedFrom) {
-    key = LoadOrCreateUserKey(path);
-    loadedFrom = path;
-  }
-  return key;
+  if (plain.isEmpty())
+    return {};
+  return BinToHexText(ScrambleBytes(EngineSecretCheckMark + plain, keyText));
+}
+
+QByteArray DecipherEngineSecret(const QByteArray& hexText, const QByteArray& keyText)
+{
+  const QByteArray scrambled = HexTextToBin(hexText);
+  if (scrambled.isEmpty())
+    return {};
+  if (const QByteArray plain = UnscrambleBytes(scrambled, keyText); plain.startsWith(EngineSecretCheckMark))
+    return UpToZero(plain.mid(EngineSecretCheckMark.size()));
+  const QByteArray old = UpToZero(UnscrambleBytes(scrambled, BuiltInEngineSecretKeyText()));
+  return IsPlausibleSecret(old) ? old : QByteArray();
 }
 
 QString EncryptStoredString(const QString& text)

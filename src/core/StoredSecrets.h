@@ -8,6 +8,8 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 
 // The key text of a 32-bit key constant: its upper-case hexadecimal digits without leading zeros.
 QByteArray SecretKeyText(uint32_t keyConstant);
@@ -25,13 +27,45 @@ QByteArray BuiltInStoredSecretKeyText();
 QByteArray BuiltInEngineSecretKeyText();
 void SetStoredSecretKeyText(const QByteArray& keyText);
 
+// Where the per-user key of the engine's secrets is kept: in the desktop's Secret Service, in a
+// key file that only the user may read, or nowhere (a key of this run alone, when the key file
+// exists but cannot be read or cannot be made: secrets saved now are lost with the run).
+enum class TSecretKeyPlace { Keyring, KeyFile, ThisRunOnly };
+
+// A keeping place for the key in the desktop's Secret Service. Read gives the kept key text, an
+// empty text when the service answers but keeps none, and nothing when no service answers; Write
+// tells whether the service kept the key.
+struct TSecretKeyring {
+  std::function<std::optional<QByteArray>()> Read;
+  std::function<bool(const QByteArray&)> Write;
+};
+
+// None until one is set: then the key file alone serves. The program sets the desktop's at
+// start-up, on the main thread, before any secret is read; setting one forgets the loaded key.
+void SetSecretKeyring(std::optional<TSecretKeyring> keyring);
+// The desktop's Secret Service through QtKeychain; runs its requests to the end on the calling
+// thread, which must be one with an event loop (the main thread).
+TSecretKeyring DesktopSecretKeyring();
+
 // The per-user key text of the secrets the engine keeps (saved connections' passwords): random,
-// made on first use and kept in a key file that only the user may read
-// ($XDG_CONFIG_HOME/deverir-dravent/engine-secret.key). A key file that exists but cannot be
-// read is left alone and a key of this run stands in: secrets saved under the lost key then
-// read back as nonsense and their passwords are asked for again.
+// made on first use. Kept in the keyring when one is set and answers, unless a key file from
+// before is there; otherwise in a key file that only the user may read
+// ($XDG_CONFIG_HOME/deverir-dravent/engine-secret.key). A key that is kept but cannot be read
+// is left alone and a key of this run stands in: secrets saved under the lost key then read as
+// unreadable and their passwords are asked for again.
 QByteArray UserEngineSecretKeyText();
 QString UserEngineSecretKeyFile();
+// Where the key that UserEngineSecretKeyText gives is kept; loads it when it is not loaded yet.
+TSecretKeyPlace UserEngineSecretKeyPlace();
+
+// The engine's enciphered form of a secret: the upper-case hexadecimal text of a check mark and
+// the secret scrambled together under the key text, so that a text read under another key is
+// noticed. An empty secret gives an empty text.
+QByteArray EncipherEngineSecret(const QByteArray& plain, const QByteArray& keyText);
+// The secret of an enciphered text. A text without the check mark was written under the old
+// built-in key and is read under it when that gives text. Empty when the text cannot be read
+// under either key: the password is then asked for again.
+QByteArray DecipherEngineSecret(const QByteArray& hexText, const QByteArray& keyText);
 
 QString EncryptStoredString(const QString& text);
 QString DecryptStoredString(const QString& text);

@@ -149,13 +149,21 @@ const TFolderRule* FolderRuleOf(const QString& objectTypeName)
   return found == rules.cend() ? nullptr : &found.value();
 }
 
+// An object's name as one level of a settings path: the path's separators and the escape sign
+// itself are written as "%" and their hexadecimal code, so that "a\b" stays one level and no
+// two names share a path.
+QString SettingsLevelOfName(QString name)
+{
+  return name.replace(u'%', u"%25"_s).replace(u'\\', u"%5C"_s).replace(u'/', u"%2F"_s);
+}
+
 QString NamePartOf(const TObjectFolderFacts& facts, TNamePart part)
 {
   switch (part) {
   case TNamePart::Name:
-    return facts.Name;
+    return SettingsLevelOfName(facts.Name);
   case TNamePart::DisplayName:
-    return facts.DisplayName;
+    return SettingsLevelOfName(facts.DisplayName);
   case TNamePart::None:
     break;
   }

@@ -1,5 +1,6 @@
 // The settings path of a core-library object: the key of the database holder it lives in, a
-// folder named after its kind, then its name. Designers keep their window placement under the
+// folder named after its kind, then its name (with "%", "\\" and "/" escaped as "%25", "%5C" and
+// "%2F", so that a name is always one level of its own). Designers keep their window placement under the
 // path plus "\Pos", dockable forms their column widths, and a server its "LabelColor" value; a
 // caller skips its settings when the path is empty.
 //

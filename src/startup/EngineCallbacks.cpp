@@ -3,7 +3,6 @@
 #include "core/ApplicationTermination.h"
 #include "core/DeverirOptions.h"
 #include "core/DeverirThreadCenter.h"
-#include "core/HexTexts.h"
 #include "core/Localization.h"
 #include "core/StoredSecrets.h"
 #include "engine/LibCC.h"
@@ -119,14 +118,13 @@ QByteArray EngineKeyText()
 
 void EncryptString(const char* plain, char* buffer)
 {
-  WriteText(buffer, BinToHexText(ScrambleBytes(QByteArray(plain), EngineKeyText())));
+  WriteText(buffer, EncipherEngineSecret(QByteArray(plain), EngineKeyText()));
 }
 
-// The plain bytes end at their first zero byte.
+// An empty text when the secret cannot be read under the key: its password is asked again.
 void DecryptString(const char* hexText, char* buffer)
 {
-  const QByteArray plain = UnscrambleBytes(HexTextToBin(QByteArray(hexText)), EngineKeyText());
-  WriteText(buffer, QByteArray(plain.constData()));
+  WriteText(buffer, DecipherEngineSecret(QByteArray(hexText), EngineKeyText()));
 }
 
 void LocaliseText(const char* text, char* buffer)

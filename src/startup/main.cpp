@@ -3,6 +3,7 @@
 // application object goes.
 #include "startup/MainBlock.h"
 #include "core/MainThread.h"
+#include "core/StoredSecrets.h"
 #include "startup/ModuleInitialization.h"
 
 #include "ProductInfo.h"
@@ -14,6 +15,10 @@ int main(int argc, char** argv)
   RecordMainThread();
   QApplication application(argc, argv);
   QApplication::setApplicationName(ApplicationTitle.toString());
+  // The key of the saved passwords is looked up here, on the main thread, before any engine
+  // thread asks for it.
+  SetSecretKeyring(DesktopSecretKeyring());
+  UserEngineSecretKeyText();
   InitializeModules();
   const int exitCode = RunMainBlock();
   FinalizeModules();

@@ -6,6 +6,7 @@
 #include "EngineObjectStore.h"
 #include "EngineServers.h"
 
+#include "core/StoredSecrets.h"
 #include "startup/EngineCallbacks.h"
 #include "support/QtPrinters.h"
 
@@ -13,6 +14,9 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
@@ -150,9 +154,10 @@ TEST_F(EngineConnectionStore, ASavedConnectionComesBackInTheNextRun)
   EXPECT_EQ(Engine::ObjectTypeOf(StoreHandleOf(settings, 36)), Engine::ServerType::SSHTunnel);
 }
 
-TEST_F(EngineConnectionStore, NoPasswordBytesLieInTheUsersFolders)
+// Neither the password nor its hexadecimal or Base64 text lies in any file of the user's
+// configuration and data folders.
+void ExpectNoPasswordBytesInTheUsersFolders()
 {
-  AddPostgreSql(Run(), u"Sales"_s);
   const QByteArray plain = StoreSecret.toUtf8();
   const QList<QByteArray> forms{plain, plain.toHex(), plain.toHex().toUpper(), plain.toBase64()};
   int files = 0;
@@ -168,6 +173,76 @@ TEST_F(EngineConnectionStore, NoPasswordBytesLieInTheUsersFolders)
     }
   }
   EXPECT_GT(files, 0);
+}
+
+TEST_F(EngineConnectionStore, NoPasswordBytesLieInTheUsersFolders)
+{
+  AddPostgreSql(Run(), u"Sales"_s);
+  ExpectNoPasswordBytesInTheUsersFolders();
+}
+
+// Every string of the stored form that equals from, replaced by to.
+QJsonValue WithTextReplaced(const QJsonValue& value, const QString& from, const QString& to)
+{
+  if (value.isString())
+    return value.toString() == from ? QJsonValue(to) : value;
+  if (value.isArray()) {
+    QJsonArray array = value.toArray();
+    for (auto it = array.begin(); it != array.end(); ++it)
+      *it = WithTextReplaced(*it, from, to);
+    return array;
+  }
+  if (value.isObject()) {
+    QJsonObject object = value.toObject();
+    for (auto it = object.begin(); it != object.end(); ++it)
+      it.value() = WithTextReplaced(it.value(), from, to);
+    return object;
+  }
+  return value;
+}
+
+QJsonObject StoreFileRoot()
+{
+  QFile file(Engine::ConnectionStoreFile());
+  return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object() : QJsonObject();
+}
+
+TEST_F(EngineConnectionStore, SecretsUnderTheOldBuiltInKeyAreRewrittenOnce)
+{
+  const TDeverirHandle server = AddPostgreSql(Run(), u"Sales"_s);
+  const TDeverirHandle tunnel = StoreHandleOf(StoreHandleOf(server, Engine::ServerProp::DefaultSettings), 36);
+  {
+    const TDeverirHandle writer = Engine::BeginAccess(tunnel, TAccessKind::ReadWrite);
+    Engine::WriteEncryptedText(writer, 4, StoreSecret, -1); // the SSH password
+    Engine::EndAccess(writer);
+  }
+  // The file as an earlier version wrote it: both secrets scrambled under the built-in key.
+  const QString current = QString::fromUtf8(Engine::EncryptText(StoreSecret.toUtf8()));
+  const QString old =
+    QString::fromLatin1(ScrambleBytes(StoreSecret.toUtf8(), BuiltInEngineSecretKeyText()).toHex().toUpper());
+  QJsonObject root = WithTextReplaced(StoreFileRoot(), current, old).toObject();
+  root.insert(u"version"_s, 1);
+  {
+    QFile file(Engine::ConnectionStoreFile());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(QJsonDocument(root).toJson());
+  }
+  ASSERT_EQ(QJsonDocument(root).toJson().count(old.toLatin1()), 2);
+
+  const TObjectList connections = StoredConnections(Run());
+  ASSERT_EQ(connections.size(), 1u);
+  const TDeverirHandle settings = StoreHandleOf(connections[0], Engine::ServerProp::DefaultSettings);
+  const int32_t password = Engine::SettingsProperty(TServerKind::PostgreSql, Engine::SettingsKey::Password);
+  for (const auto& [holder, number] : {std::pair{settings, password}, std::pair{StoreHandleOf(settings, 36), 4}}) {
+    const QString held = StoreHeld<QString>(holder, number);
+    EXPECT_EQ(held, current) << number;
+    EXPECT_EQ(QString::fromUtf8(Engine::DecryptText(held.toUtf8())), StoreSecret) << number;
+  }
+  // Written again at once, in the current format, with no secret left in the old form.
+  const QJsonObject rewritten = StoreFileRoot();
+  EXPECT_EQ(rewritten.value(u"version"_s).toInt(), 2);
+  EXPECT_FALSE(QJsonDocument(rewritten).toJson().contains(old.toLatin1()));
+  ExpectNoPasswordBytesInTheUsersFolders();
 }
 
 TEST_F(EngineConnectionStore, AnUnreadableFileIsNamedAndKept)

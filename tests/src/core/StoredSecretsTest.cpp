@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -148,7 +149,11 @@ protected:
     FSaved = qgetenv("XDG_CONFIG_HOME");
     qputenv("XDG_CONFIG_HOME", FFolder.path().toUtf8());
   }
-  void TearDown() override { qputenv("XDG_CONFIG_HOME", FSaved); }
+  void TearDown() override
+  {
+    SetSecretKeyring(std::nullopt);
+    qputenv("XDG_CONFIG_HOME", FSaved);
+  }
 
   QTemporaryDir FFolder;
   QByteArray FSaved;
@@ -165,6 +170,7 @@ TEST_F(UserEngineSecretKey, IsRandomPerUserAndReadableByTheUserAlone)
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   EXPECT_EQ(file.readAll(), key);
   EXPECT_EQ(UserEngineSecretKeyText(), key);
+  EXPECT_EQ(UserEngineSecretKeyPlace(), TSecretKeyPlace::KeyFile);
 
   // Another user (another folder) has another key.
   QTemporaryDir other;
@@ -183,9 +189,98 @@ TEST_F(UserEngineSecretKey, AnUnreadableKeyFileIsLeftAlone)
   }
   const QByteArray key = UserEngineSecretKeyText();
   EXPECT_EQ(key.size(), 64);
+  EXPECT_EQ(UserEngineSecretKeyPlace(), TSecretKeyPlace::ThisRunOnly);
   QFile file(path);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   EXPECT_EQ(file.readAll(), QByteArray("not a key"));
+}
+
+const QByteArray KeptKey = QByteArray(64, 'A');
+const QByteArray FileKey = QByteArray(64, 'B');
+
+// A keyring of the test's own: what it keeps (nothing: it does not answer) and whether it takes
+// a new key.
+struct TKeyringCase {
+  const char* Name;
+  std::optional<QByteArray> Kept;
+  bool TakesKeys;
+  bool KeyFileBefore;
+  TSecretKeyPlace Place;
+  // The key given, empty for a new random one.
+  QByteArray Key;
+  bool KeyFileAfter;
+};
+
+const TKeyringCase KeyringCases[] = {
+  {"kept", KeptKey, true, false, TSecretKeyPlace::Keyring, KeptKey, false},
+  {"kept beside a key file", KeptKey, true, true, TSecretKeyPlace::Keyring, KeptKey, true},
+  {"new user", QByteArray(), true, false, TSecretKeyPlace::Keyring, {}, false},
+  {"key file from before", QByteArray(), true, true, TSecretKeyPlace::KeyFile, FileKey, true},
+  {"no answer", std::nullopt, true, false, TSecretKeyPlace::KeyFile, {}, true},
+  {"no answer, key file", std::nullopt, true, true, TSecretKeyPlace::KeyFile, FileKey, true},
+  {"refuses the key", QByteArray(), false, false, TSecretKeyPlace::KeyFile, {}, true},
+  {"keeps no key text", QByteArray("garbage"), true, false, TSecretKeyPlace::ThisRunOnly, {}, false},
+};
+
+TEST_F(UserEngineSecretKey, TheKeyringKeepsTheKeyWhereItAnswers)
+{
+  for (const TKeyringCase& test : KeyringCases) {
+    const QString path = UserEngineSecretKeyFile();
+    QFile::remove(path);
+    if (test.KeyFileBefore) {
+      QDir().mkpath(QFileInfo(path).absolutePath());
+      QFile file(path);
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+      file.write(FileKey);
+    }
+    std::optional<QByteArray> kept = test.Kept;
+    SetSecretKeyring(TSecretKeyring{[&] { return kept; },
+                                    [&](const QByteArray& key) {
+                                      if (test.TakesKeys)
+                                        kept = key;
+                                      return test.TakesKeys;
+                                    }});
+    const QByteArray key = UserEngineSecretKeyText();
+    EXPECT_EQ(UserEngineSecretKeyPlace(), test.Place) << test.Name;
+    EXPECT_EQ(key.size(), 64) << test.Name;
+    if (!test.Key.isEmpty())
+      EXPECT_EQ(key, test.Key) << test.Name;
+    if (test.Place == TSecretKeyPlace::Keyring)
+      EXPECT_EQ(kept, key) << test.Name;
+    else
+      EXPECT_EQ(kept, test.Kept) << test.Name;
+    EXPECT_EQ(QFile::exists(path), test.KeyFileAfter) << test.Name;
+    if (QFile file(path); test.KeyFileAfter && file.open(QIODevice::ReadOnly))
+      EXPECT_EQ(file.readAll(), test.Place == TSecretKeyPlace::KeyFile ? key : FileKey) << test.Name;
+    SetSecretKeyring(std::nullopt);
+  }
+}
+
+TEST(EngineSecretForm, ReadsBackUnderItsKeyAndNoOther)
+{
+  const QByteArray key = QByteArray(64, 'C');
+  const QByteArray other = QByteArray(64, 'D');
+  for (const QByteArray secret : {QByteArray("a"), QByteArray("Sèkret-4711"), QByteArray(300, 'x')}) {
+    const QByteArray enciphered = EncipherEngineSecret(secret, key);
+    EXPECT_EQ(enciphered, enciphered.toUpper());
+    EXPECT_FALSE(enciphered.contains(secret.toHex().toUpper()));
+    EXPECT_EQ(DecipherEngineSecret(enciphered, key), secret);
+    // Under another key it is noticed, not read as nonsense.
+    EXPECT_EQ(DecipherEngineSecret(enciphered, other), QByteArray()) << secret.constData();
+  }
+  EXPECT_EQ(EncipherEngineSecret(QByteArray(), key), QByteArray());
+  EXPECT_EQ(DecipherEngineSecret(QByteArray(), key), QByteArray());
+}
+
+TEST(EngineSecretForm, ATextOfTheOldBuiltInKeyIsStillRead)
+{
+  const QByteArray secret("Sèkret-4711");
+  const QByteArray old = ScrambleBytes(secret, BuiltInEngineSecretKeyText()).toHex().toUpper();
+  EXPECT_EQ(DecipherEngineSecret(old, QByteArray(64, 'C')), secret);
+  // Re-enciphered, it no longer reads under the built-in key alone.
+  const QByteArray again = EncipherEngineSecret(DecipherEngineSecret(old, QByteArray(64, 'C')), QByteArray(64, 'C'));
+  EXPECT_NE(again, old);
+  EXPECT_EQ(DecipherEngineSecret(again, QByteArray(64, 'E')), QByteArray());
 }
 
 } // namespace

@@ -18,7 +18,7 @@ TEST(CCDeverirTextServices, EnciphersInTheFormOfTheCallbacks)
   std::vector<char> expected(CC_CALLBACK_TEXT_CAPACITY, '\0');
   EngineCallbackSet().EncryptString("s3cret", expected.data());
   EXPECT_EQ(CCDeverir->encryptStr(QByteArray("s3cret")), QByteArray(expected.data()));
-  EXPECT_EQ(CCDeverir->encryptStr(QByteArray("s3cret")).size(), 12);
+  EXPECT_EQ(CCDeverir->encryptStr(QByteArray("s3cret")).size(), 2 * (8 + 6)); // check mark and secret
   EXPECT_TRUE(CCDeverir->encryptStr(QByteArray()).isEmpty());
 }
 

@@ -153,6 +153,10 @@ TEST_F(CMServerSettingsTest, SubObjectsAndListsFollowTheKind)
   EXPECT_EQ(redis.GetSentinelAddressAtIndex(1), std::make_pair(u"h2"_s, 26380u));
   redis.ClearSentinelAddressList();
   EXPECT_EQ(redis.GetSentinelAddressCount(), 0u);
+  // The ports went with their hosts: an address added now is not paired with an old port.
+  redis.AddSentinelAddress(u"h3"_s, 26390);
+  EXPECT_EQ(redis.GetSentinelAddressCount(), 1u);
+  EXPECT_EQ(redis.GetSentinelAddressAtIndex(0), std::make_pair(u"h3"_s, 26390u));
 }
 
 TEST_F(CMServerSettingsTest, SettingsSortByNameInNaturalOrder)

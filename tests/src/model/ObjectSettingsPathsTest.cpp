@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QList>
 #include <QMap>
+#include <QSet>
 
 #include <optional>
 #include <utility>
@@ -248,6 +249,23 @@ INSTANTIATE_TEST_SUITE_P(
                u"\\ViewDesign\\"_s,
                TPart::Name},
     TKindsCase{{u"XMLSchema_ORA"_s}, Schema, u"\\XMLSchemaDesign\\"_s, TPart::Name}));
+
+TEST_F(ObjectSettingsPathsTree, ANameIsOneLevelOfItsOwnAndNoTwoNamesShareAPath)
+{
+  const std::pair<QString, QString> cases[] = {
+    {u"plain name"_s, u"plain name"_s}, {u"a\\b"_s, u"a%5Cb"_s},  {u"a/b"_s, u"a%2Fb"_s},
+    {u"a%5Cb"_s, u"a%255Cb"_s},         {u"100%"_s, u"100%25"_s}, {u"..\\..\\Pos"_s, u"..%5C..%5CPos"_s},
+  };
+  QSet<QString> paths;
+  for (const auto& [name, level] : cases) {
+    const QString path = PathOf(u"Table_MYSQL"_s, FolderNamed(name));
+    EXPECT_EQ(path, u"Servers\\srv\\sch\\TableDesign\\"_s + level) << name.toStdString();
+    paths.insert(path);
+  }
+  EXPECT_EQ(paths.size(), qsizetype(std::size(cases)));
+  // The display name is escaped the same way.
+  EXPECT_EQ(PathOf(u"Package_ORA"_s, FolderNamed(u"p"_s, u"p/body"_s)), u"Servers\\srv\\sch\\Package\\p%2Fbody"_s);
+}
 
 TEST_F(ObjectSettingsPathsTree, RootObjectsAnswerTheirHolderKey)
 {

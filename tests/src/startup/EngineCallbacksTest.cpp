@@ -40,7 +40,8 @@ TEST(EngineCallbacks, ScrambleRoundTripAndHexForm)
 
   set.EncryptString("abc", hex.data());
   const QByteArray hexText(hex.data());
-  EXPECT_EQ(hexText.size(), 6);
+  // Two hexadecimal digits for each byte of the eight-byte check mark and of the secret.
+  EXPECT_EQ(hexText.size(), 2 * (8 + 3));
   EXPECT_EQ(hexText, hexText.toUpper());
 
   const QByteArray secret = u"pässwörd"_s.toUtf8();
