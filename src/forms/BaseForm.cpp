@@ -303,7 +303,9 @@ bool TBaseForm::RouteKeyToFeatureTour(QObject* watched, QKeyEvent* event)
 
 bool TBaseForm::eventFilter(QObject* watched, QEvent* event)
 {
-  if (!FFeatureTour) {
+  // isNull() reads no pointer: while the tour is being destroyed (it hides, and the hide passes
+  // through here) it is no longer a TBaseForm, and converting the guarded pointer would be wrong.
+  if (FFeatureTour.isNull()) {
     qApp->removeEventFilter(this);
     return QDialog::eventFilter(watched, event);
   }

@@ -117,7 +117,7 @@ bool THintPopoverManager::TryCreateHint(std::unique_ptr<THintPopoverInfo> AHintI
   hint->PrepareShow();
   if (AShowAfterCreate)
     hint->Popup();
-  FHintPopoverCaches.append({AOwnerForm, AOwnerControl, hint, valueName, std::move(ACloseEvent)});
+  FHintPopoverCaches.append({AOwnerForm, AOwnerControl, hint, valueName, std::move(ACloseEvent), hint});
   return true;
 }
 
@@ -220,5 +220,5 @@ void THintPopoverManager::HintPopoverClose(TPopover* sender)
 
 void THintPopoverManager::HintPopoverDestroy(QObject* sender)
 {
-  TakeFirst([&](const THintPopoverCache& e) { return e.HintPopoverForm == sender || !e.HintPopoverForm; });
+  TakeFirst([&](const THintPopoverCache& e) { return e.HintIdentity == sender || !e.HintPopoverForm; });
 }

@@ -72,6 +72,9 @@ struct THintPopoverCache {
   QPointer<THintPopover> HintPopoverForm;
   QString RegistryValueName;
   std::function<void(QWidget* control)> CloseEvent;
+  // The hint's address, only compared: while the hint is being destroyed it is no longer a
+  // THintPopover, so the guarded pointer above must not be read to find its entry.
+  const QObject* HintIdentity = nullptr;
 };
 
 // The hints of one form. Hints are windows owned by their controls: the manager frees only its

@@ -1,6 +1,7 @@
 #include "workspace/ChartsWorkspaceTabs.h"
 
 #include "chart/ChartsChartDesign.h"
+#include "core/Localization.h"
 #include "core/DeverirThreadCenter.h"
 #include "core/FormRoutines.h"
 #include "engine/CCDeverir.h"

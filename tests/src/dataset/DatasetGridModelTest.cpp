@@ -85,7 +85,8 @@ TEST_F(DatasetGridModelTest, AReplyForRowsThatChangedUnderItIsDropped)
   EXPECT_FALSE(model.IsReading());
   // A later block's reply comes after the old one's: once it is in, the old one was served.
   model.RequestRows(0, 0);
-  ASSERT_TRUE(ProcessEventsUntil([&] { return model.IsIdle() && !changed.isEmpty(); }, GenerousMs));
+  ASSERT_TRUE(ProcessEventsUntil(
+    [&] { return model.IsIdle() && model.index(0, 0).data().toString() == QStringLiteral("700"); }, GenerousMs));
   for (const QList<QVariant>& signal : changed)
     EXPECT_LT(signal.at(0).value<QModelIndex>().row(), TDatasetGridModel::BlockRows)
       << "a reply for the rows of the old order was taken";
