@@ -23,8 +23,11 @@ TDatasetGridModel::TDatasetGridModel(TCCDataset& dataset, QObject* parent)
   connect(&FPostTimer, &QTimer::timeout, this, &TDatasetGridModel::PostRequests);
   FCountTimer.setInterval(CountPollMs);
   connect(&FCountTimer, &QTimer::timeout, this, [this] {
+    // The state is read before the count: a count that completes between the two is then taken
+    // at the next tick instead of being missed for good.
+    const bool complete = FDataset.RowCountState() == DatasetRowCountComplete;
     FDataset.SyncRowCount();
-    if (FDataset.RowCountState() == DatasetRowCountComplete)
+    if (complete)
       FCountTimer.stop();
   });
   connect(&FDataset, &TCCDataset::RowsInserted, this, &TDatasetGridModel::RowsInserted);
@@ -48,7 +51,8 @@ void TDatasetGridModel::Reset()
   FRequested.clear();
   FPending.clear();
   endResetModel();
-  if (FDataset.Active() && FDataset.RowCountState() != DatasetRowCountComplete)
+  // One tick at least, even when the count is complete: the rows taken above may predate it.
+  if (FDataset.Active())
     FCountTimer.start();
 }
 

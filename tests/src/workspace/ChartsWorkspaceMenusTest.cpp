@@ -3,6 +3,7 @@
 // Ctrl+Tab between the dashboards.
 #include "workspace/ChartsWorkspaceDesignForm.h"
 
+#include "core/FormWorkerMarks.h"
 #include "engine/CCDeverir.h"
 #include "theme/ProgramTabStrip.h"
 #include "workspace/ChartsDashboardDesign.h"
@@ -292,10 +293,14 @@ TEST_F(WorkspaceMenus, KeysCloseTheActiveTabAndUndoAndRedoRecordedEdits)
   const QString name = CCDeverir->chartsWorkspaceFormObtainChartName(service, chart);
   ASSERT_TRUE(CCDeverir->chartsWorkspaceFormSetChartName(service, chart, u"Renamed"_s));
   ASSERT_TRUE(WaitUntil([window] { return window->Action(TWindowAction::acUndo)->isEnabled(); }));
+  // Undo waits for no one: while the window's critical work runs (the relations of the object
+  // selected after the tabs closed) it is refused, so the keys are pressed once that is over.
+  ASSERT_TRUE(WaitUntil([window] { return !IsCriticalThreadOpen(window); }));
   press(u"Ctrl+Z"_s);
   EXPECT_TRUE(WaitUntil(
     [service, chart, &name] { return CCDeverir->chartsWorkspaceFormObtainChartName(service, chart) == name; }));
   ASSERT_TRUE(WaitUntil([window] { return window->Action(TWindowAction::acRedo)->isEnabled(); }));
+  ASSERT_TRUE(WaitUntil([window] { return !IsCriticalThreadOpen(window); }));
   press(u"Ctrl+Y"_s);
   EXPECT_TRUE(WaitUntil(
     [service, chart] { return CCDeverir->chartsWorkspaceFormObtainChartName(service, chart) == u"Renamed"_s; }));
