@@ -4,7 +4,9 @@
 #include "chart/ChartsChartDesign.h"
 #include "chart/ChartsRightClickMenu.h"
 
+#include "core/DeverirOptions.h"
 #include "engine/CCDeverir.h"
+#include "theme/ThemeStyle.h"
 #include "engine/VFView.h"
 #include "widgets/ColorPicker.h"
 
@@ -16,13 +18,16 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 
 using namespace Qt::StringLiterals;
 
@@ -138,6 +143,50 @@ TEST_F(ChartRightClickColours, ABarsColourPickedFromItsMenuRedrawsItUndoably)
   ASSERT_TRUE(CCDeverir->chartsWorkspaceFormUndo(Service()));
   EXPECT_TRUE(SceneOf(diagram)->CustomColours.isEmpty());
   EXPECT_TRUE(WaitUntil([&] { return view->grab().toImage().pixel(centre) != qRgb(250, 10, 20); }));
+}
+
+TEST_F(ChartRightClickColours, TheColourMenuInBothThemes)
+{
+  OpenWorkspace(SamplePath());
+  TChartsChartDesignForm* form = OpenChart(Charts().first());
+  ASSERT_TRUE(form);
+  const TDeverirHandle diagram = DiagramOf(form);
+  ASSERT_TRUE(WaitUntil([&] {
+    const auto scene = SceneOf(diagram);
+    return scene && scene->Drawable && !scene->ColourNames.isEmpty();
+  }));
+  const auto restoreLight = qScopeGuard([] {
+    DeverirOptions.DeverirTheme = themeWindows;
+    ApplyLightStyle(false);
+  });
+  const QString folder = QDir::cleanPath(QCoreApplication::applicationDirPath() + u"/../test-output/widgets"_s);
+  QDir().mkpath(folder);
+  QRgb backgrounds[2] = {};
+  for (const bool dark : {false, true}) {
+    SCOPED_TRACE(dark);
+    DeverirOptions.DeverirTheme = dark ? themeDark : themeWindows;
+    dark ? ApplyDarkStyle(false) : ApplyLightStyle(false);
+    QMenu* menu = RightClickFirstMark(form, SceneOf(diagram));
+    ASSERT_TRUE(menu);
+    QMenu* colours = menu->actions().first()->menu();
+    colours->popup(menu->geometry().topRight());
+    ASSERT_TRUE(WaitUntil([colours] { return colours->isVisible(); }));
+    for (const auto& [shown, name] :
+         {std::pair{menu, u"chart-colour-menu"_s}, std::pair{colours, u"chart-colours"_s}}) {
+      const QImage image = shown->grab().toImage();
+      EXPECT_TRUE(image.save(folder + u'/' + name + (dark ? u"-dark.png"_s : u"-light.png"_s)));
+      std::set<QRgb> seen;
+      for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+          seen.insert(image.pixel(x, y));
+      EXPECT_GT(seen.size(), 2u) << "the entry's text is drawn";
+    }
+    const QImage entries = colours->grab().toImage();
+    backgrounds[dark] = entries.pixel(entries.width() - 4, entries.height() / 2);
+    colours->hide();
+    menu->hide();
+  }
+  EXPECT_LT(qGray(backgrounds[1]), qGray(backgrounds[0])) << "the dark menu is darker";
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // editor's own find commands.
 #include "src/widgets/WidgetsFixture.h"
 
+#include "core/ColorRoutines.h"
 #include "core/MessageBoxes.h"
 #include "editor/EEMemo.h"
 #include "editor/EEMemoSearchTarget.h"
@@ -10,11 +11,16 @@
 #include "editor/EditorSetup.h"
 #include "engine/LibEE.h"
 #include "forms/BaseForm.h"
+#include "theme/ThemePalette.h"
+#include "theme/ThemeStyle.h"
 #include "theme/ThemedButton.h"
 #include "theme/ThemedControls.h"
 #include "widgets/SearchBar2Handlers.h"
 
+#include <QApplication>
 #include <QVBoxLayout>
+
+#include <set>
 
 #include <memory>
 
@@ -254,6 +260,35 @@ TEST_F(EEMemoSearchTest, AnEmptyTextOrSelectionReadsAsEmpty)
   SetText(u"abc"_s);
   EXPECT_TRUE(FMemo->GetTextInRange(1, 0).isEmpty());
   EXPECT_TRUE(FTarget->SelectedText().isEmpty());
+}
+
+TEST_F(EEMemoSearchTest, ScreenshotsInBothThemes)
+{
+  SetText(u"SELECT amount FROM orders\nWHERE amount > 10"_s);
+  TSearchBar2HandlerForEEMemo handler(FBar);
+  handler.EEMemo = FTarget.get();
+  handler.BecomeActiveSearchBarHandler();
+  QRgb bars[2] = {};
+  for (const TDeverirTheme theme : {themeWindows, themeDark}) {
+    SwitchTo(theme);
+    FBar->miHighlightAll->setChecked(true);
+    SearchFor(handler, u"amount"_s);
+    EXPECT_EQ(HighlightCount(), 2);
+    QApplication::processEvents();
+    const QImage image = Grab(FForm);
+    SaveWidgetScreenshot(image,
+                         theme == themeDark ? u"script-editor-find-dark.png"_s : u"script-editor-find-light.png"_s);
+    // The editor's text and marks above the bar, the bar in its theme's colour.
+    std::set<QRgb> editorColours;
+    for (int y = 0; y < FBar->y(); y += 2)
+      for (int x = 0; x < image.width(); x += 2)
+        editorColours.insert(image.pixel(x, y));
+    EXPECT_GT(editorColours.size(), 3u);
+    bars[theme == themeDark] = image.pixel(image.width() - 2, image.height() - 2);
+    handler.CloseFind(false);
+  }
+  EXPECT_NE(bars[0], bars[1]);
+  EXPECT_EQ(QColor(bars[1]), ColorRefToQColor(clDarkWindow));
 }
 
 TEST_F(EEMemoSearchTest, TargetDoesNothingOnceItsEditorIsGone)
