@@ -103,6 +103,7 @@ uint32_t ParseColorAttribute(const QString& text, bool withAlpha);
 class TValueListAttributes {
 public:
   TValueListStrings& Strings() { return FStrings; }
+  const TValueListStrings& Strings() const { return FStrings; }
   const QList<IAttributeObject*>& EditingObjects() const { return FObjects; }
   TAttributeInfo RowType(int row) const { return FTypes.value(row); }
 
