@@ -1,0 +1,306 @@
+#include "widgets/PopupEdit.h"
+
+#include "forms/VTFilterFrame.h"
+#include "icons/ImageCollections.h"
+#include "theme/ThemePalette.h"
+
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QStyledItemDelegate>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+TPopupEditForm::TPopupEditForm(QWidget* owner) : TPopupForm(owner)
+{
+  resize(GetScaledValue(300), GetScaledValue(300));
+  FLayout = new QVBoxLayout(this);
+  FLayout->setContentsMargins(0, 0, 0, 0);
+  FLayout->setSpacing(0);
+  FPanelBottom = new QWidget(this);
+  FPanelBottom->setAutoFillBackground(true);
+  FPanelBottom->setFixedHeight(GetScaledValue(41));
+  auto* bottom = new QVBoxLayout(FPanelBottom);
+  bottom->setContentsMargins(0, 0, 0, 0);
+  FPanelSeparator = new QWidget(FPanelBottom);
+  FPanelSeparator->setAutoFillBackground(true);
+  FPanelSeparator->setFixedHeight(1);
+  bottom->addWidget(FPanelSeparator);
+  auto* buttons = new QHBoxLayout;
+  buttons->setContentsMargins(GetScaledValue(3), GetScaledValue(7), GetScaledValue(6), GetScaledValue(8));
+  buttons->setSpacing(GetScaledValue(6));
+  buttons->addStretch();
+  btOK = new QPushButton(tr("OK"), FPanelBottom);
+  btCancel = new QPushButton(tr("Cancel"), FPanelBottom);
+  for (QPushButton* button : {btOK, btCancel}) {
+    button->setFixedSize(GetScaledValue(75), GetScaledValue(25));
+    button->setAutoDefault(false);
+    buttons->addWidget(button);
+  }
+  bottom->addLayout(buttons);
+  FLayout->addStretch();
+  FLayout->addWidget(FPanelBottom);
+  connect(btCancel, &QPushButton::clicked, this, &TPopupEditForm::btCancelClick);
+  ApplyTheme();
+}
+
+void TPopupEditForm::AddEditor(QWidget* editor)
+{
+  // The stretch placeholder gives way to the first editor.
+  if (FLayout->count() > 1 && FLayout->itemAt(0)->spacerItem())
+    delete FLayout->takeAt(0);
+  FLayout->insertWidget(FLayout->count() - 1, editor, 1);
+}
+
+void TPopupEditForm::ApplyTheme()
+{
+  TPopupForm::ApplyTheme();
+  SetPanelColor(this, ThemeColor(RGB(0x28, 0x28, 0x28), clWindow));
+  SetPanelColor(FPanelSeparator, ThemeColor(RGB(0x50, 0x50, 0x50), GetShadowColor(clBtnFace, -25)));
+  SetPanelColor(FPanelBottom, ThemeColor(RGB(0x40, 0x40, 0x40), clBtnFace));
+}
+
+void TPopupEditForm::showEvent(QShowEvent* event)
+{
+  // Enter and Esc answer the popup from whichever of its controls has the focus.
+  for (QWidget* child : findChildren<QWidget*>())
+    child->installEventFilter(this);
+  TPopupForm::showEvent(event);
+}
+
+bool TPopupEditForm::FormKeyDown(QKeyEvent* event)
+{
+  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  if (enter && !(event->modifiers() & Qt::ControlModifier)) {
+    btOK->click();
+    return true;
+  }
+  if (event->key() == Qt::Key_Escape) {
+    close();
+    return true;
+  }
+  return false;
+}
+
+bool TPopupEditForm::eventFilter(QObject* watched, QEvent* event)
+{
+  auto* widget = qobject_cast<QWidget*>(watched);
+  if (event->type() == QEvent::KeyPress && widget && widget->window() == this &&
+      FormKeyDown(static_cast<QKeyEvent*>(event)))
+    return true;
+  return TPopupForm::eventFilter(watched, event);
+}
+
+TPopupEditCanResizeForm::TPopupEditCanResizeForm(QWidget* owner) : TPopupEditForm(owner) { SetResizable(true); }
+
+TEditForm::TEditForm(QWidget* owner) : TPopupEditCanResizeForm(owner), edValue(new QLineEdit(this))
+{
+  auto* holder = new QWidget(this);
+  auto* layout = new QVBoxLayout(holder);
+  layout->setContentsMargins(GetScaledValue(8), GetScaledValue(8), GetScaledValue(8), GetScaledValue(8));
+  layout->addWidget(edValue);
+  layout->addStretch();
+  AddEditor(holder);
+  connect(btOK, &QPushButton::clicked, this, [this] {
+    if (EditStringEvent)
+      EditStringEvent(this, edValue->text());
+    close();
+  });
+  resize(width(), GetScaledValue(100));
+}
+
+void TEditForm::SetTextHint(const QString& hint)
+{
+  FTextHint = hint;
+  edValue->setPlaceholderText(FShouldShowTextHint ? hint : QString());
+}
+
+void TEditForm::SetShouldShowTextHint(bool value)
+{
+  FShouldShowTextHint = value;
+  SetTextHint(FTextHint);
+}
+
+TReadOnlyMemoForm::TReadOnlyMemoForm(QWidget* owner) : TPopupEditCanResizeForm(owner), meValue(new QPlainTextEdit(this))
+{
+  meValue->setReadOnly(true);
+  meValue->setFrameShape(QFrame::NoFrame);
+  AddEditor(meValue);
+  // One button, where Cancel stands, that closes.
+  btCancel->hide();
+  connect(btOK, &QPushButton::clicked, this, &TReadOnlyMemoForm::close);
+  resize(GetScaledValue(300), GetScaledValue(300));
+}
+
+bool TReadOnlyMemoForm::FormKeyDown(QKeyEvent* event)
+{
+  if (event->key() == Qt::Key_Escape) {
+    close();
+    return true;
+  }
+  return false;
+}
+
+namespace {
+
+constexpr int PopupEditItemTypeRole = Qt::UserRole + 1;
+constexpr int PopupEditItemValueRole = Qt::UserRole + 2;
+constexpr int PopupEditItemCanSelectRole = Qt::UserRole + 3;
+constexpr int PopupEditItemImageRole = Qt::UserRole + 4;
+
+TPopupEditVTItemType PopupEditItemType(const QModelIndex& index)
+{
+  return static_cast<TPopupEditVTItemType>(index.data(PopupEditItemTypeRole).toInt());
+}
+
+// Titles grey, bold and taller; separators a line across the row.
+class TPopupEditItemDelegate : public QStyledItemDelegate {
+public:
+  TPopupEditItemDelegate(QObject* parent, int rowHeight, int titleExtra)
+      : QStyledItemDelegate(parent), FRowHeight(rowHeight), FTitleExtra(titleExtra)
+  {}
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+  {
+    const bool title = PopupEditItemType(index) == TPopupEditVTItemType::peitTitle;
+    return QSize(QStyledItemDelegate::sizeHint(option, index).width(), FRowHeight + (title ? FTitleExtra : 0));
+  }
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+  {
+    switch (PopupEditItemType(index)) {
+    case TPopupEditVTItemType::peitSeparator: {
+      painter->save();
+      painter->setPen(ColorRefToQColor(clBtnFace));
+      const int y = option.rect.top() + option.rect.height() / 2 + 1;
+      painter->drawLine(option.rect.left(), y, option.rect.right(), y);
+      painter->restore();
+      return;
+    }
+    case TPopupEditVTItemType::peitTitle: {
+      painter->save();
+      QFont bold = option.font;
+      bold.setBold(true);
+      painter->setFont(bold);
+      painter->setPen(QColor(0xB3, 0xB3, 0xB3));
+      painter->drawText(option.rect.adjusted(4, 0, 0, 0), Qt::AlignVCenter | Qt::TextSingleLine,
+                        index.data().toString());
+      painter->restore();
+      return;
+    }
+    case TPopupEditVTItemType::peitText:
+      break;
+    }
+    QStyledItemDelegate::paint(painter, option, index);
+  }
+
+private:
+  int FRowHeight;
+  int FTitleExtra;
+};
+
+} // namespace
+
+TVirtualTreeForm::TVirtualTreeForm(QWidget* owner)
+    : TPopupEditCanResizeForm(owner), vtValue(new TVTFilterFrame(this)), FItems(new QStandardItemModel(this))
+{
+  vtValue->beTextFilter->setPlaceholderText(tr("Search"));
+  QTreeView* tree = vtValue->VTree;
+  tree->setModel(FItems);
+  tree->setHeaderHidden(true);
+  tree->setRootIsDecorated(false);
+  tree->setIndentation(0);
+  tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  tree->setItemDelegate(new TPopupEditItemDelegate(tree, GetScaledValue(20), GetScaledValue(6)));
+  vtValue->OnTextFilterQueryVisible = [](TVTFilterFrame*, const QModelIndex& node, const QString& filterTextUpper) {
+    if (PopupEditItemType(node) != TPopupEditVTItemType::peitText)
+      return tvfVisible;
+    return TVTFilterFrame::UpperAscii(node.data().toString()).contains(filterTextUpper) ? tvfVisible : tvfNotVisible;
+  };
+  vtValue->SetAlwaysShowTextFilter(true);
+  AddEditor(vtValue);
+  connect(tree, &QTreeView::clicked, this, [this](const QModelIndex& index) {
+    if (index.flags() & Qt::ItemIsSelectable)
+      Select();
+  });
+  connect(btOK, &QPushButton::clicked, this, &TVirtualTreeForm::Select);
+  PanelBottom()->hide();
+  resize(GetScaledValue(100), GetScaledValue(200));
+}
+
+void TVirtualTreeForm::AddItem(const TPopupEditVTItem& item)
+{
+  auto* row = new QStandardItem(item.Name);
+  row->setData(static_cast<int>(item.ItemType), PopupEditItemTypeRole);
+  row->setData(item.Value, PopupEditItemValueRole);
+  row->setData(item.CanSelect, PopupEditItemCanSelectRole);
+  row->setData(item.ImageIndex, PopupEditItemImageRole);
+  if (item.ImageIndex >= 0 && ImageCollection16x16)
+    row->setIcon(ImageCollection16x16->Icon(item.ImageIndex, IsDarkTheme()));
+  // Titles, separators and items that cannot be picked never join the selection.
+  const bool selectable = item.ItemType == TPopupEditVTItemType::peitText && item.CanSelect;
+  row->setFlags(selectable ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::ItemIsEnabled);
+  FItems->appendRow(row);
+}
+
+TPopupEditVTItem TVirtualTreeForm::ItemAt(const QModelIndex& index) const
+{
+  return {index.data().toString(), index.data(PopupEditItemImageRole).toInt(),
+          index.data(PopupEditItemValueRole).toInt(), PopupEditItemType(index),
+          index.data(PopupEditItemCanSelectRole).toBool()};
+}
+
+void TVirtualTreeForm::Select()
+{
+  const QModelIndex current = vtValue->VTree->currentIndex();
+  const bool picked = current.isValid() && (current.flags() & Qt::ItemIsSelectable) &&
+                      vtValue->VTree->selectionModel()->isSelected(current);
+  if (picked && SelectObjectEvent)
+    SelectObjectEvent(this, ItemAt(current));
+  close();
+}
+
+void TVirtualTreeForm::FitToItems()
+{
+  const QFontMetrics metrics(font());
+  int fitWidth = GetScaledValue(200);
+  int fitHeight = 0;
+  for (int row = 0; row < FItems->rowCount(); ++row) {
+    const QModelIndex index = FItems->index(row, 0);
+    fitWidth = std::max(fitWidth, metrics.horizontalAdvance(index.data().toString()) + GetScaledValue(32));
+    fitHeight += GetScaledValue(20);
+    if (PopupEditItemType(index) == TPopupEditVTItemType::peitTitle)
+      fitHeight += GetScaledValue(6);
+  }
+  fitWidth = std::min(fitWidth, GetScaledValue(300));
+  fitHeight = std::clamp(fitHeight + GetScaledValue(41) + GetScaledValue(18), GetScaledValue(150), GetScaledValue(300));
+  // It may grow from here, not shrink.
+  setMinimumSize(fitWidth, fitHeight);
+  resize(std::max(fitWidth, FormRestoreSize.width()), std::max(fitHeight, FormRestoreSize.height()));
+}
+
+void TVirtualTreeForm::Popup(int PosLeft, int PosTop)
+{
+  FitToItems();
+  TPopupEditCanResizeForm::Popup(PosLeft, PosTop);
+  if (vtValue->VTree->focusPolicy() != Qt::NoFocus)
+    vtValue->VTree->setFocus();
+}
+
+void TVirtualTreeForm::PopupModal(int PosLeft, int PosTop)
+{
+  FitToItems();
+  TPopupEditCanResizeForm::PopupModal(PosLeft, PosTop);
+}
+
+bool TVirtualTreeForm::FormKeyDown(QKeyEvent* event)
+{
+  // Esc in the filter edit clears the filter instead of closing.
+  if (event->key() == Qt::Key_Escape && focusWidget() == vtValue->beTextFilter)
+    return false;
+  return TPopupEditCanResizeForm::FormKeyDown(event);
+}

@@ -1,0 +1,127 @@
+// The popup editors: drop-downs with an OK/Cancel bar (TPopupEditForm) and the three kinds the
+// forms open next to a control: one text line (TEditForm), a read-only text view with one button
+// (TReadOnlyMemoForm), and a filterable list of text, title and separator rows from which one
+// item is picked (TVirtualTreeForm). Enter answers OK, Esc closes.
+//
+// Main thread only.
+#pragma once
+
+#include "forms/PopupForm.h"
+
+#include <QSize>
+
+#include <functional>
+
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QStandardItem;
+class QStandardItemModel;
+class QVBoxLayout;
+class TVTFilterFrame;
+
+class TPopupEditForm : public TPopupForm {
+  Q_OBJECT
+public:
+  explicit TPopupEditForm(QWidget* owner);
+
+  QWidget* PanelBottom() const { return FPanelBottom; }
+  QPushButton* OKButton() const { return btOK; }
+  QPushButton* CancelButton() const { return btCancel; }
+  void ApplyTheme() override;
+  void btCancelClick() { close(); }
+
+protected:
+  // The editor's own controls go above the button bar.
+  void AddEditor(QWidget* editor);
+  // Answers Enter and Esc from any control of the popup; true when the key was taken.
+  virtual bool FormKeyDown(QKeyEvent* event);
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
+  QPushButton* btOK;
+  QPushButton* btCancel;
+
+private:
+  QVBoxLayout* FLayout;
+  QWidget* FPanelBottom;
+  QWidget* FPanelSeparator;
+};
+
+class TPopupEditCanResizeForm : public TPopupEditForm {
+  Q_OBJECT
+public:
+  explicit TPopupEditCanResizeForm(QWidget* owner);
+};
+
+class TEditForm : public TPopupEditCanResizeForm {
+  Q_OBJECT
+public:
+  explicit TEditForm(QWidget* owner);
+  QLineEdit* Edit() const { return edValue; }
+  // The edit's text hint shows while it is empty, focused or not.
+  void SetTextHint(const QString& hint);
+  bool ShouldShowTextHint() const { return FShouldShowTextHint; }
+  void SetShouldShowTextHint(bool value);
+  // Raised by OK with the edit's text, before the popup closes.
+  std::function<void(TEditForm* sender, const QString& value)> EditStringEvent;
+
+private:
+  QLineEdit* edValue;
+  QString FTextHint;
+  bool FShouldShowTextHint = false;
+};
+
+class TReadOnlyMemoForm : public TPopupEditCanResizeForm {
+  Q_OBJECT
+public:
+  explicit TReadOnlyMemoForm(QWidget* owner);
+  QPlainTextEdit* Memo() const { return meValue; }
+
+protected:
+  bool FormKeyDown(QKeyEvent* event) override;
+
+private:
+  QPlainTextEdit* meValue;
+};
+
+enum class TPopupEditVTItemType { peitText, peitTitle, peitSeparator };
+
+// One row of the pick list; Value is the caller's code for it.
+struct TPopupEditVTItem {
+  QString Name;
+  int ImageIndex = -1;
+  int Value = 0;
+  TPopupEditVTItemType ItemType = TPopupEditVTItemType::peitText;
+  bool CanSelect = true;
+};
+
+class TVirtualTreeForm : public TPopupEditCanResizeForm {
+  Q_OBJECT
+public:
+  explicit TVirtualTreeForm(QWidget* owner);
+
+  TVTFilterFrame* FilterFrame() const { return vtValue; }
+  QStandardItemModel* Items() const { return FItems; }
+  void AddItem(const TPopupEditVTItem& item);
+  // The smallest size to open at, usually the size the previous popup was left at.
+  QSize FormRestoreSize;
+  // Raised with the picked item before the popup closes.
+  std::function<void(TVirtualTreeForm* sender, const TPopupEditVTItem& item)> SelectObjectEvent;
+
+  // Sizes the popup to its items, within bounds, and keeps that as its smallest size.
+  virtual void FitToItems();
+  void Popup(int PosLeft, int PosTop) override;
+  void PopupModal(int PosLeft, int PosTop) override;
+  // Raises SelectObjectEvent for the selected item when it can be picked, then closes.
+  void Select();
+
+protected:
+  bool FormKeyDown(QKeyEvent* event) override;
+
+private:
+  TPopupEditVTItem ItemAt(const QModelIndex& index) const;
+
+  TVTFilterFrame* vtValue;
+  QStandardItemModel* FItems;
+};

@@ -1,0 +1,142 @@
+#include "widgets/PopupEdit.h"
+
+#include "WidgetsFixture.h"
+#include "forms/VTFilterFrame.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class PopupEditTest : public WidgetsFixture {
+protected:
+  QWidget FOwner;
+};
+
+TEST_F(PopupEditTest, EditFormHandsBackItsTextOnEnterAndNothingOnEsc)
+{
+  QPointer<TEditForm> edit = new TEditForm(&FOwner);
+  EXPECT_EQ(edit->height(), edit->GetScaledValue(100));
+  QStringList values;
+  edit->EditStringEvent = [&](TEditForm*, const QString& value) { values << value; };
+  edit->SetTextHint(u"Interval in seconds"_s);
+  EXPECT_TRUE(edit->Edit()->placeholderText().isEmpty());
+  edit->SetShouldShowTextHint(true);
+  EXPECT_EQ(edit->Edit()->placeholderText(), u"Interval in seconds"_s);
+  edit->Popup(20, 20);
+  QTest::keyClicks(edit->Edit(), u"30"_s);
+  // Ctrl+Enter is not OK.
+  QTest::keyClick(edit->Edit(), Qt::Key_Return, Qt::ControlModifier);
+  EXPECT_TRUE(values.isEmpty());
+  QTest::keyClick(edit->Edit(), Qt::Key_Return);
+  EXPECT_EQ(values, QStringList{u"30"_s});
+  EXPECT_TRUE(WaitUntil([&] { return edit.isNull(); }));
+
+  edit = new TEditForm(&FOwner);
+  edit->EditStringEvent = [&](TEditForm*, const QString& value) { values << value; };
+  edit->Popup(20, 20);
+  QTest::keyClick(edit->Edit(), Qt::Key_Escape);
+  EXPECT_TRUE(WaitUntil([&] { return edit.isNull(); }));
+  EXPECT_EQ(values.size(), 1);
+}
+
+TEST_F(PopupEditTest, ReadOnlyMemoHasOneButtonThatCloses)
+{
+  QPointer<TReadOnlyMemoForm> memo = new TReadOnlyMemoForm(&FOwner);
+  memo->Memo()->setPlainText(u"select 1"_s);
+  memo->Popup(20, 20);
+  EXPECT_TRUE(memo->Memo()->isReadOnly());
+  EXPECT_FALSE(memo->CancelButton()->isVisible());
+  // Enter does nothing special here.
+  QTest::keyClick(memo->Memo(), Qt::Key_Return);
+  ASSERT_FALSE(memo.isNull());
+  EXPECT_TRUE(memo->isVisible());
+  memo->OKButton()->click();
+  EXPECT_TRUE(WaitUntil([&] { return memo.isNull(); }));
+}
+
+TEST_F(PopupEditTest, TreePicksTextRowsOnlyAndFiltersAroundTitles)
+{
+  QPointer<TVirtualTreeForm> tree = new TVirtualTreeForm(&FOwner);
+  tree->AddItem({u"Joins"_s, -1, 0, TPopupEditVTItemType::peitTitle, false});
+  tree->AddItem({u"Inner"_s, -1, 1, TPopupEditVTItemType::peitText, true});
+  tree->AddItem({u"Left outer"_s, -1, 2, TPopupEditVTItemType::peitText, true});
+  tree->AddItem({QString(), -1, 0, TPopupEditVTItemType::peitSeparator, false});
+  tree->AddItem({u"Cross"_s, -1, 3, TPopupEditVTItemType::peitText, false});
+  QList<int> picked;
+  tree->SelectObjectEvent = [&](TVirtualTreeForm*, const TPopupEditVTItem& item) { picked << item.Value; };
+  tree->Popup(20, 20);
+  QTreeView* view = tree->FilterFrame()->VTree;
+
+  // Titles, separators and rows that cannot be picked do nothing when clicked.
+  for (int row : {0, 3, 4}) {
+    const QRect rect = view->visualRect(tree->Items()->index(row, 0));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rect.center());
+  }
+  EXPECT_TRUE(picked.isEmpty());
+  ASSERT_FALSE(tree.isNull());
+
+  tree->FilterFrame()->beTextFilter->setFocus();
+  QTest::keyClicks(tree->FilterFrame()->beTextFilter, u"out"_s);
+  EXPECT_TRUE(WaitUntil([&] { return view->isRowHidden(1, QModelIndex()); }));
+  EXPECT_FALSE(view->isRowHidden(0, QModelIndex()));
+  EXPECT_FALSE(view->isRowHidden(2, QModelIndex()));
+  EXPECT_FALSE(view->isRowHidden(3, QModelIndex()));
+  // Esc in the filter belongs to the filter.
+  QTest::keyClick(tree->FilterFrame()->beTextFilter, Qt::Key_Escape);
+  ASSERT_FALSE(tree.isNull());
+
+  const QRect left = view->visualRect(tree->Items()->index(2, 0));
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, left.center());
+  EXPECT_EQ(picked, QList<int>{2});
+  EXPECT_TRUE(WaitUntil([&] { return tree.isNull(); }));
+}
+
+TEST_F(PopupEditTest, TreeSizesItselfToItsItems)
+{
+  auto sized = [&](int count, const QString& text, QSize restore) {
+    auto* tree = new TVirtualTreeForm(&FOwner);
+    for (int i = 0; i < count; ++i)
+      tree->AddItem({text, -1, i, TPopupEditVTItemType::peitText, true});
+    tree->FormRestoreSize = restore;
+    tree->FitToItems();
+    const QSize size = tree->size();
+    delete tree;
+    return size;
+  };
+  auto s = [&](int v) { return TVirtualTreeForm(&FOwner).GetScaledValue(v); };
+  EXPECT_EQ(sized(3, u"a"_s, {}), QSize(s(200), s(150)));
+  EXPECT_EQ(sized(40, QString(200, u'W'), {}), QSize(s(300), s(300)));
+  EXPECT_EQ(sized(3, u"a"_s, QSize(s(400), s(350))), QSize(s(400), s(350)));
+}
+
+TEST_F(PopupEditTest, ScreenshotsInBothThemes)
+{
+  for (TDeverirTheme theme : {themeWindows, themeDark}) {
+    SwitchTo(theme);
+    auto* edit = new TEditForm(&FOwner);
+    edit->Edit()->setText(u"30"_s);
+    edit->ApplyTheme();
+    edit->Popup(20, 20);
+    const bool dark = theme == themeDark;
+    const QImage shot = Grab(*edit);
+    SaveWidgetScreenshot(shot, dark ? u"popup-edit-dark.png"_s : u"popup-edit-light.png"_s);
+    const QRect bar = edit->PanelBottom()->geometry();
+    const QColor face = Pixel(shot, bar.left() + 3, bar.bottom() - 3);
+    if (dark)
+      EXPECT_EQ(face, QColor(0x40, 0x40, 0x40));
+    else
+      EXPECT_GT(face.lightness(), 200);
+    edit->close();
+  }
+}
+
+} // namespace
