@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QWindow>
@@ -90,4 +91,22 @@ void TPopupForm::mousePressEvent(QMouseEvent* event)
       windowHandle()->startSystemMove())
     return;
   TBaseForm::mousePressEvent(event);
+}
+
+bool TPopupForm::FormKeyDown(QKeyEvent*) { return false; }
+
+void TPopupForm::showEvent(QShowEvent* event)
+{
+  for (QWidget* child : findChildren<QWidget*>())
+    child->installEventFilter(this);
+  TBaseForm::showEvent(event);
+}
+
+bool TPopupForm::eventFilter(QObject* watched, QEvent* event)
+{
+  auto* widget = qobject_cast<QWidget*>(watched);
+  if (event->type() == QEvent::KeyPress && widget && widget->window() == this &&
+      FormKeyDown(static_cast<QKeyEvent*>(event)))
+    return true;
+  return TBaseForm::eventFilter(watched, event);
 }

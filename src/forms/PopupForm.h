@@ -10,6 +10,8 @@
 
 #include <QPointer>
 
+class QKeyEvent;
+
 #include <functional>
 
 class TPopupForm : public TBaseForm {
@@ -37,6 +39,10 @@ public:
   int ShowModal();
 
 protected:
+  // Key preview: a key pressed on any control of the popup comes here first; true takes it.
+  virtual bool FormKeyDown(QKeyEvent* event);
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   bool event(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;

@@ -37,9 +37,6 @@ void TExEditorForm::FormCreate()
   FErrorLabel->setMargin(GetScaledValue(4));
   FErrorLabel->hide();
   CreateButtonPanel();
-  // Enter and Esc answer the editor from whichever of its controls has the focus.
-  for (QWidget* child : findChildren<QWidget*>())
-    child->installEventFilter(this);
   SetExEditorType(TExEditorType::eeSet);
 }
 
@@ -221,21 +218,17 @@ void TExEditorForm::ShowWriteError(const QString& message)
 
 void TExEditorForm::btCancelClick() { close(); }
 
-bool TExEditorForm::eventFilter(QObject* watched, QEvent* event)
+bool TExEditorForm::FormKeyDown(QKeyEvent* event)
 {
-  auto* widget = qobject_cast<QWidget*>(watched);
-  if (event->type() == QEvent::KeyPress && widget && widget->window() == this) {
-    const int key = static_cast<QKeyEvent*>(event)->key();
-    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-      btOKClick();
-      return true;
-    }
-    if (key == Qt::Key_Escape) {
-      btCancelClick();
-      return true;
-    }
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    btOKClick();
+    return true;
   }
-  return TPopupForm::eventFilter(watched, event);
+  if (event->key() == Qt::Key_Escape) {
+    btCancelClick();
+    return true;
+  }
+  return false;
 }
 
 void TExEditorForm::closeEvent(QCloseEvent* event)

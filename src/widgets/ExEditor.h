@@ -76,7 +76,8 @@ public:
   void btCancelClick();
 
 protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
+  // Enter answers OK, Esc closes.
+  bool FormKeyDown(QKeyEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 

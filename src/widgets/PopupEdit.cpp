@@ -66,14 +66,6 @@ void TPopupEditForm::ApplyTheme()
   SetPanelColor(FPanelBottom, ThemeColor(RGB(0x40, 0x40, 0x40), clBtnFace));
 }
 
-void TPopupEditForm::showEvent(QShowEvent* event)
-{
-  // Enter and Esc answer the popup from whichever of its controls has the focus.
-  for (QWidget* child : findChildren<QWidget*>())
-    child->installEventFilter(this);
-  TPopupForm::showEvent(event);
-}
-
 bool TPopupEditForm::FormKeyDown(QKeyEvent* event)
 {
   const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
@@ -86,15 +78,6 @@ bool TPopupEditForm::FormKeyDown(QKeyEvent* event)
     return true;
   }
   return false;
-}
-
-bool TPopupEditForm::eventFilter(QObject* watched, QEvent* event)
-{
-  auto* widget = qobject_cast<QWidget*>(watched);
-  if (event->type() == QEvent::KeyPress && widget && widget->window() == this &&
-      FormKeyDown(static_cast<QKeyEvent*>(event)))
-    return true;
-  return TPopupForm::eventFilter(watched, event);
 }
 
 TPopupEditCanResizeForm::TPopupEditCanResizeForm(QWidget* owner) : TPopupEditForm(owner) { SetResizable(true); }

@@ -34,10 +34,8 @@ public:
 protected:
   // The editor's own controls go above the button bar.
   void AddEditor(QWidget* editor);
-  // Answers Enter and Esc from any control of the popup; true when the key was taken.
-  virtual bool FormKeyDown(QKeyEvent* event);
-  bool eventFilter(QObject* watched, QEvent* event) override;
-  void showEvent(QShowEvent* event) override;
+  // Enter without Ctrl answers OK, Esc closes.
+  bool FormKeyDown(QKeyEvent* event) override;
 
   QPushButton* btOK;
   QPushButton* btCancel;

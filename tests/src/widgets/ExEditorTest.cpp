@@ -225,10 +225,7 @@ TEST_F(ExEditorFormTest, ScreenshotsInBothThemes)
     // The button panel takes the theme's face; the calendar and the message are drawn above it.
     const QRect panel = editor->ButtonPanel()->geometry();
     const QColor face = Pixel(shot, panel.left() + 3, panel.bottom() - 3);
-    if (dark)
-      EXPECT_EQ(face, QColor(0x40, 0x40, 0x40));
-    else
-      EXPECT_GT(face.lightness(), 200);
+    ExpectPanelFace(face, dark, QColor(0x40, 0x40, 0x40));
     const QRect message = editor->ErrorLabel()->geometry();
     bool reddish = false;
     for (int x = message.left(); x < message.right() && !reddish; ++x)

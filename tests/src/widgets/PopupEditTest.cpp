@@ -131,10 +131,7 @@ TEST_F(PopupEditTest, ScreenshotsInBothThemes)
     SaveWidgetScreenshot(shot, dark ? u"popup-edit-dark.png"_s : u"popup-edit-light.png"_s);
     const QRect bar = edit->PanelBottom()->geometry();
     const QColor face = Pixel(shot, bar.left() + 3, bar.bottom() - 3);
-    if (dark)
-      EXPECT_EQ(face, QColor(0x40, 0x40, 0x40));
-    else
-      EXPECT_GT(face.lightness(), 200);
+    ExpectPanelFace(face, dark, QColor(0x40, 0x40, 0x40));
     edit->close();
   }
 }

@@ -52,6 +52,15 @@ protected:
     return path;
   }
 
+  // A panel face: the dark theme's colour exactly, a light face in the light theme.
+  static void ExpectPanelFace(const QColor& face, bool dark, const QColor& darkFace)
+  {
+    if (dark)
+      EXPECT_EQ(face, darkFace);
+    else
+      EXPECT_GT(face.lightness(), 200);
+  }
+
   std::unique_ptr<TTemporaryRegistry> FRegistry;
   bool FOwnImages = false;
 };
