@@ -6,6 +6,12 @@
 // and as its private block, and asks its host for Copy As statements; it reports the selection
 // as a one-line summary and zooms in fixed steps.
 //
+// The title row (TDeverirGridHeader) shows what the host asks through TitleHost: by default the
+// caption and the type line. A double-click on a column's border fits the column to its first
+// screen of rows and its title (CalcColWidth). A column with a pick list edits in a combo box that
+// completes the text typed from the list and lists the entries containing it. Dragging a selection
+// out of the data area scrolls it on, quicker the farther the cursor is.
+//
 // The cached-update cycle: CUSaveDataset asks the dataset to post its edits and switches the
 // host's controls off (CUDisableUI) while the host saves; the host reports the end through
 // DatasetPostAllDoneHandler, which switches them on again, reports how it ended, makes a failed
@@ -13,13 +19,16 @@
 #pragma once
 
 #include "dataset/DatasetGridModel.h"
+#include "grid/DeverirGridHeader.h"
 #include "grid/GridRules.h"
 
 #include <QPointer>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <QTimer>
 
 #include <functional>
+#include <map>
 #include <memory>
 
 class TDeverirGridDelegate;
@@ -31,6 +40,9 @@ public:
   explicit TDeverirGrid(QWidget* parent = nullptr);
   ~TDeverirGrid() override;
 
+  // What the title row asks the host; set before the grid is shown.
+  TGridTitleHost TitleHost;
+
   // The dataset shown; nil shows nothing. The grid does not own it.
   void SetDataset(TCCDataset* dataset);
   TCCDataset* Dataset() const { return FDataset; }
@@ -40,6 +52,29 @@ public:
   int FixedCols() const { return FFixedCols; }
   void SetFixedCols(int count);
   QTableView* FrozenView() const { return FFrozen; }
+
+  // The title row: what it shows and the per-column actions button.
+  TDeverirGridHeader* Header() const { return FHeader; }
+  TGridHeaderInfos HeaderInfos() const { return FHeader->HeaderInfos(); }
+  void SetHeaderInfos(TGridHeaderInfos infos);
+  void SetHeaderCustomControlHeight(int height);
+  void SetSortingPopup(bool on);
+  // The glyph of the cache, for the grid's theme and density.
+  QImage ObtainGridGlyph(TGridGlyph glyph) { return FGlyphs.Glyph(glyph, this); }
+
+  // The width that fits a column to the texts of its first screen of rows, the room of
+  // "(Default)" and its title; 0 without a dataset.
+  int CalcColWidth(int column) const;
+
+  // Pick lists: the entries a column's editor offers; empty for a free text.
+  QStringList ColumnPickList(int column) const;
+  void SetColumnPickList(int column, const QStringList& items);
+  // Whether typing completes the text from the pick list and lists the entries containing it.
+  bool AutoFillPickList() const { return FAutoFillPickList; }
+  void SetAutoFillPickList(bool on) { FAutoFillPickList = on; }
+
+  // Drag selection scrolls on while the cursor is outside the data area.
+  bool DragScrolling() const { return FDragRowTimer.isActive() || FDragColumnTimer.isActive(); }
 
   // The summary of the selection, as UpdateStatusBar last sent it.
   QString SelectionSummary() const;
@@ -90,6 +125,7 @@ public:
   QString LastCellMessage() const { return FLastCellMessage; }
 
 signals:
+  void SortingPopupClick(int column);
   void UpdateStatusBar(const QString& message);
   void ZoomRatioChanged(double ratio);
   void CUDisableUI();
@@ -103,6 +139,9 @@ protected:
   QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
   void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
   void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
   void SetupFrozenView();
@@ -112,7 +151,25 @@ private:
   bool DisableUIBeforeThreadStart();
   void SetCUDisabled(bool disabled);
   void PutStatementsOnClipboard(const std::function<QString(int)>& statement);
+  void SetupTitleRow();
+  int TextWidth(const QString& text) const;
+  // One auto-scroll step of a drag selection: the current cell moves by a row or a column and the
+  // selection runs from the anchor to it.
+  void DragScrollStep(int rows, int columns);
+  void DragSelectTo(const QModelIndex& target);
+  void UpdateDragScroll(const QPoint& position);
+  void StopDragScroll();
 
+  TGridGlyphs FGlyphs;
+  TDeverirGridHeader* FHeader = nullptr;
+  std::map<int, QStringList> FPickLists;
+  bool FAutoFillPickList = true;
+  QPersistentModelIndex FDragAnchor;
+  bool FDragging = false;
+  QTimer FDragRowTimer;
+  QTimer FDragColumnTimer;
+  int FDragRowStep = 0;
+  int FDragColumnStep = 0;
   TCCDataset* FDataset = nullptr;
   std::unique_ptr<TDatasetGridModel> FModel;
   TDeverirGridDelegate* FDelegate = nullptr;
@@ -134,6 +191,10 @@ class TDeverirGridDelegate : public QStyledItemDelegate {
 
 public:
   using QStyledItemDelegate::QStyledItemDelegate;
+
+  // The pick list of a column and whether typing completes from it.
+  std::function<QStringList(int column)> PickListOf;
+  std::function<bool()> AutoFillPickList;
 
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;

@@ -1,0 +1,230 @@
+// The data grid's title row (its height for what it shows, markers, the actions button and its
+// click), the glyph cache, the auto-fit width of a column, pick-list editing and the auto-scroll of
+// a drag selection past the data area.
+#include "grid/DeverirGrid.h"
+#include "grid/DeverirInplaceEdit.h"
+
+#include "support/MouseEvents.h"
+#include "support/DeverirGridFixture.h"
+#include "support/Waiting.h"
+#include "theme/ThemePalette.h"
+
+#include <QCompleter>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class DeverirGridTitlesTest : public DeverirGridFixture {
+protected:
+  int Scaled(int value) const { return ScaleValue(FGrid.get(), value); }
+};
+
+TEST_F(DeverirGridTitlesTest, TheTitleRowGrowsByTheLinesAndBandItShows)
+{
+  TDeverirGridHeader* header = FGrid->Header();
+  const int th = header->fontMetrics().boundingRect(u"Wg"_s).height();
+  struct TCase {
+    TGridHeaderInfos Infos;
+    int Height;
+  };
+  const int bare = Scaled(5) + th + Scaled(2) + Scaled(2);
+  const TCase cases[] = {
+    {{}, bare},
+    {TGridHeaderInfo::FieldTypeIcon, bare},
+    {TGridHeaderInfo::FieldTypeString | TGridHeaderInfo::Comment, bare + 2 * (th + Scaled(2))},
+    {TGridHeaderInfo::FieldTypeString | TGridHeaderInfo::Comment | TGridHeaderInfo::CustomControl,
+     bare + 2 * (th + Scaled(2)) + Scaled(1) + Scaled(100)},
+  };
+  for (const TCase& c : cases) {
+    FGrid->SetHeaderInfos(c.Infos);
+    QApplication::processEvents();
+    EXPECT_EQ(header->TitleRowHeight(), c.Height) << c.Infos.toInt();
+    EXPECT_EQ(header->height(), c.Height) << c.Infos.toInt();
+    // The frozen columns' titles keep the same height.
+    FGrid->SetFixedCols(1);
+    EXPECT_EQ(FGrid->FrozenView()->horizontalHeader()->height(), c.Height) << c.Infos.toInt();
+  }
+  // The icon leads the caption alone, and leads the type line when there is one.
+  FGrid->SetHeaderInfos(TGridHeaderInfo::FieldTypeIcon);
+  EXPECT_EQ(header->TitleLeadingWidth(), Scaled(16) + Scaled(3));
+  FGrid->SetHeaderInfos(TGridHeaderInfo::FieldTypeIcon | TGridHeaderInfo::FieldTypeString);
+  EXPECT_EQ(header->TitleLeadingWidth(), 0);
+}
+
+TEST_F(DeverirGridTitlesTest, MarkersAndTheActionsButtonAreDrawnAndPressed)
+{
+  FGrid->TitleHost.GetBtnParams = [](int column) { return column == 1 ? TSortMarker::Up : TSortMarker::None; };
+  TDeverirGridHeader* header = FGrid->Header();
+  header->viewport()->update();
+  QApplication::processEvents();
+  // A marker takes room at the title's end; a title without one takes none.
+  EXPECT_EQ(header->TitleTrailingWidth(1), Scaled(16) + Scaled(2));
+  EXPECT_EQ(header->TitleTrailingWidth(2), 0);
+  const QImage image = header->grab().toImage();
+  const auto inked = [&](int column) {
+    const QRect button = header->SortingPopupButtonRect(column);
+    int count = 0;
+    for (int y = button.top(); y <= button.bottom(); ++y) {
+      // The title's background, which may run in a gradient from top to bottom.
+      const QColor background = image.pixelColor(button.left() - Scaled(3), y);
+      for (int x = button.left(); x <= button.right(); ++x)
+        count += image.pixelColor(x, y) != background ? 1 : 0;
+    }
+    return count;
+  };
+  EXPECT_GT(inked(1), 10);
+  EXPECT_EQ(inked(2), 0);
+
+  // The glyphs are made once for the theme and density.
+  const QImage glyph = FGrid->ObtainGridGlyph(TGridGlyph::Ascending);
+  EXPECT_FALSE(glyph.isNull());
+  EXPECT_EQ(FGrid->ObtainGridGlyph(TGridGlyph::Ascending).cacheKey(), glyph.cacheKey());
+
+  // With the actions button on, pressing it asks the host's menu instead of clicking the title.
+  FGrid->SetSortingPopup(true);
+  QSignalSpy clicked(FGrid.get(), &TDeverirGrid::SortingPopupClick);
+  const QPoint button = header->SortingPopupButtonRect(2).center();
+  SendMouseMove(*header->viewport(), button, Qt::NoButton);
+  EXPECT_EQ(header->MouseOverTitleColumn(), 2);
+  EXPECT_EQ(header->TitleTrailingWidth(2), Scaled(16));
+  QTest::mousePress(header->viewport(), Qt::LeftButton, {}, button);
+  EXPECT_EQ(header->SortingPopupColumn(), 2);
+  EXPECT_EQ(header->SortingPopupPoint(), header->mapToGlobal(header->SortingPopupButtonRect(2).bottomLeft()));
+  QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, button);
+  ASSERT_EQ(clicked.count(), 1);
+  EXPECT_EQ(clicked.at(0).at(0).toInt(), 2);
+  EXPECT_FALSE(FGrid->selectionModel()->isColumnSelected(2));
+  header->ResetSortingPopup();
+  EXPECT_EQ(header->SortingPopupColumn(), -1);
+}
+
+TEST_F(DeverirGridTitlesTest, AutoFitOfAnSqliteResultMeasuresItsTitleNotItsTexts)
+{
+  // SQLite's texts are not measured: "(Default)" and the title make the width.
+  const QFontMetrics cells = FGrid->fontMetrics();
+  const QFontMetrics titles = FGrid->Header()->fontMetrics();
+  const QString type = FGrid->GridModel()->headerData(1, Qt::Horizontal).toString().section(u'\n', 1);
+  const int header = std::max(titles.horizontalAdvance(u"name"_s), titles.horizontalAdvance(type)) + Scaled(20);
+  EXPECT_EQ(FGrid->CalcColWidth(1),
+            std::max({Scaled(30), cells.horizontalAdvance(u"(Default)"_s) + Scaled(20), header}));
+  EXPECT_EQ(FGrid->CalcColWidth(9), 0);
+}
+
+class DeverirGridAutoFitTest : public DeverirGridTitlesTest {
+protected:
+  // The items table as a server's result: its texts are measured.
+  void SetUp() override
+  {
+    MakeDatabase();
+    Exec("CREATE TABLE items (id INTEGER PRIMARY KEY, name TEXT, amount REAL)");
+    Exec("INSERT INTO items VALUES (1, 'short', 1.5), (2, NULL, 2), (3, ?, 3)", {FLong});
+    for (int i = 4; i <= 60; ++i)
+      Exec("INSERT INTO items VALUES (?, 'x', 1)", {i});
+    Exec("INSERT INTO items VALUES (61, ?, 1)", {QString(300, u'W')});
+    OpenTable(u"items"_s, {16, 4}, ccPGSQL);
+    ShowGrid();
+  }
+
+  const QString FLong = u"a text of some length in the first screen"_s;
+};
+
+TEST_F(DeverirGridAutoFitTest, AutoFitMeasuresTheFirstScreenAndStaysInsideTheScrollingArea)
+{
+  // The first screen's longest text, not the much longer text of a row further down.
+  const int expected = FGrid->fontMetrics().horizontalAdvance(FLong) + Scaled(30);
+  EXPECT_EQ(FGrid->CalcColWidth(1), expected);
+  FGrid->scrollToBottom();
+  EXPECT_EQ(FGrid->CalcColWidth(1), expected);
+  // A double-click on the column's border takes that width.
+  emit FGrid->Header()->sectionHandleDoubleClicked(1);
+  EXPECT_EQ(FGrid->columnWidth(1), expected);
+
+  // A text wider than the grid is capped at the scrolling area less a vertical scroll bar.
+  ASSERT_EQ(FDataset->SetCellText(1, 0, QString(300, u'W')), QString());
+  const int area = FGrid->width() - 2 * FGrid->frameWidth() - FGrid->verticalHeader()->width() -
+                   FGrid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, FGrid.get());
+  EXPECT_EQ(FGrid->CalcColWidth(1), area);
+  FGrid->SetFixedCols(1);
+  EXPECT_EQ(FGrid->CalcColWidth(1), area - FGrid->columnWidth(0));
+}
+
+TEST_F(DeverirGridTitlesTest, APickListCompletesTheTypedTextAndListsTheEntriesContainingIt)
+{
+  FGrid->SetColumnPickList(1, {u"Alpha"_s, u"Abc"_s, u"Cab"_s});
+  const QModelIndex cell = FGrid->model()->index(0, 1);
+  FGrid->setCurrentIndex(cell);
+  FGrid->edit(cell);
+  auto* editor = FGrid->findChild<TDeverirInplaceEdit*>();
+  ASSERT_NE(editor, nullptr);
+  QLineEdit* line = editor->lineEdit();
+  line->selectAll();
+  QTest::keyClicks(line, u"ab"_s);
+  ASSERT_TRUE(ProcessEventsUntil([&] { return line->text() == u"Abc"_s; }, GenerousMs)) << line->text().toStdString();
+  EXPECT_EQ(line->selectedText(), u"c"_s);
+  EXPECT_EQ(editor->SearchListItems(), (QStringList{u"Abc"_s, u"Cab"_s}));
+
+  // A text no entry contains lists nothing; deleting it all lists every entry.
+  QTest::keyClicks(line, u"x"_s);
+  QApplication::processEvents();
+  EXPECT_EQ(line->text(), u"Abx"_s);
+  EXPECT_TRUE(editor->SearchListItems().isEmpty());
+  line->selectAll();
+  QTest::keyClick(line, Qt::Key_Backspace);
+  ASSERT_TRUE(ProcessEventsUntil([&] { return editor->SearchListItems().size() == 3; }, GenerousMs));
+
+  // The text taken is the cell's new value.
+  line->setText(u"Cab"_s);
+  FGrid->setCurrentIndex(FGrid->model()->index(1, 1));
+  EXPECT_EQ(FDataset->StringData(1, 0), u"Cab"_s);
+
+  // A column without a pick list edits in a plain line.
+  FGrid->SetColumnPickList(1, {});
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  FGrid->edit(FGrid->model()->index(1, 1));
+  EXPECT_EQ(FGrid->findChild<TDeverirInplaceEdit*>(), nullptr);
+}
+
+TEST_F(DeverirGridTitlesTest, DraggingASelectionBelowTheDataScrollsOnUntilReleased)
+{
+  QWidget* viewport = FGrid->viewport();
+  const QPoint start = FGrid->visualRect(FGrid->model()->index(0, 1)).center();
+  QTest::mousePress(viewport, Qt::LeftButton, {}, start);
+  SendMouseMove(*viewport, start + QPoint(0, 10), Qt::LeftButton);
+  SendMouseMove(*viewport, QPoint(start.x(), viewport->height() + 60), Qt::LeftButton);
+  EXPECT_TRUE(FGrid->DragScrolling());
+  ASSERT_TRUE(ProcessEventsUntil([&] { return FGrid->currentIndex().row() >= 30; }, GenerousMs));
+  EXPECT_GT(FGrid->verticalScrollBar()->value(), 0);
+  const int row = FGrid->currentIndex().row();
+  EXPECT_TRUE(FGrid->selectionModel()->isSelected(FGrid->model()->index(0, 1)));
+  EXPECT_TRUE(FGrid->selectionModel()->isSelected(FGrid->model()->index(row, 1)));
+  EXPECT_FALSE(FGrid->selectionModel()->isSelected(FGrid->model()->index(row, 2)));
+
+  // Back inside, the scrolling stops; the release ends the drag.
+  SendMouseMove(*viewport, start, Qt::LeftButton);
+  EXPECT_FALSE(FGrid->DragScrolling());
+  QTest::mouseRelease(viewport, Qt::LeftButton, {}, start);
+  EXPECT_FALSE(FGrid->DragScrolling());
+}
+
+TEST(GridDragScrollInterval, IsQuickerTheFartherTheCursorIsOut)
+{
+  struct TCase {
+    int Distance;
+    bool AtEdge;
+    int Interval;
+  };
+  const TCase cases[] = {{0, false, 300},   {20, false, 300},  {40, false, 250},  {50, false, 200},
+                         {-50, false, 200}, {1000, false, 10}, {5000, false, 10}, {3, true, 10}};
+  for (const TCase& c : cases)
+    EXPECT_EQ(GridDragScrollInterval(c.Distance, c.AtEdge), c.Interval) << c.Distance;
+}
+
+} // namespace
