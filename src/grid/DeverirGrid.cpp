@@ -202,6 +202,7 @@ void TDeverirGrid::SetFixedCols(int count)
   FFrozen->verticalHeader()->setDefaultSectionSize(verticalHeader()->defaultSectionSize());
   FFrozen->setVisible(FFixedCols > 0 && columns > 0);
   LayoutFrozenView();
+  UpdateHeaderCustomControls();
 }
 
 void TDeverirGrid::LayoutFrozenView()
@@ -222,6 +223,7 @@ void TDeverirGrid::resizeEvent(QResizeEvent* event)
 {
   QTableView::resizeEvent(event);
   LayoutFrozenView();
+  UpdateHeaderCustomControls();
 }
 
 QModelIndex TDeverirGrid::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)

@@ -59,6 +59,10 @@ public:
   void SetHeaderInfos(TGridHeaderInfos infos);
   void SetHeaderCustomControlHeight(int height);
   void SetSortingPopup(bool on);
+  // Shows, hides and places the host's controls in the title band: a control shows while the band
+  // does and its column is shown on screen or frozen. The grid keeps them in place as it scrolls
+  // and its columns change.
+  void UpdateHeaderCustomControls();
   // The glyph of the cache, for the grid's theme and density.
   QImage ObtainGridGlyph(TGridGlyph glyph) { return FGlyphs.Glyph(glyph, this); }
 

@@ -118,6 +118,14 @@ int TDeverirGridHeader::TitleTextAreaHeight() const
   return TitleRowHeight() - (FHeaderInfos.testFlag(TGridHeaderInfo::CustomControl) ? Scaled(FCustomControlHeight) : 0);
 }
 
+QRect TDeverirGridHeader::CustomControlBand() const
+{
+  if (!FHeaderInfos.testFlag(TGridHeaderInfo::CustomControl))
+    return {};
+  const int height = Scaled(FCustomControlHeight);
+  return QRect(0, TitleRowHeight() - height, width(), height);
+}
+
 int TDeverirGridHeader::TitleTextMargin() const { return Scaled(5); }
 
 int TDeverirGridHeader::TitleTextTopMargin() const { return Scaled(2); }

@@ -49,6 +49,8 @@ struct TGridTitleHost {
   std::function<TSortMarker(int column)> GetBtnParams;
   // The field type category of a column (0 string, 1 number, 2 date and time, other).
   std::function<int(int column)> FieldTypeCategory;
+  // The control the host shows in a column's band (a child of the grid's parent); nil for none.
+  std::function<QWidget*(int column)> ObtainCustomHeaderControl;
 };
 
 class TDeverirGridHeader : public QHeaderView {
@@ -64,6 +66,8 @@ public:
   bool SortingPopup() const { return FSortingPopup; }
   void SetSortingPopup(bool on);
 
+  // The band of the hosted controls, in the header's coordinates; empty without one.
+  QRect CustomControlBand() const;
   // The title row's height for what it shows, and its part above the hosted-control band.
   int TitleRowHeight() const;
   int TitleTextAreaHeight() const;

@@ -30,6 +30,34 @@ void TDeverirGrid::SetupTitleRow()
     return FDataset ? int(FDataset->GetFieldTypeCategory(column)) : int(FieldTypeCategoryOthers);
   };
   FHeader->SetHeaderInfos(TGridHeaderInfo::FieldTypeString);
+  connect(FHeader, &QHeaderView::sectionResized, this, &TDeverirGrid::UpdateHeaderCustomControls);
+  connect(FHeader, &QHeaderView::sectionMoved, this, &TDeverirGrid::UpdateHeaderCustomControls);
+  connect(horizontalScrollBar(), &QAbstractSlider::valueChanged, this, &TDeverirGrid::UpdateHeaderCustomControls);
+}
+
+void TDeverirGrid::UpdateHeaderCustomControls()
+{
+  if (!FModel || !TitleHost.ObtainCustomHeaderControl)
+    return;
+  const QRect band = FHeader->CustomControlBand();
+  auto* frozenHeader = qobject_cast<TDeverirGridHeader*>(FFrozen->horizontalHeader());
+  const int frozenWidth = FFixedCols > 0 && FFrozen->isVisible() ? FFrozen->width() : 0;
+  for (int column = 0; column < FModel->columnCount(); ++column) {
+    QWidget* control = TitleHost.ObtainCustomHeaderControl(column);
+    if (!control)
+      continue;
+    const bool frozen = column < FFixedCols && frozenHeader && FFrozen->isVisible();
+    const QHeaderView* header = frozen ? static_cast<QHeaderView*>(frozenHeader) : FHeader;
+    const int left = header->sectionViewportPosition(column);
+    const int size = header->sectionSize(column);
+    const bool onScreen = frozen || (left + size > frozenWidth && left < viewport()->width());
+    const bool show = !band.isEmpty() && !isColumnHidden(column) && onScreen;
+    if (show && control->parentWidget()) {
+      const QPoint topLeft = header->viewport()->mapTo(control->parentWidget(), QPoint(left, band.top()));
+      control->setGeometry(topLeft.x(), topLeft.y(), size, band.height());
+    }
+    control->setVisible(show);
+  }
 }
 
 void TDeverirGrid::SetHeaderInfos(TGridHeaderInfos infos)
@@ -39,6 +67,7 @@ void TDeverirGrid::SetHeaderInfos(TGridHeaderInfos infos)
     frozen->SetHeaderInfos(infos);
   updateGeometries();
   LayoutFrozenView();
+  UpdateHeaderCustomControls();
 }
 
 void TDeverirGrid::SetHeaderCustomControlHeight(int height)
@@ -48,6 +77,7 @@ void TDeverirGrid::SetHeaderCustomControlHeight(int height)
     frozen->SetHeaderCustomControlHeight(height);
   updateGeometries();
   LayoutFrozenView();
+  UpdateHeaderCustomControls();
 }
 
 void TDeverirGrid::SetSortingPopup(bool on)

@@ -12,6 +12,7 @@
 #include <QCompleter>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -57,6 +58,55 @@ TEST_F(DeverirGridTitlesTest, TheTitleRowGrowsByTheLinesAndBandItShows)
   EXPECT_EQ(header->TitleLeadingWidth(), Scaled(16) + Scaled(3));
   FGrid->SetHeaderInfos(TGridHeaderInfo::FieldTypeIcon | TGridHeaderInfo::FieldTypeString);
   EXPECT_EQ(header->TitleLeadingWidth(), 0);
+}
+
+TEST_F(DeverirGridTitlesTest, HostedControlsFollowTheirColumnsInTheBand)
+{
+  QWidget parent;
+  parent.resize(700, 500);
+  FGrid->setParent(&parent);
+  FGrid->move(10, 20);
+  parent.show();
+  std::vector<std::unique_ptr<QWidget>> controls;
+  for (int column = 0; column < 3; ++column)
+    controls.push_back(std::make_unique<QWidget>(&parent));
+  FGrid->TitleHost.ObtainCustomHeaderControl = [&](int column) {
+    return column < int(controls.size()) ? controls.at(size_t(column)).get() : nullptr;
+  };
+  const auto restore = qScopeGuard([&] {
+    FGrid->TitleHost.ObtainCustomHeaderControl = nullptr;
+    FGrid->setParent(nullptr);
+  });
+  TDeverirGridHeader* header = FGrid->Header();
+  FGrid->UpdateHeaderCustomControls();
+  EXPECT_FALSE(controls.at(1)->isVisible()) << "no band";
+
+  FGrid->SetHeaderCustomControlHeight(40);
+  FGrid->SetHeaderInfos(TGridHeaderInfo::FieldTypeString | TGridHeaderInfo::CustomControl);
+  const QRect band = header->CustomControlBand();
+  ASSERT_EQ(band.height(), Scaled(40));
+  EXPECT_EQ(band.bottom(), header->height() - 1);
+  for (int column = 0; column < 3; ++column) {
+    const QWidget& control = *controls.at(size_t(column));
+    EXPECT_TRUE(control.isVisible()) << column;
+    const QPoint expected =
+      header->viewport()->mapTo(&parent, QPoint(header->sectionViewportPosition(column), band.top()));
+    EXPECT_EQ(control.geometry(), QRect(expected, QSize(FGrid->columnWidth(column), band.height()))) << column;
+  }
+  // Scrolled out of sight a control hides; a frozen column's stays where the column is.
+  FGrid->setColumnWidth(2, 900);
+  FGrid->SetFixedCols(1);
+  QApplication::processEvents();
+  FGrid->horizontalScrollBar()->setValue(FGrid->horizontalScrollBar()->maximum());
+  ASSERT_LT(FGrid->Header()->sectionViewportPosition(1) + FGrid->columnWidth(1), FGrid->columnWidth(0));
+  EXPECT_TRUE(controls.at(0)->isVisible());
+  EXPECT_EQ(controls.at(0)->x(), FGrid->FrozenView()->horizontalHeader()->viewport()->mapTo(&parent, QPoint()).x());
+  EXPECT_FALSE(controls.at(1)->isVisible());
+  FGrid->setColumnHidden(2, true);
+  FGrid->UpdateHeaderCustomControls();
+  EXPECT_FALSE(controls.at(2)->isVisible());
+  FGrid->SetHeaderInfos(TGridHeaderInfo::FieldTypeString);
+  EXPECT_FALSE(controls.at(0)->isVisible());
 }
 
 TEST_F(DeverirGridTitlesTest, MarkersAndTheActionsButtonAreDrawnAndPressed)
