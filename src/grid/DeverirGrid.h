@@ -122,6 +122,7 @@ public:
   void SetCUForceClose(bool force);
   bool CUUIDisabled() const { return FCUUIDisabled; }
 
+  using QTableView::edit;
   // Whether a cell's editor is open.
   bool IsEditing() const { return state() == EditingState; }
 
@@ -143,6 +144,8 @@ protected:
   QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
   void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
   void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+  // A binary or Boolean cell opens no text editor: its text is not its value.
+  bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;

@@ -144,6 +144,16 @@ int TDeverirGrid::CalcColWidth(int column) const
   return std::min(std::max(data, header), std::max(1, area));
 }
 
+bool TDeverirGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
+{
+  if (FDataset && index.isValid() && index.column() < FDataset->FieldCount()) {
+    const TFieldKind kind = FDataset->FieldInfos().at(index.column()).Kind;
+    if (kind == TFieldKind::Blob || kind == TFieldKind::Boolean)
+      return false;
+  }
+  return QTableView::edit(index, trigger, event);
+}
+
 QStringList TDeverirGrid::ColumnPickList(int column) const
 {
   const auto list = FPickLists.find(column);

@@ -242,6 +242,33 @@ TEST_F(DeverirGridTitlesTest, APickListCompletesTheTypedTextAndListsTheEntriesCo
   EXPECT_EQ(FGrid->findChild<TDeverirInplaceEdit*>(), nullptr);
 }
 
+class DeverirGridBlobTest : public DeverirGridTitlesTest {
+protected:
+  // A server's binary column: its cells show their bytes as hexadecimal text.
+  void SetUp() override
+  {
+    MakeDatabase();
+    Exec("CREATE TABLE files (id INTEGER PRIMARY KEY, data BLOB, note TEXT)");
+    Exec("INSERT INTO files VALUES (1, ?, 'first')", {QByteArray("\x01\x02", 2)});
+    OpenTable(u"files"_s, {16, 4}, ccPGSQL);
+    ShowGrid();
+  }
+};
+
+TEST_F(DeverirGridBlobTest, ABinaryCellOpensNoTextEditor)
+{
+  ASSERT_EQ(FDataset->FieldInfos().at(1).Kind, TFieldKind::Blob);
+  FGrid->setCurrentIndex(FGrid->model()->index(0, 1));
+  FGrid->edit(FGrid->model()->index(0, 1));
+  EXPECT_FALSE(FGrid->IsEditing());
+  QTest::keyClick(FGrid.get(), Qt::Key_F2);
+  EXPECT_FALSE(FGrid->IsEditing());
+  EXPECT_FALSE(FDataset->CellIsChanged(1, 0));
+  FGrid->setCurrentIndex(FGrid->model()->index(0, 2));
+  FGrid->edit(FGrid->model()->index(0, 2));
+  EXPECT_TRUE(FGrid->IsEditing());
+}
+
 TEST_F(DeverirGridTitlesTest, DraggingASelectionBelowTheDataScrollsOnUntilReleased)
 {
   QWidget* viewport = FGrid->viewport();
