@@ -126,6 +126,7 @@ TDeverirGrid::TDeverirGrid(QWidget* parent) : QTableView(parent)
   verticalHeader()->setDefaultSectionSize(ScaleValue(this, 20));
   FDefaultPointSize = font().pointSize();
   SetupFrozenView();
+  SetupPopupMenus();
   FDragRowTimer.setSingleShot(true);
   FDragColumnTimer.setSingleShot(true);
   connect(&FDragRowTimer, &QTimer::timeout, this, [this] { DragScrollStep(FDragRowStep, 0); });

@@ -22,6 +22,7 @@
 #include "grid/DeverirGridHeader.h"
 #include "grid/GridRules.h"
 
+#include <QMenu>
 #include <QPointer>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -63,6 +64,12 @@ public:
   // does and its column is shown on screen or frozen. The grid keeps them in place as it scrolls
   // and its columns change.
   void UpdateHeaderCustomControls();
+  // The menus of a right click on a title and on a row's indicator; nil for none. The grid does
+  // not own them. PopupFreezedCol is the frozen column whose title was clicked last, else -1.
+  void SetHeaderPopupMenu(QMenu* menu) { FHeaderPopupMenu = menu; }
+  void SetIndicatorPopupMenu(QMenu* menu) { FIndicatorPopupMenu = menu; }
+  int PopupFreezedCol() const { return FPopupFreezedCol; }
+
   // The glyph of the cache, for the grid's theme and density.
   QImage ObtainGridGlyph(TGridGlyph glyph) { return FGlyphs.Glyph(glyph, this); }
 
@@ -159,6 +166,7 @@ private:
   void SetCUDisabled(bool disabled);
   void PutStatementsOnClipboard(const std::function<QString(int)>& statement);
   void SetupTitleRow();
+  void SetupPopupMenus();
   int TextWidth(const QString& text) const;
   // One auto-scroll step of a drag selection: the current cell moves by a row or a column and the
   // selection runs from the anchor to it.
@@ -168,6 +176,9 @@ private:
   void StopDragScroll();
 
   TGridGlyphs FGlyphs;
+  QPointer<QMenu> FHeaderPopupMenu;
+  QPointer<QMenu> FIndicatorPopupMenu;
+  int FPopupFreezedCol = -1;
   TDeverirGridHeader* FHeader = nullptr;
   std::map<int, QStringList> FPickLists;
   bool FAutoFillPickList = true;

@@ -35,6 +35,28 @@ void TDeverirGrid::SetupTitleRow()
   connect(horizontalScrollBar(), &QAbstractSlider::valueChanged, this, &TDeverirGrid::UpdateHeaderCustomControls);
 }
 
+void TDeverirGrid::SetupPopupMenus()
+{
+  // A right click on a title pops the header menu up, naming the frozen column it was on; on a
+  // row's indicator the indicator menu.
+  const auto title = [this](QHeaderView* header, bool frozen) {
+    header->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(header, &QWidget::customContextMenuRequested, this, [this, header, frozen](const QPoint& pos) {
+      const int column = header->logicalIndexAt(pos);
+      FPopupFreezedCol = frozen && column >= 0 && column < FFixedCols ? column : -1;
+      if (FHeaderPopupMenu && column >= 0)
+        FHeaderPopupMenu->popup(header->viewport()->mapToGlobal(pos));
+    });
+  };
+  title(FHeader, false);
+  title(FFrozen->horizontalHeader(), true);
+  verticalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(verticalHeader(), &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+    if (FIndicatorPopupMenu && verticalHeader()->logicalIndexAt(pos) >= 0)
+      FIndicatorPopupMenu->popup(verticalHeader()->viewport()->mapToGlobal(pos));
+  });
+}
+
 void TDeverirGrid::UpdateHeaderCustomControls()
 {
   if (!FModel || !TitleHost.ObtainCustomHeaderControl)

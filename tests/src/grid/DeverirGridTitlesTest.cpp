@@ -11,7 +11,9 @@
 
 #include <QCompleter>
 #include <QHeaderView>
+#include <QContextMenuEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QScopeGuard>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -107,6 +109,32 @@ TEST_F(DeverirGridTitlesTest, HostedControlsFollowTheirColumnsInTheBand)
   EXPECT_FALSE(controls.at(2)->isVisible());
   FGrid->SetHeaderInfos(TGridHeaderInfo::FieldTypeString);
   EXPECT_FALSE(controls.at(0)->isVisible());
+}
+
+TEST_F(DeverirGridTitlesTest, ARightClickPopsTheTitleOrIndicatorMenuUp)
+{
+  QMenu titleMenu;
+  QMenu indicatorMenu;
+  FGrid->SetHeaderPopupMenu(&titleMenu);
+  FGrid->SetIndicatorPopupMenu(&indicatorMenu);
+  FGrid->SetFixedCols(1);
+  const auto rightClick = [](QHeaderView* header, const QPoint& pos) {
+    QContextMenuEvent event(QContextMenuEvent::Mouse, pos, header->viewport()->mapToGlobal(pos));
+    QApplication::sendEvent(header->viewport(), &event);
+  };
+  QHeaderView* frozen = FGrid->FrozenView()->horizontalHeader();
+  rightClick(frozen, QPoint(frozen->sectionViewportPosition(0) + 5, 5));
+  EXPECT_EQ(FGrid->PopupFreezedCol(), 0);
+  EXPECT_TRUE(titleMenu.isVisible());
+  titleMenu.hide();
+  rightClick(FGrid->Header(), QPoint(FGrid->Header()->sectionViewportPosition(2) + 5, 5));
+  EXPECT_EQ(FGrid->PopupFreezedCol(), -1);
+  EXPECT_TRUE(titleMenu.isVisible());
+  titleMenu.hide();
+  EXPECT_FALSE(indicatorMenu.isVisible());
+  rightClick(FGrid->verticalHeader(), QPoint(5, FGrid->verticalHeader()->sectionViewportPosition(1) + 3));
+  EXPECT_TRUE(indicatorMenu.isVisible());
+  indicatorMenu.hide();
 }
 
 TEST_F(DeverirGridTitlesTest, MarkersAndTheActionsButtonAreDrawnAndPressed)
