@@ -7,8 +7,18 @@
 #include "support/Waiting.h"
 
 #include <QApplication>
+#include <QDir>
 
 #include <memory>
+
+// Where the grid's screenshots go: test-output/dataset-grid beside the test program's folder.
+inline QString GridOutputFolder()
+{
+  const QString folder =
+    QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../test-output/dataset-grid"));
+  QDir().mkpath(folder);
+  return folder;
+}
 
 class DeverirGridFixture : public TableViewDataset {
 protected:

@@ -26,13 +26,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString GridOutputFolder()
-{
-  const QString folder = QDir::cleanPath(QCoreApplication::applicationDirPath() + u"/../test-output/dataset-grid"_s);
-  QDir().mkpath(folder);
-  return folder;
-}
-
 using DeverirGridTest = DeverirGridFixture;
 
 TEST_F(DeverirGridTest, ACopyPutsTheTextAndTheBlockWithNullApart)

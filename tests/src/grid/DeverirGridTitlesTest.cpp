@@ -6,8 +6,11 @@
 
 #include "support/MouseEvents.h"
 #include "support/DeverirGridFixture.h"
+#include "support/ImageChecks.h"
 #include "support/Waiting.h"
+#include "core/DeverirOptions.h"
 #include "theme/ThemePalette.h"
+#include "theme/ThemeStyle.h"
 
 #include <QCompleter>
 #include <QHeaderView>
@@ -109,6 +112,48 @@ TEST_F(DeverirGridTitlesTest, HostedControlsFollowTheirColumnsInTheBand)
   EXPECT_FALSE(controls.at(2)->isVisible());
   FGrid->SetHeaderInfos(TGridHeaderInfo::FieldTypeString);
   EXPECT_FALSE(controls.at(0)->isVisible());
+}
+
+TEST_F(DeverirGridTitlesTest, ScreenshotsShowTitleIconsTypeLinesAndMarkersInBothThemes)
+{
+  FGrid->TitleHost.GetBtnParams = [](int column) { return column == 1 ? TSortMarker::Down : TSortMarker::None; };
+  FGrid->TitleHost.ObtainCustomTitleHints = [](int column) {
+    return column == 0 ? std::optional<QString>(u"the row's number"_s) : std::nullopt;
+  };
+  FGrid->SetHeaderInfos(TGridHeaderInfo::FieldTypeIcon | TGridHeaderInfo::FieldTypeString | TGridHeaderInfo::Comment);
+  TDeverirGridHeader* header = FGrid->Header();
+  const int th = header->fontMetrics().boundingRect(u"Wg"_s).height();
+  const TDeverirTheme saved = DeverirOptions.DeverirTheme;
+  QColor lightTitle;
+  for (const bool dark : {false, true}) {
+    DeverirOptions.DeverirTheme = dark ? themeDark : themeWindows;
+    dark ? ApplyDarkStyle(false) : ApplyLightStyle(false);
+    QApplication::processEvents();
+    const QImage image = header->grab().toImage();
+    image.save(GridOutputFolder() + (dark ? u"/grid-titles-dark.png"_s : u"/grid-titles-light.png"_s));
+    const QRect section(header->sectionViewportPosition(2), 0, header->sectionSize(2), header->height());
+    const QColor title = image.pixelColor(section.right() - Scaled(3), section.top() + Scaled(2));
+    // The type icon leads the type line, which is drawn in its own colour.
+    const int typeTop = section.top() + Scaled(2) + Scaled(3) + th + Scaled(2);
+    const QRect icon(section.left() + Scaled(4), typeTop, Scaled(16), Scaled(16));
+    EXPECT_GT(InkContrast(image, icon, title), 1.3) << dark;
+    const QColor typeColour = dark ? QColor(95, 143, 195) : QColor(51, 92, 136);
+    const QRect typeLine(section.left() + Scaled(24), typeTop, section.width() - Scaled(30), th);
+    int typeInk = 0;
+    for (int y = typeLine.top(); y <= typeLine.bottom(); ++y)
+      for (int x = typeLine.left(); x <= typeLine.right(); ++x)
+        typeInk += ContrastRatio(image.pixelColor(x, y), typeColour) < 1.2 ? 1 : 0;
+    EXPECT_GT(typeInk, 3) << dark;
+    // The marker of the sorted column.
+    const QRect marker = header->SortingPopupButtonRect(1);
+    EXPECT_GT(InkContrast(image, marker, image.pixelColor(marker.left() - Scaled(3), marker.top())), 1.3) << dark;
+    if (!dark)
+      lightTitle = title;
+    else
+      EXPECT_NE(title, lightTitle);
+  }
+  DeverirOptions.DeverirTheme = saved;
+  saved == themeDark ? ApplyDarkStyle(false) : ApplyLightStyle(false);
 }
 
 TEST_F(DeverirGridTitlesTest, ARightClickPopsTheTitleOrIndicatorMenuUp)
