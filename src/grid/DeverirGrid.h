@@ -166,6 +166,8 @@ private:
   void SetCUDisabled(bool disabled);
   void PutStatementsOnClipboard(const std::function<QString(int)>& statement);
   void SetupTitleRow();
+  // Makes the change to both title rows and lays the grid out for it.
+  void ChangeTitleRows(const std::function<void(TDeverirGridHeader&)>& change);
   void SetupPopupMenus();
   int TextWidth(const QString& text) const;
   // One auto-scroll step of a drag selection: the current cell moves by a row or a column and the

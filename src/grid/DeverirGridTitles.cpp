@@ -82,31 +82,30 @@ void TDeverirGrid::UpdateHeaderCustomControls()
   }
 }
 
-void TDeverirGrid::SetHeaderInfos(TGridHeaderInfos infos)
+void TDeverirGrid::ChangeTitleRows(const std::function<void(TDeverirGridHeader&)>& change)
 {
-  FHeader->SetHeaderInfos(infos);
+  // The frozen columns' titles show what the grid's do.
+  change(*FHeader);
   if (auto* frozen = qobject_cast<TDeverirGridHeader*>(FFrozen->horizontalHeader()))
-    frozen->SetHeaderInfos(infos);
+    change(*frozen);
   updateGeometries();
   LayoutFrozenView();
   UpdateHeaderCustomControls();
+}
+
+void TDeverirGrid::SetHeaderInfos(TGridHeaderInfos infos)
+{
+  ChangeTitleRows([infos](TDeverirGridHeader& header) { header.SetHeaderInfos(infos); });
 }
 
 void TDeverirGrid::SetHeaderCustomControlHeight(int height)
 {
-  FHeader->SetHeaderCustomControlHeight(height);
-  if (auto* frozen = qobject_cast<TDeverirGridHeader*>(FFrozen->horizontalHeader()))
-    frozen->SetHeaderCustomControlHeight(height);
-  updateGeometries();
-  LayoutFrozenView();
-  UpdateHeaderCustomControls();
+  ChangeTitleRows([height](TDeverirGridHeader& header) { header.SetHeaderCustomControlHeight(height); });
 }
 
 void TDeverirGrid::SetSortingPopup(bool on)
 {
-  FHeader->SetSortingPopup(on);
-  if (auto* frozen = qobject_cast<TDeverirGridHeader*>(FFrozen->horizontalHeader()))
-    frozen->SetSortingPopup(on);
+  ChangeTitleRows([on](TDeverirGridHeader& header) { header.SetSortingPopup(on); });
 }
 
 int TDeverirGrid::TextWidth(const QString& text) const { return fontMetrics().horizontalAdvance(text); }

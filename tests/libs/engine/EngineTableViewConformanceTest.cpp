@@ -96,6 +96,18 @@ protected:
                     .arg(bytes, QString::fromUtf8(table)));
   }
 
+  // Runs the Copy As INSERT statement of every row of the view into the empty copy.
+  void CopyEveryRow(const Engine::TTableView& view)
+  {
+    for (int64_t row = 0; row < view.RowCount(); ++row) {
+      QString statement = view.InsertStatement(row);
+      ASSERT_FALSE(statement.isEmpty()) << row;
+      statement.replace(QStringLiteral("INTO \"awkward\""), QStringLiteral("INTO \"awkward_copy\""));
+      statement.replace(QStringLiteral("INTO `awkward`"), QStringLiteral("INTO `awkward_copy`"));
+      Direct(statement.chopped(1));
+    }
+  }
+
   Engine::TTableView& OpenView(Engine::TTableView::TOptions options = {})
   {
     Engine::TTableViewSource source;
@@ -132,13 +144,7 @@ TEST_P(EngineTableViewConformanceTest, CellsHoldTheValuesAsStored)
 TEST_P(EngineTableViewConformanceTest, CopyAsInsertOfEveryRowMakesEqualRows)
 {
   Engine::TTableView& view = OpenView();
-  for (int64_t row = 0; row < view.RowCount(); ++row) {
-    QString statement = view.InsertStatement(row);
-    ASSERT_FALSE(statement.isEmpty()) << row;
-    statement.replace(QStringLiteral("INTO \"awkward\""), QStringLiteral("INTO \"awkward_copy\""));
-    statement.replace(QStringLiteral("INTO `awkward`"), QStringLiteral("INTO `awkward_copy`"));
-    Direct(statement.chopped(1));
-  }
+  CopyEveryRow(view);
   EXPECT_EQ(Rows("awkward_copy"), Rows("awkward"));
 }
 
@@ -201,13 +207,7 @@ TEST_P(EngineTableViewConformanceTest, ALongBinaryValueIsReadAsAHeadAndStretches
   ASSERT_EQ(view.ReadRaw(2, 6, 4990, 200, bytes), QString());
   EXPECT_EQ(bytes, pattern.right(10));
   // Short values, NULL among them, are whole in the chunk and copy as they are.
-  for (int64_t row = 0; row < view.RowCount(); ++row) {
-    QString statement = view.InsertStatement(row);
-    ASSERT_FALSE(statement.isEmpty()) << row;
-    statement.replace(QStringLiteral("INTO \"awkward\""), QStringLiteral("INTO \"awkward_copy\""));
-    statement.replace(QStringLiteral("INTO `awkward`"), QStringLiteral("INTO `awkward_copy`"));
-    Direct(statement.chopped(1));
-  }
+  CopyEveryRow(view);
   EXPECT_EQ(Rows("awkward_copy"), Rows("awkward"));
 }
 
