@@ -21,6 +21,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -154,6 +155,28 @@ TEST_F(DeverirGridTitlesTest, ScreenshotsShowTitleIconsTypeLinesAndMarkersInBoth
   }
   DeverirOptions.DeverirTheme = saved;
   saved == themeDark ? ApplyDarkStyle(false) : ApplyLightStyle(false);
+}
+
+TEST_F(DeverirGridTitlesTest, ATitlesHintIsItsCommentAndTheControlBandHasNone)
+{
+  FGrid->TitleHost.ObtainCustomTitleHints = [](int column) {
+    return column == 1 ? std::optional<QString>(u"who ordered"_s) : std::nullopt;
+  };
+  FGrid->SetHeaderInfos(TGridHeaderInfo::FieldTypeString | TGridHeaderInfo::CustomControl);
+  TDeverirGridHeader* header = FGrid->Header();
+  const auto hintAt = [&](const QPoint& pos) {
+    // A hint hides after a short delay.
+    QToolTip::hideText();
+    EXPECT_TRUE(ProcessEventsUntil([] { return !QToolTip::isVisible(); }, GenerousMs));
+    QHelpEvent event(QEvent::ToolTip, pos, header->viewport()->mapToGlobal(pos));
+    QApplication::sendEvent(header->viewport(), &event);
+    return QToolTip::isVisible() ? QToolTip::text() : QString();
+  };
+  const int x = header->sectionViewportPosition(1) + 5;
+  EXPECT_EQ(hintAt(QPoint(x, 5)), u"who ordered"_s);
+  EXPECT_EQ(hintAt(QPoint(x, header->CustomControlBand().center().y())), QString());
+  EXPECT_EQ(hintAt(QPoint(header->sectionViewportPosition(2) + 5, 5)), QString());
+  QToolTip::hideText();
 }
 
 TEST_F(DeverirGridTitlesTest, ARightClickPopsTheTitleOrIndicatorMenuUp)
