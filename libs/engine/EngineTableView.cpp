@@ -251,7 +251,9 @@ QString TTableView::Open()
     if (!error.isEmpty())
       return error;
     FTableColumnNames = tableColumns;
+    // A key is read whole: rows are found and paged by it.
     FBlobColumns = blobColumns;
+    FBlobColumns.removeIf([&](int32_t column) { return keyNames.contains(tableColumns.value(column)); });
     FReadOnlyReason =
       keyNames.isEmpty()
         ? u"The table \"%1\" has no primary key and no unique key of columns that are not null: "

@@ -106,6 +106,20 @@ TEST_F(KestrFieldTest, ALongBinaryValueComesAsItsHeadAndIsReadOnDemand)
   EXPECT_EQ(Exec("SELECT length(data) FROM files WHERE id = 3"), QStringList{QStringLiteral("3000")});
 }
 
+TEST_F(KestrFieldTest, ABinaryKeyIsReadWholeSoItsRowIsFound)
+{
+  Exec("CREATE TABLE keyed (k BLOB PRIMARY KEY NOT NULL, v TEXT)");
+  Exec("INSERT INTO keyed VALUES (?, 'old')", {BytePattern(LongBytes)});
+  Engine::TTableViewSource source;
+  source.Table = QStringLiteral("keyed");
+  Engine::TTableView view(FExecutor, source, {16, 4, HeadBytes});
+  ASSERT_EQ(view.Open(), QString());
+  EXPECT_EQ(view.Value(0, 0).value_or(QVariant()).toByteArray(), BytePattern(LongBytes));
+  ASSERT_EQ(view.SetCell(1, 0, QStringLiteral("new")), QString());
+  ASSERT_EQ(view.Save(), std::nullopt);
+  EXPECT_EQ(Exec("SELECT v FROM keyed"), QStringList{QStringLiteral("new")});
+}
+
 TEST_F(KestrFieldTest, AWriteStreamStartsEmptyWritesInSequenceAndReportsOnce)
 {
   QSignalSpy changed(FDataset.get(), &TCCDataset::CellChanged);
