@@ -1,5 +1,5 @@
-// The workspace window: the commands of its menus (recent workspaces, URI, passwords, undo, copy
-// and paste, the start page); printing and export go to their controller.
+// The workspace window: the commands of its menus (URI, passwords, undo, copy and paste, the
+// start page); printing and export go to their controller.
 #include "workspace/ChartsWorkspaceDesignForm.h"
 #include "workspace/ChartsWorkspaceDesignFormShared.h"
 
@@ -26,8 +26,6 @@ void TChartsWorkspaceDesignForm::CreateMenuActions()
     ->setEnabled(false);
   NewWindowAction(TWindowAction::acOpenURI, Translate(u"Open with Deverir URI"_s) + u"..."_s, {},
                   [this] { acOpenURIExecute(); });
-  NewWindowAction(TWindowAction::acClearAllRecents, Translate(u"Clear History"_s), {},
-                  [this] { acClearAllRecentsExecute(); });
   NewWindowAction(TWindowAction::acClearAllPasswords,
                   Translate(u"Clear All Cached Passwords/File Connection Paths for This Workspace"_s), {},
                   [this] { acClearAllPasswordsExecute(); });
@@ -39,28 +37,6 @@ void TChartsWorkspaceDesignForm::CreateMenuActions()
                   [this] { acStartupScreenExecute(); });
   FPrinting = new TChartsWorkspacePrinting(
     this, [this] { return FTabs ? FTabs->ActiveDesignTab() : nullptr; }, [this] { return !IsStartPageShown(); });
-}
-
-void TChartsWorkspaceDesignForm::acOpenRecentExecute(TDeverirHandle recent)
-{
-  if (!recent)
-    return;
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  // The core library opens the workspace in the right window; the cursor this window set goes
-  // back whatever became of the window.
-  DeverirThreadCenter->StartThread([recent] {
-    CCDeverir->jumpTo(recent);
-    DeverirThreadCenter->Synchronize([] { QApplication::restoreOverrideCursor(); });
-  });
-}
-
-void TChartsWorkspaceDesignForm::acClearAllRecentsExecute()
-{
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  DeverirThreadCenter->StartThread([] {
-    CCDeverir->removeAllRecents();
-    DeverirThreadCenter->Synchronize([] { QApplication::restoreOverrideCursor(); });
-  });
 }
 
 void TChartsWorkspaceDesignForm::acOpenURIExecute()

@@ -1,6 +1,7 @@
 #include "workspace/ChartsWorkspaceDesignForm.h"
 #include "workspace/ChartsWorkspaceDesignFormShared.h"
 
+#include "core/CommandLineRoutines.h"
 #include "core/DeverirThreadCenter.h"
 #include "core/FormWorkerMarks.h"
 #include "core/Localization.h"
@@ -12,6 +13,7 @@
 #include "model/CMChartsWorkspace.h"
 #include "model/CONotificationCenter.h"
 #include "model/DeverirRoutinesLibCC.h"
+#include "shell/FeatureTourCatalogue.h"
 #include "shell/ShellWorkspaceRequests.h"
 #include "shell/StartupScreenFrame.h"
 #include "shell/StartupScreenHost.h"
@@ -24,8 +26,11 @@
 #include "workspace/ChartsWorkspacePrinting.h"
 #include "workspace/DVWorkspace.h"
 #include "workspace/ChartsWorkspaceServices.h"
+#include "workspace/WorkspaceWindowActions.h"
 
 #include <QApplication>
+#include <QCloseEvent>
+#include <QDesktopServices>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
@@ -35,6 +40,7 @@
 #include <QStatusBar>
 #include <QToolButton>
 #include <QTreeView>
+#include <QUrl>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -110,7 +116,8 @@ void TChartsWorkspaceDesignForm::FormCreate()
   auto* plNotificationBarContainer = new QWidget(this);
   plNotificationBarContainer->setObjectName(u"plNotificationBarContainer"_s);
   FBottomBars = new TChartsWorkspaceBottomBars(plNotificationBarContainer);
-  connect(FBottomBars, &TChartsWorkspaceBottomBars::ReloadRequested, this, [this] { ReloadWorkspaceFromServer(); });
+  connect(FBottomBars, &TChartsWorkspaceBottomBars::ReloadRequested, FOpening, &TChartsWorkspaceOpening::Reload);
+  connect(FOpening, &TChartsWorkspaceOpening::ReloadConfirmed, FBottomBars, &TChartsWorkspaceBottomBars::HideReloadBar);
   layout->addWidget(plNotificationBarContainer);
 
   TntStatusBar1 = new QStatusBar(this);
@@ -134,10 +141,153 @@ void TChartsWorkspaceDesignForm::FormCreate()
   FSavePosTimer.setInterval(1000);
   connect(&FSavePosTimer, &QTimer::timeout, this, [this] { SaveFormPosition(ProductKey + u"\\Pos"_s, this); });
 
+  ConnectOpening();
   SetLocalization();
   ShowStartupPanel();
   new TChartsCloudAccountArea(this);
   InstallApplicationMessageHandler(this);
+}
+
+// --- Opening and closing -----------------------------------------------------------------------
+
+TDeverirHandle TChartsWorkspaceDesignForm::NewFormService(TDeverirHandle parent)
+{
+  // The old wrapper's bracket ends before the wrapper goes.
+  ReplaceDirtyObject();
+  CreateFormService(parent);
+  return FCSFormHandle;
+}
+
+void TChartsWorkspaceDesignForm::ReleaseFormService()
+{
+  CloseDeleteFormServiceAsync(FCSFormHandle);
+  FCSFormHandle = 0;
+  SetDirtyObjectHandle(0);
+}
+
+TCMChartsWorkspace* TChartsWorkspaceDesignForm::OpenWorkspace() const
+{
+  auto* workspace = dynamic_cast<TCMChartsWorkspace*>(FDirtyObject.get());
+  return workspace && workspace->CCHandle() && FDirtyObjectAccessOpen ? workspace : nullptr;
+}
+
+void TChartsWorkspaceDesignForm::SetCaptionStatus(const QString& status)
+{
+  BuildTitleCaption();
+  FStatusCap = status;
+  RefreshCaption();
+}
+
+void TChartsWorkspaceDesignForm::ConnectOpening()
+{
+  connect(FOpening, &TChartsWorkspaceOpening::PreparationStarted, this, [this] { ShowLoadingPanel(); });
+  connect(FOpening, &TChartsWorkspaceOpening::ServicePrepared, this,
+          [this](TDeverirHandle service, TDeverirHandle charts) {
+            SetupControls();
+            RegisterObservers({u"ChartsChanged"_s, u"ChartsObjectValidityChanged"_s}, charts);
+            RegisterObservers({u"RecoveryCenterRecovered"_s}, service);
+          });
+  connect(FOpening, &TChartsWorkspaceOpening::PreparationFailed, this, [this] { HideLoadingPanel(); });
+  connect(FOpening, &TChartsWorkspaceOpening::WorkspaceFetched, this,
+          [this](TDeverirHandle service, TDeverirHandle charts) {
+            RegisterObservers(FetchedChartsObservers, charts);
+            RegisterObservers(FetchedAnyObservers, 0);
+            RegisterObservers(FetchedFormObservers, CCDeverir->obtainFormServiceCMFormRef(service));
+          });
+  connect(FOpening, &TChartsWorkspaceOpening::WorkspaceOpened, this, &TChartsWorkspaceDesignForm::WorkspaceOpened);
+  connect(FOpening, &TChartsWorkspaceOpening::WorkspaceClosing, this, [this] { SaveOpenedTabs(); });
+  connect(FOpening, &TChartsWorkspaceOpening::WorkspaceCleared, this, &TChartsWorkspaceDesignForm::ClearWorkspace);
+  connect(FOpening, &TChartsWorkspaceOpening::WorkspaceClosed, this, [this] {
+    FStatusCap.clear();
+    ShowStartupPanel();
+  });
+  connect(FOpening, &TChartsWorkspaceOpening::OpenFileInNewWindowRequested, this, &OpenWorkspaceFileInNewForm);
+  connect(FOpening, &TChartsWorkspaceOpening::OpenObjectInNewWindowRequested, this,
+          [](TDeverirHandle workspace, TDeverirHandle hJumpFollowUpInfo) {
+            if (TChartsWorkspaceDesignForm* form = OpenNewWorkspaceForm(true, QString(), false))
+              form->Opening()->PrepareShow(workspace, QString(), 0, hJumpFollowUpInfo, false, true);
+          });
+}
+
+void TChartsWorkspaceDesignForm::WorkspaceOpened(bool restoreTabs, bool recovered)
+{
+  RefreshObjectList();
+  HideLoadingPanel();
+  ShowWorkspacePanel();
+  UpdateCompatibleStateBar();
+  if (restoreTabs)
+    RestoreOpenedTabs();
+  if (recovered)
+    DesignFormControlChange();
+  if (Tabs()->ActiveTab() == 0 && ListView()->isVisible())
+    ListView()->setFocus();
+  SelectObjectByHandle(0);
+}
+
+void TChartsWorkspaceDesignForm::ClearWorkspace()
+{
+  FTabs->Clear();
+  if (CONotificationCenter)
+    for (const QString& name :
+         QStringList{u"ChartsChanged"_s, u"ChartsObjectValidityChanged"_s, u"RecoveryCenterRecovered"_s} +
+           FetchedChartsObservers + FetchedAnyObservers + FetchedFormObservers)
+      CONotificationCenter->removeAllObserver(this, name);
+  FObjects->Clear();
+  FUndoCount = 0;
+  FRedoCount = 0;
+  FUndoBegun = false;
+  FInfoPane->Clear();
+  delete FCustomDialog.data();
+}
+
+void TChartsWorkspaceDesignForm::closeEvent(QCloseEvent* event)
+{
+  // Not the dialog's own handling, which would reject instead of closing.
+  if (FOpening->QueryWindowClose(event))
+    QWidget::closeEvent(event);
+}
+
+void TChartsWorkspaceDesignForm::RegisterObservers(const QStringList& names, TDeverirHandle subject)
+{
+  if (!CONotificationCenter)
+    return;
+  for (const QString& name : names)
+    CONotificationCenter->addObserver(this, this, HandlerOf(name), name, subject, nullptr);
+}
+
+void TChartsWorkspaceDesignForm::UpdateCompatibleStateBar()
+{
+  auto* workspace = dynamic_cast<TCMChartsWorkspace*>(FDirtyObject.get());
+  if (!workspace || !FCSFormHandle || !workspace->CCHandle())
+    return;
+  workspace->FCompatibleState_Cache =
+    CCDeverir->chartsWorkspaceFormObtainForwardCompatibleState(FCSFormHandle, workspace->CCHandle());
+  workspace->FIncompatibleError_Cache =
+    CCDeverir->chartsWorkspaceFormObtainIncompatibleObjectErrorMessage(FCSFormHandle, workspace->CCHandle());
+  FBottomBars->ShowCompatibleState(workspace->FCompatibleState_Cache == JsonForwardCompatibleStatePartiallyIncompatible,
+                                   workspace->FIncompatibleError_Cache);
+}
+
+// --- Commands of the window -------------------------------------------------------------------
+
+void TChartsWorkspaceDesignForm::acWhatsNewExecute()
+{
+  TFeatureTour* tour = CreateFeatureTour(this, this, FeatureTourTypeBIAll);
+  UpdateFeatureTourAICards(tour);
+  tour->PrepareShow(true, true);
+  ShowHelpFeatureTour(tour);
+}
+
+void TChartsWorkspaceDesignForm::acShowRightPanelExecute()
+{
+  plRight->setVisible(Action(TWindowAction::acShowRightPanel)->isChecked());
+}
+
+bool TChartsWorkspaceDesignForm::OpenURL(const QString& url)
+{
+  if (!IsShellOpenableUri(url))
+    return false;
+  return QDesktopServices::openUrl(QUrl(url, QUrl::StrictMode));
 }
 
 // The start page lists what the hidden main form knows; without that form (a window made on its
@@ -154,21 +304,14 @@ void TChartsWorkspaceDesignForm::CreateStartupScreen()
   TStartupScreenHost host;
   host.ParentForm = this;
   host.ParentFormID = FormID();
-  host.OpenSample = [this] { acOpenSampleWorkspaceExecute(); };
+  host.OpenSample = [this] { OpenWorkspaceFile(QString(), 0, true); };
   SetupStartupScreenForCharts(FStartupScreenFrame, mainForm, host);
 }
 
 QAction* TChartsWorkspaceDesignForm::NewWindowAction(TWindowAction id, const QString& caption,
                                                      const QKeySequence& shortcut, std::function<void()> execute)
 {
-  auto* action = new QAction(caption, this);
-  action->setObjectName(WindowActionName(id));
-  action->setShortcut(shortcut);
-  action->setShortcutContext(Qt::WindowShortcut);
-  if (execute)
-    connect(action, &QAction::triggered, this, std::move(execute));
-  addAction(action);
-  return action;
+  return ::NewWindowAction(this, id, caption, shortcut, this, std::move(execute));
 }
 
 void TChartsWorkspaceDesignForm::CreateActions()
@@ -176,15 +319,9 @@ void TChartsWorkspaceDesignForm::CreateActions()
   // This window never writes a workspace: the save family does nothing.
   NewWindowAction(TWindowAction::acSave, Translate(u"Save"_s), QKeySequence(u"Ctrl+S"_s), [] {});
   NewWindowAction(TWindowAction::acSaveAs, Translate(u"Save As"_s) + u"..."_s, QKeySequence(u"Ctrl+Shift+S"_s), [] {});
-  NewWindowAction(TWindowAction::acOpenLocalWorkspace, Translate(u"Workspace"_s) + u"..."_s, {},
-                  [this] { acOpenLocalWorkspaceExecute(); });
-  NewWindowAction(TWindowAction::acOpenSampleWorkspace, Translate(u"Sample Workspace"_s) + u"..."_s, {},
-                  [this] { acOpenSampleWorkspaceExecute(); });
+  FOpening = new TChartsWorkspaceOpening(this, *this);
   NewWindowAction(TWindowAction::acWhatsNew, Translate(u"What's New in Deverir Dravent 3"_s) + u"..."_s, {},
                   [this] { acWhatsNewExecute(); });
-  NewWindowAction(TWindowAction::acCloseWorkspace, Translate(u"Close Workspace"_s), {},
-                  [this] { acCloseWorkspaceExecute(); });
-  NewWindowAction(TWindowAction::acClose, Translate(u"Exit"_s), {}, [this] { acCloseExecute(); });
   NewWindowAction(TWindowAction::acUndo, Translate(u"Undo"_s), QKeySequence(u"Ctrl+Z"_s), [this] { Undo(false); });
   NewWindowAction(TWindowAction::acRedo, Translate(u"Redo"_s), QKeySequence(u"Ctrl+Y"_s), [this] { Undo(true); });
   NewWindowAction(TWindowAction::acListView, Translate(u"Detail"_s), {}, [this] {
@@ -219,10 +356,7 @@ void TChartsWorkspaceDesignForm::CreateActions()
   });
 }
 
-QAction* TChartsWorkspaceDesignForm::Action(TWindowAction action) const
-{
-  return findChild<QAction*>(WindowActionName(action), Qt::FindDirectChildrenOnly);
-}
+QAction* TChartsWorkspaceDesignForm::Action(TWindowAction action) const { return FindWindowAction(this, action); }
 
 void TChartsWorkspaceDesignForm::CreateWorkspaceView()
 {
@@ -403,29 +537,14 @@ TDeverirHandle TChartsWorkspaceDesignForm::GetContextObjectHandle()
   return CCDeverir->designFormGetContextObjectRef(FCSFormHandle);
 }
 
-QString TChartsWorkspaceDesignForm::ExternalFilePath() const
-{
-  auto* workspace = dynamic_cast<TCMChartsWorkspace*>(FDirtyObject.get());
-  if (!workspace || !workspace->CCHandle() || !FDirtyObjectAccessOpen || !workspace->IsExternalWorkspace())
-    return {};
-  return workspace->Path();
-}
-
-bool TChartsWorkspaceDesignForm::IsSampleWorkspace() const
-{
-  auto* workspace = dynamic_cast<TCMChartsWorkspace*>(FDirtyObject.get());
-  return workspace && workspace->CCHandle() && FDirtyObjectAccessOpen && workspace->IsSample();
-}
-
 void TChartsWorkspaceDesignForm::BuildTitleCaption()
 {
-  if (IsStartPageShown() && !FPreparingWorkspace) {
+  if (IsStartPageShown() && !FOpening->IsPreparing()) {
     FTitleCap = ApplicationTitleText();
     return;
   }
   QString name;
-  auto* workspace = dynamic_cast<TCMChartsWorkspace*>(FDirtyObject.get());
-  if (workspace && workspace->CCHandle() && FDirtyObjectAccessOpen) {
+  if (TCMChartsWorkspace* workspace = OpenWorkspace()) {
     const QString path = workspace->Path();
     if (workspace->IsExternalWorkspace() && !path.isEmpty())
       name = QFileInfo(path).completeBaseName();
@@ -566,7 +685,7 @@ TChartsWorkspaceDesignForm* OpenNewWorkspaceForm(bool startUp, const QString& fi
     form->PlaceWorkspaceWindow(CurrentWindow.data());
     CurrentWindow = form;
     if (!startUp)
-      form->PrepareShowLibCC(0, filePath, 0, 0, isOpenSample, true);
+      form->Opening()->PrepareShow(0, filePath, 0, 0, isOpenSample, true);
     form->show();
   } catch (...) {
     delete form.data();

@@ -20,6 +20,7 @@
 #include "workspace/ChartsWorkspaceDesignerHost.h"
 #include "workspace/ChartsWorkspaceInfoPane.h"
 #include "workspace/ChartsWorkspaceObjectList.h"
+#include "workspace/ChartsWorkspaceOpening.h"
 #include "workspace/ChartsWorkspaceTabs.h"
 #include "workspace/CustomWDialogForm.h"
 
@@ -49,10 +50,11 @@ class TInfoPage;
 class TInfoPageControlFrame;
 class TNotificationBar;
 class TDeverirRkSmartTabs;
-class TEnableDisableBookmark;
 class TStartupScreenFrame;
 
-class TChartsWorkspaceDesignForm : public TWindowBaseForm, public TNotificationTarget {
+class TChartsWorkspaceDesignForm : public TWindowBaseForm,
+                                   public TNotificationTarget,
+                                   private TChartsWorkspaceOpeningHost {
   Q_OBJECT
   DEVERIR_NOTIFICATION_HANDLERS(TChartsWorkspaceDesignForm)
 public:
@@ -61,26 +63,24 @@ public:
 
   bool IsWorkspaceWindow() const override { return true; }
 
-  // Routing of an open request (a window already showing the file comes to the front).
-  void OpenWorkspaceFile(const QString& filePath, TDeverirHandle hJumpFollowUpInfo, bool isOpenSample);
-  // Routing of a workspace object (a window already showing it comes to the front).
-  void OpenWorkspaceObject(TDeverirHandle workspace, TDeverirHandle hJumpFollowUpInfo);
-  void PrepareShowLibCC(TDeverirHandle objectHandle, const QString& externalWorkspacePath, TDeverirHandle parentHandle,
-                        TDeverirHandle hJumpFollowUpInfo, bool isOpenSample, bool closeFormIfFetchError);
+  // Opening and closing the workspace.
+  TChartsWorkspaceOpening* Opening() const { return FOpening; }
+  void OpenWorkspaceFile(const QString& filePath, TDeverirHandle hJumpFollowUpInfo, bool isOpenSample)
+  {
+    FOpening->OpenWorkspaceFile(filePath, hJumpFollowUpInfo, isOpenSample);
+  }
+  void OpenWorkspaceObject(TDeverirHandle workspace, TDeverirHandle hJumpFollowUpInfo)
+  {
+    FOpening->OpenWorkspaceObject(workspace, hJumpFollowUpInfo);
+  }
+  QString ExternalFilePath() const { return FOpening->ExternalFilePath(); }
+  bool IsSampleWorkspace() const { return FOpening->IsSampleWorkspace(); }
+  bool IsPreparingWorkspace() const { return FOpening->IsPreparing(); }
   void ShowStartupPanel();
   void ShowWorkspacePanel();
   // Stored position, else a size that suits the screen; 20 right of and below the previous window.
   void PlaceWorkspaceWindow(QWidget* previousWindow);
-  void CloseWorkspace();
-  void ClearWorkspace();
-  // Resets the window and prepares it again on the workspace object (after a cloud conflict).
-  void ReopenWorkspace(TDeverirHandle objectHandle);
-
-  // The path of the shown workspace when it is an external file; empty otherwise.
-  QString ExternalFilePath() const;
-  bool IsSampleWorkspace() const;
-  bool IsPreparingWorkspace() const { return FPreparingWorkspace; }
-  bool IsStartPageShown() const;
+  bool IsStartPageShown() const override;
   TDeverirHandle GetContextObjectHandle() override;
 
   // The object list.
@@ -200,9 +200,7 @@ protected:
   void BuildTitleCaption() override;
   void SetupControls() override;
   void ClearAskTexts() override;
-  void AfterObjectRelatedProperties() override;
   int32_t ObjectTypeIndex() override;
-  void PrepareShowCompleted() override;
   void ApplyTheme() override;
   void closeEvent(QCloseEvent* event) override;
   void changeEvent(QEvent* event) override;
@@ -213,13 +211,21 @@ protected:
 
 private:
   void FormCreate();
+  // What the opening controller asks of the window.
+  TDeverirHandle NewFormService(TDeverirHandle parent) override;
+  void ReleaseFormService() override;
+  TCMChartsWorkspace* OpenWorkspace() const override;
+  void SetCaptionStatus(const QString& status) override;
+  void ConnectOpening();
+  // The workspace shows after it was read.
+  void WorkspaceOpened(bool restoreTabs, bool recovered);
+  // Everything the window's controllers show of the workspace goes.
+  void ClearWorkspace();
   void CreateStartupScreen();
-  // A window-wide action with its name, caption and shortcut, added to the window.
+  // A window-wide action of the window itself.
   QAction* NewWindowAction(TWindowAction id, const QString& caption, const QKeySequence& shortcut,
                            std::function<void()> execute);
   void CreateActions();
-  // Remembers the open tabs, clears the workspace and lets its form service go.
-  void ReleaseWorkspace();
   void CreateMenus();
   // The object list's context menu, on either view.
   void ConnectObjectListPopup();
@@ -229,22 +235,11 @@ private:
   void ShowLoadingPanel();
   void HideLoadingPanel();
   void RegisterObservers(const QStringList& names, TDeverirHandle subject);
-  void LockForPreparation();
-  void UnlockAfterPreparation();
-  void PreparationFailed(bool closeFormIfFetchError);
-  void PreparationFetched();
-  void PreparationFinished();
-  void FormCloseQuery(QCloseEvent* event, bool closeAll);
-  void ConfirmDiscardAndClose();
   void DesignFormControlChange();
   // The list's tab shows the right pane and gives the list the focus; a design tab hides the pane.
   void ActiveTabChanged(int active);
-  void acOpenLocalWorkspaceExecute();
-  void acOpenSampleWorkspaceExecute();
   // The what's-new feature tour, from its first card.
   void acWhatsNewExecute();
-  void acCloseWorkspaceExecute();
-  void acCloseExecute();
   void acShowRightPanelExecute();
 
   struct TUIResponseRecord {
@@ -266,16 +261,13 @@ private:
   void CompleteUIResponse(TDeverirHandle object, int32_t flags);
   TChartsChartDesignForm* ChartDesignOfTab(int index) const { return FTabs->ChartDesignOfTab(index); }
   TChartsDashboardDesignForm* DashboardDesignOfTab(int index) const { return FTabs->DashboardDesignOfTab(index); }
-  void ReloadWorkspaceFromServer();
   void CreateInfoPane();
   void OpenDependencyRowObject(TDeverirHandle handle);
   void CreateMenuActions();
   void acClearAllPasswordsExecute();
   void acClearPasswordsExecute();
   void acOpenURIExecute();
-  void acClearAllRecentsExecute();
   void acStartupScreenExecute();
-  void acOpenRecentExecute(TDeverirHandle recent);
 
   // The queued main-thread step of a handler, run only while the window lives.
   void QueueIfAlive(std::function<void(TChartsWorkspaceDesignForm*)> step);
@@ -302,6 +294,7 @@ private:
   QMenu* FOpenRecentMenu = nullptr;
   QMenu* FViewMenu = nullptr;
   QMenu* FWindowMenu = nullptr;
+  TChartsWorkspaceOpening* FOpening = nullptr;
   TChartsWorkspacePrinting* FPrinting = nullptr;
   TChartsWorkspaceBottomBars* FBottomBars = nullptr;
   TChartsWorkspaceInfoPane* FInfoPane = nullptr;
@@ -310,19 +303,11 @@ private:
   bool FIsOpeningURIDialog = false;
   QTimer FSavePosTimer;
 
-  TDeverirHandle FChartsHandle = 0;
-  TDeverirHandle FParameterCollectionHandle = 0;
   int32_t FUndoCount = 0;
   int32_t FRedoCount = 0;
   bool FUndoBegun = false;
-  bool FRecovered = false;
-  bool FCanCloseNow = false;
   bool FFirstActive = true;
   bool FMaximizeNeeded = false;
-  bool FPreparingWorkspace = false;
-  bool FReopeningWorkspace = false;
-  bool FCloseAll = false;
-  std::unique_ptr<TEnableDisableBookmark> FPreparationBookmark;
   TChartsFormSessionInfoSaveLoadManager FChartsFormSessionInfoSaveLoadManager;
   // What the designers in the window's tabs may ask of it.
   TChartsWorkspaceDesignerHost FDesignerHost{*this};

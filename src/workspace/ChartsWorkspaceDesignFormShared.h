@@ -7,6 +7,7 @@
 #include "ProductInfo.h"
 #include "core/DeverirOptions.h"
 #include "model/CMObjectNotificationInfo.h"
+#include "workspace/ChartsWorkspaceBusyCursor.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -17,9 +18,6 @@
 namespace WorkspaceFormShared {
 
 using namespace Qt::StringLiterals;
-
-constexpr int32_t ChartsWorkspaceObjectType = 174;
-constexpr int32_t FormChartsProperty = 0; // TCMChartsWorkspaceForm.Charts
 
 inline const QString ChartsWorkspaceKey = ProductKey + u"\\ChartsWorkspace"_s;
 
@@ -58,13 +56,6 @@ inline QString HandlerOf(const QString& notification)
     return u"OnChartsObjectContentUpdated"_s;
   return u"On"_s + notification;
 }
-
-struct TBusyCursor {
-  TBusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~TBusyCursor() { QApplication::restoreOverrideCursor(); }
-  TBusyCursor(const TBusyCursor&) = delete;
-  TBusyCursor& operator=(const TBusyCursor&) = delete;
-};
 
 inline QToolButton* NewToolButton(QWidget* parent, const QString& name, bool checkable)
 {

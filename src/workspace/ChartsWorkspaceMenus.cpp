@@ -111,7 +111,7 @@ void TChartsWorkspaceDesignForm::ActionMainMenuBarEnterMenuLoop()
   for (qsizetype i = 0; i < recents->size(); ++i) {
     const TDeverirHandle handle = recents->at(i)->CCHandle();
     QAction* entry = FOpenRecentMenu->addAction(QString::number(i + 1) + u". "_s + recents->at(i)->FName_Cache);
-    connect(entry, &QAction::triggered, this, [this, handle] { acOpenRecentExecute(handle); });
+    connect(entry, &QAction::triggered, this, [this, handle] { FOpening->OpenRecent(handle); });
   }
   if (recents->isEmpty())
     FOpenRecentMenu->addAction(Translate(u"No Recent Workspaces"_s));

@@ -48,8 +48,7 @@ void TChartsWorkspaceDesignForm::OnRecoveryCenterRecovered(void*, const QString&
   if (!recovered)
     return;
   QueueIfAlive([](TChartsWorkspaceDesignForm* form) {
-    form->FRecovered = true;
-    form->FCanClose = false;
+    form->FOpening->MarkRecovered();
     form->DesignFormControlChange();
   });
 }
@@ -192,6 +191,11 @@ void TChartsWorkspaceDesignForm::OnChartsWorkspaceCompatibleStateChanged(void*, 
     form->RefreshObjectList();
     form->UpdateCompatibleStateBar();
   });
+}
+
+void TChartsWorkspaceDesignForm::OnDeverirCloudFileUpdated(void*, const QString&, TDeverirHandle, void*, void*)
+{
+  QueueIfAlive([](TChartsWorkspaceDesignForm* form) { form->ShowReloadBar(); });
 }
 
 // The list holds no data sources, so a data source's operation changes nothing in it.
