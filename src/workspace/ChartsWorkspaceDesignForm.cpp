@@ -6,6 +6,7 @@
 #include "core/FormWorkerMarks.h"
 #include "core/Localization.h"
 #include "engine/CCDeverir.h"
+#include "forms/Dock2Form.h"
 #include "forms/FormPlacement.h"
 #include "model/CMBaseCreation.h"
 #include "model/CMChartsChart.h"
@@ -33,6 +34,7 @@
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QLabel>
+#include <QListView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
@@ -59,8 +61,7 @@ TChartsWorkspaceDesignForm::TChartsWorkspaceDesignForm(QWidget* owner) : TWindow
 TChartsWorkspaceDesignForm::~TChartsWorkspaceDesignForm()
 {
   // Observers go before the wrappers their handlers read.
-  if (CONotificationCenter)
-    CONotificationCenter->removeAllObserver(this);
+  FNotifications->StopObserving();
   // The views outlive this body; they must not meet a freed wrapper.
   FObjects->Clear();
   // A worker that outlived the window never unmarks it; the marks must not outlive it either.
@@ -142,6 +143,7 @@ void TChartsWorkspaceDesignForm::FormCreate()
   connect(&FSavePosTimer, &QTimer::timeout, this, [this] { SaveFormPosition(ProductKey + u"\\Pos"_s, this); });
 
   ConnectOpening();
+  ConnectNotifications();
   SetLocalization();
   ShowStartupPanel();
   new TChartsCloudAccountArea(this);
@@ -184,16 +186,11 @@ void TChartsWorkspaceDesignForm::ConnectOpening()
   connect(FOpening, &TChartsWorkspaceOpening::ServicePrepared, this,
           [this](TDeverirHandle service, TDeverirHandle charts) {
             SetupControls();
-            RegisterObservers({u"ChartsChanged"_s, u"ChartsObjectValidityChanged"_s}, charts);
-            RegisterObservers({u"RecoveryCenterRecovered"_s}, service);
+            FNotifications->ObservePrepared(service, charts);
           });
   connect(FOpening, &TChartsWorkspaceOpening::PreparationFailed, this, [this] { HideLoadingPanel(); });
-  connect(FOpening, &TChartsWorkspaceOpening::WorkspaceFetched, this,
-          [this](TDeverirHandle service, TDeverirHandle charts) {
-            RegisterObservers(FetchedChartsObservers, charts);
-            RegisterObservers(FetchedAnyObservers, 0);
-            RegisterObservers(FetchedFormObservers, CCDeverir->obtainFormServiceCMFormRef(service));
-          });
+  connect(FOpening, &TChartsWorkspaceOpening::WorkspaceFetched, FNotifications,
+          &TChartsWorkspaceNotifications::ObserveFetched);
   connect(FOpening, &TChartsWorkspaceOpening::WorkspaceOpened, this, &TChartsWorkspaceDesignForm::WorkspaceOpened);
   connect(FOpening, &TChartsWorkspaceOpening::WorkspaceClosing, this, [this] { SaveOpenedTabs(); });
   connect(FOpening, &TChartsWorkspaceOpening::WorkspaceCleared, this, &TChartsWorkspaceDesignForm::ClearWorkspace);
@@ -227,11 +224,7 @@ void TChartsWorkspaceDesignForm::WorkspaceOpened(bool restoreTabs, bool recovere
 void TChartsWorkspaceDesignForm::ClearWorkspace()
 {
   FTabs->Clear();
-  if (CONotificationCenter)
-    for (const QString& name :
-         QStringList{u"ChartsChanged"_s, u"ChartsObjectValidityChanged"_s, u"RecoveryCenterRecovered"_s} +
-           FetchedChartsObservers + FetchedAnyObservers + FetchedFormObservers)
-      CONotificationCenter->removeAllObserver(this, name);
+  FNotifications->StopObserving();
   FObjects->Clear();
   FUndoCount = 0;
   FRedoCount = 0;
@@ -247,14 +240,6 @@ void TChartsWorkspaceDesignForm::closeEvent(QCloseEvent* event)
     QWidget::closeEvent(event);
 }
 
-void TChartsWorkspaceDesignForm::RegisterObservers(const QStringList& names, TDeverirHandle subject)
-{
-  if (!CONotificationCenter)
-    return;
-  for (const QString& name : names)
-    CONotificationCenter->addObserver(this, this, HandlerOf(name), name, subject, nullptr);
-}
-
 void TChartsWorkspaceDesignForm::UpdateCompatibleStateBar()
 {
   auto* workspace = dynamic_cast<TCMChartsWorkspace*>(FDirtyObject.get());
@@ -266,6 +251,98 @@ void TChartsWorkspaceDesignForm::UpdateCompatibleStateBar()
     CCDeverir->chartsWorkspaceFormObtainIncompatibleObjectErrorMessage(FCSFormHandle, workspace->CCHandle());
   FBottomBars->ShowCompatibleState(workspace->FCompatibleState_Cache == JsonForwardCompatibleStatePartiallyIncompatible,
                                    workspace->FIncompatibleError_Cache);
+}
+
+// --- Notifications ---------------------------------------------------------------------------
+
+void TChartsWorkspaceDesignForm::ConnectNotifications()
+{
+  using TNotifications = TChartsWorkspaceNotifications;
+  connect(FNotifications, &TNotifications::ChartsChanged, this, &TChartsWorkspaceDesignForm::DesignFormControlChange);
+  connect(FNotifications, &TNotifications::ObjectValidityChanged, this, [this] {
+    FObjects->Sort();
+    Tabs()->update();
+  });
+  connect(FNotifications, &TNotifications::Recovered, this, [this] {
+    FOpening->MarkRecovered();
+    DesignFormControlChange();
+  });
+  connect(FNotifications, &TNotifications::UndoInfoChanged, this, &TChartsWorkspaceDesignForm::UndoInfoChanged);
+  connect(FNotifications, &TNotifications::UndoBegun, this, [this] { SetUndoRunning(true); });
+  connect(FNotifications, &TNotifications::UndoEnded, this, [this] { SetUndoRunning(false); });
+  connect(FNotifications, &TNotifications::ObjectDeleted, this, [this](TDeverirHandle object) {
+    DesignFormControlChange();
+    FObjects->RemoveObject(object);
+    FTabs->CloseTabOfObject(object);
+  });
+  connect(FNotifications, &TNotifications::ObjectClosed, FTabs, &TChartsWorkspaceTabs::CloseTabOfObject);
+  connect(FNotifications, &TNotifications::ObjectListFetched, this, [this](TDeverirHandle select) {
+    RefreshObjectList();
+    if (select)
+      SelectObjectByHandle(select);
+  });
+  connect(FNotifications, &TNotifications::ObjectContentUpdated, this, &TChartsWorkspaceDesignForm::ShowObjectContent);
+  connect(FNotifications, &TNotifications::ObjectSnapshotted, this,
+          [this] { FObjects->GridView()->viewport()->update(); });
+  connect(FNotifications, &TNotifications::ObjectNameChanged, FObjects, &TChartsWorkspaceObjectList::Refresh);
+  connect(FNotifications, &TNotifications::CompatibleStateChanged, this, [this] {
+    RefreshObjectList();
+    UpdateCompatibleStateBar();
+  });
+  connect(FNotifications, &TNotifications::UIResponseRequired, this, &TChartsWorkspaceDesignForm::ShowUIResponse);
+  connect(FNotifications, &TNotifications::UIResponseCompleted, this, &TChartsWorkspaceDesignForm::CompleteUIResponse);
+  connect(FNotifications, &TNotifications::CloudFileUpdated, FBottomBars, &TChartsWorkspaceBottomBars::ShowReloadBar);
+  connect(FNotifications, &TNotifications::RelationFetched, this,
+          [this](TDeverirHandle relation, TDeverirHandle object) {
+            FObjects->RefetchObject(object);
+            FInfoPane->RelationFetched(relation, object);
+          });
+}
+
+void TChartsWorkspaceDesignForm::UndoInfoChanged(int32_t undoCount, int32_t redoCount, bool modified)
+{
+  FUndoCount = undoCount;
+  FRedoCount = redoCount;
+  FCanClose = !modified;
+  if (FUndoBegun)
+    return;
+  Action(TWindowAction::acUndo)->setEnabled(undoCount > 0);
+  Action(TWindowAction::acRedo)->setEnabled(redoCount > 0);
+  DesignFormControlChange();
+}
+
+void TChartsWorkspaceDesignForm::SetUndoRunning(bool running)
+{
+  const QList<QWidget*> controls = {ActionMainMenuBar, FTabs->DockHost(), TntStatusBar1, Tabs()};
+  if (running) {
+    FUndoBegun = true;
+    for (QWidget* control : controls)
+      control->setEnabled(false);
+    FStatusCap = Translate(u"Processing"_s) + u" - "_s;
+    RefreshCaption();
+    return;
+  }
+  Action(TWindowAction::acUndo)->setEnabled(FUndoCount > 0);
+  Action(TWindowAction::acRedo)->setEnabled(FRedoCount > 0);
+  FStatusCap.clear();
+  DesignFormControlChange();
+  for (QWidget* control : controls)
+    control->setEnabled(true);
+  FUndoBegun = false;
+}
+
+void TChartsWorkspaceDesignForm::ShowObjectContent(TDeverirHandle object, int kind)
+{
+  // A designer floated into a secondary window comes to the front there.
+  TDock2Form* secondary = FindTabIndexOfObject(object) > 0 ? nullptr : FindSecondaryWindowOfObject(object);
+  if (secondary)
+    BringWindowToFront(secondary);
+  else if (kind == ObjectKindDataSource)
+    OpenDataSourceObject(object);
+  else if (kind == ObjectKindChart)
+    OpenChartObject(object);
+  else if (kind == ObjectKindDashboard)
+    OpenDashboardObject(object);
 }
 
 // --- Commands of the window -------------------------------------------------------------------
@@ -320,6 +397,7 @@ void TChartsWorkspaceDesignForm::CreateActions()
   NewWindowAction(TWindowAction::acSave, Translate(u"Save"_s), QKeySequence(u"Ctrl+S"_s), [] {});
   NewWindowAction(TWindowAction::acSaveAs, Translate(u"Save As"_s) + u"..."_s, QKeySequence(u"Ctrl+Shift+S"_s), [] {});
   FOpening = new TChartsWorkspaceOpening(this, *this);
+  FNotifications = new TChartsWorkspaceNotifications(this, [this] { return FCSFormHandle; });
   NewWindowAction(TWindowAction::acWhatsNew, Translate(u"What's New in Deverir Dravent 3"_s) + u"..."_s, {},
                   [this] { acWhatsNewExecute(); });
   NewWindowAction(TWindowAction::acUndo, Translate(u"Undo"_s), QKeySequence(u"Ctrl+Z"_s), [this] { Undo(false); });

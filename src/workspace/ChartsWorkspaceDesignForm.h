@@ -1,24 +1,24 @@
 // The workspace window: the program's visible top-level window, one per open workspace or one
-// showing the start page. It opens a workspace file on a worker through the core library's
-// charts-workspace form service and follows the core library's notifications; its controllers
-// list the workspace's charts and dashboards (TChartsWorkspaceObjectList), describe the selected
-// one (TChartsWorkspaceInfoPane), open the design tabs and keep each workspace's active tab across
-// runs (TChartsWorkspaceTabs), print and export (TChartsWorkspacePrinting) and show the bottom
-// bars (TChartsWorkspaceBottomBars); the window lays them out and wires their signals. Another
-// instance knows a running one by its caption, which always ends with the application title.
+// showing the start page. Its controllers open and close the workspace on a worker through the
+// core library's charts-workspace form service (TChartsWorkspaceOpening), follow the core
+// library's notifications (TChartsWorkspaceNotifications), list the workspace's charts and
+// dashboards (TChartsWorkspaceObjectList), describe the selected one (TChartsWorkspaceInfoPane),
+// open the design tabs and keep each workspace's active tab across runs (TChartsWorkspaceTabs),
+// print and export (TChartsWorkspacePrinting) and show the bottom bars
+// (TChartsWorkspaceBottomBars); the window lays them out and wires their signals. Another instance
+// knows a running one by its caption, which always ends with the application title.
 //
-// Threads: the window lives on the main thread. Its workers capture the handles they need and
-// the window's form id; every step they hand back first asks IsFormIDAlive. Notification
-// handlers run on the posting thread, copy what they need and queue their work.
+// Threads: the window lives on the main thread. Its controllers' workers capture the handles they
+// need and the window's form id; every step they hand back first asks IsFormIDAlive.
 #pragma once
 
 #include "forms/WindowBaseForm.h"
-#include "model/NotificationHandlers.h"
 #include "workspace/ChartsFormSessionInfo.h"
 #include "workspace/ChartsObjectList.h"
 #include "workspace/ChartsWorkspaceBottomBars.h"
 #include "workspace/ChartsWorkspaceDesignerHost.h"
 #include "workspace/ChartsWorkspaceInfoPane.h"
+#include "workspace/ChartsWorkspaceNotifications.h"
 #include "workspace/ChartsWorkspaceObjectList.h"
 #include "workspace/ChartsWorkspaceOpening.h"
 #include "workspace/ChartsWorkspaceTabs.h"
@@ -52,11 +52,8 @@ class TNotificationBar;
 class TDeverirRkSmartTabs;
 class TStartupScreenFrame;
 
-class TChartsWorkspaceDesignForm : public TWindowBaseForm,
-                                   public TNotificationTarget,
-                                   private TChartsWorkspaceOpeningHost {
+class TChartsWorkspaceDesignForm : public TWindowBaseForm, private TChartsWorkspaceOpeningHost {
   Q_OBJECT
-  DEVERIR_NOTIFICATION_HANDLERS(TChartsWorkspaceDesignForm)
 public:
   explicit TChartsWorkspaceDesignForm(QWidget* owner = nullptr);
   ~TChartsWorkspaceDesignForm() override;
@@ -125,27 +122,8 @@ public:
   // Answers whether it was handed on.
   bool OpenURL(const QString& url);
 
-  // Notification handlers (the posting thread).
-  void OnChartsChanged(void*, const QString&, TDeverirHandle, void*, void*);
-  void OnChartsObjectValidityChanged(void*, const QString&, TDeverirHandle, void*, void*);
-  void OnRecoveryCenterRecovered(void*, const QString&, TDeverirHandle, void*, void*);
-  void OnUndoInfoChanged(void*, const QString&, TDeverirHandle, void*, void*);
-  void OnUndoBegin(void*, const QString&, TDeverirHandle, void*, void*);
-  void OnUndoEnd(void*, const QString&, TDeverirHandle, void*, void*);
-  void OnChartsObjectAdded(void*, const QString&, TDeverirHandle, void*, void*);
-  void OnChartsObjectDeleted(void*, const QString&, TDeverirHandle, void*, void*);
-  void OnChartsObjectClosed(void*, const QString&, TDeverirHandle, void*, void*);
-  void OnChartsObjectListFetched(void*, const QString&, TDeverirHandle, void*, void*);
-  void OnChartsObjectContentUpdated(void*, const QString&, TDeverirHandle, void*, void*);
-  void OnChartsObjectSnapshotted(void*, const QString&, TDeverirHandle, void*, void*);
-  void OnChartsObjectNameChanged(void*, const QString&, TDeverirHandle, void*, void*);
-  void OnChartsWorkspaceCompatibleStateChanged(void*, const QString&, TDeverirHandle, void*, void*);
-  void OnChartsDataSourceBeginOperation(void*, const QString&, TDeverirHandle, void*, void*);
-  void OnChartsDataSourceEndOperation(void*, const QString&, TDeverirHandle, void*, void*);
-  void OnChartsUIResponseRequired(void*, const QString&, TDeverirHandle, void*, void*);
-  void OnChartsUIResponseCompleted(void*, const QString&, TDeverirHandle, void*, void*);
-  void OnDeverirCloudFileUpdated(void*, const QString&, TDeverirHandle, void*, void*);
-  void OnChartsObjectRelationFetched(void*, const QString&, TDeverirHandle, void*, void*);
+  // The core library's notifications about the workspace.
+  TChartsWorkspaceNotifications* Notifications() const { return FNotifications; }
 
   // The core library's UI responses: the icon and the way of showing each response type.
   enum class TUIResponsePresentation { ErrorBar, Overlay, Modeless, Modal };
@@ -234,7 +212,13 @@ private:
   void UpdateWorkspaceActions();
   void ShowLoadingPanel();
   void HideLoadingPanel();
-  void RegisterObservers(const QStringList& names, TDeverirHandle subject);
+  // The notifications go to the controllers that own what changed.
+  void ConnectNotifications();
+  void UndoInfoChanged(int32_t undoCount, int32_t redoCount, bool modified);
+  // While an undo or redo runs, the menus, the tabs and the status bar take no input.
+  void SetUndoRunning(bool running);
+  // The designer of an object whose content was made or restored comes to the front.
+  void ShowObjectContent(TDeverirHandle object, int kind);
   void DesignFormControlChange();
   // The list's tab shows the right pane and gives the list the focus; a design tab hides the pane.
   void ActiveTabChanged(int active);
@@ -242,22 +226,10 @@ private:
   void acWhatsNewExecute();
   void acShowRightPanelExecute();
 
-  struct TUIResponseRecord {
-    int32_t responseType = 0;
-    QString title;
-    QString msg;
-    QString url;
-    QString checkBoxMsg;
-    bool checkBoxDefault = false;
-    int32_t defaultActionIndex = -1;
-    TDeverirHandle chartObj = 0;
-    int iconName = 0;
-    QList<QPair<QString, TDeverirHandle>> actions;
-  };
-  void ShowUIResponse(const TUIResponseRecord& record);
-  void ShowUIResponseErrorBar(const TUIResponseRecord& record);
-  void ShowUIResponseOverlay(const TUIResponseRecord& record);
-  void ShowUIResponseDialog(const TUIResponseRecord& record);
+  void ShowUIResponse(const TChartsUIResponseRecord& record);
+  void ShowUIResponseErrorBar(const TChartsUIResponseRecord& record);
+  void ShowUIResponseOverlay(const TChartsUIResponseRecord& record);
+  void ShowUIResponseDialog(const TChartsUIResponseRecord& record);
   void CompleteUIResponse(TDeverirHandle object, int32_t flags);
   TChartsChartDesignForm* ChartDesignOfTab(int index) const { return FTabs->ChartDesignOfTab(index); }
   TChartsDashboardDesignForm* DashboardDesignOfTab(int index) const { return FTabs->DashboardDesignOfTab(index); }
@@ -268,9 +240,6 @@ private:
   void acClearPasswordsExecute();
   void acOpenURIExecute();
   void acStartupScreenExecute();
-
-  // The queued main-thread step of a handler, run only while the window lives.
-  void QueueIfAlive(std::function<void(TChartsWorkspaceDesignForm*)> step);
 
   // Controls.
   QMenuBar* ActionMainMenuBar = nullptr;
@@ -295,6 +264,7 @@ private:
   QMenu* FViewMenu = nullptr;
   QMenu* FWindowMenu = nullptr;
   TChartsWorkspaceOpening* FOpening = nullptr;
+  TChartsWorkspaceNotifications* FNotifications = nullptr;
   TChartsWorkspacePrinting* FPrinting = nullptr;
   TChartsWorkspaceBottomBars* FBottomBars = nullptr;
   TChartsWorkspaceInfoPane* FInfoPane = nullptr;

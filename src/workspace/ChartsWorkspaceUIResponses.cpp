@@ -22,8 +22,6 @@ using namespace WorkspaceFormShared;
 
 namespace {
 
-// The flags of a completion without user information: every kind of presentation ends.
-constexpr int32_t AllControlTypeFlags = 0xFFFFFF;
 constexpr int32_t CloseOverlayFlag = 1;
 constexpr int32_t CloseErrorBarFlag = 2;
 
@@ -62,39 +60,7 @@ TChartsWorkspaceDesignForm::UIResponsePresentation(int32_t responseType)
   }
 }
 
-// The core library may free the response once the handler returns: everything is copied here,
-// on the posting thread, inside one read bracket per object.
-void TChartsWorkspaceDesignForm::OnChartsUIResponseRequired(void*, const QString&, TDeverirHandle, void* ccUserInfo,
-                                                            void*)
-{
-  TUIResponseRecord record;
-  if (const auto handle = TDeverirHandle(reinterpret_cast<quintptr>(ccUserInfo))) {
-    TCMChartsUIResponse response;
-    response.setCCHandle(handle);
-    TCMChartsUIResponseAction action;
-    response.beginReadAccess();
-    record.responseType = response.ResponseType();
-    record.chartObj = response.ChartObj();
-    record.title = response.Title();
-    record.msg = response.Message();
-    record.url = response.URL();
-    record.checkBoxMsg = response.CheckBoxMessage();
-    record.checkBoxDefault = response.CheckBoxDefault();
-    record.defaultActionIndex = response.DefaultActionIndex();
-    const uint32_t count = response.ActionsCount();
-    for (uint32_t index = 0; index < count; ++index) {
-      action.setCCHandle(response.GetAction(index));
-      action.beginReadAccess();
-      record.actions.append({action.Description(), action.CCHandle()});
-      action.endAccess();
-    }
-    response.endAccess();
-  }
-  record.iconName = UIResponseIcon(record.responseType);
-  QueueIfAlive([record](TChartsWorkspaceDesignForm* form) { form->ShowUIResponse(record); });
-}
-
-void TChartsWorkspaceDesignForm::ShowUIResponse(const TUIResponseRecord& record)
+void TChartsWorkspaceDesignForm::ShowUIResponse(const TChartsUIResponseRecord& record)
 {
   switch (UIResponsePresentation(record.responseType)) {
   case TUIResponsePresentation::ErrorBar:
@@ -111,7 +77,7 @@ void TChartsWorkspaceDesignForm::ShowUIResponse(const TUIResponseRecord& record)
 
 // The bar goes to the chart's or the dashboard's tab; the presentation of this build carries no
 // error bar, so a response about a dashboard without a tab shows nothing.
-void TChartsWorkspaceDesignForm::ShowUIResponseErrorBar(const TUIResponseRecord& record)
+void TChartsWorkspaceDesignForm::ShowUIResponseErrorBar(const TChartsUIResponseRecord& record)
 {
   const int index = FindTabIndexOfObject(record.chartObj);
   QList<QPair<QString, TDeverirHandle>> actions;
@@ -124,7 +90,7 @@ void TChartsWorkspaceDesignForm::ShowUIResponseErrorBar(const TUIResponseRecord&
     dashboard->UpdateNotificationBarError(record.msg, record.url, caption, &actions);
 }
 
-void TChartsWorkspaceDesignForm::ShowUIResponseOverlay(const TUIResponseRecord& record)
+void TChartsWorkspaceDesignForm::ShowUIResponseOverlay(const TChartsUIResponseRecord& record)
 {
   // A window still loading drops the request; the later completion finds nothing to close.
   if (plLoading->isVisible())
@@ -144,7 +110,7 @@ void TChartsWorkspaceDesignForm::ShowUIResponseOverlay(const TUIResponseRecord& 
   if (!chart)
     return;
   const uint32_t formID = FormID();
-  chart->ShowOverlayDialog(QString(), record.msg, record.iconName, caption, [this, formID, action] {
+  chart->ShowOverlayDialog(QString(), record.msg, UIResponseIcon(record.responseType), caption, [this, formID, action] {
     if (!IsFormIDAlive(formID))
       return;
     // The form service as it is when the button is pressed.
@@ -154,7 +120,7 @@ void TChartsWorkspaceDesignForm::ShowUIResponseOverlay(const TUIResponseRecord& 
   });
 }
 
-void TChartsWorkspaceDesignForm::ShowUIResponseDialog(const TUIResponseRecord& record)
+void TChartsWorkspaceDesignForm::ShowUIResponseDialog(const TChartsUIResponseRecord& record)
 {
   // A dialog whose modal loop still runs is left to end its loop; it is freed when it returns.
   if (FCustomDialog && !FCustomDialog->isModal())
@@ -169,7 +135,8 @@ void TChartsWorkspaceDesignForm::ShowUIResponseDialog(const TUIResponseRecord& r
     options.Add(description, options.Count() == record.defaultActionIndex);
     dialog->FButtonActionPointers.append(handle);
   }
-  dialog->SetupControls(record.title, record.msg, record.checkBoxMsg, record.checkBoxDefault, record.iconName, options);
+  dialog->SetupControls(record.title, record.msg, record.checkBoxMsg, record.checkBoxDefault,
+                        UIResponseIcon(record.responseType), options);
   if (UIResponsePresentation(record.responseType) == TUIResponsePresentation::Modeless) {
     setEnabled(false);
     // The dialog itself stays usable inside the disabled window.
@@ -186,18 +153,6 @@ void TChartsWorkspaceDesignForm::ShowUIResponseDialog(const TUIResponseRecord& r
   if (FCustomDialog == shown)
     FCustomDialog = nullptr;
   delete shown.data();
-}
-
-void TChartsWorkspaceDesignForm::OnChartsUIResponseCompleted(void*, const QString&, TDeverirHandle, void* ccUserInfo,
-                                                             void*)
-{
-  TDeverirHandle object = 0;
-  int32_t flags = AllControlTypeFlags;
-  if (ccUserInfo) {
-    object = *static_cast<const TDeverirHandle*>(ccUserInfo);
-    flags = *reinterpret_cast<const int32_t*>(static_cast<const char*>(ccUserInfo) + 12);
-  }
-  QueueIfAlive([object, flags](TChartsWorkspaceDesignForm* form) { form->CompleteUIResponse(object, flags); });
 }
 
 void TChartsWorkspaceDesignForm::CompleteUIResponse(TDeverirHandle object, int32_t flags)
