@@ -113,6 +113,7 @@ void TChartsWorkspaceDesignForm::FormCreate()
 
   CreateWorkspaceView();
   layout->addWidget(plMain, 1);
+  FUIResponses = new TChartsWorkspaceUIResponses(this, *FTabs, [this] { return plLoading->isVisible(); });
 
   auto* plNotificationBarContainer = new QWidget(this);
   plNotificationBarContainer->setObjectName(u"plNotificationBarContainer"_s);
@@ -230,7 +231,7 @@ void TChartsWorkspaceDesignForm::ClearWorkspace()
   FRedoCount = 0;
   FUndoBegun = false;
   FInfoPane->Clear();
-  delete FCustomDialog.data();
+  FUIResponses->Clear();
 }
 
 void TChartsWorkspaceDesignForm::closeEvent(QCloseEvent* event)
@@ -289,8 +290,8 @@ void TChartsWorkspaceDesignForm::ConnectNotifications()
     RefreshObjectList();
     UpdateCompatibleStateBar();
   });
-  connect(FNotifications, &TNotifications::UIResponseRequired, this, &TChartsWorkspaceDesignForm::ShowUIResponse);
-  connect(FNotifications, &TNotifications::UIResponseCompleted, this, &TChartsWorkspaceDesignForm::CompleteUIResponse);
+  connect(FNotifications, &TNotifications::UIResponseRequired, FUIResponses, &TChartsWorkspaceUIResponses::Show);
+  connect(FNotifications, &TNotifications::UIResponseCompleted, FUIResponses, &TChartsWorkspaceUIResponses::Complete);
   connect(FNotifications, &TNotifications::CloudFileUpdated, FBottomBars, &TChartsWorkspaceBottomBars::ShowReloadBar);
   connect(FNotifications, &TNotifications::RelationFetched, this,
           [this](TDeverirHandle relation, TDeverirHandle object) {

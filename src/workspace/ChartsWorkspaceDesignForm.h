@@ -22,6 +22,7 @@
 #include "workspace/ChartsWorkspaceObjectList.h"
 #include "workspace/ChartsWorkspaceOpening.h"
 #include "workspace/ChartsWorkspaceTabs.h"
+#include "workspace/ChartsWorkspaceUIResponses.h"
 #include "workspace/CustomWDialogForm.h"
 
 #include <QKeySequence>
@@ -125,12 +126,9 @@ public:
   // The core library's notifications about the workspace.
   TChartsWorkspaceNotifications* Notifications() const { return FNotifications; }
 
-  // The core library's UI responses: the icon and the way of showing each response type.
-  enum class TUIResponsePresentation { ErrorBar, Overlay, Modeless, Modal };
-  static int UIResponseIcon(int32_t responseType);
-  static TUIResponsePresentation UIResponsePresentation(int32_t responseType);
-  // The open UI-response dialog, at most one; nil when none.
-  TCustomWDialogForm* CustomDialog() const { return FCustomDialog; }
+  // The core library's UI responses, and the open UI-response dialog (at most one; nil when none).
+  TChartsWorkspaceUIResponses* UIResponses() const { return FUIResponses; }
+  TCustomWDialogForm* CustomDialog() const { return FUIResponses->Dialog(); }
 
   // The bars of the bottom area: the workspace changed where it is kept, the workspace holds
   // what this version can use only in part, and the settings cannot be saved.
@@ -226,11 +224,6 @@ private:
   void acWhatsNewExecute();
   void acShowRightPanelExecute();
 
-  void ShowUIResponse(const TChartsUIResponseRecord& record);
-  void ShowUIResponseErrorBar(const TChartsUIResponseRecord& record);
-  void ShowUIResponseOverlay(const TChartsUIResponseRecord& record);
-  void ShowUIResponseDialog(const TChartsUIResponseRecord& record);
-  void CompleteUIResponse(TDeverirHandle object, int32_t flags);
   TChartsChartDesignForm* ChartDesignOfTab(int index) const { return FTabs->ChartDesignOfTab(index); }
   TChartsDashboardDesignForm* DashboardDesignOfTab(int index) const { return FTabs->DashboardDesignOfTab(index); }
   void CreateInfoPane();
@@ -268,7 +261,7 @@ private:
   TChartsWorkspacePrinting* FPrinting = nullptr;
   TChartsWorkspaceBottomBars* FBottomBars = nullptr;
   TChartsWorkspaceInfoPane* FInfoPane = nullptr;
-  QPointer<TCustomWDialogForm> FCustomDialog;
+  TChartsWorkspaceUIResponses* FUIResponses = nullptr;
   QList<TDeverirHandle> FCopiedObjects;
   bool FIsOpeningURIDialog = false;
   QTimer FSavePosTimer;

@@ -28,7 +28,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-using TPresentation = TChartsWorkspaceDesignForm::TUIResponsePresentation;
+using TPresentation = TChartsWorkspaceUIResponses::TPresentation;
 
 TEST(ChartsWorkspaceUIResponseKinds, EachResponseTypeHasItsIconAndItsPresentation)
 {
@@ -46,8 +46,8 @@ TEST(ChartsWorkspaceUIResponseKinds, EachResponseTypeHasItsIconAndItsPresentatio
     {42, StockIconInformation, TPresentation::Modal},   {-1, StockIconInformation, TPresentation::Modal},
   };
   for (const TCase& item : cases) {
-    EXPECT_EQ(TChartsWorkspaceDesignForm::UIResponseIcon(item.Type), item.Icon) << item.Type;
-    EXPECT_EQ(TChartsWorkspaceDesignForm::UIResponsePresentation(item.Type), item.Presentation) << item.Type;
+    EXPECT_EQ(TChartsWorkspaceUIResponses::Icon(item.Type), item.Icon) << item.Type;
+    EXPECT_EQ(TChartsWorkspaceUIResponses::Presentation(item.Type), item.Presentation) << item.Type;
   }
 }
 
