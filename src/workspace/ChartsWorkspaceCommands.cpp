@@ -29,8 +29,6 @@ void TChartsWorkspaceDesignForm::CreateMenuActions()
   NewWindowAction(TWindowAction::acClearAllPasswords,
                   Translate(u"Clear All Cached Passwords/File Connection Paths for This Workspace"_s), {},
                   [this] { acClearAllPasswordsExecute(); });
-  NewWindowAction(TWindowAction::acCopy, Translate(u"Copy"_s), QKeySequence(u"Ctrl+C"_s), [this] { CopyObjects(); });
-  NewWindowAction(TWindowAction::acPaste, Translate(u"Paste"_s), QKeySequence(u"Ctrl+V"_s), [this] { PasteObjects(); });
   // The options dialog is not part of this build: the entry and Ctrl+, stay without effect.
   NewWindowAction(TWindowAction::acOptions, Translate(u"Options"_s) + u"..."_s, {}, {})->setEnabled(false);
   NewWindowAction(TWindowAction::acStartupScreen, Translate(u"Deverir Dravent"_s), {},
@@ -99,52 +97,4 @@ void TChartsWorkspaceDesignForm::acStartupScreenExecute()
       return;
     }
   OpenStartupWorkspaceForm();
-}
-
-void TChartsWorkspaceDesignForm::Undo(bool redo)
-{
-  if (IsCriticalThreadOpen(this) || !FCSFormHandle)
-    return;
-  if (QWidget* focused = focusWidget())
-    focused->clearFocus();
-  const TDeverirHandle selected = ObtainSelectedObjectHandle();
-  const TDeverirHandle service = FCSFormHandle;
-  CCDeverir->chartsWorkspaceFormBeginUndoSession(service);
-  BeginCriticalThreadOpen(this);
-  const uint32_t formID = FormID();
-  DeverirThreadCenter->StartThread([this, formID, service, redo, selected] {
-    if (redo)
-      CCDeverir->chartsWorkspaceFormRedo(service);
-    else
-      CCDeverir->chartsWorkspaceFormUndo(service);
-    DeverirThreadCenter->Queue([this, formID, service, selected] {
-      if (!IsFormIDAlive(formID))
-        return;
-      EndCriticalThreadOpen(this);
-      CCDeverir->chartsWorkspaceFormEndUndoSession(service);
-      if (selected)
-        SelectObjectByHandle(selected);
-    });
-  });
-}
-
-// The copy is private to this window: nothing goes to the system clipboard.
-void TChartsWorkspaceDesignForm::CopyObjects()
-{
-  QList<TDeverirHandle> handles;
-  for (TCMChartsObject* object : FObjects->SelectedObjects())
-    if (!dynamic_cast<TCMChartsUnknownObject*>(object))
-      handles.append(object->CCHandle());
-  if (!handles.isEmpty())
-    FCopiedObjects = handles;
-}
-
-void TChartsWorkspaceDesignForm::PasteObjects()
-{
-  if (FCopiedObjects.isEmpty() || !FCSFormHandle)
-    return;
-  const TDeverirHandle service = FCSFormHandle;
-  const QList<TDeverirHandle> handles = FCopiedObjects;
-  DeverirThreadCenter->StartThread(
-    [service, handles] { CCDeverir->chartsWorkspaceFormDuplicateChartsObjects(service, handles); });
 }

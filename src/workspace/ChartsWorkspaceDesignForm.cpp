@@ -227,9 +227,7 @@ void TChartsWorkspaceDesignForm::ClearWorkspace()
   FTabs->Clear();
   FNotifications->StopObserving();
   FObjects->Clear();
-  FUndoCount = 0;
-  FRedoCount = 0;
-  FUndoBegun = false;
+  FEditing->Clear();
   FInfoPane->Clear();
   FUIResponses->Clear();
 }
@@ -268,9 +266,14 @@ void TChartsWorkspaceDesignForm::ConnectNotifications()
     FOpening->MarkRecovered();
     DesignFormControlChange();
   });
-  connect(FNotifications, &TNotifications::UndoInfoChanged, this, &TChartsWorkspaceDesignForm::UndoInfoChanged);
-  connect(FNotifications, &TNotifications::UndoBegun, this, [this] { SetUndoRunning(true); });
-  connect(FNotifications, &TNotifications::UndoEnded, this, [this] { SetUndoRunning(false); });
+  connect(FNotifications, &TNotifications::UndoInfoChanged, FEditing, &TChartsWorkspaceEditing::UndoInfoChanged);
+  connect(FNotifications, &TNotifications::UndoBegun, FEditing, &TChartsWorkspaceEditing::UndoBegun);
+  connect(FNotifications, &TNotifications::UndoEnded, FEditing, &TChartsWorkspaceEditing::UndoEnded);
+  connect(FEditing, &TChartsWorkspaceEditing::UndoRunningChanged, this, &TChartsWorkspaceDesignForm::SetUndoRunning);
+  connect(FEditing, &TChartsWorkspaceEditing::WorkspaceChanged, this,
+          &TChartsWorkspaceDesignForm::DesignFormControlChange);
+  connect(FEditing, &TChartsWorkspaceEditing::SelectRequested, FObjects,
+          &TChartsWorkspaceObjectList::SelectObjectByHandle);
   connect(FNotifications, &TNotifications::ObjectDeleted, this, [this](TDeverirHandle object) {
     DesignFormControlChange();
     FObjects->RemoveObject(object);
@@ -300,36 +303,17 @@ void TChartsWorkspaceDesignForm::ConnectNotifications()
           });
 }
 
-void TChartsWorkspaceDesignForm::UndoInfoChanged(int32_t undoCount, int32_t redoCount, bool modified)
-{
-  FUndoCount = undoCount;
-  FRedoCount = redoCount;
-  FCanClose = !modified;
-  if (FUndoBegun)
-    return;
-  Action(TWindowAction::acUndo)->setEnabled(undoCount > 0);
-  Action(TWindowAction::acRedo)->setEnabled(redoCount > 0);
-  DesignFormControlChange();
-}
-
 void TChartsWorkspaceDesignForm::SetUndoRunning(bool running)
 {
-  const QList<QWidget*> controls = {ActionMainMenuBar, FTabs->DockHost(), TntStatusBar1, Tabs()};
   if (running) {
-    FUndoBegun = true;
-    for (QWidget* control : controls)
-      control->setEnabled(false);
     FStatusCap = Translate(u"Processing"_s) + u" - "_s;
     RefreshCaption();
-    return;
+  } else {
+    FStatusCap.clear();
+    DesignFormControlChange();
   }
-  Action(TWindowAction::acUndo)->setEnabled(FUndoCount > 0);
-  Action(TWindowAction::acRedo)->setEnabled(FRedoCount > 0);
-  FStatusCap.clear();
-  DesignFormControlChange();
-  for (QWidget* control : controls)
-    control->setEnabled(true);
-  FUndoBegun = false;
+  for (QWidget* control : QList<QWidget*>{ActionMainMenuBar, FTabs->DockHost(), TntStatusBar1, Tabs()})
+    control->setEnabled(!running);
 }
 
 void TChartsWorkspaceDesignForm::ShowObjectContent(TDeverirHandle object, int kind)
@@ -401,8 +385,8 @@ void TChartsWorkspaceDesignForm::CreateActions()
   FNotifications = new TChartsWorkspaceNotifications(this, [this] { return FCSFormHandle; });
   NewWindowAction(TWindowAction::acWhatsNew, Translate(u"What's New in Deverir Dravent 3"_s) + u"..."_s, {},
                   [this] { acWhatsNewExecute(); });
-  NewWindowAction(TWindowAction::acUndo, Translate(u"Undo"_s), QKeySequence(u"Ctrl+Z"_s), [this] { Undo(false); });
-  NewWindowAction(TWindowAction::acRedo, Translate(u"Redo"_s), QKeySequence(u"Ctrl+Y"_s), [this] { Undo(true); });
+  FEditing = new TChartsWorkspaceEditing(
+    this, [this] { return FObjects->SelectedHandle(); }, [this] { return FObjects->SelectedObjects(); });
   NewWindowAction(TWindowAction::acListView, Translate(u"Detail"_s), {}, [this] {
     ShowListView(true);
   })->setCheckable(true);
@@ -654,8 +638,7 @@ void TChartsWorkspaceDesignForm::UpdateWorkspaceActions()
   // Saving is not part of this program.
   Action(TWindowAction::acSave)->setVisible(false);
   Action(TWindowAction::acSaveAs)->setVisible(false);
-  Action(TWindowAction::acUndo)->setEnabled(workspace && FUndoCount > 0);
-  Action(TWindowAction::acRedo)->setEnabled(workspace && FRedoCount > 0);
+  FEditing->UpdateActions(workspace);
 }
 
 void TChartsWorkspaceDesignForm::ShowStartupPanel()

@@ -17,6 +17,7 @@
 #include "workspace/ChartsObjectList.h"
 #include "workspace/ChartsWorkspaceBottomBars.h"
 #include "workspace/ChartsWorkspaceDesignerHost.h"
+#include "workspace/ChartsWorkspaceEditing.h"
 #include "workspace/ChartsWorkspaceInfoPane.h"
 #include "workspace/ChartsWorkspaceNotifications.h"
 #include "workspace/ChartsWorkspaceObjectList.h"
@@ -152,11 +153,9 @@ public:
   // Printing and export of the active chart or dashboard tab.
   TChartsWorkspacePrinting* Printing() const { return FPrinting; }
 
-  // Commands.
-  void Undo(bool redo);
-  void CopyObjects();
-  void PasteObjects();
-  const QList<TDeverirHandle>& CopiedObjects() const { return FCopiedObjects; }
+  // Undo, redo, copy and paste.
+  TChartsWorkspaceEditing* Editing() const { return FEditing; }
+  const QList<TDeverirHandle>& CopiedObjects() const { return FEditing->CopiedObjects(); }
 
   // The information pane: what is selected in the list.
   TChartsWorkspaceInfoPane* InfoPane() const { return FInfoPane; }
@@ -212,7 +211,6 @@ private:
   void HideLoadingPanel();
   // The notifications go to the controllers that own what changed.
   void ConnectNotifications();
-  void UndoInfoChanged(int32_t undoCount, int32_t redoCount, bool modified);
   // While an undo or redo runs, the menus, the tabs and the status bar take no input.
   void SetUndoRunning(bool running);
   // The designer of an object whose content was made or restored comes to the front.
@@ -257,18 +255,15 @@ private:
   QMenu* FViewMenu = nullptr;
   QMenu* FWindowMenu = nullptr;
   TChartsWorkspaceOpening* FOpening = nullptr;
+  TChartsWorkspaceEditing* FEditing = nullptr;
   TChartsWorkspaceNotifications* FNotifications = nullptr;
   TChartsWorkspacePrinting* FPrinting = nullptr;
   TChartsWorkspaceBottomBars* FBottomBars = nullptr;
   TChartsWorkspaceInfoPane* FInfoPane = nullptr;
   TChartsWorkspaceUIResponses* FUIResponses = nullptr;
-  QList<TDeverirHandle> FCopiedObjects;
   bool FIsOpeningURIDialog = false;
   QTimer FSavePosTimer;
 
-  int32_t FUndoCount = 0;
-  int32_t FRedoCount = 0;
-  bool FUndoBegun = false;
   bool FFirstActive = true;
   bool FMaximizeNeeded = false;
   TChartsFormSessionInfoSaveLoadManager FChartsFormSessionInfoSaveLoadManager;

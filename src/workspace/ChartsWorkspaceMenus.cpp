@@ -102,7 +102,7 @@ void TChartsWorkspaceDesignForm::ActionMainMenuBarEnterMenuLoop()
   const bool workspace = !IsStartPageShown();
   for (TWindowAction id : {TWindowAction::acCloseWorkspace, TWindowAction::acClearAllPasswords})
     Action(id)->setEnabled(workspace);
-  Action(TWindowAction::acPaste)->setEnabled(!FCopiedObjects.isEmpty());
+  Action(TWindowAction::acPaste)->setEnabled(!FEditing->CopiedObjects().isEmpty());
 
   // Open Recent: the hidden main form's recent workspaces.
   FOpenRecentMenu->clear();
