@@ -85,8 +85,6 @@ void TChartsWorkspaceDesignForm::FormCreate()
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
   CreateActions();
-  CreateMenus();
-  layout->setMenuBar(ActionMainMenuBar);
 
   plLoading = new QWidget(this);
   plLoading->setObjectName(u"plLoading"_s);
@@ -113,6 +111,9 @@ void TChartsWorkspaceDesignForm::FormCreate()
 
   CreateWorkspaceView();
   layout->addWidget(plMain, 1);
+  FMenus = new TChartsWorkspaceMenus(
+    this, {*FOpening, *FObjects, *FTabs, *FPrinting, *FEditing, [this] { return IsStartPageShown(); }});
+  layout->setMenuBar(FMenus->MenuBar());
   FUIResponses = new TChartsWorkspaceUIResponses(this, *FTabs, [this] { return plLoading->isVisible(); });
 
   auto* plNotificationBarContainer = new QWidget(this);
@@ -312,7 +313,7 @@ void TChartsWorkspaceDesignForm::SetUndoRunning(bool running)
     FStatusCap.clear();
     DesignFormControlChange();
   }
-  for (QWidget* control : QList<QWidget*>{ActionMainMenuBar, FTabs->DockHost(), TntStatusBar1, Tabs()})
+  for (QWidget* control : QList<QWidget*>{FMenus->MenuBar(), FTabs->DockHost(), TntStatusBar1, Tabs()})
     control->setEnabled(!running);
 }
 
@@ -339,6 +340,20 @@ void TChartsWorkspaceDesignForm::acWhatsNewExecute()
   tour->PrepareShow(true, true);
   ShowHelpFeatureTour(tour);
 }
+
+void TChartsWorkspaceDesignForm::acStartupScreenExecute()
+{
+  for (TWindowBaseForm* window : WindowFormList())
+    if (auto* form = qobject_cast<TChartsWorkspaceDesignForm*>(window); form && form->IsStartPageShown()) {
+      BringWindowToFront(form);
+      return;
+    }
+  OpenStartupWorkspaceForm();
+}
+
+void TChartsWorkspaceDesignForm::NextDashboardPage() { SwitchDashboardBy(this, 1); }
+
+void TChartsWorkspaceDesignForm::PreviousDashboardPage() { SwitchDashboardBy(this, -1); }
 
 void TChartsWorkspaceDesignForm::acShowRightPanelExecute()
 {
@@ -406,6 +421,10 @@ void TChartsWorkspaceDesignForm::CreateActions()
   })->setShortcuts({QKeySequence(u"Ctrl+W"_s), QKeySequence(u"Ctrl+F4"_s)});
   NewWindowAction(TWindowAction::acCloseAllTabs, Translate(u"Hide All"_s), QKeySequence(u"Ctrl+Shift+W"_s),
                   [this] { FTabs->CloseAll(); });
+  NewWindowAction(TWindowAction::acStartupScreen, Translate(u"Deverir Dravent"_s), {},
+                  [this] { acStartupScreenExecute(); });
+  FPrinting = new TChartsWorkspacePrinting(
+    this, [this] { return FTabs ? FTabs->ActiveDesignTab() : nullptr; }, [this] { return !IsStartPageShown(); });
   // Ctrl+Tab reaches the window through the application's key handling, before any control.
   NewWindowAction(TWindowAction::acNextWindow, Translate(u"Next Window"_s), {}, [this] { NextDashboardPage(); });
   NewWindowAction(TWindowAction::acOpenSelected, Translate(u"Open"_s), QKeySequence(u"Ctrl+D"_s), [this] {
@@ -456,7 +475,6 @@ void TChartsWorkspaceDesignForm::CreateWorkspaceView()
     Action(TWindowAction::acListView)->setChecked(!grid);
     Action(TWindowAction::acGridView)->setChecked(grid);
   });
-  ConnectObjectListPopup();
 
   plRight = new QWidget(splitter);
   plRight->setObjectName(u"plRight"_s);

@@ -19,6 +19,7 @@
 #include "workspace/ChartsWorkspaceDesignerHost.h"
 #include "workspace/ChartsWorkspaceEditing.h"
 #include "workspace/ChartsWorkspaceInfoPane.h"
+#include "workspace/ChartsWorkspaceMenus.h"
 #include "workspace/ChartsWorkspaceNotifications.h"
 #include "workspace/ChartsWorkspaceObjectList.h"
 #include "workspace/ChartsWorkspaceOpening.h"
@@ -143,10 +144,11 @@ public:
   void UpdateCompatibleStateBar();
 
   // Menus, computed when the user enters them.
-  QMenuBar* MainMenuBar() const { return ActionMainMenuBar; }
-  void ActionMainMenuBarEnterMenuLoop();
-  QMenu* PopupMainMenu() const { return PopupMain; }
-  void PopupMainPopup();
+  TChartsWorkspaceMenus* Menus() const { return FMenus; }
+  QMenuBar* MainMenuBar() const { return FMenus->MenuBar(); }
+  void ActionMainMenuBarEnterMenuLoop() { FMenus->EnterMenuLoop(); }
+  QMenu* PopupMainMenu() const { return FMenus->ListMenu(); }
+  void PopupMainPopup() { FMenus->FillListMenu(); }
   // Ctrl+Tab and Ctrl+Shift+Tab: the next or previous dashboard of an active dashboard tab.
   void NextDashboardPage();
   void PreviousDashboardPage();
@@ -201,9 +203,6 @@ private:
   QAction* NewWindowAction(TWindowAction id, const QString& caption, const QKeySequence& shortcut,
                            std::function<void()> execute);
   void CreateActions();
-  void CreateMenus();
-  // The object list's context menu, on either view.
-  void ConnectObjectListPopup();
   void CreateWorkspaceView();
   void SetLocalization();
   void UpdateWorkspaceActions();
@@ -226,14 +225,10 @@ private:
   TChartsDashboardDesignForm* DashboardDesignOfTab(int index) const { return FTabs->DashboardDesignOfTab(index); }
   void CreateInfoPane();
   void OpenDependencyRowObject(TDeverirHandle handle);
-  void CreateMenuActions();
-  void acClearAllPasswordsExecute();
-  void acClearPasswordsExecute();
-  void acOpenURIExecute();
+  // A window on its start page comes to the front, else a new one opens.
   void acStartupScreenExecute();
 
   // Controls.
-  QMenuBar* ActionMainMenuBar = nullptr;
   QWidget* plLoading = nullptr;
   QLabel* laLoading = nullptr;
   QWidget* plStartup = nullptr;
@@ -249,11 +244,7 @@ private:
   QToolButton* btGridView = nullptr;
   QToolButton* btRightPanel = nullptr;
   QMenu* PopupTab = nullptr;
-  QMenu* PopupMain = nullptr;
-  QMenu* FFileMenu = nullptr;
-  QMenu* FOpenRecentMenu = nullptr;
-  QMenu* FViewMenu = nullptr;
-  QMenu* FWindowMenu = nullptr;
+  TChartsWorkspaceMenus* FMenus = nullptr;
   TChartsWorkspaceOpening* FOpening = nullptr;
   TChartsWorkspaceEditing* FEditing = nullptr;
   TChartsWorkspaceNotifications* FNotifications = nullptr;
@@ -261,7 +252,6 @@ private:
   TChartsWorkspaceBottomBars* FBottomBars = nullptr;
   TChartsWorkspaceInfoPane* FInfoPane = nullptr;
   TChartsWorkspaceUIResponses* FUIResponses = nullptr;
-  bool FIsOpeningURIDialog = false;
   QTimer FSavePosTimer;
 
   bool FFirstActive = true;
