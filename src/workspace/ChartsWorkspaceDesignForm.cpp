@@ -210,6 +210,7 @@ void TChartsWorkspaceDesignForm::ConnectOpening()
 
 void TChartsWorkspaceDesignForm::WorkspaceOpened(bool restoreTabs, bool recovered)
 {
+  FObjects->LoadSortSettings();
   RefreshObjectList();
   HideLoadingPanel();
   ShowWorkspacePanel();

@@ -371,6 +371,22 @@ void TChartsWorkspaceObjectList::SaveSortSettings() const
   registry.WriteString(u"SortOrder"_s, SortOrderText(FColumnSortOrder));
 }
 
+void TChartsWorkspaceObjectList::LoadSortSettings()
+{
+  FColumnSort = lcNone;
+  FColumnSortOrder = sortOrderNone;
+  TDeverirRegistry registry;
+  if (!registry.OpenKeyReadOnly(ChartsWorkspaceKey))
+    return;
+  const TChartsListViewColumn column = SortColumnOfText(registry.ReadString(u"SortColumn"_s).value_or(QString()));
+  const TSortOrder order = SortOrderOfText(registry.ReadString(u"SortOrder"_s).value_or(QString()));
+  // A column without an order, or an order without a column, sorts nothing.
+  if (column == lcNone || order == sortOrderNone)
+    return;
+  FColumnSort = column;
+  FColumnSortOrder = order;
+}
+
 void TChartsWorkspaceObjectList::SetSearchText(const QString& text) { beSearch->setText(text); }
 
 void TChartsWorkspaceObjectList::FocusSearch()

@@ -57,6 +57,8 @@ public:
   // The column items and the kind filter the sort entries of the View menu offer.
   const QList<TChartsLvMainColumnItem>& ColumnItems() const { return FLvMainColumnItems; }
   TChartsListViewColumnTypeSet FilterMask() const;
+  // The sort chosen last, in any workspace, as the settings keep it; unsorted when they keep none.
+  void LoadSortSettings();
   // Column widths and shown columns for the kind filter.
   void RebuildColumns();
   // Drops every object and the sort (the workspace closes).
