@@ -417,11 +417,6 @@ void TChartsWorkspaceDesignForm::CreateActions()
                   [this] { FObjects->ToggleSortOrder(sortOrderAscending); });
   NewWindowAction(TWindowAction::acSortDescending, Translate(u"Descending"_s), {},
                   [this] { FObjects->ToggleSortOrder(sortOrderDescending); });
-  NewWindowAction(TWindowAction::acCloseActiveTab, Translate(u"&Hide"_s), QKeySequence(u"Ctrl+W"_s), [this] {
-    CloseForm(Tabs()->ActiveTab());
-  })->setShortcuts({QKeySequence(u"Ctrl+W"_s), QKeySequence(u"Ctrl+F4"_s)});
-  NewWindowAction(TWindowAction::acCloseAllTabs, Translate(u"Hide All"_s), QKeySequence(u"Ctrl+Shift+W"_s),
-                  [this] { FTabs->CloseAll(); });
   NewWindowAction(TWindowAction::acStartupScreen, Translate(u"Deverir Dravent"_s), {},
                   [this] { acStartupScreenExecute(); });
   FPrinting = new TChartsWorkspacePrinting(
@@ -488,7 +483,7 @@ void TChartsWorkspaceDesignForm::CreateWorkspaceView()
 
   FTabs->AddListTab(plWorkspace);
   Tabs()->OnCustomPopupMenuItems = [this](QMenu& menu, bool& includeTabsItems) {
-    BuildTabPopupMenuItems(this, PopupTab, Tabs()->PopUpTab(), Tabs()->Count(), menu, includeTabsItems);
+    BuildTabPopupMenuItems(this, FTabs->TabMenu(), Tabs()->PopUpTab(), Tabs()->Count(), menu, includeTabsItems);
   };
   Action(TWindowAction::acListView)->setChecked(true);
 }

@@ -243,7 +243,6 @@ private:
   QToolButton* btListView = nullptr;
   QToolButton* btGridView = nullptr;
   QToolButton* btRightPanel = nullptr;
-  QMenu* PopupTab = nullptr;
   TChartsWorkspaceMenus* FMenus = nullptr;
   TChartsWorkspaceOpening* FOpening = nullptr;
   TChartsWorkspaceEditing* FEditing = nullptr;
