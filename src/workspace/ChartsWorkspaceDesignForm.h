@@ -4,9 +4,11 @@
 // library's notifications (TChartsWorkspaceNotifications), list the workspace's charts and
 // dashboards (TChartsWorkspaceObjectList), describe the selected one (TChartsWorkspaceInfoPane),
 // open the design tabs and keep each workspace's active tab across runs (TChartsWorkspaceTabs),
-// print and export (TChartsWorkspacePrinting) and show the bottom bars
-// (TChartsWorkspaceBottomBars); the window lays them out and wires their signals. Another instance
-// knows a running one by its caption, which always ends with the application title.
+// show the UI responses (TChartsWorkspaceUIResponses), undo, copy and paste
+// (TChartsWorkspaceEditing), fill the menus (TChartsWorkspaceMenus), print and export
+// (TChartsWorkspacePrinting) and show the bottom bars (TChartsWorkspaceBottomBars). The window
+// lays them out and wires their signals. Another instance knows a running one by its caption,
+// which always ends with the application title.
 //
 // Threads: the window lives on the main thread. Its controllers' workers capture the handles they
 // need and the window's form id; every step they hand back first asks IsFormIDAlive.
