@@ -403,20 +403,10 @@ void TChartsWorkspaceDesignForm::CreateActions()
                   [this] { acWhatsNewExecute(); });
   FEditing = new TChartsWorkspaceEditing(
     this, [this] { return FObjects->SelectedHandle(); }, [this] { return FObjects->SelectedObjects(); });
-  NewWindowAction(TWindowAction::acListView, Translate(u"Detail"_s), {}, [this] {
-    ShowListView(true);
-  })->setCheckable(true);
-  NewWindowAction(TWindowAction::acGridView, Translate(u"Icon"_s), {}, [this] {
-    ShowGridView(true);
-  })->setCheckable(true);
   QAction* right = NewWindowAction(TWindowAction::acShowRightPanel, Translate(u"Show Properties"_s), {},
                                    [this] { acShowRightPanelExecute(); });
   right->setCheckable(true);
   right->setChecked(true);
-  NewWindowAction(TWindowAction::acSortAscending, Translate(u"Ascending"_s), {},
-                  [this] { FObjects->ToggleSortOrder(sortOrderAscending); });
-  NewWindowAction(TWindowAction::acSortDescending, Translate(u"Descending"_s), {},
-                  [this] { FObjects->ToggleSortOrder(sortOrderDescending); });
   NewWindowAction(TWindowAction::acStartupScreen, Translate(u"Deverir Dravent"_s), {},
                   [this] { acStartupScreenExecute(); });
   FPrinting = new TChartsWorkspacePrinting(
@@ -467,10 +457,6 @@ void TChartsWorkspaceDesignForm::CreateWorkspaceView()
     if (laStatus)
       laStatus->setText(text);
   });
-  connect(FObjects, &TChartsWorkspaceObjectList::ViewModeChanged, this, [this](bool grid) {
-    Action(TWindowAction::acListView)->setChecked(!grid);
-    Action(TWindowAction::acGridView)->setChecked(grid);
-  });
 
   plRight = new QWidget(splitter);
   plRight->setObjectName(u"plRight"_s);
@@ -485,7 +471,6 @@ void TChartsWorkspaceDesignForm::CreateWorkspaceView()
   Tabs()->OnCustomPopupMenuItems = [this](QMenu& menu, bool& includeTabsItems) {
     BuildTabPopupMenuItems(this, FTabs->TabMenu(), Tabs()->PopUpTab(), Tabs()->Count(), menu, includeTabsItems);
   };
-  Action(TWindowAction::acListView)->setChecked(true);
 }
 
 void TChartsWorkspaceDesignForm::CreateInfoPane()
