@@ -1,5 +1,5 @@
-// What the parts of the workspace window share: its settings keys, the current window, the
-// notifications it observes and small helpers. Private to src/workspace. Main thread only.
+// What the parts of the workspace window share: its settings key, the current window and small
+// helpers. Private to src/workspace. Main thread only.
 #pragma once
 
 #include "workspace/ChartsWorkspaceDesignForm.h"
