@@ -7,9 +7,10 @@
 #include "model/CMChartsUIResponse.h"
 #include "model/CMObjectNotificationInfo.h"
 #include "model/CONotificationCenter.h"
-#include "workspace/ChartsWorkspaceBusyCursor.h"
+#include "workspace/ChartsWorkspaceParts.h"
 
 using namespace Qt::StringLiterals;
+using WorkspaceFormShared::TBusyCursor;
 
 namespace {
 

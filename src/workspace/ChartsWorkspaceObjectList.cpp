@@ -1,5 +1,5 @@
 #include "workspace/ChartsWorkspaceObjectList.h"
-#include "workspace/ChartsWorkspaceDesignFormShared.h"
+#include "workspace/ChartsWorkspaceParts.h"
 
 #include "core/DeverirThreadCenter.h"
 #include "core/Localization.h"

@@ -4,7 +4,6 @@
 
 #include "workspace/ChartsWorkspaceDesignForm.h"
 
-#include "core/DeverirOptions.h"
 #include "engine/CCDeverir.h"
 #include "engine/LibCC.h"
 #include "engine/LibDV.h"
@@ -17,6 +16,7 @@
 #include "platform/DeverirRegistry.h"
 #include "shell/ShellWorkspaceRequests.h"
 #include "startup/EngineCallbacks.h"
+#include "workspace/ChartsWorkspaceParts.h"
 
 #include "../forms/FormsFixture.h"
 #include "support/FacadeContext.h"
@@ -86,7 +86,7 @@ protected:
   static void ForgetStoredSort()
   {
     TDeverirRegistry registry;
-    if (!registry.OpenKey(ProductKey + QStringLiteral("\\ChartsWorkspace"), false))
+    if (!registry.OpenKey(WorkspaceFormShared::ChartsWorkspaceKey, false))
       return;
     registry.DeleteValue(QStringLiteral("SortColumn"));
     registry.DeleteValue(QStringLiteral("SortOrder"));
