@@ -98,7 +98,7 @@ void WindowBesideEngine(benchmark::State& state)
       return -1.0;
     }
     totalTicks += ticks;
-    window->CloseWorkspace();
+    window->Opening()->CloseWorkspace();
     return seconds;
   };
   const auto engineSide = [&] {

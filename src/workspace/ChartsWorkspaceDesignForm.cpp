@@ -1,10 +1,12 @@
 #include "workspace/ChartsWorkspaceDesignForm.h"
 #include "workspace/ChartsWorkspaceDesignFormShared.h"
 
+#include "core/CommandLineRoutines.h"
 #include "core/DeverirThreadCenter.h"
 #include "core/FormWorkerMarks.h"
 #include "core/Localization.h"
 #include "engine/CCDeverir.h"
+#include "forms/Dock2Form.h"
 #include "forms/FormPlacement.h"
 #include "model/CMBaseCreation.h"
 #include "model/CMChartsChart.h"
@@ -12,6 +14,7 @@
 #include "model/CMChartsWorkspace.h"
 #include "model/CONotificationCenter.h"
 #include "model/DeverirRoutinesLibCC.h"
+#include "shell/FeatureTourCatalogue.h"
 #include "shell/ShellWorkspaceRequests.h"
 #include "shell/StartupScreenFrame.h"
 #include "shell/StartupScreenHost.h"
@@ -24,10 +27,14 @@
 #include "workspace/ChartsWorkspacePrinting.h"
 #include "workspace/DVWorkspace.h"
 #include "workspace/ChartsWorkspaceServices.h"
+#include "workspace/WorkspaceWindowActions.h"
 
 #include <QApplication>
+#include <QCloseEvent>
+#include <QDesktopServices>
 #include <QFileInfo>
 #include <QLabel>
+#include <QListView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
@@ -35,6 +42,7 @@
 #include <QStatusBar>
 #include <QToolButton>
 #include <QTreeView>
+#include <QUrl>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -53,8 +61,7 @@ TChartsWorkspaceDesignForm::TChartsWorkspaceDesignForm(QWidget* owner) : TWindow
 TChartsWorkspaceDesignForm::~TChartsWorkspaceDesignForm()
 {
   // Observers go before the wrappers their handlers read.
-  if (CONotificationCenter)
-    CONotificationCenter->removeAllObserver(this);
+  FNotifications->StopObserving();
   // The views outlive this body; they must not meet a freed wrapper.
   FObjects->Clear();
   // A worker that outlived the window never unmarks it; the marks must not outlive it either.
@@ -78,8 +85,6 @@ void TChartsWorkspaceDesignForm::FormCreate()
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
   CreateActions();
-  CreateMenus();
-  layout->setMenuBar(ActionMainMenuBar);
 
   plLoading = new QWidget(this);
   plLoading->setObjectName(u"plLoading"_s);
@@ -106,11 +111,16 @@ void TChartsWorkspaceDesignForm::FormCreate()
 
   CreateWorkspaceView();
   layout->addWidget(plMain, 1);
+  FMenus = new TChartsWorkspaceMenus(
+    this, {*FOpening, *FObjects, *FTabs, *FPrinting, *FEditing, [this] { return IsStartPageShown(); }});
+  layout->setMenuBar(FMenus->MenuBar());
+  FUIResponses = new TChartsWorkspaceUIResponses(this, *FTabs, [this] { return plLoading->isVisible(); });
 
   auto* plNotificationBarContainer = new QWidget(this);
   plNotificationBarContainer->setObjectName(u"plNotificationBarContainer"_s);
   FBottomBars = new TChartsWorkspaceBottomBars(plNotificationBarContainer);
-  connect(FBottomBars, &TChartsWorkspaceBottomBars::ReloadRequested, this, [this] { ReloadWorkspaceFromServer(); });
+  connect(FBottomBars, &TChartsWorkspaceBottomBars::ReloadRequested, FOpening, &TChartsWorkspaceOpening::Reload);
+  connect(FOpening, &TChartsWorkspaceOpening::ReloadConfirmed, FBottomBars, &TChartsWorkspaceBottomBars::HideReloadBar);
   layout->addWidget(plNotificationBarContainer);
 
   TntStatusBar1 = new QStatusBar(this);
@@ -134,10 +144,228 @@ void TChartsWorkspaceDesignForm::FormCreate()
   FSavePosTimer.setInterval(1000);
   connect(&FSavePosTimer, &QTimer::timeout, this, [this] { SaveFormPosition(ProductKey + u"\\Pos"_s, this); });
 
+  ConnectOpening();
+  ConnectNotifications();
   SetLocalization();
   ShowStartupPanel();
   new TChartsCloudAccountArea(this);
   InstallApplicationMessageHandler(this);
+}
+
+// --- Opening and closing -----------------------------------------------------------------------
+
+TDeverirHandle TChartsWorkspaceDesignForm::NewFormService(TDeverirHandle parent)
+{
+  // The old wrapper's bracket ends before the wrapper goes.
+  ReplaceDirtyObject();
+  CreateFormService(parent);
+  return FCSFormHandle;
+}
+
+void TChartsWorkspaceDesignForm::ReleaseFormService()
+{
+  CloseDeleteFormServiceAsync(FCSFormHandle);
+  FCSFormHandle = 0;
+  SetDirtyObjectHandle(0);
+}
+
+TCMChartsWorkspace* TChartsWorkspaceDesignForm::OpenWorkspace() const
+{
+  auto* workspace = dynamic_cast<TCMChartsWorkspace*>(FDirtyObject.get());
+  return workspace && workspace->CCHandle() && FDirtyObjectAccessOpen ? workspace : nullptr;
+}
+
+void TChartsWorkspaceDesignForm::SetCaptionStatus(const QString& status)
+{
+  BuildTitleCaption();
+  FStatusCap = status;
+  RefreshCaption();
+}
+
+void TChartsWorkspaceDesignForm::ConnectOpening()
+{
+  connect(FOpening, &TChartsWorkspaceOpening::PreparationStarted, this, [this] { ShowLoadingPanel(); });
+  connect(FOpening, &TChartsWorkspaceOpening::ServicePrepared, this,
+          [this](TDeverirHandle service, TDeverirHandle charts) {
+            SetupControls();
+            FNotifications->ObservePrepared(service, charts);
+          });
+  connect(FOpening, &TChartsWorkspaceOpening::PreparationFailed, this, [this] { HideLoadingPanel(); });
+  connect(FOpening, &TChartsWorkspaceOpening::WorkspaceFetched, FNotifications,
+          &TChartsWorkspaceNotifications::ObserveFetched);
+  connect(FOpening, &TChartsWorkspaceOpening::WorkspaceOpened, this, &TChartsWorkspaceDesignForm::WorkspaceOpened);
+  connect(FOpening, &TChartsWorkspaceOpening::WorkspaceClosing, this, [this] { SaveOpenedTabs(); });
+  connect(FOpening, &TChartsWorkspaceOpening::WorkspaceCleared, this, &TChartsWorkspaceDesignForm::ClearWorkspace);
+  connect(FOpening, &TChartsWorkspaceOpening::WorkspaceClosed, this, [this] {
+    FStatusCap.clear();
+    ShowStartupPanel();
+  });
+  connect(FOpening, &TChartsWorkspaceOpening::OpenFileInNewWindowRequested, this, &OpenWorkspaceFileInNewForm);
+  connect(FOpening, &TChartsWorkspaceOpening::OpenObjectInNewWindowRequested, this,
+          [](TDeverirHandle workspace, TDeverirHandle hJumpFollowUpInfo) {
+            if (TChartsWorkspaceDesignForm* form = OpenNewWorkspaceForm(true, QString(), false))
+              form->Opening()->PrepareShow(workspace, QString(), 0, hJumpFollowUpInfo, false, true);
+          });
+}
+
+void TChartsWorkspaceDesignForm::WorkspaceOpened(bool restoreTabs, bool recovered)
+{
+  FObjects->LoadSortSettings();
+  RefreshObjectList();
+  HideLoadingPanel();
+  ShowWorkspacePanel();
+  UpdateCompatibleStateBar();
+  if (restoreTabs)
+    RestoreOpenedTabs();
+  if (recovered)
+    DesignFormControlChange();
+  if (Tabs()->ActiveTab() == 0 && ListView()->isVisible())
+    ListView()->setFocus();
+  SelectObjectByHandle(0);
+}
+
+void TChartsWorkspaceDesignForm::ClearWorkspace()
+{
+  FTabs->Clear();
+  FNotifications->StopObserving();
+  FObjects->Clear();
+  FEditing->Clear();
+  FInfoPane->Clear();
+  FUIResponses->Clear();
+}
+
+void TChartsWorkspaceDesignForm::closeEvent(QCloseEvent* event)
+{
+  // Not the dialog's own handling, which would reject instead of closing.
+  if (FOpening->QueryWindowClose(event))
+    QWidget::closeEvent(event);
+}
+
+void TChartsWorkspaceDesignForm::UpdateCompatibleStateBar()
+{
+  auto* workspace = dynamic_cast<TCMChartsWorkspace*>(FDirtyObject.get());
+  if (!workspace || !FCSFormHandle || !workspace->CCHandle())
+    return;
+  workspace->FCompatibleState_Cache =
+    CCDeverir->chartsWorkspaceFormObtainForwardCompatibleState(FCSFormHandle, workspace->CCHandle());
+  workspace->FIncompatibleError_Cache =
+    CCDeverir->chartsWorkspaceFormObtainIncompatibleObjectErrorMessage(FCSFormHandle, workspace->CCHandle());
+  FBottomBars->ShowCompatibleState(workspace->FCompatibleState_Cache == JsonForwardCompatibleStatePartiallyIncompatible,
+                                   workspace->FIncompatibleError_Cache);
+}
+
+// --- Notifications ---------------------------------------------------------------------------
+
+void TChartsWorkspaceDesignForm::ConnectNotifications()
+{
+  using TNotifications = TChartsWorkspaceNotifications;
+  connect(FNotifications, &TNotifications::ChartsChanged, this, &TChartsWorkspaceDesignForm::DesignFormControlChange);
+  connect(FNotifications, &TNotifications::ObjectValidityChanged, this, [this] {
+    FObjects->Sort();
+    Tabs()->update();
+  });
+  connect(FNotifications, &TNotifications::Recovered, this, [this] {
+    FOpening->MarkRecovered();
+    DesignFormControlChange();
+  });
+  connect(FNotifications, &TNotifications::UndoInfoChanged, FEditing, &TChartsWorkspaceEditing::UndoInfoChanged);
+  connect(FNotifications, &TNotifications::UndoBegun, FEditing, &TChartsWorkspaceEditing::UndoBegun);
+  connect(FNotifications, &TNotifications::UndoEnded, FEditing, &TChartsWorkspaceEditing::UndoEnded);
+  connect(FEditing, &TChartsWorkspaceEditing::UndoRunningChanged, this, &TChartsWorkspaceDesignForm::SetUndoRunning);
+  connect(FEditing, &TChartsWorkspaceEditing::WorkspaceChanged, this,
+          &TChartsWorkspaceDesignForm::DesignFormControlChange);
+  connect(FEditing, &TChartsWorkspaceEditing::SelectRequested, FObjects,
+          &TChartsWorkspaceObjectList::SelectObjectByHandle);
+  connect(FNotifications, &TNotifications::ObjectDeleted, this, [this](TDeverirHandle object) {
+    DesignFormControlChange();
+    FObjects->RemoveObject(object);
+    FTabs->CloseTabOfObject(object);
+  });
+  connect(FNotifications, &TNotifications::ObjectClosed, FTabs, &TChartsWorkspaceTabs::CloseTabOfObject);
+  connect(FNotifications, &TNotifications::ObjectListFetched, this, [this](TDeverirHandle select) {
+    RefreshObjectList();
+    if (select)
+      SelectObjectByHandle(select);
+  });
+  connect(FNotifications, &TNotifications::ObjectContentUpdated, this, &TChartsWorkspaceDesignForm::ShowObjectContent);
+  connect(FNotifications, &TNotifications::ObjectSnapshotted, this,
+          [this] { FObjects->GridView()->viewport()->update(); });
+  connect(FNotifications, &TNotifications::ObjectNameChanged, FObjects, &TChartsWorkspaceObjectList::Refresh);
+  connect(FNotifications, &TNotifications::CompatibleStateChanged, this, [this] {
+    RefreshObjectList();
+    UpdateCompatibleStateBar();
+  });
+  connect(FNotifications, &TNotifications::UIResponseRequired, FUIResponses, &TChartsWorkspaceUIResponses::Show);
+  connect(FNotifications, &TNotifications::UIResponseCompleted, FUIResponses, &TChartsWorkspaceUIResponses::Complete);
+  connect(FNotifications, &TNotifications::CloudFileUpdated, FBottomBars, &TChartsWorkspaceBottomBars::ShowReloadBar);
+  connect(FNotifications, &TNotifications::RelationFetched, this,
+          [this](TDeverirHandle relation, TDeverirHandle object) {
+            FObjects->RefetchObject(object);
+            FInfoPane->RelationFetched(relation, object);
+          });
+}
+
+void TChartsWorkspaceDesignForm::SetUndoRunning(bool running)
+{
+  if (running) {
+    FStatusCap = Translate(u"Processing"_s) + u" - "_s;
+    RefreshCaption();
+  } else {
+    FStatusCap.clear();
+    DesignFormControlChange();
+  }
+  for (QWidget* control : QList<QWidget*>{FMenus->MenuBar(), FTabs->DockHost(), TntStatusBar1, Tabs()})
+    control->setEnabled(!running);
+}
+
+void TChartsWorkspaceDesignForm::ShowObjectContent(TDeverirHandle object, int kind)
+{
+  // A designer floated into a secondary window comes to the front there.
+  TDock2Form* secondary = FindTabIndexOfObject(object) > 0 ? nullptr : FindSecondaryWindowOfObject(object);
+  if (secondary)
+    BringWindowToFront(secondary);
+  else if (kind == ObjectKindDataSource)
+    OpenDataSourceObject(object);
+  else if (kind == ObjectKindChart)
+    OpenChartObject(object);
+  else if (kind == ObjectKindDashboard)
+    OpenDashboardObject(object);
+}
+
+// --- Commands of the window -------------------------------------------------------------------
+
+void TChartsWorkspaceDesignForm::acWhatsNewExecute()
+{
+  TFeatureTour* tour = CreateFeatureTour(this, this, FeatureTourTypeBIAll);
+  UpdateFeatureTourAICards(tour);
+  tour->PrepareShow(true, true);
+  ShowHelpFeatureTour(tour);
+}
+
+void TChartsWorkspaceDesignForm::acStartupScreenExecute()
+{
+  for (TWindowBaseForm* window : WindowFormList())
+    if (auto* form = qobject_cast<TChartsWorkspaceDesignForm*>(window); form && form->IsStartPageShown()) {
+      BringWindowToFront(form);
+      return;
+    }
+  OpenStartupWorkspaceForm();
+}
+
+void TChartsWorkspaceDesignForm::NextDashboardPage() { SwitchDashboardBy(this, 1); }
+
+void TChartsWorkspaceDesignForm::PreviousDashboardPage() { SwitchDashboardBy(this, -1); }
+
+void TChartsWorkspaceDesignForm::acShowRightPanelExecute()
+{
+  plRight->setVisible(Action(TWindowAction::acShowRightPanel)->isChecked());
+}
+
+bool TChartsWorkspaceDesignForm::OpenURL(const QString& url)
+{
+  if (!IsShellOpenableUri(url))
+    return false;
+  return QDesktopServices::openUrl(QUrl(url, QUrl::StrictMode));
 }
 
 // The start page lists what the hidden main form knows; without that form (a window made on its
@@ -154,21 +382,14 @@ void TChartsWorkspaceDesignForm::CreateStartupScreen()
   TStartupScreenHost host;
   host.ParentForm = this;
   host.ParentFormID = FormID();
-  host.OpenSample = [this] { acOpenSampleWorkspaceExecute(); };
+  host.OpenSample = [this] { OpenWorkspaceFile(QString(), 0, true); };
   SetupStartupScreenForCharts(FStartupScreenFrame, mainForm, host);
 }
 
 QAction* TChartsWorkspaceDesignForm::NewWindowAction(TWindowAction id, const QString& caption,
                                                      const QKeySequence& shortcut, std::function<void()> execute)
 {
-  auto* action = new QAction(caption, this);
-  action->setObjectName(WindowActionName(id));
-  action->setShortcut(shortcut);
-  action->setShortcutContext(Qt::WindowShortcut);
-  if (execute)
-    connect(action, &QAction::triggered, this, std::move(execute));
-  addAction(action);
-  return action;
+  return ::NewWindowAction(this, id, caption, shortcut, this, std::move(execute));
 }
 
 void TChartsWorkspaceDesignForm::CreateActions()
@@ -176,36 +397,20 @@ void TChartsWorkspaceDesignForm::CreateActions()
   // This window never writes a workspace: the save family does nothing.
   NewWindowAction(TWindowAction::acSave, Translate(u"Save"_s), QKeySequence(u"Ctrl+S"_s), [] {});
   NewWindowAction(TWindowAction::acSaveAs, Translate(u"Save As"_s) + u"..."_s, QKeySequence(u"Ctrl+Shift+S"_s), [] {});
-  NewWindowAction(TWindowAction::acOpenLocalWorkspace, Translate(u"Workspace"_s) + u"..."_s, {},
-                  [this] { acOpenLocalWorkspaceExecute(); });
-  NewWindowAction(TWindowAction::acOpenSampleWorkspace, Translate(u"Sample Workspace"_s) + u"..."_s, {},
-                  [this] { acOpenSampleWorkspaceExecute(); });
+  FOpening = new TChartsWorkspaceOpening(this, *this);
+  FNotifications = new TChartsWorkspaceNotifications(this, [this] { return FCSFormHandle; });
   NewWindowAction(TWindowAction::acWhatsNew, Translate(u"What's New in Deverir Dravent 3"_s) + u"..."_s, {},
                   [this] { acWhatsNewExecute(); });
-  NewWindowAction(TWindowAction::acCloseWorkspace, Translate(u"Close Workspace"_s), {},
-                  [this] { acCloseWorkspaceExecute(); });
-  NewWindowAction(TWindowAction::acClose, Translate(u"Exit"_s), {}, [this] { acCloseExecute(); });
-  NewWindowAction(TWindowAction::acUndo, Translate(u"Undo"_s), QKeySequence(u"Ctrl+Z"_s), [this] { Undo(false); });
-  NewWindowAction(TWindowAction::acRedo, Translate(u"Redo"_s), QKeySequence(u"Ctrl+Y"_s), [this] { Undo(true); });
-  NewWindowAction(TWindowAction::acListView, Translate(u"Detail"_s), {}, [this] {
-    ShowListView(true);
-  })->setCheckable(true);
-  NewWindowAction(TWindowAction::acGridView, Translate(u"Icon"_s), {}, [this] {
-    ShowGridView(true);
-  })->setCheckable(true);
+  FEditing = new TChartsWorkspaceEditing(
+    this, [this] { return FObjects->SelectedHandle(); }, [this] { return FObjects->SelectedObjects(); });
   QAction* right = NewWindowAction(TWindowAction::acShowRightPanel, Translate(u"Show Properties"_s), {},
                                    [this] { acShowRightPanelExecute(); });
   right->setCheckable(true);
   right->setChecked(true);
-  NewWindowAction(TWindowAction::acSortAscending, Translate(u"Ascending"_s), {},
-                  [this] { FObjects->ToggleSortOrder(sortOrderAscending); });
-  NewWindowAction(TWindowAction::acSortDescending, Translate(u"Descending"_s), {},
-                  [this] { FObjects->ToggleSortOrder(sortOrderDescending); });
-  NewWindowAction(TWindowAction::acCloseActiveTab, Translate(u"&Hide"_s), QKeySequence(u"Ctrl+W"_s), [this] {
-    CloseForm(Tabs()->ActiveTab());
-  })->setShortcuts({QKeySequence(u"Ctrl+W"_s), QKeySequence(u"Ctrl+F4"_s)});
-  NewWindowAction(TWindowAction::acCloseAllTabs, Translate(u"Hide All"_s), QKeySequence(u"Ctrl+Shift+W"_s),
-                  [this] { FTabs->CloseAll(); });
+  NewWindowAction(TWindowAction::acStartupScreen, Translate(u"Deverir Dravent"_s), {},
+                  [this] { acStartupScreenExecute(); });
+  FPrinting = new TChartsWorkspacePrinting(
+    this, [this] { return FTabs ? FTabs->ActiveDesignTab() : nullptr; }, [this] { return !IsStartPageShown(); });
   // Ctrl+Tab reaches the window through the application's key handling, before any control.
   NewWindowAction(TWindowAction::acNextWindow, Translate(u"Next Window"_s), {}, [this] { NextDashboardPage(); });
   NewWindowAction(TWindowAction::acOpenSelected, Translate(u"Open"_s), QKeySequence(u"Ctrl+D"_s), [this] {
@@ -219,10 +424,7 @@ void TChartsWorkspaceDesignForm::CreateActions()
   });
 }
 
-QAction* TChartsWorkspaceDesignForm::Action(TWindowAction action) const
-{
-  return findChild<QAction*>(WindowActionName(action), Qt::FindDirectChildrenOnly);
-}
+QAction* TChartsWorkspaceDesignForm::Action(TWindowAction action) const { return FindWindowAction(this, action); }
 
 void TChartsWorkspaceDesignForm::CreateWorkspaceView()
 {
@@ -255,11 +457,6 @@ void TChartsWorkspaceDesignForm::CreateWorkspaceView()
     if (laStatus)
       laStatus->setText(text);
   });
-  connect(FObjects, &TChartsWorkspaceObjectList::ViewModeChanged, this, [this](bool grid) {
-    Action(TWindowAction::acListView)->setChecked(!grid);
-    Action(TWindowAction::acGridView)->setChecked(grid);
-  });
-  ConnectObjectListPopup();
 
   plRight = new QWidget(splitter);
   plRight->setObjectName(u"plRight"_s);
@@ -272,9 +469,8 @@ void TChartsWorkspaceDesignForm::CreateWorkspaceView()
 
   FTabs->AddListTab(plWorkspace);
   Tabs()->OnCustomPopupMenuItems = [this](QMenu& menu, bool& includeTabsItems) {
-    BuildTabPopupMenuItems(this, PopupTab, Tabs()->PopUpTab(), Tabs()->Count(), menu, includeTabsItems);
+    BuildTabPopupMenuItems(this, FTabs->TabMenu(), Tabs()->PopUpTab(), Tabs()->Count(), menu, includeTabsItems);
   };
-  Action(TWindowAction::acListView)->setChecked(true);
 }
 
 void TChartsWorkspaceDesignForm::CreateInfoPane()
@@ -403,29 +599,14 @@ TDeverirHandle TChartsWorkspaceDesignForm::GetContextObjectHandle()
   return CCDeverir->designFormGetContextObjectRef(FCSFormHandle);
 }
 
-QString TChartsWorkspaceDesignForm::ExternalFilePath() const
-{
-  auto* workspace = dynamic_cast<TCMChartsWorkspace*>(FDirtyObject.get());
-  if (!workspace || !workspace->CCHandle() || !FDirtyObjectAccessOpen || !workspace->IsExternalWorkspace())
-    return {};
-  return workspace->Path();
-}
-
-bool TChartsWorkspaceDesignForm::IsSampleWorkspace() const
-{
-  auto* workspace = dynamic_cast<TCMChartsWorkspace*>(FDirtyObject.get());
-  return workspace && workspace->CCHandle() && FDirtyObjectAccessOpen && workspace->IsSample();
-}
-
 void TChartsWorkspaceDesignForm::BuildTitleCaption()
 {
-  if (IsStartPageShown() && !FPreparingWorkspace) {
+  if (IsStartPageShown() && !FOpening->IsPreparing()) {
     FTitleCap = ApplicationTitleText();
     return;
   }
   QString name;
-  auto* workspace = dynamic_cast<TCMChartsWorkspace*>(FDirtyObject.get());
-  if (workspace && workspace->CCHandle() && FDirtyObjectAccessOpen) {
+  if (TCMChartsWorkspace* workspace = OpenWorkspace()) {
     const QString path = workspace->Path();
     if (workspace->IsExternalWorkspace() && !path.isEmpty())
       name = QFileInfo(path).completeBaseName();
@@ -456,8 +637,7 @@ void TChartsWorkspaceDesignForm::UpdateWorkspaceActions()
   // Saving is not part of this program.
   Action(TWindowAction::acSave)->setVisible(false);
   Action(TWindowAction::acSaveAs)->setVisible(false);
-  Action(TWindowAction::acUndo)->setEnabled(workspace && FUndoCount > 0);
-  Action(TWindowAction::acRedo)->setEnabled(workspace && FRedoCount > 0);
+  FEditing->UpdateActions(workspace);
 }
 
 void TChartsWorkspaceDesignForm::ShowStartupPanel()
@@ -566,7 +746,7 @@ TChartsWorkspaceDesignForm* OpenNewWorkspaceForm(bool startUp, const QString& fi
     form->PlaceWorkspaceWindow(CurrentWindow.data());
     CurrentWindow = form;
     if (!startUp)
-      form->PrepareShowLibCC(0, filePath, 0, 0, isOpenSample, true);
+      form->Opening()->PrepareShow(0, filePath, 0, 0, isOpenSample, true);
     form->show();
   } catch (...) {
     delete form.data();

@@ -1,26 +1,32 @@
 // The workspace window: the program's visible top-level window, one per open workspace or one
-// showing the start page. It opens a workspace file on a worker through the core library's
-// charts-workspace form service and follows the core library's notifications; its controllers
-// list the workspace's charts and dashboards (TChartsWorkspaceObjectList), describe the selected
-// one (TChartsWorkspaceInfoPane), open the design tabs and keep each workspace's active tab across
-// runs (TChartsWorkspaceTabs), print and export (TChartsWorkspacePrinting) and show the bottom
-// bars (TChartsWorkspaceBottomBars); the window lays them out and wires their signals. Another
-// instance knows a running one by its caption, which always ends with the application title.
+// showing the start page. Its controllers open and close the workspace on a worker through the
+// core library's charts-workspace form service (TChartsWorkspaceOpening), follow the core
+// library's notifications (TChartsWorkspaceNotifications), list the workspace's charts and
+// dashboards (TChartsWorkspaceObjectList), describe the selected one (TChartsWorkspaceInfoPane),
+// open the design tabs and keep each workspace's active tab across runs (TChartsWorkspaceTabs),
+// show the UI responses (TChartsWorkspaceUIResponses), undo, copy and paste
+// (TChartsWorkspaceEditing), fill the menus (TChartsWorkspaceMenus), print and export
+// (TChartsWorkspacePrinting) and show the bottom bars (TChartsWorkspaceBottomBars). The window
+// lays them out and wires their signals. Another instance knows a running one by its caption,
+// which always ends with the application title.
 //
-// Threads: the window lives on the main thread. Its workers capture the handles they need and
-// the window's form id; every step they hand back first asks IsFormIDAlive. Notification
-// handlers run on the posting thread, copy what they need and queue their work.
+// Threads: the window lives on the main thread. Its controllers' workers capture the handles they
+// need and the window's form id; every step they hand back first asks IsFormIDAlive.
 #pragma once
 
 #include "forms/WindowBaseForm.h"
-#include "model/NotificationHandlers.h"
 #include "workspace/ChartsFormSessionInfo.h"
 #include "workspace/ChartsObjectList.h"
 #include "workspace/ChartsWorkspaceBottomBars.h"
 #include "workspace/ChartsWorkspaceDesignerHost.h"
+#include "workspace/ChartsWorkspaceEditing.h"
 #include "workspace/ChartsWorkspaceInfoPane.h"
+#include "workspace/ChartsWorkspaceMenus.h"
+#include "workspace/ChartsWorkspaceNotifications.h"
 #include "workspace/ChartsWorkspaceObjectList.h"
+#include "workspace/ChartsWorkspaceOpening.h"
 #include "workspace/ChartsWorkspaceTabs.h"
+#include "workspace/ChartsWorkspaceUIResponses.h"
 #include "workspace/CustomWDialogForm.h"
 
 #include <QKeySequence>
@@ -49,38 +55,34 @@ class TInfoPage;
 class TInfoPageControlFrame;
 class TNotificationBar;
 class TDeverirRkSmartTabs;
-class TEnableDisableBookmark;
 class TStartupScreenFrame;
 
-class TChartsWorkspaceDesignForm : public TWindowBaseForm, public TNotificationTarget {
+class TChartsWorkspaceDesignForm : public TWindowBaseForm, private TChartsWorkspaceOpeningHost {
   Q_OBJECT
-  DEVERIR_NOTIFICATION_HANDLERS(TChartsWorkspaceDesignForm)
 public:
   explicit TChartsWorkspaceDesignForm(QWidget* owner = nullptr);
   ~TChartsWorkspaceDesignForm() override;
 
   bool IsWorkspaceWindow() const override { return true; }
 
-  // Routing of an open request (a window already showing the file comes to the front).
-  void OpenWorkspaceFile(const QString& filePath, TDeverirHandle hJumpFollowUpInfo, bool isOpenSample);
-  // Routing of a workspace object (a window already showing it comes to the front).
-  void OpenWorkspaceObject(TDeverirHandle workspace, TDeverirHandle hJumpFollowUpInfo);
-  void PrepareShowLibCC(TDeverirHandle objectHandle, const QString& externalWorkspacePath, TDeverirHandle parentHandle,
-                        TDeverirHandle hJumpFollowUpInfo, bool isOpenSample, bool closeFormIfFetchError);
+  // Opening and closing the workspace.
+  TChartsWorkspaceOpening* Opening() const { return FOpening; }
+  void OpenWorkspaceFile(const QString& filePath, TDeverirHandle hJumpFollowUpInfo, bool isOpenSample)
+  {
+    FOpening->OpenWorkspaceFile(filePath, hJumpFollowUpInfo, isOpenSample);
+  }
+  void OpenWorkspaceObject(TDeverirHandle workspace, TDeverirHandle hJumpFollowUpInfo)
+  {
+    FOpening->OpenWorkspaceObject(workspace, hJumpFollowUpInfo);
+  }
+  QString ExternalFilePath() const { return FOpening->ExternalFilePath(); }
+  bool IsSampleWorkspace() const { return FOpening->IsSampleWorkspace(); }
+  bool IsPreparingWorkspace() const { return FOpening->IsPreparing(); }
   void ShowStartupPanel();
   void ShowWorkspacePanel();
   // Stored position, else a size that suits the screen; 20 right of and below the previous window.
   void PlaceWorkspaceWindow(QWidget* previousWindow);
-  void CloseWorkspace();
-  void ClearWorkspace();
-  // Resets the window and prepares it again on the workspace object (after a cloud conflict).
-  void ReopenWorkspace(TDeverirHandle objectHandle);
-
-  // The path of the shown workspace when it is an external file; empty otherwise.
-  QString ExternalFilePath() const;
-  bool IsSampleWorkspace() const;
-  bool IsPreparingWorkspace() const { return FPreparingWorkspace; }
-  bool IsStartPageShown() const;
+  bool IsStartPageShown() const override;
   TDeverirHandle GetContextObjectHandle() override;
 
   // The object list.
@@ -125,34 +127,12 @@ public:
   // Answers whether it was handed on.
   bool OpenURL(const QString& url);
 
-  // Notification handlers (the posting thread).
-  void OnChartsChanged(void*, const QString&, TDeverirHandle, void*, void*);
-  void OnChartsObjectValidityChanged(void*, const QString&, TDeverirHandle, void*, void*);
-  void OnRecoveryCenterRecovered(void*, const QString&, TDeverirHandle, void*, void*);
-  void OnUndoInfoChanged(void*, const QString&, TDeverirHandle, void*, void*);
-  void OnUndoBegin(void*, const QString&, TDeverirHandle, void*, void*);
-  void OnUndoEnd(void*, const QString&, TDeverirHandle, void*, void*);
-  void OnChartsObjectAdded(void*, const QString&, TDeverirHandle, void*, void*);
-  void OnChartsObjectDeleted(void*, const QString&, TDeverirHandle, void*, void*);
-  void OnChartsObjectClosed(void*, const QString&, TDeverirHandle, void*, void*);
-  void OnChartsObjectListFetched(void*, const QString&, TDeverirHandle, void*, void*);
-  void OnChartsObjectContentUpdated(void*, const QString&, TDeverirHandle, void*, void*);
-  void OnChartsObjectSnapshotted(void*, const QString&, TDeverirHandle, void*, void*);
-  void OnChartsObjectNameChanged(void*, const QString&, TDeverirHandle, void*, void*);
-  void OnChartsWorkspaceCompatibleStateChanged(void*, const QString&, TDeverirHandle, void*, void*);
-  void OnChartsDataSourceBeginOperation(void*, const QString&, TDeverirHandle, void*, void*);
-  void OnChartsDataSourceEndOperation(void*, const QString&, TDeverirHandle, void*, void*);
-  void OnChartsUIResponseRequired(void*, const QString&, TDeverirHandle, void*, void*);
-  void OnChartsUIResponseCompleted(void*, const QString&, TDeverirHandle, void*, void*);
-  void OnDeverirCloudFileUpdated(void*, const QString&, TDeverirHandle, void*, void*);
-  void OnChartsObjectRelationFetched(void*, const QString&, TDeverirHandle, void*, void*);
+  // The core library's notifications about the workspace.
+  TChartsWorkspaceNotifications* Notifications() const { return FNotifications; }
 
-  // The core library's UI responses: the icon and the way of showing each response type.
-  enum class TUIResponsePresentation { ErrorBar, Overlay, Modeless, Modal };
-  static int UIResponseIcon(int32_t responseType);
-  static TUIResponsePresentation UIResponsePresentation(int32_t responseType);
-  // The open UI-response dialog, at most one; nil when none.
-  TCustomWDialogForm* CustomDialog() const { return FCustomDialog; }
+  // The core library's UI responses, and the open UI-response dialog (at most one; nil when none).
+  TChartsWorkspaceUIResponses* UIResponses() const { return FUIResponses; }
+  TCustomWDialogForm* CustomDialog() const { return FUIResponses->Dialog(); }
 
   // The bars of the bottom area: the workspace changed where it is kept, the workspace holds
   // what this version can use only in part, and the settings cannot be saved.
@@ -166,21 +146,20 @@ public:
   void UpdateCompatibleStateBar();
 
   // Menus, computed when the user enters them.
-  QMenuBar* MainMenuBar() const { return ActionMainMenuBar; }
-  void ActionMainMenuBarEnterMenuLoop();
-  QMenu* PopupMainMenu() const { return PopupMain; }
-  void PopupMainPopup();
+  TChartsWorkspaceMenus* Menus() const { return FMenus; }
+  QMenuBar* MainMenuBar() const { return FMenus->MenuBar(); }
+  void ActionMainMenuBarEnterMenuLoop() { FMenus->EnterMenuLoop(); }
+  QMenu* PopupMainMenu() const { return FMenus->ListMenu(); }
+  void PopupMainPopup() { FMenus->FillListMenu(); }
   // Ctrl+Tab and Ctrl+Shift+Tab: the next or previous dashboard of an active dashboard tab.
   void NextDashboardPage();
   void PreviousDashboardPage();
   // Printing and export of the active chart or dashboard tab.
   TChartsWorkspacePrinting* Printing() const { return FPrinting; }
 
-  // Commands.
-  void Undo(bool redo);
-  void CopyObjects();
-  void PasteObjects();
-  const QList<TDeverirHandle>& CopiedObjects() const { return FCopiedObjects; }
+  // Undo, redo, copy and paste.
+  TChartsWorkspaceEditing* Editing() const { return FEditing; }
+  const QList<TDeverirHandle>& CopiedObjects() const { return FEditing->CopiedObjects(); }
 
   // The information pane: what is selected in the list.
   TChartsWorkspaceInfoPane* InfoPane() const { return FInfoPane; }
@@ -200,9 +179,7 @@ protected:
   void BuildTitleCaption() override;
   void SetupControls() override;
   void ClearAskTexts() override;
-  void AfterObjectRelatedProperties() override;
   int32_t ObjectTypeIndex() override;
-  void PrepareShowCompleted() override;
   void ApplyTheme() override;
   void closeEvent(QCloseEvent* event) override;
   void changeEvent(QEvent* event) override;
@@ -213,75 +190,47 @@ protected:
 
 private:
   void FormCreate();
+  // What the opening controller asks of the window.
+  TDeverirHandle NewFormService(TDeverirHandle parent) override;
+  void ReleaseFormService() override;
+  TCMChartsWorkspace* OpenWorkspace() const override;
+  void SetCaptionStatus(const QString& status) override;
+  void ConnectOpening();
+  // The workspace shows after it was read.
+  void WorkspaceOpened(bool restoreTabs, bool recovered);
+  // Everything the window's controllers show of the workspace goes.
+  void ClearWorkspace();
   void CreateStartupScreen();
-  // A window-wide action with its name, caption and shortcut, added to the window.
+  // A window-wide action of the window itself.
   QAction* NewWindowAction(TWindowAction id, const QString& caption, const QKeySequence& shortcut,
                            std::function<void()> execute);
   void CreateActions();
-  // Remembers the open tabs, clears the workspace and lets its form service go.
-  void ReleaseWorkspace();
-  void CreateMenus();
-  // The object list's context menu, on either view.
-  void ConnectObjectListPopup();
   void CreateWorkspaceView();
   void SetLocalization();
   void UpdateWorkspaceActions();
   void ShowLoadingPanel();
   void HideLoadingPanel();
-  void RegisterObservers(const QStringList& names, TDeverirHandle subject);
-  void LockForPreparation();
-  void UnlockAfterPreparation();
-  void PreparationFailed(bool closeFormIfFetchError);
-  void PreparationFetched();
-  void PreparationFinished();
-  void FormCloseQuery(QCloseEvent* event, bool closeAll);
-  void ConfirmDiscardAndClose();
+  // The notifications go to the controllers that own what changed.
+  void ConnectNotifications();
+  // While an undo or redo runs, the menus, the tabs and the status bar take no input.
+  void SetUndoRunning(bool running);
+  // The designer of an object whose content was made or restored comes to the front.
+  void ShowObjectContent(TDeverirHandle object, int kind);
   void DesignFormControlChange();
   // The list's tab shows the right pane and gives the list the focus; a design tab hides the pane.
   void ActiveTabChanged(int active);
-  void acOpenLocalWorkspaceExecute();
-  void acOpenSampleWorkspaceExecute();
   // The what's-new feature tour, from its first card.
   void acWhatsNewExecute();
-  void acCloseWorkspaceExecute();
-  void acCloseExecute();
   void acShowRightPanelExecute();
 
-  struct TUIResponseRecord {
-    int32_t responseType = 0;
-    QString title;
-    QString msg;
-    QString url;
-    QString checkBoxMsg;
-    bool checkBoxDefault = false;
-    int32_t defaultActionIndex = -1;
-    TDeverirHandle chartObj = 0;
-    int iconName = 0;
-    QList<QPair<QString, TDeverirHandle>> actions;
-  };
-  void ShowUIResponse(const TUIResponseRecord& record);
-  void ShowUIResponseErrorBar(const TUIResponseRecord& record);
-  void ShowUIResponseOverlay(const TUIResponseRecord& record);
-  void ShowUIResponseDialog(const TUIResponseRecord& record);
-  void CompleteUIResponse(TDeverirHandle object, int32_t flags);
   TChartsChartDesignForm* ChartDesignOfTab(int index) const { return FTabs->ChartDesignOfTab(index); }
   TChartsDashboardDesignForm* DashboardDesignOfTab(int index) const { return FTabs->DashboardDesignOfTab(index); }
-  void ReloadWorkspaceFromServer();
   void CreateInfoPane();
   void OpenDependencyRowObject(TDeverirHandle handle);
-  void CreateMenuActions();
-  void acClearAllPasswordsExecute();
-  void acClearPasswordsExecute();
-  void acOpenURIExecute();
-  void acClearAllRecentsExecute();
+  // A window on its start page comes to the front, else a new one opens.
   void acStartupScreenExecute();
-  void acOpenRecentExecute(TDeverirHandle recent);
-
-  // The queued main-thread step of a handler, run only while the window lives.
-  void QueueIfAlive(std::function<void(TChartsWorkspaceDesignForm*)> step);
 
   // Controls.
-  QMenuBar* ActionMainMenuBar = nullptr;
   QWidget* plLoading = nullptr;
   QLabel* laLoading = nullptr;
   QWidget* plStartup = nullptr;
@@ -296,33 +245,18 @@ private:
   QToolButton* btListView = nullptr;
   QToolButton* btGridView = nullptr;
   QToolButton* btRightPanel = nullptr;
-  QMenu* PopupTab = nullptr;
-  QMenu* PopupMain = nullptr;
-  QMenu* FFileMenu = nullptr;
-  QMenu* FOpenRecentMenu = nullptr;
-  QMenu* FViewMenu = nullptr;
-  QMenu* FWindowMenu = nullptr;
+  TChartsWorkspaceMenus* FMenus = nullptr;
+  TChartsWorkspaceOpening* FOpening = nullptr;
+  TChartsWorkspaceEditing* FEditing = nullptr;
+  TChartsWorkspaceNotifications* FNotifications = nullptr;
   TChartsWorkspacePrinting* FPrinting = nullptr;
   TChartsWorkspaceBottomBars* FBottomBars = nullptr;
   TChartsWorkspaceInfoPane* FInfoPane = nullptr;
-  QPointer<TCustomWDialogForm> FCustomDialog;
-  QList<TDeverirHandle> FCopiedObjects;
-  bool FIsOpeningURIDialog = false;
+  TChartsWorkspaceUIResponses* FUIResponses = nullptr;
   QTimer FSavePosTimer;
 
-  TDeverirHandle FChartsHandle = 0;
-  TDeverirHandle FParameterCollectionHandle = 0;
-  int32_t FUndoCount = 0;
-  int32_t FRedoCount = 0;
-  bool FUndoBegun = false;
-  bool FRecovered = false;
-  bool FCanCloseNow = false;
   bool FFirstActive = true;
   bool FMaximizeNeeded = false;
-  bool FPreparingWorkspace = false;
-  bool FReopeningWorkspace = false;
-  bool FCloseAll = false;
-  std::unique_ptr<TEnableDisableBookmark> FPreparationBookmark;
   TChartsFormSessionInfoSaveLoadManager FChartsFormSessionInfoSaveLoadManager;
   // What the designers in the window's tabs may ask of it.
   TChartsWorkspaceDesignerHost FDesignerHost{*this};

@@ -1,28 +1,35 @@
-// The workspace window: the menu bar, computed each time the user enters a menu, the object list's
-// context menu, and turning the pages of a dashboard tab.
-#include "workspace/ChartsWorkspaceDesignForm.h"
-#include "workspace/ChartsWorkspaceDesignFormShared.h"
+#include "workspace/ChartsWorkspaceMenus.h"
 
 #include "chart/ChartsChartDesign.h"
+#include "core/DeverirThreadCenter.h"
+#include "core/FormIdentities.h"
 #include "core/Localization.h"
+#include "engine/CCDeverir.h"
+#include "forms/WDialogs.h"
+#include "forms/WindowBaseForm.h"
 #include "model/CMBase.h"
 #include "model/CMChartsChart.h"
 #include "model/CMChartsDashboard.h"
+#include "shell/URIDialog.h"
 #include "shell/VexmoreMainForm.h"
-#include "theme/ProgramTabStrip.h"
-#include "workspace/ChartsDesignTabForm.h"
+#include "workspace/ChartsWorkspaceEditing.h"
+#include "workspace/ChartsWorkspaceObjectList.h"
+#include "workspace/ChartsWorkspaceOpening.h"
 #include "workspace/ChartsWorkspacePrinting.h"
-#include "workspace/ChartsWorkspaceServices.h"
+#include "workspace/ChartsWorkspaceTabs.h"
+#include "workspace/WorkspaceWindowActions.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QListView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTreeView>
 
 #include <algorithm>
+#include <memory>
 
 using namespace Qt::StringLiterals;
-using namespace WorkspaceFormShared;
 
 namespace {
 
@@ -39,150 +46,191 @@ QString ObtainListColumnCaption(TChartsListViewColumn column)
 
 } // namespace
 
-void TChartsWorkspaceDesignForm::CreateMenus()
+TChartsWorkspaceMenus::TChartsWorkspaceMenus(TWindowBaseForm* window, TChartsWorkspaceMenuParts parts)
+    : QObject(window), FWindow(window), FParts(std::move(parts))
 {
-  CreateMenuActions();
-  ActionMainMenuBar = new QMenuBar(this);
-  ActionMainMenuBar->setObjectName(u"ActionMainMenuBar"_s);
-  FFileMenu = ActionMainMenuBar->addMenu(Translate(u"&File"_s));
-  FFileMenu->setObjectName(u"FileMenu"_s);
-  QMenu* open = FFileMenu->addMenu(Translate(u"Open"_s));
-  open->addAction(Action(TWindowAction::acOpenLocalWorkspace));
-  open->addAction(Action(TWindowAction::acOpenCloudWorkspace));
-  FFileMenu->addAction(Action(TWindowAction::acOpenURI));
-  FOpenRecentMenu = FFileMenu->addMenu(Translate(u"Open Recent"_s));
-  FOpenRecentMenu->setObjectName(u"OpenRecentMenu"_s);
-  FFileMenu->addAction(Action(TWindowAction::acCloseWorkspace));
-  FFileMenu->addSeparator();
-  FFileMenu->addAction(Action(TWindowAction::acClearAllPasswords));
-  FPrinting->AddMenuEntries(FFileMenu);
-  FFileMenu->addSeparator();
-  FFileMenu->addAction(Action(TWindowAction::acOptions));
-  FFileMenu->addSeparator();
-  FFileMenu->addAction(Action(TWindowAction::acClose));
-
-  // This program shows neither the Edit nor the Tools menu; their keys still work.
-  QMenu* edit = ActionMainMenuBar->addMenu(Translate(u"&Edit"_s));
-  edit->addAction(Action(TWindowAction::acUndo));
-  edit->addAction(Action(TWindowAction::acRedo));
-  edit->addSeparator();
-  edit->addAction(Action(TWindowAction::acCopy));
-  edit->addAction(Action(TWindowAction::acPaste));
-  edit->menuAction()->setVisible(false);
-  FViewMenu = ActionMainMenuBar->addMenu(Translate(u"&View"_s));
-  FViewMenu->setObjectName(u"ViewMenu"_s);
-  QMenu* tools = ActionMainMenuBar->addMenu(Translate(u"&Tools"_s));
-  tools->addAction(Action(TWindowAction::acOptions));
-  tools->menuAction()->setVisible(false);
-  FWindowMenu = ActionMainMenuBar->addMenu(Translate(u"&Window"_s));
-  FWindowMenu->setObjectName(u"WindowMenu"_s);
-  QMenu* help = ActionMainMenuBar->addMenu(Translate(u"&Help"_s));
-  help->addAction(Action(TWindowAction::acWhatsNew));
-  help->addAction(Action(TWindowAction::acOpenSampleWorkspace));
-  for (QMenu* menu : {FFileMenu, FViewMenu, FWindowMenu})
-    connect(menu, &QMenu::aboutToShow, this, [this] { ActionMainMenuBarEnterMenuLoop(); });
-
-  PopupMain = new QMenu(this);
-  PopupMain->setObjectName(u"PopupMain"_s);
-  connect(PopupMain, &QMenu::aboutToShow, this, [this] { PopupMainPopup(); });
+  CreateActions();
+  CreateMenuBar();
+  ConnectListViews();
 }
 
-void TChartsWorkspaceDesignForm::ConnectObjectListPopup()
+void TChartsWorkspaceMenus::CreateActions()
 {
-  for (QAbstractItemView* view :
-       {static_cast<QAbstractItemView*>(FObjects->ListView()), static_cast<QAbstractItemView*>(FObjects->GridView())}) {
+  // Cloud accounts are not part of this build.
+  NewWindowAction(FWindow, TWindowAction::acOpenCloudWorkspace, Translate(u"Cloud Workspace"_s) + u"..."_s, {}, this,
+                  {})
+    ->setEnabled(false);
+  NewWindowAction(FWindow, TWindowAction::acOpenURI, Translate(u"Open with Deverir URI"_s) + u"..."_s, {}, this,
+                  [this] { OpenURI(); });
+  NewWindowAction(FWindow, TWindowAction::acClearAllPasswords,
+                  Translate(u"Clear All Cached Passwords/File Connection Paths for This Workspace"_s), {}, this,
+                  [this] { ClearAllPasswords(); });
+  // The options dialog is not part of this build: the entry and Ctrl+, stay without effect.
+  NewWindowAction(FWindow, TWindowAction::acOptions, Translate(u"Options"_s) + u"..."_s, {}, this, {})
+    ->setEnabled(false);
+}
+
+void TChartsWorkspaceMenus::CreateMenuBar()
+{
+  const auto action = [this](TWindowAction id) { return FindWindowAction(FWindow, id); };
+  FMenuBar = new QMenuBar(FWindow);
+  FMenuBar->setObjectName(u"ActionMainMenuBar"_s);
+  FFileMenu = FMenuBar->addMenu(Translate(u"&File"_s));
+  FFileMenu->setObjectName(u"FileMenu"_s);
+  QMenu* open = FFileMenu->addMenu(Translate(u"Open"_s));
+  open->addAction(action(TWindowAction::acOpenLocalWorkspace));
+  open->addAction(action(TWindowAction::acOpenCloudWorkspace));
+  FFileMenu->addAction(action(TWindowAction::acOpenURI));
+  FOpenRecentMenu = FFileMenu->addMenu(Translate(u"Open Recent"_s));
+  FOpenRecentMenu->setObjectName(u"OpenRecentMenu"_s);
+  FFileMenu->addAction(action(TWindowAction::acCloseWorkspace));
+  FFileMenu->addSeparator();
+  FFileMenu->addAction(action(TWindowAction::acClearAllPasswords));
+  FParts.Printing.AddMenuEntries(FFileMenu);
+  FFileMenu->addSeparator();
+  FFileMenu->addAction(action(TWindowAction::acOptions));
+  FFileMenu->addSeparator();
+  FFileMenu->addAction(action(TWindowAction::acClose));
+
+  // This program shows neither the Edit nor the Tools menu; their keys still work.
+  QMenu* edit = FMenuBar->addMenu(Translate(u"&Edit"_s));
+  edit->addAction(action(TWindowAction::acUndo));
+  edit->addAction(action(TWindowAction::acRedo));
+  edit->addSeparator();
+  edit->addAction(action(TWindowAction::acCopy));
+  edit->addAction(action(TWindowAction::acPaste));
+  edit->menuAction()->setVisible(false);
+  FViewMenu = FMenuBar->addMenu(Translate(u"&View"_s));
+  FViewMenu->setObjectName(u"ViewMenu"_s);
+  QMenu* tools = FMenuBar->addMenu(Translate(u"&Tools"_s));
+  tools->addAction(action(TWindowAction::acOptions));
+  tools->menuAction()->setVisible(false);
+  FWindowMenu = FMenuBar->addMenu(Translate(u"&Window"_s));
+  FWindowMenu->setObjectName(u"WindowMenu"_s);
+  QMenu* help = FMenuBar->addMenu(Translate(u"&Help"_s));
+  help->addAction(action(TWindowAction::acWhatsNew));
+  help->addAction(action(TWindowAction::acOpenSampleWorkspace));
+  for (QMenu* menu : {FFileMenu, FViewMenu, FWindowMenu})
+    connect(menu, &QMenu::aboutToShow, this, [this] { EnterMenuLoop(); });
+
+  PopupMain = new QMenu(FWindow);
+  PopupMain->setObjectName(u"PopupMain"_s);
+  connect(PopupMain, &QMenu::aboutToShow, this, [this] { FillListMenu(); });
+}
+
+// The object list's context menu, on either view.
+void TChartsWorkspaceMenus::ConnectListViews()
+{
+  for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(FParts.Objects.ListView()),
+                                  static_cast<QAbstractItemView*>(FParts.Objects.GridView())}) {
     view->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(view, &QWidget::customContextMenuRequested, this,
             [this, view](const QPoint& at) { PopupMain->popup(view->viewport()->mapToGlobal(at)); });
   }
 }
 
-void TChartsWorkspaceDesignForm::ActionMainMenuBarEnterMenuLoop()
+void TChartsWorkspaceMenus::EnterMenuLoop()
 {
-  const bool workspace = !IsStartPageShown();
+  const bool workspace = !FParts.IsStartPageShown();
   for (TWindowAction id : {TWindowAction::acCloseWorkspace, TWindowAction::acClearAllPasswords})
-    Action(id)->setEnabled(workspace);
-  Action(TWindowAction::acPaste)->setEnabled(!FCopiedObjects.isEmpty());
+    FindWindowAction(FWindow, id)->setEnabled(workspace);
+  FindWindowAction(FWindow, TWindowAction::acPaste)->setEnabled(!FParts.Editing.CopiedObjects().isEmpty());
+  FillOpenRecentMenu();
+  FillViewMenu(workspace);
 
-  // Open Recent: the hidden main form's recent workspaces.
+  // Window: the open windows, with the start page first while a workspace shows.
+  FWindow->DrawWindowMenu(FWindowMenu, FindWindowAction(FWindow, TWindowAction::acNextWindow));
+  if (workspace) {
+    QAction* first = FWindowMenu->actions().value(0);
+    FWindowMenu->insertAction(first, FindWindowAction(FWindow, TWindowAction::acStartupScreen));
+    FWindowMenu->insertSeparator(first);
+  }
+}
+
+// The hidden main form's recent workspaces.
+void TChartsWorkspaceMenus::FillOpenRecentMenu()
+{
   FOpenRecentMenu->clear();
   const std::unique_ptr<QList<TCMBase*>> recents =
     VexmoreMainForm() ? VexmoreMainForm()->getRecentList() : std::make_unique<QList<TCMBase*>>();
   for (qsizetype i = 0; i < recents->size(); ++i) {
     const TDeverirHandle handle = recents->at(i)->CCHandle();
     QAction* entry = FOpenRecentMenu->addAction(QString::number(i + 1) + u". "_s + recents->at(i)->FName_Cache);
-    connect(entry, &QAction::triggered, this, [this, handle] { acOpenRecentExecute(handle); });
+    connect(entry, &QAction::triggered, this, [this, handle] { FParts.Opening.OpenRecent(handle); });
   }
   if (recents->isEmpty())
     FOpenRecentMenu->addAction(Translate(u"No Recent Workspaces"_s));
   FOpenRecentMenu->addSeparator();
-  QAction* clear = Action(TWindowAction::acClearAllRecents);
+  QAction* clear = FindWindowAction(FWindow, TWindowAction::acClearAllRecents);
   clear->setEnabled(!recents->isEmpty());
   FOpenRecentMenu->addAction(clear);
+}
 
-  // View: by the active tab.
+// By the active tab: the list's views and sort, or the chart designer's view entries.
+void TChartsWorkspaceMenus::FillViewMenu(bool workspace)
+{
   FViewMenu->clear();
-  const int active = Tabs()->ActiveTab();
-  FPrinting->UpdateEntries();
-  if (!workspace || active <= 0) {
-    if (workspace) {
-      Action(TWindowAction::acListView)->setChecked(!FObjects->IsGridViewShown());
-      Action(TWindowAction::acGridView)->setChecked(FObjects->IsGridViewShown());
-      FViewMenu->addAction(Action(TWindowAction::acShowRightPanel));
-    }
-    FViewMenu->addSeparator();
-    FViewMenu->addAction(Action(TWindowAction::acListView));
-    FViewMenu->addAction(Action(TWindowAction::acGridView));
-    FViewMenu->addSeparator();
-    QMenu* sort = FViewMenu->addMenu(Translate(u"Sort"_s));
-    sort->setEnabled(workspace);
-    const TChartsListViewColumnTypeSet mask = FObjects->FilterMask();
-    const QList<TChartsLvMainColumnItem>& columnItems = FObjects->ColumnItems();
-    const TChartsListViewColumn sortColumn = FObjects->SortColumn();
-    for (int value = 1; value <= 13; ++value) {
-      const auto column = TChartsListViewColumn(value);
-      const auto item =
-        std::find_if(columnItems.begin(), columnItems.end(),
-                     [column](const TChartsLvMainColumnItem& entry) { return entry.FLvMainColumn == column; });
-      if (item == columnItems.end() || !(item->FLvMainColumnTypes & mask))
-        continue;
-      QAction* entry =
-        sort->addAction(ObtainListColumnCaption(column), this, [this, column] { ColumnClicked(column); });
-      entry->setCheckable(true);
-      entry->setChecked(sortColumn == column);
-    }
-    sort->addSeparator();
-    const auto sorted =
-      std::find_if(columnItems.begin(), columnItems.end(),
-                   [sortColumn](const TChartsLvMainColumnItem& entry) { return entry.FLvMainColumn == sortColumn; });
-    const bool sorting = sortColumn != lcNone && sorted != columnItems.end() && sorted->FShow;
-    for (const auto& [id, order] : {std::pair{TWindowAction::acSortAscending, sortOrderAscending},
-                                    std::pair{TWindowAction::acSortDescending, sortOrderDescending}}) {
-      QAction* action = Action(id);
-      action->setCheckable(true);
-      action->setChecked(sorting && FObjects->SortOrder() == order);
-      if (sorting)
-        sort->addAction(action);
-      else
-        sort->addAction(action->text())->setEnabled(false);
-    }
-  } else if (TChartsChartDesignForm* chart = ChartDesignOfTab(active)) {
-    FViewMenu->addActions(chart->ObtainViewActionClients());
+  const int active = FParts.Tabs.ActiveTab();
+  FParts.Printing.UpdateEntries();
+  if (workspace && active > 0) {
+    if (TChartsChartDesignForm* chart = FParts.Tabs.ChartDesignOfTab(active))
+      FViewMenu->addActions(chart->ObtainViewActionClients());
+    return;
   }
-
-  // Window: the open windows, with the start page first while a workspace shows.
-  DrawWindowMenu(FWindowMenu, Action(TWindowAction::acNextWindow));
+  QAction* listView = FindWindowAction(FWindow, TWindowAction::acListView);
+  QAction* gridView = FindWindowAction(FWindow, TWindowAction::acGridView);
   if (workspace) {
-    QAction* first = FWindowMenu->actions().value(0);
-    FWindowMenu->insertAction(first, Action(TWindowAction::acStartupScreen));
-    FWindowMenu->insertSeparator(first);
+    listView->setChecked(!FParts.Objects.IsGridViewShown());
+    gridView->setChecked(FParts.Objects.IsGridViewShown());
+    FViewMenu->addAction(FindWindowAction(FWindow, TWindowAction::acShowRightPanel));
+  }
+  FViewMenu->addSeparator();
+  FViewMenu->addAction(listView);
+  FViewMenu->addAction(gridView);
+  FViewMenu->addSeparator();
+  FillSortMenu(FViewMenu->addMenu(Translate(u"Sort"_s)), workspace);
+}
+
+void TChartsWorkspaceMenus::FillSortMenu(QMenu* sort, bool workspace)
+{
+  sort->setEnabled(workspace);
+  TChartsWorkspaceObjectList& objects = FParts.Objects;
+  const TChartsListViewColumnTypeSet mask = objects.FilterMask();
+  const QList<TChartsLvMainColumnItem>& columnItems = objects.ColumnItems();
+  const TChartsListViewColumn sortColumn = objects.SortColumn();
+  for (int value = 1; value <= 13; ++value) {
+    const auto column = TChartsListViewColumn(value);
+    const auto item =
+      std::find_if(columnItems.begin(), columnItems.end(),
+                   [column](const TChartsLvMainColumnItem& entry) { return entry.FLvMainColumn == column; });
+    if (item == columnItems.end() || !(item->FLvMainColumnTypes & mask))
+      continue;
+    QAction* entry =
+      sort->addAction(ObtainListColumnCaption(column), this, [&objects, column] { objects.ColumnClicked(column); });
+    entry->setCheckable(true);
+    entry->setChecked(sortColumn == column);
+  }
+  sort->addSeparator();
+  const auto sorted =
+    std::find_if(columnItems.begin(), columnItems.end(),
+                 [sortColumn](const TChartsLvMainColumnItem& entry) { return entry.FLvMainColumn == sortColumn; });
+  const bool sorting = sortColumn != lcNone && sorted != columnItems.end() && sorted->FShow;
+  for (const auto& [id, order] : {std::pair{TWindowAction::acSortAscending, sortOrderAscending},
+                                  std::pair{TWindowAction::acSortDescending, sortOrderDescending}}) {
+    QAction* action = FindWindowAction(FWindow, id);
+    action->setCheckable(true);
+    action->setChecked(sorting && objects.SortOrder() == order);
+    if (sorting)
+      sort->addAction(action);
+    else
+      sort->addAction(action->text())->setEnabled(false);
   }
 }
 
-void TChartsWorkspaceDesignForm::PopupMainPopup()
+void TChartsWorkspaceMenus::FillListMenu()
 {
   PopupMain->clear();
-  TCMChartsObject* object = FObjects->SingleSelectedObject();
+  TCMChartsObject* object = FParts.Objects.SingleSelectedObject();
   QString caption;
   if (dynamic_cast<TCMChartsChart*>(object))
     caption = Translate(u"Design Chart"_s);
@@ -190,11 +238,61 @@ void TChartsWorkspaceDesignForm::PopupMainPopup()
     caption = Translate(u"Design Dashboard"_s);
   else
     return;
-  PopupMain->addAction(caption, this, [this] { OpenSelectedObject(); });
+  PopupMain->addAction(caption, this, [this] { FParts.Objects.OpenSelectedObject(); });
   PopupMain->addSeparator();
-  PopupMain->addAction(Translate(u"Clear All Passwords"_s), this, [this] { acClearPasswordsExecute(); });
+  PopupMain->addAction(Translate(u"Clear All Passwords"_s), this, [this] { ClearPasswords(); });
 }
 
-void TChartsWorkspaceDesignForm::NextDashboardPage() { SwitchDashboardBy(this, 1); }
+// --- Commands --------------------------------------------------------------------------------
 
-void TChartsWorkspaceDesignForm::PreviousDashboardPage() { SwitchDashboardBy(this, -1); }
+void TChartsWorkspaceMenus::OpenURI()
+{
+  if (FIsOpeningURIDialog)
+    return;
+  FIsOpeningURIDialog = true;
+  const uint32_t formID = FWindow->FormID();
+  try {
+    ShowURIDialog(FWindow, Translate(u"Open with Deverir URI"_s),
+                  Translate(u"Deverir URI helps to locate connections and objects."_s) + u"\r\n"_s +
+                    Translate(u"Paste the shared Deverir URI here:"_s),
+                  {}, QString());
+  } catch (...) {
+    if (IsFormIDAlive(formID))
+      FIsOpeningURIDialog = false;
+    throw;
+  }
+  if (IsFormIDAlive(formID))
+    FIsOpeningURIDialog = false;
+}
+
+void TChartsWorkspaceMenus::ClearAllPasswords()
+{
+  if (WConfirmWarning(Translate(u"Confirm"_s), Translate(u"Clear"_s),
+                      Translate(u"Are your sure you want to clear all cached passwords/file connection paths?"_s),
+                      true) != mrOk)
+    return;
+  const TDeverirHandle service = FWindow->CSFormHandle();
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  DeverirThreadCenter->StartThread([service] {
+    CCDeverir->chartsWorkspaceFormResetAllServerPasswordsAndClearLocalCache(service);
+    DeverirThreadCenter->Synchronize([] { QApplication::restoreOverrideCursor(); });
+  });
+}
+
+void TChartsWorkspaceMenus::ClearPasswords()
+{
+  const QList<TCMChartsObject*> selected = FParts.Objects.SelectedObjects();
+  TCMChartsObject* object = selected.value(0);
+  if (!dynamic_cast<TCMChartsChart*>(object) && !dynamic_cast<TCMChartsDashboard*>(object))
+    return;
+  if (WConfirmWarning(Translate(u"Confirm"_s), Translate(u"Clear"_s),
+                      Translate(u"Are you sure you want to clear all passwords?"_s), true) != mrOk)
+    return;
+  const TDeverirHandle service = FWindow->CSFormHandle();
+  const TDeverirHandle handle = object->CCHandle();
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  DeverirThreadCenter->StartThread([service, handle] {
+    CCDeverir->chartsWorkspaceFormResetServerPasswords(service, handle);
+    DeverirThreadCenter->Synchronize([] { QApplication::restoreOverrideCursor(); });
+  });
+}

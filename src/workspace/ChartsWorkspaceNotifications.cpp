@@ -1,60 +1,159 @@
-// The workspace window: the core library's notifications.
-#include "workspace/ChartsWorkspaceDesignForm.h"
-#include "forms/Dock2Form.h"
-#include "workspace/ChartsWorkspaceDesignFormShared.h"
-#include "workspace/ChartsWorkspaceServices.h"
+#include "workspace/ChartsWorkspaceNotifications.h"
 
 #include "core/DeverirThreadCenter.h"
 #include "core/FormIdentities.h"
-#include "core/Localization.h"
 #include "engine/CCDeverir.h"
-#include "theme/ProgramTabStrip.h"
-
-#include <QListView>
-#include <QMenuBar>
-#include <QStatusBar>
+#include "forms/BaseForm.h"
+#include "model/CMChartsUIResponse.h"
+#include "model/CMObjectNotificationInfo.h"
+#include "model/CONotificationCenter.h"
+#include "workspace/ChartsWorkspaceParts.h"
 
 using namespace Qt::StringLiterals;
-using namespace WorkspaceFormShared;
+using WorkspaceFormShared::TBusyCursor;
 
-// --- Notification handlers -------------------------------------------------------------------
+namespace {
 
-void TChartsWorkspaceDesignForm::QueueIfAlive(std::function<void(TChartsWorkspaceDesignForm*)> step)
+// The flags of a completion without user information: every kind of presentation ends.
+constexpr int32_t AllUIResponseControlTypeFlags = 0xFFFFFF;
+
+// Followed once the form service is prepared: on the charts handle, then on the service.
+const QStringList PreparedChartsObservers = {u"ChartsChanged"_s, u"ChartsObjectValidityChanged"_s};
+const QStringList PreparedServiceObservers = {u"RecoveryCenterRecovered"_s};
+// Followed once the workspace was read: on the charts handle, on the form reference of the form
+// service, and from any subject.
+const QStringList FetchedChartsObservers = {
+  u"UndoInfoChanged"_s,
+  u"UndoBegin"_s,
+  u"UndoEnd"_s,
+  u"ChartsObjectAdded"_s,
+  u"ChartsObjectDeleted"_s,
+  u"ChartsObjectClosed"_s,
+  u"ChartsObjectListFetched"_s,
+  u"ChartsObjectNewContentUpdated"_s,
+  u"ChartsObjectUndoContentUpdated"_s,
+  u"ChartsObjectSnapshotted"_s,
+  u"ChartsObjectNameChanged"_s,
+  u"ChartsWorkspaceCompatibleStateChanged"_s,
+  u"ChartsUIResponseRequired"_s,
+  u"ChartsUIResponseCompleted"_s,
+  u"ChartsObjectRelationFetched"_s,
+};
+const QStringList FetchedFormObservers = {u"DeverirCloudFileUpdated"_s};
+const QStringList FetchedAnyObservers = {u"ChartsDataSourceBeginOperation"_s, u"ChartsDataSourceEndOperation"_s};
+
+// The handler of each notification where it differs from "On" + the name.
+QString WorkspaceHandlerOf(const QString& notification)
 {
-  const uint32_t formID = FormID();
-  DeverirThreadCenter->Queue([this, formID, step = std::move(step)] {
+  if (notification == u"ChartsObjectNewContentUpdated"_s || notification == u"ChartsObjectUndoContentUpdated"_s)
+    return u"OnChartsObjectContentUpdated"_s;
+  return u"On"_s + notification;
+}
+
+} // namespace
+
+// The core library may free the response once the handler returns: everything is copied here.
+TChartsUIResponseRecord ReadChartsUIResponse(TDeverirHandle handle)
+{
+  TChartsUIResponseRecord record;
+  if (!handle)
+    return record;
+  TCMChartsUIResponse response;
+  response.setCCHandle(handle);
+  TCMChartsUIResponseAction action;
+  response.beginReadAccess();
+  record.responseType = response.ResponseType();
+  record.chartObj = response.ChartObj();
+  record.title = response.Title();
+  record.msg = response.Message();
+  record.url = response.URL();
+  record.checkBoxMsg = response.CheckBoxMessage();
+  record.checkBoxDefault = response.CheckBoxDefault();
+  record.defaultActionIndex = response.DefaultActionIndex();
+  const uint32_t count = response.ActionsCount();
+  for (uint32_t index = 0; index < count; ++index) {
+    action.setCCHandle(response.GetAction(index));
+    action.beginReadAccess();
+    record.actions.append({action.Description(), action.CCHandle()});
+    action.endAccess();
+  }
+  response.endAccess();
+  return record;
+}
+
+TChartsWorkspaceNotifications::TChartsWorkspaceNotifications(TBaseForm* window, std::function<TDeverirHandle()> service)
+    : QObject(window), FWindow(window), FService(std::move(service))
+{}
+
+TChartsWorkspaceNotifications::~TChartsWorkspaceNotifications() { StopObserving(); }
+
+void TChartsWorkspaceNotifications::Observe(const QStringList& names, TDeverirHandle subject)
+{
+  if (!CONotificationCenter)
+    return;
+  for (const QString& name : names)
+    CONotificationCenter->addObserver(this, this, WorkspaceHandlerOf(name), name, subject, nullptr);
+}
+
+void TChartsWorkspaceNotifications::ObservePrepared(TDeverirHandle service, TDeverirHandle charts)
+{
+  Observe(PreparedChartsObservers, charts);
+  Observe(PreparedServiceObservers, service);
+}
+
+void TChartsWorkspaceNotifications::ObserveFetched(TDeverirHandle service, TDeverirHandle charts)
+{
+  Observe(FetchedChartsObservers, charts);
+  Observe(FetchedAnyObservers, 0);
+  Observe(FetchedFormObservers, CCDeverir->obtainFormServiceCMFormRef(service));
+}
+
+void TChartsWorkspaceNotifications::StopObserving()
+{
+  if (CONotificationCenter)
+    CONotificationCenter->removeAllObserver(this);
+}
+
+void TChartsWorkspaceNotifications::QueueIfAlive(std::function<void()> step)
+{
+  const uint32_t formID = FWindow->FormID();
+  DeverirThreadCenter->Queue([formID, step = std::move(step)] {
     if (IsFormIDAlive(formID))
-      step(this);
+      step();
   });
 }
 
-void TChartsWorkspaceDesignForm::OnChartsChanged(void*, const QString&, TDeverirHandle, void*, void*)
+void TChartsWorkspaceNotifications::QueueAction(std::function<void()> step)
 {
-  QueueIfAlive([](TChartsWorkspaceDesignForm* form) { form->DesignFormControlChange(); });
-}
-
-void TChartsWorkspaceDesignForm::OnChartsObjectValidityChanged(void*, const QString&, TDeverirHandle, void*, void*)
-{
-  QueueIfAlive([](TChartsWorkspaceDesignForm* form) {
-    form->FObjects->Sort();
-    form->Tabs()->update();
+  const TDeverirHandle service = FService();
+  CCDeverir->chartsWorkspaceFormNotifyActionBegin(service);
+  const uint32_t formID = FWindow->FormID();
+  DeverirThreadCenter->Queue([formID, service, step = std::move(step)] {
+    if (IsFormIDAlive(formID))
+      step();
+    CCDeverir->chartsWorkspaceFormNotifyActionDone(service);
   });
 }
 
-void TChartsWorkspaceDesignForm::OnRecoveryCenterRecovered(void*, const QString&, TDeverirHandle, void* ccUserInfo,
-                                                           void*)
+void TChartsWorkspaceNotifications::OnChartsChanged(void*, const QString&, TDeverirHandle, void*, void*)
+{
+  QueueIfAlive([this] { emit ChartsChanged(); });
+}
+
+void TChartsWorkspaceNotifications::OnChartsObjectValidityChanged(void*, const QString&, TDeverirHandle, void*, void*)
+{
+  QueueIfAlive([this] { emit ObjectValidityChanged(); });
+}
+
+void TChartsWorkspaceNotifications::OnRecoveryCenterRecovered(void*, const QString&, TDeverirHandle, void* ccUserInfo,
+                                                              void*)
 {
   const bool recovered = ccUserInfo && *static_cast<const uint8_t*>(ccUserInfo) != 0;
-  if (!recovered)
-    return;
-  QueueIfAlive([](TChartsWorkspaceDesignForm* form) {
-    form->FRecovered = true;
-    form->FCanClose = false;
-    form->DesignFormControlChange();
-  });
+  if (recovered)
+    QueueIfAlive([this] { emit Recovered(); });
 }
 
-void TChartsWorkspaceDesignForm::OnUndoInfoChanged(void*, const QString&, TDeverirHandle, void* ccUserInfo, void*)
+void TChartsWorkspaceNotifications::OnUndoInfoChanged(void*, const QString&, TDeverirHandle, void* ccUserInfo, void*)
 {
   if (!ccUserInfo)
     return;
@@ -62,177 +161,145 @@ void TChartsWorkspaceDesignForm::OnUndoInfoChanged(void*, const QString&, TDever
   const int32_t undoCount = info[0];
   const int32_t redoCount = info[1];
   const bool modified = static_cast<const uint8_t*>(ccUserInfo)[8] != 0;
-  QueueIfAlive([undoCount, redoCount, modified](TChartsWorkspaceDesignForm* form) {
-    form->FUndoCount = undoCount;
-    form->FRedoCount = redoCount;
-    form->FCanClose = !modified;
-    if (form->FUndoBegun)
-      return;
-    form->Action(TWindowAction::acUndo)->setEnabled(undoCount > 0);
-    form->Action(TWindowAction::acRedo)->setEnabled(redoCount > 0);
-    form->DesignFormControlChange();
-  });
+  QueueIfAlive([this, undoCount, redoCount, modified] { emit UndoInfoChanged(undoCount, redoCount, modified); });
 }
 
-void TChartsWorkspaceDesignForm::OnUndoBegin(void*, const QString&, TDeverirHandle, void*, void*)
+void TChartsWorkspaceNotifications::OnUndoBegin(void*, const QString&, TDeverirHandle, void*, void*)
 {
-  QueueIfAlive([](TChartsWorkspaceDesignForm* form) {
-    form->FUndoBegun = true;
-    for (QWidget* control : {static_cast<QWidget*>(form->ActionMainMenuBar), form->FTabs->DockHost(),
-                             static_cast<QWidget*>(form->TntStatusBar1), static_cast<QWidget*>(form->Tabs())})
-      control->setEnabled(false);
-    form->FStatusCap = Translate(u"Processing"_s) + u" - "_s;
-    form->RefreshCaption();
-  });
+  QueueIfAlive([this] { emit UndoBegun(); });
 }
 
-void TChartsWorkspaceDesignForm::OnUndoEnd(void*, const QString&, TDeverirHandle, void*, void*)
+void TChartsWorkspaceNotifications::OnUndoEnd(void*, const QString&, TDeverirHandle, void*, void*)
 {
-  QueueIfAlive([](TChartsWorkspaceDesignForm* form) {
-    form->Action(TWindowAction::acUndo)->setEnabled(form->FUndoCount > 0);
-    form->Action(TWindowAction::acRedo)->setEnabled(form->FRedoCount > 0);
-    form->FStatusCap.clear();
-    form->DesignFormControlChange();
-    for (QWidget* control : {static_cast<QWidget*>(form->ActionMainMenuBar), form->FTabs->DockHost(),
-                             static_cast<QWidget*>(form->TntStatusBar1), static_cast<QWidget*>(form->Tabs())})
-      control->setEnabled(true);
-    form->FUndoBegun = false;
-  });
+  QueueIfAlive([this] { emit UndoEnded(); });
 }
 
-void TChartsWorkspaceDesignForm::OnChartsObjectAdded(void*, const QString&, TDeverirHandle, void*, void*) {}
+void TChartsWorkspaceNotifications::OnChartsObjectAdded(void*, const QString&, TDeverirHandle, void*, void*) {}
 
-void TChartsWorkspaceDesignForm::OnChartsObjectDeleted(void*, const QString&, TDeverirHandle, void* ccUserInfo, void*)
+void TChartsWorkspaceNotifications::OnChartsObjectDeleted(void*, const QString&, TDeverirHandle, void* ccUserInfo,
+                                                          void*)
 {
   const TDeverirHandle object = ReadObjectNotificationInfo(ccUserInfo).Object;
-  const TDeverirHandle service = FCSFormHandle;
-  CCDeverir->chartsWorkspaceFormNotifyActionBegin(service);
-  const uint32_t formID = FormID();
-  DeverirThreadCenter->Queue([this, formID, object, service] {
-    if (IsFormIDAlive(formID)) {
-      const TBusyCursor busy;
-      DesignFormControlChange();
-      FObjects->RemoveObject(object);
-      FTabs->CloseTabOfObject(object);
-    }
-    CCDeverir->chartsWorkspaceFormNotifyActionDone(service);
-  });
-}
-
-void TChartsWorkspaceDesignForm::OnChartsObjectClosed(void*, const QString&, TDeverirHandle, void* ccUserInfo, void*)
-{
-  const TDeverirHandle object = ReadObjectNotificationInfo(ccUserInfo).Object;
-  QueueIfAlive([object](TChartsWorkspaceDesignForm* form) {
+  QueueAction([this, object] {
     const TBusyCursor busy;
-    form->FTabs->CloseTabOfObject(object);
+    emit ObjectDeleted(object);
   });
 }
 
-void TChartsWorkspaceDesignForm::OnChartsObjectListFetched(void*, const QString&, TDeverirHandle, void* ccUserInfo,
-                                                           void*)
+void TChartsWorkspaceNotifications::OnChartsObjectClosed(void*, const QString&, TDeverirHandle, void* ccUserInfo, void*)
+{
+  const TDeverirHandle object = ReadObjectNotificationInfo(ccUserInfo).Object;
+  QueueIfAlive([this, object] {
+    const TBusyCursor busy;
+    emit ObjectClosed(object);
+  });
+}
+
+void TChartsWorkspaceNotifications::OnChartsObjectListFetched(void*, const QString&, TDeverirHandle, void* ccUserInfo,
+                                                              void*)
 {
   const auto select = TDeverirHandle(reinterpret_cast<quintptr>(ccUserInfo));
-  const TDeverirHandle service = FCSFormHandle;
-  CCDeverir->chartsWorkspaceFormNotifyActionBegin(service);
-  const uint32_t formID = FormID();
-  DeverirThreadCenter->Queue([this, formID, select, service] {
-    if (IsFormIDAlive(formID)) {
-      const TBusyCursor busy;
-      RefreshObjectList();
-      if (select)
-        SelectObjectByHandle(select);
-    }
-    CCDeverir->chartsWorkspaceFormNotifyActionDone(service);
+  QueueAction([this, select] {
+    const TBusyCursor busy;
+    emit ObjectListFetched(select);
   });
 }
 
-void TChartsWorkspaceDesignForm::OnChartsObjectContentUpdated(void*, const QString& notificationName, TDeverirHandle,
-                                                              void* ccUserInfo, void*)
+void TChartsWorkspaceNotifications::OnChartsObjectContentUpdated(void*, const QString& notificationName, TDeverirHandle,
+                                                                 void* ccUserInfo, void*)
 {
   const bool known =
     notificationName == u"ChartsObjectNewContentUpdated"_s || notificationName == u"ChartsObjectUndoContentUpdated"_s;
   const TObjectNotificationInfo info = known ? ReadObjectNotificationInfo(ccUserInfo) : TObjectNotificationInfo();
   const TDeverirHandle object = info.Object;
   const int kind = info.Kind;
-  const TDeverirHandle service = FCSFormHandle;
-  CCDeverir->chartsWorkspaceFormNotifyActionBegin(service);
-  const uint32_t formID = FormID();
-  DeverirThreadCenter->Queue([this, formID, object, kind, service] {
-    if (IsFormIDAlive(formID) && object) {
-      const TBusyCursor busy;
-      // A designer floated into a secondary window comes to the front there.
-      TDock2Form* secondary = FindTabIndexOfObject(object) > 0 ? nullptr : FindSecondaryWindowOfObject(object);
-      if (secondary)
-        BringWindowToFront(secondary);
-      else if (kind == ObjectKindDataSource)
-        OpenDataSourceObject(object);
-      else if (kind == ObjectKindChart)
-        OpenChartObject(object);
-      else if (kind == ObjectKindDashboard)
-        OpenDashboardObject(object);
-    }
-    CCDeverir->chartsWorkspaceFormNotifyActionDone(service);
+  QueueAction([this, object, kind] {
+    if (!object)
+      return;
+    const TBusyCursor busy;
+    emit ObjectContentUpdated(object, kind);
   });
 }
 
-void TChartsWorkspaceDesignForm::OnChartsObjectSnapshotted(void*, const QString&, TDeverirHandle, void*, void*)
+void TChartsWorkspaceNotifications::OnChartsObjectSnapshotted(void*, const QString&, TDeverirHandle, void*, void*)
 {
-  QueueIfAlive([](TChartsWorkspaceDesignForm* form) { form->FObjects->GridView()->viewport()->update(); });
+  QueueIfAlive([this] { emit ObjectSnapshotted(); });
 }
 
-void TChartsWorkspaceDesignForm::OnChartsObjectNameChanged(void*, const QString&, TDeverirHandle, void*, void*)
+void TChartsWorkspaceNotifications::OnChartsObjectNameChanged(void*, const QString&, TDeverirHandle, void*, void*)
 {
-  QueueIfAlive([](TChartsWorkspaceDesignForm* form) { form->RefreshObjectList(); });
+  QueueIfAlive([this] { emit ObjectNameChanged(); });
 }
 
-void TChartsWorkspaceDesignForm::OnChartsWorkspaceCompatibleStateChanged(void*, const QString&, TDeverirHandle, void*,
-                                                                         void*)
+void TChartsWorkspaceNotifications::OnChartsWorkspaceCompatibleStateChanged(void*, const QString&, TDeverirHandle,
+                                                                            void*, void*)
 {
-  QueueIfAlive([](TChartsWorkspaceDesignForm* form) {
-    form->RefreshObjectList();
-    form->UpdateCompatibleStateBar();
-  });
+  QueueIfAlive([this] { emit CompatibleStateChanged(); });
 }
 
 // The list holds no data sources, so a data source's operation changes nothing in it.
-void TChartsWorkspaceDesignForm::OnChartsDataSourceBeginOperation(void*, const QString&, TDeverirHandle, void*, void*)
+void TChartsWorkspaceNotifications::OnChartsDataSourceBeginOperation(void*, const QString&, TDeverirHandle, void*,
+                                                                     void*)
 {}
 
-void TChartsWorkspaceDesignForm::OnChartsDataSourceEndOperation(void*, const QString&, TDeverirHandle, void*, void*) {}
+void TChartsWorkspaceNotifications::OnChartsDataSourceEndOperation(void*, const QString&, TDeverirHandle, void*, void*)
+{}
 
-void TChartsWorkspaceDesignForm::OnChartsObjectRelationFetched(void*, const QString&, TDeverirHandle, void* ccUserInfo,
+void TChartsWorkspaceNotifications::OnChartsUIResponseRequired(void*, const QString&, TDeverirHandle, void* ccUserInfo,
                                                                void*)
 {
+  const TChartsUIResponseRecord record = ReadChartsUIResponse(TDeverirHandle(reinterpret_cast<quintptr>(ccUserInfo)));
+  QueueIfAlive([this, record] { emit UIResponseRequired(record); });
+}
+
+void TChartsWorkspaceNotifications::OnChartsUIResponseCompleted(void*, const QString&, TDeverirHandle, void* ccUserInfo,
+                                                                void*)
+{
+  TDeverirHandle object = 0;
+  int32_t flags = AllUIResponseControlTypeFlags;
+  if (ccUserInfo) {
+    object = *static_cast<const TDeverirHandle*>(ccUserInfo);
+    flags = *reinterpret_cast<const int32_t*>(static_cast<const char*>(ccUserInfo) + 12);
+  }
+  QueueIfAlive([this, object, flags] { emit UIResponseCompleted(object, flags); });
+}
+
+void TChartsWorkspaceNotifications::OnDeverirCloudFileUpdated(void*, const QString&, TDeverirHandle, void*, void*)
+{
+  QueueIfAlive([this] { emit CloudFileUpdated(); });
+}
+
+void TChartsWorkspaceNotifications::OnChartsObjectRelationFetched(void*, const QString&, TDeverirHandle,
+                                                                  void* ccUserInfo, void*)
+{
   const auto relation = TDeverirHandle(reinterpret_cast<quintptr>(ccUserInfo));
-  const TDeverirHandle service = FCSFormHandle;
+  const TDeverirHandle service = FService();
   CCDeverir->chartsWorkspaceFormLockObjectRelations(service);
   const TDeverirHandle object = CCDeverir->chartsWorkspaceFormGetObjectRelationObject(relation);
   CCDeverir->chartsWorkspaceFormUnlockObjectRelations(service);
-  QueueIfAlive([relation, object](TChartsWorkspaceDesignForm* form) {
-    form->FObjects->RefetchObject(object);
-    form->FInfoPane->RelationFetched(relation, object);
-  });
+  QueueIfAlive([this, relation, object] { emit RelationFetched(relation, object); });
 }
 
-DEVERIR_NOTIFICATION_TABLE(TChartsWorkspaceDesignForm, TNotificationTarget,
-                           DEVERIR_NOTIFICATION_HANDLER(TChartsWorkspaceDesignForm, OnChartsChanged),
-                           DEVERIR_NOTIFICATION_HANDLER(TChartsWorkspaceDesignForm, OnChartsObjectValidityChanged),
-                           DEVERIR_NOTIFICATION_HANDLER(TChartsWorkspaceDesignForm, OnRecoveryCenterRecovered),
-                           DEVERIR_NOTIFICATION_HANDLER(TChartsWorkspaceDesignForm, OnUndoInfoChanged),
-                           DEVERIR_NOTIFICATION_HANDLER(TChartsWorkspaceDesignForm, OnUndoBegin),
-                           DEVERIR_NOTIFICATION_HANDLER(TChartsWorkspaceDesignForm, OnUndoEnd),
-                           DEVERIR_NOTIFICATION_HANDLER(TChartsWorkspaceDesignForm, OnChartsObjectAdded),
-                           DEVERIR_NOTIFICATION_HANDLER(TChartsWorkspaceDesignForm, OnChartsObjectDeleted),
-                           DEVERIR_NOTIFICATION_HANDLER(TChartsWorkspaceDesignForm, OnChartsObjectClosed),
-                           DEVERIR_NOTIFICATION_HANDLER(TChartsWorkspaceDesignForm, OnChartsObjectListFetched),
-                           DEVERIR_NOTIFICATION_HANDLER(TChartsWorkspaceDesignForm, OnChartsObjectContentUpdated),
-                           DEVERIR_NOTIFICATION_HANDLER(TChartsWorkspaceDesignForm, OnChartsObjectSnapshotted),
-                           DEVERIR_NOTIFICATION_HANDLER(TChartsWorkspaceDesignForm, OnChartsObjectNameChanged),
-                           DEVERIR_NOTIFICATION_HANDLER(TChartsWorkspaceDesignForm,
+DEVERIR_NOTIFICATION_TABLE(TChartsWorkspaceNotifications, TNotificationTarget,
+                           DEVERIR_NOTIFICATION_HANDLER(TChartsWorkspaceNotifications, OnChartsChanged),
+                           DEVERIR_NOTIFICATION_HANDLER(TChartsWorkspaceNotifications, OnChartsObjectValidityChanged),
+                           DEVERIR_NOTIFICATION_HANDLER(TChartsWorkspaceNotifications, OnRecoveryCenterRecovered),
+                           DEVERIR_NOTIFICATION_HANDLER(TChartsWorkspaceNotifications, OnUndoInfoChanged),
+                           DEVERIR_NOTIFICATION_HANDLER(TChartsWorkspaceNotifications, OnUndoBegin),
+                           DEVERIR_NOTIFICATION_HANDLER(TChartsWorkspaceNotifications, OnUndoEnd),
+                           DEVERIR_NOTIFICATION_HANDLER(TChartsWorkspaceNotifications, OnChartsObjectAdded),
+                           DEVERIR_NOTIFICATION_HANDLER(TChartsWorkspaceNotifications, OnChartsObjectDeleted),
+                           DEVERIR_NOTIFICATION_HANDLER(TChartsWorkspaceNotifications, OnChartsObjectClosed),
+                           DEVERIR_NOTIFICATION_HANDLER(TChartsWorkspaceNotifications, OnChartsObjectListFetched),
+                           DEVERIR_NOTIFICATION_HANDLER(TChartsWorkspaceNotifications, OnChartsObjectContentUpdated),
+                           DEVERIR_NOTIFICATION_HANDLER(TChartsWorkspaceNotifications, OnChartsObjectSnapshotted),
+                           DEVERIR_NOTIFICATION_HANDLER(TChartsWorkspaceNotifications, OnChartsObjectNameChanged),
+                           DEVERIR_NOTIFICATION_HANDLER(TChartsWorkspaceNotifications,
                                                         OnChartsWorkspaceCompatibleStateChanged),
-                           DEVERIR_NOTIFICATION_HANDLER(TChartsWorkspaceDesignForm, OnChartsDataSourceBeginOperation),
-                           DEVERIR_NOTIFICATION_HANDLER(TChartsWorkspaceDesignForm, OnChartsDataSourceEndOperation),
-                           DEVERIR_NOTIFICATION_HANDLER(TChartsWorkspaceDesignForm, OnChartsUIResponseRequired),
-                           DEVERIR_NOTIFICATION_HANDLER(TChartsWorkspaceDesignForm, OnChartsUIResponseCompleted),
-                           DEVERIR_NOTIFICATION_HANDLER(TChartsWorkspaceDesignForm, OnDeverirCloudFileUpdated),
-                           DEVERIR_NOTIFICATION_HANDLER(TChartsWorkspaceDesignForm, OnChartsObjectRelationFetched))
+                           DEVERIR_NOTIFICATION_HANDLER(TChartsWorkspaceNotifications,
+                                                        OnChartsDataSourceBeginOperation),
+                           DEVERIR_NOTIFICATION_HANDLER(TChartsWorkspaceNotifications, OnChartsDataSourceEndOperation),
+                           DEVERIR_NOTIFICATION_HANDLER(TChartsWorkspaceNotifications, OnChartsUIResponseRequired),
+                           DEVERIR_NOTIFICATION_HANDLER(TChartsWorkspaceNotifications, OnChartsUIResponseCompleted),
+                           DEVERIR_NOTIFICATION_HANDLER(TChartsWorkspaceNotifications, OnDeverirCloudFileUpdated),
+                           DEVERIR_NOTIFICATION_HANDLER(TChartsWorkspaceNotifications, OnChartsObjectRelationFetched))

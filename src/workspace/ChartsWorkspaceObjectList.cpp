@@ -1,5 +1,5 @@
 #include "workspace/ChartsWorkspaceObjectList.h"
-#include "workspace/ChartsWorkspaceDesignFormShared.h"
+#include "workspace/ChartsWorkspaceParts.h"
 
 #include "core/DeverirThreadCenter.h"
 #include "core/Localization.h"
@@ -11,7 +11,9 @@
 #include "widgets/ChartsObjectImages.h"
 #include "widgets/ChartsWorkspaceUtilities.h"
 #include "workspace/ChartsGridThumbnailDelegate.h"
+#include "workspace/WorkspaceWindowActions.h"
 
+#include <QAction>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -94,6 +96,28 @@ TChartsWorkspaceObjectList::TChartsWorkspaceObjectList(QWidget* container, TLibc
   tiSearch.setSingleShot(true);
   tiSearch.setInterval(300);
   connect(&tiSearch, &QTimer::timeout, this, [this] { SearchTimer(); });
+  CreateActions();
+}
+
+void TChartsWorkspaceObjectList::CreateActions()
+{
+  NewWindowAction(FWindow, TWindowAction::acListView, Translate(u"Detail"_s), {}, this, [this] {
+    ShowListView(true);
+  })->setCheckable(true);
+  NewWindowAction(FWindow, TWindowAction::acGridView, Translate(u"Icon"_s), {}, this, [this] {
+    ShowGridView(true);
+  })->setCheckable(true);
+  NewWindowAction(FWindow, TWindowAction::acSortAscending, Translate(u"Ascending"_s), {}, this,
+                  [this] { ToggleSortOrder(sortOrderAscending); });
+  NewWindowAction(FWindow, TWindowAction::acSortDescending, Translate(u"Descending"_s), {}, this,
+                  [this] { ToggleSortOrder(sortOrderDescending); });
+  CheckViewMode(false);
+}
+
+void TChartsWorkspaceObjectList::CheckViewMode(bool grid)
+{
+  FindWindowAction(FWindow, TWindowAction::acListView)->setChecked(!grid);
+  FindWindowAction(FWindow, TWindowAction::acGridView)->setChecked(grid);
 }
 
 // The views outlive the wrappers: they must not meet a freed one.
@@ -371,6 +395,22 @@ void TChartsWorkspaceObjectList::SaveSortSettings() const
   registry.WriteString(u"SortOrder"_s, SortOrderText(FColumnSortOrder));
 }
 
+void TChartsWorkspaceObjectList::LoadSortSettings()
+{
+  FColumnSort = lcNone;
+  FColumnSortOrder = sortOrderNone;
+  TDeverirRegistry registry;
+  if (!registry.OpenKeyReadOnly(ChartsWorkspaceKey))
+    return;
+  const TChartsListViewColumn column = SortColumnOfText(registry.ReadString(u"SortColumn"_s).value_or(QString()));
+  const TSortOrder order = SortOrderOfText(registry.ReadString(u"SortOrder"_s).value_or(QString()));
+  // A column without an order, or an order without a column, sorts nothing.
+  if (column == lcNone || order == sortOrderNone)
+    return;
+  FColumnSort = column;
+  FColumnSortOrder = order;
+}
+
 void TChartsWorkspaceObjectList::SetSearchText(const QString& text) { beSearch->setText(text); }
 
 void TChartsWorkspaceObjectList::FocusSearch()
@@ -397,7 +437,7 @@ bool TChartsWorkspaceObjectList::IsGridViewShown() const { return !FGridView->is
 void TChartsWorkspaceObjectList::ShowListView(bool focus)
 {
   const TDeverirHandle selected = SelectedHandle();
-  emit ViewModeChanged(false);
+  CheckViewMode(false);
   FGridView->hide();
   lvMain->show();
   Refresh();
@@ -409,7 +449,7 @@ void TChartsWorkspaceObjectList::ShowListView(bool focus)
 void TChartsWorkspaceObjectList::ShowGridView(bool focus)
 {
   const TDeverirHandle selected = SelectedHandle();
-  emit ViewModeChanged(true);
+  CheckViewMode(true);
   lvMain->hide();
   FGridView->show();
   Refresh();

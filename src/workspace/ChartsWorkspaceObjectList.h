@@ -1,8 +1,9 @@
 // The workspace window's object list: the charts and dashboards of the open workspace in a detail
 // view or an icon view (one model, one selection), the kind filter, the search, the sort and the
 // status text. The controller owns the wrappers of the listed objects, the views and their
-// header; it reads the workspace through the form service the window hands it and reports what
-// the user does with signals: the window opens the designers and fills the information pane.
+// header, and the window's Detail, Icon, Ascending and Descending actions; it reads the workspace
+// through the form service the window hands it and reports what the user does with signals: the
+// window opens the designers and fills the information pane.
 //
 // Main thread only.
 #pragma once
@@ -31,8 +32,9 @@ class TChartsWorkspaceObjectList : public QObject {
   Q_OBJECT
 public:
   // Lays out the header (filter buttons, Refresh Data, search), the two views and the guideline
-  // in container, which gets its layout here; window: whose form service lists the objects and
-  // whose scaling sizes the columns.
+  // in container, which gets its layout here; window: whose form service lists the objects, whose
+  // scaling sizes the columns and whose actions (named by their TWindowAction) the view and sort
+  // actions are.
   TChartsWorkspaceObjectList(QWidget* container, TLibccBaseForm* window);
   ~TChartsWorkspaceObjectList() override;
 
@@ -57,6 +59,8 @@ public:
   // The column items and the kind filter the sort entries of the View menu offer.
   const QList<TChartsLvMainColumnItem>& ColumnItems() const { return FLvMainColumnItems; }
   TChartsListViewColumnTypeSet FilterMask() const;
+  // The sort chosen last, in any workspace, as the settings keep it; unsorted when they keep none.
+  void LoadSortSettings();
   // Column widths and shown columns for the kind filter.
   void RebuildColumns();
   // Drops every object and the sort (the workspace closes).
@@ -91,10 +95,11 @@ signals:
   void OpenChartRequested(TDeverirHandle handle);
   void OpenDashboardRequested(TDeverirHandle handle);
   void StatusTextChanged(const QString& text);
-  // The detail or the icon view was chosen.
-  void ViewModeChanged(bool grid);
 
 private:
+  void CreateActions();
+  // The Detail and Icon actions show which view is chosen.
+  void CheckViewMode(bool grid);
   void CreateHeader(QWidget* header);
   void CreateViews(QWidget* container);
   void FilterButtonClick(QToolButton* button);

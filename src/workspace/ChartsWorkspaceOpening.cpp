@@ -1,8 +1,5 @@
-// The workspace window: opening a workspace on a worker, and the close negotiation.
-#include "workspace/ChartsWorkspaceDesignForm.h"
-#include "workspace/ChartsWorkspaceDesignFormShared.h"
+#include "workspace/ChartsWorkspaceOpening.h"
 
-#include "core/CommandLineRoutines.h"
 #include "core/DeverirThreadCenter.h"
 #include "core/FormIdentities.h"
 #include "core/FormWorkerMarks.h"
@@ -11,85 +8,111 @@
 #include "engine/LibCC.h"
 #include "forms/EnableDisableBookmark.h"
 #include "forms/WDialogs.h"
+#include "forms/WindowBaseForm.h"
 #include "model/CMChartsWorkspace.h"
-#include "model/CONotificationCenter.h"
 #include "model/DeverirRoutinesLibCC.h"
-#include "shell/FeatureTourCatalogue.h"
-#include "theme/ProgramTabStrip.h"
+#include "workspace/WorkspaceWindowActions.h"
 
+#include "ProductInfo.h"
+
+#include <QApplication>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QFileDialog>
-#include <QTreeView>
-#include <QUrl>
 
 #include <chrono>
 #include <thread>
+#include <utility>
 
 using namespace Qt::StringLiterals;
-using namespace WorkspaceFormShared;
+
+namespace {
+
+// The property of the workspace form that holds the charts.
+constexpr int32_t ChartsPropertyOfWorkspaceForm = 0;
+
+// The opening controller of a workspace window; nil for any other window.
+TChartsWorkspaceOpening* OpeningOfWindow(TWindowBaseForm* window)
+{
+  if (!window->IsWorkspaceWindow())
+    return nullptr;
+  return window->findChild<TChartsWorkspaceOpening*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+} // namespace
+
+TChartsWorkspaceOpening::TChartsWorkspaceOpening(TWindowBaseForm* window, TChartsWorkspaceOpeningHost& host)
+    : QObject(window), FWindow(window), FHost(host)
+{
+  CreateActions();
+}
+
+TChartsWorkspaceOpening::~TChartsWorkspaceOpening() = default;
+
+void TChartsWorkspaceOpening::CreateActions()
+{
+  NewWindowAction(FWindow, TWindowAction::acOpenLocalWorkspace, Translate(u"Workspace"_s) + u"..."_s, {}, this,
+                  [this] { OpenLocalWorkspace(); });
+  NewWindowAction(FWindow, TWindowAction::acOpenSampleWorkspace, Translate(u"Sample Workspace"_s) + u"..."_s, {}, this,
+                  [this] { OpenWorkspaceFile(QString(), 0, true); });
+  NewWindowAction(FWindow, TWindowAction::acCloseWorkspace, Translate(u"Close Workspace"_s), {}, this,
+                  [this] { CloseWorkspaceAsked(); });
+  NewWindowAction(FWindow, TWindowAction::acClose, Translate(u"Exit"_s), {}, this, [] {
+    for (TWindowBaseForm* window : WindowFormList())
+      if (window->IsWorkspaceWindow())
+        window->close();
+  });
+  NewWindowAction(FWindow, TWindowAction::acClearAllRecents, Translate(u"Clear History"_s), {}, this,
+                  [this] { ClearAllRecents(); });
+}
 
 // --- Opening ---------------------------------------------------------------------------------
 
-void TChartsWorkspaceDesignForm::OpenWorkspaceFile(const QString& filePath, TDeverirHandle hJumpFollowUpInfo,
-                                                   bool isOpenSample)
+void TChartsWorkspaceOpening::OpenWorkspaceFile(const QString& filePath, TDeverirHandle hJumpFollowUpInfo,
+                                                bool isOpenSample)
 {
-  TChartsWorkspaceDesignForm* found = nullptr;
-  const QList<TWindowBaseForm*> windows = WindowFormList();
-  if (!filePath.isEmpty())
-    for (TWindowBaseForm* window : windows)
-      if (auto* workspace = qobject_cast<TChartsWorkspaceDesignForm*>(window); workspace && !found)
-        if (workspace->ExternalFilePath() == filePath)
-          found = workspace;
-  if (isOpenSample) {
-    found = nullptr;
-    for (TWindowBaseForm* window : windows)
-      if (auto* workspace = qobject_cast<TChartsWorkspaceDesignForm*>(window); workspace && !found)
-        if (workspace->IsSampleWorkspace())
-          found = workspace;
+  TWindowBaseForm* found = nullptr;
+  for (TWindowBaseForm* window : WindowFormList()) {
+    const TChartsWorkspaceOpening* opening = OpeningOfWindow(window);
+    if (!opening || found)
+      continue;
+    if (isOpenSample ? opening->IsSampleWorkspace() : !filePath.isEmpty() && opening->ExternalFilePath() == filePath)
+      found = window;
   }
   if (found) {
-    BringWindowToFront(found);
+    TWindowBaseForm::BringWindowToFront(found);
     return;
   }
-  if (IsStartPageShown() && !FPreparingWorkspace)
-    PrepareShowLibCC(0, filePath, 0, hJumpFollowUpInfo, isOpenSample, false);
+  if (FHost.IsStartPageShown() && !FPreparingWorkspace)
+    PrepareShow(0, filePath, 0, hJumpFollowUpInfo, isOpenSample, false);
   else
-    OpenWorkspaceFileInNewForm(filePath, hJumpFollowUpInfo, isOpenSample);
+    emit OpenFileInNewWindowRequested(filePath, hJumpFollowUpInfo, isOpenSample);
 }
 
-void TChartsWorkspaceDesignForm::OpenWorkspaceObject(TDeverirHandle workspace, TDeverirHandle hJumpFollowUpInfo)
+void TChartsWorkspaceOpening::OpenWorkspaceObject(TDeverirHandle workspace, TDeverirHandle hJumpFollowUpInfo)
 {
   if (!workspace)
     return;
   for (TWindowBaseForm* window : WindowFormList())
-    if (auto* form = qobject_cast<TChartsWorkspaceDesignForm*>(window);
-        form && form->GetContextObjectHandle() == workspace) {
-      BringWindowToFront(form);
+    if (OpeningOfWindow(window) && window->GetContextObjectHandle() == workspace) {
+      TWindowBaseForm::BringWindowToFront(window);
       return;
     }
-  if (IsStartPageShown() && !FPreparingWorkspace) {
-    PrepareShowLibCC(workspace, QString(), 0, hJumpFollowUpInfo, false, false);
-    return;
-  }
-  TChartsWorkspaceDesignForm* form = OpenNewWorkspaceForm(true, QString(), false);
-  if (form)
-    form->PrepareShowLibCC(workspace, QString(), 0, hJumpFollowUpInfo, false, true);
+  if (FHost.IsStartPageShown() && !FPreparingWorkspace)
+    PrepareShow(workspace, QString(), 0, hJumpFollowUpInfo, false, false);
+  else
+    emit OpenObjectInNewWindowRequested(workspace, hJumpFollowUpInfo);
 }
 
-void TChartsWorkspaceDesignForm::PrepareShowLibCC(TDeverirHandle objectHandle, const QString& externalWorkspacePath,
-                                                  TDeverirHandle parentHandle, TDeverirHandle hJumpFollowUpInfo,
-                                                  bool isOpenSample, bool closeFormIfFetchError)
+void TChartsWorkspaceOpening::PrepareShow(TDeverirHandle objectHandle, const QString& externalWorkspacePath,
+                                          TDeverirHandle parentHandle, TDeverirHandle, bool isOpenSample,
+                                          bool closeFormIfFetchError)
 {
   FPreparingWorkspace = true;
   if (!parentHandle && objectHandle)
     parentHandle = LibCC::getHolder(objectHandle);
-  const uint32_t formID = FormID();
-  // The old wrapper's bracket ends before the wrapper goes.
-  ReplaceDirtyObject();
-  CreateFormService(parentHandle);
-  const TDeverirHandle service = FCSFormHandle;
-  ShowLoadingPanel();
+  const uint32_t formID = FWindow->FormID();
+  const TDeverirHandle service = FHost.NewFormService(parentHandle);
+  emit PreparationStarted();
   if (objectHandle)
     CCDeverir->designFormPrepareExistingObject(service, objectHandle);
   else if (!externalWorkspacePath.isEmpty())
@@ -98,22 +121,18 @@ void TChartsWorkspaceDesignForm::PrepareShowLibCC(TDeverirHandle objectHandle, c
     CCDeverir->chartsWorkspaceFormPrepareSampleFileSource(service);
   else
     CCDeverir->designFormPrepareNewObject(service, parentHandle, ChartsWorkspaceObjectType);
-  SetupControls();
 
   const TDeverirHandle formRef = CCDeverir->obtainFormServiceCMFormRef(service);
   const TDeverirHandle reader = CCDeverir->beginReadAccess(formRef);
-  FChartsHandle = reader ? LibCC::readObject(reader, FormChartsProperty, -1) : 0;
+  FChartsHandle = reader ? LibCC::readObject(reader, ChartsPropertyOfWorkspaceForm, -1) : 0;
   if (reader)
     CCDeverir->endAccess(reader);
-  RegisterObservers({u"ChartsChanged"_s, u"ChartsObjectValidityChanged"_s}, FChartsHandle);
-  RegisterObservers({u"RecoveryCenterRecovered"_s}, service);
+  emit ServicePrepared(service, FChartsHandle);
   FParameterCollectionHandle = CCDeverir->chartsWorkspaceFormObtainParameterCollection(service);
 
-  BuildTitleCaption();
-  FStatusCap = PreparingStatusCap();
-  RefreshCaption();
+  FHost.SetCaptionStatus(PreparingStatusCap());
   LockForPreparation();
-  BeginCriticalThreadOpen(this);
+  BeginCriticalThreadOpen(FWindow);
 
   const bool needsFetch = objectHandle || !externalWorkspacePath.isEmpty() || isOpenSample;
   DeverirThreadCenter->StartThread([this, formID, service, needsFetch, closeFormIfFetchError] {
@@ -123,13 +142,13 @@ void TChartsWorkspaceDesignForm::PrepareShowLibCC(TDeverirHandle objectHandle, c
     // The mark is ended only for a window that still lives: a freed window is no QObject any more.
     const auto endCritical = [this, formID] {
       if (IsFormIDAlive(formID))
-        EndCriticalThreadOpen(this);
+        EndCriticalThreadOpen(FWindow);
     };
     if (needsFetch && !CCDeverir->designFormFetch(service)) {
       DeverirThreadCenter->Synchronize([=, this] {
         endCritical();
         if (IsFormIDAlive(formID))
-          PreparationFailed(closeFormIfFetchError);
+          FetchFailed(closeFormIfFetchError);
       });
     } else {
       DeverirThreadCenter->Synchronize([=, this] {
@@ -145,124 +164,169 @@ void TChartsWorkspaceDesignForm::PrepareShowLibCC(TDeverirHandle objectHandle, c
   });
 }
 
-void TChartsWorkspaceDesignForm::RegisterObservers(const QStringList& names, TDeverirHandle subject)
-{
-  if (!CONotificationCenter)
-    return;
-  for (const QString& name : names)
-    CONotificationCenter->addObserver(this, this, HandlerOf(name), name, subject, nullptr);
-}
-
-void TChartsWorkspaceDesignForm::LockForPreparation()
+void TChartsWorkspaceOpening::LockForPreparation()
 {
   if (FReopeningWorkspace) {
-    setEnabled(false);
+    FWindow->setEnabled(false);
     return;
   }
   FPreparationBookmark = std::make_unique<TEnableDisableBookmark>();
-  DisableUI(*FPreparationBookmark);
+  FWindow->DisableUI(*FPreparationBookmark);
 }
 
-void TChartsWorkspaceDesignForm::UnlockAfterPreparation()
+void TChartsWorkspaceOpening::UnlockAfterPreparation()
 {
   if (FPreparationBookmark) {
-    EnableUI(*FPreparationBookmark);
+    FWindow->EnableUI(*FPreparationBookmark);
     FPreparationBookmark.reset();
   }
-  setEnabled(true);
+  FWindow->setEnabled(true);
 }
 
-void TChartsWorkspaceDesignForm::PreparationFailed(bool closeFormIfFetchError)
+void TChartsWorkspaceOpening::FetchFailed(bool closeFormIfFetchError)
 {
-  FCanClose = true;
+  FWindow->SetCanClose(true);
   FPreparingWorkspace = false;
-  BuildTitleCaption();
-  FStatusCap.clear();
-  RefreshCaption();
+  FHost.SetCaptionStatus(QString());
   UnlockAfterPreparation();
   FReopeningWorkspace = false;
   ClearWorkspace();
-  CloseDeleteFormServiceAsync(FCSFormHandle);
-  FCSFormHandle = 0;
-  SetDirtyObjectHandle(0);
-  HideLoadingPanel();
+  FHost.ReleaseFormService();
+  emit PreparationFailed();
   if (closeFormIfFetchError) {
     FCloseAll = true;
-    close();
+    FWindow->close();
     return;
   }
-  BringWindowToFront(this);
+  TWindowBaseForm::BringWindowToFront(FWindow);
 }
 
-void TChartsWorkspaceDesignForm::PreparationFetched()
+void TChartsWorkspaceOpening::PreparationFetched()
 {
-  RegisterObservers(FetchedChartsObservers, FChartsHandle);
-  RegisterObservers(FetchedAnyObservers, 0);
-  RegisterObservers(FetchedFormObservers, CCDeverir->obtainFormServiceCMFormRef(FCSFormHandle));
+  emit WorkspaceFetched(FWindow->CSFormHandle(), FChartsHandle);
   UnlockAfterPreparation();
-  FCanClose = true;
-  BuildTitleCaption();
-  FStatusCap.clear();
-  RefreshCaption();
+  FWindow->SetCanClose(true);
+  FHost.SetCaptionStatus(QString());
 }
 
-void TChartsWorkspaceDesignForm::PreparationFinished()
+void TChartsWorkspaceOpening::PreparationFinished()
 {
-  AfterObjectRelatedProperties();
-  HideLoadingPanel();
-  PrepareShowCompleted();
+  FPreparingWorkspace = false;
+  // A workspace restored from its recovery record holds changes the user has not seen yet.
+  const bool recovered = std::exchange(FRecovered, false);
+  if (recovered)
+    FWindow->SetCanClose(false);
+  emit WorkspaceOpened(!FReopeningWorkspace, recovered);
   FReopeningWorkspace = false;
 }
 
-void TChartsWorkspaceDesignForm::AfterObjectRelatedProperties() { RefreshObjectList(); }
-
-void TChartsWorkspaceDesignForm::PrepareShowCompleted()
+void TChartsWorkspaceOpening::MarkRecovered()
 {
-  ShowWorkspacePanel();
-  UpdateCompatibleStateBar();
-  FPreparingWorkspace = false;
-  if (!FReopeningWorkspace)
-    RestoreOpenedTabs();
-  if (FRecovered) {
-    FRecovered = false;
-    FCanClose = false;
-    DesignFormControlChange();
-  }
-  if (Tabs()->ActiveTab() == 0 && ListView()->isVisible())
-    ListView()->setFocus();
-  SelectObjectByHandle(0);
+  FRecovered = true;
+  FWindow->SetCanClose(false);
+}
+
+void TChartsWorkspaceOpening::Reopen(TDeverirHandle objectHandle)
+{
+  FReopeningWorkspace = true;
+  ClearWorkspace();
+  if (FWindow->CSFormHandle())
+    FHost.ReleaseFormService();
+  PrepareShow(objectHandle, QString(), 0, 0, false, false);
+}
+
+// The workspace is read again from its file; this build keeps no workspace on a server, so the
+// reload opens the external file anew in this window.
+void TChartsWorkspaceOpening::Reload()
+{
+  if (IsCriticalThreadOpen(FWindow))
+    return;
+  if (!FWindow->CanClose() &&
+      WConfirmWarning(Translate(u"Confirm Reload"_s), Translate(u"Reload"_s),
+                      Translate(u"Are you sure to reload? Changes you made will not be saved."_s), true) != mrOk)
+    return;
+  emit ReloadConfirmed();
+  const QString path = ExternalFilePath();
+  const bool sample = IsSampleWorkspace();
+  if (path.isEmpty() && !sample)
+    return;
+  ReleaseWorkspace();
+  FReopeningWorkspace = true;
+  PrepareShow(0, sample ? QString() : path, 0, 0, sample, false);
+}
+
+QString TChartsWorkspaceOpening::ExternalFilePath() const
+{
+  TCMChartsWorkspace* workspace = FHost.OpenWorkspace();
+  if (!workspace || !workspace->IsExternalWorkspace())
+    return {};
+  return workspace->Path();
+}
+
+bool TChartsWorkspaceOpening::IsSampleWorkspace() const
+{
+  TCMChartsWorkspace* workspace = FHost.OpenWorkspace();
+  return workspace && workspace->IsSample();
+}
+
+void TChartsWorkspaceOpening::OpenLocalWorkspace()
+{
+  const QString path = QFileDialog::getOpenFileName(
+    FWindow, Translate(u"Open"_s), QString(),
+    Translate(u"Deverir BI Workspace File"_s) + u" (*.qbi *.qcharts);;"_s + Translate(u"All files"_s) + u" (*)"_s);
+  if (!path.isEmpty())
+    OpenWorkspaceFile(path, 0, false);
+}
+
+// --- Recent workspaces -----------------------------------------------------------------------
+
+void TChartsWorkspaceOpening::OpenRecent(TDeverirHandle recent)
+{
+  if (!recent)
+    return;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  // The core library opens the workspace in the right window; the cursor this window set goes
+  // back whatever became of the window.
+  DeverirThreadCenter->StartThread([recent] {
+    CCDeverir->jumpTo(recent);
+    DeverirThreadCenter->Synchronize([] { QApplication::restoreOverrideCursor(); });
+  });
+}
+
+void TChartsWorkspaceOpening::ClearAllRecents()
+{
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  DeverirThreadCenter->StartThread([] {
+    CCDeverir->removeAllRecents();
+    DeverirThreadCenter->Synchronize([] { QApplication::restoreOverrideCursor(); });
+  });
 }
 
 // --- Closing ---------------------------------------------------------------------------------
 
-void TChartsWorkspaceDesignForm::closeEvent(QCloseEvent* event)
+bool TChartsWorkspaceOpening::QueryWindowClose(QCloseEvent* event)
 {
   FormCloseQuery(event, true);
   if (!event->isAccepted())
-    return;
-  SaveOpenedTabs();
-  if (!plMain->isHidden())
+    return false;
+  emit WorkspaceClosing();
+  if (!FHost.IsStartPageShown())
     ClearWorkspace();
-  // Not the dialog's own handling, which would reject instead of closing.
-  QWidget::closeEvent(event);
+  return true;
 }
 
-void TChartsWorkspaceDesignForm::FormCloseQuery(QCloseEvent* event, bool closeAll)
+void TChartsWorkspaceOpening::FormCloseQuery(QCloseEvent* event, bool closeAll)
 {
   FCloseAll = closeAll;
-  const auto refuse = [event] {
-    if (event)
-      event->ignore();
-  };
-  if (IsCriticalThreadOpen(this)) {
-    refuse();
+  if (IsCriticalThreadOpen(FWindow)) {
+    event->ignore();
     return;
   }
-  if (!FCanCloseNow && FCSFormHandle) {
-    BringWindowToFront(this);
-    BeginCriticalThreadOpen(this);
-    const uint32_t formID = FormID();
-    const TDeverirHandle service = FCSFormHandle;
+  if (!FCanCloseNow && FWindow->CSFormHandle()) {
+    TWindowBaseForm::BringWindowToFront(FWindow);
+    BeginCriticalThreadOpen(FWindow);
+    const uint32_t formID = FWindow->FormID();
+    const TDeverirHandle service = FWindow->CSFormHandle();
     DeverirThreadCenter->StartThread([this, formID, service] {
       bool needSave = false;
       bool canClose = false;
@@ -270,79 +334,51 @@ void TChartsWorkspaceDesignForm::FormCloseQuery(QCloseEvent* event, bool closeAl
       DeverirThreadCenter->Queue([this, formID, needSave, canClose] {
         if (!IsFormIDAlive(formID))
           return;
-        EndCriticalThreadOpen(this);
+        EndCriticalThreadOpen(FWindow);
         if (needSave) {
           ConfirmDiscardAndClose();
         } else if (canClose) {
-          FCanClose = true;
+          FWindow->SetCanClose(true);
           FCanCloseNow = true;
           CloseWorkspace();
         }
       });
     });
-    refuse();
+    event->ignore();
     return;
   }
-  if (event)
-    event->accept();
+  event->accept();
 }
 
 // This program cannot save a workspace; a window with in-memory edits asks once whether to discard
 // them, so that it can always be closed.
-void TChartsWorkspaceDesignForm::ConfirmDiscardAndClose()
+void TChartsWorkspaceOpening::ConfirmDiscardAndClose()
 {
-  const int answer = WConfirmWarning(ApplicationTitleText(), Translate(u"Discard"_s),
+  const int answer = WConfirmWarning(ApplicationTitle.toString(), Translate(u"Discard"_s),
                                      Translate(u"This program cannot save the Workspace. Do you want to discard your "
                                                u"changes and close it?"_s),
                                      true);
   if (answer != mrOk)
     return;
-  FCanClose = true;
+  FWindow->SetCanClose(true);
   FCanCloseNow = true;
   CloseWorkspace();
 }
 
-void TChartsWorkspaceDesignForm::CloseWorkspace()
+void TChartsWorkspaceOpening::CloseWorkspace()
 {
   if (FCloseAll) {
-    close();
+    FWindow->close();
     return;
   }
-  if (plMain->isHidden())
+  if (FHost.IsStartPageShown())
     return;
   ReleaseWorkspace();
-  FCanClose = true;
-  FStatusCap.clear();
-  ShowStartupPanel();
+  FWindow->SetCanClose(true);
+  emit WorkspaceClosed();
 }
 
-void TChartsWorkspaceDesignForm::ReleaseWorkspace()
-{
-  SaveOpenedTabs();
-  ClearWorkspace();
-  CloseDeleteFormServiceAsync(FCSFormHandle);
-  FCSFormHandle = 0;
-  SetDirtyObjectHandle(0);
-}
-
-void TChartsWorkspaceDesignForm::ClearWorkspace()
-{
-  FTabs->Clear();
-  if (CONotificationCenter)
-    for (const QString& name :
-         QStringList{u"ChartsChanged"_s, u"ChartsObjectValidityChanged"_s, u"RecoveryCenterRecovered"_s} +
-           FetchedChartsObservers + FetchedAnyObservers + FetchedFormObservers)
-      CONotificationCenter->removeAllObserver(this, name);
-  FObjects->Clear();
-  FUndoCount = 0;
-  FRedoCount = 0;
-  FUndoBegun = false;
-  FCanCloseNow = false;
-  FInfoPane->Clear();
-  delete FCustomDialog.data();
-}
-
-void TChartsWorkspaceDesignForm::acCloseWorkspaceExecute()
+void TChartsWorkspaceOpening::CloseWorkspaceAsked()
 {
   QCloseEvent event;
   FormCloseQuery(&event, false);
@@ -350,80 +386,15 @@ void TChartsWorkspaceDesignForm::acCloseWorkspaceExecute()
     CloseWorkspace();
 }
 
-void TChartsWorkspaceDesignForm::acCloseExecute()
+void TChartsWorkspaceOpening::ReleaseWorkspace()
 {
-  for (TWindowBaseForm* window : WindowFormList())
-    if (qobject_cast<TChartsWorkspaceDesignForm*>(window))
-      window->close();
+  emit WorkspaceClosing();
+  ClearWorkspace();
+  FHost.ReleaseFormService();
 }
 
-void TChartsWorkspaceDesignForm::acOpenLocalWorkspaceExecute()
+void TChartsWorkspaceOpening::ClearWorkspace()
 {
-  const QString path = QFileDialog::getOpenFileName(
-    this, Translate(u"Open"_s), QString(),
-    Translate(u"Deverir BI Workspace File"_s) + u" (*.qbi *.qcharts);;"_s + Translate(u"All files"_s) + u" (*)"_s);
-  if (!path.isEmpty())
-    OpenWorkspaceFile(path, 0, false);
-}
-
-void TChartsWorkspaceDesignForm::acOpenSampleWorkspaceExecute() { OpenWorkspaceFile(QString(), 0, true); }
-
-void TChartsWorkspaceDesignForm::acWhatsNewExecute()
-{
-  TFeatureTour* tour = CreateFeatureTour(this, this, FeatureTourTypeBIAll);
-  UpdateFeatureTourAICards(tour);
-  tour->PrepareShow(true, true);
-  ShowHelpFeatureTour(tour);
-}
-
-void TChartsWorkspaceDesignForm::acShowRightPanelExecute()
-{
-  plRight->setVisible(Action(TWindowAction::acShowRightPanel)->isChecked());
-}
-
-bool TChartsWorkspaceDesignForm::OpenURL(const QString& url)
-{
-  if (!IsShellOpenableUri(url))
-    return false;
-  return QDesktopServices::openUrl(QUrl(url, QUrl::StrictMode));
-}
-
-// --- Reload and compatibility bars ----------------------------------------------------------
-
-void TChartsWorkspaceDesignForm::OnDeverirCloudFileUpdated(void*, const QString&, TDeverirHandle, void*, void*)
-{
-  QueueIfAlive([](TChartsWorkspaceDesignForm* form) { form->ShowReloadBar(); });
-}
-
-// The workspace is read again from its file; this build keeps no workspace on a server, so the
-// reload opens the external file anew in this window.
-void TChartsWorkspaceDesignForm::ReloadWorkspaceFromServer()
-{
-  if (IsCriticalThreadOpen(this))
-    return;
-  if (!FCanClose &&
-      WConfirmWarning(Translate(u"Confirm Reload"_s), Translate(u"Reload"_s),
-                      Translate(u"Are you sure to reload? Changes you made will not be saved."_s), true) != mrOk)
-    return;
-  FBottomBars->HideReloadBar();
-  const QString path = ExternalFilePath();
-  const bool sample = IsSampleWorkspace();
-  if (path.isEmpty() && !sample)
-    return;
-  ReleaseWorkspace();
-  FReopeningWorkspace = true;
-  PrepareShowLibCC(0, sample ? QString() : path, 0, 0, sample, false);
-}
-
-void TChartsWorkspaceDesignForm::UpdateCompatibleStateBar()
-{
-  auto* workspace = dynamic_cast<TCMChartsWorkspace*>(FDirtyObject.get());
-  if (!workspace || !FCSFormHandle || !workspace->CCHandle())
-    return;
-  workspace->FCompatibleState_Cache =
-    CCDeverir->chartsWorkspaceFormObtainForwardCompatibleState(FCSFormHandle, workspace->CCHandle());
-  workspace->FIncompatibleError_Cache =
-    CCDeverir->chartsWorkspaceFormObtainIncompatibleObjectErrorMessage(FCSFormHandle, workspace->CCHandle());
-  FBottomBars->ShowCompatibleState(workspace->FCompatibleState_Cache == JsonForwardCompatibleStatePartiallyIncompatible,
-                                   workspace->FIncompatibleError_Cache);
+  FCanCloseNow = false;
+  emit WorkspaceCleared();
 }

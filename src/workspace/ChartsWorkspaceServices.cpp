@@ -4,7 +4,6 @@
 #include "forms/Dock2Form.h"
 #include "model/CMChartsDashboard.h"
 #include "model/CMContext.h"
-#include "model/DeverirRoutinesLibCC.h"
 #include "shell/VexmoreMainForm.h"
 #include "theme/ProgramTabStrip.h"
 #include "theme/ThemePalette.h"
@@ -128,19 +127,6 @@ void TChartsCloudAccountArea::mouseReleaseEvent(QMouseEvent* event)
 }
 
 bool ShowCloudManager(TChartsWorkspaceDesignForm*) { return false; }
-
-// --- Reopening -------------------------------------------------------------------------------
-
-void TChartsWorkspaceDesignForm::ReopenWorkspace(TDeverirHandle objectHandle)
-{
-  FReopeningWorkspace = true;
-  ClearWorkspace();
-  if (FCSFormHandle) {
-    CloseDeleteFormServiceAsync(FCSFormHandle);
-    FCSFormHandle = 0;
-  }
-  PrepareShowLibCC(objectHandle, QString(), 0, 0, false, false);
-}
 
 // --- Tab strip menu --------------------------------------------------------------------------
 

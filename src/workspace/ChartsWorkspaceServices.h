@@ -1,6 +1,6 @@
 // Services of the workspace window that belong to no pane: the cloud account area in the top
-// right corner, the tab strip's context menu, reopening the workspace, and the keys that the
-// application hands to the window created last (Ctrl+Tab and Ctrl+Shift+Tab go to the next or
+// right corner, the tab strip's context menu, and the keys that the application hands to the
+// window created last (Ctrl+Tab and Ctrl+Shift+Tab go to the next or
 // previous dashboard, Ctrl+, opens the options).
 //
 // Main thread only.

@@ -17,8 +17,11 @@
 #include "workspace/ChartsDashboardDesign.h"
 #include "workspace/ChartsDashboardDesignOpening.h"
 #include "workspace/ChartsDesignTabForm.h"
+#include "workspace/WorkspaceWindowActions.h"
 
+#include <QAction>
 #include <QGridLayout>
+#include <QMenu>
 
 #include <algorithm>
 #include <utility>
@@ -40,6 +43,36 @@ TChartsWorkspaceTabs::TChartsWorkspaceTabs(TLibccBaseForm* window, QWidget* stri
   auto* dockLayout = new QGridLayout(plDockHost);
   dockLayout->setContentsMargins(0, 0, 0, 0);
   FStrip->DockSiteControl = plDockHost;
+  CreateActions();
+}
+
+void TChartsWorkspaceTabs::CreateActions()
+{
+  NewWindowAction(FWindow, TWindowAction::acCloseActiveTab, Translate(u"&Hide"_s), QKeySequence(u"Ctrl+W"_s), this,
+                  [this] { CloseForm(ActiveTab()); })
+    ->setShortcuts({QKeySequence(u"Ctrl+W"_s), QKeySequence(u"Ctrl+F4"_s)});
+  QAction* all = NewWindowAction(FWindow, TWindowAction::acCloseAllTabs, Translate(u"Hide All"_s),
+                                 QKeySequence(u"Ctrl+Shift+W"_s), this, [this] { CloseAll(); });
+  // The menu's commands act on the tab it was shown for; the keys close the active tab.
+  const auto menuCommand = [this](TWindowAction id, const QString& caption,
+                                  void (TChartsWorkspaceTabs::*command)(int)) {
+    QAction* action = NewWindowAction(FWindow, id, caption, {}, this, {});
+    connect(action, &QAction::triggered, this, [this, action, command] { (this->*command)(MenuTab(action)); });
+    return action;
+  };
+  PopupTab = new QMenu(FStrip);
+  PopupTab->setObjectName(u"PopupTab"_s);
+  PopupTab->addAction(menuCommand(TWindowAction::acCloseTab, Translate(u"&Hide"_s), &TChartsWorkspaceTabs::CloseForm));
+  PopupTab->addAction(menuCommand(TWindowAction::acCloseOtherTabs, Translate(u"Hide Other Tabs"_s),
+                                  &TChartsWorkspaceTabs::CloseOtherTabs));
+  PopupTab->addAction(menuCommand(TWindowAction::acCloseRightTabs, Translate(u"Hide Tabs to the Right"_s),
+                                  &TChartsWorkspaceTabs::CloseRightTabs));
+  PopupTab->addAction(all);
+}
+
+int TChartsWorkspaceTabs::MenuTab(const QAction* action) const
+{
+  return action->data().isValid() ? action->data().toInt() : FStrip->PopUpTab();
 }
 
 void TChartsWorkspaceTabs::AddListTab(QWidget* page)
@@ -176,6 +209,39 @@ void TChartsWorkspaceTabs::CloseAll()
 {
   const TDeverirHandle service = FWindow->CSFormHandle();
   DeverirThreadCenter->StartThread([service] { CCDeverir->chartsWorkspaceFormCloseAllObjectsDesign(service); });
+}
+
+void TChartsWorkspaceTabs::CloseOtherTabs(int index)
+{
+  if (index < 0 || index >= FStrip->Count())
+    return;
+  QList<TDeverirHandle> handles;
+  for (int other = FStrip->Count() - 1; other >= 1; --other)
+    if (const TChartsDesignTabForm* form = DesignTab(other); other != index && form && form->ObjectHandle())
+      handles.append(form->ObjectHandle());
+  CloseDesigns(handles);
+}
+
+void TChartsWorkspaceTabs::CloseRightTabs(int index)
+{
+  if (index < 0)
+    return;
+  QList<TDeverirHandle> handles;
+  for (int right = FStrip->Count() - 1; right > index; --right)
+    if (const TChartsDesignTabForm* form = DesignTab(right); form && form->ObjectHandle())
+      handles.append(form->ObjectHandle());
+  CloseDesigns(handles);
+}
+
+void TChartsWorkspaceTabs::CloseDesigns(const QList<TDeverirHandle>& handles)
+{
+  if (handles.isEmpty())
+    return;
+  const TDeverirHandle service = FWindow->CSFormHandle();
+  DeverirThreadCenter->StartThread([service, handles] {
+    for (TDeverirHandle handle : handles)
+      CCDeverir->chartsWorkspaceFormCloseObjectDesign(service, handle);
+  });
 }
 
 void TChartsWorkspaceTabs::CloseDesignTab(int index) { DeleteTabAndForm(FStrip, index); }

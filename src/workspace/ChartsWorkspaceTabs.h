@@ -14,6 +14,8 @@
 #include <QString>
 #include <QStringList>
 
+class QAction;
+class QMenu;
 class QWidget;
 class TCMChartsObject;
 class TChartsChartDesignForm;
@@ -46,6 +48,12 @@ public:
   void CloseForm(int index);
   // Asks the core library to close every design.
   void CloseAll();
+  // Asks the core library to close every design but the one of the tab at index (every design
+  // for the list's tab), or the designs of the tabs right of it, the last first.
+  void CloseOtherTabs(int index);
+  void CloseRightTabs(int index);
+  // The strip's context menu: hide the right-clicked tab, the others, those to its right, or all.
+  QMenu* TabMenu() const { return PopupTab; }
   void CloseTabOfObject(TDeverirHandle handle);
   // Removes every design tab at once (the workspace closes).
   void Clear();
@@ -69,6 +77,12 @@ signals:
   void DesignChanged();
 
 private:
+  // The window's tab actions (named by their TWindowAction) and the strip's menu of them.
+  void CreateActions();
+  // The tab a command of the menu acts on: the one the menu was shown for.
+  int MenuTab(const QAction* action) const;
+  // Asks the core library, on a worker, to close these designs in this order.
+  void CloseDesigns(const QList<TDeverirHandle>& handles);
   TChartsDesignTabForm* OpenDesignTab(int kind, TDeverirHandle handle);
   void DockDesignForm(TChartsDesignTabForm* form);
   void CloseDesignTab(int index);
@@ -79,5 +93,6 @@ private:
   TChartsDesignerHost& FHost;
   TDeverirRkSmartTabs* FStrip;
   QWidget* plDockHost;
+  QMenu* PopupTab = nullptr;
   int FPreviousActiveTab = 0;
 };

@@ -1,35 +1,32 @@
-// The workspace window: the core library's UI responses (errors with remedies, warnings and
-// questions) and their end.
-#include "workspace/ChartsWorkspaceDesignForm.h"
-#include "workspace/ChartsWorkspaceDesignFormShared.h"
+#include "workspace/ChartsWorkspaceUIResponses.h"
 
 #include "chart/ChartsChartDesign.h"
-#include "widgets/PresentationWindow.h"
 #include "core/DeverirThreadCenter.h"
 #include "core/FormIdentities.h"
 #include "core/FormRoutines.h"
 #include "core/Localization.h"
 #include "engine/CCDeverir.h"
+#include "forms/LibccBaseForm.h"
 #include "forms/WDialogAdvOptions.h"
 #include "forms/WDialogs.h"
-#include "model/CMChartsUIResponse.h"
+#include "forms/WindowBaseForm.h"
 #include "theme/ProgramTabStrip.h"
+#include "widgets/PresentationWindow.h"
 #include "workspace/ChartsDashboardDesign.h"
 #include "workspace/ChartsDesignTabForm.h"
+#include "workspace/ChartsWorkspaceTabs.h"
+#include "workspace/CustomWDialogForm.h"
 
 using namespace Qt::StringLiterals;
-using namespace WorkspaceFormShared;
 
 namespace {
 
-// The flags of a completion without user information: every kind of presentation ends.
-constexpr int32_t AllControlTypeFlags = 0xFFFFFF;
 constexpr int32_t CloseOverlayFlag = 1;
 constexpr int32_t CloseErrorBarFlag = 2;
 
 } // namespace
 
-int TChartsWorkspaceDesignForm::UIResponseIcon(int32_t responseType)
+int TChartsWorkspaceUIResponses::Icon(int32_t responseType)
 {
   switch (responseType) {
   case 3:
@@ -43,135 +40,106 @@ int TChartsWorkspaceDesignForm::UIResponseIcon(int32_t responseType)
   }
 }
 
-TChartsWorkspaceDesignForm::TUIResponsePresentation
-TChartsWorkspaceDesignForm::UIResponsePresentation(int32_t responseType)
+TChartsWorkspaceUIResponses::TPresentation TChartsWorkspaceUIResponses::Presentation(int32_t responseType)
 {
   switch (responseType) {
   case 9:
-    return TUIResponsePresentation::ErrorBar;
+    return TPresentation::ErrorBar;
   case 1:
   case 5:
   case 7:
-    return TUIResponsePresentation::Overlay;
+    return TPresentation::Overlay;
   case 0:
   case 2:
   case 4:
-    return TUIResponsePresentation::Modeless;
+    return TPresentation::Modeless;
   default:
-    return TUIResponsePresentation::Modal;
+    return TPresentation::Modal;
   }
 }
 
-// The core library may free the response once the handler returns: everything is copied here,
-// on the posting thread, inside one read bracket per object.
-void TChartsWorkspaceDesignForm::OnChartsUIResponseRequired(void*, const QString&, TDeverirHandle, void* ccUserInfo,
-                                                            void*)
-{
-  TUIResponseRecord record;
-  if (const auto handle = TDeverirHandle(reinterpret_cast<quintptr>(ccUserInfo))) {
-    TCMChartsUIResponse response;
-    response.setCCHandle(handle);
-    TCMChartsUIResponseAction action;
-    response.beginReadAccess();
-    record.responseType = response.ResponseType();
-    record.chartObj = response.ChartObj();
-    record.title = response.Title();
-    record.msg = response.Message();
-    record.url = response.URL();
-    record.checkBoxMsg = response.CheckBoxMessage();
-    record.checkBoxDefault = response.CheckBoxDefault();
-    record.defaultActionIndex = response.DefaultActionIndex();
-    const uint32_t count = response.ActionsCount();
-    for (uint32_t index = 0; index < count; ++index) {
-      action.setCCHandle(response.GetAction(index));
-      action.beginReadAccess();
-      record.actions.append({action.Description(), action.CCHandle()});
-      action.endAccess();
-    }
-    response.endAccess();
-  }
-  record.iconName = UIResponseIcon(record.responseType);
-  QueueIfAlive([record](TChartsWorkspaceDesignForm* form) { form->ShowUIResponse(record); });
-}
+TChartsWorkspaceUIResponses::TChartsWorkspaceUIResponses(TLibccBaseForm* window, const TChartsWorkspaceTabs& tabs,
+                                                         std::function<bool()> isLoading)
+    : QObject(window), FWindow(window), FTabs(tabs), FIsLoading(std::move(isLoading))
+{}
 
-void TChartsWorkspaceDesignForm::ShowUIResponse(const TUIResponseRecord& record)
+void TChartsWorkspaceUIResponses::Show(const TChartsUIResponseRecord& record)
 {
-  switch (UIResponsePresentation(record.responseType)) {
-  case TUIResponsePresentation::ErrorBar:
-    ShowUIResponseErrorBar(record);
+  switch (Presentation(record.responseType)) {
+  case TPresentation::ErrorBar:
+    ShowErrorBar(record);
     break;
-  case TUIResponsePresentation::Overlay:
-    ShowUIResponseOverlay(record);
+  case TPresentation::Overlay:
+    ShowOverlay(record);
     break;
   default:
-    ShowUIResponseDialog(record);
+    ShowDialog(record);
     break;
   }
 }
 
 // The bar goes to the chart's or the dashboard's tab; the presentation of this build carries no
 // error bar, so a response about a dashboard without a tab shows nothing.
-void TChartsWorkspaceDesignForm::ShowUIResponseErrorBar(const TUIResponseRecord& record)
+void TChartsWorkspaceUIResponses::ShowErrorBar(const TChartsUIResponseRecord& record)
 {
-  const int index = FindTabIndexOfObject(record.chartObj);
-  QList<QPair<QString, TDeverirHandle>> actions;
-  for (const auto& [description, handle] : record.actions)
-    actions.append({description, handle});
+  const int index = FTabs.FindTabIndexOfObject(record.chartObj);
+  QList<QPair<QString, TDeverirHandle>> actions = record.actions;
   const QString caption = Translate(u"Learn More"_s);
-  if (TChartsChartDesignForm* chart = ChartDesignOfTab(index))
+  if (TChartsChartDesignForm* chart = FTabs.ChartDesignOfTab(index))
     chart->UpdateNotificationBarError(record.msg, record.url, caption, &actions);
-  else if (TChartsDashboardDesignForm* dashboard = DashboardDesignOfTab(index))
+  else if (TChartsDashboardDesignForm* dashboard = FTabs.DashboardDesignOfTab(index))
     dashboard->UpdateNotificationBarError(record.msg, record.url, caption, &actions);
 }
 
-void TChartsWorkspaceDesignForm::ShowUIResponseOverlay(const TUIResponseRecord& record)
+void TChartsWorkspaceUIResponses::ShowOverlay(const TChartsUIResponseRecord& record)
 {
   // A window still loading drops the request; the later completion finds nothing to close.
-  if (plLoading->isVisible())
+  if (FIsLoading())
     return;
   const QString caption = record.actions.isEmpty() ? QString() : record.actions.first().first;
   const TDeverirHandle action = record.actions.isEmpty() ? 0 : record.actions.first().second;
-  const int index = FindTabIndexOfObject(record.chartObj);
+  const int index = FTabs.FindTabIndexOfObject(record.chartObj);
   if (index < 1)
     return;
-  auto* tab = qobject_cast<TChartsDesignTabForm*>(Tabs()->Model().TabObject(index));
-  TChartsChartDesignForm* chart = ChartDesignOfTab(index);
-  QWidget* focused = focusWidget();
+  auto* tab = qobject_cast<TChartsDesignTabForm*>(FTabs.Strip()->Model().TabObject(index));
+  TChartsChartDesignForm* chart = FTabs.ChartDesignOfTab(index);
+  QWidget* focused = FWindow->focusWidget();
   if (chart && focused && tab->isAncestorOf(focused))
     chart->FLastActiveControl = focused;
-  if (record.responseType == 7 && Tabs()->ActiveTab() != index)
+  if (record.responseType == 7 && FTabs.ActiveTab() != index)
     return;
   if (!chart)
     return;
-  const uint32_t formID = FormID();
-  chart->ShowOverlayDialog(QString(), record.msg, record.iconName, caption, [this, formID, action] {
+  const uint32_t formID = FWindow->FormID();
+  chart->ShowOverlayDialog(QString(), record.msg, Icon(record.responseType), caption, [this, formID, action] {
     if (!IsFormIDAlive(formID))
       return;
     // The form service as it is when the button is pressed.
-    const TDeverirHandle service = FCSFormHandle;
+    const TDeverirHandle service = FWindow->CSFormHandle();
     DeverirThreadCenter->StartThread(
       [service, action] { CCDeverir->chartsWorkspaceFormRunUIResponseAction(service, action); });
   });
 }
 
-void TChartsWorkspaceDesignForm::ShowUIResponseDialog(const TUIResponseRecord& record)
+void TChartsWorkspaceUIResponses::ShowDialog(const TChartsUIResponseRecord& record)
 {
   // A dialog whose modal loop still runs is left to end its loop; it is freed when it returns.
   if (FCustomDialog && !FCustomDialog->isModal())
     delete FCustomDialog.data();
   else if (FCustomDialog)
     FCustomDialog->done(0);
-  const uint32_t formID = FormID();
-  auto* dialog = new TCustomWDialogForm(this);
+  const uint32_t formID = FWindow->FormID();
+  auto* dialog = new TCustomWDialogForm(FWindow);
   FCustomDialog = dialog;
   TWDialogAdvOptions options;
   for (const auto& [description, handle] : record.actions) {
     options.Add(description, options.Count() == record.defaultActionIndex);
     dialog->FButtonActionPointers.append(handle);
   }
-  dialog->SetupControls(record.title, record.msg, record.checkBoxMsg, record.checkBoxDefault, record.iconName, options);
-  if (UIResponsePresentation(record.responseType) == TUIResponsePresentation::Modeless) {
-    setEnabled(false);
+  dialog->SetupControls(record.title, record.msg, record.checkBoxMsg, record.checkBoxDefault, Icon(record.responseType),
+                        options);
+  if (Presentation(record.responseType) == TPresentation::Modeless) {
+    FWindow->setEnabled(false);
     // The dialog itself stays usable inside the disabled window.
     dialog->setWindowModality(Qt::NonModal);
     dialog->setEnabled(true);
@@ -188,35 +156,23 @@ void TChartsWorkspaceDesignForm::ShowUIResponseDialog(const TUIResponseRecord& r
   delete shown.data();
 }
 
-void TChartsWorkspaceDesignForm::OnChartsUIResponseCompleted(void*, const QString&, TDeverirHandle, void* ccUserInfo,
-                                                             void*)
-{
-  TDeverirHandle object = 0;
-  int32_t flags = AllControlTypeFlags;
-  if (ccUserInfo) {
-    object = *static_cast<const TDeverirHandle*>(ccUserInfo);
-    flags = *reinterpret_cast<const int32_t*>(static_cast<const char*>(ccUserInfo) + 12);
-  }
-  QueueIfAlive([object, flags](TChartsWorkspaceDesignForm* form) { form->CompleteUIResponse(object, flags); });
-}
-
-void TChartsWorkspaceDesignForm::CompleteUIResponse(TDeverirHandle object, int32_t flags)
+void TChartsWorkspaceUIResponses::Complete(TDeverirHandle object, int32_t flags)
 {
   if (!object) {
     if (!FCustomDialog)
       return;
-    setEnabled(true);
+    FWindow->setEnabled(true);
     if (!FCustomDialog->isModal()) {
       delete FCustomDialog.data();
       FCustomDialog = nullptr;
-      BringWindowToFront(this);
+      TWindowBaseForm::BringWindowToFront(FWindow);
     }
     return;
   }
-  const int index = FindTabIndexOfObject(object);
-  TChartsChartDesignForm* chart = ChartDesignOfTab(index);
+  const int index = FTabs.FindTabIndexOfObject(object);
+  TChartsChartDesignForm* chart = FTabs.ChartDesignOfTab(index);
   if (!chart) {
-    TChartsDashboardDesignForm* dashboard = DashboardDesignOfTab(index);
+    TChartsDashboardDesignForm* dashboard = FTabs.DashboardDesignOfTab(index);
     if (dashboard && (flags & CloseErrorBarFlag))
       dashboard->CloseNotificationBarError();
     return;
@@ -229,7 +185,9 @@ void TChartsWorkspaceDesignForm::CompleteUIResponse(TDeverirHandle object, int32
   if (flags & CloseErrorBarFlag)
     chart->CloseNotificationBarError();
   // An open presentation keeps the focus.
-  if (refocus && !IsPresentationShown() && Tabs()->ActiveTab() == index && focusWidget() != refocus &&
-      CanFocusControlWithin(chart, refocus) && refocus->window() == this)
+  if (refocus && !IsPresentationShown() && FTabs.ActiveTab() == index && FWindow->focusWidget() != refocus &&
+      CanFocusControlWithin(chart, refocus) && refocus->window() == FWindow)
     refocus->setFocus();
 }
+
+void TChartsWorkspaceUIResponses::Clear() { delete FCustomDialog.data(); }

@@ -194,6 +194,42 @@ TEST_F(WorkspaceWindow, FilterSearchAndSortChangeOnlyTheView)
   EXPECT_EQ(model->index(all - 1, 0).data().toString(), u"Sales Overview"_s);
 }
 
+TEST_F(WorkspaceWindow, TheSortChosenLastComesBackAtTheNextOpening)
+{
+  TChartsWorkspaceDesignForm* window = NewWindow();
+  OpenAndWait(window, SamplePath());
+  const TChartsObjectListModel* model = window->ObjectListModel();
+  const auto names = [model] {
+    QStringList listed;
+    for (int row = 0; row < model->rowCount(); ++row)
+      listed << model->index(row, 0).data().toString();
+    return listed;
+  };
+  window->ColumnClicked(lcName);
+  window->ColumnClicked(lcName);
+  ASSERT_EQ(window->SortOrder(), sortOrderDescending);
+  const QStringList descending = names();
+
+  // Closing drops the sort; opening again, here or in another window, reads it back.
+  window->Action(TWindowAction::acCloseWorkspace)->trigger();
+  ASSERT_TRUE(WaitUntil([window] { return window->IsStartPageShown(); }));
+  EXPECT_EQ(window->SortColumn(), lcNone);
+  OpenAndWait(window, SamplePath());
+  EXPECT_EQ(window->SortColumn(), lcName);
+  EXPECT_EQ(window->SortOrder(), sortOrderDescending);
+  EXPECT_EQ(names(), descending);
+
+  // Unsorted again: the next opening lists in the core library's order.
+  window->ColumnClicked(lcName);
+  ASSERT_EQ(window->SortColumn(), lcNone);
+  TChartsWorkspaceDesignForm* other = NewWindow();
+  const QTemporaryDir folder;
+  OpenAndWait(other, WriteSampleCopy(folder, u"Copy.qbi"_s, {}, false));
+  EXPECT_EQ(other->SortColumn(), lcNone);
+  EXPECT_EQ(other->ObjectListModel()->index(other->ObjectListModel()->rowCount() - 1, 0).data().toString(),
+            u"Sales Overview"_s);
+}
+
 TEST_F(WorkspaceWindow, AnUnreadableFileLeavesTheStartPageWithTheWindowEnabledAndShowsTheError)
 {
   QTemporaryDir folder;

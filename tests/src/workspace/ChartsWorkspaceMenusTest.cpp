@@ -64,15 +64,14 @@ protected:
 };
 
 // Every action of the enum that the window makes answers its enumerator under that name; the ones
-// it leaves to others (a designer's save-to and help entries, the tab menu's own items) are nil,
-// so a designer's forward of them does nothing.
+// it leaves to others (a designer's save-to and help entries, the tab menu's hidden delete,
+// duplicate and rename items) are nil, so a designer's forward of them does nothing.
 TEST_F(WorkspaceMenus, EveryWindowActionIsFoundByItsEnumeratorOrIsKnownToBeAbsent)
 {
   TChartsWorkspaceDesignForm* window = NewWindow();
-  const QList<TWindowAction> absent = {
-    TWindowAction::acSaveToFile, TWindowAction::acSaveToDeverir,  TWindowAction::acHelp,
-    TWindowAction::acCloseTab,   TWindowAction::acCloseOtherTabs, TWindowAction::acCloseRightTabs,
-    TWindowAction::acDeleteTab,  TWindowAction::acDuplicateTab,   TWindowAction::acRenameTab};
+  const QList<TWindowAction> absent = {TWindowAction::acSaveToFile,   TWindowAction::acSaveToDeverir,
+                                       TWindowAction::acHelp,         TWindowAction::acDeleteTab,
+                                       TWindowAction::acDuplicateTab, TWindowAction::acRenameTab};
   const QMetaEnum actions = QMetaEnum::fromType<TWindowAction>();
   ASSERT_GT(actions.keyCount(), absent.size());
   for (int i = 0; i < actions.keyCount(); ++i) {

@@ -43,6 +43,7 @@
 #include <QListView>
 #include <QListWidget>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QSet>
 #include <QTableWidget>
@@ -387,17 +388,11 @@ TEST_F(WorkspaceServices, TheTabMenuEnablesCloseItemsByTheRightClickedTab)
   OpenSample();
   OpenPrintableChart(Chart(0));
   QMenu source;
-  // The window's own tab actions where it has them.
   for (TWindowAction id : {TWindowAction::acCloseTab, TWindowAction::acCloseOtherTabs, TWindowAction::acCloseRightTabs,
                            TWindowAction::acCloseAllTabs}) {
-    const QString name = WindowActionName(id);
     QAction* action = FWindow->Action(id);
-    if (!action) {
-      action = new QAction(FWindow);
-      action->setObjectName(name);
-      FWindow->addAction(action);
-    }
-    action->setText(name);
+    ASSERT_TRUE(action) << WindowActionName(id).toStdString();
+    action->setText(WindowActionName(id));
     source.addAction(action);
   }
   struct TCase {
@@ -422,6 +417,54 @@ TEST_F(WorkspaceServices, TheTabMenuEnablesCloseItemsByTheRightClickedTab)
         enabled.append(action->text());
     EXPECT_EQ(enabled, c.Enabled) << "tab " << c.PopUpTab;
   }
+}
+
+// The strip's menu is the window's: right-clicking a tab offers to hide it, the others, those to
+// its right, or all of them.
+TEST_F(WorkspaceServices, TheTabMenuHidesTheRightClickedTabTheOthersOrThoseToItsRight)
+{
+  OpenSample();
+  for (int i = 0; i < 4; ++i)
+    FWindow->OpenChartObject(Chart(i));
+  TDeverirRkSmartTabs* strip = FWindow->Tabs();
+  ASSERT_EQ(strip->Count(), 5);
+  const auto tabNames = [strip] {
+    QStringList names;
+    for (int index = 1; index < strip->Count(); ++index)
+      names << strip->GetTabName(index);
+    return names;
+  };
+  // Right-clicks the tab and chooses the enabled entry of that caption from the strip's menu.
+  const auto choose = [strip](int tab, const QString& caption) {
+    const QPoint at = strip->Model().GetTabRect(tab).center();
+    QMouseEvent press(QEvent::MouseButtonPress, at, strip->mapToGlobal(at), Qt::RightButton, Qt::RightButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(strip, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, strip->mapToGlobal(at), Qt::RightButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(strip, &release);
+    if (strip->PopUpTab() != tab || !strip->OnCustomPopupMenuItems)
+      return false;
+    QMenu menu;
+    bool includeTabs = false;
+    strip->OnCustomPopupMenuItems(menu, includeTabs);
+    for (QAction* entry : menu.actions())
+      if (entry->text() == caption && entry->isEnabled()) {
+        entry->trigger();
+        return true;
+      }
+    return false;
+  };
+  const QStringList opened = tabNames();
+
+  ASSERT_TRUE(choose(2, u"Hide Tabs to the Right"_s));
+  ASSERT_TRUE(WaitUntil([strip] { return strip->Count() == 3; }));
+  EXPECT_EQ(tabNames(), opened.mid(0, 2));
+  ASSERT_TRUE(choose(2, u"Hide Other Tabs"_s));
+  ASSERT_TRUE(WaitUntil([strip] { return strip->Count() == 2; }));
+  EXPECT_EQ(tabNames(), opened.mid(1, 1));
+  ASSERT_TRUE(choose(1, u"&Hide"_s));
+  ASSERT_TRUE(WaitUntil([strip] { return strip->Count() == 1; }));
 }
 
 TEST_F(WorkspaceServices, TheWindowTakesCtrlTabAndCtrlCommaOnlyWithoutAModalDialog)

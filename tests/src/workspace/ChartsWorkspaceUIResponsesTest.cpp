@@ -28,7 +28,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-using TPresentation = TChartsWorkspaceDesignForm::TUIResponsePresentation;
+using TPresentation = TChartsWorkspaceUIResponses::TPresentation;
 
 TEST(ChartsWorkspaceUIResponseKinds, EachResponseTypeHasItsIconAndItsPresentation)
 {
@@ -46,8 +46,8 @@ TEST(ChartsWorkspaceUIResponseKinds, EachResponseTypeHasItsIconAndItsPresentatio
     {42, StockIconInformation, TPresentation::Modal},   {-1, StockIconInformation, TPresentation::Modal},
   };
   for (const TCase& item : cases) {
-    EXPECT_EQ(TChartsWorkspaceDesignForm::UIResponseIcon(item.Type), item.Icon) << item.Type;
-    EXPECT_EQ(TChartsWorkspaceDesignForm::UIResponsePresentation(item.Type), item.Presentation) << item.Type;
+    EXPECT_EQ(TChartsWorkspaceUIResponses::Icon(item.Type), item.Icon) << item.Type;
+    EXPECT_EQ(TChartsWorkspaceUIResponses::Presentation(item.Type), item.Presentation) << item.Type;
   }
 }
 
@@ -79,14 +79,14 @@ protected:
 
   static void Require(TChartsWorkspaceDesignForm* window, TDeverirHandle response)
   {
-    window->OnChartsUIResponseRequired(nullptr, u"ChartsUIResponseRequired"_s, 0,
-                                       reinterpret_cast<void*>(quintptr(response)), nullptr);
+    window->Notifications()->OnChartsUIResponseRequired(nullptr, u"ChartsUIResponseRequired"_s, 0,
+                                                        reinterpret_cast<void*>(quintptr(response)), nullptr);
   }
 
   static void Complete(TChartsWorkspaceDesignForm* window, TDeverirHandle object, int32_t flags)
   {
     Engine::TChartsUIResponseCompletedInfo info{object, 0, flags};
-    window->OnChartsUIResponseCompleted(nullptr, u"ChartsUIResponseCompleted"_s, 0, &info, nullptr);
+    window->Notifications()->OnChartsUIResponseCompleted(nullptr, u"ChartsUIResponseCompleted"_s, 0, &info, nullptr);
   }
 
   // The sample with two chart tabs open, the second active; their designers.
@@ -167,7 +167,7 @@ TEST_F(WorkspaceUIResponses, AModelessQuestionDisablesTheWindowUntilItIsComplete
   EXPECT_TRUE(first.isNull());
   QPointer<TCustomWDialogForm> second = window->CustomDialog();
 
-  window->OnChartsUIResponseCompleted(nullptr, u"ChartsUIResponseCompleted"_s, 0, nullptr, nullptr);
+  window->Notifications()->OnChartsUIResponseCompleted(nullptr, u"ChartsUIResponseCompleted"_s, 0, nullptr, nullptr);
   ASSERT_TRUE(WaitUntil([&second] { return second.isNull(); }));
   EXPECT_TRUE(window->isEnabled());
   EXPECT_EQ(window->CustomDialog(), nullptr);
@@ -242,7 +242,7 @@ TEST_F(WorkspaceUIResponses, AnOverlayComesOverItsChartTabAndGoesWithItsFlag)
   Complete(window, charts[0], 1);
   ASSERT_TRUE(WaitUntil([&] { return !designs[0]->IsShowingOverlayDialog(); }));
   // Without user information every presentation ends, here none is left to end.
-  window->OnChartsUIResponseCompleted(nullptr, u"ChartsUIResponseCompleted"_s, 0, nullptr, nullptr);
+  window->Notifications()->OnChartsUIResponseCompleted(nullptr, u"ChartsUIResponseCompleted"_s, 0, nullptr, nullptr);
   EXPECT_TRUE(window->isEnabled());
 }
 

@@ -13,8 +13,10 @@
 #include "icons/ImageCollections.h"
 #include "model/CMChartsObjectTypeRows.h"
 #include "model/CONotificationCenter.h"
+#include "platform/DeverirRegistry.h"
 #include "shell/ShellWorkspaceRequests.h"
 #include "startup/EngineCallbacks.h"
+#include "workspace/ChartsWorkspaceParts.h"
 
 #include "../forms/FormsFixture.h"
 #include "support/FacadeContext.h"
@@ -49,6 +51,7 @@ protected:
     TakeRecordedWorkspaceRequests();
     FSavedQuit = QGuiApplication::quitOnLastWindowClosed();
     QGuiApplication::setQuitOnLastWindowClosed(false);
+    ForgetStoredSort();
   }
   void TearDown() override
   {
@@ -75,6 +78,18 @@ protected:
     if (FOwnImages)
       FinalizeImageCollections();
     QGuiApplication::setQuitOnLastWindowClosed(FSavedQuit);
+    ForgetStoredSort();
+  }
+
+  // The list's sort is kept for every workspace and read back at each opening: a test that sorts
+  // leaves the next ones unsorted.
+  static void ForgetStoredSort()
+  {
+    TDeverirRegistry registry;
+    if (!registry.OpenKey(WorkspaceFormShared::ChartsWorkspaceKey, false))
+      return;
+    registry.DeleteValue(QStringLiteral("SortColumn"));
+    registry.DeleteValue(QStringLiteral("SortOrder"));
   }
 
   // The view and dashboard libraries, for tests that open designer tabs.

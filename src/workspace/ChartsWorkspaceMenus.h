@@ -1,0 +1,70 @@
+// The workspace window's menus: the menu bar (File, View, Window and Help; Edit and Tools stay
+// hidden, their keys still work), filled each time the user enters it from the state of the
+// window's controllers, and the object list's context menu, rebuilt at each popup. The controller
+// owns the menus and the commands that only they offer: opening a Deverir URI, clearing the cached
+// passwords of the workspace or of the selected object, and going to a start page.
+//
+// Threads: main thread; the password commands run on workers that touch nothing of the window.
+#pragma once
+
+#include "DeverirAbi.h"
+
+#include <QObject>
+
+#include <functional>
+
+class QMenu;
+class QMenuBar;
+class TChartsWorkspaceEditing;
+class TChartsWorkspaceObjectList;
+class TChartsWorkspaceOpening;
+class TChartsWorkspacePrinting;
+class TChartsWorkspaceTabs;
+class TWindowBaseForm;
+
+// What the menus show and act on: the window's other controllers.
+struct TChartsWorkspaceMenuParts {
+  TChartsWorkspaceOpening& Opening;
+  TChartsWorkspaceObjectList& Objects;
+  const TChartsWorkspaceTabs& Tabs;
+  TChartsWorkspacePrinting& Printing;
+  const TChartsWorkspaceEditing& Editing;
+  // No workspace shows.
+  std::function<bool()> IsStartPageShown;
+};
+
+class TChartsWorkspaceMenus : public QObject {
+  Q_OBJECT
+public:
+  // window: whose actions the menus hold (named by their TWindowAction) and whose form service the
+  // commands use; the menu bar is the window's child, for the window to lay out.
+  TChartsWorkspaceMenus(TWindowBaseForm* window, TChartsWorkspaceMenuParts parts);
+
+  QMenuBar* MenuBar() const { return FMenuBar; }
+  QMenu* ListMenu() const { return PopupMain; }
+  // Enables, checks and fills the entries for the window's state as the user enters a menu.
+  void EnterMenuLoop();
+  // The list's menu for the object selected: design it, or clear its passwords.
+  void FillListMenu();
+
+private:
+  void CreateActions();
+  void CreateMenuBar();
+  void ConnectListViews();
+  void FillOpenRecentMenu();
+  void FillViewMenu(bool workspace);
+  void FillSortMenu(QMenu* sort, bool workspace);
+  void OpenURI();
+  void ClearAllPasswords();
+  void ClearPasswords();
+
+  TWindowBaseForm* FWindow;
+  TChartsWorkspaceMenuParts FParts;
+  QMenuBar* FMenuBar = nullptr;
+  QMenu* FFileMenu = nullptr;
+  QMenu* FOpenRecentMenu = nullptr;
+  QMenu* FViewMenu = nullptr;
+  QMenu* FWindowMenu = nullptr;
+  QMenu* PopupMain = nullptr;
+  bool FIsOpeningURIDialog = false;
+};
