@@ -6,6 +6,7 @@
 #include "EngineMySqlObjects.h"
 #include "EngineObjectStore.h"
 #include "EnginePostgreSqlObjects.h"
+#include "EngineSavedQueries.h"
 #include "EngineServerConnections.h"
 #include "EngineServers.h"
 #include "EngineSqliteObjects.h"
@@ -93,6 +94,14 @@ uint8_t RunTableOperation(TDeverirHandle context, TDeverirHandle table, TTableOp
   return 1;
 }
 
+// A saved query's file operation, its failure shown with the connection and the cause.
+uint8_t ReportQueryResult(bool done, const QString& error)
+{
+  if (const auto popError = Callbacks().PopError; popError && !done && !error.isEmpty())
+    popError(nullptr, 0, error.toUtf8().constData());
+  return done ? 1 : 0;
+}
+
 } // namespace
 
 QString TableOperationStatement(TDeverirHandle table, TTableOperation operation, const QString& newName)
@@ -135,18 +144,25 @@ uint8_t DeleteObject(TDeverirHandle context, TDeverirHandle object, uint8_t /*de
     EndAccess(writer);
     return 1;
   }
+  if (ObjectTypeOf(object) == ServerType::Query) {
+    QString error;
+    return ReportQueryResult(DeleteQuery(object, error), error);
+  }
   return RunTableOperation(context, object, TTableOperation::Drop);
 }
 
 uint8_t RenameObject(TDeverirHandle context, TDeverirHandle object, const char* newName)
 {
   const QString name = QString::fromUtf8(newName ? newName : "").trimmed();
+  QString error;
   if (name.isEmpty())
     return 0;
   if (IsServerType(ObjectTypeOf(object))) {
     TObjectWriter(object).Set(ServerProp::Name, name);
     return 1;
   }
+  if (ObjectTypeOf(object) == ServerType::Query)
+    return ReportQueryResult(RenameQuery(object, name, error), error);
   return RunTableOperation(context, object, TTableOperation::Rename, name);
 }
 

@@ -10,13 +10,13 @@
 #include <QPersistentModelIndex>
 #include <QPointer>
 #include <QString>
+#include <QTableView>
+#include <QTreeView>
 
 #include <optional>
 
 class QAbstractItemView;
 class QPlainTextEdit;
-class QTableView;
-class QTreeView;
 class QWidget;
 
 struct TSearchTextOptions {
