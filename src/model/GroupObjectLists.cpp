@@ -1,6 +1,7 @@
 #include "model/GroupObjectLists.h"
 
 #include "core/DeverirOptions.h"
+#include "core/UtilityRoutines.h"
 #include "engine/LibCC.h"
 #include "model/CMBaseCreation.h"
 #include "model/CMCatalogSchema.h"
@@ -11,10 +12,15 @@
 #include "model/CMProject.h"
 #include "model/CMServer.h"
 
+#include <QMimeData>
+#include <QUrl>
+
 #include <functional>
 #include <mutex>
 #include <optional>
 #include <unordered_map>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -653,4 +659,17 @@ int32_t GetCCLanguageCode()
 {
   const int id = DeverirOptions.UILanguage;
   return id >= 2 && id <= 12 ? id - 1 : 0;
+}
+
+bool IsWorkspaceFileDrop(const QMimeData* dragData)
+{
+  if (dragData == nullptr || !dragData->hasUrls())
+    return false;
+  const QList<QUrl> urls = dragData->urls();
+  if (urls.isEmpty() || !urls.first().isLocalFile())
+    return false;
+  QString base, extension;
+  SplitFileExtension(urls.first().toLocalFile(), base, extension);
+  extension = extension.toLower();
+  return extension == u".qbi"_s || extension == u".qcharts"_s;
 }

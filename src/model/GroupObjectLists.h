@@ -19,6 +19,7 @@
 #include <memory>
 #include <vector>
 
+class QMimeData;
 class TCMHandleList;
 
 // Asked of the core library.
@@ -67,3 +68,7 @@ TGroupName ObjectTypeToGroupName(TCMObjectType objectType);
 // The current interface language as the core library numbers languages: one less than the
 // program's id for ids 2 to 12, else 0.
 int32_t GetCCLanguageCode();
+
+// Whether dragged data brings a workspace file: it holds a file, and the first one's extension,
+// in any letter case, is ".qbi" or ".qcharts".
+bool IsWorkspaceFileDrop(const QMimeData* dragData);

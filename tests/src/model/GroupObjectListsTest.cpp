@@ -9,6 +9,9 @@
 
 #include "ModelTestObjects.h"
 
+#include <QMimeData>
+#include <QUrl>
+
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -160,6 +163,24 @@ TEST(GroupObjectListsRoutingTest, ProfileKindsShownUnderAGroup)
   EXPECT_EQ(types, QList<TCMObjectType>({TCMObjectType::ProfileTable, TCMObjectType::ProfileTableExport,
                                          TCMObjectType::ProfileTableImport, TCMObjectType::ProfileTableSchemaAnalysis,
                                          TCMObjectType::ProfileQueryExport}));
+}
+
+TEST(GroupObjectListsRoutingTest, AWorkspaceFileDropIsKnownByItsFirstFile)
+{
+  const auto drop = [](const QList<QUrl>& urls) {
+    QMimeData data;
+    data.setUrls(urls);
+    return IsWorkspaceFileDrop(&data);
+  };
+  EXPECT_TRUE(drop({QUrl::fromLocalFile(u"/data/Sales.QBI"_s)}));
+  EXPECT_TRUE(drop({QUrl::fromLocalFile(u"/data/v1.2/Sales.qcharts"_s), QUrl::fromLocalFile(u"/data/a.txt"_s)}));
+  EXPECT_FALSE(drop({QUrl::fromLocalFile(u"/data/qbi"_s)}));
+  EXPECT_FALSE(drop({QUrl::fromLocalFile(u"/data/a.txt"_s), QUrl::fromLocalFile(u"/data/Sales.qbi"_s)}));
+  EXPECT_FALSE(drop({}));
+  QMimeData text;
+  text.setText(u"Sales.qbi"_s);
+  EXPECT_FALSE(IsWorkspaceFileDrop(&text));
+  EXPECT_FALSE(IsWorkspaceFileDrop(nullptr));
 }
 
 TEST(GroupObjectListsRoutingTest, TheLanguageAsTheCoreLibraryNumbersIt)
