@@ -176,4 +176,44 @@ uint8_t TruncateObject(TDeverirHandle context, TDeverirHandle object, int32_t /*
   return RunTableOperation(context, object, TTableOperation::Truncate);
 }
 
+namespace {
+
+// Every object of the list in turn; nonzero when each one was done. The objects after one that
+// failed are still tried, so that one refusal does not leave the others undone.
+template <class TOperation>
+uint8_t ForEachListed(TDeverirHandle objectList, TOperation operation)
+{
+  const int64_t count = objectList ? PtrVectorCount(objectList) : 0;
+  bool all = count > 0;
+  for (int64_t i = 0; i < count; ++i)
+    all = operation(PtrVectorItem(objectList, i)) != 0 && all;
+  return all ? 1 : 0;
+}
+
+} // namespace
+
+uint8_t DeleteMultipleObjects(TDeverirHandle context, TDeverirHandle objectList, uint8_t deleteCascade,
+                              int32_t fkeyChecksType, uint8_t allowMultipleObjectTypes)
+{
+  const int64_t count = objectList ? PtrVectorCount(objectList) : 0;
+  for (int64_t i = 1; i < count && !allowMultipleObjectTypes; ++i)
+    if (ObjectTypeOf(PtrVectorItem(objectList, i)) != ObjectTypeOf(PtrVectorItem(objectList, 0)))
+      return 0;
+  return ForEachListed(
+    objectList, [&](TDeverirHandle object) { return DeleteObject(context, object, deleteCascade, fkeyChecksType); });
+}
+
+uint8_t ForceDeleteObject(TDeverirHandle context, TDeverirHandle object) { return DeleteObject(context, object, 0, 0); }
+
+uint8_t EmptyMultipleObjects(TDeverirHandle context, TDeverirHandle objectList, int32_t fkeyChecksType)
+{
+  return ForEachListed(objectList, [&](TDeverirHandle object) { return EmptyObject(context, object, fkeyChecksType); });
+}
+
+uint8_t TruncateMultipleObjects(TDeverirHandle context, TDeverirHandle objectList, int32_t fkeyChecksType)
+{
+  return ForEachListed(objectList,
+                       [&](TDeverirHandle object) { return TruncateObject(context, object, fkeyChecksType); });
+}
+
 } // namespace Engine

@@ -276,6 +276,20 @@ public:
   bool renameObject(TDeverirHandle hCMBase, const QString& newName);
   bool emptyObject(TDeverirHandle hCMBase, int32_t fkeyChecksType);
   bool truncateObject(TDeverirHandle hCMBase, int32_t fkeyChecksType);
+  // The same for several objects; true when every one was done. A delete of objects of
+  // different types is refused unless allowMultipleObjectTypes.
+  bool deleteMultipleObjects(const QList<TDeverirHandle>& objectList, bool deleteCascade, int32_t fkeyChecksType,
+                             bool allowMultipleObjectTypes);
+  bool forceDeleteObject(TDeverirHandle hCMBase);
+  bool emptyMultipleObjects(const QList<TDeverirHandle>& objectList, int32_t fkeyChecksType);
+  bool truncateMultipleObjects(const QList<TDeverirHandle>& objectList, int32_t fkeyChecksType);
+  bool undropObject(TDeverirHandle hCMBase);
+  bool undropMultipleObjects(const QList<TDeverirHandle>& objectList);
+  bool flushServer(TDeverirHandle hServer, int32_t flushOption);
+  // A nil list passes an empty vector.
+  bool flashbackMultipleRecycleBinObjects(const QList<TDeverirHandle>* objectList);
+  bool purgeMultipleRecycleBinObjects(const QList<TDeverirHandle>* objectList);
+  bool purgeAllRecycleBinObjectsInSchema(TDeverirHandle hCMSchema, bool isPurgeDBA);
 
   // Saved connections at work (worker threads). callback asks the user for a password that the
   // settings do not save; without one such a connection fails. Every beginUseConnection is

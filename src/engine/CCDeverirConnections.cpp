@@ -59,6 +59,58 @@ bool TCCDeverir::copyServer(TDeverirHandle hSourceServer, TDeverirHandle hTarget
   return LibCC::copyServer(FCCHandle, hSourceServer, hTargetPlace, isMove, includeSubobject) != 0;
 }
 
+bool TCCDeverir::deleteMultipleObjects(const QList<TDeverirHandle>& objectList, bool deleteCascade,
+                                       int32_t fkeyChecksType, bool allowMultipleObjectTypes)
+{
+  const TCCPtrVector objects = TCCPtrVector::Of(objectList);
+  return LibCC::deleteMultipleObjects(FCCHandle, objects.Handle(), deleteCascade, fkeyChecksType,
+                                      allowMultipleObjectTypes) != 0;
+}
+
+bool TCCDeverir::forceDeleteObject(TDeverirHandle hCMBase) { return LibCC::forceDeleteObject(FCCHandle, hCMBase) != 0; }
+
+bool TCCDeverir::emptyMultipleObjects(const QList<TDeverirHandle>& objectList, int32_t fkeyChecksType)
+{
+  const TCCPtrVector objects = TCCPtrVector::Of(objectList);
+  return LibCC::emptyMultipleObjects(FCCHandle, objects.Handle(), fkeyChecksType) != 0;
+}
+
+bool TCCDeverir::truncateMultipleObjects(const QList<TDeverirHandle>& objectList, int32_t fkeyChecksType)
+{
+  const TCCPtrVector objects = TCCPtrVector::Of(objectList);
+  return LibCC::truncateMultipleObjects(FCCHandle, objects.Handle(), fkeyChecksType) != 0;
+}
+
+bool TCCDeverir::undropObject(TDeverirHandle hCMBase) { return LibCC::undropObject(FCCHandle, hCMBase) != 0; }
+
+bool TCCDeverir::undropMultipleObjects(const QList<TDeverirHandle>& objectList)
+{
+  const TCCPtrVector objects = TCCPtrVector::Of(objectList);
+  return LibCC::undropMultipleObjects(FCCHandle, objects.Handle()) != 0;
+}
+
+bool TCCDeverir::flushServer(TDeverirHandle hServer, int32_t flushOption)
+{
+  return LibCC::flushServer(FCCHandle, hServer, flushOption) != 0;
+}
+
+bool TCCDeverir::flashbackMultipleRecycleBinObjects(const QList<TDeverirHandle>* objectList)
+{
+  const TCCPtrVector objects = objectList ? TCCPtrVector::Of(*objectList) : TCCPtrVector::Create();
+  return LibCC::flashbackMultipleRecycleBinObjects(FCCHandle, objects.Handle()) != 0;
+}
+
+bool TCCDeverir::purgeMultipleRecycleBinObjects(const QList<TDeverirHandle>* objectList)
+{
+  const TCCPtrVector objects = objectList ? TCCPtrVector::Of(*objectList) : TCCPtrVector::Create();
+  return LibCC::purgeMultipleRecycleBinObjects(FCCHandle, objects.Handle()) != 0;
+}
+
+bool TCCDeverir::purgeAllRecycleBinObjectsInSchema(TDeverirHandle hCMSchema, bool isPurgeDBA)
+{
+  return LibCC::purgeAllRecycleBinObjectsInSchema(FCCHandle, hCMSchema, isPurgeDBA) != 0;
+}
+
 bool TCCDeverir::markServerAsStarred(TDeverirHandle hServer, bool starred, QString& outErrorMessage)
 {
   return markServerAsStarred(QList<TDeverirHandle>{hServer}, starred, outErrorMessage);

@@ -51,6 +51,21 @@ TEST_F(CCDeverirConnections, ASingleMarkIsAOneItemListAndTheErrorIsAlwaysAssigne
   EXPECT_EQ(error, u"not a connection"_s);
 }
 
+uint8_t FakeFlashback(TDeverirHandle, TDeverirHandle list)
+{
+  TSeenByEntries::Servers = {TDeverirHandle(list != 0 ? LibCC::ptrVectorCount(list) : -1)};
+  return 1;
+}
+
+TEST_F(CCDeverirConnections, ANilRecycleBinListIsAnEmptyVector)
+{
+  const TScopedEntry fake(LibCC::flashbackMultipleRecycleBinObjects, &FakeFlashback);
+  EXPECT_TRUE(CCDeverir->flashbackMultipleRecycleBinObjects(nullptr));
+  EXPECT_EQ(TSeenByEntries::Servers, QList<TDeverirHandle>{0});
+  // Without a client for recycle bins the engine answers that it cannot.
+  EXPECT_FALSE(CCDeverir->purgeMultipleRecycleBinObjects(nullptr));
+}
+
 void FakeColours(TDeverirHandle, uint32_t index, uint8_t, TDeverirHandle* values)
 {
   *values = LibCC::intVectorCreate();
