@@ -8,6 +8,7 @@
 
 #include <QList>
 #include <QPersistentModelIndex>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QString>
 #include <QTableView>
@@ -16,7 +17,6 @@
 #include <optional>
 
 class QAbstractItemView;
-class QPlainTextEdit;
 class QWidget;
 
 struct TSearchTextOptions {
