@@ -1,5 +1,6 @@
 #include "EngineChartsFormService.h"
 
+#include "EngineAskPassword.h"
 #include "EngineCallbacks.h"
 #include "EngineChartsRelations.h"
 #include "EngineChartsRightClick.h"
@@ -280,62 +281,6 @@ TConnectionSettings SettingsOf(const TConnection& connection)
   settings.Database = connection.Database;
   settings.User = connection.User;
   return settings;
-}
-
-// The records of the program's password dialog (its general information and one entry per
-// secret); texts are NUL-terminated UTF-8 that the caller keeps alive.
-struct TAskPasswordGeneralInfo {
-  int32_t DialogType = 0; // AskPasswordDialogTypeLogin
-  const char* DialogTitle = nullptr;
-  const char* DialogTopMessage = nullptr;
-  const char* DialogBottomMessage = nullptr;
-  uint8_t* SavePasswords = nullptr; // nil: the passwords are not offered for saving
-  uint8_t AllowUsernameInput = 0;
-};
-static_assert(sizeof(TAskPasswordGeneralInfo) == 48 && offsetof(TAskPasswordGeneralInfo, AllowUsernameInput) == 40);
-
-struct TAskPasswordInfo {
-  int32_t LoginType = 1; // AskPasswordLoginTypeDB
-  const char* HostTitle = nullptr;
-  const char* HostValue = nullptr;
-  const char* UsernameTitle = nullptr;
-  const char* UsernameValue = nullptr;
-  const char* PasswordTitle = nullptr;
-  char* PasswordValue = nullptr;
-  const char* Others[8] = {};
-};
-static_assert(sizeof(TAskPasswordInfo) == 120 && offsetof(TAskPasswordInfo, PasswordValue) == 48);
-
-// Asks the user for the password of one server connection; nothing when the user cancels.
-std::optional<QString> AskConnectionPassword(TCCChartsAskPasswordCallback ask, const TConnection& connection)
-{
-  const QByteArray title = LocaliseText(u"Connection Password"_s).toUtf8();
-  const QByteArray message = connection.Name.toUtf8();
-  const QByteArray hostTitle = LocaliseText(u"Host"_s).toUtf8();
-  const QByteArray host = (connection.Host + u':' + QString::number(connection.Port)).toUtf8();
-  const QByteArray userTitle = LocaliseText(u"User Name"_s).toUtf8();
-  const QByteArray user = connection.User.toUtf8();
-  const QByteArray passwordTitle = LocaliseText(u"Password"_s).toUtf8();
-  std::vector<char> password(CC_CALLBACK_TEXT_CAPACITY, '\0');
-
-  TAskPasswordGeneralInfo general;
-  general.DialogTitle = title.constData();
-  general.DialogTopMessage = message.constData();
-  TAskPasswordInfo info;
-  info.HostTitle = hostTitle.constData();
-  info.HostValue = host.constData();
-  info.UsernameTitle = userTitle.constData();
-  info.UsernameValue = user.constData();
-  info.PasswordTitle = passwordTitle.constData();
-  info.PasswordValue = password.data();
-  const TDeverirHandle infos = PtrVectorCreate();
-  PtrVectorAppend(infos, reinterpret_cast<TDeverirHandle>(&info));
-  const bool confirmed = ask(reinterpret_cast<TDeverirHandle>(&general), infos) != 0;
-  PtrVectorFree(infos);
-  password.back() = '\0';
-  std::optional<QString> answer = confirmed ? std::optional<QString>(QString::fromUtf8(password.data())) : std::nullopt;
-  std::fill(password.begin(), password.end(), '\0');
-  return answer;
 }
 
 template <class T>
@@ -1422,7 +1367,8 @@ std::optional<QString> TChartsWorkspaceService::ConnectionPassword(const TConnec
   }
   if (!ask)
     return std::nullopt;
-  const std::optional<QString> password = AskConnectionPassword(ask, connection);
+  const std::optional<QString> password =
+    AskConnectionPassword(ask, connection.Name, connection.Host, connection.Port, connection.User);
   if (password) {
     const std::lock_guard lock(FChartsLock);
     FPasswords.insert_or_assign(connection.Name, *password);

@@ -14,8 +14,10 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <map>
 #include <mutex>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -109,11 +111,12 @@ QJsonObject StoredObjectToJson(TDeverirHandle object)
     return {};
   QJsonObject properties;
   QJsonObject children;
-  // A connection's databases are read from the server, never stored.
-  const int32_t fetchedList =
-    IsServerType(contents->Type) ? ServerChildrenProperty(*ServerKindOfType(contents->Type)) : -1;
+  // A connection's databases are read from the server and its queries from their files, never
+  // stored.
+  const bool server = IsServerType(contents->Type);
+  const int32_t fetchedList = server ? ServerChildrenProperty(*ServerKindOfType(contents->Type)) : -1;
   for (const auto& [number, value] : contents->Properties) {
-    if (number == fetchedList)
+    if (number == fetchedList || (server && number == ServerProp::Queries))
       continue;
     if (const TObjectList* list = std::get_if<TObjectList>(&value)) {
       QJsonArray items;
@@ -242,6 +245,7 @@ QJsonObject ReencipheredSecrets(QJsonObject json)
 }
 
 struct TStoredConnections {
+  QJsonArray Groups;
   QJsonArray Connections;
   // Written in an older format: saved again in the current one once read.
   bool Outdated = false;
@@ -280,7 +284,7 @@ std::optional<TStoredConnections> ReadConnections(const QString& path, QString& 
   if (rewrite)
     for (auto it = connections.begin(); it != connections.end(); ++it)
       *it = ReencipheredSecrets(it->toObject());
-  return TStoredConnections{connections, rewrite};
+  return TStoredConnections{root.value(u"groups"_s).toArray(), connections, rewrite};
 }
 
 void SaveConnections(TDeverirHandle project)
@@ -288,10 +292,25 @@ void SaveConnections(TDeverirHandle project)
   const std::optional<TPropertyValue> children = ReadObjectProperty(project, ProjectProp::Children);
   if (!children)
     return;
+  const std::optional<TPropertyValue> groupList = ReadObjectProperty(project, ProjectProp::ServerVirtualGroups);
+  const TObjectList groups = groupList ? std::get<TObjectList>(*groupList) : TObjectList{};
+  QJsonArray groupsJson;
+  for (const TDeverirHandle group : groups)
+    groupsJson.append(StoredObjectToJson(group));
   QJsonArray connections;
-  for (const TDeverirHandle server : std::get<TObjectList>(*children))
-    connections.append(StoredObjectToJson(server));
-  const QJsonObject root{{u"format"_s, StoreFormat}, {u"version"_s, StoreVersion}, {u"connections"_s, connections}};
+  for (const TDeverirHandle server : std::get<TObjectList>(*children)) {
+    QJsonObject connection = StoredObjectToJson(server);
+    // A connection's group is kept by its place in the list of groups.
+    const std::optional<TPropertyValue> group = ReadObjectProperty(server, ServerProp::VirtualGroup);
+    const auto found =
+      group ? std::find(groups.begin(), groups.end(), std::get<THandleRef>(*group).Handle) : groups.end();
+    if (found != groups.end())
+      connection.insert(u"group"_s, int(found - groups.begin()));
+    connections.append(connection);
+  }
+  QJsonObject root{{u"format"_s, StoreFormat}, {u"version"_s, StoreVersion}, {u"connections"_s, connections}};
+  if (!groupsJson.isEmpty())
+    root.insert(u"groups"_s, groupsJson);
   const QString path = ConnectionStoreFile();
   QDir().mkpath(QFileInfo(path).absolutePath());
   QSaveFile file(path);
@@ -344,6 +363,39 @@ void SaveAfterWrite(TDeverirHandle object)
   PostProjectFetched(context, project);
 }
 
+// The groups first, then the connections, each put back into the group it was kept in.
+void FillStoredProject(TDeverirHandle project, const TStoredConnections& stored)
+{
+  TObjectList groups;
+  {
+    const bool wasFilling = std::exchange(FillingFromFile, true);
+    for (const QJsonValue& json : stored.Groups) {
+      if (json.toObject().value(u"type"_s).toInt() != ServerType::VirtualGroup)
+        continue;
+      TDeverirHandle group = 0;
+      if (const TDeverirHandle accessor = BeginAccess(project, TAccessKind::ReadWrite)) {
+        group = InsertNewObject(accessor, ProjectProp::ServerVirtualGroups, ServerType::VirtualGroup, -1);
+        EndAccess(accessor);
+      }
+      if (group) {
+        FillStoredObject(group, json.toObject());
+        groups.push_back(group);
+      }
+    }
+    FillingFromFile = wasFilling;
+  }
+  for (const QJsonValue& json : stored.Connections) {
+    const TDeverirHandle server = ConnectionFromJson(project, json.toObject());
+    const int index = json.toObject().value(u"group"_s).toInt(-1);
+    if (!server || index < 0 || size_t(index) >= groups.size())
+      continue;
+    const bool wasFilling = std::exchange(FillingFromFile, true);
+    TObjectWriter(server).Set(ServerProp::VirtualGroup, THandleRef{groups[size_t(index)]});
+    TObjectWriter(groups[size_t(index)]).Add(VirtualGroupProp::Objects, THandleRef{server});
+    FillingFromFile = wasFilling;
+  }
+}
+
 } // namespace
 
 QString ConnectionStoreFile()
@@ -369,8 +421,7 @@ bool FetchLocalProject(TDeverirHandle context, TDeverirHandle project, QString& 
   if (first || unreadable) {
     const std::optional<TStoredConnections> stored = ReadConnections(ConnectionStoreFile(), error);
     if (stored)
-      for (const QJsonValue& connection : stored->Connections)
-        ConnectionFromJson(project, connection.toObject());
+      FillStoredProject(project, *stored);
     const std::lock_guard lock(store.Lock);
     if (const auto it = store.Projects.find(project); it != store.Projects.end()) {
       it->second.Loading = false;

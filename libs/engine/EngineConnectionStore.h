@@ -1,6 +1,7 @@
 // The user's saved connections ("My Connections"): the local project's connections with their
-// settings and profiles, kept in a versioned file of their own in the user's configuration folder
-// and written again, whole and atomically, whenever a bracket that wrote to them closes.
+// settings and profiles, and the groups the user sorts them into, kept in a versioned file of
+// their own in the user's configuration folder and written again, whole and atomically, whenever
+// a bracket that wrote to them closes.
 //
 // Secrets stay in the enciphered form in which the program wrote them (through the encrypt
 // callback); the store never sees a plain password. A file that cannot be read is left as it is

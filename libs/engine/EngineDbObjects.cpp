@@ -14,16 +14,16 @@ namespace Engine {
 
 namespace {
 
-using enum TPropertyKind;
-
 TPropertyDefs WithNames(TPropertyDefs defs)
 {
+  using enum TPropertyKind;
   defs.insert({{DbProp::Name, {Text}}, {DbProp::OldName, {Text}}, {DbProp::DisplayName, {Text}}});
   return defs;
 }
 
 void RegisterSqliteTypes()
 {
+  using enum TPropertyKind;
   using namespace SqliteProp;
   RegisterObjectType(DbType::SchemaSqlite,
                      WithNames({{SchemaIsMain, {Bool}},
@@ -119,6 +119,7 @@ bool IsPostgreSqlTableType(int32_t type)
 
 void RegisterPostgreSqlTypes()
 {
+  using enum TPropertyKind;
   using namespace PgProp;
   RegisterObjectType(DbType::CatalogPostgreSql,
                      WithNames({{CatalogSchemas, {Objects, TObjectType(DbType::SchemaPostgreSql)}},
@@ -273,6 +274,7 @@ void RegisterPostgreSqlTypes()
 
 void RegisterMySqlTypes(const DbType::TMySqlTypes& types, const TMySqlNumbers& numbers)
 {
+  using enum TPropertyKind;
   using namespace MySqlProp;
   RegisterObjectType(types.Schema,
                      WithNames({{SchemaCharset, {Text}},
@@ -387,6 +389,7 @@ void RegisterDbObjectTypes()
     RegisterPostgreSqlTypes();
     RegisterMySqlTypes(DbType::MySqlTypes, MySqlNumbers);
     RegisterMySqlTypes(DbType::MariaDbTypes, MariaDbNumbers);
+    RegisterDbMiscLists();
   });
 }
 
@@ -425,7 +428,7 @@ std::vector<TDeverirHandle> SyncChildren(TDeverirHandle context, TDeverirHandle 
       byName.erase(kept);
       const auto at = std::find(current.begin(), current.end(), child);
       if (size_t(at - current.begin()) != position) {
-        ReorderValue(accessor, property, Objects, at - current.begin(), int64_t(position));
+        ReorderValue(accessor, property, TPropertyKind::Objects, at - current.begin(), int64_t(position));
         current.erase(at);
         current.insert(current.begin() + int64_t(position), child);
       }

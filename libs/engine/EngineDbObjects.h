@@ -269,8 +269,12 @@ enum TFieldDefault : int32_t {
   FieldDefaultOthers = 3
 };
 
-// Registers the tree's object types once; later calls do nothing.
+// Registers the tree's object types, and the lists of choices of its objects, once; later calls
+// do nothing.
 void RegisterDbObjectTypes();
+// The lists of choices of the tree's objects (databases, schemas, tables, views, materialized
+// views and their columns), each choice with its object's handle.
+void RegisterDbMiscLists();
 // Whether a connection's child list (databases or schemas) takes objects of the type.
 bool IsServerChildType(int32_t type);
 

@@ -2,6 +2,7 @@
 // connection's kind. Kinds without a client here answer "not available".
 #include "EngineCallbacks.h"
 #include "EngineDbObjects.h"
+#include "EngineSavedQueries.h"
 #include "EngineServerConnections.h"
 #include "EngineMySqlObjects.h"
 #include "EnginePostgreSqlObjects.h"
@@ -117,6 +118,15 @@ uint8_t FetchList(TDeverirHandle context, TDeverirHandle holder, TFetchList list
 uint8_t FetchServerChildren(TDeverirHandle context, TDeverirHandle hServer)
 {
   return IsServerType(ObjectTypeOf(hServer)) ? FetchList(context, hServer, TFetchList::Children) : 0;
+}
+
+// Saved queries belong to a connection as a whole, not to its databases or schemas.
+uint8_t FetchQueries(TDeverirHandle /*context*/, TDeverirHandle hHolder)
+{
+  if (!IsServerType(ObjectTypeOf(hHolder)))
+    return 0;
+  QString error;
+  return FetchServerQueries(hHolder, error) ? 1 : FetchFailed(error);
 }
 
 uint8_t FetchSchemas(TDeverirHandle context, TDeverirHandle hHolder)

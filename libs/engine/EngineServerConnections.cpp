@@ -28,6 +28,8 @@ struct TOpenServerConnections {
   std::mutex Lock;
   // By connection, then by database name.
   std::map<TDeverirHandle, std::map<QString, TOpenDatabase>> Open;
+  // Passwords typed for connections that do not save theirs.
+  std::map<TDeverirHandle, QString> SessionPasswords;
 };
 
 TOpenServerConnections& OpenServerConnections()
@@ -127,6 +129,12 @@ bool ServerConnectionSettings(TDeverirHandle server, const QString& database, TC
   settings.User = ServerHeldValue<QString>(active, setting(SettingsKey::Username));
   const QString enciphered = ServerHeldValue<QString>(active, setting(SettingsKey::Password));
   settings.Password = enciphered.isEmpty() ? QString() : QString::fromUtf8(DecryptText(enciphered.toUtf8()));
+  {
+    TOpenServerConnections& connections = OpenServerConnections();
+    const std::lock_guard lock(connections.Lock);
+    if (const auto typed = connections.SessionPasswords.find(server); typed != connections.SessionPasswords.end())
+      settings.Password = typed->second;
+  }
   settings.Database =
     database.isEmpty() ? ServerHeldValue<QString>(active, setting(SettingsKey::InitialDatabase)) : database;
   if (settings.Database.isEmpty() && *kind == TServerKind::PostgreSql)
@@ -182,6 +190,58 @@ void CloseServerConnections(TDeverirHandle server)
     }
   }
   // The executors close their connections as they go, outside the lock.
+}
+
+void CloseServerDatabase(TDeverirHandle server, const QString& database)
+{
+  TOpenDatabase closing;
+  TOpenServerConnections& connections = OpenServerConnections();
+  const std::lock_guard lock(connections.Lock);
+  if (const auto it = connections.Open.find(server); it != connections.Open.end()) {
+    if (const auto open = it->second.find(database); open != it->second.end()) {
+      closing = std::move(open->second);
+      it->second.erase(open);
+    }
+    if (it->second.empty())
+      connections.Open.erase(it);
+  }
+}
+
+bool NeedsSessionPassword(TDeverirHandle server)
+{
+  const std::optional<TServerKind> kind = ServerKindOfType(ObjectTypeOf(server));
+  if (!kind || *kind == TServerKind::Sqlite || !IsServerType(ObjectTypeOf(server)))
+    return false;
+  const TDeverirHandle active = ServerHeldValue<THandleRef>(server, ServerProp::ActiveSettings).Handle;
+  if (ServerHeldValue<bool>(active, SettingsProperty(*kind, SettingsKey::SavePassword)))
+    return false;
+  TOpenServerConnections& connections = OpenServerConnections();
+  const std::lock_guard lock(connections.Lock);
+  return !connections.SessionPasswords.contains(server);
+}
+
+void SetSessionPassword(TDeverirHandle server, const QString& password)
+{
+  TOpenServerConnections& connections = OpenServerConnections();
+  const std::lock_guard lock(connections.Lock);
+  connections.SessionPasswords[server] = password;
+}
+
+void ForgetSessionPassword(TDeverirHandle server)
+{
+  TOpenServerConnections& connections = OpenServerConnections();
+  const std::lock_guard lock(connections.Lock);
+  connections.SessionPasswords.erase(server);
+}
+
+void ServerLoginOf(TDeverirHandle server, QString& host, int& port, QString& user)
+{
+  const std::optional<TServerKind> kind = ServerKindOfType(ObjectTypeOf(server));
+  const TDeverirHandle active = ServerHeldValue<THandleRef>(server, ServerProp::ActiveSettings).Handle;
+  const auto setting = [&](int key) { return kind ? SettingsProperty(*kind, key) : -1; };
+  host = ServerHeldValue<QString>(active, setting(SettingsKey::Hostname));
+  port = int(ServerHeldValue<uint32_t>(active, setting(SettingsKey::Port)));
+  user = ServerHeldValue<QString>(active, setting(SettingsKey::Username));
 }
 
 } // namespace Engine

@@ -28,6 +28,17 @@ std::shared_ptr<TConnectionExecutor> ServerExecutor(TDeverirHandle server, const
 bool IsServerConnected(TDeverirHandle server);
 // Closes every database of the connection.
 void CloseServerConnections(TDeverirHandle server);
+// Closes one database of the connection (empty: the one its settings name).
+void CloseServerDatabase(TDeverirHandle server, const QString& database);
+
+// A connection whose settings do not save the password has it asked each session: the typed
+// password is kept in memory for the connection until it closes, and used in place of the
+// saved one.
+bool NeedsSessionPassword(TDeverirHandle server);
+void SetSessionPassword(TDeverirHandle server, const QString& password);
+void ForgetSessionPassword(TDeverirHandle server);
+// Host, port and user of the connection's active settings, as a password dialog shows them.
+void ServerLoginOf(TDeverirHandle server, QString& host, int& port, QString& user);
 
 // The connection of an object: the object itself, or the one it belongs to; nil for neither.
 TDeverirHandle ServerOf(TDeverirHandle object);

@@ -106,6 +106,7 @@ TPropertyDefs ServerProperties(TServerKind kind)
     {37, {Handle}}, // model
     {ServerProp::ConnType, {Int32}},
     {ServerProp::Owned, {Objects, {}, AcceptsAnyType}},
+    {ServerProp::DataFolder, {Text}},
     {ServerChildrenProperty(kind), {Objects, {}, IsServerChildType}},
   };
   switch (kind) {
@@ -198,7 +199,16 @@ void InitializeServer(TDeverirHandle server)
 
 void RegisterSubObjectTypes()
 {
-  RegisterObjectType(ServerType::Query, {{0, {Text}}, {1, {Text}}, {2, {Text}}, {3, {Text}}});
+  RegisterObjectType(ServerType::Query, {{QueryProp::OldName, {Text}},
+                                         {QueryProp::Name, {Text}},
+                                         {QueryProp::DisplayName, {Text}},
+                                         {QueryProp::VirtualGroup, {Handle}},
+                                         {QueryProp::FileSize, {Int64}},
+                                         {QueryProp::CreateTime, {Text}},
+                                         {QueryProp::ModifyTime, {Text}},
+                                         {QueryProp::AccessTime, {Text}},
+                                         {QueryProp::Path, {Text}},
+                                         {QueryProp::IsExternalQuery, {Bool}}});
   RegisterObjectType(ServerType::SSHTunnel, {{0, {Text}},
                                              {1, {UInt32}},
                                              {2, {Text}},
@@ -277,7 +287,6 @@ bool IsStoredType(int32_t type)
 {
   switch (type) {
   case ServerType::Project:
-  case ServerType::Query:
   case ServerType::HTTPTunnel:
   case ServerType::SSHTunnel:
   case ServerType::SSL:
@@ -286,6 +295,7 @@ bool IsStoredType(int32_t type)
   case ServerType::MemberEntry:
   case ServerType::CustomDbEntry:
   case ServerType::AttachedDbEntry:
+  case ServerType::VirtualGroup:
     return true;
   default:
     return ServerKindOfType(type).has_value();

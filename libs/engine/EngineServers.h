@@ -63,7 +63,23 @@ inline constexpr int32_t Remarks = 36;
 // handle properties point at.
 inline constexpr int32_t ConnType = 1000;
 inline constexpr int32_t Owned = 1001;
+// The name of the connection's data folder, which keeps its saved queries; made once.
+inline constexpr int32_t DataFolder = 1002;
 } // namespace ServerProp
+
+// A saved query: the .sql file of that name in its connection's data folder.
+namespace QueryProp {
+inline constexpr int32_t OldName = 0;
+inline constexpr int32_t Name = 1;
+inline constexpr int32_t DisplayName = 2;
+inline constexpr int32_t VirtualGroup = 3;
+inline constexpr int32_t FileSize = 4;
+inline constexpr int32_t CreateTime = 5;
+inline constexpr int32_t ModifyTime = 6;
+inline constexpr int32_t AccessTime = 7;
+inline constexpr int32_t Path = 8;
+inline constexpr int32_t IsExternalQuery = 21;
+} // namespace QueryProp
 
 namespace ProjectProp {
 inline constexpr int32_t Name = 0;
@@ -96,8 +112,9 @@ int32_t ServerChildrenPropertyOf(TDeverirHandle server);
 // The property number of a settings key for the kind; -1 when the kind has no such setting.
 int32_t SettingsProperty(TServerKind kind, int key);
 
-// Whether objects of the type are kept in the saved connections: the project, connections,
-// their settings and the settings' sub-objects and entries, saved queries.
+// Whether objects of the type are kept in the saved connections: the project, its groups of
+// connections, connections, their settings and the settings' sub-objects and entries (saved
+// queries are files of their own).
 bool IsStoredType(int32_t type);
 // Whether the property of a stored object of the type holds a secret, written enciphered: the
 // passwords, passphrases and keys of settings, tunnels, SSL options and attached databases.

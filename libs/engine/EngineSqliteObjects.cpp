@@ -4,6 +4,7 @@
 #include "EngineChartQuery.h"
 #include "EngineDbObjects.h"
 #include "EngineServerConnections.h"
+#include "EngineServers.h"
 
 #include <QRegularExpression>
 

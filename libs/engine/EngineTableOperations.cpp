@@ -6,6 +6,7 @@
 #include "EngineMySqlObjects.h"
 #include "EngineObjectStore.h"
 #include "EnginePostgreSqlObjects.h"
+#include "EngineSavedQueries.h"
 #include "EngineServerConnections.h"
 #include "EngineServers.h"
 #include "EngineSqliteObjects.h"
@@ -93,6 +94,14 @@ uint8_t RunTableOperation(TDeverirHandle context, TDeverirHandle table, TTableOp
   return 1;
 }
 
+// A saved query's file operation, its failure shown with the connection and the cause.
+uint8_t ReportQueryResult(bool done, const QString& error)
+{
+  if (const auto popError = Callbacks().PopError; popError && !done && !error.isEmpty())
+    popError(nullptr, 0, error.toUtf8().constData());
+  return done ? 1 : 0;
+}
+
 } // namespace
 
 QString TableOperationStatement(TDeverirHandle table, TTableOperation operation, const QString& newName)
@@ -135,18 +144,25 @@ uint8_t DeleteObject(TDeverirHandle context, TDeverirHandle object, uint8_t /*de
     EndAccess(writer);
     return 1;
   }
+  if (ObjectTypeOf(object) == ServerType::Query) {
+    QString error;
+    return ReportQueryResult(DeleteQuery(object, error), error);
+  }
   return RunTableOperation(context, object, TTableOperation::Drop);
 }
 
 uint8_t RenameObject(TDeverirHandle context, TDeverirHandle object, const char* newName)
 {
   const QString name = QString::fromUtf8(newName ? newName : "").trimmed();
+  QString error;
   if (name.isEmpty())
     return 0;
   if (IsServerType(ObjectTypeOf(object))) {
     TObjectWriter(object).Set(ServerProp::Name, name);
     return 1;
   }
+  if (ObjectTypeOf(object) == ServerType::Query)
+    return ReportQueryResult(RenameQuery(object, name, error), error);
   return RunTableOperation(context, object, TTableOperation::Rename, name);
 }
 
@@ -158,6 +174,46 @@ uint8_t EmptyObject(TDeverirHandle context, TDeverirHandle object, int32_t /*fke
 uint8_t TruncateObject(TDeverirHandle context, TDeverirHandle object, int32_t /*fkeyChecksType*/)
 {
   return RunTableOperation(context, object, TTableOperation::Truncate);
+}
+
+namespace {
+
+// Every object of the list in turn; nonzero when each one was done. The objects after one that
+// failed are still tried, so that one refusal does not leave the others undone.
+template <class TOperation>
+uint8_t ForEachListed(TDeverirHandle objectList, TOperation operation)
+{
+  const int64_t count = objectList ? PtrVectorCount(objectList) : 0;
+  bool all = count > 0;
+  for (int64_t i = 0; i < count; ++i)
+    all = operation(PtrVectorItem(objectList, i)) != 0 && all;
+  return all ? 1 : 0;
+}
+
+} // namespace
+
+uint8_t DeleteMultipleObjects(TDeverirHandle context, TDeverirHandle objectList, uint8_t deleteCascade,
+                              int32_t fkeyChecksType, uint8_t allowMultipleObjectTypes)
+{
+  const int64_t count = objectList ? PtrVectorCount(objectList) : 0;
+  for (int64_t i = 1; i < count && !allowMultipleObjectTypes; ++i)
+    if (ObjectTypeOf(PtrVectorItem(objectList, i)) != ObjectTypeOf(PtrVectorItem(objectList, 0)))
+      return 0;
+  return ForEachListed(
+    objectList, [&](TDeverirHandle object) { return DeleteObject(context, object, deleteCascade, fkeyChecksType); });
+}
+
+uint8_t ForceDeleteObject(TDeverirHandle context, TDeverirHandle object) { return DeleteObject(context, object, 0, 0); }
+
+uint8_t EmptyMultipleObjects(TDeverirHandle context, TDeverirHandle objectList, int32_t fkeyChecksType)
+{
+  return ForEachListed(objectList, [&](TDeverirHandle object) { return EmptyObject(context, object, fkeyChecksType); });
+}
+
+uint8_t TruncateMultipleObjects(TDeverirHandle context, TDeverirHandle objectList, int32_t fkeyChecksType)
+{
+  return ForEachListed(objectList,
+                       [&](TDeverirHandle object) { return TruncateObject(context, object, fkeyChecksType); });
 }
 
 } // namespace Engine

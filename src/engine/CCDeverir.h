@@ -20,6 +20,8 @@
 #include "DeverirAbi.h"
 #include "cc.h"
 
+#include <QPair>
+
 #include <optional>
 
 enum TCMVirtualGroupType : int32_t;
@@ -57,8 +59,73 @@ enum TCMAppFeatureConnUseCase : int32_t {
 
 // The kinds of form service (the core library's TCMFormType); the program passes them on.
 using TCMFormType = int32_t;
+constexpr TCMFormType FormTypeAggregationPipelineForm_MONGODB = 3;
 constexpr TCMFormType FormTypeChartsWorkspace = 9;
+constexpr TCMFormType FormTypeDesignForm = 46;
 constexpr TCMFormType FormTypeTableView = 131;
+constexpr TCMFormType FormTypeQueryView = 135;
+constexpr TCMFormType FormTypeReportView = 137;
+constexpr TCMFormType FormTypeReportDesign = 138;
+
+// The core library's object type as a plain number (TCMObjectType of the object model).
+using TCMObjectTypeValue = int32_t;
+
+enum TCMJumpType : int32_t {
+  JumpTypeFavorite = 0,
+  JumpTypeRecent = 1,
+  JumpTypeContinue = 2,
+  JumpTypeStartup = 3,
+  JumpTypeAutoSave = 4,
+  JumpTypeObject = 5,
+};
+
+// Dynamic dates of filters: a featured choice, and the kind, value and unit of an expression.
+enum TCMFilterFeaturedDynamicDateTime : int32_t {
+  FeaturedDynamicDateTimeMonthToDate,
+  FeaturedDynamicDateTimeQuarterToDate,
+  FeaturedDynamicDateTimeYearToDate,
+  FeaturedDynamicDateTimeToday,
+  FeaturedDynamicDateTimeThisWeek,
+  FeaturedDynamicDateTimeThisMonth,
+  FeaturedDynamicDateTimeThisQuarter,
+  FeaturedDynamicDateTimeThisYear,
+  FeaturedDynamicDateTimeYesterday,
+  FeaturedDynamicDateTimeLastWeek,
+  FeaturedDynamicDateTimeLastMonth,
+  FeaturedDynamicDateTimeLastQuarter,
+  FeaturedDynamicDateTimeLastYear,
+  FeaturedDynamicDateTimePast24Hours,
+  FeaturedDynamicDateTimePast5Days,
+  FeaturedDynamicDateTimePast1Week,
+  FeaturedDynamicDateTimePast1Month,
+  FeaturedDynamicDateTimePast1Year,
+  FeaturedDynamicDateTimePast3Years,
+  FeaturedDynamicDateTimeCustomize,
+};
+
+enum TCMFilterDynamicDateTime : int32_t {
+  DynamicDateTimeMonthToDate,
+  DynamicDateTimeQuarterToDate,
+  DynamicDateTimeYearToDate,
+  DynamicDateTimeToday,
+  DynamicDateTimeYesterday,
+  DynamicDateTimeThis,
+  DynamicDateTimePast,
+  DynamicDateTimeLast,
+  DynamicDateTimeNext,
+  DynamicDateTimeComing,
+};
+
+enum TCMFilterDynamicDateTimeUnit : int32_t {
+  DynamicDateTimeUnitYear,
+  DynamicDateTimeUnitQuarter,
+  DynamicDateTimeUnitMonth,
+  DynamicDateTimeUnitWeek,
+  DynamicDateTimeUnitDay,
+  DynamicDateTimeUnitHour,
+  DynamicDateTimeUnitMinute,
+  DynamicDateTimeUnitSecond,
+};
 
 // What a form service designs: a new object, an existing one, or a copy of an existing one.
 enum TCMDesignFormMode : int32_t {
@@ -209,6 +276,86 @@ public:
   bool renameObject(TDeverirHandle hCMBase, const QString& newName);
   bool emptyObject(TDeverirHandle hCMBase, int32_t fkeyChecksType);
   bool truncateObject(TDeverirHandle hCMBase, int32_t fkeyChecksType);
+  // The same for several objects; true when every one was done. A delete of objects of
+  // different types is refused unless allowMultipleObjectTypes.
+  bool deleteMultipleObjects(const QList<TDeverirHandle>& objectList, bool deleteCascade, int32_t fkeyChecksType,
+                             bool allowMultipleObjectTypes);
+  bool forceDeleteObject(TDeverirHandle hCMBase);
+  bool emptyMultipleObjects(const QList<TDeverirHandle>& objectList, int32_t fkeyChecksType);
+  bool truncateMultipleObjects(const QList<TDeverirHandle>& objectList, int32_t fkeyChecksType);
+  bool undropObject(TDeverirHandle hCMBase);
+  bool undropMultipleObjects(const QList<TDeverirHandle>& objectList);
+  bool flushServer(TDeverirHandle hServer, int32_t flushOption);
+  // A nil list passes an empty vector.
+  bool flashbackMultipleRecycleBinObjects(const QList<TDeverirHandle>* objectList);
+  bool purgeMultipleRecycleBinObjects(const QList<TDeverirHandle>* objectList);
+  bool purgeAllRecycleBinObjectsInSchema(TDeverirHandle hCMSchema, bool isPurgeDBA);
+
+  // Saved connections at work (worker threads). callback asks the user for a password that the
+  // settings do not save; without one such a connection fails. Every beginUseConnection is
+  // followed by endUseConnection, whatever it answered; the work runs only when it answered true.
+  bool openConnection(TDeverirHandle hServer, TCCChartsAskPasswordCallback callback);
+  bool openConnectionWithJumpFollowUp(TDeverirHandle hServer, TCCChartsAskPasswordCallback callback,
+                                      TDeverirHandle hJumpFollowUpInfo);
+  bool closeConnection(TDeverirHandle hServer);
+  bool beginUseConnection(TDeverirHandle hServer, bool needFetchServerInfo, TCCChartsAskPasswordCallback callback);
+  bool beginUseConnectionSilent(TDeverirHandle hServer, bool needFetchServerInfo,
+                                TCCChartsAskPasswordCallback callback);
+  bool endUseConnection(TDeverirHandle hServer);
+  bool switchConnectionProfile(TDeverirHandle hServer, TDeverirHandle hProfile);
+  bool openCatalog(TDeverirHandle hCatalog, bool fetchIDCache, bool idCacheFetchSystemObjects);
+  bool closeCatalog(TDeverirHandle hCatalog);
+  bool openSchema(TDeverirHandle hSchema, bool fetchIDCache, bool idCacheFetchSystemObjects);
+  bool closeSchema(TDeverirHandle hSchema);
+  // Copies or moves a connection into a project or a group; the copy keeps the source's name,
+  // with its queries only when includeSubobject.
+  bool copyServer(TDeverirHandle hSourceServer, TDeverirHandle hTargetPlace, bool isMove, bool includeSubobject);
+  // Marks of one connection or of several; outErrorMessage is always assigned, empty without an
+  // error.
+  bool markServerAsStarred(TDeverirHandle hServer, bool starred, QString& outErrorMessage);
+  bool markServerAsStarred(const QList<TDeverirHandle>& serverList, bool starred, QString& outErrorMessage);
+  bool markServerAsHidden(TDeverirHandle hServer, bool hidden, QString& outErrorMessage);
+  bool markServerAsHidden(const QList<TDeverirHandle>& serverList, bool hidden, QString& outErrorMessage);
+  bool markServerColor(TDeverirHandle hServer, uint32_t color, QString& outErrorMessage);
+  bool markServerColor(const QList<TDeverirHandle>& serverList, uint32_t color, QString& outErrorMessage);
+  // The properties by which the object list's text filter matches the connection, as pairs of
+  // texts in the core library's order.
+  QList<QPair<QString, QString>> obtainServerTextFilterPropertiesForDisplay(TDeverirHandle hServer);
+
+  // Texts for the core library's values: database kinds and brands, server versions.
+  QString dbTypeNameFromCMConnType(TCCConnType ConnType);
+  QString modelingMethodNameFromEnum(int32_t modelingMethod);
+  QString databaseBrandNameFromEnum(TCCConnType ConnType, int32_t ServiceProvider);
+  QString versionNumToProductVersionStr(TCCConnType ConnType, int32_t VersionNum);
+  QString versionNumToProductVersionStr_Edition(TCCConnType ConnType, int32_t VersionNum);
+  QString serviceProviderVersionNumToProductVersionStr(TCCConnType ConnType, int32_t ServiceProvider,
+                                                       int32_t VersionNum);
+  QString serviceProviderVersionNumToProductStr(TCCConnType ConnType, int32_t ServiceProvider, int32_t VersionNum);
+  QString serviceProviderVersionNumToVersionStr(TCCConnType ConnType, int32_t ServiceProvider, int32_t VersionNum);
+  // The name of a jump's action, as 8-bit text copied unchanged.
+  QByteArray translateCCJumpActionName(TCMObjectTypeValue ObjectType, TCMFormType FormType, TCMJumpType JumpType);
+  // The default colour series of control panels: how many templates, and the colours of one
+  // (program colours, red in the low byte); a new list, never nil.
+  uint32_t obtainColorSeriesTemplateCount();
+  QList<TColor> obtainColorSeriesValues(uint32_t index, bool haveTransparent);
+  // Dynamic date expressions of filters: a featured choice as an expression (a nil value text
+  // leaves the value empty), whether an expression holds, its display text and a sample value
+  // for a field of the type (empty when there is none).
+  void convertFeaturedDynamicDateTime(TCMFilterFeaturedDynamicDateTime featuredDynamicDateTime,
+                                      TCMFilterDynamicDateTime& dynamicDateTime, QString& dynamicDateTimeValue,
+                                      TCMFilterDynamicDateTimeUnit& dynamicDateTimeUnit);
+  bool validateDynamicDateTime(TCMFilterDynamicDateTime dynamicDateTime, const QString& dynamicDateTimeValue,
+                               TCMFilterDynamicDateTimeUnit dynamicDateTimeUnit);
+  QString obtainFilterDynamicDateTimeDisplay(TCMFilterDynamicDateTime dynamicDateTime,
+                                             const QString& dynamicDateTimeValue,
+                                             TCMFilterDynamicDateTimeUnit dynamicDateTimeUnit);
+  QString obtainFilterDynamicDateTimeSampleValue(int32_t fieldType, TCMFilterDynamicDateTime dynamicDateTime,
+                                                 const QString& dynamicDateTimeValue,
+                                                 TCMFilterDynamicDateTimeUnit dynamicDateTimeUnit);
+  // A notification's waiter held while its work is queued to the main thread.
+  void useCountWaiterBeginUse(void* waiter);
+  void useCountWaiterEndUse(void* waiter);
+  bool obtainPropertyIsSupported(TDeverirHandle hCMBase, int32_t objectType, int32_t propertyEnum);
   // Appends, in parallel, one entry per information property of the object: its display name,
   // property number, sub-object identifier (-1 for the object's own) and value kind. The lists
   // are not emptied first.

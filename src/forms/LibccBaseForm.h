@@ -27,8 +27,6 @@ class TCMBase;
 class TCMVirtualGroup;
 class TSQLPreviewTabSheet;
 
-inline constexpr TCMFormType FormTypeDesignForm = 46;
-
 using TWorkerProc = std::function<void()>;
 using TShortCutSection = QPair<QString, QList<QPair<QString, QString>>>;
 

@@ -2,6 +2,7 @@
 
 #include "model/CMChartsChart.h"
 #include "model/CMChartsChartField.h"
+#include "model/CMChartsCustomFields.h"
 #include "model/CMChartsDashboard.h"
 #include "model/CMChartsDataSource.h"
 #include "model/CMChartsJoin.h"
@@ -26,6 +27,14 @@ std::span<const TCMObjectTypeRow> ChartsObjectTypeRows()
     {TCMObjectType::ChartsChartField, ClassOf<TCMChartsChartField>()},
     {TCMObjectType::ChartsDashboard, ClassOf<TCMChartsDashboard>()},
     {TCMObjectType::ChartsDataSource, ClassOf<TCMChartsDataSource>()},
+    {TCMObjectType::ChartsDataSourceCustomBaseField, ClassOf<TCMChartsDataSourceCustomBaseField>()},
+    {TCMObjectType::ChartsDataSourceCustomCalculatedField, ClassOf<TCMChartsDataSourceCustomCalculatedField>()},
+    {TCMObjectType::ChartsDataSourceCustomChangeTypeField, ClassOf<TCMChartsDataSourceCustomChangeTypeField>()},
+    {TCMObjectType::ChartsDataSourceCustomConcatField, ClassOf<TCMChartsDataSourceCustomConcatField>()},
+    {TCMObjectType::ChartsDataSourceCustomFieldItem, ClassOf<TCMChartsDataSourceCustomFieldItem>()},
+    {TCMObjectType::ChartsDataSourceCustomMappedField, ClassOf<TCMChartsDataSourceCustomMappedField>()},
+    {TCMObjectType::ChartsDataSourceCustomMappedFieldRule, ClassOf<TCMChartsDataSourceCustomMappedFieldRule>()},
+    {TCMObjectType::ChartsDataSourceCustomSortedField, ClassOf<TCMChartsDataSourceCustomSortedField>()},
     {TCMObjectType::ChartsDataSourceJoin, ClassOf<TCMChartsDataSourceJoin>()},
     {TCMObjectType::ChartsDataSourceJoinCondition, ClassOf<TCMChartsDataSourceJoinCondition>()},
     {TCMObjectType::ChartsDataSourceJoinTreeNode, ClassOf<TCMChartsDataSourceJoinTreeNode>()},

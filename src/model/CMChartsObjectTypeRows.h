@@ -1,5 +1,5 @@
-// The object-type rows of the charts workspace's wrappers (its objects, their fields, joins and
-// parameters, and the workspace file), as a step of the module initialization list.
+// The object-type rows of the charts workspace's wrappers (its objects, their fields and custom
+// fields, joins and parameters, and the workspace file), as a step of the module initialization list.
 #pragma once
 
 #include "model/CMObjectTypeTable.h"

@@ -1,7 +1,12 @@
 #include "model/CMFile.h"
 
 #include "core/SizeDateTexts.h"
+#include "core/TextRoutines.h"
 #include "model/CMTimeTexts.h"
+
+#include <QVariant>
+
+#include <algorithm>
 
 bool TCMFile::CloudExistInServer()
 {
@@ -108,4 +113,92 @@ bool TCMFile::FormatFileInfo(int32_t objectEnum, TCMFieldPointer objectPointer, 
   default:
     return false;
   }
+}
+
+void TCMFile::FetchFileListProperties()
+{
+  FName_Cache = GetName();
+  FDisplayName_Cache = GetDisplayName();
+  FVirtualGroupHandle_Cache = GetVirtualGroupHandle();
+  FFileSize_Cache = FileSize();
+  FPath_Cache = Path();
+  FetchFileTimes();
+}
+
+void TCMFile::RegisterFileInfoFields()
+{
+  // A kind without one of the numbers (a profile is never a cloud object) registers nothing.
+  const auto add = [this](int32_t number, TCMFieldPointer field) {
+    if (number >= 0)
+      addObjectInfoDict(number, field);
+  };
+  add(FPathPropertyIndex, &FPath_Cache);
+  add(FFileSizePropertyIndex, &FFileSize_Cache);
+  add(FCreateTimePropertyIndex, &FCreateTime_Cache);
+  add(FCloudCreatedUserPropertyIndex, &FCloudCreatedUser_Cache);
+  add(FModifyTimePropertyIndex, &FModifyTime_Cache);
+  add(FCloudModifiedUserPropertyIndex, &FCloudModifiedUser_Cache);
+  add(FCloudObjectUUIDPropertyIndex, &FCloudObjectUUID_Cache);
+}
+
+TCMFile::TFileColumn TCMFile::FileColumnOf(TLvMainColumn column, const std::array<TLvMainColumn, 6>& kindColumns)
+{
+  const auto found = std::find(kindColumns.begin(), kindColumns.end(), column);
+  return found == kindColumns.end() ? TFileColumn::Other : TFileColumn(int(found - kindColumns.begin()) + 1);
+}
+
+QString TCMFile::FileColumnText(TFileColumn column)
+{
+  switch (column) {
+  case TFileColumn::Group:
+    return GetCMBaseNameOfHandle(FVirtualGroupHandle_Cache);
+  case TFileColumn::UpdateTime:
+    return ObjectTimeText(EffectiveModifyTime(FModifyTime_Cache));
+  case TFileColumn::CreateTime:
+    return ObjectTimeText(EffectiveCreateTime(FCreateTime_Cache));
+  case TFileColumn::FileSize:
+    return FormatKiloBytes(FFileSize_Cache);
+  case TFileColumn::ModifiedUser:
+    return ModifiedUserText(ObtainCloudUserFullName());
+  case TFileColumn::CreatedUser:
+    return CreatedUserText(ObtainCloudUserFullName());
+  default:
+    return QString();
+  }
+}
+
+int32_t TCMFile::CompareFileColumn(TCMFile& other, TFileColumn column)
+{
+  const bool cloud = FIsCloudObject_Cache;
+  QVariant left;
+  QVariant right;
+  switch (column) {
+  case TFileColumn::UpdateTime:
+    left = cloud ? EffectiveModifyTime(FModifyTime_Cache) : FModifyTime_Cache;
+    right = cloud ? other.EffectiveModifyTime(other.FModifyTime_Cache) : other.FModifyTime_Cache;
+    break;
+  case TFileColumn::CreateTime:
+    left = cloud ? EffectiveCreateTime(FCreateTime_Cache) : FCreateTime_Cache;
+    right = cloud ? other.EffectiveCreateTime(other.FCreateTime_Cache) : other.FCreateTime_Cache;
+    break;
+  case TFileColumn::FileSize:
+    left = qlonglong(FFileSize_Cache);
+    right = qlonglong(other.FFileSize_Cache);
+    break;
+  case TFileColumn::ModifiedUser: {
+    const QString cloudUserName = ObtainCloudUserFullName();
+    left = ModifiedUserText(cloudUserName);
+    right = other.ModifiedUserText(cloudUserName);
+    break;
+  }
+  case TFileColumn::CreatedUser: {
+    const QString cloudUserName = ObtainCloudUserFullName();
+    left = CreatedUserText(cloudUserName);
+    right = other.CreatedUserText(cloudUserName);
+    break;
+  }
+  default:
+    return 0;
+  }
+  return CompareVariants(left, right);
 }

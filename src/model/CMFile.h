@@ -11,8 +11,16 @@
 #include "core/DateTimeFormat.h"
 #include "model/CMBase.h"
 
+#include <array>
+
 class TCMFile : public TCMBase {
 public:
+  // The columns that every file list shows, whichever number each kind gives them.
+  enum class TFileColumn { Other, Group, UpdateTime, CreateTime, FileSize, ModifiedUser, CreatedUser };
+  // The file column of a list column, given the kind's columns for group, update time, create
+  // time, file size, modified user and created user in that order.
+  static TFileColumn FileColumnOf(TLvMainColumn column, const std::array<TLvMainColumn, 6>& kindColumns);
+
   QString FPath_Cache;
   int64_t FFileSize_Cache = 0;
   TDateTime FCreateTime_Cache = 0;
@@ -86,6 +94,16 @@ protected:
   // Fills the caches of the kind's numbers, in the order the kinds read them.
   void FetchFileTimes();
   void FetchCloudProperties();
+  // Name, display name, virtual group, size, path and the three times.
+  void FetchFileListProperties();
+  // The information pane's fields of a file: path, size, create time and creator, modify time
+  // and modifier, cloud UUID, under the kind's numbers.
+  void RegisterFileInfoFields();
+
+  QString FileColumnText(TFileColumn column);
+  // Texts in natural order. A local object compares the local times of both sides; a cloud
+  // object each side's own effective time.
+  int32_t CompareFileColumn(TCMFile& other, TFileColumn column);
 
   // The list icon by cloud state: local for a local object, else conflict, pending or synced.
   int32_t CloudStateImageIndex(int32_t local, int32_t conflict, int32_t pending, int32_t synced) const;

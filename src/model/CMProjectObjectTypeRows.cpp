@@ -1,6 +1,7 @@
 #include "model/CMProjectObjectTypeRows.h"
 
 #include "model/CMContext.h"
+#include "model/CMJump.h"
 #include "model/CMProject.h"
 #include "model/CMSnippet.h"
 #include "model/CMVirtualGroup.h"
@@ -10,6 +11,11 @@ std::span<const TCMObjectTypeRow> ProjectObjectTypeRows()
   static const TCMObjectTypeRow rows[] = {
     {TCMObjectType::Context, TCMBaseClass::Of<TCMContext>()},
     {TCMObjectType::Project, TCMBaseClass::Of<TCMProject>()},
+    {TCMObjectType::Jump, TCMBaseClass::Of<TCMJump>()},
+    {TCMObjectType::JumpContinue, TCMBaseClass::Of<TCMJump>()},
+    {TCMObjectType::JumpFavourite, TCMBaseClass::Of<TCMJump>()},
+    {TCMObjectType::JumpRecent, TCMBaseClass::Of<TCMJump>()},
+    {TCMObjectType::JumpStartup, TCMBaseClass::Of<TCMJump>()},
     {TCMObjectType::Snippet, TCMBaseClass::Of<TCMSnippet>()},
     {TCMObjectType::VirtualGroup, TCMBaseClass::Of<TCMVirtualGroup>()},
   };

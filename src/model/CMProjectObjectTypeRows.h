@@ -1,5 +1,5 @@
 // The object-type rows of the top of the object tree and of its file objects (the context,
-// projects, virtual groups and snippets), as a step of the module initialization list.
+// projects, jumps, virtual groups and snippets), as a step of the module initialization list.
 #pragma once
 
 #include "model/CMObjectTypeTable.h"

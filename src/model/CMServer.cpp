@@ -5,6 +5,7 @@
 #include "model/ConnectionKinds.h"
 
 #include "core/DeverirTheme.h"
+#include "core/Localization.h"
 
 #include <algorithm>
 #include <array>
@@ -382,7 +383,7 @@ bool TCMServer::SubObjectPropertyHandle(int32_t objectEnum, int32_t SubObjectIde
   else if (objectEnum == 0 && SubObjectIdentifer == int32_t(TCMObjectType::HTTPTunnel))
     HandledString = FHTTPURL_Cache;
   else if (SubObjectIdentifer == FServerSettingIndex && FServerSettingDict.contains(objectEnum))
-    HandledString = *FServerSettingDict.value(objectEnum);
+    HandledString = FServerSettingDict.value(objectEnum)();
   return true;
 }
 
@@ -484,5 +485,48 @@ TCMServer_SQLITE::TCMServer_SQLITE()
 void TCMServer_SQLITE::fetchProperties()
 {
   fetchServerProperties();
-  FServerSettingDict = {{0, &FProfileName_Cache}, {18, &FUsername_Cache}, {22, &FDatabaseFile_Cache}};
+  FServerSettingDict = {{0, [this] { return FProfileName_Cache; }},
+                        {18, [this] { return FUsername_Cache; }},
+                        {22, [this] { return FDatabaseFile_Cache; }}};
+}
+
+void TCMServer::RegisterMySqlSettingLines()
+{
+  FServerSettingDict = {
+    {0, [this] { return FProfileName_Cache; }},
+    {18, [this] { return FHostname_Cache; }},
+    {19, [this] { return QString::number(FPort_Cache); }},
+    {20, [this] { return FUsername_Cache; }},
+    {25, [this] { return FClientCharacterSet_Cache.isEmpty() ? rsAuto : FClientCharacterSet_Cache; }},
+    {26, [this] { return FEncoding_Cache == 0 ? u"--"_s : CodePageToDisplayText(FEncoding_Cache); }},
+  };
+}
+
+void TCMServer::RegisterPgSqlSettingLines()
+{
+  FServerSettingDict = {
+    {0, [this] { return FProfileName_Cache; }},
+    {18, [this] { return FHostname_Cache; }},
+    {19, [this] { return QString::number(FPort_Cache); }},
+    {21, [this] { return FUsername_Cache; }},
+    {26, [this] { return FInitialDatabase_Cache; }},
+  };
+}
+
+void TCMServer_MYSQL::fetchProperties()
+{
+  fetchServerProperties();
+  RegisterMySqlSettingLines();
+}
+
+void TCMServer_MARIADB::fetchProperties()
+{
+  fetchServerProperties();
+  RegisterMySqlSettingLines();
+}
+
+void TCMServer_PGSQL::fetchProperties()
+{
+  fetchServerProperties();
+  RegisterPgSqlSettingLines();
 }

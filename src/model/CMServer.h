@@ -12,6 +12,8 @@
 
 #include <QHash>
 
+#include <functional>
+
 // No label colour.
 inline constexpr TColor clNoLabelColor = 0x1FFFFFFF;
 
@@ -87,6 +89,12 @@ public:
   int32_t FUserPropertyIndex = -1;
   int32_t FKeyPropertyIndex[svkKeyCount];
 
+  // The cached users, roles, groups and tablespaces that the group object-list routines fill.
+  TCMHandleList& UserList() { return FUserList; }
+  TCMHandleList& RoleList() { return FRoleList; }
+  TCMHandleList& GroupList() { return FGroupList; }
+  TCMHandleList& TablespaceList() { return FTablespaceList; }
+
   int32_t GetPropertyIndex(int32_t key) override;
   QString Remarks() { return readString(36, -1); }
   void SetRemarks(const QString& value) { writeString(36, value, -1); }
@@ -136,8 +144,15 @@ public:
   bool SubObjectPropertyHandle(int32_t objectEnum, int32_t SubObjectIdentifer, QString& HandledString) override;
 
 protected:
-  // The settings lines of the information pane: settings property number to cache.
-  QHash<int32_t, const QString*> FServerSettingDict;
+  // The settings lines of the information pane: settings property number to the text of its
+  // cache.
+  QHash<int32_t, std::function<QString()>> FServerSettingDict;
+  // The lines of a kind that connects to a host: MySQL and MariaDB, PostgreSQL.
+  void RegisterMySqlSettingLines();
+  void RegisterPgSqlSettingLines();
+
+private:
+  TCMHandleList FUserList, FRoleList, FGroupList, FTablespaceList;
 };
 
 // The place of a connection of the kind and provider among the others.
@@ -147,20 +162,20 @@ class TCMServer_MYSQL : public TCMServer {
 public:
   TCMServer_MYSQL();
   bool IsSupportNDB() { return readBool(47, -1); }
-  void fetchProperties() override { fetchServerProperties(); }
+  void fetchProperties() override;
 };
 
 class TCMServer_MARIADB : public TCMServer {
 public:
   TCMServer_MARIADB();
-  void fetchProperties() override { fetchServerProperties(); }
+  void fetchProperties() override;
 };
 
 class TCMServer_PGSQL : public TCMServer {
 public:
   TCMServer_PGSQL();
   uint32_t PGLastSystemOID() { return readUInt(47, -1); }
-  void fetchProperties() override { fetchServerProperties(); }
+  void fetchProperties() override;
 };
 
 class TCMServer_SQLITE : public TCMServer {

@@ -1,5 +1,6 @@
 #include "model/CMServerObjectTypeRows.h"
 
+#include "model/CMQuery.h"
 #include "model/CMServer.h"
 #include "model/CMServerSettings.h"
 
@@ -23,6 +24,21 @@ std::span<const TCMObjectTypeRow> ServerObjectTypeRows()
     {TCMObjectType::Server_SQLITE, TCMBaseClass::Of<TCMServer_SQLITE>()},
     {TCMObjectType::SSHTunnel, TCMBaseClass::Of<TCMSSHTunnel>()},
     {TCMObjectType::HTTPTunnel, TCMBaseClass::Of<TCMHTTPTunnel>()},
+    {TCMObjectType::Query, TCMBaseClass::Of<TCMQuery>()},
+    {TCMObjectType::ProfileAggregationPipelineExport, TCMBaseClass::Of<TCMAggrPipelineExportProfile>()},
+    {TCMObjectType::ProfileBackup, TCMBaseClass::Of<TCMBackupProfile>()},
+    {TCMObjectType::ProfileDataPumpExport_ORA, TCMBaseClass::Of<TCMDataPumpExportProfile>()},
+    {TCMObjectType::ProfileMaterializedViewExport, TCMBaseClass::Of<TCMMaterializedViewExportProfile>()},
+    {TCMObjectType::ProfileQueryExport, TCMBaseClass::Of<TCMQueryExportProfile>()},
+    {TCMObjectType::ProfileRedisPubSub, TCMBaseClass::Of<TCMRedisPubSubProfile>()},
+    {TCMObjectType::ProfileSQLServerBackup, TCMBaseClass::Of<TCMSQLServerBackupProfile>()},
+    {TCMObjectType::ProfileTable, TCMBaseClass::Of<TCMTableProfile>()},
+    {TCMObjectType::ProfileTableDefault, TCMBaseClass::Of<TCMTableProfile>()},
+    {TCMObjectType::ProfileTableExport, TCMBaseClass::Of<TCMTableExportProfile>()},
+    {TCMObjectType::ProfileTableImport, TCMBaseClass::Of<TCMTableImportProfile>()},
+    {TCMObjectType::ProfileTableSchemaAnalysis, TCMBaseClass::Of<TCMTableSchemaAnalysisProfile>()},
+    {TCMObjectType::ProfileViewExport, TCMBaseClass::Of<TCMViewExportProfile>()},
+    {TCMObjectType::ProfileViewSchemaAnalysis, TCMBaseClass::Of<TCMViewSchemaAnalysisProfile>()},
   };
   return rows;
 }

@@ -15,12 +15,21 @@ enum TLvMainColumn : int32_t {
   loChartsFileSize = 576,
   loChartsModifiedUser = 577,
   loChartsCreatedUser = 578,
+  // Saved queries.
+  loQueryGroup = 29,
+  loQueryUpdateTime = 512,
+  loQueryCreateTime = 513,
+  loQueryFileSize = 514,
+  loQueryModifiedUser = 515,
+  loQueryCreatedUser = 516,
   // Database objects. The core library's numbers where known; the others are numbers of our own
   // after its range.
   loTableUpdateTimeMYSQL = 171,
   loTableUpdateTimeMARIADB = 172,
   loTableCreateTimeMYSQL = 174,
   loTableCreateTimeMARIADB = 175,
+  loTableCreateDateMSSQL = 222,
+  loTableModifyDateMSSQL = 223,
   loTableGroupMYSQL = 900,
   loTableRowsMYSQL = 901,
   loTableDataLengthMYSQL = 902,

@@ -317,4 +317,36 @@ TEST_F(EngineConnectionStore, AProjectTakesConnectionsOnly)
   Engine::EndAccess(writer);
 }
 
+TEST_F(EngineConnectionStore, GroupsAndTheirConnectionsComeBackInTheNextRun)
+{
+  const TDeverirHandle first = Run();
+  const TDeverirHandle sales = AddPostgreSql(first, u"Sales"_s);
+  AddPostgreSql(first, u"Loose"_s);
+  TDeverirHandle group = 0;
+  {
+    Engine::TObjectWriter project(first);
+    group = project.NewChild(Engine::ProjectProp::ServerVirtualGroups, Engine::ServerType::VirtualGroup);
+  }
+  Engine::TObjectWriter(group).Set(Engine::VirtualGroupProp::Name, u"Reporting ✓"_s);
+  Engine::TObjectWriter(sales).Set(Engine::ServerProp::VirtualGroup, Engine::THandleRef{group});
+  Engine::TObjectWriter(group).Add(Engine::VirtualGroupProp::Objects, Engine::THandleRef{sales});
+
+  const TDeverirHandle second = Run();
+  const TObjectList groups = StoreHeld<TObjectList>(second, Engine::ProjectProp::ServerVirtualGroups);
+  ASSERT_EQ(groups.size(), 1u);
+  EXPECT_EQ(StoreHeld<QString>(groups[0], Engine::VirtualGroupProp::Name), u"Reporting ✓"_s);
+  const TObjectList connections = StoredConnections(second);
+  ASSERT_EQ(connections.size(), 2u);
+  EXPECT_EQ(StoreHandleOf(connections[0], Engine::ServerProp::VirtualGroup), groups[0]);
+  EXPECT_EQ(StoreHandleOf(connections[1], Engine::ServerProp::VirtualGroup), 0u);
+  EXPECT_EQ(StoreHeld<Engine::THandleList>(groups[0], Engine::VirtualGroupProp::Objects).Items,
+            TObjectList{connections[0]});
+
+  // Renaming the group alone is saved too.
+  Engine::TObjectWriter(groups[0]).Set(Engine::VirtualGroupProp::Name, u"Finance"_s);
+  const TObjectList third = StoreHeld<TObjectList>(Run(), Engine::ProjectProp::ServerVirtualGroups);
+  ASSERT_EQ(third.size(), 1u);
+  EXPECT_EQ(StoreHeld<QString>(third[0], Engine::VirtualGroupProp::Name), u"Finance"_s);
+}
+
 } // namespace

@@ -13,6 +13,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <cstring>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -185,6 +187,60 @@ TEST_F(EnginePostgreSqlObjects, ADeadServerNamesTheConnectionAndTheOthersStayUsa
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_NE(errors[0].find("\"Dead end\""), std::string::npos) << errors[0];
   EXPECT_NE(Schema(), 0u);
+}
+
+// The password the dialog of the next test types.
+struct TTypedPassword {
+  static inline QByteArray Text;
+  static uint8_t Ask(TDeverirHandle /*generalInfo*/, TDeverirHandle passwordInfos)
+  {
+    // The password buffer is the seventh pointer-sized field of the first record.
+    auto* info = reinterpret_cast<char**>(Engine::PtrVectorItem(passwordInfos, 0));
+    std::strncpy(info[6], Text.constData(), CC_CALLBACK_TEXT_CAPACITY - 1);
+    return 1;
+  }
+};
+
+// The databases, schemas and materialized views of a holder as the lists of choices name them.
+QStringList ChoiceNames(TDeverirHandle holder, int32_t group)
+{
+  QStringList names;
+  const auto add = [](void* list, const char* text, int64_t) {
+    static_cast<QStringList*>(list)->append(QString::fromUtf8(text));
+  };
+  Engine::ObtainMiscListForEnumGroup(0, holder, group, nullptr, 1, 1, &names, add);
+  return names;
+}
+
+TEST_F(EnginePostgreSqlObjects, APasswordTypedForTheSessionConnectsAndIsNotSaved)
+{
+  const TDeverirHandle asked =
+    FConnections.Add(TServerKind::PostgreSql, u"Asked"_s,
+                     {FSettings.Host, uint32_t(FSettings.Port), FSettings.User, QString(), FSettings.Database});
+  TTypedPassword::Text = FSettings.Password.toUtf8();
+  ASSERT_TRUE(Engine::OpenConnection(FConnections.Context(), asked, TTypedPassword::Ask)) << FShown.Text();
+  EXPECT_TRUE(Engine::IsServerConnected(asked));
+
+  enum : int32_t { MiscCatalogChoices = 0, MiscMaterializedViewChoices = 7, MiscSchemaChoices = 9 };
+  EXPECT_TRUE(ChoiceNames(asked, MiscCatalogChoices).contains(FSettings.Database));
+  TDeverirHandle catalog = 0;
+  for (const TDeverirHandle candidate : ListOf(asked, Engine::ServerChildrenPropertyOf(asked)))
+    if (NameOf(candidate) == FSettings.Database)
+      catalog = candidate;
+  ASSERT_NE(catalog, 0u);
+  EXPECT_TRUE(ChoiceNames(catalog, MiscSchemaChoices).contains(SchemaName));
+  TDeverirHandle schema = 0;
+  for (const TDeverirHandle candidate : ListOf(catalog, Pg::CatalogSchemas))
+    if (NameOf(candidate) == SchemaName)
+      schema = candidate;
+  ASSERT_NE(schema, 0u);
+  EXPECT_EQ(ChoiceNames(schema, MiscMaterializedViewChoices), QStringList{u"Line Totals"_s});
+
+  EXPECT_TRUE(Engine::CloseConnection(FConnections.Context(), asked));
+  QFile store(Engine::ConnectionStoreFile());
+  ASSERT_TRUE(store.open(QIODevice::ReadOnly));
+  if (!FSettings.Password.isEmpty())
+    EXPECT_FALSE(store.readAll().contains(FSettings.Password.toUtf8()));
 }
 
 } // namespace

@@ -143,3 +143,59 @@ TEST_F(EngineTableOperations, SavedConnectionsAreRenamedAndDeleted)
   EXPECT_FALSE(Engine::ObjectExists(FServer));
   EXPECT_FALSE(Engine::DeleteObject(context, FServer, 0, 0));
 }
+
+// A pointer vector of the objects, released by its owner.
+class TObjectVector {
+public:
+  explicit TObjectVector(const Engine::TObjectList& objects) : FHandle(Engine::PtrVectorCreate())
+  {
+    for (const TDeverirHandle object : objects)
+      Engine::PtrVectorAppend(FHandle, object);
+  }
+  ~TObjectVector() { Engine::PtrVectorFree(FHandle); }
+  TObjectVector(const TObjectVector&) = delete;
+  TObjectVector& operator=(const TObjectVector&) = delete;
+  TDeverirHandle Handle() const { return FHandle; }
+
+private:
+  TDeverirHandle FHandle;
+};
+
+TEST_F(EngineTableOperations, SeveralTablesAreDoneOneByOneAndARefusalIsReported)
+{
+  const TDeverirHandle context = FConnections.Context();
+  const TShownErrors shown;
+  const QString quoted = u"it's \"quoted\""_s;
+  Sql(u"INSERT INTO keep VALUES (1)"_s);
+  {
+    const TObjectVector both({Table(quoted), Table(u"keep"_s)});
+    EXPECT_TRUE(Engine::EmptyMultipleObjects(context, both.Handle(), 0));
+  }
+  EXPECT_EQ(Sql(u"SELECT (SELECT count(*) FROM keep) + (SELECT count(*) FROM \"it's \"\"quoted\"\"\")"_s),
+            QStringList{u"0"_s});
+
+  // A connection among tables: refused as a whole unless several kinds are allowed.
+  const TDeverirHandle other = FConnections.Add(Engine::TServerKind::Sqlite, u"Other"_s, {.Database = FPath});
+  {
+    const TObjectVector mixed({Table(quoted), other});
+    EXPECT_FALSE(Engine::DeleteMultipleObjects(context, mixed.Handle(), 0, 0, 0));
+    EXPECT_NE(Table(quoted), 0u);
+  }
+  {
+    const TObjectVector mixed({Table(quoted), other});
+    EXPECT_TRUE(Engine::DeleteMultipleObjects(context, mixed.Handle(), 0, 0, 1));
+  }
+  EXPECT_EQ(Table(quoted), 0u);
+  EXPECT_EQ(HeldValue<Engine::TObjectList>(FConnections.Project(), Engine::ProjectProp::Children),
+            Engine::TObjectList{FServer});
+
+  // The project is no table: the list fails, the table in it is still truncated.
+  Sql(u"INSERT INTO keep VALUES (2)"_s);
+  {
+    const TObjectVector withProject({FConnections.Project(), Table(u"keep"_s)});
+    EXPECT_FALSE(Engine::TruncateMultipleObjects(context, withProject.Handle(), 0));
+  }
+  EXPECT_EQ(Sql(u"SELECT count(*) FROM keep"_s), QStringList{u"0"_s});
+  const TObjectVector none({});
+  EXPECT_FALSE(Engine::EmptyMultipleObjects(context, none.Handle(), 0));
+}

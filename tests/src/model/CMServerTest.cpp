@@ -127,3 +127,36 @@ TEST(CodePageToDisplayText, KnownUnknownAndAutomatic)
   for (const TCase& test : cases)
     EXPECT_EQ(CodePageToDisplayText(test.CodePage), QString::fromLatin1(test.Text));
 }
+
+TEST_F(CMServerTest, HostKindsShowTheirSettingsLines)
+{
+  const TDeverirHandle mysql =
+    FConnections.Add(Engine::TServerKind::MySql, u"Shop"_s,
+                     {.Host = u"db.example.org"_s, .Port = 3307, .User = u"ann"_s, .Password = {}, .Database = {}});
+  TCMServer_MYSQL* server = Fetched<TCMServer_MYSQL>(mysql);
+  ASSERT_NE(server, nullptr);
+  const auto line = [](TCMServer* s, int32_t number, TCMObjectType settings) {
+    QString text = u"unchanged"_s;
+    EXPECT_TRUE(s->SubObjectPropertyHandle(number, int32_t(settings), text));
+    return text;
+  };
+  const TCMObjectType mysqlSettings = TCMObjectType::ServerSettings_MYSQL;
+  EXPECT_EQ(line(server, 0, mysqlSettings), u"Main Profile"_s);
+  EXPECT_EQ(line(server, 18, mysqlSettings), u"db.example.org"_s);
+  EXPECT_EQ(line(server, 19, mysqlSettings), u"3307"_s);
+  EXPECT_EQ(line(server, 20, mysqlSettings), u"ann"_s);
+  EXPECT_EQ(line(server, 25, mysqlSettings), u"Auto"_s);
+  EXPECT_EQ(line(server, 26, mysqlSettings), u"--"_s);
+  EXPECT_EQ(line(server, 21, mysqlSettings), u"unchanged"_s);
+  EXPECT_EQ(line(server, 18, TCMObjectType::ServerSettings_PGSQL), u"unchanged"_s);
+
+  const TDeverirHandle pg = FConnections.Add(
+    Engine::TServerKind::PostgreSql, u"Stock"_s,
+    {.Host = u"pg.example.org"_s, .Port = 5433, .User = u"bob"_s, .Password = {}, .Database = u"stock"_s});
+  TCMServer_PGSQL* postgres = Fetched<TCMServer_PGSQL>(pg);
+  ASSERT_NE(postgres, nullptr);
+  const TCMObjectType pgSettings = TCMObjectType::ServerSettings_PGSQL;
+  EXPECT_EQ(line(postgres, 19, pgSettings), u"5433"_s);
+  EXPECT_EQ(line(postgres, 21, pgSettings), u"bob"_s);
+  EXPECT_EQ(line(postgres, 26, pgSettings), u"stock"_s);
+}

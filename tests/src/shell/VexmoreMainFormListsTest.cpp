@@ -118,12 +118,12 @@ TEST_F(VexmoreMainFormLists, BroadcastToEveryRegisteredWindowOnce)
   form.NotifyObjectListChanged(form.CMContext(), gnCharts);
   form.NotifyUpdateStatusBar();
   calls.sort();
-  EXPECT_EQ(calls, (QStringList{u"1:1"_s, u"2:1"_s, u"status"_s}));
+  EXPECT_EQ(calls, (QStringList{u"1:%1"_s.arg(int(gnCharts)), u"2:%1"_s.arg(int(gnCharts)), u"status"_s}));
 
   calls.clear();
   form.removeObjectListChangeCallback(&first);
   form.DeverirCloudUpdateUserInfo();
-  EXPECT_EQ(calls, QStringList{u"2:2"_s});
+  EXPECT_EQ(calls, QStringList{u"2:%1"_s.arg(int(gnCloud))});
 }
 
 // The core library's jump record: a target pointer, the object, and the follow-up at 40.

@@ -1,0 +1,138 @@
+// The facade's members that name the core library's values (database kinds and brands, server
+// versions, jump actions), give the default colour series, handle dynamic date expressions and
+// tell whether an object type has a property.
+#include "engine/CCDeverir.h"
+
+#include "engine/CCDeverirChartsLists.h"
+#include "engine/LibCC.h"
+
+QString TCCDeverir::dbTypeNameFromCMConnType(TCCConnType ConnType)
+{
+  TCCTextResult text;
+  LibCC::dbTypeNameFromCMConnType(FCCHandle, ConnType, text.Out());
+  return text.Text();
+}
+
+QString TCCDeverir::modelingMethodNameFromEnum(int32_t modelingMethod)
+{
+  TCCTextResult text;
+  LibCC::modelingMethodNameFromEnum(FCCHandle, modelingMethod, text.Out());
+  return text.Text();
+}
+
+QString TCCDeverir::databaseBrandNameFromEnum(TCCConnType ConnType, int32_t ServiceProvider)
+{
+  TCCTextResult text;
+  LibCC::databaseBrandNameFromEnum(FCCHandle, ConnType, ServiceProvider, text.Out());
+  return text.Text();
+}
+
+QString TCCDeverir::versionNumToProductVersionStr(TCCConnType ConnType, int32_t VersionNum)
+{
+  TCCTextResult text;
+  LibCC::versionNumToProductVersionStr(FCCHandle, ConnType, VersionNum, text.Out());
+  return text.Text();
+}
+
+QString TCCDeverir::versionNumToProductVersionStr_Edition(TCCConnType ConnType, int32_t VersionNum)
+{
+  TCCTextResult text;
+  LibCC::versionNumToProductVersionStr_Edition(FCCHandle, ConnType, VersionNum, text.Out());
+  return text.Text();
+}
+
+QString TCCDeverir::serviceProviderVersionNumToProductVersionStr(TCCConnType ConnType, int32_t ServiceProvider,
+                                                                 int32_t VersionNum)
+{
+  TCCTextResult text;
+  LibCC::serviceProviderVersionNumToProductVersionStr(FCCHandle, ConnType, ServiceProvider, VersionNum, text.Out());
+  return text.Text();
+}
+
+QString TCCDeverir::serviceProviderVersionNumToProductStr(TCCConnType ConnType, int32_t ServiceProvider,
+                                                          int32_t VersionNum)
+{
+  TCCTextResult text;
+  LibCC::serviceProviderVersionNumToProductStr(FCCHandle, ConnType, ServiceProvider, VersionNum, text.Out());
+  return text.Text();
+}
+
+QString TCCDeverir::serviceProviderVersionNumToVersionStr(TCCConnType ConnType, int32_t ServiceProvider,
+                                                          int32_t VersionNum)
+{
+  TCCTextResult text;
+  LibCC::serviceProviderVersionNumToVersionStr(FCCHandle, ConnType, ServiceProvider, VersionNum, text.Out());
+  return text.Text();
+}
+
+QByteArray TCCDeverir::translateCCJumpActionName(TCMObjectTypeValue ObjectType, TCMFormType FormType,
+                                                 TCMJumpType JumpType)
+{
+  char* text = nullptr;
+  LibCC::translateCCJumpActionName(FCCHandle, ObjectType, FormType, JumpType, &text);
+  const QByteArray bytes(text);
+  LibCC::freeString(text);
+  return bytes;
+}
+
+uint32_t TCCDeverir::obtainColorSeriesTemplateCount() { return LibCC::obtainColorSeriesTemplateCount(FCCHandle); }
+
+QList<TColor> TCCDeverir::obtainColorSeriesValues(uint32_t index, bool haveTransparent)
+{
+  TCCIntVector values;
+  LibCC::obtainColorSeriesValues(FCCHandle, index, haveTransparent, values.Out());
+  QList<TColor> colours;
+  for (const int32_t rgb : IntVectorItemsAs<int32_t>(values.Handle()))
+    colours.append(CCColorToColor(rgb));
+  return colours;
+}
+
+void TCCDeverir::convertFeaturedDynamicDateTime(TCMFilterFeaturedDynamicDateTime featuredDynamicDateTime,
+                                                TCMFilterDynamicDateTime& dynamicDateTime,
+                                                QString& dynamicDateTimeValue,
+                                                TCMFilterDynamicDateTimeUnit& dynamicDateTimeUnit)
+{
+  int32_t kind = dynamicDateTime;
+  int32_t unit = dynamicDateTimeUnit;
+  TCCTextResult value;
+  LibCC::convertFeaturedDynamicDateTime(FCCHandle, featuredDynamicDateTime, &kind, value.Out(), &unit);
+  dynamicDateTime = TCMFilterDynamicDateTime(kind);
+  dynamicDateTimeUnit = TCMFilterDynamicDateTimeUnit(unit);
+  dynamicDateTimeValue = value.Text();
+}
+
+bool TCCDeverir::validateDynamicDateTime(TCMFilterDynamicDateTime dynamicDateTime, const QString& dynamicDateTimeValue,
+                                         TCMFilterDynamicDateTimeUnit dynamicDateTimeUnit)
+{
+  return LibCC::validateDynamicDateTime(FCCHandle, dynamicDateTime, TCCTextArg(dynamicDateTimeValue),
+                                        dynamicDateTimeUnit) != 0;
+}
+
+QString TCCDeverir::obtainFilterDynamicDateTimeDisplay(TCMFilterDynamicDateTime dynamicDateTime,
+                                                       const QString& dynamicDateTimeValue,
+                                                       TCMFilterDynamicDateTimeUnit dynamicDateTimeUnit)
+{
+  TCCTextResult text;
+  LibCC::obtainFilterDynamicDateTimeDisplay(FCCHandle, dynamicDateTime, TCCTextArg(dynamicDateTimeValue),
+                                            dynamicDateTimeUnit, text.Out());
+  return text.Text();
+}
+
+QString TCCDeverir::obtainFilterDynamicDateTimeSampleValue(int32_t fieldType, TCMFilterDynamicDateTime dynamicDateTime,
+                                                           const QString& dynamicDateTimeValue,
+                                                           TCMFilterDynamicDateTimeUnit dynamicDateTimeUnit)
+{
+  TCCTextResult text;
+  LibCC::obtainFilterDynamicDateTimeSampleValue(FCCHandle, fieldType, dynamicDateTime, TCCTextArg(dynamicDateTimeValue),
+                                                dynamicDateTimeUnit, text.Out());
+  return text.Text();
+}
+
+void TCCDeverir::useCountWaiterBeginUse(void* waiter) { LibCC::useCountWaiterBeginUse(FCCHandle, waiter); }
+
+void TCCDeverir::useCountWaiterEndUse(void* waiter) { LibCC::useCountWaiterEndUse(FCCHandle, waiter); }
+
+bool TCCDeverir::obtainPropertyIsSupported(TDeverirHandle hCMBase, int32_t objectType, int32_t propertyEnum)
+{
+  return LibCC::obtainPropertyIsSupported(FCCHandle, hCMBase, objectType, propertyEnum) != 0;
+}

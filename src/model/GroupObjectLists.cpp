@@ -1,0 +1,675 @@
+#include "model/GroupObjectLists.h"
+
+#include "core/DeverirOptions.h"
+#include "core/UtilityRoutines.h"
+#include "engine/LibCC.h"
+#include "model/CMBaseCreation.h"
+#include "model/CMCatalogSchema.h"
+#include "model/CMCloud.h"
+#include "model/CMContext.h"
+#include "model/CMDbObjects.h"
+#include "model/CMHandleList.h"
+#include "model/CMProject.h"
+#include "model/CMServer.h"
+
+#include <QMimeData>
+#include <QUrl>
+
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <unordered_map>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// One cached list of a holder with the count and at-index that fill it; a route without a count
+// fills its list with nothing.
+struct TGroupListRoute {
+  std::function<uint32_t()> Count;
+  std::function<TDeverirHandle(int64_t)> At;
+  TCMHandleList* List = nullptr;
+};
+using TOptionalRoute = std::optional<TGroupListRoute>;
+
+TGroupListRoute CatalogRoute(TCMCatalog* catalog, TCMCatalogList list)
+{
+  return {[=] { return catalog->getCount(list); }, [=](int64_t i) { return catalog->getAtIndex(list, i); },
+          &catalog->CacheList(list)};
+}
+
+TGroupListRoute SchemaRoute(TCMSchema* schema, TCMSchemaList list)
+{
+  return {[=] { return schema->getCount(list); }, [=](int64_t i) { return schema->getAtIndex(list, i); },
+          &schema->CacheList(list)};
+}
+
+TGroupListRoute ChildrenRoute(TCMHolder* holder)
+{
+  return {[=] { return holder->getChildrenCount(); }, [=](int64_t i) { return holder->getChildAtIndex(i); },
+          &holder->ChildList()};
+}
+
+TGroupListRoute QueriesRoute(TCMHolder* holder)
+{
+  return {[=] { return holder->getQueryCount(); }, [=](int64_t i) { return holder->getQueryAtIndex(i); },
+          &holder->QueryList()};
+}
+
+TGroupListRoute QueryVGroupsRoute(TCMHolder* holder)
+{
+  return {[=] { return holder->getQueryVGroupCount(); }, [=](int64_t i) { return holder->getQueryVGroupAtIndex(i); },
+          &holder->QueryVirtualGroupList()};
+}
+
+// A list property of the holder read by its number.
+TGroupListRoute PropertyRoute(TCMObject* holder, int32_t property, TCMHandleList& list)
+{
+  return {[=] { return holder->readListCount(property); }, [=](int64_t i) { return holder->readObject(property, i); },
+          &list};
+}
+
+// The schema's list of each group, and the list of its virtual groups where the group has them.
+struct TSchemaGroup {
+  TSchemaGroup(TCMSchemaList items, std::optional<TCMSchemaList> virtualGroups = std::nullopt)
+      : Items(items), VirtualGroups(virtualGroups)
+  {}
+  TCMSchemaList Items;
+  std::optional<TCMSchemaList> VirtualGroups;
+};
+
+const std::unordered_map<int, TSchemaGroup>& SchemaGroups()
+{
+  using enum TCMSchemaList;
+  static const std::unordered_map<int, TSchemaGroup> groups = {
+    {gnSchemaUser, {SchemaUser}},
+    {gnSchemaRole, {SchemaRole}},
+    {gnTable, {Table, TableVGroup}},
+    {gnView, {View, ViewVGroup}},
+    {gnFunction, {Function, FunctionVGroup}},
+    {gnEvent, {Event, EventVGroup}},
+    {gnBackup, {Backup, BackupVGroup}},
+    {gnAggregate, {Aggregate}},
+    {gnAggregationPipeline, {AggregationPipeline, AggregationPipelineVirtualGroup}},
+    {gnConversion, {Conversion}},
+    {gnDomain, {Domain}},
+    {gnOperator, {Operator}},
+    {gnOperatorClass, {OperatorClass}},
+    {gnSequence, {Sequence}},
+    {gnType, {Type}},
+    {gnIndex, {Index, IndexVGroup}},
+    {gnJava, {Java}},
+    {gnTrigger, {Trigger, TriggerVGroup}},
+    {gnSynonym, {Synonym}},
+    {gnDatabaseLink, {DatabaseLink}},
+    {gnMView, {MaterializedView, MaterializedViewVGroup}},
+    {gnMViewLog, {MaterializedViewLog}},
+    {gnPackage, {Package}},
+    {gnXMLSchema, {XMLSchema}},
+    {gnRecycleBin, {RecycleBinObject}},
+    {gnGridFS, {GridFS, GridFSVGroup}},
+    {gnMapReduce, {MapReduce, MapReduceVGroup}},
+  };
+  return groups;
+}
+
+const std::unordered_map<int, TCMCatalogList>& CatalogGroups()
+{
+  using enum TCMCatalogList;
+  static const std::unordered_map<int, TCMCatalogList> groups = {
+    {gnDatabaseUser, DatabaseUsers},
+    {gnDatabaseRole, DatabaseRoles},
+    {gnApplicationRole, ApplicationRoles},
+    {gnSQLServerBackup, SQLServerBackups},
+    {gnPartitionFunction, PartitionFunctions},
+    {gnPartitionScheme, PartitionSchemes},
+    {gnDatabaseTrigger, DatabaseTriggers},
+    {gnAssembly, Assemblies},
+    {gnCast, Casts},
+    {gnForeignServer, ForeignServers},
+    {gnLanguage, Languages},
+  };
+  return groups;
+}
+
+TOptionalRoute ContextChildRoute(TCMContext* context, TGroupName group)
+{
+  using P = TCMContext::TProperty;
+  switch (group) {
+  case gnFavorite:
+    return PropertyRoute(context, P::pnFavorites, context->FavoriteList());
+  case gnRecent:
+    return PropertyRoute(context, P::pnRecents, context->RecentList());
+  case gnCloud:
+    return PropertyRoute(context, P::pnClouds, context->CloudList());
+  case gnSchedule:
+    return PropertyRoute(context, P::pnSchedules, context->ScheduleList());
+  case gnModel:
+    return PropertyRoute(context, P::pnRecentModels, context->RecentModelList());
+  case gnCharts:
+    return PropertyRoute(context, P::pnRecentCharts, context->RecentChartsList());
+  default:
+    return {};
+  }
+}
+
+TOptionalRoute ProjectChildRoute(TCMProject* project, TGroupName group)
+{
+  using P = TCMProject::TProperty;
+  switch (group) {
+  case gnSnippet:
+    return PropertyRoute(project, P::pnSnippets, project->SnippetList());
+  case gnServer:
+    return ChildrenRoute(project);
+  case gnModel:
+    return PropertyRoute(project, P::pnModelWorkspaceFiles, project->ModelWorkspaceFileList());
+  case gnCharts:
+    return PropertyRoute(project, P::pnChartsWorkspaces, project->ChartsWorkspaceList());
+  case gnAIAssistantQuery:
+    return PropertyRoute(project, P::pnAIAssistantQueries, project->AIAssistantQueryList());
+  default:
+    return {};
+  }
+}
+
+TOptionalRoute ServerChildRoute(TCMServer* server, TGroupName group)
+{
+  switch (group) {
+  case gnCatalog:
+  case gnSchema:
+    return ChildrenRoute(server);
+  case gnServerUser:
+    // The kinds that list logins have no client here: every kind lists its users.
+    return PropertyRoute(server, server->FUserPropertyIndex, server->UserList());
+  case gnServerRole:
+    return PropertyRoute(server, server->FRolePropertyIndex, server->RoleList());
+  case gnServerGroup:
+    return PropertyRoute(server, server->FGroupPropertyIndex, server->GroupList());
+  case gnTableSpace:
+    return PropertyRoute(server, server->FTablespacePropertyIndex, server->TablespaceList());
+  case gnQuery:
+    return QueriesRoute(server);
+  default:
+    return {};
+  }
+}
+
+TOptionalRoute TableChildRoute(TCMTable* table, TGroupName group)
+{
+  const auto route = [](auto count, auto at, TCMHandleList& list) -> TGroupListRoute { return {count, at, &list}; };
+  switch (group) {
+  case gnTableField:
+  case gnTableDynamicField:
+    return route([=] { return table->getFieldsCount(); }, [=](int64_t i) { return table->getFieldAtIndex(i); },
+                 table->FieldList());
+  case gnTableIndex:
+  case gnTableSearchOptimization:
+    return route([=] { return table->getIndexesCount(); }, [=](int64_t i) { return table->getIndexAtIndex(i); },
+                 table->IndexList());
+  case gnTableForeignKey:
+    return route([=] { return table->getForeignKeysCount(); },
+                 [=](int64_t i) { return table->getForeignKeyAtIndex(i); }, table->ForeignKeyList());
+  case gnTableUnique:
+    return route([=] { return table->getUniquesCount(); }, [=](int64_t i) { return table->getUniqueAtIndex(i); },
+                 table->UniqueList());
+  case gnTableCheck:
+    return route([=] { return table->getChecksCount(); }, [=](int64_t i) { return table->getCheckAtIndex(i); },
+                 table->CheckList());
+  case gnTableExclude:
+    return route([=] { return table->getExcludesCount(); }, [=](int64_t i) { return table->getExcludeAtIndex(i); },
+                 table->ExcludeList());
+  case gnTableRule:
+    return route([=] { return table->getRulesCount(); }, [=](int64_t i) { return table->getRuleAtIndex(i); },
+                 table->RuleList());
+  case gnTableTrigger:
+    return route([=] { return table->getTriggersCount(); }, [=](int64_t i) { return table->getTriggerAtIndex(i); },
+                 table->TriggerList());
+  default:
+    return {};
+  }
+}
+
+// Holder classes are tried in the order context, cloud, project, connection, catalog, schema,
+// table: the first that matches routes.
+TOptionalRoute ChildRoute(TCMBase* holder, TGroupName group)
+{
+  if (auto* context = dynamic_cast<TCMContext*>(holder))
+    return ContextChildRoute(context, group);
+  if (auto* cloud = dynamic_cast<TCMCloud*>(holder))
+    return group == gnProject ? TOptionalRoute(ChildrenRoute(cloud)) : std::nullopt;
+  if (auto* project = dynamic_cast<TCMProject*>(holder))
+    return ProjectChildRoute(project, group);
+  if (auto* server = dynamic_cast<TCMServer*>(holder))
+    return ServerChildRoute(server, group);
+  if (auto* catalog = dynamic_cast<TCMCatalog*>(holder)) {
+    if (group == gnSchema)
+      return ChildrenRoute(catalog);
+    if (group == gnQuery)
+      return QueriesRoute(catalog);
+    const auto found = CatalogGroups().find(group);
+    return found != CatalogGroups().end() ? TOptionalRoute(CatalogRoute(catalog, found->second)) : std::nullopt;
+  }
+  if (auto* schema = dynamic_cast<TCMSchema*>(holder)) {
+    if (group == gnQuery)
+      return QueriesRoute(schema);
+    const auto found = SchemaGroups().find(group);
+    return found != SchemaGroups().end() ? TOptionalRoute(SchemaRoute(schema, found->second.Items)) : std::nullopt;
+  }
+  if (auto* table = dynamic_cast<TCMTable*>(holder))
+    return TableChildRoute(table, group);
+  return {};
+}
+
+TOptionalRoute VirtualGroupRoute(TCMBase* holder, TGroupName group)
+{
+  if (auto* context = dynamic_cast<TCMContext*>(holder))
+    return group == gnSchedule ? TOptionalRoute(PropertyRoute(context, TCMContext::pnScheduleVGroups,
+                                                              context->ScheduleVirtualGroupList()))
+                               : std::nullopt;
+  if (dynamic_cast<TCMCloud*>(holder))
+    return {};
+  if (auto* project = dynamic_cast<TCMProject*>(holder)) {
+    using P = TCMProject::TProperty;
+    switch (group) {
+    case gnServer:
+      return PropertyRoute(project, P::pnServerVGroups, project->ChildVirtualGroupList());
+    case gnModel:
+      return PropertyRoute(project, P::pnModelWorkspaceFileVGroups, project->ModelWorkspaceFileVirtualGroupList());
+    case gnCharts:
+      return PropertyRoute(project, P::pnChartsWorkspaceVGroups, project->ChartsWorkspaceVirtualGroupList());
+    default:
+      return {};
+    }
+  }
+  if (auto* server = dynamic_cast<TCMServer*>(holder))
+    return group == gnQuery ? TOptionalRoute(QueryVGroupsRoute(server)) : std::nullopt;
+  if (auto* catalog = dynamic_cast<TCMCatalog*>(holder)) {
+    if (group == gnQuery)
+      return QueryVGroupsRoute(catalog);
+    if (group == gnSQLServerBackup)
+      return CatalogRoute(catalog, TCMCatalogList::SQLServerBackupVGroups);
+    return {};
+  }
+  if (auto* schema = dynamic_cast<TCMSchema*>(holder)) {
+    if (group == gnQuery)
+      return QueryVGroupsRoute(schema);
+    const auto found = SchemaGroups().find(group);
+    if (found == SchemaGroups().end() || !found->second.VirtualGroups)
+      return {};
+    return SchemaRoute(schema, *found->second.VirtualGroups);
+  }
+  return {};
+}
+
+TOptionalRoute ProfileRoute(TCMBase* holder, TCMObjectType profileType)
+{
+  if (dynamic_cast<TCMContext*>(holder) || dynamic_cast<TCMCloud*>(holder) || dynamic_cast<TCMProject*>(holder))
+    return {};
+  auto* asHolder = dynamic_cast<TCMHolder*>(holder);
+  if (asHolder && profileType == TCMObjectType::ProfileQueryExport &&
+      (dynamic_cast<TCMServer*>(holder) || dynamic_cast<TCMCatalog*>(holder) || dynamic_cast<TCMSchema*>(holder)))
+    return TGroupListRoute{[=] { return asHolder->getQueryExportProfileCount(); },
+                           [=](int64_t i) { return asHolder->getQueryExportProfileAtIndex(i); },
+                           &asHolder->QueryExportProfileList()};
+  if (auto* catalog = dynamic_cast<TCMCatalog*>(holder))
+    return profileType == TCMObjectType::ProfileSQLServerBackup
+             ? TOptionalRoute(CatalogRoute(catalog, TCMCatalogList::SQLServerBackupProfiles))
+             : std::nullopt;
+  if (auto* schema = dynamic_cast<TCMSchema*>(holder)) {
+    using enum TCMSchemaList;
+    static const std::unordered_map<TCMObjectType, TCMSchemaList> lists = {
+      {TCMObjectType::ProfileAggregationPipelineExport, AggregationPipelineExportProfile},
+      {TCMObjectType::ProfileBackup, BackupProfile},
+      {TCMObjectType::ProfileMaterializedViewExport, MaterializedViewExportProfile},
+      {TCMObjectType::ProfileTable, TableProfile},
+      {TCMObjectType::ProfileTableDefault, TableDefaultProfile},
+      {TCMObjectType::ProfileTableExport, TableExportProfile},
+      {TCMObjectType::ProfileTableImport, TableImportProfile},
+      {TCMObjectType::ProfileTableSchemaAnalysis, TableSchemaAnalysisProfile},
+      {TCMObjectType::ProfileViewExport, ViewExportProfile},
+      {TCMObjectType::ProfileViewSchemaAnalysis, ViewSchemaAnalysisProfile},
+    };
+    const auto found = lists.find(profileType);
+    return found != lists.end() ? TOptionalRoute(SchemaRoute(schema, found->second)) : std::nullopt;
+  }
+  return {};
+}
+
+TOptionalRoute DroppedRoute(TCMBase* holder, TGroupName group)
+{
+  auto* schema = dynamic_cast<TCMSchema*>(holder);
+  if (schema == nullptr || group != gnTable || dynamic_cast<TCMCatalog*>(holder))
+    return {};
+  return SchemaRoute(schema, TCMSchemaList::DroppedTable);
+}
+
+// Routines take only the group's low byte.
+TGroupName LowByte(TGroupName group) { return TGroupName(int(group) & 0xFF); }
+
+uint32_t CountOf(const TOptionalRoute& route) { return route && route->Count ? route->Count() : 0; }
+
+TDeverirHandle AtOf(const TOptionalRoute& route, int64_t index) { return route && route->At ? route->At(index) : 0; }
+
+TCMHandleList* ListOf(const TOptionalRoute& route) { return route ? route->List : nullptr; }
+
+// Reads the route's handles inside a read bracket on the holder, puts them into its list as a
+// whole, then fetches each one's wrapper (made when missing) in its own read bracket.
+void RefreshRoute(TCMBase* holder, const TOptionalRoute& route)
+{
+  if (!route)
+    return;
+  QList<TDeverirHandle> handles;
+  {
+    const TCMReadAccess access(*holder);
+    for (uint32_t i = 0, n = CountOf(route); i < n; ++i)
+      handles.append(route->At(i));
+  }
+  if (route->List == nullptr)
+    return;
+  {
+    const auto locked = route->List->LockList();
+    locked.Items() = handles;
+  }
+  for (const TDeverirHandle handle : handles)
+    if (TCMBase* wrapper = ObtainCMBase(handle, true))
+      FetchPropertiesUnderReadAccess(wrapper);
+}
+
+std::mutex& GroupUpdateLock()
+{
+  static std::mutex lock;
+  return lock;
+}
+
+} // namespace
+
+TCMObjectType GetObjectTypeOfHandle(TDeverirHandle handle) { return TCMObjectType(LibCC::getObjectType(handle)); }
+
+QString ObtainNameOfHandle(TDeverirHandle handle)
+{
+  const TCMBase* wrapper = handle != 0 ? ObtainCMBase(handle, false) : nullptr;
+  return wrapper ? wrapper->FName_Cache : QString();
+}
+
+QString ObtainDisplayNameOfHandle(TDeverirHandle handle)
+{
+  const TCMBase* wrapper = handle != 0 ? ObtainCMBase(handle, false) : nullptr;
+  return wrapper ? wrapper->FDisplayName_Cache : QString();
+}
+
+void FetchPropertiesUnderReadAccess(TCMObject* object)
+{
+  const TCMReadAccess access(*object);
+  object->fetchProperties();
+}
+
+QString FetchNameOfHandle(TDeverirHandle handle, bool refetch)
+{
+  if (handle == 0)
+    return {};
+  if (TCMBase* wrapper = ObtainCMBase(handle, false)) {
+    if (refetch)
+      FetchPropertiesUnderReadAccess(wrapper);
+    return wrapper->FName_Cache;
+  }
+  const std::unique_ptr<TCMBase> temporary(CreateCMBaseForHandle(handle));
+  if (!temporary)
+    return {};
+  FetchPropertiesUnderReadAccess(temporary.get());
+  return temporary->FName_Cache;
+}
+
+QString FetchDisplayNameOfHandle(TDeverirHandle handle)
+{
+  if (handle == 0)
+    return {};
+  if (const TCMBase* wrapper = ObtainCMBase(handle, false))
+    return wrapper->FDisplayName_Cache;
+  const std::unique_ptr<TCMBase> temporary(CreateCMBaseForHandle(handle));
+  if (!temporary)
+    return {};
+  FetchPropertiesUnderReadAccess(temporary.get());
+  return temporary->FDisplayName_Cache;
+}
+
+uint32_t GetGroupChildCount(TCMBase* holder, TGroupName group) { return CountOf(ChildRoute(holder, LowByte(group))); }
+
+TDeverirHandle GetGroupChildAtIndex(TCMBase* holder, TGroupName group, int64_t index)
+{
+  return AtOf(ChildRoute(holder, LowByte(group)), index);
+}
+
+TCMHandleList* GetGroupObjectList(TCMBase* holder, TGroupName group)
+{
+  return ListOf(ChildRoute(holder, LowByte(group)));
+}
+
+uint32_t GetGroupVirtualGroupCount(TCMBase* holder, TGroupName group)
+{
+  return CountOf(VirtualGroupRoute(holder, LowByte(group)));
+}
+
+TDeverirHandle GetGroupVirtualGroupAtIndex(TCMBase* holder, TGroupName group, int64_t index)
+{
+  return AtOf(VirtualGroupRoute(holder, LowByte(group)), index);
+}
+
+TCMHandleList* GetGroupVirtualGroupList(TCMBase* holder, TGroupName group)
+{
+  return ListOf(VirtualGroupRoute(holder, LowByte(group)));
+}
+
+uint32_t GetProfileCount(TCMBase* holder, TCMObjectType profileType)
+{
+  return CountOf(ProfileRoute(holder, profileType));
+}
+
+TDeverirHandle GetProfileAtIndex(TCMBase* holder, TCMObjectType profileType, int64_t index)
+{
+  return AtOf(ProfileRoute(holder, profileType), index);
+}
+
+TCMHandleList* GetProfileList(TCMBase* holder, TCMObjectType profileType)
+{
+  return ListOf(ProfileRoute(holder, profileType));
+}
+
+void AddGroupProfileTypes(QList<TCMObjectType>* list, TGroupName group)
+{
+  if (list == nullptr)
+    return;
+  using enum TCMObjectType;
+  switch (LowByte(group)) {
+  case gnTable:
+    *list << ProfileTable << ProfileTableExport << ProfileTableImport << ProfileTableSchemaAnalysis;
+    break;
+  case gnView:
+    *list << ProfileViewExport << ProfileViewSchemaAnalysis;
+    break;
+  case gnQuery:
+    *list << ProfileQueryExport;
+    break;
+  case gnBackup:
+    *list << ProfileBackup;
+    break;
+  case gnSQLServerBackup:
+    *list << ProfileSQLServerBackup;
+    break;
+  case gnOracleDataPump:
+    *list << ProfileDataPumpExport_ORA;
+    break;
+  case gnAggregationPipeline:
+    *list << ProfileAggregationPipelineExport;
+    break;
+  case gnMView:
+    *list << ProfileMaterializedViewExport;
+    break;
+  case gnPubSub:
+    *list << ProfileRedisPubSub;
+    break;
+  default:
+    break;
+  }
+}
+
+uint32_t GetGroupDroppedCount(TCMBase* holder, TGroupName group)
+{
+  return CountOf(DroppedRoute(holder, LowByte(group)));
+}
+
+TDeverirHandle GetGroupDroppedAtIndex(TCMBase* holder, TGroupName group, int64_t index)
+{
+  return AtOf(DroppedRoute(holder, LowByte(group)), index);
+}
+
+TCMHandleList* GetGroupDroppedList(TCMBase* holder, TGroupName group)
+{
+  return ListOf(DroppedRoute(holder, LowByte(group)));
+}
+
+void UpdateGroupObjectLists(TCMBase* holder, TGroupName group)
+{
+  if (holder == nullptr)
+    return;
+  const std::scoped_lock lock(GroupUpdateLock());
+  group = LowByte(group);
+  RefreshRoute(holder, VirtualGroupRoute(holder, group));
+  RefreshRoute(holder, ChildRoute(holder, group));
+  QList<TCMObjectType> profileTypes;
+  AddGroupProfileTypes(&profileTypes, group);
+  for (const TCMObjectType profileType : profileTypes)
+    RefreshRoute(holder, ProfileRoute(holder, profileType));
+  RefreshRoute(holder, DroppedRoute(holder, group));
+}
+
+std::unique_ptr<std::vector<TCMBase*>> ObtainCMBaseList(TCMHandleList* list)
+{
+  if (list == nullptr)
+    return nullptr;
+  auto wrappers = std::make_unique<std::vector<TCMBase*>>();
+  for (const TDeverirHandle handle : list->Items())
+    if (TCMBase* wrapper = ObtainCMBase(handle, false))
+      wrappers->push_back(wrapper);
+  return wrappers;
+}
+
+TGroupName ObjectTypeToGroupName(TCMObjectType objectType)
+{
+  static const std::unordered_map<TCMObjectType, TGroupName> groups = {
+    {TCMObjectType::JumpContinue, gnContinue},
+    {TCMObjectType::JumpFavourite, gnFavorite},
+    {TCMObjectType::JumpRecent, gnRecent},
+    {TCMObjectType::JumpStartup, gnStartup},
+    {TCMObjectType::Snippet, gnSnippet},
+    {TCMObjectType::PrivateCloud, gnCloud},
+    {TCMObjectType::PublicCloud, gnCloud},
+    {TCMObjectType::Project, gnProject},
+    {TCMObjectType::Server_MARIADB, gnServer},
+    {TCMObjectType::ServerSettings_MARIADB, gnServer},
+    {TCMObjectType::Server_MONGODB, gnServer},
+    {TCMObjectType::ServerSettings_MONGODB, gnServer},
+    {TCMObjectType::Server_MYSQL, gnServer},
+    {TCMObjectType::ServerSettings_MYSQL, gnServer},
+    {TCMObjectType::Server_ODBC, gnServer},
+    {TCMObjectType::ServerSettings_ODBC, gnServer},
+    {TCMObjectType::Server_ORA, gnServer},
+    {TCMObjectType::ServerSettings_ORA, gnServer},
+    {TCMObjectType::Server_PGSQL, gnServer},
+    {TCMObjectType::ServerSettings_PGSQL, gnServer},
+    {TCMObjectType::Server_REDIS, gnServer},
+    {TCMObjectType::ServerSettings_REDIS, gnServer},
+    {TCMObjectType::Server_SNOWFLAKE, gnServer},
+    {TCMObjectType::ServerSettings_SNOWFLAKE, gnServer},
+    {TCMObjectType::Server_DAMENG, gnServer},
+    {TCMObjectType::ServerSettings_DAMENG, gnServer},
+    {TCMObjectType::Server_SQLITE, gnServer},
+    {TCMObjectType::ServerSettings_SQLITE, gnServer},
+    {TCMObjectType::Server_MSSQL, gnServer},
+    {TCMObjectType::ServerSettings_MSSQL, gnServer},
+    {TCMObjectType::Server_UNKNOWN, gnServer},
+    {TCMObjectType::Catalog_MSSQL, gnCatalog},
+    {TCMObjectType::Catalog_PGSQL, gnCatalog},
+    {TCMObjectType::Catalog_SNOWFLAKE, gnCatalog},
+    {TCMObjectType::Schema_MARIADB, gnSchema},
+    {TCMObjectType::Schema_MONGODB, gnSchema},
+    {TCMObjectType::Schema_MYSQL, gnSchema},
+    {TCMObjectType::Schema_ORA, gnSchema},
+    {TCMObjectType::Schema_PGSQL, gnSchema},
+    {TCMObjectType::Schema_REDIS, gnSchema},
+    {TCMObjectType::Schema_SNOWFLAKE, gnSchema},
+    {TCMObjectType::Schema_DAMENG, gnSchema},
+    {TCMObjectType::Schema_SQLITE, gnSchema},
+    {TCMObjectType::Schema_MSSQL, gnSchema},
+    {TCMObjectType::User_ORA, gnServerUser},
+    {TCMObjectType::Role_PGSQL, gnServerRole},
+    {TCMObjectType::ProfileViewExport, gnView},
+    {TCMObjectType::ProfileViewSchemaAnalysis, gnView},
+    {TCMObjectType::View_DAMENG, gnView},
+    {TCMObjectType::View_MARIADB, gnView},
+    {TCMObjectType::View_MYSQL, gnView},
+    {TCMObjectType::View_MONGODB, gnView},
+    {TCMObjectType::View_ORA, gnView},
+    {TCMObjectType::View_PGSQL, gnView},
+    {TCMObjectType::View_SNOWFLAKE, gnView},
+    {TCMObjectType::View_SQLITE, gnView},
+    {TCMObjectType::View_MSSQL, gnView},
+    {TCMObjectType::Function_PGSQL, gnFunction},
+    {TCMObjectType::ProfileQueryExport, gnQuery},
+    {TCMObjectType::Query, gnQuery},
+    {TCMObjectType::ProfileBackup, gnBackup},
+    {TCMObjectType::ProfileSQLServerBackup, gnSQLServerBackup},
+    {TCMObjectType::ProfileDataPumpExport_ORA, gnOracleDataPump},
+    {TCMObjectType::ModelWorkspaceFile, gnModel},
+    {TCMObjectType::ChartsWorkspace, gnCharts},
+    {TCMObjectType::Cast_PGSQL, gnCast},
+    {TCMObjectType::Language_PGSQL, gnLanguage},
+    {TCMObjectType::Aggregate_PGSQL, gnAggregate},
+    {TCMObjectType::AggregationPipelineFile_MONGODB, gnAggregationPipeline},
+    {TCMObjectType::ProfileAggregationPipelineExport, gnAggregationPipeline},
+    {TCMObjectType::Conversion_PGSQL, gnConversion},
+    {TCMObjectType::Domain_PGSQL, gnDomain},
+    {TCMObjectType::Operator_PGSQL, gnOperator},
+    {TCMObjectType::OperatorClass_PGSQL, gnOperatorClass},
+    {TCMObjectType::Sequence_PGSQL, gnSequence},
+    {TCMObjectType::TypeBase_PGSQL, gnType},
+    {TCMObjectType::TypeComposite_PGSQL, gnType},
+    {TCMObjectType::TypeEnum_PGSQL, gnType},
+    {TCMObjectType::TypePseudo_PGSQL, gnType},
+    {TCMObjectType::TypeRange_PGSQL, gnType},
+    {TCMObjectType::Index_PGSQL, gnIndex},
+    {TCMObjectType::Trigger_DAMENG, gnTrigger},
+    {TCMObjectType::Trigger_MARIADB, gnTrigger},
+    {TCMObjectType::Trigger_MYSQL, gnTrigger},
+    {TCMObjectType::Trigger_ORA, gnTrigger},
+    {TCMObjectType::Trigger_PGSQL, gnTrigger},
+    {TCMObjectType::Trigger_SQLITE, gnTrigger},
+    {TCMObjectType::Trigger_MSSQL, gnTrigger},
+    {TCMObjectType::MaterializedView_PGSQL, gnMView},
+    {TCMObjectType::ProfileMaterializedViewExport, gnMView},
+    {TCMObjectType::Package_PGSQL, gnPackage},
+    {TCMObjectType::ProfileRedisPubSub, gnPubSub},
+    {TCMObjectType::AIAssistantQuery, gnAIAssistantQuery},
+  };
+  const auto found = groups.find(objectType);
+  return found != groups.end() ? found->second : gnTable;
+}
+
+int32_t GetCCLanguageCode()
+{
+  const int id = DeverirOptions.UILanguage;
+  return id >= 2 && id <= 12 ? id - 1 : 0;
+}
+
+bool IsWorkspaceFileDrop(const QMimeData* dragData)
+{
+  if (dragData == nullptr || !dragData->hasUrls())
+    return false;
+  const QList<QUrl> urls = dragData->urls();
+  if (urls.isEmpty() || !urls.first().isLocalFile())
+    return false;
+  QString base, extension;
+  SplitFileExtension(urls.first().toLocalFile(), base, extension);
+  extension = extension.toLower();
+  return extension == u".qbi"_s || extension == u".qcharts"_s;
+}

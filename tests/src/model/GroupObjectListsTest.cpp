@@ -1,0 +1,197 @@
+// Group object lists: a group of a holder re-read into its cached lists with a wrapper fetched
+// for each handle, the routing of groups that a holder does not list, the names of handles and
+// the group of an object type.
+#include "model/GroupObjectLists.h"
+
+#include "core/DeverirOptions.h"
+#include "model/CMCatalogSchema.h"
+#include "model/CMHandleList.h"
+
+#include "ModelTestObjects.h"
+
+#include <QMimeData>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using namespace ModelTest;
+
+namespace {
+
+// A schema whose tables are the handles of the test types' handle list, in the order written.
+class TListingSchema : public TCMSchema {
+public:
+  TListingSchema()
+  {
+    FNamePropertyIndex = tpName;
+    ListPropertyIndex(TCMSchemaList::Table) = tpHandles;
+  }
+};
+
+const TCMObjectTypeRow ListingSchemaRow[] = {{TCMObjectType(ttSchema), TCMBaseClass::Of<TListingSchema>()}};
+
+class GroupObjectListsTest : public TModelTest {
+protected:
+  void SetUp() override
+  {
+    TModelTest::SetUp();
+    RegisterCMObjectTypeRows(ListingSchemaRow);
+  }
+  void TearDown() override
+  {
+    UnregisterCMObjectTypeRows(ListingSchemaRow);
+    TModelTest::TearDown();
+  }
+
+  static TDeverirHandle NamedTable(const QString& name)
+  {
+    const TDeverirHandle handle = NewObject(ttTable);
+    Write(handle, [&](TCMObject& o) { o.writeString(tpName, name, -1); });
+    return handle;
+  }
+
+  static void ListTables(TDeverirHandle schema, const QList<TDeverirHandle>& tables)
+  {
+    Write(schema, [&](TCMObject& o) {
+      o.removeAllObjects(tpHandles, false);
+      for (const TDeverirHandle table : tables)
+        o.insertObject(tpHandles, table, -1);
+    });
+  }
+};
+
+TEST_F(GroupObjectListsTest, AnUpdateLeavesExactlyTheReportedHandlesWithFetchedWrappers)
+{
+  const TDeverirHandle schemaHandle = NewObject(ttSchema);
+  auto* schema = dynamic_cast<TListingSchema*>(ObtainCMBase(schemaHandle, true));
+  ASSERT_NE(schema, nullptr);
+  const TDeverirHandle a = NamedTable(u"a"_s), b = NamedTable(u"b"_s), c = NamedTable(u"c"_s);
+  ListTables(schemaHandle, {a, b, c});
+  UpdateGroupObjectLists(schema, gnTable);
+  EXPECT_EQ(schema->CacheList(TCMSchemaList::Table).Items(), QList<TDeverirHandle>({a, b, c}));
+
+  const TDeverirHandle d = NamedTable(u"d"_s);
+  ListTables(schemaHandle, {b, d});
+  ASSERT_EQ(ObtainCMBase(d, false), nullptr);
+  UpdateGroupObjectLists(schema, gnTable);
+  EXPECT_EQ(schema->CacheList(TCMSchemaList::Table).Items(), QList<TDeverirHandle>({b, d}));
+  EXPECT_EQ(GetGroupObjectList(schema, gnTable), &schema->CacheList(TCMSchemaList::Table));
+  const TCMBase* dWrapper = ObtainCMBase(d, false);
+  ASSERT_NE(dWrapper, nullptr);
+  EXPECT_EQ(dWrapper->FName_Cache, u"d"_s);
+
+  const auto wrappers = ObtainCMBaseList(GetGroupObjectList(schema, gnTable));
+  ASSERT_EQ(wrappers->size(), 2u);
+  EXPECT_EQ((*wrappers)[0]->CCHandle(), b);
+  EXPECT_EQ((*wrappers)[1], dWrapper);
+  EXPECT_EQ(ObtainCMBaseList(nullptr), nullptr);
+}
+
+TEST_F(GroupObjectListsTest, AGroupTheHolderDoesNotListTouchesNothing)
+{
+  const TDeverirHandle schemaHandle = NewObject(ttSchema);
+  auto* schema = dynamic_cast<TListingSchema*>(ObtainCMBase(schemaHandle, true));
+  ASSERT_NE(schema, nullptr);
+  const TDeverirHandle a = NamedTable(u"a"_s);
+  ListTables(schemaHandle, {a});
+  UpdateGroupObjectLists(schema, gnTable);
+  ListTables(schemaHandle, {});
+
+  for (const TGroupName group : {gnCatalog, gnServerUser, gnTableField, gnCloud}) {
+    UpdateGroupObjectLists(schema, group);
+    EXPECT_EQ(GetGroupObjectList(schema, group), nullptr) << group;
+    const TCMReadAccess access(*schema);
+    EXPECT_EQ(GetGroupChildCount(schema, group), 0u) << group;
+    EXPECT_EQ(GetGroupChildAtIndex(schema, group, 0), 0u) << group;
+  }
+  EXPECT_EQ(schema->CacheList(TCMSchemaList::Table).Items(), QList<TDeverirHandle>({a}));
+  // Only the group's low byte counts.
+  EXPECT_EQ(GetGroupObjectList(schema, TGroupName(gnTable | 0x100)), &schema->CacheList(TCMSchemaList::Table));
+  EXPECT_EQ(GetGroupDroppedList(schema, gnTable), &schema->CacheList(TCMSchemaList::DroppedTable));
+  EXPECT_EQ(GetGroupDroppedList(schema, gnView), nullptr);
+  EXPECT_EQ(GetGroupVirtualGroupList(schema, gnTable), &schema->CacheList(TCMSchemaList::TableVGroup));
+  EXPECT_EQ(GetProfileList(schema, TCMObjectType::ProfileTableExport),
+            &schema->CacheList(TCMSchemaList::TableExportProfile));
+  EXPECT_EQ(GetProfileList(schema, TCMObjectType::ProfileRedisPubSub), nullptr);
+}
+
+TEST_F(GroupObjectListsTest, NamesOfHandlesWithAndWithoutARegisteredWrapper)
+{
+  const TDeverirHandle table = NamedTable(u"orders"_s);
+  EXPECT_TRUE(ObtainNameOfHandle(table).isEmpty());
+  EXPECT_EQ(FetchNameOfHandle(table, false), u"orders"_s);
+  EXPECT_EQ(ObtainCMBase(table, false), nullptr) << "a temporary wrapper is not registered";
+  EXPECT_TRUE(FetchNameOfHandle(0, true).isEmpty());
+  EXPECT_TRUE(FetchNameOfHandle(NewObject(ttUnwrapped), true).isEmpty());
+
+  TCMBase* wrapper = ObtainCMBase(table, true);
+  ASSERT_NE(wrapper, nullptr);
+  FetchPropertiesUnderReadAccess(wrapper);
+  Write(table, [](TCMObject& o) { o.writeString(tpName, u"order_lines"_s, -1); });
+  EXPECT_EQ(ObtainNameOfHandle(table), u"orders"_s);
+  EXPECT_EQ(FetchNameOfHandle(table, false), u"orders"_s);
+  EXPECT_EQ(FetchNameOfHandle(table, true), u"order_lines"_s);
+  EXPECT_EQ(ObtainNameOfHandle(table), u"order_lines"_s);
+}
+
+TEST(GroupObjectListsRoutingTest, TheGroupOfAnObjectType)
+{
+  const std::pair<TCMObjectType, TGroupName> cases[] = {
+    {TCMObjectType::Table_REDIS, gnTable},
+    {TCMObjectType::ProfileTableExport, gnTable},
+    {TCMObjectType(993), gnTable},
+    {TCMObjectType::ProfileViewExport, gnView},
+    {TCMObjectType::View_PGSQL, gnView},
+    {TCMObjectType::Server_SQLITE, gnServer},
+    {TCMObjectType::MaterializedView_PGSQL, gnMView},
+    {TCMObjectType::JumpStartup, gnStartup},
+    {TCMObjectType::ChartsWorkspace, gnCharts},
+    {TCMObjectType::Query, gnQuery},
+  };
+  for (const auto& [type, group] : cases)
+    EXPECT_EQ(ObjectTypeToGroupName(type), group) << int(type);
+}
+
+TEST(GroupObjectListsRoutingTest, ProfileKindsShownUnderAGroup)
+{
+  QList<TCMObjectType> types;
+  AddGroupProfileTypes(&types, gnTable);
+  AddGroupProfileTypes(&types, gnQuery);
+  AddGroupProfileTypes(&types, gnCatalog);
+  AddGroupProfileTypes(nullptr, gnTable);
+  EXPECT_EQ(types, QList<TCMObjectType>({TCMObjectType::ProfileTable, TCMObjectType::ProfileTableExport,
+                                         TCMObjectType::ProfileTableImport, TCMObjectType::ProfileTableSchemaAnalysis,
+                                         TCMObjectType::ProfileQueryExport}));
+}
+
+TEST(GroupObjectListsRoutingTest, AWorkspaceFileDropIsKnownByItsFirstFile)
+{
+  const auto drop = [](const QList<QUrl>& urls) {
+    QMimeData data;
+    data.setUrls(urls);
+    return IsWorkspaceFileDrop(&data);
+  };
+  EXPECT_TRUE(drop({QUrl::fromLocalFile(u"/data/Sales.QBI"_s)}));
+  EXPECT_TRUE(drop({QUrl::fromLocalFile(u"/data/v1.2/Sales.qcharts"_s), QUrl::fromLocalFile(u"/data/a.txt"_s)}));
+  EXPECT_FALSE(drop({QUrl::fromLocalFile(u"/data/qbi"_s)}));
+  EXPECT_FALSE(drop({QUrl::fromLocalFile(u"/data/a.txt"_s), QUrl::fromLocalFile(u"/data/Sales.qbi"_s)}));
+  EXPECT_FALSE(drop({}));
+  QMimeData text;
+  text.setText(u"Sales.qbi"_s);
+  EXPECT_FALSE(IsWorkspaceFileDrop(&text));
+  EXPECT_FALSE(IsWorkspaceFileDrop(nullptr));
+}
+
+TEST(GroupObjectListsRoutingTest, TheLanguageAsTheCoreLibraryNumbersIt)
+{
+  const TLanguageID saved = DeverirOptions.UILanguage;
+  const std::pair<TLanguageID, int32_t> cases[] = {{1, 0}, {2, 1}, {3, 2}, {12, 11}, {13, 0}, {0, 0}};
+  for (const auto& [id, code] : cases) {
+    DeverirOptions.UILanguage = id;
+    EXPECT_EQ(GetCCLanguageCode(), code) << int(id);
+  }
+  DeverirOptions.UILanguage = saved;
+}
+
+} // namespace
