@@ -3,6 +3,7 @@
 #include "support/LibraryFolderFixture.h"
 
 #include "core/Localization.h"
+#include "shell/ShellWorkspaceRequests.h"
 #include "startup/MainBlock.h"
 #include "startup/ModuleInitialization.h"
 
@@ -25,6 +26,9 @@ protected:
   void TearDown() override
   {
     FinalizeModules();
+    // The first window installs the process's handler of workspace requests; later tests of
+    // this process expect none, as at start.
+    SetWorkspaceRequestHandler({});
     TLibraryFolderFixture::TearDown();
   }
 };
