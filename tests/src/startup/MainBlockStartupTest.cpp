@@ -3,11 +3,13 @@
 #include "support/LibraryFolderFixture.h"
 
 #include "core/Localization.h"
+#include "core/StoredSecrets.h"
 #include "shell/ShellWorkspaceRequests.h"
 #include "startup/MainBlock.h"
 #include "startup/ModuleInitialization.h"
 
 #include <QApplication>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -74,6 +76,29 @@ TEST_F(MainBlockClientCheckTest, AMissingClientEndsTheProgramAfterTheFirstWindow
   EXPECT_EQ(Boxes, QStringList{u"Missing required library MySQL"_s});
   // The splash that start-up showed goes with the rest.
   EXPECT_LE(QApplication::topLevelWidgets().size(), windows);
+}
+
+// The key ring is a round trip to the desktop's Secret Service: start-up leaves it to the first
+// use of a secret and asks nothing of it on the way to the first window.
+TEST_F(MainBlockClientCheckTest, StartUpAsksTheKeyRingNothingUpToTheFirstWindow)
+{
+  int requests = 0;
+  SetSecretKeyring(TSecretKeyring{[&requests] {
+                                    ++requests;
+                                    return std::optional<QByteArray>();
+                                  },
+                                  [&requests](const QByteArray&) {
+                                    ++requests;
+                                    return false;
+                                  }});
+  const auto forgetKeyring = qScopeGuard([] { SetSecretKeyring(std::nullopt); });
+  UseVariant(u"cc-no-mysql"_s, u"libcc.so"_s);
+  InitializeModules();
+
+  EXPECT_EQ(RunMainBlock(), 1);
+
+  EXPECT_EQ(Boxes, QStringList{u"Missing required library MySQL"_s});
+  EXPECT_EQ(requests, 0);
 }
 
 } // namespace
