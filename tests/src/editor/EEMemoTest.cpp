@@ -28,11 +28,19 @@ constexpr uint32_t SciAnnotationGetLines = 2546;
 
 class EEMemoTest : public ::testing::Test {
 protected:
+  // The editor library is unloaded again when this file loaded it, so that the tests that follow
+  // in the same process find it as at start.
   static void SetUpTestSuite()
   {
-    if (LibEELoadState() != lsLoaded)
+    FLoadedHere = LibEELoadState() != lsLoaded;
+    if (FLoadedHere)
       LoadLibEE();
     RegisterEECallbacks();
+  }
+  static void TearDownTestSuite()
+  {
+    if (FLoadedHere)
+      UnloadLibEE();
   }
 
   void SetUp() override
@@ -49,6 +57,7 @@ protected:
     return LibEE::eeSendMessage(memo->EditorKey(), SciAnnotationGetLines, line, 0);
   }
 
+  static inline bool FLoadedHere = false;
   QWidget FHost;
   TEEMemo* FMemo = nullptr;
 };
