@@ -2,6 +2,7 @@
 // left out anything the program calls.
 #include "support/LibraryFolderFixture.h"
 
+#include "core/ApplicationTermination.h"
 #include "core/Localization.h"
 #include "core/StoredSecrets.h"
 #include "shell/ShellWorkspaceRequests.h"
@@ -28,9 +29,11 @@ protected:
   void TearDown() override
   {
     FinalizeModules();
-    // The first window installs the process's handler of workspace requests; later tests of
-    // this process expect none, as at start.
+    // The first window installs the process's handler of workspace requests, and the end of the
+    // loop marks the application as terminating; later tests of this process expect neither, as
+    // at start.
     SetWorkspaceRequestHandler({});
+    SetApplicationTerminating(false);
     TLibraryFolderFixture::TearDown();
   }
 };
