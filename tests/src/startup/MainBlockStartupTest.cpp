@@ -34,6 +34,9 @@ protected:
     // at start.
     SetWorkspaceRequestHandler({});
     SetApplicationTerminating(false);
+    // Closing the last window posts a quit, which would end the next event loop of this process
+    // (a later test's modal dialog) at once.
+    QCoreApplication::removePostedEvents(qApp, QEvent::Quit);
     TLibraryFolderFixture::TearDown();
   }
 };
