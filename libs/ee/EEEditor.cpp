@@ -243,9 +243,10 @@ void TEditor::SetLanguage(int language)
   ApplyLexer();
 }
 
-void TEditor::SetHighlightingSize(int64_t size)
+void TEditor::SetHighlightingSize(int64_t megabytes)
 {
-  FHighlightingSize = size;
+  constexpr int64_t BytesPerMegabyte = 1048576;
+  FHighlightingSize = megabytes * BytesPerMegabyte;
   ApplyLexer();
 }
 

@@ -80,7 +80,8 @@ public:
   // Language, colours and the size above which highlighting is off.
   int Language() const { return FLanguage; }
   void SetLanguage(int language);
-  void SetHighlightingSize(int64_t size);
+  // Texts longer than this many megabytes (of 1,048,576 bytes) are not highlighted; 0 sets no limit.
+  void SetHighlightingSize(int64_t megabytes);
   void SetUseHighlighting(bool use);
   void SetColor(int colorType, const QColor& color);
   void SetBackground(const QColor& color);
@@ -137,6 +138,7 @@ private:
   QPointer<TScintilla> FSci;
   std::vector<TDeverirHandle> FCallbacks;
   int FLanguage = langNone;
+  // In bytes; 0 for no limit.
   int64_t FHighlightingSize = 0;
   bool FUseHighlighting = true;
   std::array<QColor, ctCount> FColors;

@@ -41,10 +41,12 @@ struct TSecretKeyring {
 };
 
 // None until one is set: then the key file alone serves. The program sets the desktop's at
-// start-up, on the main thread, before any secret is read; setting one forgets the loaded key.
+// start-up; it is first asked when a secret is first read or written, on whichever thread that
+// is. Setting one forgets the loaded key.
 void SetSecretKeyring(std::optional<TSecretKeyring> keyring);
-// The desktop's Secret Service through QtKeychain; runs its requests to the end on the calling
-// thread, which must be one with an event loop (the main thread).
+// The desktop's Secret Service through QtKeychain. Its requests run on a thread of its own while
+// the calling thread, any thread, waits without running its event loop; with no application
+// object it does not answer.
 TSecretKeyring DesktopSecretKeyring();
 
 // The per-user key text of the secrets the engine keeps (saved connections' passwords): random,

@@ -116,15 +116,19 @@ QByteArray EngineKeyText()
   return chosen.isEmpty() || chosen == BuiltInEngineSecretKeyText() ? UserEngineSecretKeyText() : chosen;
 }
 
+// An empty text stays empty under any key, so the key is not fetched for it: the key ring answers
+// over D-Bus, and start-up hands an empty proxy password over before the first window.
 void EncryptString(const char* plain, char* buffer)
 {
-  WriteText(buffer, EncipherEngineSecret(QByteArray(plain), EngineKeyText()));
+  const QByteArray text(plain);
+  WriteText(buffer, text.isEmpty() ? QByteArray() : EncipherEngineSecret(text, EngineKeyText()));
 }
 
 // An empty text when the secret cannot be read under the key: its password is asked again.
 void DecryptString(const char* hexText, char* buffer)
 {
-  WriteText(buffer, DecipherEngineSecret(QByteArray(hexText), EngineKeyText()));
+  const QByteArray text(hexText);
+  WriteText(buffer, text.isEmpty() ? QByteArray() : DecipherEngineSecret(text, EngineKeyText()));
 }
 
 void LocaliseText(const char* text, char* buffer)

@@ -15,10 +15,9 @@ int main(int argc, char** argv)
   RecordMainThread();
   QApplication application(argc, argv);
   QApplication::setApplicationName(ApplicationTitle.toString());
-  // The key of the saved passwords is looked up here, on the main thread, before any engine
-  // thread asks for it.
+  // The key ring is asked for the key of the saved passwords when a secret is first used, so
+  // that start-up waits for no Secret Service before the first window.
   SetSecretKeyring(DesktopSecretKeyring());
-  UserEngineSecretKeyText();
   InitializeModules();
   const int exitCode = RunMainBlock();
   FinalizeModules();

@@ -1,5 +1,6 @@
 #include "core/StoredSecrets.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <optional>
 #include <string>
 #include <thread>
@@ -254,6 +256,67 @@ TEST_F(UserEngineSecretKey, TheKeyringKeepsTheKeyWhereItAnswers)
       EXPECT_EQ(file.readAll(), test.Place == TSecretKeyPlace::KeyFile ? key : FileKey) << test.Name;
     SetSecretKeyring(std::nullopt);
   }
+}
+
+TEST_F(UserEngineSecretKey, TheKeyringIsAskedOnceOnTheFirstUseFromAnyThread)
+{
+  std::atomic<int> reads = 0, writes = 0;
+  std::optional<QByteArray> kept = QByteArray();
+  SetSecretKeyring(TSecretKeyring{[&] {
+                                    ++reads;
+                                    return kept;
+                                  },
+                                  [&](const QByteArray& key) {
+                                    ++writes;
+                                    kept = key;
+                                    return true;
+                                  }});
+  EXPECT_EQ(reads, 0);
+
+  std::vector<QByteArray> keys(4);
+  std::vector<std::thread> threads;
+  for (QByteArray& key : keys)
+    threads.emplace_back([&key] { key = UserEngineSecretKeyText(); });
+  const QByteArray key = UserEngineSecretKeyText();
+  for (std::thread& thread : threads)
+    thread.join();
+
+  EXPECT_EQ(reads, 1);
+  EXPECT_EQ(writes, 1);
+  EXPECT_EQ(kept, key);
+  for (const QByteArray& other : keys)
+    EXPECT_EQ(other, key);
+}
+
+// The desktop's keyring with the session bus pointed at a socket that is not there (unless the
+// program connected to a bus earlier): the Secret Service does not answer, quickly and on every
+// thread.
+TEST(DesktopSecretKeyring, AnswersEveryThreadWithoutRunningTheCallersEvents)
+{
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const QByteArray savedBus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+  qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + QFile::encodeName(folder.filePath(u"no-bus"_s)));
+  const TSecretKeyring keyring = DesktopSecretKeyring();
+
+  std::optional<QByteArray> fromWorker = QByteArray("unset");
+  std::thread([&] { fromWorker = keyring.Read(); }).join();
+  // An event posted to this thread waits until the request has returned.
+  bool eventRan = false;
+  QMetaObject::invokeMethod(
+    qApp, [&] { eventRan = true; }, Qt::QueuedConnection);
+  const std::optional<QByteArray> fromMain = keyring.Read();
+  EXPECT_FALSE(eventRan);
+  const std::optional<QByteArray> again = keyring.Read();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(eventRan);
+
+  EXPECT_EQ(fromWorker.has_value(), fromMain.has_value());
+  EXPECT_EQ(again.has_value(), fromMain.has_value());
+  if (savedBus.isNull())
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+  else
+    qputenv("DBUS_SESSION_BUS_ADDRESS", savedBus);
 }
 
 TEST(EngineSecretForm, ReadsBackUnderItsKeyAndNoOther)

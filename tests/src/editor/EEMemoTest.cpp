@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
+#include <QScopeGuard>
 #include <QGuiApplication>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -28,11 +29,19 @@ constexpr uint32_t SciAnnotationGetLines = 2546;
 
 class EEMemoTest : public ::testing::Test {
 protected:
+  // The editor library is unloaded again when this file loaded it, so that the tests that follow
+  // in the same process find it as at start.
   static void SetUpTestSuite()
   {
-    if (LibEELoadState() != lsLoaded)
+    FLoadedHere = LibEELoadState() != lsLoaded;
+    if (FLoadedHere)
       LoadLibEE();
     RegisterEECallbacks();
+  }
+  static void TearDownTestSuite()
+  {
+    if (FLoadedHere)
+      UnloadLibEE();
   }
 
   void SetUp() override
@@ -49,6 +58,7 @@ protected:
     return LibEE::eeSendMessage(memo->EditorKey(), SciAnnotationGetLines, line, 0);
   }
 
+  static inline bool FLoadedHere = false;
   QWidget FHost;
   TEEMemo* FMemo = nullptr;
 };
@@ -131,6 +141,34 @@ TEST_F(EEMemoTest, TheLexerOfEachLanguageSeesKeywordsStringsCommentsAndNumbers)
   FMemo->SetText("SELECT 'abc'");
   EXPECT_TRUE(FMemo->IsLexedAsString(9));
   EXPECT_FALSE(FMemo->IsLexedAsString(2));
+}
+
+// The option counts megabytes: a statement under the default limit is highlighted, a text over a
+// one-megabyte limit is not.
+TEST_F(EEMemoTest, TheHighlightingLimitIsInMegabytes)
+{
+  const int32_t saved = DeverirOptions.SyntaxHighlightingSize;
+  const auto restore = qScopeGuard([saved] { DeverirOptions.SyntaxHighlightingSize = saved; });
+  struct Case {
+    int32_t megabytes;
+    QByteArray text;
+    TEESyntaxColorType expected;
+  };
+  const Case cases[] = {
+    {10, "SELECT 1 FROM t WHERE a = 'x'", SyntaxColorTypeKeyword},
+    {1, "SELECT 1 FROM t WHERE a = 'x'", SyntaxColorTypeKeyword},
+    {1, "SELECT '" + QByteArray(1048576, 'x') + "'", SyntaxColorTypeDefault},
+    {0, "SELECT '" + QByteArray(1048576, 'x') + "'", SyntaxColorTypeKeyword},
+  };
+  for (const Case& c : cases) {
+    DeverirOptions.SyntaxHighlightingSize = c.megabytes;
+    QWidget host;
+    auto* memo = new TEEMemo;
+    memo->InitEditor(&host);
+    memo->SetLanguage(CodeMYSQL);
+    memo->SetText(c.text);
+    EXPECT_EQ(memo->ColorTypeAt(0), c.expected) << c.megabytes << " MB, " << c.text.size() << " bytes";
+  }
 }
 
 TEST_F(EEMemoTest, ConnectionKindsPickTheirLanguageAndOthersChangeNothing)

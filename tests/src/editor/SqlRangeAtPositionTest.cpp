@@ -5,6 +5,8 @@
 #include "engine/LibEE.h"
 #include "support/FacadeContext.h"
 
+#include <QScopeGuard>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -13,8 +15,15 @@ TEST(SqlRangeAtPositionTest, TheStatementUnderTheCaretForEachKind)
 {
   TFacadeContext facade;
   ASSERT_TRUE(facade.IsOpen());
-  if (LibEELoadState() != lsLoaded)
+  // Unloaded again when loaded here, after the editor has gone, so that the tests that follow in
+  // the same process find the library as at start.
+  const bool loadedHere = LibEELoadState() != lsLoaded;
+  if (loadedHere)
     LoadLibEE();
+  const auto unload = qScopeGuard([loadedHere] {
+    if (loadedHere)
+      UnloadLibEE();
+  });
   ASSERT_EQ(LibEELoadState(), lsLoaded);
   QWidget host;
   auto* memo = new TEEMemo;

@@ -2,11 +2,15 @@
 // left out anything the program calls.
 #include "support/LibraryFolderFixture.h"
 
+#include "core/ApplicationTermination.h"
 #include "core/Localization.h"
+#include "core/StoredSecrets.h"
+#include "shell/ShellWorkspaceRequests.h"
 #include "startup/MainBlock.h"
 #include "startup/ModuleInitialization.h"
 
 #include <QApplication>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -25,6 +29,14 @@ protected:
   void TearDown() override
   {
     FinalizeModules();
+    // The first window installs the process's handler of workspace requests, and the end of the
+    // loop marks the application as terminating; later tests of this process expect neither, as
+    // at start.
+    SetWorkspaceRequestHandler({});
+    SetApplicationTerminating(false);
+    // Closing the last window posts a quit, which would end the next event loop of this process
+    // (a later test's modal dialog) at once.
+    QCoreApplication::removePostedEvents(qApp, QEvent::Quit);
     TLibraryFolderFixture::TearDown();
   }
 };
@@ -70,6 +82,29 @@ TEST_F(MainBlockClientCheckTest, AMissingClientEndsTheProgramAfterTheFirstWindow
   EXPECT_EQ(Boxes, QStringList{u"Missing required library MySQL"_s});
   // The splash that start-up showed goes with the rest.
   EXPECT_LE(QApplication::topLevelWidgets().size(), windows);
+}
+
+// The key ring is a round trip to the desktop's Secret Service: start-up leaves it to the first
+// use of a secret and asks nothing of it on the way to the first window.
+TEST_F(MainBlockClientCheckTest, StartUpAsksTheKeyRingNothingUpToTheFirstWindow)
+{
+  int requests = 0;
+  SetSecretKeyring(TSecretKeyring{[&requests] {
+                                    ++requests;
+                                    return std::optional<QByteArray>();
+                                  },
+                                  [&requests](const QByteArray&) {
+                                    ++requests;
+                                    return false;
+                                  }});
+  const auto forgetKeyring = qScopeGuard([] { SetSecretKeyring(std::nullopt); });
+  UseVariant(u"cc-no-mysql"_s, u"libcc.so"_s);
+  InitializeModules();
+
+  EXPECT_EQ(RunMainBlock(), 1);
+
+  EXPECT_EQ(Boxes, QStringList{u"Missing required library MySQL"_s});
+  EXPECT_EQ(requests, 0);
 }
 
 } // namespace

@@ -437,6 +437,16 @@ TEST(QSYHttpFirstClient, LoadsLibcurl)
   EXPECT_EQ(LibCurlLoadState(), lsNotLoaded);
 }
 
+// The first client brings libcurl and the module's share up; they go again once the client has
+// gone, so that later tests of the process find libcurl as at start.
+struct TFinalizeHttpAfterwards {
+  ~TFinalizeHttpAfterwards()
+  {
+    FinalizeQSYHttp();
+    FinalizeLibCurl();
+  }
+};
+
 // The readers of a received body, fed directly.
 class QSYHttpBlocks : public testing::Test {
 protected:
@@ -445,6 +455,8 @@ protected:
     FHttp.GetReceiveStream()->write(bytes);
     FHttp.GetReceiveStream()->seek(0);
   }
+  // Destroyed after the client.
+  TFinalizeHttpAfterwards FFinalize;
   TQSYHttp FHttp;
 };
 

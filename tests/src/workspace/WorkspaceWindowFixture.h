@@ -1,5 +1,7 @@
 // A workspace window of its own over the facade, the program's notification center and thread
-// center, with the core library's error boxes captured; and workspace files made from the sample.
+// center, with the core library's error boxes captured and settings of the test's own (what a
+// window remembers of a workspace, its open tabs among it, is kept per file, and every test opens
+// the same sample); and workspace files made from the sample.
 #pragma once
 
 #include "workspace/ChartsWorkspaceDesignForm.h"
@@ -20,6 +22,7 @@
 
 #include "../forms/FormsFixture.h"
 #include "support/FacadeContext.h"
+#include "src/platform/TemporaryRegistry.h"
 
 #include <QApplication>
 #include <QDir>
@@ -166,6 +169,7 @@ protected:
                         QItemSelectionModel::Select | QItemSelectionModel::Rows);
   }
 
+  TTemporaryRegistry FRegistry;
   TFacadeContext FContext;
   std::unique_ptr<TCONotificationCenter> FCenter;
   QStringList FBoxes;
