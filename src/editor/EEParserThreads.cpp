@@ -118,7 +118,7 @@ bool TParserThread::RunPass()
       bool parsed = false;
       {
         std::lock_guard guard(FParserRefLock);
-        if (FQP2Handle && target && !FAbortCurrentPass) {
+        if (FQP2Handle && target && !FAbortCurrentPass && !FPaused) {
           FReparseFromStart = false;
           FQP2ParseResult =
             CCDeverir->qp2ParseQuery(FQP2Handle, FSQL.constData(), FSQL.size(), target, FIncrParsePos, FQP2ParseResult);
@@ -128,9 +128,9 @@ bool TParserThread::RunPass()
       }
       if (parsed)
         DeverirThreadCenter->Queue([this] { ResultStep(); });
-      // A pass cut short by a new connection kind or target does not count as the parse a
-      // waiting editor asked for: the next pass, at once, does.
-      settled = parsed || (!FAbortCurrentPass && !FRecreateParser);
+      // A pass cut short by a new connection kind or target, or by a pause, does not count as
+      // the parse a waiting editor asked for: the next pass, at once, does (or the pause).
+      settled = parsed || (!FAbortCurrentPass && !FRecreateParser && !FPaused);
       FIsResultValid = true;
     }
     FAbortCurrentPass = false;
