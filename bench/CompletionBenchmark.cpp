@@ -8,6 +8,7 @@
 //   build/bin/deverir-bench-completion [--tables=N] [--benchmark_...]
 #include "InterleavedRounds.h"
 
+#include "core/DeverirOptions.h"
 #include "core/DeverirThreadCenter.h"
 #include "core/FormIdentities.h"
 #include "editor/EEAutoCompleteMemo.h"
@@ -121,6 +122,25 @@ double FetchStallMs()
   return completed ? longest : -1;
 }
 
+// The longest gap between two ticks of the same timer while the main thread does nothing else for
+// as long: the machine's own noise beside the stall measured during the fetch.
+double IdleStallMs(int64_t durationMs)
+{
+  double longest = 0;
+  QElapsedTimer sinceTick, elapsed;
+  sinceTick.start();
+  elapsed.start();
+  QTimer ticker;
+  QObject::connect(&ticker, &QTimer::timeout, [&] {
+    longest = std::max(longest, double(sinceTick.nsecsElapsed()) / 1e6);
+    sinceTick.restart();
+  });
+  ticker.start(1);
+  while (elapsed.elapsed() < durationMs)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  return longest;
+}
+
 // Types the keys at a position of the text; the seconds until the last list was shown.
 double TypeKeys(benchmark::State& state, const QByteArray& text, int64_t position, const char* keys)
 {
@@ -203,6 +223,9 @@ int main(int argc, char** argv)
     return 1;
   }
   RegisterEECallbacks();
+  // The program's defaults of the options the editor reads.
+  DeverirOptions.SyntaxHighlightingSize = 10;
+  DeverirOptions.PPriority = tpNormal;
   TCCDeverir facade;
   facade.FCCHandle = LibCC::contextCreate(112);
   CCDeverir = &facade;
@@ -223,7 +246,11 @@ int main(int argc, char** argv)
   Bench.Memo->SetUseAutoComplete(true);
   host.show();
   Bench.Memo->EditorWidget()->setFocus();
+  QElapsedTimer fetchClock;
+  fetchClock.start();
   const double stall = FetchStallMs();
+  const int64_t fetchMs = fetchClock.elapsed();
+  const double idleStall = IdleStallMs(fetchMs);
   Bench.Memo->StartParserThread();
   Bench.Memo->SetParserConnType(ccSQLITE);
   Bench.Memo->SetParserCurrentTargetRef(Bench.Server);
@@ -231,9 +258,10 @@ int main(int argc, char** argv)
   if (!StartBenchmarks(argc, argv))
     return 1;
   RunBenchmarks();
-  std::printf("identifiers of %lld tables of %d columns fetched on the editor's worker: the main thread stalled at "
-              "most %.1f ms (goal at most 16)%s\n",
-              Tables, Columns, stall, stall >= 0 && stall <= 16 ? "" : " - over the goal");
+  std::printf("identifiers of %lld tables of %d columns fetched on the editor's worker in %lld ms: the main thread "
+              "stalled at most %.1f ms (goal at most 16; %.1f ms while idle for as long)%s\n",
+              Tables, Columns, static_cast<long long>(fetchMs), stall, idleStall,
+              stall >= 0 && stall <= 16 ? "" : " - over the goal");
   if (Rounds.Rounds() > 0) {
     const double perKey = Rounds.MedianMeasured() * 1000 / KeysPerRound;
     std::printf("a letter typed after \"FROM \" and after \"t.\", medians of %d interleaved rounds of %d keys: %.2f ms "

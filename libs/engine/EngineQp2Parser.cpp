@@ -448,6 +448,9 @@ const TCompletionSuggestionList* Qp2AutoCompleteSuggestionList(TDeverirHandle co
   if (!found || !query || queryLength < 0 || caretPos < 0 || caretPos > queryLength)
     return nullptr;
   const QByteArray text = QByteArray::fromRawData(query, queryLength);
+  // A session opened by a dot asks at the dot's position: the dot belongs to the context.
+  if (caretPos < queryLength && query[caretPos] == '.')
+    ++caretPos;
   const std::vector<TSqlStatementRange> statements = SplitSqlStatements(text, found->Kind);
   const TSqlStatementRange* statement = StatementAt(statements, caretPos);
   const int64_t start = statement ? statement->Start : caretPos;

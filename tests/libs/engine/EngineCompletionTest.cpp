@@ -147,6 +147,9 @@ TEST_P(EngineCompletion, TablesColumnsAndSchemasFromTheDatabase)
   EXPECT_EQ(typed, "Gr");
   EXPECT_EQ(Suggest("select * from " + kind.Schema + "." + q("order lines") + " AS ol where ol.|", {cwtField}),
             (std::set<QByteArray>{"Order/" + q("Order") + "/ol", "line/line/ol"}));
+  EXPECT_EQ(Suggest("select ol|. from " + kind.Schema + "." + q("order lines") + " ol", {cwtField}),
+            (std::set<QByteArray>{"Order/" + q("Order") + "/ol", "line/line/ol"}))
+    << "a session opened by the dot asks at the dot";
   EXPECT_EQ(Suggest("select 1;\nselect * from |", {cwtSchema}).count(schema + "/" + kind.Schema + "/"), 1u);
 
   // An unqualified column list takes the columns of every table in scope.
