@@ -2,6 +2,7 @@
 
 #include "EngineCallbacks.h"
 
+#include <QColor>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -596,6 +597,8 @@ void ApplyColours(TChartScene& scene, TChartColours& colours)
     mark.ColourIndex = mapped(mark.ColourIndex);
   for (TSceneLegendEntry& entry : scene.Legend)
     entry.ColourIndex = mapped(entry.ColourIndex);
+  for (int32_t& index : scene.ColourIndexes)
+    index = mapped(index);
 }
 
 // The dimensions drawn across: those the data marks so, else for a heat map the last of two.
@@ -869,6 +872,8 @@ TChartScene BuildChartScene(int32_t chartType, const QString& title, const TChar
     scene.Drawable = false;
     scene.Message = u"This chart type is not available in this build."_s;
   }
+  for (int32_t index = 0; index < scene.ColourNames.size(); ++index)
+    scene.ColourIndexes.append(index);
   if (colours && scene.Drawable)
     ApplyColours(scene, *colours);
   return scene;
@@ -886,15 +891,21 @@ QByteArray SceneToJson(const TChartScene& scene)
   for (const TSceneLegendEntry& entry : scene.Legend)
     legend.append(QJsonObject{
       {u"text"_s, entry.Text}, {u"colour"_s, entry.ColourIndex}, {u"symbol"_s, MarkKindName(entry.Symbol)}});
-  const QJsonObject json{{u"chartType"_s, scene.ChartType},
-                         {u"title"_s, scene.Title},
-                         {u"drawable"_s, scene.Drawable},
-                         {u"message"_s, scene.Message},
-                         {u"xAxis"_s, AxisJson(scene.XAxis)},
-                         {u"yAxis"_s, AxisJson(scene.YAxis)},
-                         {u"marks"_s, marks},
-                         {u"labels"_s, labels},
-                         {u"legend"_s, legend}};
+  QJsonObject json{{u"chartType"_s, scene.ChartType},
+                   {u"title"_s, scene.Title},
+                   {u"drawable"_s, scene.Drawable},
+                   {u"message"_s, scene.Message},
+                   {u"xAxis"_s, AxisJson(scene.XAxis)},
+                   {u"yAxis"_s, AxisJson(scene.YAxis)},
+                   {u"marks"_s, marks},
+                   {u"labels"_s, labels},
+                   {u"legend"_s, legend}};
+  if (!scene.CustomColours.isEmpty()) {
+    QJsonObject custom;
+    for (auto it = scene.CustomColours.cbegin(); it != scene.CustomColours.cend(); ++it)
+      custom[QString::number(it.key())] = QColor::fromRgb(it.value()).name();
+    json[u"customColours"_s] = custom;
+  }
   return QJsonDocument(json).toJson(QJsonDocument::Compact);
 }
 

@@ -14,6 +14,7 @@
 #include <QList>
 #include <QPointF>
 #include <QRectF>
+#include <QRgb>
 #include <QString>
 #include <QVariant>
 
@@ -126,8 +127,12 @@ struct TChartScene {
   QList<TSceneLabel> Labels;
   QList<TSceneLegendEntry> Legend;
   // The name each colour index stands for (a category, a series, a measure), so that a
-  // workspace can give one name one colour in all its charts.
+  // workspace can give one name one colour in all its charts; and the colour index each name
+  // is drawn in, in the same order.
   QStringList ColourNames;
+  QList<int32_t> ColourIndexes;
+  // Colours the user chose, by colour index: they replace the theme's colour of that index.
+  QHash<int32_t, QRgb> CustomColours;
 };
 
 // The number of distinct colours a chart's marks are drawn in: colour indexes run from 0 below it.

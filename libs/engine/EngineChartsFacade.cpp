@@ -478,6 +478,12 @@ TDeverirHandle ChartsWorkspaceFormObtainChartDataSource(TDeverirHandle context, 
   return service && service->Holds(ChartsProp::Charts, hChartsChart) ? ReadHandle(hChartsChart, ChartProp::DataSource)
                                                                      : 0;
 }
+void ChartsWorkspaceFormRunRightClickAction(TDeverirHandle context, TDeverirHandle hCMFormService,
+                                            TDeverirHandle hRightClickAction)
+{
+  if (const auto service = ChartsService(context, hCMFormService))
+    service->RunRightClickAction(hRightClickAction);
+}
 void ChartsWorkspaceFormUpdateChartType(TDeverirHandle context, TDeverirHandle hCMFormService,
                                         TDeverirHandle hChartsChart, int32_t chartType)
 {

@@ -2,6 +2,7 @@
 
 #include "EngineCallbacks.h"
 #include "EngineChartsRelations.h"
+#include "EngineChartsRightClick.h"
 #include "EngineChartsUIResponses.h"
 #include "EngineDiagrams.h"
 #include "EngineRecents.h"
@@ -652,6 +653,10 @@ void TChartsWorkspaceService::PostAll(const TPosts& posts)
 {
   const TDeverirHandle context = Context();
   for (const TPost& post : posts) {
+    if (post.Name.empty()) {
+      UpdateChartDiagram(post.Subject);
+      continue;
+    }
     // A chart's new type redraws it, also when an undo or redo brings the type back, and reads
     // its data again where the type changes what is read.
     if (post.Name == "ChartsChartTypeChanged") {
@@ -1218,14 +1223,62 @@ TChartScene TChartsWorkspaceService::ChartScene(TDeverirHandle chart)
 
 TChartScene TChartsWorkspaceService::SceneOf(TDeverirHandle chart, TChartData data)
 {
+  std::map<QString, QRgb> chosen;
   {
     const std::lock_guard lock(FChartsLock);
     if (const auto definition = FDefinitions.find(chart); definition != FDefinitions.end())
       if (const TChart* fields = std::get_if<TChart>(&definition->second))
         NameChartData(*fields, data);
+    if (const auto it = FColourChoices.find(chart); it != FColourChoices.end())
+      chosen = it->second;
   }
-  return BuildChartScene(ReadPlain<int32_t>(chart, ChartProp::ChartType).value_or(0), ReadText(chart, ChartProp::Name),
-                         data, &FColours);
+  TChartScene scene = BuildChartScene(ReadPlain<int32_t>(chart, ChartProp::ChartType).value_or(0),
+                                      ReadText(chart, ChartProp::Name), data, &FColours);
+  for (qsizetype i = 0; i < scene.ColourNames.size() && i < scene.ColourIndexes.size(); ++i)
+    if (const auto it = chosen.find(scene.ColourNames.at(i)); it != chosen.end())
+      scene.CustomColours.insert(scene.ColourIndexes.at(i), it->second);
+  return scene;
+}
+
+void TChartsWorkspaceService::ApplyColourChoice(TDeverirHandle chart, const QString& name, std::optional<QRgb> colour,
+                                                TPosts& posts)
+{
+  if (colour)
+    FColourChoices[chart][name] = *colour;
+  else if (const auto it = FColourChoices.find(chart); it != FColourChoices.end())
+    it->second.erase(name);
+  posts.push_back({{}, chart, {}, nullptr});
+}
+
+bool TChartsWorkspaceService::RunRightClickAction(TDeverirHandle action)
+{
+  const std::optional<TColourChoice> choice = ColourChoiceOf(action);
+  if (!choice)
+    return false;
+  TPosts posts;
+  TDeverirHandle chart = 0;
+  {
+    const std::lock_guard lock(FChartsLock);
+    for (const auto& [shown, diagram] : FDiagrams)
+      if (diagram == choice->Diagram)
+        chart = shown;
+    if (!chart)
+      return false;
+    if (choice->Chosen == choice->Offered)
+      return true;
+    std::optional<QRgb> old;
+    if (const auto it = FColourChoices.find(chart); it != FColourChoices.end())
+      if (const auto colour = it->second.find(choice->Name); colour != it->second.end())
+        old = colour->second;
+    ApplyColourChoice(chart, choice->Name, choice->Chosen, posts);
+    FHistory.Record({[this, chart, name = choice->Name, old] { ApplyColourChoice(Resolve(chart), name, old, *FSink); },
+                     [this, chart, name = choice->Name, colour = choice->Chosen] {
+                       ApplyColourChoice(Resolve(chart), name, colour, *FSink);
+                     }});
+    PostUndoInfo(posts);
+  }
+  PostAll(posts);
+  return true;
 }
 
 TDeverirHandle TChartsWorkspaceService::ChartDiagram(TDeverirHandle chart)

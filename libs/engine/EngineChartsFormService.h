@@ -196,6 +196,11 @@ public:
   // for a handle that is no chart or a type this build does not draw; true, changing nothing,
   // for the type the chart already has.
   bool UpdateChartType(TDeverirHandle chart, int32_t chartType);
+  // Runs an action of a chart view's right-click menu (EngineChartsRightClick.h): a colour action
+  // whose record holds another colour than it offered gives its name that colour in the chart
+  // (recorded for undo) and redraws the chart; the same colour changes nothing. False for a
+  // handle that is no action of a menu of this workspace's charts.
+  bool RunRightClickAction(TDeverirHandle action);
 
   // The shelves ("metrics") of a chart: those its type has, in the order a designer shows them,
   // with the most fields each takes (0: no limit); none for a handle that is no chart.
@@ -262,7 +267,7 @@ protected:
 private:
   bool StepHistory(bool back);
   struct TPost {
-    std::string Name;
+    std::string Name; // empty: nothing is posted, the subject chart is only drawn again
     TDeverirHandle Subject = 0;
     std::vector<std::byte> Record; // user information; when empty, Pointer is
     void* Pointer = nullptr;
@@ -281,6 +286,7 @@ private:
   // Gives the chart's diagram, when it has one, the chart's scene as it is now. No lock held.
   void UpdateChartDiagram(TDeverirHandle chart);
   void ApplyChartType(TDeverirHandle chart, int32_t chartType, TPosts& posts);
+  void ApplyColourChoice(TDeverirHandle chart, const QString& name, std::optional<QRgb> colour, TPosts& posts);
 
   // What a field move changes of a chart: its fields in order and what refers to them by index.
   struct TChartFieldsState {
@@ -332,11 +338,12 @@ private:
   int32_t FPendingActions = 0;
   TCCChartsAskPasswordCallback FAskPassword = nullptr;
   std::map<QString, QString> FPasswords;
-  std::map<TDeverirHandle, TDeverirHandle> FPreviewDatasets; // data source to dataset shown
-  std::map<TDeverirHandle, TChartData> FChartData;           // chart to its data computed last
-  std::map<TDeverirHandle, QString> FChartDataReadings;      // chart to what its data was read for
-  std::map<TDeverirHandle, TDeverirHandle> FDiagrams;        // chart to the diagram that shows it
-  TChartColours FColours;                                    // one colour per category in all charts
+  std::map<TDeverirHandle, TDeverirHandle> FPreviewDatasets;        // data source to dataset shown
+  std::map<TDeverirHandle, TChartData> FChartData;                  // chart to its data computed last
+  std::map<TDeverirHandle, QString> FChartDataReadings;             // chart to what its data was read for
+  std::map<TDeverirHandle, TDeverirHandle> FDiagrams;               // chart to the diagram that shows it
+  TChartColours FColours;                                           // one colour per category in all charts
+  std::map<TDeverirHandle, std::map<QString, QRgb>> FColourChoices; // chart to the colours its user chose
   // The chart reads under way: what each reads (a text of its request) and the request that
   // asked since, if it differs; guarded by FChartsLock.
   struct TChartRead {

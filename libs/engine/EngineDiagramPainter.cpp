@@ -462,9 +462,16 @@ QList<TPlacedText> Placed(const QList<TTextBox>& boxes)
   return placed;
 }
 
+// The colour of a colour index in the theme, or the one the user chose for it.
+QColor IndexColour(int32_t index, const TTheme& theme)
+{
+  const auto custom = theme.CustomColours.constFind(index);
+  return custom != theme.CustomColours.cend() ? QColor::fromRgb(*custom) : SeriesColour(index, theme.Dark);
+}
+
 QColor MarkColour(const TSceneMark& mark, const TTheme& theme, bool hovered)
 {
-  const QColor colour = SeriesColour(mark.ColourIndex, theme.Dark);
+  const QColor colour = IndexColour(mark.ColourIndex, theme);
   return hovered ? Mix(colour, theme.Background, 0.35) : colour;
 }
 
@@ -522,7 +529,7 @@ void PaintSliceLabel(QPainter& painter, const TLayout& layout, const TSceneMark&
   const QFontMetricsF metrics(layout.Font);
   const double width = metrics.horizontalAdvance(mark.Text) + 4;
   // Dark text on a light slice, light text on a dark one.
-  painter.setPen(qGray(SeriesColour(mark.ColourIndex, theme.Dark).rgb()) > 150 ? QColor(Qt::black) : QColor(Qt::white));
+  painter.setPen(qGray(IndexColour(mark.ColourIndex, theme).rgb()) > 150 ? QColor(Qt::black) : QColor(Qt::white));
   painter.drawText(QRectF(at.x() - width / 2, at.y() - metrics.height() / 2, width, metrics.height()), Qt::AlignCenter,
                    mark.Text);
 }
@@ -562,7 +569,7 @@ void PaintValue(QPainter& painter, const TLayout& layout, const TSceneMark& mark
   if (width > box.width() * 0.9)
     font.setPointSizeF(std::max(6.0, font.pointSizeF() * box.width() * 0.9 / width));
   painter.setFont(font);
-  painter.setPen(SeriesColour(mark.ColourIndex, theme.Dark));
+  painter.setPen(IndexColour(mark.ColourIndex, theme));
   painter.drawText(box, Qt::AlignCenter, mark.Text);
 }
 
@@ -572,8 +579,8 @@ void PaintTile(QPainter& painter, const TLayout& layout, const TSceneMark& mark,
 {
   const QRectF box = layout.Map(mark.Rect);
   // The highest value takes the series colour itself; the lowest keeps a tint of it.
-  QColor fill = Mix(theme.Background, SeriesColour(mark.ColourIndex, theme.Dark),
-                    1 - 0.88 * (1 - std::clamp(mark.Intensity, 0.0, 1.0)));
+  QColor fill =
+    Mix(theme.Background, IndexColour(mark.ColourIndex, theme), 1 - 0.88 * (1 - std::clamp(mark.Intensity, 0.0, 1.0)));
   if (hovered)
     fill = Mix(fill, theme.Foreground, 0.2);
   painter.fillRect(box, fill);
@@ -644,7 +651,7 @@ void PaintLegend(QPainter& painter, const TLayout& layout, const TChartScene& sc
   for (qsizetype index = 0; index < layout.LegendTexts.size(); ++index) {
     const TTextBox& text = layout.LegendTexts.at(index);
     const auto& entry = scene.Legend.at(index);
-    const QColor colour = SeriesColour(entry.ColourIndex, theme.Dark);
+    const QColor colour = IndexColour(entry.ColourIndex, theme);
     const QRectF swatch(layout.Legend.left(), text.Anchor.y() + (layout.LineHeight - LegendSwatch) / 2, LegendSwatch,
                         LegendSwatch);
     if (entry.Symbol == TSceneMarkKind::Line) {
@@ -766,8 +773,18 @@ TChartPlacement Placement(const TChartScene& scene, const QRectF& area)
           layout.XTitle, layout.YTitle,          Placed(layout.LegendTexts)};
 }
 
-void PaintScene(QPainter& painter, const QRectF& area, const TChartScene& scene, const TTheme& theme, int hovered)
+QColor SceneColour(const TChartScene& scene, int32_t index, bool dark)
 {
+  TTheme theme;
+  theme.Dark = dark;
+  theme.CustomColours = scene.CustomColours;
+  return IndexColour(index, theme);
+}
+
+void PaintScene(QPainter& painter, const QRectF& area, const TChartScene& scene, const TTheme& sceneTheme, int hovered)
+{
+  TTheme theme = sceneTheme;
+  theme.CustomColours = scene.CustomColours;
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
   painter.fillRect(area, theme.Background);

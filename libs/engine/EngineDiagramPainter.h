@@ -9,6 +9,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QHash>
 #include <QList>
 #include <QPolygonF>
 #include <QRectF>
@@ -21,6 +22,8 @@ struct TTheme {
   bool Dark = false;
   QColor Background = Qt::white;
   QColor Foreground = Qt::black;
+  // The colours the user chose for colour indexes (a scene's own; set while it is painted).
+  QHash<int32_t, QRgb> CustomColours;
 };
 
 // Paper and exported files are drawn light.
@@ -30,6 +33,8 @@ QFont DefaultFont();
 // The colour of a series or slice in a theme: the first hundred indexes have distinct colours,
 // each as far from those before it as the theme allows; further ones repeat them.
 QColor SeriesColour(int32_t index, bool dark);
+// The colour a scene's colour index is drawn in: the one the user chose, else the theme's.
+QColor SceneColour(const Engine::TChartScene& scene, int32_t index, bool dark);
 
 // A text as the painter places it: the text, elided to its room, and the outline of its box,
 // turned with the text.

@@ -1,6 +1,7 @@
 #include "EngineDiagrams.h"
 
 #include "EngineCallbacks.h"
+#include "EngineChartsRightClick.h"
 #include "EngineViews.h"
 
 #include <QCoreApplication>
@@ -166,12 +167,18 @@ TDeverirHandle CreateViewControl(TViewControlKind kind)
 
 void FreeViewControl(TDeverirHandle control)
 {
-  std::lock_guard lock(ViewRegistry().Lock);
-  ViewRegistry().Controls.erase(control);
-  for (auto& [handle, context] : ViewRegistry().Contexts) {
-    if (context.LastPrinter == control)
-      context.LastPrinter = 0;
+  TDeverirHandle menu = 0;
+  {
+    std::lock_guard lock(ViewRegistry().Lock);
+    if (const auto it = ViewRegistry().Controls.find(control); it != ViewRegistry().Controls.end())
+      menu = it->second.MenuContext;
+    ViewRegistry().Controls.erase(control);
+    for (auto& [handle, context] : ViewRegistry().Contexts) {
+      if (context.LastPrinter == control)
+        context.LastPrinter = 0;
+    }
   }
+  FreeRightClickMenu(menu);
 }
 
 std::optional<TViewControlState> ViewControlState(TDeverirHandle control)

@@ -57,6 +57,9 @@ struct TViewControlState {
   // The mark under the mouse (-1: none) and the cursor kind last announced.
   int HoveredMark = -1;
   int32_t Cursor = vfCursorDefault;
+  // The menu context of the last right click (EngineChartsRightClick.h), owned: it lives until
+  // the next right click or the control's end, as the program reads it after the click.
+  TDeverirHandle MenuContext = 0;
 };
 
 struct TViewDiagramState {

@@ -1,6 +1,7 @@
 // The view library: contexts, controls (views and printers) and diagrams over the engine's
 // registry, drawing each diagram's chart scene with QPainter into the program's views, printer
 // pages, images and SVG documents. Called on the main thread only.
+#include "EngineChartsRightClick.h"
 #include "EngineDashboard.h"
 #include "EngineDiagramOutput.h"
 #include "EngineDiagramPainter.h"
@@ -14,6 +15,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -182,7 +184,16 @@ int32_t RightClick(TDeverirHandle control, const TViewControlState& state, TVFEv
 {
   TVFDiagramRightClickParam param{};
   param.clientContextType = state.HoveredMark >= 0 ? 1 : 0;
-  param.clientContext = nullptr;
+  // Over a mark of a chart: the menu of its colours, kept by the control until the next click.
+  TDeverirHandle menu = 0;
+  if (const auto scene = state.HoveredMark >= 0 ? ShownScene(state) : nullptr)
+    menu = BuildChartColourMenu(state.Diagram, *scene, state.HoveredMark, event.dark != 0);
+  TDeverirHandle previous = menu;
+  if (UpdateViewControl(control, [&](TViewControlState& changed) { std::swap(previous, changed.MenuContext); }))
+    FreeRightClickMenu(previous);
+  else
+    FreeRightClickMenu(std::exchange(menu, 0));
+  param.clientContext = reinterpret_cast<void*>(menu);
   param.sourceTriggerEvent = &event;
   param.popupPoint = TVFControlPoint{};
   param.popupPoint.x = event.x;

@@ -18,6 +18,7 @@
 #pragma once
 
 #include "chart/ChartsChartRelations.h"
+#include "core/ColorRoutines.h"
 #include "forms/DockableBaseForm.h"
 #include "model/NotificationHandlers.h"
 #include "widgets/ChartsDesignerHost.h"
@@ -203,6 +204,10 @@ private:
   void ShowBarBelowChart(QWidget* panel, bool show);
   void NotificationBarErrorButtonClick(const QString& caption);
   void VFViewRightClickMenu(const TVFDiagramRightClickParam& param);
+  // Runs an action of the view's right-click menu; a colour action asks for its colour first.
+  void RightClickMenuItemClick(TDeverirHandle action);
+  // The modal colour choice of a colour action: true when the colour picked differs.
+  bool PickRightClickActionColor(TColor& color);
   void PresentChartDashboard();
   void PresentFormCloseQuery(bool& CanClose);
   void ClosePresentation();

@@ -4,6 +4,7 @@
 #include "chart/ChartsChartDesign.h"
 
 #include "chart/ChartTypeStripImages.h"
+#include "chart/ChartsRightClickMenu.h"
 #include "chart/CollectionPanel.h"
 #include "core/DeverirThreadCenter.h"
 #include "core/FormIdentities.h"
@@ -12,7 +13,9 @@
 #include "engine/VFView.h"
 #include "forms/OverlayDialogPanel.h"
 #include "model/CMChartsChart.h"
+#include "model/CMChartsRightClickMenuContext.h"
 #include "model/ChartTypeNames.h"
+#include "widgets/ColorPicker.h"
 #include "widgets/OrvantaGeneralInfoFrame.h"
 #include "theme/NotificationBar.h"
 #include "theme/ThemePalette.h"
@@ -20,7 +23,9 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -226,13 +231,73 @@ void TChartsChartDesignForm::RefreshGeneralInfo()
 
 void TChartsChartDesignForm::VFViewRightClickMenu(const TVFDiagramRightClickParam& param)
 {
-  // The core library describes the entries of a menu of context type 1; the engine of this
-  // build hands out no such menus, so the view's own commands are offered instead.
+  // Over a mark the core library describes the menu (context type 1); beside the marks the
+  // view's own commands are offered.
   FRightClickMenu->clear();
-  if (param.clientContextType == RightClickContextMenu)
+  const QPoint at = FVFView->mapToGlobal(QPoint(param.popupPoint.x, param.popupPoint.y));
+  if (param.clientContextType != RightClickContextMenu) {
+    FRightClickMenu->addActions(FViewMenu->actions());
+    FRightClickMenu->popup(at);
     return;
-  FRightClickMenu->addActions(FViewMenu->actions());
-  FRightClickMenu->popup(FVFView->mapToGlobal(QPoint(param.popupPoint.x, param.popupPoint.y)));
+  }
+  const auto context = TDeverirHandle(reinterpret_cast<uintptr_t>(param.clientContext));
+  if (context && FillRightClickMenu(FRightClickMenu, context,
+                                    [this](TDeverirHandle action) { RightClickMenuItemClick(action); }) > 0)
+    FRightClickMenu->popup(at);
+}
+
+void TChartsChartDesignForm::RightClickMenuItemClick(TDeverirHandle actionHandle)
+{
+  TCMChartsRightClickMenuAction action;
+  action.setCCHandle(actionHandle);
+  TCMChartsRightClickMenuActionColorInfo info;
+  {
+    const TCMReadAccess access(action);
+    if (action.ActionType() == ChartsRightClickMenuActionTypeColor)
+      info.setCCHandle(action.Info());
+  }
+  if (info.CCHandle()) {
+    TColor color = 0;
+    {
+      const TCMReadAccess access(info);
+      color = TColor(info.R()) + 256 * TColor(info.G()) + 65536 * TColor(info.B());
+    }
+    // The picker runs its own event loop, in which the tab may close.
+    const QPointer<TChartsChartDesignForm> alive(this);
+    const bool changed = PickRightClickActionColor(color);
+    if (!alive)
+      return;
+    if (changed) {
+      const TCMReadWriteAccess access(info);
+      info.SetR(int32_t(color & 0xFF));
+      info.SetG(int32_t((color >> 8) & 0xFF));
+      info.SetB(int32_t((color >> 16) & 0xFF));
+    }
+  }
+  CCDeverir->chartsWorkspaceFormRunRightClickAction(FWorkspaceDesignFormHandle, actionHandle);
+}
+
+bool TChartsChartDesignForm::PickRightClickActionColor(TColor& color)
+{
+  const QPointer<TColorPickerForm> picker = new TColorPickerForm(this);
+  picker->OnGetColorSeriesTemplateCount = [this] {
+    return CCDeverir->chartsWorkspaceFormObtainColorSeriesTemplateCount(FWorkspaceDesignFormHandle);
+  };
+  picker->OnGetColorSeriesValues = [this](TColorPickerForm*, unsigned index) {
+    return CCDeverir->chartsWorkspaceFormObtainColorSeriesValues(FWorkspaceDesignFormHandle, index);
+  };
+  picker->PrepareShow(color, false, 100);
+  if (const QScreen* screen = picker->screen())
+    picker->move(screen->availableGeometry().center() - picker->rect().center());
+  const bool accepted = picker->exec() == QDialog::Accepted;
+  if (!picker)
+    return false;
+  const TColor picked = picker->ColorPicked() & 0xFFFFFF;
+  delete picker.data();
+  if (!accepted || picked == color)
+    return false;
+  color = picked;
+  return true;
 }
 
 void TChartsChartDesignForm::ApplyTheme()

@@ -158,7 +158,11 @@ int64_t TEEMemo::GetTextLength() { return LibEE::eeGetTextLength(Handle()); }
 
 QByteArray TEEMemo::GetText()
 {
-  QByteArray text(GetTextLength(), '\0');
+  // The library writes a terminating NUL: an empty array has no buffer of its own to take it.
+  const int64_t length = GetTextLength();
+  if (length <= 0)
+    return {};
+  QByteArray text(length, '\0');
   LibEE::eeGetTextCopy(Handle(), text.data());
   return text;
 }
@@ -168,6 +172,8 @@ QByteArray TEEMemo::GetTextInRange(int64_t startPos, int64_t length)
   const int64_t total = GetTextLength();
   startPos = std::clamp<int64_t>(startPos, 0, total);
   length = std::clamp<int64_t>(length, 0, total - startPos);
+  if (length == 0)
+    return {};
   QByteArray text(length, '\0');
   LibEE::eeGetTextInRange(Handle(), text.data(), startPos, length);
   return text;

@@ -8,15 +8,15 @@
 
 #include <QList>
 #include <QPersistentModelIndex>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QString>
+#include <QTableView>
+#include <QTreeView>
 
 #include <optional>
 
 class QAbstractItemView;
-class QPlainTextEdit;
-class QTableView;
-class QTreeView;
 class QWidget;
 
 struct TSearchTextOptions {

@@ -1,0 +1,192 @@
+// The chart view's right-click menu: the levels its entries' indents give, and in the chart
+// designer a right click on a bar that offers the chart's colours, picks one in the colour
+// picker and redraws the bar in it, undoably; a cancelled pick changes nothing.
+#include "chart/ChartsChartDesign.h"
+#include "chart/ChartsRightClickMenu.h"
+
+#include "core/DeverirOptions.h"
+#include "engine/CCDeverir.h"
+#include "theme/ThemeStyle.h"
+#include "engine/VFView.h"
+#include "widgets/ColorPicker.h"
+
+#include "EngineChartScene.h"
+#include "EngineDiagramPainter.h"
+#include "EngineDiagrams.h"
+
+#include "ChartTabFixture.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QMenu>
+#include <QScopeGuard>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+TEST(ChartsRightClickMenuLevels, IndentsPlaceEntriesBelowTheLastShallowerOne)
+{
+  struct {
+    QList<int32_t> Indents;
+    QList<int> Parents;
+  } const cases[] = {
+    {{0, 1, 2, 0}, {-1, 0, 1, -1}}, // a two-level submenu, then a second top entry
+    {{0, 2, 1}, {-1, 0, 0}},        // both below the first
+    {{0, 1, 1, 0, 1}, {-1, 0, 0, -1, 3}},
+    {{1, 1}, {-1, -1}}, // nothing above the first entry to go below
+    {{}, {}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(RightClickMenuParents(c.Indents), c.Parents) << "case with " << c.Indents.size() << " entries";
+}
+
+class ChartRightClickColours : public TChartTabFixture {
+protected:
+  static TDeverirHandle DiagramOf(TChartsChartDesignForm* form)
+  {
+    return Engine::ViewControlState(form->VFView()->VFControlHandle())->Diagram;
+  }
+  static std::shared_ptr<const Engine::TChartScene> SceneOf(TDeverirHandle diagram)
+  {
+    const auto state = Engine::ViewDiagramState(diagram);
+    return state ? state->Scene : nullptr;
+  }
+  // Right-clicks the first bar and answers the colour picker with onPicker; the menu shown.
+  QMenu* RightClickFirstMark(TChartsChartDesignForm* form, const std::shared_ptr<const Engine::TChartScene>& scene)
+  {
+    TVFView* view = form->VFView();
+    const QPoint at = Engine::DiagramPainter::MarkBounds(*scene, QRectF(view->rect()), 0).center().toPoint();
+    // Into the bar from outside it: a popup shown before took the hover away.
+    QTest::mouseMove(view, QPoint(1, 1));
+    QTest::mouseMove(view, at);
+    QTest::mousePress(view, Qt::RightButton, Qt::NoModifier, at);
+    QTest::mouseRelease(view, Qt::RightButton, Qt::NoModifier, at);
+    QMenu* shown = nullptr;
+    WaitUntil([&] {
+      for (QMenu* menu : form->findChildren<QMenu*>())
+        if (menu->isVisible() && !menu->actions().isEmpty() && menu->actions().first()->text() == u"Change Color"_s)
+          shown = menu;
+      return shown != nullptr;
+    });
+    return shown;
+  }
+  // Runs the checked colour entry of the menu while answer handles the modal picker.
+  void ChooseCheckedColour(QMenu* menu, const std::function<void(TColorPickerForm*)>& answer)
+  {
+    QMenu* colours = menu->actions().first()->menu();
+    ASSERT_TRUE(colours);
+    QAction* checked = nullptr;
+    for (QAction* action : colours->actions())
+      if (action->isChecked())
+        checked = action;
+    ASSERT_TRUE(checked);
+    bool answered = false;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      if (auto* picker = qobject_cast<TColorPickerForm*>(QApplication::activeModalWidget()); picker && !answered) {
+        answered = true;
+        answer(picker);
+      }
+    });
+    poll.start();
+    menu->hide();
+    checked->trigger();
+    EXPECT_TRUE(answered);
+  }
+};
+
+TEST_F(ChartRightClickColours, ABarsColourPickedFromItsMenuRedrawsItUndoably)
+{
+  OpenWorkspace(SamplePath());
+  const TDeverirHandle chart = Charts().first();
+  TChartsChartDesignForm* form = OpenChart(chart);
+  ASSERT_TRUE(form);
+  const TDeverirHandle diagram = DiagramOf(form);
+  ASSERT_TRUE(WaitUntil([&] {
+    const auto scene = SceneOf(diagram);
+    return scene && scene->Drawable && !scene->ColourNames.isEmpty();
+  }));
+  const auto scene = SceneOf(diagram);
+  const int32_t colourIndex = scene->Marks.at(0).ColourIndex;
+
+  // Cancelled: the action runs and changes nothing.
+  QMenu* menu = RightClickFirstMark(form, scene);
+  ASSERT_TRUE(menu);
+  EXPECT_EQ(menu->actions().first()->menu()->actions().size(), scene->ColourNames.size());
+  ChooseCheckedColour(menu, [](TColorPickerForm* picker) { picker->reject(); });
+  EXPECT_TRUE(SceneOf(diagram)->CustomColours.isEmpty());
+
+  menu = RightClickFirstMark(form, SceneOf(diagram));
+  ASSERT_TRUE(menu);
+  ChooseCheckedColour(menu, [](TColorPickerForm* picker) {
+    QGuiApplication::clipboard()->setText(u"250, 10, 20"_s);
+    picker->acPasteExecute();
+    picker->btOKClick();
+  });
+  ASSERT_TRUE(WaitUntil([&] { return SceneOf(diagram)->CustomColours.contains(colourIndex); }));
+  EXPECT_EQ(SceneOf(diagram)->CustomColours.value(colourIndex), qRgb(250, 10, 20));
+  TVFView* view = form->VFView();
+  const QPoint centre =
+    Engine::DiagramPainter::MarkBounds(*SceneOf(diagram), QRectF(view->rect()), 0).center().toPoint();
+  ASSERT_TRUE(WaitUntil([&] { return view->grab().toImage().pixel(centre) == qRgb(250, 10, 20); }));
+
+  ASSERT_TRUE(CCDeverir->chartsWorkspaceFormUndo(Service()));
+  EXPECT_TRUE(SceneOf(diagram)->CustomColours.isEmpty());
+  EXPECT_TRUE(WaitUntil([&] { return view->grab().toImage().pixel(centre) != qRgb(250, 10, 20); }));
+}
+
+TEST_F(ChartRightClickColours, TheColourMenuInBothThemes)
+{
+  OpenWorkspace(SamplePath());
+  TChartsChartDesignForm* form = OpenChart(Charts().first());
+  ASSERT_TRUE(form);
+  const TDeverirHandle diagram = DiagramOf(form);
+  ASSERT_TRUE(WaitUntil([&] {
+    const auto scene = SceneOf(diagram);
+    return scene && scene->Drawable && !scene->ColourNames.isEmpty();
+  }));
+  const auto restoreLight = qScopeGuard([] {
+    DeverirOptions.DeverirTheme = themeWindows;
+    ApplyLightStyle(false);
+  });
+  const QString folder = QDir::cleanPath(QCoreApplication::applicationDirPath() + u"/../test-output/widgets"_s);
+  QDir().mkpath(folder);
+  QRgb backgrounds[2] = {};
+  for (const bool dark : {false, true}) {
+    SCOPED_TRACE(dark);
+    DeverirOptions.DeverirTheme = dark ? themeDark : themeWindows;
+    dark ? ApplyDarkStyle(false) : ApplyLightStyle(false);
+    QMenu* menu = RightClickFirstMark(form, SceneOf(diagram));
+    ASSERT_TRUE(menu);
+    QMenu* colours = menu->actions().first()->menu();
+    colours->popup(menu->geometry().topRight());
+    ASSERT_TRUE(WaitUntil([colours] { return colours->isVisible(); }));
+    for (const auto& [shown, name] :
+         {std::pair{menu, u"chart-colour-menu"_s}, std::pair{colours, u"chart-colours"_s}}) {
+      const QImage image = shown->grab().toImage();
+      EXPECT_TRUE(image.save(folder + u'/' + name + (dark ? u"-dark.png"_s : u"-light.png"_s)));
+      std::set<QRgb> seen;
+      for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+          seen.insert(image.pixel(x, y));
+      EXPECT_GT(seen.size(), 2u) << "the entry's text is drawn";
+    }
+    const QImage entries = colours->grab().toImage();
+    backgrounds[dark] = entries.pixel(entries.width() - 4, entries.height() / 2);
+    colours->hide();
+    menu->hide();
+  }
+  EXPECT_LT(qGray(backgrounds[1]), qGray(backgrounds[0])) << "the dark menu is darker";
+}
+
+} // namespace
