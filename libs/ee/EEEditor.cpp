@@ -231,7 +231,11 @@ TEditor::TEditor(TScintilla* scintilla) : FSci(scintilla)
   scintilla->installEventFilter(this);
 }
 
-TEditor::~TEditor() { StopCompare(); }
+TEditor::~TEditor()
+{
+  StopCompare();
+  CompletionLists().Remove(FSession.EntryList);
+}
 
 void TEditor::AttachCallback(TDeverirHandle callback)
 {

@@ -258,9 +258,9 @@ struct TResult : TParseResultView {
 
 TResult* ResultOf(const TParseResultView* view) { return const_cast<TResult*>(static_cast<const TResult*>(view)); }
 
-class TParser final : public TEngineItem {
+class TSqlParser final : public TEngineItem {
 public:
-  explicit TParser(int32_t kind) : Kind(kind) {}
+  explicit TSqlParser(int32_t kind) : Kind(kind) {}
 
   const int32_t Kind;
 
@@ -403,7 +403,7 @@ const std::vector<TQp2Statement>* Qp2Statements(const TParseResultView* result)
 
 TDeverirHandle Qp2Create(TDeverirHandle context, int32_t connType)
 {
-  return AddItem(std::make_shared<Qp2::TParser>(connType));
+  return AddItem(std::make_shared<Qp2::TSqlParser>(connType));
 }
 
 void Qp2Delete(TDeverirHandle context, TDeverirHandle parser) { TakeItem(parser); }
@@ -412,7 +412,7 @@ const TParseResultView* Qp2ParseQuery(TDeverirHandle context, TDeverirHandle par
                                       TDeverirHandle currentTargetRef, int64_t incrParsePos,
                                       const TParseResultView* previous)
 {
-  const std::shared_ptr<Qp2::TParser> found = Find<Qp2::TParser>(parser);
+  const std::shared_ptr<Qp2::TSqlParser> found = Find<Qp2::TSqlParser>(parser);
   if (!found || !sql || length <= 0)
     return nullptr;
   if (previous && incrParsePos < 0)
@@ -443,8 +443,7 @@ const TCompletionSuggestionList* Qp2AutoCompleteSuggestionList(TDeverirHandle co
                                                                TDeverirHandle currentTargetRef,
                                                                const TParseResultView* result, uint8_t needsFetch)
 {
-  using namespace Qp2;
-  const std::shared_ptr<TParser> found = Find<TParser>(parser);
+  const std::shared_ptr<Qp2::TSqlParser> found = Find<Qp2::TSqlParser>(parser);
   if (!found || !query || queryLength < 0 || caretPos < 0 || caretPos > queryLength)
     return nullptr;
   const QByteArray text = QByteArray::fromRawData(query, queryLength);
@@ -455,59 +454,59 @@ const TCompletionSuggestionList* Qp2AutoCompleteSuggestionList(TDeverirHandle co
   const TSqlStatementRange* statement = StatementAt(statements, caretPos);
   const int64_t start = statement ? statement->Start : caretPos;
   const int64_t end = statement ? std::max(caretPos, statement->Start + statement->Length) : caretPos;
-  const std::vector<TToken> tokens = TTokenizer(text, found->Kind).Run(start, end, nullptr);
-  const std::vector<TQp2TableRef> tables = TablesOf(tokens);
+  const std::vector<Qp2::TToken> tokens = Qp2::TTokenizer(text, found->Kind).Run(start, end, nullptr);
+  const std::vector<TQp2TableRef> tables = Qp2::TablesOf(tokens);
 
   // The tokens before the caret; the word the caret ends is the typed prefix.
   size_t before = 0;
   while (before < tokens.size() && tokens[before].End <= caretPos)
     ++before;
   int64_t prefixStart = caretPos;
-  if (before > 0 && tokens[before - 1].End == caretPos && IsName(tokens[before - 1])) {
+  if (before > 0 && tokens[before - 1].End == caretPos && Qp2::IsName(tokens[before - 1])) {
     prefixStart = tokens[before - 1].Start;
     --before;
-  } else if (before < tokens.size() && tokens[before].Start < caretPos && IsName(tokens[before])) {
+  } else if (before < tokens.size() && tokens[before].Start < caretPos && Qp2::IsName(tokens[before])) {
     prefixStart = tokens[before].Start; // inside a quoted name that is still open
   }
   const auto symbolAt = [&](size_t index, char symbol) {
-    return index < tokens.size() && tokens[index].Kind == TTokenKind::Symbol && tokens[index].Symbol == symbol;
+    return index < tokens.size() && tokens[index].Kind == Qp2::TTokenKind::Symbol && tokens[index].Symbol == symbol;
   };
 
-  TSuggestionBuilder builder(found->Kind);
+  Qp2::TSuggestionBuilder builder(found->Kind);
   const bool fetch = needsFetch != 0;
-  if (before >= 2 && symbolAt(before - 1, '.') && IsName(tokens[before - 2])) {
+  if (before >= 2 && symbolAt(before - 1, '.') && Qp2::IsName(tokens[before - 2])) {
     const QByteArray qualifier = tokens[before - 2].Name;
-    const bool twoParts = before >= 4 && symbolAt(before - 3, '.') && IsName(tokens[before - 4]);
+    const bool twoParts = before >= 4 && symbolAt(before - 3, '.') && Qp2::IsName(tokens[before - 4]);
     if (twoParts) {
-      AddFields(builder, currentTargetRef, tokens[before - 4].Name, qualifier, qualifier, fetch);
-    } else if (const TQp2TableRef* ref = RefNamed(tables, qualifier)) {
-      AddFields(builder, currentTargetRef, ref->Schema, ref->Name, qualifier, fetch);
-    } else if (IsSchemaName(currentTargetRef, qualifier)) {
-      AddRelations(builder, currentTargetRef, qualifier);
+      Qp2::AddFields(builder, currentTargetRef, tokens[before - 4].Name, qualifier, qualifier, fetch);
+    } else if (const TQp2TableRef* ref = Qp2::RefNamed(tables, qualifier)) {
+      Qp2::AddFields(builder, currentTargetRef, ref->Schema, ref->Name, qualifier, fetch);
+    } else if (Qp2::IsSchemaName(currentTargetRef, qualifier)) {
+      Qp2::AddRelations(builder, currentTargetRef, qualifier);
     } else {
-      AddFields(builder, currentTargetRef, {}, qualifier, qualifier, fetch);
+      Qp2::AddFields(builder, currentTargetRef, {}, qualifier, qualifier, fetch);
     }
   } else {
     // The clause the caret stands in: a table list after FROM, JOIN, INTO, UPDATE or TABLE and
     // the commas of a FROM list; anything else takes columns, keywords and functions.
     size_t clause = before;
-    while (clause > 0 && !(tokens[clause - 1].Kind == TTokenKind::Word && IsKeyword(tokens[clause - 1].Name)))
+    while (clause > 0 && !(tokens[clause - 1].Kind == Qp2::TTokenKind::Word && Qp2::IsKeyword(tokens[clause - 1].Name)))
       --clause;
-    const bool tableList = clause > 0 && OpensTableList(tokens[clause - 1]) &&
-                           (clause == before || (IsWord(tokens[clause - 1], "FROM") && symbolAt(before - 1, ',')));
+    const bool tableList = clause > 0 && Qp2::OpensTableList(tokens[clause - 1]) &&
+                           (clause == before || (Qp2::IsWord(tokens[clause - 1], "FROM") && symbolAt(before - 1, ',')));
     const QByteArray defaultSchema = DefaultSchemaOf(currentTargetRef);
     if (tableList) {
-      AddSchemas(builder, currentTargetRef);
-      AddRelations(builder, currentTargetRef, defaultSchema);
+      Qp2::AddSchemas(builder, currentTargetRef);
+      Qp2::AddRelations(builder, currentTargetRef, defaultSchema);
     } else {
       for (const TQp2TableRef& table : tables)
-        AddFields(builder, currentTargetRef, table.Schema, table.Name, table.Alias.isEmpty() ? table.Name : table.Alias,
-                  fetch);
-      for (const char* keyword : SqlKeywords)
+        Qp2::AddFields(builder, currentTargetRef, table.Schema, table.Name,
+                       table.Alias.isEmpty() ? table.Name : table.Alias, fetch);
+      for (const char* keyword : Qp2::SqlKeywords)
         builder.Add(cwtKeyword, keyword, {});
-      for (const char* function : SqlFunctions)
+      for (const char* function : Qp2::SqlFunctions)
         builder.Add(cwtFunction, function, {});
-      AddRelations(builder, currentTargetRef, defaultSchema);
+      Qp2::AddRelations(builder, currentTargetRef, defaultSchema);
     }
   }
   return found->Keep(std::move(builder.FItems), std::move(builder.FStrings), prefixStart, caretPos - prefixStart);

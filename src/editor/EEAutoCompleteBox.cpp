@@ -14,7 +14,7 @@
 
 namespace {
 
-QString Utf8(const char* text) { return text ? QString::fromUtf8(text) : QString(); }
+QString EntryText(const char* text) { return text ? QString::fromUtf8(text) : QString(); }
 
 // Draws one row: the image column, the chosen or marked state, the matched parts of the name,
 // the name with its detail, and the owner at the right end when it fits.
@@ -59,8 +59,8 @@ public:
                  color(chosen ? TThemeColor::CompletionMatchSelected : TThemeColor::CompletionMatch));
     const QString nameText = QString::fromUtf8(name);
     const QString left =
-      !entry.isMerged && entry.subInfo && *entry.subInfo ? QStringLiteral("  ") + Utf8(entry.subInfo) : QString();
-    QString right = Utf8(entry.parentInfo);
+      !entry.isMerged && entry.subInfo && *entry.subInfo ? QStringLiteral("  ") + EntryText(entry.subInfo) : QString();
+    QString right = EntryText(entry.parentInfo);
     if (entry.isMerged && !right.isEmpty())
       right = QStringLiteral("[") + right + QStringLiteral(", ...]");
     const int ty = rect.top() + (rowHeight - metrics.height()) / 2 + metrics.ascent();
@@ -129,7 +129,7 @@ QVariant TEEAutoCompleteEntryModel::data(const QModelIndex& index, int role) con
   TEEAutoCompleteEntry entry{};
   if (!LibEE::eeGetAutoCompleteEntry(FEntryList, FExtraInfo, index.row(), &entry))
     return {};
-  return Utf8(entry.displayString);
+  return EntryText(entry.displayString);
 }
 
 TEEAutoCompleteBoxPopup::TEEAutoCompleteBoxPopup(QWidget* owner) : QFrame(owner, Qt::ToolTip | Qt::FramelessWindowHint)

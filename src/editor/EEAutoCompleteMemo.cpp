@@ -1,6 +1,7 @@
 #include "editor/EEAutoCompleteMemo.h"
 
 #include "core/DeverirThreadCenter.h"
+#include "core/FormIdentities.h"
 #include "engine/LibCC.h"
 #include "engine/LibEE.h"
 #include "forms/BaseForm.h"
@@ -20,7 +21,7 @@ constexpr int32_t ParentInfoWeight = 170000;
 
 } // namespace
 
-TEEAutoCompleteMemo::TEEAutoCompleteMemo() : FAutoCompleteFont(QApplication::font())
+TEEAutoCompleteMemo::TEEAutoCompleteMemo() : FOwnID(RegisterNewFormID()), FAutoCompleteFont(QApplication::font())
 {
   AskNewSymbolName = [](const QString& current, QString& newName) {
     newName = current;
@@ -237,6 +238,7 @@ void TEEAutoCompleteMemo::RenameRequested(void* request)
 
 TEEAutoCompleteMemo::~TEEAutoCompleteMemo()
 {
+  RemoveFormID(FOwnID);
   if (FParserThread)
     FParserThread->Stop();
   if (FFetchIdentifiersThread)
@@ -288,6 +290,9 @@ void TEEAutoCompleteMemo::StartParserThread()
   if (!FAutoCompleteEnabled || FParserThread)
     return;
   FParserThread = new TParserThread(this);
+  // A kind and target set before the thread existed are its first.
+  FParserThread->SetParserConnType(FParserConnType);
+  FParserThread->SetParserCurrentTargetRef(FParserTargetRef);
   DeverirThreadCenter->StartThread(FParserThread);
 }
 
@@ -305,24 +310,28 @@ void TEEAutoCompleteMemo::ResumeParserThread()
 
 void TEEAutoCompleteMemo::SetParserConnType(TCCConnType connType)
 {
+  FParserConnType = connType;
   if (FParserThread)
     FParserThread->SetParserConnType(connType);
 }
 
 void TEEAutoCompleteMemo::SetParserCurrentTargetRef(TDeverirHandle schemaOrObject)
 {
+  FParserTargetRef = schemaOrObject;
   if (!FParserThread)
     return;
   FParserThread->SetParserCurrentTargetRef(schemaOrObject);
   FParserThread->ReparseFromStart();
 }
 
+// The identity of the nearest form around the editor; outside any form the editor's own, which
+// lives as long as the editor.
 uint32_t TEEAutoCompleteMemo::EnclosingFormID() const
 {
   for (QWidget* widget = parentWidget(); widget; widget = widget->parentWidget())
     if (const auto* form = qobject_cast<TBaseForm*>(widget))
       return form->FormID();
-  return 0;
+  return FOwnID;
 }
 
 void TEEAutoCompleteMemo::FetchIdentifiers_Async(TDeverirHandle scopeHandle, std::function<void(bool)> onFetchComplete)

@@ -83,6 +83,7 @@ public:
   bool UseAutoComplete() const { return FAutoCompleteEnabled; }
 
   // The parser thread: made on request while completion is on, paused and resumed by its form.
+  // Its connection kind and target may be set before it starts.
   void StartParserThread();
   void PauseParserThread();
   void ResumeParserThread();
@@ -116,6 +117,7 @@ private:
   void RenameRequested(void* request);
   void FollowChosenEntry();
 
+  const uint32_t FOwnID;
   bool FDarkTheme = false;
   TEEAutoCompleteBox* FAutoCompleteBox = nullptr;
   TEEAutoCompleteBoxComment* FAutoCompleteBoxComment = nullptr;
@@ -133,4 +135,7 @@ private:
   TDeverirHandle FScopeHolderHandle = 0;
   bool FAutoCompleteEnabled = false;
   TParseResult FQP2ParseResult;
+  // The parser's kind and target, also while no parser thread runs.
+  TCCConnType FParserConnType = ccUnknown;
+  TDeverirHandle FParserTargetRef = 0;
 };

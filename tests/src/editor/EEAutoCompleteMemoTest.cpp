@@ -2,6 +2,7 @@
 // 100001 once per scope, the parser thread parses what the editor holds and answers completion
 // requests from it, and its waits end within their bounds.
 #include "editor/EEAutoCompleteMemo.h"
+#include "editor/EditorSetup.h"
 
 #include "core/DeverirOptions.h"
 #include "core/DeverirThreadCenter.h"
@@ -157,6 +158,26 @@ TEST_F(EEAutoCompleteMemo, TextsAboveTheSizeLimitAreNotParsed)
   FMemo->InsertText(text.size(), " ");
   ASSERT_TRUE(FMemo->ParserThread()->WaitForUpdatedParseResult(GenerousMs));
   EXPECT_EQ(FMemo->ParserThread()->GetParserResult(9, false), nullptr) << "one byte more";
+}
+
+TEST_F(EEAutoCompleteMemo, TheSetUpFromOptionsReachesAParserThreadStartedAfterIt)
+{
+  const bool saved = std::exchange(DeverirOptions.UseCodeCompletion, true);
+  QWidget form;
+  auto* memo = new TEEAutoCompleteMemo;
+  memo->InitEditor(&form);
+  SetupAutoCompleteMemo(memo, ccSQLITE, FServer);
+  EXPECT_TRUE(memo->UseAutoComplete());
+  ASSERT_TRUE(ServeMainThreadUntil([&] { return memo->DynamicKeywordCount(EEIdentifierList) == 3; }));
+  memo->StartParserThread();
+  memo->SetText("select o. from orders o");
+  ASSERT_TRUE(memo->ParserThread()->WaitForUpdatedParseResult(GenerousMs));
+  const TCompletionSuggestionList* list = memo->ParserThread()->GetParserResult(9, false);
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->count, 1);
+  EXPECT_STREQ(list->items[0].name, "line");
+  delete memo;
+  DeverirOptions.UseCodeCompletion = saved;
 }
 
 } // namespace
