@@ -3,8 +3,9 @@
 // so its change state is always "unchanged", no field or cell is editable and nothing is
 // pending; a table view's dataset answers from its view's cache and cached edits, and a cell not
 // read yet does not exist until loadRowsInDataset has read it. A dataset is flat: it has no
-// document fields or array cells, its stack of datasets is itself alone, and its BLOBs are
-// already read. Texts the engine cannot make for a dataset (insert and update statements of a
+// document fields or array cells, its stack of datasets is itself alone, and its BLOBs come
+// with its rows (a table view's long ones as a head, their further bytes read on demand through
+// readRawData), so there is nothing for fetchBlob to fetch. Texts the engine cannot make for a dataset (insert and update statements of a
 // preview, which knows no table to write to; BFILE locations; a field object's type text) are
 // not handed out, and replacing is refused.
 #include "EngineChartsFormService.h"
@@ -209,7 +210,8 @@ int32_t ObtainDisplayData(TDeverirHandle context, TDeverirHandle hDataset, int32
 int32_t ObtainStringData(TDeverirHandle context, TDeverirHandle hDataset, int32_t columnIndex, int32_t rowIndex,
                          char* buffer, int32_t capacity)
 {
-  const std::optional<QVariant> value = CellValue(context, hDataset, columnIndex, rowIndex);
+  const auto item = DatasetItem(context, hDataset);
+  const std::optional<QVariant> value = item ? item->FullValue(columnIndex, rowIndex) : std::nullopt;
   return WriteSized(value ? DatasetCellText(*value) : QString(), buffer, capacity);
 }
 
@@ -253,6 +255,25 @@ void ObtainRawData(TDeverirHandle context, TDeverirHandle hDataset, int32_t colu
   bytes = DatasetRawBytes(*value);
   *displayData = bytes.constData();
   *size = bytes.size();
+}
+
+int64_t ObtainRawDataSize(TDeverirHandle context, TDeverirHandle hDataset, int32_t columnIndex, int32_t rowIndex)
+{
+  const auto item = DatasetItem(context, hDataset);
+  return item ? item->RawSize(columnIndex, rowIndex) : -1;
+}
+
+int64_t ReadRawData(TDeverirHandle context, TDeverirHandle hDataset, int32_t columnIndex, int32_t rowIndex,
+                    int64_t offset, char* buffer, int64_t capacity)
+{
+  const auto item = DatasetItem(context, hDataset);
+  if (!item || !buffer || capacity < 0)
+    return -1;
+  QByteArray bytes;
+  if (!item->ReadRaw(columnIndex, rowIndex, offset, capacity, bytes).isEmpty())
+    return -1;
+  std::memcpy(buffer, bytes.constData(), size_t(bytes.size()));
+  return bytes.size();
 }
 
 void FetchAndObtainBFile(TDeverirHandle context, TDeverirHandle hDataset, TDeverirHandle hFormService,

@@ -2,7 +2,22 @@
 
 #include "EngineChartsFormService.h"
 
+using namespace Qt::StringLiterals;
+
 namespace Engine {
+
+int64_t TDatasetItem::RawSize(int32_t column, int32_t row) const
+{
+  const std::optional<QVariant> value = Value(column, row);
+  return value ? DatasetRawBytes(*value).size() : -1;
+}
+
+QString TDatasetItem::ReadRaw(int32_t column, int32_t row, int64_t offset, int64_t count, QByteArray& bytes) const
+{
+  const std::optional<QVariant> value = Value(column, row);
+  bytes = value ? DatasetRawBytes(*value).mid(std::max<int64_t>(0, offset), count) : QByteArray();
+  return value ? QString() : u"There is no such cell."_s;
+}
 
 TDatasetColumn TPreviewDatasetItem::Column(int32_t column) const
 {
@@ -44,7 +59,7 @@ TDataset TTableViewDatasetItem::Snapshot(const QList<int32_t>& rows) const
       continue;
     QVariantList cells;
     for (int32_t column = 0; column < columns; ++column) {
-      const std::optional<QVariant> value = FView->Value(column, row);
+      const std::optional<QVariant> value = FView->FullValue(column, row);
       if (!value)
         break;
       cells.append(*value);

@@ -14,6 +14,8 @@ namespace Engine {
 
 struct TTableView::TChunk {
   QList<QVariantList> Rows;
+  // The full lengths of the values read bounded, by row of the chunk and column.
+  QMap<qsizetype, QMap<int32_t, int64_t>> CutSizes;
 };
 
 namespace {
@@ -127,9 +129,68 @@ QString ContainsPattern(const QString& text)
   return u'%' + escaped + u'%';
 }
 
-QString StatementOf(const QString& from, const QString& where, const QString& orderBy)
+// Prepares the statement on the open database, binds the values in order and runs it; the error
+// of the step that failed.
+QString RunBoundQuery(QSqlDatabase& database, QSqlQuery& query, const QString& sql, const QVariantList& bindings)
 {
-  QString sql = u"SELECT * FROM "_s + from;
+  if (!database.isOpen())
+    return u"The connection is not open."_s;
+  query.setForwardOnly(true);
+  if (!query.prepare(sql))
+    return DatabaseMessage(query.lastError());
+  for (const QVariant& value : bindings)
+    query.addBindValue(value);
+  return query.exec() ? QString() : DatabaseMessage(query.lastError());
+}
+
+// The byte length of a binary column's value, and the stretch of its bytes from a 1-based
+// position: a literal count (the head a chunk reads) or two bound values.
+QString BlobLengthExpression(const QString& column, TConnectionKind kind)
+{
+  switch (kind) {
+  case TConnectionKind::Sqlite:
+    return u"LENGTH(CAST("_s + column + u" AS BLOB))"_s;
+  case TConnectionKind::PostgreSql:
+    return u"OCTET_LENGTH("_s + column + u")"_s;
+  case TConnectionKind::MySql:
+    break;
+  }
+  return u"LENGTH("_s + column + u")"_s;
+}
+
+QString BlobPartExpression(const QString& column, TConnectionKind kind, const QString& from, const QString& count)
+{
+  switch (kind) {
+  case TConnectionKind::Sqlite:
+    return u"SUBSTR(CAST(%1 AS BLOB), %2, %3)"_s.arg(column, from, count);
+  case TConnectionKind::PostgreSql:
+    return u"SUBSTRING(%1 FROM CAST(%2 AS INTEGER) FOR CAST(%3 AS INTEGER))"_s.arg(column, from, count);
+  case TConnectionKind::MySql:
+    break;
+  }
+  return u"SUBSTRING(%1, %2, %3)"_s.arg(column, from, count);
+}
+
+// A table's columns as its definition gives them, and which of them are binary: a statement that
+// finds no row still names its columns and their declared types.
+QString ReadTableColumns(QSqlDatabase& database, const QString& table, QStringList& names, QList<int32_t>& blobs)
+{
+  QSqlQuery query(database);
+  query.setForwardOnly(true);
+  if (!query.exec(u"SELECT * FROM "_s + table + u" WHERE 1 = 0"_s))
+    return DatabaseMessage(query.lastError());
+  const QSqlRecord record = query.record();
+  for (int i = 0; i < record.count(); ++i) {
+    names.append(record.fieldName(i));
+    if (DatasetFieldTypeOf(record.field(i).metaType()) == DatasetFieldTypeBlob)
+      blobs.append(i);
+  }
+  return {};
+}
+
+QString StatementOf(const QString& columns, const QString& from, const QString& where, const QString& orderBy)
+{
+  QString sql = u"SELECT "_s + columns + u" FROM "_s + from;
   if (!where.isEmpty())
     sql += u" WHERE "_s + where;
   if (!orderBy.isEmpty())
@@ -173,17 +234,26 @@ QString TTableView::Open()
   FEdits.clear();
   FAdded.clear();
   FReadOnlyReason.clear();
+  FBlobColumns.clear();
+  FTableColumnNames.clear();
   QStringList keyNames;
   if (!FSource.Table.isEmpty()) {
+    QStringList tableColumns;
+    QList<int32_t> blobColumns;
     lock.unlock();
     const QString error = FExecutor->Run([&](QSqlDatabase& database) {
       if (!database.isOpen())
         return u"The connection is not open."_s;
-      return ReadKeyNames(database, FSource, FKind, keyNames);
+      const QString keyError = ReadKeyNames(database, FSource, FKind, keyNames);
+      return keyError.isEmpty() ? ReadTableColumns(database, QualifiedTable(), tableColumns, blobColumns) : keyError;
     });
     lock.lock();
     if (!error.isEmpty())
       return error;
+    FTableColumnNames = tableColumns;
+    // A key is read whole: rows are found and paged by it.
+    FBlobColumns = blobColumns;
+    FBlobColumns.removeIf([&](int32_t column) { return keyNames.contains(tableColumns.value(column)); });
     FReadOnlyReason =
       keyNames.isEmpty()
         ? u"The table \"%1\" has no primary key and no unique key of columns that are not null: "
@@ -315,6 +385,26 @@ TTableView::TSelect TTableView::SelectLocked() const
     order.append(QuoteIdentifier(FColumns.at(column).Name, FKind));
   select.OrderBy = order.join(u", "_s);
   select.KeyPaging = !FKey.isEmpty() && FSortOrder == TColumnSortType::Default && !FUsePages;
+  select.Columns = u"*"_s;
+  if (!FBlobColumns.isEmpty()) {
+    // A binary value longer than the head comes as its head; its length follows the columns.
+    const QString head = QString::number(FOptions.BlobHeadBytes);
+    QStringList items;
+    QStringList lengths;
+    for (int32_t i = 0; i < FTableColumnNames.size(); ++i) {
+      const QString column = QuoteIdentifier(FTableColumnNames.at(i), FKind);
+      if (!FBlobColumns.contains(i)) {
+        items.append(column);
+        continue;
+      }
+      const QString length = BlobLengthExpression(column, FKind);
+      items.append(u"CASE WHEN %1 > %2 THEN %3 ELSE %4 END AS %4"_s.arg(
+        length, head, BlobPartExpression(column, FKind, u"1"_s, head), column));
+      lengths.append(length);
+    }
+    select.Columns = (items + lengths).join(u", "_s);
+    select.ValueColumns = int32_t(items.size());
+  }
   return select;
 }
 
@@ -356,15 +446,10 @@ void TTableView::PostCountLocked()
   const int64_t pageRows = FUsePages ? FPageRows : -1;
   FCountJob = FExecutor->Post(
     [this, sql, bindings = select.Bindings, generation, pageBase, pageRows](QSqlDatabase& database) -> QString {
-      if (!database.isOpen())
-        return u"The connection is not open."_s;
       QSqlQuery query(database);
-      query.setForwardOnly(true);
-      if (!query.prepare(sql))
-        return DatabaseMessage(query.lastError());
-      for (const QVariant& value : bindings)
-        query.addBindValue(value);
-      if (!query.exec() || !query.next())
+      if (const QString error = RunBoundQuery(database, query, sql, bindings); !error.isEmpty())
+        return error;
+      if (!query.next())
         return DatabaseMessage(query.lastError());
       const int64_t total = query.value(0).toLongLong();
       int64_t rows = std::max<int64_t>(0, total - pageBase);
@@ -419,7 +504,7 @@ QString TTableView::ReadChunk(int64_t chunk)
       useOffset = false;
     }
   }
-  QString sql = StatementOf(select.From, where, select.OrderBy) + u" LIMIT ?"_s;
+  QString sql = StatementOf(select.Columns, select.From, where, select.OrderBy) + u" LIMIT ?"_s;
   bindings.append(QVariant::fromValue<qlonglong>(limit + 1));
   if (useOffset) {
     sql += u" OFFSET ?"_s;
@@ -429,39 +514,41 @@ QString TTableView::ReadChunk(int64_t chunk)
   auto result = std::make_shared<TChunk>();
   auto columns = std::make_shared<QList<TDatasetColumn>>();
   auto more = std::make_shared<bool>(false);
-  TExecutorJob job =
-    FExecutor->Post([sql, bindings, limit, needColumns, result, columns, more](QSqlDatabase& database) {
-      if (!database.isOpen())
-        return u"The connection is not open."_s;
-      QSqlQuery query(database);
-      query.setForwardOnly(true);
-      // Exact numbers stay texts instead of rounding through a double.
-      query.setNumericalPrecisionPolicy(QSql::HighPrecision);
-      if (!query.prepare(sql))
-        return DatabaseMessage(query.lastError());
-      for (const QVariant& value : bindings)
-        query.addBindValue(value);
-      if (!query.exec())
-        return DatabaseMessage(query.lastError());
-      const QSqlRecord record = query.record();
-      if (needColumns)
-        for (int i = 0; i < record.count(); ++i) {
-          const QSqlField field = record.field(i);
-          columns->append({field.name(), DatasetFieldTypeOf(field.metaType()), std::max(0, field.length())});
-        }
-      while (query.next()) {
-        if (result->Rows.size() == limit) {
-          *more = true;
-          break;
-        }
-        QVariantList row;
-        row.reserve(record.count());
-        for (int i = 0; i < record.count(); ++i)
-          row.append(query.value(i));
-        result->Rows.append(std::move(row));
+  const int32_t valueColumns = select.ValueColumns;
+  const int32_t headBytes = FOptions.BlobHeadBytes;
+  const QList<int32_t> blobColumns = valueColumns >= 0 ? FBlobColumns : QList<int32_t>();
+  TExecutorJob job = FExecutor->Post([sql, bindings, limit, needColumns, result, columns, more, valueColumns, headBytes,
+                                      blobColumns](QSqlDatabase& database) {
+    QSqlQuery query(database);
+    // Exact numbers stay texts instead of rounding through a double.
+    query.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    if (const QString error = RunBoundQuery(database, query, sql, bindings); !error.isEmpty())
+      return error;
+    const QSqlRecord record = query.record();
+    const int count = valueColumns >= 0 ? valueColumns : record.count();
+    if (needColumns)
+      for (int i = 0; i < count; ++i) {
+        const QSqlField field = record.field(i);
+        columns->append({field.name(), DatasetFieldTypeOf(field.metaType()), std::max(0, field.length())});
       }
-      return query.lastError().isValid() ? DatabaseMessage(query.lastError()) : QString();
-    });
+    while (query.next()) {
+      if (result->Rows.size() == limit) {
+        *more = true;
+        break;
+      }
+      QVariantList row;
+      row.reserve(count);
+      for (int i = 0; i < count; ++i)
+        row.append(query.value(i));
+      for (qsizetype i = 0; i < blobColumns.size(); ++i) {
+        const int64_t length = query.value(count + int(i)).toLongLong();
+        if (length > headBytes)
+          result->CutSizes[result->Rows.size()][blobColumns.at(i)] = length;
+      }
+      result->Rows.append(std::move(row));
+    }
+    return query.lastError().isValid() ? DatabaseMessage(query.lastError()) : QString();
+  });
   FRunning.push_back(job);
   lock.unlock();
   job.Wait();
@@ -476,6 +563,10 @@ QString TTableView::ReadChunk(int64_t chunk)
     for (const int32_t column : FKey)
       keyNames.append(FColumns.at(column).Name);
     FColumns = *columns;
+    // A head's expression has no declared type of its own on every kind.
+    for (const int32_t column : FBlobColumns)
+      if (column < FColumns.size())
+        FColumns[column].Type = DatasetFieldTypeBlob;
     FKey.clear();
     for (const QString& name : keyNames)
       for (int32_t i = 0; i < FColumns.size(); ++i)
@@ -588,6 +679,111 @@ std::optional<QVariant> TTableView::Value(int32_t column, int64_t row) const
   return ValueLocked(column, row);
 }
 
+QMap<int32_t, int64_t> TTableView::RowCutSizesLocked(int64_t row) const
+{
+  if (row < 0 || row >= FKnownRows)
+    return {};
+  if (const auto edit = FEdits.find(row); edit != FEdits.end())
+    return edit->second.CutSizes;
+  const auto chunk = FChunks.find(row / FOptions.ChunkRows);
+  return chunk != FChunks.end() ? chunk->second->CutSizes.value(row % FOptions.ChunkRows) : QMap<int32_t, int64_t>();
+}
+
+int64_t TTableView::CutSizeLocked(int32_t column, int64_t row) const
+{
+  if (const auto edit = FEdits.find(row); edit != FEdits.end() && edit->second.Changed.contains(column))
+    return -1;
+  return RowCutSizesLocked(row).value(column, -1);
+}
+
+int64_t TTableView::RawSize(int32_t column, int64_t row) const
+{
+  const std::lock_guard lock(FLock);
+  const std::optional<QVariant> value = ValueLocked(column, row);
+  if (!value)
+    return -1;
+  const int64_t cut = CutSizeLocked(column, row);
+  return cut >= 0 ? cut : DatasetRawBytes(*value).size();
+}
+
+QString TTableView::ReadRaw(int32_t column, int64_t row, int64_t offset, int64_t count, QByteArray& bytes) const
+{
+  bytes.clear();
+  std::unique_lock lock(FLock);
+  const std::optional<QVariant> value = ValueLocked(column, row);
+  if (!value)
+    return u"The row is not read yet."_s;
+  offset = std::max<int64_t>(0, offset);
+  const int64_t size = CutSizeLocked(column, row);
+  if (size < 0) {
+    bytes = DatasetRawBytes(*value).mid(offset, count);
+    return {};
+  }
+  count = std::min(count, size - offset);
+  if (count <= 0)
+    return {};
+  // The stretch is read by the row's key, or without one by its place in the rows as shown.
+  const TSelect select = SelectLocked();
+  const QString part = BlobPartExpression(QuoteIdentifier(FColumns.at(column).Name, FKind), FKind, u"?"_s, u"?"_s);
+  QVariantList bindings{QVariant::fromValue<qlonglong>(offset + 1), QVariant::fromValue<qlonglong>(count)};
+  QString sql;
+  if (!FKey.isEmpty()) {
+    const QVariantList original =
+      FEdits.contains(row) ? FEdits.at(row).Original : (CachedRowLocked(row) ? *CachedRowLocked(row) : QVariantList());
+    QStringList conditions;
+    for (const int32_t key : FKey) {
+      conditions.append(QuoteIdentifier(FColumns.at(key).Name, FKind) + u" = ?"_s);
+      bindings.append(original.value(key));
+    }
+    sql = StatementOf(part, select.From, conditions.join(u" AND "_s), {});
+  } else {
+    sql = StatementOf(part, select.From, select.Where, select.OrderBy) + u" LIMIT 1 OFFSET ?"_s;
+    bindings += select.Bindings;
+    bindings.append(QVariant::fromValue<qlonglong>((FUsePages ? FPage * FPageRows : 0) + row));
+  }
+  lock.unlock();
+  auto read = std::make_shared<QByteArray>();
+  const QString error = FExecutor->Run([sql, bindings, read](QSqlDatabase& database) -> QString {
+    QSqlQuery query(database);
+    if (const QString error = RunBoundQuery(database, query, sql, bindings); !error.isEmpty())
+      return error;
+    if (!query.next())
+      return u"The row is no longer in the table."_s;
+    *read = query.value(0).toByteArray();
+    return {};
+  });
+  bytes = *read;
+  return error;
+}
+
+std::optional<QVariant> TTableView::FullValue(int32_t column, int64_t row) const
+{
+  int64_t size = -1;
+  {
+    const std::lock_guard lock(FLock);
+    const std::optional<QVariant> value = ValueLocked(column, row);
+    size = value ? CutSizeLocked(column, row) : -1;
+    if (size < 0)
+      return value;
+  }
+  QByteArray bytes;
+  if (!ReadRaw(column, row, 0, size, bytes).isEmpty())
+    return std::nullopt;
+  return bytes;
+}
+
+std::optional<QVariantList> TTableView::StatementRow(int64_t row, int32_t columns) const
+{
+  QVariantList values;
+  for (int32_t column = 0; column < columns; ++column) {
+    std::optional<QVariant> value = FullValue(column, row);
+    if (!value)
+      return std::nullopt;
+    values.append(std::move(*value));
+  }
+  return values;
+}
+
 void TTableView::SetPaging(bool usePages, int32_t pageRows)
 {
   std::unique_lock lock(FLock);
@@ -646,6 +842,12 @@ TColumnSortType TTableView::SortOrderOf(const QString& column) const
 {
   const std::lock_guard lock(FLock);
   return FSortColumn == column ? FSortOrder : TColumnSortType::Default;
+}
+
+QString TTableView::SortColumn() const
+{
+  const std::lock_guard lock(FLock);
+  return FSortOrder == TColumnSortType::Default ? QString() : FSortColumn;
 }
 
 QString TTableView::SetFilters(const QList<TTableViewFilter>& filters)

@@ -9,6 +9,11 @@
 // meanwhile it is partial (the rows read so far). With paging on, the view is one page of at most
 // PageRows rows at a time.
 //
+// Binary columns of a table are read bounded: a chunk brings the first BlobHeadBytes bytes of
+// each value and its full length; a longer value's further bytes are read on demand, one cell and
+// one stretch at a time (ReadRaw), by the row's key or, without one, by its place. Statements and
+// snapshots that copy a row read such a value whole.
+//
 // Sort and filter rewrite the statement: the column names are checked against the view's
 // columns and quoted, the values are bound, never written into the text.
 //
@@ -29,6 +34,7 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <atomic>
@@ -88,6 +94,7 @@ public:
   struct TOptions {
     int32_t ChunkRows = 256;
     int32_t CachedChunks = 64;
+    int32_t BlobHeadBytes = 1024;
   };
 
   TTableView(std::shared_ptr<TConnectionExecutor> executor, TTableViewSource source, TOptions options);
@@ -139,6 +146,14 @@ public:
   // The value shown: an edit, else the read value; nullopt when the row is not loaded (or out of
   // range). A null value is a null QVariant.
   std::optional<QVariant> Value(int32_t column, int64_t row) const;
+  // The value whole: a binary value read bounded is read from the database (and waits).
+  std::optional<QVariant> FullValue(int32_t column, int64_t row) const;
+  // The byte count of a cell's stored bytes (Value's raw bytes, a bounded read's full length);
+  // -1 when the row is not loaded.
+  int64_t RawSize(int32_t column, int64_t row) const;
+  // Up to count bytes of a cell's stored bytes from offset on (fewer at the end); bytes of a value
+  // read bounded come from the database (it waits). Empty on success, else what is wrong.
+  QString ReadRaw(int32_t column, int64_t row, int64_t offset, int64_t count, QByteArray& bytes) const;
 
   // Paging: whether the view is one page of pageRows rows, and which page (from 0).
   void SetPaging(bool usePages, int32_t pageRows);
@@ -152,6 +167,8 @@ public:
   // view does not have. Each starts reading anew.
   QString SortBy(const QString& column, TColumnSortType order);
   TColumnSortType SortOrderOf(const QString& column) const;
+  // The column sorted by; empty for none.
+  QString SortColumn() const;
   QString SetFilters(const QList<TTableViewFilter>& filters);
   QList<TTableViewFilter> Filters() const;
   // Drops the cache and reads the first chunk anew.
@@ -187,15 +204,18 @@ public:
 private:
   struct TChunk;
   struct TRowEdit {
-    QVariantList Original; // the row as read; empty for an added row
+    QVariantList Original;           // the row as read; empty for an added row
+    QMap<int32_t, int64_t> CutSizes; // the full lengths of the row's values read bounded
     QMap<int32_t, QVariant> Changed;
     bool Deleted = false;
   };
 
   // Statement parts, built under the lock from the view's state.
   struct TSelect {
-    QString From;  // the FROM clause's items
-    QString Where; // the filter, empty for none
+    QString Columns;           // the select list: "*", or the columns with the heads and lengths of binary ones
+    int32_t ValueColumns = -1; // the columns of a row before the lengths; -1: all of them
+    QString From;              // the FROM clause's items
+    QString Where;             // the filter, empty for none
     QVariantList Bindings;
     QString OrderBy; // empty for none
     bool KeyPaging = false;
@@ -210,6 +230,11 @@ private:
   std::optional<QVariant> ValueLocked(int32_t column, int64_t row) const;
   QString QualifiedTable() const;
   QString TypeError(int32_t column, const QVariant& value) const;
+  // The full length of a value read bounded; -1 for a value read whole or edited.
+  int64_t CutSizeLocked(int32_t column, int64_t row) const;
+  QMap<int32_t, int64_t> RowCutSizesLocked(int64_t row) const;
+  // The row whole, for a statement; nullopt when it is not loaded.
+  std::optional<QVariantList> StatementRow(int64_t row, int32_t columns) const;
 
   const std::shared_ptr<TConnectionExecutor> FExecutor;
   const TTableViewSource FSource;
@@ -222,6 +247,10 @@ private:
   QList<TDatasetColumn> FColumns;
   QList<int32_t> FKey;
   QString FReadOnlyReason;
+  // A table's binary columns (read bounded) and the names of all its columns, as its definition
+  // gives them.
+  QList<int32_t> FBlobColumns;
+  QStringList FTableColumnNames;
 
   // The chunks by number, and their use order (most recent first).
   std::map<int64_t, std::shared_ptr<TChunk>> FChunks;

@@ -208,7 +208,7 @@ QString TTableView::SetCell(int32_t column, int64_t row, const QVariant& value)
     const QVariantList* cached = CachedRowLocked(row);
     if (!cached)
       return u"The row is not read yet."_s;
-    edit = FEdits.emplace(row, TRowEdit{*cached, {}, false}).first;
+    edit = FEdits.emplace(row, TRowEdit{*cached, RowCutSizesLocked(row), {}, false}).first;
   }
   if (edit->second.Deleted)
     return u"The row is marked for deletion."_s;
@@ -241,7 +241,7 @@ QString TTableView::DeleteRow(int64_t row)
     const QVariantList* cached = CachedRowLocked(row);
     if (!cached)
       return u"The row is not read yet."_s;
-    edit = FEdits.emplace(row, TRowEdit{*cached, {}, false}).first;
+    edit = FEdits.emplace(row, TRowEdit{*cached, RowCutSizesLocked(row), {}, false}).first;
   }
   edit->second.Deleted = true;
   return {};
@@ -421,36 +421,37 @@ std::optional<TSaveFailure> TTableView::Save()
 
 QString TTableView::InsertStatement(int64_t row) const
 {
-  const std::lock_guard lock(FLock);
   if (FSource.Table.isEmpty())
     return {};
+  const QList<TDatasetColumn> columns = Columns();
+  const std::optional<QVariantList> values = StatementRow(row, int32_t(columns.size()));
+  if (!values)
+    return {};
   QStringList names;
-  QStringList values;
-  for (int32_t column = 0; column < FColumns.size(); ++column) {
-    const std::optional<QVariant> value = ValueLocked(column, row);
-    if (!value)
-      return {};
-    names.append(QuoteIdentifier(FColumns.at(column).Name, FKind));
-    values.append(SqlLiteral(*value, FColumns.at(column).Type, FKind));
+  QStringList literals;
+  for (int32_t column = 0; column < columns.size(); ++column) {
+    names.append(QuoteIdentifier(columns.at(column).Name, FKind));
+    literals.append(SqlLiteral(values->at(column), columns.at(column).Type, FKind));
   }
-  return u"INSERT INTO "_s + QualifiedTable() + u" ("_s + names.join(u", "_s) + u") VALUES ("_s + values.join(u", "_s) +
-         u");"_s;
+  return u"INSERT INTO "_s + QualifiedTable() + u" ("_s + names.join(u", "_s) + u") VALUES ("_s +
+         literals.join(u", "_s) + u");"_s;
 }
 
 QString TTableView::UpdateStatement(int64_t row) const
 {
-  const std::lock_guard lock(FLock);
-  if (FSource.Table.isEmpty() || FKey.isEmpty())
+  const QList<int32_t> key = KeyColumns();
+  if (FSource.Table.isEmpty() || key.isEmpty())
+    return {};
+  const QList<TDatasetColumn> columns = Columns();
+  const std::optional<QVariantList> values = StatementRow(row, int32_t(columns.size()));
+  if (!values)
     return {};
   QStringList sets;
   QStringList keys;
-  for (int32_t column = 0; column < FColumns.size(); ++column) {
-    const std::optional<QVariant> value = ValueLocked(column, row);
-    if (!value)
-      return {};
-    const QString assignment =
-      QuoteIdentifier(FColumns.at(column).Name, FKind) + u" = "_s + SqlLiteral(*value, FColumns.at(column).Type, FKind);
-    (FKey.contains(column) ? keys : sets).append(assignment);
+  for (int32_t column = 0; column < columns.size(); ++column) {
+    const QString assignment = QuoteIdentifier(columns.at(column).Name, FKind) + u" = "_s +
+                               SqlLiteral(values->at(column), columns.at(column).Type, FKind);
+    (key.contains(column) ? keys : sets).append(assignment);
   }
   if (sets.isEmpty())
     return {};
@@ -460,11 +461,11 @@ QString TTableView::UpdateStatement(int64_t row) const
 
 QString TTableView::InsertBatchStatement(const QList<int64_t>& rows, int64_t batchSize) const
 {
-  const std::lock_guard lock(FLock);
-  if (FSource.Table.isEmpty() || FColumns.isEmpty())
+  const QList<TDatasetColumn> columns = Columns();
+  if (FSource.Table.isEmpty() || columns.isEmpty())
     return {};
   QStringList names;
-  for (const TDatasetColumn& column : FColumns)
+  for (const TDatasetColumn& column : columns)
     names.append(QuoteIdentifier(column.Name, FKind));
   const QString head = u"INSERT INTO "_s + QualifiedTable() + u" ("_s + names.join(u", "_s) + u") VALUES\r\n"_s;
   QStringList statements;
@@ -475,16 +476,13 @@ QString TTableView::InsertBatchStatement(const QList<int64_t>& rows, int64_t bat
     tuples.clear();
   };
   for (const int64_t row : rows) {
-    QStringList values;
-    for (int32_t column = 0; column < FColumns.size(); ++column) {
-      const std::optional<QVariant> value = ValueLocked(column, row);
-      if (!value)
-        break;
-      values.append(SqlLiteral(*value, FColumns.at(column).Type, FKind));
-    }
-    if (values.size() != FColumns.size())
+    const std::optional<QVariantList> values = StatementRow(row, int32_t(columns.size()));
+    if (!values)
       continue;
-    tuples.append(u"("_s + values.join(u", "_s) + u")"_s);
+    QStringList literals;
+    for (int32_t column = 0; column < columns.size(); ++column)
+      literals.append(SqlLiteral(values->at(column), columns.at(column).Type, FKind));
+    tuples.append(u"("_s + literals.join(u", "_s) + u")"_s);
     if (batchSize > 0 && tuples.size() >= batchSize)
       flush();
   }

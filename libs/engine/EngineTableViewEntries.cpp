@@ -333,4 +333,51 @@ void CancelAllInDataset(TDeverirHandle context, TDeverirHandle hDataset, TDeveri
     item->View()->CancelAll();
 }
 
+uint8_t SaveFilterProfile(TDeverirHandle context, TDeverirHandle hFormService, uint8_t saveAs, const char* profileName)
+{
+  const auto form = TableViewForm(context, hFormService);
+  return form && form->SaveProfile(EntryText(profileName), saveAs != 0);
+}
+
+uint8_t LoadFilterProfile(TDeverirHandle context, TDeverirHandle hFormService, const char* profileName)
+{
+  const auto form = TableViewForm(context, hFormService);
+  return form && form->LoadProfile(EntryText(profileName));
+}
+
+uint8_t DeleteFilterProfile(TDeverirHandle context, TDeverirHandle hFormService, const char* profileName)
+{
+  const auto form = TableViewForm(context, hFormService);
+  return form && form->DeleteProfile(EntryText(profileName));
+}
+
+void ObtainFilterScriptTableViewForm(TDeverirHandle context, TDeverirHandle hCMFormService, char** result)
+{
+  if (!result)
+    return;
+  const auto form = TableViewForm(context, hCMFormService);
+  *result = DuplicateText(form ? form->FilterScriptText().toUtf8() : QByteArray());
+}
+
+uint8_t CreateFilterFromFilterScriptTableViewForm(TDeverirHandle context, TDeverirHandle hCMFormService,
+                                                  const char* script)
+{
+  const auto form = TableViewForm(context, hCMFormService);
+  return form && form->SetFilterScript(EntryText(script));
+}
+
+void ObtainSortScriptTableViewForm(TDeverirHandle context, TDeverirHandle hCMFormService, char** result)
+{
+  if (!result)
+    return;
+  const auto form = TableViewForm(context, hCMFormService);
+  *result = DuplicateText(form ? form->SortScriptText().toUtf8() : QByteArray());
+}
+
+uint8_t ApplySortScriptTableViewForm(TDeverirHandle context, TDeverirHandle hCMFormService, const char* script)
+{
+  const auto form = TableViewForm(context, hCMFormService);
+  return form && form->ApplySortScript(EntryText(script));
+}
+
 } // namespace Engine

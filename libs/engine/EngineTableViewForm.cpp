@@ -1,5 +1,7 @@
 #include "EngineTableViewForm.h"
 
+#include "EngineFilterScripts.h"
+
 #include "EngineCallbacks.h"
 #include "EngineDbObjects.h"
 #include "EngineNotifications.h"
@@ -193,6 +195,82 @@ bool TTableViewFormService::ApplyFilter()
     ReportTableViewError(error);
   return error.isEmpty();
 }
+
+QString TTableViewFormService::FilterScriptText()
+{
+  const std::lock_guard lock(FFormLock);
+  return FilterScript(FFilters);
+}
+
+bool TTableViewFormService::SetFilterScript(const QString& script)
+{
+  QString error;
+  const std::optional<QList<TTableViewFilter>> filters = ParseFilterScript(script, error);
+  if (!filters) {
+    ReportTableViewError(error);
+    return false;
+  }
+  const std::lock_guard lock(FFormLock);
+  FFilters = *filters;
+  return true;
+}
+
+QString TTableViewFormService::SortScriptText()
+{
+  const std::shared_ptr<TTableView> view = View();
+  if (!view)
+    return {};
+  const QString column = view->SortColumn();
+  return SortScript({column, view->SortOrderOf(column)});
+}
+
+bool TTableViewFormService::ApplySortScript(const QString& script)
+{
+  const std::shared_ptr<TTableView> view = View();
+  QString error;
+  const std::optional<TSortScript> sort = ParseSortScript(script, error);
+  if (sort && view)
+    error = view->SortBy(sort->Order == TColumnSortType::Default ? view->SortColumn() : sort->Column, sort->Order);
+  else if (sort)
+    error = u"The rows are not read yet."_s;
+  if (!error.isEmpty())
+    ReportTableViewError(error);
+  return error.isEmpty();
+}
+
+QString TTableViewFormService::ProfileTable()
+{
+  const std::lock_guard lock(FFormLock);
+  return QStringList{QString::number(FServer), FDatabase, FSource.Schema, FSource.Table, FSource.Sql}.join(QChar(0x1F));
+}
+
+bool TTableViewFormService::SaveProfile(const QString& name, bool saveAs)
+{
+  TFilterProfile profile;
+  {
+    const std::lock_guard lock(FFormLock);
+    profile.Filters = FFilters;
+  }
+  if (const std::shared_ptr<TTableView> view = View()) {
+    profile.Sort.Column = view->SortColumn();
+    profile.Sort.Order = view->SortOrderOf(profile.Sort.Column);
+  }
+  return KeepFilterProfile(ProfileTable(), name, profile, saveAs);
+}
+
+bool TTableViewFormService::LoadProfile(const QString& name)
+{
+  const std::optional<TFilterProfile> profile = FindFilterProfile(ProfileTable(), name);
+  if (!profile)
+    return false;
+  {
+    const std::lock_guard lock(FFormLock);
+    FFilters = profile->Filters;
+  }
+  return ApplyFilter() && ApplySortScript(SortScript(profile->Sort));
+}
+
+bool TTableViewFormService::DeleteProfile(const QString& name) { return DropFilterProfile(ProfileTable(), name); }
 
 void TTableViewFormService::PostAll()
 {

@@ -35,6 +35,19 @@ public:
   void ClearFilter();
   bool ApplyFilter();
 
+  // The pending filter and the view's sort as scripts (EngineFilterScripts.h), and back: a
+  // filter script replaces the pending filter, a sort script sorts the view. A script that does
+  // not read, or a sort the view refuses, is reported and changes nothing.
+  QString FilterScriptText();
+  bool SetFilterScript(const QString& script);
+  QString SortScriptText();
+  bool ApplySortScript(const QString& script);
+  // Profiles of the form's table: the pending filter and the sort under a name; loading one
+  // applies both.
+  bool SaveProfile(const QString& name, bool saveAs);
+  bool LoadProfile(const QString& name);
+  bool DeleteProfile(const QString& name);
+
   // Saves the edits; tells the dataset's observers how it went.
   void PostAll();
 
@@ -45,6 +58,9 @@ protected:
   void ReleaseKindItems() override;
 
 private:
+  // What names the form's table among all, for its profiles.
+  QString ProfileTable();
+
   std::mutex FFormLock;
   TDeverirHandle FServer = 0;
   QString FDatabase;

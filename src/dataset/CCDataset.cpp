@@ -1,5 +1,7 @@
 #include "dataset/CCDataset.h"
 
+#include "dataset/CCBlobStream.h"
+#include "dataset/KestrField.h"
 #include "engine/CCDeverir.h"
 
 #include <QLocale>
@@ -91,12 +93,15 @@ void TCCDataset::Open()
     info.Kind = FieldKindOf(FConnType, info.FieldType, info.FieldLength, false, info.Size);
     FFieldInfos.append(info);
   }
+  for (int32_t i = 0; i < columns; ++i)
+    FFields.push_back(CreateKestrField(*this, i, FFieldInfos.at(i).Kind));
   FRecordCount = FDeverir.obtainNumberOfRows(FCCHandle);
   FActive = true;
 }
 
 void TCCDataset::Close()
 {
+  FFields.clear();
   FFieldInfos.clear();
   FMarks.clear();
   FRecordCount = 0;
@@ -122,6 +127,47 @@ QList<int64_t> TCCDataset::MarkedRows() const
   return rows;
 }
 
+TKestrField* TCCDataset::Field(int32_t column) const
+{
+  return column >= 0 && size_t(column) < FFields.size() ? FFields.at(size_t(column)).get() : nullptr;
+}
+
+int64_t TCCDataset::GetRecordInfoDataSize(int32_t column, int64_t row) const
+{
+  if (!FActive || column < 0 || column >= FieldCount())
+    return 0;
+  return FDeverir.obtainRawDataSize(FCCHandle, column, int32_t(row));
+}
+
+QByteArray TCCDataset::ReadRecordInfoData(int32_t column, int64_t row, int64_t offset, int64_t maxBytes,
+                                          QString* error) const
+{
+  QByteArray bytes;
+  if (!FActive || column < 0 || column >= FieldCount() || maxBytes <= 0)
+    return bytes;
+  if (!FDeverir.readRawData(FCCHandle, column, int32_t(row), offset, maxBytes, bytes) && error)
+    *error = u"The bytes of the cell in column \"%1\" could not be read."_s.arg(FFieldInfos.at(column).FieldName);
+  return bytes;
+}
+
+QString TCCDataset::SetRecordInfoData(int32_t column, int64_t row, const QByteArray& bytes)
+{
+  if (FCMHolder == 0 || FReadOnly || !FActive || column < 0 || column >= FieldCount())
+    return FReadOnly ? ReadOnlyReason() : QString();
+  // A non-nil pointer with no bytes is an empty value, not NULL.
+  FDeverir.updateCellInDataset(FCCHandle, FCMHolder, column, int32_t(row), bytes.isNull() ? "" : bytes.constData(),
+                               bytes.size());
+  const QString refused = FDeverir.obtainDatasetEditError(FCCHandle);
+  if (refused.isEmpty())
+    SetModified(true);
+  return refused;
+}
+
+std::unique_ptr<TCCBlobStream> TCCDataset::CreateBlobStream(int32_t column, int64_t row, QIODevice::OpenMode mode)
+{
+  return std::make_unique<TCCBlobStream>(*this, column, row, mode);
+}
+
 bool TCCDataset::CellExists(int32_t column, int64_t row) const
 {
   return FActive && FDeverir.obtainDataIsExist(FCCHandle, column, int32_t(row));
@@ -135,6 +181,13 @@ bool TCCDataset::CellIsNull(int32_t column, int64_t row) const
 bool TCCDataset::CellIsValid(int32_t column, int64_t row) const
 {
   return FActive && FDeverir.obtainDataIsValid(FCCHandle, column, int32_t(row));
+}
+
+TCMFieldTypeCategory TCCDataset::GetFieldTypeCategory(int32_t column) const
+{
+  if (column < 0 || column >= FieldCount())
+    return FieldTypeCategoryOthers;
+  return FDeverir.obtainFieldTypeCategory(FFieldInfos.at(column).FieldType);
 }
 
 bool TCCDataset::IsFloatCell(int32_t column) const

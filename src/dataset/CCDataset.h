@@ -18,13 +18,19 @@
 
 #include "DeverirAbi.h"
 
+#include <QByteArray>
+#include <QIODevice>
 #include <QList>
 #include <QObject>
 #include <QString>
 
 #include <map>
+#include <memory>
+#include <vector>
 
+class TCCBlobStream;
 class TCCDeverir;
+class TKestrField;
 
 // The marks of a row with unsaved changes.
 struct TCCRecordInfo {
@@ -60,6 +66,12 @@ public:
   void SetDecimalSeparator(QChar separator) { FDecimalSeparator = separator; }
   QChar ThousandSeparator() const { return FThousandSeparator; }
   void SetThousandSeparator(QChar separator) { FThousandSeparator = separator; }
+  // A blob field's text is its bytes read as text instead of the core library's display text.
+  bool ObtainBlobAsString() const { return FObtainBlobAsString; }
+  void SetObtainBlobAsString(bool asString) { FObtainBlobAsString = asString; }
+  // Whether a blob stream that wrote raises CellChanged when it closes.
+  bool AllowToSetFieldChange() const { return FAllowToSetFieldChange; }
+  void SetAllowToSetFieldChange(bool allow) { FAllowToSetFieldChange = allow; }
 
   // Reads the field infos and the row count; closing forgets both and every mark.
   void Open();
@@ -68,6 +80,8 @@ public:
 
   const QList<TFieldInfo>& FieldInfos() const { return FFieldInfos; }
   int32_t FieldCount() const { return int32_t(FFieldInfos.size()); }
+  // The field of a column, of its kind's class; nil for a column out of range or left out.
+  TKestrField* Field(int32_t column) const;
   int64_t RecordCount() const { return FRecordCount; }
   // The row's marks; an unmarked row answers a record info without marks.
   TCCRecordInfo RecordInfo(int64_t row) const;
@@ -82,8 +96,21 @@ public:
   // full text of the value.
   QString DisplayText(int32_t column, int64_t row) const;
   QString StringData(int32_t column, int64_t row) const;
+  // The category of a column's type (string, number, date and time, other).
+  TCMFieldTypeCategory GetFieldTypeCategory(int32_t column) const;
   // Whether the cell holds a binary or floating-point number of a relational connection.
   bool IsFloatCell(int32_t column) const;
+
+  // A cell's stored bytes: their count (0 for a column out of range, -1 for a row not read), up to
+  // maxBytes of them from offset on (a long binary value of a table view is read from its
+  // database a stretch at a time: a worker's call; a failure is named in error), and new bytes
+  // for the cell (an empty array empties it), which answers what the core library refused.
+  int64_t GetRecordInfoDataSize(int32_t column, int64_t row) const;
+  QByteArray ReadRecordInfoData(int32_t column, int64_t row, int64_t offset, int64_t maxBytes,
+                                QString* error = nullptr) const;
+  QString SetRecordInfoData(int32_t column, int64_t row, const QByteArray& bytes);
+  // A stream over a cell's bytes; the caller owns it.
+  std::unique_ptr<TCCBlobStream> CreateBlobStream(int32_t column, int64_t row, QIODevice::OpenMode mode);
 
   // Reading in chunks (a worker's call); false when the rows could not be read.
   bool LoadRows(int64_t first, int64_t count) const;
@@ -131,6 +158,8 @@ signals:
   void DataReset();
   // The modified mark: whether any cached edit is pending.
   void ModifiedChanged(bool modified);
+  // A blob stream changed the cell's bytes.
+  void CellChanged(int32_t column, int64_t row);
 
 private:
   void SetModified(bool modified);
@@ -148,7 +177,10 @@ private:
   bool FModified = false;
   QChar FDecimalSeparator = u'.';
   QChar FThousandSeparator = u',';
+  bool FObtainBlobAsString = false;
+  bool FAllowToSetFieldChange = true;
   QList<TFieldInfo> FFieldInfos;
+  std::vector<std::unique_ptr<TKestrField>> FFields;
   int64_t FRecordCount = 0;
   std::map<int64_t, TCCRecordInfo> FMarks;
 };

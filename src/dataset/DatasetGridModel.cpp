@@ -33,6 +33,11 @@ TDatasetGridModel::TDatasetGridModel(TCCDataset& dataset, QObject* parent)
   connect(&FDataset, &TCCDataset::RowsInserted, this, &TDatasetGridModel::RowsInserted);
   connect(&FDataset, &TCCDataset::RowsRemoved, this, &TDatasetGridModel::RowsRemoved);
   connect(&FDataset, &TCCDataset::DataReset, this, &TDatasetGridModel::Reset);
+  connect(&FDataset, &TCCDataset::CellChanged, this, [this](int32_t column, int64_t row) {
+    const QModelIndex cell = index(int(row), column);
+    if (cell.isValid())
+      emit dataChanged(cell, cell);
+  });
   connect(&FDataset, &TCCDataset::ReadOnlyChanged, this, [this] {
     if (FRows > 0 && FColumns > 0)
       emit dataChanged(index(0, 0), index(FRows - 1, FColumns - 1));

@@ -1084,6 +1084,12 @@ public:
   // The bytes stay the core library's: read them in place, never free them.
   void obtainRawData(TDeverirHandle hDataset, int32_t columnIndex, int32_t rowIndex, const char*& displayData,
                      int64_t& size);
+  // A cell's full byte count (-1: no such cell), and up to maxBytes of its bytes from offset on:
+  // a long binary value of a table view is read from its database here (call it on a worker).
+  // False when the bytes could not be read.
+  int64_t obtainRawDataSize(TDeverirHandle hDataset, int32_t columnIndex, int32_t rowIndex);
+  bool readRawData(TDeverirHandle hDataset, int32_t columnIndex, int32_t rowIndex, int64_t offset, int64_t maxBytes,
+                   QByteArray& bytes);
   void fetchBlob(TDeverirHandle hDataset, TDeverirHandle hFormService, int32_t columnIndex, int32_t rowIndex);
   void fetchAndObtainBFile(TDeverirHandle hDataset, TDeverirHandle hFormService, int32_t columnIndex, int32_t rowIndex,
                            const char*& displayData, int64_t& size);
@@ -1138,6 +1144,33 @@ public:
   void cancelCellInDataset(TDeverirHandle hDataset, TDeverirHandle hCMHolder, int32_t columnIndex, int32_t rowIndex);
   void cancelAllInDataset(TDeverirHandle hDataset, TDeverirHandle hCMHolder);
 
+  // Row trees: a row of a dataset as a root node whose children are its columns (key: the column's
+  // name, value: the cell's). Free every tree made. Values set on nodes reach the row when the
+  // tree is saved, as cell edits; a refused value fails the save and names its node in errorNode.
+  // A row's columns are fixed: keys, children and value types answer "not available".
+  TDeverirHandle constructDatasetTreeFromRow(TDeverirHandle hDataset, int32_t rowIndex);
+  bool saveDatasetTreeToRow(TDeverirHandle hDataset, int32_t rowIndex, TDeverirHandle hDatasetTree,
+                            TDeverirHandle& errorNode);
+  void freeDatasetTree(TDeverirHandle hDatasetTree);
+  QString obtainKeyFromDatasetNode(TDeverirHandle hDatasetNode);
+  QString obtainDisplayValueFromDatasetNode(TDeverirHandle hDatasetNode);
+  QString obtainStringValueFromDatasetNode(TDeverirHandle hDatasetNode);
+  // The bytes stay the core library's, valid until the node is read again or its tree is freed.
+  void obtainRawValueFromDatasetNode(TDeverirHandle hDatasetNode, const char*& rawValue, int64_t& size);
+  TCMDatasetValueType obtainValueTypeFromDatasetNode(TDeverirHandle hDatasetNode);
+  TDeverirHandle obtainParentNodeFromDatasetNode(TDeverirHandle hDatasetNode);
+  int32_t obtainIndexFromDatasetNode(TDeverirHandle hDatasetNode);
+  void setValueToDatasetNode(TDeverirHandle hDatasetNode, const QString& value);
+  void setRawValueToDatasetNode(TDeverirHandle hDatasetNode, const char* rawValue, int64_t size);
+  int32_t obtainChildNodesCountFromDatasetNode(TDeverirHandle hParentNode);
+  TDeverirHandle obtainChildNodeFromDatasetNode(TDeverirHandle hParentNode, int32_t index);
+  void setKeyToDatasetNode(TDeverirHandle hDatasetNode, const QString& key);
+  void changeTypeForDatasetNode(TDeverirHandle hDatasetNode, TCMDatasetValueType valueType);
+  TDeverirHandle addChildNodeToDatasetNode(TDeverirHandle hParentNode);
+  TDeverirHandle insertChildNodeToDatasetNode(TDeverirHandle hParentNode, int32_t index);
+  void deleteChildNodeAtDatasetNode(TDeverirHandle hParentNode, TDeverirHandle hChildNode);
+  void deleteAllChildNodesAtDatasetNode(TDeverirHandle hParentNode);
+
   // The rows of a table view's dataset arrive in chunks: loadRowsInDataset reads those not read
   // yet and waits (call it on a worker); a cell not read does not exist (obtainDataIsExist).
   // The generation changes whenever rows change under their numbers. The count state is
@@ -1185,6 +1218,16 @@ public:
   bool isAppliedFilterTableViewForm(TDeverirHandle hFormService);
   bool isAppliedSortTableViewForm(TDeverirHandle hFormService);
   TCMTableColumnSortType obtainAppliedFieldSortTypeTableViewForm(TDeverirHandle hFormService, const QString& fieldName);
+  // Filter profiles of the form's table, and its filter and sort as scripts: a filter script
+  // replaces the pending filter (applyFilter applies it), a sort script sorts at once. A script
+  // that does not read is reported and answers false.
+  bool saveFilterProfile(TDeverirHandle hFormService, bool saveAs, const QString& profileName);
+  bool loadFilterProfile(TDeverirHandle hFormService, const QString& profileName);
+  bool deleteFilterProfile(TDeverirHandle hFormService, const QString& profileName);
+  QString obtainFilterScriptTableViewForm(TDeverirHandle hCMFormService);
+  bool createFilterFromFilterScriptTableViewForm(TDeverirHandle hCMFormService, const QString& script);
+  QString obtainSortScriptTableViewForm(TDeverirHandle hCMFormService);
+  bool applySortScriptTableViewForm(TDeverirHandle hCMFormService, const QString& script);
 
   // Virtual groups, favorites, continue and start-up items, jumps, servers and connection files.
   // Object lists cross as pointer vectors in list order, nil handles included; a null list is an

@@ -241,6 +241,21 @@ void TCCDeverir::obtainRawData(TDeverirHandle hDataset, int32_t columnIndex, int
   LibCC::obtainRawData(FCCHandle, hDataset, columnIndex, rowIndex, &displayData, &size);
 }
 
+int64_t TCCDeverir::obtainRawDataSize(TDeverirHandle hDataset, int32_t columnIndex, int32_t rowIndex)
+{
+  return LibCC::obtainRawDataSize(FCCHandle, hDataset, columnIndex, rowIndex);
+}
+
+bool TCCDeverir::readRawData(TDeverirHandle hDataset, int32_t columnIndex, int32_t rowIndex, int64_t offset,
+                             int64_t maxBytes, QByteArray& bytes)
+{
+  bytes.resize(std::max<int64_t>(0, maxBytes));
+  const int64_t read =
+    LibCC::readRawData(FCCHandle, hDataset, columnIndex, rowIndex, offset, bytes.data(), bytes.size());
+  bytes.resize(std::max<int64_t>(0, read));
+  return read >= 0;
+}
+
 void TCCDeverir::fetchBlob(TDeverirHandle hDataset, TDeverirHandle hFormService, int32_t columnIndex, int32_t rowIndex)
 {
   LibCC::fetchBlob(FCCHandle, hDataset, hFormService, columnIndex, rowIndex);
@@ -494,4 +509,111 @@ void TCCDeverir::cancelCellInDataset(TDeverirHandle hDataset, TDeverirHandle hCM
 void TCCDeverir::cancelAllInDataset(TDeverirHandle hDataset, TDeverirHandle hCMHolder)
 {
   LibCC::cancelAllInDataset(FCCHandle, hDataset, hCMHolder);
+}
+
+TDeverirHandle TCCDeverir::constructDatasetTreeFromRow(TDeverirHandle hDataset, int32_t rowIndex)
+{
+  return LibCC::constructDatasetTreeFromRow(FCCHandle, hDataset, rowIndex);
+}
+
+bool TCCDeverir::saveDatasetTreeToRow(TDeverirHandle hDataset, int32_t rowIndex, TDeverirHandle hDatasetTree,
+                                      TDeverirHandle& errorNode)
+{
+  errorNode = 0;
+  return LibCC::saveDatasetTreeToRow(FCCHandle, hDataset, rowIndex, hDatasetTree, &errorNode, nullptr) != 0;
+}
+
+void TCCDeverir::freeDatasetTree(TDeverirHandle hDatasetTree) { LibCC::freeDatasetTree(FCCHandle, hDatasetTree); }
+
+QString TCCDeverir::obtainKeyFromDatasetNode(TDeverirHandle hDatasetNode)
+{
+  TCCTextResult text;
+  LibCC::obtainKeyFromDatasetNode(FCCHandle, hDatasetNode, text.Out());
+  return text.Text();
+}
+
+QString TCCDeverir::obtainDisplayValueFromDatasetNode(TDeverirHandle hDatasetNode)
+{
+  TCCTextResult text;
+  LibCC::obtainDisplayValueFromDatasetNode(FCCHandle, hDatasetNode, text.Out());
+  return text.Text();
+}
+
+QString TCCDeverir::obtainStringValueFromDatasetNode(TDeverirHandle hDatasetNode)
+{
+  TCCTextResult text;
+  LibCC::obtainStringValueFromDatasetNode(FCCHandle, hDatasetNode, text.Out());
+  return text.Text();
+}
+
+void TCCDeverir::obtainRawValueFromDatasetNode(TDeverirHandle hDatasetNode, const char*& rawValue, int64_t& size)
+{
+  rawValue = nullptr;
+  size = 0;
+  LibCC::obtainRawValueFromDatasetNode(FCCHandle, hDatasetNode, &rawValue, &size);
+}
+
+TCMDatasetValueType TCCDeverir::obtainValueTypeFromDatasetNode(TDeverirHandle hDatasetNode)
+{
+  return TCMDatasetValueType(LibCC::obtainValueTypeFromDatasetNode(FCCHandle, hDatasetNode));
+}
+
+TDeverirHandle TCCDeverir::obtainParentNodeFromDatasetNode(TDeverirHandle hDatasetNode)
+{
+  return LibCC::obtainParentNodeFromDatasetNode(FCCHandle, hDatasetNode);
+}
+
+int32_t TCCDeverir::obtainIndexFromDatasetNode(TDeverirHandle hDatasetNode)
+{
+  return LibCC::obtainIndexFromDatasetNode(FCCHandle, hDatasetNode);
+}
+
+void TCCDeverir::setValueToDatasetNode(TDeverirHandle hDatasetNode, const QString& value)
+{
+  LibCC::setValueToDatasetNode(FCCHandle, hDatasetNode, value.toUtf8().constData());
+}
+
+void TCCDeverir::setRawValueToDatasetNode(TDeverirHandle hDatasetNode, const char* rawValue, int64_t size)
+{
+  LibCC::setRawValueToDatasetNode(FCCHandle, hDatasetNode, rawValue, size);
+}
+
+int32_t TCCDeverir::obtainChildNodesCountFromDatasetNode(TDeverirHandle hParentNode)
+{
+  return LibCC::obtainChildNodesCountFromDatasetNode(FCCHandle, hParentNode);
+}
+
+TDeverirHandle TCCDeverir::obtainChildNodeFromDatasetNode(TDeverirHandle hParentNode, int32_t index)
+{
+  return LibCC::obtainChildNodeFromDatasetNode(FCCHandle, hParentNode, index);
+}
+
+void TCCDeverir::setKeyToDatasetNode(TDeverirHandle hDatasetNode, const QString& key)
+{
+  LibCC::setKeyToDatasetNode(FCCHandle, hDatasetNode, key.toUtf8().constData());
+}
+
+void TCCDeverir::changeTypeForDatasetNode(TDeverirHandle hDatasetNode, TCMDatasetValueType valueType)
+{
+  LibCC::changeTypeForDatasetNode(FCCHandle, hDatasetNode, valueType);
+}
+
+TDeverirHandle TCCDeverir::addChildNodeToDatasetNode(TDeverirHandle hParentNode)
+{
+  return LibCC::addChildNodeToDatasetNode(FCCHandle, hParentNode);
+}
+
+TDeverirHandle TCCDeverir::insertChildNodeToDatasetNode(TDeverirHandle hParentNode, int32_t index)
+{
+  return LibCC::insertChildNodeToDatasetNode(FCCHandle, hParentNode, index);
+}
+
+void TCCDeverir::deleteChildNodeAtDatasetNode(TDeverirHandle hParentNode, TDeverirHandle hChildNode)
+{
+  LibCC::deleteChildNodeAtDatasetNode(FCCHandle, hParentNode, hChildNode);
+}
+
+void TCCDeverir::deleteAllChildNodesAtDatasetNode(TDeverirHandle hParentNode)
+{
+  LibCC::deleteAllChildNodesAtDatasetNode(FCCHandle, hParentNode);
 }

@@ -186,3 +186,42 @@ TCMTableColumnSortType TCCDeverir::obtainAppliedFieldSortTypeTableViewForm(TDeve
   return TCMTableColumnSortType(
     LibCC::obtainAppliedFieldSortTypeTableViewForm(FCCHandle, hFormService, fieldName.toUtf8().constData()));
 }
+
+bool TCCDeverir::saveFilterProfile(TDeverirHandle hFormService, bool saveAs, const QString& profileName)
+{
+  return LibCC::saveFilterProfile(FCCHandle, hFormService, saveAs, profileName.toUtf8().constData()) != 0;
+}
+
+bool TCCDeverir::loadFilterProfile(TDeverirHandle hFormService, const QString& profileName)
+{
+  return LibCC::loadFilterProfile(FCCHandle, hFormService, profileName.toUtf8().constData()) != 0;
+}
+
+bool TCCDeverir::deleteFilterProfile(TDeverirHandle hFormService, const QString& profileName)
+{
+  return LibCC::deleteFilterProfile(FCCHandle, hFormService, profileName.toUtf8().constData()) != 0;
+}
+
+QString TCCDeverir::obtainFilterScriptTableViewForm(TDeverirHandle hCMFormService)
+{
+  TCCTextResult text;
+  LibCC::obtainFilterScriptTableViewForm(FCCHandle, hCMFormService, text.Out());
+  return text.Text();
+}
+
+bool TCCDeverir::createFilterFromFilterScriptTableViewForm(TDeverirHandle hCMFormService, const QString& script)
+{
+  return LibCC::createFilterFromFilterScriptTableViewForm(FCCHandle, hCMFormService, script.toUtf8().constData()) != 0;
+}
+
+QString TCCDeverir::obtainSortScriptTableViewForm(TDeverirHandle hCMFormService)
+{
+  TCCTextResult text;
+  LibCC::obtainSortScriptTableViewForm(FCCHandle, hCMFormService, text.Out());
+  return text.Text();
+}
+
+bool TCCDeverir::applySortScriptTableViewForm(TDeverirHandle hCMFormService, const QString& script)
+{
+  return LibCC::applySortScriptTableViewForm(FCCHandle, hCMFormService, script.toUtf8().constData()) != 0;
+}

@@ -1,5 +1,7 @@
 #include "grid/DeverirGrid.h"
 
+#include "grid/DeverirInplaceEdit.h"
+
 #include "theme/ThemePalette.h"
 #include "theme/ThemeStyle.h"
 
@@ -7,6 +9,7 @@
 #include <QClipboard>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPainter>
@@ -26,6 +29,14 @@ using TCellState = TDatasetGridModel::TCellState;
 TCellState StateOf(const QModelIndex& index)
 {
   return TCellState(index.data(TDatasetGridModel::CellStateRole).toInt());
+}
+
+// The line an editor edits in: its own, or a combo box's.
+QLineEdit* EditorLine(QWidget* editor)
+{
+  if (auto* combo = qobject_cast<QComboBox*>(editor))
+    return combo->lineEdit();
+  return qobject_cast<QLineEdit*>(editor);
 }
 
 // The theme a cell is drawn in: the grid's own, as the style applies it.
@@ -62,6 +73,9 @@ void TDeverirGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
 QWidget* TDeverirGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                                             const QModelIndex& index) const
 {
+  const QStringList pickList = PickListOf ? PickListOf(index.column()) : QStringList();
+  if (!pickList.isEmpty())
+    return new TDeverirInplaceEdit(pickList, AutoFillPickList && AutoFillPickList(), parent);
   auto* editor = new QLineEdit(parent);
   editor->setFrame(false);
   return editor;
@@ -69,7 +83,7 @@ QWidget* TDeverirGridDelegate::createEditor(QWidget* parent, const QStyleOptionV
 
 void TDeverirGridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
 {
-  auto* line = qobject_cast<QLineEdit*>(editor);
+  QLineEdit* line = EditorLine(editor);
   if (!line)
     return QStyledItemDelegate::setEditorData(editor, index);
   line->setText(FKeptIndex.isValid() && FKeptIndex == index ? FKeptText : index.data(Qt::EditRole).toString());
@@ -77,7 +91,7 @@ void TDeverirGridDelegate::setEditorData(QWidget* editor, const QModelIndex& ind
 
 void TDeverirGridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
 {
-  auto* line = qobject_cast<QLineEdit*>(editor);
+  const QLineEdit* line = EditorLine(editor);
   if (!line)
     return QStyledItemDelegate::setModelData(editor, model, index);
   if (model->setData(index, line->text(), Qt::EditRole) && FKeptIndex == index)
@@ -99,14 +113,24 @@ void TDeverirGridDelegate::ForgetTypedText()
 TDeverirGrid::TDeverirGrid(QWidget* parent) : QTableView(parent)
 {
   FDelegate = new TDeverirGridDelegate(this);
+  FDelegate->PickListOf = [this](int column) { return ColumnPickList(column); };
+  FDelegate->AutoFillPickList = [this] { return FAutoFillPickList; };
   setItemDelegate(FDelegate);
+  SetupTitleRow();
   setSelectionMode(QAbstractItemView::ExtendedSelection);
+  // The grid scrolls a drag selection itself (DeverirGridDrag.cpp).
+  setAutoScroll(false);
   setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
   horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   verticalHeader()->setDefaultSectionSize(ScaleValue(this, 20));
   FDefaultPointSize = font().pointSize();
   SetupFrozenView();
+  SetupPopupMenus();
+  FDragRowTimer.setSingleShot(true);
+  FDragColumnTimer.setSingleShot(true);
+  connect(&FDragRowTimer, &QTimer::timeout, this, [this] { DragScrollStep(FDragRowStep, 0); });
+  connect(&FDragColumnTimer, &QTimer::timeout, this, [this] { DragScrollStep(0, FDragColumnStep); });
 }
 
 TDeverirGrid::~TDeverirGrid()
@@ -142,6 +166,7 @@ void TDeverirGrid::SetupFrozenView()
 {
   FFrozen = new QTableView(this);
   FFrozen->setObjectName(u"frozenColumns"_s);
+  FFrozen->setHorizontalHeader(new TDeverirGridHeader(TitleHost, FGlyphs, FFrozen));
   FFrozen->setItemDelegate(FDelegate);
   FFrozen->setFocusPolicy(Qt::NoFocus);
   FFrozen->verticalHeader()->hide();
@@ -178,6 +203,7 @@ void TDeverirGrid::SetFixedCols(int count)
   FFrozen->verticalHeader()->setDefaultSectionSize(verticalHeader()->defaultSectionSize());
   FFrozen->setVisible(FFixedCols > 0 && columns > 0);
   LayoutFrozenView();
+  UpdateHeaderCustomControls();
 }
 
 void TDeverirGrid::LayoutFrozenView()
@@ -198,6 +224,7 @@ void TDeverirGrid::resizeEvent(QResizeEvent* event)
 {
   QTableView::resizeEvent(event);
   LayoutFrozenView();
+  UpdateHeaderCustomControls();
 }
 
 QModelIndex TDeverirGrid::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)

@@ -6,6 +6,12 @@
 // and as its private block, and asks its host for Copy As statements; it reports the selection
 // as a one-line summary and zooms in fixed steps.
 //
+// The title row (TDeverirGridHeader) shows what the host asks through TitleHost: by default the
+// caption and the type line. A double-click on a column's border fits the column to its first
+// screen of rows and its title (CalcColWidth). A column with a pick list edits in a combo box that
+// completes the text typed from the list and lists the entries containing it. Dragging a selection
+// out of the data area scrolls it on, quicker the farther the cursor is.
+//
 // The cached-update cycle: CUSaveDataset asks the dataset to post its edits and switches the
 // host's controls off (CUDisableUI) while the host saves; the host reports the end through
 // DatasetPostAllDoneHandler, which switches them on again, reports how it ended, makes a failed
@@ -13,13 +19,17 @@
 #pragma once
 
 #include "dataset/DatasetGridModel.h"
+#include "grid/DeverirGridHeader.h"
 #include "grid/GridRules.h"
 
+#include <QMenu>
 #include <QPointer>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <QTimer>
 
 #include <functional>
+#include <map>
 #include <memory>
 
 class TDeverirGridDelegate;
@@ -31,6 +41,9 @@ public:
   explicit TDeverirGrid(QWidget* parent = nullptr);
   ~TDeverirGrid() override;
 
+  // What the title row asks the host; set before the grid is shown.
+  TGridTitleHost TitleHost;
+
   // The dataset shown; nil shows nothing. The grid does not own it.
   void SetDataset(TCCDataset* dataset);
   TCCDataset* Dataset() const { return FDataset; }
@@ -40,6 +53,39 @@ public:
   int FixedCols() const { return FFixedCols; }
   void SetFixedCols(int count);
   QTableView* FrozenView() const { return FFrozen; }
+
+  // The title row: what it shows and the per-column actions button.
+  TDeverirGridHeader* Header() const { return FHeader; }
+  TGridHeaderInfos HeaderInfos() const { return FHeader->HeaderInfos(); }
+  void SetHeaderInfos(TGridHeaderInfos infos);
+  void SetHeaderCustomControlHeight(int height);
+  void SetSortingPopup(bool on);
+  // Shows, hides and places the host's controls in the title band: a control shows while the band
+  // does and its column is shown on screen or frozen. The grid keeps them in place as it scrolls
+  // and its columns change.
+  void UpdateHeaderCustomControls();
+  // The menus of a right click on a title and on a row's indicator; nil for none. The grid does
+  // not own them. PopupFreezedCol is the frozen column whose title was clicked last, else -1.
+  void SetHeaderPopupMenu(QMenu* menu) { FHeaderPopupMenu = menu; }
+  void SetIndicatorPopupMenu(QMenu* menu) { FIndicatorPopupMenu = menu; }
+  int PopupFreezedCol() const { return FPopupFreezedCol; }
+
+  // The glyph of the cache, for the grid's theme and density.
+  QImage ObtainGridGlyph(TGridGlyph glyph) { return FGlyphs.Glyph(glyph, this); }
+
+  // The width that fits a column to the texts of its first screen of rows, the room of
+  // "(Default)" and its title; 0 without a dataset.
+  int CalcColWidth(int column) const;
+
+  // Pick lists: the entries a column's editor offers; empty for a free text.
+  QStringList ColumnPickList(int column) const;
+  void SetColumnPickList(int column, const QStringList& items);
+  // Whether typing completes the text from the pick list and lists the entries containing it.
+  bool AutoFillPickList() const { return FAutoFillPickList; }
+  void SetAutoFillPickList(bool on) { FAutoFillPickList = on; }
+
+  // Drag selection scrolls on while the cursor is outside the data area.
+  bool DragScrolling() const { return FDragRowTimer.isActive() || FDragColumnTimer.isActive(); }
 
   // The summary of the selection, as UpdateStatusBar last sent it.
   QString SelectionSummary() const;
@@ -83,6 +129,7 @@ public:
   void SetCUForceClose(bool force);
   bool CUUIDisabled() const { return FCUUIDisabled; }
 
+  using QTableView::edit;
   // Whether a cell's editor is open.
   bool IsEditing() const { return state() == EditingState; }
 
@@ -90,6 +137,7 @@ public:
   QString LastCellMessage() const { return FLastCellMessage; }
 
 signals:
+  void SortingPopupClick(int column);
   void UpdateStatusBar(const QString& message);
   void ZoomRatioChanged(double ratio);
   void CUDisableUI();
@@ -103,6 +151,11 @@ protected:
   QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
   void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
   void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+  // A binary or Boolean cell opens no text editor: its text is not its value.
+  bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
   void SetupFrozenView();
@@ -112,7 +165,31 @@ private:
   bool DisableUIBeforeThreadStart();
   void SetCUDisabled(bool disabled);
   void PutStatementsOnClipboard(const std::function<QString(int)>& statement);
+  void SetupTitleRow();
+  // Makes the change to both title rows and lays the grid out for it.
+  void ChangeTitleRows(const std::function<void(TDeverirGridHeader&)>& change);
+  void SetupPopupMenus();
+  int TextWidth(const QString& text) const;
+  // One auto-scroll step of a drag selection: the current cell moves by a row or a column and the
+  // selection runs from the anchor to it.
+  void DragScrollStep(int rows, int columns);
+  void DragSelectTo(const QModelIndex& target);
+  void UpdateDragScroll(const QPoint& position);
+  void StopDragScroll();
 
+  TGridGlyphs FGlyphs;
+  QPointer<QMenu> FHeaderPopupMenu;
+  QPointer<QMenu> FIndicatorPopupMenu;
+  int FPopupFreezedCol = -1;
+  TDeverirGridHeader* FHeader = nullptr;
+  std::map<int, QStringList> FPickLists;
+  bool FAutoFillPickList = true;
+  QPersistentModelIndex FDragAnchor;
+  bool FDragging = false;
+  QTimer FDragRowTimer;
+  QTimer FDragColumnTimer;
+  int FDragRowStep = 0;
+  int FDragColumnStep = 0;
   TCCDataset* FDataset = nullptr;
   std::unique_ptr<TDatasetGridModel> FModel;
   TDeverirGridDelegate* FDelegate = nullptr;
@@ -134,6 +211,10 @@ class TDeverirGridDelegate : public QStyledItemDelegate {
 
 public:
   using QStyledItemDelegate::QStyledItemDelegate;
+
+  // The pick list of a column and whether typing completes from it.
+  std::function<QStringList(int column)> PickListOf;
+  std::function<bool()> AutoFillPickList;
 
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;

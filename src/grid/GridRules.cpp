@@ -2,7 +2,9 @@
 
 #include <QtEndian>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 using namespace Qt::StringLiterals;
 
@@ -122,4 +124,22 @@ double NextGridZoomRatio(double ratio, bool stepIn)
 int ZoomedGridSize(int size, double oldRatio, double newRatio)
 {
   return int(std::ceil(std::floor(size / oldRatio) * newRatio));
+}
+
+int GridDragScrollInterval(int distance, bool atScreenEdge)
+{
+  if (atScreenEdge)
+    return 10;
+  const int d = std::max(1, std::abs(distance));
+  return std::clamp(10000 / d, 10, 300);
+}
+
+QString GridGlyphName(TGridGlyph glyph)
+{
+  static const QString names[GridGlyphCount] = {
+    u"CHECKBOX_ON"_s,           u"CHECKBOX_OFF"_s,    u"EXPAND_COLUMN_12"_s,  u"COLLAPSE_COLUMN_12"_s,
+    u"DATATYPE_STRING"_s,       u"DATATYPE_NUMBER"_s, u"DATATYPE_DATETIME"_s, u"DATATYPE_OTHERS"_s,
+    u"OV_TABLE_MORE_ACTIONS"_s, u"OV_FILTER"_s,       u"OV_ASCENDING"_s,      u"OV_DESCENDING"_s,
+  };
+  return names[int(glyph)];
 }

@@ -38,3 +38,26 @@ inline constexpr double GridZoomSteps[] = {0.5, 0.75, 0.9, 1.0, 1.1, 1.25, 1.5, 
 double NextGridZoomRatio(double ratio, bool stepIn);
 // A size scaled from one ratio to another as the grid does it: Ceil(Floor(size / old) × new).
 int ZoomedGridSize(int size, double oldRatio, double newRatio);
+
+// The interval in milliseconds of a drag selection's auto-scroll: quicker the farther the cursor
+// is outside the data area (10000 / distance, a distance of 0 counting as 1), between 10 and 300;
+// 10 when the cursor is at the screen's edge in the scroll direction.
+int GridDragScrollInterval(int distance, bool atScreenEdge);
+
+// The grid's cached glyphs, by index; the names of their pictures.
+enum class TGridGlyph {
+  CheckboxOn,
+  CheckboxOff,
+  ExpandColumn,
+  CollapseColumn,
+  DatatypeString,
+  DatatypeNumber,
+  DatatypeDateTime,
+  DatatypeOthers,
+  MoreActions,
+  Filter,
+  Ascending,
+  Descending,
+};
+inline constexpr int GridGlyphCount = 12;
+QString GridGlyphName(TGridGlyph glyph);

@@ -3,6 +3,7 @@
 #include "core/DeverirTheme.h"
 #include "core/KestrUtils.h"
 #include "core/Localization.h"
+#include "forms/BaseForm.h"
 #include "forms/ImageLoadFunctions.h"
 #include "theme/ThemePalette.h"
 #include "theme/ThemedButton.h"

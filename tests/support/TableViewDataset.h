@@ -30,22 +30,34 @@ protected:
 
   void MakeTable(int rows, Engine::TTableView::TOptions options = {16, 4})
   {
-    ASSERT_TRUE(FFacade.IsOpen());
-    ASSERT_TRUE(FFolder.isValid());
-    FPath = FFolder.filePath(QStringLiteral("items.sqlite"));
+    MakeDatabase();
     Exec("CREATE TABLE items (id INTEGER PRIMARY KEY, name TEXT, amount REAL CHECK (amount >= 0))");
     ASSERT_TRUE(Direct().transaction());
     for (int i = 1; i <= rows; ++i)
       Exec("INSERT INTO items VALUES (?, ?, ?)",
            {i, i % 5 == 0 ? QVariant() : QVariant(QStringLiteral("item %1").arg(i)), i * 1.5});
     ASSERT_TRUE(Direct().commit());
+    OpenTable(QStringLiteral("items"), options);
+  }
+
+  void MakeDatabase()
+  {
+    ASSERT_TRUE(FFacade.IsOpen());
+    ASSERT_TRUE(FFolder.isValid());
+    FPath = FFolder.filePath(QStringLiteral("items.sqlite"));
+  }
+
+  // Opens a table view on a table of the database file and the dataset over it.
+  // connType: the kind the dataset says its rows come from.
+  void OpenTable(const QString& table, Engine::TTableView::TOptions options = {16, 4}, int32_t connType = ccSQLITE)
+  {
     FExecutor = std::make_shared<Engine::TConnectionExecutor>();
     ASSERT_EQ(FExecutor->Open(Engine::SqliteConnection(FPath)), QString());
     Engine::TTableViewSource source;
-    source.Table = QStringLiteral("items");
+    source.Table = table;
     FView = std::make_shared<Engine::TTableView>(FExecutor, source, options);
     ASSERT_EQ(FView->Open(), QString());
-    FHandle = Engine::AddItem(std::make_shared<Engine::TTableViewDatasetItem>(FView, ccSQLITE));
+    FHandle = Engine::AddItem(std::make_shared<Engine::TTableViewDatasetItem>(FView, connType));
     FDataset = std::make_unique<TCCDataset>(*CCDeverir);
     FDataset->SetCCHandle(FHandle);
     FDataset->SetCMHolder(FFacade.Handle());

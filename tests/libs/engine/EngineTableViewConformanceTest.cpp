@@ -96,11 +96,23 @@ protected:
                     .arg(bytes, QString::fromUtf8(table)));
   }
 
-  Engine::TTableView& OpenView()
+  // Runs the Copy As INSERT statement of every row of the view into the empty copy.
+  void CopyEveryRow(const Engine::TTableView& view)
+  {
+    for (int64_t row = 0; row < view.RowCount(); ++row) {
+      QString statement = view.InsertStatement(row);
+      ASSERT_FALSE(statement.isEmpty()) << row;
+      statement.replace(QStringLiteral("INTO \"awkward\""), QStringLiteral("INTO \"awkward_copy\""));
+      statement.replace(QStringLiteral("INTO `awkward`"), QStringLiteral("INTO `awkward_copy`"));
+      Direct(statement.chopped(1));
+    }
+  }
+
+  Engine::TTableView& OpenView(Engine::TTableView::TOptions options = {})
   {
     Engine::TTableViewSource source;
     source.Table = QStringLiteral("awkward");
-    FView = std::make_unique<Engine::TTableView>(FExecutor, source);
+    FView = std::make_unique<Engine::TTableView>(FExecutor, source, options);
     EXPECT_EQ(FView->Open(), QString());
     return *FView;
   }
@@ -132,13 +144,7 @@ TEST_P(EngineTableViewConformanceTest, CellsHoldTheValuesAsStored)
 TEST_P(EngineTableViewConformanceTest, CopyAsInsertOfEveryRowMakesEqualRows)
 {
   Engine::TTableView& view = OpenView();
-  for (int64_t row = 0; row < view.RowCount(); ++row) {
-    QString statement = view.InsertStatement(row);
-    ASSERT_FALSE(statement.isEmpty()) << row;
-    statement.replace(QStringLiteral("INTO \"awkward\""), QStringLiteral("INTO \"awkward_copy\""));
-    statement.replace(QStringLiteral("INTO `awkward`"), QStringLiteral("INTO `awkward_copy`"));
-    Direct(statement.chopped(1));
-  }
+  CopyEveryRow(view);
   EXPECT_EQ(Rows("awkward_copy"), Rows("awkward"));
 }
 
@@ -184,10 +190,33 @@ TEST_P(EngineTableViewConformanceTest, SavedEditsStoreTheAwkwardValues)
                                                                    : QStringLiteral("0|,1|"));
 }
 
+TEST_P(EngineTableViewConformanceTest, ALongBinaryValueIsReadAsAHeadAndStretchesOnDemand)
+{
+  QByteArray pattern(5000, '\0');
+  for (int i = 0; i < pattern.size(); ++i)
+    pattern[i] = char(i % 251);
+  Direct(QStringLiteral("INSERT INTO awkward (id, b) VALUES (7, ?)"), {pattern});
+  Engine::TTableView& view = OpenView({256, 64, 16});
+  ASSERT_EQ(view.RowCount(), 7);
+  EXPECT_EQ(view.Value(2, 6).value_or(QVariant()).toByteArray(), pattern.left(16));
+  EXPECT_EQ(view.RawSize(2, 6), 5000);
+  EXPECT_EQ(view.RawSize(2, 0), 7);
+  QByteArray bytes;
+  ASSERT_EQ(view.ReadRaw(2, 6, 4000, 200, bytes), QString());
+  EXPECT_EQ(bytes, pattern.mid(4000, 200));
+  ASSERT_EQ(view.ReadRaw(2, 6, 4990, 200, bytes), QString());
+  EXPECT_EQ(bytes, pattern.right(10));
+  // Short values, NULL among them, are whole in the chunk and copy as they are.
+  CopyEveryRow(view);
+  EXPECT_EQ(Rows("awkward_copy"), Rows("awkward"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, EngineTableViewConformanceTest,
                          ::testing::Values(TConformanceKind{Engine::TConnectionKind::Sqlite, "sqlite"},
                                            TConformanceKind{Engine::TConnectionKind::PostgreSql, "postgresql"},
                                            TConformanceKind{Engine::TConnectionKind::MySql, "mariadb"}),
-                         [](const ::testing::TestParamInfo<TConformanceKind>& info) { return std::string(info.param.Name); });
+                         [](const ::testing::TestParamInfo<TConformanceKind>& info) {
+                           return std::string(info.param.Name);
+                         });
 
 } // namespace

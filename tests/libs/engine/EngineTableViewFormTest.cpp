@@ -151,6 +151,54 @@ TEST_F(EngineTableViewForm, PagesSortAndFilterChangeTheRowsShown)
   EXPECT_EQ(Engine::ObtainNumberOfRows(Context(), dataset), 25);
 }
 
+TEST_F(EngineTableViewForm, FilterScriptsAndProfilesFilterAndSortWithBoundValues)
+{
+  const TDeverirHandle dataset = Fetched();
+  const auto rows = [&] {
+    Engine::LoadRowsInDataset(Context(), dataset, 0, 100);
+    return Engine::ObtainNumberOfRows(Context(), dataset);
+  };
+  const auto text = [](char* result) {
+    const QString value = QString::fromUtf8(result ? result : "");
+    Engine::FreeString(result);
+    return value;
+  };
+  ASSERT_TRUE(
+    Engine::CreateFilterFromFilterScriptTableViewForm(Context(), FForm, "qty = 0 AND \"name\" CONTAINS 'thing 1'"));
+  ASSERT_TRUE(Engine::ApplyFilter(Context(), FForm));
+  EXPECT_EQ(rows(), 2);
+  char* script = nullptr;
+  Engine::ObtainFilterScriptTableViewForm(Context(), FForm, &script);
+  EXPECT_EQ(text(script), u"\"qty\" = 0 AND \"name\" CONTAINS 'thing 1'"_s);
+  ASSERT_TRUE(Engine::ApplySortScriptTableViewForm(Context(), FForm, "id desc"));
+  EXPECT_EQ(Cell(dataset, 0, 0), u"16"_s);
+  Engine::ObtainSortScriptTableViewForm(Context(), FForm, &script);
+  EXPECT_EQ(text(script), u"\"id\" DESC"_s);
+
+  // A profile keeps both; saving as a name that is taken is refused.
+  EXPECT_TRUE(Engine::SaveFilterProfile(Context(), FForm, 0, "twelve and sixteen"));
+  EXPECT_FALSE(Engine::SaveFilterProfile(Context(), FForm, 1, "twelve and sixteen"));
+  Engine::ClearFilter(Context(), FForm);
+  ASSERT_TRUE(Engine::ApplySortScriptTableViewForm(Context(), FForm, ""));
+  EXPECT_EQ(rows(), 25);
+  EXPECT_EQ(Cell(dataset, 0, 0), u"1"_s);
+  ASSERT_TRUE(Engine::LoadFilterProfile(Context(), FForm, "twelve and sixteen"));
+  EXPECT_EQ(rows(), 2);
+  EXPECT_EQ(Cell(dataset, 0, 0), u"16"_s);
+  EXPECT_TRUE(Engine::DeleteFilterProfile(Context(), FForm, "twelve and sixteen"));
+  EXPECT_FALSE(Engine::LoadFilterProfile(Context(), FForm, "twelve and sixteen"));
+
+  // A value is bound as it is: quotes in it make no condition of their own.
+  ASSERT_TRUE(Engine::CreateFilterFromFilterScriptTableViewForm(Context(), FForm, "name = 'x'' OR ''1''=''1'"));
+  ASSERT_TRUE(Engine::ApplyFilter(Context(), FForm));
+  EXPECT_EQ(rows(), 0);
+  // A script that does not read leaves the pending filter as it was.
+  EXPECT_FALSE(Engine::CreateFilterFromFilterScriptTableViewForm(Context(), FForm, "qty = "));
+  Engine::ObtainFilterScriptTableViewForm(Context(), FForm, &script);
+  EXPECT_EQ(text(script), u"\"name\" = 'x'' OR ''1''=''1'"_s);
+  EXPECT_FALSE(Engine::ApplySortScriptTableViewForm(Context(), FForm, "no_such_column"));
+}
+
 TEST_F(EngineTableViewForm, ASaveTellsHowItWentAndNamesTheFailingRow)
 {
   const TDeverirHandle dataset = Fetched();

@@ -231,6 +231,34 @@ TEST_F(EngineTableViewTest, AFailingRowIsNamedTheTableStaysUnchangedAndTheEditsS
   EXPECT_EQ(Exec("SELECT id, qty FROM stock ORDER BY id"), (QList<QVariantList>{{1, 4}, {3, 0}}));
 }
 
+TEST_F(EngineTableViewTest, ASaveOverALostConnectionFailsAndKeepsEveryEdit)
+{
+  auto view = View(QStringLiteral("orders"));
+  ASSERT_EQ(view->Open(), QString());
+  ASSERT_TRUE(view->WaitForCount(GenerousMsForCount));
+  ASSERT_EQ(view->SetCell(1, 0, QStringLiteral("Nord")), QString());
+  ASSERT_EQ(view->DeleteRow(1), QString());
+  ASSERT_EQ(view->AddRow(), QString());
+  ASSERT_EQ(view->SetCell(2, 61, QStringLiteral("Lost line tea")), QString());
+
+  FShared->Close();
+  const std::optional<Engine::TSaveFailure> failure = view->Save();
+  ASSERT_TRUE(failure.has_value());
+  EXPECT_FALSE(failure->Message.isEmpty());
+  EXPECT_EQ(view->PendingCount(Engine::TRowStatus::Updated), 1);
+  EXPECT_EQ(view->PendingCount(Engine::TRowStatus::Deleted), 1);
+  EXPECT_EQ(view->PendingCount(Engine::TRowStatus::Inserted), 1);
+  EXPECT_EQ(Text(*view, 1, 0), QStringLiteral("Nord"));
+  EXPECT_EQ(Text(*view, 2, 61), QStringLiteral("Lost line tea"));
+
+  // Connected again, the kept edits are saved.
+  ASSERT_TRUE(FShared->Open(Engine::SqliteConnection(FPath)).isEmpty());
+  EXPECT_EQ(view->Save(), std::nullopt);
+  EXPECT_EQ(Exec("SELECT region FROM orders WHERE id = 1").value(0).value(0).toString(), QStringLiteral("Nord"));
+  EXPECT_TRUE(Exec("SELECT * FROM orders WHERE id = 2").isEmpty());
+  EXPECT_EQ(Exec("SELECT COUNT(*) FROM orders WHERE product = 'Lost line tea'").value(0).value(0).toInt(), 1);
+}
+
 TEST_F(EngineTableViewTest, AValueAColumnCannotHoldIsRefusedAndNamesTheColumn)
 {
   auto view = View(QStringLiteral("orders"));

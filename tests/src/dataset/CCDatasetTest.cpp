@@ -163,3 +163,64 @@ TEST(FieldInfoTest, UniqueNamesAndKindsFollowTheConnection)
 }
 
 } // namespace
+
+namespace {
+
+using RowTreeTest = TableViewDataset;
+
+TEST_F(RowTreeTest, ARowsTreeListsItsColumnsAndSavesChangedValuesAsCellEdits)
+{
+  TCCDeverir& facade = *CCDeverir;
+  const TDeverirHandle tree = facade.constructDatasetTreeFromRow(FHandle, 4);
+  ASSERT_NE(tree, 0u);
+  // The tree is its root node, whose children are the columns.
+  const TDeverirHandle root = tree;
+  ASSERT_EQ(facade.obtainChildNodesCountFromDatasetNode(root), 3);
+  EXPECT_EQ(facade.obtainParentNodeFromDatasetNode(root), 0u);
+  struct TColumnNode {
+    const char* Key;
+    const char* Display;
+    TCMDatasetValueType Type;
+  };
+  const TColumnNode expected[] = {
+    {"id", "5", DatasetValueTypeInt64}, {"name", "", DatasetValueTypeNull}, {"amount", "7.5", DatasetValueTypeDouble}};
+  QList<TDeverirHandle> nodes;
+  for (int i = 0; i < 3; ++i) {
+    const TDeverirHandle node = facade.obtainChildNodeFromDatasetNode(root, i);
+    ASSERT_NE(node, 0u);
+    nodes.append(node);
+    EXPECT_EQ(facade.obtainKeyFromDatasetNode(node), QString::fromUtf8(expected[i].Key));
+    EXPECT_EQ(facade.obtainDisplayValueFromDatasetNode(node), QString::fromUtf8(expected[i].Display));
+    EXPECT_EQ(facade.obtainValueTypeFromDatasetNode(node), expected[i].Type) << i;
+    EXPECT_EQ(facade.obtainParentNodeFromDatasetNode(node), root);
+    EXPECT_EQ(facade.obtainIndexFromDatasetNode(node), i);
+  }
+  EXPECT_EQ(facade.obtainChildNodeFromDatasetNode(root, 3), 0u);
+
+  // A value the column refuses fails the save at its node; the row is as it was.
+  facade.setValueToDatasetNode(nodes.at(2), QStringLiteral("lots"));
+  TDeverirHandle failed = 0;
+  EXPECT_FALSE(facade.saveDatasetTreeToRow(FHandle, 4, tree, failed));
+  EXPECT_EQ(failed, nodes.at(2));
+  EXPECT_FALSE(FDataset->CellIsChanged(2, 4));
+  facade.setValueToDatasetNode(nodes.at(2), QStringLiteral("8.25"));
+  const QByteArray named("named", 5);
+  facade.setRawValueToDatasetNode(nodes.at(1), named.constData(), named.size());
+  ASSERT_TRUE(facade.saveDatasetTreeToRow(FHandle, 4, tree, failed));
+  EXPECT_EQ(failed, 0u);
+  EXPECT_TRUE(FDataset->CellIsChanged(2, 4));
+  EXPECT_EQ(FDataset->StringData(1, 4), QStringLiteral("named"));
+  ASSERT_EQ(FView->Save(), std::nullopt);
+  EXPECT_EQ(Exec("SELECT amount || ' ' || name FROM items WHERE id = 5"), QStringList{QStringLiteral("8.25 named")});
+
+  // A row's columns are fixed, and a freed tree's nodes are refused.
+  facade.setKeyToDatasetNode(nodes.at(0), QStringLiteral("other"));
+  EXPECT_EQ(facade.obtainKeyFromDatasetNode(nodes.at(0)), QStringLiteral("id"));
+  EXPECT_EQ(facade.addChildNodeToDatasetNode(root), 0u);
+  facade.freeDatasetTree(tree);
+  EXPECT_EQ(facade.obtainKeyFromDatasetNode(nodes.at(0)), QString());
+  EXPECT_EQ(facade.obtainChildNodesCountFromDatasetNode(root), 0);
+  EXPECT_EQ(facade.constructDatasetTreeFromRow(FHandle, 4000), 0u);
+}
+
+} // namespace

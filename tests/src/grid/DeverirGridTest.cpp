@@ -4,6 +4,7 @@
 #include "grid/DeverirGrid.h"
 
 #include "support/ImageChecks.h"
+#include "support/DeverirGridFixture.h"
 #include "support/TableViewDataset.h"
 #include "support/Waiting.h"
 #include "core/DeverirOptions.h"
@@ -26,43 +27,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString GridOutputFolder()
-{
-  const QString folder = QDir::cleanPath(QCoreApplication::applicationDirPath() + u"/../test-output/dataset-grid"_s);
-  QDir().mkpath(folder);
-  return folder;
-}
-
-class DeverirGridTest : public TableViewDataset {
-protected:
-  void SetUp() override
-  {
-    TableViewDataset::SetUp();
-    ASSERT_TRUE(FView->WaitForCount(GenerousMs));
-    FDataset->SyncRowCount();
-    FGrid = std::make_unique<TDeverirGrid>();
-    FGrid->resize(520, 360);
-    FGrid->SetDataset(FDataset.get());
-    FGrid->show();
-    ASSERT_TRUE(ProcessEventsUntil([&] { return FGrid->GridModel()->IsIdle(); }, GenerousMs));
-  }
-
-  void TearDown() override
-  {
-    FGrid.reset();
-    TableViewDataset::TearDown();
-  }
-
-  void SelectRange(int top, int left, int bottom, int right)
-  {
-    QItemSelectionModel* selection = FGrid->selectionModel();
-    const QAbstractItemModel* model = FGrid->model();
-    selection->select(QItemSelection(model->index(top, left), model->index(bottom, right)),
-                      QItemSelectionModel::ClearAndSelect);
-  }
-
-  std::unique_ptr<TDeverirGrid> FGrid;
-};
+using DeverirGridTest = DeverirGridFixture;
 
 TEST_F(DeverirGridTest, ACopyPutsTheTextAndTheBlockWithNullApart)
 {

@@ -1,0 +1,126 @@
+// The data grid's drag selection past the data area: while the left button drags a selection and
+// the cursor is above, below, left or right of the scrolling cells, timers move the current cell a
+// row or a column at a time and the selection runs from the pressed cell to it. The farther out
+// the cursor, the quicker the rows go; at the screen's edge they go at the quickest.
+#include "grid/DeverirGrid.h"
+
+#include <QCursor>
+#include <QMouseEvent>
+#include <QScreen>
+
+namespace {
+
+// Whether the cursor is at its screen's edge in the direction scrolled.
+bool CursorAtScreenEdge(const QWidget* widget, bool vertical)
+{
+  const QScreen* screen = widget->screen();
+  if (!screen)
+    return false;
+  const QRect area = screen->geometry();
+  const QPoint cursor = QCursor::pos() - area.topLeft();
+  return vertical ? cursor.y() < 2 || cursor.y() > area.height() - 2 : cursor.x() < 2 || cursor.x() > area.width() - 2;
+}
+
+} // namespace
+
+void TDeverirGrid::mousePressEvent(QMouseEvent* event)
+{
+  QTableView::mousePressEvent(event);
+  const QModelIndex pressed = indexAt(event->position().toPoint());
+  FDragging = event->button() == Qt::LeftButton && pressed.isValid();
+  if (FDragging)
+    FDragAnchor = pressed;
+}
+
+void TDeverirGrid::mouseMoveEvent(QMouseEvent* event)
+{
+  QTableView::mouseMoveEvent(event);
+  if (FDragging && event->buttons().testFlag(Qt::LeftButton) && state() == DragSelectingState)
+    UpdateDragScroll(event->position().toPoint());
+}
+
+void TDeverirGrid::mouseReleaseEvent(QMouseEvent* event)
+{
+  StopDragScroll();
+  QTableView::mouseReleaseEvent(event);
+}
+
+void TDeverirGrid::StopDragScroll()
+{
+  FDragging = false;
+  FDragRowTimer.stop();
+  FDragColumnTimer.stop();
+  FDragRowStep = 0;
+  FDragColumnStep = 0;
+}
+
+void TDeverirGrid::UpdateDragScroll(const QPoint& position)
+{
+  const QRect area = viewport()->rect();
+  // The frozen columns lie over the left of the viewport: left of them is out of the data area.
+  const int left = FFixedCols > 0 && FFrozen->isVisible() ? FFrozen->width() : 0;
+  int distance = 0;
+  FDragRowStep = 0;
+  if (position.y() > area.bottom()) {
+    FDragRowStep = 1;
+    distance = position.y() - area.bottom();
+  } else if (position.y() < area.top()) {
+    FDragRowStep = -1;
+    distance = area.top() - position.y();
+  }
+  if (FDragRowStep == 0)
+    FDragRowTimer.stop();
+  else
+    FDragRowTimer.setInterval(GridDragScrollInterval(distance, CursorAtScreenEdge(this, true)));
+  FDragColumnStep = 0;
+  if (position.x() > area.right()) {
+    FDragColumnStep = 1;
+    FDragColumnTimer.setInterval(50);
+  } else if (position.x() < left) {
+    FDragColumnStep = -1;
+    FDragColumnTimer.setInterval(GridDragScrollInterval(5 * (left - position.x()), CursorAtScreenEdge(this, false)));
+  } else {
+    FDragColumnTimer.stop();
+  }
+  // A running timer takes the new interval at its next tick. A starting one first takes the
+  // selection to the edge of what is shown.
+  if (FDragRowStep != 0 && !FDragRowTimer.isActive()) {
+    const QModelIndex current = currentIndex();
+    const int edge = FDragRowStep > 0 ? rowAt(area.bottom()) : rowAt(area.top()) - 1;
+    if (current.isValid() && edge >= 0 && (FDragRowStep > 0 ? edge > current.row() : edge < current.row()))
+      DragSelectTo(FModel->index(edge, current.column()));
+    FDragRowTimer.start();
+  }
+  if (FDragColumnStep != 0 && !FDragColumnTimer.isActive())
+    FDragColumnTimer.start();
+}
+
+void TDeverirGrid::DragScrollStep(int rows, int columns)
+{
+  const QModelIndex current = currentIndex();
+  if (!FModel || !current.isValid() || !FDragAnchor.isValid() || (rows == 0 && columns == 0))
+    return;
+  const int row = std::clamp(current.row() + rows, 0, FModel->rowCount() - 1);
+  int column = current.column();
+  // The nearest shown column in the direction, among the scrolling ones.
+  for (int next = column + columns; columns != 0 && next >= FFixedCols && next < FModel->columnCount();
+       next += columns) {
+    if (!isColumnHidden(next)) {
+      column = next;
+      break;
+    }
+  }
+  const QModelIndex target = FModel->index(row, column);
+  if (target == current)
+    return;
+  DragSelectTo(target);
+  (rows != 0 ? FDragRowTimer : FDragColumnTimer).start();
+}
+
+void TDeverirGrid::DragSelectTo(const QModelIndex& target)
+{
+  selectionModel()->setCurrentIndex(target, QItemSelectionModel::NoUpdate);
+  selectionModel()->select(QItemSelection(FModel->index(FDragAnchor.row(), FDragAnchor.column()), target),
+                           QItemSelectionModel::ClearAndSelect);
+  scrollTo(target);
+}

@@ -1,0 +1,362 @@
+#include "grid/DeverirGridHeader.h"
+
+#include "theme/ThemePalette.h"
+#include "theme/ThemeStyle.h"
+
+#include "ThemeImages.h"
+
+#include <QCursor>
+#include <QHelpEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyleOptionHeader>
+#include <QToolTip>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The glyphs' side and the actions button's, at 96 pixels per inch.
+constexpr int GlyphSide = 16;
+
+QString DensityName(const QString& base, bool dark, int pixelsPerInch)
+{
+  QString name = dark ? base + u"_DARK"_s : base;
+  if (pixelsPerInch > 144)
+    name += u"_200"_s;
+  else if (pixelsPerInch > 96)
+    name += u"_150"_s;
+  return name;
+}
+
+TGridGlyph TypeGlyph(int category)
+{
+  switch (category) {
+  case 0:
+    return TGridGlyph::DatatypeString;
+  case 1:
+    return TGridGlyph::DatatypeNumber;
+  case 2:
+    return TGridGlyph::DatatypeDateTime;
+  default:
+    return TGridGlyph::DatatypeOthers;
+  }
+}
+
+// The caption of a column: the first line of its header text (the rest is the type line's).
+QString CaptionOf(const QString& text) { return text.section(u'\n', 0, 0); }
+
+} // namespace
+
+QImage TGridGlyphs::Glyph(TGridGlyph glyph, const QWidget* widget)
+{
+  TSlot& slot = FSlots.at(size_t(glyph));
+  const bool dark = DrawsDark(widget);
+  const int pixelsPerInch = ImagePixelsPerInch(widget);
+  if (slot.Image.isNull() || slot.Dark != dark || slot.PixelsPerInch != pixelsPerInch) {
+    slot.Image = ThemeImages::ResourceImage(ThemeImages::TImageModule::Program,
+                                            DensityName(GridGlyphName(glyph), dark, pixelsPerInch));
+    slot.Dark = dark;
+    slot.PixelsPerInch = pixelsPerInch;
+  }
+  return slot.Image;
+}
+
+void TGridGlyphs::Clear() { FSlots = {}; }
+
+TDeverirGridHeader::TDeverirGridHeader(TGridTitleHost& host, TGridGlyphs& glyphs, QWidget* parent)
+    : QHeaderView(Qt::Horizontal, parent), FHost(host), FGlyphs(glyphs)
+{
+  setMouseTracking(true);
+  setSectionsClickable(true);
+  setHighlightSections(true);
+}
+
+int TDeverirGridHeader::Scaled(int value) const { return ScaleValue(this, value); }
+
+int TDeverirGridHeader::TextHeight() const { return fontMetrics().boundingRect(u"Wg"_s).height(); }
+
+void TDeverirGridHeader::SetHeaderInfos(TGridHeaderInfos infos)
+{
+  if (FHeaderInfos == infos)
+    return;
+  FHeaderInfos = infos;
+  updateGeometry();
+  viewport()->update();
+}
+
+void TDeverirGridHeader::SetHeaderCustomControlHeight(int height)
+{
+  if (FCustomControlHeight == height)
+    return;
+  FCustomControlHeight = height;
+  updateGeometry();
+  viewport()->update();
+}
+
+void TDeverirGridHeader::SetSortingPopup(bool on)
+{
+  FSortingPopup = on;
+  ResetSortingPopup();
+}
+
+int TDeverirGridHeader::TitleRowHeight() const
+{
+  const int th = TextHeight();
+  int height = Scaled(5) + th + Scaled(2);
+  if (FHeaderInfos.testFlag(TGridHeaderInfo::FieldTypeString))
+    height += th + Scaled(2);
+  if (FHeaderInfos.testFlag(TGridHeaderInfo::Comment))
+    height += th + Scaled(2);
+  if (FHeaderInfos.testFlag(TGridHeaderInfo::CustomControl))
+    height += Scaled(1) + Scaled(FCustomControlHeight);
+  return height + Scaled(2);
+}
+
+int TDeverirGridHeader::TitleTextAreaHeight() const
+{
+  return TitleRowHeight() - (FHeaderInfos.testFlag(TGridHeaderInfo::CustomControl) ? Scaled(FCustomControlHeight) : 0);
+}
+
+QRect TDeverirGridHeader::CustomControlBand() const
+{
+  if (!FHeaderInfos.testFlag(TGridHeaderInfo::CustomControl))
+    return {};
+  const int height = Scaled(FCustomControlHeight);
+  return QRect(0, TitleRowHeight() - height, width(), height);
+}
+
+int TDeverirGridHeader::TitleTextMargin() const { return Scaled(5); }
+
+int TDeverirGridHeader::TitleTextTopMargin() const { return Scaled(2); }
+
+int TDeverirGridHeader::TitleLeadingWidth() const
+{
+  // The type icon leads the caption unless it leads the type line.
+  const bool iconBeforeCaption = FHeaderInfos.testFlag(TGridHeaderInfo::FieldTypeIcon) &&
+                                 !FHeaderInfos.testFlag(TGridHeaderInfo::FieldTypeString) && !isRightToLeft();
+  return iconBeforeCaption ? Scaled(GlyphSide) + Scaled(3) : 0;
+}
+
+int TDeverirGridHeader::TitleTrailingWidth(int column, bool withButton) const
+{
+  if (isRightToLeft() && FHeaderInfos.testFlag(TGridHeaderInfo::FieldTypeIcon))
+    return Scaled(GlyphSide);
+  if (withButton && FSortingPopup && (column == FMouseOverColumn || column == FSortingPopupColumn))
+    return Scaled(GlyphSide);
+  if (FHost.GetBtnParams && FHost.GetBtnParams(column) != TSortMarker::None)
+    return Scaled(GlyphSide) + Scaled(2);
+  return 0;
+}
+
+QRect TDeverirGridHeader::SectionRect(int column) const
+{
+  return QRect(sectionViewportPosition(column), 0, sectionSize(column), height());
+}
+
+QRect TDeverirGridHeader::SortingPopupButtonRect(int column) const
+{
+  const QRect cell = SectionRect(column);
+  const int side = Scaled(GlyphSide);
+  return QRect(cell.right() + 1 - side - TitleTextMargin(), cell.top() + TitleTextTopMargin() + Scaled(2), side, side);
+}
+
+void TDeverirGridHeader::ResetSortingPopup()
+{
+  if (!FSortingPopup)
+    return;
+  FSortingPopupColumn = -1;
+  FSortingPopupPoint = QPoint(-1, -1);
+  viewport()->update();
+}
+
+QSize TDeverirGridHeader::sizeHint() const
+{
+  QSize size = QHeaderView::sizeHint();
+  size.setHeight(TitleRowHeight());
+  return size;
+}
+
+std::optional<TGridGlyph> TDeverirGridHeader::MarkerGlyph(int column) const
+{
+  switch (FHost.GetBtnParams ? FHost.GetBtnParams(column) : TSortMarker::None) {
+  case TSortMarker::Down:
+    return TGridGlyph::Descending;
+  case TSortMarker::Up:
+    return TGridGlyph::Ascending;
+  case TSortMarker::Filter:
+  case TSortMarker::FilterDown:
+  case TSortMarker::FilterUp:
+    return TGridGlyph::Filter;
+  case TSortMarker::None:
+    break;
+  }
+  return std::nullopt;
+}
+
+void TDeverirGridHeader::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const
+{
+  if (!rect.isValid())
+    return;
+  // The section's frame and background as the style draws them, then the title's own lines.
+  QStyleOptionHeader option;
+  initStyleOption(&option);
+  option.rect = rect;
+  option.section = logicalIndex;
+  if (selectionModel() && selectionModel()->isColumnSelected(logicalIndex, rootIndex()))
+    option.state |= QStyle::State_On;
+  painter->save();
+  style()->drawControl(QStyle::CE_HeaderSection, &option, painter, this);
+  painter->restore();
+  painter->save();
+  painter->setClipRect(rect);
+  if (FHeaderInfos.testFlag(TGridHeaderInfo::FieldTypeIcon) && FHost.FieldTypeCategory)
+    DrawTypeIcon(*painter, rect, logicalIndex);
+  DrawTitleLines(*painter, rect, logicalIndex);
+  DrawButtonOrMarker(*painter, rect, logicalIndex);
+  if (FHeaderInfos.testFlag(TGridHeaderInfo::CustomControl)) {
+    // A line between the title's texts and the band of the hosted control.
+    const int bandTop = rect.top() + TitleRowHeight() - Scaled(FCustomControlHeight);
+    painter->fillRect(QRect(rect.left(), bandTop - 1, rect.width(), 1), palette().color(QPalette::Mid));
+  }
+  painter->restore();
+}
+
+void TDeverirGridHeader::DrawTypeIcon(QPainter& painter, const QRect& rect, int column) const
+{
+  const int th = TextHeight();
+  const int side = Scaled(GlyphSide);
+  int y = rect.top() + TitleTextTopMargin();
+  if (FHeaderInfos.testFlag(TGridHeaderInfo::FieldTypeString))
+    y += th + Scaled(2);
+  y += Scaled(3) + (th - side) / 2;
+  const int x = isRightToLeft() ? rect.right() + 1 + Scaled(1) - side - TitleTextMargin()
+                                : rect.left() + TitleTextMargin() - Scaled(1);
+  const QImage icon = FGlyphs.Glyph(TypeGlyph(FHost.FieldTypeCategory(column)), this);
+  if (!icon.isNull())
+    painter.drawImage(QRect(x, y, side, side), icon);
+}
+
+void TDeverirGridHeader::DrawTitleLines(QPainter& painter, const QRect& rect, int column) const
+{
+  const int th = TextHeight();
+  const int margin = TitleTextMargin();
+  const bool dark = DrawsDark(this);
+  const Qt::Alignment alignment =
+    Qt::Alignment(model() ? model()->headerData(column, orientation(), Qt::TextAlignmentRole).toInt() : 0);
+  const Qt::Alignment horizontal = (alignment & Qt::AlignHorizontal_Mask)
+                                     ? (alignment & Qt::AlignHorizontal_Mask)
+                                     : (defaultAlignment() & Qt::AlignHorizontal_Mask);
+  const auto drawLine = [&](const QRect& line, const QString& text, const QColor& color) {
+    painter.setPen(color);
+    painter.drawText(line, int(horizontal | Qt::AlignVCenter | Qt::TextSingleLine),
+                     painter.fontMetrics().elidedText(text, Qt::ElideRight, line.width()));
+  };
+  const QString caption = model() ? CaptionOf(model()->headerData(column, orientation()).toString()) : QString();
+  QRect captionRect(rect.left() + margin + TitleLeadingWidth(), rect.top() + TitleTextTopMargin() + Scaled(3), 0, th);
+  captionRect.setRight(rect.right() - margin - TitleTrailingWidth(column));
+  drawLine(captionRect, caption, palette().color(QPalette::ButtonText));
+  // The type and comment lines answer "--" where the host has nothing for a column.
+  int top = rect.top() + TitleTextTopMargin() + Scaled(3) + th + Scaled(2);
+  if (FHeaderInfos.testFlag(TGridHeaderInfo::FieldTypeString)) {
+    QString type = FHost.ObtainCustomHeaderFieldType ? FHost.ObtainCustomHeaderFieldType(column) : QString();
+    if (type.isEmpty() && FHost.ObtainCustomHeaderFieldType)
+      type = u"--"_s;
+    QRect line(rect.left() + margin, top, rect.width() - 2 * margin, th);
+    if (FHeaderInfos.testFlag(TGridHeaderInfo::FieldTypeIcon))
+      (isRightToLeft() ? line.setRight(line.right() - Scaled(GlyphSide) - Scaled(3))
+                       : line.setLeft(line.left() + Scaled(GlyphSide) + Scaled(3)));
+    drawLine(line, type, dark ? QColor(95, 143, 195) : QColor(51, 92, 136));
+    top += th + Scaled(2);
+  }
+  if (FHeaderInfos.testFlag(TGridHeaderInfo::Comment)) {
+    const std::optional<QString> comment =
+      FHost.ObtainCustomTitleHints ? FHost.ObtainCustomTitleHints(column) : std::nullopt;
+    QString text = comment.value_or(QString());
+    if (text.isEmpty() && FHost.ObtainCustomTitleHints)
+      text = u"--"_s;
+    drawLine(QRect(rect.left() + margin, top, rect.width() - 2 * margin, th), text, QColor(170, 170, 170));
+  }
+}
+
+void TDeverirGridHeader::DrawButtonOrMarker(QPainter& painter, const QRect& rect, int column) const
+{
+  const std::optional<TGridGlyph> marker = MarkerGlyph(column);
+  std::optional<TGridGlyph> glyph = marker;
+  if (FSortingPopup && (column == FMouseOverColumn || (column == FSortingPopupColumn && !marker)))
+    glyph = TGridGlyph::MoreActions;
+  if (!glyph)
+    return;
+  const int side = Scaled(GlyphSide);
+  const QRect button(rect.right() + 1 - side - TitleTextMargin(), rect.top() + TitleTextTopMargin() + Scaled(2), side,
+                     side);
+  if (FSortingPopup && button.contains(mapFromGlobal(QCursor::pos()))) {
+    // The button under the cursor stands out from the title.
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(DrawsDark(this) ? QColor(0x38, 0x38, 0x38) : QColor(0xF4, 0xF4, 0xF4));
+    painter.drawRoundedRect(button.adjusted(-Scaled(2), -Scaled(2), Scaled(2), Scaled(2)), Scaled(2), Scaled(2));
+  }
+  const QImage image = FGlyphs.Glyph(*glyph, this);
+  if (!image.isNull())
+    painter.drawImage(button, image);
+}
+
+void TDeverirGridHeader::mousePressEvent(QMouseEvent* event)
+{
+  const int column = logicalIndexAt(event->position().toPoint());
+  if (FSortingPopup && event->button() == Qt::LeftButton && column >= 0 &&
+      SortingPopupButtonRect(column).contains(event->position().toPoint())) {
+    // The actions button is pressed: the title is not clicked.
+    FSortingPopupColumn = column;
+    FSortingPopupPoint = mapToGlobal(SortingPopupButtonRect(column).bottomLeft());
+    viewport()->update();
+    return;
+  }
+  QHeaderView::mousePressEvent(event);
+}
+
+void TDeverirGridHeader::mouseMoveEvent(QMouseEvent* event)
+{
+  const int column = logicalIndexAt(event->position().toPoint());
+  if (FSortingPopup && column != FMouseOverColumn) {
+    FMouseOverColumn = column;
+    viewport()->update();
+  }
+  if (FSortingPopupColumn < 0)
+    QHeaderView::mouseMoveEvent(event);
+}
+
+void TDeverirGridHeader::mouseReleaseEvent(QMouseEvent* event)
+{
+  if (FSortingPopup && FSortingPopupColumn >= 0) {
+    emit SortingPopupClick(FSortingPopupColumn);
+    return;
+  }
+  QHeaderView::mouseReleaseEvent(event);
+}
+
+void TDeverirGridHeader::leaveEvent(QEvent* event)
+{
+  if (FMouseOverColumn >= 0) {
+    FMouseOverColumn = -1;
+    viewport()->update();
+  }
+  QHeaderView::leaveEvent(event);
+}
+
+bool TDeverirGridHeader::viewportEvent(QEvent* event)
+{
+  if (event->type() != QEvent::ToolTip)
+    return QHeaderView::viewportEvent(event);
+  // The hint of a title is its column's comment; the hosted-control band has none.
+  const auto* help = static_cast<QHelpEvent*>(event);
+  const int column = logicalIndexAt(help->pos());
+  const bool inBand = FHeaderInfos.testFlag(TGridHeaderInfo::CustomControl) && help->pos().y() >= TitleTextAreaHeight();
+  const std::optional<QString> hint =
+    column >= 0 && !inBand && FHost.ObtainCustomTitleHints ? FHost.ObtainCustomTitleHints(column) : std::nullopt;
+  if (hint && !hint->isEmpty())
+    QToolTip::showText(help->globalPos(), *hint, this, QRect(help->pos(), QSize(1, 1)));
+  else
+    QToolTip::hideText();
+  return true;
+}

@@ -1,0 +1,190 @@
+// The data grid's title row and its column widths: the header's settings, the widths that fit a
+// column, and the pick lists of its editors.
+#include "grid/DeverirGrid.h"
+
+#include "dataset/KestrField.h"
+#include "theme/ThemePalette.h"
+
+#include <QHeaderView>
+#include <QScrollBar>
+
+using namespace Qt::StringLiterals;
+
+void TDeverirGrid::SetupTitleRow()
+{
+  FHeader = new TDeverirGridHeader(TitleHost, FGlyphs, this);
+  setHorizontalHeader(FHeader);
+  connect(FHeader, &TDeverirGridHeader::SortingPopupClick, this, &TDeverirGrid::SortingPopupClick);
+  // A double-click on a border fits the column by the grid's rule rather than by every row.
+  disconnect(FHeader, &QHeaderView::sectionHandleDoubleClicked, this, nullptr);
+  connect(FHeader, &QHeaderView::sectionHandleDoubleClicked, this, [this](int column) {
+    const int width = CalcColWidth(column);
+    if (width >= 1)
+      setColumnWidth(column, width);
+  });
+  // By default a title shows its caption and the type of its column.
+  TitleHost.ObtainCustomHeaderFieldType = [this](int column) {
+    return FModel ? FModel->headerData(column, Qt::Horizontal).toString().section(u'\n', 1) : QString();
+  };
+  TitleHost.FieldTypeCategory = [this](int column) {
+    return FDataset ? int(FDataset->GetFieldTypeCategory(column)) : int(FieldTypeCategoryOthers);
+  };
+  FHeader->SetHeaderInfos(TGridHeaderInfo::FieldTypeString);
+  connect(FHeader, &QHeaderView::sectionResized, this, &TDeverirGrid::UpdateHeaderCustomControls);
+  connect(FHeader, &QHeaderView::sectionMoved, this, &TDeverirGrid::UpdateHeaderCustomControls);
+  connect(horizontalScrollBar(), &QAbstractSlider::valueChanged, this, &TDeverirGrid::UpdateHeaderCustomControls);
+}
+
+void TDeverirGrid::SetupPopupMenus()
+{
+  // A right click on a title pops the header menu up, naming the frozen column it was on; on a
+  // row's indicator the indicator menu.
+  const auto title = [this](QHeaderView* header, bool frozen) {
+    header->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(header, &QWidget::customContextMenuRequested, this, [this, header, frozen](const QPoint& pos) {
+      const int column = header->logicalIndexAt(pos);
+      FPopupFreezedCol = frozen && column >= 0 && column < FFixedCols ? column : -1;
+      if (FHeaderPopupMenu && column >= 0)
+        FHeaderPopupMenu->popup(header->viewport()->mapToGlobal(pos));
+    });
+  };
+  title(FHeader, false);
+  title(FFrozen->horizontalHeader(), true);
+  verticalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(verticalHeader(), &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+    if (FIndicatorPopupMenu && verticalHeader()->logicalIndexAt(pos) >= 0)
+      FIndicatorPopupMenu->popup(verticalHeader()->viewport()->mapToGlobal(pos));
+  });
+}
+
+void TDeverirGrid::UpdateHeaderCustomControls()
+{
+  if (!FModel || !TitleHost.ObtainCustomHeaderControl)
+    return;
+  const QRect band = FHeader->CustomControlBand();
+  auto* frozenHeader = qobject_cast<TDeverirGridHeader*>(FFrozen->horizontalHeader());
+  const int frozenWidth = FFixedCols > 0 && FFrozen->isVisible() ? FFrozen->width() : 0;
+  for (int column = 0; column < FModel->columnCount(); ++column) {
+    QWidget* control = TitleHost.ObtainCustomHeaderControl(column);
+    if (!control)
+      continue;
+    const bool frozen = column < FFixedCols && frozenHeader && FFrozen->isVisible();
+    const QHeaderView* header = frozen ? static_cast<QHeaderView*>(frozenHeader) : FHeader;
+    const int left = header->sectionViewportPosition(column);
+    const int size = header->sectionSize(column);
+    const bool onScreen = frozen || (left + size > frozenWidth && left < viewport()->width());
+    const bool show = !band.isEmpty() && !isColumnHidden(column) && onScreen;
+    if (show && control->parentWidget()) {
+      const QPoint topLeft = header->viewport()->mapTo(control->parentWidget(), QPoint(left, band.top()));
+      control->setGeometry(topLeft.x(), topLeft.y(), size, band.height());
+    }
+    control->setVisible(show);
+  }
+}
+
+void TDeverirGrid::ChangeTitleRows(const std::function<void(TDeverirGridHeader&)>& change)
+{
+  // The frozen columns' titles show what the grid's do.
+  change(*FHeader);
+  if (auto* frozen = qobject_cast<TDeverirGridHeader*>(FFrozen->horizontalHeader()))
+    change(*frozen);
+  updateGeometries();
+  LayoutFrozenView();
+  UpdateHeaderCustomControls();
+}
+
+void TDeverirGrid::SetHeaderInfos(TGridHeaderInfos infos)
+{
+  ChangeTitleRows([infos](TDeverirGridHeader& header) { header.SetHeaderInfos(infos); });
+}
+
+void TDeverirGrid::SetHeaderCustomControlHeight(int height)
+{
+  ChangeTitleRows([height](TDeverirGridHeader& header) { header.SetHeaderCustomControlHeight(height); });
+}
+
+void TDeverirGrid::SetSortingPopup(bool on)
+{
+  ChangeTitleRows([on](TDeverirGridHeader& header) { header.SetSortingPopup(on); });
+}
+
+int TDeverirGrid::TextWidth(const QString& text) const { return fontMetrics().horizontalAdvance(text); }
+
+int TDeverirGrid::CalcColWidth(int column) const
+{
+  if (!FDataset || !FModel || column < 0 || column >= FModel->columnCount())
+    return 0;
+  const TFieldInfo& info = FDataset->FieldInfos().at(column);
+  const TKestrField* field = FDataset->Field(column);
+  // The first screen of rows, whichever rows are shown.
+  const int screenRows = std::max(1, viewport()->height() / std::max(1, verticalHeader()->defaultSectionSize()));
+  const int64_t rows = std::min<int64_t>(screenRows, FDataset->RecordCount());
+  int data = 0;
+  for (int64_t row = 0; row < rows; ++row) {
+    if (!FDataset->CellExists(column, row))
+      continue;
+    const bool isNull = FDataset->CellIsNull(column, row);
+    int width = 0;
+    if (FDataset->ConnType() == ccSQLITE) {
+      // SQLite's texts may be long: only small binary values are measured.
+      if (!isNull && info.Kind == TFieldKind::Blob && FDataset->GetRecordInfoDataSize(column, row) < 500)
+        width = TextWidth(FDataset->StringData(column, row));
+    } else if (isNull || info.Kind == TFieldKind::Boolean) {
+      width = 0;
+    } else if (info.Kind == TFieldKind::Blob) {
+      width = TextWidth(field ? field->DisplayText(row) : FDataset->DisplayText(column, row));
+    } else if (info.Kind == TFieldKind::Memo) {
+      width = ScaleValue(this, 200);
+    } else {
+      width = TextWidth(FDataset->StringData(column, row));
+    }
+    data = std::max(data, width);
+  }
+  data += ScaleValue(this, 30);
+  if (info.Kind != TFieldKind::Boolean)
+    data = std::max(data, TextWidth(u"(Default)"_s) + ScaleValue(this, 20));
+
+  const QFontMetrics titleMetrics = FHeader->fontMetrics();
+  const QString caption = FModel->headerData(column, Qt::Horizontal).toString().section(u'\n', 0, 0);
+  const int title =
+    titleMetrics.horizontalAdvance(caption) + FHeader->TitleLeadingWidth() + FHeader->TitleTrailingWidth(column, false);
+  int type = 0;
+  if (FHeader->HeaderInfos().testFlag(TGridHeaderInfo::FieldTypeString) && TitleHost.ObtainCustomHeaderFieldType) {
+    type = titleMetrics.horizontalAdvance(TitleHost.ObtainCustomHeaderFieldType(column));
+    if (FHeader->HeaderInfos().testFlag(TGridHeaderInfo::FieldTypeIcon))
+      type += ScaleValue(this, 16) + ScaleValue(this, 3);
+  }
+  const int header = std::max(title, type) + 2 * FHeader->TitleTextMargin() + ScaleValue(this, 10);
+
+  // No wider than the scrolling area beside the frozen columns, less a vertical scroll bar.
+  int frozen = 0;
+  for (int fixed = 0; fixed < std::min(FFixedCols, FModel->columnCount()); ++fixed)
+    frozen += columnWidth(fixed);
+  const int area = width() - 2 * frameWidth() - verticalHeader()->width() - frozen -
+                   style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+  return std::min(std::max(data, header), std::max(1, area));
+}
+
+bool TDeverirGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
+{
+  if (FDataset && index.isValid() && index.column() < FDataset->FieldCount()) {
+    const TFieldKind kind = FDataset->FieldInfos().at(index.column()).Kind;
+    if (kind == TFieldKind::Blob || kind == TFieldKind::Boolean)
+      return false;
+  }
+  return QTableView::edit(index, trigger, event);
+}
+
+QStringList TDeverirGrid::ColumnPickList(int column) const
+{
+  const auto list = FPickLists.find(column);
+  return list != FPickLists.end() ? list->second : QStringList();
+}
+
+void TDeverirGrid::SetColumnPickList(int column, const QStringList& items)
+{
+  if (items.isEmpty())
+    FPickLists.erase(column);
+  else
+    FPickLists[column] = items;
+}
