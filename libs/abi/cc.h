@@ -105,4 +105,5 @@ static_assert(offsetof(STChartsTimeStructure, quarter) == 44, "quarter at 44");
 
 #ifdef __cplusplus
 #include "ccrecords.h"
+#include "CompletionRecords.h"
 #endif

@@ -5,7 +5,10 @@
 // UTF-8 and every position or length is a byte offset into that text.
 #pragma once
 
+#include "CompletionRecords.h"
 #include "DeverirAbi.h"
+
+#include <stddef.h>
 
 // The library reports an error meant for the user; may arrive on any thread.
 typedef void (*TEEErrorCallback)(void* context, const char* message);
@@ -32,3 +35,43 @@ typedef struct TEERangeEventData {
   int64_t length;
 } TEERangeEventData;
 static_assert(sizeof(TEERangeEventData) == 16, "TEERangeEventData layout");
+
+// Payload of completion event 0, the start of a session: the text that opened it (the word
+// typed or the character), whether that text ends at the caret (0) or not, and a byte the
+// program sets to 1 to refuse the session.
+typedef struct TEEAutoCompleteSessionData {
+  const char* triggerText;
+  uint8_t positionFlag;
+  uint8_t refuse;
+} TEEAutoCompleteSessionData;
+static_assert(offsetof(TEEAutoCompleteSessionData, positionFlag) == 8, "positionFlag at 8");
+static_assert(offsetof(TEEAutoCompleteSessionData, refuse) == 9, "refuse at 9");
+
+// Payload of completion event 2: show the list under the caret. The caret's position is in the
+// editor's client coordinates, at the bottom of its line.
+typedef struct TEEAutoCompleteShowData {
+  int32_t caretX;
+  int32_t caretY;
+  int32_t lineHeight;
+  int32_t reserved;
+  int32_t count;
+  int32_t reserved2;
+  TDeverirHandle entryList;
+  TDeverirHandle extraInfo;
+} TEEAutoCompleteShowData;
+static_assert(sizeof(TEEAutoCompleteShowData) == 40, "TEEAutoCompleteShowData layout");
+
+// One row of an open completion list; its texts belong to the library while the list is open.
+// highlightRanges is a range list of the matched bytes of displayString.
+typedef struct TEEAutoCompleteEntry {
+  int32_t wordType;
+  int32_t reserved;
+  const char* displayString;
+  const char* subInfo;
+  const char* parentInfo;
+  const char* comment;
+  int64_t highlightRangesCount;
+  TDeverirHandle highlightRanges;
+  uint8_t isMerged;
+} TEEAutoCompleteEntry;
+static_assert(sizeof(TEEAutoCompleteEntry) == 64, "TEEAutoCompleteEntry layout");

@@ -21,6 +21,7 @@ namespace {
 constexpr int PlaceholderIndicator = 8;
 constexpr int FindIndicator = 9;
 constexpr int FirstHighlightIndicator = 10;
+constexpr int IssueIndicator = 7;
 constexpr int FirstStyleIndicator = 24;
 constexpr int LastIndicator = 31;
 constexpr int AddedMarker = 20;
@@ -50,6 +51,8 @@ TScintilla::TScintilla(QWidget* parent) : QsciScintilla(parent)
   SendScintilla(QsciScintillaBase::SCI_SETMARGINWIDTHN, 1, 0L);
   SendScintilla(QsciScintillaBase::SCI_INDICSETSTYLE, PlaceholderIndicator, QsciScintillaBase::INDIC_ROUNDBOX);
   SendScintilla(QsciScintillaBase::SCI_INDICSETFORE, PlaceholderIndicator, ScintillaColor(QColor(0x4a, 0x86, 0xe8)));
+  SendScintilla(QsciScintillaBase::SCI_INDICSETSTYLE, IssueIndicator, QsciScintillaBase::INDIC_SQUIGGLE);
+  SendScintilla(QsciScintillaBase::SCI_INDICSETFORE, IssueIndicator, ScintillaColor(QColor(0xe0, 0x30, 0x30)));
   SendScintilla(QsciScintillaBase::SCI_INDICSETSTYLE, FindIndicator, QsciScintillaBase::INDIC_STRAIGHTBOX);
   SendScintilla(QsciScintillaBase::SCI_INDICSETFORE, FindIndicator, ScintillaColor(QColor(0xff, 0xc8, 0x00)));
   SendScintilla(QsciScintillaBase::SCI_INDICSETALPHA, FindIndicator, 90);
@@ -194,6 +197,10 @@ TEditor::TEditor(TScintilla* scintilla) : FSci(scintilla)
           [this](int position, int type, const char*, int length, int, int, int, int, int, int) {
             if (!(type & (QsciScintillaBase::SC_MOD_INSERTTEXT | QsciScintillaBase::SC_MOD_DELETETEXT)))
               return;
+            FChangedFrom = FChangedFrom < 0 ? position : std::min<int64_t>(FChangedFrom, position);
+            // A deletion leaves the caret at its position once it is done.
+            if (FSession.Open && (type & QsciScintillaBase::SC_MOD_DELETETEXT))
+              RefreshCompletion(position);
             const TEERangeEventData data{position, length};
             Deliver(11, &data);
             if (FComparePartner && !FCompareQueued) {
@@ -212,10 +219,23 @@ TEditor::TEditor(TScintilla* scintilla) : FSci(scintilla)
     Deliver(10, &data);
   });
   connect(scintilla, &QsciScintillaBase::SCN_FOCUSIN, this, [this] { Deliver(12, nullptr); });
-  connect(scintilla, &QsciScintillaBase::SCN_FOCUSOUT, this, [this] { Deliver(13, nullptr); });
+  connect(scintilla, &QsciScintillaBase::SCN_FOCUSOUT, this, [this] {
+    CloseCompletion();
+    Deliver(13, nullptr);
+  });
+  connect(scintilla, &QsciScintillaBase::SCN_CHARADDED, this, [this](int character) { CharAdded(character); });
+  connect(scintilla, &QsciScintillaBase::SCN_UPDATEUI, this, [this](int updated) {
+    if (FSession.Open && (updated & QsciScintillaBase::SC_UPDATE_SELECTION))
+      RefreshCompletion();
+  });
+  scintilla->installEventFilter(this);
 }
 
-TEditor::~TEditor() { StopCompare(); }
+TEditor::~TEditor()
+{
+  StopCompare();
+  CompletionLists().Remove(FSession.EntryList);
+}
 
 void TEditor::AttachCallback(TDeverirHandle callback)
 {
@@ -241,6 +261,7 @@ void TEditor::SetLanguage(int language)
 {
   FLanguage = language >= 0 && language < langCount ? language : langNone;
   ApplyLexer();
+  LoadLanguageKeywords();
 }
 
 void TEditor::SetHighlightingSize(int64_t megabytes)
@@ -828,6 +849,29 @@ void TEditor::DisableKeyAction(int action)
       command->setKey(0);
       command->setAlternateKey(0);
     }
+  }
+}
+
+const std::vector<TKeyword>* TEditor::DynamicList(int64_t listID) const
+{
+  const auto found = FDynamicLists.find(listID);
+  return found == FDynamicLists.end() ? nullptr : &found->second;
+}
+
+// Underlines the issues of a parse result; they belong to the text the parser saw, so an issue
+// past the end of the text now is left out.
+void TEditor::ShowParseIssues(const TParseResultView* result)
+{
+  if (!FSci)
+    return;
+  const int64_t length = Length();
+  FSci->Send(QsciScintillaBase::SCI_SETINDICATORCURRENT, IssueIndicator);
+  FSci->Send(QsciScintillaBase::SCI_INDICATORCLEARRANGE, 0, length);
+  for (int64_t i = 0; result && i < result->issueCount; ++i) {
+    const TParseIssue& issue = result->issues[i];
+    const int64_t end = std::min(length, issue.position + std::max<int64_t>(issue.length, 1));
+    if (issue.position >= 0 && issue.position < end)
+      FSci->Send(QsciScintillaBase::SCI_INDICATORFILLRANGE, issue.position, end - issue.position);
   }
 }
 

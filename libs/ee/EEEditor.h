@@ -6,6 +6,8 @@
 #include "EELexers.h"
 #include "ee.h"
 
+#include <mutex>
+
 #include <Qsci/qsciscintilla.h>
 
 #include <QColor>
@@ -67,6 +69,24 @@ struct TRangeStyle {
   bool Bold = false;
 };
 
+// One entry of a keyword list: its kind, the text shown and matched, the text inserted, the
+// detail and owner texts, the comment, and the placeholders inside the inserted text.
+struct TKeyword {
+  int32_t WordType = 0;
+  QByteArray Name;
+  QByteArray InsertString;
+  QByteArray SubInfo;
+  QByteArray ParentInfo;
+  QByteArray Comment;
+  std::vector<TRange> Placeholders;
+};
+
+// The entries a builder collects; the identifier callback may fill one on a worker thread.
+struct TKeywordBuilder {
+  std::mutex Lock;
+  std::vector<TKeyword> Keywords;
+};
+
 class TEditor : public QObject {
 public:
   explicit TEditor(TScintilla* scintilla);
@@ -124,8 +144,44 @@ public:
 
   void DisableKeyAction(int action);
 
+  // Completion: the dynamic keyword lists by list identifier, the first position changed since
+  // the change mark was last cleared (-1: none), and the parser's latest issues.
+  void SetDynamicList(int64_t listID, std::vector<TKeyword> keywords) { FDynamicLists[listID] = std::move(keywords); }
+  void DiscardDynamicList(int64_t listID) { FDynamicLists.erase(listID); }
+  const std::vector<TKeyword>* DynamicList(int64_t listID) const;
+  int64_t ChangedPosition() const { return FChangedFrom; }
+  void ClearChangedPosition() { FChangedFrom = -1; }
+  void ShowParseIssues(const TParseResultView* result);
+  bool UseAutoComplete() const { return FUseAutoComplete; }
+  void SetUseAutoComplete(bool value);
+
+  // The completion session: opened by typing while completion is on, filtered as the user
+  // types, closed by accepting a row, by Escape or by leaving the word.
+  bool CompletionOpen() const { return FSession.Open; }
+  // The typed part of the open session's word and the handle of its shown list.
+  QByteArray CompletionTyped() const;
+  TDeverirHandle CompletionList() const { return FSession.EntryList; }
+  void AddSuggestions(const TCompletionSuggestionList* list);
+  // Offers the entries of the dynamic lists that belong to the owner.
+  void AddParentMembers(const QByteArray& owner);
+  // Inserts the row the program's box has chosen; nothing when none is chosen.
+  void AcceptChosenCompletion();
+  void SetListVisible(int64_t listID, bool visible);
+  void ResetListVisibility() { FHiddenLists.clear(); }
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
   void Deliver(int32_t event, const void* data);
+  void CharAdded(int character);
+  void LoadLanguageKeywords();
+  void StartCompletion(const QByteArray& trigger, int64_t wordStart);
+  // Filters the open session's list by the word typed up to caret (-1: the caret's position).
+  void RefreshCompletion(int64_t caret = -1);
+  void CloseCompletion();
+  void AcceptCompletion(int64_t index);
+  std::vector<const TKeyword*> CompletionCandidates() const;
   void ApplyLexer();
   void ApplyColors();
   int IndicatorOf(int64_t colorID);
@@ -152,9 +208,44 @@ private:
   bool FCompareLead = false;
   TCompareColors FCompareColors;
   bool FCompareQueued = false;
+  std::map<int64_t, std::vector<TKeyword>> FDynamicLists;
+  int64_t FChangedFrom = -1;
+  bool FUseAutoComplete = false;
+  struct TCompletionSession {
+    bool Open = false;
+    int64_t WordStart = 0;
+    std::vector<TKeyword> Suggestions;
+    TDeverirHandle EntryList = 0;
+    QByteArray Typed;
+  };
+  TCompletionSession FSession;
+  std::vector<TKeyword> FLanguageKeywords;
+  QSet<int64_t> FHiddenLists;
 };
 
+// The rows of one shown completion list, with the ranges of their matched bytes.
+struct TCompletionEntryList {
+  std::vector<TKeyword> Keywords;
+  std::vector<bool> Merged;
+  std::vector<TDeverirHandle> Matches; // range lists
+  ~TCompletionEntryList();
+};
+
+THandleTable<TCompletionEntryList>& CompletionLists();
+
+// The candidates that match the typed text: those that start with it (regardless of case) first,
+// then those that hold it elsewhere, each group in candidate order; a name met again is merged
+// into its first row. match receives each row's first matched byte.
+struct TCompletionMatch {
+  const TKeyword* Keyword = nullptr;
+  int64_t MatchStart = 0;
+  bool Merged = false;
+};
+std::vector<TCompletionMatch> MatchCompletions(const std::vector<const TKeyword*>& candidates, const QByteArray& typed);
+
 // The tables of the library's objects.
+THandleTable<std::vector<TRange>>& RangeLists();
+THandleTable<TKeywordBuilder>& KeywordBuilders();
 THandleTable<QPointer<TScintilla>>& Scintillas();
 THandleTable<TEditor>& Editors();
 THandleTable<TEventCallback>& EventCallbacks();

@@ -9,6 +9,7 @@
 #include <QStringDecoder>
 #include <cstring>
 
+using Ee::RangeLists;
 using Ee::TEditor;
 using Ee::TScintilla;
 using Sci = QsciScintillaBase;
@@ -60,13 +61,6 @@ int SearchFlags(bool matchCase, bool wholeWord, bool regex)
 {
   return (matchCase ? Sci::SCFIND_MATCHCASE : 0) | (wholeWord ? Sci::SCFIND_WHOLEWORD : 0) |
          (regex ? Sci::SCFIND_REGEXP | Sci::SCFIND_CXX11REGEX : 0);
-}
-
-// The ranges of one range list.
-Ee::THandleTable<std::vector<Ee::TRange>>& RangeLists()
-{
-  static Ee::THandleTable<std::vector<Ee::TRange>> table;
-  return table;
 }
 
 Ee::THandleTable<std::vector<Ee::TRangeStyle>>& StyleLists()

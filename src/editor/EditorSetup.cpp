@@ -2,6 +2,7 @@
 
 #include "core/DeverirOptions.h"
 #include "core/DeverirTheme.h"
+#include "editor/EEAutoCompleteMemo.h"
 #include "editor/EEMemo.h"
 #include "engine/CCDeverir.h"
 
@@ -62,4 +63,15 @@ void ObtainSQLRangeAtPosition(TEEMemo* editor, TCCConnType connType, int64_t pos
     ++skipped;
   start = foundStart + skipped;
   length = foundLength - skipped;
+}
+
+void SetupAutoCompleteMemo(TEEAutoCompleteMemo* editor, TCCConnType connType, TDeverirHandle scope)
+{
+  ApplyEditorOptions(editor, connType);
+  editor->ClearIdentifiers();
+  editor->SetUseAutoComplete(DeverirOptions.UseCodeCompletion);
+  editor->SetParserConnType(connType);
+  editor->SetParserCurrentTargetRef(scope);
+  if (scope)
+    editor->FetchIdentifiers_Async(scope, {});
 }

@@ -1069,3 +1069,95 @@ void TCCDeverir::getSQLInPosition(TDeverirHandle splitterRef, int64_t position, 
 }
 
 void TCCDeverir::endSplitter(TDeverirHandle splitterRef) { LibCC::endSplitter(FCCHandle, splitterRef); }
+
+TDeverirHandle TCCDeverir::idCacheObtainFetchHolder(TDeverirHandle hCMHolder, bool acceptServer)
+{
+  return LibCC::idCacheObtainFetchHolder(FCCHandle, hCMHolder, acceptServer);
+}
+
+bool TCCDeverir::idCacheHolderHasTooManyIdentifiers(TDeverirHandle hFetchHolder)
+{
+  return LibCC::idCacheHolderHasTooManyIdentifiers(FCCHandle, hFetchHolder) != 0;
+}
+
+void TCCDeverir::idCacheFetchCacheObjectIdentifiers(TDeverirHandle hFetchHolder, bool fetchSystemObjects)
+{
+  LibCC::idCacheFetchCacheObjectIdentifiers(FCCHandle, hFetchHolder, fetchSystemObjects);
+}
+
+void TCCDeverir::idCacheFetchSchemaIdentifiers(TDeverirHandle hFetchHolder, const QByteArray& schemaName)
+{
+  LibCC::idCacheFetchSchemaIdentifiers(FCCHandle, hFetchHolder, schemaName.constData());
+}
+
+void TCCDeverir::idCacheFetchFields(TDeverirHandle hFetchHolder, const QByteArray& schemaName,
+                                    const QByteArray& tableName)
+{
+  LibCC::idCacheFetchFields(FCCHandle, hFetchHolder, schemaName.constData(), tableName.constData());
+}
+
+int32_t TCCDeverir::idCacheObtainIdentifiers(TDeverirHandle hCMHolder, const QByteArray& parentName,
+                                             const QByteArray& grandParentName, const QByteArray& greatGrandParentName,
+                                             int32_t typeFlags, TIdentifierCallback onDataCallback,
+                                             void* userCallbackInfo)
+{
+  return LibCC::idCacheObtainIdentifiers(FCCHandle, hCMHolder, parentName.constData(), grandParentName.constData(),
+                                         greatGrandParentName.constData(), typeFlags, onDataCallback, userCallbackInfo);
+}
+
+int32_t TCCDeverir::idCacheObtainIdentifiers(TDeverirHandle hCMHolder, int32_t typeFlags,
+                                             TIdentifierCallback onDataCallback, void* userCallbackInfo)
+{
+  return LibCC::idCacheObtainIdentifiers(FCCHandle, hCMHolder, nullptr, nullptr, nullptr, typeFlags, onDataCallback,
+                                         userCallbackInfo);
+}
+
+int64_t TCCDeverir::idCacheObtainLastUpdateTime(TDeverirHandle hCMHolder)
+{
+  return LibCC::idCacheObtainLastUpdateTime(FCCHandle, hCMHolder);
+}
+
+void TCCDeverir::clearIdentifiersCache(TDeverirHandle hCMHolder) { LibCC::clearIdentifiersCache(FCCHandle, hCMHolder); }
+
+void TCCDeverir::clearAllIdentifiersCache(TDeverirHandle hCMContext)
+{
+  LibCC::clearAllIdentifiersCache(FCCHandle, hCMContext);
+}
+
+TDeverirHandle TCCDeverir::qp2Create(TCCConnType connType) { return LibCC::qp2Create(FCCHandle, connType); }
+
+void TCCDeverir::qp2Delete(TDeverirHandle qp2Handle) { LibCC::qp2Delete(FCCHandle, qp2Handle); }
+
+ISharedObject<const TParseResultView*> TCCDeverir::qp2ParseQuery(TDeverirHandle qp2Handle, const char* sql,
+                                                                 int64_t length, TDeverirHandle currentTargetRef,
+                                                                 int64_t incrParsePos,
+                                                                 const ISharedObject<const TParseResultView*>& previous)
+{
+  const TParseResultView* raw = previous ? previous->GetRawObjectWithCaution() : nullptr;
+  const TParseResultView* result =
+    LibCC::qp2ParseQuery(FCCHandle, qp2Handle, sql, length, currentTargetRef, incrParsePos, raw);
+  if (result == raw)
+    return previous;
+  return TSharedObject<const TParseResultView*>::CreateAsInterface(
+    result, [this](const TParseResultView* released) { qp2ParseResultDelete(released); });
+}
+
+void TCCDeverir::qp2ParseResultDelete(const TParseResultView* result)
+{
+  LibCC::qp2ParseResultDelete(FCCHandle, result);
+}
+
+const TCompletionSuggestionList* TCCDeverir::qp2AutoCompleteSuggestionList(TDeverirHandle qp2Handle, const char* query,
+                                                                           int64_t queryLength, int64_t caretPos,
+                                                                           TDeverirHandle currentTargetRef,
+                                                                           const TParseResultView* parseResult,
+                                                                           bool needsFetch)
+{
+  return LibCC::qp2AutoCompleteSuggestionList(FCCHandle, qp2Handle, query, queryLength, caretPos, currentTargetRef,
+                                              parseResult, needsFetch);
+}
+
+bool TCCDeverir::qp2ContainCreateSQL(TCCConnType connType, const QString& importSQL)
+{
+  return LibCC::qp2ContainCreateSQL(FCCHandle, connType, TCCTextArg(importSQL)) != 0;
+}

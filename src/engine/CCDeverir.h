@@ -16,6 +16,7 @@
 #include "engine/CCDatasetTypes.h"
 #include "engine/CCDeverirConventions.h"
 #include "engine/CMChartsTypes.h"
+#include "core/SharedObject.h"
 
 #include "DeverirAbi.h"
 #include "cc.h"
@@ -1427,6 +1428,40 @@ public:
   TDeverirHandle beginSplitter(TCCConnType connType, const char* sql, int64_t length);
   void getSQLInPosition(TDeverirHandle splitterRef, int64_t position, int64_t& startPosition, int64_t& length);
   void endSplitter(TDeverirHandle splitterRef);
+
+  // The identifier cache of code completion. The fetches read from the database and run on
+  // workers; the names are the script's own UTF-8 bytes.
+  TDeverirHandle idCacheObtainFetchHolder(TDeverirHandle hCMHolder, bool acceptServer);
+  bool idCacheHolderHasTooManyIdentifiers(TDeverirHandle hFetchHolder);
+  void idCacheFetchCacheObjectIdentifiers(TDeverirHandle hFetchHolder, bool fetchSystemObjects);
+  void idCacheFetchSchemaIdentifiers(TDeverirHandle hFetchHolder, const QByteArray& schemaName);
+  void idCacheFetchFields(TDeverirHandle hFetchHolder, const QByteArray& schemaName, const QByteArray& tableName);
+  // Hands the cached identifiers under the named parents (none: the whole scope) to the
+  // callback; the number handed over, 0 when none are cached.
+  int32_t idCacheObtainIdentifiers(TDeverirHandle hCMHolder, const QByteArray& parentName,
+                                   const QByteArray& grandParentName, const QByteArray& greatGrandParentName,
+                                   int32_t typeFlags, TIdentifierCallback onDataCallback, void* userCallbackInfo);
+  int32_t idCacheObtainIdentifiers(TDeverirHandle hCMHolder, int32_t typeFlags, TIdentifierCallback onDataCallback,
+                                   void* userCallbackInfo);
+  // The time of the holder's last fetch in milliseconds since the epoch; -1 when never fetched.
+  int64_t idCacheObtainLastUpdateTime(TDeverirHandle hCMHolder);
+  void clearIdentifiersCache(TDeverirHandle hCMHolder);
+  void clearAllIdentifiersCache(TDeverirHandle hCMContext);
+
+  // The SQL parser of code completion: one per editor. A parse given the previous result parses
+  // again from incrParsePos only and answers that very result when nothing changed.
+  TDeverirHandle qp2Create(TCCConnType connType);
+  void qp2Delete(TDeverirHandle qp2Handle);
+  ISharedObject<const TParseResultView*> qp2ParseQuery(TDeverirHandle qp2Handle, const char* sql, int64_t length,
+                                                       TDeverirHandle currentTargetRef, int64_t incrParsePos,
+                                                       const ISharedObject<const TParseResultView*>& previous);
+  void qp2ParseResultDelete(const TParseResultView* result);
+  // The suggestions at caretPos of the live text; they stay valid until the parser's next request.
+  const TCompletionSuggestionList* qp2AutoCompleteSuggestionList(TDeverirHandle qp2Handle, const char* query,
+                                                                 int64_t queryLength, int64_t caretPos,
+                                                                 TDeverirHandle currentTargetRef,
+                                                                 const TParseResultView* parseResult, bool needsFetch);
+  bool qp2ContainCreateSQL(TCCConnType connType, const QString& importSQL);
 };
 
 // Created by start-up once the engine context exists; nil before and after.

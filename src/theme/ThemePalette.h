@@ -80,33 +80,43 @@ inline TColor ThemeColor(TColor dark, TColor light) { return IsDarkTheme() ? dar
 // platform style and only the controls that paint a part themselves read the light values.
 // A control that needs a colour asks for its role here, never for a hex value.
 enum class TThemeColor {
-  Form,               // forms, menus, status bars, inactive page tabs
-  Window,             // edits, lists, trees, combo boxes
-  Panel,              // panels, tab sheets, the active page tab, scroll boxes
-  Text,               // enabled text of every control
-  DisabledText,       // disabled text of edits, lists and combo boxes
-  DisabledLabel,      // disabled text of check boxes, radio buttons, labels and group boxes
-  DisabledButtonText, // disabled captions of push buttons and speed buttons
-  DisabledMenuText,   // disabled menu entries
-  InactiveTabText,    // captions of the page tabs not shown
-  Border,             // frames of edits, buttons and combo boxes
-  BorderDisabled,     // their frames while disabled
-  BorderFocused,      // their frames while focused; a held-down speed button
-  ComboBorderHot,     // the frame of a list-style combo box under the mouse
-  Line,               // inner lines, separators, group and tab borders
-  ButtonFace,         // push and speed button faces
-  ButtonFaceHot,      // a button face under the mouse
-  ButtonFacePressed,  // a button face while the mouse holds it down
-  ToolBarButtonHeld,  // a held-down speed button on a tool bar
-  ListRowHot,         // a list header cell under the mouse
-  ListRowPressed,     // a list header cell held down
-  TrackBarThumb,      // the thumb of a track bar
-  TrackBarThumbHot,   // the thumb under the mouse
-  GridNullText,       // "(NULL)" and "(Default)" in a data grid's cells
-  GridEditedCell,     // a data grid cell with an unsaved edit
-  GridDeletedRow,     // a data grid row marked for deletion
-  GridDeletedText,    // the text of such a row
-  GridPlaceholder,    // a data grid cell whose row is still being read
+  Form,                        // forms, menus, status bars, inactive page tabs
+  Window,                      // edits, lists, trees, combo boxes
+  Panel,                       // panels, tab sheets, the active page tab, scroll boxes
+  Text,                        // enabled text of every control
+  DisabledText,                // disabled text of edits, lists and combo boxes
+  DisabledLabel,               // disabled text of check boxes, radio buttons, labels and group boxes
+  DisabledButtonText,          // disabled captions of push buttons and speed buttons
+  DisabledMenuText,            // disabled menu entries
+  InactiveTabText,             // captions of the page tabs not shown
+  Border,                      // frames of edits, buttons and combo boxes
+  BorderDisabled,              // their frames while disabled
+  BorderFocused,               // their frames while focused; a held-down speed button
+  ComboBorderHot,              // the frame of a list-style combo box under the mouse
+  Line,                        // inner lines, separators, group and tab borders
+  ButtonFace,                  // push and speed button faces
+  ButtonFaceHot,               // a button face under the mouse
+  ButtonFacePressed,           // a button face while the mouse holds it down
+  ToolBarButtonHeld,           // a held-down speed button on a tool bar
+  ListRowHot,                  // a list header cell under the mouse
+  ListRowPressed,              // a list header cell held down
+  TrackBarThumb,               // the thumb of a track bar
+  TrackBarThumbHot,            // the thumb under the mouse
+  GridNullText,                // "(NULL)" and "(Default)" in a data grid's cells
+  GridEditedCell,              // a data grid cell with an unsaved edit
+  GridDeletedRow,              // a data grid row marked for deletion
+  GridDeletedText,             // the text of such a row
+  GridPlaceholder,             // a data grid cell whose row is still being read
+  CompletionBack,              // the completion list and its rows
+  CompletionBackSelected,      // the chosen row (its outline while only marked)
+  CompletionMatch,             // the typed part of a row's name
+  CompletionMatchSelected,     // the same in the chosen row
+  CompletionText,              // a row's name
+  CompletionTextSelected,      // the chosen row's name
+  CompletionInfoLeft,          // the detail after a row's name
+  CompletionInfoLeftSelected,  // the same in the chosen row
+  CompletionInfoRight,         // a row's owner at its right end
+  CompletionInfoRightSelected, // the same in the chosen row
 };
 
 // The colour of the role in the theme; without a theme, in the current one.

@@ -9,6 +9,7 @@
 // the form of the id still lives. Everything else runs on the main thread.
 #pragma once
 
+#include "editor/EEAutoCompleteMemo.h"
 #include "editor/EEMemo.h"
 #include "engine/CMChartsTypes.h"
 
@@ -43,18 +44,6 @@ struct TChartsParameterVTItemNodeObject {
   QString Remarks;
   // The identifier an editor receives.
   QString DragValue;
-};
-
-// The editor's completion keyword.
-struct TEEAutoCompleteKeyword {
-  int32_t WordType = 0;
-  QByteArray Name;
-  QByteArray InsertString;
-  QByteArray SubInfo;
-  QByteArray ParentInfo;
-  QByteArray Comment;
-  QList<QByteArray> Tags;
-  QList<TEEPlaceholder> Placeholders;
 };
 
 inline constexpr int32_t EEWordTypeText = 21;

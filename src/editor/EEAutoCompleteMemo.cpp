@@ -1,0 +1,379 @@
+#include "editor/EEAutoCompleteMemo.h"
+
+#include "core/DeverirThreadCenter.h"
+#include "core/FormIdentities.h"
+#include "engine/LibCC.h"
+#include "engine/LibEE.h"
+#include "forms/BaseForm.h"
+#include "forms/InputBox.h"
+#include "forms/WDialogs.h"
+
+#include <QApplication>
+#include <QLayout>
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+// The parent-info session ranks members by kind.
+constexpr int32_t ParentInfoWeight = 170000;
+
+} // namespace
+
+TEEAutoCompleteMemo::TEEAutoCompleteMemo() : FOwnID(RegisterNewFormID()), FAutoCompleteFont(QApplication::font())
+{
+  AskNewSymbolName = [](const QString& current, QString& newName) {
+    newName = current;
+    return WInputQuery(tr("Rename Symbol"), tr("New Name") + u':', newName) == mrOk;
+  };
+}
+
+void TEEAutoCompleteMemo::InitEditor(QWidget* parent)
+{
+  FAutoCompleteBoxPopup = new TEEAutoCompleteBoxPopup(this);
+  FAutoCompleteBoxPopup->SetDarkTheme(FDarkTheme);
+  FAutoCompleteBox = new TEEAutoCompleteBox(FAutoCompleteBoxPopup);
+  FAutoCompleteBox->SetDarkTheme(FDarkTheme);
+  FAutoCompleteBox->setFont(FAutoCompleteFont);
+  FAutoCompleteBox->SetOnGetImageIndex(FAutoCompleteGetImageIndex);
+  FAutoCompleteBox->SetCaretOrigin(this);
+  connect(FAutoCompleteBox, &TEEAutoCompleteBox::Changed, this, &TEEAutoCompleteMemo::FollowChosenEntry);
+  FAutoCompleteBoxComment = new TEEAutoCompleteBoxComment(FAutoCompleteBoxPopup);
+  FAutoCompleteBoxComment->hide();
+  FAutoCompleteBoxPopup->layout()->addWidget(FAutoCompleteBox);
+  FAutoCompleteBoxPopup->layout()->addWidget(FAutoCompleteBoxComment);
+  TEEMemo::InitEditor(parent);
+  FAutoCompleteBox->SetEEHandle(Handle());
+  const double scale = logicalDpiX() / 96.0;
+  FAutoCompleteBoxPopup->resize(int(std::floor(scale * 400)), int(std::floor(scale * 180)));
+  FAutoCompleteBoxComment->setFixedHeight(int(std::floor(scale * 100)));
+}
+
+bool TEEAutoCompleteMemo::IsAutoCompleteWindowShowing() const
+{
+  return FAutoCompleteBoxPopup && FAutoCompleteBoxPopup->isVisible();
+}
+
+void TEEAutoCompleteMemo::SetDarkTheme(bool value)
+{
+  FDarkTheme = value;
+  if (FAutoCompleteBox) {
+    FAutoCompleteBoxPopup->SetDarkTheme(value);
+    FAutoCompleteBox->SetDarkTheme(value);
+  }
+}
+
+void TEEAutoCompleteMemo::SetShowAutoCompleteComments(bool value)
+{
+  if (!FAutoCompleteBoxComment || FAutoCompleteBoxComment->isVisibleTo(FAutoCompleteBoxPopup) == value)
+    return;
+  FAutoCompleteBoxComment->setVisible(value);
+  const int change = value ? FAutoCompleteBoxComment->height() : -FAutoCompleteBoxComment->height();
+  FAutoCompleteBoxPopup->resize(FAutoCompleteBoxPopup->width(), FAutoCompleteBoxPopup->height() + change);
+}
+
+void TEEAutoCompleteMemo::SetAutoCompleteFont(const QFont& font)
+{
+  FAutoCompleteFont = font;
+  if (FAutoCompleteBox)
+    FAutoCompleteBox->setFont(font);
+}
+
+void TEEAutoCompleteMemo::SetAutoCompleteGetImageIndex(TAutoCompleteGetImageIndexEvent handler)
+{
+  FAutoCompleteGetImageIndex = std::move(handler);
+  if (FAutoCompleteBox)
+    FAutoCompleteBox->SetOnGetImageIndex(FAutoCompleteGetImageIndex);
+}
+
+void TEEAutoCompleteMemo::FollowChosenEntry()
+{
+  if (!FAutoCompleteBoxComment->isVisibleTo(FAutoCompleteBoxPopup))
+    return;
+  TEEAutoCompleteEntry entry{};
+  FAutoCompleteBoxComment->SetComment(
+    FAutoCompleteBox->GetSelectedEntry(entry) && entry.comment ? QString::fromUtf8(entry.comment) : QString());
+}
+
+void TEEAutoCompleteMemo::DispatchEditorEvent(int eventType, const void* data)
+{
+  switch (eventType) {
+  case 0:
+    SessionStarted(*static_cast<TEEAutoCompleteSessionData*>(const_cast<void*>(data)));
+    break;
+  case 1:
+    SessionEnded();
+    break;
+  case 2:
+  case 3:
+  case 4:
+  case 5:
+  case 6:
+    if (FAutoCompleteBox)
+      FAutoCompleteBox->HandleAutoCompleteEvent(eventType, const_cast<void*>(data));
+    break;
+  case 14:
+    break;
+  case 16:
+    setCursor(data && *static_cast<const uint8_t*>(data) ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    break;
+  case 18:
+    RenameRequested(const_cast<void*>(data));
+    break;
+  default:
+    TEEMemo::DispatchEditorEvent(eventType, data);
+  }
+}
+
+void TEEAutoCompleteMemo::SessionStarted(TEEAutoCompleteSessionData& session)
+{
+  const QByteArray trigger = session.triggerText ? QByteArray(session.triggerText) : QByteArray();
+  if (FShouldAutoCompleteStart && !FShouldAutoCompleteStart(trigger)) {
+    session.refuse = 1;
+    return;
+  }
+  if (!FAutoCompleteEnabled || !FScopeHolderHandle)
+    return;
+  switch (LibCC::getConnType(FScopeHolderHandle)) {
+  case ccMONGODB:
+    SessionStartedMongoDB(trigger);
+    break;
+  case ccREDIS:
+    SessionStartedRedis(session);
+    break;
+  default:
+    SessionStartedDefault(trigger, session.positionFlag == 0);
+    break;
+  }
+}
+
+void TEEAutoCompleteMemo::SessionStartedDefault(const QByteArray& trigger, bool triggerEndsAtCaret)
+{
+  if (FParserThread) {
+    const int64_t pos = GetCurrentPosition() - (triggerEndsAtCaret ? trigger.size() : 0);
+    const TCompletionSuggestionList* list = nullptr;
+    if (trigger == "." && ChangedPosition() != -1) {
+      for (const int waitMs : {300, 700, 2000}) {
+        if (!FParserThread)
+          break;
+        if (FParserThread->WaitForUpdatedParseResult(waitMs)) {
+          list = FParserThread->GetParserResult(pos, true);
+          break;
+        }
+      }
+    } else {
+      list = FParserThread->GetParserResult(pos, false);
+    }
+    if (list)
+      LibEE::eeAddSuggestionList(Handle(), list);
+  } else if (!FAutoCompleteParentInfo.isEmpty()) {
+    LibEE::eeStartParentInfoSession(Handle());
+    LibEE::eeAddParentInfoMembers(Handle(), FAutoCompleteParentInfo.constData(), ParentInfoWeight);
+  }
+  NotifySessionStarted(trigger);
+}
+
+// MongoDB scripts complete members after "." and operators after "$" from the library's member
+// lists; the script parser that names a member's owner is not available here, so a "." offers
+// no member list.
+void TEEAutoCompleteMemo::SessionStartedMongoDB(const QByteArray& trigger)
+{
+  if (trigger == "$")
+    LibEE::eeSetStaticKeywordListVisibility(Handle(), 736, true);
+  else if (trigger != ".")
+    return;
+  for (const int64_t list : {int64_t(1), int64_t(2)})
+    LibEE::eeSetStaticKeywordListVisibility(Handle(), list, false);
+  for (const int64_t list : {EEIdentifierList, EESnippetList, EEParameterList})
+    LibEE::eeSetDynamicKeywordListVisibility(Handle(), list, false);
+  FIsAutoCompleteListFiltered = true;
+  NotifySessionStarted(trigger);
+}
+
+// Redis commands complete only as the first word of a line.
+void TEEAutoCompleteMemo::SessionStartedRedis(TEEAutoCompleteSessionData& session)
+{
+  const QByteArray trigger = session.triggerText ? QByteArray(session.triggerText) : QByteArray();
+  const int64_t start = GetCaret() - trigger.size();
+  const int64_t lineStart = GetLineStartPos(GetLineOfPos(start));
+  if (start > lineStart && !GetTextInRange(lineStart, start - lineStart).trimmed().isEmpty())
+    session.refuse = 1;
+  NotifySessionStarted(trigger);
+}
+
+void TEEAutoCompleteMemo::NotifySessionStarted(const QByteArray& trigger)
+{
+  if (FOnAutoCompleteSessionStarted)
+    FOnAutoCompleteSessionStarted(trigger);
+}
+
+void TEEAutoCompleteMemo::SessionEnded()
+{
+  if (!FAutoCompleteEnabled)
+    return;
+  if (FIsAutoCompleteListFiltered) {
+    DiscardDynamicKeywordList(EEDotIdentifierList);
+    LibEE::eeResetKeywordListVisibility(Handle());
+    FIsAutoCompleteListFiltered = false;
+  }
+  if (FOnAutoCompleteSessionEnded)
+    FOnAutoCompleteSessionEnded();
+}
+
+void TEEAutoCompleteMemo::RenameRequested(void* request)
+{
+  const char* current = *static_cast<const char* const*>(request);
+  char* reply = static_cast<char*>(request) + 8;
+  QString newName;
+  if (!AskNewSymbolName || !AskNewSymbolName(current ? QString::fromUtf8(current) : QString(), newName))
+    return;
+  const QByteArray bytes = newName.toUtf8();
+  qsizetype length = std::min<qsizetype>(bytes.size(), 511);
+  while (length > 0 && length < bytes.size() && (static_cast<unsigned char>(bytes[length]) & 0xC0) == 0x80)
+    --length;
+  std::memcpy(reply, bytes.constData(), size_t(length));
+  reply[length] = '\0';
+}
+
+TEEAutoCompleteMemo::~TEEAutoCompleteMemo()
+{
+  RemoveFormID(FOwnID);
+  if (FParserThread)
+    FParserThread->Stop();
+  if (FFetchIdentifiersThread)
+    FFetchIdentifiersThread->Detach();
+}
+
+void TEEAutoCompleteMemo::AddAutoCompleteKeywords(int64_t listID, const QList<TEEAutoCompleteKeyword>& keywords)
+{
+  const TDeverirHandle builder = LibEE::eeCreateKeywordBuilder();
+  for (const TEEAutoCompleteKeyword& keyword : keywords) {
+    const TDeverirHandle ranges = LibEE::eeCreateRangeList();
+    for (const TEEPlaceholder& placeholder : keyword.Placeholders)
+      LibEE::eeAddRange(ranges, placeholder.StartPos, placeholder.Length);
+    LibEE::eeAddKeyword(builder, keyword.WordType, keyword.Name.constData(), keyword.InsertString.constData(),
+                        keyword.SubInfo.constData(), keyword.ParentInfo.constData(), keyword.Comment.constData(), 0,
+                        ranges);
+    LibEE::eeReleaseRangeList(ranges);
+  }
+  DiscardDynamicKeywordList(listID);
+  LibEE::eeSetDynamicKeywordList(Handle(), builder, listID);
+}
+
+void TEEAutoCompleteMemo::DiscardDynamicKeywordList(int64_t listID)
+{
+  LibEE::eeDiscardDynamicKeywordList(Handle(), listID);
+}
+
+int64_t TEEAutoCompleteMemo::DynamicKeywordCount(int64_t listID)
+{
+  return LibEE::eeGetDynamicKeywordCount(Handle(), listID);
+}
+
+void TEEAutoCompleteMemo::ClearIdentifiers()
+{
+  FScopeHolderHandle = 0;
+  DiscardDynamicKeywordList(EEIdentifierList);
+}
+
+void TEEAutoCompleteMemo::SetUseAutoComplete(bool value)
+{
+  LibEE::eeSetUseAutoComplete(Handle(), value);
+  FAutoCompleteEnabled = value;
+  if (FParserThread)
+    FParserThread->SetPause(!value);
+}
+
+void TEEAutoCompleteMemo::StartParserThread()
+{
+  if (!FAutoCompleteEnabled || FParserThread)
+    return;
+  FParserThread = new TParserThread(this);
+  // A kind and target set before the thread existed are its first.
+  FParserThread->SetParserConnType(FParserConnType);
+  FParserThread->SetParserCurrentTargetRef(FParserTargetRef);
+  DeverirThreadCenter->StartThread(FParserThread);
+}
+
+void TEEAutoCompleteMemo::PauseParserThread()
+{
+  if (FParserThread)
+    FParserThread->SetPause(true);
+}
+
+void TEEAutoCompleteMemo::ResumeParserThread()
+{
+  if (FParserThread)
+    FParserThread->SetPause(false);
+}
+
+void TEEAutoCompleteMemo::SetParserConnType(TCCConnType connType)
+{
+  FParserConnType = connType;
+  if (FParserThread)
+    FParserThread->SetParserConnType(connType);
+}
+
+void TEEAutoCompleteMemo::SetParserCurrentTargetRef(TDeverirHandle schemaOrObject)
+{
+  FParserTargetRef = schemaOrObject;
+  if (!FParserThread)
+    return;
+  FParserThread->SetParserCurrentTargetRef(schemaOrObject);
+  FParserThread->ReparseFromStart();
+}
+
+// The identity of the nearest form around the editor; outside any form the editor's own, which
+// lives as long as the editor.
+uint32_t TEEAutoCompleteMemo::EnclosingFormID() const
+{
+  for (QWidget* widget = parentWidget(); widget; widget = widget->parentWidget())
+    if (const auto* form = qobject_cast<TBaseForm*>(widget))
+      return form->FormID();
+  return FOwnID;
+}
+
+void TEEAutoCompleteMemo::FetchIdentifiers_Async(TDeverirHandle scopeHandle, std::function<void(bool)> onFetchComplete)
+{
+  FetchIdentifiers_Async_FormID(scopeHandle, std::move(onFetchComplete), EnclosingFormID());
+}
+
+void TEEAutoCompleteMemo::FetchIdentifiers_Async_FormID(TDeverirHandle scopeHandle,
+                                                        std::function<void(bool)> onFetchComplete,
+                                                        uint32_t parentFormID)
+{
+  if (!FAutoCompleteEnabled)
+    return;
+  if (FFetchIdentifiersThread) {
+    if (scopeHandle == FScopeHolderHandle)
+      return;
+    FFetchIdentifiersThread->Detach();
+  }
+  FScopeHolderHandle = scopeHandle;
+  FFetchIdentifiersThread = new TFetchIdentifiersThread(this, scopeHandle, parentFormID, std::move(onFetchComplete));
+  DeverirThreadCenter->StartThread(FFetchIdentifiersThread);
+}
+
+int64_t TEEAutoCompleteMemo::ChangedPosition() { return LibEE::eeGetChangedPosition(Handle()); }
+
+void TEEAutoCompleteMemo::ClearChangedPosition() { LibEE::eeClearChangedPosition(Handle()); }
+
+void TEEAutoCompleteMemo::TakeParseResult(const TParseResult& result)
+{
+  FQP2ParseResult = result;
+  LibEE::eeSetParseResult(Handle(), result ? result->GetRawObjectWithCaution() : nullptr);
+}
+
+void TEEAutoCompleteMemo::InstallIdentifiers(TDeverirHandle builder, TDeverirHandle scopeHolder)
+{
+  ClearIdentifiers();
+  LibEE::eeSetDynamicKeywordList(Handle(), builder, EEIdentifierList);
+  FScopeHolderHandle = scopeHolder;
+}
+
+void TEEAutoCompleteMemo::FetchEnded(TFetchIdentifiersThread* thread)
+{
+  if (FFetchIdentifiersThread == thread)
+    FFetchIdentifiersThread = nullptr;
+}

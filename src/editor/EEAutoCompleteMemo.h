@@ -1,0 +1,141 @@
+// The script editor of every place where the user writes SQL against a connection: the editor
+// control with code completion. Keyword lists live in the editor library; the parser thread keeps
+// a parse of the text for context-aware suggestions, and the identifier thread loads the
+// identifiers of the connection's scope from the core library's cache. Main thread only.
+#pragma once
+
+#include "editor/EEAutoCompleteBox.h"
+#include "editor/EEMemo.h"
+#include "editor/EEParserThreads.h"
+
+#include "ee.h"
+
+#include <QList>
+
+#include <functional>
+
+// One entry of a keyword list; the texts are UTF-8, the placeholders byte ranges inside
+// InsertString.
+struct TEEAutoCompleteKeyword {
+  int32_t WordType = 0;
+  QByteArray Name;
+  QByteArray InsertString;
+  QByteArray SubInfo;
+  QByteArray ParentInfo;
+  QByteArray Comment;
+  QList<QByteArray> Tags;
+  QList<TEEPlaceholder> Placeholders;
+};
+
+// The dynamic keyword lists of the program.
+inline constexpr int64_t EEIdentifierList = 100001;
+inline constexpr int64_t EEDotIdentifierList = 100002;
+inline constexpr int64_t EESnippetList = 100003;
+inline constexpr int64_t EEParameterList = 100004;
+
+class TEEAutoCompleteMemo : public TEEMemo {
+  Q_OBJECT
+
+public:
+  TEEAutoCompleteMemo();
+  ~TEEAutoCompleteMemo() override;
+
+  // Makes the completion popup, then the editor.
+  void InitEditor(QWidget* parent) override;
+  void DispatchEditorEvent(int eventType, const void* data) override;
+
+  TEEAutoCompleteBox* AutoCompleteBox() const { return FAutoCompleteBox; }
+  TEEAutoCompleteBoxComment* AutoCompleteBoxComment() const { return FAutoCompleteBoxComment; }
+  TEEAutoCompleteBoxPopup* AutoCompleteBoxPopup() const { return FAutoCompleteBoxPopup; }
+  bool IsAutoCompleteWindowShowing() const;
+  bool DarkTheme() const { return FDarkTheme; }
+  void SetDarkTheme(bool value);
+  void SetShowAutoCompleteComments(bool value);
+  void SetAutoCompleteFont(const QFont& font);
+  void SetAutoCompleteGetImageIndex(TAutoCompleteGetImageIndexEvent handler);
+  // A qualified name (schema, a dot, table) whose members are offered while no parser runs.
+  void SetAutoCompleteParentInfo(const QByteArray& parentInfo) { FAutoCompleteParentInfo = parentInfo; }
+  // Asked with the trigger text before each session; false refuses it.
+  void SetShouldStartAutoCompletePredicate(std::function<bool(const QByteArray&)> predicate)
+  {
+    FShouldAutoCompleteStart = std::move(predicate);
+  }
+  void SetOnAutoCompleteSessionStarted(std::function<void(const QByteArray&)> handler)
+  {
+    FOnAutoCompleteSessionStarted = std::move(handler);
+  }
+  void SetOnAutoCompleteSessionEnded(std::function<void()> handler)
+  {
+    FOnAutoCompleteSessionEnded = std::move(handler);
+  }
+  // The new name of a symbol the library renames: the reply buffer of 512 bytes is written only
+  // when the user confirms, cut on a character boundary. Tests replace the question.
+  std::function<bool(const QString& current, QString& newName)> AskNewSymbolName;
+
+  // Keyword lists: a dynamic list is replaced as a whole.
+  void AddAutoCompleteKeywords(int64_t listID, const QList<TEEAutoCompleteKeyword>& keywords);
+  void DiscardDynamicKeywordList(int64_t listID);
+  // The number of entries of a dynamic list; -1 when there is none.
+  int64_t DynamicKeywordCount(int64_t listID);
+  void ClearIdentifiers();
+
+  void SetUseAutoComplete(bool value);
+  bool UseAutoComplete() const { return FAutoCompleteEnabled; }
+
+  // The parser thread: made on request while completion is on, paused and resumed by its form.
+  // Its connection kind and target may be set before it starts.
+  void StartParserThread();
+  void PauseParserThread();
+  void ResumeParserThread();
+  void SetParserConnType(TCCConnType connType);
+  void SetParserCurrentTargetRef(TDeverirHandle schemaOrObject);
+  TParserThread* ParserThread() const { return FParserThread; }
+
+  // Loads the identifiers of a scope (a connection, database or schema) into list 100001 on a
+  // worker; onFetchComplete hears whether the fetch completed (false: replaced or stopped), and
+  // nothing when the form closed meanwhile. A fetch of the scope already running is not repeated.
+  void FetchIdentifiers_Async(TDeverirHandle scopeHandle, std::function<void(bool)> onFetchComplete);
+  void FetchIdentifiers_Async_FormID(TDeverirHandle scopeHandle, std::function<void(bool)> onFetchComplete,
+                                     uint32_t parentFormID);
+  TDeverirHandle ScopeHolderHandle() const { return FScopeHolderHandle; }
+
+  // Called by the workers on the main thread.
+  int64_t ChangedPosition();
+  void ClearChangedPosition();
+  void TakeParseResult(const TParseResult& result);
+  void InstallIdentifiers(TDeverirHandle builder, TDeverirHandle scopeHolder);
+  void FetchEnded(TFetchIdentifiersThread* thread);
+
+private:
+  uint32_t EnclosingFormID() const;
+  void SessionStarted(TEEAutoCompleteSessionData& session);
+  void SessionStartedDefault(const QByteArray& trigger, bool triggerEndsAtCaret);
+  void SessionStartedMongoDB(const QByteArray& trigger);
+  void SessionStartedRedis(TEEAutoCompleteSessionData& session);
+  void SessionEnded();
+  void NotifySessionStarted(const QByteArray& trigger);
+  void RenameRequested(void* request);
+  void FollowChosenEntry();
+
+  const uint32_t FOwnID;
+  bool FDarkTheme = false;
+  TEEAutoCompleteBox* FAutoCompleteBox = nullptr;
+  TEEAutoCompleteBoxComment* FAutoCompleteBoxComment = nullptr;
+  TEEAutoCompleteBoxPopup* FAutoCompleteBoxPopup = nullptr;
+  QFont FAutoCompleteFont;
+  TAutoCompleteGetImageIndexEvent FAutoCompleteGetImageIndex;
+  QByteArray FAutoCompleteParentInfo;
+  bool FIsAutoCompleteListFiltered = false;
+  std::function<bool(const QByteArray&)> FShouldAutoCompleteStart;
+  std::function<void(const QByteArray&)> FOnAutoCompleteSessionStarted;
+  std::function<void()> FOnAutoCompleteSessionEnded;
+
+  TParserThread* FParserThread = nullptr;
+  TFetchIdentifiersThread* FFetchIdentifiersThread = nullptr;
+  TDeverirHandle FScopeHolderHandle = 0;
+  bool FAutoCompleteEnabled = false;
+  TParseResult FQP2ParseResult;
+  // The parser's kind and target, also while no parser thread runs.
+  TCCConnType FParserConnType = ccUnknown;
+  TDeverirHandle FParserTargetRef = 0;
+};

@@ -1,0 +1,183 @@
+// The auto-complete editor's workers against a live SQLite file: the identifier fetch fills list
+// 100001 once per scope, the parser thread parses what the editor holds and answers completion
+// requests from it, and its waits end within their bounds.
+#include "editor/EEAutoCompleteMemo.h"
+#include "editor/EditorSetup.h"
+
+#include "core/DeverirOptions.h"
+#include "core/DeverirThreadCenter.h"
+#include "core/FormIdentities.h"
+#include "engine/LibEE.h"
+#include "libs/engine/SavedConnections.h"
+#include "support/FacadeContext.h"
+#include "support/Waiting.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <utility>
+#include <set>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class EEAutoCompleteMemo : public testing::Test {
+protected:
+  void SetUp() override
+  {
+    ASSERT_TRUE(FFacade.IsOpen());
+    if (LibEELoadState() != lsLoaded)
+      LoadLibEE();
+    ASSERT_EQ(LibEELoadState(), lsLoaded);
+    DeverirThreadCenter = &FCenter;
+    FSavedLimit = std::exchange(DeverirOptions.SyntaxHighlightingSize, 10);
+    ASSERT_TRUE(FFolder.isValid());
+    const QString path = FFolder.filePath(u"shop.sqlite"_s);
+    {
+      QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"autocomplete-fixture"_s);
+      db.setDatabaseName(path);
+      ASSERT_TRUE(db.open());
+      QSqlQuery(db).exec(u"CREATE TABLE \"Kunden Ü\" (id INTEGER, \"Größe\" TEXT)"_s);
+      QSqlQuery(db).exec(u"CREATE TABLE orders (line INTEGER)"_s);
+    }
+    QSqlDatabase::removeDatabase(u"autocomplete-fixture"_s);
+    FServer = FConnections.Add(Engine::TServerKind::Sqlite, u"Shop"_s, {.Database = path});
+    FOtherServer = FConnections.Add(Engine::TServerKind::Sqlite, u"Other"_s, {.Database = path});
+    FMemo = new TEEAutoCompleteMemo;
+    FMemo->InitEditor(&FHost);
+    FMemo->SetUseAutoComplete(true);
+  }
+
+  void TearDown() override
+  {
+    delete FMemo;
+    FCenter.WaitThreadsTerminate();
+    DeverirThreadCenter = nullptr;
+    DeverirOptions.SyntaxHighlightingSize = FSavedLimit;
+  }
+
+  std::set<QByteArray> Suggestions(int64_t pos, bool needsFetch)
+  {
+    std::set<QByteArray> names;
+    if (const TCompletionSuggestionList* list = FMemo->ParserThread()->GetParserResult(pos, needsFetch))
+      for (int64_t i = 0; i < list->count; ++i)
+        if (list->items[i].wordType == cwtField)
+          names.insert(list->items[i].name);
+    return names;
+  }
+
+  TFacadeContext FFacade;
+  TDeverirThreadCenter FCenter;
+  QTemporaryDir FFolder;
+  SavedConnections FConnections;
+  TDeverirHandle FServer = 0;
+  TDeverirHandle FOtherServer = 0;
+  QWidget FHost;
+  TEEAutoCompleteMemo* FMemo = nullptr;
+  int32_t FSavedLimit = 0;
+};
+
+TEST_F(EEAutoCompleteMemo, IdentifiersOfAScopeFillListOneHundredThousandAndOne)
+{
+  std::optional<bool> first, second, third;
+  FMemo->FetchIdentifiers_Async_FormID(
+    FServer, [&](bool done) { first = done; }, RegisterNewFormID());
+  FMemo->FetchIdentifiers_Async_FormID(
+    FServer, [&](bool done) { second = done; }, RegisterNewFormID());
+  ASSERT_TRUE(ServeMainThreadUntil([&] { return first.has_value(); }));
+  EXPECT_TRUE(*first);
+  EXPECT_FALSE(second.has_value()) << "a second fetch of the running scope starts nothing";
+  // The schema "main" and both tables.
+  EXPECT_EQ(FMemo->DynamicKeywordCount(EEIdentifierList), 3);
+  EXPECT_EQ(FMemo->ScopeHolderHandle(), FServer);
+
+  // Another scope detaches the running fetch, whose caller hears false.
+  FMemo->FetchIdentifiers_Async_FormID(
+    FServer + 1000000, [&](bool done) { second = done; }, RegisterNewFormID());
+  FMemo->FetchIdentifiers_Async_FormID(
+    FOtherServer, [&](bool done) { third = done; }, RegisterNewFormID());
+  ASSERT_TRUE(ServeMainThreadUntil([&] { return second.has_value() && third.has_value(); }));
+  EXPECT_FALSE(*second);
+  EXPECT_TRUE(*third);
+  EXPECT_EQ(FMemo->ScopeHolderHandle(), FOtherServer);
+
+  // A fetch whose form closed meanwhile reports nothing and leaves the list alone.
+  std::optional<bool> closed;
+  const uint32_t formID = RegisterNewFormID();
+  FMemo->ClearIdentifiers();
+  FMemo->FetchIdentifiers_Async_FormID(
+    FServer, [&](bool done) { closed = done; }, formID);
+  RemoveFormID(formID);
+  FCenter.WaitThreadsTerminate();
+  EXPECT_FALSE(closed.has_value());
+  EXPECT_EQ(FMemo->DynamicKeywordCount(EEIdentifierList), -1);
+}
+
+TEST_F(EEAutoCompleteMemo, TheParserThreadAnswersFromTheEditorsText)
+{
+  std::optional<bool> fetched;
+  FMemo->FetchIdentifiers_Async_FormID(
+    FServer, [&](bool done) { fetched = done; }, RegisterNewFormID());
+  ASSERT_TRUE(ServeMainThreadUntil([&] { return fetched.has_value(); }));
+  FMemo->StartParserThread();
+  FMemo->SetParserConnType(ccSQLITE);
+  FMemo->SetParserCurrentTargetRef(FServer);
+  const QByteArray text = "select k. from \"Kunden Ü\" k";
+  FMemo->SetText(text);
+  ASSERT_TRUE(FMemo->ParserThread()->WaitForUpdatedParseResult(GenerousMs));
+  EXPECT_EQ(Suggestions(text.indexOf('.') + 1, false), (std::set<QByteArray>{"id", "Größe"}));
+
+  // An edit is parsed again and answered from the new text.
+  FMemo->SetText("select o. from orders o");
+  ASSERT_TRUE(FMemo->ParserThread()->WaitForUpdatedParseResult(GenerousMs));
+  EXPECT_EQ(Suggestions(9, false), (std::set<QByteArray>{"line"}));
+
+  // A paused thread parses nothing: the wait ends at its bound.
+  FMemo->PauseParserThread();
+  EXPECT_FALSE(FMemo->ParserThread()->WaitForUpdatedParseResult(200));
+  FMemo->ResumeParserThread();
+  EXPECT_TRUE(FMemo->ParserThread()->WaitForUpdatedParseResult(GenerousMs));
+}
+
+TEST_F(EEAutoCompleteMemo, TextsAboveTheSizeLimitAreNotParsed)
+{
+  DeverirOptions.SyntaxHighlightingSize = 1;
+  FMemo->StartParserThread();
+  FMemo->SetParserConnType(ccSQLITE);
+  FMemo->SetParserCurrentTargetRef(FServer);
+  QByteArray text = "select o. from orders o;\n";
+  text += QByteArray(1048576 - text.size(), ' ');
+  FMemo->SetText(text);
+  ASSERT_TRUE(FMemo->ParserThread()->WaitForUpdatedParseResult(GenerousMs));
+  EXPECT_NE(FMemo->ParserThread()->GetParserResult(9, false), nullptr) << "exactly the limit";
+  FMemo->InsertText(text.size(), " ");
+  ASSERT_TRUE(FMemo->ParserThread()->WaitForUpdatedParseResult(GenerousMs));
+  EXPECT_EQ(FMemo->ParserThread()->GetParserResult(9, false), nullptr) << "one byte more";
+}
+
+TEST_F(EEAutoCompleteMemo, TheSetUpFromOptionsReachesAParserThreadStartedAfterIt)
+{
+  const bool saved = std::exchange(DeverirOptions.UseCodeCompletion, true);
+  QWidget form;
+  auto* memo = new TEEAutoCompleteMemo;
+  memo->InitEditor(&form);
+  SetupAutoCompleteMemo(memo, ccSQLITE, FServer);
+  EXPECT_TRUE(memo->UseAutoComplete());
+  ASSERT_TRUE(ServeMainThreadUntil([&] { return memo->DynamicKeywordCount(EEIdentifierList) == 3; }));
+  memo->StartParserThread();
+  memo->SetText("select o. from orders o");
+  ASSERT_TRUE(memo->ParserThread()->WaitForUpdatedParseResult(GenerousMs));
+  const TCompletionSuggestionList* list = memo->ParserThread()->GetParserResult(9, false);
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->count, 1);
+  EXPECT_STREQ(list->items[0].name, "line");
+  delete memo;
+  DeverirOptions.UseCodeCompletion = saved;
+}
+
+} // namespace
