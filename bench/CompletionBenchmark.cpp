@@ -7,6 +7,7 @@
 //
 //   build/bin/deverir-bench-completion [--tables=N] [--benchmark_...]
 #include "InterleavedRounds.h"
+#include "SqliteBench.h"
 
 #include "core/DeverirOptions.h"
 #include "core/DeverirThreadCenter.h"
@@ -59,41 +60,12 @@ TBench Bench;
 
 bool MakeDatabase(const QString& path)
 {
-  QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"bench-make"_s);
-  db.setDatabaseName(path);
-  bool made = db.open() && db.transaction();
   QString columns;
   for (int c = 0; c < Columns; ++c)
     columns += u"%1c%2 INTEGER"_s.arg(c == 0 ? u""_s : u", "_s).arg(c);
-  for (long long i = 0; made && i < Tables; ++i) {
-    QSqlQuery query(db);
-    made = query.exec(u"CREATE TABLE t%1 (%2)"_s.arg(i).arg(columns));
-    if (!made)
-      std::fprintf(stderr, "%s\n", query.lastError().text().toUtf8().constData());
-  }
-  made = made && db.commit();
-  db.close();
-  db = QSqlDatabase();
-  QSqlDatabase::removeDatabase(u"bench-make"_s);
-  return made;
-}
-
-TDeverirHandle MakeServer(TDeverirHandle context, const QString& path)
-{
-  const std::optional<Engine::TPropertyValue> held = Engine::ReadObjectProperty(Engine::ContextObject(context), 3);
-  const TDeverirHandle project = std::get<Engine::THandleRef>(*held).Handle;
-  TDeverirHandle server = 0;
-  {
-    const TDeverirHandle writer = Engine::BeginAccess(project, Engine::TAccessKind::ReadWrite);
-    server = Engine::InsertNewObject(writer, Engine::ProjectProp::Children,
-                                     Engine::ServerTypeOf(Engine::TServerKind::Sqlite), -1);
-    Engine::EndAccess(writer);
-  }
-  const std::optional<Engine::TPropertyValue> settings =
-    Engine::ReadObjectProperty(server, Engine::ServerProp::DefaultSettings);
-  Engine::TObjectWriter(std::get<Engine::THandleRef>(*settings).Handle)
-    .Set(Engine::SettingsProperty(Engine::TServerKind::Sqlite, Engine::SettingsKey::DatabaseFile), path);
-  return server;
+  return MakeSqliteDatabase(path, Tables, [&columns](QSqlQuery& query, long long i) {
+    return query.exec(u"CREATE TABLE t%1 (%2)"_s.arg(i).arg(columns));
+  });
 }
 
 // Fetches the identifiers on the editor's worker; the longest gap between two ticks of a 1 ms
@@ -231,7 +203,7 @@ int main(int argc, char** argv)
   CCDeverir = &facade;
   TDeverirThreadCenter center;
   DeverirThreadCenter = &center;
-  Bench.Server = MakeServer(facade.FCCHandle, path);
+  Bench.Server = AddSqliteServer(facade.FCCHandle, path);
   for (long long i = 0; i < Tables; ++i)
     Bench.SortedNames.push_back("t" + QByteArray::number(i));
   for (int c = 0; c < Columns; ++c)

@@ -8,6 +8,7 @@
 //
 // N is 2000 by default, each table with eight columns, a foreign key and an index.
 #include "InterleavedRounds.h"
+#include "SqliteBench.h"
 
 #include "EngineConnectionStore.h"
 #include "EngineContext.h"
@@ -41,45 +42,22 @@ TInterleavedRounds Rounds;
 // A database of N tables, each referring to the one before it.
 bool MakeDatabase(const QString& path)
 {
-  QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"bench-make"_s);
-  db.setDatabaseName(path);
-  bool made = db.open() && db.transaction();
-  for (long long i = 0; made && i < Tables; ++i) {
-    QSqlQuery query(db);
+  return MakeSqliteDatabase(path, Tables, [](QSqlQuery& query, long long i) {
     const QString reference = i == 0 ? QString() : u", parent INTEGER REFERENCES t%1(id)"_s.arg(i - 1);
-    made =
-      query.exec(
-        u"CREATE TABLE t%1 (id INTEGER PRIMARY KEY, name TEXT NOT NULL, amount DECIMAL(10, 2), "
-        "created TEXT DEFAULT CURRENT_TIMESTAMP, note TEXT, flag INTEGER DEFAULT 0, code VARCHAR(8) UNIQUE%2)"_s.arg(i)
-          .arg(reference)) &&
-      query.exec(u"CREATE INDEX i%1 ON t%1 (name, amount)"_s.arg(i));
-    if (!made)
-      std::fprintf(stderr, "%s\n", query.lastError().text().toUtf8().constData());
-  }
-  made = made && db.commit();
-  db.close();
-  db = QSqlDatabase();
-  QSqlDatabase::removeDatabase(u"bench-make"_s);
-  return made;
+    return query.exec(
+             u"CREATE TABLE t%1 (id INTEGER PRIMARY KEY, name TEXT NOT NULL, amount DECIMAL(10, 2), "
+             "created TEXT DEFAULT CURRENT_TIMESTAMP, note TEXT, flag INTEGER DEFAULT 0, code VARCHAR(8) UNIQUE%2)"_s
+               .arg(i)
+               .arg(reference)) &&
+           query.exec(u"CREATE INDEX i%1 ON t%1 (name, amount)"_s.arg(i));
+  });
 }
 
 // A new context and connection, its database's tables and their details fetched.
 double FetchThroughEngine(benchmark::State& state, const QString& path)
 {
   const TDeverirHandle context = Engine::ContextCreate(112);
-  const std::optional<Engine::TPropertyValue> held = Engine::ReadObjectProperty(Engine::ContextObject(context), 3);
-  const TDeverirHandle project = std::get<Engine::THandleRef>(*held).Handle;
-  TDeverirHandle server = 0;
-  {
-    const TDeverirHandle writer = Engine::BeginAccess(project, Engine::TAccessKind::ReadWrite);
-    server = Engine::InsertNewObject(writer, Engine::ProjectProp::Children,
-                                     Engine::ServerTypeOf(Engine::TServerKind::Sqlite), -1);
-    Engine::EndAccess(writer);
-  }
-  const std::optional<Engine::TPropertyValue> settings =
-    Engine::ReadObjectProperty(server, Engine::ServerProp::DefaultSettings);
-  Engine::TObjectWriter(std::get<Engine::THandleRef>(*settings).Handle)
-    .Set(Engine::SettingsProperty(Engine::TServerKind::Sqlite, Engine::SettingsKey::DatabaseFile), path);
+  const TDeverirHandle server = AddSqliteServer(context, path);
 
   QElapsedTimer clock;
   clock.start();

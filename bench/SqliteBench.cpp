@@ -1,0 +1,50 @@
+#include "SqliteBench.h"
+
+#include "EngineContext.h"
+#include "EngineObjectStore.h"
+#include "EngineServers.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <cstdio>
+
+using namespace Qt::StringLiterals;
+
+bool MakeSqliteDatabase(const QString& path, long long count,
+                        const std::function<bool(QSqlQuery&, long long)>& statement)
+{
+  const QString connection = u"bench-make"_s;
+  bool made = false;
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, connection);
+    db.setDatabaseName(path);
+    made = db.open() && db.transaction();
+    for (long long i = 0; made && i < count; ++i) {
+      QSqlQuery query(db);
+      made = statement(query, i);
+      if (!made)
+        std::fprintf(stderr, "%s\n", query.lastError().text().toUtf8().constData());
+    }
+    made = made && db.commit();
+    db.close();
+  }
+  QSqlDatabase::removeDatabase(connection);
+  return made;
+}
+
+TDeverirHandle AddSqliteServer(TDeverirHandle context, const QString& path)
+{
+  const std::optional<Engine::TPropertyValue> held = Engine::ReadObjectProperty(Engine::ContextObject(context), 3);
+  const TDeverirHandle project = std::get<Engine::THandleRef>(*held).Handle;
+  const TDeverirHandle writer = Engine::BeginAccess(project, Engine::TAccessKind::ReadWrite);
+  const TDeverirHandle server = Engine::InsertNewObject(writer, Engine::ProjectProp::Children,
+                                                        Engine::ServerTypeOf(Engine::TServerKind::Sqlite), -1);
+  Engine::EndAccess(writer);
+  const std::optional<Engine::TPropertyValue> settings =
+    Engine::ReadObjectProperty(server, Engine::ServerProp::DefaultSettings);
+  Engine::TObjectWriter(std::get<Engine::THandleRef>(*settings).Handle)
+    .Set(Engine::SettingsProperty(Engine::TServerKind::Sqlite, Engine::SettingsKey::DatabaseFile), path);
+  return server;
+}
