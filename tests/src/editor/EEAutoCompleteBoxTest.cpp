@@ -23,12 +23,21 @@ namespace {
 
 class EEAutoCompleteBoxTest : public testing::Test {
 protected:
+  // The editor library is unloaded again when this file loaded it, so that the tests that follow
+  // in the same process find it as at start.
   static void SetUpTestSuite()
   {
-    if (LibEELoadState() != lsLoaded)
+    FLoadedHere = LibEELoadState() != lsLoaded;
+    if (FLoadedHere)
       LoadLibEE();
     RegisterEECallbacks();
   }
+  static void TearDownTestSuite()
+  {
+    if (FLoadedHere)
+      UnloadLibEE();
+  }
+  static inline bool FLoadedHere = false;
 
   void SetUp() override
   {

@@ -28,11 +28,24 @@ namespace {
 
 class EEAutoCompleteMemo : public testing::Test {
 protected:
+  // The editor library is unloaded again when this file loaded it, so that the tests that follow
+  // in the same process find it as at start.
+  static void SetUpTestSuite()
+  {
+    FLoadedHere = LibEELoadState() != lsLoaded;
+    if (FLoadedHere)
+      LoadLibEE();
+  }
+  static void TearDownTestSuite()
+  {
+    if (FLoadedHere)
+      UnloadLibEE();
+  }
+  static inline bool FLoadedHere = false;
+
   void SetUp() override
   {
     ASSERT_TRUE(FFacade.IsOpen());
-    if (LibEELoadState() != lsLoaded)
-      LoadLibEE();
     ASSERT_EQ(LibEELoadState(), lsLoaded);
     DeverirThreadCenter = &FCenter;
     FSavedLimit = std::exchange(DeverirOptions.SyntaxHighlightingSize, 10);
