@@ -3,10 +3,10 @@
 // an index, a foreign key, a trigger and checks.
 #include "model/CMDbObjectTypeRows.h"
 #include "model/CMDbObjects_SQLITE.h"
-#include "model/GroupObjectLists.h"
 
 #include "libs/engine/SavedConnections.h"
 #include "support/FacadeContext.h"
+#include "support/ObjectKindChecks.h"
 #include "support/QtPrinters.h"
 
 #include "cc_engine.h"
@@ -16,9 +16,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
-#include <algorithm>
 #include <memory>
-#include <string>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -285,44 +283,20 @@ TEST_F(CMDbObjectsSqliteTest, TablesSortByTheirOwnColumnsOnly)
   EXPECT_EQ(view->getDetailViewValue(loTableRootPageSQLITE), QString());
 }
 
-// The engine numbers the objects of a tree as the program's object types do: each handle lands in
-// the group that lists it and in its older object kind.
 TEST_F(CMDbObjectsSqliteTest, EveryHandleOfTheTreeHasItsGroupAndKind)
 {
   TCMSchema_SQLITE* main = FetchedMainDatabase();
   ASSERT_NE(main, nullptr);
-  struct TExpected {
-    const char* What;
-    TDeverirHandle Handle;
-    TGroupName Group;
-    TObjectType Kind;
-  };
-  std::vector<TExpected> cases;
+  std::vector<TObjectKindCase> cases;
   {
     const TCMReadAccess access(*main);
     cases.push_back({"database", main->CCHandle(), gnSchema, otSchema});
     cases.push_back({"view", main->getViewAtIndex(0), gnView, otView});
     cases.push_back({"trigger", main->getTriggerAtIndex(0), gnTrigger, otTrigger});
-    for (uint32_t i = 0; i < main->getTableCount(); ++i) {
-      TCMTable_SQLITE* table = Fetched<TCMTable_SQLITE>(main->getTableAtIndex(i));
-      const TCMReadAccess tableAccess(*table);
-      cases.push_back({"table", table->CCHandle(), gnTable, otTable});
-      cases.push_back({"field", table->getFieldAtIndex(0), gnTable, otTableField});
-      if (table->getChecksCount() > 0)
-        cases.push_back({"check", table->getCheckAtIndex(0), gnTable, otCheck});
-      if (table->getIndexesCount() > 0)
-        cases.push_back({"index", table->getIndexAtIndex(0), gnIndex, otIndex});
-      if (table->getForeignKeysCount() > 0)
-        cases.push_back({"foreign key", table->getForeignKeyAtIndex(0), gnTable, otForeignKey});
-    }
+    for (uint32_t i = 0; i < main->getTableCount(); ++i)
+      AppendTableKindCases(*Fetched<TCMTable_SQLITE>(main->getTableAtIndex(i)), cases);
   }
-  for (const char* what : {"check", "index", "foreign key"})
-    EXPECT_TRUE(std::ranges::any_of(cases, [&](const TExpected& c) { return std::string(c.What) == what; })) << what;
-  for (const TExpected& c : cases) {
-    ASSERT_NE(c.Handle, 0u) << c.What;
-    EXPECT_EQ(ObjectTypeToGroupName(GetObjectTypeOfHandle(c.Handle)), c.Group) << c.What;
-    EXPECT_EQ(GetObjectKindOfHandle(c.Handle), c.Kind) << c.What;
-  }
+  ExpectObjectKinds(cases, {"field", "check", "index", "foreign key"});
   EXPECT_EQ(GetObjectKindOfHandle(0), otServer);
   EXPECT_EQ(GetObjectKindOfHandle(FServer), otServer);
 }
