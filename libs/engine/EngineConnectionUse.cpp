@@ -388,4 +388,59 @@ void ObtainServerTextFilterPropertiesForDisplay(TDeverirHandle /*context*/, TDev
   }
 }
 
+namespace {
+
+// The connections of the list, each moved into the group (nil: out of its group, back to its
+// project's level). Nonzero when every one was moved.
+uint8_t RegroupConnections(TDeverirHandle objectList, TDeverirHandle group)
+{
+  const int64_t count = objectList ? PtrVectorCount(objectList) : 0;
+  bool all = count > 0;
+  for (int64_t i = 0; i < count; ++i) {
+    const TDeverirHandle server = PtrVectorItem(objectList, i);
+    const TDeverirHandle place = group ? group : ParentOf(server);
+    all = IsConnection(server) && ParentOf(server) == (group ? ParentOf(group) : place) &&
+          CopyServer(0, server, place, 1, 0) != 0 && all;
+  }
+  return all ? 1 : 0;
+}
+
+} // namespace
+
+TDeverirHandle AddVirtualGroup(TDeverirHandle /*context*/, TDeverirHandle hHolder, int32_t vgroupType)
+{
+  // Only a project's connections are grouped here.
+  constexpr int32_t ServerGroupType = 1;
+  if (ObjectTypeOf(hHolder) != ServerType::Project || vgroupType != ServerGroupType)
+    return 0;
+  std::vector<QString> taken;
+  if (const std::optional<TPropertyValue> groups = ReadObjectProperty(hHolder, ProjectProp::ServerVirtualGroups))
+    for (const TDeverirHandle group : std::get<TObjectList>(*groups))
+      taken.push_back(NameOfObject(group));
+  QString name = u"New Group"_s;
+  for (int number = 2; std::ranges::find(taken, name) != taken.end(); ++number)
+    name = u"New Group %1"_s.arg(number);
+  const TDeverirHandle writer = BeginAccess(hHolder, TAccessKind::ReadWrite);
+  if (!writer)
+    return 0;
+  const TDeverirHandle group = InsertNewObject(writer, ProjectProp::ServerVirtualGroups, ServerType::VirtualGroup, -1);
+  EndAccess(writer);
+  if (group) {
+    TObjectWriter writeGroup(group);
+    writeGroup.Set(VirtualGroupProp::Name, name);
+    writeGroup.Set(VirtualGroupProp::GroupType, vgroupType);
+  }
+  return group;
+}
+
+uint8_t AddObjectToVirtualGroup(TDeverirHandle /*context*/, TDeverirHandle objectList, TDeverirHandle hVGroup)
+{
+  return ObjectTypeOf(hVGroup) == ServerType::VirtualGroup ? RegroupConnections(objectList, hVGroup) : 0;
+}
+
+uint8_t RemoveObjectFromVirtualGroup(TDeverirHandle /*context*/, TDeverirHandle objectList)
+{
+  return RegroupConnections(objectList, 0);
+}
+
 } // namespace Engine

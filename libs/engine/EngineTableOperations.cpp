@@ -130,6 +130,28 @@ QString TableOperationStatement(TDeverirHandle table, TTableOperation operation,
   return QString();
 }
 
+namespace {
+
+// A group of connections goes; its connections stay in the project, out of any group.
+uint8_t DeleteConnectionGroup(TDeverirHandle context, TDeverirHandle group)
+{
+  const TDeverirHandle project = ParentOf(group);
+  if (const std::optional<TPropertyValue> servers = ReadObjectProperty(project, ProjectProp::Children))
+    for (const TDeverirHandle server : std::get<TObjectList>(*servers)) {
+      const std::optional<TPropertyValue> held = ReadObjectProperty(server, ServerProp::VirtualGroup);
+      if (held && std::get<THandleRef>(*held).Handle == group)
+        TObjectWriter(server).Set(ServerProp::VirtualGroup, THandleRef{});
+    }
+  const TDeverirHandle writer = BeginAccess(project, TAccessKind::ReadWrite);
+  if (!writer)
+    return 0;
+  RemoveObject(context, writer, ProjectProp::ServerVirtualGroups, group, false);
+  EndAccess(writer);
+  return 1;
+}
+
+} // namespace
+
 uint8_t DeleteObject(TDeverirHandle context, TDeverirHandle object, uint8_t /*deleteCascade*/,
                      int32_t /*fkeyChecksType*/)
 {
@@ -148,6 +170,8 @@ uint8_t DeleteObject(TDeverirHandle context, TDeverirHandle object, uint8_t /*de
     QString error;
     return ReportQueryResult(DeleteQuery(object, error), error);
   }
+  if (ObjectTypeOf(object) == ServerType::VirtualGroup)
+    return DeleteConnectionGroup(context, object);
   return RunTableOperation(context, object, TTableOperation::Drop);
 }
 
@@ -159,6 +183,10 @@ uint8_t RenameObject(TDeverirHandle context, TDeverirHandle object, const char* 
     return 0;
   if (IsServerType(ObjectTypeOf(object))) {
     TObjectWriter(object).Set(ServerProp::Name, name);
+    return 1;
+  }
+  if (ObjectTypeOf(object) == ServerType::VirtualGroup) {
+    TObjectWriter(object).Set(VirtualGroupProp::Name, name);
     return 1;
   }
   if (ObjectTypeOf(object) == ServerType::Query)

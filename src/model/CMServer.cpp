@@ -325,6 +325,7 @@ void TCMServer::fetchServerSettingsCache()
     sshTunnel = settings->GetSSHTunnel();
     httpTunnel = settings->GetHTTPTunnel();
     FDatabaseFile_Cache = settings->GetString(skDatabaseFile);
+    FDataSourceName_Cache = settings->GetString(skDataSourceName);
     if (IsGaussDBFamily(GetConnType(), FServiceProvider_Cache))
       FMemberList_Cache = MemberListText(*settings);
   }

@@ -77,6 +77,8 @@ public:
   bool FUseHTTP_Cache = false;
   QString FHTTPURL_Cache;
   QString FDatabaseFile_Cache;
+  // The ODBC data source a connection of that kind goes through.
+  QString FDataSourceName_Cache;
   // The member hosts of a cluster connection, one "host:port" line each.
   QString FMemberList_Cache;
   int32_t FLowerCaseTableNames_Cache = 0;

@@ -6,6 +6,8 @@
 
 #include "core/TextRoutines.h"
 
+#include <QMimeData>
+
 #include <algorithm>
 #include <functional>
 #include <map>
@@ -237,9 +239,99 @@ QVariant TConnectionTreeModel::data(const QModelIndex& index, int role) const
   switch (role) {
   case Qt::DisplayRole:
     return object->FDisplayName_Cache.isEmpty() ? object->FName_Cache : object->FDisplayName_Cache;
+  case Qt::EditRole:
+    return object->FName_Cache;
   case HandleRole:
     return QVariant::fromValue(object->FCCHandle);
   default:
     return {};
   }
+}
+
+Qt::ItemFlags TConnectionTreeModel::flags(const QModelIndex& index) const
+{
+  Qt::ItemFlags result = QAbstractItemModel::flags(index);
+  TCMBase* object = ObjectAt(index);
+  if (!FOrganizable || !object)
+    return result;
+  if (dynamic_cast<TCMServer*>(object))
+    return result | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled;
+  if (dynamic_cast<TCMVirtualGroup*>(object))
+    result |= Qt::ItemIsEditable;
+  return result | Qt::ItemIsDropEnabled;
+}
+
+bool TConnectionTreeModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+  auto* group = dynamic_cast<TCMVirtualGroup*>(ObjectAt(index));
+  const QString name = value.toString().trimmed();
+  if (!FOrganizable || role != Qt::EditRole || !group || name.isEmpty() || name == group->FName_Cache)
+    return false;
+  emit RenameRequested(group->FCCHandle, name);
+  return true;
+}
+
+QStringList TConnectionTreeModel::mimeTypes() const { return {QString::fromLatin1(ConnectionMimeType)}; }
+
+QMimeData* TConnectionTreeModel::mimeData(const QModelIndexList& indexes) const
+{
+  QStringList handles;
+  for (const QModelIndex& index : indexes)
+    if (auto* server = dynamic_cast<TCMServer*>(ObjectAt(index)))
+      handles.append(QString::number(server->FCCHandle));
+  if (handles.isEmpty())
+    return nullptr;
+  auto* data = new QMimeData;
+  data->setData(QString::fromLatin1(ConnectionMimeType), handles.join(u'\n').toLatin1());
+  return data;
+}
+
+std::vector<TDeverirHandle> TConnectionTreeModel::DraggedConnections(const QMimeData* data) const
+{
+  std::vector<TDeverirHandle> servers;
+  if (!data)
+    return servers;
+  for (const QByteArray& line : data->data(QString::fromLatin1(ConnectionMimeType)).split('\n')) {
+    bool ok = false;
+    const auto handle = TDeverirHandle(line.toULongLong(&ok));
+    // Only a connection this tree shows: the data may come from anywhere.
+    if (ok && dynamic_cast<TCMServer*>(ObjectAt(IndexOf(handle))))
+      servers.push_back(handle);
+  }
+  return servers;
+}
+
+TDeverirHandle TConnectionTreeModel::DropPlace(TDeverirHandle server, const QModelIndex& parent) const
+{
+  auto* connection = dynamic_cast<TCMServer*>(ObjectAt(IndexOf(server)));
+  if (!connection)
+    return 0;
+  for (QModelIndex at = parent; at.isValid(); at = at.parent()) {
+    TCMBase* object = ObjectAt(at);
+    if (dynamic_cast<TCMVirtualGroup*>(object))
+      return object->FCCHandle != connection->FVirtualGroupHandle_Cache ? object->FCCHandle : 0;
+    if (dynamic_cast<TCMProject*>(object))
+      return connection->FVirtualGroupHandle_Cache ? object->FCCHandle : 0;
+  }
+  return 0;
+}
+
+bool TConnectionTreeModel::canDropMimeData(const QMimeData* data, Qt::DropAction action, int, int,
+                                           const QModelIndex& parent) const
+{
+  if (!FOrganizable || action != Qt::MoveAction)
+    return false;
+  const std::vector<TDeverirHandle> servers = DraggedConnections(data);
+  return servers.size() == 1 && DropPlace(servers.front(), parent) != 0;
+}
+
+bool TConnectionTreeModel::dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
+                                        const QModelIndex& parent)
+{
+  if (!canDropMimeData(data, action, row, column, parent))
+    return false;
+  const TDeverirHandle server = DraggedConnections(data).front();
+  emit MoveRequested(server, DropPlace(server, parent));
+  // The rows move when the store's change is refreshed, not by the view's removal of the source.
+  return false;
 }

@@ -8,6 +8,10 @@
 // Every change is relayed as removed, inserted or moved rows. Siblings sort groups first by name,
 // then connections by kind, product and name (TCMServer::compareWith).
 //
+// A model that organizes (SetOrganizable) lets groups be renamed in place and connections be
+// dragged into a group or out of it; it changes nothing itself but asks through its signals, and
+// the next Refresh shows what the store made of it.
+//
 // Threads: the main thread; Refresh reads the project and its connections under their brackets.
 #pragma once
 
@@ -33,8 +37,18 @@ public:
     int32_t ServiceProvider = -1;     // -1: every provider
   };
 
+  // The type of the dragged connections: their handles as decimal text, one a line.
+  static constexpr const char* ConnectionMimeType = "application/x-deverir-connections";
+
   explicit TConnectionTreeModel(QObject* parent = nullptr);
   ~TConnectionTreeModel() override;
+
+  void SetOrganizable(bool value) { FOrganizable = value; }
+  // Where a connection of this tree goes when it is dropped on the row parent or among its
+  // children: the first group or project at or above it, when that changes the connection's
+  // group (into another group, or out of its group onto its project); nil when the drop does
+  // nothing.
+  TDeverirHandle DropPlace(TDeverirHandle server, const QModelIndex& parent) const;
 
   // Shows the project (nil: nothing) with its groups and connections as they are now.
   void Refresh(TDeverirHandle project, const TFilter& filter);
@@ -49,8 +63,28 @@ public:
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
+  // A group's new name goes out as RenameRequested; the row shows what the next Refresh reads.
+  bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+  QStringList mimeTypes() const override;
+  QMimeData* mimeData(const QModelIndexList& indexes) const override;
+  Qt::DropActions supportedDragActions() const override { return Qt::MoveAction; }
+  Qt::DropActions supportedDropActions() const override { return Qt::MoveAction; }
+  bool canDropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
+                       const QModelIndex& parent) const override;
+  // A drop that moves the connection goes out as MoveRequested.
+  bool dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
+                    const QModelIndex& parent) override;
+
+signals:
+  void RenameRequested(TDeverirHandle object, const QString& name);
+  // place: the group the connection moves into, or its project to leave its group.
+  void MoveRequested(TDeverirHandle server, TDeverirHandle place);
 
 private:
+  // The connections of the tree that the data names; others are ignored.
+  std::vector<TDeverirHandle> DraggedConnections(const QMimeData* data) const;
+
   struct TNode;
 
   QModelIndex IndexOfNode(const TNode* node) const;
@@ -63,6 +97,7 @@ private:
   std::unique_ptr<TNode> FRoot;
   // Every object of the tree that the running Refresh builds.
   std::set<TCMBase*> FWanted;
+  bool FOrganizable = false;
 };
 
 // The order of two objects of the tree: groups before connections, groups by name, connections as

@@ -1,0 +1,146 @@
+// The manage-connections window: the tree of the user's saved connections with their groups on
+// the left, the details of what is selected on the right, and New and Close below. The tree's
+// menu, keys and drag and drop create, edit, duplicate, delete, group, regroup and rename; the
+// tree follows the store, so a change made anywhere shows without a reopen.
+//
+// The connection dialogs and the questions are the host's (TManageConnectionsHost); the window
+// changes the store through the facade and shows what the store tells it afterwards.
+//
+// Threads: the main thread. The store's notifications arrive on any thread and only queue a
+// refresh of the tree onto the window.
+#pragma once
+
+#include "forms/BaseForm.h"
+#include "model/NotificationHandlers.h"
+
+#include <QPointer>
+
+#include <vector>
+
+class QAction;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QSortFilterProxyModel;
+class QSplitter;
+class QStackedWidget;
+class QToolButton;
+class QTreeView;
+class TCMBase;
+class TConnectionTreeModel;
+class TManageConnectionsHost;
+
+class TManageConnectionsForm : public TBaseForm, public TNotificationTarget {
+  Q_OBJECT
+  DEVERIR_NOTIFICATION_HANDLERS(TManageConnectionsForm)
+public:
+  // project: the local project whose connections the window manages.
+  TManageConnectionsForm(TManageConnectionsHost& host, TDeverirHandle project, QWidget* owner = nullptr);
+  ~TManageConnectionsForm() override;
+
+  // Fills the tree and selects the object of handleToSelect (nil or not shown: the first row).
+  // With dblClickApply a double-click on a connection closes the window with OK, so that a
+  // caller can pick one; with editSelectedServerAfterShow the connection dialog opens on the
+  // selected connection once the window shows.
+  void PrepareShow(TDeverirHandle handleToSelect, bool dblClickApply, bool editSelectedServerAfterShow);
+  // The selected connection; nil when the selection is none or no connection.
+  TDeverirHandle SelectedServerHandle() const;
+  void ApplyTheme() override;
+
+  void OnProjectObjectListFetched(void* observer, const QString& name, TDeverirHandle subject, void* ccUserInfo,
+                                  void* uiUserInfo);
+
+  TConnectionTreeModel* Model() const { return FModel; }
+  QTreeView* Tree() const { return vtConns; }
+  // The right-click menu as it stands for the selection (items shown and enabled).
+  QMenu* PreparedRightClickMenu();
+  QMenu* PreparedNewMenu();
+  // The value shown in the information pane's row of that caption (without ":"); empty when the
+  // visible pane has no such row.
+  QString InformationValue(const QString& caption) const;
+  QString VisiblePaneTitle() const;
+
+  void SelectNodeByHandle(TDeverirHandle handle);
+
+  QAction* acNewConnection;
+  QAction* acEditConnection;
+  QAction* acDeleteConnection;
+  QAction* acDuplicateConnection;
+  QAction* acRefreshConnections;
+  QAction* acNewVirtualGroup;
+  QAction* acDeleteVirtualGroup;
+  QAction* acRenameVirtualGroup;
+  QAction* acExcludeFromVirtualGroup;
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void DoShow() override;
+
+private:
+  struct TInfoPane;
+
+  void BuildLayout();
+  void BuildActions();
+  void BuildMenus();
+  TInfoPane& AddInfoPane(const QString& title, const QStringList& captions);
+  void SetLocalization();
+
+  void ReloadTree();
+  void ResolvePendingSelection();
+  TCMBase* SelectedObject() const;
+  template <class T> T* Selected() const;
+  // The project of the window, and the group that the selection stands in or is.
+  TDeverirHandle SelectedGroupHandle() const;
+  void UpdateInformationPanes();
+  void ClearInformationPanes();
+  void ShowPane(TInfoPane& pane, const QStringList& values, const QList<bool>& rowsShown = {});
+
+  void NewConnection();
+  void EditConnection();
+  void DuplicateConnection();
+  void DeleteConnection();
+  void NewVirtualGroup();
+  void DeleteVirtualGroup();
+  void RenameVirtualGroup();
+  void ExcludeFromVirtualGroup();
+  void MoveConnection(TDeverirHandle server, TDeverirHandle place);
+  void RenameObject(TDeverirHandle object, const QString& name);
+  void UpdateRightClickMenu();
+  void UpdateNewMenu();
+  // The delete question about an object; true when confirmed.
+  bool AskDelete(const TCMBase& object);
+  void ReportFailure(const QString& message);
+
+  TManageConnectionsHost& FHost;
+  TDeverirHandle FProject;
+  TConnectionTreeModel* FModel;
+  QSortFilterProxyModel* FFilter;
+  bool FDblClickApply = false;
+  bool FEditSelectedServerAfterShow = false;
+  // Objects the store has not shown yet: selected (or, for a group, edited) once it does.
+  TDeverirHandle FServerHandleToFocus = 0;
+  TDeverirHandle FVGroupHandleToRename = 0;
+
+  QWidget* plMain;
+  QSplitter* Splitter1;
+  QLineEdit* beTextFilter;
+  QTreeView* vtConns;
+  QStackedWidget* plConnectionRight;
+  std::vector<std::unique_ptr<TInfoPane>> FPanes;
+  TInfoPane* plConnInfo = nullptr;
+  TInfoPane* plProjectInfo = nullptr;
+  TInfoPane* plVGroupInfo = nullptr;
+  QWidget* plBottom;
+  QWidget* PanelSeparator;
+  QToolButton* btNew;
+  QLabel* laNewConnectionMessage;
+  QPushButton* btClose;
+  QMenu* PopupRightClick;
+  QMenu* PopupNew;
+  QMenu* miManageGroup;
+  QMenu* miMoveTo;
+  QAction* miSubNewVirtualGroup;
+  QAction* miPopupNewNewConnection;
+  QAction* miPopupNewNewVirtualGroup;
+};
