@@ -187,11 +187,12 @@ void TManageConnectionsForm::BuildLayout()
   });
 
   plConnectionRight = new QStackedWidget(Splitter1);
-  plConnInfo = &AddInfoPane(u"Connection Information"_s,
-                            {u"Connection Type"_s, u"Connection Name"_s, u"Server Version"_s, u"Host"_s, u"Port"_s,
-                             u"User Name"_s, u"Encoding"_s, u"SSH Host"_s, u"HTTP Tunnel URL"_s, u"Cloud Object UUID"_s});
-  plProjectInfo = &AddInfoPane(u"Project Information"_s,
-                               {u"Project Name"_s, u"Project Owner"_s, u"Cloud Object UUID"_s});
+  plConnInfo =
+    &AddInfoPane(u"Connection Information"_s,
+                 {u"Connection Type"_s, u"Connection Name"_s, u"Server Version"_s, u"Host"_s, u"Port"_s, u"User Name"_s,
+                  u"Encoding"_s, u"SSH Host"_s, u"HTTP Tunnel URL"_s, u"Cloud Object UUID"_s});
+  plProjectInfo =
+    &AddInfoPane(u"Project Information"_s, {u"Project Name"_s, u"Project Owner"_s, u"Cloud Object UUID"_s});
   plVGroupInfo = &AddInfoPane(u"Virtual Group Information"_s, {u"Virtual Group Name"_s, u"Cloud Object UUID"_s});
   Splitter1->setSizes({258, 422});
   Splitter1->setStretchFactor(1, 1);
@@ -392,7 +393,11 @@ TCMBase* TManageConnectionsForm::SelectedObject() const
   return FModel->ObjectAt(FFilter->mapToSource(vtConns->currentIndex()));
 }
 
-template <class T> T* TManageConnectionsForm::Selected() const { return dynamic_cast<T*>(SelectedObject()); }
+template <class T>
+T* TManageConnectionsForm::Selected() const
+{
+  return dynamic_cast<T*>(SelectedObject());
+}
 
 TDeverirHandle TManageConnectionsForm::SelectedServerHandle() const
 {
@@ -437,8 +442,9 @@ void TManageConnectionsForm::UpdateInformationPanes()
     const bool sqlite = type == ccSQLITE;
     const bool hostless = odbc || sqlite;
     plConnInfo->Captions[3]->setText(FieldLabel(odbc ? u"Data Source"_s : u"Host"_s));
-    const QString host =
-      odbc ? ValueOrDashes(server->FDataSourceName_Cache) : sqlite ? u"--"_s : ValueOrDashes(server->FHostname_Cache);
+    const QString host = odbc     ? ValueOrDashes(server->FDataSourceName_Cache)
+                         : sqlite ? u"--"_s
+                                  : ValueOrDashes(server->FHostname_Cache);
     const bool encoded = type == ccMYSQL || type == ccMARIADB;
     ShowPane(*plConnInfo,
              {GetServiceProviderDisplayName(type, server->FServiceProvider_Cache, QString()),
@@ -513,8 +519,8 @@ void TManageConnectionsForm::UpdateRightClickMenu()
         continue;
       const TDeverirHandle serverHandle = server->FCCHandle;
       const TDeverirHandle groupHandle = target->FCCHandle;
-      QAction* item = miMoveTo->addAction(target->FName_Cache, this,
-                                          [this, serverHandle, groupHandle] { MoveConnection(serverHandle, groupHandle); });
+      QAction* item = miMoveTo->addAction(
+        target->FName_Cache, this, [this, serverHandle, groupHandle] { MoveConnection(serverHandle, groupHandle); });
       item->setEnabled(groupHandle != server->FVirtualGroupHandle_Cache);
     }
   }

@@ -89,7 +89,8 @@ private:
   void ReloadTree();
   void ResolvePendingSelection();
   TCMBase* SelectedObject() const;
-  template <class T> T* Selected() const;
+  template <class T>
+  T* Selected() const;
   // The project of the window, and the group that the selection stands in or is.
   TDeverirHandle SelectedGroupHandle() const;
   void UpdateInformationPanes();

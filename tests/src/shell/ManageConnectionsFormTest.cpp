@@ -90,8 +90,8 @@ protected:
   TManageConnectionsForm& Open(TDeverirHandle select = 0)
   {
     FForm = std::make_unique<TManageConnectionsForm>(FHost, FConnections.Project());
-    FTester = std::make_unique<QAbstractItemModelTester>(FForm->Model(),
-                                                         QAbstractItemModelTester::FailureReportingMode::Fatal);
+    FTester =
+      std::make_unique<QAbstractItemModelTester>(FForm->Model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     FForm->PrepareShow(select, false, false);
     return *FForm;
   }
@@ -239,7 +239,8 @@ TEST_F(ManageConnectionsFormTest, DraggingAConnectionMovesItIntoAGroupAndOut)
 
   // Data that names no connection of the tree is refused.
   QMimeData forged;
-  forged.setData(QString::fromLatin1(TConnectionTreeModel::ConnectionMimeType), QByteArray::number(qulonglong(archive)));
+  forged.setData(QString::fromLatin1(TConnectionTreeModel::ConnectionMimeType),
+                 QByteArray::number(qulonglong(archive)));
   EXPECT_FALSE(model.canDropMimeData(&forged, Qt::MoveAction, -1, -1, model.IndexOf(reports)));
 }
 
@@ -261,8 +262,8 @@ TEST_F(ManageConnectionsFormTest, TheMenusOfferWhatTheSelectionTakes)
   };
   EXPECT_EQ(shown(shop), (QStringList{u"New Connection"_s, u"Edit Connection..."_s, u"Delete Connection"_s,
                                       u"Duplicate Connection..."_s, u"Manage Group"_s, u"Refresh (off)"_s}));
-  EXPECT_EQ(shown(reports), (QStringList{u"New Connection"_s, u"New Group"_s, u"Delete Group"_s, u"Rename"_s,
-                                         u"Refresh (off)"_s}));
+  EXPECT_EQ(shown(reports),
+            (QStringList{u"New Connection"_s, u"New Group"_s, u"Delete Group"_s, u"Rename"_s, u"Refresh (off)"_s}));
   EXPECT_EQ(shown(FConnections.Project()), (QStringList{u"New Connection"_s, u"New Group"_s, u"Refresh (off)"_s}));
 
   // Move To lists the project's groups, the connection's own disabled.
@@ -286,11 +287,12 @@ TEST_F(ManageConnectionsFormTest, TheMenusOfferWhatTheSelectionTakes)
 
 TEST_F(ManageConnectionsFormTest, ThePaneDescribesTheSelectedConnection)
 {
-  const TDeverirHandle sqlite = FConnections.Add(Engine::TServerKind::Sqlite, u"local file"_s, {.Database = u"/tmp/x.db"_s});
+  const TDeverirHandle sqlite =
+    FConnections.Add(Engine::TServerKind::Sqlite, u"local file"_s, {.Database = u"/tmp/x.db"_s});
   const TDeverirHandle postgres = FConnections.Add(Engine::TServerKind::PostgreSql, u"warehouse"_s,
                                                    {.Host = u"db.example"_s, .Port = 0, .User = u"ann"_s});
-  const TDeverirHandle mysql = FConnections.Add(Engine::TServerKind::MySql, u"shop"_s,
-                                                {.Host = u"127.0.0.1"_s, .Port = 3306, .User = u"bob"_s});
+  const TDeverirHandle mysql =
+    FConnections.Add(Engine::TServerKind::MySql, u"shop"_s, {.Host = u"127.0.0.1"_s, .Port = 3306, .User = u"bob"_s});
   TManageConnectionsForm& form = Open();
   struct TCase {
     TDeverirHandle Server;
@@ -342,8 +344,8 @@ TEST_F(ManageConnectionsFormTest, TheFilterKeepsMatchingConnectionsWithTheirPare
 
 TEST_F(ManageConnectionsFormTest, TheWindowIsDrawnInBothThemes)
 {
-  const TDeverirHandle shop = FConnections.Add(Engine::TServerKind::MySql, u"shop"_s,
-                                               {.Host = u"127.0.0.1"_s, .Port = 3306, .User = u"bob"_s});
+  const TDeverirHandle shop =
+    FConnections.Add(Engine::TServerKind::MySql, u"shop"_s, {.Host = u"127.0.0.1"_s, .Port = 3306, .User = u"bob"_s});
   FConnections.Add(Engine::TServerKind::Sqlite, u"sales"_s, {});
   ASSERT_TRUE(CCDeverir->addObjectToVirtualGroup(shop, AddGroup(u"Reports"_s)));
   const QString folder = QCoreApplication::applicationDirPath() + u"/../test-output/connections"_s;
