@@ -599,13 +599,19 @@ bool TManageConnectionsForm::AskDelete(const TCMBase& object)
 
 void TManageConnectionsForm::ReportFailure(const QString& message) { FHost.ShowError(this, message); }
 
+template <class T>
+void TManageConnectionsForm::DeleteSelected(const QString& failure)
+{
+  T* object = Selected<T>();
+  if (!object || !AskDelete(*object))
+    return;
+  if (!CCDeverir->deleteObject(object->FCCHandle, false, 0))
+    ReportFailure(Translate(failure).arg(object->FName_Cache));
+}
+
 void TManageConnectionsForm::DeleteConnection()
 {
-  auto* server = Selected<TCMServer>();
-  if (!server || !AskDelete(*server))
-    return;
-  if (!CCDeverir->deleteObject(server->FCCHandle, false, 0))
-    ReportFailure(Translate(u"The connection \"%1\" could not be deleted."_s).arg(server->FName_Cache));
+  DeleteSelected<TCMServer>(u"The connection \"%1\" could not be deleted."_s);
 }
 
 void TManageConnectionsForm::NewVirtualGroup()
@@ -622,11 +628,7 @@ void TManageConnectionsForm::NewVirtualGroup()
 
 void TManageConnectionsForm::DeleteVirtualGroup()
 {
-  auto* group = Selected<TCMVirtualGroup>();
-  if (!group || !AskDelete(*group))
-    return;
-  if (!CCDeverir->deleteObject(group->FCCHandle, false, 0))
-    ReportFailure(Translate(u"The group \"%1\" could not be deleted."_s).arg(group->FName_Cache));
+  DeleteSelected<TCMVirtualGroup>(u"The group \"%1\" could not be deleted."_s);
 }
 
 void TManageConnectionsForm::RenameVirtualGroup()

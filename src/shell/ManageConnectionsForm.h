@@ -111,6 +111,9 @@ private:
   void UpdateNewMenu();
   // The delete question about an object; true when confirmed.
   bool AskDelete(const TCMBase& object);
+  // Deletes the selected object of that kind once the user confirmed; failure names it by %1.
+  template <class T>
+  void DeleteSelected(const QString& failure);
   void ReportFailure(const QString& message);
 
   TManageConnectionsHost& FHost;
