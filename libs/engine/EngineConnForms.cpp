@@ -15,6 +15,7 @@
 #include <QUrlQuery>
 
 #include <array>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -40,6 +41,15 @@ struct TUriSubObject {
 };
 constexpr TUriSubObject UriSubObjects[] = {{"ssh", &TStructure::SSHTunnel}, {"ssl", &TStructure::SSL}};
 
+// Calls the function with each sub-object of the settings that the URI carries and its prefix.
+void ForEachUriSubObject(TServerKind kind, TDeverirHandle settings,
+                         const std::function<void(TDeverirHandle object, const QString& prefix)>& call)
+{
+  for (const TUriSubObject& sub : UriSubObjects)
+    if (const int8_t number = (Numbers::Structure.*sub.Column)[size_t(kind)]; number >= 0)
+      call(SettingsHeldValue<THandleRef>(settings, number).Handle, QString::fromLatin1(sub.Prefix));
+}
+
 struct THostKeyQuestion {
   std::mutex Lock;
   TSshHostKeyQuestion Question;
@@ -49,16 +59,6 @@ THostKeyQuestion& HostKeyQuestion()
 {
   static THostKeyQuestion question;
   return question;
-}
-
-template <class T>
-T FormHeldValue(TDeverirHandle object, int32_t property)
-{
-  if (!object || property < 0)
-    return T{};
-  const std::optional<TPropertyValue> value = ReadObjectProperty(object, property);
-  const T* held = value ? std::get_if<T>(&*value) : nullptr;
-  return held ? *held : T{};
 }
 
 // A plain value as the URI writes it; empty for the zero of its kind, which the URI leaves out.
@@ -157,10 +157,10 @@ QString DatabaseScheme(TServerKind kind)
 // A name for a connection saved without one: its host, its file's name, or its kind.
 QString DefaultConnectionName(TServerKind kind, TDeverirHandle settings)
 {
-  const QString host = FormHeldValue<QString>(settings, SettingsProperty(kind, SettingsKey::Hostname));
+  const QString host = SettingsHeldValue<QString>(settings, SettingsProperty(kind, SettingsKey::Hostname));
   if (!host.isEmpty())
     return host;
-  const QString file = FormHeldValue<QString>(settings, SettingsProperty(kind, SettingsKey::DatabaseFile));
+  const QString file = SettingsHeldValue<QString>(settings, SettingsProperty(kind, SettingsKey::DatabaseFile));
   if (!file.isEmpty())
     return QFileInfo(file).completeBaseName();
   return ServerKindDisplayName(kind);
@@ -173,12 +173,14 @@ void PostTestMessage(TDeverirHandle context, const char* name, TDeverirHandle su
   NotificationPostToContext(context, name, subject, &record);
 }
 
-// Verification stays on unless the user turns it off: a new connection's SSL options check the
-// server's certificate and name.
-void CheckCertificatesByDefault(TServerKind kind, TDeverirHandle settings)
+// New settings save their password (the box the dialog shows checked), and verification stays
+// on unless the user turns it off: the SSL options check the server's certificate and name.
+void NewSettingsDefaults(TServerKind kind, TDeverirHandle settings)
 {
+  if (const int32_t savePassword = SettingsProperty(kind, SettingsKey::SavePassword); savePassword >= 0)
+    TObjectWriter(settings).Set(savePassword, true);
   const int8_t number = Numbers::Structure.SSL[size_t(kind)];
-  if (const TDeverirHandle ssl = number < 0 ? 0 : FormHeldValue<THandleRef>(settings, number).Handle) {
+  if (const TDeverirHandle ssl = number < 0 ? 0 : SettingsHeldValue<THandleRef>(settings, number).Handle) {
     constexpr int32_t VerifyCAName = 7;
     TObjectWriter(ssl).Set(VerifyCAName, true);
   }
@@ -209,7 +211,7 @@ TDeverirHandle TConnFormService::NewDirtyConnection()
 {
   // Standing in no list and under no parent, the copy never reaches the saved connections' file.
   const TDeverirHandle server = CreateObject(TObjectType(ServerTypeOf(FServerKind)), 0);
-  CheckCertificatesByDefault(FServerKind, FormHeldValue<THandleRef>(server, ServerProp::ActiveSettings).Handle);
+  NewSettingsDefaults(FServerKind, SettingsHeldValue<THandleRef>(server, ServerProp::ActiveSettings).Handle);
   return server;
 }
 
@@ -252,7 +254,7 @@ int32_t TConnFormService::Save(bool saveAs)
   const TDeverirHandle dirty = DirtyObject();
   if (!dirty)
     return CC_DESIGN_FORM_SAVE_NOT_PREPARED;
-  if (FormHeldValue<QString>(dirty, ServerProp::Name).trimmed().isEmpty())
+  if (SettingsHeldValue<QString>(dirty, ServerProp::Name).trimmed().isEmpty())
     TObjectWriter(dirty).Set(ServerProp::Name, DefaultConnectionName(FServerKind, SettingsOf(0)));
   QJsonObject json = ConnectionToJson(dirty);
   const TDeverirHandle saved = ContextObject();
@@ -298,12 +300,12 @@ TDeverirHandle TConnFormService::SettingsOf(TDeverirHandle profile)
   if (!dirty)
     return 0;
   if (profile) {
-    const TObjectList profiles = FormHeldValue<TObjectList>(dirty, ServerProp::Profiles);
-    if (profile == FormHeldValue<THandleRef>(dirty, ServerProp::DefaultSettings).Handle ||
+    const TObjectList profiles = SettingsHeldValue<TObjectList>(dirty, ServerProp::Profiles);
+    if (profile == SettingsHeldValue<THandleRef>(dirty, ServerProp::DefaultSettings).Handle ||
         std::find(profiles.begin(), profiles.end(), profile) != profiles.end())
       return profile;
   }
-  return FormHeldValue<THandleRef>(dirty, ServerProp::ActiveSettings).Handle;
+  return SettingsHeldValue<THandleRef>(dirty, ServerProp::ActiveSettings).Handle;
 }
 
 TTestConnectionStatus TConnFormService::TestConnection(TDeverirHandle hFormService, TCCChartsAskPasswordCallback ask,
@@ -319,7 +321,7 @@ TTestConnectionStatus TConnFormService::TestConnection(TDeverirHandle hFormServi
   }
   if (probe.AskPassword) {
     const std::optional<QString> password = AskConnectionPassword(
-      ask, FormHeldValue<QString>(DirtyObject(), ServerProp::Name), probe.Host, probe.Port, probe.User);
+      ask, SettingsHeldValue<QString>(DirtyObject(), ServerProp::Name), probe.Host, probe.Port, probe.User);
     // A question the user cancelled ends the test untested.
     if (!password)
       return TTestConnectionStatus::Unknown;
@@ -365,14 +367,11 @@ QString TConnFormService::ExportToDeverirURI(TDeverirHandle profile)
     return {};
   QUrlQuery query;
   query.addQueryItem(u"kind"_s, QString::number(int(FServerKind)));
-  if (const QString name = FormHeldValue<QString>(DirtyObject(), ServerProp::Name); !name.isEmpty())
+  if (const QString name = SettingsHeldValue<QString>(DirtyObject(), ServerProp::Name); !name.isEmpty())
     query.addQueryItem(u"name"_s, name);
   AddUriItems(query, settings, u"s"_s);
-  for (const TUriSubObject& sub : UriSubObjects) {
-    const int8_t number = (Numbers::Structure.*sub.Column)[size_t(FServerKind)];
-    if (number >= 0)
-      AddUriItems(query, FormHeldValue<THandleRef>(settings, number).Handle, QString::fromLatin1(sub.Prefix));
-  }
+  ForEachUriSubObject(FServerKind, settings,
+                      [&](TDeverirHandle object, const QString& prefix) { AddUriItems(query, object, prefix); });
   QUrl url;
   url.setScheme(u"deverir"_s);
   url.setHost(u"connection"_s);
@@ -391,11 +390,8 @@ bool TConnFormService::ImportFromDeverirURI(TDeverirHandle profile, const QStrin
   if (const QString name = query.queryItemValue(u"name"_s, QUrl::FullyDecoded); !name.isEmpty())
     TObjectWriter(DirtyObject()).Set(ServerProp::Name, name);
   ReadUriItems(query, settings, u"s"_s);
-  for (const TUriSubObject& sub : UriSubObjects) {
-    const int8_t number = (Numbers::Structure.*sub.Column)[size_t(FServerKind)];
-    if (number >= 0)
-      ReadUriItems(query, FormHeldValue<THandleRef>(settings, number).Handle, QString::fromLatin1(sub.Prefix));
-  }
+  ForEachUriSubObject(FServerKind, settings,
+                      [&](TDeverirHandle object, const QString& prefix) { ReadUriItems(query, object, prefix); });
   return true;
 }
 
@@ -405,7 +401,7 @@ QString TConnFormService::ExportToURI(TDeverirHandle profile)
   const QString scheme = DatabaseScheme(FServerKind);
   if (!settings || scheme.isEmpty())
     return {};
-  const auto text = [&](int key) { return FormHeldValue<QString>(settings, SettingsProperty(FServerKind, key)); };
+  const auto text = [&](int key) { return SettingsHeldValue<QString>(settings, SettingsProperty(FServerKind, key)); };
   QUrl url;
   url.setScheme(scheme);
   if (FServerKind == TServerKind::Sqlite) {
@@ -414,7 +410,7 @@ QString TConnFormService::ExportToURI(TDeverirHandle profile)
   }
   url.setHost(text(SettingsKey::Hostname));
   url.setUserName(text(SettingsKey::Username));
-  if (const uint32_t port = FormHeldValue<uint32_t>(settings, SettingsProperty(FServerKind, SettingsKey::Port)))
+  if (const uint32_t port = SettingsHeldValue<uint32_t>(settings, SettingsProperty(FServerKind, SettingsKey::Port)))
     url.setPort(int(port));
   if (const QString database = text(SettingsKey::InitialDatabase); !database.isEmpty())
     url.setPath(u'/' + database);
@@ -453,11 +449,11 @@ TDeverirHandle TConnFormService::AddProfile()
   const TDeverirHandle dirty = DirtyObject();
   if (!dirty)
     return 0;
-  const TObjectList profiles = FormHeldValue<TObjectList>(dirty, ServerProp::Profiles);
+  const TObjectList profiles = SettingsHeldValue<TObjectList>(dirty, ServerProp::Profiles);
   const TDeverirHandle profile = TObjectWriter(dirty).NewChild(ServerProp::Profiles, SettingsTypeOf(FServerKind));
   if (profile) {
     TObjectWriter(profile).Set(0, u"Profile %1"_s.arg(profiles.size() + 1));
-    CheckCertificatesByDefault(FServerKind, profile);
+    NewSettingsDefaults(FServerKind, profile);
   }
   return profile;
 }
@@ -478,14 +474,14 @@ TDeverirHandle TConnFormService::DuplicateProfile(TDeverirHandle profile)
     for (const auto& [number, value] : contents->Properties)
       if (IsSecretProperty(contents->Type, number))
         writer.Set(number, value);
-  writer.Set(0, FormHeldValue<QString>(source, 0) + u" (Copy)"_s);
+  writer.Set(0, SettingsHeldValue<QString>(source, 0) + u" (Copy)"_s);
   return copy;
 }
 
 bool TConnFormService::RenameProfile(TDeverirHandle profile, const QString& name)
 {
   const TDeverirHandle dirty = DirtyObject();
-  const TObjectList profiles = FormHeldValue<TObjectList>(dirty, ServerProp::Profiles);
+  const TObjectList profiles = SettingsHeldValue<TObjectList>(dirty, ServerProp::Profiles);
   if (name.trimmed().isEmpty() || std::find(profiles.begin(), profiles.end(), profile) == profiles.end())
     return false;
   TObjectWriter(profile).Set(0, name.trimmed());

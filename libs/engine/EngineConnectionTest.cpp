@@ -42,57 +42,47 @@ inline constexpr int IsEncrypted = 45, UseHTTP = 36, UseSSH = 37, UseSSL = 38, D
                      ConnectionString = 67;
 }
 
-template <class T>
-T ProbeHeldValue(TDeverirHandle object, int32_t property)
-{
-  if (!object || property < 0)
-    return T{};
-  const std::optional<TPropertyValue> value = ReadObjectProperty(object, property);
-  const T* held = value ? std::get_if<T>(&*value) : nullptr;
-  return held ? *held : T{};
-}
-
 QString ProbeSecret(TDeverirHandle object, int32_t property)
 {
-  const QString enciphered = ProbeHeldValue<QString>(object, property);
+  const QString enciphered = SettingsHeldValue<QString>(object, property);
   return enciphered.isEmpty() ? QString() : QString::fromUtf8(DecryptText(enciphered.toUtf8()));
 }
 
 // The sub-object that a handle property of the settings names.
 TDeverirHandle SettingsSubObject(TDeverirHandle settings, int8_t number)
 {
-  return number < 0 ? 0 : ProbeHeldValue<THandleRef>(settings, number).Handle;
+  return number < 0 ? 0 : SettingsHeldValue<THandleRef>(settings, number).Handle;
 }
 
 TSslOptions ReadSsl(TDeverirHandle ssl)
 {
   TSslOptions options;
-  options.ClientAuthentication = ProbeHeldValue<bool>(ssl, SslProp::UseAuthentication);
-  options.ClientKey = ProbeHeldValue<QString>(ssl, SslProp::ClientKeyFile);
-  options.ClientCert = ProbeHeldValue<QString>(ssl, SslProp::ClientCertFile);
+  options.ClientAuthentication = SettingsHeldValue<bool>(ssl, SslProp::UseAuthentication);
+  options.ClientKey = SettingsHeldValue<QString>(ssl, SslProp::ClientKeyFile);
+  options.ClientCert = SettingsHeldValue<QString>(ssl, SslProp::ClientCertFile);
   options.ClientKeyPassword = ProbeSecret(ssl, SslProp::ClientKeyPassword);
-  options.CA = ProbeHeldValue<QString>(ssl, SslProp::CA);
-  options.Cipher = ProbeHeldValue<QString>(ssl, SslProp::Cipher);
-  options.VerifyCA = ProbeHeldValue<bool>(ssl, SslProp::VerifyCAName);
-  options.WeakCertValidation = ProbeHeldValue<bool>(ssl, SslProp::WeakCertValidation);
-  options.AllowInvalidHostName = ProbeHeldValue<bool>(ssl, SslProp::AllowInvalidHostName);
-  options.RootCert = ProbeHeldValue<QString>(ssl, SslProp::RootCert);
-  options.CRL = ProbeHeldValue<QString>(ssl, SslProp::CRLFile);
-  options.Mode = ProbeHeldValue<QString>(ssl, SslProp::Mode);
-  options.ServerNameIndication = ProbeHeldValue<QString>(ssl, SslProp::ServerNameIndication);
+  options.CA = SettingsHeldValue<QString>(ssl, SslProp::CA);
+  options.Cipher = SettingsHeldValue<QString>(ssl, SslProp::Cipher);
+  options.VerifyCA = SettingsHeldValue<bool>(ssl, SslProp::VerifyCAName);
+  options.WeakCertValidation = SettingsHeldValue<bool>(ssl, SslProp::WeakCertValidation);
+  options.AllowInvalidHostName = SettingsHeldValue<bool>(ssl, SslProp::AllowInvalidHostName);
+  options.RootCert = SettingsHeldValue<QString>(ssl, SslProp::RootCert);
+  options.CRL = SettingsHeldValue<QString>(ssl, SslProp::CRLFile);
+  options.Mode = SettingsHeldValue<QString>(ssl, SslProp::Mode);
+  options.ServerNameIndication = SettingsHeldValue<QString>(ssl, SslProp::ServerNameIndication);
   return options;
 }
 
 TSshTunnelSettings ReadSsh(TDeverirHandle ssh)
 {
   TSshTunnelSettings settings;
-  settings.Host = ProbeHeldValue<QString>(ssh, SshProp::Host);
-  settings.Port = int(ProbeHeldValue<uint32_t>(ssh, SshProp::Port));
-  settings.User = ProbeHeldValue<QString>(ssh, SshProp::Username);
-  settings.Method = TSshAuthMethod(ProbeHeldValue<int32_t>(ssh, SshProp::AuthenticationMethod));
+  settings.Host = SettingsHeldValue<QString>(ssh, SshProp::Host);
+  settings.Port = int(SettingsHeldValue<uint32_t>(ssh, SshProp::Port));
+  settings.User = SettingsHeldValue<QString>(ssh, SshProp::Username);
+  settings.Method = TSshAuthMethod(SettingsHeldValue<int32_t>(ssh, SshProp::AuthenticationMethod));
   settings.Password = ProbeSecret(ssh, SshProp::Password);
   settings.Passphrase = ProbeSecret(ssh, SshProp::Passphrase);
-  settings.KeyFile = ProbeHeldValue<QString>(ssh, SshProp::PrivateKey);
+  settings.KeyFile = SettingsHeldValue<QString>(ssh, SshProp::PrivateKey);
   return settings;
 }
 
@@ -134,13 +124,22 @@ bool RefuseSslOption(TServerKind kind, const QString& option, QString& error)
   return false;
 }
 
-// A value of a connect option: the drivers split the options at ';'.
-bool SafeOptionValue(const QString& value, const QString& option, QString& error)
+using TConnectOptions = std::initializer_list<std::pair<QString, QString>>;
+
+// The options that have a value, as "name=value"; false and the option named in error when a
+// value holds ';', at which the drivers split the options.
+bool AppendOptions(TConnectOptions values, QStringList& options, QString& error)
 {
-  if (!value.contains(u';'))
-    return true;
-  error = u"The SSL option \"%1\" cannot contain ';'."_s.arg(option);
-  return false;
+  for (const auto& [name, value] : values) {
+    if (value.isEmpty())
+      continue;
+    if (value.contains(u';')) {
+      error = u"The SSL option \"%1\" cannot contain ';'."_s.arg(name);
+      return false;
+    }
+    options.append(name + u'=' + value);
+  }
+  return true;
 }
 
 bool PgSslOptions(const TSslOptions& ssl, QStringList& options, QString& error)
@@ -156,23 +155,17 @@ bool PgSslOptions(const TSslOptions& ssl, QStringList& options, QString& error)
     return false;
   }
   const QString root = ssl.RootCert.isEmpty() ? ssl.CA : ssl.RootCert;
-  const std::pair<QString, QString> values[] = {
-    {u"sslmode"_s, mode},
-    {u"sslrootcert"_s, root},
-    {u"sslcrl"_s, ssl.CRL},
-    {u"sslcert"_s, ssl.ClientAuthentication ? ssl.ClientCert : QString()},
-    {u"sslkey"_s, ssl.ClientAuthentication ? ssl.ClientKey : QString()},
-    {u"sslpassword"_s, ssl.ClientAuthentication ? ssl.ClientKeyPassword : QString()},
-    {u"sslsni"_s, ssl.ServerNameIndication.isEmpty() ? QString() : u"1"_s},
-  };
-  for (const auto& [name, value] : values) {
-    if (value.isEmpty())
-      continue;
-    if (!SafeOptionValue(value, name, error))
-      return false;
-    options.append(name + u'=' + value);
-  }
-  return true;
+  return AppendOptions(
+    {
+      {u"sslmode"_s, mode},
+      {u"sslrootcert"_s, root},
+      {u"sslcrl"_s, ssl.CRL},
+      {u"sslcert"_s, ssl.ClientAuthentication ? ssl.ClientCert : QString()},
+      {u"sslkey"_s, ssl.ClientAuthentication ? ssl.ClientKey : QString()},
+      {u"sslpassword"_s, ssl.ClientAuthentication ? ssl.ClientKeyPassword : QString()},
+      {u"sslsni"_s, ssl.ServerNameIndication.isEmpty() ? QString() : u"1"_s},
+    },
+    options, error);
 }
 
 // The MariaDB client library that Qt's driver uses checks no server certificate unless told to,
@@ -191,19 +184,15 @@ bool MySqlSslOptions(TServerKind kind, const TSslOptions& ssl, QStringList& opti
   if (ssl.VerifyCA)
     return RefuseSslOption(kind, u"Verify CA Certificate"_s, error);
   const QString ca = ssl.CA.isEmpty() ? ssl.RootCert : ssl.CA;
-  const std::pair<QString, QString> values[] = {
-    {u"SSL_CA"_s, ca},
-    {u"SSL_CERT"_s, ssl.ClientAuthentication ? ssl.ClientCert : QString()},
-    {u"SSL_KEY"_s, ssl.ClientAuthentication ? ssl.ClientKey : QString()},
-    {u"SSL_CIPHER"_s, ssl.Cipher},
-  };
-  for (const auto& [name, value] : values) {
-    if (value.isEmpty())
-      continue;
-    if (!SafeOptionValue(value, name, error))
-      return false;
-    options.append(name + u'=' + value);
-  }
+  if (!AppendOptions(
+        {
+          {u"SSL_CA"_s, ca},
+          {u"SSL_CERT"_s, ssl.ClientAuthentication ? ssl.ClientCert : QString()},
+          {u"SSL_KEY"_s, ssl.ClientAuthentication ? ssl.ClientKey : QString()},
+          {u"SSL_CIPHER"_s, ssl.Cipher},
+        },
+        options, error))
+    return false;
   // The client asks for SSL even when no file is named.
   if (options.isEmpty())
     options.append(u"CLIENT_SSL"_s);
@@ -245,6 +234,15 @@ QString ServerVersion(TServerKind kind, QSqlDatabase& database)
 }
 
 TProbeResult Failed(TTestConnectionStatus status, const QString& message) { return {status, message, {}}; }
+
+// A driver that tries more than one way (libpq: with SSL, then without) may report the same
+// line for each; it is shown once.
+QString DriverFailure(const QSqlError& error)
+{
+  QStringList lines = DatabaseMessage(error).split(u'\n');
+  lines.removeDuplicates();
+  return lines.join(u'\n');
+}
 
 } // namespace
 
@@ -290,22 +288,23 @@ bool ReadProbeSettings(TDeverirHandle settings, TProbeSettings& probe, QString& 
   const size_t column = size_t(*kind);
   probe = {};
   probe.Kind = *kind;
-  probe.Host = ProbeHeldValue<QString>(settings, key(SettingsKey::Hostname)).trimmed();
-  probe.Port = int(ProbeHeldValue<uint32_t>(settings, key(SettingsKey::Port)));
-  probe.User = ProbeHeldValue<QString>(settings, key(SettingsKey::Username));
+  probe.Host = SettingsHeldValue<QString>(settings, key(SettingsKey::Hostname)).trimmed();
+  probe.Port = int(SettingsHeldValue<uint32_t>(settings, key(SettingsKey::Port)));
+  probe.User = SettingsHeldValue<QString>(settings, key(SettingsKey::Username));
   probe.Password = ProbeSecret(settings, key(SettingsKey::Password));
-  probe.AskPassword = key(SettingsKey::SavePassword) >= 0 &&
-                      !ProbeHeldValue<bool>(settings, key(SettingsKey::SavePassword)) && probe.Password.isEmpty();
-  probe.Database = ProbeHeldValue<QString>(settings, key(SettingsKey::InitialDatabase));
-  probe.File = ProbeHeldValue<QString>(settings, key(SettingsKey::DatabaseFile));
-  probe.Encrypted = ProbeHeldValue<bool>(settings, key(ProbeKey::IsEncrypted));
-  probe.DataSource = ProbeHeldValue<QString>(settings, key(ProbeKey::DataSourceName));
-  probe.ConnectionString = ProbeHeldValue<QString>(settings, key(ProbeKey::ConnectionString));
-  probe.UseSsl = ProbeHeldValue<bool>(settings, key(ProbeKey::UseSSL));
+  // A password the settings do not save is asked for; an SQLite file has none to ask.
+  probe.AskPassword = *kind != TServerKind::Sqlite && key(SettingsKey::SavePassword) >= 0 &&
+                      !SettingsHeldValue<bool>(settings, key(SettingsKey::SavePassword)) && probe.Password.isEmpty();
+  probe.Database = SettingsHeldValue<QString>(settings, key(SettingsKey::InitialDatabase));
+  probe.File = SettingsHeldValue<QString>(settings, key(SettingsKey::DatabaseFile));
+  probe.Encrypted = SettingsHeldValue<bool>(settings, key(ProbeKey::IsEncrypted));
+  probe.DataSource = SettingsHeldValue<QString>(settings, key(ProbeKey::DataSourceName));
+  probe.ConnectionString = SettingsHeldValue<QString>(settings, key(ProbeKey::ConnectionString));
+  probe.UseSsl = SettingsHeldValue<bool>(settings, key(ProbeKey::UseSSL));
   probe.Ssl = ReadSsl(SettingsSubObject(settings, structure.SSL[column]));
-  probe.UseSsh = ProbeHeldValue<bool>(settings, key(ProbeKey::UseSSH));
+  probe.UseSsh = SettingsHeldValue<bool>(settings, key(ProbeKey::UseSSH));
   probe.Ssh = ReadSsh(SettingsSubObject(settings, structure.SSHTunnel[column]));
-  probe.UseHttp = ProbeHeldValue<bool>(settings, key(ProbeKey::UseHTTP));
+  probe.UseHttp = SettingsHeldValue<bool>(settings, key(ProbeKey::UseHTTP));
   return true;
 }
 
@@ -391,7 +390,7 @@ TProbeResult TConnectionProbe::Connect(const TProbeSettings& settings, const QSt
       break;
     }
     if (!database.open())
-      result = Failed(TTestConnectionStatus::DatabaseError, DatabaseMessage(database.lastError()));
+      result = Failed(TTestConnectionStatus::DatabaseError, DriverFailure(database.lastError()));
     else
       result = {TTestConnectionStatus::DatabaseSuccess, {}, ServerVersion(settings.Kind, database)};
     database.close();

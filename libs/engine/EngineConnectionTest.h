@@ -11,6 +11,7 @@
 // Cancel may come from any other thread.
 #pragma once
 
+#include "EngineObjectStore.h"
 #include "EngineServers.h"
 #include "EngineSshTunnel.h"
 
@@ -78,6 +79,18 @@ struct TProbeResult {
   QString Message;
   QString ServerVersion;
 };
+
+// A value of a settings object or one of its sub-objects; the zero of its type for a nil object,
+// a number the kind lacks (-1) or a value of another type.
+template <class T>
+T SettingsHeldValue(TDeverirHandle object, int32_t property)
+{
+  if (!object || property < 0)
+    return T{};
+  const std::optional<TPropertyValue> value = ReadObjectProperty(object, property);
+  const T* held = value ? std::get_if<T>(&*value) : nullptr;
+  return held ? *held : T{};
+}
 
 // The kind's name as the program shows it ("PostgreSQL", "SQL Server").
 QString ServerKindDisplayName(TServerKind kind);

@@ -348,6 +348,8 @@ void TSshTunnel::Pump()
       break;
     if (state->Stopping)
       break;
+    // The forwards polled this time; one accepted below is read from the next time.
+    const size_t polled = waits.size() - 3;
     if (waits[1].revents & POLLIN) {
       const int socket = ::accept4(state->Listener, nullptr, nullptr, SOCK_CLOEXEC);
       if (socket >= 0) {
@@ -367,7 +369,7 @@ void TSshTunnel::Pump()
       TForward& forward = forwards[i];
       bool open = true;
       // From the local client to the server.
-      if (waits[3 + i].revents & (POLLIN | POLLHUP | POLLERR)) {
+      if (i < polled && (waits[3 + i].revents & (POLLIN | POLLHUP | POLLERR))) {
         const ssize_t got = ::recv(forward.Socket, buffer.data(), buffer.size(), MSG_DONTWAIT);
         if (got > 0)
           open = ssh_channel_write(forward.Channel, buffer.data(), uint32_t(got)) == int(got);

@@ -99,7 +99,7 @@ void WriteFill(TServerKind kind, TDeverirHandle settings, const TFill& fill)
 }
 
 // Setting keys that the tests write beyond those the engine names.
-namespace Key {
+namespace ConnFormKey {
 constexpr int UseHTTP = 36, UseSSH = 37, UseSSL = 38, ConnectionString = 67, DataSourceName = 68;
 }
 
@@ -255,7 +255,7 @@ TEST_F(EngineConnForms, UrisCarryNoSecretAndReadBackIntoAnotherForm)
               {Engine::SettingsKey::Port, uint32_t(6543)},
               {Engine::SettingsKey::Username, u"ann"_s},
               {Engine::SettingsKey::InitialDatabase, u"sales"_s},
-              {Key::UseSSH, true}},
+              {ConnFormKey::UseSSH, true}},
              {{0, u"jump.example"_s}, {1, uint32_t(2222)}},
              {},
              u"Top-Secret"_s,
@@ -290,6 +290,31 @@ TEST_F(EngineConnForms, UrisCarryNoSecretAndReadBackIntoAnotherForm)
   EXPECT_FALSE(Engine::ConnFormImportFromURI(FSaved.Context(), other, 0, "mysql://h4/y"));
   EXPECT_FALSE(Engine::ConnFormImportFromURI(FSaved.Context(), other, 0, ""));
   EXPECT_FALSE(Engine::ConnFormImportFromDeverirURI(FSaved.Context(), other, 0, "deverir://connection?kind=1"));
+}
+
+TEST_F(EngineConnForms, ProfilesAreAddedCopiedWithTheirSecretsAndRenamed)
+{
+  const TDeverirHandle form = NewConnectionForm(TServerKind::PostgreSql);
+  const TDeverirHandle dirty = Dirty(form);
+  WriteFill(TServerKind::PostgreSql, ActiveSettings(dirty),
+            {{{Engine::SettingsKey::Hostname, u"main.example"_s}}, {}, {}, u"Main-Secret"_s, {}, {}});
+  const TDeverirHandle added = Engine::ConnFormAddProfile(FSaved.Context(), form);
+  ASSERT_NE(added, 0u);
+  const TDeverirHandle copy = Engine::ConnFormDuplicateProfile(FSaved.Context(), form, ActiveSettings(dirty));
+  ASSERT_NE(copy, 0u);
+  EXPECT_EQ(ListOf(dirty, Engine::ServerProp::Profiles), (Engine::TObjectList{added, copy}));
+  Engine::TProbeSettings probe;
+  QString error;
+  ASSERT_TRUE(Engine::ReadProbeSettings(copy, probe, error));
+  EXPECT_EQ(probe.Host, u"main.example"_s);
+  EXPECT_EQ(probe.Password, u"Main-Secret"_s);
+
+  EXPECT_TRUE(Engine::ConnFormRenameProfile(FSaved.Context(), form, added, "Reporting"));
+  EXPECT_EQ(NameOf(added), u"Reporting"_s);
+  EXPECT_FALSE(Engine::ConnFormRenameProfile(FSaved.Context(), form, added, "  ")) << "a name of blanks is refused";
+  EXPECT_FALSE(Engine::ConnFormRenameProfile(FSaved.Context(), form, ActiveSettings(dirty), "X"))
+    << "the main settings are no profile";
+  EXPECT_EQ(NameOf(added), u"Reporting"_s);
 }
 
 TEST(EngineConnFormSsl, DriverOptionsAndRefusals)
@@ -358,11 +383,11 @@ struct TConformanceRow {
   const char* Text;
 };
 
-QMap<QString, QString> Env(const char* variable) { return TestServerValues(variable); }
+QMap<QString, QString> ServerEnv(const char* variable) { return TestServerValues(variable); }
 
 TFill PgLogin(const char* password = nullptr)
 {
-  const QMap<QString, QString> pg = Env("DEVERIR_TEST_PGSQL_LOGIN");
+  const QMap<QString, QString> pg = ServerEnv("DEVERIR_TEST_PGSQL_LOGIN");
   return {{{Engine::SettingsKey::Hostname, pg.value(u"host"_s)},
            {Engine::SettingsKey::Port, pg.value(u"port"_s).toUInt()},
            {Engine::SettingsKey::Username, pg.value(u"user"_s)},
@@ -378,17 +403,17 @@ TFill PgLogin(const char* password = nullptr)
 TFill PgSsl(const char* caKey)
 {
   TFill fill = PgLogin();
-  fill.Settings[Key::UseSSL] = true;
-  fill.Ssl[10] = Env("DEVERIR_TEST_TLS").value(QString::fromUtf8(caKey));
+  fill.Settings[ConnFormKey::UseSSL] = true;
+  fill.Ssl[10] = ServerEnv("DEVERIR_TEST_TLS").value(QString::fromUtf8(caKey));
   fill.Ssl[7] = true;
   return fill;
 }
 
 TFill PgOverSsh(int method, const char* keyName, const char* password = nullptr, const char* port = nullptr)
 {
-  const QMap<QString, QString> ssh = Env("DEVERIR_TEST_SSH");
+  const QMap<QString, QString> ssh = ServerEnv("DEVERIR_TEST_SSH");
   TFill fill = PgLogin();
-  fill.Settings[Key::UseSSH] = true;
+  fill.Settings[ConnFormKey::UseSSH] = true;
   fill.Ssh = {{0, ssh.value(u"host"_s)},
               {1, port ? QString::fromUtf8(port).toUInt() : ssh.value(u"port"_s).toUInt()},
               {2, ssh.value(u"user"_s)},
@@ -401,9 +426,9 @@ TFill PgOverSsh(int method, const char* keyName, const char* password = nullptr,
   return fill;
 }
 
-TFill MariaDb(const char* password = nullptr)
+TFill MariaDbLogin(const char* password = nullptr)
 {
-  const QMap<QString, QString> my = Env("DEVERIR_TEST_MYSQL");
+  const QMap<QString, QString> my = ServerEnv("DEVERIR_TEST_MYSQL");
   return {{{Engine::SettingsKey::Hostname, my.value(u"host"_s)},
            {Engine::SettingsKey::Port, my.value(u"port"_s).toUInt()},
            {Engine::SettingsKey::Username, my.value(u"user"_s)},
@@ -515,21 +540,21 @@ const TConformanceRow ConformanceRows[] = {
   {"MariaDbPlain",
    TServerKind::MariaDb,
    {"DEVERIR_TEST_MYSQL"},
-   [](const QTemporaryDir&) { return MariaDb(); },
+   [](const QTemporaryDir&) { return MariaDbLogin(); },
    TTestConnectionStatus::DatabaseSuccess,
    "MariaDB"},
   {"MariaDbWrongPassword",
    TServerKind::MariaDb,
    {"DEVERIR_TEST_MYSQL"},
-   [](const QTemporaryDir&) { return MariaDb("wrong"); },
+   [](const QTemporaryDir&) { return MariaDbLogin("wrong"); },
    TTestConnectionStatus::DatabaseError,
    "Access denied"},
   {"OdbcSqliteDriver",
    TServerKind::Odbc,
    {"DEVERIR_TEST_ODBC"},
    [](const QTemporaryDir& f) {
-     const QString driver = Env("DEVERIR_TEST_ODBC").value(u"sqlite"_s);
-     return TFill{{{Key::ConnectionString, u"Driver={%1};Database=%2"_s.arg(driver, SqliteFile(f))}}};
+     const QString driver = ServerEnv("DEVERIR_TEST_ODBC").value(u"sqlite"_s);
+     return TFill{{{ConnFormKey::ConnectionString, u"Driver={%1};Database=%2"_s.arg(driver, SqliteFile(f))}}};
    },
    TTestConnectionStatus::DatabaseSuccess,
    "SQLite"},
@@ -537,7 +562,7 @@ const TConformanceRow ConformanceRows[] = {
    TServerKind::Odbc,
    {"DEVERIR_TEST_ODBC", "DEVERIR_TEST_PGSQL"},
    [](const QTemporaryDir&) {
-     return TFill{{{Key::DataSourceName, Env("DEVERIR_TEST_ODBC").value(u"dsn"_s)},
+     return TFill{{{ConnFormKey::DataSourceName, ServerEnv("DEVERIR_TEST_ODBC").value(u"dsn"_s)},
                    {Engine::SettingsKey::Username, u"postgres"_s}}};
    },
    TTestConnectionStatus::DatabaseSuccess,
@@ -546,7 +571,7 @@ const TConformanceRow ConformanceRows[] = {
    TServerKind::Odbc,
    {},
    [](const QTemporaryDir&) {
-     return TFill{{{Key::ConnectionString, u"Driver={No Such Driver};Database=x"_s}}};
+     return TFill{{{ConnFormKey::ConnectionString, u"Driver={No Such Driver};Database=x"_s}}};
    },
    TTestConnectionStatus::DatabaseError,
    "No Such Driver"},
@@ -562,7 +587,7 @@ const TConformanceRow ConformanceRows[] = {
    TServerKind::PostgreSql,
    {},
    [](const QTemporaryDir&) {
-     return TFill{{{Key::UseHTTP, true}}};
+     return TFill{{{ConnFormKey::UseHTTP, true}}};
    },
    TTestConnectionStatus::HTTPError,
    "HTTP tunnels are not available"},
@@ -570,7 +595,7 @@ const TConformanceRow ConformanceRows[] = {
    TServerKind::MariaDb,
    {},
    [](const QTemporaryDir&) {
-     return TFill{{{Engine::SettingsKey::Hostname, u"localhost"_s}, {Key::UseSSL, true}}};
+     return TFill{{{Engine::SettingsKey::Hostname, u"localhost"_s}, {ConnFormKey::UseSSL, true}}};
    },
    TTestConnectionStatus::DatabaseError,
    "Verify CA Certificate"},
@@ -582,7 +607,7 @@ TEST_P(EngineConnFormConformance, TestConnectionGivesStatusMessageAndVersion)
 {
   const TConformanceRow& row = GetParam();
   for (const char* variable : row.Needs)
-    if (Env(variable).isEmpty())
+    if (ServerEnv(variable).isEmpty())
       GTEST_SKIP() << variable << " is not set: run under scripts/with-test-servers.sh";
   if (row.Kind == TServerKind::Odbc && !QSqlDatabase::isDriverAvailable(u"QODBC"_s))
     GTEST_SKIP() << "Qt's ODBC driver is not installed";
@@ -608,8 +633,8 @@ INSTANTIATE_TEST_SUITE_P(Rows, EngineConnFormConformance, testing::ValuesIn(Conf
 
 TEST_F(EngineConnForms, SshHostKeysAreAskedOnceAndAChangedKeyIsRefused)
 {
-  const QMap<QString, QString> ssh = Env("DEVERIR_TEST_SSH");
-  if (ssh.isEmpty() || Env("DEVERIR_TEST_PGSQL_LOGIN").isEmpty())
+  const QMap<QString, QString> ssh = ServerEnv("DEVERIR_TEST_SSH");
+  if (ssh.isEmpty() || ServerEnv("DEVERIR_TEST_PGSQL_LOGIN").isEmpty())
     GTEST_SKIP() << "DEVERIR_TEST_SSH is not set: run under scripts/with-test-servers.sh";
   const TDeverirHandle form = NewConnectionForm(TServerKind::PostgreSql);
   WriteFill(TServerKind::PostgreSql, ActiveSettings(Dirty(form)), PgOverSsh(0, nullptr));
@@ -648,6 +673,17 @@ TEST_F(EngineConnForms, SshHostKeysAreAskedOnceAndAChangedKeyIsRefused)
   EXPECT_EQ(asked.size(), 1);
 }
 
+TEST_F(EngineConnForms, APasswordThatIsNotSavedIsAskedAndACancelledQuestionEndsTheTestUntested)
+{
+  const TDeverirHandle form = NewConnectionForm(TServerKind::PostgreSql);
+  WriteFill(TServerKind::PostgreSql, ActiveSettings(Dirty(form)),
+            {{{Engine::SettingsKey::Hostname, u"127.0.0.1"_s}, {Engine::SettingsKey::SavePassword, false}}});
+  // Without anyone to ask, nothing is tried and nothing has failed.
+  EXPECT_EQ(Engine::ConnFormTestConnnection(FSaved.Context(), form, nullptr, 0),
+            int32_t(TTestConnectionStatus::Unknown));
+  EXPECT_TRUE(Failure().isEmpty()) << Failure().toStdString();
+}
+
 TEST_F(EngineConnForms, CancelEndsATestThatWaitsForTheServer)
 {
   // A server that takes the connection and never says a word.
@@ -655,7 +691,7 @@ TEST_F(EngineConnForms, CancelEndsATestThatWaitsForTheServer)
   ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
   const TDeverirHandle form = NewConnectionForm(TServerKind::PostgreSql);
   TFill fill{
-    {{Engine::SettingsKey::Hostname, u"127.0.0.1"_s}, {Engine::SettingsKey::Port, uint32_t(5432)}, {Key::UseSSH, true}},
+    {{Engine::SettingsKey::Hostname, u"127.0.0.1"_s}, {Engine::SettingsKey::Port, uint32_t(5432)}, {ConnFormKey::UseSSH, true}},
     {{0, u"127.0.0.1"_s}, {1, uint32_t(silent.serverPort())}, {2, u"nobody"_s}},
     {},
     {},
