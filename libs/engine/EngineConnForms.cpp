@@ -2,6 +2,7 @@
 
 #include "EngineAskPassword.h"
 #include "EngineConnectionStore.h"
+#include "EngineConnectionUris.h"
 #include "EngineNotifications.h"
 #include "EngineObjectStore.h"
 #include "EngineServerConnections.h"
@@ -360,35 +361,41 @@ void TConnFormService::CancelTestConnection()
     FProbe->Cancel();
 }
 
+// The URI that names the saved connection (kind, name, host, port, user, database), with every
+// other plain setting of the profile and of its SSH and SSL options as items of their own.
 QString TConnFormService::ExportToDeverirURI(TDeverirHandle profile)
 {
   const TDeverirHandle settings = SettingsOf(profile);
   if (!settings)
     return {};
-  QUrlQuery query;
-  query.addQueryItem(u"kind"_s, QString::number(int(FServerKind)));
-  if (const QString name = SettingsHeldValue<QString>(DirtyObject(), ServerProp::Name); !name.isEmpty())
-    query.addQueryItem(u"name"_s, name);
+  QUrl url(ConnectionUri(DirtyObject(), true, false, u"deverir"_s));
+  QUrlQuery query(url);
   AddUriItems(query, settings, u"s"_s);
   ForEachUriSubObject(FServerKind, settings,
                       [&](TDeverirHandle object, const QString& prefix) { AddUriItems(query, object, prefix); });
-  QUrl url;
-  url.setScheme(u"deverir"_s);
-  url.setHost(u"connection"_s);
   url.setQuery(query);
   return url.toString(QUrl::FullyEncoded);
 }
 
 bool TConnFormService::ImportFromDeverirURI(TDeverirHandle profile, const QString& uri)
 {
-  const QUrl url(uri.trimmed(), QUrl::StrictMode);
-  const QUrlQuery query(url);
+  QString error;
+  const std::optional<TConnectionUri> named = ParseConnectionUri(uri.trimmed(), error);
   const TDeverirHandle settings = SettingsOf(profile);
-  if (!settings || !url.isValid() || url.scheme() != u"deverir"_s || url.host() != u"connection"_s ||
-      query.queryItemValue(u"kind"_s) != QString::number(int(FServerKind)))
+  if (!settings || !named || named->Kind != FServerKind)
     return false;
-  if (const QString name = query.queryItemValue(u"name"_s, QUrl::FullyDecoded); !name.isEmpty())
-    TObjectWriter(DirtyObject()).Set(ServerProp::Name, name);
+  if (!named->Name.isEmpty())
+    TObjectWriter(DirtyObject()).Set(ServerProp::Name, named->Name);
+  {
+    const auto number = [&](int key) { return SettingsProperty(FServerKind, key); };
+    TObjectWriter writer(settings);
+    writer.Set(number(SettingsKey::Hostname), named->Host);
+    writer.Set(number(SettingsKey::Port), named->Port);
+    writer.Set(number(SettingsKey::Username), named->User);
+    writer.Set(number(FServerKind == TServerKind::Sqlite ? SettingsKey::DatabaseFile : SettingsKey::InitialDatabase),
+               named->Database);
+  }
+  const QUrlQuery query(QUrl(uri.trimmed()));
   ReadUriItems(query, settings, u"s"_s);
   ForEachUriSubObject(FServerKind, settings,
                       [&](TDeverirHandle object, const QString& prefix) { ReadUriItems(query, object, prefix); });

@@ -268,7 +268,7 @@ TEST_F(EngineConnForms, UrisCarryNoSecretAndReadBackIntoAnotherForm)
   EXPECT_EQ(QString::fromUtf8(database), u"postgresql://ann@pg.example:6543/sales"_s);
   Engine::FreeString(deverir);
   Engine::FreeString(database);
-  EXPECT_TRUE(deverirUri.startsWith(u"deverir://connection?"_s)) << deverirUri.toStdString();
+  EXPECT_TRUE(deverirUri.startsWith(u"deverir://bi@connection/postgresql?"_s)) << deverirUri.toStdString();
   EXPECT_FALSE(deverirUri.contains(u"Secret"_s)) << deverirUri.toStdString();
 
   const TDeverirHandle other = NewConnectionForm(TServerKind::PostgreSql);
@@ -289,7 +289,8 @@ TEST_F(EngineConnForms, UrisCarryNoSecretAndReadBackIntoAnotherForm)
   EXPECT_TRUE(probe.Password.isEmpty());
   EXPECT_FALSE(Engine::ConnFormImportFromURI(FSaved.Context(), other, 0, "mysql://h4/y"));
   EXPECT_FALSE(Engine::ConnFormImportFromURI(FSaved.Context(), other, 0, ""));
-  EXPECT_FALSE(Engine::ConnFormImportFromDeverirURI(FSaved.Context(), other, 0, "deverir://connection?kind=1"));
+  EXPECT_FALSE(
+    Engine::ConnFormImportFromDeverirURI(FSaved.Context(), other, 0, "deverir://bi@connection/mysql?host=h"));
 }
 
 TEST_F(EngineConnForms, ProfilesAreAddedCopiedWithTheirSecretsAndRenamed)
@@ -690,13 +691,14 @@ TEST_F(EngineConnForms, CancelEndsATestThatWaitsForTheServer)
   QTcpServer silent;
   ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
   const TDeverirHandle form = NewConnectionForm(TServerKind::PostgreSql);
-  TFill fill{
-    {{Engine::SettingsKey::Hostname, u"127.0.0.1"_s}, {Engine::SettingsKey::Port, uint32_t(5432)}, {ConnFormKey::UseSSH, true}},
-    {{0, u"127.0.0.1"_s}, {1, uint32_t(silent.serverPort())}, {2, u"nobody"_s}},
-    {},
-    {},
-    u"x"_s,
-    {}};
+  TFill fill{{{Engine::SettingsKey::Hostname, u"127.0.0.1"_s},
+              {Engine::SettingsKey::Port, uint32_t(5432)},
+              {ConnFormKey::UseSSH, true}},
+             {{0, u"127.0.0.1"_s}, {1, uint32_t(silent.serverPort())}, {2, u"nobody"_s}},
+             {},
+             {},
+             u"x"_s,
+             {}};
   WriteFill(TServerKind::PostgreSql, ActiveSettings(Dirty(form)), fill);
   const TDeverirHandle context = FSaved.Context();
   auto result =
