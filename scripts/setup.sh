@@ -10,6 +10,7 @@ PACKAGES=(
   libqt6sql6-sqlite libqt6sql6-psql libqt6sql6-mysql libqt6sql6-odbc
   libqscintilla2-qt6-dev
   libgtest-dev libgmock-dev libbenchmark-dev nettle-dev qtkeychain-qt6-dev
+  libssh-dev
   libcurl4 libsqlite3-0 sqlite3 libmongoc-1.0-0 libduktape207 libodbc2 unixodbc
   fonts-dejavu-core fontconfig
 )

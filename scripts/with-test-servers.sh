@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# Runs a command with throwaway PostgreSQL and MariaDB servers listening on loopback, so that the
-# tests which check the engine against real database servers run instead of skipping. The
-# servers live in a temporary folder and are stopped when the command ends. Needs root (it
-# installs the servers and runs them as their own system users).
+# Runs a command with throwaway servers listening on loopback, so that the tests which check the
+# engine against real servers run instead of skipping: PostgreSQL (with SSL under a throwaway
+# certificate authority, and a user that logs in with a password), MariaDB, an SSH server that a
+# test user reaches by password and by key, and unixODBC with the SQLite and PostgreSQL drivers.
+# Everything lives in a temporary folder (the test user only for the run) and is stopped and
+# removed when the command ends. Needs root (it installs the servers and runs them as their own
+# system users).
 #   bash scripts/with-test-servers.sh bash scripts/test.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -13,7 +16,7 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 
 missing=()
-for p in postgresql mariadb-server mariadb-client; do
+for p in postgresql mariadb-server mariadb-client openssh-server openssl unixodbc odbc-postgresql libsqliteodbc; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 if [ ${#missing[@]} -gt 0 ]; then
@@ -26,9 +29,15 @@ WORK=$(mktemp -d /tmp/deverir-servers.XXXXXX)
 chmod 755 "$WORK"
 PG_PORT=55432
 MY_PORT=53306
+SSH_PORT=52222
+SSH_USER=""
 PG_BIN=$(ls -d /usr/lib/postgresql/*/bin | sort -V | tail -n 1)
 
 stop_servers() {
+  if [ -f "$WORK/ssh/sshd.pid" ]; then
+    kill "$(cat "$WORK/ssh/sshd.pid")" 2>/dev/null || true
+  fi
+  [ -z "$SSH_USER" ] || userdel "$SSH_USER" >/dev/null 2>&1 || true
   runuser -u postgres -- "$PG_BIN/pg_ctl" -D "$WORK/pg" -m fast stop >/dev/null 2>&1 || true
   if [ -f "$WORK/myrun/server.pid" ]; then
     local pid
@@ -40,14 +49,124 @@ stop_servers() {
 }
 trap stop_servers EXIT
 
+# A random secret for the run: no password of the tests is written down anywhere.
+run_secret() { openssl rand -hex 12; }
+
+# A certificate authority, a server certificate it signed for 127.0.0.1, and a second authority
+# that signed nothing (a client that trusts only it must refuse the server).
+make_certificates() {
+  local tls="$WORK/tls"
+  mkdir -p "$tls"
+  openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=Deverir Test CA" \
+    -keyout "$tls/ca.key" -out "$tls/ca.crt" 2>/dev/null || return 1
+  openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=Deverir Other CA" \
+    -keyout "$tls/other-ca.key" -out "$tls/other-ca.crt" 2>/dev/null || return 1
+  openssl req -newkey rsa:2048 -nodes -subj "/CN=127.0.0.1" \
+    -keyout "$tls/server.key" -out "$tls/server.csr" 2>/dev/null || return 1
+  printf 'subjectAltName=IP:127.0.0.1,DNS:localhost\n' >"$tls/server.ext"
+  openssl x509 -req -in "$tls/server.csr" -CA "$tls/ca.crt" -CAkey "$tls/ca.key" -CAcreateserial \
+    -days 2 -extfile "$tls/server.ext" -out "$tls/server.crt" 2>/dev/null || return 1
+  chmod 644 "$tls"/*.crt
+}
+
 start_postgresql() {
   mkdir -p "$WORK/pg" "$WORK/pgsock"
   chown postgres "$WORK/pg" "$WORK/pgsock"
   runuser -u postgres -- "$PG_BIN/initdb" -D "$WORK/pg" -A trust -U postgres >/dev/null || return 1
+  local ssl=""
+  if [ -f "$WORK/tls/server.crt" ]; then
+    install -o postgres -m 600 "$WORK/tls/server.key" "$WORK/pg/server.key"
+    install -o postgres -m 644 "$WORK/tls/server.crt" "$WORK/pg/server.crt"
+    ssl="-c ssl=on -c ssl_cert_file=$WORK/pg/server.crt -c ssl_key_file=$WORK/pg/server.key"
+  fi
+  # The user "deverir" logs in with its password only; every other login is trusted.
+  cat >"$WORK/pg/pg_hba.conf" <<HBA
+local all all trust
+host all deverir 127.0.0.1/32 scram-sha-256
+host all all 127.0.0.1/32 trust
+HBA
   runuser -u postgres -- "$PG_BIN/pg_ctl" -D "$WORK/pg" -w -l "$WORK/pgsock/server.log" \
-    -o "-c listen_addresses=127.0.0.1 -p $PG_PORT -k $WORK/pgsock" start >/dev/null || return 1
-  runuser -u postgres -- psql -h 127.0.0.1 -p "$PG_PORT" -U postgres -q -c "CREATE DATABASE deverir_test" || return 1
+    -o "-c listen_addresses=127.0.0.1 -p $PG_PORT -k $WORK/pgsock $ssl" start >/dev/null || return 1
+  local password
+  password=$(run_secret)
+  runuser -u postgres -- psql -h 127.0.0.1 -p "$PG_PORT" -U postgres -q \
+    -c "CREATE DATABASE deverir_test" -c "CREATE USER deverir PASSWORD '$password'" \
+    -c "GRANT ALL ON DATABASE deverir_test TO deverir" >/dev/null || return 1
   export DEVERIR_TEST_PGSQL="host=127.0.0.1 port=$PG_PORT user=postgres dbname=deverir_test"
+  export DEVERIR_TEST_PGSQL_LOGIN="host=127.0.0.1 port=$PG_PORT user=deverir dbname=deverir_test password=$password"
+  if [ -n "$ssl" ]; then
+    export DEVERIR_TEST_TLS="ca=$WORK/tls/ca.crt wrongca=$WORK/tls/other-ca.crt"
+  fi
+}
+
+# An SSH server on loopback with a throwaway host key and a test user for the run, who logs in
+# with a password, with a key, or with a key under a passphrase; it forwards ports and runs
+# nothing else.
+start_sshd() {
+  local ssh="$WORK/ssh"
+  mkdir -p "$ssh" /run/sshd
+  ssh-keygen -q -t ed25519 -N "" -f "$ssh/host_key" || return 1
+  ssh-keygen -q -t ed25519 -N "" -f "$ssh/user_key" || return 1
+  local password passphrase
+  password=$(run_secret)
+  passphrase=$(run_secret)
+  ssh-keygen -q -t ed25519 -N "$passphrase" -f "$ssh/user_key_phrase" || return 1
+  cat "$ssh/user_key.pub" "$ssh/user_key_phrase.pub" >"$ssh/authorized_keys"
+  SSH_USER="deverirssh$$"
+  useradd -M -d /nonexistent -s /usr/sbin/nologin "$SSH_USER" || { SSH_USER=""; return 1; }
+  echo "$SSH_USER:$password" | chpasswd || return 1
+  cat >"$ssh/sshd_config" <<CONFIG
+ListenAddress 127.0.0.1
+Port $SSH_PORT
+HostKey $ssh/host_key
+PidFile $ssh/sshd.pid
+AllowUsers $SSH_USER
+AuthorizedKeysFile $ssh/authorized_keys
+StrictModes no
+UsePAM no
+PasswordAuthentication yes
+KbdInteractiveAuthentication no
+PubkeyAuthentication yes
+AllowTcpForwarding local
+PermitOpen 127.0.0.1:*
+X11Forwarding no
+PermitTTY no
+ForceCommand /bin/false
+CONFIG
+  /usr/sbin/sshd -f "$ssh/sshd_config" -E "$ssh/sshd.log" || return 1
+  for _ in $(seq 1 100); do [ -f "$ssh/sshd.pid" ] && break; sleep 0.1; done
+  local fingerprint
+  fingerprint=$(ssh-keygen -l -E sha256 -f "$ssh/host_key.pub" | awk '{print $2}')
+  export DEVERIR_TEST_SSH="host=127.0.0.1 port=$SSH_PORT user=$SSH_USER password=$password key=$ssh/user_key phrasekey=$ssh/user_key_phrase passphrase=$passphrase fingerprint=$fingerprint"
+}
+
+# unixODBC reads its drivers (and data sources) from a folder of the run: the SQLite driver, the
+# PostgreSQL driver and a data source on the test database through it.
+start_odbc() {
+  local odbc="$WORK/odbc" lib=/usr/lib/x86_64-linux-gnu/odbc
+  [ -d "$lib" ] || lib=$(dirname "$(dpkg -L libsqliteodbc | grep 'libsqlite3odbc.so$' | head -n 1)")
+  mkdir -p "$odbc"
+  cat >"$odbc/odbcinst.ini" <<INI
+[DeverirSQLite3]
+Description=SQLite 3
+Driver=$lib/libsqlite3odbc.so
+
+[DeverirPostgreSQL]
+Description=PostgreSQL Unicode
+Driver=$lib/psqlodbcw.so
+INI
+  : >"$odbc/odbc.ini"
+  if [ -n "${DEVERIR_TEST_PGSQL:-}" ]; then
+    cat >"$odbc/odbc.ini" <<INI
+[DeverirPgTest]
+Driver=DeverirPostgreSQL
+Servername=127.0.0.1
+Port=$PG_PORT
+Database=deverir_test
+INI
+  fi
+  export ODBCSYSINI="$odbc"
+  export DEVERIR_TEST_ODBC="sqlite=DeverirSQLite3 postgresql=DeverirPostgreSQL dsn=DeverirPgTest host=127.0.0.1 port=$PG_PORT database=deverir_test"
 }
 
 start_mariadb() {
@@ -67,7 +186,10 @@ start_mariadb() {
   export DEVERIR_TEST_MYSQL="host=127.0.0.1 port=$MY_PORT user=deverir dbname=deverir_test password=deverir"
 }
 
+make_certificates || echo "with-test-servers: no certificates; PostgreSQL runs without SSL" >&2
 start_postgresql || echo "with-test-servers: PostgreSQL did not start; its tests skip" >&2
 start_mariadb || echo "with-test-servers: MariaDB did not start; its tests skip" >&2
+start_sshd || echo "with-test-servers: the SSH server did not start; the tunnel tests skip" >&2
+start_odbc || echo "with-test-servers: unixODBC is not set up; the ODBC tests skip" >&2
 
 "$@"

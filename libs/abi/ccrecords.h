@@ -135,6 +135,14 @@ struct STQws2FAInfo {
   void Init();
 };
 
+// What a connection test reports in "CCConnFormTestConnectionMessageChanged" and
+// "CCConnFormTestConnectionFailed": the message (nil reads as empty) and a link (nil for none).
+struct STConnFormTestMessage {
+  const char* message;
+  const char* link;
+};
+
+static_assert(sizeof(STConnFormTestMessage) == 16 && offsetof(STConnFormTestMessage, link) == 8);
 static_assert(sizeof(STMiscCatalogParams) == 2 && offsetof(STMiscCatalogParams, showSystemItem) == 1);
 static_assert(offsetof(STMiscSchemaParams, shouldInsertDefaultItem) == 8 &&
               offsetof(STMiscSchemaParams, showSystemItem) == 9 &&

@@ -474,4 +474,15 @@ TDeverirHandle ConnectionFromJson(TDeverirHandle project, const QJsonObject& jso
   return server;
 }
 
+void FillConnectionFromJson(TDeverirHandle server, const QJsonObject& json)
+{
+  if (!IsServerType(ObjectTypeOf(server)))
+    return;
+  const bool wasFilling = std::exchange(FillingFromFile, true);
+  FillStoredObject(server, json);
+  FillingFromFile = wasFilling;
+}
+
+void SaveConnectionsAbove(TDeverirHandle object) { SaveAfterWrite(object); }
+
 } // namespace Engine

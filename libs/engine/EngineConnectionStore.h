@@ -32,5 +32,11 @@ void ForgetLocalProject(TDeverirHandle project);
 // into a project; nil when the form is not one.
 QJsonObject ConnectionToJson(TDeverirHandle server);
 TDeverirHandle ConnectionFromJson(TDeverirHandle project, const QJsonObject& json);
+// The stored form written into a connection that exists already (a dirty copy, or the saved
+// connection an edit goes back into) as the file is read: the writes save nothing by themselves.
+void FillConnectionFromJson(TDeverirHandle server, const QJsonObject& json);
+// Writes the file of the project above the object again and tells the observers, as a closed
+// bracket inside it does.
+void SaveConnectionsAbove(TDeverirHandle object);
 
 } // namespace Engine

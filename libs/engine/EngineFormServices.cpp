@@ -1,6 +1,7 @@
 #include "EngineFormServices.h"
 
 #include "EngineChartsFormService.h"
+#include "EngineConnForms.h"
 #include "EngineContext.h"
 #include "EngineDashboard.h"
 #include "EngineDashboardRefresh.h"
@@ -21,10 +22,13 @@ namespace {
 // The kinds this engine serves by itself, numbered as TCMFormType. A kind's issue adds its row.
 std::map<int32_t, TFormServiceFactory> BuiltInKinds()
 {
-  return {
+  std::map<int32_t, TFormServiceFactory> kinds{
     {FormTypeChartsWorkspace, [](int32_t) { return std::make_unique<TChartsWorkspaceService>(); }},
     {FormTypeTableView, [](int32_t) { return std::make_unique<TTableViewFormService>(); }},
   };
+  for (int32_t type = FormTypeConnFormFirst; type <= FormTypeConnFormLast; ++type)
+    kinds[type] = [](int32_t kind) { return std::make_unique<TConnFormService>(kind, *ConnFormKind(kind)); };
+  return kinds;
 }
 
 class TKindRegistry {
@@ -150,6 +154,21 @@ void TFormService::SetDirtyObject(TDeverirHandle dirty)
 {
   std::unique_lock lock(FLock);
   ReplaceDirtyObject(lock, dirty);
+}
+
+void TFormService::SetNewDirtyObject(TDeverirHandle dirty)
+{
+  std::unique_lock lock(FLock);
+  FMode = TDesignFormMode::NewObject;
+  FContextObject = 0;
+  ReplaceDirtyObject(lock, dirty);
+}
+
+void TFormService::SetSavedObject(TDeverirHandle object)
+{
+  const std::lock_guard lock(FLock);
+  FMode = TDesignFormMode::EditObject;
+  FContextObject = object;
 }
 
 void TFormService::ReleaseItems()

@@ -54,7 +54,7 @@ public:
 
   // A new object of the type under the parent; nothing is prepared when the store does not
   // build that type or the parent is not a live object.
-  void PrepareNewObject(TDeverirHandle parent, int32_t objectType);
+  virtual void PrepareNewObject(TDeverirHandle parent, int32_t objectType);
   void PrepareExistingObject(TDeverirHandle object);
   void PrepareDuplicateObject(TDeverirHandle object);
   // An object kept in a file of its own; no generic behaviour: a kind that reads such files
@@ -92,6 +92,10 @@ protected:
   TFormService(int32_t kind, TDeverirHandle formRef);
   // Replaces the dirty object and tells the program, as a fetch does.
   void SetDirtyObject(TDeverirHandle dirty);
+  // A kind that builds its new objects itself hands the new dirty object in.
+  void SetNewDirtyObject(TDeverirHandle dirty);
+  // A kind that saves itself names the object its dirty copy became: the form edits it from then on.
+  void SetSavedObject(TDeverirHandle object);
   // What a kind owns in the handle table leaves it here, before the form object.
   virtual void ReleaseKindItems() {}
 

@@ -58,6 +58,15 @@ enum TCMAppFeatureConnUseCase : int32_t {
   AppFeatureConnUseCaseUseBIConnection = 4,
 };
 
+// The outcome of a connection test.
+enum TCMTestConnectionStatus : int32_t {
+  TestConnectionStatusUnknown = 0,
+  TestConnectionStatusDatabaseSuccess = 1,
+  TestConnectionStatusDatabaseError = 2,
+  TestConnectionStatusSSHError = 3,
+  TestConnectionStatusHTTPError = 4,
+};
+
 // The kinds of form service (the core library's TCMFormType); the program passes them on.
 using TCMFormType = int32_t;
 constexpr TCMFormType FormTypeAggregationPipelineForm_MONGODB = 3;
@@ -307,6 +316,25 @@ public:
   void scheduleActionFinalizeTask(void* systemTask);
   bool scheduleActionSetTaskSchedule(TDeverirHandle hCMBase);
   bool scheduleActionDeleteTaskSchedule(TDeverirHandle hCMBase);
+
+  // The connection dialog's form services (form types 13 to 23). connFormTestConnnection
+  // connects for real on the calling worker and answers a TCMTestConnectionStatus; a cancel from
+  // the main thread ends it. Its progress and failure reach the form service's observers
+  // ("CCConnFormTestConnectionMessageChanged", "CCConnFormTestConnectionFailed", user
+  // information STConnFormTestMessage). URIs never carry a password; an empty text when there is
+  // none.
+  TCMTestConnectionStatus connFormTestConnnection(TDeverirHandle hCMFormService, TCCChartsAskPasswordCallback callback,
+                                                  TDeverirHandle hProfile);
+  void connFormCancelTestConnection(TDeverirHandle hCMFormService);
+  bool connFormDiscoverMembers(TDeverirHandle hCMFormService);
+  bool connFormImportFromURI(TDeverirHandle hCMFormService, TDeverirHandle hProfile, const QString& uri);
+  bool connFormImportFromDeverirURI(TDeverirHandle hCMFormService, TDeverirHandle hProfile, const QString& uri);
+  QString connFormExportToURI(TDeverirHandle hCMFormService, TDeverirHandle hProfile);
+  QString connFormExportToDeverirURI(TDeverirHandle hCMFormService, TDeverirHandle hProfile);
+  void connFormUpdateParent(TDeverirHandle hCMFormService, TDeverirHandle hCMBase);
+  TDeverirHandle connFormAddProfile(TDeverirHandle hCMFormService);
+  TDeverirHandle connFormDuplicateProfile(TDeverirHandle hCMFormService, TDeverirHandle hProfile);
+  bool connFormRenameProfile(TDeverirHandle hCMFormService, TDeverirHandle hProfile, const QString& newName);
 
   // Saved connections at work (worker threads). callback asks the user for a password that the
   // settings do not save; without one such a connection fails. Every beginUseConnection is

@@ -9,6 +9,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -16,6 +17,17 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+
+// The "key=value key=value" pairs of a variable that scripts/with-test-servers.sh exports
+// (DEVERIR_TEST_SSH, DEVERIR_TEST_TLS, …); empty when it is not set.
+inline QMap<QString, QString> TestServerValues(const char* variable)
+{
+  QMap<QString, QString> values;
+  const char* text = std::getenv(variable);
+  for (const QString& pair : QString::fromUtf8(text ? text : "").split(u' ', Qt::SkipEmptyParts))
+    values.insert(pair.section(u'=', 0, 0), pair.section(u'=', 1));
+  return values;
+}
 
 inline const char* TestServerVariable(Engine::TConnectionKind kind)
 {

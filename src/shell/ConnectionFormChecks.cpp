@@ -1,0 +1,33 @@
+#include "shell/ConnectionFormChecks.h"
+
+#include "core/Localization.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+bool AnyBlank(std::initializer_list<const QString*> texts)
+{
+  for (const QString* text : texts)
+    if (text->trimmed().isEmpty())
+      return true;
+  return false;
+}
+
+} // namespace
+
+QString ConnectionFormInputProblem(const TConnectionFormInputs& inputs)
+{
+  if (inputs.NewEncryptedSqlite &&
+      (inputs.EncryptedPassword.trimmed().isEmpty() || inputs.EncryptedPassword != inputs.EncryptedPasswordConfirm))
+    return Translate(u"Confirm Password does not match Password"_s);
+  if (inputs.UseSsh && AnyBlank({&inputs.SshHost, &inputs.SshPort, &inputs.SshUsername}))
+    return Translate(u"SSH Host, Port and User name must be entered"_s);
+  if (inputs.UseHttp && AnyBlank({&inputs.HttpUrl}))
+    return Translate(u"HTTP Tunnel URL must be entered"_s);
+  if (inputs.UseHttpProxy && AnyBlank({&inputs.ProxyHost, &inputs.ProxyPort}))
+    return Translate(u"Proxy Host and Port must be entered"_s);
+  if (inputs.UseHttpCertificate && AnyBlank({&inputs.HttpClientKey, &inputs.HttpClientCert}))
+    return Translate(u"Client Key and Client Certificate must be entered"_s);
+  return {};
+}
