@@ -568,6 +568,7 @@ void TEEMemo::CompareText(TEEMemo* other)
   LibEE::eeSetCompareSide(Handle(), 1);
   LibEE::eeSetCompareSide(other->Handle(), 0);
   LibEE::eeCompareText(Handle(), other->Handle(), FCompareTextColorInfo_Single);
+  CompareSidesChanged(other, true);
   TextChanged(true);
   other->TextChanged(true);
 }
@@ -577,6 +578,7 @@ void TEEMemo::DisableCompareText(TEEMemo* other)
   if (!other)
     return;
   LibEE::eeDisableCompareText(Handle(), other->Handle());
+  CompareSidesChanged(other, false);
   TextChanged(false);
   other->TextChanged(false);
 }
@@ -691,6 +693,10 @@ void TEEMemo::DispatchEditorEvent(int eventType, const void* data)
     break;
   case 13:
     emit Unfocused();
+    break;
+  case 15:
+    // A plain editor shows no hover window: the record goes back at once.
+    LibEE::eeReleaseHoveredInfo(static_cast<const TEEHoveredInfo*>(data));
     break;
   default:
     break;
