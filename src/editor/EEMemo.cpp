@@ -340,7 +340,11 @@ int64_t TEEMemo::VisibleFromDocLine(int64_t docLine)
 }
 
 int64_t TEEMemo::GetZoom() { return LibEE::eeSendMessage(Handle() ? FScintillaHandle : 0, SciGetZoom, 0, 0); }
-void TEEMemo::SetZoom(int64_t zoom) { LibEE::eeSendMessage(Handle() ? FScintillaHandle : 0, SciSetZoom, zoom, 0); }
+void TEEMemo::SetZoom(int64_t zoom)
+{
+  LibEE::eeSendMessage(Handle() ? FScintillaHandle : 0, SciSetZoom, zoom, 0);
+  ZoomChanged();
+}
 
 void TEEMemo::ZoomIn()
 {
