@@ -5,8 +5,8 @@
 #include "editor/EEAutoCompleteMemo.h"
 #include "engine/CCDeverir.h"
 #include "engine/LibCC.h"
-#include "model/CMObjectType.h"
 #include "model/GroupObjectLists.h"
+#include "model/ObjectKinds.h"
 #include "theme/ThemePalette.h"
 
 #include <QCursor>
@@ -60,61 +60,16 @@ THoverObjectKind HoverObjectKindOf(TDeverirHandle object)
 {
   if (!object)
     return THoverObjectKind::Other;
-  using enum TCMObjectType;
-  switch (GetObjectTypeOfHandle(object)) {
-  case Schema_MARIADB:
-  case Schema_MONGODB:
-  case Schema_MYSQL:
-  case Schema_ODBC:
-  case Schema_ORA:
-  case Schema_PGSQL:
-  case Schema_REDIS:
-  case Schema_SNOWFLAKE:
-  case Schema_DAMENG:
-  case Schema_SQLITE:
-  case Schema_MSSQL:
+  switch (GetObjectKindOfHandle(object)) {
+  case otSchema:
     return THoverObjectKind::Schema;
-  case Table_DAMENG:
-  case TableNormal_DAMENG:
-  case Table_MARIADB:
-  case Table_MYSQL:
-  case Table_MONGODB:
-  case Table_ODBC:
-  case Table_ORA:
-  case TableNormal_ORA:
-  case Table_PGSQL:
-  case TableNormal_PGSQL:
-  case TableForeign_PGSQL:
-  case TablePartitioned_PGSQL:
-  case TableRedshiftExternal_PGSQL:
-  case Table_REDIS:
-  case Table_SNOWFLAKE:
-  case Table_SQLITE:
-  case Table_MSSQL:
+  case otTable:
     return THoverObjectKind::Table;
-  case View_DAMENG:
-  case View_MARIADB:
-  case View_MYSQL:
-  case View_MONGODB:
-  case View_ODBC:
-  case View_ORA:
-  case View_PGSQL:
-  case View_SNOWFLAKE:
-  case View_SQLITE:
-  case View_MSSQL:
+  case otView:
     return THoverObjectKind::View;
-  case MaterializedView_PGSQL:
+  case otMaterializedView:
     return THoverObjectKind::MaterializedView;
-  case TableField_DAMENG:
-  case TableField_MARIADB:
-  case TableField_MONGODB:
-  case TableField_MSSQL:
-  case TableField_MYSQL:
-  case TableField_ODBC:
-  case TableField_ORA:
-  case TableField_PGSQL:
-  case TableField_SNOWFLAKE:
-  case TableField_SQLITE:
+  case otTableField:
     return THoverObjectKind::TableField;
   default:
     return THoverObjectKind::Other;
