@@ -218,6 +218,12 @@ int main(int argc, char** argv)
   Bench.Memo->SetUseAutoComplete(true);
   host.show();
   Bench.Memo->EditorWidget()->setFocus();
+  // The window's first paint (fonts loaded, glyphs drawn) is the window's, not the fetch's: it
+  // ends before the fetch starts.
+  if (!QTest::qWaitForWindowExposed(&host))
+    return 1;
+  QCoreApplication::sendPostedEvents();
+  host.repaint();
   QElapsedTimer fetchClock;
   fetchClock.start();
   const double stall = FetchStallMs();

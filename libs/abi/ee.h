@@ -75,3 +75,49 @@ typedef struct TEEAutoCompleteEntry {
   uint8_t isMerged;
 } TEEAutoCompleteEntry;
 static_assert(sizeof(TEEAutoCompleteEntry) == 64, "TEEAutoCompleteEntry layout");
+
+// Payload of event 15, what the library knows about the place the mouse rests on: the syntax
+// issues there and the identifier under it. The program releases it with eeReleaseHoveredInfo.
+enum TEEInfoVariantType : int32_t { eevtIssue = 0, eevtIdentifier = 1 };
+
+typedef struct TEEIssue {
+  int32_t level; // 0 information, 1 warning, 2 error
+  int32_t reserved;
+  int64_t start;
+  int64_t length;
+  int64_t statementStart;
+  int64_t statementLength;
+  const char* msg_tmp;
+} TEEIssue;
+static_assert(sizeof(TEEIssue) == 48, "TEEIssue layout");
+
+// An identifier with the path of the objects that own it, outermost first; the last path entry
+// is the identifier itself. pathRefs holds the core library's object of each entry, nil where
+// the library knows none.
+typedef struct TEEIdentifier {
+  int64_t start;
+  int64_t length;
+  const char* name_tmp;
+  const char* type_tmp;
+  const char* comment_tmp;
+  int64_t pathCount;
+  const char* const* pathNames_tmp;
+  const char* const* pathTypes_tmp;
+  const TDeverirHandle* pathRefs;
+} TEEIdentifier;
+static_assert(sizeof(TEEIdentifier) == 72, "TEEIdentifier layout");
+
+typedef struct TEEInfoVariant {
+  int32_t recordType;
+  int32_t reserved;
+  const TEEIssue* issue;
+  const TEEIdentifier* identifier;
+} TEEInfoVariant;
+static_assert(sizeof(TEEInfoVariant) == 24, "TEEInfoVariant layout");
+
+typedef struct TEEHoveredInfo {
+  int64_t textPos;
+  int64_t count;
+  const TEEInfoVariant* infos;
+} TEEHoveredInfo;
+static_assert(sizeof(TEEHoveredInfo) == 24, "TEEHoveredInfo layout");

@@ -222,4 +222,6 @@ void EeAddParentInfoMembers(TDeverirHandle editor, const char* parentInfo, int32
   });
 }
 
+void EeReleaseHoveredInfo(const TEEHoveredInfo* info) { Ee::ReleaseHoveredInfo(info); }
+
 } // namespace Engine

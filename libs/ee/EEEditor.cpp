@@ -27,6 +27,9 @@ constexpr int LastIndicator = 31;
 constexpr int AddedMarker = 20;
 constexpr int DeletedMarker = 21;
 constexpr int ChangedMarker = 22;
+// How long the mouse rests before the library reports what lies under it; the program adds its
+// own delay before it shows anything.
+constexpr int HoverDwellMs = 100;
 
 // Scintilla takes colours as 0xBBGGRR.
 long ScintillaColor(const QColor& color) { return color.red() | (color.green() << 8) | (color.blue() << 16); }
@@ -228,6 +231,11 @@ TEditor::TEditor(TScintilla* scintilla) : FSci(scintilla)
     if (FSession.Open && (updated & QsciScintillaBase::SC_UPDATE_SELECTION))
       RefreshCompletion();
   });
+  connect(scintilla, &QsciScintillaBase::SCN_DWELLSTART, this, [this](int position, int, int) {
+    if (position >= 0)
+      HoverAt(position);
+  });
+  scintilla->Send(QsciScintillaBase::SCI_SETMOUSEDWELLTIME, HoverDwellMs);
   scintilla->installEventFilter(this);
 }
 
@@ -867,8 +875,13 @@ void TEditor::ShowParseIssues(const TParseResultView* result)
   const int64_t length = Length();
   FSci->Send(QsciScintillaBase::SCI_SETINDICATORCURRENT, IssueIndicator);
   FSci->Send(QsciScintillaBase::SCI_INDICATORCLEARRANGE, 0, length);
+  FIssues.clear();
   for (int64_t i = 0; result && i < result->issueCount; ++i) {
     const TParseIssue& issue = result->issues[i];
+    THoverIssue& kept = FIssues.emplace_back();
+    kept.Start = issue.position;
+    kept.Length = issue.length;
+    kept.Message = issue.message ? QByteArray(issue.message) : QByteArray();
     const int64_t end = std::min(length, issue.position + std::max<int64_t>(issue.length, 1));
     if (issue.position >= 0 && issue.position < end)
       FSci->Send(QsciScintillaBase::SCI_INDICATORFILLRANGE, issue.position, end - issue.position);

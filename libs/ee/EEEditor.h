@@ -3,6 +3,7 @@
 #pragma once
 
 #include "EEHandles.h"
+#include "EEHover.h"
 #include "EELexers.h"
 #include "ee.h"
 
@@ -152,6 +153,9 @@ public:
   int64_t ChangedPosition() const { return FChangedFrom; }
   void ClearChangedPosition() { FChangedFrom = -1; }
   void ShowParseIssues(const TParseResultView* result);
+  // Tells the program, with event 15, about the issues and the identifier at a byte position
+  // the mouse rests on; nothing when there is nothing to tell.
+  void HoverAt(int64_t position);
   bool UseAutoComplete() const { return FUseAutoComplete; }
   void SetUseAutoComplete(bool value);
 
@@ -221,6 +225,11 @@ private:
   TCompletionSession FSession;
   std::vector<TKeyword> FLanguageKeywords;
   QSet<int64_t> FHiddenLists;
+  // The parser's latest issues, for the hover records.
+  std::vector<THoverIssue> FIssues;
+
+  std::vector<THoverIssue> IssuesAt(int64_t position) const;
+  std::vector<THoverIdentifier> IdentifiersAt(int64_t position) const;
 };
 
 // The rows of one shown completion list, with the ranges of their matched bytes.

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QLayout>
+#include <QTimer>
 
 #include <cmath>
 #include <cstring>
@@ -27,6 +28,9 @@ TEEAutoCompleteMemo::TEEAutoCompleteMemo() : FOwnID(RegisterNewFormID()), FAutoC
     newName = current;
     return WInputQuery(tr("Rename Symbol"), tr("New Name") + u':', newName) == mrOk;
   };
+  FHoveredInfoPanelTimer = new QTimer(this);
+  FHoveredInfoPanelTimer->setSingleShot(true);
+  connect(FHoveredInfoPanelTimer, &QTimer::timeout, this, &TEEAutoCompleteMemo::OnHoveredInfoPanelTimer);
 }
 
 void TEEAutoCompleteMemo::InitEditor(QWidget* parent)
@@ -44,6 +48,7 @@ void TEEAutoCompleteMemo::InitEditor(QWidget* parent)
   FAutoCompleteBoxPopup->layout()->addWidget(FAutoCompleteBox);
   FAutoCompleteBoxPopup->layout()->addWidget(FAutoCompleteBoxComment);
   TEEMemo::InitEditor(parent);
+  WatchEditorInput();
   FAutoCompleteBox->SetEEHandle(Handle());
   const double scale = logicalDpiX() / 96.0;
   FAutoCompleteBoxPopup->resize(int(std::floor(scale * 400)), int(std::floor(scale * 180)));
@@ -114,6 +119,9 @@ void TEEAutoCompleteMemo::DispatchEditorEvent(int eventType, const void* data)
       FAutoCompleteBox->HandleAutoCompleteEvent(eventType, const_cast<void*>(data));
     break;
   case 14:
+    break;
+  case 15:
+    HandleOnHoveredInfo(static_cast<const TEEHoveredInfo*>(data));
     break;
   case 16:
     setCursor(data && *static_cast<const uint8_t*>(data) ? Qt::PointingHandCursor : Qt::ArrowCursor);
@@ -239,6 +247,7 @@ void TEEAutoCompleteMemo::RenameRequested(void* request)
 TEEAutoCompleteMemo::~TEEAutoCompleteMemo()
 {
   RemoveFormID(FOwnID);
+  ReleaseWaitingHoveredInfo();
   if (FParserThread)
     FParserThread->Stop();
   if (FFetchIdentifiersThread)

@@ -5,12 +5,14 @@
 #pragma once
 
 #include "editor/EEAutoCompleteBox.h"
+#include "editor/EEHoverEvents.h"
 #include "editor/EEMemo.h"
 #include "editor/EEParserThreads.h"
 
 #include "ee.h"
 
 #include <QList>
+#include <QPointer>
 
 #include <functional>
 
@@ -32,6 +34,9 @@ inline constexpr int64_t EEIdentifierList = 100001;
 inline constexpr int64_t EEDotIdentifierList = 100002;
 inline constexpr int64_t EESnippetList = 100003;
 inline constexpr int64_t EEParameterList = 100004;
+
+class QTimer;
+class TEEHoverInfoMainPanel;
 
 class TEEAutoCompleteMemo : public TEEMemo {
   Q_OBJECT
@@ -72,6 +77,20 @@ public:
   // when the user confirms, cut on a character boundary. Tests replace the question.
   std::function<bool(const QString& current, QString& newName)> AskNewSymbolName;
 
+  // The hover window: shown after the code-insight delay for what the library reports under the
+  // mouse, hidden by a click or a key in the editor. Its panels' events go to the host's handler
+  // first, then to the default handling.
+  TEEHoverInfoMainPanel* HoveredInfoPanel() const;
+  void HideHoveredInfoPanel();
+  const TEEEventsHandler& EventsHandler() const { return FEventsHandler; }
+  void SetEventsHandler(TEEEventsHandler handler) { FEventsHandler = std::move(handler); }
+  bool HoveredInfoPanelDDLExpanded() const { return FHoveredInfoPanelDDLExpanded; }
+  void SetHoveredInfoPanelDDLExpanded(bool value) { FHoveredInfoPanelDDLExpanded = value; }
+  THoveredInfoPanelStyles HoveredInfoPanelStyles() const { return FHoveredInfoPanelStyles; }
+  void SetHoveredInfoPanelStyles(THoveredInfoPanelStyles styles) { FHoveredInfoPanelStyles = styles; }
+  QTimer* HoveredInfoPanelTimer() const { return FHoveredInfoPanelTimer; }
+  bool DispatchHoverPanelEvent(TEEEvent event, void* extraInfo);
+
   // Keyword lists: a dynamic list is replaced as a whole.
   void AddAutoCompleteKeywords(int64_t listID, const QList<TEEAutoCompleteKeyword>& keywords);
   void DiscardDynamicKeywordList(int64_t listID);
@@ -106,8 +125,15 @@ public:
   void InstallIdentifiers(TDeverirHandle builder, TDeverirHandle scopeHolder);
   void FetchEnded(TFetchIdentifiersThread* thread);
 
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
   uint32_t EnclosingFormID() const;
+  void WatchEditorInput();
+  void HandleOnHoveredInfo(const TEEHoveredInfo* info);
+  void OnHoveredInfoPanelTimer();
+  void ReleaseWaitingHoveredInfo();
   void SessionStarted(TEEAutoCompleteSessionData& session);
   void SessionStartedDefault(const QByteArray& trigger, bool triggerEndsAtCaret);
   void SessionStartedMongoDB(const QByteArray& trigger);
@@ -138,4 +164,11 @@ private:
   // The parser's kind and target, also while no parser thread runs.
   TCCConnType FParserConnType = ccUnknown;
   TDeverirHandle FParserTargetRef = 0;
+
+  QPointer<TEEHoverInfoMainPanel> FHoveredInfoPanel;
+  const TEEHoveredInfo* FHoveredInfoPanelData = nullptr;
+  QTimer* FHoveredInfoPanelTimer = nullptr;
+  bool FHoveredInfoPanelDDLExpanded = false;
+  THoveredInfoPanelStyles FHoveredInfoPanelStyles = hipsPathLabelClickable;
+  TEEEventsHandler FEventsHandler;
 };

@@ -340,7 +340,11 @@ int64_t TEEMemo::VisibleFromDocLine(int64_t docLine)
 }
 
 int64_t TEEMemo::GetZoom() { return LibEE::eeSendMessage(Handle() ? FScintillaHandle : 0, SciGetZoom, 0, 0); }
-void TEEMemo::SetZoom(int64_t zoom) { LibEE::eeSendMessage(Handle() ? FScintillaHandle : 0, SciSetZoom, zoom, 0); }
+void TEEMemo::SetZoom(int64_t zoom)
+{
+  LibEE::eeSendMessage(Handle() ? FScintillaHandle : 0, SciSetZoom, zoom, 0);
+  ZoomChanged();
+}
 
 void TEEMemo::ZoomIn()
 {
@@ -568,6 +572,7 @@ void TEEMemo::CompareText(TEEMemo* other)
   LibEE::eeSetCompareSide(Handle(), 1);
   LibEE::eeSetCompareSide(other->Handle(), 0);
   LibEE::eeCompareText(Handle(), other->Handle(), FCompareTextColorInfo_Single);
+  CompareSidesChanged(other, true);
   TextChanged(true);
   other->TextChanged(true);
 }
@@ -577,6 +582,7 @@ void TEEMemo::DisableCompareText(TEEMemo* other)
   if (!other)
     return;
   LibEE::eeDisableCompareText(Handle(), other->Handle());
+  CompareSidesChanged(other, false);
   TextChanged(false);
   other->TextChanged(false);
 }
@@ -691,6 +697,10 @@ void TEEMemo::DispatchEditorEvent(int eventType, const void* data)
     break;
   case 13:
     emit Unfocused();
+    break;
+  case 15:
+    // A plain editor shows no hover window: the record goes back at once.
+    LibEE::eeReleaseHoveredInfo(static_cast<const TEEHoveredInfo*>(data));
     break;
   default:
     break;

@@ -279,6 +279,8 @@ protected:
   // After the whole text was set or reformatted; the paired memo keeps its partner in step.
   virtual void TextChanged(bool resetScrollWidth) {}
   virtual void ZoomChanged() {}
+  // This editor started (comparing) or ended a comparison with other, which it leads.
+  virtual void CompareSidesChanged(TEEMemo* other, bool comparing) {}
   // Makes the editor on first use.
   void EnsureEditor();
   TDeverirHandle Handle();

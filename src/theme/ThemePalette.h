@@ -117,6 +117,19 @@ enum class TThemeColor {
   CompletionInfoLeftSelected,  // the same in the chosen row
   CompletionInfoRight,         // a row's owner at its right end
   CompletionInfoRightSelected, // the same in the chosen row
+  HoverBack,                   // the hover window's panels and an information there
+  HoverBorder,                 // the hover window's frame
+  HoverWarningBack,            // a warning in the hover window
+  HoverWarningBorder,          // the frame around a warning
+  HoverErrorBack,              // an error in the hover window
+  HoverErrorBorder,            // the frame around an error
+  HoverText,                   // a message or a name in the hover window
+  HoverDetailText,             // a type or a comment there
+  HoverPositionText,           // the place of an issue, the path's slashes
+  HoverLink,                   // the links of the hover window
+  HoverCodeBack,               // the DDL section under a name
+  HoverCodeCaption,            // its caption while the DDL loads
+  HoverSeparator,              // the line between the action and its drop-down
 };
 
 // The colour of the role in the theme; without a theme, in the current one.

@@ -5,6 +5,7 @@
 #include "editor/EEAutoCompleteMemo.h"
 #include "editor/EditorCallbacks.h"
 #include "engine/LibEE.h"
+#include "support/EditorLibrarySuite.h"
 #include "support/ImageChecks.h"
 #include "theme/ThemePalette.h"
 
@@ -21,24 +22,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class EEAutoCompleteBoxTest : public testing::Test {
+class EEAutoCompleteBoxTest : public TEditorLibrarySuite {
 protected:
-  // The editor library is unloaded again when this file loaded it, so that the tests that follow
-  // in the same process find it as at start.
-  static void SetUpTestSuite()
-  {
-    FLoadedHere = LibEELoadState() != lsLoaded;
-    if (FLoadedHere)
-      LoadLibEE();
-    RegisterEECallbacks();
-  }
-  static void TearDownTestSuite()
-  {
-    if (FLoadedHere)
-      UnloadLibEE();
-  }
-  static inline bool FLoadedHere = false;
-
   void SetUp() override
   {
     ASSERT_EQ(LibEELoadState(), lsLoaded);

@@ -9,6 +9,7 @@
 #include "core/FormIdentities.h"
 #include "engine/LibEE.h"
 #include "libs/engine/SavedConnections.h"
+#include "support/EditorLibrarySuite.h"
 #include "support/FacadeContext.h"
 #include "support/Waiting.h"
 
@@ -26,23 +27,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class EEAutoCompleteMemo : public testing::Test {
+class EEAutoCompleteMemo : public TEditorLibrarySuite {
 protected:
-  // The editor library is unloaded again when this file loaded it, so that the tests that follow
-  // in the same process find it as at start.
-  static void SetUpTestSuite()
-  {
-    FLoadedHere = LibEELoadState() != lsLoaded;
-    if (FLoadedHere)
-      LoadLibEE();
-  }
-  static void TearDownTestSuite()
-  {
-    if (FLoadedHere)
-      UnloadLibEE();
-  }
-  static inline bool FLoadedHere = false;
-
   void SetUp() override
   {
     ASSERT_TRUE(FFacade.IsOpen());

@@ -2,6 +2,7 @@
 // the query editor's handler (memo alone) search, step, replace and remember through the
 // editor's own find commands.
 #include "src/widgets/WidgetsFixture.h"
+#include "support/EditorLibrarySuite.h"
 
 #include "core/ColorRoutines.h"
 #include "core/MessageBoxes.h"
@@ -33,24 +34,8 @@ constexpr uint32_t SciIndicatorEnd = 2509;
 // The indicator the editor library marks every match with.
 constexpr int EditorFindIndicator = 9;
 
-class EEMemoSearchTest : public WidgetsFixture {
+class EEMemoSearchTest : public TEditorLibrarySuiteOf<WidgetsFixture> {
 protected:
-  // The editor library is unloaded again when this file loaded it, so that the tests that follow
-  // in the same process find it as at start.
-  static void SetUpTestSuite()
-  {
-    FLoadedHere = LibEELoadState() != lsLoaded;
-    if (FLoadedHere)
-      LoadLibEE();
-    RegisterEECallbacks();
-  }
-  static void TearDownTestSuite()
-  {
-    if (FLoadedHere)
-      UnloadLibEE();
-  }
-  static inline bool FLoadedHere = false;
-
   void SetUp() override
   {
     WidgetsFixture::SetUp();

@@ -6,6 +6,7 @@
 #include "editor/EditorCallbacks.h"
 #include "editor/EditorSetup.h"
 #include "engine/LibEE.h"
+#include "support/EditorLibrarySuite.h"
 #include "support/ImageChecks.h"
 
 #include <QBuffer>
@@ -27,23 +28,8 @@ namespace {
 
 constexpr uint32_t SciAnnotationGetLines = 2546;
 
-class EEMemoTest : public ::testing::Test {
+class EEMemoTest : public TEditorLibrarySuite {
 protected:
-  // The editor library is unloaded again when this file loaded it, so that the tests that follow
-  // in the same process find it as at start.
-  static void SetUpTestSuite()
-  {
-    FLoadedHere = LibEELoadState() != lsLoaded;
-    if (FLoadedHere)
-      LoadLibEE();
-    RegisterEECallbacks();
-  }
-  static void TearDownTestSuite()
-  {
-    if (FLoadedHere)
-      UnloadLibEE();
-  }
-
   void SetUp() override
   {
     ASSERT_EQ(LibEELoadState(), lsLoaded);
@@ -58,7 +44,6 @@ protected:
     return LibEE::eeSendMessage(memo->EditorKey(), SciAnnotationGetLines, line, 0);
   }
 
-  static inline bool FLoadedHere = false;
   QWidget FHost;
   TEEMemo* FMemo = nullptr;
 };
@@ -510,6 +495,19 @@ TEST_F(EEMemoTest, TheEditorShowsTheOptionColoursOfEachTheme)
     {"json", ccUnknown, CodeJSON, "{\n  \"name\": \"é\",\n  \"count\": 42\n}"},
     {"xml", ccUnknown, CodeXML, "<root a=\"1\">\n  <!-- note -->\n  <item>é</item>\n</root>"},
     {"javascript", ccMONGODB, CodeMONGODB, "db.orders.find({ status: 'open' }) // note"},
+    {"mysql", ccMYSQL, CodeMYSQL, "SELECT `na me`, 'é' # note\nFROM t WHERE n > 42"},
+    {"oracle", ccUnknown, CodeORA, "SELECT name FROM dual -- note\nWHERE n > 42"},
+    {"sqlite", ccSQLITE, CodeSQLITE, "SELECT \"na me\" FROM t -- note\nWHERE n > 42"},
+    {"mssql", ccUnknown, CodeMSSQL, "SELECT [na me] FROM t -- note\nWHERE n > 42"},
+    {"mariadb", ccMARIADB, CodeMARIADB, "SELECT `na me` FROM t # note\nWHERE n > 42"},
+    {"redis", ccREDIS, CodeREDIS, "SET key \"é\"\nGET key"},
+    {"snowflake", ccUnknown, CodeSNOWFLAKE, "SELECT name FROM t -- note\nWHERE n > 42"},
+    {"dameng", ccUnknown, CodeDAMENG, "SELECT name FROM t -- note\nWHERE n > 42"},
+    {"css", ccUnknown, CodeCSS, "body {\n  color: #333; /* note */\n  margin: 42px;\n}"},
+    {"html", ccUnknown, CodeHTML, "<html>\n  <!-- note -->\n  <p class=\"x\">é</p>\n</html>"},
+    {"java", ccUnknown, CodeJAVA, "public class A { // note\n  int n = 42;\n  String s = \"é\";\n}"},
+    {"cpp", ccUnknown, CodeCPP, "int main() { // note\n  return 42;\n}"},
+    {"concat", ccUnknown, CodeCONCAT, "[first name] + \" \" + [last name]"},
   };
   for (const Sample& sample : samples) {
     QImage pictures[2];
