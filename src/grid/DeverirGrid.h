@@ -223,6 +223,9 @@ private:
   bool ToggleBooleanCell(const QModelIndex& index);
   // Repaints the titles' and indicators' marker bars.
   void UpdateMarkers();
+  // The colour of a marker for what its column or row is, with the grid's selection mode, editor
+  // and focus.
+  QColor MarkerColor(TGridMarkerState state) const;
   // What a marker shows besides the selection: whether the editor's text changed.
   bool EditorModified() const;
   int TextWidth(const QString& text) const;

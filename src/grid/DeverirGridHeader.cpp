@@ -388,10 +388,13 @@ TDeverirGridIndicator::TDeverirGridIndicator(QWidget* parent) : QHeaderView(Qt::
 
 void TDeverirGridIndicator::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const
 {
+  // The header leaves a clip behind; the last pixel column is the grid's line.
+  painter->save();
   QHeaderView::paintSection(painter, rect, logicalIndex);
+  painter->restore();
   const QColor strip = MarkerColorOf && rect.isValid() ? MarkerColorOf(logicalIndex) : QColor();
   if (!strip.isValid())
     return;
   const int width = ScaleValue(this, 2);
-  painter->fillRect(QRect(rect.right() + 1 - width, rect.top(), width, rect.height()), strip);
+  painter->fillRect(QRect(rect.right() - width, rect.top(), width, rect.height()), strip);
 }

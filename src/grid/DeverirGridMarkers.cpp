@@ -56,6 +56,16 @@ bool TDeverirGrid::IsLogicallyFocused() const
   return hasFocus() || (focus && isAncestorOf(focus)) || (OnObtainLogicallyFocused && OnObtainLogicallyFocused());
 }
 
+QColor TDeverirGrid::MarkerColor(TGridMarkerState state) const
+{
+  state.MultiSelect = selectionMode() != SingleSelection;
+  state.EditorModified = EditorModified();
+  state.Focused = IsLogicallyFocused();
+  const bool dark = DrawsDark(this);
+  return GridMarkerColor(GridMarker(state), palette().color(QPalette::Base), palette().color(QPalette::Highlight),
+                         ThemeQColor(TThemeColor::GridEditedCell, dark ? themeDark : themeWindows), dark);
+}
+
 QColor TDeverirGrid::ColumnMarkerColor(int column) const
 {
   if (!FFixedHighlightOn || !FModel)
@@ -68,12 +78,7 @@ QColor TDeverirGrid::ColumnMarkerColor(int column) const
     (FDataset->ColumnIsChanged(column) || (current.isValid() && FDataset->RecordStatus(current.row()) == drsInsert));
   state.Current = current.isValid() && current.column() == column;
   state.Marked = state.Current || SelectionHolds(selectionModel(), Qt::Horizontal, column);
-  state.MultiSelect = selectionMode() != SingleSelection;
-  state.EditorModified = EditorModified();
-  state.Focused = IsLogicallyFocused();
-  return GridMarkerColor(GridMarker(state), palette().color(QPalette::Base), palette().color(QPalette::Highlight),
-                         ThemeQColor(TThemeColor::GridEditedCell, DrawsDark(this) ? themeDark : themeWindows),
-                         DrawsDark(this));
+  return MarkerColor(state);
 }
 
 QColor TDeverirGrid::RowMarkerColor(int row) const
@@ -85,12 +90,7 @@ QColor TDeverirGrid::RowMarkerColor(int row) const
   state.Edited = FDataset && FDataset->RecordStatus(row) != drsUnchange;
   state.Current = current.isValid() && current.row() == row;
   state.Marked = state.Current || SelectionHolds(selectionModel(), Qt::Vertical, row);
-  state.MultiSelect = selectionMode() != SingleSelection;
-  state.EditorModified = EditorModified();
-  state.Focused = IsLogicallyFocused();
-  return GridMarkerColor(GridMarker(state), palette().color(QPalette::Base), palette().color(QPalette::Highlight),
-                         ThemeQColor(TThemeColor::GridEditedCell, DrawsDark(this) ? themeDark : themeWindows),
-                         DrawsDark(this));
+  return MarkerColor(state);
 }
 
 int TDeverirGrid::RowHeight() const { return verticalHeader()->defaultSectionSize(); }

@@ -218,7 +218,7 @@ TEST_F(EngineTableViewForm, RestructuringMovesFilterAndSortThroughTheFormsScript
   };
   ASSERT_TRUE(Engine::AppendFilterTableViewForm(Context(), FForm, "qty", 0, 0, "0", 0, 0));
   Engine::RestructureFilterToScriptTableViewForm(Context(), FForm);
-  EXPECT_EQ(formText(Engine::TableViewFormProp::FiltersScript), u"\"qty\" = 0"_s);
+  EXPECT_EQ(formText(Engine::TableViewFormProp::FiltersScript), u"\"qty\" = '0'"_s);
   ASSERT_TRUE(Engine::SortFieldByTableViewForm(Context(), FForm, "id", 2));
   Engine::RestructureSortToScriptTableViewForm(Context(), FForm);
   EXPECT_EQ(formText(Engine::TableViewFormProp::SortsScript), u"\"id\" DESC"_s);

@@ -15,11 +15,13 @@
 
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPointer>
 #include <QScopeGuard>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -52,7 +54,8 @@ protected:
   {
     QHeaderView* indicator = FGrid->verticalHeader();
     const QImage image = indicator->grab().toImage();
-    return image.pixelColor(indicator->width() - 1,
+    // The strip ends beside the grid's line.
+    return image.pixelColor(indicator->width() - 2,
                             indicator->sectionViewportPosition(row) + indicator->sectionSize(row) / 2);
   }
 };
@@ -197,9 +200,16 @@ TEST_F(DeverirGridMarkersTest, TheEditorSitsInAFrameOfTheSelectionColourInBothTh
     FGrid->setCurrentIndex(cell);
     FGrid->edit(cell);
     ASSERT_TRUE(FGrid->IsEditing());
-    auto* frame = FGrid->viewport()->findChild<TInplaceEditHighlight*>();
-    ASSERT_NE(frame, nullptr);
-    ASSERT_TRUE(ProcessEventsUntil([&] { return frame->isVisible(); }, GenerousMs));
+    // The editor's frame shows with it (an earlier editor's may still wait to be deleted).
+    QPointer<TInplaceEditHighlight> frame;
+    ASSERT_TRUE(ProcessEventsUntil(
+      [&] {
+        for (TInplaceEditHighlight* shown : FGrid->viewport()->findChildren<TInplaceEditHighlight*>())
+          if (shown->isVisible())
+            frame = shown;
+        return !frame.isNull();
+      },
+      GenerousMs));
     const int width = Scaled(2);
     EXPECT_EQ(frame->geometry(), FGrid->CellEditor()->geometry().adjusted(-width, -width, width, width));
 
@@ -225,23 +235,38 @@ TEST_F(DeverirGridMarkersTest, TheEditorSitsInAFrameOfTheSelectionColourInBothTh
   FGrid->SetShowSelectionIndicator(false);
   FGrid->edit(FGrid->currentIndex());
   ASSERT_TRUE(FGrid->IsEditing());
-  EXPECT_EQ(FGrid->viewport()->findChild<TInplaceEditHighlight*>(), nullptr);
+  const QList<TInplaceEditHighlight*> frames = FGrid->viewport()->findChildren<TInplaceEditHighlight*>();
+  EXPECT_TRUE(std::none_of(frames.begin(), frames.end(), [](const QWidget* frame) { return frame->isVisible(); }));
 }
 
-TEST_F(DeverirGridMarkersTest, APasswordColumnEditsBehindStars)
+class DeverirGridPasswordTest : public DeverirGridMarkersTest {
+protected:
+  // A server's text column: a wide string field.
+  void SetUp() override
+  {
+    MakeDatabase();
+    Exec("CREATE TABLE users (id INTEGER PRIMARY KEY, login TEXT, secret TEXT)");
+    Exec("INSERT INTO users VALUES (1, 'ann', 'a'), (2, 'bob', 'b')");
+    OpenTable(u"users"_s, {16, 4}, ccPGSQL);
+    ShowGrid();
+  }
+};
+
+TEST_F(DeverirGridPasswordTest, APasswordColumnEditsBehindStars)
 {
-  auto* field = dynamic_cast<TKestrWideStringField*>(FDataset->Field(1));
-  ASSERT_NE(field, nullptr);
-  field->Password = true;
-  FGrid->SetColumnPickList(1, {u"one"_s});
-  FGrid->edit(FGrid->model()->index(0, 1));
+  auto* secret = dynamic_cast<TKestrWideStringField*>(FDataset->Field(2));
+  ASSERT_NE(secret, nullptr);
+  secret->Password = true;
+  FGrid->SetColumnPickList(2, {u"one"_s});
+  FGrid->setCurrentIndex(FGrid->model()->index(0, 2));
+  FGrid->edit(FGrid->currentIndex());
   auto* line = qobject_cast<QLineEdit*>(FGrid->CellEditor());
   ASSERT_NE(line, nullptr) << "a password edits on a plain line, never in a list";
   EXPECT_EQ(line->echoMode(), QLineEdit::Password);
   line->setText(u"s3cret"_s);
-  FGrid->setCurrentIndex(FGrid->model()->index(1, 1));
-  EXPECT_EQ(FDataset->StringData(1, 0), u"s3cret"_s);
-  FGrid->edit(FGrid->model()->index(0, 2));
+  FGrid->setCurrentIndex(FGrid->model()->index(0, 1));
+  EXPECT_EQ(FDataset->StringData(2, 0), u"s3cret"_s);
+  FGrid->edit(FGrid->currentIndex());
   ASSERT_NE(qobject_cast<QLineEdit*>(FGrid->CellEditor()), nullptr);
   EXPECT_EQ(qobject_cast<QLineEdit*>(FGrid->CellEditor())->echoMode(), QLineEdit::Normal);
 }
