@@ -756,6 +756,37 @@ QString TTableView::ReadRaw(int32_t column, int64_t row, int64_t offset, int64_t
   return error;
 }
 
+QString TTableView::SampleValues(const QString& column, int32_t limit, QStringList& values) const
+{
+  values.clear();
+  std::unique_lock lock(FLock);
+  const bool known =
+    std::any_of(FColumns.cbegin(), FColumns.cend(), [&](const TDatasetColumn& shown) { return shown.Name == column; });
+  if (!known)
+    return u"The rows have no column %1."_s.arg(column);
+  const TSelect select = SelectLocked();
+  const QString quoted = QuoteIdentifier(column, FKind);
+  const QString notNull = quoted + u" IS NOT NULL"_s;
+  const QString sql = StatementOf(u"DISTINCT "_s + quoted, select.From,
+                                  select.Where.isEmpty() ? notNull : select.Where + u" AND "_s + notNull, quoted) +
+                      u" LIMIT ?"_s;
+  QVariantList bindings = select.Bindings;
+  bindings.append(QVariant::fromValue<qlonglong>(std::max(0, limit)));
+  lock.unlock();
+  auto read = std::make_shared<QStringList>();
+  const QString error = FExecutor->Run([sql, bindings, read](QSqlDatabase& database) -> QString {
+    QSqlQuery query(database);
+    query.setForwardOnly(true);
+    if (const QString error = RunBoundQuery(database, query, sql, bindings); !error.isEmpty())
+      return error;
+    while (query.next())
+      read->append(query.value(0).toString());
+    return {};
+  });
+  values = *read;
+  return error;
+}
+
 std::optional<QVariant> TTableView::FullValue(int32_t column, int64_t row) const
 {
   int64_t size = -1;

@@ -171,6 +171,11 @@ public:
   QString SortColumn() const;
   QString SetFilters(const QList<TTableViewFilter>& filters);
   QList<TTableViewFilter> Filters() const;
+  // Up to limit distinct values of a column that are not NULL, as texts in the column's order,
+  // read with the view's filter (a pick list's samples). The column must be one of the view's; it
+  // is quoted and the limit and the filter's values are bound. Empty on success, else what is
+  // wrong.
+  QString SampleValues(const QString& column, int32_t limit, QStringList& values) const;
   // Drops the cache and reads the first chunk anew.
   QString Refresh();
 

@@ -3,6 +3,7 @@
 // refused: the entry answers False, 0 or does nothing.
 #include "EngineContext.h"
 #include "EngineDatasetItems.h"
+#include "EngineFilterSorts.h"
 #include "EngineTableViewForm.h"
 #include "EngineTexts.h"
 #include "cc_engine.h"
@@ -378,6 +379,69 @@ uint8_t ApplySortScriptTableViewForm(TDeverirHandle context, TDeverirHandle hCMF
 {
   const auto form = TableViewForm(context, hCMFormService);
   return form && form->ApplySortScript(EntryText(script));
+}
+
+void RestructureFilterToScriptTableViewForm(TDeverirHandle context, TDeverirHandle hCMFormService)
+{
+  if (const auto form = TableViewForm(context, hCMFormService))
+    form->RestructureFilterToScript();
+}
+
+void RestructureSortToScriptTableViewForm(TDeverirHandle context, TDeverirHandle hCMFormService)
+{
+  if (const auto form = TableViewForm(context, hCMFormService))
+    form->RestructureSortToScript();
+}
+
+void RestructureFilterFromScriptTableViewForm(TDeverirHandle context, TDeverirHandle hCMFormService)
+{
+  if (const auto form = TableViewForm(context, hCMFormService))
+    form->RestructureFilterFromScript();
+}
+
+void RestructureSortFromScriptTableViewForm(TDeverirHandle context, TDeverirHandle hCMFormService)
+{
+  if (const auto form = TableViewForm(context, hCMFormService))
+    form->RestructureSortFromScript();
+}
+
+// The form knows the object it shows: the object handle names nothing more.
+void ObtainFilterSampleValueList(TDeverirHandle context, TDeverirHandle hFormService, TDeverirHandle /*hCMObject*/,
+                                 const char* fieldName, TDeverirHandle* sampleValueList)
+{
+  const auto form = TableViewForm(context, hFormService);
+  if (!sampleValueList || !form)
+    return;
+  QStringList values;
+  form->SampleValues(EntryText(fieldName), 100, values);
+  *sampleValueList = StrVectorCreate();
+  for (const QString& value : values)
+    StrVectorAppend(*sampleValueList, value.toUtf8().constData());
+}
+
+TDeverirHandle CreateInstanceForLoadingExistingFilterSort(TDeverirHandle context, int32_t objType)
+{
+  return ContextObject(context) != 0 ? CreateFilterSortInstance(objType) : 0;
+}
+
+void FreeFilterSortInstance(TDeverirHandle context, TDeverirHandle instance)
+{
+  if (ContextObject(context) != 0)
+    DropFilterSortInstance(instance);
+}
+
+void CopyAsClipboardStringFromExistingFilterSort(TDeverirHandle context, TDeverirHandle existingInstance, char** result)
+{
+  if (!result)
+    return;
+  *result =
+    DuplicateText(ContextObject(context) != 0 ? FilterSortClipboardText(existingInstance).toUtf8() : QByteArray());
+}
+
+uint8_t PasteClipboardStringToExistingFilterSort(TDeverirHandle context, const char* clipboardString,
+                                                 TDeverirHandle existingInstance)
+{
+  return ContextObject(context) != 0 && PasteFilterSortClipboardText(EntryText(clipboardString), existingInstance);
 }
 
 } // namespace Engine

@@ -9,6 +9,8 @@
 #include "EngineServerConnections.h"
 #include "EngineServers.h"
 
+#include <mutex>
+
 using namespace Qt::StringLiterals;
 
 namespace Engine {
@@ -50,7 +52,64 @@ int32_t ConnTypeOfServer(TDeverirHandle server)
   }
 }
 
+TDeverirHandle NewTableViewFormObject()
+{
+  static std::once_flag once;
+  std::call_once(once, [] {
+    using enum TPropertyKind;
+    RegisterObjectType(TableViewFormObjectType, {{TableViewFormProp::SortsScript, {Text}},
+                                                 {TableViewFormProp::FiltersScript, {Text}},
+                                                 {TableViewFormProp::FilterSortTextMode, {Bool}}});
+  });
+  return CreateObject(TObjectType(TableViewFormObjectType), 0);
+}
+
 } // namespace
+
+TTableViewFormService::TTableViewFormService() : TFormService(FormTypeTableView, NewTableViewFormObject()) {}
+
+QString TTableViewFormService::FormText(int32_t property)
+{
+  const TDeverirHandle accessor = BeginAccess(FormRef(), TAccessKind::Read);
+  if (!accessor)
+    return {};
+  const std::optional<TPropertyValue> value = ReadProperty(accessor, property, -1);
+  EndAccess(accessor);
+  const auto* text = value ? std::get_if<QString>(&*value) : nullptr;
+  return text ? *text : QString();
+}
+
+void TTableViewFormService::SetFormText(int32_t property, const QString& text)
+{
+  TObjectWriter(FormRef()).Set(property, text);
+}
+
+void TTableViewFormService::RestructureFilterToScript()
+{
+  SetFormText(TableViewFormProp::FiltersScript, FilterScriptText());
+}
+
+bool TTableViewFormService::RestructureFilterFromScript()
+{
+  return SetFilterScript(FormText(TableViewFormProp::FiltersScript));
+}
+
+void TTableViewFormService::RestructureSortToScript() { SetFormText(TableViewFormProp::SortsScript, SortScriptText()); }
+
+bool TTableViewFormService::RestructureSortFromScript()
+{
+  return ApplySortScript(FormText(TableViewFormProp::SortsScript));
+}
+
+bool TTableViewFormService::SampleValues(const QString& column, int32_t limit, QStringList& values)
+{
+  values.clear();
+  const std::shared_ptr<TTableView> view = View();
+  const QString error = view ? view->SampleValues(column, limit, values) : u"The rows are not read yet."_s;
+  if (!error.isEmpty())
+    ReportTableViewError(error);
+  return error.isEmpty();
+}
 
 bool TTableViewFormService::PrepareObject(TDeverirHandle object)
 {

@@ -13,9 +13,17 @@ namespace Engine {
 
 inline constexpr int32_t FormTypeTableView = 131;
 
+// The form object of a table view form (a type of the engine's own) and the properties it holds.
+inline constexpr int32_t TableViewFormObjectType = 1020;
+namespace TableViewFormProp {
+inline constexpr int32_t SortsScript = 11;
+inline constexpr int32_t FiltersScript = 17;
+inline constexpr int32_t FilterSortTextMode = 33;
+} // namespace TableViewFormProp
+
 class TTableViewFormService final : public TFormService {
 public:
-  TTableViewFormService() : TFormService(FormTypeTableView) {}
+  TTableViewFormService();
 
   // What the form shows: a table or view object of a connection's tree, or a query on one of
   // its databases. False when the object is not a table or view of a connection.
@@ -42,6 +50,18 @@ public:
   bool SetFilterScript(const QString& script);
   QString SortScriptText();
   bool ApplySortScript(const QString& script);
+  // The form object's script texts from the pending filter and the view's sort, and the other
+  // way: a script text that does not read, or a sort the view refuses, is reported and changes
+  // nothing. The scripts hold column names and values only: reading them back gives conditions
+  // whose values are bound and whose columns are checked and quoted.
+  void RestructureFilterToScript();
+  bool RestructureFilterFromScript();
+  void RestructureSortToScript();
+  bool RestructureSortFromScript();
+  // Up to limit distinct values of a column that are not NULL, read with the view's filter; false,
+  // reported, when the column is not the view's or the read fails.
+  bool SampleValues(const QString& column, int32_t limit, QStringList& values);
+
   // Profiles of the form's table: the pending filter and the sort under a name; loading one
   // applies both.
   bool SaveProfile(const QString& name, bool saveAs);
@@ -60,6 +80,8 @@ protected:
 private:
   // What names the form's table among all, for its profiles.
   QString ProfileTable();
+  QString FormText(int32_t property);
+  void SetFormText(int32_t property, const QString& text);
 
   std::mutex FFormLock;
   TDeverirHandle FServer = 0;

@@ -67,6 +67,8 @@ public:
   // The allowed values of an ENUM or SET column; the grid offers them as its pick list.
   QStringList PickList;
   TStringType StringType = stNormal;
+  // The text is a secret: its cell edits on one line behind "*".
+  bool Password = false;
 };
 
 class TKestrWideMemoField : public TKestrField {

@@ -1419,6 +1419,23 @@ public:
   bool createFilterFromFilterScriptTableViewForm(TDeverirHandle hCMFormService, const QString& script);
   QString obtainSortScriptTableViewForm(TDeverirHandle hCMFormService);
   bool applySortScriptTableViewForm(TDeverirHandle hCMFormService, const QString& script);
+  // The pending filter and the sort to the form object's script texts (FiltersScript,
+  // SortsScript), and back; a script text that does not read is reported and changes nothing.
+  void restructureFilterToScriptTableViewForm(TDeverirHandle hCMFormService);
+  void restructureSortToScriptTableViewForm(TDeverirHandle hCMFormService);
+  void restructureFilterFromScriptTableViewForm(TDeverirHandle hCMFormService);
+  void restructureSortFromScriptTableViewForm(TDeverirHandle hCMFormService);
+  // Empties the list and fills it with sample values of the field for a pick list; nil items are
+  // left out, empty ones kept.
+  void obtainFilterSampleValueList(TDeverirHandle hFormService, TDeverirHandle hCMObject, const QString& fieldName,
+                                   QStringList& sampleValueList);
+  // Detached filter and sort lists (object types Filters and Sorts) for copying and pasting, and
+  // their clipboard text; nil for another type. A paste that is not a copy of a list of the same
+  // type answers false and changes nothing.
+  TDeverirHandle createInstanceForLoadingExistingFilterSort(int32_t objType);
+  void freeFilterSortInstance(TDeverirHandle instance);
+  QString copyAsClipboardStringFromExistingFilterSort(TDeverirHandle existingInstance);
+  bool pasteClipboardStringToExistingFilterSort(const QString& clipboardString, TDeverirHandle existingInstance);
 
   // Virtual groups, favorites, continue and start-up items, jumps, servers and connection files.
   // Object lists cross as pointer vectors in list order, nil handles included; a null list is an

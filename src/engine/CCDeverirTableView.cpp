@@ -2,6 +2,7 @@
 // chunks and name its refused edits and failed saves.
 #include "engine/CCDeverir.h"
 
+#include "engine/CCDeverirConventions.h"
 #include "engine/LibCC.h"
 
 bool TCCDeverir::loadRowsInDataset(TDeverirHandle hDataset, int64_t firstRow, int64_t rowCount)
@@ -224,4 +225,54 @@ QString TCCDeverir::obtainSortScriptTableViewForm(TDeverirHandle hCMFormService)
 bool TCCDeverir::applySortScriptTableViewForm(TDeverirHandle hCMFormService, const QString& script)
 {
   return LibCC::applySortScriptTableViewForm(FCCHandle, hCMFormService, script.toUtf8().constData()) != 0;
+}
+
+void TCCDeverir::restructureFilterToScriptTableViewForm(TDeverirHandle hCMFormService)
+{
+  LibCC::restructureFilterToScriptTableViewForm(FCCHandle, hCMFormService);
+}
+
+void TCCDeverir::restructureSortToScriptTableViewForm(TDeverirHandle hCMFormService)
+{
+  LibCC::restructureSortToScriptTableViewForm(FCCHandle, hCMFormService);
+}
+
+void TCCDeverir::restructureFilterFromScriptTableViewForm(TDeverirHandle hCMFormService)
+{
+  LibCC::restructureFilterFromScriptTableViewForm(FCCHandle, hCMFormService);
+}
+
+void TCCDeverir::restructureSortFromScriptTableViewForm(TDeverirHandle hCMFormService)
+{
+  LibCC::restructureSortFromScriptTableViewForm(FCCHandle, hCMFormService);
+}
+
+void TCCDeverir::obtainFilterSampleValueList(TDeverirHandle hFormService, TDeverirHandle hCMObject,
+                                             const QString& fieldName, QStringList& sampleValueList)
+{
+  sampleValueList.clear();
+  TCCStrVector values;
+  LibCC::obtainFilterSampleValueList(FCCHandle, hFormService, hCMObject, fieldName.toUtf8().constData(), values.Out());
+  PourStrVector(values.Handle(), sampleValueList, TCCNilText::Skip);
+}
+
+TDeverirHandle TCCDeverir::createInstanceForLoadingExistingFilterSort(int32_t objType)
+{
+  return LibCC::createInstanceForLoadingExistingFilterSort(FCCHandle, objType);
+}
+
+void TCCDeverir::freeFilterSortInstance(TDeverirHandle instance) { LibCC::freeFilterSortInstance(FCCHandle, instance); }
+
+QString TCCDeverir::copyAsClipboardStringFromExistingFilterSort(TDeverirHandle existingInstance)
+{
+  TCCTextResult text;
+  LibCC::copyAsClipboardStringFromExistingFilterSort(FCCHandle, existingInstance, text.Out());
+  return text.Text();
+}
+
+bool TCCDeverir::pasteClipboardStringToExistingFilterSort(const QString& clipboardString,
+                                                          TDeverirHandle existingInstance)
+{
+  return LibCC::pasteClipboardStringToExistingFilterSort(FCCHandle, clipboardString.toUtf8().constData(),
+                                                         existingInstance) != 0;
 }

@@ -73,12 +73,43 @@ void TDeverirGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
 QWidget* TDeverirGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                                             const QModelIndex& index) const
 {
+  const TCellEditorLook look = EditorLookOf ? EditorLookOf(index) : TCellEditorLook();
   const QStringList pickList = PickListOf ? PickListOf(index.column()) : QStringList();
-  if (!pickList.isEmpty())
-    return new TDeverirInplaceEdit(pickList, AutoFillPickList && AutoFillPickList(), parent);
-  auto* editor = new QLineEdit(parent);
-  editor->setFrame(false);
+  QWidget* editor = nullptr;
+  if (!pickList.isEmpty() && !look.Password) {
+    editor = new TDeverirInplaceEdit(pickList, AutoFillPickList && AutoFillPickList(), parent);
+  } else {
+    auto* line = new QLineEdit(parent);
+    line->setFrame(false);
+    if (look.Password)
+      line->setEchoMode(QLineEdit::Password);
+    editor = line;
+  }
+  if (look.Color.isValid()) {
+    QPalette palette = editor->palette();
+    palette.setColor(QPalette::Base, look.Color);
+    editor->setPalette(palette);
+  }
+  if (look.Frame && look.FrameColor.isValid())
+    new TInplaceEditHighlight(*editor, look.FrameColor,
+                              look.Color.isValid() ? look.Color : option.palette.base().color(), ScaleValue(editor, 2));
+  if (QLineEdit* line = EditorLine(editor))
+    connect(line, &QLineEdit::textEdited, this, &TDeverirGridDelegate::EditorTextEdited);
+  FEditor = editor;
   return editor;
+}
+
+void TDeverirGridDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                                                const QModelIndex& index) const
+{
+  const int padding = EditorLookOf ? EditorLookOf(index).TopPadding : 0;
+  editor->setGeometry(option.rect.adjusted(0, std::min(padding, option.rect.height() - 1), 0, 0));
+}
+
+bool TDeverirGridDelegate::EditorModified() const
+{
+  const QLineEdit* line = FEditor ? EditorLine(FEditor) : nullptr;
+  return line && line->isModified();
 }
 
 void TDeverirGridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
@@ -115,7 +146,11 @@ TDeverirGrid::TDeverirGrid(QWidget* parent) : QTableView(parent)
   FDelegate = new TDeverirGridDelegate(this);
   FDelegate->PickListOf = [this](int column) { return ColumnPickList(column); };
   FDelegate->AutoFillPickList = [this] { return FAutoFillPickList; };
+  FDelegate->EditorLookOf = [this](const QModelIndex& index) { return EditorLookOf(index); };
+  FRowTopPadding = ScaleValue(this, 2);
   setItemDelegate(FDelegate);
+  FIndicator = new TDeverirGridIndicator(this);
+  setVerticalHeader(FIndicator);
   SetupTitleRow();
   setSelectionMode(QAbstractItemView::ExtendedSelection);
   // The grid scrolls a drag selection itself (DeverirGridDrag.cpp).
@@ -127,6 +162,7 @@ TDeverirGrid::TDeverirGrid(QWidget* parent) : QTableView(parent)
   FDefaultPointSize = font().pointSize();
   SetupFrozenView();
   SetupPopupMenus();
+  SetupMarkers();
   FDragRowTimer.setSingleShot(true);
   FDragColumnTimer.setSingleShot(true);
   connect(&FDragRowTimer, &QTimer::timeout, this, [this] { DragScrollStep(FDragRowStep, 0); });
@@ -155,6 +191,7 @@ void TDeverirGrid::SetDataset(TCCDataset* dataset)
   connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &TDeverirGrid::SelectionChanged);
   connect(FModel.get(), &TDatasetGridModel::EditRefused, this, &TDeverirGrid::EditRefused);
   connect(FModel.get(), &QAbstractItemModel::modelReset, this, &TDeverirGrid::LayoutFrozenView);
+  connect(FModel.get(), &QAbstractItemModel::dataChanged, this, &TDeverirGrid::UpdateMarkers);
   SetFixedCols(FFixedCols);
   SelectionChanged();
 }
@@ -187,8 +224,15 @@ void TDeverirGrid::SetupFrozenView()
       LayoutFrozenView();
     }
   });
-  connect(verticalHeader(), &QHeaderView::sectionResized, this,
-          [this](int section, int, int size) { FFrozen->setRowHeight(section, size); });
+  connect(verticalHeader(), &QHeaderView::sectionResized, this, [this](int section, int, int size) {
+    if (FSettingRowHeight)
+      return;
+    // A row the user sized gives every row its height.
+    if (FAllowRowResize && size != RowHeight())
+      SetRowHeight(size);
+    else
+      FFrozen->setRowHeight(section, size);
+  });
 }
 
 void TDeverirGrid::SetFixedCols(int count)
@@ -251,6 +295,19 @@ void TDeverirGrid::currentChanged(const QModelIndex& current, const QModelIndex&
   if (current != FDelegate->KeptIndex())
     FDelegate->ForgetTypedText();
   QTableView::currentChanged(current, previous);
+  UpdateMarkers();
+}
+
+void TDeverirGrid::focusInEvent(QFocusEvent* event)
+{
+  QTableView::focusInEvent(event);
+  UpdateMarkers();
+}
+
+void TDeverirGrid::focusOutEvent(QFocusEvent* event)
+{
+  QTableView::focusOutEvent(event);
+  UpdateMarkers();
 }
 
 void TDeverirGrid::keyPressEvent(QKeyEvent* event)
@@ -260,6 +317,9 @@ void TDeverirGrid::keyPressEvent(QKeyEvent* event)
     return;
   }
   if (FCUUIDisabled)
+    return;
+  if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier && state() != EditingState &&
+      ToggleBooleanCell(currentIndex()))
     return;
   QTableView::keyPressEvent(event);
 }
@@ -288,6 +348,7 @@ void TDeverirGrid::SelectionChanged()
         columns += isColumnHidden(column) ? 0 : 1;
     }
   }
+  UpdateMarkers();
   FSummary = GridSelectionSummary(kind, rows, columns);
   emit UpdateStatusBar(FSummary);
 }
@@ -307,8 +368,7 @@ void TDeverirGrid::SetZoomRatio(double ratio)
     horizontalHeader()->setFont(zoomed);
     FFrozen->setFont(zoomed);
     FFrozen->horizontalHeader()->setFont(zoomed);
-    verticalHeader()->setDefaultSectionSize(ZoomedGridSize(verticalHeader()->defaultSectionSize(), old, ratio));
-    FFrozen->verticalHeader()->setDefaultSectionSize(verticalHeader()->defaultSectionSize());
+    SetRowHeight(ZoomedGridSize(RowHeight(), old, ratio));
     const int columns = FModel ? FModel->columnCount() : 0;
     for (int column = 0; column < columns; ++column)
       setColumnWidth(column, ZoomedGridSize(columnWidth(column), old, ratio));

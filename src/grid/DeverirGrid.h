@@ -22,17 +22,29 @@
 #include "grid/DeverirGridHeader.h"
 #include "grid/GridRules.h"
 
+#include <QColor>
 #include <QMenu>
 #include <QPointer>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
 
 class TDeverirGridDelegate;
+
+// How a cell's editor looks: a password field hides its text behind "*"; the frame of the
+// selection colour around it, the editor's own colour and its room above the text.
+struct TCellEditorLook {
+  bool Password = false;
+  bool Frame = true;
+  QColor FrameColor;
+  QColor Color;
+  int TopPadding = 0;
+};
 
 class TDeverirGrid : public QTableView {
   Q_OBJECT
@@ -60,6 +72,9 @@ public:
   void SetHeaderInfos(TGridHeaderInfos infos);
   void SetHeaderCustomControlHeight(int height);
   void SetSortingPopup(bool on);
+  // The captions of the titles in bold.
+  bool HeaderBoldTitle() const { return FHeader->HeaderBoldTitle(); }
+  void SetHeaderBoldTitle(bool bold);
   // Shows, hides and places the host's controls in the title band: a control shows while the band
   // does and its column is shown on screen or frozen. The grid keeps them in place as it scrolls
   // and its columns change.
@@ -69,6 +84,26 @@ public:
   void SetHeaderPopupMenu(QMenu* menu) { FHeaderPopupMenu = menu; }
   void SetIndicatorPopupMenu(QMenu* menu) { FIndicatorPopupMenu = menu; }
   int PopupFreezedCol() const { return FPopupFreezedCol; }
+
+  // The bars that mark the current, selected and edited columns along the bottom of their titles
+  // and such rows along the right edge of their indicators; an invalid colour is no bar.
+  bool FixedHighlightOn() const { return FFixedHighlightOn; }
+  void SetFixedHighlightOn(bool on);
+  QColor ColumnMarkerColor(int column) const;
+  QColor RowMarkerColor(int row) const;
+  // The host marks a column as a selection field, whose changes are not shown as edits.
+  std::function<bool(int column)> OnObtainFieldIsSelection;
+  // The host counts the grid as focused although the focus is elsewhere.
+  std::function<bool()> OnObtainLogicallyFocused;
+  // The grid or its cell editor has the focus, or its host counts it as focused.
+  bool IsLogicallyFocused() const;
+
+  // Every data row has one height. With AllowRowResize the user sizes a row's indicator, and
+  // every row takes the height.
+  int RowHeight() const;
+  void SetRowHeight(int height);
+  bool AllowRowResize() const { return FAllowRowResize; }
+  void SetAllowRowResize(bool allow);
 
   // The glyph of the cache, for the grid's theme and density.
   QImage ObtainGridGlyph(TGridGlyph glyph) { return FGlyphs.Glyph(glyph, this); }
@@ -83,6 +118,17 @@ public:
   // Whether typing completes the text from the pick list and lists the entries containing it.
   bool AutoFillPickList() const { return FAutoFillPickList; }
   void SetAutoFillPickList(bool on) { FAutoFillPickList = on; }
+
+  // The cell editor: a frame of the selection colour around it (with the selection indicator
+  // shown or the row highlighted) and the room above its text.
+  bool ShowSelectionIndicator() const { return FShowSelectionIndicator; }
+  void SetShowSelectionIndicator(bool show) { FShowSelectionIndicator = show; }
+  bool RowHighlight() const { return FRowHighlight; }
+  void SetRowHighlight(bool on) { FRowHighlight = on; }
+  int RowTopPadding() const { return FRowTopPadding; }
+  void SetRowTopPadding(int padding) { FRowTopPadding = std::max(0, padding); }
+  // The open cell editor, nil for none.
+  QWidget* CellEditor() const;
 
   // Drag selection scrolls on while the cursor is outside the data area.
   bool DragScrolling() const { return FDragRowTimer.isActive() || FDragColumnTimer.isActive(); }
@@ -151,6 +197,8 @@ protected:
   QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
   void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
   void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
   // A binary or Boolean cell opens no text editor: its text is not its value.
   bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
@@ -169,6 +217,17 @@ private:
   // Makes the change to both title rows and lays the grid out for it.
   void ChangeTitleRows(const std::function<void(TDeverirGridHeader&)>& change);
   void SetupPopupMenus();
+  void SetupMarkers();
+  TCellEditorLook EditorLookOf(const QModelIndex& index) const;
+  // Space on a Boolean cell turns its value over (NULL becomes true).
+  bool ToggleBooleanCell(const QModelIndex& index);
+  // Repaints the titles' and indicators' marker bars.
+  void UpdateMarkers();
+  // The colour of a marker for what its column or row is, with the grid's selection mode, editor
+  // and focus.
+  QColor MarkerColor(TGridMarkerState state) const;
+  // What a marker shows besides the selection: whether the editor's text changed.
+  bool EditorModified() const;
   int TextWidth(const QString& text) const;
   // One auto-scroll step of a drag selection: the current cell moves by a row or a column and the
   // selection runs from the anchor to it.
@@ -182,6 +241,13 @@ private:
   QPointer<QMenu> FIndicatorPopupMenu;
   int FPopupFreezedCol = -1;
   TDeverirGridHeader* FHeader = nullptr;
+  TDeverirGridIndicator* FIndicator = nullptr;
+  bool FFixedHighlightOn = true;
+  bool FShowSelectionIndicator = true;
+  bool FRowHighlight = false;
+  int FRowTopPadding = 0;
+  bool FAllowRowResize = false;
+  bool FSettingRowHeight = false;
   std::map<int, QStringList> FPickLists;
   bool FAutoFillPickList = true;
   QPersistentModelIndex FDragAnchor;
@@ -215,6 +281,12 @@ public:
   // The pick list of a column and whether typing completes from it.
   std::function<QStringList(int column)> PickListOf;
   std::function<bool()> AutoFillPickList;
+  std::function<TCellEditorLook(const QModelIndex& index)> EditorLookOf;
+  // The editor open now, nil for none; whether its text was changed since it opened.
+  QWidget* Editor() const { return FEditor; }
+  bool EditorModified() const;
+  void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                            const QModelIndex& index) const override;
 
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
@@ -226,7 +298,12 @@ public:
   void ForgetTypedText();
   QModelIndex KeptIndex() const { return FKeptIndex; }
 
+signals:
+  // The user changed the open editor's text.
+  void EditorTextEdited();
+
 private:
+  mutable QPointer<QWidget> FEditor;
   mutable QPersistentModelIndex FKeptIndex;
   mutable QString FKeptText;
 };

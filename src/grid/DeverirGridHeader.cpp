@@ -94,6 +94,20 @@ void TDeverirGridHeader::SetHeaderCustomControlHeight(int height)
   viewport()->update();
 }
 
+void TDeverirGridHeader::SetHeaderBoldTitle(bool bold)
+{
+  FBoldTitle = bold;
+  viewport()->update();
+}
+
+QFont TDeverirGridHeader::CaptionFont() const
+{
+  QFont caption = font();
+  if (FBoldTitle)
+    caption.setWeight(QFont::DemiBold);
+  return caption;
+}
+
 void TDeverirGridHeader::SetSortingPopup(bool on)
 {
   FSortingPopup = on;
@@ -214,6 +228,8 @@ void TDeverirGridHeader::paintSection(QPainter* painter, const QRect& rect, int 
     DrawTypeIcon(*painter, rect, logicalIndex);
   DrawTitleLines(*painter, rect, logicalIndex);
   DrawButtonOrMarker(*painter, rect, logicalIndex);
+  if (const QColor bar = MarkerColorOf ? MarkerColorOf(logicalIndex) : QColor(); bar.isValid())
+    painter->fillRect(QRect(rect.left(), rect.top() + TitleTextAreaHeight() - Scaled(2), rect.width(), Scaled(2)), bar);
   if (FHeaderInfos.testFlag(TGridHeaderInfo::CustomControl)) {
     // A line between the title's texts and the band of the hosted control.
     const int bandTop = rect.top() + TitleRowHeight() - Scaled(FCustomControlHeight);
@@ -255,7 +271,10 @@ void TDeverirGridHeader::DrawTitleLines(QPainter& painter, const QRect& rect, in
   const QString caption = model() ? CaptionOf(model()->headerData(column, orientation()).toString()) : QString();
   QRect captionRect(rect.left() + margin + TitleLeadingWidth(), rect.top() + TitleTextTopMargin() + Scaled(3), 0, th);
   captionRect.setRight(rect.right() - margin - TitleTrailingWidth(column));
+  painter.save();
+  painter.setFont(CaptionFont());
   drawLine(captionRect, caption, palette().color(QPalette::ButtonText));
+  painter.restore();
   // The type and comment lines answer "--" where the host has nothing for a column.
   int top = rect.top() + TitleTextTopMargin() + Scaled(3) + th + Scaled(2);
   if (FHeaderInfos.testFlag(TGridHeaderInfo::FieldTypeString)) {
@@ -359,4 +378,23 @@ bool TDeverirGridHeader::viewportEvent(QEvent* event)
   else
     QToolTip::hideText();
   return true;
+}
+
+TDeverirGridIndicator::TDeverirGridIndicator(QWidget* parent) : QHeaderView(Qt::Vertical, parent)
+{
+  setSectionsClickable(true);
+  setHighlightSections(true);
+}
+
+void TDeverirGridIndicator::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const
+{
+  // The header leaves a clip behind; the last pixel column is the grid's line.
+  painter->save();
+  QHeaderView::paintSection(painter, rect, logicalIndex);
+  painter->restore();
+  const QColor strip = MarkerColorOf && rect.isValid() ? MarkerColorOf(logicalIndex) : QColor();
+  if (!strip.isValid())
+    return;
+  const int width = ScaleValue(this, 2);
+  painter->fillRect(QRect(rect.right() - width, rect.top(), width, rect.height()), strip);
 }

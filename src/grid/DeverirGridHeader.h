@@ -3,7 +3,11 @@
 // a control the host places there; the row's height follows from what it shows. A title shows the
 // sort or filter marker its host answers, and, with SortingPopup on, an actions button while the
 // mouse is over it: pressing and releasing it emits SortingPopupClick, for the host's menu. Titles
-// show the comment as their hint.
+// show the comment as their hint. With the marker bar on, a column that is current, selected or
+// edited shows a bar along the bottom of its title; captions may be drawn bold.
+//
+// TDeverirGridIndicator is the indicator column left of the rows: it shows the same bar along the
+// right edge of a row that is current, selected or edited.
 //
 // TGridGlyphs is the grid's cache of the pictures its titles and cells draw, each made once per
 // theme and density.
@@ -51,6 +55,8 @@ struct TGridTitleHost {
   std::function<int(int column)> FieldTypeCategory;
   // The control the host shows in a column's band (a child of the grid's parent); nil for none.
   std::function<QWidget*(int column)> ObtainCustomHeaderControl;
+  // The narrowest a column may be fitted to while its band shows the host's control.
+  std::function<int(int column)> ObtainCustomHeaderControlMinWidth;
 };
 
 class TDeverirGridHeader : public QHeaderView {
@@ -65,6 +71,13 @@ public:
   void SetHeaderCustomControlHeight(int height);
   bool SortingPopup() const { return FSortingPopup; }
   void SetSortingPopup(bool on);
+  bool HeaderBoldTitle() const { return FBoldTitle; }
+  void SetHeaderBoldTitle(bool bold);
+  // The font of the captions.
+  QFont CaptionFont() const;
+
+  // The colour of a column's marker bar; an invalid colour draws none. Unassigned: no bars.
+  std::function<QColor(int column)> MarkerColorOf;
 
   // The band of the hosted controls, in the header's coordinates; empty without one.
   QRect CustomControlBand() const;
@@ -113,7 +126,21 @@ private:
   TGridHeaderInfos FHeaderInfos;
   int FCustomControlHeight = 100;
   bool FSortingPopup = false;
+  bool FBoldTitle = false;
   int FMouseOverColumn = -1;
   int FSortingPopupColumn = -1;
   QPoint FSortingPopupPoint{-1, -1};
+};
+
+class TDeverirGridIndicator : public QHeaderView {
+  Q_OBJECT
+
+public:
+  explicit TDeverirGridIndicator(QWidget* parent = nullptr);
+
+  // The colour of a row's marker strip; an invalid colour draws none. Unassigned: no strips.
+  std::function<QColor(int row)> MarkerColorOf;
+
+protected:
+  void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
 };

@@ -8,6 +8,8 @@
 #include <QHeaderView>
 #include <QScrollBar>
 
+#include <cmath>
+
 using namespace Qt::StringLiterals;
 
 void TDeverirGrid::SetupTitleRow()
@@ -103,6 +105,11 @@ void TDeverirGrid::SetHeaderCustomControlHeight(int height)
   ChangeTitleRows([height](TDeverirGridHeader& header) { header.SetHeaderCustomControlHeight(height); });
 }
 
+void TDeverirGrid::SetHeaderBoldTitle(bool bold)
+{
+  ChangeTitleRows([bold](TDeverirGridHeader& header) { header.SetHeaderBoldTitle(bold); });
+}
+
 void TDeverirGrid::SetSortingPopup(bool on)
 {
   ChangeTitleRows([on](TDeverirGridHeader& header) { header.SetSortingPopup(on); });
@@ -146,15 +153,19 @@ int TDeverirGrid::CalcColWidth(int column) const
 
   const QFontMetrics titleMetrics = FHeader->fontMetrics();
   const QString caption = FModel->headerData(column, Qt::Horizontal).toString().section(u'\n', 0, 0);
-  const int title =
-    titleMetrics.horizontalAdvance(caption) + FHeader->TitleLeadingWidth() + FHeader->TitleTrailingWidth(column, false);
+  // A bold caption is reckoned a fifth wider than the plain one.
+  const int captionWidth = titleMetrics.horizontalAdvance(caption);
+  const int title = (FHeader->HeaderBoldTitle() ? int(std::ceil(captionWidth * 1.2)) : captionWidth) +
+                    FHeader->TitleLeadingWidth() + FHeader->TitleTrailingWidth(column, false);
   int type = 0;
   if (FHeader->HeaderInfos().testFlag(TGridHeaderInfo::FieldTypeString) && TitleHost.ObtainCustomHeaderFieldType) {
     type = titleMetrics.horizontalAdvance(TitleHost.ObtainCustomHeaderFieldType(column));
     if (FHeader->HeaderInfos().testFlag(TGridHeaderInfo::FieldTypeIcon))
       type += ScaleValue(this, 16) + ScaleValue(this, 3);
   }
-  const int header = std::max(title, type) + 2 * FHeader->TitleTextMargin() + ScaleValue(this, 10);
+  int header = std::max(title, type) + 2 * FHeader->TitleTextMargin() + ScaleValue(this, 10);
+  if (FHeader->HeaderInfos().testFlag(TGridHeaderInfo::CustomControl) && TitleHost.ObtainCustomHeaderControlMinWidth)
+    header = std::max(header, TitleHost.ObtainCustomHeaderControlMinWidth(column));
 
   // No wider than the scrolling area beside the frozen columns, less a vertical scroll bar.
   int frozen = 0;

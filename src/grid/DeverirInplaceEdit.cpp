@@ -2,7 +2,9 @@
 
 #include <QAbstractItemView>
 #include <QCompleter>
+#include <QEvent>
 #include <QLineEdit>
+#include <QPainter>
 
 TDeverirInplaceEdit::TDeverirInplaceEdit(const QStringList& pickList, bool autoFill, QWidget* parent)
     : QComboBox(parent), FPickList(pickList)
@@ -50,4 +52,50 @@ void TDeverirInplaceEdit::TextEdited(const QString& text)
     lineEdit()->setSelection(int(text.size()), int(item.size() - text.size()));
     return;
   }
+}
+
+TInplaceEditHighlight::TInplaceEditHighlight(QWidget& editor, const QColor& highlight, const QColor& color, int width)
+    : QWidget(editor.parentWidget()), FEditor(&editor), FHighlight(highlight), FColor(color), FWidth(width)
+{
+  setObjectName(QStringLiteral("inplaceEditHighlight"));
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setAttribute(Qt::WA_TransparentForMouseEvents);
+  hide();
+  editor.installEventFilter(this);
+  connect(&editor, &QObject::destroyed, this, &QObject::deleteLater);
+  Follow();
+}
+
+bool TInplaceEditHighlight::eventFilter(QObject* watched, QEvent* event)
+{
+  switch (event->type()) {
+  case QEvent::Move:
+  case QEvent::Resize:
+  case QEvent::Show:
+  case QEvent::Hide:
+    Follow();
+    break;
+  default:
+    break;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void TInplaceEditHighlight::Follow()
+{
+  if (!FEditor || !FEditor->isVisible() || FEditor->geometry().isEmpty()) {
+    hide();
+    return;
+  }
+  setGeometry(FEditor->geometry().adjusted(-FWidth, -FWidth, FWidth, FWidth));
+  show();
+  stackUnder(FEditor);
+  update();
+}
+
+void TInplaceEditHighlight::paintEvent(QPaintEvent*)
+{
+  QPainter painter(this);
+  painter.fillRect(rect(), FHighlight);
+  painter.fillRect(rect().adjusted(FWidth, FWidth, -FWidth, -FWidth), FColor);
 }

@@ -143,3 +143,50 @@ QString GridGlyphName(TGridGlyph glyph)
   };
   return names[int(glyph)];
 }
+
+TGridMarker GridMarker(const TGridMarkerState& state)
+{
+  if (state.Edited)
+    return TGridMarker::Edited;
+  if (!state.Marked || (!state.MultiSelect && !state.Current))
+    return TGridMarker::None;
+  if (state.EditorModified)
+    return TGridMarker::Edited;
+  return state.Focused ? TGridMarker::Focused : TGridMarker::Unfocused;
+}
+
+QColor GridBlendColors(const QColor& a, const QColor& b, double x)
+{
+  const auto mix = [x](int from, int to) { return int(std::lround(from * (1 - x) + to * x)); };
+  return QColor(mix(a.red(), b.red()), mix(a.green(), b.green()), mix(a.blue(), b.blue()));
+}
+
+QColor GridMarkerColor(TGridMarker marker, const QColor& base, const QColor& highlight, const QColor& edit, bool dark)
+{
+  switch (marker) {
+  case TGridMarker::Edited:
+    return edit;
+  case TGridMarker::Focused:
+    return GridBlendColors(base, highlight, 0.7);
+  case TGridMarker::Unfocused:
+    return dark ? QColor(0x40, 0x40, 0x40) : QColor(0xDD, 0xDD, 0xDD);
+  case TGridMarker::None:
+    break;
+  }
+  return {};
+}
+
+QString GridToggledBooleanText(const std::optional<QString>& text)
+{
+  if (!text)
+    return u"True"_s;
+  const QString value = text->trimmed();
+  bool numeric = false;
+  const double number = value.toDouble(&numeric);
+  if (numeric)
+    return number != 0 ? u"0"_s : u"1"_s;
+  const bool wasTrue =
+    value.compare(u"true"_s, Qt::CaseInsensitive) == 0 || value.compare(u"t"_s, Qt::CaseInsensitive) == 0 ||
+    value.compare(u"yes"_s, Qt::CaseInsensitive) == 0 || value.compare(u"on"_s, Qt::CaseInsensitive) == 0;
+  return wasTrue ? u"False"_s : u"True"_s;
+}

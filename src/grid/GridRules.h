@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QColor>
 #include <QList>
 #include <QString>
 
@@ -43,6 +44,34 @@ int ZoomedGridSize(int size, double oldRatio, double newRatio);
 // is outside the data area (10000 / distance, a distance of 0 counting as 1), between 10 and 300;
 // 10 when the cursor is at the screen's edge in the scroll direction.
 int GridDragScrollInterval(int distance, bool atScreenEdge);
+
+// The bar that marks a column along the bottom of its title, or a row along the right edge of its
+// indicator, by what the column or row is.
+struct TGridMarkerState {
+  // A column: the current row is an added one, or the column has unsaved changes. A row: it is
+  // added, changed or marked deleted.
+  bool Edited = false;
+  // Current, selected, inside a selected range, or (for a column) while whole rows are selected.
+  bool Marked = false;
+  bool Current = false;
+  bool MultiSelect = true;
+  // The cell editor is open with text changed.
+  bool EditorModified = false;
+  // The grid or its editor has the focus (or its host counts it as focused).
+  bool Focused = false;
+};
+enum class TGridMarker { None, Edited, Focused, Unfocused };
+TGridMarker GridMarker(const TGridMarkerState& state);
+// The colour of a marker: the edit colour, the base blended 70 % toward the selection colour, or
+// a grey of the theme.
+QColor GridMarkerColor(TGridMarker marker, const QColor& base, const QColor& highlight, const QColor& edit, bool dark);
+// a × (1 - x) + b × x per channel, rounded.
+QColor GridBlendColors(const QColor& a, const QColor& b, double x);
+
+// The text a Boolean cell takes when Space turns it over: NULL becomes true; a number becomes
+// "1" or "0"; any other text "True" or "False" ("true", "t", "yes", "on" and nonzero numbers read
+// as true, ignoring case).
+QString GridToggledBooleanText(const std::optional<QString>& text);
 
 // The grid's cached glyphs, by index; the names of their pictures.
 enum class TGridGlyph {

@@ -2,6 +2,8 @@
 // prepare, fetch ("CMFormFetchCompleted"), pages, sort and filter, cell edits and the save with
 // "CSDatasetPosterExecuted" or "CSDatasetPosterError" and the failing row.
 #include "EngineDbObjects.h"
+#include "EngineFilterSorts.h"
+#include "EngineObjectStore.h"
 #include "EngineFormServices.h"
 #include "EngineNotifications.h"
 #include "EngineTableViewForm.h"
@@ -197,6 +199,137 @@ TEST_F(EngineTableViewForm, FilterScriptsAndProfilesFilterAndSortWithBoundValues
   Engine::ObtainFilterScriptTableViewForm(Context(), FForm, &script);
   EXPECT_EQ(text(script), u"\"name\" = 'x'' OR ''1''=''1'"_s);
   EXPECT_FALSE(Engine::ApplySortScriptTableViewForm(Context(), FForm, "no_such_column"));
+}
+
+TEST_F(EngineTableViewForm, RestructuringMovesFilterAndSortThroughTheFormsScriptTexts)
+{
+  const TDeverirHandle dataset = Fetched();
+  const TDeverirHandle form = Engine::ObtainFormServiceCMFormRef(Context(), FForm);
+  const auto formText = [&](int32_t property) {
+    const auto value = Engine::ReadObjectProperty(form, property);
+    return value ? std::get<QString>(*value) : QString();
+  };
+  const auto setFormText = [&](int32_t property, const QString& text) {
+    Engine::TObjectWriter(form).Set(property, text);
+  };
+  const auto rows = [&] {
+    Engine::LoadRowsInDataset(Context(), dataset, 0, 100);
+    return Engine::ObtainNumberOfRows(Context(), dataset);
+  };
+  ASSERT_TRUE(Engine::AppendFilterTableViewForm(Context(), FForm, "qty", 0, 0, "0", 0, 0));
+  Engine::RestructureFilterToScriptTableViewForm(Context(), FForm);
+  EXPECT_EQ(formText(Engine::TableViewFormProp::FiltersScript), u"\"qty\" = '0'"_s);
+  ASSERT_TRUE(Engine::SortFieldByTableViewForm(Context(), FForm, "id", 2));
+  Engine::RestructureSortToScriptTableViewForm(Context(), FForm);
+  EXPECT_EQ(formText(Engine::TableViewFormProp::SortsScript), u"\"id\" DESC"_s);
+
+  struct TCase {
+    const char* Script;
+    int64_t Rows;
+  } cases[] = {
+    {"name CONTAINS 'thing 2'", 7},
+    // A value is bound as it is, and a name is only ever a column's.
+    {"name = 'x'' OR ''1''=''1'", 0},
+    {"\"qty\" = 1 AND id > 20", 2},
+  };
+  for (const TCase& c : cases) {
+    setFormText(Engine::TableViewFormProp::FiltersScript, QString::fromUtf8(c.Script));
+    Engine::RestructureFilterFromScriptTableViewForm(Context(), FForm);
+    ASSERT_TRUE(Engine::ApplyFilter(Context(), FForm));
+    EXPECT_EQ(rows(), c.Rows) << c.Script;
+  }
+  // A script that does not read, or names a column the rows do not have, changes nothing.
+  setFormText(Engine::TableViewFormProp::FiltersScript, u"qty = 1; DROP TABLE stock"_s);
+  Engine::RestructureFilterFromScriptTableViewForm(Context(), FForm);
+  ASSERT_TRUE(Engine::ApplyFilter(Context(), FForm));
+  EXPECT_EQ(rows(), 2);
+  setFormText(Engine::TableViewFormProp::SortsScript, u"no_such_column"_s);
+  Engine::RestructureSortFromScriptTableViewForm(Context(), FForm);
+  EXPECT_EQ(Cell(dataset, 0, 0), u"25"_s);
+  setFormText(Engine::TableViewFormProp::SortsScript, u"id ASC"_s);
+  Engine::RestructureSortFromScriptTableViewForm(Context(), FForm);
+  EXPECT_EQ(Cell(dataset, 0, 0), u"21"_s);
+}
+
+TEST_F(EngineTableViewForm, SampleValuesAreTheDistinctValuesOfAColumnUnderTheFilter)
+{
+  Fetched();
+  const auto samples = [&](const char* field) {
+    TDeverirHandle vector = 0;
+    Engine::ObtainFilterSampleValueList(Context(), FForm, FTable, field, &vector);
+    QStringList values;
+    for (int64_t i = 0; i < Engine::StrVectorCount(vector); ++i)
+      values.append(QString::fromUtf8(Engine::StrVectorItem(vector, i)));
+    Engine::StrVectorFree(vector);
+    return values;
+  };
+  EXPECT_EQ(samples("qty"), (QStringList{u"0"_s, u"1"_s, u"2"_s, u"3"_s}));
+  EXPECT_EQ(samples("name").size(), 25);
+  // Only the view's own columns: any other name reads nothing.
+  EXPECT_TRUE(samples("qty FROM stock; DROP TABLE stock; --").isEmpty());
+  EXPECT_TRUE(samples("").isEmpty());
+  ASSERT_TRUE(Engine::AppendFilterTableViewForm(Context(), FForm, "qty", 0, 0, "2", 0, 0));
+  ASSERT_TRUE(Engine::ApplyFilter(Context(), FForm));
+  EXPECT_EQ(samples("qty"), QStringList{u"2"_s});
+}
+
+TEST_F(EngineTableViewForm, FilterInstancesCopyAndPasteTheirRowsAsClipboardText)
+{
+  using namespace Engine;
+  const TDeverirHandle filters = CreateInstanceForLoadingExistingFilterSort(Context(), FilterSortType::Filters);
+  ASSERT_NE(filters, 0u);
+  EXPECT_EQ(CreateInstanceForLoadingExistingFilterSort(Context(), FilterSortType::Filter), 0u);
+  {
+    TObjectWriter writer(filters);
+    const TDeverirHandle group = writer.NewChild(FilterSortProp::Items, FilterSortType::Filter);
+    TObjectWriter(group).Set(8, true);
+    TObjectWriter groupWriter(group);
+    const TDeverirHandle child = groupWriter.NewChild(FilterSortProp::FilterChildren, FilterSortType::Filter);
+    TObjectWriter childWriter(child);
+    childWriter.Set(3, u"name"_s);
+    childWriter.Set(0, u"it's \"quoted\", ünïcode"_s);
+    childWriter.Set(6, int32_t(1));
+  }
+  const auto clipboard = [&](TDeverirHandle list) {
+    char* result = nullptr;
+    CopyAsClipboardStringFromExistingFilterSort(Context(), list, &result);
+    const QString text = QString::fromUtf8(result ? result : "");
+    FreeString(result);
+    return text;
+  };
+  const QString copied = clipboard(filters);
+  ASSERT_TRUE(copied.contains(u"ünïcode"_s));
+
+  const TDeverirHandle pasted = CreateInstanceForLoadingExistingFilterSort(Context(), FilterSortType::Filters);
+  ASSERT_TRUE(PasteClipboardStringToExistingFilterSort(Context(), copied.toUtf8().constData(), pasted));
+  EXPECT_EQ(clipboard(pasted), copied);
+
+  // What is not a copy of a filter list changes nothing.
+  QString deep = u"{\"name\":\"x\"}"_s;
+  for (int level = 0; level < MaxFilterDepth + 2; ++level)
+    deep = u"{\"children\":[%1]}"_s.arg(deep);
+  const QString notCopies[] = {
+    u"name = 'x'"_s,
+    u"{\"format\":\"deverir-filter-sort\",\"type\":830,\"items\":[]}"_s,
+    u"{\"format\":\"deverir-filter-sort\",\"type\":383,\"items\":[{\"enable\":\"yes\"}]}"_s,
+    u"{\"format\":\"deverir-filter-sort\",\"type\":383,\"items\":[{\"operator\":1.5}]}"_s,
+    u"{\"format\":\"deverir-filter-sort\",\"type\":383,\"items\":[%1]}"_s.arg(deep),
+  };
+  for (const QString& text : notCopies) {
+    EXPECT_FALSE(PasteClipboardStringToExistingFilterSort(Context(), text.toUtf8().constData(), pasted))
+      << text.toStdString();
+    EXPECT_EQ(clipboard(pasted), copied) << text.toStdString();
+  }
+  const TDeverirHandle sorts = CreateInstanceForLoadingExistingFilterSort(Context(), FilterSortType::Sorts);
+  EXPECT_FALSE(PasteClipboardStringToExistingFilterSort(Context(), copied.toUtf8().constData(), sorts));
+
+  // Only instances are freed by handle.
+  for (const TDeverirHandle instance : {filters, pasted, sorts}) {
+    FreeFilterSortInstance(Context(), instance);
+    EXPECT_FALSE(ObjectExists(instance));
+  }
+  FreeFilterSortInstance(Context(), FTable);
+  EXPECT_TRUE(ObjectExists(FTable));
 }
 
 TEST_F(EngineTableViewForm, ASaveTellsHowItWentAndNamesTheFailingRow)

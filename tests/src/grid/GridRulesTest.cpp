@@ -89,4 +89,45 @@ TEST(GridRulesTest, ZoomStepsAndSizes)
     EXPECT_EQ(ZoomedGridSize(s.Size, s.Old, s.New), s.Zoomed) << s.Size << " " << s.Old << "->" << s.New;
 }
 
+TEST(GridRulesTest, MarkerBarsShowEditsFirstThenTheSelectionByFocus)
+{
+  using enum TGridMarker;
+  struct TCase {
+    const char* Name;
+    TGridMarkerState State;
+    TGridMarker Marker;
+  } cases[] = {
+    {"nothing", {}, None},
+    {"edited, not selected", {.Edited = true}, Edited},
+    {"selected and focused", {.Marked = true, .Focused = true}, Focused},
+    {"selected, focus elsewhere", {.Marked = true}, Unfocused},
+    {"editor text changed", {.Marked = true, .Current = true, .EditorModified = true, .Focused = true}, Edited},
+    {"single selection, not current", {.Marked = true, .MultiSelect = false, .Focused = true}, None},
+    {"single selection, current", {.Marked = true, .Current = true, .MultiSelect = false, .Focused = true}, Focused},
+    {"edited beats the single selection", {.Edited = true, .MultiSelect = false}, Edited},
+  };
+  for (const TCase& c : cases)
+    EXPECT_EQ(GridMarker(c.State), c.Marker) << c.Name;
+
+  const QColor base(255, 255, 255);
+  const QColor highlight(0, 120, 215);
+  const QColor edit(255, 240, 200);
+  EXPECT_EQ(GridMarkerColor(Edited, base, highlight, edit, false), edit);
+  EXPECT_EQ(GridMarkerColor(Focused, base, highlight, edit, false), QColor(77, 161, 227));
+  EXPECT_EQ(GridMarkerColor(Unfocused, base, highlight, edit, false), QColor(0xDD, 0xDD, 0xDD));
+  EXPECT_EQ(GridMarkerColor(Unfocused, base, highlight, edit, true), QColor(0x40, 0x40, 0x40));
+  EXPECT_FALSE(GridMarkerColor(None, base, highlight, edit, false).isValid());
+}
+
+TEST(GridRulesTest, SpaceTurnsABooleanTextOverInItsOwnStyle)
+{
+  const std::pair<std::optional<QString>, QString> cases[] = {
+    {std::nullopt, u"True"_s}, {u"1"_s, u"0"_s},        {u"0"_s, u"1"_s},
+    {u"-1"_s, u"0"_s},         {u"true"_s, u"False"_s}, {u"FALSE"_s, u"True"_s},
+    {u"t"_s, u"False"_s},      {u"no"_s, u"True"_s},    {QString(), u"True"_s},
+  };
+  for (const auto& [text, toggled] : cases)
+    EXPECT_EQ(GridToggledBooleanText(text), toggled) << text.value_or(u"NULL"_s).toStdString();
+}
+
 } // namespace
