@@ -8,9 +8,16 @@
 #include <QDateTime>
 #include <QString>
 
+#include <QRgb>
+
 #include <optional>
+#include <vector>
 
 namespace Engine {
+
+// The colours (0x00RRGGBB) of the program-wide colour series template; none past the last.
+std::vector<QRgb> ColourSeriesTemplate(uint32_t index);
+uint32_t ColourSeriesTemplateCount();
 
 // A server version number as "major.minor.patch" by the kind's numbering (MySQL and MariaDB
 // 80035, PostgreSQL 160002 or 90624, SQLite 3045001); empty for 0.

@@ -117,6 +117,9 @@ enum class TThemeColor {
   CompletionInfoLeftSelected,  // the same in the chosen row
   CompletionInfoRight,         // a row's owner at its right end
   CompletionInfoRightSelected, // the same in the chosen row
+  ControlHintText,             // a property pane's hint labels
+  ControlWarningText,          // its warnings
+  ControlErrorText,            // its errors (a refused value)
 };
 
 // The colour of the role in the theme; without a theme, in the current one.
