@@ -1,6 +1,5 @@
 #include "EngineCommandManager.h"
 
-#include "EngineCallbacks.h"
 #include "EngineContext.h"
 
 #include <QLoggingCategory>
@@ -15,15 +14,6 @@ namespace {
 
 constexpr char16_t Quote = u'"';
 constexpr QStringView OwnUriScheme = u"deverir://";
-
-const char* const NotOwnUriError = "The text is not a Deverir URI that Deverir Dravent can open.";
-const char* const FeatureUriError = "The Deverir URI cannot be used for this feature.";
-
-void ReportError(const char* message)
-{
-  if (const auto popError = Callbacks().PopError)
-    popError(nullptr, 0, LocaliseText(QString::fromUtf8(message)).toUtf8().constData());
-}
 
 bool IsBlank(QChar c) { return c.unicode() >= 1 && c.unicode() <= 32; }
 
@@ -183,27 +173,6 @@ uint8_t NeedToRedirectURI(TDeverirHandle context, char** uri)
 }
 
 bool IsOwnProgramUri(const QString& uri) { return IsOwnObjectUri(uri); }
-
-// The engine resolves no object from a URI (it keeps no shared connections or cloud objects that
-// one could name): a "deverir://" URI that names this program is taken and recorded like the
-// command that opens it; any other text is refused with an error that says why, as is every URI
-// asked for under a feature (the engine serves no on-premises cloud server).
-uint8_t HandleURIForFeatures(TDeverirHandle context, const char* uri, TDeverirHandle features, void* userInfo)
-{
-  if (ContextObject(context) == 0 || !uri)
-    return 0;
-  const QString text = QString::fromUtf8(uri).trimmed();
-  if (!IsOwnProgramUri(text)) {
-    ReportError(NotOwnUriError);
-    return 0;
-  }
-  if (features && StrVectorCount(features) > 0) {
-    ReportError(FeatureUriError);
-    return 0;
-  }
-  qCInfo(lcCommands, "open object \"%s\": recorded, not carried out", qUtf8Printable(text));
-  return 1;
-}
 
 bool IsOtherProgramUri(const QString& uri) { return HasOwnScheme(uri) && !NamesOwnProduct(uri); }
 

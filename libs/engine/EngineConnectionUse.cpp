@@ -1,5 +1,5 @@
 // The saved connections at work: opening, using and closing them and their databases, switching
-// their profile, marking and copying them.
+// their profile, marking and copying them, and copying saved queries and .sql files onto them.
 
 #include "EngineAskPassword.h"
 #include "EngineCallbacks.h"
@@ -13,12 +13,15 @@
 
 #include "cc_engine.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
 
 #include <algorithm>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -253,6 +256,98 @@ uint8_t CopyServer(TDeverirHandle /*context*/, TDeverirHandle hSourceServer, TDe
   } else if (server == hSourceServer)
     TObjectWriter(server).Set(ServerProp::VirtualGroup, THandleRef{});
   return 1;
+}
+
+namespace {
+
+// The name of a connection, project, group of connections or saved query.
+QString NameOfObject(TDeverirHandle object)
+{
+  const int32_t type = ObjectTypeOf(object);
+  const int32_t property = type == ServerType::Query          ? QueryProp::Name
+                           : type == ServerType::VirtualGroup ? VirtualGroupProp::Name
+                                                              : 0;
+  const std::optional<TPropertyValue> name = ReadObjectProperty(object, property);
+  const QString* text = name ? std::get_if<QString>(&*name) : nullptr;
+  return text ? *text : QString();
+}
+
+bool IsPlaceOfConnections(TDeverirHandle place)
+{
+  const int32_t type = ObjectTypeOf(place);
+  return type == ServerType::Project || type == ServerType::VirtualGroup;
+}
+
+// A saved query copied (or moved) onto a connection as one of its own.
+bool CopyQueryOnto(TDeverirHandle query, TDeverirHandle server, bool isMove, QString& error)
+{
+  QString text;
+  if (!ReadQueryText(query, text, error) || !SaveQueryCopy(server, NameOfObject(query), text, error))
+    return false;
+  return !isMove || DeleteQuery(query, error);
+}
+
+// A .sql file copied (or moved) onto a connection as a saved query of the file's name. Only the
+// name is taken from the path: the copy lands in the connection's own folder, whatever the path.
+bool CopyQueryFileOnto(const QString& path, TDeverirHandle server, bool isMove, QString& error)
+{
+  const QFileInfo info(path);
+  if (!info.isFile() || info.suffix().compare(u"sql"_s, Qt::CaseInsensitive) != 0) {
+    error = ServerErrorText(server, u"\"%1\" is no .sql file to keep as a saved query."_s.arg(path));
+    return false;
+  }
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) {
+    error = ServerErrorText(server, u"\"%1\" cannot be read: %2"_s.arg(path, file.errorString()));
+    return false;
+  }
+  const QString text = QString::fromUtf8(file.readAll());
+  file.close();
+  if (!SaveQueryCopy(server, info.completeBaseName(), text, error))
+    return false;
+  if (isMove && !QFile::remove(path)) {
+    error = ServerErrorText(server, u"\"%1\" was copied but cannot be removed."_s.arg(path));
+    return false;
+  }
+  return true;
+}
+
+bool CopyObjectOnto(TDeverirHandle object, TDeverirHandle target, bool isMove, QString& error)
+{
+  if (IsConnection(object) && IsPlaceOfConnections(target)) {
+    if (CopyServer(0, object, target, isMove, true))
+      return true;
+  } else if (ObjectTypeOf(object) == ServerType::Query && IsConnection(target))
+    return CopyQueryOnto(object, target, isMove, error);
+  if (error.isEmpty())
+    error = u"\"%1\" cannot be copied onto \"%2\"."_s.arg(NameOfObject(object), NameOfObject(target));
+  return false;
+}
+
+} // namespace
+
+// Connections go onto the project or a group of it, saved queries and .sql files onto a
+// connection; the first that cannot be copied ends the copy with an error naming it.
+uint8_t CopyFiles(TDeverirHandle /*context*/, TDeverirHandle sourceObjectList, TDeverirHandle sourceFilePathList,
+                  TDeverirHandle hTargetPlace, uint8_t isMove)
+{
+  if (!IsConnection(hTargetPlace) && !IsPlaceOfConnections(hTargetPlace))
+    return 0;
+  QString error;
+  const int64_t objects = sourceObjectList ? PtrVectorCount(sourceObjectList) : 0;
+  for (int64_t i = 0; i < objects && error.isEmpty(); ++i)
+    CopyObjectOnto(PtrVectorItem(sourceObjectList, i), hTargetPlace, isMove != 0, error);
+  const int64_t files = sourceFilePathList ? StrVectorCount(sourceFilePathList) : 0;
+  for (int64_t i = 0; i < files && error.isEmpty(); ++i) {
+    const QString path = QString::fromUtf8(StrVectorItem(sourceFilePathList, i));
+    if (IsConnection(hTargetPlace))
+      CopyQueryFileOnto(path, hTargetPlace, isMove != 0, error);
+    else
+      error = u"\"%1\" cannot be copied onto \"%2\": files are kept as the saved queries of a connection."_s.arg(
+        path, NameOfObject(hTargetPlace));
+  }
+  ReportConnectionError(error, false);
+  return error.isEmpty();
 }
 
 uint8_t MarkServerAsStarred(TDeverirHandle /*context*/, TDeverirHandle serverList, uint8_t starred,

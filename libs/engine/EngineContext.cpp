@@ -5,6 +5,8 @@
 #include "EngineObjects.h"
 #include "EngineServers.h"
 
+#include <optional>
+
 using namespace Qt::StringLiterals;
 
 namespace Engine {
@@ -70,6 +72,14 @@ TDeverirHandle ContextObject(TDeverirHandle context)
 {
   auto found = Find<TContext>(context);
   return found ? found->Object() : 0;
+}
+
+TDeverirHandle ContextLocalProjectOf(TDeverirHandle context)
+{
+  const TDeverirHandle object = ContextObject(context);
+  const std::optional<TPropertyValue> project = object ? ReadObjectProperty(object, ContextLocalProject) : std::nullopt;
+  const THandleRef* held = project ? std::get_if<THandleRef>(&*project) : nullptr;
+  return held ? held->Handle : 0;
 }
 
 TDeverirHandle GetContext(TDeverirHandle context) { return ContextObject(context); }

@@ -1,4 +1,5 @@
 #include "EngineMiscLists.h"
+#include "EngineValueLists.h"
 #include "cc_engine.h"
 
 #include <map>
@@ -51,8 +52,9 @@ void UnregisterMiscList(TMiscListFamily family, int32_t number) { MiscListRegist
 std::optional<TMiscItems> ObtainMiscList(TMiscListFamily family, int32_t number, TDeverirHandle object,
                                          const void* miscParams, bool refresh)
 {
-  const TMiscListProvider provider = MiscListRegistry().Provider(family, number);
-  return provider ? provider(object, miscParams, refresh) : std::nullopt;
+  if (const TMiscListProvider provider = MiscListRegistry().Provider(family, number))
+    return provider(object, miscParams, refresh);
+  return family == TMiscListFamily::List ? FixedValueList(number) : std::nullopt;
 }
 
 namespace {

@@ -1,6 +1,7 @@
 // Lists of choices (TCMMiscInfo lists and TCMMiscInfoGroup groups): named values that the
-// designers show in their choice controls. A list is served only when a provider is registered
-// for its number; any other number is not available: no items, and false.
+// designers show in their choice controls. A list is served when a provider is registered for its
+// number, or, for the TCMMiscInfo lists, when it is one of the fixed value lists
+// (EngineValueLists.h); any other number is not available: no items, and false.
 //
 // Threads: any thread. A provider runs on the asking thread, outside the registry's lock.
 #pragma once

@@ -146,6 +146,25 @@ QString DynamicDisplay(int32_t kind, const QString& value, int32_t unit)
     .arg(LocaliseText(QString::fromLatin1(Kinds[kind - dkPast])), QString::number(count), LocaliseText(unitName));
 }
 
+struct TFeatured {
+  int32_t Kind;
+  const char* Value;
+  int32_t Unit;
+};
+// In the order of the featured choices; the last (Customize) leaves the expression as it is.
+const TFeatured FeaturedChoices[] = {
+  {dkMonthToDate, "", duMonth}, {dkQuarterToDate, "", duQuarter},
+  {dkYearToDate, "", duYear},   {dkToday, "", duDay},
+  {dkThis, "", duWeek},         {dkThis, "", duMonth},
+  {dkThis, "", duQuarter},      {dkThis, "", duYear},
+  {dkYesterday, "", duDay},     {dkLast, "1", duWeek},
+  {dkLast, "1", duMonth},       {dkLast, "1", duQuarter},
+  {dkLast, "1", duYear},        {dkPast, "24", duHour},
+  {dkPast, "5", duDay},         {dkPast, "1", duWeek},
+  {dkPast, "1", duMonth},       {dkPast, "1", duYear},
+  {dkPast, "3", duYear},
+};
+
 } // namespace
 
 QString VersionText(int32_t connType, int32_t versionNum)
@@ -163,6 +182,30 @@ QString VersionText(int32_t connType, int32_t versionNum)
   default:
     return u"%1.%2.%3"_s.arg(versionNum / 10000).arg(versionNum / 100 % 100).arg(versionNum % 100);
   }
+}
+
+std::vector<std::pair<QString, int64_t>> DynamicDateChoices(TDynamicDateList list)
+{
+  static const char* const KindNames[] = {
+    "Month to Date", "Quarter to Date", "Year to Date", "Today", "Yesterday", "This", "Past", "Last", "Next", "Coming"};
+  std::vector<std::pair<QString, int64_t>> choices;
+  switch (list) {
+  case TDynamicDateList::Kinds:
+    for (int32_t kind = 0; kind < dkKindCount; ++kind)
+      choices.emplace_back(LocaliseText(QString::fromLatin1(KindNames[kind])), kind);
+    break;
+  case TDynamicDateList::Units:
+    for (int32_t unit = 0; unit < duUnitCount; ++unit)
+      choices.emplace_back(LocaliseText(QString::fromLatin1(UnitNames[unit])), unit);
+    break;
+  case TDynamicDateList::Featured:
+    for (const TFeatured& choice : FeaturedChoices)
+      choices.emplace_back(DynamicDisplay(choice.Kind, QString::fromLatin1(choice.Value), choice.Unit),
+                           int64_t(choices.size()));
+    choices.emplace_back(LocaliseText(u"Customize"_s), int64_t(choices.size()));
+    break;
+  }
+  return choices;
 }
 
 std::optional<TDynamicDateSpan> DynamicDateSpan(int32_t kind, const QString& value, int32_t unit, const QDateTime& now)
@@ -266,29 +309,11 @@ void ObtainColorSeriesValues(TDeverirHandle /*context*/, uint32_t index, uint8_t
 void ConvertFeaturedDynamicDateTime(TDeverirHandle /*context*/, int32_t featured, int32_t* dynamicDateTime,
                                     char** dynamicDateTimeValue, int32_t* dynamicDateTimeUnit)
 {
-  struct TFeatured {
-    int32_t Kind;
-    const char* Value;
-    int32_t Unit;
-  };
-  // In the order of the featured choices; the last (Customize) leaves the expression as it is.
-  static const TFeatured Featured[] = {
-    {dkMonthToDate, "", duMonth}, {dkQuarterToDate, "", duQuarter},
-    {dkYearToDate, "", duYear},   {dkToday, "", duDay},
-    {dkThis, "", duWeek},         {dkThis, "", duMonth},
-    {dkThis, "", duQuarter},      {dkThis, "", duYear},
-    {dkYesterday, "", duDay},     {dkLast, "1", duWeek},
-    {dkLast, "1", duMonth},       {dkLast, "1", duQuarter},
-    {dkLast, "1", duYear},        {dkPast, "24", duHour},
-    {dkPast, "5", duDay},         {dkPast, "1", duWeek},
-    {dkPast, "1", duMonth},       {dkPast, "1", duYear},
-    {dkPast, "3", duYear},
-  };
   if (dynamicDateTimeValue)
     *dynamicDateTimeValue = nullptr;
-  if (featured < 0 || size_t(featured) >= std::size(Featured))
+  if (featured < 0 || size_t(featured) >= std::size(FeaturedChoices))
     return;
-  const TFeatured& choice = Featured[featured];
+  const TFeatured& choice = FeaturedChoices[featured];
   if (dynamicDateTime)
     *dynamicDateTime = choice.Kind;
   if (dynamicDateTimeUnit)

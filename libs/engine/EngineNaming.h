@@ -6,11 +6,11 @@
 #include "cc_engine.h"
 
 #include <QDateTime>
+#include <QRgb>
 #include <QString>
 
-#include <QRgb>
-
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace Engine {
@@ -31,5 +31,10 @@ struct TDynamicDateSpan {
 };
 std::optional<TDynamicDateSpan> DynamicDateSpan(int32_t dynamicDateTime, const QString& value, int32_t unit,
                                                 const QDateTime& now);
+
+// The choices of the filter builder's dynamic date lists, each text with its value: the kinds of
+// expression, the units, and the featured choices (the last, "Customize", keeps the expression).
+enum class TDynamicDateList { Kinds, Units, Featured };
+std::vector<std::pair<QString, int64_t>> DynamicDateChoices(TDynamicDateList list);
 
 } // namespace Engine

@@ -171,6 +171,17 @@ TDeverirHandle SaveQuery(TDeverirHandle server, const QString& name, const QStri
   return 0;
 }
 
+TDeverirHandle SaveQueryCopy(TDeverirHandle server, const QString& name, const QString& text, QString& error)
+{
+  if (!IsServerType(ObjectTypeOf(server)) || !CheckQueryName(name, error))
+    return 0;
+  const QString folder = ConnectionDataFolder(server, true);
+  QString free = name;
+  for (int n = 2; QFileInfo::exists(folder + u'/' + free + QuerySuffix); ++n)
+    free = u"%1 (%2)"_s.arg(name, QString::number(n));
+  return SaveQuery(server, free, text, error);
+}
+
 bool ReadQueryText(TDeverirHandle query, QString& text, QString& error)
 {
   if (ObjectTypeOf(query) != ServerType::Query)

@@ -27,6 +27,9 @@ bool FetchServerQueries(TDeverirHandle server, QString& error);
 // Writes the query's file (replacing one of that name) and lists it; its handle, nil with the
 // reason when the name is refused or the file cannot be written.
 TDeverirHandle SaveQuery(TDeverirHandle server, const QString& name, const QString& text, QString& error);
+// The same under the name, or the first free "name (n)" when the connection has a query of that
+// name already, so that no query is written over.
+TDeverirHandle SaveQueryCopy(TDeverirHandle server, const QString& name, const QString& text, QString& error);
 bool ReadQueryText(TDeverirHandle query, QString& text, QString& error);
 bool RenameQuery(TDeverirHandle query, const QString& newName, QString& error);
 bool DeleteQuery(TDeverirHandle query, QString& error);

@@ -218,6 +218,36 @@ bool TCCDeverir::handleURIForFeatures(const QString& URI, const QStringList& Fea
   return LibCC::handleURIForFeatures(FCCHandle, TCCTextArg(URI), features.Handle(), UserInfo) != 0;
 }
 
+bool TCCDeverir::handleURI(const QString& URI, void* FilterFunc, const QString& ErrorCode, const QString& ErrorMessage,
+                           void* UserInfo)
+{
+  return LibCC::handleURI(FCCHandle, TCCTextArg(URI), FilterFunc, TCCTextArg(ErrorCode), TCCTextArg(ErrorMessage),
+                          UserInfo) != 0;
+}
+
+void TCCDeverir::setHandleURIUIAction(void* uiActionCallback)
+{
+  LibCC::setHandleURIUIAction(FCCHandle, uiActionCallback);
+}
+
+void TCCDeverir::obtainURIServerDisplayProperties(TDeverirHandle selectedServerRef, TDeverirHandle uriServerRef,
+                                                  void* icmProvideURIInfo, QStringList& outKeys,
+                                                  QStringList& outSelectedServerValues, QStringList& outURIServerValues)
+{
+  const TCCStrVector keys = TCCStrVector::Create(), selected = TCCStrVector::Create(), uri = TCCStrVector::Create();
+  LibCC::obtainURIServerDisplayProperties(FCCHandle, selectedServerRef, uriServerRef, icmProvideURIInfo, keys.Handle(),
+                                          selected.Handle(), uri.Handle());
+  QStringList keyTexts, selectedTexts, uriTexts;
+  PourStrVector(keys.Handle(), keyTexts, TCCNilText::Empty);
+  PourStrVector(selected.Handle(), selectedTexts, TCCNilText::Empty);
+  PourStrVector(uri.Handle(), uriTexts, TCCNilText::Empty);
+  for (qsizetype i = 0; i < keyTexts.size(); ++i) {
+    outKeys.append(keyTexts.at(i));
+    outSelectedServerValues.append(selectedTexts.value(i));
+    outURIServerValues.append(uriTexts.value(i));
+  }
+}
+
 // Automation form.
 
 QString TCCDeverir::automationFormCopyMailSettings(TDeverirHandle hCMFormService)

@@ -224,6 +224,16 @@ public:
   // The core library opens what the URI names; false when it refuses the URI (it tells the user
   // why itself). A non-empty feature list allows only URIs of those features.
   bool handleURIForFeatures(const QString& URI, const QStringList& Features, void* UserInfo);
+  // The same for a URI that a browser brought back, with the error it brought (ErrorCode empty
+  // for none).
+  bool handleURI(const QString& URI, void* FilterFunc, const QString& ErrorCode, const QString& ErrorMessage,
+                 void* UserInfo);
+  void setHandleURIUIAction(void* uiActionCallback);
+  // Appends lines that compare the selected connection with the one a URI names: a key and the
+  // two values per line, a nil text as an empty line.
+  void obtainURIServerDisplayProperties(TDeverirHandle selectedServerRef, TDeverirHandle uriServerRef,
+                                        void* icmProvideURIInfo, QStringList& outKeys,
+                                        QStringList& outSelectedServerValues, QStringList& outURIServerValues);
 
   // Automation form: batch jobs with their job list, extra parameters, parameter controls,
   // attachments, mail settings, schedules and history. Lists are appended to, never cleared,
@@ -291,6 +301,12 @@ public:
   bool flashbackMultipleRecycleBinObjects(const QList<TDeverirHandle>* objectList);
   bool purgeMultipleRecycleBinObjects(const QList<TDeverirHandle>* objectList);
   bool purgeAllRecycleBinObjectsInSchema(TDeverirHandle hCMSchema, bool isPurgeDBA);
+  // Scheduled actions through the system's task scheduler (systemTask is its task object).
+  bool scheduleActionPrepareTask(TDeverirHandle hCMBase, void* systemTask);
+  bool scheduleActionSetTask(TDeverirHandle hCMBase, void* systemTask, bool cancelCredentials);
+  void scheduleActionFinalizeTask(void* systemTask);
+  bool scheduleActionSetTaskSchedule(TDeverirHandle hCMBase);
+  bool scheduleActionDeleteTaskSchedule(TDeverirHandle hCMBase);
 
   // Saved connections at work (worker threads). callback asks the user for a password that the
   // settings do not save; without one such a connection fails. Every beginUseConnection is

@@ -111,6 +111,31 @@ bool TCCDeverir::purgeAllRecycleBinObjectsInSchema(TDeverirHandle hCMSchema, boo
   return LibCC::purgeAllRecycleBinObjectsInSchema(FCCHandle, hCMSchema, isPurgeDBA) != 0;
 }
 
+bool TCCDeverir::scheduleActionPrepareTask(TDeverirHandle hCMBase, void* systemTask)
+{
+  return LibCC::scheduleActionPrepareTask(FCCHandle, hCMBase, systemTask) != 0;
+}
+
+bool TCCDeverir::scheduleActionSetTask(TDeverirHandle hCMBase, void* systemTask, bool cancelCredentials)
+{
+  return LibCC::scheduleActionSetTask(FCCHandle, hCMBase, systemTask, cancelCredentials) != 0;
+}
+
+void TCCDeverir::scheduleActionFinalizeTask(void* systemTask)
+{
+  LibCC::scheduleActionFinalizeTask(FCCHandle, systemTask);
+}
+
+bool TCCDeverir::scheduleActionSetTaskSchedule(TDeverirHandle hCMBase)
+{
+  return LibCC::scheduleActionSetTaskSchedule(FCCHandle, hCMBase) != 0;
+}
+
+bool TCCDeverir::scheduleActionDeleteTaskSchedule(TDeverirHandle hCMBase)
+{
+  return LibCC::scheduleActionDeleteTaskSchedule(FCCHandle, hCMBase) != 0;
+}
+
 bool TCCDeverir::markServerAsStarred(TDeverirHandle hServer, bool starred, QString& outErrorMessage)
 {
   return markServerAsStarred(QList<TDeverirHandle>{hServer}, starred, outErrorMessage);

@@ -289,6 +289,21 @@ void TCMServer::fetchServiceProvider()
   }
 }
 
+// The settings' member hosts as "host:port" lines, each entry read in its own bracket inside the
+// settings' one.
+QString TCMServer::MemberListText(TCMServerSettings& settings)
+{
+  QStringList lines;
+  for (uint32_t i = 0; i < settings.GetMemberListCount(); ++i) {
+    TCMServerSettingsMemberEntry entry;
+    entry.setCCHandle(settings.GetMemberEntry(i));
+    const TCMUnsafeAccess access(entry);
+    lines.append(entry.readString(TCMServerSettingsMemberEntry::pnHostname, -1) + u':' +
+                 QString::number(entry.readUInt(TCMServerSettingsMemberEntry::pnPort, -1)));
+  }
+  return lines.join(u"\r\n"_s);
+}
+
 void TCMServer::fetchServerSettingsCache()
 {
   const TDeverirHandle active = getServerSettings();
@@ -310,6 +325,8 @@ void TCMServer::fetchServerSettingsCache()
     sshTunnel = settings->GetSSHTunnel();
     httpTunnel = settings->GetHTTPTunnel();
     FDatabaseFile_Cache = settings->GetString(skDatabaseFile);
+    if (IsGaussDBFamily(GetConnType(), FServiceProvider_Cache))
+      FMemberList_Cache = MemberListText(*settings);
   }
   const auto tunnelText = [](TDeverirHandle tunnel, QString& cache) {
     if (TCMBase* wrapper = tunnel ? ObtainCMBase(tunnel, true) : nullptr) {
@@ -509,6 +526,7 @@ void TCMServer::RegisterPgSqlSettingLines()
     {18, [this] { return FHostname_Cache; }},
     {19, [this] { return QString::number(FPort_Cache); }},
     {21, [this] { return FUsername_Cache; }},
+    {20, [this] { return FMemberList_Cache; }},
     {26, [this] { return FInitialDatabase_Cache; }},
   };
 }

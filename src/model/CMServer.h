@@ -14,6 +14,8 @@
 
 #include <functional>
 
+class TCMServerSettings;
+
 // No label colour.
 inline constexpr TColor clNoLabelColor = 0x1FFFFFFF;
 
@@ -75,6 +77,8 @@ public:
   bool FUseHTTP_Cache = false;
   QString FHTTPURL_Cache;
   QString FDatabaseFile_Cache;
+  // The member hosts of a cluster connection, one "host:port" line each.
+  QString FMemberList_Cache;
   int32_t FLowerCaseTableNames_Cache = 0;
 
   // Property numbers; -1 where the kind has none.
@@ -129,6 +133,7 @@ public:
   void fetchLabelColor();
   void fetchServiceProvider();
   void fetchServerSettingsCache();
+  static QString MemberListText(TCMServerSettings& settings);
   TDeverirHandle fetchModelHandle();
   // The whole sequence that every kind runs.
   void fetchServerProperties();

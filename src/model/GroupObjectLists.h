@@ -13,6 +13,7 @@
 #include "model/CMBase.h"
 #include "model/CMObjectType.h"
 #include "model/GroupNames.h"
+#include "model/ObjectKinds.h"
 
 #include <QList>
 
@@ -64,6 +65,8 @@ std::unique_ptr<std::vector<TCMBase*>> ObtainCMBaseList(TCMHandleList* list);
 
 // The group that lists objects of the type; gnTable for a type no group names.
 TGroupName ObjectTypeToGroupName(TCMObjectType objectType);
+// The older object kind of the handle's type; otServer for nil and for a type no kind names.
+TObjectType GetObjectKindOfHandle(TDeverirHandle handle);
 
 // The current interface language as the core library numbers languages: one less than the
 // program's id for ids 2 to 12, else 0.

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 using namespace Qt::StringLiterals;
 
@@ -26,6 +27,20 @@ protected:
     QStringList names;
     for (const TDeverirHandle query : ListOf(FServer, Engine::ServerProp::Queries))
       names.append(HeldValue<QString>(query, Engine::QueryProp::Name));
+    return names;
+  }
+
+  static TDeverirHandle QueryNamed(TDeverirHandle server, const QString& name)
+  {
+    for (const TDeverirHandle query : ListOf(server, Engine::ServerProp::Queries))
+      if (HeldValue<QString>(query, Engine::QueryProp::Name) == name)
+        return query;
+    return 0;
+  }
+
+  static QStringList Sorted(QStringList names)
+  {
+    names.sort();
     return names;
   }
 
@@ -106,6 +121,75 @@ TEST_F(EngineSavedQueries, ListingFollowsTheFolderAndKeepsHandles)
   EXPECT_FALSE(QFileInfo::exists(folder + u"/gamma.sql"_s));
   ASSERT_TRUE(Engine::FetchServerQueries(FServer, error));
   EXPECT_TRUE(QueryNames().isEmpty());
+}
+
+// Copies onto a connection: .sql files and saved queries land in its own folder under their own
+// names, never over a query of the same name; anything else is refused with an error naming it.
+TEST_F(EngineSavedQueries, FilesAndQueriesAreCopiedOntoAConnectionWithoutWritingOverAny)
+{
+  QTemporaryDir dropped;
+  ASSERT_TRUE(dropped.isValid());
+  const auto file = [&dropped](const QString& name, const QByteArray& text) {
+    QFile out(dropped.filePath(name));
+    EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(text);
+    return out.fileName();
+  };
+  const auto copy = [this](const QList<TDeverirHandle>& objects, const QStringList& paths, TDeverirHandle target,
+                           bool isMove) {
+    const TDeverirHandle objectList = Engine::PtrVectorCreate(), pathList = Engine::StrVectorCreate();
+    for (const TDeverirHandle object : objects)
+      Engine::PtrVectorAppend(objectList, object);
+    for (const QString& path : paths)
+      Engine::StrVectorAppend(pathList, path.toUtf8().constData());
+    const bool copied = Engine::CopyFiles(FConnections.Context(), objectList, pathList, target, isMove);
+    Engine::PtrVectorFree(objectList);
+    Engine::StrVectorFree(pathList);
+    return copied;
+  };
+  QString error;
+  ASSERT_NE(Engine::SaveQuery(FServer, u"report"_s, u"SELECT 0"_s, error), 0u);
+  const QString report = file(u"report.sql"_s, "SELECT 1");
+  const QString moved = file(u"Größe.SQL"_s, "SELECT 2");
+  EXPECT_TRUE(copy({}, {report}, FServer, false));
+  EXPECT_TRUE(copy({}, {moved}, FServer, true));
+  EXPECT_TRUE(QFileInfo::exists(report));
+  EXPECT_FALSE(QFileInfo::exists(moved));
+  EXPECT_EQ(Sorted(QueryNames()), Sorted({u"Größe"_s, u"report"_s, u"report (2)"_s}));
+  QString text;
+  ASSERT_TRUE(Engine::ReadQueryText(QueryNamed(FServer, u"report"_s), text, error));
+  EXPECT_EQ(text, u"SELECT 0"_s);
+  ASSERT_TRUE(Engine::ReadQueryText(QueryNamed(FServer, u"report (2)"_s), text, error));
+  EXPECT_EQ(text, u"SELECT 1"_s);
+
+  // A saved query moved onto another connection leaves its first one.
+  const TDeverirHandle other = FConnections.Add(TServerKind::Sqlite, u"Archive"_s, {.Database = u"archive.db"_s});
+  EXPECT_TRUE(copy({QueryNamed(FServer, u"Größe"_s)}, {}, other, true));
+  EXPECT_EQ(Sorted(QueryNames()), Sorted({u"report"_s, u"report (2)"_s}));
+  ASSERT_NE(QueryNamed(other, u"Größe"_s), 0u);
+  ASSERT_TRUE(Engine::ReadQueryText(QueryNamed(other, u"Größe"_s), text, error));
+  EXPECT_EQ(text, u"SELECT 2"_s);
+
+  struct TRefused {
+    QList<TDeverirHandle> Objects;
+    QStringList Paths;
+    TDeverirHandle Target;
+    const char* Shown;
+  };
+  const TRefused refused[] = {
+    {{}, {file(u"notes.txt"_s, "x")}, FServer, "no .sql file"},
+    {{}, {dropped.path()}, FServer, "no .sql file"},
+    {{}, {report}, FConnections.Project(), "saved queries of a connection"},
+    {{other}, {}, FServer, "cannot be copied onto"},
+    {{QueryNamed(FServer, u"report"_s)}, {}, FConnections.Project(), "cannot be copied onto"},
+  };
+  for (const TRefused& test : refused) {
+    TShownErrors shown;
+    EXPECT_FALSE(copy(test.Objects, test.Paths, test.Target, false)) << test.Shown;
+    ASSERT_EQ(shown.Messages.size(), 1u) << shown.Text();
+    EXPECT_NE(shown.Messages.front().find(test.Shown), std::string::npos) << shown.Text();
+  }
+  EXPECT_EQ(Sorted(QueryNames()), Sorted({u"report"_s, u"report (2)"_s}));
 }
 
 } // namespace

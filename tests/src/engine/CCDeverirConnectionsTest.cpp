@@ -106,4 +106,44 @@ TEST_F(CCDeverirConnections, ANilValueTextLeavesTheValueEmpty)
   EXPECT_EQ(CCDeverir->serviceProviderVersionNumToProductVersionStr(ccPGSQL, 0, 160002), u"PostgreSQL 16.2"_s);
 }
 
+void FakeUriServerLines(TDeverirHandle, TDeverirHandle, TDeverirHandle, void*, TDeverirHandle keys,
+                        TDeverirHandle selected, TDeverirHandle uri)
+{
+  LibCC::strVectorAppend(keys, "Host");
+  LibCC::strVectorAppend(keys, "Port");
+  LibCC::strVectorAppend(selected, "db.example.org");
+  LibCC::strVectorAppend(uri, "other.example.org");
+  LibCC::strVectorAppend(uri, "5433");
+}
+
+uint8_t FakeHandleUri(TDeverirHandle, const char* uri, void*, const char* errorCode, const char* errorMessage, void*)
+{
+  TSeenByEntries::Servers = {TDeverirHandle(std::strlen(uri)), TDeverirHandle(std::strlen(errorCode)),
+                             TDeverirHandle(std::strlen(errorMessage))};
+  return 1;
+}
+
+// The compare lines are appended to what the lists hold, a missing value as an empty line; a URI
+// and its error go over in their places; scheduled actions are not available here.
+TEST_F(CCDeverirConnections, UriLinesAreAppendedAndScheduledActionsAreNotAvailable)
+{
+  {
+    const TScopedEntry fake(LibCC::obtainURIServerDisplayProperties, &FakeUriServerLines);
+    QStringList keys{u"kept"_s}, selected{u"kept"_s}, uri{u"kept"_s};
+    CCDeverir->obtainURIServerDisplayProperties(1, 2, nullptr, keys, selected, uri);
+    EXPECT_EQ(keys, (QStringList{u"kept"_s, u"Host"_s, u"Port"_s}));
+    EXPECT_EQ(selected, (QStringList{u"kept"_s, u"db.example.org"_s, QString()}));
+    EXPECT_EQ(uri, (QStringList{u"kept"_s, u"other.example.org"_s, u"5433"_s}));
+  }
+  {
+    const TScopedEntry fake(LibCC::handleURI, &FakeHandleUri);
+    EXPECT_TRUE(CCDeverir->handleURI(u"deverir://bi@x"_s, nullptr, u"denied"_s, u"No."_s, nullptr));
+    EXPECT_EQ(TSeenByEntries::Servers, (QList<TDeverirHandle>{14, 6, 3}));
+  }
+  EXPECT_FALSE(CCDeverir->scheduleActionPrepareTask(1, nullptr));
+  EXPECT_FALSE(CCDeverir->scheduleActionSetTask(1, nullptr, true));
+  EXPECT_FALSE(CCDeverir->scheduleActionSetTaskSchedule(1));
+  EXPECT_FALSE(CCDeverir->scheduleActionDeleteTaskSchedule(1));
+}
+
 } // namespace

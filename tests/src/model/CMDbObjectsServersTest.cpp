@@ -7,6 +7,7 @@
 
 #include "libs/engine/SavedConnections.h"
 #include "support/FacadeContext.h"
+#include "support/ObjectKindChecks.h"
 #include "support/QtPrinters.h"
 #include "support/TestServers.h"
 
@@ -26,6 +27,8 @@ const char* const PgWrapperFixture[] = {
   R"(COMMENT ON COLUMN "Wrapped ""EU"" ü"."Customer ""Main"""."Größe" IS 'size')",
   R"(CREATE TABLE "Wrapped ""EU"" ü"."order lines" (line integer, "Order" text, PRIMARY KEY (line, "Order")))",
   R"(CREATE TABLE "Wrapped ""EU"" ü"."Notes" (remark text))",
+  R"(CREATE TABLE "Wrapped ""EU"" ü"."order refs" (customer integer REFERENCES "Wrapped ""EU"" ü"."Customer ""Main"""(id)))",
+  R"(CREATE INDEX "by ""customer""" ON "Wrapped ""EU"" ü"."order refs" (customer))",
   R"(CREATE TABLE "Wrapped ""EU"" ü"."special lines" (extra text) INHERITS ("Wrapped ""EU"" ü"."order lines", "Wrapped ""EU"" ü"."Notes"))",
   R"(CREATE VIEW "Wrapped ""EU"" ü"."Big Customers" AS SELECT * FROM "Wrapped ""EU"" ü"."Customer ""Main""")",
   R"(CREATE MATERIALIZED VIEW "Wrapped ""EU"" ü"."Line Totals" AS SELECT line, count(*) AS n FROM "Wrapped ""EU"" ü"."order lines" GROUP BY line)",
@@ -38,6 +41,8 @@ const char* const MariaDbWrapperFixture[] = {
   "CREATE TABLE `Wrapped \"EU\" ü`.`Customer \"Main\"` (id INT PRIMARY KEY, `Größe` VARCHAR(20) NOT NULL DEFAULT 'M', "
   "`select` DECIMAL(10,2) UNSIGNED DEFAULT NULL, note VARCHAR(10) DEFAULT '') ENGINE=InnoDB",
   "CREATE TABLE `Wrapped \"EU\" ü`.`log` (entry TEXT) ENGINE=Aria",
+  "CREATE TABLE `Wrapped \"EU\" ü`.`orders` (id INT PRIMARY KEY, customer INT, INDEX `by customer` (customer), "
+  "FOREIGN KEY (customer) REFERENCES `Wrapped \"EU\" ü`.`Customer \"Main\"` (id)) ENGINE=InnoDB",
   "CREATE VIEW `Wrapped \"EU\" ü`.`Big Customers` AS SELECT * FROM `Wrapped \"EU\" ü`.`Customer \"Main\"`",
 };
 
@@ -201,6 +206,18 @@ TEST_F(CMDbObjectsServersTest, PostgreSqlTreeThroughTheWrappersEqualsTheCatalog)
     columns += int(shown.size());
   }
   EXPECT_GT(columns, 0);
+
+  std::vector<TObjectKindCase> kinds{{"catalog", catalog->FCCHandle, gnCatalog, otCatalog},
+                                     {"schema", schema->FCCHandle, gnSchema, otSchema}};
+  {
+    const TCMReadAccess access(*schema);
+    kinds.push_back({"view", schema->getViewAtIndex(0), gnView, otView});
+    kinds.push_back({"materialized view", schema->getMaterializedViewAtIndex(0), gnMView, otMaterializedView});
+    kinds.push_back({"trigger", schema->getTriggerAtIndex(0), gnTrigger, otTrigger});
+  }
+  for (TCMTable_PGSQL* table : tableWrappers)
+    AppendTableKindCases(*table, kinds);
+  ExpectObjectKinds(kinds, {"field", "check", "index", "foreign key"});
   direct(u"DROP SCHEMA IF EXISTS \"Wrapped \"\"EU\"\" ü\" CASCADE"_s);
   QSqlDatabase::removeDatabase(connection);
 }
@@ -284,6 +301,11 @@ TEST_F(CMDbObjectsServersTest, MariaDbTreeThroughTheWrappersEqualsTheCatalog)
     wanted.append(parts.join(u'|'));
   }
   EXPECT_EQ(shown, wanted);
+
+  std::vector<TObjectKindCase> kinds{{"schema", schema->FCCHandle, gnSchema, otSchema}};
+  for (TCMTable_MARIADB* table : wrappers)
+    AppendTableKindCases(*table, kinds);
+  ExpectObjectKinds(kinds, {"field", "index", "foreign key"});
   direct(u"DROP DATABASE IF EXISTS `Wrapped \"EU\" ü`"_s);
   QSqlDatabase::removeDatabase(connection);
 }

@@ -6,6 +6,7 @@
 
 #include "libs/engine/SavedConnections.h"
 #include "support/FacadeContext.h"
+#include "support/ObjectKindChecks.h"
 #include "support/QtPrinters.h"
 
 #include "cc_engine.h"
@@ -16,6 +17,7 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -279,4 +281,22 @@ TEST_F(CMDbObjectsSqliteTest, TablesSortByTheirOwnColumnsOnly)
   EXPECT_EQ(first.compareWith(view, loTableRootPageSQLITE), 0);
   EXPECT_EQ(first.compareWith(nullptr, loTableRootPageSQLITE), 0);
   EXPECT_EQ(view->getDetailViewValue(loTableRootPageSQLITE), QString());
+}
+
+TEST_F(CMDbObjectsSqliteTest, EveryHandleOfTheTreeHasItsGroupAndKind)
+{
+  TCMSchema_SQLITE* main = FetchedMainDatabase();
+  ASSERT_NE(main, nullptr);
+  std::vector<TObjectKindCase> cases;
+  {
+    const TCMReadAccess access(*main);
+    cases.push_back({"database", main->CCHandle(), gnSchema, otSchema});
+    cases.push_back({"view", main->getViewAtIndex(0), gnView, otView});
+    cases.push_back({"trigger", main->getTriggerAtIndex(0), gnTrigger, otTrigger});
+    for (uint32_t i = 0; i < main->getTableCount(); ++i)
+      AppendTableKindCases(*Fetched<TCMTable_SQLITE>(main->getTableAtIndex(i)), cases);
+  }
+  ExpectObjectKinds(cases, {"field", "check", "index", "foreign key"});
+  EXPECT_EQ(GetObjectKindOfHandle(0), otServer);
+  EXPECT_EQ(GetObjectKindOfHandle(FServer), otServer);
 }

@@ -4,12 +4,15 @@
 #include "model/CMDbObjectTypeRows.h"
 #include "model/CMServer.h"
 #include "model/CMServerObjectTypeRows.h"
+#include "model/CMServerSettings.h"
 
 #include "libs/engine/SavedConnections.h"
 #include "support/FacadeContext.h"
 #include "support/QtPrinters.h"
 
 #include <QTemporaryDir>
+
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -159,4 +162,41 @@ TEST_F(CMServerTest, HostKindsShowTheirSettingsLines)
   EXPECT_EQ(line(postgres, 19, pgSettings), u"5433"_s);
   EXPECT_EQ(line(postgres, 21, pgSettings), u"bob"_s);
   EXPECT_EQ(line(postgres, 26, pgSettings), u"stock"_s);
+}
+
+// A GaussDB-family connection lists its member hosts on the settings pane, one "host:port" line
+// each; a plain PostgreSQL connection has no member line even when its settings hold members.
+TEST_F(CMServerTest, ClusterConnectionsShowTheirMemberHosts)
+{
+  struct TCase {
+    int32_t Provider;
+    const char16_t* Expected;
+  };
+  for (const TCase& test : {TCase{9, u"node-1:8000\r\nnode-2:8001"}, TCase{0, u""}}) {
+    const TDeverirHandle handle =
+      FConnections.Add(Engine::TServerKind::PostgreSql, u"Cluster"_s,
+                       {.Host = u"node-1"_s, .Port = 8000, .User = u"ann"_s, .Password = {}, .Database = {}});
+    TCMServer_PGSQL* server = Fetched<TCMServer_PGSQL>(handle);
+    ASSERT_NE(server, nullptr);
+    TCMServerSettings_PGSQL settings;
+    {
+      const TCMReadAccess access(*server);
+      settings.setCCHandle(server->getServerSettings());
+    }
+    {
+      const TCMReadWriteAccess access(settings);
+      settings.SetInt(skServiceProvider, test.Provider);
+      for (const auto& [host, port] : {std::pair{u"node-1"_s, 8000u}, std::pair{u"node-2"_s, 8001u}}) {
+        TCMServerSettingsMemberEntry entry;
+        entry.setCCHandle(settings.AddMemberEntry());
+        const TCMReadWriteAccess entryAccess(entry);
+        entry.writeString(TCMServerSettingsMemberEntry::pnHostname, host, -1);
+        entry.writeUInt(TCMServerSettingsMemberEntry::pnPort, port, -1);
+      }
+    }
+    ASSERT_NE(Fetched<TCMServer_PGSQL>(handle), nullptr);
+    QString line = u"unchanged"_s;
+    EXPECT_TRUE(server->SubObjectPropertyHandle(20, int32_t(TCMObjectType::ServerSettings_PGSQL), line));
+    EXPECT_EQ(line, QString::fromUtf16(test.Expected)) << test.Provider;
+  }
 }

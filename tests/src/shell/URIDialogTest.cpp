@@ -1,13 +1,13 @@
-// The URI open dialog: OK only with text; a "deverir://" URI of this program is taken by the core
-// library and closes the dialog; anything else is refused with the core library's message and
-// leaves the dialog open with the text as entered; a feature filter reaches the core library.
+// The URI open dialog: OK only with text; a "deverir://" URI of this program that names a
+// connection is taken by the core library and closes the dialog; anything else is refused with the
+// core library's message and leaves the dialog open with the text as entered; a feature filter
+// reaches the core library.
 #include "shell/URIDialog.h"
 
 #include "forms/WDialogs.h"
 #include "startup/EngineCallbacks.h"
 #include "theme/TextHintMemo.h"
 
-#include "support/CommandLogCapture.h"
 #include "src/shell/ShellFixture.h"
 
 #include <QApplication>
@@ -54,33 +54,33 @@ TEST_F(URIDialog, TakesThisProgramsURIsAndRefusesOthersWithTheCoreLibrarysMessag
   struct TCase {
     QString Uri;
     TURIFeatures Features;
-    bool Accepted;
+    QString Refusal; // empty: taken
   };
-  const QString refused = u"The text is not a Deverir URI that Deverir Dravent can open."_s;
+  const QString notOurs = u"The text is not a Deverir URI that Deverir Dravent can open."_s;
   const TCase cases[] = {
-    {u"deverir://bi@host/workspace?id=7"_s, {}, true},
-    {u"DEVERIR://BI@host/ws"_s, {}, true},
-    {u"deverir://navicat@host/connection"_s, {}, false},
-    {u"https://example.com/deverir://bi@host"_s, {}, false},
-    {u" "_s, {}, false},
-    {u"deverir://bi@host/ws"_s, {ufNewPrivateCloud}, false},
+    {u"deverir://bi@connection/sqlite?name=Shop&database=/data/shop.db"_s, {}, {}},
+    {u"DEVERIR://BI@Connection/MySQL?name=Sales&host=db.example.org&port=3306"_s, {}, {}},
+    {u"deverir://bi@host/workspace?id=7"_s, {}, u"The Deverir URI names nothing that Deverir Dravent can open."_s},
+    {u"deverir://navicat@host/connection"_s, {}, notOurs},
+    {u"https://example.com/deverir://bi@host"_s, {}, notOurs},
+    {u" "_s, {}, notOurs},
+    {u"deverir://bi@connection/sqlite?name=Shop"_s,
+     {ufNewPrivateCloud},
+     u"The Deverir URI cannot be used for this feature."_s},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Uri.toStdString());
     FMessages.clear();
-    TCommandLogCapture log;
     TURIDialogForm dialog;
     dialog.SetURIFilterFeatures(c.Features);
     dialog.PrepareShow();
-    EXPECT_EQ(Submit(dialog, c.Uri), c.Accepted);
+    EXPECT_EQ(Submit(dialog, c.Uri), c.Refusal.isEmpty());
     EXPECT_EQ(dialog.URI(), c.Uri);
-    if (c.Accepted) {
-      EXPECT_TRUE(FMessages.isEmpty());
-      EXPECT_EQ(log.Recorded(), QStringList{u"open object \"%1\": recorded, not carried out"_s.arg(c.Uri)});
+    if (c.Refusal.isEmpty()) {
+      EXPECT_TRUE(FMessages.isEmpty()) << FMessages.join(u'\n').toStdString();
     } else {
       ASSERT_EQ(FMessages.size(), 1);
-      EXPECT_EQ(FMessages.first(),
-                c.Features.isEmpty() ? refused : u"The Deverir URI cannot be used for this feature."_s);
+      EXPECT_EQ(FMessages.first(), c.Refusal);
       EXPECT_TRUE(dialog.btOK->isEnabled());
       EXPECT_EQ(dialog.meURI->toPlainText(), c.Uri);
     }

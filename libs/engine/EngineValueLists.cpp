@@ -1,0 +1,132 @@
+#include "EngineValueLists.h"
+
+#include "EngineCallbacks.h"
+#include "EngineNaming.h"
+
+#include <QStringList>
+
+#include <initializer_list>
+#include <map>
+
+using namespace Qt::StringLiterals;
+
+namespace Engine {
+
+namespace {
+
+enum TValueListNumber : int32_t {
+  MiscFilterDynamicDateTime_General = 18,
+  MiscFilterDynamicDateTimeUnit_General = 19,
+  MiscFilterFeaturedDynamicDateTime_General = 20,
+  MiscConnectionCharacterSet_MYSQL = 49,
+  MiscConnectionDatabaseListingMethod_MYSQL = 50,
+  MiscConnectionLowerCaseTableNames_MYSQL = 51,
+  MiscConnectionSupportNDB_MYSQL = 52,
+  MiscConnectionViewListingMethod_MYSQL = 53,
+  MiscConnectionCharacterSet_MARIADB = 111,
+  MiscDriverEncoding_PGSQL = 230,
+  MiscHostTypePreference_PGSQL = 242,
+  MiscForeignKeyChecksType = 620,
+  MiscImportDateOrder = 624,
+  MiscImportDateTimeOrder = 625,
+  MiscChartsDataSourceDataProfilingSamplingMode = 645,
+  MiscChartsDataSourceDataProfilingSamplingUnit = 646,
+};
+
+// Choices whose value is their position, texts translated.
+TMiscItems Enumerated(std::initializer_list<const char*> texts)
+{
+  TMiscItems items;
+  for (const char* text : texts)
+    items.emplace_back(LocaliseText(QString::fromUtf8(text)), int64_t(items.size()));
+  return items;
+}
+
+// Choices that the settings keep by their text: each with the value 0.
+TMiscItems Named(const QStringList& names)
+{
+  TMiscItems items;
+  for (const QString& name : names)
+    items.emplace_back(name, 0);
+  return items;
+}
+
+// The character sets a MySQL or MariaDB client can talk in (MariaDB has no gb18030).
+QStringList MySqlCharacterSets(bool mariaDb)
+{
+  QStringList names = {u"armscii8"_s, u"ascii"_s,   u"big5"_s,     u"binary"_s, u"cp1250"_s,  u"cp1251"_s, u"cp1256"_s,
+                       u"cp1257"_s,   u"cp850"_s,   u"cp852"_s,    u"cp866"_s,  u"cp932"_s,   u"dec8"_s,   u"eucjpms"_s,
+                       u"euckr"_s,    u"gb18030"_s, u"gb2312"_s,   u"gbk"_s,    u"geostd8"_s, u"greek"_s,  u"hebrew"_s,
+                       u"hp8"_s,      u"keybcs2"_s, u"koi8r"_s,    u"koi8u"_s,  u"latin1"_s,  u"latin2"_s, u"latin5"_s,
+                       u"latin7"_s,   u"macce"_s,   u"macroman"_s, u"sjis"_s,   u"swe7"_s,    u"tis620"_s, u"ucs2"_s,
+                       u"ujis"_s,     u"utf16"_s,   u"utf16le"_s,  u"utf32"_s,  u"utf8mb3"_s, u"utf8mb4"_s};
+  if (mariaDb)
+    names.removeOne(u"gb18030"_s);
+  return names;
+}
+
+// The encodings a PostgreSQL client may ask the server to talk in.
+QStringList PostgreSqlClientEncodings()
+{
+  return {u"BIG5"_s,    u"EUC_CN"_s,        u"EUC_JIS_2004"_s, u"EUC_JP"_s,         u"EUC_KR"_s,     u"EUC_TW"_s,
+          u"GB18030"_s, u"GBK"_s,           u"ISO_8859_5"_s,   u"ISO_8859_6"_s,     u"ISO_8859_7"_s, u"ISO_8859_8"_s,
+          u"JOHAB"_s,   u"KOI8R"_s,         u"KOI8U"_s,        u"LATIN1"_s,         u"LATIN2"_s,     u"LATIN3"_s,
+          u"LATIN4"_s,  u"LATIN5"_s,        u"LATIN6"_s,       u"LATIN7"_s,         u"LATIN8"_s,     u"LATIN9"_s,
+          u"LATIN10"_s, u"MULE_INTERNAL"_s, u"SJIS"_s,         u"SHIFT_JIS_2004"_s, u"SQL_ASCII"_s,  u"UHC"_s,
+          u"UTF8"_s,    u"WIN866"_s,        u"WIN874"_s,       u"WIN1250"_s,        u"WIN1251"_s,    u"WIN1252"_s,
+          u"WIN1253"_s, u"WIN1254"_s,       u"WIN1255"_s,      u"WIN1256"_s,        u"WIN1257"_s,    u"WIN1258"_s};
+}
+
+TMiscItems DynamicDateItems(TDynamicDateList list)
+{
+  TMiscItems items;
+  for (auto& choice : DynamicDateChoices(list))
+    items.push_back(std::move(choice));
+  return items;
+}
+
+} // namespace
+
+std::optional<TMiscItems> FixedValueList(int32_t number)
+{
+  switch (number) {
+  case MiscFilterDynamicDateTime_General:
+    return DynamicDateItems(TDynamicDateList::Kinds);
+  case MiscFilterDynamicDateTimeUnit_General:
+    return DynamicDateItems(TDynamicDateList::Units);
+  case MiscFilterFeaturedDynamicDateTime_General:
+    return DynamicDateItems(TDynamicDateList::Featured);
+  case MiscConnectionCharacterSet_MYSQL:
+    return Named(MySqlCharacterSets(false));
+  case MiscConnectionCharacterSet_MARIADB:
+    return Named(MySqlCharacterSets(true));
+  case MiscConnectionDatabaseListingMethod_MYSQL:
+    return Enumerated({"Default", "SHOW DATABASES", "information_schema"});
+  case MiscConnectionViewListingMethod_MYSQL:
+    return Enumerated({"Default", "SHOW FULL TABLES", "information_schema"});
+  case MiscConnectionLowerCaseTableNames_MYSQL:
+    return Enumerated({"0 - Stored as given, compared case-sensitively",
+                       "1 - Stored in lowercase, compared case-insensitively",
+                       "2 - Stored as given, compared in lowercase"});
+  case MiscConnectionSupportNDB_MYSQL:
+    return Enumerated({"No", "Yes"});
+  case MiscDriverEncoding_PGSQL:
+    return Named(PostgreSqlClientEncodings());
+  case MiscHostTypePreference_PGSQL:
+    return Enumerated({"Default", "Any", "Read Write", "Read Only", "Primary", "Standby", "Prefer Standby"});
+  case MiscForeignKeyChecksType:
+    return Enumerated({"Default", "Disable Foreign Key Checks", "Enable Foreign Key Checks"});
+  case MiscImportDateOrder:
+    return Enumerated({"MDY", "DMY", "YMD", "YDM", "DYM", "MYD"});
+  case MiscImportDateTimeOrder:
+    return Enumerated({"Date Time", "Time Date", "Date Time Time Zone", "Time Date Time Zone", "Time Time Zone Date"});
+  case MiscChartsDataSourceDataProfilingSamplingMode:
+    return Enumerated({"All", "First", "Last", "Random"});
+  case MiscChartsDataSourceDataProfilingSamplingUnit:
+    return Enumerated({"Rows", "Percent"});
+  default:
+    return std::nullopt;
+  }
+}
+
+} // namespace Engine
