@@ -14,6 +14,7 @@
 #include <QSignalBlocker>
 
 #include <cmath>
+#include <optional>
 
 // Labels ----------------------------------------------------------------------------------------
 
@@ -113,6 +114,11 @@ void TControlInputWidget::HoldChange(const std::function<void()>& change)
   FChangeHandler.ActivateControlChange(this, change, FControlChangeInterval);
 }
 
+void TControlInputWidget::HoldWrite(const std::function<void(TCMControlInput&)>& write)
+{
+  HoldChange([this, write] { WriteAndReport(write); });
+}
+
 void TControlInputWidget::Flush() { FChangeHandler.DeactivateControlChange(this); }
 
 // Enter and leaving the control send a held change now.
@@ -207,14 +213,11 @@ TControlEdit::TControlEdit(TControlFrameServices& frame, TDeverirHandle handle, 
 {
   FEdit->installEventFilter(this);
   connect(FEdit, &QLineEdit::textEdited, this, [this] {
-    HoldChange([this] {
-      const QString text = FEdit->text();
-      WriteAndReport([&](TCMControlInput& input) {
-        auto& model = static_cast<TCMControlEdit&>(input);
-        model.SetText(text);
-        model.SetPath(text);
-        model.SetIsModified(true);
-      });
+    HoldWrite([this](TCMControlInput& input) {
+      auto& model = static_cast<TCMControlEdit&>(input);
+      model.SetText(FEdit->text());
+      model.SetPath(FEdit->text());
+      model.SetIsModified(true);
     });
   });
   resize(frame.Scaled(121), FEdit->sizeHint().height());
@@ -249,13 +252,10 @@ TControlMemo::TControlMemo(TControlFrameServices& frame, TDeverirHandle handle, 
   connect(FMemo, &QPlainTextEdit::textChanged, this, [this] {
     if (FRefreshing)
       return;
-    HoldChange([this] {
-      const QString text = FMemo->toPlainText();
-      WriteAndReport([&](TCMControlInput& input) {
-        auto& model = static_cast<TCMControlMemo&>(input);
-        model.SetText(text);
-        model.SetIsModified(true);
-      });
+    HoldWrite([this](TCMControlInput& input) {
+      auto& model = static_cast<TCMControlMemo&>(input);
+      model.SetText(FMemo->toPlainText());
+      model.SetIsModified(true);
     });
   });
   resize(frame.Scaled(200), frame.Scaled(150));
@@ -328,6 +328,26 @@ void TControlCheckBox::objectToControl(bool layoutParent, bool refreshChildList)
 
 // Spin edits --------------------------------------------------------------------------------------
 
+namespace {
+
+// What spin edits and sliders read: the value kept inside its bounds (bounds the wrong way round
+// hold only the lower one) and the step, of which 0 counts as 1.
+struct TControlRange {
+  int32_t Value = 0;
+  int32_t Minimum = 0;
+  int32_t Maximum = 0;
+  int32_t Step = 1;
+};
+
+TControlRange ReadControlRange(TCMControlSpinEdit& model)
+{
+  const int32_t minimum = model.MinVal();
+  const int32_t maximum = std::max(minimum, model.MaxVal());
+  return {std::clamp(model.Val(), minimum, maximum), minimum, maximum, std::max(1, model.Increment())};
+}
+
+} // namespace
+
 // Whole numbers shown with a scale of decimals; the text reads both the user's and the "." form.
 class TControlSpinEdit::TSpin : public TSpinEdit {
 public:
@@ -342,22 +362,26 @@ protected:
   }
   int valueFromText(const QString& text) const override
   {
-    bool ok = false;
-    double number = QLocale().toDouble(text, &ok);
-    if (!ok)
-      number = QLocale::c().toDouble(text, &ok);
-    return ok ? int(std::lround(number * std::pow(10.0, Decimals))) : value();
+    const std::optional<double> number = Number(text);
+    return number ? int(std::lround(*number * std::pow(10.0, Decimals))) : value();
   }
   QValidator::State validate(QString& text, int& pos) const override
   {
     (void)pos;
     if (text.isEmpty() || text == QStringLiteral("-"))
       return QValidator::Intermediate;
+    return Number(text) ? QValidator::Acceptable : QValidator::Invalid;
+  }
+
+private:
+  // The user's form of a number, else the "." one.
+  static std::optional<double> Number(const QString& text)
+  {
     bool ok = false;
-    QLocale().toDouble(text, &ok);
+    double number = QLocale().toDouble(text, &ok);
     if (!ok)
-      QLocale::c().toDouble(text, &ok);
-    return ok ? QValidator::Acceptable : QValidator::Invalid;
+      number = QLocale::c().toDouble(text, &ok);
+    return ok ? std::optional<double>(number) : std::nullopt;
   }
 };
 
@@ -368,13 +392,10 @@ TControlSpinEdit::TControlSpinEdit(TControlFrameServices& frame, TDeverirHandle 
   connect(FSpin, &QSpinBox::valueChanged, this, [this] {
     if (FRefreshing)
       return;
-    HoldChange([this] {
-      const int32_t value = FSpin->value();
-      WriteAndReport([&](TCMControlInput& input) {
-        auto& model = static_cast<TCMControlSpinEdit&>(input);
-        model.SetVal(value);
-        model.SetIsModified(true);
-      });
+    HoldWrite([this](TCMControlInput& input) {
+      auto& model = static_cast<TCMControlSpinEdit&>(input);
+      model.SetVal(FSpin->value());
+      model.SetIsModified(true);
     });
   });
   resize(frame.Scaled(121), frame.Scaled(24));
@@ -388,25 +409,18 @@ void TControlSpinEdit::SetValue(int32_t value) { FSpin->setValue(value); }
 void TControlSpinEdit::objectToControl(bool layoutParent, bool refreshChildList)
 {
   (void)refreshChildList;
-  int32_t value = 0;
-  int32_t minimum = 0;
-  int32_t maximum = 0;
-  int32_t step = 1;
+  TControlRange range;
   {
     auto& model = static_cast<TCMControlSpinEdit&>(Model());
     const TCMReadAccess access(model);
     ReadInput(model);
-    value = model.Val();
-    minimum = model.MinVal();
-    maximum = model.MaxVal();
-    step = model.Increment();
+    range = ReadControlRange(model);
     FSpin->Decimals = std::clamp(model.NumOfDecimal(), 0, 9);
   }
   FRefreshing = true;
-  // Bounds the wrong way round hold only the lower one; the value is kept inside them.
-  FSpin->setRange(minimum, std::max(minimum, maximum));
-  FSpin->setSingleStep(std::max(1, step));
-  FSpin->setValue(std::clamp(value, minimum, std::max(minimum, maximum)));
+  FSpin->setRange(range.Minimum, range.Maximum);
+  FSpin->setSingleStep(range.Step);
+  FSpin->setValue(range.Value);
   FRefreshing = false;
   Refreshed(layoutParent);
 }
@@ -421,10 +435,7 @@ TControlSlider::TControlSlider(TControlFrameServices& frame, TDeverirHandle hand
   connect(FTrack, &QSlider::valueChanged, this, [this] {
     if (FRefreshing)
       return;
-    HoldChange([this] {
-      const int32_t value = FTrack->value();
-      WriteAndReport([&](TCMControlInput& input) { static_cast<TCMControlSlider&>(input).SetVal(value); });
-    });
+    HoldWrite([this](TCMControlInput& input) { static_cast<TCMControlSlider&>(input).SetVal(FTrack->value()); });
   });
   connect(FTrack, &QSlider::sliderReleased, this, [this] { Flush(); });
   resize(frame.Scaled(150), frame.Scaled(17));
@@ -433,25 +444,18 @@ TControlSlider::TControlSlider(TControlFrameServices& frame, TDeverirHandle hand
 void TControlSlider::objectToControl(bool layoutParent, bool refreshChildList)
 {
   (void)refreshChildList;
-  int32_t value = 0;
-  int32_t minimum = 0;
-  int32_t maximum = 0;
-  int32_t step = 1;
+  TControlRange range;
   {
     auto& model = static_cast<TCMControlSlider&>(Model());
     const TCMReadAccess access(model);
     ReadInput(model);
-    value = model.Val();
-    minimum = model.MinVal();
-    maximum = model.MaxVal();
-    step = model.Increment();
+    range = ReadControlRange(model);
   }
   FRefreshing = true;
-  FTrack->setRange(minimum, std::max(minimum, maximum));
-  // A step of 0 would never move the thumb: it counts as 1.
-  FTrack->setSingleStep(std::max(1, step));
-  FTrack->setPageStep(std::max(1, step));
-  FTrack->setValue(std::clamp(value, minimum, std::max(minimum, maximum)));
+  FTrack->setRange(range.Minimum, range.Maximum);
+  FTrack->setSingleStep(range.Step);
+  FTrack->setPageStep(range.Step);
+  FTrack->setValue(range.Value);
   FRefreshing = false;
   Refreshed(layoutParent);
 }

@@ -178,6 +178,8 @@ protected:
   void WriteAndReport(const std::function<void(TCMControlInput&)>& write);
   // Holds a typed change until the user pauses; Flush sends it now.
   void HoldChange(const std::function<void()>& change);
+  // The same for a write that reads the control when the change goes out.
+  void HoldWrite(const std::function<void(TCMControlInput&)>& write);
   void Flush();
   bool eventFilter(QObject* watched, QEvent* event) override;
   // True while a refresh writes into the controls: their signals are no edits then.

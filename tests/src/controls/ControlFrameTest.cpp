@@ -6,6 +6,7 @@
 #include "controls/ControlFrame.h"
 #include "controls/ControlWidgets.h"
 #include "engine/CCDeverir.h"
+#include "core/FormIdentities.h"
 #include "model/CONotificationCenter.h"
 #include "theme/ThemeStyle.h"
 
@@ -233,6 +234,67 @@ TEST_F(ControlFrame, SectionsFoldAndTheSpinEditKeepsItsBounds)
   FFrame->scrollToControl(size);
   EXPECT_TRUE(section->Expanded());
   EXPECT_EQ(section->height(), open);
+}
+
+// A tree of the test's own: two pages, a slider whose step is 0, a colour picker with opacity and
+// a node of a kind the frame shows nothing for.
+TEST_F(ControlFrame, BoundsOfPagesSlidersAndOpacityHold)
+{
+  using namespace Engine;
+  const TDeverirHandle root =
+    CreateControlRoot(TControlKind::ScrollBox, 0, {{ContainerProp::Pages, TTextList{u"One"_s, u"Two"_s}}});
+  const TDeverirHandle first = AddControl(root, TControlKind::Panel, {});
+  const TDeverirHandle second = AddControl(root, TControlKind::Panel, {});
+  const TDeverirHandle slider =
+    AddControl(first, TControlKind::Slider, {{SliderProp::Increment, int32_t(0)}, {SliderProp::MaxVal, int32_t(10)}});
+  const TDeverirHandle unknown = AddControl(first, TControlKind::Button, {{ControlProp::Kind, int32_t(23)}});
+  const TDeverirHandle picker = AddControl(second, TControlKind::ColorPicker, {{ColourProp::WithOpacity, true}});
+  const uint32_t formID = RegisterNewFormID();
+  {
+    TControlFrame frame;
+    frame.ParentFormID = formID;
+    frame.resize(300, 400);
+    frame.prepareShow(root);
+    auto* box = qobject_cast<TControlScrollBox*>(frame.RootContainer());
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->PageCount(), 2);
+    EXPECT_FALSE(frame.findControl(unknown));
+    auto* track = qobject_cast<TControlSlider*>(frame.findControl(slider));
+    ASSERT_TRUE(track);
+    EXPECT_EQ(track->Track()->singleStep(), 1);
+
+    struct TPageCase {
+      int Page;
+      int32_t Written;
+    };
+    for (const TPageCase& test : {TPageCase{5, 0}, TPageCase{-1, 0}, TPageCase{1, 1}}) {
+      SCOPED_TRACE(test.Page);
+      box->switchPage(test.Page);
+      EXPECT_EQ(ReadControl(root, ContainerProp::ActivePageIndex).value_or(int32_t(0)), TPropertyValue(test.Written));
+      EXPECT_EQ(box->ActivePageIndex(), test.Written);
+    }
+
+    auto* colour = qobject_cast<TControlColorPicker*>(frame.findControl(picker));
+    ASSERT_TRUE(colour);
+    struct TOpacityCase {
+      int Given;
+      double Written;
+    };
+    for (const TOpacityCase& test : {TOpacityCase{150, 1.0}, TOpacityCase{-5, 0.0}, TOpacityCase{55, 0.55}}) {
+      SCOPED_TRACE(test.Given);
+      colour->ChooseColor(RGB(1, 2, 3), test.Given);
+      const auto written = ReadControl(picker, ColourProp::A);
+      ASSERT_TRUE(written && std::holds_alternative<double>(*written));
+      EXPECT_DOUBLE_EQ(std::get<double>(*written), test.Written);
+      EXPECT_EQ(ReadControl(picker, ColourProp::G), TPropertyValue(int32_t(2)));
+    }
+    // A's 0.555 reads as 55 percent: opacity travels in whole percent, rounded down.
+    WriteControl(picker, {{ColourProp::A, 0.555}});
+    frame.RefreshControl(picker, colour, false, false);
+    EXPECT_EQ(colour->Opacity(), 55);
+  }
+  RemoveFormID(formID);
+  DestroyControlTree(root);
 }
 
 TEST_F(ControlFrame, ThePaneIsDrawnInBothThemes)
