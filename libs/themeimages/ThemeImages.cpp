@@ -58,33 +58,58 @@ QStringList IconBaseDirs()
   return dirs;
 }
 
+// What index.theme says of one directory.
+struct TDirEntry {
+  int Size = 0;
+  bool Scalable = false;
+  bool OtherScale = false;
+};
+
 // index.theme: the directory list, each directory's size and type, and the inherited themes.
 // Directories of a scale other than 1 hold the same pictures for denser screens; an SVG is drawn
-// at the size asked anyway, so they are skipped.
+// at the size asked anyway, so they are skipped, and so are directories the theme lists but does
+// not install (most of hicolor's), which could never hold an icon.
 TTheme ReadTheme(const QString& root)
 {
   QFile file(root + u"/index.theme"_s);
   TTheme theme;
   if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
     return theme;
-  QHash<QString, QHash<QString, QString>> groups;
+  QStringList directories;
+  QHash<QString, TDirEntry> entries;
   QString group;
+  TDirEntry* entry = nullptr;
   QTextStream in(&file);
   while (!in.atEnd()) {
     const QString line = in.readLine().trimmed();
-    if (line.startsWith(u'[') && line.endsWith(u']'))
+    if (line.startsWith(u'[') && line.endsWith(u']')) {
       group = line.mid(1, line.size() - 2);
-    else if (const qsizetype eq = line.indexOf(u'='); eq > 0 && !line.startsWith(u'#'))
-      groups[group].insert(line.left(eq).trimmed(), line.mid(eq + 1).trimmed());
-  }
-  const auto& header = groups.value(u"Icon Theme"_s);
-  theme.Inherits = header.value(u"Inherits"_s).split(u',', Qt::SkipEmptyParts);
-  for (const QString& dir : header.value(u"Directories"_s).split(u',', Qt::SkipEmptyParts)) {
-    const auto& entry = groups.value(dir);
-    if (entry.value(u"Scale"_s, u"1"_s) != u"1"_s)
+      entry = group == u"Icon Theme"_s ? nullptr : &entries[group];
       continue;
-    theme.Dirs.append(
-      TThemeDir{root + u'/' + dir, entry.value(u"Size"_s).toInt(), entry.value(u"Type"_s) == u"Scalable"_s});
+    }
+    const qsizetype eq = line.indexOf(u'=');
+    if (eq <= 0 || line.startsWith(u'#'))
+      continue;
+    const QStringView key = QStringView(line).left(eq).trimmed();
+    const QString value = line.mid(eq + 1).trimmed();
+    if (!entry) {
+      if (key == u"Inherits")
+        theme.Inherits = value.split(u',', Qt::SkipEmptyParts);
+      else if (key == u"Directories")
+        directories = value.split(u',', Qt::SkipEmptyParts);
+    } else if (key == u"Size") {
+      entry->Size = value.toInt();
+    } else if (key == u"Type") {
+      entry->Scalable = value == u"Scalable"_s;
+    } else if (key == u"Scale") {
+      entry->OtherScale = value != u"1"_s;
+    }
+  }
+  for (const QString& dir : directories) {
+    const TDirEntry found = entries.value(dir);
+    const QString path = root + u'/' + dir;
+    if (!found.OtherScale && QFileInfo(path).isDir())
+      theme.Dirs.append(TThemeDir{path, found.Size, found.Scalable});
   }
   return theme;
 }
@@ -141,26 +166,25 @@ private:
   }
 
   // Of the theme's directories that hold the icon: a scalable one, else the smallest fixed size
-  // at or above the size asked, else the largest below it.
+  // at or above the size asked, else the largest below it; among equals the first listed, and in
+  // one directory an SVG before a PNG. The directories are tried best first, so the first file
+  // found is the answer.
   static QString FindInTheme(const TTheme& theme, const QString& iconName, int pixelSize)
   {
-    QString best;
-    int bestRank = INT_MAX;
-    for (const TThemeDir& dir : theme.Dirs) {
-      for (const QString& ext : {u".svg"_s, u".png"_s}) {
-        const QString file = dir.Path + u'/' + iconName + ext;
-        if (!QFileInfo::exists(file))
-          continue;
-        const int rank = dir.Scalable            ? 0
-                         : dir.Size >= pixelSize ? 1 + dir.Size - pixelSize
-                                                 : 100000 + pixelSize - dir.Size;
-        if (rank < bestRank) {
-          bestRank = rank;
-          best = file;
-        }
-      }
-    }
-    return best;
+    const auto rank = [pixelSize](const TThemeDir& dir) {
+      return dir.Scalable ? 0 : dir.Size >= pixelSize ? 1 + dir.Size - pixelSize : 100000 + pixelSize - dir.Size;
+    };
+    QList<const TThemeDir*> order;
+    order.reserve(theme.Dirs.size());
+    for (const TThemeDir& dir : theme.Dirs)
+      order.append(&dir);
+    std::stable_sort(order.begin(), order.end(),
+                     [&rank](const TThemeDir* a, const TThemeDir* b) { return rank(*a) < rank(*b); });
+    for (const TThemeDir* dir : order)
+      for (const QString& ext : {u".svg"_s, u".png"_s})
+        if (const QString file = dir->Path + u'/' + iconName + ext; QFileInfo::exists(file))
+          return file;
+    return {};
   }
 
   std::mutex FMutex;

@@ -14,6 +14,8 @@ TLibraryBinding Binding("libdv.so", "dv", LibDV::Entries, "DV function %1 cannot
 
 void LoadLibDV() { LibDV::Binding.Load(); }
 
+void LoadLibDVOnFirstUse() { LibDV::Binding.LoadOnFirstUse(); }
+
 void UnloadLibDV() { LibDV::Binding.Unload(); }
 
 TLibraryLoadState LibDVLoadState() { return LibDV::Binding.State(); }

@@ -11,5 +11,7 @@ namespace LibDV {
 } // namespace LibDV
 
 void LoadLibDV();
+// Loads the library on first use instead (see TLibraryBinding::LoadOnFirstUse).
+void LoadLibDVOnFirstUse();
 void UnloadLibDV();
 TLibraryLoadState LibDVLoadState();

@@ -14,6 +14,8 @@ TLibraryBinding Binding("libee.so", "ee", LibEE::Entries, "LibEE function cannot
 
 void LoadLibEE() { LibEE::Binding.Load(); }
 
+void LoadLibEEOnFirstUse(void (*afterLoad)()) { LibEE::Binding.LoadOnFirstUse(afterLoad); }
+
 void UnloadLibEE() { LibEE::Binding.Unload(); }
 
 TLibraryLoadState LibEELoadState() { return LibEE::Binding.State(); }

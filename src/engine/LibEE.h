@@ -11,5 +11,8 @@ namespace LibEE {
 } // namespace LibEE
 
 void LoadLibEE();
+// Loads the library on first use instead (see TLibraryBinding::LoadOnFirstUse); afterLoad
+// registers what the library needs of the program once it has loaded.
+void LoadLibEEOnFirstUse(void (*afterLoad)());
 void UnloadLibEE();
 TLibraryLoadState LibEELoadState();

@@ -88,6 +88,8 @@ qsizetype TextLength(const SQLWCHAR* units)
 
 void LoadLibODBC() { LibODBC::Binding.Load(); }
 
+void LoadLibODBCOnFirstUse() { LibODBC::Binding.LoadOnFirstUse(); }
+
 void UnloadLibODBC() { LibODBC::Binding.Unload(); }
 
 TLibraryLoadState LibODBCLoadState() { return LibODBC::Binding.State(); }

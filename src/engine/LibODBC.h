@@ -32,6 +32,8 @@ using SQLHWND = void*;
 } // namespace LibODBC
 
 void LoadLibODBC();
+// Loads the library on first use instead (see TLibraryBinding::LoadOnFirstUse).
+void LoadLibODBCOnFirstUse();
 void UnloadLibODBC();
 TLibraryLoadState LibODBCLoadState();
 

@@ -14,6 +14,8 @@ TLibraryBinding Binding("libqb.so", "qb", LibQB::Entries, "LibQB function cannot
 
 void LoadLibQB() { LibQB::Binding.Load(); }
 
+void LoadLibQBOnFirstUse() { LibQB::Binding.LoadOnFirstUse(); }
+
 void UnloadLibQB() { LibQB::Binding.Unload(); }
 
 TLibraryLoadState LibQBLoadState() { return LibQB::Binding.State(); }

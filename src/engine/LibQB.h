@@ -11,5 +11,7 @@ namespace LibQB {
 } // namespace LibQB
 
 void LoadLibQB();
+// Loads the library on first use instead (see TLibraryBinding::LoadOnFirstUse).
+void LoadLibQBOnFirstUse();
 void UnloadLibQB();
 TLibraryLoadState LibQBLoadState();

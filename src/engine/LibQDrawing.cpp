@@ -14,6 +14,8 @@ TLibraryBinding Binding("libqdrawing.so", "qdrawing", LibQDrawing::Entries, "QDr
 
 void LoadLibQDrawing() { LibQDrawing::Binding.Load(); }
 
+void LoadLibQDrawingOnFirstUse() { LibQDrawing::Binding.LoadOnFirstUse(); }
+
 void UnloadLibQDrawing() { LibQDrawing::Binding.Unload(); }
 
 TLibraryLoadState LibQDrawingLoadState() { return LibQDrawing::Binding.State(); }

@@ -11,5 +11,7 @@ namespace LibQDrawing {
 } // namespace LibQDrawing
 
 void LoadLibQDrawing();
+// Loads the library on first use instead (see TLibraryBinding::LoadOnFirstUse).
+void LoadLibQDrawingOnFirstUse();
 void UnloadLibQDrawing();
 TLibraryLoadState LibQDrawingLoadState();

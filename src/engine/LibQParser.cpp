@@ -15,6 +15,8 @@ TLibraryBinding Binding("libqparser.so", "qparser", LibQParser::Entries, "Cannot
 
 void LoadQParser() { LibQParser::Binding.Load(); }
 
+void LoadQParserOnFirstUse() { LibQParser::Binding.LoadOnFirstUse(); }
+
 void UnloadQParser() { LibQParser::Binding.Unload(); }
 
 TLibraryLoadState QParserLoadState() { return LibQParser::Binding.State(); }

@@ -11,5 +11,7 @@ namespace LibQParser {
 } // namespace LibQParser
 
 void LoadQParser();
+// Loads the parser on first use instead (see TLibraryBinding::LoadOnFirstUse).
+void LoadQParserOnFirstUse();
 void UnloadQParser();
 TLibraryLoadState QParserLoadState();

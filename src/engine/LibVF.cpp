@@ -15,10 +15,13 @@ TLibraryBinding Binding("libvf.so", "vf", LibVF::Entries, "VF function %1 cannot
 
 void LoadLibVF() { LibVF::Binding.Load(); }
 
+void LoadLibVFOnFirstUse(void (*afterLoad)()) { LibVF::Binding.LoadOnFirstUse(afterLoad); }
+
+// The printer controls go before the library. A library that never loaded made none (making one
+// is a first use), so asking nothing of the load state here loads nothing at the end.
 void UnloadLibVF()
 {
-  if (LibVF::Binding.State() == lsLoaded)
-    FreeVFPrinterControls();
+  FreeVFPrinterControls();
   LibVF::Binding.Unload();
 }
 

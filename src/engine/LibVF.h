@@ -13,6 +13,9 @@ namespace LibVF {
 } // namespace LibVF
 
 void LoadLibVF();
+// Loads the library on first use instead (see TLibraryBinding::LoadOnFirstUse); afterLoad
+// registers what the library needs of the program once it has loaded.
+void LoadLibVFOnFirstUse(void (*afterLoad)());
 void UnloadLibVF();
 TLibraryLoadState LibVFLoadState();
 // The colour as the program keeps it: red, green and blue from their low bytes; the opacity is

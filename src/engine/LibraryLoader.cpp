@@ -1,12 +1,17 @@
 #include "engine/LibraryLoader.h"
 
+#include "core/MainThread.h"
 #include "core/MessageBoxes.h"
 #include "platform/LibraryFolder.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QLoggingCategory>
 
 #include <dlfcn.h>
+
+#include <algorithm>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -19,12 +24,41 @@ struct ELibraryError {
   QString Message;
 };
 
+// The bindings whose load waits for the first use of an entry, or whose first use failed: the
+// first-use entries find their binding here.
+struct TDeferredBindings {
+  std::mutex Lock;
+  std::vector<TLibraryBinding*> Bindings;
+};
+
+TDeferredBindings& DeferredBindings()
+{
+  static TDeferredBindings bindings;
+  return bindings;
+}
+
+// A first use may come from a worker; the box belongs to the main thread.
+void ShowLoadError(const QString& message)
+{
+  if (IsMainThread() || !QCoreApplication::instance())
+    ShowErrorBox(message);
+  else
+    QMetaObject::invokeMethod(
+      QCoreApplication::instance(), [message] { ShowErrorBox(message); }, Qt::QueuedConnection);
+}
+
 } // namespace
 
 void TLibraryBinding::Load()
 {
+  Unload();
+  if (const QString error = OpenAndBind(); !error.isEmpty())
+    ShowErrorBox(error);
+}
+
+QString TLibraryBinding::OpenAndBind()
+{
   try {
-    Unload();
     // A reload starts clean: an entry this library lacks is nil, never the one an earlier load
     // bound from another copy of the library.
     for (const TLibraryEntry& entry : FEntries)
@@ -41,9 +75,70 @@ void TLibraryBinding::Load()
     Bind();
     FState = lsLoaded;
     qCInfo(lcLibraries, "loaded %s", FFileName);
+    return {};
   } catch (const ELibraryError& error) {
-    ShowErrorBox(error.Message);
+    return error.Message;
   }
+}
+
+void TLibraryBinding::LoadOnFirstUse(void (*afterLoad)())
+{
+  Unload();
+  for (const TLibraryEntry& entry : FEntries) {
+    // A library with an entry that cannot wait has no business loading late.
+    Q_ASSERT(entry.FirstUse);
+    *entry.Slot = reinterpret_cast<void*>(entry.FirstUse);
+  }
+  FAfterLoad = afterLoad;
+  TDeferredBindings& deferred = DeferredBindings();
+  const std::lock_guard guard(deferred.Lock);
+  deferred.Bindings.push_back(this);
+  FDeferred = true;
+}
+
+TLibraryLoadState TLibraryBinding::State()
+{
+  if (FDeferred)
+    LoadDeferred();
+  return FState;
+}
+
+bool TLibraryBinding::LoadDeferred()
+{
+  const std::lock_guard guard(FDeferredLock);
+  if (FDeferred) {
+    const QString error = OpenAndBind();
+    if (!error.isEmpty()) {
+      // Every entry, those bound before the failure as well, answers "not available" from now on.
+      for (const TLibraryEntry& entry : FEntries)
+        *entry.Slot = reinterpret_cast<void*>(entry.FirstUse);
+      ShowLoadError(error);
+    }
+    FDeferred = false;
+    if (FState == lsLoaded && FAfterLoad)
+      FAfterLoad();
+  }
+  return FState == lsLoaded;
+}
+
+bool TLibraryBinding::Binds(void** slot) const
+{
+  return std::any_of(FEntries.begin(), FEntries.end(),
+                     [slot](const TLibraryEntry& entry) { return entry.Slot == slot; });
+}
+
+bool TLibraryBinding::LoadForEntry(void** slot)
+{
+  TLibraryBinding* binding = nullptr;
+  {
+    TDeferredBindings& deferred = DeferredBindings();
+    const std::lock_guard guard(deferred.Lock);
+    const auto found = std::find_if(deferred.Bindings.begin(), deferred.Bindings.end(),
+                                    [slot](const TLibraryBinding* candidate) { return candidate->Binds(slot); });
+    if (found != deferred.Bindings.end())
+      binding = *found;
+  }
+  return binding && binding->LoadDeferred();
 }
 
 void TLibraryBinding::Bind()
@@ -67,6 +162,13 @@ void* TLibraryBinding::GetProc(const TLibraryEntry& entry)
 
 void TLibraryBinding::Unload()
 {
+  {
+    TDeferredBindings& deferred = DeferredBindings();
+    const std::lock_guard guard(deferred.Lock);
+    std::erase(deferred.Bindings, this);
+  }
+  FDeferred = false;
+  FAfterLoad = nullptr;
   if (FHandle) {
     dlclose(FHandle);
     qCInfo(lcLibraries, "unloaded %s", FFileName);

@@ -23,7 +23,7 @@ using TLoadImage = uint8_t (*)(const char*, uint8_t**, int64_t*);
 using TFreeData = void (*)(uint8_t*);
 
 struct TLibraryImages {
-  const TLibraryBinding& Binding;
+  TLibraryBinding& Binding;
   TFindImage& Find;
   TLoadImage& Load;
   TFreeData& Free;
@@ -41,11 +41,15 @@ TLibraryImages LibraryOf(TResourceModule module)
 
 void LoadResChartsLibrary() { ResCharts.Load(); }
 
+void LoadResChartsLibraryOnFirstUse() { ResCharts.LoadOnFirstUse(); }
+
 void UnloadResChartsLibrary() { ResCharts.Unload(); }
 
 TLibraryLoadState ResChartsLoadState() { return ResCharts.State(); }
 
 void LoadResXLLibrary() { ResXL.Load(); }
+
+void LoadResXLLibraryOnFirstUse() { ResXL.LoadOnFirstUse(); }
 
 void UnloadResXLLibrary() { ResXL.Unload(); }
 

@@ -21,10 +21,13 @@ namespace LibResXL {
 } // namespace LibResXL
 
 void LoadResChartsLibrary();
+// Loads the library on first use instead (see TLibraryBinding::LoadOnFirstUse).
+void LoadResChartsLibraryOnFirstUse();
 void UnloadResChartsLibrary();
 TLibraryLoadState ResChartsLoadState();
 
 void LoadResXLLibrary();
+void LoadResXLLibraryOnFirstUse();
 void UnloadResXLLibrary();
 TLibraryLoadState ResXLLoadState();
 

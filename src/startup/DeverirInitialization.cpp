@@ -25,7 +25,6 @@
 #include "startup/PushOptions.h"
 
 #include <fenv.h>
-#include <algorithm>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -89,8 +88,8 @@ void CreateServiceObjects()
   DeverirThreadCenter = new TDeverirThreadCenter;
   CONotificationCenter = new TCONotificationCenter(CCDeverir->FCCHandle);
   WriteUsageStatisticsSettings();
-  LoadResChartsLibrary();
-  LoadResXLLibrary();
+  LoadResChartsLibraryOnFirstUse();
+  LoadResXLLibraryOnFirstUse();
 }
 
 void CreateEngineContext()
@@ -121,16 +120,16 @@ void LoadFoundationLibraries()
   StartUsageStatistics();
 }
 
+// The core library makes the engine's context; the editor, the views, the dashboards, the
+// drawing and the parser serve no part of the first window and load when first used.
 void LoadEngineLibraries()
 {
   LoadLibCC();
-  LoadLibEE();
-  RegisterEECallbacks();
-  LoadLibVF();
-  RegisterVFCallback();
-  LoadLibQDrawing();
-  LoadLibDV();
-  LoadQParser();
+  LoadLibEEOnFirstUse(RegisterEECallbacks);
+  LoadLibVFOnFirstUse(RegisterVFCallback);
+  LoadLibQDrawingOnFirstUse();
+  LoadLibDVOnFirstUse();
+  LoadQParserOnFirstUse();
 }
 
 void ReleaseDatabaseClients()
@@ -218,9 +217,4 @@ void FinalizeDeverir()
   UnloadLibCF();
 }
 
-bool StartupComplete()
-{
-  const TLibraryLoadState called[] = {LibCFLoadState(), LibCCLoadState(), LibEELoadState(),
-                                      LibVFLoadState(), LibDVLoadState(), QParserLoadState()};
-  return CCDeverir != nullptr && std::all_of(std::begin(called), std::end(called), Loaded);
-}
+bool StartupComplete() { return CCDeverir != nullptr && Loaded(LibCFLoadState()) && Loaded(LibCCLoadState()); }

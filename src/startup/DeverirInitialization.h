@@ -1,7 +1,7 @@
-// Brings the engine up and takes it down again: loads and verifies the sibling libraries in
-// their fixed order, creates the engine context and the global service objects, and releases
-// all of it in reverse at the end. The database clients are checked apart, once the first
-// window is up.
+// Brings the engine up and takes it down again: loads and verifies the sibling libraries the
+// first window needs in their fixed order (the others on their first use), creates the engine
+// context and the global service objects, and releases all of it in reverse at the end. The
+// database clients are checked apart, once the first window is up.
 #pragma once
 
 #include "DeverirAbi.h"
@@ -24,6 +24,7 @@ bool CheckDatabaseClients();
 void FinalizeDeverir();
 
 // Whether start-up left everything the program calls in place: the context, the facade and
-// every binding the program calls. Without it the program ends after
-// start-up's boxes instead of calling a library that is not there.
+// the bindings loaded at start. Without it the program ends after start-up's boxes instead of
+// calling a library that is not there. A library loaded on first use that is missing shows its
+// box then, and its entries answer "not available".
 bool StartupComplete();

@@ -31,8 +31,8 @@ struct TModuleStep {
 
 // In start order: the message boxes that the lower layers report errors through, the splash as
 // soon as the application exists, the icon collections that live until the end, the text
-// dictionary, the engine's start-up after the modules it relies on; the query-builder library
-// loads after start-up and is freed before it ends.
+// dictionary, the engine's start-up after the modules it relies on; unixODBC and the
+// query-builder library load when first used and are freed before the end.
 constexpr TModuleStep ModuleSteps[] = {
   {InstallMessageBoxes, nullptr},
   // The main block frees the splash once the first window is up; the finalization only catches
@@ -41,7 +41,7 @@ constexpr TModuleStep ModuleSteps[] = {
   {InitializeImageCollections, FinalizeImageCollections},
   {InitializeLocalization, FinalizeLocalization},
   {InstallFeatureTourServices, nullptr},
-  {LoadLibODBC, UnloadLibODBC},
+  {LoadLibODBCOnFirstUse, UnloadLibODBC},
   // libcurl loads with the first HTTP client, not here; it goes at the end all the same.
   {nullptr, FinalizeLibCurl},
   {nullptr, FinalizeQSYHttp},
@@ -59,7 +59,7 @@ constexpr TModuleStep ModuleSteps[] = {
   {InitializeDeverir, FinalizeDeverir},
   // Registered once and never withdrawn: the engine may call back until the process ends.
   {RegisterEngineCallbacks, nullptr},
-  {LoadLibQB, UnloadLibQB},
+  {LoadLibQBOnFirstUse, UnloadLibQB},
 };
 
 std::size_t InitializedCount = 0;

@@ -1,13 +1,18 @@
 #include "widgets/DeverirValueListEditor.h"
 
+#include "core/MessageBoxes.h"
 #include "widgets/DeverirColorPicker.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScopedValueRollback>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <QWheelEvent>
 
 namespace {
 
@@ -18,10 +23,10 @@ public:
 
   QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
   {
-    const TItemProp* prop = FGrid->Attributes().Strings().FindItemProp(index.row());
+    const TItemProp* prop = FGrid->Model()->RowProp(index.row());
     const TEditStyle style = prop ? prop->EditStyle : TEditStyle::esSimple;
     const QStringList entries = FGrid->PickList(index.row());
-    if (style != TEditStyle::esEllipsis && !entries.isEmpty()) {
+    if (index.column() == 1 && style != TEditStyle::esEllipsis && !entries.isEmpty()) {
       auto* combo = new QComboBox(parent);
       combo->addItems(entries);
       combo->setMaxVisibleItems(8);
@@ -33,7 +38,7 @@ public:
         edit->setMaxLength(prop->MaxLength);
       if (prop && !prop->EditMask.isEmpty())
         edit->setInputMask(prop->EditMask);
-      if (style == TEditStyle::esEllipsis) {
+      if (index.column() == 1 && style == TEditStyle::esEllipsis) {
         QAction* more = edit->addAction(QStringLiteral("..."), QLineEdit::TrailingPosition);
         more->setToolTip(tr("Pick a colour"));
         const int row = index.row();
@@ -59,6 +64,23 @@ public:
       QStyledItemDelegate::setModelData(editor, model, index);
   }
 
+  // The editor leaves a row's check box or colour swatch uncovered.
+  void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                            const QModelIndex& index) const override
+  {
+    QStyledItemDelegate::updateEditorGeometry(editor, option, index);
+    if (index.data(Qt::CheckStateRole).isValid() || index.data(Qt::DecorationRole).isValid())
+      editor->setGeometry(editor->geometry().adjusted(option.rect.height(), 0, 0, 0));
+  }
+
+  bool eventFilter(QObject* object, QEvent* event) override
+  {
+    auto* editor = qobject_cast<QWidget*>(object);
+    if (editor && event->type() == QEvent::KeyPress && FGrid->GridKey(static_cast<QKeyEvent*>(event), editor))
+      return true;
+    return QStyledItemDelegate::eventFilter(object, event);
+  }
+
 private:
   TDeverirValueListEditor* FGrid;
 };
@@ -77,6 +99,8 @@ TDeverirValueListEditor::TDeverirValueListEditor(QWidget* parent)
   verticalHeader()->hide();
   verticalHeader()->setDefaultSectionSize(18);
   setSelectionMode(QAbstractItemView::SingleSelection);
+  setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+  connect(FModel, &TValueListModel::KeyRefused, this, [](const QString& message) { ShowErrorBox(message); });
   setEditTriggers(QAbstractItemView::CurrentChanged | QAbstractItemView::SelectedClicked |
                   QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
 }
@@ -96,6 +120,191 @@ void TDeverirValueListEditor::BeginUpdate() { Attributes().BeginUpdate(); }
 void TDeverirValueListEditor::EndUpdate()
 {
   FModel->Reload([](TValueListAttributes& attributes) { attributes.EndUpdate(); });
+}
+
+void TDeverirValueListEditor::SetKeyOptions(TKeyOptions options)
+{
+  if (FKeyOptions.testFlag(TKeyOption::keyEdit) && !options.testFlag(TKeyOption::keyEdit))
+    options.setFlag(TKeyOption::keyAdd, false);
+  if (!FKeyOptions.testFlag(TKeyOption::keyAdd) && options.testFlag(TKeyOption::keyAdd))
+    options.setFlag(TKeyOption::keyEdit);
+  FKeyOptions = options;
+  FModel->SetKeysEditable(options.testFlag(TKeyOption::keyEdit));
+  Attributes().Strings().SetKeyUnique(options.testFlag(TKeyOption::keyUnique));
+  if (!options.testFlag(TKeyOption::keyEdit) && currentIndex().column() == 0)
+    setCurrentIndex(currentIndex().siblingAtColumn(1));
+}
+
+int TDeverirValueListEditor::InsertRow(const QString& key, const QString& value, bool append)
+{
+  const int current = currentIndex().row();
+  if (FModel->IsBlankLine(current))
+    return FModel->WriteLine(current, key, value) ? current : -1;
+  const int row = append || current < 0 ? FModel->LineCount() : current;
+  return FModel->InsertLine(row, key, value) ? row : -1;
+}
+
+QString TDeverirValueListEditor::DeleteRow(int row)
+{
+  if (FDeleting)
+    return {};
+  if (row < 0 || row >= FModel->LineCount())
+    return tr("Grid index out of range");
+  const QScopedValueRollback<bool> deleting(FDeleting, true);
+  FModel->DeleteLine(row);
+  return {};
+}
+
+bool TDeverirValueListEditor::RestoreCurrentRow(QWidget* editor)
+{
+  if (auto* edit = qobject_cast<QLineEdit*>(editor); edit && edit->isModified()) {
+    const QString cell = currentIndex().data(Qt::EditRole).toString();
+    edit->setModified(false);
+    if (edit->text() != cell) {
+      edit->setText(cell);
+      edit->selectAll();
+    }
+    return true;
+  }
+  const int row = currentIndex().row();
+  if (!FModel->IsBlankLine(row))
+    return false;
+  DeleteCurrentRow(editor);
+  return true;
+}
+
+void TDeverirValueListEditor::DeleteCurrentRow(QWidget* editor)
+{
+  const int row = currentIndex().row();
+  ChangeRows(editor, [this, row] { DeleteRow(row); });
+}
+
+// An open editor would be moved with its row; it closes first and the current cell's editor
+// opens again once the rows stand.
+void TDeverirValueListEditor::ChangeRows(QWidget* editor, const std::function<void()>& change)
+{
+  if (editor)
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
+  const EditTriggers triggers = editTriggers();
+  setEditTriggers(NoEditTriggers);
+  change();
+  setEditTriggers(triggers);
+  if (triggers.testFlag(CurrentChanged) && currentIndex().isValid())
+    edit(currentIndex(), CurrentChanged, nullptr);
+}
+
+bool TDeverirValueListEditor::MayAddRow(QWidget* editor)
+{
+  if (!FKeyOptions.testFlag(TKeyOption::keyAdd))
+    return false;
+  if (editor)
+    commitData(editor);
+  const int row = currentIndex().row();
+  return row >= 0 && row < FModel->LineCount() && !Attributes().Strings().Key(row).isEmpty();
+}
+
+void TDeverirValueListEditor::GoToRow(int row)
+{
+  if (row >= 0)
+    setCurrentIndex(FModel->index(row, std::max(0, currentIndex().column())));
+}
+
+bool TDeverirValueListEditor::GridKey(const QKeyEvent* event, QWidget* editor)
+{
+  const Qt::KeyboardModifiers modifiers =
+    event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+  const QModelIndex current = currentIndex();
+  switch (event->key()) {
+  case Qt::Key_Escape:
+    return modifiers == Qt::NoModifier && RestoreCurrentRow(editor);
+  case Qt::Key_Up:
+    if (modifiers != Qt::ControlModifier)
+      return false;
+    GoToRow(0);
+    return true;
+  case Qt::Key_Down:
+    if (modifiers == Qt::ControlModifier) {
+      GoToRow(FModel->rowCount() - 1);
+      return true;
+    }
+    // A drop-down list moves through its own entries.
+    if (modifiers != Qt::NoModifier || qobject_cast<QComboBox*>(editor) || current.row() != FModel->rowCount() - 1 ||
+        !MayAddRow(editor))
+      return false;
+    ChangeRows(editor, [this] { GoToRow(InsertRow(QString(), QString(), true)); });
+    return true;
+  case Qt::Key_Insert:
+    if (modifiers != Qt::NoModifier || !MayAddRow(editor))
+      return false;
+    ChangeRows(editor, [this] { GoToRow(InsertRow(QString(), QString(), false)); });
+    return true;
+  case Qt::Key_Delete:
+    if (modifiers != Qt::ControlModifier || !FKeyOptions.testFlag(TKeyOption::keyDelete) || FModel->LineCount() == 0)
+      return false;
+    DeleteCurrentRow(editor);
+    return true;
+  case Qt::Key_Space: {
+    const QModelIndex cell = current.siblingAtColumn(1);
+    if (modifiers != Qt::NoModifier || current.column() != 1 || !(FModel->flags(cell) & Qt::ItemIsUserCheckable))
+      return false;
+    const bool checked = cell.data(Qt::CheckStateRole).value<Qt::CheckState>() == Qt::Checked;
+    FModel->setData(cell, checked ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
+    return true;
+  }
+  default:
+    return false;
+  }
+}
+
+void TDeverirValueListEditor::keyPressEvent(QKeyEvent* event)
+{
+  if (!GridKey(event))
+    QTableView::keyPressEvent(event);
+}
+
+// Leaving a blank row deletes it; the rows below move up, the cell that was asked for with them.
+void TDeverirValueListEditor::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+  if (FDeleting || !previous.isValid() || !current.isValid() || current.row() == previous.row() ||
+      !FModel->IsBlankLine(previous.row())) {
+    QTableView::currentChanged(current, previous);
+    return;
+  }
+  ChangeRows(nullptr, [&] {
+    QTableView::currentChanged(current, previous);
+    DeleteRow(previous.row());
+  });
+}
+
+// Without key editing the key column is only a label for its value.
+QModelIndex TDeverirValueListEditor::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
+{
+  const QModelIndex next = QTableView::moveCursor(cursorAction, modifiers);
+  return next.column() == 0 && !FKeyOptions.testFlag(TKeyOption::keyEdit) ? next.siblingAtColumn(1) : next;
+}
+
+void TDeverirValueListEditor::mousePressEvent(QMouseEvent* event)
+{
+  const QModelIndex hit = indexAt(event->position().toPoint());
+  if (!hit.isValid() || hit.column() != 0 || FKeyOptions.testFlag(TKeyOption::keyEdit)) {
+    QTableView::mousePressEvent(event);
+    return;
+  }
+  // A click on a name selects its value.
+  const QPointF onValue(columnViewportPosition(1) + 4, event->position().y());
+  QMouseEvent moved(event->type(), onValue, viewport()->mapToGlobal(onValue), event->button(), event->buttons(),
+                    event->modifiers());
+  QTableView::mousePressEvent(&moved);
+}
+
+// Each wheel step moves the top row by one; the current cell stays.
+void TDeverirValueListEditor::wheelEvent(QWheelEvent* event)
+{
+  FWheelRemainder += event->angleDelta().y();
+  const int steps = FWheelRemainder / QWheelEvent::DefaultDeltasPerStep;
+  FWheelRemainder -= steps * QWheelEvent::DefaultDeltasPerStep;
+  verticalScrollBar()->setValue(verticalScrollBar()->value() - steps);
+  event->accept();
 }
 
 QStringList TDeverirValueListEditor::PickList(int row) const
@@ -126,7 +335,7 @@ void TDeverirValueListEditor::WriteColor(int row, TColor color)
 
 TDeverirColorPicker* TDeverirValueListEditor::ShowColorPicker(int row)
 {
-  if (row < 0 || row >= FModel->rowCount())
+  if (row < 0 || row >= FModel->LineCount())
     return nullptr;
   const TValueListStrings& strings = Attributes().Strings();
   auto* picker = new TDeverirColorPicker(this);

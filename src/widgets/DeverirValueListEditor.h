@@ -3,14 +3,26 @@
 // in place with a text box, a drop-down list (enumerations and rows with a pick list) or, for
 // colour rows, the colour drop-down; Boolean rows toggle their check box.
 //
+// As a plain key/value list it lets the user edit keys, add rows (Insert, or Down on the last
+// row) and delete them (Ctrl+Delete) as its key options allow; a blank row the user leaves goes
+// away again. Ctrl+Up and Ctrl+Down go to the first and the last row, and each wheel step
+// scrolls one row without moving the current cell.
+//
 // Main thread only.
 #pragma once
 
 #include "widgets/ValueListModel.h"
 
+#include <QFlags>
 #include <QTableView>
 
+#include <functional>
+
 class TDeverirColorPicker;
+
+enum class TKeyOption { keyEdit = 1, keyAdd = 2, keyDelete = 4, keyUnique = 8 };
+Q_DECLARE_FLAGS(TKeyOptions, TKeyOption)
+Q_DECLARE_OPERATORS_FOR_FLAGS(TKeyOptions)
 
 class TDeverirValueListEditor : public QTableView {
   Q_OBJECT
@@ -26,6 +38,21 @@ public:
   void BeginUpdate();
   void EndUpdate();
 
+  // Adding keys implies editing them; without editing there is no adding.
+  TKeyOptions KeyOptions() const { return FKeyOptions; }
+  void SetKeyOptions(TKeyOptions options);
+
+  // The row a new line of key and value went to: the current row when it is blank, else a new
+  // row appended or inserted before the current one; -1 when the key was refused.
+  int InsertRow(const QString& key, const QString& value, bool append);
+  // Empty when the row was deleted, else why not.
+  QString DeleteRow(int row);
+  // Esc: an edited text goes back to what the cell holds, else a blank row is deleted; false
+  // when there was nothing to do.
+  bool RestoreCurrentRow(QWidget* editor = nullptr);
+  // The keys of the grid, sent first by the in-place editor too; true when one was used.
+  bool GridKey(const QKeyEvent* event, QWidget* editor = nullptr);
+
   // The entries of a row's drop-down: its own pick list, what OnGetPickList adds, and for an
   // enumeration without any its value names as shown.
   QStringList PickList(int row) const;
@@ -35,8 +62,23 @@ public:
   // Drops the colour palette under the row's value cell; a pick or a reset is written at once.
   TDeverirColorPicker* ShowColorPicker(int row);
 
+protected:
+  void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+  QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+
 private:
   void WriteColor(int row, TColor color);
+  void GoToRow(int row);
+  void DeleteCurrentRow(QWidget* editor);
+  void ChangeRows(QWidget* editor, const std::function<void()>& change);
+  // With keyAdd, once the editor's text is in: whether the current row has a key.
+  bool MayAddRow(QWidget* editor);
 
   TValueListModel* FModel;
+  TKeyOptions FKeyOptions;
+  bool FDeleting = false;
+  int FWheelRemainder = 0;
 };

@@ -11,9 +11,52 @@ void TValueListModel::Reload(const std::function<void(TValueListAttributes&)>& c
   endResetModel();
 }
 
+const TItemProp* TValueListModel::RowProp(int row) const
+{
+  return row >= 0 && row < LineCount() ? FAttributes.Strings().FindItemProp(row) : nullptr;
+}
+
+bool TValueListModel::IsBlankLine(int row) const
+{
+  const TValueListStrings& strings = FAttributes.Strings();
+  return row >= 0 && row < strings.Count() && strings.Key(row).isEmpty() && strings.Value(row).isEmpty();
+}
+
+bool TValueListModel::InsertLine(int row, const QString& key, const QString& value)
+{
+  const QString error = FAttributes.Strings().KeyError(key, -1);
+  if (!error.isEmpty()) {
+    emit KeyRefused(error);
+    return false;
+  }
+  // The first line takes the place of the empty row.
+  const bool grows = LineCount() > 0;
+  if (grows)
+    beginInsertRows(QModelIndex(), row, row);
+  FAttributes.InsertLine(row, key, value);
+  if (grows)
+    endInsertRows();
+  else
+    emit dataChanged(index(0, 0), index(0, 1));
+  return true;
+}
+
+void TValueListModel::DeleteLine(int row)
+{
+  // The last line leaves the empty row behind.
+  const bool shrinks = LineCount() > 1;
+  if (shrinks)
+    beginRemoveRows(QModelIndex(), row, row);
+  FAttributes.DeleteLine(row);
+  if (shrinks)
+    endRemoveRows();
+  else
+    emit dataChanged(index(0, 0), index(0, 1));
+}
+
 int TValueListModel::rowCount(const QModelIndex& parent) const
 {
-  return parent.isValid() ? 0 : FAttributes.Strings().Count();
+  return parent.isValid() ? 0 : std::max(1, LineCount());
 }
 
 int TValueListModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : 2; }
@@ -28,14 +71,16 @@ bool TValueListModel::IsColorRow(int row) const
 
 QVariant TValueListModel::data(const QModelIndex& index, int role) const
 {
-  if (!checkIndex(index, CheckIndexOption::IndexIsValid))
+  if (!index.isValid() || !checkIndex(index))
     return {};
   const TValueListStrings& strings = FAttributes.Strings();
   const int row = index.row();
+  if (row >= strings.Count())
+    return role == Qt::DisplayRole || role == Qt::EditRole ? QVariant(QString()) : QVariant();
   if (index.column() == 0) {
     if (role != Qt::DisplayRole && role != Qt::EditRole)
       return {};
-    const TItemProp* prop = strings.FindItemProp(row);
+    const TItemProp* prop = RowProp(row);
     return prop && !prop->KeyDesc.isEmpty() && role == Qt::DisplayRole ? prop->KeyDesc : strings.Key(row);
   }
   const QString value = strings.Value(row);
@@ -56,11 +101,32 @@ QVariant TValueListModel::data(const QModelIndex& index, int role) const
   }
 }
 
+bool TValueListModel::WriteLine(int row, const QString& key, const QString& value)
+{
+  TValueListStrings& strings = FAttributes.Strings();
+  QString error;
+  if (row < strings.Count())
+    error = strings.Put(row, key, value);
+  else if (!key.isEmpty() || !value.isEmpty())
+    error = FAttributes.InsertLine(row, key, value);
+  if (!error.isEmpty()) {
+    emit KeyRefused(error);
+    return false;
+  }
+  emit dataChanged(index(row, 0), index(row, 1));
+  return true;
+}
+
 bool TValueListModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
-  if (!checkIndex(index, CheckIndexOption::IndexIsValid) || index.column() != 1)
+  if (!index.isValid() || !checkIndex(index) || !(flags(index) & Qt::ItemIsEditable))
     return false;
   const int row = index.row();
+  const TValueListStrings& strings = FAttributes.Strings();
+  const QString key = row < strings.Count() ? strings.Key(row) : QString();
+  const QString oldValue = row < strings.Count() ? strings.Value(row) : QString();
+  if (index.column() == 0)
+    return role == Qt::EditRole && (value.toString() == key || WriteLine(row, value.toString(), oldValue));
   QString text;
   if (role == Qt::CheckStateRole && IsBooleanRow(row))
     text = value.value<Qt::CheckState>() == Qt::Checked ? QStringLiteral("True") : QStringLiteral("False");
@@ -68,11 +134,9 @@ bool TValueListModel::setData(const QModelIndex& index, const QVariant& value, i
     text = value.toString();
   else
     return false;
-  TValueListStrings& strings = FAttributes.Strings();
-  if (!RowType(row).Name.isEmpty())
-    FAttributes.ApplyAttribute(RowType(row), strings.Key(row), text);
-  else if (!strings.Put(row, strings.Key(row), text).isEmpty())
-    return false;
+  if (RowType(row).Name.isEmpty())
+    return text == oldValue || WriteLine(row, key, text);
+  FAttributes.ApplyAttribute(RowType(row), key, text);
   // Every value is read back from the objects.
   emit dataChanged(this->index(0, 1), this->index(rowCount() - 1, 1));
   return true;
@@ -80,12 +144,17 @@ bool TValueListModel::setData(const QModelIndex& index, const QVariant& value, i
 
 Qt::ItemFlags TValueListModel::flags(const QModelIndex& index) const
 {
-  if (!checkIndex(index, CheckIndexOption::IndexIsValid))
+  if (!index.isValid() || !checkIndex(index))
     return Qt::NoItemFlags;
   Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-  const TItemProp* prop = FAttributes.Strings().FindItemProp(index.row());
-  if (index.column() == 1 && !(prop && prop->ReadOnly))
-    flags |= IsBooleanRow(index.row()) ? Qt::ItemIsUserCheckable | Qt::ItemIsEditable : Qt::ItemIsEditable;
+  const int row = index.row();
+  const TItemProp* prop = RowProp(row);
+  if (index.column() == 0) {
+    if (FKeysEditable && RowType(row).Name.isEmpty())
+      flags |= Qt::ItemIsEditable;
+  } else if (!(prop && prop->ReadOnly)) {
+    flags |= IsBooleanRow(row) ? Qt::ItemIsUserCheckable | Qt::ItemIsEditable : Qt::ItemIsEditable;
+  }
   return flags;
 }
 

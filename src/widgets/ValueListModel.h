@@ -1,6 +1,8 @@
-// The table of the value-list grid: one row per line of key and value. A Boolean row checks its
-// value cell, a colour row shows a swatch of its colour; an edit of an attribute row is written
-// into every edited object, then every value shows what the objects hold.
+// The table of the value-list grid: one row per line of key and value, and one empty row to type
+// into while there are no lines. A Boolean row checks its value cell, a colour row shows a swatch
+// of its colour; an edit of an attribute row is written into every edited object, then every
+// value shows what the objects hold. Keys of plain lines are edited when the grid allows it; an
+// attribute row keeps the name of its attribute.
 #pragma once
 
 #include "widgets/ValueListStrings.h"
@@ -17,6 +19,18 @@ public:
   void Reload(const std::function<void(TValueListAttributes&)>& change);
   // The row's attribute type; empty for a row of plain text.
   TAttributeInfo RowType(int row) const { return FAttributes.RowType(row); }
+  int LineCount() const { return FAttributes.Strings().Count(); }
+  // A line with neither key nor value.
+  bool IsBlankLine(int row) const;
+  // The row's editing properties when it has any.
+  const TItemProp* RowProp(int row) const;
+
+  void SetKeysEditable(bool value) { FKeysEditable = value; }
+  // False when the key was refused, which KeyRefused reports.
+  bool InsertLine(int row, const QString& key = QString(), const QString& value = QString());
+  void DeleteLine(int row);
+  // Writes a plain line, or the first one over the empty row.
+  bool WriteLine(int row, const QString& key, const QString& value);
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -27,9 +41,14 @@ public:
 
   QStringList TitleCaptions = {tr("Key"), tr("Value")};
 
+signals:
+  // A typed key was refused; the text says why.
+  void KeyRefused(const QString& message);
+
 private:
   bool IsBooleanRow(int row) const;
   bool IsColorRow(int row) const;
 
+  bool FKeysEditable = false;
   TValueListAttributes FAttributes;
 };

@@ -201,10 +201,19 @@ void TValueListAttributes::Clear()
   FClassTypes.clear();
 }
 
-void TValueListAttributes::DeleteRow(int row)
+QString TValueListAttributes::InsertLine(int index, const QString& key, const QString& value)
 {
-  FStrings.Delete(row);
-  FTypes.removeAt(row);
+  const QString error = FStrings.Insert(index, key, value);
+  if (error.isEmpty() && index < FTypes.size())
+    FTypes.insert(index, TAttributeInfo());
+  return error;
+}
+
+void TValueListAttributes::DeleteLine(int index)
+{
+  FStrings.Delete(index);
+  if (index < FTypes.size())
+    FTypes.removeAt(index);
 }
 
 // The first object gives the rows; each later object of a new class keeps only the rows its
@@ -245,7 +254,7 @@ void TValueListAttributes::AddObjectAttributes(IAttributeObject* object, bool so
   if (FObjects.size() == 2) {
     const int nameRow = FStrings.IndexOfKey(QStringLiteral("Name"));
     if (nameRow >= 0)
-      DeleteRow(nameRow);
+      DeleteLine(nameRow);
   }
   if (FClassTypes.contains(object->ClassName()))
     return;
@@ -255,7 +264,7 @@ void TValueListAttributes::AddObjectAttributes(IAttributeObject* object, bool so
   for (int row = FStrings.Count() - 1; row >= 0; --row) {
     const QString key = FStrings.Key(row);
     if (!key.isEmpty() && !names.contains(key))
-      DeleteRow(row);
+      DeleteLine(row);
   }
   FClassTypes.append(object->ClassName());
 }
@@ -360,5 +369,6 @@ void TValueListAttributes::RefreshPropertiesValues()
   if (FUpdateCounter > 0)
     return;
   for (int row = 0; row < FStrings.Count() && row < FTypes.size(); ++row)
-    FStrings.Put(row, FStrings.Key(row), GetAttributeText(FTypes.at(row), FStrings.Key(row)));
+    if (!FTypes.at(row).Name.isEmpty())
+      FStrings.Put(row, FStrings.Key(row), GetAttributeText(FTypes.at(row), FStrings.Key(row)));
 }

@@ -115,6 +115,10 @@ public:
   void RefreshPropertiesValues();
   void Clear();
 
+  // A line of plain text typed into the grid; attribute rows keep their type records.
+  QString InsertLine(int index, const QString& key, const QString& value);
+  void DeleteLine(int index);
+
   // The value over all objects; empty when they differ.
   QString GetAttributeText(const TAttributeInfo& type, const QString& key) const;
   // Writes the text into every object, last to first; a refusal goes to OnSetAttributeError and
@@ -131,7 +135,6 @@ public:
 
 private:
   void AddObjectAttributes(IAttributeObject* object, bool sorted);
-  void DeleteRow(int row);
   QString ObjectText(const IAttributeObject* object, const TAttributeInfo& type, const QString& key) const;
   bool WriteObject(IAttributeObject* object, const TAttributeInfo& type, const QString& key, const QString& value,
                    QString& error) const;

@@ -4,11 +4,15 @@
 #include "engine/LibQParser.h"
 #include "engine/LibVF.h"
 #include "platform/LibraryFolder.h"
+#include "support/Waiting.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <string>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -92,6 +96,123 @@ TEST_F(LibraryLoaderTest, LibraryPlantedInTheWorkingFolderIsNotLoaded)
   ASSERT_EQ(Boxes.size(), 1);
   EXPECT_TRUE(Boxes.first().startsWith(u"Missing required library libvf.so, "_s));
 }
+
+int AfterLoadRuns = 0;
+
+void CountAfterLoad() { ++AfterLoadRuns; }
+
+class FirstUseTest : public TLibraryFolderFixture {
+protected:
+  void SetUp() override
+  {
+    TLibraryFolderFixture::SetUp();
+    AfterLoadRuns = 0;
+  }
+  void TearDown() override
+  {
+    UnloadLibVF();
+    TLibraryFolderFixture::TearDown();
+  }
+};
+
+TEST_F(FirstUseTest, FirstCallLoadsOnceAndIsAnswered)
+{
+  LoadLibVFOnFirstUse(CountAfterLoad);
+  EXPECT_TRUE(LogLines.isEmpty());
+  EXPECT_EQ(AfterLoadRuns, 0);
+
+  const TDeverirHandle first = LibVF::vf_contextCreate();
+  const TDeverirHandle second = LibVF::vf_contextCreate();
+
+  EXPECT_NE(first, 0u);
+  EXPECT_NE(second, 0u);
+  EXPECT_EQ(LogLines, QStringList{u"loaded libvf.so"_s});
+  EXPECT_EQ(AfterLoadRuns, 1);
+  EXPECT_EQ(LibVFLoadState(), lsLoaded);
+  LibVF::vf_contextFree(first);
+  LibVF::vf_contextFree(second);
+  EXPECT_TRUE(Boxes.isEmpty());
+}
+
+TEST_F(FirstUseTest, AskingTheStateLoads)
+{
+  LoadLibVFOnFirstUse(CountAfterLoad);
+
+  EXPECT_EQ(LibVFLoadState(), lsLoaded);
+  EXPECT_EQ(LogLines, QStringList{u"loaded libvf.so"_s});
+  EXPECT_EQ(AfterLoadRuns, 1);
+}
+
+TEST_F(FirstUseTest, UnloadBeforeAnyUseLoadsNothing)
+{
+  LoadLibVFOnFirstUse(CountAfterLoad);
+  UnloadLibVF();
+
+  EXPECT_EQ(LibVF::vf_contextCreate(), 0u);
+  EXPECT_EQ(LibVFLoadState(), lsNotLoaded);
+  EXPECT_TRUE(LogLines.isEmpty());
+  EXPECT_EQ(AfterLoadRuns, 0);
+}
+
+struct TFirstUseFailure {
+  std::string Name;
+  QString Variant;
+  QString Box;
+  TLibraryLoadState State;
+};
+
+class FirstUseFailureTest : public FirstUseTest, public testing::WithParamInterface<TFirstUseFailure> {
+protected:
+  void Break()
+  {
+    if (GetParam().Variant.isEmpty())
+      RemoveLibrary(u"libvf.so"_s);
+    else
+      UseVariant(GetParam().Variant, u"libvf.so"_s);
+  }
+};
+
+// Nothing shows at start; the first use shows the box once, and from then on every entry, those
+// bound before a missing one as well, answers "not available".
+TEST_P(FirstUseFailureTest, BoxOnFirstUseThenEveryEntryAnswersNil)
+{
+  Break();
+  LoadLibVFOnFirstUse(CountAfterLoad);
+  EXPECT_TRUE(Boxes.isEmpty());
+
+  EXPECT_EQ(LibVF::vf_contextCreate(), 0u);
+  EXPECT_EQ(LibVF::vf_contextCreate(), 0u);
+  LibVF::vf_viewZoomReset(0);
+
+  ASSERT_EQ(Boxes.size(), 1) << Boxes.join(u'\n').toStdString();
+  EXPECT_TRUE(Boxes.first().startsWith(GetParam().Box)) << Boxes.first().toStdString();
+  EXPECT_EQ(LibVFLoadState(), GetParam().State);
+  EXPECT_EQ(AfterLoadRuns, 0);
+}
+
+// A worker's first use answers at once; its box waits for the main thread.
+TEST_P(FirstUseFailureTest, BoxOfAWorkersFirstUseShowsOnTheMainThread)
+{
+  Break();
+  LoadLibVFOnFirstUse(CountAfterLoad);
+
+  TDeverirHandle answer = 1;
+  std::thread worker([&answer] { answer = LibVF::vf_contextCreate(); });
+  worker.join();
+
+  EXPECT_EQ(answer, 0u);
+  EXPECT_TRUE(Boxes.isEmpty());
+  ASSERT_TRUE(ProcessEventsUntil([] { return !Boxes.isEmpty(); }));
+  EXPECT_TRUE(Boxes.first().startsWith(GetParam().Box)) << Boxes.first().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Failures, FirstUseFailureTest,
+                         testing::Values(TFirstUseFailure{"MissingLibrary", QString(),
+                                                          u"Missing required library libvf.so, "_s, lsLibraryMissing},
+                                         TFirstUseFailure{"MissingEntry", u"vf-no-viewzoomreset"_s,
+                                                          u"VF function vf_viewZoomReset cannot linked"_s,
+                                                          lsEntryMissing}),
+                         [](const auto& info) { return info.param.Name; });
 
 TEST_F(LibraryLoaderTest, ExtendedFilePathIsThePathItself)
 {

@@ -5,7 +5,12 @@
 #include "engine/LibCC.h"
 #include "engine/LibCF.h"
 #include "engine/LibCurl.h"
+#include "engine/LibDV.h"
+#include "engine/LibEE.h"
+#include "engine/LibODBC.h"
 #include "engine/LibQB.h"
+#include "engine/LibQDrawing.h"
+#include "engine/LibQParser.h"
 #include "engine/LibStat.h"
 #include "engine/LibVF.h"
 #include "engine/ResourceLibraries.h"
@@ -18,6 +23,7 @@
 #include "EngineStatistics.h"
 
 #include <QFile>
+#include <QRegularExpression>
 
 #include <cctype>
 #include <string>
@@ -53,6 +59,7 @@ protected:
   }
 
   QStringList Unloads() const { return LogLines.filter(u"unloaded "_s); }
+  QStringList Loads() const { return LogLines.filter(QRegularExpression(u"^loaded "_s)); }
 };
 
 TEST_F(DeverirInitializationTest, CompleteStartUpAndShutDown)
@@ -65,6 +72,9 @@ TEST_F(DeverirInitializationTest, CompleteStartUpAndShutDown)
   EXPECT_FALSE(AllClientsPresent);
   EXPECT_TRUE(LogLines.filter(u"released"_s).isEmpty());
   EXPECT_NE(LibCurlLoadState(), lsLoaded);
+  // Nor the libraries that the first window does not call: they load on first use.
+  EXPECT_EQ(Loads(), QStringList({u"loaded libcf.so"_s, u"loaded libstat.so"_s, u"loaded libcc.so"_s,
+                                  u"loaded libupdater.so"_s}));
   EXPECT_TRUE(CheckDatabaseClients());
   EXPECT_TRUE(AllClientsPresent);
   ASSERT_NE(CCDeverir, nullptr);
@@ -73,8 +83,10 @@ TEST_F(DeverirInitializationTest, CompleteStartUpAndShutDown)
   ASSERT_NE(CONotificationCenter, nullptr);
   EXPECT_NE(CONotificationCenter->FCCHandle, 0u);
   EXPECT_EQ(Engine::OracleClientPath(), OraclePath);
-  EXPECT_EQ(LibQBLoadState(), lsLoaded);
-  EXPECT_EQ(ResXLLoadState(), lsLoaded);
+  for (TLibraryLoadState (*firstUse)() :
+       {LibEELoadState, LibVFLoadState, LibQDrawingLoadState, LibDVLoadState, QParserLoadState, ResChartsLoadState,
+        ResXLLoadState, LibODBCLoadState, LibQBLoadState})
+    EXPECT_EQ(firstUse(), lsLoaded);
 
   FinalizeModules();
 
@@ -140,7 +152,8 @@ TEST_P(MissingClientTest, OneBoxNoLaterCheck)
 
   FinalizeDeverir();
   EXPECT_EQ(LogLines.filter(u"released"_s).size(), 5);
-  EXPECT_EQ(Unloads().size(), 11) << Unloads().join(u", "_s).toStdString();
+  EXPECT_EQ(Unloads(), QStringList({u"unloaded libupdater.so"_s, u"unloaded libcc.so"_s, u"unloaded libstat.so"_s,
+                                    u"unloaded libcf.so"_s}));
 }
 
 INSTANTIATE_TEST_SUITE_P(EachClient, MissingClientTest,
@@ -185,6 +198,8 @@ TEST_F(DeverirInitializationTest, CoreLibraryWithoutAnOrdinalIsNeverCalled)
 struct TMissingLibrary {
   const char* FileName;
   bool ProgramRuns;
+  // The first use of a library that loads on first use; nil for one that loads at start.
+  TLibraryLoadState (*FirstUse)();
 };
 
 class MissingLibraryTest : public DeverirInitializationTest, public testing::WithParamInterface<TMissingLibrary> {};
@@ -195,6 +210,10 @@ TEST_P(MissingLibraryTest, BoxNamesTheLibraryAndStartUpGoesOn)
   RemoveLibrary(fileName);
 
   InitializeModules();
+  if (GetParam().FirstUse) {
+    EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join(u'\n').toStdString();
+    EXPECT_EQ(GetParam().FirstUse(), lsLibraryMissing);
+  }
 
   ASSERT_EQ(Boxes.size(), 1) << Boxes.join(u'\n').toStdString();
   const QString prefix = u"Missing required library "_s + fileName + u", "_s;
@@ -202,20 +221,20 @@ TEST_P(MissingLibraryTest, BoxNamesTheLibraryAndStartUpGoesOn)
   // The system's reason follows, naming the file it looked for.
   EXPECT_TRUE(Boxes.first().mid(prefix.size()).contains(fileName)) << Boxes.first().toStdString();
   EXPECT_EQ(StartupComplete(), GetParam().ProgramRuns);
-  // The steps after the failing one still ran, up to the last library of start-up.
-  if (fileName != u"libqb.so"_s) {
-    EXPECT_EQ(LibQBLoadState(), lsLoaded);
-  }
+  // The steps after the failing one still ran, up to the engine's context and facade.
+  EXPECT_NE(CCDeverir, nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(EachLibrary, MissingLibraryTest,
-                         testing::Values(TMissingLibrary{"libvf.so", false}, TMissingLibrary{"libcf.so", false},
-                                         TMissingLibrary{"libee.so", false}, TMissingLibrary{"libdv.so", false},
-                                         TMissingLibrary{"libqparser.so", false}, TMissingLibrary{"libstat.so", true},
-                                         TMissingLibrary{"libupdater.so", true},
-                                         TMissingLibrary{"libqdrawing.so", true}, TMissingLibrary{"libresxl.so", true},
-                                         TMissingLibrary{"libqb.so", true}),
-                         [](const auto& info) { return NameOf(info.param.FileName); });
+INSTANTIATE_TEST_SUITE_P(
+  EachLibrary, MissingLibraryTest,
+  testing::Values(TMissingLibrary{"libcf.so", false, nullptr}, TMissingLibrary{"libstat.so", true, nullptr},
+                  TMissingLibrary{"libupdater.so", true, nullptr}, TMissingLibrary{"libvf.so", true, LibVFLoadState},
+                  TMissingLibrary{"libee.so", true, LibEELoadState}, TMissingLibrary{"libdv.so", true, LibDVLoadState},
+                  TMissingLibrary{"libqparser.so", true, QParserLoadState},
+                  TMissingLibrary{"libqdrawing.so", true, LibQDrawingLoadState},
+                  TMissingLibrary{"libresxl.so", true, ResXLLoadState},
+                  TMissingLibrary{"libqb.so", true, LibQBLoadState}),
+  [](const auto& info) { return NameOf(info.param.FileName); });
 
 TEST_F(DeverirInitializationTest, MissingCoreLibrarySkipsChecksAndContext)
 {
@@ -236,6 +255,7 @@ struct TMissingEntry {
   const char* FileName;
   const char* Box;
   bool ProgramRuns;
+  TLibraryLoadState (*FirstUse)();
 };
 
 class MissingEntryTest : public DeverirInitializationTest, public testing::WithParamInterface<TMissingEntry> {};
@@ -245,6 +265,10 @@ TEST_P(MissingEntryTest, BoxGivesTheBindingsEntryText)
   UseVariant(QString::fromUtf8(GetParam().Variant), QString::fromUtf8(GetParam().FileName));
 
   InitializeModules();
+  if (GetParam().FirstUse) {
+    EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join(u'\n').toStdString();
+    EXPECT_EQ(GetParam().FirstUse(), lsEntryMissing);
+  }
 
   EXPECT_EQ(Boxes, QStringList{QString::fromUtf8(GetParam().Box)});
   EXPECT_EQ(StartupComplete(), GetParam().ProgramRuns);
@@ -252,13 +276,15 @@ TEST_P(MissingEntryTest, BoxGivesTheBindingsEntryText)
 
 INSTANTIATE_TEST_SUITE_P(
   EachBinding, MissingEntryTest,
-  testing::Values(
-    TMissingEntry{"vf-no-registercallback", "libvf.so", "VF function vf_registerCallback cannot linked", false},
-    TMissingEntry{"qdrawing-no-freestring", "libqdrawing.so", "QDrawing function qdraw_freeString cannot be linked",
-                  true},
-    TMissingEntry{"cf-no-freestring", "libcf.so", "libcf function cfFreeString_wchar_t cannot linked", false},
-    TMissingEntry{"qparser-no-idequote", "libqparser.so", "Cannot get function address of iDequote", false},
-    TMissingEntry{"stat-no-formclosed", "libstat.so", "Libstat function cannot be linked", true}),
+  testing::Values(TMissingEntry{"cf-no-freestring", "libcf.so", "libcf function cfFreeString_wchar_t cannot linked",
+                                false, nullptr},
+                  TMissingEntry{"stat-no-formclosed", "libstat.so", "Libstat function cannot be linked", true, nullptr},
+                  TMissingEntry{"vf-no-registercallback", "libvf.so", "VF function vf_registerCallback cannot linked",
+                                true, LibVFLoadState},
+                  TMissingEntry{"qdrawing-no-freestring", "libqdrawing.so",
+                                "QDrawing function qdraw_freeString cannot be linked", true, LibQDrawingLoadState},
+                  TMissingEntry{"qparser-no-idequote", "libqparser.so", "Cannot get function address of iDequote", true,
+                                QParserLoadState}),
   [](const auto& info) { return NameOf(info.param.Variant); });
 
 } // namespace

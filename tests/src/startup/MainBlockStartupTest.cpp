@@ -62,7 +62,7 @@ TEST_P(MainBlockStartupTest, EndsWithoutAWindowAfterStartUpsBoxes)
 
 INSTANTIATE_TEST_SUITE_P(EachGap, MainBlockStartupTest,
                          testing::Values(TBrokenStart{"NoCoreLibrary", nullptr, "libcc.so"},
-                                         TBrokenStart{"NoParser", nullptr, "libqparser.so"},
+                                         TBrokenStart{"NoFoundationLibrary", nullptr, "libcf.so"},
                                          TBrokenStart{"NoContext", "cc-nil-context", "libcc.so"}),
                          [](const auto& info) { return std::string(info.param.Name); });
 

@@ -1,12 +1,19 @@
 #include "widgets/DeverirValueListEditor.h"
 
 #include "WidgetsFixture.h"
+#include "core/MessageBoxes.h"
 #include "widgets/DeverirColorPicker.h"
 
 #include <QAbstractItemModelTester>
+#include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QMap>
 #include <QPointer>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -46,6 +53,62 @@ protected:
   TDeverirValueListEditor FGrid;
   InspectedObject FFirst;
   InspectedObject FSecond;
+};
+
+// A plain key/value list the user edits with the keyboard, shown and focused.
+class ValueListKeysTest : public WidgetsFixture {
+protected:
+  void SetUp() override
+  {
+    WidgetsFixture::SetUp();
+    SetMessagePresenter([this](const QString& message, int) { FMessages << message; });
+  }
+  void TearDown() override
+  {
+    SetMessagePresenter({});
+    WidgetsFixture::TearDown();
+  }
+
+  void Fill(const QStringList& lines, TKeyOptions options, int currentRow, int currentColumn = 1)
+  {
+    FGrid.SetKeyOptions({});
+    FGrid.SetKeyOptions(options);
+    FGrid.Model()->Reload([&](TValueListAttributes& attributes) {
+      attributes.Clear();
+      for (const QString& line : lines)
+        attributes.Strings().Append(line.section(u'=', 0, 0), line.section(u'=', 1));
+    });
+    ASSERT_TRUE(ShowActive(FGrid));
+    FGrid.setCurrentIndex(FGrid.Model()->index(currentRow, currentColumn));
+  }
+  QStringList Lines() const
+  {
+    QStringList lines;
+    const TValueListStrings& strings = FGrid.Model()->Attributes().Strings();
+    for (int index = 0; index < strings.Count(); ++index)
+      lines << strings.Line(index);
+    return lines;
+  }
+  int VisibleEditors() const
+  {
+    const QList<QLineEdit*> editors = FGrid.viewport()->findChildren<QLineEdit*>();
+    return int(std::count_if(editors.begin(), editors.end(), [](const QLineEdit* edit) { return edit->isVisible(); }));
+  }
+  // Keys go where the user's would: to the in-place editor when one has the focus.
+  static void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+  {
+    QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+  }
+  // Enter commits the text through a queued call.
+  static void Type(const QString& text)
+  {
+    QTest::keyClicks(QApplication::focusWidget(), text);
+    Press(Qt::Key_Return);
+    QCoreApplication::processEvents();
+  }
+
+  TDeverirValueListEditor FGrid;
+  QStringList FMessages;
 };
 
 TEST_F(ValueListEditorTest, ChecksSwatchesAndPickListsWriteIntoEveryObject)
@@ -100,6 +163,153 @@ TEST_F(ValueListEditorTest, TheColourDropDownWritesItsPickOrTheDefault)
   picker->sbDefaultClick();
   EXPECT_EQ(FFirst.Values[u"Fill"_s], 0x00FF00u);
   EXPECT_TRUE(WaitUntil([&] { return picker.isNull(); }));
+}
+
+TEST_F(ValueListKeysTest, KeysMoveAddAndDeleteRowsAsTheOptionsAllow)
+{
+  const QStringList abc{u"a=1"_s, u"b=2"_s, u"c=3"_s};
+  const TKeyOptions all = TKeyOption::keyAdd | TKeyOption::keyDelete;
+  struct KeyCase {
+    const char* Name;
+    TKeyOptions Options;
+    int Row;
+    Qt::Key Key;
+    Qt::KeyboardModifiers Modifiers;
+    QStringList Lines;
+    int RowAfter;
+  } cases[] = {
+    {"ctrl+up", {}, 2, Qt::Key_Up, Qt::ControlModifier, abc, 0},
+    {"ctrl+down", {}, 0, Qt::Key_Down, Qt::ControlModifier, abc, 2},
+    {"down on the last row adds", all, 2, Qt::Key_Down, Qt::NoModifier, abc + QStringList{u"="_s}, 3},
+    {"down without adding", TKeyOption::keyEdit, 2, Qt::Key_Down, Qt::NoModifier, abc, 2},
+    {"insert", all, 1, Qt::Key_Insert, Qt::NoModifier, {u"a=1"_s, u"="_s, u"b=2"_s, u"c=3"_s}, 1},
+    {"insert without adding", TKeyOption::keyDelete, 1, Qt::Key_Insert, Qt::NoModifier, abc, 1},
+    {"ctrl+delete", all, 1, Qt::Key_Delete, Qt::ControlModifier, {u"a=1"_s, u"c=3"_s}, 1},
+    {"ctrl+delete without deleting", TKeyOption::keyAdd, 1, Qt::Key_Delete, Qt::ControlModifier, abc, 1},
+  };
+  QAbstractItemModelTester tester(FGrid.Model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+  for (const KeyCase& c : cases) {
+    Fill(abc, c.Options, c.Row);
+    Press(c.Key, c.Modifiers);
+    EXPECT_EQ(Lines(), c.Lines) << c.Name;
+    EXPECT_EQ(FGrid.currentIndex().row(), c.RowAfter) << c.Name;
+    EXPECT_EQ(FGrid.currentIndex().column(), 1) << c.Name;
+    EXPECT_EQ(VisibleEditors(), 1) << c.Name << ": an editor left behind by a moved row";
+  }
+}
+
+TEST_F(ValueListKeysTest, ABlankRowLastsOnlyWhileItIsCurrent)
+{
+  QAbstractItemModelTester tester(FGrid.Model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+  const QStringList abc{u"a=1"_s, u"b=2"_s, u"c=3"_s};
+  Fill(abc, TKeyOption::keyAdd, 2);
+  Press(Qt::Key_Down);
+  Press(Qt::Key_Up);
+  EXPECT_EQ(Lines(), abc);
+  EXPECT_EQ(FGrid.currentIndex().row(), 2);
+
+  // Leaving downwards: the row asked for moves up into the blank row's place.
+  FGrid.setCurrentIndex(FGrid.Model()->index(1, 1));
+  Press(Qt::Key_Insert);
+  Press(Qt::Key_Down);
+  EXPECT_EQ(Lines(), abc);
+  EXPECT_EQ(FGrid.currentIndex().data().toString(), u"2"_s);
+  EXPECT_EQ(VisibleEditors(), 1);
+
+  Press(Qt::Key_Insert);
+  Press(Qt::Key_Escape);
+  EXPECT_EQ(Lines(), abc) << "Esc takes a blank row back";
+
+  // Esc first restores a changed text, then leaves the row alone.
+  QTest::keyClicks(QApplication::focusWidget(), u"22"_s);
+  Press(Qt::Key_Escape);
+  auto* edit = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+  ASSERT_NE(edit, nullptr);
+  EXPECT_EQ(edit->text(), u"2"_s);
+  Press(Qt::Key_Escape);
+  EXPECT_EQ(Lines(), abc);
+
+  // A row that got a key stays; an added row takes the key typed into it.
+  Press(Qt::Key_Insert);
+  FGrid.setCurrentIndex(FGrid.Model()->index(1, 0));
+  Type(u"x"_s);
+  Press(Qt::Key_Up);
+  EXPECT_EQ(Lines(), (QStringList{u"a=1"_s, u"x="_s, u"b=2"_s, u"c=3"_s}));
+}
+
+TEST_F(ValueListKeysTest, TypedKeysFollowTheKeyRules)
+{
+  // The empty grid offers one row; what is typed into it becomes the first line.
+  Fill({}, TKeyOption::keyEdit | TKeyOption::keyUnique, 0, 0);
+  EXPECT_EQ(FGrid.Model()->rowCount(), 1);
+  Type(u"Width"_s);
+  EXPECT_EQ(Lines(), QStringList{u"Width="_s});
+
+  Fill({u"a=1"_s, u"b=2"_s}, TKeyOption::keyEdit | TKeyOption::keyUnique, 1, 0);
+  const struct {
+    QString Typed;
+    QString Message;
+  } refusals[] = {
+    {u"A"_s, u"A key with the name of \"A\" already exists"_s},
+    {u"b=c"_s, u"Key may not contain equals sign (\"=\")"_s},
+  };
+  for (const auto& refusal : refusals) {
+    FMessages.clear();
+    FGrid.setCurrentIndex(FGrid.Model()->index(1, 1));
+    FGrid.setCurrentIndex(FGrid.Model()->index(1, 0));
+    auto* edit = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(edit, nullptr);
+    edit->clear();
+    Type(refusal.Typed);
+    EXPECT_EQ(FMessages, QStringList{refusal.Message});
+    EXPECT_EQ(Lines(), (QStringList{u"a=1"_s, u"b=2"_s}));
+  }
+
+  // Without editing the key column is out of reach; adding keys means editing them, and there is
+  // no adding without editing.
+  FGrid.SetKeyOptions({});
+  EXPECT_EQ(FGrid.currentIndex().column(), 1);
+  QTest::keyClick(&FGrid, Qt::Key_Left);
+  EXPECT_EQ(FGrid.currentIndex().column(), 1);
+  FGrid.SetKeyOptions(TKeyOption::keyAdd);
+  EXPECT_EQ(FGrid.KeyOptions(), TKeyOption::keyAdd | TKeyOption::keyEdit);
+  FGrid.SetKeyOptions(TKeyOption::keyAdd);
+  EXPECT_EQ(FGrid.KeyOptions(), TKeyOptions());
+  EXPECT_FALSE(FGrid.Model()->flags(FGrid.Model()->index(0, 0)) & Qt::ItemIsEditable);
+  EXPECT_EQ(FGrid.DeleteRow(2), u"Grid index out of range"_s);
+}
+
+TEST_F(ValueListEditorTest, TheWheelScrollsARowAStepAndNamesSelectTheirValues)
+{
+  FGrid.AddObject(&FFirst);
+  EXPECT_FALSE(FGrid.Model()->flags(ValueCell(u"Align"_s).siblingAtColumn(0)) & Qt::ItemIsEditable)
+    << "an attribute keeps its name";
+  FGrid.resize(306, 2 * 18 + 4);
+  ASSERT_TRUE(ShowActive(FGrid));
+  FGrid.setCurrentIndex(ValueCell(u"Align"_s));
+
+  auto wheel = [&](int delta) {
+    QWheelEvent event(QPointF(10, 10), FGrid.viewport()->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, delta),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(FGrid.viewport(), &event);
+  };
+  wheel(-120);
+  EXPECT_EQ(FGrid.verticalScrollBar()->value(), 1);
+  wheel(-60);
+  wheel(-60);
+  EXPECT_EQ(FGrid.verticalScrollBar()->value(), 2);
+  wheel(240);
+  EXPECT_EQ(FGrid.verticalScrollBar()->value(), 0);
+  EXPECT_EQ(FGrid.currentIndex(), ValueCell(u"Align"_s)) << "the current cell stays";
+
+  const QRect name = FGrid.visualRect(ValueCell(u"Fill"_s).siblingAtColumn(0));
+  QTest::mouseClick(FGrid.viewport(), Qt::LeftButton, {}, name.center());
+  EXPECT_EQ(FGrid.currentIndex(), ValueCell(u"Fill"_s));
+
+  // Space on a Boolean row toggles it in every object.
+  FGrid.setCurrentIndex(ValueCell(u"Visible"_s));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+  EXPECT_EQ(FFirst.Values[u"Visible"_s], u"True"_s);
 }
 
 TEST_F(ValueListEditorTest, ScreenshotsInBothThemes)
