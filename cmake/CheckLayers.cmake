@@ -15,7 +15,7 @@ set(DEVERIR_LAYERS
   "model dataset"
   "icons theme"
   "forms"
-  "widgets"
+  "widgets controls"
   "chart grid"
   "shell editor"
   "workspace"

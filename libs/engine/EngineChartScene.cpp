@@ -1,6 +1,7 @@
 #include "EngineChartScene.h"
 
 #include "EngineCallbacks.h"
+#include "EngineNaming.h"
 
 #include <QColor>
 #include <QJsonArray>
@@ -879,6 +880,132 @@ TChartScene BuildChartScene(int32_t chartType, const QString& title, const TChar
   return scene;
 }
 
+namespace {
+
+// A point of plot space on the old span of a value axis, placed on the new span; kept inside
+// the plot.
+double Respan(double position, double oldMinimum, double oldMaximum, double minimum, double maximum)
+{
+  const double value = oldMinimum + position * (oldMaximum - oldMinimum);
+  return std::clamp((value - minimum) / (maximum - minimum), 0.0, 1.0);
+}
+
+// The value axis (the vertical one, else the horizontal one) over the chosen bounds and with the
+// chosen decimals; the marks and labels move with it.
+void RespanValueAxis(TChartScene& scene, const TChartAppearance& look)
+{
+  const bool vertical = scene.YAxis.Visible && !scene.YAxis.Categorical;
+  TSceneAxis* axis = vertical ? &scene.YAxis : scene.XAxis.Visible && !scene.XAxis.Categorical ? &scene.XAxis : nullptr;
+  const std::optional<double> chosenMinimum = AppearanceNumber(look.AxisMinimum);
+  const std::optional<double> chosenMaximum = AppearanceNumber(look.AxisMaximum);
+  if (!axis || (!chosenMinimum && !chosenMaximum && look.Decimals < 0))
+    return;
+  const double oldMinimum = axis->Minimum;
+  const double oldMaximum = axis->Maximum;
+  const double minimum = chosenMinimum.value_or(oldMinimum);
+  const double maximum = chosenMaximum.value_or(oldMaximum);
+  if (!(minimum < maximum))
+    return;
+  const TValueScale scale(minimum, maximum);
+  TTickFormat format(minimum, maximum, scale.Step);
+  if (look.Decimals >= 0)
+    format.Decimals = look.Decimals;
+  TSceneAxis respanned{true, false, axis->Title, minimum, maximum, {}};
+  const auto first = static_cast<int64_t>(std::ceil(minimum / scale.Step - 1e-9));
+  const auto last = static_cast<int64_t>(std::floor(maximum / scale.Step + 1e-9));
+  for (int64_t i = first; i <= last; ++i) {
+    const double value = double(i) * scale.Step;
+    respanned.Ticks.append(
+      {(value - minimum) / (maximum - minimum), format.Text(std::abs(value) < scale.Step / 2 ? 0.0 : value)});
+  }
+  *axis = respanned;
+  if (minimum == oldMinimum && maximum == oldMaximum)
+    return;
+  const auto respan = [&](double position) { return Respan(position, oldMinimum, oldMaximum, minimum, maximum); };
+  const auto move = [&](QPointF& point) {
+    if (vertical)
+      point.setY(respan(point.y()));
+    else
+      point.setX(respan(point.x()));
+  };
+  for (TSceneMark& mark : scene.Marks) {
+    if (mark.Kind == TSceneMarkKind::Bar) {
+      const QRectF box = mark.Rect;
+      if (vertical) {
+        const double bottom = respan(box.y());
+        mark.Rect = QRectF(box.x(), bottom, box.width(), respan(box.y() + box.height()) - bottom);
+      } else {
+        const double left = respan(box.x());
+        mark.Rect = QRectF(left, box.y(), respan(box.x() + box.width()) - left, box.height());
+      }
+    } else {
+      for (QPointF& point : mark.Points)
+        move(point);
+    }
+  }
+  for (TSceneLabel& label : scene.Labels)
+    move(label.Position);
+}
+
+// A label with the value of each bar (beyond its end) and point (above it).
+void AddDataLabels(TChartScene& scene)
+{
+  constexpr double Gap = 0.04;
+  const bool horizontal = scene.XAxis.Visible && !scene.XAxis.Categorical && scene.YAxis.Categorical;
+  for (const TSceneMark& mark : scene.Marks) {
+    if (mark.Text.isEmpty())
+      continue;
+    if (mark.Kind == TSceneMarkKind::Bar) {
+      const QRectF& box = mark.Rect;
+      scene.Labels.append({horizontal ? QPointF(box.x() + box.width() + Gap, box.y() + box.height() / 2)
+                                      : QPointF(box.x() + box.width() / 2, box.y() + box.height() + Gap),
+                           mark.Text});
+    } else if (mark.Kind == TSceneMarkKind::Point && !mark.Points.isEmpty()) {
+      scene.Labels.append({mark.Points.first() + QPointF(0, Gap), mark.Text});
+    }
+  }
+}
+
+} // namespace
+
+std::optional<double> AppearanceNumber(const QString& text)
+{
+  bool ok = false;
+  const double value = QLocale::c().toDouble(text.trimmed(), &ok);
+  return ok && std::isfinite(value) ? std::optional<double>(value) : std::nullopt;
+}
+
+void ApplyAppearance(TChartScene& scene, const TChartAppearance& look)
+{
+  if (!look.TitleShown)
+    scene.Title.clear();
+  else if (!look.TitleText.isEmpty())
+    scene.Title = look.TitleText;
+  scene.TitleSize = look.TitleSize;
+  scene.TitleAlignment = look.TitleAlignment;
+  scene.GridLines = look.GridLines;
+  scene.LegendPosition = look.LegendPosition;
+  if (!look.LegendShown)
+    scene.Legend.clear();
+  if (!scene.Drawable)
+    return;
+  RespanValueAxis(scene, look);
+  if (look.DataLabels)
+    AddDataLabels(scene);
+  const auto axisLook = [](TSceneAxis& axis, bool shown, const QString& title) {
+    axis.Visible = axis.Visible && shown;
+    if (!title.isEmpty())
+      axis.Title = title;
+  };
+  axisLook(scene.XAxis, look.XAxisShown, look.XAxisTitle);
+  axisLook(scene.YAxis, look.YAxisShown, look.YAxisTitle);
+  if (look.ColourTemplate > 0) {
+    const std::vector<QRgb> colours = ColourSeriesTemplate(uint32_t(look.ColourTemplate - 1));
+    for (qsizetype i = 0; !colours.empty() && i < scene.ColourIndexes.size(); ++i)
+      scene.CustomColours.insert(scene.ColourIndexes.at(i), colours.at(size_t(i) % colours.size()));
+  }
+}
+
 QByteArray SceneToJson(const TChartScene& scene)
 {
   QJsonArray marks;
@@ -899,7 +1026,11 @@ QByteArray SceneToJson(const TChartScene& scene)
                    {u"yAxis"_s, AxisJson(scene.YAxis)},
                    {u"marks"_s, marks},
                    {u"labels"_s, labels},
-                   {u"legend"_s, legend}};
+                   {u"legend"_s, legend},
+                   {u"titleSize"_s, scene.TitleSize},
+                   {u"titleAlignment"_s, scene.TitleAlignment},
+                   {u"legendPosition"_s, scene.LegendPosition},
+                   {u"gridLines"_s, scene.GridLines}};
   if (!scene.CustomColours.isEmpty()) {
     QJsonObject custom;
     for (auto it = scene.CustomColours.cbegin(); it != scene.CustomColours.cend(); ++it)

@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <mutex>
+#include <optional>
 
 namespace Engine {
 
@@ -133,7 +134,44 @@ struct TChartScene {
   QList<int32_t> ColourIndexes;
   // Colours the user chose, by colour index: they replace the theme's colour of that index.
   QHash<int32_t, QRgb> CustomColours;
+  // How the title and the legend are drawn: the title's size in points (0: the painter's own,
+  // a little above its text), its alignment (0 left, 1 centre, 2 right), the legend's side
+  // (0 right, 1 top, 2 bottom, 3 left), and whether value axes draw lines across the plot.
+  int32_t TitleSize = 0;
+  int32_t TitleAlignment = 1;
+  int32_t LegendPosition = 0;
+  bool GridLines = true;
 };
+
+// What a chart's user chose for its look; the defaults leave the scene as its data builds it.
+struct TChartAppearance {
+  QString TitleText; // empty: the chart's name
+  bool TitleShown = true;
+  int32_t TitleSize = 0;
+  int32_t TitleAlignment = 1;
+  // 0: the theme's colours; n: the program-wide colour series template n - 1.
+  int32_t ColourTemplate = 0;
+  bool XAxisShown = true;
+  bool YAxisShown = true;
+  QString XAxisTitle; // empty: the data's names
+  QString YAxisTitle;
+  // The value axis's bounds as numbers written with "." whatever the locale; empty: automatic.
+  QString AxisMinimum;
+  QString AxisMaximum;
+  bool GridLines = true;
+  int32_t Decimals = -1; // the value axis's decimals; -1: as its steps need
+  bool DataLabels = false;
+  bool LegendShown = true;
+  int32_t LegendPosition = 0;
+  bool operator==(const TChartAppearance&) const = default;
+};
+
+// A bound as the appearance writes it: a number in the C locale; nothing for empty or other text.
+std::optional<double> AppearanceNumber(const QString& text);
+
+// Gives a built scene the chart's look: its title, axes (their value axis spanning the chosen
+// bounds, marks and labels following), data labels, legend and colour template.
+void ApplyAppearance(TChartScene& scene, const TChartAppearance& look);
 
 // The number of distinct colours a chart's marks are drawn in: colour indexes run from 0 below it.
 constexpr int32_t ChartColourCount = 100;

@@ -5,6 +5,7 @@
 #include "EngineChartsRelations.h"
 #include "EngineChartsRightClick.h"
 #include "EngineChartsUIResponses.h"
+#include "EngineDiagramPainter.h"
 #include "EngineDiagrams.h"
 #include "EngineRecents.h"
 #include "EngineNotifications.h"
@@ -341,6 +342,13 @@ void TChartsWorkspaceService::Close()
 void TChartsWorkspaceService::ReleaseKindItems()
 {
   JoinWorkers();
+  std::map<TDeverirHandle, std::shared_ptr<TChartPropertiesPane>> panes;
+  {
+    const std::lock_guard lock(FChartsLock);
+    panes.swap(FPanes);
+  }
+  for (const auto& [chart, pane] : panes)
+    pane->Detach();
   std::map<TDeverirHandle, TDeverirHandle> diagrams;
   {
     const std::lock_guard lock(FChartsLock);
@@ -598,8 +606,12 @@ void TChartsWorkspaceService::PostAll(const TPosts& posts)
 {
   const TDeverirHandle context = Context();
   for (const TPost& post : posts) {
+    // A chart's setting changed: it is drawn again, its data read again when what it asks of the
+    // database changed, and its pane shows the setting.
     if (post.Name.empty()) {
       UpdateChartDiagram(post.Subject);
+      RereadChangedChart(post.Subject);
+      RefreshChartPane(post.Subject);
       continue;
     }
     // A chart's new type redraws it, also when an undo or redo brings the type back, and reads
@@ -1056,6 +1068,7 @@ bool TChartsWorkspaceService::OpenChartDesign(TDeverirHandle chart)
 {
   if (!Holds(ChartsProp::Charts, chart))
     return false;
+  ChartPane(chart);
   // Made here, on the caller's thread: asking for a password may wait for the main thread,
   // which may itself be waiting for the service's threads.
   const TChartDataRequest request = ChartDataRequest(chart);
@@ -1144,6 +1157,7 @@ void TChartsWorkspaceService::AnnounceChartData(TDeverirHandle chart, TDeverirHa
   // The view shows the new data before the designer hears that it came; a chart without data
   // says why in its view.
   UpdateChartDiagram(chart);
+  RefreshChartPane(chart);
   NotificationPostToContext(context, "ChartsChartDataFetched", chart, reinterpret_cast<void*>(rows));
   if (error.isEmpty())
     CompleteUIResponse(context, this, FCharts, chart, UIResponseCloseErrorBar);
@@ -1169,6 +1183,7 @@ TChartScene TChartsWorkspaceService::ChartScene(TDeverirHandle chart)
 TChartScene TChartsWorkspaceService::SceneOf(TDeverirHandle chart, TChartData data)
 {
   std::map<QString, QRgb> chosen;
+  TChartAppearance look;
   {
     const std::lock_guard lock(FChartsLock);
     if (const auto definition = FDefinitions.find(chart); definition != FDefinitions.end())
@@ -1176,9 +1191,13 @@ TChartScene TChartsWorkspaceService::SceneOf(TDeverirHandle chart, TChartData da
         NameChartData(*fields, data);
     if (const auto it = FColourChoices.find(chart); it != FColourChoices.end())
       chosen = it->second;
+    if (const auto it = FAppearances.find(chart); it != FAppearances.end())
+      look = it->second;
   }
   TChartScene scene = BuildChartScene(ReadPlain<int32_t>(chart, ChartProp::ChartType).value_or(0),
                                       ReadText(chart, ChartProp::Name), data, &FColours);
+  // The look first: a colour chosen for a name wins over the template's.
+  ApplyAppearance(scene, look);
   for (qsizetype i = 0; i < scene.ColourNames.size() && i < scene.ColourIndexes.size(); ++i)
     if (const auto it = chosen.find(scene.ColourNames.at(i)); it != chosen.end())
       scene.CustomColours.insert(scene.ColourIndexes.at(i), it->second);
@@ -1193,6 +1212,137 @@ void TChartsWorkspaceService::ApplyColourChoice(TDeverirHandle chart, const QStr
   else if (const auto it = FColourChoices.find(chart); it != FColourChoices.end())
     it->second.erase(name);
   posts.push_back({{}, chart, {}, nullptr});
+}
+
+TChartAppearance TChartsWorkspaceService::Appearance(TDeverirHandle chart)
+{
+  const std::lock_guard lock(FChartsLock);
+  const auto it = FAppearances.find(chart);
+  return it == FAppearances.end() ? TChartAppearance() : it->second;
+}
+
+std::optional<TChartPaneState> TChartsWorkspaceService::PaneState(TDeverirHandle chart)
+{
+  if (!Holds(ChartsProp::Charts, chart))
+    return std::nullopt;
+  TChartPaneState state;
+  state.Look = Appearance(chart);
+  state.GroupLimit = ReadPlain<int64_t>(chart, ChartProp::Limit).value_or(0);
+  state.Remarks = ReadText(chart, ChartProp::Remarks);
+  const TChartScene scene = ChartScene(chart);
+  state.SeriesNames = scene.ColourNames;
+  for (qsizetype i = 0; i < scene.ColourNames.size(); ++i)
+    state.SeriesColours.append(DiagramPainter::SceneColour(scene, scene.ColourIndexes.value(i), false).rgb());
+  return state;
+}
+
+void TChartsWorkspaceService::PostChartSetting(TDeverirHandle chart, TPosts& posts)
+{
+  PostObject(posts, "ChartsObjectPropertyChanged", chart);
+  posts.push_back({{}, chart, {}, nullptr});
+}
+
+bool TChartsWorkspaceService::SetAppearance(TDeverirHandle chart, const TChartAppearance& look)
+{
+  return EditChartSetting<TChartAppearance>(
+    chart, look,
+    [this](TDeverirHandle target) {
+      const auto it = FAppearances.find(target);
+      return it == FAppearances.end() ? TChartAppearance() : it->second;
+    },
+    [this](TDeverirHandle target, const TChartAppearance& value, TPosts& posts) {
+      FAppearances[target] = value;
+      PostChartSetting(target, posts);
+    });
+}
+
+bool TChartsWorkspaceService::SetGroupLimit(TDeverirHandle chart, int64_t limit)
+{
+  if (limit < 0)
+    return false;
+  return EditChartSetting<int64_t>(
+    chart, limit, [](TDeverirHandle target) { return ReadPlain<int64_t>(target, ChartProp::Limit).value_or(0); },
+    [this](TDeverirHandle target, const int64_t& value, TPosts& posts) {
+      WriteValue(target, ChartProp::Limit, value);
+      if (const auto it = FDefinitions.find(target); it != FDefinitions.end())
+        if (auto* definition = std::get_if<TChart>(&it->second))
+          definition->Limit = value;
+      PostChartSetting(target, posts);
+    });
+}
+
+bool TChartsWorkspaceService::SetRemarks(TDeverirHandle chart, const QString& remarks)
+{
+  return EditChartSetting<QString>(
+    chart, remarks, [](TDeverirHandle target) { return ReadText(target, ChartProp::Remarks); },
+    [this](TDeverirHandle target, const QString& value, TPosts& posts) {
+      WriteValue(target, ChartProp::Remarks, value);
+      if (const auto it = FDefinitions.find(target); it != FDefinitions.end())
+        if (auto* definition = std::get_if<TChart>(&it->second))
+          definition->Remarks = value;
+      PostChartSetting(target, posts);
+    });
+}
+
+bool TChartsWorkspaceService::SetSeriesColour(TDeverirHandle chart, const QString& name, QRgb colour)
+{
+  return EditChartSetting<std::optional<QRgb>>(
+    chart, qRgb(qRed(colour), qGreen(colour), qBlue(colour)),
+    [this, name](TDeverirHandle target) -> std::optional<QRgb> {
+      if (const auto it = FColourChoices.find(target); it != FColourChoices.end())
+        if (const auto chosen = it->second.find(name); chosen != it->second.end())
+          return chosen->second;
+      return std::nullopt;
+    },
+    [this, name](TDeverirHandle target, const std::optional<QRgb>& value, TPosts& posts) {
+      ApplyColourChoice(target, name, value, posts);
+      PostObject(posts, "ChartsObjectPropertyChanged", target);
+    });
+}
+
+std::shared_ptr<TChartPropertiesPane> TChartsWorkspaceService::ChartPane(TDeverirHandle chart)
+{
+  if (!Holds(ChartsProp::Charts, chart))
+    return nullptr;
+  {
+    const std::lock_guard lock(FChartsLock);
+    if (const auto it = FPanes.find(chart); it != FPanes.end())
+      return it->second;
+  }
+  // Built without the lock: the pane reads the chart through this service.
+  auto made = std::make_shared<TChartPropertiesPane>(Context(), chart, *this);
+  std::shared_ptr<TChartPropertiesPane> kept;
+  {
+    const std::lock_guard lock(FChartsLock);
+    kept = FPanes.try_emplace(chart, made).first->second;
+  }
+  if (kept != made) {
+    made->Detach();
+    return kept;
+  }
+  RegisterControlPane(Context(), made->Root(), made);
+  WriteValue(chart, ChartProp::PropertiesScrollBox, THandleRef{made->Root()});
+  return made;
+}
+
+TDeverirHandle TChartsWorkspaceService::ChartPropertiesPane(TDeverirHandle chart)
+{
+  const std::shared_ptr<TChartPropertiesPane> pane = ChartPane(chart);
+  return pane ? pane->Root() : 0;
+}
+
+void TChartsWorkspaceService::RefreshChartPane(TDeverirHandle chart)
+{
+  std::shared_ptr<TChartPropertiesPane> pane;
+  {
+    const std::lock_guard lock(FChartsLock);
+    if (const auto it = FPanes.find(chart); it != FPanes.end())
+      pane = it->second;
+  }
+  if (!pane)
+    return;
+  if (const std::optional<TChartPaneState> state = PaneState(chart))
+    pane->Refresh(*state);
 }
 
 bool TChartsWorkspaceService::RunRightClickAction(TDeverirHandle action)

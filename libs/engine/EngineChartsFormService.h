@@ -32,6 +32,7 @@
 // is queued.
 #pragma once
 
+#include "EngineChartPropertiesPane.h"
 #include "EngineChartQuery.h"
 #include "EngineChartScene.h"
 #include "EngineChartsEdits.h"
@@ -109,7 +110,7 @@ struct TSourceRequest {
   QString Error;
 };
 
-class TChartsWorkspaceService final : public TFormService {
+class TChartsWorkspaceService final : public TFormService, public TChartPaneHost {
 public:
   TChartsWorkspaceService();
   ~TChartsWorkspaceService() override;
@@ -217,6 +218,22 @@ public:
   bool SwapChartFields(TDeverirHandle chart, int32_t sourceMetric, int32_t sourceField, int32_t targetMetric,
                        int32_t targetField);
 
+  // The property pane of a chart: its root scroll box, made on the first ask (opening the chart's
+  // design asks) and written into the chart's PropertiesScrollBox; nil for no chart. The pane
+  // itself, for tests.
+  TDeverirHandle ChartPropertiesPane(TDeverirHandle chart);
+  std::shared_ptr<TChartPropertiesPane> ChartPane(TDeverirHandle chart);
+  // The chart's look; the default one for a chart nobody changed.
+  TChartAppearance Appearance(TDeverirHandle chart);
+  // The settings the pane edits. Each is recorded for undo, posts "ChartsObjectPropertyChanged"
+  // (TChartsObjectInfo of the chart) and redraws the chart: a new look from the data it has, no
+  // query; a new group limit by computing the data again. False for a handle that is no chart.
+  std::optional<TChartPaneState> PaneState(TDeverirHandle chart) override;
+  bool SetAppearance(TDeverirHandle chart, const TChartAppearance& look) override;
+  bool SetGroupLimit(TDeverirHandle chart, int64_t limit) override;
+  bool SetRemarks(TDeverirHandle chart, const QString& remarks) override;
+  bool SetSeriesColour(TDeverirHandle chart, const QString& name, QRgb colour) override;
+
   // Sets a parameter's current value from its text and computes again the charts whose filters
   // use it. False for a handle that is no parameter of this workspace and for a value it does
   // not allow (not a number for a number, outside its range, not in its list).
@@ -295,6 +312,32 @@ private:
     std::vector<TWorkspaceChartFilter> HavingFilters;
     std::vector<TWorkspaceChartSort> Sorts;
   };
+  // An edit of one setting of a chart: read gives its value (with FChartsLock held), apply sets
+  // one and adds its posts. Recorded for undo unless the value is the one it has.
+  template <class T>
+  bool EditChartSetting(TDeverirHandle chart, const T& value, const std::function<T(TDeverirHandle)>& read,
+                        const std::function<void(TDeverirHandle, const T&, TPosts&)>& apply)
+  {
+    if (!Holds(ChartsProp::Charts, chart))
+      return false;
+    TPosts posts;
+    {
+      const std::lock_guard lock(FChartsLock);
+      const T old = read(chart);
+      if (old == value)
+        return true;
+      apply(chart, value, posts);
+      FHistory.Record({[this, chart, old, apply] { apply(Resolve(chart), old, *FSink); },
+                       [this, chart, value, apply] { apply(Resolve(chart), value, *FSink); }});
+      PostUndoInfo(posts);
+    }
+    PostAll(posts);
+    return true;
+  }
+  // Announces a changed setting of the chart and redraws it.
+  void PostChartSetting(TDeverirHandle chart, TPosts& posts);
+  // Shows the chart's settings as they are now in its pane, when it has one.
+  void RefreshChartPane(TDeverirHandle chart);
   bool EditChartFields(TDeverirHandle chart,
                        const std::function<bool(TChartFieldsState&, const std::vector<TChartShelfRule>&)>& edit);
   void ApplyChartFields(TDeverirHandle chart, const TChartFieldsState& state, TPosts& posts);
@@ -344,6 +387,9 @@ private:
   std::map<TDeverirHandle, TDeverirHandle> FDiagrams;               // chart to the diagram that shows it
   TChartColours FColours;                                           // one colour per category in all charts
   std::map<TDeverirHandle, std::map<QString, QRgb>> FColourChoices; // chart to the colours its user chose
+  std::map<TDeverirHandle, TChartAppearance> FAppearances;          // chart to the look its user chose
+  // Chart to its property pane.
+  std::map<TDeverirHandle, std::shared_ptr<TChartPropertiesPane>> FPanes;
   // The chart reads under way: what each reads (a text of its request) and the request that
   // asked since, if it differs; guarded by FChartsLock.
   struct TChartRead {

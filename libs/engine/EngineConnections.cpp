@@ -307,6 +307,12 @@ void TConnectionExecutor::Cancel(const std::shared_ptr<TExecutorJob::TState>& st
   }
 }
 
+namespace {
+std::atomic<int64_t> WorkRunCount{0};
+} // namespace
+
+int64_t TConnectionExecutor::WorkRun() { return WorkRunCount; }
+
 void TConnectionExecutor::ThreadMain()
 {
   // The connection is made, used and removed on this thread only.
@@ -324,6 +330,7 @@ void TConnectionExecutor::ThreadMain()
       FCancelRunning = false;
     }
     QString error;
+    ++WorkRunCount;
     try {
       error = queued.Work(database);
     } catch (...) {

@@ -113,6 +113,9 @@ public:
   // the driver's client library is reachable); otherwise, as on MySQL/MariaDB, a cancel only
   // takes queued work off the queue and a running statement runs to its end.
   bool CanInterrupt() const;
+  // How many pieces of work the executors of this process have run: a test's proof that an edit
+  // ran a query or ran none.
+  static int64_t WorkRun();
 
 private:
   friend class TExecutorJob;

@@ -27,6 +27,8 @@ constexpr double TickLength = 4;
 constexpr double PointRadius = 3.5;
 constexpr double PointHitRadius = 6;
 constexpr double LegendSwatch = 10;
+// The legend's sides, as a scene names them.
+constexpr int32_t LegendTop = 1, LegendBottom = 2, LegendLeft = 3;
 constexpr int TableRowsPerPage = 40;
 // Space kept between two labels of an axis.
 constexpr double LabelGap = 4;
@@ -165,7 +167,7 @@ struct TLayout {
     Font = DefaultFont();
     TitleFont = Font;
     TitleFont.setBold(true);
-    TitleFont.setPointSizeF(Font.pointSizeF() * 1.2);
+    TitleFont.setPointSizeF(scene.TitleSize > 0 ? scene.TitleSize : Font.pointSizeF() * 1.2);
     const QFontMetricsF metrics(Font);
     LineHeight = metrics.height();
     QRectF rest = area.adjusted(Margin, Margin, -Margin, -Margin);
@@ -184,14 +186,24 @@ struct TLayout {
     PlaceAxes(scene, metrics, rest);
   }
 
+  // The legend in a column right or left of the plot, or in a row above or below it.
   void PlaceLegend(const TChartScene& scene, const QFontMetricsF& metrics, QRectF& rest)
   {
+    if (scene.LegendPosition == LegendTop || scene.LegendPosition == LegendBottom) {
+      PlaceLegendRow(scene, metrics, rest);
+      return;
+    }
     double width = 0;
     for (const auto& entry : scene.Legend)
       width = std::max(width, metrics.horizontalAdvance(entry.Text));
     width = std::min(width + LegendSwatch + 12, rest.width() * 0.35);
-    Legend = QRectF(rest.right() - width, rest.top(), width, rest.height());
-    rest.setRight(Legend.left() - Margin);
+    if (scene.LegendPosition == LegendLeft) {
+      Legend = QRectF(rest.left(), rest.top(), width, rest.height());
+      rest.setLeft(Legend.right() + Margin);
+    } else {
+      Legend = QRectF(rest.right() - width, rest.top(), width, rest.height());
+      rest.setRight(Legend.left() - Margin);
+    }
     const double textLeft = Legend.left() + LegendSwatch + 6;
     double y = Legend.top();
     for (const auto& entry : scene.Legend) {
@@ -201,6 +213,28 @@ struct TLayout {
       LegendTexts.append({metrics.elidedText(entry.Text, Qt::ElideRight, box.width()), box, QPointF(textLeft, y), 0,
                           Qt::AlignLeft | Qt::AlignVCenter});
       y += LineHeight + 4;
+    }
+  }
+
+  void PlaceLegendRow(const TChartScene& scene, const QFontMetricsF& metrics, QRectF& rest)
+  {
+    const double height = LineHeight + 4;
+    const double top = scene.LegendPosition == LegendTop ? rest.top() : rest.bottom() - height;
+    Legend = QRectF(rest.left(), top, rest.width(), height);
+    if (scene.LegendPosition == LegendTop)
+      rest.setTop(Legend.bottom() + Margin);
+    else
+      rest.setBottom(Legend.top() - Margin);
+    double x = Legend.left();
+    for (const auto& entry : scene.Legend) {
+      const double textLeft = x + LegendSwatch + 6;
+      const double width = std::min(metrics.horizontalAdvance(entry.Text) + 4, Legend.right() - textLeft);
+      if (width <= 0)
+        break;
+      const QRectF box(0, 0, width, LineHeight);
+      LegendTexts.append({metrics.elidedText(entry.Text, Qt::ElideRight, width), box, QPointF(textLeft, top), 0,
+                          Qt::AlignLeft | Qt::AlignVCenter});
+      x = textLeft + width + 12;
     }
   }
 
@@ -484,7 +518,7 @@ void PaintAxes(QPainter& painter, const TLayout& layout, const TChartScene& scen
   if (scene.YAxis.Visible) {
     for (const auto& tick : scene.YAxis.Ticks) {
       const double y = plot.bottom() - tick.Position * plot.height();
-      if (!scene.YAxis.Categorical) {
+      if (!scene.YAxis.Categorical && scene.GridLines) {
         painter.setPen(QPen(grid, 1));
         painter.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
       }
@@ -497,7 +531,7 @@ void PaintAxes(QPainter& painter, const TLayout& layout, const TChartScene& scen
   if (scene.XAxis.Visible) {
     for (const auto& tick : scene.XAxis.Ticks) {
       const double x = plot.left() + tick.Position * plot.width();
-      if (!scene.XAxis.Categorical) {
+      if (!scene.XAxis.Categorical && scene.GridLines) {
         painter.setPen(QPen(grid, 1));
         painter.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
       }
@@ -652,8 +686,8 @@ void PaintLegend(QPainter& painter, const TLayout& layout, const TChartScene& sc
     const TTextBox& text = layout.LegendTexts.at(index);
     const auto& entry = scene.Legend.at(index);
     const QColor colour = IndexColour(entry.ColourIndex, theme);
-    const QRectF swatch(layout.Legend.left(), text.Anchor.y() + (layout.LineHeight - LegendSwatch) / 2, LegendSwatch,
-                        LegendSwatch);
+    const QRectF swatch(text.Anchor.x() - LegendSwatch - 6, text.Anchor.y() + (layout.LineHeight - LegendSwatch) / 2,
+                        LegendSwatch, LegendSwatch);
     if (entry.Symbol == TSceneMarkKind::Line) {
       painter.setPen(QPen(colour, 2));
       painter.drawLine(QPointF(swatch.left(), swatch.center().y()), QPointF(swatch.right(), swatch.center().y()));
@@ -792,7 +826,10 @@ void PaintScene(QPainter& painter, const QRectF& area, const TChartScene& scene,
   if (!scene.Title.isEmpty()) {
     painter.setFont(layout.TitleFont);
     painter.setPen(theme.Foreground);
-    painter.drawText(layout.Title, Qt::AlignHCenter | Qt::AlignVCenter, scene.Title);
+    const Qt::Alignment side = scene.TitleAlignment == 0   ? Qt::AlignLeft
+                               : scene.TitleAlignment == 2 ? Qt::AlignRight
+                                                           : Qt::AlignHCenter;
+    painter.drawText(layout.Title, side | Qt::AlignVCenter, scene.Title);
   }
   if (!scene.Drawable) {
     painter.setFont(layout.Font);

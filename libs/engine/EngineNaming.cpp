@@ -283,7 +283,16 @@ void ServiceProviderVersionNumToVersionStr(TDeverirHandle /*context*/, int32_t c
   GiveText(VersionText(connType, versionNum), result);
 }
 
-uint32_t ObtainColorSeriesTemplateCount(TDeverirHandle /*context*/) { return uint32_t(ColorSeriesTemplates.size()); }
+uint32_t ColourSeriesTemplateCount() { return uint32_t(ColorSeriesTemplates.size()); }
+
+std::vector<QRgb> ColourSeriesTemplate(uint32_t index)
+{
+  if (index >= ColorSeriesTemplates.size())
+    return {};
+  return {ColorSeriesTemplates[index].begin(), ColorSeriesTemplates[index].end()};
+}
+
+uint32_t ObtainColorSeriesTemplateCount(TDeverirHandle /*context*/) { return ColourSeriesTemplateCount(); }
 
 // The series have no transparent entry of their own: a panel that offers one adds it.
 void ObtainColorSeriesValues(TDeverirHandle /*context*/, uint32_t index, uint8_t /*haveTransparent*/,

@@ -6,6 +6,7 @@
 #include "cc_engine.h"
 
 #include <QDateTime>
+#include <QRgb>
 #include <QString>
 
 #include <optional>
@@ -13,6 +14,10 @@
 #include <vector>
 
 namespace Engine {
+
+// The colours (0x00RRGGBB) of the program-wide colour series template; none past the last.
+std::vector<QRgb> ColourSeriesTemplate(uint32_t index);
+uint32_t ColourSeriesTemplateCount();
 
 // A server version number as "major.minor.patch" by the kind's numbering (MySQL and MariaDB
 // 80035, PostgreSQL 160002 or 90624, SQLite 3045001); empty for 0.

@@ -400,9 +400,15 @@ void WritePlain(TDeverirHandle accessor, int32_t property, const TPropertyValue&
 TDeverirHandle CreateObject(TObjectType type, TDeverirHandle parent)
 {
   const TObjectTypeInfo* info = ObjectTypeInfo(int32_t(type));
+  return info ? CreateObjectWithProperties(type, parent, info->Properties) : 0;
+}
+
+TDeverirHandle CreateObjectWithProperties(TObjectType type, TDeverirHandle parent, const TPropertyDefs& properties)
+{
+  const TObjectTypeInfo* info = ObjectTypeInfo(int32_t(type));
   if (!info)
     return 0;
-  const TDeverirHandle object = AddItem(std::make_shared<TEngineObject>(type, parent, info->Properties));
+  const TDeverirHandle object = AddItem(std::make_shared<TEngineObject>(type, parent, properties));
   if (info->Traits.Initialize)
     info->Traits.Initialize(object);
   return object;
@@ -561,7 +567,7 @@ TDeverirHandle InsertNewObject(TDeverirHandle accessor, int32_t property, int32_
 }
 
 TDeverirHandle InsertNewObjectWith(TDeverirHandle accessor, int32_t property, int32_t type, int64_t index,
-                                   const TValueMap& values)
+                                   const TValueMap& values, const TPropertyDefs* properties)
 {
   const std::shared_ptr<TAccessor> writer = Writer(accessor);
   if (!writer)
@@ -572,7 +578,9 @@ TDeverirHandle InsertNewObjectWith(TDeverirHandle accessor, int32_t property, in
     return 0;
   // Made, and filled by its type, before the list is locked: filling closes brackets of its own,
   // whose observers may read this object.
-  const TDeverirHandle child = CreateObject(TObjectType(type), writer->FObjectHandle);
+  const TDeverirHandle child = properties
+                                 ? CreateObjectWithProperties(TObjectType(type), writer->FObjectHandle, *properties)
+                                 : CreateObject(TObjectType(type), writer->FObjectHandle);
   if (child == 0)
     return 0;
   if (!values.empty()) {

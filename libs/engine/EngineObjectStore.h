@@ -69,6 +69,10 @@ enum class TAccessKind { Read, ReadWrite, Unsafe };
 
 // Nil for a type that nobody registered.
 TDeverirHandle CreateObject(TObjectType type, TDeverirHandle parent);
+// An object of a registered type whose properties follow properties instead of its type's: the
+// objects of one type whose properties differ by a kind they carry (a control node's numbers
+// mean other things in a check box than in a section). properties live as long as the process.
+TDeverirHandle CreateObjectWithProperties(TObjectType type, TDeverirHandle parent, const TPropertyDefs& properties);
 
 // Waits while the object's data is held by a bracket that excludes this one; nil for a handle
 // that is no live object and for an upgrade on the same thread.
@@ -101,8 +105,9 @@ TDeverirHandle InsertNewObject(TDeverirHandle accessor, int32_t property, int32_
 using TValueMap = std::map<int32_t, TPropertyValue>;
 // The same with the child's values in place before anybody can see it: plain values of their
 // properties' kinds and whole Integer and text lists; others are left out.
+// properties, when given, replace the type's (CreateObjectWithProperties).
 TDeverirHandle InsertNewObjectWith(TDeverirHandle accessor, int32_t property, int32_t type, int64_t index,
-                                   const TValueMap& values);
+                                   const TValueMap& values, const TPropertyDefs* properties = nullptr);
 // Writes such values at once through a read-write accessor.
 void WriteValues(TDeverirHandle accessor, const TValueMap& values);
 
@@ -155,6 +160,7 @@ public:
   void ClearTexts(int32_t property) { RemoveAllValues(FAccessor, property, TPropertyKind::TextList); }
   void ClearHandles(int32_t property) { RemoveAllValues(FAccessor, property, TPropertyKind::HandleList); }
   TDeverirHandle NewChild(int32_t property, int32_t type) { return InsertNewObject(FAccessor, property, type, -1); }
+  TDeverirHandle Accessor() const { return FAccessor; }
 
 private:
   const TDeverirHandle FAccessor;

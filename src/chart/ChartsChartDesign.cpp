@@ -2,6 +2,7 @@
 #include "chart/ChartsChartDesign.h"
 
 #include "chart/ChartsChartPresentation.h"
+#include "controls/ControlFrame.h"
 #include "widgets/PresentationWindow.h"
 #include "chart/CollectionFrameMetricHost.h"
 #include "chart/CollectionPanel.h"
@@ -435,9 +436,43 @@ void TChartsChartDesignForm::OpenStepStrip()
   });
 }
 
+// The chart's property panel, over the pane the core library built when the design opened.
+void TChartsChartDesignForm::PreparePropertyPanel()
+{
+  if (FControlFrame || !FChart)
+    return;
+  TDeverirHandle root = 0;
+  {
+    const TCMReadAccess access(*FChart);
+    root = FChart->PropertiesScrollBox();
+  }
+  if (!root)
+    return;
+  FControlFrame = new TControlFrame(plChartProperties);
+  QLayout* layout = plChartProperties->layout() ? plChartProperties->layout() : NewColumnLayout(plChartProperties);
+  layout->addWidget(FControlFrame);
+  FControlFrame->ParentFormID = FormID();
+  FControlFrame->ApplySectionWidth = false;
+  FControlFrame->EnableTextUndo = false;
+  FControlFrame->prepareShow(root);
+  FControlFrame->OnColorPickerGetColorSeriesTemplateCount = [] { return CCDeverir->obtainColorSeriesTemplateCount(); };
+  FControlFrame->OnColorPickerGetColorSeriesValues = [](TColorPickerForm*, unsigned index) {
+    return CCDeverir->obtainColorSeriesValues(index, false);
+  };
+}
+
+TControlFrame* TChartsChartDesignForm::ControlFrame() const { return FControlFrame.data(); }
+
+void TChartsChartDesignForm::PostPendingChanges()
+{
+  if (FControlFrame)
+    FControlFrame->postPendingChanges();
+}
+
 void TChartsChartDesignForm::OpenStepDone(bool opened)
 {
   CCDeverir->chartsWorkspaceFormNotifyActionDone(FWorkspaceDesignFormHandle);
+  PreparePropertyPanel();
   FStatusCap.clear();
   RefreshCaption();
   BuildTitleCaption();

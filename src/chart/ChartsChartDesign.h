@@ -25,6 +25,7 @@
 
 #include <QList>
 #include <QPair>
+#include <QPointer>
 
 #include <atomic>
 #include <functional>
@@ -45,6 +46,7 @@ class TChartsInfoStatusPanel;
 class TCollectionPanel;
 class TOrvantaGeneralInfoFrame;
 class TCMChartsChart;
+class TControlFrame;
 class TDeverirEvent;
 class TNotificationBar;
 class TOverlayDialogPanel;
@@ -118,6 +120,12 @@ public:
   void SavePaneSizes();
   void LoadPaneSizes();
   QWidget* RightPane() const { return plRight; }
+  // The chart's property panel (in plChartProperties, which stays hidden); nil before the open
+  // chain has built it.
+  TControlFrame* ControlFrame() const;
+  QWidget* ChartPropertiesPanel() const { return plChartProperties; }
+  // Sends the property panel's held edit now; before the chart is saved or applied.
+  void PostPendingChanges();
   QAction* ShowRightPanelAction() const { return acShowRightPanel; }
   QMenuBar* MainMenuBar() const { return ActionMainMenuBar; }
 
@@ -174,6 +182,7 @@ private:
   void StartOpenChain();
   void OpenStepStrip();
   void OpenStepDone(bool opened);
+  void PreparePropertyPanel();
   void UpdateChartTypePanel(int chartType);
   void SelectChartTypeButton(int chartType);
   void ChartTypePanelItemClick(int chartType);
@@ -232,6 +241,7 @@ private:
   TVFContext* FOwnVFContext = nullptr;
   std::unique_ptr<TVFDiagram> FVFDiagram;
   TVFView* FVFView = nullptr;
+  QPointer<TControlFrame> FControlFrame;
   TDeverirHandle FDashboardHandleForPresent = 0;
   int FCurrentChartType = -1;
   bool FControlsEnabled = true;

@@ -379,6 +379,18 @@ public:
   QString serviceProviderVersionNumToVersionStr(TCCConnType ConnType, int32_t ServiceProvider, int32_t VersionNum);
   // The name of a jump's action, as 8-bit text copied unchanged.
   QByteArray translateCCJumpActionName(TCMObjectTypeValue ObjectType, TCMFormType FormType, TCMJumpType JumpType);
+  // Control services: a service per user of control trees, the counted use of a node, and the
+  // user's edits, clicks and fetches (a fetch fills optionsStrings, a nil list asks nothing).
+  TDeverirHandle createControlService();
+  void deleteControlService(TDeverirHandle hCMControlService);
+  void controlBeginUse(TDeverirHandle hCMControlService, TDeverirHandle hCMObject);
+  void controlEndUse(TDeverirHandle hCMControlService, TDeverirHandle hCMObject);
+  void controlChanged(TDeverirHandle hCMControlService, TDeverirHandle hCMObject);
+  void controlClicked(TDeverirHandle hCMControlService, TDeverirHandle hCMObject);
+  void controlFetch(TDeverirHandle hCMControlService, TDeverirHandle hCMObject, TStringItems* optionsStrings);
+  void controlPrepareMenuItems(TDeverirHandle hCMControlService, TDeverirHandle hCMObject);
+  void controlMenuItemExecute(TDeverirHandle hCMControlService, TDeverirHandle hCMObject);
+  void controlScrollToRootScrollBoxDefaultFocusControl(TDeverirHandle hCMControlService, TDeverirHandle hCMObject);
   // The default colour series of control panels: how many templates, and the colours of one
   // (program colours, red in the low byte); a new list, never nil.
   uint32_t obtainColorSeriesTemplateCount();

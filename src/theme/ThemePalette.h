@@ -130,6 +130,9 @@ enum class TThemeColor {
   HoverCodeBack,               // the DDL section under a name
   HoverCodeCaption,            // its caption while the DDL loads
   HoverSeparator,              // the line between the action and its drop-down
+  ControlHintText,             // a property pane's hint labels
+  ControlWarningText,          // its warnings
+  ControlErrorText,            // its errors (a refused value)
 };
 
 // The colour of the role in the theme; without a theme, in the current one.

@@ -1,0 +1,91 @@
+// The property pane of a chart: one table binds its control nodes to the chart's settings (its
+// title, colours, axes, data labels, legend, group limit and remarks). An edit of a node is
+// checked first: a value out of range or of the wrong form is refused with a message that names
+// the setting, and the node takes the old value back. A sound one goes to the chart through its
+// host, which records it for undo, announces it and redraws the chart; whatever changes the
+// chart afterwards (undo and redo among it) comes back through Refresh.
+#pragma once
+
+#include "EngineChartScene.h"
+#include "EngineControls.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <map>
+#include <mutex>
+#include <optional>
+#include <shared_mutex>
+
+namespace Engine {
+
+// What the pane shows of a chart, read in one go.
+struct TChartPaneState {
+  TChartAppearance Look;
+  int64_t GroupLimit = 0;
+  QString Remarks;
+  // The names the chart colours, in order, with the colour each is drawn in.
+  QStringList SeriesNames;
+  QList<QRgb> SeriesColours;
+};
+
+// What the pane asks of the chart's owner. Each setter answers false when the chart is gone.
+class TChartPaneHost {
+public:
+  virtual ~TChartPaneHost() = default;
+  virtual std::optional<TChartPaneState> PaneState(TDeverirHandle chart) = 0;
+  virtual bool SetAppearance(TDeverirHandle chart, const TChartAppearance& look) = 0;
+  virtual bool SetGroupLimit(TDeverirHandle chart, int64_t limit) = 0;
+  virtual bool SetRemarks(TDeverirHandle chart, const QString& remarks) = 0;
+  virtual bool SetSeriesColour(TDeverirHandle chart, const QString& name, QRgb colour) = 0;
+};
+
+class TChartPropertiesPane final : public TControlPane {
+public:
+  // Builds the tree below the chart and registers the pane for it in the context.
+  TChartPropertiesPane(TDeverirHandle context, TDeverirHandle chart, TChartPaneHost& host);
+  ~TChartPropertiesPane() override;
+
+  // The root scroll box.
+  TDeverirHandle Root() const { return FRoot; }
+  // Unregisters the pane, waits for the calls under way and forgets the host: the host calls it
+  // before it goes. The tree goes with it.
+  void Detach();
+  // Writes the chart's settings as they are now into the nodes that show another value, and
+  // asks the program to refresh those nodes; a new list of series builds their section anew.
+  void Refresh(const TChartPaneState& state);
+  // The message of the edit refused last; empty after a sound one.
+  QString Message();
+  // The node of a setting by its caption (tests, and the program's scroll requests).
+  TDeverirHandle NodeOf(const QString& caption);
+
+  void Changed(TDeverirHandle node) override;
+  std::vector<std::pair<QString, int64_t>> Choices(TDeverirHandle node) override;
+  TDeverirHandle DefaultFocusNode() override;
+
+private:
+  void Build();
+  void BuildSeries(const TChartPaneState& state);
+  // Writes the values into the node when they differ; true when it wrote.
+  bool Show(TDeverirHandle node, const TValueMap& values);
+  void ShowMessage(const QString& message);
+  void Notice(const char* name, TDeverirHandle node);
+  // The check of an edit: empty when the value may stand, else why not.
+  QString Apply(size_t row, TDeverirHandle node, const TChartPaneState& state);
+
+  const TDeverirHandle FContext;
+  const TDeverirHandle FChart;
+  std::shared_mutex FHostLock; // calls share it; Detach takes it alone
+  TChartPaneHost* FHost;
+  std::mutex FLock; // the maps and the message
+  TDeverirHandle FRoot = 0;
+  TDeverirHandle FMessage = 0;
+  TDeverirHandle FSeriesSection = 0;
+  std::map<TDeverirHandle, size_t> FRows;    // node to its row of the table
+  std::map<TDeverirHandle, QString> FSeries; // colour picker to the name it colours
+  QStringList FSeriesNames;
+  QString FMessageText;
+};
+
+} // namespace Engine

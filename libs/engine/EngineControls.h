@@ -1,0 +1,165 @@
+// Control panels: trees of control nodes that describe a property pane, the control services
+// through which the program shows and edits them, and the panes that give the nodes a meaning.
+//
+// A node is an object of type Control (199); its kind (property 0) decides what its other
+// property numbers mean, so each kind has property definitions of its own. Containers own their
+// children (property 10). A pane is what answers for one tree: it is registered under the
+// tree's root and hears every change, click and fetch of a node below it.
+//
+// Notifications about a tree ("CMControlRefresh", "CMControlFetch", "CMControlScroll",
+// "CMControlHighlight") carry the root as subject and the node as the pointer value; they are
+// posted, in order, from the engine's notice thread, never from the thread that asked.
+//
+// Threads: every function may be called from any thread.
+#pragma once
+
+#include "EngineObjectStore.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace Engine {
+
+namespace ControlType {
+inline constexpr int32_t Control = 199;
+inline constexpr int32_t AdvancedComboBoxItem = 200;
+inline constexpr int32_t MenuItem = 201;
+} // namespace ControlType
+
+enum class TControlKind : int32_t {
+  Panel = 0,
+  Section = 1,
+  ScrollBox = 2,
+  Space = 3,
+  Label = 4,
+  ComboBox = 5,
+  AdvancedComboBox = 6,
+  Edit = 7,
+  PasswordEdit = 8,
+  Memo = 9,
+  CheckBox = 10,
+  RadioButton = 11,
+  ColorPicker = 12,
+  SpinEdit = 13,
+  Slider = 14,
+  Button = 15,
+  TextLink = 16,
+  Image = 17,
+  ItemPicker = 18,
+  ListBox = 19,
+  SpeedButton = 20,
+  PngSpeedButton = 21,
+  TabularView = 24,
+  GridView = 27,
+};
+
+// Property numbers: the common ones, then each branch's own (a number means different things
+// in different branches).
+namespace ControlProp {
+inline constexpr int32_t Kind = 0, Enabled = 1, Description = 2, IndentLevel = 3, SizeType = 5, IsLastControlInRow = 6,
+                         TourHintID = 7;
+} // namespace ControlProp
+namespace ContainerProp {
+inline constexpr int32_t Direction = 8, VerticalAlignment = 9, Children = 10, MenuItems = 11;
+inline constexpr int32_t ShowBorder = 12;                                // panels
+inline constexpr int32_t Expandable = 12, Expanded = 13, ImageType = 14; // sections
+inline constexpr int32_t Pages = 12, ActivePageIndex = 13;               // scroll boxes
+} // namespace ContainerProp
+namespace SpaceProp {
+inline constexpr int32_t SpaceLevel = 8, Style = 9;
+} // namespace SpaceProp
+namespace LabelProp {
+inline constexpr int32_t ColorStyle = 8;
+} // namespace LabelProp
+namespace InputProp {
+inline constexpr int32_t DescriptionPosition = 9, ChangeInterval = 10, IsMultiple = 11, MarkModifiedOnChange = 12,
+                         IsModified = 13;
+} // namespace InputProp
+namespace ComboProp {
+inline constexpr int32_t SelectionsType = 14, ValueType = 15, StringValue = 16, IntValue = 17, FetchType = 18,
+                         NeedFetch = 19;
+} // namespace ComboProp
+namespace EditProp {
+inline constexpr int32_t ReadOnly = 14, Text = 15, ToolPosition = 16, Tool = 17, Path = 18, PlaceHolder = 19,
+                         ToolCaption = 20, ToolImageType = 21, ToolHint = 22;
+} // namespace EditProp
+namespace MemoProp {
+inline constexpr int32_t Text = 14, ReadOnly = 15, ShowVerticalScrollBar = 16, AutoSizeMaxNumOfLines = 17,
+                         PlaceHolder = 18, VerticalSizeType = 19, ColorStyle = 20, ToolPosition = 21, Tool = 22,
+                         ToolImageType = 23, ToolHint = 24;
+} // namespace MemoProp
+namespace CheckProp {
+inline constexpr int32_t Checked = 14; // check boxes and radio buttons
+} // namespace CheckProp
+namespace ColourProp {
+inline constexpr int32_t ShapeType = 14, WithOpacity = 15, R = 16, G = 17, B = 18, A = 19,
+                         UseCustomizedColorSeriesTemplate = 20;
+} // namespace ColourProp
+namespace SpinProp {
+inline constexpr int32_t Placeholder = 14, Val = 15, Increment = 16, MinVal = 17, MaxVal = 18, NumOfDecimal = 19;
+} // namespace SpinProp
+namespace SliderProp {
+inline constexpr int32_t Val = 14, Increment = 15, MinVal = 16, MaxVal = 17, NumOfDecimal = 18;
+} // namespace SliderProp
+
+// Label colour styles.
+inline constexpr int32_t ControlColorStyleDefault = 0, ControlColorStyleHint = 1, ControlColorStyleWarning = 2,
+                         ControlColorStyleError = 3, ControlColorStyleTitle = 4;
+
+// The property definitions of a kind's nodes; nil for a kind without nodes.
+const TPropertyDefs* ControlProperties(TControlKind kind);
+
+// A root node of the kind below parent (which does not own it: DestroyControlTree removes it)
+// and a node appended to a container's children; their values, besides the kind, from values.
+// Nil when the container is no live container node.
+TDeverirHandle CreateControlRoot(TControlKind kind, TDeverirHandle parent, const TValueMap& values);
+TDeverirHandle AddControl(TDeverirHandle container, TControlKind kind, const TValueMap& values);
+// Removes every child of a container (with everything below them).
+void ClearControls(TDeverirHandle container);
+void DestroyControlTree(TDeverirHandle root);
+
+// Reads and writes of a node in a bracket of their own (what the engine's panes use).
+std::optional<TPropertyValue> ReadControl(TDeverirHandle node, int32_t property);
+void WriteControl(TDeverirHandle node, const TValueMap& values);
+TControlKind ControlKindOf(TDeverirHandle node);
+// The root of the tree the node stands in (the node itself for a root); nil for no node.
+TDeverirHandle ControlRootOf(TDeverirHandle node);
+
+// What a pane does for the nodes of its tree. Any thread; a pane serialises itself.
+class TControlPane {
+public:
+  virtual ~TControlPane() = default;
+  // The program wrote a new value into the node.
+  virtual void Changed(TDeverirHandle node) = 0;
+  virtual void Clicked(TDeverirHandle node) { (void)node; }
+  // The choices of a combo box node: text and value, in order.
+  virtual std::vector<std::pair<QString, int64_t>> Choices(TDeverirHandle node)
+  {
+    (void)node;
+    return {};
+  }
+  // The node that takes the focus first; nil for none.
+  virtual TDeverirHandle DefaultFocusNode() { return 0; }
+};
+
+// Registers the pane that answers for the tree of root, under the context whose notification
+// centres hear about it; a later registration of the root replaces it. Nil removes it.
+void RegisterControlPane(TDeverirHandle context, TDeverirHandle root, std::shared_ptr<TControlPane> pane);
+
+// Posts a control notification about node from the notice thread.
+void PostControlNotice(TDeverirHandle context, const char* name, TDeverirHandle root, TDeverirHandle node);
+// Waits until every notice posted so far has been delivered (tests, and the release of a
+// context); true when they were within timeoutMs.
+bool WaitControlNotices(int timeoutMs);
+
+// Private exports for tests: how many uses of the node the service holds, and in all.
+int64_t ControlUseCount(TDeverirHandle service, TDeverirHandle node);
+int64_t ControlUseCount(TDeverirHandle service);
+// Whether the handle is a live control service.
+bool ControlServiceExists(TDeverirHandle service);
+
+} // namespace Engine

@@ -1,0 +1,275 @@
+// The wrappers of the core library's control nodes: one class per kind of node, their
+// properties named by the core library's numbers (which restart in every branch: 9 is the
+// vertical alignment of a container and the description position of an input). Every read and
+// write runs inside a bracket the caller holds; fetchProperties fills a class's caches.
+//
+// A wrapper belongs to the widget that shows its node; wrappers are not entered in the wrapper
+// registry, so several may stand for one node.
+#pragma once
+
+#include "model/CMObject.h"
+
+#include <cstdint>
+#include <memory>
+
+enum TCMControlKind : int32_t {
+  ControlKindPanel = 0,
+  ControlKindSection = 1,
+  ControlKindScrollBox = 2,
+  ControlKindSpace = 3,
+  ControlKindLabel = 4,
+  ControlKindComboBox = 5,
+  ControlKindAdvancedComboBox = 6,
+  ControlKindEdit = 7,
+  ControlKindPasswordEdit = 8,
+  ControlKindMemo = 9,
+  ControlKindCheckBox = 10,
+  ControlKindRadioButton = 11,
+  ControlKindColorPicker = 12,
+  ControlKindSpinEdit = 13,
+  ControlKindSlider = 14,
+  ControlKindButton = 15,
+  ControlKindTextLink = 16,
+  ControlKindImage = 17,
+  ControlKindItemPicker = 18,
+  ControlKindListBox = 19,
+  ControlKindSpeedButton = 20,
+  ControlKindPngSpeedButton = 21,
+  ControlKindTabularView = 24,
+  ControlKindGridView = 27,
+};
+
+// The core library's object type of control nodes.
+constexpr int32_t CMObjectTypeControl = 199;
+
+enum TCMControlSizeType : int32_t {
+  ControlSizeTypeTiny = 0,
+  ControlSizeTypeSmall = 1,
+  ControlSizeTypeNormal = 2,
+  ControlSizeTypeLarge = 3,
+  ControlSizeTypeMax = 4,
+  ControlSizeTypeAuto = 5,
+};
+
+enum TCMControlContainerDirection : int32_t {
+  ControlContainerDirectionVertical = 0,
+  ControlContainerDirectionHorizontal = 1,
+};
+
+enum TCMControlInputDescriptionPosition : int32_t {
+  ControlInputDescriptionPositionLeft = 0,
+  ControlInputDescriptionPositionTop = 1,
+  ControlInputDescriptionPositionBottom = 2,
+  ControlInputDescriptionPositionRight = 3,
+};
+
+enum TCMControlColorStyle : int32_t {
+  ControlColorStyleDefault = 0,
+  ControlColorStyleHint = 1,
+  ControlColorStyleWarning = 2,
+  ControlColorStyleError = 3,
+  ControlColorStyleTitle = 4,
+};
+
+// An input's change interval that waits for a flush instead of a pause.
+constexpr uint32_t ControlChangeIntervalFlush = 0xFFFFFFFFu;
+
+class TCMControlBase : public TCMObject {
+public:
+  enum : int32_t { pnKind = 0, pnEnabled = 1, pnDescription = 2, pnIndentLevel = 3, pnSizeType = 5, pnTourHintID = 7 };
+
+  // The kind of a raw node handle, read in an unsafe bracket of its own; -1 for a handle that is
+  // no control node.
+  static int32_t KindOf(TDeverirHandle handle);
+
+  bool Enabled() { return GetBoolProperty(pnEnabled); }
+  QString Description() { return GetStringProperty(pnDescription); }
+  uint32_t IndentLevel() { return GetUIntProperty(pnIndentLevel); }
+  TCMControlSizeType SizeType() { return TCMControlSizeType(GetIntProperty(pnSizeType)); }
+  QString TourHintID() { return GetStringProperty(pnTourHintID); }
+
+  void fetchProperties() override;
+
+  QString Description_Cache;
+  bool Enabled_Cache = false;
+};
+
+class TCMControlContainer : public TCMControlBase {
+public:
+  enum : int32_t { pnDirection = 8, pnVerticalAlignment = 9, pnChildren = 10, pnMenuItems = 11 };
+  TCMControlContainerDirection Direction() { return TCMControlContainerDirection(GetIntProperty(pnDirection)); }
+  uint32_t ChildrenCount() { return readListCount(pnChildren); }
+  TDeverirHandle GetChild(int32_t index) { return readObject(pnChildren, index); }
+  uint32_t MenuItemsCount() { return readListCount(pnMenuItems); }
+};
+
+class TCMControlPanel : public TCMControlContainer {
+public:
+  enum : int32_t { pnShowBorder = 12 };
+  bool ShowBorder() { return GetBoolProperty(pnShowBorder); }
+};
+
+class TCMControlSection : public TCMControlPanel {
+public:
+  enum : int32_t { pnExpandable = 12, pnExpanded = 13, pnImageType = 14 };
+  bool Expandable() { return GetBoolProperty(pnExpandable); }
+  bool Expanded() { return GetBoolProperty(pnExpanded); }
+  void SetExpanded(bool value) { SetBoolProperty(pnExpanded, value); }
+};
+
+class TCMControlScrollBox : public TCMControlContainer {
+public:
+  enum : int32_t { pnPages = 12, pnActivePageIndex = 13 };
+  uint32_t PagesCount() { return readListCount(pnPages); }
+  QString GetPage(int32_t index) { return readString(pnPages, index); }
+  int32_t ActivePageIndex() { return GetIntProperty(pnActivePageIndex); }
+  void SetActivePageIndex(int32_t value) { SetIntProperty(pnActivePageIndex, value); }
+};
+
+class TCMControlSpace : public TCMControlBase {
+public:
+  enum : int32_t { pnSpaceLevel = 8, pnStyle = 9 };
+  uint32_t SpaceLevel() { return GetUIntProperty(pnSpaceLevel); }
+  // 1: a separator line.
+  int32_t Style() { return GetIntProperty(pnStyle); }
+  void fetchProperties() override {}
+};
+
+class TCMControlLabel : public TCMControlBase {
+public:
+  enum : int32_t { pnColorStyle = 8 };
+  TCMControlColorStyle ColorStyle() { return TCMControlColorStyle(GetIntProperty(pnColorStyle)); }
+  void fetchProperties() override;
+  TCMControlColorStyle ColorStyle_Cache = ControlColorStyleDefault;
+};
+
+class TCMControlInput : public TCMControlBase {
+public:
+  enum : int32_t {
+    pnDescriptionPosition = 9,
+    pnChangeInterval = 10,
+    pnIsMultiple = 11,
+    pnMarkModifiedOnChange = 12,
+    pnIsModified = 13
+  };
+  TCMControlInputDescriptionPosition DescriptionPosition()
+  {
+    return TCMControlInputDescriptionPosition(GetIntProperty(pnDescriptionPosition));
+  }
+  uint32_t ChangeInterval() { return GetUIntProperty(pnChangeInterval); }
+  bool IsMultiple() { return GetBoolProperty(pnIsMultiple); }
+  bool MarkModifiedOnChange() { return GetBoolProperty(pnMarkModifiedOnChange); }
+  bool IsModified() { return GetBoolProperty(pnIsModified); }
+  void SetIsModified(bool value) { SetBoolProperty(pnIsModified, value); }
+};
+
+class TCMControlComboBox : public TCMControlInput {
+public:
+  enum : int32_t {
+    pnSelectionsType = 14,
+    pnValueType = 15,
+    pnStringValue = 16,
+    pnIntValue = 17,
+    pnFetchType = 18,
+    pnNeedFetch = 19
+  };
+  // 1: free text is allowed beside the choices.
+  int32_t SelectionsType() { return GetIntProperty(pnSelectionsType); }
+  // 0: the value is IntValue; 1: StringValue.
+  int32_t ValueType() { return GetIntProperty(pnValueType); }
+  QString StringValue() { return GetStringProperty(pnStringValue); }
+  void SetStringValue(const QString& value) { SetStringProperty(pnStringValue, value); }
+  int64_t IntValue() { return GetInt64Property(pnIntValue); }
+  void SetIntValue(int64_t value) { SetInt64Property(pnIntValue, value); }
+  int32_t FetchType() { return GetIntProperty(pnFetchType); }
+  bool NeedFetch() { return GetBoolProperty(pnNeedFetch); }
+  void fetchProperties() override;
+  int64_t IntValue_Cache = 0;
+  QString StringValue_Cache;
+  int32_t ValueType_Cache = 0;
+};
+
+class TCMControlEdit : public TCMControlInput {
+public:
+  enum : int32_t { pnReadOnly = 14, pnText = 15, pnPath = 18, pnPlaceHolder = 19 };
+  bool ReadOnly() { return GetBoolProperty(pnReadOnly); }
+  QString Text() { return GetStringProperty(pnText); }
+  void SetText(const QString& value) { SetStringProperty(pnText, value); }
+  void SetPath(const QString& value) { SetStringProperty(pnPath, value); }
+  QString PlaceHolder() { return GetStringProperty(pnPlaceHolder); }
+  void fetchProperties() override;
+  QString Text_Cache;
+};
+
+class TCMControlMemo : public TCMControlInput {
+public:
+  enum : int32_t {
+    pnText = 14,
+    pnReadOnly = 15,
+    pnShowVerticalScrollBar = 16,
+    pnPlaceHolder = 18,
+    pnVerticalSizeType = 19
+  };
+  QString Text() { return GetStringProperty(pnText); }
+  void SetText(const QString& value) { SetStringProperty(pnText, value); }
+  bool ReadOnly() { return GetBoolProperty(pnReadOnly); }
+  bool ShowVerticalScrollBar() { return GetBoolProperty(pnShowVerticalScrollBar); }
+  QString PlaceHolder() { return GetStringProperty(pnPlaceHolder); }
+  TCMControlSizeType VerticalSizeType() { return TCMControlSizeType(GetIntProperty(pnVerticalSizeType)); }
+};
+
+// Check boxes and radio buttons.
+class TCMControlCheckBox : public TCMControlInput {
+public:
+  enum : int32_t { pnChecked = 14 };
+  bool Checked() { return GetBoolProperty(pnChecked); }
+  void SetChecked(bool value) { SetBoolProperty(pnChecked, value); }
+  void fetchProperties() override;
+  bool Checked_Cache = false;
+};
+
+class TCMControlColorPicker : public TCMControlInput {
+public:
+  enum : int32_t { pnShapeType = 14, pnWithOpacity = 15, pnR = 16, pnG = 17, pnB = 18, pnA = 19 };
+  int32_t ShapeType() { return GetIntProperty(pnShapeType); }
+  bool WithOpacity() { return GetBoolProperty(pnWithOpacity); }
+  int32_t R() { return GetIntProperty(pnR); }
+  int32_t G() { return GetIntProperty(pnG); }
+  int32_t B() { return GetIntProperty(pnB); }
+  double A() { return GetDoubleProperty(pnA); }
+  void SetR(int32_t value) { SetIntProperty(pnR, value); }
+  void SetG(int32_t value) { SetIntProperty(pnG, value); }
+  void SetB(int32_t value) { SetIntProperty(pnB, value); }
+  void SetA(double value) { SetDoubleProperty(pnA, value); }
+};
+
+// Spin edits; sliders read the same values one number earlier (SliderOffset).
+class TCMControlSpinEdit : public TCMControlInput {
+public:
+  enum : int32_t {
+    pnPlaceholder = 14,
+    pnVal = 15,
+    pnIncrement = 16,
+    pnMinVal = 17,
+    pnMaxVal = 18,
+    pnNumOfDecimal = 19
+  };
+  explicit TCMControlSpinEdit(int32_t offset = 0) : FOffset(offset) {}
+  QString Placeholder() { return FOffset == 0 ? GetStringProperty(pnPlaceholder) : QString(); }
+  int32_t Val() { return GetIntProperty(pnVal - FOffset); }
+  void SetVal(int32_t value) { SetIntProperty(pnVal - FOffset, value); }
+  int32_t Increment() { return GetIntProperty(pnIncrement - FOffset); }
+  int32_t MinVal() { return GetIntProperty(pnMinVal - FOffset); }
+  int32_t MaxVal() { return GetIntProperty(pnMaxVal - FOffset); }
+  int32_t NumOfDecimal() { return GetIntProperty(pnNumOfDecimal - FOffset); }
+
+private:
+  const int32_t FOffset;
+};
+
+class TCMControlSlider : public TCMControlSpinEdit {
+public:
+  TCMControlSlider() : TCMControlSpinEdit(1) {}
+};
+
+class TCMControlButton : public TCMControlBase {};

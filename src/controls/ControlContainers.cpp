@@ -1,0 +1,484 @@
+// The container widgets: panel, section, scroll box with pages, and space.
+#include "controls/ControlWidgets.h"
+
+#include "engine/CCDeverir.h"
+#include "theme/ThemePalette.h"
+#include "theme/ThemeStyle.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QSignalBlocker>
+
+// The protocol ---------------------------------------------------------------------------------
+
+void TControlChangeHandler::ActivateControlChange(QWidget* control, const std::function<void()>& change,
+                                                  uint32_t interval) const
+{
+  if (interval == 0) {
+    if (change)
+      change();
+  } else if (OnActivate) {
+    OnActivate(control, change, interval);
+  }
+}
+
+void TControlChangeHandler::DeactivateControlChange(QWidget* control) const
+{
+  if (OnDeactivate)
+    OnDeactivate(control);
+}
+
+TControlWidget::TControlWidget(TControlFrameServices& frame, TDeverirHandle handle,
+                               std::unique_ptr<TCMControlBase> model)
+    : FFrame(frame), FModel(std::move(model))
+{
+  FModel->setCCHandle(handle);
+}
+
+TControlWidget::~TControlWidget() { FFrame.ObjectDestroyed(CCHandle()); }
+
+TControlWidget* TControlWidget::Of(QObject* widget) { return dynamic_cast<TControlWidget*>(widget); }
+
+bool TControlWidget::ParentEnabled(const QWidget* self) const
+{
+  return (!self->parentWidget() || self->parentWidget()->isEnabled()) && FModel->Enabled_Cache;
+}
+
+// Panels ----------------------------------------------------------------------------------------
+
+TControlPanel::TControlPanel(TControlFrameServices& frame, TDeverirHandle handle, QWidget* parent,
+                             std::unique_ptr<TCMControlContainer> model)
+    : TPanel(parent), TControlWidget(frame, handle, model ? std::move(model) : std::make_unique<TCMControlPanel>())
+{
+  setFrameShape(QFrame::NoFrame);
+  resize(frame.Scaled(185), frame.Scaled(41));
+}
+
+void TControlPanel::ReadContainer(TCMControlContainer& model, bool refreshChildList)
+{
+  model.fetchProperties();
+  IndentLevel = model.IndentLevel();
+  SizeType = model.SizeType();
+  FDirection = model.Direction();
+  if (!refreshChildList)
+    return;
+  FChildList.clear();
+  const auto count = int32_t(model.ChildrenCount());
+  for (int32_t i = 0; i < count; ++i) {
+    const TDeverirHandle child = model.GetChild(i);
+    FChildList.append(child);
+    FFrame.HoldControl(child);
+  }
+}
+
+void TControlPanel::CreateChildren(bool refreshChildList)
+{
+  for (const TDeverirHandle child : FChildList)
+    if (QWidget* widget = FFrame.CreateControl(child, ChildHost())) {
+      widget->show();
+      FFrame.RefreshControl(child, widget, false, refreshChildList);
+    }
+}
+
+void TControlPanel::objectToControl(bool layoutParent, bool refreshChildList)
+{
+  if (refreshChildList)
+    qDeleteAll(ChildHost()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
+  auto& model = static_cast<TCMControlContainer&>(Model());
+  {
+    const TCMReadAccess access(model);
+    ReadContainer(model, refreshChildList);
+    // A section's number 12 is its folding, not a border.
+    if (auto* panel = dynamic_cast<TCMControlPanel*>(&model); panel && !qobject_cast<TControlSection*>(this))
+      setFrameShape(panel->ShowBorder() ? QFrame::Box : QFrame::NoFrame);
+  }
+  setEnabled(ParentEnabled(this));
+  CreateChildren(refreshChildList);
+  layoutChilds(true);
+  if (layoutParent)
+    FFrame.RequestParentLayout(this);
+}
+
+bool TControlPanel::IsInputControl() const
+{
+  for (QWidget* child :
+       const_cast<TControlPanel*>(this)->ChildHost()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    if (const TControlWidget* widget = TControlWidget::Of(child); widget && widget->IsInputControl())
+      return true;
+  return false;
+}
+
+void TControlPanel::resizeEvent(QResizeEvent* event)
+{
+  TPanel::resizeEvent(event);
+  PlaceParts();
+}
+
+QSize TControlPanel::LayoutChildren(int extraWidth)
+{
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+  FRequireExtraWidth = false;
+  for (const TDeverirHandle child : FChildList) {
+    const bool vertical = FDirection == ControlContainerDirectionVertical;
+    int newLeft = vertical ? 0 : x;
+    int newTop = vertical ? y : 0;
+    bool stretches = false;
+    FFrame.LayoutControl(child, FDirection, newLeft, newTop, extraWidth, newLeft, newTop, stretches);
+    FRequireExtraWidth = FRequireExtraWidth || stretches;
+    if (vertical)
+      y = newTop;
+    else
+      x = newLeft;
+    width = std::max(width, newLeft);
+    height = std::max(height, newTop);
+  }
+  return {width, height};
+}
+
+void TControlPanel::layoutChilds(bool topDown)
+{
+  (void)topDown;
+  const QSize before = size();
+  const QSize used = LayoutChildren(0);
+  FFitWidth = used.width();
+  ChildHost()->resize(used);
+  resize(used.width(), ContentHeight(used.height()));
+  PlaceParts();
+  if (size() != before && !topDown)
+    FFrame.RequestParentLayout(this);
+}
+
+void TControlPanel::layoutForExtraWidth()
+{
+  if (!FRequireExtraWidth)
+    return;
+  const int constraint = FFrame.ConstraintWidth(this);
+  const int extra = constraint - FFitWidth;
+  if (extra <= 0)
+    return;
+  const QSize used = LayoutChildren(extra);
+  ChildHost()->resize(std::max(used.width(), constraint), used.height());
+  resize(ChildHost()->width(), ContentHeight(used.height()));
+  PlaceParts();
+}
+
+// Sections --------------------------------------------------------------------------------------
+
+// The title bar: an arrow that shows the folding, and the section's title.
+class TControlSection::THeader : public TPanel {
+public:
+  explicit THeader(TControlSection* section) : TPanel(section), FSection(section)
+  {
+    setFrameShape(QFrame::NoFrame);
+    setCursor(Qt::PointingHandCursor);
+  }
+  QString Title;
+
+protected:
+  void paintEvent(QPaintEvent* event) override
+  {
+    TPanel::paintEvent(event);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(palette().color(QPalette::WindowText));
+    const int arrow = height() / 3;
+    const QPoint centre(arrow, height() / 2);
+    QPolygon glyph;
+    if (FSection->Expanded())
+      glyph << centre + QPoint(-arrow / 2, -arrow / 4) << centre + QPoint(arrow / 2, -arrow / 4)
+            << centre + QPoint(0, arrow / 2);
+    else
+      glyph << centre + QPoint(-arrow / 4, -arrow / 2) << centre + QPoint(-arrow / 4, arrow / 2)
+            << centre + QPoint(arrow / 2, 0);
+    painter.setBrush(palette().color(QPalette::WindowText));
+    painter.drawPolygon(glyph);
+    QFont bold = font();
+    bold.setBold(true);
+    painter.setFont(bold);
+    painter.drawText(rect().adjusted(arrow * 2 + 2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, Title);
+  }
+  void mouseReleaseEvent(QMouseEvent* event) override
+  {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+      FSection->SetExpanded(!FSection->Expanded());
+  }
+
+private:
+  TControlSection* FSection;
+};
+
+TControlSection::TControlSection(TControlFrameServices& frame, TDeverirHandle handle, QWidget* parent)
+    : TControlPanel(frame, handle, parent, std::make_unique<TCMControlSection>()), FHeader(new THeader(this)),
+      FContent(new TPanel(this))
+{
+  FContent->setFrameShape(QFrame::NoFrame);
+  PlaceParts();
+}
+
+QWidget* TControlSection::Header() const { return FHeader; }
+
+int TControlSection::HeaderHeight() const { return FFrame.Scaled(24); }
+
+int TControlSection::ContentHeight(int children) const { return HeaderHeight() + (FExpanded ? children : 0); }
+
+void TControlSection::objectToControl(bool layoutParent, bool refreshChildList)
+{
+  {
+    auto& model = static_cast<TCMControlSection&>(Model());
+    const TCMReadAccess access(model);
+    FHeader->Title = model.Description();
+    FExpandable = model.Expandable();
+    FExpanded = !FExpandable || model.Expanded();
+  }
+  FContent->setVisible(FExpanded);
+  TControlPanel::objectToControl(layoutParent, refreshChildList);
+  FHeader->update();
+}
+
+void TControlSection::SetExpanded(bool expanded)
+{
+  if (!FExpandable || expanded == FExpanded)
+    return;
+  FExpanded = expanded;
+  {
+    auto& model = static_cast<TCMControlSection&>(Model());
+    const TCMReadWriteAccess access(model);
+    model.SetExpanded(expanded);
+  }
+  FContent->setVisible(expanded);
+  layoutChilds(false);
+  FHeader->update();
+  FFrame.SectionExpandedChanged(this, expanded);
+}
+
+void TControlSection::PlaceParts()
+{
+  FHeader->setGeometry(0, 0, width(), HeaderHeight());
+  FContent->move(0, HeaderHeight());
+}
+
+// Scroll boxes ------------------------------------------------------------------------------------
+
+TControlScrollBox::TControlScrollBox(TControlFrameServices& frame, TDeverirHandle handle, QWidget* parent)
+    : TScrollBox(parent), TControlWidget(frame, handle, std::make_unique<TCMControlScrollBox>()), FContent(new TPanel),
+      FPageHeader(new TPanel(parent)), FDescription(new TLabel(this))
+{
+  setFrameShape(QFrame::NoFrame);
+  setWidgetResizable(false);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  FContent->setFrameShape(QFrame::NoFrame);
+  setWidget(FContent);
+  FPageHeader->setFrameShape(QFrame::NoFrame);
+  FPageHeader->hide();
+  FDescription->setAlignment(Qt::AlignCenter);
+  FDescription->hide();
+  resize(frame.Scaled(185), frame.Scaled(41));
+}
+
+// The title row stands beside the box, in the box's parent: it goes with the box.
+TControlScrollBox::~TControlScrollBox() { delete FPageHeader; }
+
+QWidget* TControlScrollBox::HostOf(int child)
+{
+  return FPagePanels.isEmpty() ? static_cast<QWidget*>(FContent) : FPagePanels.value(child, nullptr);
+}
+
+void TControlScrollBox::BuildTitles(const QStringList& titles)
+{
+  qDeleteAll(FPageHeader->findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
+  int x = 0;
+  int tallest = 0;
+  const int padding = FFrame.Scaled(36) / 2;
+  const int top = FFrame.Scaled(16);
+  QList<QWidget*> made;
+  for (int i = 0; i < titles.size(); ++i) {
+    auto* title = new TLabel(FPageHeader);
+    QFont font = title->font();
+    font.setPointSizeF(font.pointSizeF() + 1);
+    font.setBold(i == FActivePageIndex);
+    title->setFont(font);
+    title->setText(titles.at(i));
+    title->setToolTip(titles.at(i));
+    title->setCursor(Qt::PointingHandCursor);
+    title->adjustSize();
+    title->move(x, top);
+    title->setProperty("pageIndex", i);
+    title->installEventFilter(this);
+    title->show();
+    made.append(title);
+    x += title->width() + padding;
+    tallest = std::max(tallest, title->height());
+  }
+  const int offset = (FPageHeader->width() - x) / 2;
+  for (QWidget* title : made)
+    title->move(title->x() + offset, title->y());
+  FPageHeader->setFixedHeight(tallest + top + FFrame.Scaled(10));
+  FPageHeader->setVisible(!titles.isEmpty());
+}
+
+void TControlScrollBox::objectToControl(bool layoutParent, bool refreshChildList)
+{
+  if (refreshChildList) {
+    qDeleteAll(FContent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
+    FPagePanels.clear();
+    FPageScrollPositions.clear();
+  }
+  QStringList titles;
+  QString description;
+  {
+    auto& model = static_cast<TCMControlScrollBox&>(Model());
+    const TCMReadAccess access(model);
+    model.fetchProperties();
+    IndentLevel = model.IndentLevel();
+    FDirection = model.Direction();
+    description = model.Description();
+    for (int32_t i = 0; i < int32_t(model.PagesCount()); ++i)
+      titles.append(model.GetPage(i));
+    FActivePageIndex = model.ActivePageIndex();
+    if (refreshChildList) {
+      FChildList.clear();
+      for (int32_t i = 0; i < int32_t(model.ChildrenCount()); ++i) {
+        FChildList.append(model.GetChild(i));
+        FFrame.HoldControl(FChildList.last());
+      }
+    }
+  }
+  setEnabled(ParentEnabled(this));
+  FDescription->setText(description);
+  FDescription->setVisible(FChildList.isEmpty() && !description.isEmpty());
+  BuildTitles(titles);
+  if (!titles.isEmpty()) {
+    for (int i = int(FPagePanels.size()); i < FChildList.size(); ++i) {
+      auto* page = new TPanel(FContent);
+      page->setFrameShape(QFrame::NoFrame);
+      FPagePanels.append(page);
+      FPageScrollPositions.append(0);
+    }
+    for (int i = 0; i < FPagePanels.size(); ++i)
+      FPagePanels.at(i)->setVisible(i == FActivePageIndex);
+  }
+  for (int i = 0; i < FChildList.size(); ++i)
+    if (QWidget* widget = FFrame.CreateControl(FChildList.at(i), HostOf(i))) {
+      widget->show();
+      FFrame.RefreshControl(FChildList.at(i), widget, false, refreshChildList);
+    }
+  layoutChilds(true);
+  if (layoutParent)
+    FFrame.RequestParentLayout(this);
+}
+
+void TControlScrollBox::layoutChilds(bool topDown)
+{
+  (void)topDown;
+  int x = 0;
+  int y = 0;
+  int widest = 0;
+  int tallest = 0;
+  for (int i = 0; i < FChildList.size(); ++i) {
+    const bool paged = !FPagePanels.isEmpty();
+    const bool vertical = FDirection == ControlContainerDirectionVertical;
+    int newLeft = paged || vertical ? 0 : x;
+    int newTop = paged || !vertical ? 0 : y;
+    bool stretches = false;
+    FFrame.LayoutControl(FChildList.at(i), FDirection, newLeft, newTop, 0, newLeft, newTop, stretches);
+    if (paged) {
+      if (QWidget* page = FPagePanels.value(i))
+        page->setGeometry(0, 0, newLeft, newTop);
+    } else if (vertical) {
+      y = newTop;
+    } else {
+      x = newLeft;
+    }
+    widest = std::max(widest, newLeft);
+    tallest = std::max(tallest, paged && i != FActivePageIndex ? 0 : newTop);
+  }
+  FScrollSize = QSize(widest, tallest);
+  FContent->resize(std::max(widest, viewport()->width()), tallest);
+}
+
+void TControlScrollBox::layoutForExtraWidth()
+{
+  const int constraint = viewport()->width();
+  for (int i = 0; i < FChildList.size(); ++i) {
+    QWidget* widget = nullptr;
+    for (QWidget* child : HostOf(i) ? HostOf(i)->findChildren<QWidget*>(Qt::FindDirectChildrenOnly) : QList<QWidget*>())
+      if (const TControlWidget* control = TControlWidget::Of(child); control && control->CCHandle() == FChildList.at(i))
+        widget = child;
+    if (auto* panel = dynamic_cast<TControlPanel*>(widget)) {
+      panel->resize(std::max(panel->FitWidth(), constraint - panel->x()), panel->height());
+      panel->layoutForExtraWidth();
+    }
+  }
+  FContent->resize(std::max(FScrollSize.width(), constraint), FContent->height());
+}
+
+int TControlScrollBox::findPageIndex(QWidget* widget) const
+{
+  for (QWidget* at = widget; at; at = at->parentWidget())
+    if (const auto index = FPagePanels.indexOf(at); index >= 0)
+      return int(index);
+  return -1;
+}
+
+void TControlScrollBox::switchPage(int newIndex)
+{
+  if (newIndex < 0 || newIndex >= FPagePanels.size() || newIndex == FActivePageIndex)
+    return;
+  if (FActivePageIndex >= 0 && FActivePageIndex < FPageScrollPositions.size())
+    FPageScrollPositions[FActivePageIndex] = verticalScrollBar()->value();
+  FActivePageIndex = newIndex;
+  for (int i = 0; i < FPagePanels.size(); ++i)
+    FPagePanels.at(i)->setVisible(i == newIndex);
+  for (QWidget* title : FPageHeader->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    QFont font = title->font();
+    font.setBold(title->property("pageIndex").toInt() == newIndex);
+    title->setFont(font);
+  }
+  {
+    auto& model = static_cast<TCMControlScrollBox&>(Model());
+    const TCMReadWriteAccess access(model);
+    model.SetActivePageIndex(newIndex);
+  }
+  CCDeverir->controlChanged(FFrame.ControlService(), CCHandle());
+  layoutChilds(false);
+  verticalScrollBar()->setValue(FPageScrollPositions.value(newIndex));
+  FFrame.PageChanged(this);
+}
+
+// Spaces ------------------------------------------------------------------------------------------
+
+TControlSpace::TControlSpace(TControlFrameServices& frame, TDeverirHandle handle, QWidget* parent)
+    : QWidget(parent), TControlWidget(frame, handle, std::make_unique<TCMControlSpace>())
+{
+  resize(frame.Scaled(185), frame.Scaled(41));
+}
+
+void TControlSpace::objectToControl(bool layoutParent, bool refreshChildList)
+{
+  (void)refreshChildList;
+  {
+    auto& model = static_cast<TCMControlSpace&>(Model());
+    const TCMReadAccess access(model);
+    IndentLevel = model.IndentLevel();
+    SizeType = model.SizeType();
+    SpaceLevel = model.SpaceLevel();
+    Separator = model.Style() == 1;
+  }
+  update();
+  if (layoutParent)
+    FFrame.RequestParentLayout(this);
+}
+
+void TControlSpace::paintEvent(QPaintEvent* event)
+{
+  QWidget::paintEvent(event);
+  if (!Separator)
+    return;
+  QPainter painter(this);
+  painter.setPen(ThemeQColor(TThemeColor::Line));
+  painter.drawLine(FFrame.Scaled(5), height() / 2, width() - FFrame.Scaled(5), height() / 2);
+}

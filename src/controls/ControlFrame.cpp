@@ -1,0 +1,601 @@
+#include "controls/ControlFrame.h"
+
+#include "controls/ControlWidgets.h"
+#include "core/DeverirThreadCenter.h"
+#include "core/FormIdentities.h"
+#include "engine/CCDeverir.h"
+#include "model/CONotificationCenter.h"
+#include "theme/ThemePalette.h"
+
+#include <QScrollBar>
+#include <QStyle>
+#include <QVBoxLayout>
+
+#include <mutex>
+#include <unordered_map>
+
+namespace {
+
+// The live frames by liveness id; only the main thread looks a frame up and uses it.
+struct TLiveControlFrames {
+  std::mutex Lock;
+  uint64_t Next = 0;
+  std::unordered_map<uint64_t, TControlFrame*> Frames;
+};
+
+TLiveControlFrames& LiveControlFrames()
+{
+  static TLiveControlFrames frames;
+  return frames;
+}
+
+uint64_t RegisterControlFrame(TControlFrame* frame)
+{
+  TLiveControlFrames& live = LiveControlFrames();
+  const std::lock_guard lock(live.Lock);
+  live.Frames.emplace(++live.Next, frame);
+  return live.Next;
+}
+
+TControlFrame* LiveControlFrame(uint64_t id)
+{
+  TLiveControlFrames& live = LiveControlFrames();
+  const std::lock_guard lock(live.Lock);
+  const auto it = live.Frames.find(id);
+  return it == live.Frames.end() ? nullptr : it->second;
+}
+
+void UnregisterControlFrame(uint64_t id)
+{
+  TLiveControlFrames& live = LiveControlFrames();
+  const std::lock_guard lock(live.Lock);
+  live.Frames.erase(id);
+}
+
+// The right and bottom edges of a rectangle, as the placement counts them.
+int RightOf(const QRect& rect) { return rect.x() + rect.width(); }
+int BottomOf(const QRect& rect) { return rect.y() + rect.height(); }
+
+// The container that lays a widget out: its nearest ancestor that is a panel or a scroll box.
+QWidget* LayingContainer(QWidget* control)
+{
+  for (QWidget* at = control ? control->parentWidget() : nullptr; at; at = at->parentWidget())
+    if (qobject_cast<TControlPanel*>(at) || qobject_cast<TControlScrollBox*>(at))
+      return at;
+  return nullptr;
+}
+
+TDeverirHandle NodeOfNotice(void* ccUserInfo) { return TDeverirHandle(reinterpret_cast<uintptr_t>(ccUserInfo)); }
+
+} // namespace
+
+DEVERIR_NOTIFICATION_TABLE(TControlFrame, TNotificationTarget,
+                           DEVERIR_NOTIFICATION_HANDLER(TControlFrame, OnCMControlRefresh),
+                           DEVERIR_NOTIFICATION_HANDLER(TControlFrame, OnCMControlFetch),
+                           DEVERIR_NOTIFICATION_HANDLER(TControlFrame, OnCMControlScroll),
+                           DEVERIR_NOTIFICATION_HANDLER(TControlFrame, OnCMControlHighlight))
+
+TControlFrame::TControlFrame(QWidget* parent)
+    : QWidget(parent), FLivenessID(RegisterControlFrame(this)), FControlService(CCDeverir->createControlService())
+{
+  setObjectName(QStringLiteral("ControlFrame"));
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  FMinResizePadding = Scaled(17);
+  FControlChangeTimer.setSingleShot(true);
+  connect(&FControlChangeTimer, &QTimer::timeout, this, &TControlFrame::ControlChangeTimerElapsed);
+}
+
+TControlFrame::~TControlFrame()
+{
+  UnregisterControlFrame(FLivenessID);
+  if (CONotificationCenter)
+    CONotificationCenter->removeAllObserver(this);
+  // A change held for a widget that goes with the frame is dropped, never sent for another.
+  FControlChangeTimer.stop();
+  FControlChangePending = false;
+  FControlChangeEvent = nullptr;
+  // The widgets end their nodes' use while the service and the maps still exist.
+  delete FRootContainer;
+  FRootContainer = nullptr;
+  CCDeverir->deleteControlService(FControlService);
+}
+
+bool TControlFrame::IsControlFrameAlive(uint64_t id) { return LiveControlFrame(id) != nullptr; }
+
+int TControlFrame::Scaled(int pixels) const { return ScaleValue(this, pixels); }
+
+void TControlFrame::prepareShow(TDeverirHandle rootContainer)
+{
+  CONotificationCenter->removeAllObserver(this);
+  FControlChangeTimer.stop();
+  FControlChangePending = false;
+  FControlChangeEvent = nullptr;
+  delete FRootContainer;
+  FRootContainer = nullptr;
+  FRootContainer = CreateControl(rootContainer, this);
+  FRootContainerHandle = rootContainer;
+  if (!FRootContainer)
+    return;
+  CCDeverir->controlBeginUse(FControlService, rootContainer);
+  auto* layout = static_cast<QVBoxLayout*>(this->layout());
+  if (auto* box = qobject_cast<TControlScrollBox*>(FRootContainer))
+    layout->addWidget(box->PageHeaderPanel());
+  layout->addWidget(FRootContainer, 1);
+  FRootContainer->show();
+  RefreshControl(FRootContainerHandle, FRootContainer, true, true);
+  for (const char* name : {"CMControlRefresh", "CMControlFetch", "CMControlScroll", "CMControlHighlight"})
+    CONotificationCenter->addObserver(this, this, QStringLiteral("On") + QLatin1StringView(name),
+                                      QLatin1StringView(name), rootContainer, nullptr);
+}
+
+void TControlFrame::scrollToDefaultFocusControl()
+{
+  if (qobject_cast<TControlScrollBox*>(FRootContainer))
+    CCDeverir->controlScrollToRootScrollBoxDefaultFocusControl(FControlService, FRootContainerHandle);
+}
+
+// The factory -----------------------------------------------------------------------------------
+
+void TControlFrame::HoldControl(TDeverirHandle handle)
+{
+  if (!FHandleControlMap.contains(handle))
+    CCDeverir->controlBeginUse(FControlService, handle);
+}
+
+QWidget* TControlFrame::CreateControl(TDeverirHandle handle, QWidget* parent)
+{
+  if (QWidget* existing = FHandleControlMap.value(handle))
+    return existing;
+  QWidget* made = nullptr;
+  switch (TCMControlBase::KindOf(handle)) {
+  case ControlKindPanel:
+    made = new TControlPanel(*this, handle, parent);
+    break;
+  case ControlKindSection:
+    made = new TControlSection(*this, handle, parent);
+    break;
+  case ControlKindScrollBox:
+    made = new TControlScrollBox(*this, handle, parent);
+    break;
+  case ControlKindSpace:
+    made = new TControlSpace(*this, handle, parent);
+    break;
+  case ControlKindLabel:
+    made = new TControlLabel(*this, handle, parent);
+    break;
+  case ControlKindComboBox:
+    made = new TControlComboBox(*this, handle, parent);
+    break;
+  case ControlKindEdit:
+    made = new TControlEdit(*this, handle, parent);
+    break;
+  case ControlKindMemo:
+    made = new TControlMemo(*this, handle, parent);
+    break;
+  case ControlKindCheckBox:
+    made = new TControlCheckBox(*this, handle, parent);
+    break;
+  case ControlKindRadioButton:
+    made = new TControlCheckBox(*this, handle, parent, true);
+    break;
+  case ControlKindSpinEdit:
+    made = new TControlSpinEdit(*this, handle, parent);
+    break;
+  case ControlKindSlider:
+    made = new TControlSlider(*this, handle, parent);
+    break;
+  case ControlKindColorPicker: {
+    auto* picker = new TControlColorPicker(*this, handle, parent);
+    picker->OnGetColorSeriesTemplateCount = OnColorPickerGetColorSeriesTemplateCount;
+    picker->OnGetColorSeriesValues = OnColorPickerGetColorSeriesValues;
+    made = picker;
+    break;
+  }
+  default:
+    // Kinds this frame has no widget for are not shown; their siblings are.
+    return nullptr;
+  }
+  if (auto* input = dynamic_cast<TControlInputWidget*>(made)) {
+    input->ChangeHandler().OnActivate = [this](QWidget* control, std::function<void()> change, uint32_t interval) {
+      ActivateControlChange(control, std::move(change), interval);
+    };
+    input->ChangeHandler().OnDeactivate = [this](QWidget* control) { DeactivateControlChange(control); };
+  }
+  FHandleControlMap.insert(handle, made);
+  return made;
+}
+
+void TControlFrame::ObjectDestroyed(TDeverirHandle handle)
+{
+  if (FHandleControlMap.remove(handle) > 0 || handle == FRootContainerHandle)
+    CCDeverir->controlEndUse(FControlService, handle);
+}
+
+void TControlFrame::RefreshControl(TDeverirHandle handle, QWidget* control, bool layoutParent, bool refreshChildList)
+{
+  if (!handle || !control)
+    return;
+  // A held edit goes out before the widget reads its node again.
+  postPendingChanges();
+  TControlWidget* widget = TControlWidget::Of(control);
+  if (!widget)
+    return;
+  const bool container = qobject_cast<TControlPanel*>(control) || qobject_cast<TControlScrollBox*>(control);
+  if (container && layoutParent) {
+    setUpdatesEnabled(false);
+    widget->objectToControl(true, refreshChildList);
+    LayoutTreeForExtraWidth();
+    setUpdatesEnabled(true);
+    update();
+    UpdateScrollSize();
+    return;
+  }
+  widget->objectToControl(layoutParent, refreshChildList);
+  if (layoutParent)
+    control->update();
+}
+
+void TControlFrame::RequestParentLayout(QWidget* control)
+{
+  QWidget* container = LayingContainer(control);
+  if (auto* panel = qobject_cast<TControlPanel*>(container)) {
+    panel->layoutChilds(false);
+    panel->layoutForExtraWidth();
+  } else if (auto* box = qobject_cast<TControlScrollBox*>(container)) {
+    box->layoutChilds(false);
+    box->layoutForExtraWidth();
+    UpdateScrollSize();
+  }
+}
+
+void TControlFrame::LayoutTreeForExtraWidth()
+{
+  auto* box = qobject_cast<TControlScrollBox*>(FRootContainer);
+  const bool scrolls = box && box->verticalScrollBar()->isVisible();
+  FResizePadding =
+    std::max(FMinResizePadding, Scaled(8) + (scrolls ? style()->pixelMetric(QStyle::PM_ScrollBarExtent) : 0));
+  if (box)
+    box->layoutForExtraWidth();
+  else if (auto* panel = qobject_cast<TControlPanel*>(FRootContainer))
+    panel->layoutForExtraWidth();
+}
+
+void TControlFrame::UpdateScrollSize()
+{
+  auto* box = qobject_cast<TControlScrollBox*>(FRootContainer);
+  if (!box || box->ScrollSize() == FCurrentScrollSize)
+    return;
+  FCurrentScrollSize = box->ScrollSize();
+  if (OnScrollSizeChange)
+    OnScrollSizeChange(FCurrentScrollSize);
+}
+
+void TControlFrame::resizeEvent(QResizeEvent* event)
+{
+  QWidget::resizeEvent(event);
+  setUpdatesEnabled(false);
+  LayoutTreeForExtraWidth();
+  setUpdatesEnabled(true);
+}
+
+void TControlFrame::SectionExpandedChanged(QWidget* control, bool expanded)
+{
+  setUpdatesEnabled(false);
+  RequestParentLayout(control);
+  LayoutTreeForExtraWidth();
+  if (auto* box = qobject_cast<TControlScrollBox*>(FRootContainer); box && expanded)
+    box->ensureWidgetVisible(control);
+  setUpdatesEnabled(true);
+  UpdateScrollSize();
+}
+
+void TControlFrame::PageChanged(QWidget* control)
+{
+  (void)control;
+  LayoutTreeForExtraWidth();
+}
+
+int TControlFrame::ConstraintWidth(QWidget* control)
+{
+  return std::min(control->width(), width() - control->mapTo(this, QPoint(0, 0)).x());
+}
+
+// Placement -------------------------------------------------------------------------------------
+
+void TControlFrame::LayoutControl(TDeverirHandle handle, TCMControlContainerDirection direction, int left, int top,
+                                  int extraWidth, int& newLeft, int& newTop, bool& requireExtraWidth)
+{
+  QWidget* control = FHandleControlMap.value(handle);
+  TControlWidget* widget = TControlWidget::Of(control);
+  if (!widget)
+    return;
+  const int indent = Scaled(IndentLevelWidth) * int(widget->IndentLevel);
+  const int spare = std::max(0, extraWidth - FResizePadding);
+  const auto widthBySize = [&](int current) {
+    switch (widget->SizeType) {
+    case ControlSizeTypeTiny:
+      return Scaled(50);
+    case ControlSizeTypeSmall:
+      return Scaled(100);
+    case ControlSizeTypeNormal:
+      return Scaled(200);
+    case ControlSizeTypeLarge:
+      return Scaled(300);
+    case ControlSizeTypeMax:
+      requireExtraWidth = true;
+      return Scaled(100) + spare;
+    default:
+      return current;
+    }
+  };
+  const auto sectionColumn = [&](int x) {
+    return ApplySectionWidth && x > 0 && x < Scaled(SectionWidth) ? Scaled(SectionWidth) : x;
+  };
+
+  if (auto* panel = qobject_cast<TControlPanel*>(control)) {
+    const bool section = qobject_cast<TControlSection*>(control) != nullptr;
+    int width = panel->width();
+    if (panel->RequireExtraWidth()) {
+      requireExtraWidth = true;
+      width = extraWidth + panel->FitWidth();
+    }
+    int x = left + indent;
+    if (!section && direction == ControlContainerDirectionHorizontal && panel->IsInputControl())
+      x = sectionColumn(x);
+    panel->setGeometry(x, top + (section ? Scaled(6) : 0), width, panel->height());
+    if (width > panel->FitWidth())
+      panel->layoutForExtraWidth();
+    newLeft = RightOf(panel->geometry());
+    newTop = BottomOf(panel->geometry());
+    return;
+  }
+  if (auto* box = qobject_cast<TControlScrollBox*>(control)) {
+    box->setGeometry(left + indent, top, Scaled(320), Scaled(240));
+    newLeft = RightOf(box->geometry());
+    newTop = BottomOf(box->geometry());
+    return;
+  }
+  if (auto* space = qobject_cast<TControlSpace*>(control)) {
+    if (direction == ControlContainerDirectionHorizontal) {
+      space->setGeometry(left + indent, top, Scaled(1) * int(space->SpaceLevel), Scaled(1));
+    } else {
+      int width = space->width();
+      if (widget->SizeType == ControlSizeTypeMax) {
+        requireExtraWidth = true;
+        width = extraWidth + Scaled(100);
+      } else {
+        width = widthBySize(width);
+      }
+      space->Separator = space->Separator && !ShowSeparatorAsSpaceControl;
+      space->setGeometry(left + indent, top, width, Scaled(4) * int(space->SpaceLevel));
+    }
+    newLeft = RightOf(space->geometry());
+    newTop = BottomOf(space->geometry());
+    return;
+  }
+  if (auto* label = qobject_cast<TControlLabel*>(control)) {
+    label->move(left + indent, top + Scaled(4));
+    // A label without text takes no width.
+    newLeft = label->x() + (label->text().isEmpty() ? 0 : label->width());
+    newTop = BottomOf(label->geometry()) + Scaled(4);
+    return;
+  }
+  if (auto* check = qobject_cast<TControlCheckBox*>(control)) {
+    QAbstractButton* button = check->Button();
+    const int width = Scaled(19) + button->fontMetrics().horizontalAdvance(button->text());
+    const int height = button->sizeHint().height();
+    const int x = left + std::max(indent, Scaled(2));
+    check->Place(QRect(), QRect(x, top + Scaled(4), width, height));
+    newLeft = x + width;
+    newTop = top + Scaled(4) + height + Scaled(4);
+    return;
+  }
+  auto* input = qobject_cast<TControlInputWidget*>(control);
+  if (!input)
+    return;
+
+  QSize content = input->Content()->size();
+  const bool colour = qobject_cast<TControlColorPicker*>(control) != nullptr;
+  if (auto* memo = qobject_cast<TControlMemo*>(control)) {
+    requireExtraWidth = true;
+    content.setWidth(Scaled(200) + spare);
+    static const int Heights[] = {60, 100, 150, 300};
+    if (memo->VerticalSizeType >= ControlSizeTypeTiny && memo->VerticalSizeType <= ControlSizeTypeLarge)
+      content.setHeight(Scaled(Heights[memo->VerticalSizeType]));
+  } else if (auto* picker = qobject_cast<TControlColorPicker*>(control)) {
+    content = picker->ShapeType() == 0 ? QSize(Scaled(34), Scaled(17)) : QSize(Scaled(21), Scaled(21));
+  } else if (qobject_cast<TControlSlider*>(control)) {
+    // A slider keeps its size.
+  } else {
+    content.setWidth(widthBySize(content.width()));
+    content.setHeight(input->Content()->sizeHint().height());
+  }
+
+  TLabel* description = input->DescriptionLabel();
+  if (description->isHidden() || description->text().isEmpty()) {
+    const QRect placed(QPoint(left + indent, top + Scaled(4)), content);
+    input->Place(QRect(), placed);
+    newLeft = RightOf(placed);
+    newTop = BottomOf(placed) + Scaled(4);
+    return;
+  }
+  const QSize label = description->sizeHint();
+  QRect d;
+  QRect c;
+  switch (input->DescriptionPosition()) {
+  case ControlInputDescriptionPositionTop:
+    d = QRect(QPoint(left + indent, top + Scaled(2)), label);
+    c = QRect(QPoint(d.x(), BottomOf(d) + Scaled(4)), content);
+    newLeft = std::max(RightOf(d), RightOf(c)) + (qobject_cast<TControlSpinEdit*>(control) ? Scaled(4) : 0);
+    newTop = BottomOf(c) + Scaled(6);
+    break;
+  case ControlInputDescriptionPositionBottom:
+    c = QRect(QPoint(left + indent, top + Scaled(4)), content);
+    d = QRect(QPoint(std::max(c.x(), c.x() + (c.width() - label.width()) / 2), BottomOf(c) + Scaled(4)), label);
+    newLeft = std::max(RightOf(d), RightOf(c));
+    newTop = BottomOf(d) + Scaled(4);
+    break;
+  case ControlInputDescriptionPositionRight:
+    c = QRect(QPoint(left + indent, top + Scaled(4)), content);
+    d = QRect(QPoint(RightOf(c) + Scaled(8), c.y()), label);
+    newLeft = RightOf(d);
+    newTop = std::max(BottomOf(d), BottomOf(c)) + Scaled(4);
+    break;
+  default: {
+    d = QRect(QPoint(left + indent, top + Scaled(6)), label);
+    const int x = colour ? RightOf(d) : sectionColumn(RightOf(d));
+    c = QRect(QPoint(x + Scaled(IndentLevelWidth), top + Scaled(4)), content);
+    newLeft = RightOf(c);
+    newTop = std::max(BottomOf(d), BottomOf(c)) + Scaled(4);
+  }
+  }
+  input->Place(d, c);
+}
+
+// Edit coalescing ---------------------------------------------------------------------------------
+
+void TControlFrame::ActivateControlChange(QWidget* control, std::function<void()> change, uint32_t interval)
+{
+  if (control == FControlChangeCurrentControl && FControlChangePending) {
+    // The same widget: the pause counts from this change; a flush-only change stays held.
+    if (interval != ControlChangeIntervalFlush)
+      FControlChangeTimer.start();
+    return;
+  }
+  // Another widget's held change goes out first.
+  DeactivateControlChange(FControlChangeCurrentControl);
+  FControlChangeCurrentControl = control;
+  FControlChangePending = true;
+  FControlChangeEvent = std::move(change);
+  if (interval != ControlChangeIntervalFlush) {
+    FControlChangeTimer.setInterval(int(std::min<uint32_t>(interval, INT32_MAX)));
+    FControlChangeTimer.start();
+  }
+}
+
+void TControlFrame::DeactivateControlChange(QWidget* control)
+{
+  if (control && control == FControlChangeCurrentControl)
+    ControlChangeTimerElapsed();
+}
+
+void TControlFrame::ControlChangeTimerElapsed()
+{
+  FControlChangeTimer.stop();
+  const std::function<void()> change = std::move(FControlChangeEvent);
+  FControlChangeEvent = nullptr;
+  const bool pending = FControlChangePending;
+  const QPointer<QWidget> control = FControlChangeCurrentControl;
+  FControlChangeCurrentControl = nullptr;
+  FControlChangePending = false;
+  // The state is idle before the change runs, whatever it does.
+  if (pending && change && control)
+    change();
+}
+
+void TControlFrame::postPendingChanges() { DeactivateControlChange(FControlChangeCurrentControl); }
+
+// Fetches ---------------------------------------------------------------------------------------
+
+void TControlFrame::Fetch(QWidget* control)
+{
+  auto* combo = qobject_cast<TControlComboBox*>(control);
+  if (!combo)
+    return;
+  combo->SetItems({});
+  const TDeverirHandle node = combo->CCHandle();
+  const uint32_t number = FFetchMap.value(node) + 1;
+  FFetchMap.insert(node, number);
+  const TDeverirHandle temporary = CCDeverir->createControlService();
+  CCDeverir->controlBeginUse(temporary, node);
+  const uint32_t formID = ParentFormID;
+  const uint64_t frameID = FLivenessID;
+  DeverirThreadCenter->StartThread([temporary, node, number, formID, frameID] {
+    TStringItems items;
+    CCDeverir->controlFetch(temporary, node, &items);
+    CCDeverir->controlEndUse(temporary, node);
+    CCDeverir->deleteControlService(temporary);
+    DeverirThreadCenter->Synchronize([&] {
+      // Applied only while the form and the frame live, the node still has a combo box, and no
+      // later fetch of the node has started: checked by ids, never by a widget kept from before.
+      TControlFrame* frame = IsFormIDAlive(formID) ? LiveControlFrame(frameID) : nullptr;
+      auto* target = frame ? qobject_cast<TControlComboBox*>(frame->findControl(node)) : nullptr;
+      if (!target || frame->FetchNumber(node) != number)
+        return;
+      QList<QPair<QString, int64_t>> choices;
+      for (const TStringItem& item : items)
+        choices.append({item.Text, item.Object});
+      target->SetItems(choices);
+      target->objectToControl(false, false, true);
+      target->update();
+    });
+  });
+}
+
+// Notifications -----------------------------------------------------------------------------------
+
+void TControlFrame::OnMainThread(std::function<void(TControlFrame& frame)> work)
+{
+  const uint32_t formID = ParentFormID;
+  const uint64_t frameID = FLivenessID;
+  DeverirThreadCenter->Queue([formID, frameID, work = std::move(work)] {
+    if (!IsFormIDAlive(formID))
+      return;
+    if (TControlFrame* frame = LiveControlFrame(frameID))
+      work(*frame);
+  });
+}
+
+void TControlFrame::OnCMControlRefresh(void*, const QString&, TDeverirHandle, void* ccUserInfo, void*)
+{
+  OnMainThread([node = NodeOfNotice(ccUserInfo)](TControlFrame& frame) {
+    if (QWidget* control = frame.findControl(node))
+      frame.RefreshControl(node, control, true, true);
+  });
+}
+
+void TControlFrame::OnCMControlFetch(void*, const QString&, TDeverirHandle, void* ccUserInfo, void*)
+{
+  OnMainThread([node = NodeOfNotice(ccUserInfo)](TControlFrame& frame) { frame.Fetch(frame.findControl(node)); });
+}
+
+void TControlFrame::OnCMControlScroll(void*, const QString&, TDeverirHandle, void* ccUserInfo, void*)
+{
+  OnMainThread([node = NodeOfNotice(ccUserInfo)](TControlFrame& frame) {
+    if (QWidget* control = frame.findControl(node))
+      frame.scrollToControl(control);
+  });
+}
+
+// Panels have no highlight of their own yet: the notice is taken and does nothing.
+void TControlFrame::OnCMControlHighlight(void*, const QString&, TDeverirHandle, void*, void*) {}
+
+void TControlFrame::scrollToControl(QWidget* control)
+{
+  auto* box = qobject_cast<TControlScrollBox*>(FRootContainer);
+  if (!box || !control)
+    return;
+  box->switchPage(box->findPageIndex(control));
+  // The sections around the widget unfold, the outermost first.
+  QList<TControlSection*> sections;
+  for (QWidget* at = control->parentWidget(); at && at != box; at = at->parentWidget())
+    if (auto* section = qobject_cast<TControlSection*>(at))
+      sections.prepend(section);
+  for (TControlSection* section : sections)
+    section->SetExpanded(true);
+  if (auto* section = qobject_cast<TControlSection*>(control))
+    section->SetExpanded(true);
+  const int y = control->mapTo(box->widget(), QPoint(0, 0)).y() - box->verticalScrollBar()->value();
+  const int third = box->viewport()->height() / 3;
+  QScrollBar* bar = box->verticalScrollBar();
+  if (y > third)
+    bar->setValue(bar->value() + y - third);
+  else if (y < third && control->height() < box->viewport()->height())
+    bar->setValue(control->height() > 2 * third ? bar->value() + y + control->height() - box->viewport()->height()
+                                                : bar->value() - (third - y));
+  if (auto* input = qobject_cast<TControlInputWidget*>(control);
+      input && input->Content()->focusPolicy() != Qt::NoFocus)
+    input->Content()->setFocus();
+}

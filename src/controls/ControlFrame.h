@@ -1,0 +1,112 @@
+// The control frame: it renders a pane that the core library describes as a tree of control
+// nodes. It makes one widget per node (keyed by node handle) and keeps each node in use exactly
+// while a widget shows it, lays the widgets out, holds a typed change until the user pauses, and
+// fetches the choices of combo boxes on workers. The core library's notifications about the tree
+// (refresh, fetch, scroll, highlight) arrive on its threads and are handed to the main thread,
+// where they act only while the hosting form and this frame are still alive.
+//
+// A host makes the frame on a panel, sets ParentFormID and its other settings, calls prepareShow
+// with the root node, scrollToDefaultFocusControl once shown, and postPendingChanges before it
+// saves or applies. Main thread only, apart from the notification handlers.
+#pragma once
+
+#include "controls/ControlProtocol.h"
+#include "model/NotificationHandlers.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QSize>
+#include <QTimer>
+#include <QWidget>
+
+#include <atomic>
+#include <functional>
+
+class TColorPickerForm;
+
+class TControlFrame : public QWidget, public TControlFrameServices, public TNotificationTarget {
+  Q_OBJECT
+  DEVERIR_NOTIFICATION_HANDLERS(TControlFrame)
+public:
+  explicit TControlFrame(QWidget* parent = nullptr);
+  ~TControlFrame() override;
+
+  // Builds the widgets of the tree below rootContainer (a container node) and follows its
+  // notifications; a second call replaces the first tree.
+  void prepareShow(TDeverirHandle rootContainer);
+  QWidget* findControl(TDeverirHandle handle) const { return FHandleControlMap.value(handle); }
+  QWidget* RootContainer() const { return FRootContainer; }
+  // Sends the held change now.
+  void postPendingChanges();
+  void scrollToDefaultFocusControl();
+  // Brings the widget into view: its page shown, the sections around it unfolded, scrolled a third
+  // of the way down and focused when it takes the focus.
+  void scrollToControl(QWidget* control);
+
+  // The hosting form's identity: work that comes back later acts only while it lives.
+  uint32_t ParentFormID = 0;
+  int IndentLevelWidth = 17;
+  bool ApplySectionWidth = true;
+  int SectionWidth = 183;
+  bool EnableTextUndo = true;
+  bool ShowSeparatorAsSpaceControl = false;
+  std::function<void(QSize size)> OnScrollSizeChange;
+  std::function<unsigned()> OnColorPickerGetColorSeriesTemplateCount;
+  std::function<QList<TColor>(TColorPickerForm* sender, unsigned index)> OnColorPickerGetColorSeriesValues;
+
+  // This frame's liveness id: closures that come back to it check IsControlFrameAlive first,
+  // so a frame freed while its form stays open gets no late work.
+  uint64_t LivenessID() const { return FLivenessID; }
+  static bool IsControlFrameAlive(uint64_t id);
+  // The number of the latest fetch started for a node (0: none).
+  uint32_t FetchNumber(TDeverirHandle handle) const { return FFetchMap.value(handle); }
+  // The held change's widget, nil when none (tests).
+  QWidget* PendingChangeControl() const { return FControlChangeCurrentControl; }
+
+  // What the widgets ask.
+  TDeverirHandle ControlService() const override { return FControlService; }
+  void HoldControl(TDeverirHandle handle) override;
+  QWidget* CreateControl(TDeverirHandle handle, QWidget* parent) override;
+  void RefreshControl(TDeverirHandle handle, QWidget* control, bool layoutParent, bool refreshChildList) override;
+  void LayoutControl(TDeverirHandle handle, TCMControlContainerDirection direction, int left, int top, int extraWidth,
+                     int& newLeft, int& newTop, bool& requireExtraWidth) override;
+  void ObjectDestroyed(TDeverirHandle handle) override;
+  void RequestParentLayout(QWidget* control) override;
+  void Fetch(QWidget* control) override;
+  void SectionExpandedChanged(QWidget* control, bool expanded) override;
+  void PageChanged(QWidget* control) override;
+  int ConstraintWidth(QWidget* control) override;
+  void ActivateControlChange(QWidget* control, std::function<void()> change, uint32_t interval) override;
+  void DeactivateControlChange(QWidget* control) override;
+  int Scaled(int pixels) const override;
+
+  // The core library's notifications; any thread.
+  void OnCMControlRefresh(void* observer, const QString& name, TDeverirHandle subject, void* ccUserInfo, void*);
+  void OnCMControlFetch(void* observer, const QString& name, TDeverirHandle subject, void* ccUserInfo, void*);
+  void OnCMControlScroll(void* observer, const QString& name, TDeverirHandle subject, void* ccUserInfo, void*);
+  void OnCMControlHighlight(void* observer, const QString& name, TDeverirHandle subject, void* ccUserInfo, void*);
+
+protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+private:
+  // Queues the work for the main thread, where it runs while the form and the frame live.
+  void OnMainThread(std::function<void(TControlFrame& frame)> work);
+  void ControlChangeTimerElapsed();
+  void LayoutTreeForExtraWidth();
+  void UpdateScrollSize();
+
+  const uint64_t FLivenessID;
+  TDeverirHandle FControlService = 0;
+  QHash<TDeverirHandle, QWidget*> FHandleControlMap;
+  QHash<TDeverirHandle, uint32_t> FFetchMap;
+  QWidget* FRootContainer = nullptr;
+  TDeverirHandle FRootContainerHandle = 0;
+  int FResizePadding = 0;
+  int FMinResizePadding = 0;
+  QSize FCurrentScrollSize;
+  QTimer FControlChangeTimer;
+  QPointer<QWidget> FControlChangeCurrentControl;
+  bool FControlChangePending = false;
+  std::function<void()> FControlChangeEvent;
+};

@@ -1,0 +1,552 @@
+// The leaf widgets: label, combo box, edit, memo, check box and radio button, spin edit, slider
+// and colour picker.
+#include "controls/ControlWidgets.h"
+
+#include "core/ColorRoutines.h"
+#include "engine/CCDeverir.h"
+#include "theme/ThemePalette.h"
+#include "widgets/ColorPicker.h"
+
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLocale>
+#include <QPainter>
+#include <QSignalBlocker>
+
+#include <cmath>
+#include <optional>
+
+// Labels ----------------------------------------------------------------------------------------
+
+TControlLabel::TControlLabel(TControlFrameServices& frame, TDeverirHandle handle, QWidget* parent)
+    : TLabel(parent), TControlWidget(frame, handle, std::make_unique<TCMControlLabel>())
+{
+  setWordWrap(false);
+  resize(frame.Scaled(3), height());
+}
+
+void TControlLabel::objectToControl(bool layoutParent, bool refreshChildList)
+{
+  (void)refreshChildList;
+  const QSize before = size();
+  {
+    auto& model = static_cast<TCMControlLabel&>(Model());
+    const TCMReadAccess access(model);
+    model.fetchProperties();
+    IndentLevel = model.IndentLevel();
+    SizeType = model.SizeType();
+    FColorStyle = model.ColorStyle_Cache;
+  }
+  setText(Model().Description_Cache);
+  QFont bold = font();
+  bold.setBold(FColorStyle == ControlColorStyleTitle);
+  setFont(bold);
+  setEnabled(ParentEnabled(this));
+  adjustSize();
+  if (layoutParent && size() != before)
+    FFrame.RequestParentLayout(this);
+}
+
+// Hints, warnings and errors draw their text in their role's colour; other labels as any label.
+void TControlLabel::paintEvent(QPaintEvent* event)
+{
+  const TThemeColor role = FColorStyle == ControlColorStyleHint      ? TThemeColor::ControlHintText
+                           : FColorStyle == ControlColorStyleWarning ? TThemeColor::ControlWarningText
+                                                                     : TThemeColor::ControlErrorText;
+  if (FColorStyle != ControlColorStyleHint && FColorStyle != ControlColorStyleWarning &&
+      FColorStyle != ControlColorStyleError) {
+    TLabel::paintEvent(event);
+    return;
+  }
+  QPainter painter(this);
+  painter.setPen(ThemeQColor(role));
+  painter.drawText(contentsRect(), int(alignment()), text());
+}
+
+// Inputs ----------------------------------------------------------------------------------------
+
+TControlInputWidget::TControlInputWidget(TControlFrameServices& frame, TDeverirHandle handle, QWidget* parent,
+                                         std::unique_ptr<TCMControlInput> model)
+    : QWidget(parent), TControlWidget(frame, handle, std::move(model)), FDescriptionLabel(new TLabel(this))
+{}
+
+void TControlInputWidget::ReadInput(TCMControlInput& model)
+{
+  model.fetchProperties();
+  IndentLevel = model.IndentLevel();
+  SizeType = model.SizeType();
+  FDescriptionPosition = model.DescriptionPosition();
+  FControlChangeInterval = model.ChangeInterval();
+}
+
+void TControlInputWidget::Refreshed(bool layoutParent)
+{
+  const QString description = Model().Description_Cache;
+  const bool changed = FDescriptionLabel->text() != description;
+  FDescriptionLabel->setText(description);
+  FDescriptionLabel->adjustSize();
+  FDescriptionLabel->setVisible(!description.isEmpty());
+  setEnabled(ParentEnabled(this));
+  if (layoutParent && changed)
+    FFrame.RequestParentLayout(this);
+}
+
+void TControlInputWidget::Place(const QRect& label, const QRect& content)
+{
+  const QRect whole = !FDescriptionLabel->isHidden() ? label.united(content) : content;
+  setGeometry(whole);
+  FDescriptionLabel->setGeometry(label.translated(-whole.topLeft()));
+  Content()->setGeometry(content.translated(-whole.topLeft()));
+}
+
+void TControlInputWidget::WriteAndReport(const std::function<void(TCMControlInput&)>& write)
+{
+  auto& model = static_cast<TCMControlInput&>(Model());
+  {
+    const TCMReadWriteAccess access(model);
+    write(model);
+  }
+  CCDeverir->controlChanged(FFrame.ControlService(), CCHandle());
+}
+
+void TControlInputWidget::HoldChange(const std::function<void()>& change)
+{
+  FChangeHandler.ActivateControlChange(this, change, FControlChangeInterval);
+}
+
+void TControlInputWidget::HoldWrite(const std::function<void(TCMControlInput&)>& write)
+{
+  HoldChange([this, write] { WriteAndReport(write); });
+}
+
+void TControlInputWidget::Flush() { FChangeHandler.DeactivateControlChange(this); }
+
+// Enter and leaving the control send a held change now.
+bool TControlInputWidget::eventFilter(QObject* watched, QEvent* event)
+{
+  if (watched == Content()) {
+    if (event->type() == QEvent::FocusOut)
+      Flush();
+    if (event->type() == QEvent::KeyPress) {
+      const int key = static_cast<QKeyEvent*>(event)->key();
+      if (key == Qt::Key_Return || key == Qt::Key_Enter)
+        Flush();
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+// Combo boxes -------------------------------------------------------------------------------------
+
+TControlComboBox::TControlComboBox(TControlFrameServices& frame, TDeverirHandle handle, QWidget* parent)
+    : TControlInputWidget(frame, handle, parent, std::make_unique<TCMControlComboBox>()), FCombo(new TComboBox(this))
+{
+  FCombo->installEventFilter(this);
+  connect(FCombo, &QComboBox::activated, this, &TControlComboBox::Chosen);
+  resize(frame.Scaled(145), FCombo->sizeHint().height());
+}
+
+void TControlComboBox::objectToControl(bool layoutParent, bool refreshChildList)
+{
+  objectToControl(layoutParent, refreshChildList, !refreshChildList);
+}
+
+void TControlComboBox::objectToControl(bool layoutParent, bool refreshChildList, bool skipFetch)
+{
+  (void)refreshChildList;
+  bool needFetch = false;
+  bool editable = false;
+  {
+    auto& model = static_cast<TCMControlComboBox&>(Model());
+    const TCMReadAccess access(model);
+    ReadInput(model);
+    FIntValue = model.IntValue_Cache;
+    FStringValue = model.StringValue_Cache;
+    FValueType = model.ValueType_Cache;
+    needFetch = model.FetchType() == 0 && model.NeedFetch();
+    editable = model.SelectionsType() == 1;
+  }
+  FRefreshing = true;
+  {
+    const QSignalBlocker blocker(FCombo);
+    FCombo->setEditable(editable);
+    // An integer value is found by its number, a text one by its text.
+    const int at =
+      FValueType == 0 ? FCombo->findData(QVariant::fromValue<qlonglong>(FIntValue)) : FCombo->findText(FStringValue);
+    FCombo->setCurrentIndex(at);
+    if (at < 0 && editable)
+      FCombo->setEditText(FStringValue);
+  }
+  FRefreshing = false;
+  Refreshed(layoutParent);
+  if (needFetch && !skipFetch)
+    FFrame.Fetch(this);
+}
+
+void TControlComboBox::SetItems(const QList<QPair<QString, int64_t>>& items)
+{
+  const QSignalBlocker blocker(FCombo);
+  FCombo->clear();
+  for (const auto& [text, value] : items)
+    FCombo->addItem(text, QVariant::fromValue<qlonglong>(value));
+}
+
+// A choice counts at once: its text and number, and the input is marked modified.
+void TControlComboBox::Chosen(int index)
+{
+  if (FRefreshing || index < 0)
+    return;
+  const QString text = FCombo->itemText(index);
+  const int64_t value = FCombo->itemData(index).toLongLong();
+  WriteAndReport([&](TCMControlInput& input) {
+    auto& model = static_cast<TCMControlComboBox&>(input);
+    model.SetStringValue(text);
+    model.SetIntValue(value);
+    model.SetIsModified(true);
+  });
+}
+
+// Edits -----------------------------------------------------------------------------------------
+
+TControlEdit::TControlEdit(TControlFrameServices& frame, TDeverirHandle handle, QWidget* parent)
+    : TControlInputWidget(frame, handle, parent, std::make_unique<TCMControlEdit>()), FEdit(new TEdit(this))
+{
+  FEdit->installEventFilter(this);
+  connect(FEdit, &QLineEdit::textEdited, this, [this] {
+    HoldWrite([this](TCMControlInput& input) {
+      auto& model = static_cast<TCMControlEdit&>(input);
+      model.SetText(FEdit->text());
+      model.SetPath(FEdit->text());
+      model.SetIsModified(true);
+    });
+  });
+  resize(frame.Scaled(121), FEdit->sizeHint().height());
+}
+
+void TControlEdit::objectToControl(bool layoutParent, bool refreshChildList)
+{
+  (void)refreshChildList;
+  QString placeholder;
+  bool readOnly = false;
+  {
+    auto& model = static_cast<TCMControlEdit&>(Model());
+    const TCMReadAccess access(model);
+    ReadInput(model);
+    placeholder = model.PlaceHolder();
+    readOnly = model.ReadOnly();
+  }
+  const QString text = static_cast<TCMControlEdit&>(Model()).Text_Cache;
+  if (FEdit->text() != text)
+    FEdit->setText(text);
+  FEdit->setPlaceholderText(placeholder);
+  FEdit->setReadOnly(readOnly);
+  Refreshed(layoutParent);
+}
+
+// Memos -----------------------------------------------------------------------------------------
+
+TControlMemo::TControlMemo(TControlFrameServices& frame, TDeverirHandle handle, QWidget* parent)
+    : TControlInputWidget(frame, handle, parent, std::make_unique<TCMControlMemo>()), FMemo(new TMemo(this))
+{
+  FMemo->installEventFilter(this);
+  connect(FMemo, &QPlainTextEdit::textChanged, this, [this] {
+    if (FRefreshing)
+      return;
+    HoldWrite([this](TCMControlInput& input) {
+      auto& model = static_cast<TCMControlMemo&>(input);
+      model.SetText(FMemo->toPlainText());
+      model.SetIsModified(true);
+    });
+  });
+  resize(frame.Scaled(200), frame.Scaled(150));
+}
+
+void TControlMemo::objectToControl(bool layoutParent, bool refreshChildList)
+{
+  (void)refreshChildList;
+  QString text;
+  QString placeholder;
+  bool readOnly = false;
+  bool scrollBar = true;
+  {
+    auto& model = static_cast<TCMControlMemo&>(Model());
+    const TCMReadAccess access(model);
+    ReadInput(model);
+    text = model.Text();
+    placeholder = model.PlaceHolder();
+    readOnly = model.ReadOnly();
+    scrollBar = model.ShowVerticalScrollBar();
+    VerticalSizeType = model.VerticalSizeType();
+  }
+  FRefreshing = true;
+  if (FMemo->toPlainText() != text)
+    FMemo->setPlainText(text);
+  FRefreshing = false;
+  FMemo->setPlaceholderText(placeholder);
+  FMemo->setReadOnly(readOnly);
+  FMemo->setVerticalScrollBarPolicy(scrollBar ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+  Refreshed(layoutParent);
+}
+
+// Check boxes and radio buttons -------------------------------------------------------------------
+
+TControlCheckBox::TControlCheckBox(TControlFrameServices& frame, TDeverirHandle handle, QWidget* parent, bool radio)
+    : TControlInputWidget(frame, handle, parent, std::make_unique<TCMControlCheckBox>()),
+      FButton(radio ? static_cast<QAbstractButton*>(new TRadioButton(this)) : new TCheckBox(this)), FRadio(radio)
+{
+  connect(FButton, &QAbstractButton::clicked, this, [this](bool checked) {
+    WriteAndReport([&](TCMControlInput& input) {
+      auto& model = static_cast<TCMControlCheckBox&>(input);
+      model.SetChecked(checked);
+      if (!FRadio)
+        model.SetIsModified(true);
+    });
+  });
+  resize(frame.Scaled(FRadio ? 113 : 97), frame.Scaled(17));
+}
+
+void TControlCheckBox::objectToControl(bool layoutParent, bool refreshChildList)
+{
+  (void)refreshChildList;
+  {
+    auto& model = static_cast<TCMControlCheckBox&>(Model());
+    const TCMReadAccess access(model);
+    ReadInput(model);
+  }
+  const QSignalBlocker blocker(FButton);
+  FButton->setChecked(static_cast<TCMControlCheckBox&>(Model()).Checked_Cache);
+  const QString caption = Model().Description_Cache;
+  const bool changed = FButton->text() != caption;
+  FButton->setText(caption);
+  FButton->adjustSize();
+  // The caption is the button's own: the description label stays empty.
+  DescriptionLabel()->hide();
+  setEnabled(ParentEnabled(this));
+  if (layoutParent && changed)
+    FFrame.RequestParentLayout(this);
+}
+
+// Spin edits --------------------------------------------------------------------------------------
+
+namespace {
+
+// What spin edits and sliders read: the value kept inside its bounds (bounds the wrong way round
+// hold only the lower one) and the step, of which 0 counts as 1.
+struct TControlRange {
+  int32_t Value = 0;
+  int32_t Minimum = 0;
+  int32_t Maximum = 0;
+  int32_t Step = 1;
+};
+
+TControlRange ReadControlRange(TCMControlSpinEdit& model)
+{
+  const int32_t minimum = model.MinVal();
+  const int32_t maximum = std::max(minimum, model.MaxVal());
+  return {std::clamp(model.Val(), minimum, maximum), minimum, maximum, std::max(1, model.Increment())};
+}
+
+} // namespace
+
+// Whole numbers shown with a scale of decimals; the text reads both the user's and the "." form.
+class TControlSpinEdit::TSpin : public TSpinEdit {
+public:
+  using TSpinEdit::TSpinEdit;
+  int Decimals = 0;
+
+protected:
+  QString textFromValue(int value) const override
+  {
+    return Decimals <= 0 ? QLocale().toString(value)
+                         : QLocale().toString(value / std::pow(10.0, Decimals), 'f', Decimals);
+  }
+  int valueFromText(const QString& text) const override
+  {
+    const std::optional<double> number = Number(text);
+    return number ? int(std::lround(*number * std::pow(10.0, Decimals))) : value();
+  }
+  QValidator::State validate(QString& text, int& pos) const override
+  {
+    (void)pos;
+    if (text.isEmpty() || text == QStringLiteral("-"))
+      return QValidator::Intermediate;
+    return Number(text) ? QValidator::Acceptable : QValidator::Invalid;
+  }
+
+private:
+  // The user's form of a number, else the "." one.
+  static std::optional<double> Number(const QString& text)
+  {
+    bool ok = false;
+    double number = QLocale().toDouble(text, &ok);
+    if (!ok)
+      number = QLocale::c().toDouble(text, &ok);
+    return ok ? std::optional<double>(number) : std::nullopt;
+  }
+};
+
+TControlSpinEdit::TControlSpinEdit(TControlFrameServices& frame, TDeverirHandle handle, QWidget* parent)
+    : TControlInputWidget(frame, handle, parent, std::make_unique<TCMControlSpinEdit>()), FSpin(new TSpin(this))
+{
+  FSpin->installEventFilter(this);
+  connect(FSpin, &QSpinBox::valueChanged, this, [this] {
+    if (FRefreshing)
+      return;
+    HoldWrite([this](TCMControlInput& input) {
+      auto& model = static_cast<TCMControlSpinEdit&>(input);
+      model.SetVal(FSpin->value());
+      model.SetIsModified(true);
+    });
+  });
+  resize(frame.Scaled(121), frame.Scaled(24));
+}
+
+QAbstractSpinBox* TControlSpinEdit::Spin() const { return FSpin; }
+QWidget* TControlSpinEdit::Content() const { return FSpin; }
+int32_t TControlSpinEdit::Value() const { return FSpin->value(); }
+void TControlSpinEdit::SetValue(int32_t value) { FSpin->setValue(value); }
+
+void TControlSpinEdit::objectToControl(bool layoutParent, bool refreshChildList)
+{
+  (void)refreshChildList;
+  TControlRange range;
+  {
+    auto& model = static_cast<TCMControlSpinEdit&>(Model());
+    const TCMReadAccess access(model);
+    ReadInput(model);
+    range = ReadControlRange(model);
+    FSpin->Decimals = std::clamp(model.NumOfDecimal(), 0, 9);
+  }
+  FRefreshing = true;
+  FSpin->setRange(range.Minimum, range.Maximum);
+  FSpin->setSingleStep(range.Step);
+  FSpin->setValue(range.Value);
+  FRefreshing = false;
+  Refreshed(layoutParent);
+}
+
+// Sliders ---------------------------------------------------------------------------------------
+
+TControlSlider::TControlSlider(TControlFrameServices& frame, TDeverirHandle handle, QWidget* parent)
+    : TControlInputWidget(frame, handle, parent, std::make_unique<TCMControlSlider>()), FTrack(new TTrackBar(this))
+{
+  FTrack->setOrientation(Qt::Horizontal);
+  FTrack->installEventFilter(this);
+  connect(FTrack, &QSlider::valueChanged, this, [this] {
+    if (FRefreshing)
+      return;
+    HoldWrite([this](TCMControlInput& input) { static_cast<TCMControlSlider&>(input).SetVal(FTrack->value()); });
+  });
+  connect(FTrack, &QSlider::sliderReleased, this, [this] { Flush(); });
+  resize(frame.Scaled(150), frame.Scaled(17));
+}
+
+void TControlSlider::objectToControl(bool layoutParent, bool refreshChildList)
+{
+  (void)refreshChildList;
+  TControlRange range;
+  {
+    auto& model = static_cast<TCMControlSlider&>(Model());
+    const TCMReadAccess access(model);
+    ReadInput(model);
+    range = ReadControlRange(model);
+  }
+  FRefreshing = true;
+  FTrack->setRange(range.Minimum, range.Maximum);
+  FTrack->setSingleStep(range.Step);
+  FTrack->setPageStep(range.Step);
+  FTrack->setValue(range.Value);
+  FRefreshing = false;
+  Refreshed(layoutParent);
+}
+
+// Colour pickers --------------------------------------------------------------------------------
+
+namespace {
+
+// The swatch of a colour picker: its colour, a rectangle, a square or a circle.
+class TControlColorSwatch : public QWidget {
+public:
+  explicit TControlColorSwatch(TControlColorPicker* picker) : QWidget(picker), FPicker(picker)
+  {
+    setCursor(Qt::PointingHandCursor);
+  }
+  std::function<void()> OnClick;
+
+protected:
+  void paintEvent(QPaintEvent*) override
+  {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QColor colour = ColorRefToQColor(FPicker->Color());
+    colour.setAlphaF(FPicker->WithOpacity() ? FPicker->Opacity() / 100.0 : 1.0);
+    painter.setBrush(colour);
+    painter.setPen(ThemeQColor(TThemeColor::Border));
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    if (FPicker->ShapeType() == 2)
+      painter.drawEllipse(box);
+    else
+      painter.drawRoundedRect(box, 2, 2);
+  }
+  void mouseReleaseEvent(QMouseEvent*) override
+  {
+    if (OnClick)
+      OnClick();
+  }
+
+private:
+  TControlColorPicker* FPicker;
+};
+
+} // namespace
+
+TControlColorPicker::TControlColorPicker(TControlFrameServices& frame, TDeverirHandle handle, QWidget* parent)
+    : TControlInputWidget(frame, handle, parent, std::make_unique<TCMControlColorPicker>())
+{
+  auto* swatch = new TControlColorSwatch(this);
+  swatch->OnClick = [this] { OpenPicker(); };
+  FSwatch = swatch;
+  resize(frame.Scaled(185), frame.Scaled(41));
+}
+
+void TControlColorPicker::objectToControl(bool layoutParent, bool refreshChildList)
+{
+  (void)refreshChildList;
+  {
+    auto& model = static_cast<TCMControlColorPicker&>(Model());
+    const TCMReadAccess access(model);
+    ReadInput(model);
+    FShapeType = model.ShapeType();
+    FWithOpacity = model.WithOpacity();
+    FColor = RGB(model.R() & 0xFF, model.G() & 0xFF, model.B() & 0xFF);
+    // Opacity travels in whole percent, rounded down.
+    FOpacity = std::clamp(int(std::floor(model.A() * 100 + 1e-9)), 0, 100);
+  }
+  FSwatch->update();
+  Refreshed(layoutParent);
+}
+
+void TControlColorPicker::ChooseColor(TColor color, int opacity)
+{
+  FColor = color & 0xFFFFFF;
+  FOpacity = std::clamp(opacity, 0, 100);
+  FSwatch->update();
+  const int percent = FWithOpacity ? FOpacity : 100;
+  WriteAndReport([&](TCMControlInput& input) {
+    auto& model = static_cast<TCMControlColorPicker&>(input);
+    model.SetR(GetRValue(FColor));
+    model.SetG(GetGValue(FColor));
+    model.SetB(GetBValue(FColor));
+    model.SetA(percent / 100.0);
+  });
+}
+
+void TControlColorPicker::OpenPicker()
+{
+  TColorPickerForm picker(window());
+  picker.OnGetColorSeriesTemplateCount = OnGetColorSeriesTemplateCount;
+  picker.OnGetColorSeriesValues = OnGetColorSeriesValues;
+  picker.PrepareShow(FColor, FWithOpacity, FOpacity);
+  if (picker.exec() == QDialog::Accepted)
+    ChooseColor(picker.ColorPicked(), picker.Opacity());
+}

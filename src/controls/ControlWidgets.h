@@ -1,0 +1,310 @@
+// The widgets of a control panel, one class per kind of node: containers (panel, section, scroll
+// box with pages, space) and inputs (label, combo box, edit, memo, check box, radio button, spin
+// edit, slider, colour picker). Each reads its node in objectToControl and writes the user's
+// edits back in one read-write bracket, then reports them: a choice at once, typed text through
+// its change handler when the user pauses, presses Enter or leaves it.
+//
+// Themed through the program's themed controls and the proxy style. Main thread only.
+#pragma once
+
+#include "controls/ControlProtocol.h"
+#include "core/ColorRoutines.h"
+#include "theme/ThemedControls.h"
+
+#include <QHash>
+#include <QList>
+#include <QStringList>
+
+class TColorPickerForm;
+
+// Containers ---------------------------------------------------------------------------------
+
+// The children of a container node, stacked top to bottom or side by side. A refresh with
+// refreshChildList frees the child widgets and asks the frame for the current children's.
+class TControlPanel : public TPanel, public TControlWidget {
+  Q_OBJECT
+public:
+  TControlPanel(TControlFrameServices& frame, TDeverirHandle handle, QWidget* parent,
+                std::unique_ptr<TCMControlContainer> model = nullptr);
+
+  void objectToControl(bool layoutParent, bool refreshChildList) override;
+  bool IsInputControl() const override;
+  // Places the children again from the top left; a size that changed asks the parent to lay out
+  // again (topDown: the container lays out its own children first).
+  void layoutChilds(bool topDown);
+  // Hands the width the frame leaves beyond the fitted width to the children that take it.
+  void layoutForExtraWidth();
+  // Whether a child stretches, so that the panel takes extra width itself; its fitted width.
+  bool RequireExtraWidth() const { return FRequireExtraWidth; }
+  int FitWidth() const { return FFitWidth; }
+  TCMControlContainerDirection Direction() const { return FDirection; }
+  const QList<TDeverirHandle>& ChildList() const { return FChildList; }
+
+protected:
+  // The widget the children stand in.
+  virtual QWidget* ChildHost() { return this; }
+  // The container's height for its children's, and the placing of its own parts (a section's
+  // header above them).
+  virtual int ContentHeight(int children) const { return children; }
+  virtual void PlaceParts() {}
+  void resizeEvent(QResizeEvent* event) override;
+  // Reads what every container reads; the caller holds a read bracket.
+  void ReadContainer(TCMControlContainer& model, bool refreshChildList);
+  void CreateChildren(bool refreshChildList);
+  // Lays the children out with extra width for those that take it; answers the size used.
+  QSize LayoutChildren(int extraWidth);
+
+  TCMControlContainerDirection FDirection = ControlContainerDirectionVertical;
+  QList<TDeverirHandle> FChildList;
+  bool FRequireExtraWidth = false;
+  int FFitWidth = 0;
+};
+
+// A panel whose title bar folds it.
+class TControlSection : public TControlPanel {
+  Q_OBJECT
+public:
+  TControlSection(TControlFrameServices& frame, TDeverirHandle handle, QWidget* parent);
+
+  void objectToControl(bool layoutParent, bool refreshChildList) override;
+  bool Expanded() const { return FExpanded; }
+  // What a click on the title does: writes the new state into the node (no change is
+  // reported: folding is the panel's own business) and tells the frame.
+  void SetExpanded(bool expanded);
+  QWidget* Header() const;
+
+protected:
+  QWidget* ChildHost() override { return FContent; }
+  int ContentHeight(int children) const override;
+  void PlaceParts() override;
+  int HeaderHeight() const;
+
+private:
+  class THeader;
+  THeader* FHeader;
+  TPanel* FContent;
+  bool FExpanded = true;
+  bool FExpandable = true;
+};
+
+// The scrolling root of a pane. With pages, each child is one page and a row of titles above
+// switches between them.
+class TControlScrollBox : public TScrollBox, public TControlWidget {
+  Q_OBJECT
+public:
+  TControlScrollBox(TControlFrameServices& frame, TDeverirHandle handle, QWidget* parent);
+  ~TControlScrollBox() override;
+
+  void objectToControl(bool layoutParent, bool refreshChildList) override;
+  void layoutChilds(bool topDown);
+  void layoutForExtraWidth();
+  // Shows the page; writes the node's active page and reports it once. A page that does not
+  // exist, or the one shown, changes nothing.
+  void switchPage(int newIndex);
+  int ActivePageIndex() const { return FActivePageIndex; }
+  int PageCount() const { return int(FPagePanels.size()); }
+  // The page panel holding a widget (or the widget itself), -1 when it is on none.
+  int findPageIndex(QWidget* widget) const;
+  QWidget* PageHeaderPanel() const { return FPageHeader; }
+  QSize ScrollSize() const { return FScrollSize; }
+  QWidget* Content() const { return FContent; }
+
+private:
+  void BuildTitles(const QStringList& titles);
+  QWidget* HostOf(int child);
+
+  TPanel* FContent;
+  TPanel* FPageHeader;
+  TLabel* FDescription;
+  QList<TPanel*> FPagePanels;
+  QList<int> FPageScrollPositions;
+  QList<TDeverirHandle> FChildList;
+  TCMControlContainerDirection FDirection = ControlContainerDirectionVertical;
+  int FActivePageIndex = -1;
+  QSize FScrollSize;
+};
+
+// Vertical room, or a separator line.
+class TControlSpace : public QWidget, public TControlWidget {
+  Q_OBJECT
+public:
+  TControlSpace(TControlFrameServices& frame, TDeverirHandle handle, QWidget* parent);
+  void objectToControl(bool layoutParent, bool refreshChildList) override;
+  uint32_t SpaceLevel = 1;
+  bool Separator = false;
+
+protected:
+  void paintEvent(QPaintEvent* event) override;
+};
+
+// Leaves --------------------------------------------------------------------------------------
+
+class TControlLabel : public TLabel, public TControlWidget {
+  Q_OBJECT
+public:
+  TControlLabel(TControlFrameServices& frame, TDeverirHandle handle, QWidget* parent);
+  void objectToControl(bool layoutParent, bool refreshChildList) override;
+  TCMControlColorStyle ColorStyle() const { return FColorStyle; }
+
+protected:
+  void paintEvent(QPaintEvent* event) override;
+
+private:
+  TCMControlColorStyle FColorStyle = ControlColorStyleDefault;
+};
+
+// An input: its description label and its control, placed together by the frame.
+class TControlInputWidget : public QWidget, public TControlWidget {
+  Q_OBJECT
+public:
+  TControlInputWidget(TControlFrameServices& frame, TDeverirHandle handle, QWidget* parent,
+                      std::unique_ptr<TCMControlInput> model);
+
+  bool IsInputControl() const override { return true; }
+  virtual QWidget* Content() const = 0;
+  TLabel* DescriptionLabel() const { return FDescriptionLabel; }
+  TCMControlInputDescriptionPosition DescriptionPosition() const { return FDescriptionPosition; }
+  uint32_t ControlChangeInterval() const { return FControlChangeInterval; }
+  TControlChangeHandler& ChangeHandler() { return FChangeHandler; }
+  // Places the label and the control at rectangles of the parent's coordinates.
+  void Place(const QRect& label, const QRect& content);
+
+protected:
+  // What every input reads; the caller holds a read bracket.
+  void ReadInput(TCMControlInput& model);
+  // Ends a refresh: with layoutParent, asks the parent to lay out again when the widget changed.
+  void Refreshed(bool layoutParent);
+  // Writes the edit in one read-write bracket (the value and IsModified), then reports it.
+  void WriteAndReport(const std::function<void(TCMControlInput&)>& write);
+  // Holds a typed change until the user pauses; Flush sends it now.
+  void HoldChange(const std::function<void()>& change);
+  // The same for a write that reads the control when the change goes out.
+  void HoldWrite(const std::function<void(TCMControlInput&)>& write);
+  void Flush();
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  // True while a refresh writes into the controls: their signals are no edits then.
+  bool FRefreshing = false;
+
+private:
+  TLabel* FDescriptionLabel;
+  TCMControlInputDescriptionPosition FDescriptionPosition = ControlInputDescriptionPositionLeft;
+  uint32_t FControlChangeInterval = 200;
+  TControlChangeHandler FChangeHandler;
+};
+
+class TControlComboBox : public TControlInputWidget {
+  Q_OBJECT
+public:
+  TControlComboBox(TControlFrameServices& frame, TDeverirHandle handle, QWidget* parent);
+  void objectToControl(bool layoutParent, bool refreshChildList) override;
+  // Without skipFetch, a node whose choices come from the control service asks the frame for
+  // them; with it, the value is selected among the choices the box has.
+  void objectToControl(bool layoutParent, bool refreshChildList, bool skipFetch);
+  QWidget* Content() const override { return FCombo; }
+  TComboBox* Combo() const { return FCombo; }
+  // The fetched choices, texts with their values.
+  void SetItems(const QList<QPair<QString, int64_t>>& items);
+
+private:
+  void Chosen(int index);
+  TComboBox* FCombo;
+  int64_t FIntValue = 0;
+  QString FStringValue;
+  int32_t FValueType = 0;
+};
+
+class TControlEdit : public TControlInputWidget {
+  Q_OBJECT
+public:
+  TControlEdit(TControlFrameServices& frame, TDeverirHandle handle, QWidget* parent);
+  void objectToControl(bool layoutParent, bool refreshChildList) override;
+  QWidget* Content() const override { return FEdit; }
+  TEdit* Edit() const { return FEdit; }
+
+private:
+  TEdit* FEdit;
+};
+
+class TControlMemo : public TControlInputWidget {
+  Q_OBJECT
+public:
+  TControlMemo(TControlFrameServices& frame, TDeverirHandle handle, QWidget* parent);
+  void objectToControl(bool layoutParent, bool refreshChildList) override;
+  QWidget* Content() const override { return FMemo; }
+  TMemo* Memo() const { return FMemo; }
+  TCMControlSizeType VerticalSizeType = ControlSizeTypeNormal;
+
+private:
+  TMemo* FMemo;
+};
+
+// Check boxes and radio buttons: a click is a choice, reported at once.
+class TControlCheckBox : public TControlInputWidget {
+  Q_OBJECT
+public:
+  TControlCheckBox(TControlFrameServices& frame, TDeverirHandle handle, QWidget* parent, bool radio = false);
+  void objectToControl(bool layoutParent, bool refreshChildList) override;
+  QWidget* Content() const override { return FButton; }
+  QAbstractButton* Button() const { return FButton; }
+
+private:
+  QAbstractButton* FButton;
+  const bool FRadio;
+};
+
+// A whole number with step buttons, shown with the node's decimals (Val / 10^decimals) and
+// kept inside its bounds.
+class TControlSpinEdit : public TControlInputWidget {
+  Q_OBJECT
+public:
+  TControlSpinEdit(TControlFrameServices& frame, TDeverirHandle handle, QWidget* parent);
+  void objectToControl(bool layoutParent, bool refreshChildList) override;
+  QWidget* Content() const override;
+  QAbstractSpinBox* Spin() const;
+  int32_t Value() const;
+  void SetValue(int32_t value);
+
+private:
+  class TSpin;
+  TSpin* FSpin;
+};
+
+// A number on a track; a step of 0 counts as 1.
+class TControlSlider : public TControlInputWidget {
+  Q_OBJECT
+public:
+  TControlSlider(TControlFrameServices& frame, TDeverirHandle handle, QWidget* parent);
+  void objectToControl(bool layoutParent, bool refreshChildList) override;
+  QWidget* Content() const override { return FTrack; }
+  TTrackBar* Track() const { return FTrack; }
+
+private:
+  TTrackBar* FTrack;
+};
+
+// A colour swatch; a click opens the program's colour picker, whose choice is reported at once.
+class TControlColorPicker : public TControlInputWidget {
+  Q_OBJECT
+public:
+  TControlColorPicker(TControlFrameServices& frame, TDeverirHandle handle, QWidget* parent);
+  void objectToControl(bool layoutParent, bool refreshChildList) override;
+  QWidget* Content() const override { return FSwatch; }
+  TColor Color() const { return FColor; }
+  // Percent, 0 to 100.
+  int Opacity() const { return FOpacity; }
+  bool WithOpacity() const { return FWithOpacity; }
+  int32_t ShapeType() const { return FShapeType; }
+  // What the picker's OK does: the colour and opacity (kept within 0 to 100) become the node's.
+  void ChooseColor(TColor color, int opacity);
+  // The host's colour-series templates, as the frame had them when it made the picker.
+  std::function<unsigned()> OnGetColorSeriesTemplateCount;
+  std::function<QList<TColor>(TColorPickerForm* sender, unsigned index)> OnGetColorSeriesValues;
+
+private:
+  void OpenPicker();
+  QWidget* FSwatch;
+  TColor FColor = 0;
+  int FOpacity = 100;
+  bool FWithOpacity = false;
+  int32_t FShapeType = 0;
+};
