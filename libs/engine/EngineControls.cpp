@@ -15,12 +15,11 @@
 namespace Engine {
 namespace {
 
-using enum TPropertyKind;
-
 bool IsControlNodeType(int32_t type) { return type == ControlType::Control; }
 
 TPropertyDefs BaseControlDefs()
 {
+  using enum TPropertyKind;
   return {{ControlProp::Kind, {Int32}},       {ControlProp::Enabled, {Bool}},
           {ControlProp::Description, {Text}}, {ControlProp::IndentLevel, {UInt32}},
           {ControlProp::SizeType, {Int32}},   {ControlProp::IsLastControlInRow, {Bool}},
@@ -35,6 +34,7 @@ TPropertyDefs With(TPropertyDefs defs, const TPropertyDefs& more)
 
 TPropertyDefs ContainerDefs()
 {
+  using enum TPropertyKind;
   return With(BaseControlDefs(), {{ContainerProp::Direction, {Int32}},
                                   {ContainerProp::VerticalAlignment, {Int32}},
                                   {ContainerProp::Children, {Objects, {}, IsControlNodeType}},
@@ -43,6 +43,7 @@ TPropertyDefs ContainerDefs()
 
 TPropertyDefs InputDefs()
 {
+  using enum TPropertyKind;
   return With(BaseControlDefs(), {{InputProp::DescriptionPosition, {Int32}},
                                   {InputProp::ChangeInterval, {UInt32}},
                                   {InputProp::IsMultiple, {Bool}},
@@ -52,6 +53,7 @@ TPropertyDefs InputDefs()
 
 std::map<TControlKind, TPropertyDefs> MakeControlDefs()
 {
+  using enum TPropertyKind;
   using K = TControlKind;
   std::map<TControlKind, TPropertyDefs> defs;
   defs[K::Panel] = With(ContainerDefs(), {{ContainerProp::ShowBorder, {Bool}}});
@@ -123,6 +125,7 @@ void RegisterControlTypes()
 {
   static std::once_flag once;
   std::call_once(once, [] {
+    using enum TPropertyKind;
     // A node's properties come with its kind; its type only names it.
     RegisterObjectType(ControlType::Control, {});
     RegisterObjectType(ControlType::AdvancedComboBoxItem,

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "controls/ControlProtocol.h"
+#include "core/ColorRoutines.h"
 #include "model/NotificationHandlers.h"
 
 #include <QHash>

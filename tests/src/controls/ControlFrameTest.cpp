@@ -6,6 +6,7 @@
 #include "controls/ControlFrame.h"
 #include "controls/ControlWidgets.h"
 #include "engine/CCDeverir.h"
+#include "engine/VFView.h"
 #include "core/FormIdentities.h"
 #include "model/CONotificationCenter.h"
 #include "theme/ThemeStyle.h"
