@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace ServerSettingsNumbers {
@@ -141,7 +142,7 @@ inline constexpr TStructure Structure{
 // The number of a setting for a kind; -1 for a key outside the table or a setting the kind lacks.
 constexpr int32_t Number(TKindColumn kind, int key)
 {
-  return key < 0 || key >= SettingCount ? -1 : Settings[key].Numbers[size_t(kind)];
+  return key < 0 || key >= SettingCount ? -1 : Settings[key].Numbers[std::size_t(kind)];
 }
 
 } // namespace ServerSettingsNumbers
