@@ -37,7 +37,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 using namespace Qt::StringLiterals;
@@ -176,14 +175,7 @@ int main(int argc, char** argv)
   QApplication application(argc, argv);
   QTemporaryDir home;
   qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
-  int kept = 1;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strncmp(argv[i], "--tables=", 9) == 0)
-      Tables = std::max(1LL, std::atoll(argv[i] + 9));
-    else
-      argv[kept++] = argv[i];
-  }
-  argc = kept;
+  Tables = TakeTablesOption(argc, argv, Tables);
   QTemporaryDir folder;
   const QString path = folder.filePath(u"large.sqlite"_s);
   if (!MakeDatabase(path))

@@ -29,8 +29,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 
 using namespace Qt::StringLiterals;
 
@@ -138,14 +136,7 @@ int main(int argc, char** argv)
   // The benchmark's connections are not the user's: they stay in a folder of their own.
   QTemporaryDir home;
   qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
-  int kept = 1;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strncmp(argv[i], "--tables=", 9) == 0)
-      Tables = std::max(1LL, std::atoll(argv[i] + 9));
-    else
-      argv[kept++] = argv[i];
-  }
-  argc = kept;
+  Tables = TakeTablesOption(argc, argv, Tables);
   if (!StartBenchmarks(argc, argv))
     return 1;
   RunBenchmarks();

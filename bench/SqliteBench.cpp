@@ -1,5 +1,9 @@
 #include "SqliteBench.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
 #include "EngineContext.h"
 #include "EngineObjectStore.h"
 #include "EngineServers.h"
@@ -47,4 +51,18 @@ TDeverirHandle AddSqliteServer(TDeverirHandle context, const QString& path)
   Engine::TObjectWriter(std::get<Engine::THandleRef>(*settings).Handle)
     .Set(Engine::SettingsProperty(Engine::TServerKind::Sqlite, Engine::SettingsKey::DatabaseFile), path);
   return server;
+}
+
+long long TakeTablesOption(int& argc, char** argv, long long fallback)
+{
+  long long tables = fallback;
+  int kept = 1;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strncmp(argv[i], "--tables=", 9) == 0)
+      tables = std::max(1LL, std::atoll(argv[i] + 9));
+    else
+      argv[kept++] = argv[i];
+  }
+  argc = kept;
+  return tables;
 }

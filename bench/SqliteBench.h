@@ -17,3 +17,7 @@ bool MakeSqliteDatabase(const QString& path, long long count,
 
 // A new SQLite connection object over path in the context's project.
 TDeverirHandle AddSqliteServer(TDeverirHandle context, const QString& path);
+
+// The number given by a "--tables=N" argument (at least 1), taken out of argv so the benchmark
+// library never sees it; fallback when there is none.
+long long TakeTablesOption(int& argc, char** argv, long long fallback);
