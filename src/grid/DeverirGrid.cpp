@@ -93,8 +93,11 @@ QWidget* TDeverirGridDelegate::createEditor(QWidget* parent, const QStyleOptionV
   if (look.Frame && look.FrameColor.isValid())
     new TInplaceEditHighlight(*editor, look.FrameColor,
                               look.Color.isValid() ? look.Color : option.palette.base().color(), ScaleValue(editor, 2));
-  if (QLineEdit* line = EditorLine(editor))
+  if (QLineEdit* line = EditorLine(editor)) {
     connect(line, &QLineEdit::textEdited, this, &TDeverirGridDelegate::EditorTextEdited);
+    if (AcceptsText)
+      new TInplacePasteCheck(*line, AcceptsText);
+  }
   FEditor = editor;
   return editor;
 }
@@ -147,10 +150,12 @@ TDeverirGrid::TDeverirGrid(QWidget* parent) : QTableView(parent)
   FDelegate->PickListOf = [this](int column) { return ColumnPickList(column); };
   FDelegate->AutoFillPickList = [this] { return FAutoFillPickList; };
   FDelegate->EditorLookOf = [this](const QModelIndex& index) { return EditorLookOf(index); };
+  FDelegate->AcceptsText = [this](const QString& text) { return AcceptsTextForSelection(text); };
   FRowTopPadding = ScaleValue(this, 2);
   setItemDelegate(FDelegate);
   FIndicator = new TDeverirGridIndicator(this);
   setVerticalHeader(FIndicator);
+  FIndicator->viewport()->installEventFilter(this);
   SetupTitleRow();
   setSelectionMode(QAbstractItemView::ExtendedSelection);
   // The grid scrolls a drag selection itself (DeverirGridDrag.cpp).

@@ -160,6 +160,11 @@ public:
   // cell range, else the current row.
   QList<int> CopyAsRows() const;
 
+  // Whether a cell text may go into every selected cell (the current one without a selection): a
+  // binary or Boolean column takes no text, a number column only a number (see GridTextFitsNumber).
+  // The cell editor pastes only what this accepts.
+  bool AcceptsTextForSelection(const QString& text) const;
+
   // Gives every selected editable cell the text (a multi-cell edit); answers the refusals, each
   // naming its cell.
   QStringList SetSelectedCellsText(const QString& text);
@@ -176,6 +181,11 @@ public:
   bool CUUIDisabled() const { return FCUUIDisabled; }
 
   using QTableView::edit;
+  // Writes the open editor's text into its cell and closes the editor; false when the cell
+  // refused it (the refusal is named at the cell, the editor opens again with the text).
+  bool PostEditor();
+  // Closes the open editor without taking its text.
+  void CancelEditor();
   // Whether a cell's editor is open.
   bool IsEditing() const { return state() == EditingState; }
 
@@ -204,6 +214,8 @@ protected:
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  // A drag selection that starts on the row indicator scrolls on past the data rows too.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
   void SetupFrozenView();
@@ -235,6 +247,8 @@ private:
   void DragSelectTo(const QModelIndex& target);
   void UpdateDragScroll(const QPoint& position);
   void StopDragScroll();
+  // Presses, moves and releases on the indicator; true when the event was a drag's.
+  bool IndicatorMouseEvent(QEvent* event);
 
   TGridGlyphs FGlyphs;
   QPointer<QMenu> FHeaderPopupMenu;
@@ -252,6 +266,8 @@ private:
   bool FAutoFillPickList = true;
   QPersistentModelIndex FDragAnchor;
   bool FDragging = false;
+  // The drag started on the indicator: it selects whole rows and scrolls only up and down.
+  bool FIndicatorDrag = false;
   QTimer FDragRowTimer;
   QTimer FDragColumnTimer;
   int FDragRowStep = 0;
@@ -282,6 +298,8 @@ public:
   std::function<QStringList(int column)> PickListOf;
   std::function<bool()> AutoFillPickList;
   std::function<TCellEditorLook(const QModelIndex& index)> EditorLookOf;
+  // Whether the editor's line may take a text it would hold after a paste.
+  std::function<bool(const QString& text)> AcceptsText;
   // The editor open now, nil for none; whether its text was changed since it opened.
   QWidget* Editor() const { return FEditor; }
   bool EditorModified() const;

@@ -1,6 +1,7 @@
 // The data grid's drag selection past the data area: while the left button drags a selection and
 // the cursor is above, below, left or right of the scrolling cells, timers move the current cell a
-// row or a column at a time and the selection runs from the pressed cell to it. The farther out
+// row or a column at a time and the selection runs from the pressed cell to it. A drag of whole
+// rows on the indicator scrolls on above and below the same way. The farther out
 // the cursor, the quicker the rows go; at the screen's edge they go at the quickest.
 #include "grid/DeverirGrid.h"
 
@@ -28,8 +29,48 @@ void TDeverirGrid::mousePressEvent(QMouseEvent* event)
   QTableView::mousePressEvent(event);
   const QModelIndex pressed = indexAt(event->position().toPoint());
   FDragging = event->button() == Qt::LeftButton && pressed.isValid();
+  FIndicatorDrag = false;
   if (FDragging)
     FDragAnchor = pressed;
+}
+
+bool TDeverirGrid::eventFilter(QObject* watched, QEvent* event)
+{
+  if (FIndicator && watched == FIndicator->viewport() && IndicatorMouseEvent(event))
+    return false;
+  return QTableView::eventFilter(watched, event);
+}
+
+bool TDeverirGrid::IndicatorMouseEvent(QEvent* event)
+{
+  const auto* mouse = dynamic_cast<QMouseEvent*>(event);
+  if (!mouse || !FModel)
+    return false;
+  // The indicator's rows lie level with the data rows: a point on it is a row of the data area.
+  const int y = viewport()->mapFromGlobal(mouse->globalPosition().toPoint()).y();
+  switch (event->type()) {
+  case QEvent::MouseButtonPress: {
+    const int row = FIndicator->logicalIndexAt(mouse->position().toPoint());
+    StopDragScroll();
+    FDragging = mouse->button() == Qt::LeftButton && mouse->modifiers() == Qt::NoModifier && row >= 0;
+    FIndicatorDrag = FDragging;
+    if (FDragging)
+      FDragAnchor = FModel->index(row, std::max(0, currentIndex().column()));
+    return FDragging;
+  }
+  case QEvent::MouseMove:
+    if (!FIndicatorDrag || !mouse->buttons().testFlag(Qt::LeftButton))
+      return false;
+    UpdateDragScroll(QPoint(viewport()->rect().center().x(), y));
+    return true;
+  case QEvent::MouseButtonRelease:
+    if (!FIndicatorDrag)
+      return false;
+    StopDragScroll();
+    return true;
+  default:
+    return false;
+  }
 }
 
 void TDeverirGrid::mouseMoveEvent(QMouseEvent* event)
@@ -48,6 +89,7 @@ void TDeverirGrid::mouseReleaseEvent(QMouseEvent* event)
 void TDeverirGrid::StopDragScroll()
 {
   FDragging = false;
+  FIndicatorDrag = false;
   FDragRowTimer.stop();
   FDragColumnTimer.stop();
   FDragRowStep = 0;
@@ -120,7 +162,11 @@ void TDeverirGrid::DragScrollStep(int rows, int columns)
 void TDeverirGrid::DragSelectTo(const QModelIndex& target)
 {
   selectionModel()->setCurrentIndex(target, QItemSelectionModel::NoUpdate);
-  selectionModel()->select(QItemSelection(FModel->index(FDragAnchor.row(), FDragAnchor.column()), target),
-                           QItemSelectionModel::ClearAndSelect);
+  if (FIndicatorDrag)
+    selectionModel()->select(QItemSelection(FModel->index(FDragAnchor.row(), 0), target),
+                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  else
+    selectionModel()->select(QItemSelection(FModel->index(FDragAnchor.row(), FDragAnchor.column()), target),
+                             QItemSelectionModel::ClearAndSelect);
   scrollTo(target);
 }

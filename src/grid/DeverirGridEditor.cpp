@@ -43,3 +43,51 @@ bool TDeverirGrid::ToggleBooleanCell(const QModelIndex& index)
     emit FModel->dataChanged(FModel->index(row, 0), FModel->index(row, FModel->columnCount() - 1));
   return true;
 }
+
+bool TDeverirGrid::AcceptsTextForSelection(const QString& text) const
+{
+  if (!FDataset || !FDataset->Active() || !selectionModel())
+    return true;
+  QList<int> columns;
+  for (const QModelIndex& index : selectionModel()->selectedIndexes())
+    if (!columns.contains(index.column()))
+      columns.append(index.column());
+  if (columns.isEmpty() && currentIndex().isValid())
+    columns.append(currentIndex().column());
+  for (const int column : columns) {
+    if (column < 0 || column >= FDataset->FieldCount())
+      continue;
+    const TFieldKind kind = FDataset->FieldInfos().at(column).Kind;
+    if (kind == TFieldKind::Blob || kind == TFieldKind::Boolean)
+      return false;
+    const TCMDatasetFieldType type = FDataset->FieldInfos().at(column).FieldType;
+    const bool integer = type == DatasetFieldTypeInt || type == DatasetFieldTypeUInt || type == DatasetFieldTypeInt64 ||
+                         type == DatasetFieldTypeUInt64;
+    const bool fractions = type == DatasetFieldTypeDouble || type == DatasetFieldTypeFloat;
+    const QChar separator = FDataset->IsFloatCell(column) ? FDataset->DecimalSeparator() : QChar(u'.');
+    if ((integer || fractions) && !GridTextFitsNumber(text, fractions, separator))
+      return false;
+  }
+  return true;
+}
+
+bool TDeverirGrid::PostEditor()
+{
+  QWidget* editor = CellEditor();
+  if (!editor || state() != EditingState)
+    return true;
+  const QString before = FLastCellMessage;
+  FLastCellMessage.clear();
+  commitData(editor);
+  closeEditor(editor, QAbstractItemDelegate::NoHint);
+  const bool taken = FLastCellMessage.isEmpty();
+  if (taken)
+    FLastCellMessage = before;
+  return taken;
+}
+
+void TDeverirGrid::CancelEditor()
+{
+  if (QWidget* editor = CellEditor(); editor && state() == EditingState)
+    closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+}

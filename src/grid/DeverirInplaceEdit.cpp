@@ -1,10 +1,20 @@
 #include "grid/DeverirInplaceEdit.h"
 
+#include "theme/ThemePalette.h"
+#include "theme/ThemeStyle.h"
+
 #include <QAbstractItemView>
+#include <QApplication>
+#include <QClipboard>
 #include <QCompleter>
+#include <QEnterEvent>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
+#include <QStyleOptionComboBox>
+
+#include <cmath>
 
 TDeverirInplaceEdit::TDeverirInplaceEdit(const QStringList& pickList, bool autoFill, QWidget* parent)
     : QComboBox(parent), FPickList(pickList)
@@ -52,6 +62,94 @@ void TDeverirInplaceEdit::TextEdited(const QString& text)
     lineEdit()->setSelection(int(text.size()), int(item.size() - text.size()));
     return;
   }
+}
+
+void TDeverirInplaceEdit::SetCustomEllipsisImage(const QImage& image)
+{
+  FCustomEllipsisImage = image;
+  update();
+}
+
+QRect TDeverirInplaceEdit::ButtonRect() const
+{
+  QStyleOptionComboBox option;
+  initStyleOption(&option);
+  return style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, this);
+}
+
+void TDeverirInplaceEdit::paintEvent(QPaintEvent* event)
+{
+  QComboBox::paintEvent(event);
+  if (!DrawsDark(this))
+    return;
+  QPainter painter(this);
+  PaintDarkButton(painter);
+}
+
+void TDeverirInplaceEdit::PaintDarkButton(QPainter& painter) const
+{
+  const QRect button = ButtonRect();
+  const bool pressed = view() && view()->isVisible();
+  const TThemeColor face = pressed           ? TThemeColor::ButtonFacePressed
+                           : FMouseInControl ? TThemeColor::ButtonFaceHot
+                                             : TThemeColor::ButtonFace;
+  painter.fillRect(button, ThemeQColor(TThemeColor::Border, themeDark));
+  painter.fillRect(button.adjusted(1, 1, -1, -1), ThemeQColor(face, themeDark));
+  if (!FCustomEllipsisImage.isNull()) {
+    // Centred, one pixel lower, and one more to the right and down while pressed.
+    const QSize size = FCustomEllipsisImage.deviceIndependentSize().toSize();
+    QPoint origin = button.center() - QPoint(size.width() / 2, size.height() / 2) + QPoint(0, 1);
+    if (pressed)
+      origin += QPoint(1, 1);
+    painter.drawImage(origin, FCustomEllipsisImage);
+    return;
+  }
+  const int a = int(std::lround(4.0 * logicalDpiY() / 96.0));
+  const QPoint top(button.left() + (button.width() - (2 * a - 1)) / 2, button.top() + (button.height() - a) / 2);
+  const QPoint triangle[] = {top, top + QPoint(2 * a - 2, 0), top + QPoint(a - 1, a - 1)};
+  const QColor text = ThemeQColor(TThemeColor::Text, themeDark);
+  painter.setPen(text);
+  painter.setBrush(text);
+  painter.drawPolygon(triangle, 3);
+}
+
+void TDeverirInplaceEdit::enterEvent(QEnterEvent* event)
+{
+  QComboBox::enterEvent(event);
+  FMouseInControl = true;
+  update();
+}
+
+void TDeverirInplaceEdit::leaveEvent(QEvent* event)
+{
+  QComboBox::leaveEvent(event);
+  FMouseInControl = false;
+  update();
+}
+
+TInplacePasteCheck::TInplacePasteCheck(QLineEdit& line, std::function<bool(const QString&)> accepts)
+    : QObject(&line), FAccepts(std::move(accepts))
+{
+  line.installEventFilter(this);
+}
+
+QString TInplacePasteCheck::TextAfterPaste(const QLineEdit& line, const QString& pasted)
+{
+  QString text = line.text();
+  if (line.hasSelectedText())
+    return text.replace(line.selectionStart(), line.selectedText().size(), pasted);
+  return text.insert(line.cursorPosition(), pasted);
+}
+
+bool TInplacePasteCheck::eventFilter(QObject* watched, QEvent* event)
+{
+  const auto* line = qobject_cast<QLineEdit*>(watched);
+  if (line && event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->matches(QKeySequence::Paste) &&
+      !FAccepts(TextAfterPaste(*line, QApplication::clipboard()->text()))) {
+    QApplication::beep();
+    return true;
+  }
+  return QObject::eventFilter(watched, event);
 }
 
 TInplaceEditHighlight::TInplaceEditHighlight(QWidget& editor, const QColor& highlight, const QColor& color, int width)

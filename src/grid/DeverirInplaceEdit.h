@@ -11,10 +11,15 @@
 
 #include <QColor>
 #include <QComboBox>
+#include <QImage>
 #include <QPointer>
 #include <QStringList>
 
+#include <functional>
+
 class QCompleter;
+class QLineEdit;
+class QPainter;
 
 class TDeverirInplaceEdit : public QComboBox {
   Q_OBJECT
@@ -26,12 +31,45 @@ public:
   QCompleter* SearchList() const;
   QStringList SearchListItems() const;
 
+  // The picture the button shows instead of the triangle; a null image draws the triangle.
+  QImage CustomEllipsisImage() const { return FCustomEllipsisImage; }
+  void SetCustomEllipsisImage(const QImage& image);
+  // Where the drop-down button lies.
+  QRect ButtonRect() const;
+
+protected:
+  void paintEvent(QPaintEvent* event) override;
+  void enterEvent(QEnterEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+
 private:
   void TextEdited(const QString& text);
+  void PaintDarkButton(QPainter& painter) const;
+
+  QImage FCustomEllipsisImage;
+  bool FMouseInControl = false;
 
   const QStringList FPickList;
   // The text as typed before the last edit, without a completion.
   QString FTyped;
+};
+
+// Guards the paste of a cell editor's line: the text it would hold after the paste must be
+// accepted, else the paste beeps and leaves the text as it was.
+class TInplacePasteCheck : public QObject {
+  Q_OBJECT
+
+public:
+  TInplacePasteCheck(QLineEdit& line, std::function<bool(const QString&)> accepts);
+
+  // The line's text with the clipboard's text put in for the selection, or at the cursor.
+  static QString TextAfterPaste(const QLineEdit& line, const QString& pasted);
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+  const std::function<bool(const QString&)> FAccepts;
 };
 
 class TInplaceEditHighlight : public QWidget {

@@ -1,5 +1,7 @@
 #include "grid/GridRules.h"
 
+#include <QLocale>
+#include <QRegularExpression>
 #include <QtEndian>
 
 #include <algorithm>
@@ -189,4 +191,21 @@ QString GridToggledBooleanText(const std::optional<QString>& text)
     value.compare(u"true"_s, Qt::CaseInsensitive) == 0 || value.compare(u"t"_s, Qt::CaseInsensitive) == 0 ||
     value.compare(u"yes"_s, Qt::CaseInsensitive) == 0 || value.compare(u"on"_s, Qt::CaseInsensitive) == 0;
   return wasTrue ? u"False"_s : u"True"_s;
+}
+
+bool GridTextFitsNumber(const QString& text, bool fractions, QChar decimalSeparator)
+{
+  if (text.isEmpty() || text == u"(NULL)"_s)
+    return true;
+  QString number = text;
+  if (number == u"-"_s || (fractions && number.endsWith(decimalSeparator)))
+    number += u'0';
+  if (!fractions) {
+    static const QRegularExpression integer(u"^[+-]?[0-9]+$"_s);
+    return integer.match(number).hasMatch();
+  }
+  number.replace(decimalSeparator, u'.');
+  bool ok = false;
+  QLocale::c().toDouble(number, &ok);
+  return ok;
 }

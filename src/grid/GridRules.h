@@ -68,6 +68,11 @@ QColor GridMarkerColor(TGridMarker marker, const QColor& base, const QColor& hig
 // a × (1 - x) + b × x per channel, rounded.
 QColor GridBlendColors(const QColor& a, const QColor& b, double x);
 
+// Whether a text typed into a number cell reads as a number: "-" and, in a column of fractions, a
+// text ending in the decimal separator are numbers being typed ("-0", "12.0"); digits with a sign,
+// and for fractions the separator and an exponent; empty and "(NULL)" stand for NULL.
+bool GridTextFitsNumber(const QString& text, bool fractions, QChar decimalSeparator);
+
 // The text a Boolean cell takes when Space turns it over: NULL becomes true; a number becomes
 // "1" or "0"; any other text "True" or "False" ("true", "t", "yes", "on" and nonzero numbers read
 // as true, ignoring case).

@@ -12,6 +12,7 @@
 #include "theme/ThemePalette.h"
 #include "theme/ThemeStyle.h"
 
+#include <QClipboard>
 #include <QCompleter>
 #include <QHeaderView>
 #include <QContextMenuEvent>
@@ -385,6 +386,137 @@ TEST_F(DeverirGridTitlesTest, DraggingASelectionBelowTheDataScrollsOnUntilReleas
   EXPECT_FALSE(FGrid->DragScrolling());
   QTest::mouseRelease(viewport, Qt::LeftButton, {}, start);
   EXPECT_FALSE(FGrid->DragScrolling());
+}
+
+TEST_F(DeverirGridTitlesTest, DraggingRowsOnTheIndicatorAboveOrBelowTheDataScrollsOn)
+{
+  QHeaderView* indicator = FGrid->verticalHeader();
+  QWidget* rows = indicator->viewport();
+  const QPoint start(indicator->width() / 2, indicator->sectionViewportPosition(1) + indicator->sectionSize(1) / 2);
+  QTest::mousePress(rows, Qt::LeftButton, {}, start);
+  SendMouseMove(*rows, start + QPoint(0, 10), Qt::LeftButton);
+  SendMouseMove(*rows, QPoint(start.x(), rows->height() + 80), Qt::LeftButton);
+  EXPECT_TRUE(FGrid->DragScrolling());
+  ASSERT_TRUE(ProcessEventsUntil([&] { return FGrid->currentIndex().row() >= 30; }, GenerousMs));
+  EXPECT_GT(FGrid->verticalScrollBar()->value(), 0);
+  const int last = FGrid->currentIndex().row();
+  // Whole rows from the pressed one to the current one, and none before.
+  for (const int row : {1, last / 2, last})
+    EXPECT_TRUE(FGrid->selectionModel()->isRowSelected(row)) << row;
+  EXPECT_FALSE(FGrid->selectionModel()->isRowSelected(0));
+  QTest::mouseRelease(rows, Qt::LeftButton, {}, QPoint(start.x(), rows->height() + 80));
+  EXPECT_FALSE(FGrid->DragScrolling());
+
+  // Above the rows it scrolls back up; going back inside stops it.
+  const QPoint middle(start.x(), rows->height() / 2);
+  QTest::mousePress(rows, Qt::LeftButton, {}, middle);
+  const int pressed = FGrid->currentIndex().row();
+  SendMouseMove(*rows, middle + QPoint(0, 10), Qt::LeftButton);
+  SendMouseMove(*rows, QPoint(start.x(), -40), Qt::LeftButton);
+  ASSERT_TRUE(ProcessEventsUntil([&] { return FGrid->currentIndex().row() <= pressed - 10; }, GenerousMs));
+  SendMouseMove(*rows, middle, Qt::LeftButton);
+  EXPECT_FALSE(FGrid->DragScrolling());
+  QTest::mouseRelease(rows, Qt::LeftButton, {}, middle);
+}
+
+TEST_F(DeverirGridTitlesTest, TheCellEditorPastesOnlyWhatEverySelectedCellTakes)
+{
+  // id is an integer column, name a text column, amount a column of fractions.
+  struct TCase {
+    int Column;
+    QString Before;
+    QString Pasted;
+    QString After;
+  };
+  const TCase cases[] = {
+    {2, u"1"_s, u"2.5"_s, u"12.5"_s},         {2, u"1"_s, u"abc"_s, u"1"_s}, {2, u""_s, u"-"_s, u"-"_s},
+    {2, u"3"_s, u"e4"_s, u"3e4"_s},           {0, u"7"_s, u"0.5"_s, u"7"_s}, {0, u""_s, u"42"_s, u"42"_s},
+    {1, u"ab"_s, u"c'; --"_s, u"abc'; --"_s},
+  };
+  for (const TCase& c : cases) {
+    const QModelIndex cell = FGrid->model()->index(2, c.Column);
+    FGrid->setCurrentIndex(cell);
+    FGrid->edit(cell);
+    auto* line = qobject_cast<QLineEdit*>(FGrid->CellEditor());
+    ASSERT_NE(line, nullptr) << c.Column;
+    line->setText(c.Before);
+    line->end(false);
+    QApplication::clipboard()->setText(c.Pasted);
+    QTest::keySequence(line, QKeySequence::Paste);
+    EXPECT_EQ(line->text(), c.After) << c.Column << " " << c.Pasted.toStdString();
+    QTest::keyClick(line, Qt::Key_Escape);
+  }
+  // With two columns selected, a text goes in only when both take it.
+  SelectRange(3, 1, 4, 2);
+  EXPECT_FALSE(FGrid->AcceptsTextForSelection(u"abc"_s));
+  EXPECT_TRUE(FGrid->AcceptsTextForSelection(u"15"_s));
+}
+
+TEST(GridTextFitsNumber, ReadsNumbersBeingTyped)
+{
+  struct TCase {
+    QString Text;
+    bool Fractions;
+    QChar Separator;
+    bool Fits;
+  };
+  const TCase cases[] = {
+    {u""_s, false, u'.', true},     {u"(NULL)"_s, false, u'.', true}, {u"-"_s, false, u'.', true},
+    {u"+12"_s, false, u'.', true},  {u"12.5"_s, false, u'.', false},  {u"1e3"_s, false, u'.', false},
+    {u"12."_s, true, u'.', true},   {u"12,"_s, true, u',', true},     {u"12,5"_s, true, u',', true},
+    {u"12,5"_s, true, u'.', false}, {u"-1.5e-3"_s, true, u'.', true}, {u"abc"_s, true, u'.', false},
+    {u"1 2"_s, false, u'.', false}, {u"--"_s, true, u'.', false},
+  };
+  for (const TCase& c : cases)
+    EXPECT_EQ(GridTextFitsNumber(c.Text, c.Fractions, c.Separator), c.Fits) << c.Text.toStdString();
+}
+
+TEST_F(DeverirGridTitlesTest, ThePickListButtonPaintsItsDarkFaceAndTriangle)
+{
+  FGrid->SetColumnPickList(1, {u"Alpha"_s, u"Abc"_s});
+  const TDeverirTheme saved = DeverirOptions.DeverirTheme;
+  const auto restore = qScopeGuard([saved] {
+    DeverirOptions.DeverirTheme = saved;
+    saved == themeDark ? ApplyDarkStyle(false) : ApplyLightStyle(false);
+  });
+  QColor lightFace;
+  for (const bool dark : {false, true}) {
+    DeverirOptions.DeverirTheme = dark ? themeDark : themeWindows;
+    dark ? ApplyDarkStyle(false) : ApplyLightStyle(false);
+    const QModelIndex cell = FGrid->model()->index(0, 1);
+    FGrid->setCurrentIndex(cell);
+    FGrid->edit(cell);
+    auto* editor = FGrid->findChild<TDeverirInplaceEdit*>();
+    ASSERT_NE(editor, nullptr);
+    QApplication::processEvents();
+    const auto paint = [&] { return editor->grab().toImage(); };
+    const QRect button = editor->ButtonRect();
+    const QImage normal = paint();
+    normal.save(GridOutputFolder() + (dark ? u"/pick-button-dark.png"_s : u"/pick-button-light.png"_s));
+    const QColor face = normal.pixelColor(button.left() + 2, button.top() + 2);
+    if (!dark) {
+      lightFace = face;
+      QTest::keyClick(editor->lineEdit(), Qt::Key_Escape);
+      continue;
+    }
+    EXPECT_NE(face, lightFace);
+    EXPECT_EQ(face, ThemeQColor(TThemeColor::ButtonFace, themeDark));
+    EXPECT_EQ(normal.pixelColor(button.topLeft()), ThemeQColor(TThemeColor::Border, themeDark));
+    EXPECT_GT(InkContrast(normal, button.adjusted(2, 2, -2, -2), face), 3.0);
+    // Dropped down, the face is the pressed one.
+    editor->showPopup();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return editor->view()->isVisible(); }, GenerousMs));
+    EXPECT_EQ(paint().pixelColor(button.left() + 2, button.top() + 2),
+              ThemeQColor(TThemeColor::ButtonFacePressed, themeDark));
+    editor->hidePopup();
+    // A custom image takes the triangle's place.
+    QImage image(8, 8, QImage::Format_ARGB32);
+    image.fill(Qt::red);
+    editor->SetCustomEllipsisImage(image);
+    const QImage custom = paint();
+    EXPECT_EQ(custom.pixelColor(button.center() + QPoint(0, 1)), QColor(Qt::red));
+    QTest::keyClick(editor->lineEdit(), Qt::Key_Escape);
+  }
 }
 
 TEST(GridDragScrollInterval, IsQuickerTheFartherTheCursorIsOut)
