@@ -16,7 +16,7 @@ set(DEVERIR_LAYERS
   "icons theme"
   "forms"
   "widgets controls"
-  "chart grid"
+  "chart grid dataeditor"
   "shell editor"
   "workspace"
   "startup")

@@ -108,6 +108,12 @@ uint8_t AllowPaginationTableViewForm(TDeverirHandle context, TDeverirHandle hFor
   return view && view->UsesPages();
 }
 
+int64_t ObtainPageTableViewForm(TDeverirHandle context, TDeverirHandle hFormService)
+{
+  const auto view = FormView(context, hFormService);
+  return view && view->UsesPages() ? view->Page() : -1;
+}
+
 void FirstPageTableViewForm(TDeverirHandle context, TDeverirHandle hFormService)
 {
   ChangePage(context, hFormService, [](int64_t) { return 0; });

@@ -711,6 +711,13 @@ public:
   QString chartsWorkspaceFormObtainIncompatibleObjectErrorMessage(TDeverirHandle hCMFormService,
                                                                   TDeverirHandle hCMObject);
 
+  // A model workspace's view of an object stored by a newer version: its state and the message
+  // that says what cannot be shown (empty when there is none).
+  TCMJsonForwardCompatibleState modelWorkspaceFormObtainForwardCompatibleState(TDeverirHandle hCMFormService,
+                                                                               TDeverirHandle hModelWorkspaceObject);
+  QString modelWorkspaceFormObtainIncompatibleObjectErrorMessage(TDeverirHandle hCMFormService,
+                                                                 TDeverirHandle hCMObject);
+
   // Source servers, their passwords, the workspace's owner and the hashed path that names its
   // open tabs in the registry.
   bool chartsWorkspaceFormOpenServer(TDeverirHandle hCMFormService, TDeverirHandle hChartsDataSource,
@@ -1402,6 +1409,8 @@ public:
   void nextPageTableViewForm(TDeverirHandle hFormService);
   void previousPageTableViewForm(TDeverirHandle hFormService);
   void updatePageTableViewForm(TDeverirHandle hFormService, int32_t page);
+  // The 0-based page shown; -1 without paging.
+  int64_t obtainPageTableViewForm(TDeverirHandle hFormService);
   void updateUseLimitTableViewForm(TDeverirHandle hFormService, bool useLimit, int32_t limit);
   void updateLimitNumberTableViewForm(TDeverirHandle hFormService, int32_t limit);
   void addRowTableViewForm(TDeverirHandle hFormService);

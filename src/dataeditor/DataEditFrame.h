@@ -1,0 +1,212 @@
+// TDataEditFrame: the data viewer and editor that a data tab embeds. It shows the rows of a
+// TCCDataset in a TDeverirGrid, with the record navigator, the paging bar, the zoom bar, the find
+// bar and the fetching overlay around it, and saves the dataset's cached changes through its
+// host: the host's OnActionPostAll runs on a worker, the frame re-enables itself afterwards, and
+// the core library's poster notifications drive the host's caption and status line.
+//
+// The frame does not page by itself: a paging click first lets the frame save or discard pending
+// changes (SaveDataset) and then hands the outcome to the host through the click's "done" event;
+// the host moves to the page and answers the page, page size and limit switch.
+//
+// Threads: the main thread, except the host's OnActionPostAll (a worker) and the notification
+// handlers (any thread), which only queue steps that first check the host form's identity.
+#pragma once
+
+#include "dataeditor/DataEditRules.h"
+#include "dataeditor/KDBNavigator.h"
+#include "engine/CCConnType.h"
+#include "model/NotificationHandlers.h"
+
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QStackedWidget;
+class QToolButton;
+class TCCDataset;
+class TDeverirGrid;
+class TFetchingOverlay;
+class TSearchBar2Frame;
+class TSearchBar2HandlerForMemoAndGrid;
+class TItemViewSearchGrid;
+
+enum TViewMode { vmGrid, vmForm, vmTree, vmJson };
+
+// (Success, UsedDataset) of a save step.
+using TCUAfterDatasetDoneEvent = std::function<void(bool success, bool usedDataset)>;
+
+class TDataEditFrame : public QWidget, public TNotificationTarget, private TNavigatorDataLink {
+  Q_OBJECT
+  DEVERIR_NOTIFICATION_HANDLERS(TDataEditFrame)
+
+public:
+  explicit TDataEditFrame(QWidget* parent = nullptr);
+  ~TDataEditFrame() override;
+
+  // The identity of the host form: every step coming back from a worker checks it.
+  uint32_t ParentFormID() const { return FParentFormID; }
+  void SetParentFormID(uint32_t id) { FParentFormID = id; }
+
+  // The dataset shown; the frame takes it over and closes the one shown before.
+  void SetCCDataset(std::unique_ptr<TCCDataset> dataset);
+  TCCDataset* CCDatasetForDisplay() const { return FDataset.get(); }
+  TCCConnType CCConnType() const;
+
+  TDeverirGrid* NGrid() const { return FGrid; }
+  TKDBNavigator* Navigator() const { return FNavigator; }
+  TSearchBar2Frame* SearchBar() const { return FSearchBar; }
+  TSearchBar2HandlerForMemoAndGrid* SearchBar2Handler() const { return FSearchHandler.get(); }
+  bool CanClose() const { return FCanClose; }
+
+  // The bottom bar's groups, set before DrawPageRecordViewControls.
+  bool CreatePageControls = false;
+  bool CreatePageUseLimitControls = false;
+  bool CreateRecordControls = false;
+  bool ShowZoomButton = true;
+  // Builds the groups asked for, once.
+  void DrawPageRecordViewControls();
+  // Shows the groups of the view and the host's page, page size and limit switch.
+  void UpdatePageRecordViewControls();
+  int Page() const { return FPage; }
+  int Limit() const { return FLimit; }
+  bool UseLimit() const { return FUseLimit; }
+  QLineEdit* NoOfRowsEdit() const { return FNoOfRows; }
+  QLineEdit* NoOfPagesEdit() const { return FNoOfPages; }
+  QCheckBox* NoOfRowsCheck() const { return FLimitCheck; }
+  QWidget* PageControls() const { return FPageControls; }
+  QWidget* NoOfRowsPanel() const { return FNoOfRowsPanel; }
+  // The page buttons by their move (first, previous, next, last) and the page setting button.
+  QToolButton* PageButton(TKNavigateBtn move) const;
+  QToolButton* PageSettingButton() const { return FPageButtons[4]; }
+  void PageSettingClick();
+  void FirstPageClick() { PageClick(nbFirst); }
+  void PreviousPageClick() { PageClick(nbPrior); }
+  void NextPageClick() { PageClick(nbNext); }
+  void LastPageClick() { PageClick(nbLast); }
+
+  // The views.
+  TViewMode ViewMode() const { return FViewMode; }
+
+  // Zoom of the grid, in the steps of the grid; a ratio of zero or below is ignored.
+  double GridZoomRatio() const;
+  void SetGridZoomRatio(double ratio);
+  void StepGridZoomRatio(bool stepIn);
+  void ShowGridZoomPanel();
+  void HideGridZoomPanel();
+  QWidget* GridZoomPanel() const { return FZoomPanel; }
+  QLabel* GridZoomLabel() const { return FZoomLabel; }
+
+  // The fetching overlay over a control of the host (the frame when nil).
+  enum TFetchingOverlayType { otFetching, otAnalyzing, otStopping };
+  void ShowFetchingOverlay(TFetchingOverlayType type, QWidget* cover);
+  void HideFetchingOverlay();
+  bool IsShowingFetchingOverlay() const;
+  void UpdateFetchingOverlayFetchedValue(const QString& value);
+  TFetchingOverlay* FetchingOverlay() const { return FOverlay; }
+
+  // Saving. SaveDataset hands pending editor input to the dataset, asks (with needAsk) whether
+  // to apply or discard the cached changes, and saves them through the grid; the grid's done
+  // event reports the end. closeAfterFinish closes the host when the save has ended.
+  void SaveDataset(bool closeAfterFinish, bool needAsk);
+  // The number of records with cached changes.
+  int PendingRecordCount() const;
+  // Deletes the selected records, the rows of a cell range or the current record; several
+  // records, or one while changes apply at once, are confirmed first.
+  void DeleteRecords();
+
+  // Host events.
+  std::function<void()> OnActionPostAll;
+  std::function<void(TCCDataset* dataset, const QString& caption)> OnActionUpdateCaption;
+  std::function<void(TCCDataset* dataset, const QString& message, bool isError)> OnActionUpdateStatusBar;
+  std::function<void()> OnNavigatorRefresh;
+  std::function<void()> OnNavigatorStop;
+  std::function<bool()> ObtainNeedCommitRollback;
+  std::function<void()> OnEnableControls;
+  std::function<void()> OnDisableControls;
+  std::function<int64_t(TDataEditFrame*)> OnGetPagingPage;
+  std::function<int64_t(TDataEditFrame*)> OnGetPagingLimit;
+  std::function<bool(TDataEditFrame*)> OnGetPagingUseLimit;
+  TCUAfterDatasetDoneEvent OnFirstPageClickDone;
+  TCUAfterDatasetDoneEvent OnPreviousPageClickDone;
+  TCUAfterDatasetDoneEvent OnNextPageClickDone;
+  TCUAfterDatasetDoneEvent OnLastPageClickDone;
+  TCUAfterDatasetDoneEvent OnNoOfRowsEnterDone;
+  TCUAfterDatasetDoneEvent OnNoOfPagesEnterDone;
+  TCUAfterDatasetDoneEvent OnNoOfRowsClickDone;
+
+  // The grid's done event: the continuation of the running save step, run once.
+  void SetAfterDone(TCUAfterDatasetDoneEvent continuation) { FAfterDone = std::move(continuation); }
+
+  // Switches the frame's controls off while background work runs, and on again.
+  void DisableControls();
+  void EnableControls();
+
+  void OnCSDatasetPosterExecuted(void* observer, const QString& notificationName, TDeverirHandle subject,
+                                 void* ccUserInfo, void* uiUserInfo);
+  void OnCSDatasetPosterError(void* observer, const QString& notificationName, TDeverirHandle subject, void* ccUserInfo,
+                              void* uiUserInfo);
+
+  void ApplyTheme();
+
+protected:
+  void wheelEvent(QWheelEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+  TNavigatorState NavigatorState() const override;
+  void NavigatorAction(TKNavigateBtn button) override;
+  bool NavigatorBeforeAction(TKNavigateBtn button);
+  int CurrentRow() const;
+  void RowLeft(const QModelIndex& current, const QModelIndex& previous);
+  void MoveToRow(int row);
+  void DatasetPostAll();
+  void RunAfterDone(bool success, bool usedDataset);
+  void TellNothingSaved();
+  void SetupBottomBar();
+  void SetupZoom();
+  void SetupSearchBar();
+  QToolButton* MakeBarButton(QWidget* parent, const QString& image, const QString& hint);
+  void PageClick(TKNavigateBtn move);
+  void BoxEntered(QLineEdit* box, bool rows);
+  void LimitClicked();
+  void PlaceGridZoomPanel();
+  void RemovePosterObservers();
+
+  uint32_t FParentFormID = 0;
+  std::unique_ptr<TCCDataset> FDataset;
+  TDeverirGrid* FGrid = nullptr;
+  QStackedWidget* FViews = nullptr;
+  TKDBNavigator* FNavigator = nullptr;
+  QWidget* FBottom = nullptr;
+  QWidget* FPageControls = nullptr;
+  QWidget* FNoOfRowsPanel = nullptr;
+  QLineEdit* FNoOfRows = nullptr;
+  QLineEdit* FNoOfPages = nullptr;
+  QCheckBox* FLimitCheck = nullptr;
+  QToolButton* FPageButtons[5] = {};
+  QWidget* FRecordControls = nullptr;
+  QWidget* FZoomIconPanel = nullptr;
+  QToolButton* FZoomIcon = nullptr;
+  QWidget* FZoomPanel = nullptr;
+  QLabel* FZoomLabel = nullptr;
+  QTimer FZoomPanelTimer;
+  TSearchBar2Frame* FSearchBar = nullptr;
+  std::unique_ptr<TItemViewSearchGrid> FSearchGrid;
+  std::unique_ptr<TSearchBar2HandlerForMemoAndGrid> FSearchHandler;
+  TFetchingOverlay* FOverlay = nullptr;
+  TViewMode FViewMode = vmGrid;
+  bool FPageControlsDrawn = false;
+  int FPage = -1;
+  int FLimit = 1000;
+  bool FUseLimit = true;
+  bool FCanClose = true;
+  bool FCanPostAll = true;
+  bool FPostHaveError = false;
+  TCUAfterDatasetDoneEvent FAfterDone;
+};

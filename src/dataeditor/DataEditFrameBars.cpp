@@ -1,0 +1,349 @@
+// The frame's bottom bar (navigator, paging controls, zoom icon), the zoom panel over the grid,
+// the find bar and the fetching overlay.
+#include "dataeditor/DataEditFrame.h"
+
+#include "core/DeverirOptions.h"
+#include "dataeditor/FetchingOverlay.h"
+#include "dataset/CCDataset.h"
+#include "forms/ImageLoadFunctions.h"
+#include "grid/DeverirGrid.h"
+#include "theme/ThemePalette.h"
+#include "theme/ThemeStyle.h"
+#include "widgets/SearchBar2.h"
+#include "widgets/SearchBar2Handlers.h"
+#include "widgets/SearchTargets.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QToolButton>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The resource name of a bar button's picture in the theme.
+QString BarImageName(const QString& base) { return IsDarkTheme() ? base + QStringLiteral("_DARK") : base; }
+
+// The page buttons by the move they make.
+int PageButtonIndex(TKNavigateBtn move) { return std::clamp(int(move), 0, 3); }
+
+} // namespace
+
+QToolButton* TDataEditFrame::MakeBarButton(QWidget* parent, const QString& image, const QString& hint)
+{
+  auto* button = new QToolButton(parent);
+  button->setAutoRaise(true);
+  button->setToolTip(hint);
+  button->setFixedSize(ScaleValue(this, 24), ScaleValue(this, 22));
+  TImageLoadFunctions::LoadImageFromResourceName(this, button, BarImageName(image), false, false);
+  return button;
+}
+
+void TDataEditFrame::SetupBottomBar()
+{
+  FBottom = new QWidget(this);
+  FBottom->setObjectName(QStringLiteral("PanelBottom2"));
+  FBottom->setFixedHeight(ScaleValue(this, 22));
+  auto* layout = new QHBoxLayout(FBottom);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  FNavigator = new TKDBNavigator(FBottom);
+  FNavigator->setFixedWidth(ScaleValue(this, 240));
+  FNavigator->BeforeAction = [this](TKNavigateBtn button) { return NavigatorBeforeAction(button); };
+  layout->addWidget(FNavigator);
+  layout->addStretch(1);
+  FRecordControls = new QWidget(FBottom);
+  FRecordControls->setObjectName(QStringLiteral("PanelRecordControls"));
+  FRecordControls->hide();
+  layout->addWidget(FRecordControls);
+  FPageControls = new QWidget(FBottom);
+  FPageControls->setObjectName(QStringLiteral("PanelPageControls"));
+  new QHBoxLayout(FPageControls);
+  FPageControls->layout()->setContentsMargins(0, 0, 0, 0);
+  FPageControls->layout()->setSpacing(0);
+  layout->addWidget(FPageControls);
+  FZoomIconPanel = new QWidget(FBottom);
+  FZoomIconPanel->setObjectName(QStringLiteral("PanelZoomIcon"));
+  auto* zoomLayout = new QHBoxLayout(FZoomIconPanel);
+  zoomLayout->setContentsMargins(0, 0, 0, 0);
+  FZoomIcon = MakeBarButton(FZoomIconPanel, QStringLiteral("BB_ZOOM_IN"), QStringLiteral("Zoom"));
+  FZoomIcon->setCheckable(true);
+  connect(FZoomIcon, &QToolButton::clicked, this,
+          [this](bool down) { down ? ShowGridZoomPanel() : HideGridZoomPanel(); });
+  zoomLayout->addWidget(FZoomIcon);
+  layout->addWidget(FZoomIconPanel);
+}
+
+QToolButton* TDataEditFrame::PageButton(TKNavigateBtn move) const { return FPageButtons[PageButtonIndex(move)]; }
+
+void TDataEditFrame::DrawPageRecordViewControls()
+{
+  if (FPageControlsDrawn || !CreatePageControls)
+    return;
+  FPageControlsDrawn = true;
+  auto* layout = static_cast<QHBoxLayout*>(FPageControls->layout());
+  // The page size: digits only, up to 8 of them.
+  FNoOfRowsPanel = new QWidget(FPageControls);
+  FNoOfRowsPanel->setObjectName(QStringLiteral("PanelNoOfRows"));
+  auto* rowsLayout = new QHBoxLayout(FNoOfRowsPanel);
+  rowsLayout->setContentsMargins(0, 0, 0, 0);
+  if (CreatePageUseLimitControls) {
+    FLimitCheck = new QCheckBox(QStringLiteral("Limit records"), FNoOfRowsPanel);
+    FLimitCheck->setChecked(DeverirOptions.LimitRecord);
+    connect(FLimitCheck, &QCheckBox::clicked, this, &TDataEditFrame::LimitClicked);
+    rowsLayout->addWidget(FLimitCheck);
+  }
+  FNoOfRows = new QLineEdit(QString::number(FLimit), FNoOfRowsPanel);
+  FNoOfRows->setObjectName(QStringLiteral("edNoOfRows"));
+  FNoOfRows->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,8}")), FNoOfRows));
+  FNoOfRows->setAlignment(Qt::AlignCenter);
+  FNoOfRows->setFixedWidth(ScaleValue(this, 64));
+  FNoOfRows->installEventFilter(this);
+  rowsLayout->addWidget(FNoOfRows);
+  rowsLayout->addWidget(new QLabel(QStringLiteral("records per page  "), FNoOfRowsPanel));
+  FNoOfRowsPanel->hide();
+  layout->addWidget(FNoOfRowsPanel);
+  // The pages: first, previous, the page number (digits only, up to 10), next, last, setting.
+  const QString pageImages[4] = {QStringLiteral("BB2_FIRST_PAGE"), QStringLiteral("BB2_PREVIOUS_PAGE"),
+                                 QStringLiteral("BB2_NEXT_PAGE"), QStringLiteral("BB2_LAST_PAGE")};
+  const QString pageHints[4] = {QStringLiteral("First Page"), QStringLiteral("Previous Page"),
+                                QStringLiteral("Next Page"), QStringLiteral("Last Page")};
+  for (int index = 0; index < 4; ++index) {
+    FPageButtons[index] = MakeBarButton(FPageControls, pageImages[index], pageHints[index]);
+    connect(FPageButtons[index], &QToolButton::clicked, this, [this, index] { PageClick(TKNavigateBtn(index)); });
+  }
+  FNoOfPages = new QLineEdit(FPageControls);
+  FNoOfPages->setObjectName(QStringLiteral("edNoOfPages"));
+  FNoOfPages->setValidator(
+    new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,10}")), FNoOfPages));
+  FNoOfPages->setAlignment(Qt::AlignCenter);
+  FNoOfPages->setFixedWidth(ScaleValue(this, 36));
+  FNoOfPages->setFocusPolicy(Qt::ClickFocus);
+  FNoOfPages->installEventFilter(this);
+  layout->addWidget(FPageButtons[0]);
+  layout->addWidget(FPageButtons[1]);
+  layout->addWidget(FNoOfPages);
+  layout->addWidget(FPageButtons[2]);
+  layout->addWidget(FPageButtons[3]);
+  FPageButtons[4] = MakeBarButton(FPageControls, QStringLiteral("BB2_PAGE_SETTING"),
+                                  CCConnType() == ccMONGODB ? QStringLiteral("Limit Document Setting")
+                                                            : QStringLiteral("Limit Record Setting"));
+  connect(FPageButtons[4], &QToolButton::clicked, this, &TDataEditFrame::PageSettingClick);
+  layout->addWidget(FPageButtons[4]);
+  UpdatePageRecordViewControls();
+}
+
+void TDataEditFrame::UpdatePageRecordViewControls()
+{
+  const bool pageView = FViewMode == vmGrid || FViewMode == vmJson;
+  FPageControls->setVisible(FPageControlsDrawn && pageView);
+  if (FPageControlsDrawn) {
+    if (OnGetPagingLimit) {
+      FLimit = int(OnGetPagingLimit(this));
+      FNoOfRows->setText(QString::number(FLimit));
+    }
+    if (OnGetPagingPage) {
+      FPage = int(OnGetPagingPage(this));
+      FNoOfPages->setText(QString::number(FPage));
+    }
+    if (FLimitCheck && OnGetPagingUseLimit) {
+      FUseLimit = OnGetPagingUseLimit(this);
+      FLimitCheck->setChecked(FUseLimit);
+    }
+    for (int index = 0; index < 4; ++index)
+      FPageButtons[index]->setVisible(FUseLimit);
+    FNoOfPages->setVisible(FUseLimit);
+  }
+  FRecordControls->setVisible(CreateRecordControls && (FViewMode == vmForm || FViewMode == vmTree));
+  FZoomIconPanel->setVisible(ShowZoomButton && (FViewMode == vmGrid || FViewMode == vmForm));
+}
+
+void TDataEditFrame::PageClick(TKNavigateBtn move)
+{
+  SetAfterDone([this, move](bool success, bool usedDataset) {
+    const TCUAfterDatasetDoneEvent& done = move == nbFirst   ? OnFirstPageClickDone
+                                           : move == nbPrior ? OnPreviousPageClickDone
+                                           : move == nbNext  ? OnNextPageClickDone
+                                                             : OnLastPageClickDone;
+    if (done)
+      done(success, usedDataset);
+    if (OnGetPagingPage && FNoOfPages) {
+      FPage = int(OnGetPagingPage(this));
+      FNoOfPages->setText(QString::number(FPage));
+    }
+  });
+  SaveDataset(false, true);
+}
+
+void TDataEditFrame::PageSettingClick()
+{
+  if (!FNoOfRowsPanel)
+    return;
+  FNoOfRowsPanel->setVisible(!FNoOfRowsPanel->isVisible());
+  if (FNoOfRowsPanel->isVisible())
+    FNoOfRows->setFocus();
+}
+
+void TDataEditFrame::BoxEntered(QLineEdit* box, bool rows)
+{
+  const int value = DataEditBoxNumber(box->text());
+  box->setText(QString::number(value));
+  int& stored = rows ? FLimit : FPage;
+  if (value == stored)
+    return;
+  stored = value;
+  SetAfterDone([this, rows](bool success, bool usedDataset) {
+    const TCUAfterDatasetDoneEvent& done = rows ? OnNoOfRowsEnterDone : OnNoOfPagesEnterDone;
+    if (done)
+      done(success, usedDataset);
+  });
+  SaveDataset(false, true);
+}
+
+void TDataEditFrame::LimitClicked()
+{
+  FUseLimit = FLimitCheck->isChecked();
+  FLimit = DataEditBoxNumber(FNoOfRows->text());
+  SetAfterDone([this](bool success, bool usedDataset) {
+    for (int index = 0; index < 4; ++index)
+      FPageButtons[index]->setVisible(FLimitCheck->isChecked());
+    FNoOfPages->setVisible(FLimitCheck->isChecked());
+    if (OnNoOfRowsClickDone)
+      OnNoOfRowsClickDone(success, usedDataset);
+  });
+  SaveDataset(false, true);
+}
+
+bool TDataEditFrame::eventFilter(QObject* watched, QEvent* event)
+{
+  const bool box = (FNoOfRows && watched == FNoOfRows) || (FNoOfPages && watched == FNoOfPages);
+  if (box) {
+    auto* edit = static_cast<QLineEdit*>(watched);
+    const bool rows = watched == FNoOfRows;
+    if (event->type() == QEvent::KeyPress) {
+      const int key = static_cast<QKeyEvent*>(event)->key();
+      if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        BoxEntered(edit, rows);
+        return true;
+      }
+    } else if (event->type() == QEvent::FocusOut) {
+      BoxEntered(edit, rows);
+    }
+  }
+  if (watched == FZoomPanel && (event->type() == QEvent::Enter || event->type() == QEvent::Leave)) {
+    FZoomPanelTimer.stop();
+    if (event->type() == QEvent::Leave && !FZoomIcon->isChecked())
+      FZoomPanelTimer.start();
+  }
+  if (event->type() == QEvent::MouseButtonPress && FZoomPanel && FZoomPanel->isVisible()) {
+    // A press anywhere outside the zoom panel and its icon closes the panel.
+    const QPoint global = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
+    const auto inside = [&](const QWidget* widget) {
+      return widget->isVisible() && widget->rect().contains(widget->mapFromGlobal(global));
+    };
+    if (!inside(FZoomPanel) && !inside(FZoomIcon))
+      HideGridZoomPanel();
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void TDataEditFrame::SetupZoom()
+{
+  FZoomPanel = new QWidget(FGrid->parentWidget());
+  FZoomPanel->setObjectName(QStringLiteral("PanelGridZoom"));
+  FZoomPanel->setAutoFillBackground(true);
+  FZoomPanel->setFixedSize(ScaleValue(this, 200), ScaleValue(this, 54));
+  auto* layout = new QHBoxLayout(FZoomPanel);
+  FZoomLabel = new QLabel(QStringLiteral("100%"), FZoomPanel);
+  FZoomLabel->setAlignment(Qt::AlignCenter);
+  QToolButton* zoomOut = MakeBarButton(FZoomPanel, QStringLiteral("BB2_DELETE"), QStringLiteral("Zoom Out"));
+  zoomOut->setObjectName(QStringLiteral("btGridZoomOut"));
+  QToolButton* zoomIn = MakeBarButton(FZoomPanel, QStringLiteral("BB2_ADD"), QStringLiteral("Zoom In"));
+  zoomIn->setObjectName(QStringLiteral("btGridZoomIn"));
+  auto* reset = new QPushButton(QStringLiteral("Reset"), FZoomPanel);
+  reset->setObjectName(QStringLiteral("btGridZoomReset"));
+  reset->setToolTip(QStringLiteral("Reset to Default"));
+  layout->addWidget(FZoomLabel);
+  layout->addWidget(zoomOut);
+  layout->addWidget(zoomIn);
+  layout->addWidget(reset);
+  connect(zoomOut, &QToolButton::clicked, this, [this] { StepGridZoomRatio(false); });
+  connect(zoomIn, &QToolButton::clicked, this, [this] { StepGridZoomRatio(true); });
+  connect(reset, &QPushButton::clicked, this, [this] { SetGridZoomRatio(DeverirOptions.GridZoom / 100.0); });
+  connect(FGrid, &TDeverirGrid::ZoomRatioChanged, this, &TDataEditFrame::ShowGridZoomPanel);
+  FZoomPanel->installEventFilter(this);
+  FZoomPanel->hide();
+  FZoomPanelTimer.setSingleShot(true);
+  FZoomPanelTimer.setInterval(3000);
+  connect(&FZoomPanelTimer, &QTimer::timeout, this, &TDataEditFrame::HideGridZoomPanel);
+  if (DeverirOptions.GridZoom > 0)
+    FGrid->SetZoomRatio(DeverirOptions.GridZoom / 100.0);
+}
+
+void TDataEditFrame::ShowGridZoomPanel()
+{
+  if (FViewMode != vmGrid && FViewMode != vmForm)
+    return;
+  FZoomLabel->setText(QStringLiteral("%1%").arg(int(std::floor(GridZoomRatio() * 100 + 1e-9))));
+  PlaceGridZoomPanel();
+  FZoomPanel->show();
+  FZoomPanel->raise();
+  FZoomPanelTimer.stop();
+  if (!FZoomIcon->isChecked())
+    FZoomPanelTimer.start();
+  qApp->installEventFilter(this);
+}
+
+void TDataEditFrame::HideGridZoomPanel()
+{
+  FZoomPanel->hide();
+  FZoomIcon->setChecked(false);
+  FZoomPanelTimer.stop();
+  qApp->removeEventFilter(this);
+}
+
+void TDataEditFrame::PlaceGridZoomPanel()
+{
+  const QWidget* parent = FZoomPanel->parentWidget();
+  const int margin = ScaleValue(this, 10);
+  int left = parent->width() - FZoomPanel->width() - margin;
+  if (FGrid->verticalScrollBar()->isVisible())
+    left -= FGrid->verticalScrollBar()->width();
+  int top = parent->height() - FZoomPanel->height() - margin;
+  if (FGrid->horizontalScrollBar()->isVisible())
+    top -= FGrid->horizontalScrollBar()->height();
+  FZoomPanel->move(std::max(left, margin), std::max(top, margin));
+}
+
+void TDataEditFrame::SetupSearchBar()
+{
+  FSearchBar = new TSearchBar2Frame(this);
+  FSearchBar->hide();
+  FSearchGrid = std::make_unique<TItemViewSearchGrid>(FGrid);
+  FSearchHandler = std::make_unique<TSearchBar2HandlerForMemoAndGrid>(FSearchBar);
+  FSearchHandler->SetNGrid(FSearchGrid.get());
+  FSearchBar->UpdateSearchBarHandler(FSearchHandler.get());
+}
+
+void TDataEditFrame::ShowFetchingOverlay(TFetchingOverlayType type, QWidget* cover)
+{
+  FOverlay->ShowOver(cover, type == otFetching    ? TFetchingOverlay::Fetching
+                            : type == otAnalyzing ? TFetchingOverlay::Analyzing
+                                                  : TFetchingOverlay::Stopping);
+}
+
+void TDataEditFrame::HideFetchingOverlay() { FOverlay->HideOverlay(); }
+
+bool TDataEditFrame::IsShowingFetchingOverlay() const { return FOverlay->Showing(); }
+
+void TDataEditFrame::UpdateFetchingOverlayFetchedValue(const QString& value) { FOverlay->SetFetchedValue(value); }

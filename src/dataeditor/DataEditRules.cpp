@@ -1,0 +1,86 @@
+#include "dataeditor/DataEditRules.h"
+
+#include <QRegularExpression>
+
+#include <cmath>
+#include <limits>
+
+std::array<bool, KNavigateBtnCount> NavigatorButtonsEnabled(const TNavigatorState& state)
+{
+  std::array<bool, KNavigateBtnCount> enabled{};
+  if (!state.Enabled || !state.Active) {
+    enabled[nbStop] = true;
+    return enabled;
+  }
+  enabled[nbFirst] = enabled[nbPrior] = !state.Bof;
+  enabled[nbNext] = enabled[nbLast] = !state.Eof;
+  const bool canModify = state.CanModify;
+  const bool inserting = canModify && state.Inserting;
+  enabled[nbAppend] = enabled[nbDelete] = canModify && !inserting;
+  enabled[nbPost] = enabled[nbCancel] = canModify && (state.Editing || state.CachedChanges);
+  enabled[nbRefresh] = !inserting;
+  enabled[nbStop] = !enabled[nbRefresh] && !inserting;
+  return enabled;
+}
+
+QString NavigatorDefaultHint(TKNavigateBtn button)
+{
+  static const char* const hints[KNavigateBtnCount] = {
+    "First Record",  "Previous Record", "Next Record",   "Last Record", "Insert Record", "Append Record",
+    "Delete Record", "Apply Update",    "Cancel Update", "Refresh",     "Stop",
+  };
+  return QString::fromLatin1(hints[button]);
+}
+
+int DataEditBoxNumber(const QString& text)
+{
+  static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
+  if (!digits.match(text).hasMatch())
+    return 1;
+  bool ok = false;
+  const int value = text.toInt(&ok);
+  return ok && value > 0 ? value : 1;
+}
+
+TPendingRecordsPrompt PendingRecordsPrompt(int pendingRecords, bool commit)
+{
+  const bool one = pendingRecords == 1;
+  const QString verb = commit ? QStringLiteral("commit") : QStringLiteral("apply");
+  TPendingRecordsPrompt prompt;
+  prompt.Caption = one ? QStringLiteral("Pending Record") : QStringLiteral("Pending Records");
+  prompt.Message = (one ? QStringLiteral("There is 1 pending record.")
+                        : QStringLiteral("There are %1 pending records.").arg(pendingRecords)) +
+                   QStringLiteral(" Do you want to %1 these changes to the database?").arg(verb);
+  if (commit) {
+    prompt.YesButton =
+      one ? QStringLiteral("Commit 1 Record") : QStringLiteral("Commit %1 Records").arg(pendingRecords);
+    prompt.NoButton = QStringLiteral("Rollback");
+  } else {
+    prompt.YesButton = one ? QStringLiteral("Apply Changes to 1 Record")
+                           : QStringLiteral("Apply Changes to %1 Records").arg(pendingRecords);
+    prompt.NoButton = QStringLiteral("Discard");
+  }
+  return prompt;
+}
+
+TDeleteRecordsConfirmation DeleteRecordsConfirmation(int count)
+{
+  if (count == 1)
+    return {QStringLiteral("Delete a Record"), QStringLiteral("Are you sure you want to delete a record?")};
+  return {QStringLiteral("Delete %1 Records").arg(count),
+          QStringLiteral("Are you sure you want to delete %1 records?").arg(count)};
+}
+
+QString PostProgressCaption(int finished, int total)
+{
+  const int percent = total > 0 ? int(std::floor(double(finished) / total * 100)) : 100;
+  return QStringLiteral("%1% -- ").arg(percent);
+}
+
+QString DataTabTitle(const QString& object, const QString& schema, const QString& connection, const QString& kind)
+{
+  QString title = object;
+  if (!schema.isEmpty())
+    title += QStringLiteral(" @") + schema;
+  return title + QStringLiteral(" (%1) - %2").arg(connection, kind);
+}

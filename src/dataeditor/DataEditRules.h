@@ -1,0 +1,69 @@
+// The rules of the data editor that need no widget: the texts of its questions, the numbers its
+// page and row boxes take, the caption of a running save and which navigator buttons may act.
+#pragma once
+
+#include <QString>
+
+#include <array>
+
+// The buttons of the record navigator, in their order on the bar.
+enum TKNavigateBtn {
+  nbFirst,
+  nbPrior,
+  nbNext,
+  nbLast,
+  nbInsert,
+  nbAppend,
+  nbDelete,
+  nbPost,
+  nbCancel,
+  nbRefresh,
+  nbStop
+};
+inline constexpr int KNavigateBtnCount = 11;
+
+// What the navigator's buttons follow: the navigator switched on, a dataset open, the cursor at
+// its first or last record, whether its rows may change, a new row being added, a record being
+// edited and whether cached changes wait to be applied.
+struct TNavigatorState {
+  bool Enabled = true;
+  bool Active = false;
+  bool Bof = true;
+  bool Eof = true;
+  bool CanModify = false;
+  bool Inserting = false;
+  bool Editing = false;
+  bool CachedChanges = false;
+};
+// Which buttons may be pressed in the state. Without an open dataset only Stop may.
+std::array<bool, KNavigateBtnCount> NavigatorButtonsEnabled(const TNavigatorState& state);
+// The hint of a button.
+QString NavigatorDefaultHint(TKNavigateBtn button);
+
+// The number a page or rows box stands for: its digits as a number, 1 for a text that is no
+// number, is empty, is zero or is beyond the range of a page number.
+int DataEditBoxNumber(const QString& text);
+
+// The question asked before cached changes are left: apply (or, with an open transaction,
+// commit) them, discard (roll back) them, or stay. One record reads in the singular, any other
+// count in the plural.
+struct TPendingRecordsPrompt {
+  QString Caption;
+  QString Message;
+  QString YesButton;
+  QString NoButton;
+};
+TPendingRecordsPrompt PendingRecordsPrompt(int pendingRecords, bool commit);
+
+// The confirmation of a deletion of count records: the OK button's caption and the message.
+struct TDeleteRecordsConfirmation {
+  QString Button;
+  QString Message;
+};
+TDeleteRecordsConfirmation DeleteRecordsConfirmation(int count);
+
+// The caption of a running save: "33% -- " after one statement of three; 100 without statements.
+QString PostProgressCaption(int finished, int total);
+
+// The title of a data tab: "orders @main (Sales) - Table"; without a schema "orders (Sales) - Table".
+QString DataTabTitle(const QString& object, const QString& schema, const QString& connection, const QString& kind);

@@ -1,0 +1,173 @@
+#include "dataeditor/DataEditTab.h"
+
+#include "core/DeverirThreadCenter.h"
+#include "core/FormIdentities.h"
+#include "dataeditor/DataEditFrame.h"
+#include "dataset/CCDataset.h"
+#include "engine/CCDeverir.h"
+#include "engine/LibCC.h"
+#include "model/CMBase.h"
+
+#include <QVBoxLayout>
+
+TDataEditTab::TDataEditTab(QWidget* owner) : TDataDockableBaseForm(owner)
+{
+  setObjectName(QStringLiteral("DataEditTab"));
+  SetFormType(FormTypeTableView);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  FFrame = new TDataEditFrame(this);
+  FFrame->SetParentFormID(FormID());
+  FFrame->CreatePageControls = true;
+  FFrame->CreatePageUseLimitControls = true;
+  layout->addWidget(FFrame, 1);
+  FStatus = new QLabel(this);
+  FStatus->setObjectName(QStringLiteral("StatusLine"));
+  FStatus->setContentsMargins(4, 2, 4, 2);
+  layout->addWidget(FStatus);
+
+  FFrame->OnActionPostAll = [this] { CCDeverir->postAllTableViewForm(FCSFormHandle, false); };
+  FFrame->OnActionUpdateCaption = [this](TCCDataset*, const QString& caption) {
+    FStatusCap = caption;
+    RefreshCaption();
+  };
+  FFrame->OnActionUpdateStatusBar = [this](TCCDataset*, const QString& message, bool isError) {
+    FStatus->setText(message);
+    FStatus->setProperty("isError", isError);
+  };
+  FFrame->OnNavigatorRefresh = [this] {
+    FFrame->SetAfterDone([this](bool success, bool) {
+      if (success)
+        RefreshData();
+    });
+    FFrame->SaveDataset(false, true);
+  };
+  FFrame->OnNavigatorStop = [this] {
+    if (FCSFormHandle)
+      CCDeverir->stopTableViewForm(FCSFormHandle);
+    FFrame->ShowFetchingOverlay(TDataEditFrame::otStopping, nullptr);
+  };
+  FFrame->OnGetPagingPage = [this](TDataEditFrame*) -> int64_t {
+    const int64_t page = FCSFormHandle ? CCDeverir->obtainPageTableViewForm(FCSFormHandle) : -1;
+    return page < 0 ? 1 : page + 1;
+  };
+  FFrame->OnGetPagingLimit = [this](TDataEditFrame* frame) -> int64_t { return frame->Limit(); };
+  FFrame->OnGetPagingUseLimit = [this](TDataEditFrame* frame) { return frame->UseLimit(); };
+  const auto page = [this](void (TCCDeverir::*move)(TDeverirHandle)) {
+    return [this, move](bool success, bool) {
+      const TDeverirHandle form = FCSFormHandle;
+      PageMoved([form, move] { (CCDeverir->*move)(form); }, success);
+    };
+  };
+  FFrame->OnFirstPageClickDone = page(&TCCDeverir::firstPageTableViewForm);
+  FFrame->OnPreviousPageClickDone = page(&TCCDeverir::previousPageTableViewForm);
+  FFrame->OnNextPageClickDone = page(&TCCDeverir::nextPageTableViewForm);
+  FFrame->OnLastPageClickDone = page(&TCCDeverir::lastPageTableViewForm);
+  FFrame->OnNoOfPagesEnterDone = [this](bool success, bool) {
+    const int pageNumber = FFrame->Page();
+    const TDeverirHandle form = FCSFormHandle;
+    PageMoved([form, pageNumber] { CCDeverir->updatePageTableViewForm(form, pageNumber - 1); }, success);
+  };
+  const auto limit = [this](bool success, bool) {
+    const bool useLimit = FFrame->UseLimit();
+    const int rows = FFrame->Limit();
+    const TDeverirHandle form = FCSFormHandle;
+    PageMoved([form, useLimit, rows] { CCDeverir->updateUseLimitTableViewForm(form, useLimit, rows); }, success);
+  };
+  FFrame->OnNoOfRowsEnterDone = limit;
+  FFrame->OnNoOfRowsClickDone = limit;
+  FFrame->DrawPageRecordViewControls();
+}
+
+TDataEditTab::~TDataEditTab() { FFrame->SetCCDataset(nullptr); }
+
+void TDataEditTab::OpenObjectData(TDeverirHandle handle, const QString& title)
+{
+  SetContextObject(handle ? ObtainCMBase(handle, true) : nullptr);
+  FTitle = title;
+  FTitleCap = title;
+  RefreshCaption();
+  FHolder = handle ? LibCC::getHolder(handle) : 0;
+  CreateFormService(FHolder);
+  const bool useLimit = FFrame->UseLimit();
+  const int rows = FFrame->Limit();
+  const TDeverirHandle form = FCSFormHandle;
+  StartFetch(
+    [form, handle, useLimit, rows] {
+      CCDeverir->prepareTableViewForm(form, handle);
+      CCDeverir->updateUseLimitTableViewForm(form, useLimit, rows);
+    },
+    true);
+}
+
+void TDataEditTab::RefreshData()
+{
+  const TDeverirHandle form = FCSFormHandle;
+  StartFetch([form] { CCDeverir->refreshTableViewForm(form); }, false);
+}
+
+void TDataEditTab::StartFetch(std::function<void()> work, bool fetch)
+{
+  FFetched = false;
+  FFrame->ShowFetchingOverlay(TDataEditFrame::otFetching, nullptr);
+  FFrame->DisableControls();
+  const uint32_t formID = FormID();
+  const TDeverirHandle form = FCSFormHandle;
+  DeverirThreadCenter->StartThread([this, formID, form, work, fetch] {
+    work();
+    const bool fetched = !fetch || CCDeverir->fetchTableViewForm(form, false);
+    const TDeverirHandle dataset = fetched ? CCDeverir->obtainTableViewFormDataset(form) : 0;
+    DeverirThreadCenter->Queue([this, formID, dataset] {
+      if (IsFormIDAlive(formID))
+        TakeDataset(dataset);
+    });
+  });
+}
+
+void TDataEditTab::TakeDataset(TDeverirHandle handle)
+{
+  FFrame->HideFetchingOverlay();
+  FFrame->EnableControls();
+  FFetched = true;
+  FFetchError = handle ? QString() : QStringLiteral("The rows of %1 could not be read.").arg(FTitle);
+  if (handle) {
+    auto dataset = std::make_unique<TCCDataset>(*CCDeverir);
+    dataset->SetCCHandle(handle);
+    dataset->SetCMHolder(FHolder ? FHolder : FCSFormHandle);
+    dataset->Open();
+    connect(dataset.get(), &TCCDataset::ModifiedChanged, this, &TDataEditTab::UpdateSaveCaption);
+    FFrame->SetCCDataset(std::move(dataset));
+    FStatus->setText(FFrame->CCDatasetForDisplay()->ReadOnlyReason());
+  } else {
+    FStatus->setText(FFetchError);
+  }
+  FStatusCap.clear();
+  UpdateSaveCaption();
+  emit FetchEnded(FFetchError);
+}
+
+void TDataEditTab::PageMoved(const std::function<void()>& move, bool success)
+{
+  if (!success || !FCSFormHandle)
+    return;
+  StartFetch(move, false);
+}
+
+void TDataEditTab::UpdateSaveCaption()
+{
+  const TCCDataset* dataset = FFrame->CCDatasetForDisplay();
+  FCanClose = !dataset || !dataset->CachedUpdateContentChanged();
+  RefreshCaption();
+}
+
+bool TDataEditTab::CloseQuery()
+{
+  const TCCDataset* dataset = FFrame->CCDatasetForDisplay();
+  if (!dataset || !dataset->CachedUpdateContentChanged())
+    return TDataDockableBaseForm::CloseQuery();
+  bool saved = false;
+  FFrame->SetAfterDone([&saved](bool success, bool) { saved = success; });
+  FFrame->SaveDataset(false, true);
+  return saved && TDataDockableBaseForm::CloseQuery();
+}

@@ -1,0 +1,8 @@
+#include "forms/DataDockableBaseForm.h"
+
+#include "model/CMBase.h"
+
+TDeverirHandle TDataDockableBaseForm::GetContextObjectHandle()
+{
+  return FContextObject ? FContextObject->CCHandle() : 0;
+}

@@ -1,0 +1,66 @@
+// A data edit frame over a table view's dataset (TableViewDataset), with the worker threads and
+// the notification center the frame's saves use; the host's save runs the table view's own save.
+#pragma once
+
+#include "core/DeverirThreadCenter.h"
+#include "core/FormIdentities.h"
+#include "dataeditor/DataEditFrame.h"
+#include "dataset/CCDataset.h"
+#include "grid/DeverirGrid.h"
+#include "model/CONotificationCenter.h"
+#include "support/TableViewDataset.h"
+#include "support/Waiting.h"
+
+#include <memory>
+#include <optional>
+
+class DataEditFixture : public TableViewDataset {
+protected:
+  void SetUp() override
+  {
+    FThreads = std::make_unique<TDeverirThreadCenter>();
+    DeverirThreadCenter = FThreads.get();
+    FCenter = std::make_unique<TCONotificationCenter>(FFacade.Handle());
+    CONotificationCenter = FCenter.get();
+    TableViewDataset::SetUp();
+    ShowFrame();
+  }
+
+  void ShowFrame()
+  {
+    ASSERT_TRUE(FView->WaitForCount(GenerousMs));
+    FDataset->SyncRowCount();
+    FFrame = std::make_unique<TDataEditFrame>();
+    FFrame->SetParentFormID(FFormID);
+    FFrame->resize(640, 420);
+    // The save of the host: the view's own, its failure kept for the frame to name.
+    FFrame->OnActionPostAll = [view = FView, handle = FHandle] {
+      const std::optional<Engine::TSaveFailure> failure = view->Save();
+      if (const auto item = Engine::Find<Engine::TTableViewDatasetItem>(handle))
+        item->SetLastSaveFailure(failure.value_or(Engine::TSaveFailure()));
+    };
+    FFrame->SetCCDataset(std::move(FDataset));
+    FFrame->show();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return Grid()->GridModel()->IsIdle(); }, GenerousMs));
+  }
+
+  void TearDown() override
+  {
+    FFrame.reset();
+    RemoveFormID(FFormID);
+    TableViewDataset::TearDown();
+    FThreads->WaitThreadsTerminate();
+    CONotificationCenter = nullptr;
+    FCenter.reset();
+    DeverirThreadCenter = nullptr;
+    FThreads.reset();
+  }
+
+  TDeverirGrid* Grid() const { return FFrame->NGrid(); }
+  TCCDataset* Data() const { return FFrame->CCDatasetForDisplay(); }
+
+  std::unique_ptr<TDeverirThreadCenter> FThreads;
+  std::unique_ptr<TCONotificationCenter> FCenter;
+  std::unique_ptr<TDataEditFrame> FFrame;
+  const uint32_t FFormID = RegisterNewFormID();
+};

@@ -1,0 +1,336 @@
+// The data edit frame over a table view's dataset: the navigator's buttons in the grid layout and
+// as the cursor moves, appending and cancelling, deleting records with their confirmation, the
+// question before cached changes are left (word for word, with each answer), the page and rows
+// boxes, the zoom bar and the fetching overlay.
+#include "dataeditor/FetchingOverlay.h"
+#include "forms/WDialogForm.h"
+#include "support/ModalDialogs.h"
+#include "src/dataeditor/DataEditFixture.h"
+
+#include "core/DeverirOptions.h"
+#include "theme/ThemePalette.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QScopeGuard>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class DataEditFrameTest : public DataEditFixture {
+protected:
+  // Answers the next question box with the button, and records what it asked.
+  struct TAsked {
+    QString Caption;
+    QString Message;
+    QStringList Buttons;
+  };
+  void AnswerNextBox(QPushButton* TWDialogForm::*button, TAsked& asked)
+  {
+    OnModalDialog<TWDialogForm>([button, &asked](TWDialogForm& box) {
+      asked.Caption = box.windowTitle();
+      asked.Message = box.laMessage->text();
+      for (QPushButton* shown : {box.btOK, box.btYes, box.btNo, box.btCancel})
+        if (shown->isVisible())
+          asked.Buttons.append(shown->text());
+      (box.*button)->click();
+    });
+  }
+
+  QString Stored(int id)
+  {
+    const QStringList names = Exec("SELECT name FROM items WHERE id = ?", {id});
+    return names.isEmpty() ? u"<gone>"_s : names.front();
+  }
+
+  // Runs the save and waits for its end; the outcome reported to the continuation.
+  std::optional<std::pair<bool, bool>> Save(bool needAsk)
+  {
+    std::optional<std::pair<bool, bool>> outcome;
+    FFrame->SetAfterDone([&outcome](bool success, bool used) { outcome = {success, used}; });
+    FFrame->SaveDataset(false, needAsk);
+    EXPECT_TRUE(ProcessEventsUntil([&] { return outcome.has_value(); }, GenerousMs));
+    return outcome;
+  }
+
+  void SelectRows(int first, int last)
+  {
+    Grid()->selectionModel()->select(QItemSelection(Grid()->model()->index(first, 0), Grid()->model()->index(last, 0)),
+                                     QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    Grid()->selectionModel()->setCurrentIndex(Grid()->model()->index(first, 1), QItemSelectionModel::NoUpdate);
+  }
+
+  void SetOption(bool& option, bool value)
+  {
+    const bool saved = std::exchange(option, value);
+    FRestore.push_back([&option, saved] { option = saved; });
+  }
+  void TearDown() override
+  {
+    for (const auto& restore : FRestore)
+      restore();
+    DataEditFixture::TearDown();
+  }
+  std::vector<std::function<void()>> FRestore;
+};
+
+TEST_F(DataEditFrameTest, TheNavigatorShowsTheGridButtonsAndFollowsTheCursor)
+{
+  TKDBNavigator* navigator = FFrame->Navigator();
+  for (int index = 0; index < KNavigateBtnCount; ++index) {
+    const auto button = TKNavigateBtn(index);
+    const bool shown = button >= nbAppend;
+    EXPECT_EQ(navigator->Button(button)->isVisible(), shown) << index;
+  }
+  // Every shown button is a tenth of the bar.
+  EXPECT_EQ(navigator->Button(nbAppend)->width(), navigator->width() / 10);
+  EXPECT_EQ(navigator->Button(nbAppend)->x(), 0);
+
+  EXPECT_FALSE(navigator->Button(nbFirst)->isEnabled());
+  EXPECT_TRUE(navigator->Button(nbNext)->isEnabled());
+  EXPECT_TRUE(navigator->Button(nbAppend)->isEnabled());
+  EXPECT_FALSE(navigator->Button(nbPost)->isEnabled());
+  navigator->BtnClick(nbLast);
+  EXPECT_EQ(Grid()->currentIndex().row(), 39);
+  EXPECT_FALSE(navigator->Button(nbNext)->isEnabled());
+  EXPECT_TRUE(navigator->Button(nbPrior)->isEnabled());
+  navigator->BtnClick(nbPrior);
+  EXPECT_EQ(Grid()->currentIndex().row(), 38);
+
+  // Append adds a row and makes it current: the changes can be applied or discarded, and no
+  // second row can be added before.
+  navigator->BtnClick(nbAppend);
+  EXPECT_EQ(Grid()->model()->rowCount(), 41);
+  EXPECT_EQ(Grid()->currentIndex().row(), 40);
+  EXPECT_TRUE(navigator->Button(nbPost)->isEnabled());
+  EXPECT_TRUE(navigator->Button(nbCancel)->isEnabled());
+  EXPECT_FALSE(navigator->Button(nbAppend)->isEnabled());
+  EXPECT_FALSE(navigator->Button(nbRefresh)->isEnabled());
+  navigator->BtnClick(nbCancel);
+  EXPECT_EQ(Grid()->model()->rowCount(), 40);
+  EXPECT_FALSE(navigator->Button(nbPost)->isEnabled());
+
+  // Refresh and Stop go to the host; Refresh runs no dataset call of its own.
+  int refreshed = 0;
+  int stopped = 0;
+  FFrame->OnNavigatorRefresh = [&refreshed] { ++refreshed; };
+  FFrame->OnNavigatorStop = [&stopped] { ++stopped; };
+  navigator->BtnClick(nbRefresh);
+  navigator->BtnClick(nbStop);
+  EXPECT_EQ(refreshed, 1);
+  EXPECT_EQ(stopped, 1);
+}
+
+TEST_F(DataEditFrameTest, SeveralRecordsAreDeletedOnlyOnceConfirmedAndNeverPostedUnasked)
+{
+  SetOption(DeverirOptions.AutoApplyChanges, false);
+  SelectRows(2, 6);
+  TAsked asked;
+  AnswerNextBox(&TWDialogForm::btCancel, asked);
+  FFrame->Navigator()->BtnClick(nbDelete);
+  EXPECT_EQ(asked.Caption, u"Confirm Delete"_s);
+  EXPECT_EQ(asked.Message, u"Are you sure you want to delete 5 records?"_s);
+  EXPECT_TRUE(asked.Buttons.contains(u"Delete 5 Records"_s)) << asked.Buttons.join(u", "_s).toStdString();
+  EXPECT_EQ(Data()->ModifiedRecordCount(), 0);
+
+  SelectRows(2, 6);
+  TAsked again;
+  AnswerNextBox(&TWDialogForm::btOK, again);
+  FFrame->Navigator()->BtnClick(nbDelete);
+  for (int row = 2; row <= 6; ++row)
+    EXPECT_EQ(Data()->RecordStatus(row), drsDelete) << row;
+  EXPECT_EQ(Data()->RecordStatus(7), drsUnchange);
+  // The deletions wait for the user: the table still has every row.
+  QApplication::processEvents();
+  EXPECT_EQ(Exec("SELECT COUNT(*) FROM items"), QStringList{u"40"_s});
+
+  // One record, with changes not applied at once, goes without a question.
+  Grid()->clearSelection();
+  Grid()->setCurrentIndex(Grid()->model()->index(10, 1));
+  FFrame->Navigator()->BtnClick(nbDelete);
+  EXPECT_EQ(Data()->RecordStatus(10), drsDelete);
+}
+
+TEST_F(DataEditFrameTest, LeavingCachedChangesAsksToApplyOrDiscardThem)
+{
+  ASSERT_EQ(Data()->SetCellText(1, 0, u"first"_s), QString());
+  ASSERT_EQ(Data()->SetCellText(1, 3, u"fourth"_s), QString());
+  ASSERT_EQ(FFrame->PendingRecordCount(), 2);
+
+  // Cancel keeps every change and reports that nothing was saved.
+  TAsked asked;
+  AnswerNextBox(&TWDialogForm::btCancel, asked);
+  EXPECT_EQ(Save(true), std::make_optional(std::make_pair(false, false)));
+  EXPECT_EQ(asked.Caption, u"Pending Records"_s);
+  EXPECT_EQ(asked.Message, u"There are 2 pending records. Do you want to apply these changes to the database?"_s);
+  EXPECT_EQ(asked.Buttons, (QStringList{u"Apply Changes to 2 Records"_s, u"Discard"_s, u"Cancel"_s}));
+  EXPECT_TRUE(Data()->CachedUpdateContentChanged());
+  EXPECT_EQ(Stored(1), u"item 1"_s);
+
+  // Apply writes them.
+  TAsked applied;
+  AnswerNextBox(&TWDialogForm::btYes, applied);
+  const auto outcome = Save(true);
+  ASSERT_TRUE(outcome.has_value());
+  EXPECT_TRUE(outcome->first);
+  EXPECT_EQ(Stored(1), u"first"_s);
+  EXPECT_EQ(Stored(4), u"fourth"_s);
+  EXPECT_FALSE(Data()->CachedUpdateContentChanged());
+
+  // Discard drops a change, and the save step still ends as done.
+  ASSERT_EQ(Data()->SetCellText(1, 5, u"sixth"_s), QString());
+  TAsked discarded;
+  AnswerNextBox(&TWDialogForm::btNo, discarded);
+  const auto afterDiscard = Save(true);
+  EXPECT_EQ(discarded.Message, u"There is 1 pending record. Do you want to apply these changes to the database?"_s);
+  ASSERT_TRUE(afterDiscard.has_value());
+  EXPECT_TRUE(afterDiscard->first);
+  EXPECT_FALSE(Data()->CachedUpdateContentChanged());
+  EXPECT_EQ(Stored(6), u"item 6"_s);
+
+  // Without changes nothing is asked.
+  EXPECT_TRUE(Save(true).has_value());
+}
+
+TEST_F(DataEditFrameTest, AFailedSaveKeepsTheEditsAndMakesTheFailingRowCurrent)
+{
+  ASSERT_EQ(Data()->SetCellText(1, 1, u"kept"_s), QString());
+  ASSERT_EQ(Data()->SetCellText(2, 8, u"-5"_s), QString());
+  ASSERT_EQ(Data()->SetCellText(1, 20, u"also kept"_s), QString());
+  const auto outcome = Save(false);
+  ASSERT_TRUE(outcome.has_value());
+  EXPECT_FALSE(outcome->first);
+  EXPECT_EQ(Stored(2), u"item 2"_s);
+  EXPECT_EQ(Stored(21), u"item 21"_s);
+  EXPECT_TRUE(Data()->CachedUpdateContentChanged());
+  EXPECT_EQ(Grid()->currentIndex().row(), 8);
+  EXPECT_FALSE(Grid()->LastCellMessage().isEmpty());
+  EXPECT_TRUE(Grid()->isEnabled());
+  EXPECT_TRUE(FFrame->Navigator()->Button(nbPost)->isEnabled());
+
+  // Mended, the same edits go in.
+  ASSERT_EQ(Data()->SetCellText(2, 8, u"5"_s), QString());
+  const auto mended = Save(false);
+  ASSERT_TRUE(mended.has_value());
+  EXPECT_TRUE(mended->first);
+  EXPECT_EQ(Stored(2), u"kept"_s);
+  EXPECT_EQ(Exec("SELECT amount FROM items WHERE id = 9"), QStringList{u"5"_s});
+}
+
+TEST_F(DataEditFrameTest, ThePageAndRowsBoxesTakeDigitsOnlyAndMakeOneOfAnythingElse)
+{
+  FFrame->CreatePageControls = true;
+  FFrame->CreatePageUseLimitControls = true;
+  FFrame->DrawPageRecordViewControls();
+  int rowsDone = 0;
+  int pagesDone = 0;
+  FFrame->OnNoOfRowsEnterDone = [&rowsDone](bool, bool) { ++rowsDone; };
+  FFrame->OnNoOfPagesEnterDone = [&pagesDone](bool, bool) { ++pagesDone; };
+  FFrame->PageSettingClick();
+  QLineEdit* rows = FFrame->NoOfRowsEdit();
+  ASSERT_TRUE(rows->isVisible());
+  rows->setFocus();
+  rows->clear();
+  QTest::keyClicks(rows, u"ab-3x"_s);
+  EXPECT_EQ(rows->text(), u"3"_s);
+  QTest::keyClick(rows, Qt::Key_Return);
+  EXPECT_EQ(FFrame->Limit(), 3);
+  EXPECT_EQ(rowsDone, 1);
+  // The same value again starts nothing.
+  QTest::keyClick(rows, Qt::Key_Return);
+  EXPECT_EQ(rowsDone, 1);
+  // An empty box is 1.
+  rows->clear();
+  QTest::keyClick(rows, Qt::Key_Return);
+  EXPECT_EQ(rows->text(), u"1"_s);
+  EXPECT_EQ(FFrame->Limit(), 1);
+  EXPECT_EQ(rowsDone, 2);
+  // At most eight digits.
+  rows->clear();
+  QTest::keyClicks(rows, u"1234567890"_s);
+  EXPECT_EQ(rows->text(), u"12345678"_s);
+
+  QLineEdit* pages = FFrame->NoOfPagesEdit();
+  pages->setFocus();
+  pages->clear();
+  QTest::keyClicks(pages, u"0"_s);
+  QTest::keyClick(pages, Qt::Key_Return);
+  EXPECT_EQ(pages->text(), u"1"_s);
+  EXPECT_EQ(FFrame->Page(), 1);
+  EXPECT_EQ(pagesDone, 1);
+
+  // Without the limit the page controls go.
+  FFrame->NoOfRowsCheck()->click();
+  EXPECT_FALSE(FFrame->UseLimit());
+  EXPECT_FALSE(FFrame->PageButton(nbNext)->isVisible());
+  EXPECT_FALSE(pages->isVisible());
+  FFrame->NoOfRowsCheck()->click();
+  EXPECT_TRUE(FFrame->PageButton(nbNext)->isVisible());
+}
+
+TEST_F(DataEditFrameTest, TheZoomBarStepsWithinItsStepsAndShowsThePercentage)
+{
+  FFrame->SetGridZoomRatio(1.0);
+  FFrame->StepGridZoomRatio(true);
+  EXPECT_DOUBLE_EQ(FFrame->GridZoomRatio(), 1.1);
+  EXPECT_TRUE(FFrame->GridZoomPanel()->isVisible());
+  EXPECT_EQ(FFrame->GridZoomLabel()->text(), u"110%"_s);
+  FFrame->SetGridZoomRatio(2.0);
+  FFrame->StepGridZoomRatio(true);
+  EXPECT_DOUBLE_EQ(FFrame->GridZoomRatio(), 2.0);
+  FFrame->SetGridZoomRatio(0.5);
+  FFrame->StepGridZoomRatio(false);
+  EXPECT_DOUBLE_EQ(FFrame->GridZoomRatio(), 0.5);
+  FFrame->SetGridZoomRatio(0);
+  EXPECT_DOUBLE_EQ(FFrame->GridZoomRatio(), 0.5);
+  // The panel sits inside the grid's area, clear of its scroll bar.
+  const QRect panel = FFrame->GridZoomPanel()->geometry();
+  EXPECT_GE(panel.left(), 10);
+  EXPECT_LE(panel.right(), Grid()->width() - Grid()->verticalScrollBar()->width());
+  // A press outside it closes it.
+  QTest::mouseClick(Grid()->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+  EXPECT_FALSE(FFrame->GridZoomPanel()->isVisible());
+}
+
+TEST_F(DataEditFrameTest, TheFetchingOverlayCoversItsControlAndItsStopReachesTheHost)
+{
+  int stopped = 0;
+  FFrame->OnNavigatorStop = [&stopped] { ++stopped; };
+  EXPECT_FALSE(FFrame->IsShowingFetchingOverlay());
+  FFrame->ShowFetchingOverlay(TDataEditFrame::otFetching, Grid());
+  TFetchingOverlay* overlay = FFrame->FetchingOverlay();
+  EXPECT_TRUE(FFrame->IsShowingFetchingOverlay());
+  EXPECT_EQ(overlay->geometry(), Grid()->rect());
+  EXPECT_EQ(overlay->Card()->size(), QSize(ScaleValue(overlay, 320), ScaleValue(overlay, 100)));
+  EXPECT_LE((overlay->Card()->geometry().center() - overlay->rect().center()).manhattanLength(), 2);
+  EXPECT_EQ(overlay->Message()->text(), u"Fetching"_s);
+  overlay->StopButton()->click();
+  EXPECT_EQ(stopped, 1);
+
+  FFrame->ShowFetchingOverlay(TDataEditFrame::otAnalyzing, Grid());
+  EXPECT_EQ(overlay->Card()->size(), QSize(ScaleValue(overlay, 160), ScaleValue(overlay, 54)));
+  EXPECT_FALSE(overlay->StopButton()->isVisible());
+  FFrame->ShowFetchingOverlay(TDataEditFrame::otStopping, Grid());
+  EXPECT_EQ(overlay->Card()->size(), QSize(ScaleValue(overlay, 160), ScaleValue(overlay, 54)));
+  EXPECT_EQ(overlay->Message()->text(), u"Stopping..."_s);
+  FFrame->ShowFetchingOverlay(TDataEditFrame::otFetching, Grid());
+  EXPECT_TRUE(overlay->StopButton()->isVisible());
+  Grid()->resize(Grid()->width() + 40, Grid()->height());
+  EXPECT_EQ(overlay->geometry(), Grid()->rect());
+
+  FFrame->HideFetchingOverlay();
+  EXPECT_FALSE(FFrame->IsShowingFetchingOverlay());
+  EXPECT_EQ(overlay->parentWidget(), FFrame.get());
+}
+
+} // namespace
