@@ -93,6 +93,11 @@ public:
   // The views.
   TViewMode ViewMode() const { return FViewMode; }
 
+  // Column widths in the settings store under the host's key ("\Columns\" and the column's
+  // name below it), at zoom 100 %; a column without a saved width keeps its own.
+  void SaveColumns(const QString& regKey);
+  void RestoreColumns(const QString& regKey);
+
   // Zoom of the grid, in the steps of the grid; a ratio of zero or below is ignored.
   double GridZoomRatio() const;
   void SetGridZoomRatio(double ratio);

@@ -84,3 +84,43 @@ QString DataTabTitle(const QString& object, const QString& schema, const QString
     title += QStringLiteral(" @") + schema;
   return title + QStringLiteral(" (%1) - %2").arg(connection, kind);
 }
+
+QString ColumnSettingsKey(const QString& columnName)
+{
+  QString key;
+  for (const QChar c : columnName) {
+    if (c == u'%')
+      key += QStringLiteral("%25");
+    else if (c == u'\\')
+      key += QStringLiteral("%5C");
+    else if (c == u'/')
+      key += QStringLiteral("%2F");
+    else
+      key += c;
+  }
+  return key;
+}
+
+QString ColumnNameOfSettingsKey(const QString& key)
+{
+  QString name;
+  for (qsizetype i = 0; i < key.size(); ++i) {
+    const QStringView code = QStringView(key).mid(i, 3);
+    if (code.compare(QStringLiteral("%25"), Qt::CaseInsensitive) == 0)
+      name += u'%';
+    else if (code.compare(QStringLiteral("%5C"), Qt::CaseInsensitive) == 0)
+      name += u'\\';
+    else if (code.compare(QStringLiteral("%2F"), Qt::CaseInsensitive) == 0)
+      name += u'/';
+    else {
+      name += key.at(i);
+      continue;
+    }
+    i += 2;
+  }
+  return name;
+}
+
+int PixelToMilliPt(int pixels, double scale) { return int(std::lround(pixels * 1000.0 / scale)); }
+
+int MilliPtToPixel(int milliPt, double scale) { return int(std::lround(milliPt / 1000.0 * scale)); }

@@ -67,3 +67,13 @@ QString PostProgressCaption(int finished, int total);
 
 // The title of a data tab: "orders @main (Sales) - Table"; without a schema "orders (Sales) - Table".
 QString DataTabTitle(const QString& object, const QString& schema, const QString& connection, const QString& kind);
+
+// A column's name as one key of the settings store, whose keys part at "\": "\", "/" and "%"
+// are written as %5C, %2F and %25, so that every name is one key and reads back as itself.
+QString ColumnSettingsKey(const QString& columnName);
+QString ColumnNameOfSettingsKey(const QString& key);
+
+// Widths in the store are kept at zoom 100 % in thousandths of a point; a scale of 1.5 stands for
+// 144 pixels per inch.
+int PixelToMilliPt(int pixels, double scale);
+int MilliPtToPixel(int milliPt, double scale);

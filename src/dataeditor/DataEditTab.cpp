@@ -1,8 +1,10 @@
 #include "dataeditor/DataEditTab.h"
 
+#include "core/DeverirOptions.h"
 #include "core/DeverirThreadCenter.h"
 #include "core/FormIdentities.h"
 #include "dataeditor/DataEditFrame.h"
+#include "dataeditor/DataEditRules.h"
 #include "dataset/CCDataset.h"
 #include "engine/CCDeverir.h"
 #include "engine/LibCC.h"
@@ -80,7 +82,16 @@ TDataEditTab::TDataEditTab(QWidget* owner) : TDataDockableBaseForm(owner)
   FFrame->DrawPageRecordViewControls();
 }
 
-TDataEditTab::~TDataEditTab() { FFrame->SetCCDataset(nullptr); }
+TDataEditTab::~TDataEditTab()
+{
+  FFrame->SaveColumns(ColumnsKey());
+  FFrame->SetCCDataset(nullptr);
+}
+
+QString TDataEditTab::ColumnsKey() const
+{
+  return ProductKey + QStringLiteral("\\DataEditor\\") + ColumnSettingsKey(FTitle);
+}
 
 void TDataEditTab::OpenObjectData(TDeverirHandle handle, const QString& title)
 {
@@ -132,12 +143,15 @@ void TDataEditTab::TakeDataset(TDeverirHandle handle)
   FFetched = true;
   FFetchError = handle ? QString() : QStringLiteral("The rows of %1 could not be read.").arg(FTitle);
   if (handle) {
+    // The widths the user gave the columns outlive the rows they showed.
+    FFrame->SaveColumns(ColumnsKey());
     auto dataset = std::make_unique<TCCDataset>(*CCDeverir);
     dataset->SetCCHandle(handle);
     dataset->SetCMHolder(FHolder ? FHolder : FCSFormHandle);
     dataset->Open();
     connect(dataset.get(), &TCCDataset::ModifiedChanged, this, &TDataEditTab::UpdateSaveCaption);
     FFrame->SetCCDataset(std::move(dataset));
+    FFrame->RestoreColumns(ColumnsKey());
     FStatus->setText(FFrame->CCDatasetForDisplay()->ReadOnlyReason());
   } else {
     FStatus->setText(FFetchError);

@@ -47,6 +47,8 @@ private:
   void TakeDataset(TDeverirHandle dataset);
   void PageMoved(const std::function<void()>& move, bool success);
   void UpdateSaveCaption();
+  // Where the column widths of this table are kept.
+  QString ColumnsKey() const;
 
   TDataEditFrame* FFrame;
   QLabel* FStatus;

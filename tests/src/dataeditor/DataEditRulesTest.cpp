@@ -113,4 +113,21 @@ TEST(DataEditRules, CaptionsTitlesAndTheOverlaysClock)
   EXPECT_EQ(FetchingElapsedText(0), u"(0.0s)"_s);
 }
 
+TEST(DataEditRules, AColumnsSettingsKeyIsOneKeyAndReadsBackAsItsName)
+{
+  const std::pair<QString, QString> cases[] = {
+    {u"amount"_s, u"amount"_s},       {u"a\\b"_s, u"a%5Cb"_s},          {u"in/out"_s, u"in%2Fout"_s},
+    {u"50%"_s, u"50%25"_s},           {u"%5C"_s, u"%255C"_s},            {u"\\/\\"_s, u"%5C%2F%5C"_s},
+    {u"Größe"_s, u"Größe"_s},
+  };
+  for (const auto& [name, key] : cases) {
+    EXPECT_EQ(ColumnSettingsKey(name), key) << name.toStdString();
+    EXPECT_FALSE(ColumnSettingsKey(name).contains(u'\\'));
+    EXPECT_EQ(ColumnNameOfSettingsKey(key), name) << key.toStdString();
+  }
+  EXPECT_EQ(PixelToMilliPt(150, 1.5), 100000);
+  EXPECT_EQ(MilliPtToPixel(100000, 1.5), 150);
+  EXPECT_EQ(MilliPtToPixel(PixelToMilliPt(97, 1.25), 1.25), 97);
+}
+
 } // namespace

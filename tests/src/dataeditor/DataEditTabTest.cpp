@@ -56,8 +56,9 @@ protected:
     ASSERT_TRUE(Engine::FetchServerChildren(FConnections.Context(), server));
     const Engine::TObjectList databases = ListOf(server, Engine::ServerChildrenPropertyOf(server));
     ASSERT_EQ(databases.size(), 1u);
-    ASSERT_TRUE(Engine::FetchTables(FConnections.Context(), databases.front(), 1));
-    for (const TDeverirHandle table : ListOf(databases.front(), Engine::SqliteProp::SchemaTables))
+    FDatabase = databases.front();
+    ASSERT_TRUE(Engine::FetchTables(FConnections.Context(), FDatabase, 1));
+    for (const TDeverirHandle table : ListOf(FDatabase, Engine::SqliteProp::SchemaTables))
       if (NameOf(table) == u"orders"_s)
         FTable = table;
     ASSERT_NE(FTable, 0u);
@@ -139,6 +140,7 @@ protected:
   std::unique_ptr<TCONotificationCenter> FCenter;
   QTemporaryDir FFolder;
   QString FPath;
+  TDeverirHandle FDatabase = 0;
   TDeverirHandle FTable = 0;
   bool FSavedAutoApply = true;
   bool FSavedLimit = true;
@@ -256,6 +258,35 @@ TEST_F(DataEditTabTest, PagesMoveThroughTheTable)
     EXPECT_EQ(firstId(), step.FirstId) << step.Name;
   }
   EXPECT_EQ(Grid()->model()->rowCount(), 5);
+}
+
+TEST_F(DataEditTabTest, ColumnWidthsAreKeptAcrossReopeningWhateverTheColumnsAreCalled)
+{
+  Run("CREATE TABLE odd (id INTEGER PRIMARY KEY, \"a\\b\" TEXT, \"c/d\" TEXT, \"50%\" TEXT)");
+  Run("INSERT INTO odd VALUES (1, 'x', 'y', 'z')");
+  ASSERT_TRUE(Engine::FetchTables(FConnections.Context(), FDatabase, 1));
+  TDeverirHandle odd = 0;
+  for (const TDeverirHandle table : ListOf(FDatabase, Engine::SqliteProp::SchemaTables))
+    if (NameOf(table) == u"odd"_s)
+      odd = table;
+  ASSERT_NE(odd, 0u);
+  const QString title = DataTabTitle(u"odd"_s, u"main"_s, u"Sales"_s, u"Table"_s);
+  const int widths[] = {61, 123, 77, 140};
+  FTab = std::make_unique<TDataEditTab>();
+  FTab->show();
+  FTab->OpenObjectData(odd, title);
+  WaitFetched();
+  ASSERT_EQ(Data()->FieldInfos().at(1).FieldName, u"a\\b"_s);
+  for (int column = 0; column < 4; ++column)
+    Grid()->setColumnWidth(column, widths[column]);
+  FTab.reset();
+
+  FTab = std::make_unique<TDataEditTab>();
+  FTab->show();
+  FTab->OpenObjectData(odd, title);
+  WaitFetched();
+  for (int column = 0; column < 4; ++column)
+    EXPECT_EQ(Grid()->columnWidth(column), widths[column]) << column;
 }
 
 } // namespace
