@@ -32,7 +32,7 @@ void TDataEditFrame::SaveColumns(const QString& regKey)
       continue;
     const int width = int(std::floor(FGrid->columnWidth(column) / zoom));
     reg.WriteDword(QStringLiteral("Width"), uint32_t(width));
-    reg.WriteDword(QStringLiteral("WidthMilliPt"), uint32_t(PixelToMilliPt(width, FrameScale(this))));
+    reg.WriteDword(QStringLiteral("WidthMilliPt"), uint32_t(ColumnWidthToMilliPt(width, FrameScale(this))));
   }
 }
 
@@ -48,7 +48,7 @@ void TDataEditFrame::RestoreColumns(const QString& regKey)
       continue;
     int width = int(reg.ReadDword(QStringLiteral("Width")).value_or(0));
     if (const std::optional<uint32_t> milliPt = reg.ReadDword(QStringLiteral("WidthMilliPt")))
-      width = MilliPtToPixel(int(*milliPt), FrameScale(this));
+      width = MilliPtToColumnWidth(int(*milliPt), FrameScale(this));
     if (width > 0)
       FGrid->setColumnWidth(column, int(std::ceil(width * zoom)));
   }

@@ -121,6 +121,6 @@ QString ColumnNameOfSettingsKey(const QString& key)
   return name;
 }
 
-int PixelToMilliPt(int pixels, double scale) { return int(std::lround(pixels * 1000.0 / scale)); }
+int ColumnWidthToMilliPt(int pixels, double scale) { return int(std::lround(pixels * 1000.0 / scale)); }
 
-int MilliPtToPixel(int milliPt, double scale) { return int(std::lround(milliPt / 1000.0 * scale)); }
+int MilliPtToColumnWidth(int milliPt, double scale) { return int(std::lround(milliPt / 1000.0 * scale)); }

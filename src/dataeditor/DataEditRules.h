@@ -75,5 +75,5 @@ QString ColumnNameOfSettingsKey(const QString& key);
 
 // Widths in the store are kept at zoom 100 % in thousandths of a point; a scale of 1.5 stands for
 // 144 pixels per inch.
-int PixelToMilliPt(int pixels, double scale);
-int MilliPtToPixel(int milliPt, double scale);
+int ColumnWidthToMilliPt(int pixels, double scale);
+int MilliPtToColumnWidth(int milliPt, double scale);

@@ -14,12 +14,7 @@
 
 #include <QList>
 
-#include <functional>
-
 class QAction;
-
-// An editor event handler: (the completion editor, the event, extra information) → handled.
-using TEEEventsHandler = std::function<bool(void* sender, int32_t event, void* extraInfo)>;
 
 // The menu groups a host can ask a designer for.
 enum class TActionClientsType { actFile, actEdit, actView, actRun, actFormat, actHelp };
@@ -34,8 +29,6 @@ public:
   TDeverirHandle ModelWorkspaceDesignHandle() const { return FModelWorkspaceDesignHandle; }
   TDeverirHandle ModelHandle() const { return FModelHandle; }
   TDeverirHandle OldContextObjectHandle() const { return FOldContextObjectHandle; }
-  TEEEventsHandler DefaultEEEventsHandler;
-  TEEEventsHandler EEEventsHandler;
   bool CloseAfterSave() const { return FCloseAfterSave; }
 
   // Asks the model workspace for the state of the designed object and shows it.

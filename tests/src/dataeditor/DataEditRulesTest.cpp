@@ -125,9 +125,9 @@ TEST(DataEditRules, AColumnsSettingsKeyIsOneKeyAndReadsBackAsItsName)
     EXPECT_FALSE(ColumnSettingsKey(name).contains(u'\\'));
     EXPECT_EQ(ColumnNameOfSettingsKey(key), name) << key.toStdString();
   }
-  EXPECT_EQ(PixelToMilliPt(150, 1.5), 100000);
-  EXPECT_EQ(MilliPtToPixel(100000, 1.5), 150);
-  EXPECT_EQ(MilliPtToPixel(PixelToMilliPt(97, 1.25), 1.25), 97);
+  EXPECT_EQ(ColumnWidthToMilliPt(150, 1.5), 100000);
+  EXPECT_EQ(MilliPtToColumnWidth(100000, 1.5), 150);
+  EXPECT_EQ(MilliPtToColumnWidth(ColumnWidthToMilliPt(97, 1.25), 1.25), 97);
 }
 
 } // namespace
