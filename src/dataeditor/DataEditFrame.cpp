@@ -2,11 +2,15 @@
 #include "dataeditor/DataEditFrame.h"
 
 #include "core/DeverirOptions.h"
+#include "dataeditor/DataEditFormView.h"
 #include "dataeditor/FetchingOverlay.h"
 #include "dataset/CCDataset.h"
+#include "forms/InputBox.h"
+#include "forms/WDialogs.h"
 #include "grid/DeverirGrid.h"
 #include "grid/GridRules.h"
 #include "model/CONotificationCenter.h"
+#include "platform/DeverirRegistry.h"
 #include "theme/ThemePalette.h"
 #include "theme/ThemeStyle.h"
 #include "widgets/SearchBar2.h"
@@ -17,6 +21,9 @@
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QShortcut>
+#include <QSignalBlocker>
+#include <QSplitter>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -50,6 +57,7 @@ TDataEditFrame::TDataEditFrame(QWidget* parent) : QWidget(parent)
   gridLayout->addWidget(FGrid);
   FViews->addWidget(gridPanel);
   layout->addWidget(FViews, 1);
+  SetupFormView();
   SetupSearchBar();
   layout->addWidget(FSearchBar);
   SetupBottomBar();
@@ -64,6 +72,9 @@ TDataEditFrame::TDataEditFrame(QWidget* parent) : QWidget(parent)
   connect(FGrid, &TDeverirGrid::CUDisableUI, this, &TDataEditFrame::DisableControls);
   connect(FGrid, &TDeverirGrid::CUEnableUI, this, &TDataEditFrame::EnableControls);
   FNavigator->SetDataLink(this);
+  auto* goTo =
+    new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_G), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+  connect(goTo, &QShortcut::activated, this, qOverload<>(&TDataEditFrame::GoToRecord));
 }
 
 TDataEditFrame::~TDataEditFrame()
@@ -71,18 +82,139 @@ TDataEditFrame::~TDataEditFrame()
   if (CONotificationCenter)
     CONotificationCenter->removeAllObserver(this);
   FNavigator->SetDataLink(nullptr);
+  FFormView->SetDataset(nullptr);
+  FNavigationGrid->SetDataset(nullptr);
   FGrid->SetDataset(nullptr);
+}
+
+void TDataEditFrame::SetupFormView()
+{
+  FFormPage = new QSplitter(Qt::Horizontal, FViews);
+  FFormPage->setObjectName(QStringLiteral("PanelFormView"));
+  FNavigationGrid = new TDeverirGrid(FFormPage);
+  FNavigationGrid->setObjectName(QStringLiteral("NavigationGrid"));
+  FNavigationGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  FNavigationGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+  FNavigationGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+  FNavigationGrid->SetEnableZoom(true);
+  FFormView = new TDataEditFormView(FFormPage);
+  FFormView->PickListOf = [this](int column) { return FGrid->ColumnPickList(column); };
+  static_cast<QSplitter*>(FFormPage)->addWidget(FNavigationGrid);
+  static_cast<QSplitter*>(FFormPage)->addWidget(FFormView);
+  static_cast<QSplitter*>(FFormPage)->setSizes({ScaleValue(this, 240), ScaleValue(this, 400)});
+  FViews->addWidget(FFormPage);
+  connect(FFormView, &TDataEditFormView::EditRefused, this, [this](int, const QString& reason) {
+    if (OnActionUpdateStatusBar)
+      OnActionUpdateStatusBar(FDataset.get(), reason, true);
+  });
+  connect(FFormView, &TDataEditFormView::ValueWritten, this, [this](int column) {
+    FGrid->update(FGrid->model()->index(FFormView->Record(), column));
+    FNavigator->EnableBtnsAll();
+  });
+}
+
+void TDataEditFrame::SyncRecord(int row)
+{
+  // The grid, the navigation grid and the form show one current record.
+  if (FSyncingRecord || row < 0)
+    return;
+  FSyncingRecord = true;
+  for (TDeverirGrid* grid : {FGrid, FNavigationGrid}) {
+    const QAbstractItemModel* model = grid->model();
+    if (model && row < model->rowCount() && grid->currentIndex().row() != row)
+      grid->setCurrentIndex(model->index(row, std::max(0, grid->currentIndex().column())));
+  }
+  if (FViewMode == vmForm)
+    FFormView->ShowRecord(row);
+  FSyncingRecord = false;
+}
+
+void TDataEditFrame::SetViewMode(TViewMode mode)
+{
+  if (mode == vmGrid || mode == vmForm)
+    SetIsFormView(mode == vmForm);
+}
+
+void TDataEditFrame::SetIsFormView(bool formView)
+{
+  const double ratio = GridZoomRatio();
+  if (FViewMode == vmForm && !FFormView->PostFocusedEditor())
+    return;
+  FGrid->PostEditor();
+  FViewMode = formView ? vmForm : vmGrid;
+  FGrid->clearSelection();
+  if (formView) {
+    // Whether the navigation grid shows is the user's choice, applied as the form opens.
+    TDeverirRegistry reg;
+    bool navigation = true;
+    if (reg.OpenKeyReadOnly(ProductKey))
+      navigation = reg.ReadDword(QStringLiteral("TableViewNavigationGrid")).value_or(1) != 0;
+    FNavigationGrid->setVisible(navigation);
+    FViews->setCurrentWidget(FFormPage);
+    FFormView->ShowRecord(CurrentRow());
+  } else {
+    FViews->setCurrentIndex(0);
+  }
+  FNavigator->SetIsFormView(formView);
+  FFormViewButton->setChecked(formView);
+  FGridViewButton->setChecked(!formView);
+  // The zoom goes with the view, without showing the zoom bar.
+  for (TDeverirGrid* grid : {FGrid, FNavigationGrid}) {
+    const QSignalBlocker blocker(grid);
+    grid->SetZoomRatio(ratio);
+  }
+  UpdatePageRecordViewControls();
+  FNavigator->EnableBtnsAll();
+}
+
+void TDataEditFrame::GoToRecord()
+{
+  if (!FDataset)
+    return;
+  const int count = FGrid->model() ? FGrid->model()->rowCount() : 0;
+  QString text;
+  while (WInputBox(QStringLiteral("Go to Record"), QStringLiteral("Record (%1 - %2)").arg(1).arg(count), QString(),
+                   QChar(), text) == mrOk) {
+    bool ok = false;
+    int record = text.trimmed().toInt(&ok);
+    record = ok ? record : 1;
+    if (record >= 1 && record <= count) {
+      GoToRecord(record);
+      return;
+    }
+  }
+}
+
+void TDataEditFrame::GoToRecord(int record)
+{
+  if (!FDataset || record < 1)
+    return;
+  if (FViewMode == vmForm && !FFormView->PostFocusedEditor())
+    return;
+  MoveToRow(record - 1);
 }
 
 void TDataEditFrame::SetCCDataset(std::unique_ptr<TCCDataset> dataset)
 {
   RemovePosterObservers();
+  FFormView->SetDataset(nullptr);
+  FNavigationGrid->SetDataset(nullptr);
   FGrid->SetDataset(nullptr);
   if (FDataset)
     FDataset->Close();
   FDataset = std::move(dataset);
   FGrid->SetDataset(FDataset.get());
+  FNavigationGrid->SetDataset(FDataset.get());
+  FFormView->SetDataset(FDataset.get());
   if (FDataset) {
+    connect(FGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) { SyncRecord(current.row()); });
+    connect(FNavigationGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) { SyncRecord(current.row()); });
+    connect(FGrid->GridModel(), &QAbstractItemModel::dataChanged, this, [this] {
+      if (FViewMode == vmForm && !FFormView->hasFocus() && !FFormView->isAncestorOf(focusWidget()))
+        FFormView->ShowRecord(CurrentRow());
+    });
     FDataset->SetDecimalSeparator(u'.');
     connect(FDataset.get(), &TCCDataset::PostAllRequested, this, &TDataEditFrame::DatasetPostAll);
     connect(FDataset.get(), &TCCDataset::ModifiedChanged, FNavigator, &TKDBNavigator::EnableBtnsAll);
@@ -222,13 +354,16 @@ void TDataEditFrame::EnableControls()
     OnEnableControls();
 }
 
-double TDataEditFrame::GridZoomRatio() const { return FGrid->ZoomRatio(); }
+double TDataEditFrame::GridZoomRatio() const
+{
+  return FViewMode == vmForm ? FNavigationGrid->ZoomRatio() : FGrid->ZoomRatio();
+}
 
 void TDataEditFrame::SetGridZoomRatio(double ratio)
 {
   if (ratio <= 0 || FViewMode == vmTree || FViewMode == vmJson)
     return;
-  FGrid->SetZoomRatio(ratio);
+  (FViewMode == vmForm ? FNavigationGrid : FGrid)->SetZoomRatio(ratio);
 }
 
 void TDataEditFrame::StepGridZoomRatio(bool stepIn) { SetGridZoomRatio(NextGridZoomRatio(GridZoomRatio(), stepIn)); }

@@ -30,6 +30,7 @@ class QLineEdit;
 class QStackedWidget;
 class QToolButton;
 class TCCDataset;
+class TDataEditFormView;
 class TDeverirGrid;
 class TFetchingOverlay;
 class TSearchBar2Frame;
@@ -90,8 +91,22 @@ public:
   void NextPageClick() { PageClick(nbNext); }
   void LastPageClick() { PageClick(nbLast); }
 
-  // The views.
+  // The views: the grid, or one record in a form with the navigation grid beside it. Switching
+  // carries the zoom over. Tree and JSON views need document data and are not offered.
   TViewMode ViewMode() const { return FViewMode; }
+  void SetViewMode(TViewMode mode);
+  bool IsFormView() const { return FViewMode == vmForm; }
+  void SetIsFormView(bool formView);
+  TDeverirGrid* NavigationGrid() const { return FNavigationGrid; }
+  TDataEditFormView* FormView() const { return FFormView; }
+  // The view buttons of the bottom bar, built when CreateViewControls is set.
+  bool CreateViewControls = false;
+  QToolButton* ViewButton(TViewMode mode) const { return mode == vmForm ? FFormViewButton : FGridViewButton; }
+
+  // Asks for a record number (1 to the record count) and goes there; Ctrl+G.
+  void GoToRecord();
+  // Goes to the record (1-based) in the grid or the form.
+  void GoToRecord(int record);
 
   // Column widths in the settings store under the host's key ("\Columns\" and the column's
   // name below it), at zoom 100 %; a column without a saved width keeps its own.
@@ -176,6 +191,8 @@ private:
   void SetupBottomBar();
   void SetupZoom();
   void SetupSearchBar();
+  void SetupFormView();
+  void SyncRecord(int row);
   QToolButton* MakeBarButton(QWidget* parent, const QString& image, const QString& hint);
   void PageClick(TKNavigateBtn move);
   void BoxEntered(QLineEdit* box, bool rows);
@@ -187,6 +204,12 @@ private:
   std::unique_ptr<TCCDataset> FDataset;
   TDeverirGrid* FGrid = nullptr;
   QStackedWidget* FViews = nullptr;
+  QWidget* FFormPage = nullptr;
+  TDeverirGrid* FNavigationGrid = nullptr;
+  TDataEditFormView* FFormView = nullptr;
+  QToolButton* FGridViewButton = nullptr;
+  QToolButton* FFormViewButton = nullptr;
+  bool FSyncingRecord = false;
   TKDBNavigator* FNavigator = nullptr;
   QWidget* FBottom = nullptr;
   QWidget* FPageControls = nullptr;

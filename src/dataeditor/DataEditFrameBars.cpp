@@ -72,6 +72,17 @@ void TDataEditFrame::SetupBottomBar()
   FPageControls->layout()->setContentsMargins(0, 0, 0, 0);
   FPageControls->layout()->setSpacing(0);
   layout->addWidget(FPageControls);
+  // The view buttons: grid and form.
+  FGridViewButton = MakeBarButton(FBottom, QStringLiteral("BB2_GRID_VIEW"), QStringLiteral("Grid View"));
+  FFormViewButton = MakeBarButton(FBottom, QStringLiteral("BB2_FORM_VIEW"), QStringLiteral("Form View"));
+  for (QToolButton* button : {FGridViewButton, FFormViewButton}) {
+    button->setCheckable(true);
+    button->hide();
+    layout->addWidget(button);
+  }
+  FGridViewButton->setChecked(true);
+  connect(FGridViewButton, &QToolButton::clicked, this, [this] { SetIsFormView(false); });
+  connect(FFormViewButton, &QToolButton::clicked, this, [this] { SetIsFormView(true); });
   FZoomIconPanel = new QWidget(FBottom);
   FZoomIconPanel->setObjectName(QStringLiteral("PanelZoomIcon"));
   auto* zoomLayout = new QHBoxLayout(FZoomIconPanel);
@@ -166,6 +177,8 @@ void TDataEditFrame::UpdatePageRecordViewControls()
   }
   FRecordControls->setVisible(CreateRecordControls && (FViewMode == vmForm || FViewMode == vmTree));
   FZoomIconPanel->setVisible(ShowZoomButton && (FViewMode == vmGrid || FViewMode == vmForm));
+  FGridViewButton->setVisible(CreateViewControls);
+  FFormViewButton->setVisible(CreateViewControls);
 }
 
 void TDataEditFrame::PageClick(TKNavigateBtn move)
@@ -281,13 +294,16 @@ void TDataEditFrame::SetupZoom()
   connect(zoomIn, &QToolButton::clicked, this, [this] { StepGridZoomRatio(true); });
   connect(reset, &QPushButton::clicked, this, [this] { SetGridZoomRatio(DeverirOptions.GridZoom / 100.0); });
   connect(FGrid, &TDeverirGrid::ZoomRatioChanged, this, &TDataEditFrame::ShowGridZoomPanel);
+  connect(FNavigationGrid, &TDeverirGrid::ZoomRatioChanged, this, &TDataEditFrame::ShowGridZoomPanel);
   FZoomPanel->installEventFilter(this);
   FZoomPanel->hide();
   FZoomPanelTimer.setSingleShot(true);
   FZoomPanelTimer.setInterval(3000);
   connect(&FZoomPanelTimer, &QTimer::timeout, this, &TDataEditFrame::HideGridZoomPanel);
-  if (DeverirOptions.GridZoom > 0)
+  if (DeverirOptions.GridZoom > 0) {
     FGrid->SetZoomRatio(DeverirOptions.GridZoom / 100.0);
+    FNavigationGrid->SetZoomRatio(DeverirOptions.GridZoom / 100.0);
+  }
 }
 
 void TDataEditFrame::ShowGridZoomPanel()

@@ -23,6 +23,7 @@ TDataEditTab::TDataEditTab(QWidget* owner) : TDataDockableBaseForm(owner)
   FFrame->SetParentFormID(FormID());
   FFrame->CreatePageControls = true;
   FFrame->CreatePageUseLimitControls = true;
+  FFrame->CreateViewControls = true;
   layout->addWidget(FFrame, 1);
   FStatus = new QLabel(this);
   FStatus->setObjectName(QStringLiteral("StatusLine"));

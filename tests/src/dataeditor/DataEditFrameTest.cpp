@@ -2,12 +2,14 @@
 // as the cursor moves, appending and cancelling, deleting records with their confirmation, the
 // question before cached changes are left (word for word, with each answer), the page and rows
 // boxes, the zoom bar and the fetching overlay.
+#include "dataeditor/DataEditFormView.h"
 #include "dataeditor/FetchingOverlay.h"
 #include "forms/WDialogForm.h"
 #include "support/ModalDialogs.h"
 #include "src/dataeditor/DataEditFixture.h"
 
 #include "core/DeverirOptions.h"
+#include "platform/DeverirRegistry.h"
 #include "theme/ThemePalette.h"
 
 #include <QCheckBox>
@@ -331,6 +333,99 @@ TEST_F(DataEditFrameTest, TheFetchingOverlayCoversItsControlAndItsStopReachesThe
   FFrame->HideFetchingOverlay();
   EXPECT_FALSE(FFrame->IsShowingFetchingOverlay());
   EXPECT_EQ(overlay->parentWidget(), FFrame.get());
+}
+
+TEST_F(DataEditFrameTest, TheFormViewShowsTheCurrentRecordAndCarriesTheZoomBothWays)
+{
+  FFrame->SetGridZoomRatio(1.5);
+  Grid()->setCurrentIndex(Grid()->model()->index(3, 1));
+  FFrame->SetIsFormView(true);
+  EXPECT_EQ(FFrame->ViewMode(), vmForm);
+  EXPECT_DOUBLE_EQ(FFrame->NavigationGrid()->ZoomRatio(), 1.5);
+  EXPECT_DOUBLE_EQ(FFrame->GridZoomRatio(), 1.5);
+  EXPECT_TRUE(FFrame->NavigationGrid()->isVisible());
+  EXPECT_FALSE(Grid()->isVisible());
+  TDataEditFormView* form = FFrame->FormView();
+  EXPECT_EQ(form->Record(), 3);
+  EXPECT_EQ(form->EditorText(1), u"item 4"_s);
+  // The movement buttons show in the form view.
+  EXPECT_TRUE(FFrame->Navigator()->Button(nbNext)->isVisible());
+  FFrame->Navigator()->BtnClick(nbNext);
+  EXPECT_EQ(form->Record(), 4);
+  EXPECT_EQ(form->EditorText(1), QString()); // the fifth item's name is NULL
+
+  // A value typed into the form goes into the record when its editor is left.
+  auto* name = qobject_cast<QLineEdit*>(form->Editor(1));
+  ASSERT_NE(name, nullptr);
+  name->setFocus();
+  QTest::keyClicks(name, u"typed in the form"_s);
+  form->Editor(2)->setFocus();
+  EXPECT_EQ(Data()->StringData(1, 4), u"typed in the form"_s);
+  EXPECT_TRUE(Data()->CellIsChanged(1, 4));
+
+  FFrame->StepGridZoomRatio(true);
+  EXPECT_DOUBLE_EQ(FFrame->GridZoomRatio(), 2.0);
+  FFrame->HideGridZoomPanel();
+  FFrame->SetIsFormView(false);
+  EXPECT_DOUBLE_EQ(Grid()->ZoomRatio(), 2.0);
+  EXPECT_FALSE(FFrame->GridZoomPanel()->isVisible());
+  EXPECT_EQ(Grid()->currentIndex().row(), 4);
+}
+
+TEST_F(DataEditFrameTest, TheStoredNavigationGridChoiceAppliesAsTheFormOpens)
+{
+  TDeverirRegistry reg;
+  ASSERT_TRUE(reg.OpenKey(ProductKey, true));
+  const std::optional<uint32_t> saved = reg.ReadDword(u"TableViewNavigationGrid"_s);
+  const auto restore = qScopeGuard([saved] {
+    TDeverirRegistry back;
+    back.OpenKey(ProductKey, true);
+    saved ? back.WriteDword(u"TableViewNavigationGrid"_s, *saved) : back.DeleteValue(u"TableViewNavigationGrid"_s);
+  });
+  ASSERT_TRUE(reg.WriteDword(u"TableViewNavigationGrid"_s, 0));
+  FFrame->SetIsFormView(true);
+  EXPECT_FALSE(FFrame->NavigationGrid()->isVisible());
+  FFrame->SetIsFormView(false);
+  ASSERT_TRUE(reg.WriteDword(u"TableViewNavigationGrid"_s, 1));
+  FFrame->SetIsFormView(true);
+  EXPECT_TRUE(FFrame->NavigationGrid()->isVisible());
+}
+
+TEST_F(DataEditFrameTest, CtrlGAsksForARecordUntilOneExistsInBothViews)
+{
+  for (const bool formView : {false, true}) {
+    SCOPED_TRACE(formView ? "form view" : "grid view");
+    FFrame->SetIsFormView(formView);
+    FFrame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(FFrame.get()));
+    QWidget* focus = formView ? FFrame->FormView()->Editor(0) : static_cast<QWidget*>(Grid());
+    focus->setFocus();
+    QStringList prompts;
+    // A record beyond the last asks again; then the seventh record is taken.
+    OnModalDialog<TWDialogForm>([&prompts](TWDialogForm& box) {
+      prompts.append(box.windowTitle() + u": "_s + box.laMessage->text());
+      auto* edit = box.findChild<QLineEdit*>();
+      ASSERT_NE(edit, nullptr);
+      edit->setText(u"41"_s);
+      box.btOK->click();
+      OnModalDialog<TWDialogForm>([&prompts](TWDialogForm& again) {
+        auto* text = again.findChild<QLineEdit*>();
+        prompts.append(text ? text->text() : QString());
+        if (text)
+          text->setText(u"7"_s);
+        again.btOK->click();
+      });
+    });
+    QTest::keyClick(focus, Qt::Key_G, Qt::ControlModifier);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return prompts.size() == 2; }, GenerousMs));
+    EXPECT_EQ(prompts.front(), u"Go to Record: Record (1 - 40)"_s);
+    EXPECT_EQ(prompts.back(), u"41"_s);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return Grid()->currentIndex().row() == 6; }, GenerousMs));
+    if (formView) {
+      EXPECT_EQ(FFrame->FormView()->Record(), 6);
+    }
+    Grid()->setCurrentIndex(Grid()->model()->index(0, 0));
+  }
 }
 
 } // namespace

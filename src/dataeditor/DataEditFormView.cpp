@@ -1,0 +1,193 @@
+#include "dataeditor/DataEditFormView.h"
+
+#include "core/DeverirOptions.h"
+#include "dataset/CCDataset.h"
+#include "theme/ThemePalette.h"
+#include "theme/ThemeStyle.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+namespace {
+
+QString FormEditorText(const QWidget* editor)
+{
+  if (const auto* line = qobject_cast<const QLineEdit*>(editor))
+    return line->text();
+  if (const auto* memo = qobject_cast<const QPlainTextEdit*>(editor))
+    return memo->toPlainText();
+  if (const auto* combo = qobject_cast<const QComboBox*>(editor))
+    return combo->currentText();
+  return {};
+}
+
+void SetFormEditorText(QWidget* editor, const QString& text, bool isNull)
+{
+  if (auto* line = qobject_cast<QLineEdit*>(editor)) {
+    line->setText(text);
+    line->setPlaceholderText(isNull ? QStringLiteral("(NULL)") : QString());
+    line->setModified(false);
+  } else if (auto* memo = qobject_cast<QPlainTextEdit*>(editor)) {
+    memo->setPlainText(text);
+    memo->setPlaceholderText(isNull ? QStringLiteral("(NULL)") : QString());
+    memo->document()->setModified(false);
+  } else if (auto* combo = qobject_cast<QComboBox*>(editor)) {
+    combo->setCurrentText(text);
+  }
+}
+
+bool FormEditorModified(const QWidget* editor)
+{
+  if (const auto* line = qobject_cast<const QLineEdit*>(editor))
+    return line->isModified();
+  if (const auto* memo = qobject_cast<const QPlainTextEdit*>(editor))
+    return memo->document()->isModified();
+  return false;
+}
+
+} // namespace
+
+TDataEditFormView::TDataEditFormView(QWidget* parent) : QScrollArea(parent)
+{
+  setObjectName(QStringLiteral("FormViewScrollBox"));
+  setWidgetResizable(true);
+  setFrameShape(QFrame::NoFrame);
+}
+
+void TDataEditFormView::SetDataset(TCCDataset* dataset)
+{
+  FDataset = dataset;
+  FRow = -1;
+  Build();
+}
+
+void TDataEditFormView::Build()
+{
+  FLabels.clear();
+  FEditors.clear();
+  delete takeWidget();
+  FContainer = new QWidget;
+  FContainer->setObjectName(QStringLiteral("PanelFormViewContainer"));
+  auto* layout = new QFormLayout(FContainer);
+  const int gap = ScaleValue(this, 8);
+  layout->setContentsMargins(gap, gap, gap, gap);
+  layout->setVerticalSpacing(gap);
+  if (FDataset) {
+    for (int column = 0; column < FDataset->FieldCount(); ++column) {
+      const TFieldInfo& info = FDataset->FieldInfos().at(column);
+      auto* label = new QLabel(info.FieldName, FContainer);
+      label->setToolTip(info.FieldName);
+      QWidget* editor = nullptr;
+      const QStringList pickList = PickListOf ? PickListOf(column) : QStringList();
+      if (info.Kind == TFieldKind::Memo) {
+        auto* memo = new QPlainTextEdit(FContainer);
+        memo->setFixedHeight(4 * QLineEdit().sizeHint().height());
+        editor = memo;
+      } else if (!pickList.isEmpty()) {
+        auto* combo = new QComboBox(FContainer);
+        combo->addItems(pickList);
+        connect(combo, &QComboBox::activated, this, [this, column] { Write(column); });
+        editor = combo;
+      } else {
+        auto* line = new QLineEdit(FContainer);
+        line->setReadOnly(info.Kind == TFieldKind::Blob);
+        editor = line;
+      }
+      editor->setObjectName(QStringLiteral("formEditor%1").arg(column));
+      editor->installEventFilter(this);
+      layout->addRow(label, editor);
+      FLabels.append(label);
+      FEditors.append(editor);
+    }
+  }
+  setWidget(FContainer);
+}
+
+void TDataEditFormView::ShowRecord(int row)
+{
+  FRow = FDataset && row >= 0 && row < FDataset->RecordCount() ? row : -1;
+  FLoading = true;
+  for (int column = 0; column < FEditors.size(); ++column) {
+    const bool exists = FRow >= 0 && FDataset->CellExists(column, FRow);
+    const bool isNull = exists && FDataset->CellIsNull(column, FRow);
+    const QString text = !exists || isNull ? QString() : FDataset->StringData(column, FRow);
+    SetFormEditorText(FEditors.at(column), text, isNull);
+    FEditors.at(column)->setEnabled(FRow >= 0);
+    FLabels.at(column)->setToolTip(FDataset->FieldInfos().at(column).FieldName);
+    Recolour(column);
+  }
+  FLoading = false;
+}
+
+QLabel* TDataEditFormView::Label(int column) const
+{
+  return column >= 0 && column < FLabels.size() ? FLabels.at(column) : nullptr;
+}
+
+QWidget* TDataEditFormView::Editor(int column) const
+{
+  return column >= 0 && column < FEditors.size() ? FEditors.at(column) : nullptr;
+}
+
+QString TDataEditFormView::EditorText(int column) const
+{
+  const QWidget* editor = Editor(column);
+  return editor ? FormEditorText(editor) : QString();
+}
+
+bool TDataEditFormView::PostFocusedEditor()
+{
+  const int column = int(FEditors.indexOf(focusWidget()));
+  if (column < 0 || !FormEditorModified(FEditors.at(column)))
+    return true;
+  bool refused = false;
+  const auto connection = connect(this, &TDataEditFormView::EditRefused, this, [&refused] { refused = true; });
+  Write(column);
+  disconnect(connection);
+  return !refused;
+}
+
+bool TDataEditFormView::eventFilter(QObject* watched, QEvent* event)
+{
+  if (event->type() == QEvent::FocusOut) {
+    const int column = int(FEditors.indexOf(static_cast<QWidget*>(watched)));
+    if (column >= 0 && FormEditorModified(FEditors.at(column)))
+      Write(column);
+  }
+  return QScrollArea::eventFilter(watched, event);
+}
+
+void TDataEditFormView::Write(int column)
+{
+  if (FLoading || !FDataset || FRow < 0 || column < 0 || column >= FEditors.size())
+    return;
+  QWidget* editor = FEditors.at(column);
+  const QString text = FormEditorText(editor);
+  const QString refused = FDataset->SetCellText(column, FRow, text);
+  if (!refused.isEmpty()) {
+    // The typed text stays in the editor, the reason at its row.
+    FLabels.at(column)->setToolTip(refused);
+    emit EditRefused(column, refused);
+    return;
+  }
+  FLabels.at(column)->setToolTip(FDataset->FieldInfos().at(column).FieldName);
+  SetFormEditorText(editor, text, false);
+  Recolour(column);
+  emit ValueWritten(column);
+}
+
+void TDataEditFormView::Recolour(int column)
+{
+  QWidget* editor = FEditors.at(column);
+  const bool changed =
+    FDataset && FRow >= 0 && (FDataset->CellIsChanged(column, FRow) || FDataset->RecordStatus(FRow) == drsInsert);
+  QPalette palette = editor->palette();
+  palette.setColor(QPalette::Base,
+                   changed ? ThemeQColor(TThemeColor::GridEditedCell, DrawsDark(this) ? themeDark : themeWindows)
+                           : QPalette().color(QPalette::Base));
+  editor->setPalette(palette);
+}
