@@ -10,9 +10,14 @@
 
 #include "core/DeverirOptions.h"
 #include "platform/DeverirRegistry.h"
+#include "support/ImageChecks.h"
+#include "theme/ThemeStyle.h"
 #include "theme/ThemePalette.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QMap>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -425,6 +430,51 @@ TEST_F(DataEditFrameTest, CtrlGAsksForARecordUntilOneExistsInBothViews)
       EXPECT_EQ(FFrame->FormView()->Record(), 6);
     }
     Grid()->setCurrentIndex(Grid()->model()->index(0, 0));
+  }
+}
+
+TEST_F(DataEditFrameTest, ScreenshotsOfTheGridAndTheFormInBothThemes)
+{
+  const QString folder = QDir::cleanPath(QCoreApplication::applicationDirPath() + u"/../test-output/data-editor"_s);
+  QDir().mkpath(folder);
+  const TDeverirTheme saved = DeverirOptions.DeverirTheme;
+  const auto restore = qScopeGuard([saved] {
+    DeverirOptions.DeverirTheme = saved;
+    saved == themeDark ? ApplyDarkStyle(false) : ApplyLightStyle(false);
+  });
+  ASSERT_EQ(Data()->SetCellText(1, 2, u"edited"_s), QString());
+  QMap<QString, QColor> lightBackgrounds;
+  for (const bool dark : {false, true}) {
+    DeverirOptions.DeverirTheme = dark ? themeDark : themeWindows;
+    dark ? ApplyDarkStyle(false) : ApplyLightStyle(false);
+    FFrame->ApplyTheme();
+    for (const bool formView : {false, true}) {
+      FFrame->SetIsFormView(formView);
+      Grid()->setCurrentIndex(Grid()->model()->index(2, 1));
+      QApplication::processEvents();
+      const QImage image = FFrame->grab().toImage();
+      const QString name = (formView ? u"form"_s : u"grid"_s) + (dark ? u"-dark"_s : u"-light"_s);
+      image.save(folder + u"/"_s + name + u".png"_s);
+      // Something is drawn: the view's text stands out of its background.
+      QWidget* view = formView ? static_cast<QWidget*>(FFrame->FormView()) : static_cast<QWidget*>(Grid()->viewport());
+      const QRect area(view->mapTo(FFrame.get(), QPoint(0, 0)), view->size());
+      const QColor background = image.pixelColor(area.right() - 3, area.bottom() - 3);
+      EXPECT_GT(InkContrast(image, area, background), 2.0) << name.toStdString();
+      // The edited cell of the grid, and the edited value of the form, show in the edit colour.
+      const QColor edited = ThemeQColor(TThemeColor::GridEditedCell, dark ? themeDark : themeWindows);
+      QWidget* editedPlace = formView ? FFrame->FormView()->Editor(1) : Grid()->viewport();
+      const QPoint probe =
+        formView ? editedPlace->mapTo(FFrame.get(), QPoint(editedPlace->width() - 4, 4))
+                 : Grid()->viewport()->mapTo(FFrame.get(), Grid()->visualRect(Grid()->model()->index(2, 1)).topRight() +
+                                                             QPoint(-3, 3));
+      EXPECT_LT(ContrastRatio(image.pixelColor(probe), edited), 1.1) << name.toStdString();
+      if (!dark) {
+        lightBackgrounds[name] = background;
+      } else {
+        EXPECT_NE(background, lightBackgrounds.value(QString(name).replace(u"-dark"_s, u"-light"_s)))
+          << name.toStdString();
+      }
+    }
   }
 }
 
