@@ -442,7 +442,7 @@ TEST_F(DataEditFrameTest, ScreenshotsOfTheGridAndTheFormInBothThemes)
     DeverirOptions.DeverirTheme = saved;
     saved == themeDark ? ApplyDarkStyle(false) : ApplyLightStyle(false);
   });
-  ASSERT_EQ(Data()->SetCellText(1, 2, u"edited"_s), QString());
+  ASSERT_EQ(Data()->SetCellText(1, 5, u"edited"_s), QString());
   QMap<QString, QColor> lightBackgrounds;
   for (const bool dark : {false, true}) {
     DeverirOptions.DeverirTheme = dark ? themeDark : themeWindows;
@@ -450,7 +450,8 @@ TEST_F(DataEditFrameTest, ScreenshotsOfTheGridAndTheFormInBothThemes)
     FFrame->ApplyTheme();
     for (const bool formView : {false, true}) {
       FFrame->SetIsFormView(formView);
-      Grid()->setCurrentIndex(Grid()->model()->index(2, 1));
+      // The form shows the edited record; the grid shows it apart from the current row.
+      Grid()->setCurrentIndex(Grid()->model()->index(formView ? 5 : 2, 1));
       QApplication::processEvents();
       const QImage image = FFrame->grab().toImage();
       const QString name = (formView ? u"form"_s : u"grid"_s) + (dark ? u"-dark"_s : u"-light"_s);
@@ -465,7 +466,7 @@ TEST_F(DataEditFrameTest, ScreenshotsOfTheGridAndTheFormInBothThemes)
       QWidget* editedPlace = formView ? FFrame->FormView()->Editor(1) : Grid()->viewport();
       const QPoint probe =
         formView ? editedPlace->mapTo(FFrame.get(), QPoint(editedPlace->width() - 4, 4))
-                 : Grid()->viewport()->mapTo(FFrame.get(), Grid()->visualRect(Grid()->model()->index(2, 1)).topRight() +
+                 : Grid()->viewport()->mapTo(FFrame.get(), Grid()->visualRect(Grid()->model()->index(5, 1)).topRight() +
                                                              QPoint(-3, 3));
       EXPECT_LT(ContrastRatio(image.pixelColor(probe), edited), 1.1) << name.toStdString();
       if (!dark) {
