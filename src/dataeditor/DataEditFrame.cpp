@@ -82,6 +82,7 @@ TDataEditFrame::~TDataEditFrame()
   if (CONotificationCenter)
     CONotificationCenter->removeAllObserver(this);
   FNavigator->SetDataLink(nullptr);
+  FSearchBar->UpdateSearchBarHandler(nullptr);
   FFormView->SetDataset(nullptr);
   FNavigationGrid->SetDataset(nullptr);
   FGrid->SetDataset(nullptr);
@@ -334,7 +335,7 @@ bool TDataEditFrame::NavigatorBeforeAction(TKNavigateBtn button)
     [[fallthrough]];
   default:
     // The record being edited goes into the dataset before the cursor moves or the changes apply.
-    return FGrid->PostEditor();
+    return (FViewMode != vmForm || FFormView->PostFocusedEditor()) && FGrid->PostEditor();
   }
 }
 

@@ -236,6 +236,7 @@ TEST_F(DataEditFrameTest, AFailedSaveKeepsTheEditsAndMakesTheFailingRowCurrent)
 
 TEST_F(DataEditFrameTest, ThePageAndRowsBoxesTakeDigitsOnlyAndMakeOneOfAnythingElse)
 {
+  SetOption(DeverirOptions.LimitRecord, true);
   FFrame->CreatePageControls = true;
   FFrame->CreatePageUseLimitControls = true;
   FFrame->DrawPageRecordViewControls();
@@ -362,6 +363,8 @@ TEST_F(DataEditFrameTest, TheFormViewShowsTheCurrentRecordAndCarriesTheZoomBothW
   // A value typed into the form goes into the record when its editor is left.
   auto* name = qobject_cast<QLineEdit*>(form->Editor(1));
   ASSERT_NE(name, nullptr);
+  FFrame->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(FFrame.get()));
   name->setFocus();
   QTest::keyClicks(name, u"typed in the form"_s);
   form->Editor(2)->setFocus();
