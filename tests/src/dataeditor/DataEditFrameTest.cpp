@@ -412,15 +412,11 @@ TEST_F(DataEditFrameTest, CtrlGAsksForARecordUntilOneExistsInBothViews)
     // A record beyond the last asks again; then the seventh record is taken.
     OnModalDialog<TWDialogForm>([&prompts](TWDialogForm& box) {
       prompts.append(box.windowTitle() + u": "_s + box.laMessage->text());
-      auto* edit = box.findChild<QLineEdit*>();
-      ASSERT_NE(edit, nullptr);
-      edit->setText(u"41"_s);
+      box.edUserInput->setText(u"41"_s);
       box.btOK->click();
       OnModalDialog<TWDialogForm>([&prompts](TWDialogForm& again) {
-        auto* text = again.findChild<QLineEdit*>();
-        prompts.append(text ? text->text() : QString());
-        if (text)
-          text->setText(u"7"_s);
+        prompts.append(again.edUserInput->text());
+        again.edUserInput->setText(u"7"_s);
         again.btOK->click();
       });
     });
