@@ -96,6 +96,9 @@ void TDataEditFrame::DatasetPostAll()
       }
       dataset->AfterPostAll(!FPostHaveError);
       dataset->SetPostAllThreadActive(false);
+      // The save has ended: no share of it is left to show.
+      if (OnActionUpdateCaption)
+        OnActionUpdateCaption(dataset, QString());
       FGrid->DatasetPostAllDoneHandler(!FPostHaveError);
       RemovePosterObservers();
       FNavigator->EnableBtnsAll();
@@ -116,7 +119,8 @@ void TDataEditFrame::OnCSDatasetPosterExecuted(void*, const QString&, TDeverirHa
   // The core library posts once the whole save has run: every statement has executed.
   const uint32_t formID = FParentFormID;
   DeverirThreadCenter->Queue([this, formID] {
-    if (!IsFormIDAlive(formID) || !FDataset)
+    // A notice that comes after the save has ended is dropped.
+    if (!IsFormIDAlive(formID) || !FDataset || !FDataset->PostAllThreadActive())
       return;
     if (OnActionUpdateCaption)
       OnActionUpdateCaption(FDataset.get(), PostProgressCaption(1, 1));
@@ -129,7 +133,7 @@ void TDataEditFrame::OnCSDatasetPosterError(void*, const QString&, TDeverirHandl
   const int32_t row = CCDeverir->obtainDatasetPostError(subject, message);
   const uint32_t formID = FParentFormID;
   DeverirThreadCenter->Queue([this, formID, row, message] {
-    if (!IsFormIDAlive(formID) || !FDataset)
+    if (!IsFormIDAlive(formID) || !FDataset || !FDataset->PostAllThreadActive())
       return;
     FPostHaveError = true;
     FGrid->ShowPostFailure(row, message);

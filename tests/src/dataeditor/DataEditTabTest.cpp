@@ -169,7 +169,7 @@ TEST_F(DataEditTabTest, EditsTypedIntoTheTabReachTheTableWhenApplied)
   for (const TCase& c : cases)
     TypeIntoCell(c.Row, c.Column, c.Typed);
   // NULL goes in through the cell's value, not as text.
-  ASSERT_EQ(Data()->SetCellNull(3, 3), QString());
+  ASSERT_EQ(Data()->SetCellNull(2, 3), QString());
   EXPECT_TRUE(FTab->windowTitle().startsWith(u"* "_s));
   Apply();
   for (const TCase& c : cases)
