@@ -17,6 +17,8 @@
 #include "engine/CCConnType.h"
 #include "model/NotificationHandlers.h"
 
+#include <QList>
+#include <QPersistentModelIndex>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -163,6 +165,12 @@ public:
   // The grid's done event: the continuation of the running save step, run once.
   void SetAfterDone(TCUAfterDatasetDoneEvent continuation) { FAfterDone = std::move(continuation); }
 
+  // A text typed into a cell while several cells are selected goes into all of them 100 ms after
+  // the last key, when the editor is left or before a save, whichever comes first; the cells are
+  // those selected when the text was typed.
+  void FlushPendingCellEdit();
+  bool CellEditPending() const { return !FPendingCells.isEmpty(); }
+
   // Switches the frame's controls off while background work runs, and on again.
   void DisableControls();
   void EnableControls();
@@ -199,6 +207,7 @@ private:
   void LimitClicked();
   void PlaceGridZoomPanel();
   void RemovePosterObservers();
+  void ArmCellEditRelay();
 
   uint32_t FParentFormID = 0;
   std::unique_ptr<TCCDataset> FDataset;
@@ -237,4 +246,6 @@ private:
   bool FCanPostAll = true;
   bool FPostHaveError = false;
   TCUAfterDatasetDoneEvent FAfterDone;
+  QTimer FUpdateSelectedCellsTimer;
+  QList<QPersistentModelIndex> FPendingCells;
 };

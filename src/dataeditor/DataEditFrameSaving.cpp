@@ -11,7 +11,9 @@
 #include "grid/DeverirGrid.h"
 #include "model/CONotificationCenter.h"
 
+#include <QComboBox>
 #include <QItemSelectionModel>
+#include <QLineEdit>
 #include <QSet>
 
 #include <algorithm>
@@ -32,8 +34,39 @@ void TDataEditFrame::RunAfterDone(bool success, bool usedDataset)
 
 void TDataEditFrame::TellNothingSaved() { RunAfterDone(false, false); }
 
+void TDataEditFrame::ArmCellEditRelay()
+{
+  if (!FGrid->selectionModel())
+    return;
+  // The cells are taken when the text is typed: a selection made before the relay runs is not
+  // the one the text was typed for.
+  if (FPendingCells.isEmpty()) {
+    const QModelIndex editing = FGrid->currentIndex();
+    for (const QModelIndex& index : FGrid->selectionModel()->selectedIndexes())
+      if (index != editing)
+        FPendingCells.append(index);
+  }
+  if (!FPendingCells.isEmpty())
+    FUpdateSelectedCellsTimer.start();
+}
+
+void TDataEditFrame::FlushPendingCellEdit()
+{
+  if (FPendingCells.isEmpty())
+    return;
+  FUpdateSelectedCellsTimer.stop();
+  const auto* line = qobject_cast<const QLineEdit*>(FGrid->CellEditor());
+  const auto* combo = qobject_cast<const QComboBox*>(FGrid->CellEditor());
+  const QString text = line ? line->text() : combo ? combo->currentText() : QString();
+  const QStringList refusals = FGrid->SetCellsText(std::exchange(FPendingCells, {}), text);
+  if (!refusals.isEmpty() && OnActionUpdateStatusBar)
+    OnActionUpdateStatusBar(FDataset.get(), refusals.join(u'\n'), true);
+  FNavigator->EnableBtnsAll();
+}
+
 void TDataEditFrame::SaveDataset(bool closeAfterFinish, bool needAsk)
 {
+  FlushPendingCellEdit();
   if (!FGrid->PostEditor()) {
     // The editor's text was refused: it stays at its cell to be mended, and nothing is saved.
     TellNothingSaved();

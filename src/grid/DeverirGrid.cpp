@@ -491,12 +491,21 @@ void TDeverirGrid::CopyAsInsertBatchStatement()
 
 QStringList TDeverirGrid::SetSelectedCellsText(const QString& text)
 {
+  QList<QPersistentModelIndex> cells;
+  if (selectionModel())
+    for (const QModelIndex& index : selectionModel()->selectedIndexes())
+      cells.append(index);
+  return SetCellsText(cells, text);
+}
+
+QStringList TDeverirGrid::SetCellsText(const QList<QPersistentModelIndex>& cells, const QString& text)
+{
   QStringList refusals;
-  if (!FDataset || !selectionModel())
+  if (!FDataset || !FModel)
     return refusals;
   FDataset->SetDisablePostAll(true);
-  for (const QModelIndex& index : selectionModel()->selectedIndexes()) {
-    if (!FModel->flags(index).testFlag(Qt::ItemIsEditable))
+  for (const QPersistentModelIndex& index : cells) {
+    if (!index.isValid() || index.model() != FModel.get() || !FModel->flags(index).testFlag(Qt::ItemIsEditable))
       continue;
     const QString refused = FDataset->SetCellTextForMultiEdit(index.column(), index.row(), text);
     if (!refused.isEmpty())

@@ -168,6 +168,10 @@ public:
   // Gives every selected editable cell the text (a multi-cell edit); answers the refusals, each
   // naming its cell.
   QStringList SetSelectedCellsText(const QString& text);
+  // The same for the cells given (those still in the grid).
+  QStringList SetCellsText(const QList<QPersistentModelIndex>& cells, const QString& text);
+  // The delegate that draws the cells and opens their editors.
+  TDeverirGridDelegate* CellDelegate() const { return FDelegate; }
 
   // The cached-update cycle.
   bool CUSaveDataset(bool closeAfterFinish);

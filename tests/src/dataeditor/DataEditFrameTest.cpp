@@ -432,6 +432,44 @@ TEST_F(DataEditFrameTest, CtrlGAsksForARecordUntilOneExistsInBothViews)
   }
 }
 
+TEST_F(DataEditFrameTest, TextTypedWithSeveralCellsSelectedGoesIntoTheCellsSelectedAsItWasTyped)
+{
+  SetOption(DeverirOptions.AutoApplyChanges, false);
+  Grid()->setCurrentIndex(Grid()->model()->index(1, 1));
+  Grid()->selectionModel()->select(QItemSelection(Grid()->model()->index(1, 1), Grid()->model()->index(3, 1)),
+                                   QItemSelectionModel::ClearAndSelect);
+  Grid()->edit(Grid()->model()->index(1, 1));
+  auto* line = qobject_cast<QLineEdit*>(Grid()->CellEditor());
+  ASSERT_NE(line, nullptr);
+  line->selectAll();
+  QTest::keyClicks(line, u"abc"_s);
+  // Not at each key: the cells wait for a pause.
+  EXPECT_TRUE(FFrame->CellEditPending());
+  EXPECT_EQ(Data()->StringData(1, 2), u"item 3"_s);
+  // A selection made meanwhile is not the one the text was typed for.
+  Grid()->selectionModel()->select(QItemSelection(Grid()->model()->index(10, 1), Grid()->model()->index(12, 1)),
+                                   QItemSelectionModel::ClearAndSelect);
+  ASSERT_TRUE(ProcessEventsUntil([&] { return !FFrame->CellEditPending(); }, GenerousMs));
+  EXPECT_EQ(Data()->StringData(1, 2), u"abc"_s);
+  EXPECT_EQ(Data()->StringData(1, 3), u"abc"_s);
+  EXPECT_EQ(Data()->StringData(1, 11), u"item 12"_s);
+  ASSERT_TRUE(Grid()->PostEditor());
+  EXPECT_EQ(Data()->StringData(1, 1), u"abc"_s);
+
+  // Leaving the editor before the pause writes at once.
+  Grid()->setCurrentIndex(Grid()->model()->index(20, 1));
+  Grid()->selectionModel()->select(QItemSelection(Grid()->model()->index(20, 1), Grid()->model()->index(21, 1)),
+                                   QItemSelectionModel::ClearAndSelect);
+  Grid()->edit(Grid()->model()->index(20, 1));
+  line = qobject_cast<QLineEdit*>(Grid()->CellEditor());
+  ASSERT_NE(line, nullptr);
+  line->selectAll();
+  QTest::keyClicks(line, u"xy"_s);
+  ASSERT_TRUE(Grid()->PostEditor());
+  EXPECT_FALSE(FFrame->CellEditPending());
+  EXPECT_EQ(Data()->StringData(1, 21), u"xy"_s);
+}
+
 TEST_F(DataEditFrameTest, ScreenshotsOfTheGridAndTheFormInBothThemes)
 {
   const QString folder = QDir::cleanPath(QCoreApplication::applicationDirPath() + u"/../test-output/data-editor"_s);
