@@ -78,8 +78,9 @@ bool TDeverirGrid::PostEditor()
     return true;
   const QString before = FLastCellMessage;
   FLastCellMessage.clear();
-  commitData(editor);
-  closeEditor(editor, QAbstractItemDelegate::NoHint);
+  // As when the editor is left: whoever follows the delegate hears of it.
+  emit FDelegate->commitData(editor);
+  emit FDelegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
   const bool taken = FLastCellMessage.isEmpty();
   if (taken)
     FLastCellMessage = before;
