@@ -78,9 +78,8 @@ bool TDeverirGrid::PostEditor()
     return true;
   const QString before = FLastCellMessage;
   FLastCellMessage.clear();
-  // As when the editor is left: whoever follows the delegate hears of it.
-  emit FDelegate->commitData(editor);
-  emit FDelegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
+  commitData(editor);
+  closeEditor(editor, QAbstractItemDelegate::NoHint);
   const bool taken = FLastCellMessage.isEmpty();
   if (taken)
     FLastCellMessage = before;

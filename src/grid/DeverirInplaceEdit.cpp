@@ -74,7 +74,12 @@ QRect TDeverirInplaceEdit::ButtonRect() const
 {
   QStyleOptionComboBox option;
   initStyleOption(&option);
-  return style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, this);
+  const QRect arrow = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, this);
+  if (!arrow.isEmpty() && rect().contains(arrow))
+    return arrow;
+  // A style without an arrow part: the button is a scroll bar wide at the right end.
+  const int width = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+  return QRect(rect().right() - width + 1, 0, width, height());
 }
 
 void TDeverirInplaceEdit::paintEvent(QPaintEvent* event)

@@ -213,12 +213,12 @@ TEST_F(DataEditFrameTest, AFailedSaveKeepsTheEditsAndMakesTheFailingRowCurrent)
 {
   ASSERT_EQ(Data()->SetCellText(1, 1, u"kept"_s), QString());
   ASSERT_EQ(Data()->SetCellText(2, 8, u"-5"_s), QString());
-  ASSERT_EQ(Data()->SetCellText(1, 20, u"also kept"_s), QString());
+  ASSERT_EQ(Data()->SetCellText(1, 12, u"also kept"_s), QString());
   const auto outcome = Save(false);
   ASSERT_TRUE(outcome.has_value());
   EXPECT_FALSE(outcome->first);
   EXPECT_EQ(Stored(2), u"item 2"_s);
-  EXPECT_EQ(Stored(21), u"item 21"_s);
+  EXPECT_EQ(Stored(13), u"item 13"_s);
   EXPECT_TRUE(Data()->CachedUpdateContentChanged());
   EXPECT_EQ(Grid()->currentIndex().row(), 8);
   EXPECT_FALSE(Grid()->LastCellMessage().isEmpty());
@@ -361,7 +361,7 @@ TEST_F(DataEditFrameTest, TheFormViewShowsTheCurrentRecordAndCarriesTheZoomBothW
   EXPECT_EQ(form->EditorText(1), QString()); // the fifth item's name is NULL
 
   // A value typed into the form goes into the record when its editor is left.
-  auto* name = qobject_cast<QLineEdit*>(form->Editor(1));
+  QWidget* name = form->Editor(1);
   ASSERT_NE(name, nullptr);
   FFrame->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(FFrame.get()));
@@ -456,18 +456,22 @@ TEST_F(DataEditFrameTest, TextTypedWithSeveralCellsSelectedGoesIntoTheCellsSelec
   ASSERT_TRUE(Grid()->PostEditor());
   EXPECT_EQ(Data()->StringData(1, 1), u"abc"_s);
 
-  // Leaving the editor before the pause writes at once.
-  Grid()->setCurrentIndex(Grid()->model()->index(20, 1));
-  Grid()->selectionModel()->select(QItemSelection(Grid()->model()->index(20, 1), Grid()->model()->index(21, 1)),
+  // A save right after typing takes the typed text into the cells first.
+  Grid()->setCurrentIndex(Grid()->model()->index(6, 1));
+  Grid()->selectionModel()->select(QItemSelection(Grid()->model()->index(6, 1), Grid()->model()->index(7, 1)),
                                    QItemSelectionModel::ClearAndSelect);
-  Grid()->edit(Grid()->model()->index(20, 1));
+  Grid()->edit(Grid()->model()->index(6, 1));
   line = qobject_cast<QLineEdit*>(Grid()->CellEditor());
   ASSERT_NE(line, nullptr);
   line->selectAll();
   QTest::keyClicks(line, u"xy"_s);
-  ASSERT_TRUE(Grid()->PostEditor());
+  ASSERT_TRUE(FFrame->CellEditPending());
+  const auto saved = Save(false);
+  ASSERT_TRUE(saved.has_value());
+  EXPECT_TRUE(saved->first);
   EXPECT_FALSE(FFrame->CellEditPending());
-  EXPECT_EQ(Data()->StringData(1, 21), u"xy"_s);
+  EXPECT_EQ(Stored(7), u"xy"_s);
+  EXPECT_EQ(Stored(8), u"xy"_s);
 }
 
 TEST_F(DataEditFrameTest, ScreenshotsOfTheGridAndTheFormInBothThemes)

@@ -116,9 +116,8 @@ TEST(DataEditRules, CaptionsTitlesAndTheOverlaysClock)
 TEST(DataEditRules, AColumnsSettingsKeyIsOneKeyAndReadsBackAsItsName)
 {
   const std::pair<QString, QString> cases[] = {
-    {u"amount"_s, u"amount"_s},       {u"a\\b"_s, u"a%5Cb"_s},          {u"in/out"_s, u"in%2Fout"_s},
-    {u"50%"_s, u"50%25"_s},           {u"%5C"_s, u"%255C"_s},            {u"\\/\\"_s, u"%5C%2F%5C"_s},
-    {u"Größe"_s, u"Größe"_s},
+    {u"amount"_s, u"amount"_s}, {u"a\\b"_s, u"a%5Cb"_s},      {u"in/out"_s, u"in%2Fout"_s}, {u"50%"_s, u"50%25"_s},
+    {u"%5C"_s, u"%255C"_s},     {u"\\/\\"_s, u"%5C%2F%5C"_s}, {u"Größe"_s, u"Größe"_s},
   };
   for (const auto& [name, key] : cases) {
     EXPECT_EQ(ColumnSettingsKey(name), key) << name.toStdString();

@@ -121,7 +121,7 @@ protected:
     auto* line = qobject_cast<QLineEdit*>(Grid()->CellEditor());
     ASSERT_NE(line, nullptr);
     line->selectAll();
-    QTest::keyClicks(line, text);
+    line->insert(text);
     ASSERT_TRUE(Grid()->PostEditor()) << Grid()->LastCellMessage().toStdString();
   }
 

@@ -486,7 +486,7 @@ TEST_F(DeverirGridTitlesTest, ThePickListButtonPaintsItsDarkFaceAndTriangle)
     const QModelIndex cell = FGrid->model()->index(0, 1);
     FGrid->setCurrentIndex(cell);
     FGrid->edit(cell);
-    auto* editor = FGrid->findChild<TDeverirInplaceEdit*>();
+    auto* editor = qobject_cast<TDeverirInplaceEdit*>(FGrid->CellEditor());
     ASSERT_NE(editor, nullptr);
     QApplication::processEvents();
     const auto paint = [&] { return editor->grab().toImage(); };
