@@ -72,6 +72,11 @@ TDataEditFrame::TDataEditFrame(QWidget* parent) : QWidget(parent)
   connect(FGrid, &TDeverirGrid::CUDisableUI, this, &TDataEditFrame::DisableControls);
   connect(FGrid, &TDeverirGrid::CUEnableUI, this, &TDataEditFrame::EnableControls);
   FNavigator->SetDataLink(this);
+  FUpdateSelectedCellsTimer.setSingleShot(true);
+  FUpdateSelectedCellsTimer.setInterval(100);
+  connect(&FUpdateSelectedCellsTimer, &QTimer::timeout, this, &TDataEditFrame::FlushPendingCellEdit);
+  connect(FGrid->CellDelegate(), &TDeverirGridDelegate::EditorTextEdited, this, &TDataEditFrame::ArmCellEditRelay);
+  connect(FGrid->CellDelegate(), &QAbstractItemDelegate::closeEditor, this, &TDataEditFrame::FlushPendingCellEdit);
   auto* goTo =
     new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_G), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
   connect(goTo, &QShortcut::activated, this, qOverload<>(&TDataEditFrame::GoToRecord));
