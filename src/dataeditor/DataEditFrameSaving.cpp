@@ -116,22 +116,21 @@ void TDataEditFrame::DatasetPostAll()
     DeverirThreadCenter->Synchronize([this, formID, dataset] {
       if (!IsFormIDAlive(formID) || FDataset.get() != dataset)
         return;
-      if (!FPostHaveError) {
-        // A failed save whose notification has not come yet still names its row.
-        QString message;
-        const int32_t row = CCDeverir->obtainDatasetPostError(dataset->CCHandle(), message);
-        if (row >= 0 || !message.isEmpty()) {
-          FPostHaveError = true;
-          FGrid->ShowPostFailure(row, message);
-          if (OnActionUpdateStatusBar)
-            OnActionUpdateStatusBar(dataset, message, true);
-        }
-      }
+      // The failure is read from the core library: its notice may not have come yet.
+      QString message;
+      const int32_t row = CCDeverir->obtainDatasetPostError(dataset->CCHandle(), message);
+      FPostHaveError = FPostHaveError || row >= 0 || !message.isEmpty();
       dataset->AfterPostAll(!FPostHaveError);
       dataset->SetPostAllThreadActive(false);
-      // The save has ended: no share of it is left to show.
+      // The save has ended: no share of it is left to show. The failing row becomes current once
+      // the rows are read anew after the save.
       if (OnActionUpdateCaption)
         OnActionUpdateCaption(dataset, QString());
+      if (row >= 0 || !message.isEmpty()) {
+        FGrid->ShowPostFailure(row, message);
+        if (OnActionUpdateStatusBar)
+          OnActionUpdateStatusBar(dataset, message, true);
+      }
       FGrid->DatasetPostAllDoneHandler(!FPostHaveError);
       RemovePosterObservers();
       FNavigator->EnableBtnsAll();

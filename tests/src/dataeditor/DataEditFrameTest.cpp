@@ -220,6 +220,7 @@ TEST_F(DataEditFrameTest, AFailedSaveKeepsTheEditsAndMakesTheFailingRowCurrent)
   EXPECT_EQ(Stored(2), u"item 2"_s);
   EXPECT_EQ(Stored(13), u"item 13"_s);
   EXPECT_TRUE(Data()->CachedUpdateContentChanged());
+  EXPECT_EQ(Grid()->currentIndex().row(), 8);
   EXPECT_FALSE(Grid()->LastCellMessage().isEmpty());
   EXPECT_TRUE(Grid()->isEnabled());
   EXPECT_TRUE(FFrame->Navigator()->Button(nbPost)->isEnabled());
