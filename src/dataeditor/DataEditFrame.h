@@ -248,4 +248,5 @@ private:
   TCUAfterDatasetDoneEvent FAfterDone;
   QTimer FUpdateSelectedCellsTimer;
   QList<QPersistentModelIndex> FPendingCells;
+  QString FPendingText;
 };

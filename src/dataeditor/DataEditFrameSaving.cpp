@@ -46,6 +46,10 @@ void TDataEditFrame::ArmCellEditRelay()
       if (index != editing)
         FPendingCells.append(index);
   }
+  // The text as typed: a refresh of the editor before the relay runs does not change it.
+  const auto* line = qobject_cast<const QLineEdit*>(FGrid->CellEditor());
+  const auto* combo = qobject_cast<const QComboBox*>(FGrid->CellEditor());
+  FPendingText = line ? line->text() : combo ? combo->currentText() : QString();
   if (!FPendingCells.isEmpty())
     FUpdateSelectedCellsTimer.start();
 }
@@ -55,10 +59,7 @@ void TDataEditFrame::FlushPendingCellEdit()
   if (FPendingCells.isEmpty())
     return;
   FUpdateSelectedCellsTimer.stop();
-  const auto* line = qobject_cast<const QLineEdit*>(FGrid->CellEditor());
-  const auto* combo = qobject_cast<const QComboBox*>(FGrid->CellEditor());
-  const QString text = line ? line->text() : combo ? combo->currentText() : QString();
-  const QStringList refusals = FGrid->SetCellsText(std::exchange(FPendingCells, {}), text);
+  const QStringList refusals = FGrid->SetCellsText(std::exchange(FPendingCells, {}), FPendingText);
   if (!refusals.isEmpty() && OnActionUpdateStatusBar)
     OnActionUpdateStatusBar(FDataset.get(), refusals.join(u'\n'), true);
   FNavigator->EnableBtnsAll();
