@@ -22,6 +22,12 @@ public:
 
   // The dataset whose records the form shows; nil shows nothing. Not owned.
   void SetDataset(TCCDataset* dataset);
+  // Lets go of the dataset without building rows, for a form that is going.
+  void ForgetDataset()
+  {
+    FDataset = nullptr;
+    FRow = -1;
+  }
   // Shows the record (0-based); -1 empties the editors.
   void ShowRecord(int row);
   int Record() const { return FRow; }

@@ -88,7 +88,7 @@ TDataEditFrame::~TDataEditFrame()
     CONotificationCenter->removeAllObserver(this);
   FNavigator->SetDataLink(nullptr);
   FSearchBar->UpdateSearchBarHandler(nullptr);
-  FFormView->SetDataset(nullptr);
+  FFormView->ForgetDataset();
   FNavigationGrid->SetDataset(nullptr);
   FGrid->SetDataset(nullptr);
 }
