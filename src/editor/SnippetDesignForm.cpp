@@ -55,9 +55,6 @@ const QStringList& BuiltInLabelKeys()
   return keys;
 }
 
-// A placeholder of the working copy, written through a bracket of its own.
-class TSnippetRangeObject : public TCMObject {};
-
 QPixmap SnippetPicture(int index)
 {
   return ImageCollection32x32 ? ImageCollection32x32->Icon(index, IsDarkTheme()).pixmap(32, 32) : QPixmap();
@@ -334,7 +331,7 @@ void TSnippetDesignForm::LoadSnippetToControls()
   if (!FCMObject->CCHandle())
     return;
   FLoading = true;
-  QList<TEEPlaceholder> placeholders;
+  QList<TCMSnippetRange> placeholders;
   {
     TCMReadAccess access(*FCMObject);
     edSnippetName->setText(FCMObject->Name());
@@ -349,16 +346,11 @@ void TSnippetDesignForm::LoadSnippetToControls()
     cbLabel->setCurrentText(SnippetLabelText(FCMObject->SnippetLabel()));
     FEEMemo_Remarks->SetText(FCMObject->Comment().toUtf8());
     FEEMemo_Code->SetText(FCMObject->Text().toUtf8());
-    for (uint32_t i = 0; i < FCMObject->PlaceholdersCount(); ++i) {
-      TSnippetRangeObject range;
-      range.setCCHandle(FCMObject->getPlaceholderAtIndex(i));
-      TCMUnsafeAccess rangeAccess(range);
-      placeholders.append({range.readInt64(0, -1), range.readInt64(1, -1)});
-    }
+    placeholders = FCMObject->ReadPlaceholderRanges();
   }
   cbDatabaseTypeChange();
-  for (const TEEPlaceholder& placeholder : placeholders)
-    FEEMemo_Code->SetPlaceholder(placeholder.StartPos, placeholder.Length);
+  for (const TCMSnippetRange& placeholder : placeholders)
+    FEEMemo_Code->SetPlaceholder(placeholder.Location, placeholder.Length);
   FLoading = false;
 }
 
@@ -438,17 +430,12 @@ void TSnippetDesignForm::btSaveClick()
 {
   if (FBusy || FReadOnly || !FCMObject || !FCMObject->CCHandle())
     return;
-  const QList<TEEPlaceholder> placeholders = FEEMemo_Code->GetPlaceholders();
+  QList<TCMSnippetRange> ranges;
+  for (const TEEPlaceholder& placeholder : FEEMemo_Code->GetPlaceholders())
+    ranges.append({placeholder.StartPos, placeholder.Length});
   {
     TCMReadWriteAccess access(*FCMObject);
-    FCMObject->removeAllObjects(TCMSnippet::pnPlaceholders, true);
-    for (qsizetype i = 0; i < placeholders.size(); ++i) {
-      TSnippetRangeObject range;
-      range.setCCHandle(FCMObject->insertNewObject(TCMSnippet::pnPlaceholders, TCMObjectType::Range, i));
-      TCMReadWriteAccess rangeAccess(range);
-      range.writeInt64(0, placeholders[i].StartPos, -1);
-      range.writeInt64(1, placeholders[i].Length, -1);
-    }
+    FCMObject->WritePlaceholderRanges(ranges);
   }
   SaveSnippet();
 }
