@@ -46,20 +46,39 @@ struct TPreset {
 const std::vector<TPreset>& Presets()
 {
   static const std::vector<TPreset> presets{
-    {"Select Rows", General, "General", "The first rows of a table.", "SELECT * FROM table_name LIMIT 100;",
+    {"Select Rows",
+     General,
+     "General",
+     "The first rows of a table.",
+     "SELECT * FROM table_name LIMIT 100;",
      {"table_name"}},
     {"Block Comment", General, "Comment", "A comment over several lines.", "/*\n  comment\n*/", {"comment"}},
-    {"Case Expression", General, "Flow Control", "A value chosen by a condition.",
-     "CASE WHEN condition THEN result ELSE other_result END", {"condition", "result", "other_result"}},
-    {"If Then", MySql, "Flow Control", "A statement run when a condition holds (in a routine).",
-     "IF condition THEN\n  statement;\nEND IF;", {"condition", "statement"}},
-    {"Recursive Query", PostgreSql, "General", "Rows that refer to rows of the same table.",
+    {"Case Expression",
+     General,
+     "Flow Control",
+     "A value chosen by a condition.",
+     "CASE WHEN condition THEN result ELSE other_result END",
+     {"condition", "result", "other_result"}},
+    {"If Then",
+     MySql,
+     "Flow Control",
+     "A statement run when a condition holds (in a routine).",
+     "IF condition THEN\n  statement;\nEND IF;",
+     {"condition", "statement"}},
+    {"Recursive Query",
+     PostgreSql,
+     "General",
+     "Rows that refer to rows of the same table.",
      "WITH RECURSIVE tree AS (\n  SELECT id, parent_id FROM table_name WHERE parent_id IS NULL\n  UNION ALL\n"
      "  SELECT t.id, t.parent_id FROM table_name t JOIN tree ON t.parent_id = tree.id\n)\nSELECT * FROM tree;",
      {"table_name"}},
     {"Table Columns", Sqlite, "General", "The columns of a table.", "PRAGMA table_info(table_name);", {"table_name"}},
-    {"Find Documents", MongoDb, "Collection Method", "The documents of a collection that match a filter.",
-     "db.collection.find({ field: value })", {"collection", "field", "value"}},
+    {"Find Documents",
+     MongoDb,
+     "Collection Method",
+     "The documents of a collection that match a filter.",
+     "db.collection.find({ field: value })",
+     {"collection", "field", "value"}},
     {"Get Key", Redis, "General", "The value of a key.", "GET key", {"key"}},
   };
   return presets;
@@ -67,12 +86,16 @@ const std::vector<TPreset>& Presets()
 
 TSnippetValues PresetValues(const TPreset& preset)
 {
-  TSnippetValues values{QString::fromUtf8(preset.Name), preset.ConnType, QString::fromUtf8(preset.Label),
-                        QString::fromUtf8(preset.Remarks), QString::fromUtf8(preset.Code)};
+  TSnippetValues values{QString::fromUtf8(preset.Name),
+                        preset.ConnType,
+                        QString::fromUtf8(preset.Label),
+                        QString::fromUtf8(preset.Remarks),
+                        QString::fromUtf8(preset.Code),
+                        {},
+                        true};
   const QByteArray code(preset.Code);
   for (const char* word : preset.Placeholders)
     values.Placeholders.emplace_back(code.indexOf(word), int64_t(qstrlen(word)));
-  values.IsPreset = true;
   return values;
 }
 
@@ -106,12 +129,12 @@ TValueMap SnippetFileInfo(const QString& path)
   if (path.isEmpty())
     return {{SnippetProp::Path, QString()}, {SnippetProp::FileSize, int64_t(0)}};
   const QFileInfo file(path);
-  return {
-    {SnippetProp::Path, file.absoluteFilePath()},
-    {SnippetProp::FileSize, int64_t(file.size())},
-    {SnippetProp::CreateTime, SnippetFileTime(file.birthTime().isValid() ? file.birthTime() : file.metadataChangeTime())},
-    {SnippetProp::ModifyTime, SnippetFileTime(file.lastModified())},
-    {SnippetProp::AccessTime, SnippetFileTime(file.lastRead())}};
+  return {{SnippetProp::Path, file.absoluteFilePath()},
+          {SnippetProp::FileSize, int64_t(file.size())},
+          {SnippetProp::CreateTime,
+           SnippetFileTime(file.birthTime().isValid() ? file.birthTime() : file.metadataChangeTime())},
+          {SnippetProp::ModifyTime, SnippetFileTime(file.lastModified())},
+          {SnippetProp::AccessTime, SnippetFileTime(file.lastRead())}};
 }
 
 // Writes the values through a read-write accessor; the placeholders replace those it held.
@@ -165,7 +188,8 @@ std::vector<TListedSnippet> ReadSnippetFolder(QStringList& errors)
     errors << u"The snippet folder \"%1\" cannot be read."_s.arg(dir.path());
     return listed;
   }
-  for (const QFileInfo& info : dir.entryInfoList({u"*"_s + SnippetSuffix}, QDir::Files, QDir::Name | QDir::IgnoreCase)) {
+  for (const QFileInfo& info :
+       dir.entryInfoList({u"*"_s + SnippetSuffix}, QDir::Files, QDir::Name | QDir::IgnoreCase)) {
     QFile file(info.absoluteFilePath());
     TSnippetValues values;
     QString error;
@@ -311,11 +335,12 @@ TSnippetValues ReadSnippetValues(TDeverirHandle snippet)
                         SnippetValueProperty<int32_t>(snippet, SnippetProp::ConnType),
                         SnippetTextProperty(snippet, SnippetProp::Label),
                         SnippetTextProperty(snippet, SnippetProp::Comment),
-                        SnippetTextProperty(snippet, SnippetProp::Text)};
+                        SnippetTextProperty(snippet, SnippetProp::Text),
+                        {},
+                        SnippetValueProperty<bool>(snippet, SnippetProp::IsPreset)};
   for (const TDeverirHandle range : SnippetObjectList(snippet, SnippetProp::Placeholders))
     values.Placeholders.emplace_back(SnippetValueProperty<int64_t>(range, RangeProp::Location),
                                      SnippetValueProperty<int64_t>(range, RangeProp::Length));
-  values.IsPreset = SnippetValueProperty<bool>(snippet, SnippetProp::IsPreset);
   return values;
 }
 
@@ -345,14 +370,14 @@ bool ParseSnippetFile(const QByteArray& text, TSnippetValues& values, QString& e
     return false;
   }
   const QJsonObject root = document.object();
-  for (const QString key : {u"label"_s, u"remarks"_s, u"code"_s})
+  for (const QString& key : {u"label"_s, u"remarks"_s, u"code"_s})
     if (root.contains(key) && !root.value(key).isString()) {
       error = u"\"%1\" is not a text."_s.arg(key);
       return false;
     }
   const QJsonValue connType = root.value(u"connType"_s);
-  if (!connType.isUndefined() && (!connType.isDouble() || connType.toDouble() != connType.toInt(-1) ||
-                                  connType.toInt() < 0)) {
+  if (!connType.isUndefined() &&
+      (!connType.isDouble() || connType.toDouble() != connType.toInt(-1) || connType.toInt() < 0)) {
     error = u"\"connType\" is not a connection type number."_s;
     return false;
   }

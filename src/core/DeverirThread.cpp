@@ -1,6 +1,5 @@
 #include "core/DeverirThread.h"
 
-
 #include <sys/resource.h>
 #include <unistd.h>
 

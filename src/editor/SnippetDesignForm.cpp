@@ -84,7 +84,8 @@ const QList<TSnippetDatabaseType>& SnippetDatabaseTypes()
 int SnippetImageIndex(TCCConnType connType, bool preset)
 {
   const QList<TSnippetDatabaseType>& types = SnippetDatabaseTypes();
-  const auto found = std::find_if(types.begin(), types.end(), [&](const auto& type) { return type.ConnType == connType; });
+  const auto found =
+    std::find_if(types.begin(), types.end(), [&](const auto& type) { return type.ConnType == connType; });
   const TSnippetDatabaseType& type = found == types.end() ? types.front() : *found;
   return preset ? type.PresetImage : type.UserImage;
 }
@@ -177,9 +178,8 @@ void TSnippetDesignForm::BuildControls()
   connect(edSnippetName, &QLineEdit::textChanged, this, &TSnippetDesignForm::edSnippetNameChange);
   connect(cbDatabaseType, &QComboBox::currentIndexChanged, this, &TSnippetDesignForm::cbDatabaseTypeChange);
   connect(cbLabel, &QComboBox::currentTextChanged, this, &TSnippetDesignForm::cbLabelChange);
-  connect(FEEMemo_Remarks, &TEEMemo::TextModified, this, [this](int64_t, int64_t length) {
-    MemoTextModified(FEEMemo_Remarks, TCMSnippet::pnComment, length);
-  });
+  connect(FEEMemo_Remarks, &TEEMemo::TextModified, this,
+          [this](int64_t, int64_t length) { MemoTextModified(FEEMemo_Remarks, TCMSnippet::pnComment, length); });
   connect(FEEMemo_Code, &TEEMemo::TextModified, this,
           [this](int64_t, int64_t length) { MemoTextModified(FEEMemo_Code, TCMSnippet::pnText, length); });
   connect(btAddPlaceholder, &QToolButton::clicked, this, [this] {
@@ -247,8 +247,8 @@ void TSnippetDesignForm::PrepareShowLibCC(TDeverirHandle objectHandle, TDeverirH
     // A duplicate starts from a copy of the original as well.
     if (objectHandle) {
       CCDeverir->designFormFetch(service);
-      if (auto* registered = dynamic_cast<TCMSnippet*>(
-            ObtainCMBase(objectHandle, true, TCMBaseClass::Of<TCMSnippet>()))) {
+      if (auto* registered =
+            dynamic_cast<TCMSnippet*>(ObtainCMBase(objectHandle, true, TCMBaseClass::Of<TCMSnippet>()))) {
         TCMReadAccess access(*registered);
         registered->fetchProperties();
       }
@@ -417,7 +417,8 @@ void TSnippetDesignForm::MemoTextModified(TEEMemo* memo, int32_t property, int64
 void TSnippetDesignForm::SetReadOnlyMode()
 {
   FReadOnly = true;
-  for (QWidget* control : QList<QWidget*>{edSnippetName, cbDatabaseType, cbLabel, btAddPlaceholder, btRemovePlaceholder})
+  for (QWidget* control :
+       QList<QWidget*>{edSnippetName, cbDatabaseType, cbLabel, btAddPlaceholder, btRemovePlaceholder})
     control->setEnabled(false);
   FEEMemo_Remarks->SetReadOnly(true);
   FEEMemo_Code->SetReadOnly(true);

@@ -32,6 +32,7 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <exception>
 #include <map>
 
@@ -43,10 +44,7 @@ constexpr int SnippetHandleRole = Qt::UserRole + 1;
 constexpr int32_t SnippetKeywordType = 18;
 const QString SnippetSettingsKey = u"Software\\Ambervale\\DeverirOrvanta"_s;
 
-TCMSnippet* RegisteredSnippet(TDeverirHandle handle)
-{
-  return dynamic_cast<TCMSnippet*>(ObtainCMBase(handle, false));
-}
+TCMSnippet* RegisteredSnippet(TDeverirHandle handle) { return dynamic_cast<TCMSnippet*>(ObtainCMBase(handle, false)); }
 
 TDeverirHandle HandleOf(const QModelIndex& index)
 {
@@ -151,10 +149,10 @@ public:
       return {option.rect.width(), base};
     const int band = 8 + QFontMetrics(SnippetNameFont(option.font)).height();
     const QRect text = TextRect(option);
-    const int remarks = QFontMetrics(SnippetSmallFont(option.font))
-                          .boundingRect(QRect(0, 0, std::max(text.width(), 1), 100000), Qt::TextWordWrap,
-                                        snippet->FComment_Cache)
-                          .height();
+    const int remarks =
+      QFontMetrics(SnippetSmallFont(option.font))
+        .boundingRect(QRect(0, 0, std::max(text.width(), 1), 100000), Qt::TextWordWrap, snippet->FComment_Cache)
+        .height();
     return {option.rect.width(), std::max(base, 4 + band + remarks + 8)};
   }
 
@@ -171,8 +169,8 @@ private:
 };
 
 TSnippetManagerFrame::TSnippetManagerFrame(QWidget* owner)
-  : QWidget(owner), FShowDiffConnTypeSnippets(DeverirOptions.ShowDiffConnTypeSnippets),
-    FShowPresetSnippets(DeverirOptions.ShowPresetSnippets), FDropSource(std::make_unique<TCustomDropSource>())
+    : QWidget(owner), FShowDiffConnTypeSnippets(DeverirOptions.ShowDiffConnTypeSnippets),
+      FShowPresetSnippets(DeverirOptions.ShowPresetSnippets), FDropSource(std::make_unique<TCustomDropSource>())
 {
   BuildControls();
   BuildPopupMenu();
@@ -278,8 +276,7 @@ void TSnippetManagerFrame::BuildPopupMenu()
   connect(miDeleteSnippet, &QAction::triggered, this, &TSnippetManagerFrame::miDeleteSnippetClick);
   connect(miRefresh, &QAction::triggered, this, &TSnippetManagerFrame::miRefreshClick);
   connect(miShowPresetSnippet, &QAction::triggered, this, &TSnippetManagerFrame::miShowPresetSnippetClick);
-  connect(miShowDiffConnTypeSnippet, &QAction::triggered, this,
-          &TSnippetManagerFrame::miShowDiffConnTypeSnippetClick);
+  connect(miShowDiffConnTypeSnippet, &QAction::triggered, this, &TSnippetManagerFrame::miShowDiffConnTypeSnippetClick);
 }
 
 bool TSnippetManagerFrame::eventFilter(QObject* watched, QEvent* event)
@@ -344,9 +341,8 @@ void TSnippetManagerFrame::ReloadSnippets()
       if (!snippet || snippet->FSnippetLabel_Cache.isEmpty())
         continue;
       const TCCConnType type = snippet->FSnippetConnType_Cache;
-      const bool sameFamily = FConnType == ccMONGODB || FConnType == ccREDIS
-                                ? type == FConnType
-                                : type != ccMONGODB && type != ccREDIS;
+      const bool sameFamily =
+        FConnType == ccMONGODB || FConnType == ccREDIS ? type == FConnType : type != ccMONGODB && type != ccREDIS;
       if ((FShowDiffConnTypeSnippets || sameFamily) &&
           !labels.contains(snippet->FSnippetLabel_Cache, Qt::CaseInsensitive))
         labels.append(snippet->FSnippetLabel_Cache);
@@ -359,11 +355,11 @@ void TSnippetManagerFrame::ReloadSnippets()
     QStandardItem* item = FRows->item(row);
     TCMSnippet* snippet = RegisteredSnippet(HandleOf(item->index()));
     item->setText(snippet ? snippet->FName_Cache : QString());
-    item->setIcon(snippet && ImageCollection32x32
-                    ? ImageCollection32x32->Icon(
-                        SnippetImageIndex(snippet->FSnippetConnType_Cache, snippet->FSnippetIsPreset_Cache),
-                        IsDarkTheme())
-                    : QIcon());
+    item->setIcon(
+      snippet && ImageCollection32x32
+        ? ImageCollection32x32->Icon(
+            SnippetImageIndex(snippet->FSnippetConnType_Cache, snippet->FSnippetIsPreset_Cache), IsDarkTheme())
+        : QIcon());
   }
   FFilter->sort(0);
   labels.sort(Qt::CaseInsensitive);
@@ -409,9 +405,9 @@ bool TSnippetManagerFrame::RowLessThan(TDeverirHandle left, TDeverirHandle right
   TCMSnippet* b = RegisteredSnippet(right);
   if (!a || !b)
     return a && !b;
-  for (const auto& [x, y] : {std::pair{a->FName_Cache, b->FName_Cache},
-                             std::pair{a->FSnippetLabel_Cache, b->FSnippetLabel_Cache},
-                             std::pair{a->FComment_Cache, b->FComment_Cache}})
+  for (const auto& [x, y] :
+       {std::pair{a->FName_Cache, b->FName_Cache}, std::pair{a->FSnippetLabel_Cache, b->FSnippetLabel_Cache},
+        std::pair{a->FComment_Cache, b->FComment_Cache}})
     if (const int order = CompareTextNatural(x, y))
       return order < 0;
   if (a->FSnippetConnType_Cache != b->FSnippetConnType_Cache)

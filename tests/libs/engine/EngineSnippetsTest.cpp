@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -106,15 +109,21 @@ protected:
   QString FError;
 };
 
-const Engine::TSnippetValues Report{u"Größe 漢 😀"_s, 2,           u"Reports"_s,     u"Sales by région"_s,
-                                    u"SELECT \"名\" FROM t WHERE id = 1;"_s, {{7, 5}, {31, 1}}};
+Engine::TSnippetValues UserSnippet(const QString& name, int32_t connType, const QString& code,
+                                   std::vector<std::pair<int64_t, int64_t>> placeholders = {})
+{
+  return {name, connType, u"Reports"_s, u"Sales by région"_s, code, std::move(placeholders), false};
+}
+
+const Engine::TSnippetValues Report =
+  UserSnippet(u"Größe 漢 😀"_s, 2, u"SELECT \"名\" FROM t WHERE id = 1;"_s, {{7, 5}, {31, 1}});
 
 TEST(SnippetNames, StayOneFileOfTheFolder)
 {
   const std::pair<QString, bool> cases[] = {
-    {u"Select rows"_s, true}, {u"Größe ✓"_s, true}, {u"a.b"_s, true},   {QString(), false}, {u"  "_s, false},
-    {u"../escape"_s, false},  {u"a/b"_s, false},    {u"a\\b"_s, false}, {u".."_s, false},   {u"x..y"_s, false},
-    {u"nul\0x"_s, false},
+    {u"Select rows"_s, true}, {u"Größe ✓"_s, true},    {u"a.b"_s, true},     {QString(), false},
+    {u"  "_s, false},         {u"../escape"_s, false}, {u"a/b"_s, false},    {u"a\\b"_s, false},
+    {u".."_s, false},         {u"x..y"_s, false},      {u"nul\0x"_s, false},
   };
   for (const auto& [name, accepted] : cases) {
     QString error;
@@ -225,7 +234,7 @@ TEST_F(EngineSnippets, ASavedSnippetIsAFileThatSurvivesANewContext)
 
 TEST_F(EngineSnippets, RefusedSavesWriteNothing)
 {
-  WriteFile(FileOf(u"Taken"_s), Engine::SnippetFileText({u"Taken"_s, 0, {}, {}, u"SELECT 1"_s}));
+  WriteFile(FileOf(u"Taken"_s), Engine::SnippetFileText(UserSnippet(u"Taken"_s, 0, u"SELECT 1"_s)));
   ASSERT_TRUE(Fetch());
   const QDir outside(Engine::SnippetFolder() + u"/.."_s);
   for (const QString& name : {u"../outside"_s, u"a/b"_s, u""_s, u"Taken"_s}) {
@@ -244,7 +253,7 @@ TEST_F(EngineSnippets, RefusedSavesWriteNothing)
 
 TEST_F(EngineSnippets, ABrokenFileIsReportedAndKeptWhileTheOthersAreListed)
 {
-  WriteFile(FileOf(u"Good"_s), Engine::SnippetFileText({u"Good"_s, 1, u"L"_s, {}, u"SELECT 1"_s}));
+  WriteFile(FileOf(u"Good"_s), Engine::SnippetFileText(UserSnippet(u"Good"_s, 1, u"SELECT 1"_s)));
   const QByteArray broken = R"({"code": "SELECT 2", )";
   WriteFile(FileOf(u"Broken"_s), broken);
   WriteFile(Engine::SnippetFolder() + u"/notes.txt"_s, "not a snippet");

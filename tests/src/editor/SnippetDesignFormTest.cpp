@@ -171,7 +171,7 @@ TEST_F(SnippetDesignForm, APresetOpensReadOnlyAndItsDuplicateIsEditable)
 
 TEST_F(SnippetDesignForm, AFailedSaveIsShownAndLeavesTheDialogOpenAndModified)
 {
-  WriteSnippet({u"Taken"_s, 0, {}, {}, u"SELECT 1"_s});
+  WriteSnippet(UserSnippet(u"Taken"_s, 0, {}, {}, u"SELECT 1"_s));
   ListSnippets();
   const auto form = Open(0, false);
   form->edSnippetName->setText(u"Taken"_s);

@@ -46,6 +46,13 @@ protected:
     QDir(Engine::SnippetFolder()).removeRecursively();
   }
 
+  static Engine::TSnippetValues UserSnippet(const QString& name, int32_t connType, const QString& label,
+                                            const QString& remarks, const QString& code,
+                                            std::vector<std::pair<int64_t, int64_t>> placeholders = {})
+  {
+    return {name, connType, label, remarks, code, std::move(placeholders), false};
+  }
+
   // A snippet file as a user would have saved it.
   static void WriteSnippet(const Engine::TSnippetValues& values)
   {
@@ -67,7 +74,8 @@ protected:
   {
     const auto locked = FProject->SnippetList().LockList();
     for (const TDeverirHandle handle : locked.Items())
-      if (auto* snippet = dynamic_cast<TCMSnippet*>(ObtainCMBase(handle, false)); snippet && snippet->FName_Cache == name)
+      if (auto* snippet = dynamic_cast<TCMSnippet*>(ObtainCMBase(handle, false));
+          snippet && snippet->FName_Cache == name)
         return snippet;
     return nullptr;
   }
@@ -76,7 +84,8 @@ protected:
   {
     const auto locked = FProject->SnippetList().LockList();
     for (const TDeverirHandle handle : locked.Items())
-      if (auto* snippet = dynamic_cast<TCMSnippet*>(ObtainCMBase(handle, false)); snippet && snippet->FSnippetIsPreset_Cache)
+      if (auto* snippet = dynamic_cast<TCMSnippet*>(ObtainCMBase(handle, false));
+          snippet && snippet->FSnippetIsPreset_Cache)
         return snippet;
     return nullptr;
   }

@@ -11,12 +11,17 @@
 #include "core/Localization.h"
 #include "editor/EEAutoCompleteMemo.h"
 #include "editor/EditorCallbacks.h"
+#include "editor/SnippetDesignForm.h"
 #include "forms/WDialogForm.h"
 #include "platform/DeverirRegistry.h"
+#include "support/ImageChecks.h"
 #include "support/ModalDialogs.h"
+#include "theme/ThemeStyle.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QTreeView>
@@ -38,12 +43,12 @@ protected:
     DeverirOptions.ShowPresetSnippets = true;
     DeverirOptions.ShowDiffConnTypeSnippets = false;
     const Engine::TSnippetValues files[] = {
-      {u"General one"_s, ccUnknown, u"Shared"_s, u"Works everywhere"_s, u"SELECT 1"_s},
-      {u"Snippet 10"_s, ccMYSQL, u"Reports"_s, u"Tenth"_s, u"SELECT 10"_s},
-      {u"Snippet 2"_s, ccMYSQL, u"Reports"_s, u"Second ÜBER"_s, u"SELECT hidden_word"_s},
-      {u"Mongo find"_s, ccMONGODB, u"MongoLabel"_s, {}, u"db.c.find({})"_s},
-      {u"Pg only"_s, ccPGSQL, u"PgLabel"_s, {}, u"SELECT now()"_s},
-      {u"Redis get"_s, ccREDIS, {}, {}, u"GET key"_s, {{4, 3}}},
+      UserSnippet(u"General one"_s, ccUnknown, u"Shared"_s, u"Works everywhere"_s, u"SELECT 1"_s),
+      UserSnippet(u"Snippet 10"_s, ccMYSQL, u"Reports"_s, u"Tenth"_s, u"SELECT 10"_s),
+      UserSnippet(u"Snippet 2"_s, ccMYSQL, u"Reports"_s, u"Second ÜBER"_s, u"SELECT hidden_word"_s),
+      UserSnippet(u"Mongo find"_s, ccMONGODB, u"MongoLabel"_s, {}, u"db.c.find({})"_s),
+      UserSnippet(u"Pg only"_s, ccPGSQL, u"PgLabel"_s, {}, u"SELECT now()"_s),
+      UserSnippet(u"Redis get"_s, ccREDIS, {}, {}, u"GET key"_s, {{4, 3}}),
     };
     for (const Engine::TSnippetValues& values : files)
       WriteSnippet(values);
@@ -138,8 +143,8 @@ TEST_F(SnippetManagerFrame, SearchAndLabelNarrowTheList)
     QStringList Listed;
   } cases[] = {
     {u"snippet"_s, {}, {u"Snippet 2"_s, u"Snippet 10"_s}},
-    {u"über"_s, {}, {u"Snippet 2"_s}},   // remarks, ignoring case
-    {u"hidden_word"_s, {}, {}},          // the code is not searched
+    {u"über"_s, {}, {u"Snippet 2"_s}}, // remarks, ignoring case
+    {u"hidden_word"_s, {}, {}},        // the code is not searched
     {{}, u"Reports"_s, {u"Snippet 2"_s, u"Snippet 10"_s}},
     {u"tenth"_s, u"Reports"_s, {u"Snippet 10"_s}},
   };
@@ -270,6 +275,50 @@ TEST_F(SnippetManagerFrame, DeletingAskesFirstAndRemovesTheFile)
   UpdateGroupObjectLists(FProject, gnSnippet);
   FFrame->ReloadSnippets();
   EXPECT_EQ(Listed(), (QStringList{u"General one"_s, u"Snippet 2"_s}));
+}
+
+TEST_F(SnippetManagerFrame, ThePanelAndTheDesignerShowInEachTheme)
+{
+  const QString folder = QCoreApplication::applicationDirPath() + u"/../test-output/editor"_s;
+  QDir().mkpath(folder);
+  QColor backgrounds[2];
+  for (const bool dark : {false, true}) {
+    DeverirOptions.DeverirTheme = dark ? themeDark : themeWindows;
+    dark ? ApplyDarkStyle(false) : ApplyLightStyle(false);
+    const QString theme = dark ? u"dark"_s : u"light"_s;
+    {
+      TSnippetManagerFrame frame(nullptr);
+      frame.SetSnippetMemo(FMemo);
+      frame.SetProject(FProject);
+      frame.PrepareShow();
+      frame.SetConnType(ccMYSQL);
+      frame.resize(309, 420);
+      frame.show();
+      const QImage picture = frame.grab().toImage();
+      picture.save(folder + u"/snippet-manager-"_s + theme + u".png"_s);
+      const QRect firstRow = frame.vtSnippets->visualRect(frame.vtSnippets->model()->index(0, 0))
+                               .translated(frame.vtSnippets->viewport()->mapTo(&frame, QPoint(0, 0)));
+      const QColor background = picture.pixelColor(firstRow.right() - 2, firstRow.bottom() - 2);
+      EXPECT_GT(InkContrast(picture, firstRow.adjusted(40, 0, 0, 0), background), 2.0) << "the first snippet's name";
+      backgrounds[dark ? 1 : 0] = background;
+    }
+    TSnippetDesignForm designer;
+    designer.SetConnType(ccMYSQL);
+    bool prepared = false;
+    QObject::connect(&designer, &TSnippetDesignForm::Prepared, [&] { prepared = true; });
+    designer.PrepareShowLibCC(Named(u"Snippet 2"_s)->FCCHandle, FProject->FCCHandle, false);
+    designer.ApplyTheme();
+    designer.show();
+    ASSERT_TRUE(ServeMainThreadUntil([&] { return prepared; }));
+    const QImage picture = designer.grab().toImage();
+    picture.save(folder + u"/snippet-designer-"_s + theme + u".png"_s);
+    const QColor window = designer.palette().color(QPalette::Window);
+    EXPECT_GT(InkContrast(picture, designer.laCode->geometry(), window), 2.0) << "the Code label";
+    EXPECT_EQ(dark, window.lightness() < 128);
+  }
+  DeverirOptions.DeverirTheme = themeWindows;
+  ApplyLightStyle(false);
+  EXPECT_NE(backgrounds[0], backgrounds[1]);
 }
 
 } // namespace
