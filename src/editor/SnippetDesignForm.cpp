@@ -276,6 +276,14 @@ void TSnippetDesignForm::PrepareCompleted(TDeverirHandle objectHandle, bool isDu
   FStatusCap.clear();
   RefreshCaption();
   edSnippetName->setFocus();
+  if (FInitialCode && FCMObject->CCHandle()) {
+    FEEMemo_Code->SetText(FInitialCode->toUtf8());
+    {
+      TCMReadWriteAccess access(*FCMObject);
+      FCMObject->SetText(*FInitialCode);
+    }
+    ControlChanged();
+  }
   if (objectHandle && !isDuplicate)
     if (auto* registered = dynamic_cast<TCMSnippet*>(ObtainCMBase(objectHandle, false));
         registered && registered->FSnippetIsPreset_Cache) {

@@ -18,6 +18,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class QComboBox;
 class QFrame;
@@ -66,6 +67,9 @@ public:
   // Binds a form service to the snippet (objectHandle nil: a new one under parentHandle; nil
   // parentHandle: the snippet's holder) and starts loading it.
   void PrepareShowLibCC(TDeverirHandle objectHandle, TDeverirHandle parentHandle, bool isDuplicate);
+
+  // The code a new snippet starts with, put in once the working copy is loaded.
+  void SetInitialCode(const QString& code) { FInitialCode = code; }
 
   void ApplyTheme() override;
 
@@ -125,6 +129,7 @@ private:
   TDeverirHandle FCSFormHandle = 0;
   TCCConnType FConnType = ccUnknown;
   bool FFilterConnType = true;
+  std::optional<QString> FInitialCode;
   QString FStatusCap;
   QString FTitleCap;
   QString FSaveCap;

@@ -458,27 +458,21 @@ QStringList TSnippetManagerFrame::ObtainSnippetLabels()
 
 void TSnippetManagerFrame::DesignSnippet(TDeverirHandle objectHandle, bool isDuplicate)
 {
-  TSnippetDesignForm designer(this);
-  designer.SetConnType(FConnType);
-  designer.SetFilterConnType(!FShowDiffConnTypeSnippets);
-  try {
-    designer.cbLabel->addItems(ObtainSnippetLabels());
-    designer.PrepareShowLibCC(objectHandle, FCMProject ? FCMProject->FCCHandle : 0, isDuplicate);
-    designer.exec();
-  } catch (const std::exception& error) {
-    WShowError(QString::fromUtf8(error.what()));
-  }
+  OpenDesigner(objectHandle, isDuplicate, nullptr);
 }
 
-void TSnippetManagerFrame::NewSnippetFromString(const QString& text)
+void TSnippetManagerFrame::NewSnippetFromString(const QString& text) { OpenDesigner(0, false, &text); }
+
+void TSnippetManagerFrame::OpenDesigner(TDeverirHandle objectHandle, bool isDuplicate, const QString* code)
 {
   TSnippetDesignForm designer(this);
   designer.SetConnType(FConnType);
   designer.SetFilterConnType(!FShowDiffConnTypeSnippets);
   try {
     designer.cbLabel->addItems(ObtainSnippetLabels());
-    designer.PrepareShowLibCC(0, FCMProject ? FCMProject->FCCHandle : 0, false);
-    designer.EEMemo_Code()->SetText(text.toUtf8());
+    if (code)
+      designer.SetInitialCode(*code);
+    designer.PrepareShowLibCC(objectHandle, FCMProject ? FCMProject->FCCHandle : 0, isDuplicate);
     designer.exec();
   } catch (const std::exception& error) {
     WShowError(QString::fromUtf8(error.what()));

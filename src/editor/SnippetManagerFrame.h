@@ -121,6 +121,8 @@ private:
   bool RowVisible(TDeverirHandle handle) const;
   bool RowLessThan(TDeverirHandle left, TDeverirHandle right) const;
   void WriteHiddenOption(const QString& name, bool hidden);
+  // The designer, shown modally; a new snippet's code is preset from code when given.
+  void OpenDesigner(TDeverirHandle objectHandle, bool isDuplicate, const QString* code);
 
   uint32_t FOwnerFormID = 0;
   TCMProject* FCMProject = nullptr;

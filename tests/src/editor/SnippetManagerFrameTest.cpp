@@ -277,6 +277,23 @@ TEST_F(SnippetManagerFrame, DeletingAskesFirstAndRemovesTheFile)
   EXPECT_EQ(Listed(), (QStringList{u"General one"_s, u"Snippet 2"_s}));
 }
 
+TEST_F(SnippetManagerFrame, ANewSnippetFromTextStartsWithThatCode)
+{
+  FFrame->SetConnType(ccMYSQL);
+  QByteArray shown;
+  QString caption;
+  OnModalDialog<TSnippetDesignForm>([&](TSnippetDesignForm& designer) {
+    EXPECT_TRUE(ServeMainThreadUntil([&] { return !designer.IsBusy(); }));
+    shown = designer.EEMemo_Code()->GetText();
+    caption = designer.windowTitle();
+    OnModalDialog<TWDialogForm>([](TWDialogForm& box) { box.btNo->click(); });
+    designer.btCancel->click();
+  });
+  FFrame->NewSnippetFromString(u"SELECT ✓"_s);
+  EXPECT_EQ(shown, QByteArray("SELECT ✓"));
+  EXPECT_EQ(caption, u"* New Snippet"_s);
+}
+
 TEST_F(SnippetManagerFrame, ThePanelAndTheDesignerShowInEachTheme)
 {
   const QString folder = QCoreApplication::applicationDirPath() + u"/../test-output/editor"_s;
