@@ -93,6 +93,8 @@ public:
   QPushButton* btCancel = nullptr;
 
   void btSaveClick();
+  // Cancel and Escape close through the question about unsaved changes.
+  void reject() override;
 
 signals:
   // The working copy is in the controls (or the dialog found it gone).
@@ -102,7 +104,6 @@ signals:
 
 protected:
   void closeEvent(QCloseEvent* event) override;
-  void reject() override;
 
 private:
   void BuildControls();

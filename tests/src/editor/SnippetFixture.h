@@ -7,10 +7,12 @@
 #include "engine/CCDeverirFetchObjects.h"
 #include "model/CMBase.h"
 #include "model/CMProject.h"
+#include "model/CMProjectObjectTypeRows.h"
 #include "model/CMSnippet.h"
 #include "model/GroupObjectLists.h"
 #include "support/EditorLibrarySuite.h"
 #include "support/FacadeContext.h"
+#include "startup/EngineCallbacks.h"
 #include "support/Waiting.h"
 
 #include "EngineContext.h"
@@ -27,8 +29,11 @@ protected:
   void SetUp() override
   {
     ASSERT_TRUE(FFacade.IsOpen());
+    // The engine's errors reach the user as the program shows them; the facade puts back what it found.
+    Engine::RegisterCallbacks(&EngineCallbackSet());
     QDir(Engine::SnippetFolder()).removeRecursively();
     DeverirThreadCenter = &FCenter;
+    RegisterProjectObjectTypeRows();
     FFetch.FCCHandle = FFacade.Handle();
     FSavedFetch = std::exchange(CCDeverirFetchObjects, &FFetch);
     const std::optional<Engine::TPropertyValue> project =
@@ -43,6 +48,7 @@ protected:
     FCenter.WaitThreadsTerminate();
     DeverirThreadCenter = nullptr;
     CCDeverirFetchObjects = FSavedFetch;
+    UnregisterProjectObjectTypeRows();
     QDir(Engine::SnippetFolder()).removeRecursively();
   }
 
