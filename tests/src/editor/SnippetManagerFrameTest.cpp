@@ -296,6 +296,8 @@ TEST_F(SnippetManagerFrame, ANewSnippetFromTextStartsWithThatCode)
 
 TEST_F(SnippetManagerFrame, ThePanelAndTheDesignerShowInEachTheme)
 {
+  const TDeverirOptions saved = DeverirOptions;
+  ReadStoredOptions();
   const QString folder = QCoreApplication::applicationDirPath() + u"/../test-output/editor"_s;
   QDir().mkpath(folder);
   QColor backgrounds[2];
@@ -332,7 +334,14 @@ TEST_F(SnippetManagerFrame, ThePanelAndTheDesignerShowInEachTheme)
     const QColor window = designer.palette().color(QPalette::Window);
     EXPECT_GT(InkContrast(picture, designer.laCode->geometry(), window), 2.0) << "the Code label";
     EXPECT_EQ(dark, window.lightness() < 128);
+    // The code editor, holding the snippet, in the editor colours of the theme.
+    const uint32_t option = dark ? DeverirOptions.EditorBackgroundColorDark : DeverirOptions.EditorBackgroundColor;
+    const QColor editorBack(option & 0xFF, (option >> 8) & 0xFF, (option >> 16) & 0xFF);
+    const QRect code = designer.plCode->geometry();
+    EXPECT_EQ(picture.pixelColor(code.right() - 30, code.center().y()), editorBack);
+    EXPECT_GT(InkContrast(picture, QRect(code.left() + 2, code.top() + 2, 200, 20), editorBack), 2.0) << "the code";
   }
+  DeverirOptions = saved;
   DeverirOptions.DeverirTheme = themeWindows;
   ApplyLightStyle(false);
   EXPECT_NE(backgrounds[0], backgrounds[1]);
