@@ -296,6 +296,22 @@ protected:
       FCombo->Items()->AddCMObject(object->FName_Cache, object);
     FCombo->CustomPopupForObject = true;
   }
+  // Opens the tree from the button with that target class and current item.
+  void OpenFromTheButton(const TCMBaseClass* target, int itemIndex)
+  {
+    FCombo->CustomPopupTargetClass = target;
+    ASSERT_TRUE(ShowActive(FForm));
+    FCombo->SetItemIndex(itemIndex);
+    FCombo->setFocus();
+    FCombo->showPopup();
+    ASSERT_TRUE(Popup()->isVisible());
+  }
+  // Every row but the hidden connection.
+  static QStringList RowsWithoutHidden()
+  {
+    return {QStringLiteral("Team Cloud"), QStringLiteral("  Sales"), QStringLiteral("    orders"),
+            QStringLiteral("My Connections"), QStringLiteral("  scratch")};
+  }
   static void Name(TCMBase& object, const QString& name)
   {
     object.FName_Cache = name;
@@ -310,14 +326,8 @@ protected:
 
 TEST_F(ComboObjectTreeTest, ProjectsArePickedAndCloudsAreHeadings)
 {
-  FCombo->CustomPopupTargetClass = TCMBaseClass::Of<TCMProject>();
-  ASSERT_TRUE(ShowActive(FForm));
-  FCombo->SetItemIndex(-1);
-  FCombo->setFocus();
-  FCombo->showPopup();
-  EXPECT_EQ(ShownRows(),
-            (QStringList{QStringLiteral("Team Cloud"), QStringLiteral("  Sales"), QStringLiteral("    orders"),
-                         QStringLiteral("My Connections"), QStringLiteral("  scratch")}));
+  ASSERT_NO_FATAL_FAILURE(OpenFromTheButton(TCMBaseClass::Of<TCMProject>(), -1));
+  EXPECT_EQ(ShownRows(), RowsWithoutHidden());
   // The first row that may be picked is selected; the cloud above it is a heading.
   EXPECT_EQ(Selected(), QStringLiteral("Sales"));
   QTest::keyClick(Popup()->SearchBox(), Qt::Key_Up);
@@ -349,15 +359,9 @@ TEST_F(ComboObjectTreeTest, SearchingMatchesPickableNamesAndKeepsTheirHeadings)
 
 TEST_F(ComboObjectTreeTest, StarredAndHiddenConnectionFilters)
 {
-  FCombo->CustomPopupTargetClass = TCMBaseClass::Of<TCMServer>();
-  ASSERT_TRUE(ShowActive(FForm));
-  FCombo->SetItemIndex(-1);
-  FCombo->setFocus();
-  FCombo->showPopup();
+  ASSERT_NO_FATAL_FAILURE(OpenFromTheButton(TCMBaseClass::Of<TCMServer>(), -1));
   // A hidden connection is left out unless it is the current item.
-  EXPECT_EQ(ShownRows(),
-            (QStringList{QStringLiteral("Team Cloud"), QStringLiteral("  Sales"), QStringLiteral("    orders"),
-                         QStringLiteral("My Connections"), QStringLiteral("  scratch")}));
+  EXPECT_EQ(ShownRows(), RowsWithoutHidden());
   EXPECT_EQ(Selected(), QStringLiteral("orders"));
   QTest::keyClick(Popup()->SearchBox(), Qt::Key_Escape);
   FCombo->SetItemIndex(3);
@@ -393,12 +397,7 @@ TEST_P(ComboPopupScreenshotTest, DrawsTheTreeInItsFrameInBothThemes)
 {
   SwitchTo(GetParam());
   const bool dark = GetParam() == themeDark;
-  FCombo->CustomPopupTargetClass = TCMBaseClass::Of<TCMServer>();
-  ASSERT_TRUE(ShowActive(FForm));
-  FCombo->SetItemIndex(5);
-  FCombo->setFocus();
-  FCombo->showPopup();
-  ASSERT_TRUE(Popup()->isVisible());
+  ASSERT_NO_FATAL_FAILURE(OpenFromTheButton(TCMBaseClass::Of<TCMServer>(), 5));
   const QImage popup = Grab(*Popup());
   SaveWidgetScreenshot(popup, dark ? QStringLiteral("combo-popup-dark.png") : QStringLiteral("combo-popup-light.png"));
   SaveWidgetScreenshot(Grab(FForm), dark ? QStringLiteral("combo-popup-satellite-dark.png")
