@@ -121,10 +121,11 @@ protected:
 
   void TypeInSearchBox(const QString& text) { QTest::keyClicks(Popup()->SearchBox(), text); }
 
+  // Before the form: a commit as the form goes still records its events.
+  QStringList FEvents;
   QWidget FForm;
   TDeverirComboBox* FCombo = nullptr;
   QLineEdit* FOther = nullptr;
-  QStringList FEvents;
 };
 
 TEST_F(ComboPopupTest, TheButtonShowsEveryRowWithTheCurrentItemSelected)
