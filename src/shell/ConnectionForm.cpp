@@ -181,10 +181,17 @@ TConnectionForm::TConnectionForm(QWidget* owner) : TWindowBaseForm(owner)
   FPageControl = new QTabWidget;
   FPageControl->setObjectName(u"PageControl1"_s);
   CreatePages();
-  auto* top = new QVBoxLayout;
-  top->addWidget(FStatusStrip);
-  top->addWidget(FPageControl, 1);
-  layout->addLayout(top, 1);
+  laProfileName = new QLabel;
+  laProfileName->setObjectName(u"laProfileName"_s);
+  laProfileName->hide();
+  auto* client = new QVBoxLayout;
+  client->addWidget(laProfileName);
+  client->addWidget(FStatusStrip);
+  client->addWidget(FPageControl, 1);
+  auto* conn = new QHBoxLayout;
+  conn->addWidget(CreateProfilePane());
+  conn->addLayout(client, 1);
+  layout->addLayout(conn, 1);
   layout->addWidget(CreateBottomBar());
 
   FNotificationBar = new TNotificationBar(this);
@@ -604,6 +611,10 @@ QWidget* TConnectionForm::CreateBottomBar()
     target->setObjectName(name);
     target->setAutoDefault(false);
   };
+  button(btLeftPanel, u"btLeftPanel"_s, u"Connection Profiles"_s);
+  btLeftPanel->setToolTip(Translate(u"Connection Profile"_s));
+  btLeftPanel->setCheckable(true);
+  btLeftPanel->hide();
   button(btTestConnection, u"btTestConnection"_s, u"Test Connection"_s);
   button(btURI, u"btURI"_s, u"URI..."_s);
   button(btLoadSettings, u"btLoadSettings"_s, u"Import Settings"_s);
@@ -611,6 +622,7 @@ QWidget* TConnectionForm::CreateBottomBar()
   button(btOK, u"btOK"_s, u"OK"_s);
   button(btCancel, u"btCancel"_s, u"Cancel"_s);
   btOK->setDefault(true);
+  layout->addWidget(btLeftPanel);
   layout->addWidget(btTestConnection);
   layout->addWidget(btURI);
   layout->addWidget(btLoadSettings);
@@ -618,6 +630,7 @@ QWidget* TConnectionForm::CreateBottomBar()
   layout->addWidget(btBack);
   layout->addWidget(btOK);
   layout->addWidget(btCancel);
+  connect(btLeftPanel, &QPushButton::toggled, this, [this](bool shown) { plLeft->setVisible(shown); });
   connect(btTestConnection, &QPushButton::clicked, this, &TConnectionForm::btTestConnectionClick);
   connect(btOK, &QPushButton::clicked, this, &TConnectionForm::btOKClick);
   connect(btCancel, &QPushButton::clicked, this, &TConnectionForm::reject);
@@ -914,6 +927,7 @@ void TConnectionForm::PrepareCompleted(uint32_t formID)
   btTestConnection->setEnabled(true);
   btOK->setEnabled(true);
   LoadControlsFromSettings();
+  FillProfileTree();
   FStatusCap.clear();
   RefreshCaption();
   edConnectionName->setFocus();
@@ -998,6 +1012,13 @@ void TConnectionForm::btOKClick()
   if (const QString problem = ValidateInputs(); !problem.isEmpty()) {
     WShowMessage(problem, StockIconWarning);
     return;
+  }
+  // Saving from another profile than the active one may make it the active one.
+  if (const TDeverirHandle shown = ShownSettings(); shown && shown != ActiveSettings()) {
+    const QString question = Translate(u"Do you want to switch the active profile to \"%s\"?"_s);
+    if (WAskYesNo({}, QString(question).replace(u"%s"_s, ProfileName(shown)), Translate(u"Switch"_s),
+                  Translate(u"Don't Switch"_s), false, true, StockIconQuestion) == mrYes)
+      SetActiveProfile(shown);
   }
   SaveControlsToSettings();
   BeginWork(SavingStatusCap());

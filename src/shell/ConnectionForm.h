@@ -78,6 +78,8 @@ public:
   // ("deverir://") when URIIsDeverir, else one of the database's own form.
   QString URI;
   bool URIIsDeverir = true;
+  // The profile pane may be shown (for an edited or copied connection); set before preparing.
+  bool SupportProfile = false;
   TFormEvent AfterOKEvent, AfterCancelEvent, AfterPrepareEvent;
   TCanSaveEvent CanSaveEvent;
   // The host's Back and Import Settings buttons, shown exactly while an event is set.
@@ -105,6 +107,19 @@ public:
   // Adds a database to the custom list at its sorted place; false for an empty name or one the
   // list holds already in any case.
   bool AddCustomDatabase(const QString& name);
+
+  // Profiles: the settings shown now, the active ones, a new profile copied from the main
+  // settings or from the one shown (nil and no row when the core library refuses), rename
+  // (refused names keep the old one), delete and make active.
+  TDeverirHandle ShownSettings() const;
+  TDeverirHandle ActiveSettings() const;
+  void ShowProfile(TDeverirHandle settings);
+  TDeverirHandle NewProfile(bool duplicateShown);
+  bool RenameProfile(TDeverirHandle settings, const QString& name);
+  void DeleteProfile(TDeverirHandle settings);
+  void SetActiveProfile(TDeverirHandle settings);
+  QListWidget* ProfileList() const { return vtProfile; }
+  QString ProfileNameLabel() const;
 
   void OnCCConnFormTestConnectionMessageChanged(void*, const QString&, TDeverirHandle, void* ccUserInfo, void*);
   void OnCCConnFormTestConnectionFailed(void*, const QString&, TDeverirHandle, void* ccUserInfo, void*);
@@ -149,6 +164,12 @@ private:
   void UpdateSshAuthRows();
   void UpdateTunnelControls();
 
+  QWidget* CreateProfilePane();
+  void FillProfileTree();
+  QString ProfileName(TDeverirHandle settings) const;
+  void AddProfileRow(TDeverirHandle settings);
+  void UpdateProfileNameLabel();
+  void BindSettings(TDeverirHandle settings);
   void CreateWrappers();
   void BindDirtyObjects(TDeverirHandle dirtyServer);
   void PrepareCompleted(uint32_t formID);
@@ -239,4 +260,10 @@ private:
   QListWidget* lvSentinels = nullptr;
   // Remarks.
   QPlainTextEdit* FRemarksMemo = nullptr;
+  // Profiles.
+  QWidget* plLeft = nullptr;
+  QListWidget* vtProfile = nullptr;
+  QPushButton* btLeftPanel = nullptr;
+  QLabel* laProfileName = nullptr;
+  bool FFillingProfiles = false;
 };

@@ -607,3 +607,57 @@ TEST_F(ConnectionFormTest, RedisSentinelsAreSavedAndABadAddressIsRefusedByName)
   EXPECT_TRUE(FMessages.first().contains(u"not available"_s));
   EXPECT_TRUE(FMessages.first().contains(u"Redis"_s));
 }
+
+TEST_F(ConnectionFormTest, ProfilesAreMadeRenamedShownAndMadeActive)
+{
+  const TDeverirHandle server = FConnections.Add(Engine::TServerKind::PostgreSql, u"Shop"_s,
+                                                 {u"main.example"_s, 5432, u"bob"_s, u"pw"_s, u"shop"_s});
+  FForm = std::make_unique<TConnectionForm>();
+  FForm->SupportProfile = true;
+  const TConnectionDialogRequest request = ConnectionDialogRequestOf(server, TConnectionDialogMode::Edit);
+  FForm->PrepareShowLibCC(request.ConnType, request.ServiceProvider, server, 0, false);
+  ASSERT_TRUE(ServeMainThreadUntil([this] { return !FForm->IsBusy(); }));
+  QListWidget* rows = FForm->ProfileList();
+  ASSERT_EQ(rows->count(), 1);
+  EXPECT_EQ(rows->item(0)->text(), u"Main Profile"_s);
+  EXPECT_TRUE(Child<QWidget>(u"plLeft"_s)->isVisibleTo(FForm.get()));
+
+  const TDeverirHandle profile = FForm->NewProfile(false);
+  ASSERT_NE(profile, 0u);
+  ASSERT_EQ(rows->count(), 2);
+  EXPECT_EQ(FForm->ShownSettings(), profile);
+  EXPECT_FALSE(Edit(u"edConnectionName"_s)->isEnabled()) << "the name belongs to the main profile";
+  EXPECT_EQ(Edit(u"edHost"_s)->text(), u"main.example"_s) << "a new profile starts from the main settings";
+
+  // A name of blanks is refused and the row keeps its name.
+  const QString before = rows->item(1)->text();
+  rows->item(1)->setText(u"   "_s);
+  EXPECT_EQ(rows->item(1)->text(), before);
+  rows->item(1)->setText(u"Reporting"_s);
+  EXPECT_EQ(rows->item(1)->text(), u"Reporting"_s);
+  EXPECT_EQ(FForm->ProfileNameLabel(), u"Profile Name:  Reporting"_s);
+
+  Edit(u"edHost"_s)->setText(u"replica.example"_s);
+  FForm->SetActiveProfile(profile);
+  EXPECT_EQ(FForm->ProfileNameLabel(), u"Profile Name:  Reporting (Active)"_s);
+  ASSERT_TRUE(Save());
+  Engine::TConnectionSettings settings;
+  QString error;
+  ASSERT_TRUE(Engine::ServerConnectionSettings(server, {}, settings, error)) << error.toStdString();
+  EXPECT_EQ(settings.Host, u"replica.example"_s) << "the active profile is the one a connection uses";
+
+  // Deleting the active profile hands the connection back to its main settings.
+  FForm.reset(new TConnectionForm);
+  FForm->SupportProfile = true;
+  FForm->PrepareShowLibCC(request.ConnType, request.ServiceProvider, server, 0, false);
+  ASSERT_TRUE(ServeMainThreadUntil([this] { return !FForm->IsBusy(); }));
+  rows = FForm->ProfileList();
+  ASSERT_EQ(rows->count(), 2);
+  EXPECT_EQ(FForm->ShownSettings(), FForm->ActiveSettings());
+  FForm->DeleteProfile(FForm->ActiveSettings());
+  EXPECT_EQ(rows->count(), 1);
+  EXPECT_EQ(Edit(u"edHost"_s)->text(), u"main.example"_s);
+  ASSERT_TRUE(Save());
+  ASSERT_TRUE(Engine::ServerConnectionSettings(server, {}, settings, error));
+  EXPECT_EQ(settings.Host, u"main.example"_s);
+}
