@@ -1064,11 +1064,12 @@ void TConnectionForm::btTestConnectionClick()
 {
   if (FBusy || !FCMServer || !FCMServer->FCCHandle)
     return;
+  // The bar is no child of the form while the form is disabled, so that its Cancel stays usable.
   FNotificationBar->hide();
+  FNotificationBar->setParent(nullptr);
   SaveControlsToSettings();
   BeginWork(Translate(u"Testing"_s) + u" - "_s);
-  // The bar stays usable while the form is disabled, so that the test can be cancelled.
-  FNotificationBar->setEnabled(true);
+  FNotificationBar->setParent(this);
   FIsReseted = false;
   UpdateConnStatus(TestConnectionStatusUnknown);
   ShowTestingBar({}, {});

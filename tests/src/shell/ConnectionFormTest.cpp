@@ -17,6 +17,7 @@
 
 #include "ccrecords.h"
 
+#include "EngineSshTunnel.h"
 #include "libs/engine/SavedConnections.h"
 #include "support/FacadeContext.h"
 #include "support/QtPrinters.h"
@@ -660,4 +661,81 @@ TEST_F(ConnectionFormTest, ProfilesAreMadeRenamedShownAndMadeActive)
   ASSERT_TRUE(Save());
   ASSERT_TRUE(Engine::ServerConnectionSettings(server, {}, settings, error));
   EXPECT_EQ(settings.Host, u"main.example"_s);
+}
+
+namespace {
+
+QStringList& AskedHostKeys()
+{
+  static QStringList asked;
+  return asked;
+}
+
+uint8_t TrustAndRecordHostKey(const char*, int32_t, const char* fingerprint)
+{
+  AskedHostKeys().append(QString::fromUtf8(fingerprint));
+  return 1;
+}
+
+} // namespace
+
+TEST_F(ConnectionFormTest, ATunnelToANewSshServerAsksOnceAboutItsKey)
+{
+  const QMap<QString, QString> ssh = TestServerValues("DEVERIR_TEST_SSH");
+  const QMap<QString, QString> pg = TestServerValues("DEVERIR_TEST_PGSQL_LOGIN");
+  if (ssh.isEmpty() || pg.isEmpty())
+    GTEST_SKIP() << "DEVERIR_TEST_SSH is not set: run under scripts/with-test-servers.sh";
+  QFile::remove(Engine::SshKnownHostsFile());
+  OpenNew(ccPGSQL);
+  Edit(u"edHost"_s)->setText(pg.value(u"host"_s));
+  Edit(u"edPort"_s)->setText(pg.value(u"port"_s));
+  Edit(u"edInitialDatabase"_s)->setText(pg.value(u"dbname"_s));
+  Edit(u"edUserName"_s)->setText(pg.value(u"user"_s));
+  Edit(u"edPassword"_s)->setText(pg.value(u"password"_s));
+  Check(u"ckSSH"_s)->setChecked(true);
+  Edit(u"edSshHost"_s)->setText(ssh.value(u"host"_s));
+  Edit(u"edSshPort"_s)->setText(ssh.value(u"port"_s));
+  Edit(u"edSshUsername"_s)->setText(ssh.value(u"user"_s));
+  Edit(u"edSshPassword"_s)->setText(ssh.value(u"password"_s));
+  // The dialog registers the program's question; this test answers in its place.
+  AskedHostKeys().clear();
+  CCDeverir->connFormSetSshHostKeyQuestionCallback(TrustAndRecordHostKey);
+  EXPECT_EQ(Test(), TestConnectionStatusDatabaseSuccess);
+  EXPECT_EQ(FForm->StatusStrip()->ShownArrowNames(),
+            (QStringList{u"Diagram_ShortLine_SSL_Success"_s, u"Diagram_ShortLine_Success"_s}));
+  EXPECT_EQ(Test(), TestConnectionStatusDatabaseSuccess);
+  EXPECT_EQ(AskedHostKeys(), QStringList{ssh.value(u"fingerprint"_s)}) << "a trusted key is not asked again";
+
+  // A wrong SSH password fails on the tunnel's link, which then takes a click.
+  QLineEdit* password = Edit(u"edSshPassword"_s);
+  password->setText(u"wrong"_s);
+  EXPECT_EQ(Test(), TestConnectionStatusSSHError);
+  EXPECT_TRUE(FForm->StatusStrip()->Arrows().ShortArrow1Clickable);
+  EXPECT_FALSE(FForm->StatusStrip()->Arrows().ShortArrow2Clickable);
+  CCDeverir->connFormSetSshHostKeyQuestionCallback(nullptr);
+  QFile::remove(Engine::SshKnownHostsFile());
+}
+
+TEST_F(ConnectionFormTest, KindsWithoutAClientSayTheirTestIsNotAvailable)
+{
+  struct TCase {
+    TCCConnType Kind;
+    const char16_t* Name;
+  };
+  const TCase cases[] = {{ccORA, u"Oracle"},  {ccMSSQL, u"SQL Server"},    {ccMONGODB, u"MongoDB"},
+                         {ccREDIS, u"Redis"}, {ccSNOWFLAKE, u"Snowflake"}, {ccDAMENG, u"Dameng"}};
+  for (const TCase& c : cases) {
+    OpenNew(c.Kind);
+    FForm->show();
+    Edit(u"edHost"_s)->setText(u"127.0.0.1"_s);
+    EXPECT_EQ(Test(), TestConnectionStatusDatabaseError) << c.Kind;
+    ASSERT_TRUE(ServeMainThreadUntil([this] { return FForm->NotificationBar()->Style() == nbsError; })) << c.Kind;
+    const QString message = FForm->NotificationBar()->Message();
+    EXPECT_TRUE(message.contains(u"not available"_s)) << message.toStdString();
+    EXPECT_TRUE(message.contains(QString::fromUtf16(c.Name))) << message.toStdString();
+    // Their settings are saved all the same.
+    Edit(u"edConnectionName"_s)->setText(QString::fromUtf16(c.Name));
+    EXPECT_TRUE(Save()) << c.Kind;
+  }
+  EXPECT_EQ(Saved().size(), std::size(cases));
 }
