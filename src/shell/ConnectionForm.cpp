@@ -41,6 +41,9 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <tuple>
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 DEVERIR_NOTIFICATION_TABLE(TConnectionForm, TNotificationTarget,
@@ -55,62 +58,39 @@ constexpr int TestSucceededHideMs = 10000;
 
 QString Colon(const QString& text) { return Translate(text) + u":"_s; }
 
-// The wrappers of the kind, made without a handle.
-std::unique_ptr<TCMServer> NewServerWrapper(TCCConnType kind)
+// The connection and settings wrappers of a kind, made without a handle.
+template <class TServer, class TSettings>
+std::pair<std::unique_ptr<TCMServer>, std::unique_ptr<TCMServerSettings>> KindWrappers()
 {
-  switch (kind) {
-  case ccMYSQL:
-    return std::make_unique<TCMServer_MYSQL>();
-  case ccMARIADB:
-    return std::make_unique<TCMServer_MARIADB>();
-  case ccPGSQL:
-    return std::make_unique<TCMServer_PGSQL>();
-  case ccSQLITE:
-    return std::make_unique<TCMServer_SQLITE>();
-  case ccORA:
-    return std::make_unique<TCMServer_ORA>();
-  case ccMSSQL:
-    return std::make_unique<TCMServer_MSSQL>();
-  case ccMONGODB:
-    return std::make_unique<TCMServer_MONGODB>();
-  case ccREDIS:
-    return std::make_unique<TCMServer_REDIS>();
-  case ccODBC:
-    return std::make_unique<TCMServer_ODBC>();
-  case ccSNOWFLAKE:
-    return std::make_unique<TCMServer_SNOWFLAKE>();
-  case ccDAMENG:
-  default:
-    return std::make_unique<TCMServer_DAMENG>();
-  }
+  return {std::make_unique<TServer>(), std::make_unique<TSettings>()};
 }
 
-std::unique_ptr<TCMServerSettings> NewSettingsWrapper(TCCConnType kind)
+std::pair<std::unique_ptr<TCMServer>, std::unique_ptr<TCMServerSettings>> NewKindWrappers(TCCConnType kind)
 {
   switch (kind) {
   case ccMYSQL:
-    return std::make_unique<TCMServerSettings_MYSQL>();
+    return KindWrappers<TCMServer_MYSQL, TCMServerSettings_MYSQL>();
   case ccMARIADB:
-    return std::make_unique<TCMServerSettings_MARIADB>();
+    return KindWrappers<TCMServer_MARIADB, TCMServerSettings_MARIADB>();
   case ccPGSQL:
-    return std::make_unique<TCMServerSettings_PGSQL>();
+    return KindWrappers<TCMServer_PGSQL, TCMServerSettings_PGSQL>();
   case ccSQLITE:
-    return std::make_unique<TCMServerSettings_SQLITE>();
+    return KindWrappers<TCMServer_SQLITE, TCMServerSettings_SQLITE>();
   case ccORA:
-    return std::make_unique<TCMServerSettings_ORA>();
+    return KindWrappers<TCMServer_ORA, TCMServerSettings_ORA>();
   case ccMSSQL:
-    return std::make_unique<TCMServerSettings_MSSQL>();
+    return KindWrappers<TCMServer_MSSQL, TCMServerSettings_MSSQL>();
   case ccMONGODB:
-    return std::make_unique<TCMServerSettings_MONGODB>();
+    return KindWrappers<TCMServer_MONGODB, TCMServerSettings_MONGODB>();
   case ccREDIS:
-    return std::make_unique<TCMServerSettings_REDIS>();
+    return KindWrappers<TCMServer_REDIS, TCMServerSettings_REDIS>();
   case ccODBC:
-    return std::make_unique<TCMServerSettings_ODBC>();
+    return KindWrappers<TCMServer_ODBC, TCMServerSettings_ODBC>();
   case ccSNOWFLAKE:
-    return std::make_unique<TCMServerSettings_ODBC_SNOWFLAKE>();
+    return KindWrappers<TCMServer_SNOWFLAKE, TCMServerSettings_ODBC_SNOWFLAKE>();
   case ccDAMENG:
   default:
-    return std::make_unique<TCMServerSettings_ODBC_DAMENG>();
+    return KindWrappers<TCMServer_DAMENG, TCMServerSettings_ODBC_DAMENG>();
   }
 }
 
@@ -808,8 +788,7 @@ void TConnectionForm::UpdateTunnelControls()
 
 void TConnectionForm::CreateWrappers()
 {
-  FCMServer = NewServerWrapper(FConnType);
-  FCMServerSettings = NewSettingsWrapper(FConnType);
+  std::tie(FCMServer, FCMServerSettings) = NewKindWrappers(FConnType);
   FCMSSL = std::make_unique<TCMSSL>();
   FCMSSHTunnel = std::make_unique<TCMSSHTunnel>();
   FCMHTTPTunnel = std::make_unique<TCMHTTPTunnel>();
@@ -826,17 +805,7 @@ void TConnectionForm::BindDirtyObjects(TDeverirHandle dirtyServer)
     const TCMReadAccess access(*FCMServer);
     settings = FCMServer->getServerSettings();
   }
-  FCMServerSettings->setCCHandle(settings);
-  TDeverirHandle ssl = 0, ssh = 0, http = 0;
-  if (settings) {
-    const TCMReadAccess access(*FCMServerSettings);
-    ssl = FCMServerSettings->GetSSL();
-    ssh = FCMServerSettings->GetSSHTunnel();
-    http = FCMServerSettings->GetHTTPTunnel();
-  }
-  FCMSSL->setCCHandle(ssl);
-  FCMSSHTunnel->setCCHandle(ssh);
-  FCMHTTPTunnel->setCCHandle(http);
+  BindSettings(settings);
 }
 
 void TConnectionForm::ConnFormDirtyObjectChange(TDeverirHandle service, TDeverirHandle newHandle)
