@@ -213,7 +213,9 @@ qsizetype AddCustomDatabaseName(QStringList& sorted, const QString& typed)
   const auto place = std::lower_bound(sorted.begin(), sorted.end(), name, lessNoCase);
   if (name.isEmpty() || (place != sorted.end() && place->compare(name, Qt::CaseInsensitive) == 0))
     return -1;
-  return sorted.insert(place, name) - sorted.begin();
+  const qsizetype index = place - sorted.begin();
+  sorted.insert(index, name);
+  return index;
 }
 
 std::optional<THostPort> ParseHostPort(const QString& text, uint32_t defaultPort)

@@ -161,7 +161,7 @@ TEST(ConnectionFormRules, ATypedDatabaseJoinsTheSortedListOnce)
     qsizetype Index;
   };
   const TCase cases[] = {
-    {u" beta ", 1}, {u"BETA", -1}, {u"alpha", -1}, {u"", -1}, {u"   ", -1}, {u"zeta", 4}, {u"Aardvark", 0},
+    {u" beta ", 1}, {u"BETA", -1}, {u"alpha", -1}, {u"", -1}, {u"   ", -1}, {u"zeta", 3}, {u"Aardvark", 0},
   };
   for (const TCase& c : cases)
     EXPECT_EQ(AddCustomDatabaseName(names, QString::fromUtf16(c.Typed)), c.Index)

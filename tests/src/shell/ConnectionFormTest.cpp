@@ -8,6 +8,7 @@
 #include "shell/ConnectionStatusStrip.h"
 
 #include "core/DeverirOptions.h"
+#include "core/DeverirThreadCenter.h"
 #include "core/MessageBoxes.h"
 #include "model/CMServerObjectTypeRows.h"
 #include "model/CONotificationCenter.h"
@@ -54,18 +55,24 @@ public:
   void SetUp() override
   {
     ASSERT_TRUE(FFacade.IsOpen());
+    DeverirThreadCenter = FThreads.get();
     RegisterServerObjectTypeRows();
-    FCenter = std::make_unique<TCONotificationCenter>(FConnections.Context());
+    // The form services of the dialog post their notices on the facade's context.
+    FCenter = std::make_unique<TCONotificationCenter>(FFacade.Handle());
     CONotificationCenter = FCenter.get();
     SetMessagePresenter([this](const QString& message, int) { FMessages.append(message); });
   }
   void TearDown() override
   {
     FForm.reset();
+    // The workers of a closed dialog end before the engine context they use goes.
+    FThreads->WaitThreadsTerminate();
     SetMessagePresenter({});
     CONotificationCenter = nullptr;
     FCenter.reset();
     UnregisterServerObjectTypeRows();
+    FThreads.reset();
+    DeverirThreadCenter = nullptr;
   }
 
   // A dialog for the request, ready once its preparation has come back.
@@ -124,6 +131,15 @@ public:
     return status;
   }
 
+  // A saved connection as the dialog would save it, its password kept.
+  TDeverirHandle AddSaved(Engine::TServerKind kind, const QString& name, const SavedConnections::TSettings& settings)
+  {
+    const TDeverirHandle server = FConnections.Add(kind, name, settings);
+    const TDeverirHandle active = HeldValue<Engine::THandleRef>(server, Engine::ServerProp::DefaultSettings).Handle;
+    Engine::TObjectWriter(active).Set(Engine::SettingsProperty(kind, Engine::SettingsKey::SavePassword), true);
+    return server;
+  }
+
   Engine::TObjectList Saved() const { return ListOf(FConnections.Project(), Engine::ProjectProp::Children); }
 
   static QString PasswordOf(TDeverirHandle server)
@@ -134,6 +150,7 @@ public:
     return settings.Password;
   }
 
+  std::unique_ptr<TDeverirThreadCenter> FThreads = std::make_unique<TDeverirThreadCenter>();
   TFacadeContext FFacade;
   SavedConnections FConnections;
   std::unique_ptr<TCONotificationCenter> FCenter;
@@ -252,8 +269,8 @@ TEST_F(ConnectionFormTest, APostgreSqlConnectionSavedThroughTheDialogIsListedByA
 
 TEST_F(ConnectionFormTest, EditingShowsTheMaskAndKeepsThePasswordUnlessTyped)
 {
-  const TDeverirHandle server = FConnections.Add(Engine::TServerKind::PostgreSql, u"Shop"_s,
-                                                 {u"127.0.0.1"_s, 5432, u"bob"_s, u"s3cret"_s, u"shop"_s});
+  const TDeverirHandle server =
+    AddSaved(Engine::TServerKind::PostgreSql, u"Shop"_s, {u"127.0.0.1"_s, 5432, u"bob"_s, u"s3cret"_s, u"shop"_s});
 
   OpenSaved(server, TConnectionDialogMode::Edit);
   EXPECT_EQ(FForm->Caption(), u"Shop - Edit Connection (PostgreSQL)"_s);
@@ -286,7 +303,7 @@ TEST_F(ConnectionFormTest, EditingShowsTheMaskAndKeepsThePasswordUnlessTyped)
 TEST_F(ConnectionFormTest, ADuplicateIsSavedAsANewConnection)
 {
   const TDeverirHandle server =
-    FConnections.Add(Engine::TServerKind::MySql, u"Shop"_s, {u"h1"_s, 3306, u"u"_s, u"pw"_s, u"db"_s});
+    AddSaved(Engine::TServerKind::MySql, u"Shop"_s, {u"h1"_s, 3306, u"u"_s, u"pw"_s, u"db"_s});
   OpenSaved(server, TConnectionDialogMode::Duplicate);
   EXPECT_EQ(FForm->Caption(), u"New Connection (MySQL)"_s);
   EXPECT_EQ(FForm->Mode(), cfDuplicateConnection);
@@ -611,8 +628,8 @@ TEST_F(ConnectionFormTest, RedisSentinelsAreSavedAndABadAddressIsRefusedByName)
 
 TEST_F(ConnectionFormTest, ProfilesAreMadeRenamedShownAndMadeActive)
 {
-  const TDeverirHandle server = FConnections.Add(Engine::TServerKind::PostgreSql, u"Shop"_s,
-                                                 {u"main.example"_s, 5432, u"bob"_s, u"pw"_s, u"shop"_s});
+  const TDeverirHandle server =
+    AddSaved(Engine::TServerKind::PostgreSql, u"Shop"_s, {u"main.example"_s, 5432, u"bob"_s, u"pw"_s, u"shop"_s});
   FForm = std::make_unique<TConnectionForm>();
   FForm->SupportProfile = true;
   const TConnectionDialogRequest request = ConnectionDialogRequestOf(server, TConnectionDialogMode::Edit);
