@@ -213,10 +213,19 @@ TEST_F(ConnectionFormTest, AnotherProviderLaysThePagesOutAgain)
 
 TEST_F(ConnectionFormTest, APostgreSqlConnectionSavedThroughTheDialogIsListedByANewRunWithoutItsPassword)
 {
-  Engine::TConnectionSettings server;
-  const bool haveServer = TestServerSettings(Engine::TConnectionKind::PostgreSql, server);
-  if (!haveServer)
-    server = {Engine::TConnectionKind::PostgreSql, {}, u"127.0.0.1"_s, 5432, u"postgres"_s, u"bob"_s, u"Pässword-7"_s};
+  // The server's user that logs in with a password, so that the password is a real one.
+  const QMap<QString, QString> login = TestServerValues("DEVERIR_TEST_PGSQL_LOGIN");
+  const bool haveServer = !login.isEmpty();
+  Engine::TConnectionSettings server{
+    Engine::TConnectionKind::PostgreSql, {}, u"127.0.0.1"_s, 5432, u"postgres"_s, u"bob"_s, u"Pässword-7"_s};
+  if (haveServer) {
+    server.Host = login.value(u"host"_s);
+    server.Port = login.value(u"port"_s).toInt();
+    server.Database = login.value(u"dbname"_s);
+    server.User = login.value(u"user"_s);
+    server.Password = login.value(u"password"_s);
+  }
+  ASSERT_FALSE(server.Password.isEmpty());
 
   OpenNew(ccPGSQL);
   Edit(u"edConnectionName"_s)->setText(u"Warehouse"_s);
