@@ -66,6 +66,9 @@ enum {
 // any of its threads, handing back the window object and form identity given at registration.
 // Asks for the passwords of connections; nonzero when the user entered them.
 typedef uint8_t (*TCCChartsAskPasswordCallback)(TDeverirHandle generalInfo, TDeverirHandle passwordInfos);
+// Asks whether an SSH server's host key that is not known yet is to be trusted (and remembered);
+// nonzero when the user trusts it. Called on the thread that opens the tunnel.
+typedef uint8_t (*TCCSshHostKeyQuestionCallback)(const char* host, int32_t port, const char* fingerprint);
 // A data source's server starts connecting, or has become closed.
 typedef void (*TCCChartsServerStatusCallback)(void* uiForm, int64_t formID, TDeverirHandle hDataSource,
                                               TDeverirHandle hServer);

@@ -554,6 +554,17 @@ char* ConnFormExportToDeverirURI(TDeverirHandle /*context*/, TDeverirHandle hCMF
                       [&](TConnFormService& s) { return HandOutUri(s.ExportToDeverirURI(hProfile)); });
 }
 
+void ConnFormSetSshHostKeyQuestionCallback(TDeverirHandle /*context*/, TCCSshHostKeyQuestionCallback callback)
+{
+  if (!callback) {
+    SetConnectionHostKeyQuestion({});
+    return;
+  }
+  SetConnectionHostKeyQuestion([callback](const QString& host, int port, const QString& fingerprint) {
+    return callback(host.toUtf8().constData(), int32_t(port), fingerprint.toUtf8().constData()) != 0;
+  });
+}
+
 void ConnFormUpdateParent(TDeverirHandle /*context*/, TDeverirHandle hCMFormService, TDeverirHandle hCMBase)
 {
   WithConnForm(hCMFormService, 0, [&](TConnFormService& s) {

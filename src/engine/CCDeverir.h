@@ -333,6 +333,9 @@ public:
   QString connFormExportToURI(TDeverirHandle hCMFormService, TDeverirHandle hProfile);
   QString connFormExportToDeverirURI(TDeverirHandle hCMFormService, TDeverirHandle hProfile);
   void connFormUpdateParent(TDeverirHandle hCMFormService, TDeverirHandle hCMBase);
+  // Who answers, for every test of the process, whether a new SSH host key is trusted; nil
+  // refuses such keys.
+  void connFormSetSshHostKeyQuestionCallback(TCCSshHostKeyQuestionCallback callback);
   TDeverirHandle connFormAddProfile(TDeverirHandle hCMFormService);
   TDeverirHandle connFormDuplicateProfile(TDeverirHandle hCMFormService, TDeverirHandle hProfile);
   bool connFormRenameProfile(TDeverirHandle hCMFormService, TDeverirHandle hProfile, const QString& newName);

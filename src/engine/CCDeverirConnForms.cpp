@@ -27,6 +27,11 @@ TCMTestConnectionStatus TCCDeverir::connFormTestConnnection(TDeverirHandle hCMFo
            : TestConnectionStatusUnknown;
 }
 
+void TCCDeverir::connFormSetSshHostKeyQuestionCallback(TCCSshHostKeyQuestionCallback callback)
+{
+  LibCC::connFormSetSshHostKeyQuestionCallback(FCCHandle, callback);
+}
+
 void TCCDeverir::connFormCancelTestConnection(TDeverirHandle hCMFormService)
 {
   LibCC::connFormCancelTestConnection(FCCHandle, hCMFormService);

@@ -250,6 +250,11 @@ int32_t ServerSortRank(TCCConnType type, int32_t provider)
 
 TCMServer::TCMServer() { std::fill(std::begin(FKeyPropertyIndex), std::end(FKeyPropertyIndex), -1); }
 
+TCMServer::TCMServer(int32_t children, TCMObjectType settingsType) : TCMServer()
+{
+  AssignCommonServerNumbers(*this, children, int32_t(settingsType));
+}
+
 int32_t TCMServer::GetPropertyIndex(int32_t key)
 {
   return key >= 0 && key < svkKeyCount ? FKeyPropertyIndex[key] : TCMHolder::GetPropertyIndex(key);

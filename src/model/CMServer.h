@@ -151,6 +151,10 @@ public:
   bool SubObjectPropertyHandle(int32_t objectEnum, int32_t SubObjectIdentifer, QString& HandledString) override;
 
 protected:
+  // A kind that has only the numbers every kind shares: its children's list and its settings'
+  // object type.
+  TCMServer(int32_t children, TCMObjectType settingsType);
+
   // The settings lines of the information pane: settings property number to the text of its
   // cache.
   QHash<int32_t, std::function<QString()>> FServerSettingDict;
@@ -190,3 +194,19 @@ public:
   TCMServer_SQLITE();
   void fetchProperties() override;
 };
+
+// The kinds that the connection dialog edits and the object trees do not open yet: the numbers
+// every kind shares, and the fetch of every kind.
+template <int32_t Children, TCMObjectType SettingsType>
+class TCMServerOfKind : public TCMServer {
+public:
+  TCMServerOfKind() : TCMServer(Children, SettingsType) {}
+  void fetchProperties() override { fetchServerProperties(); }
+};
+using TCMServer_ORA = TCMServerOfKind<50, TCMObjectType::ServerSettings_ORA>;
+using TCMServer_MSSQL = TCMServerOfKind<51, TCMObjectType::ServerSettings_MSSQL>;
+using TCMServer_MONGODB = TCMServerOfKind<40, TCMObjectType::ServerSettings_MONGODB>;
+using TCMServer_REDIS = TCMServerOfKind<40, TCMObjectType::ServerSettings_REDIS>;
+using TCMServer_ODBC = TCMServerOfKind<40, TCMObjectType::ServerSettings_ODBC>;
+using TCMServer_SNOWFLAKE = TCMServerOfKind<40, TCMObjectType::ServerSettings_SNOWFLAKE>;
+using TCMServer_DAMENG = TCMServerOfKind<40, TCMObjectType::ServerSettings_DAMENG>;

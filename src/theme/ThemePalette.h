@@ -133,6 +133,9 @@ enum class TThemeColor {
   ControlHintText,             // a property pane's hint labels
   ControlWarningText,          // its warnings
   ControlErrorText,            // its errors (a refused value)
+  ConnectionLine,              // an untested link of the connection dialog's status strip
+  ConnectionLineSuccess,       // a link that a connection test went through
+  ConnectionLineError,         // a link on which a connection test failed
 };
 
 // The colour of the role in the theme; without a theme, in the current one.

@@ -1,0 +1,1236 @@
+#include "shell/ConnectionForm.h"
+
+#include "shell/ConnectionFormChecks.h"
+#include "shell/ConnectionStatusStrip.h"
+
+#include "core/DeverirThreadCenter.h"
+#include "core/FormIdentities.h"
+#include "core/DeverirAssert.h"
+#include "core/FormRoutines.h"
+#include "core/Localization.h"
+#include "core/MessageBoxes.h"
+#include "engine/CCDeverir.h"
+#include "engine/LibCC.h"
+#include "forms/AskPasswordDialogForm.h"
+#include "forms/InputBox.h"
+#include "forms/LibccBaseForm.h"
+#include "forms/WDialogs.h"
+#include "model/CMServer.h"
+#include "model/CMServerSettings.h"
+#include "model/CMVirtualGroup.h"
+#include "model/CONotificationCenter.h"
+#include "theme/NotificationBar.h"
+
+#include "ccrecords.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <tuple>
+#include <utility>
+
+using namespace Qt::StringLiterals;
+
+DEVERIR_NOTIFICATION_TABLE(TConnectionForm, TNotificationTarget,
+                           DEVERIR_NOTIFICATION_HANDLER(TConnectionForm, OnCCConnFormTestConnectionMessageChanged),
+                           DEVERIR_NOTIFICATION_HANDLER(TConnectionForm, OnCCConnFormTestConnectionFailed))
+
+namespace {
+
+constexpr int ConnFormWidth = 900;
+constexpr int ConnFormHeight = 700;
+constexpr int TestSucceededHideMs = 10000;
+
+QString Colon(const QString& text) { return Translate(text) + u":"_s; }
+
+// The connection and settings wrappers of a kind, made without a handle.
+template <class TServer, class TSettings>
+std::pair<std::unique_ptr<TCMServer>, std::unique_ptr<TCMServerSettings>> KindWrappers()
+{
+  return {std::make_unique<TServer>(), std::make_unique<TSettings>()};
+}
+
+std::pair<std::unique_ptr<TCMServer>, std::unique_ptr<TCMServerSettings>> NewKindWrappers(TCCConnType kind)
+{
+  switch (kind) {
+  case ccMYSQL:
+    return KindWrappers<TCMServer_MYSQL, TCMServerSettings_MYSQL>();
+  case ccMARIADB:
+    return KindWrappers<TCMServer_MARIADB, TCMServerSettings_MARIADB>();
+  case ccPGSQL:
+    return KindWrappers<TCMServer_PGSQL, TCMServerSettings_PGSQL>();
+  case ccSQLITE:
+    return KindWrappers<TCMServer_SQLITE, TCMServerSettings_SQLITE>();
+  case ccORA:
+    return KindWrappers<TCMServer_ORA, TCMServerSettings_ORA>();
+  case ccMSSQL:
+    return KindWrappers<TCMServer_MSSQL, TCMServerSettings_MSSQL>();
+  case ccMONGODB:
+    return KindWrappers<TCMServer_MONGODB, TCMServerSettings_MONGODB>();
+  case ccREDIS:
+    return KindWrappers<TCMServer_REDIS, TCMServerSettings_REDIS>();
+  case ccODBC:
+    return KindWrappers<TCMServer_ODBC, TCMServerSettings_ODBC>();
+  case ccSNOWFLAKE:
+    return KindWrappers<TCMServer_SNOWFLAKE, TCMServerSettings_ODBC_SNOWFLAKE>();
+  case ccDAMENG:
+  default:
+    return KindWrappers<TCMServer_DAMENG, TCMServerSettings_ODBC_DAMENG>();
+  }
+}
+
+// The password questions of a test, asked on the main thread while the testing worker waits.
+uint8_t AskConnFormTestPassword(TDeverirHandle generalInfo, TDeverirHandle passwordInfos)
+{
+  bool confirmed = false;
+  DeverirThreadCenter->Synchronize([&] {
+    confirmed = AskPasswordCallback(reinterpret_cast<PSTAskPasswordDialogGeneralInfo>(generalInfo), passwordInfos);
+  });
+  return confirmed ? 1 : 0;
+}
+
+// A new SSH host key is trusted only when the user says so, on the main thread while the testing
+// worker waits; the engine remembers a trusted key and refuses one that changed.
+uint8_t AskConnFormSshHostKey(const char* host, int32_t port, const char* fingerprint)
+{
+  const QString message =
+    Translate(u"The SSH server %1:%2 presents a host key that is not known yet.\n\nFingerprint: %3\n\n"
+              u"Trust this key and connect?"_s)
+      .arg(QString::fromUtf8(host), QString::number(port), QString::fromUtf8(fingerprint));
+  bool trusted = false;
+  DeverirThreadCenter->Synchronize([&] {
+    trusted = WAskYesNo(Translate(u"SSH Host Key"_s), message, Translate(u"Trust"_s), Translate(u"Cancel"_s), false,
+                        false, StockIconQuestion) == mrYes;
+  });
+  return trusted ? 1 : 0;
+}
+
+struct TTestMessageCopy {
+  QString Message;
+  QString Link;
+};
+
+TTestMessageCopy CopyTestMessage(void* ccUserInfo)
+{
+  const auto* record = static_cast<const STConnFormTestMessage*>(ccUserInfo);
+  if (!record)
+    return {};
+  return {QString::fromUtf8(record->message ? record->message : ""),
+          QString::fromUtf8(record->link ? record->link : "")};
+}
+
+QWidget* FormPage(QFormLayout*& form)
+{
+  auto* page = new QWidget;
+  form = new QFormLayout(page);
+  form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+  form->setLabelAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  return page;
+}
+
+} // namespace
+
+TConnectionForm::TConnectionForm(QWidget* owner) : TWindowBaseForm(owner)
+{
+  setObjectName(u"ConnectionForm"_s);
+  setWindowTitle(Translate(u"Connection"_s));
+  setWindowFlags(Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+  setFixedSize(ConnFormWidth, ConnFormHeight);
+
+  auto* layout = new QVBoxLayout(this);
+  FStatusStrip = new TConnStatusStrip;
+  connect(FStatusStrip, &TConnStatusStrip::ErrorArrowClicked, this, [this] {
+    if (FNotificationBar->Style() == nbsError)
+      PlaceNotificationBar();
+  });
+  FPageControl = new QTabWidget;
+  FPageControl->setObjectName(u"PageControl1"_s);
+  CreatePages();
+  laProfileName = new QLabel;
+  laProfileName->setObjectName(u"laProfileName"_s);
+  laProfileName->hide();
+  auto* client = new QVBoxLayout;
+  client->addWidget(laProfileName);
+  client->addWidget(FStatusStrip);
+  client->addWidget(FPageControl, 1);
+  auto* conn = new QHBoxLayout;
+  conn->addWidget(CreateProfilePane());
+  conn->addLayout(client, 1);
+  layout->addLayout(conn, 1);
+  layout->addWidget(CreateBottomBar());
+
+  FNotificationBar = new TNotificationBar(this);
+  FNotificationBar->setObjectName(u"NotificationBar"_s);
+  FNotificationBar->SetWordWrap(true);
+  FNotificationBar->AddButton(Translate(u"Cancel"_s), [this] { CancelTestConnection(); });
+  FNotificationBar->OnDismiss = [this] { FNotificationBar->hide(); };
+  FNotificationBar->hide();
+
+  SetBackEvent({});
+  SetLoadSettingsEvent({});
+  CCDeverir->connFormSetSshHostKeyQuestionCallback(AskConnFormSshHostKey);
+  if (CONotificationCenter)
+    for (const QString& name : {u"CCConnFormTestConnectionMessageChanged"_s, u"CCConnFormTestConnectionFailed"_s})
+      CONotificationCenter->addObserver(this, this, u"On"_s + name, name, 0, nullptr);
+  FStatusStrip->SetArrows(ConnStatusArrows(TestConnectionStatusUnknown, false, false, false));
+}
+
+TConnectionForm::~TConnectionForm()
+{
+  // No handler may run on a form that is half gone; the base form releases the form service.
+  if (CONotificationCenter)
+    CONotificationCenter->removeAllObserver(this);
+}
+
+TDeverirHandle TConnectionForm::GetDirtyServerHandle() const { return FCMServer ? FCMServer->FCCHandle : 0; }
+
+QString TConnectionForm::Caption() const { return FStatusCap + FTitleCap; }
+
+void TConnectionForm::RefreshCaption() { setWindowTitle(Caption()); }
+
+void TConnectionForm::SetBackEvent(TFormEvent event)
+{
+  FBackEvent = std::move(event);
+  btBack->setVisible(bool(FBackEvent));
+}
+
+void TConnectionForm::SetLoadSettingsEvent(TFormEvent event)
+{
+  FLoadSettingsEvent = std::move(event);
+  btLoadSettings->setVisible(bool(FLoadSettingsEvent));
+}
+
+// ---- Pages ---------------------------------------------------------------------------------
+
+void TConnectionForm::CreatePages()
+{
+  FPages = {
+    {TConnFormPage::General, CreateGeneralPage()},
+    {TConnFormPage::Sentinels, CreateSentinelsPage()},
+    {TConnFormPage::Advanced, CreateAdvancedPage()},
+    {TConnFormPage::Databases, CreateDatabasesPage()},
+    {TConnFormPage::SentinelSSL, CreateSentinelSslPage()},
+    {TConnFormPage::SSL, CreateSslPage()},
+    {TConnFormPage::SSH, CreateSshPage()},
+    {TConnFormPage::HTTP, CreateHttpPage()},
+    {TConnFormPage::Remarks, CreateRemarksPage()},
+  };
+  for (const TPage& page : FPages)
+    FPageControl->addTab(page.Widget, ConnFormPageCaption(page.Kind, ccUnknown));
+}
+
+QLineEdit* TConnectionForm::AddEdit(QFormLayout* form, const QString& name, const QString& caption)
+{
+  auto* edit = new QLineEdit;
+  edit->setObjectName(name);
+  form->addRow(caption, edit);
+  FRowLayouts.insert(edit, form);
+  connect(edit, &QLineEdit::textEdited, this, &TConnectionForm::ResetConnStatus);
+  return edit;
+}
+
+QLineEdit* TConnectionForm::AddPasswordEdit(QFormLayout* form, const QString& name, const QString& caption)
+{
+  QLineEdit* edit = AddEdit(form, name, caption);
+  SetupPasswordEdit(edit);
+  edit->installEventFilter(this);
+  return edit;
+}
+
+QLineEdit* TConnectionForm::AddFileEdit(QFormLayout* form, const QString& name, const QString& caption)
+{
+  auto* row = new QWidget;
+  auto* rowLayout = new QHBoxLayout(row);
+  rowLayout->setContentsMargins(0, 0, 0, 0);
+  auto* edit = new QLineEdit;
+  edit->setObjectName(name);
+  auto* browse = new QToolButton;
+  browse->setText(u"..."_s);
+  rowLayout->addWidget(edit, 1);
+  rowLayout->addWidget(browse);
+  form->addRow(caption, row);
+  FRowLayouts.insert(row, form);
+  connect(edit, &QLineEdit::textEdited, this, &TConnectionForm::ResetConnStatus);
+  connect(browse, &QToolButton::clicked, this, [this, edit] {
+    const QString chosen = QFileDialog::getOpenFileName(this, {}, edit->text());
+    if (!chosen.isEmpty())
+      edit->setText(chosen);
+  });
+  return edit;
+}
+
+QCheckBox* TConnectionForm::AddCheck(QFormLayout* form, const QString& name, const QString& caption)
+{
+  auto* check = new QCheckBox(caption);
+  check->setObjectName(name);
+  form->addRow(check);
+  FRowLayouts.insert(check, form);
+  return check;
+}
+
+// A row is its field with the label in front; a file edit's row is its parent.
+void TConnectionForm::SetRowShown(QWidget* field, bool shown)
+{
+  QWidget* row = FRowLayouts.contains(field) ? field : field->parentWidget();
+  if (QFormLayout* form = FRowLayouts.value(row))
+    form->setRowVisible(row, shown);
+  field->setEnabled(shown);
+}
+
+QWidget* TConnectionForm::CreateGeneralPage()
+{
+  QFormLayout* form = nullptr;
+  QWidget* page = FormPage(form);
+  page->setObjectName(u"plGeneral"_s);
+  edConnectionName = AddEdit(form, u"edConnectionName"_s, Colon(u"Connection Name"_s));
+
+  PanelSQLite = new QWidget;
+  PanelSQLite->setObjectName(u"PanelSQLite"_s);
+  auto* sqliteModes = new QVBoxLayout(PanelSQLite);
+  sqliteModes->setContentsMargins(0, 0, 0, 0);
+  rbExisting = new QRadioButton(Translate(u"Existing Database File"_s));
+  rbExisting->setObjectName(u"rbExisting"_s);
+  rbSQLite3 = new QRadioButton(Translate(u"New SQLite 3"_s));
+  rbSQLite3->setObjectName(u"rbSQLite3"_s);
+  rbSQLite2 = new QRadioButton(Translate(u"New SQLite 2"_s));
+  rbSQLite2->setObjectName(u"rbSQLite2"_s);
+  for (QRadioButton* mode : {rbExisting, rbSQLite3, rbSQLite2}) {
+    sqliteModes->addWidget(mode);
+    connect(mode, &QRadioButton::toggled, this, [this](bool on) {
+      if (on)
+        LayoutSqliteFileMode();
+    });
+  }
+  rbExisting->setChecked(true);
+  form->addRow(Colon(u"Type"_s), PanelSQLite);
+  FRowLayouts.insert(PanelSQLite, form);
+  edDatabaseFileName = AddFileEdit(form, u"edDatabaseFileName"_s, Colon(u"Database File"_s));
+
+  cbODBCDataSources = new QComboBox;
+  cbODBCDataSources->setObjectName(u"cbODBCDataSources"_s);
+  cbODBCDataSources->setEditable(true);
+  form->addRow(Colon(u"Data Source"_s), cbODBCDataSources);
+  FRowLayouts.insert(cbODBCDataSources, form);
+
+  edHost = AddEdit(form, u"edHost"_s, Colon(u"Host"_s));
+  laHost = qobject_cast<QLabel*>(form->labelForField(edHost));
+  laHost->setObjectName(u"laHost"_s);
+  edPort = AddEdit(form, u"edPort"_s, Colon(u"Port"_s));
+
+  PanelServiceName = new QWidget;
+  auto* serviceRow = new QHBoxLayout(PanelServiceName);
+  serviceRow->setContentsMargins(0, 0, 0, 0);
+  edServiceName = new QLineEdit;
+  edServiceName->setObjectName(u"edServiceName"_s);
+  rbServiceName = new QRadioButton(Translate(u"Service Name"_s));
+  rbServiceName->setObjectName(u"rbServiceName"_s);
+  rbSID = new QRadioButton(Translate(u"SID"_s));
+  rbSID->setObjectName(u"rbSID"_s);
+  rbServiceName->setChecked(true);
+  serviceRow->addWidget(edServiceName, 1);
+  serviceRow->addWidget(rbServiceName);
+  serviceRow->addWidget(rbSID);
+  form->addRow(Colon(u"Service Name"_s), PanelServiceName);
+  FRowLayouts.insert(PanelServiceName, form);
+
+  edInitialDatabase = AddEdit(form, u"edInitialDatabase"_s, Colon(u"Initial Database"_s));
+  edUserName = AddEdit(form, u"edUserName"_s, Colon(u"User Name"_s));
+  edPassword = AddPasswordEdit(form, u"edPassword"_s, Colon(u"Password"_s));
+  ckSavePassword = AddCheck(form, u"ckSavePassword"_s, Translate(u"Save password"_s));
+  ckSavePassword->setChecked(true);
+  connect(ckSavePassword, &QCheckBox::toggled, this,
+          [this](bool save) { edPassword->setEnabled(save || FConnType != ccSQLITE || rbExisting->isChecked()); });
+  return page;
+}
+
+QWidget* TConnectionForm::CreateAdvancedPage()
+{
+  QFormLayout* form = nullptr;
+  QWidget* page = FormPage(form);
+  page->setObjectName(u"plAdvanced"_s);
+  edSettingSavePath = AddEdit(form, u"edSettingSavePath"_s, Colon(u"Settings Location"_s));
+  edSettingSavePath->setReadOnly(true);
+  ckAutoConnect = AddCheck(form, u"ckAutoConnect"_s, Translate(u"Auto connect"_s));
+  const auto optionRow = [&](QCheckBox*& check, QLineEdit*& edit, const QString& name, const QString& caption) {
+    check = new QCheckBox(Colon(caption));
+    check->setObjectName(u"ckUse"_s + name);
+    edit = new QLineEdit;
+    edit->setObjectName(u"ed"_s + name);
+    edit->setEnabled(false);
+    form->addRow(check, edit);
+    FRowLayouts.insert(edit, form);
+    connect(check, &QCheckBox::toggled, edit, &QLineEdit::setEnabled);
+  };
+  optionRow(ckUsePingInterval, edPingInterval, u"PingInterval"_s, u"Keepalive interval (sec)"_s);
+  optionRow(ckUseConnectionTimeout, edConnectionTimeout, u"ConnectionTimeout"_s, u"Connection Timeout (sec)"_s);
+  ckCompression = AddCheck(form, u"ckCompression"_s, Translate(u"Use compression"_s));
+  optionRow(ckSessionLimit, edSessionLimit, u"SessionLimit"_s, u"Limit connection sessions"_s);
+  ckSessionLimit->setObjectName(u"ckSessionLimit"_s);
+  edSessionLimit->setObjectName(u"edSessionLimit"_s);
+  ckSQLiteEncrypted = AddCheck(form, u"ckSQLiteEncrypted"_s, Colon(u"Encrypted"_s));
+  edEncryptedPassword = AddPasswordEdit(form, u"edEncryptedPassword"_s, Colon(u"Password"_s));
+  edEncryptedPasswordConfirm = AddPasswordEdit(form, u"edEncryptedPasswordConfirm"_s, Colon(u"Confirm Password"_s));
+  ckEncryptedSavePassword = AddCheck(form, u"ckEncryptedSavePassword"_s, Translate(u"Save password"_s));
+  edConnectionParameters = new QPlainTextEdit;
+  edConnectionParameters->setObjectName(u"edConnectionParameters"_s);
+  edConnectionParameters->setMaximumHeight(60);
+  form->addRow(Colon(u"Connection Parameters"_s), edConnectionParameters);
+  FRowLayouts.insert(edConnectionParameters, form);
+  edInitialQueries = new QPlainTextEdit;
+  edInitialQueries->setObjectName(u"edInitialQueries"_s);
+  edInitialQueries->setMaximumHeight(80);
+  form->addRow(Colon(u"Initial Queries"_s), edInitialQueries);
+  FRowLayouts.insert(edInitialQueries, form);
+  return page;
+}
+
+QWidget* TConnectionForm::CreateDatabasesPage()
+{
+  auto* page = new QWidget;
+  page->setObjectName(u"PanelCustomDatabase"_s);
+  auto* layout = new QVBoxLayout(page);
+  ckAdvDatabase = new QCheckBox(Translate(u"Use custom database list"_s));
+  ckAdvDatabase->setObjectName(u"ckAdvDatabase"_s);
+  lvCustomDatabase = new QListWidget;
+  lvCustomDatabase->setObjectName(u"lvCustomDatabase"_s);
+  lvAttachDatabase = new QListWidget;
+  lvAttachDatabase->setObjectName(u"lvAttachDatabase"_s);
+  auto* buttons = new QHBoxLayout;
+  btAddDB = new QPushButton(Translate(u"Add Database to List"_s));
+  btAddDB->setObjectName(u"btAddDB"_s);
+  btRemoveDB = new QPushButton(Translate(u"Remove Database from List"_s));
+  btRemoveDB->setObjectName(u"btRemoveDB"_s);
+  buttons->addWidget(btAddDB);
+  buttons->addWidget(btRemoveDB);
+  buttons->addStretch();
+  layout->addWidget(ckAdvDatabase);
+  layout->addWidget(lvCustomDatabase, 1);
+  layout->addWidget(lvAttachDatabase, 1);
+  layout->addLayout(buttons);
+  const auto updateList = [this] {
+    const bool custom = ckAdvDatabase->isChecked();
+    lvCustomDatabase->setEnabled(custom);
+    btAddDB->setEnabled(custom);
+    btRemoveDB->setEnabled(custom && lvCustomDatabase->currentItem());
+  };
+  connect(ckAdvDatabase, &QCheckBox::toggled, this, updateList);
+  connect(lvCustomDatabase, &QListWidget::currentItemChanged, this, updateList);
+  connect(btAddDB, &QPushButton::clicked, this, [this] {
+    QString name;
+    if (WInputQuery(Translate(u"Database Name"_s), Translate(u"Enter database name"_s), name) == mrOk)
+      AddCustomDatabase(name);
+  });
+  connect(btRemoveDB, &QPushButton::clicked, this, [this] { delete lvCustomDatabase->currentItem(); });
+  updateList();
+  return page;
+}
+
+QWidget* TConnectionForm::CreateSslPage()
+{
+  QFormLayout* form = nullptr;
+  QWidget* page = FormPage(form);
+  page->setObjectName(u"plSSL"_s);
+  ckSSL = AddCheck(form, u"ckSSL"_s, Translate(u"Use SSL"_s));
+  cbPGSSLMode = new QComboBox;
+  cbPGSSLMode->setObjectName(u"cbPGSSLMode"_s);
+  cbPGSSLMode->addItems({u"require"_s, u"verify-ca"_s, u"verify-full"_s});
+  cbPGSSLMode->setCurrentIndex(2);
+  form->addRow(Colon(u"SSL Mode"_s), cbPGSSLMode);
+  FRowLayouts.insert(cbPGSSLMode, form);
+  ckSSLAuthen = AddCheck(form, u"ckSSLAuthen"_s, Translate(u"Use authentication"_s));
+  edClientKey = AddFileEdit(form, u"edClientKey"_s, Colon(u"Client Key"_s));
+  edClientKeyPassword = AddPasswordEdit(form, u"edClientKeyPassword"_s, Colon(u"Client Key Password"_s));
+  edClientCert = AddFileEdit(form, u"edClientCert"_s, Colon(u"Client Certificate"_s));
+  edCACert = AddFileEdit(form, u"edCACert"_s, Colon(u"CA Certificate"_s));
+  edRootCertificate = AddFileEdit(form, u"edRootCertificate"_s, Colon(u"Root Certificate"_s));
+  edPGSSLCRL = AddFileEdit(form, u"edPGSSLCRL"_s, Colon(u"Certificate Revocation List"_s));
+  ckVerifyCACert = AddCheck(form, u"ckVerifyCACert"_s, Translate(u"Verify server certificate against CA"_s));
+  edCipher = AddEdit(form, u"edCipher"_s, Colon(u"Specified Cipher"_s));
+  connect(ckSSL, &QCheckBox::toggled, this, &TConnectionForm::UpdateTunnelControls);
+  connect(ckSSLAuthen, &QCheckBox::toggled, this, &TConnectionForm::UpdateTunnelControls);
+  return page;
+}
+
+QWidget* TConnectionForm::CreateSshPage()
+{
+  QFormLayout* form = nullptr;
+  QWidget* page = FormPage(form);
+  page->setObjectName(u"plSSH"_s);
+  ckSSH = AddCheck(form, u"ckSSH"_s, Translate(u"Use SSH tunnel"_s));
+  edSshHost = AddEdit(form, u"edSshHost"_s, Colon(u"Host"_s));
+  edSshPort = AddEdit(form, u"edSshPort"_s, Colon(u"Port"_s));
+  edSshPort->setText(u"22"_s);
+  edSshUsername = AddEdit(form, u"edSshUsername"_s, Colon(u"User Name"_s));
+  cbSshAuthenMethod = new QComboBox;
+  cbSshAuthenMethod->setObjectName(u"cbSshAuthenMethod"_s);
+  cbSshAuthenMethod->addItems(
+    {Translate(u"Password"_s), Translate(u"Public Key"_s), Translate(u"Password and Public Key"_s)});
+  form->addRow(Colon(u"Authentication Method"_s), cbSshAuthenMethod);
+  FRowLayouts.insert(cbSshAuthenMethod, form);
+  edSshPassword = AddPasswordEdit(form, u"edSshPassword"_s, Colon(u"Password"_s));
+  ckSshSavePassword = AddCheck(form, u"ckSshSavePassword"_s, Translate(u"Save password"_s));
+  edSshPrivateKey = AddFileEdit(form, u"edSshPrivateKey"_s, Colon(u"Private Key"_s));
+  edSshPassphrase = AddPasswordEdit(form, u"edSshPassphrase"_s, Colon(u"Passphrase"_s));
+  ckSshSavePassphrase = AddCheck(form, u"ckSshSavePassphrase"_s, Translate(u"Save passphrase"_s));
+  connect(ckSSH, &QCheckBox::toggled, this, &TConnectionForm::UpdateTunnelControls);
+  connect(cbSshAuthenMethod, &QComboBox::currentIndexChanged, this, &TConnectionForm::UpdateSshAuthRows);
+  return page;
+}
+
+QWidget* TConnectionForm::CreateHttpPage()
+{
+  QFormLayout* form = nullptr;
+  QWidget* page = FormPage(form);
+  page->setObjectName(u"plHTTP"_s);
+  ckHTTP = AddCheck(form, u"ckHTTP"_s, Translate(u"Use HTTP tunnel"_s));
+  edHttpURL = AddEdit(form, u"edHttpURL"_s, Colon(u"Tunnel URL"_s));
+  ckEncodeBase64 = AddCheck(form, u"ckEncodeBase64"_s, Translate(u"Encode outgoing query with base64"_s));
+  ckPasswordAuth = AddCheck(form, u"ckPasswordAuth"_s, Translate(u"Use password authentication"_s));
+  edAuthenUsername = AddEdit(form, u"edAuthenUsername"_s, Colon(u"User Name"_s));
+  edAuthenPassword = AddPasswordEdit(form, u"edAuthenPassword"_s, Colon(u"Password"_s));
+  ckCertAuth = AddCheck(form, u"ckCertAuth"_s, Translate(u"Use certificate authentication"_s));
+  edHTTPClientKey = AddFileEdit(form, u"edHTTPClientKey"_s, Translate(u"Client Key"_s));
+  edHTTPClientCert = AddFileEdit(form, u"edHTTPClientCert"_s, Translate(u"Client Certificate"_s));
+  ckHTTPProxy = AddCheck(form, u"ckHTTPProxy"_s, Translate(u"Use proxy"_s));
+  edProxyHost = AddEdit(form, u"edProxyHost"_s, Colon(u"Host"_s));
+  edProxyPort = AddEdit(form, u"edProxyPort"_s, Colon(u"Port"_s));
+  connect(ckHTTP, &QCheckBox::toggled, this, &TConnectionForm::UpdateTunnelControls);
+  return page;
+}
+
+QWidget* TConnectionForm::CreateSentinelsPage()
+{
+  auto* page = new QWidget;
+  page->setObjectName(u"plSentinels"_s);
+  auto* layout = new QVBoxLayout(page);
+  ckUseExtraSentinels = new QCheckBox(Translate(u"Use extra sentinels"_s));
+  ckUseExtraSentinels->setObjectName(u"ckUseExtraSentinels"_s);
+  lvSentinels = new QListWidget;
+  lvSentinels->setObjectName(u"lvSentinels"_s);
+  auto* buttons = new QHBoxLayout;
+  auto* add = new QPushButton(Translate(u"Add"_s));
+  add->setObjectName(u"btAddSentinel"_s);
+  auto* remove = new QPushButton(Translate(u"Remove"_s));
+  remove->setObjectName(u"btRemoveSentinel"_s);
+  auto* refresh = new QPushButton(Translate(u"Refresh"_s));
+  refresh->setObjectName(u"btRefreshSentinels"_s);
+  buttons->addWidget(add);
+  buttons->addWidget(remove);
+  buttons->addStretch();
+  buttons->addWidget(refresh);
+  layout->addWidget(ckUseExtraSentinels);
+  layout->addWidget(lvSentinels, 1);
+  layout->addLayout(buttons);
+  const auto updateButtons = [this, add, remove] {
+    const bool use = ckUseExtraSentinels->isChecked();
+    lvSentinels->setEnabled(use);
+    add->setEnabled(use);
+    remove->setEnabled(use && lvSentinels->currentItem());
+  };
+  connect(ckUseExtraSentinels, &QCheckBox::toggled, this, updateButtons);
+  connect(lvSentinels, &QListWidget::currentItemChanged, this, updateButtons);
+  connect(add, &QPushButton::clicked, this, [this] {
+    auto* item = new QListWidgetItem(HostPortText({u"127.0.0.1"_s, RedisSentinelDefaultPort}), lvSentinels);
+    item->setFlags(item->flags() | Qt::ItemIsEditable);
+    lvSentinels->setCurrentItem(item);
+    lvSentinels->editItem(item);
+  });
+  connect(remove, &QPushButton::clicked, this, [this] { delete lvSentinels->currentItem(); });
+  // Asking the sentinels for their groups needs a Redis client, which this build does not have.
+  connect(refresh, &QPushButton::clicked, this, [] {
+    WShowMessage(Translate(u"Sentinel discovery is not available for Redis in this build."_s), StockIconInformation);
+  });
+  updateButtons();
+  return page;
+}
+
+QWidget* TConnectionForm::CreateSentinelSslPage()
+{
+  QFormLayout* form = nullptr;
+  QWidget* page = FormPage(form);
+  page->setObjectName(u"plSentinelSSL"_s);
+  ckSentinelSSL = AddCheck(form, u"ckSentinelSSL"_s, Translate(u"Use SSL"_s));
+  return page;
+}
+
+QWidget* TConnectionForm::CreateRemarksPage()
+{
+  auto* page = new QWidget;
+  page->setObjectName(u"plRemarks"_s);
+  auto* layout = new QVBoxLayout(page);
+  layout->addWidget(new QLabel(Colon(u"Remarks"_s)));
+  FRemarksMemo = new QPlainTextEdit;
+  FRemarksMemo->setObjectName(u"FRemarksMemo"_s);
+  layout->addWidget(FRemarksMemo, 1);
+  layout->addWidget(new QLabel(u"* "_s + Translate(u"Changes will be applied to all connection profiles."_s)));
+  return page;
+}
+
+QWidget* TConnectionForm::CreateBottomBar()
+{
+  auto* bar = new QWidget;
+  bar->setObjectName(u"plBottom"_s);
+  auto* layout = new QHBoxLayout(bar);
+  const auto button = [&](QPushButton*& target, const QString& name, const QString& caption) {
+    target = new QPushButton(Translate(caption));
+    target->setObjectName(name);
+    target->setAutoDefault(false);
+  };
+  button(btLeftPanel, u"btLeftPanel"_s, u"Connection Profiles"_s);
+  btLeftPanel->setToolTip(Translate(u"Connection Profile"_s));
+  btLeftPanel->setCheckable(true);
+  btLeftPanel->hide();
+  button(btTestConnection, u"btTestConnection"_s, u"Test Connection"_s);
+  button(btURI, u"btURI"_s, u"URI..."_s);
+  button(btLoadSettings, u"btLoadSettings"_s, u"Import Settings"_s);
+  button(btBack, u"btBack"_s, u"Back"_s);
+  button(btOK, u"btOK"_s, u"OK"_s);
+  button(btCancel, u"btCancel"_s, u"Cancel"_s);
+  btOK->setDefault(true);
+  layout->addWidget(btLeftPanel);
+  layout->addWidget(btTestConnection);
+  layout->addWidget(btURI);
+  layout->addWidget(btLoadSettings);
+  layout->addStretch();
+  layout->addWidget(btBack);
+  layout->addWidget(btOK);
+  layout->addWidget(btCancel);
+  connect(btLeftPanel, &QPushButton::toggled, this, [this](bool shown) { plLeft->setVisible(shown); });
+  connect(btTestConnection, &QPushButton::clicked, this, &TConnectionForm::btTestConnectionClick);
+  connect(btOK, &QPushButton::clicked, this, &TConnectionForm::btOKClick);
+  connect(btCancel, &QPushButton::clicked, this, &TConnectionForm::reject);
+  connect(btBack, &QPushButton::clicked, this, [this] {
+    if (FBackEvent)
+      FBackEvent(*this);
+  });
+  connect(btLoadSettings, &QPushButton::clicked, this, [this] {
+    if (FLoadSettingsEvent)
+      FLoadSettingsEvent(*this);
+  });
+  connect(btURI, &QPushButton::clicked, this, [this] {
+    const QString uri = ExportDeverirURI();
+    WShowMessage(uri.isEmpty() ? Translate(u"This connection has no URI."_s) : uri, StockIconInformation);
+  });
+  return bar;
+}
+
+bool TConnectionForm::AddCustomDatabase(const QString& name)
+{
+  QStringList names;
+  for (int i = 0; i < lvCustomDatabase->count(); ++i)
+    names.append(lvCustomDatabase->item(i)->text());
+  const qsizetype index = AddCustomDatabaseName(names, name);
+  if (index < 0)
+    return false;
+  auto* item = new QListWidgetItem(names[index]);
+  item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+  item->setCheckState(Qt::Unchecked);
+  lvCustomDatabase->insertItem(int(index), item);
+  lvCustomDatabase->setCurrentItem(item);
+  lvCustomDatabase->scrollToItem(item);
+  return true;
+}
+
+// ---- Layout per kind ----------------------------------------------------------------------
+
+QList<TConnFormPage> TConnectionForm::VisiblePages() const
+{
+  QList<TConnFormPage> shown;
+  for (qsizetype i = 0; i < FPages.size(); ++i)
+    if (FPageControl->isTabVisible(int(i)))
+      shown.append(FPages[i].Kind);
+  return shown;
+}
+
+void TConnectionForm::ShowPage(TConnFormPage page)
+{
+  for (qsizetype i = 0; i < FPages.size(); ++i)
+    if (FPages[i].Kind == page)
+      FPageControl->setCurrentIndex(int(i));
+}
+
+void TConnectionForm::ShowPages()
+{
+  const QList<TConnFormPage> pages = ConnFormPages(FConnType, FServiceProvider);
+  for (qsizetype i = 0; i < FPages.size(); ++i) {
+    FPageControl->setTabVisible(int(i), pages.contains(FPages[i].Kind));
+    FPageControl->setTabText(int(i), ConnFormPageCaption(FPages[i].Kind, FConnType));
+  }
+}
+
+void TConnectionForm::SetupControls()
+{
+  ShowPages();
+  LayoutGeneralRows();
+  FNotificationBar->hide();
+  btBack->setVisible(bool(FBackEvent));
+  btLoadSettings->setVisible(bool(FLoadSettingsEvent));
+
+  // Advanced rows by kind.
+  const bool hosted = FConnType != ccSQLITE && FConnType != ccODBC;
+  SetRowShown(edPingInterval, hosted && FConnType != ccSNOWFLAKE && FConnType != ccDAMENG);
+  SetRowShown(edConnectionTimeout, FConnType == ccMYSQL || FConnType == ccMSSQL || FConnType == ccMARIADB ||
+                                     FConnType == ccMONGODB || FConnType == ccREDIS);
+  SetRowShown(ckCompression, FConnType == ccMYSQL || FConnType == ccMARIADB);
+  SetRowShown(edSessionLimit, hosted);
+  for (QWidget* sqlite :
+       {static_cast<QWidget*>(ckSQLiteEncrypted), static_cast<QWidget*>(edEncryptedPassword),
+        static_cast<QWidget*>(edEncryptedPasswordConfirm), static_cast<QWidget*>(ckEncryptedSavePassword)})
+    SetRowShown(sqlite, FConnType == ccSQLITE);
+  SetRowShown(edConnectionParameters, FConnType == ccPGSQL || FConnType == ccMSSQL || FConnType == ccMONGODB ||
+                                        FConnType == ccSNOWFLAKE || FConnType == ccDAMENG);
+  SetRowShown(edInitialQueries, FConnType != ccODBC && FConnType != ccREDIS);
+  // Edited through the session-limit box.
+  edSessionLimit->setEnabled(ckSessionLimit->isChecked());
+  edPingInterval->setEnabled(ckUsePingInterval->isChecked());
+  edConnectionTimeout->setEnabled(ckUseConnectionTimeout->isChecked());
+
+  // Databases: a custom list of database names, or SQLite's attached files.
+  const bool sqlite = FConnType == ccSQLITE;
+  ckAdvDatabase->setVisible(!sqlite);
+  lvCustomDatabase->setVisible(!sqlite);
+  btAddDB->setVisible(!sqlite);
+  btRemoveDB->setVisible(!sqlite);
+  lvAttachDatabase->setVisible(sqlite);
+
+  // SSL rows by kind.
+  const bool pg = FConnType == ccPGSQL, mysqlLike = FConnType == ccMYSQL || FConnType == ccMARIADB;
+  SetRowShown(cbPGSSLMode, pg);
+  SetRowShown(ckSSLAuthen, mysqlLike || pg || FConnType == ccMONGODB);
+  SetRowShown(edClientKeyPassword, FConnType == ccMONGODB);
+  SetRowShown(edClientCert, mysqlLike || pg || FConnType == ccREDIS);
+  SetRowShown(edCACert, mysqlLike || FConnType == ccMONGODB || FConnType == ccREDIS);
+  SetRowShown(edRootCertificate, pg);
+  SetRowShown(edPGSSLCRL, pg || FConnType == ccMONGODB);
+  SetRowShown(ckVerifyCACert, mysqlLike || FConnType == ccMSSQL || FConnType == ccREDIS);
+  SetRowShown(edCipher, mysqlLike);
+  UpdateSshAuthRows();
+  UpdateTunnelControls();
+}
+
+void TConnectionForm::LayoutGeneralRows()
+{
+  const TConnFormGeneralRows rows = ConnFormGeneralRows(FConnType, FServiceProvider);
+  SetRowShown(PanelSQLite, rows.SqliteFileMode);
+  SetRowShown(edDatabaseFileName, rows.DatabaseFile);
+  SetRowShown(cbODBCDataSources, rows.DataSource);
+  SetRowShown(edHost, rows.Host);
+  SetRowShown(edPort, rows.Port);
+  SetRowShown(PanelServiceName, rows.ServiceName);
+  SetRowShown(edInitialDatabase, rows.InitialDatabase);
+  SetRowShown(edUserName, rows.UserName);
+  SetRowShown(edPassword, rows.Password);
+  SetRowShown(ckSavePassword, rows.SavePassword);
+  laHost->setText(ConnFormHostCaption(FConnType, FServiceProvider));
+  if (rows.SqliteFileMode)
+    LayoutSqliteFileMode();
+}
+
+// An existing SQLite file may need a user and password; a new one is made unencrypted or with
+// the typed key, and cannot be tested before it exists.
+void TConnectionForm::LayoutSqliteFileMode()
+{
+  if (FConnType != ccSQLITE)
+    return;
+  ResetConnStatus();
+  const bool existing = rbExisting->isChecked(), sqlite2 = rbSQLite2->isChecked();
+  SetRowShown(edUserName, existing);
+  SetRowShown(edPassword, existing);
+  SetRowShown(ckSavePassword, existing);
+  btTestConnection->setEnabled(existing && !FBusy);
+  if (sqlite2)
+    ckSQLiteEncrypted->setChecked(false);
+  ckSQLiteEncrypted->setEnabled(!sqlite2);
+  SetRowShown(edEncryptedPasswordConfirm, rbSQLite3->isChecked());
+}
+
+void TConnectionForm::UpdateSshAuthRows()
+{
+  const int method = cbSshAuthenMethod->currentIndex();
+  const bool password = method != 1, key = method != 0;
+  SetRowShown(edSshPassword, password);
+  SetRowShown(ckSshSavePassword, password);
+  SetRowShown(edSshPrivateKey, key);
+  SetRowShown(edSshPassphrase, key);
+  SetRowShown(ckSshSavePassphrase, key);
+  edSshPassword->setEnabled(password && ckSSH->isChecked());
+}
+
+void TConnectionForm::UpdateTunnelControls()
+{
+  const bool ssh = ckSSH->isChecked(), http = ckHTTP->isChecked();
+  for (QWidget* edit : {static_cast<QWidget*>(edSshHost), static_cast<QWidget*>(edSshPort),
+                        static_cast<QWidget*>(edSshUsername), static_cast<QWidget*>(cbSshAuthenMethod)})
+    edit->setEnabled(ssh);
+  edHttpURL->setEnabled(http);
+  FStatusStrip->SetTunnel(ssh || http, ssh ? Translate(u"SSH"_s) : Translate(u"HTTP"_s));
+  // The arrows take the look of the new choice.
+  FIsReseted = false;
+  ResetConnStatus();
+}
+
+// ---- Preparation ---------------------------------------------------------------------------
+
+void TConnectionForm::CreateWrappers()
+{
+  std::tie(FCMServer, FCMServerSettings) = NewKindWrappers(FConnType);
+  FCMSSL = std::make_unique<TCMSSL>();
+  FCMSSHTunnel = std::make_unique<TCMSSHTunnel>();
+  FCMHTTPTunnel = std::make_unique<TCMHTTPTunnel>();
+}
+
+// The wrappers follow the dirty copy: the connection, its active settings and their sub-objects.
+void TConnectionForm::BindDirtyObjects(TDeverirHandle dirtyServer)
+{
+  if (!FCMServer)
+    return;
+  FCMServer->setCCHandle(dirtyServer);
+  TDeverirHandle settings = 0;
+  if (dirtyServer) {
+    const TCMReadAccess access(*FCMServer);
+    settings = FCMServer->getServerSettings();
+  }
+  BindSettings(settings);
+}
+
+void TConnectionForm::ConnFormDirtyObjectChange(TDeverirHandle service, TDeverirHandle newHandle)
+{
+  const std::optional<TWindowFormRef> found = FindWindowFormOfService(service);
+  if (!found)
+    return;
+  DeverirThreadCenter->Queue([found = *found, newHandle] {
+    if (!IsFormIDAlive(found.FormID))
+      return;
+    if (auto* form = qobject_cast<TConnectionForm*>(found.Form); form && !form->FBusy)
+      form->BindDirtyObjects(newHandle);
+  });
+}
+
+void TConnectionForm::PrepareShowLibCC(TCCConnType connType, int32_t serviceProvider, TDeverirHandle objectHandle,
+                                       TDeverirHandle parentHandle, bool isDuplicate)
+{
+  DEVERIR_ASSERT(IsConnFormKind(connType) && FCSFormHandle == 0, return );
+  FConnType = connType;
+  FServiceProvider = serviceProvider;
+  FServerHandle = objectHandle;
+  if (!parentHandle && objectHandle)
+    parentHandle = LibCC::getHolder(objectHandle);
+  SetFormType(ConnFormServiceType(connType));
+  SetCCConnType(connType);
+  CreateWrappers();
+
+  FCSFormHandle = CCDeverir->createFormService(FFormType);
+  CCDeverir->setFormServiceUsingHolder(FCSFormHandle, parentHandle);
+  CCDeverir->designFormSetDirtyObjectUpdatedCallback(FCSFormHandle, ConnFormDirtyObjectChange);
+  if (objectHandle) {
+    if (isDuplicate) {
+      CCDeverir->designFormPrepareDuplicateObject(FCSFormHandle, objectHandle);
+      FMode = cfDuplicateConnection;
+    } else {
+      CCDeverir->designFormPrepareExistingObject(FCSFormHandle, objectHandle);
+      FMode = cfEditConnection;
+      TCMServer* server = FCMServer.get();
+      server->setCCHandle(objectHandle);
+      {
+        const TCMReadAccess access(*server);
+        FServerName = server->GetName();
+      }
+      server->setCCHandle(0);
+    }
+  } else {
+    CCDeverir->designFormPrepareNewObject(FCSFormHandle, parentHandle, ConnFormServerObjectType(connType));
+    FMode = cfNewConnection;
+    // The provider goes into the first copy's settings; a second prepare keeps that copy.
+    BindDirtyObjects(CCDeverir->designFormGetDirtyObjectRef(FCSFormHandle));
+    if (FCMServerSettings->FCCHandle) {
+      const TCMReadWriteAccess access(*FCMServerSettings);
+      FCMServerSettings->SetInt(skServiceProvider, serviceProvider);
+    }
+    CCDeverir->designFormPrepareNewObject(FCSFormHandle, parentHandle, ConnFormServerObjectType(connType));
+  }
+  FTitleCap = ConnFormTitle(FMode, FServerName, connType, serviceProvider);
+
+  FPageControl->setEnabled(false);
+  btTestConnection->setEnabled(false);
+  btOK->setEnabled(false);
+  FBusy = true;
+  FStatusCap = PreparingStatusCap();
+  RefreshCaption();
+  SetupControls();
+
+  const uint32_t formID = FormID();
+  const QPointer<TConnectionForm> form(this);
+  const TDeverirHandle service = FCSFormHandle;
+  const bool existing = objectHandle != 0;
+  DeverirThreadCenter->StartThread([form, formID, service, existing] {
+    CCDeverir->openFormService(service);
+    if (existing)
+      CCDeverir->designFormFetch(service);
+    DeverirThreadCenter->Queue([form, formID] {
+      if (IsFormIDAlive(formID) && form)
+        form->PrepareCompleted(formID);
+    });
+  });
+}
+
+void TConnectionForm::PrepareCompleted(uint32_t formID)
+{
+  BindDirtyObjects(CCDeverir->designFormGetDirtyObjectRef(FCSFormHandle));
+  FBusy = false;
+  FPageControl->setEnabled(true);
+  btTestConnection->setEnabled(true);
+  btOK->setEnabled(true);
+  LoadControlsFromSettings();
+  FillProfileTree();
+  FStatusCap.clear();
+  RefreshCaption();
+  edConnectionName->setFocus();
+  if (AfterPrepareEvent)
+    AfterPrepareEvent(*this);
+  if (!IsFormIDAlive(formID))
+    return;
+  if (!URI.isEmpty())
+    ImportURI(URI, URIIsDeverir);
+  emit Prepared();
+}
+
+void TConnectionForm::UpdateServiceProvider(int32_t serviceProvider)
+{
+  if (serviceProvider == FServiceProvider)
+    return;
+  FServiceProvider = serviceProvider;
+  if (FCMServer && FCMServer->FCCHandle) {
+    FCMServer->FServiceProvider_Cache = serviceProvider;
+    for (const TDeverirHandle settings : {FCMServerSettings->FCCHandle}) {
+      const TCMReadWriteAccess access(*FCMServerSettings);
+      if (settings)
+        FCMServerSettings->SetInt(skServiceProvider, serviceProvider);
+    }
+  }
+  FTitleCap = ConnFormTitle(FMode, FServerName, FConnType, serviceProvider);
+  RefreshCaption();
+  SetupControls();
+  ShowPage(TConnFormPage::General);
+}
+
+// ---- OK and Test Connection ---------------------------------------------------------------
+
+QString TConnectionForm::ValidateInputs() const
+{
+  TConnectionFormInputs inputs;
+  inputs.NewEncryptedSqlite = FConnType == ccSQLITE && ckSQLiteEncrypted->isChecked() && rbSQLite3->isChecked();
+  inputs.EncryptedPassword = edEncryptedPassword->text();
+  inputs.EncryptedPasswordConfirm = edEncryptedPasswordConfirm->text();
+  inputs.UseSsh = ckSSH->isChecked();
+  inputs.SshHost = edSshHost->text();
+  inputs.SshPort = edSshPort->text();
+  inputs.SshUsername = edSshUsername->text();
+  inputs.UseHttp = ckHTTP->isChecked();
+  inputs.HttpUrl = edHttpURL->text();
+  inputs.UseHttpProxy = ckHTTPProxy->isChecked();
+  inputs.ProxyHost = edProxyHost->text();
+  inputs.ProxyPort = edProxyPort->text();
+  inputs.UseHttpCertificate = ckCertAuth->isChecked();
+  inputs.HttpClientKey = edHTTPClientKey->text();
+  inputs.HttpClientCert = edHTTPClientCert->text();
+  if (const QString problem = ConnectionFormInputProblem(inputs); !problem.isEmpty())
+    return problem;
+  if (FConnType == ccREDIS && ckUseExtraSentinels->isChecked())
+    for (int i = 0; i < lvSentinels->count(); ++i)
+      if (!ParseHostPort(lvSentinels->item(i)->text(), RedisSentinelDefaultPort))
+        return Translate(u"The sentinel address \"%1\" is not a host name and port"_s)
+          .arg(lvSentinels->item(i)->text());
+  return {};
+}
+
+void TConnectionForm::BeginWork(const QString& statusCap)
+{
+  FBusy = true;
+  DisableUIOwn();
+  FStatusCap = statusCap;
+  RefreshCaption();
+}
+
+void TConnectionForm::EndWork()
+{
+  FBusy = false;
+  FStatusCap.clear();
+  RefreshCaption();
+  EnableUIOwn();
+}
+
+void TConnectionForm::btOKClick()
+{
+  if (FBusy || !FCMServer || !FCMServer->FCCHandle)
+    return;
+  if (const QString problem = ValidateInputs(); !problem.isEmpty()) {
+    WShowMessage(problem, StockIconWarning);
+    return;
+  }
+  // Saving from another profile than the active one may make it the active one.
+  if (const TDeverirHandle shown = ShownSettings(); shown && shown != ActiveSettings()) {
+    const QString question = Translate(u"Do you want to switch the active profile to \"%s\"?"_s);
+    if (WAskYesNo({}, QString(question).replace(u"%s"_s, ProfileName(shown)), Translate(u"Switch"_s),
+                  Translate(u"Don't Switch"_s), false, true, StockIconQuestion) == mrYes)
+      SetActiveProfile(shown);
+  }
+  SaveControlsToSettings();
+  BeginWork(SavingStatusCap());
+
+  const uint32_t formID = FormID();
+  const TDeverirHandle service = FCSFormHandle, dirty = FCMServer->FCCHandle;
+  const bool asNew = FMode != cfEditConnection;
+  const TDeverirHandle group = FVirtualGroup ? FVirtualGroup->FCCHandle : 0;
+  const TCanSaveEvent canSaveEvent = CanSaveEvent;
+  DeverirThreadCenter->StartThread([this, formID, service, dirty, asNew, group, canSaveEvent] {
+    // The host's veto runs here, on the saving worker; the form is alive while it is busy.
+    const bool canSave = !canSaveEvent || canSaveEvent(*this, dirty);
+    int32_t result = -1;
+    TDeverirHandle saved = 0;
+    if (canSave) {
+      result = CCDeverir->designFormSave(service, asNew);
+      saved = CCDeverir->designFormGetContextObjectRef(service);
+      if (asNew && result == 0 && group && saved)
+        CCDeverir->addObjectToVirtualGroup(saved, group);
+    }
+    DeverirThreadCenter->Queue([this, formID, canSave, result, saved] {
+      if (!IsFormIDAlive(formID))
+        return;
+      EndWork();
+      const bool ok = canSave && result == 0;
+      if (!ok) {
+        const TCMReadAccess access(*FCMServer);
+        edConnectionName->setText(FCMServer->GetName());
+        emit SaveFinished(false);
+        return;
+      }
+      FSavedServerHandle = saved;
+      if (AfterOKEvent)
+        AfterOKEvent(*this);
+      emit SaveFinished(true);
+      if (!parentWidget() || isWindow())
+        accept();
+    });
+  });
+}
+
+void TConnectionForm::btTestConnectionClick()
+{
+  if (FBusy || !FCMServer || !FCMServer->FCCHandle)
+    return;
+  // The bar is no child of the form while the form is disabled, so that its Cancel stays usable.
+  FNotificationBar->hide();
+  FNotificationBar->setParent(nullptr);
+  SaveControlsToSettings();
+  BeginWork(Translate(u"Testing"_s) + u" - "_s);
+  FNotificationBar->setParent(this);
+  FIsReseted = false;
+  UpdateConnStatus(TestConnectionStatusUnknown);
+  ShowTestingBar({}, {});
+
+  const uint32_t formID = FormID();
+  const QPointer<TConnectionForm> target(this);
+  const TDeverirHandle service = FCSFormHandle;
+  DeverirThreadCenter->StartThread([target, formID, service] {
+    const TCMTestConnectionStatus status = CCDeverir->connFormTestConnnection(service, AskConnFormTestPassword, 0);
+    DeverirThreadCenter->Queue([target, formID, status] {
+      TConnectionForm* form = IsFormIDAlive(formID) ? target.data() : nullptr;
+      if (!form)
+        return;
+      form->FIsReseted = false;
+      form->EndWork();
+      form->UpdateConnStatus(status);
+      if (status == TestConnectionStatusDatabaseSuccess)
+        form->ShowTestSucceededBar();
+      else if (status == TestConnectionStatusUnknown)
+        form->FNotificationBar->hide();
+      emit form->TestFinished(status);
+    });
+  });
+}
+
+void TConnectionForm::CancelTestConnection()
+{
+  if (!FBusy)
+    return;
+  const TDeverirHandle service = FCSFormHandle;
+  DeverirThreadCenter->StartThread([service] { CCDeverir->connFormCancelTestConnection(service); });
+}
+
+// ---- Status strip and notices --------------------------------------------------------------
+
+void TConnectionForm::ResetConnStatus()
+{
+  UpdateConnStatus(TestConnectionStatusUnknown);
+  if (!FBusy)
+    FNotificationBar->hide();
+}
+
+void TConnectionForm::UpdateConnStatus(int status)
+{
+  if (FIsReseted)
+    return;
+  if (status == TestConnectionStatusUnknown)
+    FIsReseted = true;
+  FStatusStrip->SetArrows(
+    ConnStatusArrows(TCMTestConnectionStatus(status), ckSSL->isChecked(), ckSSH->isChecked(), ckHTTP->isChecked()));
+}
+
+void TConnectionForm::PlaceNotificationBar()
+{
+  FNotificationBar->setFixedWidth(width());
+  FNotificationBar->UpdateLayout();
+  const QWidget* bottom = btOK->parentWidget();
+  FNotificationBar->move(0, bottom->geometry().top() - FNotificationBar->height());
+  FNotificationBar->show();
+  FNotificationBar->raise();
+}
+
+void TConnectionForm::resizeEvent(QResizeEvent* event)
+{
+  TWindowBaseForm::resizeEvent(event);
+  if (FNotificationBar && FNotificationBar->isVisible())
+    PlaceNotificationBar();
+}
+
+// Only an https address that the core library gives becomes a link; any other is left out.
+void TConnectionForm::SetNoticeLink(const QString& link)
+{
+  const QUrl url(link, QUrl::StrictMode);
+  const bool secure = url.isValid() && url.scheme() == u"https"_s && !url.host().isEmpty();
+  FNotificationBar->SetURL(secure ? url.toString() : QString());
+  FNotificationBar->SetURLCaption(secure ? Translate(u"Learn More"_s) : QString());
+}
+
+void TConnectionForm::ShowTestingBar(const QString& message, const QString& link)
+{
+  FNotificationBar->SetStyle(nbsLoading);
+  FNotificationBar->SetTitle(Translate(u"Testing connection"_s) + u"..."_s);
+  FNotificationBar->SetMessage(message);
+  SetNoticeLink(link);
+  FNotificationBar->SetButtonVisible(0, true);
+  FNotificationBar->SetShowCopyButton(false);
+  FNotificationBar->SetShowDismissButton(false);
+  FNotificationBar->SetAutoHideEnabled(false);
+  PlaceNotificationBar();
+}
+
+void TConnectionForm::ShowTestSucceededBar()
+{
+  QString version;
+  if (FCMServer && FCMServer->FCCHandle) {
+    const TCMReadAccess access(*FCMServer);
+    version = FCMServer->readString(FCMServer->GetPropertyIndex(svkServerVersionStr), -1);
+  }
+  FNotificationBar->SetStyle(nbsReady);
+  FNotificationBar->SetTitle(Translate(u"Connection Successful"_s));
+  FNotificationBar->SetMessage(Translate(u"Server Version"_s) + u": "_s + version);
+  FNotificationBar->SetURL({});
+  FNotificationBar->SetButtonVisible(0, false);
+  FNotificationBar->SetShowCopyButton(false);
+  FNotificationBar->SetShowDismissButton(false);
+  FNotificationBar->SetAutoHideInterval(TestSucceededHideMs);
+  FNotificationBar->SetAutoHideEnabled(true);
+  PlaceNotificationBar();
+}
+
+void TConnectionForm::ShowTestFailedBar(const QString& message, const QString& link)
+{
+  FNotificationBar->SetStyle(nbsError);
+  FNotificationBar->SetTitle(Translate(u"Test Failed"_s));
+  FNotificationBar->SetMessage(message);
+  SetNoticeLink(link);
+  FNotificationBar->SetButtonVisible(0, false);
+  FNotificationBar->SetShowCopyButton(true);
+  FNotificationBar->SetShowDismissButton(true);
+  PlaceNotificationBar();
+}
+
+void TConnectionForm::OnCCConnFormTestConnectionMessageChanged(void*, const QString&, TDeverirHandle subject,
+                                                               void* ccUserInfo, void*)
+{
+  const TTestMessageCopy copy = CopyTestMessage(ccUserInfo);
+  const uint32_t formID = FormID();
+  const QPointer<TConnectionForm> target(this);
+  DeverirThreadCenter->Queue([target, formID, subject, copy] {
+    TConnectionForm* form = IsFormIDAlive(formID) ? target.data() : nullptr;
+    if (form && form->FCSFormHandle == subject && form->FBusy)
+      form->ShowTestingBar(copy.Message, copy.Link);
+  });
+}
+
+void TConnectionForm::OnCCConnFormTestConnectionFailed(void*, const QString&, TDeverirHandle subject, void* ccUserInfo,
+                                                       void*)
+{
+  const TTestMessageCopy copy = CopyTestMessage(ccUserInfo);
+  const uint32_t formID = FormID();
+  const QPointer<TConnectionForm> target(this);
+  DeverirThreadCenter->Queue([target, formID, subject, copy] {
+    TConnectionForm* form = IsFormIDAlive(formID) ? target.data() : nullptr;
+    if (form && form->FCSFormHandle == subject)
+      form->ShowTestFailedBar(copy.Message, copy.Link);
+  });
+}
+
+// ---- Closing -------------------------------------------------------------------------------
+
+// While a worker saves or tests, the dialog stays: the worker's result belongs to it.
+void TConnectionForm::closeEvent(QCloseEvent* event)
+{
+  if (FBusy && FStatusCap != PreparingStatusCap()) {
+    event->ignore();
+    return;
+  }
+  TWindowBaseForm::closeEvent(event);
+}
+
+void TConnectionForm::reject()
+{
+  if (FBusy && FStatusCap != PreparingStatusCap())
+    return;
+  if (AfterCancelEvent)
+    AfterCancelEvent(*this);
+  TWindowBaseForm::reject();
+}
+
+// A key in a masked password edit replaces the stored password: the mask goes first.
+bool TConnectionForm::eventFilter(QObject* watched, QEvent* event)
+{
+  auto* edit = qobject_cast<QLineEdit*>(watched);
+  if (edit && event->type() == QEvent::KeyPress && IsMasked(edit)) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (!key->text().isEmpty() || key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete)
+      ClearMask(edit);
+  }
+  return TWindowBaseForm::eventFilter(watched, event);
+}
+
+void TConnectionForm::ShowMask(QLineEdit* edit, bool mask)
+{
+  if (!mask)
+    return;
+  edit->setText(QString::fromUtf16(PasswordMask));
+  edit->setEchoMode(QLineEdit::Password);
+  FMaskedEdits.insert(edit);
+}
+
+void TConnectionForm::ClearMask(QLineEdit* edit)
+{
+  FMaskedEdits.remove(edit);
+  edit->clear();
+}

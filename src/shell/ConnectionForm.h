@@ -1,0 +1,269 @@
+// The connection settings dialog of every database kind. It edits the dirty copy that the kind's
+// form service keeps of a connection: the controls show the copy, are written back into it
+// before OK, Test Connection and URI export, and OK saves it through the form service (a new
+// or duplicated connection is added to its project, an edited one replaced). Test Connection
+// connects for real with what is typed and shows the way the connection took in the status
+// strip and the notification bar.
+//
+// The pages and rows follow the kind and its service provider (ConnectionFormRules.h). Passwords
+// are never read back into an edit: a stored one shows as a mask, and a masked edit that the
+// user did not touch keeps the stored password at OK.
+//
+// Preparation, saving and testing run on workers; while one runs the dialog's controls are
+// disabled and the dialog cannot be closed. Every step that comes back checks the form's id.
+// Main thread only.
+#pragma once
+
+#include "forms/WindowBaseForm.h"
+#include "model/NotificationHandlers.h"
+#include "shell/ConnectionFormRules.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QSet>
+
+#include <functional>
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QFormLayout;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QTabWidget;
+class TCMHTTPTunnel;
+class TCMSSHTunnel;
+class TCMSSL;
+class TCMServer;
+class TCMServerSettings;
+class TConnStatusStrip;
+class TNotificationBar;
+
+class TConnectionForm : public TWindowBaseForm, public TNotificationTarget {
+  Q_OBJECT
+  DEVERIR_NOTIFICATION_HANDLERS(TConnectionForm)
+public:
+  using TFormEvent = std::function<void(TConnectionForm&)>;
+  // Asked on the saving worker before the save; false keeps the dialog open unsaved.
+  using TCanSaveEvent = std::function<bool(TConnectionForm&, TDeverirHandle dirtyServer)>;
+
+  explicit TConnectionForm(QWidget* owner = nullptr);
+  ~TConnectionForm() override;
+
+  // Prepares the dialog for the kind and provider: a new connection under parentHandle when
+  // objectHandle is nil, else the connection objectHandle edited or, with isDuplicate, copied.
+  // Returns at once; Prepared() is emitted when the controls show the copy.
+  void PrepareShowLibCC(TCCConnType connType, int32_t serviceProvider, TDeverirHandle objectHandle,
+                        TDeverirHandle parentHandle, bool isDuplicate);
+  // Another provider of the same kind: the pages are laid out again and the General page shown.
+  void UpdateServiceProvider(int32_t serviceProvider);
+
+  TConnectionFormMode Mode() const { return FMode; }
+  TCCConnType ConnType() const { return FConnType; }
+  int32_t ServiceProvider() const { return FServiceProvider; }
+  QString ServerName() const { return FServerName; }
+  TDeverirHandle ServerHandle() const { return FServerHandle; }
+  TDeverirHandle GetDirtyServerHandle() const;
+  // The connection the last successful OK saved; nil before.
+  TDeverirHandle SavedServerHandle() const { return FSavedServerHandle; }
+  // Preparing, saving or testing.
+  bool IsBusy() const { return FBusy; }
+  QString Caption() const;
+
+  // A URI imported into the settings when the preparation ends: one of the program's own
+  // ("deverir://") when URIIsDeverir, else one of the database's own form.
+  QString URI;
+  bool URIIsDeverir = true;
+  // The profile pane may be shown (for an edited or copied connection); set before preparing.
+  bool SupportProfile = false;
+  TFormEvent AfterOKEvent, AfterCancelEvent, AfterPrepareEvent;
+  TCanSaveEvent CanSaveEvent;
+  // The host's Back and Import Settings buttons, shown exactly while an event is set.
+  void SetBackEvent(TFormEvent event);
+  void SetLoadSettingsEvent(TFormEvent event);
+
+  // The pages shown now, in order.
+  QList<TConnFormPage> VisiblePages() const;
+  void ShowPage(TConnFormPage page);
+  QTabWidget* PageControl() const { return FPageControl; }
+  TConnStatusStrip* StatusStrip() const { return FStatusStrip; }
+  TNotificationBar* NotificationBar() const { return FNotificationBar; }
+
+  void btOKClick();
+  void btTestConnectionClick();
+  // Cancel: refused while a save or a test runs; the host's cancel event runs first.
+  void reject() override;
+  // The settings as the program's URI and as the database's own, after the controls were
+  // written into them; never with a password.
+  QString ExportDeverirURI();
+  QString ExportDatabaseURI();
+  // Reads a URI into the settings and the controls; false, changing nothing, when it is not one
+  // of the kind.
+  bool ImportURI(const QString& uri, bool isDeverir);
+  // Adds a database to the custom list at its sorted place; false for an empty name or one the
+  // list holds already in any case.
+  bool AddCustomDatabase(const QString& name);
+
+  // Profiles: the settings shown now, the active ones, a new profile copied from the main
+  // settings or from the one shown (nil and no row when the core library refuses), rename
+  // (refused names keep the old one), delete and make active.
+  TDeverirHandle ShownSettings() const;
+  TDeverirHandle ActiveSettings() const;
+  void ShowProfile(TDeverirHandle settings);
+  TDeverirHandle NewProfile(bool duplicateShown);
+  bool RenameProfile(TDeverirHandle settings, const QString& name);
+  void DeleteProfile(TDeverirHandle settings);
+  void SetActiveProfile(TDeverirHandle settings);
+  QListWidget* ProfileList() const { return vtProfile; }
+  QString ProfileNameLabel() const;
+
+  void OnCCConnFormTestConnectionMessageChanged(void*, const QString&, TDeverirHandle, void* ccUserInfo, void*);
+  void OnCCConnFormTestConnectionFailed(void*, const QString&, TDeverirHandle, void* ccUserInfo, void*);
+
+signals:
+  void Prepared();
+  void SaveFinished(bool saved);
+  void TestFinished(int status);
+
+protected:
+  void RefreshCaption() override;
+  void SetupControls() override;
+  void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+private:
+  struct TPage {
+    TConnFormPage Kind;
+    QWidget* Widget = nullptr;
+  };
+
+  void CreatePages();
+  QWidget* CreateGeneralPage();
+  QWidget* CreateAdvancedPage();
+  QWidget* CreateDatabasesPage();
+  QWidget* CreateSslPage();
+  QWidget* CreateSshPage();
+  QWidget* CreateHttpPage();
+  QWidget* CreateSentinelsPage();
+  QWidget* CreateSentinelSslPage();
+  QWidget* CreateRemarksPage();
+  QWidget* CreateBottomBar();
+  QLineEdit* AddEdit(QFormLayout* form, const QString& name, const QString& caption);
+  QLineEdit* AddPasswordEdit(QFormLayout* form, const QString& name, const QString& caption);
+  QCheckBox* AddCheck(QFormLayout* form, const QString& name, const QString& caption);
+  QLineEdit* AddFileEdit(QFormLayout* form, const QString& name, const QString& caption);
+  void SetRowShown(QWidget* field, bool shown);
+  void ShowPages();
+  void LayoutGeneralRows();
+  void LayoutSqliteFileMode();
+  void UpdateSshAuthRows();
+  void UpdateTunnelControls();
+
+  QWidget* CreateProfilePane();
+  void FillProfileTree();
+  QString ProfileName(TDeverirHandle settings) const;
+  void AddProfileRow(TDeverirHandle settings);
+  void UpdateProfileNameLabel();
+  void BindSettings(TDeverirHandle settings);
+  void CreateWrappers();
+  void BindDirtyObjects(TDeverirHandle dirtyServer);
+  void PrepareCompleted(uint32_t formID);
+  void LoadControlsFromSettings();
+  void SaveControlsToSettings();
+  void LoadSubObjects();
+  void SaveSubObjects();
+  void LoadCustomDatabases();
+  void SaveCustomDatabases();
+  void ShowMask(QLineEdit* edit, bool mask);
+  bool IsMasked(QLineEdit* edit) const { return FMaskedEdits.contains(edit); }
+  void ClearMask(QLineEdit* edit);
+  QString ValidateInputs() const;
+
+  void BeginWork(const QString& statusCap);
+  void EndWork();
+  void ResetConnStatus();
+  void UpdateConnStatus(int status);
+  void ShowTestingBar(const QString& message, const QString& link);
+  void ShowTestSucceededBar();
+  void SetNoticeLink(const QString& link);
+  void ShowTestFailedBar(const QString& message, const QString& link);
+  void PlaceNotificationBar();
+  void CancelTestConnection();
+  static void ConnFormDirtyObjectChange(TDeverirHandle service, TDeverirHandle newHandle);
+
+  TConnectionFormMode FMode = cfNewConnection;
+  TCCConnType FConnType = ccUnknown;
+  int32_t FServiceProvider = 0;
+  QString FServerName;
+  TDeverirHandle FServerHandle = 0;
+  TDeverirHandle FSavedServerHandle = 0;
+  bool FBusy = false;
+  bool FIsReseted = false;
+  std::unique_ptr<TCMServer> FCMServer;
+  std::unique_ptr<TCMServerSettings> FCMServerSettings;
+  std::unique_ptr<TCMSSL> FCMSSL;
+  std::unique_ptr<TCMSSHTunnel> FCMSSHTunnel;
+  std::unique_ptr<TCMHTTPTunnel> FCMHTTPTunnel;
+  QSet<QLineEdit*> FMaskedEdits;
+  TFormEvent FBackEvent, FLoadSettingsEvent;
+
+  QTabWidget* FPageControl = nullptr;
+  QList<TPage> FPages;
+  TConnStatusStrip* FStatusStrip = nullptr;
+  TNotificationBar* FNotificationBar = nullptr;
+  QHash<QWidget*, QFormLayout*> FRowLayouts;
+  QPushButton *btTestConnection = nullptr, *btURI = nullptr, *btOK = nullptr, *btCancel = nullptr, *btBack = nullptr,
+              *btLoadSettings = nullptr;
+  QLineEdit *edConnectionName = nullptr, *edHost = nullptr, *edPort = nullptr, *edInitialDatabase = nullptr,
+            *edServiceName = nullptr, *edDatabaseFileName = nullptr, *edUserName = nullptr, *edPassword = nullptr;
+  QLabel* laHost = nullptr;
+  QRadioButton *rbServiceName = nullptr, *rbSID = nullptr, *rbExisting = nullptr, *rbSQLite3 = nullptr,
+               *rbSQLite2 = nullptr;
+  QWidget* PanelSQLite = nullptr;
+  QWidget* PanelServiceName = nullptr;
+  QComboBox* cbODBCDataSources = nullptr;
+  QCheckBox* ckSavePassword = nullptr;
+  // Advanced.
+  QCheckBox *ckAutoConnect = nullptr, *ckUsePingInterval = nullptr, *ckUseConnectionTimeout = nullptr,
+            *ckCompression = nullptr, *ckSessionLimit = nullptr, *ckSQLiteEncrypted = nullptr,
+            *ckEncryptedSavePassword = nullptr;
+  QLineEdit *edPingInterval = nullptr, *edConnectionTimeout = nullptr, *edSessionLimit = nullptr,
+            *edEncryptedPassword = nullptr, *edEncryptedPasswordConfirm = nullptr, *edSettingSavePath = nullptr;
+  QPlainTextEdit *edInitialQueries = nullptr, *edConnectionParameters = nullptr;
+  // Databases.
+  QCheckBox* ckAdvDatabase = nullptr;
+  QListWidget* lvCustomDatabase = nullptr;
+  QListWidget* lvAttachDatabase = nullptr;
+  QPushButton *btAddDB = nullptr, *btRemoveDB = nullptr;
+  // SSL.
+  QCheckBox *ckSSL = nullptr, *ckSSLAuthen = nullptr, *ckVerifyCACert = nullptr;
+  QComboBox* cbPGSSLMode = nullptr;
+  QLineEdit *edClientKey = nullptr, *edClientCert = nullptr, *edCACert = nullptr, *edRootCertificate = nullptr,
+            *edPGSSLCRL = nullptr, *edCipher = nullptr, *edClientKeyPassword = nullptr;
+  // SSH.
+  QCheckBox *ckSSH = nullptr, *ckSshSavePassword = nullptr, *ckSshSavePassphrase = nullptr;
+  QLineEdit *edSshHost = nullptr, *edSshPort = nullptr, *edSshUsername = nullptr, *edSshPassword = nullptr,
+            *edSshPrivateKey = nullptr, *edSshPassphrase = nullptr;
+  QComboBox* cbSshAuthenMethod = nullptr;
+  // HTTP.
+  QCheckBox *ckHTTP = nullptr, *ckEncodeBase64 = nullptr, *ckPasswordAuth = nullptr, *ckCertAuth = nullptr,
+            *ckHTTPProxy = nullptr;
+  QLineEdit *edHttpURL = nullptr, *edAuthenUsername = nullptr, *edAuthenPassword = nullptr, *edHTTPClientKey = nullptr,
+            *edHTTPClientCert = nullptr, *edProxyHost = nullptr, *edProxyPort = nullptr;
+  // Redis sentinels.
+  QCheckBox *ckUseExtraSentinels = nullptr, *ckSentinelSSL = nullptr;
+  QListWidget* lvSentinels = nullptr;
+  // Remarks.
+  QPlainTextEdit* FRemarksMemo = nullptr;
+  // Profiles.
+  QWidget* plLeft = nullptr;
+  QListWidget* vtProfile = nullptr;
+  QPushButton* btLeftPanel = nullptr;
+  QLabel* laProfileName = nullptr;
+  bool FFillingProfiles = false;
+};

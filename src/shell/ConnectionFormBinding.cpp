@@ -1,0 +1,371 @@
+// The two-way binding of the connection dialog's controls to the settings of the dirty copy:
+// the flat settings, the SSL, SSH and HTTP sub-objects and the custom database list. A password
+// is never read into an edit; a stored one shows as the mask, and an edit still showing the
+// mask the load put there leaves the stored password as it is.
+#include "shell/ConnectionForm.h"
+
+#include "core/Localization.h"
+#include "engine/CCDeverir.h"
+#include "model/CMServer.h"
+#include "model/CMServerSettings.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The session limit edit shows this while no limit is set.
+constexpr uint32_t BindingDefaultSessionLimit = 10;
+constexpr uint32_t BindingDefaultSshPort = 22;
+
+uint32_t BindingNumber(const QLineEdit* edit, uint32_t fallback = 0)
+{
+  bool ok = false;
+  const uint32_t value = edit->text().trimmed().toUInt(&ok);
+  return ok ? value : fallback;
+}
+
+QString BindingNumberText(uint32_t value) { return value ? QString::number(value) : QString(); }
+
+// Memos show Windows line breaks as the stored text's own breaks.
+QString BindingMemoText(const QString& stored)
+{
+  QString text = stored;
+  text.replace(u"\r\n"_s, u"\n"_s);
+  return text;
+}
+
+} // namespace
+
+// The mask stands for a stored password: for a new connection only when there is one to keep,
+// for an edited or copied one whenever the password is saved.
+void TConnectionForm::LoadControlsFromSettings()
+{
+  FMaskedEdits.clear();
+  if (!FCMServer || !FCMServer->FCCHandle || !FCMServerSettings->FCCHandle)
+    return;
+  const bool isNew = FMode == cfNewConnection;
+  {
+    const TCMReadAccess access(*FCMServer);
+    edConnectionName->setText(FCMServer->GetName());
+    FRemarksMemo->setPlainText(FCMServer->Remarks());
+    edSettingSavePath->setText(FMode == cfDuplicateConnection
+                                 ? QString()
+                                 : FCMServer->readString(FCMServer->GetPropertyIndex(svkSettingsSavePath), -1));
+  }
+  TCMServerSettings& settings = *FCMServerSettings;
+  const TCMReadAccess access(settings);
+  if (FConnType == ccMSSQL)
+    edHost->setText(
+      JoinMssqlHost({settings.GetString(skHostname), settings.GetUInt(skPort), settings.GetBool(skPortSpecified)}));
+  else
+    edHost->setText(settings.GetString(skHostname));
+  edPort->setText(BindingNumberText(settings.GetUInt(skPort)));
+  edInitialDatabase->setText(settings.GetString(skInitialDatabase));
+  edServiceName->setText(settings.GetString(skServiceName));
+  (settings.GetInt(skServiceNameType) == 1 ? rbSID : rbServiceName)->setChecked(true);
+  edDatabaseFileName->setText(settings.GetString(skDatabaseFile));
+  rbExisting->setChecked(true);
+  edUserName->setText(settings.GetString(skUsername));
+  edPassword->clear();
+  const bool savePassword = settings.GetBool(skSavePassword);
+  ShowMask(edPassword, savePassword && (!isNew || !settings.GetPassword().isEmpty()));
+  ckSavePassword->setChecked(savePassword);
+  if (FConnType == ccODBC || FConnType == ccSNOWFLAKE || FConnType == ccDAMENG) {
+    const QString source = settings.GetString(skDataSourceName);
+    const int index = cbODBCDataSources->findText(source);
+    if (index >= 0)
+      cbODBCDataSources->setCurrentIndex(index);
+    else
+      cbODBCDataSources->setEditText(source);
+  }
+
+  ckUsePingInterval->setChecked(settings.GetBool(skUseKeepAlive));
+  edPingInterval->setText(BindingNumberText(settings.GetUInt(skKeepAliveInterval)));
+  ckUseConnectionTimeout->setChecked(settings.GetBool(skUseConnectionTimeout));
+  edConnectionTimeout->setText(BindingNumberText(settings.GetUInt(skConnectionTimeout)));
+  ckCompression->setChecked(settings.GetBool(skUseCompression));
+  ckAutoConnect->setChecked(settings.GetBool(skIsAutoConnect));
+  ckSQLiteEncrypted->setChecked(settings.GetBool(skIsEncrypted));
+  const bool saveEncrypt = settings.GetBool(skSaveEncryptPassword);
+  edEncryptedPassword->clear();
+  ShowMask(edEncryptedPassword, saveEncrypt && (!isNew || !settings.GetString(skEncryptPassword).isEmpty()));
+  ckEncryptedSavePassword->setChecked(saveEncrypt);
+  const uint32_t sessionLimit = settings.GetUInt(skSessionLimit);
+  ckSessionLimit->setChecked(sessionLimit != 0);
+  edSessionLimit->setText(QString::number(sessionLimit ? sessionLimit : BindingDefaultSessionLimit));
+  edConnectionParameters->setPlainText(BindingMemoText(settings.GetString(skConnectionParameters)));
+  edInitialQueries->setPlainText(BindingMemoText(settings.GetString(skInitialSessionQueries)));
+  ckSSL->setChecked(settings.GetBool(skUseSSL));
+  ckSSH->setChecked(settings.GetBool(skUseSSH));
+  ckHTTP->setChecked(settings.GetBool(skUseHTTP));
+  ckSentinelSSL->setChecked(settings.GetBool(skSentinelUseSSL));
+  ckAdvDatabase->setChecked(settings.GetBool(skUseCustomDbList));
+  lvSentinels->clear();
+  for (uint32_t i = 0; i < settings.GetSentinelAddressCount(); ++i) {
+    const auto [host, port] = settings.GetSentinelAddressAtIndex(i);
+    auto* item = new QListWidgetItem(HostPortText({host, port}), lvSentinels);
+    item->setFlags(item->flags() | Qt::ItemIsEditable);
+  }
+  ckUseExtraSentinels->setChecked(lvSentinels->count() > 0);
+  LoadSubObjects();
+  LoadCustomDatabases();
+  FIsReseted = false;
+  ResetConnStatus();
+}
+
+void TConnectionForm::SaveControlsToSettings()
+{
+  if (!FCMServer || !FCMServer->FCCHandle || !FCMServerSettings->FCCHandle)
+    return;
+  {
+    const TCMReadWriteAccess access(*FCMServer);
+    FCMServer->SetName(edConnectionName->text());
+    FCMServer->SetRemarks(FRemarksMemo->toPlainText());
+  }
+  TCMServerSettings& settings = *FCMServerSettings;
+  const TCMReadWriteAccess access(settings);
+  if (FConnType == ccMSSQL) {
+    const TMssqlHostPort value = SplitMssqlHost(edHost->text(), edPort->text());
+    settings.SetString(skHostname, value.Host);
+    settings.SetUInt(skPort, value.Port);
+    settings.SetBool(skPortSpecified, value.PortSpecified);
+  } else {
+    settings.SetString(skHostname, edHost->text().trimmed());
+    settings.SetUInt(skPort, BindingNumber(edPort));
+  }
+  settings.SetString(skInitialDatabase, edInitialDatabase->text());
+  settings.SetString(skServiceName, edServiceName->text());
+  settings.SetInt(skServiceNameType, rbSID->isChecked() ? 1 : 0);
+  settings.SetString(skDatabaseFile, edDatabaseFileName->text());
+  settings.SetString(skUsername, edUserName->text());
+  if (!IsMasked(edPassword))
+    settings.SetPassword(edPassword->text());
+  settings.SetBool(skSavePassword, ckSavePassword->isChecked());
+  if (FConnType == ccODBC || FConnType == ccSNOWFLAKE || FConnType == ccDAMENG)
+    settings.SetString(skDataSourceName, cbODBCDataSources->currentText());
+  if (FConnType == ccSQLITE) {
+    // The form's own object takes what the OK makes of the file: open it, or make a new one.
+    TCMBase formObject;
+    formObject.setCCHandle(CCDeverir->obtainFormServiceCMFormRef(FCSFormHandle));
+    if (formObject.FCCHandle) {
+      const TCMReadWriteAccess formAccess(formObject);
+      formObject.writeInt(0, rbSQLite2->isChecked() ? 1 : rbSQLite3->isChecked() ? 2 : 0, -1);
+    }
+  }
+
+  settings.SetBool(skUseKeepAlive, ckUsePingInterval->isChecked());
+  settings.SetUInt(skKeepAliveInterval, BindingNumber(edPingInterval));
+  settings.SetBool(skUseConnectionTimeout, ckUseConnectionTimeout->isChecked());
+  settings.SetUInt(skConnectionTimeout, BindingNumber(edConnectionTimeout));
+  settings.SetBool(skUseCompression, ckCompression->isChecked());
+  settings.SetBool(skIsAutoConnect, ckAutoConnect->isChecked());
+  settings.SetBool(skIsEncrypted, ckSQLiteEncrypted->isChecked());
+  if (!IsMasked(edEncryptedPassword))
+    settings.SetString(skEncryptPassword, edEncryptedPassword->text());
+  settings.SetBool(skSaveEncryptPassword, ckEncryptedSavePassword->isChecked());
+  settings.SetUInt(skSessionLimit, ckSessionLimit->isChecked() ? BindingNumber(edSessionLimit) : 0);
+  settings.SetString(skConnectionParameters, edConnectionParameters->toPlainText());
+  settings.SetString(skInitialSessionQueries, edInitialQueries->toPlainText());
+  settings.SetBool(skUseSSL, ckSSL->isChecked());
+  settings.SetBool(skUseSSH, ckSSH->isChecked());
+  settings.SetBool(skUseHTTP, ckHTTP->isChecked());
+  settings.SetBool(skSentinelUseSSL, ckSentinelSSL->isChecked());
+  settings.SetBool(skUseCustomDbList, ckAdvDatabase->isChecked());
+  if (FConnType == ccREDIS) {
+    settings.ClearSentinelAddressList();
+    for (int i = 0; ckUseExtraSentinels->isChecked() && i < lvSentinels->count(); ++i)
+      if (const std::optional<THostPort> address =
+            ParseHostPort(lvSentinels->item(i)->text(), RedisSentinelDefaultPort))
+        settings.AddSentinelAddress(address->Host, address->Port);
+  }
+  SaveSubObjects();
+  SaveCustomDatabases();
+}
+
+// The sub-objects' secrets follow the same mask rule as the connection's password.
+void TConnectionForm::LoadSubObjects()
+{
+  const bool isNew = FMode == cfNewConnection;
+  if (FCMSSL->FCCHandle) {
+    TCMSSL& ssl = *FCMSSL;
+    const TCMReadAccess access(ssl);
+    ckSSLAuthen->setChecked(ssl.readBool(TCMSSL::pnUseAuthentication, -1));
+    edClientKey->setText(ssl.readString(TCMSSL::pnClientKeyFile, -1));
+    edClientCert->setText(ssl.readString(TCMSSL::pnClientCertFile, -1));
+    edCACert->setText(ssl.readString(TCMSSL::pnCA, -1));
+    edRootCertificate->setText(ssl.readString(TCMSSL::pnRootCert, -1));
+    edPGSSLCRL->setText(ssl.readString(TCMSSL::pnCRLFile, -1));
+    edCipher->setText(ssl.readString(TCMSSL::pnCipher, -1));
+    ckVerifyCACert->setChecked(ssl.readBool(TCMSSL::pnVerifyCAName, -1));
+    const int mode = cbPGSSLMode->findText(ssl.readString(TCMSSL::pnMode, -1));
+    // Without a stored mode the server's certificate and name are checked.
+    cbPGSSLMode->setCurrentIndex(mode >= 0 ? mode : cbPGSSLMode->count() - 1);
+    edClientKeyPassword->clear();
+    ShowMask(edClientKeyPassword, ssl.readBool(TCMSSL::pnSaveClientKeyPassword, -1) &&
+                                    (!isNew || !ssl.readString(TCMSSL::pnClientKeyPassword, -1).isEmpty()));
+  }
+  if (FCMSSHTunnel->FCCHandle) {
+    TCMSSHTunnel& ssh = *FCMSSHTunnel;
+    const TCMReadAccess access(ssh);
+    edSshHost->setText(ssh.readString(TCMSSHTunnel::pnHost, -1));
+    const uint32_t port = ssh.readUInt(TCMSSHTunnel::pnPort, -1);
+    edSshPort->setText(QString::number(port ? port : BindingDefaultSshPort));
+    edSshUsername->setText(ssh.readString(TCMSSHTunnel::pnUsername, -1));
+    const int method = ssh.readInt(TCMSSHTunnel::pnAuthenticationMethod, -1);
+    cbSshAuthenMethod->setCurrentIndex(method >= 0 && method < cbSshAuthenMethod->count() ? method : 0);
+    edSshPrivateKey->setText(ssh.readString(TCMSSHTunnel::pnPkeyPath, -1));
+    const bool savePassword = ssh.readBool(TCMSSHTunnel::pnSavePassword, -1);
+    const bool savePassphrase = ssh.readBool(TCMSSHTunnel::pnSavePassphrase, -1);
+    edSshPassword->clear();
+    edSshPassphrase->clear();
+    ShowMask(edSshPassword, savePassword && (!isNew || !ssh.readString(TCMSSHTunnel::pnPassword, -1).isEmpty()));
+    ShowMask(edSshPassphrase, savePassphrase && (!isNew || !ssh.readString(TCMSSHTunnel::pnPassphrase, -1).isEmpty()));
+    ckSshSavePassword->setChecked(savePassword);
+    ckSshSavePassphrase->setChecked(savePassphrase);
+  }
+  if (FCMHTTPTunnel->FCCHandle) {
+    TCMHTTPTunnel& http = *FCMHTTPTunnel;
+    const TCMReadAccess access(http);
+    edHttpURL->setText(http.readString(TCMHTTPTunnel::pnURL, -1));
+    ckEncodeBase64->setChecked(http.readBool(TCMHTTPTunnel::pnEncodeBase64, -1));
+    ckPasswordAuth->setChecked(http.readBool(TCMHTTPTunnel::pnUsePasswordAuth, -1));
+    edAuthenUsername->setText(http.readString(TCMHTTPTunnel::pnUsername, -1));
+    edAuthenPassword->clear();
+    ShowMask(edAuthenPassword, http.readBool(TCMHTTPTunnel::pnSavePassword, -1) &&
+                                 (!isNew || !http.readString(TCMHTTPTunnel::pnPassword, -1).isEmpty()));
+    ckCertAuth->setChecked(http.readBool(TCMHTTPTunnel::pnUseCA, -1));
+    edHTTPClientKey->setText(http.readString(TCMHTTPTunnel::pnClientKey, -1));
+    edHTTPClientCert->setText(http.readString(TCMHTTPTunnel::pnClientCert, -1));
+    ckHTTPProxy->setChecked(http.readBool(TCMHTTPTunnel::pnUseProxy, -1));
+    edProxyHost->setText(http.readString(TCMHTTPTunnel::pnHost, -1));
+    edProxyPort->setText(BindingNumberText(http.readUInt(TCMHTTPTunnel::pnPort, -1)));
+  }
+  UpdateSshAuthRows();
+  UpdateTunnelControls();
+}
+
+void TConnectionForm::SaveSubObjects()
+{
+  if (FCMSSL->FCCHandle) {
+    TCMSSL& ssl = *FCMSSL;
+    const TCMReadWriteAccess access(ssl);
+    ssl.writeBool(TCMSSL::pnUseAuthentication, ckSSLAuthen->isChecked(), -1);
+    ssl.writeString(TCMSSL::pnClientKeyFile, edClientKey->text(), -1);
+    ssl.writeString(TCMSSL::pnClientCertFile, edClientCert->text(), -1);
+    ssl.writeString(TCMSSL::pnCA, edCACert->text(), -1);
+    ssl.writeString(TCMSSL::pnRootCert, edRootCertificate->text(), -1);
+    ssl.writeString(TCMSSL::pnCRLFile, edPGSSLCRL->text(), -1);
+    ssl.writeString(TCMSSL::pnCipher, edCipher->text(), -1);
+    ssl.writeBool(TCMSSL::pnVerifyCAName, ckVerifyCACert->isChecked(), -1);
+    if (FConnType == ccPGSQL)
+      ssl.writeString(TCMSSL::pnMode, cbPGSSLMode->currentText(), -1);
+    if (!IsMasked(edClientKeyPassword))
+      ssl.SetClientKeyPassword(edClientKeyPassword->text());
+  }
+  if (FCMSSHTunnel->FCCHandle) {
+    TCMSSHTunnel& ssh = *FCMSSHTunnel;
+    const TCMReadWriteAccess access(ssh);
+    ssh.writeString(TCMSSHTunnel::pnHost, edSshHost->text().trimmed(), -1);
+    ssh.writeUInt(TCMSSHTunnel::pnPort, BindingNumber(edSshPort, BindingDefaultSshPort), -1);
+    ssh.writeString(TCMSSHTunnel::pnUsername, edSshUsername->text().trimmed(), -1);
+    ssh.writeInt(TCMSSHTunnel::pnAuthenticationMethod, cbSshAuthenMethod->currentIndex(), -1);
+    ssh.writeString(TCMSSHTunnel::pnPkeyPath, edSshPrivateKey->text(), -1);
+    if (!IsMasked(edSshPassword))
+      ssh.SetPassword(edSshPassword->text());
+    if (!IsMasked(edSshPassphrase))
+      ssh.SetPassphrase(edSshPassphrase->text());
+    ssh.writeBool(TCMSSHTunnel::pnSavePassword, ckSshSavePassword->isChecked(), -1);
+    ssh.writeBool(TCMSSHTunnel::pnSavePassphrase, ckSshSavePassphrase->isChecked(), -1);
+  }
+  if (FCMHTTPTunnel->FCCHandle) {
+    TCMHTTPTunnel& http = *FCMHTTPTunnel;
+    const TCMReadWriteAccess access(http);
+    http.writeString(TCMHTTPTunnel::pnURL, edHttpURL->text().trimmed(), -1);
+    http.writeBool(TCMHTTPTunnel::pnEncodeBase64, ckEncodeBase64->isChecked(), -1);
+    http.writeBool(TCMHTTPTunnel::pnUsePasswordAuth, ckPasswordAuth->isChecked(), -1);
+    http.writeString(TCMHTTPTunnel::pnUsername, edAuthenUsername->text(), -1);
+    if (!IsMasked(edAuthenPassword))
+      http.SetPassword(edAuthenPassword->text());
+    http.writeBool(TCMHTTPTunnel::pnUseCA, ckCertAuth->isChecked(), -1);
+    http.writeString(TCMHTTPTunnel::pnClientKey, edHTTPClientKey->text(), -1);
+    http.writeString(TCMHTTPTunnel::pnClientCert, edHTTPClientCert->text(), -1);
+    http.writeBool(TCMHTTPTunnel::pnUseProxy, ckHTTPProxy->isChecked(), -1);
+    http.writeString(TCMHTTPTunnel::pnHost, edProxyHost->text().trimmed(), -1);
+    http.writeUInt(TCMHTTPTunnel::pnPort, BindingNumber(edProxyPort), -1);
+  }
+}
+
+void TConnectionForm::LoadCustomDatabases()
+{
+  lvCustomDatabase->clear();
+  lvAttachDatabase->clear();
+  TCMServerSettings& settings = *FCMServerSettings;
+  const TCMReadAccess access(settings);
+  for (uint32_t i = 0; i < settings.GetCustomDatabaseCount(); ++i) {
+    TCMServerSettingsCustomDbEntry entry;
+    entry.setCCHandle(settings.GetCustomDatabases(i));
+    const TCMReadAccess entryAccess(entry);
+    auto* item = new QListWidgetItem(entry.GetName(), lvCustomDatabase);
+    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+    item->setCheckState(entry.readBool(TCMServerSettingsCustomDbEntry::pnAutoOpen, -1) ? Qt::Checked : Qt::Unchecked);
+  }
+  for (uint32_t i = 0; i < settings.GetAttachedDatabaseCount(); ++i) {
+    TCMServerSettingsAttachedDbEntry entry;
+    entry.setCCHandle(settings.GetAttachedDatabases(i));
+    const TCMReadAccess entryAccess(entry);
+    new QListWidgetItem(entry.GetName() + u" - "_s + entry.readString(TCMServerSettingsAttachedDbEntry::pnPath, -1),
+                        lvAttachDatabase);
+  }
+}
+
+// The list is written anew: the old entries go, one entry per non-empty name comes.
+void TConnectionForm::SaveCustomDatabases()
+{
+  if (FConnType == ccSQLITE)
+    return;
+  TCMServerSettings& settings = *FCMServerSettings;
+  const TCMReadWriteAccess access(settings);
+  for (uint32_t count = settings.GetCustomDatabaseCount(); count > 0; --count)
+    settings.RemoveCustomDatabase(settings.GetCustomDatabases(count - 1));
+  for (int i = 0; i < lvCustomDatabase->count(); ++i) {
+    const QListWidgetItem* item = lvCustomDatabase->item(i);
+    const QString name = item->text().trimmed();
+    if (name.isEmpty())
+      continue;
+    TCMServerSettingsCustomDbEntry entry;
+    entry.setCCHandle(settings.AddCustomDatabase());
+    const TCMReadWriteAccess entryAccess(entry);
+    entry.SetName(name);
+    entry.writeBool(TCMServerSettingsCustomDbEntry::pnAutoOpen, item->checkState() == Qt::Checked, -1);
+  }
+}
+
+QString TConnectionForm::ExportDeverirURI()
+{
+  SaveControlsToSettings();
+  return FCSFormHandle ? CCDeverir->connFormExportToDeverirURI(FCSFormHandle, 0) : QString();
+}
+
+QString TConnectionForm::ExportDatabaseURI()
+{
+  SaveControlsToSettings();
+  return FCSFormHandle ? CCDeverir->connFormExportToURI(FCSFormHandle, 0) : QString();
+}
+
+bool TConnectionForm::ImportURI(const QString& uri, bool isDeverir)
+{
+  if (!FCSFormHandle)
+    return false;
+  const bool imported = isDeverir ? CCDeverir->connFormImportFromDeverirURI(FCSFormHandle, 0, uri)
+                                  : CCDeverir->connFormImportFromURI(FCSFormHandle, 0, uri);
+  if (imported)
+    LoadControlsFromSettings();
+  return imported;
+}

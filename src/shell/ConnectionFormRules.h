@@ -1,0 +1,99 @@
+// What the connection dialog shows for a database kind and service provider, computed without a
+// widget: the pages, the rows of the General page, the captions that change with the provider,
+// the dialog's title, the form service and object types of the kind, and the SQL Server rule
+// that keeps the port in the host text as host "," port.
+//
+// Every routine reads constant tables and may run on any thread.
+#pragma once
+
+#include "engine/CCConnType.h"
+#include "engine/CCDeverir.h"
+
+#include <QList>
+#include <QStringList>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+enum TConnectionFormMode : int32_t { cfNewConnection = 0, cfEditConnection = 1, cfDuplicateConnection = 2 };
+
+// The dialog's pages in their order; Compatibility is reached through its button only.
+enum class TConnFormPage { General, Sentinels, Advanced, Databases, SentinelSSL, SSL, SSH, HTTP, Remarks };
+
+// The pages a connection of the kind and provider shows, in order.
+QList<TConnFormPage> ConnFormPages(TCCConnType kind, int32_t provider);
+// The page's tab text; the Databases page of SQLite lists attached databases.
+QString ConnFormPageCaption(TConnFormPage page, TCCConnType kind);
+
+// The rows of the General page after the connection name.
+struct TConnFormGeneralRows {
+  bool SqliteFileMode = false; // the existing file, new SQLite 3 and new SQLite 2 choice
+  bool DatabaseFile = false;
+  bool DataSource = false; // the ODBC data source
+  bool Host = false;
+  bool Port = false;
+  bool InitialDatabase = false;
+  bool ServiceName = false; // Oracle's service name or SID
+  bool MemberList = false;  // several hosts instead of one
+  bool UserName = false;
+  bool Password = true;
+  bool SavePassword = true;
+  bool operator==(const TConnFormGeneralRows&) const = default;
+};
+TConnFormGeneralRows ConnFormGeneralRows(TCCConnType kind, int32_t provider);
+
+// "Host:", or "Endpoint:" for the hosted providers that name their address so.
+QString ConnFormHostCaption(TCCConnType kind, int32_t provider);
+// "Member:", or "Hosts:" for the PostgreSQL providers that list several hosts.
+QString ConnFormMemberListCaption(TCCConnType kind, int32_t provider);
+// True for the PostgreSQL providers that connect to a list of hosts.
+bool ConnFormUsesMemberList(TCCConnType kind, int32_t provider);
+
+// The title after the status: "New Connection (MySQL)", or for an edited connection
+// "Shop - Edit Connection (MySQL)".
+QString ConnFormTitle(TConnectionFormMode mode, const QString& serverName, TCCConnType kind, int32_t provider);
+
+// The form service type and the connection object type of the kind; nothing for a kind the
+// dialog does not edit.
+TCMFormType ConnFormServiceType(TCCConnType kind);
+int32_t ConnFormServerObjectType(TCCConnType kind);
+bool IsConnFormKind(TCCConnType kind);
+// The kind of a connection object type; ccUnknown for any other type.
+TCCConnType ConnFormKindOfObjectType(int32_t objectType);
+
+// SQL Server keeps its port in the host text.
+struct TMssqlHostPort {
+  QString Host;
+  uint32_t Port = 0;
+  bool PortSpecified = false;
+  bool operator==(const TMssqlHostPort&) const = default;
+};
+inline constexpr uint32_t MssqlDefaultPort = 1433;
+// The host text shown for the stored host and port: host "," port unless the port is the
+// default one and was not given.
+QString JoinMssqlHost(const TMssqlHostPort& value);
+// The host and port of the typed host text and port text: a text with "," carries its port
+// (1433 when the part after the comma is not a number); otherwise the port edit gives it (0
+// when that is not a number).
+TMssqlHostPort SplitMssqlHost(const QString& hostText, const QString& portText);
+
+// The text shown in a password edit that stands for a stored password.
+inline constexpr char16_t PasswordMask[] = u"********";
+
+// Adds a typed database name to a list kept sorted without regard to case: trimmed, and only
+// when it is not empty and not there yet in any case. The index it took; -1 when nothing was
+// added.
+qsizetype AddCustomDatabaseName(QStringList& sorted, const QString& typed);
+
+// A "host:port" entry of a list of addresses (a bracketed IPv6 host keeps its colons): the
+// host trimmed and the port, or defaultPort when none is given; nothing for an empty host or a
+// port that is not a number from 1 to 65535.
+struct THostPort {
+  QString Host;
+  uint32_t Port = 0;
+  bool operator==(const THostPort&) const = default;
+};
+inline constexpr uint32_t RedisSentinelDefaultPort = 26379;
+std::optional<THostPort> ParseHostPort(const QString& text, uint32_t defaultPort);
+QString HostPortText(const THostPort& value);

@@ -1,0 +1,204 @@
+// What the connection dialog shows per kind and provider, its title, and the SQL Server rule
+// that keeps the port in the host text.
+#include "shell/ConnectionFormRules.h"
+
+#include "support/QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using P = TConnFormPage;
+
+TEST(ConnectionFormRules, PagesFollowTheKindAndProvider)
+{
+  struct TCase {
+    TCCConnType Kind;
+    int32_t Provider;
+    QList<TConnFormPage> Pages;
+  };
+  const TCase cases[] = {
+    {ccMYSQL, 0, {P::General, P::Advanced, P::Databases, P::SSL, P::SSH, P::HTTP, P::Remarks}},
+    {ccMARIADB, 0, {P::General, P::Advanced, P::Databases, P::SSL, P::SSH, P::HTTP, P::Remarks}},
+    {ccPGSQL, 0, {P::General, P::Advanced, P::Databases, P::SSL, P::SSH, P::HTTP, P::Remarks}},
+    // The providers that list several hosts have no HTTP tunnel.
+    {ccPGSQL, 10, {P::General, P::Advanced, P::Databases, P::SSL, P::SSH, P::Remarks}},
+    {ccPGSQL, 13, {P::General, P::Advanced, P::Databases, P::SSL, P::SSH, P::Remarks}},
+    {ccSQLITE, 0, {P::General, P::Advanced, P::Databases, P::HTTP, P::Remarks}},
+    {ccODBC, 0, {P::General, P::Remarks}},
+    {ccSNOWFLAKE, 0, {P::General, P::Advanced, P::Remarks}},
+    {ccDAMENG, 0, {P::General, P::Advanced, P::SSH, P::Remarks}},
+    {ccORA, 0, {P::General, P::Advanced, P::Databases, P::SSH, P::Remarks}},
+    {ccMSSQL, 0, {P::General, P::Advanced, P::Databases, P::SSH, P::Remarks}},
+    {ccMONGODB, 0, {P::General, P::Advanced, P::Databases, P::SSL, P::SSH, P::Remarks}},
+    {ccREDIS, 0, {P::General, P::Sentinels, P::Advanced, P::Databases, P::SentinelSSL, P::SSL, P::SSH, P::Remarks}},
+  };
+  for (const TCase& c : cases) {
+    const QList<TConnFormPage> pages = ConnFormPages(c.Kind, c.Provider);
+    EXPECT_EQ(pages.size(), c.Pages.size()) << "kind " << c.Kind << " provider " << c.Provider;
+    EXPECT_TRUE(pages == c.Pages) << "kind " << c.Kind << " provider " << c.Provider;
+  }
+  EXPECT_EQ(ConnFormPageCaption(P::Databases, ccSQLITE), u"Attached Databases"_s);
+  EXPECT_EQ(ConnFormPageCaption(P::Databases, ccMYSQL), u"Databases"_s);
+  EXPECT_EQ(ConnFormPageCaption(P::SentinelSSL, ccREDIS), u"Sentinel SSL"_s);
+}
+
+TEST(ConnectionFormRules, GeneralRowsFollowTheKind)
+{
+  struct TCase {
+    TCCConnType Kind;
+    int32_t Provider;
+    TConnFormGeneralRows Rows;
+  };
+  const auto rows = [](auto change) {
+    TConnFormGeneralRows value;
+    change(value);
+    return value;
+  };
+  const TCase cases[] = {
+    {ccMYSQL, 0, rows([](auto& r) { r.Host = r.Port = r.UserName = true; })},
+    {ccPGSQL, 0, rows([](auto& r) { r.Host = r.Port = r.InitialDatabase = r.UserName = true; })},
+    // Several hosts replace the one host and port.
+    {ccPGSQL, 10, rows([](auto& r) { r.MemberList = r.InitialDatabase = r.UserName = true; })},
+    {ccSQLITE, 0, rows([](auto& r) { r.SqliteFileMode = r.DatabaseFile = r.UserName = true; })},
+    {ccODBC, 0, rows([](auto& r) { r.DataSource = r.UserName = true; })},
+    {ccSNOWFLAKE, 0, rows([](auto& r) { r.DataSource = r.Host = r.UserName = true; })},
+    {ccDAMENG, 0, rows([](auto& r) { r.DataSource = r.Host = r.Port = r.UserName = true; })},
+    {ccMSSQL, 0, rows([](auto& r) { r.Host = r.InitialDatabase = r.UserName = true; })},
+    {ccORA, 0, rows([](auto& r) { r.Host = r.Port = r.ServiceName = r.UserName = true; })},
+    // OceanBase in Oracle mode is reached by host and port alone.
+    {ccORA, 3, rows([](auto& r) { r.Host = r.Port = r.UserName = true; })},
+    {ccREDIS, 0, rows([](auto& r) { r.Host = r.Port = r.UserName = true; })},
+  };
+  for (const TCase& c : cases)
+    EXPECT_TRUE(ConnFormGeneralRows(c.Kind, c.Provider) == c.Rows) << "kind " << c.Kind << " provider " << c.Provider;
+}
+
+TEST(ConnectionFormRules, CaptionsAndTitlesNameTheProvider)
+{
+  struct TCase {
+    TCCConnType Kind;
+    int32_t Provider;
+    const char16_t* Host;
+  };
+  const TCase cases[] = {
+    {ccMYSQL, 0, u"Host:"},       {ccMYSQL, 1, u"Endpoint:"}, {ccMYSQL, 2, u"Endpoint:"}, {ccPGSQL, 3, u"Endpoint:"},
+    {ccPGSQL, 4, u"Host:"},       {ccORA, 1, u"Endpoint:"},   {ccMSSQL, 1, u"Endpoint:"}, {ccMARIADB, 1, u"Endpoint:"},
+    {ccMONGODB, 5, u"Endpoint:"}, {ccMONGODB, 1, u"Host:"},   {ccREDIS, 1, u"Host:"},
+  };
+  for (const TCase& c : cases)
+    EXPECT_EQ(ConnFormHostCaption(c.Kind, c.Provider), QString::fromUtf16(c.Host)) << c.Kind << " " << c.Provider;
+  EXPECT_EQ(ConnFormMemberListCaption(ccPGSQL, 9), u"Hosts:"_s);
+  EXPECT_EQ(ConnFormMemberListCaption(ccPGSQL, 0), u"Member:"_s);
+
+  EXPECT_EQ(ConnFormTitle(cfEditConnection, u"Shop"_s, ccMYSQL, 0), u"Shop - Edit Connection (MySQL)"_s);
+  EXPECT_EQ(ConnFormTitle(cfNewConnection, {}, ccPGSQL, 0), u"New Connection (PostgreSQL)"_s);
+  // A copy is a new connection, whatever it was copied from.
+  EXPECT_EQ(ConnFormTitle(cfDuplicateConnection, u"Shop"_s, ccSQLITE, 0), u"New Connection (SQLite)"_s);
+}
+
+TEST(ConnectionFormRules, KindsMapToTheirFormServicesAndBack)
+{
+  for (const TCCConnType kind :
+       {ccMYSQL, ccPGSQL, ccORA, ccSQLITE, ccMSSQL, ccMARIADB, ccODBC, ccMONGODB, ccREDIS, ccSNOWFLAKE, ccDAMENG}) {
+    EXPECT_TRUE(IsConnFormKind(kind));
+    EXPECT_GE(ConnFormServiceType(kind), 13);
+    EXPECT_LE(ConnFormServiceType(kind), 23);
+    EXPECT_EQ(ConnFormKindOfObjectType(ConnFormServerObjectType(kind)), kind);
+  }
+  EXPECT_EQ(ConnFormServiceType(ccMYSQL), 13);
+  EXPECT_EQ(ConnFormServiceType(ccPGSQL), 17);
+  EXPECT_EQ(ConnFormServerObjectType(ccSQLITE), 805);
+  for (const TCCConnType kind : {ccUnknown, ccConceptual, ccLogical}) {
+    EXPECT_FALSE(IsConnFormKind(kind));
+    EXPECT_EQ(ConnFormServiceType(kind), 0);
+  }
+  EXPECT_EQ(ConnFormKindOfObjectType(807), ccUnknown);
+}
+
+TEST(ConnectionFormRules, SqlServerKeepsItsPortInTheHostText)
+{
+  struct TLoad {
+    TMssqlHostPort Stored;
+    const char16_t* Shown;
+  };
+  const TLoad loads[] = {
+    {{u"db1"_s, 1433, false}, u"db1"},
+    {{u"db1"_s, 1500, false}, u"db1,1500"},
+    {{u"db1"_s, 1433, true}, u"db1,1433"},
+  };
+  for (const TLoad& c : loads)
+    EXPECT_EQ(JoinMssqlHost(c.Stored), QString::fromUtf16(c.Shown));
+
+  struct TSave {
+    const char16_t* Host;
+    const char16_t* Port;
+    TMssqlHostPort Saved;
+  };
+  const TSave saves[] = {
+    {u"db1,1500", u"", {u"db1"_s, 1500, true}}, {u"db1, 1500 ", u"", {u"db1"_s, 1500, true}},
+    {u"db1,x", u"", {u"db1"_s, 1433, true}},    {u"db1,", u"", {u"db1"_s, 1433, true}},
+    {u"db1", u"1600", {u"db1"_s, 1600, false}}, {u"db1", u"x", {u"db1"_s, 0, false}},
+  };
+  for (const TSave& c : saves)
+    EXPECT_TRUE(SplitMssqlHost(QString::fromUtf16(c.Host), QString::fromUtf16(c.Port)) == c.Saved)
+      << QString::fromUtf16(c.Host).toStdString();
+  // What loads as db1,1500 saves back with the port given.
+  EXPECT_TRUE(SplitMssqlHost(JoinMssqlHost({u"db1"_s, 1500, false}), {}) == (TMssqlHostPort{u"db1"_s, 1500, true}));
+}
+
+} // namespace
+
+namespace {
+
+TEST(ConnectionFormRules, ATypedDatabaseJoinsTheSortedListOnce)
+{
+  QStringList names{u"alpha"_s, u"Gamma"_s};
+  struct TCase {
+    const char16_t* Typed;
+    qsizetype Index;
+  };
+  const TCase cases[] = {
+    {u" beta ", 1}, {u"BETA", -1}, {u"alpha", -1}, {u"", -1}, {u"   ", -1}, {u"zeta", 3}, {u"Aardvark", 0},
+  };
+  for (const TCase& c : cases)
+    EXPECT_EQ(AddCustomDatabaseName(names, QString::fromUtf16(c.Typed)), c.Index)
+      << QString::fromUtf16(c.Typed).toStdString();
+  EXPECT_EQ(names, (QStringList{u"Aardvark"_s, u"alpha"_s, u"beta"_s, u"Gamma"_s, u"zeta"_s}));
+}
+
+} // namespace
+
+namespace {
+
+TEST(ConnectionFormRules, AddressEntriesNameTheirHostAndPort)
+{
+  struct TCase {
+    const char16_t* Text;
+    std::optional<THostPort> Parsed;
+  };
+  const TCase cases[] = {
+    {u"s1:26380", THostPort{u"s1"_s, 26380}},
+    {u" s1 ", THostPort{u"s1"_s, RedisSentinelDefaultPort}},
+    {u"s1:", THostPort{u"s1"_s, RedisSentinelDefaultPort}},
+    {u"[::1]:26381", THostPort{u"::1"_s, 26381}},
+    {u"[fe80::2]", THostPort{u"fe80::2"_s, RedisSentinelDefaultPort}},
+    {u"", std::nullopt},
+    {u":26379", std::nullopt},
+    {u"s1:0", std::nullopt},
+    {u"s1:70000", std::nullopt},
+    {u"s1:port", std::nullopt},
+    {u"[::1", std::nullopt},
+    {u"[::1]x", std::nullopt},
+  };
+  for (const TCase& c : cases)
+    EXPECT_EQ(ParseHostPort(QString::fromUtf16(c.Text), RedisSentinelDefaultPort), c.Parsed)
+      << QString::fromUtf16(c.Text).toStdString();
+  EXPECT_EQ(HostPortText({u"s1"_s, 26379}), u"s1:26379"_s);
+  EXPECT_EQ(HostPortText({u"::1"_s, 26379}), u"[::1]:26379"_s);
+  EXPECT_EQ(ParseHostPort(HostPortText({u"::1"_s, 7}), 1), (THostPort{u"::1"_s, 7}));
+}
+
+} // namespace

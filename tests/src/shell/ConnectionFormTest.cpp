@@ -1,0 +1,767 @@
+// The connection dialog over the form services: pages per kind, saving a connection that a new
+// run lists without its password on disk, the password mask, the checks before saving, the
+// host's veto, Test Connection with its status strip and notices, no close while a test runs,
+// URIs read before saving, and the dialog drawn in both themes. The rows that need a database
+// server run under scripts/with-test-servers.sh and skip without it.
+#include "shell/ConnectionDialogs.h"
+#include "shell/ConnectionForm.h"
+#include "shell/ConnectionStatusStrip.h"
+
+#include "core/DeverirOptions.h"
+#include "core/DeverirThreadCenter.h"
+#include "core/MessageBoxes.h"
+#include "model/CMServerObjectTypeRows.h"
+#include "model/CONotificationCenter.h"
+#include "theme/NotificationBar.h"
+#include "theme/ThemePalette.h"
+#include "theme/ThemeStyle.h"
+
+#include "ccrecords.h"
+
+#include "EngineSshTunnel.h"
+#include "libs/engine/SavedConnections.h"
+#include "support/FacadeContext.h"
+#include "support/QtPrinters.h"
+#include "support/TestServers.h"
+#include "support/Waiting.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTabWidget>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+class ConnectionFormTest : public testing::Test {
+public:
+  void SetUp() override
+  {
+    ASSERT_TRUE(FFacade.IsOpen());
+    DeverirThreadCenter = FThreads.get();
+    RegisterServerObjectTypeRows();
+    // The form services of the dialog post their notices on the facade's context.
+    FCenter = std::make_unique<TCONotificationCenter>(FFacade.Handle());
+    CONotificationCenter = FCenter.get();
+    SetMessagePresenter([this](const QString& message, int) { FMessages.append(message); });
+  }
+  void TearDown() override
+  {
+    FForm.reset();
+    // The workers of a closed dialog end before the engine context they use goes.
+    FThreads->WaitThreadsTerminate();
+    SetMessagePresenter({});
+    CONotificationCenter = nullptr;
+    FCenter.reset();
+    UnregisterServerObjectTypeRows();
+    FThreads.reset();
+    DeverirThreadCenter = nullptr;
+  }
+
+  // A dialog for the request, ready once its preparation has come back.
+  TConnectionForm& Open(const TConnectionDialogRequest& request)
+  {
+    FForm.reset(CreateConnectionDialog(nullptr, request, false));
+    EXPECT_NE(FForm, nullptr);
+    EXPECT_TRUE(ServeMainThreadUntil([this] { return !FForm->IsBusy(); }));
+    return *FForm;
+  }
+  TConnectionForm& OpenNew(TCCConnType kind, int32_t provider = 0)
+  {
+    TConnectionDialogRequest request;
+    request.ConnType = kind;
+    request.ServiceProvider = provider;
+    request.Project = FConnections.Project();
+    return Open(request);
+  }
+  TConnectionForm& OpenSaved(TDeverirHandle server, TConnectionDialogMode mode)
+  {
+    return Open(ConnectionDialogRequestOf(server, mode));
+  }
+
+  template <class T>
+  T* Child(const QString& name) const
+  {
+    T* found = FForm->findChild<T*>(name);
+    EXPECT_NE(found, nullptr) << name.toStdString();
+    return found;
+  }
+  QLineEdit* Edit(const QString& name) const { return Child<QLineEdit>(name); }
+  QCheckBox* Check(const QString& name) const { return Child<QCheckBox>(name); }
+
+  // OK, and the outcome once the saving worker has come back.
+  bool Save()
+  {
+    bool finished = false, saved = false;
+    const QMetaObject::Connection connection =
+      QObject::connect(FForm.get(), &TConnectionForm::SaveFinished, [&](bool ok) { finished = true, saved = ok; });
+    FForm->btOKClick();
+    if (FMessages.isEmpty()) {
+      EXPECT_TRUE(ServeMainThreadUntil([&] { return finished; }));
+    }
+    QObject::disconnect(connection);
+    return saved;
+  }
+
+  int Test()
+  {
+    int status = -1;
+    const QMetaObject::Connection connection =
+      QObject::connect(FForm.get(), &TConnectionForm::TestFinished, [&](int result) { status = result; });
+    FForm->btTestConnectionClick();
+    EXPECT_TRUE(ServeMainThreadUntil([&] { return status >= 0; }, GenerousMs));
+    QObject::disconnect(connection);
+    return status;
+  }
+
+  // A saved connection as the dialog would save it, its password kept.
+  TDeverirHandle AddSaved(Engine::TServerKind kind, const QString& name, const SavedConnections::TSettings& settings)
+  {
+    const TDeverirHandle server = FConnections.Add(kind, name, settings);
+    const TDeverirHandle active = HeldValue<Engine::THandleRef>(server, Engine::ServerProp::DefaultSettings).Handle;
+    Engine::TObjectWriter(active).Set(Engine::SettingsProperty(kind, Engine::SettingsKey::SavePassword), true);
+    return server;
+  }
+
+  Engine::TObjectList Saved() const { return ListOf(FConnections.Project(), Engine::ProjectProp::Children); }
+
+  static QString PasswordOf(TDeverirHandle server)
+  {
+    Engine::TConnectionSettings settings;
+    QString error;
+    EXPECT_TRUE(Engine::ServerConnectionSettings(server, {}, settings, error)) << error.toStdString();
+    return settings.Password;
+  }
+
+  std::unique_ptr<TDeverirThreadCenter> FThreads = std::make_unique<TDeverirThreadCenter>();
+  TFacadeContext FFacade;
+  SavedConnections FConnections;
+  std::unique_ptr<TCONotificationCenter> FCenter;
+  std::unique_ptr<TConnectionForm> FForm;
+  QStringList FMessages;
+};
+
+TEST_F(ConnectionFormTest, EachKindShowsItsPagesRowsAndTitle)
+{
+  struct TCase {
+    TCCConnType Kind;
+    int32_t Provider;
+    const char16_t* Title;
+    const char16_t* HostCaption;
+  };
+  const TCase cases[] = {
+    {ccMYSQL, 0, u"New Connection (MySQL)", u"Host:"},
+    {ccMYSQL, 1, u"New Connection (Amazon RDS for MySQL)", u"Endpoint:"},
+    {ccPGSQL, 0, u"New Connection (PostgreSQL)", u"Host:"},
+    {ccSQLITE, 0, u"New Connection (SQLite)", u"Host:"},
+    {ccODBC, 0, u"New Connection (ODBC)", u"Host:"},
+    {ccREDIS, 0, u"New Connection (Redis)", u"Host:"},
+    {ccORA, 0, u"New Connection (Oracle)", u"Host:"},
+  };
+  for (const TCase& c : cases) {
+    TConnectionDialogRequest request;
+    request.ConnType = c.Kind;
+    request.ServiceProvider = c.Provider;
+    request.Project = FConnections.Project();
+    FForm.reset(CreateConnectionDialog(nullptr, request, false));
+    ASSERT_NE(FForm, nullptr);
+    // While the worker prepares, the caption says so and nothing can be saved or tested.
+    EXPECT_EQ(FForm->Caption(), u"Preparing - "_s + QString::fromUtf16(c.Title));
+    EXPECT_FALSE(Child<QPushButton>(u"btOK"_s)->isEnabled());
+    ASSERT_TRUE(ServeMainThreadUntil([this] { return !FForm->IsBusy(); }));
+    EXPECT_EQ(FForm->Caption(), QString::fromUtf16(c.Title));
+    EXPECT_TRUE(FForm->VisiblePages() == ConnFormPages(c.Kind, c.Provider)) << c.Kind;
+    EXPECT_EQ(Child<QLabel>(u"laHost"_s)->text(), QString::fromUtf16(c.HostCaption));
+    const TConnFormGeneralRows rows = ConnFormGeneralRows(c.Kind, c.Provider);
+    EXPECT_EQ(Edit(u"edHost"_s)->isEnabled(), rows.Host) << c.Kind;
+    EXPECT_EQ(Edit(u"edPort"_s)->isEnabled(), rows.Port) << c.Kind;
+    EXPECT_EQ(Edit(u"edDatabaseFileName"_s)->isEnabled(), rows.DatabaseFile) << c.Kind;
+    EXPECT_EQ(Child<QComboBox>(u"cbODBCDataSources"_s)->isEnabled(), rows.DataSource) << c.Kind;
+    EXPECT_TRUE(Child<QPushButton>(u"btOK"_s)->isEnabled());
+    EXPECT_FALSE(Child<QPushButton>(u"btBack"_s)->isVisibleTo(FForm.get()));
+  }
+}
+
+TEST_F(ConnectionFormTest, AnotherProviderLaysThePagesOutAgain)
+{
+  TConnectionForm& form = OpenNew(ccPGSQL);
+  form.ShowPage(TConnFormPage::SSL);
+  form.UpdateServiceProvider(13);
+  EXPECT_FALSE(form.VisiblePages().contains(TConnFormPage::HTTP));
+  EXPECT_EQ(form.PageControl()->currentWidget()->objectName(), u"plGeneral"_s);
+  EXPECT_TRUE(form.Caption().startsWith(u"New Connection ("_s));
+  form.UpdateServiceProvider(2);
+  EXPECT_EQ(Child<QLabel>(u"laHost"_s)->text(), u"Endpoint:"_s);
+}
+
+TEST_F(ConnectionFormTest, APostgreSqlConnectionSavedThroughTheDialogIsListedByANewRunWithoutItsPassword)
+{
+  // The server's user that logs in with a password, so that the password is a real one.
+  const QMap<QString, QString> login = TestServerValues("DEVERIR_TEST_PGSQL_LOGIN");
+  const bool haveServer = !login.isEmpty();
+  Engine::TConnectionSettings server{
+    Engine::TConnectionKind::PostgreSql, {}, u"127.0.0.1"_s, 5432, u"postgres"_s, u"bob"_s, u"Pässword-7"_s};
+  if (haveServer) {
+    server.Host = login.value(u"host"_s);
+    server.Port = login.value(u"port"_s).toInt();
+    server.Database = login.value(u"dbname"_s);
+    server.User = login.value(u"user"_s);
+    server.Password = login.value(u"password"_s);
+  }
+  ASSERT_FALSE(server.Password.isEmpty());
+
+  OpenNew(ccPGSQL);
+  Edit(u"edConnectionName"_s)->setText(u"Warehouse"_s);
+  Edit(u"edHost"_s)->setText(server.Host);
+  Edit(u"edPort"_s)->setText(QString::number(server.Port));
+  Edit(u"edInitialDatabase"_s)->setText(server.Database);
+  Edit(u"edUserName"_s)->setText(server.User);
+  Edit(u"edPassword"_s)->setText(server.Password);
+  if (haveServer) {
+    EXPECT_EQ(Test(), TestConnectionStatusDatabaseSuccess);
+  }
+  ASSERT_TRUE(Save());
+  const TDeverirHandle saved = FForm->SavedServerHandle();
+  ASSERT_NE(saved, 0u);
+  EXPECT_EQ(FForm->result(), QDialog::Accepted);
+  EXPECT_EQ(NamesOf(Saved()), QStringList{u"Warehouse"_s});
+  EXPECT_EQ(PasswordOf(saved), server.Password);
+
+  QFile file(Engine::ConnectionStoreFile());
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray stored = file.readAll();
+  EXPECT_TRUE(stored.contains("Warehouse"));
+  EXPECT_FALSE(stored.contains(server.Password.toUtf8())) << "the password is stored enciphered only";
+
+  // A new run lists it, and it connects.
+  const TDeverirHandle context = Engine::ContextCreate(112);
+  const TDeverirHandle project =
+    std::get<Engine::THandleRef>(*Engine::ReadObjectProperty(Engine::ContextObject(context), 3)).Handle;
+  QString error;
+  ASSERT_TRUE(Engine::FetchLocalProject(context, project, error)) << error.toStdString();
+  const TDeverirHandle listed = ObjectNamed(ListOf(project, Engine::ProjectProp::Children), u"Warehouse"_s);
+  ASSERT_NE(listed, 0u);
+  EXPECT_EQ(PasswordOf(listed), server.Password);
+  if (haveServer) {
+    Engine::TConnectionSettings settings;
+    ASSERT_TRUE(Engine::ServerConnectionSettings(listed, {}, settings, error));
+    QSqlDatabase db = QSqlDatabase::addDatabase(u"QPSQL"_s, u"dialog-saved"_s);
+    db.setHostName(settings.Host);
+    db.setPort(settings.Port);
+    db.setDatabaseName(settings.Database);
+    db.setUserName(settings.User);
+    db.setPassword(settings.Password);
+    EXPECT_TRUE(db.open()) << db.lastError().text().toStdString();
+    db.close();
+  }
+  QSqlDatabase::removeDatabase(u"dialog-saved"_s);
+  Engine::ForgetLocalProject(project);
+  Engine::ContextRelease(context);
+}
+
+TEST_F(ConnectionFormTest, EditingShowsTheMaskAndKeepsThePasswordUnlessTyped)
+{
+  const TDeverirHandle server =
+    AddSaved(Engine::TServerKind::PostgreSql, u"Shop"_s, {u"127.0.0.1"_s, 5432, u"bob"_s, u"s3cret"_s, u"shop"_s});
+
+  OpenSaved(server, TConnectionDialogMode::Edit);
+  EXPECT_EQ(FForm->Caption(), u"Shop - Edit Connection (PostgreSQL)"_s);
+  EXPECT_EQ(Edit(u"edPassword"_s)->text(), u"********"_s) << "the stored password is never shown";
+  EXPECT_EQ(Edit(u"edUserName"_s)->text(), u"bob"_s);
+  Edit(u"edHost"_s)->setText(u"db.example"_s);
+  ASSERT_TRUE(Save());
+  EXPECT_EQ(FForm->SavedServerHandle(), server);
+  EXPECT_EQ(PasswordOf(server), u"s3cret"_s) << "OK with the mask untouched keeps the password";
+  EXPECT_EQ(Saved().size(), 1u);
+
+  // A password that is itself eight asterisks, typed, is the new password.
+  OpenSaved(server, TConnectionDialogMode::Edit);
+  QLineEdit* password = Edit(u"edPassword"_s);
+  password->setFocus();
+  QTest::keyClicks(password, u"********"_s);
+  EXPECT_EQ(password->text(), u"********"_s);
+  ASSERT_TRUE(Save());
+  EXPECT_EQ(PasswordOf(server), u"********"_s);
+
+  // Typing clears the mask first; an edit left empty saves the empty password.
+  OpenSaved(server, TConnectionDialogMode::Edit);
+  password = Edit(u"edPassword"_s);
+  QTest::keyClick(password, Qt::Key_Backspace);
+  EXPECT_TRUE(password->text().isEmpty());
+  ASSERT_TRUE(Save());
+  EXPECT_TRUE(PasswordOf(server).isEmpty());
+}
+
+TEST_F(ConnectionFormTest, ADuplicateIsSavedAsANewConnection)
+{
+  const TDeverirHandle server =
+    AddSaved(Engine::TServerKind::MySql, u"Shop"_s, {u"h1"_s, 3306, u"u"_s, u"pw"_s, u"db"_s});
+  OpenSaved(server, TConnectionDialogMode::Duplicate);
+  EXPECT_EQ(FForm->Caption(), u"New Connection (MySQL)"_s);
+  EXPECT_EQ(FForm->Mode(), cfDuplicateConnection);
+  EXPECT_EQ(Edit(u"edPassword"_s)->text(), u"********"_s);
+  ASSERT_TRUE(Save());
+  ASSERT_EQ(Saved().size(), 2u);
+  const TDeverirHandle copy = FForm->SavedServerHandle();
+  EXPECT_NE(copy, server);
+  EXPECT_EQ(PasswordOf(copy), u"pw"_s) << "the copy keeps the masked password";
+}
+
+TEST_F(ConnectionFormTest, OkRefusesMissingInputsAndSavesNothing)
+{
+  struct TCase {
+    const char* Name;
+    std::function<void(ConnectionFormTest&)> Fill;
+    const char16_t* Message;
+  };
+  const TCase cases[] = {
+    {"ssh port of blanks",
+     [](ConnectionFormTest& t) {
+       t.Check(u"ckSSH"_s)->setChecked(true);
+       t.Edit(u"edSshHost"_s)->setText(u"gate"_s);
+       t.Edit(u"edSshPort"_s)->setText(u"  "_s);
+       t.Edit(u"edSshUsername"_s)->setText(u"me"_s);
+     },
+     u"SSH Host, Port and User name must be entered"},
+    {"http tunnel without its address", [](ConnectionFormTest& t) { t.Check(u"ckHTTP"_s)->setChecked(true); },
+     u"HTTP Tunnel URL must be entered"},
+    {"proxy without its port",
+     [](ConnectionFormTest& t) {
+       t.Check(u"ckHTTP"_s)->setChecked(true);
+       t.Edit(u"edHttpURL"_s)->setText(u"https://tunnel.example/t.php"_s);
+       t.Check(u"ckHTTPProxy"_s)->setChecked(true);
+       t.Edit(u"edProxyHost"_s)->setText(u"proxy"_s);
+     },
+     u"Proxy Host and Port must be entered"},
+  };
+  for (const TCase& c : cases) {
+    OpenNew(ccMYSQL);
+    FMessages.clear();
+    c.Fill(*this);
+    EXPECT_FALSE(Save()) << c.Name;
+    EXPECT_EQ(FMessages, QStringList{QString::fromUtf16(c.Message)}) << c.Name;
+    EXPECT_TRUE(Saved().empty()) << c.Name;
+    EXPECT_FALSE(FForm->IsBusy());
+  }
+  FMessages.clear();
+
+  // A new encrypted SQLite 3 file whose confirmation differs by a trailing blank.
+  OpenNew(ccSQLITE);
+  Child<QRadioButton>(u"rbSQLite3"_s)->setChecked(true);
+  Check(u"ckSQLiteEncrypted"_s)->setChecked(true);
+  Edit(u"edEncryptedPassword"_s)->setText(u"key"_s);
+  Edit(u"edEncryptedPasswordConfirm"_s)->setText(u"key "_s);
+  EXPECT_FALSE(Save());
+  EXPECT_EQ(FMessages, QStringList{u"Confirm Password does not match Password"_s});
+  EXPECT_TRUE(Saved().empty());
+}
+
+TEST_F(ConnectionFormTest, AHostVetoKeepsTheDialogOpenAndUsable)
+{
+  OpenNew(ccSQLITE);
+  int asked = 0;
+  FForm->CanSaveEvent = [&](TConnectionForm&, TDeverirHandle dirty) {
+    ++asked;
+    return dirty == 0;
+  };
+  Edit(u"edConnectionName"_s)->setText(u"Vetoed"_s);
+  EXPECT_FALSE(Save());
+  EXPECT_EQ(asked, 1);
+  EXPECT_TRUE(Saved().empty());
+  EXPECT_TRUE(FForm->Caption().startsWith(u"New Connection"_s)) << "no status is left in the caption";
+  EXPECT_TRUE(Child<QPushButton>(u"btOK"_s)->isEnabled());
+  EXPECT_NE(FForm->result(), QDialog::Accepted);
+}
+
+TEST_F(ConnectionFormTest, TestConnectionShowsTheOutcomeInTheStripAndTheBar)
+{
+  QTemporaryDir folder;
+  const QString file = folder.filePath(u"sales.db"_s);
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"dialog-sqlite"_s);
+    db.setDatabaseName(file);
+    ASSERT_TRUE(db.open());
+    QSqlQuery(db).exec(u"create table t(a int)"_s);
+    db.close();
+  }
+  QSqlDatabase::removeDatabase(u"dialog-sqlite"_s);
+
+  struct TCase {
+    const char* Name;
+    QString Path;
+    int Status;
+    QStringList Arrows;
+    TNotificationBarStyle Bar;
+    const char16_t* Title;
+  };
+  const TCase cases[] = {
+    {"an existing file",
+     file,
+     TestConnectionStatusDatabaseSuccess,
+     {u"Diagram_Line_Direct_Success"_s},
+     nbsReady,
+     u"Connection Successful"},
+    {"a folder that is not there",
+     folder.filePath(u"missing/none.db"_s),
+     TestConnectionStatusDatabaseError,
+     {u"Diagram_Line_Direct_Error"_s},
+     nbsError,
+     u"Test Failed"},
+  };
+  for (const TCase& c : cases) {
+    OpenNew(ccSQLITE);
+    FForm->show();
+    Edit(u"edDatabaseFileName"_s)->setText(c.Path);
+    EXPECT_EQ(Test(), c.Status) << c.Name;
+    EXPECT_EQ(FForm->StatusStrip()->ShownArrowNames(), c.Arrows) << c.Name;
+    ASSERT_TRUE(ServeMainThreadUntil([&] { return FForm->NotificationBar()->Style() == c.Bar; })) << c.Name;
+    EXPECT_TRUE(FForm->NotificationBar()->isVisible()) << c.Name;
+    EXPECT_EQ(FForm->NotificationBar()->Title(), QString::fromUtf16(c.Title)) << c.Name;
+    EXPECT_EQ(FForm->Caption(), u"New Connection (SQLite)"_s);
+    if (c.Bar == nbsError) {
+      EXPECT_FALSE(FForm->NotificationBar()->Message().isEmpty()) << "the failure names its cause";
+      EXPECT_TRUE(FForm->StatusStrip()->Arrows().LongArrowClickable);
+    }
+    // Any change of a field puts the strip back to untested and hides the notice.
+    QTest::keyClick(Edit(u"edDatabaseFileName"_s), Qt::Key_End);
+    QTest::keyClicks(Edit(u"edDatabaseFileName"_s), u"x"_s);
+    EXPECT_EQ(FForm->StatusStrip()->ShownArrowNames(), QStringList{u"Diagram_Line_Direct"_s});
+    EXPECT_FALSE(FForm->NotificationBar()->isVisible());
+  }
+}
+
+TEST_F(ConnectionFormTest, ATestThatWaitsCannotCloseTheDialogAndIsCancelledFromTheBar)
+{
+  // An SSH server that takes the connection and never says a word.
+  QTcpServer silent;
+  ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+  OpenNew(ccPGSQL);
+  FForm->show();
+  Edit(u"edHost"_s)->setText(u"127.0.0.1"_s);
+  Edit(u"edPort"_s)->setText(u"5432"_s);
+  Check(u"ckSSH"_s)->setChecked(true);
+  Edit(u"edSshHost"_s)->setText(u"127.0.0.1"_s);
+  Edit(u"edSshPort"_s)->setText(QString::number(silent.serverPort()));
+  Edit(u"edSshUsername"_s)->setText(u"nobody"_s);
+  Edit(u"edSshPassword"_s)->setText(u"x"_s);
+  EXPECT_TRUE(FForm->StatusStrip()->TunnelVisible());
+
+  int status = -1;
+  QObject::connect(FForm.get(), &TConnectionForm::TestFinished, [&](int result) { status = result; });
+  FForm->btTestConnectionClick();
+  EXPECT_TRUE(FForm->Caption().startsWith(u"Testing - "_s));
+  EXPECT_TRUE(FForm->NotificationBar()->isVisible());
+  EXPECT_EQ(FForm->NotificationBar()->Title(), u"Testing connection..."_s);
+  EXPECT_FALSE(Child<QPushButton>(u"btCancel"_s)->isEnabled());
+  FForm->reject();
+  FForm->close();
+  EXPECT_TRUE(FForm->isVisible()) << "the dialog stays while its test runs";
+
+  // A cancel before the test has reached the server is lost, so the bar's button is pressed
+  // until the test ends.
+  const QDeadlineTimer deadline(GenerousMs);
+  while (status < 0 && !deadline.hasExpired()) {
+    FForm->NotificationBar()->findChild<QPushButton*>()->click();
+    ServeMainThreadUntil([&] { return status >= 0; }, 50);
+  }
+  ASSERT_EQ(status, TestConnectionStatusUnknown);
+  EXPECT_FALSE(FForm->NotificationBar()->isVisible()) << "a cancelled test leaves no notice";
+  EXPECT_TRUE(Child<QPushButton>(u"btCancel"_s)->isEnabled());
+  FForm->reject();
+  EXPECT_FALSE(FForm->isVisible());
+}
+
+TEST_F(ConnectionFormTest, AUriShowsItsQueriesAndTunnelBeforeSaving)
+{
+  OpenNew(ccMYSQL);
+  Edit(u"edHost"_s)->setText(u"db.example"_s);
+  Edit(u"edUserName"_s)->setText(u"bob"_s);
+  Edit(u"edPassword"_s)->setText(u"never-in-a-uri"_s);
+  Child<QPlainTextEdit>(u"edInitialQueries"_s)->setPlainText(u"SET NAMES utf8mb4"_s);
+  Check(u"ckSSH"_s)->setChecked(true);
+  Edit(u"edSshHost"_s)->setText(u"gate.example"_s);
+  Edit(u"edSshUsername"_s)->setText(u"tunnel"_s);
+  const QString uri = FForm->ExportDeverirURI();
+  ASSERT_FALSE(uri.isEmpty());
+  EXPECT_FALSE(uri.contains(u"never-in-a-uri"_s));
+
+  TConnectionDialogRequest request;
+  request.ConnType = ccMYSQL;
+  request.Project = FConnections.Project();
+  request.Uri = uri;
+  Open(request);
+  EXPECT_EQ(Edit(u"edHost"_s)->text(), u"db.example"_s);
+  EXPECT_EQ(Child<QPlainTextEdit>(u"edInitialQueries"_s)->toPlainText(), u"SET NAMES utf8mb4"_s);
+  EXPECT_TRUE(Check(u"ckSSH"_s)->isChecked());
+  EXPECT_EQ(Edit(u"edSshHost"_s)->text(), u"gate.example"_s);
+  EXPECT_TRUE(Edit(u"edPassword"_s)->text().isEmpty());
+  EXPECT_TRUE(Saved().empty()) << "nothing is saved before OK";
+
+  // A URI of another kind changes nothing.
+  EXPECT_FALSE(FForm->ImportURI(u"postgres://h/x"_s, false));
+  EXPECT_EQ(Edit(u"edHost"_s)->text(), u"db.example"_s);
+}
+
+TEST_F(ConnectionFormTest, TheDialogIsDrawnInBothThemes)
+{
+  const QString folder = QCoreApplication::applicationDirPath() + u"/../test-output/connections"_s;
+  QDir().mkpath(folder);
+  struct TShot {
+    TConnFormPage Page;
+    const char16_t* Name;
+  };
+  const TShot shots[] = {
+    {TConnFormPage::General, u"general"}, {TConnFormPage::SSL, u"ssl"}, {TConnFormPage::SSH, u"ssh"}};
+  QImage pictures[2][3];
+  for (const bool dark : {false, true}) {
+    DeverirOptions.DeverirTheme = dark ? themeDark : themeWindows;
+    dark ? ApplyDarkStyle(false) : ApplyLightStyle(false);
+    OpenNew(ccMYSQL);
+    Edit(u"edConnectionName"_s)->setText(u"Shop"_s);
+    Edit(u"edHost"_s)->setText(u"127.0.0.1"_s);
+    FForm->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(FForm.get()));
+    for (int i = 0; i < 3; ++i) {
+      if (shots[i].Page == TConnFormPage::SSH)
+        Check(u"ckSSH"_s)->setChecked(true);
+      FForm->ShowPage(shots[i].Page);
+      pictures[dark][i] = FForm->grab().toImage();
+      pictures[dark][i].save(
+        folder + u"/dialog-%1-%2.png"_s.arg(QString::fromUtf16(shots[i].Name), dark ? u"dark"_s : u"light"_s));
+      // The untested arrows are drawn in the theme's colour of an untested link.
+      const QRect arrow = FForm->StatusStrip()->ShownArrowRects().first();
+      const QPoint middle = FForm->StatusStrip()->mapTo(FForm.get(), QPoint(arrow.left() + 2, arrow.center().y()));
+      EXPECT_EQ(pictures[dark][i].pixelColor(middle).rgb(),
+                ThemeQColor(TThemeColor::ConnectionLine, dark ? themeDark : themeWindows).rgb())
+        << QString::fromUtf16(shots[i].Name).toStdString();
+    }
+    // With a tunnel on, the strip shows three boxes and two arrows.
+    EXPECT_EQ(FForm->StatusStrip()->ShownArrowNames(),
+              (QStringList{u"Diagram_ShortLine_SSL"_s, u"Diagram_ShortLine"_s}));
+    FForm.reset();
+  }
+  DeverirOptions.DeverirTheme = themeWindows;
+  ApplyLightStyle(false);
+  for (int i = 0; i < 3; ++i) {
+    // The same corner of a page is darker in the dark theme, and each page differs from the others.
+    const QPoint corner(pictures[0][i].width() - 30, pictures[0][i].height() / 2);
+    EXPECT_GT(pictures[0][i].pixelColor(corner).lightness(), pictures[1][i].pixelColor(corner).lightness());
+    EXPECT_NE(pictures[0][i], pictures[0][(i + 1) % 3]);
+  }
+}
+
+TEST_F(ConnectionFormTest, AFailureNoticeLinksOnlyToSecureAddresses)
+{
+  OpenNew(ccMYSQL);
+  FForm->show();
+  struct TCase {
+    const char* Link;
+    const char16_t* Shown;
+  };
+  const TCase cases[] = {
+    {"https://help.example/ssl", u"https://help.example/ssl"},
+    {"http://help.example/ssl", u""},
+    {"file:///etc/passwd", u""},
+    {"javascript:alert(1)", u""},
+    {"https://", u""},
+    {nullptr, u""},
+  };
+  for (const TCase& c : cases) {
+    const STConnFormTestMessage record{"Access denied", c.Link};
+    FForm->OnCCConnFormTestConnectionFailed(nullptr, u"CCConnFormTestConnectionFailed"_s, FForm->CSFormHandle(),
+                                            const_cast<STConnFormTestMessage*>(&record), nullptr);
+    ASSERT_TRUE(ServeMainThreadUntil([this] { return FForm->NotificationBar()->Style() == nbsError; }));
+    EXPECT_EQ(FForm->NotificationBar()->Message(), u"Access denied"_s);
+    EXPECT_EQ(FForm->NotificationBar()->URL(), QString::fromUtf16(c.Shown)) << (c.Link ? c.Link : "nil");
+    FForm->NotificationBar()->SetStyle(nbsInfo);
+  }
+  // A notice about another dialog's test is not shown here.
+  FForm->NotificationBar()->hide();
+  const STConnFormTestMessage other{"elsewhere", nullptr};
+  FForm->OnCCConnFormTestConnectionFailed(nullptr, {}, FForm->CSFormHandle() + 1000,
+                                          const_cast<STConnFormTestMessage*>(&other), nullptr);
+  QCoreApplication::processEvents();
+  EXPECT_NE(FForm->NotificationBar()->Message(), u"elsewhere"_s);
+}
+
+TEST_F(ConnectionFormTest, RedisSentinelsAreSavedAndABadAddressIsRefusedByName)
+{
+  OpenNew(ccREDIS);
+  Edit(u"edConnectionName"_s)->setText(u"Cache"_s);
+  Edit(u"edHost"_s)->setText(u"127.0.0.1"_s);
+  Check(u"ckUseExtraSentinels"_s)->setChecked(true);
+  auto* list = Child<QListWidget>(u"lvSentinels"_s);
+  list->addItems({u"s1:26380"_s, u"s2"_s, u"s3:none"_s});
+  EXPECT_FALSE(Save());
+  EXPECT_EQ(FMessages, QStringList{u"The sentinel address \"s3:none\" is not a host name and port"_s});
+  EXPECT_TRUE(Saved().empty());
+  FMessages.clear();
+
+  delete list->takeItem(2);
+  ASSERT_TRUE(Save());
+  const TDeverirHandle saved = FForm->SavedServerHandle();
+  ASSERT_NE(saved, 0u);
+
+  OpenSaved(saved, TConnectionDialogMode::Edit);
+  EXPECT_TRUE(FForm->VisiblePages().contains(TConnFormPage::Sentinels));
+  EXPECT_TRUE(Check(u"ckUseExtraSentinels"_s)->isChecked());
+  list = Child<QListWidget>(u"lvSentinels"_s);
+  QStringList shown;
+  for (int i = 0; i < list->count(); ++i)
+    shown.append(list->item(i)->text());
+  EXPECT_EQ(shown, (QStringList{u"s1:26380"_s, u"s2:26379"_s}));
+
+  // Asking the sentinels needs a Redis client: the button says so instead of pretending.
+  Child<QPushButton>(u"btRefreshSentinels"_s)->click();
+  ASSERT_EQ(FMessages.size(), 1);
+  EXPECT_TRUE(FMessages.first().contains(u"not available"_s));
+  EXPECT_TRUE(FMessages.first().contains(u"Redis"_s));
+}
+
+TEST_F(ConnectionFormTest, ProfilesAreMadeRenamedShownAndMadeActive)
+{
+  const TDeverirHandle server =
+    AddSaved(Engine::TServerKind::PostgreSql, u"Shop"_s, {u"main.example"_s, 5432, u"bob"_s, u"pw"_s, u"shop"_s});
+  FForm = std::make_unique<TConnectionForm>();
+  FForm->SupportProfile = true;
+  const TConnectionDialogRequest request = ConnectionDialogRequestOf(server, TConnectionDialogMode::Edit);
+  FForm->PrepareShowLibCC(request.ConnType, request.ServiceProvider, server, 0, false);
+  ASSERT_TRUE(ServeMainThreadUntil([this] { return !FForm->IsBusy(); }));
+  QListWidget* rows = FForm->ProfileList();
+  ASSERT_EQ(rows->count(), 1);
+  EXPECT_EQ(rows->item(0)->text(), u"Main Profile"_s);
+  EXPECT_TRUE(Child<QWidget>(u"plLeft"_s)->isVisibleTo(FForm.get()));
+
+  const TDeverirHandle profile = FForm->NewProfile(false);
+  ASSERT_NE(profile, 0u);
+  ASSERT_EQ(rows->count(), 2);
+  EXPECT_EQ(FForm->ShownSettings(), profile);
+  EXPECT_FALSE(Edit(u"edConnectionName"_s)->isEnabled()) << "the name belongs to the main profile";
+  EXPECT_EQ(Edit(u"edHost"_s)->text(), u"main.example"_s) << "a new profile starts from the main settings";
+
+  // A name of blanks is refused and the row keeps its name.
+  const QString before = rows->item(1)->text();
+  rows->item(1)->setText(u"   "_s);
+  EXPECT_EQ(rows->item(1)->text(), before);
+  rows->item(1)->setText(u"Reporting"_s);
+  EXPECT_EQ(rows->item(1)->text(), u"Reporting"_s);
+  EXPECT_EQ(FForm->ProfileNameLabel(), u"Profile Name:  Reporting"_s);
+
+  Edit(u"edHost"_s)->setText(u"replica.example"_s);
+  FForm->SetActiveProfile(profile);
+  EXPECT_EQ(FForm->ProfileNameLabel(), u"Profile Name:  Reporting (Active)"_s);
+  ASSERT_TRUE(Save());
+  Engine::TConnectionSettings settings;
+  QString error;
+  ASSERT_TRUE(Engine::ServerConnectionSettings(server, {}, settings, error)) << error.toStdString();
+  EXPECT_EQ(settings.Host, u"replica.example"_s) << "the active profile is the one a connection uses";
+
+  // Deleting the active profile hands the connection back to its main settings.
+  FForm.reset(new TConnectionForm);
+  FForm->SupportProfile = true;
+  FForm->PrepareShowLibCC(request.ConnType, request.ServiceProvider, server, 0, false);
+  ASSERT_TRUE(ServeMainThreadUntil([this] { return !FForm->IsBusy(); }));
+  rows = FForm->ProfileList();
+  ASSERT_EQ(rows->count(), 2);
+  EXPECT_EQ(FForm->ShownSettings(), FForm->ActiveSettings());
+  FForm->DeleteProfile(FForm->ActiveSettings());
+  EXPECT_EQ(rows->count(), 1);
+  EXPECT_EQ(Edit(u"edHost"_s)->text(), u"main.example"_s);
+  ASSERT_TRUE(Save());
+  ASSERT_TRUE(Engine::ServerConnectionSettings(server, {}, settings, error));
+  EXPECT_EQ(settings.Host, u"main.example"_s);
+}
+
+namespace {
+
+QStringList& AskedHostKeys()
+{
+  static QStringList asked;
+  return asked;
+}
+
+uint8_t TrustAndRecordHostKey(const char*, int32_t, const char* fingerprint)
+{
+  AskedHostKeys().append(QString::fromUtf8(fingerprint));
+  return 1;
+}
+
+} // namespace
+
+TEST_F(ConnectionFormTest, ATunnelToANewSshServerAsksOnceAboutItsKey)
+{
+  const QMap<QString, QString> ssh = TestServerValues("DEVERIR_TEST_SSH");
+  const QMap<QString, QString> pg = TestServerValues("DEVERIR_TEST_PGSQL_LOGIN");
+  if (ssh.isEmpty() || pg.isEmpty())
+    GTEST_SKIP() << "DEVERIR_TEST_SSH is not set: run under scripts/with-test-servers.sh";
+  QFile::remove(Engine::SshKnownHostsFile());
+  OpenNew(ccPGSQL);
+  Edit(u"edHost"_s)->setText(pg.value(u"host"_s));
+  Edit(u"edPort"_s)->setText(pg.value(u"port"_s));
+  Edit(u"edInitialDatabase"_s)->setText(pg.value(u"dbname"_s));
+  Edit(u"edUserName"_s)->setText(pg.value(u"user"_s));
+  Edit(u"edPassword"_s)->setText(pg.value(u"password"_s));
+  Check(u"ckSSH"_s)->setChecked(true);
+  Edit(u"edSshHost"_s)->setText(ssh.value(u"host"_s));
+  Edit(u"edSshPort"_s)->setText(ssh.value(u"port"_s));
+  Edit(u"edSshUsername"_s)->setText(ssh.value(u"user"_s));
+  Edit(u"edSshPassword"_s)->setText(ssh.value(u"password"_s));
+  // The dialog registers the program's question; this test answers in its place.
+  AskedHostKeys().clear();
+  CCDeverir->connFormSetSshHostKeyQuestionCallback(TrustAndRecordHostKey);
+  EXPECT_EQ(Test(), TestConnectionStatusDatabaseSuccess);
+  EXPECT_EQ(FForm->StatusStrip()->ShownArrowNames(),
+            (QStringList{u"Diagram_ShortLine_SSL_Success"_s, u"Diagram_ShortLine_Success"_s}));
+  EXPECT_EQ(Test(), TestConnectionStatusDatabaseSuccess);
+  EXPECT_EQ(AskedHostKeys(), QStringList{ssh.value(u"fingerprint"_s)}) << "a trusted key is not asked again";
+
+  // A wrong SSH password fails on the tunnel's link, which then takes a click.
+  QLineEdit* password = Edit(u"edSshPassword"_s);
+  password->setText(u"wrong"_s);
+  EXPECT_EQ(Test(), TestConnectionStatusSSHError);
+  EXPECT_TRUE(FForm->StatusStrip()->Arrows().ShortArrow1Clickable);
+  EXPECT_FALSE(FForm->StatusStrip()->Arrows().ShortArrow2Clickable);
+  CCDeverir->connFormSetSshHostKeyQuestionCallback(nullptr);
+  QFile::remove(Engine::SshKnownHostsFile());
+}
+
+TEST_F(ConnectionFormTest, KindsWithoutAClientSayTheirTestIsNotAvailable)
+{
+  struct TCase {
+    TCCConnType Kind;
+    const char16_t* Name;
+  };
+  const TCase cases[] = {{ccORA, u"Oracle"},  {ccMSSQL, u"SQL Server"},    {ccMONGODB, u"MongoDB"},
+                         {ccREDIS, u"Redis"}, {ccSNOWFLAKE, u"Snowflake"}, {ccDAMENG, u"Dameng"}};
+  for (const TCase& c : cases) {
+    OpenNew(c.Kind);
+    FForm->show();
+    Edit(u"edHost"_s)->setText(u"127.0.0.1"_s);
+    EXPECT_EQ(Test(), TestConnectionStatusDatabaseError) << c.Kind;
+    ASSERT_TRUE(ServeMainThreadUntil([this] { return FForm->NotificationBar()->Style() == nbsError; })) << c.Kind;
+    const QString message = FForm->NotificationBar()->Message();
+    EXPECT_TRUE(message.contains(u"not available"_s)) << message.toStdString();
+    EXPECT_TRUE(message.contains(QString::fromUtf16(c.Name))) << message.toStdString();
+    // Their settings are saved all the same.
+    Edit(u"edConnectionName"_s)->setText(QString::fromUtf16(c.Name));
+    EXPECT_TRUE(Save()) << c.Kind;
+  }
+  EXPECT_EQ(Saved().size(), std::size(cases));
+}
