@@ -16,6 +16,9 @@
 #include <QString>
 
 #include <cstdint>
+#include <span>
+
+class TDeverirRegistry;
 
 inline const QString ProductKey = QStringLiteral("Software\\Ambervale\\DeverirOrvanta");
 
@@ -196,3 +199,17 @@ void ReadStoredOptions();
 // (StoreOption(&DeverirOptions.GridZoom)). False for an option that is never stored, and
 // when the store refuses the write.
 bool StoreOption(const void* option);
+
+// How the options dialog stores an option: always, or removed when it equals its default so
+// that a missing value means the default.
+enum class TOptionStoreRule : uint8_t { RemoveWhenDefault, Always };
+struct TOptionStore {
+  const void* Option; // a member of DeverirOptions, as for StoreOption
+  TOptionStoreRule Rule;
+};
+
+// Writes the listed options of values under their value names in the open product key, in
+// list order, each by its rule (a removal compares with DeverirOptionDefaults). False at the
+// first option that is never stored or whose write the store refuses.
+bool StoreOptionValues(TDeverirRegistry& productKey, const TDeverirOptions& values,
+                       std::span<const TOptionStore> options);

@@ -1,6 +1,6 @@
 // The options as they reach the core library's options object: every property number with
 // its value, read back from the engine, and the AI configurations that replace the library's.
-#include "startup/PushOptions.h"
+#include "model/OptionsPush.h"
 
 #include "core/DeverirFolders.h"
 #include "core/DeverirOptions.h"
