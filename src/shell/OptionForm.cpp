@@ -69,6 +69,15 @@ bool StoredLanguageUnoffered()
   return stored && !IsLanguageAvailable(LanguageCodeToId(*stored));
 }
 
+// Success is told only when every entry is in place.
+void ReportOptionsRegistration(bool registered)
+{
+  if (registered)
+    WShowMessage(OptionText("Registered Successfully"), StockIconInformation);
+  else
+    WShowError(OptionText("The registration failed: the desktop's entries could not be written."));
+}
+
 } // namespace
 
 TOptionForm::TOptionForm(QWidget* owner) : TBaseForm(owner), FEdits(CurrentOptionEdits()), FPages(new QStackedWidget)
@@ -518,17 +527,9 @@ void TOptionForm::SetupAdvancedPage()
   connect(protocol, &QPushButton::clicked, this, [this] { RegisterURLProtocol(); });
 }
 
-void TOptionForm::RegisterOpenWith()
-{
-  RegisterOpenWithList(true);
-  WShowMessage(OptionText("Registered Successfully"), StockIconInformation);
-}
+void TOptionForm::RegisterOpenWith() { ReportOptionsRegistration(RegisterOpenWithList(true)); }
 
-void TOptionForm::RegisterURLProtocol()
-{
-  RegisterUrlProtocols(true);
-  WShowMessage(OptionText("Registered Successfully"), StockIconInformation);
-}
+void TOptionForm::RegisterURLProtocol() { ReportOptionsRegistration(RegisterUrlProtocols(true)); }
 
 void TOptionForm::SetNode(TOptionPage page)
 {

@@ -21,6 +21,8 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -357,6 +359,33 @@ TEST_F(OptionFormTest, FolderFieldsAndTheManualSwitch)
   EXPECT_EQ(StoredText(ProductKey, u"RootPath"_s), root);
   EXPECT_EQ(StoredText(ProductKey, u"LogsPath"_s), Home() + u"/my logs"_s);
   EXPECT_EQ(StoredNumber(u"ManualPaths"_s), 1u);
+}
+
+// The registration buttons say "Registered Successfully" only when the desktop's entries are
+// in place.
+TEST_F(OptionFormTest, TheRegistrationButtonsReportWhatHappened)
+{
+  QTemporaryDir data;
+  FEnvironment.Set("XDG_DATA_HOME", QFile::encodeName(data.path()));
+  FEnvironment.Set("PATH", QByteArray(""));
+  const std::unique_ptr<TOptionForm> form = Open();
+  for (const QString& button : {u"btRegisterOnOpenWithList"_s, u"btRegisterDeverirURLProtocol"_s}) {
+    SCOPED_TRACE(button.toStdString());
+    FMessages.clear();
+    QDir(data.path()).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(data.path()));
+    Control<QPushButton>(*form, button)->click();
+    EXPECT_EQ(FMessages, QStringList{u"Registered Successfully"_s});
+    FMessages.clear();
+    QDir(data.path() + u"/applications"_s).removeRecursively();
+    QFile blocking(data.path() + u"/applications"_s);
+    ASSERT_TRUE(blocking.open(QIODevice::WriteOnly));
+    blocking.close();
+    Control<QPushButton>(*form, button)->click();
+    ASSERT_EQ(FMessages.size(), 1);
+    EXPECT_NE(FMessages.first(), u"Registered Successfully"_s);
+    QFile::remove(data.path() + u"/applications"_s);
+  }
 }
 
 class TOptionsObserver : public TNotificationTarget {
