@@ -6,6 +6,7 @@
 #include "core/ShellRegistration.h"
 #include "core/StoredSecrets.h"
 #include "core/UtilityRoutines.h"
+#include "engine/CCDeverir.h"
 #include "forms/WDialogs.h"
 #include "platform/DeverirRegistry.h"
 #include "theme/FolderPicker.h"
@@ -467,6 +468,7 @@ void TOptionForm::SetupLoggingPage()
   btOpenLogFolder->setPopupMode(QToolButton::MenuButtonPopup);
   auto* menu = new QMenu(btOpenLogFolder);
   menu->addAction(OptionText("Open Log Folder"), this, [this] { OpenLogFolder(); });
+  menu->addAction(OptionText("Export Logs..."), this, [this] { ExportLogs(); });
   btOpenLogFolder->setMenu(menu);
   connect(btOpenLogFolder, &QToolButton::clicked, this, [this] { OpenLogFolder(); });
   PageLayout(page)->insertWidget(PageLayout(page)->count() - 1, btOpenLogFolder, 0, Qt::AlignLeft);
@@ -508,6 +510,17 @@ void TOptionForm::OpenLogFolder()
   if (folder.isEmpty() || !QDir().mkpath(folder))
     return;
   ShellOpen(folder, QString(), QString());
+}
+
+// The archive goes where the user chooses ("logs.tar" on the desktop at first); once written,
+// its folder opens. A failed export shows nothing, as the core library says nothing either.
+void TOptionForm::ExportLogs()
+{
+  const QString proposed = QDir::homePath() + QStringLiteral("/Desktop/logs.tar");
+  const QString target = QFileDialog::getSaveFileName(this, QString(), proposed, OptionText("All files (*)"), nullptr,
+                                                      QFileDialog::DontConfirmOverwrite);
+  if (!target.isEmpty() && CCDeverir && CCDeverir->loggingExportLogs(target))
+    ShellOpen(QFileInfo(target).absolutePath(), QString(), QString());
 }
 
 void TOptionForm::SetupAdvancedPage()

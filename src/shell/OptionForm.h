@@ -104,6 +104,7 @@ private:
   void LogSwitchesChanged(const TLogControls& controls);
   void RestorePageDefaults(TOptionPage page);
   void OpenLogFolder();
+  void ExportLogs();
   void RegisterOpenWith();
   void RegisterURLProtocol();
 
