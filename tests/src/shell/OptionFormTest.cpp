@@ -10,10 +10,12 @@
 #include "model/NotificationHandlers.h"
 #include "platform/DeverirRegistry.h"
 #include "startup/OptionsLoading.h"
+#include "theme/ThemeStyle.h"
 
 #include "src/model/AIAssistantFixture.h"
 #include "support/EngineObjectProperties.h"
 #include "support/FacadeContext.h"
+#include "support/ImageChecks.h"
 #include "support/QtPrinters.h"
 #include "support/Waiting.h"
 
@@ -21,6 +23,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QImage>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QLabel>
@@ -386,6 +389,49 @@ TEST_F(OptionFormTest, TheRegistrationButtonsReportWhatHappened)
     EXPECT_NE(FMessages.first(), u"Registered Successfully"_s);
     QFile::remove(data.path() + u"/applications"_s);
   }
+}
+
+// Every page in both themes, saved for a look: the page's background follows the theme and its
+// captions are drawn.
+TEST_F(OptionFormTest, EveryPageIsDrawnInBothThemes)
+{
+  const QString folder = QCoreApplication::applicationDirPath() + u"/../test-output/options"_s;
+  ASSERT_TRUE(QDir().mkpath(folder));
+  const std::unique_ptr<TOptionForm> form = Open();
+  form->show();
+  const std::pair<TOptionPage, QString> pages[] = {
+    {TOptionPage::General, u"general"_s},           {TOptionPage::FileLocations, u"file-locations"_s},
+    {TOptionPage::Connectivity, u"connectivity"_s}, {TOptionPage::Environment, u"environment"_s},
+    {TOptionPage::Logging, u"logging"_s},           {TOptionPage::Advanced, u"advanced"_s}};
+  const TDeverirTheme running = DeverirOptions.DeverirTheme;
+  for (const TDeverirTheme theme : {themeDark, themeWindows}) {
+    DeverirOptions.DeverirTheme = theme;
+    if (theme == themeDark)
+      ApplyDarkStyle(false);
+    else
+      ApplyLightStyle(false);
+    for (const auto& [page, name] : pages) {
+      SCOPED_TRACE((name + (theme == themeDark ? u" dark"_s : u" light"_s)).toStdString());
+      form->SetNode(page);
+      QCoreApplication::processEvents();
+      const QImage image = form->grab().toImage();
+      ASSERT_FALSE(image.isNull());
+      EXPECT_TRUE(image.save(folder + u'/' + name + (theme == themeDark ? u"-dark.png"_s : u"-light.png"_s)));
+      const QColor background = image.pixelColor(image.width() - 4, image.height() / 2);
+      if (theme == themeDark)
+        EXPECT_LT(background.lightness(), 100);
+      else
+        EXPECT_GT(background.lightness(), 180);
+      // The page's first row, right of the tree, holds drawn text.
+      const QRect firstRow(form->vtCategory->geometry().right() + 8, 8, 300, 40);
+      EXPECT_GT(InkContrast(image, firstRow, background), 3.0);
+    }
+  }
+  DeverirOptions.DeverirTheme = running;
+  if (running == themeDark)
+    ApplyDarkStyle(false);
+  else
+    ApplyLightStyle(false);
 }
 
 class TOptionsObserver : public TNotificationTarget {
