@@ -18,6 +18,18 @@ using O = TCMOptions;
 
 constexpr TLanguageID EnglishLanguageId = 1;
 
+// The tool paths the options dialog can change; the MongoDB shell's reaches the core library at
+// the next start.
+void PushToolPaths(TCMOptions& options)
+{
+  options.SetStringProperty(O::OCIDLLPath, OracleClientPath());
+  options.SetStringProperty(O::SQLPlusPath, ToolPaths.SQLPlusPath);
+  options.SetStringProperty(O::MongoDumpPath, ToolPaths.MongoDumpPath);
+  options.SetStringProperty(O::MongoRestorePath, ToolPaths.MongoRestorePath);
+  options.SetStringProperty(O::MongoImportPath, ToolPaths.MongoImportPath);
+  options.SetStringProperty(O::MongoExportPath, ToolPaths.MongoExportPath);
+}
+
 void PushFolders(TCMOptions& options)
 {
   const TDataFolders& folders = DataFolders;
@@ -32,27 +44,12 @@ void PushFolders(TCMOptions& options)
     {O::ProfilePath_DAMENG, dkDameng}};
   for (const auto& [property, kind] : profilePaths)
     options.SetStringProperty(property, folders.KindProfilePaths[kind]);
-  options.SetStringProperty(O::SQLPlusPath, ToolPaths.SQLPlusPath);
+  PushToolPaths(options);
   options.SetStringProperty(O::MongoShellPath, ToolPaths.MongoShellPath);
-  options.SetStringProperty(O::MongoDumpPath, ToolPaths.MongoDumpPath);
-  options.SetStringProperty(O::MongoRestorePath, ToolPaths.MongoRestorePath);
-  options.SetStringProperty(O::MongoImportPath, ToolPaths.MongoImportPath);
-  options.SetStringProperty(O::MongoExportPath, ToolPaths.MongoExportPath);
   options.SetStringProperty(O::SnippetPath, folders.SnippetPath);
 }
 
-// The tool paths the options dialog can change; the MongoDB shell's reaches the core library at
-// the next start.
-void PushToolPaths(TCMOptions& options)
-{
-  options.SetStringProperty(O::OCIDLLPath, OracleClientPath());
-  options.SetStringProperty(O::SQLPlusPath, ToolPaths.SQLPlusPath);
-  options.SetStringProperty(O::MongoDumpPath, ToolPaths.MongoDumpPath);
-  options.SetStringProperty(O::MongoRestorePath, ToolPaths.MongoRestorePath);
-  options.SetStringProperty(O::MongoImportPath, ToolPaths.MongoImportPath);
-  options.SetStringProperty(O::MongoExportPath, ToolPaths.MongoExportPath);
-}
-
+// The records and auto-save values the options dialog can change.
 void PushDialogRecords(TCMOptions& options)
 {
   const TDeverirOptions& o = DeverirOptions;
@@ -84,16 +81,16 @@ void PostOptionsChanged(bool historyLoggingChanged)
   });
 }
 
+// At start-up, besides what the dialog can change, the values only start-up hands over.
 void PushRecords(TCMOptions& options)
 {
   const TDeverirOptions& o = DeverirOptions;
-  options.SetInt64Property(O::RecordLimit, o.NoOfRows);
-  options.SetBoolProperty(O::AutoBeginTransaction, o.AutoBeginTransaction);
+  PushDialogRecords(options);
   options.SetBoolProperty(O::SyncCurrentRecord, o.SyncCurrentRecord);
   options.SetStringProperty(O::DateTimeTimeZoneOffset, o.DateTimeTimeZoneOffset);
-  options.SetIntProperty(O::StartupOption, o.StartupOption);
   options.SetBoolProperty(O::FilterSortTextMode, o.FilterSortTextMode);
-  options.SetBoolProperty(O::UseCodeCompletion, o.UseCodeCompletion);
+  options.SetBoolProperty(O::ShowHiddenItems, o.ShowSystemItem);
+  options.SetBoolProperty(O::KeepActualRowCount, o.KeepActualRowCount);
 }
 
 // The core library takes the password in plain form; the option holds it scrambled.
@@ -107,19 +104,6 @@ void PushProxy(TCMOptions& options)
   options.SetStringProperty(O::ProxyUserName, o.DeverirProxyUsername);
   options.SetStringProperty(O::ProxyPassword, DecryptStoredString(o.DeverirProxyPassword));
   options.SetBoolProperty(O::VerifyCA, o.DeverirVerifyCA);
-}
-
-void PushAutoSave(TCMOptions& options)
-{
-  const TDeverirOptions& o = DeverirOptions;
-  options.SetBoolProperty(O::UseAutoSave, o.AutoSave);
-  options.SetIntProperty(O::AutoSaveInterval, o.AutoSaveInterval);
-  options.SetBoolProperty(O::UseAutoSaveModel, o.AutoSaveModel);
-  options.SetIntProperty(O::AutoSaveModelInterval, o.AutoSaveModelInterval);
-  options.SetBoolProperty(O::UseAutoSaveCharts, o.AutoSaveCharts);
-  options.SetIntProperty(O::AutoSaveChartsInterval, o.AutoSaveChartsInterval);
-  options.SetBoolProperty(O::ShowHiddenItems, o.ShowSystemItem);
-  options.SetBoolProperty(O::KeepActualRowCount, o.KeepActualRowCount);
 }
 
 void PushLogLimits(TCMOptions& options)
@@ -194,7 +178,6 @@ void PushOptionsToLibcc()
   PushFolders(options);
   PushRecords(options);
   PushProxy(options);
-  PushAutoSave(options);
   PushLogging(options);
   PushAIAssistantConfigs(options);
   PushAskAILanguage(options);

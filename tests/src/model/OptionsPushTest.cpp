@@ -340,4 +340,22 @@ TEST_F(PushOptionsTest, NoSecretReachesTheLog)
   }
 }
 
+// The dialog's push writes what the dialog can change; the folders, the MongoDB shell and the
+// values only start-up hands over keep what start-up pushed.
+TEST_F(PushOptionsTest, TheDialogsPushLeavesWhatOnlyStartUpWrites)
+{
+  const TProperties atStart = Pushed();
+  DataFolders.LogPath = u"/elsewhere/logs"_s;
+  ToolPaths.MongoShellPath = u"/t/other-mongosh"_s;
+  ToolPaths.MongoDumpPath = u"/t/other-mongodump"_s;
+  DeverirOptions.KeepActualRowCount = false;
+  DeverirOptions.NoOfRows = -5;
+  UpdateOptionsToLibCC();
+  const TProperties after = Properties(OptionsObject());
+  for (const int32_t kept : {1, 16, 57})
+    EXPECT_EQ(after.at(kept), atStart.at(kept)) << kept;
+  EXPECT_EQ(after.at(17), TPropertyValue(u"/t/other-mongodump"_s));
+  EXPECT_EQ(after.at(23), TPropertyValue(int64_t(-5)));
+}
+
 } // namespace
