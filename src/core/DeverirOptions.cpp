@@ -89,6 +89,13 @@ TOptionRow Unstored(T TDeverirOptions::*field, D value)
   return Row(QString(), field, value, NotStored<T>());
 }
 
+// The value names whose stored value the last read could not take: a text that names no choice.
+QSet<QString>& UnmatchedStoredNames()
+{
+  static QSet<QString> names;
+  return names;
+}
+
 // Booleans as 0 or 1; any non-zero number reads as true.
 TCodec<bool> Flag(bool negated = false)
 {
@@ -131,9 +138,12 @@ template <typename T>
 TCodec<T> Choice(const QStringList& texts)
 {
   return {[=](const TDeverirRegistry& reg, const QString& name, T& value) {
-            const qsizetype index = texts.indexOf(reg.ReadString(name).value_or(QString()));
+            const std::optional<QString> stored = reg.ReadString(name);
+            const qsizetype index = texts.indexOf(stored.value_or(QString()));
             if (index >= 0)
               value = T(index);
+            else if (stored)
+              UnmatchedStoredNames().insert(name);
           },
           [=](TDeverirRegistry& reg, const QString& name, const T& value) {
             const qsizetype index = qsizetype(value);
@@ -172,7 +182,10 @@ TCodec<TLanguageID> Language()
   return {[](const TDeverirRegistry& reg, const QString& name, TLanguageID& value) {
             if (std::optional<QString> code = reg.ReadString(name)) {
               const TLanguageID id = LanguageCodeToId(*code);
-              value = IsLanguageAvailable(id) ? id : BuildLanguageId();
+              const bool offered = IsLanguageAvailable(id) && LanguageIdToCode(id) == *code;
+              value = offered ? id : BuildLanguageId();
+              if (!offered)
+                UnmatchedStoredNames().insert(name);
             }
           },
           [](TDeverirRegistry& reg, const QString& name, const TLanguageID& value) {
@@ -379,6 +392,7 @@ TScaledFontCache& ScaledFontCache()
 
 void ReadStoredOptions()
 {
+  UnmatchedStoredNames().clear();
   for (const TOptionRow& row : OptionTable())
     row.SetDefault();
   DeverirOptions = DeverirOptionDefaults;
@@ -413,4 +427,13 @@ bool StoreOptionValues(TDeverirRegistry& productKey, const TDeverirOptions& valu
       return false;
   }
   return true;
+}
+
+QSet<const void*> OptionsWithUnmatchedStoredValues()
+{
+  QSet<const void*> options;
+  for (const TOptionRow& row : OptionTable())
+    if (!row.Name.isEmpty() && UnmatchedStoredNames().contains(row.Name))
+      options.insert(row.Option);
+  return options;
 }

@@ -13,6 +13,7 @@
 
 #include <QFont>
 #include <QHash>
+#include <QSet>
 #include <QString>
 
 #include <cstdint>
@@ -199,6 +200,11 @@ void ReadStoredOptions();
 // (StoreOption(&DeverirOptions.GridZoom)). False for an option that is never stored, and
 // when the store refuses the write.
 bool StoreOption(const void* option);
+
+// The options (members of DeverirOptions) whose stored value the last ReadStoredOptions could
+// not take: a text that names none of the option's choices, or a language this build does not
+// offer. Each holds its default meanwhile; the stored value is the user's and stays.
+QSet<const void*> OptionsWithUnmatchedStoredValues();
 
 // How the options dialog stores an option: always, or removed when it equals its default so
 // that a missing value means the default.

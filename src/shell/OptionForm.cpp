@@ -83,6 +83,9 @@ void ReportOptionsRegistration(bool registered)
 
 TOptionForm::TOptionForm(QWidget* owner) : TBaseForm(owner), FEdits(CurrentOptionEdits()), FPages(new QStackedWidget)
 {
+  // Stored choices the dialog cannot show stay stored as they are; a theme is always chosen.
+  FEdits.KeptStored = OptionsWithUnmatchedStoredValues();
+  FEdits.KeptStored.remove(&DeverirOptions.DeverirTheme);
   setObjectName(QStringLiteral("OptionForm"));
   SetupFrame();
   SetupGeneralPage();
@@ -601,7 +604,7 @@ bool TOptionForm::ReadPages(TOptionEdits& edits, QString& error) const
   o.DeverirTheme = rbDarkTheme->isChecked() ? themeDark : themeWindows;
   if (cbLanguage->currentIndex() >= 0)
     o.UILanguage = TLanguageID(cbLanguage->currentData().toUInt());
-  if (cbLanguage->currentIndex() < 0 || StoredLanguageUnoffered())
+  if (cbLanguage->currentIndex() < 0)
     edits.KeptStored.insert(&DeverirOptions.UILanguage);
   o.OneDeverirInstance = !ckUseMultipleDeverirInstances->isChecked();
   o.OnePopupFormInstance = !ckUseMultipleFormInstances->isChecked();

@@ -283,17 +283,22 @@ TEST_F(OptionFormTest, AFailedStoreOrAWrongValueChangesNothing)
   }
 }
 
-// A stored language this build does not offer keeps its stored value; a theme name that is no
-// theme checks neither radio, and OK stores the light theme.
+// A stored language this build does not offer, or a choice the dialog does not know, keeps its
+// stored value; a theme name that is no theme checks neither radio, and OK stores the light
+// theme.
 TEST_F(OptionFormTest, StoredChoicesTheDialogDoesNotOffer)
 {
   Store(ProductKey, u"UILanguageEN"_s, u"DE"_s);
+  Store(ProductKey, u"RowShading"_s, u"grsChecker"_s);
+  Store(ProductKey, u"CodeInsightSchemaAction"_s, u"ciOpen"_s);
   Store(ProductKey, u"DeverirTheme"_s, u"themeSepia"_s);
   const std::unique_ptr<TOptionForm> form = Open();
   EXPECT_FALSE(Control<QRadioButton>(*form, u"rbWindowsTheme"_s)->isChecked());
   EXPECT_FALSE(Control<QRadioButton>(*form, u"rbDarkTheme"_s)->isChecked());
   ASSERT_TRUE(PressOK(*form));
   EXPECT_EQ(StoredText(ProductKey, u"UILanguageEN"_s), u"DE"_s);
+  EXPECT_EQ(StoredText(ProductKey, u"RowShading"_s), u"grsChecker"_s);
+  EXPECT_EQ(StoredText(ProductKey, u"CodeInsightSchemaAction"_s), u"ciOpen"_s);
   EXPECT_EQ(StoredText(ProductKey, u"DeverirTheme"_s), u"themeWindows"_s);
 }
 
