@@ -674,9 +674,16 @@ void TOptionForm::btOKClick()
 
 bool TOptionForm::eventFilter(QObject* watched, QEvent* event)
 {
+  // A key that edits replaces the placeholder; moving on with Tab leaves it, and the stored
+  // password with it.
   if (watched == edProxyPassword && event->type() == QEvent::KeyPress &&
-      edProxyPassword->text() == PasswordPlaceholder && !static_cast<QKeyEvent*>(event)->text().isEmpty())
-    edProxyPassword->clear();
+      edProxyPassword->text() == PasswordPlaceholder) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const bool edits = key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete ||
+                       (!key->text().isEmpty() && key->text().at(0).isPrint());
+    if (edits)
+      edProxyPassword->clear();
+  }
   if (event->type() == QEvent::MouseButtonDblClick)
     if (auto* button = qobject_cast<QToolButton*>(watched->property("pathButton").value<QObject*>())) {
       button->click();
