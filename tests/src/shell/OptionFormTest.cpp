@@ -204,6 +204,7 @@ TEST_F(OptionFormTest, TheUntouchedPasswordPlaceholderKeepsTheStoredPassword)
     std::optional<QString> Expected;
   } cases[] = {
     {"untouched", [](QLineEdit&, TOptionForm&) {}, u"old secret"_s},
+    {"tabbed past", [](QLineEdit& edit, TOptionForm&) { QTest::keyClick(&edit, Qt::Key_Tab); }, u"old secret"_s},
     {"typed over", [](QLineEdit& edit, TOptionForm&) { QTest::keyClicks(&edit, u"new"_s); }, u"new"_s},
     {"cleared", [](QLineEdit& edit, TOptionForm&) { QTest::keyClick(&edit, Qt::Key_Backspace); }, std::nullopt},
     {"restored to defaults",
