@@ -51,10 +51,6 @@ public:
   void SetNode(TOptionPage page);
   TOptionPage CurrentPage() const { return FCurrentPage; }
 
-protected:
-  // Typing into the password field while it shows the placeholder replaces the placeholder.
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
   // The placeholder the password field shows for the stored password.
   static inline const QString PasswordPlaceholder = QStringLiteral("********");
 
@@ -63,6 +59,11 @@ protected:
   QPushButton* btCancel;
   QPushButton* btDefault;
   QLabel* laChangesAfterRestart;
+
+protected:
+  // Typing into the password field while it shows the placeholder replaces the placeholder; a
+  // double click on a path field opens its picker.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
   struct TLogControls {
