@@ -82,6 +82,7 @@ TEST_F(EngineLogs, EachLogIsSwitchedLive)
 // the rotated ones together; without limits the file only grows.
 TEST_F(EngineLogs, RotationKeepsTheLimits)
 {
+  // Two entries fit in one file of 1 MB: twelve make six files.
   const QString chunk(400 * 1024, u'x');
   const struct {
     const char* Label;
@@ -93,7 +94,8 @@ TEST_F(EngineLogs, RotationKeepsTheLimits)
      {u"history.1.log"_s, u"history.2.log"_s, u"history.log"_s}},
     {"one MB, any number of files",
      {{48, false}, {49, int64_t(3)}, {50, true}, {51, int64_t(1)}},
-     {u"history.1.log"_s, u"history.2.log"_s, u"history.3.log"_s, u"history.4.log"_s, u"history.log"_s}},
+     {u"history.1.log"_s, u"history.2.log"_s, u"history.3.log"_s, u"history.4.log"_s, u"history.5.log"_s,
+      u"history.log"_s}},
     {"no size limit", {{48, true}, {49, int64_t(3)}, {50, false}, {51, int64_t(1)}}, {u"history.log"_s}},
   };
   for (const auto& c : cases) {

@@ -8,6 +8,7 @@
 #include "model/AIAssistantOptions.h"
 #include "model/CONotificationCenter.h"
 #include "model/NotificationHandlers.h"
+#include "model/OptionsPush.h"
 #include "platform/DeverirRegistry.h"
 #include "startup/OptionsLoading.h"
 #include "theme/ThemeStyle.h"
@@ -219,6 +220,8 @@ TEST_F(OptionFormTest, TheUntouchedPasswordPlaceholderKeepsTheStoredPassword)
     SCOPED_TRACE(c.Label);
     Store(ProductKey, u"DeverirProxyPassword"_s, stored);
     const std::unique_ptr<TOptionForm> form = Open();
+    // The proxy's fields take keys while the proxy is on.
+    Control<QCheckBox>(*form, u"ckDeverirProxy"_s)->setChecked(true);
     QLineEdit* password = Control<QLineEdit>(*form, u"edProxyPassword"_s);
     EXPECT_EQ(password->text(), TOptionForm::PasswordPlaceholder);
     c.Act(*password, *form);
@@ -261,7 +264,11 @@ TEST_F(OptionFormTest, AFailedStoreOrAWrongValueChangesNothing)
     QString Message;
   } cases[] = {
     {"the settings file locked away",
-     [](TOptionForm&) { ASSERT_TRUE(QDir().mkpath(TDeverirRegistry::FileName(TRegRoot::CurrentUser) + u".lock"_s)); },
+     [](TOptionForm&) {
+       const QString lock = TDeverirRegistry::FileName(TRegRoot::CurrentUser) + u".lock"_s;
+       QFile::remove(lock);
+       ASSERT_TRUE(QDir().mkpath(lock));
+     },
      u"cannot be saved"_s},
     {"a port out of range", [](TOptionForm& form) { Control<QLineEdit>(form, u"edProxyPort"_s)->setText(u"70000"_s); },
      u"proxy port"_s},
@@ -479,6 +486,8 @@ TEST_F(OptionFormTest, OKAnnouncesTheChangeFromAWorkerInOrder)
   const QStringList changed{u"CMOptionsChanged"_s, u"CMOptionsDeverirWebConnectionChanged"_s,
                             u"CMOptionsEnableHistoryLoggingChanged"_s};
   std::unique_ptr<TOptionForm> form = Open();
+  // The core library holds the loaded options, as after start-up.
+  PushOptionsToLibcc();
   Control<QCheckBox>(*form, u"ckEnableHistoryLogging"_s)->setChecked(!DeverirOptions.EnableHistoryLogging);
   ASSERT_TRUE(PressOK(*form));
   EXPECT_TRUE(ServeMainThreadUntil([&] { return observer.Names().size() == 3; }));
