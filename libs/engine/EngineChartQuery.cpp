@@ -154,7 +154,6 @@ QString NodeOfField(const QString& field, const TChartSource& source)
 
 QString RandomCall(TConnectionKind kind) { return kind == TConnectionKind::MySql ? u"RAND()"_s : u"RANDOM()"_s; }
 
-
 // The rows of a FROM clause numbered in the order it gives them: ROW_NUMBER() OVER () where such
 // a window keeps that order. MySQL and MariaDB sort the rows for any window, so there a user
 // variable counts them as they come, set to 0 by a one-row table joined before them.
@@ -966,6 +965,7 @@ TExecutorJob ComputeChartDataJob(TConnectionExecutor& executor, const TChartQuer
     data->MeasureNames.append(FieldName(measure.Field, measure.Aggregate));
   const TConnectionKind kind = executor.Kind();
   const TChartStatement statement = BuildChartStatement(query, kind);
+  data->Statement = statement.Sql;
   return executor.Post([statement, query, kind, data](QSqlDatabase& database) {
     if (!statement.Error.isEmpty())
       return data->Error = statement.Error;

@@ -205,6 +205,8 @@ struct TChartData {
   QString Error;
   // How many of the dimensions, the last ones, are drawn across.
   qsizetype AcrossDimensions = 0;
+  // The statement that ran, for the history log; empty when none could be made.
+  QString Statement = {};
 };
 
 // Checks the request's fields against the columns of the source's nodes, then runs its

@@ -7,6 +7,7 @@
 #include "EngineChartsUIResponses.h"
 #include "EngineDiagramPainter.h"
 #include "EngineDiagrams.h"
+#include "EngineLogs.h"
 #include "EngineRecents.h"
 #include "EngineNotifications.h"
 #include "cc_engine.h"
@@ -1132,8 +1133,13 @@ TChartData TChartsWorkspaceService::ReadChartData(const TChartDataRequest& reque
   if (!lease)
     return data;
   data = ComputeChartData(lease.Executor(), request.Query);
-  if (!data.Error.isEmpty())
+  const QString connection = ConnectionLogName(request.Connection);
+  if (!data.Statement.isEmpty())
+    WriteEngineLog(Context(), TEngineLog::History, connection, data.Statement);
+  if (!data.Error.isEmpty()) {
+    WriteEngineLog(Context(), TEngineLog::Diagnostic, connection, data.Error);
     lease.Drop();
+  }
   return data;
 }
 

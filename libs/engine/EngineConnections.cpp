@@ -54,6 +54,13 @@ QString ConnectionDriverName(TConnectionKind kind)
   return {};
 }
 
+QString ConnectionLogName(const TConnectionSettings& settings)
+{
+  if (settings.Kind == TConnectionKind::Sqlite)
+    return settings.DatabasePath;
+  return QStringLiteral("%1@%2:%3/%4").arg(settings.User, settings.Host).arg(settings.Port).arg(settings.Database);
+}
+
 TConnectionSettings SqliteConnection(const QString& path)
 {
   TConnectionSettings settings;

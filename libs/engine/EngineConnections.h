@@ -49,6 +49,10 @@ struct TConnectionSettings {
   bool operator==(const TConnectionSettings&) const = default;
 };
 
+// How the logs name a connection: the database file, or user@host:port/database; never the
+// password.
+QString ConnectionLogName(const TConnectionSettings& settings);
+
 // The settings of an SQLite database file.
 TConnectionSettings SqliteConnection(const QString& path);
 

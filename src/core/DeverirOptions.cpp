@@ -7,6 +7,7 @@
 
 #include <QFontDatabase>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -15,28 +16,56 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // How an option of type T is stored under its value name. Read changes the value only when a
-// stored value of the right type gives one; Write stores it.
+// stored value of the right type gives one; Write stores it; WriteOrRemove stores it, or takes
+// it out of the key when it equals the default (left empty: the whole value is compared).
 template <typename T>
 struct TCodec {
   std::function<void(const TDeverirRegistry&, const QString&, T&)> Read;
   std::function<bool(TDeverirRegistry&, const QString&, const T&)> Write;
+  std::function<bool(TDeverirRegistry&, const QString&, const T& value, const T& defaultValue)> WriteOrRemove = nullptr;
 };
 
-// One option: where it lives in TDeverirOptions, its default, and its stored form.
+bool RemoveStoredValue(TDeverirRegistry& reg, const QString& name)
+{
+  return !reg.ValueExists(name) || reg.DeleteValue(name);
+}
+
+// The rule most options follow: a value equal to its default is removed, so that a missing
+// value always means the default.
+template <typename T>
+TCodec<T> WithDefaultRemoval(TCodec<T> codec)
+{
+  const auto write = codec.Write;
+  codec.WriteOrRemove = [write](TDeverirRegistry& reg, const QString& name, const T& value, const T& defaultValue) {
+    return value == defaultValue ? RemoveStoredValue(reg, name) : write(reg, name, value);
+  };
+  return codec;
+}
+
+// One option: where it lives in TDeverirOptions, its default, and its stored form. The
+// writers take the options object to write from (DeverirOptions or a copy being edited).
 struct TOptionRow {
   QString Name;       // the value name; empty for an option that is never stored
   const void* Option; // the member of DeverirOptions
   std::function<void()> SetDefault;
   std::function<void(const TDeverirRegistry&)> Read;
-  std::function<bool(TDeverirRegistry&)> Write;
+  std::function<bool(TDeverirRegistry&, const TDeverirOptions&)> Write;
+  std::function<bool(TDeverirRegistry&, const TDeverirOptions&)> WriteOrRemove;
 };
 
 template <typename T>
 TOptionRow Computed(const QString& name, T TDeverirOptions::*field, std::function<T()> makeDefault, TCodec<T> codec)
 {
-  return {name, &(DeverirOptions.*field), [=] { DeverirOptionDefaults.*field = makeDefault(); },
+  if (!codec.WriteOrRemove)
+    codec = WithDefaultRemoval(std::move(codec));
+  return {name,
+          &(DeverirOptions.*field),
+          [=] { DeverirOptionDefaults.*field = makeDefault(); },
           [=](const TDeverirRegistry& reg) { codec.Read(reg, name, DeverirOptions.*field); },
-          [=](TDeverirRegistry& reg) { return codec.Write(reg, name, DeverirOptions.*field); }};
+          [=](TDeverirRegistry& reg, const TDeverirOptions& values) { return codec.Write(reg, name, values.*field); },
+          [=](TDeverirRegistry& reg, const TDeverirOptions& values) {
+            return codec.WriteOrRemove(reg, name, values.*field, DeverirOptionDefaults.*field);
+          }};
 }
 
 template <typename T, typename D>
@@ -50,13 +79,21 @@ template <typename T>
 TCodec<T> NotStored()
 {
   return {[](const TDeverirRegistry&, const QString&, T&) {},
-          [](TDeverirRegistry&, const QString&, const T&) { return false; }};
+          [](TDeverirRegistry&, const QString&, const T&) { return false; },
+          [](TDeverirRegistry&, const QString&, const T&, const T&) { return false; }};
 }
 
 template <typename T, typename D>
 TOptionRow Unstored(T TDeverirOptions::*field, D value)
 {
   return Row(QString(), field, value, NotStored<T>());
+}
+
+// The value names whose stored value the last read could not take: a text that names no choice.
+QSet<QString>& UnmatchedStoredNames()
+{
+  static QSet<QString> names;
+  return names;
 }
 
 // Booleans as 0 or 1; any non-zero number reads as true.
@@ -101,9 +138,12 @@ template <typename T>
 TCodec<T> Choice(const QStringList& texts)
 {
   return {[=](const TDeverirRegistry& reg, const QString& name, T& value) {
-            const qsizetype index = texts.indexOf(reg.ReadString(name).value_or(QString()));
+            const std::optional<QString> stored = reg.ReadString(name);
+            const qsizetype index = texts.indexOf(stored.value_or(QString()));
             if (index >= 0)
               value = T(index);
+            else if (stored)
+              UnmatchedStoredNames().insert(name);
           },
           [=](TDeverirRegistry& reg, const QString& name, const T& value) {
             const qsizetype index = qsizetype(value);
@@ -123,6 +163,15 @@ TCodec<QFont> Font()
           [](TDeverirRegistry& reg, const QString& name, const QFont& font) {
             return reg.WriteString(name + u"Name"_s, font.family()) &&
                    reg.WriteDword(name + u"Size"_s, uint32_t(font.pointSize()));
+          },
+          // The name and the size are each removed when they equal the default's.
+          [](TDeverirRegistry& reg, const QString& name, const QFont& font, const QFont& defaultFont) {
+            const QString family = name + u"Name"_s;
+            const QString size = name + u"Size"_s;
+            return (font.family() == defaultFont.family() ? RemoveStoredValue(reg, family)
+                                                          : reg.WriteString(family, font.family())) &&
+                   (font.pointSize() == defaultFont.pointSize() ? RemoveStoredValue(reg, size)
+                                                                : reg.WriteDword(size, uint32_t(font.pointSize())));
           }};
 }
 
@@ -133,7 +182,10 @@ TCodec<TLanguageID> Language()
   return {[](const TDeverirRegistry& reg, const QString& name, TLanguageID& value) {
             if (std::optional<QString> code = reg.ReadString(name)) {
               const TLanguageID id = LanguageCodeToId(*code);
-              value = IsLanguageAvailable(id) ? id : BuildLanguageId();
+              const bool offered = IsLanguageAvailable(id) && LanguageIdToCode(id) == *code;
+              value = offered ? id : BuildLanguageId();
+              if (!offered)
+                UnmatchedStoredNames().insert(name);
             }
           },
           [](TDeverirRegistry& reg, const QString& name, const TLanguageID& value) {
@@ -340,6 +392,7 @@ TScaledFontCache& ScaledFontCache()
 
 void ReadStoredOptions()
 {
+  UnmatchedStoredNames().clear();
   for (const TOptionRow& row : OptionTable())
     row.SetDefault();
   DeverirOptions = DeverirOptionDefaults;
@@ -356,7 +409,31 @@ bool StoreOption(const void* option)
     if (row.Option == option && !row.Name.isEmpty()) {
       TDeverirRegistry reg;
       TDeverirRegistryUpdate update;
-      return reg.OpenKey(ProductKey, true) && row.Write(reg);
+      return reg.OpenKey(ProductKey, true) && row.Write(reg, DeverirOptions);
     }
   return false;
+}
+
+bool StoreOptionValues(TDeverirRegistry& productKey, const TDeverirOptions& values,
+                       std::span<const TOptionStore> options)
+{
+  for (const TOptionStore& store : options) {
+    const auto row = std::find_if(OptionTable().begin(), OptionTable().end(),
+                                  [&](const TOptionRow& candidate) { return candidate.Option == store.Option; });
+    if (row == OptionTable().end() || row->Name.isEmpty())
+      return false;
+    const bool always = store.Rule == TOptionStoreRule::Always;
+    if (!(always ? row->Write(productKey, values) : row->WriteOrRemove(productKey, values)))
+      return false;
+  }
+  return true;
+}
+
+QSet<const void*> OptionsWithUnmatchedStoredValues()
+{
+  QSet<const void*> options;
+  for (const TOptionRow& row : OptionTable())
+    if (!row.Name.isEmpty() && UnmatchedStoredNames().contains(row.Name))
+      options.insert(row.Option);
+  return options;
 }

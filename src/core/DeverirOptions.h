@@ -13,9 +13,13 @@
 
 #include <QFont>
 #include <QHash>
+#include <QSet>
 #include <QString>
 
 #include <cstdint>
+#include <span>
+
+class TDeverirRegistry;
 
 inline const QString ProductKey = QStringLiteral("Software\\Ambervale\\DeverirOrvanta");
 
@@ -196,3 +200,22 @@ void ReadStoredOptions();
 // (StoreOption(&DeverirOptions.GridZoom)). False for an option that is never stored, and
 // when the store refuses the write.
 bool StoreOption(const void* option);
+
+// The options (members of DeverirOptions) whose stored value the last ReadStoredOptions could
+// not take: a text that names none of the option's choices, or a language this build does not
+// offer. Each holds its default meanwhile; the stored value is the user's and stays.
+QSet<const void*> OptionsWithUnmatchedStoredValues();
+
+// How the options dialog stores an option: always, or removed when it equals its default so
+// that a missing value means the default.
+enum class TOptionStoreRule : uint8_t { RemoveWhenDefault, Always };
+struct TOptionStore {
+  const void* Option; // a member of DeverirOptions, as for StoreOption
+  TOptionStoreRule Rule;
+};
+
+// Writes the listed options of values under their value names in the open product key, in
+// list order, each by its rule (a removal compares with DeverirOptionDefaults). False at the
+// first option that is never stored or whose write the store refuses.
+bool StoreOptionValues(TDeverirRegistry& productKey, const TDeverirOptions& values,
+                       std::span<const TOptionStore> options);

@@ -96,18 +96,20 @@ QString ApplicationsFolder() { return DataHome() + u"/applications"_s; }
 
 QString MimeFolder() { return DataHome() + u"/mime"_s; }
 
+enum class TDesktopFileWrite { Unchanged, Written, Failed };
+
 // Replaces the file only when its content differs, so that a registration at every start
-// leaves the desktop's caches alone. True when the file was written.
-bool WriteFileIfChanged(const QString& path, const QByteArray& content)
+// leaves the desktop's caches alone.
+TDesktopFileWrite WriteFileIfChanged(const QString& path, const QByteArray& content)
 {
   QFile current(path);
   if (current.open(QIODevice::ReadOnly) && current.readAll() == content)
-    return false;
+    return TDesktopFileWrite::Unchanged;
   current.close();
-  if (!QDir().mkpath(QFileInfo(path).absolutePath()))
-    return false;
   QSaveFile file(path);
-  return file.open(QIODevice::WriteOnly) && file.write(content) == content.size() && file.commit();
+  const bool written = QDir().mkpath(QFileInfo(path).absolutePath()) && file.open(QIODevice::WriteOnly) &&
+                       file.write(content) == content.size() && file.commit();
+  return written ? TDesktopFileWrite::Written : TDesktopFileWrite::Failed;
 }
 
 // The value of the "Exec" key of the file's [Desktop Entry] group; empty when there is none.
@@ -137,7 +139,7 @@ struct TDesktopEntry {
 
 // The entry's command, like the registry's command values, is kept unless forced; its name
 // and types are always written.
-bool WriteDesktopEntry(const TDesktopEntry& entry, const QString& executable, bool force)
+TDesktopFileWrite WriteDesktopEntry(const TDesktopEntry& entry, const QString& executable, bool force)
 {
   const QString path = ApplicationsFolder() + u'/' + entry.FileName;
   QString exec = force ? QString() : ReadDesktopExec(path);
@@ -170,16 +172,21 @@ void RefreshDesktopCache(const QString& tool, const QString& folder)
     QProcess::startDetached(program, {folder});
 }
 
-void RegisterDesktopEntry(const TDesktopEntry& entry, const QString& executable, bool force)
+// True when the entry is in place, written now or before.
+bool RegisterDesktopEntry(const TDesktopEntry& entry, const QString& executable, bool force)
 {
-  if (WriteDesktopEntry(entry, executable, force))
+  const TDesktopFileWrite write = WriteDesktopEntry(entry, executable, force);
+  if (write == TDesktopFileWrite::Written)
     RefreshDesktopCache(u"update-desktop-database"_s, ApplicationsFolder());
+  return write != TDesktopFileWrite::Failed;
 }
 
-void RegisterWorkspaceFileTypes()
+bool RegisterWorkspaceFileTypes()
 {
-  if (WriteFileIfChanged(MimeFolder() + u"/packages/deverir-dravent.xml"_s, MimePackage()))
+  const TDesktopFileWrite write = WriteFileIfChanged(MimeFolder() + u"/packages/deverir-dravent.xml"_s, MimePackage());
+  if (write == TDesktopFileWrite::Written)
     RefreshDesktopCache(u"update-mime-database"_s, MimeFolder());
+  return write != TDesktopFileWrite::Failed;
 }
 
 } // namespace
@@ -188,32 +195,33 @@ QString GetRegisteredExeName() { return u"DeverirDravent"_s + QString::number(Pr
 
 QString GetFriendlyAppName() { return ApplicationTitle.toString() + u' ' + QString::number(ProductVersionMajor); }
 
-void RegisterOpenWithList(bool force)
+bool RegisterOpenWithList(bool force)
 {
   const QString executable = ExecutablePath();
   if (executable.isEmpty())
-    return;
-  {
-    TDeverirRegistryUpdate update;
-    RegisterApplicationKey(executable, force);
-    for (const QString& extension : WorkspaceExtensions)
-      RegisterOpenWithListEntry(extension);
-  }
-  RegisterWorkspaceFileTypes();
-  RegisterDesktopEntry({u"deverir-dravent.desktop"_s, u"%f"_s, WorkspaceMimeTypes, false}, executable, force);
+    return false;
+  TDeverirRegistryUpdate update;
+  RegisterApplicationKey(executable, force);
+  for (const QString& extension : WorkspaceExtensions)
+    RegisterOpenWithListEntry(extension);
+  const bool stored = update.Commit();
+  const bool types = RegisterWorkspaceFileTypes();
+  return RegisterDesktopEntry({u"deverir-dravent.desktop"_s, u"%f"_s, WorkspaceMimeTypes, false}, executable, force) &&
+         stored && types;
 }
 
-void RegisterUrlProtocols(bool force)
+bool RegisterUrlProtocols(bool force)
 {
   const QString executable = ExecutablePath();
   if (executable.isEmpty())
-    return;
-  {
-    TDeverirRegistryUpdate update;
-    for (const QString& scheme : UrlSchemes)
-      RegisterUrlProtocol(executable, scheme, force);
-  }
-  RegisterDesktopEntry({u"deverir-dravent-uri.desktop"_s, u"-uri %u"_s, SchemeMimeTypes(), true}, executable, force);
+    return false;
+  TDeverirRegistryUpdate update;
+  for (const QString& scheme : UrlSchemes)
+    RegisterUrlProtocol(executable, scheme, force);
+  const bool stored = update.Commit();
+  return RegisterDesktopEntry({u"deverir-dravent-uri.desktop"_s, u"-uri %u"_s, SchemeMimeTypes(), true}, executable,
+                              force) &&
+         stored;
 }
 
 QString DesktopExecArgument(const QString& text)

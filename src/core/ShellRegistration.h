@@ -5,8 +5,8 @@
 // Each registration writes the entries of the settings store under "SOFTWARE\Classes\" and the
 // desktop's own files below $XDG_DATA_HOME: desktop entries in "applications" and the workspace
 // file types in "mime/packages". Without force, the commands already there (another program's
-// or an older copy's) are kept; names and type lists are always rewritten. Nothing is removed
-// and failures are silent. Main thread.
+// or an older copy's) are kept; names and type lists are always rewritten. Nothing is removed.
+// Each answers true when the settings and the desktop's files are all in place. Main thread.
 #pragma once
 
 #include <QString>
@@ -16,8 +16,8 @@ QString GetRegisteredExeName();
 // "Deverir Dravent 3".
 QString GetFriendlyAppName();
 
-void RegisterOpenWithList(bool force);
-void RegisterUrlProtocols(bool force);
+bool RegisterOpenWithList(bool force);
+bool RegisterUrlProtocols(bool force);
 
 // One argument of a desktop entry's Exec line that passes text through unchanged: quoted, with
 // the characters the desktop would interpret escaped.

@@ -402,6 +402,11 @@ void TCCDeverir::automationFormEnableHistory(TDeverirHandle hCMFormService)
 
 TDeverirHandle TCCDeverir::getOptions() { return LibCC::getOptions(FCCHandle); }
 
+bool TCCDeverir::loggingExportLogs(const QString& targetPath)
+{
+  return LibCC::loggingExportLogs(FCCHandle, targetPath.toUtf8().constData()) != 0;
+}
+
 TDeverirHandle TCCDeverir::beginReadWriteAccess(TDeverirHandle hCMBase)
 {
   return LibCC::beginReadWriteAccess(FCCHandle, hCMBase);

@@ -284,6 +284,9 @@ public:
   // Options and access brackets.
   // The core library's options object, one per context: callers wrap it in a TCMOptions.
   TDeverirHandle getOptions();
+  // Writes the history and diagnostic logs into one tar archive at targetPath; true when it was
+  // written.
+  bool loggingExportLogs(const QString& targetPath);
   // An accessor that has the object's properties alone until endAccess closes it; every
   // property write of the object model goes through one.
   TDeverirHandle beginReadWriteAccess(TDeverirHandle hCMBase);

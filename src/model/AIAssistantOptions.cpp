@@ -18,13 +18,21 @@ QString AIAssistantKey() { return ProductKey + u"\\AIAssistant"_s; }
 
 // The stored texts of the providers, in the order of their values from 1; the texts compare
 // exactly, letter case included.
+const QStringList& ProviderTexts()
+{
+  static const QStringList texts{u"OpenAI"_s,   u"Gemini"_s,           u"DeepSeek"_s, u"Ollama"_s,
+                                 u"X"_s,        u"Anthropic"_s,        u"Alibaba"_s,  u"ByteDance"_s,
+                                 u"Moonshot"_s, u"OpenAICompatible"_s, u"LMStudio"_s};
+  return texts;
+}
+
 TCMAIAssistantProvider ProviderFromText(const QString& text)
 {
-  const QStringList texts{u"OpenAI"_s,   u"Gemini"_s,           u"DeepSeek"_s, u"Ollama"_s,
-                          u"X"_s,        u"Anthropic"_s,        u"Alibaba"_s,  u"ByteDance"_s,
-                          u"Moonshot"_s, u"OpenAICompatible"_s, u"LMStudio"_s};
-  return TCMAIAssistantProvider(texts.indexOf(text) + 1);
+  return TCMAIAssistantProvider(ProviderTexts().indexOf(text) + 1);
 }
+
+const QStringList EnterKeyActionTexts{u"mekaSubmit"_s, u"mekaNewLine"_s};
+const QStringList AskAILanguageTexts{u"ailAuto"_s, u"ailProductLanguage"_s, u"ailEnglish"_s};
 
 void ReadBool(const TDeverirRegistry& reg, const QString& name, bool& value)
 {
@@ -71,12 +79,10 @@ void ReadSwitches(const TDeverirRegistry& reg)
   TAIAssistantOptions& options = AIAssistantOptions;
   ReadBool(reg, u"AIAssistantShow"_s, options.AIAssistantShow);
   ReadBool(reg, u"AIAssistantEnable"_s, options.AIAssistantEnable);
-  ReadChoice(reg, u"AIAssistantEnterKeyAction"_s, {u"mekaSubmit"_s, u"mekaNewLine"_s},
-             options.AIAssistantEnterKeyAction);
+  ReadChoice(reg, u"AIAssistantEnterKeyAction"_s, EnterKeyActionTexts, options.AIAssistantEnterKeyAction);
   ReadBool(reg, u"AIAssistantEnableCompareAI"_s, options.AIAssistantEnableCompareAI);
   ReadInt(reg, u"AIAssistantChatZoom"_s, options.AIAssistantChatZoom);
-  ReadChoice(reg, u"AIAssistantAskAILanguage"_s, {u"ailAuto"_s, u"ailProductLanguage"_s, u"ailEnglish"_s},
-             options.AIAssistantAskAILanguage);
+  ReadChoice(reg, u"AIAssistantAskAILanguage"_s, AskAILanguageTexts, options.AIAssistantAskAILanguage);
 }
 
 // Nil when the subkey cannot be opened or names no known provider.
@@ -131,7 +137,99 @@ void ListVisibleConfigs()
     DefaultAIAssistantConfig = VisibleAIAssistantConfigs.front();
 }
 
+bool WriteChoice(TDeverirRegistry& reg, const QString& name, const QStringList& texts, int32_t value)
+{
+  return value < 0 || value >= texts.size() || reg.WriteString(name, texts[value]);
+}
+
+// The switches; while an administrator turns the assistant off, the user's own show and enable
+// choices stay as stored (the options hold them forced off).
+bool WriteSwitches(TDeverirRegistry& reg)
+{
+  const TAIAssistantOptions& options = AIAssistantOptions;
+  const bool userSwitches =
+    !options.AIAssistantAllowed || (reg.WriteDword(u"AIAssistantShow"_s, options.AIAssistantShow) &&
+                                    reg.WriteDword(u"AIAssistantEnable"_s, options.AIAssistantEnable));
+  return userSwitches &&
+         WriteChoice(reg, u"AIAssistantEnterKeyAction"_s, EnterKeyActionTexts, options.AIAssistantEnterKeyAction) &&
+         reg.WriteDword(u"AIAssistantEnableCompareAI"_s, options.AIAssistantEnableCompareAI) &&
+         WriteChoice(reg, u"AIAssistantAskAILanguage"_s, AskAILanguageTexts, options.AIAssistantAskAILanguage);
+}
+
+bool WriteDefaultConfig(TDeverirRegistry& reg)
+{
+  const QString name = u"AIAssistantDefaultConfig"_s;
+  if (DefaultAIAssistantConfig)
+    return reg.WriteString(name, DefaultAIAssistantConfig->FUUID_Cache);
+  return !reg.ValueExists(name) || reg.DeleteValue(name);
+}
+
+// A configuration's values; the provider's own values only for a known provider, the API key
+// protected by the stored-secret scrambling and only for providers that take one.
+bool WriteConfig(TDeverirRegistry& reg, const TCMAIAssistantConfig& config)
+{
+  const TCMAIAssistantProvider provider = config.FProvider_Cache;
+  const bool known = provider >= AIAssistantProviderOpenAI && provider <= ProviderTexts().size();
+  const bool keyed = known && provider != AIAssistantProviderOllama && provider != AIAssistantProviderLMStudio;
+  const QString protectedKey = ProtectedAPIKeyPrefix + EncryptStoredString(config.FAPIKey_Cache);
+  return reg.WriteString(u"UUID"_s, config.FUUID_Cache) && reg.WriteString(u"Name"_s, config.FName_Cache) &&
+         reg.WriteDword(u"Hidden"_s, config.FIsHidden_Cache) &&
+         (!known || (reg.WriteString(u"Provider"_s, ProviderTexts()[provider - 1]) &&
+                     reg.WriteString(u"APIHost"_s, config.FAPIHost_Cache))) &&
+         (!keyed || reg.WriteString(u"APIKey"_s, protectedKey)) &&
+         (provider != AIAssistantProviderAnthropic ||
+          reg.WriteDword(u"MaxTokens"_s, uint32_t(config.FMaxTokens_Cache))) &&
+         reg.WriteString(u"Model"_s, config.FModel_Cache) &&
+         reg.WriteDword(u"UseTemperature"_s, config.FUseTemperature_Cache) &&
+         reg.WriteBinary(u"Temperature"_s,
+                         QByteArray(reinterpret_cast<const char*>(&config.FTemperature_Cache), sizeof(double))) &&
+         reg.WriteString(u"UserInstructions"_s, config.FUserInstructions_Cache);
+}
+
+// A configuration's subkey named otherwise than by its UUID gives way to the subkey named by it.
+bool RemoveMisnamedSubkeys(TDeverirRegistry& reg, const QStringList& subkeys, const QStringList& previousUUIDs)
+{
+  for (const QString& subkey : subkeys) {
+    TDeverirRegistry sub;
+    const QString uuid = sub.OpenKeyReadOnly(AIAssistantKey() + u"\\"_s + subkey)
+                           ? sub.ReadString(u"UUID"_s).value_or(QString())
+                           : QString();
+    if (!uuid.isEmpty() && uuid.compare(subkey, Qt::CaseInsensitive) != 0 && previousUUIDs.contains(uuid) &&
+        !reg.DeleteKey(subkey))
+      return false;
+  }
+  return true;
+}
+
 } // namespace
+
+bool StoreAIAssistantOptions(const QStringList& previousUUIDs)
+{
+  static_assert(std::endian::native == std::endian::little, "temperatures are stored little-endian");
+  TDeverirRegistry reg;
+  if (!reg.OpenKey(AIAssistantKey(), true) || !WriteDefaultConfig(reg) || !WriteSwitches(reg) ||
+      !RemoveMisnamedSubkeys(reg, reg.GetKeyNames(), previousUUIDs))
+    return false;
+  QStringList removed = previousUUIDs;
+  for (const std::unique_ptr<TCMAIAssistantConfig>& config : AIAssistantConfigs) {
+    removed.removeAll(config->FUUID_Cache);
+    TDeverirRegistry sub;
+    if (!sub.OpenKey(AIAssistantKey() + u"\\"_s + config->FUUID_Cache, true) || !WriteConfig(sub, *config))
+      return false;
+  }
+  for (const QString& uuid : removed)
+    if (reg.KeyExists(uuid) && !reg.DeleteKey(uuid))
+      return false;
+  return true;
+}
+
+QStringList AIAssistantConfigUUIDs()
+{
+  QStringList uuids;
+  for (const std::unique_ptr<TCMAIAssistantConfig>& config : AIAssistantConfigs)
+    uuids.append(config->FUUID_Cache);
+  return uuids;
+}
 
 void LoadAIAssistantOptions()
 {

@@ -8,6 +8,7 @@
 #include "model/CMAIAssistantConfig.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <memory>
@@ -46,6 +47,12 @@ inline const QString ProtectedAPIKeyPrefix = QStringLiteral("protected:");
 // their defaults, then what the current user's key holds. A configuration whose provider is
 // missing or unknown is dropped. Reads only.
 void LoadAIAssistantOptions();
+// The options dialog's store of the "AIAssistant" key: the default configuration's UUID, the
+// switches, and one subkey per configuration, named by its UUID. Subkeys of previousUUIDs
+// that no configuration holds any more are deleted. False when the store refuses a write.
+bool StoreAIAssistantOptions(const QStringList& previousUUIDs);
+// The UUIDs of AIAssistantConfigs, in order.
+QStringList AIAssistantConfigUUIDs();
 // The options load's step for the local machine's "AIAssistantAllowed"; runs after every
 // other read of the store.
 void ReadAIAssistantAllowed();

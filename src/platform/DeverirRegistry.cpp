@@ -194,4 +194,20 @@ bool TDeverirRegistry::DeleteValue(const QString& name)
 
 TDeverirRegistryUpdate::TDeverirRegistryUpdate(TRegRoot root) : FStore(StoreOf(root)) { FStore.BeginUpdate(); }
 
-TDeverirRegistryUpdate::~TDeverirRegistryUpdate() { FStore.EndUpdate(); }
+TDeverirRegistryUpdate::~TDeverirRegistryUpdate()
+{
+  if (!FEnded)
+    FStore.EndUpdate(true);
+}
+
+bool TDeverirRegistryUpdate::Commit()
+{
+  FEnded = true;
+  return FStore.EndUpdate(true);
+}
+
+void TDeverirRegistryUpdate::Discard()
+{
+  FEnded = true;
+  FStore.EndUpdate(false);
+}

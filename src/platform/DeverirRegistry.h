@@ -109,6 +109,13 @@ public:
   TDeverirRegistryUpdate(const TDeverirRegistryUpdate&) = delete;
   TDeverirRegistryUpdate& operator=(const TDeverirRegistryUpdate&) = delete;
 
+  // Ends the bracket now. The outermost one saves: true when the changes are in the file (or
+  // there were none); an inner one answers true. Discard drops the outermost bracket's changes
+  // instead, so that a run of writes that failed half-way leaves the file as it was.
+  bool Commit();
+  void Discard();
+
 private:
   TDeverirRegistryStore& FStore;
+  bool FEnded = false;
 };

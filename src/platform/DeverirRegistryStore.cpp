@@ -402,11 +402,17 @@ void TDeverirRegistryStore::BeginUpdate()
     FUpdate.emplace(std::move(*version));
 }
 
-void TDeverirRegistryStore::EndUpdate()
+bool TDeverirRegistryStore::EndUpdate(bool save)
 {
-  if (--FUpdateDepth == 0 && FUpdate) {
-    SaveIfChanged(*FUpdate);
+  bool saved = true;
+  if (--FUpdateDepth == 0) {
+    saved = FUpdate.has_value();
+    if (FUpdate && save)
+      saved = SaveIfChanged(*FUpdate);
+    // Dropped changes were never in the file: read it again.
+    FLoaded = false;
     FUpdate.reset();
   }
   FMutex.unlock();
+  return saved;
 }

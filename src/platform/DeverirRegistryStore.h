@@ -113,9 +113,11 @@ public:
   // change returns false to give up; the file is replaced only when the tree really changed.
   bool Modify(const std::function<bool(TRegKey&)>& change);
 
-  // Holds the store for the calling thread until the matching EndUpdate.
+  // Holds the store for the calling thread until the matching EndUpdate, which saves the
+  // changes (or, without save, drops them) when it ends the outermost update; false when the
+  // store could not be locked or the file not replaced.
   void BeginUpdate();
-  void EndUpdate();
+  bool EndUpdate(bool save);
 
 private:
   // What tells one version of the file from another: replacing gives a new inode and times.

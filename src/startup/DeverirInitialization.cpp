@@ -21,8 +21,10 @@
 #include "forms/WDialogs.h"
 #include "model/CONotificationCenter.h"
 #include "model/UsageStatistics.h"
+#include "model/OptionsPush.h"
+#include "shell/OptionsStore.h"
 #include "startup/OptionsLoading.h"
-#include "startup/PushOptions.h"
+#include "startup/UpdateRoutines.h"
 
 #include <fenv.h>
 #include <memory>
@@ -85,6 +87,7 @@ void CreateServiceObjects()
   CCDeverirFetchObjects->FCCHandle = CCDeverirHandle;
   PushOptionsToLibcc();
   LoadLibUpdater();
+  SetOptionsSavedHook(ApplyUpdaterProxySettings);
   DeverirThreadCenter = new TDeverirThreadCenter;
   CONotificationCenter = new TCONotificationCenter(CCDeverir->FCCHandle);
   WriteUsageStatisticsSettings();

@@ -10,6 +10,7 @@
 #include "model/CMBase.h"
 #include "model/CMChartsChart.h"
 #include "model/CMChartsDashboard.h"
+#include "shell/OptionForm.h"
 #include "shell/URIDialog.h"
 #include "shell/VexmoreMainForm.h"
 #include "workspace/ChartsWorkspaceEditing.h"
@@ -65,9 +66,8 @@ void TChartsWorkspaceMenus::CreateActions()
   NewWindowAction(FWindow, TWindowAction::acClearAllPasswords,
                   Translate(u"Clear All Cached Passwords/File Connection Paths for This Workspace"_s), {}, this,
                   [this] { ClearAllPasswords(); });
-  // The options dialog is not part of this build: the entry and Ctrl+, stay without effect.
-  NewWindowAction(FWindow, TWindowAction::acOptions, Translate(u"Options"_s) + u"..."_s, {}, this, {})
-    ->setEnabled(false);
+  NewWindowAction(FWindow, TWindowAction::acOptions, Translate(u"Options"_s) + u"..."_s, {}, this,
+                  [this] { ShowOptionForm(FWindow); });
 }
 
 void TChartsWorkspaceMenus::CreateMenuBar()

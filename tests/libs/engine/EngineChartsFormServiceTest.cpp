@@ -6,7 +6,9 @@
 #include "EngineChartsUIResponses.h"
 #include "EngineContext.h"
 #include "EngineNotifications.h"
+#include "EngineObjectStore.h"
 #include "EngineObjects.h"
+#include "EngineOptions.h"
 #include "EngineRecents.h"
 #include "cc_engine.h"
 
@@ -484,6 +486,27 @@ TEST_F(EngineChartsFormService, ChartDataIsComputedInTheSampleDatabase)
   EXPECT_EQ(scene[u"title"_s].toString(), u"Amount by Region"_s);
   EXPECT_EQ(scene[u"marks"_s].toArray().size(), reinterpret_cast<intptr_t>(fetched->Pointer));
   EXPECT_TRUE(ChartSceneJson(FHandle, Named(ChartsProp::DataSources, u"Orders"_s)).isEmpty());
+}
+
+// With history logging on, the statement a chart runs lands in the log with its database; a
+// diagnostic log that is off stays empty.
+TEST_F(EngineChartsFormService, AChartsStatementLandsInTheHistoryLog)
+{
+  QTemporaryDir logs;
+  const TDeverirHandle accessor = BeginAccess(ContextOptions(FContext), TAccessKind::ReadWrite);
+  ASSERT_NE(accessor, 0u);
+  WriteValues(accessor, {{1, logs.path()}, {47, true}, {52, false}});
+  EndAccess(accessor);
+  OpenSample();
+  const TDeverirHandle chart = Named(ChartsProp::Charts, u"Amount by Region"_s);
+  ASSERT_TRUE(FService->OpenChartDesign(chart));
+  ASSERT_TRUE(WaitFor("ChartsChartDataFetched", 1));
+  QFile history(logs.path() + u"/history.log"_s);
+  ASSERT_TRUE(history.open(QIODevice::ReadOnly));
+  const QString text = QString::fromUtf8(history.readAll());
+  EXPECT_TRUE(text.contains(u"SELECT"_s)) << text.toStdString();
+  EXPECT_TRUE(text.contains(u"["_s + FService->ChartDataRequest(chart).Connection.DatabasePath + u"]"_s));
+  EXPECT_FALSE(QFile::exists(logs.path() + u"/diagnostic.log"_s));
 }
 
 TEST_F(EngineChartsFormService, ThePreviewShowsPagesOfTheDataSourcesRows)

@@ -293,3 +293,20 @@ INSTANTIATE_TEST_SUITE_P(
   [](const testing::TestParamInfo<TExecCase>& info) { return std::string(info.param.Name); });
 
 } // namespace
+
+// Each registration answers whether its entries are in place: again when nothing changed, and
+// not when a desktop folder cannot be made.
+TEST_F(ShellRegistrationTest, AnswersWhetherTheEntriesAreInPlace)
+{
+  EXPECT_TRUE(RegisterOpenWithList(true));
+  EXPECT_TRUE(RegisterUrlProtocols(true));
+  EXPECT_TRUE(RegisterOpenWithList(false));
+  EXPECT_TRUE(RegisterUrlProtocols(false));
+
+  ASSERT_TRUE(QDir(DataHome() + u"/applications"_s).removeRecursively());
+  QFile blocking(DataHome() + u"/applications"_s);
+  ASSERT_TRUE(blocking.open(QIODevice::WriteOnly));
+  blocking.close();
+  EXPECT_FALSE(RegisterOpenWithList(true));
+  EXPECT_FALSE(RegisterUrlProtocols(true));
+}

@@ -96,7 +96,7 @@ TEST_F(WorkspaceMenus, TheFileMenuOffersTheWorkspaceEntriesOnlyWithAWorkspace)
   const QString clear = u"Clear All Cached Passwords/File Connection Paths for This Workspace"_s;
   EXPECT_EQ(Entries(file),
             (QStringList{u"Open"_s, u"Open with Deverir URI..."_s, u"Open Recent"_s, u"[Close Workspace]"_s, u"-"_s,
-                         u"["_s + clear + u"]"_s, u"-"_s, u"[Options...]"_s, u"-"_s, u"Exit"_s}));
+                         u"["_s + clear + u"]"_s, u"-"_s, u"Options..."_s, u"-"_s, u"Exit"_s}));
   EXPECT_EQ(Entries(Submenu(file, u"Open"_s)), (QStringList{u"Workspace..."_s, u"[Cloud Workspace...]"_s}));
   EXPECT_EQ(Entries(Submenu(file, u"Open Recent"_s)),
             (QStringList{u"No Recent Workspaces"_s, u"-"_s, u"[Clear History]"_s}));
@@ -105,7 +105,7 @@ TEST_F(WorkspaceMenus, TheFileMenuOffersTheWorkspaceEntriesOnlyWithAWorkspace)
   window->ActionMainMenuBarEnterMenuLoop();
   EXPECT_EQ(Entries(file),
             (QStringList{u"Open"_s, u"Open with Deverir URI..."_s, u"Open Recent"_s, u"Close Workspace"_s, u"-"_s,
-                         clear, u"-"_s, u"[Options...]"_s, u"-"_s, u"Exit"_s}));
+                         clear, u"-"_s, u"Options..."_s, u"-"_s, u"Exit"_s}));
   // Neither the Edit nor the Tools menu is shown.
   QStringList menus;
   for (QAction* action : window->MainMenuBar()->actions())
@@ -125,20 +125,14 @@ TEST_F(WorkspaceMenus, PrintAndExportJoinTheFileMenuWhileAChartOrDashboardTabIsA
   const QStringList withoutPrint{u"Open"_s,        u"Open with Deverir URI..."_s,
                                  u"Open Recent"_s, u"Close Workspace"_s,
                                  u"-"_s,           clear,
-                                 u"-"_s,           u"[Options...]"_s,
+                                 u"-"_s,           u"Options..."_s,
                                  u"-"_s,           u"Exit"_s};
-  const QStringList withPrint{u"Open"_s,
-                              u"Open with Deverir URI..."_s,
-                              u"Open Recent"_s,
-                              u"Close Workspace"_s,
-                              u"-"_s,
-                              clear,
-                              u"-"_s,
-                              u"Print..."_s,
-                              u"Export To"_s,
-                              u"-"_s,
-                              u"[Options...]"_s,
-                              u"-"_s,
+  const QStringList withPrint{u"Open"_s,        u"Open with Deverir URI..."_s,
+                              u"Open Recent"_s, u"Close Workspace"_s,
+                              u"-"_s,           clear,
+                              u"-"_s,           u"Print..."_s,
+                              u"Export To"_s,   u"-"_s,
+                              u"Options..."_s,  u"-"_s,
                               u"Exit"_s};
 
   const TDeverirHandle chart = CCDeverir->chartsWorkspaceFormObtainChart(service, 0);

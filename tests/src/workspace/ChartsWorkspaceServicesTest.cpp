@@ -34,6 +34,7 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QDialog>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -48,6 +49,7 @@
 #include <QSet>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -473,7 +475,19 @@ TEST_F(WorkspaceServices, TheWindowTakesCtrlTabAndCtrlCommaOnlyWithoutAModalDial
   EXPECT_FALSE(HandleApplicationKey(FWindow, Qt::Key_Tab, Qt::NoModifier));
   EXPECT_FALSE(HandleApplicationKey(FWindow, Qt::Key_Tab, Qt::AltModifier | Qt::ControlModifier));
   EXPECT_TRUE(HandleApplicationKey(FWindow, Qt::Key_Tab, Qt::ControlModifier));
+  // Ctrl+, opens the options dialog modally; it is closed as soon as it shows.
+  QString opened;
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, [&] {
+    if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+      opened = dialog->objectName();
+      dialog->reject();
+    }
+  });
+  closer.start(10);
   EXPECT_TRUE(HandleApplicationKey(FWindow, Qt::Key_Comma, Qt::ControlModifier));
+  closer.stop();
+  EXPECT_EQ(opened, u"OptionForm"_s);
 
   QDialog modal;
   bool handled = true;

@@ -1,6 +1,6 @@
 // The options as they reach the core library's options object: every property number with
 // its value, read back from the engine, and the AI configurations that replace the library's.
-#include "startup/PushOptions.h"
+#include "model/OptionsPush.h"
 
 #include "core/DeverirFolders.h"
 #include "core/DeverirOptions.h"
@@ -338,6 +338,24 @@ TEST_F(PushOptionsTest, NoSecretReachesTheLog)
     EXPECT_FALSE(message.contains(apiKey)) << message.toStdString();
     EXPECT_FALSE(message.contains(ProxyPassword)) << message.toStdString();
   }
+}
+
+// The dialog's push writes what the dialog can change; the folders, the MongoDB shell and the
+// values only start-up hands over keep what start-up pushed.
+TEST_F(PushOptionsTest, TheDialogsPushLeavesWhatOnlyStartUpWrites)
+{
+  const TProperties atStart = Pushed();
+  DataFolders.LogPath = u"/elsewhere/logs"_s;
+  ToolPaths.MongoShellPath = u"/t/other-mongosh"_s;
+  ToolPaths.MongoDumpPath = u"/t/other-mongodump"_s;
+  DeverirOptions.KeepActualRowCount = false;
+  DeverirOptions.NoOfRows = -5;
+  UpdateOptionsToLibCC();
+  const TProperties after = Properties(OptionsObject());
+  for (const int32_t kept : {1, 16, 57})
+    EXPECT_EQ(after.at(kept), atStart.at(kept)) << kept;
+  EXPECT_EQ(after.at(17), TPropertyValue(u"/t/other-mongodump"_s));
+  EXPECT_EQ(after.at(23), TPropertyValue(int64_t(-5)));
 }
 
 } // namespace

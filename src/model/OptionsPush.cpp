@@ -1,12 +1,14 @@
-#include "startup/PushOptions.h"
+#include "model/OptionsPush.h"
 
 #include "core/DeverirFolders.h"
+#include "core/DeverirThreadCenter.h"
 #include "core/DeverirOptions.h"
 #include "core/OracleClientLocator.h"
 #include "core/StoredSecrets.h"
 #include "engine/CCDeverir.h"
 #include "model/AIAssistantOptions.h"
 #include "model/CMOptions.h"
+#include "model/CONotificationCenter.h"
 
 #include <utility>
 
@@ -15,6 +17,18 @@ namespace {
 using O = TCMOptions;
 
 constexpr TLanguageID EnglishLanguageId = 1;
+
+// The tool paths the options dialog can change; the MongoDB shell's reaches the core library at
+// the next start.
+void PushToolPaths(TCMOptions& options)
+{
+  options.SetStringProperty(O::OCIDLLPath, OracleClientPath());
+  options.SetStringProperty(O::SQLPlusPath, ToolPaths.SQLPlusPath);
+  options.SetStringProperty(O::MongoDumpPath, ToolPaths.MongoDumpPath);
+  options.SetStringProperty(O::MongoRestorePath, ToolPaths.MongoRestorePath);
+  options.SetStringProperty(O::MongoImportPath, ToolPaths.MongoImportPath);
+  options.SetStringProperty(O::MongoExportPath, ToolPaths.MongoExportPath);
+}
 
 void PushFolders(TCMOptions& options)
 {
@@ -30,25 +44,53 @@ void PushFolders(TCMOptions& options)
     {O::ProfilePath_DAMENG, dkDameng}};
   for (const auto& [property, kind] : profilePaths)
     options.SetStringProperty(property, folders.KindProfilePaths[kind]);
-  options.SetStringProperty(O::SQLPlusPath, ToolPaths.SQLPlusPath);
+  PushToolPaths(options);
   options.SetStringProperty(O::MongoShellPath, ToolPaths.MongoShellPath);
-  options.SetStringProperty(O::MongoDumpPath, ToolPaths.MongoDumpPath);
-  options.SetStringProperty(O::MongoRestorePath, ToolPaths.MongoRestorePath);
-  options.SetStringProperty(O::MongoImportPath, ToolPaths.MongoImportPath);
-  options.SetStringProperty(O::MongoExportPath, ToolPaths.MongoExportPath);
   options.SetStringProperty(O::SnippetPath, folders.SnippetPath);
 }
 
+// The records and auto-save values the options dialog can change.
+void PushDialogRecords(TCMOptions& options)
+{
+  const TDeverirOptions& o = DeverirOptions;
+  options.SetBoolProperty(O::AutoBeginTransaction, o.AutoBeginTransaction);
+  options.SetIntProperty(O::StartupOption, o.StartupOption);
+  options.SetInt64Property(O::RecordLimit, o.NoOfRows);
+  options.SetBoolProperty(O::UseAutoSave, o.AutoSave);
+  options.SetIntProperty(O::AutoSaveInterval, o.AutoSaveInterval);
+  options.SetBoolProperty(O::UseAutoSaveModel, o.AutoSaveModel);
+  options.SetIntProperty(O::AutoSaveModelInterval, o.AutoSaveModelInterval);
+  options.SetBoolProperty(O::UseAutoSaveCharts, o.AutoSaveCharts);
+  options.SetIntProperty(O::AutoSaveChartsInterval, o.AutoSaveChartsInterval);
+  options.SetBoolProperty(O::UseCodeCompletion, o.UseCodeCompletion);
+}
+
+// Posted from a worker, in this order, so that no observer runs inside the dialog's OK.
+void PostOptionsChanged(bool historyLoggingChanged)
+{
+  if (!CONotificationCenter || !DeverirThreadCenter)
+    return;
+  const TDeverirHandle optionsHandle = CCDeverir->getOptions();
+  DeverirThreadCenter->StartThread([optionsHandle, historyLoggingChanged] {
+    if (!CONotificationCenter)
+      return;
+    CONotificationCenter->postNotification(QStringLiteral("CMOptionsChanged"), optionsHandle, nullptr);
+    CONotificationCenter->postNotification(QStringLiteral("CMOptionsDeverirWebConnectionChanged"), 0, nullptr);
+    if (historyLoggingChanged)
+      CONotificationCenter->postNotification(QStringLiteral("CMOptionsEnableHistoryLoggingChanged"), 0, nullptr);
+  });
+}
+
+// At start-up, besides what the dialog can change, the values only start-up hands over.
 void PushRecords(TCMOptions& options)
 {
   const TDeverirOptions& o = DeverirOptions;
-  options.SetInt64Property(O::RecordLimit, o.NoOfRows);
-  options.SetBoolProperty(O::AutoBeginTransaction, o.AutoBeginTransaction);
+  PushDialogRecords(options);
   options.SetBoolProperty(O::SyncCurrentRecord, o.SyncCurrentRecord);
   options.SetStringProperty(O::DateTimeTimeZoneOffset, o.DateTimeTimeZoneOffset);
-  options.SetIntProperty(O::StartupOption, o.StartupOption);
   options.SetBoolProperty(O::FilterSortTextMode, o.FilterSortTextMode);
-  options.SetBoolProperty(O::UseCodeCompletion, o.UseCodeCompletion);
+  options.SetBoolProperty(O::ShowHiddenItems, o.ShowSystemItem);
+  options.SetBoolProperty(O::KeepActualRowCount, o.KeepActualRowCount);
 }
 
 // The core library takes the password in plain form; the option holds it scrambled.
@@ -64,23 +106,9 @@ void PushProxy(TCMOptions& options)
   options.SetBoolProperty(O::VerifyCA, o.DeverirVerifyCA);
 }
 
-void PushAutoSave(TCMOptions& options)
+void PushLogLimits(TCMOptions& options)
 {
   const TDeverirOptions& o = DeverirOptions;
-  options.SetBoolProperty(O::UseAutoSave, o.AutoSave);
-  options.SetIntProperty(O::AutoSaveInterval, o.AutoSaveInterval);
-  options.SetBoolProperty(O::UseAutoSaveModel, o.AutoSaveModel);
-  options.SetIntProperty(O::AutoSaveModelInterval, o.AutoSaveModelInterval);
-  options.SetBoolProperty(O::UseAutoSaveCharts, o.AutoSaveCharts);
-  options.SetIntProperty(O::AutoSaveChartsInterval, o.AutoSaveChartsInterval);
-  options.SetBoolProperty(O::ShowHiddenItems, o.ShowSystemItem);
-  options.SetBoolProperty(O::KeepActualRowCount, o.KeepActualRowCount);
-}
-
-void PushLogging(TCMOptions& options)
-{
-  const TDeverirOptions& o = DeverirOptions;
-  options.SetBoolProperty(O::EnableHistoryLogging, o.EnableHistoryLogging);
   options.SetBoolProperty(O::EnableHistoryLogMaxBatchCount, o.EnableHistoryLogMaxBatchCount);
   options.SetInt64Property(O::HistoryLogMaxBatchCount, o.HistoryLogMaxBatchCount);
   options.SetBoolProperty(O::EnableHistoryLogMaxSizeForEachBatch, o.EnableHistoryLogMaxSizeForEachBatch);
@@ -90,6 +118,12 @@ void PushLogging(TCMOptions& options)
   options.SetInt64Property(O::DiagnosticLogMaxBatchCount, o.DiagnosticLogMaxBatchCount);
   options.SetBoolProperty(O::EnableDiagnosticLogMaxSizeForEachBatch, o.EnableDiagnosticLogMaxSizeForEachBatch);
   options.SetInt64Property(O::DiagnosticLogMaxSizeForEachBatch, o.DiagnosticLogMaxSizeForEachBatch);
+}
+
+void PushLogging(TCMOptions& options)
+{
+  options.SetBoolProperty(O::EnableHistoryLogging, DeverirOptions.EnableHistoryLogging);
+  PushLogLimits(options);
 }
 
 void PushAIAssistantConfig(TCMAIAssistantConfig& config)
@@ -144,8 +178,26 @@ void PushOptionsToLibcc()
   PushFolders(options);
   PushRecords(options);
   PushProxy(options);
-  PushAutoSave(options);
   PushLogging(options);
   PushAIAssistantConfigs(options);
   PushAskAILanguage(options);
+}
+
+void UpdateOptionsToLibCC()
+{
+  TCMOptions options;
+  options.FCCHandle = CCDeverir->getOptions();
+  bool historyLoggingChanged = false;
+  {
+    const TCMReadWriteAccess access(options);
+    PushDialogRecords(options);
+    historyLoggingChanged = options.GetBoolProperty(O::EnableHistoryLogging) != DeverirOptions.EnableHistoryLogging;
+    options.SetBoolProperty(O::EnableHistoryLogging, DeverirOptions.EnableHistoryLogging);
+    PushLogLimits(options);
+    PushToolPaths(options);
+    PushProxy(options);
+    PushAIAssistantConfigs(options);
+    PushAskAILanguage(options);
+  }
+  PostOptionsChanged(historyLoggingChanged);
 }

@@ -1,0 +1,508 @@
+// The options dialog: what its pages show, what OK stores (all or nothing) and hands to the
+// running program and the core library, and what it announces afterwards.
+#include "shell/OptionForm.h"
+
+#include "core/DeverirThreadCenter.h"
+#include "core/MessageBoxes.h"
+#include "core/StoredSecrets.h"
+#include "model/AIAssistantOptions.h"
+#include "model/CONotificationCenter.h"
+#include "model/NotificationHandlers.h"
+#include "model/OptionsPush.h"
+#include "platform/DeverirRegistry.h"
+#include "startup/OptionsLoading.h"
+#include "theme/ThemeStyle.h"
+
+#include "src/model/AIAssistantFixture.h"
+#include "support/EngineObjectProperties.h"
+#include "support/FacadeContext.h"
+#include "support/ImageChecks.h"
+#include "support/QtPrinters.h"
+#include "support/Waiting.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QImage>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QThread>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <mutex>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QStringList StoredNames(const QString& key)
+{
+  TDeverirRegistry reg;
+  return reg.OpenKeyReadOnly(key) ? reg.GetValueNames() : QStringList();
+}
+
+std::optional<QString> StoredText(const QString& key, const QString& name)
+{
+  TDeverirRegistry reg;
+  return reg.OpenKeyReadOnly(key) ? reg.ReadString(name) : std::nullopt;
+}
+
+std::optional<uint32_t> StoredNumber(const QString& name)
+{
+  TDeverirRegistry reg;
+  return reg.OpenKeyReadOnly(ProductKey) ? reg.ReadDword(name) : std::nullopt;
+}
+
+class OptionFormTest : public TAIAssistantFixture {
+protected:
+  void SetUp() override
+  {
+    TAIAssistantFixture::SetUp();
+    ASSERT_TRUE(FContext.IsOpen());
+    SetMessagePresenter([this](const QString& message, int) { FMessages.append(message); });
+  }
+
+  void TearDown() override
+  {
+    SetMessagePresenter({});
+    TAIAssistantFixture::TearDown();
+  }
+
+  // The options as start-up loads them from the store, and a dialog over them.
+  std::unique_ptr<TOptionForm> Open()
+  {
+    LoadOptions();
+    return std::make_unique<TOptionForm>();
+  }
+
+  template <class T>
+  static T* Control(TOptionForm& form, const QString& name)
+  {
+    T* control = form.findChild<T*>(name);
+    EXPECT_NE(control, nullptr) << name.toStdString();
+    return control;
+  }
+
+  static bool PressOK(TOptionForm& form)
+  {
+    form.btOK->click();
+    return form.result() == QDialog::Accepted;
+  }
+
+  TFacadeContext FContext;
+  QStringList FMessages;
+};
+
+TEST_F(OptionFormTest, TheTreeHoldsTheSixPagesOfThisProgramWithGeneralSelected)
+{
+  const std::unique_ptr<TOptionForm> form = Open();
+  QStringList captions;
+  for (int i = 0; i < form->vtCategory->topLevelItemCount(); ++i)
+    captions << form->vtCategory->topLevelItem(i)->text(0);
+  EXPECT_EQ(captions, (QStringList{u"General"_s, u"File Locations"_s, u"Connectivity"_s, u"Environment"_s, u"Logging"_s,
+                                   u"Advanced"_s}));
+  EXPECT_EQ(form->CurrentPage(), TOptionPage::General);
+  // Pages outside the tree leave the page shown.
+  form->SetNode(TOptionPage::CodeInsight);
+  form->SetNode(TOptionPage::AI);
+  EXPECT_EQ(form->CurrentPage(), TOptionPage::General);
+}
+
+// The restart note and Restore Defaults by page.
+TEST_F(OptionFormTest, ShowsTheRestartNoteAndRestoreDefaultsByPage)
+{
+  const std::unique_ptr<TOptionForm> form = Open();
+  form->show();
+  const struct {
+    TOptionPage Page;
+    bool Note;
+    bool Defaults;
+  } cases[] = {{TOptionPage::General, true, true},       {TOptionPage::FileLocations, true, true},
+               {TOptionPage::Connectivity, false, true}, {TOptionPage::Environment, true, false},
+               {TOptionPage::Logging, true, true},       {TOptionPage::Advanced, true, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(int(c.Page));
+    form->SetNode(c.Page);
+    EXPECT_EQ(form->CurrentPage(), c.Page);
+    EXPECT_EQ(form->laChangesAfterRestart->isVisible(), c.Note);
+    EXPECT_EQ(form->btDefault->isVisible(), c.Defaults);
+  }
+}
+
+// On an empty store OK writes the values that are always written and removes none: every other
+// value equals its default.
+TEST_F(OptionFormTest, OKOnAFreshStoreWritesOnlyTheAlwaysWrittenValues)
+{
+  const std::unique_ptr<TOptionForm> form = Open();
+  ASSERT_TRUE(PressOK(*form));
+  EXPECT_EQ(StoredNames(ProductKey),
+            (QStringList{u"DeverirTheme"_s, u"RootPath"_s, u"ExportWizardPath"_s, u"ManualPaths"_s,
+                         u"AutoCheckUpdate"_s, u"ShareUsageData"_s, u"EnableHistoryLogging"_s,
+                         u"EnableHistoryLogMaxBatchCount"_s, u"HistoryLogMaxBatchCount"_s,
+                         u"EnableHistoryLogMaxSizeForEachBatch"_s, u"HistoryLogMaxSizeForEachBatch"_s,
+                         u"EnableLoggingMode"_s, u"EnableDiagnosticLogMaxBatchCount"_s, u"DiagnosticLogMaxBatchCount"_s,
+                         u"EnableDiagnosticLogMaxSizeForEachBatch"_s, u"DiagnosticLogMaxSizeForEachBatch"_s}));
+  EXPECT_EQ(StoredText(ProductKey, u"DeverirTheme"_s), u"themeWindows"_s);
+  EXPECT_EQ(StoredNames(AIAssistantKey()),
+            (QStringList{u"AIAssistantShow"_s, u"AIAssistantEnable"_s, u"AIAssistantEnterKeyAction"_s,
+                         u"AIAssistantEnableCompareAI"_s, u"AIAssistantAskAILanguage"_s}));
+  EXPECT_TRUE(FMessages.isEmpty());
+}
+
+// Options no page of this program shows, and hidden AI configurations, keep their stored values
+// through OK; a value stored with its default's content is removed.
+TEST_F(OptionFormTest, ValuesOfPagesNotShownRoundTrip)
+{
+  Store(ProductKey, u"GridZoom"_s, uint32_t(150));
+  Store(ProductKey, u"RowShading"_s, u"grsNone"_s);
+  Store(ProductKey, u"EditorTabStops"_s, uint32_t(4));
+  Store(ProductKey, u"ShowStoredProcWizard"_s, uint32_t(0));
+  Store(ProductKey, u"CodeInsightPanelDelay"_s, uint32_t(500));
+  const QString uuid = u"0b7c4a52-34a6-4f43-9a39-6a4b1f0c2d11"_s;
+  Store(ConfigKey(uuid), u"UUID"_s, uuid);
+  Store(ConfigKey(uuid), u"Name"_s, u"Hidden one"_s);
+  Store(ConfigKey(uuid), u"Hidden"_s, uint32_t(1));
+  Store(ConfigKey(uuid), u"Provider"_s, u"OpenAI"_s);
+  Store(ConfigKey(uuid), u"APIKey"_s, u"sk-plain"_s);
+  const std::unique_ptr<TOptionForm> form = Open();
+  ASSERT_TRUE(PressOK(*form));
+
+  EXPECT_EQ(StoredNumber(u"GridZoom"_s), 150u);
+  EXPECT_EQ(StoredText(ProductKey, u"RowShading"_s), u"grsNone"_s);
+  EXPECT_EQ(StoredNumber(u"EditorTabStops"_s), 4u);
+  EXPECT_EQ(StoredNumber(u"ShowStoredProcWizard"_s), 0u);
+  EXPECT_FALSE(StoredNames(ProductKey).contains(u"CodeInsightPanelDelay"_s));
+  EXPECT_EQ(StoredText(ConfigKey(uuid), u"Name"_s), u"Hidden one"_s);
+  EXPECT_EQ(StoredNames(AIAssistantKey()).contains(u"AIAssistantDefaultConfig"_s), false);
+  // The key is kept only in its protected form, and reads back as it was.
+  const QString key = StoredText(ConfigKey(uuid), u"APIKey"_s).value_or(QString());
+  EXPECT_TRUE(key.startsWith(ProtectedAPIKeyPrefix)) << key.toStdString();
+  LoadOptions();
+  ASSERT_EQ(AIAssistantConfigs.size(), 1u);
+  EXPECT_EQ(AIAssistantConfigs.front()->FAPIKey_Cache, u"sk-plain"_s);
+  EXPECT_TRUE(AIAssistantConfigs.front()->FIsHidden_Cache);
+  EXPECT_EQ(DeverirOptions.GridZoom, 150);
+}
+
+// The proxy password field shows a placeholder for the stored password: left alone it keeps
+// the stored password, typed over it stores the new one, cleared it removes the value, and
+// Restore Defaults puts the placeholder back.
+TEST_F(OptionFormTest, TheUntouchedPasswordPlaceholderKeepsTheStoredPassword)
+{
+  const QString stored = EncryptStoredString(u"old secret"_s);
+  const struct {
+    const char* Label;
+    std::function<void(QLineEdit&, TOptionForm&)> Act;
+    std::optional<QString> Expected;
+  } cases[] = {
+    {"untouched", [](QLineEdit&, TOptionForm&) {}, u"old secret"_s},
+    {"tabbed past", [](QLineEdit& edit, TOptionForm&) { QTest::keyClick(&edit, Qt::Key_Tab); }, u"old secret"_s},
+    {"typed over", [](QLineEdit& edit, TOptionForm&) { QTest::keyClicks(&edit, u"new"_s); }, u"new"_s},
+    {"cleared", [](QLineEdit& edit, TOptionForm&) { QTest::keyClick(&edit, Qt::Key_Backspace); }, std::nullopt},
+    {"restored to defaults",
+     [](QLineEdit& edit, TOptionForm& form) {
+       QTest::keyClicks(&edit, u"changed"_s);
+       form.SetNode(TOptionPage::Connectivity);
+       form.btDefault->click();
+     },
+     u"old secret"_s},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Label);
+    Store(ProductKey, u"DeverirProxyPassword"_s, stored);
+    const std::unique_ptr<TOptionForm> form = Open();
+    // The proxy's fields take keys while the proxy is on.
+    Control<QCheckBox>(*form, u"ckDeverirProxy"_s)->setChecked(true);
+    QLineEdit* password = Control<QLineEdit>(*form, u"edProxyPassword"_s);
+    EXPECT_EQ(password->text(), TOptionForm::PasswordPlaceholder);
+    c.Act(*password, *form);
+    ASSERT_TRUE(PressOK(*form));
+    const std::optional<QString> written = StoredText(ProductKey, u"DeverirProxyPassword"_s);
+    EXPECT_EQ(written.has_value(), c.Expected.has_value());
+    if (written && c.Expected)
+      EXPECT_EQ(DecryptStoredString(*written), *c.Expected);
+    EXPECT_EQ(DecryptStoredString(DeverirOptions.DeverirProxyPassword), c.Expected.value_or(QString()));
+  }
+}
+
+// OK hands the proxy to the core library: SOCKS5 as 1, the password in plain form.
+TEST_F(OptionFormTest, OKPushesTheProxyIntoTheCoreLibrary)
+{
+  const std::unique_ptr<TOptionForm> form = Open();
+  Control<QCheckBox>(*form, u"ckDeverirProxy"_s)->setChecked(true);
+  Control<QComboBox>(*form, u"cbProxyType"_s)->setCurrentIndex(1);
+  Control<QLineEdit>(*form, u"edProxyHost"_s)->setText(u"127.0.0.1"_s);
+  Control<QLineEdit>(*form, u"edProxyPort"_s)->setText(u"3128"_s);
+  Control<QLineEdit>(*form, u"edProxyPassword"_s)->setText(u"pw"_s);
+  ASSERT_TRUE(PressOK(*form));
+  const auto pushed = Properties(CCDeverir->getOptions());
+  EXPECT_EQ(pushed.at(33), Engine::TPropertyValue(true));
+  EXPECT_EQ(pushed.at(34), Engine::TPropertyValue(int32_t(1)));
+  EXPECT_EQ(pushed.at(35), Engine::TPropertyValue(u"127.0.0.1"_s));
+  EXPECT_EQ(pushed.at(36), Engine::TPropertyValue(uint32_t(3128)));
+  EXPECT_EQ(pushed.at(38), Engine::TPropertyValue(u"pw"_s));
+  EXPECT_EQ(StoredText(ProductKey, u"DeverirProxyType"_s), u"CURLPROXY_SOCKS5"_s);
+}
+
+// A settings file that cannot be written, or a value that is wrong, keeps the dialog open with
+// an error: the file and the running options are as they were.
+TEST_F(OptionFormTest, AFailedStoreOrAWrongValueChangesNothing)
+{
+  Store(ProductKey, u"GridZoom"_s, uint32_t(150));
+  const struct {
+    const char* Label;
+    std::function<void(TOptionForm&)> Break;
+    QString Message;
+  } cases[] = {
+    {"the settings file locked away",
+     [](TOptionForm&) {
+       const QString lock = TDeverirRegistry::FileName(TRegRoot::CurrentUser) + u".lock"_s;
+       QFile::remove(lock);
+       ASSERT_TRUE(QDir().mkpath(lock));
+     },
+     u"cannot be saved"_s},
+    {"a port out of range", [](TOptionForm& form) { Control<QLineEdit>(form, u"edProxyPort"_s)->setText(u"70000"_s); },
+     u"proxy port"_s},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Label);
+    FMessages.clear();
+    const std::unique_ptr<TOptionForm> form = Open();
+    const QByteArray before = FRegistry.UserFileBytes();
+    const TDeverirOptions running = DeverirOptions;
+    Control<QCheckBox>(*form, u"ckAutoCheckUpdate"_s)->setChecked(false);
+    Control<QLineEdit>(*form, u"edHistoryLogMaxBatchCount"_s)->setText(u"3"_s);
+    c.Break(*form);
+    EXPECT_FALSE(PressOK(*form));
+    ASSERT_EQ(FMessages.size(), 1);
+    EXPECT_TRUE(FMessages.first().contains(c.Message)) << FMessages.first().toStdString();
+    EXPECT_EQ(FRegistry.UserFileBytes(), before);
+    EXPECT_TRUE(DeverirOptions == running);
+    QDir(TDeverirRegistry::FileName(TRegRoot::CurrentUser) + u".lock"_s).removeRecursively();
+  }
+}
+
+// A stored language this build does not offer, or a choice the dialog does not know, keeps its
+// stored value; a theme name that is no theme checks neither radio, and OK stores the light
+// theme.
+TEST_F(OptionFormTest, StoredChoicesTheDialogDoesNotOffer)
+{
+  Store(ProductKey, u"UILanguageEN"_s, u"DE"_s);
+  Store(ProductKey, u"RowShading"_s, u"grsChecker"_s);
+  Store(ProductKey, u"CodeInsightSchemaAction"_s, u"ciOpen"_s);
+  Store(ProductKey, u"DeverirTheme"_s, u"themeSepia"_s);
+  const std::unique_ptr<TOptionForm> form = Open();
+  EXPECT_FALSE(Control<QRadioButton>(*form, u"rbWindowsTheme"_s)->isChecked());
+  EXPECT_FALSE(Control<QRadioButton>(*form, u"rbDarkTheme"_s)->isChecked());
+  ASSERT_TRUE(PressOK(*form));
+  EXPECT_EQ(StoredText(ProductKey, u"UILanguageEN"_s), u"DE"_s);
+  EXPECT_EQ(StoredText(ProductKey, u"RowShading"_s), u"grsChecker"_s);
+  EXPECT_EQ(StoredText(ProductKey, u"CodeInsightSchemaAction"_s), u"ciOpen"_s);
+  EXPECT_EQ(StoredText(ProductKey, u"DeverirTheme"_s), u"themeWindows"_s);
+}
+
+// The chosen theme is stored for the next start; the running one stays.
+TEST_F(OptionFormTest, ANewThemeWaitsForTheNextStart)
+{
+  const std::unique_ptr<TOptionForm> form = Open();
+  const TDeverirTheme running = AppTheme();
+  Control<QRadioButton>(*form, running == themeDark ? u"rbWindowsTheme"_s : u"rbDarkTheme"_s)->setChecked(true);
+  ASSERT_TRUE(PressOK(*form));
+  EXPECT_EQ(AppTheme(), running);
+  EXPECT_EQ(StoredText(ProductKey, u"DeverirTheme"_s), running == themeDark ? u"themeWindows"_s : u"themeDark"_s);
+}
+
+// Each log's limits are editable while the log is on, each edit while its own box is checked.
+TEST_F(OptionFormTest, TheLogLimitsFollowTheirSwitches)
+{
+  const std::unique_ptr<TOptionForm> form = Open();
+  const struct {
+    bool On;
+    bool Count;
+    bool Size;
+    bool CountBoxEnabled;
+    bool CountEditEnabled;
+    bool SizeEditEnabled;
+  } cases[] = {{false, true, true, false, false, false},
+               {true, true, true, true, true, true},
+               {true, false, true, true, false, true},
+               {true, true, false, true, true, false}};
+  for (const QString& log : {u"History"_s, u"Diagnostic"_s})
+    for (const auto& c : cases) {
+      SCOPED_TRACE((log + u" %1%2%3"_s.arg(c.On).arg(c.Count).arg(c.Size)).toStdString());
+      Control<QCheckBox>(*form, u"ckEnable%1Logging"_s.arg(log))->setChecked(c.On);
+      Control<QCheckBox>(*form, u"ckEnable%1LogMaxBatchCount"_s.arg(log))->setChecked(c.Count);
+      Control<QCheckBox>(*form, u"ckEnable%1LogMaxSizeForEachBatch"_s.arg(log))->setChecked(c.Size);
+      EXPECT_EQ(Control<QCheckBox>(*form, u"ckEnable%1LogMaxBatchCount"_s.arg(log))->isEnabled(), c.CountBoxEnabled);
+      EXPECT_EQ(Control<QLineEdit>(*form, u"ed%1LogMaxBatchCount"_s.arg(log))->isEnabled(), c.CountEditEnabled);
+      EXPECT_EQ(Control<QLineEdit>(*form, u"ed%1LogMaxSizeForEachBatch"_s.arg(log))->isEnabled(), c.SizeEditEnabled);
+    }
+  // The defaults: history on, diagnostic off with its limits kept ready.
+  form->SetNode(TOptionPage::Logging);
+  form->btDefault->click();
+  EXPECT_TRUE(Control<QCheckBox>(*form, u"ckEnableHistoryLogging"_s)->isChecked());
+  EXPECT_FALSE(Control<QCheckBox>(*form, u"ckEnableDiagnosticLogging"_s)->isChecked());
+  EXPECT_EQ(Control<QLineEdit>(*form, u"edDiagnosticLogMaxBatchCount"_s)->text(), u"10"_s);
+  EXPECT_EQ(Control<QLineEdit>(*form, u"edDiagnosticLogMaxSizeForEachBatch"_s)->text(), u"50"_s);
+}
+
+// Folders: blank fields keep their folders; the logs and profiles rows show only while the
+// folders are chosen by hand, and only then is the logs folder stored.
+TEST_F(OptionFormTest, FolderFieldsAndTheManualSwitch)
+{
+  const std::unique_ptr<TOptionForm> form = Open();
+  form->show();
+  form->SetNode(TOptionPage::FileLocations);
+  const QString root = FolderOptions.RootPath;
+  QCheckBox* manual = Control<QCheckBox>(*form, u"ckManualPaths"_s);
+  QLineEdit* logs = Control<QLineEdit>(*form, u"edLogSavePath"_s);
+  manual->setChecked(false);
+  EXPECT_FALSE(logs->isVisible());
+  manual->setChecked(true);
+  EXPECT_TRUE(logs->isVisible());
+  Control<QLineEdit>(*form, u"edRootSavePath"_s)->setText(u"   "_s);
+  logs->setText(Home() + u"/my logs"_s);
+  ASSERT_TRUE(PressOK(*form));
+  EXPECT_EQ(StoredText(ProductKey, u"RootPath"_s), root);
+  EXPECT_EQ(StoredText(ProductKey, u"LogsPath"_s), Home() + u"/my logs"_s);
+  EXPECT_EQ(StoredNumber(u"ManualPaths"_s), 1u);
+}
+
+// The registration buttons say "Registered Successfully" only when the desktop's entries are
+// in place.
+TEST_F(OptionFormTest, TheRegistrationButtonsReportWhatHappened)
+{
+  QTemporaryDir data;
+  FEnvironment.Set("XDG_DATA_HOME", QFile::encodeName(data.path()));
+  FEnvironment.Set("PATH", QByteArray(""));
+  const std::unique_ptr<TOptionForm> form = Open();
+  for (const QString& button : {u"btRegisterOnOpenWithList"_s, u"btRegisterDeverirURLProtocol"_s}) {
+    SCOPED_TRACE(button.toStdString());
+    FMessages.clear();
+    QDir(data.path()).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(data.path()));
+    Control<QPushButton>(*form, button)->click();
+    EXPECT_EQ(FMessages, QStringList{u"Registered Successfully"_s});
+    FMessages.clear();
+    QDir(data.path() + u"/applications"_s).removeRecursively();
+    QFile blocking(data.path() + u"/applications"_s);
+    ASSERT_TRUE(blocking.open(QIODevice::WriteOnly));
+    blocking.close();
+    Control<QPushButton>(*form, button)->click();
+    ASSERT_EQ(FMessages.size(), 1);
+    EXPECT_NE(FMessages.first(), u"Registered Successfully"_s);
+    QFile::remove(data.path() + u"/applications"_s);
+  }
+}
+
+// Every page in both themes, saved for a look: the page's background follows the theme and its
+// captions are drawn.
+TEST_F(OptionFormTest, EveryPageIsDrawnInBothThemes)
+{
+  const QString folder = QCoreApplication::applicationDirPath() + u"/../test-output/options"_s;
+  ASSERT_TRUE(QDir().mkpath(folder));
+  const std::unique_ptr<TOptionForm> form = Open();
+  form->show();
+  const std::pair<TOptionPage, QString> pages[] = {
+    {TOptionPage::General, u"general"_s},           {TOptionPage::FileLocations, u"file-locations"_s},
+    {TOptionPage::Connectivity, u"connectivity"_s}, {TOptionPage::Environment, u"environment"_s},
+    {TOptionPage::Logging, u"logging"_s},           {TOptionPage::Advanced, u"advanced"_s}};
+  const TDeverirTheme running = DeverirOptions.DeverirTheme;
+  for (const TDeverirTheme theme : {themeDark, themeWindows}) {
+    DeverirOptions.DeverirTheme = theme;
+    if (theme == themeDark)
+      ApplyDarkStyle(false);
+    else
+      ApplyLightStyle(false);
+    for (const auto& [page, name] : pages) {
+      SCOPED_TRACE((name + (theme == themeDark ? u" dark"_s : u" light"_s)).toStdString());
+      form->SetNode(page);
+      QCoreApplication::processEvents();
+      const QImage image = form->grab().toImage();
+      ASSERT_FALSE(image.isNull());
+      EXPECT_TRUE(image.save(folder + u'/' + name + (theme == themeDark ? u"-dark.png"_s : u"-light.png"_s)));
+      const QColor background = image.pixelColor(image.width() - 4, image.height() / 2);
+      if (theme == themeDark)
+        EXPECT_LT(background.lightness(), 100);
+      else
+        EXPECT_GT(background.lightness(), 180);
+      // The page's first row, right of the tree, holds drawn text.
+      const QRect firstRow(form->vtCategory->geometry().right() + 8, 8, 300, 40);
+      EXPECT_GT(InkContrast(image, firstRow, background), 3.0);
+    }
+  }
+  DeverirOptions.DeverirTheme = running;
+  if (running == themeDark)
+    ApplyDarkStyle(false);
+  else
+    ApplyLightStyle(false);
+}
+
+class TOptionsObserver : public TNotificationTarget {
+  DEVERIR_NOTIFICATION_HANDLERS(TOptionsObserver)
+public:
+  void OnNotification(void*, const QString& name, TDeverirHandle, void*, void*)
+  {
+    const std::lock_guard guard(FLock);
+    FNames.append(name);
+    FOnMainThread.append(QThread::currentThread() == qApp->thread());
+  }
+  QStringList Names()
+  {
+    const std::lock_guard guard(FLock);
+    return FNames;
+  }
+
+  std::mutex FLock;
+  QStringList FNames;
+  QList<bool> FOnMainThread;
+};
+
+DEVERIR_NOTIFICATION_TABLE(TOptionsObserver, TNotificationTarget,
+                           DEVERIR_NOTIFICATION_HANDLER(TOptionsObserver, OnNotification))
+
+// After OK the options' notifications come from a worker, in order; the history-logging one
+// only when the switch changed against the core library's.
+TEST_F(OptionFormTest, OKAnnouncesTheChangeFromAWorkerInOrder)
+{
+  TDeverirThreadCenter threads;
+  DeverirThreadCenter = &threads;
+  TCONotificationCenter center(FContext.Handle());
+  CONotificationCenter = &center;
+  TOptionsObserver observer;
+  for (const QString& name :
+       {u"CMOptionsChanged"_s, u"CMOptionsDeverirWebConnectionChanged"_s, u"CMOptionsEnableHistoryLoggingChanged"_s})
+    center.addObserver(&observer, &observer, u"OnNotification"_s, name, 0, nullptr);
+
+  const QStringList changed{u"CMOptionsChanged"_s, u"CMOptionsDeverirWebConnectionChanged"_s,
+                            u"CMOptionsEnableHistoryLoggingChanged"_s};
+  std::unique_ptr<TOptionForm> form = Open();
+  // The core library holds the loaded options, as after start-up.
+  PushOptionsToLibcc();
+  Control<QCheckBox>(*form, u"ckEnableHistoryLogging"_s)->setChecked(!DeverirOptions.EnableHistoryLogging);
+  ASSERT_TRUE(PressOK(*form));
+  EXPECT_TRUE(ServeMainThreadUntil([&] { return observer.Names().size() == 3; }));
+  EXPECT_EQ(observer.Names(), changed);
+  // OK again without a change: the history-logging notification stays away.
+  form = std::make_unique<TOptionForm>();
+  ASSERT_TRUE(PressOK(*form));
+  EXPECT_TRUE(ServeMainThreadUntil([&] { return observer.Names().size() == 5; }));
+  EXPECT_EQ(observer.Names().mid(3), changed.mid(0, 2));
+  threads.WaitThreadsTerminate();
+  EXPECT_FALSE(observer.FOnMainThread.contains(true));
+
+  center.removeAllObserver(&observer);
+  CONotificationCenter = nullptr;
+  DeverirThreadCenter = nullptr;
+}
+
+} // namespace
