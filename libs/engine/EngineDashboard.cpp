@@ -111,7 +111,9 @@ void DrawText(QPainter& painter, const QRectF& box, const TDVObject& object, con
   font.setBold(true);
   painter.setFont(font);
   painter.setPen(look.Colour ? QColor::fromRgb(*look.Colour) : theme.Foreground);
-  const Qt::Alignment across = look.Alignment == 1 ? Qt::AlignHCenter : look.Alignment == 2 ? Qt::AlignRight : Qt::AlignLeft;
+  const Qt::Alignment across = look.Alignment == 1   ? Qt::AlignHCenter
+                               : look.Alignment == 2 ? Qt::AlignRight
+                                                     : Qt::AlignLeft;
   painter.drawText(box, across | Qt::AlignVCenter | Qt::TextWordWrap, object.Text);
 }
 
@@ -277,8 +279,8 @@ TDeverirHandle DVDashboardOf(TDeverirHandle formService, TDeverirHandle coreDash
   std::vector<TDVPage> pages;
   const TDeverirHandle handle = NextDashboardHandle++;
   for (const TDashboardPage& page : dashboard->Pages) {
-    TDVPage made{handle, page.Note, QSize(page.Width, page.Height), {}, dvDiagramModeSelect, false, 0, {},
-                 page.Background};
+    TDVPage made{handle, page.Note,      QSize(page.Width, page.Height), {}, dvDiagramModeSelect, false, 0,
+                 {},     page.Background};
     if (made.Size.isEmpty())
       made.Size = DefaultPageSize;
     for (const TDashboardItem& item : page.Items)

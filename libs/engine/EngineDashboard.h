@@ -46,7 +46,7 @@ struct TDVPage {
   bool Presentation = false;
   // The text object whose text the program is editing in place; nil when none.
   TDeverirHandle EditingObject = 0;
-  QSize EditSize; // its box in the view that asked, when the edit began
+  QSize EditSize;                 // its box in the view that asked, when the edit began
   std::optional<QRgb> Background; // none: the theme's page colour
 };
 

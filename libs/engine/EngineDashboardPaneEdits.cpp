@@ -58,13 +58,16 @@ void WritePageNote(TDeverirHandle dashboard, TDeverirHandle page, const QString&
   const int32_t index = IndexOfPage(DVDashboardHandleOf(dashboard), page);
   const std::optional<TPropertyValue> value = ReadObjectProperty(dashboard, DashboardProp::DiagramNotes);
   const TTextList* held = value ? std::get_if<TTextList>(&*value) : nullptr;
-  if (index < 0 || !held)
+  if (index < 0)
     return;
-  TTextList notes = *held;
+  TTextList notes = held ? *held : TTextList();
   if (notes.size() <= size_t(index))
     notes.resize(size_t(index) + 1);
   notes[size_t(index)] = note;
-  WriteValue(dashboard, DashboardProp::DiagramNotes, notes);
+  TObjectWriter writer(dashboard);
+  writer.ClearTexts(DashboardProp::DiagramNotes);
+  for (const QString& each : notes)
+    writer.Add(DashboardProp::DiagramNotes, each);
 }
 
 } // namespace

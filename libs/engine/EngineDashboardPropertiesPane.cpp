@@ -321,6 +321,9 @@ QString TDashboardPropertiesPane::Apply(size_t index, TDeverirHandle node, const
   }
   TDashboardPaneState changed = state;
   row.Write(changed, *value);
+  // Custom chosen before any custom period was set starts from one of the unit shown.
+  if (changed.Refresh.Type == TIntervalRefreshType::Custom && changed.Refresh.CustomValue < 1)
+    changed.Refresh.CustomValue = 1;
   switch (row.Target) {
   case TDashboardTarget::Page:
     return FHost->SetPageLook(FDashboard, changed) ? QString() : gone;

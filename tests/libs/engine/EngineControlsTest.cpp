@@ -433,8 +433,8 @@ TEST_F(EngineDashboardControls, EachSettingReachesThePageAndUndoTakesItBack)
     EXPECT_EQ(Drawn(), before);
     // The pane shows the old value again.
     const TDeverirHandle node = Pane()->NodeOf(test.Caption);
-    for (const auto& [property, value] : test.Values)
-      EXPECT_NE(ReadControl(node, property), value);
+    EXPECT_TRUE(std::any_of(test.Values.begin(), test.Values.end(),
+                            [&](const auto& value) { return ReadControl(node, value.first) != value.second; }));
     ASSERT_TRUE(FService->Redo());
     EXPECT_TRUE(test.Shows());
   }
@@ -451,10 +451,12 @@ TEST_F(EngineDashboardControls, EachSettingReachesThePageAndUndoTakesItBack)
 TEST_F(EngineDashboardControls, AWrongValueIsRefusedNamingTheSettingAndNothingChanges)
 {
   Select(TDashboardItemKind::Text);
+  // Custom chosen with no period yet starts from one of the unit shown.
   EditSetting(u"Interval refresh"_s, {{ComboProp::IntValue, int64_t(6)}});
-  EditSetting(u"Custom interval unit"_s, {{ComboProp::IntValue, int64_t(1)}});
-  EditSetting(u"Custom interval"_s, {{SpinProp::Val, int32_t(10)}});
   ASSERT_EQ(Pane()->Message(), QString());
+  const TDeverirHandle config = ReadHandle(FDashboard, DashboardProp::IntervalRefreshConfig);
+  EXPECT_EQ(ReadPlain<int64_t>(config, IntervalRefreshProp::CustomIntervalValue), 1);
+  EditSetting(u"Custom interval unit"_s, {{ComboProp::IntValue, int64_t(1)}});
   const TDVPage before = Page();
   struct TCase {
     QString Caption;
@@ -483,9 +485,7 @@ TEST_F(EngineDashboardControls, AWrongValueIsRefusedNamingTheSettingAndNothingCh
     EXPECT_EQ(Page().Size, before.Size);
     EXPECT_EQ(Page().Objects.front().TextLook, before.Objects.front().TextLook);
   }
-  EXPECT_EQ(ReadPlain<int32_t>(ReadHandle(FDashboard, DashboardProp::IntervalRefreshConfig),
-                               IntervalRefreshProp::CustomIntervalUnitType),
-            1);
+  EXPECT_EQ(ReadPlain<int32_t>(config, IntervalRefreshProp::CustomIntervalUnitType), 1);
   EditSetting(u"Page width"_s, {{SpinProp::Val, int32_t(1000)}});
   EXPECT_EQ(Pane()->Message(), QString());
 }

@@ -9,6 +9,7 @@
 #include "controls/ControlFrame.h"
 #include "controls/ControlWidgets.h"
 #include "core/DeverirThreadCenter.h"
+#include "model/CONotificationCenter.h"
 #include "engine/CCDeverir.h"
 #include "engine/LibCC.h"
 #include "engine/LibDV.h"
@@ -54,6 +55,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTest>
@@ -168,6 +170,10 @@ protected:
 
 TEST_F(ChartsDashboardDesigner, ThePropertyPanelEditsTheSelectedTextAndThePageAndUndoBringsThemBack)
 {
+  // The panel follows the engine's notices through the program's notification centre.
+  TCONotificationCenter center(FContext.Handle());
+  CONotificationCenter = &center;
+  const auto forget = qScopeGuard([] { CONotificationCenter = nullptr; });
   TChartsDashboardDesignForm& designer = OpenDesigner();
   TControlFrame* frame = designer.ControlFrame();
   ASSERT_TRUE(frame);
@@ -214,6 +220,8 @@ TEST_F(ChartsDashboardDesigner, ThePropertyPanelEditsTheSelectedTextAndThePageAn
   EXPECT_EQ(qobject_cast<TControlSpinEdit*>(widget(u"Font size"_s))->Value(), 0);
   EXPECT_EQ(qobject_cast<TControlEdit*>(widget(u"Page note"_s))->Edit()->text(), Engine::DVPageState(Page(0))->Note);
   EXPECT_NE(Engine::DVPageState(Page(0))->Note, u"Highlights"_s);
+  // The designer leaves the centre before the centre goes.
+  FDesigner.reset();
 }
 
 TEST_F(ChartsDashboardDesigner, ThePageViewTakesTheWindowsCursorsAndAsksForValuesInOneDialog)

@@ -725,8 +725,7 @@ TEST_F(ChartsDashboard, TheParameterDialogChangesAParameterAndItsChartsComputeAg
   // The panel's current value, typed as a user types it; Enter is left to OK.
   const auto type = [](TChartsParameterForm& dialog, const QString& text) {
     const auto pane = Engine::ParameterEditPaneOf(dialog.NewParameterHandle());
-    auto* value = qobject_cast<TControlEdit*>(
-      dialog.ControlFrame()->findControl(pane->NodeOf(u"Current value"_s)));
+    auto* value = qobject_cast<TControlEdit*>(dialog.ControlFrame()->findControl(pane->NodeOf(u"Current value"_s)));
     EXPECT_TRUE(value);
     if (!value)
       return QString();
