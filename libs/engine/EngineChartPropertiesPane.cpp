@@ -130,14 +130,6 @@ QStringList ChoicesOf(const TChartSettingRow& row)
   return row.Choices ? QString::fromUtf16(row.Choices).split(u'|') : QStringList();
 }
 
-template <class T>
-T NodeValue(TDeverirHandle node, int32_t property, T fallback)
-{
-  const std::optional<TPropertyValue> value = ReadControl(node, property);
-  const T* held = value ? std::get_if<T>(&*value) : nullptr;
-  return held ? *held : fallback;
-}
-
 // The number a row shows now.
 int64_t NumberOf(const TChartSettingRow& row, const TChartPaneState& state)
 {
@@ -168,51 +160,11 @@ TValueMap ValueOf(const TChartSettingRow& row, const TChartPaneState& state)
   }
 }
 
-// The properties a row's node keeps: its caption and how it behaves.
 TValueMap FixedValuesOf(const TChartSettingRow& row)
 {
-  // Texts take the pane's width; numbers and choices a normal one.
-  const bool wide = row.Kind == TControlKind::Edit || row.Kind == TControlKind::Memo;
-  TValueMap values{{ControlProp::Description, LocaliseText(QString::fromUtf16(row.Caption))},
-                   {ControlProp::SizeType, int32_t(wide ? 4 : 2)},
-                   {InputProp::DescriptionPosition, int32_t(row.Kind == TControlKind::Memo ? 1 : 0)},
-                   // Typed text waits for a pause; a choice counts at once.
-                   {InputProp::ChangeInterval,
-                    uint32_t(row.Kind == TControlKind::CheckBox || row.Kind == TControlKind::ComboBox ? 0 : 400)}};
-  const QString placeholder = row.Placeholder ? LocaliseText(QString::fromUtf16(row.Placeholder)) : QString();
-  switch (row.Kind) {
-  case TControlKind::Edit:
-    values[EditProp::PlaceHolder] = placeholder;
-    break;
-  case TControlKind::Memo:
-    values[MemoProp::PlaceHolder] = placeholder;
-    values[MemoProp::ShowVerticalScrollBar] = true;
-    break;
-  case TControlKind::SpinEdit:
-    values[SpinProp::Placeholder] = placeholder;
-    values[SpinProp::MinVal] = row.Minimum;
-    values[SpinProp::MaxVal] = row.Maximum;
-    values[SpinProp::Increment] = int32_t(1);
-    values[SpinProp::NumOfDecimal] = int32_t(0);
-    break;
-  case TControlKind::ComboBox:
-    values[ComboProp::SelectionsType] = int32_t(0); // fixed: only the choices
-    values[ComboProp::ValueType] = int32_t(0);      // the value is the choice's number
-    values[ComboProp::FetchType] = int32_t(0);
-    values[ComboProp::NeedFetch] = true;
-    break;
-  default:
-    break;
-  }
-  return values;
-}
-
-TValueMap ColourValues(QRgb colour)
-{
-  return {{ColourProp::R, int32_t(qRed(colour))},
-          {ColourProp::G, int32_t(qGreen(colour))},
-          {ColourProp::B, int32_t(qBlue(colour))},
-          {ColourProp::A, 1.0}};
+  return SettingNodeValues(row.Kind, LocaliseText(QString::fromUtf16(row.Caption)),
+                           row.Placeholder ? LocaliseText(QString::fromUtf16(row.Placeholder)) : QString(), row.Minimum,
+                           row.Maximum);
 }
 
 QString Caption(const TChartSettingRow& row) { return LocaliseText(QString::fromUtf16(row.Caption)); }
@@ -225,16 +177,14 @@ QString RangeMessage(const TChartSettingRow& row, int32_t minimum, int32_t maxim
 } // namespace
 
 TChartPropertiesPane::TChartPropertiesPane(TDeverirHandle context, TDeverirHandle chart, TChartPaneHost& host)
-    : FContext(context), FChart(chart), FHost(&host)
+    : TSettingsPane(context), FChart(chart), FHost(&host)
 {
   Build();
 }
 
-TChartPropertiesPane::~TChartPropertiesPane() { DestroyControlTree(FRoot); }
-
 void TChartPropertiesPane::Detach()
 {
-  RegisterControlPane(FContext, FRoot, nullptr);
+  RegisterControlPane(FContext, Root(), nullptr);
   const std::unique_lock lock(FHostLock);
   FHost = nullptr;
 }
@@ -242,25 +192,16 @@ void TChartPropertiesPane::Detach()
 void TChartPropertiesPane::Build()
 {
   const std::optional<TChartPaneState> state = FHost->PaneState(FChart);
-  FRoot = CreateControlRoot(TControlKind::ScrollBox, FChart,
-                            {{ControlProp::Description, LocaliseText(u"Chart Properties"_s)}});
-  FMessage = AddControl(FRoot, TControlKind::Label,
-                        {{LabelProp::ColorStyle, ControlColorStyleError}, {ControlProp::Description, QString()}});
+  BuildRoot(FChart, LocaliseText(u"Chart Properties"_s));
   QString section;
   TDeverirHandle sectionNode = 0;
   for (size_t i = 0; i < std::size(ChartSettings); ++i) {
     const TChartSettingRow& row = ChartSettings[i];
     if (section != QString::fromUtf16(row.Section)) {
       if (section == QString::fromUtf16(SeriesSectionAfter))
-        FSeriesSection = AddControl(FRoot, TControlKind::Section,
-                                    {{ControlProp::Description, LocaliseText(u"Series Colours"_s)},
-                                     {ContainerProp::Expandable, true},
-                                     {ContainerProp::Expanded, true}});
+        FSeriesSection = AddSection(LocaliseText(u"Series Colours"_s));
       section = QString::fromUtf16(row.Section);
-      sectionNode = AddControl(FRoot, TControlKind::Section,
-                               {{ControlProp::Description, LocaliseText(section)},
-                                {ContainerProp::Expandable, true},
-                                {ContainerProp::Expanded, true}});
+      sectionNode = AddSection(LocaliseText(section));
     }
     TValueMap values = FixedValuesOf(row);
     if (state)
@@ -277,28 +218,13 @@ void TChartPropertiesPane::BuildSeries(const TChartPaneState& state)
   FSeries.clear();
   FSeriesNames = state.SeriesNames;
   for (qsizetype i = 0; i < state.SeriesNames.size(); ++i) {
-    TValueMap values = ColourValues(state.SeriesColours.value(i));
+    TValueMap values = ColourNodeValues(state.SeriesColours.value(i));
     values[ControlProp::Description] = state.SeriesNames.at(i);
     values[ColourProp::WithOpacity] = false;
     values[ColourProp::UseCustomizedColorSeriesTemplate] = true;
     values[InputProp::ChangeInterval] = uint32_t(0);
     FSeries.emplace(AddControl(FSeriesSection, TControlKind::ColorPicker, values), state.SeriesNames.at(i));
   }
-}
-
-bool TChartPropertiesPane::Show(TDeverirHandle node, const TValueMap& values)
-{
-  bool differs = false;
-  for (const auto& [property, value] : values)
-    differs = differs || ReadControl(node, property) != value;
-  if (differs)
-    WriteControl(node, values);
-  return differs;
-}
-
-void TChartPropertiesPane::Notice(const char* name, TDeverirHandle node)
-{
-  PostControlNotice(FContext, name, FRoot, node);
 }
 
 void TChartPropertiesPane::Refresh(const TChartPaneState& state)
@@ -314,32 +240,12 @@ void TChartPropertiesPane::Refresh(const TChartPaneState& state)
       changed.push_back(FSeriesSection);
     } else {
       for (const auto& [node, name] : FSeries)
-        if (Show(node, ColourValues(state.SeriesColours.value(state.SeriesNames.indexOf(name)))))
+        if (Show(node, ColourNodeValues(state.SeriesColours.value(state.SeriesNames.indexOf(name)))))
           changed.push_back(node);
     }
   }
   for (const TDeverirHandle node : changed)
     Notice("CMControlRefresh", node);
-}
-
-QString TChartPropertiesPane::Message()
-{
-  const std::lock_guard lock(FLock);
-  return FMessageText;
-}
-
-void TChartPropertiesPane::ShowMessage(const QString& message)
-{
-  {
-    const std::lock_guard lock(FLock);
-    if (FMessageText == message)
-      return;
-    FMessageText = message;
-    WriteControl(FMessage, {{ControlProp::Description, message}});
-  }
-  Notice("CMControlRefresh", FMessage);
-  if (!message.isEmpty())
-    Notice("CMControlScroll", FMessage);
 }
 
 TDeverirHandle TChartPropertiesPane::NodeOf(const QString& caption)
@@ -417,27 +323,15 @@ void TChartPropertiesPane::Changed(TDeverirHandle node)
   if (row) {
     message = Apply(*row, node, *state);
   } else {
-    const int32_t red = NodeValue<int32_t>(node, ColourProp::R, -1);
-    const int32_t green = NodeValue<int32_t>(node, ColourProp::G, -1);
-    const int32_t blue = NodeValue<int32_t>(node, ColourProp::B, -1);
-    const bool sound = std::min({red, green, blue}) >= 0 && std::max({red, green, blue}) <= 255;
-    message = !sound ? LocaliseText(u"The colour of %1 must have red, green and blue from 0 to 255."_s).arg(series)
-              : FHost->SetSeriesColour(FChart, series, qRgb(red, green, blue)) ? QString()
-                                                                               : LocaliseText(u"The chart is gone."_s);
+    const std::optional<QRgb> colour = ColourNodeValue(node);
+    message = !colour ? LocaliseText(u"The colour of %1 must have red, green and blue from 0 to 255."_s).arg(series)
+              : FHost->SetSeriesColour(FChart, series, *colour) ? QString()
+                                                                : LocaliseText(u"The chart is gone."_s);
   }
-  if (!message.isEmpty()) {
-    // Refused: the node shows the value that stands again.
-    bool wrote = false;
-    {
-      const std::lock_guard lock(FLock);
-      const qsizetype at = state->SeriesNames.indexOf(series);
-      wrote = Show(node, row ? ValueOf(ChartSettings[*row], *state) : ColourValues(state->SeriesColours.value(at)));
-      if (row && ChartSettings[*row].Kind != TControlKind::CheckBox)
-        WriteControl(node, {{InputProp::IsModified, false}});
-    }
-    if (wrote)
-      Notice("CMControlRefresh", node);
-  }
+  // Refused: the node shows the value that stands again.
+  if (!message.isEmpty())
+    PutBack(node, row ? ValueOf(ChartSettings[*row], *state)
+                      : ColourNodeValues(state->SeriesColours.value(state->SeriesNames.indexOf(series))));
   ShowMessage(message);
 }
 

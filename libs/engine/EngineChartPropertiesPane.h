@@ -7,7 +7,7 @@
 #pragma once
 
 #include "EngineChartScene.h"
-#include "EngineControls.h"
+#include "EngineSettingsPane.h"
 
 #include <QHash>
 #include <QString>
@@ -41,22 +41,16 @@ public:
   virtual bool SetSeriesColour(TDeverirHandle chart, const QString& name, QRgb colour) = 0;
 };
 
-class TChartPropertiesPane final : public TControlPane {
+class TChartPropertiesPane final : public TSettingsPane {
 public:
   // Builds the tree below the chart and registers the pane for it in the context.
   TChartPropertiesPane(TDeverirHandle context, TDeverirHandle chart, TChartPaneHost& host);
-  ~TChartPropertiesPane() override;
-
-  // The root scroll box.
-  TDeverirHandle Root() const { return FRoot; }
   // Unregisters the pane, waits for the calls under way and forgets the host: the host calls it
   // before it goes. The tree goes with it.
   void Detach();
   // Writes the chart's settings as they are now into the nodes that show another value, and
   // asks the program to refresh those nodes; a new list of series builds their section anew.
   void Refresh(const TChartPaneState& state);
-  // The message of the edit refused last; empty after a sound one.
-  QString Message();
   // The node of a setting by its caption (tests, and the program's scroll requests).
   TDeverirHandle NodeOf(const QString& caption);
 
@@ -67,25 +61,16 @@ public:
 private:
   void Build();
   void BuildSeries(const TChartPaneState& state);
-  // Writes the values into the node when they differ; true when it wrote.
-  bool Show(TDeverirHandle node, const TValueMap& values);
-  void ShowMessage(const QString& message);
-  void Notice(const char* name, TDeverirHandle node);
   // The check of an edit: empty when the value may stand, else why not.
   QString Apply(size_t row, TDeverirHandle node, const TChartPaneState& state);
 
-  const TDeverirHandle FContext;
   const TDeverirHandle FChart;
   std::shared_mutex FHostLock; // calls share it; Detach takes it alone
   TChartPaneHost* FHost;
-  std::mutex FLock; // the maps and the message
-  TDeverirHandle FRoot = 0;
-  TDeverirHandle FMessage = 0;
   TDeverirHandle FSeriesSection = 0;
   std::map<TDeverirHandle, size_t> FRows;    // node to its row of the table
   std::map<TDeverirHandle, QString> FSeries; // colour picker to the name it colours
   QStringList FSeriesNames;
-  QString FMessageText;
 };
 
 } // namespace Engine

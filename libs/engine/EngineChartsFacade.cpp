@@ -620,6 +620,15 @@ TDeverirHandle ChartsWorkspaceFormEditParameter(TDeverirHandle context, TDeverir
 {
   return ChartsService(context, hCMFormService) ? BeginParameterEdit(hCMFormService, parameter) : 0;
 }
+// The pane of the copy: the root of its control tree, which the parameter dialog's control frame
+// shows.
+TDeverirHandle ChartsWorkspaceFormObtainParameterControlService(TDeverirHandle context, TDeverirHandle hCMFormService,
+                                                                TDeverirHandle dirtyParameter,
+                                                                TDeverirHandle origParameter, uint8_t forPresentation)
+{
+  (void)forPresentation; // only the current value is edited either way
+  return ChartsService(context, hCMFormService) ? ParameterEditPane(hCMFormService, dirtyParameter, origParameter) : 0;
+}
 // Commits the copy's current value to the original (a new parameter is not available); the
 // charts that use the parameter compute again.
 uint8_t ChartsWorkspaceFormUpdateParameter(TDeverirHandle context, TDeverirHandle hCMFormService,

@@ -350,6 +350,13 @@ void TChartsWorkspaceService::ReleaseKindItems()
   }
   for (const auto& [chart, pane] : panes)
     pane->Detach();
+  std::map<TDeverirHandle, std::shared_ptr<TDashboardPropertiesPane>> dashboardPanes;
+  {
+    const std::lock_guard lock(FChartsLock);
+    dashboardPanes.swap(FDashboardPanes);
+  }
+  for (const auto& [dashboard, pane] : dashboardPanes)
+    pane->Detach();
   std::map<TDeverirHandle, TDeverirHandle> diagrams;
   {
     const std::lock_guard lock(FChartsLock);
@@ -609,6 +616,10 @@ void TChartsWorkspaceService::PostAll(const TPosts& posts)
   for (const TPost& post : posts) {
     // A chart's setting changed: it is drawn again, its data read again when what it asks of the
     // database changed, and its pane shows the setting.
+    if (post.Name == DashboardRedrawPost) {
+      RedrawDashboard(post.Subject);
+      continue;
+    }
     if (post.Name.empty()) {
       UpdateChartDiagram(post.Subject);
       RereadChangedChart(post.Subject);
@@ -1543,9 +1554,6 @@ std::optional<TChartsDefinition> TChartsWorkspaceService::Definition(TDeverirHan
   return it == FDefinitions.end() ? std::nullopt : std::optional<TChartsDefinition>(it->second);
 }
 
-namespace {
-
-// The value a parameter takes from a text, when it allows it.
 std::optional<QVariant> AllowedParameterValue(const TParameter& parameter, const QString& text)
 {
   const bool numeric = parameter.DataType != TChartsFieldType::String;
@@ -1565,6 +1573,8 @@ std::optional<QVariant> AllowedParameterValue(const TParameter& parameter, const
     return std::nullopt;
   return value;
 }
+
+namespace {
 
 bool UsesParameter(const TChart& chart, const QString& name)
 {

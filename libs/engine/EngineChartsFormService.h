@@ -37,6 +37,7 @@
 #include "EngineChartScene.h"
 #include "EngineChartsEdits.h"
 #include "EngineChartsWorkspace.h"
+#include "EngineDashboardPropertiesPane.h"
 #include "EngineConnectionPool.h"
 #include "EngineDatasetItems.h"
 #include "EngineDatasets.h"
@@ -110,7 +111,7 @@ struct TSourceRequest {
   QString Error;
 };
 
-class TChartsWorkspaceService final : public TFormService, public TChartPaneHost {
+class TChartsWorkspaceService final : public TFormService, public TChartPaneHost, public TDashboardPaneHost {
 public:
   TChartsWorkspaceService();
   ~TChartsWorkspaceService() override;
@@ -234,6 +235,20 @@ public:
   bool SetRemarks(TDeverirHandle chart, const QString& remarks) override;
   bool SetSeriesColour(TDeverirHandle chart, const QString& name, QRgb colour) override;
 
+  // The property pane of a dashboard: made with the dashboard library's dashboard and written into
+  // the dashboard's PropertiesScrollBox; nil for no dashboard. It shows the page that the core
+  // dashboard's CurrentDiagram names.
+  std::shared_ptr<TDashboardPropertiesPane> DashboardPane(TDeverirHandle dashboard);
+  // Shows the dashboard's settings as they are now in its pane, when it has one.
+  void RefreshDashboardPane(TDeverirHandle dashboard);
+  // The settings the dashboard pane edits. Each is recorded for undo, posts
+  // "ChartsObjectPropertyChanged" (TChartsObjectInfo of the dashboard), redraws the page and runs
+  // no query.
+  std::optional<TDashboardPaneState> DashboardPaneState(TDeverirHandle dashboard) override;
+  bool SetPageLook(TDeverirHandle dashboard, const TDashboardPaneState& state) override;
+  bool SetIntervalRefresh(TDeverirHandle dashboard, const TIntervalRefresh& refresh) override;
+  bool SetItemLook(TDeverirHandle dashboard, TDeverirHandle page, const TDVObject& item) override;
+
   // Sets a parameter's current value from its text and computes again the charts whose filters
   // use it. False for a handle that is no parameter of this workspace and for a value it does
   // not allow (not a number for a number, outside its range, not in its list).
@@ -290,6 +305,8 @@ private:
     void* Pointer = nullptr;
   };
   using TPosts = std::vector<TPost>;
+  // The post that redraws a dashboard (its subject) and refreshes its pane; nothing is posted.
+  static constexpr const char* DashboardRedrawPost = "+DashboardRedraw";
 
   TDeverirHandle Resolve(TDeverirHandle handle);
   std::optional<TChartsObjectKind> KindOf(TDeverirHandle object);
@@ -336,6 +353,14 @@ private:
   }
   // Announces a changed setting of the chart and redraws it.
   void PostChartSetting(TDeverirHandle chart, TPosts& posts);
+  // An edit of a dashboard's setting: read gives the value that stands (nothing when what holds
+  // it is gone), apply sets one, under FChartsLock. Recorded for undo and announced.
+  template <class T>
+  bool EditDashboardSetting(TDeverirHandle dashboard, const T& value, const std::function<std::optional<T>()>& read,
+                            const std::function<void(const T&)>& apply);
+  void PostDashboardSetting(TDeverirHandle dashboard, TPosts& posts);
+  // Redraws the dashboard's pages and shows its settings in its pane.
+  void RedrawDashboard(TDeverirHandle dashboard);
   // Shows the chart's settings as they are now in its pane, when it has one.
   void RefreshChartPane(TDeverirHandle chart);
   bool EditChartFields(TDeverirHandle chart,
@@ -390,6 +415,8 @@ private:
   std::map<TDeverirHandle, TChartAppearance> FAppearances;          // chart to the look its user chose
   // Chart to its property pane.
   std::map<TDeverirHandle, std::shared_ptr<TChartPropertiesPane>> FPanes;
+  // Dashboard to its property pane.
+  std::map<TDeverirHandle, std::shared_ptr<TDashboardPropertiesPane>> FDashboardPanes;
   // The chart reads under way: what each reads (a text of its request) and the request that
   // asked since, if it differs; guarded by FChartsLock.
   struct TChartRead {
@@ -410,6 +437,10 @@ private:
 // The charts-workspace service of the handle; nil when the handle names no service or one of
 // another kind.
 std::shared_ptr<TChartsWorkspaceService> FindChartsWorkspaceService(TDeverirHandle service);
+
+// The value a parameter takes from a text (a number written with "." for a number), when it
+// allows it: of its type, in its list or within its range.
+std::optional<QVariant> AllowedParameterValue(const TParameter& parameter, const QString& text);
 
 // Private export for tests and diagnostics: the scene of a chart of a charts-workspace service as
 // JSON (EngineChartScene.h); empty for handles that are not such a service and chart.

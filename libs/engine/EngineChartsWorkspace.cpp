@@ -411,13 +411,6 @@ TDeverirHandle BuildDashboard(TDeverirHandle charts, const TDashboard& dashboard
   return object;
 }
 
-// A number as a parameter shows it: integral values without a fraction.
-QString ParameterValueText(const QVariant& value)
-{
-  if (!value.isValid())
-    return {};
-  return value.typeId() == QMetaType::Double ? QString::number(value.toDouble(), 'g', 15) : value.toString();
-}
 
 TDeverirHandle BuildParameter(TDeverirHandle charts, const TParameter& parameter)
 {
@@ -467,6 +460,13 @@ void WriteTexts(TDeverirHandle object, int32_t property, const QStringList& text
 }
 
 } // namespace
+
+QString ParameterValueText(const QVariant& value)
+{
+  if (!value.isValid())
+    return {};
+  return value.typeId() == QMetaType::Double ? QString::number(value.toDouble(), 'g', 15) : value.toString();
+}
 
 void RegisterChartsObjectTypes()
 {

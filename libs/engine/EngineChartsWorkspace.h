@@ -182,5 +182,7 @@ TDeverirHandle ReadHandle(TDeverirHandle object, int32_t property);
 TObjectList ReadChildren(TDeverirHandle object, int32_t property);
 // A write in a read-write bracket of its own.
 void WriteValue(TDeverirHandle object, int32_t property, const TPropertyValue& value);
+// A parameter's value as it is shown: numbers with "." and integral ones without a fraction.
+QString ParameterValueText(const QVariant& value);
 
 } // namespace Engine

@@ -74,6 +74,7 @@ TDVObject ObjectOf(TChartsWorkspaceService& service, const TDashboardItem& item)
   object.Chart = item.Kind == TDashboardItemKind::Chart ? ChartNamed(service, item.Chart) : 0;
   object.Text = item.Text;
   object.ImagePath = item.ImagePath;
+  object.TextLook = item.TextLook;
   return object;
 }
 
@@ -98,14 +99,31 @@ std::vector<TDVObject> Renumbered(std::vector<TDVObject> objects)
   return objects;
 }
 
-void DrawText(QPainter& painter, const QRectF& box, const QString& text, const DiagramPainter::TTheme& theme)
+// A text object's text in its look: the chosen font, size, colour and alignment, else bold, half
+// the box high, in the theme's text colour, on the left.
+void DrawText(QPainter& painter, const QRectF& box, const TDVObject& object, const DiagramPainter::TTheme& theme)
 {
+  const TDashboardTextLook& look = object.TextLook;
   QFont font = DiagramPainter::DefaultFont();
-  font.setPixelSize(std::max(1, int(box.height() * 0.5)));
+  if (!look.FontFamily.isEmpty())
+    font.setFamily(look.FontFamily);
+  font.setPixelSize(look.FontSize > 0 ? look.FontSize : std::max(1, int(box.height() * 0.5)));
   font.setBold(true);
   painter.setFont(font);
-  painter.setPen(theme.Foreground);
-  painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, text);
+  painter.setPen(look.Colour ? QColor::fromRgb(*look.Colour) : theme.Foreground);
+  const Qt::Alignment across = look.Alignment == 1   ? Qt::AlignHCenter
+                               : look.Alignment == 2 ? Qt::AlignRight
+                                                     : Qt::AlignLeft;
+  painter.drawText(box, across | Qt::AlignVCenter | Qt::TextWordWrap, object.Text);
+}
+
+// Tells the dashboard's property pane, when it has one, that a page of the dashboard changed.
+void ShowInDashboardPane(TDeverirHandle page)
+{
+  const auto state = DVPageState(page);
+  const auto dashboard = state ? DVDashboardState(state->Dashboard) : std::nullopt;
+  if (const auto service = dashboard ? FindChartsWorkspaceService(dashboard->Service) : nullptr)
+    service->RefreshDashboardPane(dashboard->Core);
 }
 
 void DrawImage(QPainter& painter, const QRectF& box, const QString& path)
@@ -261,7 +279,8 @@ TDeverirHandle DVDashboardOf(TDeverirHandle formService, TDeverirHandle coreDash
   std::vector<TDVPage> pages;
   const TDeverirHandle handle = NextDashboardHandle++;
   for (const TDashboardPage& page : dashboard->Pages) {
-    TDVPage made{handle, page.Note, QSize(page.Width, page.Height), {}, dvDiagramModeSelect, false, 0, {}};
+    TDVPage made{handle, page.Note,      QSize(page.Width, page.Height), {}, dvDiagramModeSelect, false, 0,
+                 {},     page.Background};
     if (made.Size.isEmpty())
       made.Size = DefaultPageSize;
     for (const TDashboardItem& item : page.Items)
@@ -283,6 +302,7 @@ TDeverirHandle DVDashboardOf(TDeverirHandle formService, TDeverirHandle coreDash
   }
   WriteValue(coreDashboard, DashboardProp::DVDashboard, int64_t(handle));
   WriteValue(coreDashboard, DashboardProp::CurrentDiagram, int64_t(state.Pages.front()));
+  service->DashboardPane(coreDashboard);
   return handle;
 }
 
@@ -300,16 +320,22 @@ std::optional<TDVPage> DVPageState(TDeverirHandle page)
   return it == DashboardRegistry().Pages.end() ? std::nullopt : std::optional<TDVPage>(it->second);
 }
 
+bool ChangeDVPage(TDeverirHandle page, const std::function<void(TDVPage&)>& change)
+{
+  const std::lock_guard lock(DashboardRegistry().Lock);
+  const auto it = DashboardRegistry().Pages.find(page);
+  if (it == DashboardRegistry().Pages.end())
+    return false;
+  change(it->second);
+  return true;
+}
+
 bool UpdateDVPage(TDeverirHandle page, const std::function<void(TDVPage&)>& change)
 {
-  {
-    const std::lock_guard lock(DashboardRegistry().Lock);
-    const auto it = DashboardRegistry().Pages.find(page);
-    if (it == DashboardRegistry().Pages.end())
-      return false;
-    change(it->second);
-  }
+  if (!ChangeDVPage(page, change))
+    return false;
   RepaintDiagram(page);
+  ShowInDashboardPane(page);
   return true;
 }
 
@@ -394,6 +420,7 @@ bool DuplicateDVPages(TDeverirHandle dashboard, const std::vector<TDeverirHandle
     const TDeverirHandle copy = AddDVPage(dashboard, page, index + 1);
     UpdateDVPage(copy, [&](TDVPage& made) {
       made.Note = original->Note;
+      made.Background = original->Background;
       made.Objects = Renumbered(original->Objects);
     });
     any = true;
@@ -524,7 +551,11 @@ QByteArray DashboardObjectsToClipboard(const std::vector<TDVObject>& objects)
                              {u"height"_s, object.Rect.height()},
                              {u"chart"_s, QString::number(object.Chart)},
                              {u"text"_s, object.Text},
-                             {u"image"_s, object.ImagePath}});
+                             {u"image"_s, object.ImagePath},
+                             {u"font"_s, object.TextLook.FontFamily},
+                             {u"fontSize"_s, object.TextLook.FontSize},
+                             {u"colour"_s, object.TextLook.Colour ? QColor(*object.TextLook.Colour).name() : QString()},
+                             {u"alignment"_s, object.TextLook.Alignment}});
   return QJsonDocument(QJsonObject{{u"format"_s, u"deverir_dashboard"_s}, {u"version"_s, 1}, {u"items"_s, items}})
     .toJson(QJsonDocument::Compact);
 }
@@ -554,6 +585,13 @@ std::optional<std::vector<TDVObject>> DashboardObjectsFromClipboard(const void* 
     object.Chart = item.value(u"chart"_s).toString().toULongLong();
     object.Text = item.value(u"text"_s).toString();
     object.ImagePath = item.value(u"image"_s).toString();
+    // A look out of its range is left at the default rather than refusing the whole paste.
+    object.TextLook.FontFamily = item.value(u"font"_s).toString();
+    object.TextLook.FontSize = std::clamp(item.value(u"fontSize"_s).toInt(), 0, MaxDashboardFontSize);
+    if (const QColor colour(item.value(u"colour"_s).toString()); colour.isValid())
+      object.TextLook.Colour = colour.rgb();
+    if (const int alignment = item.value(u"alignment"_s).toInt(); alignment >= 0 && alignment <= 2)
+      object.TextLook.Alignment = alignment;
     objects.push_back(std::move(object));
   }
   return objects;
@@ -632,7 +670,8 @@ bool PaintDashboardPage(TDeverirHandle diagram, QPainter& painter, const QRectF&
   // The page is drawn in its own units and the painter scales it, text included, so that a
   // zoomed-out page or a page thumbnail is the same picture, only smaller.
   painter.setTransform(PageTransform(page->Size, area), true);
-  painter.fillRect(QRectF(QPointF(0, 0), QSizeF(page->Size)), theme.Background);
+  painter.fillRect(QRectF(QPointF(0, 0), QSizeF(page->Size)),
+                   page->Background ? QColor::fromRgb(*page->Background) : theme.Background);
   for (const TDVObject& object : page->Objects) {
     const QRectF box(object.Rect);
     switch (object.Kind) {
@@ -641,7 +680,7 @@ bool PaintDashboardPage(TDeverirHandle diagram, QPainter& painter, const QRectF&
         DiagramPainter::PaintScene(painter, box, service->ChartScene(object.Chart), theme);
       break;
     case TDashboardItemKind::Text:
-      DrawText(painter, box, object.Text, theme);
+      DrawText(painter, box, object, theme);
       break;
     case TDashboardItemKind::Image:
       DrawImage(painter, box, object.ImagePath);
@@ -740,7 +779,9 @@ void StartTextEdit(TDeverirHandle diagram, const TDVObject& object, const QRectF
     made.EditSize = box.size();
   });
   const QByteArray text = object.Text.toUtf8();
-  const QByteArray fontName = DiagramPainter::DefaultFont().family().toUtf8();
+  const TDashboardTextLook& look = object.TextLook;
+  const QByteArray fontName =
+    (look.FontFamily.isEmpty() ? DiagramPainter::DefaultFont().family() : look.FontFamily).toUtf8();
   TDVEditObjectPropertyInfo info;
   info.text = text.constData();
   info.rect.origin.x = box.x();
@@ -748,12 +789,12 @@ void StartTextEdit(TDeverirHandle diagram, const TDVObject& object, const QRectF
   info.rect.size.width = box.width();
   info.rect.size.height = box.height();
   info.fontName = fontName.constData();
-  // The painter's text: bold, half the box high, in page pixels.
-  info.fontSize = std::max(1, object.Rect.height() / 2);
+  // The painter's text: bold, in its look's size (else half the box high), in page pixels.
+  info.fontSize = look.FontSize > 0 ? look.FontSize : std::max(1, object.Rect.height() / 2);
   info.fontIsBold = 1;
-  info.fontColor = ToVFColor(Qt::black);
-  info.backgroundColor = ToVFColor(Qt::white);
-  info.textAlign = vfTextAlignLeft;
+  info.fontColor = ToVFColor(look.Colour ? QColor::fromRgb(*look.Colour) : QColor(Qt::black));
+  info.backgroundColor = ToVFColor(page->Background ? QColor::fromRgb(*page->Background) : QColor(Qt::white));
+  info.textAlign = TVFTextAlign(std::clamp(look.Alignment, 0, 2));
   info.shouldSelectFullText = 1;
   SendDashboardWorkspaceMessage(dashboard->Workspace, 0, reinterpret_cast<uint64_t>(&info), nullptr);
 }

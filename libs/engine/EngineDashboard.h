@@ -14,6 +14,7 @@
 #include "dv_engine.h"
 
 #include <QByteArray>
+#include <QColor>
 #include <QRect>
 #include <QString>
 #include <QTransform>
@@ -33,6 +34,7 @@ struct TDVObject {
   QString Text;
   QString ImagePath;
   bool Selected = false;
+  TDashboardTextLook TextLook;
 };
 
 struct TDVPage {
@@ -44,7 +46,8 @@ struct TDVPage {
   bool Presentation = false;
   // The text object whose text the program is editing in place; nil when none.
   TDeverirHandle EditingObject = 0;
-  QSize EditSize; // its box in the view that asked, when the edit began
+  QSize EditSize;                 // its box in the view that asked, when the edit began
+  std::optional<QRgb> Background; // none: the theme's page colour
 };
 
 struct TDVDashboardState {
@@ -73,8 +76,12 @@ std::optional<bool> DashboardWorkspaceFlag(TDeverirHandle workspace, int flag);
 TDeverirHandle DVDashboardOf(TDeverirHandle formService, TDeverirHandle coreDashboard);
 std::optional<TDVDashboardState> DVDashboardState(TDeverirHandle dashboard);
 std::optional<TDVPage> DVPageState(TDeverirHandle page);
-// Runs change on a page under the registry's lock; false for an unknown page.
+// Runs change on a page under the registry's lock, then redraws the page and shows it in the
+// dashboard's property pane; false for an unknown page.
 bool UpdateDVPage(TDeverirHandle page, const std::function<void(TDVPage&)>& change);
+// The same without the redraw and the pane: for callers that hold the charts service's lock and
+// redraw once they let it go.
+bool ChangeDVPage(TDeverirHandle page, const std::function<void(TDVPage&)>& change);
 bool UpdateDVDashboard(TDeverirHandle dashboard, const std::function<void(TDVDashboardState&)>& change);
 int32_t IndexOfPage(TDeverirHandle dashboard, TDeverirHandle page);
 

@@ -454,9 +454,15 @@ uint8_t DvDashboardBeginPreview(TDeverirHandle dashboard, TDeverirHandle control
 {
   return SwitchDVPage(dashboard, control, page) ? 1 : 0;
 }
+// The designer's page switch: the dashboard's current page, which its property pane shows.
 void DvSwitchPageUpdateControlAndDiagram(TDeverirHandle dashboard, TDeverirHandle control, TDeverirHandle page)
 {
-  SwitchDVPage(dashboard, control, page);
+  if (!SwitchDVPage(dashboard, control, page))
+    return;
+  const auto state = DVDashboardState(dashboard);
+  WriteValue(state->Core, DashboardProp::CurrentDiagram, int64_t(page));
+  if (const auto service = FindChartsWorkspaceService(state->Service))
+    service->RefreshDashboardPane(state->Core);
 }
 TDeverirHandle DvObtainPageToSwitch(TDeverirHandle dashboard, TDeverirHandle control, int32_t action)
 {

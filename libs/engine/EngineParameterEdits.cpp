@@ -1,6 +1,7 @@
 #include "EngineParameterEdits.h"
 
 #include "EngineChartsFormService.h"
+#include "EngineParameterPane.h"
 
 #include <map>
 #include <mutex>
@@ -12,10 +13,20 @@ namespace {
 struct TEdit {
   TDeverirHandle Service = 0;
   TDeverirHandle Parameter = 0;
+  TDeverirHandle Context = 0;
+  std::shared_ptr<TParameterPropertiesPane> Pane;
 };
 
 std::mutex EditsLock;
 std::map<TDeverirHandle, TEdit> Edits;
+
+// Forgets an edit that is over: its pane leaves the context with its tree.
+void EndEdit(std::map<TDeverirHandle, TEdit>::iterator edit)
+{
+  if (edit->second.Pane)
+    RegisterControlPane(edit->second.Context, edit->second.Pane->Root(), nullptr);
+  Edits.erase(edit);
+}
 
 } // namespace
 
@@ -31,8 +42,45 @@ TDeverirHandle BeginParameterEdit(TDeverirHandle service, TDeverirHandle paramet
   for (const int32_t property : {ParameterProp::DataType, ParameterProp::AllowedValueType})
     WriteValue(copy, property, ReadPlain<int32_t>(parameter, property).value_or(0));
   const std::lock_guard lock(EditsLock);
-  Edits[copy] = {service, parameter};
+  Edits[copy] = {service, parameter, found->Context(), nullptr};
   return copy;
+}
+
+TDeverirHandle ParameterEditPane(TDeverirHandle service, TDeverirHandle copy, TDeverirHandle parameter)
+{
+  TEdit edit;
+  {
+    const std::lock_guard lock(EditsLock);
+    const auto it = Edits.find(copy);
+    if (it == Edits.end() || it->second.Service != service || it->second.Parameter != parameter)
+      return 0;
+    if (it->second.Pane)
+      return it->second.Pane->Root();
+    edit = it->second;
+  }
+  const auto found = FindChartsWorkspaceService(service);
+  const auto definition = found ? found->Definition(parameter) : std::nullopt;
+  const TParameter* held = definition ? std::get_if<TParameter>(&*definition) : nullptr;
+  if (!held)
+    return 0;
+  // Built without the lock; two asking at once keep the first.
+  auto made = std::make_shared<TParameterPropertiesPane>(edit.Context, copy, *held);
+  const std::lock_guard lock(EditsLock);
+  const auto it = Edits.find(copy);
+  if (it == Edits.end())
+    return 0;
+  if (!it->second.Pane) {
+    it->second.Pane = made;
+    RegisterControlPane(edit.Context, made->Root(), made);
+  }
+  return it->second.Pane->Root();
+}
+
+std::shared_ptr<TParameterPropertiesPane> ParameterEditPaneOf(TDeverirHandle copy)
+{
+  const std::lock_guard lock(EditsLock);
+  const auto it = Edits.find(copy);
+  return it == Edits.end() ? nullptr : it->second.Pane;
 }
 
 bool CommitParameterEdit(TDeverirHandle service, TDeverirHandle copy, TDeverirHandle parameter)
@@ -42,12 +90,15 @@ bool CommitParameterEdit(TDeverirHandle service, TDeverirHandle copy, TDeverirHa
     const auto it = Edits.find(copy);
     if (it == Edits.end() || it->second.Service != service || it->second.Parameter != parameter)
       return false;
+    if (it->second.Pane && it->second.Pane->TakeRefusal())
+      return false;
   }
   const auto found = FindChartsWorkspaceService(service);
   if (!found || !found->SetParameterValue(parameter, ReadText(copy, ParameterProp::CurrentValue)))
     return false;
   const std::lock_guard lock(EditsLock);
-  Edits.erase(copy);
+  if (const auto it = Edits.find(copy); it != Edits.end())
+    EndEdit(it);
   return true;
 }
 
@@ -57,7 +108,7 @@ bool CancelParameterEdit(TDeverirHandle service, TDeverirHandle copy)
   const auto it = Edits.find(copy);
   if (it == Edits.end() || it->second.Service != service)
     return false;
-  Edits.erase(it);
+  EndEdit(it);
   return true;
 }
 

@@ -7,13 +7,19 @@
 #include "DeverirAbi.h"
 
 #include <cstddef>
+#include <memory>
 
 namespace Engine {
 
 // Nil when the parameter is no parameter of the service.
 TDeverirHandle BeginParameterEdit(TDeverirHandle service, TDeverirHandle parameter);
+// The root of the pane that edits the copy, made on the first ask and registered in the
+// service's context; nil when the copy is no edit of that parameter of the service.
+TDeverirHandle ParameterEditPane(TDeverirHandle service, TDeverirHandle copy, TDeverirHandle parameter);
+// The pane of an edit (tests); nil when none was asked for.
+std::shared_ptr<class TParameterPropertiesPane> ParameterEditPaneOf(TDeverirHandle copy);
 // False, and the copy kept, when the copy is unknown, belongs to another parameter or service,
-// or its value is not allowed.
+// its value is not allowed, or its pane refused an edit since the last commit asked.
 bool CommitParameterEdit(TDeverirHandle service, TDeverirHandle copy, TDeverirHandle parameter);
 bool CancelParameterEdit(TDeverirHandle service, TDeverirHandle copy);
 size_t OpenParameterEdits();

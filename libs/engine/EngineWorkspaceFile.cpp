@@ -2,6 +2,7 @@
 
 #include "EngineTexts.h"
 
+#include <QColor>
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
@@ -11,6 +12,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTime>
 
@@ -212,6 +214,9 @@ const TEnumName<TDashboardItemKind> ItemKindNames[] = {{TDashboardItemKind::Char
                                                        {TDashboardItemKind::Text, "text"_L1},
                                                        {TDashboardItemKind::Image, "image"_L1}};
 
+// A text's alignment in its box, as TDashboardTextLook numbers it.
+const TEnumName<int32_t> AlignmentNames[] = {{0, "left"_L1}, {1, "centre"_L1}, {2, "right"_L1}};
+
 const QLatin1StringView CompareOperators[] = {"="_L1, "<>"_L1, "<"_L1, "<="_L1, ">"_L1, ">="_L1};
 
 template <class E, size_t N>
@@ -222,7 +227,6 @@ QString NameOf(E value, const TEnumName<E> (&names)[N])
       return entry.Name;
   return {};
 }
-
 
 QString Member(const QString& place, const QString& key)
 {
@@ -371,6 +375,18 @@ public:
       if (entry.Name == value.toString())
         return entry.Value;
     Fail(At(key), u"unknown "_s + what + u' ' + QuotedName(value.toString()));
+  }
+
+  // A colour written "#rrggbb"; nothing when absent.
+  std::optional<QRgb> Colour(QLatin1StringView key) const
+  {
+    const QString text = Text(key, TNeed::Optional);
+    if (text.isEmpty())
+      return std::nullopt;
+    static const QRegularExpression form(u"^#[0-9A-Fa-f]{6}$"_s);
+    if (!form.match(text).hasMatch())
+      Fail(At(key), u"expected a colour written #rrggbb"_s);
+    return QColor(text).rgb();
   }
 
   // Unix seconds of an ISO 8601 date and time that says its offset; 0 when absent.
@@ -1087,9 +1103,10 @@ private:
 
   TDashboardPage ReadPage(const TObject& item)
   {
-    item.AllowOnly({"note"_L1, "width"_L1, "height"_L1, "items"_L1});
+    item.AllowOnly({"note"_L1, "width"_L1, "height"_L1, "items"_L1, "background"_L1});
     TDashboardPage page;
     page.Note = item.FreeText("note"_L1);
+    page.Background = item.Colour("background"_L1);
     page.Width = Extent(item, "width"_L1, 1);
     page.Height = Extent(item, "height"_L1, 1);
     ReadList(item, "items"_L1, [&](const TObject& entry) {
@@ -1098,7 +1115,11 @@ private:
       const QLatin1StringView content = dashboardItem.Kind == TDashboardItemKind::Chart  ? "chart"_L1
                                         : dashboardItem.Kind == TDashboardItemKind::Text ? "text"_L1
                                                                                          : "image"_L1;
-      entry.AllowOnly({"kind"_L1, "x"_L1, "y"_L1, "width"_L1, "height"_L1, content});
+      if (dashboardItem.Kind == TDashboardItemKind::Text)
+        entry.AllowOnly({"kind"_L1, "x"_L1, "y"_L1, "width"_L1, "height"_L1, content, "font"_L1, "fontSize"_L1,
+                         "colour"_L1, "alignment"_L1});
+      else
+        entry.AllowOnly({"kind"_L1, "x"_L1, "y"_L1, "width"_L1, "height"_L1, content});
       dashboardItem.X = Extent(entry, "x"_L1, 0);
       dashboardItem.Y = Extent(entry, "y"_L1, 0);
       dashboardItem.Width = Extent(entry, "width"_L1, 1);
@@ -1112,6 +1133,7 @@ private:
         dashboardItem.Chart = text;
       } else if (dashboardItem.Kind == TDashboardItemKind::Text) {
         dashboardItem.Text = text;
+        dashboardItem.TextLook = ReadTextLook(entry);
       } else {
         dashboardItem.Image = text;
         dashboardItem.ImagePath = AbsolutePath(text);
@@ -1119,6 +1141,16 @@ private:
       page.Items.push_back(dashboardItem);
     });
     return page;
+  }
+
+  static TDashboardTextLook ReadTextLook(const TObject& item)
+  {
+    TDashboardTextLook look;
+    look.FontFamily = item.Text("font"_L1, TNeed::Optional);
+    look.FontSize = int32_t(item.Integer("fontSize"_L1, TNeed::Optional, 1, MaxDashboardFontSize).value_or(0));
+    look.Colour = item.Colour("colour"_L1);
+    look.Alignment = item.Enum("alignment"_L1, AlignmentNames, u"alignment"_s, std::optional<int32_t>(0));
+    return look;
   }
 
   static TIntervalRefresh ReadIntervalRefresh(const TObject& item)

@@ -11,6 +11,7 @@
 // a file. The functions keep no state and may run on any thread.
 #pragma once
 
+#include <QColor>
 #include <QString>
 #include <QVariant>
 
@@ -316,22 +317,35 @@ struct TChart {
   int64_t Limit = 0; // the most groups shown; 0 = all
 };
 
+inline constexpr int32_t MaxDashboardFontSize = 400;
+
+// How a text object draws its text; each member at its default follows the page's look.
+struct TDashboardTextLook {
+  QString FontFamily;         // empty: the library's font
+  int32_t FontSize = 0;       // in page pixels, at most MaxDashboardFontSize; 0: half the box's height
+  std::optional<QRgb> Colour; // none: the theme's text colour
+  int32_t Alignment = 0;      // 0 left, 1 centre, 2 right
+  bool operator==(const TDashboardTextLook&) const = default;
+};
+
 struct TDashboardItem {
   TDashboardItemKind Kind = TDashboardItemKind::Chart;
   int X = 0;
   int Y = 0;
   int Width = 0;
   int Height = 0;
-  QString Chart;     // chart items
-  QString Text;      // text items
-  QString Image;     // image items, as written
-  QString ImagePath; // image items, absolute
+  QString Chart;               // chart items
+  QString Text;                // text items
+  QString Image;               // image items, as written
+  QString ImagePath;           // image items, absolute
+  TDashboardTextLook TextLook; // text items
 };
 
 struct TDashboardPage {
   QString Note;
   int Width = 0;
   int Height = 0;
+  std::optional<QRgb> Background; // none: the theme's page colour
   std::vector<TDashboardItem> Items;
 };
 

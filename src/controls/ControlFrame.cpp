@@ -108,7 +108,8 @@ int TControlFrame::Scaled(int pixels) const { return ScaleValue(this, pixels); }
 
 void TControlFrame::prepareShow(TDeverirHandle rootContainer)
 {
-  CONotificationCenter->removeAllObserver(this);
+  if (CONotificationCenter)
+    CONotificationCenter->removeAllObserver(this);
   FControlChangeTimer.stop();
   FControlChangePending = false;
   FControlChangeEvent = nullptr;
@@ -125,9 +126,12 @@ void TControlFrame::prepareShow(TDeverirHandle rootContainer)
   layout->addWidget(FRootContainer, 1);
   FRootContainer->show();
   RefreshControl(FRootContainerHandle, FRootContainer, true, true);
+  // Without the program's notification centre (a form shown on its own) the tree is shown as it
+  // stands and follows no notices.
   for (const char* name : {"CMControlRefresh", "CMControlFetch", "CMControlScroll", "CMControlHighlight"})
-    CONotificationCenter->addObserver(this, this, QStringLiteral("On") + QLatin1StringView(name),
-                                      QLatin1StringView(name), rootContainer, nullptr);
+    if (CONotificationCenter)
+      CONotificationCenter->addObserver(this, this, QStringLiteral("On") + QLatin1StringView(name),
+                                        QLatin1StringView(name), rootContainer, nullptr);
 }
 
 void TControlFrame::scrollToDefaultFocusControl()
@@ -512,26 +516,35 @@ void TControlFrame::Fetch(QWidget* control)
   CCDeverir->controlBeginUse(temporary, node);
   const uint32_t formID = ParentFormID;
   const uint64_t frameID = FLivenessID;
-  DeverirThreadCenter->StartThread([temporary, node, number, formID, frameID] {
+  // Applied only while the form and the frame live, the node still has a combo box, and no later
+  // fetch of the node has started: checked by ids, never by a widget kept from before.
+  const auto apply = [node, number, formID, frameID](const TStringItems& items) {
+    TControlFrame* frame = IsFormIDAlive(formID) ? LiveControlFrame(frameID) : nullptr;
+    auto* target = frame ? qobject_cast<TControlComboBox*>(frame->findControl(node)) : nullptr;
+    if (!target || frame->FetchNumber(node) != number)
+      return;
+    QList<QPair<QString, int64_t>> choices;
+    for (const TStringItem& item : items)
+      choices.append({item.Text, item.Object});
+    target->SetItems(choices);
+    target->objectToControl(false, false, true);
+    target->update();
+  };
+  const auto fetch = [temporary, node, apply] {
     TStringItems items;
     CCDeverir->controlFetch(temporary, node, &items);
     CCDeverir->controlEndUse(temporary, node);
     CCDeverir->deleteControlService(temporary);
-    DeverirThreadCenter->Synchronize([&] {
-      // Applied only while the form and the frame live, the node still has a combo box, and no
-      // later fetch of the node has started: checked by ids, never by a widget kept from before.
-      TControlFrame* frame = IsFormIDAlive(formID) ? LiveControlFrame(frameID) : nullptr;
-      auto* target = frame ? qobject_cast<TControlComboBox*>(frame->findControl(node)) : nullptr;
-      if (!target || frame->FetchNumber(node) != number)
-        return;
-      QList<QPair<QString, int64_t>> choices;
-      for (const TStringItem& item : items)
-        choices.append({item.Text, item.Object});
-      target->SetItems(choices);
-      target->objectToControl(false, false, true);
-      target->update();
-    });
-  });
+    if (DeverirThreadCenter)
+      DeverirThreadCenter->Synchronize([&] { apply(items); });
+    else
+      apply(items);
+  };
+  // Without the program's thread centre (a form shown on its own) the choices are read here.
+  if (DeverirThreadCenter)
+    DeverirThreadCenter->StartThread(fetch);
+  else
+    fetch();
 }
 
 // Notifications -----------------------------------------------------------------------------------

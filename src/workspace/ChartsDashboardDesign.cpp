@@ -5,6 +5,7 @@
 #include "core/DeverirThreadCenter.h"
 #include "core/FormIdentities.h"
 #include "core/FormRoutines.h"
+#include "controls/ControlFrame.h"
 #include "core/Localization.h"
 #include "engine/CCDeverir.h"
 #include "engine/LibDV.h"
@@ -132,6 +133,7 @@ void TChartsDashboardDesignForm::PrepareShow(TDVWorkspace* DVWorkspace, TDeverir
       CONotificationCenter->addObserver(this, this, u"On"_s + name, name, 0, nullptr);
   }
   CreateControls();
+  PreparePropertyPanel();
   ApplyViewSettings();
   {
     TCMChartsDashboard shown;
@@ -151,6 +153,28 @@ void TChartsDashboardDesignForm::PrepareShow(TDVWorkspace* DVWorkspace, TDeverir
   RefreshHeaderInfo();
   CCDeverir->chartsWorkspaceFormRefreshData(FWorkspaceDesignFormHandle, FDashboardHandle);
 }
+
+// The dashboard's property panel, over the pane the core library describes for it.
+void TChartsDashboardDesignForm::PreparePropertyPanel()
+{
+  TDeverirHandle root = 0;
+  {
+    TCMChartsDashboard dashboard;
+    dashboard.setCCHandle(FDashboardHandle);
+    const TCMReadAccess access(dashboard);
+    root = dashboard.PropertiesScrollBox();
+  }
+  if (!root)
+    return;
+  FControlFrame = new TControlFrame(plChartProperties);
+  plChartProperties->layout()->addWidget(FControlFrame);
+  FControlFrame->ParentFormID = FormID();
+  FControlFrame->ApplySectionWidth = false;
+  FControlFrame->EnableTextUndo = false;
+  FControlFrame->prepareShow(root);
+}
+
+TControlFrame* TChartsDashboardDesignForm::ControlFrame() const { return FControlFrame.data(); }
 
 void TChartsDashboardDesignForm::CreateControls()
 {
@@ -403,6 +427,11 @@ void TChartsDashboardDesignForm::CreatePanes()
   right->addWidget(laHeaderName);
   right->addWidget(laHeaderType);
   right->addWidget(FGeneralInfoFrame, 1);
+  // The dashboard's property panel waits hidden beside the information pane.
+  plChartProperties = NewNamedPanel(plRight, u"plChartProperties"_s);
+  plChartProperties->hide();
+  NewColumnLayout(plChartProperties);
+  right->addWidget(plChartProperties, 1);
 }
 
 void TChartsDashboardDesignForm::SetupCaptions()
@@ -680,7 +709,7 @@ void TChartsDashboardDesignForm::ApplyTheme()
   if (!plLeft)
     return;
   const bool dark = IsDarkTheme();
-  for (QWidget* panel : {plLeft, plClient, plRight, plChartList}) {
+  for (QWidget* panel : {plLeft, plClient, plRight, plChartList, plChartProperties}) {
     QPalette palette = panel->palette();
     palette.setColor(QPalette::Window, dark ? QColor(0x28, 0x28, 0x28) : palette.color(QPalette::Base));
     panel->setPalette(palette);

@@ -38,6 +38,7 @@ class QStatusBar;
 class QToolButton;
 class TOrvantaGeneralInfoFrame;
 class TChartsVTreeSmoothScroll;
+class TControlFrame;
 class TDVWorkspace;
 class TNotificationBar;
 class TPageContainer;
@@ -180,6 +181,11 @@ public:
   TNotificationBar* NotificationBarError() const { return FNotificationBarError; }
   QWidget* ErrorBarPanel() const { return plNotificationBarError; }
 
+  // The dashboard's property panel (in plChartProperties, which stays hidden); nil when the core
+  // library describes none.
+  TControlFrame* ControlFrame() const;
+  QWidget* ChartPropertiesPanel() const { return plChartProperties; }
+
   // Information panes.
   void RefreshHeaderInfo();
   void RefreshGeneralInfo();
@@ -239,6 +245,7 @@ private:
   void CreateToolStrip(QWidget* parent);
   void CreateStatusBar();
   void CreatePanes();
+  void PreparePropertyPanel();
   void SetupCaptions();
   QAction* ArrangeAction(const QString& caption, void (*entry)(TDeverirHandle, TDeverirHandle));
   void RebuildPageList();
@@ -279,6 +286,8 @@ private:
   QList<TErrorBarAction> FNotificationBarErrorActionList;
   QPointer<QWidget> FLastActiveControl;
   QWidget* plRight = nullptr;
+  QWidget* plChartProperties = nullptr;
+  QPointer<TControlFrame> FControlFrame;
   QListWidget* FPageListFrame = nullptr;
   QListWidget* FChartListFrame = nullptr;
   std::unique_ptr<TChartsVTreeSmoothScroll> FPageListFrameSmoothScroll;

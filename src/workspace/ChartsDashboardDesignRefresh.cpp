@@ -117,7 +117,7 @@ void TChartsDashboardDesignForm::DisableDesignControls()
 {
   if (QWidget* focused = QApplication::focusWidget(); focused && isAncestorOf(focused))
     FLastActiveControl = focused;
-  for (QWidget* control : {static_cast<QWidget*>(FChartListFrame), plHeaderView})
+  for (QWidget* control : {static_cast<QWidget*>(FChartListFrame), plHeaderView, plChartProperties})
     control->setEnabled(false);
   acShowLeftPanel->setEnabled(false);
   acShowRightPanel->setEnabled(false);
@@ -125,7 +125,7 @@ void TChartsDashboardDesignForm::DisableDesignControls()
 
 void TChartsDashboardDesignForm::EnableDesignControls()
 {
-  for (QWidget* control : {static_cast<QWidget*>(FChartListFrame), plHeaderView})
+  for (QWidget* control : {static_cast<QWidget*>(FChartListFrame), plHeaderView, plChartProperties})
     control->setEnabled(true);
   acShowLeftPanel->setEnabled(true);
   acShowRightPanel->setEnabled(true);

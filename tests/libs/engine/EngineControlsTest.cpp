@@ -7,14 +7,19 @@
 #include "EngineConnections.h"
 #include "EngineContext.h"
 #include "EngineControls.h"
+#include "EngineDashboard.h"
+#include "EngineDashboardPropertiesPane.h"
 #include "EngineNotifications.h"
 #include "cc_engine.h"
+#include "dv_engine.h"
 
 #include "support/SampleWorkspace.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QImage>
+#include <QPainter>
 #include <QSet>
 #include <QStringList>
 #include <QTest>
@@ -101,9 +106,9 @@ protected:
   TDeverirHandle Node(const QString& caption) const { return FService->ChartPane(FChart)->NodeOf(caption); }
   // What the program does for an edit: the value written in a bracket of its own, then the
   // change reported by a service that uses the node.
-  void Edit(const QString& caption, const TValueMap& values)
+  void Edit(const QString& caption, const TValueMap& values) { EditNode(Node(caption), caption, values); }
+  void EditNode(TDeverirHandle node, const QString& caption, const TValueMap& values)
   {
-    const TDeverirHandle node = Node(caption);
     ASSERT_NE(node, 0u) << caption.toStdString();
     ControlBeginUse(FContext, FControls, node);
     WriteControl(node, values);
@@ -323,6 +328,198 @@ TEST_F(EngineControls, ChoicesComeByValueAndSeriesColoursFollowTheData)
   Edit(names.first(), {{ColourProp::R, int32_t(300)}});
   EXPECT_TRUE(FService->ChartPane(FChart)->Message().contains(names.first()));
   EXPECT_EQ(ReadControl(picker, ColourProp::R), TPropertyValue(int32_t(255)));
+}
+
+// The dashboard's pane over the sample's dashboard, its first page shown.
+class EngineDashboardControls : public EngineControls {
+protected:
+  void SetUp() override
+  {
+    EngineControls::SetUp();
+    FDashboard = FService->Objects(ChartsProp::Dashboards).front();
+    FDVDashboard = DVDashboardOf(FHandle, FDashboard);
+    ASSERT_NE(FDVDashboard, 0u);
+    FPage = DVDashboardState(FDVDashboard)->Pages.front();
+  }
+  std::shared_ptr<TDashboardPropertiesPane> Pane() const { return FService->DashboardPane(FDashboard); }
+  void EditSetting(const QString& caption, const TValueMap& values)
+  {
+    EditNode(Pane()->NodeOf(caption), caption, values);
+  }
+  TDVPage Page() const { return *DVPageState(FPage); }
+  // The one object of the page of that kind, selected alone.
+  TDeverirHandle Select(TDashboardItemKind kind)
+  {
+    for (const TDVObject& object : Page().Objects)
+      if (object.Kind == kind) {
+        SelectDVObjects(FPage, {object.Handle});
+        return object.Handle;
+      }
+    return 0;
+  }
+  TDVObject Object(TDeverirHandle handle) const
+  {
+    for (const TDVObject& object : Page().Objects)
+      if (object.Handle == handle)
+        return object;
+    return {};
+  }
+  // The page drawn light at its own size.
+  QImage Drawn() const
+  {
+    QImage image(Page().Size, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    PaintDashboardPage(FPage, painter, QRectF(QPointF(0, 0), QSizeF(image.size())), DiagramPainter::PrintTheme());
+    return image;
+  }
+
+  TDeverirHandle FDashboard = 0;
+  TDeverirHandle FDVDashboard = 0;
+  TDeverirHandle FPage = 0;
+};
+
+TEST_F(EngineDashboardControls, EachSettingReachesThePageAndUndoTakesItBack)
+{
+  const TDeverirHandle root = ReadHandle(FDashboard, DashboardProp::PropertiesScrollBox);
+  ASSERT_NE(root, 0u);
+  EXPECT_EQ(root, Pane()->Root());
+  const TDeverirHandle text = Select(TDashboardItemKind::Text);
+  ASSERT_NE(text, 0u);
+  const TDeverirHandle config = ReadHandle(FDashboard, DashboardProp::IntervalRefreshConfig);
+  struct TCase {
+    QString Caption;
+    TValueMap Values;
+    std::function<bool()> Shows;
+  };
+  const std::vector<TCase> cases = {
+    {u"Page width"_s, {{SpinProp::Val, int32_t(1600)}}, [&] { return Page().Size.width() == 1600; }},
+    {u"Page note"_s,
+     {{EditProp::Text, u"Front page"_s}},
+     [&] {
+       const auto notes = ReadObjectProperty(FDashboard, DashboardProp::DiagramNotes);
+       return Page().Note == u"Front page"_s && std::get<TTextList>(*notes).front() == u"Front page"_s;
+     }},
+    {u"Background colour"_s,
+     {{ColourProp::R, int32_t(0)}, {ColourProp::G, int32_t(0)}, {ColourProp::B, int32_t(128)}},
+     [&] {
+       return Page().Background == qRgb(0, 0, 128) && Drawn().pixel(2, Page().Size.height() - 2) == qRgb(0, 0, 128);
+     }},
+    {u"Interval refresh"_s,
+     {{ComboProp::IntValue, int64_t(2)}},
+     [&] { return ReadPlain<int32_t>(config, IntervalRefreshProp::IntervalType) == 2; }},
+    {u"Left"_s, {{SpinProp::Val, int32_t(40)}}, [&] { return Object(text).Rect.x() == 40; }},
+    {u"Height"_s, {{SpinProp::Val, int32_t(80)}}, [&] { return Object(text).Rect.height() == 80; }},
+    {u"Text"_s, {{MemoProp::Text, u"Quarterly sales"_s}}, [&] { return Object(text).Text == u"Quarterly sales"_s; }},
+    {u"Font"_s, {{EditProp::Text, u" Serif "_s}}, [&] { return Object(text).TextLook.FontFamily == u"Serif"_s; }},
+    {u"Font size"_s, {{SpinProp::Val, int32_t(30)}}, [&] { return Object(text).TextLook.FontSize == 30; }},
+    {u"Text colour"_s,
+     {{ColourProp::R, int32_t(200)}, {ColourProp::G, int32_t(0)}, {ColourProp::B, int32_t(0)}},
+     [&] { return Object(text).TextLook.Colour == qRgb(200, 0, 0); }},
+    {u"Text alignment"_s, {{ComboProp::IntValue, int64_t(2)}}, [&] { return Object(text).TextLook.Alignment == 2; }},
+  };
+  for (const TCase& test : cases) {
+    SCOPED_TRACE(test.Caption.toStdString());
+    ClearNotices();
+    const QImage before = Drawn();
+    EditSetting(test.Caption, test.Values);
+    EXPECT_EQ(Pane()->Message(), QString());
+    EXPECT_TRUE(test.Shows());
+    const std::vector<TControlNotice> notices = Notices();
+    EXPECT_TRUE(std::any_of(notices.begin(), notices.end(),
+                            [](const TControlNotice& notice) { return notice.Name == "ChartsObjectPropertyChanged"; }));
+    ASSERT_TRUE(FService->Undo());
+    EXPECT_FALSE(test.Shows());
+    EXPECT_EQ(Drawn(), before);
+    // The pane shows the old value again.
+    const TDeverirHandle node = Pane()->NodeOf(test.Caption);
+    EXPECT_TRUE(std::any_of(test.Values.begin(), test.Values.end(),
+                            [&](const auto& value) { return ReadControl(node, value.first) != value.second; }));
+    ASSERT_TRUE(FService->Redo());
+    EXPECT_TRUE(test.Shows());
+  }
+  // The text's new look is drawn: red where the right-aligned text stands.
+  const QImage drawn = Drawn();
+  const QRect box = Object(text).Rect;
+  bool red = false;
+  for (int x = box.right() - 150; x < box.right() && !red; ++x)
+    for (int y = box.top(); y < box.bottom() && !red; ++y)
+      red = qRed(drawn.pixel(x, y)) > 150 && qGreen(drawn.pixel(x, y)) < 80;
+  EXPECT_TRUE(red);
+}
+
+TEST_F(EngineDashboardControls, AWrongValueIsRefusedNamingTheSettingAndNothingChanges)
+{
+  Select(TDashboardItemKind::Text);
+  // Custom chosen with no period yet starts from one of the unit shown.
+  EditSetting(u"Interval refresh"_s, {{ComboProp::IntValue, int64_t(6)}});
+  ASSERT_EQ(Pane()->Message(), QString());
+  const TDeverirHandle config = ReadHandle(FDashboard, DashboardProp::IntervalRefreshConfig);
+  EXPECT_EQ(ReadPlain<int64_t>(config, IntervalRefreshProp::CustomIntervalValue), 1);
+  EditSetting(u"Custom interval unit"_s, {{ComboProp::IntValue, int64_t(1)}});
+  const TDVPage before = Page();
+  struct TCase {
+    QString Caption;
+    TValueMap Values;
+    int32_t Property;
+  };
+  const std::vector<TCase> cases = {
+    {u"Page width"_s, {{SpinProp::Val, int32_t(50)}}, SpinProp::Val},
+    {u"Page height"_s, {{SpinProp::Val, int32_t(20000)}}, SpinProp::Val},
+    {u"Width"_s, {{SpinProp::Val, int32_t(0)}}, SpinProp::Val},
+    {u"Font size"_s, {{SpinProp::Val, int32_t(MaxDashboardFontSize + 1)}}, SpinProp::Val},
+    {u"Text alignment"_s, {{ComboProp::IntValue, int64_t(7)}}, ComboProp::IntValue},
+    {u"Text colour"_s, {{ColourProp::R, int32_t(300)}}, ColourProp::R},
+    {u"Custom interval unit"_s, {{ComboProp::IntValue, int64_t(-1)}}, ComboProp::IntValue},
+    // Ten thousand hours is longer than the timer waits.
+    {u"Custom interval unit"_s, {{ComboProp::IntValue, int64_t(0)}}, ComboProp::IntValue},
+  };
+  EditSetting(u"Custom interval"_s, {{SpinProp::Val, int32_t(10000)}});
+  ASSERT_EQ(Pane()->Message(), QString());
+  for (const TCase& test : cases) {
+    SCOPED_TRACE(test.Caption.toStdString());
+    const TPropertyValue shown = *ReadControl(Pane()->NodeOf(test.Caption), test.Property);
+    EditSetting(test.Caption, test.Values);
+    EXPECT_TRUE(Pane()->Message().startsWith(test.Caption)) << Pane()->Message().toStdString();
+    EXPECT_EQ(ReadControl(Pane()->NodeOf(test.Caption), test.Property), shown);
+    EXPECT_EQ(Page().Size, before.Size);
+    EXPECT_EQ(Page().Objects.front().TextLook, before.Objects.front().TextLook);
+  }
+  EXPECT_EQ(ReadPlain<int32_t>(config, IntervalRefreshProp::CustomIntervalUnitType), 1);
+  EditSetting(u"Page width"_s, {{SpinProp::Val, int32_t(1000)}});
+  EXPECT_EQ(Pane()->Message(), QString());
+}
+
+TEST_F(EngineDashboardControls, TheItemSectionFollowsTheSelectionAndThePageShown)
+{
+  const int64_t before = TConnectionExecutor::WorkRun();
+  // Nothing selected: no item settings.
+  SelectDVObjects(FPage, {});
+  EXPECT_EQ(Pane()->NodeOf(u"Left"_s), 0u);
+  Select(TDashboardItemKind::Chart);
+  const TDeverirHandle left = Pane()->NodeOf(u"Left"_s);
+  EXPECT_NE(left, 0u);
+  EXPECT_EQ(Pane()->NodeOf(u"Font"_s), 0u);
+  const TDeverirHandle text = Select(TDashboardItemKind::Text);
+  EXPECT_NE(Pane()->NodeOf(u"Font"_s), 0u);
+  EXPECT_EQ(ReadControl(Pane()->NodeOf(u"Left"_s), SpinProp::Val), TPropertyValue(int32_t(Object(text).Rect.x())));
+  // Two selected: none of them is shown.
+  std::vector<TDeverirHandle> all;
+  for (const TDVObject& object : Page().Objects)
+    all.push_back(object.Handle);
+  SelectDVObjects(FPage, all);
+  EXPECT_EQ(Pane()->NodeOf(u"Left"_s), 0u);
+
+  // Another page shown: its note.
+  const TDeverirHandle second = DVDashboardState(FDVDashboard)->Pages.at(1);
+  DvSwitchPageUpdateControlAndDiagram(FDVDashboard, 0, second);
+  EXPECT_EQ(ReadText(Pane()->NodeOf(u"Page note"_s), EditProp::Text), DVPageState(second)->Note);
+  EditSetting(u"Page note"_s, {{EditProp::Text, u"Second"_s}});
+  EXPECT_EQ(DVPageState(second)->Note, u"Second"_s);
+  EXPECT_NE(Page().Note, u"Second"_s);
+  // The pane's edits run no query.
+  ASSERT_TRUE(WaitControlNotices(10000));
+  EXPECT_EQ(TConnectionExecutor::WorkRun(), before);
 }
 
 } // namespace

@@ -147,6 +147,25 @@ TEST(EngineWorkspaceFile, TheSmallDocumentReadsWithItsDefaults)
   EXPECT_EQ(result.Document->FilePath, DocumentPath);
 }
 
+TEST(EngineWorkspaceFile, AppearanceMembersReadAndDefaultToTodaysLook)
+{
+  const TWorkspaceReadResult plain = ReadWorkspaceDocument(ValidDocument, DocumentPath);
+  ASSERT_TRUE(plain.Document) << plain.Error.toStdString();
+  EXPECT_FALSE(plain.Document->Dashboards.at(0).Pages.at(0).Background);
+  const TWorkspaceReadResult styled = ReadWorkspaceDocument(
+    Changed(R"({"dashboards": [ { "name": "Board", "pages": [ { "width": 800, "height": 600, "background": "#F0F4FA",
+      "items": [ { "kind": "text", "x": 0, "y": 0, "width": 400, "height": 30, "text": "Hi", "font": "Serif",
+                   "fontSize": 24, "colour": "#1f3a5f", "alignment": "centre" },
+                 { "kind": "text", "x": 0, "y": 40, "width": 400, "height": 30, "text": "Plain" } ] } ] } ]})"),
+    DocumentPath);
+  ASSERT_TRUE(styled.Document) << styled.Error.toStdString();
+  const TDashboardPage& page = styled.Document->Dashboards.at(0).Pages.at(0);
+  EXPECT_EQ(page.Background, qRgb(0xF0, 0xF4, 0xFA));
+  const TDashboardTextLook expected{u"Serif"_s, 24, qRgb(0x1F, 0x3A, 0x5F), 1};
+  EXPECT_EQ(page.Items.at(0).TextLook, expected);
+  EXPECT_EQ(page.Items.at(1).TextLook, TDashboardTextLook());
+}
+
 TEST(EngineWorkspaceFile, PathsAndPortsResolve)
 {
   const TWorkspaceReadResult result = ReadWorkspaceDocument(Changed(R"({"connections": [
@@ -339,6 +358,18 @@ const TBrokenCase BrokenCases[] = {
   {"repeated member written with an escape", R"({"format": "deverir-charts-workspace", "version": 1,
       "dashboards": [ { "pages": [ { "items": [ { "kind": "text", "ki\u006ed": "chart" } ] } ] } ]})",
    "Sales.qbi: dashboards[0].pages[0].items[0].kind: repeated member"},
+  {"background that is no colour", Changed(R"({"dashboards": [ { "name": "Board", "pages": [ { "width": 800,
+      "height": 600, "background": "navy" } ] } ]})"),
+   "Sales.qbi: dashboards[0].pages[0].background: expected a colour written #rrggbb"},
+  {"font size too large", Changed(R"({"dashboards": [ { "name": "Board", "pages": [ { "width": 800, "height": 600,
+      "items": [ { "kind": "text", "x": 0, "y": 0, "width": 400, "height": 30, "text": "Hi", "fontSize": 401 } ] } ] } ]})"),
+   "Sales.qbi: dashboards[0].pages[0].items[0].fontSize: must be at most 400"},
+  {"unknown alignment", Changed(R"({"dashboards": [ { "name": "Board", "pages": [ { "width": 800, "height": 600,
+      "items": [ { "kind": "text", "x": 0, "y": 0, "width": 400, "height": 30, "text": "Hi", "alignment": "justify" } ] } ] } ]})"),
+   "Sales.qbi: dashboards[0].pages[0].items[0].alignment: unknown alignment 'justify'"},
+  {"text look on a chart item", Changed(R"({"dashboards": [ { "name": "Board", "pages": [ { "width": 800, "height": 600,
+      "items": [ { "kind": "chart", "x": 0, "y": 0, "width": 400, "height": 300, "chart": "Bar", "font": "Serif" } ] } ] } ]})"),
+   "Sales.qbi: dashboards[0].pages[0].items[0].font: unknown member"},
   {"member of another item kind",
    Changed(R"({"dashboards": [ { "name": "Board", "pages": [ { "width": 800, "height": 600,
       "items": [ { "kind": "text", "x": 0, "y": 0, "width": 400, "height": 300, "chart": "Bar" } ] } ] } ]})"),

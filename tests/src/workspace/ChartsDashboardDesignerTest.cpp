@@ -3,9 +3,13 @@
 // editing through the dashboard library, the custom refresh interval, the view settings; and the
 // shared pieces beside it: smooth wheel scrolling and the parameter list and completion.
 #include "EngineChartsFormService.h"
+#include "EngineControls.h"
 #include "EngineDashboard.h"
 #include "EngineViews.h"
+#include "controls/ControlFrame.h"
+#include "controls/ControlWidgets.h"
 #include "core/DeverirThreadCenter.h"
+#include "model/CONotificationCenter.h"
 #include "engine/CCDeverir.h"
 #include "engine/LibCC.h"
 #include "engine/LibDV.h"
@@ -51,6 +55,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTest>
@@ -162,6 +167,62 @@ protected:
   TRecordingDesignerHost FHost;
   std::unique_ptr<TChartsDashboardDesignForm> FDesigner;
 };
+
+TEST_F(ChartsDashboardDesigner, ThePropertyPanelEditsTheSelectedTextAndThePageAndUndoBringsThemBack)
+{
+  // The panel follows the engine's notices through the program's notification centre.
+  TCONotificationCenter center(FContext.Handle());
+  CONotificationCenter = &center;
+  const auto forget = qScopeGuard([] { CONotificationCenter = nullptr; });
+  TChartsDashboardDesignForm& designer = OpenDesigner();
+  TControlFrame* frame = designer.ControlFrame();
+  ASSERT_TRUE(frame);
+  // The panel waits hidden; the test shows it.
+  EXPECT_FALSE(designer.ChartPropertiesPanel()->isVisible());
+  designer.ChartPropertiesPanel()->show();
+  const auto service = Engine::FindChartsWorkspaceService(FService);
+  const auto pane = service->DashboardPane(FDashboard);
+  EXPECT_EQ(qobject_cast<TControlScrollBox*>(frame->RootContainer())->CCHandle(), pane->Root());
+  const auto settle = [] {
+    Engine::WaitControlNotices(10000);
+    DeverirThreadCenter->ServeSynchronize();
+    QCoreApplication::processEvents();
+  };
+  const auto widget = [&](const QString& caption) { return frame->findControl(pane->NodeOf(caption)); };
+
+  // Selecting the text item on the page brings its settings into the panel.
+  const Engine::TDVObject text = ObjectsOfKind(Page(0), TDashboardItemKind::Text).front();
+  Engine::SelectDVObjects(Page(0), {text.Handle});
+  settle();
+  auto* size = qobject_cast<TControlSpinEdit*>(widget(u"Font size"_s));
+  ASSERT_TRUE(size);
+  const QImage before = designer.VFView()->grab().toImage();
+  size->SetValue(36);
+  frame->postPendingChanges();
+  settle();
+  EXPECT_EQ(ObjectsOfKind(Page(0), TDashboardItemKind::Text).front().TextLook.FontSize, 36);
+  EXPECT_TRUE(ServeMainThreadUntil([&] { return designer.VFView()->grab().toImage() != before; }));
+
+  // Typed text is held until Enter.
+  auto* note = qobject_cast<TControlEdit*>(widget(u"Page note"_s));
+  ASSERT_TRUE(note);
+  note->Edit()->setFocus();
+  note->Edit()->selectAll();
+  QTest::keyClicks(note->Edit(), u"Highlights"_s);
+  EXPECT_EQ(frame->PendingChangeControl(), note);
+  QTest::keyClick(note->Edit(), Qt::Key_Return);
+  EXPECT_EQ(Engine::DVPageState(Page(0))->Note, u"Highlights"_s);
+
+  ASSERT_TRUE(CCDeverir->chartsWorkspaceFormUndo(FService));
+  ASSERT_TRUE(CCDeverir->chartsWorkspaceFormUndo(FService));
+  settle();
+  EXPECT_EQ(ObjectsOfKind(Page(0), TDashboardItemKind::Text).front().TextLook.FontSize, 0);
+  EXPECT_EQ(qobject_cast<TControlSpinEdit*>(widget(u"Font size"_s))->Value(), 0);
+  EXPECT_EQ(qobject_cast<TControlEdit*>(widget(u"Page note"_s))->Edit()->text(), Engine::DVPageState(Page(0))->Note);
+  EXPECT_NE(Engine::DVPageState(Page(0))->Note, u"Highlights"_s);
+  // The designer leaves the centre before the centre goes.
+  FDesigner.reset();
+}
 
 TEST_F(ChartsDashboardDesigner, ThePageViewTakesTheWindowsCursorsAndAsksForValuesInOneDialog)
 {

@@ -3,6 +3,8 @@
 // steps, the presenter and its keys, the interval refresh through the facade, and the mended
 // faults: links, pasted data, page deletion and a presentation closed early.
 #include "EngineDashboard.h"
+#include "controls/ControlFrame.h"
+#include "controls/ControlWidgets.h"
 #include "core/DeverirOptions.h"
 #include "core/DeverirThreadCenter.h"
 #include "engine/CCDeverir.h"
@@ -26,6 +28,7 @@
 #include "EngineDashboardRefresh.h"
 #include "EngineDiagrams.h"
 #include "EngineParameterEdits.h"
+#include "EngineParameterPane.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -719,17 +722,31 @@ TEST_F(ChartsDashboard, TheParameterDialogChangesAParameterAndItsChartsComputeAg
   ASSERT_NE(revenue, 0u);
   const QByteArray before = Engine::ChartSceneJson(FService, revenue);
 
+  // The panel's current value, typed as a user types it; Enter is left to OK.
+  const auto type = [](TChartsParameterForm& dialog, const QString& text) {
+    const auto pane = Engine::ParameterEditPaneOf(dialog.NewParameterHandle());
+    auto* value = qobject_cast<TControlEdit*>(dialog.ControlFrame()->findControl(pane->NodeOf(u"Current value"_s)));
+    EXPECT_TRUE(value);
+    if (!value)
+      return QString();
+    const QString shown = value->Edit()->text();
+    value->Edit()->selectAll();
+    QTest::keyClicks(value->Edit(), text);
+    return shown;
+  };
   {
-    // A value the parameter does not allow is refused and the dialog stays, with its copy.
+    // A value the parameter does not allow is refused, named in the panel, and the dialog stays
+    // with its copy; the next OK takes the value shown again.
     TChartsParameterForm dialog;
     dialog.PrepareShow(FService, region, true);
     EXPECT_EQ(dialog.windowTitle(), u"Region"_s);
-    EXPECT_EQ(dialog.ValueEdit()->text(), u"Europe"_s);
-    dialog.ValueEdit()->setText(u"Atlantis"_s);
+    EXPECT_EQ(type(dialog, u"Atlantis"_s), u"Europe"_s);
     dialog.btOK->click();
     EXPECT_NE(dialog.result(), QDialog::Accepted);
     EXPECT_TRUE(dialog.btOK->isEnabled());
     EXPECT_EQ(Engine::OpenParameterEdits(), 1u);
+    EXPECT_TRUE(Engine::ParameterEditPaneOf(dialog.NewParameterHandle())->Message().contains(u"Current value"_s));
+    EXPECT_EQ(Engine::ReadText(region, Engine::ParameterProp::CurrentValue), u"Europe"_s);
   }
   EXPECT_EQ(Engine::OpenParameterEdits(), 0u); // discarded with the dialog
 
@@ -737,7 +754,7 @@ TEST_F(ChartsDashboard, TheParameterDialogChangesAParameterAndItsChartsComputeAg
   TChartsParameterForm dialog;
   dialog.PrepareShow(FService, region, false);
   EXPECT_EQ(dialog.windowTitle(), u"Edit Parameter"_s);
-  dialog.ValueEdit()->setText(u"Africa"_s);
+  type(dialog, u"Africa"_s);
   dialog.btOK->click();
   EXPECT_EQ(dialog.result(), QDialog::Accepted);
   EXPECT_EQ(Engine::OpenParameterEdits(), 0u);

@@ -1,0 +1,37 @@
+// The pane of the parameter dialog over a dirty copy of a parameter: its name, data type, allowed
+// values and remarks shown read-only (this build commits only a parameter's current value) and
+// its current value edited. A value the parameter does not allow is refused with a message that
+// names the setting, the node takes the value that stands back, and the copy keeps it. The first
+// commit after a refused edit is refused too, so that OK never closes over a value the user did
+// not choose; the next one takes the value shown.
+#pragma once
+
+#include "EngineSettingsPane.h"
+#include "EngineWorkspaceFile.h"
+
+#include <atomic>
+#include <map>
+
+namespace Engine {
+
+class TParameterPropertiesPane final : public TSettingsPane {
+public:
+  // Builds the tree below copy, whose parameter is definition.
+  TParameterPropertiesPane(TDeverirHandle context, TDeverirHandle copy, TParameter definition);
+
+  TDeverirHandle NodeOf(const QString& caption) const;
+  // Whether an edit was refused since the last ask; asking clears it.
+  bool TakeRefusal() { return FRefused.exchange(false); }
+
+  void Changed(TDeverirHandle node) override;
+  TDeverirHandle DefaultFocusNode() override { return FValue; }
+
+private:
+  const TDeverirHandle FCopy;
+  const TParameter FDefinition;
+  TDeverirHandle FValue = 0;
+  std::map<TDeverirHandle, QString> FCaptions;
+  std::atomic<bool> FRefused{false};
+};
+
+} // namespace Engine

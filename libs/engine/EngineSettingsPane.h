@@ -1,0 +1,71 @@
+// What the engine's property panes share: a root scroll box whose first child is a label for the
+// message of a refused edit, writes that touch a node only when its values differ, and the
+// notices that ask the program to refresh or scroll to a node. A pane of an object derives from
+// it and binds its nodes to the object's settings.
+#pragma once
+
+#include "EngineControls.h"
+
+#include <QColor>
+#include <QString>
+
+#include <mutex>
+#include <optional>
+
+namespace Engine {
+
+// A node's value of one type, else fallback.
+template <class T>
+T NodeValue(TDeverirHandle node, int32_t property, T fallback)
+{
+  const std::optional<TPropertyValue> value = ReadControl(node, property);
+  const T* held = value ? std::get_if<T>(&*value) : nullptr;
+  return held ? *held : fallback;
+}
+
+// A colour picker's values for an opaque colour, and the colour a picker holds: nothing when one
+// of red, green and blue lies outside 0 to 255.
+TValueMap ColourNodeValues(QRgb colour);
+std::optional<QRgb> ColourNodeValue(TDeverirHandle node);
+
+// The properties a setting's node keeps: its caption, its width (texts take the pane's, others
+// a normal one), when its change counts (typed text after a pause, a choice at once) and what
+// its kind needs: a placeholder, a spin edit's range, a fixed list of choices valued from 0.
+TValueMap SettingNodeValues(TControlKind kind, const QString& caption, const QString& placeholder, int32_t minimum,
+                            int32_t maximum);
+
+class TSettingsPane : public TControlPane {
+public:
+  ~TSettingsPane() override;
+
+  // The root scroll box.
+  TDeverirHandle Root() const { return FRoot; }
+  // The message of the edit refused last; empty after a sound one.
+  QString Message();
+
+protected:
+  explicit TSettingsPane(TDeverirHandle context) : FContext(context) {}
+
+  // Makes the root below owner, captioned, with the message label as its first child.
+  void BuildRoot(TDeverirHandle owner, const QString& caption);
+  // A folding section of the root, unfolded.
+  TDeverirHandle AddSection(const QString& caption);
+  // Writes the values into the node when they differ; true when it wrote. Called under FLock.
+  static bool Show(TDeverirHandle node, const TValueMap& values);
+  void Notice(const char* name, TDeverirHandle node);
+  // Shows the message (empty: none) and scrolls to it.
+  void ShowMessage(const QString& message);
+  // After a refused edit: the node shows values again (the setting as it stands) and is no
+  // longer marked modified, and the program refreshes it.
+  void PutBack(TDeverirHandle node, const TValueMap& values);
+
+  const TDeverirHandle FContext;
+  std::mutex FLock; // the panes' maps and the message
+
+private:
+  TDeverirHandle FRoot = 0;
+  TDeverirHandle FMessage = 0;
+  QString FMessageText;
+};
+
+} // namespace Engine
