@@ -1,5 +1,6 @@
 #include "theme/ThemeStyle.h"
 
+#include "icons/ImageCollections.h"
 #include "theme/NotificationBar.h"
 #include "theme/ProgramTabStrip.h"
 #include "theme/ThemePalette.h"
@@ -164,6 +165,15 @@ TDeverirStyle::TDeverirStyle(TDeverirTheme theme)
 {}
 
 QPalette TDeverirStyle::standardPalette() const { return ThemePalette(FTheme); }
+
+QIcon TDeverirStyle::standardIcon(StandardPixmap standardIcon, const QStyleOption* option, const QWidget* widget) const
+{
+  if (standardIcon != SP_LineEditClearButton)
+    return QProxyStyle::standardIcon(standardIcon, option, widget);
+  if (FClearButtonIcon.isNull())
+    FClearButtonIcon = ImageTableIcon(QStringLiteral("TB_Search_Clear"), FTheme == themeDark);
+  return FClearButtonIcon;
+}
 
 QColor TDeverirStyle::Color(TThemeColor role) const { return ThemeQColor(role, FTheme); }
 

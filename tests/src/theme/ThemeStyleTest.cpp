@@ -147,4 +147,26 @@ TEST_F(ThemeStyle, DrawsDarkFollowsTheStyleNotTheOption)
   EXPECT_TRUE(DrawsDark(nullptr));
 }
 
+// A line edit's clear button shows the program's own picture, drawn sharp at the ratio asked
+// for, in both themes, and the style keeps one icon for every line edit.
+TEST_F(ThemeStyle, ClearButtonIconIsTheProgramsOwn)
+{
+  for (const TDeverirTheme theme : {themeWindows, themeDark}) {
+    SCOPED_TRACE(int(theme));
+    SwitchTo(theme);
+    QLineEdit edit;
+    edit.setClearButtonEnabled(true);
+    const QIcon icon = edit.style()->standardIcon(QStyle::SP_LineEditClearButton, nullptr, &edit);
+    ASSERT_FALSE(icon.isNull());
+    EXPECT_EQ(icon.cacheKey(), edit.style()->standardIcon(QStyle::SP_LineEditClearButton).cacheKey());
+    const QImage picture = icon.pixmap(QSize(16, 16), 2.0).toImage();
+    EXPECT_EQ(picture.size(), QSize(32, 32));
+    bool drawn = false;
+    for (int y = 0; y < picture.height() && !drawn; ++y)
+      for (int x = 0; x < picture.width() && !drawn; ++x)
+        drawn = qAlpha(picture.pixel(x, y)) > 0;
+    EXPECT_TRUE(drawn);
+  }
+}
+
 } // namespace
