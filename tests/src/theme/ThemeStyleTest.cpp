@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QProxyStyle>
 
 #include <utility>
 
@@ -166,6 +167,25 @@ TEST_F(ThemeStyle, ClearButtonIconIsTheProgramsOwn)
       for (int x = 0; x < picture.width() && !drawn; ++x)
         drawn = qAlpha(picture.pixel(x, y)) > 0;
     EXPECT_TRUE(drawn);
+  }
+}
+
+// The bars' extension buttons show the base style's pictures, taken when first drawn.
+TEST_F(ThemeStyle, ExtensionButtonIconsAreTheBaseStylesWhenDrawn)
+{
+  SwitchTo(themeDark);
+  auto* style = qobject_cast<QProxyStyle*>(QApplication::style());
+  ASSERT_TRUE(style);
+  for (const QStyle::StandardPixmap which :
+       {QStyle::SP_ToolBarHorizontalExtensionButton, QStyle::SP_ToolBarVerticalExtensionButton}) {
+    SCOPED_TRACE(int(which));
+    const QIcon icon = style->standardIcon(which);
+    const QIcon base = style->baseStyle()->standardIcon(which);
+    ASSERT_FALSE(icon.isNull());
+    EXPECT_EQ(icon.availableSizes(), base.availableSizes());
+    EXPECT_EQ(icon.pixmap(QSize(16, 16), 2.0).toImage(), base.pixmap(QSize(16, 16), 2.0).toImage());
+    EXPECT_EQ(icon.pixmap(QSize(16, 16), 1.0, QIcon::Disabled).toImage(),
+              base.pixmap(QSize(16, 16), 1.0, QIcon::Disabled).toImage());
   }
 }
 
