@@ -32,7 +32,6 @@ constexpr int FrameHeaderBytes = 4;
 // neither use up the program's descriptors nor hold much memory.
 constexpr int FrameTimeoutMs = 5000;
 constexpr int MaxConnections = 8;
-constexpr int ListenBacklog = 16;
 // How often the server checks that its socket file is still its own, and how long it waits
 // before it accepts again after running out of descriptors.
 constexpr int ListenCheckIntervalMs = 1000;
@@ -289,7 +288,7 @@ bool TInstanceChannelServer::Listen()
   // The folder is the user's own; the socket is made so as well.
   if (listener.Get() < 0 ||
       ::bind(listener.Get(), reinterpret_cast<const sockaddr*>(&*address), sizeof(*address)) != 0 ||
-      ::chmod(encoded.constData(), S_IRUSR | S_IWUSR) != 0 || ::listen(listener.Get(), ListenBacklog) != 0 ||
+      ::chmod(encoded.constData(), S_IRUSR | S_IWUSR) != 0 || ::listen(listener.Get(), SOMAXCONN) != 0 ||
       ::stat(encoded.constData(), &info) != 0)
     return false;
   Close();

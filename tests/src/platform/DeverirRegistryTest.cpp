@@ -379,7 +379,9 @@ TEST_F(DeverirRegistryTest, OpeningAnExistingKeyToCreateItOnlyReads)
 {
   ASSERT_TRUE(FReg.OpenKey(ProductKey, true));
   ASSERT_TRUE(FReg.WriteDword(u"GridZoom"_s, 100));
-  ASSERT_TRUE(QDir().mkpath(FRegistry.UserFile() + u".lock"_s));
+  const QString lock = FRegistry.UserFile() + u".lock"_s;
+  QFile::remove(lock);
+  ASSERT_TRUE(QDir().mkpath(lock));
   QSignalSpy reported(&TSettingsSaveFailures::Instance(), &TSettingsSaveFailures::Reported);
 
   TDeverirRegistry reg;
