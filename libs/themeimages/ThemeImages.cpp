@@ -9,7 +9,6 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHash>
-#include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStandardPaths>
@@ -362,13 +361,20 @@ QImage SplashImage(const TImageRow& row, qreal scale, bool dark)
 {
   const int width = qRound(600 * scale);
   const int height = qRound(500 * scale);
-  QImage image = TransparentImage(width, height);
+  QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+  // The vertical gradient row by row: one colour per row is all it takes, where a painter's
+  // gradient fill of the whole picture computes every pixel and starts worker threads for it.
+  const QColor top = dark ? QColor(0x3c, 0x3f, 0x41) : QColor(0x3a, 0x7b, 0xc8);
+  const QColor bottom = dark ? QColor(0x1e, 0x1f, 0x20) : QColor(0x1b, 0x3f, 0x6b);
+  const auto mix = [](int from, int to, qreal at) { return qRound(from + (to - from) * at); };
+  for (int y = 0; y < height; ++y) {
+    const qreal at = height > 1 ? qreal(y) / (height - 1) : 0;
+    const QRgb row =
+      qRgb(mix(top.red(), bottom.red(), at), mix(top.green(), bottom.green(), at), mix(top.blue(), bottom.blue(), at));
+    std::fill_n(reinterpret_cast<QRgb*>(image.scanLine(y)), width, row);
+  }
   QPainter painter(&image);
   painter.setRenderHint(QPainter::Antialiasing);
-  QLinearGradient background(0, 0, 0, height);
-  background.setColorAt(0, dark ? QColor(0x3c, 0x3f, 0x41) : QColor(0x3a, 0x7b, 0xc8));
-  background.setColorAt(1, dark ? QColor(0x1e, 0x1f, 0x20) : QColor(0x1b, 0x3f, 0x6b));
-  painter.fillRect(image.rect(), background);
   painter.setPen(Qt::NoPen);
   painter.setBrush(QColor(255, 255, 255, dark ? 12 : 24));
   painter.drawEllipse(QPointF(width * 0.85, height * 0.1), width * 0.45, width * 0.45);

@@ -1,18 +1,17 @@
-// The desktop's Secret Service as the keeping place of the engine's key, through QtKeychain.
+// The desktop's Secret Service as the keeping place of the engine's key, through the keyring
+// module, which the first request loads.
+#include "core/KeyringModule.h"
 #include "core/StoredSecrets.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
+#include <QDebug>
+#include <QDir>
+#include <QLibrary>
 #include <QThread>
-
-#include <qt6keychain/keychain.h>
 
 #include <mutex>
 
 namespace {
-
-const QString KeyringService = QStringLiteral("deverir-dravent");
-const QString KeyringEntry = QStringLiteral("engine-secret-key");
 
 // The thread that every request to the Secret Service runs on, started with the first request
 // and ended with the application object. QtKeychain hands its jobs on one by one through an
@@ -62,34 +61,36 @@ bool RunOnKeyringThread(const std::function<void()>& request)
   return QMetaObject::invokeMethod(keyring.Receiver, request, Qt::BlockingQueuedConnection);
 }
 
-// Runs the job to its end on the keyring's thread. The job never falls back to a plain file of
-// its own.
-void RunToEnd(QKeychain::Job& job)
+// The module's functions, loaded on the first request; nil when the module cannot be loaded, and
+// then the keyring does not answer.
+struct TKeyringModuleFunctions {
+  TKeyringModuleRead Read = nullptr;
+  TKeyringModuleWrite Write = nullptr;
+};
+
+const TKeyringModuleFunctions& KeyringModuleFunctions()
 {
-  job.setAutoDelete(false);
-  job.setInsecureFallback(false);
-  job.setKey(KeyringEntry);
-  QEventLoop loop;
-  bool finished = false;
-  QObject::connect(&job, &QKeychain::Job::finished, &loop, [&] {
-    finished = true;
-    loop.quit();
-  });
-  job.start();
-  if (!finished)
-    loop.exec();
+  static const TKeyringModuleFunctions functions = [] {
+    QLibrary module(QDir(QCoreApplication::applicationDirPath()).filePath(QLatin1StringView(KeyringModuleFileName)));
+    TKeyringModuleFunctions resolved;
+    if (!module.load()) {
+      qWarning().noquote() << "The desktop's keyring cannot be used:" << module.errorString();
+      return resolved;
+    }
+    resolved.Read = reinterpret_cast<TKeyringModuleRead>(module.resolve(KeyringModuleReadName));
+    resolved.Write = reinterpret_cast<TKeyringModuleWrite>(module.resolve(KeyringModuleWriteName));
+    return resolved;
+  }();
+  return functions;
 }
 
 std::optional<QByteArray> ReadKeyringKey()
 {
   std::optional<QByteArray> key;
   RunOnKeyringThread([&] {
-    QKeychain::ReadPasswordJob job(KeyringService);
-    RunToEnd(job);
-    if (job.error() == QKeychain::EntryNotFound)
-      key = QByteArray();
-    else if (job.error() == QKeychain::NoError)
-      key = job.binaryData();
+    QByteArray read;
+    if (const TKeyringModuleRead readKey = KeyringModuleFunctions().Read; readKey && readKey(&read))
+      key = read;
   });
   return key;
 }
@@ -98,10 +99,8 @@ bool WriteKeyringKey(const QByteArray& key)
 {
   bool written = false;
   RunOnKeyringThread([&] {
-    QKeychain::WritePasswordJob job(KeyringService);
-    job.setBinaryData(key);
-    RunToEnd(job);
-    written = job.error() == QKeychain::NoError;
+    const TKeyringModuleWrite writeKey = KeyringModuleFunctions().Write;
+    written = writeKey && writeKey(&key);
   });
   return written;
 }

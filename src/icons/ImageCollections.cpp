@@ -151,6 +151,11 @@ QIcon TImageCollection::Icon(int index, bool dark) const
   return icon;
 }
 
+QIcon ImageTableIcon(const QString& itemName, bool dark)
+{
+  return QIcon(new TCollectionIconEngine(itemName, {Sizes16x16[0], Sizes16x16[1], Sizes16x16[2]}, dark));
+}
+
 TImageCollection16x16Module::TImageCollection16x16Module() : ImageCollection16x16(Names16x16, Sizes16x16) {}
 
 TImageCollection32x32Module::TImageCollection32x32Module() : ImageCollection32x32(Names32x32, Sizes32x32) {}

@@ -61,6 +61,11 @@ private:
   mutable QHash<std::pair<int, bool>, QIcon> FIcons;
 };
 
+// One item of the image table by name as an icon of the small sizes (16, 24 and 32 pixels),
+// drawn like a collection's icons: any size at the device pixel ratio asked for, each kept once
+// drawn. A new icon object for every call.
+QIcon ImageTableIcon(const QString& itemName, bool dark);
+
 class TImageCollection16x16Module {
 public:
   TImageCollection16x16Module();

@@ -51,7 +51,9 @@ bool TDeverirRegistry::Writable() const { return !FReadOnly && FRoot == TRegRoot
 bool TDeverirRegistry::OpenKey(const QString& key, bool canCreate)
 {
   const QStringList path = Resolve(key);
-  const bool opened = canCreate && FRoot == TRegRoot::CurrentUser ? CreatePath(path) : KeyExists(key);
+  // An existing key is opened from the store as it is read; only a missing one takes the lock
+  // and a fresh read of the file.
+  const bool opened = KeyExists(key) || (canCreate && FRoot == TRegRoot::CurrentUser && CreatePath(path));
   if (!opened)
     return false;
   FCurrentKey = path;

@@ -6,6 +6,9 @@
 // one NUL, and one more NUL after the last (two NULs without arguments). On the socket it is
 // preceded by its byte count (32-bit, little-endian), and the receiver answers one byte once
 // its handler has returned, so the sender waits for the handler as a window message would.
+//
+// Both ends are plain Unix-domain sockets driven by the event loop through a socket notifier,
+// so that the program needs no network library on its way to the first window.
 #pragma once
 
 #include <QByteArray>
@@ -15,8 +18,7 @@
 
 #include <functional>
 
-class QLocalServer;
-class QLocalSocket;
+class QSocketNotifier;
 class QTimer;
 
 QByteArray BuildCopyDataPayload(const QStringList& arguments);
@@ -34,26 +36,34 @@ bool SendToRunningInstance(const QString& name, const QByteArray& payload);
 bool IsInstanceListening(const QString& name);
 
 // The receiving end: serves a few connections at a time, drops one that has not delivered its
-// frame within a few seconds, and listens again after its socket was closed under it. Main
-// thread only.
+// frame within a few seconds, waits and accepts again when it has no descriptor left, and
+// listens again after its socket file was removed or replaced under it. Main thread only.
 class TInstanceChannelServer : public QObject {
   Q_OBJECT
 public:
   using THandler = std::function<void(const QByteArray& payload)>;
 
   TInstanceChannelServer(const QString& name, THandler handler, QObject* parent = nullptr);
+  // Stops listening and removes its socket file, unless another instance has taken its place.
+  ~TInstanceChannelServer() override;
   // Starts listening; a socket left by an instance that died is replaced only when nobody
   // answers on it. False when another instance already listens or the socket can't be made.
   bool Listen();
+  bool IsListening() const { return FListener >= 0; }
 
 private:
+  void Close();
+  bool OwnsSocketFile() const;
   void KeepListening();
   void Accept();
-  void Read(QLocalSocket* socket);
 
   QString FName;
   THandler FHandler;
-  QLocalServer* FServer;
+  int FListener = -1;
+  // The socket file's identity, to tell it from one that replaced it.
+  quint64 FSocketDevice = 0;
+  quint64 FSocketInode = 0;
+  QSocketNotifier* FListenNotifier = nullptr;
   QTimer* FListenCheck;
   int FConnections = 0;
 };

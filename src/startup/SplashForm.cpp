@@ -173,6 +173,7 @@ void TSplashForm::CreateComponents()
     icon->SetStretch(true);
     icon->setCursor(Qt::PointingHandCursor);
     icon->setVisible(false);
+    icon->installEventFilter(this);
     FLinkIcons[i] = icon;
   }
   FImgCredit = new TImage(FPanelBackground);
@@ -199,10 +200,18 @@ void TSplashForm::MoveToActiveMonitor()
 
 void TSplashForm::LoadPictures(bool dark)
 {
-  const int ppi = PixelsPerInch(this);
-  LoadPngResourceIntoImage(FImBackground, SplashResourceName(dark, ppi), true);
-  for (int i = 0; i < 12; ++i)
-    LoadPngResourceIntoImage(FLinkIcons[i], DpiResourceName(QString::fromLatin1(LinkIcons[i].Resource), ppi), true);
+  LoadPngResourceIntoImage(FImBackground, SplashResourceName(dark, PixelsPerInch(this)), true);
+}
+
+bool TSplashForm::eventFilter(QObject* watched, QEvent* event)
+{
+  // A link icon takes its picture when it is first shown: the splash itself never shows them.
+  if (event->type() == QEvent::Show)
+    for (int i = 0; i < 12; ++i)
+      if (watched == FLinkIcons[i] && FLinkIcons[i]->Picture().isNull())
+        LoadPngResourceIntoImage(
+          FLinkIcons[i], DpiResourceName(QString::fromLatin1(LinkIcons[i].Resource), PixelsPerInch(this)), true);
+  return QWidget::eventFilter(watched, event);
 }
 
 void TSplashForm::FormCreate()

@@ -50,6 +50,7 @@ public:
 
 protected:
   void mousePressEvent(QMouseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
   void CreateComponents();

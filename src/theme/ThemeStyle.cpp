@@ -1,5 +1,6 @@
 #include "theme/ThemeStyle.h"
 
+#include "icons/ImageCollections.h"
 #include "theme/NotificationBar.h"
 #include "theme/ProgramTabStrip.h"
 #include "theme/ThemePalette.h"
@@ -10,11 +11,15 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QIconEngine>
 #include <QMenu>
 #include <QPainter>
+#include <QPointer>
 #include <QStyleFactory>
 #include <QStyleOption>
 #include <QToolBar>
+
+#include <optional>
 
 namespace {
 
@@ -164,6 +169,67 @@ TDeverirStyle::TDeverirStyle(TDeverirTheme theme)
 {}
 
 QPalette TDeverirStyle::standardPalette() const { return ThemePalette(FTheme); }
+
+namespace {
+
+// A standard icon that the base style makes only once something draws or measures it. The base
+// style reads its pictures from files, and reading the first one loads every image format
+// plug-in; the extension buttons that every menu bar and tool bar makes are seldom shown.
+class TDeferredStandardIconEngine final : public QIconEngine {
+public:
+  TDeferredStandardIconEngine(const QStyle* baseStyle, QStyle::StandardPixmap which, const QWidget* widget)
+      : FBaseStyle(baseStyle), FWhich(which), FWidget(widget)
+  {}
+
+  QIconEngine* clone() const override { return new TDeferredStandardIconEngine(*this); }
+  void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+  {
+    Made().paint(painter, rect, Qt::AlignCenter, mode, state);
+  }
+  QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+  {
+    return Made().actualSize(size, mode, state);
+  }
+  QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+  {
+    return Made().pixmap(size, 1.0, mode, state);
+  }
+  QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
+  {
+    return Made().availableSizes(mode, state);
+  }
+  bool isNull() override { return Made().isNull(); }
+
+private:
+  const QIcon& Made()
+  {
+    if (!FMade)
+      FMade = FBaseStyle ? FBaseStyle->standardIcon(FWhich, nullptr, FWidget) : QIcon();
+    return *FMade;
+  }
+
+  QPointer<const QStyle> FBaseStyle;
+  QStyle::StandardPixmap FWhich;
+  QPointer<const QWidget> FWidget;
+  std::optional<QIcon> FMade;
+};
+
+} // namespace
+
+QIcon TDeverirStyle::standardIcon(StandardPixmap standardIcon, const QStyleOption* option, const QWidget* widget) const
+{
+  switch (standardIcon) {
+  case SP_LineEditClearButton:
+    if (FClearButtonIcon.isNull())
+      FClearButtonIcon = ImageTableIcon(QStringLiteral("TB_Search_Clear"), FTheme == themeDark);
+    return FClearButtonIcon;
+  case SP_ToolBarHorizontalExtensionButton:
+  case SP_ToolBarVerticalExtensionButton:
+    return QIcon(new TDeferredStandardIconEngine(baseStyle(), standardIcon, widget));
+  default:
+    return QProxyStyle::standardIcon(standardIcon, option, widget);
+  }
+}
 
 QColor TDeverirStyle::Color(TThemeColor role) const { return ThemeQColor(role, FTheme); }
 

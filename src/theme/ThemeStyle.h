@@ -19,6 +19,7 @@
 #include "core/DeverirTheme.h"
 #include "theme/ThemePalette.h"
 
+#include <QIcon>
 #include <QProxyStyle>
 
 class TDeverirStyle : public QProxyStyle {
@@ -44,6 +45,10 @@ public:
                    const QWidget* widget = nullptr) const override;
   void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
                           const QWidget* widget = nullptr) const override;
+  // The line edits' clear button is drawn from the image table: the platform's icon theme would
+  // load every image format plug-in on the way to the first window.
+  QIcon standardIcon(StandardPixmap standardIcon, const QStyleOption* option = nullptr,
+                     const QWidget* widget = nullptr) const override;
 
 private:
   QColor Color(TThemeColor role) const;
@@ -59,6 +64,7 @@ private:
   void DrawDarkGroupBox(const QStyleOptionComplex* option, QPainter* painter, const QWidget* widget) const;
 
   TDeverirTheme FTheme;
+  mutable QIcon FClearButtonIcon;
 };
 
 // True when the widget is drawn by the program's style in the dark theme. Controls that paint a

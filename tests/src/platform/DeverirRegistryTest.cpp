@@ -373,6 +373,24 @@ TEST_F(DeverirRegistryTest, AnUnreadableFileReadsEmptyAndIsNeverOverwritten)
   EXPECT_EQ(FRegistry.UserFileBytes(), damaged);
 }
 
+// Opening a key that exists, even with leave to create it, only reads: it succeeds while the
+// store cannot be written and reports nothing.
+TEST_F(DeverirRegistryTest, OpeningAnExistingKeyToCreateItOnlyReads)
+{
+  ASSERT_TRUE(FReg.OpenKey(ProductKey, true));
+  ASSERT_TRUE(FReg.WriteDword(u"GridZoom"_s, 100));
+  const QString lock = FRegistry.UserFile() + u".lock"_s;
+  QFile::remove(lock);
+  ASSERT_TRUE(QDir().mkpath(lock));
+  QSignalSpy reported(&TSettingsSaveFailures::Instance(), &TSettingsSaveFailures::Reported);
+
+  TDeverirRegistry reg;
+  ASSERT_TRUE(reg.OpenKey(ProductKey, true));
+  EXPECT_EQ(reg.ReadDword(u"GridZoom"_s), 100u);
+  EXPECT_TRUE(reg.OpenKey(u"\\Software"_s, true));
+  EXPECT_EQ(reported.count(), 0);
+}
+
 // A change that cannot be saved is reported with the file, once per file however often it is
 // tried again, and handed to one window only.
 TEST(DeverirRegistrySaveFailures, AreReportedOncePerFile)

@@ -5,7 +5,6 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
-#include <QLocalServer>
 #include <QLocalSocket>
 #include <QtEndian>
 
@@ -104,8 +103,9 @@ TEST(InstanceChannel, NoInstanceMeansNoHandOffAndAStaleSocketIsReplaced)
   EXPECT_TRUE(server.Listen());
 }
 
-// Connections that never deliver a frame, or only part of one, are many more than the server
-// serves at once: it lets them go, and a real hand-off still gets through.
+// Connections that never deliver a frame, deliver only part of one or announce one over the
+// size cap are many more than the server serves at once: it lets them go, and a real hand-off
+// still gets through.
 TEST(InstanceChannel, IdleAndPartialConnectionsAreLetGo)
 {
   QList<QStringList> received;
@@ -117,11 +117,11 @@ TEST(InstanceChannel, IdleAndPartialConnectionsAreLetGo)
     auto& client = clients.emplace_back(std::make_unique<QLocalSocket>());
     client->connectToServer(InstanceChannelPath(u"BusyChannel"_s));
     ASSERT_TRUE(client->waitForConnected(GenerousMs));
-    if (i % 2 == 0)
+    if (i % 3 == 0)
       continue;
-    // The header promises a whole frame; a few bytes of it follow.
+    // The header promises a whole frame, of a fair size or over the cap; a few bytes follow.
     QByteArray header(4, Qt::Uninitialized);
-    qToLittleEndian<quint32>(1000, header.data());
+    qToLittleEndian<quint32>(i % 3 == 1 ? 1000 : (1 << 20) + 1, header.data());
     client->write(header + QByteArray(10, 'x'));
     client->flush();
   }
@@ -137,18 +137,44 @@ TEST(InstanceChannel, IdleAndPartialConnectionsAreLetGo)
   EXPECT_EQ(received, QList<QStringList>{QStringList{u"/tmp/w.qbi"_s}});
 }
 
-// A failed accept closes the server and takes its socket with it; the server listens again.
-TEST(InstanceChannel, ListensAgainOnceItsSocketWasClosed)
+// A socket file removed or replaced under the server (a cleaner of the runtime folder, a failed
+// start of another instance) is made again: later starts still find the instance.
+TEST(InstanceChannel, ListensAgainOnceItsSocketFileIsGone)
 {
+  const QString path = InstanceChannelPath(u"ReopenedChannel"_s);
   TInstanceChannelServer server(u"ReopenedChannel"_s, [](const QByteArray&) {});
   ASSERT_TRUE(server.Listen());
-  auto* listener = server.findChild<QLocalServer*>();
-  ASSERT_TRUE(listener);
-  listener->close();
-  ASSERT_FALSE(QFile::exists(InstanceChannelPath(u"ReopenedChannel"_s)));
+  for (const bool replaced : {false, true}) {
+    SCOPED_TRACE(replaced ? "replaced by a plain file" : "removed");
+    ASSERT_TRUE(QFile::remove(path));
+    if (replaced) {
+      QFile plain(path);
+      ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    }
+    ASSERT_FALSE(IsInstanceListening(u"ReopenedChannel"_s));
+    EXPECT_TRUE(ProcessEventsUntil([] { return IsInstanceListening(u"ReopenedChannel"_s); }, GenerousMs));
+  }
+  EXPECT_TRUE(SendWhileServing(u"ReopenedChannel"_s, BuildCopyDataPayload({})));
+}
 
-  EXPECT_TRUE(ProcessEventsUntil([listener] { return listener->isListening(); }, GenerousMs));
-  EXPECT_TRUE(IsInstanceListening(u"ReopenedChannel"_s));
+// An instance that ends removes its socket file, but never the socket of another instance that
+// has taken its place.
+TEST(InstanceChannel, EndingRemovesOnlyItsOwnSocket)
+{
+  const QString path = InstanceChannelPath(u"EndingChannel"_s);
+  {
+    TInstanceChannelServer first(u"EndingChannel"_s, [](const QByteArray&) {});
+    ASSERT_TRUE(first.Listen());
+  }
+  EXPECT_FALSE(QFile::exists(path));
+
+  auto first = std::make_unique<TInstanceChannelServer>(u"EndingChannel"_s, [](const QByteArray&) {});
+  ASSERT_TRUE(first->Listen());
+  ASSERT_TRUE(QFile::remove(path));
+  TInstanceChannelServer second(u"EndingChannel"_s, [](const QByteArray&) {});
+  ASSERT_TRUE(second.Listen());
+  first.reset();
+  EXPECT_TRUE(IsInstanceListening(u"EndingChannel"_s));
 }
 
 } // namespace

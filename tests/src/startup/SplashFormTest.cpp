@@ -113,9 +113,13 @@ TEST_P(SplashThemeCase, ShowsThePictureAndTextsOfTheTheme)
   EXPECT_TRUE(splash.imBackground()->isVisible());
   // The form's colour is the picture's, taken near its lower left corner.
   EXPECT_EQ(splash.palette().color(QPalette::Window).rgb(), picture.pixelColor(2, 498).rgb());
-  for (const TImage* icon : splash.ButtonList()) {
+  // The link icons are hidden on the splash and take their pictures only once shown.
+  for (TImage* icon : splash.ButtonList()) {
     EXPECT_FALSE(icon->isVisible());
+    EXPECT_TRUE(icon->Picture().isNull());
+    icon->show();
     EXPECT_EQ(icon->Picture().size(), QSize(30, 30));
+    icon->hide();
   }
 
   const QString folder = QCoreApplication::applicationDirPath() + u"/../screenshots"_s;

@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QProxyStyle>
 
 #include <utility>
 
@@ -145,6 +146,47 @@ TEST_F(ThemeStyle, DrawsDarkFollowsTheStyleNotTheOption)
   SwitchTo(themeDark);
   EXPECT_TRUE(DrawsDark(&widget));
   EXPECT_TRUE(DrawsDark(nullptr));
+}
+
+// A line edit's clear button shows the program's own picture, drawn sharp at the ratio asked
+// for, in both themes, and the style keeps one icon for every line edit.
+TEST_F(ThemeStyle, ClearButtonIconIsTheProgramsOwn)
+{
+  for (const TDeverirTheme theme : {themeWindows, themeDark}) {
+    SCOPED_TRACE(int(theme));
+    SwitchTo(theme);
+    QLineEdit edit;
+    edit.setClearButtonEnabled(true);
+    const QIcon icon = edit.style()->standardIcon(QStyle::SP_LineEditClearButton, nullptr, &edit);
+    ASSERT_FALSE(icon.isNull());
+    EXPECT_EQ(icon.cacheKey(), edit.style()->standardIcon(QStyle::SP_LineEditClearButton).cacheKey());
+    const QImage picture = icon.pixmap(QSize(16, 16), 2.0).toImage();
+    EXPECT_EQ(picture.size(), QSize(32, 32));
+    bool drawn = false;
+    for (int y = 0; y < picture.height() && !drawn; ++y)
+      for (int x = 0; x < picture.width() && !drawn; ++x)
+        drawn = qAlpha(picture.pixel(x, y)) > 0;
+    EXPECT_TRUE(drawn);
+  }
+}
+
+// The bars' extension buttons show the base style's pictures, taken when first drawn.
+TEST_F(ThemeStyle, ExtensionButtonIconsAreTheBaseStylesWhenDrawn)
+{
+  SwitchTo(themeDark);
+  auto* style = qobject_cast<QProxyStyle*>(QApplication::style());
+  ASSERT_TRUE(style);
+  for (const QStyle::StandardPixmap which :
+       {QStyle::SP_ToolBarHorizontalExtensionButton, QStyle::SP_ToolBarVerticalExtensionButton}) {
+    SCOPED_TRACE(int(which));
+    const QIcon icon = style->standardIcon(which);
+    const QIcon base = style->baseStyle()->standardIcon(which);
+    ASSERT_FALSE(icon.isNull());
+    EXPECT_EQ(icon.availableSizes(), base.availableSizes());
+    EXPECT_EQ(icon.pixmap(QSize(16, 16), 2.0).toImage(), base.pixmap(QSize(16, 16), 2.0).toImage());
+    EXPECT_EQ(icon.pixmap(QSize(16, 16), 1.0, QIcon::Disabled).toImage(),
+              base.pixmap(QSize(16, 16), 1.0, QIcon::Disabled).toImage());
+  }
 }
 
 } // namespace
