@@ -56,8 +56,6 @@ constexpr int ConnFormWidth = 900;
 constexpr int ConnFormHeight = 700;
 constexpr int TestSucceededHideMs = 10000;
 
-QString Colon(const QString& text) { return Translate(text) + u":"_s; }
-
 // The connection and settings wrappers of a kind, made without a handle.
 template <class TServer, class TSettings>
 std::pair<std::unique_ptr<TCMServer>, std::unique_ptr<TCMServerSettings>> KindWrappers()
@@ -297,7 +295,7 @@ QWidget* TConnectionForm::CreateGeneralPage()
   QFormLayout* form = nullptr;
   QWidget* page = FormPage(form);
   page->setObjectName(u"plGeneral"_s);
-  edConnectionName = AddEdit(form, u"edConnectionName"_s, Colon(u"Connection Name"_s));
+  edConnectionName = AddEdit(form, u"edConnectionName"_s, ConnFormColon(u"Connection Name"_s));
 
   PanelSQLite = new QWidget;
   PanelSQLite->setObjectName(u"PanelSQLite"_s);
@@ -317,20 +315,20 @@ QWidget* TConnectionForm::CreateGeneralPage()
     });
   }
   rbExisting->setChecked(true);
-  form->addRow(Colon(u"Type"_s), PanelSQLite);
+  form->addRow(ConnFormColon(u"Type"_s), PanelSQLite);
   FRowLayouts.insert(PanelSQLite, form);
-  edDatabaseFileName = AddFileEdit(form, u"edDatabaseFileName"_s, Colon(u"Database File"_s));
+  edDatabaseFileName = AddFileEdit(form, u"edDatabaseFileName"_s, ConnFormColon(u"Database File"_s));
 
   cbODBCDataSources = new QComboBox;
   cbODBCDataSources->setObjectName(u"cbODBCDataSources"_s);
   cbODBCDataSources->setEditable(true);
-  form->addRow(Colon(u"Data Source"_s), cbODBCDataSources);
+  form->addRow(ConnFormColon(u"Data Source"_s), cbODBCDataSources);
   FRowLayouts.insert(cbODBCDataSources, form);
 
-  edHost = AddEdit(form, u"edHost"_s, Colon(u"Host"_s));
+  edHost = AddEdit(form, u"edHost"_s, ConnFormColon(u"Host"_s));
   laHost = qobject_cast<QLabel*>(form->labelForField(edHost));
   laHost->setObjectName(u"laHost"_s);
-  edPort = AddEdit(form, u"edPort"_s, Colon(u"Port"_s));
+  edPort = AddEdit(form, u"edPort"_s, ConnFormColon(u"Port"_s));
 
   PanelServiceName = new QWidget;
   auto* serviceRow = new QHBoxLayout(PanelServiceName);
@@ -345,12 +343,12 @@ QWidget* TConnectionForm::CreateGeneralPage()
   serviceRow->addWidget(edServiceName, 1);
   serviceRow->addWidget(rbServiceName);
   serviceRow->addWidget(rbSID);
-  form->addRow(Colon(u"Service Name"_s), PanelServiceName);
+  form->addRow(ConnFormColon(u"Service Name"_s), PanelServiceName);
   FRowLayouts.insert(PanelServiceName, form);
 
-  edInitialDatabase = AddEdit(form, u"edInitialDatabase"_s, Colon(u"Initial Database"_s));
-  edUserName = AddEdit(form, u"edUserName"_s, Colon(u"User Name"_s));
-  edPassword = AddPasswordEdit(form, u"edPassword"_s, Colon(u"Password"_s));
+  edInitialDatabase = AddEdit(form, u"edInitialDatabase"_s, ConnFormColon(u"Initial Database"_s));
+  edUserName = AddEdit(form, u"edUserName"_s, ConnFormColon(u"User Name"_s));
+  edPassword = AddPasswordEdit(form, u"edPassword"_s, ConnFormColon(u"Password"_s));
   ckSavePassword = AddCheck(form, u"ckSavePassword"_s, Translate(u"Save password"_s));
   ckSavePassword->setChecked(true);
   connect(ckSavePassword, &QCheckBox::toggled, this,
@@ -363,11 +361,11 @@ QWidget* TConnectionForm::CreateAdvancedPage()
   QFormLayout* form = nullptr;
   QWidget* page = FormPage(form);
   page->setObjectName(u"plAdvanced"_s);
-  edSettingSavePath = AddEdit(form, u"edSettingSavePath"_s, Colon(u"Settings Location"_s));
+  edSettingSavePath = AddEdit(form, u"edSettingSavePath"_s, ConnFormColon(u"Settings Location"_s));
   edSettingSavePath->setReadOnly(true);
   ckAutoConnect = AddCheck(form, u"ckAutoConnect"_s, Translate(u"Auto connect"_s));
   const auto optionRow = [&](QCheckBox*& check, QLineEdit*& edit, const QString& name, const QString& caption) {
-    check = new QCheckBox(Colon(caption));
+    check = new QCheckBox(ConnFormColon(caption));
     check->setObjectName(u"ckUse"_s + name);
     edit = new QLineEdit;
     edit->setObjectName(u"ed"_s + name);
@@ -382,19 +380,20 @@ QWidget* TConnectionForm::CreateAdvancedPage()
   optionRow(ckSessionLimit, edSessionLimit, u"SessionLimit"_s, u"Limit connection sessions"_s);
   ckSessionLimit->setObjectName(u"ckSessionLimit"_s);
   edSessionLimit->setObjectName(u"edSessionLimit"_s);
-  ckSQLiteEncrypted = AddCheck(form, u"ckSQLiteEncrypted"_s, Colon(u"Encrypted"_s));
-  edEncryptedPassword = AddPasswordEdit(form, u"edEncryptedPassword"_s, Colon(u"Password"_s));
-  edEncryptedPasswordConfirm = AddPasswordEdit(form, u"edEncryptedPasswordConfirm"_s, Colon(u"Confirm Password"_s));
+  ckSQLiteEncrypted = AddCheck(form, u"ckSQLiteEncrypted"_s, ConnFormColon(u"Encrypted"_s));
+  edEncryptedPassword = AddPasswordEdit(form, u"edEncryptedPassword"_s, ConnFormColon(u"Password"_s));
+  edEncryptedPasswordConfirm =
+    AddPasswordEdit(form, u"edEncryptedPasswordConfirm"_s, ConnFormColon(u"Confirm Password"_s));
   ckEncryptedSavePassword = AddCheck(form, u"ckEncryptedSavePassword"_s, Translate(u"Save password"_s));
   edConnectionParameters = new QPlainTextEdit;
   edConnectionParameters->setObjectName(u"edConnectionParameters"_s);
   edConnectionParameters->setMaximumHeight(60);
-  form->addRow(Colon(u"Connection Parameters"_s), edConnectionParameters);
+  form->addRow(ConnFormColon(u"Connection Parameters"_s), edConnectionParameters);
   FRowLayouts.insert(edConnectionParameters, form);
   edInitialQueries = new QPlainTextEdit;
   edInitialQueries->setObjectName(u"edInitialQueries"_s);
   edInitialQueries->setMaximumHeight(80);
-  form->addRow(Colon(u"Initial Queries"_s), edInitialQueries);
+  form->addRow(ConnFormColon(u"Initial Queries"_s), edInitialQueries);
   FRowLayouts.insert(edInitialQueries, form);
   return page;
 }
@@ -450,17 +449,17 @@ QWidget* TConnectionForm::CreateSslPage()
   cbPGSSLMode->setObjectName(u"cbPGSSLMode"_s);
   cbPGSSLMode->addItems({u"require"_s, u"verify-ca"_s, u"verify-full"_s});
   cbPGSSLMode->setCurrentIndex(2);
-  form->addRow(Colon(u"SSL Mode"_s), cbPGSSLMode);
+  form->addRow(ConnFormColon(u"SSL Mode"_s), cbPGSSLMode);
   FRowLayouts.insert(cbPGSSLMode, form);
   ckSSLAuthen = AddCheck(form, u"ckSSLAuthen"_s, Translate(u"Use authentication"_s));
-  edClientKey = AddFileEdit(form, u"edClientKey"_s, Colon(u"Client Key"_s));
-  edClientKeyPassword = AddPasswordEdit(form, u"edClientKeyPassword"_s, Colon(u"Client Key Password"_s));
-  edClientCert = AddFileEdit(form, u"edClientCert"_s, Colon(u"Client Certificate"_s));
-  edCACert = AddFileEdit(form, u"edCACert"_s, Colon(u"CA Certificate"_s));
-  edRootCertificate = AddFileEdit(form, u"edRootCertificate"_s, Colon(u"Root Certificate"_s));
-  edPGSSLCRL = AddFileEdit(form, u"edPGSSLCRL"_s, Colon(u"Certificate Revocation List"_s));
+  edClientKey = AddFileEdit(form, u"edClientKey"_s, ConnFormColon(u"Client Key"_s));
+  edClientKeyPassword = AddPasswordEdit(form, u"edClientKeyPassword"_s, ConnFormColon(u"Client Key Password"_s));
+  edClientCert = AddFileEdit(form, u"edClientCert"_s, ConnFormColon(u"Client Certificate"_s));
+  edCACert = AddFileEdit(form, u"edCACert"_s, ConnFormColon(u"CA Certificate"_s));
+  edRootCertificate = AddFileEdit(form, u"edRootCertificate"_s, ConnFormColon(u"Root Certificate"_s));
+  edPGSSLCRL = AddFileEdit(form, u"edPGSSLCRL"_s, ConnFormColon(u"Certificate Revocation List"_s));
   ckVerifyCACert = AddCheck(form, u"ckVerifyCACert"_s, Translate(u"Verify server certificate against CA"_s));
-  edCipher = AddEdit(form, u"edCipher"_s, Colon(u"Specified Cipher"_s));
+  edCipher = AddEdit(form, u"edCipher"_s, ConnFormColon(u"Specified Cipher"_s));
   connect(ckSSL, &QCheckBox::toggled, this, &TConnectionForm::UpdateTunnelControls);
   connect(ckSSLAuthen, &QCheckBox::toggled, this, &TConnectionForm::UpdateTunnelControls);
   return page;
@@ -472,20 +471,20 @@ QWidget* TConnectionForm::CreateSshPage()
   QWidget* page = FormPage(form);
   page->setObjectName(u"plSSH"_s);
   ckSSH = AddCheck(form, u"ckSSH"_s, Translate(u"Use SSH tunnel"_s));
-  edSshHost = AddEdit(form, u"edSshHost"_s, Colon(u"Host"_s));
-  edSshPort = AddEdit(form, u"edSshPort"_s, Colon(u"Port"_s));
+  edSshHost = AddEdit(form, u"edSshHost"_s, ConnFormColon(u"Host"_s));
+  edSshPort = AddEdit(form, u"edSshPort"_s, ConnFormColon(u"Port"_s));
   edSshPort->setText(u"22"_s);
-  edSshUsername = AddEdit(form, u"edSshUsername"_s, Colon(u"User Name"_s));
+  edSshUsername = AddEdit(form, u"edSshUsername"_s, ConnFormColon(u"User Name"_s));
   cbSshAuthenMethod = new QComboBox;
   cbSshAuthenMethod->setObjectName(u"cbSshAuthenMethod"_s);
   cbSshAuthenMethod->addItems(
     {Translate(u"Password"_s), Translate(u"Public Key"_s), Translate(u"Password and Public Key"_s)});
-  form->addRow(Colon(u"Authentication Method"_s), cbSshAuthenMethod);
+  form->addRow(ConnFormColon(u"Authentication Method"_s), cbSshAuthenMethod);
   FRowLayouts.insert(cbSshAuthenMethod, form);
-  edSshPassword = AddPasswordEdit(form, u"edSshPassword"_s, Colon(u"Password"_s));
+  edSshPassword = AddPasswordEdit(form, u"edSshPassword"_s, ConnFormColon(u"Password"_s));
   ckSshSavePassword = AddCheck(form, u"ckSshSavePassword"_s, Translate(u"Save password"_s));
-  edSshPrivateKey = AddFileEdit(form, u"edSshPrivateKey"_s, Colon(u"Private Key"_s));
-  edSshPassphrase = AddPasswordEdit(form, u"edSshPassphrase"_s, Colon(u"Passphrase"_s));
+  edSshPrivateKey = AddFileEdit(form, u"edSshPrivateKey"_s, ConnFormColon(u"Private Key"_s));
+  edSshPassphrase = AddPasswordEdit(form, u"edSshPassphrase"_s, ConnFormColon(u"Passphrase"_s));
   ckSshSavePassphrase = AddCheck(form, u"ckSshSavePassphrase"_s, Translate(u"Save passphrase"_s));
   connect(ckSSH, &QCheckBox::toggled, this, &TConnectionForm::UpdateTunnelControls);
   connect(cbSshAuthenMethod, &QComboBox::currentIndexChanged, this, &TConnectionForm::UpdateSshAuthRows);
@@ -498,17 +497,17 @@ QWidget* TConnectionForm::CreateHttpPage()
   QWidget* page = FormPage(form);
   page->setObjectName(u"plHTTP"_s);
   ckHTTP = AddCheck(form, u"ckHTTP"_s, Translate(u"Use HTTP tunnel"_s));
-  edHttpURL = AddEdit(form, u"edHttpURL"_s, Colon(u"Tunnel URL"_s));
+  edHttpURL = AddEdit(form, u"edHttpURL"_s, ConnFormColon(u"Tunnel URL"_s));
   ckEncodeBase64 = AddCheck(form, u"ckEncodeBase64"_s, Translate(u"Encode outgoing query with base64"_s));
   ckPasswordAuth = AddCheck(form, u"ckPasswordAuth"_s, Translate(u"Use password authentication"_s));
-  edAuthenUsername = AddEdit(form, u"edAuthenUsername"_s, Colon(u"User Name"_s));
-  edAuthenPassword = AddPasswordEdit(form, u"edAuthenPassword"_s, Colon(u"Password"_s));
+  edAuthenUsername = AddEdit(form, u"edAuthenUsername"_s, ConnFormColon(u"User Name"_s));
+  edAuthenPassword = AddPasswordEdit(form, u"edAuthenPassword"_s, ConnFormColon(u"Password"_s));
   ckCertAuth = AddCheck(form, u"ckCertAuth"_s, Translate(u"Use certificate authentication"_s));
   edHTTPClientKey = AddFileEdit(form, u"edHTTPClientKey"_s, Translate(u"Client Key"_s));
   edHTTPClientCert = AddFileEdit(form, u"edHTTPClientCert"_s, Translate(u"Client Certificate"_s));
   ckHTTPProxy = AddCheck(form, u"ckHTTPProxy"_s, Translate(u"Use proxy"_s));
-  edProxyHost = AddEdit(form, u"edProxyHost"_s, Colon(u"Host"_s));
-  edProxyPort = AddEdit(form, u"edProxyPort"_s, Colon(u"Port"_s));
+  edProxyHost = AddEdit(form, u"edProxyHost"_s, ConnFormColon(u"Host"_s));
+  edProxyPort = AddEdit(form, u"edProxyPort"_s, ConnFormColon(u"Port"_s));
   connect(ckHTTP, &QCheckBox::toggled, this, &TConnectionForm::UpdateTunnelControls);
   return page;
 }
@@ -573,7 +572,7 @@ QWidget* TConnectionForm::CreateRemarksPage()
   auto* page = new QWidget;
   page->setObjectName(u"plRemarks"_s);
   auto* layout = new QVBoxLayout(page);
-  layout->addWidget(new QLabel(Colon(u"Remarks"_s)));
+  layout->addWidget(new QLabel(ConnFormColon(u"Remarks"_s)));
   FRemarksMemo = new QPlainTextEdit;
   FRemarksMemo->setObjectName(u"FRemarksMemo"_s);
   layout->addWidget(FRemarksMemo, 1);

@@ -76,9 +76,9 @@ bool IsEndpointProvider(TCCConnType kind, int32_t provider)
 // The Oracle providers that speak to a database in Oracle mode by host and port.
 bool IsOracleByHost(TCCConnType kind, int32_t provider) { return kind == ccORA && ProviderIn(provider, {3, 4}); }
 
-QString Colon(const QString& text) { return Translate(text) + u":"_s; }
-
 } // namespace
+
+QString ConnFormColon(const QString& text) { return Translate(text) + u":"_s; }
 
 QList<TConnFormPage> ConnFormPages(TCCConnType kind, int32_t provider)
 {
@@ -144,7 +144,7 @@ TConnFormGeneralRows ConnFormGeneralRows(TCCConnType kind, int32_t provider)
 
 QString ConnFormHostCaption(TCCConnType kind, int32_t provider)
 {
-  return Colon(IsEndpointProvider(kind, provider) ? u"Endpoint"_s : u"Host"_s);
+  return ConnFormColon(IsEndpointProvider(kind, provider) ? u"Endpoint"_s : u"Host"_s);
 }
 
 bool ConnFormUsesMemberList(TCCConnType kind, int32_t provider)
@@ -154,7 +154,7 @@ bool ConnFormUsesMemberList(TCCConnType kind, int32_t provider)
 
 QString ConnFormMemberListCaption(TCCConnType kind, int32_t provider)
 {
-  return Colon(ConnFormUsesMemberList(kind, provider) ? u"Hosts"_s : u"Member"_s);
+  return ConnFormColon(ConnFormUsesMemberList(kind, provider) ? u"Hosts"_s : u"Member"_s);
 }
 
 QString ConnFormTitle(TConnectionFormMode mode, const QString& serverName, TCCConnType kind, int32_t provider)

@@ -24,6 +24,9 @@ enum class TConnFormPage { General, Sentinels, Advanced, Databases, SentinelSSL,
 // The pages a connection of the kind and provider shows, in order.
 QList<TConnFormPage> ConnFormPages(TCCConnType kind, int32_t provider);
 // The page's tab text; the Databases page of SQLite lists attached databases.
+// A caption translated and followed by a colon, as the form's row captions read.
+QString ConnFormColon(const QString& text);
+
 QString ConnFormPageCaption(TConnFormPage page, TCCConnType kind);
 
 // The rows of the General page after the connection name.

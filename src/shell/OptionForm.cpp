@@ -61,15 +61,6 @@ std::optional<TDeverirTheme> StoredThemeChoice()
   return std::nullopt;
 }
 
-// The stored interface language's code when it is one this build does not offer.
-bool StoredLanguageUnoffered()
-{
-  TDeverirRegistry reg;
-  const QString name = QStringLiteral("UILanguage") + LanguageIdToCode(BuildLanguageId());
-  const std::optional<QString> stored = reg.OpenKeyReadOnly(ProductKey) ? reg.ReadString(name) : std::nullopt;
-  return stored && !IsLanguageAvailable(LanguageCodeToId(*stored));
-}
-
 // Success is told only when every entry is in place.
 void ReportOptionsRegistration(bool registered)
 {

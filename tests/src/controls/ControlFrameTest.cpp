@@ -26,6 +26,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -100,15 +102,25 @@ TEST_F(ControlFrame, EveryNodeShownIsInUseOnceAndTheUsesEndWithTheFrame)
 {
   // The chart's data has come and the pane has shown its series.
   ASSERT_TRUE(WaitUntil([&] { return Scene()[u"drawable"_s].toBool(); }));
-  Settle();
   const TDeverirHandle service = FFrame->ControlService();
-  const auto widgets = FFrame->findChildren<QWidget*>();
+  const auto shownControls = [&] {
+    std::vector<const TControlWidget*> controls;
+    for (QWidget* widget : FFrame->findChildren<QWidget*>())
+      if (const TControlWidget* control = TControlWidget::Of(widget))
+        controls.push_back(control);
+    return controls;
+  };
+  // The series' rows may still be on their way from the engine when the chart first draws:
+  // compare once the pane has taken every refresh it was sent.
   int shown = 0;
-  for (QWidget* widget : widgets)
-    if (const TControlWidget* control = TControlWidget::Of(widget)) {
-      ++shown;
-      EXPECT_EQ(Engine::ControlUseCount(service, control->CCHandle()), 1);
-    }
+  ASSERT_TRUE(WaitUntil([&] {
+    Settle();
+    shown = int(shownControls().size());
+    return Engine::ControlUseCount(service) == shown;
+  }))
+    << Engine::ControlUseCount(service) << " uses for " << shown << " controls";
+  for (const TControlWidget* control : shownControls())
+    EXPECT_EQ(Engine::ControlUseCount(service, control->CCHandle()), 1);
   EXPECT_GT(shown, 20);
   EXPECT_EQ(Engine::ControlUseCount(service), shown);
   // A second tree in place of the first: the same uses, none twice.
