@@ -337,19 +337,8 @@ void TChartPropertiesPane::Changed(TDeverirHandle node)
 
 std::vector<std::pair<QString, int64_t>> TChartPropertiesPane::Choices(TDeverirHandle node)
 {
-  std::optional<size_t> row;
-  {
-    const std::lock_guard lock(FLock);
-    if (const auto it = FRows.find(node); it != FRows.end())
-      row = it->second;
-  }
-  std::vector<std::pair<QString, int64_t>> choices;
-  if (!row)
-    return choices;
-  const QStringList texts = ChoicesOf(ChartSettings[*row]);
-  for (qsizetype i = 0; i < texts.size(); ++i)
-    choices.emplace_back(LocaliseText(texts.at(i)), int64_t(i));
-  return choices;
+  const std::optional<size_t> row = RowOf(node);
+  return row ? LocalisedChoices(ChoicesOf(ChartSettings[*row])) : std::vector<std::pair<QString, int64_t>>{};
 }
 
 TDeverirHandle TChartPropertiesPane::DefaultFocusNode() { return NodeOf(Caption(ChartSettings[0])); }

@@ -68,7 +68,6 @@ private:
   std::shared_mutex FHostLock; // calls share it; Detach takes it alone
   TChartPaneHost* FHost;
   TDeverirHandle FSeriesSection = 0;
-  std::map<TDeverirHandle, size_t> FRows;    // node to its row of the table
   std::map<TDeverirHandle, QString> FSeries; // colour picker to the name it colours
   QStringList FSeriesNames;
 };

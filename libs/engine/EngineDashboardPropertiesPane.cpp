@@ -344,12 +344,7 @@ void TDashboardPropertiesPane::Changed(TDeverirHandle node)
   const std::shared_lock hostLock(FHostLock);
   if (!FHost)
     return;
-  std::optional<size_t> row;
-  {
-    const std::lock_guard lock(FLock);
-    if (const auto it = FRows.find(node); it != FRows.end())
-      row = it->second;
-  }
+  const std::optional<size_t> row = RowOf(node);
   const std::optional<TDashboardPaneState> state = FHost->DashboardPaneState(FDashboard);
   if (!state || !row)
     return;
@@ -362,19 +357,9 @@ void TDashboardPropertiesPane::Changed(TDeverirHandle node)
 
 std::vector<std::pair<QString, int64_t>> TDashboardPropertiesPane::Choices(TDeverirHandle node)
 {
-  std::optional<size_t> row;
-  {
-    const std::lock_guard lock(FLock);
-    if (const auto it = FRows.find(node); it != FRows.end())
-      row = it->second;
-  }
-  std::vector<std::pair<QString, int64_t>> choices;
-  if (!row)
-    return choices;
-  const QStringList texts = DashboardChoicesOf(DashboardSettings[*row]);
-  for (qsizetype i = 0; i < texts.size(); ++i)
-    choices.emplace_back(LocaliseText(texts.at(i)), int64_t(i));
-  return choices;
+  const std::optional<size_t> row = RowOf(node);
+  return row ? LocalisedChoices(DashboardChoicesOf(DashboardSettings[*row]))
+             : std::vector<std::pair<QString, int64_t>>{};
 }
 
 TDeverirHandle TDashboardPropertiesPane::DefaultFocusNode() { return NodeOf(DashboardCaption(DashboardSettings[0])); }

@@ -73,7 +73,6 @@ private:
   // The item the item's section shows (nil: none) and whether it shows a text item's settings.
   TDeverirHandle FItem = 0;
   bool FItemIsText = false;
-  std::map<TDeverirHandle, size_t> FRows; // node to its row of the table
 };
 
 } // namespace Engine

@@ -128,4 +128,20 @@ void TSettingsPane::PutBack(TDeverirHandle node, const TValueMap& values)
     Notice("CMControlRefresh", node);
 }
 
+std::optional<size_t> TSettingsPane::RowOf(TDeverirHandle node)
+{
+  const std::lock_guard lock(FLock);
+  if (const auto it = FRows.find(node); it != FRows.end())
+    return it->second;
+  return std::nullopt;
+}
+
+std::vector<std::pair<QString, int64_t>> TSettingsPane::LocalisedChoices(const QStringList& texts)
+{
+  std::vector<std::pair<QString, int64_t>> choices;
+  for (qsizetype i = 0; i < texts.size(); ++i)
+    choices.emplace_back(LocaliseText(texts.at(i)), int64_t(i));
+  return choices;
+}
+
 } // namespace Engine

@@ -8,9 +8,13 @@
 
 #include <QColor>
 #include <QString>
+#include <QStringList>
 
+#include <map>
 #include <mutex>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace Engine {
 
@@ -58,9 +62,14 @@ protected:
   // After a refused edit: the node shows values again (the setting as it stands) and is no
   // longer marked modified, and the program refreshes it.
   void PutBack(TDeverirHandle node, const TValueMap& values);
+  // The row of the pane's table a setting's node shows; none for other nodes. Takes FLock.
+  std::optional<size_t> RowOf(TDeverirHandle node);
+  // A fixed list of choice texts, localised and valued from 0.
+  static std::vector<std::pair<QString, int64_t>> LocalisedChoices(const QStringList& texts);
 
   const TDeverirHandle FContext;
-  std::mutex FLock; // the panes' maps and the message
+  std::mutex FLock;                       // the panes' maps and the message
+  std::map<TDeverirHandle, size_t> FRows; // node to its row of the pane's table
 
 private:
   TDeverirHandle FRoot = 0;
