@@ -307,6 +307,7 @@ TChartsWorkspaceService::~TChartsWorkspaceService()
   ForgetUIResponses(this);
   for (const auto& [object, root] : FRelationTrees)
     FreeRelationTree(root);
+  ReleaseServerObjects();
 }
 
 void TChartsWorkspaceService::WatchFile(const QString& path)
