@@ -341,8 +341,10 @@ void TChartsAddDataSourceConnectionForm::FillUsedServersTree()
   std::vector<TCMServer*> servers;
   const int32_t sources = CCDeverir->chartsWorkspaceFormObtainNumberOfDataSources(FWorkspaceDesignFormHandle, false);
   for (int32_t index = 0; index < sources; ++index) {
-    const TDeverirHandle source = CCDeverir->chartsWorkspaceFormObtainDataSource(FWorkspaceDesignFormHandle, index, false);
-    const uint32_t count = CCDeverir->chartsWorkspaceFormObtainNumberOfSourceServers(FWorkspaceDesignFormHandle, source);
+    const TDeverirHandle source =
+      CCDeverir->chartsWorkspaceFormObtainDataSource(FWorkspaceDesignFormHandle, index, false);
+    const uint32_t count =
+      CCDeverir->chartsWorkspaceFormObtainNumberOfSourceServers(FWorkspaceDesignFormHandle, source);
     for (uint32_t at = 0; at < count; ++at) {
       const TDeverirHandle handle =
         CCDeverir->chartsWorkspaceFormObtainSourceServer(FWorkspaceDesignFormHandle, source, int32_t(at));
@@ -526,7 +528,8 @@ void TChartsAddDataSourceConnectionForm::PrepareConnectionForm()
           return;
         }
         plImportServer->layout()->addWidget(FConnectionForm);
-        connect(FConnectionForm, &TConnectionEditor::Saved, this, &TChartsAddDataSourceConnectionForm::FinishImportServer);
+        connect(FConnectionForm, &TConnectionEditor::Saved, this,
+                &TChartsAddDataSourceConnectionForm::FinishImportServer);
         connect(FConnectionForm, &TConnectionEditor::Cancelled, this,
                 &TChartsAddDataSourceConnectionForm::ConnectionFormCancelled);
         connect(FConnectionForm, &TConnectionEditor::BackRequested, this, [this] { ShowServersPage(false); });
@@ -639,7 +642,7 @@ void TChartsAddDataSourceConnectionForm::FinishWithResult(bool succeeded)
     FocusDataSourceName();
     return;
   }
-  FFinished = true;
+  CloseConnectionForm();
   accept();
 }
 
@@ -711,16 +714,15 @@ void TChartsAddDataSourceConnectionForm::UpdateObjectInformation()
   }
   const TCCConnType type = server->GetConnType();
   const bool sqlite = type == ccSQLITE;
-  const QStringList values = {
-    GetServiceProviderDisplayName(type, server->FServiceProvider_Cache, QString()),
-    server->DisplayName(),
-    server->FServerVersionStr_Cache,
-    sqlite ? QString() : server->FHostname_Cache,
-    sqlite || server->FPort_Cache == 0 ? QString() : QString::number(server->FPort_Cache),
-    sqlite ? QString() : server->FUsername_Cache,
-    QString(),
-    server->FUseSSH_Cache ? server->FSSHHost_Cache : QString(),
-    server->FUseHTTP_Cache ? server->FHTTPURL_Cache : QString()};
+  const QStringList values = {GetServiceProviderDisplayName(type, server->FServiceProvider_Cache, QString()),
+                              server->DisplayName(),
+                              server->FServerVersionStr_Cache,
+                              sqlite ? QString() : server->FHostname_Cache,
+                              sqlite || server->FPort_Cache == 0 ? QString() : QString::number(server->FPort_Cache),
+                              sqlite ? QString() : server->FUsername_Cache,
+                              QString(),
+                              server->FUseSSH_Cache ? server->FSSHHost_Cache : QString(),
+                              server->FUseHTTP_Cache ? server->FHTTPURL_Cache : QString()};
   for (size_t row = 0; row < FInfoRows.size(); ++row)
     FInfoRows[row]->Value->setText(DashesIfEmpty(values.value(int(row))));
 }

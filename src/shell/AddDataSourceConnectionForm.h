@@ -134,7 +134,6 @@ private:
   TCCConnType FPreparedConnType = ccUnknown;
   int32_t FPreparedServiceProvider = -1;
   int FBusy = 0;
-  bool FFinished = false;
 
   QWidget* plTop;
   QLabel* laDataSourceName;

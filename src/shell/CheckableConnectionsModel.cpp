@@ -13,8 +13,7 @@ constexpr int LocalProjectImageIndex = 128;
 
 TCheckableConnectionsModel::TCheckableConnectionsModel(bool checkable, QObject* parent)
     : QIdentityProxyModel(parent), FCheckable(checkable)
-{
-}
+{}
 
 void TCheckableConnectionsModel::SetLocked(const std::set<TDeverirHandle>& handles)
 {

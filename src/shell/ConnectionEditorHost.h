@@ -17,6 +17,8 @@ struct TConnectionEditorSetup {
   int32_t ServiceProvider = 0;
   // The connection to edit (a prepared one the wizard made), nil for a new connection.
   TDeverirHandle Object = 0;
+  // The editor starts from a copy of Object, saved as a new connection.
+  bool IsDuplicate = false;
   // The project a new connection is saved into, and its group (nil: none).
   TDeverirHandle Parent = 0;
   TDeverirHandle VirtualGroup = 0;
