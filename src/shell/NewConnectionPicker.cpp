@@ -241,6 +241,7 @@ TConnectionButton* TConnectionDialogForm::CreateConnectionButton(TCCConnType typ
       SelectButton(button);
   });
   connect(button, &TConnectionButton::DoubleClicked, this, &TConnectionDialogForm::GoNext);
+  button->installEventFilter(this);
   button->SetupControls();
   return button;
 }
@@ -654,25 +655,37 @@ void TConnectionDialogForm::MoveSelection(int rowStep, int columnStep)
   }
 }
 
+bool TConnectionDialogForm::eventFilter(QObject* watched, QEvent* event)
+{
+  // The dialog sees the keys of its tiles first, before the scroll box takes the arrows.
+  if (event->type() == QEvent::KeyPress && qobject_cast<TConnectionButton*>(watched) &&
+      HandleKey(static_cast<QKeyEvent*>(event)))
+    return true;
+  return TBaseForm::eventFilter(watched, event);
+}
+
 void TConnectionDialogForm::keyPressEvent(QKeyEvent* event)
+{
+  if (!HandleKey(event))
+    TBaseForm::keyPressEvent(event);
+}
+
+bool TConnectionDialogForm::HandleKey(QKeyEvent* event)
 {
   if (event->matches(QKeySequence::Find)) {
     beSearch->setFocus();
-    return;
+    return true;
   }
   const bool onTile = qobject_cast<TConnectionButton*>(focusWidget()) != nullptr;
   if (onTile) {
-    switch (event->key()) {
-    case Qt::Key_Left:
-      return MoveSelection(0, -1);
-    case Qt::Key_Right:
-      return MoveSelection(0, 1);
-    case Qt::Key_Up:
-      return MoveSelection(-1, 0);
-    case Qt::Key_Down:
-      return MoveSelection(1, 0);
-    default:
-      break;
+    const std::pair<int, int> step = event->key() == Qt::Key_Left    ? std::pair(0, -1)
+                                     : event->key() == Qt::Key_Right ? std::pair(0, 1)
+                                     : event->key() == Qt::Key_Up    ? std::pair(-1, 0)
+                                     : event->key() == Qt::Key_Down  ? std::pair(1, 0)
+                                                                     : std::pair(0, 0);
+    if (step != std::pair(0, 0)) {
+      MoveSelection(step.first, step.second);
+      return true;
     }
   }
   // Typing on the tiles searches.
@@ -681,21 +694,21 @@ void TConnectionDialogForm::keyPressEvent(QKeyEvent* event)
     if (event->key() == Qt::Key_Backspace) {
       beSearch->setFocus();
       beSearch->setText(beSearch->text().chopped(std::min<qsizetype>(1, beSearch->text().size())));
-      return;
+      return true;
     }
     if (text.size() == 1 && text.at(0).unicode() > 31 && !QStringView(u" *+-/").contains(text.at(0))) {
       beSearch->setFocus();
       beSearch->setText(beSearch->text() + text);
       beSearch->end(false);
-      return;
+      return true;
     }
   }
   if (event->key() == Qt::Key_Escape && beSearch->hasFocus() && !beSearch->text().isEmpty()) {
     beSearch->clear();
     Search(QString());
-    return;
+    return true;
   }
-  TBaseForm::keyPressEvent(event);
+  return false;
 }
 
 void TConnectionDialogForm::ShowIconView()

@@ -81,6 +81,7 @@ public:
   void ApplyTheme() override;
 
 protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void showEvent(QShowEvent* event) override;
@@ -106,6 +107,8 @@ private:
   TConnectionButton* FindButton(TCCConnType type, int32_t provider) const;
   bool IsButtonShown(const TConnectionButton* button) const;
   void MoveSelection(int rowStep, int columnStep);
+  // The picker's own keys: arrows on the tiles, Ctrl+F, typing that searches; true when used.
+  bool HandleKey(QKeyEvent* event);
   void OpenConnectionForm(TCCConnType type, int32_t provider);
   void ConnectionFormAfterOK();
   void BuildTitleCaption();

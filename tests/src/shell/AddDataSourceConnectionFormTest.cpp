@@ -17,6 +17,7 @@
 
 #include "libs/engine/SavedConnections.h"
 #include "support/FacadeContext.h"
+#include "support/FakeConnectionEditor.h"
 #include "support/QtPrinters.h"
 #include "support/SampleWorkspace.h"
 
@@ -41,48 +42,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int WaitMs = 20000;
-
-// Stands in for the connection dialog: Save writes what a user would have typed into the
-// connection it edits and reports the save.
-class TFakeConnectionEditor : public TConnectionEditor {
-public:
-  TFakeConnectionEditor(QWidget* parent, const TConnectionEditorSetup& setup) : TConnectionEditor(parent), Setup(setup)
-  {}
-  TCCConnType ConnType() const override { return Setup.ConnType; }
-  int32_t ServiceProvider() const override { return Setup.ServiceProvider; }
-  void UpdateServiceProvider(int32_t provider) override { Setup.ServiceProvider = provider; }
-  TDeverirHandle ServerHandle() const override { return Setup.Object; }
-  TDeverirHandle DirtyServerHandle() const override { return Setup.Object; }
-  void Reprepare() override {}
-  void Cancel() override { emit Cancelled(); }
-
-  void Save(const QString& name, const QString& host, uint32_t port)
-  {
-    Engine::TObjectWriter(Setup.Object).Set(Engine::ServerProp::Name, name);
-    const auto held = Engine::ReadObjectProperty(Setup.Object, Engine::ServerProp::ActiveSettings);
-    Engine::TObjectWriter settings(std::get<Engine::THandleRef>(*held).Handle);
-    const auto number = [](int key) { return Engine::SettingsProperty(Engine::TServerKind::PostgreSql, key); };
-    settings.Set(number(Engine::SettingsKey::Hostname), host);
-    settings.Set(number(Engine::SettingsKey::Port), port);
-    settings.Set(number(Engine::SettingsKey::Username), u"analyst"_s);
-    if (Setup.CanSave && Setup.CanSave(Setup.Object))
-      emit Saved();
-  }
-
-  TConnectionEditorSetup Setup;
-};
-
-class TFakeEditorFactory : public TConnectionEditorFactory {
-public:
-  TConnectionEditor* CreateEditor(QWidget* parent, const TConnectionEditorSetup& setup) override
-  {
-    Last = new TFakeConnectionEditor(parent, setup);
-    ++Made;
-    return Last;
-  }
-  QPointer<TFakeConnectionEditor> Last;
-  int Made = 0;
-};
 
 class AddDataSourceConnectionFormTest : public testing::Test {
 protected:
