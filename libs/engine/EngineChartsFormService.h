@@ -286,6 +286,8 @@ public:
   TDeverirHandle PrepareImportServer(int32_t connType, int32_t serviceProvider);
   void CancelImportServer(TDeverirHandle server);
   bool IsImportServer(TDeverirHandle server);
+  // Copies the settings of a saved connection of the same kind into a prepared server.
+  bool ReprepareImportServer(TDeverirHandle reference, TDeverirHandle server);
   // A new data source named name over the servers, the first its main connection; nil when
   // refused. Recorded for undo like any added object.
   TDeverirHandle AddDataSourceWithServers(const QString& name, const TObjectList& servers);

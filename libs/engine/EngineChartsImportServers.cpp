@@ -4,6 +4,7 @@
 // about gets a connection object of its own, made on the first ask and kept for the service's life.
 #include "EngineCallbacks.h"
 #include "EngineChartsFormService.h"
+#include "EngineConnectionStore.h"
 #include "EngineContext.h"
 #include "EngineServerConnections.h"
 #include "EngineServers.h"
@@ -148,6 +149,15 @@ bool TChartsWorkspaceService::IsImportServer(TDeverirHandle server)
 {
   const std::lock_guard lock(FChartsLock);
   return server && std::find(FImportServers.begin(), FImportServers.end(), server) != FImportServers.end();
+}
+
+bool TChartsWorkspaceService::ReprepareImportServer(TDeverirHandle reference, TDeverirHandle server)
+{
+  if (!IsImportServer(server) || !IsServerType(ObjectTypeOf(reference)) ||
+      ObjectTypeOf(reference) != ObjectTypeOf(server))
+    return false;
+  FillConnectionFromJson(server, ConnectionToJson(reference));
+  return true;
 }
 
 void TChartsWorkspaceService::CancelImportServer(TDeverirHandle server)
@@ -378,6 +388,13 @@ void ChartsWorkspaceFormPrepareImportServer(TDeverirHandle context, TDeverirHand
   const TDeverirHandle server = service ? service->PrepareImportServer(connType, serviceProvider) : 0;
   if (hOutServer)
     *hOutServer = server;
+}
+
+void ChartsWorkspaceFormReprepareImportServer(TDeverirHandle context, TDeverirHandle hCMFormService,
+                                              TDeverirHandle hRefServer, TDeverirHandle hImportServer)
+{
+  if (const auto service = ImportService(context, hCMFormService))
+    service->ReprepareImportServer(hRefServer, hImportServer);
 }
 
 uint8_t ChartsWorkspaceFormValidateAndAssignImportServerUUID(TDeverirHandle context, TDeverirHandle hCMFormService,

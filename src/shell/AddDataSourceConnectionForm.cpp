@@ -2,6 +2,7 @@
 
 #include "shell/CheckableConnectionsModel.h"
 #include "shell/ConnectionEditorHost.h"
+#include "shell/ListConnectionsForm.h"
 
 #include "core/DeverirThreadCenter.h"
 #include "core/DeverirTheme.h"
@@ -515,7 +516,7 @@ void TChartsAddDataSourceConnectionForm::PrepareConnectionForm()
         setup.ServiceProvider = provider;
         setup.Object = *server;
         setup.ShowBack = true;
-        setup.ShowLoadSettings = false;
+        setup.ShowLoadSettings = OffersLoadSettings(type);
         const TDeverirHandle formService = FWorkspaceDesignFormHandle;
         const TDeverirHandle source = FDataSourceHandle;
         setup.CanSave = [formService, source](TDeverirHandle saved) {
@@ -533,6 +534,8 @@ void TChartsAddDataSourceConnectionForm::PrepareConnectionForm()
         connect(FConnectionForm, &TConnectionEditor::Cancelled, this,
                 &TChartsAddDataSourceConnectionForm::ConnectionFormCancelled);
         connect(FConnectionForm, &TConnectionEditor::BackRequested, this, [this] { ShowServersPage(false); });
+        connect(FConnectionForm, &TConnectionEditor::LoadSettingsRequested, this,
+                &TChartsAddDataSourceConnectionForm::ImportFromDeverir);
         ShowServersPage(plMain->currentWidget() == plServers);
       });
   }
@@ -663,6 +666,34 @@ void TChartsAddDataSourceConnectionForm::FinishImportServer()
       if (added)
         FImportServerHandle = 0; // the workspace holds it now
       FinishWithResult(added);
+    });
+}
+
+void TChartsAddDataSourceConnectionForm::ImportFromDeverir()
+{
+  if (!FConnectionForm)
+    return;
+  TChartsListConnectionsForm picker(this);
+  picker.PrepareShow(FLinkProject, FConnectionForm->ConnType(), FConnectionForm->ServiceProvider());
+  if (picker.exec() != QDialog::Accepted)
+    return;
+  LoadSettingsFrom(picker.ObtainSelectedConnection());
+}
+
+void TChartsAddDataSourceConnectionForm::LoadSettingsFrom(TDeverirHandle reference)
+{
+  if (!reference || !FConnectionForm)
+    return;
+  const TDeverirHandle service = FWorkspaceDesignFormHandle;
+  const TDeverirHandle dirty = FConnectionForm->DirtyServerHandle();
+  RunWorker(
+    [service, reference, dirty] {
+      CCDeverir->chartsWorkspaceFormReprepareImportServer(service, reference, dirty);
+      return true;
+    },
+    [this](bool) {
+      if (FConnectionForm)
+        FConnectionForm->Reprepare();
     });
 }
 

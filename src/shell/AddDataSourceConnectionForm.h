@@ -84,6 +84,8 @@ public:
   bool SelectServerType(TCCConnType type, int32_t provider);
   void Next();
   void OK();
+  // Loads the settings of a saved connection into the connection the embedded dialog makes.
+  void LoadSettingsFrom(TDeverirHandle reference);
 
 protected:
   void closeEvent(QCloseEvent* event) override;
@@ -110,6 +112,8 @@ private:
   void CloseConnectionForm();
   void FinishImportServer();
   void ConnectionFormCancelled();
+  // Lets the user pick a saved connection of the kind whose settings the dialog then shows.
+  void ImportFromDeverir();
   QList<TDeverirHandle> ObtainCheckedServers(bool leaveOutOld) const;
   void AddDataSourceWithLinkServer();
   void AddLinkServerToDataSource();

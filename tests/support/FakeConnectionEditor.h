@@ -30,7 +30,7 @@ public:
   }
   TDeverirHandle ServerHandle() const override { return SavedServer; }
   TDeverirHandle DirtyServerHandle() const override { return Setup.Object; }
-  void Reprepare() override {}
+  void Reprepare() override { ++Reprepares; }
   void Cancel() override { emit Cancelled(); }
 
   // Reports a save of server: the connection it edits, or a new one the test made.
@@ -56,6 +56,7 @@ public:
   TConnectionEditorSetup Setup;
   TDeverirHandle SavedServer = 0;
   int ProviderUpdates = 0;
+  int Reprepares = 0;
 };
 
 class TFakeEditorFactory : public TConnectionEditorFactory {

@@ -227,6 +227,24 @@ TEST_F(EngineChartsImportServers, OnlyTheKindsAWorkspaceHoldsArePreparedAndACanc
     ASSERT_EQ(ImportErrors.size(), 1u);
     EXPECT_TRUE(ImportErrors.front().contains(u"not available"_s));
   }
+  // Another saved connection's settings load into a prepared server of its kind only.
+  TDeverirHandle prepared = 0;
+  ChartsWorkspaceFormPrepareImportServer(FContext, FHandle, ConnTypeSqlite, 0, &prepared);
+  RegisterServerTypes();
+  const TDeverirHandle saved = CreateObject(TObjectType(ServerTypeOf(TServerKind::Sqlite)), 0);
+  TObjectWriter(saved).Set(ServerProp::Name, u"Archive"_s);
+  WriteSettings(saved, TServerKind::Sqlite, {{SettingsKey::DatabaseFile, u"/tmp/archive.sqlite"_s}});
+  const TDeverirHandle other = PreparedPostgres(u"Warehouse"_s);
+  ChartsWorkspaceFormReprepareImportServer(FContext, FHandle, saved, other);
+  EXPECT_EQ(ObjectNameOf(other), u"Warehouse"_s) << "another kind's settings are refused";
+  ChartsWorkspaceFormReprepareImportServer(FContext, FHandle, saved, prepared);
+  EXPECT_EQ(ObjectNameOf(prepared), u"Archive"_s);
+  TConnectionSettings settings;
+  QString error;
+  ASSERT_TRUE(ServerConnectionSettings(prepared, QString(), settings, error)) << error.toStdString();
+  EXPECT_EQ(settings.DatabasePath, u"/tmp/archive.sqlite"_s);
+  DestroyObject(saved);
+
   // A stale or unknown handle is refused without harm.
   EXPECT_EQ(ChartsWorkspaceFormObtainNumberOfSourceServers(FContext, FHandle, 999999), 0u);
   ChartsWorkspaceFormCancelImportServer(FContext, FHandle, 999999);

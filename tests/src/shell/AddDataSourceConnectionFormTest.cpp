@@ -163,6 +163,17 @@ TEST_F(AddDataSourceConnectionFormTest, SavedConnectionsOfTheKindAreLinkedAndNot
   EXPECT_NE(form.result(), QDialog::Accepted);
   EXPECT_EQ(DataSourceCount(), before);
 
+  // The new connection may start from the saved one's settings.
+  form.rbNewServer->click();
+  EXPECT_TRUE(form.plImportServer->isVisibleTo(&form));
+  ASSERT_TRUE(FEditors.Last);
+  EXPECT_TRUE(FEditors.Last->Setup.ShowLoadSettings);
+  form.LoadSettingsFrom(warehouse);
+  ASSERT_TRUE(WaitIdle());
+  EXPECT_EQ(FEditors.Last->Reprepares, 1);
+  EXPECT_EQ(Engine::ObjectNameOf(FEditors.Last->Setup.Object), u"warehouse"_s);
+
+  form.rbLinkServer->click();
   form.LinkServersModel()->SetChecked(warehouse, true);
   form.OK();
   ASSERT_TRUE(WaitIdle());
