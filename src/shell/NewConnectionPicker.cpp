@@ -211,7 +211,7 @@ void TConnectionDialogForm::SetLocalization()
 
 void TConnectionDialogForm::PrepareShow()
 {
-  if (auto* project = dynamic_cast<TCMProject*>(ObtainCMBase(FCMProject, true)); project && project->IsCloud())
+  if (auto* project = dynamic_cast<TCMProject*>(ObtainCMBase(FCMProject, true)); project && project->FProjectType_Cache == ProjectTypeCloud)
     FConnUseCase = AppFeatureConnUseCaseNewDeverirConnectionInCloud;
   BuildTitleCaption();
   BuildBasicButtons();

@@ -20,6 +20,7 @@
 
 #include <vector>
 
+class QFrame;
 class QLabel;
 class QLineEdit;
 class QMenu;

@@ -19,7 +19,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-void MakeDatabase(const QString& path, const QString& table, int rows)
+void MakeAttachableDatabase(const QString& path, const QString& table, int rows)
 {
   const QString name = u"attach-setup-"_s + path;
   {
@@ -42,8 +42,8 @@ TEST(EngineAttachDatabase, AFileIsAttachedUnderAQuotedNameWithItsPathBound)
   const QString otherFolder = folder.filePath(u"it's; here"_s);
   ASSERT_TRUE(QDir().mkpath(otherFolder));
   const QString otherFile = otherFolder + u"/sales.db"_s;
-  MakeDatabase(mainFile, u"t"_s, 1);
-  MakeDatabase(otherFile, u"orders"_s, 3);
+  MakeAttachableDatabase(mainFile, u"t"_s, 1);
+  MakeAttachableDatabase(otherFile, u"orders"_s, 3);
   SavedConnections connections;
   const TDeverirHandle server = connections.Add(Engine::TServerKind::Sqlite, u"local"_s, {.Database = mainFile});
   TShownErrors shown;

@@ -29,6 +29,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStackedWidget>
 #include <QTest>
 #include <QTreeView>
 #include <QTreeWidget>
@@ -129,7 +130,7 @@ TEST_F(AddDataSourceConnectionFormTest, ANewPostgreSqlConnectionBecomesANewDataS
   EXPECT_EQ(FEditors.Last->Setup.ConnType, ccPGSQL);
   EXPECT_NE(FEditors.Last->Setup.Object, 0u);
   EXPECT_TRUE(FEditors.Last->Setup.ShowBack);
-  EXPECT_TRUE(form.windowTitle().endsWith(u"(PostgreSQL)"_s)) << form.windowTitle();
+  EXPECT_TRUE(form.windowTitle().endsWith(u"(PostgreSQL)"_s)) << form.windowTitle().toStdString();
 
   FEditors.Last->Save(u"warehouse"_s, u"127.0.0.1"_s, 5432);
   ASSERT_TRUE(WaitIdle());

@@ -29,7 +29,7 @@
 
 namespace {
 
-const QString RecentsKey = ProductKey + u"\\Connection\\Recents"_s;
+const QString PickerRecentsKey = ProductKey + u"\\Connection\\Recents"_s;
 
 struct TChoice {
   TCCConnType Type;
@@ -40,17 +40,17 @@ struct TChoice {
 void WriteRecent(int entry, const QString& type, const QString& provider)
 {
   TDeverirRegistry registry;
-  ASSERT_TRUE(registry.OpenKey(RecentsKey + u"\\"_s + QString::number(entry), true));
+  ASSERT_TRUE(registry.OpenKey(PickerRecentsKey + u"\\"_s + QString::number(entry), true));
   registry.WriteString(u"ConnectionType"_s, type);
   registry.WriteString(u"ServiceProvider"_s, provider);
 }
 
-std::vector<TChoice> StoredRecents()
+std::vector<TChoice> StoredConnectionRecents()
 {
   std::vector<TChoice> stored;
   for (int entry = 0; entry < 10; ++entry) {
     TDeverirRegistry registry;
-    if (!registry.OpenKeyReadOnly(RecentsKey + u"\\"_s + QString::number(entry)))
+    if (!registry.OpenKeyReadOnly(PickerRecentsKey + u"\\"_s + QString::number(entry)))
       continue;
     const TCCConnType type = KeyToConnType(registry.ReadString(u"ConnectionType"_s).value_or(QString()));
     stored.push_back({type, KeyToServiceProvider(type, registry.ReadString(u"ServiceProvider"_s).value_or(QString()))});
@@ -58,7 +58,7 @@ std::vector<TChoice> StoredRecents()
   return stored;
 }
 
-std::vector<TChoice> ChoicesOf(const std::vector<TConnectionButton*>& buttons, bool shownOnly = false)
+std::vector<TChoice> TileChoices(const std::vector<TConnectionButton*>& buttons, bool shownOnly = false)
 {
   std::vector<TChoice> choices;
   for (const TConnectionButton* button : buttons)
@@ -146,7 +146,7 @@ TEST_F(NewConnectionPickerTest, RecentsLoadUpToSixAndASaveKeepsFiveNewestFirstWi
   WriteRecent(5, u"ctPGSQL"_s, u"spRDS"_s);
   TConnectionDialogForm& picker = Open();
   const std::vector<TChoice> loaded = {{ccPGSQL, 0}, {ccMYSQL, 1}, {ccSQLITE, 0}, {ccMYSQL, 0}, {ccPGSQL, 1}};
-  EXPECT_EQ(ChoicesOf(picker.RecentButtons()), loaded);
+  EXPECT_EQ(TileChoices(picker.RecentButtons()), loaded);
   // The newest recent heads the grid and is chosen.
   EXPECT_EQ(picker.SelectedButton(), picker.RecentButtons().front());
 
@@ -155,17 +155,17 @@ TEST_F(NewConnectionPickerTest, RecentsLoadUpToSixAndASaveKeepsFiveNewestFirstWi
   EXPECT_EQ(picker.result(), QDialog::Accepted);
   EXPECT_EQ(picker.NewServerHandle(), 4242u);
   const std::vector<TChoice> saved = {{ccMYSQL, 0}, {ccPGSQL, 0}, {ccMYSQL, 1}, {ccSQLITE, 0}, {ccPGSQL, 1}};
-  EXPECT_EQ(StoredRecents(), saved);
+  EXPECT_EQ(StoredConnectionRecents(), saved);
 
   // A new choice pushes the oldest out: five stay.
   Open();
   ChooseAndSave(ccMARIADB, 0);
   const std::vector<TChoice> pushed = {{ccMARIADB, 0}, {ccMYSQL, 0}, {ccPGSQL, 0}, {ccMYSQL, 1}, {ccSQLITE, 0}};
-  EXPECT_EQ(StoredRecents(), pushed);
+  EXPECT_EQ(StoredConnectionRecents(), pushed);
 
   Open().ClearRecents();
   EXPECT_TRUE(FPicker->RecentButtons().empty());
-  EXPECT_TRUE(StoredRecents().empty());
+  EXPECT_TRUE(StoredConnectionRecents().empty());
   EXPECT_EQ(FPicker->SelectedButton(), FPicker->BasicButtons().front());
 }
 
