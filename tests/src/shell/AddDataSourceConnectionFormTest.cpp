@@ -182,7 +182,8 @@ TEST_F(AddDataSourceConnectionFormTest, SavedConnectionsOfTheKindAreLinkedAndNot
   ASSERT_EQ(DataSourceCount(), before + 1);
   EXPECT_EQ(SourceServerName(LastDataSource(), 0), u"warehouse"_s);
   // The connection prepared for the dialog went with the wizard.
-  EXPECT_EQ(Engine::ObjectTypeOf(FEditors.Last ? FEditors.Last->Setup.Object : 0), 0);
+  ASSERT_FALSE(FEditors.Setups.empty());
+  EXPECT_EQ(Engine::ObjectTypeOf(FEditors.Setups.back().Object), 0);
 }
 
 TEST_F(AddDataSourceConnectionFormTest, ADataSourceShowsItsOwnConnectionsLockedAndAddsOnlyNewOnes)

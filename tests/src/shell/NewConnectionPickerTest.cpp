@@ -256,13 +256,13 @@ TEST_F(NewConnectionPickerTest, TheEmbeddedDialogIsKeptForAnotherProviderAndRepl
   EXPECT_EQ(FEditors.Last->ConnType(), ccMYSQL);
   EXPECT_EQ(FEditors.Last->ServiceProvider(), 14);
 
-  // Back from a choice the filters hide clears the filters and shows its tile again.
-  FEditors.Last->BackRequested();
+  // Back to a choice that the filters hide meanwhile clears the filters and shows its tile again.
   picker.Search(u"postgres"_s);
   ASSERT_TRUE(Tile(ccMYSQL, 14)->isHidden());
-  picker.GoNext();
   FEditors.Last->BackRequested();
-  EXPECT_FALSE(picker.SelectedButton() && picker.SelectedButton()->isHidden());
+  EXPECT_EQ(picker.SelectedButton(), Tile(ccMYSQL, 14));
+  EXPECT_FALSE(Tile(ccMYSQL, 14)->isHidden());
+  EXPECT_EQ(picker.beSearch->text(), QString());
 }
 
 TEST_F(NewConnectionPickerTest, TypingOnTheTilesSearchesAndArrowsMoveTheChoice)
