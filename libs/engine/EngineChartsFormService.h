@@ -399,12 +399,17 @@ private:
   int32_t FPendingActions = 0;
   TCCChartsAskPasswordCallback FAskPassword = nullptr;
   std::map<QString, QString> FPasswords;
-  std::vector<TDeverirHandle> FImportServers;            // prepared, not yet added
-  std::map<QString, TDeverirHandle> FConnectionServers;   // a workspace connection's object
+  std::vector<TDeverirHandle> FImportServers;           // prepared, not yet added
+  std::map<QString, TDeverirHandle> FConnectionServers; // a workspace connection's object
   // The workspace connection for a server's settings, named after the server (a taken name with
   // other settings gets a number); its name, or empty with the reason in error. FChartsLock held.
   QString TakeConnection(TDeverirHandle server, QString& error);
   TDeverirHandle ConnectionServer(const QString& name);
+  // Takes the servers' connections into the data source: the first empty place is its main
+  // connection, the others are further ones; prepared gets the prepared servers among them.
+  // FChartsLock held.
+  bool LinkServers(TDataSource& source, const TObjectList& servers, std::vector<TDeverirHandle>& prepared,
+                   QString& error);
   void ReleaseServerObjects();
   std::map<TDeverirHandle, TDeverirHandle> FPreviewDatasets;        // data source to dataset shown
   std::map<TDeverirHandle, TChartData> FChartData;                  // chart to its data computed last

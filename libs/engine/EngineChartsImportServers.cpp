@@ -5,11 +5,8 @@
 #include "EngineCallbacks.h"
 #include "EngineChartsFormService.h"
 #include "EngineConnectionStore.h"
-#include "EngineContext.h"
 #include "EngineServerConnections.h"
 #include "EngineServers.h"
-#include "EngineTexts.h"
-#include "cc_engine.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -198,6 +195,24 @@ QString TChartsWorkspaceService::TakeConnection(TDeverirHandle server, QString& 
   return connection->Name;
 }
 
+bool TChartsWorkspaceService::LinkServers(TDataSource& source, const TObjectList& servers,
+                                          std::vector<TDeverirHandle>& prepared, QString& error)
+{
+  for (const TDeverirHandle server : servers) {
+    const QString connection = TakeConnection(server, error);
+    if (connection.isEmpty())
+      return false;
+    if (source.Connection.isEmpty())
+      source.Connection = connection;
+    else if (connection != source.Connection && std::find(source.MoreConnections.begin(), source.MoreConnections.end(),
+                                                          connection) == source.MoreConnections.end())
+      source.MoreConnections.push_back(connection);
+    if (std::find(FImportServers.begin(), FImportServers.end(), server) != FImportServers.end())
+      prepared.push_back(server);
+  }
+  return true;
+}
+
 TDeverirHandle TChartsWorkspaceService::AddDataSourceWithServers(const QString& name, const TObjectList& servers)
 {
   TPosts posts;
@@ -213,22 +228,7 @@ TDeverirHandle TChartsWorkspaceService::AddDataSourceWithServers(const QString& 
     TDataSource source;
     source.Name = name;
     source.CreateTime = source.ModifyTime = QDateTime::currentSecsSinceEpoch();
-    for (const TDeverirHandle server : servers) {
-      if (!error.isEmpty())
-        break;
-      const QString connection = TakeConnection(server, error);
-      if (connection.isEmpty())
-        break;
-      if (source.Connection.isEmpty())
-        source.Connection = connection;
-      else if (connection != source.Connection &&
-               std::find(source.MoreConnections.begin(), source.MoreConnections.end(), connection) ==
-                 source.MoreConnections.end())
-        source.MoreConnections.push_back(connection);
-      if (std::find(FImportServers.begin(), FImportServers.end(), server) != FImportServers.end())
-        added.push_back(server);
-    }
-    if (error.isEmpty())
+    if (error.isEmpty() && LinkServers(source, servers, added, error))
       object = AddTop(source, posts);
     if (object)
       std::erase_if(FImportServers, [&](TDeverirHandle server) {
@@ -256,20 +256,7 @@ bool TChartsWorkspaceService::AddServersToDataSource(TDeverirHandle source, cons
     if (!held)
       return false;
     TDataSource changed = *held;
-    for (const TDeverirHandle server : servers) {
-      const QString connection = TakeConnection(server, error);
-      if (connection.isEmpty())
-        break;
-      if (changed.Connection.isEmpty())
-        changed.Connection = connection;
-      else if (connection != changed.Connection &&
-               std::find(changed.MoreConnections.begin(), changed.MoreConnections.end(), connection) ==
-                 changed.MoreConnections.end())
-        changed.MoreConnections.push_back(connection);
-      if (std::find(FImportServers.begin(), FImportServers.end(), server) != FImportServers.end())
-        added.push_back(server);
-    }
-    if (error.isEmpty()) {
+    if (LinkServers(changed, servers, added, error)) {
       *held = changed;
       std::erase_if(FImportServers, [&](TDeverirHandle server) {
         return std::find(added.begin(), added.end(), server) != added.end();
@@ -345,123 +332,6 @@ void TChartsWorkspaceService::ReleaseServerObjects()
   }
   for (const TDeverirHandle object : objects)
     DestroyObject(object);
-}
-
-namespace {
-
-std::shared_ptr<TChartsWorkspaceService> ImportService(TDeverirHandle context, TDeverirHandle service)
-{
-  if (!ContextObject(context))
-    return nullptr;
-  auto found = std::dynamic_pointer_cast<TChartsWorkspaceService>(FindFormService(service));
-  return found && found->Context() == context ? found : nullptr;
-}
-
-TObjectList ServersOfVector(TDeverirHandle vector)
-{
-  TObjectList servers;
-  for (int64_t index = 0, count = vector ? PtrVectorCount(vector) : 0; index < count; ++index)
-    if (const TDeverirHandle item = PtrVectorItem(vector, index))
-      servers.push_back(item);
-  return servers;
-}
-
-uint8_t AddDataSourceOver(TDeverirHandle context, TDeverirHandle hCMFormService, const char* name,
-                          const TObjectList& servers, TDeverirHandle* hChartsDataSource, TDeverirHandle* hDiagram)
-{
-  const auto service = ImportService(context, hCMFormService);
-  const TDeverirHandle source =
-    service && name ? service->AddDataSourceWithServers(QString::fromUtf8(name), servers) : 0;
-  if (hChartsDataSource)
-    *hChartsDataSource = source;
-  if (hDiagram)
-    *hDiagram = 0;
-  return source != 0;
-}
-
-} // namespace
-
-void ChartsWorkspaceFormPrepareImportServer(TDeverirHandle context, TDeverirHandle hCMFormService, int32_t connType,
-                                            int32_t serviceProvider, TDeverirHandle* hOutServer)
-{
-  const auto service = ImportService(context, hCMFormService);
-  const TDeverirHandle server = service ? service->PrepareImportServer(connType, serviceProvider) : 0;
-  if (hOutServer)
-    *hOutServer = server;
-}
-
-void ChartsWorkspaceFormReprepareImportServer(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                              TDeverirHandle hRefServer, TDeverirHandle hImportServer)
-{
-  if (const auto service = ImportService(context, hCMFormService))
-    service->ReprepareImportServer(hRefServer, hImportServer);
-}
-
-uint8_t ChartsWorkspaceFormValidateAndAssignImportServerUUID(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                                             TDeverirHandle /*hChartsDataSource*/,
-                                                             TDeverirHandle hImportServer)
-{
-  const auto service = ImportService(context, hCMFormService);
-  return service && service->IsImportServer(hImportServer);
-}
-
-void ChartsWorkspaceFormCancelImportServer(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                           TDeverirHandle hServer)
-{
-  if (const auto service = ImportService(context, hCMFormService))
-    service->CancelImportServer(hServer);
-}
-
-uint8_t ChartsWorkspaceFormAddDataSourceWithImportServer(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                                         const char* name, TDeverirHandle hImportServer,
-                                                         TDeverirHandle* hChartsDataSource, TDeverirHandle* hDiagram)
-{
-  const auto service = ImportService(context, hCMFormService);
-  if (!service || !service->IsImportServer(hImportServer)) {
-    if (hChartsDataSource)
-      *hChartsDataSource = 0;
-    if (hDiagram)
-      *hDiagram = 0;
-    return false;
-  }
-  return AddDataSourceOver(context, hCMFormService, name, {hImportServer}, hChartsDataSource, hDiagram);
-}
-
-uint8_t ChartsWorkspaceFormAddImportServerToDataSource(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                                       TDeverirHandle hChartsDataSource, TDeverirHandle hServer)
-{
-  const auto service = ImportService(context, hCMFormService);
-  return service && service->IsImportServer(hServer) &&
-         service->AddServersToDataSource(hChartsDataSource, TObjectList{hServer});
-}
-
-uint8_t ChartsWorkspaceFormAddDataSourceWithLinkServers(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                                        const char* name, TDeverirHandle objectList,
-                                                        TDeverirHandle* hChartsDataSource, TDeverirHandle* hDiagram)
-{
-  return AddDataSourceOver(context, hCMFormService, name, ServersOfVector(objectList), hChartsDataSource, hDiagram);
-}
-
-uint8_t ChartsWorkspaceFormAddLinkServersToDataSource(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                                      TDeverirHandle hChartsDataSource, TDeverirHandle objectList)
-{
-  const auto service = ImportService(context, hCMFormService);
-  return service && service->AddServersToDataSource(hChartsDataSource, ServersOfVector(objectList));
-}
-
-uint32_t ChartsWorkspaceFormObtainNumberOfSourceServers(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                                        TDeverirHandle hChartsDataSource)
-{
-  const auto service = ImportService(context, hCMFormService);
-  return service ? uint32_t(service->SourceServers(hChartsDataSource).size()) : 0;
-}
-
-TDeverirHandle ChartsWorkspaceFormObtainSourceServer(TDeverirHandle context, TDeverirHandle hCMFormService,
-                                                     TDeverirHandle hChartsDataSource, int32_t index)
-{
-  const auto service = ImportService(context, hCMFormService);
-  const TObjectList servers = service ? service->SourceServers(hChartsDataSource) : TObjectList();
-  return index >= 0 && size_t(index) < servers.size() ? servers[size_t(index)] : 0;
 }
 
 } // namespace Engine

@@ -7,23 +7,20 @@
 #include "shell/CheckableConnectionsModel.h"
 #include "shell/ConnectionEditorHost.h"
 
-#include "core/DeverirOptions.h"
 #include "core/DeverirThreadCenter.h"
 #include "core/MessageBoxes.h"
 #include "engine/CCDeverir.h"
 #include "model/CMProjectObjectTypeRows.h"
 #include "model/CMServerObjectTypeRows.h"
-#include "theme/ThemeStyle.h"
 
 #include "libs/engine/SavedConnections.h"
 #include "support/FacadeContext.h"
 #include "support/FakeConnectionEditor.h"
 #include "support/QtPrinters.h"
 #include "support/SampleWorkspace.h"
+#include "support/ThemePictures.h"
 
 #include <QAbstractItemModelTester>
-#include <QCoreApplication>
-#include <QDir>
 #include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
@@ -269,24 +266,18 @@ TEST_F(AddDataSourceConnectionFormTest, AnotherKindAfterTheConnectionPageDropsTh
 
 TEST_F(AddDataSourceConnectionFormTest, TheWizardIsDrawnInBothThemes)
 {
-  const QString folder = QCoreApplication::applicationDirPath() + u"/../test-output/connections"_s;
-  QDir().mkpath(folder);
-  QImage pictures[2];
-  for (const bool dark : {false, true}) {
-    DeverirOptions.DeverirTheme = dark ? themeDark : themeWindows;
-    dark ? ApplyDarkStyle(false) : ApplyLightStyle(false);
+  const QString folder = TestOutputFolder(u"connections"_s);
+  const auto pictures = DrawInBothThemes([&](bool dark) {
     TChartsAddDataSourceConnectionForm& form = Open();
     form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    pictures[dark] = form.grab().toImage();
-    pictures[dark].save(folder + u"/wizard-%1.png"_s.arg(dark ? u"dark"_s : u"light"_s));
-    // The first connection type row is selected and drawn highlighted.
-    const QRect row = form.vtServerTypes->visualItemRect(form.vtServerTypes->currentItem());
-    EXPECT_FALSE(row.isEmpty());
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&form));
+    const QImage picture = form.grab().toImage();
+    picture.save(folder + u"/wizard-%1.png"_s.arg(dark ? u"dark"_s : u"light"_s));
+    // The first connection type row is selected and drawn.
+    EXPECT_FALSE(form.vtServerTypes->visualItemRect(form.vtServerTypes->currentItem()).isEmpty());
     FForm.reset();
-  }
-  DeverirOptions.DeverirTheme = themeWindows;
-  ApplyLightStyle(false);
+    return picture;
+  });
   const QPoint corner(pictures[0].width() - 10, pictures[0].height() / 2);
   EXPECT_LT(pictures[1].pixelColor(corner).lightness(), 110);
   EXPECT_GT(pictures[0].pixelColor(corner).lightness(), 150);

@@ -8,14 +8,12 @@
 #include "core/DeverirOptions.h"
 #include "model/ConnectionChoiceKeys.h"
 #include "platform/DeverirRegistry.h"
-#include "theme/ThemeStyle.h"
 
 #include "support/FacadeContext.h"
 #include "support/FakeConnectionEditor.h"
 #include "support/QtPrinters.h"
+#include "support/ThemePictures.h"
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
@@ -299,35 +297,29 @@ TEST_F(NewConnectionPickerTest, TheListViewShowsTheSameChoicesAndIsRemembered)
 TEST_F(NewConnectionPickerTest, ThePickerIsDrawnInBothThemes)
 {
   WriteRecent(0, u"ctPGSQL"_s, u"spDefault"_s);
-  const QString folder = QCoreApplication::applicationDirPath() + u"/../test-output/connections"_s;
-  QDir().mkpath(folder);
-  QImage pictures[2][2];
-  for (const bool dark : {false, true}) {
-    DeverirOptions.DeverirTheme = dark ? themeDark : themeWindows;
-    dark ? ApplyDarkStyle(false) : ApplyLightStyle(false);
-    for (const bool list : {false, true}) {
+  const QString folder = TestOutputFolder(u"connections"_s);
+  for (const bool list : {false, true}) {
+    const auto pictures = DrawInBothThemes([&](bool dark) {
       TConnectionDialogForm& picker = Open();
       list ? picker.ShowListView() : picker.ShowIconView();
       picker.show();
-      ASSERT_TRUE(QTest::qWaitForWindowExposed(&picker));
-      QImage& picture = pictures[dark][list];
-      picture = picker.grab().toImage();
+      EXPECT_TRUE(QTest::qWaitForWindowExposed(&picker));
+      const QImage picture = picker.grab().toImage();
       picture.save(folder + u"/picker-%1-%2.png"_s.arg(list ? u"list"_s : u"icons"_s, dark ? u"dark"_s : u"light"_s));
       if (!list) {
         // The chosen tile carries the selection's tint, unlike the empty space beside the grid.
         const QRect tile(picker.SelectedButton()->mapTo(&picker, QPoint(0, 0)), picker.SelectedButton()->size());
-        const QColor inside = picture.pixelColor(tile.center().x(), tile.bottom() - 2);
-        const QColor outside = picture.pixelColor(picture.width() - 12, picture.height() / 2);
-        EXPECT_NE(inside, outside);
+        EXPECT_NE(picture.pixelColor(tile.center().x(), tile.bottom() - 2),
+                  picture.pixelColor(picture.width() - 12, picture.height() / 2));
       }
       FPicker.reset();
-    }
+      return picture;
+    });
+    // The filter pane on the left follows the theme.
+    const QPoint leftPane(100, 400);
+    EXPECT_LT(pictures[1].pixelColor(leftPane).lightness(), 110);
+    EXPECT_GT(pictures[0].pixelColor(leftPane).lightness(), 150);
   }
-  DeverirOptions.DeverirTheme = themeWindows;
-  ApplyLightStyle(false);
-  const QPoint leftPane(100, 400);
-  EXPECT_LT(pictures[1][0].pixelColor(leftPane).lightness(), 110);
-  EXPECT_GT(pictures[0][0].pixelColor(leftPane).lightness(), 150);
 }
 
 } // namespace
