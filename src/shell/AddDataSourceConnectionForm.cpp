@@ -559,7 +559,8 @@ void TChartsAddDataSourceConnectionForm::FillLinkServersTree(TCCConnType type, i
   filter.ServiceProvider = provider;
   FLinkTree->Refresh(FLinkProject, filter);
   FLinkChecks->SetLocked(FOldCheckedServersList);
-  FIsLinkServerListEmpty = FLinkTree->rowCount() == 0;
+  FIsLinkServerListEmpty = FLinkChecks->HasNoConnections();
+  vtLinkServers->setRootIndex(FLinkFilter->mapFromSource(FLinkChecks->ProjectRow()));
   UpdateObjectInformation();
 }
 
@@ -572,8 +573,9 @@ void TChartsAddDataSourceConnectionForm::ShowServersPage(bool show)
     plImportServer->setVisible(!link);
     // With a new connection the embedded dialog's own buttons act.
     plBottom->setVisible(link);
-    if (link && !vtLinkServers->currentIndex().isValid() && FLinkFilter->rowCount() > 0)
-      vtLinkServers->setCurrentIndex(FLinkFilter->index(0, 0));
+    const QModelIndex root = vtLinkServers->rootIndex();
+    if (link && !vtLinkServers->currentIndex().isValid() && FLinkFilter->rowCount(root) > 0)
+      vtLinkServers->setCurrentIndex(FLinkFilter->index(0, 0, root));
   } else {
     plBottom->setVisible(true);
   }

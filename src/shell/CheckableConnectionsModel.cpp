@@ -75,6 +75,13 @@ void TCheckableConnectionsModel::SetChecked(TDeverirHandle handle, bool checked)
     setData(at, checked ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
 }
 
+QModelIndex TCheckableConnectionsModel::ProjectRow() const { return index(0, 0); }
+
+bool TCheckableConnectionsModel::HasNoConnections() const
+{
+  return !ProjectRow().isValid() || rowCount(ProjectRow()) == 0;
+}
+
 Qt::ItemFlags TCheckableConnectionsModel::flags(const QModelIndex& index) const
 {
   Qt::ItemFlags flags = QIdentityProxyModel::flags(index) & ~(Qt::ItemIsEditable | Qt::ItemIsDragEnabled);

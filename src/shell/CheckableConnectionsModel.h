@@ -24,6 +24,11 @@ public:
   bool IsConnection(const QModelIndex& index) const;
   TDeverirHandle HandleAt(const QModelIndex& index) const;
   void SetChecked(TDeverirHandle handle, bool checked);
+  // The row of the project the connections stand under (the tree's only top-level row); a view
+  // shows its children as a flat list. Invalid when the tree is empty.
+  QModelIndex ProjectRow() const;
+  // Whether the project holds no connection the tree shows.
+  bool HasNoConnections() const;
 
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
   bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;

@@ -71,7 +71,9 @@ void TChartsListConnectionsForm::PrepareShow(TDeverirHandle project, TCCConnType
   filter.ConnType = type;
   filter.ServiceProvider = provider;
   FTree->Refresh(project, filter);
-  laEmpty->setVisible(FTree->rowCount() == 0);
+  // The local project's connections show as a flat list.
+  vtConnections->setRootIndex(FFilter->mapFromSource(FRows->ProjectRow()));
+  laEmpty->setVisible(FRows->HasNoConnections());
   laEmpty->resize(vtConnections->viewport()->size().expandedTo(QSize(300, 200)));
   btOK->setEnabled(false);
 }

@@ -211,7 +211,8 @@ void TConnectionDialogForm::SetLocalization()
 
 void TConnectionDialogForm::PrepareShow()
 {
-  if (auto* project = dynamic_cast<TCMProject*>(ObtainCMBase(FCMProject, true)); project && project->FProjectType_Cache == ProjectTypeCloud)
+  if (auto* project = dynamic_cast<TCMProject*>(ObtainCMBase(FCMProject, true));
+      project && project->FProjectType_Cache == ProjectTypeCloud)
     FConnUseCase = AppFeatureConnUseCaseNewDeverirConnectionInCloud;
   BuildTitleCaption();
   BuildBasicButtons();
@@ -502,6 +503,10 @@ void TConnectionDialogForm::LayoutButtons()
 void TConnectionDialogForm::Search(const QString& text)
 {
   tiSearch->stop();
+  if (beSearch->text() != text) {
+    const QSignalBlocker block(beSearch);
+    beSearch->setText(text);
+  }
   if (text == FSearchText)
     return;
   FSearchText = text;
@@ -737,7 +742,7 @@ bool TConnectionDialogForm::IsListView() const { return FViews->currentWidget() 
 
 void TConnectionDialogForm::GoNext()
 {
-  if (plMain->isVisible() && FSelectedButton)
+  if (!plMain->isHidden() && FSelectedButton)
     OpenConnectionForm(FSelectedButton->ConnType(), FSelectedButton->ServiceProvider());
 }
 

@@ -151,8 +151,9 @@ TEST_F(AddDataSourceConnectionFormTest, SavedConnectionsOfTheKindAreLinkedAndNot
   ASSERT_TRUE(form.rbLinkServer->isChecked());
   EXPECT_TRUE(form.btOK->isVisibleTo(&form));
   // Only connections of the kind are offered.
-  ASSERT_EQ(form.LinkServersModel()->rowCount(), 1);
-  EXPECT_EQ(form.LinkServersModel()->index(0, 0).data().toString(), u"warehouse"_s);
+  const QModelIndex project = form.LinkServersModel()->ProjectRow();
+  ASSERT_EQ(form.LinkServersModel()->rowCount(project), 1);
+  EXPECT_EQ(form.LinkServersModel()->index(0, 0, project).data().toString(), u"warehouse"_s);
   EXPECT_EQ(form.InformationValue(u"Connection Name"_s), u"warehouse"_s);
   EXPECT_EQ(form.InformationValue(u"Port"_s), u"5432"_s);
 

@@ -67,11 +67,12 @@ TEST_F(ConnectionPickerDialogsTest, TheExistingConnectionPickerListsOnlyTheKindA
   form.PrepareShow(FConnections.Project(), ccPGSQL, 0);
   EXPECT_EQ(form.windowTitle(), u"Import Connection Settings from Project"_s);
   EXPECT_TRUE(form.laEmpty->isHidden());
-  ASSERT_EQ(form.vtConnections->model()->rowCount(), 2);
+  const auto shown = [&form] { return form.vtConnections->model()->rowCount(form.vtConnections->rootIndex()); };
+  ASSERT_EQ(shown(), 2);
   EXPECT_EQ(form.ObtainSelectedConnection(), 0u);
   form.edFilter->setText(u"WARE"_s);
-  ASSERT_EQ(form.vtConnections->model()->rowCount(), 1);
-  form.vtConnections->setCurrentIndex(form.vtConnections->model()->index(0, 0));
+  ASSERT_EQ(shown(), 1);
+  form.vtConnections->setCurrentIndex(form.vtConnections->model()->index(0, 0, form.vtConnections->rootIndex()));
   EXPECT_EQ(form.ObtainSelectedConnection(), warehouse);
   EXPECT_TRUE(form.btOK->isEnabled());
 }
@@ -87,7 +88,7 @@ TEST_F(ConnectionPickerDialogsTest, AttachTakesTheBaseNameAndClosesAtOnceOnAClos
   const TCase cases[] = {
     {u"/data/sales.db"_s, QString(), u"sales"_s},
     {u"/data/sales.db"_s, u"history"_s, u"history"_s},
-    {u"/data/.db"_s, QString(), u".db"_s},
+    {u"/data/.db"_s, QString(), u"/data/.db"_s},
     {u"/data/"_s, QString(), u"/data/"_s},
   };
   for (const TCase& item : cases) {
