@@ -544,7 +544,7 @@ void TChartsAddDataSourceConnectionForm::PrepareConnectionForm()
     rbLinkServer->setEnabled(false);
   if (FIsLinkServerListEmpty)
     rbNewServer->setChecked(true);
-  else if (rbLinkServer->isEnabled())
+  else if (rbLinkServer->isEnabledTo(plMain))
     rbLinkServer->setChecked(true);
   else
     rbNewServer->setChecked(true);

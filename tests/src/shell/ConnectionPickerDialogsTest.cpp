@@ -15,19 +15,43 @@
 #include "libs/engine/SavedConnections.h"
 #include "support/FacadeContext.h"
 #include "support/FakeConnectionEditor.h"
-#include "support/ModalDialogs.h"
 #include "support/QtPrinters.h"
 
 #include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QDeadlineTimer>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
+
+// Runs act on the modal dialog of that type once it runs its own loop; a dialog that act leaves
+// open is rejected, so that a failing check cannot hang the run.
+template <class TDialog>
+void WhenModal(std::function<void(TDialog&)> act, QDeadlineTimer deadline = QDeadlineTimer(20000))
+{
+  QTimer::singleShot(10, [act = std::move(act), deadline]() mutable {
+    auto* dialog = qobject_cast<TDialog*>(QApplication::activeModalWidget());
+    if (!dialog) {
+      if (deadline.hasExpired())
+        ADD_FAILURE() << "no modal dialog";
+      else
+        WhenModal<TDialog>(std::move(act), deadline);
+      return;
+    }
+    act(*dialog);
+    if (dialog->isVisible())
+      dialog->reject();
+  });
+}
 
 class ConnectionPickerDialogsTest : public testing::Test {
 protected:
@@ -133,7 +157,7 @@ TEST_F(ConnectionPickerDialogsTest, TheManageWindowsHostOpensThePickerAndTheDial
   TProgramManageConnectionsHost host(editors);
   const TDeverirHandle shop = FConnections.Add(Engine::TServerKind::MySql, u"shop"_s, {.Host = u"db"_s, .Port = 3306});
 
-  OnModalDialog<TConnectionDialogForm>([&](TConnectionDialogForm& picker) {
+  WhenModal<TConnectionDialogForm>([&](TConnectionDialogForm& picker) {
     picker.GoNext();
     ASSERT_TRUE(editors.Last);
     editors.Last->SaveAs(shop);
@@ -141,13 +165,13 @@ TEST_F(ConnectionPickerDialogsTest, TheManageWindowsHostOpensThePickerAndTheDial
   EXPECT_EQ(host.NewConnection(nullptr, FConnections.Project(), 0), shop);
   EXPECT_EQ(editors.Setups.back().Parent, FConnections.Project());
 
-  OnModalDialog<QDialog>([&](QDialog&) { editors.Last->SaveAs(shop); });
+  WhenModal<QDialog>([&](QDialog&) { editors.Last->SaveAs(shop); });
   EXPECT_TRUE(host.EditConnection(nullptr, shop));
   EXPECT_EQ(editors.Setups.back().Object, shop);
   EXPECT_EQ(editors.Setups.back().ConnType, ccMYSQL);
   EXPECT_FALSE(editors.Setups.back().IsDuplicate);
 
-  OnModalDialog<QDialog>([&](QDialog&) { editors.Last->Cancel(); });
+  WhenModal<QDialog>([&](QDialog&) { editors.Last->Cancel(); });
   EXPECT_EQ(host.DuplicateConnection(nullptr, shop, 0), 0u);
   EXPECT_TRUE(editors.Setups.back().IsDuplicate);
 
