@@ -58,7 +58,8 @@ enum {
   CC_DESIGN_FORM_SAVE_NOT_OPEN = 2,        // the form service is not open
   CC_DESIGN_FORM_SAVE_NOT_PREPARED = 3,    // no object was prepared or fetched
   CC_DESIGN_FORM_SAVE_OBJECT_GONE = 4,     // the designed object or its parent was removed
-  CC_DESIGN_FORM_SAVE_NOT_AVAILABLE = 5    // the kind cannot store an object of this type there
+  CC_DESIGN_FORM_SAVE_NOT_AVAILABLE = 5,   // the kind cannot store an object of this type there
+  CC_DESIGN_FORM_SAVE_FAILED = 6           // refused or not written; the error callback said why
 };
 
 // Charts workspace callbacks. The core library keeps them per form service and calls them from

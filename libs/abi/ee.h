@@ -12,7 +12,9 @@
 
 // The library reports an error meant for the user; may arrive on any thread.
 typedef void (*TEEErrorCallback)(void* context, const char* message);
-// The identifier of the program's private drag-and-drop format, 0 while none is registered.
+// The MIME type of the program's private drag-and-drop format.
+#define EE_PRIVATE_DRAG_FORMAT "deverir_ds_custom"
+// Nonzero while the program takes drops of its private drag-and-drop format; 0 while none is registered.
 typedef uint32_t (*TEEDragFormatCallback)(void);
 // Data of the private format (size bytes) was dropped into the editor whose key is editorKey,
 // at byte position position. The library has inserted the dropped text already.

@@ -7,8 +7,10 @@
 #include <Qsci/qscicommandset.h>
 #include <Qsci/qscilexer.h>
 
+#include <QDropEvent>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QPainter>
 #include <QTimer>
 #include <algorithm>
@@ -61,6 +63,21 @@ TScintilla::TScintilla(QWidget* parent) : QsciScintilla(parent)
   SendScintilla(QsciScintillaBase::SCI_INDICSETALPHA, FindIndicator, 90);
   SendScintilla(QsciScintillaBase::SCI_ANNOTATIONSETVISIBLE, QsciScintillaBase::ANNOTATION_STANDARD);
   show();
+}
+
+void TScintilla::dropEvent(QDropEvent* event)
+{
+  const TProcessCallbacks callbacks = ProcessCallbacks();
+  const QMimeData* data = event->mimeData();
+  const bool privateDrop = data && data->hasFormat(QStringLiteral(EE_PRIVATE_DRAG_FORMAT)) && callbacks.DragFormat &&
+                           callbacks.DragFormat() != 0 && callbacks.DropSnippet;
+  const QPoint at = event->position().toPoint();
+  const long position = privateDrop ? Send(SCI_POSITIONFROMPOINT, at.x(), at.y()) : 0;
+  QsciScintilla::dropEvent(event);
+  if (!privateDrop || !event->isAccepted())
+    return;
+  const QByteArray block = data->data(QStringLiteral(EE_PRIVATE_DRAG_FORMAT));
+  callbacks.DropSnippet(Key, reinterpret_cast<const uint8_t*>(block.constData()), block.size(), position);
 }
 
 bool TScintilla::eventFilter(QObject* watched, QEvent* event)

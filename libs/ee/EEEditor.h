@@ -26,6 +26,8 @@ class TScintilla : public QsciScintilla {
 public:
   explicit TScintilla(QWidget* parent);
 
+  // The handle the program knows this widget by (what the drop callback names).
+  TDeverirHandle Key = 0;
   QString TextPlaceholder;
   QByteArray LineComment;
   bool SingleLine = false;
@@ -44,6 +46,9 @@ protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  // Text dropped with the program's private format is inserted as any text, and then the
+  // program is told what was dropped where.
+  void dropEvent(QDropEvent* event) override;
 };
 
 struct TEventCallback {

@@ -124,7 +124,8 @@ TDeverirHandle EeScintillaFromWindow(void* window)
   if (!window)
     return 0;
   auto* scintilla = new TScintilla(static_cast<QWidget*>(window));
-  return Ee::Scintillas().Add(std::make_shared<QPointer<TScintilla>>(scintilla));
+  scintilla->Key = Ee::Scintillas().Add(std::make_shared<QPointer<TScintilla>>(scintilla));
+  return scintilla->Key;
 }
 
 void EeReleaseScintilla(TDeverirHandle scintilla)

@@ -7,6 +7,7 @@
 #include "EngineMySqlObjects.h"
 #include "EnginePostgreSqlObjects.h"
 #include "EngineServers.h"
+#include "EngineSnippets.h"
 #include "EngineSqliteObjects.h"
 
 using namespace Qt::StringLiterals;
@@ -127,6 +128,17 @@ uint8_t FetchQueries(TDeverirHandle /*context*/, TDeverirHandle hHolder)
     return 0;
   QString error;
   return FetchServerQueries(hHolder, error) ? 1 : FetchFailed(error);
+}
+
+uint8_t FetchSnippets(TDeverirHandle context, TDeverirHandle hProject)
+{
+  if (ObjectTypeOf(hProject) != ServerType::Project)
+    return 0;
+  QString error;
+  const bool fetched = FetchProjectSnippets(hProject, error);
+  // What could be read is listed even when a file could not.
+  PostSnippetsFetched(context, hProject);
+  return fetched ? 1 : FetchFailed(error);
 }
 
 uint8_t FetchSchemas(TDeverirHandle context, TDeverirHandle hHolder)

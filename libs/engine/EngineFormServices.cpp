@@ -7,6 +7,7 @@
 #include "EngineDashboardRefresh.h"
 #include "EngineObjectStore.h"
 #include "EngineObjects.h"
+#include "EngineSnippets.h"
 #include "EngineTableViewForm.h"
 
 #include <map>
@@ -25,6 +26,7 @@ std::map<int32_t, TFormServiceFactory> BuiltInKinds()
   std::map<int32_t, TFormServiceFactory> kinds{
     {FormTypeChartsWorkspace, [](int32_t) { return std::make_unique<TChartsWorkspaceService>(); }},
     {FormTypeTableView, [](int32_t) { return std::make_unique<TTableViewFormService>(); }},
+    {FormTypeSnippetForm, CreateSnippetFormService},
   };
   for (int32_t type = FormTypeConnFormFirst; type <= FormTypeConnFormLast; ++type)
     kinds[type] = [](int32_t kind) { return std::make_unique<TConnFormService>(kind, *ConnFormKind(kind)); };

@@ -3,6 +3,7 @@
 #include "EngineDbObjects.h"
 #include "EngineObjectStore.h"
 #include "EngineObjectTypes.h"
+#include "EngineSnippets.h"
 #include "ServerSettingsNumbers.h"
 
 #include <array>
@@ -69,6 +70,7 @@ TPropertyDefs ProjectProperties()
     {ProjectProp::ProjectType, {Int32}},
     {ProjectProp::Children, {Objects, {}, AcceptsServer}},
     {ProjectProp::ServerVirtualGroups, {Objects, TObjectType(ServerType::VirtualGroup)}},
+    {ProjectProp::Snippets, {Objects, TObjectType(SnippetType::Snippet)}},
   };
 }
 
@@ -331,6 +333,7 @@ void RegisterServerTypes()
   std::call_once(once, [] {
     RegisterDbObjectTypes();
     RegisterSubObjectTypes();
+    RegisterSnippetTypes();
     RegisterObjectType(ServerType::Project, ProjectProperties(), {TAncestorKind::Project});
     RegisterObjectType(ServerType::VirtualGroup, {{VirtualGroupProp::OldName, {Text}},
                                                   {VirtualGroupProp::Name, {Text}},

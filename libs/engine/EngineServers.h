@@ -87,6 +87,7 @@ inline constexpr int32_t DisplayName = 1;
 inline constexpr int32_t ProjectType = 2;
 inline constexpr int32_t Children = 10;
 inline constexpr int32_t ServerVirtualGroups = 13;
+inline constexpr int32_t Snippets = 19;
 } // namespace ProjectProp
 
 // The settings keys that the engine itself reads.

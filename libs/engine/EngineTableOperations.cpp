@@ -9,6 +9,7 @@
 #include "EngineSavedQueries.h"
 #include "EngineServerConnections.h"
 #include "EngineServers.h"
+#include "EngineSnippets.h"
 #include "EngineSqliteObjects.h"
 
 using namespace Qt::StringLiterals;
@@ -172,6 +173,10 @@ uint8_t DeleteObject(TDeverirHandle context, TDeverirHandle object, uint8_t /*de
   }
   if (ObjectTypeOf(object) == ServerType::VirtualGroup)
     return DeleteConnectionGroup(context, object);
+  if (ObjectTypeOf(object) == SnippetType::Snippet) {
+    QString error;
+    return ReportQueryResult(DeleteSnippet(context, object, error), error);
+  }
   return RunTableOperation(context, object, TTableOperation::Drop);
 }
 

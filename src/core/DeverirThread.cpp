@@ -1,14 +1,13 @@
 #include "core/DeverirThread.h"
 
-#include <future>
-#include <memory>
-
 #include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
 
 thread_local TDeverirThread* CurrentWorker = nullptr;
+
+std::atomic<uint32_t> LastWorkerNumber{0};
 
 } // namespace
 
@@ -18,14 +17,13 @@ bool TDeverirThread::CurrentThreadTerminated() { return CurrentWorker && Current
 
 void TDeverirThread::Start(std::function<void()> afterBody)
 {
-  // Shared with the worker: it may still be inside set_value when this function has returned.
-  auto started = std::make_shared<std::promise<uint32_t>>();
-  std::future<uint32_t> id = started->get_future();
-  FThread = std::thread([this, afterBody = std::move(afterBody), started] {
+  // The starting thread does not wait for the worker to begin: the worker notes its own system id.
+  FNumber = ++LastWorkerNumber;
+  FThread = std::thread([this, afterBody = std::move(afterBody)] {
     CurrentWorker = this;
+    FThreadID = static_cast<uint32_t>(gettid());
     if (FNiceness != 0)
       setpriority(PRIO_PROCESS, 0, FNiceness);
-    started->set_value(static_cast<uint32_t>(gettid()));
     try {
       Execute();
     } catch (...) {
@@ -34,7 +32,6 @@ void TDeverirThread::Start(std::function<void()> afterBody)
     afterBody();
     FFinished = true;
   });
-  FThreadID = id.get();
 }
 
 void TDeverirThread::Join()

@@ -22,8 +22,12 @@ public:
   void Terminate() { FTerminated = true; }
   bool Terminated() const { return FTerminated; }
   bool Finished() const { return FFinished; }
-  // The system's id of the running thread, known once Start has returned.
+  // The system's id of the running thread; 0 until the worker has begun (Start does not wait
+  // for it, so that starting a worker never holds up the main thread).
   uint32_t ThreadID() const { return FThreadID; }
+  // The worker's number in this process, known once Start has returned: from 1, never reused
+  // (until 2^32 workers have run).
+  uint32_t Number() const { return FNumber; }
   // The scheduling niceness the body runs at (0 normal, higher is lower priority); set before
   // the thread starts. A raise the system refuses leaves the thread at normal priority.
   void SetNiceness(int niceness) { FNiceness = niceness; }
@@ -44,6 +48,7 @@ private:
   std::atomic<bool> FTerminated{false};
   std::atomic<bool> FFinished{false};
   std::atomic<uint32_t> FThreadID{0};
+  uint32_t FNumber = 0;
   int FNiceness = 0;
 };
 

@@ -85,7 +85,7 @@ uint32_t TDeverirThreadCenter::StartThread(TDeverirThread* thread)
     Post([this, thread] { OnThreadTerminate(thread); });
     Wake();
   });
-  return thread->ThreadID();
+  return thread->Number();
 }
 
 void TDeverirThreadCenter::Queue(std::function<void()> threadProc)

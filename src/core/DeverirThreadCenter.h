@@ -26,7 +26,8 @@ public:
   TDeverirThreadCenter(const TDeverirThreadCenter&) = delete;
   TDeverirThreadCenter& operator=(const TDeverirThreadCenter&) = delete;
 
-  // Starts a worker over the closure; returns its system thread id.
+  // Starts a worker over the closure without waiting for it to begin; returns the worker's
+  // number (TDeverirThread::Number).
   uint32_t StartThread(std::function<void()> threadProc);
   // Takes a worker over (the center frees it) and starts it; its own OnTerminate runs first
   // when its body ends.

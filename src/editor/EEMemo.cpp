@@ -3,6 +3,7 @@
 #include "core/DeverirOptions.h"
 #include "editor/EditorCallbacks.h"
 #include "engine/LibEE.h"
+#include "model/CMSnippet.h"
 
 #include <QClipboard>
 #include <QDialog>
@@ -388,6 +389,21 @@ QList<TEEPlaceholder> TEEMemo::GetPlaceholders()
 }
 
 bool TEEMemo::GotoPlaceholder() { return LibEE::eeGotoPlaceholder(Handle()); }
+
+void TEEMemo::InsertSnippet(TCMSnippet* snippet, int64_t position, bool insertText)
+{
+  if (!snippet)
+    return;
+  if (insertText)
+    InsertText(position, snippet->FText_Cache.toUtf8());
+  const QList<TCMSnippetRange> placeholders = snippet->CachedPlaceholderRanges();
+  for (const TCMSnippetRange& placeholder : placeholders)
+    SetPlaceholder(position + placeholder.Location, placeholder.Length);
+  if (!placeholders.isEmpty()) {
+    GotoPosition(position);
+    GotoPlaceholder();
+  }
+}
 
 // ---- Editing, clipboard and undo ----
 

@@ -12,6 +12,7 @@
 #include <functional>
 
 class QIODevice;
+class TCMSnippet;
 
 enum TEEBreakPointType : int32_t { bptNone, bptNormal, bptSuccess, bptError, bptDisabled };
 
@@ -184,6 +185,9 @@ public:
   void RemovePlaceholder(int64_t startPos, int64_t length);
   QList<TEEPlaceholder> GetPlaceholders();
   bool GotoPlaceholder();
+  // Marks the snippet's placeholders at position (inserting its code there first when insertText)
+  // and selects the first one. Reads the snippet's cached code and placeholder ranges.
+  void InsertSnippet(TCMSnippet* snippet, int64_t position, bool insertText);
 
   // Editing, clipboard and undo.
   void Cut();

@@ -1,10 +1,12 @@
 #include "editor/EditorCallbacks.h"
 
 #include "core/ApplicationTermination.h"
+#include "core/CustomDragData.h"
 #include "core/DeverirThreadCenter.h"
 #include "core/MessageBoxes.h"
 #include "editor/EEMemo.h"
 #include "engine/LibEE.h"
+#include "model/CMSnippet.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -31,12 +33,14 @@ void EECallbackUIPopError(void* context, const char* message)
   });
 }
 
-// The private drag-and-drop format is not offered by any drag source of this program yet.
-uint32_t EECallbackDragFormat() { return 0; }
+// The program takes drops of its private format.
+uint32_t EECallbackDragFormat() { return 1; }
 
-// Snippet drops are not taken: no drag source offers them yet, and the dropped text is the
-// library's to insert.
-void EECallbackDropSnippet(TDeverirHandle editorKey, const uint8_t* data, int64_t size, int64_t position) {}
+void EECallbackDropSnippet(TDeverirHandle editorKey, const uint8_t* data, int64_t size, int64_t position)
+{
+  if (data && size > 0)
+    DropSnippetBlock(editorKey, QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)), position);
+}
 
 void EECallbackRunOnMainNonBlocking(TDeverirHandle function)
 {
@@ -67,6 +71,17 @@ void RegisterEEMemo(TDeverirHandle editorKey, TEEMemo* memo) { EEMemoRegistry().
 void UnregisterEEMemo(TEEMemo* memo) { EEMemoRegistry().remove(EEMemoRegistry().key(memo)); }
 
 TEEMemo* FindEEMemo(TDeverirHandle editorKey) { return EEMemoRegistry().value(editorKey); }
+
+void DropSnippetBlock(TDeverirHandle editorKey, const QByteArray& block, int64_t position)
+{
+  TEEMemo* memo = FindEEMemo(editorKey);
+  TCustomDragBlock dropped;
+  if (!memo || !ReadCustomDragBlock(block, DragProcessTag(), dropped) || dropped.Ids.isEmpty())
+    return;
+  // Drag items are object wrappers (TCMBase); an id whose source is gone finds nothing.
+  if (auto* snippet = dynamic_cast<TCMSnippet*>(static_cast<TCMBase*>(FindDragItem(dropped.Ids.front()))))
+    memo->InsertSnippet(snippet, position, false);
+}
 
 void RunOnMainThreadAndWait(const std::function<void()>& work)
 {

@@ -5,6 +5,8 @@
 
 #include "DeverirAbi.h"
 
+#include <QByteArray>
+
 #include <functional>
 
 class TEEMemo;
@@ -18,6 +20,12 @@ void DispatchEEMemoEvent(void* userData, int32_t eventType, const void* data);
 void RegisterEEMemo(TDeverirHandle editorKey, TEEMemo* memo);
 void UnregisterEEMemo(TEEMemo* memo);
 TEEMemo* FindEEMemo(TDeverirHandle editorKey);
+
+// A block of the private drag format (core/CustomDragData.h) was dropped into the editor of the
+// key at position, its text inserted already: when the block is this process's and its first item
+// is a snippet, the snippet's placeholders are marked there and the first one selected. Anything
+// else is left alone. Main thread.
+void DropSnippetBlock(TDeverirHandle editorKey, const QByteArray& block, int64_t position);
 
 // Runs work on the main thread and waits for it; at once when already there.
 void RunOnMainThreadAndWait(const std::function<void()>& work);

@@ -72,6 +72,7 @@ using TCMFormType = int32_t;
 constexpr TCMFormType FormTypeAggregationPipelineForm_MONGODB = 3;
 constexpr TCMFormType FormTypeChartsWorkspace = 9;
 constexpr TCMFormType FormTypeDesignForm = 46;
+constexpr TCMFormType FormTypeSnippetForm = 120;
 constexpr TCMFormType FormTypeTableView = 131;
 constexpr TCMFormType FormTypeQueryView = 135;
 constexpr TCMFormType FormTypeReportView = 137;

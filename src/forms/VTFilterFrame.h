@@ -95,6 +95,8 @@ public:
   void AddCustomButton(const QString& id, const QString& hint, std::function<void()> onClick);
   void ModifyCustomButton(const QString& id, const QString& hint);
   QRect ObtainCustomButtonRect(const QString& id) const;
+  // The host button of that id, to give it a picture or a checked state; nil when there is none.
+  QToolButton* CustomButton(const QString& id) const { return FCustomButtonDictionary.value(id); }
 
   static QString UpperAscii(const QString& text);
 

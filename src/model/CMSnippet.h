@@ -7,6 +7,13 @@
 
 #include <QList>
 
+// A placeholder of a snippet: byte offset and length in the snippet's UTF-8 code.
+struct TCMSnippetRange {
+  int64_t Location = 0;
+  int64_t Length = 0;
+  bool operator==(const TCMSnippetRange&) const = default;
+};
+
 class TCMSnippet : public TCMFile {
 public:
   enum TProperty : int32_t {
@@ -60,6 +67,14 @@ public:
 
   virtual uint32_t GetPlaceholdersCount();
   virtual TDeverirHandle getPlaceholderAtIndex(int64_t index);
+
+  // The placeholders' ranges: of the handles the last fetch found, or (inside a bracket the caller
+  // holds) of the placeholders the snippet holds now. Each range is read in a bracket of its own.
+  QList<TCMSnippetRange> CachedPlaceholderRanges();
+  QList<TCMSnippetRange> ReadPlaceholderRanges();
+  // Replaces the placeholders (the removed ones go to the garbage list); the caller holds a
+  // read-write bracket.
+  void WritePlaceholderRanges(const QList<TCMSnippetRange>& ranges);
 
   // Everything but the display name and the virtual group; the caller holds a bracket.
   void fetchProperties() override;

@@ -1,5 +1,7 @@
 #include "widgets/DeverirComboBox.h"
 
+#include "widgets/DeverirComboBoxPopup.h"
+
 #include <QAbstractItemView>
 #include <QCompleter>
 #include <QFocusEvent>
@@ -7,6 +9,7 @@
 #include <QLineEdit>
 #include <QSignalBlocker>
 #include <QTimer>
+#include <QTreeView>
 
 TDeverirComboBox::TDeverirComboBox(QWidget* parent) : TComboBox(parent)
 {
@@ -29,6 +32,11 @@ TDeverirComboBox::TDeverirComboBox(QWidget* parent) : TComboBox(parent)
   connect(lineEdit(), &QLineEdit::textEdited, this, &TDeverirComboBox::TextEdited);
   connect(this, &QComboBox::activated, this, [this](int index) { Select(index); });
   FInitText = currentText();
+  auto itemsChanged = [this] { FCustomPopupNeedUpdate = true; };
+  connect(FItems, &QAbstractItemModel::rowsInserted, this, itemsChanged);
+  connect(FItems, &QAbstractItemModel::rowsRemoved, this, itemsChanged);
+  connect(FItems, &QAbstractItemModel::dataChanged, this, itemsChanged);
+  connect(FItems, &QAbstractItemModel::modelReset, this, itemsChanged);
 }
 
 QWidget* TDeverirComboBox::SearchList() const { return FSearchList->popup(); }
@@ -72,7 +80,13 @@ bool TDeverirComboBox::eventFilter(QObject* watched, QEvent* event)
     auto* key = static_cast<QKeyEvent*>(event);
     FLastKey = key->key();
     FLastModifiers = key->modifiers();
-    if ((FLastKey == Qt::Key_Return || FLastKey == Qt::Key_Enter) && !FSearchList->popup()->isVisible()) {
+    const bool arrow = FLastKey == Qt::Key_Up || FLastKey == Qt::Key_Down;
+    if (UseCustomPopup && arrow && !(FLastModifiers & Qt::AltModifier)) {
+      ShowCustomPopup(false);
+      return true;
+    }
+    if ((FLastKey == Qt::Key_Return || FLastKey == Qt::Key_Enter) && !UseCustomPopup &&
+        !FSearchList->popup()->isVisible()) {
       CommitChange();
       return true;
     }
@@ -86,6 +100,11 @@ void TDeverirComboBox::TextEdited()
     OnChangeImmediate(this);
   if (OnChange && TimerEnabled)
     FTimer->start();
+  if (UseCustomPopup) {
+    if (IsTriggerKey(FLastKey, FLastModifiers))
+      ShowCustomPopup(true);
+    return;
+  }
   if (!SearchListBoxEnabled || !IsTriggerKey(FLastKey, FLastModifiers))
     return;
   DropDownSearchList();
@@ -216,8 +235,93 @@ void TDeverirComboBox::focusInEvent(QFocusEvent* event)
 
 void TDeverirComboBox::focusOutEvent(QFocusEvent* event)
 {
-  // Focus that moves into the search list stays within the control.
-  if (!FSearchList->popup()->isVisible())
+  // Focus that moves into the search list or the custom popup stays within the control.
+  if (!FSearchList->popup()->isVisible() && !FMovingFocusToCustomPopup)
     PostPendingChanges();
   TComboBox::focusOutEvent(event);
+}
+
+void TDeverirComboBox::showPopup()
+{
+  if (!UseCustomPopup) {
+    TComboBox::showPopup();
+    return;
+  }
+  if (focusPolicy() != Qt::NoFocus && isEnabled())
+    setFocus(Qt::MouseFocusReason);
+  ShowCustomPopup(false);
+}
+
+void TDeverirComboBox::ShowCustomPopup(bool applyTextFilter)
+{
+  if (!FPopup)
+    FPopup = new TDeverirComboBoxPopup(this);
+  if (FCustomPopupNeedUpdate) {
+    FPopup->BuildTree();
+    FCustomPopupNeedUpdate = false;
+  }
+  FPopup->AdjustPopupSize();
+  FPopup->AdjustPopupPosition();
+  FPopup->ShowPopup();
+  QLineEdit* search = FPopup->SearchBox();
+  QLineEdit* edit = lineEdit();
+  if (applyTextFilter) {
+    const int start = edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition();
+    const int length = int(edit->selectedText().size());
+    FMovingFocusToCustomPopup = true;
+    search->setFocus(Qt::OtherFocusReason);
+    FMovingFocusToCustomPopup = false;
+    search->setText(currentText());
+    if (length > 0)
+      search->setSelection(start, length);
+    else
+      search->setCursorPosition(start);
+    FPopup->ClearSelection();
+    FPopup->Tree()->scrollToTop();
+    return;
+  }
+  FPopup->SetChangeDetached(true);
+  FPopup->IgnoreTextFilter();
+  FMovingFocusToCustomPopup = true;
+  search->setFocus(Qt::OtherFocusReason);
+  FMovingFocusToCustomPopup = false;
+  search->setText(currentText());
+  search->selectAll();
+  if (currentIndex() < 0) {
+    FPopup->ClearSelection();
+    FPopup->Tree()->scrollToTop();
+    FPopup->EnsureSelection();
+  } else {
+    FPopup->SetSelectedNode(currentIndex());
+  }
+  FPopup->SetChangeDetached(false);
+}
+
+void TDeverirComboBox::CustomPopupPicked(int itemIndex)
+{
+  if (focusPolicy() != Qt::NoFocus && isEnabled())
+    setFocus(Qt::OtherFocusReason);
+  if (itemIndex >= 0) {
+    SetItemIndex(itemIndex);
+    lineEdit()->setText(FItems->Text(itemIndex));
+    FInitText = currentText();
+    FInitEditItem = FEditItem;
+  }
+  if (OnSelect)
+    OnSelect(this);
+  if (OnChangeImmediate)
+    OnChangeImmediate(this);
+  if (OnChange)
+    OnChange(this);
+}
+
+void TDeverirComboBox::CustomPopupDismissed(const QString& text, int selectionStart, int selectionLength)
+{
+  if (focusPolicy() != Qt::NoFocus && isEnabled())
+    setFocus(Qt::OtherFocusReason);
+  lineEdit()->setText(text);
+  if (selectionLength > 0)
+    lineEdit()->setSelection(selectionStart, selectionLength);
+  else
+    lineEdit()->setCursorPosition(selectionStart);
 }

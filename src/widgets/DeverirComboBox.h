@@ -5,6 +5,11 @@
 // committed change: on Enter, on leaving the control, on a pick in the search list, or, with
 // TimerEnabled, after a pause in typing; OnCanSelect may veto a commit.
 //
+// With UseCustomPopup the drop-down button, F4, Alt+Down, Up and Down open a filterable tree of
+// the items instead (DeverirComboBoxPopup.h), and typing opens it filtered by the text; Enter
+// then commits nothing by itself: a pick in the tree commits, any other close hands the typed
+// text back.
+//
 // Main thread only.
 #pragma once
 
@@ -15,6 +20,10 @@
 
 class QCompleter;
 class QTimer;
+class TCMBase;
+class TDeverirComboBoxPopup;
+template <class TBase>
+class TCMClassRef;
 
 class TDeverirComboBox : public TComboBox {
   Q_OBJECT
@@ -53,6 +62,22 @@ public:
   // Commits when the text or EditItem differ from what was last committed.
   void PostPendingChanges();
 
+  bool UseCustomPopup = false;
+  // The popup arranges the items' clouds, projects and connections as a tree; only objects of
+  // CustomPopupTargetClass (nil: none) can be picked there.
+  bool CustomPopupForObject = false;
+  const TCMClassRef<TCMBase>* CustomPopupTargetClass = nullptr;
+  // Opens the custom popup, made on first use; with applyTextFilter the tree shows what matches
+  // the text and nothing is selected, without it every node with the current item selected.
+  void ShowCustomPopup(bool applyTextFilter);
+  TDeverirComboBoxPopup* CustomPopup() const { return FPopup; }
+  // The popup's pick: the item becomes current and committed, then OnSelect, OnChangeImmediate
+  // and OnChange run.
+  void CustomPopupPicked(int itemIndex);
+  // The popup closed without a pick: the focus and its search text come back, uncommitted.
+  void CustomPopupDismissed(const QString& text, int selectionStart, int selectionLength);
+  void showPopup() override;
+
 protected:
   // The row chosen in the drop-down list: its item becomes EditItem, the change is committed and
   // OnSelect raised.
@@ -78,6 +103,9 @@ private:
   QObject* FEditItem = nullptr;
   QObject* FInitEditItem = nullptr;
   bool FExecutingOnChange = false;
+  TDeverirComboBoxPopup* FPopup = nullptr;
+  bool FCustomPopupNeedUpdate = true;
+  bool FMovingFocusToCustomPopup = false;
   int FLastKey = 0;
   Qt::KeyboardModifiers FLastModifiers;
 };

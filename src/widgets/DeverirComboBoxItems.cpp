@@ -1,5 +1,18 @@
 #include "widgets/DeverirComboBoxItems.h"
 
+#include "model/CMBase.h"
+
+namespace {
+
+// The object of an item that stands for a core-library wrapper.
+class TComboItemCMHolder : public QObject {
+public:
+  TComboItemCMHolder(TCMBase* object, QObject* parent) : QObject(parent), Object(object) {}
+  TCMBase* const Object;
+};
+
+} // namespace
+
 QString AsciiLowerCase(const QString& text)
 {
   QString lower = text;
@@ -66,6 +79,7 @@ bool TDeverirComboBoxItems::removeRows(int row, int count, const QModelIndex& pa
   if (parent.isValid() || row < 0 || count <= 0 || row + count > Count())
     return false;
   beginRemoveRows(QModelIndex(), row, row + count - 1);
+  ReleaseCMHolders(row, count);
   FTexts.remove(row, count);
   FLowerTexts.remove(row, count);
   FObjects.remove(row, count);
@@ -88,11 +102,31 @@ void TDeverirComboBoxItems::Insert(int index, const QString& text, QObject* obje
   endInsertRows();
 }
 
+int TDeverirComboBoxItems::AddCMObject(const QString& text, TCMBase* object)
+{
+  return Add(text, new TComboItemCMHolder(object, this));
+}
+
+TCMBase* TDeverirComboBoxItems::CMObject(int index) const
+{
+  const auto* holder = dynamic_cast<const TComboItemCMHolder*>(Object(index));
+  return holder ? holder->Object : nullptr;
+}
+
+// A removed item's holder goes once the events that may still compare it have run.
+void TDeverirComboBoxItems::ReleaseCMHolders(int row, int count)
+{
+  for (int i = row; i < row + count; ++i)
+    if (auto* holder = dynamic_cast<TComboItemCMHolder*>(FObjects[i]))
+      holder->deleteLater();
+}
+
 void TDeverirComboBoxItems::Clear()
 {
   if (FTexts.isEmpty())
     return;
   beginRemoveRows(QModelIndex(), 0, Count() - 1);
+  ReleaseCMHolders(0, Count());
   FTexts.clear();
   FLowerTexts.clear();
   FObjects.clear();

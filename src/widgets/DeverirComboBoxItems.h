@@ -15,6 +15,8 @@
 
 #include <functional>
 
+class TCMBase;
+
 // A to Z lowered; every other character stays.
 QString AsciiLowerCase(const QString& text);
 
@@ -33,12 +35,17 @@ public:
   Qt::ItemFlags flags(const QModelIndex& index) const override;
 
   int Add(const QString& text, QObject* object = nullptr);
+  // An item standing for an object wrapper of the core library (a cloud, project or connection);
+  // its object is a holder the items own, so that items with equal texts stay apart.
+  int AddCMObject(const QString& text, TCMBase* object);
   void Insert(int index, const QString& text, QObject* object = nullptr);
   void Clear();
   int Count() const { return int(FTexts.size()); }
   QString Text(int index) const { return FTexts.value(index); }
   const QString& LowerText(int index) const { return FLowerTexts[index]; }
   QObject* Object(int index) const { return FObjects.value(index); }
+  // The wrapper of an item added with AddCMObject; nil for any other item.
+  TCMBase* CMObject(int index) const;
   // The first item of that text and, unless object is nil, that object; without exact, failing
   // that, the first item of that text ignoring case.
   int IndexOfTextAndObject(const QString& text, QObject* object, bool exact) const;
@@ -46,6 +53,8 @@ public:
   int IndexOf(const QString& text) const;
 
 private:
+  void ReleaseCMHolders(int row, int count);
+
   QList<QString> FTexts;
   QList<QString> FLowerTexts;
   QList<QObject*> FObjects;

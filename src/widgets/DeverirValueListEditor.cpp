@@ -4,15 +4,20 @@
 #include "widgets/DeverirColorPicker.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QWheelEvent>
+
+#include <cstdlib>
 
 namespace {
 
@@ -286,6 +291,12 @@ QModelIndex TDeverirValueListEditor::moveCursor(CursorAction cursorAction, Qt::K
 void TDeverirValueListEditor::mousePressEvent(QMouseEvent* event)
 {
   const QModelIndex hit = indexAt(event->position().toPoint());
+  FMoveRow = RowMoving && event->button() == Qt::LeftButton && hit.isValid() && hit.column() == 0 &&
+                 hit.row() < FModel->LineCount()
+               ? hit.row()
+               : -1;
+  FMoveTarget = -1;
+  FMovePressPoint = event->position().toPoint();
   if (!hit.isValid() || hit.column() != 0 || FKeyOptions.testFlag(TKeyOption::keyEdit)) {
     QTableView::mousePressEvent(event);
     return;
@@ -295,6 +306,60 @@ void TDeverirValueListEditor::mousePressEvent(QMouseEvent* event)
   QMouseEvent moved(event->type(), onValue, viewport()->mapToGlobal(onValue), event->button(), event->buttons(),
                     event->modifiers());
   QTableView::mousePressEvent(&moved);
+}
+
+int TDeverirValueListEditor::MoveTargetAt(int y) const
+{
+  const int row = rowAt(y);
+  return row < 0 || row >= FModel->LineCount() ? FModel->LineCount() - 1 : row;
+}
+
+bool TDeverirValueListEditor::MoveRow(int from, int to)
+{
+  if (from == to || !FModel->moveRows(QModelIndex(), from, 1, QModelIndex(), to > from ? to + 1 : to))
+    return false;
+  setCurrentIndex(FModel->index(to, currentIndex().isValid() ? currentIndex().column() : 1));
+  if (OnRowMoved)
+    OnRowMoved(from, to);
+  return true;
+}
+
+void TDeverirValueListEditor::mouseMoveEvent(QMouseEvent* event)
+{
+  if (FMoveRow < 0 || !(event->buttons() & Qt::LeftButton)) {
+    QTableView::mouseMoveEvent(event);
+    return;
+  }
+  const int y = event->position().toPoint().y();
+  if (FMoveTarget < 0 && std::abs(y - FMovePressPoint.y()) < QApplication::startDragDistance())
+    return;
+  FMoveTarget = MoveTargetAt(y);
+  viewport()->update();
+}
+
+void TDeverirValueListEditor::mouseReleaseEvent(QMouseEvent* event)
+{
+  const int from = FMoveRow;
+  const int to = FMoveTarget;
+  FMoveRow = FMoveTarget = -1;
+  QTableView::mouseReleaseEvent(event);
+  if (to < 0)
+    return;
+  viewport()->update();
+  MoveRow(from, to);
+}
+
+// While a row is dragged a line marks where it would land: above the target row when it goes up,
+// below it when it goes down.
+void TDeverirValueListEditor::paintEvent(QPaintEvent* event)
+{
+  QTableView::paintEvent(event);
+  if (FMoveRow < 0 || FMoveTarget < 0 || FMoveTarget == FMoveRow)
+    return;
+  const int y = rowViewportPosition(FMoveTarget) + (FMoveTarget > FMoveRow ? rowHeight(FMoveTarget) - 1 : 0);
+  QPainter painter(viewport());
+  painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
+  painter.drawLine(0, y, viewport()->width(), y);
 }
 
 // Each wheel step moves the top row by one; the current cell stays.

@@ -6,7 +6,8 @@
 // As a plain key/value list it lets the user edit keys, add rows (Insert, or Down on the last
 // row) and delete them (Ctrl+Delete) as its key options allow; a blank row the user leaves goes
 // away again. Ctrl+Up and Ctrl+Down go to the first and the last row, and each wheel step
-// scrolls one row without moving the current cell.
+// scrolls one row without moving the current cell. With RowMoving a row dragged by its key goes
+// where it is dropped, and OnRowMoved tells the host.
 //
 // Main thread only.
 #pragma once
@@ -59,6 +60,13 @@ public:
   std::function<void(const QString& key, const QString& typeName, QStringList& values)> OnGetPickList;
   std::function<bool(const QString& entry)> OnAllowShowPickList;
 
+  // Rows may be dragged to another place by their key cell; off by default.
+  bool RowMoving = false;
+  // The line at from went to to.
+  std::function<void(int from, int to)> OnRowMoved;
+  // Moves a line as a drag does; false when there is nothing to move.
+  bool MoveRow(int from, int to);
+
   // Drops the colour palette under the row's value cell; a pick or a reset is written at once.
   TDeverirColorPicker* ShowColorPicker(int row);
 
@@ -67,6 +75,9 @@ protected:
   QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
   void keyPressEvent(QKeyEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
 
 private:
@@ -81,4 +92,10 @@ private:
   TKeyOptions FKeyOptions;
   bool FDeleting = false;
   int FWheelRemainder = 0;
+  // The row pressed for a move and where it would go; -1 while none.
+  int FMoveRow = -1;
+  int FMoveTarget = -1;
+  QPoint FMovePressPoint;
+  // The row the dragged line would land on at that point.
+  int MoveTargetAt(int y) const;
 };

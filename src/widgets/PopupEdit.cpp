@@ -3,15 +3,24 @@
 #include "forms/VTFilterFrame.h"
 #include "icons/ImageCollections.h"
 #include "theme/ThemePalette.h"
+#include "widgets/IndexFieldsModel.h"
 
+#include <QCalendarWidget>
 #include <QFontMetrics>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStandardItemModel>
+#include <QStyle>
 #include <QStyledItemDelegate>
+#include <QTableView>
+#include <QTimeEdit>
+#include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -35,6 +44,22 @@ TPopupEditForm::TPopupEditForm(QWidget* owner) : TPopupForm(owner)
   auto* buttons = new QHBoxLayout;
   buttons->setContentsMargins(GetScaledValue(3), GetScaledValue(7), GetScaledValue(6), GetScaledValue(8));
   buttons->setSpacing(GetScaledValue(6));
+  FPanelButton2 = new QWidget(FPanelBottom);
+  auto* moves = new QHBoxLayout(FPanelButton2);
+  moves->setContentsMargins(0, 0, 0, 0);
+  moves->setSpacing(0);
+  btUp = new QToolButton(FPanelButton2);
+  btUp->setIcon(style()->standardIcon(QStyle::SP_ArrowUp));
+  btDown = new QToolButton(FPanelButton2);
+  btDown->setIcon(style()->standardIcon(QStyle::SP_ArrowDown));
+  for (QToolButton* button : {btUp, btDown}) {
+    button->setAutoRaise(true);
+    button->setFixedSize(GetScaledValue(25), GetScaledValue(25));
+    button->setEnabled(false);
+    moves->addWidget(button);
+  }
+  FPanelButton2->hide();
+  buttons->addWidget(FPanelButton2);
   buttons->addStretch();
   btOK = new QPushButton(tr("OK"), FPanelBottom);
   btCancel = new QPushButton(tr("Cancel"), FPanelBottom);
@@ -47,7 +72,111 @@ TPopupEditForm::TPopupEditForm(QWidget* owner) : TPopupForm(owner)
   FLayout->addStretch();
   FLayout->addWidget(FPanelBottom);
   connect(btCancel, &QPushButton::clicked, this, &TPopupEditForm::btCancelClick);
+  FIndexFields = new TIndexFieldsModel(this);
+  connect(btUp, &QToolButton::clicked, this, [this] { MoveIndexField(-1); });
+  connect(btDown, &QToolButton::clicked, this, [this] { MoveIndexField(1); });
   ApplyTheme();
+}
+
+QListWidget* TPopupEditForm::ListBox()
+{
+  if (!lbFields) {
+    lbFields = new QListWidget(this);
+    lbFields->setObjectName(QStringLiteral("lbFields"));
+    lbFields->setFrameShape(QFrame::NoFrame);
+    lbFields->viewport()->installEventFilter(this);
+    AddEditor(lbFields);
+  }
+  return lbFields;
+}
+
+QCalendarWidget* TPopupEditForm::Calendar()
+{
+  if (!mcValue) {
+    mcValue = new QCalendarWidget(this);
+    mcValue->setObjectName(QStringLiteral("mcValue"));
+    AddEditor(mcValue);
+  }
+  return mcValue;
+}
+
+QTimeEdit* TPopupEditForm::TimePicker()
+{
+  if (!tpValue) {
+    tpValue = new QTimeEdit(this);
+    tpValue->setObjectName(QStringLiteral("tpValue"));
+    tpValue->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    AddEditor(tpValue);
+  }
+  return tpValue;
+}
+
+QTableView* TPopupEditForm::IndexFieldGrid()
+{
+  if (!ngValue) {
+    ngValue = new QTableView(this);
+    ngValue->setObjectName(QStringLiteral("ngValue"));
+    ngValue->setFrameShape(QFrame::NoFrame);
+    ngValue->setModel(FIndexFields);
+    ngValue->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ngValue->setSelectionMode(QAbstractItemView::SingleSelection);
+    ngValue->verticalHeader()->hide();
+    ngValue->horizontalHeader()->setMinimumSectionSize(GetScaledValue(20));
+    ngValue->setColumnWidth(TIndexFieldsModel::colSelected, GetScaledValue(32));
+    ngValue->setColumnWidth(TIndexFieldsModel::colName, GetScaledValue(128));
+    AddEditor(ngValue);
+    FPanelButton2->show();
+    btUp->setEnabled(true);
+    btDown->setEnabled(true);
+    FitIndexFieldColumns();
+  }
+  return ngValue;
+}
+
+bool TPopupEditForm::DisableInsert() const { return FIndexFields->DisableInsert; }
+
+void TPopupEditForm::SetDisableInsert(bool value) { FIndexFields->DisableInsert = value; }
+
+void TPopupEditForm::MoveIndexField(int delta)
+{
+  if (!ngValue)
+    return;
+  const QModelIndex current = ngValue->currentIndex();
+  const int row = FIndexFields->MoveField(current.isValid() ? current.row() : -1, delta);
+  if (row >= 0)
+    ngValue->setCurrentIndex(FIndexFields->index(row, std::max(0, current.column())));
+}
+
+void TPopupEditForm::FitIndexFieldColumns()
+{
+  if (!ngValue)
+    return;
+  const int least = GetScaledValue(20);
+  for (int column = 0; column < TIndexFieldsModel::ColumnCount; ++column)
+    ngValue->setColumnWidth(column, std::max(least, ngValue->columnWidth(column)));
+  if (!ngValue->isColumnHidden(TIndexFieldsModel::colName)) {
+    int others = 0;
+    for (int column : {int(TIndexFieldsModel::colSelected), int(TIndexFieldsModel::colSubPart)})
+      if (!ngValue->isColumnHidden(column))
+        others += ngValue->columnWidth(column);
+    ngValue->setColumnWidth(TIndexFieldsModel::colName, std::max(least, width() - GetScaledValue(60) - others));
+  }
+}
+
+void TPopupEditForm::resizeEvent(QResizeEvent* event)
+{
+  TPopupForm::resizeEvent(event);
+  FitIndexFieldColumns();
+}
+
+bool TPopupEditForm::eventFilter(QObject* watched, QEvent* event)
+{
+  if (lbFields && watched == lbFields->viewport() && event->type() == QEvent::MouseButtonRelease) {
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    if (!lbFields->selectedItems().isEmpty() && lbFields->itemAt(mouse->position().toPoint()))
+      btOK->click();
+  }
+  return TPopupForm::eventFilter(watched, event);
 }
 
 void TPopupEditForm::AddEditor(QWidget* editor)
@@ -56,6 +185,8 @@ void TPopupEditForm::AddEditor(QWidget* editor)
   if (FLayout->count() > 1 && FLayout->itemAt(0)->spacerItem())
     delete FLayout->takeAt(0);
   FLayout->insertWidget(FLayout->count() - 1, editor, 1);
+  editor->setEnabled(true);
+  editor->show();
 }
 
 void TPopupEditForm::ApplyTheme()

@@ -1,7 +1,9 @@
 // The popup editors: drop-downs with an OK/Cancel bar (TPopupEditForm) and the three kinds the
 // forms open next to a control: one text line (TEditForm), a read-only text view with one button
 // (TReadOnlyMemoForm), and a filterable list of text, title and separator rows from which one
-// item is picked (TVirtualTreeForm). Enter answers OK, Esc closes.
+// item is picked (TVirtualTreeForm). Enter answers OK, Esc closes. A popup of the kit switches on
+// the editing controls it needs: a list, a calendar, a time picker or the grid of an index's
+// fields with the buttons that move a field up and down.
 //
 // Main thread only.
 #pragma once
@@ -12,9 +14,15 @@
 
 #include <functional>
 
+class QCalendarWidget;
 class QLineEdit;
+class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
+class QTableView;
+class QTimeEdit;
+class QToolButton;
+class TIndexFieldsModel;
 class QStandardItem;
 class QStandardItemModel;
 class QVBoxLayout;
@@ -31,19 +39,49 @@ public:
   void ApplyTheme() override;
   void btCancelClick() { close(); }
 
+  // The kit's controls, each made, shown and enabled on first use, above the button bar.
+  // A release over an item of the list while one is selected answers OK.
+  QListWidget* ListBox();
+  QCalendarWidget* Calendar();
+  QTimeEdit* TimePicker();
+  // The grid of the index's fields, with the Up and Down buttons at the bar's left.
+  QTableView* IndexFieldGrid();
+  TIndexFieldsModel* IndexFields() const { return FIndexFields; }
+  QToolButton* UpButton() const { return btUp; }
+  QToolButton* DownButton() const { return btDown; }
+  // Rows of the index-field grid are only those the caller gives; the user adds none.
+  bool DisableInsert() const;
+  void SetDisableInsert(bool value);
+  // The grid's current field moves by delta when it can go the whole way; the cursor follows it.
+  void MoveIndexField(int delta);
+
 protected:
   // The editor's own controls go above the button bar.
   void AddEditor(QWidget* editor);
   // Enter without Ctrl answers OK, Esc closes.
   bool FormKeyDown(QKeyEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  // The index-field grid's Name column takes the width the others leave; no column is narrower
+  // than 20 pixels.
+  void resizeEvent(QResizeEvent* event) override;
 
   QPushButton* btOK;
   QPushButton* btCancel;
 
 private:
+  void FitIndexFieldColumns();
+
   QVBoxLayout* FLayout;
   QWidget* FPanelBottom;
   QWidget* FPanelSeparator;
+  QWidget* FPanelButton2;
+  QToolButton* btUp;
+  QToolButton* btDown;
+  QListWidget* lbFields = nullptr;
+  QCalendarWidget* mcValue = nullptr;
+  QTimeEdit* tpValue = nullptr;
+  QTableView* ngValue = nullptr;
+  TIndexFieldsModel* FIndexFields;
 };
 
 class TPopupEditCanResizeForm : public TPopupEditForm {

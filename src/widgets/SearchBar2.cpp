@@ -15,6 +15,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QStyledItemDelegate>
@@ -479,6 +480,12 @@ void TSearchBar2Frame::cbFindChange()
   if (!hasText)
     laWarning->clear();
   if (miIncrementalSearch->isChecked() && FSearchBar2) {
+    // A regular expression still being typed ("(ab") is no search yet: it shows as not found
+    // instead of reaching the view, which would report it in a box at every pause in typing.
+    if (hasText && miRegex->isVisible() && miRegex->isChecked() && !QRegularExpression(FindText()).isValid()) {
+      FSearchBar2->UpdateResultState(false);
+      return;
+    }
     FSearchBar2->SetFocusToMainControl = false;
     FSearchBar2->SearchNext();
   }

@@ -54,6 +54,19 @@ void TValueListModel::DeleteLine(int row)
     emit dataChanged(index(0, 0), index(0, 1));
 }
 
+bool TValueListModel::moveRows(const QModelIndex& sourceParent, int sourceRow, int count,
+                               const QModelIndex& destinationParent, int destinationChild)
+{
+  if (sourceParent.isValid() || destinationParent.isValid() || count != 1 || sourceRow < 0 ||
+      sourceRow >= LineCount() || destinationChild < 0 || destinationChild > LineCount() ||
+      destinationChild == sourceRow || destinationChild == sourceRow + 1)
+    return false;
+  beginMoveRows(QModelIndex(), sourceRow, sourceRow, QModelIndex(), destinationChild);
+  FAttributes.MoveLine(sourceRow, destinationChild > sourceRow ? destinationChild - 1 : destinationChild);
+  endMoveRows();
+  return true;
+}
+
 int TValueListModel::rowCount(const QModelIndex& parent) const
 {
   return parent.isValid() ? 0 : std::max(1, LineCount());

@@ -29,6 +29,9 @@ public:
   // False when the key was refused, which KeyRefused reports.
   bool InsertLine(int row, const QString& key = QString(), const QString& value = QString());
   void DeleteLine(int row);
+  // One line moves before destinationChild, as QAbstractItemModel::moveRows counts it.
+  bool moveRows(const QModelIndex& sourceParent, int sourceRow, int count, const QModelIndex& destinationParent,
+                int destinationChild) override;
   // Writes a plain line, or the first one over the empty row.
   bool WriteLine(int row, const QString& key, const QString& value);
 

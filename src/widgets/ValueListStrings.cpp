@@ -70,6 +70,18 @@ void TValueListStrings::Delete(int index)
   FItemProps.erase(FItemProps.begin() + index);
 }
 
+void TValueListStrings::Move(int from, int to)
+{
+  if (from == to)
+    return;
+  FLines.move(from, to);
+  auto first = FItemProps.begin();
+  if (from < to)
+    std::rotate(first + from, first + from + 1, first + to + 1);
+  else
+    std::rotate(first + to, first + from, first + from + 1);
+}
+
 void TValueListStrings::Clear()
 {
   FLines.clear();
@@ -214,6 +226,13 @@ void TValueListAttributes::DeleteLine(int index)
   FStrings.Delete(index);
   if (index < FTypes.size())
     FTypes.removeAt(index);
+}
+
+void TValueListAttributes::MoveLine(int from, int to)
+{
+  FStrings.Move(from, to);
+  if (std::max(from, to) < FTypes.size())
+    FTypes.move(from, to);
 }
 
 // The first object gives the rows; each later object of a new class keeps only the rows its

@@ -54,6 +54,8 @@ public:
   QString Append(const QString& key, const QString& value) { return Insert(Count(), key, value); }
   QString Put(int index, const QString& key, const QString& value);
   void Delete(int index);
+  // The line at from goes to to, with its properties.
+  void Move(int from, int to);
   void Clear();
   // Orders the lines by their text, each keeping its properties.
   void Sort();
@@ -118,6 +120,8 @@ public:
   // A line of plain text typed into the grid; attribute rows keep their type records.
   QString InsertLine(int index, const QString& key, const QString& value);
   void DeleteLine(int index);
+  // The row at from goes to to, with its properties and type record.
+  void MoveLine(int from, int to);
 
   // The value over all objects; empty when they differ.
   QString GetAttributeText(const TAttributeInfo& type, const QString& key) const;

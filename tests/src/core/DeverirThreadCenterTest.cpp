@@ -15,6 +15,7 @@
 #include <vector>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -116,6 +117,32 @@ TEST_F(DeverirThreadCenterTest, TakenOverThreadRunsItsOwnHandlerOnTheMainThread)
 
   ASSERT_TRUE(ProcessEventsUntil([&] { return handled.load(); }));
   EXPECT_TRUE(handledOnMain);
+  Center->WaitThreadsTerminate();
+}
+
+// Starting waits for nothing the worker does: a worker held before its body still starts, each
+// gets its own number, and the system id it notes is its own.
+TEST_F(DeverirThreadCenterTest, StartingDoesNotWaitForTheWorker)
+{
+  std::latch release(1);
+  auto* first = new TRecordingThread(release);
+  auto* second = new TRecordingThread(release);
+  std::atomic<int> ended{0};
+  std::atomic<bool> ownIds{true};
+  for (TDeverirThread* thread : {first, second})
+    thread->OnTerminate = [&](TDeverirThread* sender) {
+      ownIds = ownIds && sender->ThreadID() != 0 && sender->ThreadID() != uint32_t(gettid());
+      ++ended;
+    };
+  const uint32_t firstNumber = Center->StartThread(first);
+  const uint32_t secondNumber = Center->StartThread(second);
+  EXPECT_NE(firstNumber, 0u);
+  EXPECT_NE(firstNumber, secondNumber);
+  EXPECT_EQ(ended, 0);
+  release.count_down();
+
+  ASSERT_TRUE(ProcessEventsUntil([&] { return ended == 2; }));
+  EXPECT_TRUE(ownIds);
   Center->WaitThreadsTerminate();
 }
 

@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMap>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -195,6 +196,50 @@ TEST_F(ValueListKeysTest, KeysMoveAddAndDeleteRowsAsTheOptionsAllow)
     EXPECT_EQ(FGrid.currentIndex().row(), c.RowAfter) << c.Name;
     EXPECT_EQ(FGrid.currentIndex().column(), 1) << c.Name;
     EXPECT_EQ(VisibleEditors(), 1) << c.Name << ": an editor left behind by a moved row";
+  }
+}
+
+TEST_F(ValueListKeysTest, RowsDraggedByTheirKeyGoWhereTheyAreDropped)
+{
+  const QStringList abcd{u"a=1"_s, u"b=2"_s, u"c=3"_s, u"d=4"_s};
+  struct DragCase {
+    const char* Name;
+    bool RowMoving;
+    int From;
+    int To;
+    QStringList Lines;
+  } cases[] = {
+    {"down", true, 0, 2, {u"b=2"_s, u"c=3"_s, u"a=1"_s, u"d=4"_s}},
+    {"up", true, 3, 1, {u"a=1"_s, u"d=4"_s, u"b=2"_s, u"c=3"_s}},
+    {"onto itself", true, 1, 1, abcd},
+    {"not allowed", false, 0, 2, abcd},
+  };
+  QAbstractItemModelTester tester(FGrid.Model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+  for (const DragCase& c : cases) {
+    Fill(abcd, {}, 0);
+    FGrid.Model()->Attributes().Strings().ItemProp(c.From).ReadOnly = true;
+    FGrid.RowMoving = c.RowMoving;
+    QList<std::pair<int, int>> moved;
+    FGrid.OnRowMoved = [&](int from, int to) { moved.append({from, to}); };
+    const auto keyCell = [&](int row) { return FGrid.visualRect(FGrid.Model()->index(row, 0)).center(); };
+    QWidget* viewport = FGrid.viewport();
+    QTest::mousePress(viewport, Qt::LeftButton, {}, keyCell(c.From));
+    QMouseEvent move(QEvent::MouseMove, keyCell(c.To), viewport->mapToGlobal(keyCell(c.To)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &move);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, keyCell(c.To));
+    EXPECT_EQ(Lines(), c.Lines) << c.Name;
+    const bool moves = c.RowMoving && c.From != c.To;
+    const QList<std::pair<int, int>> expected =
+      moves ? QList<std::pair<int, int>>{{c.From, c.To}} : QList<std::pair<int, int>>();
+    EXPECT_EQ(moved, expected) << c.Name;
+    // The line's properties travel with it.
+    const int landed = moves ? c.To : c.From;
+    const TItemProp* prop = FGrid.Model()->Attributes().Strings().FindItemProp(landed);
+    EXPECT_TRUE(prop && prop->ReadOnly) << c.Name;
+    if (moves) {
+      EXPECT_EQ(FGrid.currentIndex().row(), c.To) << c.Name;
+    }
   }
 }
 

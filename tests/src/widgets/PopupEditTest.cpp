@@ -2,6 +2,14 @@
 
 #include "WidgetsFixture.h"
 #include "forms/VTFilterFrame.h"
+#include "widgets/IndexFieldsModel.h"
+
+#include <QAbstractItemModelTester>
+#include <QCalendarWidget>
+#include <QListWidget>
+#include <QTableView>
+#include <QTimeEdit>
+#include <QToolButton>
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -61,6 +69,100 @@ TEST_F(PopupEditTest, ReadOnlyMemoHasOneButtonThatCloses)
   EXPECT_TRUE(memo->isVisible());
   memo->OKButton()->click();
   EXPECT_TRUE(WaitUntil([&] { return memo.isNull(); }));
+}
+
+TEST_F(PopupEditTest, KitControlsAreMadeShownAndEnabledOnFirstUse)
+{
+  TPopupEditForm popup(&FOwner);
+  popup.Popup(20, 20);
+  for (QWidget* control : std::initializer_list<QWidget*>{popup.ListBox(), popup.Calendar(), popup.TimePicker()}) {
+    EXPECT_TRUE(control->isVisible()) << control->objectName().toStdString();
+    EXPECT_TRUE(control->isEnabled()) << control->objectName().toStdString();
+  }
+  EXPECT_EQ(popup.ListBox(), popup.ListBox());
+  EXPECT_FALSE(popup.UpButton()->isVisible());
+  EXPECT_FALSE(popup.UpButton()->isEnabled());
+  popup.IndexFieldGrid();
+  EXPECT_TRUE(popup.UpButton()->isVisible());
+  EXPECT_TRUE(popup.DownButton()->isEnabled());
+}
+
+TEST_F(PopupEditTest, AReleaseOverAListItemAnswersOK)
+{
+  TPopupEditForm popup(&FOwner);
+  int oks = 0;
+  QObject::connect(popup.OKButton(), &QPushButton::clicked, [&] { ++oks; });
+  QListWidget* list = popup.ListBox();
+  list->addItems({u"id"_s, u"name"_s});
+  popup.Popup(20, 20);
+  const QPoint below(10, list->viewport()->height() - 2);
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, below);
+  EXPECT_EQ(oks, 0);
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
+  EXPECT_EQ(list->currentRow(), 1);
+  EXPECT_EQ(oks, 1);
+}
+
+TEST_F(PopupEditTest, IndexFieldsMoveByWholeStepsAndRefuseInsertsWhenAsked)
+{
+  TPopupEditForm popup(&FOwner);
+  TIndexFieldsModel* fields = popup.IndexFields();
+  QAbstractItemModelTester tester(fields, QAbstractItemModelTester::FailureReportingMode::Fatal);
+  QTableView* grid = popup.IndexFieldGrid();
+  const auto names = [&] {
+    QStringList list;
+    for (const TIndexField& field : fields->Fields())
+      list << field.Name;
+    return list;
+  };
+  struct MoveCase {
+    const char* Name;
+    int Row;
+    QToolButton* Button;
+    QStringList Names;
+    int RowAfter;
+  } cases[] = {
+    {"up", 1, popup.UpButton(), {u"b"_s, u"a"_s, u"c"_s}, 0},
+    {"down", 1, popup.DownButton(), {u"a"_s, u"c"_s, u"b"_s}, 2},
+    {"up from the top", 0, popup.UpButton(), {u"a"_s, u"b"_s, u"c"_s}, 0},
+    {"down from the bottom", 2, popup.DownButton(), {u"a"_s, u"b"_s, u"c"_s}, 2},
+  };
+  for (const MoveCase& c : cases) {
+    fields->Clear();
+    for (const char* name : {"a", "b", "c"})
+      ASSERT_TRUE(fields->Append({name[0] == 'b', QString::fromLatin1(name), name[0] == 'c' ? 10 : 0}));
+    grid->setCurrentIndex(fields->index(c.Row, TIndexFieldsModel::colName));
+    c.Button->click();
+    EXPECT_EQ(names(), c.Names) << c.Name;
+    EXPECT_EQ(grid->currentIndex().row(), c.RowAfter) << c.Name;
+    // A field keeps its own switch and sub-part wherever it goes.
+    const int b = int(names().indexOf(u"b"_s));
+    EXPECT_TRUE(fields->Fields()[b].Selected) << c.Name;
+    EXPECT_EQ(fields->Fields()[int(names().indexOf(u"c"_s))].SubPart, 10) << c.Name;
+  }
+  EXPECT_FALSE(fields->flags(fields->index(0, TIndexFieldsModel::colName)) & Qt::ItemIsEditable);
+  EXPECT_FALSE(fields->setData(fields->index(0, TIndexFieldsModel::colSubPart), -1));
+  popup.SetDisableInsert(true);
+  EXPECT_FALSE(fields->Append({false, u"d"_s, 0}));
+  EXPECT_FALSE(fields->insertRows(0, 1));
+  EXPECT_EQ(fields->rowCount(), 3);
+}
+
+TEST_F(PopupEditTest, TheIndexFieldNameColumnTakesTheWidthTheOthersLeave)
+{
+  TPopupEditForm popup(&FOwner);
+  QTableView* grid = popup.IndexFieldGrid();
+  popup.Popup(20, 20);
+  grid->setColumnWidth(TIndexFieldsModel::colSubPart, 5);
+  popup.resize(popup.GetScaledValue(400), popup.height());
+  const int least = popup.GetScaledValue(20);
+  EXPECT_EQ(grid->columnWidth(TIndexFieldsModel::colSubPart), least);
+  EXPECT_EQ(grid->columnWidth(TIndexFieldsModel::colName),
+            popup.width() - popup.GetScaledValue(60) - popup.GetScaledValue(32) - least);
+  grid->setColumnHidden(TIndexFieldsModel::colSubPart, true);
+  popup.resize(popup.GetScaledValue(300), popup.height());
+  EXPECT_EQ(grid->columnWidth(TIndexFieldsModel::colName),
+            popup.width() - popup.GetScaledValue(60) - popup.GetScaledValue(32));
 }
 
 TEST_F(PopupEditTest, TreePicksTextRowsOnlyAndFiltersAroundTitles)

@@ -216,6 +216,24 @@ TEST_F(SearchBar2Test, TypingWithoutIncrementalSearchWaitsForEnter)
   EXPECT_EQ(handler.SearchHistory(), QStringList{QStringLiteral("ab")});
 }
 
+TEST_F(SearchBar2Test, AnUnfinishedRegularExpressionIsNotSearchedWhileTyping)
+{
+  Show(new QWidget);
+  TRecentsHandler handler(FBar);
+  handler.ShowFind();
+  FBar->miRegex->setVisible(true);
+  FBar->miRegex->setChecked(true);
+  QTest::keyClicks(FBar->FindBox()->lineEdit(), QStringLiteral("(ab"));
+  ASSERT_TRUE(WaitUntil([&] { return PhraseNotFound(); }));
+  EXPECT_EQ(handler.Searches, 0);
+  QTest::keyClicks(FBar->FindBox()->lineEdit(), QStringLiteral(")"));
+  ASSERT_TRUE(WaitUntil([&] { return handler.Searches == 1; }));
+  // Enter still searches whatever was typed: the view answers for the pattern.
+  QTest::keyClicks(FBar->FindBox()->lineEdit(), QStringLiteral("["));
+  QTest::keyClick(FBar->FindBox()->lineEdit(), Qt::Key_Return);
+  EXPECT_EQ(handler.Searches, 2);
+}
+
 TEST_F(SearchBar2Test, PhraseNotFoundDisablesReplacing)
 {
   TSearchBar2HandlerForMemoAndGrid& handler = ShowMemo(QStringLiteral("alpha beta"));
