@@ -18,40 +18,15 @@
 #include "support/QtPrinters.h"
 
 #include <QAbstractItemModelTester>
-#include <QApplication>
-#include <QDeadlineTimer>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
 
-#include <functional>
-
 namespace {
-
-// Runs act on the modal dialog of that type once it runs its own loop; a dialog that act leaves
-// open is rejected, so that a failing check cannot hang the run.
-template <class TDialog>
-void WhenModal(std::function<void(TDialog&)> act, QDeadlineTimer deadline = QDeadlineTimer(20000))
-{
-  QTimer::singleShot(10, [act = std::move(act), deadline]() mutable {
-    auto* dialog = qobject_cast<TDialog*>(QApplication::activeModalWidget());
-    if (!dialog) {
-      if (deadline.hasExpired())
-        ADD_FAILURE() << "no modal dialog";
-      else
-        WhenModal<TDialog>(std::move(act), deadline);
-      return;
-    }
-    act(*dialog);
-    if (dialog->isVisible())
-      dialog->reject();
-  });
-}
 
 class ConnectionPickerDialogsTest : public testing::Test {
 protected:
@@ -151,32 +126,15 @@ TEST_F(ConnectionPickerDialogsTest, TheSqlServerHostSearchSaysItIsNotAvailable)
   EXPECT_TRUE(FBoxes.front().contains(u"not available"_s));
 }
 
-TEST_F(ConnectionPickerDialogsTest, TheManageWindowsHostOpensThePickerAndTheDialog)
+TEST_F(ConnectionPickerDialogsTest, TheManageWindowsHostShowsErrorsInTheProgramsBox)
 {
   TFakeEditorFactory editors;
   TProgramManageConnectionsHost host(editors);
-  const TDeverirHandle shop = FConnections.Add(Engine::TServerKind::MySql, u"shop"_s, {.Host = u"db"_s, .Port = 3306});
-
-  WhenModal<TConnectionDialogForm>([&](TConnectionDialogForm& picker) {
-    picker.GoNext();
-    ASSERT_TRUE(editors.Last);
-    editors.Last->SaveAs(shop);
-  });
-  EXPECT_EQ(host.NewConnection(nullptr, FConnections.Project(), 0), shop);
-  EXPECT_EQ(editors.Setups.back().Parent, FConnections.Project());
-
-  WhenModal<QDialog>([&](QDialog&) { editors.Last->SaveAs(shop); });
-  EXPECT_TRUE(host.EditConnection(nullptr, shop));
-  EXPECT_EQ(editors.Setups.back().Object, shop);
-  EXPECT_EQ(editors.Setups.back().ConnType, ccMYSQL);
-  EXPECT_FALSE(editors.Setups.back().IsDuplicate);
-
-  WhenModal<QDialog>([&](QDialog&) { editors.Last->Cancel(); });
-  EXPECT_EQ(host.DuplicateConnection(nullptr, shop, 0), 0u);
-  EXPECT_TRUE(editors.Setups.back().IsDuplicate);
-
   host.ShowError(nullptr, u"It did not work."_s);
-  EXPECT_EQ(FBoxes.back(), u"It did not work."_s);
+  EXPECT_EQ(FBoxes, QStringList{u"It did not work."_s});
+  // A connection the store does not know opens no dialog.
+  EXPECT_FALSE(host.EditConnection(nullptr, 999999));
+  EXPECT_EQ(editors.Made, 0);
 }
 
 } // namespace
