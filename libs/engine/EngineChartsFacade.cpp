@@ -423,6 +423,107 @@ uint8_t ChartsWorkspaceFormDeleteDataSources(TDeverirHandle context, TDeverirHan
   return DeleteOf(context, hCMFormService, ChartsProp::DataSources, objectList);
 }
 
+namespace {
+
+// A new data source over the servers; its handle goes out, with no diagram of its joins yet.
+uint8_t AddDataSourceOver(TDeverirHandle context, TDeverirHandle hCMFormService, const char* name,
+                          const TObjectList& servers, TDeverirHandle* hChartsDataSource, TDeverirHandle* hDiagram)
+{
+  const auto service = ChartsService(context, hCMFormService);
+  const TDeverirHandle source =
+    service && name ? service->AddDataSourceWithServers(QString::fromUtf8(name), servers) : 0;
+  if (hChartsDataSource)
+    *hChartsDataSource = source;
+  if (hDiagram)
+    *hDiagram = 0;
+  return source != 0;
+}
+
+} // namespace
+
+void ChartsWorkspaceFormPrepareImportServer(TDeverirHandle context, TDeverirHandle hCMFormService, int32_t connType,
+                                            int32_t serviceProvider, TDeverirHandle* hOutServer)
+{
+  const auto service = ChartsService(context, hCMFormService);
+  const TDeverirHandle server = service ? service->PrepareImportServer(connType, serviceProvider) : 0;
+  if (hOutServer)
+    *hOutServer = server;
+}
+
+void ChartsWorkspaceFormReprepareImportServer(TDeverirHandle context, TDeverirHandle hCMFormService,
+                                              TDeverirHandle hRefServer, TDeverirHandle hImportServer)
+{
+  if (const auto service = ChartsService(context, hCMFormService))
+    service->ReprepareImportServer(hRefServer, hImportServer);
+}
+
+uint8_t ChartsWorkspaceFormValidateAndAssignImportServerUUID(TDeverirHandle context, TDeverirHandle hCMFormService,
+                                                             TDeverirHandle /*hChartsDataSource*/,
+                                                             TDeverirHandle hImportServer)
+{
+  const auto service = ChartsService(context, hCMFormService);
+  return service && service->IsImportServer(hImportServer);
+}
+
+void ChartsWorkspaceFormCancelImportServer(TDeverirHandle context, TDeverirHandle hCMFormService,
+                                           TDeverirHandle hServer)
+{
+  if (const auto service = ChartsService(context, hCMFormService))
+    service->CancelImportServer(hServer);
+}
+
+uint8_t ChartsWorkspaceFormAddDataSourceWithImportServer(TDeverirHandle context, TDeverirHandle hCMFormService,
+                                                         const char* name, TDeverirHandle hImportServer,
+                                                         TDeverirHandle* hChartsDataSource, TDeverirHandle* hDiagram)
+{
+  const auto service = ChartsService(context, hCMFormService);
+  if (!service || !service->IsImportServer(hImportServer)) {
+    if (hChartsDataSource)
+      *hChartsDataSource = 0;
+    if (hDiagram)
+      *hDiagram = 0;
+    return false;
+  }
+  return AddDataSourceOver(context, hCMFormService, name, {hImportServer}, hChartsDataSource, hDiagram);
+}
+
+uint8_t ChartsWorkspaceFormAddImportServerToDataSource(TDeverirHandle context, TDeverirHandle hCMFormService,
+                                                       TDeverirHandle hChartsDataSource, TDeverirHandle hServer)
+{
+  const auto service = ChartsService(context, hCMFormService);
+  return service && service->IsImportServer(hServer) &&
+         service->AddServersToDataSource(hChartsDataSource, TObjectList{hServer});
+}
+
+uint8_t ChartsWorkspaceFormAddDataSourceWithLinkServers(TDeverirHandle context, TDeverirHandle hCMFormService,
+                                                        const char* name, TDeverirHandle objectList,
+                                                        TDeverirHandle* hChartsDataSource, TDeverirHandle* hDiagram)
+{
+  return AddDataSourceOver(context, hCMFormService, name, HandlesOf(objectList), hChartsDataSource, hDiagram);
+}
+
+uint8_t ChartsWorkspaceFormAddLinkServersToDataSource(TDeverirHandle context, TDeverirHandle hCMFormService,
+                                                      TDeverirHandle hChartsDataSource, TDeverirHandle objectList)
+{
+  const auto service = ChartsService(context, hCMFormService);
+  return service && service->AddServersToDataSource(hChartsDataSource, HandlesOf(objectList));
+}
+
+uint32_t ChartsWorkspaceFormObtainNumberOfSourceServers(TDeverirHandle context, TDeverirHandle hCMFormService,
+                                                        TDeverirHandle hChartsDataSource)
+{
+  const auto service = ChartsService(context, hCMFormService);
+  return service ? uint32_t(service->SourceServers(hChartsDataSource).size()) : 0;
+}
+
+TDeverirHandle ChartsWorkspaceFormObtainSourceServer(TDeverirHandle context, TDeverirHandle hCMFormService,
+                                                     TDeverirHandle hChartsDataSource, int32_t index)
+{
+  const auto service = ChartsService(context, hCMFormService);
+  const TObjectList servers = service ? service->SourceServers(hChartsDataSource) : TObjectList();
+  return index >= 0 && size_t(index) < servers.size() ? servers[size_t(index)] : 0;
+}
+
 // Charts: listing, naming, data source, field lists, type, colour series, filters and sorts,
 // filter values and the time structure of range bounds.
 uint8_t ChartsWorkspaceFormOpenChartDesign(TDeverirHandle context, TDeverirHandle hCMFormService,

@@ -308,6 +308,7 @@ TChartsWorkspaceService::~TChartsWorkspaceService()
   ForgetUIResponses(this);
   for (const auto& [object, root] : FRelationTrees)
     FreeRelationTree(root);
+  ReleaseServerObjects();
 }
 
 void TChartsWorkspaceService::WatchFile(const QString& path)

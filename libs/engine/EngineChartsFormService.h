@@ -293,6 +293,24 @@ public:
   void SetAskPasswordCallback(TCCChartsAskPasswordCallback callback);
   std::optional<QString> ConnectionPassword(const TConnection& connection);
 
+  // Connections brought into the workspace (EngineChartsImportServers.cpp). A prepared server is
+  // a connection object of the kind that stands in no list: the connection dialog edits it, and
+  // adding it makes its settings a connection of the workspace. A saved connection is linked by
+  // a copy of its settings. Only the kinds a workspace can hold (SQLite, PostgreSQL, MySQL,
+  // MariaDB) are taken; a refusal names what is wrong through the error callback.
+  TDeverirHandle PrepareImportServer(int32_t connType, int32_t serviceProvider);
+  void CancelImportServer(TDeverirHandle server);
+  bool IsImportServer(TDeverirHandle server);
+  // Copies the settings of a saved connection of the same kind into a prepared server.
+  bool ReprepareImportServer(TDeverirHandle reference, TDeverirHandle server);
+  // A new data source named name over the servers, the first its main connection; nil when
+  // refused. Recorded for undo like any added object.
+  TDeverirHandle AddDataSourceWithServers(const QString& name, const TObjectList& servers);
+  // Links further servers to a data source; a server it already draws from is skipped.
+  bool AddServersToDataSource(TDeverirHandle source, const TObjectList& servers);
+  // The connection objects a data source draws from, its main connection first.
+  TObjectList SourceServers(TDeverirHandle source);
+
 protected:
   void ReleaseKindItems() override;
 
@@ -406,6 +424,18 @@ private:
   int32_t FPendingActions = 0;
   TCCChartsAskPasswordCallback FAskPassword = nullptr;
   std::map<QString, QString> FPasswords;
+  std::vector<TDeverirHandle> FImportServers;           // prepared, not yet added
+  std::map<QString, TDeverirHandle> FConnectionServers; // a workspace connection's object
+  // The workspace connection for a server's settings, named after the server (a taken name with
+  // other settings gets a number); its name, or empty with the reason in error. FChartsLock held.
+  QString TakeConnection(TDeverirHandle server, QString& error);
+  TDeverirHandle ConnectionServer(const QString& name);
+  // Takes the servers' connections into the data source: the first empty place is its main
+  // connection, the others are further ones; prepared gets the prepared servers among them.
+  // FChartsLock held.
+  bool LinkServers(TDataSource& source, const TObjectList& servers, std::vector<TDeverirHandle>& prepared,
+                   QString& error);
+  void ReleaseServerObjects();
   std::map<TDeverirHandle, TDeverirHandle> FPreviewDatasets;        // data source to dataset shown
   std::map<TDeverirHandle, TChartData> FChartData;                  // chart to its data computed last
   std::map<TDeverirHandle, QString> FChartDataReadings;             // chart to what its data was read for

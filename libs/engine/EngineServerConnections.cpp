@@ -4,11 +4,15 @@
 #include "EngineChartQuery.h"
 #include "EngineObjectStore.h"
 #include "EngineServers.h"
+#include "cc_engine.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 
 #include <map>
+#include <memory>
 #include <mutex>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -242,6 +246,48 @@ void ServerLoginOf(TDeverirHandle server, QString& host, int& port, QString& use
   host = ServerHeldValue<QString>(active, setting(SettingsKey::Hostname));
   port = int(ServerHeldValue<uint32_t>(active, setting(SettingsKey::Port)));
   user = ServerHeldValue<QString>(active, setting(SettingsKey::Username));
+}
+
+// Every open database of the connection gets the file under the name: SQLite attaches per
+// connection. The path is bound and the name quoted, so neither can change the statement.
+uint8_t AttachDatabase(TDeverirHandle /*context*/, TDeverirHandle hServer, const char* fileName,
+                       const char* databaseName, uint8_t isEncrypted, const char* password)
+{
+  const auto report = [hServer](const QString& cause) {
+    if (const auto popError = Callbacks().PopError)
+      popError(nullptr, 0, ServerErrorText(hServer, cause).toUtf8().constData());
+    return uint8_t(0);
+  };
+  if (ServerKindOfType(ObjectTypeOf(hServer)) != TServerKind::Sqlite || !IsServerType(ObjectTypeOf(hServer)))
+    return report(LocaliseText(u"only SQLite connections attach database files."_s));
+  if (isEncrypted || (password && *password))
+    return report(LocaliseText(u"encrypted SQLite databases are not available."_s));
+  const QString file = QString::fromUtf8(fileName ? fileName : "");
+  const QString name = QString::fromUtf8(databaseName ? databaseName : "");
+  if (file.trimmed().isEmpty() || name.trimmed().isEmpty())
+    return report(LocaliseText(u"the database file and the database name must not be empty."_s));
+  std::vector<std::shared_ptr<TConnectionExecutor>> executors;
+  {
+    TOpenServerConnections& connections = OpenServerConnections();
+    const std::lock_guard lock(connections.Lock);
+    if (const auto open = connections.Open.find(hServer); open != connections.Open.end())
+      for (const auto& [database, held] : open->second)
+        executors.push_back(held.Executor);
+  }
+  if (executors.empty())
+    return report(LocaliseText(u"the connection is not open."_s));
+  const QString statement = u"ATTACH DATABASE ? AS "_s + QuoteIdentifier(name, TConnectionKind::Sqlite);
+  for (const std::shared_ptr<TConnectionExecutor>& executor : executors) {
+    const QString error = executor->Run([&](QSqlDatabase& database) {
+      QSqlQuery query(database);
+      query.prepare(statement);
+      query.addBindValue(file);
+      return query.exec() ? QString() : DatabaseMessage(query.lastError());
+    });
+    if (!error.isEmpty())
+      return report(error);
+  }
+  return 1;
 }
 
 } // namespace Engine

@@ -261,6 +261,8 @@ struct TSampling {
 struct TDataSource {
   QString Name;
   QString Connection;
+  // Further connections the data source draws from, linked to it after it was made.
+  std::vector<QString> MoreConnections;
   QString Remarks;
   int64_t CreateTime = 0; // Unix seconds, UTC; 0 = none
   int64_t ModifyTime = 0;

@@ -362,6 +362,10 @@ public:
   // Copies or moves a connection into a project or a group; the copy keeps the source's name,
   // with its queries only when includeSubobject.
   bool copyServer(TDeverirHandle hSourceServer, TDeverirHandle hTargetPlace, bool isMove, bool includeSubobject);
+  // Attaches a further SQLite database file to an open SQLite connection under a schema name, on
+  // the calling worker; false, the reason shown through the error callback, when refused.
+  bool attachDatabase(TDeverirHandle hServer, const QString& fileName, const QString& databaseName, bool isEncrypted,
+                      const QString& password);
   // Marks of one connection or of several; outErrorMessage is always assigned, empty without an
   // error.
   bool markServerAsStarred(TDeverirHandle hServer, bool starred, QString& outErrorMessage);

@@ -59,6 +59,13 @@ bool TCCDeverir::copyServer(TDeverirHandle hSourceServer, TDeverirHandle hTarget
   return LibCC::copyServer(FCCHandle, hSourceServer, hTargetPlace, isMove, includeSubobject) != 0;
 }
 
+bool TCCDeverir::attachDatabase(TDeverirHandle hServer, const QString& fileName, const QString& databaseName,
+                                bool isEncrypted, const QString& password)
+{
+  return LibCC::attachDatabase(FCCHandle, hServer, fileName.toUtf8().constData(), databaseName.toUtf8().constData(),
+                               isEncrypted, password.toUtf8().constData()) != 0;
+}
+
 bool TCCDeverir::deleteMultipleObjects(const QList<TDeverirHandle>& objectList, bool deleteCascade,
                                        int32_t fkeyChecksType, bool allowMultipleObjectTypes)
 {

@@ -363,6 +363,38 @@ QString GetServiceVendorName(TServiceVendor vendor)
   return QString();
 }
 
+QString GetServiceProviderEnglishName(TCCConnType type, int32_t provider)
+{
+  const TProviderRow* row = FindProviderRow(type, provider);
+  return row ? QString::fromUtf8(row->Name) : QString();
+}
+
+QString GetServiceProviderChineseName(TCCConnType type, int32_t provider)
+{
+  const TProviderRow* row = FindProviderRow(type, provider);
+  if (!row)
+    return QString();
+  return row->ChineseName ? QString::fromUtf8(reinterpret_cast<const char*>(row->ChineseName))
+                          : QString::fromUtf8(row->Name);
+}
+
+QString GetServiceVendorEnglishName(TServiceVendor vendor)
+{
+  for (const TVendorRow& row : VendorRows)
+    if (row.Vendor == vendor)
+      return QString::fromUtf8(row.Name);
+  return QString();
+}
+
+QString GetServiceVendorChineseName(TServiceVendor vendor)
+{
+  for (const TVendorRow& row : VendorRows)
+    if (row.Vendor == vendor)
+      return row.ChineseName ? QString::fromUtf8(reinterpret_cast<const char*>(row.ChineseName))
+                             : QString::fromUtf8(row.Name);
+  return QString();
+}
+
 int32_t GetServiceVendorImageIndex(TServiceVendor vendor)
 {
   for (const TVendorRow& row : VendorRows)

@@ -58,6 +58,12 @@ int32_t GetServerImageIndex(TCCConnType type, int32_t provider, bool opened);
 QString GetServerImage64Str(TCCConnType type, int32_t provider, bool opened);
 TServiceVendor ServiceProviderToVendor(TCCConnType type, int32_t provider);
 QString GetServiceVendorName(TServiceVendor vendor);
+// The names in English and in Simplified Chinese, whatever the user's language; the Chinese name
+// is the English one where the table has none; empty for a pair or vendor without a row.
+QString GetServiceProviderEnglishName(TCCConnType type, int32_t provider);
+QString GetServiceProviderChineseName(TCCConnType type, int32_t provider);
+QString GetServiceVendorEnglishName(TServiceVendor vendor);
+QString GetServiceVendorChineseName(TServiceVendor vendor);
 int32_t GetServiceVendorImageIndex(TServiceVendor vendor);
 
 // The types, providers and vendors the core library supports for the use case; an empty

@@ -1,0 +1,337 @@
+// Connections brought into a charts workspace: prepared servers that the connection dialog edits,
+// saved connections linked by a copy of their settings, and the source servers of each data
+// source. The workspace holds its connections by name (TConnection); each one the program asks
+// about gets a connection object of its own, made on the first ask and kept for the service's life.
+#include "EngineCallbacks.h"
+#include "EngineChartsFormService.h"
+#include "EngineConnectionStore.h"
+#include "EngineServerConnections.h"
+#include "EngineServers.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace Engine {
+
+namespace {
+
+// The TCCConnType numbers of the kinds a workspace can hold.
+constexpr int32_t ConnTypeMySql = 1, ConnTypePostgreSql = 2, ConnTypeSqlite = 4, ConnTypeMariaDb = 6;
+
+std::optional<TServerKind> ImportKindOf(int32_t connType)
+{
+  switch (connType) {
+  case ConnTypeMySql:
+    return TServerKind::MySql;
+  case ConnTypePostgreSql:
+    return TServerKind::PostgreSql;
+  case ConnTypeSqlite:
+    return TServerKind::Sqlite;
+  case ConnTypeMariaDb:
+    return TServerKind::MariaDb;
+  }
+  return std::nullopt;
+}
+
+std::optional<TWorkspaceConnectionKind> WorkspaceKindOf(TServerKind kind)
+{
+  switch (kind) {
+  case TServerKind::MySql:
+    return TWorkspaceConnectionKind::MYSQL;
+  case TServerKind::PostgreSql:
+    return TWorkspaceConnectionKind::PGSQL;
+  case TServerKind::Sqlite:
+    return TWorkspaceConnectionKind::SQLITE;
+  case TServerKind::MariaDb:
+    return TWorkspaceConnectionKind::MARIADB;
+  default:
+    return std::nullopt;
+  }
+}
+
+TServerKind ServerKindOfWorkspace(TWorkspaceConnectionKind kind)
+{
+  switch (kind) {
+  case TWorkspaceConnectionKind::MYSQL:
+    return TServerKind::MySql;
+  case TWorkspaceConnectionKind::PGSQL:
+    return TServerKind::PostgreSql;
+  case TWorkspaceConnectionKind::SQLITE:
+    return TServerKind::Sqlite;
+  case TWorkspaceConnectionKind::MARIADB:
+    return TServerKind::MariaDb;
+  }
+  return TServerKind::Sqlite;
+}
+
+TDeverirHandle ActiveSettingsOf(TDeverirHandle server)
+{
+  const std::optional<TPropertyValue> value = ReadObjectProperty(server, ServerProp::ActiveSettings);
+  const THandleRef* ref = value ? std::get_if<THandleRef>(&*value) : nullptr;
+  return ref ? ref->Handle : 0;
+}
+
+void SetSetting(TObjectWriter& writer, TServerKind kind, int key, const TPropertyValue& value)
+{
+  if (const int32_t number = SettingsProperty(kind, key); number >= 0)
+    writer.Set(number, value);
+}
+
+// The workspace's form of a server's settings; nothing, with the reason, for a kind or a server
+// it cannot hold.
+std::optional<TConnection> WorkspaceConnectionOf(TDeverirHandle server, QString& password, QString& error)
+{
+  const std::optional<TServerKind> kind = ServerKindOfType(ObjectTypeOf(server));
+  const std::optional<TWorkspaceConnectionKind> workspaceKind = kind ? WorkspaceKindOf(*kind) : std::nullopt;
+  if (!kind || !IsServerType(ObjectTypeOf(server))) {
+    error = LocaliseText(u"The object is not a connection."_s);
+    return std::nullopt;
+  }
+  if (!workspaceKind) {
+    error = ServerErrorText(server, LocaliseText(u"a workspace cannot use connections of this kind: not available."_s));
+    return std::nullopt;
+  }
+  TConnectionSettings settings;
+  if (!ServerConnectionSettings(server, QString(), settings, error))
+    return std::nullopt;
+  TConnection connection;
+  connection.Name = ObjectNameOf(server).trimmed();
+  connection.Kind = *workspaceKind;
+  connection.DatabasePath = settings.DatabasePath;
+  connection.Database = *kind == TServerKind::Sqlite ? settings.DatabasePath : settings.Database;
+  connection.Host = settings.Host;
+  connection.Port = settings.Port;
+  connection.User = settings.User;
+  password = settings.Password;
+  if (connection.Name.isEmpty())
+    connection.Name =
+      *kind == TServerKind::Sqlite ? QFileInfo(settings.DatabasePath).completeBaseName() : settings.Host;
+  return connection;
+}
+
+bool SameSettings(const TConnection& a, const TConnection& b)
+{
+  return a.Kind == b.Kind && a.DatabasePath == b.DatabasePath && a.Database == b.Database && a.Host == b.Host &&
+         a.Port == b.Port && a.User == b.User;
+}
+
+} // namespace
+
+TDeverirHandle TChartsWorkspaceService::PrepareImportServer(int32_t connType, int32_t serviceProvider)
+{
+  RegisterServerTypes();
+  const std::optional<TServerKind> kind = ImportKindOf(connType);
+  if (!kind) {
+    ReportError(LocaliseText(u"A workspace cannot use connections of this kind: not available."_s));
+    return 0;
+  }
+  const TDeverirHandle server = CreateObject(TObjectType(ServerTypeOf(*kind)), 0);
+  if (!server)
+    return 0;
+  {
+    TObjectWriter writer(ActiveSettingsOf(server));
+    SetSetting(writer, *kind, 0, int32_t(serviceProvider)); // the service provider
+    SetSetting(writer, *kind, SettingsKey::SavePassword, true);
+  }
+  const std::lock_guard lock(FChartsLock);
+  FImportServers.push_back(server);
+  return server;
+}
+
+bool TChartsWorkspaceService::IsImportServer(TDeverirHandle server)
+{
+  const std::lock_guard lock(FChartsLock);
+  return server && std::find(FImportServers.begin(), FImportServers.end(), server) != FImportServers.end();
+}
+
+bool TChartsWorkspaceService::ReprepareImportServer(TDeverirHandle reference, TDeverirHandle server)
+{
+  if (!IsImportServer(server) || !IsServerType(ObjectTypeOf(reference)) ||
+      ObjectTypeOf(reference) != ObjectTypeOf(server))
+    return false;
+  FillConnectionFromJson(server, ConnectionToJson(reference));
+  return true;
+}
+
+void TChartsWorkspaceService::CancelImportServer(TDeverirHandle server)
+{
+  {
+    const std::lock_guard lock(FChartsLock);
+    const auto found = std::find(FImportServers.begin(), FImportServers.end(), server);
+    if (found == FImportServers.end())
+      return;
+    FImportServers.erase(found);
+  }
+  DestroyObject(server);
+}
+
+QString TChartsWorkspaceService::TakeConnection(TDeverirHandle server, QString& error)
+{
+  // A server of this workspace stands for its own connection.
+  for (const auto& [name, object] : FConnectionServers)
+    if (object == server)
+      return name;
+  QString password;
+  std::optional<TConnection> connection = WorkspaceConnectionOf(server, password, error);
+  if (!connection)
+    return QString();
+  const QString base = connection->Name;
+  for (int number = 2;; ++number) {
+    const auto same = std::find_if(FConnections.begin(), FConnections.end(),
+                                   [&](const TConnection& held) { return held.Name == connection->Name; });
+    if (same == FConnections.end())
+      break;
+    if (SameSettings(*same, *connection))
+      return same->Name;
+    connection->Name = u"%1 (%2)"_s.arg(base).arg(number);
+  }
+  FConnections.push_back(*connection);
+  if (!password.isEmpty())
+    FPasswords[connection->Name] = password;
+  return connection->Name;
+}
+
+bool TChartsWorkspaceService::LinkServers(TDataSource& source, const TObjectList& servers,
+                                          std::vector<TDeverirHandle>& prepared, QString& error)
+{
+  for (const TDeverirHandle server : servers) {
+    const QString connection = TakeConnection(server, error);
+    if (connection.isEmpty())
+      return false;
+    if (source.Connection.isEmpty())
+      source.Connection = connection;
+    else if (connection != source.Connection && std::find(source.MoreConnections.begin(), source.MoreConnections.end(),
+                                                          connection) == source.MoreConnections.end())
+      source.MoreConnections.push_back(connection);
+    if (std::find(FImportServers.begin(), FImportServers.end(), server) != FImportServers.end())
+      prepared.push_back(server);
+  }
+  return true;
+}
+
+TDeverirHandle TChartsWorkspaceService::AddDataSourceWithServers(const QString& name, const TObjectList& servers)
+{
+  TPosts posts;
+  TDeverirHandle object = 0;
+  QString error;
+  std::vector<TDeverirHandle> added;
+  {
+    const std::lock_guard lock(FChartsLock);
+    if (name.trimmed().isEmpty() || !IsNameAvailable(ChartsProp::DataSources, name))
+      error = LocaliseText(u"The data source name \"%1\" is empty or taken."_s).arg(name);
+    else if (servers.empty())
+      error = LocaliseText(u"Choose at least one connection for the data source."_s);
+    TDataSource source;
+    source.Name = name;
+    source.CreateTime = source.ModifyTime = QDateTime::currentSecsSinceEpoch();
+    if (error.isEmpty() && LinkServers(source, servers, added, error))
+      object = AddTop(source, posts);
+    if (object)
+      std::erase_if(FImportServers, [&](TDeverirHandle server) {
+        return std::find(added.begin(), added.end(), server) != added.end();
+      });
+  }
+  if (!error.isEmpty()) {
+    ReportError(error);
+    return 0;
+  }
+  for (const TDeverirHandle server : added)
+    DestroyObject(server);
+  PostAll(posts);
+  return object;
+}
+
+bool TChartsWorkspaceService::AddServersToDataSource(TDeverirHandle source, const TObjectList& servers)
+{
+  QString error;
+  std::vector<TDeverirHandle> added;
+  {
+    const std::lock_guard lock(FChartsLock);
+    const auto definition = FDefinitions.find(source);
+    TDataSource* held = definition == FDefinitions.end() ? nullptr : std::get_if<TDataSource>(&definition->second);
+    if (!held)
+      return false;
+    TDataSource changed = *held;
+    if (LinkServers(changed, servers, added, error)) {
+      *held = changed;
+      std::erase_if(FImportServers, [&](TDeverirHandle server) {
+        return std::find(added.begin(), added.end(), server) != added.end();
+      });
+    }
+  }
+  if (!error.isEmpty()) {
+    ReportError(error);
+    return false;
+  }
+  for (const TDeverirHandle server : added)
+    DestroyObject(server);
+  MarkChangedOutsideHistory();
+  return true;
+}
+
+TDeverirHandle TChartsWorkspaceService::ConnectionServer(const QString& name)
+{
+  if (const auto made = FConnectionServers.find(name); made != FConnectionServers.end())
+    return made->second;
+  const auto connection =
+    std::find_if(FConnections.begin(), FConnections.end(), [&](const TConnection& held) { return held.Name == name; });
+  if (connection == FConnections.end())
+    return 0;
+  RegisterServerTypes();
+  const TServerKind kind = ServerKindOfWorkspace(connection->Kind);
+  const TDeverirHandle server = CreateObject(TObjectType(ServerTypeOf(kind)), 0);
+  if (!server)
+    return 0;
+  TObjectWriter(server).Set(ServerProp::Name, connection->Name);
+  {
+    TObjectWriter writer(ActiveSettingsOf(server));
+    if (kind == TServerKind::Sqlite) {
+      SetSetting(writer, kind, SettingsKey::DatabaseFile, connection->DatabasePath);
+    } else {
+      SetSetting(writer, kind, SettingsKey::Hostname, connection->Host);
+      SetSetting(writer, kind, SettingsKey::Port, uint32_t(connection->Port));
+      SetSetting(writer, kind, SettingsKey::Username, connection->User);
+      SetSetting(writer, kind, SettingsKey::InitialDatabase, connection->Database);
+    }
+  }
+  FConnectionServers.emplace(name, server);
+  return server;
+}
+
+TObjectList TChartsWorkspaceService::SourceServers(TDeverirHandle source)
+{
+  const std::lock_guard lock(FChartsLock);
+  const auto definition = FDefinitions.find(source);
+  const TDataSource* held = definition == FDefinitions.end() ? nullptr : std::get_if<TDataSource>(&definition->second);
+  TObjectList servers;
+  if (!held || !Holds(ChartsProp::DataSources, source))
+    return servers;
+  std::vector<QString> names;
+  if (!held->Connection.isEmpty())
+    names.push_back(held->Connection);
+  names.insert(names.end(), held->MoreConnections.begin(), held->MoreConnections.end());
+  for (const QString& name : names)
+    if (const TDeverirHandle server = ConnectionServer(name))
+      servers.push_back(server);
+  return servers;
+}
+
+void TChartsWorkspaceService::ReleaseServerObjects()
+{
+  std::vector<TDeverirHandle> objects;
+  {
+    const std::lock_guard lock(FChartsLock);
+    objects.swap(FImportServers);
+    for (const auto& [name, server] : FConnectionServers)
+      objects.push_back(server);
+    FConnectionServers.clear();
+  }
+  for (const TDeverirHandle object : objects)
+    DestroyObject(object);
+}
+
+} // namespace Engine

@@ -1,0 +1,771 @@
+#include "shell/AddDataSourceConnectionForm.h"
+
+#include "shell/CheckableConnectionsModel.h"
+#include "shell/ConnectionEditorHost.h"
+#include "shell/ListConnectionsForm.h"
+
+#include "core/DeverirThreadCenter.h"
+#include "core/DeverirTheme.h"
+#include "core/FormIdentities.h"
+#include "core/Localization.h"
+#include "core/MessageBoxes.h"
+#include "engine/CCDeverir.h"
+#include "icons/ImageCollections.h"
+#include "model/CMServer.h"
+#include "model/ConnectionKinds.h"
+#include "model/ConnectionTreeModel.h"
+
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSortFilterProxyModel>
+#include <QStackedWidget>
+#include <QTreeView>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int NodeTypeRole = Qt::UserRole + 1;
+constexpr int ConnTypeRole = Qt::UserRole + 2;
+constexpr int ServiceProviderRole = Qt::UserRole + 3;
+constexpr int ServerHandleRole = Qt::UserRole + 4;
+constexpr int NewDataSourceImageIndex = 146;
+constexpr int AddConnectionImageIndex = 128;
+
+QString Colon(const QString& text) { return Translate(text) + u":"_s; }
+
+QIcon SharedIcon(int index)
+{
+  if (!ImageCollection16x16 || index < 0 || index >= ImageCollection16x16->Count())
+    return {};
+  return ImageCollection16x16->Icon(index, IsDarkTheme());
+}
+
+// The kinds whose dialog offers to load another saved connection's settings.
+bool OffersLoadSettings(TCCConnType type)
+{
+  return type == ccMYSQL || type == ccPGSQL || type == ccORA || type == ccSQLITE || type == ccMSSQL ||
+         type == ccMARIADB || type == ccMONGODB || type == ccSNOWFLAKE;
+}
+
+QString DashesIfEmpty(const QString& value) { return value.isEmpty() ? u"--"_s : value; }
+
+} // namespace
+
+struct TChartsAddDataSourceConnectionForm::TInfoRow {
+  QString Caption;
+  QLabel* Label;
+  QLabel* Value;
+};
+
+TChartsAddDataSourceConnectionForm::TChartsAddDataSourceConnectionForm(TConnectionEditorFactory& editors,
+                                                                       QWidget* owner)
+    : TBaseForm(owner), FEditors(editors)
+{
+  BuildLayout();
+  SetLocalization();
+  resize(GetScaledValue(800), GetScaledValue(680));
+  setMinimumSize(size());
+}
+
+TChartsAddDataSourceConnectionForm::~TChartsAddDataSourceConnectionForm() { CloseConnectionForm(); }
+
+void TChartsAddDataSourceConnectionForm::BuildLayout()
+{
+  auto* layout = new QVBoxLayout(this);
+  plTop = new QWidget(this);
+  auto* top = new QHBoxLayout(plTop);
+  laDataSourceName = new QLabel(plTop);
+  edDataSourceName = new QLineEdit(plTop);
+  top->addWidget(laDataSourceName);
+  top->addWidget(edDataSourceName, 1);
+  layout->addWidget(plTop);
+
+  plMain = new QStackedWidget(this);
+  layout->addWidget(plMain, 1);
+
+  // The first page: categories on the left, the list of the chosen one on the right.
+  plClient = new QWidget(plMain);
+  auto* client = new QHBoxLayout(plClient);
+  vtType = new QListWidget(plClient);
+  vtType->setFixedWidth(GetScaledValue(300));
+  QFont categoryFont = vtType->font();
+  categoryFont.setPointSize(12);
+  vtType->setFont(categoryFont);
+  for (int row = 0; row < 3; ++row)
+    vtType->addItem(new QListWidgetItem());
+  client->addWidget(vtType);
+  plCategoryPages = new QStackedWidget(plClient);
+  client->addWidget(plCategoryPages, 1);
+
+  auto* serverTypes = new QWidget(plCategoryPages);
+  auto* serverTypesLayout = new QVBoxLayout(serverTypes);
+  laSelectConnectionType = new QLabel(serverTypes);
+  edServerTypesFilter = new QLineEdit(serverTypes);
+  edServerTypesFilter->setClearButtonEnabled(true);
+  vtServerTypes = new QTreeWidget(serverTypes);
+  vtServerTypes->setHeaderHidden(true);
+  vtServerTypes->setIndentation(GetScaledValue(14));
+  serverTypesLayout->addWidget(laSelectConnectionType);
+  serverTypesLayout->addWidget(edServerTypesFilter);
+  serverTypesLayout->addWidget(vtServerTypes, 1);
+  plCategoryPages->addWidget(serverTypes);
+
+  auto* importFile = new QWidget(plCategoryPages);
+  auto* importFileLayout = new QVBoxLayout(importFile);
+  laSelectFileFormat = new QLabel(importFile);
+  vtImportFile = new QListWidget(importFile);
+  importFileLayout->addWidget(laSelectFileFormat);
+  importFileLayout->addWidget(vtImportFile, 1);
+  plCategoryPages->addWidget(importFile);
+
+  auto* usedServers = new QWidget(plCategoryPages);
+  auto* usedServersLayout = new QVBoxLayout(usedServers);
+  laSelectExistingConnections = new QLabel(usedServers);
+  vtUsedServers = new QTreeWidget(usedServers);
+  vtUsedServers->setHeaderHidden(true);
+  vtUsedServers->setRootIsDecorated(false);
+  usedServersLayout->addWidget(laSelectExistingConnections);
+  usedServersLayout->addWidget(vtUsedServers, 1);
+  plCategoryPages->addWidget(usedServers);
+  plMain->addWidget(plClient);
+
+  // The connection page: saved connections to link, or the embedded connection dialog.
+  plServers = new QWidget(plMain);
+  auto* servers = new QVBoxLayout(plServers);
+  auto* choice = new QHBoxLayout();
+  rbLinkServer = new QRadioButton(plServers);
+  rbNewServer = new QRadioButton(plServers);
+  FServerChoice = new QButtonGroup(this);
+  FServerChoice->addButton(rbLinkServer);
+  FServerChoice->addButton(rbNewServer);
+  rbLinkServer->setChecked(true);
+  choice->addWidget(rbLinkServer);
+  choice->addWidget(rbNewServer);
+  choice->addStretch();
+  servers->addLayout(choice);
+  plLinkServers = new QWidget(plServers);
+  auto* link = new QHBoxLayout(plLinkServers);
+  auto* linkList = new QVBoxLayout();
+  edLinkServersFilter = new QLineEdit(plLinkServers);
+  edLinkServersFilter->setClearButtonEnabled(true);
+  vtLinkServers = new QTreeView(plLinkServers);
+  vtLinkServers->setHeaderHidden(true);
+  FLinkTree = new TConnectionTreeModel(this);
+  FLinkChecks = new TCheckableConnectionsModel(true, this);
+  FLinkChecks->setSourceModel(FLinkTree);
+  FLinkFilter = new QSortFilterProxyModel(this);
+  FLinkFilter->setSourceModel(FLinkChecks);
+  FLinkFilter->setRecursiveFilteringEnabled(true);
+  FLinkFilter->setFilterCaseSensitivity(Qt::CaseInsensitive);
+  vtLinkServers->setModel(FLinkFilter);
+  linkList->addWidget(edLinkServersFilter);
+  linkList->addWidget(vtLinkServers, 1);
+  link->addLayout(linkList, 1);
+  plObjectInformation = new QWidget(plLinkServers);
+  plObjectInformation->setFixedWidth(GetScaledValue(320));
+  auto* information = new QFormLayout(plObjectInformation);
+  laConnectionInfo = new QLabel(plObjectInformation);
+  information->addRow(laConnectionInfo);
+  for (const char* caption : {"Connection Type", "Connection Name", "Server Version", "Host", "Port", "User Name",
+                              "Encoding", "SSH Host", "HTTP Tunnel URL"}) {
+    auto row = std::make_unique<TInfoRow>(
+      TInfoRow{QString::fromLatin1(caption), new QLabel(plObjectInformation), new QLabel(plObjectInformation)});
+    information->addRow(row->Label, row->Value);
+    FInfoRows.push_back(std::move(row));
+  }
+  link->addWidget(plObjectInformation);
+  servers->addWidget(plLinkServers, 1);
+  plImportServer = new QWidget(plServers);
+  auto* importServer = new QVBoxLayout(plImportServer);
+  importServer->setContentsMargins(0, 0, 0, 0);
+  servers->addWidget(plImportServer, 1);
+  plMain->addWidget(plServers);
+
+  plBottom = new QWidget(this);
+  auto* bottom = new QHBoxLayout(plBottom);
+  bottom->addStretch();
+  btBack = new QPushButton(plBottom);
+  btNext = new QPushButton(plBottom);
+  btOK = new QPushButton(plBottom);
+  btCancel = new QPushButton(plBottom);
+  for (QPushButton* button : {btBack, btNext, btOK, btCancel})
+    bottom->addWidget(button);
+  layout->addWidget(plBottom);
+
+  connect(vtType, &QListWidget::currentRowChanged, this, [this](int row) {
+    if (row >= 0)
+      plCategoryPages->setCurrentIndex(row);
+    UpdateButtons();
+  });
+  connect(edServerTypesFilter, &QLineEdit::textChanged, this, [this](const QString& text) {
+    for (int row = 0; row < vtServerTypes->topLevelItemCount(); ++row) {
+      QTreeWidgetItem* top = vtServerTypes->topLevelItem(row);
+      bool anyChild = false;
+      for (int child = 0; child < top->childCount(); ++child) {
+        const bool shown = top->child(child)->text(0).contains(text, Qt::CaseInsensitive);
+        top->child(child)->setHidden(!shown);
+        anyChild |= shown;
+      }
+      top->setHidden(!anyChild && !top->text(0).contains(text, Qt::CaseInsensitive));
+    }
+  });
+  connect(edLinkServersFilter, &QLineEdit::textChanged, FLinkFilter, &QSortFilterProxyModel::setFilterFixedString);
+  connect(vtServerTypes, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
+    if (item->data(0, NodeTypeRole).toInt() == ntServer)
+      Next();
+  });
+  connect(vtUsedServers, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
+    if (item->flags().testFlag(Qt::ItemIsEnabled)) {
+      item->setCheckState(0, Qt::Checked);
+      OK();
+    }
+  });
+  connect(vtLinkServers->selectionModel(), &QItemSelectionModel::currentChanged, this,
+          [this] { UpdateObjectInformation(); });
+  connect(vtLinkServers, &QTreeView::doubleClicked, this, [this](const QModelIndex& index) {
+    const QModelIndex at = FLinkFilter->mapToSource(index);
+    if (!FLinkChecks->IsConnection(at) || !(FLinkChecks->flags(at) & Qt::ItemIsEnabled))
+      return;
+    FLinkChecks->setData(at, Qt::Checked, Qt::CheckStateRole);
+    OK();
+  });
+  connect(rbLinkServer, &QRadioButton::clicked, this, [this] { ShowServersPage(true); });
+  connect(rbNewServer, &QRadioButton::clicked, this, [this] { ShowServersPage(true); });
+  connect(btNext, &QPushButton::clicked, this, &TChartsAddDataSourceConnectionForm::Next);
+  connect(btOK, &QPushButton::clicked, this, &TChartsAddDataSourceConnectionForm::OK);
+  connect(btBack, &QPushButton::clicked, this, [this] { ShowServersPage(false); });
+  connect(btCancel, &QPushButton::clicked, this, &TChartsAddDataSourceConnectionForm::reject);
+}
+
+void TChartsAddDataSourceConnectionForm::SetLocalization()
+{
+  laDataSourceName->setText(Colon(u"Data Source Name"_s));
+  vtType->item(ctDatabase)->setText(Translate(u"Database"_s));
+  vtType->item(ctImportFile)->setText(Translate(u"File/ODBC"_s));
+  vtType->item(ctUsedServers)->setText(Translate(u"Recent Connections"_s));
+  laSelectConnectionType->setText(Colon(u"Select Connection Type"_s));
+  laSelectFileFormat->setText(Colon(u"Select File Format"_s));
+  laSelectExistingConnections->setText(Colon(u"Select Connections"_s));
+  edServerTypesFilter->setPlaceholderText(Translate(u"Search"_s));
+  edLinkServersFilter->setPlaceholderText(Translate(u"Search"_s));
+  btNext->setText(Translate(u"Next"_s));
+  btOK->setText(Translate(u"OK"_s));
+  btCancel->setText(Translate(u"Cancel"_s));
+  btBack->setText(Translate(u"Back"_s));
+  rbLinkServer->setText(Translate(u"Use connection from project"_s));
+  rbNewServer->setText(Translate(u"New connection in workspace"_s));
+  laConnectionInfo->setText(Translate(u"Connection Information"_s));
+  for (const auto& row : FInfoRows)
+    row->Label->setText(Colon(row->Caption));
+  ClearObjectInformation();
+}
+
+void TChartsAddDataSourceConnectionForm::PrepareShow(TDeverirHandle workspaceDesignForm, TDeverirHandle workspace,
+                                                     TDeverirHandle dataSource, TDeverirHandle server,
+                                                     const QList<TDeverirHandle>& checkedServers,
+                                                     TDeverirHandle linkProject)
+{
+  FWorkspaceDesignFormHandle = workspaceDesignForm;
+  FWorkspaceHandle = workspace;
+  FDataSourceHandle = dataSource;
+  FServerHandle = server;
+  FLinkProject = linkProject;
+  FOldCheckedServersList.insert(checkedServers.begin(), checkedServers.end());
+  PrepareControls();
+  if (FDataSourceHandle)
+    return;
+  const TDeverirHandle service = FWorkspaceDesignFormHandle;
+  auto name = std::make_shared<QString>();
+  RunWorker(
+    [service, name] {
+      *name = CCDeverir->chartsWorkspaceFormObtainNewDataSourceName(service);
+      return true;
+    },
+    [this, name](bool) {
+      edDataSourceName->setText(*name);
+      FocusDataSourceName();
+    });
+}
+
+void TChartsAddDataSourceConnectionForm::PrepareControls()
+{
+  plTop->setVisible(!FDataSourceHandle);
+  FillServerTypesTree();
+  FillUsedServersTree();
+  vtType->setCurrentRow(ctDatabase);
+  ShowServersPage(false);
+  UpdateTitle();
+}
+
+void TChartsAddDataSourceConnectionForm::FillServerTypesTree()
+{
+  constexpr TCMAppFeatureConnUseCase useCase = AppFeatureConnUseCaseNewBIConnection;
+  vtServerTypes->clear();
+  const auto addServer = [this](QTreeWidgetItem* parent, TCCConnType type, int32_t provider) {
+    auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(vtServerTypes);
+    item->setText(0, GetServiceProviderDisplayName(type, provider, QString()));
+    item->setIcon(0, SharedIcon(GetServerImageIndex(type, provider, true)));
+    item->setData(0, NodeTypeRole, int(ntServer));
+    item->setData(0, ConnTypeRole, int(type));
+    item->setData(0, ServiceProviderRole, provider);
+  };
+  QList<TCCConnType> types = ObtainSupportedConnTypes(useCase);
+  types.removeAll(ccDAMENG);
+  for (const TCCConnType type : types)
+    addServer(nullptr, type, 0);
+  for (const TServiceVendor vendor : ObtainSupportedServiceVendors({}, useCase)) {
+    auto* group = new QTreeWidgetItem(vtServerTypes);
+    group->setText(0, GetServiceVendorName(vendor));
+    group->setData(0, NodeTypeRole, int(ntServiceProvider));
+    group->setFlags(group->flags() & ~Qt::ItemIsSelectable);
+    for (const TServiceProviderInfo& info : ObtainSupportedServiceProviders({}, {vendor}, useCase))
+      addServer(group, info.ConnType, info.ServiceProvider);
+  }
+  if (vtServerTypes->topLevelItemCount() > 0)
+    vtServerTypes->setCurrentItem(vtServerTypes->topLevelItem(0));
+}
+
+void TChartsAddDataSourceConnectionForm::FillUsedServersTree()
+{
+  vtUsedServers->clear();
+  std::vector<TCMServer*> servers;
+  const int32_t sources = CCDeverir->chartsWorkspaceFormObtainNumberOfDataSources(FWorkspaceDesignFormHandle, false);
+  for (int32_t index = 0; index < sources; ++index) {
+    const TDeverirHandle source =
+      CCDeverir->chartsWorkspaceFormObtainDataSource(FWorkspaceDesignFormHandle, index, false);
+    const uint32_t count =
+      CCDeverir->chartsWorkspaceFormObtainNumberOfSourceServers(FWorkspaceDesignFormHandle, source);
+    for (uint32_t at = 0; at < count; ++at) {
+      const TDeverirHandle handle =
+        CCDeverir->chartsWorkspaceFormObtainSourceServer(FWorkspaceDesignFormHandle, source, int32_t(at));
+      auto* server = dynamic_cast<TCMServer*>(ObtainCMBase(handle, true));
+      if (!server || std::ranges::find(servers, server) != servers.end())
+        continue;
+      {
+        const TCMReadAccess access(*server);
+        server->fetchProperties();
+      }
+      servers.push_back(server);
+    }
+  }
+  std::ranges::sort(servers, [](TCMServer* first, TCMServer* second) {
+    const int order = CompareConnectionTreeObjects(first, second);
+    return order != 0 ? order < 0 : QString::compare(first->DisplayName(), second->DisplayName()) < 0;
+  });
+  for (TCMServer* server : servers) {
+    auto* item = new QTreeWidgetItem(vtUsedServers);
+    item->setText(0, server->DisplayName());
+    item->setIcon(0, SharedIcon(server->ImageIndexOpened()));
+    item->setData(0, ServerHandleRole, QVariant::fromValue(server->FCCHandle));
+    const bool old = FOldCheckedServersList.contains(server->FCCHandle);
+    item->setCheckState(0, old ? Qt::Checked : Qt::Unchecked);
+    if (old)
+      item->setFlags(item->flags() & ~Qt::ItemIsEnabled);
+  }
+  vtType->item(ctUsedServers)->setHidden(vtUsedServers->topLevelItemCount() == 0);
+}
+
+QTreeWidgetItem* TChartsAddDataSourceConnectionForm::SelectedServerTypeItem() const
+{
+  QTreeWidgetItem* item = vtServerTypes->currentItem();
+  return item && item->data(0, NodeTypeRole).toInt() == ntServer ? item : nullptr;
+}
+
+bool TChartsAddDataSourceConnectionForm::SelectServerType(TCCConnType type, int32_t provider)
+{
+  for (QTreeWidgetItemIterator it(vtServerTypes); *it; ++it)
+    if ((*it)->data(0, NodeTypeRole).toInt() == ntServer && (*it)->data(0, ConnTypeRole).toInt() == type &&
+        (*it)->data(0, ServiceProviderRole).toInt() == provider) {
+      vtServerTypes->setCurrentItem(*it);
+      return true;
+    }
+  return false;
+}
+
+void TChartsAddDataSourceConnectionForm::SelectCategory(TCategory category) { vtType->setCurrentRow(category); }
+
+void TChartsAddDataSourceConnectionForm::UpdateButtons()
+{
+  const bool firstPage = plMain->currentWidget() == plClient;
+  const int category = vtType->currentRow();
+  btNext->setVisible(firstPage && (category == ctDatabase || category == ctImportFile));
+  btOK->setVisible((firstPage && category == ctUsedServers) || (!firstPage && plLinkServers->isVisibleTo(plServers)));
+  btBack->setVisible(!firstPage);
+  btNext->setDefault(btNext->isVisible());
+  btOK->setDefault(btOK->isVisible());
+}
+
+void TChartsAddDataSourceConnectionForm::UpdateTitle()
+{
+  QString caption = Translate(FDataSourceHandle ? u"Add Connection"_s : u"New Data Source"_s);
+  int image = FDataSourceHandle ? AddConnectionImageIndex : NewDataSourceImageIndex;
+  if (plMain->currentWidget() == plServers && FPreparedConnType != ccUnknown) {
+    caption += u" ("_s + GetServiceProviderDisplayName(FPreparedConnType, FPreparedServiceProvider, QString()) + u")"_s;
+    if (FDataSourceHandle)
+      image = GetServerImageIndex(FPreparedConnType, FPreparedServiceProvider, true);
+  }
+  setWindowTitle(caption);
+  setWindowIcon(SharedIcon(image));
+}
+
+void TChartsAddDataSourceConnectionForm::FocusDataSourceName()
+{
+  if (!plTop->isVisible() && !isVisible())
+    return;
+  edDataSourceName->setFocus();
+  edDataSourceName->selectAll();
+}
+
+void TChartsAddDataSourceConnectionForm::DisableControls()
+{
+  ++FBusy;
+  plTop->setEnabled(false);
+  plMain->setEnabled(false);
+  plBottom->setEnabled(false);
+  setCursor(Qt::WaitCursor);
+}
+
+void TChartsAddDataSourceConnectionForm::EnableControls()
+{
+  if (FBusy > 0 && --FBusy > 0)
+    return;
+  plTop->setEnabled(true);
+  plMain->setEnabled(true);
+  plBottom->setEnabled(true);
+  unsetCursor();
+}
+
+void TChartsAddDataSourceConnectionForm::RunWorker(std::function<bool()> work, std::function<void(bool)> done)
+{
+  DisableControls();
+  const uint32_t formID = FormID();
+  DeverirThreadCenter->StartThread([formID, this, work = std::move(work), done = std::move(done)] {
+    const bool result = work();
+    DeverirThreadCenter->Queue([formID, this, result, done] {
+      if (!IsFormIDAlive(formID))
+        return;
+      EnableControls();
+      done(result);
+    });
+  });
+}
+
+void TChartsAddDataSourceConnectionForm::Next()
+{
+  if (FBusy)
+    return;
+  if (!FDataSourceHandle &&
+      !CCDeverir->chartsWorkspaceFormIsDataSourceNameAvailable(FWorkspaceDesignFormHandle, edDataSourceName->text())) {
+    FocusDataSourceName();
+    return;
+  }
+  if (vtType->currentRow() == ctImportFile) {
+    ShowErrorBox(Translate(u"Importing a file or an ODBC data source is not available."_s));
+    return;
+  }
+  if (vtType->currentRow() != ctDatabase)
+    return;
+  QTreeWidgetItem* item = SelectedServerTypeItem();
+  if (!item)
+    return;
+  const auto type = TCCConnType(item->data(0, ConnTypeRole).toInt());
+  const int32_t provider = item->data(0, ServiceProviderRole).toInt();
+  if (FConnectionForm && (type != FPreparedConnType || provider != FPreparedServiceProvider))
+    CloseConnectionForm();
+  FPreparedConnType = type;
+  FPreparedServiceProvider = provider;
+  PrepareConnectionForm();
+}
+
+void TChartsAddDataSourceConnectionForm::PrepareConnectionForm()
+{
+  if (!FConnectionForm && !FImportServerHandle) {
+    FillLinkServersTree(FPreparedConnType, FPreparedServiceProvider);
+    rbLinkServer->setEnabled(true);
+    const TDeverirHandle service = FWorkspaceDesignFormHandle;
+    const TCCConnType type = FPreparedConnType;
+    const int32_t provider = FPreparedServiceProvider;
+    auto server = std::make_shared<TDeverirHandle>(0);
+    RunWorker(
+      [service, type, provider, server] {
+        CCDeverir->chartsWorkspaceFormPrepareImportServer(service, type, provider, *server);
+        return *server != 0;
+      },
+      [this, server, type, provider](bool prepared) {
+        if (!prepared || type != FPreparedConnType || provider != FPreparedServiceProvider) {
+          if (prepared)
+            CCDeverir->chartsWorkspaceFormCancelImportServer(FWorkspaceDesignFormHandle, *server);
+          if (!prepared && FIsLinkServerListEmpty)
+            ShowServersPage(false);
+          return;
+        }
+        FImportServerHandle = *server;
+        TConnectionEditorSetup setup;
+        setup.ConnType = type;
+        setup.ServiceProvider = provider;
+        setup.Object = *server;
+        setup.ShowBack = true;
+        setup.ShowLoadSettings = OffersLoadSettings(type);
+        const TDeverirHandle formService = FWorkspaceDesignFormHandle;
+        const TDeverirHandle source = FDataSourceHandle;
+        setup.CanSave = [formService, source](TDeverirHandle saved) {
+          return CCDeverir->chartsWorkspaceFormValidateAndAssignImportServerUUID(formService, source, saved);
+        };
+        FConnectionForm = FEditors.CreateEditor(plImportServer, setup);
+        if (!FConnectionForm) {
+          CCDeverir->chartsWorkspaceFormCancelImportServer(FWorkspaceDesignFormHandle, FImportServerHandle);
+          FImportServerHandle = 0;
+          return;
+        }
+        plImportServer->layout()->addWidget(FConnectionForm);
+        connect(FConnectionForm, &TConnectionEditor::Saved, this,
+                &TChartsAddDataSourceConnectionForm::FinishImportServer);
+        connect(FConnectionForm, &TConnectionEditor::Cancelled, this,
+                &TChartsAddDataSourceConnectionForm::ConnectionFormCancelled);
+        connect(FConnectionForm, &TConnectionEditor::BackRequested, this, [this] { ShowServersPage(false); });
+        connect(FConnectionForm, &TConnectionEditor::LoadSettingsRequested, this,
+                &TChartsAddDataSourceConnectionForm::ImportFromDeverir);
+        ShowServersPage(plMain->currentWidget() == plServers);
+      });
+  }
+  // No cloud stands behind a workspace here: with nothing to link, only a new connection is left.
+  if (FIsLinkServerListEmpty)
+    rbLinkServer->setEnabled(false);
+  if (FIsLinkServerListEmpty)
+    rbNewServer->setChecked(true);
+  else if (rbLinkServer->isEnabledTo(plMain))
+    rbLinkServer->setChecked(true);
+  else
+    rbNewServer->setChecked(true);
+  ShowServersPage(true);
+}
+
+void TChartsAddDataSourceConnectionForm::FillLinkServersTree(TCCConnType type, int32_t provider)
+{
+  TConnectionTreeModel::TFilter filter;
+  filter.ShowVirtualGroups = false;
+  filter.ConnType = type;
+  filter.ServiceProvider = provider;
+  FLinkTree->Refresh(FLinkProject, filter);
+  FLinkChecks->SetLocked(FOldCheckedServersList);
+  FIsLinkServerListEmpty = FLinkChecks->HasNoConnections();
+  vtLinkServers->setRootIndex(FLinkFilter->mapFromSource(FLinkChecks->ProjectRow()));
+  UpdateObjectInformation();
+}
+
+void TChartsAddDataSourceConnectionForm::ShowServersPage(bool show)
+{
+  plMain->setCurrentWidget(show ? plServers : plClient);
+  if (show) {
+    const bool link = rbLinkServer->isChecked();
+    plLinkServers->setVisible(link);
+    plImportServer->setVisible(!link);
+    // With a new connection the embedded dialog's own buttons act.
+    plBottom->setVisible(link);
+    const QModelIndex root = vtLinkServers->rootIndex();
+    if (link && !vtLinkServers->currentIndex().isValid() && FLinkFilter->rowCount(root) > 0)
+      vtLinkServers->setCurrentIndex(FLinkFilter->index(0, 0, root));
+  } else {
+    plBottom->setVisible(true);
+  }
+  UpdateButtons();
+  UpdateTitle();
+}
+
+QList<TDeverirHandle> TChartsAddDataSourceConnectionForm::ObtainCheckedServers(bool leaveOutOld) const
+{
+  QList<TDeverirHandle> handles;
+  if (plMain->currentWidget() == plServers && plLinkServers->isVisibleTo(plServers)) {
+    handles = FLinkChecks->Checked();
+  } else if (plMain->currentWidget() == plClient && vtType->currentRow() == ctUsedServers) {
+    for (int row = 0; row < vtUsedServers->topLevelItemCount(); ++row)
+      if (vtUsedServers->topLevelItem(row)->checkState(0) == Qt::Checked)
+        handles.append(vtUsedServers->topLevelItem(row)->data(0, ServerHandleRole).value<TDeverirHandle>());
+  }
+  if (leaveOutOld)
+    handles.removeIf([this](TDeverirHandle handle) { return FOldCheckedServersList.contains(handle); });
+  return handles;
+}
+
+void TChartsAddDataSourceConnectionForm::OK()
+{
+  if (FBusy)
+    return;
+  // Nothing chosen makes no data source: say so and keep the dialog as it is.
+  if (ObtainCheckedServers(FDataSourceHandle != 0).isEmpty()) {
+    ShowErrorBox(Translate(u"Select at least one connection."_s));
+    return;
+  }
+  if (FDataSourceHandle)
+    AddLinkServerToDataSource();
+  else
+    AddDataSourceWithLinkServer();
+}
+
+void TChartsAddDataSourceConnectionForm::AddDataSourceWithLinkServer()
+{
+  if (!FDataSourceHandle &&
+      !CCDeverir->chartsWorkspaceFormIsDataSourceNameAvailable(FWorkspaceDesignFormHandle, edDataSourceName->text())) {
+    FocusDataSourceName();
+    return;
+  }
+  const QList<TDeverirHandle> servers = ObtainCheckedServers(false);
+  const TDeverirHandle service = FWorkspaceDesignFormHandle;
+  const QString name = edDataSourceName->text();
+  RunWorker(
+    [service, name, servers] {
+      TDeverirHandle source = 0, diagram = 0;
+      return CCDeverir->chartsWorkspaceFormAddDataSourceWithLinkServers(service, name, servers, source, diagram);
+    },
+    [this](bool added) { FinishWithResult(added); });
+}
+
+void TChartsAddDataSourceConnectionForm::AddLinkServerToDataSource()
+{
+  const QList<TDeverirHandle> servers = ObtainCheckedServers(true);
+  const TDeverirHandle service = FWorkspaceDesignFormHandle;
+  const TDeverirHandle source = FDataSourceHandle;
+  RunWorker([service, source,
+             servers] { return CCDeverir->chartsWorkspaceFormAddLinkServersToDataSource(service, source, servers); },
+            [this](bool added) { FinishWithResult(added); });
+}
+
+void TChartsAddDataSourceConnectionForm::FinishWithResult(bool succeeded)
+{
+  if (!succeeded) {
+    FocusDataSourceName();
+    return;
+  }
+  CloseConnectionForm();
+  accept();
+}
+
+void TChartsAddDataSourceConnectionForm::FinishImportServer()
+{
+  const TDeverirHandle service = FWorkspaceDesignFormHandle;
+  const TDeverirHandle source = FDataSourceHandle;
+  const TDeverirHandle server = FImportServerHandle;
+  const QString name = edDataSourceName->text();
+  RunWorker(
+    [service, source, server, name] {
+      if (source)
+        return CCDeverir->chartsWorkspaceFormAddImportServerToDataSource(service, source, server);
+      TDeverirHandle added = 0, diagram = 0;
+      return CCDeverir->chartsWorkspaceFormAddDataSourceWithImportServer(service, name, server, added, diagram);
+    },
+    [this](bool added) {
+      if (added)
+        FImportServerHandle = 0; // the workspace holds it now
+      FinishWithResult(added);
+    });
+}
+
+void TChartsAddDataSourceConnectionForm::ImportFromDeverir()
+{
+  if (!FConnectionForm)
+    return;
+  TChartsListConnectionsForm picker(this);
+  picker.PrepareShow(FLinkProject, FConnectionForm->ConnType(), FConnectionForm->ServiceProvider());
+  if (picker.exec() != QDialog::Accepted)
+    return;
+  LoadSettingsFrom(picker.ObtainSelectedConnection());
+}
+
+void TChartsAddDataSourceConnectionForm::LoadSettingsFrom(TDeverirHandle reference)
+{
+  if (!reference || !FConnectionForm)
+    return;
+  const TDeverirHandle service = FWorkspaceDesignFormHandle;
+  const TDeverirHandle dirty = FConnectionForm->DirtyServerHandle();
+  RunWorker(
+    [service, reference, dirty] {
+      CCDeverir->chartsWorkspaceFormReprepareImportServer(service, reference, dirty);
+      return true;
+    },
+    [this](bool) {
+      if (FConnectionForm)
+        FConnectionForm->Reprepare();
+    });
+}
+
+void TChartsAddDataSourceConnectionForm::ConnectionFormCancelled()
+{
+  CloseConnectionForm();
+  reject();
+}
+
+void TChartsAddDataSourceConnectionForm::CloseConnectionForm()
+{
+  if (FConnectionForm) {
+    FConnectionForm->disconnect(this);
+    FConnectionForm->hide();
+    FConnectionForm->deleteLater();
+    FConnectionForm = nullptr;
+  }
+  if (FImportServerHandle) {
+    CCDeverir->chartsWorkspaceFormCancelImportServer(FWorkspaceDesignFormHandle, FImportServerHandle);
+    FImportServerHandle = 0;
+  }
+}
+
+void TChartsAddDataSourceConnectionForm::closeEvent(QCloseEvent* event)
+{
+  CloseConnectionForm();
+  TBaseForm::closeEvent(event);
+}
+
+void TChartsAddDataSourceConnectionForm::reject()
+{
+  CloseConnectionForm();
+  TBaseForm::reject();
+}
+
+void TChartsAddDataSourceConnectionForm::ClearObjectInformation()
+{
+  for (const auto& row : FInfoRows)
+    row->Value->setText(u"--"_s);
+}
+
+void TChartsAddDataSourceConnectionForm::UpdateObjectInformation()
+{
+  const QModelIndex at = FLinkFilter->mapToSource(vtLinkServers->currentIndex());
+  auto* server = at.isValid() ? dynamic_cast<TCMServer*>(FLinkTree->ObjectAt(FLinkChecks->mapToSource(at))) : nullptr;
+  if (!server) {
+    ClearObjectInformation();
+    return;
+  }
+  const TCCConnType type = server->GetConnType();
+  const bool sqlite = type == ccSQLITE;
+  const QStringList values = {GetServiceProviderDisplayName(type, server->FServiceProvider_Cache, QString()),
+                              server->DisplayName(),
+                              server->FServerVersionStr_Cache,
+                              sqlite ? QString() : server->FHostname_Cache,
+                              sqlite || server->FPort_Cache == 0 ? QString() : QString::number(server->FPort_Cache),
+                              sqlite ? QString() : server->FUsername_Cache,
+                              QString(),
+                              server->FUseSSH_Cache ? server->FSSHHost_Cache : QString(),
+                              server->FUseHTTP_Cache ? server->FHTTPURL_Cache : QString()};
+  for (size_t row = 0; row < FInfoRows.size(); ++row)
+    FInfoRows[row]->Value->setText(DashesIfEmpty(values.value(int(row))));
+}
+
+QString TChartsAddDataSourceConnectionForm::InformationValue(const QString& caption) const
+{
+  for (const auto& row : FInfoRows)
+    if (row->Caption == caption)
+      return row->Value->text();
+  return QString();
+}
+
+void TChartsAddDataSourceConnectionForm::ApplyTheme() { TBaseForm::ApplyTheme(); }

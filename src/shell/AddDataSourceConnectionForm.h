@@ -1,0 +1,156 @@
+// The wizard through which a charts workspace gains a data source, or a data source gains
+// connections: a database connection (a new one made in the workspace in the embedded connection
+// dialog, or saved ones linked), a file or ODBC source (not available until the import wizard
+// exists), or connections that other data sources of the workspace already use.
+//
+// The workspace's form service does the work; the wizard gathers the choice and drives the
+// calls on workers, its controls disabled while one runs. The connection dialog comes from the
+// factory it is given (ConnectionEditorHost.h).
+//
+// Main thread only.
+#pragma once
+
+#include "forms/BaseForm.h"
+
+#include "DeverirAbi.h"
+#include "engine/CCConnType.h"
+
+#include <QPointer>
+
+#include <set>
+
+class QButtonGroup;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QRadioButton;
+class QSortFilterProxyModel;
+class QStackedWidget;
+class QTreeView;
+class QTreeWidget;
+class QTreeWidgetItem;
+class TCheckableConnectionsModel;
+class TConnectionEditor;
+class TConnectionEditorFactory;
+class TConnectionTreeModel;
+
+class TChartsAddDataSourceConnectionForm : public TBaseForm {
+  Q_OBJECT
+public:
+  enum TNodeType { ntServiceProvider = 0, ntServer = 1 };
+  // The rows of the category list, in order.
+  enum TCategory { ctDatabase = 0, ctImportFile = 1, ctUsedServers = 2 };
+
+  TChartsAddDataSourceConnectionForm(TConnectionEditorFactory& editors, QWidget* owner = nullptr);
+  ~TChartsAddDataSourceConnectionForm() override;
+
+  // dataSource nil: a new data source; else connections are added to it, those in
+  // checkedServers shown checked and disabled. linkProject: the project whose saved connections
+  // may be linked (nil: none).
+  void PrepareShow(TDeverirHandle workspaceDesignForm, TDeverirHandle workspace, TDeverirHandle dataSource,
+                   TDeverirHandle server, const QList<TDeverirHandle>& checkedServers, TDeverirHandle linkProject);
+
+  void ApplyTheme() override;
+
+  // What tests and the window read.
+  QLineEdit* edDataSourceName;
+  QListWidget* vtType;
+  QTreeWidget* vtServerTypes;
+  QLineEdit* edServerTypesFilter;
+  QListWidget* vtImportFile;
+  QTreeWidget* vtUsedServers;
+  QRadioButton* rbLinkServer;
+  QRadioButton* rbNewServer;
+  QTreeView* vtLinkServers;
+  QPushButton* btBack;
+  QPushButton* btNext;
+  QPushButton* btOK;
+  QPushButton* btCancel;
+  QStackedWidget* plMain;
+  QWidget* plClient;
+  QWidget* plServers;
+  QWidget* plImportServer;
+  QWidget* plLinkServers;
+  QWidget* plBottom;
+  TCheckableConnectionsModel* LinkServersModel() const { return FLinkChecks; }
+  TConnectionEditor* ConnectionForm() const { return FConnectionForm; }
+  // The value shown beside an information caption (without ":"); empty when none is shown.
+  QString InformationValue(const QString& caption) const;
+  bool IsBusy() const { return FBusy > 0; }
+
+  void SelectCategory(TCategory category);
+  // Selects the connection-type row of the kind and provider; false when there is none.
+  bool SelectServerType(TCCConnType type, int32_t provider);
+  void Next();
+  void OK();
+  // Loads the settings of a saved connection into the connection the embedded dialog makes.
+  void LoadSettingsFrom(TDeverirHandle reference);
+
+protected:
+  void closeEvent(QCloseEvent* event) override;
+  void reject() override;
+
+private:
+  struct TInfoRow;
+
+  void BuildLayout();
+  void SetLocalization();
+  void PrepareControls();
+  void FillServerTypesTree();
+  void FillUsedServersTree();
+  void UpdateButtons();
+  void UpdateTitle();
+  void DisableControls();
+  void EnableControls();
+  void FocusDataSourceName();
+  void ShowServersPage(bool show);
+  void PrepareConnectionForm();
+  void FillLinkServersTree(TCCConnType type, int32_t provider);
+  void UpdateObjectInformation();
+  void ClearObjectInformation();
+  void CloseConnectionForm();
+  void FinishImportServer();
+  void ConnectionFormCancelled();
+  // Lets the user pick a saved connection of the kind whose settings the dialog then shows.
+  void ImportFromDeverir();
+  QList<TDeverirHandle> ObtainCheckedServers(bool leaveOutOld) const;
+  void AddDataSourceWithLinkServer();
+  void AddLinkServerToDataSource();
+  // Runs work on a worker with the controls disabled; done runs on the main thread while the
+  // wizard exists, with work's answer.
+  void RunWorker(std::function<bool()> work, std::function<void(bool)> done);
+  void FinishWithResult(bool succeeded);
+  QTreeWidgetItem* SelectedServerTypeItem() const;
+
+  TConnectionEditorFactory& FEditors;
+  TDeverirHandle FWorkspaceDesignFormHandle = 0;
+  TDeverirHandle FWorkspaceHandle = 0;
+  TDeverirHandle FDataSourceHandle = 0;
+  TDeverirHandle FServerHandle = 0;
+  TDeverirHandle FLinkProject = 0;
+  // The prepared server the embedded dialog edits; dropped when the dialog closes unsaved.
+  TDeverirHandle FImportServerHandle = 0;
+  std::set<TDeverirHandle> FOldCheckedServersList;
+  bool FIsLinkServerListEmpty = true;
+  QPointer<TConnectionEditor> FConnectionForm;
+  // The connection-type row (kind, provider) for which the dialog was made.
+  TCCConnType FPreparedConnType = ccUnknown;
+  int32_t FPreparedServiceProvider = -1;
+  int FBusy = 0;
+
+  QWidget* plTop;
+  QLabel* laDataSourceName;
+  QStackedWidget* plCategoryPages;
+  QLabel* laSelectConnectionType;
+  QLabel* laSelectFileFormat;
+  QLabel* laSelectExistingConnections;
+  QButtonGroup* FServerChoice;
+  TConnectionTreeModel* FLinkTree;
+  TCheckableConnectionsModel* FLinkChecks;
+  QSortFilterProxyModel* FLinkFilter;
+  QLineEdit* edLinkServersFilter;
+  QWidget* plObjectInformation;
+  QLabel* laConnectionInfo;
+  std::vector<std::unique_ptr<TInfoRow>> FInfoRows;
+};

@@ -1,0 +1,111 @@
+#include "shell/CheckableConnectionsModel.h"
+
+#include "core/DeverirTheme.h"
+#include "icons/ImageCollections.h"
+#include "model/CMServer.h"
+#include "model/ConnectionTreeModel.h"
+
+namespace {
+
+constexpr int LocalProjectImageIndex = 128;
+
+} // namespace
+
+TCheckableConnectionsModel::TCheckableConnectionsModel(bool checkable, QObject* parent)
+    : QIdentityProxyModel(parent), FCheckable(checkable)
+{}
+
+void TCheckableConnectionsModel::SetLocked(const std::set<TDeverirHandle>& handles)
+{
+  FLocked = handles;
+  if (rowCount() > 0)
+    emit dataChanged(index(0, 0), index(rowCount() - 1, 0));
+}
+
+TDeverirHandle TCheckableConnectionsModel::HandleAt(const QModelIndex& index) const
+{
+  return index.data(TConnectionTreeModel::HandleRole).value<TDeverirHandle>();
+}
+
+bool TCheckableConnectionsModel::IsConnection(const QModelIndex& index) const
+{
+  const auto* tree = qobject_cast<const TConnectionTreeModel*>(sourceModel());
+  return tree && dynamic_cast<TCMServer*>(tree->ObjectAt(mapToSource(index))) != nullptr;
+}
+
+QVariant TCheckableConnectionsModel::data(const QModelIndex& index, int role) const
+{
+  if (role == Qt::DecorationRole && index.isValid() && ImageCollection16x16) {
+    const auto* tree = qobject_cast<const TConnectionTreeModel*>(sourceModel());
+    TCMBase* object = tree ? tree->ObjectAt(mapToSource(index)) : nullptr;
+    auto* server = dynamic_cast<TCMServer*>(object);
+    const int image = server ? server->ImageIndexOpened() : object ? object->GetImageIndex() : LocalProjectImageIndex;
+    if (image >= 0 && image < ImageCollection16x16->Count())
+      return ImageCollection16x16->Icon(image, IsDarkTheme());
+    return {};
+  }
+  if (role == Qt::CheckStateRole && FCheckable && IsConnection(index)) {
+    const TDeverirHandle handle = HandleAt(index);
+    return FLocked.contains(handle) || FChecked.contains(handle) ? Qt::Checked : Qt::Unchecked;
+  }
+  return QIdentityProxyModel::data(index, role);
+}
+
+bool TCheckableConnectionsModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+  if (role != Qt::CheckStateRole || !FCheckable || !IsConnection(index))
+    return QIdentityProxyModel::setData(index, value, role);
+  const TDeverirHandle handle = HandleAt(index);
+  if (FLocked.contains(handle))
+    return false;
+  if (value.value<Qt::CheckState>() == Qt::Checked)
+    FChecked.insert(handle);
+  else
+    FChecked.erase(handle);
+  emit dataChanged(index, index, {Qt::CheckStateRole});
+  emit CheckedChanged(handle);
+  return true;
+}
+
+void TCheckableConnectionsModel::SetChecked(TDeverirHandle handle, bool checked)
+{
+  const auto* tree = qobject_cast<const TConnectionTreeModel*>(sourceModel());
+  const QModelIndex at = tree ? mapFromSource(tree->IndexOf(handle)) : QModelIndex();
+  if (at.isValid())
+    setData(at, checked ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
+}
+
+QModelIndex TCheckableConnectionsModel::ProjectRow() const { return index(0, 0); }
+
+bool TCheckableConnectionsModel::HasNoConnections() const
+{
+  return !ProjectRow().isValid() || rowCount(ProjectRow()) == 0;
+}
+
+Qt::ItemFlags TCheckableConnectionsModel::flags(const QModelIndex& index) const
+{
+  Qt::ItemFlags flags = QIdentityProxyModel::flags(index) & ~(Qt::ItemIsEditable | Qt::ItemIsDragEnabled);
+  if (FCheckable && IsConnection(index)) {
+    flags |= Qt::ItemIsUserCheckable;
+    if (FLocked.contains(HandleAt(index)))
+      flags &= ~Qt::ItemIsEnabled;
+  }
+  return flags;
+}
+
+QList<TDeverirHandle> TCheckableConnectionsModel::Checked() const
+{
+  QList<TDeverirHandle> handles;
+  CollectChecked({}, handles);
+  return handles;
+}
+
+void TCheckableConnectionsModel::CollectChecked(const QModelIndex& parent, QList<TDeverirHandle>& handles) const
+{
+  for (int row = 0; row < rowCount(parent); ++row) {
+    const QModelIndex at = index(row, 0, parent);
+    if (data(at, Qt::CheckStateRole).value<Qt::CheckState>() == Qt::Checked)
+      handles.append(HandleAt(at));
+    CollectChecked(at, handles);
+  }
+}

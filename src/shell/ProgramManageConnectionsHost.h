@@ -1,0 +1,28 @@
+// The manage-connections window's host in the program: New opens the new-connection picker,
+// Edit and Duplicate open the connection dialog (from the editor factory) in a window of their
+// own, and the questions and errors are the program's boxes.
+//
+// Main thread only.
+#pragma once
+
+#include "shell/ManageConnectionsHost.h"
+
+class TConnectionEditorFactory;
+
+class TProgramManageConnectionsHost : public TManageConnectionsHost {
+public:
+  explicit TProgramManageConnectionsHost(TConnectionEditorFactory& editors) : FEditors(editors) {}
+
+  TDeverirHandle NewConnection(QWidget* owner, TDeverirHandle project, TDeverirHandle group) override;
+  bool EditConnection(QWidget* owner, TDeverirHandle server) override;
+  TDeverirHandle DuplicateConnection(QWidget* owner, TDeverirHandle server, TDeverirHandle group) override;
+  bool ConfirmDelete(QWidget* owner, const QString& question) override;
+  void ShowError(QWidget* owner, const QString& message) override;
+
+private:
+  // Shows the connection dialog for the saved connection in a window of its own; the connection
+  // it saved, nil when the user closed it without saving.
+  TDeverirHandle RunEditor(QWidget* owner, TDeverirHandle server, TDeverirHandle group, bool duplicate);
+
+  TConnectionEditorFactory& FEditors;
+};

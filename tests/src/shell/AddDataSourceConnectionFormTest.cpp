@@ -1,0 +1,285 @@
+// The add-data-source wizard over the sample workspace: a new PostgreSQL connection made in the
+// embedded connection dialog becomes a new data source, saved connections are linked, nothing
+// ticked is refused, a data source's own connections show checked and locked, file and ODBC
+// sources answer "not available", and the wizard is drawn in both themes.
+#include "shell/AddDataSourceConnectionForm.h"
+
+#include "shell/CheckableConnectionsModel.h"
+#include "shell/ConnectionEditorHost.h"
+
+#include "core/DeverirThreadCenter.h"
+#include "core/MessageBoxes.h"
+#include "engine/CCDeverir.h"
+#include "model/CMProjectObjectTypeRows.h"
+#include "model/CMServerObjectTypeRows.h"
+
+#include "libs/engine/SavedConnections.h"
+#include "support/FacadeContext.h"
+#include "support/FakeConnectionEditor.h"
+#include "support/QtPrinters.h"
+#include "support/SampleWorkspace.h"
+#include "support/ThemePictures.h"
+
+#include <QAbstractItemModelTester>
+#include <QImage>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QTest>
+#include <QTreeView>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int WaitMs = 20000;
+
+class AddDataSourceConnectionFormTest : public testing::Test {
+protected:
+  void SetUp() override
+  {
+    ASSERT_TRUE(FFacade.IsOpen());
+    RegisterProjectObjectTypeRows();
+    RegisterServerObjectTypeRows();
+    DeverirThreadCenter = FThreads.get();
+    SetMessagePresenter([this](const QString& message, int) { FBoxes.append(message); });
+    FService = CCDeverir->createFormService(FormTypeChartsWorkspace);
+    CCDeverir->designFormPrepareExternalFileSource(FService, SamplePath(), 0);
+    CCDeverir->openFormService(FService);
+    ASSERT_TRUE(CCDeverir->designFormFetch(FService));
+  }
+  void TearDown() override
+  {
+    FForm.reset();
+    FThreads->WaitThreadsTerminate();
+    CCDeverir->deleteFormService(FService);
+    SetMessagePresenter({});
+    DeverirThreadCenter = nullptr;
+    UnregisterServerObjectTypeRows();
+    UnregisterProjectObjectTypeRows();
+  }
+
+  TChartsAddDataSourceConnectionForm& Open(TDeverirHandle dataSource = 0, const QList<TDeverirHandle>& checked = {})
+  {
+    FForm = std::make_unique<TChartsAddDataSourceConnectionForm>(FEditors);
+    FTester = std::make_unique<QAbstractItemModelTester>(FForm->LinkServersModel(),
+                                                         QAbstractItemModelTester::FailureReportingMode::Fatal);
+    FForm->PrepareShow(FService, 0, dataSource, 0, checked, FConnections.Project());
+    EXPECT_TRUE(WaitIdle());
+    return *FForm;
+  }
+
+  bool WaitIdle()
+  {
+    return QTest::qWaitFor([this] { return !FForm->IsBusy(); }, WaitMs);
+  }
+
+  // Database, the kind and provider, Next, and the wait for the connection page.
+  void NextOnKind(TCCConnType type, int32_t provider = 0)
+  {
+    FForm->SelectCategory(TChartsAddDataSourceConnectionForm::ctDatabase);
+    ASSERT_TRUE(FForm->SelectServerType(type, provider));
+    FForm->Next();
+    ASSERT_TRUE(WaitIdle());
+  }
+
+  int32_t DataSourceCount() { return CCDeverir->chartsWorkspaceFormObtainNumberOfDataSources(FService, false); }
+  TDeverirHandle LastDataSource()
+  {
+    return CCDeverir->chartsWorkspaceFormObtainDataSource(FService, DataSourceCount() - 1, false);
+  }
+  QString SourceServerName(TDeverirHandle source, int index)
+  {
+    const TDeverirHandle server = CCDeverir->chartsWorkspaceFormObtainSourceServer(FService, source, index);
+    return Engine::ObjectNameOf(server);
+  }
+
+  TFacadeContext FFacade;
+  SavedConnections FConnections;
+  std::unique_ptr<TDeverirThreadCenter> FThreads = std::make_unique<TDeverirThreadCenter>();
+  TFakeEditorFactory FEditors;
+  TDeverirHandle FService = 0;
+  QStringList FBoxes;
+  std::unique_ptr<TChartsAddDataSourceConnectionForm> FForm;
+  std::unique_ptr<QAbstractItemModelTester> FTester;
+};
+
+TEST_F(AddDataSourceConnectionFormTest, ANewPostgreSqlConnectionBecomesANewDataSourceOfTheWorkspace)
+{
+  const int32_t before = DataSourceCount();
+  TChartsAddDataSourceConnectionForm& form = Open();
+  EXPECT_FALSE(form.edDataSourceName->text().isEmpty()) << "the workspace proposes a free name";
+  form.edDataSourceName->setText(u"Warehouse orders"_s);
+  NextOnKind(ccPGSQL);
+
+  // Nothing saved to link: only a new connection, with the dialog's own buttons.
+  EXPECT_FALSE(form.rbLinkServer->isEnabled());
+  EXPECT_TRUE(form.rbNewServer->isChecked());
+  EXPECT_FALSE(form.plBottom->isVisibleTo(&form));
+  ASSERT_TRUE(FEditors.Last);
+  EXPECT_EQ(FEditors.Last->Setup.ConnType, ccPGSQL);
+  EXPECT_NE(FEditors.Last->Setup.Object, 0u);
+  EXPECT_TRUE(FEditors.Last->Setup.ShowBack);
+  EXPECT_TRUE(form.windowTitle().endsWith(u"(PostgreSQL)"_s)) << form.windowTitle().toStdString();
+
+  FEditors.Last->Save(u"warehouse"_s, u"127.0.0.1"_s, 5432);
+  ASSERT_TRUE(WaitIdle());
+  EXPECT_EQ(form.result(), QDialog::Accepted);
+  ASSERT_EQ(DataSourceCount(), before + 1);
+  const TDeverirHandle source = LastDataSource();
+  EXPECT_EQ(CCDeverir->chartsWorkspaceFormObtainDataSourceName(FService, source), u"Warehouse orders"_s);
+  EXPECT_EQ(SourceServerName(source, 0), u"warehouse"_s);
+  EXPECT_TRUE(FBoxes.isEmpty()) << FBoxes.join(u'\n').toStdString();
+}
+
+TEST_F(AddDataSourceConnectionFormTest, SavedConnectionsOfTheKindAreLinkedAndNothingTickedIsRefused)
+{
+  const TDeverirHandle warehouse =
+    FConnections.Add(Engine::TServerKind::PostgreSql, u"warehouse"_s, {.Host = u"127.0.0.1"_s, .Port = 5432});
+  FConnections.Add(Engine::TServerKind::MySql, u"shop"_s, {.Host = u"127.0.0.1"_s, .Port = 3306});
+  const int32_t before = DataSourceCount();
+  TChartsAddDataSourceConnectionForm& form = Open();
+  NextOnKind(ccPGSQL);
+
+  ASSERT_TRUE(form.rbLinkServer->isChecked());
+  EXPECT_TRUE(form.btOK->isVisibleTo(&form));
+  // Only connections of the kind are offered.
+  const QModelIndex project = form.LinkServersModel()->ProjectRow();
+  ASSERT_EQ(form.LinkServersModel()->rowCount(project), 1);
+  EXPECT_EQ(form.LinkServersModel()->index(0, 0, project).data().toString(), u"warehouse"_s);
+
+  form.OK();
+  EXPECT_EQ(FBoxes, QStringList{u"Select at least one connection."_s});
+  EXPECT_NE(form.result(), QDialog::Accepted);
+  EXPECT_EQ(DataSourceCount(), before);
+
+  // The new connection may start from the saved one's settings.
+  form.rbNewServer->click();
+  EXPECT_TRUE(form.plImportServer->isVisibleTo(&form));
+  ASSERT_TRUE(FEditors.Last);
+  EXPECT_TRUE(FEditors.Last->Setup.ShowLoadSettings);
+  form.LoadSettingsFrom(warehouse);
+  ASSERT_TRUE(WaitIdle());
+  EXPECT_EQ(FEditors.Last->Reprepares, 1);
+  EXPECT_EQ(Engine::ObjectNameOf(FEditors.Last->Setup.Object), u"warehouse"_s);
+
+  form.rbLinkServer->click();
+  form.LinkServersModel()->SetChecked(warehouse, true);
+  form.OK();
+  ASSERT_TRUE(WaitIdle());
+  EXPECT_EQ(form.result(), QDialog::Accepted);
+  ASSERT_EQ(DataSourceCount(), before + 1);
+  EXPECT_EQ(SourceServerName(LastDataSource(), 0), u"warehouse"_s);
+  // The connection prepared for the dialog went with the wizard.
+  ASSERT_FALSE(FEditors.Setups.empty());
+  EXPECT_EQ(Engine::ObjectTypeOf(FEditors.Setups.back().Object), 0);
+}
+
+TEST_F(AddDataSourceConnectionFormTest, ADataSourceShowsItsOwnConnectionsLockedAndAddsOnlyNewOnes)
+{
+  const TDeverirHandle sample = CCDeverir->chartsWorkspaceFormObtainDataSource(FService, 0, false);
+  const TDeverirHandle own = CCDeverir->chartsWorkspaceFormObtainSourceServer(FService, sample, 0);
+  ASSERT_NE(own, 0u);
+  TChartsAddDataSourceConnectionForm& form = Open(sample, {own});
+  EXPECT_FALSE(form.edDataSourceName->isVisibleTo(&form)) << "a data source keeps its name";
+  EXPECT_TRUE(form.windowTitle().startsWith(u"Add Connection"_s));
+  EXPECT_FALSE(form.vtType->item(TChartsAddDataSourceConnectionForm::ctUsedServers)->isHidden());
+  form.SelectCategory(TChartsAddDataSourceConnectionForm::ctUsedServers);
+  ASSERT_EQ(form.vtUsedServers->topLevelItemCount(), 1);
+  QTreeWidgetItem* row = form.vtUsedServers->topLevelItem(0);
+  EXPECT_EQ(row->checkState(0), Qt::Checked);
+  EXPECT_FALSE(row->flags().testFlag(Qt::ItemIsEnabled));
+  EXPECT_TRUE(form.btOK->isVisibleTo(&form));
+  EXPECT_FALSE(form.btNext->isVisibleTo(&form));
+  // Its own connection alone is nothing new to add.
+  form.OK();
+  EXPECT_EQ(FBoxes.size(), 1);
+  EXPECT_EQ(CCDeverir->chartsWorkspaceFormObtainNumberOfSourceServers(FService, sample), 1u);
+}
+
+TEST_F(AddDataSourceConnectionFormTest, WrongChoicesKeepTheFirstPage)
+{
+  TChartsAddDataSourceConnectionForm& form = Open();
+  struct TCase {
+    const char* Name;
+    std::function<void()> Act;
+    QString Box;
+  };
+  const QString taken = CCDeverir->chartsWorkspaceFormObtainDataSourceName(
+    FService, CCDeverir->chartsWorkspaceFormObtainDataSource(FService, 0, false));
+  const std::vector<TCase> cases = {
+    {"file or ODBC",
+     [&] {
+       form.SelectCategory(TChartsAddDataSourceConnectionForm::ctImportFile);
+       form.Next();
+     },
+     u"Importing a file or an ODBC data source is not available."_s},
+    {"taken name",
+     [&] {
+       form.edDataSourceName->setText(taken);
+       form.SelectCategory(TChartsAddDataSourceConnectionForm::ctDatabase);
+       form.SelectServerType(ccPGSQL, 0);
+       form.Next();
+     },
+     QString()},
+  };
+  for (const TCase& item : cases) {
+    SCOPED_TRACE(item.Name);
+    FBoxes.clear();
+    item.Act();
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(form.plMain->currentWidget(), form.plClient);
+    EXPECT_EQ(FBoxes, item.Box.isEmpty() ? QStringList() : QStringList{item.Box});
+    EXPECT_EQ(FEditors.Made, 0);
+  }
+  // Dameng is never offered at the top level.
+  for (int row = 0; row < form.vtServerTypes->topLevelItemCount(); ++row)
+    EXPECT_NE(form.vtServerTypes->topLevelItem(row)->text(0), u"Dameng"_s);
+}
+
+TEST_F(AddDataSourceConnectionFormTest, AnotherKindAfterTheConnectionPageDropsTheFirstDialogAndItsConnection)
+{
+  TChartsAddDataSourceConnectionForm& form = Open();
+  NextOnKind(ccPGSQL);
+  ASSERT_TRUE(FEditors.Last);
+  const TDeverirHandle first = FEditors.Last->Setup.Object;
+  form.btBack->click();
+  EXPECT_EQ(form.plMain->currentWidget(), form.plClient);
+  NextOnKind(ccMYSQL);
+  EXPECT_EQ(FEditors.Made, 2);
+  EXPECT_EQ(Engine::ObjectTypeOf(first), 0) << "the first prepared connection is dropped";
+  EXPECT_EQ(FEditors.Last->Setup.ConnType, ccMYSQL);
+  // Cancel in the dialog ends the wizard and drops its connection too.
+  const TDeverirHandle second = FEditors.Last->Setup.Object;
+  FEditors.Last->Cancel();
+  EXPECT_EQ(form.result(), QDialog::Rejected);
+  EXPECT_EQ(Engine::ObjectTypeOf(second), 0);
+}
+
+TEST_F(AddDataSourceConnectionFormTest, TheWizardIsDrawnInBothThemes)
+{
+  const QString folder = TestOutputFolder(u"connections"_s);
+  const auto pictures = DrawInBothThemes([&](bool dark) {
+    TChartsAddDataSourceConnectionForm& form = Open();
+    form.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&form));
+    const QImage picture = form.grab().toImage();
+    picture.save(folder + u"/wizard-%1.png"_s.arg(dark ? u"dark"_s : u"light"_s));
+    // The first connection type row is selected and drawn.
+    EXPECT_FALSE(form.vtServerTypes->visualItemRect(form.vtServerTypes->currentItem()).isEmpty());
+    FForm.reset();
+    return picture;
+  });
+  const QPoint corner(pictures[0].width() - 10, pictures[0].height() / 2);
+  EXPECT_LT(pictures[1].pixelColor(corner).lightness(), 110);
+  EXPECT_GT(pictures[0].pixelColor(corner).lightness(), 150);
+}
+
+} // namespace

@@ -1,0 +1,37 @@
+// Pictures of a window in both themes for the screenshot tests: draw runs once in the light
+// theme and once in the dark one, each with its style applied, and the light theme is put back.
+// The pictures are saved under the build folder's test-output.
+#pragma once
+
+#include "core/DeverirOptions.h"
+#include "theme/ThemeStyle.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QImage>
+#include <QString>
+
+#include <array>
+#include <functional>
+
+// The folder under the build folder that keeps the pictures of a group of tests; made on demand.
+inline QString TestOutputFolder(const QString& group)
+{
+  const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/../test-output/") + group;
+  QDir().mkpath(folder);
+  return folder;
+}
+
+// [0] light, [1] dark.
+inline std::array<QImage, 2> DrawInBothThemes(const std::function<QImage(bool dark)>& draw)
+{
+  std::array<QImage, 2> pictures;
+  for (const bool dark : {false, true}) {
+    DeverirOptions.DeverirTheme = dark ? themeDark : themeWindows;
+    dark ? ApplyDarkStyle(false) : ApplyLightStyle(false);
+    pictures[dark] = draw(dark);
+  }
+  DeverirOptions.DeverirTheme = themeWindows;
+  ApplyLightStyle(false);
+  return pictures;
+}
