@@ -66,6 +66,7 @@ TDeverirThreadCenter::~TDeverirThreadCenter()
   WaitThreadsTerminate();
   std::lock_guard guard(FLock);
   FThreadList.clear();
+  FTerminateHandled.clear();
 }
 
 uint32_t TDeverirThreadCenter::StartThread(std::function<void()> threadProc)
@@ -153,8 +154,10 @@ void TDeverirThreadCenter::OnThreadTerminate(TDeverirThread* sender)
   std::function<void(TDeverirThread*)> handler;
   {
     std::lock_guard guard(FLock);
-    if (FThreadList.count(sender))
-      handler = sender->OnTerminate;
+    if (!FThreadList.count(sender))
+      return;
+    handler = sender->OnTerminate;
+    FTerminateHandled.insert(sender);
   }
   if (handler)
     RunReported([&] { handler(sender); });
@@ -167,7 +170,8 @@ void TDeverirThreadCenter::FreeFinishedThreads()
   {
     std::lock_guard guard(FLock);
     for (auto it = FThreadList.begin(); it != FThreadList.end();) {
-      if (it->first->Finished()) {
+      if (it->first->Finished() && FTerminateHandled.count(it->first)) {
+        FTerminateHandled.erase(it->first);
         finished.push_back(std::move(it->second));
         it = FThreadList.erase(it);
       } else {

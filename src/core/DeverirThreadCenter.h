@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 #include <memory>
 #include <mutex>
 
@@ -59,6 +60,9 @@ private:
   uint64_t FWakeCount = 0;
   bool FClosed = false;
   std::map<TDeverirThread*, std::unique_ptr<TDeverirThread>> FThreadList;
+  // Workers whose end has been handled on the main thread: only these may be freed, so a worker
+  // that ended first never loses its handler to another's clean-up.
+  std::set<TDeverirThread*> FTerminateHandled;
   std::map<TSyncRequest*, std::shared_ptr<TSyncRequest>> FSynchronizedList;
   // Lives on the main thread; every closure the center runs there is posted to it.
   QObject* FReceiver;

@@ -125,7 +125,13 @@ TEST_F(ControlFrame, EveryNodeShownIsInUseOnceAndTheUsesEndWithTheFrame)
   EXPECT_EQ(Engine::ControlUseCount(service), shown);
   // A second tree in place of the first: the same uses, none twice.
   FFrame->prepareShow(qobject_cast<TControlScrollBox*>(FFrame->RootContainer())->CCHandle());
-  EXPECT_EQ(Engine::ControlUseCount(service), shown);
+  EXPECT_TRUE(WaitUntil([&] {
+    Settle();
+    return Engine::ControlUseCount(service) == int(shownControls().size());
+  }))
+    << Engine::ControlUseCount(service) << " uses for " << shownControls().size() << " controls";
+  for (const TControlWidget* control : shownControls())
+    EXPECT_EQ(Engine::ControlUseCount(service, control->CCHandle()), 1);
 
   delete FFrame;
   EXPECT_FALSE(Engine::ControlServiceExists(service));
