@@ -1,4 +1,5 @@
 #include "EngineRecents.h"
+#include "EngineDataFiles.h"
 
 #include "EngineChartsWorkspace.h"
 #include "EngineContext.h"
@@ -11,7 +12,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
-#include <QStandardPaths>
 
 #include <map>
 #include <vector>
@@ -104,11 +104,7 @@ void PostRecentListFetched(TDeverirHandle context)
 
 } // namespace
 
-QString RecentWorkspacesFile()
-{
-  return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-         u"/deverir-dravent/recent-workspaces.json"_s;
-}
+QString RecentWorkspacesFile() { return EngineDataFolder() + u"/recent-workspaces.json"_s; }
 
 QStringList ReadRecentWorkspacePaths()
 {

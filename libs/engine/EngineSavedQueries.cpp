@@ -1,4 +1,5 @@
 #include "EngineSavedQueries.h"
+#include "EngineDataFiles.h"
 
 #include "EngineObjectStore.h"
 #include "EngineServerConnections.h"
@@ -9,7 +10,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QStandardPaths>
 #include <QUuid>
 
 #include <algorithm>
@@ -73,25 +73,13 @@ QString ConnectionDataFolder(TDeverirHandle server, bool make)
     name = QUuid::createUuid().toString(QUuid::WithoutBraces);
     TObjectWriter(server).Set(ServerProp::DataFolder, name);
   }
-  const QString folder =
-    QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + u"/deverir-dravent/connections/"_s + name;
+  const QString folder = EngineDataFolder() + u"/connections/"_s + name;
   if (make)
     QDir().mkpath(folder);
   return folder;
 }
 
-bool CheckQueryName(const QString& name, QString& error)
-{
-  if (name.trimmed().isEmpty())
-    error = u"A query needs a name."_s;
-  else if (name.contains(u'/') || name.contains(u'\\') || name.contains(QChar()))
-    error = u"The query name \"%1\" contains a path separator."_s.arg(name);
-  else if (name.contains(u".."_s))
-    error = u"The query name \"%1\" contains \"..\"."_s.arg(name);
-  else
-    return true;
-  return false;
-}
+bool CheckQueryName(const QString& name, QString& error) { return CheckDataFileName(u"query"_s, name, error); }
 
 bool FetchServerQueries(TDeverirHandle server, QString& error)
 {

@@ -1,4 +1,5 @@
 #include "EngineSnippets.h"
+#include "EngineDataFiles.h"
 
 #include "EngineCallbacks.h"
 #include "EngineFormServices.h"
@@ -15,7 +16,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
-#include <QStandardPaths>
 #include <QStringList>
 
 #include <algorithm>
@@ -309,25 +309,9 @@ void RegisterSnippetTypes()
                                             {SnippetProp::Key, {Text}}});
 }
 
-QString SnippetFolder()
-{
-  return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + u"/deverir-dravent/snippets"_s;
-}
+QString SnippetFolder() { return EngineDataFolder() + u"/snippets"_s; }
 
-bool CheckSnippetName(const QString& name, QString& error)
-{
-  if (name.trimmed().isEmpty())
-    error = u"A snippet needs a name."_s;
-  else if (name.contains(u'/') || name.contains(u'\\'))
-    error = u"The snippet name \"%1\" contains a path separator."_s.arg(name);
-  else if (name.contains(QChar()))
-    error = u"The snippet name \"%1\" contains a NUL character."_s.arg(QString(name).replace(QChar(), u"\\0"_s));
-  else if (name.contains(u".."_s))
-    error = u"The snippet name \"%1\" contains \"..\"."_s.arg(name);
-  else
-    return true;
-  return false;
-}
+bool CheckSnippetName(const QString& name, QString& error) { return CheckDataFileName(u"snippet"_s, name, error); }
 
 TSnippetValues ReadSnippetValues(TDeverirHandle snippet)
 {

@@ -1,0 +1,17 @@
+// The engine's files in the user's data folder ($XDG_DATA_HOME/deverir-dravent): where they live
+// and which names may become a file there.
+//
+// Threads: any thread.
+#pragma once
+
+#include <QString>
+
+namespace Engine {
+
+// The data folder, without a trailing separator.
+QString EngineDataFolder();
+// Whether name may name a file of the data folder: not empty, no path separator, NUL character or
+// "..". Otherwise error says why, calling the object by noun ("query", "snippet").
+bool CheckDataFileName(const QString& noun, const QString& name, QString& error);
+
+} // namespace Engine
