@@ -110,8 +110,16 @@ std::map<TControlKind, TPropertyDefs> MakeControlDefs()
                                        {SliderProp::MinVal, {Int32}},
                                        {SliderProp::MaxVal, {Int32}},
                                        {SliderProp::NumOfDecimal, {Int32}}});
+  defs[K::PasswordEdit] = With(
+    InputDefs(),
+    {{PasswordProp::Text, {Text}}, {PasswordProp::PlaceHolder, {Text}}, {PasswordProp::TextIsSavedPassword, {Bool}}});
   defs[K::Button] = BaseControlDefs();
   defs[K::TextLink] = BaseControlDefs();
+  defs[K::ListBox] = With(InputDefs(), {{ListBoxProp::Items, {TextList}}, {ListBoxProp::NeedFetch, {Bool}}});
+  defs[K::Image] = With(BaseControlDefs(), {{ImageProp::ImagePath, {Text}}, {ImageProp::ImageType, {Int32}}});
+  defs[K::ItemPicker] = With(BaseControlDefs(), {{ItemPickerProp::ImageTypes, {IntList}},
+                                                 {ItemPickerProp::Descriptions, {TextList}},
+                                                 {ItemPickerProp::CheckedIndex, {Int32}}});
   return defs;
 }
 
@@ -135,12 +143,26 @@ void RegisterControlTypes()
   });
 }
 
+// A password field that stands for a kept password never holds it: its text is written empty, and
+// the program shows a mask of its own.
+TValueMap WithoutKeptPassword(TControlKind kind, bool kept, TValueMap values)
+{
+  if (kind != TControlKind::PasswordEdit)
+    return values;
+  if (const auto it = values.find(PasswordProp::TextIsSavedPassword); it != values.end())
+    if (const bool* flag = std::get_if<bool>(&it->second))
+      kept = *flag;
+  if (kept && values.count(PasswordProp::Text))
+    values[PasswordProp::Text] = QString();
+  return values;
+}
+
 TValueMap NodeValues(TControlKind kind, const TValueMap& values)
 {
   TValueMap all{{ControlProp::Kind, int32_t(kind)}, {ControlProp::Enabled, true}};
   for (const auto& [number, value] : values)
     all[number] = value;
-  return all;
+  return WithoutKeptPassword(kind, false, std::move(all));
 }
 
 // The program's users of trees: what each holds in use.
@@ -307,8 +329,11 @@ std::optional<TPropertyValue> ReadControl(TDeverirHandle node, int32_t property)
 
 void WriteControl(TDeverirHandle node, const TValueMap& values)
 {
+  const TControlKind kind = ControlKindOf(node);
+  const bool kept = kind == TControlKind::PasswordEdit &&
+                    ReadControl(node, PasswordProp::TextIsSavedPassword) == std::optional<TPropertyValue>(true);
   TObjectWriter writer(node);
-  WriteValues(writer.Accessor(), values);
+  WriteValues(writer.Accessor(), WithoutKeptPassword(kind, kept, values));
 }
 
 TControlKind ControlKindOf(TDeverirHandle node)

@@ -105,6 +105,18 @@ inline constexpr int32_t Placeholder = 14, Val = 15, Increment = 16, MinVal = 17
 namespace SliderProp {
 inline constexpr int32_t Val = 14, Increment = 15, MinVal = 16, MaxVal = 17, NumOfDecimal = 18;
 } // namespace SliderProp
+namespace PasswordProp {
+inline constexpr int32_t Text = 14, PlaceHolder = 15, TextIsSavedPassword = 16;
+} // namespace PasswordProp
+namespace ListBoxProp {
+inline constexpr int32_t Items = 14, NeedFetch = 15;
+} // namespace ListBoxProp
+namespace ImageProp {
+inline constexpr int32_t ImagePath = 8, ImageType = 9;
+} // namespace ImageProp
+namespace ItemPickerProp {
+inline constexpr int32_t ImageTypes = 8, Descriptions = 9, CheckedIndex = 10;
+} // namespace ItemPickerProp
 
 // Label colour styles.
 inline constexpr int32_t ControlColorStyleDefault = 0, ControlColorStyleHint = 1, ControlColorStyleWarning = 2,

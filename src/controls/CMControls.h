@@ -272,4 +272,59 @@ public:
   TCMControlSlider() : TCMControlSpinEdit(1) {}
 };
 
+class TCMControlPasswordEdit : public TCMControlInput {
+public:
+  enum : int32_t { pnText = 14, pnPlaceHolder = 15, pnTextIsSavedPassword = 16 };
+  QString Text() { return GetStringProperty(pnText); }
+  void SetText(const QString& value) { SetStringProperty(pnText, value); }
+  QString PlaceHolder() { return GetStringProperty(pnPlaceHolder); }
+  // The field stands for a password the core library keeps: its text is a placeholder.
+  bool TextIsSavedPassword() { return GetBoolProperty(pnTextIsSavedPassword); }
+  void SetTextIsSavedPassword(bool value) { SetBoolProperty(pnTextIsSavedPassword, value); }
+};
+
+// A list of texts; the texts that may be added are fetched from the control service.
+class TCMControlListBox : public TCMControlInput {
+public:
+  enum : int32_t { pnItems = 14, pnNeedFetch = 15 };
+  int32_t GetItemCount() { return int32_t(readListCount(pnItems)); }
+  QString GetItem(int32_t index) { return readString(pnItems, index); }
+  void AddItem(const QString& item) { insertString(pnItems, item, -1); }
+  void RemoveItem(const QString& item) { removeString(pnItems, item); }
+  bool NeedFetch() { return GetBoolProperty(pnNeedFetch); }
+};
+
+// Buttons and text links: their caption is the description, a click goes to the control service.
 class TCMControlButton : public TCMControlBase {};
+
+// A row of image tiles of which one is chosen.
+class TCMControlItemPicker : public TCMControlButton {
+public:
+  enum : int32_t { pnImageTypes = 8, pnDescriptions = 9, pnCheckedIndex = 10 };
+  uint32_t ImageTypesCount() { return readListCount(pnImageTypes); }
+  int32_t GetImageType(int32_t index) { return readInt(pnImageTypes, index); }
+  uint32_t DescriptionsCount() { return readListCount(pnDescriptions); }
+  QString GetDescription(int32_t index) { return readString(pnDescriptions, index); }
+  int32_t CheckedIndex() { return GetIntProperty(pnCheckedIndex); }
+  void SetCheckedIndex(int32_t value) { SetIntProperty(pnCheckedIndex, value); }
+};
+
+// A control image or a picture file.
+class TCMControlImage : public TCMControlBase {
+public:
+  enum : int32_t { pnImagePath = 8, pnImageType = 9 };
+  QString ImagePath() { return GetStringProperty(pnImagePath); }
+  int32_t ImageType() { return GetIntProperty(pnImageType); }
+};
+
+// The image types of control nodes that the program draws itself.
+enum TCMControlImageType : int32_t {
+  ControlImageTypeNone = 0,
+  ControlImageTypeFilePath = 1,
+  ControlImageTypeAlignVerticalTop = 29,
+  ControlImageTypeAlignVerticalCenter = 30,
+  ControlImageTypeAlignVerticalBottom = 31,
+  ControlImageTypeAlignHorizonticalLeft = 32,
+  ControlImageTypeAlignHorizonticalCenter = 33,
+  ControlImageTypeAlignHorizonticalRight = 34,
+};

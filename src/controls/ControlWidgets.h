@@ -1,6 +1,7 @@
 // The widgets of a control panel, one class per kind of node: containers (panel, section, scroll
-// box with pages, space) and inputs (label, combo box, edit, memo, check box, radio button, spin
-// edit, slider, colour picker). Each reads its node in objectToControl and writes the user's
+// box with pages, space), inputs (label, combo box, edit, password edit, memo, check box, radio
+// button, spin edit, slider, colour picker, list box), what is clicked (button, text link, item
+// picker) and images. Each reads its node in objectToControl and writes the user's
 // edits back in one read-write bracket, then reports them: a choice at once, typed text through
 // its change handler when the user pauses, presses Enter or leaves it.
 //
@@ -9,13 +10,17 @@
 
 #include "controls/ControlProtocol.h"
 #include "core/ColorRoutines.h"
+#include "theme/ThemedButton.h"
 #include "theme/ThemedControls.h"
 
 #include <QHash>
+#include <QImage>
 #include <QList>
 #include <QStringList>
 
+class QListWidget;
 class TColorPickerForm;
+class TExEditorForm;
 
 // Containers ---------------------------------------------------------------------------------
 
@@ -307,4 +312,162 @@ private:
   int FOpacity = 100;
   bool FWithOpacity = false;
   int32_t FShapeType = 0;
+};
+
+// A masked text with the program's reveal button. A field that stands for a password the core
+// library keeps shows a fixed mask, never the password, and is emptied by the first key.
+class TControlPasswordEdit : public TControlInputWidget {
+  Q_OBJECT
+public:
+  TControlPasswordEdit(TControlFrameServices& frame, TDeverirHandle handle, QWidget* parent);
+  void objectToControl(bool layoutParent, bool refreshChildList) override;
+  QWidget* Content() const override { return FEdit; }
+  QLineEdit* Edit() const { return FEdit; }
+  bool TextIsSavedPassword() const { return FTextIsSavedPassword; }
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+  QLineEdit* FEdit;
+  bool FTextIsSavedPassword = false;
+};
+
+// A push button captioned with the description; a click goes to the control service at once.
+class TControlButton : public TButton, public TControlWidget {
+  Q_OBJECT
+public:
+  TControlButton(TControlFrameServices& frame, TDeverirHandle handle, QWidget* parent);
+  void objectToControl(bool layoutParent, bool refreshChildList) override;
+  // The caption's width in the button's font.
+  int CaptionWidth() const { return FCaptionWidth; }
+
+private:
+  int FCaptionWidth = 0;
+};
+
+// A clickable text in the link colour of both themes, underlined while the mouse is over it.
+class TControlTextLink : public TLabel, public TControlWidget {
+  Q_OBJECT
+public:
+  TControlTextLink(TControlFrameServices& frame, TDeverirHandle handle, QWidget* parent);
+  void objectToControl(bool layoutParent, bool refreshChildList) override;
+
+protected:
+  void enterEvent(QEnterEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+};
+
+// A row of image tiles of which exactly one is down; a click writes its index and reports it, also
+// when it was down already.
+class TControlItemPicker : public QWidget, public TControlWidget {
+  Q_OBJECT
+public:
+  TControlItemPicker(TControlFrameServices& frame, TDeverirHandle handle, QWidget* parent);
+  ~TControlItemPicker() override;
+  void objectToControl(bool layoutParent, bool refreshChildList) override;
+  const QList<TSpeedButton*>& Buttons() const { return FButtons; }
+  TLabel* DescriptionLabel() const { return FDescriptionLabel.data(); }
+  int CheckedIndex() const { return FCheckedIndex; }
+  // Places the label above the row of tiles, from (left, top); answers the rectangle used.
+  QRect Place(int left, int top);
+
+private:
+  void ItemClicked(int index);
+  QPointer<TLabel> FDescriptionLabel;
+  QList<TSpeedButton*> FButtons;
+  int FCheckedIndex = -1;
+};
+
+// The pictures of picture files that the image widgets of one frame share, decoded and shrunk:
+// at most Capacity, the one shown longest ago dropped first; one per file and scale.
+class TControlImageCache {
+public:
+  static constexpr qsizetype Capacity = 50;
+  // The picture of the file at that scale, now the most recently shown; null when none is held.
+  QImage Find(const QString& path, qreal scale);
+  void Add(const QString& path, qreal scale, const QImage& picture);
+  qsizetype Count() const { return FEntries.size(); }
+
+private:
+  struct TEntry {
+    QString Path;
+    qreal Scale = 1;
+    QImage Picture;
+  };
+  QList<TEntry> FEntries;
+};
+
+// A control image, or a picture file shrunk to fit the widget's width. A file is read and decoded
+// away from the main thread and only up to a size: a larger file or picture is not shown.
+class TControlImage : public QWidget, public TControlWidget {
+  Q_OBJECT
+public:
+  static constexpr qint64 MaxPictureBytes = 32 * 1024 * 1024;
+  static constexpr qint64 MaxPicturePixels = 8192 * 8192;
+
+  TControlImage(TControlFrameServices& frame, TDeverirHandle handle, QWidget* parent);
+  void objectToControl(bool layoutParent, bool refreshChildList) override;
+  int32_t ImageType() const { return FImageType; }
+  QLabel* Picture() const { return FImage; }
+  // The file whose picture is shown; empty before the first.
+  QString ShownPath() const { return FPreviousImagePath; }
+  // A file's picture as the widget shows it: shrunk so that no side exceeds largest, never
+  // enlarged; null for a file that cannot be read or decoded, or exceeds maxBytes or
+  // MaxPicturePixels. Any thread.
+  static QImage ReadPicture(const QString& path, int largest, qint64 maxBytes = MaxPictureBytes);
+  // The picture read for path arrives: shown and kept when the node still names that file.
+  void PictureLoaded(const QString& path, const QImage& picture);
+
+  // What the frame hands over: its cache, and how a file is read (nil: here and now).
+  TControlImageCache* ImageCaches = nullptr;
+  std::function<void(TControlImage* image, const QString& path, int largest)> OnLoadPicture;
+
+private:
+  void LoadImageFile(bool forced);
+  void Show(const QString& path, const QImage& picture);
+  qreal ScaleFactor() const;
+  QLabel* FImage;
+  QString FImagePath;
+  int32_t FImageType = 0;
+  QString FPreviousImagePath;
+};
+
+// A list of texts with an Add and a Delete button below it. Add opens a check list of the texts
+// that may be added, which the frame fetches from the core library; Delete, or the Delete key,
+// removes the selected texts. Each is written to the node at once and reported; the list shows
+// the node's texts again at the next refresh.
+class TControlListBox : public QWidget, public TControlWidget {
+  Q_OBJECT
+public:
+  TControlListBox(TControlFrameServices& frame, TDeverirHandle handle, QWidget* parent);
+  void objectToControl(bool layoutParent, bool refreshChildList) override;
+  bool IsInputControl() const override { return true; }
+  QListWidget* List() const { return FList; }
+  TLabel* DescriptionLabel() const { return FDescriptionLabel; }
+  TSpeedButton* AddButton() const { return FAddButton; }
+  TSpeedButton* DeleteButton() const { return FDeleteButton; }
+  // The texts that may be added, as the frame fetched them (none while a fetch runs).
+  void AddItemsFetched(const QStringList& items);
+  const QStringList& AddItems() const { return FAddItems; }
+  // The Add list while it is open.
+  TExEditorForm* AddEditor() const { return FAddEditor.data(); }
+  void DeleteSelected();
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+  void OpenAddEditor();
+  void AddChecked(TExEditorForm* editor);
+  void UpdateButtons();
+  TLabel* FDescriptionLabel;
+  QWidget* FContentPanel;
+  QListWidget* FList;
+  TSpeedButton* FAddButton;
+  TSpeedButton* FDeleteButton;
+  QStringList FAddItems;
+  QPointer<TExEditorForm> FAddEditor;
 };
