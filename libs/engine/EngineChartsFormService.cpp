@@ -1338,27 +1338,7 @@ bool TChartsWorkspaceService::SetSeriesColour(TDeverirHandle chart, const QStrin
 
 std::shared_ptr<TChartPropertiesPane> TChartsWorkspaceService::ChartPane(TDeverirHandle chart)
 {
-  if (!Holds(ChartsProp::Charts, chart))
-    return nullptr;
-  {
-    const std::lock_guard lock(FChartsLock);
-    if (const auto it = FPanes.find(chart); it != FPanes.end())
-      return it->second;
-  }
-  // Built without the lock: the pane reads the chart through this service.
-  auto made = std::make_shared<TChartPropertiesPane>(Context(), chart, *this);
-  std::shared_ptr<TChartPropertiesPane> kept;
-  {
-    const std::lock_guard lock(FChartsLock);
-    kept = FPanes.try_emplace(chart, made).first->second;
-  }
-  if (kept != made) {
-    made->Detach();
-    return kept;
-  }
-  RegisterControlPane(Context(), made->Root(), made);
-  WriteValue(chart, ChartProp::PropertiesScrollBox, THandleRef{made->Root()});
-  return made;
+  return PaneOf(FPanes, ChartsProp::Charts, chart, ChartProp::PropertiesScrollBox);
 }
 
 TDeverirHandle TChartsWorkspaceService::ChartPropertiesPane(TDeverirHandle chart)
@@ -1369,16 +1349,7 @@ TDeverirHandle TChartsWorkspaceService::ChartPropertiesPane(TDeverirHandle chart
 
 void TChartsWorkspaceService::RefreshChartPane(TDeverirHandle chart)
 {
-  std::shared_ptr<TChartPropertiesPane> pane;
-  {
-    const std::lock_guard lock(FChartsLock);
-    if (const auto it = FPanes.find(chart); it != FPanes.end())
-      pane = it->second;
-  }
-  if (!pane)
-    return;
-  if (const std::optional<TChartPaneState> state = PaneState(chart))
-    pane->Refresh(*state);
+  RefreshPaneOf<TChartPropertiesPane, TChartPaneState>(FPanes, chart, [this, chart] { return PaneState(chart); });
 }
 
 bool TChartsWorkspaceService::RunRightClickAction(TDeverirHandle action)

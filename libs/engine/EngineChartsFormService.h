@@ -368,6 +368,50 @@ private:
     std::vector<TWorkspaceChartFilter> HavingFilters;
     std::vector<TWorkspaceChartSort> Sorts;
   };
+  // The property pane of an object of a list: made on the first ask with this service as its
+  // host, registered, and its root written into the object's rootProperty; nil for no such
+  // object. Built without FChartsLock: the pane reads the object through this service.
+  template <class TPane>
+  std::shared_ptr<TPane> PaneOf(std::map<TDeverirHandle, std::shared_ptr<TPane>>& panes, int32_t list,
+                                TDeverirHandle object, int32_t rootProperty)
+  {
+    if (!Holds(list, object))
+      return nullptr;
+    {
+      const std::lock_guard lock(FChartsLock);
+      if (const auto it = panes.find(object); it != panes.end())
+        return it->second;
+    }
+    auto made = std::make_shared<TPane>(Context(), object, *this);
+    std::shared_ptr<TPane> kept;
+    {
+      const std::lock_guard lock(FChartsLock);
+      kept = panes.try_emplace(object, made).first->second;
+    }
+    if (kept != made) {
+      made->Detach();
+      return kept;
+    }
+    RegisterControlPane(Context(), made->Root(), made);
+    WriteValue(object, rootProperty, THandleRef{made->Root()});
+    return made;
+  }
+  // Shows the object's settings as state gives them in its pane, when it has one.
+  template <class TPane, class TState>
+  void RefreshPaneOf(const std::map<TDeverirHandle, std::shared_ptr<TPane>>& panes, TDeverirHandle object,
+                     const std::function<std::optional<TState>()>& state)
+  {
+    std::shared_ptr<TPane> pane;
+    {
+      const std::lock_guard lock(FChartsLock);
+      if (const auto it = panes.find(object); it != panes.end())
+        pane = it->second;
+    }
+    if (!pane)
+      return;
+    if (const std::optional<TState> shown = state())
+      pane->Refresh(*shown);
+  }
   // An edit of one setting of a chart: read gives its value (with FChartsLock held), apply sets
   // one and adds its posts. Recorded for undo unless the value is the one it has.
   template <class T>

@@ -6,41 +6,13 @@ namespace Engine {
 
 std::shared_ptr<TDataSourcePropertiesPane> TChartsWorkspaceService::DataSourcePane(TDeverirHandle source)
 {
-  if (!Holds(ChartsProp::DataSources, source))
-    return nullptr;
-  {
-    const std::lock_guard lock(FChartsLock);
-    if (const auto it = FDataSourcePanes.find(source); it != FDataSourcePanes.end())
-      return it->second;
-  }
-  // Built without the lock: the pane reads the data source through this service.
-  auto made = std::make_shared<TDataSourcePropertiesPane>(Context(), source, *this);
-  std::shared_ptr<TDataSourcePropertiesPane> kept;
-  {
-    const std::lock_guard lock(FChartsLock);
-    kept = FDataSourcePanes.try_emplace(source, made).first->second;
-  }
-  if (kept != made) {
-    made->Detach();
-    return kept;
-  }
-  RegisterControlPane(Context(), made->Root(), made);
-  WriteValue(source, DataSourceProp::PropertiesScrollBox, THandleRef{made->Root()});
-  return made;
+  return PaneOf(FDataSourcePanes, ChartsProp::DataSources, source, DataSourceProp::PropertiesScrollBox);
 }
 
 void TChartsWorkspaceService::RefreshDataSourcePane(TDeverirHandle source)
 {
-  std::shared_ptr<TDataSourcePropertiesPane> pane;
-  {
-    const std::lock_guard lock(FChartsLock);
-    if (const auto it = FDataSourcePanes.find(source); it != FDataSourcePanes.end())
-      pane = it->second;
-  }
-  if (!pane)
-    return;
-  if (const std::optional<TDataSourcePaneState> state = DataSourcePaneState(source))
-    pane->Refresh(*state);
+  RefreshPaneOf<TDataSourcePropertiesPane, TDataSourcePaneState>(
+    FDataSourcePanes, source, [this, source] { return DataSourcePaneState(source); });
 }
 
 std::optional<TDataSourcePaneState> TChartsWorkspaceService::DataSourcePaneState(TDeverirHandle source)

@@ -100,13 +100,6 @@ TDataSourcePropertiesPane::TDataSourcePropertiesPane(TDeverirHandle context, TDe
   Build();
 }
 
-void TDataSourcePropertiesPane::Detach()
-{
-  RegisterControlPane(FContext, Root(), nullptr);
-  const std::unique_lock lock(FHostLock);
-  FHost = nullptr;
-}
-
 void TDataSourcePropertiesPane::Build()
 {
   const std::optional<TDataSourcePaneState> state = FHost->DataSourcePaneState(FSource);

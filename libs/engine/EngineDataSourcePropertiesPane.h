@@ -36,9 +36,6 @@ public:
   // Builds the tree below the data source; the host registers it.
   TDataSourcePropertiesPane(TDeverirHandle context, TDeverirHandle source, TDataSourcePaneHost& host);
 
-  // Unregisters the pane, waits for the calls under way and forgets the host: the host calls it
-  // before it goes. The tree goes with it.
-  void Detach();
   // Writes the data source's settings as they are now into the nodes that show another value
   // and asks the program to refresh them.
   void Refresh(const TDataSourcePaneState& state);
@@ -49,13 +46,15 @@ public:
   std::vector<std::pair<QString, int64_t>> Choices(TDeverirHandle node) override;
   TDeverirHandle DefaultFocusNode() override;
 
+protected:
+  void ForgetHost() override { FHost = nullptr; }
+
 private:
   void Build();
   // Applies the node's value; empty when it may stand, else why not.
   QString Apply(size_t row, TDeverirHandle node, const TDataSourcePaneState& state);
 
   const TDeverirHandle FSource;
-  std::shared_mutex FHostLock; // calls share it; Detach takes it alone
   TDataSourcePaneHost* FHost;
 };
 
