@@ -139,7 +139,10 @@ void RegisterControlTypes()
     RegisterObjectType(ControlType::AdvancedComboBoxItem,
                        {{0, {UInt32}}, {1, {Bool}}, {2, {Bool}}, {3, {Int32}}, {4, {Text}}, {5, {Text}}});
     RegisterObjectType(ControlType::MenuItem,
-                       {{0, {Text}}, {1, {Bool}}, {2, {Bool}}, {3, {Objects, TObjectType(ControlType::MenuItem)}}});
+                       {{MenuItemProp::Description, {Text}},
+                        {MenuItemProp::Enabled, {Bool}},
+                        {MenuItemProp::Checked, {Bool}},
+                        {MenuItemProp::SubItems, {Objects, TObjectType(ControlType::MenuItem)}}});
   });
 }
 
@@ -307,6 +310,28 @@ TDeverirHandle AddControl(TDeverirHandle container, TControlKind kind, const TVa
                              NodeValues(kind, values), defs);
 }
 
+TDeverirHandle AddMenuItem(TDeverirHandle owner, const QString& caption, bool enabled, bool checked)
+{
+  RegisterControlTypes();
+  const int32_t type = ObjectTypeOf(owner);
+  if (type != ControlType::Control && type != ControlType::MenuItem)
+    return 0;
+  TObjectWriter writer(owner);
+  return InsertNewObjectWith(
+    writer.Accessor(), type == ControlType::MenuItem ? MenuItemProp::SubItems : ContainerProp::MenuItems,
+    ControlType::MenuItem, -1,
+    {{MenuItemProp::Description, caption}, {MenuItemProp::Enabled, enabled}, {MenuItemProp::Checked, checked}},
+    nullptr);
+}
+
+void ClearMenuItems(TDeverirHandle node)
+{
+  if (ObjectTypeOf(node) != ControlType::Control)
+    return;
+  TObjectWriter writer(node);
+  RemoveAllObjects(0, writer.Accessor(), ContainerProp::MenuItems, false);
+}
+
 void ClearControls(TDeverirHandle container)
 {
   if (ObjectTypeOf(container) != ControlType::Control)
@@ -462,14 +487,27 @@ void ControlFetch(TDeverirHandle /*context*/, TDeverirHandle hCMControlService, 
     addItem(list, text.toUtf8().constData(), value);
 }
 
-// The panes have no menus: there is nothing to prepare, and no item to run.
-void ControlPrepareMenuItems(TDeverirHandle /*context*/, TDeverirHandle /*hCMControlService*/,
-                             TDeverirHandle /*hCMObject*/)
-{}
+void ControlPrepareMenuItems(TDeverirHandle /*context*/, TDeverirHandle hCMControlService, TDeverirHandle hCMObject)
+{
+  if (!UsingService(hCMControlService, hCMObject))
+    return;
+  if (const TRegisteredPane pane = PaneOf(hCMObject); pane.Pane)
+    pane.Pane->PrepareMenu(hCMObject);
+}
 
-void ControlMenuItemExecute(TDeverirHandle /*context*/, TDeverirHandle /*hCMControlService*/,
-                            TDeverirHandle /*hCMObject*/)
-{}
+// The item is one of a node's menu: the node it stands below must be in the service's use.
+void ControlMenuItemExecute(TDeverirHandle /*context*/, TDeverirHandle hCMControlService, TDeverirHandle hCMObject)
+{
+  if (ObjectTypeOf(hCMObject) != ControlType::MenuItem)
+    return;
+  TDeverirHandle node = ParentOf(hCMObject);
+  while (ObjectTypeOf(node) == ControlType::MenuItem)
+    node = ParentOf(node);
+  if (!UsingService(hCMControlService, node))
+    return;
+  if (const TRegisteredPane pane = PaneOf(node); pane.Pane)
+    pane.Pane->MenuItemChosen(node, hCMObject);
+}
 
 void ControlScrollToRootScrollBoxDefaultFocusControl(TDeverirHandle /*context*/, TDeverirHandle hCMControlService,
                                                      TDeverirHandle hCMObject)

@@ -108,6 +108,9 @@ inline constexpr int32_t Val = 14, Increment = 15, MinVal = 16, MaxVal = 17, Num
 namespace PasswordProp {
 inline constexpr int32_t Text = 14, PlaceHolder = 15, TextIsSavedPassword = 16;
 } // namespace PasswordProp
+namespace MenuItemProp {
+inline constexpr int32_t Description = 0, Enabled = 1, Checked = 2, SubItems = 3;
+} // namespace MenuItemProp
 namespace ListBoxProp {
 inline constexpr int32_t Items = 14, NeedFetch = 15;
 } // namespace ListBoxProp
@@ -132,6 +135,9 @@ TDeverirHandle CreateControlRoot(TControlKind kind, TDeverirHandle parent, const
 TDeverirHandle AddControl(TDeverirHandle container, TControlKind kind, const TValueMap& values);
 // Removes every child of a container (with everything below them).
 void ClearControls(TDeverirHandle container);
+// A menu item appended to a node's menu, or to a menu item's sub-items; nil for another owner.
+TDeverirHandle AddMenuItem(TDeverirHandle owner, const QString& caption, bool enabled = true, bool checked = false);
+void ClearMenuItems(TDeverirHandle node);
 void DestroyControlTree(TDeverirHandle root);
 
 // Reads and writes of a node in a bracket of their own (what the engine's panes use).
@@ -156,6 +162,14 @@ public:
   }
   // The node that takes the focus first; nil for none.
   virtual TDeverirHandle DefaultFocusNode() { return 0; }
+  // The program is about to show the node's menu: the pane fills its menu items (AddMenuItem).
+  virtual void PrepareMenu(TDeverirHandle node) { (void)node; }
+  // The user chose a menu item of the node's menu.
+  virtual void MenuItemChosen(TDeverirHandle node, TDeverirHandle item)
+  {
+    (void)node;
+    (void)item;
+  }
 };
 
 // Registers the pane that answers for the tree of root, under the context whose notification

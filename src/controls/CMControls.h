@@ -101,6 +101,18 @@ public:
   uint32_t ChildrenCount() { return readListCount(pnChildren); }
   TDeverirHandle GetChild(int32_t index) { return readObject(pnChildren, index); }
   uint32_t MenuItemsCount() { return readListCount(pnMenuItems); }
+  TDeverirHandle GetMenuItem(int32_t index) { return readObject(pnMenuItems, index); }
+};
+
+// An item of a node's menu; its sub-items make a submenu.
+class TCMControlMenuItem : public TCMObject {
+public:
+  enum : int32_t { pnDescription = 0, pnEnabled = 1, pnChecked = 2, pnSubItems = 3 };
+  QString Description() { return GetStringProperty(pnDescription); }
+  bool Enabled() { return GetBoolProperty(pnEnabled); }
+  bool Checked() { return GetBoolProperty(pnChecked); }
+  uint32_t SubItemsCount() { return readListCount(pnSubItems); }
+  TDeverirHandle GetSubItem(int32_t index) { return readObject(pnSubItems, index); }
 };
 
 class TCMControlPanel : public TCMControlContainer {

@@ -52,6 +52,7 @@ protected:
   // header above them).
   virtual int ContentHeight(int children) const { return children; }
   virtual void PlaceParts() {}
+  void contextMenuEvent(QContextMenuEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   // Reads what every container reads; the caller holds a read bracket.
   void ReadContainer(TCMControlContainer& model, bool refreshChildList);
@@ -113,6 +114,9 @@ public:
   QWidget* PageHeaderPanel() const { return FPageHeader; }
   QSize ScrollSize() const { return FScrollSize; }
   QWidget* Content() const { return FContent; }
+
+protected:
+  void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
   void BuildTitles(const QStringList& titles);

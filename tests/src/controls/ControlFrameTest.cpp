@@ -3,8 +3,9 @@
 // until Enter, a pause or another widget's change; choices fetched on a worker and chosen by value;
 // an edit changing the drawn chart and undo bringing it and the widget back; a refused value
 // named in the pane's message; on trees of the tests' own, buttons, links and item pickers
-// reporting their clicks and choices, a password field that never holds a kept password, a list
-// box adding and deleting texts, and picture files read on a worker within limits.
+// reporting their clicks and choices, a panel's menu, a password field that never holds a kept
+// password, a list box adding and deleting texts, and picture files read on a worker within
+// limits.
 #include "controls/ControlFrame.h"
 #include "controls/ControlWidgets.h"
 #include "engine/CCDeverir.h"
@@ -27,13 +28,17 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -334,8 +339,18 @@ public:
     (void)node;
     return Offered;
   }
+  void PrepareMenu(TDeverirHandle node) override
+  {
+    Prepared.push_back(node);
+    if (FillMenu)
+      FillMenu(node);
+  }
+  void MenuItemChosen(TDeverirHandle node, TDeverirHandle item) override { Chosen.emplace_back(node, item); }
   // What every node's fetch answers; set before the frame shows the tree.
   std::vector<std::pair<QString, int64_t>> Offered;
+  std::function<void(TDeverirHandle node)> FillMenu;
+  std::vector<TDeverirHandle> Prepared;
+  std::vector<std::pair<TDeverirHandle, TDeverirHandle>> Chosen;
   std::vector<TDeverirHandle> ChangedNodes;
   std::vector<TDeverirHandle> ClickedNodes;
 };
@@ -482,6 +497,54 @@ TEST_F(ControlFrame, AKeptPasswordIsNeverHeldOrShownAndTheFirstKeyEmptiesIt)
     EXPECT_NE(field->Edit()->text(), u"hunter2"_s);
     EXPECT_EQ(field->Edit()->echoMode(), QLineEdit::Password);
     EXPECT_EQ(ReadControl(kept, PasswordProp::Text), TPropertyValue(QString()));
+  }
+  DestroyControlTree(root);
+}
+
+TEST_F(ControlFrame, APanelShowsTheMenuThePaneFillsAndReportsTheItemChosen)
+{
+  using namespace Engine;
+  const TDeverirHandle root = CreateControlRoot(TControlKind::ScrollBox, 0, {});
+  const TDeverirHandle withMenu = AddControl(root, TControlKind::Panel, {});
+  AddControl(withMenu, TControlKind::Label, {{ControlProp::Description, u"With a menu"_s}});
+  const TDeverirHandle without = AddControl(root, TControlKind::Panel, {});
+  AddControl(without, TControlKind::Label, {{ControlProp::Description, u"Without"_s}});
+  TDeverirHandle deep = 0;
+  {
+    TOwnTreeFrame own(root);
+    // The pane fills the menu when the program asks, anew each time.
+    own.Pane().FillMenu = [&](TDeverirHandle node) {
+      if (node != withMenu)
+        return;
+      ClearMenuItems(node);
+      AddMenuItem(node, u"Copy"_s);
+      const TDeverirHandle more = AddMenuItem(node, u"More"_s);
+      deep = AddMenuItem(AddMenuItem(more, u"Deeper"_s), u"Deepest"_s);
+      AddMenuItem(node, u"Paste"_s, false);
+    };
+    const auto rightClick = [](QWidget* widget) {
+      QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(2, 2), widget->mapToGlobal(QPoint(2, 2)));
+      QApplication::sendEvent(widget, &event);
+      const QList<QMenu*> menus = widget->findChildren<QMenu*>(Qt::FindDirectChildrenOnly);
+      return menus.isEmpty() ? nullptr : menus.last();
+    };
+    for (int shown = 0; shown < 2; ++shown) {
+      QMenu* menu = rightClick(own.Frame.findControl(withMenu));
+      ASSERT_TRUE(menu);
+      ASSERT_EQ(menu->actions().size(), 3);
+      EXPECT_EQ(menu->actions().at(0)->text(), u"Copy"_s);
+      EXPECT_FALSE(menu->actions().at(2)->isEnabled());
+      QMenu* more = menu->actions().at(1)->menu();
+      ASSERT_TRUE(more);
+      ASSERT_TRUE(more->actions().at(0)->menu());
+      more->actions().at(0)->menu()->actions().at(0)->trigger();
+      menu->close();
+    }
+    EXPECT_EQ(own.Pane().Chosen.size(), 2u);
+    EXPECT_EQ(own.Pane().Chosen.back(), std::make_pair(withMenu, deep));
+    // A node whose pane gives it no items shows no menu, though it was asked.
+    EXPECT_FALSE(rightClick(own.Frame.findControl(without)));
+    EXPECT_EQ(own.Pane().Prepared, (std::vector<TDeverirHandle>{withMenu, withMenu, without}));
   }
   DestroyControlTree(root);
 }
