@@ -339,4 +339,6 @@ enum TCMControlImageType : int32_t {
   ControlImageTypeAlignHorizonticalLeft = 32,
   ControlImageTypeAlignHorizonticalCenter = 33,
   ControlImageTypeAlignHorizonticalRight = 34,
+  ControlImageTypeNew = 35,
+  ControlImageTypeTextStyle = 54,
 };

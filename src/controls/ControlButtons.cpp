@@ -24,36 +24,6 @@ namespace {
 // What a field standing for a kept password shows: a fixed mask, never the password.
 const QString SavedPasswordMask = QStringLiteral("********");
 
-bool IsAlignmentImage(int32_t type)
-{
-  return type >= ControlImageTypeAlignVerticalTop && type <= ControlImageTypeAlignHorizonticalRight;
-}
-
-// An alignment tile's glyph: three bars of different lengths against the edge they align to.
-QPixmap AlignmentGlyph(int32_t type, int size, qreal ratio, const QColor& colour)
-{
-  QPixmap pixmap(QSize(size, size) * ratio);
-  pixmap.setDevicePixelRatio(ratio);
-  pixmap.fill(Qt::transparent);
-  QPainter painter(&pixmap);
-  painter.setPen(Qt::NoPen);
-  painter.setBrush(colour);
-  const bool vertical = type <= ControlImageTypeAlignVerticalBottom;
-  const int position = (type - ControlImageTypeAlignVerticalTop) % 3; // start, centre, end
-  const int lengths[] = {size * 3 / 4, size / 2, size * 5 / 8};
-  const int thickness = std::max(2, size / 8);
-  for (int i = 0; i < 3; ++i) {
-    const int length = lengths[i];
-    const int offset = position == 0 ? 1 : position == 1 ? (size - length) / 2 : size - 1 - length;
-    const int across = 2 + i * (size - 4) / 3;
-    if (vertical)
-      painter.drawRect(across, offset, thickness, length);
-    else
-      painter.drawRect(offset, across, length, thickness);
-  }
-  return pixmap;
-}
-
 } // namespace
 
 // Password edits -----------------------------------------------------------------------------------
@@ -235,7 +205,7 @@ void TControlItemPicker::objectToControl(bool layoutParent, bool refreshChildLis
   }
   while (FButtons.size() > qsizetype(items.size()))
     delete FButtons.takeLast();
-  const qreal ratio = devicePixelRatioF();
+  const double scale = FFrame.Scaled(100) / 100.0;
   const QColor glyph = ThemeQColor(TThemeColor::Text);
   for (size_t i = 0; i < items.size(); ++i) {
     if (qsizetype(i) == FButtons.size()) {
@@ -251,7 +221,7 @@ void TControlItemPicker::objectToControl(bool layoutParent, bool refreshChildLis
     const QSignalBlocker blocker(button);
     button->setChecked(int(i) == FCheckedIndex);
     button->setToolTip(caption);
-    button->setIcon(IsAlignmentImage(type) ? QIcon(AlignmentGlyph(type, FFrame.Scaled(16), ratio, glyph)) : QIcon());
+    button->setIcon(QIcon(LoadAlignGlyph(type, scale, glyph)));
   }
   FDescriptionLabel->setText(Model().Description_Cache);
   FDescriptionLabel->adjustSize();

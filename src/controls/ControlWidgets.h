@@ -475,3 +475,17 @@ private:
   QStringList FAddItems;
   QPointer<TExEditorForm> FAddEditor;
 };
+
+// Control images: the picture of an image type of the core library's control nodes.
+// The name with "_200" above the scale 1.5, "_150" above 1.0, else unchanged.
+QString AddScaleSuffix(const QString& name, double scale);
+// The index in the 16-pixel image collection of a type drawn from it; -1 for the others. on
+// matters for the text-style image alone (switched on).
+int GlyphKindToImageIndex(int32_t kind, bool on);
+// The picture of a type at a scale: from the 16-pixel collection, the program's resources or the
+// charts library's; null for none (no image, the alignment images, a file path, users and roles,
+// unknown types, a missing resource).
+QImage CreateGlyphImage(int32_t kind, bool on, double scale);
+// The glyph of an alignment type: the charts library's bitmap when it has one, else one drawn
+// here in colour; null for other types.
+QPixmap LoadAlignGlyph(int32_t kind, double scale, const QColor& colour);

@@ -10,6 +10,8 @@
 #include "controls/ControlWidgets.h"
 #include "engine/CCDeverir.h"
 #include "engine/VFView.h"
+#include "core/DeverirOptions.h"
+#include "icons/ImageCollections.h"
 #include "core/FormIdentities.h"
 #include "model/CONotificationCenter.h"
 #include "theme/ThemeStyle.h"
@@ -33,6 +35,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -669,6 +672,47 @@ TEST_F(ControlFrame, PictureFilesAreReadAwayFromTheMainThreadShrunkWithinLimitsA
   EXPECT_TRUE(cache.Find(u"0"_s, 1).isNull());
   EXPECT_FALSE(cache.Find(u"1"_s, 1).isNull());
   EXPECT_TRUE(cache.Find(u"1"_s, 2).isNull());
+}
+
+TEST(ControlImages, ScaleSuffixesAndWhereEachTypesPictureComesFrom)
+{
+  const std::pair<double, QString> suffixes[] = {{0.75, u""_s},    {1.0, u""_s},      {1.25, u"_150"_s},
+                                                 {1.5, u"_150"_s}, {1.75, u"_200"_s}, {2.0, u"_200"_s}};
+  for (const auto& [scale, suffix] : suffixes)
+    EXPECT_EQ(AddScaleSuffix(u"GLYPH"_s, scale), u"GLYPH"_s + suffix) << scale;
+
+  const bool owned = !ImageCollection16x16Module;
+  if (owned)
+    InitializeImageCollections();
+  const auto finalize = qScopeGuard([owned] {
+    if (owned)
+      FinalizeImageCollections();
+  });
+  const TImageCollection& collection = ImageCollection16x16Module->ImageCollection16x16;
+  // Types whose picture comes from elsewhere, or that have none, have no place in the collection.
+  for (const int32_t kind : {0, 1, 29, 34, 38, 57, 58, 76, 92, 98, 101, -1})
+    EXPECT_EQ(GlyphKindToImageIndex(kind, false), -1) << kind;
+  EXPECT_EQ(GlyphKindToImageIndex(ControlImageTypeNew, false), collection.IndexOf(u"TB_New"_s));
+  EXPECT_EQ(GlyphKindToImageIndex(100, false), collection.IndexOf(u"TB_Rotate_Right"_s));
+  // The text style: switched on alike in both themes, else by the theme.
+  const TDeverirTheme saved = DeverirOptions.DeverirTheme;
+  const auto restore = qScopeGuard([saved] { DeverirOptions.DeverirTheme = saved; });
+  const std::pair<TDeverirTheme, QString> themes[] = {{themeWindows, u"TB_Text_Style"_s},
+                                                      {themeDark, u"TB_Text_Style_DM"_s}};
+  for (const auto& [theme, off] : themes) {
+    DeverirOptions.DeverirTheme = theme;
+    EXPECT_EQ(GlyphKindToImageIndex(ControlImageTypeTextStyle, true), collection.IndexOf(u"TB_Text_Style_On"_s));
+    EXPECT_EQ(GlyphKindToImageIndex(ControlImageTypeTextStyle, false), collection.IndexOf(off));
+  }
+  DeverirOptions.DeverirTheme = themeWindows;
+
+  for (const int32_t kind : {0, 1, 29, 34, 57, 58, 101})
+    EXPECT_TRUE(CreateGlyphImage(kind, false, 1).isNull()) << kind;
+  EXPECT_EQ(CreateGlyphImage(ControlImageTypeNew, false, 1).size(), QSize(16, 16));
+  EXPECT_EQ(CreateGlyphImage(ControlImageTypeNew, false, 2).size(), QSize(32, 32));
+  // Alignment glyphs are drawn when the charts library has none.
+  EXPECT_FALSE(LoadAlignGlyph(ControlImageTypeAlignVerticalTop, 1, Qt::black).isNull());
+  EXPECT_TRUE(LoadAlignGlyph(ControlImageTypeNew, 1, Qt::black).isNull());
 }
 
 TEST_F(ControlFrame, ThePaneIsDrawnInBothThemes)
