@@ -115,6 +115,13 @@ std::map<TControlKind, TPropertyDefs> MakeControlDefs()
     {{PasswordProp::Text, {Text}}, {PasswordProp::PlaceHolder, {Text}}, {PasswordProp::TextIsSavedPassword, {Bool}}});
   defs[K::Button] = BaseControlDefs();
   defs[K::TextLink] = BaseControlDefs();
+  defs[K::SpeedButton] =
+    With(BaseControlDefs(), {{SpeedButtonProp::ImageType, {Int32}},
+                             {SpeedButtonProp::Checked, {Bool}},
+                             {SpeedButtonProp::UseDropDownMenu, {Bool}},
+                             {ContainerProp::MenuItems, {Objects, TObjectType(ControlType::MenuItem)}}});
+  defs[K::PngSpeedButton] =
+    With(BaseControlDefs(), {{SpeedButtonProp::ImageType, {Int32}}, {SpeedButtonProp::Checked, {Bool}}});
   defs[K::ListBox] = With(InputDefs(), {{ListBoxProp::Items, {TextList}}, {ListBoxProp::NeedFetch, {Bool}}});
   defs[K::Image] = With(BaseControlDefs(), {{ImageProp::ImagePath, {Text}}, {ImageProp::ImageType, {Int32}}});
   defs[K::ItemPicker] = With(BaseControlDefs(), {{ItemPickerProp::ImageTypes, {IntList}},

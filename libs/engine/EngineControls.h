@@ -108,6 +108,9 @@ inline constexpr int32_t Val = 14, Increment = 15, MinVal = 16, MaxVal = 17, Num
 namespace PasswordProp {
 inline constexpr int32_t Text = 14, PlaceHolder = 15, TextIsSavedPassword = 16;
 } // namespace PasswordProp
+namespace SpeedButtonProp {
+inline constexpr int32_t ImageType = 8, Checked = 9, UseDropDownMenu = 10;
+} // namespace SpeedButtonProp
 namespace MenuItemProp {
 inline constexpr int32_t Description = 0, Enabled = 1, Checked = 2, SubItems = 3;
 } // namespace MenuItemProp

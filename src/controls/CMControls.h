@@ -321,6 +321,15 @@ public:
   void SetCheckedIndex(int32_t value) { SetIntProperty(pnCheckedIndex, value); }
 };
 
+// Speed buttons and PNG speed buttons; only speed buttons have a drop-down menu.
+class TCMControlSpeedButton : public TCMControlButton {
+public:
+  enum : int32_t { pnImageType = 8, pnChecked = 9, pnUseDropDownMenu = 10 };
+  int32_t ImageType() { return GetIntProperty(pnImageType); }
+  bool Checked() { return GetBoolProperty(pnChecked); }
+  bool UseDropDownMenu() { return GetBoolProperty(pnUseDropDownMenu); }
+};
+
 // A control image or a picture file.
 class TCMControlImage : public TCMControlBase {
 public:
@@ -340,5 +349,11 @@ enum TCMControlImageType : int32_t {
   ControlImageTypeAlignHorizonticalCenter = 33,
   ControlImageTypeAlignHorizonticalRight = 34,
   ControlImageTypeNew = 35,
+  ControlImageTypeRename = 37,
+  ControlImageTypeColorSeriesPalettes = 38,
   ControlImageTypeTextStyle = 54,
+  ControlImageTypeInteractionHighlight = 93,
+  ControlImageTypeInteractionNone = 95,
+  ControlImageTypeRotateLeft = 99,
+  ControlImageTypeRotateRight = 100,
 };

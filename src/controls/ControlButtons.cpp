@@ -1,5 +1,5 @@
-// The password edit, the widgets whose input is a click (button, text link and item picker) and
-// the list box.
+// The password edit, the widgets whose input is a click (button, text link, item picker, speed
+// buttons) and the list box.
 #include "controls/ControlWidgets.h"
 
 #include "core/FormRoutines.h"
@@ -8,6 +8,7 @@
 #include "theme/ThemePalette.h"
 #include "widgets/ExEditor.h"
 
+#include <QContextMenuEvent>
 #include <QEnterEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -336,6 +337,8 @@ void TControlListBox::objectToControl(bool layoutParent, bool refreshChildList)
     FFrame.RequestParentLayout(this);
 }
 
+TExEditorForm* TControlListBox::AddEditor() const { return FAddEditor.data(); }
+
 void TControlListBox::AddItemsFetched(const QStringList& items)
 {
   FAddItems = items;
@@ -403,4 +406,114 @@ bool TControlListBox::eventFilter(QObject* watched, QEvent* event)
     return true;
   }
   return QWidget::eventFilter(watched, event);
+}
+
+// Speed buttons ------------------------------------------------------------------------------------
+
+TControlSpeedButton::TControlSpeedButton(TControlFrameServices& frame, TDeverirHandle handle, QWidget* parent)
+    : TSpeedButton(parent), TControlWidget(frame, handle, std::make_unique<TCMControlSpeedButton>())
+{
+  setAutoRaise(true);
+  resize(frame.Scaled(16), frame.Scaled(16));
+  connect(this, &QToolButton::clicked, this, &TControlSpeedButton::Clicked);
+}
+
+void TControlSpeedButton::objectToControl(bool layoutParent, bool refreshChildList)
+{
+  (void)refreshChildList;
+  const uint32_t indent = IndentLevel;
+  const int32_t imageType = FImageType;
+  const bool down = isChecked();
+  const bool arrow = FHasArrow;
+  bool checked = false;
+  {
+    auto& model = static_cast<TCMControlSpeedButton&>(Model());
+    const TCMReadAccess access(model);
+    model.fetchProperties();
+    IndentLevel = model.IndentLevel();
+    FImageType = model.ImageType();
+    checked = model.Checked();
+    FHasArrow = model.UseDropDownMenu();
+  }
+  setEnabled(ParentEnabled(this));
+  const QString description = Model().Description_Cache;
+  const double scale = FFrame.Scaled(100) / 100.0;
+  const QSignalBlocker blocker(this);
+  if (FImageType >= ControlImageTypeAlignVerticalTop && FImageType <= ControlImageTypeAlignHorizonticalRight) {
+    // A toggle of its own: each click flips it.
+    setCheckable(true);
+    setChecked(checked);
+    setToolTip(description);
+    setIcon(QIcon(LoadAlignGlyph(FImageType, scale, ThemeQColor(TThemeColor::Text))));
+    FHasArrow = false;
+  } else if (FImageType == ControlImageTypeColorSeriesPalettes) {
+    setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    setText(description);
+    setIcon(QIcon(QPixmap::fromImage(CreateGlyphImage(FImageType, false, scale))));
+    FHasArrow = false;
+  } else if (FImageType >= ControlImageTypeInteractionHighlight && FImageType <= ControlImageTypeInteractionNone) {
+    setToolTip(description);
+    setIcon(QIcon(QPixmap::fromImage(CreateGlyphImage(FImageType, false, scale))));
+    setArrowType(Qt::NoArrow);
+    setPopupMode(FHasArrow ? QToolButton::MenuButtonPopup : QToolButton::DelayedPopup);
+  } else {
+    FHasArrow = false;
+  }
+  if (layoutParent && (indent != IndentLevel || imageType != FImageType || down != isChecked() || arrow != FHasArrow))
+    FFrame.RequestParentLayout(this);
+}
+
+// With an arrow, a click opens the node's menu below the button; else it is reported.
+void TControlSpeedButton::Clicked()
+{
+  if (FHasArrow)
+    PopupNodeMenu(this, mapToGlobal(QPoint(0, height())));
+  else
+    CCDeverir->controlClicked(FFrame.ControlService(), CCHandle());
+}
+
+void TControlSpeedButton::contextMenuEvent(QContextMenuEvent* event)
+{
+  PopupNodeMenu(this, event->globalPos());
+  event->accept();
+}
+
+TControlPngSpeedButton::TControlPngSpeedButton(TControlFrameServices& frame, TDeverirHandle handle, QWidget* parent)
+    : TSpeedButton(parent), TControlWidget(frame, handle, std::make_unique<TCMControlSpeedButton>())
+{
+  resize(frame.Scaled(20), frame.Scaled(20));
+  connect(this, &QToolButton::clicked, this, [this] {
+    CCDeverir->controlClicked(FFrame.ControlService(), CCHandle());
+    // The text style shows its new state before the next refresh.
+    if (FImageType == ControlImageTypeTextStyle) {
+      FChecked = !FChecked;
+      UpdateImage();
+    }
+  });
+}
+
+void TControlPngSpeedButton::objectToControl(bool layoutParent, bool refreshChildList)
+{
+  (void)refreshChildList;
+  const uint32_t indent = IndentLevel;
+  const int32_t imageType = FImageType;
+  {
+    auto& model = static_cast<TCMControlSpeedButton&>(Model());
+    const TCMReadAccess access(model);
+    model.fetchProperties();
+    IndentLevel = model.IndentLevel();
+    FImageType = model.ImageType();
+    FChecked = model.Checked();
+  }
+  setEnabled(ParentEnabled(this));
+  setToolTip(Model().Description_Cache);
+  setAutoRaise(FImageType != ControlImageTypeTextStyle);
+  UpdateImage();
+  if (layoutParent && (indent != IndentLevel || imageType != FImageType))
+    FFrame.RequestParentLayout(this);
+}
+
+void TControlPngSpeedButton::UpdateImage()
+{
+  setIcon(QIcon(QPixmap::fromImage(CreateGlyphImage(FImageType, FChecked, FFrame.Scaled(100) / 100.0))));
 }

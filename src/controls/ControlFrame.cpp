@@ -184,6 +184,12 @@ QWidget* TControlFrame::CreateControl(TDeverirHandle handle, QWidget* parent)
   case ControlKindListBox:
     made = new TControlListBox(*this, handle, parent);
     break;
+  case ControlKindSpeedButton:
+    made = new TControlSpeedButton(*this, handle, parent);
+    break;
+  case ControlKindPngSpeedButton:
+    made = new TControlPngSpeedButton(*this, handle, parent);
+    break;
   case ControlKindButton:
     made = new TControlButton(*this, handle, parent);
     break;
@@ -418,6 +424,32 @@ void TControlFrame::LayoutControl(TDeverirHandle handle, TCMControlContainerDire
     button->setGeometry(left + indent, top + Scaled(4), width, Scaled(25));
     newLeft = RightOf(button->geometry());
     newTop = BottomOf(button->geometry()) + Scaled(4);
+    return;
+  }
+  if (auto* speed = qobject_cast<TControlSpeedButton*>(control)) {
+    const int32_t type = speed->ImageType();
+    QSize size = speed->size();
+    if (type >= ControlImageTypeAlignVerticalTop && type <= ControlImageTypeAlignHorizonticalRight)
+      size = QSize(Scaled(23), Scaled(21));
+    else if (type == ControlImageTypeColorSeriesPalettes)
+      size = QSize(Scaled(90), Scaled(32));
+    else if (type >= ControlImageTypeInteractionHighlight && type <= ControlImageTypeInteractionNone)
+      size = QSize(Scaled(23) + (speed->HasArrow() ? Scaled(16) : 0), Scaled(21));
+    speed->setGeometry(QRect(QPoint(left + indent, top + Scaled(4)), size));
+    newLeft = RightOf(speed->geometry());
+    newTop = BottomOf(speed->geometry()) + Scaled(4);
+    return;
+  }
+  if (auto* png = qobject_cast<TControlPngSpeedButton*>(control)) {
+    const int32_t type = png->ImageType();
+    QSize size = png->size();
+    if (type >= ControlImageTypeNew && type <= ControlImageTypeRename)
+      size = QSize(Scaled(23), Scaled(21));
+    else if (type == ControlImageTypeTextStyle)
+      size = QSize(Scaled(23), Scaled(23));
+    png->setGeometry(QRect(QPoint(left + indent, top + Scaled(4)), size));
+    newLeft = RightOf(png->geometry());
+    newTop = BottomOf(png->geometry()) + Scaled(4);
     return;
   }
   if (auto* link = qobject_cast<TControlTextLink*>(control)) {

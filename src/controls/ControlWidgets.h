@@ -457,7 +457,7 @@ public:
   void AddItemsFetched(const QStringList& items);
   const QStringList& AddItems() const { return FAddItems; }
   // The Add list while it is open.
-  TExEditorForm* AddEditor() const { return FAddEditor.data(); }
+  TExEditorForm* AddEditor() const;
   void DeleteSelected();
 
 protected:
@@ -489,3 +489,39 @@ QImage CreateGlyphImage(int32_t kind, bool on, double scale);
 // The glyph of an alignment type: the charts library's bitmap when it has one, else one drawn
 // here in colour; null for other types.
 QPixmap LoadAlignGlyph(int32_t kind, double scale, const QColor& colour);
+
+// A tool button whose look follows its node's image type: an alignment toggle, the colour-series
+// palettes button with its caption, or an interaction button whose arrow opens the node's menu.
+// A click is reported; a right click shows the node's menu.
+class TControlSpeedButton : public TSpeedButton, public TControlWidget {
+  Q_OBJECT
+public:
+  TControlSpeedButton(TControlFrameServices& frame, TDeverirHandle handle, QWidget* parent);
+  void objectToControl(bool layoutParent, bool refreshChildList) override;
+  int32_t ImageType() const { return FImageType; }
+  bool HasArrow() const { return FHasArrow; }
+
+protected:
+  void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+  void Clicked();
+  int32_t FImageType = 0;
+  bool FHasArrow = false;
+};
+
+// A small image button (new, delete, rename, text style, rotations); a click is reported, and a
+// text-style button shows its new state at once.
+class TControlPngSpeedButton : public TSpeedButton, public TControlWidget {
+  Q_OBJECT
+public:
+  TControlPngSpeedButton(TControlFrameServices& frame, TDeverirHandle handle, QWidget* parent);
+  void objectToControl(bool layoutParent, bool refreshChildList) override;
+  int32_t ImageType() const { return FImageType; }
+  bool IsChecked() const { return FChecked; }
+
+private:
+  void UpdateImage();
+  int32_t FImageType = 0;
+  bool FChecked = false;
+};

@@ -3,7 +3,7 @@
 // until Enter, a pause or another widget's change; choices fetched on a worker and chosen by value;
 // an edit changing the drawn chart and undo bringing it and the widget back; a refused value
 // named in the pane's message; on trees of the tests' own, buttons, links and item pickers
-// reporting their clicks and choices, a panel's menu, a password field that never holds a kept
+// reporting their clicks and choices, speed buttons, a panel's menu, a password field that never holds a kept
 // password, a list box adding and deleting texts, and picture files read on a worker within
 // limits.
 #include "controls/ControlFrame.h"
@@ -548,6 +548,63 @@ TEST_F(ControlFrame, APanelShowsTheMenuThePaneFillsAndReportsTheItemChosen)
     // A node whose pane gives it no items shows no menu, though it was asked.
     EXPECT_FALSE(rightClick(own.Frame.findControl(without)));
     EXPECT_EQ(own.Pane().Prepared, (std::vector<TDeverirHandle>{withMenu, withMenu, without}));
+  }
+  DestroyControlTree(root);
+}
+
+TEST_F(ControlFrame, SpeedButtonsToggleReportOrOpenTheirMenuByTheirImageType)
+{
+  using namespace Engine;
+  const TDeverirHandle root = CreateControlRoot(TControlKind::ScrollBox, 0, {});
+  const TDeverirHandle align = AddControl(root, TControlKind::SpeedButton,
+                                          {{ControlProp::Description, u"Top"_s},
+                                           {SpeedButtonProp::ImageType, int32_t(ControlImageTypeAlignVerticalTop)},
+                                           {SpeedButtonProp::Checked, true}});
+  const TDeverirHandle interaction =
+    AddControl(root, TControlKind::SpeedButton,
+               {{SpeedButtonProp::ImageType, int32_t(ControlImageTypeInteractionHighlight)},
+                {SpeedButtonProp::UseDropDownMenu, true}});
+  const TDeverirHandle style =
+    AddControl(root, TControlKind::PngSpeedButton, {{SpeedButtonProp::ImageType, int32_t(ControlImageTypeTextStyle)}});
+  {
+    TOwnTreeFrame own(root);
+    own.Pane().FillMenu = [&](TDeverirHandle node) {
+      ClearMenuItems(node);
+      AddMenuItem(node, u"Highlight"_s);
+    };
+    auto* toggle = own.Widget<TControlSpeedButton>(align);
+    ASSERT_TRUE(toggle);
+    EXPECT_TRUE(toggle->isCheckable());
+    EXPECT_TRUE(toggle->isChecked());
+    EXPECT_EQ(toggle->toolTip(), u"Top"_s);
+    EXPECT_FALSE(toggle->icon().isNull());
+    toggle->click();
+    EXPECT_FALSE(toggle->isChecked());
+    EXPECT_EQ(own.Pane().ClickedNodes, std::vector<TDeverirHandle>{align});
+
+    // With its arrow the button opens the node's menu instead of reporting; without, it reports.
+    auto* dropDown = own.Widget<TControlSpeedButton>(interaction);
+    ASSERT_TRUE(dropDown);
+    EXPECT_TRUE(dropDown->HasArrow());
+    dropDown->click();
+    EXPECT_EQ(own.Pane().Prepared, std::vector<TDeverirHandle>{interaction});
+    EXPECT_EQ(dropDown->findChildren<QMenu*>(Qt::FindDirectChildrenOnly).size(), 1);
+    EXPECT_EQ(own.Pane().ClickedNodes.size(), 1u);
+    WriteControl(interaction, {{SpeedButtonProp::UseDropDownMenu, false}});
+    own.Frame.RefreshControl(interaction, dropDown, false, false);
+    EXPECT_FALSE(dropDown->HasArrow());
+    dropDown->click();
+    EXPECT_EQ(own.Pane().ClickedNodes, (std::vector<TDeverirHandle>{align, interaction}));
+
+    // The text style shows its new state at once, and the node's again at the next refresh.
+    auto* textStyle = own.Widget<TControlPngSpeedButton>(style);
+    ASSERT_TRUE(textStyle);
+    EXPECT_FALSE(textStyle->IsChecked());
+    textStyle->click();
+    EXPECT_TRUE(textStyle->IsChecked());
+    EXPECT_EQ(own.Pane().ClickedNodes.back(), style);
+    own.Frame.RefreshControl(style, textStyle, false, false);
+    EXPECT_FALSE(textStyle->IsChecked());
   }
   DestroyControlTree(root);
 }
