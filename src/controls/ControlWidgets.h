@@ -1,7 +1,7 @@
 // The widgets of a control panel, one class per kind of node: containers (panel, section, scroll
 // box with pages, space), inputs (label, combo box, edit, password edit, memo, check box, radio
 // button, spin edit, slider, colour picker, list box), what is clicked (button, text link, item
-// picker) and images. Each reads its node in objectToControl and writes the user's
+// picker, speed buttons) and images. Each reads its node in objectToControl and writes the user's
 // edits back in one read-write bracket, then reports them: a choice at once, typed text through
 // its change handler when the user pauses, presses Enter or leaves it.
 //

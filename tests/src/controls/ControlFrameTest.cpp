@@ -2,10 +2,10 @@
 // built as themed widgets, each node in use exactly once while a widget shows it; typed text held
 // until Enter, a pause or another widget's change; choices fetched on a worker and chosen by value;
 // an edit changing the drawn chart and undo bringing it and the widget back; a refused value
-// named in the pane's message; on trees of the tests' own, buttons, links and item pickers
-// reporting their clicks and choices, speed buttons, a panel's menu, a password field that never holds a kept
-// password, a list box adding and deleting texts, and picture files read on a worker within
-// limits.
+// named in the pane's message. On trees of the tests' own: buttons, links, item pickers and speed
+// buttons reporting their clicks and choices, a panel's menu, a password field that never holds a
+// kept password, a list box adding and deleting texts, picture files read on a worker within
+// limits, and the control images.
 #include "controls/ControlFrame.h"
 #include "controls/ControlWidgets.h"
 #include "engine/CCDeverir.h"
