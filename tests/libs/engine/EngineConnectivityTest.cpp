@@ -69,7 +69,7 @@ TEST(EngineConnectivity, ReachedOnlyWhenTheServerAnswered)
   };
   for (const TCase& c : cases) {
     QString diagnosis = u"left over"_s;
-    EXPECT_EQ(Engine::TestConnectivity(TConnectivitySettings{}, c.Url, diagnosis), c.Reached) << c.Url;
+    EXPECT_EQ(Engine::TestConnectivity(TConnectivitySettings{}, c.Url, diagnosis), c.Reached) << c.Url.toStdString();
     if (c.Reached)
       EXPECT_TRUE(diagnosis.isEmpty()) << diagnosis;
     else
