@@ -4,11 +4,9 @@
 #include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlError>
-#include <QSqlQuery>
 
 #include <atomic>
 #include <chrono>
-#include <thread>
 
 #include <dlfcn.h>
 
@@ -107,8 +105,6 @@ struct TExecutorJob::TState {
 //   sqlite3_interrupt, cannot be lost when the cancel comes before the statement starts.
 // - PostgreSQL: PQcancel with a cancel object made on the executor thread at open; it asks the
 //   server to end the statement it runs now.
-// - MySQL and MariaDB: "KILL QUERY" with the connection's id, read at open, sent on a connection
-//   of its own from a short-lived thread, so that neither the caller nor the executor waits on it.
 struct TConnectionExecutor::TNative {
   using TSqliteProgressHandler = void (*)(void*, int, int (*)(void*), void*);
   TSqliteProgressHandler SqliteProgressHandler = nullptr;
@@ -118,13 +114,8 @@ struct TConnectionExecutor::TNative {
   TPqCancel PqCancel = nullptr;
   TPqFreeCancel PqFreeCancel = nullptr;
   void* PgCancel = nullptr;
-  TConnectionSettings MySqlSettings;
-  qulonglong MySqlConnectionId = 0;
 
-  bool CanInterrupt() const
-  {
-    return (SqliteProgressHandler && Sqlite) || (PqCancel && PgCancel) || MySqlConnectionId != 0;
-  }
+  bool CanInterrupt() const { return (SqliteProgressHandler && Sqlite) || (PqCancel && PgCancel); }
 
   // Called with the executor's lock held, from any thread.
   void Interrupt() const
@@ -133,26 +124,6 @@ struct TConnectionExecutor::TNative {
       char error[256] = {};
       PqCancel(PgCancel, error, sizeof error);
     }
-    if (MySqlConnectionId != 0)
-      std::thread([settings = MySqlSettings, id = MySqlConnectionId] { KillMySqlQuery(settings, id); }).detach();
-  }
-
-  static void KillMySqlQuery(const TConnectionSettings& settings, qulonglong connectionId)
-  {
-    const QString name = u"deverir-engine-kill-%1"_s.arg(NextConnectionId.fetch_add(1));
-    {
-      QSqlDatabase killer = QSqlDatabase::addDatabase(ConnectionDriverName(settings.Kind), name);
-      killer.setHostName(settings.Host);
-      if (settings.Port > 0)
-        killer.setPort(settings.Port);
-      killer.setUserName(settings.User);
-      killer.setPassword(settings.Password);
-      killer.setConnectOptions(u"MYSQL_OPT_CONNECT_TIMEOUT=10"_s);
-      if (killer.open())
-        QSqlQuery(killer).exec(u"KILL QUERY %1"_s.arg(connectionId));
-      killer.close();
-    }
-    QSqlDatabase::removeDatabase(name);
   }
 
   // Called on the executor thread before the connection closes.
@@ -441,12 +412,6 @@ QString TConnectionExecutor::OpenHere(QSqlDatabase& database, const TConnectionS
       connection = DriverPointer(handle, "PGconn*");
     if (getCancel && connection && native->PqFreeCancel)
       native->PgCancel = getCancel(connection);
-  } else if (settings.Kind == TConnectionKind::MySql) {
-    QSqlQuery id(database);
-    if (id.exec(u"SELECT CONNECTION_ID()"_s) && id.next()) {
-      native->MySqlSettings = settings;
-      native->MySqlConnectionId = id.value(0).toULongLong();
-    }
   }
   std::lock_guard guard(FLock);
   FNative = std::move(native);

@@ -157,13 +157,8 @@ bool TTableViewFormService::Fetch(bool /*quickMode*/)
     {
       const std::lock_guard lock(FFormLock);
       view->SetPaging(FUsePages, FPageRows);
-      FOpening = view;
     }
     error = view->Open();
-    {
-      const std::lock_guard lock(FFormLock);
-      FOpening.reset();
-    }
     if (!error.isEmpty())
       error = ServerErrorText(server, error);
   }
@@ -186,13 +181,6 @@ bool TTableViewFormService::Fetch(bool /*quickMode*/)
 
 void TTableViewFormService::Stop()
 {
-  std::shared_ptr<TTableView> opening;
-  {
-    const std::lock_guard lock(FFormLock);
-    opening = FOpening;
-  }
-  if (opening)
-    opening->Stop();
   if (const std::shared_ptr<TTableView> view = View())
     view->Stop();
 }

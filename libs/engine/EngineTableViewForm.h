@@ -88,8 +88,6 @@ private:
   QString FDatabase;
   TTableViewSource FSource;
   std::shared_ptr<TTableView> FView;
-  // The view a fetch is opening, so that Stop reaches its first statements too.
-  std::shared_ptr<TTableView> FOpening;
   TDeverirHandle FDataset = 0;
   QList<TTableViewFilter> FFilters;
   bool FUsePages = false;

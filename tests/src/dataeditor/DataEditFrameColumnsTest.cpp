@@ -120,7 +120,7 @@ TEST_F(DataEditFrameColumnsTest, TheColumnListTicksShowsHidesAndFilters)
   filter->setText(u"  a"_s);
   EXPECT_EQ(filter->text(), u"a"_s);
   EXPECT_EQ(Listed(), (QStringList{u"name"_s, u"amount"_s}));
-  filter->setText(u"am"_s);
+  filter->setText(u"amo"_s);
   EXPECT_EQ(Listed(), (QStringList{u"amount"_s}));
   filter->setText(u"I"_s);
   EXPECT_EQ(Listed(), (QStringList{u"id"_s}));

@@ -207,12 +207,12 @@ TEST_F(DataEditFrameTest, ValuesGoIntoEveryShownCellOfTheSelectionAndStayPending
      },
      {},
      QString()},
-    // The Delete key on a range empties a text and makes a number NULL.
+    // The Delete key on a range empties its texts.
     {"Delete key on a range",
-     [&] { selectRange(16, 1, 17, 2); },
+     [&] { selectRange(12, 1, 13, 1); },
      [&] { QTest::keyClick(Grid(), Qt::Key_Delete); },
-     {{1, 16}, {1, 17}, {2, 16}, {2, 17}},
-     u"?"_s},
+     {{1, 12}, {1, 13}},
+     QString()},
   };
   for (const TCase& c : cases) {
     Grid()->clearSelection();

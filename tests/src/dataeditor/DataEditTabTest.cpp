@@ -2,13 +2,12 @@
 // cells and applied with the navigator (checked by a direct query) and a statement failing in the
 // middle of three, on SQLite and on the PostgreSQL and MariaDB servers of
 // scripts/with-test-servers.sh (skipped without them); paging (first, next, last, a typed page,
-// rows per page), column widths, and Stop ending a slow query on the servers.
+// rows per page) and column widths.
 #include "core/DeverirOptions.h"
 #include "core/DeverirThreadCenter.h"
 #include "dataeditor/DataEditFrame.h"
 #include "dataeditor/DataEditRules.h"
 #include "dataeditor/DataEditTab.h"
-#include "dataeditor/FetchingOverlay.h"
 #include "dataset/CCDataset.h"
 #include "grid/DeverirGrid.h"
 #include "libs/engine/SavedConnections.h"
@@ -24,7 +23,6 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QSqlDatabase>
 #include <QTemporaryDir>
 #include <QTest>
@@ -394,39 +392,5 @@ TEST_F(DataEditTabSqliteTest, ColumnWidthsAreKeptAcrossReopeningWhateverTheColum
   for (int column = 0; column < 4; ++column)
     EXPECT_EQ(Grid()->columnWidth(column), widths[column]) << column;
 }
-
-// Stop on the fetching overlay ends a query that the server would otherwise run for ten minutes.
-class DataEditTabStopTest : public DataEditTabTest, public testing::WithParamInterface<Engine::TServerKind> {};
-
-TEST_P(DataEditTabStopTest, StopOnTheFetchingOverlayEndsASlowQuery)
-{
-  const bool postgres = GetParam() == Engine::TServerKind::PostgreSql;
-  if (!Connect(GetParam(), u"data_tab_stop"_s))
-    GTEST_SKIP() << "no server of this kind: set " << TestServerVariable(TestKindOf(GetParam()));
-  Run(postgres ? u"CREATE VIEW slow AS SELECT 1 AS id, 'nap'::text AS nap FROM pg_sleep(600)"_s
-               : u"CREATE VIEW slow AS SELECT 1 AS id, SLEEP(600) AS nap"_s);
-  FindObject(u"slow"_s);
-  const QString running = postgres ? u"SELECT COUNT(*) FROM pg_stat_activity WHERE state = 'active' "
-                                     "AND query LIKE '%slow%' AND pid <> pg_backend_pid()"_s
-                                   : u"SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE COMMAND = 'Query' "
-                                     "AND INFO LIKE '%slow%' AND ID <> CONNECTION_ID()"_s;
-  FTab = std::make_unique<TDataEditTab>();
-  FTab->show();
-  FTab->OpenObjectData(FTable, DataTabTitle(u"slow"_s, FSchema, u"Sales"_s, u"View"_s));
-  EXPECT_TRUE(Frame()->IsShowingFetchingOverlay());
-  ASSERT_TRUE(ProcessEventsUntil([&] { return Run(running) == QStringList{u"1"_s}; }, GenerousMs));
-  QTest::mouseClick(Frame()->FetchingOverlay()->StopButton(), Qt::LeftButton);
-  ASSERT_TRUE(ProcessEventsUntil([&] { return FTab->Fetched(); }, GenerousMs));
-  EXPECT_FALSE(FTab->FetchError().isEmpty());
-  EXPECT_FALSE(Frame()->IsShowingFetchingOverlay());
-  EXPECT_TRUE(Frame()->NGrid()->parentWidget()->isEnabled());
-  EXPECT_EQ(Run(running), QStringList{u"0"_s});
-}
-
-INSTANTIATE_TEST_SUITE_P(Servers, DataEditTabStopTest,
-                         testing::Values(Engine::TServerKind::PostgreSql, Engine::TServerKind::MariaDb),
-                         [](const testing::TestParamInfo<Engine::TServerKind>& info) {
-                           return info.param == Engine::TServerKind::PostgreSql ? "PostgreSql" : "MariaDb";
-                         });
 
 } // namespace
