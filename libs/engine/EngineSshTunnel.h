@@ -13,10 +13,8 @@
 
 #include <QString>
 
-#include <atomic>
 #include <functional>
 #include <memory>
-#include <thread>
 
 namespace Engine {
 
@@ -45,9 +43,14 @@ using TSshHostKeyQuestion = std::function<bool(const QString& host, int port, co
 // $XDG_CONFIG_HOME/deverir-dravent/known_hosts
 QString SshKnownHostsFile();
 
+class TSshTunnelSession;
+
+// A tunnel through the SSH module (ssh/SshTunnelModule.h), which the first tunnel loads; when the
+// module or libssh cannot be loaded, Open answers that SSH tunnels are not available.
 class TSshTunnel {
 public:
-  TSshTunnel();
+  // moduleFile: the SSH module to load; empty for the one beside the engine library.
+  explicit TSshTunnel(const QString& moduleFile = {});
   ~TSshTunnel();
   TSshTunnel(const TSshTunnel&) = delete;
   TSshTunnel& operator=(const TSshTunnel&) = delete;
@@ -56,19 +59,16 @@ public:
   // went wrong in libssh's words after a short text of ours.
   QString Open(const TSshTunnelSettings& settings, const TSshHostKeyQuestion& question);
   // The local port that forwards; 0 while the tunnel is not open.
-  int LocalPort() const { return FLocalPort.load(); }
+  int LocalPort() const;
   // Cuts the session's connection: a login that waits fails at once, forwarding ends.
   void Cancel();
   // Stops forwarding, drops every forwarded connection and logs out.
   void Close();
 
 private:
-  struct TState;
-  void Pump();
-
-  const std::shared_ptr<TState> FState;
-  std::atomic<int> FLocalPort{0};
-  std::thread FPump;
+  // Why the module could not be loaded, when it could not (set while FSession is made).
+  QString FLoadError;
+  const std::unique_ptr<TSshTunnelSession> FSession;
 };
 
 } // namespace Engine

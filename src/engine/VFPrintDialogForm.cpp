@@ -3,12 +3,11 @@
 #include "core/Localization.h"
 #include "core/MainThread.h"
 #include "engine/LibVF.h"
+#include "engine/PrintModule.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -29,8 +28,6 @@ QString FormatStrings(QString pattern, const QStringList& values)
   }
   return pattern;
 }
-
-bool IsPrinting(const QPrinter& printer) { return printer.printerState() == QPrinter::Active; }
 
 } // namespace
 
@@ -116,21 +113,20 @@ void TVFPrintThread::QueueStep()
 void TVFPrintThread::Step()
 {
   TVFPrintDialogForm* form = FVFPrintDialogForm;
-  QPrinter* printer = form->PrintDialog ? form->PrintDialog->printer() : nullptr;
+  TPrintJob* job = form->Job;
   if (!started) {
     started = true;
-    const bool range = form->PrintDialog && form->PrintDialog->printRange() == QAbstractPrintDialog::PageRange;
-    startPage = range ? form->PrintDialog->fromPage() : 1;
-    endPage = range ? form->PrintDialog->toPage() : form->TotalPages;
+    startPage = job ? job->FirstPage() : 1;
+    endPage = job ? job->LastPage() : form->TotalPages;
     page = startPage;
   }
-  if (form->FCancel || !printer || !IsPrinting(*printer)) {
+  if (form->FCancel || !job || !job->IsPrinting()) {
     Finish();
     return;
   }
   try {
     if (page != startPage)
-      printer->newPage();
+      job->NewPage();
     form->CurrentPage = page;
     form->PrintProgress(FormatStrings(rsSendingToPrinter, {form->JobName, QString::number(page - startPage + 1),
                                                            QString::number(endPage - startPage + 1)}));
@@ -142,7 +138,7 @@ void TVFPrintThread::Step()
       return;
     }
   } catch (...) {
-    printer->abort();
+    job->Abort();
     Finish();
     return;
   }

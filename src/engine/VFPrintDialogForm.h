@@ -13,8 +13,8 @@
 #include <memory>
 
 class QLabel;
-class QPrintDialog;
 class QPushButton;
+class TPrintJob;
 class TVFPrintThread;
 
 class TVFPrintDialogForm : public QDialog {
@@ -27,9 +27,9 @@ public:
   QLabel* laMessage = nullptr;
   QPushButton* btCancel = nullptr;
 
-  // The job: the print dialog that chose the printer and pages, the library's printer and
-  // diagram, the job's name and page count, and the page being printed.
-  QPrintDialog* PrintDialog = nullptr;
+  // The job: the document on the printer the user chose with the pages chosen, the library's
+  // printer and diagram, the job's name and page count, and the page being printed.
+  TPrintJob* Job = nullptr;
   TDeverirHandle VFPrinter = 0;
   TDeverirHandle VFDiagram = 0;
   QString JobName;

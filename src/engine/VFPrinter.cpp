@@ -1,11 +1,12 @@
 #include "engine/VFPrinter.h"
 
+#include "core/MessageBoxes.h"
 #include "engine/LibVF.h"
 #include "engine/VFPrintDialogForm.h"
 
-#include <QPainter>
-#include <QPrintDialog>
-#include <QPrinter>
+#include <QCoreApplication>
+#include <QDir>
+#include <QLibrary>
 
 #include <memory>
 #include <vector>
@@ -17,34 +18,21 @@ namespace {
 std::vector<std::unique_ptr<TVFPrinter>> PrinterControls;
 TVFPrintDialogPresenter PrintDialogPresenter;
 
-bool ShowPrintDialog(QPrintDialog& dialog)
-{
-  if (PrintDialogPresenter)
-    return PrintDialogPresenter(dialog);
-  return dialog.exec() == QDialog::Accepted;
-}
-
-// Ends the job's printer document and forgets the job, on every path out of the flow.
+// Forgets the job and its progress dialog on every path out of the flow.
 class TPrintJobGuard {
 public:
-  TPrintJobGuard(TVFPrinter& control, QPrinter*& printer, QPainter*& painter)
-      : FControl(control), FPrinter(printer), FPainter(painter)
-  {}
+  TPrintJobGuard(TVFPrinter& control, TPrintJob*& job) : FControl(control), FJob(job) {}
   ~TPrintJobGuard()
   {
     FControl.FPrintDialogForm = nullptr;
-    if (FPainter && FPainter->isActive())
-      FPainter->end();
-    FPrinter = nullptr;
-    FPainter = nullptr;
+    FJob = nullptr;
   }
   TPrintJobGuard(const TPrintJobGuard&) = delete;
   TPrintJobGuard& operator=(const TPrintJobGuard&) = delete;
 
 private:
   TVFPrinter& FControl;
-  QPrinter*& FPrinter;
-  QPainter*& FPainter;
+  TPrintJob*& FJob;
 };
 
 } // namespace
@@ -69,58 +57,42 @@ void TVFPrinter::HandleCallback(int32_t message, uint64_t wParam, int64_t lParam
     StartPrintFlow(static_cast<TDeverirHandle>(wParam), *reinterpret_cast<const TVFPrintInfo*>(lParam));
 }
 
-// The margins are the unprintable edges of the paper; all four divide by the horizontal
-// resolution.
 void TVFPrinter::FillPrintConfig(TVFPrintConfig& config)
 {
   // Outside a job, the default printer.
-  std::unique_ptr<QPrinter> fallback;
-  if (!FPrinter)
-    fallback = std::make_unique<QPrinter>(QPrinter::HighResolution);
-  QPrinter& printer = FPrinter ? *FPrinter : *fallback;
-  const double resolution = printer.logicalDpiX();
-  const QRectF page = printer.pageRect(QPrinter::DevicePixel);
-  const QRectF paper = printer.paperRect(QPrinter::DevicePixel);
-  const double offsetX = page.left() - paper.left();
-  const double offsetY = page.top() - paper.top();
-  const auto millimetres = [resolution](double pixels) { return pixels / resolution * 25.4; };
-  config.resolution = static_cast<int32_t>(resolution);
-  config.deviceContext = reinterpret_cast<uint64_t>(FPainter);
-  config.pageWidth = printer.width();
-  config.pageHeight = printer.height();
-  config.leftMargin = millimetres(offsetX);
-  config.rightMargin = millimetres(paper.width() - (config.pageWidth + offsetX));
-  config.topMargin = millimetres(offsetY);
-  config.bottomMargin = millimetres(paper.height() - (config.pageHeight + offsetY));
+  if (FJob)
+    FJob->FillPageMetrics(config);
+  else if (TPrintModule* module = LoadedPrintModule())
+    module->FillDefaultPageMetrics(config);
+  config.deviceContext = FJob ? reinterpret_cast<uint64_t>(&FJob->Painter()) : 0;
   config.currentPage = FPrintDialogForm ? FPrintDialogForm->CurrentPage : 0;
 }
 
 void TVFPrinter::StartPrintFlow(TDeverirHandle vfPrinter, const TVFPrintInfo& info)
 {
   try {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setPageOrientation(info.paperOrientation == vfLandscape ? QPageLayout::Landscape : QPageLayout::Portrait);
-    QPrintDialog dialog(&printer);
-    dialog.setMinMax(1, info.totalNumOfPage);
-    printer.setFromTo(1, info.totalNumOfPage);
-    dialog.setOptions(QAbstractPrintDialog::PrintPageRange);
-    if (!ShowPrintDialog(dialog))
+    QString error;
+    TPrintModule* module = LoadedPrintModule(&error);
+    if (!module) {
+      ShowErrorBox(error);
       return;
-    printer.setDocName(u"Diagram"_s);
-    printer.setCopyCount(printer.copyCount());
-    QPainter painter;
-    if (!painter.begin(&printer))
+    }
+    const QString jobName = u"Diagram"_s;
+    const std::unique_ptr<TPrintJob> job =
+      module->BeginJob({jobName, info.paperOrientation == vfLandscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                        info.totalNumOfPage},
+                       PrintDialogPresenter);
+    if (!job)
       return;
-    FPrinter = &printer;
-    FPainter = &painter;
-    TPrintJobGuard guard(*this, FPrinter, FPainter);
+    FJob = job.get();
+    TPrintJobGuard guard(*this, FJob);
     TVFPrintDialogForm form(nullptr);
     FPrintDialogForm = &form;
     try {
-      form.PrintDialog = &dialog;
+      form.Job = job.get();
       form.VFPrinter = vfPrinter;
       form.VFDiagram = info.diagram;
-      form.JobName = u"Diagram"_s;
+      form.JobName = jobName;
       form.TotalPages = info.totalNumOfPage;
       form.Start();
     } catch (...) {
@@ -140,3 +112,18 @@ TVFPrinter* CreateVFPrinterControl(TDeverirHandle context)
 void FreeVFPrinterControls() { PrinterControls.clear(); }
 
 void SetVFPrintDialogPresenter(TVFPrintDialogPresenter presenter) { PrintDialogPresenter = std::move(presenter); }
+
+TPrintModule* LoadedPrintModule(QString* error)
+{
+  static QString loadError;
+  static TPrintModule* const module = [] {
+    QLibrary library(QDir(QCoreApplication::applicationDirPath()).filePath(QLatin1StringView(PrintModuleFileName)));
+    const auto instance = reinterpret_cast<TPrintModuleInstance>(library.resolve(PrintModuleInstanceName));
+    if (!instance)
+      loadError = u"Printing is not available: the print module cannot be loaded (%1)."_s.arg(library.errorString());
+    return instance ? instance() : nullptr;
+  }();
+  if (error)
+    *error = loadError;
+  return module;
+}

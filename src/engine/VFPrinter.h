@@ -3,13 +3,9 @@
 // configuration of each page. Main thread only.
 #pragma once
 
+#include "engine/PrintModule.h"
 #include "engine/VFControl.h"
 
-#include <functional>
-
-class QPainter;
-class QPrintDialog;
-class QPrinter;
 class TVFPrintDialogForm;
 
 class TVFPrinter : public TVFControl {
@@ -22,7 +18,8 @@ public:
 
   void HandleCallback(int32_t message, uint64_t wParam, int64_t lParam) override;
   // The whole print job: the print dialog, the printer's document, the progress dialog and its
-  // page loop. Exceptions end the job quietly; the document is always ended.
+  // page loop. Exceptions end the job quietly; the document is always ended. Without the print
+  // module the user is told that printing is not available.
   void StartPrintFlow(TDeverirHandle vfPrinter, const TVFPrintInfo& info);
 
 protected:
@@ -32,9 +29,8 @@ protected:
 private:
   void FillPrintConfig(TVFPrintConfig& config);
 
-  // The job's printer and the painter open on it, while a job runs.
-  QPrinter* FPrinter = nullptr;
-  QPainter* FPainter = nullptr;
+  // The job's document on the printer, while a job runs.
+  TPrintJob* FJob = nullptr;
 };
 
 // Creates a printer control for the library and adds it to the context; it lives until
@@ -43,8 +39,10 @@ TVFPrinter* CreateVFPrinterControl(TDeverirHandle context);
 // Frees the printer controls made for the library; called before the library is unloaded.
 void FreeVFPrinterControls();
 
-// Tests answer the print dialog instead of the user: while a presenter is set, the print flow
-// hands it the prepared dialog instead of showing it, and its answer (accepted or not) stands
-// for the dialog's. An empty function restores the real dialog.
-using TVFPrintDialogPresenter = std::function<bool(QPrintDialog& dialog)>;
+// Tests answer the print dialog instead of the user (TVFPrintDialogPresenter); an empty function
+// restores the real dialog.
 void SetVFPrintDialogPresenter(TVFPrintDialogPresenter presenter);
+
+// The print module, loaded on the first call; nil when it cannot be loaded, and then error says
+// why.
+TPrintModule* LoadedPrintModule(QString* error = nullptr);

@@ -4,6 +4,7 @@
 #include "core/FormIdentities.h"
 #include "core/Localization.h"
 #include "engine/CCDeverir.h"
+#include "engine/VFPrinter.h"
 #include "forms/Dock2Form.h"
 #include "forms/WDialogs.h"
 #include "theme/ProgramTabStrip.h"
@@ -16,7 +17,6 @@
 #include <QFileDialog>
 #include <QPointer>
 #include <QMenu>
-#include <QPrinterInfo>
 #include <QShortcut>
 
 using namespace Qt::StringLiterals;
@@ -182,9 +182,17 @@ void TChartsWorkspacePrinting::Print(TPrintOutputFormat format)
     return;
   // Without a printer the print dialog could only offer to print into a file, which Export To
   // already does: the user learns why nothing prints.
-  if (format == pfPrinter && QPrinterInfo::availablePrinters().isEmpty()) {
-    WShowError(Translate(u"No printer is installed. Install a printer, or use Export To to write a file."_s));
-    return;
+  if (format == pfPrinter) {
+    QString unavailable;
+    const TPrintModule* printing = LoadedPrintModule(&unavailable);
+    if (!printing) {
+      WShowError(unavailable);
+      return;
+    }
+    if (!printing->HasPrinters()) {
+      WShowError(Translate(u"No printer is installed. Install a printer, or use Export To to write a file."_s));
+      return;
+    }
   }
   const QString caption = form->windowTitle();
   const TDeverirHandle service = FWindow->CSFormHandle();

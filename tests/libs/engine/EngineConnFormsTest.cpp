@@ -6,6 +6,7 @@
 #include "EngineConnectionStore.h"
 #include "EngineFormServices.h"
 #include "EngineNotifications.h"
+#include "EngineSshTunnel.h"
 
 #include "SavedConnections.h"
 #include "support/TestServers.h"
@@ -13,6 +14,7 @@
 
 #include "ccrecords.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QSqlDatabase>
@@ -631,6 +633,37 @@ TEST_P(EngineConnFormConformance, TestConnectionGivesStatusMessageAndVersion)
 
 INSTANTIATE_TEST_SUITE_P(Rows, EngineConnFormConformance, testing::ValuesIn(ConformanceRows),
                          [](const testing::TestParamInfo<TConformanceRow>& info) { return info.param.Name; });
+
+// Without the SSH module or libssh a tunnel opens nothing and says what is missing; with them the
+// same tunnel reaches the point of connecting.
+TEST(EngineSshModule, ATunnelWithoutItsModuleSaysSshIsNotAvailable)
+{
+  const QString folder = QCoreApplication::applicationDirPath();
+  const struct {
+    QString Module;
+    const char* Missing;
+  } rows[] = {
+    {folder + u"/no-such-module.so"_s, "no-such-module.so"},
+    // A library of the program that lacks the module's entry.
+    {folder + u"/libdeverir-keyring.so"_s, "deverir_ssh_new_tunnel"},
+  };
+  Engine::TSshTunnelSettings settings;
+  settings.Host = u"127.0.0.1"_s;
+  settings.Port = 1;
+  for (const auto& row : rows) {
+    Engine::TSshTunnel tunnel(row.Module);
+    const QString error = tunnel.Open(settings, nullptr);
+    EXPECT_TRUE(error.startsWith(u"SSH tunnels are not available: the SSH library (libssh) cannot be loaded"_s))
+      << error.toStdString();
+    EXPECT_TRUE(error.contains(QString::fromUtf8(row.Missing))) << error.toStdString();
+    EXPECT_EQ(tunnel.LocalPort(), 0);
+    tunnel.Cancel();
+    tunnel.Close();
+  }
+  Engine::TSshTunnel loaded;
+  const QString refused = loaded.Open(settings, nullptr);
+  EXPECT_TRUE(refused.startsWith(u"Cannot connect to the SSH server 127.0.0.1:1"_s)) << refused.toStdString();
+}
 
 TEST_F(EngineConnForms, SshHostKeysAreAskedOnceAndAChangedKeyIsRefused)
 {

@@ -1,0 +1,21 @@
+# Fails when the program, or a library it loads on the way to its first window, depends on a
+# library that only a later use needs: libssh and its Kerberos libraries (the SSH module loads
+# them with the first tunnel), Qt PrintSupport (the print module, with the first print) and
+# QtKeychain (the keyring module, with the first saved password).
+#   cmake -DBIN_DIR=<folder of the program> -P CheckStartupLibraries.cmake
+set(late_libraries libssh libgssapi_krb5 libkrb5 libQt6PrintSupport libqt6keychain libcups)
+set(failures "")
+foreach(file deverir-dravent libdeverir-engine.so libcc.so)
+  execute_process(COMMAND ldd ${BIN_DIR}/${file} OUTPUT_VARIABLE needed RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    string(APPEND failures "ldd cannot list the libraries of ${BIN_DIR}/${file}\n")
+  endif()
+  foreach(library ${late_libraries})
+    if(needed MATCHES "(^|[\n\t /])(${library}[.-][^ \n]*)")
+      string(APPEND failures "${file} loads ${CMAKE_MATCH_2} on start\n")
+    endif()
+  endforeach()
+endforeach()
+if(failures)
+  message(FATAL_ERROR "${failures}")
+endif()
