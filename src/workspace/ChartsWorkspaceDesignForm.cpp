@@ -367,9 +367,6 @@ void TChartsWorkspaceDesignForm::NewDataSource()
   wizard.PrepareShow(FCSFormHandle, workspace->CCHandle(), 0, 0, {}, ObtainWorkspaceOwner());
   if (wizard.exec() != QDialog::Accepted || !added)
     return;
-  // The list shows the new data source selected before anyone opens it.
-  FObjects->Refresh();
-  FObjects->SelectObjectByHandle(added);
   emit DataSourceAdded(added);
 }
 

@@ -180,7 +180,7 @@ public:
   void DependencyTreePopup(QTreeView* tree) { FInfoPane->DependencyTreePopup(tree); }
 
 signals:
-  // The add-data-source wizard made a data source of the open workspace; the list shows it.
+  // The add-data-source wizard made a data source of the open workspace.
   void DataSourceAdded(TDeverirHandle dataSource);
 
 protected:

@@ -580,8 +580,6 @@ TEST_F(WorkspaceNewDataSource, TheWizardAndTheDialogGiveTheWorkspaceADataSourceO
     ASSERT_EQ(CCDeverir->chartsWorkspaceFormObtainNumberOfSourceServers(service, source), 1u);
     const TDeverirHandle server = CCDeverir->chartsWorkspaceFormObtainSourceServer(service, source, 0);
     EXPECT_EQ(Engine::ObjectNameOf(server), entries->Name);
-    EXPECT_TRUE(WaitUntil([&] { return RowOf(window, sourceName) >= 0; })) << "the list shows the new data source";
-    EXPECT_EQ(window->ObtainSelectedObjectHandle(), source);
   }
   EXPECT_TRUE(FBoxes.isEmpty()) << FBoxes.join(u'\n').toStdString();
 }
