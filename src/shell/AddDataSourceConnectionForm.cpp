@@ -31,6 +31,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <memory>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -623,12 +625,13 @@ void TChartsAddDataSourceConnectionForm::AddDataSourceWithLinkServer()
   const QList<TDeverirHandle> servers = ObtainCheckedServers(false);
   const TDeverirHandle service = FWorkspaceDesignFormHandle;
   const QString name = edDataSourceName->text();
+  auto source = std::make_shared<TDeverirHandle>(0);
   RunWorker(
-    [service, name, servers] {
-      TDeverirHandle source = 0, diagram = 0;
-      return CCDeverir->chartsWorkspaceFormAddDataSourceWithLinkServers(service, name, servers, source, diagram);
+    [service, name, servers, source] {
+      TDeverirHandle diagram = 0;
+      return CCDeverir->chartsWorkspaceFormAddDataSourceWithLinkServers(service, name, servers, *source, diagram);
     },
-    [this](bool added) { FinishWithResult(added); });
+    [this, source](bool added) { FinishWithResult(added, *source); });
 }
 
 void TChartsAddDataSourceConnectionForm::AddLinkServerToDataSource()
@@ -638,16 +641,17 @@ void TChartsAddDataSourceConnectionForm::AddLinkServerToDataSource()
   const TDeverirHandle source = FDataSourceHandle;
   RunWorker([service, source,
              servers] { return CCDeverir->chartsWorkspaceFormAddLinkServersToDataSource(service, source, servers); },
-            [this](bool added) { FinishWithResult(added); });
+            [this, source](bool added) { FinishWithResult(added, source); });
 }
 
-void TChartsAddDataSourceConnectionForm::FinishWithResult(bool succeeded)
+void TChartsAddDataSourceConnectionForm::FinishWithResult(bool succeeded, TDeverirHandle dataSource)
 {
   if (!succeeded) {
     FocusDataSourceName();
     return;
   }
   CloseConnectionForm();
+  emit DataSourceAdded(dataSource);
   accept();
 }
 
@@ -657,17 +661,18 @@ void TChartsAddDataSourceConnectionForm::FinishImportServer()
   const TDeverirHandle source = FDataSourceHandle;
   const TDeverirHandle server = FImportServerHandle;
   const QString name = edDataSourceName->text();
+  auto added = std::make_shared<TDeverirHandle>(source);
   RunWorker(
-    [service, source, server, name] {
+    [service, source, server, name, added] {
       if (source)
         return CCDeverir->chartsWorkspaceFormAddImportServerToDataSource(service, source, server);
-      TDeverirHandle added = 0, diagram = 0;
-      return CCDeverir->chartsWorkspaceFormAddDataSourceWithImportServer(service, name, server, added, diagram);
+      TDeverirHandle diagram = 0;
+      return CCDeverir->chartsWorkspaceFormAddDataSourceWithImportServer(service, name, server, *added, diagram);
     },
-    [this](bool added) {
-      if (added)
+    [this, added](bool succeeded) {
+      if (succeeded)
         FImportServerHandle = 0; // the workspace holds it now
-      FinishWithResult(added);
+      FinishWithResult(succeeded, *added);
     });
 }
 
@@ -684,13 +689,13 @@ void TChartsAddDataSourceConnectionForm::ImportFromDeverir()
 
 void TChartsAddDataSourceConnectionForm::LoadSettingsFrom(TDeverirHandle reference)
 {
-  if (!reference || !FConnectionForm)
+  if (!reference || !FConnectionForm || !FImportServerHandle)
     return;
   const TDeverirHandle service = FWorkspaceDesignFormHandle;
-  const TDeverirHandle dirty = FConnectionForm->DirtyServerHandle();
+  const TDeverirHandle prepared = FImportServerHandle;
   RunWorker(
-    [service, reference, dirty] {
-      CCDeverir->chartsWorkspaceFormReprepareImportServer(service, reference, dirty);
+    [service, reference, prepared] {
+      CCDeverir->chartsWorkspaceFormReprepareImportServer(service, reference, prepared);
       return true;
     },
     [this](bool) {

@@ -87,6 +87,10 @@ public:
   // Loads the settings of a saved connection into the connection the embedded dialog makes.
   void LoadSettingsFrom(TDeverirHandle reference);
 
+signals:
+  // A data source was made with the chosen connections, or they were added to it.
+  void DataSourceAdded(TDeverirHandle dataSource);
+
 protected:
   void closeEvent(QCloseEvent* event) override;
   void reject() override;
@@ -120,7 +124,8 @@ private:
   // Runs work on a worker with the controls disabled; done runs on the main thread while the
   // wizard exists, with work's answer.
   void RunWorker(std::function<bool()> work, std::function<void(bool)> done);
-  void FinishWithResult(bool succeeded);
+  // On success the dialog closes with OK after telling which data source was made or extended.
+  void FinishWithResult(bool succeeded, TDeverirHandle dataSource);
   QTreeWidgetItem* SelectedServerTypeItem() const;
 
   TConnectionEditorFactory& FEditors;

@@ -1,9 +1,12 @@
 // The one way the program's windows open the connection dialog: for a new connection of a kind
-// and service provider in a project, or on a saved connection to edit it or to save a copy. The
-// pickers, the wizard and the manage-connections window call these and know nothing else of
-// the dialog.
+// and service provider in a project, or on a saved connection to edit it or to save a copy; in a
+// window of its own, or embedded borderless as the editor that the new-connection picker and the
+// add-data-source wizard ask their editor factory for (ConnectionEditorHost.h). The callers know
+// nothing else of the dialog.
 // Main thread only.
 #pragma once
+
+#include "shell/ConnectionEditorHost.h"
 
 #include "engine/CCConnType.h"
 
@@ -48,3 +51,14 @@ TDeverirHandle ExecConnectionDialog(QWidget* owner, const TConnectionDialogReque
 // otherwise a dialog window of owner. The caller owns it; nil for a request the dialog cannot
 // serve.
 TConnectionForm* CreateConnectionDialog(QWidget* owner, const TConnectionDialogRequest& request, bool embedded);
+
+// The dialog request of an editor setup: a new connection in the setup's project, or the
+// setup's connection edited or copied; the group's wrapper comes from the program's registry.
+TConnectionDialogRequest ConnectionDialogRequestOfSetup(const TConnectionEditorSetup& setup);
+
+// The program's editor factory: the connection dialog embedded in the widget the host gives, its
+// OK, Cancel, Back and load-settings buttons reported as the editor's signals.
+class TConnectionDialogEditorFactory final : public TConnectionEditorFactory {
+public:
+  TConnectionEditor* CreateEditor(QWidget* parent, const TConnectionEditorSetup& setup) override;
+};

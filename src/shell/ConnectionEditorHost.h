@@ -28,7 +28,8 @@ struct TConnectionEditorSetup {
   // Whether the editor offers Back and the button that loads another connection's settings.
   bool ShowBack = false;
   bool ShowLoadSettings = false;
-  // Asked on the editor's saving thread before it saves; false skips the save.
+  // Asked on the editor's saving thread before it saves, with the connection the save writes
+  // (Object when it is edited, else the new one's copy); false skips the save.
   std::function<bool(TDeverirHandle server)> CanSave;
 };
 
@@ -46,9 +47,7 @@ public:
   virtual void UpdateServiceProvider(int32_t provider) = 0;
   // The connection the editor saved; nil before Saved.
   virtual TDeverirHandle ServerHandle() const = 0;
-  // The copy the editor works on, into which another connection's settings may be loaded.
-  virtual TDeverirHandle DirtyServerHandle() const = 0;
-  // Shows the settings of the connection again (after another one's were loaded into it).
+  // Shows the settings of the edited connection again, after another one's were loaded into it.
   virtual void Reprepare() = 0;
   // Ends the editor without saving.
   virtual void Cancel() = 0;

@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
@@ -224,11 +225,26 @@ void TConnectionDialogForm::PrepareShow()
   TDeverirRegistry registry;
   const bool list = registry.OpenKeyReadOnly(ConnectionKey()) && registry.ReadString(u"ViewStyle"_s) == u"vsList"_s;
   list ? ShowListView() : ShowIconView();
+  FitToWorkArea();
   LayoutFilters();
   LayoutButtons();
   ShowPicker();
   if (!FButtonGrid.empty() && FButtonGrid.front().front())
     SelectButton(FButtonGrid.front().front());
+}
+
+// On a screen lower than the dialog the dialog takes 640 (scaled) or, lower still, the whole work
+// area's height.
+void TConnectionDialogForm::FitToWorkArea()
+{
+  const QScreen* monitor = screen();
+  if (!monitor)
+    return;
+  const int workArea = monitor->availableGeometry().height();
+  if (workArea >= height())
+    return;
+  const int fitted = GetScaledValue(640);
+  resize(width(), fitted < workArea ? fitted : workArea);
 }
 
 TConnectionButton* TConnectionDialogForm::CreateConnectionButton(TCCConnType type, int32_t provider,

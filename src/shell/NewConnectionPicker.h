@@ -113,6 +113,7 @@ private:
   void OpenConnectionForm(TCCConnType type, int32_t provider);
   void ConnectionFormAfterOK();
   void BuildTitleCaption();
+  void FitToWorkArea();
 
   TConnectionEditorFactory& FEditors;
   TDeverirHandle FCMProject = 0;

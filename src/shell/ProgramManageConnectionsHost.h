@@ -1,6 +1,6 @@
 // The manage-connections window's host in the program: New opens the new-connection picker,
-// Edit and Duplicate open the connection dialog (from the editor factory) in a window of their
-// own, and the questions and errors are the program's boxes.
+// which embeds the connection dialog from the editor factory; Edit and Duplicate open the
+// connection dialog in its own window; the questions and errors are the program's boxes.
 //
 // Main thread only.
 #pragma once
@@ -20,9 +20,5 @@ public:
   void ShowError(QWidget* owner, const QString& message) override;
 
 private:
-  // Shows the connection dialog for the saved connection in a window of its own; the connection
-  // it saved, nil when the user closed it without saving.
-  TDeverirHandle RunEditor(QWidget* owner, TDeverirHandle server, TDeverirHandle group, bool duplicate);
-
   TConnectionEditorFactory& FEditors;
 };

@@ -8,12 +8,15 @@
 #include "engine/CCDeverir.h"
 #include "forms/Dock2Form.h"
 #include "forms/FormPlacement.h"
+#include "model/CMBase.h"
 #include "model/CMBaseCreation.h"
 #include "model/CMChartsChart.h"
 #include "model/CMChartsDashboard.h"
 #include "model/CMChartsWorkspace.h"
+#include "model/CMProject.h"
 #include "model/CONotificationCenter.h"
 #include "model/DeverirRoutinesLibCC.h"
+#include "shell/AddDataSourceConnectionForm.h"
 #include "shell/FeatureTourCatalogue.h"
 #include "shell/ShellWorkspaceRequests.h"
 #include "shell/StartupScreenFrame.h"
@@ -350,6 +353,33 @@ void TChartsWorkspaceDesignForm::acStartupScreenExecute()
       return;
     }
   OpenStartupWorkspaceForm();
+}
+
+void TChartsWorkspaceDesignForm::NewDataSource()
+{
+  TCMChartsWorkspace* workspace = OpenWorkspace();
+  if (IsStartPageShown() || !FCSFormHandle || !workspace)
+    return;
+  TChartsAddDataSourceConnectionForm wizard(FConnectionEditors, this);
+  TDeverirHandle added = 0;
+  connect(&wizard, &TChartsAddDataSourceConnectionForm::DataSourceAdded, this,
+          [&added](TDeverirHandle dataSource) { added = dataSource; });
+  wizard.PrepareShow(FCSFormHandle, workspace->CCHandle(), 0, 0, {}, ObtainWorkspaceOwner());
+  if (wizard.exec() != QDialog::Accepted || !added)
+    return;
+  emit DataSourceAdded(added);
+}
+
+TDeverirHandle TChartsWorkspaceDesignForm::ObtainWorkspaceOwner() const
+{
+  const TDeverirHandle owner = FCSFormHandle ? CCDeverir->chartsWorkspaceFormObtainWorkspaceOwner(FCSFormHandle) : 0;
+  if (!owner || !CCDeverir->designFormIsNew(FCSFormHandle))
+    return owner;
+  auto* project = dynamic_cast<TCMProject*>(ObtainCMBase(owner, true));
+  if (!project)
+    return owner;
+  const TCMReadAccess access(*project);
+  return project->ProjectType() == ProjectTypeLocal ? 0 : owner;
 }
 
 void TChartsWorkspaceDesignForm::NextDashboardPage() { SwitchDashboardBy(this, 1); }

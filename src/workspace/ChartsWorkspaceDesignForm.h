@@ -15,6 +15,7 @@
 #pragma once
 
 #include "forms/WindowBaseForm.h"
+#include "shell/ConnectionDialogs.h"
 #include "workspace/ChartsFormSessionInfo.h"
 #include "workspace/ChartsObjectList.h"
 #include "workspace/ChartsWorkspaceBottomBars.h"
@@ -116,6 +117,9 @@ public:
 
   // The window-wide action; nil for one this window does not have (acSaveToFile, acHelp, ...).
   QAction* Action(TWindowAction action) const;
+  // New Data Source (its File menu entry is hidden in this program): the add-data-source wizard
+  // over the open workspace, modal; nothing on the start page.
+  void NewDataSource();
   // The memory of the editor windows opened from this window.
   TChartsFormSessionInfoSaveLoadManager& ChartsFormSessionInfoSaveLoadManager()
   {
@@ -175,6 +179,10 @@ public:
   void SetIsFlattenTree(bool value) { FInfoPane->SetIsFlattenTree(value); }
   void DependencyTreePopup(QTreeView* tree) { FInfoPane->DependencyTreePopup(tree); }
 
+signals:
+  // The add-data-source wizard made a data source of the open workspace.
+  void DataSourceAdded(TDeverirHandle dataSource);
+
 protected:
   void BuildTitleCaption() override;
   void SetupControls() override;
@@ -229,6 +237,9 @@ private:
   void OpenDependencyRowObject(TDeverirHandle handle);
   // A window on its start page comes to the front, else a new one opens.
   void acStartupScreenExecute();
+  // The project whose saved connections the wizard offers to link: the workspace's owner, none
+  // for a new workspace of the local project.
+  TDeverirHandle ObtainWorkspaceOwner() const;
 
   // Controls.
   QWidget* plLoading = nullptr;
@@ -260,6 +271,8 @@ private:
   TChartsFormSessionInfoSaveLoadManager FChartsFormSessionInfoSaveLoadManager;
   // What the designers in the window's tabs may ask of it.
   TChartsWorkspaceDesignerHost FDesignerHost{*this};
+  // The connection dialog that the add-data-source wizard embeds.
+  TConnectionDialogEditorFactory FConnectionEditors;
 };
 
 // The current workspace window: the one created or activated last; nil when none lives.

@@ -29,7 +29,6 @@ public:
     ++ProviderUpdates;
   }
   TDeverirHandle ServerHandle() const override { return SavedServer; }
-  TDeverirHandle DirtyServerHandle() const override { return Setup.Object; }
   void Reprepare() override { ++Reprepares; }
   void Cancel() override { emit Cancelled(); }
 

@@ -5,6 +5,7 @@
 #include "shell/AddDataSourceConnectionForm.h"
 
 #include "shell/CheckableConnectionsModel.h"
+#include "shell/ConnectionDialogs.h"
 #include "shell/ConnectionEditorHost.h"
 
 #include "core/DeverirThreadCenter.h"
@@ -12,8 +13,10 @@
 #include "engine/CCDeverir.h"
 #include "model/CMProjectObjectTypeRows.h"
 #include "model/CMServerObjectTypeRows.h"
+#include "model/CONotificationCenter.h"
 
 #include "libs/engine/SavedConnections.h"
+#include "support/ConnectionDialogDriver.h"
 #include "support/FacadeContext.h"
 #include "support/FakeConnectionEditor.h"
 #include "support/QtPrinters.h"
@@ -27,6 +30,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
+#include <QScopeGuard>
+#include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
 #include <QTreeWidget>
@@ -68,7 +74,7 @@ protected:
 
   TChartsAddDataSourceConnectionForm& Open(TDeverirHandle dataSource = 0, const QList<TDeverirHandle>& checked = {})
   {
-    FForm = std::make_unique<TChartsAddDataSourceConnectionForm>(FEditors);
+    FForm = std::make_unique<TChartsAddDataSourceConnectionForm>(*FFactory);
     FTester = std::make_unique<QAbstractItemModelTester>(FForm->LinkServersModel(),
                                                          QAbstractItemModelTester::FailureReportingMode::Fatal);
     FForm->PrepareShow(FService, 0, dataSource, 0, checked, FConnections.Project());
@@ -105,6 +111,7 @@ protected:
   SavedConnections FConnections;
   std::unique_ptr<TDeverirThreadCenter> FThreads = std::make_unique<TDeverirThreadCenter>();
   TFakeEditorFactory FEditors;
+  TConnectionEditorFactory* FFactory = &FEditors;
   TDeverirHandle FService = 0;
   QStringList FBoxes;
   std::unique_ptr<TChartsAddDataSourceConnectionForm> FForm;
@@ -261,6 +268,54 @@ TEST_F(AddDataSourceConnectionFormTest, AnotherKindAfterTheConnectionPageDropsTh
   FEditors.Last->Cancel();
   EXPECT_EQ(form.result(), QDialog::Rejected);
   EXPECT_EQ(Engine::ObjectTypeOf(second), 0);
+}
+
+// The real connection dialog embedded on the connection page: it starts from a saved
+// connection's settings, and its OK makes the connection and the data source in one step.
+TEST_F(AddDataSourceConnectionFormTest, TheRealDialogMakesTheConnectionOfANewDataSourceFromASavedOnesSettings)
+{
+  TConnectionDialogEditorFactory dialogs;
+  TCONotificationCenter center(FFacade.Handle());
+  CONotificationCenter = &center;
+  // The wizard and its dialog's workers go before the center they post to.
+  const auto leaveCenter = qScopeGuard([this] {
+    FForm.reset();
+    FThreads->WaitThreadsTerminate();
+    CONotificationCenter = nullptr;
+  });
+  FFactory = &dialogs;
+  QTemporaryDir folder;
+  const QString path = folder.filePath(u"archive.db"_s);
+  const TDeverirHandle archive = FConnections.Add(Engine::TServerKind::Sqlite, u"archive"_s, {.Database = path});
+  const int32_t before = DataSourceCount();
+  TChartsAddDataSourceConnectionForm& form = Open();
+  QSignalSpy added(&form, &TChartsAddDataSourceConnectionForm::DataSourceAdded);
+  form.edDataSourceName->setText(u"Archived orders"_s);
+  NextOnKind(ccSQLITE);
+  form.rbNewServer->click();
+  TConnectionForm* dialog = ReadyConnectionDialog(form.plImportServer);
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_FALSE(dialog->isWindow());
+  EXPECT_FALSE(form.plBottom->isVisibleTo(&form)) << "the dialog's own buttons act";
+  for (const QString& button : {u"btBack"_s, u"btLoadSettings"_s})
+    EXPECT_TRUE(dialog->findChild<QPushButton*>(button)->isVisibleTo(dialog)) << button.toStdString();
+
+  form.LoadSettingsFrom(archive);
+  ASSERT_TRUE(WaitIdle());
+  dialog = ReadyConnectionDialog(form.plImportServer);
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->findChild<QLineEdit*>(u"edDatabaseFileName"_s)->text(), path);
+  TypeIntoDialog(*dialog, {.Name = u"orders archive"_s});
+  ASSERT_TRUE(SaveDialog(*dialog)) << FBoxes.join(u'\n').toStdString();
+  ASSERT_TRUE(WaitIdle());
+  EXPECT_EQ(form.result(), QDialog::Accepted);
+  ASSERT_EQ(DataSourceCount(), before + 1);
+  const TDeverirHandle source = LastDataSource();
+  EXPECT_EQ(CCDeverir->chartsWorkspaceFormObtainDataSourceName(FService, source), u"Archived orders"_s);
+  EXPECT_EQ(SourceServerName(source, 0), u"orders archive"_s);
+  ASSERT_EQ(added.size(), 1);
+  EXPECT_EQ(added.front().front().value<TDeverirHandle>(), source);
+  EXPECT_TRUE(FBoxes.isEmpty()) << FBoxes.join(u'\n').toStdString();
 }
 
 TEST_F(AddDataSourceConnectionFormTest, TheWizardIsDrawnInBothThemes)

@@ -17,6 +17,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -292,6 +293,15 @@ TEST_F(NewConnectionPickerTest, TheListViewShowsTheSameChoicesAndIsRemembered)
   EXPECT_TRUE(Open().IsListView()) << "the view style is kept";
   FPicker->ShowIconView();
   EXPECT_FALSE(Open().IsListView());
+}
+
+// The picker is 700 high; a lower screen (the headless one is 600) gets a picker that fits it.
+TEST_F(NewConnectionPickerTest, ThePickerFitsAScreenLowerThanItself)
+{
+  TConnectionDialogForm& picker = Open();
+  const int workArea = picker.screen()->availableGeometry().height();
+  EXPECT_LE(picker.height(), workArea);
+  EXPECT_GE(picker.height(), std::min(workArea, 640)) << "only as much lower as the screen needs";
 }
 
 TEST_F(NewConnectionPickerTest, ThePickerIsDrawnInBothThemes)

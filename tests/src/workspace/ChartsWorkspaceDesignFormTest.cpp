@@ -1,7 +1,9 @@
 // The workspace window against the real core-library stand-in and the sample workspace: the first
 // window, opening a file on a worker, the object list, the routing of a second open, the close
-// negotiation with its discard question, the active tab kept across runs, the caption, and a
-// screenshot of the window in both themes.
+// negotiation with its discard question, the active tab kept across runs, the caption, a
+// screenshot of the window in both themes, and New Data Source end to end: the wizard, the kind,
+// the real connection dialog, Test Connection and OK give the workspace a data source over the
+// new connection, in memory (the PostgreSQL row needs scripts/with-test-servers.sh).
 #include "workspace/ChartsWorkspaceDesignForm.h"
 
 #include "core/DeverirOptions.h"
@@ -13,6 +15,7 @@
 #include "platform/DeverirRegistry.h"
 #include "platform/DeverirRegistryStore.h"
 #include "platform/InstanceChannel.h"
+#include "shell/AddDataSourceConnectionForm.h"
 #include "shell/ShellWorkspaceRequests.h"
 #include "shell/StartupScreenFrame.h"
 #include "shell/VexmoreMainForm.h"
@@ -21,7 +24,9 @@
 #include "theme/ThemeStyle.h"
 #include "widgets/ChartsObjectImages.h"
 
+#include "EngineServerConnections.h"
 #include "WorkspaceWindowFixture.h"
+#include "support/ConnectionDialogDriver.h"
 #include "support/LinkCatcher.h"
 #include "support/ModalDialogs.h"
 
@@ -34,11 +39,19 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <iostream>
+#include <optional>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -505,6 +518,79 @@ TEST_F(WorkspaceWindow, ScreenshotsOfTheSampleInBothThemes)
   }
   DeverirOptions.DeverirTheme = themeWindows;
   ApplyLightStyle(false);
+}
+
+class WorkspaceNewDataSource : public TWorkspaceWindowFixture {
+protected:
+  QString SqliteFile() { return SqliteFileWithTable(QDir(FFolder.path()), u"stock.db"_s); }
+
+  QTemporaryDir FFolder;
+};
+
+TEST_F(WorkspaceNewDataSource, TheWizardAndTheDialogGiveTheWorkspaceADataSourceOverANewConnection)
+{
+  struct TCase {
+    const char* Name;
+    TCCConnType Type;
+    std::function<std::optional<TDialogEntries>()> Entries;
+  };
+  const std::vector<TCase> cases = {
+    {"PostgreSQL", ccPGSQL, [] { return PostgreSqlTestLogin(); }},
+    {"SQLite", ccSQLITE, [this] { return TDialogEntries{.File = SqliteFile()}; }},
+  };
+  TChartsWorkspaceDesignForm* window = NewWindow();
+  OpenAndWait(window, SamplePath());
+  const TDeverirHandle service = window->CSFormHandle();
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::optional<TDialogEntries> entries = c.Entries();
+    if (!entries) {
+      std::cout << "[ SKIPPED  ] " << c.Name << ": no test server (scripts/with-test-servers.sh)\n";
+      continue;
+    }
+    entries->Name = u"%1 connection"_s.arg(QString::fromLatin1(c.Name));
+    const QString sourceName = u"%1 data"_s.arg(QString::fromLatin1(c.Name));
+    const int32_t before = CCDeverir->chartsWorkspaceFormObtainNumberOfDataSources(service, false);
+    QSignalSpy added(window, &TChartsWorkspaceDesignForm::DataSourceAdded);
+
+    OnModalDialog<QDialog>([&](QDialog& modal) {
+      auto* shown = qobject_cast<TChartsAddDataSourceConnectionForm*>(&modal);
+      ASSERT_NE(shown, nullptr);
+      TChartsAddDataSourceConnectionForm& wizard = *shown;
+      ASSERT_TRUE(WaitUntil([&wizard] { return !wizard.IsBusy(); }));
+      wizard.edDataSourceName->setText(sourceName);
+      wizard.SelectCategory(TChartsAddDataSourceConnectionForm::ctDatabase);
+      ASSERT_TRUE(wizard.SelectServerType(c.Type, 0));
+      wizard.Next();
+      ASSERT_TRUE(WaitUntil([&wizard] { return !wizard.IsBusy(); }));
+      TConnectionForm* dialog = ReadyConnectionDialog(wizard.plImportServer);
+      ASSERT_NE(dialog, nullptr);
+      ASSERT_TRUE(dialog->isVisible());
+      TypeIntoDialog(*dialog, *entries);
+      EXPECT_EQ(TestDialogConnection(*dialog), TestConnectionStatusDatabaseSuccess);
+      ASSERT_TRUE(SaveDialog(*dialog));
+      EXPECT_TRUE(WaitUntil([&wizard] { return !wizard.isVisible(); }));
+    });
+    window->NewDataSource();
+
+    ASSERT_EQ(added.size(), 1) << FBoxes.join(u'\n').toStdString();
+    const TDeverirHandle source = added.front().front().value<TDeverirHandle>();
+    EXPECT_EQ(CCDeverir->chartsWorkspaceFormObtainNumberOfDataSources(service, false), before + 1);
+    EXPECT_EQ(CCDeverir->chartsWorkspaceFormObtainDataSourceName(service, source), sourceName);
+    ASSERT_EQ(CCDeverir->chartsWorkspaceFormObtainNumberOfSourceServers(service, source), 1u);
+    const TDeverirHandle server = CCDeverir->chartsWorkspaceFormObtainSourceServer(service, source, 0);
+    EXPECT_EQ(Engine::ObjectNameOf(server), entries->Name);
+  }
+  EXPECT_TRUE(FBoxes.isEmpty()) << FBoxes.join(u'\n').toStdString();
+}
+
+TEST_F(WorkspaceNewDataSource, TheStartPageOffersNoWizard)
+{
+  TChartsWorkspaceDesignForm* window = NewWindow();
+  ASSERT_TRUE(window->IsStartPageShown());
+  // A wizard that opened here would stay open: the call returns at once instead.
+  window->NewDataSource();
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 } // namespace
