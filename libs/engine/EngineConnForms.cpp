@@ -313,21 +313,63 @@ TTestConnectionStatus TConnFormService::TestConnection(TDeverirHandle hFormServi
                                                        TDeverirHandle profile)
 {
   const TDeverirHandle context = Context();
-  const TDeverirHandle settings = SettingsOf(profile);
   TProbeSettings probe;
   QString error;
-  if (!ReadProbeSettings(settings, probe, error)) {
+  if (!ReadProbeSettings(SettingsOf(profile), probe, error)) {
     PostTestMessage(context, "CCConnFormTestConnectionFailed", hFormService, error);
     return TTestConnectionStatus::DatabaseError;
   }
-  if (probe.AskPassword) {
-    const std::optional<QString> password = AskConnectionPassword(
-      ask, SettingsHeldValue<QString>(DirtyObject(), ServerProp::Name), probe.Host, probe.Port, probe.User);
-    // A question the user cancelled ends the test untested.
-    if (!password)
-      return TTestConnectionStatus::Unknown;
-    probe.Password = *password;
+  // A question the user cancelled ends the test untested.
+  if (!AskProbePassword(ask, probe))
+    return TTestConnectionStatus::Unknown;
+  const TProbeResult result = RunProbe(probe, [&](const QString& message) {
+    PostTestMessage(context, "CCConnFormTestConnectionMessageChanged", hFormService, message);
+  });
+  if (result.Status == TTestConnectionStatus::DatabaseSuccess)
+    TObjectWriter(DirtyObject()).Set(ServerProp::ServerVersionStr, result.ServerVersion);
+  else if (result.Status != TTestConnectionStatus::Unknown)
+    PostTestMessage(context, "CCConnFormTestConnectionFailed", hFormService, result.Message);
+  return result.Status;
+}
+
+bool TConnFormService::ObtainDatabaseList(TCCChartsAskPasswordCallback ask, TDeverirHandle profile, QStringList& names,
+                                          QString& error)
+{
+  if (FServerKind != TServerKind::PostgreSql && FServerKind != TServerKind::MySql &&
+      FServerKind != TServerKind::MariaDb) {
+    error = u"Listing the databases of %1 connections is not available."_s.arg(ServerKindDisplayName(FServerKind));
+    return false;
   }
+  TProbeSettings probe;
+  if (!ReadProbeSettings(SettingsOf(profile), probe, error))
+    return false;
+  if (!AskProbePassword(ask, probe)) {
+    error = u"No password was given."_s;
+    return false;
+  }
+  probe.ListDatabases = true;
+  const TProbeResult result = RunProbe(probe, {});
+  if (result.Status != TTestConnectionStatus::DatabaseSuccess) {
+    error = result.Message;
+    return false;
+  }
+  names = result.Databases;
+  return true;
+}
+
+bool TConnFormService::AskProbePassword(TCCChartsAskPasswordCallback ask, TProbeSettings& probe)
+{
+  if (!probe.AskPassword)
+    return true;
+  const std::optional<QString> password = AskConnectionPassword(
+    ask, SettingsHeldValue<QString>(DirtyObject(), ServerProp::Name), probe.Host, probe.Port, probe.User);
+  if (password)
+    probe.Password = *password;
+  return password.has_value();
+}
+
+TProbeResult TConnFormService::RunProbe(const TProbeSettings& probe, const TConnectionProbe::TProgress& progress)
+{
   const auto running = std::make_shared<TConnectionProbe>();
   {
     const std::lock_guard lock(FLock);
@@ -340,18 +382,13 @@ TTestConnectionStatus TConnFormService::TestConnection(TDeverirHandle hFormServi
     const std::lock_guard lock(held.Lock);
     question = held.Question;
   }
-  const TProbeResult result = running->Run(probe, question, [&](const QString& message) {
-    PostTestMessage(context, "CCConnFormTestConnectionMessageChanged", hFormService, message);
-  });
+  const TProbeResult result = running->Run(probe, question, progress);
   {
     const std::lock_guard lock(FLock);
-    FProbe.reset();
+    if (FProbe == running)
+      FProbe.reset();
   }
-  if (result.Status == TTestConnectionStatus::DatabaseSuccess)
-    TObjectWriter(DirtyObject()).Set(ServerProp::ServerVersionStr, result.ServerVersion);
-  else if (result.Status != TTestConnectionStatus::Unknown)
-    PostTestMessage(context, "CCConnFormTestConnectionFailed", hFormService, result.Message);
-  return result.Status;
+  return result;
 }
 
 void TConnFormService::CancelTestConnection()
@@ -540,6 +577,28 @@ uint8_t ConnFormImportFromDeverirURI(TDeverirHandle /*context*/, TDeverirHandle 
   return WithConnForm(hCMFormService, uint8_t(0), [&](TConnFormService& s) {
     return uint8_t(s.ImportFromDeverirURI(hProfile, QString::fromUtf8(uri ? uri : "")));
   });
+}
+
+uint8_t ConnFormObtainDatabaseList(TDeverirHandle /*context*/, TDeverirHandle hCMFormService, TDeverirHandle hProfile,
+                                   TCCChartsAskPasswordCallback callback, void* list, TCCAddItemCallback addItem,
+                                   char** error)
+{
+  if (error)
+    *error = nullptr;
+  QString failure = u"The connection dialog is closed."_s;
+  QStringList names;
+  const bool read = WithConnForm(hCMFormService, false, [&](TConnFormService& s) {
+    return s.ObtainDatabaseList(callback, hProfile, names, failure);
+  });
+  if (!read) {
+    if (error)
+      *error = DuplicateText(failure.toUtf8());
+    return 0;
+  }
+  if (addItem)
+    for (const QString& name : names)
+      addItem(list, name.toUtf8().constData(), 0);
+  return 1;
 }
 
 char* ConnFormExportToURI(TDeverirHandle /*context*/, TDeverirHandle hCMFormService, TDeverirHandle hProfile)

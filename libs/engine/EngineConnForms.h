@@ -8,7 +8,8 @@
 // file then holds it, its secrets enciphered.
 //
 // Test Connection connects for real with the copy's settings (EngineConnectionTest.h); progress
-// and failures reach the form service's observers.
+// and failures reach the form service's observers. The server's database list is read the same
+// way, over the same tunnel and SSL options, for the kinds whose driver is part of this build.
 //
 // Threads: every member may be called from any thread; a test runs on its caller's thread and
 // may be cancelled from another.
@@ -19,6 +20,7 @@
 #include "EngineServers.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <mutex>
@@ -50,7 +52,12 @@ public:
   // of the notifications.
   TTestConnectionStatus TestConnection(TDeverirHandle hFormService, TCCChartsAskPasswordCallback ask,
                                        TDeverirHandle profile);
+  // Ends a running test or database list read.
   void CancelTestConnection();
+  // The names of the databases the server of the profile's settings holds, as the user may open
+  // them; false and the database's or libssh's own text, or a "not available" one naming the
+  // kind, when they cannot be read.
+  bool ObtainDatabaseList(TCCChartsAskPasswordCallback ask, TDeverirHandle profile, QStringList& names, QString& error);
 
   // The settings as a URI of the program's own scheme, or of the database's own form; never
   // with a secret.
@@ -69,6 +76,10 @@ private:
   // active settings; nil without a copy.
   TDeverirHandle SettingsOf(TDeverirHandle profile);
   TDeverirHandle NewDirtyConnection();
+  // Asks for a password the settings do not save; false when the user cancelled the question.
+  bool AskProbePassword(TCCChartsAskPasswordCallback ask, TProbeSettings& probe);
+  // Runs the probe as the one this service may cancel.
+  TProbeResult RunProbe(const TProbeSettings& probe, const TConnectionProbe::TProgress& progress);
 
   const TServerKind FServerKind;
   std::mutex FLock;

@@ -233,7 +233,25 @@ QString ServerVersion(TServerKind kind, QSqlDatabase& database)
   return query.exec(sql) && query.next() ? query.value(0).toString() : QString();
 }
 
-TProbeResult Failed(TTestConnectionStatus status, const QString& message) { return {status, message, {}}; }
+TProbeResult Failed(TTestConnectionStatus status, const QString& message) { return {status, message, {}, {}}; }
+
+// The databases a user may open on the server, by name; false and the driver's text when the
+// query fails. Templates and databases that take no connections are left out of PostgreSQL's.
+bool ReadServerDatabases(TServerKind kind, QSqlDatabase& database, QStringList& names, QString& error)
+{
+  QSqlQuery query(database);
+  const QString sql =
+    kind == TServerKind::PostgreSql
+      ? u"SELECT datname FROM pg_catalog.pg_database WHERE datallowconn AND NOT datistemplate ORDER BY datname"_s
+      : u"SHOW DATABASES"_s;
+  if (!query.exec(sql)) {
+    error = DatabaseMessage(query.lastError());
+    return false;
+  }
+  while (query.next())
+    names.append(query.value(0).toString());
+  return true;
+}
 
 // A driver that tries more than one way (libpq: with SSL, then without) may report the same
 // line for each; it is shown once.
@@ -392,7 +410,10 @@ TProbeResult TConnectionProbe::Connect(const TProbeSettings& settings, const QSt
     if (!database.open())
       result = Failed(TTestConnectionStatus::DatabaseError, DriverFailure(database.lastError()));
     else
-      result = {TTestConnectionStatus::DatabaseSuccess, {}, ServerVersion(settings.Kind, database)};
+      result = {TTestConnectionStatus::DatabaseSuccess, {}, ServerVersion(settings.Kind, database), {}};
+    if (result.Status == TTestConnectionStatus::DatabaseSuccess && settings.ListDatabases &&
+        !ReadServerDatabases(settings.Kind, database, result.Databases, error))
+      result = Failed(TTestConnectionStatus::DatabaseError, error);
     database.close();
   }
   QSqlDatabase::removeDatabase(name);

@@ -18,6 +18,7 @@
 #include "cc_engine.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <functional>
@@ -72,12 +73,15 @@ struct TProbeSettings {
   bool UseSsh = false;
   TSshTunnelSettings Ssh;
   bool UseHttp = false;
+  // Once connected, the server's databases are read into the result as well.
+  bool ListDatabases = false;
 };
 
 struct TProbeResult {
   TTestConnectionStatus Status = TTestConnectionStatus::Unknown;
   QString Message;
   QString ServerVersion;
+  QStringList Databases;
 };
 
 // A value of a settings object or one of its sub-objects; the zero of its type for a nil object,

@@ -234,6 +234,9 @@ uint8_t CopyServer(TDeverirHandle /*context*/, TDeverirHandle hSourceServer, TDe
     QJsonObject json = ConnectionToJson(hSourceServer);
     QJsonObject properties = json.value(u"properties"_s).toObject();
     properties.remove(QString::number(ServerProp::DataFolder));
+    // Nor does it share a folder the user chose for the original's files.
+    if (!isMove)
+      properties.remove(QString::number(ServerProp::SettingsSavePath));
     json.insert(u"properties"_s, properties);
     server = ConnectionFromJson(project, json);
     if (!server)

@@ -66,6 +66,12 @@ QString ConnectionDataFolder(TDeverirHandle server, bool make)
   if (!IsServerType(ObjectTypeOf(server)))
     return {};
   const std::lock_guard lock(DataFolderLock());
+  // A folder the user chose for the connection holds its files as it stands.
+  if (const QString chosen = QueryText(server, ServerProp::SettingsSavePath); QDir::isAbsolutePath(chosen)) {
+    if (make)
+      QDir().mkpath(chosen);
+    return QDir::cleanPath(chosen);
+  }
   QString name = QueryText(server, ServerProp::DataFolder);
   if (name.isEmpty()) {
     if (!make)
@@ -230,6 +236,9 @@ bool CopySavedQueries(TDeverirHandle from, TDeverirHandle to, QString& error)
   if (source.isEmpty() || !QFileInfo::exists(source))
     return FetchServerQueries(to, error);
   const QString target = ConnectionDataFolder(to, true);
+  // A connection moved with the folder the user chose for it finds its files where they are.
+  if (QFileInfo(source) == QFileInfo(target))
+    return FetchServerQueries(to, error);
   for (const QFileInfo& file : QDir(source).entryInfoList({u"*"_s + QuerySuffix}, QDir::Files)) {
     const QString copy = target + u'/' + file.fileName();
     QFile::remove(copy);

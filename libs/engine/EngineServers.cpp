@@ -100,7 +100,7 @@ TPropertyDefs ServerProperties(TServerKind kind)
     {29, {Text}},  // creation time
     {30, {Text}},  // modification time
     {31, {Text}},  // access time
-    {32, {Text}},  // SettingsSavePath
+    {ServerProp::SettingsSavePath, {Text}},
     {ServerProp::IsStarred, {Bool}},
     {ServerProp::IsHidden, {Bool}},
     {ServerProp::LabelColor, {UInt32}},

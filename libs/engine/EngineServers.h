@@ -55,6 +55,8 @@ inline constexpr int32_t ActiveSettings = 10;
 inline constexpr int32_t DefaultSettings = 11;
 inline constexpr int32_t Profiles = 12;
 inline constexpr int32_t Queries = 13;
+// The folder the user chose for the connection's own files; empty for the program's own.
+inline constexpr int32_t SettingsSavePath = 32;
 inline constexpr int32_t IsStarred = 33;
 inline constexpr int32_t IsHidden = 34;
 inline constexpr int32_t LabelColor = 35;

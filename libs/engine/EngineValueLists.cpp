@@ -26,6 +26,7 @@ enum TValueListNumber : int32_t {
   MiscConnectionCharacterSet_MARIADB = 111,
   MiscDriverEncoding_PGSQL = 230,
   MiscHostTypePreference_PGSQL = 242,
+  MiscAuthenticationType_MSSQL = 433,
   MiscForeignKeyChecksType = 620,
   MiscImportDateOrder = 624,
   MiscImportDateTimeOrder = 625,
@@ -114,6 +115,10 @@ std::optional<TMiscItems> FixedValueList(int32_t number)
     return Named(PostgreSqlClientEncodings());
   case MiscHostTypePreference_PGSQL:
     return Enumerated({"Default", "Any", "Read Write", "Read Only", "Primary", "Standby", "Prefer Standby"});
+  case MiscAuthenticationType_MSSQL:
+    return Enumerated({"SQL Server Authentication", "Windows Authentication", "Active Directory - Password",
+                       "Active Directory - Integrated", "Active Directory - Interactive",
+                       "Active Directory - Managed Identity", "Active Directory - Service Principal"});
   case MiscForeignKeyChecksType:
     return Enumerated({"Default", "Disable Foreign Key Checks", "Enable Foreign Key Checks"});
   case MiscImportDateOrder:

@@ -330,6 +330,10 @@ public:
   TCMTestConnectionStatus connFormTestConnnection(TDeverirHandle hCMFormService, TCCChartsAskPasswordCallback callback,
                                                   TDeverirHandle hProfile);
   void connFormCancelTestConnection(TDeverirHandle hCMFormService);
+  // The server's databases, read over a connection made like a test's on the calling worker;
+  // false with the reason (the database's own text, or "not available" for the kind) in error.
+  bool connFormObtainDatabaseList(TDeverirHandle hCMFormService, TCCChartsAskPasswordCallback callback,
+                                  TDeverirHandle hProfile, QStringList& names, QString& error);
   bool connFormDiscoverMembers(TDeverirHandle hCMFormService);
   bool connFormImportFromURI(TDeverirHandle hCMFormService, TDeverirHandle hProfile, const QString& uri);
   bool connFormImportFromDeverirURI(TDeverirHandle hCMFormService, TDeverirHandle hProfile, const QString& uri);

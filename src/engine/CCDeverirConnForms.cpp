@@ -37,6 +37,20 @@ void TCCDeverir::connFormCancelTestConnection(TDeverirHandle hCMFormService)
   LibCC::connFormCancelTestConnection(FCCHandle, hCMFormService);
 }
 
+bool TCCDeverir::connFormObtainDatabaseList(TDeverirHandle hCMFormService, TCCChartsAskPasswordCallback callback,
+                                            TDeverirHandle hProfile, QStringList& names, QString& error)
+{
+  names.clear();
+  TCCTextResult failure;
+  const auto addName = [](void* list, const char* text, int64_t) {
+    static_cast<QStringList*>(list)->append(QString::fromUtf8(text ? text : ""));
+  };
+  const bool read = LibCC::connFormObtainDatabaseList(FCCHandle, hCMFormService, hProfile, callback, &names, addName,
+                                                      failure.Out()) != 0;
+  error = read ? QString() : failure.Text();
+  return read;
+}
+
 bool TCCDeverir::connFormDiscoverMembers(TDeverirHandle hCMFormService)
 {
   return LibCC::connFormDiscoverMembers(FCCHandle, hCMFormService) != 0;

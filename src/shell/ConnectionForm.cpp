@@ -2,6 +2,7 @@
 
 #include "shell/ConnectionFormChecks.h"
 #include "shell/ConnectionStatusStrip.h"
+#include "shell/ConnectionURIPanel.h"
 
 #include "core/DeverirThreadCenter.h"
 #include "core/FormIdentities.h"
@@ -26,6 +27,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -36,6 +38,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStandardPaths>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QUrl>
@@ -178,6 +181,9 @@ TConnectionForm::TConnectionForm(QWidget* owner) : TWindowBaseForm(owner)
   FNotificationBar->AddButton(Translate(u"Cancel"_s), [this] { CancelTestConnection(); });
   FNotificationBar->OnDismiss = [this] { FNotificationBar->hide(); };
   FNotificationBar->hide();
+  FURIPanel = new TConnectionURIPanel(this);
+  connect(FURIPanel, &TConnectionURIPanel::ApplyClicked, this, &TConnectionForm::URIApplyClick);
+  connect(FURIPanel, &TConnectionURIPanel::CancelClicked, this, &TConnectionForm::CloseURIPanel);
 
   SetBackEvent({});
   SetLoadSettingsEvent({});
@@ -250,7 +256,9 @@ QLineEdit* TConnectionForm::AddPasswordEdit(QFormLayout* form, const QString& na
   return edit;
 }
 
-QLineEdit* TConnectionForm::AddFileEdit(QFormLayout* form, const QString& name, const QString& caption)
+// An edit with a "..." button beside it, the two as one row.
+std::pair<QLineEdit*, QToolButton*> TConnectionForm::AddBrowseEdit(QFormLayout* form, const QString& name,
+                                                                   const QString& caption)
 {
   auto* row = new QWidget;
   auto* rowLayout = new QHBoxLayout(row);
@@ -263,11 +271,38 @@ QLineEdit* TConnectionForm::AddFileEdit(QFormLayout* form, const QString& name, 
   rowLayout->addWidget(browse);
   form->addRow(caption, row);
   FRowLayouts.insert(row, form);
+  return {edit, browse};
+}
+
+QLineEdit* TConnectionForm::AddFileEdit(QFormLayout* form, const QString& name, const QString& caption)
+{
+  const std::pair<QLineEdit*, QToolButton*> row = AddBrowseEdit(form, name, caption);
+  QLineEdit* edit = row.first;
+  QToolButton* browse = row.second;
   connect(edit, &QLineEdit::textEdited, this, &TConnectionForm::ResetConnStatus);
   connect(browse, &QToolButton::clicked, this, [this, edit] {
     const QString chosen = QFileDialog::getOpenFileName(this, {}, edit->text());
     if (!chosen.isEmpty())
       edit->setText(chosen);
+  });
+  return edit;
+}
+
+// A folder is only chosen, never typed: the edit is read-only and its "..." button asks.
+QLineEdit* TConnectionForm::AddFolderEdit(QFormLayout* form, const QString& name, const QString& caption)
+{
+  const std::pair<QLineEdit*, QToolButton*> row = AddBrowseEdit(form, name, caption);
+  QLineEdit* edit = row.first;
+  QToolButton* browse = row.second;
+  edit->setReadOnly(true);
+  browse->setObjectName(u"btSettingSavePath"_s);
+  connect(browse, &QToolButton::clicked, this, [this, edit] {
+    const QString start = QDir::isAbsolutePath(edit->text())
+                            ? edit->text()
+                            : QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    const QString chosen = QFileDialog::getExistingDirectory(this, Translate(u"Settings Location"_s), start);
+    if (!chosen.isEmpty())
+      edit->setText(QDir::toNativeSeparators(chosen));
   });
   return edit;
 }
@@ -324,11 +359,13 @@ QWidget* TConnectionForm::CreateGeneralPage()
   cbODBCDataSources->setEditable(true);
   form->addRow(ConnFormColon(u"Data Source"_s), cbODBCDataSources);
   FRowLayouts.insert(cbODBCDataSources, form);
+  CreateKindChoiceRows(form);
 
   edHost = AddEdit(form, u"edHost"_s, ConnFormColon(u"Host"_s));
   laHost = qobject_cast<QLabel*>(form->labelForField(edHost));
   laHost->setObjectName(u"laHost"_s);
   edPort = AddEdit(form, u"edPort"_s, ConnFormColon(u"Port"_s));
+  CreateMemberListRows(form);
 
   PanelServiceName = new QWidget;
   auto* serviceRow = new QHBoxLayout(PanelServiceName);
@@ -347,6 +384,7 @@ QWidget* TConnectionForm::CreateGeneralPage()
   FRowLayouts.insert(PanelServiceName, form);
 
   edInitialDatabase = AddEdit(form, u"edInitialDatabase"_s, ConnFormColon(u"Initial Database"_s));
+  cbAuthentication = AddChoice(form, u"cbAuthentication"_s, ConnFormColon(u"Authentication"_s));
   edUserName = AddEdit(form, u"edUserName"_s, ConnFormColon(u"User Name"_s));
   edPassword = AddPasswordEdit(form, u"edPassword"_s, ConnFormColon(u"Password"_s));
   ckSavePassword = AddCheck(form, u"ckSavePassword"_s, Translate(u"Save password"_s));
@@ -361,8 +399,8 @@ QWidget* TConnectionForm::CreateAdvancedPage()
   QFormLayout* form = nullptr;
   QWidget* page = FormPage(form);
   page->setObjectName(u"plAdvanced"_s);
-  edSettingSavePath = AddEdit(form, u"edSettingSavePath"_s, ConnFormColon(u"Settings Location"_s));
-  edSettingSavePath->setReadOnly(true);
+  edSettingSavePath = AddFolderEdit(form, u"edSettingSavePath"_s, ConnFormColon(u"Settings Location"_s));
+  CreateEncodingRows(form);
   ckAutoConnect = AddCheck(form, u"ckAutoConnect"_s, Translate(u"Auto connect"_s));
   const auto optionRow = [&](QCheckBox*& check, QLineEdit*& edit, const QString& name, const QString& caption) {
     check = new QCheckBox(ConnFormColon(caption));
@@ -385,6 +423,7 @@ QWidget* TConnectionForm::CreateAdvancedPage()
   edEncryptedPasswordConfirm =
     AddPasswordEdit(form, u"edEncryptedPasswordConfirm"_s, ConnFormColon(u"Confirm Password"_s));
   ckEncryptedSavePassword = AddCheck(form, u"ckEncryptedSavePassword"_s, Translate(u"Save password"_s));
+  CreateCipherRows(form);
   edConnectionParameters = new QPlainTextEdit;
   edConnectionParameters->setObjectName(u"edConnectionParameters"_s);
   edConnectionParameters->setMaximumHeight(60);
@@ -421,21 +460,19 @@ QWidget* TConnectionForm::CreateDatabasesPage()
   layout->addWidget(lvCustomDatabase, 1);
   layout->addWidget(lvAttachDatabase, 1);
   layout->addLayout(buttons);
-  const auto updateList = [this] {
-    const bool custom = ckAdvDatabase->isChecked();
-    lvCustomDatabase->setEnabled(custom);
-    btAddDB->setEnabled(custom);
-    btRemoveDB->setEnabled(custom && lvCustomDatabase->currentItem());
-  };
-  connect(ckAdvDatabase, &QCheckBox::toggled, this, updateList);
-  connect(lvCustomDatabase, &QListWidget::currentItemChanged, this, updateList);
+  connect(ckAdvDatabase, &QCheckBox::toggled, this, &TConnectionForm::UpdateCustomDatabaseControls);
+  connect(ckAdvDatabase, &QCheckBox::clicked, this, [this](bool checked) {
+    if (checked)
+      UpdateCustomDatabase();
+  });
+  connect(lvCustomDatabase, &QListWidget::currentItemChanged, this, &TConnectionForm::UpdateCustomDatabaseControls);
   connect(btAddDB, &QPushButton::clicked, this, [this] {
     QString name;
     if (WInputQuery(Translate(u"Database Name"_s), Translate(u"Enter database name"_s), name) == mrOk)
       AddCustomDatabase(name);
   });
   connect(btRemoveDB, &QPushButton::clicked, this, [this] { delete lvCustomDatabase->currentItem(); });
-  updateList();
+  UpdateCustomDatabaseControls();
   return page;
 }
 
@@ -621,10 +658,7 @@ QWidget* TConnectionForm::CreateBottomBar()
     if (FLoadSettingsEvent)
       FLoadSettingsEvent(*this);
   });
-  connect(btURI, &QPushButton::clicked, this, [this] {
-    const QString uri = ExportDeverirURI();
-    WShowMessage(uri.isEmpty() ? Translate(u"This connection has no URI."_s) : uri, StockIconInformation);
-  });
+  connect(btURI, &QPushButton::clicked, this, &TConnectionForm::btURIClick);
   return bar;
 }
 
@@ -643,6 +677,68 @@ bool TConnectionForm::AddCustomDatabase(const QString& name)
   lvCustomDatabase->setCurrentItem(item);
   lvCustomDatabase->scrollToItem(item);
   return true;
+}
+
+void TConnectionForm::UpdateCustomDatabaseControls()
+{
+  const bool custom = ckAdvDatabase->isChecked() && !FFetchingDatabases;
+  ckAdvDatabase->setEnabled(!FFetchingDatabases);
+  lvCustomDatabase->setEnabled(custom);
+  btAddDB->setEnabled(custom);
+  btRemoveDB->setEnabled(custom && lvCustomDatabase->currentItem());
+}
+
+void TConnectionForm::UpdateCustomDatabase()
+{
+  if (FBusy || FFetchingDatabases || !FCMServerSettings || !FCMServerSettings->FCCHandle)
+    return;
+  SaveControlsToSettings();
+  const TDeverirHandle settings = FCMServerSettings->FCCHandle;
+  {
+    const TCMReadWriteAccess access(*FCMServerSettings);
+    FCMServerSettings->SetBool(skUseCustomDbList, false);
+  }
+  // The read uses the form service's connection like a test does: neither may start meanwhile.
+  FFetchingDatabases = true;
+  UpdateCustomDatabaseControls();
+  btTestConnection->setEnabled(false);
+  btOK->setEnabled(false);
+
+  const uint32_t formID = FormID();
+  const QPointer<TConnectionForm> target(this);
+  const TDeverirHandle service = FCSFormHandle;
+  DeverirThreadCenter->StartThread([target, formID, service, settings] {
+    QStringList names;
+    QString error;
+    const bool read = CCDeverir->connFormObtainDatabaseList(service, AskConnFormTestPassword, settings, names, error);
+    DeverirThreadCenter->Queue([target, formID, settings, read, names, error] {
+      if (TConnectionForm* form = IsFormIDAlive(formID) ? target.data() : nullptr)
+        form->CustomDatabasesArrived(settings, read, names, error);
+    });
+  });
+}
+
+void TConnectionForm::CustomDatabasesArrived(TDeverirHandle settings, bool read, const QStringList& names,
+                                             const QString& error)
+{
+  FFetchingDatabases = false;
+  btOK->setEnabled(true);
+  btTestConnection->setEnabled(FConnType != ccSQLITE || rbExisting->isChecked());
+  // Settings of another profile are shown now: the list belongs to them.
+  if (FCMServerSettings->FCCHandle == settings) {
+    if (read) {
+      for (const QString& name : names)
+        AddCustomDatabase(name);
+      const TCMReadWriteAccess access(*FCMServerSettings);
+      FCMServerSettings->SetBool(skUseCustomDbList, true);
+    } else {
+      ckAdvDatabase->setChecked(false);
+    }
+  }
+  UpdateCustomDatabaseControls();
+  if (!read)
+    WShowMessage(error, StockIconError);
+  emit DatabaseListFetched(read);
 }
 
 // ---- Layout per kind ----------------------------------------------------------------------
@@ -676,7 +772,10 @@ void TConnectionForm::SetupControls()
 {
   ShowPages();
   LayoutGeneralRows();
+  if (ConnFormGeneralRows(FConnType, FServiceProvider).DataSource)
+    FillODBCDataSources();
   FNotificationBar->hide();
+  CloseURIPanel();
   btBack->setVisible(bool(FBackEvent));
   btLoadSettings->setVisible(bool(FLoadSettingsEvent));
 
@@ -691,6 +790,8 @@ void TConnectionForm::SetupControls()
        {static_cast<QWidget*>(ckSQLiteEncrypted), static_cast<QWidget*>(edEncryptedPassword),
         static_cast<QWidget*>(edEncryptedPasswordConfirm), static_cast<QWidget*>(ckEncryptedSavePassword)})
     SetRowShown(sqlite, FConnType == ccSQLITE);
+  LayoutEncodingRows();
+  LayoutCipherRows();
   SetRowShown(edConnectionParameters, FConnType == ccPGSQL || FConnType == ccMSSQL || FConnType == ccMONGODB ||
                                         FConnType == ccSNOWFLAKE || FConnType == ccDAMENG);
   SetRowShown(edInitialQueries, FConnType != ccODBC && FConnType != ccREDIS);
@@ -724,18 +825,26 @@ void TConnectionForm::SetupControls()
 
 void TConnectionForm::LayoutGeneralRows()
 {
-  const TConnFormGeneralRows rows = ConnFormGeneralRows(FConnType, FServiceProvider);
+  const TConnFormGeneralRows rows = ConnFormGeneralRows(FConnType, FServiceProvider, GeneralChoices());
   SetRowShown(PanelSQLite, rows.SqliteFileMode);
   SetRowShown(edDatabaseFileName, rows.DatabaseFile);
   SetRowShown(cbODBCDataSources, rows.DataSource);
+  SetRowShown(cbConnTypeOra, rows.OracleConnType);
+  SetRowShown(cbTNS, rows.Tns);
+  SetRowShown(cbConnType_PGSQL, rows.PgConnType);
   SetRowShown(edHost, rows.Host);
   SetRowShown(edPort, rows.Port);
+  SetRowShown(PanelMemberList, rows.MemberList);
+  SetRowShown(cbHostTypePreference_PGSQL, rows.HostTypePreference);
+  SetRowShown(cbAuthentication, rows.Authentication);
   SetRowShown(PanelServiceName, rows.ServiceName);
   SetRowShown(edInitialDatabase, rows.InitialDatabase);
   SetRowShown(edUserName, rows.UserName);
   SetRowShown(edPassword, rows.Password);
   SetRowShown(ckSavePassword, rows.SavePassword);
   laHost->setText(ConnFormHostCaption(FConnType, FServiceProvider));
+  if (auto* label = qobject_cast<QLabel*>(FRowLayouts.value(PanelMemberList)->labelForField(PanelMemberList)))
+    label->setText(ConnFormMemberListCaption(FConnType, FServiceProvider));
   if (rows.SqliteFileMode)
     LayoutSqliteFileMode();
 }
@@ -876,20 +985,30 @@ void TConnectionForm::PrepareShowLibCC(TCCConnType connType, int32_t serviceProv
   const QPointer<TConnectionForm> form(this);
   const TDeverirHandle service = FCSFormHandle;
   const bool existing = objectHandle != 0;
-  DeverirThreadCenter->StartThread([form, formID, service, existing] {
+  DeverirThreadCenter->StartThread([form, formID, service, existing, connType] {
     CCDeverir->openFormService(service);
     if (existing)
       CCDeverir->designFormFetch(service);
-    DeverirThreadCenter->Queue([form, formID] {
+    // The kind's choice lists, asked in the copy's context, are in place before the controls
+    // select their values.
+    const TDeverirHandle dirty = CCDeverir->designFormGetDirtyObjectRef(service);
+    QList<std::pair<int32_t, TStringItems>> lists;
+    for (const int32_t key : ConnFormChoiceListKeys(connType)) {
+      TStringItems items;
+      CCDeverir->obtainMiscList(dirty, key, nullptr, false, false, &items);
+      lists.append({key, items});
+    }
+    DeverirThreadCenter->Queue([form, formID, lists] {
       if (IsFormIDAlive(formID) && form)
-        form->PrepareCompleted(formID);
+        form->PrepareCompleted(formID, lists);
     });
   });
 }
 
-void TConnectionForm::PrepareCompleted(uint32_t formID)
+void TConnectionForm::PrepareCompleted(uint32_t formID, const QList<std::pair<int32_t, TStringItems>>& lists)
 {
   BindDirtyObjects(CCDeverir->designFormGetDirtyObjectRef(FCSFormHandle));
+  FillChoiceLists(lists);
   FBusy = false;
   FPageControl->setEnabled(true);
   btTestConnection->setEnabled(true);

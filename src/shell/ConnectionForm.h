@@ -16,6 +16,7 @@
 
 #include "forms/WindowBaseForm.h"
 #include "model/NotificationHandlers.h"
+#include "engine/CCDeverirConventions.h"
 #include "shell/ConnectionFormRules.h"
 
 #include <QHash>
@@ -24,6 +25,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 class QCheckBox;
 class QComboBox;
@@ -35,12 +37,15 @@ class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class QTabWidget;
+class QTableWidget;
+class QToolButton;
 class TCMHTTPTunnel;
 class TCMSSHTunnel;
 class TCMSSL;
 class TCMServer;
 class TCMServerSettings;
 class TConnStatusStrip;
+class TConnectionURIPanel;
 class TNotificationBar;
 
 class TConnectionForm : public TWindowBaseForm, public TNotificationTarget {
@@ -104,9 +109,20 @@ public:
   // Reads a URI into the settings and the controls; false, changing nothing, when it is not one
   // of the kind.
   bool ImportURI(const QString& uri, bool isDeverir);
+  // "URI...": the shown settings as URIs in the panel over the dialog; the rest of the dialog
+  // waits until the panel applies an edited URI or is cancelled.
+  void btURIClick();
+  TConnectionURIPanel* URIPanel() const { return FURIPanel; }
   // Adds a database to the custom list at its sorted place; false for an empty name or one the
   // list holds already in any case.
   bool AddCustomDatabase(const QString& name);
+  // The member list: a new row "localhost" with the port edit's port, its host cell in edit.
+  void AddMemberRow();
+  QTableWidget* MemberList() const { return lvMemberList; }
+  // "Use custom database list" turned on: the server's databases are read on a worker with what
+  // is typed and join the list; DatabaseListFetched reports the end. A failed read adds nothing,
+  // leaves the custom list off and shows the reason.
+  void UpdateCustomDatabase();
 
   // Profiles: the settings shown now, the active ones, a new profile copied from the main
   // settings or from the one shown (nil and no row when the core library refuses), rename
@@ -128,6 +144,7 @@ signals:
   void Prepared();
   void SaveFinished(bool saved);
   void TestFinished(int status);
+  void DatabaseListFetched(bool read);
 
 protected:
   void RefreshCaption() override;
@@ -156,10 +173,30 @@ private:
   QLineEdit* AddEdit(QFormLayout* form, const QString& name, const QString& caption);
   QLineEdit* AddPasswordEdit(QFormLayout* form, const QString& name, const QString& caption);
   QCheckBox* AddCheck(QFormLayout* form, const QString& name, const QString& caption);
+  std::pair<QLineEdit*, QToolButton*> AddBrowseEdit(QFormLayout* form, const QString& name, const QString& caption);
   QLineEdit* AddFileEdit(QFormLayout* form, const QString& name, const QString& caption);
+  QLineEdit* AddFolderEdit(QFormLayout* form, const QString& name, const QString& caption);
   void SetRowShown(QWidget* field, bool shown);
   void ShowPages();
   void LayoutGeneralRows();
+  void CreateKindChoiceRows(QFormLayout* form);
+  void CreateMemberListRows(QFormLayout* form);
+  QComboBox* AddChoice(QFormLayout* form, const QString& name, const QString& caption);
+  TConnFormChoices GeneralChoices() const;
+  void FillChoiceLists(const QList<std::pair<int32_t, TStringItems>>& lists);
+  void FillODBCDataSources();
+  void RemoveMemberRow();
+  void LoadMembers();
+  void SaveMembers();
+  void CreateEncodingRows(QFormLayout* form);
+  void CreateCipherRows(QFormLayout* form);
+  QComboBox* CharacterSetChoice() const;
+  void LayoutEncodingRows();
+  void LayoutCipherRows();
+  void LoadAdvancedChoices();
+  void SaveAdvancedChoices();
+  void LoadKindChoices();
+  void SaveKindChoices();
   void LayoutSqliteFileMode();
   void UpdateSshAuthRows();
   void UpdateTunnelControls();
@@ -172,13 +209,19 @@ private:
   void BindSettings(TDeverirHandle settings);
   void CreateWrappers();
   void BindDirtyObjects(TDeverirHandle dirtyServer);
-  void PrepareCompleted(uint32_t formID);
+  void PrepareCompleted(uint32_t formID, const QList<std::pair<int32_t, TStringItems>>& lists);
   void LoadControlsFromSettings();
   void SaveControlsToSettings();
   void LoadSubObjects();
   void SaveSubObjects();
   void LoadCustomDatabases();
+  void UpdateCustomDatabaseControls();
+  void CustomDatabasesArrived(TDeverirHandle settings, bool read, const QStringList& names, const QString& error);
   void SaveCustomDatabases();
+  void URIApplyClick();
+  void CloseURIPanel();
+  void SetConnPanelEnabled(bool enabled);
+  bool ImportURIInto(TDeverirHandle settings, const QString& uri, bool isDeverir);
   void ShowMask(QLineEdit* edit, bool mask);
   bool IsMasked(QLineEdit* edit) const { return FMaskedEdits.contains(edit); }
   void ClearMask(QLineEdit* edit);
@@ -203,6 +246,7 @@ private:
   TDeverirHandle FServerHandle = 0;
   TDeverirHandle FSavedServerHandle = 0;
   bool FBusy = false;
+  bool FFetchingDatabases = false;
   bool FIsReseted = false;
   std::unique_ptr<TCMServer> FCMServer;
   std::unique_ptr<TCMServerSettings> FCMServerSettings;
@@ -215,6 +259,7 @@ private:
   QTabWidget* FPageControl = nullptr;
   QList<TPage> FPages;
   TConnStatusStrip* FStatusStrip = nullptr;
+  TConnectionURIPanel* FURIPanel = nullptr;
   TNotificationBar* FNotificationBar = nullptr;
   QHash<QWidget*, QFormLayout*> FRowLayouts;
   QPushButton *btTestConnection = nullptr, *btURI = nullptr, *btOK = nullptr, *btCancel = nullptr, *btBack = nullptr,
@@ -227,6 +272,11 @@ private:
   QWidget* PanelSQLite = nullptr;
   QWidget* PanelServiceName = nullptr;
   QComboBox* cbODBCDataSources = nullptr;
+  QComboBox *cbConnTypeOra = nullptr, *cbTNS = nullptr, *cbConnType_PGSQL = nullptr,
+            *cbHostTypePreference_PGSQL = nullptr, *cbAuthentication = nullptr;
+  QWidget* PanelMemberList = nullptr;
+  QTableWidget* lvMemberList = nullptr;
+  QPushButton *btInsertServer = nullptr, *btRemoveServer = nullptr;
   QCheckBox* ckSavePassword = nullptr;
   // Advanced.
   QCheckBox *ckAutoConnect = nullptr, *ckUsePingInterval = nullptr, *ckUseConnectionTimeout = nullptr,
@@ -235,6 +285,9 @@ private:
   QLineEdit *edPingInterval = nullptr, *edConnectionTimeout = nullptr, *edSessionLimit = nullptr,
             *edEncryptedPassword = nullptr, *edEncryptedPasswordConfirm = nullptr, *edSettingSavePath = nullptr;
   QPlainTextEdit *edInitialQueries = nullptr, *edConnectionParameters = nullptr;
+  QComboBox *cbClientCharacterSet = nullptr, *cbClientDriverEncoding = nullptr, *cbOracleCharsetID = nullptr,
+            *cbEncoding = nullptr, *cbSQLiteCipherName = nullptr;
+  QLineEdit* edSQLiteCipherLegacyPageSize = nullptr;
   // Databases.
   QCheckBox* ckAdvDatabase = nullptr;
   QListWidget* lvCustomDatabase = nullptr;

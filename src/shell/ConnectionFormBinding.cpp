@@ -5,9 +5,11 @@
 #include "shell/ConnectionForm.h"
 
 #include "core/Localization.h"
+#include "shell/ConnectionURIPanel.h"
 #include "engine/CCDeverir.h"
 #include "model/CMServer.h"
 #include "model/CMServerSettings.h"
+#include "model/ConnectionKinds.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -114,8 +116,12 @@ void TConnectionForm::LoadControlsFromSettings()
     item->setFlags(item->flags() | Qt::ItemIsEditable);
   }
   ckUseExtraSentinels->setChecked(lvSentinels->count() > 0);
+  LoadKindChoices();
+  LayoutGeneralRows();
+  LoadAdvancedChoices();
   LoadSubObjects();
   LoadCustomDatabases();
+  UpdateCustomDatabaseControls();
   FIsReseted = false;
   ResetConnStatus();
 }
@@ -128,6 +134,7 @@ void TConnectionForm::SaveControlsToSettings()
     const TCMReadWriteAccess access(*FCMServer);
     FCMServer->SetName(edConnectionName->text());
     FCMServer->SetRemarks(FRemarksMemo->toPlainText());
+    FCMServer->writeString(FCMServer->GetPropertyIndex(svkSettingsSavePath), edSettingSavePath->text(), -1);
   }
   TCMServerSettings& settings = *FCMServerSettings;
   const TCMReadWriteAccess access(settings);
@@ -185,6 +192,8 @@ void TConnectionForm::SaveControlsToSettings()
             ParseHostPort(lvSentinels->item(i)->text(), RedisSentinelDefaultPort))
         settings.AddSentinelAddress(address->Host, address->Port);
   }
+  SaveKindChoices();
+  SaveAdvancedChoices();
   SaveSubObjects();
   SaveCustomDatabases();
 }
@@ -359,13 +368,55 @@ QString TConnectionForm::ExportDatabaseURI()
   return FCSFormHandle ? CCDeverir->connFormExportToURI(FCSFormHandle, 0) : QString();
 }
 
-bool TConnectionForm::ImportURI(const QString& uri, bool isDeverir)
+bool TConnectionForm::ImportURI(const QString& uri, bool isDeverir) { return ImportURIInto(0, uri, isDeverir); }
+
+bool TConnectionForm::ImportURIInto(TDeverirHandle settings, const QString& uri, bool isDeverir)
 {
   if (!FCSFormHandle)
     return false;
-  const bool imported = isDeverir ? CCDeverir->connFormImportFromDeverirURI(FCSFormHandle, 0, uri)
-                                  : CCDeverir->connFormImportFromURI(FCSFormHandle, 0, uri);
+  const bool imported = isDeverir ? CCDeverir->connFormImportFromDeverirURI(FCSFormHandle, settings, uri)
+                                  : CCDeverir->connFormImportFromURI(FCSFormHandle, settings, uri);
   if (imported)
     LoadControlsFromSettings();
   return imported;
+}
+
+// The panel exports the settings shown, which may be a profile's, as they are typed now.
+void TConnectionForm::btURIClick()
+{
+  if (FBusy || !FCSFormHandle)
+    return;
+  SaveControlsToSettings();
+  const TDeverirHandle settings = ShownSettings();
+  const bool mongo = FConnType == ccMONGODB;
+  SetConnPanelEnabled(false);
+  FURIPanel->ShowURIs(CCDeverir->connFormExportToDeverirURI(FCSFormHandle, settings),
+                      CCDeverir->connFormExportToURI(FCSFormHandle, settings), mongo, Translate(u"MongoDB URI"_s));
+}
+
+// A text that is no URI of the kind keeps the panel open, saying so; nothing is reloaded.
+void TConnectionForm::URIApplyClick()
+{
+  const QString text = FURIPanel->ShownText();
+  if (text.isEmpty())
+    return;
+  if (!ImportURIInto(ShownSettings(), text, FURIPanel->ShowsDeverirURI())) {
+    FURIPanel->ShowRefusal(Translate(u"The text is not a URI of a %1 connection."_s)
+                             .arg(GetServiceProviderDisplayName(FConnType, FServiceProvider, {})));
+    return;
+  }
+  CloseURIPanel();
+}
+
+void TConnectionForm::CloseURIPanel()
+{
+  FURIPanel->hide();
+  SetConnPanelEnabled(true);
+}
+
+void TConnectionForm::SetConnPanelEnabled(bool enabled)
+{
+  FPageControl->setEnabled(enabled && !FBusy);
+  btOK->parentWidget()->setEnabled(enabled);
+  plLeft->setEnabled(enabled);
 }

@@ -126,20 +126,59 @@ QString ConnFormPageCaption(TConnFormPage page, TCCConnType kind)
   return {};
 }
 
-TConnFormGeneralRows ConnFormGeneralRows(TCCConnType kind, int32_t provider)
+TConnFormGeneralRows ConnFormGeneralRows(TCCConnType kind, int32_t provider, const TConnFormChoices& choices)
 {
   TConnFormGeneralRows rows;
   rows.SqliteFileMode = rows.DatabaseFile = kind == ccSQLITE;
   rows.DataSource = KindIn(kind, {ccODBC, ccSNOWFLAKE, ccDAMENG});
-  rows.MemberList = ConnFormUsesMemberList(kind, provider) && provider == 10;
-  const bool byHost = !rows.MemberList;
+  rows.OracleConnType = kind == ccORA && !IsOracleByHost(kind, provider);
+  rows.Tns = rows.OracleConnType && choices.OracleTns;
+  rows.PgConnType = ConnFormOffersPgConnType(kind, provider);
+  rows.MemberList =
+    ConnFormUsesMemberList(kind, provider) && (provider == 10 || (rows.PgConnType && choices.PgMultipleHosts));
+  rows.HostTypePreference = rows.MemberList;
+  const bool byHost = !rows.MemberList && !rows.Tns;
   rows.Host =
     byHost && KindIn(kind, {ccMYSQL, ccPGSQL, ccORA, ccMSSQL, ccMARIADB, ccMONGODB, ccREDIS, ccSNOWFLAKE, ccDAMENG});
   rows.Port = byHost && KindIn(kind, {ccMYSQL, ccPGSQL, ccORA, ccMARIADB, ccMONGODB, ccREDIS, ccDAMENG});
   rows.InitialDatabase = KindIn(kind, {ccPGSQL, ccMSSQL});
-  rows.ServiceName = kind == ccORA && !IsOracleByHost(kind, provider);
+  rows.ServiceName = rows.OracleConnType && !rows.Tns;
+  rows.Authentication = kind == ccMSSQL;
   rows.UserName = IsConnFormKind(kind);
+  if (rows.Authentication) {
+    // Windows and the integrated or managed ways log in as who runs the program.
+    const int32_t way = choices.MssqlAuthentication;
+    rows.UserName = way == MssqlAuthSqlServer || way == MssqlAuthAdPassword || way == MssqlAuthAdInteractive ||
+                    way == MssqlAuthAdManagedIdentity || way == MssqlAuthAdServicePrincipal;
+    rows.Password = rows.SavePassword =
+      way == MssqlAuthSqlServer || way == MssqlAuthAdPassword || way == MssqlAuthAdServicePrincipal;
+  }
   return rows;
+}
+
+QList<int32_t> ConnFormChoiceListKeys(TCCConnType kind)
+{
+  switch (kind) {
+  case ccMYSQL:
+    return {MiscConnectionCharacterSet_MYSQL};
+  case ccMARIADB:
+    return {MiscConnectionCharacterSet_MARIADB};
+  case ccPGSQL:
+    return {MiscDriverEncoding_PGSQL, MiscHostTypePreference_PGSQL};
+  case ccORA:
+    return {MiscCharsetID_ORA};
+  case ccMSSQL:
+    return {MiscAuthenticationType_MSSQL};
+  case ccSQLITE:
+    return {MiscCipherName_SQLITE};
+  default:
+    return {};
+  }
+}
+
+bool ConnFormOffersPgConnType(TCCConnType kind, int32_t provider)
+{
+  return kind == ccPGSQL && ProviderIn(provider, {9, 12, 13});
 }
 
 QString ConnFormHostCaption(TCCConnType kind, int32_t provider)

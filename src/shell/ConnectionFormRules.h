@@ -33,18 +33,52 @@ QString ConnFormPageCaption(TConnFormPage page, TCCConnType kind);
 struct TConnFormGeneralRows {
   bool SqliteFileMode = false; // the existing file, new SQLite 3 and new SQLite 2 choice
   bool DatabaseFile = false;
-  bool DataSource = false; // the ODBC data source
+  bool DataSource = false;     // the ODBC data source
+  bool OracleConnType = false; // Oracle's "Basic" or "TNS"
+  bool Tns = false;            // the net service name of the Oracle client's tnsnames.ora
+  bool PgConnType = false;     // one host or several, for the PostgreSQL providers that offer both
   bool Host = false;
   bool Port = false;
   bool InitialDatabase = false;
-  bool ServiceName = false; // Oracle's service name or SID
-  bool MemberList = false;  // several hosts instead of one
+  bool ServiceName = false;        // Oracle's service name or SID
+  bool MemberList = false;         // several hosts instead of one
+  bool HostTypePreference = false; // which of the several hosts to prefer
+  bool Authentication = false;     // SQL Server's way to log in
   bool UserName = false;
   bool Password = true;
   bool SavePassword = true;
   bool operator==(const TConnFormGeneralRows&) const = default;
 };
-TConnFormGeneralRows ConnFormGeneralRows(TCCConnType kind, int32_t provider);
+// SQL Server's ways to log in (TCMAuthType_MSSQL), in the order of its choice list.
+enum TMssqlAuthentication : int32_t {
+  MssqlAuthSqlServer = 0,
+  MssqlAuthWindows = 1,
+  MssqlAuthAdPassword = 2,
+  MssqlAuthAdIntegrated = 3,
+  MssqlAuthAdInteractive = 4,
+  MssqlAuthAdManagedIdentity = 5,
+  MssqlAuthAdServicePrincipal = 6,
+  MssqlAuthWindowsKerberos = 7,
+};
+// The choices on the General page that show or hide other rows.
+struct TConnFormChoices {
+  bool OracleTns = false;
+  bool PgMultipleHosts = false;
+  int32_t MssqlAuthentication = MssqlAuthSqlServer;
+};
+TConnFormGeneralRows ConnFormGeneralRows(TCCConnType kind, int32_t provider, const TConnFormChoices& choices = {});
+// The core library's choice lists (TCMMiscInfo) of the General page, and those a kind reads
+// while its dialog is prepared.
+inline constexpr int32_t MiscHostTypePreference_PGSQL = 242;
+inline constexpr int32_t MiscAuthenticationType_MSSQL = 433;
+inline constexpr int32_t MiscConnectionCharacterSet_MYSQL = 49;
+inline constexpr int32_t MiscConnectionCharacterSet_MARIADB = 111;
+inline constexpr int32_t MiscDriverEncoding_PGSQL = 230;
+inline constexpr int32_t MiscCharsetID_ORA = 306;
+inline constexpr int32_t MiscCipherName_SQLITE = 410;
+QList<int32_t> ConnFormChoiceListKeys(TCCConnType kind);
+// The PostgreSQL providers whose General page asks for one host or several.
+bool ConnFormOffersPgConnType(TCCConnType kind, int32_t provider);
 
 // "Host:", or "Endpoint:" for the hosted providers that name their address so.
 QString ConnFormHostCaption(TCCConnType kind, int32_t provider);

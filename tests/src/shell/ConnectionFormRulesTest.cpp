@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -61,19 +64,54 @@ TEST(ConnectionFormRules, GeneralRowsFollowTheKind)
     {ccMYSQL, 0, rows([](auto& r) { r.Host = r.Port = r.UserName = true; })},
     {ccPGSQL, 0, rows([](auto& r) { r.Host = r.Port = r.InitialDatabase = r.UserName = true; })},
     // Several hosts replace the one host and port.
-    {ccPGSQL, 10, rows([](auto& r) { r.MemberList = r.InitialDatabase = r.UserName = true; })},
+    {ccPGSQL, 10, rows([](auto& r) { r.MemberList = r.HostTypePreference = r.InitialDatabase = r.UserName = true; })},
     {ccSQLITE, 0, rows([](auto& r) { r.SqliteFileMode = r.DatabaseFile = r.UserName = true; })},
     {ccODBC, 0, rows([](auto& r) { r.DataSource = r.UserName = true; })},
     {ccSNOWFLAKE, 0, rows([](auto& r) { r.DataSource = r.Host = r.UserName = true; })},
     {ccDAMENG, 0, rows([](auto& r) { r.DataSource = r.Host = r.Port = r.UserName = true; })},
-    {ccMSSQL, 0, rows([](auto& r) { r.Host = r.InitialDatabase = r.UserName = true; })},
-    {ccORA, 0, rows([](auto& r) { r.Host = r.Port = r.ServiceName = r.UserName = true; })},
+    {ccMSSQL, 0, rows([](auto& r) { r.Host = r.InitialDatabase = r.Authentication = r.UserName = true; })},
+    {ccORA, 0, rows([](auto& r) { r.OracleConnType = r.Host = r.Port = r.ServiceName = r.UserName = true; })},
     // OceanBase in Oracle mode is reached by host and port alone.
     {ccORA, 3, rows([](auto& r) { r.Host = r.Port = r.UserName = true; })},
     {ccREDIS, 0, rows([](auto& r) { r.Host = r.Port = r.UserName = true; })},
   };
   for (const TCase& c : cases)
     EXPECT_TRUE(ConnFormGeneralRows(c.Kind, c.Provider) == c.Rows) << "kind " << c.Kind << " provider " << c.Provider;
+}
+
+TEST(ConnectionFormRules, ChoicesOnTheGeneralPageSwapItsRows)
+{
+  struct TCase {
+    TCCConnType Kind;
+    int32_t Provider;
+    TConnFormChoices Choices;
+    bool Host, Port, ServiceName, Tns, MemberList, UserName, Password;
+  };
+  const TCase cases[] = {
+    // An Oracle net service name stands for host, port and service name.
+    {ccORA, 0, {.OracleTns = true}, false, false, false, true, false, true, true},
+    {ccORA, 3, {.OracleTns = true}, true, true, false, false, false, true, true},
+    // One host or several, where the provider offers both.
+    {ccPGSQL, 9, {}, true, true, false, false, false, true, true},
+    {ccPGSQL, 13, {.PgMultipleHosts = true}, false, false, false, false, true, true, true},
+    {ccPGSQL, 0, {.PgMultipleHosts = true}, true, true, false, false, false, true, true},
+    // SQL Server: who runs the program, a user without password, or a user with one.
+    {ccMSSQL, 0, {.MssqlAuthentication = MssqlAuthWindows}, true, false, false, false, false, false, false},
+    {ccMSSQL, 0, {.MssqlAuthentication = MssqlAuthAdIntegrated}, true, false, false, false, false, false, false},
+    {ccMSSQL, 0, {.MssqlAuthentication = MssqlAuthAdManagedIdentity}, true, false, false, false, false, true, false},
+    {ccMSSQL, 0, {.MssqlAuthentication = MssqlAuthAdServicePrincipal}, true, false, false, false, false, true, true},
+  };
+  for (const TCase& c : cases) {
+    const TConnFormGeneralRows rows = ConnFormGeneralRows(c.Kind, c.Provider, c.Choices);
+    const bool shown[] = {rows.Host,       rows.Port,     rows.ServiceName, rows.Tns,
+                          rows.MemberList, rows.UserName, rows.Password};
+    const bool expected[] = {c.Host, c.Port, c.ServiceName, c.Tns, c.MemberList, c.UserName, c.Password};
+    EXPECT_TRUE(std::equal(std::begin(shown), std::end(shown), std::begin(expected)))
+      << "kind " << c.Kind << " provider " << c.Provider;
+    EXPECT_EQ(rows.SavePassword, rows.Password) << "kind " << c.Kind;
+  }
+  EXPECT_TRUE(ConnFormGeneralRows(ccPGSQL, 12).PgConnType);
+  EXPECT_FALSE(ConnFormGeneralRows(ccPGSQL, 10).PgConnType) << "provider 10 always lists its hosts";
 }
 
 TEST(ConnectionFormRules, CaptionsAndTitlesNameTheProvider)

@@ -6,10 +6,13 @@
 #include "shell/ConnectionDialogs.h"
 #include "shell/ConnectionForm.h"
 #include "shell/ConnectionStatusStrip.h"
+#include "shell/ConnectionURIPanel.h"
 
 #include "core/DeverirOptions.h"
+#include "core/OracleClientLocator.h"
 #include "core/DeverirThreadCenter.h"
 #include "core/MessageBoxes.h"
+#include "engine/LibODBC.h"
 #include "model/CMServerObjectTypeRows.h"
 #include "model/CONotificationCenter.h"
 #include "theme/NotificationBar.h"
@@ -18,6 +21,7 @@
 
 #include "ccrecords.h"
 
+#include "EngineSavedQueries.h"
 #include "EngineSshTunnel.h"
 #include "libs/engine/SavedConnections.h"
 #include "support/FacadeContext.h"
@@ -26,10 +30,13 @@
 #include "support/Waiting.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
+#include <QHostAddress>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -41,12 +48,16 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 #include <functional>
+#include <iostream>
 #include <memory>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -764,4 +775,388 @@ TEST_F(ConnectionFormTest, KindsWithoutAClientSayTheirTestIsNotAvailable)
     EXPECT_TRUE(Save()) << c.Kind;
   }
   EXPECT_EQ(Saved().size(), std::size(cases));
+}
+
+TEST_F(ConnectionFormTest, TheServersDatabasesJoinTheCustomListAndAFailedReadSetsNothing)
+{
+  QTcpServer probe;
+  ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+  const quint16 closedPort = probe.serverPort();
+  probe.close();
+  struct TCase {
+    const char* Name;
+    TCCConnType Kind;
+    const char* Variable; // the test server's address; nil for the closed port
+    const char16_t* Expected;
+  };
+  const TCase cases[] = {
+    {"PostgreSQL", ccPGSQL, "DEVERIR_TEST_PGSQL", u"deverir_test"},
+    {"MariaDB", ccMARIADB, "DEVERIR_TEST_MYSQL", u"deverir_test"},
+    {"PostgreSQL on a closed port", ccPGSQL, nullptr, nullptr},
+    {"MariaDB on a closed port", ccMARIADB, nullptr, nullptr},
+    {"Oracle, which this build cannot read", ccORA, nullptr, nullptr},
+  };
+  for (const TCase& c : cases) {
+    const QMap<QString, QString> server = c.Variable ? TestServerValues(c.Variable) : QMap<QString, QString>();
+    if (c.Variable && server.isEmpty()) {
+      std::cout << c.Name << ": " << c.Variable << " is not set, run under scripts/with-test-servers.sh\n";
+      continue;
+    }
+    FMessages.clear();
+    OpenNew(c.Kind);
+    Edit(u"edHost"_s)->setText(server.value(u"host"_s, u"127.0.0.1"_s));
+    Edit(u"edPort"_s)->setText(server.value(u"port"_s, QString::number(closedPort)));
+    Edit(u"edUserName"_s)->setText(server.value(u"user"_s, u"nobody"_s));
+    Edit(u"edPassword"_s)->setText(server.value(u"password"_s));
+    Check(u"ckAdvDatabase"_s)->setChecked(true);
+    ASSERT_TRUE(FForm->AddCustomDatabase(u"typed_by_hand"_s));
+    Check(u"ckAdvDatabase"_s)->setChecked(false);
+
+    std::optional<bool> read;
+    const QMetaObject::Connection connection =
+      QObject::connect(FForm.get(), &TConnectionForm::DatabaseListFetched, [&](bool ok) { read = ok; });
+    Check(u"ckAdvDatabase"_s)->click();
+    EXPECT_FALSE(Check(u"ckAdvDatabase"_s)->isEnabled()) << c.Name << ": nothing is changed while the list is read";
+    EXPECT_FALSE(Child<QPushButton>(u"btOK"_s)->isEnabled()) << c.Name;
+    ASSERT_TRUE(ServeMainThreadUntil([&] { return read.has_value(); }, GenerousMs)) << c.Name;
+    QObject::disconnect(connection);
+
+    auto* list = Child<QListWidget>(u"lvCustomDatabase"_s);
+    QStringList names;
+    for (int i = 0; i < list->count(); ++i)
+      names.append(list->item(i)->text());
+    EXPECT_EQ(*read, c.Expected != nullptr) << c.Name << ": " << FMessages.join(u'\n').toStdString();
+    EXPECT_TRUE(Check(u"ckAdvDatabase"_s)->isEnabled()) << c.Name;
+    EXPECT_TRUE(Child<QPushButton>(u"btOK"_s)->isEnabled()) << c.Name;
+    if (c.Expected) {
+      EXPECT_TRUE(names.contains(QString::fromUtf16(c.Expected))) << c.Name << ": " << names.join(u',').toStdString();
+      EXPECT_TRUE(names.contains(u"typed_by_hand"_s)) << c.Name << ": a typed name stays";
+      EXPECT_EQ(names.count(u"typed_by_hand"_s), 1) << c.Name;
+      EXPECT_TRUE(Check(u"ckAdvDatabase"_s)->isChecked()) << c.Name;
+      EXPECT_TRUE(list->isEnabled()) << c.Name;
+      EXPECT_TRUE(FMessages.isEmpty()) << c.Name;
+    } else {
+      EXPECT_EQ(names, QStringList{u"typed_by_hand"_s}) << c.Name << ": a failed read adds nothing";
+      EXPECT_FALSE(Check(u"ckAdvDatabase"_s)->isChecked()) << c.Name << ": and leaves the custom list off";
+      ASSERT_EQ(FMessages.size(), 1) << c.Name;
+      EXPECT_FALSE(FMessages.first().isEmpty()) << c.Name << ": the database's message is shown";
+      if (c.Kind == ccORA)
+        EXPECT_TRUE(FMessages.first().contains(u"Oracle"_s) && FMessages.first().contains(u"not available"_s))
+          << FMessages.first().toStdString();
+    }
+  }
+}
+
+TEST_F(ConnectionFormTest, TheUriPanelShowsCopiesAndAppliesTheSettingsAndKeepsARefusedText)
+{
+  OpenNew(ccPGSQL);
+  FForm->show();
+  Edit(u"edHost"_s)->setText(u"db.example"_s);
+  Edit(u"edUserName"_s)->setText(u"ann"_s);
+  Edit(u"edPassword"_s)->setText(u"not-in-the-uri"_s);
+  FForm->btURIClick();
+  TConnectionURIPanel* panel = FForm->URIPanel();
+  ASSERT_TRUE(panel->isVisible());
+  EXPECT_FALSE(FForm->PageControl()->isEnabled()) << "the dialog waits for the panel";
+  EXPECT_FALSE(Child<QPushButton>(u"btOK"_s)->isEnabled());
+  const QString shown = panel->DeverirMemo()->toPlainText();
+  EXPECT_TRUE(shown.startsWith(u"deverir://"_s)) << shown.toStdString();
+  EXPECT_TRUE(shown.contains(u"db.example"_s));
+  EXPECT_FALSE(shown.contains(u"not-in-the-uri"_s));
+  EXPECT_FALSE(panel->DatabaseChoice()->isVisible()) << "PostgreSQL offers the program's URI alone";
+  EXPECT_FALSE(panel->ApplyButton()->isEnabled()) << "nothing was edited yet";
+
+  panel->CopyButton()->click();
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), shown);
+  EXPECT_EQ(panel->CopyButton()->text(), u"Copied"_s);
+
+  // A text that is no URI of the kind keeps the panel open and says why; nothing changes.
+  panel->DeverirMemo()->setPlainText(u"mysql://other/x"_s);
+  ASSERT_TRUE(panel->ApplyButton()->isEnabled());
+  panel->ApplyButton()->click();
+  EXPECT_TRUE(panel->isVisible());
+  EXPECT_TRUE(panel->findChild<QLabel*>(u"laRefusal"_s)->text().contains(u"PostgreSQL"_s));
+  EXPECT_EQ(Edit(u"edHost"_s)->text(), u"db.example"_s);
+
+  // An edited URI of the kind goes into the settings and the controls.
+  QString edited = shown;
+  edited.replace(u"db.example"_s, u"replica.example"_s);
+  panel->DeverirMemo()->setPlainText(edited);
+  QTest::keyClick(panel->DeverirMemo(), Qt::Key_Return);
+  EXPECT_FALSE(panel->isVisible());
+  EXPECT_TRUE(FForm->PageControl()->isEnabled());
+  EXPECT_EQ(Edit(u"edHost"_s)->text(), u"replica.example"_s);
+
+  // Cancel leaves what the controls show in the settings.
+  FForm->btURIClick();
+  QTest::keyClick(panel->DeverirMemo(), Qt::Key_Escape);
+  EXPECT_FALSE(panel->isVisible());
+  EXPECT_TRUE(Child<QPushButton>(u"btOK"_s)->isEnabled());
+
+  OpenNew(ccMONGODB);
+  FForm->show();
+  FForm->btURIClick();
+  EXPECT_TRUE(FForm->URIPanel()->DatabaseChoice()->isVisible());
+  EXPECT_EQ(FForm->URIPanel()->DatabaseChoice()->text(), u"MongoDB URI"_s);
+  FForm->URIPanel()->DatabaseChoice()->click();
+  EXPECT_FALSE(FForm->URIPanel()->ShowsDeverirURI());
+  EXPECT_EQ(FForm->URIPanel()->CopyButton()->text(), u"Copy URI"_s);
+}
+
+TEST_F(ConnectionFormTest, DISABLED_SeveralPostgreSqlHostsAreEditedSavedAndShownAgain)
+{
+  struct TCase {
+    int32_t Provider;
+    bool Chosen; // the provider asks for one host or several
+  };
+  for (const TCase c : {TCase{10, false}, TCase{13, true}}) {
+    OpenNew(ccPGSQL, c.Provider);
+    FForm->show();
+    auto* type = Child<QComboBox>(u"cbConnType_PGSQL"_s);
+    EXPECT_EQ(type->isVisible(), c.Chosen) << c.Provider;
+    if (c.Chosen) {
+      EXPECT_FALSE(FForm->MemberList()->isVisible()) << "one host at first";
+      EXPECT_TRUE(Edit(u"edHost"_s)->isVisible());
+      type->setCurrentIndex(1);
+      emit type->activated(1);
+    }
+    EXPECT_TRUE(FForm->MemberList()->isVisible()) << c.Provider;
+    EXPECT_FALSE(Edit(u"edHost"_s)->isVisible()) << c.Provider;
+    auto* preference = Child<QComboBox>(u"cbHostTypePreference_PGSQL"_s);
+    ASSERT_GT(preference->count(), 2) << "the core library's choices";
+    preference->setCurrentIndex(2);
+
+    Edit(u"edPort"_s)->setText(u"5433"_s);
+    FForm->AddMemberRow();
+    FForm->AddMemberRow();
+    QTableWidget* members = FForm->MemberList();
+    ASSERT_EQ(members->rowCount(), 2);
+    EXPECT_EQ(members->item(1, 0)->text(), u"localhost"_s);
+    EXPECT_EQ(members->item(1, 1)->text(), u"5433"_s);
+    members->item(0, 0)->setText(u"  primary.example "_s);
+    EXPECT_EQ(members->item(0, 0)->text(), u"primary.example"_s) << "a host is kept trimmed";
+    members->item(1, 0)->setText(u"standby.example"_s);
+    members->item(1, 1)->setText(u"5434"_s);
+    Edit(u"edConnectionName"_s)->setText(u"Cluster %1"_s.arg(c.Provider));
+    ASSERT_TRUE(Save());
+
+    OpenSaved(FForm->SavedServerHandle(), TConnectionDialogMode::Edit);
+    FForm->show();
+    members = FForm->MemberList();
+    ASSERT_EQ(members->rowCount(), 2) << c.Provider;
+    EXPECT_EQ(members->item(0, 0)->text(), u"primary.example"_s);
+    EXPECT_EQ(members->item(1, 1)->text(), u"5434"_s);
+    EXPECT_EQ(Child<QComboBox>(u"cbHostTypePreference_PGSQL"_s)->currentIndex(), 2);
+    EXPECT_TRUE(members->isVisible()) << c.Provider << ": a saved list shows as several hosts";
+    if (c.Chosen)
+      EXPECT_EQ(Child<QComboBox>(u"cbConnType_PGSQL"_s)->currentIndex(), 1);
+    // Removing the first host selects the one that is first now.
+    members->setCurrentCell(0, 1);
+    Child<QPushButton>(u"btRemoveServer"_s)->click();
+    ASSERT_EQ(members->rowCount(), 1);
+    EXPECT_EQ(members->currentRow(), 0);
+    EXPECT_EQ(members->currentColumn(), 1);
+  }
+}
+
+TEST_F(ConnectionFormTest, OracleAndSqlServerChoicesSwapTheirRowsAndAreSaved)
+{
+  QTemporaryDir client;
+  ASSERT_TRUE(QDir(client.path()).mkpath(u"network/admin"_s));
+  QFile names(client.filePath(u"network/admin/tnsnames.ora"_s));
+  ASSERT_TRUE(names.open(QIODevice::WriteOnly));
+  names.write("# the test databases\nSALES =\n (DESCRIPTION = (ADDRESS = (HOST = db1)(PORT = 1521))\n"
+              "  (CONNECT_DATA = (SERVICE_NAME = sales)))\nSTOCK.example.org=(DESCRIPTION=(ADDRESS=(HOST=db2)))\n");
+  names.close();
+  const QString formerClient = OracleClientPath();
+  OracleClientPath() = client.filePath(u"bin/libclntsh.so"_s);
+
+  OpenNew(ccORA);
+  FForm->show();
+  auto* tns = Child<QComboBox>(u"cbTNS"_s);
+  QStringList listed;
+  for (int i = 0; i < tns->count(); ++i)
+    listed.append(tns->itemText(i));
+  EXPECT_EQ(listed, (QStringList{u"SALES"_s, u"STOCK.example.org"_s}));
+  EXPECT_FALSE(tns->isVisible());
+  auto* type = Child<QComboBox>(u"cbConnTypeOra"_s);
+  type->setCurrentIndex(1);
+  emit type->activated(1);
+  EXPECT_TRUE(tns->isVisible());
+  EXPECT_FALSE(Edit(u"edHost"_s)->isVisible());
+  EXPECT_FALSE(Edit(u"edServiceName"_s)->isVisible());
+  tns->setCurrentIndex(1);
+  Edit(u"edConnectionName"_s)->setText(u"Stock"_s);
+  ASSERT_TRUE(Save());
+  OpenSaved(FForm->SavedServerHandle(), TConnectionDialogMode::Edit);
+  EXPECT_EQ(Child<QComboBox>(u"cbConnTypeOra"_s)->currentIndex(), 1);
+  EXPECT_EQ(Child<QComboBox>(u"cbTNS"_s)->currentText(), u"STOCK.example.org"_s);
+  OracleClientPath() = formerClient;
+
+  OpenNew(ccMSSQL);
+  FForm->show();
+  auto* authentication = Child<QComboBox>(u"cbAuthentication"_s);
+  ASSERT_EQ(authentication->count(), 7);
+  EXPECT_EQ(authentication->currentIndex(), 0);
+  EXPECT_TRUE(Edit(u"edPassword"_s)->isVisible());
+  authentication->setCurrentIndex(MssqlAuthWindows);
+  emit authentication->activated(MssqlAuthWindows);
+  EXPECT_FALSE(Edit(u"edUserName"_s)->isVisible()) << "Windows logs in as who runs the program";
+  EXPECT_FALSE(Edit(u"edPassword"_s)->isVisible());
+  Edit(u"edConnectionName"_s)->setText(u"Ledger"_s);
+  ASSERT_TRUE(Save());
+  OpenSaved(FForm->SavedServerHandle(), TConnectionDialogMode::Edit);
+  EXPECT_EQ(Child<QComboBox>(u"cbAuthentication"_s)->currentIndex(), int(MssqlAuthWindows));
+}
+
+TEST_F(ConnectionFormTest, OdbcDataSourcesAreThoseOfThisMachineSorted)
+{
+  LoadLibODBC();
+  ASSERT_EQ(LibODBCLoadState(), lsLoaded);
+  OpenNew(ccODBC);
+  auto* sources = Child<QComboBox>(u"cbODBCDataSources"_s);
+  QStringList listed;
+  for (int i = 0; i < sources->count(); ++i)
+    listed.append(sources->itemText(i));
+  QStringList expected = ODBCDataSourceNames();
+  expected.sort(Qt::CaseInsensitive);
+  EXPECT_EQ(listed, expected);
+  const QMap<QString, QString> odbc = TestServerValues("DEVERIR_TEST_ODBC");
+  QFile configured(QFile::decodeName(qgetenv("ODBCSYSINI")) + u"/odbc.ini"_s);
+  if (!odbc.isEmpty() && configured.open(QIODevice::ReadOnly) &&
+      configured.readAll().contains("[" + odbc.value(u"dsn"_s).toUtf8() + "]"))
+    EXPECT_TRUE(listed.contains(odbc.value(u"dsn"_s))) << listed.join(u',').toStdString();
+  FForm.reset();
+  UnloadLibODBC();
+}
+
+TEST_F(ConnectionFormTest, AChosenSettingsFolderHoldsTheNewConnectionsQueries)
+{
+  QTemporaryDir folder;
+  OpenNew(ccPGSQL);
+  EXPECT_TRUE(Edit(u"edSettingSavePath"_s)->isReadOnly()) << "a folder is chosen, not typed";
+  EXPECT_NE(FForm->findChild<QToolButton*>(u"btSettingSavePath"_s), nullptr);
+  Edit(u"edSettingSavePath"_s)->setText(folder.path());
+  Edit(u"edConnectionName"_s)->setText(u"Kept apart"_s);
+  ASSERT_TRUE(Save());
+  EXPECT_EQ(Engine::ConnectionDataFolder(FForm->SavedServerHandle(), false), folder.path());
+
+  // A copy never shares the folder of the connection it was copied from.
+  OpenSaved(FForm->SavedServerHandle(), TConnectionDialogMode::Duplicate);
+  EXPECT_TRUE(Edit(u"edSettingSavePath"_s)->text().isEmpty());
+  ASSERT_TRUE(Save());
+  EXPECT_NE(Engine::ConnectionDataFolder(FForm->SavedServerHandle(), true), folder.path());
+}
+
+TEST_F(ConnectionFormTest, TheHostListDatabasesAndUriPanelAreDrawnInBothThemes)
+{
+  const QString folder = QCoreApplication::applicationDirPath() + u"/../test-output/connections"_s;
+  QDir().mkpath(folder);
+  enum TShot { HostList, Databases, UriPanel, ShotCount };
+  const char16_t* names[ShotCount] = {u"hosts", u"databases", u"uri"};
+  QImage pictures[2][ShotCount];
+  QImage beforePanel[2];
+  for (const bool dark : {false, true}) {
+    DeverirOptions.DeverirTheme = dark ? themeDark : themeWindows;
+    dark ? ApplyDarkStyle(false) : ApplyLightStyle(false);
+    OpenNew(ccPGSQL, 10);
+    Edit(u"edConnectionName"_s)->setText(u"Cluster"_s);
+    Edit(u"edPort"_s)->setText(u"5432"_s);
+    FForm->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(FForm.get()));
+    FForm->AddMemberRow();
+    FForm->AddMemberRow();
+    FForm->MemberList()->setCurrentCell(0, 0);
+    pictures[dark][HostList] = FForm->grab().toImage();
+
+    FForm->ShowPage(TConnFormPage::Databases);
+    Check(u"ckAdvDatabase"_s)->setChecked(true);
+    for (const QString& name : {u"sales"_s, u"stock"_s, u"archive"_s})
+      FForm->AddCustomDatabase(name);
+    pictures[dark][Databases] = FForm->grab().toImage();
+    beforePanel[dark] = pictures[dark][Databases];
+
+    FForm->btURIClick();
+    QCoreApplication::processEvents();
+    pictures[dark][UriPanel] = FForm->grab().toImage();
+    for (int shot = 0; shot < ShotCount; ++shot)
+      pictures[dark][shot].save(
+        folder + u"/dialog-%1-%2.png"_s.arg(QString::fromUtf16(names[shot]), dark ? u"dark"_s : u"light"_s));
+
+    // The panel dims the dialog around its card and leaves the card's own colour in the middle.
+    const QImage& panel = pictures[dark][UriPanel];
+    const QPoint corner(6, 6), middle(panel.width() / 2, panel.height() / 2 - 150);
+    EXPECT_LT(panel.pixelColor(corner).lightness(), beforePanel[dark].pixelColor(corner).lightness());
+    EXPECT_NE(panel.pixelColor(middle), panel.pixelColor(corner));
+    FForm.reset();
+  }
+  DeverirOptions.DeverirTheme = themeWindows;
+  ApplyLightStyle(false);
+  for (int shot = 0; shot < ShotCount; ++shot) {
+    const QImage& light = pictures[0][shot];
+    const QImage& dark = pictures[1][shot];
+    const QPoint side(light.width() - 30, light.height() / 2);
+    EXPECT_GT(light.pixelColor(side).lightness(), dark.pixelColor(side).lightness()) << shot;
+    EXPECT_NE(light, pictures[0][(shot + 1) % ShotCount]) << shot;
+  }
+}
+
+TEST_F(ConnectionFormTest, DISABLED_CharacterSetsEncodingsAndCiphersFollowTheKind)
+{
+  struct TCase {
+    TCCConnType Kind;
+    const char16_t* Shown; // the character set row of the kind; nil for none
+    bool Listed;           // the core library lists its choices after "Auto"
+  };
+  const TCase cases[] = {
+    {ccMYSQL, u"cbClientCharacterSet", true},
+    {ccMARIADB, u"cbClientCharacterSet", true},
+    {ccPGSQL, u"cbClientDriverEncoding", true},
+    {ccORA, u"cbOracleCharsetID", false},
+    {ccMSSQL, nullptr, false},
+    {ccSQLITE, nullptr, false},
+  };
+  const QStringList rows = {u"cbClientCharacterSet"_s, u"cbClientDriverEncoding"_s, u"cbOracleCharsetID"_s};
+  for (const TCase& c : cases) {
+    OpenNew(c.Kind);
+    FForm->show();
+    FForm->ShowPage(TConnFormPage::Advanced);
+    for (const QString& row : rows)
+      EXPECT_EQ(Child<QComboBox>(row)->isVisible(), c.Shown && row == QString::fromUtf16(c.Shown))
+        << c.Kind << " " << row.toStdString();
+    EXPECT_FALSE(Child<QComboBox>(u"cbEncoding"_s)->isVisible()) << c.Kind << ": no encoding while \"Auto\"";
+    EXPECT_EQ(Child<QComboBox>(u"cbSQLiteCipherName"_s)->isVisible(), c.Kind == ccSQLITE) << c.Kind;
+    if (!c.Shown)
+      continue;
+    auto* charset = Child<QComboBox>(QString::fromUtf16(c.Shown));
+    ASSERT_GE(charset->count(), 1);
+    EXPECT_EQ(charset->itemText(0), u"Auto"_s);
+    EXPECT_EQ(charset->currentIndex(), 0) << c.Kind;
+    EXPECT_EQ(charset->count() > 1, c.Listed) << c.Kind;
+    if (!c.Listed)
+      continue;
+    charset->setCurrentIndex(charset->count() - 1);
+    const QString chosen = charset->currentText();
+    auto* encoding = Child<QComboBox>(u"cbEncoding"_s);
+    EXPECT_TRUE(encoding->isVisible()) << c.Kind;
+    ASSERT_GT(encoding->count(), 1);
+    encoding->setCurrentIndex(1);
+    const QVariant codePage = encoding->currentData();
+    Edit(u"edConnectionName"_s)->setText(u"Encoded %1"_s.arg(c.Kind));
+    ASSERT_TRUE(Save());
+    OpenSaved(FForm->SavedServerHandle(), TConnectionDialogMode::Edit);
+    EXPECT_EQ(Child<QComboBox>(QString::fromUtf16(c.Shown))->currentText(), chosen) << c.Kind;
+    EXPECT_EQ(Child<QComboBox>(u"cbEncoding"_s)->currentData(), codePage) << c.Kind;
+  }
+
+  // No cipher library is part of this build: the cipher row says so and offers nothing.
+  OpenNew(ccSQLITE);
+  FForm->show();
+  FForm->ShowPage(TConnFormPage::Advanced);
+  Check(u"ckSQLiteEncrypted"_s)->setChecked(true);
+  auto* cipher = Child<QComboBox>(u"cbSQLiteCipherName"_s);
+  EXPECT_EQ(cipher->count(), 0);
+  EXPECT_FALSE(cipher->isEnabled());
+  EXPECT_TRUE(cipher->placeholderText().contains(u"Not available"_s));
+  EXPECT_FALSE(Edit(u"edSQLiteCipherLegacyPageSize"_s)->isVisible());
 }

@@ -1,0 +1,203 @@
+#include "shell/ConnectionURIPanel.h"
+
+#include "core/Localization.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTextCursor>
+#include <QTimer>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int URIPanelCardWidth = 740;
+constexpr int URIPanelCardHeight = 460;
+
+void SetURIPanelTitleFont(QWidget* widget)
+{
+  QFont font = widget->font();
+  font.setPointSize(11);
+  widget->setFont(font);
+}
+
+QPlainTextEdit* NewURIMemo(const QString& name, const QString& hint)
+{
+  auto* memo = new QPlainTextEdit;
+  memo->setObjectName(name);
+  memo->setPlaceholderText(hint);
+  memo->setTabChangesFocus(true);
+  SetURIPanelTitleFont(memo);
+  return memo;
+}
+
+} // namespace
+
+TConnectionURIPanel::TConnectionURIPanel(QWidget* owner) : TOverlayPanel(owner)
+{
+  setObjectName(u"URIPanel"_s);
+  SetAlpha(128);
+  SetColor(QApplication::palette().color(QPalette::Shadow));
+  plMain = new QWidget(this);
+  plMain->setObjectName(u"plMain"_s);
+  plMain->setAutoFillBackground(true);
+  plMain->setBackgroundRole(QPalette::Base);
+
+  laTitle = new QLabel(Translate(u"URI"_s));
+  SetURIPanelTitleFont(laTitle);
+  laURITitle = new QLabel(Translate(u"Deverir URI"_s) + u":"_s);
+  SetURIPanelTitleFont(laURITitle);
+  rbDeverirURI = new QRadioButton(Translate(u"Deverir URI"_s));
+  rbDeverirURI->setObjectName(u"rbDeverirURI"_s);
+  rbDeverirURI->setChecked(true);
+  rbDatabaseURI = new QRadioButton;
+  rbDatabaseURI->setObjectName(u"rbDatabaseURI"_s);
+  meDeverirURI = NewURIMemo(u"meDeverirURI"_s, u"deverir://..."_s);
+  meDatabaseURI = NewURIMemo(u"meDatabaseURI"_s, {});
+  laRefusal = new QLabel;
+  laRefusal->setObjectName(u"laRefusal"_s);
+  laRefusal->setWordWrap(true);
+  laRefusal->setForegroundRole(QPalette::BrightText);
+  btCopyToClipboard = new QPushButton;
+  btCopyToClipboard->setObjectName(u"btCopyToClipboard"_s);
+  btApply = new QPushButton(Translate(u"Apply"_s));
+  btApply->setObjectName(u"btApply"_s);
+  btApply->setDefault(true);
+  btCancel = new QPushButton(Translate(u"Cancel"_s));
+  btCancel->setObjectName(u"btCancel"_s);
+  meDeverirURI->installEventFilter(this);
+  meDatabaseURI->installEventFilter(this);
+  tiCopy = new QTimer(this);
+  tiCopy->setSingleShot(true);
+  tiCopy->setInterval(CopiedCaptionMs);
+
+  auto* layout = new QVBoxLayout(plMain);
+  layout->setContentsMargins(16, 16, 16, 16);
+  layout->addWidget(laTitle, 0, Qt::AlignHCenter);
+  layout->addSpacing(16);
+  auto* caption = new QHBoxLayout;
+  caption->addWidget(laURITitle);
+  caption->addWidget(rbDeverirURI);
+  caption->addWidget(rbDatabaseURI);
+  caption->addStretch();
+  layout->addLayout(caption);
+  layout->addWidget(meDeverirURI, 1);
+  layout->addWidget(meDatabaseURI, 1);
+  layout->addWidget(laRefusal);
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(btCopyToClipboard);
+  buttons->addStretch();
+  buttons->addWidget(btApply);
+  buttons->addWidget(btCancel);
+  layout->addLayout(buttons);
+
+  connect(rbDeverirURI, &QRadioButton::clicked, this, [this] { ShowForm(true); });
+  connect(rbDatabaseURI, &QRadioButton::clicked, this, [this] { ShowForm(false); });
+  connect(meDeverirURI, &QPlainTextEdit::textChanged, this, &TConnectionURIPanel::UpdateApply);
+  connect(meDatabaseURI, &QPlainTextEdit::textChanged, this, &TConnectionURIPanel::UpdateApply);
+  connect(btCopyToClipboard, &QPushButton::clicked, this, &TConnectionURIPanel::CopyShownText);
+  connect(tiCopy, &QTimer::timeout, this, &TConnectionURIPanel::RestoreCopyCaption);
+  connect(btApply, &QPushButton::clicked, this, &TConnectionURIPanel::ApplyClicked);
+  connect(btCancel, &QPushButton::clicked, this, &TConnectionURIPanel::CancelClicked);
+  hide();
+}
+
+void TConnectionURIPanel::ShowURIs(const QString& deverirUri, const QString& databaseUri, bool withDatabaseUri,
+                                   const QString& databaseCaption)
+{
+  laURITitle->setVisible(!withDatabaseUri);
+  rbDeverirURI->setVisible(withDatabaseUri);
+  rbDatabaseURI->setVisible(withDatabaseUri);
+  rbDatabaseURI->setText(databaseCaption);
+  for (auto [memo, text] : {std::pair{meDeverirURI, deverirUri}, std::pair{meDatabaseURI, databaseUri}}) {
+    memo->setPlainText(text);
+    memo->moveCursor(QTextCursor::End);
+  }
+  laRefusal->clear();
+  laRefusal->hide();
+  rbDeverirURI->setChecked(true);
+  ShowForm(true);
+  // Nothing was edited yet: the texts are what the settings already say.
+  btApply->setEnabled(false);
+  if (QWidget* parent = parentWidget())
+    setGeometry(parent->rect());
+  LayoutCard();
+  show();
+  raise();
+  Invalidate();
+  meDeverirURI->setFocus();
+}
+
+bool TConnectionURIPanel::ShowsDeverirURI() const { return !meDatabaseURI->isVisibleTo(this); }
+
+QString TConnectionURIPanel::ShownText() const
+{
+  return (ShowsDeverirURI() ? meDeverirURI : meDatabaseURI)->toPlainText().trimmed();
+}
+
+void TConnectionURIPanel::ShowRefusal(const QString& reason)
+{
+  laRefusal->setText(reason);
+  laRefusal->show();
+}
+
+void TConnectionURIPanel::ShowForm(bool deverir)
+{
+  meDeverirURI->setVisible(deverir);
+  meDatabaseURI->setVisible(!deverir);
+  (deverir ? meDeverirURI : meDatabaseURI)->setFocus();
+  if (!tiCopy->isActive())
+    RestoreCopyCaption();
+  UpdateApply();
+}
+
+void TConnectionURIPanel::UpdateApply() { btApply->setEnabled(!ShownText().isEmpty()); }
+
+void TConnectionURIPanel::CopyShownText()
+{
+  QApplication::clipboard()->setText(ShownText());
+  tiCopy->start();
+  btCopyToClipboard->setText(Translate(u"Copied"_s));
+}
+
+void TConnectionURIPanel::RestoreCopyCaption()
+{
+  btCopyToClipboard->setText(ShowsDeverirURI() ? Translate(u"Copy Deverir URI"_s) : Translate(u"Copy URI"_s));
+}
+
+void TConnectionURIPanel::LayoutCard()
+{
+  const int cardWidth = qMin(URIPanelCardWidth, width()), cardHeight = qMin(URIPanelCardHeight, height());
+  plMain->setGeometry((width() - cardWidth) / 2, (height() - cardHeight) / 2, cardWidth, cardHeight);
+}
+
+void TConnectionURIPanel::resizeEvent(QResizeEvent* event)
+{
+  TOverlayPanel::resizeEvent(event);
+  LayoutCard();
+}
+
+// In a memo Enter applies (a URI is one line) and Escape cancels.
+bool TConnectionURIPanel::eventFilter(QObject* watched, QEvent* event)
+{
+  if (event->type() == QEvent::KeyPress && (watched == meDeverirURI || watched == meDatabaseURI)) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Escape) {
+      emit CancelClicked();
+      return true;
+    }
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      if (btApply->isEnabled())
+        emit ApplyClicked();
+      return true;
+    }
+  }
+  return TOverlayPanel::eventFilter(watched, event);
+}
