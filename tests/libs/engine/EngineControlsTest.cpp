@@ -534,7 +534,8 @@ TEST_F(EngineDashboardControls, TheListOfNotesFollowsPagesAddedDuplicatedAndRemo
   UpdateDVPage(FPage, [](TDVPage& page) { page.Note = u"Front"_s; });
   const TTextList before = [&] {
     TTextList made;
-    for (const TDeverirHandle page : DVDashboardState(FDVDashboard)->Pages)
+    const std::optional<TDVDashboardState> state = DVDashboardState(FDVDashboard);
+    for (const TDeverirHandle page : state->Pages)
       made.push_back(DVPageState(page)->Note);
     return made;
   }();
