@@ -65,6 +65,13 @@ void TDataEditFormView::SetDataset(TCCDataset* dataset)
   Build();
 }
 
+void TDataEditFormView::Rebuild()
+{
+  const int row = FRow;
+  Build();
+  ShowRecord(row);
+}
+
 void TDataEditFormView::Build()
 {
   FLabels.clear();
@@ -100,6 +107,7 @@ void TDataEditFormView::Build()
       editor->setObjectName(QStringLiteral("formEditor%1").arg(column));
       editor->installEventFilter(this);
       layout->addRow(label, editor);
+      layout->setRowVisible(column, !ColumnShown || ColumnShown(column));
       FLabels.append(label);
       FEditors.append(editor);
     }

@@ -33,6 +33,10 @@ public:
   int Record() const { return FRow; }
   // The pick list of a column, for its drop-down.
   std::function<QStringList(int column)> PickListOf;
+  // Whether a column has a row in the form (the columns the grid shows); all when unset.
+  std::function<bool(int column)> ColumnShown;
+  // Builds the rows again, for columns shown or hidden, and shows the record.
+  void Rebuild();
 
   QLabel* Label(int column) const;
   QWidget* Editor(int column) const;

@@ -2,6 +2,7 @@
 #include "dataeditor/DataEditFrame.h"
 
 #include "core/DeverirOptions.h"
+#include "dataeditor/DataEditColumnList.h"
 #include "dataeditor/DataEditFormView.h"
 #include "dataeditor/FetchingOverlay.h"
 #include "dataset/CCDataset.h"
@@ -25,6 +26,7 @@
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -54,7 +56,13 @@ TDataEditFrame::TDataEditFrame(QWidget* parent) : QWidget(parent)
   FGrid->SetEnableZoom(true);
   FGrid->SetRowHighlight(true);
   FGrid->SetHeaderBoldTitle(true);
-  gridLayout->addWidget(FGrid);
+  auto* gridSplitter = new QSplitter(Qt::Horizontal, gridPanel);
+  gridSplitter->setObjectName(QStringLiteral("SplitterColumns"));
+  gridSplitter->addWidget(FGrid);
+  SetupColumnList();
+  gridSplitter->addWidget(FColumnList);
+  gridSplitter->setStretchFactor(0, 1);
+  gridLayout->addWidget(gridSplitter);
   FViews->addWidget(gridPanel);
   layout->addWidget(FViews, 1);
   SetupFormView();
@@ -72,6 +80,8 @@ TDataEditFrame::TDataEditFrame(QWidget* parent) : QWidget(parent)
   connect(FGrid, &TDeverirGrid::CUDisableUI, this, &TDataEditFrame::DisableControls);
   connect(FGrid, &TDeverirGrid::CUEnableUI, this, &TDataEditFrame::EnableControls);
   FNavigator->SetDataLink(this);
+  FGrid->installEventFilter(this);
+  FNavigationGrid->installEventFilter(this);
   FUpdateSelectedCellsTimer.setSingleShot(true);
   FUpdateSelectedCellsTimer.setInterval(100);
   connect(&FUpdateSelectedCellsTimer, &QTimer::timeout, this, &TDataEditFrame::FlushPendingCellEdit);
@@ -97,7 +107,26 @@ void TDataEditFrame::SetupFormView()
 {
   FFormPage = new QSplitter(Qt::Horizontal, FViews);
   FFormPage->setObjectName(QStringLiteral("PanelFormView"));
-  FNavigationGrid = new TDeverirGrid(FFormPage);
+  auto* navigationPanel = new QWidget(FFormPage);
+  navigationPanel->setObjectName(QStringLiteral("PanelFormViewGrid"));
+  auto* navigationLayout = new QVBoxLayout(navigationPanel);
+  navigationLayout->setContentsMargins(0, 0, 0, 0);
+  navigationLayout->setSpacing(0);
+  auto* navigationTop = new QWidget(navigationPanel);
+  navigationTop->setObjectName(QStringLiteral("PanelFormViewGridTop"));
+  auto* topLayout = new QHBoxLayout(navigationTop);
+  topLayout->setContentsMargins(4, 2, 4, 2);
+  FNavigationColumnsButton = new QToolButton(navigationTop);
+  FNavigationColumnsButton->setObjectName(QStringLiteral("btNavigationColumns"));
+  FNavigationColumnsButton->setText(QStringLiteral("Choose Columns"));
+  FNavigationColumnsButton->setToolTip(QStringLiteral("Choose Columns"));
+  FNavigationColumnsButton->setAutoRaise(true);
+  connect(FNavigationColumnsButton, &QToolButton::clicked, this, &TDataEditFrame::NavigationColumnsButtonClick);
+  topLayout->addWidget(FNavigationColumnsButton);
+  topLayout->addStretch(1);
+  navigationLayout->addWidget(navigationTop);
+  FNavigationGrid = new TDeverirGrid(navigationPanel);
+  navigationLayout->addWidget(FNavigationGrid, 1);
   FNavigationGrid->setObjectName(QStringLiteral("NavigationGrid"));
   FNavigationGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
   FNavigationGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -105,7 +134,8 @@ void TDataEditFrame::SetupFormView()
   FNavigationGrid->SetEnableZoom(true);
   FFormView = new TDataEditFormView(FFormPage);
   FFormView->PickListOf = [this](int column) { return FGrid->ColumnPickList(column); };
-  static_cast<QSplitter*>(FFormPage)->addWidget(FNavigationGrid);
+  FFormView->ColumnShown = [this](int column) { return !FGrid->isColumnHidden(column); };
+  static_cast<QSplitter*>(FFormPage)->addWidget(navigationPanel);
   static_cast<QSplitter*>(FFormPage)->addWidget(FFormView);
   static_cast<QSplitter*>(FFormPage)->setSizes({ScaleValue(this, 240), ScaleValue(this, 400)});
   FViews->addWidget(FFormPage);
@@ -147,6 +177,7 @@ void TDataEditFrame::SetIsFormView(bool formView)
   if (FViewMode == vmForm && !FFormView->PostFocusedEditor())
     return;
   FGrid->PostEditor();
+  SaveCurrentColProps();
   FViewMode = formView ? vmForm : vmGrid;
   FGrid->clearSelection();
   if (formView) {
@@ -155,15 +186,22 @@ void TDataEditFrame::SetIsFormView(bool formView)
     bool navigation = true;
     if (reg.OpenKeyReadOnly(ProductKey))
       navigation = reg.ReadDword(QStringLiteral("TableViewNavigationGrid")).value_or(1) != 0;
-    FNavigationGrid->setVisible(navigation);
+    FNavigationGrid->parentWidget()->setVisible(navigation);
     FViews->setCurrentWidget(FFormPage);
+    // The form has a row for each column the grid shows.
+    FFormView->Rebuild();
     FFormView->ShowRecord(CurrentRow());
+    if (FColPropsFormView.IsEmpty() && FDataset) {
+      SaveColProps(FNavigationGrid, &FColPropsFormView);
+      SetupNavigationColumnsDefault();
+    }
   } else {
     FViews->setCurrentIndex(0);
   }
   FNavigator->SetIsFormView(formView);
   FFormViewButton->setChecked(formView);
   FGridViewButton->setChecked(!formView);
+  RestoreCurrentColProps();
   // The zoom goes with the view, without showing the zoom bar.
   for (TDeverirGrid* grid : {FGrid, FNavigationGrid}) {
     const QSignalBlocker blocker(grid);
@@ -202,6 +240,9 @@ void TDataEditFrame::GoToRecord(int record)
 
 void TDataEditFrame::SetCCDataset(std::unique_ptr<TCCDataset> dataset)
 {
+  // The layouts carry the user's columns over to the new rows.
+  SaveColProps(FGrid, ObtainCurrentColProps());
+  SaveColProps(FNavigationGrid, &FColPropsFormView);
   RemovePosterObservers();
   FFormView->SetDataset(nullptr);
   FNavigationGrid->SetDataset(nullptr);
@@ -230,6 +271,9 @@ void TDataEditFrame::SetCCDataset(std::unique_ptr<TCCDataset> dataset)
     connect(FGrid->GridModel(), &QAbstractItemModel::rowsInserted, FNavigator, &TKDBNavigator::EnableBtnsAll);
     connect(FGrid->GridModel(), &QAbstractItemModel::rowsRemoved, FNavigator, &TKDBNavigator::EnableBtnsAll);
     connect(FGrid->GridModel(), &QAbstractItemModel::modelReset, FNavigator, &TKDBNavigator::EnableBtnsAll);
+    RestoreColProps(FGrid, ObtainCurrentColProps(), true, true);
+    RestoreColProps(FNavigationGrid, &FColPropsFormView, true, false);
+    SetClColumns();
     if (FGrid->GridModel()->rowCount() > 0)
       FGrid->setCurrentIndex(FGrid->GridModel()->index(0, 0));
   }

@@ -12,6 +12,7 @@
 // handlers (any thread), which only queue steps that first check the host form's identity.
 #pragma once
 
+#include "dataeditor/ColumnLayout.h"
 #include "dataeditor/DataEditRules.h"
 #include "dataeditor/KDBNavigator.h"
 #include "engine/CCConnType.h"
@@ -32,6 +33,9 @@ class QLineEdit;
 class QStackedWidget;
 class QToolButton;
 class TCCDataset;
+class TCMBase;
+class TColumnsPopupEditForm;
+class TDataEditColumnList;
 class TDataEditFormView;
 class TDeverirGrid;
 class TFetchingOverlay;
@@ -110,8 +114,69 @@ public:
   // Goes to the record (1-based) in the grid or the form.
   void GoToRecord(int record);
 
+  // The object whose rows the frame shows (a table, a view, ...); tables keep hidden columns
+  // hidden across fetches and hide the row identifier of SQLite.
+  void SetCMBase(TCMBase* object) { FCMBase = object; }
+  TCMBase* CMBase() const { return FCMBase; }
+
+  // Column layouts: of the grid, and of the form view's navigation grid. They are saved before
+  // the rows are replaced and brought back onto the new columns, so that widths, hidden columns
+  // and the order survive every fetch; a column never seen before gets the default width.
+  TColProps* ObtainCurrentColProps() { return &FColProps; }
+  TColProps& ColPropsFormView() { return FColPropsFormView; }
+  void SaveColProps(TDeverirGrid* grid, TColProps* colProps);
+  void RestoreColProps(TDeverirGrid* grid, TColProps* colProps, bool restoreWidth, bool restoreIndex);
+  void SaveCurrentColProps();
+  void RestoreCurrentColProps();
+  // Every grid column gets the default width: its content's, at most the default maximum.
+  void SetDefaultColWidth();
+  int DefaultMaxColWidth() const;
+
+  // The column list beside the grid: one ticked item per shown column, with a filter. Hidden
+  // until a host shows it.
+  bool ShowColumnsChecklist() const;
+  void SetShowColumnsChecklist(bool show);
+  TDataEditColumnList* ColumnList() const { return FColumnList; }
+  // Lists the grid's columns anew (the SQLite row identifier of a table left out).
+  void SetClColumns();
+  // Shows or hides a grid column by its name (as it is written) or by its index; the layout
+  // remembers it, the list's tick follows and OnColumnsCheckedChange tells the host.
+  void ShowHideColumn(const QString& columnName, bool show);
+  void ShowField(int column);
+  void HideField(int column);
+  // Shows (hides) the columns of the highlighted items, or of all items.
+  void SelectAllColumnList(bool highlightedOnly);
+  void UnselectAllColumnList(bool highlightedOnly);
+  // Whether no column of the layout is hidden (the SQLite row identifier aside).
+  bool IsColumnsAllChecked() const;
+  void NotifyColumnsCheckedChange();
+  std::function<void(bool allChecked)> OnColumnsCheckedChange;
+  // Makes a column of the grid current and scrolls it into view; an index or name that no
+  // column has changes nothing.
+  void GoToColumn(int column) { GoToColumn(FGrid, column); }
+  void GoToColumn(const QString& columnName) { GoToColumn(FGrid, columnName); }
+  void GoToColumn(TDeverirGrid* grid, int column);
+  void GoToColumn(TDeverirGrid* grid, const QString& columnName);
+
+  // The columns of the form view's navigation grid, chosen in the popup of the "Choose Columns"
+  // button above it. By default only the first column of the layout shows; the shown columns
+  // share the grid's width.
+  QToolButton* NavigationColumnsButton() const { return FNavigationColumnsButton; }
+  // The chooser while it is open; nil once it has closed.
+  TColumnsPopupEditForm* NavigationColumnsPopup() const;
+  void NavigationColumnsButtonClick();
+  void ShowHideFormViewGridColumn(const QString& columnName, bool show);
+  void ShowHideAllFormViewGridColumn(bool show);
+  void SetupNavigationColumnsDefault();
+  void NavigationColumnsSizeToFill();
+  void ApplyFormViewColumnVisibility(const QString& name, bool show)
+  {
+    ApplyGridColumnVisibility(FNavigationGrid, &FColPropsFormView, name, show);
+  }
+
   // Column widths in the settings store under the host's key ("\Columns\" and the column's
-  // name below it), at zoom 100 %; a column without a saved width keeps its own.
+  // name below it), at zoom 100 %; restoring shows every column (the SQLite row identifier of a
+  // table apart) and keeps the order.
   void SaveColumns(const QString& regKey);
   void RestoreColumns(const QString& regKey);
 
@@ -138,6 +203,19 @@ public:
   void SaveDataset(bool closeAfterFinish, bool needAsk);
   // The number of records with cached changes.
   int PendingRecordCount() const;
+  // Values given to the cells of the grid's selection (whole rows: every shown column; whole
+  // columns: every record; a cell range; or the current cell), left pending until applied. A cell
+  // that cannot take the value (read-only, not a text for the empty text, refused by the
+  // database's rules) is passed over. The grid view and the form view only.
+  void SetEmptyString();
+  void SetNull();
+  void SetGUID() { SetGUID(true, false); }
+  void SetGUID(bool withHyphen, bool isUpperCase);
+  // Empties the cells of the selection: a text becomes empty, any other value NULL.
+  void DeleteData();
+  // The Delete key on a cell range: the range's cells emptied as DeleteData does.
+  void DeleteCells();
+
   // Deletes the selected records, the rows of a cell range or the current record; several
   // records, or one while changes apply at once, are confirmed first.
   void DeleteRecords();
@@ -200,6 +278,7 @@ private:
   void SetupZoom();
   void SetupSearchBar();
   void SetupFormView();
+  void SetupColumnList();
   void SyncRecord(int row);
   QToolButton* MakeBarButton(QWidget* parent, const QString& image, const QString& hint);
   void PageClick(TKNavigateBtn move);
@@ -207,14 +286,34 @@ private:
   void LimitClicked();
   void PlaceGridZoomPanel();
   void RemovePosterObservers();
+  QList<QModelIndex> SelectedCells() const;
+  QList<QModelIndex> FormViewCell() const;
+  void WalkSelectedCells(const std::function<void(int column, int row)>& write);
+  bool GridKeyPressed(QKeyEvent* event);
   void ArmCellEditRelay();
 
+  bool IsHiddenRowIdColumn(const QString& name) const;
+  bool IsRowIdColumn(const QString& name) const;
+  void ApplyColumnVisibility(const QString& name, bool show);
+  void ApplyGridColumnVisibility(TDeverirGrid* grid, TColProps* colProps, const QString& name, bool show);
+  int ColumnNamed(TDeverirGrid* grid, const QString& name) const;
+  void NavigationColumnsShownOrHidden();
+  void CheckColumnList(bool highlightedOnly, bool check);
+  void ColumnsShownOrHidden();
+  int DefaultColWidth(TDeverirGrid* grid, int column) const;
+
   uint32_t FParentFormID = 0;
+  TCMBase* FCMBase = nullptr;
+  TColProps FColProps;
+  TColProps FColPropsFormView;
   std::unique_ptr<TCCDataset> FDataset;
   TDeverirGrid* FGrid = nullptr;
+  TDataEditColumnList* FColumnList = nullptr;
   QStackedWidget* FViews = nullptr;
   QWidget* FFormPage = nullptr;
   TDeverirGrid* FNavigationGrid = nullptr;
+  QToolButton* FNavigationColumnsButton = nullptr;
+  QPointer<TColumnsPopupEditForm> FNavigationColumnsPopup;
   TDataEditFormView* FFormView = nullptr;
   QToolButton* FGridViewButton = nullptr;
   QToolButton* FFormViewButton = nullptr;

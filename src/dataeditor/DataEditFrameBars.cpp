@@ -239,6 +239,10 @@ void TDataEditFrame::LimitClicked()
 
 bool TDataEditFrame::eventFilter(QObject* watched, QEvent* event)
 {
+  // The keys of both grids act on the main grid.
+  if ((watched == FGrid || watched == FNavigationGrid) && event->type() == QEvent::KeyPress &&
+      GridKeyPressed(static_cast<QKeyEvent*>(event)))
+    return true;
   const bool box = (FNoOfRows && watched == FNoOfRows) || (FNoOfPages && watched == FNoOfPages);
   if (box) {
     auto* edit = static_cast<QLineEdit*>(watched);
@@ -272,7 +276,7 @@ bool TDataEditFrame::eventFilter(QObject* watched, QEvent* event)
 
 void TDataEditFrame::SetupZoom()
 {
-  FZoomPanel = new QWidget(FGrid->parentWidget());
+  FZoomPanel = new QWidget(FViews->widget(0));
   FZoomPanel->setObjectName(QStringLiteral("PanelGridZoom"));
   FZoomPanel->setAutoFillBackground(true);
   FZoomPanel->setFixedSize(ScaleValue(this, 200), ScaleValue(this, 54));

@@ -1,12 +1,16 @@
-// The frame's column widths in the settings store.
+// The frame's column layouts and the column widths in the settings store.
 #include "dataeditor/DataEditFrame.h"
 
 #include "dataset/CCDataset.h"
 #include "grid/DeverirGrid.h"
+#include "model/CMDbObjects.h"
 #include "platform/DeverirRegistry.h"
+#include "theme/ThemePalette.h"
 
 #include <QHeaderView>
+#include <QScopeGuard>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -15,7 +19,112 @@ QString ColumnsGroupKey(const QString& regKey) { return regKey + QStringLiteral(
 
 double FrameScale(const QWidget* widget) { return widget->logicalDpiX() / 96.0; }
 
+// The widest a column gets by default, before the screen's scale: the content of most columns
+// fits, and one long text does not push the others out of sight.
+constexpr int DefaultMaxColumnWidth = 150;
+
 } // namespace
+
+int TDataEditFrame::DefaultMaxColWidth() const { return ScaleValue(this, DefaultMaxColumnWidth); }
+
+int TDataEditFrame::DefaultColWidth(TDeverirGrid* grid, int column) const
+{
+  const int content = grid->CalcColWidth(column);
+  return content > 0 ? std::min(content, DefaultMaxColWidth()) : DefaultMaxColWidth();
+}
+
+bool TDataEditFrame::IsHiddenRowIdColumn(const QString& name) const
+{
+  const TCCConnType kind = CCConnType();
+  return (kind == ccORA || kind == ccSQLITE) && name.toUpper() == QStringLiteral("ROWID") &&
+         dynamic_cast<const TCMTable*>(FCMBase) != nullptr;
+}
+
+void TDataEditFrame::SaveColProps(TDeverirGrid* grid, TColProps* colProps)
+{
+  if (!FDataset || !colProps || !grid->model())
+    return;
+  const QHeaderView* header = grid->horizontalHeader();
+  const int columns = std::min<int>(grid->model()->columnCount(), int(FDataset->FieldInfos().size()));
+  for (int column = 0; column < columns; ++column) {
+    const QString name = FDataset->FieldInfos().at(column).FieldName;
+    if (name.isEmpty())
+      continue;
+    TColProp* prop = colProps->Find(name);
+    if (!prop)
+      prop = &colProps->Add(name, TColProp{0, DefaultMaxColWidth(), true, -1});
+    prop->ColIndex = header->visualIndex(column);
+    // A hidden column keeps the width it had when it last showed.
+    const bool visible = !grid->isColumnHidden(column);
+    if (visible)
+      prop->Width = grid->columnWidth(column);
+    prop->Visible = visible;
+  }
+}
+
+void TDataEditFrame::RestoreColProps(TDeverirGrid* grid, TColProps* colProps, bool restoreWidth, bool restoreIndex)
+{
+  if (!FDataset || !colProps || !grid->model())
+    return;
+  for (int i = 0; i < colProps->Count(); ++i)
+    colProps->At(i).Prop.Field = -1;
+  const bool isTable = dynamic_cast<const TCMTable*>(FCMBase) != nullptr;
+  const int columns = std::min<int>(grid->model()->columnCount(), int(FDataset->FieldInfos().size()));
+  for (int column = 0; column < columns; ++column) {
+    const QString name = FDataset->FieldInfos().at(column).FieldName;
+    if (TColProp* prop = colProps->Find(name)) {
+      if (restoreWidth)
+        grid->setColumnWidth(column, prop->Width);
+      // Queries keep whatever their columns show.
+      if (isTable)
+        grid->setColumnHidden(column, !prop->Visible);
+      prop->Field = column;
+    } else {
+      if (restoreWidth)
+        grid->setColumnWidth(column, DefaultColWidth(grid, column));
+      grid->setColumnHidden(column, IsHiddenRowIdColumn(name));
+    }
+  }
+  if (!restoreIndex)
+    return;
+  colProps->SetSorted(false);
+  const auto sortByName = qScopeGuard([colProps] { colProps->SetSorted(true); });
+  QHeaderView* header = grid->horizontalHeader();
+  QList<TColProps::TColumnLook> looks;
+  for (int position = 0; position < columns; ++position) {
+    const int column = header->logicalIndex(position);
+    looks.append(
+      {FDataset->FieldInfos().at(column).FieldName, !grid->isColumnHidden(column), grid->columnWidth(column), column});
+  }
+  colProps->ReconcileWith(looks);
+  for (const TColProps::TEntry& entry : colProps->Entries())
+    if (entry.Prop.ColIndex >= 0 && entry.Prop.ColIndex < columns && entry.Prop.Field >= 0)
+      header->moveSection(header->visualIndex(entry.Prop.Field), entry.Prop.ColIndex);
+}
+
+void TDataEditFrame::SaveCurrentColProps()
+{
+  if (FViewMode == vmGrid)
+    SaveColProps(FGrid, ObtainCurrentColProps());
+  else if (FViewMode == vmForm)
+    SaveColProps(FNavigationGrid, &FColPropsFormView);
+}
+
+void TDataEditFrame::RestoreCurrentColProps()
+{
+  if (FViewMode == vmGrid)
+    RestoreColProps(FGrid, ObtainCurrentColProps(), true, true);
+  else if (FViewMode == vmForm)
+    RestoreColProps(FNavigationGrid, &FColPropsFormView, true, false);
+}
+
+void TDataEditFrame::SetDefaultColWidth()
+{
+  if (!FGrid->model())
+    return;
+  for (int column = 0; column < FGrid->model()->columnCount(); ++column)
+    FGrid->setColumnWidth(column, DefaultColWidth(FGrid, column));
+}
 
 void TDataEditFrame::SaveColumns(const QString& regKey)
 {
@@ -24,13 +133,19 @@ void TDataEditFrame::SaveColumns(const QString& regKey)
   const double zoom = FGrid->ZoomRatio() > 0 ? FGrid->ZoomRatio() : 1.0;
   TDeverirRegistryUpdate update(TRegRoot::CurrentUser);
   for (int column = 0; column < FDataset->FieldCount(); ++column) {
-    if (FGrid->isColumnHidden(column))
-      continue;
-    TDeverirRegistry reg;
     const QString name = FDataset->FieldInfos().at(column).FieldName;
+    // A hidden column keeps the width its layout remembers.
+    int shown = FGrid->columnWidth(column);
+    if (FGrid->isColumnHidden(column)) {
+      const TColProp* prop = FColProps.Find(name);
+      if (!prop)
+        continue;
+      shown = prop->Width;
+    }
+    TDeverirRegistry reg;
     if (!reg.OpenKey(ColumnsGroupKey(regKey) + u'\\' + ColumnSettingsKey(name), true))
       continue;
-    const int width = int(std::floor(FGrid->columnWidth(column) / zoom));
+    const int width = int(std::floor(shown / zoom));
     reg.WriteDword(QStringLiteral("Width"), uint32_t(width));
     reg.WriteDword(QStringLiteral("WidthMilliPt"), uint32_t(ColumnWidthToMilliPt(width, FrameScale(this))));
   }
@@ -40,16 +155,25 @@ void TDataEditFrame::RestoreColumns(const QString& regKey)
 {
   if (!FDataset)
     return;
+  TDeverirRegistry group;
+  if (!group.OpenKeyReadOnly(ColumnsGroupKey(regKey)))
+    return;
+  const QStringList keys = group.GetKeyNames();
+  group.CloseKey();
   const double zoom = FGrid->ZoomRatio() > 0 ? FGrid->ZoomRatio() : 1.0;
-  for (int column = 0; column < FDataset->FieldCount(); ++column) {
+  FColProps.Clear();
+  for (const QString& key : keys) {
     TDeverirRegistry reg;
-    const QString name = FDataset->FieldInfos().at(column).FieldName;
-    if (!reg.OpenKeyReadOnly(ColumnsGroupKey(regKey) + u'\\' + ColumnSettingsKey(name)))
+    if (!reg.OpenKeyReadOnly(ColumnsGroupKey(regKey) + u'\\' + key))
       continue;
+    const QString name = ColumnNameOfSettingsKey(key);
     int width = int(reg.ReadDword(QStringLiteral("Width")).value_or(0));
     if (const std::optional<uint32_t> milliPt = reg.ReadDword(QStringLiteral("WidthMilliPt")))
       width = MilliPtToColumnWidth(int(*milliPt), FrameScale(this));
-    if (width > 0)
-      FGrid->setColumnWidth(column, int(std::ceil(width * zoom)));
+    if (width <= 0)
+      width = DefaultMaxColWidth();
+    FColProps.Add(name, TColProp{-1, int(std::ceil(width * zoom)), !IsHiddenRowIdColumn(name), -1});
   }
+  RestoreColProps(FGrid, &FColProps, true, false);
+  SaveColProps(FGrid, &FColProps);
 }

@@ -1,5 +1,6 @@
 // Saving the cached changes of the frame's dataset: the question before leaving them, the save
-// on a worker through the host, the poster notifications, and deleting records.
+// on a worker through the host, the poster notifications, deleting records, and the values given
+// to the selected cells.
 #include "dataeditor/DataEditFrame.h"
 
 #include "core/DeverirOptions.h"
@@ -11,10 +12,14 @@
 #include "grid/DeverirGrid.h"
 #include "model/CONotificationCenter.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
+#include <QKeyEvent>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QSet>
+#include <QUuid>
 
 #include <algorithm>
 #include <functional>
@@ -209,4 +214,180 @@ void TDataEditFrame::DeleteRecords()
   // The deletions stay pending until the user applies them, unless changes apply at once.
   if (applyAtOnce)
     FGrid->CUDeleteRecordsInDataset(false);
+}
+
+QList<QModelIndex> TDataEditFrame::SelectedCells() const
+{
+  QList<QModelIndex> cells;
+  const QItemSelectionModel* selection = FGrid->selectionModel();
+  const QAbstractItemModel* model = FGrid->model();
+  if (!selection || !model)
+    return cells;
+  const QHeaderView* header = FGrid->horizontalHeader();
+  QList<int> shown;
+  for (int position = 0; position < header->count(); ++position)
+    if (!header->isSectionHidden(header->logicalIndex(position)))
+      shown.append(header->logicalIndex(position));
+  const QModelIndexList rows = selection->selectedRows();
+  const QModelIndexList columns = selection->selectedColumns();
+  if (!rows.isEmpty()) {
+    for (const QModelIndex& row : rows)
+      for (const int column : shown)
+        cells.append(model->index(row.row(), column));
+  } else if (!columns.isEmpty()) {
+    for (int row = 0; row < model->rowCount(); ++row)
+      for (const QModelIndex& column : columns)
+        if (!FGrid->isColumnHidden(column.column()))
+          cells.append(model->index(row, column.column()));
+  } else if (selection->hasSelection()) {
+    QModelIndexList range = selection->selectedIndexes();
+    std::sort(range.begin(), range.end(), [header](const QModelIndex& first, const QModelIndex& second) {
+      return std::pair(first.row(), header->visualIndex(first.column())) <
+             std::pair(second.row(), header->visualIndex(second.column()));
+    });
+    for (const QModelIndex& cell : range)
+      if (!FGrid->isColumnHidden(cell.column()))
+        cells.append(cell);
+  } else if (FGrid->currentIndex().isValid()) {
+    cells.append(FGrid->currentIndex());
+  }
+  return cells;
+}
+
+QList<QModelIndex> TDataEditFrame::FormViewCell() const
+{
+  // The value of the form's editor that has the focus, else of the grid's current column.
+  int column = FGrid->currentIndex().column();
+  for (int i = 0; FFormView->Editor(i); ++i)
+    if (QWidget* editor = FFormView->Editor(i); editor == focusWidget() || editor->isAncestorOf(focusWidget()))
+      column = i;
+  if (column < 0 || FFormView->Record() < 0)
+    return {};
+  return {FGrid->model()->index(FFormView->Record(), column)};
+}
+
+void TDataEditFrame::WalkSelectedCells(const std::function<void(int column, int row)>& write)
+{
+  if (!FDataset || FDataset->ReadOnly() || FViewMode == vmTree || FViewMode == vmJson)
+    return;
+  // The value typed into the form's editor goes in first, so that it is not written over.
+  if (FViewMode == vmForm && !FFormView->PostFocusedEditor())
+    return;
+  if (!FGrid->PostEditor())
+    return;
+  const QList<QModelIndex> cells = FViewMode == vmForm ? FormViewCell() : SelectedCells();
+  const QPersistentModelIndex current = FGrid->currentIndex();
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  FDataset->SetDisablePostAll(true);
+  for (const QModelIndex& cell : cells)
+    if (cell.isValid() && FDataset->CellIsEditable(cell.column(), cell.row()))
+      write(cell.column(), cell.row());
+  FDataset->SetDisablePostAll(false);
+  QApplication::restoreOverrideCursor();
+  if (current.isValid() && FGrid->currentIndex() != current)
+    FGrid->setCurrentIndex(current);
+  FGrid->viewport()->update();
+  if (FViewMode == vmForm)
+    FFormView->ShowRecord(FFormView->Record());
+  FNavigator->EnableBtnsAll();
+  FGrid->setFocus();
+}
+
+namespace {
+
+bool HoldsText(const TFieldInfo& info)
+{
+  return info.Kind == TFieldKind::WideString || info.Kind == TFieldKind::Memo || info.Kind == TFieldKind::Blob;
+}
+
+} // namespace
+
+void TDataEditFrame::SetEmptyString()
+{
+  WalkSelectedCells([this](int column, int row) {
+    if (HoldsText(FDataset->FieldInfos().at(column)))
+      FDataset->SetCellText(column, row, QString());
+  });
+}
+
+void TDataEditFrame::SetNull()
+{
+  // A column that takes no NULL is refused by the dataset and left as it was.
+  WalkSelectedCells([this](int column, int row) { FDataset->SetCellNull(column, row); });
+}
+
+void TDataEditFrame::SetGUID(bool withHyphen, bool isUpperCase)
+{
+  WalkSelectedCells([this, withHyphen, isUpperCase](int column, int row) {
+    const TFieldInfo& info = FDataset->FieldInfos().at(column);
+    if (info.Kind != TFieldKind::WideString && info.Kind != TFieldKind::Memo)
+      return;
+    QString guid = QUuid::createUuid().toString(withHyphen ? QUuid::WithoutBraces : QUuid::Id128);
+    FDataset->SetCellText(column, row, isUpperCase ? guid.toUpper() : guid);
+  });
+}
+
+void TDataEditFrame::DeleteData()
+{
+  if (FViewMode == vmForm)
+    return;
+  WalkSelectedCells([this](int column, int row) {
+    if (HoldsText(FDataset->FieldInfos().at(column)))
+      FDataset->SetCellText(column, row, QString());
+    else
+      FDataset->SetCellNull(column, row);
+  });
+}
+
+void TDataEditFrame::DeleteCells()
+{
+  if (!FDataset || !FDataset->Active() || FViewMode != vmGrid)
+    return;
+  const QItemSelectionModel* selection = FGrid->selectionModel();
+  if (!selection || !selection->hasSelection() || !selection->selectedRows().isEmpty() ||
+      !selection->selectedColumns().isEmpty())
+    return;
+  DeleteData();
+}
+
+bool TDataEditFrame::GridKeyPressed(QKeyEvent* event)
+{
+  if (!FDataset)
+    return false;
+  const Qt::KeyboardModifiers modifiers = event->modifiers();
+  const bool ctrl = modifiers & Qt::ControlModifier;
+  const bool alt = modifiers & Qt::AltModifier;
+  const QItemSelectionModel* selection = FGrid->selectionModel();
+  switch (event->key()) {
+  case Qt::Key_Insert:
+    if (ctrl || FDataset->ReadOnly() || FDataset->PostAllThreadActive())
+      return false;
+    FGrid->clearSelection();
+    if (const int64_t row = FDataset->AppendRow(); row >= 0)
+      MoveToRow(int(row));
+    return true;
+  case Qt::Key_Delete: {
+    const bool rows = selection && selection->selectedRows().size() > 0;
+    const bool range = selection && selection->hasSelection() && selection->selectedIndexes().size() > 1;
+    if (rows || ctrl)
+      DeleteRecords();
+    else if (range)
+      DeleteCells();
+    else if (!FGrid->IsEditing())
+      DeleteData();
+    else
+      return false;
+    return true;
+  }
+  case Qt::Key_A:
+    if (!ctrl || alt)
+      return false;
+    if (auto* line = qobject_cast<QLineEdit*>(FGrid->CellEditor()); line && FGrid->IsEditing())
+      line->selectAll();
+    else
+      FGrid->selectAll();
+    return true;
+  default:
+    return false;
+  }
 }

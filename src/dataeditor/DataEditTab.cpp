@@ -97,6 +97,7 @@ QString TDataEditTab::ColumnsKey() const
 void TDataEditTab::OpenObjectData(TDeverirHandle handle, const QString& title)
 {
   SetContextObject(handle ? ObtainCMBase(handle, true) : nullptr);
+  FFrame->SetCMBase(ContextObject());
   FTitle = title;
   FTitleCap = title;
   RefreshCaption();

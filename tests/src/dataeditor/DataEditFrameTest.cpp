@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QScopeGuard>
 #include <QTest>
@@ -166,6 +167,93 @@ TEST_F(DataEditFrameTest, SeveralRecordsAreDeletedOnlyOnceConfirmedAndNeverPoste
   Grid()->setCurrentIndex(Grid()->model()->index(10, 1));
   FFrame->Navigator()->BtnClick(nbDelete);
   EXPECT_EQ(Data()->RecordStatus(10), drsDelete);
+}
+
+TEST_F(DataEditFrameTest, ValuesGoIntoEveryShownCellOfTheSelectionAndStayPending)
+{
+  SetOption(DeverirOptions.AutoApplyChanges, false);
+  const auto selectRange = [&](int top, int left, int bottom, int right) {
+    Grid()->selectionModel()->select(
+      QItemSelection(Grid()->model()->index(top, left), Grid()->model()->index(bottom, right)),
+      QItemSelectionModel::ClearAndSelect);
+  };
+  const auto cell = [&](int column, int row) {
+    return Data()->CellIsNull(column, row) ? u"<null>"_s : Data()->StringData(column, row);
+  };
+  struct TCase {
+    const char* Name;
+    std::function<void()> Select;
+    std::function<void()> Operation;
+    QList<std::pair<int, int>> Changed; // (column, row)
+    QString Value;
+  };
+  const TCase cases[] = {
+    {"NULL over a range",
+     [&] { selectRange(1, 1, 2, 2); },
+     [&] { FFrame->SetNull(); },
+     {{1, 1}, {2, 1}, {1, 2}, {2, 2}},
+     u"<null>"_s},
+    // Only the text column of the whole rows takes the empty text.
+    {"empty text over rows", [&] { SelectRows(6, 7); }, [&] { FFrame->SetEmptyString(); }, {{1, 6}, {1, 7}}, QString()},
+    // A hidden column is passed over.
+    {"hidden column",
+     [&] {
+       Grid()->setColumnHidden(1, true);
+       SelectRows(11, 11);
+     },
+     [&] {
+       FFrame->SetEmptyString();
+       Grid()->setColumnHidden(1, false);
+     },
+     {},
+     QString()},
+    // The Delete key on a range empties its texts.
+    {"Delete key on a range",
+     [&] { selectRange(12, 1, 13, 1); },
+     [&] { QTest::keyClick(Grid(), Qt::Key_Delete); },
+     {{1, 12}, {1, 13}},
+     QString()},
+  };
+  for (const TCase& c : cases) {
+    Grid()->clearSelection();
+    c.Select();
+    c.Operation();
+    for (int row = 0; row < 20; ++row)
+      for (int column = 0; column < 3; ++column) {
+        const bool changed = c.Changed.contains(std::pair(column, row));
+        EXPECT_EQ(Data()->CellIsChanged(column, row), changed) << c.Name << " " << column << "," << row;
+        if (changed && c.Value != u"?"_s)
+          EXPECT_EQ(cell(column, row), c.Value) << c.Name << " " << column << "," << row;
+      }
+    Data()->CancelAll();
+  }
+
+  // New identifiers on the current cell, in the form asked for.
+  Grid()->clearSelection();
+  Grid()->setCurrentIndex(Grid()->model()->index(3, 1));
+  FFrame->SetGUID();
+  EXPECT_TRUE(QRegularExpression(u"^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$"_s)
+                .match(Data()->StringData(1, 3))
+                .hasMatch())
+    << Data()->StringData(1, 3).toStdString();
+  FFrame->SetGUID(false, true);
+  EXPECT_TRUE(QRegularExpression(u"^[0-9A-F]{32}$"_s).match(Data()->StringData(1, 3)).hasMatch());
+  EXPECT_FALSE(Data()->CellIsChanged(2, 3));
+  // Nothing reached the table.
+  EXPECT_EQ(Stored(4), u"item 4"_s);
+  Data()->CancelAll();
+
+  // Insert appends a record; Ctrl+Insert does not; Ctrl+Delete deletes the current record.
+  Grid()->setFocus();
+  QTest::keyClick(Grid(), Qt::Key_Insert, Qt::ControlModifier);
+  EXPECT_EQ(Grid()->model()->rowCount(), 40);
+  QTest::keyClick(Grid(), Qt::Key_Insert);
+  EXPECT_EQ(Grid()->model()->rowCount(), 41);
+  EXPECT_EQ(Grid()->currentIndex().row(), 40);
+  Data()->CancelAll();
+  Grid()->setCurrentIndex(Grid()->model()->index(8, 1));
+  QTest::keyClick(Grid(), Qt::Key_Delete, Qt::ControlModifier);
+  EXPECT_EQ(Data()->RecordStatus(8), drsDelete);
 }
 
 TEST_F(DataEditFrameTest, LeavingCachedChangesAsksToApplyOrDiscardThem)

@@ -1,6 +1,8 @@
-// The data tab over a table of a saved SQLite connection, opened directly: its title, edits typed
-// into cells and applied with the navigator (checked by a direct query), a statement failing in
-// the middle of three, and paging (first, next, last, a typed page, rows per page).
+// The data tab over a table of a saved connection, opened directly: its title, edits typed into
+// cells and applied with the navigator (checked by a direct query) and a statement failing in the
+// middle of three, on SQLite and on the PostgreSQL and MariaDB servers of
+// scripts/with-test-servers.sh (skipped without them); paging (first, next, last, a typed page,
+// rows per page) and column widths.
 #include "core/DeverirOptions.h"
 #include "core/DeverirThreadCenter.h"
 #include "dataeditor/DataEditFrame.h"
@@ -13,6 +15,7 @@
 #include "EngineDbObjects.h"
 #include "model/CONotificationCenter.h"
 #include "support/FacadeContext.h"
+#include "support/TestServers.h"
 #include "support/Waiting.h"
 
 #include "cc_engine.h"
@@ -21,8 +24,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -32,6 +33,18 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+Engine::TConnectionKind TestKindOf(Engine::TServerKind kind)
+{
+  switch (kind) {
+  case Engine::TServerKind::PostgreSql:
+    return Engine::TConnectionKind::PostgreSql;
+  case Engine::TServerKind::MariaDb:
+    return Engine::TConnectionKind::MySql;
+  default:
+    return Engine::TConnectionKind::Sqlite;
+  }
+}
 
 class DataEditTabTest : public testing::Test {
 protected:
@@ -45,23 +58,77 @@ protected:
     FSavedAutoApply = std::exchange(DeverirOptions.AutoApplyChanges, false);
     FSavedLimit = std::exchange(DeverirOptions.LimitRecord, true);
     ASSERT_TRUE(FFolder.isValid());
-    FPath = FFolder.filePath(u"sales.sqlite"_s);
-    Run("CREATE TABLE orders (id INTEGER PRIMARY KEY, customer TEXT NOT NULL, qty INTEGER CHECK (qty >= 0), "
-        "note TEXT DEFAULT 'none')");
+  }
+
+  // The connection of the kind, with a schema (a database on MariaDB) of the test's own that the
+  // direct connection works in; false, the test skipped, when the kind's server is not there.
+  bool Connect(Engine::TServerKind kind, const QString& schema = u"data_tab"_s)
+  {
+    FKind = kind;
+    FSchema = schema;
+    FSettings = {};
+    if (kind == Engine::TServerKind::Sqlite) {
+      FSettings.Kind = Engine::TConnectionKind::Sqlite;
+      FSettings.Database = FFolder.filePath(u"sales.sqlite"_s);
+      FSchema = u"main"_s;
+    } else if (!TestServerSettings(TestKindOf(kind), FSettings)) {
+      return false;
+    }
+    if (kind == Engine::TServerKind::PostgreSql) {
+      Run(u"DROP SCHEMA IF EXISTS %1 CASCADE"_s.arg(FSchema));
+      Run(u"CREATE SCHEMA %1"_s.arg(FSchema));
+      Run(u"SET search_path TO %1"_s.arg(FSchema));
+    } else if (kind == Engine::TServerKind::MariaDb) {
+      Run(u"DROP DATABASE IF EXISTS %1"_s.arg(FSchema));
+      Run(u"CREATE DATABASE %1 CHARACTER SET utf8mb4"_s.arg(FSchema));
+      Run(u"USE %1"_s.arg(FSchema));
+    }
+    return true;
+  }
+
+  // The orders table with 25 rows.
+  void MakeOrders()
+  {
+    Run(u"CREATE TABLE orders (id INTEGER PRIMARY KEY, customer TEXT NOT NULL, qty INTEGER CHECK (qty >= 0), "
+        "note TEXT DEFAULT 'none')"_s);
     for (int i = 1; i <= 25; ++i)
-      Run(u"INSERT INTO orders (id, customer, qty) VALUES (%1, 'customer %1', %1)"_s.arg(i).toUtf8().constData());
-    SavedConnections::TSettings settings;
-    settings.Database = FPath;
-    const TDeverirHandle server = FConnections.Add(Engine::TServerKind::Sqlite, u"Sales"_s, settings);
-    ASSERT_TRUE(Engine::FetchServerChildren(FConnections.Context(), server));
-    const Engine::TObjectList databases = ListOf(server, Engine::ServerChildrenPropertyOf(server));
-    ASSERT_EQ(databases.size(), 1u);
-    FDatabase = databases.front();
-    ASSERT_TRUE(Engine::FetchTables(FConnections.Context(), FDatabase, 1));
-    for (const TDeverirHandle table : ListOf(FDatabase, Engine::SqliteProp::SchemaTables))
-      if (NameOf(table) == u"orders"_s)
-        FTable = table;
-    ASSERT_NE(FTable, 0u);
+      Run(u"INSERT INTO orders (id, customer, qty) VALUES (%1, 'customer %1', %1)"_s.arg(i));
+  }
+
+  // The saved connection, and the table or view of the schema under that name.
+  void FindObject(const QString& name)
+  {
+    SavedConnections::TSettings settings{FSettings.Host, uint32_t(FSettings.Port), FSettings.User, FSettings.Password,
+                                         FSettings.Database};
+    if (!FServer)
+      FServer = FConnections.Add(FKind, u"Sales"_s, settings);
+    const TDeverirHandle context = FConnections.Context();
+    ASSERT_TRUE(Engine::FetchServerChildren(context, FServer));
+    const Engine::TObjectList children = ListOf(FServer, Engine::ServerChildrenPropertyOf(FServer));
+    int32_t tables = Engine::SqliteProp::SchemaTables;
+    int32_t views = Engine::SqliteProp::SchemaViews;
+    if (FKind == Engine::TServerKind::Sqlite) {
+      ASSERT_EQ(children.size(), 1u);
+      FDatabase = children.front();
+    } else if (FKind == Engine::TServerKind::PostgreSql) {
+      const TDeverirHandle catalog = ObjectNamed(children, FSettings.Database);
+      ASSERT_NE(catalog, 0u);
+      ASSERT_TRUE(Engine::FetchCatalogChildren(context, catalog));
+      FDatabase = ObjectNamed(ListOf(catalog, Engine::PgProp::CatalogSchemas), FSchema);
+      tables = Engine::PgProp::SchemaTables;
+      views = Engine::PgProp::SchemaViews;
+    } else {
+      FDatabase = ObjectNamed(children, FSchema);
+      tables = Engine::MariaDbNumbers.SchemaTables;
+      views = Engine::MariaDbNumbers.SchemaViews;
+    }
+    ASSERT_NE(FDatabase, 0u);
+    ASSERT_TRUE(Engine::FetchTables(context, FDatabase, 1));
+    FTable = ObjectNamed(ListOf(FDatabase, tables), name);
+    if (!FTable)
+      FTable = ObjectNamed(ListOf(FDatabase, views), name);
+    ASSERT_NE(FTable, 0u) << name.toStdString();
+    FTableName = name;
   }
 
   void TearDown() override
@@ -74,30 +141,24 @@ protected:
     FThreads.reset();
     DeverirOptions.AutoApplyChanges = FSavedAutoApply;
     DeverirOptions.LimitRecord = FSavedLimit;
-    QSqlDatabase::removeDatabase(u"data-tab-direct"_s);
+    if (QSqlDatabase::contains(DirectConnection)) {
+      if (FKind == Engine::TServerKind::PostgreSql)
+        Run(u"DROP SCHEMA IF EXISTS %1 CASCADE"_s.arg(FSchema));
+      else if (FKind == Engine::TServerKind::MariaDb)
+        Run(u"DROP DATABASE IF EXISTS %1"_s.arg(FSchema));
+      QSqlDatabase::removeDatabase(DirectConnection);
+    }
   }
 
-  QStringList Run(const char* sql)
-  {
-    if (!QSqlDatabase::contains(u"data-tab-direct"_s)) {
-      QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"data-tab-direct"_s);
-      db.setDatabaseName(FPath);
-      EXPECT_TRUE(db.open());
-    }
-    QSqlQuery query(QSqlDatabase::database(u"data-tab-direct"_s));
-    EXPECT_TRUE(query.exec(QString::fromUtf8(sql))) << query.lastError().text().toStdString();
-    QStringList rows;
-    while (query.next())
-      rows.append(query.value(0).isNull() ? u"<null>"_s : query.value(0).toString());
-    return rows;
-  }
+  // The rows of a statement on the test's own connection, each row's values joined by "|".
+  QStringList Run(const QString& sql) { return DirectRows(DirectConnection, FSettings, sql); }
 
   void OpenTab()
   {
     FTab = std::make_unique<TDataEditTab>();
     FTab->resize(800, 500);
     FTab->show();
-    FTab->OpenObjectData(FTable, DataTabTitle(u"orders"_s, u"main"_s, u"Sales"_s, u"Table"_s));
+    FTab->OpenObjectData(FTable, DataTabTitle(FTableName, FSchema, u"Sales"_s, u"Table"_s));
     WaitFetched();
   }
 
@@ -134,12 +195,17 @@ protected:
     ASSERT_TRUE(ProcessEventsUntil([&] { return ended; }, GenerousMs));
   }
 
+  static inline const QString DirectConnection = u"data-tab-direct"_s;
   TFacadeContext FFacade;
   SavedConnections FConnections;
   std::unique_ptr<TDeverirThreadCenter> FThreads;
   std::unique_ptr<TCONotificationCenter> FCenter;
   QTemporaryDir FFolder;
-  QString FPath;
+  Engine::TServerKind FKind = Engine::TServerKind::Sqlite;
+  Engine::TConnectionSettings FSettings;
+  QString FSchema;
+  QString FTableName;
+  TDeverirHandle FServer = 0;
   TDeverirHandle FDatabase = 0;
   TDeverirHandle FTable = 0;
   bool FSavedAutoApply = true;
@@ -147,24 +213,38 @@ protected:
   std::unique_ptr<TDataEditTab> FTab;
 };
 
-TEST_F(DataEditTabTest, EditsTypedIntoTheTabReachTheTableWhenApplied)
+// The edit cases on each kind of connection.
+class DataEditTabKindsTest : public DataEditTabTest, public testing::WithParamInterface<Engine::TServerKind> {
+protected:
+  void SetUp() override
+  {
+    DataEditTabTest::SetUp();
+    if (!Connect(GetParam()))
+      GTEST_SKIP() << "no server of this kind: set " << TestServerVariable(TestKindOf(GetParam()));
+    MakeOrders();
+    FindObject(u"orders"_s);
+  }
+};
+
+TEST_P(DataEditTabKindsTest, EditsTypedIntoTheTabReachTheTableWhenApplied)
 {
   OpenTab();
-  EXPECT_EQ(FTab->windowTitle(), u"orders @main (Sales) - Table"_s);
+  const QString title = DataTabTitle(u"orders"_s, FSchema, u"Sales"_s, u"Table"_s);
+  EXPECT_EQ(FTab->windowTitle(), title);
   ASSERT_EQ(Grid()->model()->rowCount(), 25);
   struct TCase {
     const char* Name;
     int Row;
     int Column;
     QString Typed;
-    const char* Check;
+    QString Check;
     QString Stored;
   };
   const TCase cases[] = {
-    {"update", 0, 1, u"Ada"_s, "SELECT customer FROM orders WHERE id = 1", u"Ada"_s},
-    {"quotes and SQL", 1, 1, u"O'Brien\"; DROP TABLE orders; --"_s, "SELECT customer FROM orders WHERE id = 2",
+    {"update", 0, 1, u"Ada"_s, u"SELECT customer FROM orders WHERE id = 1"_s, u"Ada"_s},
+    {"quotes and SQL", 1, 1, u"O'Brien\"; DROP TABLE orders; --"_s, u"SELECT customer FROM orders WHERE id = 2"_s,
      u"O'Brien\"; DROP TABLE orders; --"_s},
-    {"non-ASCII", 2, 1, u"Zoë Ünal 東京"_s, "SELECT customer FROM orders WHERE id = 3", u"Zoë Ünal 東京"_s},
+    {"non-ASCII", 2, 1, u"Zoë Ünal 東京"_s, u"SELECT customer FROM orders WHERE id = 3"_s, u"Zoë Ünal 東京"_s},
   };
   for (const TCase& c : cases)
     TypeIntoCell(c.Row, c.Column, c.Typed);
@@ -172,10 +252,11 @@ TEST_F(DataEditTabTest, EditsTypedIntoTheTabReachTheTableWhenApplied)
   ASSERT_EQ(Data()->SetCellNull(2, 3), QString());
   EXPECT_TRUE(FTab->windowTitle().startsWith(u"* "_s));
   Apply();
+  EXPECT_EQ(FTab->StatusLine()->property("isError").toBool(), false) << FTab->StatusLine()->text().toStdString();
   for (const TCase& c : cases)
     EXPECT_EQ(Run(c.Check), QStringList{c.Stored}) << c.Name;
-  EXPECT_EQ(Run("SELECT qty FROM orders WHERE id = 4"), QStringList{u"<null>"_s});
-  EXPECT_EQ(FTab->windowTitle(), u"orders @main (Sales) - Table"_s);
+  EXPECT_EQ(Run(u"SELECT COUNT(*) FROM orders WHERE id = 4 AND qty IS NULL"_s), QStringList{u"1"_s});
+  EXPECT_EQ(FTab->windowTitle(), title);
 
   // A new row takes the table's defaults for what is left untouched.
   Frame()->Navigator()->BtnClick(nbAppend);
@@ -184,37 +265,64 @@ TEST_F(DataEditTabTest, EditsTypedIntoTheTabReachTheTableWhenApplied)
   TypeIntoCell(added, 0, u"100"_s);
   TypeIntoCell(added, 1, u"new customer"_s);
   Apply();
-  EXPECT_EQ(Run("SELECT customer || '/' || note FROM orders WHERE id = 100"), QStringList{u"new customer/none"_s});
+  EXPECT_EQ(Run(u"SELECT customer, note FROM orders WHERE id = 100"_s), QStringList{u"new customer|none"_s});
 
   // A deletion.
   Grid()->setCurrentIndex(Grid()->model()->index(4, 1));
   Frame()->Navigator()->BtnClick(nbDelete);
   Apply();
-  EXPECT_EQ(Run("SELECT COUNT(*) FROM orders WHERE id = 5"), QStringList{u"0"_s});
+  EXPECT_EQ(Run(u"SELECT COUNT(*) FROM orders WHERE id = 5"_s), QStringList{u"0"_s});
 }
 
-TEST_F(DataEditTabTest, AStatementFailingInTheMiddleLeavesTheTableAndTheEditsAsTheyWere)
+TEST_P(DataEditTabKindsTest, AStatementFailingInTheMiddleLeavesTheTableAndTheEditsAsTheyWere)
 {
   OpenTab();
   TypeIntoCell(0, 1, u"first"_s);
   TypeIntoCell(5, 2, u"-1"_s);
   TypeIntoCell(9, 1, u"third"_s);
   Apply();
-  EXPECT_EQ(Run("SELECT customer FROM orders WHERE id = 1"), QStringList{u"customer 1"_s});
-  EXPECT_EQ(Run("SELECT customer FROM orders WHERE id = 10"), QStringList{u"customer 10"_s});
+  EXPECT_EQ(Run(u"SELECT customer FROM orders WHERE id IN (1, 6, 10) ORDER BY id"_s),
+            (QStringList{u"customer 1"_s, u"customer 6"_s, u"customer 10"_s}));
   EXPECT_TRUE(Data()->CachedUpdateContentChanged());
   EXPECT_EQ(Grid()->currentIndex().row(), 5);
-  EXPECT_TRUE(FTab->StatusLine()->text().contains(u"CHECK"_s, Qt::CaseInsensitive))
+  // The database's own words: each kind names the broken constraint.
+  EXPECT_TRUE(FTab->StatusLine()->text().contains(u"constraint"_s, Qt::CaseInsensitive))
     << FTab->StatusLine()->text().toStdString();
   // Mended, Apply succeeds.
   TypeIntoCell(5, 2, u"7"_s);
   Apply();
-  EXPECT_EQ(Run("SELECT customer || qty FROM orders WHERE id IN (1, 6, 10) ORDER BY id"),
-            (QStringList{u"first1"_s, u"customer 67"_s, u"third10"_s}));
+  EXPECT_EQ(Run(u"SELECT customer, qty FROM orders WHERE id IN (1, 6, 10) ORDER BY id"_s),
+            (QStringList{u"first|1"_s, u"customer 6|7"_s, u"third|10"_s}));
   EXPECT_FALSE(Data()->CachedUpdateContentChanged());
 }
 
-TEST_F(DataEditTabTest, PagesMoveThroughTheTable)
+INSTANTIATE_TEST_SUITE_P(Kinds, DataEditTabKindsTest,
+                         testing::Values(Engine::TServerKind::Sqlite, Engine::TServerKind::PostgreSql,
+                                         Engine::TServerKind::MariaDb),
+                         [](const testing::TestParamInfo<Engine::TServerKind>& info) {
+                           switch (info.param) {
+                           case Engine::TServerKind::PostgreSql:
+                             return "PostgreSql";
+                           case Engine::TServerKind::MariaDb:
+                             return "MariaDb";
+                           default:
+                             return "Sqlite";
+                           }
+                         });
+
+// The SQLite orders table.
+class DataEditTabSqliteTest : public DataEditTabTest {
+protected:
+  void SetUp() override
+  {
+    DataEditTabTest::SetUp();
+    ASSERT_TRUE(Connect(Engine::TServerKind::Sqlite));
+    MakeOrders();
+    FindObject(u"orders"_s);
+  }
+};
+
+TEST_F(DataEditTabSqliteTest, PagesMoveThroughTheTable)
 {
   OpenTab();
   const auto firstId = [&] { return Grid()->model()->index(0, 0).data().toString(); };
@@ -260,16 +368,12 @@ TEST_F(DataEditTabTest, PagesMoveThroughTheTable)
   EXPECT_EQ(Grid()->model()->rowCount(), 5);
 }
 
-TEST_F(DataEditTabTest, ColumnWidthsAreKeptAcrossReopeningWhateverTheColumnsAreCalled)
+TEST_F(DataEditTabSqliteTest, ColumnWidthsAreKeptAcrossReopeningWhateverTheColumnsAreCalled)
 {
-  Run("CREATE TABLE odd (id INTEGER PRIMARY KEY, \"a\\b\" TEXT, \"c/d\" TEXT, \"50%\" TEXT)");
-  Run("INSERT INTO odd VALUES (1, 'x', 'y', 'z')");
-  ASSERT_TRUE(Engine::FetchTables(FConnections.Context(), FDatabase, 1));
-  TDeverirHandle odd = 0;
-  for (const TDeverirHandle table : ListOf(FDatabase, Engine::SqliteProp::SchemaTables))
-    if (NameOf(table) == u"odd"_s)
-      odd = table;
-  ASSERT_NE(odd, 0u);
+  Run(u"CREATE TABLE odd (id INTEGER PRIMARY KEY, \"a\\b\" TEXT, \"c/d\" TEXT, \"50%\" TEXT)"_s);
+  Run(u"INSERT INTO odd VALUES (1, 'x', 'y', 'z')"_s);
+  FindObject(u"odd"_s);
+  const TDeverirHandle odd = FTable;
   const QString title = DataTabTitle(u"odd"_s, u"main"_s, u"Sales"_s, u"Table"_s);
   const int widths[] = {61, 123, 77, 140};
   FTab = std::make_unique<TDataEditTab>();

@@ -1,0 +1,281 @@
+// The frame's columns: the layout carried over to a new fetch, the column list (ticks, filter,
+// keys and menu), showing and hiding by name and index, the navigation grid's chooser, and the
+// widths in the settings store at a zoom.
+#include "dataeditor/ColumnsPopupEditForm.h"
+#include "dataeditor/DataEditColumnList.h"
+#include "dataeditor/DataEditFormView.h"
+#include "platform/DeverirRegistry.h"
+#include "src/dataeditor/DataEditFixture.h"
+
+#include "forms/VTFilterFrame.h"
+#include "theme/ThemePalette.h"
+
+#include <QAbstractItemModelTester>
+#include <QAction>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QScopeGuard>
+#include <QStandardItemModel>
+#include <QStyle>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class DataEditFrameColumnsTest : public DataEditFixture {
+protected:
+  // The same rows fetched anew: a second dataset over the table view, shown in place of the first.
+  void FetchAgain()
+  {
+    const TDeverirHandle handle = Engine::AddItem(std::make_shared<Engine::TTableViewDatasetItem>(FView, ccSQLITE));
+    FHandles.push_back(handle);
+    auto dataset = std::make_unique<TCCDataset>(*CCDeverir);
+    dataset->SetCCHandle(handle);
+    dataset->SetCMHolder(FFacade.Handle());
+    dataset->Open();
+    FFrame->SetCCDataset(std::move(dataset));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return Grid()->GridModel()->IsIdle(); }, GenerousMs));
+  }
+
+  void TearDown() override
+  {
+    FFrame.reset();
+    for (const TDeverirHandle handle : FHandles)
+      Engine::TakeItem(handle);
+    DataEditFixture::TearDown();
+  }
+
+  QStringList Listed() const { return FFrame->ColumnList()->Names(); }
+
+  std::vector<TDeverirHandle> FHandles;
+};
+
+TEST_F(DataEditFrameColumnsTest, WidthsAndOrderOutliveANewFetchAndNewColumnsGetTheDefaultWidth)
+{
+  const int maxWidth = FFrame->DefaultMaxColWidth();
+  // Columns never seen before: their content's width, at most the default maximum.
+  for (int column = 0; column < 3; ++column) {
+    EXPECT_GT(Grid()->columnWidth(column), 0) << column;
+    EXPECT_LE(Grid()->columnWidth(column), maxWidth) << column;
+  }
+  Grid()->setColumnWidth(1, 211);
+  Grid()->horizontalHeader()->moveSection(2, 0); // amount, id, name
+  FFrame->HideField(0);
+  FetchAgain();
+  EXPECT_EQ(Grid()->columnWidth(1), 211);
+  const QHeaderView* header = Grid()->horizontalHeader();
+  EXPECT_EQ(header->visualIndex(2), 0);
+  EXPECT_EQ(header->visualIndex(0), 1);
+  EXPECT_EQ(header->visualIndex(1), 2);
+  // Rows that are not a table's keep their columns shown.
+  EXPECT_FALSE(Grid()->isColumnHidden(0));
+
+  // Hidden, fetched, shown again: as wide as it went.
+  Grid()->setColumnWidth(2, 97);
+  FFrame->HideField(2);
+  FetchAgain();
+  FFrame->ShowField(2);
+  EXPECT_EQ(Grid()->columnWidth(2), 97);
+}
+
+TEST_F(DataEditFrameColumnsTest, TheColumnListTicksShowsHidesAndFilters)
+{
+  FFrame->SetShowColumnsChecklist(true);
+  TDataEditColumnList* list = FFrame->ColumnList();
+  QAbstractItemModelTester tester(list->List()->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+  std::vector<bool> told;
+  FFrame->OnColumnsCheckedChange = [&told](bool all) { told.push_back(all); };
+  EXPECT_EQ(Listed(), (QStringList{u"id"_s, u"name"_s, u"amount"_s}));
+
+  // Unticking an item hides its column; ticking it shows it again.
+  list->List()->item(1)->setCheckState(Qt::Unchecked);
+  EXPECT_TRUE(Grid()->isColumnHidden(1));
+  list->List()->item(1)->setCheckState(Qt::Checked);
+  EXPECT_FALSE(Grid()->isColumnHidden(1));
+  EXPECT_EQ(told, (std::vector<bool>{false, true}));
+
+  // By name, as written; an unknown name changes nothing; an index past the last does nothing.
+  FFrame->ShowHideColumn(u"amount"_s, false);
+  FFrame->ShowHideColumn(u"AMOUNT"_s, true);
+  FFrame->HideField(3);
+  EXPECT_TRUE(Grid()->isColumnHidden(2));
+  EXPECT_FALSE(FFrame->IsColumnsAllChecked());
+  FFrame->SelectAllColumnList(false);
+  EXPECT_FALSE(Grid()->isColumnHidden(2));
+  EXPECT_TRUE(FFrame->IsColumnsAllChecked());
+
+  // The filter: a longer text narrows, another rebuilds from the grid; letter case is ignored.
+  QLineEdit* filter = list->FilterBox();
+  filter->setText(u"  a"_s);
+  EXPECT_EQ(filter->text(), u"a"_s);
+  EXPECT_EQ(Listed(), (QStringList{u"name"_s, u"amount"_s}));
+  filter->setText(u"amo"_s);
+  EXPECT_EQ(Listed(), (QStringList{u"amount"_s}));
+  filter->setText(u"I"_s);
+  EXPECT_EQ(Listed(), (QStringList{u"id"_s}));
+  // Typing in the list types into the filter; Esc clears it.
+  list->List()->setFocus();
+  filter->clear();
+  QTest::keyClicks(list->List(), u"na"_s);
+  EXPECT_EQ(filter->text(), u"na"_s);
+  EXPECT_EQ(Listed(), (QStringList{u"name"_s}));
+  QTest::keyClick(list->List(), Qt::Key_Escape);
+  EXPECT_EQ(filter->text(), QString());
+  EXPECT_EQ(Listed(), (QStringList{u"id"_s, u"name"_s, u"amount"_s}));
+
+  // The menu names the highlighted items; its commands act on them.
+  struct TMenuCase {
+    QList<int> Highlighted;
+    bool ItemsShown;
+    QString Select;
+    QString Unselect;
+  };
+  const TMenuCase menus[] = {
+    {{}, false, u"Select Item"_s, u"Unselect Item"_s},
+    {{1}, true, u"Select Item"_s, u"Unselect Item"_s},
+    {{0, 1, 2}, true, u"Select 3 Items"_s, u"Unselect 3 Items"_s},
+  };
+  for (const TMenuCase& menu : menus) {
+    list->List()->clearSelection();
+    for (const int row : menu.Highlighted)
+      list->List()->item(row)->setSelected(true);
+    list->PrepareMenu();
+    EXPECT_EQ(list->SelectItemsAction()->isVisible(), menu.ItemsShown) << menu.Highlighted.size();
+    EXPECT_EQ(list->SelectItemsAction()->text(), menu.Select);
+    EXPECT_EQ(list->UnselectItemsAction()->text(), menu.Unselect);
+  }
+  list->UnselectItemsAction()->trigger();
+  for (int column = 0; column < 3; ++column)
+    EXPECT_TRUE(Grid()->isColumnHidden(column)) << column;
+  list->List()->clearSelection();
+  list->List()->item(0)->setSelected(true);
+  list->SelectItemsAction()->trigger();
+  EXPECT_FALSE(Grid()->isColumnHidden(0));
+  EXPECT_TRUE(Grid()->isColumnHidden(1));
+  EXPECT_EQ(list->List()->item(0)->checkState(), Qt::Checked);
+  EXPECT_EQ(list->List()->item(1)->checkState(), Qt::Unchecked);
+
+  // Enter goes to the highlighted column.
+  list->SelectAllItemsAction()->trigger();
+  list->List()->clearSelection();
+  list->List()->item(2)->setSelected(true);
+  QTest::keyClick(list->List(), Qt::Key_Return);
+  EXPECT_EQ(Grid()->currentIndex().column(), 2);
+}
+
+TEST_F(DataEditFrameColumnsTest, HidingAFrozenColumnKeepsTheFrozenCount)
+{
+  Grid()->SetFixedCols(2);
+  FFrame->HideField(0);
+  EXPECT_EQ(Grid()->FixedCols(), 2);
+  EXPECT_TRUE(Grid()->isColumnHidden(0));
+  FFrame->ShowField(0);
+  EXPECT_EQ(Grid()->FixedCols(), 2);
+  // Going to a column that does not exist leaves the cursor where it is.
+  Grid()->setCurrentIndex(Grid()->model()->index(3, 1));
+  FFrame->GoToColumn(3);
+  FFrame->GoToColumn(u"Name"_s);
+  EXPECT_EQ(Grid()->currentIndex(), Grid()->model()->index(3, 1));
+  FFrame->GoToColumn(u"amount"_s);
+  EXPECT_EQ(Grid()->currentIndex(), Grid()->model()->index(3, 2));
+}
+
+TEST_F(DataEditFrameColumnsTest, TheNavigationGridShowsTheColumnsChosenInItsPopup)
+{
+  FFrame->SetIsFormView(true);
+  TDeverirGrid* navigation = FFrame->NavigationGrid();
+  // At first only the first column shows.
+  EXPECT_FALSE(navigation->isColumnHidden(0));
+  EXPECT_TRUE(navigation->isColumnHidden(1));
+  EXPECT_TRUE(navigation->isColumnHidden(2));
+
+  int told = 0;
+  FFrame->OnColumnsCheckedChange = [&told](bool) { ++told; };
+  QTest::mouseClick(FFrame->NavigationColumnsButton(), Qt::LeftButton);
+  TColumnsPopupEditForm* chooser = FFrame->NavigationColumnsPopup();
+  ASSERT_NE(chooser, nullptr);
+  QAbstractItemModelTester tester(chooser->Items(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+  QStandardItemModel* items = chooser->Items();
+  ASSERT_EQ(items->rowCount(), 3);
+  EXPECT_EQ(items->item(0)->text(), u"id"_s);
+  EXPECT_EQ(items->item(0)->checkState(), Qt::Checked);
+  EXPECT_EQ(items->item(2)->checkState(), Qt::Unchecked);
+
+  // Ticking shows the column; the shown columns share the grid's width.
+  chooser->CheckItem(u"AMOUNT"_s);
+  EXPECT_FALSE(navigation->isColumnHidden(2));
+  const int arrow = navigation->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, navigation);
+  const int spare = navigation->width() - arrow - ScaleValue(FFrame.get(), 10);
+  const int shared = navigation->columnWidth(0) + navigation->columnWidth(2);
+  if (spare > navigation->CalcColWidth(0) + navigation->CalcColWidth(2)) {
+    EXPECT_LE(shared, spare);
+    EXPECT_GE(shared, spare - 1);
+  }
+  // The form shows the rows of the columns the grid shows.
+  FFrame->SetIsFormView(false);
+  FFrame->HideField(1);
+  FFrame->SetIsFormView(true);
+  EXPECT_FALSE(FFrame->FormView()->Label(1)->isVisible());
+  EXPECT_TRUE(FFrame->FormView()->Label(2)->isVisible());
+
+  // "Select All" shows every column and tells the host once.
+  told = 0;
+  chooser->PrepareMenu();
+  const QList<QAction*> actions = chooser->Menu()->actions();
+  const auto all = std::find_if(actions.cbegin(), actions.cend(),
+                                [](const QAction* action) { return action->text() == u"Select All"_s; });
+  ASSERT_NE(all, actions.cend());
+  (*all)->trigger();
+  for (int column = 0; column < 3; ++column)
+    EXPECT_FALSE(navigation->isColumnHidden(column)) << column;
+  EXPECT_EQ(told, 1);
+
+  // A second click on the button closes the popup.
+  ASSERT_TRUE(FFrame->NavigationColumnsPopup() && FFrame->NavigationColumnsPopup()->isVisible());
+  QTest::mouseClick(FFrame->NavigationColumnsButton(), Qt::LeftButton);
+  EXPECT_TRUE(ProcessEventsUntil([&] { return FFrame->NavigationColumnsPopup() == nullptr; }, GenerousMs));
+}
+
+TEST_F(DataEditFrameColumnsTest, WidthsInTheSettingsStoreAreKeptAtZoomOneHundredPercent)
+{
+  const QString key = ProductKey + u"\\Tests\\DataEditFrameColumns\\%1"_s.arg(QCoreApplication::applicationPid());
+  const auto removeKey = qScopeGuard([key] { TDeverirRegistry().DeleteKey(key); });
+  FFrame->SetGridZoomRatio(1.5);
+  Grid()->setColumnWidth(0, 91);
+  Grid()->setColumnWidth(1, 150);
+  FFrame->HideField(2);
+  FFrame->SaveColumns(key);
+  TDeverirRegistry reg;
+  ASSERT_TRUE(reg.OpenKeyReadOnly(key + u"\\Columns\\id"_s));
+  EXPECT_EQ(reg.ReadDword(u"Width"_s), 60u); // floor(91 / 1.5)
+  reg.CloseKey();
+  ASSERT_TRUE(reg.OpenKeyReadOnly(key + u"\\Columns\\name"_s));
+  EXPECT_EQ(reg.ReadDword(u"Width"_s), 100u);
+  reg.CloseKey();
+  // A hidden column writes the width its layout keeps.
+  EXPECT_TRUE(reg.KeyExists(key + u"\\Columns\\amount"_s));
+
+  // A width of 0 comes back as the default maximum.
+  TDeverirRegistry writer;
+  ASSERT_TRUE(writer.OpenKey(key + u"\\Columns\\name"_s, false));
+  writer.DeleteValue(u"WidthMilliPt"_s);
+  writer.WriteDword(u"Width"_s, 0);
+  writer.CloseKey();
+  Grid()->setColumnWidth(0, 10);
+  FFrame->RestoreColumns(key);
+  EXPECT_EQ(Grid()->columnWidth(0), 90); // ceil(60 * 1.5)
+  EXPECT_EQ(Grid()->columnWidth(1), int(std::ceil(FFrame->DefaultMaxColWidth() * 1.5)));
+}
+
+} // namespace
