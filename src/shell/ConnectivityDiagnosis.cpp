@@ -145,8 +145,10 @@ void TConnectivityDiagnosis::ResetDisplay()
   laTesting->hide();
   meDiagnosedIssues->clear();
   meDiagnosedIssues->hide();
-  for (TRow& row : FRows)
+  for (TRow& row : FRows) {
     row.Image->hide();
+    row.ImageIndex = -1;
+  }
 }
 
 void TConnectivityDiagnosis::WriteSettings(TDeverirHandle settings) const
@@ -213,8 +215,8 @@ void TConnectivityDiagnosis::GroupStep(TGroup group, bool success, const QString
 {
   const bool failed = !success;
   TRow& row = FRows[group];
-  LoadImageFromImageList(il16x16, this, row.Image, failed ? ImageIndex16x16::OV_Error : ImageIndex16x16::OV_Ready,
-                         true);
+  row.ImageIndex = failed ? ImageIndex16x16::OV_Error : ImageIndex16x16::OV_Ready;
+  LoadImageFromImageList(il16x16, this, row.Image, row.ImageIndex, true);
   row.Image->show();
   if (group != DeverirWebService) {
     MoveTestingLabel(TGroup(group + 1));

@@ -58,6 +58,8 @@ public:
   // The group's status image and label.
   TImage* StatusImage(TGroup group) const { return FRows[group].Image; }
   QLabel* GroupLabel(TGroup group) const { return FRows[group].Label; }
+  // The 16-pixel image the group's status shows, -1 before its first result.
+  int StatusImageIndex(TGroup group) const { return FRows[group].ImageIndex; }
 
   QPushButton* btTestConnectivity;
   QLabel* laTesting;
@@ -72,6 +74,7 @@ private:
     QHBoxLayout* Layout;
     TImage* Image;
     QLabel* Label;
+    int ImageIndex = -1;
   };
 
   void ResetDisplay();

@@ -45,6 +45,27 @@ QImage ChartThemePreview(bool dark, int width, int height)
   return preview;
 }
 
+// A preview's frame: filled with the selection colour while its theme is the chosen one.
+class TChartThemeChoiceFrame : public QFrame {
+public:
+  void SetFill(const QColor& fill)
+  {
+    FFill = fill;
+    update();
+  }
+
+protected:
+  void paintEvent(QPaintEvent* event) override
+  {
+    if (FFill.isValid())
+      QPainter(this).fillRect(rect(), FFill);
+    QFrame::paintEvent(event);
+  }
+
+private:
+  QColor FFill;
+};
+
 } // namespace
 
 TChartsUpdateThemeForm::TChartsUpdateThemeForm(QWidget* owner) : TBaseForm(owner)
@@ -64,7 +85,7 @@ TChartsUpdateThemeForm::TChartsUpdateThemeForm(QWidget* owner) : TBaseForm(owner
   auto* previews = new QHBoxLayout;
   const auto addPreview = [&](const QString& name, const QString& caption, QFrame*& container, TImage*& image,
                               QRadioButton*& radio) {
-    container = new QFrame;
+    container = new TChartThemeChoiceFrame;
     container->setObjectName(QStringLiteral("pl%1ThemeContainer").arg(name));
     container->setFixedSize(GetScaledValue(220), GetScaledValue(154));
     container->installEventFilter(this);
@@ -126,12 +147,8 @@ void TChartsUpdateThemeForm::SetTheme(TDVChartThemeStyle style)
   const bool dark = style == DVChartThemeStyleDark;
   const QColor selection = IsDarkTheme() ? palette().color(QPalette::Highlight) : QColor(0x99, 0xD8, 0xEA);
   for (const auto& [container, chosen] :
-       {std::pair{plLightThemeContainer, !dark}, std::pair{plDarkThemeContainer, dark}}) {
-    QPalette colors = container->palette();
-    colors.setColor(QPalette::Window, selection);
-    container->setPalette(colors);
-    container->setAutoFillBackground(chosen);
-  }
+       {std::pair{plLightThemeContainer, !dark}, std::pair{plDarkThemeContainer, dark}})
+    static_cast<TChartThemeChoiceFrame*>(container)->SetFill(chosen ? selection : QColor());
   rbLightTheme->setChecked(!dark);
   rbDarkTheme->setChecked(dark);
 }

@@ -6,7 +6,6 @@
 #include "core/DeverirThreadCenter.h"
 #include "core/StoredSecrets.h"
 #include "engine/LibCC.h"
-#include "forms/ImageLoadFunctions.h"
 #include "icons/ImageCollections.h"
 #include "icons/ImageControl.h"
 #include "shell/OptionForm.h"
@@ -130,13 +129,6 @@ protected:
     return ServeMainThreadUntil([&] { return !form.ConnectivityDiagnosis()->IsTesting(); });
   }
 
-  static QImage StatusPicture(TOptionForm& form, int imageIndex)
-  {
-    TImage reference(&form);
-    LoadImageFromImageList(il16x16, &form, &reference, imageIndex, false);
-    return reference.Picture();
-  }
-
   TFacadeContext FContext;
   TDeverirThreadCenter FThreads;
 };
@@ -253,13 +245,13 @@ TEST_F(ConnectivityDiagnosisTest, EachGroupShowsItsResultThroughTheProxy)
     EXPECT_TRUE(form->isVisible());
     ASSERT_TRUE(ServeMainThreadUntil([&] { return !diagnosis->IsTesting(); }));
 
-    const QImage ready = StatusPicture(*form, ImageIndex16x16::OV_Ready);
-    const QImage error = StatusPicture(*form, ImageIndex16x16::OV_Error);
-    ASSERT_NE(ready, error);
-    EXPECT_EQ(diagnosis->StatusImage(TConnectivityDiagnosis::PublicWebsite)->Picture(),
-              c.PublicReached ? ready : error);
-    EXPECT_EQ(diagnosis->StatusImage(TConnectivityDiagnosis::DeverirWebsite)->Picture(), error);
-    EXPECT_EQ(diagnosis->StatusImage(TConnectivityDiagnosis::DeverirWebService)->Picture(), error);
+    EXPECT_EQ(diagnosis->StatusImageIndex(TConnectivityDiagnosis::PublicWebsite),
+              c.PublicReached ? ImageIndex16x16::OV_Ready : ImageIndex16x16::OV_Error);
+    EXPECT_EQ(diagnosis->StatusImageIndex(TConnectivityDiagnosis::DeverirWebsite), ImageIndex16x16::OV_Error);
+    EXPECT_EQ(diagnosis->StatusImageIndex(TConnectivityDiagnosis::DeverirWebService), ImageIndex16x16::OV_Error);
+    for (const auto group : {TConnectivityDiagnosis::PublicWebsite, TConnectivityDiagnosis::DeverirWebsite,
+                             TConnectivityDiagnosis::DeverirWebService})
+      EXPECT_TRUE(diagnosis->StatusImage(group)->isVisible());
     EXPECT_TRUE(diagnosis->meDiagnosedIssues->isVisible());
     EXPECT_TRUE(diagnosis->meDiagnosedIssues->toPlainText().contains(u"not available"_s))
       << diagnosis->meDiagnosedIssues->toPlainText().toStdString();

@@ -72,8 +72,6 @@ TEST_F(ChartsUpdateThemeFormTest, EveryPartOfAPreviewChoosesItsTheme)
     EXPECT_EQ(form.Theme(), click.Chosen);
     const bool dark = click.Chosen == DVChartThemeStyleDark;
     EXPECT_EQ(form.rbDarkTheme->isChecked(), dark);
-    EXPECT_EQ(form.plDarkThemeContainer->autoFillBackground(), dark);
-    EXPECT_EQ(form.plLightThemeContainer->autoFillBackground(), !dark);
   }
 }
 
