@@ -9,6 +9,8 @@
 
 #include "ccrecords.h"
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace Engine {
@@ -18,7 +20,7 @@ namespace {
 // The list key under which the builders ask for the criteria.
 constexpr int32_t MiscFilterCriteria_General = 17;
 
-// The field types whose values are numbers, and those whose values are texts.
+// Whether the condition's values are numbers: a number column, or a typeless one read as numbers.
 bool IsNumberField(const TFilterCondition& condition)
 {
   constexpr int32_t FirstNumberType = 2;
@@ -41,7 +43,7 @@ QString LiteralLikeText(const QString& text)
   return escaped.replace(u'!', u"!!"_s).replace(u'%', u"!%"_s).replace(u'_', u"!_"_s);
 }
 
-// The SQL of a criterion over one column: "%1" the column, each "?" a bound value.
+// The pattern around the value of each criterion that looks for a text.
 struct TLikeShape {
   int32_t Code;
   const char* Before;

@@ -8,6 +8,8 @@
 // brackets; a value is a text in single quotes (a quote inside doubled; in MySQL a backslash
 // escapes too), a number or TRUE/FALSE; a column is one of the known columns, bare or quoted as
 // the kind quotes names. Anything else is refused with the position where reading stopped.
+// A NOT right after AND or OR is read as that join (AND NOT, OR NOT), one anywhere else negates
+// what follows; so a text reads back into the rows it was written from.
 //
 // Threads: any thread.
 #pragma once

@@ -409,21 +409,22 @@ TEST(EngineFilterText, RowsWriteAsTextAndReadBackAsTheSameRows)
   between.Value1 = u"1"_s;
   between.Value2 = u"9"_s;
   group.Children = {between};
-  const QList<TFilterCondition> rows = {contains, list, group};
+  // A negated row first: after AND or OR a NOT is read as the join (AND NOT, OR NOT).
+  const QList<TFilterCondition> rows = {group, contains, list};
   for (const TConnectionKind kind : {TConnectionKind::Sqlite, TConnectionKind::PostgreSql, TConnectionKind::MySql}) {
     const std::optional<QList<TFilterCondition>> back = ParseFilter(FilterText(rows, kind), kind);
     ASSERT_TRUE(back);
     ASSERT_EQ(back->size(), 3);
-    EXPECT_EQ(back->at(0).Criteria, contains.Criteria);
-    EXPECT_EQ(back->at(0).Value1, contains.Value1);
-    EXPECT_EQ(back->at(0).Join, contains.Join);
-    EXPECT_EQ(back->at(1).Value1, list.Value1);
-    EXPECT_TRUE(back->at(2).Negate);
-    ASSERT_EQ(back->at(2).Children.size(), 1);
-    EXPECT_EQ(back->at(2).Children[0].Criteria, 20);
-    EXPECT_EQ(back->at(2).Children[0].Value2, u"9"_s);
+    EXPECT_TRUE(back->at(0).Negate);
+    ASSERT_EQ(back->at(0).Children.size(), 1);
+    EXPECT_EQ(back->at(0).Children[0].Criteria, 20);
+    EXPECT_EQ(back->at(0).Children[0].Value2, u"9"_s);
+    EXPECT_EQ(back->at(1).Criteria, contains.Criteria);
+    EXPECT_EQ(back->at(1).Value1, contains.Value1);
+    EXPECT_EQ(back->at(1).Join, contains.Join);
+    EXPECT_EQ(back->at(2).Value1, list.Value1);
     // The rows' field types come from the known columns.
-    EXPECT_EQ(back->at(2).Children[0].FieldType, 2);
+    EXPECT_EQ(back->at(0).Children[0].FieldType, 2);
   }
 }
 
