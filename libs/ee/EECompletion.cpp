@@ -95,6 +95,14 @@ void EeDiscardDynamicKeywordList(TDeverirHandle editor, int64_t listID)
   });
 }
 
+void EeSetKeywordsBecomeLexerKeyword(TDeverirHandle editor, int64_t listID, int32_t keywordSet)
+{
+  OnCompletionEditor(editor, 0, [&](Ee::TEditor& e) {
+    e.SetListAsLexerKeywords(listID, keywordSet);
+    return 0;
+  });
+}
+
 TIdentifierCallback EeGetIdentifierCallback() { return &ReceiveIdentifier; }
 
 int64_t EeGetChangedPosition(TDeverirHandle editor)
@@ -223,5 +231,10 @@ void EeAddParentInfoMembers(TDeverirHandle editor, const char* parentInfo, int32
 }
 
 void EeReleaseHoveredInfo(const TEEHoveredInfo* info) { Ee::ReleaseHoveredInfo(info); }
+
+uint8_t EeJumpToSource(TDeverirHandle editor, int64_t position)
+{
+  return OnCompletionEditor<uint8_t>(editor, 0, [&](Ee::TEditor& e) { return e.JumpToDeclaration(position) ? 1 : 0; });
+}
 
 } // namespace Engine

@@ -262,6 +262,8 @@ void TEditor::AcceptCompletion(int64_t index)
 
 bool TEditor::eventFilter(QObject* watched, QEvent* event)
 {
+  if (FSci && watched == FSci->viewport())
+    return PointerEvent(event) || QObject::eventFilter(watched, event);
   if (watched != FSci || event->type() != QEvent::KeyPress || !FSession.Open)
     return QObject::eventFilter(watched, event);
   switch (static_cast<QKeyEvent*>(event)->key()) {

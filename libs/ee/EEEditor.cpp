@@ -254,6 +254,7 @@ TEditor::TEditor(TScintilla* scintilla) : FSci(scintilla)
   });
   scintilla->Send(QsciScintillaBase::SCI_SETMOUSEDWELLTIME, HoverDwellMs);
   scintilla->installEventFilter(this);
+  scintilla->viewport()->installEventFilter(this);
 }
 
 TEditor::~TEditor()
@@ -314,6 +315,7 @@ void TEditor::ApplyLexer()
   FSci->setLexer(lexer);
   delete old;
   FSci->LineComment = LineCommentPrefix(FLanguage);
+  ApplyLexerKeywords();
   ApplyColors();
 }
 
@@ -875,6 +877,58 @@ void TEditor::DisableKeyAction(int action)
       command->setAlternateKey(0);
     }
   }
+}
+
+void TEditor::SetDynamicList(int64_t listID, std::vector<TKeyword> keywords)
+{
+  FDynamicLists[listID] = std::move(keywords);
+  if (FLexerKeywordLists.count(listID))
+    ApplyLexerKeywords();
+}
+
+void TEditor::DiscardDynamicList(int64_t listID)
+{
+  FDynamicLists.erase(listID);
+  if (FLexerKeywordLists.count(listID))
+    ApplyLexerKeywords();
+}
+
+void TEditor::SetListAsLexerKeywords(int64_t listID, int keywordSet)
+{
+  // Scintilla's lexers know nine keyword sets.
+  constexpr int KeywordSetCount = 9;
+  if (keywordSet < 0 || keywordSet >= KeywordSetCount)
+    return;
+  FLexerKeywordLists[listID] = keywordSet;
+  ApplyLexerKeywords();
+}
+
+// Each keyword set that lists join is the language's own words followed by the lists' names;
+// a lexer that ignores case matches the lower-case form, and a name holding a space or nothing
+// cannot be one word of the text.
+void TEditor::ApplyLexerKeywords()
+{
+  QsciLexer* lexer = FSci ? FSci->lexer() : nullptr;
+  if (!lexer)
+    return;
+  std::map<int, QByteArray> sets;
+  for (const auto& [listID, keywordSet] : FLexerKeywordLists) {
+    QByteArray& words = sets[keywordSet];
+    if (words.isNull())
+      words = QByteArray(lexer->keywords(keywordSet + 1));
+    const auto list = FDynamicLists.find(listID);
+    if (list == FDynamicLists.end())
+      continue;
+    for (const TKeyword& keyword : list->second) {
+      if (keyword.Name.isEmpty() || keyword.Name.contains(' '))
+        continue;
+      words += ' ';
+      words += lexer->caseSensitive() ? keyword.Name : keyword.Name.toLower();
+    }
+  }
+  for (const auto& [keywordSet, words] : sets)
+    FSci->Send(QsciScintillaBase::SCI_SETKEYWORDS, keywordSet, reinterpret_cast<long>(words.constData()));
+  FSci->Send(QsciScintillaBase::SCI_COLOURISE, 0, -1);
 }
 
 const std::vector<TKeyword>* TEditor::DynamicList(int64_t listID) const

@@ -152,8 +152,11 @@ public:
 
   // Completion: the dynamic keyword lists by list identifier, the first position changed since
   // the change mark was last cleared (-1: none), and the parser's latest issues.
-  void SetDynamicList(int64_t listID, std::vector<TKeyword> keywords) { FDynamicLists[listID] = std::move(keywords); }
-  void DiscardDynamicList(int64_t listID) { FDynamicLists.erase(listID); }
+  void SetDynamicList(int64_t listID, std::vector<TKeyword> keywords);
+  void DiscardDynamicList(int64_t listID);
+  // The names of the dynamic list are highlighted as words of the lexer's keyword set (0 is the
+  // first), beside the language's own, for as long as the list lives; a new language keeps them.
+  void SetListAsLexerKeywords(int64_t listID, int keywordSet);
   const std::vector<TKeyword>* DynamicList(int64_t listID) const;
   int64_t ChangedPosition() const { return FChangedFrom; }
   void ClearChangedPosition() { FChangedFrom = -1; }
@@ -163,6 +166,9 @@ public:
   void HoverAt(int64_t position);
   bool UseAutoComplete() const { return FUseAutoComplete; }
   void SetUseAutoComplete(bool value);
+  // Moves the caret to where the script declares the name at position (a table or column alias,
+  // a common table expression) and selects it; false when the statement declares no such name.
+  bool JumpToDeclaration(int64_t position);
 
   // The completion session: opened by typing while completion is on, filtered as the user
   // types, closed by accepting a row, by Escape or by leaving the word.
@@ -192,6 +198,7 @@ private:
   void AcceptCompletion(int64_t index);
   std::vector<const TKeyword*> CompletionCandidates() const;
   void ApplyLexer();
+  void ApplyLexerKeywords();
   void ApplyColors();
   int IndicatorOf(int64_t colorID);
   void ClearCompareMarks();
@@ -218,6 +225,8 @@ private:
   TCompareColors FCompareColors;
   bool FCompareQueued = false;
   std::map<int64_t, std::vector<TKeyword>> FDynamicLists;
+  // Dynamic list identifier to the lexer keyword set its names join.
+  std::map<int64_t, int> FLexerKeywordLists;
   int64_t FChangedFrom = -1;
   bool FUseAutoComplete = false;
   struct TCompletionSession {
@@ -235,6 +244,13 @@ private:
 
   std::vector<THoverIssue> IssuesAt(int64_t position) const;
   std::vector<THoverIdentifier> IdentifiersAt(int64_t position) const;
+  // The identifier a Ctrl+click at position names: the object the completion lists know, else
+  // the plain name (path of one entry); no name when the place holds no identifier.
+  THoverIdentifier ClickableIdentifierAt(int64_t position) const;
+  // The mouse over the text: with Ctrl held an identifier shows the hand (event 16) and a left
+  // click on it is event 17; true when the click was taken.
+  bool PointerEvent(QEvent* event);
+  bool FHandShown = false;
 };
 
 // The rows of one shown completion list, with the ranges of their matched bytes.

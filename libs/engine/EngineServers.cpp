@@ -1,6 +1,8 @@
 #include "EngineServers.h"
 
 #include "EngineDbObjects.h"
+#include "EngineFilterApply.h"
+#include "EngineFilterSorts.h"
 #include "EngineObjectStore.h"
 #include "EngineObjectTypes.h"
 #include "EngineSnippets.h"
@@ -334,6 +336,8 @@ void RegisterServerTypes()
     RegisterDbObjectTypes();
     RegisterSubObjectTypes();
     RegisterSnippetTypes();
+    RegisterFilterSortTypes();
+    RegisterFilterCriteriaList();
     RegisterObjectType(ServerType::Project, ProjectProperties(), {TAncestorKind::Project});
     RegisterObjectType(ServerType::VirtualGroup, {{VirtualGroupProp::OldName, {Text}},
                                                   {VirtualGroupProp::Name, {Text}},

@@ -126,6 +126,9 @@ void TEEAutoCompleteMemo::DispatchEditorEvent(int eventType, const void* data)
   case 16:
     setCursor(data && *static_cast<const uint8_t*>(data) ? Qt::PointingHandCursor : Qt::ArrowCursor);
     break;
+  case 17:
+    HandleOnInfoLinkClicked(static_cast<const TEEIdentifier*>(data));
+    break;
   case 18:
     RenameRequested(const_cast<void*>(data));
     break;
@@ -273,6 +276,11 @@ void TEEAutoCompleteMemo::AddAutoCompleteKeywords(int64_t listID, const QList<TE
 void TEEAutoCompleteMemo::DiscardDynamicKeywordList(int64_t listID)
 {
   LibEE::eeDiscardDynamicKeywordList(Handle(), listID);
+}
+
+void TEEAutoCompleteMemo::SetAutoCompleteKeywordsBecomeLexerKeyword(int64_t listID, int32_t keywordSet)
+{
+  LibEE::eeSetKeywordsBecomeLexerKeyword(Handle(), listID, keywordSet);
 }
 
 int64_t TEEAutoCompleteMemo::DynamicKeywordCount(int64_t listID)

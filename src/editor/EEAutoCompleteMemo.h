@@ -90,10 +90,15 @@ public:
   void SetHoveredInfoPanelStyles(THoveredInfoPanelStyles styles) { FHoveredInfoPanelStyles = styles; }
   QTimer* HoveredInfoPanelTimer() const { return FHoveredInfoPanelTimer; }
   bool DispatchHoverPanelEvent(TEEEvent event, void* extraInfo);
+  // Moves to where the script declares the name at pos (an alias, a common table expression);
+  // false when it declares none.
+  bool JumpToSource(int64_t pos);
 
   // Keyword lists: a dynamic list is replaced as a whole.
   void AddAutoCompleteKeywords(int64_t listID, const QList<TEEAutoCompleteKeyword>& keywords);
   void DiscardDynamicKeywordList(int64_t listID);
+  // The names of a dynamic list are highlighted as words of the lexer's keyword set.
+  void SetAutoCompleteKeywordsBecomeLexerKeyword(int64_t listID, int32_t keywordSet);
   // The number of entries of a dynamic list; -1 when there is none.
   int64_t DynamicKeywordCount(int64_t listID);
   void ClearIdentifiers();
@@ -132,6 +137,9 @@ private:
   uint32_t EnclosingFormID() const;
   void WatchEditorInput();
   void HandleOnHoveredInfo(const TEEHoveredInfo* info);
+  // A Ctrl+click on a name: its declaration in the script when the options resolve locally,
+  // else the main action of its object.
+  void HandleOnInfoLinkClicked(const TEEIdentifier* identifier);
   void OnHoveredInfoPanelTimer();
   void ReleaseWaitingHoveredInfo();
   void SessionStarted(TEEAutoCompleteSessionData& session);

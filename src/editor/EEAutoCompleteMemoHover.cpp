@@ -126,3 +126,19 @@ bool TEEAutoCompleteMemo::DispatchHoverPanelEvent(TEEEvent event, void* extraInf
     return true;
   return TEEHoveredInfoEventHandler(this).HandleEvents(event, extraInfo);
 }
+
+bool TEEAutoCompleteMemo::JumpToSource(int64_t pos) { return LibEE::eeJumpToSource(Handle(), pos); }
+
+void TEEAutoCompleteMemo::HandleOnInfoLinkClicked(const TEEIdentifier* identifier)
+{
+  if (!identifier || identifier->pathCount == 0)
+    return;
+  if (DeverirOptions.CodeInsightResolveLocally && JumpToSource(identifier->start)) {
+    HideHoveredInfoPanel();
+    return;
+  }
+  TEEEventObjectActionMenu action;
+  action.ObjectHandle = identifier->pathRefs ? identifier->pathRefs[identifier->pathCount - 1] : 0;
+  action.IdentStartPos = identifier->start;
+  DispatchHoverPanelEvent(TEEEvent::eeMainObjectActionClicked, &action);
+}

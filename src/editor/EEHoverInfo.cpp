@@ -2,19 +2,23 @@
 
 #include "core/DeverirOptions.h"
 #include "core/DeverirThreadCenter.h"
+#include "core/Localization.h"
 #include "editor/EEAutoCompleteMemo.h"
 #include "engine/CCDeverir.h"
 #include "engine/LibCC.h"
 #include "model/GroupObjectLists.h"
 #include "model/ObjectKinds.h"
+#include "shell/OptionForm.h"
 #include "theme/ThemePalette.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
+#include <QToolTip>
 
 #include <optional>
 
@@ -50,11 +54,36 @@ std::optional<TCodeInsightAction> HoverMainAction(THoverObjectKind kind)
   }
 }
 
-// What acting on an object does in this program: nothing yet, the designers and the navigation
-// pane live with the forms that host the editor.
-void PerformMainObjectAction(TCodeInsightAction, const TEEEventObjectActionMenu&) {}
+// The action menu's "Options" item, which opens the code-insight options.
+constexpr int OptionsMenuTag = 99;
+
+void ShowObjectActionNotAvailable(QWidget* editor)
+{
+  QToolTip::showText(QCursor::pos(), ObjectActionNotAvailableText(), editor);
+}
+
+// What acting on an object does when the host left it alone: the designers and the navigation
+// pane live with the forms that host the editor, so here the user hears that it is not available.
+void PerformMainObjectAction(QWidget* editor, TCodeInsightAction, const TEEEventObjectActionMenu&)
+{
+  ShowObjectActionNotAvailable(editor);
+}
 
 } // namespace
+
+void ShowCodeInsightOptions(TEEAutoCompleteMemo* editor)
+{
+  if (!editor)
+    return;
+  editor->HideHoveredInfoPanel();
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  TOptionForm form(editor->window());
+  form.SetNode(TOptionPage::CodeInsight);
+  QApplication::restoreOverrideCursor();
+  form.exec();
+}
+
+QString ObjectActionNotAvailableText() { return Translate(u"Opening this object is not available."_s); }
 
 THoverObjectKind HoverObjectKindOf(TDeverirHandle object)
 {
@@ -195,6 +224,8 @@ QMenu* TEEHoveredInfoEventHandler::MakeObjectActionMenu(TEEAutoCompleteMemo* edi
     if (kind == THoverObjectKind::TableField)
       add(ciJump, QString());
   }
+  menu->addSeparator()->setData(OptionsMenuTag);
+  menu->addAction(Translate(u"Options"_s) + u"..."_s)->setData(OptionsMenuTag);
   return menu;
 }
 
@@ -243,8 +274,11 @@ bool TEEHoveredInfoEventHandler::HandleEvents(TEEEvent event, void* extraInfo)
       setMenuOpen(false);
       menu->deleteLater();
     });
-    QObject::connect(menu, &QMenu::triggered, menu, [data](QAction* action) {
-      PerformMainObjectAction(TCodeInsightAction(action->data().toInt()), data);
+    QObject::connect(menu, &QMenu::triggered, menu, [editor, data](QAction* action) {
+      if (action->data().toInt() == OptionsMenuTag)
+        ShowCodeInsightOptions(editor);
+      else
+        PerformMainObjectAction(editor, TCodeInsightAction(action->data().toInt()), data);
     });
     menu->popup(info->ScreenPos);
     return true;
@@ -253,7 +287,9 @@ bool TEEHoveredInfoEventHandler::HandleEvents(TEEEvent event, void* extraInfo)
     auto* info = static_cast<TEEEventObjectActionMenu*>(extraInfo);
     if (const std::optional<TCodeInsightAction> action =
           info ? HoverMainAction(HoverObjectKindOf(info->ObjectHandle)) : std::nullopt)
-      PerformMainObjectAction(*action, *info);
+      PerformMainObjectAction(FEEMemo, *action, *info);
+    else
+      ShowObjectActionNotAvailable(FEEMemo);
     return true;
   }
   }

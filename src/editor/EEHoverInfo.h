@@ -50,6 +50,12 @@ private:
   QTimer* FMouseTimer = nullptr;
 };
 
+// What the user reads, beside the mouse, when an object's action (designing, opening,
+// revealing, jumping to the parent) or a Ctrl+click has nothing it can open.
+QString ObjectActionNotAvailableText();
+// The options dialog at its code-insight page, modal, the editor's hover window hidden first.
+void ShowCodeInsightOptions(TEEAutoCompleteMemo* editor);
+
 // The handling of a hover event the host left alone: the names of the main actions, the DDL
 // fetched on a worker, and the object's action menu.
 class TEEHoveredInfoEventHandler {

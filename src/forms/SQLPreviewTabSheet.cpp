@@ -4,7 +4,7 @@
 #include "core/DeverirOptions.h"
 #include "core/Localization.h"
 #include "forms/LibccBaseForm.h"
-#include "forms/SQLPreviewMemo.h"
+#include "forms/SQLPreviewView.h"
 #include "theme/ThemePalette.h"
 
 #include <QApplication>
@@ -68,20 +68,27 @@ QByteArray TSQLPreviewTabSheet::ScriptOf(int previewType) const
 
 bool TSQLPreviewTabSheet::IsSimpleMode() const { return FParentBaseForm && FParentBaseForm->UseSimpleSQLPreview(); }
 
-TSQLPreviewMemo* TSQLPreviewTabSheet::CreateMemo(TPanel* panel)
+TSQLPreviewView* TSQLPreviewTabSheet::CreateMemo(TPanel* panel)
 {
+  TSQLPreviewView* memo = CreateSQLPreviewView(panel, FParentBaseForm ? FParentBaseForm->CCConnType() : ccUnknown);
+  if (!memo)
+    return nullptr;
+  QWidget* widget = memo->Widget();
   const int margin = ScaleValue(this, 4);
-  auto* memo = new TSQLPreviewMemo(panel);
-  memo->setContentsMargins(margin, margin, 0, 0);
-  Colour(memo, QPalette::Base, PanelColor());
+  widget->setContentsMargins(margin, margin, 0, 0);
   memo->SetShowLineNumbers(true);
-  memo->setContextMenuPolicy(Qt::CustomContextMenu);
+  widget->setContextMenuPolicy(Qt::CustomContextMenu);
   auto* menu = new QMenu(this);
-  menu->addAction(Translate(u"Copy"_s), memo, &TSQLPreviewMemo::CopySelectedOrAll);
-  connect(memo, &QWidget::customContextMenuRequested, menu,
-          [memo, menu](const QPoint& pos) { menu->popup(memo->mapToGlobal(pos)); });
-  panel->layout()->addWidget(memo);
+  menu->addAction(Translate(u"Copy"_s), widget, [memo] { memo->CopySelectedOrAll(); });
+  connect(widget, &QWidget::customContextMenuRequested, menu,
+          [widget, menu](const QPoint& pos) { menu->popup(widget->mapToGlobal(pos)); });
   return memo;
+}
+
+void TSQLPreviewTabSheet::SetMemoVisible(TSQLPreviewView* memo, bool visible)
+{
+  if (memo)
+    memo->Widget()->setVisible(visible);
 }
 
 TPanel* TSQLPreviewTabSheet::CreateTitlePanel(TPanel* side, const QString& title)
@@ -168,7 +175,7 @@ void TSQLPreviewTabSheet::showEvent(QShowEvent* event)
 
 void TSQLPreviewTabSheet::RefreshSQL()
 {
-  if (!FEELeftMemo)
+  if (!FLeftNoChangePanel)
     return;
   if (IsSimpleMode()) {
     ShowSingleText(QString::fromUtf8(ScriptOf(0)));
@@ -180,7 +187,7 @@ void TSQLPreviewTabSheet::RefreshSQL()
     ShowSingleText(QString::fromUtf8(ScriptOf(0)));
     return;
   }
-  FEELeftMemo->setVisible(true);
+  SetMemoVisible(FEELeftMemo, true);
   FLeftNoChangePanel->setVisible(false);
   const bool isNew = FParentBaseForm ? FParentBaseForm->GetIsNewDesignForm() : true;
   const QString after = QString::fromUtf8(ScriptOf(2));
@@ -193,27 +200,29 @@ void TSQLPreviewTabSheet::RefreshSQL()
 
 void TSQLPreviewTabSheet::ShowSingleText(const QString& text)
 {
-  FEELeftMemo->setPlainText(text);
-  FEELeftMemo->setVisible(!text.isEmpty());
-  FLeftNoChangePanel->setVisible(text.isEmpty());
+  SetMemoVisible(FEELeftMemo, !text.isEmpty());
+  FLeftNoChangePanel->setVisible(text.isEmpty() || !FEELeftMemo);
   FLeftTitlePanel->setVisible(false);
   FEERightPanel->setVisible(false);
+  if (!FEELeftMemo)
+    return;
   if (FIsComparingText) {
-    FEELeftMemo->DisableCompareText();
+    FEELeftMemo->StopCompare();
     FIsComparingText = false;
-    FEELeftMemo->SetPairMemo(nullptr);
   }
+  FEELeftMemo->SetScript(text);
   FEELeftMemo->SetShowLineNumbers(IsSimpleMode());
 }
 
 void TSQLPreviewTabSheet::ShowComparedTexts(const QString& before, const QString& after)
 {
-  FEELeftMemo->setPlainText(before);
-  FEERightMemo->setPlainText(after);
   FLeftTitlePanel->setVisible(true);
   FEERightPanel->setVisible(true);
-  FEELeftMemo->CompareText(FEERightMemo);
+  if (!FEELeftMemo || !FEERightMemo)
+    return;
+  FEELeftMemo->SetScript(before);
+  FEERightMemo->SetScript(after);
+  FEELeftMemo->CompareWith(FEERightMemo);
   FIsComparingText = true;
-  FEELeftMemo->SetPairMemo(FEERightMemo);
   FEELeftMemo->SetShowLineNumbers(true);
 }

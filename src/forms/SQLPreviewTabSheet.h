@@ -7,6 +7,8 @@
 // is shown, when its tab switch changes and through RefreshControls while it is visible, so it
 // always reflects the form's current pending changes.
 //
+// The script views come from the factory the program sets (SQLPreviewView.h).
+//
 // Main thread only.
 #pragma once
 
@@ -14,7 +16,7 @@
 
 class QTabBar;
 class TLibccBaseForm;
-class TSQLPreviewMemo;
+class TSQLPreviewView;
 
 class TSQLPreviewTabSheet : public TTabSheet {
   Q_OBJECT
@@ -38,8 +40,8 @@ public:
   TPanel* MainPanel() const { return FEEMainPanel; }
   TPanel* LeftPanel() const { return FEELeftPanel; }
   TPanel* RightPanel() const { return FEERightPanel; }
-  TSQLPreviewMemo* LeftMemo() const { return FEELeftMemo; }
-  TSQLPreviewMemo* RightMemo() const { return FEERightMemo; }
+  TSQLPreviewView* LeftMemo() const { return FEELeftMemo; }
+  TSQLPreviewView* RightMemo() const { return FEERightMemo; }
   QTabBar* TabSwitch() const { return FUnderlineTabControl; }
   TPanel* LeftNoChangePanel() const { return FLeftNoChangePanel; }
   TPanel* LeftTitlePanel() const { return FLeftTitlePanel; }
@@ -52,7 +54,8 @@ protected:
 private:
   QByteArray ScriptOf(int previewType) const;
   bool IsSimpleMode() const;
-  TSQLPreviewMemo* CreateMemo(TPanel* panel);
+  TSQLPreviewView* CreateMemo(TPanel* panel);
+  void SetMemoVisible(TSQLPreviewView* memo, bool visible);
   TPanel* CreateTitlePanel(TPanel* side, const QString& title);
   void ShowSingleText(const QString& text);
   void ShowComparedTexts(const QString& before, const QString& after);
@@ -61,8 +64,8 @@ private:
   TPanel* FEEMainPanel = nullptr;
   TPanel* FEELeftPanel = nullptr;
   TPanel* FEERightPanel = nullptr;
-  TSQLPreviewMemo* FEELeftMemo = nullptr;
-  TSQLPreviewMemo* FEERightMemo = nullptr;
+  TSQLPreviewView* FEELeftMemo = nullptr;
+  TSQLPreviewView* FEERightMemo = nullptr;
   QTabBar* FUnderlineTabControl = nullptr;
   TPanel* FLeftNoChangePanel = nullptr;
   TPanel* FLeftTitlePanel = nullptr;

@@ -1,6 +1,7 @@
 #include "startup/ModuleInitialization.h"
 
 #include "core/Localization.h"
+#include "editor/EESQLPreviewView.h"
 #include "engine/LibCurl.h"
 #include "engine/LibODBC.h"
 #include "engine/LibQB.h"
@@ -41,6 +42,8 @@ constexpr TModuleStep ModuleSteps[] = {
   {InitializeImageCollections, FinalizeImageCollections},
   {InitializeLocalization, FinalizeLocalization},
   {InstallFeatureTourServices, nullptr},
+  // The forms' SQL preview pages show their scripts in the script editor.
+  {InstallEditorSQLPreviewViews, nullptr},
   {LoadLibODBCOnFirstUse, UnloadLibODBC},
   // libcurl loads with the first HTTP client, not here; it goes at the end all the same.
   {nullptr, FinalizeLibCurl},

@@ -12,26 +12,17 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
-#include <QCollator>
-#include <QCompleter>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPainter>
-#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QStandardItemModel>
-#include <QStringListModel>
 #include <QStyledItemDelegate>
-#include <QTextBlock>
-#include <QTextCursor>
 #include <QTreeView>
 #include <QVBoxLayout>
-
-#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -168,7 +159,7 @@ TParameterTreeModel* ParameterModelOf(QTreeView* vtree)
 // The events of one parameter tree: double-click inserts into the editor.
 class TChartsParameterTreeEventObject : public QObject {
 public:
-  TChartsParameterTreeEventObject(TVTFilterFrame* VTFilter, TParameterCompletionMemo* EEMemo)
+  TChartsParameterTreeEventObject(TVTFilterFrame* VTFilter, TEEAutoCompleteMemo* EEMemo)
       : FVTFilter(VTFilter), FEEMemo(EEMemo)
   {
     SetupEvents();
@@ -201,13 +192,16 @@ private:
     QTreeView* tree = FVTFilter->VTree;
     if (!FEEMemo || !tree->selectionModel()->isSelected(index) || !index.data(IsParameterRole).toBool())
       return;
-    FEEMemo->InsertText(index.data(DragValueRole).toString());
-    if (FEEMemo->Editor()->isEnabled() && FEEMemo->Editor()->isVisible())
-      FEEMemo->Editor()->setFocus();
+    const QByteArray identifier = index.data(DragValueRole).toString().toUtf8();
+    const int64_t caret = FEEMemo->GetCurrentPosition();
+    FEEMemo->InsertText(caret, identifier);
+    FEEMemo->SetCurrentPosition(caret + identifier.size());
+    if (FEEMemo->isEnabled() && FEEMemo->isVisible())
+      FEEMemo->EditorWidget()->setFocus();
   }
 
   QPointer<TVTFilterFrame> FVTFilter;
-  QPointer<TParameterCompletionMemo> FEEMemo;
+  QPointer<TEEAutoCompleteMemo> FEEMemo;
   QMetaObject::Connection FConnection;
 };
 
@@ -363,8 +357,8 @@ void SetupTreeForParameterInThread(TDeverirHandle hCMFormService, QTreeView* vtr
   });
 }
 
-void SetupAutoCompleteForParameterInThread(TDeverirHandle hCMFormService, TParameterCompletionMemo* eeMemo,
-                                           uint32_t FormID, bool includeDataSourceRetrievalParameter,
+void SetupAutoCompleteForParameterInThread(TDeverirHandle hCMFormService, TEEAutoCompleteMemo* eeMemo, uint32_t FormID,
+                                           bool includeDataSourceRetrievalParameter,
                                            bool includeClientAttributeParameter, bool becomeLexer)
 {
   const auto parameters = CCDeverir->chartsWorkspaceFormObtainParameters(
@@ -376,9 +370,9 @@ void SetupAutoCompleteForParameterInThread(TDeverirHandle hCMFormService, TParam
   DeverirThreadCenter->Synchronize([&] {
     if (!IsFormIDAlive(FormID))
       return;
-    eeMemo->AddAutoCompleteKeywords(ParameterCompletionListID, keywords);
+    eeMemo->AddAutoCompleteKeywords(EEParameterList, keywords);
     if (becomeLexer)
-      eeMemo->SetAutoCompleteKeywordsBecomeLexerKeyword(ParameterCompletionListID, 0);
+      eeMemo->SetAutoCompleteKeywordsBecomeLexerKeyword(EEParameterList, 0);
   });
 }
 
@@ -393,7 +387,7 @@ void SetupParameterTreeFilterFrame(TVTFilterFrame* filterFrame)
   ParameterModelOf(tree);
 }
 
-bool AttachParameterTreeEvents(TVTFilterFrame* VTFilter, TParameterCompletionMemo* EEMemo)
+bool AttachParameterTreeEvents(TVTFilterFrame* VTFilter, TEEAutoCompleteMemo* EEMemo)
 {
   if (!VTFilter || EventObjects().contains(VTFilter))
     return false;
@@ -402,109 +396,6 @@ bool AttachParameterTreeEvents(TVTFilterFrame* VTFilter, TParameterCompletionMem
 }
 
 void DetachParameterTreeEvents(TVTFilterFrame* VTFilter) { delete EventObjects().take(VTFilter); }
-
-// --- Completion ------------------------------------------------------------------------------
-
-TParameterCompletionMemo::TParameterCompletionMemo(QPlainTextEdit* editor)
-    : QObject(editor), FEditor(editor), FCompleter(new QCompleter(this)), FModel(new QStringListModel(this))
-{
-  FCompleter->setModel(FModel);
-  FCompleter->setWidget(editor);
-  FCompleter->setCompletionMode(QCompleter::PopupCompletion);
-  FCompleter->setCaseSensitivity(Qt::CaseInsensitive);
-  // The model holds the matches already; the completer shows them all.
-  FCompleter->setFilterMode(Qt::MatchContains);
-  connect(FCompleter, qOverload<const QString&>(&QCompleter::activated), this,
-          [this](const QString& name) { InsertCompletion(name); });
-  editor->installEventFilter(this);
-}
-
-void TParameterCompletionMemo::AddAutoCompleteKeywords(int32_t listID, const QList<TEEAutoCompleteKeyword>& keywords)
-{
-  FLists.insert(listID, keywords);
-}
-
-void TParameterCompletionMemo::SetAutoCompleteKeywordsBecomeLexerKeyword(int32_t listID, int32_t keywordSet)
-{
-  QStringList& words = FLexerKeywords[keywordSet];
-  for (const TEEAutoCompleteKeyword& keyword : FLists.value(listID))
-    if (!words.contains(QString::fromUtf8(keyword.Name)))
-      words << QString::fromUtf8(keyword.Name);
-}
-
-QStringList TParameterCompletionMemo::Matches(const QString& word) const
-{
-  QStringList starting;
-  QStringList containing;
-  for (const auto& list : FLists)
-    for (const TEEAutoCompleteKeyword& keyword : list) {
-      const QString name = QString::fromUtf8(keyword.Name);
-      if (name.startsWith(word, Qt::CaseInsensitive))
-        starting << name;
-      else if (name.contains(word, Qt::CaseInsensitive))
-        containing << name;
-    }
-  QCollator collator;
-  collator.setCaseSensitivity(Qt::CaseInsensitive);
-  std::sort(starting.begin(), starting.end(), collator);
-  std::sort(containing.begin(), containing.end(), collator);
-  starting.removeDuplicates();
-  containing.removeDuplicates();
-  return starting + containing;
-}
-
-QString TParameterCompletionMemo::WordAtCaret() const
-{
-  QTextCursor cursor = FEditor->textCursor();
-  const QString block = cursor.block().text().left(cursor.positionInBlock());
-  qsizetype start = block.size();
-  while (start > 0 && (block.at(start - 1).isLetterOrNumber() || block.at(start - 1) == u'_'))
-    --start;
-  return block.mid(start);
-}
-
-void TParameterCompletionMemo::ShowCompletion()
-{
-  const QString word = WordAtCaret();
-  const QStringList matches = Matches(word);
-  FModel->setStringList(matches);
-  if (matches.isEmpty()) {
-    FCompleter->popup()->hide();
-    return;
-  }
-  FCompleter->setCompletionPrefix(QString());
-  QRect caret = FEditor->cursorRect();
-  caret.setWidth(FCompleter->popup()->sizeHintForColumn(0) + 24);
-  FCompleter->complete(caret);
-}
-
-void TParameterCompletionMemo::InsertCompletion(const QString& name)
-{
-  // A keyword without an insert string inserts its name.
-  QString insert = name;
-  for (const auto& list : FLists)
-    for (const TEEAutoCompleteKeyword& keyword : list)
-      if (QString::fromUtf8(keyword.Name) == name && !keyword.InsertString.isEmpty())
-        insert = QString::fromUtf8(keyword.InsertString);
-  QTextCursor cursor = FEditor->textCursor();
-  cursor.movePosition(QTextCursor::Left, QTextCursor::KeepAnchor, int(WordAtCaret().size()));
-  cursor.insertText(insert);
-  FEditor->setTextCursor(cursor);
-}
-
-void TParameterCompletionMemo::InsertText(const QString& text) { FEditor->textCursor().insertText(text); }
-
-bool TParameterCompletionMemo::eventFilter(QObject* watched, QEvent* event)
-{
-  if (watched == FEditor && event->type() == QEvent::KeyPress) {
-    auto* key = static_cast<QKeyEvent*>(event);
-    if (key->key() == Qt::Key_Space && (key->modifiers() & Qt::ControlModifier)) {
-      ShowCompletion();
-      return true;
-    }
-  }
-  return QObject::eventFilter(watched, event);
-}
 
 // --- Empty panel -----------------------------------------------------------------------------
 

@@ -26,12 +26,9 @@
 #include <functional>
 #include <optional>
 
-class QCompleter;
 class QModelIndex;
 class QLabel;
-class QPlainTextEdit;
 class QPushButton;
-class QStringListModel;
 class QTreeView;
 class TBaseForm;
 class TVTFilterFrame;
@@ -49,8 +46,6 @@ struct TChartsParameterVTItemNodeObject {
 inline constexpr int32_t EEWordTypeText = 21;
 inline constexpr int32_t EEWordTypeNumber = 22;
 inline constexpr int32_t EEWordTypeDateTime = 23;
-// The editor's dynamic keyword list that carries the parameters (and chart fields).
-inline constexpr int32_t ParameterCompletionListID = 100004;
 
 // The word type of a field type: numbers (the numeric types, Bit and the interval types), dates
 // and times, and text for everything else (also the default and Json types).
@@ -71,49 +66,14 @@ void ObtainParameterIdentifierList(TDeverirHandle hCMFormService, QStringList& t
 bool HasChartsParameters(TDeverirHandle hCMFormService, bool includeDataSourceRetrievalParameter,
                          bool includeClientAttributeParameter);
 
-// The completion lists of a plain-text script editor (the editor library's memo is not part of
-// this build): keyword lists by id, the names offered for the typed word (any keyword whose name
-// contains the word, ignoring case, those that start with it first), and the insertion of a
-// chosen keyword's insert string in place of the word.
-class TParameterCompletionMemo : public QObject {
-  Q_OBJECT
-public:
-  explicit TParameterCompletionMemo(QPlainTextEdit* editor);
-
-  // Replaces the list of that id.
-  void AddAutoCompleteKeywords(int32_t listID, const QList<TEEAutoCompleteKeyword>& keywords);
-  // The names of the list become keywords of the lexer's keyword set.
-  void SetAutoCompleteKeywordsBecomeLexerKeyword(int32_t listID, int32_t keywordSet);
-  QList<TEEAutoCompleteKeyword> AutoCompleteKeywords(int32_t listID) const { return FLists.value(listID); }
-  QStringList LexerKeywords(int32_t keywordSet) const { return FLexerKeywords.value(keywordSet); }
-
-  QStringList Matches(const QString& word) const;
-  // The word before the caret, and the completion pop-up for it (Ctrl+Space, or typing).
-  QString WordAtCaret() const;
-  void ShowCompletion();
-  void InsertCompletion(const QString& name);
-  void InsertText(const QString& text);
-  QPlainTextEdit* Editor() const { return FEditor; }
-  QCompleter* Completer() const { return FCompleter; }
-
-protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-  QPlainTextEdit* FEditor;
-  QCompleter* FCompleter;
-  QStringListModel* FModel;
-  QHash<int32_t, QList<TEEAutoCompleteKeyword>> FLists;
-  QHash<int32_t, QStringList> FLexerKeywords;
-};
-
 // Worker threads. The tree is filled (and emptiedOut told whether it ended up empty) only when the
-// core library gives a list; the editor's list 100004 is replaced likewise.
+// core library gives a list; the editor's parameter list (EEParameterList) is replaced likewise,
+// its names highlighted as keywords when becomeLexer is set.
 void SetupTreeForParameterInThread(TDeverirHandle hCMFormService, QTreeView* vtree, uint32_t FormID,
                                    bool includeDataSourceRetrievalParameter, bool includeClientAttributeParameter,
                                    std::function<void(bool empty)> emptiedOut);
-void SetupAutoCompleteForParameterInThread(TDeverirHandle hCMFormService, TParameterCompletionMemo* eeMemo,
-                                           uint32_t FormID, bool includeDataSourceRetrievalParameter,
+void SetupAutoCompleteForParameterInThread(TDeverirHandle hCMFormService, TEEAutoCompleteMemo* eeMemo, uint32_t FormID,
+                                           bool includeDataSourceRetrievalParameter,
                                            bool includeClientAttributeParameter, bool becomeLexer);
 
 // The parameter row of a tree index; nothing for other rows.
@@ -123,9 +83,9 @@ QString ParameterTreeEmptyText(const QTreeView* vtree);
 
 // The tree of a filter frame: two-line rows, 60 pixels high, the parameter text filter.
 void SetupParameterTreeFilterFrame(TVTFilterFrame* filterFrame);
-// Double-click and drag of the frame's rows insert the parameter's identifier into the editor.
+// Double-click and drag of the frame's rows insert the parameter's identifier at the editor's caret.
 // Attaching a frame twice fails (false); detaching an unknown frame does nothing.
-bool AttachParameterTreeEvents(TVTFilterFrame* VTFilter, TParameterCompletionMemo* EEMemo);
+bool AttachParameterTreeEvents(TVTFilterFrame* VTFilter, TEEAutoCompleteMemo* EEMemo);
 void DetachParameterTreeEvents(TVTFilterFrame* VTFilter);
 
 // The empty state of a parameter list.

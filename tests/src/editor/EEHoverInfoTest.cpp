@@ -25,6 +25,7 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTest>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -430,6 +431,8 @@ TEST_F(EEHoverInfoTest, TheDefaultHandlingNamesTheActionOfEachKind)
     for (int action = ciDesign; action <= ciJump; ++action)
       if (*c.names[action])
         expected << QString::fromUtf8(c.names[action]) + (action <= ciView ? u"..."_s : QString());
+    // Then always a separator and the options of code insight.
+    expected << QString() << u"Options..."_s;
     EXPECT_EQ(shown, expected) << int(c.kind);
   }
   // An object unknown to the core library has no main action.
@@ -438,6 +441,99 @@ TEST_F(EEHoverInfoTest, TheDefaultHandlingNamesTheActionOfEachKind)
   EXPECT_TRUE(TEEHoveredInfoEventHandler(FMemo).HandleEvents(TEEEvent::eeMainObjectActionNameNeeded, &request));
   EXPECT_EQ(name, QString());
   EXPECT_FALSE(TEEHoveredInfoEventHandler(FMemo).HandleEvents(TEEEvent::eeFixWithAIClicked, nullptr));
+}
+
+// A Ctrl+click on the name at a byte position of the editor's text.
+void CtrlClickAt(TEEMemo* memo, int64_t position)
+{
+  auto* area = qobject_cast<QAbstractScrollArea*>(memo->EditorWidget());
+  ASSERT_TRUE(area);
+  const QPoint point = memo->GetPixelPosFromPos(position) + QPoint(2, 4);
+  QTest::mouseClick(area->viewport(), Qt::LeftButton, Qt::ControlModifier, point);
+}
+
+TEST_F(EEHoverInfoTest, CtrlClickJumpsToWhereTheScriptDeclaresTheName)
+{
+  const QByteArray script = "WITH recent AS (SELECT id FROM orders)\n"
+                            "SELECT c.name, total AS \"Sum\"\n"
+                            "FROM sales.customers c\n"
+                            "JOIN recent AS r ON r.id = c.id\n"
+                            "ORDER BY \"Sum\";";
+  struct Case {
+    const char* Clicked;  // the name clicked, at its last place in the script
+    const char* Declared; // the text before the declaration the caret lands on; nil: none
+  };
+  const Case cases[] = {
+    {"c.", "customers "},      // a table alias
+    {"r.", "JOIN recent AS "}, // an alias after AS
+    {"recent AS r", "WITH "},  // a common table expression
+    {"\"Sum\";", "total AS "}, // a quoted column alias
+    {"customers", nullptr},    // a table: declared by the database, not by the script
+  };
+  FMemo->SetLanguageWithConnType(ccSQLITE);
+  FMemo->SetText(script);
+  FHost.show();
+  std::vector<int64_t> raised;
+  FMemo->SetEventsHandler([&](TEEAutoCompleteMemo*, TEEEvent event, void* extraInfo) {
+    if (event != TEEEvent::eeMainObjectActionClicked)
+      return false;
+    raised.push_back(static_cast<TEEEventObjectActionMenu*>(extraInfo)->IdentStartPos);
+    return true;
+  });
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Clicked);
+    raised.clear();
+    FMemo->SetSelectionStart(0, 0);
+    FMemo->SetSelectionEnd(0, 0);
+    const int64_t clicked = script.lastIndexOf(c.Clicked) + (c.Clicked[0] == '"' ? 1 : 0);
+    CtrlClickAt(FMemo, clicked);
+    if (c.Declared) {
+      const int64_t declared = script.indexOf(c.Declared) + qstrlen(c.Declared);
+      EXPECT_EQ(FMemo->GetSelectionStart(0), declared);
+      EXPECT_GT(FMemo->GetSelectionLength(0), 0);
+      EXPECT_TRUE(raised.empty());
+    } else {
+      ASSERT_EQ(raised.size(), 1u) << "the object's main action is asked for";
+      EXPECT_EQ(raised[0], clicked);
+    }
+  }
+
+  // A keyword is no name: nothing happens.
+  raised.clear();
+  CtrlClickAt(FMemo, script.indexOf("JOIN"));
+  EXPECT_TRUE(raised.empty());
+  EXPECT_EQ(FMemo->GetSelectionLength(0), 0);
+
+  // Without resolving in the script every name goes to its object.
+  DeverirOptions.CodeInsightResolveLocally = false;
+  CtrlClickAt(FMemo, script.lastIndexOf("c."));
+  EXPECT_EQ(raised.size(), 1u);
+}
+
+TEST_F(EEHoverInfoTest, CtrlOverANameShowsTheHandAndAClickWithNothingToOpenSaysSo)
+{
+  FMemo->SetLanguageWithConnType(ccSQLITE);
+  FMemo->SetText("SELECT id FROM orders;");
+  FHost.show();
+  auto* area = qobject_cast<QAbstractScrollArea*>(FMemo->EditorWidget());
+  ASSERT_TRUE(area);
+  const auto moveTo = [&](int64_t position, Qt::KeyboardModifiers modifiers) {
+    const QPointF point = FMemo->GetPixelPosFromPos(position) + QPoint(2, 4);
+    QMouseEvent move(QEvent::MouseMove, point, area->viewport()->mapToGlobal(point), Qt::NoButton, Qt::NoButton,
+                     modifiers);
+    QCoreApplication::sendEvent(area->viewport(), &move);
+  };
+  moveTo(16, Qt::ControlModifier);
+  EXPECT_EQ(FMemo->cursor().shape(), Qt::PointingHandCursor);
+  moveTo(16, Qt::NoModifier);
+  EXPECT_EQ(FMemo->cursor().shape(), Qt::ArrowCursor);
+  moveTo(1, Qt::ControlModifier); // in SELECT
+  EXPECT_EQ(FMemo->cursor().shape(), Qt::ArrowCursor);
+
+  // No host handler and no object in reach: the user reads that it is not available.
+  CtrlClickAt(FMemo, 16);
+  EXPECT_EQ(QToolTip::text(), ObjectActionNotAvailableText());
+  QToolTip::hideText();
 }
 
 TEST_F(EEHoverInfoTest, TheHoverWindowShowsInEachTheme)

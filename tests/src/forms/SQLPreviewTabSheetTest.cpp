@@ -1,8 +1,9 @@
 // The SQL preview page of a form-service form: which scripts it shows in which mode, the
 // compare view of the definitions before and after, and that it follows the form's changes.
+#include "editor/EESQLPreviewView.h"
 #include "forms/LibccBaseForm.h"
-#include "forms/SQLPreviewMemo.h"
 #include "forms/SQLPreviewTabSheet.h"
+#include "support/EditorLibrarySuite.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -30,8 +31,11 @@ public:
   bool UseSimpleSQLPreview() override { return Simple; }
 };
 
-class SQLPreviewTabSheetTest : public testing::Test {
+class SQLPreviewTabSheetTest : public TEditorLibrarySuite {
 protected:
+  void SetUp() override { InstallEditorSQLPreviewViews(); }
+  void TearDown() override { SetSQLPreviewViewFactory(nullptr); }
+
   // The page on the form's page control, set up, and the form shown with the page current.
   TSQLPreviewTabSheet* ShowPage()
   {
@@ -47,6 +51,8 @@ protected:
     return page;
   }
   static bool Shown(QWidget* widget) { return !widget->isHidden(); }
+  static bool Shown(TSQLPreviewView* view) { return !view->Widget()->isHidden(); }
+  static TEESQLPreviewView* Editor(TSQLPreviewView* view) { return dynamic_cast<TEESQLPreviewView*>(view); }
 
   TPreviewForm FForm;
   QTabWidget* FPages = nullptr;
@@ -60,17 +66,18 @@ TEST_F(SQLPreviewTabSheetTest, ChangesTabShowsThePendingScriptAndFollowsChanges)
   ASSERT_NE(page->TabSwitch(), nullptr);
   EXPECT_EQ(page->TabSwitch()->tabText(0), u"Changes"_s);
   EXPECT_EQ(page->TabSwitch()->tabText(1), u"DDL"_s);
-  EXPECT_EQ(page->LeftMemo()->toPlainText(), u"ALTER TABLE \"orders\" ADD \"note\" text;"_s);
+  EXPECT_EQ(page->LeftMemo()->Script(), u"ALTER TABLE \"orders\" ADD \"note\" text;"_s);
   EXPECT_TRUE(Shown(page->LeftMemo()));
   EXPECT_FALSE(Shown(page->LeftNoChangePanel()));
   EXPECT_FALSE(Shown(page->RightPanel()));
   EXPECT_FALSE(page->LeftMemo()->ShowLineNumbers());
-  EXPECT_TRUE(page->LeftMemo()->isReadOnly());
+  ASSERT_NE(Editor(page->LeftMemo()), nullptr);
+  EXPECT_TRUE(Editor(page->LeftMemo())->ReadOnly());
 
   // The form's changes reach the page on the next refresh.
   FForm.Scripts[0] = "DROP VIEW \"v\";";
   page->RefreshControls();
-  EXPECT_EQ(page->LeftMemo()->toPlainText(), u"DROP VIEW \"v\";"_s);
+  EXPECT_EQ(page->LeftMemo()->Script(), u"DROP VIEW \"v\";"_s);
 
   // Nothing to run: the notice instead of the view.
   FForm.Scripts[0].clear();
@@ -82,9 +89,9 @@ TEST_F(SQLPreviewTabSheetTest, ChangesTabShowsThePendingScriptAndFollowsChanges)
   FPages->setCurrentIndex(0);
   FForm.Scripts[0] = "SELECT 1;";
   page->RefreshControls();
-  EXPECT_TRUE(page->LeftMemo()->toPlainText().isEmpty());
+  EXPECT_TRUE(page->LeftMemo()->Script().isEmpty());
   FPages->setCurrentWidget(page);
-  EXPECT_EQ(page->LeftMemo()->toPlainText(), u"SELECT 1;"_s);
+  EXPECT_EQ(page->LeftMemo()->Script(), u"SELECT 1;"_s);
 }
 
 struct TDDLCase {
@@ -114,23 +121,24 @@ TEST_F(SQLPreviewTabSheetTest, DDLTabComparesOnlyAChangedExistingObject)
     EXPECT_EQ(Shown(page->RightPanel()), c.Compared);
     EXPECT_EQ(Shown(page->LeftTitlePanel()), c.Compared);
     if (c.Compared) {
-      EXPECT_EQ(page->LeftMemo()->toPlainText(), QString::fromUtf8(c.Before));
-      EXPECT_EQ(page->RightMemo()->toPlainText(), QString::fromUtf8(c.After));
-      EXPECT_EQ(page->LeftMemo()->PairMemo(), page->RightMemo());
+      EXPECT_EQ(page->LeftMemo()->Script(), QString::fromUtf8(c.Before));
+      EXPECT_EQ(page->RightMemo()->Script(), QString::fromUtf8(c.After));
+      EXPECT_EQ(Editor(page->LeftMemo())->PairMemo(), Editor(page->RightMemo()));
       EXPECT_TRUE(page->LeftMemo()->ShowLineNumbers());
-      EXPECT_EQ(page->LeftMemo()->MarkedLines(), (QList<int>{1}));
-      EXPECT_EQ(page->RightMemo()->MarkedLines(), (QList<int>{1, 2}));
+      EXPECT_TRUE(page->LeftMemo()->IsComparing());
+      EXPECT_TRUE(page->RightMemo()->IsComparing());
     } else {
-      EXPECT_EQ(page->LeftMemo()->toPlainText(), QString::fromUtf8(c.After));
-      EXPECT_EQ(page->LeftMemo()->PairMemo(), nullptr);
-      EXPECT_TRUE(page->LeftMemo()->MarkedLines().isEmpty());
+      EXPECT_EQ(page->LeftMemo()->Script(), QString::fromUtf8(c.After));
+      EXPECT_EQ(Editor(page->LeftMemo())->PairMemo(), nullptr);
+      EXPECT_FALSE(page->LeftMemo()->IsComparing());
     }
   }
   // Back on "Changes" the comparison ends.
   page->TabSwitch()->setCurrentIndex(1);
   page->TabSwitch()->setCurrentIndex(0);
   EXPECT_FALSE(page->IsComparingText());
-  EXPECT_TRUE(page->RightMemo()->MarkedLines().isEmpty());
+  EXPECT_FALSE(page->RightMemo()->IsComparing());
+  EXPECT_EQ(Editor(page->RightMemo())->PairMemo(), nullptr);
 }
 
 TEST_F(SQLPreviewTabSheetTest, SimpleModeShowsTheChangesWithLineNumbersAndNoSwitch)
@@ -140,9 +148,8 @@ TEST_F(SQLPreviewTabSheetTest, SimpleModeShowsTheChangesWithLineNumbersAndNoSwit
   FForm.Scripts[2] = "CREATE TABLE t (a int);";
   TSQLPreviewTabSheet* page = ShowPage();
   EXPECT_EQ(page->TabSwitch(), nullptr);
-  EXPECT_EQ(page->LeftMemo()->toPlainText(), u"UPDATE t SET a = 1;"_s);
+  EXPECT_EQ(page->LeftMemo()->Script(), u"UPDATE t SET a = 1;"_s);
   EXPECT_TRUE(page->LeftMemo()->ShowLineNumbers());
-  EXPECT_GT(page->LeftMemo()->LineNumberAreaWidth(), 0);
   EXPECT_FALSE(Shown(page->RightPanel()));
 }
 
@@ -166,43 +173,28 @@ TEST_F(SQLPreviewTabSheetTest, APageOfAnotherOwnerShowsNoScript)
   EXPECT_TRUE(Shown(page.LeftNoChangePanel()));
 }
 
-TEST(SQLPreviewMemo, CopyTakesTheSelectionOrElseTheWholeScript)
+TEST_F(SQLPreviewTabSheetTest, CopyTakesTheSelectionOrElseTheWholeScript)
 {
-  TSQLPreviewMemo memo;
-  memo.setPlainText(u"SELECT 1;\nSELECT 2;"_s);
-  memo.CopySelectedOrAll();
+  FForm.Simple = true;
+  FForm.Scripts[0] = "SELECT 1;\nSELECT 2;";
+  TSQLPreviewView* view = ShowPage()->LeftMemo();
+  view->CopySelectedOrAll();
   EXPECT_EQ(QApplication::clipboard()->text(), u"SELECT 1;\nSELECT 2;"_s);
-  QTextCursor cursor = memo.textCursor();
-  cursor.setPosition(0);
-  cursor.setPosition(8, QTextCursor::KeepAnchor);
-  memo.setTextCursor(cursor);
-  memo.CopySelectedOrAll();
+  Editor(view)->SetSelectionStart(0, 0);
+  Editor(view)->SetSelectionEnd(0, 8);
+  view->CopySelectedOrAll();
   EXPECT_EQ(QApplication::clipboard()->text(), u"SELECT 1"_s);
 }
 
-struct TPreviewCompareCase {
-  const char* Name;
-  QStringList Left;
-  QStringList Right;
-  QList<int> LeftMarked;
-  QList<int> RightMarked;
-};
-
-TEST(SQLPreviewMemo, CompareMarksTheLinesOutsideTheCommonRun)
+TEST_F(SQLPreviewTabSheetTest, WithoutAViewFactoryThePageShowsTheNoticeOnly)
 {
-  const TPreviewCompareCase cases[] = {
-    {"same", {u"a"_s, u"b"_s}, {u"a"_s, u"b"_s}, {}, {}},
-    {"added at the end", {u"a"_s}, {u"a"_s, u"b"_s}, {}, {1}},
-    {"removed in the middle", {u"a"_s, u"b"_s, u"c"_s}, {u"a"_s, u"c"_s}, {1}, {}},
-    {"replaced", {u"a"_s, u"x"_s, u"c"_s}, {u"a"_s, u"y"_s, u"c"_s}, {1}, {1}},
-    {"all new", {}, {u"a"_s}, {}, {0}},
-  };
-  for (const TPreviewCompareCase& c : cases) {
-    SCOPED_TRACE(c.Name);
-    const TLineDifferences differences = CompareLines(c.Left, c.Right);
-    EXPECT_EQ(differences.Left, c.LeftMarked);
-    EXPECT_EQ(differences.Right, c.RightMarked);
-  }
+  SetSQLPreviewViewFactory(nullptr);
+  FForm.Scripts[0] = "SELECT 1;";
+  TSQLPreviewTabSheet* page = ShowPage();
+  EXPECT_EQ(page->LeftMemo(), nullptr);
+  EXPECT_TRUE(Shown(page->LeftNoChangePanel()));
+  page->TabSwitch()->setCurrentIndex(1);
+  EXPECT_FALSE(page->IsComparingText());
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "controls/ControlFrame.h"
 #include "controls/ControlWidgets.h"
 #include "core/DeverirThreadCenter.h"
+#include "editor/EEAutoCompleteMemo.h"
 #include "model/CONotificationCenter.h"
 #include "engine/CCDeverir.h"
 #include "engine/LibCC.h"
@@ -23,6 +24,7 @@
 #include "widgets/ChartsObjectInfoFrame.h"
 #include "widgets/OrvantaGeneralInfoFrame.h"
 #include "src/workspace/DashboardViewPoints.h"
+#include "support/EditorLibrarySuite.h"
 #include "support/FacadeContext.h"
 #include "support/ImageChecks.h"
 #include "support/RecordingDesignerHost.h"
@@ -46,7 +48,6 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
-#include <QCompleter>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -815,7 +816,7 @@ TEST_F(ChartsSmoothScrollTest, ALateStepCountsAsSixteenMillisecondsAndTheLastSte
 
 // --- Parameter list and completion -----------------------------------------------------------
 
-class ChartsParameterTreeTest : public testing::Test {
+class ChartsParameterTreeTest : public TEditorLibrarySuite {
 protected:
   void SetUp() override
   {
@@ -858,62 +859,72 @@ protected:
     return names;
   }
 
+  // A SQLite script editor with completion on, in the form.
+  static TEEAutoCompleteMemo* NewEditor(QWidget& form)
+  {
+    auto* host = new QWidget(&form);
+    host->resize(form.size());
+    auto* memo = new TEEAutoCompleteMemo;
+    memo->InitEditor(host);
+    memo->SetLanguageWithConnType(ccSQLITE);
+    memo->SetUseAutoComplete(true);
+    return memo;
+  }
+
   TFacadeContext FContext;
   std::unique_ptr<TDeverirThreadCenter> FThreads = std::make_unique<TDeverirThreadCenter>();
   TDeverirHandle FService = 0;
 };
 
-TEST_F(ChartsParameterTreeTest, CompletionOffersTheParametersWhoseNamesMatchAndInsertsTheirIdentifiers)
+TEST_F(ChartsParameterTreeTest, TheEditorOffersTheParametersHighlightsTheirNamesAndInsertsTheirIdentifiers)
 {
   ASSERT_TRUE(ParameterNames().contains(u"Region"_s));
   TBaseForm form;
-  QPlainTextEdit editor(&form);
-  TParameterCompletionMemo memo(&editor);
-  OnWorker([&] { SetupAutoCompleteForParameterInThread(FService, &memo, form.FormID(), true, true, true); });
+  form.resize(500, 300);
+  TEEAutoCompleteMemo* memo = NewEditor(form);
+  memo->SetText("SELECT region FROM sales WHERE ");
+  EXPECT_NE(memo->ColorTypeAt(7), SyntaxColorTypeKeyword);
+  OnWorker([&] { SetupAutoCompleteForParameterInThread(FService, memo, form.FormID(), true, true, true); });
 
-  const auto keywords = memo.AutoCompleteKeywords(ParameterCompletionListID);
-  ASSERT_EQ(keywords.size(), ParameterNames().size());
-  EXPECT_TRUE(memo.LexerKeywords(0).contains(u"Region"_s));
-  for (const TEEAutoCompleteKeyword& keyword : keywords) {
-    const QString name = QString::fromUtf8(keyword.Name);
-    EXPECT_EQ(QString::fromUtf8(keyword.InsertString),
-              CCDeverir->chartsWorkspaceFormObtainParameterIdentifier(FService, name));
-  }
+  EXPECT_EQ(memo->DynamicKeywordCount(EEParameterList), ParameterNames().size());
+  // The names are keywords of the lexer now, in any letter case; other words are not.
+  EXPECT_EQ(memo->ColorTypeAt(7), SyntaxColorTypeKeyword);
+  EXPECT_NE(memo->ColorTypeAt(19), SyntaxColorTypeKeyword);
+  // A new language keeps them.
+  memo->SetLanguageWithConnType(ccPGSQL);
+  EXPECT_EQ(memo->ColorTypeAt(7), SyntaxColorTypeKeyword);
 
-  // Matching ignores case; names that start with the word come first.
-  EXPECT_EQ(memo.Matches(u"reg"_s), QStringList{u"Region"_s});
-  EXPECT_TRUE(memo.Matches(u"AMOUNT"_s).contains(u"Minimum Amount"_s));
-  EXPECT_TRUE(memo.Matches(u"zzz"_s).isEmpty());
-
-  editor.setPlainText(u"WHERE region = Reg"_s);
-  editor.moveCursor(QTextCursor::End);
   form.show();
-  memo.ShowCompletion();
-  QAbstractItemModel* offered = memo.Completer()->completionModel();
-  ASSERT_EQ(offered->rowCount(), 1);
+  memo->EditorWidget()->setFocus();
+  memo->SetCurrentPosition(memo->GetTextLength());
+  for (const QChar character : u"Regi"_s)
+    QTest::sendKeyEvent(QTest::Click, memo->EditorWidget(), Qt::Key_unknown, QString(character), Qt::NoModifier);
+  ASSERT_TRUE(memo->IsAutoCompleteWindowShowing());
+  const QAbstractItemModel* offered = memo->AutoCompleteBox()->model();
+  ASSERT_GT(offered->rowCount(), 0);
   EXPECT_EQ(offered->index(0, 0).data().toString(), u"Region"_s);
   // The typed word gives way to the identifier (the name when the core library forms none).
-  memo.InsertCompletion(u"Region"_s);
+  QTest::keyClick(memo->EditorWidget(), Qt::Key_Return);
   const QString identifier = CCDeverir->chartsWorkspaceFormObtainParameterIdentifier(FService, u"Region"_s);
-  EXPECT_EQ(editor.toPlainText(), u"WHERE region = "_s + (identifier.isEmpty() ? u"Region"_s : identifier));
+  EXPECT_EQ(QString::fromUtf8(memo->GetText()),
+            u"SELECT region FROM sales WHERE "_s + (identifier.isEmpty() ? u"Region"_s : identifier));
 
   // A form gone while the worker ran leaves the editor alone.
-  TParameterCompletionMemo fresh(&editor);
+  TEEAutoCompleteMemo* fresh = NewEditor(form);
   const uint32_t gone = form.FormID();
   form.RenewFormID();
-  OnWorker([&] { SetupAutoCompleteForParameterInThread(FService, &fresh, gone, true, true, false); });
-  EXPECT_TRUE(fresh.AutoCompleteKeywords(ParameterCompletionListID).isEmpty());
+  OnWorker([&] { SetupAutoCompleteForParameterInThread(FService, fresh, gone, true, true, false); });
+  EXPECT_EQ(fresh->DynamicKeywordCount(EEParameterList), -1);
 }
 
 TEST_F(ChartsParameterTreeTest, TheTreeShowsEveryParameterFiltersByNameAndInsertsOnDoubleClick)
 {
   TBaseForm form;
   auto* frame = new TVTFilterFrame(&form);
-  QPlainTextEdit editor(&form);
-  TParameterCompletionMemo memo(&editor);
+  TEEAutoCompleteMemo* memo = NewEditor(form);
   SetupParameterTreeFilterFrame(frame);
-  ASSERT_TRUE(AttachParameterTreeEvents(frame, &memo));
-  EXPECT_FALSE(AttachParameterTreeEvents(frame, &memo));
+  ASSERT_TRUE(AttachParameterTreeEvents(frame, memo));
+  EXPECT_FALSE(AttachParameterTreeEvents(frame, memo));
   std::optional<bool> empty;
   OnWorker([&] {
     SetupTreeForParameterInThread(FService, frame->VTree, form.FormID(), true, true,
@@ -945,11 +956,15 @@ TEST_F(ChartsParameterTreeTest, TheTreeShowsEveryParameterFiltersByNameAndInsert
   // A double-click inserts only a selected row's identifier.
   const int region = int(names.indexOf(u"Region"_s));
   const QModelIndex index = model->index(region, 0);
+  memo->SetText("a = ;");
+  memo->SetCurrentPosition(4);
   emit frame->VTree->doubleClicked(index);
-  EXPECT_TRUE(editor.toPlainText().isEmpty());
+  EXPECT_EQ(memo->GetText(), "a = ;");
   frame->VTree->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect);
   emit frame->VTree->doubleClicked(index);
-  EXPECT_EQ(editor.toPlainText(), ParameterNodeOf(index)->DragValue);
+  const QByteArray dragged = ParameterNodeOf(index)->DragValue.toUtf8();
+  EXPECT_EQ(memo->GetText(), "a = " + dragged + ";") << "inserted at the caret";
+  EXPECT_EQ(memo->GetCurrentPosition(), 4 + dragged.size()) << "the caret follows the identifier";
 
   // No list from the core library (a service that is gone): the tree keeps its rows.
   bool called = false;
