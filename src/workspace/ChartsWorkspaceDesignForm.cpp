@@ -10,6 +10,7 @@
 #include "forms/FormPlacement.h"
 #include "model/CMBaseCreation.h"
 #include "model/CMChartsChart.h"
+#include "model/CMChartsDataSource.h"
 #include "model/CMChartsDashboard.h"
 #include "model/CMChartsWorkspace.h"
 #include "model/CONotificationCenter.h"
@@ -514,6 +515,8 @@ void TChartsWorkspaceDesignForm::OpenDependencyRowObject(TDeverirHandle handle)
     OpenChartObject(handle);
   else if (dynamic_cast<TCMChartsDashboard*>(wrapper.get()))
     OpenDashboardObject(handle);
+  else if (dynamic_cast<TCMChartsDataSource*>(wrapper.get()))
+    OpenDataSourceObject(handle);
   if (Tabs()->ActiveTab() > 0)
     plRight->hide();
 }
