@@ -182,13 +182,6 @@ TChartPropertiesPane::TChartPropertiesPane(TDeverirHandle context, TDeverirHandl
   Build();
 }
 
-void TChartPropertiesPane::Detach()
-{
-  RegisterControlPane(FContext, Root(), nullptr);
-  const std::unique_lock lock(FHostLock);
-  FHost = nullptr;
-}
-
 void TChartPropertiesPane::Build()
 {
   const std::optional<TChartPaneState> state = FHost->PaneState(FChart);

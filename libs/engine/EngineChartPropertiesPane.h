@@ -45,9 +45,6 @@ class TChartPropertiesPane final : public TSettingsPane {
 public:
   // Builds the tree below the chart and registers the pane for it in the context.
   TChartPropertiesPane(TDeverirHandle context, TDeverirHandle chart, TChartPaneHost& host);
-  // Unregisters the pane, waits for the calls under way and forgets the host: the host calls it
-  // before it goes. The tree goes with it.
-  void Detach();
   // Writes the chart's settings as they are now into the nodes that show another value, and
   // asks the program to refresh those nodes; a new list of series builds their section anew.
   void Refresh(const TChartPaneState& state);
@@ -58,6 +55,9 @@ public:
   std::vector<std::pair<QString, int64_t>> Choices(TDeverirHandle node) override;
   TDeverirHandle DefaultFocusNode() override;
 
+protected:
+  void ForgetHost() override { FHost = nullptr; }
+
 private:
   void Build();
   void BuildSeries(const TChartPaneState& state);
@@ -65,7 +65,6 @@ private:
   QString Apply(size_t row, TDeverirHandle node, const TChartPaneState& state);
 
   const TDeverirHandle FChart;
-  std::shared_mutex FHostLock; // calls share it; Detach takes it alone
   TChartPaneHost* FHost;
   TDeverirHandle FSeriesSection = 0;
   std::map<TDeverirHandle, QString> FSeries; // colour picker to the name it colours

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "EngineChartQuery.h"
+#include "EngineWorkspaceFile.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -141,29 +142,6 @@ struct TChartScene {
   int32_t TitleAlignment = 1;
   int32_t LegendPosition = 0;
   bool GridLines = true;
-};
-
-// What a chart's user chose for its look; the defaults leave the scene as its data builds it.
-struct TChartAppearance {
-  QString TitleText; // empty: the chart's name
-  bool TitleShown = true;
-  int32_t TitleSize = 0;
-  int32_t TitleAlignment = 1;
-  // 0: the theme's colours; n: the program-wide colour series template n - 1.
-  int32_t ColourTemplate = 0;
-  bool XAxisShown = true;
-  bool YAxisShown = true;
-  QString XAxisTitle; // empty: the data's names
-  QString YAxisTitle;
-  // The value axis's bounds as numbers written with "." whatever the locale; empty: automatic.
-  QString AxisMinimum;
-  QString AxisMaximum;
-  bool GridLines = true;
-  int32_t Decimals = -1; // the value axis's decimals; -1: as its steps need
-  bool DataLabels = false;
-  bool LegendShown = true;
-  int32_t LegendPosition = 0;
-  bool operator==(const TChartAppearance&) const = default;
 };
 
 // A bound as the appearance writes it: a number in the C locale; nothing for empty or other text.

@@ -305,6 +305,13 @@ void TChartsWorkspaceService::ReleaseKindItems()
   }
   for (const auto& [dashboard, pane] : dashboardPanes)
     pane->Detach();
+  std::map<TDeverirHandle, std::shared_ptr<TDataSourcePropertiesPane>> sourcePanes;
+  {
+    const std::lock_guard lock(FChartsLock);
+    sourcePanes.swap(FDataSourcePanes);
+  }
+  for (const auto& [source, pane] : sourcePanes)
+    pane->Detach();
   std::map<TDeverirHandle, TDeverirHandle> diagrams;
   {
     const std::lock_guard lock(FChartsLock);
@@ -455,6 +462,10 @@ bool TChartsWorkspaceService::Build(const QString& path, bool isSample)
     FError.clear();
     FConnections = read.Document->Connections;
     FDefinitions = BuildWorkspaceObjects(*read.Document, FCharts);
+    // A chart's look as the file gives it; edits replace it in memory only.
+    for (const auto& [object, definition] : FDefinitions)
+      if (const TChart* chart = std::get_if<TChart>(&definition); chart && chart->Look != TChartAppearance())
+        FAppearances[object] = chart->Look;
     posts.push_back({"ChartsObjectListFetched", FCharts, {}, nullptr});
     PostUndoInfo(posts);
   }
@@ -570,6 +581,12 @@ void TChartsWorkspaceService::PostAll(const TPosts& posts)
     }
     if (post.Name == DataSourceRereadPost) {
       RereadDataSource(post.Subject);
+      continue;
+    }
+    if (post.Name == DataSourceSettingPost || post.Name == DataSourceSamplingPost) {
+      RefreshDataSourcePane(post.Subject);
+      if (post.Name == DataSourceSamplingPost)
+        RereadDataSource(post.Subject);
       continue;
     }
     if (post.Name.empty()) {
@@ -960,6 +977,7 @@ TChartsWorkspaceService::TPreviewState TChartsWorkspaceService::PreviewState(TDe
 
 bool TChartsWorkspaceService::OpenDataSourceDesign(TDeverirHandle source)
 {
+  DataSourcePane(source);
   const TPreviewState state = PreviewState(source);
   return UpdatePreview(source, state.Page, state.UseLimit, state.Limit);
 }
@@ -1278,27 +1296,7 @@ bool TChartsWorkspaceService::SetSeriesColour(TDeverirHandle chart, const QStrin
 
 std::shared_ptr<TChartPropertiesPane> TChartsWorkspaceService::ChartPane(TDeverirHandle chart)
 {
-  if (!Holds(ChartsProp::Charts, chart))
-    return nullptr;
-  {
-    const std::lock_guard lock(FChartsLock);
-    if (const auto it = FPanes.find(chart); it != FPanes.end())
-      return it->second;
-  }
-  // Built without the lock: the pane reads the chart through this service.
-  auto made = std::make_shared<TChartPropertiesPane>(Context(), chart, *this);
-  std::shared_ptr<TChartPropertiesPane> kept;
-  {
-    const std::lock_guard lock(FChartsLock);
-    kept = FPanes.try_emplace(chart, made).first->second;
-  }
-  if (kept != made) {
-    made->Detach();
-    return kept;
-  }
-  RegisterControlPane(Context(), made->Root(), made);
-  WriteValue(chart, ChartProp::PropertiesScrollBox, THandleRef{made->Root()});
-  return made;
+  return PaneOf(FPanes, ChartsProp::Charts, chart, ChartProp::PropertiesScrollBox);
 }
 
 TDeverirHandle TChartsWorkspaceService::ChartPropertiesPane(TDeverirHandle chart)
@@ -1309,16 +1307,7 @@ TDeverirHandle TChartsWorkspaceService::ChartPropertiesPane(TDeverirHandle chart
 
 void TChartsWorkspaceService::RefreshChartPane(TDeverirHandle chart)
 {
-  std::shared_ptr<TChartPropertiesPane> pane;
-  {
-    const std::lock_guard lock(FChartsLock);
-    if (const auto it = FPanes.find(chart); it != FPanes.end())
-      pane = it->second;
-  }
-  if (!pane)
-    return;
-  if (const std::optional<TChartPaneState> state = PaneState(chart))
-    pane->Refresh(*state);
+  RefreshPaneOf<TChartPropertiesPane, TChartPaneState>(FPanes, chart, [this, chart] { return PaneState(chart); });
 }
 
 bool TChartsWorkspaceService::RunRightClickAction(TDeverirHandle action)

@@ -38,6 +38,7 @@
 #include "EngineChartsEdits.h"
 #include "EngineChartsWorkspace.h"
 #include "EngineDashboardPropertiesPane.h"
+#include "EngineDataSourcePropertiesPane.h"
 #include "EngineConnectionPool.h"
 #include "EngineDatasetItems.h"
 #include "EngineDatasets.h"
@@ -111,7 +112,10 @@ struct TSourceRequest {
   QString Error;
 };
 
-class TChartsWorkspaceService final : public TFormService, public TChartPaneHost, public TDashboardPaneHost {
+class TChartsWorkspaceService final : public TFormService,
+                                      public TChartPaneHost,
+                                      public TDashboardPaneHost,
+                                      public TDataSourcePaneHost {
 public:
   TChartsWorkspaceService();
   ~TChartsWorkspaceService() override;
@@ -249,6 +253,19 @@ public:
   bool SetIntervalRefresh(TDeverirHandle dashboard, const TIntervalRefresh& refresh) override;
   bool SetItemLook(TDeverirHandle dashboard, TDeverirHandle page, const TDVObject& item) override;
 
+  // The property pane of a data source: made on the first ask (opening the data source's design
+  // asks) and written into the data source's PropertiesScrollBox; nil for no data source.
+  std::shared_ptr<TDataSourcePropertiesPane> DataSourcePane(TDeverirHandle source);
+  // Shows the data source's settings as they are now in its pane, when it has one.
+  void RefreshDataSourcePane(TDeverirHandle source);
+  // The settings the data source pane edits. Each is recorded for undo and posts
+  // "ChartsObjectPropertyChanged" (TChartsObjectInfo of the data source); a new sampling also
+  // reads again the data of the charts drawn from the data source and its preview, new remarks
+  // run no query. SetSampling refuses a sampled mode without a usable size or rate.
+  std::optional<TDataSourcePaneState> DataSourcePaneState(TDeverirHandle source) override;
+  bool SetSampling(TDeverirHandle source, const TSampling& sampling) override;
+  bool SetDataSourceRemarks(TDeverirHandle source, const QString& remarks) override;
+
   // Sets a parameter's current value from its text and computes again the charts whose filters
   // use it. False for a handle that is no parameter of this workspace and for a value it does
   // not allow (not a number for a number, outside its range, not in its list).
@@ -363,6 +380,10 @@ private:
   using TPosts = std::vector<TPost>;
   // The post that redraws a dashboard (its subject) and refreshes its pane; nothing is posted.
   static constexpr const char* DashboardRedrawPost = "+DashboardRedraw";
+  // The posts that refresh a data source's pane (their subject) and, for a new sampling, read
+  // again the data of its charts and its preview; nothing is posted.
+  static constexpr const char* DataSourceSettingPost = "+DataSourceSetting";
+  static constexpr const char* DataSourceSamplingPost = "+DataSourceSampling";
 
   TDeverirHandle Resolve(TDeverirHandle handle);
   std::optional<TChartsObjectKind> KindOf(TDeverirHandle object);
@@ -385,6 +406,50 @@ private:
     std::vector<TWorkspaceChartFilter> HavingFilters;
     std::vector<TWorkspaceChartSort> Sorts;
   };
+  // The property pane of an object of a list: made on the first ask with this service as its
+  // host, registered, and its root written into the object's rootProperty; nil for no such
+  // object. Built without FChartsLock: the pane reads the object through this service.
+  template <class TPane>
+  std::shared_ptr<TPane> PaneOf(std::map<TDeverirHandle, std::shared_ptr<TPane>>& panes, int32_t list,
+                                TDeverirHandle object, int32_t rootProperty)
+  {
+    if (!Holds(list, object))
+      return nullptr;
+    {
+      const std::lock_guard lock(FChartsLock);
+      if (const auto it = panes.find(object); it != panes.end())
+        return it->second;
+    }
+    auto made = std::make_shared<TPane>(Context(), object, *this);
+    std::shared_ptr<TPane> kept;
+    {
+      const std::lock_guard lock(FChartsLock);
+      kept = panes.try_emplace(object, made).first->second;
+    }
+    if (kept != made) {
+      made->Detach();
+      return kept;
+    }
+    RegisterControlPane(Context(), made->Root(), made);
+    WriteValue(object, rootProperty, THandleRef{made->Root()});
+    return made;
+  }
+  // Shows the object's settings as state gives them in its pane, when it has one.
+  template <class TPane, class TState>
+  void RefreshPaneOf(const std::map<TDeverirHandle, std::shared_ptr<TPane>>& panes, TDeverirHandle object,
+                     const std::function<std::optional<TState>()>& state)
+  {
+    std::shared_ptr<TPane> pane;
+    {
+      const std::lock_guard lock(FChartsLock);
+      if (const auto it = panes.find(object); it != panes.end())
+        pane = it->second;
+    }
+    if (!pane)
+      return;
+    if (const std::optional<TState> shown = state())
+      pane->Refresh(*shown);
+  }
   // An edit of one setting of a chart: read gives its value (with FChartsLock held), apply sets
   // one and adds its posts. Recorded for undo unless the value is the one it has.
   template <class T>
@@ -417,6 +482,14 @@ private:
   void PostDashboardSetting(TDeverirHandle dashboard, TPosts& posts);
   // Redraws the dashboard's pages and shows its settings in its pane.
   void RedrawDashboard(TDeverirHandle dashboard);
+  // An edit of one setting of a data source, as for a dashboard's; readsData when the setting
+  // changes what its charts and preview read.
+  template <class T>
+  bool EditDataSourceSetting(TDeverirHandle source, const T& value, const std::function<std::optional<T>()>& read,
+                             const std::function<void(const T&)>& apply, bool readsData);
+  // Reads again what a data source's new setting changes: the charts drawn from it whose request
+  // differs now, and its preview when one is shown.
+  void RereadDataSource(TDeverirHandle source);
   // Shows the chart's settings as they are now in its pane, when it has one.
   void RefreshChartPane(TDeverirHandle chart);
   bool EditChartFields(TDeverirHandle chart,
@@ -432,6 +505,9 @@ private:
   // The settings of the data source's connection, its password asked when it has none yet.
   QString ConnectionSettings(const QString& connection, TConnectionSettings& settings);
   void ShowPreviewDataset(TDeverirHandle source, TDeverirHandle dataset);
+  // Reads again the preview, when shown, and the data of the charts, when read, of a data source
+  // whose snapshot was taken anew.
+  void RereadSnapshot(TDeverirHandle source);
   // Points the request of an archived data source at its snapshot.
   void UseArchiveWhenArchived(TDeverirHandle source, TChartSource& chartSource, TConnectionSettings& connection);
   std::mutex FArchiveLock;                      // one snapshot at a time
@@ -440,8 +516,6 @@ private:
   // The data source's join tree becomes definition's: its node and join objects are built
   // anew. FChartsLock held.
   void ApplyJoinTree(TDeverirHandle source, const TDataSource& definition, TPosts& posts);
-  // Reads again the preview and the chart data that were read from the data source.
-  void RereadDataSource(TDeverirHandle source);
   // The post that rereads a data source (its subject); nothing is posted.
   static constexpr const char* DataSourceRereadPost = "+DataSourceReread";
   std::mutex FJoinTreeEditLock;
@@ -499,6 +573,8 @@ private:
   std::map<TDeverirHandle, std::shared_ptr<TChartPropertiesPane>> FPanes;
   // Dashboard to its property pane.
   std::map<TDeverirHandle, std::shared_ptr<TDashboardPropertiesPane>> FDashboardPanes;
+  // Data source to its property pane.
+  std::map<TDeverirHandle, std::shared_ptr<TDataSourcePropertiesPane>> FDataSourcePanes;
   // The chart reads under way: what each reads (a text of its request) and the request that
   // asked since, if it differs; guarded by FChartsLock.
   struct TChartRead {

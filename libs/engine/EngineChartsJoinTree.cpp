@@ -89,24 +89,6 @@ void TChartsWorkspaceService::ApplyJoinTree(TDeverirHandle source, const TDataSo
   posts.push_back({DataSourceRereadPost, source, {}, nullptr});
 }
 
-void TChartsWorkspaceService::RereadDataSource(TDeverirHandle source)
-{
-  bool previewed = false;
-  TObjectList charts;
-  {
-    const std::lock_guard lock(FChartsLock);
-    previewed = FPreviewDatasets.count(source) > 0;
-    for (const auto& [object, definition] : FDefinitions)
-      if (std::holds_alternative<TChart>(definition) && ReadHandle(object, ChartProp::DataSource) == source &&
-          (FChartData.count(object) || FChartReads.count(object)))
-        charts.push_back(object);
-  }
-  if (previewed)
-    OpenDataSourceDesign(source);
-  for (const TDeverirHandle chart : charts)
-    OpenChartDesign(chart);
-}
-
 QString TChartsWorkspaceService::DataSourceObjects(TDeverirHandle source, std::vector<TSourceObject>& objects)
 {
   const std::optional<TDataSource> definition = DataSourceDefinition(source);
@@ -211,13 +193,31 @@ void TChartsWorkspaceService::RefreshArchive(TDeverirHandle source)
     }
     WriteValue(source, DataSourceProp::RefreshErrorMsg, error);
     if (error.isEmpty()) {
-      RereadDataSource(source);
+      RereadSnapshot(source);
       return;
     }
     // Nothing new to show: the preview says why.
     NotificationPostToContext(Context(), "ChartsShowPreviewDataset", source, nullptr);
     ShowPreviewDataset(source, 0);
   });
+}
+
+void TChartsWorkspaceService::RereadSnapshot(TDeverirHandle source)
+{
+  // The rows are new even where the statements that read them are not.
+  TObjectList charts;
+  bool previewed = false;
+  {
+    const std::lock_guard lock(FChartsLock);
+    previewed = FPreviewDatasets.count(source) > 0;
+    for (const auto& [chart, reading] : FChartDataReadings)
+      if (ReadHandle(chart, ChartProp::DataSource) == source)
+        charts.push_back(chart);
+  }
+  for (const TDeverirHandle chart : charts)
+    OpenChartDesign(chart);
+  if (previewed)
+    OpenDataSourceDesign(source);
 }
 
 int64_t TChartsWorkspaceService::LastUpdateTime(TDeverirHandle source)

@@ -110,8 +110,23 @@ std::map<TControlKind, TPropertyDefs> MakeControlDefs()
                                        {SliderProp::MinVal, {Int32}},
                                        {SliderProp::MaxVal, {Int32}},
                                        {SliderProp::NumOfDecimal, {Int32}}});
+  defs[K::PasswordEdit] = With(
+    InputDefs(),
+    {{PasswordProp::Text, {Text}}, {PasswordProp::PlaceHolder, {Text}}, {PasswordProp::TextIsSavedPassword, {Bool}}});
   defs[K::Button] = BaseControlDefs();
   defs[K::TextLink] = BaseControlDefs();
+  defs[K::SpeedButton] =
+    With(BaseControlDefs(), {{SpeedButtonProp::ImageType, {Int32}},
+                             {SpeedButtonProp::Checked, {Bool}},
+                             {SpeedButtonProp::UseDropDownMenu, {Bool}},
+                             {ContainerProp::MenuItems, {Objects, TObjectType(ControlType::MenuItem)}}});
+  defs[K::PngSpeedButton] =
+    With(BaseControlDefs(), {{SpeedButtonProp::ImageType, {Int32}}, {SpeedButtonProp::Checked, {Bool}}});
+  defs[K::ListBox] = With(InputDefs(), {{ListBoxProp::Items, {TextList}}, {ListBoxProp::NeedFetch, {Bool}}});
+  defs[K::Image] = With(BaseControlDefs(), {{ImageProp::ImagePath, {Text}}, {ImageProp::ImageType, {Int32}}});
+  defs[K::ItemPicker] = With(BaseControlDefs(), {{ItemPickerProp::ImageTypes, {IntList}},
+                                                 {ItemPickerProp::Descriptions, {TextList}},
+                                                 {ItemPickerProp::CheckedIndex, {Int32}}});
   return defs;
 }
 
@@ -131,8 +146,25 @@ void RegisterControlTypes()
     RegisterObjectType(ControlType::AdvancedComboBoxItem,
                        {{0, {UInt32}}, {1, {Bool}}, {2, {Bool}}, {3, {Int32}}, {4, {Text}}, {5, {Text}}});
     RegisterObjectType(ControlType::MenuItem,
-                       {{0, {Text}}, {1, {Bool}}, {2, {Bool}}, {3, {Objects, TObjectType(ControlType::MenuItem)}}});
+                       {{MenuItemProp::Description, {Text}},
+                        {MenuItemProp::Enabled, {Bool}},
+                        {MenuItemProp::Checked, {Bool}},
+                        {MenuItemProp::SubItems, {Objects, TObjectType(ControlType::MenuItem)}}});
   });
+}
+
+// A password field that stands for a kept password never holds it: its text is written empty, and
+// the program shows a mask of its own.
+TValueMap WithoutKeptPassword(TControlKind kind, bool kept, TValueMap values)
+{
+  if (kind != TControlKind::PasswordEdit)
+    return values;
+  if (const auto it = values.find(PasswordProp::TextIsSavedPassword); it != values.end())
+    if (const bool* flag = std::get_if<bool>(&it->second))
+      kept = *flag;
+  if (kept && values.count(PasswordProp::Text))
+    values[PasswordProp::Text] = QString();
+  return values;
 }
 
 TValueMap NodeValues(TControlKind kind, const TValueMap& values)
@@ -140,7 +172,7 @@ TValueMap NodeValues(TControlKind kind, const TValueMap& values)
   TValueMap all{{ControlProp::Kind, int32_t(kind)}, {ControlProp::Enabled, true}};
   for (const auto& [number, value] : values)
     all[number] = value;
-  return all;
+  return WithoutKeptPassword(kind, false, std::move(all));
 }
 
 // The program's users of trees: what each holds in use.
@@ -285,6 +317,28 @@ TDeverirHandle AddControl(TDeverirHandle container, TControlKind kind, const TVa
                              NodeValues(kind, values), defs);
 }
 
+TDeverirHandle AddMenuItem(TDeverirHandle owner, const QString& caption, bool enabled, bool checked)
+{
+  RegisterControlTypes();
+  const int32_t type = ObjectTypeOf(owner);
+  if (type != ControlType::Control && type != ControlType::MenuItem)
+    return 0;
+  TObjectWriter writer(owner);
+  return InsertNewObjectWith(
+    writer.Accessor(), type == ControlType::MenuItem ? MenuItemProp::SubItems : ContainerProp::MenuItems,
+    ControlType::MenuItem, -1,
+    {{MenuItemProp::Description, caption}, {MenuItemProp::Enabled, enabled}, {MenuItemProp::Checked, checked}},
+    nullptr);
+}
+
+void ClearMenuItems(TDeverirHandle node)
+{
+  if (ObjectTypeOf(node) != ControlType::Control)
+    return;
+  TObjectWriter writer(node);
+  RemoveAllObjects(0, writer.Accessor(), ContainerProp::MenuItems, false);
+}
+
 void ClearControls(TDeverirHandle container)
 {
   if (ObjectTypeOf(container) != ControlType::Control)
@@ -307,8 +361,11 @@ std::optional<TPropertyValue> ReadControl(TDeverirHandle node, int32_t property)
 
 void WriteControl(TDeverirHandle node, const TValueMap& values)
 {
+  const TControlKind kind = ControlKindOf(node);
+  const bool kept = kind == TControlKind::PasswordEdit &&
+                    ReadControl(node, PasswordProp::TextIsSavedPassword) == std::optional<TPropertyValue>(true);
   TObjectWriter writer(node);
-  WriteValues(writer.Accessor(), values);
+  WriteValues(writer.Accessor(), WithoutKeptPassword(kind, kept, values));
 }
 
 TControlKind ControlKindOf(TDeverirHandle node)
@@ -437,14 +494,27 @@ void ControlFetch(TDeverirHandle /*context*/, TDeverirHandle hCMControlService, 
     addItem(list, text.toUtf8().constData(), value);
 }
 
-// The panes have no menus: there is nothing to prepare, and no item to run.
-void ControlPrepareMenuItems(TDeverirHandle /*context*/, TDeverirHandle /*hCMControlService*/,
-                             TDeverirHandle /*hCMObject*/)
-{}
+void ControlPrepareMenuItems(TDeverirHandle /*context*/, TDeverirHandle hCMControlService, TDeverirHandle hCMObject)
+{
+  if (!UsingService(hCMControlService, hCMObject))
+    return;
+  if (const TRegisteredPane pane = PaneOf(hCMObject); pane.Pane)
+    pane.Pane->PrepareMenu(hCMObject);
+}
 
-void ControlMenuItemExecute(TDeverirHandle /*context*/, TDeverirHandle /*hCMControlService*/,
-                            TDeverirHandle /*hCMObject*/)
-{}
+// The item is one of a node's menu: the node it stands below must be in the service's use.
+void ControlMenuItemExecute(TDeverirHandle /*context*/, TDeverirHandle hCMControlService, TDeverirHandle hCMObject)
+{
+  if (ObjectTypeOf(hCMObject) != ControlType::MenuItem)
+    return;
+  TDeverirHandle node = ParentOf(hCMObject);
+  while (ObjectTypeOf(node) == ControlType::MenuItem)
+    node = ParentOf(node);
+  if (!UsingService(hCMControlService, node))
+    return;
+  if (const TRegisteredPane pane = PaneOf(node); pane.Pane)
+    pane.Pane->MenuItemChosen(node, hCMObject);
+}
 
 void ControlScrollToRootScrollBoxDefaultFocusControl(TDeverirHandle /*context*/, TDeverirHandle hCMControlService,
                                                      TDeverirHandle hCMObject)

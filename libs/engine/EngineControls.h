@@ -105,6 +105,24 @@ inline constexpr int32_t Placeholder = 14, Val = 15, Increment = 16, MinVal = 17
 namespace SliderProp {
 inline constexpr int32_t Val = 14, Increment = 15, MinVal = 16, MaxVal = 17, NumOfDecimal = 18;
 } // namespace SliderProp
+namespace PasswordProp {
+inline constexpr int32_t Text = 14, PlaceHolder = 15, TextIsSavedPassword = 16;
+} // namespace PasswordProp
+namespace SpeedButtonProp {
+inline constexpr int32_t ImageType = 8, Checked = 9, UseDropDownMenu = 10;
+} // namespace SpeedButtonProp
+namespace MenuItemProp {
+inline constexpr int32_t Description = 0, Enabled = 1, Checked = 2, SubItems = 3;
+} // namespace MenuItemProp
+namespace ListBoxProp {
+inline constexpr int32_t Items = 14, NeedFetch = 15;
+} // namespace ListBoxProp
+namespace ImageProp {
+inline constexpr int32_t ImagePath = 8, ImageType = 9;
+} // namespace ImageProp
+namespace ItemPickerProp {
+inline constexpr int32_t ImageTypes = 8, Descriptions = 9, CheckedIndex = 10;
+} // namespace ItemPickerProp
 
 // Label colour styles.
 inline constexpr int32_t ControlColorStyleDefault = 0, ControlColorStyleHint = 1, ControlColorStyleWarning = 2,
@@ -120,6 +138,9 @@ TDeverirHandle CreateControlRoot(TControlKind kind, TDeverirHandle parent, const
 TDeverirHandle AddControl(TDeverirHandle container, TControlKind kind, const TValueMap& values);
 // Removes every child of a container (with everything below them).
 void ClearControls(TDeverirHandle container);
+// A menu item appended to a node's menu, or to a menu item's sub-items; nil for another owner.
+TDeverirHandle AddMenuItem(TDeverirHandle owner, const QString& caption, bool enabled = true, bool checked = false);
+void ClearMenuItems(TDeverirHandle node);
 void DestroyControlTree(TDeverirHandle root);
 
 // Reads and writes of a node in a bracket of their own (what the engine's panes use).
@@ -144,6 +165,14 @@ public:
   }
   // The node that takes the focus first; nil for none.
   virtual TDeverirHandle DefaultFocusNode() { return 0; }
+  // The program is about to show the node's menu: the pane fills its menu items (AddMenuItem).
+  virtual void PrepareMenu(TDeverirHandle node) { (void)node; }
+  // The user chose a menu item of the node's menu.
+  virtual void MenuItemChosen(TDeverirHandle node, TDeverirHandle item)
+  {
+    (void)node;
+    (void)item;
+  }
 };
 
 // Registers the pane that answers for the tree of root, under the context whose notification

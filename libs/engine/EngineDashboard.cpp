@@ -364,6 +364,25 @@ TDeverirHandle DvObtainPageDiagramAtIndex(TDeverirHandle dashboard, int32_t inde
   return state && index >= 0 && size_t(index) < state->Pages.size() ? state->Pages[size_t(index)] : 0;
 }
 
+namespace {
+
+// The core dashboard's list of notes holds one note per page, in the pages' order: written anew
+// whenever pages come or go.
+void WriteDashboardNotes(TDeverirHandle dashboard)
+{
+  const auto state = DVDashboardState(dashboard);
+  if (!state || !state->Core)
+    return;
+  TObjectWriter writer(state->Core);
+  writer.ClearTexts(DashboardProp::DiagramNotes);
+  for (const TDeverirHandle page : state->Pages) {
+    const auto shown = DVPageState(page);
+    writer.Add(DashboardProp::DiagramNotes, shown ? shown->Note : QString());
+  }
+}
+
+} // namespace
+
 TDeverirHandle AddDVPage(TDeverirHandle dashboard, TDeverirHandle like, int32_t index)
 {
   const auto state = DVDashboardState(dashboard);
@@ -371,11 +390,14 @@ TDeverirHandle AddDVPage(TDeverirHandle dashboard, TDeverirHandle like, int32_t 
     return 0;
   const auto model = DVPageState(like ? like : state->Pages.empty() ? 0 : state->Pages.front());
   const TDeverirHandle diagram = NewPageDiagram(state->Workspace);
-  const std::lock_guard lock(DashboardRegistry().Lock);
-  DashboardRegistry().Pages[diagram] =
-    TDVPage{dashboard, {}, model ? model->Size : DefaultPageSize, {}, dvDiagramModeSelect, false, 0, {}};
-  auto& pages = DashboardRegistry().Dashboards[dashboard].Pages;
-  pages.insert(pages.begin() + std::clamp<ptrdiff_t>(index, 0, ptrdiff_t(pages.size())), diagram);
+  {
+    const std::lock_guard lock(DashboardRegistry().Lock);
+    DashboardRegistry().Pages[diagram] =
+      TDVPage{dashboard, {}, model ? model->Size : DefaultPageSize, {}, dvDiagramModeSelect, false, 0, {}};
+    auto& pages = DashboardRegistry().Dashboards[dashboard].Pages;
+    pages.insert(pages.begin() + std::clamp<ptrdiff_t>(index, 0, ptrdiff_t(pages.size())), diagram);
+  }
+  WriteDashboardNotes(dashboard);
   return diagram;
 }
 
@@ -403,6 +425,7 @@ bool RemoveDVPages(TDeverirHandle dashboard, const std::vector<TDeverirHandle>& 
         ++at;
   }
   FreePages(removed);
+  WriteDashboardNotes(dashboard);
   return true;
 }
 
@@ -425,6 +448,7 @@ bool DuplicateDVPages(TDeverirHandle dashboard, const std::vector<TDeverirHandle
     });
     any = true;
   }
+  WriteDashboardNotes(dashboard);
   return any;
 }
 

@@ -74,41 +74,13 @@ void WritePageNote(TDeverirHandle dashboard, TDeverirHandle page, const QString&
 
 std::shared_ptr<TDashboardPropertiesPane> TChartsWorkspaceService::DashboardPane(TDeverirHandle dashboard)
 {
-  if (!Holds(ChartsProp::Dashboards, dashboard))
-    return nullptr;
-  {
-    const std::lock_guard lock(FChartsLock);
-    if (const auto it = FDashboardPanes.find(dashboard); it != FDashboardPanes.end())
-      return it->second;
-  }
-  // Built without the lock: the pane reads the dashboard through this service.
-  auto made = std::make_shared<TDashboardPropertiesPane>(Context(), dashboard, *this);
-  std::shared_ptr<TDashboardPropertiesPane> kept;
-  {
-    const std::lock_guard lock(FChartsLock);
-    kept = FDashboardPanes.try_emplace(dashboard, made).first->second;
-  }
-  if (kept != made) {
-    made->Detach();
-    return kept;
-  }
-  RegisterControlPane(Context(), made->Root(), made);
-  WriteValue(dashboard, DashboardProp::PropertiesScrollBox, THandleRef{made->Root()});
-  return made;
+  return PaneOf(FDashboardPanes, ChartsProp::Dashboards, dashboard, DashboardProp::PropertiesScrollBox);
 }
 
 void TChartsWorkspaceService::RefreshDashboardPane(TDeverirHandle dashboard)
 {
-  std::shared_ptr<TDashboardPropertiesPane> pane;
-  {
-    const std::lock_guard lock(FChartsLock);
-    if (const auto it = FDashboardPanes.find(dashboard); it != FDashboardPanes.end())
-      pane = it->second;
-  }
-  if (!pane)
-    return;
-  if (const std::optional<TDashboardPaneState> state = DashboardPaneState(dashboard))
-    pane->Refresh(*state);
+  RefreshPaneOf<TDashboardPropertiesPane, TDashboardPaneState>(
+    FDashboardPanes, dashboard, [this, dashboard] { return DashboardPaneState(dashboard); });
 }
 
 std::optional<TDashboardPaneState> TChartsWorkspaceService::DashboardPaneState(TDeverirHandle dashboard)

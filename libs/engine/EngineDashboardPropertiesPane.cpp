@@ -226,13 +226,6 @@ TDashboardPropertiesPane::TDashboardPropertiesPane(TDeverirHandle context, TDeve
   Build();
 }
 
-void TDashboardPropertiesPane::Detach()
-{
-  RegisterControlPane(FContext, Root(), nullptr);
-  const std::unique_lock lock(FHostLock);
-  FHost = nullptr;
-}
-
 void TDashboardPropertiesPane::Build()
 {
   const std::optional<TDashboardPaneState> state = FHost->DashboardPaneState(FDashboard);

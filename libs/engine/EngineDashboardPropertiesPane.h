@@ -46,9 +46,6 @@ public:
   // Builds the tree below the dashboard; the host registers it.
   TDashboardPropertiesPane(TDeverirHandle context, TDeverirHandle dashboard, TDashboardPaneHost& host);
 
-  // Unregisters the pane, waits for the calls under way and forgets the host: the host calls it
-  // before it goes. The tree goes with it.
-  void Detach();
   // Writes the dashboard's settings as they are now into the nodes that show another value and
   // asks the program to refresh them; another selected item builds the item's section anew.
   void Refresh(const TDashboardPaneState& state);
@@ -59,6 +56,9 @@ public:
   std::vector<std::pair<QString, int64_t>> Choices(TDeverirHandle node) override;
   TDeverirHandle DefaultFocusNode() override;
 
+protected:
+  void ForgetHost() override { FHost = nullptr; }
+
 private:
   void Build();
   // The item's section: its settings, or a hint while no single item is selected. Under FLock.
@@ -67,7 +67,6 @@ private:
   QString Apply(size_t row, TDeverirHandle node, const TDashboardPaneState& state);
 
   const TDeverirHandle FDashboard;
-  std::shared_mutex FHostLock; // calls share it; Detach takes it alone
   TDashboardPaneHost* FHost;
   TDeverirHandle FItemSection = 0;
   // The item the item's section shows (nil: none) and whether it shows a text item's settings.

@@ -20,12 +20,14 @@ struct TEdit {
 std::mutex EditsLock;
 std::map<TDeverirHandle, TEdit> Edits;
 
-// Forgets an edit that is over: its pane leaves the context with its tree.
+// Forgets an edit that is over: its pane leaves the context with its tree, and the copy goes.
 void EndEdit(std::map<TDeverirHandle, TEdit>::iterator edit)
 {
   if (edit->second.Pane)
     RegisterControlPane(edit->second.Context, edit->second.Pane->Root(), nullptr);
+  const TDeverirHandle copy = edit->first;
   Edits.erase(edit);
+  DestroyObject(copy);
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // The dirty copies of workspace parameters that the parameter dialog edits: a copy is an object
 // of the parameter's type with its name, type and current value, not in any list of the
 // workspace; committing sets the original's value (and computes its charts again), cancelling
-// forgets the copy. Any thread.
+// forgets the copy; either frees it. Any thread.
 #pragma once
 
 #include "DeverirAbi.h"

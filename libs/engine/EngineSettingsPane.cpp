@@ -68,6 +68,13 @@ TValueMap SettingNodeValues(TControlKind kind, const QString& caption, const QSt
 
 TSettingsPane::~TSettingsPane() { DestroyControlTree(FRoot); }
 
+void TSettingsPane::Detach()
+{
+  RegisterControlPane(FContext, FRoot, nullptr);
+  const std::unique_lock lock(FHostLock);
+  ForgetHost();
+}
+
 void TSettingsPane::BuildRoot(TDeverirHandle owner, const QString& caption)
 {
   FRoot = CreateControlRoot(TControlKind::ScrollBox, owner, {{ControlProp::Description, caption}});

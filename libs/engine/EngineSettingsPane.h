@@ -13,6 +13,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <shared_mutex>
 #include <utility>
 #include <vector>
 
@@ -44,11 +45,17 @@ public:
 
   // The root scroll box.
   TDeverirHandle Root() const { return FRoot; }
+  // Unregisters the pane, waits for the calls under way and forgets the host: the host calls it
+  // before it goes. The tree goes with it.
+  void Detach();
   // The message of the edit refused last; empty after a sound one.
   QString Message();
 
 protected:
   explicit TSettingsPane(TDeverirHandle context) : FContext(context) {}
+
+  // Drops the pane's pointer to its host; Detach calls it with FHostLock held alone.
+  virtual void ForgetHost() {}
 
   // Makes the root below owner, captioned, with the message label as its first child.
   void BuildRoot(TDeverirHandle owner, const QString& caption);
@@ -68,6 +75,7 @@ protected:
   static std::vector<std::pair<QString, int64_t>> LocalisedChoices(const QStringList& texts);
 
   const TDeverirHandle FContext;
+  std::shared_mutex FHostLock;            // the host's calls share it; Detach takes it alone
   std::mutex FLock;                       // the panes' maps and the message
   std::map<TDeverirHandle, size_t> FRows; // node to its row of the pane's table
 

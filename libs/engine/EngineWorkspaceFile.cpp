@@ -163,6 +163,11 @@ const TEnumName<TSamplingMode> SamplingModeNames[] = {{TSamplingMode::All, "all"
 const TEnumName<TSamplingUnit> SamplingUnitNames[] = {{TSamplingUnit::Size, "size"_L1},
                                                       {TSamplingUnit::Percent, "percent"_L1}};
 
+// A chart's look: where its title stands, its colours, where its legend stands.
+const TEnumName<int32_t> TitleAlignmentNames[] = {{0, "left"_L1}, {1, "centre"_L1}, {2, "right"_L1}};
+const TEnumName<int32_t> ColourTemplateNames[] = {{0, "theme"_L1}, {1, "bright"_L1}, {2, "soft"_L1}, {3, "deep"_L1}};
+const TEnumName<int32_t> LegendPositionNames[] = {{0, "right"_L1}, {1, "top"_L1}, {2, "bottom"_L1}, {3, "left"_L1}};
+
 const TEnumName<TSortOrder> SortOrderNames[] = {{TSortOrder::Ascending, "ascending"_L1},
                                                 {TSortOrder::Descending, "descending"_L1}};
 
@@ -897,7 +902,8 @@ private:
   TChart ReadChart(const TObject& item)
   {
     item.AllowOnly({"name"_L1, "type"_L1, "dataSource"_L1, "remarks"_L1, "createTime"_L1, "modifyTime"_L1,
-                    "dimensions"_L1, "measures"_L1, "filters"_L1, "havingFilters"_L1, "sorts"_L1, "limit"_L1});
+                    "dimensions"_L1, "measures"_L1, "filters"_L1, "havingFilters"_L1, "sorts"_L1, "limit"_L1,
+                    "appearance"_L1});
     TChart chart;
     chart.Name = item.Text("name"_L1, TNeed::Required);
     ChartNames.Add(chart.Name, item.At("name"_L1), item.At());
@@ -941,7 +947,46 @@ private:
     });
     ReadList(item, "sorts"_L1, [&](const TObject& sort) { chart.Sorts.push_back(ReadSort(sort, fieldAt)); });
     chart.Limit = item.Integer("limit"_L1, TNeed::Optional, 1, std::numeric_limits<int64_t>::max()).value_or(0);
+    if (item.Has("appearance"_L1))
+      chart.Look = ReadAppearance(TObject(item.Value("appearance"_L1, TNeed::Required), item.At("appearance"_L1)));
     return chart;
+  }
+
+  // Every member is optional; one left out keeps the look the chart has without it.
+  static TChartAppearance ReadAppearance(const TObject& item)
+  {
+    item.AllowOnly({"title"_L1, "showTitle"_L1, "titleSize"_L1, "titleAlignment"_L1, "colourTemplate"_L1,
+                    "showHorizontalAxis"_L1, "horizontalAxisTitle"_L1, "showVerticalAxis"_L1, "verticalAxisTitle"_L1,
+                    "axisMinimum"_L1, "axisMaximum"_L1, "gridLines"_L1, "axisDecimals"_L1, "dataLabels"_L1,
+                    "showLegend"_L1, "legendPosition"_L1});
+    TChartAppearance look;
+    look.TitleText = item.FreeText("title"_L1);
+    look.TitleShown = item.Flag("showTitle"_L1, look.TitleShown);
+    look.TitleSize = int32_t(item.Integer("titleSize"_L1, TNeed::Optional, 0, 72).value_or(look.TitleSize));
+    look.TitleAlignment =
+      item.Enum("titleAlignment"_L1, TitleAlignmentNames, u"title alignment"_s, std::optional(look.TitleAlignment));
+    look.ColourTemplate =
+      item.Enum("colourTemplate"_L1, ColourTemplateNames, u"colour template"_s, std::optional(look.ColourTemplate));
+    look.XAxisShown = item.Flag("showHorizontalAxis"_L1, look.XAxisShown);
+    look.XAxisTitle = item.FreeText("horizontalAxisTitle"_L1);
+    look.YAxisShown = item.Flag("showVerticalAxis"_L1, look.YAxisShown);
+    look.YAxisTitle = item.FreeText("verticalAxisTitle"_L1);
+    const std::optional<double> minimum = item.Number("axisMinimum"_L1, TNeed::Optional);
+    const std::optional<double> maximum = item.Number("axisMaximum"_L1, TNeed::Optional);
+    if (minimum && maximum && !(*minimum < *maximum))
+      Fail(item.At("axisMaximum"_L1), u"must be above axisMinimum"_s);
+    // Bounds travel as numbers written with "." whatever the locale.
+    if (minimum)
+      look.AxisMinimum = QString::number(*minimum, 'g', 15);
+    if (maximum)
+      look.AxisMaximum = QString::number(*maximum, 'g', 15);
+    look.GridLines = item.Flag("gridLines"_L1, look.GridLines);
+    look.Decimals = int32_t(item.Integer("axisDecimals"_L1, TNeed::Optional, -1, 6).value_or(look.Decimals));
+    look.DataLabels = item.Flag("dataLabels"_L1, look.DataLabels);
+    look.LegendShown = item.Flag("showLegend"_L1, look.LegendShown);
+    look.LegendPosition =
+      item.Enum("legendPosition"_L1, LegendPositionNames, u"legend position"_s, std::optional(look.LegendPosition));
+    return look;
   }
 
   static TWorkspaceChartSort ReadSort(const TObject& item, const std::map<QString, std::pair<bool, int32_t>>& fieldAt)

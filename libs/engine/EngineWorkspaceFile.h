@@ -256,6 +256,7 @@ struct TSampling {
   TSamplingUnit Unit = TSamplingUnit::Size;
   int64_t Size = 0; // records, unit Size
   double Rate = 0;  // percent, unit Percent
+  bool operator==(const TSampling&) const = default;
 };
 
 struct TDataSource {
@@ -304,6 +305,29 @@ struct TWorkspaceChartSort {
   TChartsSortCategory Category = TChartsSortCategory::Default;
 };
 
+// What a chart's user chose for its look; the defaults leave the scene as its data builds it.
+struct TChartAppearance {
+  QString TitleText; // empty: the chart's name
+  bool TitleShown = true;
+  int32_t TitleSize = 0;
+  int32_t TitleAlignment = 1;
+  // 0: the theme's colours; n: the program-wide colour series template n - 1.
+  int32_t ColourTemplate = 0;
+  bool XAxisShown = true;
+  bool YAxisShown = true;
+  QString XAxisTitle; // empty: the data's names
+  QString YAxisTitle;
+  // The value axis's bounds as numbers written with "." whatever the locale; empty: automatic.
+  QString AxisMinimum;
+  QString AxisMaximum;
+  bool GridLines = true;
+  int32_t Decimals = -1; // the value axis's decimals; -1: as its steps need
+  bool DataLabels = false;
+  bool LegendShown = true;
+  int32_t LegendPosition = 0;
+  bool operator==(const TChartAppearance&) const = default;
+};
+
 struct TChart {
   QString Name;
   TChartType Type = TChartType::VerticalBar;
@@ -317,6 +341,7 @@ struct TChart {
   std::vector<TWorkspaceChartFilter> HavingFilters; // on the measures, after grouping
   std::vector<TWorkspaceChartSort> Sorts;
   int64_t Limit = 0; // the most groups shown; 0 = all
+  TChartAppearance Look;
 };
 
 inline constexpr int32_t MaxDashboardFontSize = 400;

@@ -3,6 +3,7 @@
 
 #include "chart/ChartsChartPresentation.h"
 #include "controls/ControlFrame.h"
+#include "controls/PropertyPaneFrames.h"
 #include "widgets/PresentationWindow.h"
 #include "chart/CollectionFrameMetricHost.h"
 #include "chart/CollectionPanel.h"
@@ -449,13 +450,7 @@ void TChartsChartDesignForm::PreparePropertyPanel()
   }
   if (!root)
     return;
-  FControlFrame = new TControlFrame(plChartProperties);
-  QLayout* layout = plChartProperties->layout() ? plChartProperties->layout() : NewColumnLayout(plChartProperties);
-  layout->addWidget(FControlFrame);
-  FControlFrame->ParentFormID = FormID();
-  FControlFrame->ApplySectionWidth = false;
-  FControlFrame->EnableTextUndo = false;
-  FControlFrame->prepareShow(root);
+  FControlFrame = CreatePropertyPaneFrame(plChartProperties, root, FormID());
   FControlFrame->OnColorPickerGetColorSeriesTemplateCount = [] { return CCDeverir->obtainColorSeriesTemplateCount(); };
   FControlFrame->OnColorPickerGetColorSeriesValues = [](TColorPickerForm*, unsigned index) {
     return CCDeverir->obtainColorSeriesValues(index, false);

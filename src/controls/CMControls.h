@@ -101,6 +101,18 @@ public:
   uint32_t ChildrenCount() { return readListCount(pnChildren); }
   TDeverirHandle GetChild(int32_t index) { return readObject(pnChildren, index); }
   uint32_t MenuItemsCount() { return readListCount(pnMenuItems); }
+  TDeverirHandle GetMenuItem(int32_t index) { return readObject(pnMenuItems, index); }
+};
+
+// An item of a node's menu; its sub-items make a submenu.
+class TCMControlMenuItem : public TCMObject {
+public:
+  enum : int32_t { pnDescription = 0, pnEnabled = 1, pnChecked = 2, pnSubItems = 3 };
+  QString Description() { return GetStringProperty(pnDescription); }
+  bool Enabled() { return GetBoolProperty(pnEnabled); }
+  bool Checked() { return GetBoolProperty(pnChecked); }
+  uint32_t SubItemsCount() { return readListCount(pnSubItems); }
+  TDeverirHandle GetSubItem(int32_t index) { return readObject(pnSubItems, index); }
 };
 
 class TCMControlPanel : public TCMControlContainer {
@@ -272,4 +284,76 @@ public:
   TCMControlSlider() : TCMControlSpinEdit(1) {}
 };
 
+class TCMControlPasswordEdit : public TCMControlInput {
+public:
+  enum : int32_t { pnText = 14, pnPlaceHolder = 15, pnTextIsSavedPassword = 16 };
+  QString Text() { return GetStringProperty(pnText); }
+  void SetText(const QString& value) { SetStringProperty(pnText, value); }
+  QString PlaceHolder() { return GetStringProperty(pnPlaceHolder); }
+  // The field stands for a password the core library keeps: its text is a placeholder.
+  bool TextIsSavedPassword() { return GetBoolProperty(pnTextIsSavedPassword); }
+  void SetTextIsSavedPassword(bool value) { SetBoolProperty(pnTextIsSavedPassword, value); }
+};
+
+// A list of texts; the texts that may be added are fetched from the control service.
+class TCMControlListBox : public TCMControlInput {
+public:
+  enum : int32_t { pnItems = 14, pnNeedFetch = 15 };
+  int32_t GetItemCount() { return int32_t(readListCount(pnItems)); }
+  QString GetItem(int32_t index) { return readString(pnItems, index); }
+  void AddItem(const QString& item) { insertString(pnItems, item, -1); }
+  void RemoveItem(const QString& item) { removeString(pnItems, item); }
+  bool NeedFetch() { return GetBoolProperty(pnNeedFetch); }
+};
+
+// Buttons and text links: their caption is the description, a click goes to the control service.
 class TCMControlButton : public TCMControlBase {};
+
+// A row of image tiles of which one is chosen.
+class TCMControlItemPicker : public TCMControlButton {
+public:
+  enum : int32_t { pnImageTypes = 8, pnDescriptions = 9, pnCheckedIndex = 10 };
+  uint32_t ImageTypesCount() { return readListCount(pnImageTypes); }
+  int32_t GetImageType(int32_t index) { return readInt(pnImageTypes, index); }
+  uint32_t DescriptionsCount() { return readListCount(pnDescriptions); }
+  QString GetDescription(int32_t index) { return readString(pnDescriptions, index); }
+  int32_t CheckedIndex() { return GetIntProperty(pnCheckedIndex); }
+  void SetCheckedIndex(int32_t value) { SetIntProperty(pnCheckedIndex, value); }
+};
+
+// Speed buttons and PNG speed buttons; only speed buttons have a drop-down menu.
+class TCMControlSpeedButton : public TCMControlButton {
+public:
+  enum : int32_t { pnImageType = 8, pnChecked = 9, pnUseDropDownMenu = 10 };
+  int32_t ImageType() { return GetIntProperty(pnImageType); }
+  bool Checked() { return GetBoolProperty(pnChecked); }
+  bool UseDropDownMenu() { return GetBoolProperty(pnUseDropDownMenu); }
+};
+
+// A control image or a picture file.
+class TCMControlImage : public TCMControlBase {
+public:
+  enum : int32_t { pnImagePath = 8, pnImageType = 9 };
+  QString ImagePath() { return GetStringProperty(pnImagePath); }
+  int32_t ImageType() { return GetIntProperty(pnImageType); }
+};
+
+// The image types of control nodes that the program draws itself.
+enum TCMControlImageType : int32_t {
+  ControlImageTypeNone = 0,
+  ControlImageTypeFilePath = 1,
+  ControlImageTypeAlignVerticalTop = 29,
+  ControlImageTypeAlignVerticalCenter = 30,
+  ControlImageTypeAlignVerticalBottom = 31,
+  ControlImageTypeAlignHorizonticalLeft = 32,
+  ControlImageTypeAlignHorizonticalCenter = 33,
+  ControlImageTypeAlignHorizonticalRight = 34,
+  ControlImageTypeNew = 35,
+  ControlImageTypeRename = 37,
+  ControlImageTypeColorSeriesPalettes = 38,
+  ControlImageTypeTextStyle = 54,
+  ControlImageTypeInteractionHighlight = 93,
+  ControlImageTypeInteractionNone = 95,
+  ControlImageTypeRotateLeft = 99,
+  ControlImageTypeRotateRight = 100,
+};

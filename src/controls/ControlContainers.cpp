@@ -5,6 +5,8 @@
 #include "theme/ThemePalette.h"
 #include "theme/ThemeStyle.h"
 
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -39,6 +41,64 @@ TControlWidget::TControlWidget(TControlFrameServices& frame, TDeverirHandle hand
 TControlWidget::~TControlWidget() { FFrame.ObjectDestroyed(CCHandle()); }
 
 TControlWidget* TControlWidget::Of(QObject* widget) { return dynamic_cast<TControlWidget*>(widget); }
+
+namespace {
+
+// A menu item of a node's menu, with its sub-items to any depth.
+void AddNodeMenuItem(TDeverirHandle service, QMenu* menu, TDeverirHandle handle)
+{
+  TCMControlMenuItem item;
+  item.setCCHandle(handle);
+  QString caption;
+  bool enabled = false;
+  bool checked = false;
+  std::vector<TDeverirHandle> subItems;
+  {
+    const TCMReadAccess access(item);
+    caption = item.Description();
+    enabled = item.Enabled();
+    checked = item.Checked();
+    for (uint32_t i = 0; i < item.SubItemsCount(); ++i)
+      subItems.push_back(item.GetSubItem(int32_t(i)));
+  }
+  if (!subItems.empty()) {
+    QMenu* submenu = menu->addMenu(caption);
+    submenu->setEnabled(enabled);
+    for (const TDeverirHandle subItem : subItems)
+      AddNodeMenuItem(service, submenu, subItem);
+    return;
+  }
+  QAction* action = menu->addAction(caption);
+  action->setEnabled(enabled);
+  action->setCheckable(checked);
+  action->setChecked(checked);
+  QObject::connect(action, &QAction::triggered, menu,
+                   [service, handle] { CCDeverir->controlMenuItemExecute(service, handle); });
+}
+
+} // namespace
+
+QMenu* TControlWidget::PopupNodeMenu(QWidget* owner, const QPoint& screenPoint)
+{
+  const TDeverirHandle service = FFrame.ControlService();
+  CCDeverir->controlPrepareMenuItems(service, CCHandle());
+  std::vector<TDeverirHandle> items;
+  {
+    TCMControlContainer node;
+    node.setCCHandle(CCHandle());
+    const TCMReadAccess access(node);
+    for (uint32_t i = 0; i < node.MenuItemsCount(); ++i)
+      items.push_back(node.GetMenuItem(int32_t(i)));
+  }
+  if (items.empty())
+    return nullptr;
+  auto* menu = new QMenu(owner);
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  for (const TDeverirHandle item : items)
+    AddNodeMenuItem(service, menu, item);
+  menu->popup(screenPoint);
+  return menu;
+}
 
 bool TControlWidget::ParentEnabled(const QWidget* self) const
 {
@@ -107,6 +167,19 @@ bool TControlPanel::IsInputControl() const
     if (const TControlWidget* widget = TControlWidget::Of(child); widget && widget->IsInputControl())
       return true;
   return false;
+}
+
+// A right click shows the node's menu; no other menu opens.
+void TControlPanel::contextMenuEvent(QContextMenuEvent* event)
+{
+  PopupNodeMenu(this, event->globalPos());
+  event->accept();
+}
+
+void TControlScrollBox::contextMenuEvent(QContextMenuEvent* event)
+{
+  PopupNodeMenu(this, event->globalPos());
+  event->accept();
 }
 
 void TControlPanel::resizeEvent(QResizeEvent* event)

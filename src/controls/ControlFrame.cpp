@@ -175,8 +175,29 @@ QWidget* TControlFrame::CreateControl(TDeverirHandle handle, QWidget* parent)
   case ControlKindEdit:
     made = new TControlEdit(*this, handle, parent);
     break;
+  case ControlKindPasswordEdit:
+    made = new TControlPasswordEdit(*this, handle, parent);
+    break;
   case ControlKindMemo:
     made = new TControlMemo(*this, handle, parent);
+    break;
+  case ControlKindListBox:
+    made = new TControlListBox(*this, handle, parent);
+    break;
+  case ControlKindSpeedButton:
+    made = new TControlSpeedButton(*this, handle, parent);
+    break;
+  case ControlKindPngSpeedButton:
+    made = new TControlPngSpeedButton(*this, handle, parent);
+    break;
+  case ControlKindButton:
+    made = new TControlButton(*this, handle, parent);
+    break;
+  case ControlKindTextLink:
+    made = new TControlTextLink(*this, handle, parent);
+    break;
+  case ControlKindItemPicker:
+    made = new TControlItemPicker(*this, handle, parent);
     break;
   case ControlKindCheckBox:
     made = new TControlCheckBox(*this, handle, parent);
@@ -190,6 +211,16 @@ QWidget* TControlFrame::CreateControl(TDeverirHandle handle, QWidget* parent)
   case ControlKindSlider:
     made = new TControlSlider(*this, handle, parent);
     break;
+  case ControlKindImage: {
+    auto* image = new TControlImage(*this, handle, parent);
+    image->ImageCaches = &FImageCache;
+    image->OnLoadPicture = [this](TControlImage* shown, const QString& path, int largest) {
+      LoadPicture(shown->CCHandle(), path, largest);
+    };
+    image->resize(Scaled(50), Scaled(50));
+    made = image;
+    break;
+  }
   case ControlKindColorPicker: {
     auto* picker = new TControlColorPicker(*this, handle, parent);
     picker->OnGetColorSeriesTemplateCount = OnColorPickerGetColorSeriesTemplateCount;
@@ -386,6 +417,53 @@ void TControlFrame::LayoutControl(TDeverirHandle handle, TCMControlContainerDire
     newTop = BottomOf(label->geometry()) + Scaled(4);
     return;
   }
+  if (auto* button = qobject_cast<TControlButton*>(control)) {
+    // A button is at least as wide as its caption and room around it; a tiny one just that.
+    const int fitted = Scaled(18) + button->CaptionWidth();
+    const int width = widget->SizeType == ControlSizeTypeTiny ? fitted : std::max(fitted, widthBySize(button->width()));
+    button->setGeometry(left + indent, top + Scaled(4), width, Scaled(25));
+    newLeft = RightOf(button->geometry());
+    newTop = BottomOf(button->geometry()) + Scaled(4);
+    return;
+  }
+  if (auto* speed = qobject_cast<TControlSpeedButton*>(control)) {
+    const int32_t type = speed->ImageType();
+    QSize size = speed->size();
+    if (type >= ControlImageTypeAlignVerticalTop && type <= ControlImageTypeAlignHorizonticalRight)
+      size = QSize(Scaled(23), Scaled(21));
+    else if (type == ControlImageTypeColorSeriesPalettes)
+      size = QSize(Scaled(90), Scaled(32));
+    else if (type >= ControlImageTypeInteractionHighlight && type <= ControlImageTypeInteractionNone)
+      size = QSize(Scaled(23) + (speed->HasArrow() ? Scaled(16) : 0), Scaled(21));
+    speed->setGeometry(QRect(QPoint(left + indent, top + Scaled(4)), size));
+    newLeft = RightOf(speed->geometry());
+    newTop = BottomOf(speed->geometry()) + Scaled(4);
+    return;
+  }
+  if (auto* png = qobject_cast<TControlPngSpeedButton*>(control)) {
+    const int32_t type = png->ImageType();
+    QSize size = png->size();
+    if (type >= ControlImageTypeNew && type <= ControlImageTypeRename)
+      size = QSize(Scaled(23), Scaled(21));
+    else if (type == ControlImageTypeTextStyle)
+      size = QSize(Scaled(23), Scaled(23));
+    png->setGeometry(QRect(QPoint(left + indent, top + Scaled(4)), size));
+    newLeft = RightOf(png->geometry());
+    newTop = BottomOf(png->geometry()) + Scaled(4);
+    return;
+  }
+  if (auto* link = qobject_cast<TControlTextLink*>(control)) {
+    link->move(left + indent, top + Scaled(4));
+    newLeft = RightOf(link->geometry());
+    newTop = BottomOf(link->geometry()) + Scaled(4);
+    return;
+  }
+  if (auto* picker = qobject_cast<TControlItemPicker*>(control)) {
+    const QRect used = picker->Place(left + indent, top + Scaled(4));
+    newLeft = RightOf(used);
+    newTop = BottomOf(used) + Scaled(4);
+    return;
+  }
   if (auto* check = qobject_cast<TControlCheckBox*>(control)) {
     QAbstractButton* button = check->Button();
     const int width = Scaled(19) + button->fontMetrics().horizontalAdvance(button->text());
@@ -394,6 +472,18 @@ void TControlFrame::LayoutControl(TDeverirHandle handle, TCMControlContainerDire
     check->Place(QRect(), QRect(x, top + Scaled(4), width, height));
     newLeft = x + width;
     newTop = top + Scaled(4) + height + Scaled(4);
+    return;
+  }
+  if (auto* image = qobject_cast<TControlImage*>(control)) {
+    image->move(left + indent, top);
+    newLeft = RightOf(image->geometry());
+    newTop = BottomOf(image->geometry());
+    return;
+  }
+  if (auto* list = qobject_cast<TControlListBox*>(control)) {
+    list->setGeometry(left + indent, top + Scaled(4), widthBySize(list->width()), list->height());
+    newLeft = RightOf(list->geometry());
+    newTop = BottomOf(list->geometry()) + Scaled(4);
     return;
   }
   auto* input = qobject_cast<TControlInputWidget*>(control);
@@ -506,29 +596,43 @@ void TControlFrame::postPendingChanges() { DeactivateControlChange(FControlChang
 void TControlFrame::Fetch(QWidget* control)
 {
   auto* combo = qobject_cast<TControlComboBox*>(control);
-  if (!combo)
+  auto* list = qobject_cast<TControlListBox*>(control);
+  if (!combo && !list)
     return;
-  combo->SetItems({});
-  const TDeverirHandle node = combo->CCHandle();
+  if (combo)
+    combo->SetItems({});
+  else
+    list->AddItemsFetched({});
+  const TDeverirHandle node = TControlWidget::Of(control)->CCHandle();
   const uint32_t number = FFetchMap.value(node) + 1;
   FFetchMap.insert(node, number);
   const TDeverirHandle temporary = CCDeverir->createControlService();
   CCDeverir->controlBeginUse(temporary, node);
   const uint32_t formID = ParentFormID;
   const uint64_t frameID = FLivenessID;
-  // Applied only while the form and the frame live, the node still has a combo box, and no later
+  // Applied only while the form and the frame live, the node still has its widget, and no later
   // fetch of the node has started: checked by ids, never by a widget kept from before.
   const auto apply = [node, number, formID, frameID](const TStringItems& items) {
     TControlFrame* frame = IsFormIDAlive(formID) ? LiveControlFrame(frameID) : nullptr;
-    auto* target = frame ? qobject_cast<TControlComboBox*>(frame->findControl(node)) : nullptr;
+    QWidget* target = frame ? frame->findControl(node) : nullptr;
     if (!target || frame->FetchNumber(node) != number)
       return;
-    QList<QPair<QString, int64_t>> choices;
+    if (auto* box = qobject_cast<TControlListBox*>(target)) {
+      QStringList texts;
+      for (const TStringItem& item : items)
+        texts.append(item.Text);
+      box->AddItemsFetched(texts);
+      return;
+    }
+    auto* choices = qobject_cast<TControlComboBox*>(target);
+    if (!choices)
+      return;
+    QList<QPair<QString, int64_t>> entries;
     for (const TStringItem& item : items)
-      choices.append({item.Text, item.Object});
-    target->SetItems(choices);
-    target->objectToControl(false, false, true);
-    target->update();
+      entries.append({item.Text, item.Object});
+    choices->SetItems(entries);
+    choices->objectToControl(false, false, true);
+    choices->update();
   };
   const auto fetch = [temporary, node, apply] {
     TStringItems items;
@@ -545,6 +649,27 @@ void TControlFrame::Fetch(QWidget* control)
     DeverirThreadCenter->StartThread(fetch);
   else
     fetch();
+}
+
+// A picture file is read on a worker; it reaches the node's image widget only while the form and
+// the frame live and the widget still names that file.
+void TControlFrame::LoadPicture(TDeverirHandle node, const QString& path, int largest)
+{
+  const uint32_t formID = ParentFormID;
+  const uint64_t frameID = FLivenessID;
+  const auto apply = [node, path, formID, frameID](const QImage& picture) {
+    TControlFrame* frame = IsFormIDAlive(formID) ? LiveControlFrame(frameID) : nullptr;
+    if (auto* target = frame ? qobject_cast<TControlImage*>(frame->findControl(node)) : nullptr)
+      target->PictureLoaded(path, picture);
+  };
+  if (!DeverirThreadCenter) {
+    apply(TControlImage::ReadPicture(path, largest));
+    return;
+  }
+  DeverirThreadCenter->StartThread([path, largest, apply] {
+    const QImage picture = TControlImage::ReadPicture(path, largest);
+    DeverirThreadCenter->Queue([apply, picture] { apply(picture); });
+  });
 }
 
 // Notifications -----------------------------------------------------------------------------------

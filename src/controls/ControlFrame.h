@@ -11,6 +11,7 @@
 #pragma once
 
 #include "controls/ControlProtocol.h"
+#include "controls/ControlWidgets.h"
 #include "core/ColorRoutines.h"
 #include "model/NotificationHandlers.h"
 
@@ -93,6 +94,7 @@ protected:
 private:
   // Queues the work for the main thread, where it runs while the form and the frame live.
   void OnMainThread(std::function<void(TControlFrame& frame)> work);
+  void LoadPicture(TDeverirHandle node, const QString& path, int largest);
   void ControlChangeTimerElapsed();
   void LayoutTreeForExtraWidth();
   void UpdateScrollSize();
@@ -101,6 +103,7 @@ private:
   TDeverirHandle FControlService = 0;
   QHash<TDeverirHandle, QWidget*> FHandleControlMap;
   QHash<TDeverirHandle, uint32_t> FFetchMap;
+  TControlImageCache FImageCache;
   QWidget* FRootContainer = nullptr;
   TDeverirHandle FRootContainerHandle = 0;
   int FResizePadding = 0;

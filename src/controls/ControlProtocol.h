@@ -9,10 +9,13 @@
 #include "controls/CMControls.h"
 
 #include <QPointer>
+#include <QPoint>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
+
+class QMenu;
 
 // What the frame does for the widgets it made.
 class TControlFrameServices {
@@ -82,6 +85,10 @@ public:
 
   // The widget behind a QWidget of a panel, or nil.
   static TControlWidget* Of(QObject* widget);
+  // Shows the node's menu at a screen point, once the core library has filled it; a chosen item
+  // goes back to it. Nil when the node has no menu items. The menu belongs to owner and goes when
+  // it closes.
+  QMenu* PopupNodeMenu(QWidget* owner, const QPoint& screenPoint);
 
 protected:
   TControlFrameServices& FFrame;

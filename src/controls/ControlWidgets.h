@@ -1,6 +1,7 @@
 // The widgets of a control panel, one class per kind of node: containers (panel, section, scroll
-// box with pages, space) and inputs (label, combo box, edit, memo, check box, radio button, spin
-// edit, slider, colour picker). Each reads its node in objectToControl and writes the user's
+// box with pages, space), inputs (label, combo box, edit, password edit, memo, check box, radio
+// button, spin edit, slider, colour picker, list box), what is clicked (button, text link, item
+// picker, speed buttons) and images. Each reads its node in objectToControl and writes the user's
 // edits back in one read-write bracket, then reports them: a choice at once, typed text through
 // its change handler when the user pauses, presses Enter or leaves it.
 //
@@ -9,13 +10,17 @@
 
 #include "controls/ControlProtocol.h"
 #include "core/ColorRoutines.h"
+#include "theme/ThemedButton.h"
 #include "theme/ThemedControls.h"
 
 #include <QHash>
+#include <QImage>
 #include <QList>
 #include <QStringList>
 
+class QListWidget;
 class TColorPickerForm;
+class TExEditorForm;
 
 // Containers ---------------------------------------------------------------------------------
 
@@ -47,6 +52,7 @@ protected:
   // header above them).
   virtual int ContentHeight(int children) const { return children; }
   virtual void PlaceParts() {}
+  void contextMenuEvent(QContextMenuEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   // Reads what every container reads; the caller holds a read bracket.
   void ReadContainer(TCMControlContainer& model, bool refreshChildList);
@@ -108,6 +114,9 @@ public:
   QWidget* PageHeaderPanel() const { return FPageHeader; }
   QSize ScrollSize() const { return FScrollSize; }
   QWidget* Content() const { return FContent; }
+
+protected:
+  void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
   void BuildTitles(const QStringList& titles);
@@ -307,4 +316,212 @@ private:
   int FOpacity = 100;
   bool FWithOpacity = false;
   int32_t FShapeType = 0;
+};
+
+// A masked text with the program's reveal button. A field that stands for a password the core
+// library keeps shows a fixed mask, never the password, and is emptied by the first key.
+class TControlPasswordEdit : public TControlInputWidget {
+  Q_OBJECT
+public:
+  TControlPasswordEdit(TControlFrameServices& frame, TDeverirHandle handle, QWidget* parent);
+  void objectToControl(bool layoutParent, bool refreshChildList) override;
+  QWidget* Content() const override { return FEdit; }
+  QLineEdit* Edit() const { return FEdit; }
+  bool TextIsSavedPassword() const { return FTextIsSavedPassword; }
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+  QLineEdit* FEdit;
+  bool FTextIsSavedPassword = false;
+};
+
+// A push button captioned with the description; a click goes to the control service at once.
+class TControlButton : public TButton, public TControlWidget {
+  Q_OBJECT
+public:
+  TControlButton(TControlFrameServices& frame, TDeverirHandle handle, QWidget* parent);
+  void objectToControl(bool layoutParent, bool refreshChildList) override;
+  // The caption's width in the button's font.
+  int CaptionWidth() const { return FCaptionWidth; }
+
+private:
+  int FCaptionWidth = 0;
+};
+
+// A clickable text in the link colour of both themes, underlined while the mouse is over it.
+class TControlTextLink : public TLabel, public TControlWidget {
+  Q_OBJECT
+public:
+  TControlTextLink(TControlFrameServices& frame, TDeverirHandle handle, QWidget* parent);
+  void objectToControl(bool layoutParent, bool refreshChildList) override;
+
+protected:
+  void enterEvent(QEnterEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+};
+
+// A row of image tiles of which exactly one is down; a click writes its index and reports it, also
+// when it was down already.
+class TControlItemPicker : public QWidget, public TControlWidget {
+  Q_OBJECT
+public:
+  TControlItemPicker(TControlFrameServices& frame, TDeverirHandle handle, QWidget* parent);
+  ~TControlItemPicker() override;
+  void objectToControl(bool layoutParent, bool refreshChildList) override;
+  const QList<TSpeedButton*>& Buttons() const { return FButtons; }
+  TLabel* DescriptionLabel() const { return FDescriptionLabel.data(); }
+  int CheckedIndex() const { return FCheckedIndex; }
+  // Places the label above the row of tiles, from (left, top); answers the rectangle used.
+  QRect Place(int left, int top);
+
+private:
+  void ItemClicked(int index);
+  QPointer<TLabel> FDescriptionLabel;
+  QList<TSpeedButton*> FButtons;
+  int FCheckedIndex = -1;
+};
+
+// The pictures of picture files that the image widgets of one frame share, decoded and shrunk:
+// at most Capacity, the one shown longest ago dropped first; one per file and scale.
+class TControlImageCache {
+public:
+  static constexpr qsizetype Capacity = 50;
+  // The picture of the file at that scale, now the most recently shown; null when none is held.
+  QImage Find(const QString& path, qreal scale);
+  void Add(const QString& path, qreal scale, const QImage& picture);
+  qsizetype Count() const { return FEntries.size(); }
+
+private:
+  struct TEntry {
+    QString Path;
+    qreal Scale = 1;
+    QImage Picture;
+  };
+  QList<TEntry> FEntries;
+};
+
+// A control image, or a picture file shrunk to fit the widget's width. A file is read and decoded
+// away from the main thread and only up to a size: a larger file or picture is not shown.
+class TControlImage : public QWidget, public TControlWidget {
+  Q_OBJECT
+public:
+  static constexpr qint64 MaxPictureBytes = 32 * 1024 * 1024;
+  static constexpr qint64 MaxPicturePixels = 8192 * 8192;
+
+  TControlImage(TControlFrameServices& frame, TDeverirHandle handle, QWidget* parent);
+  void objectToControl(bool layoutParent, bool refreshChildList) override;
+  int32_t ImageType() const { return FImageType; }
+  QLabel* Picture() const { return FImage; }
+  // The file whose picture is shown; empty before the first.
+  QString ShownPath() const { return FPreviousImagePath; }
+  // A file's picture as the widget shows it: shrunk so that no side exceeds largest, never
+  // enlarged; null for a file that cannot be read or decoded, or exceeds maxBytes or
+  // MaxPicturePixels. Any thread.
+  static QImage ReadPicture(const QString& path, int largest, qint64 maxBytes = MaxPictureBytes);
+  // The picture read for path arrives: shown and kept when the node still names that file.
+  void PictureLoaded(const QString& path, const QImage& picture);
+
+  // What the frame hands over: its cache, and how a file is read (nil: here and now).
+  TControlImageCache* ImageCaches = nullptr;
+  std::function<void(TControlImage* image, const QString& path, int largest)> OnLoadPicture;
+
+private:
+  void LoadImageFile(bool forced);
+  void Show(const QString& path, const QImage& picture);
+  qreal ScaleFactor() const;
+  QLabel* FImage;
+  QString FImagePath;
+  int32_t FImageType = 0;
+  QString FPreviousImagePath;
+};
+
+// A list of texts with an Add and a Delete button below it. Add opens a check list of the texts
+// that may be added, which the frame fetches from the core library; Delete, or the Delete key,
+// removes the selected texts. Each is written to the node at once and reported; the list shows
+// the node's texts again at the next refresh.
+class TControlListBox : public QWidget, public TControlWidget {
+  Q_OBJECT
+public:
+  TControlListBox(TControlFrameServices& frame, TDeverirHandle handle, QWidget* parent);
+  void objectToControl(bool layoutParent, bool refreshChildList) override;
+  bool IsInputControl() const override { return true; }
+  QListWidget* List() const { return FList; }
+  TLabel* DescriptionLabel() const { return FDescriptionLabel; }
+  TSpeedButton* AddButton() const { return FAddButton; }
+  TSpeedButton* DeleteButton() const { return FDeleteButton; }
+  // The texts that may be added, as the frame fetched them (none while a fetch runs).
+  void AddItemsFetched(const QStringList& items);
+  const QStringList& AddItems() const { return FAddItems; }
+  // The Add list while it is open.
+  TExEditorForm* AddEditor() const;
+  void DeleteSelected();
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+  void OpenAddEditor();
+  void AddChecked(TExEditorForm* editor);
+  void UpdateButtons();
+  TLabel* FDescriptionLabel;
+  QWidget* FContentPanel;
+  QListWidget* FList;
+  TSpeedButton* FAddButton;
+  TSpeedButton* FDeleteButton;
+  QStringList FAddItems;
+  QPointer<TExEditorForm> FAddEditor;
+};
+
+// Control images: the picture of an image type of the core library's control nodes.
+// The name with "_200" above the scale 1.5, "_150" above 1.0, else unchanged.
+QString AddScaleSuffix(const QString& name, double scale);
+// The index in the 16-pixel image collection of a type drawn from it; -1 for the others. on
+// matters for the text-style image alone (switched on).
+int GlyphKindToImageIndex(int32_t kind, bool on);
+// The picture of a type at a scale: from the 16-pixel collection, the program's resources or the
+// charts library's; null for none (no image, the alignment images, a file path, users and roles,
+// unknown types, a missing resource).
+QImage CreateGlyphImage(int32_t kind, bool on, double scale);
+// The glyph of an alignment type: the charts library's bitmap when it has one, else one drawn
+// here in colour; null for other types.
+QPixmap LoadAlignGlyph(int32_t kind, double scale, const QColor& colour);
+
+// A tool button whose look follows its node's image type: an alignment toggle, the colour-series
+// palettes button with its caption, or an interaction button whose arrow opens the node's menu.
+// A click is reported; a right click shows the node's menu.
+class TControlSpeedButton : public TSpeedButton, public TControlWidget {
+  Q_OBJECT
+public:
+  TControlSpeedButton(TControlFrameServices& frame, TDeverirHandle handle, QWidget* parent);
+  void objectToControl(bool layoutParent, bool refreshChildList) override;
+  int32_t ImageType() const { return FImageType; }
+  bool HasArrow() const { return FHasArrow; }
+
+protected:
+  void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+  void Clicked();
+  int32_t FImageType = 0;
+  bool FHasArrow = false;
+};
+
+// A small image button (new, delete, rename, text style, rotations); a click is reported, and a
+// text-style button shows its new state at once.
+class TControlPngSpeedButton : public TSpeedButton, public TControlWidget {
+  Q_OBJECT
+public:
+  TControlPngSpeedButton(TControlFrameServices& frame, TDeverirHandle handle, QWidget* parent);
+  void objectToControl(bool layoutParent, bool refreshChildList) override;
+  int32_t ImageType() const { return FImageType; }
+  bool IsChecked() const { return FChecked; }
+
+private:
+  void UpdateImage();
+  int32_t FImageType = 0;
+  bool FChecked = false;
 };

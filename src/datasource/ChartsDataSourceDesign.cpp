@@ -1,5 +1,6 @@
 #include "datasource/ChartsDataSourceDesign.h"
 
+#include "controls/PropertyPaneFrames.h"
 #include "core/DeverirThreadCenter.h"
 #include "core/FormIdentities.h"
 #include "core/Localization.h"
@@ -80,6 +81,8 @@ TChartsDataSourceDesignForm::TChartsDataSourceDesignForm(QWidget* parent, TChart
   RefreshSourceTree();
   UpdateLiveStatusDisplay();
   OpenPreview();
+  // Opening the design makes the data source's property pane in the core library.
+  FPropertiesFrame = CreateDataSourcePropertiesFrame(FRightPane, FDataSourceHandle, FFormID);
 }
 
 TChartsDataSourceDesignForm::~TChartsDataSourceDesignForm()

@@ -28,6 +28,7 @@ class QStandardItemModel;
 class QTreeView;
 class TChartsDesignerHost;
 class TChartsInfoStatusPanel;
+class TControlFrame;
 class TDataEditFrame;
 class TNotificationBar;
 
@@ -91,6 +92,8 @@ public:
   QSplitter* LeftSplitter() const { return FSplitter; }
   QSplitter* GridSplitter() const { return FGridSplitter; }
   QWidget* RightPane() const { return FRightPane; }
+  // The data source's property pane in the right pane; nil when the core library gives none.
+  TControlFrame* PropertiesFrame() const { return FPropertiesFrame; }
 
   void OnChartsShowPreviewDataset(void* observer, const QString& name, TDeverirHandle subject, void* ccUserInfo,
                                   void* uiUserInfo);
@@ -137,6 +140,7 @@ private:
   TChartsInfoStatusPanel* FInfoStatusPanel = nullptr;
   TNotificationBar* FErrorBar = nullptr;
   QWidget* FRightPane = nullptr;
+  TControlFrame* FPropertiesFrame = nullptr;
   QMenu* FDiagramMenu = nullptr;
   // The node clicked last in the diagram: where a table of the tree is joined.
   QString FSelectedNode;

@@ -1519,6 +1519,17 @@ public:
   QString qwsObtainCloudInstanceUUIDOfSignInSession(void* signInSession);
   bool deverirSyncBigSync(TDeverirHandle hCloud, bool includeServers, bool includeModels, bool includeChartsWorkspaces,
                           void* clientContext);
+
+  // The connectivity test of the program's online services: the three groups of addresses it
+  // checks (the caller owns the record), a settings object made for one run and freed after it,
+  // and the test of one address through the settings, whose diagnosis is empty when the core
+  // library gives no text.
+  STQwsConnectivityTestingURLs qwsObtainConnectivityTestingURLs_PublicWebsite(bool isLanguageCS);
+  STQwsConnectivityTestingURLs qwsObtainConnectivityTestingURLs_DeverirWebsite();
+  STQwsConnectivityTestingURLs qwsObtainConnectivityTestingURLs_DeverirWebService();
+  TDeverirHandle qwsCreateConnectivitySettings();
+  bool qwsTestConnectivity(TDeverirHandle settings, const QString& serviceURL, QString& diagnosticInfo);
+  void qwsFreeConnectivitySettings(TDeverirHandle settings);
   // The identifier of the operation of that name running on the subject; 0 or less for none.
   int32_t queryNamedOperationID(const QString& operationName, TDeverirHandle operationSubject);
   // Copies or moves objects and files onto a project or virtual group; either list may be empty.

@@ -169,3 +169,58 @@ bool TCCDeverir::copyFiles(const QList<TDeverirHandle>& sourceObjectList, const 
   files.Append(sourceFilePathList);
   return LibCC::copyFiles(FCCHandle, objects.Handle(), files.Handle(), hTargetPlace, isMove) != 0;
 }
+
+namespace {
+
+// A group as the core library hands it out: the name, and the addresses one per line.
+STQwsConnectivityTestingURLs ConnectivityGroup(TCCTextResult& name, TCCTextResult& urls)
+{
+  STQwsConnectivityTestingURLs group;
+  group.Init();
+  group.name = name.Bytes().toStdString();
+  for (const QByteArray& url : urls.Bytes().split('\n'))
+    if (!url.isEmpty())
+      group.urls->push_back(url.toStdString());
+  return group;
+}
+
+} // namespace
+
+STQwsConnectivityTestingURLs TCCDeverir::qwsObtainConnectivityTestingURLs_PublicWebsite(bool isLanguageCS)
+{
+  TCCTextResult name;
+  TCCTextResult urls;
+  LibCC::qwsObtainConnectivityTestingURLs_PublicWebsite(FCCHandle, isLanguageCS, name.Out(), urls.Out());
+  return ConnectivityGroup(name, urls);
+}
+
+STQwsConnectivityTestingURLs TCCDeverir::qwsObtainConnectivityTestingURLs_DeverirWebsite()
+{
+  TCCTextResult name;
+  TCCTextResult urls;
+  LibCC::qwsObtainConnectivityTestingURLs_DeverirWebsite(FCCHandle, name.Out(), urls.Out());
+  return ConnectivityGroup(name, urls);
+}
+
+STQwsConnectivityTestingURLs TCCDeverir::qwsObtainConnectivityTestingURLs_DeverirWebService()
+{
+  TCCTextResult name;
+  TCCTextResult urls;
+  LibCC::qwsObtainConnectivityTestingURLs_DeverirWebService(FCCHandle, name.Out(), urls.Out());
+  return ConnectivityGroup(name, urls);
+}
+
+TDeverirHandle TCCDeverir::qwsCreateConnectivitySettings() { return LibCC::qwsCreateConnectivitySettings(FCCHandle); }
+
+bool TCCDeverir::qwsTestConnectivity(TDeverirHandle settings, const QString& serviceURL, QString& diagnosticInfo)
+{
+  TCCTextResult diagnosis;
+  const bool reached = LibCC::qwsTestConnectivity(FCCHandle, settings, TCCTextArg(serviceURL), diagnosis.Out()) != 0;
+  diagnosticInfo = diagnosis.Text();
+  return reached;
+}
+
+void TCCDeverir::qwsFreeConnectivitySettings(TDeverirHandle settings)
+{
+  LibCC::qwsFreeConnectivitySettings(FCCHandle, settings);
+}

@@ -9,6 +9,8 @@
 #include "engine/CCDeverir.h"
 #include "forms/WDialogs.h"
 #include "platform/DeverirRegistry.h"
+#include "shell/ConnectivityDiagnosis.h"
+#include "shell/OptionHiddenPages.h"
 #include "theme/FolderPicker.h"
 
 #include <QApplication>
@@ -85,6 +87,16 @@ TOptionForm::TOptionForm(QWidget* owner) : TBaseForm(owner), FEdits(CurrentOptio
   SetupEnvironmentPage();
   SetupLoggingPage();
   SetupAdvancedPage();
+  // The pages this program keeps out of the tree: built and loaded all the same, for OK reads them.
+  FHiddenPages = new TOptionHiddenPages(
+    [this](TOptionPage page, const QString& title) {
+      AddPage(page, title, false);
+      auto* rows = new QVBoxLayout;
+      PageLayout(page)->insertLayout(0, rows);
+      return rows;
+    },
+    this);
+  FHiddenPages->Load(FEdits.Options);
   const std::optional<TDeverirTheme> theme = StoredThemeChoice();
   LoadGeneralPage(FEdits.Options, theme.value_or(themeWindows));
   ckUseMultipleDeverirInstances->setChecked(!FEdits.Options.OneDeverirInstance);
@@ -410,6 +422,45 @@ void TOptionForm::SetupConnectivityPage()
   FProxyFields = {typeRow, edProxyHost->parentWidget(), edProxyPort->parentWidget(), edProxyUsername->parentWidget(),
                   edProxyPassword->parentWidget()};
   connect(ckDeverirProxy, &QCheckBox::toggled, this, [this] { ProxyClicked(); });
+  FDiagnosis = new TConnectivityDiagnosis(FormID(), [this] { return ConnectivityTestSettings(); });
+  PageLayout(page)->insertWidget(PageLayout(page)->count() - 1, FDiagnosis, 1);
+  connect(FDiagnosis, &TConnectivityDiagnosis::TestingChanged, this,
+          [this](bool testing) { EnableConnectivityControls(!testing); });
+}
+
+// An untouched password field tests with the stored password.
+TConnectivityTestSettings TOptionForm::ConnectivityTestSettings() const
+{
+  TConnectivityTestSettings settings;
+  settings.UseProxy = ckDeverirProxy->isChecked();
+  settings.Socks5 = cbProxyType->currentIndex() == 1;
+  settings.ProxyHost = edProxyHost->text();
+  settings.ProxyPort = edProxyPort->text();
+  settings.ProxyUserName = edProxyUsername->text();
+  settings.ProxyPassword = edProxyPassword->text() == PasswordPlaceholder
+                             ? DecryptStoredString(FEdits.Options.DeverirProxyPassword)
+                             : edProxyPassword->text();
+  settings.VerifyCA = ckVerifyCA->isChecked();
+  return settings;
+}
+
+void TOptionForm::EnableConnectivityControls(bool enabled)
+{
+  for (QWidget* control :
+       {static_cast<QWidget*>(vtCategory), static_cast<QWidget*>(ckVerifyCA), static_cast<QWidget*>(ckDeverirProxy)})
+    control->setEnabled(enabled);
+  for (QWidget* field : FProxyFields)
+    field->setEnabled(enabled);
+  if (enabled)
+    ProxyClicked();
+  for (QPushButton* button : {FDiagnosis->btTestConnectivity, btDefault, btOK, btCancel})
+    button->setEnabled(enabled);
+}
+
+void TOptionForm::reject()
+{
+  if (!FDiagnosis->IsTesting())
+    TBaseForm::reject();
 }
 
 void TOptionForm::LoadConnectivity(const TDeverirOptions& options, const QString& password)
@@ -584,6 +635,8 @@ void TOptionForm::RestorePageDefaults(TOptionPage page)
     LoadLogging(defaults);
     break;
   default:
+    if (FHiddenPages->HasPage(page))
+      FHiddenPages->LoadPage(page, defaults);
     break;
   }
 }
@@ -603,6 +656,7 @@ bool TOptionForm::ReadPages(TOptionEdits& edits, QString& error) const
     o.*option = check->isChecked();
   o.AutoCheckUpdate = ckAutoCheckUpdate->isChecked();
   o.ShareUsageData = ckShareUsageData->isChecked();
+  FHiddenPages->Read(o, edits.KeptStored);
 
   // A folder field left blank keeps the folder it had.
   TFolderOptions& folders = edits.Folders;

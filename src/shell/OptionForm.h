@@ -11,6 +11,7 @@
 #pragma once
 
 #include "forms/BaseForm.h"
+#include "shell/OptionPage.h"
 #include "shell/OptionsStore.h"
 
 #include <map>
@@ -28,19 +29,9 @@ class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QVBoxLayout;
-
-// The pages by their codes; Restore Defaults resets the page of the code. Environment and AI
-// have no defaults of their own.
-enum class TOptionPage : uint8_t {
-  General = 0,
-  FileLocations = 9,
-  Connectivity = 10,
-  Environment = 11,
-  Advanced = 13,
-  Logging = 14,
-  CodeInsight = 3,
-  AI = 7,
-};
+class TConnectivityDiagnosis;
+class TOptionHiddenPages;
+struct TConnectivityTestSettings;
 
 class TOptionForm : public TBaseForm {
   Q_OBJECT
@@ -50,6 +41,7 @@ public:
   // Shows the page when the tree holds it; otherwise the page shown so far stays.
   void SetNode(TOptionPage page);
   TOptionPage CurrentPage() const { return FCurrentPage; }
+  TConnectivityDiagnosis* ConnectivityDiagnosis() const { return FDiagnosis; }
 
   // The placeholder the password field shows for the stored password.
   static inline const QString PasswordPlaceholder = QStringLiteral("********");
@@ -59,6 +51,10 @@ public:
   QPushButton* btCancel;
   QPushButton* btDefault;
   QLabel* laChangesAfterRestart;
+
+public slots:
+  // Refused while a connectivity test runs.
+  void reject() override;
 
 protected:
   // Typing into the password field while it shows the placeholder replaces the placeholder; a
@@ -102,6 +98,10 @@ private:
   void CategoryChanged(QTreeWidgetItem* item);
   void ManualPathsClicked();
   void ProxyClicked();
+  // The Connectivity page's settings as they stand, for its test.
+  TConnectivityTestSettings ConnectivityTestSettings() const;
+  // Freezes, while a test runs, what the test reads and every way out of the dialog.
+  void EnableConnectivityControls(bool enabled);
   void LogSwitchesChanged(const TLogControls& controls);
   void RestorePageDefaults(TOptionPage page);
   void OpenLogFolder();
@@ -118,6 +118,7 @@ private:
   QStackedWidget* FPages;
   std::map<TOptionPage, QWidget*> FPageWidgets;
   std::map<TOptionPage, QTreeWidgetItem*> FPageNodes;
+  TOptionHiddenPages* FHiddenPages;
 
   // General
   QRadioButton* rbWindowsTheme;
@@ -143,6 +144,7 @@ private:
   QLineEdit* edProxyUsername;
   QLineEdit* edProxyPassword;
   QList<QWidget*> FProxyFields;
+  TConnectivityDiagnosis* FDiagnosis;
   // Logging
   TLogControls FHistoryLog;
   TLogControls FDiagnosticLog;

@@ -6,6 +6,7 @@
 #include "core/FormIdentities.h"
 #include "core/FormRoutines.h"
 #include "controls/ControlFrame.h"
+#include "controls/PropertyPaneFrames.h"
 #include "core/Localization.h"
 #include "engine/CCDeverir.h"
 #include "engine/LibDV.h"
@@ -49,7 +50,8 @@ DEVERIR_NOTIFICATION_TABLE(TChartsDashboardDesignForm, TNotificationTarget,
                            DEVERIR_NOTIFICATION_HANDLER(TChartsDashboardDesignForm, OnChartsObjectCopied),
                            DEVERIR_NOTIFICATION_HANDLER(TChartsDashboardDesignForm, OnChartsObjectNameChanged),
                            DEVERIR_NOTIFICATION_HANDLER(TChartsDashboardDesignForm, OnChartsObjectAdded),
-                           DEVERIR_NOTIFICATION_HANDLER(TChartsDashboardDesignForm, OnChartsObjectDeleted))
+                           DEVERIR_NOTIFICATION_HANDLER(TChartsDashboardDesignForm, OnChartsObjectDeleted),
+                           DEVERIR_NOTIFICATION_HANDLER(TChartsDashboardDesignForm, OnChartsObjectPropertyChanged))
 
 namespace {
 
@@ -129,7 +131,8 @@ void TChartsDashboardDesignForm::PrepareShow(TDVWorkspace* DVWorkspace, TDeverir
                                                     u"ChartsChartDataFetched"_s, 0, nullptr);
     CONotificationCenter->addObserver(this, this, u"OnChartsObjectCopied"_s, u"ChartsObjectCopied"_s, FDashboardHandle,
                                       nullptr);
-    for (const QString& name : {u"ChartsObjectNameChanged"_s, u"ChartsObjectAdded"_s, u"ChartsObjectDeleted"_s})
+    for (const QString& name : {u"ChartsObjectNameChanged"_s, u"ChartsObjectAdded"_s, u"ChartsObjectDeleted"_s,
+                                u"ChartsObjectPropertyChanged"_s})
       CONotificationCenter->addObserver(this, this, u"On"_s + name, name, 0, nullptr);
   }
   CreateControls();
@@ -166,12 +169,7 @@ void TChartsDashboardDesignForm::PreparePropertyPanel()
   }
   if (!root)
     return;
-  FControlFrame = new TControlFrame(plChartProperties);
-  plChartProperties->layout()->addWidget(FControlFrame);
-  FControlFrame->ParentFormID = FormID();
-  FControlFrame->ApplySectionWidth = false;
-  FControlFrame->EnableTextUndo = false;
-  FControlFrame->prepareShow(root);
+  FControlFrame = CreatePropertyPaneFrame(plChartProperties, root, FormID());
 }
 
 TControlFrame* TChartsDashboardDesignForm::ControlFrame() const { return FControlFrame.data(); }

@@ -217,6 +217,10 @@ public:
                            void* uiUserInfo);
   void OnChartsObjectDeleted(void* observer, const QString& notificationName, TDeverirHandle subject, void* ccUserInfo,
                              void* uiUserInfo);
+  // A setting of this dashboard changed (its pane, undo, redo): the refresh button shows the
+  // interval as it is now.
+  void OnChartsObjectPropertyChanged(void* observer, const QString& notificationName, TDeverirHandle subject,
+                                     void* ccUserInfo, void* uiUserInfo);
   // Copied objects of this dashboard go on the clipboard in the private format beside plain text.
   void OnChartsObjectCopied(void* observer, const QString& notificationName, TDeverirHandle subject, void* ccUserInfo,
                             void* uiUserInfo);

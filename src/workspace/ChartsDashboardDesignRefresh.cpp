@@ -87,6 +87,19 @@ void TChartsDashboardDesignForm::OnChartsObjectDeleted(void*, const QString&, TD
   ObjectChanged(ccUserInfo);
 }
 
+void TChartsDashboardDesignForm::OnChartsObjectPropertyChanged(void*, const QString&, TDeverirHandle, void* ccUserInfo,
+                                                               void*)
+{
+  if (!ccUserInfo)
+    return;
+  const TObjectNotificationInfo info = ReadObjectNotificationInfo(ccUserInfo);
+  if (info.Kind == ObjectKindDashboard && info.Object == FDashboardHandle)
+    QueueWhileAlive([this] {
+      LoadIntervalRefreshConfig();
+      UpdateRefreshButtonCaption();
+    });
+}
+
 void TChartsDashboardDesignForm::RefreshData()
 {
   if (!btRefresh || btRefresh->isHidden())

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QImage>
 #include <QString>
+#include <QWidget>
 
 #include <array>
 #include <functional>
@@ -34,4 +35,17 @@ inline std::array<QImage, 2> DrawInBothThemes(const std::function<QImage(bool da
   DeverirOptions.DeverirTheme = themeWindows;
   ApplyLightStyle(false);
   return pictures;
+}
+
+// A widget's pictures in both themes, saved as <name>-light.png and <name>-dark.png in the group's
+// folder; [0] light, [1] dark.
+inline std::array<QImage, 2> ShootInBothThemes(QWidget* widget, const QString& group, const QString& name)
+{
+  const QString folder = TestOutputFolder(group);
+  return DrawInBothThemes([&](bool dark) {
+    QCoreApplication::processEvents();
+    const QImage picture = widget->grab().toImage();
+    picture.save(folder + u'/' + name + (dark ? QStringLiteral("-dark.png") : QStringLiteral("-light.png")));
+    return picture;
+  });
 }

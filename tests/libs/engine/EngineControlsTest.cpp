@@ -2,13 +2,15 @@
 // from a service that uses the node, choices fetched by value; an edit of the pane changing the
 // chart's scene through its undo history, refused values named and put back, appearance edits
 // running no query while a new group limit reads the data again, and the control notifications
-// posted from a thread of the engine's own.
+// posted from a thread of the engine's own; the data source's pane, whose new sampling reads the
+// charts drawn from it again.
 #include "EngineChartsFormService.h"
 #include "EngineConnections.h"
 #include "EngineContext.h"
 #include "EngineControls.h"
 #include "EngineDashboard.h"
 #include "EngineDashboardPropertiesPane.h"
+#include "EngineDataSourcePropertiesPane.h"
 #include "EngineNotifications.h"
 #include "cc_engine.h"
 #include "dv_engine.h"
@@ -520,6 +522,144 @@ TEST_F(EngineDashboardControls, TheItemSectionFollowsTheSelectionAndThePageShown
   // The pane's edits run no query.
   ASSERT_TRUE(WaitControlNotices(10000));
   EXPECT_EQ(TConnectionExecutor::WorkRun(), before);
+}
+
+TEST_F(EngineDashboardControls, TheListOfNotesFollowsPagesAddedDuplicatedAndRemoved)
+{
+  const auto notes = [&] {
+    const auto value = ReadObjectProperty(FDashboard, DashboardProp::DiagramNotes);
+    const TTextList* held = value ? std::get_if<TTextList>(&*value) : nullptr;
+    return held ? *held : TTextList();
+  };
+  UpdateDVPage(FPage, [](TDVPage& page) { page.Note = u"Front"_s; });
+  const TTextList before = [&] {
+    TTextList made;
+    for (const TDeverirHandle page : DVDashboardState(FDVDashboard)->Pages)
+      made.push_back(DVPageState(page)->Note);
+    return made;
+  }();
+  ASSERT_GE(before.size(), 1u);
+  const TDeverirHandle added = AddDVPage(FDVDashboard, 0, 0);
+  ASSERT_NE(added, 0u);
+  TTextList expected = before;
+  expected.insert(expected.begin(), QString());
+  EXPECT_EQ(notes(), expected);
+  ASSERT_TRUE(DuplicateDVPages(FDVDashboard, {FPage}));
+  expected.insert(expected.begin() + 2, u"Front"_s);
+  EXPECT_EQ(notes(), expected);
+  ASSERT_TRUE(RemoveDVPages(FDVDashboard, {added}));
+  expected.erase(expected.begin());
+  EXPECT_EQ(notes(), expected);
+}
+
+// The pane of the sample's first data source, whose charts read all of its rows.
+class EngineDataSourceControls : public EngineControls {
+protected:
+  void SetUp() override
+  {
+    EngineControls::SetUp();
+    FSource = ReadHandle(FChart, ChartProp::DataSource);
+    ASSERT_NE(FSource, 0u);
+    ASSERT_TRUE(FService->OpenDataSourceDesign(FSource));
+    // The preview the design opened with has been read.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return FService->PreviewDataset(FSource) != 0; }, 20000));
+  }
+  std::shared_ptr<TDataSourcePropertiesPane> Pane() const { return FService->DataSourcePane(FSource); }
+  void EditSetting(const QString& caption, const TValueMap& values)
+  {
+    EditNode(Pane()->NodeOf(caption), caption, values);
+  }
+  TSampling Sampling() const { return FService->DataSourcePaneState(FSource)->Sampling; }
+  int64_t MarkCount() const { return Scene()[u"marks"_s].toArray().size(); }
+
+  TDeverirHandle FSource = 0;
+};
+
+TEST_F(EngineDataSourceControls, ANewSamplingReadsTheChartsAgainAndUndoTakesItBack)
+{
+  const TDeverirHandle root = ReadHandle(FSource, DataSourceProp::PropertiesScrollBox);
+  ASSERT_NE(root, 0u);
+  EXPECT_EQ(root, Pane()->Root());
+  ASSERT_TRUE(OpenChart());
+  const QByteArray full = ChartSceneJson(FHandle, FChart);
+  ASSERT_GT(MarkCount(), 1);
+
+  // New remarks run no query.
+  int64_t before = TConnectionExecutor::WorkRun();
+  EditSetting(u"Remarks"_s, {{MemoProp::Text, u"Nightly copy"_s}});
+  EXPECT_EQ(ReadText(FSource, DataSourceProp::Remarks), u"Nightly copy"_s);
+  ASSERT_TRUE(WaitControlNotices(10000));
+  EXPECT_EQ(TConnectionExecutor::WorkRun(), before);
+
+  // A size leaves the chart as it is while every row is taken.
+  EditSetting(u"Sample size"_s, {{EditProp::Text, u" 1 "_s}});
+  EXPECT_EQ(Pane()->Message(), QString());
+  EXPECT_EQ(ReadPlain<int64_t>(FSource, DataSourceProp::SampleSize), 1);
+  ASSERT_TRUE(WaitControlNotices(10000));
+  EXPECT_EQ(ChartSceneJson(FHandle, FChart), full);
+
+  before = TConnectionExecutor::WorkRun();
+  EditSetting(u"Sampling mode"_s, {{ComboProp::IntValue, int64_t(TSamplingMode::First)}});
+  EXPECT_EQ(Pane()->Message(), QString());
+  EXPECT_EQ(ReadPlain<int32_t>(FSource, DataSourceProp::SampleMode), int32_t(TSamplingMode::First));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return MarkCount() == 1; }, 20000)) << MarkCount();
+  EXPECT_GT(TConnectionExecutor::WorkRun(), before);
+
+  // The rate counts once the unit is percent: all of the rows again.
+  EditSetting(u"Sample rate"_s, {{EditProp::Text, u"100"_s}});
+  EditSetting(u"Sampling unit"_s, {{ComboProp::IntValue, int64_t(TSamplingUnit::Percent)}});
+  EXPECT_EQ(Sampling(), (TSampling{TSamplingMode::First, TSamplingUnit::Percent, 1, 100}));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return ChartSceneJson(FHandle, FChart) == full; }, 20000));
+
+  // Undo walks back through the unit, the rate and the mode, and the pane shows each.
+  for (int i = 0; i < 3; ++i)
+    ASSERT_TRUE(FService->Undo());
+  EXPECT_EQ(Sampling(), (TSampling{TSamplingMode::All, TSamplingUnit::Size, 1, 0}));
+  ASSERT_TRUE(WaitControlNotices(10000));
+  EXPECT_EQ(ReadControl(Pane()->NodeOf(u"Sampling mode"_s), ComboProp::IntValue), TPropertyValue(int64_t(0)));
+  EXPECT_EQ(ReadControl(Pane()->NodeOf(u"Sample rate"_s), EditProp::Text), TPropertyValue(QString()));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return ChartSceneJson(FHandle, FChart) == full; }, 20000));
+}
+
+TEST_F(EngineDataSourceControls, AWrongSamplingIsRefusedNamingTheSettingAndTheOldValueStays)
+{
+  struct TCase {
+    QString Caption;
+    TValueMap Values;
+    int32_t Property;
+    TPropertyValue Shown;
+  };
+  const std::vector<TCase> cases = {
+    // A sampled mode needs a size first.
+    {u"Sampling mode"_s, {{ComboProp::IntValue, int64_t(TSamplingMode::Random)}}, ComboProp::IntValue, int64_t(0)},
+    {u"Sampling mode"_s, {{ComboProp::IntValue, int64_t(4)}}, ComboProp::IntValue, int64_t(0)},
+    {u"Sampling unit"_s, {{ComboProp::IntValue, int64_t(-1)}}, ComboProp::IntValue, int64_t(0)},
+    {u"Sample size"_s, {{EditProp::Text, u"0"_s}}, EditProp::Text, QString()},
+    {u"Sample size"_s, {{EditProp::Text, u"ten"_s}}, EditProp::Text, QString()},
+    {u"Sample size"_s, {{EditProp::Text, u"99999999999999999999"_s}}, EditProp::Text, QString()},
+    // Numbers are written with "." whatever the locale: "1,5" is no number.
+    {u"Sample rate"_s, {{EditProp::Text, u"1,5"_s}}, EditProp::Text, QString()},
+    {u"Sample rate"_s, {{EditProp::Text, u"150"_s}}, EditProp::Text, QString()},
+    {u"Sample rate"_s, {{EditProp::Text, u"0"_s}}, EditProp::Text, QString()},
+  };
+  const TSampling before = Sampling();
+  for (const TCase& test : cases) {
+    SCOPED_TRACE(test.Caption.toStdString());
+    EditSetting(test.Caption, test.Values);
+    EXPECT_TRUE(Pane()->Message().startsWith(test.Caption)) << Pane()->Message().toStdString();
+    EXPECT_EQ(ReadControl(Pane()->NodeOf(test.Caption), test.Property), test.Shown);
+    EXPECT_EQ(Sampling(), before);
+  }
+  // Percent with a usable rate may sample; the message clears.
+  EditSetting(u"Sample rate"_s, {{EditProp::Text, u"2.5"_s}});
+  EditSetting(u"Sampling unit"_s, {{ComboProp::IntValue, int64_t(TSamplingUnit::Percent)}});
+  EditSetting(u"Sampling mode"_s, {{ComboProp::IntValue, int64_t(TSamplingMode::Last)}});
+  EXPECT_EQ(Pane()->Message(), QString());
+  EXPECT_EQ(Sampling(), (TSampling{TSamplingMode::Last, TSamplingUnit::Percent, 0, 2.5}));
+  EXPECT_DOUBLE_EQ(ReadPlain<double>(FSource, DataSourceProp::SampleRate).value_or(0), 2.5);
+  // The host refuses a sampling the pane would not send.
+  EXPECT_FALSE(FService->SetSampling(FSource, {TSamplingMode::First, TSamplingUnit::Size, 0, 0}));
+  EXPECT_FALSE(FService->SetSampling(FChart, {}));
 }
 
 } // namespace

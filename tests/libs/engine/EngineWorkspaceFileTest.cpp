@@ -64,6 +64,11 @@ TEST(EngineWorkspaceFile, TheSampleWorkspaceReadsWhole)
   EXPECT_EQ(types, (std::vector{TChartType::VerticalBar, TChartType::VerticalStackedBar, TChartType::Line,
                                 TChartType::Area, TChartType::Pie, TChartType::Donut, TChartType::Scatter,
                                 TChartType::KPI, TChartType::HorizontalBar, TChartType::Table}));
+  // The pie gives its look: labelled slices, the legend below.
+  const TChartAppearance& pie = ItemNamed(document.Charts, u"Share by Category"_s).Look;
+  EXPECT_TRUE(pie.DataLabels);
+  EXPECT_EQ(pie.LegendPosition, 2);
+  EXPECT_EQ(ItemNamed(document.Charts, u"Amount by Region"_s).Look, TChartAppearance());
 
   const TDataSource& joined = ItemNamed(document.DataSources, u"Orders with Customers"_s);
   ASSERT_EQ(joined.Joins.size(), 1u);
@@ -164,6 +169,29 @@ TEST(EngineWorkspaceFile, AppearanceMembersReadAndDefaultToTodaysLook)
   const TDashboardTextLook expected{u"Serif"_s, 24, qRgb(0x1F, 0x3A, 0x5F), 1};
   EXPECT_EQ(page.Items.at(0).TextLook, expected);
   EXPECT_EQ(page.Items.at(1).TextLook, TDashboardTextLook());
+
+  // A chart's look: the members given, the others as a chart without any.
+  EXPECT_EQ(plain.Document->Charts.at(0).Look, TChartAppearance());
+  const TWorkspaceReadResult chart =
+    ReadWorkspaceDocument(Changed(R"({"charts": [ { "name": "Bar", "type": "verticalBar", "dataSource": "Orders",
+      "dimensions": [ { "shelf": "category", "field": "region" } ], "measures": [ { "shelf": "value", "field": "amount" } ],
+      "appearance": { "title": "Sales", "titleSize": 18, "titleAlignment": "left", "colourTemplate": "soft",
+                      "showVerticalAxis": false, "axisMinimum": 0, "axisMaximum": 2.5, "axisDecimals": 2,
+                      "dataLabels": true, "legendPosition": "bottom" } } ]})"),
+                          DocumentPath);
+  ASSERT_TRUE(chart.Document) << chart.Error.toStdString();
+  TChartAppearance look;
+  look.TitleText = u"Sales"_s;
+  look.TitleSize = 18;
+  look.TitleAlignment = 0;
+  look.ColourTemplate = 2;
+  look.YAxisShown = false;
+  look.AxisMinimum = u"0"_s;
+  look.AxisMaximum = u"2.5"_s;
+  look.Decimals = 2;
+  look.DataLabels = true;
+  look.LegendPosition = 2;
+  EXPECT_EQ(chart.Document->Charts.at(0).Look, look);
 }
 
 TEST(EngineWorkspaceFile, PathsAndPortsResolve)
@@ -370,6 +398,21 @@ const TBrokenCase BrokenCases[] = {
   {"text look on a chart item", Changed(R"({"dashboards": [ { "name": "Board", "pages": [ { "width": 800, "height": 600,
       "items": [ { "kind": "chart", "x": 0, "y": 0, "width": 400, "height": 300, "chart": "Bar", "font": "Serif" } ] } ] } ]})"),
    "Sales.qbi: dashboards[0].pages[0].items[0].font: unknown member"},
+  {"chart title too large", Changed(R"({"charts": [ { "name": "Bar", "type": "verticalBar", "dataSource": "Orders",
+      "appearance": { "titleSize": 73 } } ]})"),
+   "Sales.qbi: charts[0].appearance.titleSize: must be at most 72"},
+  {"axis bounds the wrong way round", Changed(R"({"charts": [ { "name": "Bar", "type": "verticalBar",
+      "dataSource": "Orders", "appearance": { "axisMinimum": 10, "axisMaximum": 10 } } ]})"),
+   "Sales.qbi: charts[0].appearance.axisMaximum: must be above axisMinimum"},
+  {"axis bound as text", Changed(R"({"charts": [ { "name": "Bar", "type": "verticalBar", "dataSource": "Orders",
+      "appearance": { "axisMaximum": "1,5" } } ]})"),
+   "Sales.qbi: charts[0].appearance.axisMaximum: expected a number"},
+  {"unknown legend position", Changed(R"({"charts": [ { "name": "Bar", "type": "verticalBar", "dataSource": "Orders",
+      "appearance": { "legendPosition": "middle" } } ]})"),
+   "Sales.qbi: charts[0].appearance.legendPosition: unknown legend position 'middle'"},
+  {"unknown appearance member", Changed(R"({"charts": [ { "name": "Bar", "type": "verticalBar",
+      "dataSource": "Orders", "appearance": { "titleColour": "#000000" } } ]})"),
+   "Sales.qbi: charts[0].appearance.titleColour: unknown member"},
   {"member of another item kind",
    Changed(R"({"dashboards": [ { "name": "Board", "pages": [ { "width": 800, "height": 600,
       "items": [ { "kind": "text", "x": 0, "y": 0, "width": 400, "height": 300, "chart": "Bar" } ] } ] } ]})"),

@@ -2,14 +2,20 @@
 // built as themed widgets, each node in use exactly once while a widget shows it; typed text held
 // until Enter, a pause or another widget's change; choices fetched on a worker and chosen by value;
 // an edit changing the drawn chart and undo bringing it and the widget back; a refused value
-// named in the pane's message.
+// named in the pane's message. On trees of the tests' own: buttons, links, item pickers and speed
+// buttons reporting their clicks and choices, a panel's menu, a password field that never holds a
+// kept password, a list box adding and deleting texts, picture files read on a worker within
+// limits, and the control images.
 #include "controls/ControlFrame.h"
 #include "controls/ControlWidgets.h"
 #include "engine/CCDeverir.h"
 #include "engine/VFView.h"
+#include "core/DeverirOptions.h"
+#include "icons/ImageCollections.h"
 #include "core/FormIdentities.h"
 #include "model/CONotificationCenter.h"
 #include "theme/ThemeStyle.h"
+#include "widgets/ExEditor.h"
 
 #include "EngineChartsFormService.h"
 #include "EngineControls.h"
@@ -18,14 +24,24 @@
 #include "../chart/ChartTabFixture.h"
 
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QSet>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -314,6 +330,446 @@ TEST_F(ControlFrame, BoundsOfPagesSlidersAndOpacityHold)
   }
   RemoveFormID(formID);
   DestroyControlTree(root);
+}
+
+// What the panes of the tests' own trees heard, in order.
+class TRecordingPane : public Engine::TControlPane {
+public:
+  void Changed(TDeverirHandle node) override { ChangedNodes.push_back(node); }
+  void Clicked(TDeverirHandle node) override { ClickedNodes.push_back(node); }
+  std::vector<std::pair<QString, int64_t>> Choices(TDeverirHandle node) override
+  {
+    (void)node;
+    return Offered;
+  }
+  void PrepareMenu(TDeverirHandle node) override
+  {
+    Prepared.push_back(node);
+    if (FillMenu)
+      FillMenu(node);
+  }
+  void MenuItemChosen(TDeverirHandle node, TDeverirHandle item) override { Chosen.emplace_back(node, item); }
+  // What every node's fetch answers; set before the frame shows the tree.
+  std::vector<std::pair<QString, int64_t>> Offered;
+  std::function<void(TDeverirHandle node)> FillMenu;
+  std::vector<TDeverirHandle> Prepared;
+  std::vector<std::pair<TDeverirHandle, TDeverirHandle>> Chosen;
+  std::vector<TDeverirHandle> ChangedNodes;
+  std::vector<TDeverirHandle> ClickedNodes;
+};
+
+// A frame over a tree of the test's own, whose pane records what the widgets report.
+class TOwnTreeFrame {
+public:
+  explicit TOwnTreeFrame(TDeverirHandle root, std::vector<std::pair<QString, int64_t>> offered = {})
+      : FRoot(root), FPane(std::make_shared<TRecordingPane>()), FFormID(RegisterNewFormID())
+  {
+    FPane->Offered = std::move(offered);
+    Engine::RegisterControlPane(0, root, FPane);
+    Frame.ParentFormID = FFormID;
+    Frame.resize(300, 400);
+    Frame.prepareShow(root);
+  }
+  ~TOwnTreeFrame()
+  {
+    Engine::RegisterControlPane(0, FRoot, nullptr);
+    RemoveFormID(FFormID);
+  }
+  TRecordingPane& Pane() const { return *FPane; }
+  template <class T>
+  T* Widget(TDeverirHandle node) const
+  {
+    return qobject_cast<T*>(Frame.findControl(node));
+  }
+  TControlFrame Frame;
+
+private:
+  const TDeverirHandle FRoot;
+  const std::shared_ptr<TRecordingPane> FPane;
+  const uint32_t FFormID;
+};
+
+TEST_F(ControlFrame, ButtonsLinksAndItemPickersReportTheirClicksAndChoices)
+{
+  using namespace Engine;
+  const TDeverirHandle root = CreateControlRoot(TControlKind::ScrollBox, 0, {});
+  const TDeverirHandle button = AddControl(root, TControlKind::Button, {{ControlProp::Description, u"Apply"_s}});
+  const TDeverirHandle link = AddControl(root, TControlKind::TextLink, {{ControlProp::Description, u"Learn more"_s}});
+  const TDeverirHandle picker =
+    AddControl(root, TControlKind::ItemPicker,
+               {{ControlProp::Description, u"Alignment"_s},
+                {ItemPickerProp::ImageTypes,
+                 TIntList{ControlImageTypeAlignHorizonticalLeft, ControlImageTypeAlignHorizonticalCenter,
+                          ControlImageTypeAlignHorizonticalRight}},
+                {ItemPickerProp::Descriptions, TTextList{u"Left"_s, u"Centre"_s, u"Right"_s}},
+                {ItemPickerProp::CheckedIndex, int32_t(1)}});
+  {
+    TOwnTreeFrame own(root);
+    auto* apply = own.Widget<TControlButton>(button);
+    ASSERT_TRUE(apply);
+    EXPECT_EQ(apply->text(), u"Apply"_s);
+    // A tiny button is as wide as its caption and room around it.
+    EXPECT_EQ(apply->width(), own.Frame.Scaled(18) + apply->CaptionWidth());
+    apply->click();
+    EXPECT_EQ(own.Pane().ClickedNodes, std::vector<TDeverirHandle>{button});
+
+    auto* more = own.Widget<TControlTextLink>(link);
+    ASSERT_TRUE(more);
+    EXPECT_EQ(more->text(), u"Learn more"_s);
+    QTest::mouseClick(more, Qt::LeftButton);
+    EXPECT_EQ(own.Pane().ClickedNodes, (std::vector<TDeverirHandle>{button, link}));
+
+    auto* tiles = own.Widget<TControlItemPicker>(picker);
+    ASSERT_TRUE(tiles);
+    ASSERT_EQ(tiles->Buttons().size(), 3);
+    EXPECT_TRUE(tiles->Buttons().at(1)->isChecked());
+    EXPECT_EQ(tiles->Buttons().at(2)->toolTip(), u"Right"_s);
+    EXPECT_FALSE(tiles->Buttons().at(2)->icon().isNull());
+    EXPECT_EQ(tiles->DescriptionLabel()->text(), u"Alignment"_s);
+    // A tile reports once per click, also when it is down already, and stays down.
+    for (int click = 0; click < 2; ++click)
+      tiles->Buttons().at(2)->click();
+    EXPECT_EQ(own.Pane().ChangedNodes, (std::vector<TDeverirHandle>{picker, picker}));
+    EXPECT_EQ(ReadControl(picker, ItemPickerProp::CheckedIndex), TPropertyValue(int32_t(2)));
+    EXPECT_TRUE(tiles->Buttons().at(2)->isChecked());
+    EXPECT_FALSE(tiles->Buttons().at(1)->isChecked());
+
+    // The row follows the node's count of tiles; a chosen index outside them leaves all up.
+    struct TRowCase {
+      TIntList Types;
+      int32_t Checked;
+      qsizetype Buttons;
+    };
+    const std::vector<TRowCase> rows = {{{ControlImageTypeAlignVerticalTop}, 0, 1},
+                                        {{ControlImageTypeAlignVerticalTop, ControlImageTypeAlignVerticalCenter,
+                                          ControlImageTypeAlignVerticalBottom, ControlImageTypeAlignVerticalTop},
+                                         7,
+                                         4}};
+    for (const TRowCase& row : rows) {
+      WriteControl(picker, {{ItemPickerProp::ImageTypes, row.Types}, {ItemPickerProp::CheckedIndex, row.Checked}});
+      own.Frame.RefreshControl(picker, tiles, false, false);
+      ASSERT_EQ(tiles->Buttons().size(), row.Buttons);
+      for (qsizetype i = 0; i < row.Buttons; ++i)
+        EXPECT_EQ(tiles->Buttons().at(i)->isChecked(), i == row.Checked);
+    }
+  }
+  DestroyControlTree(root);
+}
+
+TEST_F(ControlFrame, AKeptPasswordIsNeverHeldOrShownAndTheFirstKeyEmptiesIt)
+{
+  using namespace Engine;
+  const TDeverirHandle root = CreateControlRoot(TControlKind::ScrollBox, 0, {});
+  const TDeverirHandle kept = AddControl(
+    root, TControlKind::PasswordEdit,
+    {{PasswordProp::Text, u"hunter2"_s}, {PasswordProp::TextIsSavedPassword, true}, {InputProp::ChangeInterval, 200u}});
+  const TDeverirHandle typed = AddControl(root, TControlKind::PasswordEdit, {{PasswordProp::Text, u"abc"_s}});
+  // The node of a kept password never holds it, also when a later write offers it.
+  EXPECT_EQ(ReadControl(kept, PasswordProp::Text), TPropertyValue(QString()));
+  WriteControl(kept, {{PasswordProp::Text, u"hunter2"_s}});
+  EXPECT_EQ(ReadControl(kept, PasswordProp::Text), TPropertyValue(QString()));
+  {
+    TOwnTreeFrame own(root);
+    auto* field = own.Widget<TControlPasswordEdit>(kept);
+    ASSERT_TRUE(field);
+    EXPECT_TRUE(field->TextIsSavedPassword());
+    EXPECT_NE(field->Edit()->text(), u"hunter2"_s);
+    EXPECT_FALSE(field->Edit()->text().isEmpty());
+    EXPECT_EQ(field->Edit()->echoMode(), QLineEdit::Password);
+    // The reveal button is the field's last action.
+    ASSERT_FALSE(field->Edit()->actions().isEmpty());
+    QAction* reveal = field->Edit()->actions().back();
+    EXPECT_FALSE(reveal->isVisible());
+    EXPECT_EQ(own.Widget<TControlPasswordEdit>(typed)->Edit()->text(), u"abc"_s);
+
+    // The first key empties the mask and goes into the empty field; the reveal button appears.
+    QTest::keyClick(field->Edit(), Qt::Key_X);
+    EXPECT_EQ(field->Edit()->text(), u"x"_s);
+    EXPECT_TRUE(reveal->isVisible());
+    own.Frame.postPendingChanges();
+    EXPECT_EQ(own.Pane().ChangedNodes, std::vector<TDeverirHandle>{kept});
+    EXPECT_EQ(ReadControl(kept, PasswordProp::Text), TPropertyValue(u"x"_s));
+    EXPECT_EQ(ReadControl(kept, PasswordProp::TextIsSavedPassword), TPropertyValue(false));
+    reveal->trigger();
+    EXPECT_EQ(field->Edit()->echoMode(), QLineEdit::Normal);
+
+    // Kept again, the field shows the mask, masked.
+    WriteControl(kept, {{PasswordProp::TextIsSavedPassword, true}, {PasswordProp::Text, u"hunter2"_s}});
+    own.Frame.RefreshControl(kept, field, false, false);
+    EXPECT_TRUE(field->TextIsSavedPassword());
+    EXPECT_NE(field->Edit()->text(), u"hunter2"_s);
+    EXPECT_EQ(field->Edit()->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(ReadControl(kept, PasswordProp::Text), TPropertyValue(QString()));
+  }
+  DestroyControlTree(root);
+}
+
+TEST_F(ControlFrame, APanelShowsTheMenuThePaneFillsAndReportsTheItemChosen)
+{
+  using namespace Engine;
+  const TDeverirHandle root = CreateControlRoot(TControlKind::ScrollBox, 0, {});
+  const TDeverirHandle withMenu = AddControl(root, TControlKind::Panel, {});
+  AddControl(withMenu, TControlKind::Label, {{ControlProp::Description, u"With a menu"_s}});
+  const TDeverirHandle without = AddControl(root, TControlKind::Panel, {});
+  AddControl(without, TControlKind::Label, {{ControlProp::Description, u"Without"_s}});
+  TDeverirHandle deep = 0;
+  {
+    TOwnTreeFrame own(root);
+    // The pane fills the menu when the program asks, anew each time.
+    own.Pane().FillMenu = [&](TDeverirHandle node) {
+      if (node != withMenu)
+        return;
+      ClearMenuItems(node);
+      AddMenuItem(node, u"Copy"_s);
+      const TDeverirHandle more = AddMenuItem(node, u"More"_s);
+      deep = AddMenuItem(AddMenuItem(more, u"Deeper"_s), u"Deepest"_s);
+      AddMenuItem(node, u"Paste"_s, false);
+    };
+    const auto rightClick = [](QWidget* widget) {
+      QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(2, 2), widget->mapToGlobal(QPoint(2, 2)));
+      QApplication::sendEvent(widget, &event);
+      const QList<QMenu*> menus = widget->findChildren<QMenu*>(Qt::FindDirectChildrenOnly);
+      return menus.isEmpty() ? nullptr : menus.last();
+    };
+    for (int shown = 0; shown < 2; ++shown) {
+      QMenu* menu = rightClick(own.Frame.findControl(withMenu));
+      ASSERT_TRUE(menu);
+      ASSERT_EQ(menu->actions().size(), 3);
+      EXPECT_EQ(menu->actions().at(0)->text(), u"Copy"_s);
+      EXPECT_FALSE(menu->actions().at(2)->isEnabled());
+      QMenu* more = menu->actions().at(1)->menu();
+      ASSERT_TRUE(more);
+      ASSERT_TRUE(more->actions().at(0)->menu());
+      more->actions().at(0)->menu()->actions().at(0)->trigger();
+      menu->close();
+    }
+    EXPECT_EQ(own.Pane().Chosen.size(), 2u);
+    EXPECT_EQ(own.Pane().Chosen.back(), std::make_pair(withMenu, deep));
+    // A node whose pane gives it no items shows no menu, though it was asked.
+    EXPECT_FALSE(rightClick(own.Frame.findControl(without)));
+    EXPECT_EQ(own.Pane().Prepared, (std::vector<TDeverirHandle>{withMenu, withMenu, without}));
+  }
+  DestroyControlTree(root);
+}
+
+TEST_F(ControlFrame, SpeedButtonsToggleReportOrOpenTheirMenuByTheirImageType)
+{
+  using namespace Engine;
+  const TDeverirHandle root = CreateControlRoot(TControlKind::ScrollBox, 0, {});
+  const TDeverirHandle align = AddControl(root, TControlKind::SpeedButton,
+                                          {{ControlProp::Description, u"Top"_s},
+                                           {SpeedButtonProp::ImageType, int32_t(ControlImageTypeAlignVerticalTop)},
+                                           {SpeedButtonProp::Checked, true}});
+  const TDeverirHandle interaction =
+    AddControl(root, TControlKind::SpeedButton,
+               {{SpeedButtonProp::ImageType, int32_t(ControlImageTypeInteractionHighlight)},
+                {SpeedButtonProp::UseDropDownMenu, true}});
+  const TDeverirHandle style =
+    AddControl(root, TControlKind::PngSpeedButton, {{SpeedButtonProp::ImageType, int32_t(ControlImageTypeTextStyle)}});
+  {
+    TOwnTreeFrame own(root);
+    own.Pane().FillMenu = [&](TDeverirHandle node) {
+      ClearMenuItems(node);
+      AddMenuItem(node, u"Highlight"_s);
+    };
+    auto* toggle = own.Widget<TControlSpeedButton>(align);
+    ASSERT_TRUE(toggle);
+    EXPECT_TRUE(toggle->isCheckable());
+    EXPECT_TRUE(toggle->isChecked());
+    EXPECT_EQ(toggle->toolTip(), u"Top"_s);
+    EXPECT_FALSE(toggle->icon().isNull());
+    toggle->click();
+    EXPECT_FALSE(toggle->isChecked());
+    EXPECT_EQ(own.Pane().ClickedNodes, std::vector<TDeverirHandle>{align});
+
+    // With its arrow the button opens the node's menu instead of reporting; without, it reports.
+    auto* dropDown = own.Widget<TControlSpeedButton>(interaction);
+    ASSERT_TRUE(dropDown);
+    EXPECT_TRUE(dropDown->HasArrow());
+    dropDown->click();
+    EXPECT_EQ(own.Pane().Prepared, std::vector<TDeverirHandle>{interaction});
+    EXPECT_EQ(dropDown->findChildren<QMenu*>(Qt::FindDirectChildrenOnly).size(), 1);
+    EXPECT_EQ(own.Pane().ClickedNodes.size(), 1u);
+    WriteControl(interaction, {{SpeedButtonProp::UseDropDownMenu, false}});
+    own.Frame.RefreshControl(interaction, dropDown, false, false);
+    EXPECT_FALSE(dropDown->HasArrow());
+    dropDown->click();
+    EXPECT_EQ(own.Pane().ClickedNodes, (std::vector<TDeverirHandle>{align, interaction}));
+
+    // The text style shows its new state at once, and the node's again at the next refresh.
+    auto* textStyle = own.Widget<TControlPngSpeedButton>(style);
+    ASSERT_TRUE(textStyle);
+    EXPECT_FALSE(textStyle->IsChecked());
+    textStyle->click();
+    EXPECT_TRUE(textStyle->IsChecked());
+    EXPECT_EQ(own.Pane().ClickedNodes.back(), style);
+    own.Frame.RefreshControl(style, textStyle, false, false);
+    EXPECT_FALSE(textStyle->IsChecked());
+  }
+  DestroyControlTree(root);
+}
+
+TEST_F(ControlFrame, AListBoxAddsTheTickedTextsAndDeletesTheSelectedOnes)
+{
+  using namespace Engine;
+  const TDeverirHandle root = CreateControlRoot(TControlKind::ScrollBox, 0, {});
+  const TDeverirHandle node = AddControl(root, TControlKind::ListBox,
+                                         {{ControlProp::Description, u"Columns"_s},
+                                          {ListBoxProp::Items, TTextList{u"alpha"_s, u"beta"_s, u"gamma"_s}},
+                                          {ListBoxProp::NeedFetch, true}});
+  const auto items = [&] {
+    const auto value = ReadControl(node, ListBoxProp::Items);
+    return value ? std::get<TTextList>(*value) : TTextList();
+  };
+  {
+    TOwnTreeFrame own(root, {{u"delta"_s, 0}, {u"epsilon"_s, 1}});
+    auto* list = own.Widget<TControlListBox>(node);
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->DescriptionLabel()->text(), u"Columns"_s);
+    ASSERT_EQ(list->List()->count(), 3);
+    // The addable texts come from a worker; Add waits for them, Delete for a selection.
+    ASSERT_TRUE(WaitUntil([&] { return list->AddItems() == QStringList{u"delta"_s, u"epsilon"_s}; }));
+    EXPECT_TRUE(list->AddButton()->isEnabled());
+    EXPECT_FALSE(list->DeleteButton()->isEnabled());
+
+    list->List()->item(0)->setSelected(true);
+    list->List()->item(2)->setSelected(true);
+    EXPECT_TRUE(list->DeleteButton()->isEnabled());
+    QTest::keyClick(list->List(), Qt::Key_Delete);
+    EXPECT_EQ(items(), TTextList{u"beta"_s});
+    EXPECT_EQ(own.Pane().ChangedNodes, std::vector<TDeverirHandle>{node});
+
+    list->AddButton()->click();
+    TExEditorForm* editor = list->AddEditor();
+    ASSERT_TRUE(editor);
+    ASSERT_EQ(editor->CheckListBox()->count(), 2);
+    editor->CheckListBox()->item(1)->setCheckState(Qt::Checked);
+    editor->btOKClick();
+    EXPECT_EQ(items(), (TTextList{u"beta"_s, u"epsilon"_s}));
+    EXPECT_EQ(own.Pane().ChangedNodes, (std::vector<TDeverirHandle>{node, node}));
+
+    // The list shows the node's texts at the next refresh, nothing selected.
+    own.Frame.RefreshControl(node, list, false, false);
+    ASSERT_EQ(list->List()->count(), 2);
+    EXPECT_EQ(list->List()->item(1)->text(), u"epsilon"_s);
+    EXPECT_FALSE(list->DeleteButton()->isEnabled());
+  }
+  DestroyControlTree(root);
+}
+
+TEST_F(ControlFrame, PictureFilesAreReadAwayFromTheMainThreadShrunkWithinLimitsAndKept)
+{
+  using namespace Engine;
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const auto picture = [&](const QString& name, QSize size) {
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    const QString path = folder.filePath(name);
+    EXPECT_TRUE(image.save(path));
+    return path;
+  };
+  const QString wide = picture(u"wide.png"_s, {1000, 500});
+  const QString tall = picture(u"tall.png"_s, {500, 1000});
+  const QString small = picture(u"small.png"_s, {60, 40});
+  QFile text(folder.filePath(u"notes.png"_s));
+  ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+  text.write("no picture at all");
+  text.close();
+
+  struct TReadCase {
+    QString Path;
+    qint64 MaxBytes;
+    QSize Shown; // empty: not shown
+  };
+  const std::vector<TReadCase> reads = {
+    {wide, TControlImage::MaxPictureBytes, {100, 50}},
+    {tall, TControlImage::MaxPictureBytes, {50, 100}},
+    {small, TControlImage::MaxPictureBytes, {60, 40}}, // never enlarged
+    {wide, 16, {}},                                    // the file exceeds the byte limit
+    {text.fileName(), TControlImage::MaxPictureBytes, {}},
+    {folder.filePath(u"missing.png"_s), TControlImage::MaxPictureBytes, {}},
+  };
+  for (const TReadCase& read : reads) {
+    SCOPED_TRACE(read.Path.toStdString());
+    const QImage shown = TControlImage::ReadPicture(read.Path, 100, read.MaxBytes);
+    EXPECT_EQ(shown.isNull() ? QSize() : shown.size(), read.Shown);
+  }
+
+  const TDeverirHandle root = CreateControlRoot(TControlKind::ScrollBox, 0, {});
+  const TDeverirHandle file =
+    AddControl(root, TControlKind::Image,
+               {{ImageProp::ImageType, int32_t(ControlImageTypeFilePath)}, {ImageProp::ImagePath, wide}});
+  const TDeverirHandle none =
+    AddControl(root, TControlKind::Image, {{ImageProp::ImageType, int32_t(ControlImageTypeNone)}});
+  {
+    TOwnTreeFrame own(root);
+    auto* image = own.Widget<TControlImage>(file);
+    ASSERT_TRUE(image);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return image->ShownPath() == wide; }, 20000));
+    const int largest = image->width() - 4;
+    EXPECT_EQ(image->Picture()->pixmap().size(), QSize(largest, largest / 2));
+    EXPECT_EQ(own.Widget<TControlImage>(none)->size(), QSize(0, 0));
+
+    // Another file is read; the first comes back from the frame's cache at once.
+    WriteControl(file, {{ImageProp::ImagePath, small}});
+    own.Frame.RefreshControl(file, image, false, false);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return image->ShownPath() == small; }, 20000));
+    WriteControl(file, {{ImageProp::ImagePath, wide}});
+    own.Frame.RefreshControl(file, image, false, false);
+    EXPECT_EQ(image->ShownPath(), wide);
+  }
+  DestroyControlTree(root);
+
+  // The cache keeps the pictures shown last.
+  TControlImageCache cache;
+  for (qsizetype i = 0; i <= TControlImageCache::Capacity; ++i)
+    cache.Add(QString::number(i), 1, QImage(1, 1, QImage::Format_RGB32));
+  EXPECT_EQ(cache.Count(), TControlImageCache::Capacity);
+  EXPECT_TRUE(cache.Find(u"0"_s, 1).isNull());
+  EXPECT_FALSE(cache.Find(u"1"_s, 1).isNull());
+  EXPECT_TRUE(cache.Find(u"1"_s, 2).isNull());
+}
+
+TEST(ControlImages, ScaleSuffixesAndWhereEachTypesPictureComesFrom)
+{
+  const std::pair<double, QString> suffixes[] = {{0.75, u""_s},    {1.0, u""_s},      {1.25, u"_150"_s},
+                                                 {1.5, u"_150"_s}, {1.75, u"_200"_s}, {2.0, u"_200"_s}};
+  for (const auto& [scale, suffix] : suffixes)
+    EXPECT_EQ(AddScaleSuffix(u"GLYPH"_s, scale), u"GLYPH"_s + suffix) << scale;
+
+  const bool owned = !ImageCollection16x16Module;
+  if (owned)
+    InitializeImageCollections();
+  const auto finalize = qScopeGuard([owned] {
+    if (owned)
+      FinalizeImageCollections();
+  });
+  const TImageCollection& collection = ImageCollection16x16Module->ImageCollection16x16;
+  // Types whose picture comes from elsewhere, or that have none, have no place in the collection.
+  for (const int32_t kind : {0, 1, 29, 34, 38, 57, 58, 76, 92, 98, 101, -1})
+    EXPECT_EQ(GlyphKindToImageIndex(kind, false), -1) << kind;
+  EXPECT_EQ(GlyphKindToImageIndex(ControlImageTypeNew, false), collection.IndexOf(u"TB_New"_s));
+  EXPECT_EQ(GlyphKindToImageIndex(100, false), collection.IndexOf(u"TB_Rotate_Right"_s));
+  // The text style: switched on alike in both themes, else by the theme.
+  const TDeverirTheme saved = DeverirOptions.DeverirTheme;
+  const auto restore = qScopeGuard([saved] { DeverirOptions.DeverirTheme = saved; });
+  const std::pair<TDeverirTheme, QString> themes[] = {{themeWindows, u"TB_Text_Style"_s},
+                                                      {themeDark, u"TB_Text_Style_DM"_s}};
+  for (const auto& [theme, off] : themes) {
+    DeverirOptions.DeverirTheme = theme;
+    EXPECT_EQ(GlyphKindToImageIndex(ControlImageTypeTextStyle, true), collection.IndexOf(u"TB_Text_Style_On"_s));
+    EXPECT_EQ(GlyphKindToImageIndex(ControlImageTypeTextStyle, false), collection.IndexOf(off));
+  }
+  DeverirOptions.DeverirTheme = themeWindows;
+
+  for (const int32_t kind : {0, 1, 29, 34, 57, 58, 101})
+    EXPECT_TRUE(CreateGlyphImage(kind, false, 1).isNull()) << kind;
+  EXPECT_EQ(CreateGlyphImage(ControlImageTypeNew, false, 1).size(), QSize(16, 16));
+  EXPECT_EQ(CreateGlyphImage(ControlImageTypeNew, false, 2).size(), QSize(32, 32));
+  // Alignment glyphs are drawn when the charts library has none.
+  EXPECT_FALSE(LoadAlignGlyph(ControlImageTypeAlignVerticalTop, 1, Qt::black).isNull());
+  EXPECT_TRUE(LoadAlignGlyph(ControlImageTypeNew, 1, Qt::black).isNull());
 }
 
 TEST_F(ControlFrame, ThePaneIsDrawnInBothThemes)

@@ -162,6 +162,9 @@ TEST_F(DataSourceDesigner, ADoubleClickOnAUsingRowOpensTheDesignerWithItsDiagram
   EXPECT_EQ(designer->DataEditFrame()->NGrid()->model()->rowCount(), std::min(FHandWrittenRows, 1000));
   EXPECT_EQ(designer->TotalRecordsLabel()->text(), u"Total Records: %1"_s.arg(std::min(FHandWrittenRows, 1000)));
   EXPECT_TRUE(designer->DataEditFrame()->CCDatasetForDisplay()->ReadOnly());
+  // The right pane holds the data source's property pane.
+  ASSERT_TRUE(designer->PropertiesFrame());
+  EXPECT_TRUE(designer->RightPane()->isAncestorOf(designer->PropertiesFrame()));
 
   // The source tree: the sample database's tables.
   ASSERT_TRUE(WaitUntil([designer] { return designer->SourceModel()->rowCount() > 0; }));

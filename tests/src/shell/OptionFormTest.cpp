@@ -23,7 +23,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDate>
 #include <QDir>
+#include <QFocusEvent>
 #include <QImage>
 #include <QFile>
 #include <QTemporaryDir>
@@ -308,6 +310,116 @@ TEST_F(OptionFormTest, StoredChoicesTheDialogDoesNotOffer)
   EXPECT_EQ(StoredText(ProductKey, u"RowShading"_s), u"grsChecker"_s);
   EXPECT_EQ(StoredText(ProductKey, u"CodeInsightSchemaAction"_s), u"ciOpen"_s);
   EXPECT_EQ(StoredText(ProductKey, u"DeverirTheme"_s), u"themeWindows"_s);
+}
+
+// The pages kept out of the tree hold every loaded value: OK with no change stores each value
+// as it was, and a zoom that no item offers keeps its stored number.
+TEST_F(OptionFormTest, HiddenPagesGiveBackWhatTheyLoaded)
+{
+  const std::pair<QString, TStoredValue> stored[] = {
+    {u"DockingStyle2"_s, uint32_t(3)},
+    {u"StartupOption"_s, uint32_t(2)},
+    {u"UseCodeCompletion"_s, uint32_t(0)},
+    {u"CodeCompletionStyle"_s, u"codeCompleteStyleSelect"_s},
+    {u"CodeInsightPanelDelay"_s, uint32_t(750)},
+    {u"CodeInsightFieldAction"_s, u"ciView"_s},
+    {u"SyntaxHighlightingSize"_s, uint32_t(25)},
+    {u"EditorTabStops"_s, uint32_t(8)},
+    {u"EditorKeywordsColor"_s, uint32_t(0x123456)},
+    {u"EditorFontSize"_s, uint32_t(13)},
+    {u"NoOfRows"_s, uint32_t(250)},
+    {u"AutoBeginTransaction"_s, uint32_t(1)},
+    {u"RowShading"_s, u"grsAltRows"_s},
+    {u"GridZoom"_s, uint32_t(130)},
+    {u"DateFormat"_s, u"DD/MM/YYYY"_s},
+    {u"DateTimeTimeZoneOffset"_s, u"+02:00"_s},
+    {u"AutoSaveModel"_s, uint32_t(0)},
+    {u"AutoSaveChartsInterval"_s, uint32_t(600)},
+    {u"GridEditColorDark"_s, uint32_t(0x00AA00)},
+  };
+  for (const auto& [name, value] : stored)
+    Store(ProductKey, name, value);
+  const std::unique_ptr<TOptionForm> form = Open();
+  EXPECT_TRUE(Control<QRadioButton>(*form, u"rbDockingStyleTabIncludeMain"_s)->isChecked());
+  EXPECT_EQ(Control<QComboBox>(*form, u"cbGridZoom"_s)->currentIndex(), -1);
+  EXPECT_FALSE(Control<QCheckBox>(*form, u"ckAutoSelectFirstSuggestion"_s)->isEnabled());
+  ASSERT_TRUE(PressOK(*form));
+  for (const auto& [name, value] : stored) {
+    SCOPED_TRACE(name.toStdString());
+    if (const QString* text = std::get_if<QString>(&value))
+      EXPECT_EQ(StoredText(ProductKey, name), *text);
+    else
+      EXPECT_EQ(StoredNumber(name), std::get<uint32_t>(value));
+  }
+}
+
+// The lists offer their items with the attached values, numbers fall back as the store expects,
+// and the switches enable what depends on them.
+TEST_F(OptionFormTest, HiddenPagesCheckWhatTheyRead)
+{
+  const std::unique_ptr<TOptionForm> form = Open();
+  const auto items = [&](const QString& name) {
+    QList<std::pair<QString, int>> listed;
+    const QComboBox* list = Control<QComboBox>(*form, name);
+    for (int i = 0; i < list->count(); ++i)
+      listed.append({list->itemText(i), list->itemData(i).toInt()});
+    return listed;
+  };
+  EXPECT_EQ(items(u"cbGridZoom"_s), (QList<std::pair<QString, int>>{{u"50%"_s, 50},
+                                                                    {u"75%"_s, 75},
+                                                                    {u"90%"_s, 90},
+                                                                    {u"100%"_s, 100},
+                                                                    {u"110%"_s, 110},
+                                                                    {u"125%"_s, 125},
+                                                                    {u"150%"_s, 150},
+                                                                    {u"200%"_s, 200}}));
+  EXPECT_EQ(items(u"cbCodeInsightDASchema"_s),
+            (QList<std::pair<QString, int>>{{u"Edit"_s, ciDesign}, {u"Reveal in Navigation Pane"_s, ciReveal}}));
+  EXPECT_EQ(items(u"cbCodeInsightDATable"_s).size(), 3);
+
+  QCheckBox* limit = Control<QCheckBox>(*form, u"ckLimitRecord"_s);
+  QLineEdit* rows = Control<QLineEdit>(*form, u"edNoOfRows"_s);
+  limit->setChecked(false);
+  EXPECT_FALSE(rows->isEnabled());
+  limit->setChecked(true);
+  EXPECT_TRUE(rows->isEnabled());
+
+  const struct {
+    const char* Edit;
+    QString Typed;
+    int32_t TDeverirOptions::*Option;
+    int32_t Expected;
+  } numbers[] = {
+    {"edNoOfRows", u"0"_s, &TDeverirOptions::NoOfRows, 1000},
+    {"edEditorTabStops", u"four"_s, &TDeverirOptions::EditorTabStops, 2},
+    {"edSyntaxHighlightingSize", u""_s, &TDeverirOptions::SyntaxHighlightingSize, 10},
+    {"edAutoSaveQueryInterval", u"x"_s, &TDeverirOptions::AutoSaveInterval, DeverirOptions.AutoSaveInterval},
+  };
+  for (const auto& number : numbers)
+    Control<QLineEdit>(*form, QLatin1String(number.Edit))->setText(number.Typed);
+  ASSERT_TRUE(PressOK(*form));
+  for (const auto& number : numbers)
+    EXPECT_EQ(DeverirOptions.*number.Option, number.Expected) << number.Edit;
+}
+
+// An empty date format shows the hint's rendering as example and output; a typed one renders
+// itself; leaving the edit empties both.
+TEST_F(OptionFormTest, TheDateFormatsShowTheirExamples)
+{
+  const std::unique_ptr<TOptionForm> form = Open();
+  QLineEdit* date = Control<QLineEdit>(*form, u"edDateFormat"_s);
+  QLabel* example = Control<QLabel>(*form, u"laExample"_s);
+  QLabel* output = Control<QLabel>(*form, u"laOutput"_s);
+  date->setText(u"YYYY"_s);
+  const QString year = QString::number(QDate::currentDate().year());
+  EXPECT_TRUE(example->text().startsWith(year)) << example->text().toStdString();
+  EXPECT_EQ(output->text(), year);
+  date->clear();
+  EXPECT_EQ(output->text(), example->text());
+  QFocusEvent out(QEvent::FocusOut);
+  QCoreApplication::sendEvent(date, &out);
+  EXPECT_TRUE(example->text().isEmpty());
+  EXPECT_TRUE(output->text().isEmpty());
 }
 
 // The chosen theme is stored for the next start; the running one stays.

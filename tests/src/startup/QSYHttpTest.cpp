@@ -1,6 +1,6 @@
 #include "startup/QSYHttp.h"
 
-#include "src/startup/LoopbackHttpServer.h"
+#include "support/LoopbackHttpServer.h"
 
 #include "engine/LibCurl.h"
 #include "forms/WDialogs.h"

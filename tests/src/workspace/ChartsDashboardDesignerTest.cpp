@@ -27,6 +27,7 @@
 #include "support/ImageChecks.h"
 #include "support/RecordingDesignerHost.h"
 #include "support/SampleWorkspace.h"
+#include "support/ThemePictures.h"
 #include "support/ScreenScale.h"
 #include "support/Waiting.h"
 #include "theme/NotificationBar.h"
@@ -220,8 +221,38 @@ TEST_F(ChartsDashboardDesigner, ThePropertyPanelEditsTheSelectedTextAndThePageAn
   EXPECT_EQ(qobject_cast<TControlSpinEdit*>(widget(u"Font size"_s))->Value(), 0);
   EXPECT_EQ(qobject_cast<TControlEdit*>(widget(u"Page note"_s))->Edit()->text(), Engine::DVPageState(Page(0))->Note);
   EXPECT_NE(Engine::DVPageState(Page(0))->Note, u"Highlights"_s);
+
+  // A new interval reaches the refresh button's caption, and so does its undo.
+  const QString caption = designer.RefreshButtonCaption();
+  auto* interval = qobject_cast<TControlComboBox*>(widget(u"Interval refresh"_s));
+  ASSERT_TRUE(interval);
+  ASSERT_TRUE(ServeMainThreadUntil([&] { return interval->Combo()->count() == 7; }));
+  interval->Combo()->setCurrentIndex(int(ChartsIntervalRefreshTypeMins5));
+  emit interval->Combo()->activated(int(ChartsIntervalRefreshTypeMins5));
+  EXPECT_TRUE(
+    ServeMainThreadUntil([&] { return designer.RefreshButtonCaption() == u"Refresh Data (Every 5 Minutes)"_s; }))
+    << designer.RefreshButtonCaption().toStdString();
+  ASSERT_TRUE(CCDeverir->chartsWorkspaceFormUndo(FService));
+  EXPECT_TRUE(ServeMainThreadUntil([&] { return designer.RefreshButtonCaption() == caption; }));
   // The designer leaves the centre before the centre goes.
   FDesigner.reset();
+}
+
+TEST_F(ChartsDashboardDesigner, ThePropertyPanelIsDrawnInBothThemes)
+{
+  TChartsDashboardDesignForm& designer = OpenDesigner();
+  ASSERT_TRUE(designer.ControlFrame());
+  QWidget* panel = designer.ChartPropertiesPanel();
+  panel->show();
+  panel->resize(320, 600);
+  const auto pictures = ShootInBothThemes(panel, u"control-panels"_s, u"dashboard-pane"_s);
+  ASSERT_FALSE(pictures[0].isNull());
+  // The background follows the theme, and the captions stand out from it in both.
+  const QPoint corner(pictures[0].width() - 5, pictures[0].height() - 5);
+  EXPECT_GT(pictures[0].pixelColor(corner).lightness(), 180);
+  EXPECT_LT(pictures[1].pixelColor(corner).lightness(), 100);
+  for (const QImage& picture : pictures)
+    EXPECT_GT(InkContrast(picture, picture.rect(), picture.pixelColor(corner)), 3.0);
 }
 
 TEST_F(ChartsDashboardDesigner, ThePageViewTakesTheWindowsCursorsAndAsksForValuesInOneDialog)

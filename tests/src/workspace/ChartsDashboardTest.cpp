@@ -17,6 +17,8 @@
 #include "support/FacadeContext.h"
 #include "support/RecordingDesignerHost.h"
 #include "support/SampleWorkspace.h"
+#include "support/ImageChecks.h"
+#include "support/ThemePictures.h"
 #include "support/Waiting.h"
 #include "theme/ThemeStyle.h"
 #include "workspace/ChartsDashboardDesign.h"
@@ -734,11 +736,13 @@ TEST_F(ChartsDashboard, TheParameterDialogChangesAParameterAndItsChartsComputeAg
     QTest::keyClicks(value->Edit(), text);
     return shown;
   };
+  TDeverirHandle copy = 0;
   {
     // A value the parameter does not allow is refused, named in the panel, and the dialog stays
     // with its copy; the next OK takes the value shown again.
     TChartsParameterForm dialog;
     dialog.PrepareShow(FService, region, true);
+    copy = dialog.NewParameterHandle();
     EXPECT_EQ(dialog.windowTitle(), u"Region"_s);
     EXPECT_EQ(type(dialog, u"Atlantis"_s), u"Europe"_s);
     dialog.btOK->click();
@@ -748,16 +752,19 @@ TEST_F(ChartsDashboard, TheParameterDialogChangesAParameterAndItsChartsComputeAg
     EXPECT_TRUE(Engine::ParameterEditPaneOf(dialog.NewParameterHandle())->Message().contains(u"Current value"_s));
     EXPECT_EQ(Engine::ReadText(region, Engine::ParameterProp::CurrentValue), u"Europe"_s);
   }
-  EXPECT_EQ(Engine::OpenParameterEdits(), 0u); // discarded with the dialog
+  EXPECT_EQ(Engine::OpenParameterEdits(), 0u); // discarded with the dialog, its copy freed
+  EXPECT_FALSE(Engine::ObjectExists(copy));
 
   ClearFetched();
   TChartsParameterForm dialog;
   dialog.PrepareShow(FService, region, false);
   EXPECT_EQ(dialog.windowTitle(), u"Edit Parameter"_s);
   type(dialog, u"Africa"_s);
+  copy = dialog.NewParameterHandle();
   dialog.btOK->click();
   EXPECT_EQ(dialog.result(), QDialog::Accepted);
   EXPECT_EQ(Engine::OpenParameterEdits(), 0u);
+  EXPECT_FALSE(Engine::ObjectExists(copy));
   EXPECT_EQ(Engine::ReadText(region, Engine::ParameterProp::CurrentValue), u"Africa"_s);
   // The chart filtered by the parameter computes again, with another result.
   ASSERT_TRUE(ServeMainThreadUntil([&] {
@@ -765,6 +772,19 @@ TEST_F(ChartsDashboard, TheParameterDialogChangesAParameterAndItsChartsComputeAg
     return Fetched.contains(revenue);
   }));
   EXPECT_NE(Engine::ChartSceneJson(FService, revenue), before);
+
+  // The dialog in both themes: its background follows the theme and its texts stand out.
+  TChartsParameterForm shown;
+  shown.PrepareShow(FService, region, false);
+  shown.resize(480, 360);
+  const auto pictures = ShootInBothThemes(&shown, u"control-panels"_s, u"parameter-dialog"_s);
+  ASSERT_FALSE(pictures[0].isNull());
+  // The bottom strip's left end, left of its buttons.
+  const QPoint corner(3, pictures[0].height() - 3);
+  EXPECT_GT(pictures[0].pixelColor(corner).lightness(), 180);
+  EXPECT_LT(pictures[1].pixelColor(corner).lightness(), 100);
+  for (const QImage& picture : pictures)
+    EXPECT_GT(InkContrast(picture, picture.rect(), picture.pixelColor(corner)), 3.0);
 }
 
 TEST(DVWorkspaceLinks, OnlyWebAddressesOpen)

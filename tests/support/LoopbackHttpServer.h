@@ -1,4 +1,4 @@
-// A small HTTP server on 127.0.0.1 for the HTTP client's tests, plain or over TLS with a
+// A small HTTP server on 127.0.0.1 for the tests of the HTTP clients, plain or over TLS with a
 // certificate of its own for 127.0.0.1. Every connection is served on a thread of its own and
 // kept open between requests; every request is recorded and answered by the test's handler.
 #pragma once

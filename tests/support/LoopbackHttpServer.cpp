@@ -1,4 +1,4 @@
-#include "src/startup/LoopbackHttpServer.h"
+#include "support/LoopbackHttpServer.h"
 
 #include <QSslCertificate>
 #include <QSslKey>

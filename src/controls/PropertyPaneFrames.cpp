@@ -1,0 +1,31 @@
+#include "controls/PropertyPaneFrames.h"
+
+#include "controls/ControlFrame.h"
+#include "core/FormRoutines.h"
+#include "model/CMChartsDataSource.h"
+
+#include <QVBoxLayout>
+
+TControlFrame* CreatePropertyPaneFrame(QWidget* panel, TDeverirHandle root, uint32_t parentFormID)
+{
+  auto* frame = new TControlFrame(panel);
+  QLayout* layout = panel->layout() ? panel->layout() : NewColumnLayout(panel);
+  layout->addWidget(frame);
+  frame->ParentFormID = parentFormID;
+  frame->ApplySectionWidth = false;
+  frame->EnableTextUndo = false;
+  frame->prepareShow(root);
+  return frame;
+}
+
+TControlFrame* CreateDataSourcePropertiesFrame(QWidget* panel, TDeverirHandle dataSource, uint32_t parentFormID)
+{
+  TDeverirHandle root = 0;
+  {
+    TCMChartsDataSource source;
+    source.setCCHandle(dataSource);
+    const TCMReadAccess access(source);
+    root = source.PropertiesScrollBox();
+  }
+  return root ? CreatePropertyPaneFrame(panel, root, parentFormID) : nullptr;
+}

@@ -1,0 +1,273 @@
+// The Connectivity page's diagnosis: it tests the settings as the page holds them, on a worker,
+// through a loopback proxy that demands credentials, and shows each group's result while the
+// dialog stays frozen.
+#include "shell/ConnectivityDiagnosis.h"
+
+#include "core/DeverirThreadCenter.h"
+#include "core/StoredSecrets.h"
+#include "engine/LibCC.h"
+#include "forms/ImageLoadFunctions.h"
+#include "icons/ImageCollections.h"
+#include "icons/ImageControl.h"
+#include "shell/OptionForm.h"
+#include "startup/EngineCallbacks.h"
+#include "startup/OptionsLoading.h"
+
+#include "src/model/AIAssistantFixture.h"
+#include "support/FacadeContext.h"
+#include "support/LoopbackHttpServer.h"
+#include "support/QtPrinters.h"
+#include "support/ScopedEntry.h"
+#include "support/Waiting.h"
+
+#include "EngineCallbacks.h"
+#include "EngineConnectivity.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTcpServer>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+STQwsConnectivityTestingURLs Group(const std::string& name, std::vector<std::string> urls)
+{
+  STQwsConnectivityTestingURLs group;
+  group.Init();
+  group.name = name;
+  *group.urls = std::move(urls);
+  return group;
+}
+
+TEST(ConnectivityGroupCaption, BreaksTheLineBeforeEveryAddressAtAnEvenPosition)
+{
+  const struct {
+    std::vector<std::string> Urls;
+    QString Caption;
+  } cases[] = {
+    {{}, u"Sites"_s},
+    {{"a"}, u"Sites (a)"_s},
+    {{"a", "b", "c"}, u"Sites (a + b + \r\n  c)"_s},
+    {{"u0", "u1", "u2", "u3", "u4"}, u"Sites (u0 + u1 + \r\n  u2 + u3 + \r\n  u4)"_s},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(ConnectivityGroupCaption(Group("Sites", c.Urls)), c.Caption);
+}
+
+// What the test hands the core library, and what the public group holds.
+struct TConnectivityProbe {
+  static inline std::vector<Engine::TConnectivitySettings> Tested;
+  static inline std::vector<std::string> PublicUrls;
+};
+
+void HandOut(const std::string& text, char** out)
+{
+  *out = static_cast<char*>(std::malloc(text.size() + 1));
+  std::memcpy(*out, text.c_str(), text.size() + 1);
+}
+
+class ConnectivityDiagnosisTest : public TAIAssistantFixture {
+protected:
+  void SetUp() override
+  {
+    TAIAssistantFixture::SetUp();
+    ASSERT_TRUE(FContext.IsOpen());
+    Engine::RegisterCallbacks(&EngineCallbackSet());
+    DeverirThreadCenter = &FThreads;
+    TConnectivityProbe::Tested.clear();
+  }
+
+  void TearDown() override
+  {
+    FThreads.WaitThreadsTerminate();
+    DeverirThreadCenter = nullptr;
+    TAIAssistantFixture::TearDown();
+  }
+
+  std::unique_ptr<TOptionForm> Open()
+  {
+    LoadOptions();
+    auto form = std::make_unique<TOptionForm>();
+    form->SetNode(TOptionPage::Connectivity);
+    return form;
+  }
+
+  template <class T>
+  static T* Control(TOptionForm& form, const QString& name)
+  {
+    T* control = form.findChild<T*>(name);
+    EXPECT_NE(control, nullptr) << name.toStdString();
+    return control;
+  }
+
+  static void SetProxy(TOptionForm& form, bool on, int type, const QString& host, const QString& port,
+                       const QString& user)
+  {
+    Control<QCheckBox>(form, u"ckDeverirProxy"_s)->setChecked(on);
+    Control<QComboBox>(form, u"cbProxyType"_s)->setCurrentIndex(type);
+    Control<QLineEdit>(form, u"edProxyHost"_s)->setText(host);
+    Control<QLineEdit>(form, u"edProxyPort"_s)->setText(port);
+    Control<QLineEdit>(form, u"edProxyUsername"_s)->setText(user);
+  }
+
+  // Runs the test as the button does and serves the main thread until it has ended.
+  static bool RunTest(TOptionForm& form)
+  {
+    form.ConnectivityDiagnosis()->btTestConnectivity->click();
+    return ServeMainThreadUntil([&] { return !form.ConnectivityDiagnosis()->IsTesting(); });
+  }
+
+  static QImage StatusPicture(TOptionForm& form, int imageIndex)
+  {
+    TImage reference(&form);
+    LoadImageFromImageList(il16x16, &form, &reference, imageIndex, false);
+    return reference.Picture();
+  }
+
+  TFacadeContext FContext;
+  TDeverirThreadCenter FThreads;
+};
+
+// The settings object carries the page as it stands: the port as a number (0 when it is none),
+// SOCKS5 as 1, and the stored password while the field shows its placeholder.
+TEST_F(ConnectivityDiagnosisTest, TheTestUsesThePageAsTyped)
+{
+  const TScopedEntry recordingTest(
+    LibCC::qwsTestConnectivity, +[](TDeverirHandle, TDeverirHandle settings, const char*, char** diagnosis) -> uint8_t {
+      TConnectivityProbe::Tested.push_back(Engine::ReadConnectivitySettings(settings));
+      *diagnosis = nullptr;
+      return 1;
+    });
+  const struct {
+    const char* Label;
+    bool UseProxy;
+    int Type;
+    QString Port;
+    std::optional<QString> Typed;
+    Engine::TConnectivitySettings Expected;
+  } cases[] = {
+    {"SOCKS5 with the stored password",
+     true,
+     1,
+     u"1080"_s,
+     std::nullopt,
+     {true, Engine::ConnectivityProxySocks5, u"proxy.test"_s, 1080, u"me"_s, u"stored secret"_s, false}},
+    {"HTTP with a typed password",
+     true,
+     0,
+     u""_s,
+     u"typed"_s,
+     {true, Engine::ConnectivityProxyHttp, u"proxy.test"_s, 0, u"me"_s, u"typed"_s, false}},
+    {"a port that is no number",
+     false,
+     0,
+     u"eighty"_s,
+     u""_s,
+     {false, Engine::ConnectivityProxyHttp, u"proxy.test"_s, 0, u"me"_s, u""_s, false}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Label);
+    Store(ProductKey, u"DeverirProxyPassword"_s, EncryptStoredString(u"stored secret"_s));
+    TConnectivityProbe::Tested.clear();
+    const std::unique_ptr<TOptionForm> form = Open();
+    SetProxy(*form, c.UseProxy, c.Type, u"proxy.test"_s, c.Port, u"me"_s);
+    Control<QCheckBox>(*form, u"ckVerifyCA"_s)->setChecked(false);
+    if (c.Typed)
+      Control<QLineEdit>(*form, u"edProxyPassword"_s)->setText(*c.Typed);
+    ASSERT_TRUE(RunTest(*form));
+    // Only the public group has addresses here.
+    ASSERT_EQ(TConnectivityProbe::Tested.size(), 2u);
+    const Engine::TConnectivitySettings& tested = TConnectivityProbe::Tested.front();
+    EXPECT_EQ(tested.UseProxy, c.Expected.UseProxy);
+    EXPECT_EQ(tested.ProxyType, c.Expected.ProxyType);
+    EXPECT_EQ(tested.ProxyHost, c.Expected.ProxyHost);
+    EXPECT_EQ(tested.ProxyPort, c.Expected.ProxyPort);
+    EXPECT_EQ(tested.ProxyUserName, c.Expected.ProxyUserName);
+    EXPECT_EQ(tested.ProxyPassword, c.Expected.ProxyPassword);
+    EXPECT_EQ(tested.VerifyCA, c.Expected.VerifyCA);
+  }
+}
+
+// Through a loopback proxy that wants credentials: the public group passes with the right
+// password and fails with a wrong one; the Deverir groups have no address here and are not
+// available, and the web service's diagnosis says so. While the test runs the dialog is frozen
+// and cannot be closed.
+TEST_F(ConnectivityDiagnosisTest, EachGroupShowsItsResultThroughTheProxy)
+{
+  const TLoopbackHttpServer proxy([](const TLoopbackHttpServer::TRequest& request) {
+    const std::string expected = "Basic " + QByteArray("proxyuser:right").toBase64().toStdString();
+    if (request.Header("Proxy-Authorization") != expected)
+      return TLoopbackHttpServer::Response(407, "credentials", "Proxy-Authenticate: Basic realm=\"loopback\"\r\n");
+    return TLoopbackHttpServer::Response(200, "through the proxy");
+  });
+  QTcpServer closed;
+  ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+  const std::string target = "http://127.0.0.1:" + std::to_string(closed.serverPort()) + "/";
+  closed.close();
+  TConnectivityProbe::PublicUrls = {target, target + "second"};
+  const TScopedEntry publicGroup(
+    LibCC::qwsObtainConnectivityTestingURLs_PublicWebsite, +[](TDeverirHandle, uint8_t, char** name, char** urls) {
+      HandOut("Loopback", name);
+      std::string joined;
+      for (const std::string& url : TConnectivityProbe::PublicUrls)
+        joined += url + "\n";
+      HandOut(joined, urls);
+    });
+
+  const struct {
+    const char* Label;
+    std::optional<QString> Typed;
+    bool PublicReached;
+  } cases[] = {{"the stored password", std::nullopt, true}, {"a wrong typed password", u"wrong"_s, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Label);
+    Store(ProductKey, u"DeverirProxyPassword"_s, EncryptStoredString(u"right"_s));
+    const std::unique_ptr<TOptionForm> form = Open();
+    form->show();
+    SetProxy(*form, true, 0, u"127.0.0.1"_s, QString::number(proxy.Port()), u"proxyuser"_s);
+    if (c.Typed)
+      Control<QLineEdit>(*form, u"edProxyPassword"_s)->setText(*c.Typed);
+    TConnectivityDiagnosis* diagnosis = form->ConnectivityDiagnosis();
+    EXPECT_EQ(diagnosis->GroupLabel(TConnectivityDiagnosis::PublicWebsite)->text(),
+              QString::fromStdString("Loopback (" + target + " + " + target + "second)"));
+
+    diagnosis->btTestConnectivity->click();
+    ASSERT_TRUE(diagnosis->IsTesting());
+    for (QWidget* frozen : std::initializer_list<QWidget*>{form->btOK, form->btCancel, form->btDefault,
+                                                           form->vtCategory, diagnosis->btTestConnectivity})
+      EXPECT_FALSE(frozen->isEnabled()) << frozen->objectName().toStdString();
+    form->reject();
+    EXPECT_TRUE(form->isVisible());
+    ASSERT_TRUE(ServeMainThreadUntil([&] { return !diagnosis->IsTesting(); }));
+
+    const QImage ready = StatusPicture(*form, ImageIndex16x16::OV_Ready);
+    const QImage error = StatusPicture(*form, ImageIndex16x16::OV_Error);
+    ASSERT_NE(ready, error);
+    EXPECT_EQ(diagnosis->StatusImage(TConnectivityDiagnosis::PublicWebsite)->Picture(),
+              c.PublicReached ? ready : error);
+    EXPECT_EQ(diagnosis->StatusImage(TConnectivityDiagnosis::DeverirWebsite)->Picture(), error);
+    EXPECT_EQ(diagnosis->StatusImage(TConnectivityDiagnosis::DeverirWebService)->Picture(), error);
+    EXPECT_TRUE(diagnosis->meDiagnosedIssues->isVisible());
+    EXPECT_TRUE(diagnosis->meDiagnosedIssues->toPlainText().contains(u"not available"_s))
+      << diagnosis->meDiagnosedIssues->toPlainText().toStdString();
+    EXPECT_FALSE(diagnosis->laTesting->isVisible());
+    for (QWidget* thawed : std::initializer_list<QWidget*>{form->btOK, form->btCancel, form->btDefault,
+                                                           form->vtCategory, diagnosis->btTestConnectivity})
+      EXPECT_TRUE(thawed->isEnabled()) << thawed->objectName().toStdString();
+  }
+}
+
+} // namespace
