@@ -197,8 +197,8 @@ void TChartsWorkspaceService::RefreshArchive(TDeverirHandle source)
       return;
     }
     // Nothing new to show: the preview says why.
-    NotificationPostToContext(Context(), "ChartsShowPreviewDataset", source, nullptr);
     ShowPreviewDataset(source, 0);
+    NotificationPostToContext(Context(), "ChartsShowPreviewDataset", source, nullptr);
   });
 }
 

@@ -91,7 +91,6 @@ TChartsDataSourceDesignForm::~TChartsDataSourceDesignForm()
   RemoveFormID(FFormID);
   if (CONotificationCenter)
     CONotificationCenter->removeAllObserver(this);
-  FDataEditFrame->SetCCDataset(nullptr);
 }
 
 void TChartsDataSourceDesignForm::CreateControls()

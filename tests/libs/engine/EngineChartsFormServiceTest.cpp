@@ -16,6 +16,7 @@
 
 #include "support/QtPrinters.h"
 #include "support/SampleWorkspace.h"
+#include "support/Waiting.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -814,6 +815,13 @@ TEST_F(EngineChartsFormService, AServerPasswordIsAskedOnceAndKeptInMemory)
 namespace Engine {
 namespace {
 
+// Waits until the service holds the dataset its last "ChartsShowPreviewDataset" announced: it
+// lets the one before go only after the announcement.
+bool WaitUntilPreviewHeld(TChartsWorkspaceService& service, TDeverirHandle source, TDeverirHandle announced)
+{
+  return PollUntil([&] { return service.PreviewDataset(source) == announced; });
+}
+
 // The columns of the preview shown last of the data source.
 QStringList PreviewColumns(TChartsWorkspaceService& service, TDeverirHandle source)
 {
@@ -843,6 +851,9 @@ TEST_F(EngineChartsFormService, AJoinTreeEditIsAnnouncedRereadsThePreviewAndTheC
     ASSERT_TRUE(WaitFor("ChartsDataSourceJoinTreeChanged", step - 1)) << what;
     ASSERT_TRUE(WaitFor("ChartsShowPreviewDataset", step)) << what;
     ASSERT_TRUE(WaitFor("ChartsChartDataFetched", step)) << what;
+    ASSERT_TRUE(WaitUntilPreviewHeld(
+      *FService, source, TDeverirHandle(reinterpret_cast<uintptr_t>(Last("ChartsShowPreviewDataset")->Pointer))))
+      << what;
     EXPECT_EQ(Last("ChartsDataSourceJoinTreeChanged")->Object.Object, source) << what;
     EXPECT_EQ(PreviewColumns(*FService, source).contains(u"countries.name"_s), hasCountries) << what;
     EXPECT_EQ(ReadChildren(source, DataSourceProp::Nodes).size(), hasCountries ? 3u : 2u) << what;
@@ -940,7 +951,9 @@ TEST_F(EngineChartsFormService, ArchiveModeReadsTheSnapshotUntilItIsTakenAgainAn
   size_t previews = 0;
   const auto previewRows = [&](const std::function<void()>& step) -> int64_t {
     step();
-    if (!WaitFor("ChartsShowPreviewDataset", ++previews))
+    if (!WaitFor("ChartsShowPreviewDataset", ++previews) ||
+        !WaitUntilPreviewHeld(*FService, source,
+                              TDeverirHandle(reinterpret_cast<uintptr_t>(Last("ChartsShowPreviewDataset")->Pointer))))
       return -2;
     const auto item = Find<TPreviewDatasetItem>(FService->PreviewDataset(source));
     return item ? item->Dataset.RowCount() : -1;

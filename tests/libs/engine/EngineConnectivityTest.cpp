@@ -69,11 +69,11 @@ TEST(EngineConnectivity, ReachedOnlyWhenTheServerAnswered)
   };
   for (const TCase& c : cases) {
     QString diagnosis = u"left over"_s;
-    EXPECT_EQ(Engine::TestConnectivity(TConnectivitySettings{}, c.Url, diagnosis), c.Reached) << c.Url;
+    EXPECT_EQ(Engine::TestConnectivity(TConnectivitySettings{}, c.Url, diagnosis), c.Reached) << c.Url.toStdString();
     if (c.Reached)
-      EXPECT_TRUE(diagnosis.isEmpty()) << diagnosis;
+      EXPECT_TRUE(diagnosis.isEmpty()) << diagnosis.toStdString();
     else
-      EXPECT_TRUE(diagnosis.contains(c.InDiagnosis)) << diagnosis;
+      EXPECT_TRUE(diagnosis.contains(c.InDiagnosis)) << diagnosis.toStdString();
   }
 }
 
@@ -90,13 +90,13 @@ TEST(EngineConnectivity, AProxyIsUsedWithItsCredentials)
   settings.ProxyPassword = u"pässwort"_s;
 
   QString diagnosis;
-  EXPECT_TRUE(Engine::TestConnectivity(settings, target, diagnosis)) << diagnosis;
+  EXPECT_TRUE(Engine::TestConnectivity(settings, target, diagnosis)) << diagnosis.toStdString();
   ASSERT_FALSE(proxy.Requests().empty());
   EXPECT_EQ(proxy.Requests().back().Line(), "GET " + target.toStdString() + " HTTP/1.1");
 
   settings.ProxyPassword = u"wrong"_s;
   EXPECT_FALSE(Engine::TestConnectivity(settings, target, diagnosis));
-  EXPECT_TRUE(diagnosis.contains(u"HTTP 407"_s)) << diagnosis;
+  EXPECT_TRUE(diagnosis.contains(u"HTTP 407"_s)) << diagnosis.toStdString();
 
   // Switched off, the proxy is not asked at all.
   const size_t asked = proxy.Requests().size();
@@ -111,9 +111,9 @@ TEST(EngineConnectivity, AnUntrustedCertificateFailsOnlyWhileCertificatesAreVeri
   TConnectivitySettings settings;
   QString diagnosis;
   EXPECT_FALSE(Engine::TestConnectivity(settings, Url(server, "/"), diagnosis));
-  EXPECT_TRUE(diagnosis.startsWith(Url(server, "/"))) << diagnosis;
+  EXPECT_TRUE(diagnosis.startsWith(Url(server, "/"))) << diagnosis.toStdString();
   settings.VerifyCA = false;
-  EXPECT_TRUE(Engine::TestConnectivity(settings, Url(server, "/"), diagnosis)) << diagnosis;
+  EXPECT_TRUE(Engine::TestConnectivity(settings, Url(server, "/"), diagnosis)) << diagnosis.toStdString();
 }
 
 TEST(EngineConnectivity, TheEntriesRefuseWhatIsNoSettingsObject)

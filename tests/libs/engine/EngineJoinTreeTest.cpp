@@ -11,6 +11,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -172,7 +174,7 @@ TEST(EngineJoinTree, TheDiagramPlacesEachJoinedNodeRightOfItsLeftNodeAndLabelsTh
   EXPECT_GT(scene.Joins[1].LabelBox.center().x(), customers.right());
   EXPECT_LT(scene.Joins[1].LabelBox.center().x(), regions.left());
   for (const TJoinDiagramNode& node : scene.Nodes)
-    EXPECT_TRUE(scene.Bounds.contains(node.Box)) << node.Name;
+    EXPECT_TRUE(scene.Bounds.contains(node.Box)) << node.Name.toStdString();
 
   const QJsonObject json = QJsonDocument::fromJson(JoinDiagramJson(scene)).object();
   EXPECT_EQ(json[u"nodes"_s].toArray()[1].toObject()[u"name"_s].toString(), u"customers"_s);
@@ -229,6 +231,7 @@ protected:
     if (GetParam() == TConnectionKind::Sqlite) {
       ASSERT_TRUE(FFolder.isValid());
       FSettings = SqliteConnection(FFolder.filePath(u"shop.sqlite"_s));
+      FSettings.Database = FSettings.DatabasePath; // the test's own connection opens the same file
     } else if (!TestServerSettings(GetParam(), FSettings))
       GTEST_SKIP() << "no database server: set " << TestServerVariable(GetParam());
     for (const char* sql :
@@ -246,7 +249,22 @@ protected:
     QSqlDatabase::removeDatabase(Connection());
   }
   QString Connection() const { return u"join-tree-direct-%1"_s.arg(int(GetParam())); }
-  QStringList Direct(const QString& sql) { return DirectRows(Connection(), FSettings, sql); }
+  // The rows of a statement on the test's own connection, a NULL as an empty text as the preview
+  // shows it.
+  QStringList Direct(const QString& sql)
+  {
+    DirectRows(Connection(), FSettings, u"SELECT 1"_s);
+    QSqlQuery query(QSqlDatabase::database(Connection()));
+    EXPECT_TRUE(query.exec(sql)) << sql.toStdString();
+    QStringList rows;
+    while (query.next()) {
+      QStringList row;
+      for (int i = 0; i < query.record().count(); ++i)
+        row << (query.isNull(i) ? QString() : query.value(i).toString());
+      rows << row.join(u'|');
+    }
+    return rows;
+  }
 
   // The rows of a preview page, each row's values joined by "|".
   QStringList Preview(const TDataSource& source, int64_t first, int32_t size, QString* error = nullptr)

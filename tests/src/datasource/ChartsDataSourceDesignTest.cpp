@@ -6,6 +6,7 @@
 
 #include "chart/ChartsChartDesign.h"
 #include "chart/ChartsChartRelations.h"
+#include "controls/ControlFrame.h"
 #include "dataeditor/DataEditFrame.h"
 #include "dataset/CCDataset.h"
 #include "grid/DeverirGrid.h"
@@ -21,6 +22,7 @@
 #include "support/ThemePictures.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -31,11 +33,14 @@
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QSplitter>
 #include <QSqlRecord>
 #include <QStandardItemModel>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QTreeView>
+
+#include <array>
 
 using namespace Qt::StringLiterals;
 
@@ -85,7 +90,7 @@ protected:
     QStringList names;
     const QAbstractItemModel* model = designer->DataEditFrame()->NGrid()->model();
     for (int column = 0; model && column < model->columnCount(); ++column)
-      names << model->headerData(column, Qt::Horizontal).toString();
+      names << model->headerData(column, Qt::Horizontal).toString().section(u'\n', 0, 0);
     return names;
   }
 
@@ -152,12 +157,12 @@ TEST_F(DataSourceDesigner, ADoubleClickOnAUsingRowOpensTheDesignerWithItsDiagram
   EXPECT_EQ(designer->Diagram()->Joins()[0].ConditionList[0].RightField, u"id"_s);
 
   // The preview: the columns and the rows of the same SELECT written by hand, a page of them.
+  const qsizetype ordersColumns = HandWrittenColumns(u"SELECT * FROM orders LIMIT 0"_s).size();
   const QStringList columns =
     HandWrittenColumns(u"SELECT o.*, c.* FROM orders o INNER JOIN customers c ON o.customer_id = c.id LIMIT 1000"_s);
   QStringList expected;
   for (int i = 0; i < columns.size(); ++i)
-    expected << (i < HandWrittenColumns(u"SELECT * FROM orders LIMIT 0"_s).size() ? u"orders."_s : u"customers."_s) +
-                  columns[i];
+    expected << (i < ordersColumns ? u"orders."_s : u"customers."_s) + columns[i];
   EXPECT_EQ(GridColumns(designer), expected);
   EXPECT_EQ(designer->DataEditFrame()->NGrid()->model()->rowCount(), std::min(FHandWrittenRows, 1000));
   EXPECT_EQ(designer->TotalRecordsLabel()->text(), u"Total Records: %1"_s.arg(std::min(FHandWrittenRows, 1000)));
@@ -182,7 +187,8 @@ TEST_F(DataSourceDesigner, TheChartDesignersButtonOpensTheDesignerOfItsDataSourc
   ASSERT_TRUE(chartDesigner);
   const TDeverirHandle source = CCDeverir->chartsWorkspaceFormObtainChartDataSource(Service(), chart);
   auto* button = chartDesigner->findChild<QToolButton*>(u"btDesignDataSource"_s);
-  ASSERT_TRUE(button && button->isEnabled());
+  ASSERT_TRUE(button);
+  ASSERT_TRUE(WaitUntil([button] { return button->isEnabled(); }));
   button->click();
   EXPECT_TRUE(DesignerOf(source));
 }
@@ -217,6 +223,8 @@ TEST_F(DataSourceDesigner, AJoinTreeEditIsFollowedByDiagramAndPreviewAndTakenBac
   EXPECT_TRUE(GridColumns(designer).contains(u"countries.name"_s));
   changed.clear();
   shown.clear();
+  // The window offers redo once it has heard of the undo.
+  ASSERT_TRUE(WaitUntil([&] { return FWindow->Action(TWindowAction::acRedo)->isEnabled(); }));
   FWindow->Action(TWindowAction::acRedo)->trigger();
   ASSERT_TRUE(WaitUntil([&] { return changed.count() > 0 && shown.count() > 0; }));
   EXPECT_EQ(NodeNames(designer).size(), 2);
