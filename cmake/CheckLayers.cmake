@@ -16,7 +16,7 @@ set(DEVERIR_LAYERS
   "icons theme"
   "forms"
   "widgets controls"
-  "chart grid dataeditor"
+  "chart grid dataeditor datasource"
   "shell editor"
   "workspace"
   "startup")

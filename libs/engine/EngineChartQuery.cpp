@@ -111,7 +111,7 @@ QString SourceError(const TChartSource& source, TConnectionKind kind)
     if (join.Type < ChartsDataSourceJoinTypeInner || join.Type > ChartsDataSourceJoinTypeFull)
       return u"The join of \"%1\" has no join type."_s.arg(join.Right.Name);
     if (join.Type == ChartsDataSourceJoinTypeFull && kind == TConnectionKind::MySql)
-      return u"A full join is not available on MySQL connections."_s;
+      return u"MySQL and MariaDB have no full join: choose an inner, left or right join."_s;
     joined.append(join.Right.Name);
   }
   return {};

@@ -7,6 +7,7 @@
 #include "EngineChartsUIResponses.h"
 #include "EngineDiagramPainter.h"
 #include "EngineDiagrams.h"
+#include "EngineJoinTree.h"
 #include "EngineLogs.h"
 #include "EngineRecents.h"
 #include "EngineNotifications.h"
@@ -77,60 +78,6 @@ QString& NameOf(TChartsDefinition& definition)
   return std::visit([](auto& item) -> QString& { return item.Name; }, definition);
 }
 
-TChartNode NodeOf(const TDataSourceNode& node)
-{
-  TChartNode made;
-  made.Name = node.Name;
-  made.Kind = node.Type == TJoinTreeNodeType::Query ? TChartNodeKind::Query : TChartNodeKind::Table;
-  made.Schema = node.Schema;
-  made.Table = node.Object;
-  made.Sql = node.Sql;
-  return made;
-}
-
-TChartSampling SamplingOf(const TSampling& sampling)
-{
-  static_assert(int(TSamplingMode::All) == int(TChartSampling::TMode::All) &&
-                int(TSamplingMode::First) == int(TChartSampling::TMode::First) &&
-                int(TSamplingMode::Last) == int(TChartSampling::TMode::Last) &&
-                int(TSamplingMode::Random) == int(TChartSampling::TMode::Random));
-  TChartSampling made;
-  made.Mode = TChartSampling::TMode(int(sampling.Mode));
-  made.Percent = sampling.Unit == TSamplingUnit::Percent;
-  made.Size = sampling.Size;
-  made.Rate = sampling.Rate;
-  return made;
-}
-
-TChartSource SourceOf(const TDataSource& source)
-{
-  TChartSource made;
-  made.DataSource = source.Name;
-  made.Sampling = SamplingOf(source.Sampling);
-  if (source.Nodes.empty())
-    return made;
-  const TChartNode root = NodeOf(source.Nodes.front());
-  made.Kind = root.Kind;
-  made.Schema = root.Schema;
-  made.Table = root.Table;
-  made.Sql = root.Sql;
-  made.Name = root.Name;
-  std::map<QString, const TDataSourceNode*> nodes;
-  for (const TDataSourceNode& node : source.Nodes)
-    nodes.emplace(node.Name, &node);
-  for (const TDataSourceJoin& join : source.Joins) {
-    TChartJoin joined;
-    joined.Left = join.Left;
-    if (const auto right = nodes.find(join.Right); right != nodes.end())
-      joined.Right = NodeOf(*right->second);
-    joined.Type = TCMChartsDataSourceJoinType(join.Type);
-    for (const TJoinCondition& condition : join.Conditions)
-      joined.Conditions.push_back({condition.LeftField, condition.CompareOperator, condition.RightField});
-    made.Joins.push_back(joined);
-  }
-  return made;
-}
-
 bool IsDatePart(TChartsAggregateType type)
 {
   return type >= TChartsAggregateType::Year && type <= TChartsAggregateType::ExtractSecond;
@@ -194,7 +141,7 @@ TChartQuery QueryOf(const TChart& chart, const TDataSource& source, const std::v
 {
   TChartQuery query;
   error = CustomFieldError(chart, source);
-  query.Source = SourceOf(source);
+  query.Source = ChartSourceOf(source);
   std::map<int32_t, int32_t> dimensionAt; // index in the chart to index in the request
   for (const size_t i : QueriedDimensions(chart)) {
     const TChartField& field = chart.Dimensions[i];
@@ -632,6 +579,10 @@ void TChartsWorkspaceService::PostAll(const TPosts& posts)
       RedrawDashboard(post.Subject);
       continue;
     }
+    if (post.Name == DataSourceRereadPost) {
+      RereadDataSource(post.Subject);
+      continue;
+    }
     if (post.Name == DataSourceSettingPost || post.Name == DataSourceSamplingPost) {
       RefreshDataSourcePane(post.Subject);
       if (post.Name == DataSourceSamplingPost)
@@ -968,10 +919,11 @@ TChartDataRequest TChartsWorkspaceService::ChartDataRequest(TDeverirHandle chart
 {
   TChartDataRequest request;
   QString connection;
+  TDeverirHandle sourceObject = 0;
   {
     const std::lock_guard lock(FChartsLock);
     const auto chartDefinition = FDefinitions.find(chart);
-    const TDeverirHandle sourceObject = ReadHandle(chart, ChartProp::DataSource);
+    sourceObject = ReadHandle(chart, ChartProp::DataSource);
     const auto sourceDefinition = FDefinitions.find(sourceObject);
     if (chartDefinition == FDefinitions.end() || !std::holds_alternative<TChart>(chartDefinition->second)) {
       request.Error = LocaliseText(u"The object is no chart of this workspace."_s);
@@ -992,6 +944,7 @@ TChartDataRequest TChartsWorkspaceService::ChartDataRequest(TDeverirHandle chart
   if (!request.Error.isEmpty())
     return request;
   request.Error = ConnectionSettings(connection, request.Connection);
+  UseArchiveWhenArchived(sourceObject, request.Query.Source, request.Connection);
   return request;
 }
 
@@ -1006,10 +959,11 @@ TSourceRequest TChartsWorkspaceService::SourceRequest(TDeverirHandle source)
       request.Error = LocaliseText(u"The object is no data source of this workspace."_s);
       return request;
     }
-    request.Source = SourceOf(std::get<TDataSource>(definition->second));
+    request.Source = ChartSourceOf(std::get<TDataSource>(definition->second));
     connection = std::get<TDataSource>(definition->second).Connection;
   }
   request.Error = ConnectionSettings(connection, request.Connection);
+  UseArchiveWhenArchived(source, request.Source, request.Connection);
   return request;
 }
 
@@ -1068,6 +1022,10 @@ bool TChartsWorkspaceService::UpdatePreview(TDeverirHandle source, int64_t page,
     if (const auto item = Find<TPreviewDatasetItem>(dataset))
       WriteProperty(accessor, DataSourceProp::DatasetFetchedRows, uint64_t(item->Dataset.RowCount()), -1);
     EndAccess(accessor);
+    if (dataset) {
+      const std::lock_guard lock(FChartsLock);
+      FReadTimes[source] = QDateTime::currentSecsSinceEpoch();
+    }
     NotificationPostToContext(context, "ChartsShowPreviewDataset", source, reinterpret_cast<void*>(dataset));
     ShowPreviewDataset(source, dataset);
     refreshing.IsRefreshing = 0;
@@ -1491,8 +1449,12 @@ bool TChartsWorkspaceService::RefreshData(TDeverirHandle object)
       OpenDataSourceDesign(source);
     return true;
   }
-  if (Holds(ChartsProp::DataSources, object))
-    return OpenDataSourceDesign(object);
+  if (Holds(ChartsProp::DataSources, object)) {
+    if (!IsArchiveMode(object))
+      return OpenDataSourceDesign(object);
+    RefreshArchive(object);
+    return true;
+  }
   if (Holds(ChartsProp::Charts, object))
     return OpenChartDesign(object);
   if (!Holds(ChartsProp::Dashboards, object))

@@ -292,6 +292,44 @@ public:
   // The dataset shown last; nil before the first preview.
   TDeverirHandle PreviewDataset(TDeverirHandle source);
 
+  // The data source's definition as it stands; nothing for a handle that is no data source.
+  std::optional<TDataSource> DataSourceDefinition(TDeverirHandle source);
+  // An edit of a data source's join tree (EngineJoinTree.h) on a copy of its definition. The
+  // edited tree is checked against its connection's kind and read from its database (every
+  // node's columns, a query node's SQL run with no rows) before it replaces the one in use; then
+  // the edit is recorded for undo and posts "ChartsDataSourceJoinTreeChanged"
+  // (TChartsObjectInfo of the data source), and the preview and the data of the source's charts
+  // that were read before are read again, also when undo or redo brings a tree back. Edits of
+  // one service run one after the other. The answer says why an edit was refused (the
+  // database's own message when the tree cannot be read); then nothing changed.
+  QString EditJoinTree(TDeverirHandle source, const std::function<QString(TDataSource&)>& edit);
+
+  // The tables and views of the data source's connection that a node can read: for each its
+  // schema (empty on SQLite), name and whether it is a view, by schema and name. The database's
+  // message when they cannot be read.
+  struct TSourceObject {
+    QString Schema;
+    QString Name;
+    bool IsView = false;
+  };
+  QString DataSourceObjects(TDeverirHandle source, std::vector<TSourceObject>& objects);
+
+  // Live and archive mode (EngineChartsArchive.h). Archive mode makes the data source's preview
+  // and charts read its snapshot in the archive; switching to it without a snapshot takes one
+  // first. Posts "ChartsDataSourceModeChanged" (subject the data source). False for a handle
+  // that is no data source of this workspace.
+  bool UpdateDataSourceMode(TDeverirHandle source, bool archive);
+  bool IsArchiveMode(TDeverirHandle source);
+  // Takes the data source's snapshot again on a thread of the service, then reads its preview
+  // and its charts again; a snapshot that fails leaves the archive as it was and says why in
+  // the data source's RefreshErrorMsg, with an empty preview.
+  void RefreshArchive(TDeverirHandle source);
+  // The archive file of this workspace.
+  QString ArchiveFile();
+  // When the data the data source shows was read: its snapshot in archive mode, else its last
+  // preview; 0 when not yet.
+  int64_t LastUpdateTime(TDeverirHandle source);
+
   // Ends the design of a top object of the workspace, or with nil of every one: the engine keeps
   // no designs open, so its observers hear "ChartsObjectClosed" for each at once and take their
   // views of it away. False for a handle that is no top object of the workspace.
@@ -467,6 +505,21 @@ private:
   // The settings of the data source's connection, its password asked when it has none yet.
   QString ConnectionSettings(const QString& connection, TConnectionSettings& settings);
   void ShowPreviewDataset(TDeverirHandle source, TDeverirHandle dataset);
+  // Reads again the preview, when shown, and the data of the charts, when read, of a data source
+  // whose snapshot was taken anew.
+  void RereadSnapshot(TDeverirHandle source);
+  // Points the request of an archived data source at its snapshot.
+  void UseArchiveWhenArchived(TDeverirHandle source, TChartSource& chartSource, TConnectionSettings& connection);
+  std::mutex FArchiveLock;                      // one snapshot at a time
+  std::map<TDeverirHandle, int64_t> FReadTimes; // data source to when its preview was read last
+
+  // The data source's join tree becomes definition's: its node and join objects are built
+  // anew. FChartsLock held.
+  void ApplyJoinTree(TDeverirHandle source, const TDataSource& definition, TPosts& posts);
+  // The post that rereads a data source (its subject); nothing is posted.
+  static constexpr const char* DataSourceRereadPost = "+DataSourceReread";
+  std::mutex FJoinTreeEditLock;
+
   // Queues work for a thread of the service; every exception ends there.
   void StartWorker(std::function<void()> work);
   // Waits for the work queued and running, then closes the connections it used.

@@ -1,5 +1,6 @@
 #include "EngineChartsWorkspace.h"
 
+#include "EngineChartsEdits.h"
 #include "EngineObjectTypes.h"
 
 #include <mutex>
@@ -276,6 +277,25 @@ void BuildJoin(TDeverirHandle source, const TDataSourceJoin& join, const std::ma
   }
 }
 
+void BuildJoinTreeObjects(TDeverirHandle object, const TDataSource& source, int32_t connType)
+{
+  std::map<QString, TDeverirHandle> nodes;
+  for (const TDataSourceNode& node : source.Nodes) {
+    using namespace JoinTreeNodeProp;
+    const TDeverirHandle child = AppendChild(object, DataSourceProp::Nodes, ChartsType::DataSourceJoinTreeNode);
+    TObjectWriter writer(child);
+    writer.Set(NodeType, int32_t(node.Type));
+    writer.Set(ServerConnType, connType);
+    writer.Set(SchemaName, node.Schema);
+    writer.Set(DisplayName, node.Name);
+    writer.Set(ObjectName, node.Object);
+    writer.Set(DatasetUUID, node.Name);
+    nodes[node.Name] = child;
+  }
+  for (const TDataSourceJoin& join : source.Joins)
+    BuildJoin(object, join, nodes);
+}
+
 TDeverirHandle BuildDataSource(TDeverirHandle charts, const TDataSource& source, int32_t connType)
 {
   const TDeverirHandle object = AppendChild(charts, ChartsProp::DataSources, ChartsType::DataSource);
@@ -300,23 +320,21 @@ TDeverirHandle BuildDataSource(TDeverirHandle charts, const TDataSource& source,
     writer.Set(SampleSize, source.Sampling.Size);
     writer.Set(SampleRate, source.Sampling.Rate);
   }
-  std::map<QString, TDeverirHandle> nodes;
-  for (const TDataSourceNode& node : source.Nodes) {
-    using namespace JoinTreeNodeProp;
-    const TDeverirHandle child = AppendChild(object, DataSourceProp::Nodes, ChartsType::DataSourceJoinTreeNode);
-    TObjectWriter writer(child);
-    writer.Set(NodeType, int32_t(node.Type));
-    writer.Set(ServerConnType, connType);
-    writer.Set(SchemaName, node.Schema);
-    writer.Set(DisplayName, node.Name);
-    writer.Set(ObjectName, node.Object);
-    writer.Set(DatasetUUID, node.Name);
-    nodes[node.Name] = child;
-  }
-  for (const TDataSourceJoin& join : source.Joins)
-    BuildJoin(object, join, nodes);
+  BuildJoinTreeObjects(object, source, connType);
   return object;
 }
+
+} // namespace
+
+void RebuildJoinTreeObjects(TDeverirHandle object, const TDataSource& source, int32_t connType)
+{
+  for (const int32_t list : {DataSourceProp::Joins, DataSourceProp::Nodes})
+    for (const TDeverirHandle child : ReadChildren(object, list))
+      RemoveChild(object, object, list, child);
+  BuildJoinTreeObjects(object, source, connType);
+}
+
+namespace {
 
 void BuildChartField(TDeverirHandle chart, int32_t list, const TChartField& field, int32_t datasetType)
 {

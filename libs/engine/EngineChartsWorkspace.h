@@ -159,6 +159,10 @@ std::map<TDeverirHandle, TChartsDefinition> BuildWorkspaceObjects(const TWorkspa
 TDeverirHandle BuildTopObject(TDeverirHandle charts, const TChartsDefinition& definition,
                               const std::vector<TConnection>& connections);
 
+// Builds the node and join objects of a data source object anew from its definition; connType
+// is the kind of its connection.
+void RebuildJoinTreeObjects(TDeverirHandle object, const TDataSource& source, int32_t connType);
+
 // Fills the using and used-by lists of every data source, chart and dashboard from the
 // references between them.
 void RefreshObjectRelations(TDeverirHandle charts);

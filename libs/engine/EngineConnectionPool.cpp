@@ -15,7 +15,7 @@ TConnectionPool::~TConnectionPool() { Clear(); }
 
 TConnectionPool::TLease::TLease(TLease&& other) noexcept
     : FPool(std::exchange(other.FPool, nullptr)), FSettings(std::move(other.FSettings)),
-      FExecutor(std::move(other.FExecutor)), FDrop(other.FDrop)
+      FExecutor(std::move(other.FExecutor)), FDrop(other.FDrop), FGeneration(other.FGeneration)
 {}
 
 TConnectionPool::TLease& TConnectionPool::TLease::operator=(TLease&& other) noexcept
@@ -26,6 +26,7 @@ TConnectionPool::TLease& TConnectionPool::TLease::operator=(TLease&& other) noex
     FSettings = std::move(other.FSettings);
     FExecutor = std::move(other.FExecutor);
     FDrop = other.FDrop;
+    FGeneration = other.FGeneration;
   }
   return *this;
 }
@@ -35,7 +36,7 @@ TConnectionPool::TLease::~TLease() { Return(); }
 void TConnectionPool::TLease::Return()
 {
   if (FPool && FExecutor)
-    FPool->Give(FSettings, std::move(FExecutor), FDrop);
+    FPool->Give(FSettings, std::move(FExecutor), FDrop, FGeneration);
   FPool = nullptr;
 }
 
@@ -45,7 +46,7 @@ TConnectionPool::TDatabase& TConnectionPool::DatabaseOf(const TConnectionSetting
                                   [&](const TDatabase& database) { return database.Settings == settings; });
   if (found != FDatabases.end())
     return *found;
-  FDatabases.push_back({settings, {}, 0});
+  FDatabases.push_back({settings, {}, 0, 0});
   return FDatabases.back();
 }
 
@@ -64,6 +65,7 @@ TConnectionPool::TLease TConnectionPool::Acquire(const TConnectionSettings& sett
     });
     TDatabase& database = DatabaseOf(wanted);
     ++database.Leased;
+    lease.FGeneration = database.Generation;
     if (!database.Idle.empty()) {
       lease.FExecutor = std::move(database.Idle.back());
       database.Idle.pop_back();
@@ -84,18 +86,32 @@ TConnectionPool::TLease TConnectionPool::Acquire(const TConnectionSettings& sett
 }
 
 void TConnectionPool::Give(const TConnectionSettings& settings, std::unique_ptr<TConnectionExecutor> executor,
-                           bool drop)
+                           bool drop, int generation)
 {
   {
     const std::lock_guard guard(FLock);
     TDatabase& database = DatabaseOf(settings);
     --database.Leased;
-    if (!drop)
+    if (!drop && generation == database.Generation)
       database.Idle.push_back(std::move(executor));
     FReturned.notify_all();
   }
   // A dropped executor closes its connection and ends its thread here, outside the lock.
   executor.reset();
+}
+
+void TConnectionPool::Forget(const TConnectionSettings& settings)
+{
+  TConnectionSettings forgotten = settings;
+  if (forgotten.Kind == TConnectionKind::Sqlite)
+    forgotten.ReadOnly = true;
+  std::vector<std::unique_ptr<TConnectionExecutor>> closing;
+  {
+    const std::lock_guard guard(FLock);
+    TDatabase& database = DatabaseOf(forgotten);
+    ++database.Generation;
+    closing.swap(database.Idle);
+  }
 }
 
 void TConnectionPool::Clear()

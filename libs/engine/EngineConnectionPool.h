@@ -50,6 +50,7 @@ public:
     TConnectionSettings FSettings;
     std::unique_ptr<TConnectionExecutor> FExecutor;
     bool FDrop = false;
+    int FGeneration = 0;
   };
 
   // An executor open on the settings' database for the caller alone until the lease ends; an
@@ -57,6 +58,9 @@ public:
   TLease Acquire(const TConnectionSettings& settings, QString& error);
   // Closes every idle executor, after waiting for the leased ones to come back.
   void Clear();
+  // The database's file was replaced: its idle executors close now and its leased ones when
+  // they come back, so that the next read opens the new file.
+  void Forget(const TConnectionSettings& settings);
   int Bound() const { return FBound; }
 
 private:
@@ -64,9 +68,11 @@ private:
     TConnectionSettings Settings;
     std::vector<std::unique_ptr<TConnectionExecutor>> Idle;
     int Leased = 0;
+    int Generation = 0; // counts the times the database was forgotten
   };
   TDatabase& DatabaseOf(const TConnectionSettings& settings);
-  void Give(const TConnectionSettings& settings, std::unique_ptr<TConnectionExecutor> executor, bool drop);
+  void Give(const TConnectionSettings& settings, std::unique_ptr<TConnectionExecutor> executor, bool drop,
+            int generation);
 
   const int FBound;
   std::mutex FLock;

@@ -207,6 +207,7 @@ void TChartsChartDesignForm::CreateLayout()
   cbDataSource = new QComboBox(plDataSource);
   cbDataSource->setObjectName(u"cbDataSource"_s);
   btDesignDataSource = new QToolButton(plDataSource);
+  btDesignDataSource->setObjectName(u"btDesignDataSource"_s);
   btDesignDataSource->setFixedSize(24, 24);
   btDesignDataSource->setAutoRaise(true);
   btDesignDataSource->setEnabled(false);

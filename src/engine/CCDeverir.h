@@ -1134,6 +1134,15 @@ public:
                                                                        const QString& functionFullName, bool star);
   bool chartsWorkspaceFormUnstarAllCustomCalculatedFieldFunctions(TDeverirHandle hCMFormService);
 
+  // A data source's join tree: its diagram as JSON, an edit of it in JSON (false and the reason
+  // when refused), and the tables and views of its connection as JSON (empty and the reason when
+  // they cannot be read).
+  QString chartsWorkspaceFormObtainJoinDiagram(TDeverirHandle hCMFormService, TDeverirHandle hChartsDataSource);
+  bool chartsWorkspaceFormEditJoinTree(TDeverirHandle hCMFormService, TDeverirHandle hChartsDataSource,
+                                       const QString& edit, QString& error);
+  QString chartsWorkspaceFormObtainDataSourceObjects(TDeverirHandle hCMFormService, TDeverirHandle hChartsDataSource,
+                                                     QString& error);
+
   // The paged preview; the new dataset arrives as a notification. The last update time is in
   // seconds since 1970-01-01 UTC.
   bool chartsWorkspaceFormDataSourcePreviewFirstPage(TDeverirHandle hCMFormService, TDeverirHandle hChartsDataSource);

@@ -487,3 +487,32 @@ void TCCDeverir::chartsWorkspaceFormDataSourceEmbeddedFormEndEdit(TDeverirHandle
 {
   LibCC::chartsWorkspaceFormDataSourceEmbeddedFormEndEdit(FCCHandle, hCMFormService, hChartsDataSource, isEdited);
 }
+
+QString TCCDeverir::chartsWorkspaceFormObtainJoinDiagram(TDeverirHandle hCMFormService,
+                                                         TDeverirHandle hChartsDataSource)
+{
+  TCCTextResult text;
+  LibCC::chartsWorkspaceFormObtainJoinDiagram(FCCHandle, hCMFormService, hChartsDataSource, text.Out());
+  return text.Text();
+}
+
+bool TCCDeverir::chartsWorkspaceFormEditJoinTree(TDeverirHandle hCMFormService, TDeverirHandle hChartsDataSource,
+                                                 const QString& edit, QString& error)
+{
+  TCCTextResult reason;
+  const bool done = LibCC::chartsWorkspaceFormEditJoinTree(FCCHandle, hCMFormService, hChartsDataSource,
+                                                           TCCTextArg(edit), reason.Out()) != 0;
+  error = reason.Text();
+  return done;
+}
+
+QString TCCDeverir::chartsWorkspaceFormObtainDataSourceObjects(TDeverirHandle hCMFormService,
+                                                               TDeverirHandle hChartsDataSource, QString& error)
+{
+  TCCTextResult text;
+  TCCTextResult reason;
+  LibCC::chartsWorkspaceFormObtainDataSourceObjects(FCCHandle, hCMFormService, hChartsDataSource, text.Out(),
+                                                    reason.Out());
+  error = reason.Text();
+  return text.Text();
+}

@@ -11,6 +11,7 @@
 #include "model/CMBase.h"
 #include "model/CMBaseCreation.h"
 #include "model/CMChartsChart.h"
+#include "model/CMChartsDataSource.h"
 #include "model/CMChartsDashboard.h"
 #include "model/CMChartsWorkspace.h"
 #include "model/CMProject.h"
@@ -544,6 +545,8 @@ void TChartsWorkspaceDesignForm::OpenDependencyRowObject(TDeverirHandle handle)
     OpenChartObject(handle);
   else if (dynamic_cast<TCMChartsDashboard*>(wrapper.get()))
     OpenDashboardObject(handle);
+  else if (dynamic_cast<TCMChartsDataSource*>(wrapper.get()))
+    OpenDataSourceObject(handle);
   if (Tabs()->ActiveTab() > 0)
     plRight->hide();
 }

@@ -16,6 +16,7 @@ void TChartsWorkspaceDesignerHost::OpenObjectDesigner(TChartsDesignKind kind, TD
     FWindow.OpenDashboardObject(object);
     break;
   case TChartsDesignKind::DataSource:
+    FWindow.OpenDataSourceObject(object);
     break;
   }
 }

@@ -2,6 +2,7 @@
 
 #include "chart/ChartsChartDesign.h"
 #include "core/Localization.h"
+#include "datasource/ChartsDataSourceDesign.h"
 #include "core/DeverirThreadCenter.h"
 #include "core/FormRoutines.h"
 #include "engine/CCDeverir.h"
@@ -146,6 +147,10 @@ TChartsDesignTabForm* TChartsWorkspaceTabs::OpenDesignTab(int kind, TDeverirHand
         emit DesignChanged();
       });
     emit DashboardTabOpened();
+  } else {
+    auto* designer = new TChartsDataSourceDesignForm(form, FHost, service, handle);
+    form->SetContent(designer);
+    connect(designer, &TChartsDataSourceDesignForm::DesignChanged, this, &TChartsWorkspaceTabs::DesignChanged);
   }
   return form;
 }

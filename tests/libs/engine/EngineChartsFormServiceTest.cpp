@@ -2,9 +2,11 @@
 // objects, broken files refused with the reader's text, the notifications of a fetch and of
 // edits, undo and redo, and chart data computed in the sample's database.
 #include "EngineCallbacks.h"
+#include "EngineChartsArchive.h"
 #include "EngineChartsFormService.h"
 #include "EngineChartsUIResponses.h"
 #include "EngineContext.h"
+#include "EngineJoinTree.h"
 #include "EngineNotifications.h"
 #include "EngineObjectStore.h"
 #include "EngineObjects.h"
@@ -14,6 +16,7 @@
 
 #include "support/QtPrinters.h"
 #include "support/SampleWorkspace.h"
+#include "support/Waiting.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -24,6 +27,7 @@
 #include <QJsonObject>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -64,7 +68,8 @@ TInbox& Inbox()
 }
 
 const std::vector<std::string> ObjectNotifications = {"ChartsObjectAdded", "ChartsObjectDeleted",
-                                                      "ChartsObjectNameChanged", "ChartsObjectNewContentUpdated"};
+                                                      "ChartsObjectNameChanged", "ChartsObjectNewContentUpdated",
+                                                      "ChartsDataSourceJoinTreeChanged"};
 
 void ReceiveServiceNotification(void*, void*, const char*, const char* name, TDeverirHandle subject, void* userInfo,
                                 void*)
@@ -96,7 +101,8 @@ protected:
     for (const char* name :
          {"ChartsObjectListFetched", "ChartsObjectAdded", "ChartsObjectDeleted", "ChartsObjectNameChanged",
           "ChartsObjectNewContentUpdated", "UndoInfoChanged", "UndoBegin", "UndoEnd", "ChartsChartDataFetched",
-          "ChartsObjectRefreshingStatusChanged", "ChartsShowPreviewDataset", "ChartsUIResponseRequired"})
+          "ChartsObjectRefreshingStatusChanged", "ChartsShowPreviewDataset", "ChartsUIResponseRequired",
+          "ChartsDataSourceJoinTreeChanged", "ChartsDataSourceModeChanged"})
       NotificationAddObserver(FCenter, {this, this, std::string("On") + name, name, 0, nullptr});
     FSavedCallbacks = Callbacks();
     TCCCallbackSet callbacks = FSavedCallbacks;
@@ -801,6 +807,206 @@ TEST_F(EngineChartsFormService, AServerPasswordIsAskedOnceAndKeptInMemory)
   QFile reread(path);
   ASSERT_TRUE(reread.open(QIODevice::ReadOnly));
   EXPECT_FALSE(reread.readAll().contains("s3cret"));
+}
+
+} // namespace
+} // namespace Engine
+
+namespace Engine {
+namespace {
+
+// Waits until the service holds the dataset its last "ChartsShowPreviewDataset" announced: it
+// lets the one before go only after the announcement.
+bool WaitUntilPreviewHeld(TChartsWorkspaceService& service, TDeverirHandle source, TDeverirHandle announced)
+{
+  return PollUntil([&] { return service.PreviewDataset(source) == announced; });
+}
+
+// The columns of the preview shown last of the data source.
+QStringList PreviewColumns(TChartsWorkspaceService& service, TDeverirHandle source)
+{
+  QStringList names;
+  if (const auto item = Find<TPreviewDatasetItem>(service.PreviewDataset(source)))
+    for (int32_t column = 0; column < item->Dataset.ColumnCount(); ++column)
+      names << item->Dataset.FieldName(column);
+  return names;
+}
+
+TEST_F(EngineChartsFormService, AJoinTreeEditIsAnnouncedRereadsThePreviewAndTheChartsAndIsTakenBack)
+{
+  OpenSample();
+  const TDeverirHandle source = Named(ChartsProp::DataSources, u"Orders with Customers"_s);
+  const TDeverirHandle chart = Named(ChartsProp::Charts, u"Orders by Segment"_s);
+  ASSERT_TRUE(FService->OpenDataSourceDesign(source));
+  ASSERT_TRUE(FService->OpenChartDesign(chart));
+  ASSERT_TRUE(WaitFor("ChartsShowPreviewDataset", 1));
+  ASSERT_TRUE(WaitFor("ChartsChartDataFetched", 1));
+  ASSERT_FALSE(PreviewColumns(*FService, source).contains(u"countries.name"_s));
+
+  // Each step: the tree's objects follow, the change is announced, the preview and the chart
+  // are read again.
+  size_t step = 1;
+  const auto expectStep = [&](bool hasCountries, const char* what) {
+    ++step;
+    ASSERT_TRUE(WaitFor("ChartsDataSourceJoinTreeChanged", step - 1)) << what;
+    ASSERT_TRUE(WaitFor("ChartsShowPreviewDataset", step)) << what;
+    ASSERT_TRUE(WaitFor("ChartsChartDataFetched", step)) << what;
+    ASSERT_TRUE(WaitUntilPreviewHeld(
+      *FService, source, TDeverirHandle(reinterpret_cast<uintptr_t>(Last("ChartsShowPreviewDataset")->Pointer))))
+      << what;
+    EXPECT_EQ(Last("ChartsDataSourceJoinTreeChanged")->Object.Object, source) << what;
+    EXPECT_EQ(PreviewColumns(*FService, source).contains(u"countries.name"_s), hasCountries) << what;
+    EXPECT_EQ(ReadChildren(source, DataSourceProp::Nodes).size(), hasCountries ? 3u : 2u) << what;
+    EXPECT_EQ(ReadChildren(source, DataSourceProp::Joins).size(), hasCountries ? 2u : 1u) << what;
+  };
+  TDataSourceNode countries;
+  countries.Object = u"countries"_s;
+  const TDataSourceJoin join{u"customers"_s, {}, TJoinType::Left, {{u"country_id"_s, u"="_s, u"id"_s}}};
+  ASSERT_EQ(
+    FService->EditJoinTree(source, [&](TDataSource& edited) { return AddJoinTreeNode(edited, countries, join); }),
+    QString());
+  expectStep(true, "added");
+  EXPECT_EQ(Last("UndoInfoChanged")->Undo.UndoCount, 1);
+  ASSERT_EQ(
+    FService->EditJoinTree(source, [](TDataSource& edited) { return RemoveJoinTreeNode(edited, u"countries"_s); }),
+    QString());
+  expectStep(false, "removed");
+  ASSERT_TRUE(FService->Undo());
+  expectStep(true, "removal taken back");
+  ASSERT_TRUE(FService->Redo());
+  expectStep(false, "removed again");
+  EXPECT_EQ(Last("UndoInfoChanged")->Undo.UndoCount, 2);
+}
+
+TEST_F(EngineChartsFormService, AJoinTreeEditTheDatabaseRefusesSaysWhyAndChangesNothing)
+{
+  OpenSample();
+  const TDeverirHandle source = Named(ChartsProp::DataSources, u"Orders with Customers"_s);
+  const std::optional<TDataSource> before = FService->DataSourceDefinition(source);
+  ASSERT_TRUE(before);
+  const TObjectList nodes = ReadChildren(source, DataSourceProp::Nodes);
+  TDataSourceNode query;
+  query.Type = TJoinTreeNodeType::Query;
+  query.Sql = u"SELEC id FROM orders"_s;
+  const TDataSourceJoin join{u"orders"_s, {}, TJoinType::Inner, {{u"id"_s, u"="_s, u"id"_s}}};
+  struct TCase {
+    const char* What;
+    std::function<QString(TDataSource&)> Edit;
+    const char* Says;
+  };
+  const TCase cases[] = {
+    {"SQL the database cannot run", [&](TDataSource& edited) { return AddJoinTreeNode(edited, query, join); },
+     "syntax error"},
+    {"a condition on no column",
+     [](TDataSource& edited) {
+       return UpdateJoinTreeJoin(edited, u"customers"_s, TJoinType::Left, {{u"customer"_s, u"="_s, u"id"_s}});
+     },
+     "no column 'customer' in node 'orders'"},
+    {"an unknown node", [](TDataSource& edited) { return RemoveJoinTreeNode(edited, u"nobody"_s); }, "nobody"},
+  };
+  for (const TCase& c : cases) {
+    const QString error = FService->EditJoinTree(source, c.Edit);
+    EXPECT_TRUE(error.contains(QString::fromUtf8(c.Says))) << c.What << ": " << error.toStdString();
+  }
+  EXPECT_EQ(Names(), std::vector<std::string>());
+  EXPECT_EQ(ReadChildren(source, DataSourceProp::Nodes), nodes);
+  const std::optional<TDataSource> after = FService->DataSourceDefinition(source);
+  EXPECT_EQ(after->Nodes.size(), before->Nodes.size());
+  EXPECT_EQ(after->Joins[0].Type, before->Joins[0].Type);
+  EXPECT_EQ(after->Joins[0].Conditions[0].LeftField, before->Joins[0].Conditions[0].LeftField);
+  EXPECT_FALSE(FService->Undo());
+}
+
+// The bytes of every file of the folder, by name.
+std::map<QString, QByteArray> FolderBytes(const QString& path)
+{
+  std::map<QString, QByteArray> files;
+  for (const QFileInfo& info : QDir(path).entryInfoList(QDir::Files | QDir::Hidden)) {
+    QFile file(info.filePath());
+    files[info.fileName()] = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("unreadable");
+  }
+  return files;
+}
+
+TEST_F(EngineChartsFormService, ArchiveModeReadsTheSnapshotUntilItIsTakenAgainAndNeverWritesTheWorkspace)
+{
+  QTemporaryDir folder;
+  const QString path = folder.filePath(u"Sales.qbi"_s);
+  ASSERT_TRUE(QFile::copy(SamplePath(), path));
+  ASSERT_TRUE(
+    QFile::copy(QFileInfo(SamplePath()).dir().filePath(u"Sales.sqlite"_s), folder.filePath(u"Sales.sqlite"_s)));
+  FService->PrepareExternalFileSource(path, 0);
+  ASSERT_TRUE(FService->Fetch()) << FService->LastError().toStdString();
+  const std::map<QString, QByteArray> workspaceFile{{u"Sales.qbi"_s, FolderBytes(folder.path())[u"Sales.qbi"_s]}};
+  const TDeverirHandle source = Named(ChartsProp::DataSources, u"Orders with Customers"_s);
+  QSqlDatabase database = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"archive-check"_s);
+  database.setDatabaseName(folder.filePath(u"Sales.sqlite"_s));
+  ASSERT_TRUE(database.open());
+  const auto liveRows = [&] {
+    QSqlQuery query(database);
+    EXPECT_TRUE(query.exec(u"SELECT COUNT(*) FROM orders o JOIN customers c ON o.customer_id = c.id"_s));
+    return query.next() ? query.value(0).toLongLong() : -1;
+  };
+  // Every row on one page; each step waits for the preview it brings.
+  size_t previews = 0;
+  const auto previewRows = [&](const std::function<void()>& step) -> int64_t {
+    step();
+    if (!WaitFor("ChartsShowPreviewDataset", ++previews) ||
+        !WaitUntilPreviewHeld(*FService, source,
+                              TDeverirHandle(reinterpret_cast<uintptr_t>(Last("ChartsShowPreviewDataset")->Pointer))))
+      return -2;
+    const auto item = Find<TPreviewDatasetItem>(FService->PreviewDataset(source));
+    return item ? item->Dataset.RowCount() : -1;
+  };
+  Clear();
+  const int64_t before = liveRows();
+  EXPECT_EQ(previewRows([&] { FService->UpdatePreview(source, 1, false, 1); }), before);
+  EXPECT_GT(FService->LastUpdateTime(source), 0);
+
+  // Archive mode without a snapshot takes one and shows it.
+  EXPECT_EQ(previewRows([&] { ASSERT_TRUE(FService->UpdateDataSourceMode(source, true)); }), before);
+  EXPECT_EQ(Last("ChartsDataSourceModeChanged")->Subject, source);
+  EXPECT_TRUE(FService->IsArchiveMode(source));
+  EXPECT_TRUE(QFileInfo(FService->ArchiveFile()).isFile());
+  EXPECT_TRUE(FService->ArchiveFile().startsWith(
+    QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))));
+  const std::optional<int64_t> taken = ArchiveRefreshTime(FService->ArchiveFile(), u"Orders with Customers"_s);
+  ASSERT_TRUE(taken);
+  EXPECT_EQ(FService->LastUpdateTime(source), *taken);
+
+  // The database changes: the archived rows stay until the snapshot is taken again.
+  QSqlQuery(database).exec(u"DELETE FROM orders WHERE id % 2 = 0"_s);
+  const int64_t after = liveRows();
+  ASSERT_LT(after, before);
+  EXPECT_EQ(previewRows([&] { FService->OpenDataSourceDesign(source); }), before);
+  EXPECT_EQ(previewRows([&] { FService->RefreshData(source); }), after);
+
+  // A snapshot that fails keeps the one there was and says why.
+  const QByteArray archived = [&] {
+    QFile file(FService->ArchiveFile());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  }();
+  QSqlQuery(database).exec(u"ALTER TABLE customers RENAME TO clients"_s);
+  EXPECT_EQ(previewRows([&] { FService->RefreshData(source); }), -1);
+  EXPECT_FALSE(ReadText(source, DataSourceProp::RefreshErrorMsg).isEmpty());
+  QFile file(FService->ArchiveFile());
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), archived);
+  EXPECT_FALSE(QFile::exists(FService->ArchiveFile() + u".tmp"_s));
+  EXPECT_EQ(previewRows([&] { FService->OpenDataSourceDesign(source); }), after);
+
+  // Back to live: the database as it is now.
+  QSqlQuery(database).exec(u"ALTER TABLE clients RENAME TO customers"_s);
+  EXPECT_EQ(previewRows([&] { ASSERT_TRUE(FService->UpdateDataSourceMode(source, false)); }), after);
+  database.close();
+  database = QSqlDatabase();
+  QSqlDatabase::removeDatabase(u"archive-check"_s);
+  FService->Close();
+  std::map<QString, QByteArray> now = FolderBytes(folder.path());
+  EXPECT_EQ(now.size(), 2u); // the workspace and its database, nothing beside them
+  now.erase(u"Sales.sqlite"_s);
+  EXPECT_EQ(now, workspaceFile);
+  QFile::remove(FService->ArchiveFile());
 }
 
 } // namespace

@@ -1,0 +1,157 @@
+#include "EngineChartsArchive.h"
+
+#include "EngineDataFiles.h"
+#include "EngineDatasets.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStringList>
+
+#include <atomic>
+#include <limits>
+
+using namespace Qt::StringLiterals;
+
+namespace Engine {
+
+namespace {
+
+const QString ArchiveTimesTable = u"archive_refresh_times"_s;
+
+// A connection of its own to an archive file, closed and removed with the object.
+class TArchiveConnection {
+public:
+  explicit TArchiveConnection(const QString& path) : FName(u"deverir-archive-%1"_s.arg(NextArchiveConnection()++))
+  {
+    QSqlDatabase database = QSqlDatabase::addDatabase(u"QSQLITE"_s, FName);
+    database.setDatabaseName(path);
+    database.open();
+  }
+  ~TArchiveConnection()
+  {
+    {
+      QSqlDatabase database = QSqlDatabase::database(FName, false);
+      database.close();
+    }
+    QSqlDatabase::removeDatabase(FName);
+  }
+  QSqlDatabase Database() const { return QSqlDatabase::database(FName, false); }
+
+private:
+  static std::atomic<int>& NextArchiveConnection()
+  {
+    static std::atomic<int> next{0};
+    return next;
+  }
+  const QString FName;
+};
+
+QString WriteArchiveTable(QSqlDatabase& database, const TChartSource& source, const TDataset& rows, int64_t refreshTime)
+{
+  const QString table = QuoteIdentifier(source.DataSource, TConnectionKind::Sqlite);
+  QStringList columns;
+  QStringList marks;
+  for (const TDatasetColumn& column : rows.Columns()) {
+    columns << QuoteIdentifier(column.Name, TConnectionKind::Sqlite);
+    marks << u"?"_s;
+  }
+  if (!database.transaction())
+    return DatabaseMessage(database.lastError());
+  QSqlQuery query(database);
+  const auto run = [&](const QString& sql) { return query.exec(sql); };
+  bool done =
+    run(
+      u"CREATE TABLE IF NOT EXISTS %1 (data_source TEXT PRIMARY KEY, refreshed_at INTEGER)"_s.arg(ArchiveTimesTable)) &&
+    run(u"DROP TABLE IF EXISTS "_s + table) && run(u"CREATE TABLE %1 (%2)"_s.arg(table, columns.join(u", "_s))) &&
+    query.prepare(u"INSERT INTO %1 VALUES (%2)"_s.arg(table, marks.join(u", "_s)));
+  for (int32_t row = 0; done && row < rows.RowCount(); ++row) {
+    for (int32_t column = 0; column < rows.ColumnCount(); ++column)
+      query.bindValue(column, *rows.Cell(column, row));
+    done = query.exec();
+  }
+  if (done) {
+    done = query.prepare(u"INSERT OR REPLACE INTO %1 VALUES (?, ?)"_s.arg(ArchiveTimesTable));
+    query.addBindValue(source.DataSource);
+    query.addBindValue(QVariant::fromValue<qlonglong>(refreshTime));
+    done = done && query.exec();
+  }
+  const QString error = done ? QString() : DatabaseMessage(query.lastError());
+  query = QSqlQuery();
+  if (!done) {
+    database.rollback();
+    return error;
+  }
+  return database.commit() ? QString() : DatabaseMessage(database.lastError());
+}
+
+} // namespace
+
+QString ArchivePath(const QString& workspacePath)
+{
+  const QByteArray key = QFileInfo(workspacePath).absoluteFilePath().toUtf8();
+  return EngineDataFolder() + u"/Archives/"_s +
+         QString::fromLatin1(QCryptographicHash::hash(key, QCryptographicHash::Sha256).toHex()) + u".sqlite"_s;
+}
+
+QString WriteArchiveSnapshot(TConnectionExecutor& live, const TChartSource& source, const QString& archivePath,
+                             int64_t refreshTime)
+{
+  TChartSource everything = source;
+  everything.Sampling = {};
+  const TDatasetPage read = ReadDatasetPage(live, everything, 0, std::numeric_limits<int32_t>::max() - 1);
+  if (!read.Error.isEmpty())
+    return read.Error;
+  if (!QDir().mkpath(QFileInfo(archivePath).absolutePath()))
+    return u"The folder of the archive %1 cannot be made."_s.arg(QDir::toNativeSeparators(archivePath));
+  // The snapshot goes into a copy; only a complete copy replaces the archive.
+  const QString copy = archivePath + u".tmp"_s;
+  QFile::remove(copy);
+  if (QFile::exists(archivePath) && !QFile::copy(archivePath, copy))
+    return u"The archive %1 cannot be copied."_s.arg(QDir::toNativeSeparators(archivePath));
+  QString error;
+  {
+    const TArchiveConnection connection(copy);
+    QSqlDatabase database = connection.Database();
+    error = database.isOpen() ? WriteArchiveTable(database, source, read.Dataset, refreshTime)
+                              : DatabaseMessage(database.lastError());
+  }
+  if (error.isEmpty() && !QFile::remove(archivePath) && QFile::exists(archivePath))
+    error = u"The archive %1 cannot be replaced."_s.arg(QDir::toNativeSeparators(archivePath));
+  if (error.isEmpty() && !QFile::rename(copy, archivePath))
+    error = u"The archive %1 cannot be written."_s.arg(QDir::toNativeSeparators(archivePath));
+  if (!error.isEmpty())
+    QFile::remove(copy);
+  return error;
+}
+
+TChartSource ArchivedSource(const TChartSource& source)
+{
+  TChartSource archived;
+  archived.Kind = TChartNodeKind::Table;
+  archived.Table = source.DataSource;
+  archived.Sampling = source.Sampling;
+  archived.DataSource = source.DataSource;
+  return archived;
+}
+
+std::optional<int64_t> ArchiveRefreshTime(const QString& archivePath, const QString& dataSource)
+{
+  if (!QFile::exists(archivePath))
+    return std::nullopt;
+  const TArchiveConnection connection(archivePath);
+  QSqlDatabase database = connection.Database();
+  QSqlQuery query(database);
+  if (!query.prepare(u"SELECT refreshed_at FROM %1 WHERE data_source = ?"_s.arg(ArchiveTimesTable)))
+    return std::nullopt;
+  query.addBindValue(dataSource);
+  if (!query.exec() || !query.next())
+    return std::nullopt;
+  return query.value(0).toLongLong();
+}
+
+} // namespace Engine

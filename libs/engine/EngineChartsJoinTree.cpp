@@ -1,0 +1,291 @@
+// The charts-workspace service's edits of a data source's join tree.
+#include "EngineChartsFormService.h"
+
+#include "EngineJoinDiagram.h"
+#include "EngineJoinTree.h"
+#include "cc_engine.h"
+#include "EngineCallbacks.h"
+#include "EngineChartsArchive.h"
+#include "EngineNotifications.h"
+#include "EngineTexts.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace Engine {
+
+std::optional<TDataSource> TChartsWorkspaceService::DataSourceDefinition(TDeverirHandle source)
+{
+  const std::lock_guard lock(FChartsLock);
+  const auto definition = FDefinitions.find(source);
+  if (definition == FDefinitions.end())
+    return std::nullopt;
+  const TDataSource* found = std::get_if<TDataSource>(&definition->second);
+  return found ? std::optional<TDataSource>(*found) : std::nullopt;
+}
+
+QString TChartsWorkspaceService::EditJoinTree(TDeverirHandle source, const std::function<QString(TDataSource&)>& edit)
+{
+  const std::lock_guard editing(FJoinTreeEditLock);
+  const std::optional<TDataSource> old = DataSourceDefinition(source);
+  if (!old)
+    return LocaliseText(u"The object is no data source of this workspace."_s);
+  TDataSource edited = *old;
+  if (QString error = edit(edited); !error.isEmpty())
+    return error;
+  if (!edited.Nodes.empty()) {
+    // The edited tree is read from the database before it is taken, on the caller's thread like
+    // the password the connection may need.
+    TConnectionSettings settings;
+    if (QString error = ConnectionSettings(edited.Connection, settings); !error.isEmpty())
+      return error;
+    const TChartSource read = ChartSourceOf(edited);
+    if (QString error = SourceError(read, settings.Kind); !error.isEmpty())
+      return error;
+    QString error;
+    TConnectionPool::TLease lease = FConnectionPool.Acquire(settings, error);
+    if (!lease)
+      return error;
+    const TConnectionKind kind = settings.Kind;
+    error =
+      lease.Executor().Run([read, kind](QSqlDatabase& database) { return JoinTreeColumnsError(database, read, kind); });
+    if (!error.isEmpty())
+      return error;
+  }
+  TPosts posts;
+  {
+    const std::lock_guard lock(FChartsLock);
+    if (!Holds(ChartsProp::DataSources, source))
+      return LocaliseText(u"The object is no data source of this workspace."_s);
+    ApplyJoinTree(source, edited, posts);
+    FHistory.Record({[this, source, before = *old] { ApplyJoinTree(Resolve(source), before, *FSink); },
+                     [this, source, edited] { ApplyJoinTree(Resolve(source), edited, *FSink); }});
+    PostUndoInfo(posts);
+  }
+  PostAll(posts);
+  return {};
+}
+
+void TChartsWorkspaceService::ApplyJoinTree(TDeverirHandle source, const TDataSource& definition, TPosts& posts)
+{
+  const auto found = FDefinitions.find(source);
+  if (found == FDefinitions.end() || !std::holds_alternative<TDataSource>(found->second))
+    return;
+  TDataSource& held = std::get<TDataSource>(found->second);
+  held.Nodes = definition.Nodes;
+  held.Joins = definition.Joins;
+  const auto connection = std::find_if(FConnections.begin(), FConnections.end(),
+                                       [&](const TConnection& each) { return each.Name == held.Connection; });
+  RebuildJoinTreeObjects(source, held, connection == FConnections.end() ? 0 : int32_t(connection->Kind));
+  PostObject(posts, "ChartsDataSourceJoinTreeChanged", source);
+  posts.push_back({DataSourceRereadPost, source, {}, nullptr});
+}
+
+QString TChartsWorkspaceService::DataSourceObjects(TDeverirHandle source, std::vector<TSourceObject>& objects)
+{
+  const std::optional<TDataSource> definition = DataSourceDefinition(source);
+  if (!definition)
+    return LocaliseText(u"The object is no data source of this workspace."_s);
+  TConnectionSettings settings;
+  if (QString error = ConnectionSettings(definition->Connection, settings); !error.isEmpty())
+    return error;
+  QString error;
+  TConnectionPool::TLease lease = FConnectionPool.Acquire(settings, error);
+  if (!lease)
+    return error;
+  QString sql;
+  switch (settings.Kind) {
+  case TConnectionKind::Sqlite:
+    sql = u"SELECT '', name, type = 'view' FROM sqlite_master WHERE type IN ('table', 'view') AND name NOT LIKE "
+          "'sqlite\\_%' ESCAPE '\\' ORDER BY name"_s;
+    break;
+  case TConnectionKind::PostgreSql:
+    sql = u"SELECT table_schema, table_name, table_type = 'VIEW' FROM information_schema.tables WHERE table_schema "
+          "NOT IN ('pg_catalog', 'information_schema') ORDER BY table_schema, table_name"_s;
+    break;
+  case TConnectionKind::MySql:
+    sql = u"SELECT table_schema, table_name, table_type = 'VIEW' FROM information_schema.tables WHERE table_schema "
+          "= DATABASE() ORDER BY table_name"_s;
+    break;
+  }
+  std::vector<TSourceObject> read;
+  error = lease.Executor().Run([&sql, &read](QSqlDatabase& database) {
+    QSqlQuery query(database);
+    query.setForwardOnly(true);
+    if (!query.exec(sql))
+      return DatabaseMessage(query.lastError());
+    while (query.next())
+      read.push_back({query.value(0).toString(), query.value(1).toString(), query.value(2).toBool()});
+    return QString();
+  });
+  if (error.isEmpty())
+    objects = std::move(read);
+  else
+    lease.Drop();
+  return error;
+}
+
+QString TChartsWorkspaceService::ArchiveFile()
+{
+  const std::lock_guard lock(FChartsLock);
+  return ArchivePath(FFilePath);
+}
+
+bool TChartsWorkspaceService::IsArchiveMode(TDeverirHandle source)
+{
+  return ReadPlain<bool>(source, DataSourceProp::IsArchiveMode).value_or(false);
+}
+
+void TChartsWorkspaceService::UseArchiveWhenArchived(TDeverirHandle source, TChartSource& chartSource,
+                                                     TConnectionSettings& connection)
+{
+  if (!IsArchiveMode(source))
+    return;
+  chartSource = ArchivedSource(chartSource);
+  connection = SqliteConnection(ArchiveFile());
+}
+
+bool TChartsWorkspaceService::UpdateDataSourceMode(TDeverirHandle source, bool archive)
+{
+  const std::optional<TDataSource> definition = DataSourceDefinition(source);
+  if (!definition)
+    return false;
+  if (IsArchiveMode(source) == archive)
+    return true;
+  WriteValue(source, DataSourceProp::IsArchiveMode, archive);
+  NotificationPostToContext(Context(), "ChartsDataSourceModeChanged", source, nullptr);
+  if (archive && !ArchiveRefreshTime(ArchiveFile(), definition->Name))
+    RefreshArchive(source);
+  else
+    RereadDataSource(source);
+  return true;
+}
+
+void TChartsWorkspaceService::RefreshArchive(TDeverirHandle source)
+{
+  const std::optional<TDataSource> definition = DataSourceDefinition(source);
+  if (!definition)
+    return;
+  // The live rows: the request as if the data source were live, made on the caller's thread.
+  TSourceRequest live;
+  live.Source = ChartSourceOf(*definition);
+  live.Error = ConnectionSettings(definition->Connection, live.Connection);
+  const QString archive = ArchiveFile();
+  StartWorker([this, source, live, archive] {
+    QString error = live.Error;
+    if (error.isEmpty()) {
+      TConnectionPool::TLease lease = FConnectionPool.Acquire(live.Connection, error);
+      if (lease) {
+        const std::lock_guard writing(FArchiveLock);
+        error = WriteArchiveSnapshot(lease.Executor(), live.Source, archive, QDateTime::currentSecsSinceEpoch());
+        // Connections to the archive read the file they opened: the new one is read anew.
+        if (error.isEmpty())
+          FConnectionPool.Forget(SqliteConnection(archive));
+      }
+    }
+    WriteValue(source, DataSourceProp::RefreshErrorMsg, error);
+    if (error.isEmpty()) {
+      RereadSnapshot(source);
+      return;
+    }
+    // Nothing new to show: the preview says why.
+    ShowPreviewDataset(source, 0);
+    NotificationPostToContext(Context(), "ChartsShowPreviewDataset", source, nullptr);
+  });
+}
+
+void TChartsWorkspaceService::RereadSnapshot(TDeverirHandle source)
+{
+  // The rows are new even where the statements that read them are not.
+  TObjectList charts;
+  bool previewed = false;
+  {
+    const std::lock_guard lock(FChartsLock);
+    previewed = FPreviewDatasets.count(source) > 0;
+    for (const auto& [chart, reading] : FChartDataReadings)
+      if (ReadHandle(chart, ChartProp::DataSource) == source)
+        charts.push_back(chart);
+  }
+  for (const TDeverirHandle chart : charts)
+    OpenChartDesign(chart);
+  if (previewed)
+    OpenDataSourceDesign(source);
+}
+
+int64_t TChartsWorkspaceService::LastUpdateTime(TDeverirHandle source)
+{
+  if (IsArchiveMode(source)) {
+    const std::optional<TDataSource> definition = DataSourceDefinition(source);
+    return definition ? ArchiveRefreshTime(ArchiveFile(), definition->Name).value_or(0) : 0;
+  }
+  const std::lock_guard lock(FChartsLock);
+  const auto read = FReadTimes.find(source);
+  return read == FReadTimes.end() ? 0 : read->second;
+}
+
+uint8_t ChartsWorkspaceFormUpdateDataSourceMode(TDeverirHandle context, TDeverirHandle hCMFormService,
+                                                TDeverirHandle hChartsDataSource, uint8_t isArchiveMode)
+{
+  const auto service = FindChartsWorkspaceService(hCMFormService);
+  return service && service->Context() == context &&
+         service->UpdateDataSourceMode(hChartsDataSource, isArchiveMode != 0);
+}
+
+int64_t ChartsWorkspaceFormObtainDataSourceLastUpdateTime(TDeverirHandle context, TDeverirHandle hCMFormService,
+                                                          TDeverirHandle hChartsDataSource)
+{
+  const auto service = FindChartsWorkspaceService(hCMFormService);
+  return service && service->Context() == context ? service->LastUpdateTime(hChartsDataSource) : 0;
+}
+
+void ChartsWorkspaceFormObtainDataSourceObjects(TDeverirHandle context, TDeverirHandle hCMFormService,
+                                                TDeverirHandle hChartsDataSource, char** result, char** error)
+{
+  const auto service = FindChartsWorkspaceService(hCMFormService);
+  std::vector<TChartsWorkspaceService::TSourceObject> objects;
+  const QString refusal = service && service->Context() == context
+                            ? service->DataSourceObjects(hChartsDataSource, objects)
+                            : LocaliseText(u"The workspace is not open."_s);
+  QJsonArray list;
+  for (const auto& object : objects)
+    list.append(QJsonObject{{"schema"_L1, object.Schema}, {"name"_L1, object.Name}, {"view"_L1, object.IsView}});
+  if (result)
+    *result = DuplicateText(QJsonDocument(list).toJson(QJsonDocument::Compact));
+  if (error && !refusal.isEmpty())
+    *error = DuplicateText(refusal.toUtf8());
+}
+
+void ChartsWorkspaceFormObtainJoinDiagram(TDeverirHandle context, TDeverirHandle hCMFormService,
+                                          TDeverirHandle hChartsDataSource, char** result)
+{
+  const auto service = FindChartsWorkspaceService(hCMFormService);
+  if (!result || !service || service->Context() != context)
+    return;
+  if (const std::optional<TDataSource> source = service->DataSourceDefinition(hChartsDataSource))
+    *result = DuplicateText(JoinDiagramJson(JoinDiagramScene(*source)));
+}
+
+uint8_t ChartsWorkspaceFormEditJoinTree(TDeverirHandle context, TDeverirHandle hCMFormService,
+                                        TDeverirHandle hChartsDataSource, const char* edit, char** error)
+{
+  const auto service = FindChartsWorkspaceService(hCMFormService);
+  QString refusal = LocaliseText(u"The workspace is not open."_s);
+  if (service && service->Context() == context && edit) {
+    const QByteArray text(edit);
+    refusal = service->EditJoinTree(hChartsDataSource,
+                                    [&text](TDataSource& source) { return ApplyJoinTreeEditText(source, text); });
+  }
+  if (error && !refusal.isEmpty())
+    *error = DuplicateText(refusal.toUtf8());
+  return refusal.isEmpty();
+}
+
+} // namespace Engine

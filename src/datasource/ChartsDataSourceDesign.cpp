@@ -1,0 +1,561 @@
+#include "datasource/ChartsDataSourceDesign.h"
+
+#include "controls/PropertyPaneFrames.h"
+#include "core/DeverirThreadCenter.h"
+#include "core/FormIdentities.h"
+#include "core/Localization.h"
+#include "dataeditor/DataEditFrame.h"
+#include "dataset/CCDataset.h"
+#include "forms/FormPlacement.h"
+#include "engine/CCDeverir.h"
+#include "model/CMChartsDataSource.h"
+#include "model/CMObject.h"
+#include "model/CMObjectNotificationInfo.h"
+#include "model/CONotificationCenter.h"
+#include "platform/DeverirRegistry.h"
+#include "theme/NotificationBar.h"
+#include "widgets/ChartsDesignerHost.h"
+#include "widgets/ChartsInfoStatusPanel.h"
+
+#include <QDateTime>
+#include <QHBoxLayout>
+#include <QInputDialog>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QMenu>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QStandardItemModel>
+#include <QToolButton>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+DEVERIR_NOTIFICATION_TABLE(TChartsDataSourceDesignForm, TNotificationTarget,
+                           DEVERIR_NOTIFICATION_HANDLER(TChartsDataSourceDesignForm, OnChartsShowPreviewDataset),
+                           DEVERIR_NOTIFICATION_HANDLER(TChartsDataSourceDesignForm, OnChartsDataSourceJoinTreeChanged),
+                           DEVERIR_NOTIFICATION_HANDLER(TChartsDataSourceDesignForm, OnChartsDataSourceModeChanged))
+
+namespace {
+
+// The designers' settings, under the charts settings of the current user.
+const QString DataSourcePaneSizesKey = u"\\Software\\Ambervale\\DeverirOrvanta\\ChartsWorkspace"_s;
+
+// What a row of the source tree names: its schema and its table or view; a schema row has no
+// name.
+constexpr int SourceSchemaRole = Qt::UserRole + 1;
+constexpr int SourceNameRole = Qt::UserRole + 2;
+
+QJsonArray ConditionsJson(const QList<TJoinConditionRow>& conditions)
+{
+  QJsonArray list;
+  for (const TJoinConditionRow& row : conditions)
+    list.append(QJsonObject{{"left"_L1, row.LeftField}, {"operator"_L1, row.Operator}, {"right"_L1, row.RightField}});
+  return list;
+}
+
+} // namespace
+
+TChartsDataSourceDesignForm::TChartsDataSourceDesignForm(QWidget* parent, TChartsDesignerHost& host,
+                                                         TDeverirHandle workspaceDesignFormHandle,
+                                                         TDeverirHandle dataSource)
+    : QWidget(parent), FHost(host), FWorkspaceDesignFormHandle(workspaceDesignFormHandle),
+      FDataSourceHandle(dataSource), FFormID(RegisterNewFormID())
+{
+  setObjectName(u"ChartsDataSourceDesignForm"_s);
+  CreateControls();
+  if (CONotificationCenter) {
+    CONotificationCenter->addObserver(this, this, u"OnChartsShowPreviewDataset"_s, u"ChartsShowPreviewDataset"_s,
+                                      FDataSourceHandle, nullptr);
+    CONotificationCenter->addObserver(this, this, u"OnChartsDataSourceJoinTreeChanged"_s,
+                                      u"ChartsDataSourceJoinTreeChanged"_s, 0, nullptr);
+    CONotificationCenter->addObserver(this, this, u"OnChartsDataSourceModeChanged"_s, u"ChartsDataSourceModeChanged"_s,
+                                      FDataSourceHandle, nullptr);
+  }
+  RefreshDiagram();
+  RefreshSourceTree();
+  UpdateLiveStatusDisplay();
+  OpenPreview();
+  // Opening the design makes the data source's property pane in the core library.
+  FPropertiesFrame = CreateDataSourcePropertiesFrame(FRightPane, FDataSourceHandle, FFormID);
+}
+
+TChartsDataSourceDesignForm::~TChartsDataSourceDesignForm()
+{
+  // No step of a worker or a notification touches the form from here on.
+  RemoveFormID(FFormID);
+  if (CONotificationCenter)
+    CONotificationCenter->removeAllObserver(this);
+}
+
+void TChartsDataSourceDesignForm::CreateControls()
+{
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  FErrorBar = new TNotificationBar(this);
+  FErrorBar->setObjectName(u"NotificationBarError"_s);
+  FErrorBar->SetStyle(nbsError);
+  FErrorBar->SetWordWrap(true);
+  FErrorBar->AddButton(Translate(u"Dismiss"_s), [this] { FErrorBar->hide(); });
+  FErrorBar->hide();
+  layout->addWidget(FErrorBar);
+
+  FSplitter = new QSplitter(Qt::Horizontal, this);
+  FSplitter->setObjectName(u"spLeft"_s);
+  FSplitter->setChildrenCollapsible(false);
+  layout->addWidget(FSplitter, 1);
+
+  FSourceTree = new QTreeView(FSplitter);
+  FSourceTree->setObjectName(u"vtSource"_s);
+  FSourceTree->setHeaderHidden(true);
+  FSourceTree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  FSourceModel = new QStandardItemModel(FSourceTree);
+  FSourceTree->setModel(FSourceModel);
+  connect(FSourceTree, &QTreeView::activated, this, &TChartsDataSourceDesignForm::SourceTreeActivated);
+
+  auto* centre = new QWidget(FSplitter);
+  centre->setObjectName(u"plClient"_s);
+  auto* centreLayout = new QVBoxLayout(centre);
+  centreLayout->setContentsMargins(0, 0, 0, 0);
+  centreLayout->setSpacing(0);
+  FInfoStatusPanel = new TChartsInfoStatusPanel(centre);
+  FInfoStatusPanel->OnRefresh = [this](QObject*) { RefreshData(); };
+  FInfoStatusPanel->OnSetLive = [this](QObject*) { SetLive(); };
+  FInfoStatusPanel->OnSetArchive = [this](QObject*) { SetArchive(); };
+  FInfoStatusPanel->SetupControls();
+  FInfoStatusPanel->SetShowStatus(true);
+  FInfoStatusPanel->SetShowWarning(false);
+  centreLayout->addWidget(FInfoStatusPanel);
+  FGridSplitter = new QSplitter(Qt::Vertical, centre);
+  centreLayout->addWidget(FGridSplitter, 1);
+  FGridSplitter->setObjectName(u"spGrid"_s);
+  FGridSplitter->setChildrenCollapsible(false);
+  auto* diagramArea = new QScrollArea(FGridSplitter);
+  diagramArea->setObjectName(u"plDiagram"_s);
+  diagramArea->setWidgetResizable(true);
+  FDiagram = new TJoinDiagramView(diagramArea);
+  diagramArea->setWidget(FDiagram);
+  connect(FDiagram, &TJoinDiagramView::MenuRequested, this,
+          [this](const TJoinDiagramHit& hit, const QPoint& globalPos) {
+            if (hit.Kind != TJoinDiagramHit::TKind::None)
+              FSelectedNode = hit.Node;
+            if (QMenu* menu = DiagramMenu(hit))
+              menu->popup(globalPos);
+          });
+  connect(FDiagram, &TJoinDiagramView::Activated, this, &TChartsDataSourceDesignForm::DiagramActivated);
+  CreatePreview();
+
+  // The slot of the data source's property pane.
+  FRightPane = new QWidget(FSplitter);
+  FRightPane->setObjectName(u"plRight"_s);
+  FSplitter->setStretchFactor(1, 1);
+  FSplitter->setSizes({200, 600, 220});
+  FGridSplitter->setSizes({200, 300});
+  FDiagramMenu = new QMenu(this);
+  FDiagramMenu->setObjectName(u"PopupMenuDiagram"_s);
+  LoadPaneSizes();
+  connect(FSplitter, &QSplitter::splitterMoved, this, &TChartsDataSourceDesignForm::SavePaneSizes);
+  connect(FGridSplitter, &QSplitter::splitterMoved, this, &TChartsDataSourceDesignForm::SavePaneSizes);
+}
+
+void TChartsDataSourceDesignForm::SavePaneSizes()
+{
+  const float scale = ScreenScale(screen());
+  const QList<int> widths = FSplitter->sizes();
+  const QList<int> heights = FGridSplitter->sizes();
+  TDeverirRegistry registry;
+  if (!registry.OpenKey(DataSourcePaneSizesKey, true))
+    return;
+  const std::pair<const char16_t*, int> sizes[] = {{u"DataSourceLeftPaneSize", widths.value(0)},
+                                                   {u"DataSourceRightPaneSize", widths.value(2)},
+                                                   {u"DataSourceBottomPaneSize", heights.value(1)}};
+  for (const auto& [name, size] : sizes) {
+    registry.WriteDword(QString::fromUtf16(name), uint32_t(size));
+    registry.WriteDword(QString::fromUtf16(name) + u"MilliPt"_s, uint32_t(PixelToMilliPtByScale(size, scale)));
+  }
+  registry.CloseKey();
+}
+
+void TChartsDataSourceDesignForm::LoadPaneSizes()
+{
+  const float scale = ScreenScale(screen());
+  TDeverirRegistry registry;
+  if (!registry.OpenKeyReadOnly(DataSourcePaneSizesKey))
+    return;
+  const auto stored = [&](const QString& name, int size) {
+    if (const std::optional<uint32_t> pixels = registry.ReadDword(name))
+      size = int(std::min<uint32_t>(*pixels, MaxPaneSize));
+    if (const std::optional<uint32_t> points = registry.ReadDword(name + u"MilliPt"_s))
+      size = MilliPtToPixelByScale(int(std::min<uint32_t>(*points, uint32_t(MaxPaneSize) * 1000)), scale);
+    return std::clamp(size, MinPaneSize, MaxPaneSize);
+  };
+  QList<int> widths = FSplitter->sizes();
+  QList<int> heights = FGridSplitter->sizes();
+  widths[0] = stored(u"DataSourceLeftPaneSize"_s, widths[0]);
+  widths[2] = stored(u"DataSourceRightPaneSize"_s, widths[2]);
+  heights[1] = stored(u"DataSourceBottomPaneSize"_s, heights[1]);
+  registry.CloseKey();
+  FSplitter->setSizes(widths);
+  FGridSplitter->setSizes(heights);
+}
+
+void TChartsDataSourceDesignForm::CreatePreview()
+{
+  auto* bottom = new QWidget(FGridSplitter);
+  bottom->setObjectName(u"plBottom"_s);
+  auto* layout = new QVBoxLayout(bottom);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  FDataEditFrame = new TDataEditFrame(bottom);
+  FDataEditFrame->SetParentFormID(FFormID);
+  FDataEditFrame->CreatePageControls = true;
+  FDataEditFrame->Navigator()->hide();
+  FDataEditFrame->OnGetPagingPage = [this](TDataEditFrame*) -> int64_t {
+    return CCDeverir->chartsWorkspaceFormDataSourcePreviewObtainPage(FWorkspaceDesignFormHandle, FDataSourceHandle);
+  };
+  FDataEditFrame->OnGetPagingLimit = [this](TDataEditFrame*) -> int64_t {
+    return CCDeverir->chartsWorkspaceFormDataSourcePreviewObtainLimitNumber(FWorkspaceDesignFormHandle,
+                                                                            FDataSourceHandle);
+  };
+  FDataEditFrame->OnGetPagingUseLimit = [this](TDataEditFrame*) {
+    return CCDeverir->chartsWorkspaceFormDataSourcePreviewObtainUseLimit(FWorkspaceDesignFormHandle, FDataSourceHandle);
+  };
+  const auto page = [this](bool (TCCDeverir::*move)(TDeverirHandle, TDeverirHandle)) {
+    return [this, move](bool success, bool) {
+      if (success)
+        (CCDeverir->*move)(FWorkspaceDesignFormHandle, FDataSourceHandle);
+    };
+  };
+  FDataEditFrame->OnFirstPageClickDone = page(&TCCDeverir::chartsWorkspaceFormDataSourcePreviewFirstPage);
+  FDataEditFrame->OnPreviousPageClickDone = page(&TCCDeverir::chartsWorkspaceFormDataSourcePreviewPreviousPage);
+  FDataEditFrame->OnNextPageClickDone = page(&TCCDeverir::chartsWorkspaceFormDataSourcePreviewNextPage);
+  FDataEditFrame->DrawPageRecordViewControls();
+  layout->addWidget(FDataEditFrame, 1);
+  auto* status = new QHBoxLayout;
+  status->setContentsMargins(4, 2, 4, 2);
+  FTotalRecords = new QLabel(bottom);
+  FTotalRecords->setObjectName(u"laTotalRecords"_s);
+  FDataRefreshTime = new QLabel(bottom);
+  FDataRefreshTime->setObjectName(u"laDataRefreshTime"_s);
+  status->addStretch(1);
+  status->addWidget(FTotalRecords);
+  status->addSpacing(16);
+  status->addWidget(FDataRefreshTime);
+  layout->addLayout(status);
+}
+
+void TChartsDataSourceDesignForm::RefreshSourceTree()
+{
+  const uint32_t formID = FFormID;
+  const TDeverirHandle service = FWorkspaceDesignFormHandle;
+  const TDeverirHandle source = FDataSourceHandle;
+  DeverirThreadCenter->StartThread([this, formID, service, source] {
+    QString error;
+    const QByteArray json = CCDeverir->chartsWorkspaceFormObtainDataSourceObjects(service, source, error).toUtf8();
+    DeverirThreadCenter->Queue([this, formID, json, error] {
+      if (IsFormIDAlive(formID))
+        FillSourceTree(json, error);
+    });
+  });
+}
+
+void TChartsDataSourceDesignForm::FillSourceTree(const QByteArray& json, const QString& error)
+{
+  FSourceModel->clear();
+  std::map<QString, QStandardItem*> schemas;
+  for (const QJsonValue& value : QJsonDocument::fromJson(json).array()) {
+    const QJsonObject object = value.toObject();
+    const QString schema = object.value("schema"_L1).toString();
+    const QString name = object.value("name"_L1).toString();
+    QStandardItem* parent = FSourceModel->invisibleRootItem();
+    // Servers with schemas list their tables below them; SQLite lists them at the top.
+    if (!schema.isEmpty()) {
+      QStandardItem*& item = schemas[schema];
+      if (!item) {
+        item = new QStandardItem(schema);
+        item->setData(schema, SourceSchemaRole);
+        FSourceModel->appendRow(item);
+      }
+      parent = item;
+    }
+    auto* item = new QStandardItem(name);
+    item->setData(schema, SourceSchemaRole);
+    item->setData(name, SourceNameRole);
+    item->setToolTip(object.value("view"_L1).toBool() ? Translate(u"View"_s) : Translate(u"Table"_s));
+    parent->appendRow(item);
+  }
+  FSourceTree->expandAll();
+  if (!error.isEmpty())
+    ShowError(error);
+  emit SourceTreeFilled(error);
+}
+
+void TChartsDataSourceDesignForm::SourceTreeActivated(const QModelIndex& index)
+{
+  const QString name = index.data(SourceNameRole).toString();
+  if (name.isEmpty())
+    return;
+  const QString schema = index.data(SourceSchemaRole).toString();
+  if (FDiagram->Nodes().empty()) {
+    AddSourceObject(schema, name);
+    return;
+  }
+  int joinType = 1;
+  QList<TJoinConditionRow> conditions;
+  if (AskJoin(joinType, conditions))
+    AddSourceObject(schema, name, FSelectedNode, joinType, conditions);
+}
+
+bool TChartsDataSourceDesignForm::AskJoin(int& joinType, QList<TJoinConditionRow>& conditions)
+{
+  TChartsJoinDialog dialog(this);
+  dialog.SetJoin(joinType, conditions.isEmpty() ? QList<TJoinConditionRow>{{}} : conditions);
+  if (dialog.exec() != QDialog::Accepted)
+    return false;
+  joinType = dialog.JoinType();
+  conditions = dialog.Conditions();
+  return true;
+}
+
+void TChartsDataSourceDesignForm::RefreshDiagram()
+{
+  FDiagram->SetScene(
+    CCDeverir->chartsWorkspaceFormObtainJoinDiagram(FWorkspaceDesignFormHandle, FDataSourceHandle).toUtf8());
+  const auto& nodes = FDiagram->Nodes();
+  if (std::none_of(nodes.begin(), nodes.end(), [this](const auto& node) { return node.Name == FSelectedNode; }))
+    FSelectedNode = nodes.empty() ? QString() : nodes.front().Name;
+}
+
+void TChartsDataSourceDesignForm::OpenPreview()
+{
+  CCDeverir->chartsWorkspaceFormOpenDataSourceDesign(FWorkspaceDesignFormHandle, FDataSourceHandle);
+}
+
+void TChartsDataSourceDesignForm::RefreshData()
+{
+  const TDeverirHandle service = FWorkspaceDesignFormHandle;
+  const TDeverirHandle source = FDataSourceHandle;
+  DeverirThreadCenter->StartThread([service, source] { CCDeverir->chartsWorkspaceFormRefreshData(service, source); });
+}
+
+void TChartsDataSourceDesignForm::SetLive() { SetMode(false); }
+
+void TChartsDataSourceDesignForm::SetArchive() { SetMode(true); }
+
+void TChartsDataSourceDesignForm::SetMode(bool archive)
+{
+  const uint32_t formID = FFormID;
+  const TDeverirHandle service = FWorkspaceDesignFormHandle;
+  const TDeverirHandle source = FDataSourceHandle;
+  DeverirThreadCenter->StartThread([this, formID, service, source, archive] {
+    CCDeverir->chartsWorkspaceFormUpdateDataSourceMode(service, source, archive);
+    DeverirThreadCenter->Queue([this, formID] {
+      if (IsFormIDAlive(formID))
+        UpdateLiveStatusDisplay();
+    });
+  });
+}
+
+void TChartsDataSourceDesignForm::UpdateLiveStatusDisplay()
+{
+  const uint32_t formID = FFormID;
+  const TDeverirHandle source = FDataSourceHandle;
+  DeverirThreadCenter->StartThread([this, formID, source] {
+    TCMChartsDataSource wrapper;
+    wrapper.setCCHandle(source);
+    bool archive = false;
+    {
+      const TCMReadAccess access(wrapper);
+      archive = wrapper.IsArchiveMode();
+    }
+    DeverirThreadCenter->Queue([this, formID, archive] {
+      if (!IsFormIDAlive(formID))
+        return;
+      FInfoStatusPanel->UpdateLiveArchiveStatus(!archive);
+      FInfoStatusPanel->RefreshButton()->setText(archive ? Translate(u"Refresh Archived Data"_s)
+                                                         : Translate(u"Refresh Data"_s));
+      FInfoStatusPanel->UpdateUIControlsLayout();
+      UpdateDataRefreshStatus();
+      emit LiveStatusShown(archive);
+    });
+  });
+}
+
+void TChartsDataSourceDesignForm::UpdateDataRefreshStatus()
+{
+  const int64_t time =
+    CCDeverir->chartsWorkspaceFormObtainDataSourceLastUpdateTime(FWorkspaceDesignFormHandle, FDataSourceHandle);
+  FDataRefreshTime->setText(
+    Translate(u"Data Refresh Time"_s) + u": "_s +
+    (time > 0 ? QDateTime::fromSecsSinceEpoch(time).toLocalTime().toString(u"yyyy-MM-dd HH:mm:ss"_s) : u"--"_s));
+}
+
+void TChartsDataSourceDesignForm::OnChartsDataSourceModeChanged(void*, const QString&, TDeverirHandle, void*, void*)
+{
+  const uint32_t formID = FFormID;
+  DeverirThreadCenter->Queue([this, formID] {
+    if (IsFormIDAlive(formID))
+      UpdateLiveStatusDisplay();
+  });
+}
+
+void TChartsDataSourceDesignForm::ApplyEdit(const QJsonObject& edit)
+{
+  const uint32_t formID = FFormID;
+  const TDeverirHandle service = FWorkspaceDesignFormHandle;
+  const TDeverirHandle source = FDataSourceHandle;
+  const QString text = QString::fromUtf8(QJsonDocument(edit).toJson(QJsonDocument::Compact));
+  DeverirThreadCenter->StartThread([this, formID, service, source, text] {
+    QString error;
+    CCDeverir->chartsWorkspaceFormEditJoinTree(service, source, text, error);
+    DeverirThreadCenter->Queue([this, formID, error] {
+      if (!IsFormIDAlive(formID))
+        return;
+      if (error.isEmpty())
+        FErrorBar->hide();
+      else
+        ShowError(error);
+      emit EditFinished(error);
+    });
+  });
+}
+
+void TChartsDataSourceDesignForm::AddSourceObject(const QString& schema, const QString& name, const QString& left,
+                                                  int joinType, const QList<TJoinConditionRow>& conditions)
+{
+  FSelectedNode = left.isEmpty() ? FSelectedNode : left;
+  ApplyEdit({{"edit"_L1, u"addTable"_s},
+             {"schema"_L1, schema},
+             {"table"_L1, name},
+             {"left"_L1, FSelectedNode},
+             {"type"_L1, joinType},
+             {"conditions"_L1, ConditionsJson(conditions)}});
+}
+
+void TChartsDataSourceDesignForm::RemoveNode(const QString& node)
+{
+  ApplyEdit({{"edit"_L1, u"remove"_s}, {"node"_L1, node}});
+}
+
+void TChartsDataSourceDesignForm::RemoveAll() { ApplyEdit({{"edit"_L1, u"clear"_s}}); }
+
+void TChartsDataSourceDesignForm::RenameNode(const QString& node, const QString& newName)
+{
+  ApplyEdit({{"edit"_L1, u"rename"_s}, {"node"_L1, node}, {"name"_L1, newName}});
+}
+
+void TChartsDataSourceDesignForm::UpdateJoin(const QString& node, int joinType,
+                                             const QList<TJoinConditionRow>& conditions)
+{
+  ApplyEdit(
+    {{"edit"_L1, u"join"_s}, {"node"_L1, node}, {"type"_L1, joinType}, {"conditions"_L1, ConditionsJson(conditions)}});
+}
+
+QMenu* TChartsDataSourceDesignForm::DiagramMenu(const TJoinDiagramHit& hit)
+{
+  FDiagramMenu->clear();
+  if (FDiagram->Nodes().empty())
+    return nullptr;
+  if (hit.Kind == TJoinDiagramHit::TKind::Node)
+    FDiagramMenu->addAction(Translate(u"Remove"_s), this, [this, node = hit.Node] { RemoveNode(node); })
+      ->setObjectName(u"acRemoveNode"_s);
+  if (hit.Kind == TJoinDiagramHit::TKind::Join)
+    FDiagramMenu->addAction(Translate(u"Remove"_s), this, [this, node = hit.Node] { RemoveNode(node); })
+      ->setObjectName(u"acRemoveJoin"_s);
+  FDiagramMenu->addAction(Translate(u"Remove All"_s), this, &TChartsDataSourceDesignForm::RemoveAll)
+    ->setObjectName(u"acRemoveAll"_s);
+  if (hit.Kind == TJoinDiagramHit::TKind::Node) {
+    FDiagramMenu->addSeparator();
+    FDiagramMenu->addAction(Translate(u"Rename"_s), this, [this, node = hit.Node] { AskRename(node); })
+      ->setObjectName(u"acRename"_s);
+  }
+  return FDiagramMenu;
+}
+
+void TChartsDataSourceDesignForm::AskRename(const QString& node)
+{
+  bool ok = false;
+  const QString name = QInputDialog::getText(this, Translate(u"Rename"_s), QString(), QLineEdit::Normal, node, &ok);
+  if (ok && name != node)
+    RenameNode(node, name);
+}
+
+void TChartsDataSourceDesignForm::DiagramActivated(const TJoinDiagramHit& hit)
+{
+  FSelectedNode = hit.Node;
+  if (hit.Kind != TJoinDiagramHit::TKind::Join)
+    return;
+  const auto& joins = FDiagram->Joins();
+  const auto join = std::find_if(joins.begin(), joins.end(), [&](const auto& each) { return each.Right == hit.Node; });
+  if (join == joins.end())
+    return;
+  int joinType = join->Type;
+  QList<TJoinConditionRow> conditions = join->ConditionList;
+  if (AskJoin(joinType, conditions))
+    UpdateJoin(hit.Node, joinType, conditions);
+}
+
+void TChartsDataSourceDesignForm::ShowError(const QString& message)
+{
+  FErrorBar->SetMessage(message);
+  FErrorBar->show();
+}
+
+void TChartsDataSourceDesignForm::OnChartsShowPreviewDataset(void*, const QString&, TDeverirHandle, void* ccUserInfo,
+                                                             void*)
+{
+  const auto dataset = TDeverirHandle(reinterpret_cast<uintptr_t>(ccUserInfo));
+  const uint32_t formID = FFormID;
+  DeverirThreadCenter->Queue([this, formID, dataset] {
+    if (IsFormIDAlive(formID))
+      ShowPreviewDataset(dataset);
+  });
+}
+
+void TChartsDataSourceDesignForm::ShowPreviewDataset(TDeverirHandle handle)
+{
+  TCMChartsDataSource source;
+  source.setCCHandle(FDataSourceHandle);
+  uint64_t rows = 0;
+  QString error;
+  {
+    const TCMReadAccess access(source);
+    rows = source.DatasetFetchedRows();
+    error = source.RefreshErrorMsg();
+  }
+  if (handle) {
+    auto dataset = std::make_unique<TCCDataset>(*CCDeverir);
+    dataset->SetCCHandle(handle);
+    dataset->SetReadOnly(true);
+    dataset->Open();
+    FDataEditFrame->SetCCDataset(std::move(dataset));
+    FErrorBar->hide();
+  } else {
+    FDataEditFrame->SetCCDataset(nullptr);
+    ShowError(error);
+  }
+  FDataEditFrame->UpdatePageRecordViewControls();
+  FTotalRecords->setText(Translate(u"Total Records"_s) + u": "_s + QString::number(handle ? rows : 0));
+  UpdateDataRefreshStatus();
+  emit PreviewShown(handle ? QString() : error);
+}
+
+void TChartsDataSourceDesignForm::OnChartsDataSourceJoinTreeChanged(void*, const QString&, TDeverirHandle,
+                                                                    void* ccUserInfo, void*)
+{
+  if (!ccUserInfo || ReadObjectNotificationInfo(ccUserInfo).Object != FDataSourceHandle)
+    return;
+  const uint32_t formID = FFormID;
+  DeverirThreadCenter->Queue([this, formID] {
+    if (!IsFormIDAlive(formID))
+      return;
+    RefreshDiagram();
+    emit DesignChanged();
+  });
+}

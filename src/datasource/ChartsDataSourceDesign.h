@@ -1,0 +1,147 @@
+// TChartsDataSourceDesignForm: the tab in which one data source of a workspace is designed. The
+// tables and views of its connection stand in the source tree on the left, its join tree in the
+// diagram above, a page of its rows read-only in the data editor frame below with the status
+// line ("Total Records: N") and the error bar; the right pane holds the data source's property
+// pane. Every change goes to the core library through the workspace's form service, on a worker;
+// the core library's notifications bring back the new diagram and preview. The window gives the
+// designer its host (TChartsDesignerHost); what the designer tells the window goes out as
+// signals.
+//
+// Threads: the main thread. Workers capture the handles on the main thread, and their steps
+// come back through the thread center only while the form lives (its form identity).
+#pragma once
+
+#include "DeverirAbi.h"
+#include "datasource/ChartsJoinDialog.h"
+#include "datasource/JoinDiagramView.h"
+#include "model/NotificationHandlers.h"
+
+#include <QJsonObject>
+#include <QWidget>
+
+#include <cstdint>
+
+class QLabel;
+class QMenu;
+class QSplitter;
+class QStandardItemModel;
+class QTreeView;
+class TChartsDesignerHost;
+class TChartsInfoStatusPanel;
+class TControlFrame;
+class TDataEditFrame;
+class TNotificationBar;
+
+class TChartsDataSourceDesignForm : public QWidget, public TNotificationTarget {
+  Q_OBJECT
+  DEVERIR_NOTIFICATION_HANDLERS(TChartsDataSourceDesignForm)
+public:
+  TChartsDataSourceDesignForm(QWidget* parent, TChartsDesignerHost& host, TDeverirHandle workspaceDesignFormHandle,
+                              TDeverirHandle dataSource);
+  ~TChartsDataSourceDesignForm() override;
+
+  TDeverirHandle DataSourceHandle() const { return FDataSourceHandle; }
+
+  // Reads the tables and views of the connection again (on a worker).
+  void RefreshSourceTree();
+  // Shows the join diagram as the core library has it now.
+  void RefreshDiagram();
+  // Shows the preview page (the core library reads it on its own thread).
+  void OpenPreview();
+  // Reads the data again: live, the preview from the database; archived, a new snapshot first.
+  void RefreshData();
+  // Live and archive mode, set on a worker; the strip and the captions follow the core
+  // library's mode.
+  void SetLive();
+  void SetArchive();
+  void UpdateLiveStatusDisplay();
+
+  // The edits, each handed to the core library on a worker; EditFinished tells how it ended. A
+  // table of the source tree becomes the root of an empty diagram, else it is joined to the
+  // node given (the root when empty) with the join's kind and conditions.
+  void AddSourceObject(const QString& schema, const QString& name, const QString& left = {}, int joinType = 1,
+                       const QList<TJoinConditionRow>& conditions = {});
+  void RemoveNode(const QString& node);
+  void RemoveAll();
+  void RenameNode(const QString& node, const QString& newName);
+  void UpdateJoin(const QString& node, int joinType, const QList<TJoinConditionRow>& conditions);
+  // The diagram's menu for what lies under the point (none for the background of an empty
+  // diagram); shown at globalPos when show is true.
+  QMenu* DiagramMenu(const TJoinDiagramHit& hit);
+
+  // The widths of the source tree and the right pane and the height of the preview, per user in
+  // the settings store (pixels and milli-points, the milli-points winning when both are there);
+  // stored sizes are kept within what a pane can sensibly take.
+  void SavePaneSizes();
+  void LoadPaneSizes();
+  static constexpr int MinPaneSize = 60;
+  static constexpr int MaxPaneSize = 2000;
+
+  // The error bar says what went wrong; Dismiss hides it.
+  void ShowError(const QString& message);
+
+  // Parts, for the window and tests.
+  QTreeView* SourceTree() const { return FSourceTree; }
+  QStandardItemModel* SourceModel() const { return FSourceModel; }
+  TJoinDiagramView* Diagram() const { return FDiagram; }
+  TDataEditFrame* DataEditFrame() const { return FDataEditFrame; }
+  QLabel* TotalRecordsLabel() const { return FTotalRecords; }
+  QLabel* DataRefreshTimeLabel() const { return FDataRefreshTime; }
+  TChartsInfoStatusPanel* InfoStatusPanel() const { return FInfoStatusPanel; }
+  TNotificationBar* ErrorBar() const { return FErrorBar; }
+  QSplitter* LeftSplitter() const { return FSplitter; }
+  QSplitter* GridSplitter() const { return FGridSplitter; }
+  QWidget* RightPane() const { return FRightPane; }
+  // The data source's property pane in the right pane; nil when the core library gives none.
+  TControlFrame* PropertiesFrame() const { return FPropertiesFrame; }
+
+  void OnChartsShowPreviewDataset(void* observer, const QString& name, TDeverirHandle subject, void* ccUserInfo,
+                                  void* uiUserInfo);
+  void OnChartsDataSourceJoinTreeChanged(void* observer, const QString& name, TDeverirHandle subject, void* ccUserInfo,
+                                         void* uiUserInfo);
+  void OnChartsDataSourceModeChanged(void* observer, const QString& name, TDeverirHandle subject, void* ccUserInfo,
+                                     void* uiUserInfo);
+
+signals:
+  // The data source's design changed (its join tree).
+  void DesignChanged();
+  void SourceTreeFilled(const QString& error);
+  void EditFinished(const QString& error);
+  void PreviewShown(const QString& error);
+  // The strip and the captions show the mode the core library has.
+  void LiveStatusShown(bool archive);
+
+private:
+  void CreateControls();
+  void CreatePreview();
+  void ApplyEdit(const QJsonObject& edit);
+  void SetMode(bool archive);
+  void UpdateDataRefreshStatus();
+  void ShowPreviewDataset(TDeverirHandle dataset);
+  void FillSourceTree(const QByteArray& json, const QString& error);
+  void SourceTreeActivated(const QModelIndex& index);
+  void DiagramActivated(const TJoinDiagramHit& hit);
+  // Asks for a join's kind and conditions; false when cancelled.
+  bool AskJoin(int& joinType, QList<TJoinConditionRow>& conditions);
+  void AskRename(const QString& node);
+
+  TChartsDesignerHost& FHost;
+  const TDeverirHandle FWorkspaceDesignFormHandle;
+  const TDeverirHandle FDataSourceHandle;
+  const uint32_t FFormID;
+  QSplitter* FSplitter = nullptr;
+  QSplitter* FGridSplitter = nullptr;
+  QTreeView* FSourceTree = nullptr;
+  QStandardItemModel* FSourceModel = nullptr;
+  TJoinDiagramView* FDiagram = nullptr;
+  TDataEditFrame* FDataEditFrame = nullptr;
+  QLabel* FTotalRecords = nullptr;
+  QLabel* FDataRefreshTime = nullptr;
+  TChartsInfoStatusPanel* FInfoStatusPanel = nullptr;
+  TNotificationBar* FErrorBar = nullptr;
+  QWidget* FRightPane = nullptr;
+  TControlFrame* FPropertiesFrame = nullptr;
+  QMenu* FDiagramMenu = nullptr;
+  // The node clicked last in the diagram: where a table of the tree is joined.
+  QString FSelectedNode;
+};

@@ -1,0 +1,109 @@
+#include "datasource/ChartsJoinDialog.h"
+
+#include "core/Localization.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QStringList JoinComparisons{u"="_s, u"<>"_s, u"<"_s, u"<="_s, u">"_s, u">="_s};
+
+} // namespace
+
+TChartsJoinDialog::TChartsJoinDialog(QWidget* parent) : QDialog(parent)
+{
+  setObjectName(u"ChartsJoinDialog"_s);
+  setWindowTitle(Translate(u"Configure Join"_s));
+  setMinimumSize(500, 320);
+  auto* layout = new QVBoxLayout(this);
+  FJoinType = new QComboBox(this);
+  FJoinType->setObjectName(u"cbJoinType"_s);
+  const std::pair<const char16_t*, const char16_t*> kinds[] = {
+    {u"INNER JOIN", u"Select all matched records from both tables."},
+    {u"LEFT JOIN", u"Select all records from left table and any matching records from right table."},
+    {u"RIGHT JOIN", u"Select all records from right table and any matching records from left table."},
+    {u"FULL OUTER JOIN", u"Select all records from both tables whether the other table matches or not."}};
+  for (int code = 1; const auto& [caption, description] : kinds) {
+    FJoinType->addItem(Translate(QString::fromUtf16(caption)), code++);
+    FJoinType->setItemData(FJoinType->count() - 1, Translate(QString::fromUtf16(description)), Qt::ToolTipRole);
+  }
+  layout->addWidget(FJoinType);
+  FConditions = new QTableWidget(0, 3, this);
+  FConditions->setObjectName(u"vtConditions"_s);
+  FConditions->setHorizontalHeaderLabels({Translate(u"Field"_s), Translate(u"Operator"_s), Translate(u"Field"_s)});
+  FConditions->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+  FConditions->verticalHeader()->hide();
+  layout->addWidget(FConditions, 1);
+  auto* bottom = new QHBoxLayout;
+  auto* add = new QToolButton(this);
+  add->setObjectName(u"btAdd"_s);
+  add->setText(u"+"_s);
+  connect(add, &QToolButton::clicked, this, [this] { AddCondition(); });
+  auto* remove = new QToolButton(this);
+  remove->setObjectName(u"btDelete"_s);
+  remove->setText(u"−"_s);
+  connect(remove, &QToolButton::clicked, this, &TChartsJoinDialog::DeleteCondition);
+  bottom->addWidget(add);
+  bottom->addWidget(remove);
+  bottom->addStretch(1);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+  buttons->button(QDialogButtonBox::Ok)->setText(Translate(u"OK"_s));
+  buttons->button(QDialogButtonBox::Cancel)->setText(Translate(u"Cancel"_s));
+  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  bottom->addWidget(buttons);
+  layout->addLayout(bottom);
+}
+
+void TChartsJoinDialog::SetJoin(int joinType, const QList<TJoinConditionRow>& conditions)
+{
+  const int index = FJoinType->findData(joinType);
+  FJoinType->setCurrentIndex(index < 0 ? 0 : index);
+  FConditions->setRowCount(0);
+  for (const TJoinConditionRow& row : conditions)
+    AddCondition(row);
+}
+
+int TChartsJoinDialog::JoinType() const { return FJoinType->currentData().toInt(); }
+
+void TChartsJoinDialog::AddCondition(const TJoinConditionRow& row)
+{
+  const int at = FConditions->rowCount();
+  FConditions->insertRow(at);
+  FConditions->setItem(at, 0, new QTableWidgetItem(row.LeftField));
+  auto* comparison = new QComboBox(FConditions);
+  comparison->addItems(JoinComparisons);
+  comparison->setCurrentIndex(std::max(0, int(JoinComparisons.indexOf(row.Operator))));
+  FConditions->setCellWidget(at, 1, comparison);
+  FConditions->setItem(at, 2, new QTableWidgetItem(row.RightField));
+}
+
+void TChartsJoinDialog::DeleteCondition()
+{
+  if (const int row = FConditions->currentRow(); row >= 0)
+    FConditions->removeRow(row);
+}
+
+QList<TJoinConditionRow> TChartsJoinDialog::Conditions() const
+{
+  QList<TJoinConditionRow> rows;
+  for (int row = 0; row < FConditions->rowCount(); ++row) {
+    const auto text = [&](int column) {
+      const QTableWidgetItem* item = FConditions->item(row, column);
+      return item ? item->text().trimmed() : QString();
+    };
+    const auto* comparison = qobject_cast<QComboBox*>(FConditions->cellWidget(row, 1));
+    if (!text(0).isEmpty() && !text(2).isEmpty())
+      rows.append({text(0), comparison ? comparison->currentText() : u"="_s, text(2)});
+  }
+  return rows;
+}

@@ -1,0 +1,419 @@
+// The data source designer in a workspace window over the sample: opened from the Using tree and
+// from the chart designer, its source tree, join diagram and preview read for real, edits of the
+// join tree followed by the diagram and the preview and taken back with the window's undo, and a
+// refusal shown in the error bar with nothing changed.
+#include "datasource/ChartsDataSourceDesign.h"
+
+#include "chart/ChartsChartDesign.h"
+#include "chart/ChartsChartRelations.h"
+#include "controls/ControlFrame.h"
+#include "dataeditor/DataEditFrame.h"
+#include "dataset/CCDataset.h"
+#include "grid/DeverirGrid.h"
+#include "platform/DeverirRegistry.h"
+#include "theme/NotificationBar.h"
+#include "theme/ThemePalette.h"
+#include "widgets/ChartsInfoStatusPanel.h"
+#include "theme/ProgramTabStrip.h"
+#include "workspace/ChartsDesignTabForm.h"
+
+#include "../chart/ChartTabFixture.h"
+#include "support/ImageChecks.h"
+#include "support/ThemePictures.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QRadioButton>
+#include <QLabel>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSplitter>
+#include <QSqlRecord>
+#include <QStandardItemModel>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QTreeView>
+
+#include <array>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class DataSourceDesigner : public TChartTabFixture {
+protected:
+  void SetUp() override
+  {
+    TChartTabFixture::SetUp();
+    if (HasFatalFailure())
+      return;
+    ASSERT_TRUE(FFolder.isValid());
+    OpenWorkspace(WriteSampleCopy(FFolder, u"Sales.qbi"_s, {}, true));
+  }
+
+  TDeverirHandle DataSourceNamed(const QString& name) const
+  {
+    for (int32_t i = 0; i < CCDeverir->chartsWorkspaceFormObtainNumberOfDataSources(Service(), true); ++i) {
+      const TDeverirHandle source = CCDeverir->chartsWorkspaceFormObtainDataSource(Service(), i, true);
+      if (CCDeverir->chartsWorkspaceFormObtainDataSourceName(Service(), source) == name)
+        return source;
+    }
+    return 0;
+  }
+
+  // The designer in the window's tab of the data source, once its first preview has come.
+  TChartsDataSourceDesignForm* DesignerOf(TDeverirHandle source)
+  {
+    const int index = FWindow->FindTabIndexOfObject(source);
+    auto* tab = index > 0 ? qobject_cast<TChartsDesignTabForm*>(FWindow->Tabs()->Model().TabObject(index)) : nullptr;
+    auto* designer = tab ? tab->findChild<TChartsDataSourceDesignForm*>() : nullptr;
+    if (designer && !WaitUntil([designer] { return !designer->TotalRecordsLabel()->text().isEmpty(); }))
+      return nullptr;
+    return designer;
+  }
+
+  static QStringList NodeNames(const TChartsDataSourceDesignForm* designer)
+  {
+    QStringList names;
+    for (const auto& node : designer->Diagram()->Nodes())
+      names << node.Name;
+    return names;
+  }
+  static QStringList GridColumns(const TChartsDataSourceDesignForm* designer)
+  {
+    QStringList names;
+    const QAbstractItemModel* model = designer->DataEditFrame()->NGrid()->model();
+    for (int column = 0; model && column < model->columnCount(); ++column)
+      names << model->headerData(column, Qt::Horizontal).toString().section(u'\n', 0, 0);
+    return names;
+  }
+
+  // Runs an edit and waits until its answer, and for an accepted one until the diagram and the
+  // preview have followed it.
+  static QString Edit(TChartsDataSourceDesignForm* designer, const std::function<void()>& edit)
+  {
+    QSignalSpy finished(designer, &TChartsDataSourceDesignForm::EditFinished);
+    QSignalSpy shown(designer, &TChartsDataSourceDesignForm::PreviewShown);
+    QSignalSpy changed(designer, &TChartsDataSourceDesignForm::DesignChanged);
+    edit();
+    if (!WaitUntil([&] { return finished.count() > 0; }))
+      return u"no answer"_s;
+    const QString error = finished.first().first().toString();
+    if (error.isEmpty() && !WaitUntil([&] { return changed.count() > 0 && shown.count() > 0; }))
+      return u"no new diagram and preview"_s;
+    return error;
+  }
+
+  // The hand-written SELECT of the sample's joined source, on the test's own connection.
+  QStringList HandWrittenColumns(const QString& sql)
+  {
+    QStringList columns;
+    {
+      QSqlDatabase database = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"designer-check"_s);
+      database.setDatabaseName(FFolder.filePath(u"Sales.sqlite"_s));
+      EXPECT_TRUE(database.open());
+      QSqlQuery query(database);
+      EXPECT_TRUE(query.exec(sql));
+      for (int i = 0; i < query.record().count(); ++i)
+        columns << query.record().fieldName(i);
+      int rows = 0;
+      while (query.next())
+        ++rows;
+      FHandWrittenRows = rows;
+    }
+    QSqlDatabase::removeDatabase(u"designer-check"_s);
+    return columns;
+  }
+
+  QTemporaryDir FFolder;
+  int FHandWrittenRows = 0;
+};
+
+TEST_F(DataSourceDesigner, ADoubleClickOnAUsingRowOpensTheDesignerWithItsDiagramTreeAndPreview)
+{
+  SelectRows(FWindow, {u"Orders by Segment"_s});
+  QTreeView* tree = FWindow->UsingTree();
+  const auto* model = static_cast<const TChartsRelationTreeModel*>(tree->model());
+  ASSERT_TRUE(WaitUntil([model] { return model->rowCount() > 0; }));
+  const QModelIndex row = model->index(0, 0);
+  ASSERT_EQ(model->Info(row)->FObjectType, int32_t(TCMObjectType::ChartsDataSource));
+  emit tree->doubleClicked(row);
+  const TDeverirHandle source = DataSourceNamed(u"Orders with Customers"_s);
+  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  ASSERT_TRUE(designer);
+
+  // The diagram: the two nodes and their join, labelled by its kind.
+  EXPECT_EQ(NodeNames(designer), (QStringList{u"orders"_s, u"customers"_s}));
+  ASSERT_EQ(designer->Diagram()->Joins().size(), 1u);
+  EXPECT_EQ(designer->Diagram()->Joins()[0].Label, u"INNER JOIN"_s);
+  ASSERT_EQ(designer->Diagram()->Joins()[0].ConditionList.size(), 1);
+  EXPECT_EQ(designer->Diagram()->Joins()[0].ConditionList[0].LeftField, u"customer_id"_s);
+  EXPECT_EQ(designer->Diagram()->Joins()[0].ConditionList[0].RightField, u"id"_s);
+
+  // The preview: the columns and the rows of the same SELECT written by hand, a page of them.
+  const qsizetype ordersColumns = HandWrittenColumns(u"SELECT * FROM orders LIMIT 0"_s).size();
+  const QStringList columns =
+    HandWrittenColumns(u"SELECT o.*, c.* FROM orders o INNER JOIN customers c ON o.customer_id = c.id LIMIT 1000"_s);
+  QStringList expected;
+  for (int i = 0; i < columns.size(); ++i)
+    expected << (i < ordersColumns ? u"orders."_s : u"customers."_s) + columns[i];
+  EXPECT_EQ(GridColumns(designer), expected);
+  EXPECT_EQ(designer->DataEditFrame()->NGrid()->model()->rowCount(), std::min(FHandWrittenRows, 1000));
+  EXPECT_EQ(designer->TotalRecordsLabel()->text(), u"Total Records: %1"_s.arg(std::min(FHandWrittenRows, 1000)));
+  EXPECT_TRUE(designer->DataEditFrame()->CCDatasetForDisplay()->ReadOnly());
+  // The right pane holds the data source's property pane.
+  ASSERT_TRUE(designer->PropertiesFrame());
+  EXPECT_TRUE(designer->RightPane()->isAncestorOf(designer->PropertiesFrame()));
+
+  // The source tree: the sample database's tables.
+  ASSERT_TRUE(WaitUntil([designer] { return designer->SourceModel()->rowCount() > 0; }));
+  QStringList tables;
+  for (int i = 0; i < designer->SourceModel()->rowCount(); ++i)
+    tables << designer->SourceModel()->item(i)->text();
+  for (const QString& table : {u"customers"_s, u"orders"_s, u"products"_s, u"countries"_s})
+    EXPECT_TRUE(tables.contains(table)) << table.toStdString();
+}
+
+TEST_F(DataSourceDesigner, TheChartDesignersButtonOpensTheDesignerOfItsDataSource)
+{
+  const TDeverirHandle chart = Charts().value(0);
+  TChartsChartDesignForm* chartDesigner = OpenChart(chart);
+  ASSERT_TRUE(chartDesigner);
+  const TDeverirHandle source = CCDeverir->chartsWorkspaceFormObtainChartDataSource(Service(), chart);
+  auto* button = chartDesigner->findChild<QToolButton*>(u"btDesignDataSource"_s);
+  ASSERT_TRUE(button);
+  ASSERT_TRUE(WaitUntil([button] { return button->isEnabled(); }));
+  button->click();
+  EXPECT_TRUE(DesignerOf(source));
+}
+
+TEST_F(DataSourceDesigner, AJoinTreeEditIsFollowedByDiagramAndPreviewAndTakenBackByTheWindowsUndo)
+{
+  const TDeverirHandle source = DataSourceNamed(u"Orders with Customers"_s);
+  FWindow->OpenDataSourceObject(source);
+  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  ASSERT_TRUE(designer);
+
+  ASSERT_EQ(
+    Edit(designer,
+         [&] {
+           designer->AddSourceObject({}, u"countries"_s, u"customers"_s, 2, {{u"country_id"_s, u"="_s, u"id"_s}});
+         }),
+    QString());
+  EXPECT_EQ(NodeNames(designer), (QStringList{u"orders"_s, u"customers"_s, u"countries"_s}));
+  EXPECT_EQ(designer->Diagram()->Joins()[1].Label, u"LEFT JOIN"_s);
+  EXPECT_TRUE(GridColumns(designer).contains(u"countries.name"_s));
+
+  ASSERT_EQ(Edit(designer, [&] { designer->RemoveNode(u"countries"_s); }), QString());
+  EXPECT_EQ(NodeNames(designer), (QStringList{u"orders"_s, u"customers"_s}));
+  EXPECT_FALSE(GridColumns(designer).contains(u"countries.name"_s));
+
+  // Undo and redo are the window's; the designer follows them.
+  QSignalSpy changed(designer, &TChartsDataSourceDesignForm::DesignChanged);
+  QSignalSpy shown(designer, &TChartsDataSourceDesignForm::PreviewShown);
+  FWindow->Action(TWindowAction::acUndo)->trigger();
+  ASSERT_TRUE(WaitUntil([&] { return changed.count() > 0 && shown.count() > 0; }));
+  EXPECT_EQ(NodeNames(designer).size(), 3);
+  EXPECT_TRUE(GridColumns(designer).contains(u"countries.name"_s));
+  changed.clear();
+  shown.clear();
+  // The window offers redo once it has heard of the undo.
+  ASSERT_TRUE(WaitUntil([&] { return FWindow->Action(TWindowAction::acRedo)->isEnabled(); }));
+  FWindow->Action(TWindowAction::acRedo)->trigger();
+  ASSERT_TRUE(WaitUntil([&] { return changed.count() > 0 && shown.count() > 0; }));
+  EXPECT_EQ(NodeNames(designer).size(), 2);
+}
+
+TEST_F(DataSourceDesigner, ARefusedEditShowsTheReasonInTheErrorBarAndChangesNothing)
+{
+  const TDeverirHandle source = DataSourceNamed(u"Orders with Customers"_s);
+  FWindow->OpenDataSourceObject(source);
+  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  ASSERT_TRUE(designer);
+  const QStringList columns = GridColumns(designer);
+  const QString error = Edit(designer, [&] {
+    designer->UpdateJoin(u"customers"_s, 1, {{u"customer"_s, u"="_s, u"id"_s}});
+  });
+  EXPECT_EQ(error, u"no column 'customer' in node 'orders'"_s);
+  EXPECT_TRUE(designer->ErrorBar()->isVisible());
+  EXPECT_EQ(designer->ErrorBar()->MessageLabel()->text(), error);
+  EXPECT_EQ(NodeNames(designer), (QStringList{u"orders"_s, u"customers"_s}));
+  EXPECT_EQ(GridColumns(designer), columns);
+  EXPECT_FALSE(FWindow->Action(TWindowAction::acUndo)->isEnabled());
+}
+
+TEST_F(DataSourceDesigner, TheDiagramsMenuOffersWhatFitsTheNodeOrJoinUnderTheMouse)
+{
+  const TDeverirHandle source = DataSourceNamed(u"Orders with Customers"_s);
+  FWindow->OpenDataSourceObject(source);
+  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  ASSERT_TRUE(designer);
+  const TJoinDiagramView* diagram = designer->Diagram();
+  const auto& customers = diagram->Nodes()[1];
+  const auto& join = diagram->Joins()[0];
+  struct TCase {
+    QPointF Point;
+    TJoinDiagramHit::TKind Kind;
+    QString Node;
+    QStringList Menu;
+  };
+  const TCase cases[] = {
+    {customers.Box.center(),
+     TJoinDiagramHit::TKind::Node,
+     u"customers"_s,
+     {u"Remove"_s, u"Remove All"_s, QString(), u"Rename"_s}},
+    {join.LabelBox.center(), TJoinDiagramHit::TKind::Join, u"customers"_s, {u"Remove"_s, u"Remove All"_s}},
+    {customers.Box.bottomRight() + QPointF(5, 40), TJoinDiagramHit::TKind::None, {}, {u"Remove All"_s}},
+  };
+  for (const TCase& c : cases) {
+    const TJoinDiagramHit hit = diagram->HitTest(c.Point);
+    EXPECT_EQ(hit.Kind, c.Kind);
+    EXPECT_EQ(hit.Node, c.Node);
+    QStringList texts;
+    for (const QAction* action : designer->DiagramMenu(hit)->actions())
+      texts << action->text();
+    EXPECT_EQ(texts, c.Menu);
+  }
+}
+
+TEST_F(DataSourceDesigner, ArchiveKeepsTheRowsOfItsSnapshotUntilRefreshedAndLeavesTheWorkspaceFolderAlone)
+{
+  const QString workspace = FFolder.filePath(u"Sales.qbi"_s);
+  const auto bytesOf = [](const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  };
+  const QByteArray workspaceBytes = bytesOf(workspace);
+  const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
+  FWindow->OpenDataSourceObject(source);
+  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  ASSERT_TRUE(designer);
+  const auto rows = [designer] { return designer->DataEditFrame()->NGrid()->model()->rowCount(); };
+  const auto waitPreview = [&](const std::function<void()>& step) {
+    QSignalSpy shown(designer, &TChartsDataSourceDesignForm::PreviewShown);
+    step();
+    return WaitUntil([&] { return shown.count() > 0; });
+  };
+  const int before = rows();
+  ASSERT_GT(before, 0);
+  EXPECT_EQ(designer->InfoStatusPanel()->RefreshButton()->text(), u"Refresh Data"_s);
+
+  QSignalSpy mode(designer, &TChartsDataSourceDesignForm::LiveStatusShown);
+  ASSERT_TRUE(waitPreview([&] { designer->SetArchive(); }));
+  ASSERT_TRUE(WaitUntil([&] { return !mode.isEmpty() && mode.last().first().toBool(); }));
+  EXPECT_TRUE(designer->InfoStatusPanel()->ArchiveButton()->isChecked());
+  EXPECT_EQ(designer->InfoStatusPanel()->RefreshButton()->text(), u"Refresh Archived Data"_s);
+  EXPECT_TRUE(designer->DataRefreshTimeLabel()->text().startsWith(u"Data Refresh Time: 2"_s))
+    << designer->DataRefreshTimeLabel()->text().toStdString();
+  EXPECT_EQ(rows(), before);
+
+  // The database loses rows: the archive keeps them until it is refreshed.
+  {
+    QSqlDatabase database = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"designer-archive"_s);
+    database.setDatabaseName(FFolder.filePath(u"Sales.sqlite"_s));
+    ASSERT_TRUE(database.open());
+    ASSERT_TRUE(QSqlQuery(database).exec(u"DELETE FROM orders WHERE id > 10"_s));
+  }
+  QSqlDatabase::removeDatabase(u"designer-archive"_s);
+  ASSERT_TRUE(waitPreview([&] { designer->OpenPreview(); }));
+  EXPECT_EQ(rows(), before);
+  ASSERT_TRUE(waitPreview([&] { designer->RefreshData(); }));
+  EXPECT_EQ(rows(), 10);
+
+  mode.clear();
+  designer->SetLive();
+  ASSERT_TRUE(WaitUntil([&] { return !mode.isEmpty() && !mode.last().first().toBool(); }));
+  EXPECT_EQ(designer->InfoStatusPanel()->RefreshButton()->text(), u"Refresh Data"_s);
+  EXPECT_TRUE(designer->InfoStatusPanel()->LiveButton()->isChecked());
+  EXPECT_EQ(bytesOf(workspace), workspaceBytes);
+  EXPECT_EQ(QDir(FFolder.path()).entryList(QDir::Files), (QStringList{u"Sales.qbi"_s, u"Sales.sqlite"_s}));
+}
+
+TEST_F(DataSourceDesigner, PaneSizesReachTheSettingsAndStoredOnesStayWithinBounds)
+{
+  const QString key = u"\\Software\\Ambervale\\DeverirOrvanta\\ChartsWorkspace"_s;
+  {
+    TDeverirRegistry registry;
+    ASSERT_TRUE(registry.OpenKey(key, true));
+    registry.WriteDword(u"DataSourceLeftPaneSize"_s, 0xFFFFFFF0u);
+    registry.WriteDword(u"DataSourceRightPaneSizeMilliPt"_s, 0xFFFFFFF0u);
+    registry.WriteDword(u"DataSourceBottomPaneSize"_s, 0);
+  }
+  const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
+  FWindow->OpenDataSourceObject(source);
+  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  ASSERT_TRUE(designer);
+  const QList<int> widths = designer->LeftSplitter()->sizes();
+  const QList<int> heights = designer->GridSplitter()->sizes();
+  for (const int size : {widths[0], widths[2], heights[1]}) {
+    EXPECT_GE(size, 1);
+    EXPECT_LE(size, TChartsDataSourceDesignForm::MaxPaneSize);
+  }
+
+  // A moved splitter stores all three sizes, in pixels and in milli-points.
+  designer->LeftSplitter()->setSizes({180, 500, 240});
+  emit designer->LeftSplitter()->splitterMoved(180, 1);
+  TDeverirRegistry registry;
+  ASSERT_TRUE(registry.OpenKeyReadOnly(key));
+  EXPECT_EQ(registry.ReadDword(u"DataSourceLeftPaneSize"_s), uint32_t(designer->LeftSplitter()->sizes()[0]));
+  EXPECT_EQ(registry.ReadDword(u"DataSourceRightPaneSize"_s), uint32_t(designer->LeftSplitter()->sizes()[2]));
+  EXPECT_EQ(registry.ReadDword(u"DataSourceBottomPaneSize"_s), uint32_t(designer->GridSplitter()->sizes()[1]));
+  for (const QString& name :
+       {u"DataSourceLeftPaneSizeMilliPt"_s, u"DataSourceRightPaneSizeMilliPt"_s, u"DataSourceBottomPaneSizeMilliPt"_s})
+    EXPECT_GT(registry.ReadDword(name).value_or(0), 0u) << name.toStdString();
+}
+
+TEST_F(DataSourceDesigner, ScreenshotsInBothThemesShowTheDiagramInTheThemesColours)
+{
+  const TDeverirHandle source = DataSourceNamed(u"Orders with Customers"_s);
+  FWindow->OpenDataSourceObject(source);
+  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  ASSERT_TRUE(designer);
+  designer->window()->resize(1200, 800);
+  TJoinDiagramView* diagram = designer->Diagram();
+  const QRectF box = diagram->Nodes()[0].Box;
+  const QPoint node = diagram->mapTo(designer, QPointF(box.left() + 4, box.center().y()).toPoint());
+  const QPoint background = diagram->mapTo(designer, QPoint(diagram->width() - 5, diagram->height() - 5));
+  const QString folder = TestOutputFolder(u"data-source-designer"_s);
+  const std::array<QImage, 2> pictures = DrawInBothThemes([&](bool dark) {
+    QImage picture = designer->grab().toImage();
+    picture.save(folder + (dark ? u"/dark.png"_s : u"/light.png"_s));
+    return picture;
+  });
+  for (const bool dark : {false, true}) {
+    const QImage& picture = pictures[dark];
+    const TDeverirTheme theme = dark ? themeDark : themeWindows;
+    EXPECT_TRUE(HasPaintedPixel(picture));
+    EXPECT_EQ(picture.pixelColor(background), ThemeQColor(TThemeColor::Window, theme)) << dark;
+    EXPECT_EQ(picture.pixelColor(node).rgb(), ThemeQColor(TThemeColor::Panel, theme).rgb()) << dark;
+  }
+  EXPECT_NE(pictures[0].pixelColor(background), pictures[1].pixelColor(background));
+  EXPECT_TRUE(QFileInfo::exists(folder + u"/light.png"_s));
+  EXPECT_TRUE(QFileInfo::exists(folder + u"/dark.png"_s));
+}
+
+TEST(ChartsJoinDialog, TheJoinsKindAndItsCompleteConditionsComeBackAsGiven)
+{
+  TChartsJoinDialog dialog;
+  EXPECT_EQ(dialog.windowTitle(), u"Configure Join"_s);
+  dialog.SetJoin(3, {{u"a"_s, u"<="_s, u"b"_s}, {u"c"_s, u"<>"_s, u"d"_s}});
+  EXPECT_EQ(dialog.JoinTypeBox()->currentText(), u"RIGHT JOIN"_s);
+  EXPECT_EQ(dialog.JoinType(), 3);
+  dialog.AddCondition(); // left empty: not a condition
+  ASSERT_EQ(dialog.Conditions().size(), 2);
+  EXPECT_EQ(dialog.Conditions()[1].Operator, u"<>"_s);
+  EXPECT_EQ(dialog.Conditions()[1].RightField, u"d"_s);
+  dialog.ConditionGrid()->setCurrentCell(0, 0);
+  dialog.DeleteCondition();
+  EXPECT_EQ(dialog.Conditions().value(0).LeftField, u"c"_s);
+  dialog.SetJoin(99, {});
+  EXPECT_EQ(dialog.JoinType(), 1); // an unknown kind shows as inner
+}
+
+} // namespace
