@@ -143,7 +143,7 @@ function(_self_test dir)
   _write(${bad}/src/forms/Form.cpp "  #  include \"startup/Main.h\"\n#include \"../startup/Main.h\"")
   _write(${bad}/src/forms/Base.cpp "bool w = o->inherits(\"TWorkspace\");")
   _write(${bad}/src/startup/Main.h "#pragma once")
-  _write(${bad}/src/datasource/Source.h "#pragma once")
+  _write(${bad}/src/unplaced/Source.h "#pragma once")
   # A designer reaches its window only through the host interface below both.
   _write(${bad}/src/chart/Designer.cpp "#include \"workspace/Window.h\"\n#include \"shell/Start.h\"")
   _write(${bad}/libs/engine/CMakeLists.txt "add_library(e SHARED \${CMAKE_SOURCE_DIR}/src/icons/Images.cpp)")
@@ -154,7 +154,7 @@ function(_self_test dir)
     "src/forms/Form.cpp includes \"startup/Main.h\""
     "src/forms/Form.cpp includes \"../startup/Main.h\""
     "src/forms/Base.cpp tests a class"
-    "src/datasource has no layer"
+    "src/unplaced has no layer"
     "src/chart/Designer.cpp includes \"workspace/Window.h\""
     "src/chart/Designer.cpp includes \"shell/Start.h\""
     "libs/engine/CMakeLists.txt names src/"

@@ -3,6 +3,7 @@
 // widths in the settings store at a zoom.
 #include "dataeditor/ColumnsPopupEditForm.h"
 #include "dataeditor/DataEditColumnList.h"
+#include "core/DeverirOptions.h"
 #include "dataeditor/DataEditFormView.h"
 #include "platform/DeverirRegistry.h"
 #include "src/dataeditor/DataEditFixture.h"
