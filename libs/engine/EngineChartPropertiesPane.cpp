@@ -244,9 +244,8 @@ void TChartPropertiesPane::Refresh(const TChartPaneState& state)
 TDeverirHandle TChartPropertiesPane::NodeOf(const QString& caption)
 {
   const std::lock_guard lock(FLock);
-  for (const auto& [node, row] : FRows)
-    if (Caption(ChartSettings[row]) == caption)
-      return node;
+  if (const TDeverirHandle node = RowNodeWithCaption(caption, [](size_t row) { return Caption(ChartSettings[row]); }))
+    return node;
   for (const auto& [node, name] : FSeries)
     if (name == caption)
       return node;

@@ -292,10 +292,7 @@ void TDashboardPropertiesPane::Refresh(const TDashboardPaneState& state)
 TDeverirHandle TDashboardPropertiesPane::NodeOf(const QString& caption)
 {
   const std::lock_guard lock(FLock);
-  for (const auto& [node, row] : FRows)
-    if (DashboardCaption(DashboardSettings[row]) == caption)
-      return node;
-  return 0;
+  return RowNodeWithCaption(caption, [](size_t row) { return DashboardCaption(DashboardSettings[row]); });
 }
 
 QString TDashboardPropertiesPane::Apply(size_t index, TDeverirHandle node, const TDashboardPaneState& state)

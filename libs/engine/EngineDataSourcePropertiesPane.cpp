@@ -137,10 +137,7 @@ void TDataSourcePropertiesPane::Refresh(const TDataSourcePaneState& state)
 TDeverirHandle TDataSourcePropertiesPane::NodeOf(const QString& caption)
 {
   const std::lock_guard lock(FLock);
-  for (const auto& [node, row] : FRows)
-    if (SourceCaption(SourceSettings[row]) == caption)
-      return node;
-  return 0;
+  return RowNodeWithCaption(caption, [](size_t row) { return SourceCaption(SourceSettings[row]); });
 }
 
 QString TDataSourcePropertiesPane::Apply(size_t index, TDeverirHandle node, const TDataSourcePaneState& state)

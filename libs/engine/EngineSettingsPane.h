@@ -71,6 +71,16 @@ protected:
   void PutBack(TDeverirHandle node, const TValueMap& values);
   // The row of the pane's table a setting's node shows; none for other nodes. Takes FLock.
   std::optional<size_t> RowOf(TDeverirHandle node);
+  // The node of the first row whose caption (captionOf(row)) is caption; nil when none. Called
+  // under FLock.
+  template <class CaptionOf>
+  TDeverirHandle RowNodeWithCaption(const QString& caption, CaptionOf captionOf) const
+  {
+    for (const auto& [node, row] : FRows)
+      if (captionOf(row) == caption)
+        return node;
+    return 0;
+  }
   // A fixed list of choice texts, localised and valued from 0.
   static std::vector<std::pair<QString, int64_t>> LocalisedChoices(const QStringList& texts);
 
