@@ -64,6 +64,9 @@ void EeAddKeyword(TDeverirHandle builder, int32_t wordType, const char* name, co
 {
   Ee::TKeyword keyword{
     wordType, TextOf(name), TextOf(insertString), TextOf(subInfo), TextOf(parentInfo), TextOf(comment), {}};
+  // A keyword without a text of its own to insert inserts its name.
+  if (keyword.InsertString.isEmpty())
+    keyword.InsertString = keyword.Name;
   if (const auto placeholders = Ee::RangeLists().Find(ranges))
     keyword.Placeholders = *placeholders;
   AppendKeyword(builder, std::move(keyword));

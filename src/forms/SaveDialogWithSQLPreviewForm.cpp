@@ -4,6 +4,7 @@
 #include "core/DeverirOptions.h"
 #include "core/Localization.h"
 #include "forms/LibccBaseForm.h"
+#include "forms/SQLPreviewView.h"
 #include "platform/DeverirRegistry.h"
 #include "theme/ThemedButton.h"
 #include "theme/ThemedControls.h"
@@ -11,7 +12,6 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
-#include <QPlainTextEdit>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -80,6 +80,8 @@ TSaveDialogWithSQLPreviewForm::TSaveDialogWithSQLPreviewForm(QWidget* owner) : T
   plClientSQLPreViewClient = ColouredPanel(plClientSQLPreView, "plClientSQLPreViewClient");
   previewLayout->addWidget(plClientSQLPreViewTop);
   previewLayout->addWidget(plClientSQLPreViewClient, 1);
+  auto* previewClientLayout = new QVBoxLayout(plClientSQLPreViewClient);
+  previewClientLayout->setContentsMargins(S(16), 0, S(16), 0);
 
   // The name edit and the buttons follow the dialog's width: the edit spans it, the buttons keep
   // to its right edge.
@@ -137,27 +139,22 @@ void TSaveDialogWithSQLPreviewForm::FocusObjectName() { edObjectName->setFocus()
 
 void TSaveDialogWithSQLPreviewForm::SetupControls()
 {
-  const auto S = [this](int v) { return GetScaledValue(v); };
   setWindowTitle(FAsNew ? FAskNameTitle : Translate(u"Save"_s));
   laObjectName->setText(FAskNameMessage);
   laSQLPreview->setText(Translate(u"SQL Preview"_s) + u":"_s);
   btCancel->setText(Translate(u"Cancel"_s));
   btOK->setText(Translate(u"Save"_s));
 
-  FEESQLPreview = new QPlainTextEdit(plClientSQLPreViewClient);
-  FEESQLPreview->setObjectName(u"SQLPreview"_s);
-  auto* layout = new QVBoxLayout(plClientSQLPreViewClient);
-  layout->setContentsMargins(S(16), 0, S(16), 0);
-  layout->addWidget(FEESQLPreview);
-  FEESQLPreview->setReadOnly(true);
-  FEESQLPreview->setFocusPolicy(Qt::ClickFocus);
-  FEESQLPreview->setLineWrapMode(QPlainTextEdit::NoWrap);
-  QPalette palette = FEESQLPreview->palette();
-  palette.setColor(QPalette::Base, ColorRefToQColor(ThemeColor(clDarkSQLPreviewPanel, clLightSQLPreviewPanel)));
-  FEESQLPreview->setPalette(palette);
+  const TCCConnType connType = FParentBaseForm ? FParentBaseForm->CCConnType() : ccUnknown;
+  // The view goes into the preview panel's layout, once.
+  if (!FEESQLPreview)
+    FEESQLPreview = CreateSQLPreviewView(plClientSQLPreViewClient, connType);
+  if (FEESQLPreview) {
+    FEESQLPreview->Widget()->setObjectName(u"SQLPreview"_s);
+    FEESQLPreview->Widget()->setFocusPolicy(Qt::ClickFocus);
+  }
   RefreshSQL();
 
-  const TCCConnType connType = FParentBaseForm ? FParentBaseForm->CCConnType() : ccUnknown;
   ckPreviewOption->setText(connType == ccMONGODB ? Translate(u"Don't show script preview again"_s)
                                                  : Translate(u"Don't show SQL preview again"_s));
   plClientTop->setVisible(FAsNew);
@@ -177,7 +174,7 @@ void TSaveDialogWithSQLPreviewForm::RefreshSQL()
       script = CCDeverir->designFormObtainSQL(service, true, name);
     else
       script = CCDeverir->designFormObtainSQLForPreviewType(service, FAsNew ? 2 : 0);
-    FEESQLPreview->setPlainText(QString::fromUtf8(script));
+    FEESQLPreview->SetScript(QString::fromUtf8(script));
   }
   btOK->setEnabled(!FAsNew || !name.isEmpty());
 }

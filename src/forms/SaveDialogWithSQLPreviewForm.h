@@ -7,13 +7,13 @@
 
 #include "forms/BaseForm.h"
 
-class QPlainTextEdit;
 class TButton;
 class TCheckBox;
 class TEdit;
 class TLabel;
 class TLibccBaseForm;
 class TPanel;
+class TSQLPreviewView;
 
 class TSaveDialogWithSQLPreviewForm : public TBaseForm {
   Q_OBJECT
@@ -42,7 +42,8 @@ public:
   QString EnteredObjectName() const { return FEnteredObjectName; }
   void SetObjectName(const QString& name);
   void FocusObjectName();
-  QPlainTextEdit* SQLPreview() const { return FEESQLPreview; }
+  // The read-only script view; nil when the program has no script views.
+  TSQLPreviewView* SQLPreview() const { return FEESQLPreview; }
 
   // Texts, the script view, the first script and the focus.
   virtual void SetupControls();
@@ -55,7 +56,7 @@ private:
   void OKClick();
 
   TLibccBaseForm* FParentBaseForm = nullptr;
-  QPlainTextEdit* FEESQLPreview = nullptr;
+  TSQLPreviewView* FEESQLPreview = nullptr;
   QString FAskNameTitle;
   QString FAskNameMessage;
   QString FEnteredObjectName;

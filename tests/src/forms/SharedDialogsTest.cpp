@@ -6,6 +6,7 @@
 #include "forms/SaveDialogWithSQLPreviewForm.h"
 
 #include "core/ColorRoutines.h"
+#include "editor/EESQLPreviewView.h"
 #include "core/DeverirOptions.h"
 #include "model/CMBase.h"
 #include "platform/DeverirRegistry.h"
@@ -16,13 +17,13 @@
 #include "theme/ThemedControls.h"
 
 #include "src/platform/TemporaryRegistry.h"
+#include "support/EditorLibrarySuite.h"
 #include "support/FacadeContext.h"
 #include "support/ModalDialogs.h"
 
 #include "FormsFixture.h"
 
 #include <QLabel>
-#include <QPlainTextEdit>
 
 using namespace Qt::StringLiterals;
 
@@ -117,17 +118,20 @@ TEST_F(AskDeleteDialogTest, OneObjectIsNamedAndTheModalResultComesBack)
   EXPECT_EQ(dialog.exec(), QDialog::Accepted);
 }
 
-class SaveDialogTest : public testing::Test {
+class SaveDialogTest : public TEditorLibrarySuite {
 protected:
-  // The options and their defaults as start-up loads them from an empty store.
+  // The options and their defaults as start-up loads them from an empty store; the program's
+  // script views.
   void SetUp() override
   {
     FSaved = DeverirOptions;
     FSavedDefaults = DeverirOptionDefaults;
     LoadOptions();
+    InstallEditorSQLPreviewViews();
   }
   void TearDown() override
   {
+    SetSQLPreviewViewFactory(nullptr);
     DeverirOptions = FSaved;
     DeverirOptionDefaults = FSavedDefaults;
   }
@@ -176,7 +180,11 @@ TEST_F(SaveDialogTest, ANewObjectAsksForItsNameBeforeOK)
   EXPECT_EQ(dialog.btCancel->text(), u"Cancel"_s);
   EXPECT_EQ(dialog.ckPreviewOption->text(), u"Don't show SQL preview again"_s);
   EXPECT_FALSE(dialog.plClientTop->isHidden());
-  EXPECT_TRUE(dialog.SQLPreview()->isReadOnly());
+  // The script shows in a read-only script editor of the kind inside the dialog.
+  auto* preview = dynamic_cast<TEESQLPreviewView*>(dialog.SQLPreview());
+  ASSERT_TRUE(preview);
+  EXPECT_TRUE(dialog.isAncestorOf(preview->Widget()));
+  EXPECT_TRUE(preview->ReadOnly());
   EXPECT_FALSE(dialog.btOK->isEnabled());
   dialog.edObjectName->setText(u"sales"_s);
   EXPECT_TRUE(dialog.btOK->isEnabled());
