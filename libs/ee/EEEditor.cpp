@@ -911,6 +911,8 @@ void TEditor::ApplyLexerKeywords()
   QsciLexer* lexer = FSci ? FSci->lexer() : nullptr;
   if (!lexer)
     return;
+  // SQL's lexer lowers a word before it looks it up, whatever the lexer object says of case.
+  const bool matchesLowerCase = IsSqlLanguage(FLanguage) || !lexer->caseSensitive();
   std::map<int, QByteArray> sets;
   for (const auto& [listID, keywordSet] : FLexerKeywordLists) {
     QByteArray& words = sets[keywordSet];
@@ -923,7 +925,7 @@ void TEditor::ApplyLexerKeywords()
       if (keyword.Name.isEmpty() || keyword.Name.contains(' '))
         continue;
       words += ' ';
-      words += lexer->caseSensitive() ? keyword.Name : keyword.Name.toLower();
+      words += matchesLowerCase ? keyword.Name.toLower() : keyword.Name;
     }
   }
   for (const auto& [keywordSet, words] : sets)

@@ -452,8 +452,7 @@ void CtrlClickAt(TEEMemo* memo, int64_t position)
   QTest::mouseClick(area->viewport(), Qt::LeftButton, Qt::ControlModifier, point);
 }
 
-// Disabled until the jump works: the click leaves the caret at the start and selects nothing.
-TEST_F(EEHoverInfoTest, DISABLED_CtrlClickJumpsToWhereTheScriptDeclaresTheName)
+TEST_F(EEHoverInfoTest, CtrlClickJumpsToWhereTheScriptDeclaresTheName)
 {
   const QByteArray script = "WITH recent AS (SELECT id FROM orders)\n"
                             "SELECT c.name, total AS \"Sum\"\n"
@@ -471,6 +470,8 @@ TEST_F(EEHoverInfoTest, DISABLED_CtrlClickJumpsToWhereTheScriptDeclaresTheName)
     {"\"Sum\";", "total AS "}, // a quoted column alias
     {"customers", nullptr},    // a table: declared by the database, not by the script
   };
+  // The option's default: names are resolved in the script first.
+  DeverirOptions.CodeInsightResolveLocally = true;
   FMemo->SetLanguageWithConnType(ccSQLITE);
   FMemo->SetText(script);
   FHost.show();

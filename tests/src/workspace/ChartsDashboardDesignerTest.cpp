@@ -876,8 +876,7 @@ protected:
   TDeverirHandle FService = 0;
 };
 
-// Disabled until parameter names are highlighted as keywords and a completed name replaces the typed word.
-TEST_F(ChartsParameterTreeTest, DISABLED_TheEditorOffersTheParametersHighlightsTheirNamesAndInsertsTheirIdentifiers)
+TEST_F(ChartsParameterTreeTest, TheEditorOffersTheParametersHighlightsTheirNamesAndInsertsTheirIdentifiers)
 {
   ASSERT_TRUE(ParameterNames().contains(u"Region"_s));
   TBaseForm form;
