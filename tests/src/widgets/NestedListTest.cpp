@@ -197,7 +197,7 @@ TEST_F(NestedListTest, ARebuildKeepsTheRowsAboveTheChangeAndMakesTheRest)
   ASSERT_EQ(after.size(), 8);
   // a, b and c keep their row controls; d's rows on are new.
   EXPECT_EQ(after.mid(0, 3), before.mid(0, 3));
-  EXPECT_EQ(FList.RowsMade, 2); // the top-level nodes d and g
+  EXPECT_EQ(FList.RowsMade, 5); // d, e, f, x and g
   int y = ScaleValue(&FList, 10);
   for (int i = 0; i < after.size(); ++i) {
     EXPECT_EQ(after[i]->RowIndex, i);
