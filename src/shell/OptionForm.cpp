@@ -10,6 +10,7 @@
 #include "forms/WDialogs.h"
 #include "platform/DeverirRegistry.h"
 #include "shell/ConnectivityDiagnosis.h"
+#include "shell/OptionAIAssistantPage.h"
 #include "shell/OptionHiddenPages.h"
 #include "theme/FolderPicker.h"
 
@@ -97,6 +98,9 @@ TOptionForm::TOptionForm(QWidget* owner) : TBaseForm(owner), FEdits(CurrentOptio
     },
     this);
   FHiddenPages->Load(FEdits.Options);
+  AddPage(TOptionPage::AI, OptionText("AI"), false);
+  FAIPage = new TOptionAIAssistantPage(PageLayout(TOptionPage::AI), this, btOK, [this] { SetNode(TOptionPage::AI); });
+  FAIPage->Load(FEdits.AI);
   const std::optional<TDeverirTheme> theme = StoredThemeChoice();
   LoadGeneralPage(FEdits.Options, theme.value_or(themeWindows));
   ckUseMultipleDeverirInstances->setChecked(!FEdits.Options.OneDeverirInstance);
@@ -657,6 +661,7 @@ bool TOptionForm::ReadPages(TOptionEdits& edits, QString& error) const
   o.AutoCheckUpdate = ckAutoCheckUpdate->isChecked();
   o.ShareUsageData = ckShareUsageData->isChecked();
   FHiddenPages->Read(o, edits.KeptStored);
+  edits.AI = FAIPage->Read(FEdits.AI);
 
   // A folder field left blank keeps the folder it had.
   TFolderOptions& folders = edits.Folders;
@@ -702,6 +707,8 @@ bool TOptionForm::ReadPages(TOptionEdits& edits, QString& error) const
 
 void TOptionForm::btOKClick()
 {
+  if (FPageNodes.contains(TOptionPage::AI) && !FAIPage->Validate())
+    return;
   TOptionEdits edits;
   QString error;
   if (!ReadPages(edits, error)) {
