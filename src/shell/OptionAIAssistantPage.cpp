@@ -104,7 +104,7 @@ TOptionAIAssistantPage::TOptionAIAssistantPage(QVBoxLayout* rows, TBaseForm* dia
 
   vtAIAssistantConfig = new QListWidget;
   vtAIAssistantConfig->setObjectName(u"vtAIAssistantConfig"_s);
-  vtAIAssistantConfig->setFixedWidth(GetScaledValue(180));
+  vtAIAssistantConfig->setFixedWidth(FDialog->GetScaledValue(180));
   vtAIAssistantConfig->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(vtAIAssistantConfig, &QListWidget::currentItemChanged, this,
           [this](QListWidgetItem* current) { SelectionChanged(current); });

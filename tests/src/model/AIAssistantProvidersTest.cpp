@@ -38,7 +38,7 @@ TEST(AIAssistantProvidersTest, LookupsAnswerEmptyOutsideTheTableAndLocalizeTwoCh
 TEST(AIAssistantProvidersTest, NewAndDuplicatedConfigurationsTakeTheFirstFreeName)
 {
   QStringList names{u"chatgpt"_s};
-  for (const QString expected : {u"ChatGPT 2"_s, u"ChatGPT 3"_s}) {
+  for (const QString& expected : {u"ChatGPT 2"_s, u"ChatGPT 3"_s}) {
     const auto config = NewAIAssistantConfig(AIAssistantProviderOpenAI, u"ChatGPT"_s, names);
     EXPECT_EQ(config->FName_Cache, expected);
     names << config->FName_Cache;
