@@ -12,6 +12,7 @@
 #include "shell/ConnectivityDiagnosis.h"
 #include "shell/OptionAIAssistantPage.h"
 #include "shell/OptionHiddenPages.h"
+#include "shell/UsageDataForm.h"
 #include "theme/FolderPicker.h"
 
 #include <QApplication>
@@ -313,6 +314,15 @@ void TOptionForm::SetupGeneralPage()
   ckAutoCheckUpdate = AddCheck(page, QStringLiteral("ckAutoCheckUpdate"), OptionText("Check for updates on startup"));
   AddTitle(page, OptionText("Usage Data"));
   ckShareUsageData = AddCheck(page, QStringLiteral("ckShareUsageData"), OptionText("Share Usage Data"));
+  auto* usageData = new QPushButton(OptionText("Usage Data") + QStringLiteral("..."));
+  usageData->setObjectName(QStringLiteral("btUsageData"));
+  connect(usageData, &QPushButton::clicked, this, [this] { ShowUsageDataForm(this); });
+  auto* usageRow = new QHBoxLayout;
+  PageLayout(page)->removeWidget(ckShareUsageData);
+  usageRow->addWidget(ckShareUsageData);
+  usageRow->addWidget(usageData);
+  usageRow->addStretch();
+  PageLayout(page)->insertLayout(PageLayout(page)->count() - 1, usageRow);
   auto* description = new QLabel(OptionText("Help us improve Deverir by automatically sending usage data."));
   description->setWordWrap(true);
   PageLayout(page)->insertWidget(PageLayout(page)->count() - 1, description);
