@@ -13,6 +13,7 @@
 #include "shell/OptionAIAssistantPage.h"
 #include "shell/OptionHiddenPages.h"
 #include "shell/UsageDataForm.h"
+#include "shell/UsageDataTermsForm.h"
 #include "theme/FolderPicker.h"
 
 #include <QApplication>
@@ -325,7 +326,15 @@ void TOptionForm::SetupGeneralPage()
   PageLayout(page)->insertLayout(PageLayout(page)->count() - 1, usageRow);
   auto* description = new QLabel(OptionText("Help us improve Deverir by automatically sending usage data."));
   description->setWordWrap(true);
-  PageLayout(page)->insertWidget(PageLayout(page)->count() - 1, description);
+  auto* learnMore = new QPushButton(OptionText("Learn More") + QStringLiteral("..."));
+  learnMore->setObjectName(QStringLiteral("laShareUsageDataLearnMore"));
+  learnMore->setFlat(true);
+  learnMore->setCursor(Qt::PointingHandCursor);
+  connect(learnMore, &QPushButton::clicked, this, [this] { ShowUsageDataTermsForm(this); });
+  auto* descriptionRow = new QHBoxLayout;
+  descriptionRow->addWidget(description, 1);
+  descriptionRow->addWidget(learnMore);
+  PageLayout(page)->insertLayout(PageLayout(page)->count() - 1, descriptionRow);
 }
 
 void TOptionForm::LoadGeneralPage(const TDeverirOptions& options, TDeverirTheme theme)
