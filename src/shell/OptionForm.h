@@ -43,6 +43,8 @@ public:
 
   // Shows the page when the tree holds it; otherwise the page shown so far stays.
   void SetNode(TOptionPage page);
+  // Shows any page, one kept out of the tree too, without touching the tree.
+  void ShowPage(TOptionPage page);
   TOptionPage CurrentPage() const { return FCurrentPage; }
   TConnectivityDiagnosis* ConnectivityDiagnosis() const { return FDiagnosis; }
   TOptionAIAssistantPage* AIAssistantPage() const { return FAIPage; }
@@ -100,7 +102,6 @@ private:
   void LoadLogControls(const TLogControls& controls, bool enabled, bool countEnabled, int32_t count, bool sizeEnabled,
                        int32_t size);
 
-  void ShowPage(TOptionPage page);
   void CategoryChanged(QTreeWidgetItem* item);
   void ManualPathsClicked();
   void ProxyClicked();
