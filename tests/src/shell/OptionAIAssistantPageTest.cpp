@@ -180,8 +180,8 @@ TEST_F(OptionAIAssistantPageTest, EachProviderShowsItsOwnFields)
   for (const auto& c : cases) {
     SCOPED_TRACE(int(c.Provider));
     page.AddConfig(c.Provider);
-    EXPECT_EQ(page.edAIAssistantAPIKey->isVisibleTo(form.get()), c.Key);
-    EXPECT_EQ(page.edAIAssistantMaxTokens->isVisibleTo(form.get()), c.MaxTokens);
+    EXPECT_EQ(!page.edAIAssistantAPIKey->isHidden(), c.Key);
+    EXPECT_EQ(!page.edAIAssistantMaxTokens->isHidden(), c.MaxTokens);
     EXPECT_EQ(page.laAIAssistantModel->text(), c.ModelCaption);
     EXPECT_EQ(page.edAIAssistantAPIHost->text(), AIAssistantProviderDefaultHost(c.Provider));
   }
