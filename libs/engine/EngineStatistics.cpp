@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 #include <QStringList>
 
 #include <algorithm>
@@ -191,8 +192,10 @@ TDeverirHandle StatObtainUsageDataHistory()
   TStatistics& statistics = Statistics();
   std::lock_guard guard(statistics.Lock);
   QList<QStringList> runs = LoggedRuns(statistics.LogFile);
-  if (!statistics.Session.isEmpty())
-    runs.removeIf([&](const QStringList& run) { return run.contains(statistics.Session.first()); });
+  const QSet<QString> session(statistics.Session.cbegin(), statistics.Session.cend());
+  runs.removeIf([&](const QStringList& run) {
+    return std::any_of(run.cbegin(), run.cend(), [&](const QString& line) { return session.contains(line); });
+  });
   std::reverse(runs.begin(), runs.end());
   return UsageDataList(runs);
 }

@@ -113,7 +113,7 @@ private:
     else if (word == "line")
       Markup(u"<br>"_s);
     else if (word == "tab")
-      Text(u"\t"_s);
+      Markup(u"<span style=\"white-space:pre\">\t</span>"_s); // kept, not folded into a space
     else if (word == "bullet")
       Text(QChar(0x2022));
     else if (word == "b")

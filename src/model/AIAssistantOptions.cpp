@@ -129,14 +129,11 @@ void SortConfigs()
   });
 }
 
-// A hidden configuration is never the default.
 void ListVisibleConfigs()
 {
   for (const std::unique_ptr<TCMAIAssistantConfig>& config : AIAssistantConfigs)
     if (!config->FIsHidden_Cache)
       VisibleAIAssistantConfigs.push_back(config.get());
-  if (DefaultAIAssistantConfig && DefaultAIAssistantConfig->FIsHidden_Cache)
-    DefaultAIAssistantConfig = nullptr;
   if (!DefaultAIAssistantConfig && !VisibleAIAssistantConfigs.empty())
     DefaultAIAssistantConfig = VisibleAIAssistantConfigs.front();
 }
@@ -257,9 +254,11 @@ void ApplyAIAssistantEdits(const TAIAssistantEdits& edits)
   DefaultAIAssistantConfig = nullptr;
   VisibleAIAssistantConfigs.clear();
   AIAssistantConfigs.clear();
+  // The dialog never makes a hidden configuration the default.
+  const TCMAIAssistantConfig* defaultConfig = EditedDefaultConfig(edits);
   for (const std::shared_ptr<const TCMAIAssistantConfig>& config : edits.Configs) {
     AIAssistantConfigs.push_back(CopyAIAssistantConfig(*config));
-    if (config->FUUID_Cache == edits.DefaultUUID)
+    if (config.get() == defaultConfig)
       DefaultAIAssistantConfig = AIAssistantConfigs.back().get();
   }
   ListVisibleConfigs();
