@@ -5,8 +5,13 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSet>
 #include <QStringList>
 
+#include <algorithm>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -26,6 +31,13 @@ struct TStatistics {
   std::mutex Lock;
   QString LogFile;
   QStringList Pending;
+  QStringList Session; // every line of this run
+};
+
+// A usage-data list: per run a name and its JSON, kept as UTF-8 until the list is freed.
+class TUsageDataList final : public TEngineItem {
+public:
+  std::vector<std::pair<QByteArray, QByteArray>> Items;
 };
 
 TStatistics& Statistics()
@@ -52,7 +64,9 @@ void Record(const QString& what)
 {
   TStatistics& statistics = Statistics();
   std::lock_guard guard(statistics.Lock);
-  statistics.Pending.append(QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs) + u' ' + what);
+  const QString line = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs) + u' ' + what;
+  statistics.Pending.append(line);
+  statistics.Session.append(line);
   if (!statistics.LogFile.isEmpty() && AppendLines(statistics.LogFile, statistics.Pending))
     statistics.Pending.clear();
 }
@@ -88,6 +102,50 @@ void ApplySettings(TDeverirHandle settings, const QString& kind)
   }
 }
 
+// The log's runs in the order they were written; a run ends with its "stopped" line.
+QList<QStringList> LoggedRuns(const QString& logFile)
+{
+  QFile file(logFile);
+  if (logFile.isEmpty() || !file.open(QIODevice::ReadOnly | QIODevice::Text))
+    return {};
+  QList<QStringList> runs{{}};
+  for (const QByteArray& bytes : file.readAll().split('\n')) {
+    if (bytes.isEmpty())
+      continue;
+    const QString line = QString::fromUtf8(bytes);
+    runs.last().append(line);
+    if (line.section(u' ', 1) == u"stopped"_s)
+      runs.append(QStringList());
+  }
+  if (runs.last().isEmpty())
+    runs.removeLast();
+  return runs;
+}
+
+// A run as JSON: its lines in order, each its time and what happened.
+QByteArray RunJson(const QStringList& lines)
+{
+  QJsonArray events;
+  for (const QString& line : lines)
+    events.append(QJsonObject{{u"time"_s, line.section(u' ', 0, 0)}, {u"event"_s, line.section(u' ', 1)}});
+  return QJsonDocument(QJsonObject{{u"events"_s, events}}).toJson(QJsonDocument::Indented);
+}
+
+// A run's name: the local time of its first line.
+QByteArray RunName(const QStringList& lines)
+{
+  const QDateTime started = QDateTime::fromString(lines.value(0).section(u' ', 0, 0), Qt::ISODateWithMs);
+  return started.isValid() ? started.toLocalTime().toString(u"yyyy-MM-dd HH:mm:ss"_s).toUtf8() : QByteArray();
+}
+
+TDeverirHandle UsageDataList(const QList<QStringList>& runs)
+{
+  auto list = std::make_shared<TUsageDataList>();
+  for (const QStringList& run : runs)
+    list->Items.emplace_back(RunName(run), RunJson(run));
+  return AddItem(list);
+}
+
 } // namespace
 
 void StatStart() { Record(QStringLiteral("started")); }
@@ -120,6 +178,46 @@ void StatApplyApplicationSettings(void* reserved, TDeverirHandle settings, int32
 {
   ApplySettings(settings, QStringLiteral("application"));
 }
+
+TDeverirHandle StatObtainCurrentUsageData()
+{
+  TStatistics& statistics = Statistics();
+  std::lock_guard guard(statistics.Lock);
+  return UsageDataList({statistics.Session});
+}
+
+// The earlier runs the log holds, the latest first; this run is not among them.
+TDeverirHandle StatObtainUsageDataHistory()
+{
+  TStatistics& statistics = Statistics();
+  std::lock_guard guard(statistics.Lock);
+  QList<QStringList> runs = LoggedRuns(statistics.LogFile);
+  const QSet<QString> session(statistics.Session.cbegin(), statistics.Session.cend());
+  runs.removeIf([&](const QStringList& run) {
+    return std::any_of(run.cbegin(), run.cend(), [&](const QString& line) { return session.contains(line); });
+  });
+  std::reverse(runs.begin(), runs.end());
+  return UsageDataList(runs);
+}
+
+int32_t StatGetUsageDataCount(TDeverirHandle usageData)
+{
+  const std::shared_ptr<TUsageDataList> list = Find<TUsageDataList>(usageData);
+  return list ? int32_t(list->Items.size()) : 0;
+}
+
+// Out of range or a stale list gives nil texts.
+void StatGetUsageDataItem(TDeverirHandle usageData, uint32_t index, const char** name, const char** json)
+{
+  const std::shared_ptr<TUsageDataList> list = Find<TUsageDataList>(usageData);
+  const bool found = list && index < list->Items.size();
+  if (name)
+    *name = found ? list->Items[index].first.constData() : nullptr;
+  if (json)
+    *json = found ? list->Items[index].second.constData() : nullptr;
+}
+
+void StatFreeUsageData(TDeverirHandle usageData) { TakeItem(usageData); }
 
 QString StatisticsLogFile()
 {

@@ -6,6 +6,7 @@
 #include "core/DeverirOptions.h"
 #include "core/DeverirThreadCenter.h"
 #include "core/FormIdentities.h"
+#include "dataeditor/DataEditFormView.h"
 #include "dataset/CCDataset.h"
 #include "engine/CCDeverir.h"
 #include "forms/WDialogs.h"

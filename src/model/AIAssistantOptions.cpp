@@ -3,6 +3,7 @@
 #include "core/DeverirOptions.h"
 #include "core/StoredSecrets.h"
 #include "core/TextRoutines.h"
+#include "model/AIAssistantProviders.h"
 #include "platform/DeverirRegistry.h"
 
 #include <QtEndian>
@@ -144,9 +145,8 @@ bool WriteChoice(TDeverirRegistry& reg, const QString& name, const QStringList& 
 
 // The switches; while an administrator turns the assistant off, the user's own show and enable
 // choices stay as stored (the options hold them forced off).
-bool WriteSwitches(TDeverirRegistry& reg)
+bool WriteSwitches(TDeverirRegistry& reg, const TAIAssistantOptions& options)
 {
-  const TAIAssistantOptions& options = AIAssistantOptions;
   const bool userSwitches =
     !options.AIAssistantAllowed || (reg.WriteDword(u"AIAssistantShow"_s, options.AIAssistantShow) &&
                                     reg.WriteDword(u"AIAssistantEnable"_s, options.AIAssistantEnable));
@@ -156,11 +156,26 @@ bool WriteSwitches(TDeverirRegistry& reg)
          WriteChoice(reg, u"AIAssistantAskAILanguage"_s, AskAILanguageTexts, options.AIAssistantAskAILanguage);
 }
 
-bool WriteDefaultConfig(TDeverirRegistry& reg)
+// The default is the named configuration while it is visible, else the first visible one.
+const TCMAIAssistantConfig* EditedDefaultConfig(const TAIAssistantEdits& edits)
+{
+  const TCMAIAssistantConfig* firstVisible = nullptr;
+  for (const std::shared_ptr<const TCMAIAssistantConfig>& config : edits.Configs) {
+    if (config->FIsHidden_Cache)
+      continue;
+    if (config->FUUID_Cache == edits.DefaultUUID)
+      return config.get();
+    if (!firstVisible)
+      firstVisible = config.get();
+  }
+  return firstVisible;
+}
+
+bool WriteDefaultConfig(TDeverirRegistry& reg, const TAIAssistantEdits& edits)
 {
   const QString name = u"AIAssistantDefaultConfig"_s;
-  if (DefaultAIAssistantConfig)
-    return reg.WriteString(name, DefaultAIAssistantConfig->FUUID_Cache);
+  if (const TCMAIAssistantConfig* config = EditedDefaultConfig(edits))
+    return reg.WriteString(name, config->FUUID_Cache);
   return !reg.ValueExists(name) || reg.DeleteValue(name);
 }
 
@@ -203,15 +218,25 @@ bool RemoveMisnamedSubkeys(TDeverirRegistry& reg, const QStringList& subkeys, co
 
 } // namespace
 
-bool StoreAIAssistantOptions(const QStringList& previousUUIDs)
+TAIAssistantEdits CurrentAIAssistantEdits()
+{
+  TAIAssistantEdits edits{AIAssistantOptions, {}, {}};
+  for (const std::unique_ptr<TCMAIAssistantConfig>& config : AIAssistantConfigs)
+    edits.Configs.push_back(CopyAIAssistantConfig(*config));
+  if (DefaultAIAssistantConfig)
+    edits.DefaultUUID = DefaultAIAssistantConfig->FUUID_Cache;
+  return edits;
+}
+
+bool StoreAIAssistantOptions(const TAIAssistantEdits& edits, const QStringList& previousUUIDs)
 {
   static_assert(std::endian::native == std::endian::little, "temperatures are stored little-endian");
   TDeverirRegistry reg;
-  if (!reg.OpenKey(AIAssistantKey(), true) || !WriteDefaultConfig(reg) || !WriteSwitches(reg) ||
+  if (!reg.OpenKey(AIAssistantKey(), true) || !WriteDefaultConfig(reg, edits) || !WriteSwitches(reg, edits.Options) ||
       !RemoveMisnamedSubkeys(reg, reg.GetKeyNames(), previousUUIDs))
     return false;
   QStringList removed = previousUUIDs;
-  for (const std::unique_ptr<TCMAIAssistantConfig>& config : AIAssistantConfigs) {
+  for (const std::shared_ptr<const TCMAIAssistantConfig>& config : edits.Configs) {
     removed.removeAll(config->FUUID_Cache);
     TDeverirRegistry sub;
     if (!sub.OpenKey(AIAssistantKey() + u"\\"_s + config->FUUID_Cache, true) || !WriteConfig(sub, *config))
@@ -221,6 +246,22 @@ bool StoreAIAssistantOptions(const QStringList& previousUUIDs)
     if (reg.KeyExists(uuid) && !reg.DeleteKey(uuid))
       return false;
   return true;
+}
+
+void ApplyAIAssistantEdits(const TAIAssistantEdits& edits)
+{
+  AIAssistantOptions = edits.Options;
+  DefaultAIAssistantConfig = nullptr;
+  VisibleAIAssistantConfigs.clear();
+  AIAssistantConfigs.clear();
+  // The dialog never makes a hidden configuration the default.
+  const TCMAIAssistantConfig* defaultConfig = EditedDefaultConfig(edits);
+  for (const std::shared_ptr<const TCMAIAssistantConfig>& config : edits.Configs) {
+    AIAssistantConfigs.push_back(CopyAIAssistantConfig(*config));
+    if (config.get() == defaultConfig)
+      DefaultAIAssistantConfig = AIAssistantConfigs.back().get();
+  }
+  ListVisibleConfigs();
 }
 
 QStringList AIAssistantConfigUUIDs()

@@ -47,10 +47,23 @@ inline const QString ProtectedAPIKeyPrefix = QStringLiteral("protected:");
 // their defaults, then what the current user's key holds. A configuration whose provider is
 // missing or unknown is dropped. Reads only.
 void LoadAIAssistantOptions();
+// What the options dialog edits: the switches and copies of the configurations in list order,
+// hidden ones included, with the UUID of the default configuration.
+struct TAIAssistantEdits {
+  TAIAssistantOptions Options;
+  std::vector<std::shared_ptr<const TCMAIAssistantConfig>> Configs;
+  QString DefaultUUID;
+};
+// The running switches and copies of the running configurations.
+TAIAssistantEdits CurrentAIAssistantEdits();
 // The options dialog's store of the "AIAssistant" key: the default configuration's UUID, the
 // switches, and one subkey per configuration, named by its UUID. Subkeys of previousUUIDs
 // that no configuration holds any more are deleted. False when the store refuses a write.
-bool StoreAIAssistantOptions(const QStringList& previousUUIDs);
+bool StoreAIAssistantOptions(const TAIAssistantEdits& edits, const QStringList& previousUUIDs);
+// Makes stored edits the running switches and configurations: the visible ones in order, and
+// the default, which is the configuration of DefaultUUID while it is visible, else the first
+// visible one. Main thread.
+void ApplyAIAssistantEdits(const TAIAssistantEdits& edits);
 // The UUIDs of AIAssistantConfigs, in order.
 QStringList AIAssistantConfigUUIDs();
 // The options load's step for the local machine's "AIAssistantAllowed"; runs after every

@@ -2,6 +2,7 @@
 
 #include "core/DeverirFolders.h"
 #include "core/DeverirOptions.h"
+#include "core/Localization.h"
 #include "core/StoredSecrets.h"
 #include "engine/CCDeverir.h"
 #include "engine/LibStat.h"
@@ -125,4 +126,26 @@ QString GetOSArchText() { return u"x64"_s; }
 QByteArray EngineEncryptedText(const QString& plainText)
 {
   return CCDeverir ? CCDeverir->encryptStr(plainText.toUtf8()) : QByteArray();
+}
+
+QList<TUsageJson> LoadUsageSessions()
+{
+  if (!StatisticsLoaded())
+    return {};
+  const auto item = [](TDeverirHandle list, uint32_t index) {
+    const char* name = nullptr;
+    const char* json = nullptr;
+    LibStat::statGetUsageDataItem(list, index, &name, &json);
+    return TUsageJson{QString::fromUtf8(name), QString::fromUtf8(json)};
+  };
+  QList<TUsageJson> sessions;
+  const TDeverirHandle current = LibStat::statObtainCurrentUsageData();
+  sessions.append({Translate(u"Current"_s), item(current, 0).Json});
+  LibStat::statFreeUsageData(current);
+  const TDeverirHandle history = LibStat::statObtainUsageDataHistory();
+  const int32_t count = LibStat::statGetUsageDataCount(history);
+  for (int32_t index = 0; index < count; ++index)
+    sessions.append(item(history, uint32_t(index)));
+  LibStat::statFreeUsageData(history);
+  return sessions;
 }

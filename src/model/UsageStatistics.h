@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 void StartUsageStatistics();
@@ -13,6 +14,15 @@ void StopUsageStatistics();
 void SendUsageEvent(const QString& event);
 // Start-up, once the facade exists.
 void WriteUsageStatisticsSettings();
+
+// One run of the program as the usage-data viewer shows it: its title and its data as JSON.
+struct TUsageJson {
+  QString Name;
+  QString Json;
+};
+// This run first, titled "Current", then the earlier runs in the library's order; empty while
+// the library is not loaded.
+QList<TUsageJson> LoadUsageSessions();
 
 // The data folder's "stats" folder, with a trailing path delimiter.
 QString GetStatsFolder();

@@ -10,7 +10,10 @@
 #include "forms/WDialogs.h"
 #include "platform/DeverirRegistry.h"
 #include "shell/ConnectivityDiagnosis.h"
+#include "shell/OptionAIAssistantPage.h"
 #include "shell/OptionHiddenPages.h"
+#include "shell/UsageDataForm.h"
+#include "shell/UsageDataTermsForm.h"
 #include "theme/FolderPicker.h"
 
 #include <QApplication>
@@ -97,6 +100,9 @@ TOptionForm::TOptionForm(QWidget* owner) : TBaseForm(owner), FEdits(CurrentOptio
     },
     this);
   FHiddenPages->Load(FEdits.Options);
+  AddPage(TOptionPage::AI, OptionText("AI"), false);
+  FAIPage = new TOptionAIAssistantPage(PageLayout(TOptionPage::AI), this, btOK, [this] { SetNode(TOptionPage::AI); });
+  FAIPage->Load(FEdits.AI);
   const std::optional<TDeverirTheme> theme = StoredThemeChoice();
   LoadGeneralPage(FEdits.Options, theme.value_or(themeWindows));
   ckUseMultipleDeverirInstances->setChecked(!FEdits.Options.OneDeverirInstance);
@@ -309,9 +315,26 @@ void TOptionForm::SetupGeneralPage()
   ckAutoCheckUpdate = AddCheck(page, QStringLiteral("ckAutoCheckUpdate"), OptionText("Check for updates on startup"));
   AddTitle(page, OptionText("Usage Data"));
   ckShareUsageData = AddCheck(page, QStringLiteral("ckShareUsageData"), OptionText("Share Usage Data"));
+  auto* usageData = new QPushButton(OptionText("Usage Data") + QStringLiteral("..."));
+  usageData->setObjectName(QStringLiteral("btUsageData"));
+  connect(usageData, &QPushButton::clicked, this, [this] { ShowUsageDataForm(this); });
+  auto* usageRow = new QHBoxLayout;
+  PageLayout(page)->removeWidget(ckShareUsageData);
+  usageRow->addWidget(ckShareUsageData);
+  usageRow->addWidget(usageData);
+  usageRow->addStretch();
+  PageLayout(page)->insertLayout(PageLayout(page)->count() - 1, usageRow);
   auto* description = new QLabel(OptionText("Help us improve Deverir by automatically sending usage data."));
   description->setWordWrap(true);
-  PageLayout(page)->insertWidget(PageLayout(page)->count() - 1, description);
+  auto* learnMore = new QPushButton(OptionText("Learn More") + QStringLiteral("..."));
+  learnMore->setObjectName(QStringLiteral("laShareUsageDataLearnMore"));
+  learnMore->setFlat(true);
+  learnMore->setCursor(Qt::PointingHandCursor);
+  connect(learnMore, &QPushButton::clicked, this, [this] { ShowUsageDataTermsForm(this); });
+  auto* descriptionRow = new QHBoxLayout;
+  descriptionRow->addWidget(description, 1);
+  descriptionRow->addWidget(learnMore);
+  PageLayout(page)->insertLayout(PageLayout(page)->count() - 1, descriptionRow);
 }
 
 void TOptionForm::LoadGeneralPage(const TDeverirOptions& options, TDeverirTheme theme)
@@ -657,6 +680,7 @@ bool TOptionForm::ReadPages(TOptionEdits& edits, QString& error) const
   o.AutoCheckUpdate = ckAutoCheckUpdate->isChecked();
   o.ShareUsageData = ckShareUsageData->isChecked();
   FHiddenPages->Read(o, edits.KeptStored);
+  edits.AI = FAIPage->Read(FEdits.AI);
 
   // A folder field left blank keeps the folder it had.
   TFolderOptions& folders = edits.Folders;
@@ -702,6 +726,8 @@ bool TOptionForm::ReadPages(TOptionEdits& edits, QString& error) const
 
 void TOptionForm::btOKClick()
 {
+  if (FPageNodes.contains(TOptionPage::AI) && !FAIPage->Validate())
+    return;
   TOptionEdits edits;
   QString error;
   if (!ReadPages(edits, error)) {

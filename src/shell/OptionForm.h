@@ -6,8 +6,10 @@
 // copy and checks it before anything changes; then it stores the copy in the settings, all or
 // nothing, and only once that succeeded makes it the running options and pushes them into the
 // core library. A failed store shows an error and keeps the dialog open. Options that no page of
-// this program shows (the editor, records, format and AI pages) keep their values and are
-// stored as they are. A new theme takes effect at the next start.
+// this program shows (the editor, records, format and AI pages) are built all the same and
+// read back as they were loaded. The AI page's checks of its configurations stop OK only where
+// the page is in the tree: a user could not correct what a page out of sight names. A new theme
+// takes effect at the next start.
 #pragma once
 
 #include "forms/BaseForm.h"
@@ -30,6 +32,7 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class QVBoxLayout;
 class TConnectivityDiagnosis;
+class TOptionAIAssistantPage;
 class TOptionHiddenPages;
 struct TConnectivityTestSettings;
 
@@ -40,8 +43,13 @@ public:
 
   // Shows the page when the tree holds it; otherwise the page shown so far stays.
   void SetNode(TOptionPage page);
+  // Shows any page, one kept out of the tree too, without touching the tree.
+  void ShowPage(TOptionPage page);
   TOptionPage CurrentPage() const { return FCurrentPage; }
   TConnectivityDiagnosis* ConnectivityDiagnosis() const { return FDiagnosis; }
+  TOptionAIAssistantPage* AIAssistantPage() const { return FAIPage; }
+  // The page of that code, shown in the tree or not.
+  QWidget* PageWidget(TOptionPage page) const { return FPageWidgets.at(page); }
 
   // The placeholder the password field shows for the stored password.
   static inline const QString PasswordPlaceholder = QStringLiteral("********");
@@ -94,7 +102,6 @@ private:
   void LoadLogControls(const TLogControls& controls, bool enabled, bool countEnabled, int32_t count, bool sizeEnabled,
                        int32_t size);
 
-  void ShowPage(TOptionPage page);
   void CategoryChanged(QTreeWidgetItem* item);
   void ManualPathsClicked();
   void ProxyClicked();
@@ -119,6 +126,7 @@ private:
   std::map<TOptionPage, QWidget*> FPageWidgets;
   std::map<TOptionPage, QTreeWidgetItem*> FPageNodes;
   TOptionHiddenPages* FHiddenPages;
+  TOptionAIAssistantPage* FAIPage;
 
   // General
   QRadioButton* rbWindowsTheme;

@@ -3,6 +3,7 @@
 #include "core/OracleClientLocator.h"
 #include "engine/CCDeverir.h"
 #include "model/AIAssistantOptions.h"
+#include "model/CONotificationCenter.h"
 #include "model/OptionsPush.h"
 #include "platform/DeverirRegistry.h"
 
@@ -169,12 +170,15 @@ bool StoreOracleClient(const TOptionEdits& edits)
 
 } // namespace
 
-TOptionEdits CurrentOptionEdits() { return {DeverirOptions, FolderOptions, ToolPaths, OracleClientPath()}; }
+TOptionEdits CurrentOptionEdits()
+{
+  return {DeverirOptions, FolderOptions, ToolPaths, OracleClientPath(), CurrentAIAssistantEdits()};
+}
 
 bool StoreOptionEdits(const TOptionEdits& edits)
 {
   TDeverirRegistryUpdate update;
-  const bool written = StoreProductKey(edits) && StoreAIAssistantOptions(AIAssistantConfigUUIDs()) &&
+  const bool written = StoreProductKey(edits) && StoreAIAssistantOptions(edits.AI, AIAssistantConfigUUIDs()) &&
                        StoreProfilesFolder(edits) && StoreOracleClient(edits);
   if (!written) {
     update.Discard();
@@ -191,11 +195,15 @@ void ApplyOptionEdits(const TOptionEdits& edits)
   FolderOptions = edits.Folders;
   ToolPaths = edits.Tools;
   OracleClientPath() = edits.OracleClientPath;
+  const bool aiShowChanged = AIAssistantOptions.AIAssistantShow != edits.AI.Options.AIAssistantShow;
+  ApplyAIAssistantEdits(edits.AI);
   ScaledFontCache().clear();
   if (OptionsSavedHook())
     OptionsSavedHook()();
   if (CCDeverir)
     UpdateOptionsToLibCC();
+  if (aiShowChanged && CONotificationCenter)
+    CONotificationCenter->postNotification(QStringLiteral("AIFeatureVisibleChanged"), 0, nullptr);
 }
 
 void SetOptionsSavedHook(std::function<void()> hook) { OptionsSavedHook() = std::move(hook); }

@@ -5,6 +5,7 @@
 
 #include "core/DeverirFolders.h"
 #include "core/DeverirOptions.h"
+#include "model/AIAssistantOptions.h"
 
 #include <QSet>
 #include <QString>
@@ -18,6 +19,7 @@ struct TOptionEdits {
   TFolderOptions Folders;
   TToolPaths Tools;
   QString OracleClientPath;
+  TAIAssistantEdits AI;
   // Options (members of DeverirOptions) whose stored values stay as they are: a stored value
   // that no choice of the dialog matches.
   QSet<const void*> KeptStored = {};
@@ -35,7 +37,8 @@ bool StoreOptionEdits(const TOptionEdits& edits);
 
 // Makes stored edits the running options (the theme and the folders in use change at the next
 // start), empties the scaled-font cache, runs the saved hook and pushes the options into the
-// core library (UpdateOptionsToLibCC). Main thread.
+// core library (UpdateOptionsToLibCC); a changed "Show AI features" is posted as
+// "AIFeatureVisibleChanged". Main thread.
 void ApplyOptionEdits(const TOptionEdits& edits);
 
 // What a higher layer does once saved options are in place (the updater's proxy settings).

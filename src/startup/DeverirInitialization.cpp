@@ -2,6 +2,7 @@
 
 #include "core/DeverirOptions.h"
 #include "core/DeverirThreadCenter.h"
+#include "core/HttpDownload.h"
 #include "core/NumberTexts.h"
 #include "core/OracleClientLocator.h"
 #include "editor/EditorCallbacks.h"
@@ -24,6 +25,7 @@
 #include "model/OptionsPush.h"
 #include "shell/OptionsStore.h"
 #include "startup/OptionsLoading.h"
+#include "startup/QSYHttp.h"
 #include "startup/UpdateRoutines.h"
 
 #include <fenv.h>
@@ -88,6 +90,7 @@ void CreateServiceObjects()
   PushOptionsToLibcc();
   LoadLibUpdater();
   SetOptionsSavedHook(ApplyUpdaterProxySettings);
+  SetHttpDownload(QSYHttpDownload);
   DeverirThreadCenter = new TDeverirThreadCenter;
   CONotificationCenter = new TCONotificationCenter(CCDeverir->FCCHandle);
   WriteUsageStatisticsSettings();

@@ -1,7 +1,12 @@
 #include "startup/QSYHttp.h"
 
+#include "core/DeverirFolders.h"
+#include "core/DeverirOptions.h"
+#include "core/StoredSecrets.h"
 #include "engine/LibCF.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QtEndian>
 
 #include <algorithm>
@@ -348,4 +353,28 @@ bool TQSYHttp::Fail(uint32_t errorNo, const QByteArray& message)
   FErrorNo = errorNo;
   FErrorMsg = message;
   return false;
+}
+
+std::optional<QByteArray> QSYHttpDownload(const QString& url)
+{
+  const TDeverirOptions& options = DeverirOptions;
+  TQSYHttp http;
+  http.FHTTPMethod = "GET";
+  http.FURL = url.toUtf8();
+  http.FVerifyCACert = options.DeverirVerifyCA;
+  if (options.DeverirVerifyCA && QFileInfo::exists(CACertFile()))
+    http.FCACert = QFile::encodeName(CACertFile());
+  http.FUse_Proxy = options.DeverirUseProxy;
+  if (http.FUse_Proxy) {
+    http.FProxy_type = options.DeverirProxyType;
+    http.FProxy_host = options.DeverirProxyHost.toUtf8();
+    http.FProxy_port = options.DeverirProxyPort;
+    http.FProxy_username = options.DeverirProxyUsername.toUtf8();
+    http.FProxy_password = DecryptStoredString(options.DeverirProxyPassword).toUtf8();
+  }
+  if (!http.Init() || !http.Perform())
+    return std::nullopt;
+  QIODevice* body = http.GetReceiveStream();
+  body->seek(0);
+  return body->readAll();
 }

@@ -19,11 +19,13 @@
 
 #include <QBuffer>
 #include <QByteArray>
+#include <QString>
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 class TQSYHttp {
 public:
@@ -139,3 +141,8 @@ private:
 // thread, before libcurl goes.
 void InitializeQSYHttp();
 void FinalizeQSYHttp();
+
+// A GET of url through the saved proxy and certificate settings (the CA bundle beside the
+// executable while verification is on); the body, or nothing on any failure. The program's
+// downloads (HttpDownload) go through it once start-up installed it.
+std::optional<QByteArray> QSYHttpDownload(const QString& url);

@@ -272,6 +272,9 @@ int TDeverirStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, c
   case PM_ExclusiveIndicatorWidth:
   case PM_ExclusiveIndicatorHeight:
     return ScaleValue(widget, 16);
+  case PM_MenuPanelWidth:
+    // The dark menu frame is two lines wide.
+    return FTheme == themeDark ? 2 : QProxyStyle::pixelMetric(metric, option, widget);
   default:
     return QProxyStyle::pixelMetric(metric, option, widget);
   }
@@ -319,6 +322,27 @@ bool TDeverirStyle::DrawDarkPrimitive(PrimitiveElement element, const QStyleOpti
     DrawDarkCheckGlyph(painter, glyph, CheckStateOf(option), option->state & State_Enabled, false);
     return true;
   }
+  case PE_PanelMenu:
+    painter->fillRect(option->rect, Color(TThemeColor::Form));
+    return true;
+  case PE_FrameMenu: {
+    // An outer line in the border colour and an inner one in the line colour.
+    painter->save();
+    painter->setBrush(Qt::NoBrush);
+    painter->setPen(Color(TThemeColor::Border));
+    painter->drawRect(option->rect.adjusted(0, 0, -1, -1));
+    painter->setPen(Color(TThemeColor::Line));
+    painter->drawRect(option->rect.adjusted(1, 1, -2, -2));
+    painter->restore();
+    return true;
+  }
+  case PE_PanelTipLabel:
+    painter->save();
+    painter->setPen(Color(TThemeColor::Border));
+    painter->setBrush(Color(TThemeColor::Form));
+    painter->drawRect(option->rect.adjusted(0, 0, -1, -1));
+    painter->restore();
+    return true;
   case PE_FrameGroupBox:
     if (!qobject_cast<const TGroupBox*>(widget))
       return false;

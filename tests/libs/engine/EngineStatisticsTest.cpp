@@ -1,9 +1,13 @@
 // The usage log: written only into an absolute folder, readable by its user alone, and free of
-// the proxy's secrets and whereabouts.
+// the proxy's secrets and whereabouts; its runs as the usage-data viewer reads them.
 #include "EngineStatistics.h"
 
 #include <QDir>
 #include <QFile>
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -87,6 +91,61 @@ TEST(EngineStatistics, AnExistingLogIsMadeTheUsersAlone)
   ApplyLibrarySettings({{"DBDir", home.path().toUtf8()}});
 
   EXPECT_FALSE(QFile(log.fileName()).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther));
+}
+
+// The name and JSON of each item of a list, which is freed.
+std::vector<std::pair<QString, QJsonObject>> UsageItems(TDeverirHandle list)
+{
+  std::vector<std::pair<QString, QJsonObject>> items;
+  for (int32_t i = 0; i < Engine::StatGetUsageDataCount(list); ++i) {
+    const char* name = nullptr;
+    const char* json = nullptr;
+    Engine::StatGetUsageDataItem(list, uint32_t(i), &name, &json);
+    items.emplace_back(QString::fromUtf8(name), QJsonDocument::fromJson(json).object());
+  }
+  Engine::StatFreeUsageData(list);
+  return items;
+}
+
+// This run is the current list; the log's earlier runs, each ending at "stopped", are the
+// history, latest first, named by their local start time.
+TEST(EngineStatistics, TheUsageDataListsSplitTheLogIntoRuns)
+{
+  QTemporaryDir home;
+  ASSERT_TRUE(home.isValid());
+  QFile log(home.filePath(u"usage.log"_s));
+  ASSERT_TRUE(log.open(QIODevice::WriteOnly | QIODevice::Text));
+  log.write("2026-01-02T10:00:00.000Z started\n2026-01-02T10:00:01.000Z event Event:App:Launch\n"
+            "2026-01-02T10:05:00.000Z stopped\n2026-01-03T08:00:00.000Z application setting Größe=1\n"
+            "2026-01-03T08:00:00.500Z started\n2026-01-03T09:00:00.000Z stopped\n");
+  log.close();
+  ApplyLibrarySettings({{"DBDir", home.path().toUtf8()}});
+  Engine::StatSendEvent(nullptr, "Event:Options:Open", 0, 0);
+
+  const auto current = UsageItems(Engine::StatObtainCurrentUsageData());
+  ASSERT_EQ(current.size(), 1u);
+  EXPECT_TRUE(QJsonDocument(current[0].second).toJson().contains("Event:Options:Open"));
+
+  const auto history = UsageItems(Engine::StatObtainUsageDataHistory());
+  ASSERT_EQ(history.size(), 2u);
+  const QString secondRun = QDateTime::fromString(u"2026-01-03T08:00:00.000Z"_s, Qt::ISODateWithMs)
+                              .toLocalTime()
+                              .toString(u"yyyy-MM-dd HH:mm:ss"_s);
+  EXPECT_EQ(history[0].first, secondRun);
+  const QJsonArray events = history[0].second.value(u"events"_s).toArray();
+  ASSERT_EQ(events.size(), 3);
+  EXPECT_EQ(events[0].toObject().value(u"event"_s).toString(), u"application setting Größe=1"_s);
+  EXPECT_EQ(history[1].second.value(u"events"_s).toArray().size(), 3);
+
+  // A stale list or an index past the end gives nothing.
+  const char* name = "x";
+  const char* json = "x";
+  const TDeverirHandle list = Engine::StatObtainCurrentUsageData();
+  Engine::StatGetUsageDataItem(list, 5, &name, &json);
+  EXPECT_EQ(name, nullptr);
+  EXPECT_EQ(json, nullptr);
+  Engine::StatFreeUsageData(list);
+  EXPECT_EQ(Engine::StatGetUsageDataCount(list), 0);
 }
 
 } // namespace

@@ -9,6 +9,8 @@
 #include "support/LibraryFolderFixture.h"
 #include "support/ScopedEntry.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 
 #include <optional>
@@ -148,6 +150,15 @@ TEST_F(UsageStatisticsTest, StartAndStopBracketTheLaunchAndQuitEvents)
   EXPECT_EQ(Record.Calls,
             QStringList({u"start"_s, u"event Event:App:Launch 0 0"_s, u"event Event:URIShareForm:CopyURI 0 0"_s,
                          u"event Event:App:QuitCompleted 0 0"_s, u"stop 0"_s}));
+}
+
+// The viewer's sessions come from the library: this run first as "Current", as JSON.
+TEST_F(UsageStatisticsTest, TheUsageSessionsStartWithThisRun)
+{
+  const QList<TUsageJson> sessions = LoadUsageSessions();
+  ASSERT_FALSE(sessions.isEmpty());
+  EXPECT_EQ(sessions.front().Name, u"Current"_s);
+  EXPECT_TRUE(QJsonDocument::fromJson(sessions.front().Json.toUtf8()).object().contains(u"events"_s));
 }
 
 TEST_F(UsageStatisticsTest, NothingReachesALibraryThatIsNotLoaded)

@@ -524,10 +524,21 @@ TEST_F(OptionFormTest, EveryPageIsDrawnInBothThemes)
   ASSERT_TRUE(QDir().mkpath(folder));
   const std::unique_ptr<TOptionForm> form = Open();
   form->show();
-  const std::pair<TOptionPage, QString> pages[] = {
-    {TOptionPage::General, u"general"_s},           {TOptionPage::FileLocations, u"file-locations"_s},
-    {TOptionPage::Connectivity, u"connectivity"_s}, {TOptionPage::Environment, u"environment"_s},
-    {TOptionPage::Logging, u"logging"_s},           {TOptionPage::Advanced, u"advanced"_s}};
+  // The pages of the tree, then those kept out of it, opened directly.
+  const std::pair<TOptionPage, QString> pages[] = {{TOptionPage::General, u"general"_s},
+                                                   {TOptionPage::FileLocations, u"file-locations"_s},
+                                                   {TOptionPage::Connectivity, u"connectivity"_s},
+                                                   {TOptionPage::Environment, u"environment"_s},
+                                                   {TOptionPage::Logging, u"logging"_s},
+                                                   {TOptionPage::Advanced, u"advanced"_s},
+                                                   {TOptionPage::Appearance, u"appearance"_s},
+                                                   {TOptionPage::Tabs, u"tabs"_s},
+                                                   {TOptionPage::CodeInsight, u"code-insight"_s},
+                                                   {TOptionPage::Editor, u"editor"_s},
+                                                   {TOptionPage::Records, u"records"_s},
+                                                   {TOptionPage::Format, u"format"_s},
+                                                   {TOptionPage::AI, u"ai"_s},
+                                                   {TOptionPage::AutoRecovery, u"auto-recovery"_s}};
   const TDeverirTheme running = DeverirOptions.DeverirTheme;
   for (const TDeverirTheme theme : {themeDark, themeWindows}) {
     DeverirOptions.DeverirTheme = theme;
@@ -537,7 +548,7 @@ TEST_F(OptionFormTest, EveryPageIsDrawnInBothThemes)
       ApplyLightStyle(false);
     for (const auto& [page, name] : pages) {
       SCOPED_TRACE((name + (theme == themeDark ? u" dark"_s : u" light"_s)).toStdString());
-      form->SetNode(page);
+      form->ShowPage(page);
       QCoreApplication::processEvents();
       const QImage image = form->grab().toImage();
       ASSERT_FALSE(image.isNull());

@@ -3,7 +3,11 @@
 #include "theme/ThemePalette.h"
 #include "theme/ThemedControls.h"
 
+#include <QApplication>
+#include <QMenu>
+#include <QPainter>
 #include <QScrollBar>
+#include <QStyleOptionFrame>
 #include <QToolBar>
 #include <QStyleOptionSpinBox>
 #include <QSignalSpy>
@@ -225,6 +229,46 @@ TEST_F(ThemedPaint, DarkSpinEditDrawsFlatArrows)
   EXPECT_EQ(Pixel(image, up.center().x(), up.center().y() + 1), ColorRefToQColor(clDarkText));
   EXPECT_EQ(Pixel(image, up.center().x() + 3, up.center().y() + 1), ColorRefToQColor(clDarkText));
   EXPECT_EQ(Pixel(image, up.center().x() + 3, up.center().y() - 2), ColorRefToQColor(clDarkWindow));
+}
+
+} // namespace
+
+namespace {
+
+// Dark menus: a frame of two lines around the form colour, the chosen entry in the hover
+// colour; dark hints: the form colour inside a border line. Light ones stay the platform's.
+TEST_F(ThemeFixture, MenusAndHintsAreDrawnDarkInTheDarkTheme)
+{
+  SwitchTo(themeDark);
+  QMenu menu;
+  QAction* first = menu.addAction(QStringLiteral("First entry"));
+  menu.addAction(QStringLiteral("Second entry"));
+  menu.setActiveAction(first);
+  menu.ensurePolished();
+  menu.adjustSize();
+  const QImage image = Grab(menu);
+  EXPECT_EQ(Pixel(image, 0, 0), ColorRefToQColor(clDarkBorder));
+  EXPECT_EQ(Pixel(image, 1, 1), ColorRefToQColor(clDarkPressed));
+  const QRect second = menu.actionGeometry(menu.actions().at(1));
+  EXPECT_EQ(Pixel(image, second.right() - 2, second.center().y()), ColorRefToQColor(clDarkForm));
+  const QRect chosen = menu.actionGeometry(first);
+  EXPECT_EQ(Pixel(image, chosen.right() - 2, chosen.center().y()), ColorRefToQColor(clDarkHover));
+  SaveScreenshot(image, QStringLiteral("menu-dark.png"));
+
+  QImage tip(40, 20, QImage::Format_RGB32);
+  tip.fill(Qt::white);
+  {
+    QPainter painter(&tip);
+    QStyleOptionFrame option;
+    option.rect = tip.rect();
+    QApplication::style()->drawPrimitive(QStyle::PE_PanelTipLabel, &option, &painter, nullptr);
+  }
+  EXPECT_EQ(Pixel(tip, 0, 0), ColorRefToQColor(clDarkBorder));
+  EXPECT_EQ(Pixel(tip, 20, 10), ColorRefToQColor(clDarkForm));
+
+  SwitchTo(themeWindows);
+  const QImage light = Grab(menu);
+  EXPECT_GT(Pixel(light, second.right() - 2, second.center().y()).lightness(), 180);
 }
 
 } // namespace
