@@ -345,7 +345,9 @@ TEST_F(VFViewTest, NotificationsFromAWorkerChangeTheViewOnlyOnTheMainThread)
 {
   for (const bool destroyed : {false, true}) {
     auto view = std::make_unique<TVFView>(nullptr, nullptr);
-    std::thread([&view] { VFControlCallback(view.get(), vfMessageNotifyCursorChanged, 0, vfCursorHand); }).join();
+    // The library holds the control as the user of its callback.
+    TVFControl* user = view.get();
+    std::thread([user] { VFControlCallback(user, vfMessageNotifyCursorChanged, 0, vfCursorHand); }).join();
     EXPECT_EQ(view->cursor().shape(), Qt::ArrowCursor) << "nothing changes on the worker";
     if (destroyed)
       view.reset();
