@@ -2,7 +2,9 @@
 # library that only a later use needs: libssh and its Kerberos libraries (the SSH module loads
 # them with the first tunnel), Qt PrintSupport (the print module, with the first print) and
 # QtKeychain (the keyring module, with the first saved password).
-#   cmake -DBIN_DIR=<folder of the program> -P CheckStartupLibraries.cmake
+# With PACKED_RELOCATIONS on, it also fails when the program or the engine carries its relative
+# relocations unpacked, which the loader would walk one by one on every start.
+#   cmake -DBIN_DIR=<folder of the program> [-DPACKED_RELOCATIONS=ON] -P CheckStartupLibraries.cmake
 set(late_libraries libssh libgssapi_krb5 libkrb5 libQt6PrintSupport libqt6keychain libcups)
 set(failures "")
 foreach(file deverir-dravent libdeverir-engine.so libcc.so)
@@ -16,6 +18,14 @@ foreach(file deverir-dravent libdeverir-engine.so libcc.so)
     endif()
   endforeach()
 endforeach()
+if(PACKED_RELOCATIONS)
+  foreach(file deverir-dravent libdeverir-engine.so)
+    execute_process(COMMAND readelf --dynamic ${BIN_DIR}/${file} OUTPUT_VARIABLE dynamic RESULT_VARIABLE status)
+    if(NOT status EQUAL 0 OR NOT dynamic MATCHES "\\(RELR\\)" OR dynamic MATCHES "\\(RELACOUNT\\)")
+      string(APPEND failures "${file} does not carry its relative relocations packed\n")
+    endif()
+  endforeach()
+endif()
 if(failures)
   message(FATAL_ERROR "${failures}")
 endif()

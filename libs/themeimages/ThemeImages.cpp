@@ -226,6 +226,25 @@ QImage RenderFile(const QString& path, int pixelSize)
   return image;
 }
 
+// Pictures rendered from icon files, by file and size: the first window alone asks for the same
+// few icons dozens of times, and each request would parse its SVG file anew. Callers get a
+// shared copy that detaches when they draw on it.
+QImage RenderFileOnce(const QString& path, int pixelSize)
+{
+  static std::mutex mutex;
+  static QHash<QString, QImage> rendered;
+  const QString key = QString::number(pixelSize) + u'|' + path;
+  {
+    std::lock_guard lock(mutex);
+    if (const auto it = rendered.constFind(key); it != rendered.cend())
+      return *it;
+  }
+  const QImage image = RenderFile(path, pixelSize);
+  std::lock_guard lock(mutex);
+  rendered.insert(key, image);
+  return image;
+}
+
 bool EqualsIgnoringCase(QStringView a, const char* b)
 {
   return a.compare(QLatin1StringView(b), Qt::CaseInsensitive) == 0;
@@ -481,7 +500,7 @@ QImage ThemeIcon(const QString& iconName, int pixelSize, bool dark)
   if (iconName.isEmpty() || pixelSize <= 0)
     return {};
   const QString path = ThemeIconFile(iconName, pixelSize, dark);
-  return path.isEmpty() ? QImage() : RenderFile(path, pixelSize);
+  return path.isEmpty() ? QImage() : RenderFileOnce(path, pixelSize);
 }
 
 QImage CollectionItemImage(QStringView itemName, int pixelSize, bool dark)

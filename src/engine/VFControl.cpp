@@ -1,5 +1,6 @@
 #include "engine/VFControl.h"
 
+#include "core/MainThread.h"
 #include "engine/LibVF.h"
 #include "engine/VFContext.h"
 
@@ -70,7 +71,15 @@ bool TVFControl::IsLive(const void* user)
 
 void VFControlCallback(void* user, int32_t message, uint64_t wParam, int64_t lParam)
 {
-  if (!user || !TVFControl::IsLive(user))
+  if (!user)
+    return;
+  // Controls are destroyed on the main thread. A call from a worker (a workspace freed there
+  // repaints the views of its diagrams) holds the live set while the control takes its message,
+  // so that the control cannot be finalised in the middle of it.
+  std::unique_lock lock(LiveControlsLock, std::defer_lock);
+  if (!IsMainThread())
+    lock.lock();
+  if (lock.owns_lock() ? LiveControls.count(user) == 0 : !TVFControl::IsLive(user))
     return;
   // An exception must not cross the library's frames.
   try {

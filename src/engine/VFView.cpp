@@ -1,6 +1,7 @@
 #include "engine/VFView.h"
 
 #include "core/DeverirTheme.h"
+#include "core/MainThread.h"
 #include "engine/LibVF.h"
 
 #include <QGuiApplication>
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -153,6 +155,8 @@ QCursor TVFView::VFCursorToCursor(int32_t cursor)
 
 void TVFView::HandleCallback(int32_t message, uint64_t wParam, int64_t lParam)
 {
+  if (!IsMainThread() && QueueWidgetNotification(message, wParam, lParam))
+    return;
   switch (message) {
   case vfMessageGetControlSize:
   case vfMessageGetDisplaySize: {
@@ -202,6 +206,23 @@ void TVFView::HandleCallback(int32_t message, uint64_t wParam, int64_t lParam)
   default:
     break;
   }
+}
+
+// A notification that changes the widget, reported from a worker thread, is handled on the main
+// thread with the view as the receiver (Qt drops it when the view is destroyed first); its rectangle
+// is copied, since the library's record lives only for the call. False for every other message.
+bool TVFView::QueueWidgetNotification(int32_t message, uint64_t wParam, int64_t lParam)
+{
+  if (message != vfMessageNotifyDirtyRect && message != vfMessageNotifyRepaint &&
+      message != vfMessageNotifyCursorChanged && message != vfMessageNotifyScaleChanged)
+    return false;
+  const auto* rect = message == vfMessageNotifyDirtyRect ? reinterpret_cast<const TVFControlRect*>(wParam) : nullptr;
+  const std::optional<TVFControlRect> copy = rect ? std::optional(*rect) : std::nullopt;
+  QMetaObject::invokeMethod(
+    this,
+    [this, message, copy, lParam] { HandleCallback(message, copy ? reinterpret_cast<uint64_t>(&*copy) : 0, lParam); },
+    Qt::QueuedConnection);
+  return true;
 }
 
 // Queued with the view as the receiver: Qt drops the call when the view is destroyed first.

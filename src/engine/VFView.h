@@ -68,6 +68,7 @@ private:
 
   bool ForwardEvent(QEvent* event);
   void ForwardPaint(QEvent* event);
+  bool QueueWidgetNotification(int32_t message, uint64_t wParam, int64_t lParam);
   void QueueRightClick(const TVFDiagramRightClickParam& param);
   void QueueInput(const TVFInputRequest& request);
   void RunInput(const TInputRequest& request);

@@ -114,7 +114,8 @@ TConnectivityDiagnosis::TConnectivityDiagnosis(uint32_t formID, TSettingsReader 
     row.Layout->addStretch();
     layout->addLayout(row.Layout);
   }
-  laTesting = new QLabel(DiagnosisText("Testing"));
+  // Hidden here until a test places it beside a group; it goes with the diagnosis either way.
+  laTesting = new QLabel(DiagnosisText("Testing"), this);
   laTesting->setObjectName(QStringLiteral("laTesting"));
   laTesting->hide();
 

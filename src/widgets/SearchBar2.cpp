@@ -298,7 +298,7 @@ void TSearchBar2Frame::SetupFindBox(TDeverirComboBox* box)
 {
   if (cbFind) {
     box->setFocusPolicy(cbFind->focusPolicy());
-    FFindRowLayout->replaceWidget(cbFind, box);
+    delete FFindRowLayout->replaceWidget(cbFind, box); // the layout item that held the old box
     setTabOrder(box, btFindPrev);
     if (cbFind->hasFocus())
       box->setFocus();

@@ -121,6 +121,21 @@ TEST(ThemeImages, VariantsDifferFromTheirPlainItem)
             ThemeImages::CollectionItemImage(u"TB_Search_Close"_s, 16, false));
 }
 
+// Icons are rendered once per file and size; a variant drawn over its icon (greyed, badged) must
+// not reach the plain item asked for again.
+TEST(ThemeImages, VariantsDrawnOverAnIconLeaveItsPlainPictureAlone)
+{
+  const QImage plain = ThemeImages::CollectionItemImage(u"OV_MySQL"_s, 16, false);
+  const QImage icon = ThemeImages::ThemeIcon(u"edit-find"_s, 16, false);
+  ASSERT_FALSE(plain.isNull());
+  EXPECT_NE(ThemeImages::CollectionItemImage(u"OV_MySQL_Off"_s, 16, false), plain);
+  EXPECT_NE(ThemeImages::CollectionItemImage(u"OV_MySQL_Error"_s, 16, false), plain);
+  QImage drawnOn = ThemeImages::ThemeIcon(u"edit-find"_s, 16, false);
+  drawnOn.fill(Qt::red);
+  EXPECT_EQ(ThemeImages::CollectionItemImage(u"OV_MySQL"_s, 16, false), plain);
+  EXPECT_EQ(ThemeImages::ThemeIcon(u"edit-find"_s, 16, false), icon);
+}
+
 struct TNameCase {
   std::string Name;
   QString FullName;

@@ -25,6 +25,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -334,6 +335,26 @@ TEST_F(VFViewTest, DeferredHandlersRunLaterAndNeverForADestroyedView)
       view.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
     EXPECT_EQ(*calls, destroyed ? 0 : 2);
+  }
+}
+
+// The view library may report from a worker thread (a workspace freed there repaints the views
+// of its diagrams): the view changes later on the main thread, never on the worker, and not at
+// all once it is destroyed.
+TEST_F(VFViewTest, NotificationsFromAWorkerChangeTheViewOnlyOnTheMainThread)
+{
+  for (const bool destroyed : {false, true}) {
+    auto view = std::make_unique<TVFView>(nullptr, nullptr);
+    // The library holds the control as the user of its callback.
+    TVFControl* user = view.get();
+    std::thread([user] { VFControlCallback(user, vfMessageNotifyCursorChanged, 0, vfCursorHand); }).join();
+    EXPECT_EQ(view->cursor().shape(), Qt::ArrowCursor) << "nothing changes on the worker";
+    if (destroyed)
+      view.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    if (!destroyed) {
+      EXPECT_EQ(view->cursor().shape(), Qt::PointingHandCursor);
+    }
   }
 }
 

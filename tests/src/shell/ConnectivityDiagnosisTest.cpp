@@ -25,6 +25,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QPointer>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -132,6 +133,19 @@ protected:
   TFacadeContext FContext;
   TDeverirThreadCenter FThreads;
 };
+
+// The "Testing" line waits inside the diagnosis until a test places it beside a group: it goes
+// with the form even when no test ever ran.
+TEST_F(ConnectivityDiagnosisTest, TheTestingLineGoesWithTheFormWhenNoTestRan)
+{
+  QPointer<QLabel> testing;
+  {
+    const auto form = Open();
+    testing = form->ConnectivityDiagnosis()->laTesting;
+    ASSERT_FALSE(testing.isNull());
+  }
+  EXPECT_TRUE(testing.isNull());
+}
 
 // The settings object carries the page as it stands: the port as a number (0 when it is none),
 // SOCKS5 as 1, and the stored password while the field shows its placeholder.
