@@ -22,8 +22,11 @@ struct TStatementWriter {
   const TChartSource& Source;
   QVariantList Bindings;
   QString Error;
-  // With sampling: the fields of the sampled rows, the column "f<n>" holding the n-th.
+  // With sampling or custom fields: the fields of the rows read, the column "f<n>" holding the
+  // n-th.
   QStringList SampledFields;
+  // The source's custom fields for the kind.
+  QList<TCompiledCustomField> CustomFields{};
 
   QString Placeholder(const QVariant& value)
   {
@@ -192,15 +195,20 @@ QString SampledSourceClause(const TChartSource& source, TConnectionKind kind, co
 {
   const QString from = SourceClause(source, kind);
   const TChartSampling& sampling = source.Sampling;
-  if (!IsSampled(sampling))
+  const bool computed = std::any_of(items.begin(), items.end(), [](const TSelectItem& item) { return item.Computed; });
+  if (!IsSampled(sampling) && !computed)
     return from;
   const auto quote = [kind](const QString& name) { return QuoteIdentifier(name, kind); };
   QStringList selected;
   QStringList names;
+  // Every shape below writes the items first.
   for (const TSelectItem& item : items) {
     selected.append(item.Expression + u" AS "_s + quote(item.Name));
     names.append(quote(item.Name));
+    bindings += item.Bindings;
   }
+  if (!IsSampled(sampling))
+    return u"(SELECT %1 FROM %2) AS %3"_s.arg(selected.join(u", "_s), from, quote(u"sample"_s));
   if (selected.isEmpty()) {
     // Counting rows names no field; the sample still needs a column.
     selected.append(u"1 AS "_s + quote(u"row"_s));
@@ -699,8 +707,14 @@ QStringList RequestFields(const TChartQuery& query)
 QString SourceFrom(TStatementWriter& writer)
 {
   QList<TSelectItem> items;
-  for (qsizetype i = 0; i < writer.SampledFields.size(); ++i)
-    items.append({FieldReference(writer.SampledFields.at(i), writer.Source, writer.Kind), u"f%1"_s.arg(i)});
+  for (qsizetype i = 0; i < writer.SampledFields.size(); ++i) {
+    const QString& field = writer.SampledFields.at(i);
+    const QString name = u"f%1"_s.arg(i);
+    if (const TCompiledCustomField* custom = FindCompiledField(writer.CustomFields, field))
+      items.append({custom->Sql, name, custom->Bindings, true});
+    else
+      items.append({FieldReference(field, writer.Source, writer.Kind), name});
+  }
   return SampledSourceClause(writer.Source, writer.Kind, items, writer.Bindings);
 }
 
@@ -808,6 +822,18 @@ QString RankedGroupedStatement(const TChartQuery& query, TStatementWriter& write
   return sql + GroupClauses(query, aggregates, writer);
 }
 
+// The fields of a source as its custom fields read them: any name, as the statement names it;
+// the check of the columns before the statement runs refuses a name that is none.
+TExpressionScope SourceFieldScope(const TChartSource& source, TConnectionKind kind)
+{
+  TExpressionScope scope;
+  scope.Parameters = source.Parameters;
+  scope.OtherField = [&source, kind](const QString& name) -> std::optional<TExpressionField> {
+    return TExpressionField{name, TExpressionType::Any, FieldReference(name, source, kind)};
+  };
+  return scope;
+}
+
 QString SamplingError(const TChartSampling& sampling)
 {
   if (sampling.Mode == TChartSampling::TMode::All)
@@ -832,7 +858,24 @@ TChartStatement BuildChartStatement(const TChartQuery& query, TConnectionKind ki
   const QString samplingError = SamplingError(query.Source.Sampling);
   if (!samplingError.isEmpty())
     writer.Fail(samplingError);
-  if (IsSampled(query.Source.Sampling))
+  writer.CustomFields = CompileCustomFields(query.Source.CustomFields, SourceFieldScope(query.Source, kind), kind);
+  QStringList sourceFields;
+  bool custom = false;
+  for (const QString& field : RequestFields(query)) {
+    const TCompiledCustomField* compiled = FindCompiledField(writer.CustomFields, field);
+    if (!compiled) {
+      if (!sourceFields.contains(field))
+        sourceFields.append(field);
+      continue;
+    }
+    custom = true;
+    if (!compiled->Error.isEmpty())
+      writer.Fail(u"The custom field %1 cannot be computed: %2"_s.arg(QuotedName(field), compiled->Error));
+    for (const QString& read : compiled->Reads)
+      if (!sourceFields.contains(read))
+        sourceFields.append(read);
+  }
+  if (IsSampled(query.Source.Sampling) || custom)
     writer.SampledFields = RequestFields(query);
 
   const bool ranked = std::any_of(query.Measures.cbegin(), query.Measures.cend(),
@@ -852,7 +895,7 @@ TChartStatement BuildChartStatement(const TChartQuery& query, TConnectionKind ki
   QList<QStringList> bands;
   for (const TChartDimension& dimension : query.Dimensions)
     bands.append(BandNames(dimension.Stops));
-  return {sql, writer.Bindings, {}, bands};
+  return {sql, writer.Bindings, {}, bands, sourceFields};
 }
 
 namespace {
@@ -865,7 +908,7 @@ QString FieldName(const QString& field, TCMChartsAggregateType aggregate)
 // Every field of the request and every column of its joins among the columns the database gives
 // the source's nodes: a name SQL would otherwise take for something else (SQLite a string) is
 // refused here by name. PostgreSQL compares quoted names exactly, the others regardless of case.
-QString CheckFields(QSqlDatabase& database, const TChartQuery& query, TConnectionKind kind)
+QString CheckFields(QSqlDatabase& database, const TChartQuery& query, const QStringList& fields, TConnectionKind kind)
 {
   const TChartSource& source = query.Source;
   std::map<QString, QStringList> columns;
@@ -890,7 +933,7 @@ QString CheckFields(QSqlDatabase& database, const TChartQuery& query, TConnectio
              ? u"no column %1 in the data source"_s.arg(QuotedName(field))
              : u"no column %1 in data source %2"_s.arg(QuotedName(field), QuotedName(source.DataSource));
   };
-  for (const QString& field : RequestFields(query)) {
+  for (const QString& field : fields) {
     if (source.Joins.isEmpty()) {
       if (!holds(source.Name, field))
         return unknown(field);
@@ -969,7 +1012,7 @@ TExecutorJob ComputeChartDataJob(TConnectionExecutor& executor, const TChartQuer
   return executor.Post([statement, query, kind, data](QSqlDatabase& database) {
     if (!statement.Error.isEmpty())
       return data->Error = statement.Error;
-    data->Error = CheckFields(database, query, kind);
+    data->Error = CheckFields(database, query, statement.SourceFields, kind);
     if (data->Error.isEmpty())
       data->Error = RunStatement(database, statement, *data);
     if (!data->Error.isEmpty())
