@@ -27,6 +27,10 @@ struct TStatementWriter {
   QStringList SampledFields;
   // The source's custom fields for the kind.
   QList<TCompiledCustomField> CustomFields{};
+  // Per dimension: the custom-sorted field whose order it takes, or nullptr; read as the column
+  // "o<n>" of the rows, and used where the statement groups directly over them.
+  std::vector<const TCompiledCustomField*> DimensionOrders{};
+  bool OrderByRank = false;
 
   QString Placeholder(const QVariant& value)
   {
@@ -654,10 +658,16 @@ QString Condition(const QString& x, TChartFilterOperator op, const QVariantList&
 QString OrderClause(const TChartQuery& query, TStatementWriter& writer)
 {
   const auto count = static_cast<int32_t>(query.Dimensions.size());
+  // A dimension of a custom-sorted field orders its groups by the place of their values.
+  const auto dimensionTerm = [&](int32_t index) {
+    const bool ranked =
+      writer.OrderByRank && size_t(index) < writer.DimensionOrders.size() && writer.DimensionOrders[size_t(index)];
+    return ranked ? u"MIN(%1)"_s.arg(writer.Quote(u"o%1"_s.arg(index))) : QString::number(index + 1);
+  };
   QStringList terms;
   if (query.Sorts.isEmpty()) {
     for (int32_t i = 0; i < count; ++i)
-      terms.append(QString::number(i + 1));
+      terms.append(dimensionTerm(i));
   }
   for (const TChartSort& sort : query.Sorts) {
     const bool onDimension = sort.Target == TChartSort::TTarget::Dimension;
@@ -667,8 +677,8 @@ QString OrderClause(const TChartQuery& query, TStatementWriter& writer)
       return {};
     }
     // Output positions: the statement's own columns, so no name of the source can shadow them.
-    const int32_t position = (onDimension ? 0 : count) + sort.Index + 1;
-    terms.append(QString::number(position) + (sort.Direction == cstDescending ? u" DESC"_s : u" ASC"_s));
+    const QString term = onDimension ? dimensionTerm(sort.Index) : QString::number(count + sort.Index + 1);
+    terms.append(term + (sort.Direction == cstDescending ? u" DESC"_s : u" ASC"_s));
   }
   return terms.isEmpty() ? QString() : u" ORDER BY "_s + terms.join(u", "_s);
 }
@@ -715,6 +725,9 @@ QString SourceFrom(TStatementWriter& writer)
     else
       items.append({FieldReference(field, writer.Source, writer.Kind), name});
   }
+  for (size_t i = 0; i < writer.DimensionOrders.size(); ++i)
+    if (const TCompiledCustomField* sorted = writer.DimensionOrders[i]; sorted && writer.OrderByRank)
+      items.append({sorted->OrderSql, u"o%1"_s.arg(i), sorted->OrderBindings, true});
   return SampledSourceClause(writer.Source, writer.Kind, items, writer.Bindings);
 }
 
@@ -877,13 +890,21 @@ TChartStatement BuildChartStatement(const TChartQuery& query, TConnectionKind ki
   }
   if (IsSampled(query.Source.Sampling) || custom)
     writer.SampledFields = RequestFields(query);
+  for (const TChartDimension& dimension : query.Dimensions) {
+    const TCompiledCustomField* compiled = FindCompiledField(writer.CustomFields, dimension.Field);
+    const bool plain =
+      dimension.DatePart == ChartsAggregateTypeNone && dimension.BinSize <= 0 && dimension.Stops.isEmpty();
+    writer.DimensionOrders.push_back(compiled && plain && !compiled->OrderSql.isEmpty() ? compiled : nullptr);
+  }
 
   const bool ranked = std::any_of(query.Measures.cbegin(), query.Measures.cend(),
                                   [kind](const TChartMeasure& measure) { return NeedsRanking(measure, kind); });
-  QString sql = ranked ? RankedGroupedStatement(query, writer) : GroupedStatement(query, writer);
   const bool operated = std::any_of(query.Measures.cbegin(), query.Measures.cend(), [](const TChartMeasure& measure) {
     return measure.ValueOperation != ChartsValueOperationNone;
   });
+  // Only the plain grouped statement reads the rows' order columns in its ORDER BY.
+  writer.OrderByRank = !ranked && !operated;
+  QString sql = ranked ? RankedGroupedStatement(query, writer) : GroupedStatement(query, writer);
   if (operated)
     sql = WithValueOperations(sql, query, writer);
   sql += OrderClause(query, writer);

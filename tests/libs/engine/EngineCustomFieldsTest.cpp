@@ -286,6 +286,18 @@ TEST_P(EngineCustomFieldsConformanceTest, ASortedFieldOrdersByThePlaceOfItsValue
   ASSERT_NE(sorted, nullptr);
   ASSERT_FALSE(sorted->OrderSql.isEmpty());
   EXPECT_EQ(Values(sorted->OrderSql, sorted->OrderBindings), u"1,0,2,2"_s);
+  // A chart grouped by it lists the listed values first, in their order.
+  Engine::TChartQuery query;
+  query.Source.Table = u"custom_rows"_s;
+  query.Source.Name = u"custom_rows"_s;
+  query.Source.CustomFields = FixtureFields();
+  query.Dimensions = {{u"City order"_s}};
+  query.Measures = {{u"qty"_s, ChartsAggregateTypeCount}};
+  const Engine::TChartStatement statement = Engine::BuildChartStatement(query, GetParam().Kind);
+  ASSERT_EQ(statement.Error, QString());
+  const QStringList rows = Direct(statement.Sql, statement.Bindings);
+  ASSERT_EQ(rows.size(), 4);
+  EXPECT_EQ(rows.mid(0, 2), (QStringList{u"Zürich|1"_s, u"Paris|1"_s})) << statement.Sql.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, EngineCustomFieldsConformanceTest,
