@@ -12,15 +12,15 @@ namespace Engine {
 
 namespace {
 
-using TSqlPart = std::pair<QString, QVariantList>;
+using TCustomSqlPart = std::pair<QString, QVariantList>;
 
-QString TextCast(const QString& sql, TConnectionKind kind)
+QString CustomTextCast(const QString& sql, TConnectionKind kind)
 {
   return (kind == TConnectionKind::MySql ? u"CAST(%1 AS CHAR)"_s : u"CAST(%1 AS TEXT)"_s).arg(sql);
 }
 
 // A bound value; PostgreSQL prepares before it sees the value, so the value carries its type.
-QString Bound(TExpressionType type, TConnectionKind kind, bool whole = false)
+QString CustomBound(TExpressionType type, TConnectionKind kind, bool whole = false)
 {
   if (kind != TConnectionKind::PostgreSql)
     return u"?"_s;
@@ -36,7 +36,7 @@ QString Bound(TExpressionType type, TConnectionKind kind, bool whole = false)
 
 // A value written in a rule as the bound value a field of that type compares with; nullopt
 // for a value that is no number where a number is wanted.
-std::optional<QVariant> RuleValue(const QString& text, TExpressionType type)
+std::optional<QVariant> MappingRuleValue(const QString& text, TExpressionType type)
 {
   if (type != TExpressionType::Number)
     return QVariant(text);
@@ -51,13 +51,13 @@ std::optional<QVariant> RuleValue(const QString& text, TExpressionType type)
 }
 
 // The order of the parts of a date in a text: the positions (0, 1, 2) of year, month and day.
-struct TDateParts {
+struct TTextDateParts {
   int Year;
   int Month;
   int Day;
 };
 
-TDateParts DatePartsOf(TDateOrder order)
+TTextDateParts TextDatePartsOf(TDateOrder order)
 {
   switch (order) {
   case TDateOrder::MDY:
@@ -205,17 +205,18 @@ private:
   // A field's value as a text, NULL read as empty.
   QString EmptyIfNull(const TExpressionField& field) const
   {
-    const QString value = field.Type == TExpressionType::Text ? u"(%1)"_s.arg(field.Sql) : TextCast(field.Sql, FKind);
+    const QString value =
+      field.Type == TExpressionType::Text ? u"(%1)"_s.arg(field.Sql) : CustomTextCast(field.Sql, FKind);
     return u"COALESCE(%1, '')"_s.arg(value);
   }
 
   void Concatenation(const TCustomField& field, TCompiledCustomField& result)
   {
-    QList<TSqlPart> parts;
-    QList<TSqlPart> emptyChecks;
+    QList<TCustomSqlPart> parts;
+    QList<TCustomSqlPart> emptyChecks;
     for (const TCustomFieldItem& item : field.Items) {
       if (!item.IsField) {
-        parts.append({Bound(TExpressionType::Text, FKind), {item.Text}});
+        parts.append({CustomBound(TExpressionType::Text, FKind), {item.Text}});
         continue;
       }
       const std::optional<TExpressionField> source = Source(item.Text, result);
@@ -245,7 +246,7 @@ private:
   }
 
   // Fills a pattern of up to nine parts; more parts are joined in groups.
-  static void Join(const QString& pattern, const QList<TSqlPart>& parts, QString& sql, QVariantList& bindings)
+  static void Join(const QString& pattern, const QList<TCustomSqlPart>& parts, QString& sql, QVariantList& bindings)
   {
     if (parts.size() <= 9) {
       ExpandSqlTemplate(pattern, parts, sql, bindings);
@@ -256,7 +257,7 @@ private:
     qsizetype last = 0;
     for (const QRegularExpressionMatch& match : mark.globalMatch(pattern)) {
       sql += pattern.mid(last, match.capturedStart() - last);
-      const TSqlPart& part = parts.at(match.captured(1).toInt() - 1);
+      const TCustomSqlPart& part = parts.at(match.captured(1).toInt() - 1);
       sql += part.first;
       bindings += part.second;
       last = match.capturedEnd();
@@ -266,14 +267,14 @@ private:
 
   // A text made a number by the data format: the thousand separators dropped, the decimal
   // symbol made a point; NULL when what is left is no number.
-  TSqlPart NumberFromText(const TSqlPart& text, const TFieldDataFormat& format) const
+  TCustomSqlPart NumberFromText(const TCustomSqlPart& text, const TFieldDataFormat& format) const
   {
-    TSqlPart normal{u"TRIM(%1)"_s.arg(text.first), text.second};
+    TCustomSqlPart normal{u"TRIM(%1)"_s.arg(text.first), text.second};
     if (!format.ThousandSeparator.isEmpty())
-      normal = {u"REPLACE(%1, %2, '')"_s.arg(normal.first, Bound(TExpressionType::Text, FKind)),
+      normal = {u"REPLACE(%1, %2, '')"_s.arg(normal.first, CustomBound(TExpressionType::Text, FKind)),
                 normal.second + QVariantList{format.ThousandSeparator}};
     if (!format.DecimalSymbol.isEmpty() && format.DecimalSymbol != u".")
-      normal = {u"REPLACE(%1, %2, '.')"_s.arg(normal.first, Bound(TExpressionType::Text, FKind)),
+      normal = {u"REPLACE(%1, %2, '.')"_s.arg(normal.first, CustomBound(TExpressionType::Text, FKind)),
                 normal.second + QVariantList{format.DecimalSymbol}};
     QString sql;
     QVariantList bindings;
@@ -299,7 +300,7 @@ private:
   }
 
   // A whole number, halves rounded away from zero.
-  TSqlPart Whole(const TSqlPart& number) const
+  TCustomSqlPart Whole(const TCustomSqlPart& number) const
   {
     switch (FKind) {
     case TConnectionKind::PostgreSql:
@@ -313,9 +314,9 @@ private:
   }
 
   // A text read as a date by the data format's order and delimiter; NULL when it reads as none.
-  TSqlPart DateFromText(const TSqlPart& text, const TFieldDataFormat& format) const
+  TCustomSqlPart DateFromText(const TCustomSqlPart& text, const TFieldDataFormat& format) const
   {
-    const TDateParts parts = DatePartsOf(format.DateOrder);
+    const TTextDateParts parts = TextDatePartsOf(format.DateOrder);
     const QString delimiter = format.DateDelimiter.isEmpty() ? u"-"_s : format.DateDelimiter;
     QString sql;
     QVariantList bindings;
@@ -375,7 +376,7 @@ private:
 
   // The bindings of SQL in which the text's own SQL appears with its bindings, and every other
   // "?" stands for the delimiter.
-  static QVariantList BindDelimiters(const QString& sql, const TSqlPart& text, const QString& delimiter)
+  static QVariantList BindDelimiters(const QString& sql, const TCustomSqlPart& text, const QString& delimiter)
   {
     QVariantList bindings;
     qsizetype at = 0;
@@ -397,11 +398,11 @@ private:
     const std::optional<TExpressionField> source = Source(field.Source, result);
     if (!source)
       return;
-    const TSqlPart value{u"(%1)"_s.arg(source->Sql), source->Bindings};
-    const TSqlPart text{source->Type == TExpressionType::Text ? value.first : TextCast(value.first, FKind),
-                        value.second};
+    const TCustomSqlPart value{u"(%1)"_s.arg(source->Sql), source->Bindings};
+    const TCustomSqlPart text{source->Type == TExpressionType::Text ? value.first : CustomTextCast(value.first, FKind),
+                              value.second};
     const bool fromNumber = source->Type == TExpressionType::Number;
-    TSqlPart converted;
+    TCustomSqlPart converted;
     switch (field.FieldType) {
     case TChartsFieldType::Int:
     case TChartsFieldType::UInt:
@@ -415,7 +416,7 @@ private:
       break;
     case TChartsFieldType::String:
     case TChartsFieldType::StringBlob:
-      converted = {TextCast(value.first, FKind), value.second};
+      converted = {CustomTextCast(value.first, FKind), value.second};
       break;
     case TChartsFieldType::Date:
       if (source->Type == TExpressionType::Date)
@@ -435,11 +436,13 @@ private:
   }
 
   // The test of one rule against the source value.
-  std::optional<TSqlPart> RuleTest(const TMappedFieldRule& rule, size_t number, const TExpressionField& source,
-                                   bool caseSensitive, TCompiledCustomField& result)
+  std::optional<TCustomSqlPart> RuleTest(const TMappedFieldRule& rule, size_t number, const TExpressionField& source,
+                                         bool caseSensitive, TCompiledCustomField& result)
   {
     // A field whose type is not known compares with numbers when the rule's values all are.
-    const auto isNumber = [](const QString& value) { return RuleValue(value, TExpressionType::Number).has_value(); };
+    const auto isNumber = [](const QString& value) {
+      return MappingRuleValue(value, TExpressionType::Number).has_value();
+    };
     const bool numbers = std::any_of(rule.SourceValues.begin(), rule.SourceValues.end(), isNumber) &&
                          std::all_of(rule.SourceValues.begin(), rule.SourceValues.end(), [&](const QString& value) {
                            return (rule.Method == TMappingMethod::Range && value.isEmpty()) || isNumber(value);
@@ -449,7 +452,7 @@ private:
                                  : source.Type == TExpressionType::Any && numbers ? TExpressionType::Number
                                                                                   : TExpressionType::Text;
     QString subject = type == TExpressionType::Text && source.Type != TExpressionType::Text
-                        ? TextCast(source.Sql, FKind)
+                        ? CustomTextCast(source.Sql, FKind)
                         : u"(%1)"_s.arg(source.Sql);
     const bool folded = type == TExpressionType::Text && !caseSensitive;
     if (folded)
@@ -457,13 +460,13 @@ private:
     else if (type == TExpressionType::Text && FKind == TConnectionKind::MySql)
       subject = u"BINARY %1"_s.arg(subject);
     const auto bound = [&](const QString& text, QVariantList& bindings) -> std::optional<QString> {
-      const std::optional<QVariant> value = RuleValue(text, type);
+      const std::optional<QVariant> value = MappingRuleValue(text, type);
       if (!value) {
         Fail(result, u"rule %1: '%2' is not a number"_s.arg(number).arg(text));
         return std::nullopt;
       }
       bindings.append(*value);
-      const QString mark = Bound(type, FKind, value->typeId() == QMetaType::LongLong);
+      const QString mark = CustomBound(type, FKind, value->typeId() == QMetaType::LongLong);
       return folded ? u"LOWER(%1)"_s.arg(mark) : mark;
     };
     QVariantList bindings;
@@ -523,7 +526,7 @@ private:
         all.append(bindings.at(next++));
       sql += test.at(at);
     }
-    return TSqlPart{sql, all};
+    return TCustomSqlPart{sql, all};
   }
 
   void Mapped(const TCustomField& field, TCompiledCustomField& result)
@@ -534,18 +537,19 @@ private:
     QString sql = u"CASE"_s;
     QVariantList bindings;
     for (size_t i = 0; i < field.Rules.size(); ++i) {
-      const std::optional<TSqlPart> test = RuleTest(field.Rules[i], i + 1, *source, field.CaseSensitiveCompare, result);
+      const std::optional<TCustomSqlPart> test =
+        RuleTest(field.Rules[i], i + 1, *source, field.CaseSensitiveCompare, result);
       if (!test)
         return;
-      sql += u" WHEN "_s + test->first + u" THEN "_s + Bound(TExpressionType::Text, FKind);
+      sql += u" WHEN "_s + test->first + u" THEN "_s + CustomBound(TExpressionType::Text, FKind);
       bindings += test->second;
       bindings.append(field.Rules[i].MappedValue);
     }
     if (field.DefaultValue) {
-      sql += u" ELSE "_s + Bound(TExpressionType::Text, FKind);
+      sql += u" ELSE "_s + CustomBound(TExpressionType::Text, FKind);
       bindings.append(*field.DefaultValue);
     } else {
-      sql += u" ELSE "_s + TextCast(u"(%1)"_s.arg(source->Sql), FKind);
+      sql += u" ELSE "_s + CustomTextCast(u"(%1)"_s.arg(source->Sql), FKind);
       bindings += source->Bindings;
     }
     result.Type = TExpressionType::Text;
@@ -575,7 +579,7 @@ private:
     for (size_t i = 0; i < field.SortedValues.size(); ++i) {
       TMappedFieldRule rule;
       rule.SourceValues = {field.SortedValues[i]};
-      const std::optional<TSqlPart> test = RuleTest(rule, i + 1, *source, true, result);
+      const std::optional<TCustomSqlPart> test = RuleTest(rule, i + 1, *source, true, result);
       if (!test)
         return;
       sql += u" WHEN %1 THEN %2"_s.arg(test->first).arg(i);

@@ -25,14 +25,14 @@ struct TExpressionNode {
 
 namespace {
 
-using TNode = TExpressionNode;
-using TNodePtr = std::shared_ptr<TExpressionNode>;
-using enum TExpressionType;
+using TExprNode = TExpressionNode;
+using TExprNodePtr = std::shared_ptr<TExpressionNode>;
 
-TExpressionFunction Function(const char* name, const char* fullName, const char* group, const char* description,
-                             QStringList parameters, const char* example, const char* result,
-                             std::vector<TExpressionType> arguments, TExpressionType type, const char* sqlite,
-                             const char* postgreSql, const char* mySql, int resultFromArgument = -1)
+TExpressionFunction ExpressionFunctionRow(const char* name, const char* fullName, const char* group,
+                                          const char* description, QStringList parameters, const char* example,
+                                          const char* result, std::vector<TExpressionType> arguments,
+                                          TExpressionType type, const char* sqlite, const char* postgreSql,
+                                          const char* mySql, int resultFromArgument = -1)
 {
   TExpressionFunction function;
   function.Name = QString::fromUtf8(name);
@@ -56,100 +56,100 @@ std::vector<TExpressionFunction> MakeExpressionFunctions()
 {
   // clang-format off
   return {
-    Function("UPPER", "UPPER(text)", "Text", "The text in capital letters.", {u"text: the text to change"_s},
-             "UPPER('Lyon')", "LYON", {Text}, Text, "UPPER(%1)", "UPPER(%1)", "UPPER(%1)"),
-    Function("LOWER", "LOWER(text)", "Text", "The text in small letters.", {u"text: the text to change"_s},
-             "LOWER('Lyon')", "lyon", {Text}, Text, "LOWER(%1)", "LOWER(%1)", "LOWER(%1)"),
-    Function("TRIM", "TRIM(text)", "Text", "The text without the blanks at its start and end.",
-             {u"text: the text to trim"_s}, "TRIM('  a b  ')", "a b", {Text}, Text, "TRIM(%1)", "TRIM(%1)", "TRIM(%1)"),
-    Function("LENGTH", "LENGTH(text)", "Text", "The number of characters of the text.",
-             {u"text: the text to measure"_s}, "LENGTH('Zürich')", "6", {Text}, Number, "LENGTH(%1)",
+    ExpressionFunctionRow("UPPER", "UPPER(text)", "Text", "The text in capital letters.", {u"text: the text to change"_s},
+             "UPPER('Lyon')", "LYON", {TExpressionType::Text}, TExpressionType::Text, "UPPER(%1)", "UPPER(%1)", "UPPER(%1)"),
+    ExpressionFunctionRow("LOWER", "LOWER(text)", "Text", "The text in small letters.", {u"text: the text to change"_s},
+             "LOWER('Lyon')", "lyon", {TExpressionType::Text}, TExpressionType::Text, "LOWER(%1)", "LOWER(%1)", "LOWER(%1)"),
+    ExpressionFunctionRow("TRIM", "TRIM(text)", "Text", "The text without the blanks at its start and end.",
+             {u"text: the text to trim"_s}, "TRIM('  a b  ')", "a b", {TExpressionType::Text}, TExpressionType::Text, "TRIM(%1)", "TRIM(%1)", "TRIM(%1)"),
+    ExpressionFunctionRow("LENGTH", "LENGTH(text)", "Text", "The number of characters of the text.",
+             {u"text: the text to measure"_s}, "LENGTH('Zürich')", "6", {TExpressionType::Text}, TExpressionType::Number, "LENGTH(%1)",
              "CHAR_LENGTH(%1)", "CHAR_LENGTH(%1)"),
-    Function("LEFT", "LEFT(text, count)", "Text", "The first characters of the text.",
+    ExpressionFunctionRow("LEFT", "LEFT(text, count)", "Text", "The first characters of the text.",
              {u"text: the text to cut"_s, u"count: how many characters to keep; below 0 keeps none"_s},
-             "LEFT('Lyon', 2)", "Ly", {Text, Number}, Text, "SUBSTR(%1, 1, MAX(%2, 0))",
+             "LEFT('Lyon', 2)", "Ly", {TExpressionType::Text, TExpressionType::Number}, TExpressionType::Text, "SUBSTR(%1, 1, MAX(%2, 0))",
              "CASE WHEN %2 < 0 THEN '' ELSE LEFT(%1, CAST(%2 AS INTEGER)) END", "LEFT(%1, %2)"),
-    Function("RIGHT", "RIGHT(text, count)", "Text", "The last characters of the text.",
+    ExpressionFunctionRow("RIGHT", "RIGHT(text, count)", "Text", "The last characters of the text.",
              {u"text: the text to cut"_s, u"count: how many characters to keep; below 0 keeps none"_s},
-             "RIGHT('Lyon', 2)", "on", {Text, Number}, Text, "SUBSTR(%1, MAX(LENGTH(%1) - %2, 0) + 1)",
+             "RIGHT('Lyon', 2)", "on", {TExpressionType::Text, TExpressionType::Number}, TExpressionType::Text, "SUBSTR(%1, MAX(LENGTH(%1) - %2, 0) + 1)",
              "CASE WHEN %2 < 0 THEN '' ELSE RIGHT(%1, CAST(%2 AS INTEGER)) END", "RIGHT(%1, %2)"),
-    Function("SUBSTRING", "SUBSTRING(text, start, count)", "Text",
+    ExpressionFunctionRow("SUBSTRING", "SUBSTRING(text, start, count)", "Text",
              "Part of the text: count characters from the start position, the first character being 1.",
              {u"text: the text to cut"_s, u"start: the position of the first character kept, from 1"_s,
               u"count: how many characters to keep"_s},
-             "SUBSTRING('Deverir', 3, 4)", "veri", {Text, Number, Number}, Text, "SUBSTR(%1, %2, %3)",
+             "SUBSTRING('Deverir', 3, 4)", "veri", {TExpressionType::Text, TExpressionType::Number, TExpressionType::Number}, TExpressionType::Text, "SUBSTR(%1, %2, %3)",
              "SUBSTRING(%1 FROM CAST(%2 AS INTEGER) FOR CAST(%3 AS INTEGER))", "SUBSTRING(%1, %2, %3)"),
-    Function("REPLACE", "REPLACE(text, search, replacement)", "Text",
+    ExpressionFunctionRow("REPLACE", "REPLACE(text, search, replacement)", "Text",
              "The text with every occurrence of search replaced.",
              {u"text: the text to change"_s, u"search: the text to look for"_s, u"replacement: the text put instead"_s},
-             "REPLACE('a-b-c', '-', '/')", "a/b/c", {Text, Text, Text}, Text, "REPLACE(%1, %2, %3)",
+             "REPLACE('a-b-c', '-', '/')", "a/b/c", {TExpressionType::Text, TExpressionType::Text, TExpressionType::Text}, TExpressionType::Text, "REPLACE(%1, %2, %3)",
              "REPLACE(%1, %2, %3)", "REPLACE(%1, %2, %3)"),
-    Function("FIND", "FIND(text, part)", "Text",
+    ExpressionFunctionRow("FIND", "FIND(text, part)", "Text",
              "The position of the first occurrence of part in the text, from 1; 0 when it does not occur.",
              {u"text: the text to search"_s, u"part: the text to look for"_s}, "FIND('Lyon', 'on')", "3",
-             {Text, Text}, Number, "INSTR(%1, %2)", "STRPOS(%1, %2)", "LOCATE(%2, %1)"),
-    Function("ABS", "ABS(number)", "Number", "The number without its sign.", {u"number: a number"_s},
-             "ABS(-4.5)", "4.5", {Number}, Number, "ABS(%1)", "ABS(%1)", "ABS(%1)"),
-    Function("ROUND", "ROUND(number, digits)", "Number",
+             {TExpressionType::Text, TExpressionType::Text}, TExpressionType::Number, "INSTR(%1, %2)", "STRPOS(%1, %2)", "LOCATE(%2, %1)"),
+    ExpressionFunctionRow("ABS", "ABS(number)", "Number", "The number without its sign.", {u"number: a number"_s},
+             "ABS(-4.5)", "4.5", {TExpressionType::Number}, TExpressionType::Number, "ABS(%1)", "ABS(%1)", "ABS(%1)"),
+    ExpressionFunctionRow("ROUND", "ROUND(number, digits)", "Number",
              "The number rounded to that many decimals, halves away from zero.",
              {u"number: the number to round"_s, u"digits: the decimals to keep"_s}, "ROUND(3.14159, 2)", "3.14",
-             {Number, Number}, Number, "ROUND(%1, %2)", "ROUND(CAST(%1 AS NUMERIC), CAST(%2 AS INTEGER))",
+             {TExpressionType::Number, TExpressionType::Number}, TExpressionType::Number, "ROUND(%1, %2)", "ROUND(CAST(%1 AS NUMERIC), CAST(%2 AS INTEGER))",
              "ROUND(CAST(%1 AS DECIMAL(65, 20)), %2)"),
-    Function("FLOOR", "FLOOR(number)", "Number", "The largest whole number not above the number.",
-             {u"number: a number"_s}, "FLOOR(-2.5)", "-3", {Number}, Number, "FLOOR(%1)", "FLOOR(%1)", "FLOOR(%1)"),
-    Function("CEILING", "CEILING(number)", "Number", "The smallest whole number not below the number.",
-             {u"number: a number"_s}, "CEILING(2.1)", "3", {Number}, Number, "CEIL(%1)", "CEIL(%1)", "CEILING(%1)"),
-    Function("POWER", "POWER(base, exponent)", "Number", "The base raised to the exponent.",
-             {u"base: a number"_s, u"exponent: a number"_s}, "POWER(2, 10)", "1024", {Number, Number}, Number,
+    ExpressionFunctionRow("FLOOR", "FLOOR(number)", "Number", "The largest whole number not above the number.",
+             {u"number: a number"_s}, "FLOOR(-2.5)", "-3", {TExpressionType::Number}, TExpressionType::Number, "FLOOR(%1)", "FLOOR(%1)", "FLOOR(%1)"),
+    ExpressionFunctionRow("CEILING", "CEILING(number)", "Number", "The smallest whole number not below the number.",
+             {u"number: a number"_s}, "CEILING(2.1)", "3", {TExpressionType::Number}, TExpressionType::Number, "CEIL(%1)", "CEIL(%1)", "CEILING(%1)"),
+    ExpressionFunctionRow("POWER", "POWER(base, exponent)", "Number", "The base raised to the exponent.",
+             {u"base: a number"_s, u"exponent: a number"_s}, "POWER(2, 10)", "1024", {TExpressionType::Number, TExpressionType::Number}, TExpressionType::Number,
              "POWER(%1, %2)", "POWER(CAST(%1 AS DOUBLE PRECISION), CAST(%2 AS DOUBLE PRECISION))", "POWER(%1, %2)"),
-    Function("SQRT", "SQRT(number)", "Number", "The square root of the number; NULL below 0.",
-             {u"number: a number"_s}, "SQRT(16)", "4", {Number}, Number, "SQRT(%1)",
+    ExpressionFunctionRow("SQRT", "SQRT(number)", "Number", "The square root of the number; NULL below 0.",
+             {u"number: a number"_s}, "SQRT(16)", "4", {TExpressionType::Number}, TExpressionType::Number, "SQRT(%1)",
              "CASE WHEN %1 < 0 THEN NULL ELSE SQRT(CAST(%1 AS DOUBLE PRECISION)) END", "SQRT(%1)"),
-    Function("MOD", "MOD(number, divisor)", "Number",
+    ExpressionFunctionRow("MOD", "MOD(number, divisor)", "Number",
              "The remainder of the number divided by the divisor, with the sign of the number; NULL for a divisor 0.",
              {u"number: the number to divide"_s, u"divisor: the number to divide by"_s}, "MOD(17, 5)", "2",
-             {Number, Number}, Number, "MOD(%1, NULLIF(%2, 0))",
+             {TExpressionType::Number, TExpressionType::Number}, TExpressionType::Number, "MOD(%1, NULLIF(%2, 0))",
              "MOD(CAST(%1 AS NUMERIC), NULLIF(CAST(%2 AS NUMERIC), 0))", "MOD(%1, NULLIF(%2, 0))"),
-    Function("YEAR", "YEAR(date)", "Date", "The year of a date.", {u"date: a date, or a text as YYYY-MM-DD"_s},
-             "YEAR('2024-05-17')", "2024", {Date}, Number, "CAST(STRFTIME('%Y', %1) AS INTEGER)",
+    ExpressionFunctionRow("YEAR", "YEAR(date)", "Date", "The year of a date.", {u"date: a date, or a text as YYYY-MM-DD"_s},
+             "YEAR('2024-05-17')", "2024", {TExpressionType::Date}, TExpressionType::Number, "CAST(STRFTIME('%Y', %1) AS INTEGER)",
              "CAST(EXTRACT(YEAR FROM CAST(%1 AS TIMESTAMP)) AS INTEGER)", "YEAR(%1)"),
-    Function("MONTH", "MONTH(date)", "Date", "The month of a date, 1 to 12.",
-             {u"date: a date, or a text as YYYY-MM-DD"_s}, "MONTH('2024-05-17')", "5", {Date}, Number,
+    ExpressionFunctionRow("MONTH", "MONTH(date)", "Date", "The month of a date, 1 to 12.",
+             {u"date: a date, or a text as YYYY-MM-DD"_s}, "MONTH('2024-05-17')", "5", {TExpressionType::Date}, TExpressionType::Number,
              "CAST(STRFTIME('%m', %1) AS INTEGER)", "CAST(EXTRACT(MONTH FROM CAST(%1 AS TIMESTAMP)) AS INTEGER)",
              "MONTH(%1)"),
-    Function("DAY", "DAY(date)", "Date", "The day of the month of a date, 1 to 31.",
-             {u"date: a date, or a text as YYYY-MM-DD"_s}, "DAY('2024-05-17')", "17", {Date}, Number,
+    ExpressionFunctionRow("DAY", "DAY(date)", "Date", "The day of the month of a date, 1 to 31.",
+             {u"date: a date, or a text as YYYY-MM-DD"_s}, "DAY('2024-05-17')", "17", {TExpressionType::Date}, TExpressionType::Number,
              "CAST(STRFTIME('%d', %1) AS INTEGER)", "CAST(EXTRACT(DAY FROM CAST(%1 AS TIMESTAMP)) AS INTEGER)",
              "DAYOFMONTH(%1)"),
-    Function("DATE", "DATE(text)", "Date", "The date a text names as YYYY-MM-DD.",
-             {u"text: a date as YYYY-MM-DD, or a date and time"_s}, "DATE('2024-05-17')", "2024-05-17", {Date}, Date,
+    ExpressionFunctionRow("DATE", "DATE(text)", "Date", "The date a text names as YYYY-MM-DD.",
+             {u"text: a date as YYYY-MM-DD, or a date and time"_s}, "DATE('2024-05-17')", "2024-05-17", {TExpressionType::Date}, TExpressionType::Date,
              "DATE(%1)", "CAST(%1 AS DATE)", "CAST(%1 AS DATE)"),
-    Function("DAYS_BETWEEN", "DAYS_BETWEEN(start, end)", "Date",
+    ExpressionFunctionRow("DAYS_BETWEEN", "DAYS_BETWEEN(start, end)", "Date",
              "The number of days from the start date to the end date; negative when the end comes first.",
-             {u"start: a date"_s, u"end: a date"_s}, "DAYS_BETWEEN('2024-02-27', '2024-03-02')", "4", {Date, Date},
-             Number, "CAST(JULIANDAY(DATE(%2)) - JULIANDAY(DATE(%1)) AS INTEGER)",
+             {u"start: a date"_s, u"end: a date"_s}, "DAYS_BETWEEN('2024-02-27', '2024-03-02')", "4", {TExpressionType::Date, TExpressionType::Date},
+             TExpressionType::Number, "CAST(JULIANDAY(DATE(%2)) - JULIANDAY(DATE(%1)) AS INTEGER)",
              "(CAST(%2 AS DATE) - CAST(%1 AS DATE))", "DATEDIFF(%2, %1)"),
-    Function("ADD_DAYS", "ADD_DAYS(date, days)", "Date", "The date that many whole days later (earlier when negative).",
+    ExpressionFunctionRow("ADD_DAYS", "ADD_DAYS(date, days)", "Date", "The date that many whole days later (earlier when negative).",
              {u"date: a date"_s, u"days: a whole number of days"_s}, "ADD_DAYS('2024-02-27', 3)", "2024-03-01",
-             {Date, Number}, Date, "DATE(%1, CAST(%2 AS INTEGER) || ' days')",
+             {TExpressionType::Date, TExpressionType::Number}, TExpressionType::Date, "DATE(%1, CAST(%2 AS INTEGER) || ' days')",
              "(CAST(%1 AS DATE) + CAST(%2 AS INTEGER))", "CAST(DATE_ADD(%1, INTERVAL %2 DAY) AS DATE)"),
-    Function("IF", "IF(condition, then, otherwise)", "Logic",
+    ExpressionFunctionRow("IF", "IF(condition, then, otherwise)", "Logic",
              "The value of then when the condition holds, else the value of otherwise (also when the condition is NULL).",
              {u"condition: a true or false value"_s, u"then: the value when it holds"_s,
               u"otherwise: the value when it does not"_s},
-             "IF(2 > 1, 'yes', 'no')", "yes", {Boolean, Any, Any}, Any, "CASE WHEN %1 THEN %2 ELSE %3 END",
+             "IF(2 > 1, 'yes', 'no')", "yes", {TExpressionType::Boolean, TExpressionType::Any, TExpressionType::Any}, TExpressionType::Any, "CASE WHEN %1 THEN %2 ELSE %3 END",
              "CASE WHEN %1 THEN %2 ELSE %3 END", "CASE WHEN %1 THEN %2 ELSE %3 END", 1),
-    Function("IFNULL", "IFNULL(value, fallback)", "Logic", "The value, or the fallback when the value is NULL.",
+    ExpressionFunctionRow("IFNULL", "IFNULL(value, fallback)", "Logic", "The value, or the fallback when the value is NULL.",
              {u"value: any value"_s, u"fallback: the value used instead of NULL"_s}, "IFNULL(NULL, 'none')", "none",
-             {Any, Any}, Any, "COALESCE(%1, %2)", "COALESCE(%1, %2)", "COALESCE(%1, %2)", 0),
-    Function("TEXT", "TEXT(value)", "Conversion", "The value written as a text.", {u"value: any value"_s},
-             "TEXT(42) & '%'", "42%", {Any}, Text, "CAST(%1 AS TEXT)", "CAST(%1 AS TEXT)", "CAST(%1 AS CHAR)"),
+             {TExpressionType::Any, TExpressionType::Any}, TExpressionType::Any, "COALESCE(%1, %2)", "COALESCE(%1, %2)", "COALESCE(%1, %2)", 0),
+    ExpressionFunctionRow("TEXT", "TEXT(value)", "Conversion", "The value written as a text.", {u"value: any value"_s},
+             "TEXT(42) & '%'", "42%", {TExpressionType::Any}, TExpressionType::Text, "CAST(%1 AS TEXT)", "CAST(%1 AS TEXT)", "CAST(%1 AS CHAR)"),
   };
   // clang-format on
 }
 
 // The tokens of an expression.
-struct TToken {
+struct TExpressionToken {
   enum class TKind { End, Number, Text, Field, Parameter, Name, Symbol, Error };
   TKind Kind = TKind::End;
   QString Text; // the symbol, the name, the text's or reference's content, or the error
@@ -160,41 +160,41 @@ class TExpressionLexer {
 public:
   explicit TExpressionLexer(const QString& text) : FText(text) {}
 
-  TToken Next()
+  TExpressionToken Next()
   {
     while (FPosition < FText.size() && FText.at(FPosition).isSpace())
       ++FPosition;
     const qsizetype start = FPosition;
     if (FPosition >= FText.size())
-      return {TToken::TKind::End, {}, start};
+      return {TExpressionToken::TKind::End, {}, start};
     const QChar c = FText.at(FPosition);
     if (c.isDigit() || (c == u'.' && FPosition + 1 < FText.size() && FText.at(FPosition + 1).isDigit()))
       return NumberToken(start);
     if (c == u'\'')
-      return Enclosed(start, u'\'', TToken::TKind::Text, u"the text is not closed with '"_s);
+      return Enclosed(start, u'\'', TExpressionToken::TKind::Text, u"the text is not closed with '"_s);
     if (c == u'[')
-      return Enclosed(start, u']', TToken::TKind::Field, u"the field name is not closed with ]"_s);
+      return Enclosed(start, u']', TExpressionToken::TKind::Field, u"the field name is not closed with ]"_s);
     if (c == u'{')
-      return Enclosed(start, u'}', TToken::TKind::Parameter, u"the parameter name is not closed with }"_s);
+      return Enclosed(start, u'}', TExpressionToken::TKind::Parameter, u"the parameter name is not closed with }"_s);
     if (c.isLetter() || c == u'_') {
       while (FPosition < FText.size() && (FText.at(FPosition).isLetterOrNumber() || FText.at(FPosition) == u'_'))
         ++FPosition;
-      return {TToken::TKind::Name, FText.mid(start, FPosition - start), start};
+      return {TExpressionToken::TKind::Name, FText.mid(start, FPosition - start), start};
     }
     for (const QString& symbol : {u"<="_s, u">="_s, u"<>"_s, u"!="_s})
       if (FText.mid(FPosition, 2) == symbol) {
         FPosition += 2;
-        return {TToken::TKind::Symbol, symbol, start};
+        return {TExpressionToken::TKind::Symbol, symbol, start};
       }
     if (QStringView(u"+-*/&=<>(),").contains(c)) {
       ++FPosition;
-      return {TToken::TKind::Symbol, QString(c), start};
+      return {TExpressionToken::TKind::Symbol, QString(c), start};
     }
-    return {TToken::TKind::Error, u"unexpected character '%1'"_s.arg(c), start};
+    return {TExpressionToken::TKind::Error, u"unexpected character '%1'"_s.arg(c), start};
   }
 
 private:
-  TToken NumberToken(qsizetype start)
+  TExpressionToken NumberToken(qsizetype start)
   {
     const auto digits = [this] {
       while (FPosition < FText.size() && FText.at(FPosition).isDigit())
@@ -217,13 +217,14 @@ private:
     if (FPosition < FText.size() && (FText.at(FPosition).isLetter() || FText.at(FPosition) == u'_')) {
       while (FPosition < FText.size() && (FText.at(FPosition).isLetterOrNumber() || FText.at(FPosition) == u'_'))
         ++FPosition;
-      return {TToken::TKind::Error, u"'%1' is not a number"_s.arg(FText.mid(start, FPosition - start)), start};
+      return {TExpressionToken::TKind::Error, u"'%1' is not a number"_s.arg(FText.mid(start, FPosition - start)),
+              start};
     }
-    return {TToken::TKind::Number, FText.mid(start, FPosition - start), start};
+    return {TExpressionToken::TKind::Number, FText.mid(start, FPosition - start), start};
   }
 
   // A text, field or parameter: the closing character doubled stands for itself.
-  TToken Enclosed(qsizetype start, QChar close, TToken::TKind kind, const QString& unclosed)
+  TExpressionToken Enclosed(qsizetype start, QChar close, TExpressionToken::TKind kind, const QString& unclosed)
   {
     QString content;
     for (++FPosition; FPosition < FText.size(); ++FPosition) {
@@ -240,49 +241,52 @@ private:
       ++FPosition;
       return {kind, content, start};
     }
-    return {TToken::TKind::Error, unclosed, start};
+    return {TExpressionToken::TKind::Error, unclosed, start};
   }
 
   const QString& FText;
   qsizetype FPosition = 0;
 };
 
-bool IsKeyword(const TToken& token, QStringView keyword)
+bool IsExpressionKeyword(const TExpressionToken& token, QStringView keyword)
 {
-  return token.Kind == TToken::TKind::Name && token.Text.compare(keyword, Qt::CaseInsensitive) == 0;
+  return token.Kind == TExpressionToken::TKind::Name && token.Text.compare(keyword, Qt::CaseInsensitive) == 0;
 }
 
-bool IsSymbol(const TToken& token, QStringView symbol)
+bool IsExpressionSymbol(const TExpressionToken& token, QStringView symbol)
 {
-  return token.Kind == TToken::TKind::Symbol && token.Text == symbol;
+  return token.Kind == TExpressionToken::TKind::Symbol && token.Text == symbol;
 }
 
-QString TokenText(const TToken& token)
+QString ExpressionTokenText(const TExpressionToken& token)
 {
   switch (token.Kind) {
-  case TToken::TKind::End:
+  case TExpressionToken::TKind::End:
     return u"the end of the expression"_s;
-  case TToken::TKind::Text:
+  case TExpressionToken::TKind::Text:
     return u"the text '%1'"_s.arg(token.Text);
-  case TToken::TKind::Field:
+  case TExpressionToken::TKind::Field:
     return u"the field [%1]"_s.arg(token.Text);
-  case TToken::TKind::Parameter:
+  case TExpressionToken::TKind::Parameter:
     return u"the parameter {%1}"_s.arg(token.Text);
   default:
     return u"'%1'"_s.arg(token.Text);
   }
 }
 
-bool Fits(TExpressionType wanted, TExpressionType given)
+bool FitsExpressionType(TExpressionType wanted, TExpressionType given)
 {
   // A text may hold a date in ISO form: the date functions read it as one.
-  return wanted == Any || given == Any || wanted == given || (wanted == Date && given == Text);
+  return wanted == TExpressionType::Any || given == TExpressionType::Any || wanted == given ||
+         (wanted == TExpressionType::Date && given == TExpressionType::Text);
 }
 
 // Whether two values may be compared or stand for each other.
-bool Compatible(TExpressionType a, TExpressionType b)
+bool CompatibleExpressionTypes(TExpressionType a, TExpressionType b)
 {
-  return a == Any || b == Any || a == b || (a == Date && b == Text) || (a == Text && b == Date);
+  return a == TExpressionType::Any || b == TExpressionType::Any || a == b ||
+         (a == TExpressionType::Date && b == TExpressionType::Text) ||
+         (a == TExpressionType::Text && b == TExpressionType::Date);
 }
 
 // Parses by precedence climbing, each level a function; checks names and types as it builds.
@@ -298,12 +302,12 @@ public:
     TParsedExpression result;
     if (FText.size() > MaxExpressionLength) {
       FError = {1, 1, u"the expression is longer than %1 characters"_s.arg(MaxExpressionLength)};
-    } else if (FToken.Kind == TToken::TKind::End) {
+    } else if (FToken.Kind == TExpressionToken::TKind::End) {
       FError = {1, 1, u"the expression is empty"_s};
     } else {
-      TNodePtr root = Or();
-      if (root && FToken.Kind != TToken::TKind::End)
-        Fail(FToken, u"unexpected %1"_s.arg(TokenText(FToken)));
+      TExprNodePtr root = Or();
+      if (root && FToken.Kind != TExpressionToken::TKind::End)
+        Fail(FToken, u"unexpected %1"_s.arg(ExpressionTokenText(FToken)));
       else if (root) {
         result.Type = root->Type;
         result.Root = std::move(root);
@@ -311,7 +315,7 @@ public:
       }
     }
     if (FError)
-      result = {{}, Any, {}, FError};
+      result = {{}, TExpressionType::Any, {}, FError};
     return result;
   }
 
@@ -319,13 +323,13 @@ private:
   void Advance()
   {
     FToken = FLexer.Next();
-    if (FToken.Kind == TToken::TKind::Error)
+    if (FToken.Kind == TExpressionToken::TKind::Error)
       Fail(FToken, FToken.Text);
   }
 
-  TNodePtr Fail(const TToken& token, const QString& message) { return FailAt(token.Offset, message); }
+  TExprNodePtr Fail(const TExpressionToken& token, const QString& message) { return FailAt(token.Offset, message); }
 
-  TNodePtr FailAt(qsizetype offset, const QString& message)
+  TExprNodePtr FailAt(qsizetype offset, const QString& message)
   {
     if (!FError) {
       const QStringView before = QStringView(FText).left(offset);
@@ -336,15 +340,15 @@ private:
     return nullptr;
   }
 
-  TNodePtr Make(TNode::TKind kind, TExpressionType type, std::vector<TNodePtr> operands, qsizetype offset,
-                const QString& text = {})
+  TExprNodePtr Make(TExprNode::TKind kind, TExpressionType type, std::vector<TExprNodePtr> operands, qsizetype offset,
+                    const QString& text = {})
   {
-    auto node = std::make_shared<TNode>();
+    auto node = std::make_shared<TExprNode>();
     node->Kind = kind;
     node->Type = type;
     node->Text = text;
     int depth = 0;
-    for (const TNodePtr& operand : operands)
+    for (const TExprNodePtr& operand : operands)
       depth = std::max(depth, operand->Depth);
     node->Depth = depth + 1;
     node->Operands = std::move(operands);
@@ -354,161 +358,165 @@ private:
   }
 
   // Checks an operand's type for an operator.
-  bool Expect(const TNodePtr& operand, TExpressionType wanted, const QString& what, qsizetype offset)
+  bool Expect(const TExprNodePtr& operand, TExpressionType wanted, const QString& what, qsizetype offset)
   {
-    if (Fits(wanted, operand->Type))
+    if (FitsExpressionType(wanted, operand->Type))
       return true;
     FailAt(offset, u"%1 needs %2, not %3"_s.arg(what, ExpressionTypeText(wanted), ExpressionTypeText(operand->Type)));
     return false;
   }
 
-  TNodePtr Or() { return Logical(u"OR", &TExpressionParser::And); }
-  TNodePtr And() { return Logical(u"AND", &TExpressionParser::Not); }
+  TExprNodePtr Or() { return Logical(u"OR", &TExpressionParser::And); }
+  TExprNodePtr And() { return Logical(u"AND", &TExpressionParser::Not); }
 
-  TNodePtr Logical(QStringView keyword, TNodePtr (TExpressionParser::*operand)())
+  TExprNodePtr Logical(QStringView keyword, TExprNodePtr (TExpressionParser::*operand)())
   {
-    TNodePtr left = (this->*operand)();
-    while (left && IsKeyword(FToken, keyword)) {
-      const TToken op = FToken;
+    TExprNodePtr left = (this->*operand)();
+    while (left && IsExpressionKeyword(FToken, keyword)) {
+      const TExpressionToken op = FToken;
       Advance();
-      TNodePtr right = (this->*operand)();
+      TExprNodePtr right = (this->*operand)();
       const QString what = u"'%1'"_s.arg(keyword.toString());
-      if (!right || !Expect(left, Boolean, what, op.Offset) || !Expect(right, Boolean, what, op.Offset))
+      if (!right || !Expect(left, TExpressionType::Boolean, what, op.Offset) ||
+          !Expect(right, TExpressionType::Boolean, what, op.Offset))
         return nullptr;
-      left = Make(TNode::TKind::Binary, Boolean, {left, right}, op.Offset, keyword.toString());
+      left = Make(TExprNode::TKind::Binary, TExpressionType::Boolean, {left, right}, op.Offset, keyword.toString());
     }
     return left;
   }
 
-  TNodePtr Not()
+  TExprNodePtr Not()
   {
-    if (!IsKeyword(FToken, u"NOT"))
+    if (!IsExpressionKeyword(FToken, u"NOT"))
       return Comparison();
-    const TToken op = FToken;
+    const TExpressionToken op = FToken;
     Advance();
     if (++FNesting > MaxExpressionDepth)
       return Fail(op, u"the expression is nested deeper than %1 levels"_s.arg(MaxExpressionDepth));
-    TNodePtr operand = Not();
+    TExprNodePtr operand = Not();
     --FNesting;
-    if (!operand || !Expect(operand, Boolean, u"'NOT'"_s, op.Offset))
+    if (!operand || !Expect(operand, TExpressionType::Boolean, u"'NOT'"_s, op.Offset))
       return nullptr;
-    return Make(TNode::TKind::Not, Boolean, {operand}, op.Offset);
+    return Make(TExprNode::TKind::Not, TExpressionType::Boolean, {operand}, op.Offset);
   }
 
-  TNodePtr Comparison()
+  TExprNodePtr Comparison()
   {
-    TNodePtr left = Concatenation();
+    TExprNodePtr left = Concatenation();
     if (!left)
       return nullptr;
-    if (IsKeyword(FToken, u"IS")) {
-      const TToken op = FToken;
+    if (IsExpressionKeyword(FToken, u"IS")) {
+      const TExpressionToken op = FToken;
       Advance();
-      const bool negated = IsKeyword(FToken, u"NOT");
+      const bool negated = IsExpressionKeyword(FToken, u"NOT");
       if (negated)
         Advance();
-      if (!IsKeyword(FToken, u"NULL"))
-        return Fail(FToken, u"'IS' needs NULL or NOT NULL, not %1"_s.arg(TokenText(FToken)));
+      if (!IsExpressionKeyword(FToken, u"NULL"))
+        return Fail(FToken, u"'IS' needs NULL or NOT NULL, not %1"_s.arg(ExpressionTokenText(FToken)));
       Advance();
-      return Make(negated ? TNode::TKind::IsNotNull : TNode::TKind::IsNull, Boolean, {left}, op.Offset);
+      return Make(negated ? TExprNode::TKind::IsNotNull : TExprNode::TKind::IsNull, TExpressionType::Boolean, {left},
+                  op.Offset);
     }
     static const QStringList comparisons{u"="_s, u"<>"_s, u"!="_s, u"<"_s, u"<="_s, u">"_s, u">="_s};
-    if (FToken.Kind != TToken::TKind::Symbol || !comparisons.contains(FToken.Text))
+    if (FToken.Kind != TExpressionToken::TKind::Symbol || !comparisons.contains(FToken.Text))
       return left;
-    const TToken op = FToken;
+    const TExpressionToken op = FToken;
     Advance();
-    TNodePtr right = Concatenation();
+    TExprNodePtr right = Concatenation();
     if (!right)
       return nullptr;
-    if (!Compatible(left->Type, right->Type))
+    if (!CompatibleExpressionTypes(left->Type, right->Type))
       return Fail(op, u"'%1' cannot compare %2 with %3"_s.arg(op.Text, ExpressionTypeText(left->Type),
                                                               ExpressionTypeText(right->Type)));
-    if (left->Type == Boolean && op.Text != u"=" && op.Text != u"<>" && op.Text != u"!=")
+    if (left->Type == TExpressionType::Boolean && op.Text != u"=" && op.Text != u"<>" && op.Text != u"!=")
       return Fail(op, u"'%1' cannot order true and false values"_s.arg(op.Text));
-    return Make(TNode::TKind::Binary, Boolean, {left, right}, op.Offset, op.Text == u"!=" ? u"<>"_s : op.Text);
+    return Make(TExprNode::TKind::Binary, TExpressionType::Boolean, {left, right}, op.Offset,
+                op.Text == u"!=" ? u"<>"_s : op.Text);
   }
 
-  TNodePtr Concatenation()
+  TExprNodePtr Concatenation()
   {
-    TNodePtr left = Additive();
-    while (left && IsSymbol(FToken, u"&")) {
-      const TToken op = FToken;
+    TExprNodePtr left = Additive();
+    while (left && IsExpressionSymbol(FToken, u"&")) {
+      const TExpressionToken op = FToken;
       Advance();
-      TNodePtr right = Additive();
+      TExprNodePtr right = Additive();
       if (!right)
         return nullptr;
-      left = Make(TNode::TKind::Binary, Text, {left, right}, op.Offset, op.Text);
+      left = Make(TExprNode::TKind::Binary, TExpressionType::Text, {left, right}, op.Offset, op.Text);
     }
     return left;
   }
 
-  TNodePtr Additive() { return Arithmetic({u"+"_s, u"-"_s}, &TExpressionParser::Multiplicative); }
-  TNodePtr Multiplicative() { return Arithmetic({u"*"_s, u"/"_s}, &TExpressionParser::Unary); }
+  TExprNodePtr Additive() { return Arithmetic({u"+"_s, u"-"_s}, &TExpressionParser::Multiplicative); }
+  TExprNodePtr Multiplicative() { return Arithmetic({u"*"_s, u"/"_s}, &TExpressionParser::Unary); }
 
-  TNodePtr Arithmetic(const QStringList& symbols, TNodePtr (TExpressionParser::*operand)())
+  TExprNodePtr Arithmetic(const QStringList& symbols, TExprNodePtr (TExpressionParser::*operand)())
   {
-    TNodePtr left = (this->*operand)();
-    while (left && FToken.Kind == TToken::TKind::Symbol && symbols.contains(FToken.Text)) {
-      const TToken op = FToken;
+    TExprNodePtr left = (this->*operand)();
+    while (left && FToken.Kind == TExpressionToken::TKind::Symbol && symbols.contains(FToken.Text)) {
+      const TExpressionToken op = FToken;
       Advance();
-      TNodePtr right = (this->*operand)();
+      TExprNodePtr right = (this->*operand)();
       const QString what = u"'%1'"_s.arg(op.Text);
-      if (!right || !Expect(left, Number, what, op.Offset) || !Expect(right, Number, what, op.Offset))
+      if (!right || !Expect(left, TExpressionType::Number, what, op.Offset) ||
+          !Expect(right, TExpressionType::Number, what, op.Offset))
         return nullptr;
-      left = Make(TNode::TKind::Binary, Number, {left, right}, op.Offset, op.Text);
+      left = Make(TExprNode::TKind::Binary, TExpressionType::Number, {left, right}, op.Offset, op.Text);
     }
     return left;
   }
 
-  TNodePtr Unary()
+  TExprNodePtr Unary()
   {
-    if (!IsSymbol(FToken, u"-"))
+    if (!IsExpressionSymbol(FToken, u"-"))
       return Primary();
-    const TToken op = FToken;
+    const TExpressionToken op = FToken;
     Advance();
     if (++FNesting > MaxExpressionDepth)
       return Fail(op, u"the expression is nested deeper than %1 levels"_s.arg(MaxExpressionDepth));
-    TNodePtr operand = Unary();
+    TExprNodePtr operand = Unary();
     --FNesting;
-    if (!operand || !Expect(operand, Number, u"'-'"_s, op.Offset))
+    if (!operand || !Expect(operand, TExpressionType::Number, u"'-'"_s, op.Offset))
       return nullptr;
-    return Make(TNode::TKind::Negate, Number, {operand}, op.Offset);
+    return Make(TExprNode::TKind::Negate, TExpressionType::Number, {operand}, op.Offset);
   }
 
-  TNodePtr Primary()
+  TExprNodePtr Primary()
   {
-    const TToken token = FToken;
+    const TExpressionToken token = FToken;
     switch (token.Kind) {
-    case TToken::TKind::Error:
+    case TExpressionToken::TKind::Error:
       return nullptr;
-    case TToken::TKind::End:
+    case TExpressionToken::TKind::End:
       return Fail(token, u"the expression ends too early"_s);
-    case TToken::TKind::Number:
+    case TExpressionToken::TKind::Number:
       return NumberLiteral(token);
-    case TToken::TKind::Text: {
+    case TExpressionToken::TKind::Text: {
       Advance();
-      TNodePtr node = Make(TNode::TKind::Value, Text, {}, token.Offset);
+      TExprNodePtr node = Make(TExprNode::TKind::Value, TExpressionType::Text, {}, token.Offset);
       if (node)
         node->Value = token.Text;
       return node;
     }
-    case TToken::TKind::Field:
+    case TExpressionToken::TKind::Field:
       return FieldReference(token);
-    case TToken::TKind::Parameter:
+    case TExpressionToken::TKind::Parameter:
       return ParameterReference(token);
-    case TToken::TKind::Name:
+    case TExpressionToken::TKind::Name:
       return NameOrCall(token);
-    case TToken::TKind::Symbol:
+    case TExpressionToken::TKind::Symbol:
       if (token.Text == u"(")
         return Parenthesised(token);
-      return Fail(token, u"unexpected %1"_s.arg(TokenText(token)));
+      return Fail(token, u"unexpected %1"_s.arg(ExpressionTokenText(token)));
     }
     return nullptr;
   }
 
-  TNodePtr NumberLiteral(const TToken& token)
+  TExprNodePtr NumberLiteral(const TExpressionToken& token)
   {
     Advance();
-    TNodePtr node = Make(TNode::TKind::Value, Number, {}, token.Offset);
+    TExprNodePtr node = Make(TExprNode::TKind::Value, TExpressionType::Number, {}, token.Offset);
     bool whole = false;
     const qlonglong integer = token.Text.toLongLong(&whole);
     if (whole) {
@@ -523,7 +531,7 @@ private:
     return node;
   }
 
-  TNodePtr FieldReference(const TToken& token)
+  TExprNodePtr FieldReference(const TExpressionToken& token)
   {
     Advance();
     const auto found = std::find_if(FScope.Fields.cbegin(), FScope.Fields.cend(),
@@ -535,7 +543,7 @@ private:
       field = FScope.OtherField(token.Text);
     if (!field)
       return Fail(token, u"unknown field '%1'"_s.arg(token.Text));
-    TNodePtr node = Make(TNode::TKind::Field, field->Type, {}, token.Offset, token.Text);
+    TExprNodePtr node = Make(TExprNode::TKind::Field, field->Type, {}, token.Offset, token.Text);
     if (!node)
       return nullptr;
     node->Field = std::move(*field);
@@ -544,7 +552,7 @@ private:
     return node;
   }
 
-  TNodePtr ParameterReference(const TToken& token)
+  TExprNodePtr ParameterReference(const TExpressionToken& token)
   {
     Advance();
     const auto found =
@@ -552,69 +560,69 @@ private:
                    [&](const TExpressionParameter& parameter) { return parameter.Name == token.Text; });
     if (found == FScope.Parameters.cend())
       return Fail(token, u"unknown parameter '%1'"_s.arg(token.Text));
-    TNodePtr node = Make(TNode::TKind::Parameter, found->Type, {}, token.Offset, token.Text);
+    TExprNodePtr node = Make(TExprNode::TKind::Parameter, found->Type, {}, token.Offset, token.Text);
     node->Value = found->Value;
     return node;
   }
 
-  TNodePtr Parenthesised(const TToken& open)
+  TExprNodePtr Parenthesised(const TExpressionToken& open)
   {
     Advance();
     if (++FNesting > MaxExpressionDepth)
       return Fail(open, u"the expression is nested deeper than %1 levels"_s.arg(MaxExpressionDepth));
-    TNodePtr inner = Or();
+    TExprNodePtr inner = Or();
     --FNesting;
     if (!inner)
       return nullptr;
-    if (!IsSymbol(FToken, u")"))
-      return Fail(FToken, u"')' expected, not %1"_s.arg(TokenText(FToken)));
+    if (!IsExpressionSymbol(FToken, u")"))
+      return Fail(FToken, u"')' expected, not %1"_s.arg(ExpressionTokenText(FToken)));
     Advance();
     return inner;
   }
 
-  TNodePtr NameOrCall(const TToken& token)
+  TExprNodePtr NameOrCall(const TExpressionToken& token)
   {
     Advance();
     if (token.Text.compare(u"NULL", Qt::CaseInsensitive) == 0)
-      return Make(TNode::TKind::Null, Any, {}, token.Offset);
+      return Make(TExprNode::TKind::Null, TExpressionType::Any, {}, token.Offset);
     if (token.Text.compare(u"TRUE", Qt::CaseInsensitive) == 0 ||
         token.Text.compare(u"FALSE", Qt::CaseInsensitive) == 0) {
-      TNodePtr node = Make(TNode::TKind::Boolean, Boolean, {}, token.Offset);
+      TExprNodePtr node = Make(TExprNode::TKind::Boolean, TExpressionType::Boolean, {}, token.Offset);
       node->Value = token.Text.compare(u"TRUE", Qt::CaseInsensitive) == 0;
       return node;
     }
-    if (!IsSymbol(FToken, u"("))
+    if (!IsExpressionSymbol(FToken, u"("))
       return Fail(token, u"unknown name '%1': a field is written [name], a parameter {name}"_s.arg(token.Text));
     const TExpressionFunction* function = FindExpressionFunction(token.Text);
     if (!function)
       return Fail(token, u"unknown function '%1'"_s.arg(token.Text));
-    const TToken open = FToken;
+    const TExpressionToken open = FToken;
     Advance();
     if (++FNesting > MaxExpressionDepth)
       return Fail(open, u"the expression is nested deeper than %1 levels"_s.arg(MaxExpressionDepth));
-    std::vector<TNodePtr> arguments;
+    std::vector<TExprNodePtr> arguments;
     std::vector<qsizetype> offsets;
-    if (!IsSymbol(FToken, u")")) {
+    if (!IsExpressionSymbol(FToken, u")")) {
       for (;;) {
         offsets.push_back(FToken.Offset);
-        TNodePtr argument = Or();
+        TExprNodePtr argument = Or();
         if (!argument)
           return nullptr;
         arguments.push_back(std::move(argument));
-        if (!IsSymbol(FToken, u","))
+        if (!IsExpressionSymbol(FToken, u","))
           break;
         Advance();
       }
     }
     --FNesting;
-    if (!IsSymbol(FToken, u")"))
-      return Fail(FToken, u"')' or ',' expected, not %1"_s.arg(TokenText(FToken)));
+    if (!IsExpressionSymbol(FToken, u")"))
+      return Fail(FToken, u"')' or ',' expected, not %1"_s.arg(ExpressionTokenText(FToken)));
     Advance();
     return Call(*function, token, std::move(arguments), offsets);
   }
 
-  TNodePtr Call(const TExpressionFunction& function, const TToken& token, std::vector<TNodePtr> arguments,
-                const std::vector<qsizetype>& offsets)
+  TExprNodePtr Call(const TExpressionFunction& function, const TExpressionToken& token,
+                    std::vector<TExprNodePtr> arguments, const std::vector<qsizetype>& offsets)
   {
     const size_t wanted = function.ArgumentTypes.size();
     if (arguments.size() != wanted)
@@ -623,7 +631,7 @@ private:
                            .arg(wanted == 1 ? u"argument"_s : u"arguments"_s)
                            .arg(arguments.size()));
     for (size_t i = 0; i < wanted; ++i)
-      if (!Fits(function.ArgumentTypes[i], arguments[i]->Type))
+      if (!FitsExpressionType(function.ArgumentTypes[i], arguments[i]->Type))
         return FailAt(offsets[i], u"argument %1 of %2 must be %3, not %4"_s.arg(i + 1).arg(
                                     function.Name, ExpressionTypeText(function.ArgumentTypes[i]),
                                     ExpressionTypeText(arguments[i]->Type)));
@@ -632,12 +640,12 @@ private:
       // The alternatives of IF and IFNULL stand for each other: their types must agree.
       const TExpressionType first = arguments[function.ResultFromArgument]->Type;
       const TExpressionType second = arguments.back()->Type;
-      if (!Compatible(first, second))
+      if (!CompatibleExpressionTypes(first, second))
         return FailAt(offsets.back(), u"the values of %1 must be of one type, not %2 and %3"_s.arg(
                                         function.Name, ExpressionTypeText(first), ExpressionTypeText(second)));
-      type = first == Any ? second : first;
+      type = first == TExpressionType::Any ? second : first;
     }
-    TNodePtr node = Make(TNode::TKind::Call, type, std::move(arguments), token.Offset, function.Name);
+    TExprNodePtr node = Make(TExprNode::TKind::Call, type, std::move(arguments), token.Offset, function.Name);
     if (node)
       node->Function = &function;
     return node;
@@ -646,7 +654,7 @@ private:
   const QString& FText;
   const TExpressionScope& FScope;
   TExpressionLexer FLexer;
-  TToken FToken;
+  TExpressionToken FToken;
   std::optional<TExpressionError> FError;
   QStringList FFields;
   int FNesting = 0;
@@ -654,25 +662,25 @@ private:
 
 // A literal as the kind binds it: PostgreSQL prepares the statement before it sees the values,
 // so a bound value carries its type in a cast.
-QString BoundLiteral(const QVariant& value, TExpressionType type, TConnectionKind kind)
+QString BoundExpressionLiteral(const QVariant& value, TExpressionType type, TConnectionKind kind)
 {
   if (kind != TConnectionKind::PostgreSql)
     return u"?"_s;
   if (value.typeId() == QMetaType::LongLong)
     return u"CAST(? AS BIGINT)"_s;
   switch (type) {
-  case Number:
+  case TExpressionType::Number:
     return u"CAST(? AS DOUBLE PRECISION)"_s;
-  case Boolean:
+  case TExpressionType::Boolean:
     return u"CAST(? AS BOOLEAN)"_s;
-  case Date:
+  case TExpressionType::Date:
     return u"CAST(? AS DATE)"_s;
   default:
     return u"CAST(? AS TEXT)"_s;
   }
 }
 
-QString KindTemplate(const TExpressionFunction& function, TConnectionKind kind)
+QString ExpressionKindTemplate(const TExpressionFunction& function, TConnectionKind kind)
 {
   switch (kind) {
   case TConnectionKind::PostgreSql:
@@ -689,38 +697,38 @@ class TExpressionCompiler {
 public:
   explicit TExpressionCompiler(TConnectionKind kind) : FKind(kind) {}
 
-  std::pair<QString, QVariantList> Compile(const TNode& node) const
+  std::pair<QString, QVariantList> Compile(const TExprNode& node) const
   {
     switch (node.Kind) {
-    case TNode::TKind::Value:
-    case TNode::TKind::Parameter:
+    case TExprNode::TKind::Value:
+    case TExprNode::TKind::Parameter:
       if (!node.Value.isValid() || node.Value.isNull())
         return {u"NULL"_s, {}};
-      return {BoundLiteral(node.Value, node.Type, FKind), {node.Value}};
-    case TNode::TKind::Null:
+      return {BoundExpressionLiteral(node.Value, node.Type, FKind), {node.Value}};
+    case TExprNode::TKind::Null:
       return {u"NULL"_s, {}};
-    case TNode::TKind::Boolean:
+    case TExprNode::TKind::Boolean:
       return {node.Value.toBool() ? u"TRUE"_s : u"FALSE"_s, {}};
-    case TNode::TKind::Field:
+    case TExprNode::TKind::Field:
       return {u"(%1)"_s.arg(node.Field.Sql), node.Field.Bindings};
-    case TNode::TKind::Negate:
+    case TExprNode::TKind::Negate:
       return Expand(u"(-%1)"_s, node);
-    case TNode::TKind::Not:
+    case TExprNode::TKind::Not:
       return Expand(u"(NOT %1)"_s, node);
-    case TNode::TKind::IsNull:
+    case TExprNode::TKind::IsNull:
       return Expand(u"(%1 IS NULL)"_s, node);
-    case TNode::TKind::IsNotNull:
+    case TExprNode::TKind::IsNotNull:
       return Expand(u"(%1 IS NOT NULL)"_s, node);
-    case TNode::TKind::Binary:
+    case TExprNode::TKind::Binary:
       return Binary(node);
-    case TNode::TKind::Call:
-      return Expand(KindTemplate(*node.Function, FKind), node);
+    case TExprNode::TKind::Call:
+      return Expand(ExpressionKindTemplate(*node.Function, FKind), node);
     }
     return {};
   }
 
 private:
-  std::pair<QString, QVariantList> Binary(const TNode& node) const
+  std::pair<QString, QVariantList> Binary(const TExprNode& node) const
   {
     if (node.Text == u"/") {
       // Always a division of real numbers, NULL for a divisor 0 on every kind.
@@ -736,9 +744,9 @@ private:
     // PostgreSQL compares a date with a date only: a text beside a date is read as one.
     const TExpressionType left = node.Operands.front()->Type;
     const TExpressionType right = node.Operands.back()->Type;
-    if (FKind == TConnectionKind::PostgreSql && (left == Date || right == Date)) {
+    if (FKind == TConnectionKind::PostgreSql && (left == TExpressionType::Date || right == TExpressionType::Date)) {
       for (qsizetype i = 0; i < operands.size(); ++i)
-        if (node.Operands[size_t(i)]->Type == Text)
+        if (node.Operands[size_t(i)]->Type == TExpressionType::Text)
           operands[i].first = u"CAST(%1 AS DATE)"_s.arg(operands[i].first);
     }
     QString sql;
@@ -747,21 +755,21 @@ private:
     return {sql, bindings};
   }
 
-  QList<std::pair<QString, QVariantList>> Operands(const TNode& node) const
+  QList<std::pair<QString, QVariantList>> Operands(const TExprNode& node) const
   {
     QList<std::pair<QString, QVariantList>> operands;
-    for (const TNodePtr& operand : node.Operands)
+    for (const TExprNodePtr& operand : node.Operands)
       operands.append(Compile(*operand));
     return operands;
   }
 
   // Both sides as texts, joined; NULL on either side gives NULL on every kind.
-  std::pair<QString, QVariantList> Concatenation(const TNode& node) const
+  std::pair<QString, QVariantList> Concatenation(const TExprNode& node) const
   {
     QList<std::pair<QString, QVariantList>> sides;
-    for (const TNodePtr& operand : node.Operands) {
+    for (const TExprNodePtr& operand : node.Operands) {
       auto side = Compile(*operand);
-      if (operand->Type != Text) {
+      if (operand->Type != TExpressionType::Text) {
         const QString cast = FKind == TConnectionKind::MySql ? u"CAST(%1 AS CHAR)"_s : u"CAST(%1 AS TEXT)"_s;
         side.first = cast.arg(side.first);
       }
@@ -773,7 +781,7 @@ private:
     return {sql, bindings};
   }
 
-  std::pair<QString, QVariantList> Expand(const QString& pattern, const TNode& node) const
+  std::pair<QString, QVariantList> Expand(const QString& pattern, const TExprNode& node) const
   {
     QString sql;
     QVariantList bindings;
@@ -789,15 +797,15 @@ private:
 QString ExpressionTypeText(TExpressionType type)
 {
   switch (type) {
-  case Number:
+  case TExpressionType::Number:
     return u"a number"_s;
-  case Text:
+  case TExpressionType::Text:
     return u"a text"_s;
-  case Boolean:
+  case TExpressionType::Boolean:
     return u"a true or false value"_s;
-  case Date:
+  case TExpressionType::Date:
     return u"a date"_s;
-  case Any:
+  case TExpressionType::Any:
     break;
   }
   return u"any value"_s;
@@ -852,7 +860,7 @@ TParsedExpression ParseExpression(const QString& text, const TExpressionScope& s
 TCompiledExpression CompileParsedExpression(const TParsedExpression& parsed, TConnectionKind kind)
 {
   if (parsed.Error || !parsed.Root)
-    return {{}, {}, Any, {}, parsed.Error ? parsed.Error->Text() : u"the expression is empty"_s};
+    return {{}, {}, TExpressionType::Any, {}, parsed.Error ? parsed.Error->Text() : u"the expression is empty"_s};
   auto [sql, bindings] = TExpressionCompiler(kind).Compile(*parsed.Root);
   return {sql, bindings, parsed.Type, parsed.Fields, {}};
 }

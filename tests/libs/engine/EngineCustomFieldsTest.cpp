@@ -271,8 +271,9 @@ TEST_P(EngineCustomFieldsConformanceTest, EachKindGivesTheValuesOfTheSqlAPersonW
     for (const QString& value : QString::fromUtf8(c.Expected).split(u','))
       expected.append(CommonValue(value));
     EXPECT_EQ(engine, expected.join(u',')) << field->Sql.toStdString();
-    if (*Handwritten(c))
+    if (*Handwritten(c)) {
       EXPECT_EQ(engine, Values(QString::fromUtf8(Handwritten(c)))) << field->Sql.toStdString();
+    }
   }
   // The rule value that carried SQL changed nothing, and the table is whole.
   EXPECT_EQ(Direct(u"SELECT COUNT(*) FROM custom_rows"_s), QStringList{u"4"_s});

@@ -179,8 +179,9 @@ TEST_P(EngineExpressionsConformanceTest, EachExpressionGivesTheValuesOfTheSqlAPe
     ASSERT_EQ(compiled.Error, QString());
     const QString engine = Values(marked(compiled.Sql), compiled.Bindings + compiled.Bindings);
     EXPECT_EQ(engine, Values(marked(QString::fromUtf8(Handwritten(c))))) << compiled.Sql.toStdString();
-    if (*c.Expected)
+    if (*c.Expected) {
       EXPECT_EQ(engine, CommonValues(QString::fromUtf8(c.Expected).split(u','))) << compiled.Sql.toStdString();
+    }
   }
 }
 
