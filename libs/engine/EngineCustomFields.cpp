@@ -34,12 +34,18 @@ QString CustomBound(TExpressionType type, TConnectionKind kind, bool whole = fal
   }
 }
 
+// A text as a bound value: an empty text stays a text, never NULL.
+QVariant BoundCustomText(const QString& text)
+{
+  return QVariant(text.isNull() ? u""_s : text);
+}
+
 // A value written in a rule as the bound value a field of that type compares with; nullopt
 // for a value that is no number where a number is wanted.
 std::optional<QVariant> MappingRuleValue(const QString& text, TExpressionType type)
 {
   if (type != TExpressionType::Number)
-    return QVariant(text);
+    return BoundCustomText(text);
   bool ok = false;
   const qlonglong whole = text.trimmed().toLongLong(&ok);
   if (ok)
@@ -216,7 +222,7 @@ private:
     QList<TCustomSqlPart> emptyChecks;
     for (const TCustomFieldItem& item : field.Items) {
       if (!item.IsField) {
-        parts.append({CustomBound(TExpressionType::Text, FKind), {item.Text}});
+        parts.append({CustomBound(TExpressionType::Text, FKind), {BoundCustomText(item.Text)}});
         continue;
       }
       const std::optional<TExpressionField> source = Source(item.Text, result);
@@ -363,7 +369,8 @@ private:
     };
     const QString iso =
       padded(parts.Year, 4) + u" || '-' || "_s + padded(parts.Month, 2) + u" || '-' || "_s + padded(parts.Day, 2);
-    const QString checked = u"CASE WHEN DATE(%2) = %2 THEN DATE(%2) END"_s;
+    // DATE() alone keeps a 31st of April; a modifier makes it count on into May.
+    const QString checked = u"CASE WHEN DATE(%2, '+0 days') = %2 THEN DATE(%2) END"_s;
     // Each "?" of the cutting is the delimiter: bind it wherever it stands.
     QString isoSql;
     QVariantList isoBindings;
@@ -543,11 +550,11 @@ private:
         return;
       sql += u" WHEN "_s + test->first + u" THEN "_s + CustomBound(TExpressionType::Text, FKind);
       bindings += test->second;
-      bindings.append(field.Rules[i].MappedValue);
+      bindings.append(BoundCustomText(field.Rules[i].MappedValue));
     }
     if (field.DefaultValue) {
       sql += u" ELSE "_s + CustomBound(TExpressionType::Text, FKind);
-      bindings.append(*field.DefaultValue);
+      bindings.append(BoundCustomText(*field.DefaultValue));
     } else {
       sql += u" ELSE "_s + CustomTextCast(u"(%1)"_s.arg(source->Sql), FKind);
       bindings += source->Bindings;

@@ -226,7 +226,8 @@ private:
   // A text, field or parameter: the closing character doubled stands for itself.
   TExpressionToken Enclosed(qsizetype start, QChar close, TExpressionToken::TKind kind, const QString& unclosed)
   {
-    QString content;
+    // Not a null string: an empty text is bound as the empty text, not as NULL.
+    QString content = u""_s;
     for (++FPosition; FPosition < FText.size(); ++FPosition) {
       const QChar c = FText.at(FPosition);
       if (c != close) {
@@ -701,6 +702,7 @@ public:
   {
     switch (node.Kind) {
     case TExprNode::TKind::Value:
+      return {BoundExpressionLiteral(node.Value, node.Type, FKind), {node.Value}};
     case TExprNode::TKind::Parameter:
       if (!node.Value.isValid() || node.Value.isNull())
         return {u"NULL"_s, {}};

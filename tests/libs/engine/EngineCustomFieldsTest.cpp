@@ -6,6 +6,7 @@
 #include "EngineChartQuery.h"
 #include "EngineCustomFields.h"
 
+#include "support/QtPrinters.h"
 #include "support/TestServers.h"
 
 #include <QSqlDatabase>

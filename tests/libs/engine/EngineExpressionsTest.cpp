@@ -6,6 +6,7 @@
 #include "EngineChartQuery.h"
 #include "EngineExpressions.h"
 
+#include "support/QtPrinters.h"
 #include "support/TestServers.h"
 
 #include <QSqlDatabase>
