@@ -35,10 +35,7 @@ QString CustomBound(TExpressionType type, TConnectionKind kind, bool whole = fal
 }
 
 // A text as a bound value: an empty text stays a text, never NULL.
-QVariant BoundCustomText(const QString& text)
-{
-  return QVariant(text.isNull() ? u""_s : text);
-}
+QVariant BoundCustomText(const QString& text) { return QVariant(text.isNull() ? u""_s : text); }
 
 // A value written in a rule as the bound value a field of that type compares with; nullopt
 // for a value that is no number where a number is wanted.
@@ -327,13 +324,14 @@ private:
     QString sql;
     QVariantList bindings;
     if (FKind == TConnectionKind::MySql) {
-      // STR_TO_DATE answers NULL for a text that does not fit.
+      // STR_TO_DATE answers NULL for a text that does not fit, but keeps an impossible day (the
+      // 31st of April), which adding no days makes NULL.
       QStringList pieces(3);
       pieces[parts.Year] = u"%Y"_s;
       pieces[parts.Month] = u"%m"_s;
       pieces[parts.Day] = u"%d"_s;
       const QString mask = pieces.join(QString(delimiter).replace(u"%"_s, u"%%"_s));
-      ExpandSqlTemplate(u"STR_TO_DATE(TRIM(%1), ?)"_s, {text}, sql, bindings);
+      ExpandSqlTemplate(u"DATE_ADD(STR_TO_DATE(TRIM(%1), ?), INTERVAL 0 DAY)"_s, {text}, sql, bindings);
       bindings.append(mask);
       return {sql, bindings};
     }

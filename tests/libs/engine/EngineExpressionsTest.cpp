@@ -193,7 +193,11 @@ TEST_P(EngineExpressionsConformanceTest, EveryFunctionGivesItsExample)
     SCOPED_TRACE(function.Example.toStdString());
     const Engine::TCompiledExpression compiled = Engine::CompileExpression(function.ExampleExpression, FScope, kind);
     ASSERT_EQ(compiled.Error, QString());
-    const QStringList rows = Direct(u"SELECT %1"_s.arg(compiled.Sql), compiled.Bindings);
+    // Read from one row of the table: MariaDB's driver gives no row for a SELECT of a bare
+    // placeholder expression.
+    const QString text = kind == TConnectionKind::PostgreSql ? u"VARCHAR"_s : u"CHAR(200)"_s;
+    const QStringList rows =
+      Direct(u"SELECT CAST((%1) AS %2) FROM expression_rows WHERE id = 1"_s.arg(compiled.Sql, text), compiled.Bindings);
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(CommonValue(rows.first()), CommonValue(function.ExampleResult)) << compiled.Sql.toStdString();
   }
