@@ -390,15 +390,22 @@ private:
   {
     if (!IsExpressionKeyword(FToken, u"NOT"))
       return Comparison();
+    return Prefix(&TExpressionParser::Not, TExprNode::TKind::Not, TExpressionType::Boolean, u"'NOT'"_s);
+  }
+
+  // A prefix operator and its operand, which may carry the same operator again.
+  TExprNodePtr Prefix(TExprNodePtr (TExpressionParser::*operand)(), TExprNode::TKind kind, TExpressionType type,
+                      const QString& what)
+  {
     const TExpressionToken op = FToken;
     Advance();
     if (++FNesting > MaxExpressionDepth)
       return Fail(op, u"the expression is nested deeper than %1 levels"_s.arg(MaxExpressionDepth));
-    TExprNodePtr operand = Not();
+    TExprNodePtr inner = (this->*operand)();
     --FNesting;
-    if (!operand || !Expect(operand, TExpressionType::Boolean, u"'NOT'"_s, op.Offset))
+    if (!inner || !Expect(inner, type, what, op.Offset))
       return nullptr;
-    return Make(TExprNode::TKind::Not, TExpressionType::Boolean, {operand}, op.Offset);
+    return Make(kind, type, {inner}, op.Offset);
   }
 
   TExprNodePtr Comparison()
@@ -472,15 +479,7 @@ private:
   {
     if (!IsExpressionSymbol(FToken, u"-"))
       return Primary();
-    const TExpressionToken op = FToken;
-    Advance();
-    if (++FNesting > MaxExpressionDepth)
-      return Fail(op, u"the expression is nested deeper than %1 levels"_s.arg(MaxExpressionDepth));
-    TExprNodePtr operand = Unary();
-    --FNesting;
-    if (!operand || !Expect(operand, TExpressionType::Number, u"'-'"_s, op.Offset))
-      return nullptr;
-    return Make(TExprNode::TKind::Negate, TExpressionType::Number, {operand}, op.Offset);
+    return Prefix(&TExpressionParser::Unary, TExprNode::TKind::Negate, TExpressionType::Number, u"'-'"_s);
   }
 
   TExprNodePtr Primary()

@@ -7,10 +7,7 @@
 #include "EngineCustomFields.h"
 
 #include "support/QtPrinters.h"
-#include "support/TestServers.h"
-
-#include <QSqlDatabase>
-#include <QTemporaryDir>
+#include "support/KindTable.h"
 
 #include <gtest/gtest.h>
 
@@ -172,108 +169,41 @@ const TCustomCase CustomCases[] = {
   {"City order", "city", "", "", "Paris,Zürich,lyon,NULL"},
 };
 
-QString CommonValue(const QString& value)
-{
-  bool number = false;
-  const double n = value.toDouble(&number);
-  if (number)
-    return QString::number(n, 'g', 12);
-  return value;
-}
-
-struct TCustomKind {
-  TConnectionKind Kind;
-  const char* Name;
-};
-
-class EngineCustomFieldsConformanceTest : public ::testing::TestWithParam<TCustomKind> {
+class EngineCustomFieldsConformanceTest : public TKindTableTest {
 protected:
   void SetUp() override
   {
-    const TConnectionKind kind = GetParam().Kind;
-    if (kind == TConnectionKind::Sqlite) {
-      ASSERT_TRUE(FFolder.isValid());
-      FSettings = Engine::SqliteConnection(FFolder.filePath(u"custom.sqlite"_s));
-      FSettings.Database = FSettings.DatabasePath;
-    } else if (!TestServerSettings(kind, FSettings)) {
-      GTEST_SKIP() << "no test server: set " << TestServerVariable(kind)
-                   << " (scripts/with-test-servers.sh) to check this kind";
-    }
-    FConnection = u"custom-field-conformance-%1"_s.arg(QString::fromUtf8(GetParam().Name));
-    Direct(u"DROP TABLE IF EXISTS custom_rows"_s);
-    Direct(u"CREATE TABLE custom_rows (id INTEGER PRIMARY KEY, name VARCHAR(40), city VARCHAR(40), qty INTEGER, "
-           "price DOUBLE PRECISION, label VARCHAR(40), amount_text VARCHAR(40))"_s);
-    const QVariantList rows[] = {
-      {1, u"Ann"_s, u"Paris"_s, 3, 2.5, u"15/05/2024"_s, u"1.234,5"_s},
-      {2, u"Bob O'Neil"_s, u"Zürich"_s, 0, 10.0, u"5/3/2024"_s, u"12"_s},
-      {3, u""_s, u"lyon"_s, QVariant(), 4.25, u"31/04/2024"_s, u"abc"_s},
-      {4, QVariant(), QVariant(), 15, QVariant(), QVariant(), u"-7,25"_s},
-    };
-    for (const QVariantList& row : rows)
-      Direct(u"INSERT INTO custom_rows VALUES (?, ?, ?, ?, ?, ?, ?)"_s, row);
-    const auto field = [kind](const QString& name, TExpressionType type) {
-      return Engine::TExpressionField{name, type, Engine::QuoteIdentifier(name, kind)};
+    MakeTable(u"custom_rows"_s,
+              u"id INTEGER PRIMARY KEY, name VARCHAR(40), city VARCHAR(40), qty INTEGER, price DOUBLE PRECISION, "
+              "label VARCHAR(40), amount_text VARCHAR(40)"_s,
+              {{1, u"Ann"_s, u"Paris"_s, 3, 2.5, u"15/05/2024"_s, u"1.234,5"_s},
+               {2, u"Bob O'Neil"_s, u"Zürich"_s, 0, 10.0, u"5/3/2024"_s, u"12"_s},
+               {3, u""_s, u"lyon"_s, QVariant(), 4.25, u"31/04/2024"_s, u"abc"_s},
+               {4, QVariant(), QVariant(), 15, QVariant(), QVariant(), u"-7,25"_s}});
+    const auto field = [this](const QString& name, TExpressionType type) {
+      return Engine::TExpressionField{name, type, Engine::QuoteIdentifier(name, Kind())};
     };
     FScope.Fields = {field(u"name"_s, TExpressionType::Text),  field(u"city"_s, TExpressionType::Text),
                      field(u"qty"_s, TExpressionType::Number), field(u"price"_s, TExpressionType::Number),
                      field(u"label"_s, TExpressionType::Text), field(u"amount_text"_s, TExpressionType::Text)};
   }
 
-  void TearDown() override
-  {
-    if (QSqlDatabase::contains(FConnection)) {
-      Direct(u"DROP TABLE IF EXISTS custom_rows"_s);
-      QSqlDatabase::database(FConnection).close();
-      QSqlDatabase::removeDatabase(FConnection);
-    }
-  }
-
-  QStringList Direct(const QString& sql, const QVariantList& values = {})
-  {
-    return DirectRows(FConnection, FSettings, sql, values);
-  }
-
-  // The values of an SQL expression over the rows in id order, NULL as "NULL".
-  QString Values(const QString& sql, const QVariantList& bindings = {})
-  {
-    const QString text = GetParam().Kind == TConnectionKind::PostgreSql ? u"VARCHAR"_s : u"CHAR(200)"_s;
-    const QString marked = u"CASE WHEN (%1) IS NULL THEN 'NULL' ELSE CAST((%1) AS %2) END"_s.arg(sql, text);
-    QStringList values;
-    for (const QString& row : Direct(u"SELECT %1 FROM custom_rows ORDER BY id"_s.arg(marked), bindings + bindings))
-      values.append(CommonValue(row));
-    return values.join(u',');
-  }
-
-  const char* Handwritten(const TCustomCase& c) const
-  {
-    const char* own = GetParam().Kind == TConnectionKind::PostgreSql ? c.PostgreSql
-                      : GetParam().Kind == TConnectionKind::MySql    ? c.MySql
-                                                                     : c.Sqlite;
-    return *own ? own : c.Sqlite;
-  }
-
-  QTemporaryDir FFolder;
-  Engine::TConnectionSettings FSettings;
-  QString FConnection;
   Engine::TExpressionScope FScope;
 };
 
 TEST_P(EngineCustomFieldsConformanceTest, EachKindGivesTheValuesOfTheSqlAPersonWrites)
 {
-  const QList<Engine::TCompiledCustomField> compiled =
-    Engine::CompileCustomFields(FixtureFields(), FScope, GetParam().Kind);
+  const QList<Engine::TCompiledCustomField> compiled = Engine::CompileCustomFields(FixtureFields(), FScope, Kind());
   for (const TCustomCase& c : CustomCases) {
     SCOPED_TRACE(c.Field);
     const Engine::TCompiledCustomField* field = Engine::FindCompiledField(compiled, QString::fromUtf8(c.Field));
     ASSERT_NE(field, nullptr);
     ASSERT_EQ(field->Error, QString());
     const QString engine = Values(field->Sql, field->Bindings);
-    QStringList expected;
-    for (const QString& value : QString::fromUtf8(c.Expected).split(u','))
-      expected.append(CommonValue(value));
-    EXPECT_EQ(engine, expected.join(u',')) << field->Sql.toStdString();
-    if (*Handwritten(c)) {
-      EXPECT_EQ(engine, Values(QString::fromUtf8(Handwritten(c)))) << field->Sql.toStdString();
+    EXPECT_EQ(engine, CommonValues(QString::fromUtf8(c.Expected).split(u','))) << field->Sql.toStdString();
+    const QString handwritten = ForKind(c.Sqlite, c.PostgreSql, c.MySql);
+    if (!handwritten.isEmpty()) {
+      EXPECT_EQ(engine, Values(handwritten)) << field->Sql.toStdString();
     }
   }
   // The rule value that carried SQL changed nothing, and the table is whole.
@@ -282,8 +212,7 @@ TEST_P(EngineCustomFieldsConformanceTest, EachKindGivesTheValuesOfTheSqlAPersonW
 
 TEST_P(EngineCustomFieldsConformanceTest, ASortedFieldOrdersByThePlaceOfItsValues)
 {
-  const QList<Engine::TCompiledCustomField> compiled =
-    Engine::CompileCustomFields(FixtureFields(), FScope, GetParam().Kind);
+  const QList<Engine::TCompiledCustomField> compiled = Engine::CompileCustomFields(FixtureFields(), FScope, Kind());
   const Engine::TCompiledCustomField* sorted = Engine::FindCompiledField(compiled, u"City order"_s);
   ASSERT_NE(sorted, nullptr);
   ASSERT_FALSE(sorted->OrderSql.isEmpty());
@@ -295,20 +224,14 @@ TEST_P(EngineCustomFieldsConformanceTest, ASortedFieldOrdersByThePlaceOfItsValue
   query.Source.CustomFields = FixtureFields();
   query.Dimensions = {{u"City order"_s}};
   query.Measures = {{u"qty"_s, ChartsAggregateTypeCount}};
-  const Engine::TChartStatement statement = Engine::BuildChartStatement(query, GetParam().Kind);
+  const Engine::TChartStatement statement = Engine::BuildChartStatement(query, Kind());
   ASSERT_EQ(statement.Error, QString());
   const QStringList rows = Direct(statement.Sql, statement.Bindings);
   ASSERT_EQ(rows.size(), 4);
   EXPECT_EQ(rows.mid(0, 2), (QStringList{u"Zürich|1"_s, u"Paris|1"_s})) << statement.Sql.toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, EngineCustomFieldsConformanceTest,
-                         ::testing::Values(TCustomKind{TConnectionKind::Sqlite, "sqlite"},
-                                           TCustomKind{TConnectionKind::PostgreSql, "postgresql"},
-                                           TCustomKind{TConnectionKind::MySql, "mariadb"}),
-                         [](const ::testing::TestParamInfo<TCustomKind>& info) {
-                           return std::string(info.param.Name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Kinds, EngineCustomFieldsConformanceTest, KindTableKinds(), KindTableKindName);
 
 TEST(EngineCustomFields, FieldsThatCannotBeComputedSayWhy)
 {

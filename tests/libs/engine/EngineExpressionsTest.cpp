@@ -7,10 +7,7 @@
 #include "EngineExpressions.h"
 
 #include "support/QtPrinters.h"
-#include "support/TestServers.h"
-
-#include <QSqlDatabase>
-#include <QTemporaryDir>
+#include "support/KindTable.h"
 
 #include <gtest/gtest.h>
 
@@ -22,28 +19,6 @@ namespace {
 
 using Engine::TConnectionKind;
 using Engine::TExpressionType;
-
-// A value as the kinds agree on it: numbers by their value, true and false as 1 and 0.
-QString CommonValue(const QString& value)
-{
-  if (value == u"true")
-    return u"1"_s;
-  if (value == u"false")
-    return u"0"_s;
-  bool number = false;
-  const double n = value.toDouble(&number);
-  if (number)
-    return QString::number(std::abs(n) < 1e-12 ? 0.0 : n, 'g', 12);
-  return value;
-}
-
-QString CommonValues(const QStringList& rows)
-{
-  QStringList values;
-  for (const QString& row : rows)
-    values.append(CommonValue(row));
-  return values.join(u',');
-}
 
 struct TConformanceCase {
   const char* Expression;
@@ -83,103 +58,37 @@ const TConformanceCase ConformanceCases[] = {
    "2024-05-18,2024-02-28,NULL,2024-01-07"},
 };
 
-struct TExpressionKind {
-  TConnectionKind Kind;
-  const char* Name;
-};
-
-class EngineExpressionsConformanceTest : public ::testing::TestWithParam<TExpressionKind> {
+class EngineExpressionsConformanceTest : public TKindTableTest {
 protected:
   void SetUp() override
   {
-    const TConnectionKind kind = GetParam().Kind;
-    if (kind == TConnectionKind::Sqlite) {
-      ASSERT_TRUE(FFolder.isValid());
-      FSettings = Engine::SqliteConnection(FFolder.filePath(u"expressions.sqlite"_s));
-      FSettings.Database = FSettings.DatabasePath;
-    } else if (!TestServerSettings(kind, FSettings)) {
-      GTEST_SKIP() << "no test server: set " << TestServerVariable(kind)
-                   << " (scripts/with-test-servers.sh) to check this kind";
-    }
-    FConnection = u"expression-conformance-%1"_s.arg(QString::fromUtf8(GetParam().Name));
-    Direct(u"DROP TABLE IF EXISTS expression_rows"_s);
-    Direct(u"CREATE TABLE expression_rows (id INTEGER PRIMARY KEY, name VARCHAR(40), city VARCHAR(40), "
-           "qty INTEGER, price DOUBLE PRECISION, day DATE)"_s);
-    const QVariantList rows[] = {
-      {1, u"Ann"_s, u"Paris"_s, 3, 2.5, u"2024-05-15"_s},
-      {2, u"Bob O'Neil"_s, u"Zürich"_s, 0, 10.0, u"2024-02-28"_s},
-      {3, u""_s, u"Lyon"_s, QVariant(), 4.25, QVariant()},
-      {4, QVariant(), u"São Paulo"_s, 7, QVariant(), u"2023-12-31"_s},
-    };
-    for (const QVariantList& row : rows)
-      Direct(u"INSERT INTO expression_rows VALUES (?, ?, ?, ?, ?, ?)"_s, row);
-    const auto field = [kind](const QString& name, TExpressionType type) {
-      return Engine::TExpressionField{name, type, Engine::QuoteIdentifier(name, kind)};
+    MakeTable(u"expression_rows"_s,
+              u"id INTEGER PRIMARY KEY, name VARCHAR(40), city VARCHAR(40), qty INTEGER, price DOUBLE PRECISION, "
+              "day DATE"_s,
+              {{1, u"Ann"_s, u"Paris"_s, 3, 2.5, u"2024-05-15"_s},
+               {2, u"Bob O'Neil"_s, u"Zürich"_s, 0, 10.0, u"2024-02-28"_s},
+               {3, u""_s, u"Lyon"_s, QVariant(), 4.25, QVariant()},
+               {4, QVariant(), u"São Paulo"_s, 7, QVariant(), u"2023-12-31"_s}});
+    const auto field = [this](const QString& name, TExpressionType type) {
+      return Engine::TExpressionField{name, type, Engine::QuoteIdentifier(name, Kind())};
     };
     FScope.Fields = {field(u"id"_s, TExpressionType::Number),    field(u"name"_s, TExpressionType::Text),
                      field(u"city"_s, TExpressionType::Text),    field(u"qty"_s, TExpressionType::Number),
                      field(u"price"_s, TExpressionType::Number), field(u"day"_s, TExpressionType::Date)};
   }
 
-  void TearDown() override
-  {
-    if (QSqlDatabase::contains(FConnection)) {
-      Direct(u"DROP TABLE IF EXISTS expression_rows"_s);
-      QSqlDatabase::database(FConnection).close();
-      QSqlDatabase::removeDatabase(FConnection);
-    }
-  }
-
-  QStringList Direct(const QString& sql, const QVariantList& values = {})
-  {
-    return DirectRows(FConnection, FSettings, sql, values);
-  }
-
-  // The values of an SQL expression over the table's rows, in id order.
-  QString Values(const QString& expression, const QVariantList& bindings = {})
-  {
-    QStringList rows = Direct(u"SELECT %1 FROM expression_rows ORDER BY id"_s.arg(expression), bindings);
-    return CommonValues(rows);
-  }
-
-  const char* Handwritten(const TConformanceCase& c) const
-  {
-    const char* own = GetParam().Kind == TConnectionKind::PostgreSql ? c.PostgreSql
-                      : GetParam().Kind == TConnectionKind::MySql    ? c.MySql
-                                                                     : c.Sqlite;
-    return *own ? own : c.Sqlite;
-  }
-
-  QTemporaryDir FFolder;
-  Engine::TConnectionSettings FSettings;
-  QString FConnection;
   Engine::TExpressionScope FScope;
 };
 
-// NULLs read "NULL" in the common form: DirectRows gives them as empty texts, so the engine's
-// statements wrap each value.
-QString NullMarked(const QString& sql)
-{
-  return u"CASE WHEN (%1) IS NULL THEN 'NULL' ELSE CAST((%1) AS CHAR(200)) END"_s.arg(sql);
-}
-
 TEST_P(EngineExpressionsConformanceTest, EachExpressionGivesTheValuesOfTheSqlAPersonWrites)
 {
-  const TConnectionKind kind = GetParam().Kind;
-  // CAST to CHAR keeps the text on every kind; PostgreSQL calls it VARCHAR.
-  const auto marked = [kind](const QString& sql) {
-    QString text = NullMarked(sql);
-    if (kind == TConnectionKind::PostgreSql)
-      text.replace(u"CHAR(200)"_s, u"VARCHAR"_s);
-    return text;
-  };
   for (const TConformanceCase& c : ConformanceCases) {
     SCOPED_TRACE(c.Expression);
     const Engine::TCompiledExpression compiled =
-      Engine::CompileExpression(QString::fromUtf8(c.Expression), FScope, kind);
+      Engine::CompileExpression(QString::fromUtf8(c.Expression), FScope, Kind());
     ASSERT_EQ(compiled.Error, QString());
-    const QString engine = Values(marked(compiled.Sql), compiled.Bindings + compiled.Bindings);
-    EXPECT_EQ(engine, Values(marked(QString::fromUtf8(Handwritten(c))))) << compiled.Sql.toStdString();
+    const QString engine = Values(compiled.Sql, compiled.Bindings);
+    EXPECT_EQ(engine, Values(ForKind(c.Sqlite, c.PostgreSql, c.MySql))) << compiled.Sql.toStdString();
     if (*c.Expected) {
       EXPECT_EQ(engine, CommonValues(QString::fromUtf8(c.Expected).split(u','))) << compiled.Sql.toStdString();
     }
@@ -188,18 +97,14 @@ TEST_P(EngineExpressionsConformanceTest, EachExpressionGivesTheValuesOfTheSqlAPe
 
 TEST_P(EngineExpressionsConformanceTest, EveryFunctionGivesItsExample)
 {
-  const TConnectionKind kind = GetParam().Kind;
   for (const Engine::TExpressionFunction& function : Engine::ExpressionFunctions()) {
     SCOPED_TRACE(function.Example.toStdString());
-    const Engine::TCompiledExpression compiled = Engine::CompileExpression(function.ExampleExpression, FScope, kind);
+    const Engine::TCompiledExpression compiled = Engine::CompileExpression(function.ExampleExpression, FScope, Kind());
     ASSERT_EQ(compiled.Error, QString());
     // Read from one row of the table: MariaDB's driver gives no row for a SELECT of a bare
     // placeholder expression.
-    const QString text = kind == TConnectionKind::PostgreSql ? u"VARCHAR"_s : u"CHAR(200)"_s;
-    const QStringList rows =
-      Direct(u"SELECT CAST((%1) AS %2) FROM expression_rows WHERE id = 1"_s.arg(compiled.Sql, text), compiled.Bindings);
-    ASSERT_EQ(rows.size(), 1);
-    EXPECT_EQ(CommonValue(rows.first()), CommonValue(function.ExampleResult)) << compiled.Sql.toStdString();
+    EXPECT_EQ(Values(compiled.Sql, compiled.Bindings, u"id = 1"_s), CommonValue(function.ExampleResult))
+      << compiled.Sql.toStdString();
   }
 }
 
@@ -207,7 +112,7 @@ TEST_P(EngineExpressionsConformanceTest, TextHoldingSqlStaysAValue)
 {
   const QString attack = u"x'); DROP TABLE expression_rows; --"_s;
   const QString expression = u"'%1' & [city]"_s.arg(QString(attack).replace(u"'"_s, u"''"_s));
-  const Engine::TCompiledExpression compiled = Engine::CompileExpression(expression, FScope, GetParam().Kind);
+  const Engine::TCompiledExpression compiled = Engine::CompileExpression(expression, FScope, Kind());
   ASSERT_EQ(compiled.Error, QString());
   EXPECT_FALSE(compiled.Sql.contains(u"DROP"_s));
   EXPECT_TRUE(compiled.Bindings.contains(attack));
@@ -217,13 +122,7 @@ TEST_P(EngineExpressionsConformanceTest, TextHoldingSqlStaysAValue)
   EXPECT_EQ(Direct(u"SELECT COUNT(*) FROM expression_rows"_s), QStringList{u"4"_s});
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, EngineExpressionsConformanceTest,
-                         ::testing::Values(TExpressionKind{TConnectionKind::Sqlite, "sqlite"},
-                                           TExpressionKind{TConnectionKind::PostgreSql, "postgresql"},
-                                           TExpressionKind{TConnectionKind::MySql, "mariadb"}),
-                         [](const ::testing::TestParamInfo<TExpressionKind>& info) {
-                           return std::string(info.param.Name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Kinds, EngineExpressionsConformanceTest, KindTableKinds(), KindTableKindName);
 
 Engine::TExpressionScope SmallScope()
 {
