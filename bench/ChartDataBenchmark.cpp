@@ -1,7 +1,8 @@
-// A chart's data (amount by region) computed by the engine, through its executor thread and
-// its one generated statement, beside the same GROUP BY run directly through the Qt SQLite
-// driver on the calling thread. The two run interleaved, round by round; prints the median of
-// the rounds' ratios; the engine's overhead should stay under 10 %. Also prints the peak
+// A chart's data computed by the engine, through its executor thread and its one generated
+// statement, beside the same GROUP BY run directly through the Qt SQLite driver on the calling
+// thread: amount by region, and the total of a calculated field grouped by a mapped field
+// (custom fields, computed in the database). The two sides run interleaved, round by round;
+// prints the median of the rounds' ratios; the engine's overhead should stay under 10 %. Also prints the peak
 // resident memory, which must not grow with the rows: both sides aggregate in the database and
 // fetch only the groups.
 //
@@ -34,6 +35,7 @@ namespace {
 
 QString DatabasePath;
 TInterleavedRounds Rounds;
+TInterleavedRounds CustomRounds;
 
 const char* const Regions[] = {"North", "South", "East", "West", "Central", "Overseas"};
 const char* const Products[] = {"Tea", "Coffee", "Cocoa", "Juice", "Water"};
@@ -76,7 +78,35 @@ Engine::TChartQuery AmountByRegion()
   return query;
 }
 
-void EngineBesideDirectGroupBy(benchmark::State& state)
+// The total of amount times quantity by order size: a mapped field of quantity ranges and a
+// calculated field.
+Engine::TChartQuery CustomFieldsQuery()
+{
+  Engine::TChartQuery query;
+  query.Source.Table = u"orders"_s;
+  Engine::TCustomField size;
+  size.Kind = Engine::TCustomFieldKind::Mapped;
+  size.Name = u"Order Size"_s;
+  size.Source = u"quantity"_s;
+  size.Rules = {{Engine::TMappingMethod::Range, {u"1"_s, u"4"_s}, true, false, u"Small"_s},
+                {Engine::TMappingMethod::Range, {u"4"_s, u"7"_s}, true, false, u"Medium"_s}};
+  size.DefaultValue = u"Large"_s;
+  Engine::TCustomField value;
+  value.Kind = Engine::TCustomFieldKind::Calculated;
+  value.Name = u"Value"_s;
+  value.Body = u"[amount] * [quantity]"_s;
+  query.Source.CustomFields = {size, value};
+  query.Dimensions.append({u"Order Size"_s});
+  query.Measures.append({u"Value"_s, Engine::ChartsAggregateTypeSum});
+  return query;
+}
+
+const char* const CustomFieldsDirectSql =
+  "SELECT CASE WHEN quantity >= 1 AND quantity < 4 THEN 'Small' WHEN quantity >= 4 AND quantity < 7 THEN 'Medium' "
+  "ELSE 'Large' END AS size, SUM(amount * quantity) FROM orders GROUP BY size ORDER BY size";
+
+void EngineBesideDirect(benchmark::State& state, const Engine::TChartQuery& query, const QString& directSql,
+                        TInterleavedRounds& rounds)
 {
   Engine::TConnectionExecutor executor;
   const QString error = executor.Open(Engine::SqliteConnection(DatabasePath));
@@ -90,7 +120,6 @@ void EngineBesideDirectGroupBy(benchmark::State& state)
     if (!db.open()) {
       state.SkipWithError(db.lastError().text().toStdString().c_str());
     } else {
-      const Engine::TChartQuery query = AmountByRegion();
       const auto engine = [&] {
         QElapsedTimer clock;
         clock.start();
@@ -108,18 +137,29 @@ void EngineBesideDirectGroupBy(benchmark::State& state)
         clock.start();
         QSqlQuery query(db);
         query.setForwardOnly(true);
-        query.exec(u"SELECT region, SUM(amount) FROM orders GROUP BY region ORDER BY region"_s);
+        query.exec(directSql);
         QList<QVariantList> rows;
         while (query.next())
           rows.append({query.value(0), query.value(1)});
         benchmark::DoNotOptimize(rows.size());
         return SecondsSince(clock);
       };
-      Rounds.Run(state, engine, direct);
+      rounds.Run(state, engine, direct);
     }
     db.close();
   }
   QSqlDatabase::removeDatabase(u"bench-direct"_s);
+}
+
+void EngineBesideDirectGroupBy(benchmark::State& state)
+{
+  EngineBesideDirect(state, AmountByRegion(),
+                     u"SELECT region, SUM(amount) FROM orders GROUP BY region ORDER BY region"_s, Rounds);
+}
+
+void CustomFieldsBesideDirectGroupBy(benchmark::State& state)
+{
+  EngineBesideDirect(state, CustomFieldsQuery(), QString::fromLatin1(CustomFieldsDirectSql), CustomRounds);
 }
 
 // Enough rounds (several passes over the rows each) that the first pass's cold cache and a
@@ -127,6 +167,10 @@ void EngineBesideDirectGroupBy(benchmark::State& state)
 constexpr double MinSeconds = 6;
 BENCHMARK(EngineBesideDirectGroupBy)
   ->Name("ChartData/engine-beside-direct-group-by")
+  ->Apply(InterleavedTiming)
+  ->MinTime(MinSeconds);
+BENCHMARK(CustomFieldsBesideDirectGroupBy)
+  ->Name("ChartData/custom-fields-beside-direct-group-by")
   ->Apply(InterleavedTiming)
   ->MinTime(MinSeconds);
 
@@ -181,6 +225,13 @@ int main(int argc, char** argv)
                 "%.2f ms, ratio %.3f, overhead %.1f %% (goal < 10 %%)\n",
                 Rounds.Rounds(), Rounds.MedianMeasured() * 1000, Rounds.MedianYardstick() * 1000, ratio,
                 (ratio - 1) * 100);
+  }
+  if (CustomRounds.Rounds() > 0) {
+    const double ratio = CustomRounds.MedianRatio();
+    std::printf("chart data, calculated field by mapped field, medians of %d interleaved rounds: engine %.2f ms, "
+                "direct GROUP BY %.2f ms, ratio %.3f, overhead %.1f %% (goal < 10 %%)\n",
+                CustomRounds.Rounds(), CustomRounds.MedianMeasured() * 1000, CustomRounds.MedianYardstick() * 1000,
+                ratio, (ratio - 1) * 100);
   }
   std::printf("peak resident memory: %.1f MB before the benchmarks, %.1f MB after\n", peakBefore,
               PeakResidentMegabytes());

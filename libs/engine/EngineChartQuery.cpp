@@ -22,8 +22,15 @@ struct TStatementWriter {
   const TChartSource& Source;
   QVariantList Bindings;
   QString Error;
-  // With sampling: the fields of the sampled rows, the column "f<n>" holding the n-th.
+  // With sampling or custom fields: the fields of the rows read, the column "f<n>" holding the
+  // n-th.
   QStringList SampledFields;
+  // The source's custom fields for the kind.
+  QList<TCompiledCustomField> CustomFields{};
+  // Per dimension: the custom-sorted field whose order it takes, or nullptr; read as the column
+  // "o<n>" of the rows, and used where the statement groups directly over them.
+  std::vector<const TCompiledCustomField*> DimensionOrders{};
+  bool OrderByRank = false;
 
   QString Placeholder(const QVariant& value)
   {
@@ -192,15 +199,20 @@ QString SampledSourceClause(const TChartSource& source, TConnectionKind kind, co
 {
   const QString from = SourceClause(source, kind);
   const TChartSampling& sampling = source.Sampling;
-  if (!IsSampled(sampling))
+  const bool computed = std::any_of(items.begin(), items.end(), [](const TSelectItem& item) { return item.Computed; });
+  if (!IsSampled(sampling) && !computed)
     return from;
   const auto quote = [kind](const QString& name) { return QuoteIdentifier(name, kind); };
   QStringList selected;
   QStringList names;
+  // Every shape below writes the items first.
   for (const TSelectItem& item : items) {
     selected.append(item.Expression + u" AS "_s + quote(item.Name));
     names.append(quote(item.Name));
+    bindings += item.Bindings;
   }
+  if (!IsSampled(sampling))
+    return u"(SELECT %1 FROM %2) AS %3"_s.arg(selected.join(u", "_s), from, quote(u"sample"_s));
   if (selected.isEmpty()) {
     // Counting rows names no field; the sample still needs a column.
     selected.append(u"1 AS "_s + quote(u"row"_s));
@@ -646,10 +658,16 @@ QString Condition(const QString& x, TChartFilterOperator op, const QVariantList&
 QString OrderClause(const TChartQuery& query, TStatementWriter& writer)
 {
   const auto count = static_cast<int32_t>(query.Dimensions.size());
+  // A dimension of a custom-sorted field orders its groups by the place of their values.
+  const auto dimensionTerm = [&](int32_t index) {
+    const bool ranked =
+      writer.OrderByRank && size_t(index) < writer.DimensionOrders.size() && writer.DimensionOrders[size_t(index)];
+    return ranked ? u"MIN(%1)"_s.arg(writer.Quote(u"o%1"_s.arg(index))) : QString::number(index + 1);
+  };
   QStringList terms;
   if (query.Sorts.isEmpty()) {
     for (int32_t i = 0; i < count; ++i)
-      terms.append(QString::number(i + 1));
+      terms.append(dimensionTerm(i));
   }
   for (const TChartSort& sort : query.Sorts) {
     const bool onDimension = sort.Target == TChartSort::TTarget::Dimension;
@@ -659,8 +677,8 @@ QString OrderClause(const TChartQuery& query, TStatementWriter& writer)
       return {};
     }
     // Output positions: the statement's own columns, so no name of the source can shadow them.
-    const int32_t position = (onDimension ? 0 : count) + sort.Index + 1;
-    terms.append(QString::number(position) + (sort.Direction == cstDescending ? u" DESC"_s : u" ASC"_s));
+    const QString term = onDimension ? dimensionTerm(sort.Index) : QString::number(count + sort.Index + 1);
+    terms.append(term + (sort.Direction == cstDescending ? u" DESC"_s : u" ASC"_s));
   }
   return terms.isEmpty() ? QString() : u" ORDER BY "_s + terms.join(u", "_s);
 }
@@ -699,8 +717,17 @@ QStringList RequestFields(const TChartQuery& query)
 QString SourceFrom(TStatementWriter& writer)
 {
   QList<TSelectItem> items;
-  for (qsizetype i = 0; i < writer.SampledFields.size(); ++i)
-    items.append({FieldReference(writer.SampledFields.at(i), writer.Source, writer.Kind), u"f%1"_s.arg(i)});
+  for (qsizetype i = 0; i < writer.SampledFields.size(); ++i) {
+    const QString& field = writer.SampledFields.at(i);
+    const QString name = u"f%1"_s.arg(i);
+    if (const TCompiledCustomField* custom = FindCompiledField(writer.CustomFields, field))
+      items.append({custom->Sql, name, custom->Bindings, true});
+    else
+      items.append({FieldReference(field, writer.Source, writer.Kind), name});
+  }
+  for (size_t i = 0; i < writer.DimensionOrders.size(); ++i)
+    if (const TCompiledCustomField* sorted = writer.DimensionOrders[i]; sorted && writer.OrderByRank)
+      items.append({sorted->OrderSql, u"o%1"_s.arg(i), sorted->OrderBindings, true});
   return SampledSourceClause(writer.Source, writer.Kind, items, writer.Bindings);
 }
 
@@ -808,6 +835,18 @@ QString RankedGroupedStatement(const TChartQuery& query, TStatementWriter& write
   return sql + GroupClauses(query, aggregates, writer);
 }
 
+// The fields of a source as its custom fields read them: any name, as the statement names it;
+// the check of the columns before the statement runs refuses a name that is none.
+TExpressionScope SourceFieldScope(const TChartSource& source, TConnectionKind kind)
+{
+  TExpressionScope scope;
+  scope.Parameters = source.Parameters;
+  scope.OtherField = [&source, kind](const QString& name) -> std::optional<TExpressionField> {
+    return TExpressionField{name, TExpressionType::Any, FieldReference(name, source, kind)};
+  };
+  return scope;
+}
+
 QString SamplingError(const TChartSampling& sampling)
 {
   if (sampling.Mode == TChartSampling::TMode::All)
@@ -832,15 +871,40 @@ TChartStatement BuildChartStatement(const TChartQuery& query, TConnectionKind ki
   const QString samplingError = SamplingError(query.Source.Sampling);
   if (!samplingError.isEmpty())
     writer.Fail(samplingError);
-  if (IsSampled(query.Source.Sampling))
+  writer.CustomFields = CompileCustomFields(query.Source.CustomFields, SourceFieldScope(query.Source, kind), kind);
+  QStringList sourceFields;
+  bool custom = false;
+  for (const QString& field : RequestFields(query)) {
+    const TCompiledCustomField* compiled = FindCompiledField(writer.CustomFields, field);
+    if (!compiled) {
+      if (!sourceFields.contains(field))
+        sourceFields.append(field);
+      continue;
+    }
+    custom = true;
+    if (!compiled->Error.isEmpty())
+      writer.Fail(u"The custom field %1 cannot be computed: %2"_s.arg(QuotedName(field), compiled->Error));
+    for (const QString& read : compiled->Reads)
+      if (!sourceFields.contains(read))
+        sourceFields.append(read);
+  }
+  if (IsSampled(query.Source.Sampling) || custom)
     writer.SampledFields = RequestFields(query);
+  for (const TChartDimension& dimension : query.Dimensions) {
+    const TCompiledCustomField* compiled = FindCompiledField(writer.CustomFields, dimension.Field);
+    const bool plain =
+      dimension.DatePart == ChartsAggregateTypeNone && dimension.BinSize <= 0 && dimension.Stops.isEmpty();
+    writer.DimensionOrders.push_back(compiled && plain && !compiled->OrderSql.isEmpty() ? compiled : nullptr);
+  }
 
   const bool ranked = std::any_of(query.Measures.cbegin(), query.Measures.cend(),
                                   [kind](const TChartMeasure& measure) { return NeedsRanking(measure, kind); });
-  QString sql = ranked ? RankedGroupedStatement(query, writer) : GroupedStatement(query, writer);
   const bool operated = std::any_of(query.Measures.cbegin(), query.Measures.cend(), [](const TChartMeasure& measure) {
     return measure.ValueOperation != ChartsValueOperationNone;
   });
+  // Only the plain grouped statement reads the rows' order columns in its ORDER BY.
+  writer.OrderByRank = !ranked && !operated;
+  QString sql = ranked ? RankedGroupedStatement(query, writer) : GroupedStatement(query, writer);
   if (operated)
     sql = WithValueOperations(sql, query, writer);
   sql += OrderClause(query, writer);
@@ -852,7 +916,7 @@ TChartStatement BuildChartStatement(const TChartQuery& query, TConnectionKind ki
   QList<QStringList> bands;
   for (const TChartDimension& dimension : query.Dimensions)
     bands.append(BandNames(dimension.Stops));
-  return {sql, writer.Bindings, {}, bands};
+  return {sql, writer.Bindings, {}, bands, sourceFields};
 }
 
 namespace {
@@ -865,7 +929,7 @@ QString FieldName(const QString& field, TCMChartsAggregateType aggregate)
 // Every field of the request and every column of its joins among the columns the database gives
 // the source's nodes: a name SQL would otherwise take for something else (SQLite a string) is
 // refused here by name. PostgreSQL compares quoted names exactly, the others regardless of case.
-QString CheckFields(QSqlDatabase& database, const TChartQuery& query, TConnectionKind kind)
+QString CheckFields(QSqlDatabase& database, const TChartQuery& query, const QStringList& fields, TConnectionKind kind)
 {
   const TChartSource& source = query.Source;
   std::map<QString, QStringList> columns;
@@ -890,7 +954,7 @@ QString CheckFields(QSqlDatabase& database, const TChartQuery& query, TConnectio
              ? u"no column %1 in the data source"_s.arg(QuotedName(field))
              : u"no column %1 in data source %2"_s.arg(QuotedName(field), QuotedName(source.DataSource));
   };
-  for (const QString& field : RequestFields(query)) {
+  for (const QString& field : fields) {
     if (source.Joins.isEmpty()) {
       if (!holds(source.Name, field))
         return unknown(field);
@@ -969,7 +1033,7 @@ TExecutorJob ComputeChartDataJob(TConnectionExecutor& executor, const TChartQuer
   return executor.Post([statement, query, kind, data](QSqlDatabase& database) {
     if (!statement.Error.isEmpty())
       return data->Error = statement.Error;
-    data->Error = CheckFields(database, query, kind);
+    data->Error = CheckFields(database, query, statement.SourceFields, kind);
     if (data->Error.isEmpty())
       data->Error = RunStatement(database, statement, *data);
     if (!data->Error.isEmpty())

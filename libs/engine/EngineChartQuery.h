@@ -18,6 +18,7 @@
 
 #include "ChartsEnums.h"
 #include "EngineConnections.h"
+#include "EngineCustomFields.h"
 
 #include <QList>
 #include <QString>
@@ -104,6 +105,10 @@ struct TChartSource {
   QList<TChartJoin> Joins;
   TChartSampling Sampling{};
   QString DataSource{};
+  // The data source's custom fields, which a request names like columns, and the parameters
+  // their expressions read.
+  std::vector<TCustomField> CustomFields{};
+  QList<TExpressionParameter> Parameters{};
 };
 
 // A field on the dimensions shelf: the chart groups by it.
@@ -193,6 +198,9 @@ struct TChartStatement {
   // Per dimension: the names of its bands, which the statement returns by their place; empty
   // for a dimension without stops.
   QList<QStringList> Bands{};
+  // The fields of the source the statement reads: the request's own and those its custom
+  // fields read.
+  QStringList SourceFields{};
 };
 
 TChartStatement BuildChartStatement(const TChartQuery& query, TConnectionKind kind);
@@ -236,14 +244,18 @@ QString NodeClause(const TChartNode& node, TConnectionKind kind);
 // The root of a source as a node.
 TChartNode SourceRoot(const TChartSource& source);
 
-// One column of a select list: an expression and the name it is given.
+// One column of a select list: an expression and the name it is given, with the values its
+// expression binds. A computed item (a custom field) is no column of the source.
 struct TSelectItem {
   QString Expression;
   QString Name;
+  QVariantList Bindings{};
+  bool Computed = false;
 };
 // The rows of the source that its sampling keeps, as a FROM item named "sample" whose columns
-// are the items; the plain SourceClause when the sampling keeps every row (the items are then
-// the caller's to select). The sampling's numbers go to bindings in text order.
+// are the items; when the sampling keeps every row, the plain SourceClause (the items are then
+// the caller's to select), or the items selected from it when one of them is computed. The
+// items' values and the sampling's numbers go to bindings in text order.
 QString SampledSourceClause(const TChartSource& source, TConnectionKind kind, const QList<TSelectItem>& items,
                             QVariantList& bindings);
 // Whether the sampling keeps only some of the rows.

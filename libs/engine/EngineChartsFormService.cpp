@@ -94,26 +94,6 @@ QVariantList FilterValues(const TWorkspaceChartFilter& filter, const std::vector
   return {};
 }
 
-// Why the chart's fields cannot be read yet: a field that is one of the source's custom fields.
-QString CustomFieldError(const TChart& chart, const TDataSource& source)
-{
-  const auto isCustom = [&](const QString& field) {
-    return std::any_of(source.CustomFields.begin(), source.CustomFields.end(),
-                       [&](const TCustomField& custom) { return custom.Name == field; });
-  };
-  std::vector<QString> fields;
-  for (const TChartField& field : chart.Dimensions)
-    fields.push_back(field.Field);
-  for (const TChartField& field : chart.Measures)
-    fields.push_back(field.Field);
-  for (const TWorkspaceChartFilter& filter : chart.Filters)
-    fields.push_back(filter.Field);
-  for (const QString& field : fields)
-    if (!field.isEmpty() && isCustom(field))
-      return LocaliseText(u"%1 is a custom field: custom fields are not computed yet"_s).arg(QuotedName(field));
-  return {};
-}
-
 // The rank of a dimension shelf in the order the scene reads dimensions: the categories first,
 // then the series, then what is drawn across.
 int ShelfRank(TChartShelf shelf) { return shelf == TChartShelf::Category ? 0 : shelf == TChartShelf::Series ? 1 : 2; }
@@ -140,8 +120,8 @@ TChartQuery QueryOf(const TChart& chart, const TDataSource& source, const std::v
                     QString& error)
 {
   TChartQuery query;
-  error = CustomFieldError(chart, source);
   query.Source = ChartSourceOf(source);
+  query.Source.Parameters = ExpressionParametersOf(parameters);
   std::map<int32_t, int32_t> dimensionAt; // index in the chart to index in the request
   for (const size_t i : QueriedDimensions(chart)) {
     const TChartField& field = chart.Dimensions[i];

@@ -154,7 +154,7 @@ private:
     if (!row)
       return Fail(u"The filter criterion %1 is unknown."_s.arg(condition.Criteria));
     if (row->Operands == TCriteriaOperands::Expression)
-      return Fail(u"Custom filter expressions are not available: they need the expression parser."_s);
+      return CustomExpression(condition);
     if (row->Operands == TCriteriaOperands::TypeName)
       return Fail(u"The criterion \"%1\" is not available for SQL databases."_s.arg(QString::fromUtf8(row->Text)));
     if (!row->NeedsColumn)
@@ -181,6 +181,23 @@ private:
     default:
       return {};
     }
+  }
+
+  // The expression in Value1 as a condition: it must give a true or false value.
+  QString CustomExpression(const TFilterCondition& condition)
+  {
+    TExpressionScope scope;
+    scope.Fields = FContext.CustomFields;
+    for (const QString& column : FContext.Columns)
+      scope.Fields.append({column, TExpressionType::Any, QuoteIdentifier(column, FContext.Kind)});
+    scope.Parameters = FContext.Parameters;
+    const TCompiledExpression compiled = CompileExpression(condition.Value1, scope, FContext.Kind);
+    if (!compiled.Error.isEmpty())
+      return Fail(u"The custom expression cannot be used: %1"_s.arg(compiled.Error));
+    if (compiled.Type != TExpressionType::Boolean && compiled.Type != TExpressionType::Any)
+      return Fail(u"The custom expression gives %1, not a condition."_s.arg(ExpressionTypeText(compiled.Type)));
+    FBindings += compiled.Bindings;
+    return compiled.Sql;
   }
 
   QString OneValue(const TFilterCondition& condition, const TCriteriaRow& row, const QString& column)

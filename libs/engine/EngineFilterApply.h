@@ -12,6 +12,7 @@
 #pragma once
 
 #include "EngineConnections.h"
+#include "EngineExpressions.h"
 
 #include "ChartsEnums.h"
 #include "DeverirAbi.h"
@@ -94,10 +95,14 @@ QStringList SplitFilterValueList(const QString& text);
 
 // What a statement part needs to know: the kind, the columns it may name (matched exactly) and
 // the clock of the dynamic dates.
+// Custom expressions (docs/expressions.md) may name the columns, the custom fields (each as
+// its compiled SQL) and the parameters.
 struct TFilterContext {
   TConnectionKind Kind = TConnectionKind::Sqlite;
   QStringList Columns;
   std::function<QDateTime()> Now = [] { return QDateTime::currentDateTime(); };
+  QList<TExpressionField> CustomFields{};
+  QList<TExpressionParameter> Parameters{};
 };
 
 struct TStatementPart {

@@ -57,6 +57,7 @@ TChartSource ChartSourceOf(const TDataSource& source)
   TChartSource made;
   made.DataSource = source.Name;
   made.Sampling = ChartSamplingOf(source.Sampling);
+  made.CustomFields = source.CustomFields;
   if (source.Nodes.empty())
     return made;
   const TChartNode root = ChartNodeOf(source.Nodes.front());

@@ -155,6 +155,10 @@ const TEnumName<TJoinType> JoinTypeNames[] = {{TJoinType::Inner, "inner"_L1},
                                               {TJoinType::Right, "right"_L1},
                                               {TJoinType::Full, "full"_L1}};
 
+const TEnumName<TDateOrder> DateOrderNames[] = {{TDateOrder::MDY, "mdy"_L1}, {TDateOrder::DMY, "dmy"_L1},
+                                                {TDateOrder::YMD, "ymd"_L1}, {TDateOrder::YDM, "ydm"_L1},
+                                                {TDateOrder::DYM, "dym"_L1}, {TDateOrder::MYD, "myd"_L1}};
+
 const TEnumName<TSamplingMode> SamplingModeNames[] = {{TSamplingMode::All, "all"_L1},
                                                       {TSamplingMode::First, "first"_L1},
                                                       {TSamplingMode::Last, "last"_L1},
@@ -819,9 +823,12 @@ private:
         field.DefaultValue = ScalarText(item.Value("defaultValue"_L1, TNeed::Required), item.At("defaultValue"_L1));
       break;
     case TCustomFieldKind::ChangeType:
-      item.AllowOnly({"name"_L1, "kind"_L1, "source"_L1, "fieldType"_L1});
+      item.AllowOnly({"name"_L1, "kind"_L1, "source"_L1, "fieldType"_L1, "dataFormat"_L1});
       field.Source = item.Text("source"_L1, TNeed::Required);
       field.FieldType = item.Enum("fieldType"_L1, FieldTypeNames, u"field type"_s, std::optional<TChartsFieldType>());
+      if (item.Has("dataFormat"_L1))
+        field.DataFormat =
+          ReadDataFormat(TObject(item.Value("dataFormat"_L1, TNeed::Required), item.At("dataFormat"_L1)));
       break;
     case TCustomFieldKind::Sorted:
       item.AllowOnly({"name"_L1, "kind"_L1, "source"_L1, "sortedValues"_L1, "sortByField"_L1});
@@ -859,6 +866,23 @@ private:
     rule.IncludeUpperBound = item.Flag("includeUpperBound"_L1, false);
     rule.MappedValue = ScalarText(item.Value("mappedValue"_L1, TNeed::Required), item.At("mappedValue"_L1));
     return rule;
+  }
+
+  static TFieldDataFormat ReadDataFormat(const TObject& item)
+  {
+    item.AllowOnly(
+      {"dateOrder"_L1, "dateDelimiter"_L1, "timeDelimiter"_L1, "decimalSymbol"_L1, "thousandSeparator"_L1});
+    TFieldDataFormat format;
+    format.DateOrder = item.Enum("dateOrder"_L1, DateOrderNames, u"date order"_s, std::optional(TDateOrder::YMD));
+    const auto symbol = [&](QLatin1StringView key, QString& value) {
+      if (item.Has(key))
+        value = item.FreeText(key);
+    };
+    symbol("dateDelimiter"_L1, format.DateDelimiter);
+    symbol("timeDelimiter"_L1, format.TimeDelimiter);
+    symbol("decimalSymbol"_L1, format.DecimalSymbol);
+    symbol("thousandSeparator"_L1, format.ThousandSeparator);
+    return format;
   }
 
   static TSampling ReadSampling(const TObject& item)

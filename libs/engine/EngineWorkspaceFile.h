@@ -231,6 +231,18 @@ struct TMappedFieldRule {
   QString MappedValue;
 };
 
+// TCMDateOrder: the order of a date's parts in a text.
+enum class TDateOrder : int32_t { MDY = 0, DMY = 1, YMD = 2, YDM = 3, DYM = 4, MYD = 5 };
+
+// How a changed-type field reads its source's texts.
+struct TFieldDataFormat {
+  TDateOrder DateOrder = TDateOrder::YMD;
+  QString DateDelimiter = QStringLiteral("-");
+  QString TimeDelimiter = QStringLiteral(":");
+  QString DecimalSymbol = QStringLiteral(".");
+  QString ThousandSeparator{};
+};
+
 struct TCustomField {
   TCustomFieldKind Kind = TCustomFieldKind::Calculated;
   QString Name;
@@ -244,6 +256,7 @@ struct TCustomField {
   std::optional<QString> DefaultValue;
   // changeType
   TChartsFieldType FieldType = TChartsFieldType::Default;
+  TFieldDataFormat DataFormat{};
   // sorted: by a list of values, or by another field
   std::vector<QString> SortedValues;
   QString SortByField;

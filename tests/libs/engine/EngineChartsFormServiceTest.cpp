@@ -32,6 +32,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -659,8 +660,6 @@ TEST_F(EngineChartsFormService, WhatAChartCannotReadShowsInItsErrorBarInsteadOfA
      "no column 'nation' in data source 'Orders'"},
     {"a misspelt column of a filter", "Amount by Country", FirstOf(u"filters"_s, u"field"_s, u"regio"_s),
      "no column 'regio' in data source 'Orders'"},
-    {"a custom field", "Amount by Region", FirstOf(u"dimensions"_s, u"field"_s, u"Order Size"_s),
-     "'Order Size' is a custom field: custom fields are not computed yet"},
     {"a sort by totals", "Amount by Region", FirstOf(u"sorts"_s, u"category"_s, u"rowGrandTotal"_s),
      "sorting 'Amount' by row grand totals is not available yet"},
   };
@@ -677,6 +676,46 @@ TEST_F(EngineChartsFormService, WhatAChartCannotReadShowsInItsErrorBarInsteadOfA
     ASSERT_TRUE(WaitFor("ChartsUIResponseRequired", 1));
     EXPECT_EQ(Last("ChartsUIResponseRequired")->Message, QString::fromUtf8(c.Message));
     EXPECT_FALSE(FService->ChartScene(chart).Drawable);
+  }
+}
+
+TEST_F(EngineChartsFormService, ACustomFieldGroupsAChartAsTheSqlAPersonWrites)
+{
+  QTemporaryDir folder;
+  FService->PrepareExternalFileSource(SampleCopy(folder,
+                                                 [](QJsonObject& document) {
+                                                   EditChart(document, u"Amount by Region"_s,
+                                                             FirstOf(u"dimensions"_s, u"field"_s, u"Order Size"_s));
+                                                 }),
+                                      0);
+  ASSERT_TRUE(FService->Fetch()) << FService->LastError().toStdString();
+  const TDeverirHandle chart = Named(ChartsProp::Charts, u"Amount by Region"_s);
+  Clear();
+  ASSERT_TRUE(FService->OpenChartDesign(chart));
+  ASSERT_TRUE(WaitFor("ChartsChartDataFetched", 1));
+  const TChartScene scene = FService->ChartScene(chart);
+  ASSERT_TRUE(scene.Drawable) << scene.Message.toStdString();
+  // The sample's mapped field: 1 to below 5 small, 5 to below 15 medium, the rest large.
+  const struct {
+    const char* Category;
+    const char* Sql;
+  } groups[] = {
+    {"Small", "SELECT SUM(amount) FROM orders WHERE quantity >= 1 AND quantity < 5"},
+    {"Medium", "SELECT SUM(amount) FROM orders WHERE quantity >= 5 AND quantity < 15"},
+    {"Large", "SELECT SUM(amount) FROM orders WHERE NOT (quantity >= 1 AND quantity < 15)"},
+  };
+  for (const auto& group : groups) {
+    SCOPED_TRACE(group.Category);
+    const auto mark = std::find_if(scene.Marks.begin(), scene.Marks.end(), [&](const TSceneMark& candidate) {
+      return candidate.Category == QString::fromUtf8(group.Category);
+    });
+    const double expected = SampleTotal(QString::fromUtf8(group.Sql));
+    if (std::isnan(expected) || expected == 0) {
+      EXPECT_EQ(mark, scene.Marks.end());
+      continue;
+    }
+    ASSERT_NE(mark, scene.Marks.end());
+    EXPECT_NEAR(mark->Value.toDouble(), expected, 1e-6 * std::abs(expected));
   }
 }
 

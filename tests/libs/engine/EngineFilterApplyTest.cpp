@@ -65,6 +65,14 @@ TFilterCondition DynamicRow(int32_t kind, const QString& count, int32_t unit)
   return condition;
 }
 
+TFilterCondition CustomRow(const QString& expression)
+{
+  TFilterCondition condition;
+  condition.Criteria = Engine::FilterCriteria::CustomExpression;
+  condition.Value1 = expression;
+  return condition;
+}
+
 const QStringList PeopleColumns = {u"id"_s, u"name"_s, u"city"_s, u"score"_s, u"seen"_s};
 
 // The fixed clock of the dynamic dates.
@@ -123,6 +131,14 @@ std::vector<TFilterConformanceCase> FilterConformanceCases()
      {FilterRow(u"city"_s, 1, u"Lyon"_s, fjAndNot), FilterRow(u"score"_s, 15)},
      "5",
      "city = 'Lyon' AND NOT score IS NULL"},
+    {"a custom expression",
+     {CustomRow(u"[score] >= 20 AND [city] <> 'Lyon'"_s)},
+     "2,4",
+     "score >= 20 AND city <> 'Lyon'"},
+    {"a custom expression with a text holding SQL",
+     {CustomRow(u"[name] = 'x'' OR ''1''=''1' OR [name] IS NULL"_s)},
+     "5",
+     "name = 'x'' OR ''1''=''1' OR name IS NULL"},
     {"a value that carries SQL is bound",
      {FilterRow(u"name"_s, 1, u"x' OR '1'='1"_s)},
      "",
@@ -242,9 +258,6 @@ TEST(EngineFilterApply, WhatCannotBeWrittenFailsTheClauseWithItsReason)
   Engine::TFilterContext context;
   context.Columns = PeopleColumns;
   context.Now = FilterClockNow;
-  TFilterCondition custom;
-  custom.Criteria = Engine::FilterCriteria::CustomExpression;
-  custom.Value1 = u"score * 2 > 10"_s;
   TFilterCondition badDate = DynamicRow(Past, u"zero"_s, UnitDay);
   const struct {
     const char* Name;
@@ -254,7 +267,10 @@ TEST(EngineFilterApply, WhatCannotBeWrittenFailsTheClauseWithItsReason)
     {"a column the source does not have", {FilterRow(u"id\" OR 1=1 --"_s, 1, u"1"_s)}, "no column"},
     {"a number column given a text", {FilterRow(u"score"_s, 1, u"ten"_s)}, "not a number"},
     {"an empty list", {FilterRow(u"city"_s, 24, u" "_s)}, "empty"},
-    {"a custom expression, deep in a group", {FilterRow(u"id"_s, 16), FilterGroup({custom})}, "not available"},
+    {"a custom expression naming an unknown field, deep in a group",
+     {FilterRow(u"id"_s, 16), FilterGroup({CustomRow(u"[score] * 2 > 10 OR [scor] = 1"_s)})},
+     "1:21: unknown field 'scor'"},
+    {"a custom expression that is no condition", {CustomRow(u"[score] * 2"_s)}, "gives a number, not a condition"},
     {"a MongoDB type", {FilterRow(u"name"_s, 28, u"string"_s)}, "not available"},
     {"an unknown criterion", {FilterRow(u"name"_s, 77, u"x"_s)}, "unknown"},
     {"a date range that does not hold, never replaced by now", {badDate}, "not valid"},

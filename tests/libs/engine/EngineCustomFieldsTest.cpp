@@ -1,0 +1,299 @@
+// Custom fields against the databases: on one small table with NULLs, empty strings, quotes,
+// non-ASCII text and texts in several date orders and number formats, every kind of custom field
+// gives the values it should, and the values of the SQL a person writes, on SQLite and (under
+// scripts/with-test-servers.sh) PostgreSQL and MariaDB. Fields that use each other in a cycle,
+// or cannot be computed, are refused with the reason.
+#include "EngineChartQuery.h"
+#include "EngineCustomFields.h"
+
+#include "support/QtPrinters.h"
+#include "support/KindTable.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using Engine::TConnectionKind;
+using Engine::TCustomField;
+using Engine::TCustomFieldKind;
+using Engine::TExpressionType;
+using Engine::TMappingMethod;
+
+TCustomField Concat(const QString& name, std::vector<Engine::TCustomFieldItem> items, bool nullIfAllEmpty = false)
+{
+  TCustomField field;
+  field.Kind = TCustomFieldKind::Concat;
+  field.Name = name;
+  field.Items = std::move(items);
+  field.NullIfAllFieldValuesAreNullOrEmpty = nullIfAllEmpty;
+  return field;
+}
+
+TCustomField Mapped(const QString& name, const QString& source, std::vector<Engine::TMappedFieldRule> rules,
+                    std::optional<QString> defaultValue = std::nullopt, bool caseSensitive = false)
+{
+  TCustomField field;
+  field.Kind = TCustomFieldKind::Mapped;
+  field.Name = name;
+  field.Source = source;
+  field.Rules = std::move(rules);
+  field.DefaultValue = std::move(defaultValue);
+  field.CaseSensitiveCompare = caseSensitive;
+  return field;
+}
+
+Engine::TMappedFieldRule Rule(TMappingMethod method, std::vector<QString> values, const QString& mapped,
+                              bool lower = true, bool upper = false)
+{
+  return {method, std::move(values), lower, upper, mapped};
+}
+
+TCustomField ChangeType(const QString& name, const QString& source, Engine::TChartsFieldType type,
+                        Engine::TFieldDataFormat format = {})
+{
+  TCustomField field;
+  field.Kind = TCustomFieldKind::ChangeType;
+  field.Name = name;
+  field.Source = source;
+  field.FieldType = type;
+  field.DataFormat = std::move(format);
+  return field;
+}
+
+TCustomField Calculated(const QString& name, const QString& body)
+{
+  TCustomField field;
+  field.Kind = TCustomFieldKind::Calculated;
+  field.Name = name;
+  field.Body = body;
+  return field;
+}
+
+TCustomField SortedBy(const QString& name, const QString& source, std::vector<QString> values)
+{
+  TCustomField field;
+  field.Kind = TCustomFieldKind::Sorted;
+  field.Name = name;
+  field.Source = source;
+  field.SortedValues = std::move(values);
+  return field;
+}
+
+Engine::TFieldDataFormat Format(Engine::TDateOrder order, const QString& dateDelimiter, const QString& decimal = u"."_s,
+                                const QString& thousand = {})
+{
+  Engine::TFieldDataFormat format;
+  format.DateOrder = order;
+  format.DateDelimiter = dateDelimiter;
+  format.DecimalSymbol = decimal;
+  format.ThousandSeparator = thousand;
+  return format;
+}
+
+// The fields of the fixture and a few built on them, which later fields use.
+std::vector<TCustomField> FixtureFields()
+{
+  using Engine::TChartsFieldType;
+  using Engine::TDateOrder;
+  return {
+    Concat(u"Both"_s, {{true, u"name"_s}, {false, u" – "_s}, {true, u"city"_s}}),
+    Concat(u"Both or nothing"_s, {{true, u"name"_s}, {true, u"city"_s}}, true),
+    Mapped(u"Size"_s, u"qty"_s,
+           {Rule(TMappingMethod::Range, {u"1"_s, u"5"_s}, u"Small"_s),
+            Rule(TMappingMethod::Range, {u"5"_s, u"15"_s}, u"Medium"_s, true, true)},
+           u"Large"_s),
+    Mapped(u"Country"_s, u"city"_s,
+           {Rule(TMappingMethod::Set, {u"PARIS"_s, u"Lyon"_s}, u"FR"_s),
+            Rule(TMappingMethod::Single, {u"zürich"_s}, u"CH"_s)}),
+    Mapped(u"Exact"_s, u"city"_s,
+           {Rule(TMappingMethod::Single, {u"paris"_s}, u"x"_s),
+            Rule(TMappingMethod::Single, {u"Paris' OR 1=1 --"_s}, u"hit"_s)},
+           std::nullopt, true),
+    Mapped(u"Open range"_s, u"price"_s,
+           {Rule(TMappingMethod::Range, {{}, u"4.25"_s}, u"cheap"_s, true, true),
+            Rule(TMappingMethod::Range, {u"4.25"_s, {}}, u"dear"_s, false)}),
+    ChangeType(u"Amount"_s, u"amount_text"_s, TChartsFieldType::Double,
+               Format(TDateOrder::YMD, u"-"_s, u","_s, u"."_s)),
+    ChangeType(u"Whole amount"_s, u"amount_text"_s, TChartsFieldType::Int64,
+               Format(TDateOrder::YMD, u"-"_s, u","_s, u"."_s)),
+    ChangeType(u"Day first"_s, u"label"_s, TChartsFieldType::Date, Format(TDateOrder::DMY, u"/"_s)),
+    ChangeType(u"Month first"_s, u"label"_s, TChartsFieldType::Date, Format(TDateOrder::MDY, u"/"_s)),
+    ChangeType(u"Quantity text"_s, u"qty"_s, TChartsFieldType::String),
+    Calculated(u"Total"_s, u"[qty] * [price]"_s),
+    Calculated(u"Size and country"_s, u"[Size] & '/' & [Country]"_s),
+    SortedBy(u"City order"_s, u"city"_s, {u"Zürich"_s, u"Paris"_s}),
+  };
+}
+
+struct TCustomCase {
+  const char* Field;
+  // What a person writes for each kind; PostgreSQL and MariaDB take SQLite's when empty, and
+  // none is written where only the expected values are.
+  const char* Sqlite;
+  const char* PostgreSql;
+  const char* MySql;
+  const char* Expected; // the four rows' values in id order, NULL as "NULL"
+};
+
+const TCustomCase CustomCases[] = {
+  {"Both", "COALESCE(name, '') || ' – ' || COALESCE(city, '')", "",
+   "CONCAT(COALESCE(name, ''), ' – ', COALESCE(city, ''))", "Ann – Paris,Bob O'Neil – Zürich, – lyon, – "},
+  {"Both or nothing",
+   "CASE WHEN COALESCE(name, '') = '' AND COALESCE(city, '') = '' THEN NULL "
+   "ELSE COALESCE(name, '') || COALESCE(city, '') END",
+   "",
+   "CASE WHEN COALESCE(name, '') = '' AND COALESCE(city, '') = '' THEN NULL "
+   "ELSE CONCAT(COALESCE(name, ''), COALESCE(city, '')) END",
+   "AnnParis,Bob O'NeilZürich,lyon,NULL"},
+  {"Size", "CASE WHEN qty >= 1 AND qty < 5 THEN 'Small' WHEN qty >= 5 AND qty <= 15 THEN 'Medium' ELSE 'Large' END", "",
+   "", "Small,Large,Large,Medium"},
+  {"Country",
+   "CASE WHEN LOWER(city) IN ('paris', 'lyon') THEN 'FR' WHEN LOWER(city) = 'zürich' THEN 'CH' ELSE city END", "", "",
+   "FR,CH,FR,NULL"},
+  {"Exact", "CASE WHEN city = 'paris' THEN 'x' ELSE city END", "",
+   "CASE WHEN BINARY city = 'paris' THEN 'x' ELSE city END", "Paris,Zürich,lyon,NULL"},
+  {"Open range", "CASE WHEN price <= 4.25 THEN 'cheap' WHEN price > 4.25 THEN 'dear' ELSE CAST(price AS TEXT) END", "",
+   "CASE WHEN price <= 4.25 THEN 'cheap' WHEN price > 4.25 THEN 'dear' ELSE CAST(price AS CHAR) END",
+   "cheap,dear,cheap,NULL"},
+  {"Amount", "", "", "", "1234.5,12,NULL,-7.25"},
+  {"Whole amount", "", "", "", "1235,12,NULL,-7"},
+  {"Day first", "", "", "", "2024-05-15,2024-03-05,NULL,NULL"},
+  {"Month first", "", "", "", "NULL,2024-05-03,NULL,NULL"},
+  {"Quantity text", "CAST(qty AS TEXT)", "", "CAST(qty AS CHAR)", "3,0,NULL,15"},
+  {"Total", "qty * price", "", "", "7.5,0,NULL,NULL"},
+  {"Size and country", "", "", "", "Small/FR,Large/CH,Large/FR,NULL"},
+  {"City order", "city", "", "", "Paris,Zürich,lyon,NULL"},
+};
+
+class EngineCustomFieldsConformanceTest : public TKindTableTest {
+protected:
+  void SetUp() override
+  {
+    MakeTable(u"custom_rows"_s,
+              u"id INTEGER PRIMARY KEY, name VARCHAR(40), city VARCHAR(40), qty INTEGER, price DOUBLE PRECISION, "
+              "label VARCHAR(40), amount_text VARCHAR(40)"_s,
+              {{1, u"Ann"_s, u"Paris"_s, 3, 2.5, u"15/05/2024"_s, u"1.234,5"_s},
+               {2, u"Bob O'Neil"_s, u"Zürich"_s, 0, 10.0, u"5/3/2024"_s, u"12"_s},
+               {3, u""_s, u"lyon"_s, QVariant(), 4.25, u"31/04/2024"_s, u"abc"_s},
+               {4, QVariant(), QVariant(), 15, QVariant(), QVariant(), u"-7,25"_s}});
+    const auto field = [this](const QString& name, TExpressionType type) {
+      return Engine::TExpressionField{name, type, Engine::QuoteIdentifier(name, Kind())};
+    };
+    FScope.Fields = {field(u"name"_s, TExpressionType::Text),  field(u"city"_s, TExpressionType::Text),
+                     field(u"qty"_s, TExpressionType::Number), field(u"price"_s, TExpressionType::Number),
+                     field(u"label"_s, TExpressionType::Text), field(u"amount_text"_s, TExpressionType::Text)};
+  }
+
+  Engine::TExpressionScope FScope;
+};
+
+TEST_P(EngineCustomFieldsConformanceTest, EachKindGivesTheValuesOfTheSqlAPersonWrites)
+{
+  const QList<Engine::TCompiledCustomField> compiled = Engine::CompileCustomFields(FixtureFields(), FScope, Kind());
+  for (const TCustomCase& c : CustomCases) {
+    SCOPED_TRACE(c.Field);
+    const Engine::TCompiledCustomField* field = Engine::FindCompiledField(compiled, QString::fromUtf8(c.Field));
+    ASSERT_NE(field, nullptr);
+    ASSERT_EQ(field->Error, QString());
+    const QString engine = Values(field->Sql, field->Bindings);
+    EXPECT_EQ(engine, CommonValues(QString::fromUtf8(c.Expected).split(u','))) << field->Sql.toStdString();
+    const QString handwritten = ForKind(c.Sqlite, c.PostgreSql, c.MySql);
+    if (!handwritten.isEmpty()) {
+      EXPECT_EQ(engine, Values(handwritten)) << field->Sql.toStdString();
+    }
+  }
+  // The rule value that carried SQL changed nothing, and the table is whole.
+  EXPECT_EQ(Direct(u"SELECT COUNT(*) FROM custom_rows"_s), QStringList{u"4"_s});
+}
+
+TEST_P(EngineCustomFieldsConformanceTest, ASortedFieldOrdersByThePlaceOfItsValues)
+{
+  const QList<Engine::TCompiledCustomField> compiled = Engine::CompileCustomFields(FixtureFields(), FScope, Kind());
+  const Engine::TCompiledCustomField* sorted = Engine::FindCompiledField(compiled, u"City order"_s);
+  ASSERT_NE(sorted, nullptr);
+  ASSERT_FALSE(sorted->OrderSql.isEmpty());
+  EXPECT_EQ(Values(sorted->OrderSql, sorted->OrderBindings), u"1,0,2,2"_s);
+  // A chart grouped by it lists the listed values first, in their order.
+  Engine::TChartQuery query;
+  query.Source.Table = u"custom_rows"_s;
+  query.Source.Name = u"custom_rows"_s;
+  query.Source.CustomFields = FixtureFields();
+  query.Dimensions = {{u"City order"_s}};
+  query.Measures = {{u"qty"_s, ChartsAggregateTypeCount}};
+  const Engine::TChartStatement statement = Engine::BuildChartStatement(query, Kind());
+  ASSERT_EQ(statement.Error, QString());
+  const QStringList rows = Direct(statement.Sql, statement.Bindings);
+  ASSERT_EQ(rows.size(), 4);
+  EXPECT_EQ(rows.mid(0, 2), (QStringList{u"Zürich|1"_s, u"Paris|1"_s})) << statement.Sql.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, EngineCustomFieldsConformanceTest, KindTableKinds(), KindTableKindName);
+
+TEST(EngineCustomFields, FieldsThatCannotBeComputedSayWhy)
+{
+  const Engine::TExpressionScope scope{
+    {{u"qty"_s, TExpressionType::Number, u"\"qty\""_s}, {u"city"_s, TExpressionType::Text, u"\"city\""_s}}};
+  const std::vector<TCustomField> fields{
+    Calculated(u"A"_s, u"[B] + 1"_s),
+    Calculated(u"B"_s, u"[A] * 2"_s),
+    Calculated(u"Self"_s, u"[Self] + 1"_s),
+    Calculated(u"Uses A"_s, u"[A] - [qty]"_s),
+    Calculated(u"Misspelt"_s, u"[qty] +\n [qtx]"_s),
+    Mapped(u"Ten"_s, u"qty"_s, {Rule(TMappingMethod::Single, {u"ten"_s}, u"10"_s)}),
+    ChangeType(u"Shape"_s, u"city"_s, Engine::TChartsFieldType::Geometry),
+    Concat(u"Nowhere"_s, {{true, u"town"_s}}),
+    Calculated(u"Fine"_s, u"[qty] * 2"_s),
+  };
+  const QList<Engine::TCompiledCustomField> compiled =
+    Engine::CompileCustomFields(fields, scope, TConnectionKind::Sqlite);
+  const struct {
+    const char* Field;
+    const char* Error;
+  } cases[] = {
+    {"A", "the custom fields use each other in a cycle: 'A' → 'B' → 'A'"},
+    {"B", "the custom fields use each other in a cycle: 'A' → 'B' → 'A'"},
+    {"Self", "the custom fields use each other in a cycle: 'Self' → 'Self'"},
+    {"Uses A", "the custom fields use each other in a cycle: 'A' → 'B' → 'A'"},
+    {"Misspelt", "2:2: unknown field 'qtx'"},
+    {"Ten", "rule 1: 'ten' is not a number"},
+    {"Shape", "changing a field to the type 21 is not available"},
+    {"Nowhere", "unknown field 'town'"},
+    {"Fine", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Field);
+    const Engine::TCompiledCustomField* field = Engine::FindCompiledField(compiled, QString::fromUtf8(c.Field));
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->Error, QString::fromUtf8(c.Error));
+    EXPECT_EQ(field->Sql.isEmpty(), *c.Error != 0);
+  }
+  EXPECT_EQ(Engine::FindCompiledField(compiled, u"Fine"_s)->Reads, QStringList{u"qty"_s});
+}
+
+TEST(EngineCustomFields, AChartGroupsByACustomFieldThroughItsSqlWithTheValuesBound)
+{
+  Engine::TChartQuery query;
+  query.Source.Table = u"orders"_s;
+  query.Source.Name = u"orders"_s;
+  query.Source.CustomFields = {
+    Mapped(u"Size"_s, u"quantity"_s, {Rule(TMappingMethod::Range, {u"1"_s, u"5"_s}, u"Small"_s)}, u"Large"_s),
+    Calculated(u"Net"_s, u"[amount] * (1 - {discount})"_s)};
+  query.Source.Parameters = {{u"discount"_s, TExpressionType::Number, 0.1}};
+  query.Dimensions = {{u"Size"_s}};
+  query.Measures = {{u"Net"_s, ChartsAggregateTypeSum}};
+  const Engine::TChartStatement statement = Engine::BuildChartStatement(query, TConnectionKind::Sqlite);
+  ASSERT_EQ(statement.Error, QString());
+  EXPECT_EQ(statement.SourceFields, (QStringList{u"quantity"_s, u"amount"_s}));
+  EXPECT_EQ(statement.Bindings, (QVariantList{1, 5, u"Small"_s, u"Large"_s, 1, 0.1}));
+  EXPECT_FALSE(statement.Sql.contains(u"Small"_s));
+  // A field that cannot be computed fails the request with its reason.
+  query.Source.CustomFields[1].Body = u"[amount] * (1 - {discont})"_s;
+  EXPECT_EQ(Engine::BuildChartStatement(query, TConnectionKind::Sqlite).Error,
+            u"The custom field 'Net' cannot be computed: 1:17: unknown parameter 'discont'"_s);
+}
+
+} // namespace
