@@ -1,6 +1,7 @@
 #include "shell/ConnectionURIPanel.h"
 
 #include "core/Localization.h"
+#include "editor/EEMemo.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -198,6 +199,98 @@ bool TConnectionURIPanel::eventFilter(QObject* watched, QEvent* event)
         emit ApplyClicked();
       return true;
     }
+  }
+  return TOverlayPanel::eventFilter(watched, event);
+}
+
+TConnectionMemoPanel::TConnectionMemoPanel(QWidget* owner, const QString& name, const QString& title)
+    : TOverlayPanel(owner)
+{
+  setObjectName(name);
+  SetAlpha(128);
+  SetColor(QApplication::palette().color(QPalette::Shadow));
+  plMain = new QWidget(this);
+  plMain->setObjectName(u"plMain"_s);
+  plMain->setAutoFillBackground(true);
+  plMain->setBackgroundRole(QPalette::Base);
+  auto* laTitle = new QLabel(Translate(title));
+  SetURIPanelTitleFont(laTitle);
+  auto* laMemoTitle = new QLabel(Translate(title) + u":"_s);
+  SetURIPanelTitleFont(laMemoTitle);
+  // A one-pixel frame around the editor.
+  plMemo = new QFrame;
+  plMemo->setObjectName(u"plMemo"_s);
+  plMemo->setFrameShape(QFrame::Box);
+  (new QVBoxLayout(plMemo))->setContentsMargins(1, 1, 1, 1);
+  btOK = new QPushButton(Translate(u"OK"_s));
+  btOK->setObjectName(u"btOK"_s);
+  btOK->setAutoDefault(false);
+  btCancel = new QPushButton(Translate(u"Cancel"_s));
+  btCancel->setObjectName(u"btCancel"_s);
+  btCancel->setAutoDefault(false);
+
+  auto* layout = new QVBoxLayout(plMain);
+  layout->setContentsMargins(16, 16, 16, 16);
+  layout->addWidget(laTitle, 0, Qt::AlignHCenter);
+  layout->addSpacing(16);
+  layout->addWidget(laMemoTitle);
+  layout->addWidget(plMemo, 1);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  buttons->addWidget(btOK);
+  buttons->addWidget(btCancel);
+  layout->addLayout(buttons);
+  connect(btOK, &QPushButton::clicked, this, &TConnectionMemoPanel::OKClicked);
+  connect(btCancel, &QPushButton::clicked, this, &TConnectionMemoPanel::CancelClicked);
+  hide();
+}
+
+// The editor library is loaded when a text is first edited here, not with every dialog.
+void TConnectionMemoPanel::ShowText(const QString& text, TCCConnType kind, const QString& hint)
+{
+  if (!meMemo) {
+    meMemo = new TEEMemo;
+    meMemo->setObjectName(u"meMemo"_s);
+    meMemo->InitEditor(plMemo);
+    if (QWidget* editor = meMemo->EditorWidget())
+      editor->installEventFilter(this);
+  }
+  QString shown = text;
+  shown.replace(u"\r\n"_s, u"\n"_s).replace(u'\r', u'\n').replace(u"\n"_s, u"\r\n"_s);
+  meMemo->SetLanguageWithConnType(kind);
+  meMemo->SetTextPlaceholder(hint);
+  meMemo->SetText(shown.toUtf8());
+  if (QWidget* parent = parentWidget())
+    setGeometry(parent->rect());
+  LayoutCard();
+  show();
+  raise();
+  Invalidate();
+  if (QWidget* editor = meMemo->EditorWidget(); editor && editor->focusPolicy() != Qt::NoFocus)
+    editor->setFocus();
+}
+
+QString TConnectionMemoPanel::Text() const { return meMemo ? QString::fromUtf8(meMemo->GetText()) : QString(); }
+
+void TConnectionMemoPanel::LayoutCard()
+{
+  const int cardWidth = qMin(URIPanelCardWidth, width()), cardHeight = qMin(URIPanelCardHeight, height());
+  plMain->setGeometry((width() - cardWidth) / 2, (height() - cardHeight) / 2, cardWidth, cardHeight);
+}
+
+void TConnectionMemoPanel::resizeEvent(QResizeEvent* event)
+{
+  TOverlayPanel::resizeEvent(event);
+  LayoutCard();
+}
+
+// Escape drops the edit; Enter stays in the editor as a new line.
+bool TConnectionMemoPanel::eventFilter(QObject* watched, QEvent* event)
+{
+  if (event->type() == QEvent::KeyPress && meMemo && watched == meMemo->EditorWidget() &&
+      static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+    emit CancelClicked();
+    return true;
   }
   return TOverlayPanel::eventFilter(watched, event);
 }
