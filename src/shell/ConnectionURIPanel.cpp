@@ -39,17 +39,41 @@ QPlainTextEdit* NewURIMemo(const QString& name, const QString& hint)
   return memo;
 }
 
+// The tint over the dialog and the card in its middle, which both panels share.
+QWidget* NewOverlayCard(TOverlayPanel* panel, const QString& name)
+{
+  panel->setObjectName(name);
+  panel->SetAlpha(128);
+  panel->SetColor(QApplication::palette().color(QPalette::Shadow));
+  auto* card = new QWidget(panel);
+  card->setObjectName(u"plMain"_s);
+  card->setAutoFillBackground(true);
+  card->setBackgroundRole(QPalette::Base);
+  return card;
+}
+
+void CenterOverlayCard(const QWidget* panel, QWidget* card)
+{
+  const int cardWidth = qMin(URIPanelCardWidth, panel->width()), cardHeight = qMin(URIPanelCardHeight, panel->height());
+  card->setGeometry((panel->width() - cardWidth) / 2, (panel->height() - cardHeight) / 2, cardWidth, cardHeight);
+}
+
+// The panel over the whole of its parent, on top, with what lies beneath captured anew.
+void ShowOverlay(TOverlayPanel* panel, QWidget* card)
+{
+  if (QWidget* parent = panel->parentWidget())
+    panel->setGeometry(parent->rect());
+  CenterOverlayCard(panel, card);
+  panel->show();
+  panel->raise();
+  panel->Invalidate();
+}
+
 } // namespace
 
 TConnectionURIPanel::TConnectionURIPanel(QWidget* owner) : TOverlayPanel(owner)
 {
-  setObjectName(u"URIPanel"_s);
-  SetAlpha(128);
-  SetColor(QApplication::palette().color(QPalette::Shadow));
-  plMain = new QWidget(this);
-  plMain->setObjectName(u"plMain"_s);
-  plMain->setAutoFillBackground(true);
-  plMain->setBackgroundRole(QPalette::Base);
+  plMain = NewOverlayCard(this, u"URIPanel"_s);
 
   laTitle = new QLabel(Translate(u"URI"_s));
   SetURIPanelTitleFont(laTitle);
@@ -127,12 +151,7 @@ void TConnectionURIPanel::ShowURIs(const QString& deverirUri, const QString& dat
   ShowForm(true);
   // Nothing was edited yet: the texts are what the settings already say.
   btApply->setEnabled(false);
-  if (QWidget* parent = parentWidget())
-    setGeometry(parent->rect());
-  LayoutCard();
-  show();
-  raise();
-  Invalidate();
+  ShowOverlay(this, plMain);
   meDeverirURI->setFocus();
 }
 
@@ -173,16 +192,10 @@ void TConnectionURIPanel::RestoreCopyCaption()
   btCopyToClipboard->setText(ShowsDeverirURI() ? Translate(u"Copy Deverir URI"_s) : Translate(u"Copy URI"_s));
 }
 
-void TConnectionURIPanel::LayoutCard()
-{
-  const int cardWidth = qMin(URIPanelCardWidth, width()), cardHeight = qMin(URIPanelCardHeight, height());
-  plMain->setGeometry((width() - cardWidth) / 2, (height() - cardHeight) / 2, cardWidth, cardHeight);
-}
-
 void TConnectionURIPanel::resizeEvent(QResizeEvent* event)
 {
   TOverlayPanel::resizeEvent(event);
-  LayoutCard();
+  CenterOverlayCard(this, plMain);
 }
 
 // In a memo Enter applies (a URI is one line) and Escape cancels.
@@ -206,13 +219,7 @@ bool TConnectionURIPanel::eventFilter(QObject* watched, QEvent* event)
 TConnectionMemoPanel::TConnectionMemoPanel(QWidget* owner, const QString& name, const QString& title)
     : TOverlayPanel(owner)
 {
-  setObjectName(name);
-  SetAlpha(128);
-  SetColor(QApplication::palette().color(QPalette::Shadow));
-  plMain = new QWidget(this);
-  plMain->setObjectName(u"plMain"_s);
-  plMain->setAutoFillBackground(true);
-  plMain->setBackgroundRole(QPalette::Base);
+  plMain = NewOverlayCard(this, name);
   auto* laTitle = new QLabel(Translate(title));
   SetURIPanelTitleFont(laTitle);
   auto* laMemoTitle = new QLabel(Translate(title) + u":"_s);
@@ -260,28 +267,17 @@ void TConnectionMemoPanel::ShowText(const QString& text, TCCConnType kind, const
   meMemo->SetLanguageWithConnType(kind);
   meMemo->SetTextPlaceholder(hint);
   meMemo->SetText(shown.toUtf8());
-  if (QWidget* parent = parentWidget())
-    setGeometry(parent->rect());
-  LayoutCard();
-  show();
-  raise();
-  Invalidate();
+  ShowOverlay(this, plMain);
   if (QWidget* editor = meMemo->EditorWidget(); editor && editor->focusPolicy() != Qt::NoFocus)
     editor->setFocus();
 }
 
 QString TConnectionMemoPanel::Text() const { return meMemo ? QString::fromUtf8(meMemo->GetText()) : QString(); }
 
-void TConnectionMemoPanel::LayoutCard()
-{
-  const int cardWidth = qMin(URIPanelCardWidth, width()), cardHeight = qMin(URIPanelCardHeight, height());
-  plMain->setGeometry((width() - cardWidth) / 2, (height() - cardHeight) / 2, cardWidth, cardHeight);
-}
-
 void TConnectionMemoPanel::resizeEvent(QResizeEvent* event)
 {
   TOverlayPanel::resizeEvent(event);
-  LayoutCard();
+  CenterOverlayCard(this, plMain);
 }
 
 // Escape drops the edit; Enter stays in the editor as a new line.

@@ -62,7 +62,6 @@ private:
   void CopyShownText();
   void RestoreCopyCaption();
   void UpdateApply();
-  void LayoutCard();
 
   QWidget* plMain;
   QLabel *laTitle, *laURITitle, *laRefusal;
@@ -95,8 +94,6 @@ protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-  void LayoutCard();
-
   QWidget* plMain;
   QFrame* plMemo;
   TEEMemo* meMemo = nullptr;

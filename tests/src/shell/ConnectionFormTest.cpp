@@ -618,8 +618,12 @@ TEST_F(ConnectionFormTest, AFailureNoticeLinksOnlyToSecureAddresses)
 TEST_F(ConnectionFormTest, RedisSentinelsAreSavedAndABadAddressIsRefusedByName)
 {
   OpenNew(ccREDIS);
+  auto* type = Child<QComboBox>(u"cbConnType_REDIS"_s);
+  type->setCurrentIndex(type->findData(QVariant::fromValue<qlonglong>(RedisSentinel)));
+  emit type->activated(type->currentIndex());
+  EXPECT_TRUE(FForm->VisiblePages().contains(TConnFormPage::Sentinels));
   Edit(u"edConnectionName"_s)->setText(u"Cache"_s);
-  Edit(u"edHost"_s)->setText(u"127.0.0.1"_s);
+  Edit(u"edSentinelHost"_s)->setText(u"127.0.0.1"_s);
   Check(u"ckUseExtraSentinels"_s)->setChecked(true);
   auto* list = Child<QListWidget>(u"lvSentinels"_s);
   list->addItems({u"s1:26380"_s, u"s2"_s, u"s3:none"_s});
@@ -1214,7 +1218,8 @@ TEST_F(ConnectionFormTest, MongoDbRedisSnowflakeAndDamengChoicesAreSavedAndShown
   };
   const auto expectHidden = [this](const TCase& c) {
     for (const char16_t* hidden : c.Hidden)
-      EXPECT_FALSE(Child<QWidget>(QString::fromUtf16(hidden))->isVisible()) << c.Name << ": " << QString::fromUtf16(hidden).toStdString();
+      EXPECT_FALSE(Child<QWidget>(QString::fromUtf16(hidden))->isVisible())
+        << c.Name << ": " << QString::fromUtf16(hidden).toStdString();
   };
   for (const TCase& c : cases) {
     OpenNew(c.Kind);
@@ -1239,11 +1244,13 @@ TEST_F(ConnectionFormTest, MongoDbRedisSnowflakeAndDamengChoicesAreSavedAndShown
       EXPECT_EQ(Edit(QString::fromUtf16(c.Typed))->text(), u"typed.example"_s) << c.Name;
     }
   }
-  // A sentinel brings its pages; a cluster has no numbered databases.
+  // A sentinel brings its pages.
+  OpenNew(ccREDIS);
+  FForm->show();
   EXPECT_FALSE(FForm->VisiblePages().contains(TConnFormPage::Sentinels));
   choose({u"cbConnType_REDIS", RedisSentinel});
   EXPECT_TRUE(FForm->VisiblePages().contains(TConnFormPage::Sentinels));
-  EXPECT_EQ(Child<QLabel>(u"laHost"_s)->isVisible(), false);
+  EXPECT_FALSE(Child<QLabel>(u"laHost"_s)->isVisible());
   // An X.509 certificate goes over SSL.
   OpenNew(ccMONGODB);
   EXPECT_FALSE(Check(u"ckSSL"_s)->isChecked());
