@@ -1330,6 +1330,54 @@ TEST_F(ConnectionFormTest, DriverRowsAndTheCompatibilityPageFollowTheKind)
   EXPECT_EQ(Edit(u"edServerVersion"_s)->text(), u"70200"_s);
 }
 
+TEST_F(ConnectionFormTest, TheKindsNewPagesAreDrawnInBothThemes)
+{
+  const QString folder = QCoreApplication::applicationDirPath() + u"/../test-output/connections"_s;
+  QDir().mkpath(folder);
+  struct TShot {
+    const char16_t* Name;
+    TCCConnType Kind;
+    const char16_t* Combo; // a choice made before the picture; nil for none
+    int32_t Value;
+    TConnFormPage Page;
+  };
+  const TShot shots[] = {
+    {u"mongodb-replica-set", ccMONGODB, u"cbConnMethod_MONGODB", MongoReplicaSet, TConnFormPage::General},
+    {u"redis-sentinel", ccREDIS, u"cbConnType_REDIS", RedisSentinel, TConnFormPage::General},
+    {u"mysql-compatibility", ccMYSQL, nullptr, 0, TConnFormPage::Compatibility},
+  };
+  for (const TShot& shot : shots) {
+    QImage pictures[2];
+    for (const bool dark : {false, true}) {
+      DeverirOptions.DeverirTheme = dark ? themeDark : themeWindows;
+      dark ? ApplyDarkStyle(false) : ApplyLightStyle(false);
+      OpenNew(shot.Kind);
+      Edit(u"edConnectionName"_s)->setText(u"Shown"_s);
+      FForm->show();
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(FForm.get()));
+      if (shot.Combo) {
+        auto* combo = Child<QComboBox>(QString::fromUtf16(shot.Combo));
+        combo->setCurrentIndex(combo->findData(QVariant::fromValue<qlonglong>(shot.Value)));
+        emit combo->activated(combo->currentIndex());
+      }
+      if (shot.Page == TConnFormPage::Compatibility)
+        Child<QPushButton>(u"btCompatibility"_s)->click();
+      else
+        FForm->ShowPage(shot.Page);
+      pictures[dark] = FForm->grab().toImage();
+      pictures[dark].save(folder +
+                          u"/dialog-%1-%2.png"_s.arg(QString::fromUtf16(shot.Name), dark ? u"dark"_s : u"light"_s));
+      FForm.reset();
+    }
+    const QPoint side(pictures[0].width() - 30, pictures[0].height() / 2);
+    EXPECT_GT(pictures[0].pixelColor(side).lightness(), pictures[1].pixelColor(side).lightness())
+      << QString::fromUtf16(shot.Name).toStdString();
+    EXPECT_FALSE(pictures[0].isNull());
+  }
+  DeverirOptions.DeverirTheme = themeWindows;
+  ApplyLightStyle(false);
+}
+
 class ConnectionMemoPanelTest : public TEditorLibrarySuiteOf<ConnectionFormTest> {};
 
 TEST_F(ConnectionMemoPanelTest, TheParametersAndInitialQueriesAreEditedInFullInTheScriptEditor)
