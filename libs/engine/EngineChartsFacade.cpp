@@ -20,6 +20,8 @@
 #include "EngineDashboardRefresh.h"
 #include "EngineDiagramOutput.h"
 #include "EngineDiagrams.h"
+#include "EngineObjectStore.h"
+#include "EngineObjectTypes.h"
 #include "EngineParameterEdits.h"
 #include "EngineTexts.h"
 #include "cc_engine.h"
@@ -350,6 +352,21 @@ void ChartsWorkspaceFormObtainChartsWorkspaceHashedPath(TDeverirHandle context, 
   const QString path = ReadText(found->DirtyObject(), WorkspaceProp::Path);
   if (!path.isEmpty())
     *result = DuplicateText(QCryptographicHash::hash(path.toUtf8(), QCryptographicHash::Sha1).toHex());
+}
+// The project a workspace belongs to: the project it works under, or the context's local project
+// for one read from a file of its own or made without a holder, which this machine keeps.
+TDeverirHandle ChartsWorkspaceFormObtainWorkspaceOwner(TDeverirHandle context, TDeverirHandle hCMFormService)
+{
+  const auto service = ChartsService(context, hCMFormService);
+  if (!service)
+    return 0;
+  const TDeverirHandle holder = service->UsingHolder();
+  const TObjectTypeInfo* type = holder ? ObjectTypeInfo(ObjectTypeOf(holder)) : nullptr;
+  if (type && type->Traits.Kind == TAncestorKind::Project)
+    return holder;
+  if (const TDeverirHandle project = holder ? AncestorOf(holder, TAncestorKind::Project) : 0)
+    return project;
+  return ContextLocalProjectOf(context);
 }
 // The dashboard's refresh setting is stored and its timer set (none for type None); a custom
 // period that is no period is refused.

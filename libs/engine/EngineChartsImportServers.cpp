@@ -230,6 +230,9 @@ TDeverirHandle TChartsWorkspaceService::AddDataSourceWithServers(const QString& 
     source.CreateTime = source.ModifyTime = QDateTime::currentSecsSinceEpoch();
     if (error.isEmpty() && LinkServers(source, servers, added, error))
       object = AddTop(source, posts);
+    // The workspace window lists the new data source when the list is fetched again, with it selected.
+    if (object)
+      posts.push_back({"ChartsObjectListFetched", FCharts, {}, reinterpret_cast<void*>(object)});
     if (object)
       std::erase_if(FImportServers, [&](TDeverirHandle server) {
         return std::find(added.begin(), added.end(), server) != added.end();

@@ -711,7 +711,7 @@ int32_t ConnTypeOf(TDeverirHandle object) { return Trait(object, &TObjectTraits:
 
 int32_t GetServerVersion(TDeverirHandle object) { return Trait(object, &TObjectTraits::ServerVersionProperty); }
 
-int32_t GetServiceProvider(TDeverirHandle object) { return Trait(object, &TObjectTraits::ServiceProviderProperty); }
+int32_t ServiceProviderTrait(TDeverirHandle object) { return Trait(object, &TObjectTraits::ServiceProviderProperty); }
 
 TObjectInfoRows ObjectInfoOf(TDeverirHandle object)
 {

@@ -136,6 +136,9 @@ int32_t ObjectTypeOf(TDeverirHandle object);
 int32_t ConnTypeOf(TDeverirHandle object);
 // The information rows of the object's type (EngineObjectTypes.h); none for a type without.
 TObjectInfoRows ObjectInfoOf(TDeverirHandle object);
+// The service provider trait (TObjectTraits) of the object or its nearest ancestor with one; a
+// connection keeps its provider in its settings instead (getServiceProvider, EngineServers.cpp).
+int32_t ServiceProviderTrait(TDeverirHandle object);
 // The parent while it lives (for a top object, the context object).
 TDeverirHandle ParentOf(TDeverirHandle object);
 // The nearest ancestor (the object itself not included) of the kind; getHolder answers the

@@ -358,4 +358,20 @@ void RegisterServerTypes()
   });
 }
 
+// A connection keeps its service provider in its active settings; whatever lies below a
+// connection answers its connection's.
+int32_t GetServiceProvider(TDeverirHandle object)
+{
+  const TDeverirHandle server = IsServerType(ObjectTypeOf(object)) ? object : AncestorOf(object, TAncestorKind::Server);
+  const std::optional<TServerKind> kind = server ? ServerKindOfType(ObjectTypeOf(server)) : std::nullopt;
+  if (!kind)
+    return ServiceProviderTrait(object);
+  const std::optional<TPropertyValue> active = ReadObjectProperty(server, ServerProp::ActiveSettings);
+  const THandleRef* settings = active ? std::get_if<THandleRef>(&*active) : nullptr;
+  const std::optional<TPropertyValue> provider =
+    settings && settings->Handle ? ReadObjectProperty(settings->Handle, SettingsProperty(*kind, 0)) : std::nullopt;
+  const int32_t* value = provider ? std::get_if<int32_t>(&*provider) : nullptr;
+  return value ? *value : 0;
+}
+
 } // namespace Engine

@@ -18,15 +18,27 @@ enum TValueListNumber : int32_t {
   MiscFilterDynamicDateTime_General = 18,
   MiscFilterDynamicDateTimeUnit_General = 19,
   MiscFilterFeaturedDynamicDateTime_General = 20,
+  MiscClientDriverVersion_MYSQL = 47,
   MiscConnectionCharacterSet_MYSQL = 49,
   MiscConnectionDatabaseListingMethod_MYSQL = 50,
   MiscConnectionLowerCaseTableNames_MYSQL = 51,
   MiscConnectionSupportNDB_MYSQL = 52,
   MiscConnectionViewListingMethod_MYSQL = 53,
+  MiscClientDriverVersion_MARIADB = 109,
   MiscConnectionCharacterSet_MARIADB = 111,
+  MiscAuthMechanism_MONGODB = 163,
+  MiscClientDriverVersion_MONGODB = 164,
+  MiscConnMethod_MONGODB = 174,
+  MiscReadPreference_MONGODB = 198,
   MiscDriverEncoding_PGSQL = 230,
   MiscHostTypePreference_PGSQL = 242,
   MiscAuthenticationType_MSSQL = 433,
+  MiscAuthenticationMode_REDIS = 513,
+  MiscConnectionRole_REDIS = 515,
+  MiscConnectionType_REDIS = 516,
+  MiscConnectionRole_SNOWFLAKE = 539,
+  MiscConfigMethod_SNOWFLAKE = 543,
+  MiscConfigMethod_DAMENG = 577,
   MiscForeignKeyChecksType = 620,
   MiscImportDateOrder = 624,
   MiscImportDateTimeOrder = 625,
@@ -119,6 +131,29 @@ std::optional<TMiscItems> FixedValueList(int32_t number)
     return Enumerated({"SQL Server Authentication", "Windows Authentication", "Active Directory - Password",
                        "Active Directory - Integrated", "Active Directory - Interactive",
                        "Active Directory - Managed Identity", "Active Directory - Service Principal"});
+  // One client library of each kind is part of this build: the default one.
+  case MiscClientDriverVersion_MYSQL:
+  case MiscClientDriverVersion_MARIADB:
+  case MiscClientDriverVersion_MONGODB:
+    return Enumerated({"Default"});
+  case MiscAuthMechanism_MONGODB:
+    return Enumerated({"None", "Password", "Kerberos (GSSAPI)", "LDAP (PLAIN)", "X.509"});
+  case MiscConnMethod_MONGODB:
+    return Enumerated({"Standalone", "Shard Cluster", "Replica Set"});
+  case MiscReadPreference_MONGODB:
+    return Enumerated({"Primary", "Primary Preferred", "Secondary", "Secondary Preferred", "Nearest"});
+  case MiscAuthenticationMode_REDIS:
+    return Enumerated({"None", "Password", "Username and Password"});
+  case MiscConnectionRole_REDIS:
+    return Enumerated({"Master", "Replica"});
+  case MiscConnectionType_REDIS:
+    return Enumerated({"Standalone", "Cluster", "Sentinel"});
+  case MiscConnectionRole_SNOWFLAKE:
+    return Named({u"ACCOUNTADMIN"_s, u"ORGADMIN"_s, u"PUBLIC"_s, u"SECURITYADMIN"_s, u"SYSADMIN"_s, u"USERADMIN"_s});
+  case MiscConfigMethod_SNOWFLAKE:
+    return Enumerated({"Default", "DSN", "SSO (Native)", "SSO (Browser)"});
+  case MiscConfigMethod_DAMENG:
+    return Enumerated({"Default", "DSN"});
   case MiscForeignKeyChecksType:
     return Enumerated({"Default", "Disable Foreign Key Checks", "Enable Foreign Key Checks"});
   case MiscImportDateOrder:

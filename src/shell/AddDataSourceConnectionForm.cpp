@@ -753,7 +753,7 @@ void TChartsAddDataSourceConnectionForm::UpdateObjectInformation()
   const TCCConnType type = server->GetConnType();
   const bool sqlite = type == ccSQLITE;
   const QStringList values = {GetServiceProviderDisplayName(type, server->FServiceProvider_Cache, QString()),
-                              server->DisplayName(),
+                              server->FName_Cache,
                               server->FServerVersionStr_Cache,
                               sqlite ? QString() : server->FHostname_Cache,
                               sqlite || server->FPort_Cache == 0 ? QString() : QString::number(server->FPort_Cache),

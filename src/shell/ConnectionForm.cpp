@@ -135,7 +135,9 @@ TTestMessageCopy CopyTestMessage(void* ccUserInfo)
           QString::fromUtf8(record->link ? record->link : "")};
 }
 
-QWidget* FormPage(QFormLayout*& form)
+} // namespace
+
+QWidget* TConnectionForm::FormPage(QFormLayout*& form)
 {
   auto* page = new QWidget;
   form = new QFormLayout(page);
@@ -143,8 +145,6 @@ QWidget* FormPage(QFormLayout*& form)
   form->setLabelAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   return page;
 }
-
-} // namespace
 
 TConnectionForm::TConnectionForm(QWidget* owner) : TWindowBaseForm(owner)
 {
@@ -184,6 +184,13 @@ TConnectionForm::TConnectionForm(QWidget* owner) : TWindowBaseForm(owner)
   FURIPanel = new TConnectionURIPanel(this);
   connect(FURIPanel, &TConnectionURIPanel::ApplyClicked, this, &TConnectionForm::URIApplyClick);
   connect(FURIPanel, &TConnectionURIPanel::CancelClicked, this, &TConnectionForm::CloseURIPanel);
+  FConnectionParametersMemoPanel =
+    new TConnectionMemoPanel(this, u"ConnectionParametersMemoPanel"_s, u"Connection Parameters"_s);
+  FInitialQueriesMemoPanel = new TConnectionMemoPanel(this, u"InitialQueriesMemoPanel"_s, u"Initial Queries"_s);
+  for (TConnectionMemoPanel* panel : {FConnectionParametersMemoPanel, FInitialQueriesMemoPanel}) {
+    connect(panel, &TConnectionMemoPanel::OKClicked, this, [this, panel] { CloseMemoPanel(panel, true); });
+    connect(panel, &TConnectionMemoPanel::CancelClicked, this, [this, panel] { CloseMemoPanel(panel, false); });
+  }
 
   SetBackEvent({});
   SetLoadSettingsEvent({});
@@ -232,6 +239,7 @@ void TConnectionForm::CreatePages()
     {TConnFormPage::SSL, CreateSslPage()},
     {TConnFormPage::SSH, CreateSshPage()},
     {TConnFormPage::HTTP, CreateHttpPage()},
+    {TConnFormPage::Compatibility, CreateCompatibilityPage()},
     {TConnFormPage::Remarks, CreateRemarksPage()},
   };
   for (const TPage& page : FPages)
@@ -307,6 +315,50 @@ QLineEdit* TConnectionForm::AddFolderEdit(QFormLayout* form, const QString& name
   return edit;
 }
 
+// A text of several lines with a "..." button that opens it in the memo panel over the dialog.
+QPlainTextEdit* TConnectionForm::AddMemoRow(QFormLayout* form, const QString& name, const QString& caption, int height)
+{
+  auto* row = new QWidget;
+  auto* rowLayout = new QHBoxLayout(row);
+  rowLayout->setContentsMargins(0, 0, 0, 0);
+  auto* memo = new QPlainTextEdit;
+  memo->setObjectName(u"ed"_s + name);
+  memo->setMaximumHeight(height);
+  memo->viewport()->installEventFilter(this);
+  auto* button = new QToolButton;
+  button->setObjectName(u"bt"_s + name);
+  button->setText(u"..."_s);
+  rowLayout->addWidget(memo, 1);
+  rowLayout->addWidget(button, 0, Qt::AlignTop);
+  form->addRow(caption, row);
+  FRowLayouts.insert(row, form);
+  connect(button, &QToolButton::clicked, this, [this, memo] { OpenMemoPanel(memo); });
+  return memo;
+}
+
+// The memo's text in the panel of its own; the rest of the dialog waits for OK or Cancel.
+void TConnectionForm::OpenMemoPanel(QPlainTextEdit* memo)
+{
+  const bool parameters = memo == edConnectionParameters;
+  TConnectionMemoPanel* panel = parameters ? FConnectionParametersMemoPanel : FInitialQueriesMemoPanel;
+  SetConnPanelEnabled(false);
+  panel->ShowText(memo->toPlainText(), FConnType,
+                  parameters ? ConnFormParametersHint(FConnType) : ConnFormInitialQueriesHint(FConnType));
+}
+
+void TConnectionForm::CloseMemoPanel(TConnectionMemoPanel* panel, bool keep)
+{
+  if (keep)
+    (panel == FConnectionParametersMemoPanel ? edConnectionParameters : edInitialQueries)->setPlainText(panel->Text());
+  panel->hide();
+  SetConnPanelEnabled(true);
+}
+
+TConnectionMemoPanel* TConnectionForm::MemoPanel(bool parameters) const
+{
+  return parameters ? FConnectionParametersMemoPanel : FInitialQueriesMemoPanel;
+}
+
 QCheckBox* TConnectionForm::AddCheck(QFormLayout* form, const QString& name, const QString& caption)
 {
   auto* check = new QCheckBox(caption);
@@ -354,6 +406,7 @@ QWidget* TConnectionForm::CreateGeneralPage()
   FRowLayouts.insert(PanelSQLite, form);
   edDatabaseFileName = AddFileEdit(form, u"edDatabaseFileName"_s, ConnFormColon(u"Database File"_s));
 
+  CreateConfigMethodRow(form);
   cbODBCDataSources = new QComboBox;
   cbODBCDataSources->setObjectName(u"cbODBCDataSources"_s);
   cbODBCDataSources->setEditable(true);
@@ -366,6 +419,7 @@ QWidget* TConnectionForm::CreateGeneralPage()
   laHost->setObjectName(u"laHost"_s);
   edPort = AddEdit(form, u"edPort"_s, ConnFormColon(u"Port"_s));
   CreateMemberListRows(form);
+  CreateKindLogInRows(form);
 
   PanelServiceName = new QWidget;
   auto* serviceRow = new QHBoxLayout(PanelServiceName);
@@ -391,6 +445,7 @@ QWidget* TConnectionForm::CreateGeneralPage()
   ckSavePassword->setChecked(true);
   connect(ckSavePassword, &QCheckBox::toggled, this,
           [this](bool save) { edPassword->setEnabled(save || FConnType != ccSQLITE || rbExisting->isChecked()); });
+  ckUseMFAPasscode = AddCheck(form, u"ckUseMFAPasscode"_s, Translate(u"Use MFA passcode"_s));
   return page;
 }
 
@@ -400,6 +455,7 @@ QWidget* TConnectionForm::CreateAdvancedPage()
   QWidget* page = FormPage(form);
   page->setObjectName(u"plAdvanced"_s);
   edSettingSavePath = AddFolderEdit(form, u"edSettingSavePath"_s, ConnFormColon(u"Settings Location"_s));
+  CreateClientDriverRows(form);
   CreateEncodingRows(form);
   ckAutoConnect = AddCheck(form, u"ckAutoConnect"_s, Translate(u"Auto connect"_s));
   const auto optionRow = [&](QCheckBox*& check, QLineEdit*& edit, const QString& name, const QString& caption) {
@@ -424,16 +480,13 @@ QWidget* TConnectionForm::CreateAdvancedPage()
     AddPasswordEdit(form, u"edEncryptedPasswordConfirm"_s, ConnFormColon(u"Confirm Password"_s));
   ckEncryptedSavePassword = AddCheck(form, u"ckEncryptedSavePassword"_s, Translate(u"Save password"_s));
   CreateCipherRows(form);
-  edConnectionParameters = new QPlainTextEdit;
-  edConnectionParameters->setObjectName(u"edConnectionParameters"_s);
-  edConnectionParameters->setMaximumHeight(60);
-  form->addRow(ConnFormColon(u"Connection Parameters"_s), edConnectionParameters);
-  FRowLayouts.insert(edConnectionParameters, form);
-  edInitialQueries = new QPlainTextEdit;
-  edInitialQueries->setObjectName(u"edInitialQueries"_s);
-  edInitialQueries->setMaximumHeight(80);
-  form->addRow(ConnFormColon(u"Initial Queries"_s), edInitialQueries);
-  FRowLayouts.insert(edInitialQueries, form);
+  edConnectionParameters = AddMemoRow(form, u"ConnectionParameters"_s, ConnFormColon(u"Connection Parameters"_s), 60);
+  edInitialQueries = AddMemoRow(form, u"InitialQueries"_s, ConnFormColon(u"Initial Queries"_s), 80);
+  btCompatibility = new QPushButton(Translate(u"Compatibility"_s));
+  btCompatibility->setObjectName(u"btCompatibility"_s);
+  form->addRow(btCompatibility);
+  FRowLayouts.insert(btCompatibility, form);
+  connect(btCompatibility, &QPushButton::clicked, this, &TConnectionForm::ShowCompatibilityPage);
   return page;
 }
 
@@ -759,23 +812,31 @@ void TConnectionForm::ShowPage(TConnFormPage page)
       FPageControl->setCurrentIndex(int(i));
 }
 
+// The page shown stays shown while its tab does.
 void TConnectionForm::ShowPages()
 {
-  const QList<TConnFormPage> pages = ConnFormPages(FConnType, FServiceProvider);
+  QList<TConnFormPage> pages = ConnFormPages(FConnType, FServiceProvider, GeneralChoices());
+  if (FCompatibilityShown && ConnFormOffersCompatibility(FConnType, FServiceProvider))
+    pages.append(TConnFormPage::Compatibility);
+  QWidget* const current = FPageControl->currentWidget();
   for (qsizetype i = 0; i < FPages.size(); ++i) {
     FPageControl->setTabVisible(int(i), pages.contains(FPages[i].Kind));
     FPageControl->setTabText(int(i), ConnFormPageCaption(FPages[i].Kind, FConnType));
   }
+  if (const int index = FPageControl->indexOf(current); index >= 0 && FPageControl->isTabVisible(index))
+    FPageControl->setCurrentIndex(index);
 }
 
 void TConnectionForm::SetupControls()
 {
   ShowPages();
   LayoutGeneralRows();
-  if (ConnFormGeneralRows(FConnType, FServiceProvider).DataSource)
+  if (ConnFormGeneralRows(FConnType, FServiceProvider, GeneralChoices()).DataSource)
     FillODBCDataSources();
   FNotificationBar->hide();
   CloseURIPanel();
+  FConnectionParametersMemoPanel->hide();
+  FInitialQueriesMemoPanel->hide();
   btBack->setVisible(bool(FBackEvent));
   btLoadSettings->setVisible(bool(FLoadSettingsEvent));
 
@@ -792,6 +853,10 @@ void TConnectionForm::SetupControls()
     SetRowShown(sqlite, FConnType == ccSQLITE);
   LayoutEncodingRows();
   LayoutCipherRows();
+  SetRowShown(cbClientDriverVersion, FConnType == ccMYSQL || FConnType == ccMARIADB || FConnType == ccMONGODB);
+  SetRowShown(cbNativeClientDriver, FConnType == ccMSSQL);
+  SetRowShown(btCompatibility, ConnFormOffersCompatibility(FConnType, FServiceProvider));
+  LayoutCompatibilityRows();
   SetRowShown(edConnectionParameters, FConnType == ccPGSQL || FConnType == ccMSSQL || FConnType == ccMONGODB ||
                                         FConnType == ccSNOWFLAKE || FConnType == ccDAMENG);
   SetRowShown(edInitialQueries, FConnType != ccODBC && FConnType != ccREDIS);
@@ -842,6 +907,7 @@ void TConnectionForm::LayoutGeneralRows()
   SetRowShown(edUserName, rows.UserName);
   SetRowShown(edPassword, rows.Password);
   SetRowShown(ckSavePassword, rows.SavePassword);
+  LayoutKindLogInRows(rows);
   laHost->setText(ConnFormHostCaption(FConnType, FServiceProvider));
   if (auto* label = qobject_cast<QLabel*>(FRowLayouts.value(PanelMemberList)->labelForField(PanelMemberList)))
     label->setText(ConnFormMemberListCaption(FConnType, FServiceProvider));
@@ -936,6 +1002,7 @@ void TConnectionForm::PrepareShowLibCC(TCCConnType connType, int32_t serviceProv
   FConnType = connType;
   FServiceProvider = serviceProvider;
   FServerHandle = objectHandle;
+  FCompatibilityShown = false;
   if (!parentHandle && objectHandle)
     parentHandle = LibCC::getHolder(objectHandle);
   SetFormType(ConnFormServiceType(connType));
@@ -1329,6 +1396,12 @@ void TConnectionForm::reject()
 // A key in a masked password edit replaces the stored password: the mask goes first.
 bool TConnectionForm::eventFilter(QObject* watched, QEvent* event)
 {
+  if (event->type() == QEvent::MouseButtonDblClick)
+    for (QPlainTextEdit* memo : {edConnectionParameters, edInitialQueries})
+      if (memo && watched == memo->viewport()) {
+        OpenMemoPanel(memo);
+        return true;
+      }
   auto* edit = qobject_cast<QLineEdit*>(watched);
   if (edit && event->type() == QEvent::KeyPress && IsMasked(edit)) {
     const auto* key = static_cast<QKeyEvent*>(event);

@@ -45,6 +45,7 @@ class TCMSSL;
 class TCMServer;
 class TCMServerSettings;
 class TConnStatusStrip;
+class TConnectionMemoPanel;
 class TConnectionURIPanel;
 class TNotificationBar;
 
@@ -113,6 +114,9 @@ public:
   // waits until the panel applies an edited URI or is cancelled.
   void btURIClick();
   TConnectionURIPanel* URIPanel() const { return FURIPanel; }
+  // The panel that edits the connection parameters (or else the initial queries) in full.
+  TConnectionMemoPanel* MemoPanel(bool parameters) const;
+  void OpenMemoPanel(QPlainTextEdit* memo);
   // Adds a database to the custom list at its sorted place; false for an empty name or one the
   // list holds already in any case.
   bool AddCustomDatabase(const QString& name);
@@ -159,6 +163,9 @@ private:
     QWidget* Widget = nullptr;
   };
 
+  static QWidget* FormPage(QFormLayout*& form);
+  QPlainTextEdit* AddMemoRow(QFormLayout* form, const QString& name, const QString& caption, int height);
+  void CloseMemoPanel(TConnectionMemoPanel* panel, bool keep);
   void CreatePages();
   QWidget* CreateGeneralPage();
   QWidget* CreateAdvancedPage();
@@ -169,6 +176,12 @@ private:
   QWidget* CreateSentinelsPage();
   QWidget* CreateSentinelSslPage();
   QWidget* CreateRemarksPage();
+  QWidget* CreateCompatibilityPage();
+  void CreateClientDriverRows(QFormLayout* form);
+  void LayoutCompatibilityRows();
+  void ShowCompatibilityPage();
+  void LoadCompatibility();
+  void SaveCompatibility();
   QWidget* CreateBottomBar();
   QLineEdit* AddEdit(QFormLayout* form, const QString& name, const QString& caption);
   QLineEdit* AddPasswordEdit(QFormLayout* form, const QString& name, const QString& caption);
@@ -180,9 +193,16 @@ private:
   void ShowPages();
   void LayoutGeneralRows();
   void CreateKindChoiceRows(QFormLayout* form);
+  void CreateConfigMethodRow(QFormLayout* form);
   void CreateMemberListRows(QFormLayout* form);
+  void CreateKindLogInRows(QFormLayout* form);
+  void SetRowCaption(QWidget* field, const QString& caption);
+  void LayoutKindLogInRows(const TConnFormGeneralRows& rows);
+  void LoadServiceChoices();
+  void SaveServiceChoices();
   QComboBox* AddChoice(QFormLayout* form, const QString& name, const QString& caption);
   TConnFormChoices GeneralChoices() const;
+  QList<QComboBox*> ChoiceListCombos(int32_t key) const;
   void FillChoiceLists(const QList<std::pair<int32_t, TStringItems>>& lists);
   void FillODBCDataSources();
   void RemoveMemberRow();
@@ -260,6 +280,7 @@ private:
   QList<TPage> FPages;
   TConnStatusStrip* FStatusStrip = nullptr;
   TConnectionURIPanel* FURIPanel = nullptr;
+  TConnectionMemoPanel *FConnectionParametersMemoPanel = nullptr, *FInitialQueriesMemoPanel = nullptr;
   TNotificationBar* FNotificationBar = nullptr;
   QHash<QWidget*, QFormLayout*> FRowLayouts;
   QPushButton *btTestConnection = nullptr, *btURI = nullptr, *btOK = nullptr, *btCancel = nullptr, *btBack = nullptr,
@@ -278,6 +299,22 @@ private:
   QTableWidget* lvMemberList = nullptr;
   QPushButton *btInsertServer = nullptr, *btRemoveServer = nullptr;
   QCheckBox* ckSavePassword = nullptr;
+  // MongoDB.
+  QComboBox *cbConnMethod_MONGODB = nullptr, *cbReadPreference_MONGODB = nullptr, *cbAuthentication_MONGODB = nullptr;
+  QCheckBox* ckSRV_MONGODB = nullptr;
+  QLineEdit *edReplicaSet_MONGODB = nullptr, *edAuthSource_MONGODB = nullptr, *edKerberosServiceName = nullptr,
+            *edKerberosPrincipal = nullptr, *edX509SubjectName = nullptr;
+  QPushButton* btDiscoverServer_MONGODB = nullptr;
+  // Redis.
+  QComboBox *cbConnType_REDIS = nullptr, *cbConnRole_REDIS = nullptr, *cbAuthentication_REDIS = nullptr,
+            *cbSentinelAuthentication = nullptr;
+  QLineEdit *edSentinelHost = nullptr, *edSentinelPort = nullptr, *edSentinelUserName = nullptr,
+            *edSentinelPassword = nullptr, *edSentinelMasterName = nullptr;
+  QCheckBox* ckSentinelSavePassword = nullptr;
+  // Snowflake and Dameng.
+  QComboBox *cbConfigMethod = nullptr, *cbRole_SNOWFLAKE = nullptr;
+  QLineEdit *edWarehouse_SNOWFLAKE = nullptr, *edNativeSSOUrl_SNOWFLAKE = nullptr;
+  QCheckBox* ckUseMFAPasscode = nullptr;
   // Advanced.
   QCheckBox *ckAutoConnect = nullptr, *ckUsePingInterval = nullptr, *ckUseConnectionTimeout = nullptr,
             *ckCompression = nullptr, *ckSessionLimit = nullptr, *ckSQLiteEncrypted = nullptr,
@@ -288,6 +325,17 @@ private:
   QComboBox *cbClientCharacterSet = nullptr, *cbClientDriverEncoding = nullptr, *cbOracleCharsetID = nullptr,
             *cbEncoding = nullptr, *cbSQLiteCipherName = nullptr;
   QLineEdit* edSQLiteCipherLegacyPageSize = nullptr;
+  QComboBox *cbClientDriverVersion = nullptr, *cbNativeClientDriver = nullptr;
+  QPushButton* btCompatibility = nullptr;
+  // Compatibility.
+  bool FCompatibilityShown = false;
+  QCheckBox *ckCompatibilityMode = nullptr, *ckOverrideLowerCaseTableNames = nullptr, *ckOverrideSQLMode = nullptr,
+            *ckOverrideIsSupportNDB = nullptr, *ckOverrideDatabaseListingMethod = nullptr,
+            *ckOverrideViewListingMethod = nullptr, *ckOverrideServerVersion = nullptr;
+  QComboBox *cbLowerCaseTableNames = nullptr, *cbIsSupportNDB = nullptr, *cbDatabaseListingMethod = nullptr,
+            *cbViewListingMethod = nullptr;
+  QLineEdit *edSQLMode = nullptr, *edServerVersion = nullptr;
+  QLabel* laOverrideLowerCaseTableNamesDesc = nullptr;
   // Databases.
   QCheckBox* ckAdvDatabase = nullptr;
   QListWidget* lvCustomDatabase = nullptr;

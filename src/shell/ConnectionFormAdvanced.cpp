@@ -1,16 +1,22 @@
-// The Advanced page's character set and encoding rows and SQLite's cipher rows. The character
-// set of the kind ("Auto" first) decides whether an encoding is asked for; the cipher rows offer
-// what the core library lists, which is nothing where no cipher library is part of the build.
+// The Advanced page's client driver rows, character set and encoding rows and SQLite's cipher
+// rows, and the Compatibility page its button opens. The character set of the kind ("Auto"
+// first) decides whether an encoding is asked for; the cipher rows offer what the core library
+// lists, which is nothing where no cipher library is part of the build. The Compatibility page
+// overrides what the program would otherwise ask a MySQL server, or the version a Redis server
+// reports; each override is edited only while compatibility mode and its own box are on.
 #include "shell/ConnectionForm.h"
 
 #include "core/Localization.h"
 #include "model/CMServerSettings.h"
+#include "theme/ThemePalette.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QIntValidator>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 
 using namespace Qt::StringLiterals;
@@ -41,7 +47,184 @@ QString CharacterSetName(const QComboBox* combo)
   return combo->currentIndex() > AutoCharacterSetIndex ? combo->currentText() : QString();
 }
 
+// Property numbers of the Compatibility sub-object: MySQL's overrides, and Redis's server version.
+enum TMySqlCompatibilityProperty : int32_t {
+  pnOverrideLowerCaseTableNames = 0,
+  pnLowerCaseTableNames = 1,
+  pnOverrideSQLMode = 2,
+  pnSQLMode = 3,
+  pnOverrideIsSupportNDB = 4,
+  pnIsSupportNDB = 5,
+  pnOverrideDatabaseListingMethod = 6,
+  pnDatabaseListingMethod = 7,
+  pnOverrideViewListingMethod = 8,
+  pnViewListingMethod = 9,
+};
+enum TRedisCompatibilityProperty : int32_t { pnOverrideServerVersion = 0, pnServerVersion = 1 };
+
+// Selects the item holding the value; the first item when none does.
+void SelectCompatibilityChoice(QComboBox* combo, int64_t value)
+{
+  const int index = combo->findData(QVariant::fromValue<qlonglong>(value));
+  combo->setCurrentIndex(index >= 0 ? index : (combo->count() > 0 ? 0 : -1));
+}
+
+// The selected item's value, or the first item's when none is selected.
+int32_t CompatibilityChoice(const QComboBox* combo)
+{
+  const int index = combo->currentIndex() >= 0 ? combo->currentIndex() : 0;
+  return index < combo->count() ? int32_t(combo->itemData(index).toLongLong()) : 0;
+}
+
 } // namespace
+
+void TConnectionForm::CreateClientDriverRows(QFormLayout* form)
+{
+  cbClientDriverVersion = AddChoice(form, u"cbClientDriverVersion"_s, ConnFormColon(u"Client Driver Version"_s));
+  cbNativeClientDriver = AddChoice(form, u"cbNativeClientDriver"_s, ConnFormColon(u"Native Client Driver"_s));
+  cbNativeClientDriver->setEditable(true);
+  for (QComboBox* combo : {cbClientDriverVersion, cbNativeClientDriver})
+    disconnect(combo, &QComboBox::activated, this, nullptr);
+}
+
+QWidget* TConnectionForm::CreateCompatibilityPage()
+{
+  QFormLayout* form = nullptr;
+  QWidget* page = FormPage(form);
+  page->setObjectName(u"tsCompatibility"_s);
+  ckCompatibilityMode = AddCheck(form, u"ckCompatibilityMode"_s, Translate(u"Use Compatibility Mode"_s));
+  const auto overrideRow = [&](QCheckBox*& check, QWidget* editor, const QString& name, const QString& caption) {
+    check = new QCheckBox(ConnFormColon(caption));
+    check->setObjectName(name);
+    form->addRow(check, editor);
+    FRowLayouts.insert(editor, form);
+    connect(check, &QCheckBox::toggled, this, &TConnectionForm::LayoutCompatibilityRows);
+  };
+  const auto choice = [](const QString& name) {
+    auto* combo = new QComboBox;
+    combo->setObjectName(name);
+    return combo;
+  };
+  const auto edit = [](const QString& name) {
+    auto* line = new QLineEdit;
+    line->setObjectName(name);
+    return line;
+  };
+  cbLowerCaseTableNames = choice(u"cbLowerCaseTableNames"_s);
+  overrideRow(ckOverrideLowerCaseTableNames, cbLowerCaseTableNames, u"ckOverrideLowerCaseTableNames"_s,
+              u"Force lower_case_table_names as"_s);
+  laOverrideLowerCaseTableNamesDesc = new QLabel(Translate(u"Skip \"show variables like 'lower_case_%'\""_s));
+  laOverrideLowerCaseTableNamesDesc->setObjectName(u"laOverrideLowerCaseTableNamesDesc"_s);
+  QFont small = laOverrideLowerCaseTableNamesDesc->font();
+  small.setPointSizeF(small.pointSizeF() - 1);
+  laOverrideLowerCaseTableNamesDesc->setFont(small);
+  form->addRow(laOverrideLowerCaseTableNamesDesc);
+  FRowLayouts.insert(laOverrideLowerCaseTableNamesDesc, form);
+  edSQLMode = edit(u"edSQLMode"_s);
+  overrideRow(ckOverrideSQLMode, edSQLMode, u"ckOverrideSQLMode"_s, u"Force sql_mode as"_s);
+  cbIsSupportNDB = choice(u"cbIsSupportNDB"_s);
+  overrideRow(ckOverrideIsSupportNDB, cbIsSupportNDB, u"ckOverrideIsSupportNDB"_s, u"Force NDB cluster support as"_s);
+  cbDatabaseListingMethod = choice(u"cbDatabaseListingMethod"_s);
+  overrideRow(ckOverrideDatabaseListingMethod, cbDatabaseListingMethod, u"ckOverrideDatabaseListingMethod"_s,
+              u"Force database listing method as"_s);
+  cbViewListingMethod = choice(u"cbViewListingMethod"_s);
+  overrideRow(ckOverrideViewListingMethod, cbViewListingMethod, u"ckOverrideViewListingMethod"_s,
+              u"Force view listing method as"_s);
+  edServerVersion = edit(u"edServerVersion"_s);
+  edServerVersion->setValidator(new QIntValidator(edServerVersion));
+  overrideRow(ckOverrideServerVersion, edServerVersion, u"ckOverrideServerVersion"_s, u"Force server version as"_s);
+  connect(ckCompatibilityMode, &QCheckBox::toggled, this, &TConnectionForm::LayoutCompatibilityRows);
+  return page;
+}
+
+// MySQL's overrides, or Redis's server version; each box is enabled in compatibility mode, each
+// value while its box is on as well.
+void TConnectionForm::LayoutCompatibilityRows()
+{
+  const bool mysql = FConnType == ccMYSQL, redis = FConnType == ccREDIS;
+  const bool mode = ckCompatibilityMode->isChecked();
+  const std::pair<QCheckBox*, QWidget*> overrides[] = {{ckOverrideLowerCaseTableNames, cbLowerCaseTableNames},
+                                                       {ckOverrideSQLMode, edSQLMode},
+                                                       {ckOverrideIsSupportNDB, cbIsSupportNDB},
+                                                       {ckOverrideDatabaseListingMethod, cbDatabaseListingMethod},
+                                                       {ckOverrideViewListingMethod, cbViewListingMethod},
+                                                       {ckOverrideServerVersion, edServerVersion}};
+  for (const auto& [check, editor] : overrides) {
+    const bool shown = check == ckOverrideServerVersion ? redis : mysql;
+    SetRowShown(editor, shown);
+    check->setEnabled(shown && mode);
+    editor->setEnabled(shown && mode && check->isChecked());
+  }
+  SetRowShown(laOverrideLowerCaseTableNamesDesc, mysql);
+  laOverrideLowerCaseTableNamesDesc->setEnabled(mysql && mode);
+  SetTextColor(laOverrideLowerCaseTableNamesDesc, ThemeColor(RGB(176, 176, 176), clGrayText));
+}
+
+// The Compatibility page joins the tabs once asked for, and stays while the dialog is open.
+void TConnectionForm::ShowCompatibilityPage()
+{
+  FCompatibilityShown = true;
+  ShowPages();
+  ShowPage(TConnFormPage::Compatibility);
+}
+
+void TConnectionForm::LoadCompatibility()
+{
+  TCMServerSettings& settings = *FCMServerSettings;
+  ckCompatibilityMode->setChecked(settings.GetBool(skUseCompatibilityMode));
+  if (ckCompatibilityMode->isChecked() && ConnFormOffersCompatibility(FConnType, FServiceProvider) &&
+      !FCompatibilityShown) {
+    FCompatibilityShown = true;
+    ShowPages();
+  }
+  TCMBase compatibility;
+  compatibility.setCCHandle(settings.GetCompatibility());
+  if (!compatibility.FCCHandle)
+    return;
+  const TCMReadAccess access(compatibility);
+  if (FConnType == ccMYSQL) {
+    ckOverrideLowerCaseTableNames->setChecked(compatibility.readBool(pnOverrideLowerCaseTableNames, -1));
+    SelectCompatibilityChoice(cbLowerCaseTableNames, compatibility.readInt(pnLowerCaseTableNames, -1));
+    ckOverrideSQLMode->setChecked(compatibility.readBool(pnOverrideSQLMode, -1));
+    edSQLMode->setText(compatibility.readString(pnSQLMode, -1));
+    ckOverrideIsSupportNDB->setChecked(compatibility.readBool(pnOverrideIsSupportNDB, -1));
+    SelectCompatibilityChoice(cbIsSupportNDB, compatibility.readBool(pnIsSupportNDB, -1) ? 1 : 0);
+    ckOverrideDatabaseListingMethod->setChecked(compatibility.readBool(pnOverrideDatabaseListingMethod, -1));
+    SelectCompatibilityChoice(cbDatabaseListingMethod, compatibility.readInt(pnDatabaseListingMethod, -1));
+    ckOverrideViewListingMethod->setChecked(compatibility.readBool(pnOverrideViewListingMethod, -1));
+    SelectCompatibilityChoice(cbViewListingMethod, compatibility.readInt(pnViewListingMethod, -1));
+  } else if (FConnType == ccREDIS) {
+    ckOverrideServerVersion->setChecked(compatibility.readBool(pnOverrideServerVersion, -1));
+    edServerVersion->setText(QString::number(compatibility.readInt(pnServerVersion, -1)));
+  }
+  LayoutCompatibilityRows();
+}
+
+void TConnectionForm::SaveCompatibility()
+{
+  TCMServerSettings& settings = *FCMServerSettings;
+  settings.SetBool(skUseCompatibilityMode, ckCompatibilityMode->isChecked());
+  TCMBase compatibility;
+  compatibility.setCCHandle(settings.GetCompatibility());
+  if (!compatibility.FCCHandle)
+    return;
+  const TCMReadWriteAccess access(compatibility);
+  if (FConnType == ccMYSQL) {
+    compatibility.writeBool(pnOverrideLowerCaseTableNames, ckOverrideLowerCaseTableNames->isChecked(), -1);
+    compatibility.writeInt(pnLowerCaseTableNames, CompatibilityChoice(cbLowerCaseTableNames), -1);
+    compatibility.writeBool(pnOverrideSQLMode, ckOverrideSQLMode->isChecked(), -1);
+    compatibility.writeString(pnSQLMode, edSQLMode->text().trimmed(), -1);
+    compatibility.writeBool(pnOverrideIsSupportNDB, ckOverrideIsSupportNDB->isChecked(), -1);
+    compatibility.writeBool(pnIsSupportNDB, CompatibilityChoice(cbIsSupportNDB) != 0, -1);
+    compatibility.writeBool(pnOverrideDatabaseListingMethod, ckOverrideDatabaseListingMethod->isChecked(), -1);
+    compatibility.writeInt(pnDatabaseListingMethod, CompatibilityChoice(cbDatabaseListingMethod), -1);
+    compatibility.writeBool(pnOverrideViewListingMethod, ckOverrideViewListingMethod->isChecked(), -1);
+    compatibility.writeInt(pnViewListingMethod, CompatibilityChoice(cbViewListingMethod), -1);
+  } else if (FConnType == ccREDIS) {
+    compatibility.writeBool(pnOverrideServerVersion, ckOverrideServerVersion->isChecked(), -1);
+    compatibility.writeInt(pnServerVersion, edServerVersion->text().toInt(), -1);
+  }
+}
 
 void TConnectionForm::CreateEncodingRows(QFormLayout* form)
 {
@@ -118,6 +301,12 @@ void TConnectionForm::LoadAdvancedChoices()
   cbSQLiteCipherName->setCurrentIndex(cbSQLiteCipherName->findText(cipher));
   const int32_t pageSize = settings.GetInt(skCipherLegacyPageSize);
   edSQLiteCipherLegacyPageSize->setText(pageSize ? QString::number(pageSize) : QString());
+  const int driverVersion =
+    cbClientDriverVersion->findData(QVariant::fromValue<qlonglong>(settings.GetInt(skClientDriverVersion)));
+  if (driverVersion >= 0)
+    cbClientDriverVersion->setCurrentIndex(driverVersion);
+  cbNativeClientDriver->setEditText(settings.GetString(skNativeClientDriver));
+  LoadCompatibility();
   LayoutEncodingRows();
   LayoutCipherRows();
 }
@@ -138,6 +327,11 @@ void TConnectionForm::SaveAdvancedChoices()
     const bool chosen = charset->currentIndex() > AutoCharacterSetIndex && cbEncoding->currentIndex() >= 0;
     settings.SetUInt(skEncoding, chosen ? cbEncoding->currentData().toUInt() : DefaultEncodingCodePage);
   }
+  settings.SetInt(skClientDriverVersion, cbClientDriverVersion->currentIndex() >= 0
+                                           ? int32_t(cbClientDriverVersion->currentData().toLongLong())
+                                           : 0);
+  settings.SetString(skNativeClientDriver, cbNativeClientDriver->currentText().trimmed());
+  SaveCompatibility();
   if (FConnType == ccSQLITE) {
     // A cipher the list does not offer is kept as it was stored.
     if (cbSQLiteCipherName->currentIndex() >= 0)

@@ -118,6 +118,7 @@ void TConnectionForm::LoadControlsFromSettings()
   ckUseExtraSentinels->setChecked(lvSentinels->count() > 0);
   LoadKindChoices();
   LayoutGeneralRows();
+  ShowPages();
   LoadAdvancedChoices();
   LoadSubObjects();
   LoadCustomDatabases();

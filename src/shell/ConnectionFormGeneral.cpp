@@ -8,21 +8,29 @@
 
 #include "core/CodePageComboBox.h"
 #include "core/Localization.h"
+#include "core/MessageBoxes.h"
 #include "core/OracleClientLocator.h"
 #include "engine/LibODBC.h"
+#include "forms/WDialogs.h"
 #include "model/CMServerSettings.h"
 
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QCheckBox>
 #include <QHeaderView>
+#include <QIntValidator>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
+
+#include <initializer_list>
 
 using namespace Qt::StringLiterals;
 
@@ -87,6 +95,110 @@ void TConnectionForm::CreateKindChoiceRows(QFormLayout* form)
   connect(cbTNS->lineEdit(), &QLineEdit::textEdited, this, &TConnectionForm::ResetConnStatus);
   cbConnType_PGSQL = AddChoice(form, u"cbConnType_PGSQL"_s, ConnFormColon(u"Type"_s));
   cbConnType_PGSQL->addItems({Translate(u"Single Host"_s), Translate(u"Multiple Hosts"_s)});
+  cbConnType_REDIS = AddChoice(form, u"cbConnType_REDIS"_s, ConnFormColon(u"Type"_s));
+  connect(cbConnType_REDIS, &QComboBox::activated, this, &TConnectionForm::ShowPages);
+  cbConnRole_REDIS = AddChoice(form, u"cbConnRole_REDIS"_s, ConnFormColon(u"Role"_s));
+  cbConnMethod_MONGODB = AddChoice(form, u"cbConnMethod_MONGODB"_s, ConnFormColon(u"Connection"_s));
+  ckSRV_MONGODB = AddCheck(form, u"ckSRV_MONGODB"_s, Translate(u"SRV record"_s));
+  connect(ckSRV_MONGODB, &QCheckBox::clicked, this, [this] {
+    ResetConnStatus();
+    LayoutGeneralRows();
+  });
+}
+
+// Snowflake and Dameng are configured by a data source name or by what the method asks.
+void TConnectionForm::CreateConfigMethodRow(QFormLayout* form)
+{
+  cbConfigMethod = AddChoice(form, u"cbConfigMethod"_s, ConnFormColon(u"Configuration Method"_s));
+}
+
+// The rows between the address and the user name: MongoDB's replica set and its way to log in,
+// a Redis sentinel with the group it watches and Redis's way to log in, and what Snowflake asks
+// besides the host.
+void TConnectionForm::CreateKindLogInRows(QFormLayout* form)
+{
+  cbReadPreference_MONGODB = AddChoice(form, u"cbReadPreference_MONGODB"_s, ConnFormColon(u"Read Preference"_s));
+  edReplicaSet_MONGODB = AddEdit(form, u"edReplicaSet_MONGODB"_s, ConnFormColon(u"Replica Set"_s));
+  edSentinelHost = AddEdit(form, u"edSentinelHost"_s, ConnFormColon(u"Sentinel Host"_s));
+  edSentinelPort = AddEdit(form, u"edSentinelPort"_s, ConnFormColon(u"Sentinel Port"_s));
+  edSentinelPort->setValidator(new QIntValidator(0, 65535, edSentinelPort));
+  cbSentinelAuthentication =
+    AddChoice(form, u"cbSentinelAuthentication"_s, ConnFormColon(u"Sentinel Authentication"_s));
+  edSentinelUserName = AddEdit(form, u"edSentinelUserName"_s, ConnFormColon(u"Sentinel User Name"_s));
+  edSentinelPassword = AddPasswordEdit(form, u"edSentinelPassword"_s, ConnFormColon(u"Sentinel Password"_s));
+  ckSentinelSavePassword = AddCheck(form, u"ckSentinelSavePassword"_s, Translate(u"Save password"_s));
+  ckSentinelSavePassword->setChecked(true);
+  const auto [masterName, masterPicker] =
+    AddBrowseEdit(form, u"edSentinelMasterName"_s, ConnFormColon(u"Group Name"_s));
+  edSentinelMasterName = masterName;
+  masterPicker->setObjectName(u"btSentinelMasterName"_s);
+  // Asking a sentinel for the groups it watches needs a Redis client, which this build does not have.
+  connect(masterPicker, &QToolButton::clicked, this, [] {
+    WShowMessage(Translate(u"Redis: asking a sentinel for its groups is not available in this build."_s),
+                 StockIconInformation);
+  });
+  edWarehouse_SNOWFLAKE = AddEdit(form, u"edWarehouse_SNOWFLAKE"_s, ConnFormColon(u"Warehouse"_s));
+  cbRole_SNOWFLAKE = AddChoice(form, u"cbRole_SNOWFLAKE"_s, ConnFormColon(u"Role"_s));
+  cbRole_SNOWFLAKE->setEditable(true);
+  edNativeSSOUrl_SNOWFLAKE = AddEdit(form, u"edNativeSSOUrl_SNOWFLAKE"_s, ConnFormColon(u"Native SSO URL"_s));
+  edNativeSSOUrl_SNOWFLAKE->setPlaceholderText(u"https://<account_name>.okta.com"_s);
+  cbAuthentication_MONGODB = AddChoice(form, u"cbAuthentication_MONGODB"_s, ConnFormColon(u"Authentication"_s));
+  cbAuthentication_REDIS = AddChoice(form, u"cbAuthentication_REDIS"_s, ConnFormColon(u"Authentication"_s));
+  edAuthSource_MONGODB = AddEdit(form, u"edAuthSource_MONGODB"_s, ConnFormColon(u"Authentication Database"_s));
+  edKerberosServiceName = AddEdit(form, u"edKerberosServiceName"_s, ConnFormColon(u"Service Name"_s));
+  edKerberosPrincipal = AddEdit(form, u"edKerberosPrincipal"_s, ConnFormColon(u"Principal"_s));
+  edX509SubjectName = AddEdit(form, u"edX509SubjectName"_s, ConnFormColon(u"Subject Name"_s));
+  // The read preference changes no row.
+  disconnect(cbReadPreference_MONGODB, &QComboBox::activated, this, nullptr);
+  connect(cbReadPreference_MONGODB, &QComboBox::activated, this, &TConnectionForm::ResetConnStatus);
+}
+
+void TConnectionForm::SetRowCaption(QWidget* field, const QString& caption)
+{
+  QWidget* row = FRowLayouts.contains(field) ? field : field->parentWidget();
+  if (QFormLayout* form = FRowLayouts.value(row))
+    if (auto* label = qobject_cast<QLabel*>(form->labelForField(row)))
+      label->setText(caption);
+}
+
+// The kinds' own rows; a sentinel's user name and password rows hold the log-in of the group it
+// watches.
+void TConnectionForm::LayoutKindLogInRows(const TConnFormGeneralRows& rows)
+{
+  SetRowShown(cbConfigMethod, rows.ConfigMethod);
+  SetRowShown(cbConnType_REDIS, rows.RedisConnType);
+  SetRowShown(cbConnRole_REDIS, rows.RedisRole);
+  SetRowShown(cbConnMethod_MONGODB, rows.MongoConnMethod);
+  SetRowShown(ckSRV_MONGODB, rows.MongoConnMethod);
+  SetRowShown(cbReadPreference_MONGODB, rows.ReadPreference);
+  SetRowShown(edReplicaSet_MONGODB, rows.ReadPreference);
+  for (QWidget* sentinel :
+       std::initializer_list<QWidget*>{edSentinelHost, edSentinelPort, cbSentinelAuthentication, edSentinelMasterName})
+    SetRowShown(sentinel, rows.Sentinel);
+  SetRowShown(edSentinelUserName, rows.SentinelUserName);
+  SetRowShown(edSentinelPassword, rows.SentinelPassword);
+  SetRowShown(ckSentinelSavePassword, rows.SentinelPassword);
+  SetRowShown(edWarehouse_SNOWFLAKE, rows.Warehouse);
+  SetRowShown(cbRole_SNOWFLAKE, rows.Warehouse);
+  SetRowShown(edNativeSSOUrl_SNOWFLAKE, rows.NativeSsoUrl);
+  SetRowShown(ckUseMFAPasscode, rows.MfaPasscode);
+  SetRowShown(cbAuthentication_MONGODB, rows.MongoAuthentication);
+  SetRowShown(cbAuthentication_REDIS, rows.RedisAuthentication);
+  SetRowShown(edAuthSource_MONGODB, rows.AuthSource);
+  SetRowShown(edKerberosServiceName, rows.KerberosService);
+  SetRowShown(edKerberosPrincipal, rows.KerberosService);
+  SetRowShown(edX509SubjectName, rows.X509SubjectName);
+  btDiscoverServer_MONGODB->setVisible(rows.Discover);
+  btDiscoverServer_MONGODB->setEnabled(rows.Discover && lvMemberList->rowCount() > 0);
+  const bool group = rows.Sentinel;
+  SetRowCaption(cbAuthentication_REDIS, ConnFormColon(group ? u"Group Authentication"_s : u"Authentication"_s));
+  SetRowCaption(edUserName, ConnFormColon(group ? u"Group User Name"_s : u"User Name"_s));
+  SetRowCaption(edPassword, ConnFormColon(group ? u"Group Password"_s : u"Password"_s));
+  // An X.509 certificate is presented over SSL.
+  if (rows.X509SubjectName)
+    ckSSL->setChecked(true);
+  if (rows.DataSource && rows.ConfigMethod)
+    FillODBCDataSources();
 }
 
 void TConnectionForm::CreateMemberListRows(QFormLayout* form)
@@ -110,8 +222,16 @@ void TConnectionForm::CreateMemberListRows(QFormLayout* form)
   btInsertServer->setObjectName(u"btInsertServer"_s);
   btRemoveServer = new QPushButton(Translate(u"Remove"_s));
   btRemoveServer->setObjectName(u"btRemoveServer"_s);
+  // Asking a deployment for its members needs a MongoDB client, which this build does not have.
+  btDiscoverServer_MONGODB = new QPushButton(Translate(u"Discover"_s));
+  btDiscoverServer_MONGODB->setObjectName(u"btDiscoverServer_MONGODB"_s);
+  connect(btDiscoverServer_MONGODB, &QPushButton::clicked, this, [] {
+    WShowMessage(Translate(u"MongoDB: discovering the members of a replica set is not available in this build."_s),
+                 StockIconInformation);
+  });
   buttons->addWidget(btInsertServer);
   buttons->addWidget(btRemoveServer);
+  buttons->addWidget(btDiscoverServer_MONGODB);
   buttons->addStretch();
   layout->addWidget(lvMemberList);
   layout->addLayout(buttons);
@@ -145,6 +265,7 @@ void TConnectionForm::AddMemberRow()
   }
   lvMemberList->setCurrentCell(row, MemberHostColumn);
   lvMemberList->editItem(lvMemberList->item(row, MemberHostColumn));
+  btDiscoverServer_MONGODB->setEnabled(true);
   ResetConnStatus();
 }
 
@@ -156,9 +277,62 @@ void TConnectionForm::RemoveMemberRow()
     return;
   const int column = qMax(lvMemberList->currentColumn(), 0);
   lvMemberList->removeRow(row);
+  btDiscoverServer_MONGODB->setEnabled(lvMemberList->rowCount() > 0);
   if (lvMemberList->rowCount() > 0)
     lvMemberList->setCurrentCell(qMax(row - 1, 0), column);
   ResetConnStatus();
+}
+
+// The combos that show the core library's choice list of the key; none for a list no row shows.
+// Redis's ways to log in serve the sentinel's as well.
+QList<QComboBox*> TConnectionForm::ChoiceListCombos(int32_t key) const
+{
+  switch (key) {
+  case MiscHostTypePreference_PGSQL:
+    return {cbHostTypePreference_PGSQL};
+  case MiscAuthenticationType_MSSQL:
+    return {cbAuthentication};
+  case MiscConnectionCharacterSet_MYSQL:
+  case MiscConnectionCharacterSet_MARIADB:
+    return {cbClientCharacterSet};
+  case MiscDriverEncoding_PGSQL:
+    return {cbClientDriverEncoding};
+  case MiscCharsetID_ORA:
+    return {cbOracleCharsetID};
+  case MiscCipherName_SQLITE:
+    return {cbSQLiteCipherName};
+  case MiscClientDriverVersion_MYSQL:
+  case MiscClientDriverVersion_MARIADB:
+  case MiscClientDriverVersion_MONGODB:
+    return {cbClientDriverVersion};
+  case MiscConnectionLowerCaseTableNames_MYSQL:
+    return {cbLowerCaseTableNames};
+  case MiscConnectionSupportNDB_MYSQL:
+    return {cbIsSupportNDB};
+  case MiscConnectionDatabaseListingMethod_MYSQL:
+    return {cbDatabaseListingMethod};
+  case MiscConnectionViewListingMethod_MYSQL:
+    return {cbViewListingMethod};
+  case MiscAuthMechanism_MONGODB:
+    return {cbAuthentication_MONGODB};
+  case MiscConnMethod_MONGODB:
+    return {cbConnMethod_MONGODB};
+  case MiscReadPreference_MONGODB:
+    return {cbReadPreference_MONGODB};
+  case MiscConnectionType_REDIS:
+    return {cbConnType_REDIS};
+  case MiscConnectionRole_REDIS:
+    return {cbConnRole_REDIS};
+  case MiscAuthenticationMode_REDIS:
+    return {cbAuthentication_REDIS, cbSentinelAuthentication};
+  case MiscConfigMethod_SNOWFLAKE:
+  case MiscConfigMethod_DAMENG:
+    return {cbConfigMethod};
+  case MiscConnectionRole_SNOWFLAKE:
+    return {cbRole_SNOWFLAKE};
+  default:
+    return {};
+  }
 }
 
 TConnFormChoices TConnectionForm::GeneralChoices() const
@@ -167,6 +341,13 @@ TConnFormChoices TConnectionForm::GeneralChoices() const
   choices.OracleTns = cbConnTypeOra->currentIndex() == OracleTnsIndex;
   choices.PgMultipleHosts = cbConnType_PGSQL->currentIndex() == PgMultipleHostsIndex;
   choices.MssqlAuthentication = ChoiceValue(cbAuthentication);
+  choices.MongoConnMethod = ChoiceValue(cbConnMethod_MONGODB);
+  choices.MongoSrv = ckSRV_MONGODB->isChecked();
+  choices.MongoAuthMechanism = ChoiceValue(cbAuthentication_MONGODB);
+  choices.RedisConnType = ChoiceValue(cbConnType_REDIS);
+  choices.RedisAuthentication = ChoiceValue(cbAuthentication_REDIS);
+  choices.SentinelAuthentication = ChoiceValue(cbSentinelAuthentication);
+  choices.ConfigMethod = ChoiceValue(cbConfigMethod);
   return choices;
 }
 
@@ -174,16 +355,31 @@ TConnFormChoices TConnectionForm::GeneralChoices() const
 // its combo all the same.
 void TConnectionForm::FillChoiceLists(const QList<std::pair<int32_t, TStringItems>>& lists)
 {
-  for (const auto& [key, items] : lists) {
-    QComboBox* combo = key == MiscHostTypePreference_PGSQL   ? cbHostTypePreference_PGSQL
-                       : key == MiscAuthenticationType_MSSQL ? cbAuthentication
-                                                             : nullptr;
-    if (!combo)
-      continue;
+  for (QComboBox* combo : {cbHostTypePreference_PGSQL,
+                           cbAuthentication,
+                           cbClientCharacterSet,
+                           cbClientDriverEncoding,
+                           cbOracleCharsetID,
+                           cbSQLiteCipherName,
+                           cbClientDriverVersion,
+                           cbLowerCaseTableNames,
+                           cbIsSupportNDB,
+                           cbDatabaseListingMethod,
+                           cbViewListingMethod,
+                           cbAuthentication_MONGODB,
+                           cbConnMethod_MONGODB,
+                           cbReadPreference_MONGODB,
+                           cbConnType_REDIS,
+                           cbConnRole_REDIS,
+                           cbAuthentication_REDIS,
+                           cbSentinelAuthentication,
+                           cbConfigMethod,
+                           cbRole_SNOWFLAKE})
     combo->clear();
-    for (const TStringItem& item : items)
-      combo->addItem(item.Text, QVariant::fromValue<qlonglong>(item.Object));
-  }
+  for (const auto& [key, items] : lists)
+    for (QComboBox* combo : ChoiceListCombos(key))
+      for (const TStringItem& item : items)
+        combo->addItem(item.Text, QVariant::fromValue<qlonglong>(item.Object));
   // The lists of this machine, and "Auto" in front of the character sets.
   FillCodePageComboBox(*cbEncoding, false);
   if (cbEncoding->findData(UnicodeCodePage) < 0)
@@ -191,6 +387,11 @@ void TConnectionForm::FillChoiceLists(const QList<std::pair<int32_t, TStringItem
   cbTNS->clear();
   if (FConnType == ccORA)
     cbTNS->addItems(ObtainTNSNames(OracleClientPath()));
+  const QString nativeClient = cbNativeClientDriver->currentText();
+  cbNativeClientDriver->clear();
+  if (FConnType == ccMSSQL && LibODBCLoadState() == lsLoaded)
+    cbNativeClientDriver->addItems(SqlServerNativeClientDrivers(ODBCDriverDescriptions()));
+  cbNativeClientDriver->setEditText(nativeClient);
   for (QComboBox* combo : {cbClientCharacterSet, cbClientDriverEncoding, cbOracleCharsetID})
     combo->insertItem(0, Translate(u"Auto"_s), QVariant::fromValue<qlonglong>(0));
 }
@@ -216,6 +417,7 @@ void TConnectionForm::LoadKindChoices()
   const int32_t authentication = settings.GetInt(skAuthenticationType);
   SelectChoiceValue(cbAuthentication, authentication == MssqlAuthWindowsKerberos ? MssqlAuthWindows : authentication);
   SelectChoiceValue(cbHostTypePreference_PGSQL, settings.GetInt(skPGSQLHostTypePreference));
+  LoadServiceChoices();
   LoadMembers();
   cbConnType_PGSQL->setCurrentIndex(lvMemberList->rowCount() > 0 ? PgMultipleHostsIndex : 0);
 }
@@ -235,6 +437,7 @@ void TConnectionForm::SaveKindChoices()
     if (FConnType == ccPGSQL)
       settings.SetInt(skPGSQLHostTypePreference, rows.HostTypePreference ? ChoiceValue(cbHostTypePreference_PGSQL) : 0);
   }
+  SaveServiceChoices();
   SaveMembers();
 }
 
@@ -258,7 +461,7 @@ void TConnectionForm::LoadMembers()
 // The list is written anew, a row without a host left out; one host alone keeps no list.
 void TConnectionForm::SaveMembers()
 {
-  if (!ConnFormUsesMemberList(FConnType, FServiceProvider))
+  if (!ConnFormUsesMemberList(FConnType, FServiceProvider) && FConnType != ccMONGODB)
     return;
   const bool several = ConnFormGeneralRows(FConnType, FServiceProvider, GeneralChoices()).MemberList;
   TCMServerSettings& settings = *FCMServerSettings;
@@ -276,4 +479,82 @@ void TConnectionForm::SaveMembers()
     entry.writeString(TCMServerSettingsMemberEntry::pnHostname, host->text().trimmed(), -1);
     entry.writeUInt(TCMServerSettingsMemberEntry::pnPort, port ? port->text().toUInt() : 0, -1);
   }
+}
+
+// MongoDB's, Redis's, Snowflake's and Dameng's own settings. The settings read inside the
+// caller's bracket.
+void TConnectionForm::LoadServiceChoices()
+{
+  TCMServerSettings& settings = *FCMServerSettings;
+  SelectChoiceValue(cbConnMethod_MONGODB, settings.GetInt(skConnMethod));
+  ckSRV_MONGODB->setChecked(settings.GetBool(skUseSRVRecord));
+  SelectChoiceValue(cbReadPreference_MONGODB, settings.GetInt(skReadPreference));
+  SelectChoiceValue(cbAuthentication_MONGODB, settings.GetInt(skAuthMechanism));
+  edReplicaSet_MONGODB->setText(settings.GetString(skReplicaSetName));
+  edAuthSource_MONGODB->setText(settings.GetString(skAuthSource));
+  edKerberosServiceName->setText(settings.GetString(skKerberosServiceName));
+  edKerberosPrincipal->setText(settings.GetString(skKerberosPrincipal));
+  edX509SubjectName->setText(settings.GetString(skX509SubjectName));
+
+  SelectChoiceValue(cbConnType_REDIS, settings.GetInt(skRedisConnectionType));
+  SelectChoiceValue(cbConnRole_REDIS, settings.GetInt(skRedisConnectionRole));
+  SelectChoiceValue(cbAuthentication_REDIS, settings.GetInt(skAuthenticationMode));
+  edSentinelHost->setText(settings.GetString(skSentinelHostnameMain));
+  const uint32_t sentinelPort = settings.GetUInt(skSentinelPortMain);
+  edSentinelPort->setText(sentinelPort ? QString::number(sentinelPort) : QString());
+  SelectChoiceValue(cbSentinelAuthentication, settings.GetInt(skSentinelAuthenticationMode));
+  edSentinelUserName->setText(settings.GetString(skSentinelUsername));
+  const bool saveSentinel = settings.GetBool(skSentinelSavePassword);
+  edSentinelPassword->clear();
+  ShowMask(edSentinelPassword,
+           saveSentinel && (FMode != cfNewConnection || !settings.GetString(skSentinelPassword).isEmpty()));
+  ckSentinelSavePassword->setChecked(saveSentinel);
+  edSentinelMasterName->setText(settings.GetString(skSentinelMasterName));
+
+  SelectChoiceValue(cbConfigMethod, settings.GetInt(skConfigMethod));
+  edWarehouse_SNOWFLAKE->setText(settings.GetString(skWarehouseName));
+  cbRole_SNOWFLAKE->setEditText(settings.GetString(skConnectionRole_SNOWFLAKE));
+  edNativeSSOUrl_SNOWFLAKE->setText(settings.GetString(skNativeSSOUrl));
+  ckUseMFAPasscode->setChecked(settings.GetBool(skUseMFAPasscode));
+}
+
+// A MongoDB mechanism without a password keeps the password saved; a list the core library did
+// not give saves its default.
+void TConnectionForm::SaveServiceChoices()
+{
+  TCMServerSettings& settings = *FCMServerSettings;
+  const TCMReadWriteAccess access(settings);
+  if (FConnType == ccMONGODB) {
+    const int32_t mechanism = ChoiceValue(cbAuthentication_MONGODB);
+    settings.SetInt(skAuthMechanism, mechanism);
+    settings.SetInt(skConnMethod, ChoiceValue(cbConnMethod_MONGODB));
+    settings.SetBool(skUseSRVRecord, ckSRV_MONGODB->isChecked());
+    settings.SetInt(skReadPreference, ChoiceValue(cbReadPreference_MONGODB));
+    settings.SetString(skReplicaSetName, edReplicaSet_MONGODB->text().trimmed());
+    settings.SetString(skAuthSource, edAuthSource_MONGODB->text().trimmed());
+    settings.SetString(skKerberosServiceName, edKerberosServiceName->text().trimmed());
+    settings.SetString(skKerberosPrincipal, edKerberosPrincipal->text().trimmed());
+    settings.SetString(skX509SubjectName, edX509SubjectName->text().trimmed());
+    settings.SetBool(skSavePassword,
+                     mechanism == MongoAuthPassword || mechanism == MongoAuthLdap ? ckSavePassword->isChecked() : true);
+  }
+  if (FConnType == ccREDIS) {
+    settings.SetInt(skRedisConnectionType, ChoiceValue(cbConnType_REDIS));
+    settings.SetInt(skRedisConnectionRole, ChoiceValue(cbConnRole_REDIS));
+    settings.SetInt(skAuthenticationMode, ChoiceValue(cbAuthentication_REDIS));
+    settings.SetString(skSentinelHostnameMain, edSentinelHost->text().trimmed());
+    settings.SetUInt(skSentinelPortMain, edSentinelPort->text().toUInt());
+    settings.SetInt(skSentinelAuthenticationMode, ChoiceValue(cbSentinelAuthentication));
+    settings.SetString(skSentinelUsername, edSentinelUserName->text());
+    if (!IsMasked(edSentinelPassword))
+      settings.SetString(skSentinelPassword, edSentinelPassword->text());
+    settings.SetBool(skSentinelSavePassword, ckSentinelSavePassword->isChecked());
+    settings.SetString(skSentinelMasterName, edSentinelMasterName->text().trimmed());
+  }
+  if (FConnType == ccSNOWFLAKE || FConnType == ccDAMENG)
+    settings.SetInt(skConfigMethod, ChoiceValue(cbConfigMethod));
+  settings.SetString(skWarehouseName, edWarehouse_SNOWFLAKE->text().trimmed());
+  settings.SetString(skConnectionRole_SNOWFLAKE, cbRole_SNOWFLAKE->currentText().trimmed());
+  settings.SetString(skNativeSSOUrl, edNativeSSOUrl_SNOWFLAKE->text().trimmed());
+  settings.SetBool(skUseMFAPasscode, ckUseMFAPasscode->isChecked());
 }

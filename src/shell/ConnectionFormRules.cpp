@@ -76,20 +76,83 @@ bool IsEndpointProvider(TCCConnType kind, int32_t provider)
 // The Oracle providers that speak to a database in Oracle mode by host and port.
 bool IsOracleByHost(TCCConnType kind, int32_t provider) { return kind == ccORA && ProviderIn(provider, {3, 4}); }
 
+// MongoDB reaches one host, or the members of a cluster or replica set, or whatever the SRV
+// record of the host names; each mechanism asks for its own log-in.
+void SetMongoRows(TConnFormGeneralRows& rows, const TConnFormChoices& choices)
+{
+  rows.MongoConnMethod = rows.MongoAuthentication = true;
+  const bool standalone = choices.MongoConnMethod == MongoStandalone;
+  const bool replicaSet = choices.MongoConnMethod == MongoReplicaSet;
+  rows.Host = standalone || choices.MongoSrv;
+  rows.Port = standalone && !choices.MongoSrv;
+  rows.MemberList = !standalone && !choices.MongoSrv;
+  rows.ReadPreference = replicaSet;
+  rows.Discover = replicaSet && !choices.MongoSrv;
+  const int32_t mechanism = choices.MongoAuthMechanism;
+  rows.AuthSource = mechanism == MongoAuthPassword;
+  rows.UserName = rows.Password = rows.SavePassword = mechanism == MongoAuthPassword || mechanism == MongoAuthLdap;
+  rows.KerberosService = mechanism == MongoAuthKerberos;
+  rows.X509SubjectName = mechanism == MongoAuthX509;
+}
+
+// A Redis standalone server or cluster is reached by host and port; a sentinel names the master
+// it watches, whose log-in the user name and password rows then hold.
+void SetRedisRows(TConnFormGeneralRows& rows, const TConnFormChoices& choices)
+{
+  rows.RedisConnType = true;
+  const bool sentinel = choices.RedisConnType == RedisSentinel;
+  rows.RedisRole = choices.RedisConnType == RedisCluster;
+  rows.Host = rows.Port = !sentinel;
+  rows.RedisAuthentication = true;
+  rows.Sentinel = sentinel;
+  rows.SentinelUserName = sentinel && choices.SentinelAuthentication == RedisAuthUserPassword;
+  rows.SentinelPassword = sentinel && choices.SentinelAuthentication != RedisAuthNone;
+  rows.UserName = choices.RedisAuthentication == RedisAuthUserPassword;
+  rows.Password = rows.SavePassword = choices.RedisAuthentication != RedisAuthNone;
+}
+
+// A data source name stands for the whole configuration; otherwise the address, and for
+// Snowflake the warehouse and role and what its single sign-on asks.
+void SetConfigMethodRows(TConnFormGeneralRows& rows, TCCConnType kind, const TConnFormChoices& choices)
+{
+  rows.ConfigMethod = true;
+  const bool dsn = choices.ConfigMethod == ConfigMethodDsn;
+  rows.DataSource = dsn;
+  rows.Host = !dsn;
+  rows.Port = !dsn && kind == ccDAMENG;
+  rows.UserName = !dsn;
+  if (kind != ccSNOWFLAKE)
+    return;
+  rows.Warehouse = !dsn;
+  rows.NativeSsoUrl = choices.ConfigMethod == ConfigMethodSsoNative;
+  rows.MfaPasscode =
+    !dsn && choices.ConfigMethod != ConfigMethodSsoNative && choices.ConfigMethod != ConfigMethodSsoBrowser;
+}
+
 } // namespace
 
 QString ConnFormColon(const QString& text) { return Translate(text) + u":"_s; }
 
-QList<TConnFormPage> ConnFormPages(TCCConnType kind, int32_t provider)
+bool ConnFormOffersCompatibility(TCCConnType kind, int32_t provider)
 {
+  return kind == ccMYSQL || (kind == ccREDIS && provider != RedisProviderGarnet);
+}
+
+QList<TConnFormPage> ConnFormPages(TCCConnType kind, int32_t provider, const TConnFormChoices& choices)
+{
+  // A Redis sentinel has its further sentinels and their SSL; a standalone Redis numbered
+  // databases, except on the provider that keeps none; a cluster neither.
+  const bool sentinel = kind == ccREDIS && choices.RedisConnType == RedisSentinel;
+  const bool redisDatabases = sentinel || (choices.RedisConnType == RedisStandalone && provider != RedisProviderGarnet);
   QList<TConnFormPage> pages{TConnFormPage::General};
-  if (kind == ccREDIS)
+  if (sentinel)
     pages.append(TConnFormPage::Sentinels);
   if (kind != ccODBC)
     pages.append(TConnFormPage::Advanced);
-  if (KindIn(kind, {ccMYSQL, ccPGSQL, ccORA, ccSQLITE, ccMSSQL, ccMARIADB, ccMONGODB, ccREDIS}))
+  if (KindIn(kind, {ccMYSQL, ccPGSQL, ccORA, ccSQLITE, ccMSSQL, ccMARIADB, ccMONGODB}) ||
+      (kind == ccREDIS && redisDatabases))
     pages.append(TConnFormPage::Databases);
-  if (kind == ccREDIS)
+  if (sentinel)
     pages.append(TConnFormPage::SentinelSSL);
   if (KindIn(kind, {ccMYSQL, ccPGSQL, ccMARIADB, ccMONGODB, ccREDIS}))
     pages.append(TConnFormPage::SSL);
@@ -120,6 +183,8 @@ QString ConnFormPageCaption(TConnFormPage page, TCCConnType kind)
     return Translate(u"SSH"_s);
   case TConnFormPage::HTTP:
     return Translate(u"HTTP"_s);
+  case TConnFormPage::Compatibility:
+    return Translate(u"Compatibility"_s);
   case TConnFormPage::Remarks:
     return Translate(u"Remarks"_s);
   }
@@ -141,9 +206,17 @@ TConnFormGeneralRows ConnFormGeneralRows(TCCConnType kind, int32_t provider, con
   rows.Host =
     byHost && KindIn(kind, {ccMYSQL, ccPGSQL, ccORA, ccMSSQL, ccMARIADB, ccMONGODB, ccREDIS, ccSNOWFLAKE, ccDAMENG});
   rows.Port = byHost && KindIn(kind, {ccMYSQL, ccPGSQL, ccORA, ccMARIADB, ccMONGODB, ccREDIS, ccDAMENG});
+  if (kind == ccMONGODB)
+    SetMongoRows(rows, choices);
+  else if (kind == ccREDIS)
+    SetRedisRows(rows, choices);
+  else if (KindIn(kind, {ccSNOWFLAKE, ccDAMENG}))
+    SetConfigMethodRows(rows, kind, choices);
   rows.InitialDatabase = KindIn(kind, {ccPGSQL, ccMSSQL});
   rows.ServiceName = rows.OracleConnType && !rows.Tns;
   rows.Authentication = kind == ccMSSQL;
+  if (KindIn(kind, {ccMONGODB, ccREDIS, ccSNOWFLAKE, ccDAMENG}))
+    return rows;
   rows.UserName = IsConnFormKind(kind);
   if (rows.Authentication) {
     // Windows and the integrated or managed ways log in as who runs the program.
@@ -160,9 +233,14 @@ QList<int32_t> ConnFormChoiceListKeys(TCCConnType kind)
 {
   switch (kind) {
   case ccMYSQL:
-    return {MiscConnectionCharacterSet_MYSQL};
+    return {MiscClientDriverVersion_MYSQL,
+            MiscConnectionCharacterSet_MYSQL,
+            MiscConnectionDatabaseListingMethod_MYSQL,
+            MiscConnectionLowerCaseTableNames_MYSQL,
+            MiscConnectionSupportNDB_MYSQL,
+            MiscConnectionViewListingMethod_MYSQL};
   case ccMARIADB:
-    return {MiscConnectionCharacterSet_MARIADB};
+    return {MiscClientDriverVersion_MARIADB, MiscConnectionCharacterSet_MARIADB};
   case ccPGSQL:
     return {MiscDriverEncoding_PGSQL, MiscHostTypePreference_PGSQL};
   case ccORA:
@@ -171,6 +249,15 @@ QList<int32_t> ConnFormChoiceListKeys(TCCConnType kind)
     return {MiscAuthenticationType_MSSQL};
   case ccSQLITE:
     return {MiscCipherName_SQLITE};
+  case ccMONGODB:
+    return {MiscClientDriverVersion_MONGODB, MiscAuthMechanism_MONGODB, MiscConnMethod_MONGODB,
+            MiscReadPreference_MONGODB};
+  case ccREDIS:
+    return {MiscConnectionType_REDIS, MiscConnectionRole_REDIS, MiscAuthenticationMode_REDIS};
+  case ccSNOWFLAKE:
+    return {MiscConfigMethod_SNOWFLAKE, MiscConnectionRole_SNOWFLAKE};
+  case ccDAMENG:
+    return {MiscConfigMethod_DAMENG};
   default:
     return {};
   }
@@ -290,4 +377,52 @@ QString HostPortText(const THostPort& value)
 {
   const QString host = value.Host.contains(u':') ? u'[' + value.Host + u']' : value.Host;
   return host + u':' + QString::number(value.Port);
+}
+
+QString ConnFormParametersHint(TCCConnType kind)
+{
+  switch (kind) {
+  case ccPGSQL:
+    return u"e.g.\r\nsslsni=0\r\nload_balance_hosts=random"_s;
+  case ccMSSQL:
+    return u"e.g.\r\nTrusted_Connection=yes;\r\nApplicationIntent=ReadOnly;"_s;
+  case ccMONGODB:
+    return u"e.g.\r\nmaxIdleTimeMS=300&loadBalanced=true"_s;
+  case ccSNOWFLAKE:
+    return u"e.g.\r\nlogin_timeout=300;\r\nnetwork_timeout=0;"_s;
+  case ccDAMENG:
+    return u"e.g.\r\nLANGUAGE=ENGLISH;\r\nFAST_INSERT=TRUE;"_s;
+  default:
+    return u"e.g.\r\nparameter_1=value;\r\nparameter_2=value;"_s;
+  }
+}
+
+QString ConnFormInitialQueriesHint(TCCConnType kind)
+{
+  switch (kind) {
+  case ccMYSQL:
+  case ccMARIADB:
+    return u"e.g.\r\nSET ROLE ALL;\r\nSET @var_name = 'value';"_s;
+  case ccPGSQL:
+    return u"e.g.\r\nSET LOCAL statement_timeout TO '10s';\r\nSET work_mem TO '64MB';"_s;
+  case ccORA:
+    return u"e.g.\r\nALTER SESSION SET STATISTICS_LEVEL = ALL;\r\nALTER SESSION SET TIMED_STATISTICS = TRUE;"_s;
+  case ccSQLITE:
+    return u"e.g.\r\nPRAGMA foreign_keys = ON;\r\nPRAGMA auto_vacuum = FULL;"_s;
+  case ccMSSQL:
+    return u"e.g.\r\nSET ANSI_NULLS OFF;\r\nSET ANSI_PADDING OFF;"_s;
+  case ccMONGODB:
+    return u"e.g.\r\ndb.session_variables.insertOne({ var_name1: 'value' });\r\n"
+           u"db.session_variables.insertOne({ var_name2: 'value' });"_s;
+  case ccSNOWFLAKE:
+    return u"e.g.\r\nALTER SESSION SET LOCK_TIMEOUT = 3600;\r\nALTER SESSION SET LOG_LEVEL = OFF;"_s;
+  case ccDAMENG:
+    return u"e.g.\r\nSET TIME ZONE  '+9:00';\r\nALTER SESSION SET NLS_SORT=SCHINESE_PINYIN_M;"_s;
+  case ccREDIS:
+  case ccConceptual:
+  case ccLogical:
+    return {};
+  default:
+    return u"e.g.\r\nSET SESSION var1 ...;\r\nSET SESSION var2 ...;"_s;
+  }
 }

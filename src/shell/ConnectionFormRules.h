@@ -19,10 +19,25 @@
 enum TConnectionFormMode : int32_t { cfNewConnection = 0, cfEditConnection = 1, cfDuplicateConnection = 2 };
 
 // The dialog's pages in their order; Compatibility is reached through its button only.
-enum class TConnFormPage { General, Sentinels, Advanced, Databases, SentinelSSL, SSL, SSH, HTTP, Remarks };
+enum class TConnFormPage {
+  General,
+  Sentinels,
+  Advanced,
+  Databases,
+  SentinelSSL,
+  SSL,
+  SSH,
+  HTTP,
+  Compatibility,
+  Remarks
+};
 
-// The pages a connection of the kind and provider shows, in order.
-QList<TConnFormPage> ConnFormPages(TCCConnType kind, int32_t provider);
+struct TConnFormChoices;
+// The kinds whose Advanced page opens the Compatibility page.
+bool ConnFormOffersCompatibility(TCCConnType kind, int32_t provider);
+// The pages a connection of the kind, provider and General page choices shows, in order; the
+// Compatibility page only once its button opened it.
+QList<TConnFormPage> ConnFormPages(TCCConnType kind, int32_t provider, const TConnFormChoices& choices);
 // The page's tab text; the Databases page of SQLite lists attached databases.
 // A caption translated and followed by a colon, as the form's row captions read.
 QString ConnFormColon(const QString& text);
@@ -44,6 +59,27 @@ struct TConnFormGeneralRows {
   bool MemberList = false;         // several hosts instead of one
   bool HostTypePreference = false; // which of the several hosts to prefer
   bool Authentication = false;     // SQL Server's way to log in
+  // MongoDB: how the deployment is reached (with the SRV record box) and how one logs in.
+  bool MongoConnMethod = false;
+  bool MongoAuthentication = false;
+  bool AuthSource = false;
+  bool KerberosService = false; // the Kerberos service name and principal
+  bool X509SubjectName = false;
+  bool ReadPreference = false; // the read preference and the replica set's name
+  bool Discover = false;       // the members of a replica set are asked of the deployment
+  // Redis: the connection type, a cluster's role, how one logs in, and for a sentinel the
+  // sentinel's address, its own log-in and the master's name.
+  bool RedisConnType = false;
+  bool RedisRole = false;
+  bool RedisAuthentication = false;
+  bool Sentinel = false;
+  bool SentinelUserName = false;
+  bool SentinelPassword = false;
+  // Snowflake and Dameng: the configuration method and what it asks for.
+  bool ConfigMethod = false;
+  bool Warehouse = false; // the warehouse and the role
+  bool NativeSsoUrl = false;
+  bool MfaPasscode = false;
   bool UserName = false;
   bool Password = true;
   bool SavePassword = true;
@@ -60,11 +96,42 @@ enum TMssqlAuthentication : int32_t {
   MssqlAuthAdServicePrincipal = 6,
   MssqlAuthWindowsKerberos = 7,
 };
+// MongoDB's ways to reach a deployment (TCMConnMethod_MONGODB) and to log in
+// (TCMAuthMechanism_MONGODB).
+enum TMongoConnMethod : int32_t { MongoStandalone = 0, MongoShardCluster = 1, MongoReplicaSet = 2 };
+enum TMongoAuthMechanism : int32_t {
+  MongoAuthNone = 0,
+  MongoAuthPassword = 1,
+  MongoAuthKerberos = 2,
+  MongoAuthLdap = 3,
+  MongoAuthX509 = 4,
+};
+// Redis's connection types (TCMConnectionType_REDIS) and ways to log in
+// (TCMServerAuthenticationMode_REDIS).
+enum TRedisConnectionType : int32_t { RedisStandalone = 0, RedisCluster = 1, RedisSentinel = 2 };
+enum TRedisAuthentication : int32_t { RedisAuthNone = 0, RedisAuthPassword = 1, RedisAuthUserPassword = 2 };
+// How a Snowflake or Dameng connection is configured (TCMConfigMethod_ODBC).
+enum TOdbcConfigMethod : int32_t {
+  ConfigMethodDefault = 0,
+  ConfigMethodDsn = 1,
+  ConfigMethodSsoNative = 2,
+  ConfigMethodSsoBrowser = 3,
+};
+// The Redis provider that keeps no numbered databases.
+inline constexpr int32_t RedisProviderGarnet = 8;
+
 // The choices on the General page that show or hide other rows.
 struct TConnFormChoices {
   bool OracleTns = false;
   bool PgMultipleHosts = false;
   int32_t MssqlAuthentication = MssqlAuthSqlServer;
+  int32_t MongoConnMethod = MongoStandalone;
+  bool MongoSrv = false;
+  int32_t MongoAuthMechanism = MongoAuthNone;
+  int32_t RedisConnType = RedisStandalone;
+  int32_t RedisAuthentication = RedisAuthNone;
+  int32_t SentinelAuthentication = RedisAuthNone;
+  int32_t ConfigMethod = ConfigMethodDefault;
 };
 TConnFormGeneralRows ConnFormGeneralRows(TCCConnType kind, int32_t provider, const TConnFormChoices& choices = {});
 // The core library's choice lists (TCMMiscInfo) of the General page, and those a kind reads
@@ -76,6 +143,22 @@ inline constexpr int32_t MiscConnectionCharacterSet_MARIADB = 111;
 inline constexpr int32_t MiscDriverEncoding_PGSQL = 230;
 inline constexpr int32_t MiscCharsetID_ORA = 306;
 inline constexpr int32_t MiscCipherName_SQLITE = 410;
+inline constexpr int32_t MiscClientDriverVersion_MYSQL = 47;
+inline constexpr int32_t MiscClientDriverVersion_MARIADB = 109;
+inline constexpr int32_t MiscClientDriverVersion_MONGODB = 164;
+inline constexpr int32_t MiscConnectionDatabaseListingMethod_MYSQL = 50;
+inline constexpr int32_t MiscConnectionLowerCaseTableNames_MYSQL = 51;
+inline constexpr int32_t MiscConnectionSupportNDB_MYSQL = 52;
+inline constexpr int32_t MiscConnectionViewListingMethod_MYSQL = 53;
+inline constexpr int32_t MiscAuthMechanism_MONGODB = 163;
+inline constexpr int32_t MiscConnMethod_MONGODB = 174;
+inline constexpr int32_t MiscReadPreference_MONGODB = 198;
+inline constexpr int32_t MiscAuthenticationMode_REDIS = 513;
+inline constexpr int32_t MiscConnectionRole_REDIS = 515;
+inline constexpr int32_t MiscConnectionType_REDIS = 516;
+inline constexpr int32_t MiscConnectionRole_SNOWFLAKE = 539;
+inline constexpr int32_t MiscConfigMethod_SNOWFLAKE = 543;
+inline constexpr int32_t MiscConfigMethod_DAMENG = 577;
 QList<int32_t> ConnFormChoiceListKeys(TCCConnType kind);
 // The PostgreSQL providers whose General page asks for one host or several.
 bool ConnFormOffersPgConnType(TCCConnType kind, int32_t provider);
@@ -114,6 +197,11 @@ QString JoinMssqlHost(const TMssqlHostPort& value);
 // (1433 when the part after the comma is not a number); otherwise the port edit gives it (0
 // when that is not a number).
 TMssqlHostPort SplitMssqlHost(const QString& hostText, const QString& portText);
+
+// The examples the connection parameters and initial queries editors show while empty; none for
+// a kind without initial queries.
+QString ConnFormParametersHint(TCCConnType kind);
+QString ConnFormInitialQueriesHint(TCCConnType kind);
 
 // The text shown in a password edit that stands for a stored password.
 inline constexpr char16_t PasswordMask[] = u"********";

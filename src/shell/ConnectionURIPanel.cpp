@@ -1,6 +1,7 @@
 #include "shell/ConnectionURIPanel.h"
 
 #include "core/Localization.h"
+#include "editor/EEMemo.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -38,17 +39,41 @@ QPlainTextEdit* NewURIMemo(const QString& name, const QString& hint)
   return memo;
 }
 
+// The tint over the dialog and the card in its middle, which both panels share.
+QWidget* NewOverlayCard(TOverlayPanel* panel, const QString& name)
+{
+  panel->setObjectName(name);
+  panel->SetAlpha(128);
+  panel->SetColor(QApplication::palette().color(QPalette::Shadow));
+  auto* card = new QWidget(panel);
+  card->setObjectName(u"plMain"_s);
+  card->setAutoFillBackground(true);
+  card->setBackgroundRole(QPalette::Base);
+  return card;
+}
+
+void CenterOverlayCard(const QWidget* panel, QWidget* card)
+{
+  const int cardWidth = qMin(URIPanelCardWidth, panel->width()), cardHeight = qMin(URIPanelCardHeight, panel->height());
+  card->setGeometry((panel->width() - cardWidth) / 2, (panel->height() - cardHeight) / 2, cardWidth, cardHeight);
+}
+
+// The panel over the whole of its parent, on top, with what lies beneath captured anew.
+void ShowOverlay(TOverlayPanel* panel, QWidget* card)
+{
+  if (QWidget* parent = panel->parentWidget())
+    panel->setGeometry(parent->rect());
+  CenterOverlayCard(panel, card);
+  panel->show();
+  panel->raise();
+  panel->Invalidate();
+}
+
 } // namespace
 
 TConnectionURIPanel::TConnectionURIPanel(QWidget* owner) : TOverlayPanel(owner)
 {
-  setObjectName(u"URIPanel"_s);
-  SetAlpha(128);
-  SetColor(QApplication::palette().color(QPalette::Shadow));
-  plMain = new QWidget(this);
-  plMain->setObjectName(u"plMain"_s);
-  plMain->setAutoFillBackground(true);
-  plMain->setBackgroundRole(QPalette::Base);
+  plMain = NewOverlayCard(this, u"URIPanel"_s);
 
   laTitle = new QLabel(Translate(u"URI"_s));
   SetURIPanelTitleFont(laTitle);
@@ -126,12 +151,7 @@ void TConnectionURIPanel::ShowURIs(const QString& deverirUri, const QString& dat
   ShowForm(true);
   // Nothing was edited yet: the texts are what the settings already say.
   btApply->setEnabled(false);
-  if (QWidget* parent = parentWidget())
-    setGeometry(parent->rect());
-  LayoutCard();
-  show();
-  raise();
-  Invalidate();
+  ShowOverlay(this, plMain);
   meDeverirURI->setFocus();
 }
 
@@ -172,16 +192,10 @@ void TConnectionURIPanel::RestoreCopyCaption()
   btCopyToClipboard->setText(ShowsDeverirURI() ? Translate(u"Copy Deverir URI"_s) : Translate(u"Copy URI"_s));
 }
 
-void TConnectionURIPanel::LayoutCard()
-{
-  const int cardWidth = qMin(URIPanelCardWidth, width()), cardHeight = qMin(URIPanelCardHeight, height());
-  plMain->setGeometry((width() - cardWidth) / 2, (height() - cardHeight) / 2, cardWidth, cardHeight);
-}
-
 void TConnectionURIPanel::resizeEvent(QResizeEvent* event)
 {
   TOverlayPanel::resizeEvent(event);
-  LayoutCard();
+  CenterOverlayCard(this, plMain);
 }
 
 // In a memo Enter applies (a URI is one line) and Escape cancels.
@@ -198,6 +212,81 @@ bool TConnectionURIPanel::eventFilter(QObject* watched, QEvent* event)
         emit ApplyClicked();
       return true;
     }
+  }
+  return TOverlayPanel::eventFilter(watched, event);
+}
+
+TConnectionMemoPanel::TConnectionMemoPanel(QWidget* owner, const QString& name, const QString& title)
+    : TOverlayPanel(owner)
+{
+  plMain = NewOverlayCard(this, name);
+  auto* laTitle = new QLabel(Translate(title));
+  SetURIPanelTitleFont(laTitle);
+  auto* laMemoTitle = new QLabel(Translate(title) + u":"_s);
+  SetURIPanelTitleFont(laMemoTitle);
+  // A one-pixel frame around the editor.
+  plMemo = new QFrame;
+  plMemo->setObjectName(u"plMemo"_s);
+  plMemo->setFrameShape(QFrame::Box);
+  (new QVBoxLayout(plMemo))->setContentsMargins(1, 1, 1, 1);
+  btOK = new QPushButton(Translate(u"OK"_s));
+  btOK->setObjectName(u"btOK"_s);
+  btOK->setAutoDefault(false);
+  btCancel = new QPushButton(Translate(u"Cancel"_s));
+  btCancel->setObjectName(u"btCancel"_s);
+  btCancel->setAutoDefault(false);
+
+  auto* layout = new QVBoxLayout(plMain);
+  layout->setContentsMargins(16, 16, 16, 16);
+  layout->addWidget(laTitle, 0, Qt::AlignHCenter);
+  layout->addSpacing(16);
+  layout->addWidget(laMemoTitle);
+  layout->addWidget(plMemo, 1);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  buttons->addWidget(btOK);
+  buttons->addWidget(btCancel);
+  layout->addLayout(buttons);
+  connect(btOK, &QPushButton::clicked, this, &TConnectionMemoPanel::OKClicked);
+  connect(btCancel, &QPushButton::clicked, this, &TConnectionMemoPanel::CancelClicked);
+  hide();
+}
+
+// The editor library is loaded when a text is first edited here, not with every dialog.
+void TConnectionMemoPanel::ShowText(const QString& text, TCCConnType kind, const QString& hint)
+{
+  if (!meMemo) {
+    meMemo = new TEEMemo;
+    meMemo->setObjectName(u"meMemo"_s);
+    meMemo->InitEditor(plMemo);
+    if (QWidget* editor = meMemo->EditorWidget())
+      editor->installEventFilter(this);
+  }
+  QString shown = text;
+  shown.replace(u"\r\n"_s, u"\n"_s).replace(u'\r', u'\n').replace(u"\n"_s, u"\r\n"_s);
+  meMemo->SetLanguageWithConnType(kind);
+  meMemo->SetTextPlaceholder(hint);
+  meMemo->SetText(shown.toUtf8());
+  ShowOverlay(this, plMain);
+  if (QWidget* editor = meMemo->EditorWidget(); editor && editor->focusPolicy() != Qt::NoFocus)
+    editor->setFocus();
+}
+
+QString TConnectionMemoPanel::Text() const { return meMemo ? QString::fromUtf8(meMemo->GetText()) : QString(); }
+
+void TConnectionMemoPanel::resizeEvent(QResizeEvent* event)
+{
+  TOverlayPanel::resizeEvent(event);
+  CenterOverlayCard(this, plMain);
+}
+
+// Escape drops the edit; Enter stays in the editor as a new line.
+bool TConnectionMemoPanel::eventFilter(QObject* watched, QEvent* event)
+{
+  if (event->type() == QEvent::KeyPress && meMemo && watched == meMemo->EditorWidget() &&
+      static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+    emit CancelClicked();
+    return true;
   }
   return TOverlayPanel::eventFilter(watched, event);
 }

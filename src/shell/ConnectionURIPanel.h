@@ -1,11 +1,19 @@
-// The URI panel of the connection dialog: it lies over the whole dialog and shows the edited
-// settings as the program's own URI ("deverir://") and, for MongoDB, as the database's own URI
-// too. The user copies either, or edits one and applies it to the settings; the dialog does the
-// export and the import and tells the panel when a text was refused.
+// The overlay panels of the connection dialog, each lying over the whole dialog with a card in
+// the middle.
+//
+// The URI panel shows the edited settings as the program's own URI ("deverir://") and, for
+// MongoDB, as the database's own URI too. The user copies either, or edits one and applies it to
+// the settings; the dialog does the export and the import and tells the panel when a text was
+// refused.
+//
+// The memo panel edits a text of several lines (the connection parameters, the initial queries)
+// in the script editor, with the kind's language and an example as its hint. OK hands the text
+// back; Escape or Cancel drops the edit.
 //
 // Main thread only.
 #pragma once
 
+#include "engine/CCConnType.h"
 #include "theme/OverlayPanel.h"
 
 #include <QString>
@@ -15,6 +23,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class QTimer;
+class TEEMemo;
 
 class TConnectionURIPanel : public TOverlayPanel {
   Q_OBJECT
@@ -53,7 +62,6 @@ private:
   void CopyShownText();
   void RestoreCopyCaption();
   void UpdateApply();
-  void LayoutCard();
 
   QWidget* plMain;
   QLabel *laTitle, *laURITitle, *laRefusal;
@@ -61,4 +69,33 @@ private:
   QPlainTextEdit *meDeverirURI, *meDatabaseURI;
   QPushButton *btCopyToClipboard, *btApply, *btCancel;
   QTimer* tiCopy;
+};
+
+class TConnectionMemoPanel : public TOverlayPanel {
+  Q_OBJECT
+public:
+  TConnectionMemoPanel(QWidget* owner, const QString& name, const QString& title);
+
+  // Shows the panel over its parent with the text, line breaks as CR LF, in the kind's language
+  // with the hint shown while the text is empty; the memo takes the focus.
+  void ShowText(const QString& text, TCCConnType kind, const QString& hint);
+  QString Text() const;
+  // The script editor; nil before the first ShowText.
+  TEEMemo* Memo() const { return meMemo; }
+  QPushButton* OKButton() const { return btOK; }
+  QPushButton* CancelButton() const { return btCancel; }
+
+signals:
+  void OKClicked();
+  void CancelClicked();
+
+protected:
+  void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+  QWidget* plMain;
+  QFrame* plMemo;
+  TEEMemo* meMemo = nullptr;
+  QPushButton *btOK, *btCancel;
 };

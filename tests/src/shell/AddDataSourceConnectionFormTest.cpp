@@ -161,6 +161,14 @@ TEST_F(AddDataSourceConnectionFormTest, SavedConnectionsOfTheKindAreLinkedAndNot
   const QModelIndex project = form.LinkServersModel()->ProjectRow();
   ASSERT_EQ(form.LinkServersModel()->rowCount(project), 1);
   EXPECT_EQ(form.LinkServersModel()->index(0, 0, project).data().toString(), u"warehouse"_s);
+  // The first connection is selected, and the information beside the list follows the selection.
+  EXPECT_EQ(form.vtLinkServers->currentIndex().data().toString(), u"warehouse"_s);
+  EXPECT_EQ(form.InformationValue(u"Connection Name"_s), u"warehouse"_s);
+  EXPECT_EQ(form.InformationValue(u"Port"_s), u"5432"_s);
+  form.vtLinkServers->setCurrentIndex({});
+  EXPECT_EQ(form.InformationValue(u"Connection Name"_s), u"--"_s);
+  form.vtLinkServers->setCurrentIndex(form.vtLinkServers->model()->index(0, 0, form.vtLinkServers->rootIndex()));
+  EXPECT_EQ(form.InformationValue(u"Host"_s), u"127.0.0.1"_s);
 
   form.OK();
   EXPECT_EQ(FBoxes, QStringList{u"Select at least one connection."_s});

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <iterator>
 
 using namespace Qt::StringLiterals;
@@ -36,13 +37,35 @@ TEST(ConnectionFormRules, PagesFollowTheKindAndProvider)
     {ccORA, 0, {P::General, P::Advanced, P::Databases, P::SSH, P::Remarks}},
     {ccMSSQL, 0, {P::General, P::Advanced, P::Databases, P::SSH, P::Remarks}},
     {ccMONGODB, 0, {P::General, P::Advanced, P::Databases, P::SSL, P::SSH, P::Remarks}},
-    {ccREDIS, 0, {P::General, P::Sentinels, P::Advanced, P::Databases, P::SentinelSSL, P::SSL, P::SSH, P::Remarks}},
+    {ccREDIS, 0, {P::General, P::Advanced, P::Databases, P::SSL, P::SSH, P::Remarks}},
   };
   for (const TCase& c : cases) {
-    const QList<TConnFormPage> pages = ConnFormPages(c.Kind, c.Provider);
+    const QList<TConnFormPage> pages = ConnFormPages(c.Kind, c.Provider, {});
     EXPECT_EQ(pages.size(), c.Pages.size()) << "kind " << c.Kind << " provider " << c.Provider;
     EXPECT_TRUE(pages == c.Pages) << "kind " << c.Kind << " provider " << c.Provider;
   }
+  // Redis: a sentinel brings its further sentinels and their SSL; a cluster, and a standalone
+  // server of the provider that keeps no numbered databases, have no Databases page.
+  struct TRedisCase {
+    int32_t Provider;
+    int32_t Type;
+    QList<TConnFormPage> Pages;
+  };
+  const TRedisCase redis[] = {
+    {0,
+     RedisSentinel,
+     {P::General, P::Sentinels, P::Advanced, P::Databases, P::SentinelSSL, P::SSL, P::SSH, P::Remarks}},
+    {0, RedisCluster, {P::General, P::Advanced, P::SSL, P::SSH, P::Remarks}},
+    {RedisProviderGarnet, RedisStandalone, {P::General, P::Advanced, P::SSL, P::SSH, P::Remarks}},
+  };
+  for (const TRedisCase& c : redis)
+    EXPECT_TRUE(ConnFormPages(ccREDIS, c.Provider, {.RedisConnType = c.Type}) == c.Pages)
+      << c.Provider << " " << c.Type;
+  // The Compatibility page is opened by its button, on MySQL and on Redis but its Garnet provider.
+  EXPECT_TRUE(ConnFormOffersCompatibility(ccMYSQL, 0));
+  EXPECT_FALSE(ConnFormOffersCompatibility(ccMARIADB, 0));
+  EXPECT_TRUE(ConnFormOffersCompatibility(ccREDIS, 0));
+  EXPECT_FALSE(ConnFormOffersCompatibility(ccREDIS, RedisProviderGarnet));
   EXPECT_EQ(ConnFormPageCaption(P::Databases, ccSQLITE), u"Attached Databases"_s);
   EXPECT_EQ(ConnFormPageCaption(P::Databases, ccMYSQL), u"Databases"_s);
   EXPECT_EQ(ConnFormPageCaption(P::SentinelSSL, ccREDIS), u"Sentinel SSL"_s);
@@ -67,13 +90,20 @@ TEST(ConnectionFormRules, GeneralRowsFollowTheKind)
     {ccPGSQL, 10, rows([](auto& r) { r.MemberList = r.HostTypePreference = r.InitialDatabase = r.UserName = true; })},
     {ccSQLITE, 0, rows([](auto& r) { r.SqliteFileMode = r.DatabaseFile = r.UserName = true; })},
     {ccODBC, 0, rows([](auto& r) { r.DataSource = r.UserName = true; })},
-    {ccSNOWFLAKE, 0, rows([](auto& r) { r.DataSource = r.Host = r.UserName = true; })},
-    {ccDAMENG, 0, rows([](auto& r) { r.DataSource = r.Host = r.Port = r.UserName = true; })},
+    {ccSNOWFLAKE, 0, rows([](auto& r) { r.ConfigMethod = r.Host = r.Warehouse = r.UserName = r.MfaPasscode = true; })},
+    {ccDAMENG, 0, rows([](auto& r) { r.ConfigMethod = r.Host = r.Port = r.UserName = true; })},
     {ccMSSQL, 0, rows([](auto& r) { r.Host = r.InitialDatabase = r.Authentication = r.UserName = true; })},
     {ccORA, 0, rows([](auto& r) { r.OracleConnType = r.Host = r.Port = r.ServiceName = r.UserName = true; })},
     // OceanBase in Oracle mode is reached by host and port alone.
     {ccORA, 3, rows([](auto& r) { r.Host = r.Port = r.UserName = true; })},
-    {ccREDIS, 0, rows([](auto& r) { r.Host = r.Port = r.UserName = true; })},
+    {ccREDIS, 0, rows([](auto& r) {
+       r.RedisConnType = r.Host = r.Port = r.RedisAuthentication = true;
+       r.Password = r.SavePassword = false;
+     })},
+    {ccMONGODB, 0, rows([](auto& r) {
+       r.MongoConnMethod = r.MongoAuthentication = r.Host = r.Port = true;
+       r.Password = r.SavePassword = false;
+     })},
   };
   for (const TCase& c : cases)
     EXPECT_TRUE(ConnFormGeneralRows(c.Kind, c.Provider) == c.Rows) << "kind " << c.Kind << " provider " << c.Provider;
@@ -112,6 +142,138 @@ TEST(ConnectionFormRules, ChoicesOnTheGeneralPageSwapItsRows)
   }
   EXPECT_TRUE(ConnFormGeneralRows(ccPGSQL, 12).PgConnType);
   EXPECT_FALSE(ConnFormGeneralRows(ccPGSQL, 10).PgConnType) << "provider 10 always lists its hosts";
+}
+
+TEST(ConnectionFormRules, MongoDbRedisSnowflakeAndDamengRowsFollowTheirChoices)
+{
+  // What each choice shows besides the rows every case of its kind shares.
+  struct TCase {
+    const char* Name;
+    TCCConnType Kind;
+    TConnFormChoices Choices;
+    std::function<void(TConnFormGeneralRows&)> Shown;
+  };
+  const auto mongo = [](TConnFormGeneralRows& r) { r.MongoConnMethod = r.MongoAuthentication = true; };
+  const auto noLogIn = [](TConnFormGeneralRows& r) { r.Password = r.SavePassword = false; };
+  const TCase cases[] = {
+    {"Mongo standalone by SRV",
+     ccMONGODB,
+     {.MongoSrv = true},
+     [&](auto& r) {
+       mongo(r);
+       noLogIn(r);
+       r.Host = true;
+     }},
+    {"Mongo cluster",
+     ccMONGODB,
+     {.MongoConnMethod = MongoShardCluster},
+     [&](auto& r) {
+       mongo(r);
+       noLogIn(r);
+       r.MemberList = true;
+     }},
+    {"Mongo replica set",
+     ccMONGODB,
+     {.MongoConnMethod = MongoReplicaSet},
+     [&](auto& r) {
+       mongo(r);
+       noLogIn(r);
+       r.MemberList = r.ReadPreference = r.Discover = true;
+     }},
+    {"Mongo replica set by SRV",
+     ccMONGODB,
+     {.MongoConnMethod = MongoReplicaSet, .MongoSrv = true},
+     [&](auto& r) {
+       mongo(r);
+       noLogIn(r);
+       r.Host = r.ReadPreference = true;
+     }},
+    {"Mongo password",
+     ccMONGODB,
+     {.MongoAuthMechanism = MongoAuthPassword},
+     [&](auto& r) {
+       mongo(r);
+       r.Host = r.Port = r.AuthSource = r.UserName = true;
+     }},
+    {"Mongo LDAP",
+     ccMONGODB,
+     {.MongoAuthMechanism = MongoAuthLdap},
+     [&](auto& r) {
+       mongo(r);
+       r.Host = r.Port = r.UserName = true;
+     }},
+    {"Mongo Kerberos",
+     ccMONGODB,
+     {.MongoAuthMechanism = MongoAuthKerberos},
+     [&](auto& r) {
+       mongo(r);
+       noLogIn(r);
+       r.Host = r.Port = r.KerberosService = true;
+     }},
+    {"Mongo X.509",
+     ccMONGODB,
+     {.MongoAuthMechanism = MongoAuthX509},
+     [&](auto& r) {
+       mongo(r);
+       noLogIn(r);
+       r.Host = r.Port = r.X509SubjectName = true;
+     }},
+    {"Redis cluster with a password",
+     ccREDIS,
+     {.RedisConnType = RedisCluster, .RedisAuthentication = RedisAuthPassword},
+     [](auto& r) { r.RedisConnType = r.RedisRole = r.Host = r.Port = r.RedisAuthentication = true; }},
+    {"Redis user and password",
+     ccREDIS,
+     {.RedisAuthentication = RedisAuthUserPassword},
+     [](auto& r) { r.RedisConnType = r.Host = r.Port = r.RedisAuthentication = r.UserName = true; }},
+    {"Redis sentinel",
+     ccREDIS,
+     {.RedisConnType = RedisSentinel, .SentinelAuthentication = RedisAuthUserPassword},
+     [&](auto& r) {
+       noLogIn(r);
+       r.RedisConnType = r.RedisAuthentication = r.Sentinel = r.SentinelUserName = r.SentinelPassword = true;
+     }},
+    {"Redis sentinel with a password",
+     ccREDIS,
+     {.RedisConnType = RedisSentinel, .SentinelAuthentication = RedisAuthPassword},
+     [&](auto& r) {
+       noLogIn(r);
+       r.RedisConnType = r.RedisAuthentication = r.Sentinel = r.SentinelPassword = true;
+     }},
+    {"Snowflake DSN",
+     ccSNOWFLAKE,
+     {.ConfigMethod = ConfigMethodDsn},
+     [](auto& r) { r.ConfigMethod = r.DataSource = true; }},
+    {"Snowflake native SSO",
+     ccSNOWFLAKE,
+     {.ConfigMethod = ConfigMethodSsoNative},
+     [](auto& r) { r.ConfigMethod = r.Host = r.Warehouse = r.NativeSsoUrl = r.UserName = true; }},
+    {"Snowflake browser SSO",
+     ccSNOWFLAKE,
+     {.ConfigMethod = ConfigMethodSsoBrowser},
+     [](auto& r) { r.ConfigMethod = r.Host = r.Warehouse = r.UserName = true; }},
+    {"Dameng DSN", ccDAMENG, {.ConfigMethod = ConfigMethodDsn}, [](auto& r) { r.ConfigMethod = r.DataSource = true; }},
+  };
+  for (const TCase& c : cases) {
+    TConnFormGeneralRows expected;
+    c.Shown(expected);
+    EXPECT_TRUE(ConnFormGeneralRows(c.Kind, 0, c.Choices) == expected) << c.Name;
+  }
+  // Every kind asks its own lists, and a Redis one serves the sentinel's log-in as well.
+  EXPECT_TRUE(ConnFormChoiceListKeys(ccREDIS).contains(MiscAuthenticationMode_REDIS));
+  EXPECT_TRUE(ConnFormChoiceListKeys(ccSNOWFLAKE).contains(MiscConfigMethod_SNOWFLAKE));
+  EXPECT_TRUE(ConnFormChoiceListKeys(ccDAMENG).contains(MiscConfigMethod_DAMENG));
+  EXPECT_TRUE(ConnFormChoiceListKeys(ccODBC).isEmpty());
+}
+
+TEST(ConnectionFormRules, TheTextEditorsHintByKind)
+{
+  EXPECT_EQ(ConnFormParametersHint(ccPGSQL), u"e.g.\r\nsslsni=0\r\nload_balance_hosts=random"_s);
+  EXPECT_EQ(ConnFormParametersHint(ccMYSQL), u"e.g.\r\nparameter_1=value;\r\nparameter_2=value;"_s);
+  EXPECT_TRUE(ConnFormInitialQueriesHint(ccREDIS).isEmpty());
+  EXPECT_EQ(ConnFormInitialQueriesHint(ccMARIADB), ConnFormInitialQueriesHint(ccMYSQL));
+  EXPECT_TRUE(ConnFormInitialQueriesHint(ccDAMENG).contains(u"SET TIME ZONE  '+9:00'"_s)) << "two blanks kept";
+  EXPECT_TRUE(ConnFormInitialQueriesHint(ccODBC).startsWith(u"e.g.\r\nSET SESSION"_s));
 }
 
 TEST(ConnectionFormRules, CaptionsAndTitlesNameTheProvider)

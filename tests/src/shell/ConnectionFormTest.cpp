@@ -7,6 +7,7 @@
 #include "shell/ConnectionForm.h"
 #include "shell/ConnectionStatusStrip.h"
 #include "shell/ConnectionURIPanel.h"
+#include "editor/EEMemo.h"
 
 #include "core/DeverirOptions.h"
 #include "core/OracleClientLocator.h"
@@ -27,6 +28,7 @@
 #include "support/FacadeContext.h"
 #include "support/QtPrinters.h"
 #include "support/TestServers.h"
+#include "support/EditorLibrarySuite.h"
 #include "support/Waiting.h"
 
 #include <QCheckBox>
@@ -58,6 +60,7 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -198,7 +201,7 @@ TEST_F(ConnectionFormTest, EachKindShowsItsPagesRowsAndTitle)
     EXPECT_FALSE(Child<QPushButton>(u"btOK"_s)->isEnabled());
     ASSERT_TRUE(ServeMainThreadUntil([this] { return !FForm->IsBusy(); }));
     EXPECT_EQ(FForm->Caption(), QString::fromUtf16(c.Title));
-    EXPECT_TRUE(FForm->VisiblePages() == ConnFormPages(c.Kind, c.Provider)) << c.Kind;
+    EXPECT_TRUE(FForm->VisiblePages() == ConnFormPages(c.Kind, c.Provider, {})) << c.Kind;
     EXPECT_EQ(Child<QLabel>(u"laHost"_s)->text(), QString::fromUtf16(c.HostCaption));
     const TConnFormGeneralRows rows = ConnFormGeneralRows(c.Kind, c.Provider);
     EXPECT_EQ(Edit(u"edHost"_s)->isEnabled(), rows.Host) << c.Kind;
@@ -615,8 +618,12 @@ TEST_F(ConnectionFormTest, AFailureNoticeLinksOnlyToSecureAddresses)
 TEST_F(ConnectionFormTest, RedisSentinelsAreSavedAndABadAddressIsRefusedByName)
 {
   OpenNew(ccREDIS);
+  auto* type = Child<QComboBox>(u"cbConnType_REDIS"_s);
+  type->setCurrentIndex(type->findData(QVariant::fromValue<qlonglong>(RedisSentinel)));
+  emit type->activated(type->currentIndex());
+  EXPECT_TRUE(FForm->VisiblePages().contains(TConnFormPage::Sentinels));
   Edit(u"edConnectionName"_s)->setText(u"Cache"_s);
-  Edit(u"edHost"_s)->setText(u"127.0.0.1"_s);
+  Edit(u"edSentinelHost"_s)->setText(u"127.0.0.1"_s);
   Check(u"ckUseExtraSentinels"_s)->setChecked(true);
   auto* list = Child<QListWidget>(u"lvSentinels"_s);
   list->addItems({u"s1:26380"_s, u"s2"_s, u"s3:none"_s});
@@ -903,7 +910,7 @@ TEST_F(ConnectionFormTest, TheUriPanelShowsCopiesAndAppliesTheSettingsAndKeepsAR
   EXPECT_EQ(FForm->URIPanel()->CopyButton()->text(), u"Copy URI"_s);
 }
 
-TEST_F(ConnectionFormTest, DISABLED_SeveralPostgreSqlHostsAreEditedSavedAndShownAgain)
+TEST_F(ConnectionFormTest, SeveralPostgreSqlHostsAreEditedSavedAndShownAgain)
 {
   struct TCase {
     int32_t Provider;
@@ -1101,7 +1108,7 @@ TEST_F(ConnectionFormTest, TheHostListDatabasesAndUriPanelAreDrawnInBothThemes)
   }
 }
 
-TEST_F(ConnectionFormTest, DISABLED_CharacterSetsEncodingsAndCiphersFollowTheKind)
+TEST_F(ConnectionFormTest, CharacterSetsEncodingsAndCiphersFollowTheKind)
 {
   struct TCase {
     TCCConnType Kind;
@@ -1159,4 +1166,264 @@ TEST_F(ConnectionFormTest, DISABLED_CharacterSetsEncodingsAndCiphersFollowTheKin
   EXPECT_FALSE(cipher->isEnabled());
   EXPECT_TRUE(cipher->placeholderText().contains(u"Not available"_s));
   EXPECT_FALSE(Edit(u"edSQLiteCipherLegacyPageSize"_s)->isVisible());
+}
+
+TEST_F(ConnectionFormTest, MongoDbRedisSnowflakeAndDamengChoicesAreSavedAndShownAgain)
+{
+  struct TChoice {
+    const char16_t* Combo;
+    int32_t Value;
+  };
+  struct TCase {
+    const char* Name;
+    TCCConnType Kind;
+    std::vector<TChoice> Choices;
+    const char16_t* Typed; // an edit the choices show, typed into and read back; nil for none
+    std::vector<const char16_t*> Hidden;
+  };
+  const TCase cases[] = {
+    {"Mongo replica set",
+     ccMONGODB,
+     {{u"cbConnMethod_MONGODB", MongoReplicaSet}, {u"cbAuthentication_MONGODB", MongoAuthPassword}},
+     u"edReplicaSet_MONGODB",
+     {u"edHost", u"edPort", u"edKerberosPrincipal"}},
+    {"Mongo Kerberos",
+     ccMONGODB,
+     {{u"cbAuthentication_MONGODB", MongoAuthKerberos}},
+     u"edKerberosPrincipal",
+     {u"edUserName", u"edPassword", u"lvMemberList", u"cbReadPreference_MONGODB"}},
+    {"Redis sentinel",
+     ccREDIS,
+     {{u"cbConnType_REDIS", RedisSentinel}, {u"cbSentinelAuthentication", RedisAuthUserPassword}},
+     u"edSentinelUserName",
+     {u"edHost", u"edPort", u"cbConnRole_REDIS"}},
+    {"Redis cluster",
+     ccREDIS,
+     {{u"cbConnType_REDIS", RedisCluster}, {u"cbAuthentication_REDIS", RedisAuthPassword}},
+     u"edHost",
+     {u"edUserName", u"edSentinelHost"}},
+    {"Snowflake native SSO",
+     ccSNOWFLAKE,
+     {{u"cbConfigMethod", ConfigMethodSsoNative}},
+     u"edNativeSSOUrl_SNOWFLAKE",
+     {u"cbODBCDataSources", u"ckUseMFAPasscode"}},
+    {"Dameng DSN", ccDAMENG, {{u"cbConfigMethod", ConfigMethodDsn}}, nullptr, {u"edHost", u"edPort", u"edUserName"}},
+  };
+  const auto choose = [this](const TChoice& choice) {
+    auto* combo = Child<QComboBox>(QString::fromUtf16(choice.Combo));
+    const int index = combo->findData(QVariant::fromValue<qlonglong>(choice.Value));
+    ASSERT_GE(index, 0) << "the core library lists " << choice.Value;
+    combo->setCurrentIndex(index);
+    emit combo->activated(index);
+  };
+  const auto expectHidden = [this](const TCase& c) {
+    for (const char16_t* hidden : c.Hidden)
+      EXPECT_FALSE(Child<QWidget>(QString::fromUtf16(hidden))->isVisible())
+        << c.Name << ": " << QString::fromUtf16(hidden).toStdString();
+  };
+  for (const TCase& c : cases) {
+    OpenNew(c.Kind);
+    FForm->show();
+    for (const TChoice& choice : c.Choices)
+      choose(choice);
+    expectHidden(c);
+    if (c.Typed) {
+      ASSERT_TRUE(Edit(QString::fromUtf16(c.Typed))->isVisible()) << c.Name;
+      Edit(QString::fromUtf16(c.Typed))->setText(u"typed.example"_s);
+    }
+    Edit(u"edConnectionName"_s)->setText(QString::fromLatin1(c.Name));
+    ASSERT_TRUE(Save()) << c.Name;
+
+    OpenSaved(FForm->SavedServerHandle(), TConnectionDialogMode::Edit);
+    FForm->show();
+    for (const TChoice& choice : c.Choices)
+      EXPECT_EQ(Child<QComboBox>(QString::fromUtf16(choice.Combo))->currentData().toLongLong(), choice.Value) << c.Name;
+    expectHidden(c);
+    if (c.Typed) {
+      EXPECT_TRUE(Edit(QString::fromUtf16(c.Typed))->isVisible()) << c.Name;
+      EXPECT_EQ(Edit(QString::fromUtf16(c.Typed))->text(), u"typed.example"_s) << c.Name;
+    }
+  }
+  // A sentinel brings its pages.
+  OpenNew(ccREDIS);
+  FForm->show();
+  EXPECT_FALSE(FForm->VisiblePages().contains(TConnFormPage::Sentinels));
+  choose({u"cbConnType_REDIS", RedisSentinel});
+  EXPECT_TRUE(FForm->VisiblePages().contains(TConnFormPage::Sentinels));
+  EXPECT_FALSE(Child<QLabel>(u"laHost"_s)->isVisible());
+  // An X.509 certificate goes over SSL.
+  OpenNew(ccMONGODB);
+  EXPECT_FALSE(Check(u"ckSSL"_s)->isChecked());
+  choose({u"cbAuthentication_MONGODB", MongoAuthX509});
+  EXPECT_TRUE(Check(u"ckSSL"_s)->isChecked());
+}
+
+TEST_F(ConnectionFormTest, DriverRowsAndTheCompatibilityPageFollowTheKind)
+{
+  struct TCase {
+    TCCConnType Kind;
+    int32_t Provider;
+    bool DriverVersion, NativeClient, Compatibility;
+  };
+  const TCase cases[] = {
+    {ccMYSQL, 0, true, false, true},
+    {ccMARIADB, 0, true, false, false},
+    {ccMONGODB, 0, true, false, false},
+    {ccMSSQL, 0, false, true, false},
+    {ccPGSQL, 0, false, false, false},
+    {ccREDIS, 0, false, false, true},
+    {ccREDIS, RedisProviderGarnet, false, false, false},
+  };
+  for (const TCase& c : cases) {
+    OpenNew(c.Kind, c.Provider);
+    FForm->show();
+    FForm->ShowPage(TConnFormPage::Advanced);
+    auto* version = Child<QComboBox>(u"cbClientDriverVersion"_s);
+    EXPECT_EQ(version->isVisible(), c.DriverVersion) << c.Kind;
+    if (c.DriverVersion)
+      EXPECT_EQ(version->currentText(), u"Default"_s) << c.Kind;
+    EXPECT_EQ(Child<QComboBox>(u"cbNativeClientDriver"_s)->isVisible(), c.NativeClient) << c.Kind;
+    EXPECT_EQ(Child<QPushButton>(u"btCompatibility"_s)->isVisible(), c.Compatibility) << c.Kind;
+    EXPECT_FALSE(FForm->VisiblePages().contains(TConnFormPage::Compatibility)) << "reached by its button only";
+  }
+
+  // MySQL: each override is edited in compatibility mode with its own box on, and comes back.
+  OpenNew(ccMYSQL);
+  FForm->show();
+  FForm->ShowPage(TConnFormPage::Advanced);
+  Child<QPushButton>(u"btCompatibility"_s)->click();
+  EXPECT_EQ(FForm->PageControl()->currentWidget()->objectName(), u"tsCompatibility"_s);
+  auto* lowerCase = Check(u"ckOverrideLowerCaseTableNames"_s);
+  auto* lowerCaseValue = Child<QComboBox>(u"cbLowerCaseTableNames"_s);
+  EXPECT_FALSE(lowerCase->isEnabled());
+  EXPECT_FALSE(Check(u"ckOverrideServerVersion"_s)->isVisible()) << "Redis's only";
+  Check(u"ckCompatibilityMode"_s)->setChecked(true);
+  EXPECT_TRUE(lowerCase->isEnabled());
+  EXPECT_FALSE(lowerCaseValue->isEnabled());
+  lowerCase->setChecked(true);
+  EXPECT_TRUE(lowerCaseValue->isEnabled());
+  ASSERT_EQ(lowerCaseValue->count(), 3);
+  lowerCaseValue->setCurrentIndex(2);
+  Check(u"ckOverrideSQLMode"_s)->setChecked(true);
+  Edit(u"edSQLMode"_s)->setText(u"ANSI_QUOTES"_s);
+  Edit(u"edConnectionName"_s)->setText(u"Old server"_s);
+  ASSERT_TRUE(Save());
+  OpenSaved(FForm->SavedServerHandle(), TConnectionDialogMode::Edit);
+  EXPECT_TRUE(FForm->VisiblePages().contains(TConnFormPage::Compatibility)) << "compatibility mode is on";
+  EXPECT_TRUE(Check(u"ckOverrideLowerCaseTableNames"_s)->isChecked());
+  EXPECT_EQ(Child<QComboBox>(u"cbLowerCaseTableNames"_s)->currentIndex(), 2);
+  EXPECT_EQ(Edit(u"edSQLMode"_s)->text(), u"ANSI_QUOTES"_s);
+  EXPECT_FALSE(Check(u"ckOverrideIsSupportNDB"_s)->isChecked());
+
+  // Redis: the server version it reports may be overridden.
+  OpenNew(ccREDIS);
+  FForm->show();
+  Child<QPushButton>(u"btCompatibility"_s)->click();
+  Check(u"ckCompatibilityMode"_s)->setChecked(true);
+  Check(u"ckOverrideServerVersion"_s)->setChecked(true);
+  Edit(u"edServerVersion"_s)->setText(u"70200"_s);
+  EXPECT_FALSE(Check(u"ckOverrideSQLMode"_s)->isVisible()) << "MySQL's only";
+  Edit(u"edConnectionName"_s)->setText(u"Cache"_s);
+  ASSERT_TRUE(Save());
+  OpenSaved(FForm->SavedServerHandle(), TConnectionDialogMode::Edit);
+  EXPECT_TRUE(Check(u"ckOverrideServerVersion"_s)->isChecked());
+  EXPECT_EQ(Edit(u"edServerVersion"_s)->text(), u"70200"_s);
+}
+
+TEST_F(ConnectionFormTest, TheKindsNewPagesAreDrawnInBothThemes)
+{
+  const QString folder = QCoreApplication::applicationDirPath() + u"/../test-output/connections"_s;
+  QDir().mkpath(folder);
+  struct TShot {
+    const char16_t* Name;
+    TCCConnType Kind;
+    const char16_t* Combo; // a choice made before the picture; nil for none
+    int32_t Value;
+    TConnFormPage Page;
+  };
+  const TShot shots[] = {
+    {u"mongodb-replica-set", ccMONGODB, u"cbConnMethod_MONGODB", MongoReplicaSet, TConnFormPage::General},
+    {u"redis-sentinel", ccREDIS, u"cbConnType_REDIS", RedisSentinel, TConnFormPage::General},
+    {u"mysql-compatibility", ccMYSQL, nullptr, 0, TConnFormPage::Compatibility},
+  };
+  for (const TShot& shot : shots) {
+    QImage pictures[2];
+    for (const bool dark : {false, true}) {
+      DeverirOptions.DeverirTheme = dark ? themeDark : themeWindows;
+      dark ? ApplyDarkStyle(false) : ApplyLightStyle(false);
+      OpenNew(shot.Kind);
+      Edit(u"edConnectionName"_s)->setText(u"Shown"_s);
+      FForm->show();
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(FForm.get()));
+      if (shot.Combo) {
+        auto* combo = Child<QComboBox>(QString::fromUtf16(shot.Combo));
+        combo->setCurrentIndex(combo->findData(QVariant::fromValue<qlonglong>(shot.Value)));
+        emit combo->activated(combo->currentIndex());
+      }
+      if (shot.Page == TConnFormPage::Compatibility)
+        Child<QPushButton>(u"btCompatibility"_s)->click();
+      else
+        FForm->ShowPage(shot.Page);
+      pictures[dark] = FForm->grab().toImage();
+      pictures[dark].save(folder +
+                          u"/dialog-%1-%2.png"_s.arg(QString::fromUtf16(shot.Name), dark ? u"dark"_s : u"light"_s));
+      FForm.reset();
+    }
+    const QPoint side(pictures[0].width() - 30, pictures[0].height() / 2);
+    EXPECT_GT(pictures[0].pixelColor(side).lightness(), pictures[1].pixelColor(side).lightness())
+      << QString::fromUtf16(shot.Name).toStdString();
+    EXPECT_FALSE(pictures[0].isNull());
+  }
+  DeverirOptions.DeverirTheme = themeWindows;
+  ApplyLightStyle(false);
+}
+
+class ConnectionMemoPanelTest : public TEditorLibrarySuiteOf<ConnectionFormTest> {};
+
+TEST_F(ConnectionMemoPanelTest, TheParametersAndInitialQueriesAreEditedInFullInTheScriptEditor)
+{
+  OpenNew(ccPGSQL);
+  FForm->show();
+  FForm->ShowPage(TConnFormPage::Advanced);
+  auto* parameters = Child<QPlainTextEdit>(u"edConnectionParameters"_s);
+  parameters->setPlainText(u"sslsni=0\nconnect_timeout=5"_s);
+  Child<QToolButton>(u"btConnectionParameters"_s)->click();
+  TConnectionMemoPanel* panel = FForm->MemoPanel(true);
+  ASSERT_TRUE(panel->isVisible());
+  EXPECT_FALSE(FForm->PageControl()->isEnabled()) << "the dialog waits for the panel";
+  ASSERT_NE(panel->Memo(), nullptr);
+  EXPECT_EQ(panel->Text(), u"sslsni=0\r\nconnect_timeout=5"_s) << "line breaks as CR LF";
+  EXPECT_EQ(panel->Memo()->GetLanguage(), CodePGSQL);
+
+  // Cancel, by its button or Escape, keeps the page's text.
+  panel->Memo()->SetText("dropped=1");
+  panel->CancelButton()->click();
+  EXPECT_FALSE(panel->isVisible());
+  EXPECT_TRUE(FForm->PageControl()->isEnabled());
+  EXPECT_EQ(parameters->toPlainText(), u"sslsni=0\nconnect_timeout=5"_s);
+  FForm->OpenMemoPanel(parameters);
+  panel->Memo()->SetText("dropped=2");
+  QTest::keyClick(panel->Memo()->EditorWidget(), Qt::Key_Escape);
+  EXPECT_FALSE(panel->isVisible());
+  EXPECT_EQ(parameters->toPlainText(), u"sslsni=0\nconnect_timeout=5"_s);
+
+  // OK hands the text of several lines back.
+  FForm->OpenMemoPanel(parameters);
+  panel->Memo()->SetText("application_name=report\r\nsslsni=1");
+  panel->OKButton()->click();
+  EXPECT_FALSE(panel->isVisible());
+  EXPECT_EQ(parameters->toPlainText(), u"application_name=report\nsslsni=1"_s);
+
+  // The initial queries have a panel of their own.
+  auto* queries = Child<QPlainTextEdit>(u"edInitialQueries"_s);
+  FForm->OpenMemoPanel(queries);
+  EXPECT_TRUE(FForm->MemoPanel(false)->isVisible());
+  EXPECT_FALSE(panel->isVisible());
+  FForm->MemoPanel(false)->Memo()->SetText("SET work_mem TO '64MB';");
+  FForm->MemoPanel(false)->OKButton()->click();
+  EXPECT_EQ(queries->toPlainText(), u"SET work_mem TO '64MB';"_s);
+  Edit(u"edConnectionName"_s)->setText(u"Report"_s);
+  ASSERT_TRUE(Save());
+  OpenSaved(FForm->SavedServerHandle(), TConnectionDialogMode::Edit);
+  EXPECT_EQ(Child<QPlainTextEdit>(u"edInitialQueries"_s)->toPlainText(), u"SET work_mem TO '64MB';"_s);
 }

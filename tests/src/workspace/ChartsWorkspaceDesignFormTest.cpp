@@ -12,10 +12,12 @@
 #include "forms/WDialogs.h"
 #include "model/CMChartsChart.h"
 #include "model/CMChartsDashboard.h"
+#include "model/CMChartsObject.h"
 #include "platform/DeverirRegistry.h"
 #include "platform/DeverirRegistryStore.h"
 #include "platform/InstanceChannel.h"
 #include "shell/AddDataSourceConnectionForm.h"
+#include "shell/CheckableConnectionsModel.h"
 #include "shell/ShellWorkspaceRequests.h"
 #include "shell/StartupScreenFrame.h"
 #include "shell/VexmoreMainForm.h"
@@ -24,7 +26,10 @@
 #include "theme/ThemeStyle.h"
 #include "widgets/ChartsObjectImages.h"
 
+#include "EngineContext.h"
+#include "EngineObjectStore.h"
 #include "EngineServerConnections.h"
+#include "EngineServers.h"
 #include "WorkspaceWindowFixture.h"
 #include "support/ConnectionDialogDriver.h"
 #include "support/LinkCatcher.h"
@@ -48,6 +53,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <iostream>
 #include <optional>
@@ -532,12 +538,14 @@ TEST_F(WorkspaceNewDataSource, TheWizardAndTheDialogGiveTheWorkspaceADataSourceO
   struct TCase {
     const char* Name;
     TCCConnType Type;
+    Engine::TServerKind Kind;
     std::function<std::optional<TDialogEntries>()> Entries;
   };
   const std::vector<TCase> cases = {
-    {"PostgreSQL", ccPGSQL, [] { return PostgreSqlTestLogin(); }},
-    {"SQLite", ccSQLITE, [this] { return TDialogEntries{.File = SqliteFile()}; }},
+    {"PostgreSQL", ccPGSQL, Engine::TServerKind::PostgreSql, [] { return PostgreSqlTestLogin(); }},
+    {"SQLite", ccSQLITE, Engine::TServerKind::Sqlite, [this] { return TDialogEntries{.File = SqliteFile()}; }},
   };
+
   TChartsWorkspaceDesignForm* window = NewWindow();
   OpenAndWait(window, SamplePath());
   const TDeverirHandle service = window->CSFormHandle();
@@ -563,6 +571,7 @@ TEST_F(WorkspaceNewDataSource, TheWizardAndTheDialogGiveTheWorkspaceADataSourceO
       ASSERT_TRUE(wizard.SelectServerType(c.Type, 0));
       wizard.Next();
       ASSERT_TRUE(WaitUntil([&wizard] { return !wizard.IsBusy(); }));
+      wizard.rbNewServer->click();
       TConnectionForm* dialog = ReadyConnectionDialog(wizard.plImportServer);
       ASSERT_NE(dialog, nullptr);
       ASSERT_TRUE(dialog->isVisible());
