@@ -302,6 +302,25 @@ void TChartsDataSourceDesignForm::CreatePreview()
   layout->addWidget(FDataEditFrame, 1);
   auto* status = new QHBoxLayout;
   status->setContentsMargins(4, 2, 4, 2);
+  // Custom fields and data profiling have no engine behind them here yet: their buttons stand
+  // where the author looks for them and say why they rest.
+  struct TRestingButton {
+    const char16_t* Name;
+    QString Caption;
+    QString Reason;
+  };
+  const TRestingButton resting[] = {
+    {u"btDropDownNewCustomField", Translate(u"New Custom Field"_s),
+     Translate(u"Custom fields cannot be made in this designer yet."_s)},
+    {u"btToggleDataProfiler", Translate(u"Data Profiling"_s), Translate(u"Data profiling is not available yet."_s)}};
+  for (const TRestingButton& each : resting) {
+    auto* button = new QToolButton(bottom);
+    button->setObjectName(QString::fromUtf16(each.Name));
+    button->setText(each.Caption);
+    button->setToolTip(each.Reason);
+    button->setEnabled(false);
+    status->addWidget(button);
+  }
   FTotalRecords = new QLabel(bottom);
   FTotalRecords->setObjectName(u"laTotalRecords"_s);
   FDataRefreshTime = new QLabel(bottom);
