@@ -131,7 +131,7 @@ struct TOpenWindow {
   }
   void CloseDesigner()
   {
-    Window->Tabs()->CloseTabOfObject(Source);
+    Window->DesignTabs()->CloseTabOfObject(Source);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
 };

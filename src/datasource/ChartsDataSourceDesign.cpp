@@ -54,13 +54,12 @@ namespace {
 const QString DataSourcePaneSizesKey = u"\\Software\\Ambervale\\DeverirOrvanta\\ChartsWorkspace"_s;
 
 // What a row of the source tree names: its kind, its schema and its table or view (a schema row
-// has no name), and on a connection's row the connection and its database file.
+// has no name), and on a file connection's row its database file.
 enum class TSourceRowKind { Server = 1, Schema, Table, View, Query };
 constexpr int SourceKindRole = Qt::UserRole + 1;
 constexpr int SourceSchemaRole = Qt::UserRole + 2;
 constexpr int SourceNameRole = Qt::UserRole + 3;
-constexpr int SourceServerRole = Qt::UserRole + 4;
-constexpr int SourceFileRole = Qt::UserRole + 5;
+constexpr int SourceFileRole = Qt::UserRole + 4;
 
 TSourceRowKind SourceRowKind(const QModelIndex& index) { return TSourceRowKind(index.data(SourceKindRole).toInt()); }
 
@@ -361,7 +360,7 @@ TChartsDataSourceDesignForm::ReadSourceServers(TDeverirHandle service, TDeverirH
     const TCMReadAccess access(*server);
     server->fetchProperties();
     servers.push_back(
-      {handle, server->DisplayName(), server->GetConnType() == ccSQLITE ? server->FDatabaseFile_Cache : QString()});
+      {server->DisplayName(), server->GetConnType() == ccSQLITE ? server->FDatabaseFile_Cache : QString()});
   }
   return servers;
 }
@@ -385,7 +384,6 @@ void TChartsDataSourceDesignForm::FillSourceTree(const std::vector<TSourceServer
   };
   for (const TSourceServer& server : servers) {
     QStandardItem* item = row(server.Name, TSourceRowKind::Server);
-    item->setData(QVariant::fromValue(server.Handle), SourceServerRole);
     item->setData(server.File, SourceFileRole);
     item->setToolTip(server.File);
     FSourceModel->appendRow(item);

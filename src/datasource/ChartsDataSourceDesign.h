@@ -143,7 +143,6 @@ private:
   void ShowPreviewDataset(TDeverirHandle dataset);
   // A connection of the data source as the source tree shows it.
   struct TSourceServer {
-    TDeverirHandle Handle = 0;
     QString Name;
     // The database file of a file connection, else empty.
     QString File;

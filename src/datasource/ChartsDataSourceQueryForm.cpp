@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <initializer_list>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -119,6 +121,6 @@ bool TChartsDataSourceQueryForm::DiscardChanges()
 
 void TChartsDataSourceQueryForm::SetBusy(bool busy)
 {
-  for (QWidget* control : {FApply, FCancel, FEditor->Widget()})
+  for (QWidget* control : std::initializer_list<QWidget*>{FApply, FCancel, FEditor->Widget()})
     control->setEnabled(!busy);
 }

@@ -379,7 +379,8 @@ TEST_F(DataSourceDesigner, TheSourceTreesMenuAddsTablesAndOpensTheConnectionsFol
     return names;
   };
   const QModelIndex connection = designer.SourceModel()->index(0, 0);
-  EXPECT_EQ(entries(connection), (QStringList{u"acOpenContainingFolder"_s, QString(), u"acRefreshTree"_s}));
+  EXPECT_EQ(entries(connection),
+            (QStringList{u"acNewQuery"_s, u"acOpenContainingFolder"_s, QString(), u"acRefreshTree"_s}));
   EXPECT_EQ(entries(SourceRow(&designer, u"customers"_s)),
             (QStringList{u"acAddToDataSourceDiagram"_s, QString(), u"acRefreshTree"_s}));
   EXPECT_EQ(entries({}), QStringList{u"acRefreshTree"_s});
