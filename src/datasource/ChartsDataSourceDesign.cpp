@@ -427,9 +427,10 @@ void TChartsDataSourceDesignForm::FillSourceTree(const std::vector<TSourceServer
 
 void TChartsDataSourceDesignForm::SourceTreeActivated(const QModelIndex& index)
 {
+  // A table waits while a query is being written; the new-query entry replaces that query.
   if (SourceRowKind(index) == TSourceRowKind::Query)
     OpenQueryEditor({}, HolderPath(index.parent()));
-  else if (IsSourceObjectRow(index))
+  else if (IsSourceObjectRow(index) && !FQueryForm)
     AddSourceObjectAsked(SourceObjectOfRow(index), {});
 }
 
@@ -468,7 +469,6 @@ QMenu* TChartsDataSourceDesignForm::SourceTreeMenu(const QModelIndex& index)
       FSourceTreeMenu->addAction(Translate(u"Add to Data Source"_s), this,
                                  [this, index = QPersistentModelIndex(index)] { SourceTreeActivated(index); });
     add->setObjectName(u"acAddToDataSourceDiagram"_s);
-    // A table waits while a query is being written; the new-query entry replaces that query.
     add->setEnabled(kind == TSourceRowKind::Query || !FQueryForm);
   }
   const QString file = index.data(SourceFileRole).toString();
