@@ -707,6 +707,8 @@ bool TChartsDataSourceDesignForm::OpenQueryEditor(const QString& node, const QSt
   return true;
 }
 
+TChartsDataSourceQueryForm* TChartsDataSourceDesignForm::QueryForm() const { return FQueryForm; }
+
 void TChartsDataSourceDesignForm::ApplyQuery(const QString& name, const QString& sql)
 {
   QJsonObject edit{{"edit"_L1, u"query"_s}, {"node"_L1, name}, {"sql"_L1, sql}};

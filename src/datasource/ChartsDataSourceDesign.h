@@ -82,7 +82,7 @@ public:
   // first; false when the author kept them. Saving hands the SQL to the core library, which
   // reads the query before it takes it; the pane closes once it did.
   bool OpenQueryEditor(const QString& node, const QString& holderPath = {});
-  TChartsDataSourceQueryForm* QueryForm() const { return FQueryForm; }
+  TChartsDataSourceQueryForm* QueryForm() const;
   // Shows the folder of a file connection's database file through the host; the error bar says
   // so where nothing on this desktop opens folders.
   void OpenContainingFolder(const QString& file);
