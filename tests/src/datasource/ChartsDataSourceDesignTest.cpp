@@ -480,7 +480,7 @@ TEST_F(DataSourceQueryPane, ANewQueryIsRefusedWithTheDatabasesMessageUntilItsSql
   EXPECT_TRUE(FDesigner->ErrorBar()->isVisibleTo(FDesigner.get()));
   EXPECT_TRUE(NodeNames(FDesigner.get()).isEmpty());
 
-  // A name of the tree is asked again; the SQL keeps its non-ASCII alias through the round trip.
+  // Once the database reads it the query is the root; its non-ASCII alias comes back unchanged.
   const QString sql = u"SELECT id AS \"Größe\" FROM orders WHERE id < 10"_s;
   Type(sql);
   ASSERT_EQ(Save(u"Small orders"_s), QString());
