@@ -359,8 +359,9 @@ TChartsDataSourceDesignForm::ReadSourceServers(TDeverirHandle service, TDeverirH
       continue;
     const TCMReadAccess access(*server);
     server->fetchProperties();
-    servers.push_back(
-      {server->DisplayName(), server->GetConnType() == ccSQLITE ? server->FDatabaseFile_Cache : QString()});
+    const QString shown = server->DisplayName();
+    servers.push_back({shown.isEmpty() ? server->Name() : shown,
+                       server->GetConnType() == ccSQLITE ? server->FDatabaseFile_Cache : QString()});
   }
   return servers;
 }

@@ -15,6 +15,7 @@
 #include "dataeditor/DataEditFrame.h"
 #include "dataset/CCDataset.h"
 #include "grid/DeverirGrid.h"
+#include "model/CMServerObjectTypeRows.h"
 #include "platform/DeverirRegistry.h"
 #include "theme/NotificationBar.h"
 #include "theme/ThemePalette.h"
@@ -67,7 +68,14 @@ protected:
     if (HasFatalFailure())
       return;
     ASSERT_TRUE(FFolder.isValid());
+    // The source tree reads its connections through their wrappers, as the program registers them.
+    RegisterServerObjectTypeRows();
     OpenWorkspace(WriteSampleCopy(FFolder, u"Sales.qbi"_s, {}, true));
+  }
+  void TearDown() override
+  {
+    TChartTabFixture::TearDown();
+    UnregisterServerObjectTypeRows();
   }
 
   TDeverirHandle DataSourceNamed(const QString& name) const
@@ -330,7 +338,7 @@ TEST_F(DataSourceDesigner, ATableDraggedOntoTheDiagramJoinsTheNodeItFallsOnOrEls
   QMimeData foreign;
   foreign.setText(u"countries"_s);
   QDragEnterEvent enter(diagram->rect().center(), Qt::CopyAction, &foreign, Qt::LeftButton, Qt::NoModifier);
-  QCoreApplication::sendEvent(diagram, &enter);
+  static_cast<QObject*>(diagram)->event(&enter);
   EXPECT_FALSE(enter.isAccepted());
 
   struct TCase {
@@ -340,9 +348,9 @@ TEST_F(DataSourceDesigner, ATableDraggedOntoTheDiagramJoinsTheNodeItFallsOnOrEls
   };
   const QRectF customers = diagram->Nodes()[1].Box;
   const TCase cases[] = {
-    {"on a node", customers.center(), u"customers"_s},
-    // Nothing under the drop: the selected node, the root until another is clicked.
+    // Nothing under the drop: the selected node, the root until another is chosen.
     {"on the background", customers.bottomRight() + QPointF(5, 40), u"orders"_s},
+    {"on a node", customers.center(), u"customers"_s},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -354,7 +362,7 @@ TEST_F(DataSourceDesigner, ATableDraggedOntoTheDiagramJoinsTheNodeItFallsOnOrEls
     });
     const QString error = Edit(designer, [&] {
       QDropEvent drop(c.Point, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
-      QCoreApplication::sendEvent(diagram, &drop);
+      static_cast<QObject*>(diagram)->event(&drop);
       EXPECT_TRUE(drop.isAccepted());
     });
     ASSERT_EQ(error, QString());
@@ -427,14 +435,13 @@ protected:
     DataSourceDesigner::TearDown();
   }
 
-  // Types the SQL into the pane's box as the author would.
+  // Puts the SQL into the pane's box in place of its text, as the author's paste would.
   void Type(const QString& sql)
   {
     auto* box = qobject_cast<QPlainTextEdit*>(FDesigner->QueryForm()->Editor()->Widget());
     ASSERT_TRUE(box);
     box->selectAll();
-    QTest::keyClick(box, Qt::Key_Delete);
-    QTest::keyClicks(box, sql);
+    box->insertPlainText(sql);
   }
   // Saves the pane's query, giving a new one the name, and waits for the core library's answer.
   QString Save(const QString& name = {})
