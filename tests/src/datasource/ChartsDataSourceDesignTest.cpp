@@ -24,6 +24,7 @@
 #include "workspace/ChartsDesignTabForm.h"
 
 #include "../chart/ChartTabFixture.h"
+#include "support/EditorLibrarySuite.h"
 #include "support/ModalDialogs.h"
 #include "support/RecordingDesignerHost.h"
 #include "support/ImageChecks.h"
@@ -39,7 +40,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTest>
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
@@ -541,7 +541,10 @@ TEST_F(DataSourceQueryPane, EditingAQueryNodeShowsItsSqlAndUnappliedChangesAreAs
   EXPECT_EQ(GridColumns(FDesigner.get()), (QStringList{u"id"_s, u"customer_id"_s}));
 }
 
-TEST_F(DataSourceDesigner, TheWindowsQueryPaneWritesInTheScriptEditor)
+// The window's designer with the script editor's library loaded, as the program loads it.
+class DataSourceDesignerScriptEditor : public TEditorLibrarySuiteOf<DataSourceDesigner> {};
+
+TEST_F(DataSourceDesignerScriptEditor, TheWindowsQueryPaneWritesInTheScriptEditor)
 {
   const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
   FWindow->OpenDataSourceObject(source);
