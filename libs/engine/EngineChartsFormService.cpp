@@ -1133,15 +1133,19 @@ TChartData TChartsWorkspaceService::ReadChartData(const TChartDataRequest& reque
 
 void TChartsWorkspaceService::RereadChangedChart(TDeverirHandle chart)
 {
-  QString reading;
+  std::optional<QString> reading;
   {
     const std::lock_guard lock(FChartsLock);
+    // A read under way will replace the data it would be compared with: the chart's read decides
+    // whether the new ask follows it, also when the ask comes back to what the data held before.
+    const bool underWay = FChartReads.count(chart) > 0;
     const auto it = FChartDataReadings.find(chart);
-    if (it == FChartDataReadings.end())
+    if (!underWay && it == FChartDataReadings.end())
       return;
-    reading = it->second;
+    if (!underWay)
+      reading = it->second;
   }
-  if (ReadingOf(ChartDataRequest(chart)) != reading)
+  if (!reading || ReadingOf(ChartDataRequest(chart)) != *reading)
     OpenChartDesign(chart);
 }
 

@@ -70,6 +70,8 @@ std::map<TControlKind, TPropertyDefs> MakeControlDefs()
                                          {ComboProp::IntValue, {Int64}},
                                          {ComboProp::FetchType, {Int32}},
                                          {ComboProp::NeedFetch, {Bool}}});
+  defs[K::AdvancedComboBox] =
+    With(defs[K::ComboBox], {{AdvancedComboProp::Entries, {Objects, TObjectType(ControlType::AdvancedComboBoxItem)}}});
   defs[K::Edit] = With(InputDefs(), {{EditProp::ReadOnly, {Bool}},
                                      {EditProp::Text, {Text}},
                                      {EditProp::ToolPosition, {Int32}},
@@ -143,8 +145,12 @@ void RegisterControlTypes()
     using enum TPropertyKind;
     // A node's properties come with its kind; its type only names it.
     RegisterObjectType(ControlType::Control, {});
-    RegisterObjectType(ControlType::AdvancedComboBoxItem,
-                       {{0, {UInt32}}, {1, {Bool}}, {2, {Bool}}, {3, {Int32}}, {4, {Text}}, {5, {Text}}});
+    RegisterObjectType(ControlType::AdvancedComboBoxItem, {{AdvancedComboItemProp::IndentLevel, {UInt32}},
+                                                           {AdvancedComboItemProp::Selectable, {Bool}},
+                                                           {AdvancedComboItemProp::IsSeparator, {Bool}},
+                                                           {AdvancedComboItemProp::Image, {Int32}},
+                                                           {AdvancedComboItemProp::EditHint, {Text}},
+                                                           {AdvancedComboItemProp::ItemHint, {Text}}});
     RegisterObjectType(ControlType::MenuItem,
                        {{MenuItemProp::Description, {Text}},
                         {MenuItemProp::Enabled, {Bool}},
@@ -337,6 +343,27 @@ void ClearMenuItems(TDeverirHandle node)
     return;
   TObjectWriter writer(node);
   RemoveAllObjects(0, writer.Accessor(), ContainerProp::MenuItems, false);
+}
+
+TDeverirHandle AddAdvancedComboBoxItem(TDeverirHandle combo, const TValueMap& values)
+{
+  if (ControlKindOf(combo) != TControlKind::AdvancedComboBox)
+    return 0;
+  // A new entry can be chosen unless the pane says otherwise.
+  TValueMap entry{{AdvancedComboItemProp::Selectable, true}};
+  for (const auto& [property, value] : values)
+    entry[property] = value;
+  TObjectWriter writer(combo);
+  return InsertNewObjectWith(writer.Accessor(), AdvancedComboProp::Entries, ControlType::AdvancedComboBoxItem, -1,
+                             entry, nullptr);
+}
+
+void ClearAdvancedComboBoxItems(TDeverirHandle combo)
+{
+  if (ControlKindOf(combo) != TControlKind::AdvancedComboBox)
+    return;
+  TObjectWriter writer(combo);
+  RemoveAllObjects(0, writer.Accessor(), AdvancedComboProp::Entries, false);
 }
 
 void ClearControls(TDeverirHandle container)

@@ -83,6 +83,14 @@ namespace ComboProp {
 inline constexpr int32_t SelectionsType = 14, ValueType = 15, StringValue = 16, IntValue = 17, FetchType = 18,
                          NeedFetch = 19;
 } // namespace ComboProp
+namespace AdvancedComboProp {
+// The entries of an advanced combo box: the node owns them here; the program knows them only from
+// a fetch, which hands each entry's handle over as its value.
+inline constexpr int32_t Entries = 30;
+} // namespace AdvancedComboProp
+namespace AdvancedComboItemProp {
+inline constexpr int32_t IndentLevel = 0, Selectable = 1, IsSeparator = 2, Image = 3, EditHint = 4, ItemHint = 5;
+} // namespace AdvancedComboItemProp
 namespace EditProp {
 inline constexpr int32_t ReadOnly = 14, Text = 15, ToolPosition = 16, Tool = 17, Path = 18, PlaceHolder = 19,
                          ToolCaption = 20, ToolImageType = 21, ToolHint = 22;
@@ -141,6 +149,11 @@ void ClearControls(TDeverirHandle container);
 // A menu item appended to a node's menu, or to a menu item's sub-items; nil for another owner.
 TDeverirHandle AddMenuItem(TDeverirHandle owner, const QString& caption, bool enabled = true, bool checked = false);
 void ClearMenuItems(TDeverirHandle node);
+// An entry appended to an advanced combo box node (its values from values: indent level,
+// selectable, separator, image, hints); a pane offers it among the node's choices with its
+// handle as the value. Nil for another owner. Clearing removes every entry.
+TDeverirHandle AddAdvancedComboBoxItem(TDeverirHandle combo, const TValueMap& values);
+void ClearAdvancedComboBoxItems(TDeverirHandle combo);
 void DestroyControlTree(TDeverirHandle root);
 
 // Reads and writes of a node in a bracket of their own (what the engine's panes use).

@@ -43,3 +43,14 @@ void TCMControlCheckBox::fetchProperties()
   TCMControlBase::fetchProperties();
   Checked_Cache = Checked();
 }
+
+void TCMControlAdvancedComboBoxItem::fetchProperties()
+{
+  IndentLevel_Cache = GetUIntProperty(pnIndentLevel);
+  Selectable_Cache = GetBoolProperty(pnSelectable);
+  IsSeparator_Cache = GetBoolProperty(pnIsSeparator);
+  if (GetIntProperty(pnImage) == ImageNone)
+    ImageIndex_Cache = -1;
+  EditHint_Cache = GetStringProperty(pnEditHint);
+  ItemHint_Cache = GetStringProperty(pnItemHint);
+}

@@ -201,6 +201,29 @@ public:
   int32_t ValueType_Cache = 0;
 };
 
+// An entry of an advanced combo box, read once when the entry was fetched; nothing is written back.
+class TCMControlAdvancedComboBoxItem : public TCMObject {
+public:
+  enum : int32_t {
+    pnIndentLevel = 0,
+    pnSelectable = 1,
+    pnIsSeparator = 2,
+    pnImage = 3,
+    pnEditHint = 4,
+    pnItemHint = 5
+  };
+  // The only image an entry names: none.
+  static constexpr int32_t ImageNone = 0;
+  void fetchProperties() override;
+  uint32_t IndentLevel_Cache = 0;
+  bool Selectable_Cache = false;
+  bool IsSeparator_Cache = false;
+  // -1: no image.
+  int32_t ImageIndex_Cache = 0;
+  QString EditHint_Cache;
+  QString ItemHint_Cache;
+};
+
 class TCMControlEdit : public TCMControlInput {
 public:
   enum : int32_t { pnReadOnly = 14, pnText = 15, pnPath = 18, pnPlaceHolder = 19 };

@@ -12,6 +12,9 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 
+#include <algorithm>
+#include <cmath>
+
 // The protocol ---------------------------------------------------------------------------------
 
 void TControlChangeHandler::ActivateControlChange(QWidget* control, const std::function<void()>& change,
@@ -78,6 +81,12 @@ void AddNodeMenuItem(TDeverirHandle service, QMenu* menu, TDeverirHandle handle)
 
 } // namespace
 
+void TControlWidget::PopupContainerMenu(QWidget* owner, const QPoint& screenPoint)
+{
+  if (!PopupNodeMenu(owner, screenPoint))
+    FFrame.RequestContextPopup(owner, screenPoint);
+}
+
 QMenu* TControlWidget::PopupNodeMenu(QWidget* owner, const QPoint& screenPoint)
 {
   const TDeverirHandle service = FFrame.ControlService();
@@ -113,6 +122,47 @@ TControlPanel::TControlPanel(TControlFrameServices& frame, TDeverirHandle handle
 {
   setFrameShape(QFrame::NoFrame);
   resize(frame.Scaled(185), frame.Scaled(41));
+  FHighlightTimer.setInterval(13);
+  connect(&FHighlightTimer, &QTimer::timeout, this, [this] {
+    setHighlightFrameIndex(FHighlightFrameIndex + 1);
+    if (FHighlightFrameIndex >= HighlightFrameSize)
+      FHighlightTimer.stop();
+  });
+}
+
+void TControlPanel::highlight()
+{
+  FHighlightTimer.start();
+  setHighlightFrameIndex(0);
+}
+
+int TControlPanel::HighlightOpacity(int frameIndex)
+{
+  // Fades in over the first third from half opacity, then out over the rest.
+  const double a = std::round(HighlightFrameSize / 3.0);
+  const double b = std::round(HighlightFrameSize / 3.0 * 2);
+  return int(std::lround((frameIndex <= a ? b - a + frameIndex : b + a - frameIndex) * 255 / b));
+}
+
+void TControlPanel::setHighlightFrameIndex(int frameIndex)
+{
+  FHighlightFrameIndex = frameIndex;
+  update();
+  // Nested panels show the same frame; sections keep their own look.
+  for (TControlPanel* nested : findChildren<TControlPanel*>(Qt::FindDirectChildrenOnly))
+    if (!qobject_cast<TControlSection*>(nested))
+      nested->setHighlightFrameIndex(frameIndex);
+}
+
+void TControlPanel::paintEvent(QPaintEvent* event)
+{
+  TPanel::paintEvent(event);
+  if (FHighlightFrameIndex >= HighlightFrameSize)
+    return;
+  QPainter painter(this);
+  QColor tint = QColor::fromRgb(IsDarkTheme() ? 0x344652 : 0xC6E6F8);
+  tint.setAlpha(std::clamp(HighlightOpacity(FHighlightFrameIndex), 0, 255));
+  painter.fillRect(rect(), tint);
 }
 
 void TControlPanel::ReadContainer(TCMControlContainer& model, bool refreshChildList)
@@ -172,13 +222,13 @@ bool TControlPanel::IsInputControl() const
 // A right click shows the node's menu; no other menu opens.
 void TControlPanel::contextMenuEvent(QContextMenuEvent* event)
 {
-  PopupNodeMenu(this, event->globalPos());
+  PopupContainerMenu(this, event->globalPos());
   event->accept();
 }
 
 void TControlScrollBox::contextMenuEvent(QContextMenuEvent* event)
 {
-  PopupNodeMenu(this, event->globalPos());
+  PopupContainerMenu(this, event->globalPos());
   event->accept();
 }
 

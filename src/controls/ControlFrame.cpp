@@ -7,6 +7,7 @@
 #include "model/CONotificationCenter.h"
 #include "theme/ThemePalette.h"
 
+#include <QMenu>
 #include <QScrollBar>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -172,6 +173,9 @@ QWidget* TControlFrame::CreateControl(TDeverirHandle handle, QWidget* parent)
   case ControlKindComboBox:
     made = new TControlComboBox(*this, handle, parent);
     break;
+  case ControlKindAdvancedComboBox:
+    made = new TControlAdvancedComboBox(*this, handle, parent);
+    break;
   case ControlKindEdit:
     made = new TControlEdit(*this, handle, parent);
     break;
@@ -283,6 +287,13 @@ void TControlFrame::RequestParentLayout(QWidget* control)
     box->layoutForExtraWidth();
     UpdateScrollSize();
   }
+}
+
+void TControlFrame::RequestContextPopup(QWidget* control, const QPoint& screenPoint)
+{
+  (void)control;
+  if (PopupMenu)
+    PopupMenu->popup(screenPoint);
 }
 
 void TControlFrame::LayoutTreeForExtraWidth()
@@ -596,16 +607,20 @@ void TControlFrame::postPendingChanges() { DeactivateControlChange(FControlChang
 void TControlFrame::Fetch(QWidget* control)
 {
   auto* combo = qobject_cast<TControlComboBox*>(control);
+  auto* advanced = qobject_cast<TControlAdvancedComboBox*>(control);
   auto* list = qobject_cast<TControlListBox*>(control);
-  if (!combo && !list)
-    return;
   if (combo)
     combo->SetItems({});
-  else
+  else if (advanced)
+    advanced->clearItems();
+  else if (list)
     list->AddItemsFetched({});
+  else
+    return;
   const TDeverirHandle node = TControlWidget::Of(control)->CCHandle();
   const uint32_t number = FFetchMap.value(node) + 1;
   FFetchMap.insert(node, number);
+  // Every fetch reads the node inside a use of a service of its own, advanced combo boxes' too.
   const TDeverirHandle temporary = CCDeverir->createControlService();
   CCDeverir->controlBeginUse(temporary, node);
   const uint32_t formID = ParentFormID;
@@ -624,12 +639,18 @@ void TControlFrame::Fetch(QWidget* control)
       box->AddItemsFetched(texts);
       return;
     }
-    auto* choices = qobject_cast<TControlComboBox*>(target);
-    if (!choices)
-      return;
     QList<QPair<QString, int64_t>> entries;
     for (const TStringItem& item : items)
       entries.append({item.Text, item.Object});
+    if (auto* entriesBox = qobject_cast<TControlAdvancedComboBox*>(target)) {
+      entriesBox->SetEntries(entries);
+      entriesBox->objectToControl(false, false, true);
+      entriesBox->update();
+      return;
+    }
+    auto* choices = qobject_cast<TControlComboBox*>(target);
+    if (!choices)
+      return;
     choices->SetItems(entries);
     choices->objectToControl(false, false, true);
     choices->update();
@@ -707,8 +728,14 @@ void TControlFrame::OnCMControlScroll(void*, const QString&, TDeverirHandle, voi
   });
 }
 
-// Panels have no highlight of their own yet: the notice is taken and does nothing.
-void TControlFrame::OnCMControlHighlight(void*, const QString&, TDeverirHandle, void*, void*) {}
+// Panels show a fading tint; other widgets have no highlight.
+void TControlFrame::OnCMControlHighlight(void*, const QString&, TDeverirHandle, void* ccUserInfo, void*)
+{
+  OnMainThread([node = NodeOfNotice(ccUserInfo)](TControlFrame& frame) {
+    if (auto* panel = qobject_cast<TControlPanel*>(frame.findControl(node)))
+      panel->highlight();
+  });
+}
 
 void TControlFrame::scrollToControl(QWidget* control)
 {

@@ -24,6 +24,7 @@
 #include <atomic>
 #include <functional>
 
+class QMenu;
 class TColorPickerForm;
 
 class TControlFrame : public QWidget, public TControlFrameServices, public TNotificationTarget {
@@ -52,6 +53,8 @@ public:
   int SectionWidth = 183;
   bool EnableTextUndo = true;
   bool ShowSeparatorAsSpaceControl = false;
+  // The host's menu for a container whose node has none; nil: no menu there.
+  QPointer<QMenu> PopupMenu;
   std::function<void(QSize size)> OnScrollSizeChange;
   std::function<unsigned()> OnColorPickerGetColorSeriesTemplateCount;
   std::function<QList<TColor>(TColorPickerForm* sender, unsigned index)> OnColorPickerGetColorSeriesValues;
@@ -74,6 +77,7 @@ public:
                      int& newLeft, int& newTop, bool& requireExtraWidth) override;
   void ObjectDestroyed(TDeverirHandle handle) override;
   void RequestParentLayout(QWidget* control) override;
+  void RequestContextPopup(QWidget* control, const QPoint& screenPoint) override;
   void Fetch(QWidget* control) override;
   void SectionExpandedChanged(QWidget* control, bool expanded) override;
   void PageChanged(QWidget* control) override;

@@ -9,9 +9,11 @@
 
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QLocale>
 #include <QPainter>
 #include <QSignalBlocker>
+#include <QStyledItemDelegate>
 
 #include <cmath>
 #include <optional>
@@ -203,6 +205,191 @@ void TControlComboBox::Chosen(int index)
     model.SetStringValue(text);
     model.SetIntValue(value);
     model.SetIsModified(true);
+  });
+}
+
+// Advanced combo boxes ----------------------------------------------------------------------------
+
+namespace {
+
+// Draws the entries of an advanced combo box: indented, in the shadow colour when they cannot be
+// chosen, with the list text of their own, and separators as a thin line across the row.
+class TAdvancedComboEntryDelegate : public QStyledItemDelegate {
+public:
+  TAdvancedComboEntryDelegate(TControlAdvancedComboBox* box, int indentWidth, qreal scale)
+      : QStyledItemDelegate(box), FBox(box), FIndentWidth(indentWidth), FScale(scale)
+  {}
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+  {
+    const TControlAdvancedComboBoxEntry* entry = FBox->EntryAt(index.row());
+    if (entry && entry->IsSeparator_Cache) {
+      painter->fillRect(option.rect, option.palette.base());
+      painter->setPen(QColor::fromRgb(IsDarkTheme() ? 0x686868 : 0xD4D4D4));
+      const int middle = option.rect.top() + option.rect.height() / 2;
+      painter->drawLine(option.rect.left() + 2, middle, option.rect.right() - 2, middle);
+      return;
+    }
+    QStyleOptionViewItem shown(option);
+    if (entry) {
+      shown.rect.setLeft(shown.rect.left() + FIndentWidth * int(entry->IndentLevel_Cache));
+      if (!entry->Selectable_Cache)
+        shown.palette.setColor(QPalette::Text, shown.palette.color(QPalette::Disabled, QPalette::Text));
+    }
+    QStyledItemDelegate::paint(painter, shown, index);
+  }
+
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+  {
+    const TControlAdvancedComboBoxEntry* entry = FBox->EntryAt(index.row());
+    if (entry && entry->IsSeparator_Cache)
+      return {option.rect.width(), int(std::floor(8 * FScale))};
+    return QStyledItemDelegate::sizeHint(option, index);
+  }
+
+protected:
+  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+  {
+    QStyledItemDelegate::initStyleOption(option, index);
+    const TControlAdvancedComboBoxEntry* entry = FBox->EntryAt(index.row());
+    if (entry && !entry->ItemHint_Cache.isEmpty())
+      option->text = entry->ItemHint_Cache;
+  }
+
+private:
+  TControlAdvancedComboBox* FBox;
+  int FIndentWidth;
+  qreal FScale;
+};
+
+} // namespace
+
+TControlAdvancedComboBox::TControlAdvancedComboBox(TControlFrameServices& frame, TDeverirHandle handle, QWidget* parent)
+    : TControlInputWidget(frame, handle, parent, std::make_unique<TCMControlComboBox>()),
+      FCombo(new TDeverirComboBox(this))
+{
+  FCombo->installEventFilter(this);
+  // Every commit of the box is a choice; the box's own pause timer stays off.
+  FCombo->TimerEnabled = false;
+  FCombo->OnChange = [this](TDeverirComboBox*) { controlChange(); };
+  // An entry that is not to be chosen, or a text that is no entry of a fixed list, is refused.
+  FCombo->OnCanSelect = [this](TDeverirComboBox*, QObject* object) {
+    const auto* entry = qobject_cast<TControlAdvancedComboBoxEntry*>(object);
+    return entry ? entry->Selectable_Cache : FCombo->AllowCustomText;
+  };
+  FCombo->OnGetIndentLevel = [](TDeverirComboBox*, QObject* object) {
+    const auto* entry = qobject_cast<TControlAdvancedComboBoxEntry*>(object);
+    return entry ? int(entry->IndentLevel_Cache) : 0;
+  };
+  FCombo->setItemDelegate(new TAdvancedComboEntryDelegate(this, frame.Scaled(10), frame.Scaled(100) / 100.0));
+  resize(frame.Scaled(145), FCombo->sizeHint().height());
+}
+
+QWidget* TControlAdvancedComboBox::Content() const { return FCombo; }
+
+void TControlAdvancedComboBox::objectToControl(bool layoutParent, bool refreshChildList)
+{
+  objectToControl(layoutParent, refreshChildList, !refreshChildList);
+}
+
+void TControlAdvancedComboBox::objectToControl(bool layoutParent, bool refreshChildList, bool skipFetch)
+{
+  (void)refreshChildList;
+  bool needFetch = false;
+  bool multiple = false;
+  auto& model = static_cast<TCMControlComboBox&>(Model());
+  {
+    const TCMReadAccess access(model);
+    ReadInput(model);
+    FCombo->AllowCustomText = model.SelectionsType() == 1;
+    multiple = model.IsMultiple();
+    needFetch = !skipFetch && model.NeedFetch();
+    FMarkModifiedOnChange = model.MarkModifiedOnChange();
+    FIsModified = model.IsModified();
+  }
+  FRefreshing = true;
+  FCombo->lineEdit()->setPlaceholderText(multiple ? tr("Multiple") : QString());
+  if (!needFetch) {
+    // An integer value names an entry by its handle, a text value by its text.
+    int at = -1;
+    if (model.ValueType_Cache == 0) {
+      const QObject* entry = FItemMap.value(TDeverirHandle(model.IntValue_Cache));
+      for (int i = 0; entry && i < FCombo->Items()->Count() && at < 0; ++i)
+        if (FCombo->Items()->Object(i) == entry)
+          at = i;
+    } else {
+      for (int i = 0; i < FCombo->Items()->Count() && at < 0; ++i)
+        if (FCombo->Items()->Text(i) == model.StringValue_Cache)
+          at = i;
+    }
+    FCombo->SetItemIndex(at);
+    if (at < 0)
+      FCombo->lineEdit()->setText(model.StringValue_Cache);
+    const TControlAdvancedComboBoxEntry* chosen = EntryAt(at);
+    FCombo->setToolTip(chosen ? chosen->EditHint_Cache : QString());
+  }
+  FRefreshing = false;
+  if (needFetch) {
+    FFrame.Fetch(this);
+    return;
+  }
+  Refreshed(layoutParent);
+}
+
+void TControlAdvancedComboBox::clearItems()
+{
+  // The box forgets its chosen entry before the entries go.
+  FCombo->SetItemIndex(-1);
+  FCombo->Items()->Clear();
+  qDeleteAll(FItemMap);
+  FItemMap.clear();
+}
+
+void TControlAdvancedComboBox::addItem(const QString& text, std::unique_ptr<TControlAdvancedComboBoxEntry> item)
+{
+  TControlAdvancedComboBoxEntry* entry = item.release();
+  entry->setParent(this);
+  delete FItemMap.value(entry->CCHandle());
+  FItemMap.insert(entry->CCHandle(), entry);
+  FCombo->Items()->Add(text, entry);
+}
+
+void TControlAdvancedComboBox::SetEntries(const QList<QPair<QString, int64_t>>& entries)
+{
+  const QSignalBlocker blocker(FCombo);
+  clearItems();
+  for (const auto& [text, value] : entries) {
+    auto entry = std::make_unique<TControlAdvancedComboBoxEntry>();
+    entry->setCCHandle(TDeverirHandle(value));
+    {
+      const TCMReadAccess access(*entry);
+      entry->fetchProperties();
+    }
+    addItem(text, std::move(entry));
+  }
+  FCombo->setMaxVisibleItems(FCombo->count() < 32 ? 16 : 24);
+}
+
+const TControlAdvancedComboBoxEntry* TControlAdvancedComboBox::EntryAt(int index) const
+{
+  return qobject_cast<const TControlAdvancedComboBoxEntry*>(FCombo->Items()->Object(index));
+}
+
+// A committed choice goes out at once: the chosen entry's text and handle, or the typed text.
+void TControlAdvancedComboBox::controlChange()
+{
+  if (FRefreshing)
+    return;
+  if (FMarkModifiedOnChange)
+    FIsModified = true;
+  const TControlAdvancedComboBoxEntry* entry = EntryAt(FCombo->IndexOfEditItem());
+  const QString text = FCombo->currentText();
+  const bool modified = FIsModified;
+  WriteAndReport([&](TCMControlInput& input) {
+    auto& model = static_cast<TCMControlComboBox&>(input);
+    model.SetStringValue(text);
+    model.SetIntValue(entry ? int64_t(entry->CCHandle()) : 0);
+    model.SetIsModified(modified);
   });
 }
 

@@ -36,6 +36,8 @@ public:
   // The widget of the node is going: the node leaves the frame and its use ends.
   virtual void ObjectDestroyed(TDeverirHandle handle) = 0;
   virtual void RequestParentLayout(QWidget* control) = 0;
+  // A container whose node has no menu asks for the frame's own menu at a screen point.
+  virtual void RequestContextPopup(QWidget* control, const QPoint& screenPoint) = 0;
   // A combo box needs its choices.
   virtual void Fetch(QWidget* control) = 0;
   virtual void SectionExpandedChanged(QWidget* control, bool expanded) = 0;
@@ -89,6 +91,8 @@ public:
   // goes back to it. Nil when the node has no menu items. The menu belongs to owner and goes when
   // it closes.
   QMenu* PopupNodeMenu(QWidget* owner, const QPoint& screenPoint);
+  // A container's menu: its node's, or the frame's own when the node has none.
+  void PopupContainerMenu(QWidget* owner, const QPoint& screenPoint);
 
 protected:
   TControlFrameServices& FFrame;

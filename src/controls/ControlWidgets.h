@@ -12,11 +12,13 @@
 #include "core/ColorRoutines.h"
 #include "theme/ThemedButton.h"
 #include "theme/ThemedControls.h"
+#include "widgets/DeverirComboBox.h"
 
 #include <QHash>
 #include <QImage>
 #include <QList>
 #include <QStringList>
+#include <QTimer>
 
 class QListWidget;
 class TColorPickerForm;
@@ -45,6 +47,16 @@ public:
   TCMControlContainerDirection Direction() const { return FDirection; }
   const QList<TDeverirHandle>& ChildList() const { return FChildList; }
 
+  // The highlight: a tint that fades in and out over HighlightFrameSize frames of 13 ms, on this
+  // panel and the panels nested in it (not on sections). A new highlight starts from frame 0.
+  static constexpr int HighlightFrameSize = 150;
+  void highlight();
+  // The frame shown; HighlightFrameSize when there is no highlight.
+  int HighlightFrameIndex() const { return FHighlightFrameIndex; }
+  bool HighlightRunning() const { return FHighlightTimer.isActive(); }
+  // The tint's opacity at a frame, 0 to 255.
+  static int HighlightOpacity(int frameIndex);
+
 protected:
   // The widget the children stand in.
   virtual QWidget* ChildHost() { return this; }
@@ -53,6 +65,7 @@ protected:
   virtual int ContentHeight(int children) const { return children; }
   virtual void PlaceParts() {}
   void contextMenuEvent(QContextMenuEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   // Reads what every container reads; the caller holds a read bracket.
   void ReadContainer(TCMControlContainer& model, bool refreshChildList);
@@ -64,6 +77,11 @@ protected:
   QList<TDeverirHandle> FChildList;
   bool FRequireExtraWidth = false;
   int FFitWidth = 0;
+
+private:
+  void setHighlightFrameIndex(int frameIndex);
+  QTimer FHighlightTimer;
+  int FHighlightFrameIndex = HighlightFrameSize;
 };
 
 // A panel whose title bar folds it.
@@ -220,6 +238,41 @@ private:
   int64_t FIntValue = 0;
   QString FStringValue;
   int32_t FValueType = 0;
+};
+
+// An entry of an advanced combo box as the box holds it: the entry's wrapper, read once.
+class TControlAdvancedComboBoxEntry : public QObject, public TCMControlAdvancedComboBoxItem {
+  Q_OBJECT
+};
+
+// A combo box whose entries the core library describes one by one: indented, some not to be chosen
+// (drawn in the shadow colour, a choice of one goes back to the previous entry), separator lines,
+// and texts of their own for the list and the closed box. A choice counts when the box commits
+// it: a pick, Enter, or leaving it after a change; typing alone reports nothing.
+class TControlAdvancedComboBox : public TControlInputWidget {
+  Q_OBJECT
+public:
+  TControlAdvancedComboBox(TControlFrameServices& frame, TDeverirHandle handle, QWidget* parent);
+  void objectToControl(bool layoutParent, bool refreshChildList) override;
+  // As the plain combo box: without skipFetch, a node that asks for its entries gets them fetched.
+  void objectToControl(bool layoutParent, bool refreshChildList, bool skipFetch);
+  QWidget* Content() const override;
+  TDeverirComboBox* Combo() const { return FCombo; }
+  void clearItems();
+  // Appends an entry whose wrapper the box takes over.
+  void addItem(const QString& text, std::unique_ptr<TControlAdvancedComboBoxEntry> item);
+  // The fetched entries, texts with their entry handles: each entry's properties are read once.
+  void SetEntries(const QList<QPair<QString, int64_t>>& entries);
+  // The entry of a row, nil for a row without one.
+  const TControlAdvancedComboBoxEntry* EntryAt(int index) const;
+  bool IsModified() const { return FIsModified; }
+
+private:
+  void controlChange();
+  TDeverirComboBox* FCombo;
+  QHash<TDeverirHandle, TControlAdvancedComboBoxEntry*> FItemMap;
+  bool FMarkModifiedOnChange = false;
+  bool FIsModified = false;
 };
 
 class TControlEdit : public TControlInputWidget {

@@ -3,9 +3,10 @@
 // until Enter, a pause or another widget's change; choices fetched on a worker and chosen by value;
 // an edit changing the drawn chart and undo bringing it and the widget back; a refused value
 // named in the pane's message. On trees of the tests' own: buttons, links, item pickers and speed
-// buttons reporting their clicks and choices, a panel's menu, a password field that never holds a
-// kept password, a list box adding and deleting texts, picture files read on a worker within
-// limits, and the control images.
+// buttons reporting their clicks and choices, a panel's menu or the frame's own, a panel's fading
+// highlight, an advanced combo box's fetched entries, a password field that never holds a kept
+// password, a list box adding and deleting texts, picture files read on a worker within limits,
+// and the control images.
 #include "controls/ControlFrame.h"
 #include "controls/ControlWidgets.h"
 #include "engine/CCDeverir.h"
@@ -15,6 +16,7 @@
 #include "core/FormIdentities.h"
 #include "model/CONotificationCenter.h"
 #include "theme/ThemeStyle.h"
+#include "widgets/DeverirComboBox.h"
 #include "widgets/ExEditor.h"
 
 #include "EngineChartsFormService.h"
@@ -32,6 +34,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -545,9 +548,172 @@ TEST_F(ControlFrame, APanelShowsTheMenuThePaneFillsAndReportsTheItemChosen)
     }
     EXPECT_EQ(own.Pane().Chosen.size(), 2u);
     EXPECT_EQ(own.Pane().Chosen.back(), std::make_pair(withMenu, deep));
-    // A node whose pane gives it no items shows no menu, though it was asked.
+    // A node whose pane gives it no items shows no menu of its own, though it was asked; the
+    // frame's own menu stands in for it when the host gave one.
     EXPECT_FALSE(rightClick(own.Frame.findControl(without)));
     EXPECT_EQ(own.Pane().Prepared, (std::vector<TDeverirHandle>{withMenu, withMenu, without}));
+    auto* hostMenu = new QMenu(&own.Frame);
+    hostMenu->addAction(u"Host"_s);
+    own.Frame.PopupMenu = hostMenu;
+    EXPECT_FALSE(rightClick(own.Frame.findControl(without)));
+    EXPECT_TRUE(hostMenu->isVisible());
+    hostMenu->close();
+    // A node with a menu keeps showing its own.
+    QMenu* nodeMenu = rightClick(own.Frame.findControl(withMenu));
+    ASSERT_TRUE(nodeMenu);
+    EXPECT_EQ(nodeMenu->actions().at(0)->text(), u"Copy"_s);
+    EXPECT_FALSE(hostMenu->isVisible());
+    nodeMenu->close();
+  }
+  DestroyControlTree(root);
+}
+
+TEST_F(ControlFrame, AHighlightTintsThePanelAndItsNestedPanelsAndFadesAway)
+{
+  using namespace Engine;
+  // Half opacity at the start, full at a third, almost gone at the last frame.
+  for (const auto& [frame, opacity] : std::vector<std::pair<int, int>>{{0, 128}, {50, 255}, {100, 128}, {149, 3}})
+    EXPECT_EQ(TControlPanel::HighlightOpacity(frame), opacity) << frame;
+
+  const TDeverirHandle root = CreateControlRoot(TControlKind::ScrollBox, 0, {});
+  const TDeverirHandle outer = AddControl(root, TControlKind::Panel, {});
+  AddControl(outer, TControlKind::Space, {{SpaceProp::SpaceLevel, 10u}});
+  const TDeverirHandle nested = AddControl(outer, TControlKind::Panel, {});
+  AddControl(nested, TControlKind::Label, {{ControlProp::Description, u"Inside"_s}});
+  const TDeverirHandle section = AddControl(outer, TControlKind::Section, {{ControlProp::Description, u"Part"_s}});
+  AddControl(section, TControlKind::Label, {{ControlProp::Description, u"In the section"_s}});
+  {
+    TOwnTreeFrame own(root);
+    auto* panel = own.Widget<TControlPanel>(outer);
+    ASSERT_TRUE(panel);
+    const QImage plain = panel->grab().toImage();
+    const QPoint free(2, 2);
+    // The notice comes from the engine's thread; the tint shows at once, from frame 0.
+    own.Frame.OnCMControlHighlight(nullptr, u"CMControlHighlight"_s, root, reinterpret_cast<void*>(uintptr_t(outer)),
+                                   nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return panel->HighlightRunning(); }));
+    EXPECT_LT(panel->HighlightFrameIndex(), TControlPanel::HighlightFrameSize);
+    EXPECT_EQ(own.Widget<TControlPanel>(nested)->HighlightFrameIndex(), panel->HighlightFrameIndex());
+    EXPECT_EQ(own.Widget<TControlSection>(section)->HighlightFrameIndex(), TControlPanel::HighlightFrameSize);
+    panel->highlight();
+    EXPECT_NE(panel->grab().toImage().pixelColor(free), plain.pixelColor(free));
+    // A highlight of a scroll box does nothing.
+    own.Frame.OnCMControlHighlight(nullptr, u"CMControlHighlight"_s, root, reinterpret_cast<void*>(uintptr_t(root)),
+                                   nullptr);
+    // After its last frame the panel looks as before.
+    ASSERT_TRUE(WaitUntil([&] { return !panel->HighlightRunning(); }));
+    EXPECT_EQ(panel->HighlightFrameIndex(), TControlPanel::HighlightFrameSize);
+    EXPECT_EQ(own.Widget<TControlPanel>(nested)->HighlightFrameIndex(), TControlPanel::HighlightFrameSize);
+    EXPECT_EQ(panel->grab().toImage().pixelColor(free), plain.pixelColor(free));
+  }
+  DestroyControlTree(root);
+}
+
+TEST_F(ControlFrame, AnAdvancedComboBoxShowsItsFetchedEntriesAndCommitsOnlyThoseThatMayBeChosen)
+{
+  using namespace Engine;
+  const TDeverirHandle root = CreateControlRoot(TControlKind::ScrollBox, 0, {});
+  const TDeverirHandle node = AddControl(root, TControlKind::AdvancedComboBox,
+                                         {{ControlProp::Description, u"Field"_s},
+                                          {ComboProp::NeedFetch, true},
+                                          {InputProp::MarkModifiedOnChange, true},
+                                          {ComboProp::ValueType, int32_t(0)}});
+  // Entries belong to advanced combo boxes only.
+  EXPECT_EQ(AddAdvancedComboBoxItem(root, {}), 0u);
+  const TDeverirHandle orders = AddAdvancedComboBoxItem(
+    node, {{AdvancedComboItemProp::ItemHint, u"Orders (table)"_s}, {AdvancedComboItemProp::EditHint, u"The orders"_s}});
+  const TDeverirHandle line = AddAdvancedComboBoxItem(
+    node, {{AdvancedComboItemProp::IsSeparator, true}, {AdvancedComboItemProp::Selectable, false}});
+  const TDeverirHandle amount = AddAdvancedComboBoxItem(node, {{AdvancedComboItemProp::IndentLevel, 1u}});
+  const TDeverirHandle locked = AddAdvancedComboBoxItem(node, {{AdvancedComboItemProp::Selectable, false}});
+  WriteControl(node, {{ComboProp::IntValue, int64_t(amount)}});
+  {
+    TOwnTreeFrame own(root, {{u"Orders"_s, int64_t(orders)},
+                             {u"-"_s, int64_t(line)},
+                             {u"Amount"_s, int64_t(amount)},
+                             {u"Locked"_s, int64_t(locked)}});
+    auto* box = own.Widget<TControlAdvancedComboBox>(node);
+    ASSERT_TRUE(box);
+    TDeverirComboBox* combo = box->Combo();
+    ASSERT_TRUE(WaitUntil([&] { return combo->count() == 4; }));
+    EXPECT_GE(own.Frame.FetchNumber(node), 1u);
+    // The value names an entry by its handle; each entry was read once, as the pane made it.
+    EXPECT_EQ(combo->currentIndex(), 2);
+    EXPECT_EQ(combo->currentText(), u"Amount"_s);
+    EXPECT_EQ(combo->toolTip(), QString());
+    EXPECT_EQ(box->EntryAt(0)->ItemHint_Cache, u"Orders (table)"_s);
+    EXPECT_EQ(box->EntryAt(0)->ImageIndex_Cache, -1);
+    EXPECT_TRUE(box->EntryAt(1)->IsSeparator_Cache);
+    EXPECT_EQ(box->EntryAt(2)->IndentLevel_Cache, 1u);
+    EXPECT_FALSE(box->EntryAt(3)->Selectable_Cache);
+    EXPECT_EQ(combo->OnGetIndentLevel(combo, combo->Items()->Object(2)), 1);
+    EXPECT_EQ(combo->maxVisibleItems(), 16);
+
+    // An entry that is not to be chosen goes back to the one before and reports nothing; a text
+    // that is no entry of a fixed list the same.
+    QFocusEvent focusIn(QEvent::FocusIn);
+    QApplication::sendEvent(combo, &focusIn);
+    combo->setCurrentIndex(3);
+    emit combo->activated(3);
+    EXPECT_EQ(combo->currentIndex(), 2);
+    combo->lineEdit()->setText(u"Nothing like it"_s);
+    combo->PostPendingChanges();
+    EXPECT_EQ(combo->currentText(), u"Amount"_s);
+    EXPECT_TRUE(own.Pane().ChangedNodes.empty());
+
+    // A pick counts at once: the entry's text and handle, marked modified.
+    combo->setCurrentIndex(0);
+    emit combo->activated(0);
+    EXPECT_EQ(own.Pane().ChangedNodes, std::vector<TDeverirHandle>{node});
+    EXPECT_EQ(ReadControl(node, ComboProp::IntValue), TPropertyValue(int64_t(orders)));
+    EXPECT_EQ(ReadControl(node, ComboProp::StringValue), TPropertyValue(u"Orders"_s));
+    EXPECT_EQ(ReadControl(node, InputProp::IsModified), TPropertyValue(true));
+
+    // Refreshes: by text, a handle no entry has, free text allowed, several values at once.
+    struct TValueCase {
+      int32_t ValueType;
+      int64_t IntValue;
+      QString StringValue;
+      int32_t SelectionsType;
+      bool Multiple;
+      int Index;
+      QString Text;
+    };
+    const std::vector<TValueCase> values = {
+      {1, 0, u"Amount"_s, 0, false, 2, u"Amount"_s},
+      {0, int64_t(root), u"Stale"_s, 0, false, -1, u"Stale"_s},
+      {0, int64_t(orders), u"Orders"_s, 1, true, 0, u"Orders"_s},
+    };
+    for (const TValueCase& value : values) {
+      WriteControl(node, {{ComboProp::ValueType, value.ValueType},
+                          {ComboProp::IntValue, value.IntValue},
+                          {ComboProp::StringValue, value.StringValue},
+                          {ComboProp::SelectionsType, value.SelectionsType},
+                          {InputProp::IsMultiple, value.Multiple},
+                          {ComboProp::NeedFetch, false}});
+      own.Frame.RefreshControl(node, box, false, false);
+      EXPECT_EQ(combo->currentIndex(), value.Index) << value.StringValue.toStdString();
+      EXPECT_EQ(combo->currentText(), value.Text);
+      EXPECT_EQ(combo->AllowCustomText, value.SelectionsType == 1);
+      EXPECT_EQ(combo->lineEdit()->placeholderText().isEmpty(), !value.Multiple);
+    }
+    EXPECT_EQ(combo->toolTip(), u"The orders"_s);
+    // Free text is taken with no entry's handle.
+    QApplication::sendEvent(combo, &focusIn);
+    combo->lineEdit()->setText(u"Discount"_s);
+    combo->PostPendingChanges();
+    EXPECT_EQ(ReadControl(node, ComboProp::StringValue), TPropertyValue(u"Discount"_s));
+    EXPECT_EQ(ReadControl(node, ComboProp::IntValue), TPropertyValue(int64_t(0)));
+
+    // The drop-down shows 16 rows below 32 entries and 24 from 32 on.
+    for (const auto& [count, rows] : std::vector<std::pair<int, int>>{{31, 16}, {32, 24}}) {
+      QList<QPair<QString, int64_t>> entries;
+      for (int i = 0; i < count; ++i)
+        entries.append({QString::number(i), int64_t(AddAdvancedComboBoxItem(node, {}))});
+      box->SetEntries(entries);
+      EXPECT_EQ(combo->count(), count);
+      EXPECT_EQ(combo->maxVisibleItems(), rows) << count;
+    }
   }
   DestroyControlTree(root);
 }
