@@ -16,17 +16,11 @@
 // later runs reuse it. The default folder is samples-<N> beside the build's samples folder.
 #include "InterleavedRounds.h"
 #include "LargeSample.h"
+#include "WindowServices.h"
 
-#include "core/DeverirThreadCenter.h"
 #include "core/MainThread.h"
 #include "engine/CCDeverir.h"
-#include "engine/LibCC.h"
-#include "forms/WDialogs.h"
-#include "icons/ImageCollections.h"
-#include "model/CMChartsObjectTypeRows.h"
-#include "model/CONotificationCenter.h"
 #include "startup/DeverirInitialization.h"
-#include "startup/EngineCallbacks.h"
 #include "workspace/ChartsWorkspaceDesignForm.h"
 
 #include <QApplication>
@@ -39,7 +33,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 using namespace Qt::StringLiterals;
@@ -131,42 +124,6 @@ BENCHMARK(WindowBesideEngine)
   ->Apply(InterleavedTiming)
   ->MinTime(MinSeconds);
 
-// The program's services the window leans on: the facade over the core library, the thread
-// center, the notification center, the object rows and the images; the core library's messages
-// go to the console instead of boxes nobody would answer.
-int RunWithServices()
-{
-  LoadLibCC();
-  if (LibCCLoadState() != lsLoaded) {
-    std::fprintf(stderr, "the core library did not load\n");
-    return 1;
-  }
-  TCCDeverir facade;
-  facade.FCCHandle = LibCC::contextCreate(DeverirApplicationCode);
-  CCDeverir = &facade;
-  TDeverirThreadCenter threads;
-  DeverirThreadCenter = &threads;
-  TCONotificationCenter center(facade.FCCHandle);
-  CONotificationCenter = &center;
-  LibCC::registerCallbacks(&EngineCallbackSet());
-  RegisterChartsObjectTypeRows();
-  InitializeImageCollections();
-  SetMessagePresenter([](const QString& message, int) { std::fprintf(stderr, "%s\n", qPrintable(message)); });
-  QGuiApplication::setQuitOnLastWindowClosed(false);
-
-  RunBenchmarks();
-
-  threads.WaitThreadsTerminate();
-  SetMessagePresenter({});
-  FinalizeImageCollections();
-  UnregisterChartsObjectTypeRows();
-  CONotificationCenter = nullptr;
-  DeverirThreadCenter = nullptr;
-  CCDeverir = nullptr;
-  LibCC::contextRelease(facade.FCCHandle);
-  return 0;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -174,14 +131,8 @@ int main(int argc, char** argv)
   // The window keeps its placement and tabs in the user's settings: a throwaway home keeps the
   // real ones untouched.
   QTemporaryDir home;
-  if (!home.isValid())
+  if (!UseThrowawayHome(home))
     return 1;
-  const QByteArray root = home.path().toLocal8Bit();
-  setenv("HOME", root.constData(), 1);
-  setenv("XDG_CONFIG_HOME", (root + "/config").constData(), 1);
-  setenv("XDG_DATA_HOME", (root + "/data").constData(), 1);
-  setenv("XDG_CACHE_HOME", (root + "/cache").constData(), 1);
-  setenv("XDG_RUNTIME_DIR", root.constData(), 1);
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
     qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication application(argc, argv);
@@ -191,8 +142,7 @@ int main(int argc, char** argv)
   if (WorkspacePath.isEmpty())
     return 1;
   const long long rows = sample.Rows;
-  const int result = RunWithServices();
-  UnloadLibCC();
+  const int result = RunBenchmarksWithWindowServices();
 
   if (Rounds.Rounds() > 0) {
     std::printf("workspace on %lld orders (%lld objects listed), medians of %d interleaved rounds: window until "

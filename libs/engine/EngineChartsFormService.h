@@ -516,6 +516,10 @@ private:
   // The data source's join tree becomes definition's: its node and join objects are built
   // anew. FChartsLock held.
   void ApplyJoinTree(TDeverirHandle source, const TDataSource& definition, TPosts& posts);
+  // A node renamed between the held tree and definition (same place, same table or query, other
+  // name): the charts of the data source that name its columns "node.column" name them after
+  // the new name, in their definitions and their field objects. FChartsLock held.
+  void RenameChartFieldsOfNodes(const TDataSource& held, const TDataSource& definition, TPosts& posts);
   // The post that rereads a data source (its subject); nothing is posted.
   static constexpr const char* DataSourceRereadPost = "+DataSourceReread";
   std::mutex FJoinTreeEditLock;

@@ -80,6 +80,7 @@ void TChartsWorkspaceService::ApplyJoinTree(TDeverirHandle source, const TDataSo
   if (found == FDefinitions.end() || !std::holds_alternative<TDataSource>(found->second))
     return;
   TDataSource& held = std::get<TDataSource>(found->second);
+  RenameChartFieldsOfNodes(held, definition, posts);
   held.Nodes = definition.Nodes;
   held.Joins = definition.Joins;
   const auto connection = std::find_if(FConnections.begin(), FConnections.end(),
@@ -87,6 +88,56 @@ void TChartsWorkspaceService::ApplyJoinTree(TDeverirHandle source, const TDataSo
   RebuildJoinTreeObjects(source, held, connection == FConnections.end() ? 0 : int32_t(connection->Kind));
   PostObject(posts, "ChartsDataSourceJoinTreeChanged", source);
   posts.push_back({DataSourceRereadPost, source, {}, nullptr});
+}
+
+void TChartsWorkspaceService::RenameChartFieldsOfNodes(const TDataSource& held, const TDataSource& definition,
+                                                       TPosts& posts)
+{
+  // Fields name their node only where the tree joins several.
+  if (held.Nodes.size() < 2 || held.Nodes.size() != definition.Nodes.size())
+    return;
+  std::map<QString, QString> renamed;
+  for (size_t i = 0; i < held.Nodes.size(); ++i) {
+    const TDataSourceNode& before = held.Nodes[i];
+    const TDataSourceNode& after = definition.Nodes[i];
+    if (before.Name != after.Name && before.Type == after.Type && before.Schema == after.Schema &&
+        before.Object == after.Object && before.Sql == after.Sql)
+      renamed[before.Name + u'.'] = after.Name + u'.';
+  }
+  if (renamed.empty())
+    return;
+  const auto rename = [&renamed](QString& field) {
+    for (const auto& [from, to] : renamed)
+      if (field.startsWith(from)) {
+        field = to + field.mid(from.size());
+        return true;
+      }
+    return false;
+  };
+  for (auto& [chart, stored] : FDefinitions) {
+    TChart* definitionOfChart = std::get_if<TChart>(&stored);
+    if (!definitionOfChart || definitionOfChart->DataSource != definition.Name)
+      continue;
+    bool changed = false;
+    for (auto* fields : {&definitionOfChart->Dimensions, &definitionOfChart->Measures})
+      for (TChartField& field : *fields)
+        changed = rename(field.Field) || changed;
+    for (TWorkspaceChartFilter& filter : definitionOfChart->Filters)
+      changed = rename(filter.Field) || changed;
+    if (!changed)
+      continue;
+    // The field objects show the node and the field they read.
+    for (const int32_t list : {ChartProp::Dimensions, ChartProp::Measures})
+      for (const TDeverirHandle object : ReadChildren(chart, list)) {
+        QString field = ReadText(object, ChartFieldProp::FieldUUID);
+        if (!rename(field))
+          continue;
+        TObjectWriter writer(object);
+        writer.Set(ChartFieldProp::FieldUUID, field);
+        writer.Set(ChartFieldProp::TableName, field.left(field.indexOf(u'.')));
+      }
+    posts.push_back({"ChartsChartMetricChanged", chart, {}, nullptr});
+  }
 }
 
 QString TChartsWorkspaceService::DataSourceObjects(TDeverirHandle source, std::vector<TSourceObject>& objects)

@@ -77,6 +77,7 @@ TJoinDiagramScene JoinDiagramScene(const TDataSource& source)
     TJoinDiagramNode made;
     made.Name = node.Name;
     made.IsQuery = node.Type == TJoinTreeNodeType::Query;
+    made.Sql = node.Sql;
     made.Caption = made.IsQuery            ? LocaliseText(u"SQL Query"_s)
                    : node.Schema.isEmpty() ? node.Object
                                            : node.Schema + u'.' + node.Object;
@@ -119,6 +120,7 @@ QByteArray JoinDiagramJson(const TJoinDiagramScene& scene)
     nodes.append(QJsonObject{{"name"_L1, node.Name},
                              {"caption"_L1, node.Caption},
                              {"query"_L1, node.IsQuery},
+                             {"sql"_L1, node.Sql},
                              {"box"_L1, RectJson(node.Box)}});
   QJsonArray joins;
   for (const TJoinDiagramJoin& join : scene.Joins) {

@@ -21,6 +21,7 @@ struct TJoinDiagramNode {
   QString Name;
   QString Caption; // the table as schema.table, or "SQL Query"
   bool IsQuery = false;
+  QString Sql; // a query node's statement
   QRectF Box;
 };
 

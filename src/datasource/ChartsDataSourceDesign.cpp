@@ -1,5 +1,7 @@
 #include "datasource/ChartsDataSourceDesign.h"
 
+#include "datasource/ChartsDataSourceQueryForm.h"
+
 #include "controls/PropertyPaneFrames.h"
 #include "core/DeverirThreadCenter.h"
 #include "core/FormIdentities.h"
@@ -7,10 +9,13 @@
 #include "dataeditor/DataEditFrame.h"
 #include "dataset/CCDataset.h"
 #include "forms/FormPlacement.h"
+#include "engine/CCConnType.h"
 #include "engine/CCDeverir.h"
+#include "model/CMBase.h"
 #include "model/CMChartsDataSource.h"
 #include "model/CMObject.h"
 #include "model/CMObjectNotificationInfo.h"
+#include "model/CMServer.h"
 #include "model/CONotificationCenter.h"
 #include "platform/DeverirRegistry.h"
 #include "theme/NotificationBar.h"
@@ -24,8 +29,10 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QMenu>
+#include <QMimeData>
 #include <QScrollArea>
 #include <QSplitter>
+#include <QStackedWidget>
 #include <QStandardItemModel>
 #include <QToolButton>
 #include <QTreeView>
@@ -46,10 +53,48 @@ namespace {
 // The designers' settings, under the charts settings of the current user.
 const QString DataSourcePaneSizesKey = u"\\Software\\Ambervale\\DeverirOrvanta\\ChartsWorkspace"_s;
 
-// What a row of the source tree names: its schema and its table or view; a schema row has no
-// name.
-constexpr int SourceSchemaRole = Qt::UserRole + 1;
-constexpr int SourceNameRole = Qt::UserRole + 2;
+// What a row of the source tree names: its kind, its schema and its table or view (a schema row
+// has no name), and on a file connection's row its database file.
+enum class TSourceRowKind { Server = 1, Schema, Table, View, Query };
+constexpr int SourceKindRole = Qt::UserRole + 1;
+constexpr int SourceSchemaRole = Qt::UserRole + 2;
+constexpr int SourceNameRole = Qt::UserRole + 3;
+constexpr int SourceFileRole = Qt::UserRole + 4;
+
+TSourceRowKind SourceRowKind(const QModelIndex& index) { return TSourceRowKind(index.data(SourceKindRole).toInt()); }
+
+bool IsSourceObjectRow(const QModelIndex& index)
+{
+  const TSourceRowKind kind = SourceRowKind(index);
+  return kind == TSourceRowKind::Table || kind == TSourceRowKind::View;
+}
+
+// Tables, views and the new-query entry go into the diagram.
+bool IsAddableRow(const QModelIndex& index)
+{
+  return IsSourceObjectRow(index) || SourceRowKind(index) == TSourceRowKind::Query;
+}
+
+TSourceObjectRef SourceObjectOfRow(const QModelIndex& index)
+{
+  return {index.data(SourceSchemaRole).toString(), index.data(SourceNameRole).toString(),
+          SourceRowKind(index) == TSourceRowKind::Query};
+}
+
+// The tree's model: its tables and views are dragged as source objects onto the diagram.
+class TSourceTreeModel final : public QStandardItemModel {
+public:
+  using QStandardItemModel::QStandardItemModel;
+
+  QStringList mimeTypes() const override { return {QString::fromLatin1(SourceObjectMimeType)}; }
+  QMimeData* mimeData(const QModelIndexList& indexes) const override
+  {
+    for (const QModelIndex& index : indexes)
+      if (IsAddableRow(index))
+        return SourceObjectMimeData(SourceObjectOfRow(index));
+    return nullptr;
+  }
+};
 
 QJsonArray ConditionsJson(const QList<TJoinConditionRow>& conditions)
 {
@@ -115,9 +160,17 @@ void TChartsDataSourceDesignForm::CreateControls()
   FSourceTree->setObjectName(u"vtSource"_s);
   FSourceTree->setHeaderHidden(true);
   FSourceTree->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  FSourceModel = new QStandardItemModel(FSourceTree);
+  FSourceTree->setDragDropMode(QAbstractItemView::DragOnly);
+  FSourceTree->setContextMenuPolicy(Qt::CustomContextMenu);
+  FSourceModel = new TSourceTreeModel(FSourceTree);
   FSourceTree->setModel(FSourceModel);
   connect(FSourceTree, &QTreeView::activated, this, &TChartsDataSourceDesignForm::SourceTreeActivated);
+  connect(FSourceTree, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+    if (QMenu* menu = SourceTreeMenu(FSourceTree->indexAt(pos)))
+      menu->popup(FSourceTree->viewport()->mapToGlobal(pos));
+  });
+  FSourceTreeMenu = new QMenu(this);
+  FSourceTreeMenu->setObjectName(u"PopupMenuVTree"_s);
 
   auto* centre = new QWidget(FSplitter);
   centre->setObjectName(u"plClient"_s);
@@ -132,8 +185,10 @@ void TChartsDataSourceDesignForm::CreateControls()
   FInfoStatusPanel->SetShowStatus(true);
   FInfoStatusPanel->SetShowWarning(false);
   centreLayout->addWidget(FInfoStatusPanel);
-  FGridSplitter = new QSplitter(Qt::Vertical, centre);
-  centreLayout->addWidget(FGridSplitter, 1);
+  FCentre = new QStackedWidget(centre);
+  centreLayout->addWidget(FCentre, 1);
+  FGridSplitter = new QSplitter(Qt::Vertical, FCentre);
+  FCentre->addWidget(FGridSplitter);
   FGridSplitter->setObjectName(u"spGrid"_s);
   FGridSplitter->setChildrenCollapsible(false);
   auto* diagramArea = new QScrollArea(FGridSplitter);
@@ -149,6 +204,13 @@ void TChartsDataSourceDesignForm::CreateControls()
               menu->popup(globalPos);
           });
   connect(FDiagram, &TJoinDiagramView::Activated, this, &TChartsDataSourceDesignForm::DiagramActivated);
+  connect(FDiagram, &TJoinDiagramView::SourceObjectDropped, this,
+          [this](const TSourceObjectRef& object, const TJoinDiagramHit& hit) {
+            if (object.IsQuery)
+              OpenQueryEditor({}, HolderPath(FSourceModel->index(0, 0)));
+            else
+              AddSourceObjectAsked(object, hit.Kind == TJoinDiagramHit::TKind::None ? QString() : hit.Node);
+          });
   CreatePreview();
 
   // The slot of the data source's property pane.
@@ -239,6 +301,25 @@ void TChartsDataSourceDesignForm::CreatePreview()
   layout->addWidget(FDataEditFrame, 1);
   auto* status = new QHBoxLayout;
   status->setContentsMargins(4, 2, 4, 2);
+  // Custom fields and data profiling have no engine behind them here yet: their buttons stand
+  // where the author looks for them and say why they rest.
+  struct TRestingButton {
+    const char16_t* Name;
+    QString Caption;
+    QString Reason;
+  };
+  const TRestingButton resting[] = {
+    {u"btDropDownNewCustomField", Translate(u"New Custom Field"_s),
+     Translate(u"Custom fields cannot be made in this designer yet."_s)},
+    {u"btToggleDataProfiler", Translate(u"Data Profiling"_s), Translate(u"Data profiling is not available yet."_s)}};
+  for (const TRestingButton& each : resting) {
+    auto* button = new QToolButton(bottom);
+    button->setObjectName(QString::fromUtf16(each.Name));
+    button->setText(each.Caption);
+    button->setToolTip(each.Reason);
+    button->setEnabled(false);
+    status->addWidget(button);
+  }
   FTotalRecords = new QLabel(bottom);
   FTotalRecords->setObjectName(u"laTotalRecords"_s);
   FDataRefreshTime = new QLabel(bottom);
@@ -258,37 +339,86 @@ void TChartsDataSourceDesignForm::RefreshSourceTree()
   DeverirThreadCenter->StartThread([this, formID, service, source] {
     QString error;
     const QByteArray json = CCDeverir->chartsWorkspaceFormObtainDataSourceObjects(service, source, error).toUtf8();
-    DeverirThreadCenter->Queue([this, formID, json, error] {
+    std::vector<TSourceServer> servers = ReadSourceServers(service, source);
+    DeverirThreadCenter->Queue([this, formID, servers = std::move(servers), json, error] {
       if (IsFormIDAlive(formID))
-        FillSourceTree(json, error);
+        FillSourceTree(servers, json, error);
     });
   });
 }
 
-void TChartsDataSourceDesignForm::FillSourceTree(const QByteArray& json, const QString& error)
+std::vector<TChartsDataSourceDesignForm::TSourceServer>
+TChartsDataSourceDesignForm::ReadSourceServers(TDeverirHandle service, TDeverirHandle source)
+{
+  std::vector<TSourceServer> servers;
+  const uint32_t count = CCDeverir->chartsWorkspaceFormObtainNumberOfSourceServers(service, source);
+  for (uint32_t index = 0; index < count; ++index) {
+    const TDeverirHandle handle = CCDeverir->chartsWorkspaceFormObtainSourceServer(service, source, int32_t(index));
+    auto* server = dynamic_cast<TCMServer*>(ObtainCMBase(handle, true));
+    if (!server)
+      continue;
+    const TCMReadAccess access(*server);
+    server->fetchProperties();
+    const QString shown = server->DisplayName();
+    servers.push_back({shown.isEmpty() ? server->Name() : shown,
+                       server->GetConnType() == ccSQLITE ? server->FDatabaseFile_Cache : QString()});
+  }
+  return servers;
+}
+
+void TChartsDataSourceDesignForm::FillSourceTree(const std::vector<TSourceServer>& servers, const QByteArray& json,
+                                                 const QString& error)
 {
   FSourceModel->clear();
+  const auto row = [](const QString& text, TSourceRowKind kind) {
+    auto* item = new QStandardItem(text);
+    item->setData(int(kind), SourceKindRole);
+    item->setDragEnabled(kind == TSourceRowKind::Table || kind == TSourceRowKind::View ||
+                         kind == TSourceRowKind::Query);
+    return item;
+  };
+  // Each place tables are listed ends with the entry that starts a new query there.
+  const auto addQueryEntry = [&row](QStandardItem* parent, const QString& schema) {
+    QStandardItem* entry = row(Translate(u"New Data Source Query"_s), TSourceRowKind::Query);
+    entry->setData(schema, SourceSchemaRole);
+    parent->appendRow(entry);
+  };
+  for (const TSourceServer& server : servers) {
+    QStandardItem* item = row(server.Name, TSourceRowKind::Server);
+    item->setData(server.File, SourceFileRole);
+    item->setToolTip(server.File);
+    FSourceModel->appendRow(item);
+  }
+  // The tables and views are those of the data source's own connection, listed first.
+  QStandardItem* connection = FSourceModel->rowCount() > 0 ? FSourceModel->item(0) : FSourceModel->invisibleRootItem();
   std::map<QString, QStandardItem*> schemas;
   for (const QJsonValue& value : QJsonDocument::fromJson(json).array()) {
     const QJsonObject object = value.toObject();
     const QString schema = object.value("schema"_L1).toString();
     const QString name = object.value("name"_L1).toString();
-    QStandardItem* parent = FSourceModel->invisibleRootItem();
-    // Servers with schemas list their tables below them; SQLite lists them at the top.
+    QStandardItem* parent = connection;
+    // Servers with schemas list their tables below them; SQLite lists them below the connection.
     if (!schema.isEmpty()) {
       QStandardItem*& item = schemas[schema];
       if (!item) {
-        item = new QStandardItem(schema);
+        item = row(schema, TSourceRowKind::Schema);
         item->setData(schema, SourceSchemaRole);
-        FSourceModel->appendRow(item);
+        connection->appendRow(item);
       }
       parent = item;
     }
-    auto* item = new QStandardItem(name);
+    const bool view = object.value("view"_L1).toBool();
+    QStandardItem* item = row(name, view ? TSourceRowKind::View : TSourceRowKind::Table);
     item->setData(schema, SourceSchemaRole);
     item->setData(name, SourceNameRole);
-    item->setToolTip(object.value("view"_L1).toBool() ? Translate(u"View"_s) : Translate(u"Table"_s));
+    item->setToolTip(view ? Translate(u"View"_s) : Translate(u"Table"_s));
     parent->appendRow(item);
+  }
+  if (connection != FSourceModel->invisibleRootItem()) {
+    if (schemas.empty())
+      addQueryEntry(connection, {});
+    for (const auto& [schema, item] : schemas)
+      addQueryEntry(item, schema);
   }
   FSourceTree->expandAll();
   if (!error.isEmpty())
@@ -298,18 +428,66 @@ void TChartsDataSourceDesignForm::FillSourceTree(const QByteArray& json, const Q
 
 void TChartsDataSourceDesignForm::SourceTreeActivated(const QModelIndex& index)
 {
-  const QString name = index.data(SourceNameRole).toString();
-  if (name.isEmpty())
-    return;
-  const QString schema = index.data(SourceSchemaRole).toString();
+  // A table waits while a query is being written; the new-query entry replaces that query.
+  if (SourceRowKind(index) == TSourceRowKind::Query)
+    OpenQueryEditor({}, HolderPath(index.parent()));
+  else if (IsSourceObjectRow(index) && !FQueryForm)
+    AddSourceObjectAsked(SourceObjectOfRow(index), {});
+}
+
+QString TChartsDataSourceDesignForm::HolderPath(const QModelIndex& index) const
+{
+  QStringList parts;
+  for (QModelIndex at = index; at.isValid(); at = at.parent())
+    if (SourceRowKind(at) == TSourceRowKind::Server || SourceRowKind(at) == TSourceRowKind::Schema)
+      parts.prepend(at.data().toString());
+  return parts.join(u" / "_s);
+}
+
+void TChartsDataSourceDesignForm::AddSourceObjectAsked(const TSourceObjectRef& object, const QString& left)
+{
   if (FDiagram->Nodes().empty()) {
-    AddSourceObject(schema, name);
+    AddSourceObject(object.Schema, object.Name);
     return;
   }
   int joinType = 1;
   QList<TJoinConditionRow> conditions;
   if (AskJoin(joinType, conditions))
-    AddSourceObject(schema, name, FSelectedNode, joinType, conditions);
+    AddSourceObject(object.Schema, object.Name, left.isEmpty() ? FSelectedNode : left, joinType, conditions);
+}
+
+QMenu* TChartsDataSourceDesignForm::SourceTreeMenu(const QModelIndex& index)
+{
+  FSourceTreeMenu->clear();
+  const TSourceRowKind kind = SourceRowKind(index);
+  if (kind == TSourceRowKind::Schema || (kind == TSourceRowKind::Server && index.row() == 0))
+    FSourceTreeMenu
+      ->addAction(Translate(u"New Data Source Query"_s) + u"..."_s, this,
+                  [this, path = HolderPath(index)] { OpenQueryEditor({}, path); })
+      ->setObjectName(u"acNewQuery"_s);
+  if (IsAddableRow(index)) {
+    QAction* add =
+      FSourceTreeMenu->addAction(Translate(u"Add to Data Source"_s), this,
+                                 [this, index = QPersistentModelIndex(index)] { SourceTreeActivated(index); });
+    add->setObjectName(u"acAddToDataSourceDiagram"_s);
+    add->setEnabled(kind == TSourceRowKind::Query || !FQueryForm);
+  }
+  const QString file = index.data(SourceFileRole).toString();
+  if (SourceRowKind(index) == TSourceRowKind::Server && !file.isEmpty())
+    FSourceTreeMenu
+      ->addAction(Translate(u"Open Containing Folder"_s) + u"..."_s, this, [this, file] { OpenContainingFolder(file); })
+      ->setObjectName(u"acOpenContainingFolder"_s);
+  if (!FSourceTreeMenu->isEmpty())
+    FSourceTreeMenu->addSeparator();
+  FSourceTreeMenu->addAction(Translate(u"Refresh"_s), this, &TChartsDataSourceDesignForm::RefreshSourceTree)
+    ->setObjectName(u"acRefreshTree"_s);
+  return FSourceTreeMenu;
+}
+
+void TChartsDataSourceDesignForm::OpenContainingFolder(const QString& file)
+{
+  if (!FHost.OpenContainingFolder(file))
+    ShowError(Translate(u"Opening folders is not available on this desktop."_s));
 }
 
 bool TChartsDataSourceDesignForm::AskJoin(int& joinType, QList<TJoinConditionRow>& conditions)
@@ -405,22 +583,24 @@ void TChartsDataSourceDesignForm::OnChartsDataSourceModeChanged(void*, const QSt
   });
 }
 
-void TChartsDataSourceDesignForm::ApplyEdit(const QJsonObject& edit)
+void TChartsDataSourceDesignForm::ApplyEdit(const QJsonObject& edit, std::function<void(const QString&)> done)
 {
   const uint32_t formID = FFormID;
   const TDeverirHandle service = FWorkspaceDesignFormHandle;
   const TDeverirHandle source = FDataSourceHandle;
   const QString text = QString::fromUtf8(QJsonDocument(edit).toJson(QJsonDocument::Compact));
-  DeverirThreadCenter->StartThread([this, formID, service, source, text] {
+  DeverirThreadCenter->StartThread([this, formID, service, source, text, done = std::move(done)] {
     QString error;
     CCDeverir->chartsWorkspaceFormEditJoinTree(service, source, text, error);
-    DeverirThreadCenter->Queue([this, formID, error] {
+    DeverirThreadCenter->Queue([this, formID, error, done] {
       if (!IsFormIDAlive(formID))
         return;
       if (error.isEmpty())
         FErrorBar->hide();
       else
         ShowError(error);
+      if (done)
+        done(error);
       emit EditFinished(error);
     });
   });
@@ -489,6 +669,13 @@ void TChartsDataSourceDesignForm::AskRename(const QString& node)
 void TChartsDataSourceDesignForm::DiagramActivated(const TJoinDiagramHit& hit)
 {
   FSelectedNode = hit.Node;
+  if (hit.Kind == TJoinDiagramHit::TKind::Node) {
+    const auto& nodes = FDiagram->Nodes();
+    const auto node = std::find_if(nodes.begin(), nodes.end(), [&](const auto& each) { return each.Name == hit.Node; });
+    if (node != nodes.end() && node->IsQuery)
+      OpenQueryEditor(node->Name, HolderPath(FSourceModel->index(0, 0)));
+    return;
+  }
   if (hit.Kind != TJoinDiagramHit::TKind::Join)
     return;
   const auto& joins = FDiagram->Joins();
@@ -499,6 +686,64 @@ void TChartsDataSourceDesignForm::DiagramActivated(const TJoinDiagramHit& hit)
   QList<TJoinConditionRow> conditions = join->ConditionList;
   if (AskJoin(joinType, conditions))
     UpdateJoin(hit.Node, joinType, conditions);
+}
+
+bool TChartsDataSourceDesignForm::OpenQueryEditor(const QString& node, const QString& holderPath)
+{
+  if (FQueryForm && !FQueryForm->DiscardChanges())
+    return false;
+  QString sql;
+  QStringList names;
+  for (const auto& each : FDiagram->Nodes()) {
+    names << each.Name;
+    if (each.Name == node)
+      sql = each.Sql;
+  }
+  FQueryForm = new TChartsDataSourceQueryForm(FCentre, FHost);
+  connect(FQueryForm, &TChartsDataSourceQueryForm::ApplyRequested, this, &TChartsDataSourceDesignForm::ApplyQuery);
+  connect(FQueryForm, &TChartsDataSourceQueryForm::Closed, this, &TChartsDataSourceDesignForm::CloseQueryEditor);
+  FCentre->addWidget(FQueryForm);
+  FCentre->setCurrentWidget(FQueryForm);
+  FQueryForm->PrepareShow(holderPath, node, sql, names);
+  return true;
+}
+
+TChartsDataSourceQueryForm* TChartsDataSourceDesignForm::QueryForm() const { return FQueryForm; }
+
+void TChartsDataSourceDesignForm::ApplyQuery(const QString& name, const QString& sql)
+{
+  QJsonObject edit{{"edit"_L1, u"query"_s}, {"node"_L1, name}, {"sql"_L1, sql}};
+  if (FQueryForm->IsNewQuery()) {
+    edit = {{"edit"_L1, u"addQuery"_s}, {"name"_L1, name}, {"sql"_L1, sql}, {"left"_L1, FSelectedNode}};
+    // A further node needs its join; the root takes none.
+    if (!FDiagram->Nodes().empty()) {
+      int joinType = 1;
+      QList<TJoinConditionRow> conditions;
+      if (!AskJoin(joinType, conditions)) {
+        FQueryForm->SetBusy(false);
+        return;
+      }
+      edit.insert("type"_L1, joinType);
+      edit.insert("conditions"_L1, ConditionsJson(conditions));
+    }
+  }
+  // The pane stays open with the database's message in the error bar when the query is refused.
+  ApplyEdit(edit, [form = FQueryForm, this](const QString& error) {
+    if (!form)
+      return;
+    if (error.isEmpty())
+      CloseQueryEditor();
+    else
+      form->SetBusy(false);
+  });
+}
+
+void TChartsDataSourceDesignForm::CloseQueryEditor()
+{
+  FCentre->setCurrentWidget(FGridSplitter);
+  if (FQueryForm)
+    FQueryForm->deleteLater();
+  FQueryForm = nullptr;
 }
 
 void TChartsDataSourceDesignForm::ShowError(const QString& message)

@@ -2,8 +2,9 @@
 // tables and views of its connection stand in the source tree on the left, its join tree in the
 // diagram above, a page of its rows read-only in the data editor frame below with the status
 // line ("Total Records: N") and the error bar; the right pane holds the data source's property
-// pane. Every change goes to the core library through the workspace's form service, on a worker;
-// the core library's notifications bring back the new diagram and preview. The window gives the
+// pane. Tables and views of the tree join the diagram by a double click, the tree's menu or a
+// drag onto the diagram. Every change goes to the core library through the workspace's form
+// service, on a worker; the core library's notifications bring back the new diagram and preview. The window gives the
 // designer its host (TChartsDesignerHost); what the designer tells the window goes out as
 // signals.
 //
@@ -17,15 +18,20 @@
 #include "model/NotificationHandlers.h"
 
 #include <QJsonObject>
+#include <QPointer>
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
+#include <vector>
 
 class QLabel;
 class QMenu;
 class QSplitter;
+class QStackedWidget;
 class QStandardItemModel;
 class QTreeView;
+class TChartsDataSourceQueryForm;
 class TChartsDesignerHost;
 class TChartsInfoStatusPanel;
 class TControlFrame;
@@ -42,7 +48,8 @@ public:
 
   TDeverirHandle DataSourceHandle() const { return FDataSourceHandle; }
 
-  // Reads the tables and views of the connection again (on a worker).
+  // Reads the data source's connections and the tables and views of its connection again (on a
+  // worker).
   void RefreshSourceTree();
   // Shows the join diagram as the core library has it now.
   void RefreshDiagram();
@@ -68,6 +75,17 @@ public:
   // The diagram's menu for what lies under the point (none for the background of an empty
   // diagram); shown at globalPos when show is true.
   QMenu* DiagramMenu(const TJoinDiagramHit& hit);
+  // The source tree's menu for the row; below the rows (an invalid index) it only refreshes.
+  QMenu* SourceTreeMenu(const QModelIndex& index);
+  // The query pane in place of the diagram and the preview: the SQL of the query node, or a new
+  // query (node empty) running on holderPath. Unapplied changes of an open one are asked about
+  // first; false when the author kept them. Saving hands the SQL to the core library, which
+  // reads the query before it takes it; the pane closes once it did.
+  bool OpenQueryEditor(const QString& node, const QString& holderPath = {});
+  TChartsDataSourceQueryForm* QueryForm() const;
+  // Shows the folder of a file connection's database file through the host; the error bar says
+  // so where nothing on this desktop opens folders.
+  void OpenContainingFolder(const QString& file);
 
   // The widths of the source tree and the right pane and the height of the preview, per user in
   // the settings store (pixels and milli-points, the milli-points winning when both are there);
@@ -114,12 +132,27 @@ signals:
 private:
   void CreateControls();
   void CreatePreview();
-  void ApplyEdit(const QJsonObject& edit);
+  // done, when given, hears how the edit ended before EditFinished goes out.
+  void ApplyEdit(const QJsonObject& edit, std::function<void(const QString&)> done = {});
+  void ApplyQuery(const QString& name, const QString& sql);
+  void CloseQueryEditor();
+  // The connection (and schema) of a row of the source tree, joined by " / ".
+  QString HolderPath(const QModelIndex& index) const;
   void SetMode(bool archive);
   void UpdateDataRefreshStatus();
   void ShowPreviewDataset(TDeverirHandle dataset);
-  void FillSourceTree(const QByteArray& json, const QString& error);
+  // A connection of the data source as the source tree shows it.
+  struct TSourceServer {
+    QString Name;
+    // The database file of a file connection, else empty.
+    QString File;
+  };
+  static std::vector<TSourceServer> ReadSourceServers(TDeverirHandle service, TDeverirHandle source);
+  void FillSourceTree(const std::vector<TSourceServer>& servers, const QByteArray& json, const QString& error);
   void SourceTreeActivated(const QModelIndex& index);
+  // Adds the table or view: the root of an empty diagram, else joined to the node given (the
+  // selected one when none) once the join is set.
+  void AddSourceObjectAsked(const TSourceObjectRef& object, const QString& left);
   void DiagramActivated(const TJoinDiagramHit& hit);
   // Asks for a join's kind and conditions; false when cancelled.
   bool AskJoin(int& joinType, QList<TJoinConditionRow>& conditions);
@@ -131,6 +164,9 @@ private:
   const uint32_t FFormID;
   QSplitter* FSplitter = nullptr;
   QSplitter* FGridSplitter = nullptr;
+  // The diagram with the preview, or the query pane.
+  QStackedWidget* FCentre = nullptr;
+  QPointer<TChartsDataSourceQueryForm> FQueryForm;
   QTreeView* FSourceTree = nullptr;
   QStandardItemModel* FSourceModel = nullptr;
   TJoinDiagramView* FDiagram = nullptr;
@@ -142,6 +178,7 @@ private:
   QWidget* FRightPane = nullptr;
   TControlFrame* FPropertiesFrame = nullptr;
   QMenu* FDiagramMenu = nullptr;
+  QMenu* FSourceTreeMenu = nullptr;
   // The node clicked last in the diagram: where a table of the tree is joined.
   QString FSelectedNode;
 };

@@ -3,9 +3,11 @@
 #include "theme/ThemePalette.h"
 
 #include <QContextMenuEvent>
+#include <QDropEvent>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -23,10 +25,32 @@ QRectF DiagramRectOf(const QJsonValue& value)
 
 } // namespace
 
+QMimeData* SourceObjectMimeData(const TSourceObjectRef& object)
+{
+  auto* data = new QMimeData;
+  const QJsonObject json{{"schema"_L1, object.Schema}, {"name"_L1, object.Name}, {"query"_L1, object.IsQuery}};
+  data->setData(QString::fromLatin1(SourceObjectMimeType), QJsonDocument(json).toJson(QJsonDocument::Compact));
+  return data;
+}
+
+std::optional<TSourceObjectRef> ReadSourceObject(const QMimeData* data)
+{
+  const QString format = QString::fromLatin1(SourceObjectMimeType);
+  if (!data || !data->hasFormat(format))
+    return std::nullopt;
+  const QJsonObject json = QJsonDocument::fromJson(data->data(format)).object();
+  TSourceObjectRef object{json.value("schema"_L1).toString(), json.value("name"_L1).toString(),
+                          json.value("query"_L1).toBool()};
+  if (object.Name.isEmpty() && !object.IsQuery)
+    return std::nullopt;
+  return object;
+}
+
 TJoinDiagramView::TJoinDiagramView(QWidget* parent) : QWidget(parent)
 {
   setObjectName(u"JoinDiagram"_s);
   setAttribute(Qt::WA_OpaquePaintEvent);
+  setAcceptDrops(true);
   setMinimumHeight(80);
 }
 
@@ -38,7 +62,8 @@ void TJoinDiagramView::SetScene(const QByteArray& json)
   for (const QJsonValue& value : scene.value("nodes"_L1).toArray()) {
     const QJsonObject node = value.toObject();
     FNodes.push_back({node.value("name"_L1).toString(), node.value("caption"_L1).toString(),
-                      node.value("query"_L1).toBool(), DiagramRectOf(node.value("box"_L1))});
+                      node.value("query"_L1).toBool(), node.value("sql"_L1).toString(),
+                      DiagramRectOf(node.value("box"_L1))});
   }
   for (const QJsonValue& value : scene.value("joins"_L1).toArray()) {
     const QJsonObject join = value.toObject();
@@ -133,4 +158,25 @@ void TJoinDiagramView::mouseDoubleClickEvent(QMouseEvent* event)
     emit Activated(hit);
   else
     QWidget::mouseDoubleClickEvent(event);
+}
+
+void TJoinDiagramView::dragEnterEvent(QDragEnterEvent* event)
+{
+  if (ReadSourceObject(event->mimeData()))
+    event->acceptProposedAction();
+}
+
+void TJoinDiagramView::dragMoveEvent(QDragMoveEvent* event)
+{
+  if (ReadSourceObject(event->mimeData()))
+    event->acceptProposedAction();
+}
+
+void TJoinDiagramView::dropEvent(QDropEvent* event)
+{
+  const std::optional<TSourceObjectRef> object = ReadSourceObject(event->mimeData());
+  if (!object)
+    return;
+  event->acceptProposedAction();
+  emit SourceObjectDropped(*object, HitTest(event->position()));
 }

@@ -1,6 +1,7 @@
 // The join diagram of the data source designer: it paints the scene the core library gives for a
 // data source (a box per node, a line per join labelled with its type) and tells what lies under
-// a point, so that the designer's menus act on the node or join the user pointed at.
+// a point, so that the designer's menus act on the node or join the user pointed at. A table or
+// view dragged from the designer's source tree may be dropped on it.
 // Main thread only.
 #pragma once
 
@@ -10,7 +11,11 @@
 #include <QString>
 #include <QWidget>
 
+#include <optional>
+
 #include <vector>
+
+class QMimeData;
 
 // One condition of a join: a field of the left node, a comparison, a field of the right node.
 struct TJoinConditionRow {
@@ -26,6 +31,18 @@ struct TJoinDiagramHit {
   QString Node;
 };
 
+// A table or view of the source tree as a drag carries it, or the tree's entry that starts a new
+// query (IsQuery, with the schema it runs on).
+struct TSourceObjectRef {
+  QString Schema;
+  QString Name;
+  bool IsQuery = false;
+};
+// The drag's data for the object; ReadSourceObject reads it back (nothing for other data).
+QMimeData* SourceObjectMimeData(const TSourceObjectRef& object);
+std::optional<TSourceObjectRef> ReadSourceObject(const QMimeData* data);
+inline constexpr char SourceObjectMimeType[] = "application/x-deverir-source-object";
+
 class TJoinDiagramView : public QWidget {
   Q_OBJECT
 public:
@@ -39,6 +56,7 @@ public:
     QString Name;
     QString Caption;
     bool IsQuery = false;
+    QString Sql;
     QRectF Box;
   };
   struct TJoin {
@@ -59,11 +77,17 @@ signals:
   void MenuRequested(const TJoinDiagramHit& hit, const QPoint& globalPos);
   // A double click on a node or a join.
   void Activated(const TJoinDiagramHit& hit);
+  // A table or view of the source tree, or its new-query entry, was dropped on what lies under
+  // the drop.
+  void SourceObjectDropped(const TSourceObjectRef& object, const TJoinDiagramHit& hit);
 
 protected:
   void paintEvent(QPaintEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
 private:
   std::vector<TNode> FNodes;

@@ -8,6 +8,7 @@
 // then keeps the option's value and its stored text.
 #pragma once
 
+#include "core/ColorRoutines.h"
 #include "core/DeverirOptions.h"
 #include "shell/OptionPage.h"
 

@@ -1,8 +1,23 @@
 #include "widgets/ChartsDesignerHost.h"
 
+#include "widgets/QueryTextEditor.h"
+
+#include <QDesktopServices>
+#include <QFileInfo>
 #include <QMetaEnum>
+#include <QUrl>
 
 QString WindowActionName(TWindowAction action)
 {
   return QString::fromLatin1(QMetaEnum::fromType<TWindowAction>().valueToKey(int(action)));
+}
+
+bool TChartsDesignerHost::OpenContainingFolder(const QString& file)
+{
+  return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(file).absolutePath()));
+}
+
+std::unique_ptr<TQueryTextEditor> TChartsDesignerHost::CreateQueryTextEditor(QWidget* parent)
+{
+  return CreatePlainQueryTextEditor(parent);
 }

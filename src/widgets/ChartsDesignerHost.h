@@ -12,7 +12,11 @@
 #include <QObject>
 #include <QString>
 
+#include <memory>
+
 class QAction;
+class QWidget;
+class TQueryTextEditor;
 
 // The kinds of object a workspace window designs, each in a tab of its own.
 enum class TChartsDesignKind { DataSource, Chart, Dashboard };
@@ -81,4 +85,10 @@ public:
   // Closes the designer tab of the object once the command that asked has returned (the tab
   // holds that command).
   virtual void CloseObjectDesigner(TDeverirHandle object) = 0;
+  // Shows the folder that holds the file in the desktop's file manager; false when nothing on
+  // this desktop opens folders.
+  virtual bool OpenContainingFolder(const QString& file);
+  // The box for a query's SQL in parent: a plain text box unless the window has the script
+  // editor to give.
+  virtual std::unique_ptr<TQueryTextEditor> CreateQueryTextEditor(QWidget* parent);
 };

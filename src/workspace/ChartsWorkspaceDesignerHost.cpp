@@ -1,8 +1,48 @@
 #include "workspace/ChartsWorkspaceDesignerHost.h"
 
+#include "editor/EEAutoCompleteMemo.h"
+#include "widgets/QueryTextEditor.h"
 #include "workspace/ChartsWorkspaceDesignForm.h"
 
+#include <QPointer>
 #include <QTimer>
+
+namespace {
+
+// The script editor behind a designer's query box.
+class TScriptQueryTextEditor final : public TQueryTextEditor {
+public:
+  explicit TScriptQueryTextEditor(QWidget* parent) : FMemo(new TEEAutoCompleteMemo)
+  {
+    FMemo->setObjectName(QStringLiteral("EEMemo"));
+    FMemo->InitEditor(parent);
+    FModified = QObject::connect(FMemo, &TEEMemo::TextModified, FMemo, [this](int64_t, int64_t) {
+      if (!FSettingText && OnTextModified)
+        OnTextModified();
+    });
+  }
+  // The editor outlives this adapter while its parent tears it down.
+  ~TScriptQueryTextEditor() override { QObject::disconnect(FModified); }
+
+  QWidget* Widget() const override { return FMemo; }
+  QString Text() const override { return FMemo ? QString::fromUtf8(FMemo->GetText()) : QString(); }
+  void SetText(const QString& text) override
+  {
+    if (!FMemo)
+      return;
+    FSettingText = true;
+    FMemo->SetText(text.toUtf8());
+    FMemo->ClearUndo();
+    FSettingText = false;
+  }
+
+private:
+  QPointer<TEEAutoCompleteMemo> FMemo;
+  QMetaObject::Connection FModified;
+  bool FSettingText = false;
+};
+
+} // namespace
 
 QAction* TChartsWorkspaceDesignerHost::WindowAction(TWindowAction action) const { return FWindow.Action(action); }
 
@@ -29,4 +69,9 @@ void TChartsWorkspaceDesignerHost::CloseObjectDesigner(TDeverirHandle object)
     if (index > 0)
       window->CloseForm(index);
   });
+}
+
+std::unique_ptr<TQueryTextEditor> TChartsWorkspaceDesignerHost::CreateQueryTextEditor(QWidget* parent)
+{
+  return std::make_unique<TScriptQueryTextEditor>(parent);
 }

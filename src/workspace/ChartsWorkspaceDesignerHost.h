@@ -18,6 +18,8 @@ public:
   // a designer's request for one opens nothing.
   void OpenObjectDesigner(TChartsDesignKind kind, TDeverirHandle object) override;
   void CloseObjectDesigner(TDeverirHandle object) override;
+  // The script editor, with the colours and completion of SQL.
+  std::unique_ptr<TQueryTextEditor> CreateQueryTextEditor(QWidget* parent) override;
 
 private:
   TChartsWorkspaceDesignForm& FWindow;

@@ -917,6 +917,47 @@ TEST_F(EngineChartsFormService, AJoinTreeEditIsAnnouncedRereadsThePreviewAndTheC
   EXPECT_EQ(Last("UndoInfoChanged")->Undo.UndoCount, 2);
 }
 
+TEST_F(EngineChartsFormService, RenamingANodeRenamesTheChartFieldsThatNameItAndUndoNamesThemBack)
+{
+  OpenSample();
+  const TDeverirHandle source = Named(ChartsProp::DataSources, u"Orders with Customers"_s);
+  const TDeverirHandle chart = Named(ChartsProp::Charts, u"Orders by Segment"_s);
+  ASSERT_TRUE(FService->OpenChartDesign(chart));
+  ASSERT_TRUE(WaitFor("ChartsChartDataFetched", 1));
+  const intptr_t groups = reinterpret_cast<intptr_t>(Last("ChartsChartDataFetched")->Pointer);
+  // The node each field of the chart names: in its request and in its field objects.
+  const auto namedNodes = [&] {
+    QStringList nodes;
+    const TChartQuery query = FService->ChartDataRequest(chart).Query;
+    for (const auto& dimension : query.Dimensions)
+      nodes << dimension.Field.section(u'.', 0, 0);
+    for (const auto& measure : query.Measures)
+      nodes << measure.Field.section(u'.', 0, 0);
+    for (const int32_t list : {ChartProp::Dimensions, ChartProp::Measures})
+      for (const TDeverirHandle field : ReadChildren(chart, list))
+        if (!ReadText(field, ChartFieldProp::FieldUUID).isEmpty())
+          nodes << ReadText(field, ChartFieldProp::TableName);
+    nodes.removeAll(QString());
+    nodes.removeDuplicates();
+    nodes.sort();
+    return nodes;
+  };
+  ASSERT_TRUE(namedNodes().contains(u"customers"_s));
+
+  ASSERT_EQ(FService->EditJoinTree(
+              source, [](TDataSource& edited) { return RenameJoinTreeNode(edited, u"customers"_s, u"buyers"_s); }),
+            QString());
+  EXPECT_TRUE(namedNodes().contains(u"buyers"_s));
+  EXPECT_FALSE(namedNodes().contains(u"customers"_s));
+  // The chart reads the same groups under the new name.
+  ASSERT_TRUE(WaitFor("ChartsChartDataFetched", 2));
+  EXPECT_EQ(reinterpret_cast<intptr_t>(Last("ChartsChartDataFetched")->Pointer), groups);
+
+  ASSERT_TRUE(FService->Undo());
+  EXPECT_TRUE(namedNodes().contains(u"customers"_s));
+  EXPECT_FALSE(namedNodes().contains(u"buyers"_s));
+}
+
 TEST_F(EngineChartsFormService, AJoinTreeEditTheDatabaseRefusesSaysWhyAndChangesNothing)
 {
   OpenSample();

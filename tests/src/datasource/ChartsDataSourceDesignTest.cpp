@@ -4,12 +4,18 @@
 // refusal shown in the error bar with nothing changed.
 #include "datasource/ChartsDataSourceDesign.h"
 
+#include "datasource/ChartsDataSourceQueryForm.h"
+#include "editor/EEMemo.h"
+#include "forms/WDialogForm.h"
+#include "widgets/QueryTextEditor.h"
+
 #include "chart/ChartsChartDesign.h"
 #include "chart/ChartsChartRelations.h"
 #include "controls/ControlFrame.h"
 #include "dataeditor/DataEditFrame.h"
 #include "dataset/CCDataset.h"
 #include "grid/DeverirGrid.h"
+#include "model/CMServerObjectTypeRows.h"
 #include "platform/DeverirRegistry.h"
 #include "theme/NotificationBar.h"
 #include "theme/ThemePalette.h"
@@ -18,18 +24,25 @@
 #include "workspace/ChartsDesignTabForm.h"
 
 #include "../chart/ChartTabFixture.h"
+#include "support/EditorLibrarySuite.h"
+#include "support/ModalDialogs.h"
+#include "support/RecordingDesignerHost.h"
 #include "support/ImageChecks.h"
 #include "support/ThemePictures.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QDropEvent>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QLabel>
 #include <QMenu>
+#include <QMimeData>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -41,6 +54,7 @@
 #include <QTreeView>
 
 #include <array>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -54,7 +68,14 @@ protected:
     if (HasFatalFailure())
       return;
     ASSERT_TRUE(FFolder.isValid());
+    // The source tree reads its connections through their wrappers, as the program registers them.
+    RegisterServerObjectTypeRows();
     OpenWorkspace(WriteSampleCopy(FFolder, u"Sales.qbi"_s, {}, true));
+  }
+  void TearDown() override
+  {
+    TChartTabFixture::TearDown();
+    UnregisterServerObjectTypeRows();
   }
 
   TDeverirHandle DataSourceNamed(const QString& name) const
@@ -76,6 +97,14 @@ protected:
     if (designer && !WaitUntil([designer] { return !designer->TotalRecordsLabel()->text().isEmpty(); }))
       return nullptr;
     return designer;
+  }
+
+  // The source tree's row of the table, below the connection.
+  static QModelIndex SourceRow(const TChartsDataSourceDesignForm* designer, const QString& table)
+  {
+    const QModelIndexList found = designer->SourceModel()->match(designer->SourceModel()->index(0, 0), Qt::DisplayRole,
+                                                                 table, 1, Qt::MatchExactly | Qt::MatchRecursive);
+    return found.value(0);
   }
 
   static QStringList NodeNames(const TChartsDataSourceDesignForm* designer)
@@ -167,15 +196,26 @@ TEST_F(DataSourceDesigner, ADoubleClickOnAUsingRowOpensTheDesignerWithItsDiagram
   EXPECT_EQ(designer->DataEditFrame()->NGrid()->model()->rowCount(), std::min(FHandWrittenRows, 1000));
   EXPECT_EQ(designer->TotalRecordsLabel()->text(), u"Total Records: %1"_s.arg(std::min(FHandWrittenRows, 1000)));
   EXPECT_TRUE(designer->DataEditFrame()->CCDatasetForDisplay()->ReadOnly());
+  // Custom fields and profiling rest, saying why.
+  for (const QString& name : {u"btDropDownNewCustomField"_s, u"btToggleDataProfiler"_s}) {
+    const auto* button = designer->findChild<QToolButton*>(name);
+    ASSERT_TRUE(button) << name.toStdString();
+    EXPECT_FALSE(button->isEnabled());
+    EXPECT_FALSE(button->toolTip().isEmpty());
+  }
   // The right pane holds the data source's property pane.
   ASSERT_TRUE(designer->PropertiesFrame());
   EXPECT_TRUE(designer->RightPane()->isAncestorOf(designer->PropertiesFrame()));
 
-  // The source tree: the sample database's tables.
+  // The source tree: the sample's connection with its database's tables.
   ASSERT_TRUE(WaitUntil([designer] { return designer->SourceModel()->rowCount() > 0; }));
+  ASSERT_EQ(designer->SourceModel()->rowCount(), 1);
+  const QStandardItem* connection = designer->SourceModel()->item(0);
+  EXPECT_FALSE(connection->text().isEmpty());
+  EXPECT_EQ(QFileInfo(connection->toolTip()).fileName(), u"Sales.sqlite"_s);
   QStringList tables;
-  for (int i = 0; i < designer->SourceModel()->rowCount(); ++i)
-    tables << designer->SourceModel()->item(i)->text();
+  for (int i = 0; i < connection->rowCount(); ++i)
+    tables << connection->child(i)->text();
   for (const QString& table : {u"customers"_s, u"orders"_s, u"products"_s, u"countries"_s})
     EXPECT_TRUE(tables.contains(table)) << table.toStdString();
 }
@@ -280,6 +320,241 @@ TEST_F(DataSourceDesigner, TheDiagramsMenuOffersWhatFitsTheNodeOrJoinUnderTheMou
       texts << action->text();
     EXPECT_EQ(texts, c.Menu);
   }
+}
+
+TEST_F(DataSourceDesigner, ATableDraggedOntoTheDiagramJoinsTheNodeItFallsOnOrElseTheSelectedOne)
+{
+  const TDeverirHandle source = DataSourceNamed(u"Orders with Customers"_s);
+  FWindow->OpenDataSourceObject(source);
+  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  ASSERT_TRUE(designer);
+  ASSERT_TRUE(WaitUntil([designer] { return SourceRow(designer, u"countries"_s).isValid(); }));
+  TJoinDiagramView* diagram = designer->Diagram();
+  const QModelIndex countries = SourceRow(designer, u"countries"_s);
+  EXPECT_TRUE(designer->SourceModel()->flags(countries) & Qt::ItemIsDragEnabled);
+  EXPECT_FALSE(designer->SourceModel()->flags(designer->SourceModel()->index(0, 0)) & Qt::ItemIsDragEnabled);
+
+  // Data that is no table of the tree is refused.
+  QMimeData foreign;
+  foreign.setText(u"countries"_s);
+  QDragEnterEvent enter(diagram->rect().center(), Qt::CopyAction, &foreign, Qt::LeftButton, Qt::NoModifier);
+  static_cast<QObject*>(diagram)->event(&enter);
+  EXPECT_FALSE(enter.isAccepted());
+
+  struct TCase {
+    const char* Name;
+    QPointF Point;
+    QString JoinedTo;
+  };
+  const QRectF customers = diagram->Nodes()[1].Box;
+  const TCase cases[] = {
+    // Nothing under the drop: the selected node, the root until another is chosen.
+    {"on the background", customers.bottomRight() + QPointF(5, 40), u"orders"_s},
+    {"on a node", customers.center(), u"customers"_s},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::unique_ptr<QMimeData> data(designer->SourceModel()->mimeData({countries}));
+    ASSERT_TRUE(data);
+    OnModalDialog<TChartsJoinDialog>([&](TChartsJoinDialog& dialog) {
+      dialog.SetJoin(2, {{c.JoinedTo == u"orders"_s ? u"id"_s : u"country_id"_s, u"="_s, u"id"_s}});
+      dialog.accept();
+    });
+    const QString error = Edit(designer, [&] {
+      QDropEvent drop(c.Point, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+      static_cast<QObject*>(diagram)->event(&drop);
+      EXPECT_TRUE(drop.isAccepted());
+    });
+    ASSERT_EQ(error, QString());
+    EXPECT_EQ(NodeNames(designer), (QStringList{u"orders"_s, u"customers"_s, u"countries"_s}));
+    ASSERT_EQ(diagram->Joins().size(), 2u);
+    EXPECT_EQ(diagram->Joins()[1].Left, c.JoinedTo);
+    EXPECT_EQ(diagram->Joins()[1].Label, u"LEFT JOIN"_s);
+    ASSERT_EQ(Edit(designer, [&] { designer->RemoveNode(u"countries"_s); }), QString());
+  }
+}
+
+TEST_F(DataSourceDesigner, TheSourceTreesMenuAddsTablesAndOpensTheConnectionsFolderThroughTheHost)
+{
+  TRecordingDesignerHost host;
+  const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
+  TChartsDataSourceDesignForm designer(nullptr, host, Service(), source);
+  ASSERT_TRUE(WaitUntil([&] { return SourceRow(&designer, u"customers"_s).isValid(); }));
+  const auto entries = [&](const QModelIndex& index) {
+    QStringList names;
+    for (const QAction* action : designer.SourceTreeMenu(index)->actions())
+      names << action->objectName();
+    return names;
+  };
+  const QModelIndex connection = designer.SourceModel()->index(0, 0);
+  EXPECT_EQ(entries(connection),
+            (QStringList{u"acNewQuery"_s, u"acOpenContainingFolder"_s, QString(), u"acRefreshTree"_s}));
+  EXPECT_EQ(entries(SourceRow(&designer, u"customers"_s)),
+            (QStringList{u"acAddToDataSourceDiagram"_s, QString(), u"acRefreshTree"_s}));
+  EXPECT_EQ(entries({}), QStringList{u"acRefreshTree"_s});
+
+  // The folder of the connection's database file, or where the desktop cannot open folders, the
+  // error bar saying so.
+  const QString file = QFileInfo(FFolder.filePath(u"Sales.sqlite"_s)).canonicalFilePath();
+  for (const bool canOpen : {true, false}) {
+    host.FCanOpenFolders = canOpen;
+    designer.SourceTreeMenu(connection)->findChild<QAction*>(u"acOpenContainingFolder"_s)->trigger();
+    EXPECT_EQ(designer.ErrorBar()->isVisibleTo(&designer), !canOpen);
+  }
+  ASSERT_EQ(host.FOpenedFolders.size(), 2);
+  EXPECT_EQ(QFileInfo(host.FOpenedFolders[0]).canonicalFilePath(), file);
+
+  // "Add to Data Source" on a table of an empty diagram makes it the root.
+  ASSERT_EQ(Edit(&designer, [&] { designer.RemoveAll(); }), QString());
+  ASSERT_EQ(Edit(&designer,
+                 [&] {
+                   designer.SourceTreeMenu(SourceRow(&designer, u"customers"_s))
+                     ->findChild<QAction*>(u"acAddToDataSourceDiagram"_s)
+                     ->trigger();
+                 }),
+            QString());
+  EXPECT_EQ(NodeNames(&designer), QStringList{u"customers"_s});
+}
+
+// The query pane on a designer of its own with the plain text box, which a test can type into.
+class DataSourceQueryPane : public DataSourceDesigner {
+protected:
+  void SetUp() override
+  {
+    DataSourceDesigner::SetUp();
+    if (HasFatalFailure())
+      return;
+    FDesigner = std::make_unique<TChartsDataSourceDesignForm>(nullptr, FHost, Service(), DataSourceNamed(u"Orders"_s));
+    FDesigner->resize(900, 600);
+    FDesigner->show();
+    ASSERT_TRUE(WaitUntil([this] { return SourceRow(FDesigner.get(), u"customers"_s).isValid(); }));
+  }
+  void TearDown() override
+  {
+    FDesigner.reset();
+    DataSourceDesigner::TearDown();
+  }
+
+  // Puts the SQL into the pane's box in place of its text, as the author's paste would.
+  void Type(const QString& sql)
+  {
+    auto* box = qobject_cast<QPlainTextEdit*>(FDesigner->QueryForm()->Editor()->Widget());
+    ASSERT_TRUE(box);
+    box->selectAll();
+    box->insertPlainText(sql);
+  }
+  // Saves the pane's query, giving a new one the name, and waits for the core library's answer.
+  QString Save(const QString& name = {})
+  {
+    if (FDesigner->QueryForm()->IsNewQuery())
+      OnModalDialog<TWDialogForm>([name](TWDialogForm& box) {
+        EXPECT_EQ(box.windowTitle(), u"Query Name"_s);
+        box.edUserInput->setText(name);
+        box.btOK->click();
+      });
+    return Edit(FDesigner.get(), [this] { FDesigner->QueryForm()->ApplyButton()->click(); });
+  }
+
+  TRecordingDesignerHost FHost;
+  std::unique_ptr<TChartsDataSourceDesignForm> FDesigner;
+};
+
+TEST_F(DataSourceQueryPane, ANewQueryIsRefusedWithTheDatabasesMessageUntilItsSqlReadsThenBecomesANode)
+{
+  ASSERT_EQ(Edit(FDesigner.get(), [this] { FDesigner->RemoveAll(); }), QString());
+  // The tree's entry for a new query opens the pane on the connection.
+  const QModelIndex entry = SourceRow(FDesigner.get(), u"New Data Source Query"_s);
+  ASSERT_TRUE(entry.isValid());
+  FDesigner->SourceTreeMenu(entry)->findChild<QAction*>(u"acAddToDataSourceDiagram"_s)->trigger();
+  TChartsDataSourceQueryForm* pane = FDesigner->QueryForm();
+  ASSERT_TRUE(pane);
+  EXPECT_TRUE(pane->isVisible());
+  EXPECT_FALSE(FDesigner->Diagram()->isVisible());
+  EXPECT_EQ(pane->QueryPathLabel()->text(), FDesigner->SourceModel()->item(0)->text() + u" / Untitled"_s);
+  EXPECT_EQ(pane->CancelButton()->text(), u"Cancel"_s);
+  EXPECT_FALSE(pane->ApplyButton()->isVisible());
+  // While a query is written, tables wait.
+  EXPECT_FALSE(FDesigner->SourceTreeMenu(SourceRow(FDesigner.get(), u"customers"_s))
+                 ->findChild<QAction*>(u"acAddToDataSourceDiagram"_s)
+                 ->isEnabled());
+
+  Type(u"SELECT id, nope FROM orders"_s);
+  EXPECT_EQ(pane->CancelButton()->text(), u"Discard"_s);
+  EXPECT_TRUE(pane->ApplyButton()->isVisible());
+  EXPECT_TRUE(Save(u"Small orders"_s).contains(u"nope"_s));
+  EXPECT_EQ(FDesigner->QueryForm(), pane);
+  EXPECT_TRUE(pane->ApplyButton()->isEnabled());
+  EXPECT_TRUE(FDesigner->ErrorBar()->isVisibleTo(FDesigner.get()));
+  EXPECT_TRUE(NodeNames(FDesigner.get()).isEmpty());
+
+  // Once the database reads it the query is the root; its non-ASCII alias comes back unchanged.
+  const QString sql = u"SELECT id AS \"Größe\" FROM orders WHERE id < 10"_s;
+  Type(sql);
+  ASSERT_EQ(Save(u"Small orders"_s), QString());
+  ASSERT_TRUE(WaitUntil([this] { return !FDesigner->QueryForm(); }));
+  EXPECT_TRUE(FDesigner->Diagram()->isVisible());
+  EXPECT_EQ(NodeNames(FDesigner.get()), QStringList{u"Small orders"_s});
+  EXPECT_EQ(FDesigner->Diagram()->Nodes()[0].Sql, sql);
+  EXPECT_EQ(GridColumns(FDesigner.get()), HandWrittenColumns(sql));
+  EXPECT_EQ(FDesigner->DataEditFrame()->NGrid()->model()->rowCount(), FHandWrittenRows);
+}
+
+TEST_F(DataSourceQueryPane, EditingAQueryNodeShowsItsSqlAndUnappliedChangesAreAskedAboutBeforeAnotherEdit)
+{
+  const QString sql = u"SELECT id FROM orders"_s;
+  ASSERT_EQ(Edit(FDesigner.get(), [&] { FDesigner->RemoveAll(); }), QString());
+  ASSERT_TRUE(FDesigner->OpenQueryEditor({}));
+  Type(sql);
+  ASSERT_EQ(Save(u"Ids"_s), QString());
+  ASSERT_TRUE(WaitUntil([this] { return !FDesigner->QueryForm(); }));
+
+  // A double click on the query node opens its SQL; saving asks no name.
+  emit FDesigner->Diagram()->Activated({TJoinDiagramHit::TKind::Node, u"Ids"_s});
+  TChartsDataSourceQueryForm* pane = FDesigner->QueryForm();
+  ASSERT_TRUE(pane);
+  EXPECT_EQ(pane->Editor()->Text(), sql);
+  EXPECT_EQ(pane->CancelButton()->text(), u"Back"_s);
+  Type(sql + u" WHERE id < 5"_s);
+
+  // Another node edit asks first; Cancel keeps the pane with its text, Discard replaces it.
+  struct TAnswer {
+    bool Discard;
+    bool Opened;
+  };
+  for (const TAnswer answer : {TAnswer{false, false}, TAnswer{true, true}}) {
+    OnModalDialog<TWDialogForm>([answer](TWDialogForm& box) {
+      EXPECT_EQ(box.windowTitle(), u"Confirm Discard"_s);
+      (answer.Discard ? box.btOK : box.btCancel)->click();
+    });
+    EXPECT_EQ(FDesigner->OpenQueryEditor(u"Ids"_s), answer.Opened);
+  }
+  ASSERT_TRUE(FDesigner->QueryForm());
+  EXPECT_NE(FDesigner->QueryForm(), pane);
+  EXPECT_EQ(FDesigner->QueryForm()->Editor()->Text(), sql);
+
+  ASSERT_EQ(Edit(FDesigner.get(),
+                 [this] {
+                   Type(u"SELECT id, customer_id FROM orders"_s);
+                   FDesigner->QueryForm()->ApplyButton()->click();
+                 }),
+            QString());
+  EXPECT_EQ(GridColumns(FDesigner.get()), (QStringList{u"id"_s, u"customer_id"_s}));
+}
+
+// The window's designer with the script editor's library loaded, as the program loads it.
+class DataSourceDesignerScriptEditor : public TEditorLibrarySuiteOf<DataSourceDesigner> {};
+
+TEST_F(DataSourceDesignerScriptEditor, TheWindowsQueryPaneWritesInTheScriptEditor)
+{
+  const TDeverirHandle source = DataSourceNamed(u"Orders"_s);
+  FWindow->OpenDataSourceObject(source);
+  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  ASSERT_TRUE(designer);
+  ASSERT_TRUE(designer->OpenQueryEditor({}));
+  EXPECT_TRUE(qobject_cast<TEEMemo*>(designer->QueryForm()->Editor()->Widget()));
+  designer->QueryForm()->Editor()->SetText(u"SELECT 1"_s);
+  EXPECT_EQ(designer->QueryForm()->Editor()->Text(), u"SELECT 1"_s);
+  EXPECT_FALSE(designer->QueryForm()->IsEditing());
 }
 
 TEST_F(DataSourceDesigner, ArchiveKeepsTheRowsOfItsSnapshotUntilRefreshedAndLeavesTheWorkspaceFolderAlone)

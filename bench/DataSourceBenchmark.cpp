@@ -1,0 +1,310 @@
+// The data source designer on a database of many orders, two ratios:
+//   - opening the designer tab of the sample's "Orders" data source in the workspace window until
+//     its first preview page is shown, beside the same page's LIMIT query through QSqlQuery;
+//   - retaking the data source's archive snapshot until the designer shows the archived page
+//     again, beside copying the same rows into a new SQLite file in one transaction through
+//     QSqlQuery.
+// Each pair runs interleaved, round by round; prints the medians of the rounds' ratios.
+//
+//   build/bin/deverir-bench-data-source [--folder=DIR] [--rows=N] [--benchmark_...]
+//
+// DIR holds a copy of the sample workspace and its database Sales.sqlite; when the database is
+// missing it is built there by deverir-sample-builder --rows N (default 1000000) and kept, so
+// later runs reuse it. The default folder is samples-<N> beside the build's samples folder.
+#include "InterleavedRounds.h"
+#include "LargeSample.h"
+#include "WindowServices.h"
+
+#include "core/MainThread.h"
+#include "datasource/ChartsDataSourceDesign.h"
+#include "engine/CCDeverir.h"
+#include "startup/DeverirInitialization.h"
+#include "workspace/ChartsWorkspaceDesignForm.h"
+#include "workspace/ChartsWorkspaceTabs.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <functional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Long enough for a snapshot of millions of rows; past it the step counts as hung.
+constexpr int StepBoundMs = 600'000;
+const QString SourceName = u"Orders"_s;
+
+QString WorkspacePath;
+TInterleavedRounds OpenRounds;
+TInterleavedRounds SnapshotRounds;
+int PreviewLimit = 0;
+
+// Runs the event loop until done holds or the bound has passed; false when it passed.
+bool RunUntil(const std::function<bool()>& done)
+{
+  QEventLoop loop;
+  QTimer poll;
+  poll.setInterval(1);
+  QElapsedTimer clock;
+  clock.start();
+  bool hung = false;
+  QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+    hung = clock.elapsed() > StepBoundMs;
+    if (done() || hung)
+      loop.quit();
+  });
+  poll.start();
+  if (!done())
+    loop.exec();
+  return !hung;
+}
+
+// The sample open in a workspace window, and its data source.
+struct TOpenWindow {
+  TChartsWorkspaceDesignForm* Window = OpenNewWorkspaceForm(true, QString(), false);
+  TDeverirHandle Source = 0;
+  QString Error;
+
+  TOpenWindow()
+  {
+    if (!Window) {
+      Error = u"no workspace window"_s;
+      return;
+    }
+    Window->OpenWorkspaceFile(WorkspacePath, 0, false);
+    if (!RunUntil([this] { return !Window->IsPreparingWorkspace(); })) {
+      Error = u"the workspace did not open"_s;
+      return;
+    }
+    const TDeverirHandle service = Window->CSFormHandle();
+    for (int32_t i = 0; i < CCDeverir->chartsWorkspaceFormObtainNumberOfDataSources(service, true); ++i) {
+      const TDeverirHandle source = CCDeverir->chartsWorkspaceFormObtainDataSource(service, i, true);
+      if (CCDeverir->chartsWorkspaceFormObtainDataSourceName(service, source) == SourceName)
+        Source = source;
+    }
+    if (!Source)
+      Error = u"the workspace has no data source named "_s + SourceName;
+  }
+  ~TOpenWindow()
+  {
+    delete Window;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+
+  // Opens the designer's tab and waits for its first preview page; nil when none came.
+  TChartsDataSourceDesignForm* OpenDesigner()
+  {
+    Window->OpenDataSourceObject(Source);
+    auto* designer = Window->findChild<TChartsDataSourceDesignForm*>();
+    if (!designer)
+      return nullptr;
+    bool shown = false;
+    QString error;
+    const QMetaObject::Connection connection =
+      QObject::connect(designer, &TChartsDataSourceDesignForm::PreviewShown, [&](const QString& message) {
+        shown = true;
+        error = message;
+      });
+    const bool ended = RunUntil([&] { return shown; });
+    QObject::disconnect(connection);
+    return ended && error.isEmpty() ? designer : nullptr;
+  }
+  void CloseDesigner()
+  {
+    Window->DesignTabs()->CloseTabOfObject(Source);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+};
+
+QString DatabasePath() { return QFileInfo(WorkspacePath).absoluteDir().filePath(u"Sales.sqlite"_s); }
+
+// A connection of its own to the sample's database, for the yardsticks.
+class TDirectDatabase {
+public:
+  explicit TDirectDatabase(const QString& path, const QString& name) : FName(name)
+  {
+    QSqlDatabase database = QSqlDatabase::addDatabase(u"QSQLITE"_s, FName);
+    database.setDatabaseName(path);
+    database.open();
+  }
+  ~TDirectDatabase() { QSqlDatabase::removeDatabase(FName); }
+  QSqlDatabase Database() const { return QSqlDatabase::database(FName, false); }
+
+private:
+  QString FName;
+};
+
+void TabBesideLimitQuery(benchmark::State& state)
+{
+  TOpenWindow open;
+  if (!open.Error.isEmpty()) {
+    state.SkipWithError(open.Error.toStdString().c_str());
+    return;
+  }
+  PreviewLimit =
+    int(CCDeverir->chartsWorkspaceFormDataSourcePreviewObtainLimitNumber(open.Window->CSFormHandle(), open.Source));
+  const TDirectDatabase direct(DatabasePath(), u"bench-preview"_s);
+  const auto tab = [&] {
+    QElapsedTimer clock;
+    clock.start();
+    TChartsDataSourceDesignForm* designer = open.OpenDesigner();
+    const double seconds = SecondsSince(clock);
+    open.CloseDesigner();
+    if (!designer) {
+      state.SkipWithError("the designer showed no preview");
+      return -1.0;
+    }
+    return seconds;
+  };
+  const auto limitQuery = [&] {
+    QElapsedTimer clock;
+    clock.start();
+    QSqlQuery query(direct.Database());
+    query.setForwardOnly(true);
+    if (!query.exec(u"SELECT * FROM orders LIMIT %1"_s.arg(PreviewLimit))) {
+      state.SkipWithError("the LIMIT query failed");
+      return -1.0;
+    }
+    const int columns = query.record().count();
+    while (query.next())
+      for (int column = 0; column < columns; ++column)
+        benchmark::DoNotOptimize(query.value(column));
+    return SecondsSince(clock);
+  };
+  OpenRounds.Run(state, tab, limitQuery);
+}
+
+void SnapshotBesideCopy(benchmark::State& state)
+{
+  TOpenWindow open;
+  if (!open.Error.isEmpty()) {
+    state.SkipWithError(open.Error.toStdString().c_str());
+    return;
+  }
+  TChartsDataSourceDesignForm* designer = open.OpenDesigner();
+  if (!designer) {
+    state.SkipWithError("the designer showed no preview");
+    return;
+  }
+  // Archive mode takes the first snapshot; each round retakes it.
+  const auto waitPreview = [&](const std::function<void()>& step) {
+    bool shown = false;
+    const QMetaObject::Connection connection = QObject::connect(designer, &TChartsDataSourceDesignForm::PreviewShown,
+                                                                [&](const QString& error) { shown = error.isEmpty(); });
+    step();
+    const bool ended = RunUntil([&] { return shown; });
+    QObject::disconnect(connection);
+    return ended && shown;
+  };
+  if (!waitPreview([designer] { designer->SetArchive(); })) {
+    state.SkipWithError("no snapshot was taken");
+    return;
+  }
+  QTemporaryDir folder;
+  const TDirectDatabase source(DatabasePath(), u"bench-copy-source"_s);
+  const auto snapshot = [&] {
+    QElapsedTimer clock;
+    clock.start();
+    if (!waitPreview([designer] { designer->RefreshData(); })) {
+      state.SkipWithError("the snapshot was not retaken");
+      return -1.0;
+    }
+    return SecondsSince(clock);
+  };
+  int copies = 0;
+  const auto copy = [&] {
+    const QString target = folder.filePath(u"copy-%1.sqlite"_s.arg(++copies));
+    QElapsedTimer clock;
+    clock.start();
+    bool copied = false;
+    {
+      const TDirectDatabase written(target, u"bench-copy-target"_s);
+      QSqlDatabase database = written.Database();
+      QSqlQuery read(source.Database());
+      read.setForwardOnly(true);
+      if (read.exec(u"SELECT * FROM orders"_s) && database.transaction()) {
+        const QSqlRecord record = read.record();
+        QStringList columns;
+        QStringList marks;
+        for (int column = 0; column < record.count(); ++column) {
+          columns << u"\"%1\""_s.arg(record.fieldName(column));
+          marks << u"?"_s;
+        }
+        QSqlQuery insert(database);
+        copied = insert.exec(u"CREATE TABLE copied (%1)"_s.arg(columns.join(u", "_s))) &&
+                 insert.prepare(u"INSERT INTO copied VALUES (%1)"_s.arg(marks.join(u", "_s)));
+        while (copied && read.next()) {
+          for (int column = 0; column < record.count(); ++column)
+            insert.bindValue(column, read.value(column));
+          copied = insert.exec();
+        }
+        copied = database.commit() && copied;
+      }
+    }
+    const double seconds = SecondsSince(clock);
+    QFile::remove(target);
+    if (!copied) {
+      state.SkipWithError("the rows were not copied");
+      return -1.0;
+    }
+    return seconds;
+  };
+  SnapshotRounds.Run(state, snapshot, copy);
+  designer->SetLive();
+}
+
+constexpr double MinSeconds = 6;
+BENCHMARK(TabBesideLimitQuery)
+  ->Name("DataSource/tab-until-first-preview-page-beside-limit-query")
+  ->Apply(InterleavedTiming)
+  ->MinTime(MinSeconds);
+BENCHMARK(SnapshotBesideCopy)
+  ->Name("DataSource/snapshot-beside-copy-in-one-transaction")
+  ->Apply(InterleavedTiming)
+  ->MinTime(MinSeconds);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+  // The window keeps its placement, tabs and pane sizes in the user's settings and the snapshot
+  // in the data folder: a throwaway home keeps the real ones untouched.
+  QTemporaryDir home;
+  if (!UseThrowawayHome(home))
+    return 1;
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication application(argc, argv);
+  RecordMainThread();
+  TLargeSample sample;
+  WorkspacePath = StartLargeSampleBenchmarks(argc, argv, sample);
+  if (WorkspacePath.isEmpty())
+    return 1;
+  const long long rows = sample.Rows;
+  const int result = RunBenchmarksWithWindowServices();
+
+  if (OpenRounds.Rounds() > 0)
+    std::printf("data source \"%s\" on %lld orders, medians of %d interleaved rounds: tab until its first preview "
+                "page of %d rows %.2f ms, the LIMIT query through QSqlQuery %.2f ms, ratio %.3f\n",
+                qPrintable(SourceName), rows, OpenRounds.Rounds(), PreviewLimit, OpenRounds.MedianMeasured() * 1000,
+                OpenRounds.MedianYardstick() * 1000, OpenRounds.MedianRatio());
+  if (SnapshotRounds.Rounds() > 0)
+    std::printf("data source \"%s\" on %lld orders, medians of %d interleaved rounds: archive snapshot until shown "
+                "%.2f ms, copying the rows in one transaction %.2f ms, ratio %.3f\n",
+                qPrintable(SourceName), rows, SnapshotRounds.Rounds(), SnapshotRounds.MedianMeasured() * 1000,
+                SnapshotRounds.MedianYardstick() * 1000, SnapshotRounds.MedianRatio());
+  return result;
+}

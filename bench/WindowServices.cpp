@@ -1,0 +1,66 @@
+#include "WindowServices.h"
+
+#include "InterleavedRounds.h"
+
+#include "core/DeverirThreadCenter.h"
+#include "engine/CCDeverir.h"
+#include "engine/LibCC.h"
+#include "forms/WDialogs.h"
+#include "icons/ImageCollections.h"
+#include "model/CMChartsObjectTypeRows.h"
+#include "model/CONotificationCenter.h"
+#include "startup/DeverirInitialization.h"
+#include "startup/EngineCallbacks.h"
+
+#include <QGuiApplication>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstdlib>
+
+bool UseThrowawayHome(const QTemporaryDir& home)
+{
+  if (!home.isValid())
+    return false;
+  const QByteArray root = home.path().toLocal8Bit();
+  setenv("HOME", root.constData(), 1);
+  setenv("XDG_CONFIG_HOME", (root + "/config").constData(), 1);
+  setenv("XDG_DATA_HOME", (root + "/data").constData(), 1);
+  setenv("XDG_CACHE_HOME", (root + "/cache").constData(), 1);
+  setenv("XDG_RUNTIME_DIR", root.constData(), 1);
+  return true;
+}
+
+int RunBenchmarksWithWindowServices()
+{
+  LoadLibCC();
+  if (LibCCLoadState() != lsLoaded) {
+    std::fprintf(stderr, "the core library did not load\n");
+    return 1;
+  }
+  TCCDeverir facade;
+  facade.FCCHandle = LibCC::contextCreate(DeverirApplicationCode);
+  CCDeverir = &facade;
+  TDeverirThreadCenter threads;
+  DeverirThreadCenter = &threads;
+  TCONotificationCenter center(facade.FCCHandle);
+  CONotificationCenter = &center;
+  LibCC::registerCallbacks(&EngineCallbackSet());
+  RegisterChartsObjectTypeRows();
+  InitializeImageCollections();
+  SetMessagePresenter([](const QString& message, int) { std::fprintf(stderr, "%s\n", qPrintable(message)); });
+  QGuiApplication::setQuitOnLastWindowClosed(false);
+
+  RunBenchmarks();
+
+  threads.WaitThreadsTerminate();
+  SetMessagePresenter({});
+  FinalizeImageCollections();
+  UnregisterChartsObjectTypeRows();
+  CONotificationCenter = nullptr;
+  DeverirThreadCenter = nullptr;
+  CCDeverir = nullptr;
+  LibCC::contextRelease(facade.FCCHandle);
+  UnloadLibCC();
+  return 0;
+}

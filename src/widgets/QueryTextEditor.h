@@ -1,0 +1,28 @@
+// The box in which a designer's author writes SQL. The plain one is a QPlainTextEdit; a window
+// whose host can make the script editor (colours, completion) hands that out instead, through
+// TChartsDesignerHost::CreateQueryTextEditor.
+//
+// Main thread only.
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QWidget;
+
+class TQueryTextEditor {
+public:
+  virtual ~TQueryTextEditor() = default;
+  // The editor's widget, filling the parent it was made in (added to the parent's layout, or to
+  // a new one).
+  virtual QWidget* Widget() const = 0;
+  virtual QString Text() const = 0;
+  // Replaces the text without counting as an edit; the change cannot be undone.
+  virtual void SetText(const QString& text) = 0;
+  // Called after each change the author makes.
+  std::function<void()> OnTextModified;
+};
+
+std::unique_ptr<TQueryTextEditor> CreatePlainQueryTextEditor(QWidget* parent);
