@@ -206,7 +206,7 @@ QString TControlTabularModel::SortText(int row, int column) const
 
 QVariant TControlTabularModel::data(const QModelIndex& index, int role) const
 {
-  if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+  if (!index.isValid() || !checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
     return {};
   const int row = index.row();
   const int column = index.column();
@@ -248,7 +248,7 @@ QVariant TControlTabularModel::data(const QModelIndex& index, int role) const
 
 Qt::ItemFlags TControlTabularModel::flags(const QModelIndex& index) const
 {
-  if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+  if (!index.isValid() || !checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
     return Qt::NoItemFlags;
   Qt::ItemFlags result = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
   TCMControlBase* cell = Cell(index.row(), index.column());
@@ -276,7 +276,7 @@ QVariant TControlTabularModel::headerData(int section, Qt::Orientation orientati
 
 bool TControlTabularModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
-  if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+  if (!index.isValid() || !checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
     return false;
   const int row = index.row();
   const int column = index.column();
