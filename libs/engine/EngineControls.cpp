@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <map>
@@ -126,6 +127,16 @@ std::map<TControlKind, TPropertyDefs> MakeControlDefs()
     With(BaseControlDefs(), {{SpeedButtonProp::ImageType, {Int32}}, {SpeedButtonProp::Checked, {Bool}}});
   defs[K::ListBox] = With(InputDefs(), {{ListBoxProp::Items, {TextList}}, {ListBoxProp::NeedFetch, {Bool}}});
   defs[K::Image] = With(BaseControlDefs(), {{ImageProp::ImagePath, {Text}}, {ImageProp::ImageType, {Int32}}});
+  const TPropertyDefs tableDefs = With(BaseControlDefs(), {{TableProp::DescriptionPosition, {Int32}},
+                                                           {TableProp::VerticalSizeType, {Int32}},
+                                                           {TableProp::ColumnHeaders, {Objects, {}, IsControlNodeType}},
+                                                           {TableProp::Rows, {Objects, {}, IsControlNodeType}}});
+  defs[K::TabularView] = With(tableDefs, {{TableProp::SelectionType, {Int32}},
+                                          {TableProp::MenuItems, {Objects, TObjectType(ControlType::MenuItem)}}});
+  defs[K::GridView] = With(tableDefs, {{TableProp::IncludeButtons, {IntList}},
+                                       {TableProp::SupportCopyAndPasteRow, {Bool}},
+                                       {TableProp::ClipboardHandleName, {Text}},
+                                       {TableProp::FocusedRowIndex, {Int32}}});
   defs[K::ItemPicker] = With(BaseControlDefs(), {{ItemPickerProp::ImageTypes, {IntList}},
                                                  {ItemPickerProp::Descriptions, {TextList}},
                                                  {ItemPickerProp::CheckedIndex, {Int32}}});
@@ -136,6 +147,47 @@ const std::map<TControlKind, TPropertyDefs>& ControlDefs()
 {
   static const std::map<TControlKind, TPropertyDefs> defs = MakeControlDefs();
   return defs;
+}
+
+// What the parts of a table hold: a header is a label with what describes its column's cells, a
+// row its cells. A row has no kind of its own.
+const TPropertyDefs& ColumnHeaderDefs()
+{
+  using enum TPropertyKind;
+  static const TPropertyDefs defs =
+    With(*ControlProperties(TControlKind::Label), {{ColumnHeaderProp::AdditionalCellInfoControl, {Handle}},
+                                                   {ColumnHeaderProp::DataType, {Int32}},
+                                                   {ColumnHeaderProp::PriorFetchColumnHeader, {Handle}},
+                                                   {ColumnHeaderProp::SubsequentFetchColumnHeader, {Handle}}});
+  return defs;
+}
+
+const TPropertyDefs& TableRowDefs()
+{
+  using enum TPropertyKind;
+  static const TPropertyDefs defs = With(BaseControlDefs(), {{TableRowProp::Cells, {Objects, {}, IsControlNodeType}}});
+  return defs;
+}
+
+bool IsTableKind(TControlKind kind) { return kind == TControlKind::TabularView || kind == TControlKind::GridView; }
+
+bool IsCellKind(TControlKind kind)
+{
+  using K = TControlKind;
+  return kind == K::Label || kind == K::CheckBox || kind == K::Edit || kind == K::ComboBox || kind == K::Image;
+}
+
+// A row is a control node below a table that is no header.
+bool IsTableRow(TDeverirHandle node)
+{
+  if (ObjectTypeOf(node) != ControlType::Control)
+    return false;
+  const TDeverirHandle view = ParentOf(node);
+  if (!IsTableKind(ControlKindOf(view)))
+    return false;
+  const std::optional<TPropertyValue> rows = ReadControl(view, TableProp::Rows);
+  const TObjectList* list = rows ? std::get_if<TObjectList>(&*rows) : nullptr;
+  return list && std::find(list->begin(), list->end(), node) != list->end();
 }
 
 void RegisterControlTypes()
@@ -321,6 +373,43 @@ TDeverirHandle AddControl(TDeverirHandle container, TControlKind kind, const TVa
   TObjectWriter writer(container);
   return InsertNewObjectWith(writer.Accessor(), ContainerProp::Children, ControlType::Control, -1,
                              NodeValues(kind, values), defs);
+}
+
+TDeverirHandle AddTableColumn(TDeverirHandle view, const TValueMap& values)
+{
+  RegisterControlTypes();
+  if (!IsTableKind(ControlKindOf(view)))
+    return 0;
+  TObjectWriter writer(view);
+  return InsertNewObjectWith(writer.Accessor(), TableProp::ColumnHeaders, ControlType::Control, -1,
+                             NodeValues(TControlKind::Label, values), &ColumnHeaderDefs());
+}
+
+TDeverirHandle AddTableRow(TDeverirHandle view, int64_t index)
+{
+  RegisterControlTypes();
+  if (!IsTableKind(ControlKindOf(view)))
+    return 0;
+  TObjectWriter writer(view);
+  return InsertNewObjectWith(writer.Accessor(), TableProp::Rows, ControlType::Control, index,
+                             {{ControlProp::Enabled, true}}, &TableRowDefs());
+}
+
+TDeverirHandle AddTableCell(TDeverirHandle row, TControlKind kind, const TValueMap& values)
+{
+  if (!IsCellKind(kind) || !IsTableRow(row))
+    return 0;
+  TObjectWriter writer(row);
+  return InsertNewObjectWith(writer.Accessor(), TableRowProp::Cells, ControlType::Control, -1, NodeValues(kind, values),
+                             ControlProperties(kind));
+}
+
+TDeverirHandle TableViewOf(TDeverirHandle node)
+{
+  if (IsTableRow(node))
+    return ParentOf(node);
+  const TDeverirHandle row = ParentOf(node);
+  return ObjectTypeOf(node) == ControlType::Control && IsTableRow(row) ? ParentOf(row) : 0;
 }
 
 TDeverirHandle AddMenuItem(TDeverirHandle owner, const QString& caption, bool enabled, bool checked)
@@ -527,6 +616,24 @@ void ControlPrepareMenuItems(TDeverirHandle /*context*/, TDeverirHandle hCMContr
     return;
   if (const TRegisteredPane pane = PaneOf(hCMObject); pane.Pane)
     pane.Pane->PrepareMenu(hCMObject);
+}
+
+void ControlRowFocusChanged(TDeverirHandle /*context*/, TDeverirHandle hCMControlService, TDeverirHandle hCMObject,
+                            int32_t rowIndex)
+{
+  if (!IsTableKind(ControlKindOf(hCMObject)) || !UsingService(hCMControlService, hCMObject))
+    return;
+  if (const TRegisteredPane pane = PaneOf(hCMObject); pane.Pane)
+    pane.Pane->RowFocusChanged(hCMObject, rowIndex);
+}
+
+void ControlCellFocusChanged(TDeverirHandle /*context*/, TDeverirHandle hCMControlService, TDeverirHandle hCMObject,
+                             int32_t rowIndex, int32_t columnIndex)
+{
+  if (!IsTableKind(ControlKindOf(hCMObject)) || !UsingService(hCMControlService, hCMObject))
+    return;
+  if (const TRegisteredPane pane = PaneOf(hCMObject); pane.Pane)
+    pane.Pane->CellFocusChanged(hCMObject, rowIndex, columnIndex);
 }
 
 // The item is one of a node's menu: the node it stands below must be in the service's use.

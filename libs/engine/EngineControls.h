@@ -128,6 +128,23 @@ inline constexpr int32_t Items = 14, NeedFetch = 15;
 namespace ImageProp {
 inline constexpr int32_t ImagePath = 8, ImageType = 9;
 } // namespace ImageProp
+namespace TableProp {
+// Tabular and grid views: column headers and rows are nodes the view owns; a row owns one cell
+// node per column, in column order.
+inline constexpr int32_t DescriptionPosition = 8, VerticalSizeType = 9, ColumnHeaders = 10, Rows = 11;
+inline constexpr int32_t SelectionType = 12, MenuItems = 13;               // tabular views
+inline constexpr int32_t IncludeButtons = 12, SupportCopyAndPasteRow = 13, // grid views
+  ClipboardHandleName = 14, FocusedRowIndex = 15;
+} // namespace TableProp
+namespace ColumnHeaderProp {
+// A header is a label; AdditionalCellInfoControl names a node that describes its column's cells
+// (a combo box offers the column's choices).
+inline constexpr int32_t AdditionalCellInfoControl = 9, DataType = 10, PriorFetchColumnHeader = 11,
+                         SubsequentFetchColumnHeader = 12;
+} // namespace ColumnHeaderProp
+namespace TableRowProp {
+inline constexpr int32_t Cells = 8;
+} // namespace TableRowProp
 namespace ItemPickerProp {
 inline constexpr int32_t ImageTypes = 8, Descriptions = 9, CheckedIndex = 10;
 } // namespace ItemPickerProp
@@ -144,6 +161,14 @@ const TPropertyDefs* ControlProperties(TControlKind kind);
 // Nil when the container is no live container node.
 TDeverirHandle CreateControlRoot(TControlKind kind, TDeverirHandle parent, const TValueMap& values);
 TDeverirHandle AddControl(TDeverirHandle container, TControlKind kind, const TValueMap& values);
+// A column header appended to a tabular or grid view node (a label: its description is the
+// title), a row inserted at index (-1: at the end), and a cell appended to a row, of a kind a
+// cell may have (label, check box, edit, combo box, image). Nil for another owner or kind.
+TDeverirHandle AddTableColumn(TDeverirHandle view, const TValueMap& values);
+TDeverirHandle AddTableRow(TDeverirHandle view, int64_t index = -1);
+TDeverirHandle AddTableCell(TDeverirHandle row, TControlKind kind, const TValueMap& values);
+// The view a row or a cell stands in; nil for another node.
+TDeverirHandle TableViewOf(TDeverirHandle node);
 // Removes every child of a container (with everything below them).
 void ClearControls(TDeverirHandle container);
 // A menu item appended to a node's menu, or to a menu item's sub-items; nil for another owner.
@@ -180,6 +205,18 @@ public:
   virtual TDeverirHandle DefaultFocusNode() { return 0; }
   // The program is about to show the node's menu: the pane fills its menu items (AddMenuItem).
   virtual void PrepareMenu(TDeverirHandle node) { (void)node; }
+  // The focused row, or row and cell, of a tabular or grid view moved.
+  virtual void RowFocusChanged(TDeverirHandle view, int32_t row)
+  {
+    (void)view;
+    (void)row;
+  }
+  virtual void CellFocusChanged(TDeverirHandle view, int32_t row, int32_t column)
+  {
+    (void)view;
+    (void)row;
+    (void)column;
+  }
   // The user chose a menu item of the node's menu.
   virtual void MenuItemChosen(TDeverirHandle node, TDeverirHandle item)
   {

@@ -54,3 +54,48 @@ void TCMControlAdvancedComboBoxItem::fetchProperties()
   EditHint_Cache = GetStringProperty(pnEditHint);
   ItemHint_Cache = GetStringProperty(pnItemHint);
 }
+
+void TCMControlImage::fetchProperties()
+{
+  TCMControlBase::fetchProperties();
+  ImagePath_Cache = ImagePath();
+  ImageType_Cache = ImageType();
+}
+
+void TCMControlTabularViewRow::fetchProperties()
+{
+  CellTexts_Cache.clear();
+  const uint32_t count = CellCount();
+  CellTexts_Cache.reserve(count);
+  for (uint32_t i = 0; i < count; ++i) {
+    TCell cell;
+    cell.Handle = GetCell(int32_t(i));
+    cell.Kind = KindOf(cell.Handle);
+    switch (cell.Kind) {
+    case ControlKindLabel:
+      cell.Wrapper = std::make_unique<TCMControlLabel>();
+      break;
+    case ControlKindCheckBox:
+      cell.Wrapper = std::make_unique<TCMControlCheckBox>();
+      break;
+    case ControlKindEdit:
+      cell.Wrapper = std::make_unique<TCMControlEdit>();
+      break;
+    case ControlKindComboBox:
+      cell.Wrapper = std::make_unique<TCMControlComboBox>();
+      break;
+    case ControlKindImage:
+      if (FWithImages)
+        cell.Wrapper = std::make_unique<TCMControlImage>();
+      break;
+    default:
+      break;
+    }
+    if (cell.Wrapper) {
+      cell.Wrapper->setCCHandle(cell.Handle);
+      const TCMReadAccess access(*cell.Wrapper);
+      cell.Wrapper->fetchProperties();
+    }
+    CellTexts_Cache.push_back(std::move(cell));
+  }
+}

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 enum TCMControlKind : int32_t {
   ControlKindPanel = 0,
@@ -359,6 +360,74 @@ public:
   enum : int32_t { pnImagePath = 8, pnImageType = 9 };
   QString ImagePath() { return GetStringProperty(pnImagePath); }
   int32_t ImageType() { return GetIntProperty(pnImageType); }
+  void fetchProperties() override;
+  QString ImagePath_Cache;
+  int32_t ImageType_Cache = 0;
+};
+
+enum TCMControlComboBoxValueType : int32_t {
+  ControlComboBoxValueTypeInt = 0,
+  ControlComboBoxValueTypeString = 1,
+};
+
+enum TCMControlGridSelectionType : int32_t {
+  ControlGridSelectionTypeNo = 0,
+  ControlGridSelectionTypeRow = 1,
+  ControlGridSelectionTypeCell = 2,
+};
+
+// A read-mostly table: column headers and rows are nodes of their own.
+class TCMControlTabularView : public TCMControlBase {
+public:
+  enum : int32_t {
+    pnDescriptionPosition = 8,
+    pnVerticalSizeType = 9,
+    pnColumnHeaders = 10,
+    pnRows = 11,
+    pnSelectionType = 12,
+    pnMenuItems = 13
+  };
+  TCMControlInputDescriptionPosition DescriptionPosition()
+  {
+    return TCMControlInputDescriptionPosition(GetIntProperty(pnDescriptionPosition));
+  }
+  TCMControlSizeType VerticalSizeType() { return TCMControlSizeType(GetIntProperty(pnVerticalSizeType)); }
+  uint32_t ColumnHeadersCount() { return readListCount(pnColumnHeaders); }
+  TDeverirHandle GetColumnHeader(int32_t index) { return readObject(pnColumnHeaders, index); }
+  uint32_t RowsCount() { return readListCount(pnRows); }
+  TDeverirHandle GetRow(int32_t index) { return readObject(pnRows, index); }
+  TCMControlGridSelectionType SelectionType() { return TCMControlGridSelectionType(GetIntProperty(pnSelectionType)); }
+};
+
+// A column's header: a label whose description is the title; the additional node describes the
+// column's cells (a combo box offers the column's choices), nil for none.
+class TCMControlTabularViewColumnHeader : public TCMControlLabel {
+public:
+  enum : int32_t { pnAdditionalCellInfoControl = 9 };
+  TDeverirHandle AdditionalCellInfoControl() { return GetObjectProperty(pnAdditionalCellInfoControl); }
+};
+
+// A row of a table: one cell node per column. fetchProperties reads every cell into a wrapper of
+// its kind; a cell of a kind the table does not show keeps its place without a wrapper.
+class TCMControlTabularViewRow : public TCMControlBase {
+public:
+  enum : int32_t { pnCells = 8 };
+  struct TCell {
+    TDeverirHandle Handle = 0;
+    int32_t Kind = -1;
+    // Nil for a kind the table does not show.
+    std::unique_ptr<TCMControlBase> Wrapper;
+  };
+  // Grid rows show no images.
+  explicit TCMControlTabularViewRow(bool withImages = true) : FWithImages(withImages) {}
+  uint32_t CellCount() { return readListCount(pnCells); }
+  TDeverirHandle GetCell(int32_t index) { return readObject(pnCells, index); }
+  // The caller holds a read bracket on the row; each cell is read in a bracket of its own.
+  void fetchProperties() override;
+  std::vector<TCell> CellTexts_Cache;
+
+private:
+  const bool FWithImages;
 };
 
 // The image types of control nodes that the program draws itself.

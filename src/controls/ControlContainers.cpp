@@ -87,7 +87,7 @@ void TControlWidget::PopupContainerMenu(QWidget* owner, const QPoint& screenPoin
     FFrame.RequestContextPopup(owner, screenPoint);
 }
 
-QMenu* TControlWidget::PopupNodeMenu(QWidget* owner, const QPoint& screenPoint)
+QMenu* TControlWidget::PopupNodeMenu(QWidget* owner, const QPoint& screenPoint, int32_t menuItemsProperty)
 {
   const TDeverirHandle service = FFrame.ControlService();
   CCDeverir->controlPrepareMenuItems(service, CCHandle());
@@ -96,8 +96,9 @@ QMenu* TControlWidget::PopupNodeMenu(QWidget* owner, const QPoint& screenPoint)
     TCMControlContainer node;
     node.setCCHandle(CCHandle());
     const TCMReadAccess access(node);
-    for (uint32_t i = 0; i < node.MenuItemsCount(); ++i)
-      items.push_back(node.GetMenuItem(int32_t(i)));
+    const uint32_t count = node.readListCount(menuItemsProperty);
+    for (uint32_t i = 0; i < count; ++i)
+      items.push_back(node.readObject(menuItemsProperty, int32_t(i)));
   }
   if (items.empty())
     return nullptr;

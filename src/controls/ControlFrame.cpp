@@ -1,5 +1,6 @@
 #include "controls/ControlFrame.h"
 
+#include "controls/ControlTabularView.h"
 #include "controls/ControlWidgets.h"
 #include "core/DeverirThreadCenter.h"
 #include "core/FormIdentities.h"
@@ -225,6 +226,9 @@ QWidget* TControlFrame::CreateControl(TDeverirHandle handle, QWidget* parent)
     made = image;
     break;
   }
+  case ControlKindTabularView:
+    made = new TControlTabularView(*this, handle, parent);
+    break;
   case ControlKindColorPicker: {
     auto* picker = new TControlColorPicker(*this, handle, parent);
     picker->OnGetColorSeriesTemplateCount = OnColorPickerGetColorSeriesTemplateCount;
@@ -252,12 +256,31 @@ void TControlFrame::ObjectDestroyed(TDeverirHandle handle)
     CCDeverir->controlEndUse(FControlService, handle);
 }
 
+void TControlFrame::HoldObjectHandle(TDeverirHandle handle, QWidget* control)
+{
+  if (!handle || FHandleControlMap.contains(handle))
+    return;
+  CCDeverir->controlBeginUse(FControlService, handle);
+  FHandleControlMap.insert(handle, control);
+}
+
+void TControlFrame::ReleaseObjectHandle(TDeverirHandle handle)
+{
+  if (FHandleControlMap.remove(handle) > 0)
+    CCDeverir->controlEndUse(FControlService, handle);
+}
+
 void TControlFrame::RefreshControl(TDeverirHandle handle, QWidget* control, bool layoutParent, bool refreshChildList)
 {
   if (!handle || !control)
     return;
   // A held edit goes out before the widget reads its node again.
   postPendingChanges();
+  // A table's row, cell or column header is read again by the table.
+  if (auto* table = qobject_cast<TControlTabularView*>(control); table && handle != table->CCHandle()) {
+    table->RefreshControl(handle);
+    return;
+  }
   TControlWidget* widget = TControlWidget::Of(control);
   if (!widget)
     return;
@@ -491,6 +514,12 @@ void TControlFrame::LayoutControl(TDeverirHandle handle, TCMControlContainerDire
     newTop = BottomOf(image->geometry());
     return;
   }
+  if (auto* table = qobject_cast<TControlTabularView*>(control)) {
+    table->setGeometry(left + indent, top + Scaled(4), widthBySize(table->width()), table->height());
+    newLeft = RightOf(table->geometry());
+    newTop = BottomOf(table->geometry()) + Scaled(4);
+    return;
+  }
   if (auto* list = qobject_cast<TControlListBox*>(control)) {
     list->setGeometry(left + indent, top + Scaled(4), widthBySize(list->width()), list->height());
     newLeft = RightOf(list->geometry());
@@ -606,6 +635,10 @@ void TControlFrame::postPendingChanges() { DeactivateControlChange(FControlChang
 
 void TControlFrame::Fetch(QWidget* control)
 {
+  if (auto* table = qobject_cast<TControlTabularView*>(control)) {
+    table->FetchControl();
+    return;
+  }
   auto* combo = qobject_cast<TControlComboBox*>(control);
   auto* advanced = qobject_cast<TControlAdvancedComboBox*>(control);
   auto* list = qobject_cast<TControlListBox*>(control);
@@ -717,7 +750,13 @@ void TControlFrame::OnCMControlRefresh(void*, const QString&, TDeverirHandle, vo
 
 void TControlFrame::OnCMControlFetch(void*, const QString&, TDeverirHandle, void* ccUserInfo, void*)
 {
-  OnMainThread([node = NodeOfNotice(ccUserInfo)](TControlFrame& frame) { frame.Fetch(frame.findControl(node)); });
+  OnMainThread([node = NodeOfNotice(ccUserInfo)](TControlFrame& frame) {
+    // A table fetches for its own node only, not for its rows or cells.
+    QWidget* control = frame.findControl(node);
+    if (auto* table = qobject_cast<TControlTabularView*>(control); table && table->CCHandle() != node)
+      return;
+    frame.Fetch(control);
+  });
 }
 
 void TControlFrame::OnCMControlScroll(void*, const QString&, TDeverirHandle, void* ccUserInfo, void*)

@@ -77,6 +77,8 @@ public:
                      int& newLeft, int& newTop, bool& requireExtraWidth) override;
   void ObjectDestroyed(TDeverirHandle handle) override;
   void RequestParentLayout(QWidget* control) override;
+  void HoldObjectHandle(TDeverirHandle handle, QWidget* control) override;
+  void ReleaseObjectHandle(TDeverirHandle handle) override;
   void RequestContextPopup(QWidget* control, const QPoint& screenPoint) override;
   void Fetch(QWidget* control) override;
   void SectionExpandedChanged(QWidget* control, bool expanded) override;

@@ -36,6 +36,10 @@ public:
   // The widget of the node is going: the node leaves the frame and its use ends.
   virtual void ObjectDestroyed(TDeverirHandle handle) = 0;
   virtual void RequestParentLayout(QWidget* control) = 0;
+  // A widget that shows nodes below its own (a table's rows, cells and headers) adds each: the
+  // node is in use and its notices reach the widget until it is released.
+  virtual void HoldObjectHandle(TDeverirHandle handle, QWidget* control) = 0;
+  virtual void ReleaseObjectHandle(TDeverirHandle handle) = 0;
   // A container whose node has no menu asks for the frame's own menu at a screen point.
   virtual void RequestContextPopup(QWidget* control, const QPoint& screenPoint) = 0;
   // A combo box needs its choices.
@@ -90,7 +94,8 @@ public:
   // Shows the node's menu at a screen point, once the core library has filled it; a chosen item
   // goes back to it. Nil when the node has no menu items. The menu belongs to owner and goes when
   // it closes.
-  QMenu* PopupNodeMenu(QWidget* owner, const QPoint& screenPoint);
+  QMenu* PopupNodeMenu(QWidget* owner, const QPoint& screenPoint,
+                       int32_t menuItemsProperty = TCMControlContainer::pnMenuItems);
   // A container's menu: its node's, or the frame's own when the node has none.
   void PopupContainerMenu(QWidget* owner, const QPoint& screenPoint);
 

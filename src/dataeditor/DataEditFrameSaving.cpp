@@ -2,6 +2,7 @@
 // on a worker through the host, the poster notifications, deleting records, and the values given
 // to the selected cells.
 #include "dataeditor/DataEditFrame.h"
+#include "dataeditor/DataEditFormView.h"
 
 #include "core/DeverirOptions.h"
 #include "core/DeverirThreadCenter.h"

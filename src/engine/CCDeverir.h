@@ -406,6 +406,10 @@ public:
   void controlPrepareMenuItems(TDeverirHandle hCMControlService, TDeverirHandle hCMObject);
   void controlMenuItemExecute(TDeverirHandle hCMControlService, TDeverirHandle hCMObject);
   void controlScrollToRootScrollBoxDefaultFocusControl(TDeverirHandle hCMControlService, TDeverirHandle hCMObject);
+  // The focused row, or row and cell, of a tabular or grid view moved (counted from 0).
+  void controlRowFocusChanged(TDeverirHandle hCMControlService, TDeverirHandle hCMObject, int32_t rowIndex);
+  void controlCellFocusChanged(TDeverirHandle hCMControlService, TDeverirHandle hCMObject, int32_t rowIndex,
+                               int32_t columnIndex);
   // The default colour series of control panels: how many templates, and the colours of one
   // (program colours, red in the low byte); a new list, never nil.
   uint32_t obtainColorSeriesTemplateCount();

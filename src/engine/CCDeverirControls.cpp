@@ -53,3 +53,14 @@ void TCCDeverir::controlScrollToRootScrollBoxDefaultFocusControl(TDeverirHandle 
 {
   LibCC::controlScrollToRootScrollBoxDefaultFocusControl(FCCHandle, hCMControlService, hCMObject);
 }
+
+void TCCDeverir::controlRowFocusChanged(TDeverirHandle hCMControlService, TDeverirHandle hCMObject, int32_t rowIndex)
+{
+  LibCC::controlRowFocusChanged(FCCHandle, hCMControlService, hCMObject, rowIndex);
+}
+
+void TCCDeverir::controlCellFocusChanged(TDeverirHandle hCMControlService, TDeverirHandle hCMObject, int32_t rowIndex,
+                                         int32_t columnIndex)
+{
+  LibCC::controlCellFocusChanged(FCCHandle, hCMControlService, hCMObject, rowIndex, columnIndex);
+}

@@ -6,8 +6,10 @@
 // buttons reporting their clicks and choices, a panel's menu or the frame's own, a panel's fading
 // highlight, an advanced combo box's fetched entries, a password field that never holds a kept
 // password, a list box adding and deleting texts, picture files read on a worker within limits,
-// and the control images.
+// and the control images. A tabular view's rows with their cells, sorted, edited in place by value
+// and read again a row at a time.
 #include "controls/ControlFrame.h"
+#include "controls/ControlTabularView.h"
 #include "controls/ControlWidgets.h"
 #include "engine/CCDeverir.h"
 #include "engine/VFView.h"
@@ -31,6 +33,7 @@
 #include <QSet>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QAbstractItemModelTester>
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -45,6 +48,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <tuple>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -352,6 +356,11 @@ public:
       FillMenu(node);
   }
   void MenuItemChosen(TDeverirHandle node, TDeverirHandle item) override { Chosen.emplace_back(node, item); }
+  void RowFocusChanged(TDeverirHandle view, int32_t row) override { Focused.push_back({view, row, -1}); }
+  void CellFocusChanged(TDeverirHandle view, int32_t row, int32_t column) override
+  {
+    Focused.push_back({view, row, column});
+  }
   // What every node's fetch answers; set before the frame shows the tree.
   std::vector<std::pair<QString, int64_t>> Offered;
   std::function<void(TDeverirHandle node)> FillMenu;
@@ -359,6 +368,8 @@ public:
   std::vector<std::pair<TDeverirHandle, TDeverirHandle>> Chosen;
   std::vector<TDeverirHandle> ChangedNodes;
   std::vector<TDeverirHandle> ClickedNodes;
+  // View, row and column (-1 for a row's focus).
+  std::vector<std::tuple<TDeverirHandle, int32_t, int32_t>> Focused;
 };
 
 // A frame over a tree of the test's own, whose pane records what the widgets report.
@@ -970,6 +981,211 @@ TEST_F(ControlFrame, ThePaneIsDrawnInBothThemes)
   };
   EXPECT_GT(inked(dark), 8);
   EXPECT_GT(inked(light), 8);
+}
+
+// A table of the test's own: names (labels), a tick, a note (edit) and a kind (a combo box whose
+// value is a number), whose column takes its choices from a node of its own.
+struct TOwnTable {
+  TOwnTable()
+  {
+    using namespace Engine;
+    Root = CreateControlRoot(TControlKind::ScrollBox, 0, {});
+    View = AddControl(Root, TControlKind::TabularView,
+                      {{ControlProp::Description, u"Fields"_s}, {TableProp::SelectionType, int32_t(1)}});
+    Kinds = CreateControlRoot(TControlKind::ComboBox, 0, {{ComboProp::NeedFetch, true}});
+    ChoicesPane->Offered = {{u"Ten"_s, 10}, {u"Twenty"_s, 20}, {u"Thirty"_s, 30}};
+    RegisterControlPane(0, Kinds, ChoicesPane);
+    for (const QString& title : {u"Name"_s, u"Shown"_s, u"Note"_s})
+      AddTableColumn(View, {{ControlProp::Description, title}});
+    AddTableColumn(
+      View, {{ControlProp::Description, u"Kind"_s}, {ColumnHeaderProp::AdditionalCellInfoControl, THandleRef{Kinds}}});
+    const struct {
+      QString Name;
+      bool Shown;
+      int64_t Kind;
+    } rows[] = {{u"a10"_s, true, 20}, {u"b1"_s, false, 2}, {u"a2"_s, false, 30}};
+    for (const auto& row : rows) {
+      const TDeverirHandle node = AddTableRow(View);
+      Rows.push_back(node);
+      AddTableCell(node, TControlKind::Label, {{ControlProp::Description, row.Name}});
+      AddTableCell(node, TControlKind::CheckBox, {{CheckProp::Checked, row.Shown}});
+      AddTableCell(node, TControlKind::Edit, {{EditProp::Text, u"note "_s + row.Name}});
+      AddTableCell(node, TControlKind::ComboBox, {{ComboProp::ValueType, int32_t(0)}, {ComboProp::IntValue, row.Kind}});
+    }
+  }
+  ~TOwnTable()
+  {
+    Engine::RegisterControlPane(0, Kinds, nullptr);
+    Engine::DestroyControlTree(Kinds);
+    Engine::DestroyControlTree(Root);
+  }
+  TDeverirHandle Cell(int row, int column) const
+  {
+    TCMControlTabularViewRow node;
+    node.setCCHandle(Rows.at(size_t(row)));
+    const TCMReadAccess access(node);
+    return node.GetCell(column);
+  }
+  TDeverirHandle Root = 0;
+  TDeverirHandle View = 0;
+  TDeverirHandle Kinds = 0;
+  std::vector<TDeverirHandle> Rows;
+  std::shared_ptr<TRecordingPane> ChoicesPane = std::make_shared<TRecordingPane>();
+};
+
+TEST(ControlTables, PartsOfATableGoOnlyWhereTheyBelong)
+{
+  using namespace Engine;
+  const TDeverirHandle root = CreateControlRoot(TControlKind::Panel, 0, {});
+  const TDeverirHandle grid = AddControl(root, TControlKind::GridView, {});
+  const TDeverirHandle label = AddControl(root, TControlKind::Label, {});
+  EXPECT_EQ(AddTableColumn(label, {}), 0u);
+  EXPECT_EQ(AddTableRow(root), 0u);
+  const TDeverirHandle header = AddTableColumn(grid, {{ControlProp::Description, u"Name"_s}});
+  EXPECT_EQ(ControlKindOf(header), TControlKind::Label);
+  const TDeverirHandle row = AddTableRow(grid);
+  // Cells go into rows only, and only of the kinds a cell may have.
+  EXPECT_EQ(AddTableCell(header, TControlKind::Edit, {}), 0u);
+  EXPECT_EQ(AddTableCell(row, TControlKind::Memo, {}), 0u);
+  const TDeverirHandle cell = AddTableCell(row, TControlKind::Edit, {{EditProp::Text, u"x"_s}});
+  EXPECT_NE(cell, 0u);
+  EXPECT_EQ(TableViewOf(cell), grid);
+  EXPECT_EQ(TableViewOf(row), grid);
+  EXPECT_EQ(TableViewOf(header), 0u);
+  EXPECT_EQ(ControlRootOf(cell), root);
+  // A row inserted before the first comes first.
+  const TDeverirHandle first = AddTableRow(grid, 0);
+  EXPECT_EQ(std::get<TObjectList>(*ReadControl(grid, TableProp::Rows)), (TObjectList{first, row}));
+  DestroyControlTree(root);
+}
+
+TEST_F(ControlFrame, ATabularViewShowsItsRowsOnceTheColumnChoicesCameAndSortsByHeaderClicks)
+{
+  TOwnTable table;
+  TOwnTreeFrame own(table.Root);
+  auto* view = own.Widget<TControlTabularView>(table.View);
+  ASSERT_TRUE(view);
+  QAbstractItemModelTester sourceTester(view->Table(), QAbstractItemModelTester::FailureReportingMode::Warning);
+  QAbstractItemModelTester sortedTester(view->Sorted(), QAbstractItemModelTester::FailureReportingMode::Warning);
+  ASSERT_TRUE(WaitUntil([&] {
+    Settle();
+    return view->PendingFetches() == 0 && view->Table()->rowCount() == 3;
+  }));
+  EXPECT_TRUE(view->Tree()->isEnabled());
+  EXPECT_EQ(view->DescriptionLabel()->text(), u"Fields"_s);
+  // Every header, row and cell shown is in use once, beside the root and the view.
+  const TDeverirHandle service = own.Frame.ControlService();
+  EXPECT_EQ(Engine::ControlUseCount(service), 2 + 4 + 3 * 5);
+  EXPECT_EQ(own.Frame.findControl(table.Cell(2, 3)), view);
+
+  const auto column = [&](int at) {
+    QStringList texts;
+    for (int row = 0; row < view->Sorted()->rowCount(); ++row)
+      texts.append(view->Sorted()->index(row, at).data(TControlTabularModel::SortTextRole).toString());
+    return texts;
+  };
+  // A number's choice is found by its value: 2 is no value of the column, though it is a position.
+  QStringList kinds;
+  for (int row = 0; row < 3; ++row)
+    kinds.append(view->Table()->index(row, 3).data().toString());
+  EXPECT_EQ(kinds, (QStringList{u"Twenty"_s, QString(), u"Thirty"_s}));
+
+  struct TCase {
+    int Column;
+    QStringList Names;
+    int SortColumn;
+  };
+  const TCase clicks[] = {
+    {0, {u"a2"_s, u"a10"_s, u"b1"_s}, 0},
+    {0, {u"b1"_s, u"a10"_s, u"a2"_s}, 0},
+    {0, {u"a10"_s, u"b1"_s, u"a2"_s}, -1},
+    {1, {u"b1"_s, u"a2"_s, u"a10"_s}, 1},
+  };
+  for (const TCase& click : clicks) {
+    view->ClickHeader(click.Column);
+    EXPECT_EQ(column(0), click.Names) << click.Column;
+    EXPECT_EQ(view->SortColumn(), click.SortColumn);
+  }
+  // Rows picked in the sorted view report their place in the node's order.
+  view->ClickHeader(1);
+  view->ClickHeader(1);
+  view->Tree()->setCurrentIndex(view->Sorted()->index(2, 0));
+  ASSERT_FALSE(own.Pane().Focused.empty());
+  EXPECT_TRUE(own.Pane().Focused.back() == std::make_tuple(table.View, 2, -1));
+}
+
+TEST_F(ControlFrame, ATabularViewWritesEachCellIntoItsNodeAndReportsOnlyRealChanges)
+{
+  using namespace Engine;
+  TOwnTable table;
+  TOwnTreeFrame own(table.Root);
+  auto* view = own.Widget<TControlTabularView>(table.View);
+  ASSERT_TRUE(view);
+  QAbstractItemModelTester tester(view->Table(), QAbstractItemModelTester::FailureReportingMode::Warning);
+  ASSERT_TRUE(WaitUntil([&] {
+    Settle();
+    return view->Table()->rowCount() == 3;
+  }));
+  TControlTabularModel& model = *view->Table();
+  std::vector<TDeverirHandle>& changed = own.Pane().ChangedNodes;
+  struct TCase {
+    const char* What;
+    int Row;
+    int Column;
+    QVariant Value;
+    int Role;
+    int Property;
+    TPropertyValue Expected;
+    bool Reported;
+  };
+  const TCase cases[] = {
+    {"a tick inverts the node's", 1, 1, Qt::Checked, Qt::CheckStateRole, CheckProp::Checked, true, true},
+    {"the same text is written unreported", 0, 2, u"note a10"_s, Qt::EditRole, EditProp::Text, u"note a10"_s, false},
+    {"a new text", 0, 2, u"first"_s, Qt::EditRole, EditProp::Text, u"first"_s, true},
+    {"a choice by its value", 2, 3, QVariant::fromValue<qlonglong>(10), TControlTabularModel::ChoiceValueRole,
+     ComboProp::IntValue, int64_t(10), true},
+    {"with the choice's text", 2, 3, QVariant::fromValue<qlonglong>(10), TControlTabularModel::ChoiceValueRole,
+     ComboProp::StringValue, u"Ten"_s, false},
+    {"no choice", 0, 3, QVariant::fromValue<qlonglong>(-1), TControlTabularModel::ChoiceValueRole, ComboProp::IntValue,
+     int64_t(-1), true},
+  };
+  for (const TCase& c : cases) {
+    const size_t before = changed.size();
+    EXPECT_TRUE(model.setData(model.index(c.Row, c.Column), c.Value, c.Role)) << c.What;
+    EXPECT_TRUE(ReadControl(table.Cell(c.Row, c.Column), c.Property) == std::optional(c.Expected)) << c.What;
+    EXPECT_EQ(changed.size(), before + (c.Reported ? 1 : 0)) << c.What;
+    if (c.Reported) {
+      EXPECT_EQ(changed.back(), table.Cell(c.Row, c.Column)) << c.What;
+    }
+  }
+  EXPECT_EQ(model.index(2, 3).data().toString(), u"Ten"_s);
+  EXPECT_EQ(model.index(0, 3).data().toString(), QString());
+  // Labels take no edits.
+  EXPECT_FALSE(model.setData(model.index(0, 0), u"x"_s, Qt::EditRole));
+  EXPECT_FALSE(model.flags(model.index(0, 0)) & Qt::ItemIsEditable);
+
+  // The row of a refreshed cell is read again, and only that row forgets the choices it kept.
+  model.KeepChoices(0, 3, {{u"Own"_s, 5}});
+  model.KeepChoices(1, 3, {{u"Own"_s, 5}});
+  WriteControl(table.Cell(0, 0), {{ControlProp::Description, u"renamed"_s}});
+  WriteControl(table.Cell(0, 3), {{ComboProp::IntValue, int64_t(30)}});
+  own.Frame.RefreshControl(table.Cell(0, 3), own.Frame.findControl(table.Cell(0, 3)), true, true);
+  EXPECT_EQ(model.index(0, 0).data().toString(), u"renamed"_s);
+  EXPECT_EQ(model.index(0, 3).data().toString(), u"Thirty"_s);
+  EXPECT_TRUE(model.Choices(1, 3) == (TControlChoices{{u"Own"_s, 5}}));
+
+  // A combo cell edited in place: its editor offers the column's choices, shows the value's and
+  // commits the one picked at once, by its value.
+  const QModelIndex kind = view->Sorted()->index(2, 3);
+  view->Tree()->setCurrentIndex(kind);
+  view->Tree()->edit(kind);
+  auto* editor = view->Tree()->findChild<QComboBox*>(u"TabularComboEditor"_s);
+  ASSERT_TRUE(editor);
+  EXPECT_EQ(editor->count(), 3);
+  EXPECT_EQ(editor->currentIndex(), 0);
+  editor->setCurrentIndex(2);
+  emit editor->activated(2);
+  EXPECT_TRUE(ReadControl(table.Cell(2, 3), ComboProp::IntValue) == std::optional<TPropertyValue>(int64_t(30)));
 }
 
 } // namespace
