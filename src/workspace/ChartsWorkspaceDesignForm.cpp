@@ -286,8 +286,6 @@ void TChartsWorkspaceDesignForm::ConnectNotifications()
     FTabs->CloseTabOfObject(object);
   });
   connect(FNotifications, &TNotifications::ObjectClosed, FTabs, &TChartsWorkspaceTabs::CloseTabOfObject);
-  // A data source the wizard made is designed next.
-  connect(this, &TChartsWorkspaceDesignForm::DataSourceAdded, this, &TChartsWorkspaceDesignForm::OpenDataSourceObject);
   connect(FNotifications, &TNotifications::ObjectListFetched, this, [this](TDeverirHandle select) {
     RefreshObjectList();
     if (select)
