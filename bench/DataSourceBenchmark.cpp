@@ -15,15 +15,14 @@
 #include "LargeSample.h"
 #include "WindowServices.h"
 
-#include "core/MainThread.h"
 #include "datasource/ChartsDataSourceDesign.h"
 #include "engine/CCDeverir.h"
 #include "startup/DeverirInitialization.h"
 #include "workspace/ChartsWorkspaceDesignForm.h"
 #include "workspace/ChartsWorkspaceTabs.h"
 
-#include <QApplication>
 #include <QDir>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -280,21 +279,9 @@ BENCHMARK(SnapshotBesideCopy)
 
 int main(int argc, char** argv)
 {
-  // The window keeps its placement, tabs and pane sizes in the user's settings and the snapshot
-  // in the data folder: a throwaway home keeps the real ones untouched.
-  QTemporaryDir home;
-  if (!UseThrowawayHome(home))
-    return 1;
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication application(argc, argv);
-  RecordMainThread();
-  TLargeSample sample;
-  WorkspacePath = StartLargeSampleBenchmarks(argc, argv, sample);
-  if (WorkspacePath.isEmpty())
-    return 1;
-  const long long rows = sample.Rows;
-  const int result = RunBenchmarksWithWindowServices();
+  // The window's settings, data folder and snapshots go to a throwaway home.
+  long long rows = 0;
+  const int result = RunWindowBenchmarksOnLargeSample(argc, argv, WorkspacePath, rows);
 
   if (OpenRounds.Rounds() > 0)
     std::printf("data source \"%s\" on %lld orders, medians of %d interleaved rounds: tab until its first preview "

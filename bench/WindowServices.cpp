@@ -1,8 +1,10 @@
 #include "WindowServices.h"
 
 #include "InterleavedRounds.h"
+#include "LargeSample.h"
 
 #include "core/DeverirThreadCenter.h"
+#include "core/MainThread.h"
 #include "engine/CCDeverir.h"
 #include "engine/LibCC.h"
 #include "forms/WDialogs.h"
@@ -12,6 +14,7 @@
 #include "startup/DeverirInitialization.h"
 #include "startup/EngineCallbacks.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
@@ -63,4 +66,21 @@ int RunBenchmarksWithWindowServices()
   LibCC::contextRelease(facade.FCCHandle);
   UnloadLibCC();
   return 0;
+}
+
+int RunWindowBenchmarksOnLargeSample(int argc, char** argv, QString& workspacePath, long long& rows)
+{
+  QTemporaryDir home;
+  if (!UseThrowawayHome(home))
+    return 1;
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication application(argc, argv);
+  RecordMainThread();
+  TLargeSample sample;
+  workspacePath = StartLargeSampleBenchmarks(argc, argv, sample);
+  if (workspacePath.isEmpty())
+    return 1;
+  rows = sample.Rows;
+  return RunBenchmarksWithWindowServices();
 }

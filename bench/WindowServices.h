@@ -3,6 +3,7 @@
 // services the window leans on.
 #pragma once
 
+class QString;
 class QTemporaryDir;
 
 // Points HOME and the XDG folders into the folder; false when the folder is not valid.
@@ -13,3 +14,9 @@ bool UseThrowawayHome(const QTemporaryDir& home);
 // nobody would answer), runs the benchmarks the arguments select, then takes it all down. 1 when
 // the core library did not load, else 0.
 int RunBenchmarksWithWindowServices();
+
+// The whole run of a window benchmark: a throwaway home, an application (offscreen unless the
+// environment names a platform), the large sample and the benchmarks the arguments select with the
+// window's services. Hands the sample's workspace path to the benchmarks and its row count to the
+// caller's report. 1 when the home, the sample or the core library fails, else 0.
+int RunWindowBenchmarksOnLargeSample(int argc, char** argv, QString& workspacePath, long long& rows);

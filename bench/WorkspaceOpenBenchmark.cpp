@@ -18,15 +18,13 @@
 #include "LargeSample.h"
 #include "WindowServices.h"
 
-#include "core/MainThread.h"
 #include "engine/CCDeverir.h"
 #include "startup/DeverirInitialization.h"
 #include "workspace/ChartsWorkspaceDesignForm.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
@@ -128,21 +126,9 @@ BENCHMARK(WindowBesideEngine)
 
 int main(int argc, char** argv)
 {
-  // The window keeps its placement and tabs in the user's settings: a throwaway home keeps the
-  // real ones untouched.
-  QTemporaryDir home;
-  if (!UseThrowawayHome(home))
-    return 1;
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication application(argc, argv);
-  RecordMainThread();
-  TLargeSample sample;
-  WorkspacePath = StartLargeSampleBenchmarks(argc, argv, sample);
-  if (WorkspacePath.isEmpty())
-    return 1;
-  const long long rows = sample.Rows;
-  const int result = RunBenchmarksWithWindowServices();
+  // The window's settings, data folder and snapshots go to a throwaway home.
+  long long rows = 0;
+  const int result = RunWindowBenchmarksOnLargeSample(argc, argv, WorkspacePath, rows);
 
   if (Rounds.Rounds() > 0) {
     std::printf("workspace on %lld orders (%lld objects listed), medians of %d interleaved rounds: window until "
