@@ -43,14 +43,7 @@ std::optional<QVariant> MappingRuleValue(const QString& text, TExpressionType ty
 {
   if (type != TExpressionType::Number)
     return BoundCustomText(text);
-  bool ok = false;
-  const qlonglong whole = text.trimmed().toLongLong(&ok);
-  if (ok)
-    return QVariant(whole);
-  const double real = text.trimmed().toDouble(&ok);
-  if (ok)
-    return QVariant(real);
-  return std::nullopt;
+  return NumberFromWrittenText(text);
 }
 
 // The order of the parts of a date in a text: the positions (0, 1, 2) of year, month and day.
@@ -685,6 +678,18 @@ const TCompiledCustomField* FindCompiledField(const QList<TCompiledCustomField>&
   const auto found =
     std::find_if(fields.begin(), fields.end(), [&](const TCompiledCustomField& field) { return field.Name == name; });
   return found == fields.end() ? nullptr : &*found;
+}
+
+std::optional<QVariant> NumberFromWrittenText(const QString& text)
+{
+  bool ok = false;
+  const qlonglong whole = text.trimmed().toLongLong(&ok);
+  if (ok)
+    return QVariant(whole);
+  const double real = text.trimmed().toDouble(&ok);
+  if (ok)
+    return QVariant(real);
+  return std::nullopt;
 }
 
 } // namespace Engine

@@ -58,4 +58,8 @@ QList<TExpressionParameter> ExpressionParametersOf(const std::vector<TParameter>
 // The compiled field of that name; nullptr for none.
 const TCompiledCustomField* FindCompiledField(const QList<TCompiledCustomField>& fields, const QString& name);
 
+// A number written as text as the value bound for it: a whole number where the text is one, else
+// a real; nullopt for a text that is no number.
+std::optional<QVariant> NumberFromWrittenText(const QString& text);
+
 } // namespace Engine

@@ -129,13 +129,8 @@ private:
   {
     if (!IsNumberField(condition))
       return QVariant(text);
-    bool ok = false;
-    const qlonglong whole = text.trimmed().toLongLong(&ok);
-    if (ok)
-      return QVariant(whole);
-    const double fraction = text.trimmed().toDouble(&ok);
-    if (ok)
-      return QVariant(fraction);
+    if (std::optional<QVariant> number = NumberFromWrittenText(text))
+      return number;
     Fail(u"\"%1\" is not a number for the column \"%2\"."_s.arg(text, condition.FieldName));
     return std::nullopt;
   }
