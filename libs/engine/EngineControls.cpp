@@ -513,6 +513,14 @@ void RegisterControlPane(TDeverirHandle context, TDeverirHandle root, std::share
   }
 }
 
+std::shared_ptr<TControlPane> ControlPaneOf(TDeverirHandle node, TDeverirHandle* context)
+{
+  TRegisteredPane found = PaneOf(node);
+  if (context)
+    *context = found.Context;
+  return std::move(found.Pane);
+}
+
 void PostControlNotice(TDeverirHandle context, const char* name, TDeverirHandle root, TDeverirHandle node)
 {
   Notices().Post(context, name, root, node);

@@ -223,11 +223,19 @@ public:
     (void)node;
     (void)item;
   }
+  // Rows of a grid view were added, removed, moved, duplicated or pasted.
+  virtual void RowsChanged(TDeverirHandle view) { (void)view; }
 };
 
 // Registers the pane that answers for the tree of root, under the context whose notification
 // centres hear about it; a later registration of the root replaces it. Nil removes it.
 void RegisterControlPane(TDeverirHandle context, TDeverirHandle root, std::shared_ptr<TControlPane> pane);
+
+// The pane that answers for the node's tree, and the context it was registered under; nil for none.
+std::shared_ptr<TControlPane> ControlPaneOf(TDeverirHandle node, TDeverirHandle* context = nullptr);
+
+// The name under which a grid view's rows travel on the clipboard beside their text.
+inline constexpr const char* GridRowsClipboardFormat = "Deverir Dravent Grid Rows";
 
 // Posts a control notification about node from the notice thread.
 void PostControlNotice(TDeverirHandle context, const char* name, TDeverirHandle root, TDeverirHandle node);

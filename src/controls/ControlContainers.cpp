@@ -1,6 +1,7 @@
 // The container widgets: panel, section, scroll box with pages, and space.
 #include "controls/ControlWidgets.h"
 
+#include "core/DeverirThreadCenter.h"
 #include "engine/CCDeverir.h"
 #include "theme/ThemePalette.h"
 #include "theme/ThemeStyle.h"
@@ -16,6 +17,26 @@
 #include <cmath>
 
 // The protocol ---------------------------------------------------------------------------------
+
+void StartControlFetch(TDeverirHandle node, std::function<void(const TStringItems& items)> done)
+{
+  const TDeverirHandle temporary = CCDeverir->createControlService();
+  CCDeverir->controlBeginUse(temporary, node);
+  const auto fetch = [temporary, node, done = std::move(done)] {
+    TStringItems items;
+    CCDeverir->controlFetch(temporary, node, &items);
+    CCDeverir->controlEndUse(temporary, node);
+    CCDeverir->deleteControlService(temporary);
+    if (DeverirThreadCenter)
+      DeverirThreadCenter->Synchronize([&] { done(items); });
+    else
+      done(items);
+  };
+  if (DeverirThreadCenter)
+    DeverirThreadCenter->StartThread(fetch);
+  else
+    fetch();
+}
 
 void TControlChangeHandler::ActivateControlChange(QWidget* control, const std::function<void()>& change,
                                                   uint32_t interval) const

@@ -1,5 +1,6 @@
 #include "controls/ControlFrame.h"
 
+#include "controls/ControlGridView.h"
 #include "controls/ControlTabularView.h"
 #include "controls/ControlWidgets.h"
 #include "core/DeverirThreadCenter.h"
@@ -75,7 +76,8 @@ DEVERIR_NOTIFICATION_TABLE(TControlFrame, TNotificationTarget,
                            DEVERIR_NOTIFICATION_HANDLER(TControlFrame, OnCMControlRefresh),
                            DEVERIR_NOTIFICATION_HANDLER(TControlFrame, OnCMControlFetch),
                            DEVERIR_NOTIFICATION_HANDLER(TControlFrame, OnCMControlScroll),
-                           DEVERIR_NOTIFICATION_HANDLER(TControlFrame, OnCMControlHighlight))
+                           DEVERIR_NOTIFICATION_HANDLER(TControlFrame, OnCMControlHighlight),
+                           DEVERIR_NOTIFICATION_HANDLER(TControlFrame, OnCMControlGridView))
 
 TControlFrame::TControlFrame(QWidget* parent)
     : QWidget(parent), FLivenessID(RegisterControlFrame(this)), FControlService(CCDeverir->createControlService())
@@ -130,10 +132,15 @@ void TControlFrame::prepareShow(TDeverirHandle rootContainer)
   RefreshControl(FRootContainerHandle, FRootContainer, true, true);
   // Without the program's notification centre (a form shown on its own) the tree is shown as it
   // stands and follows no notices.
+  if (!CONotificationCenter)
+    return;
   for (const char* name : {"CMControlRefresh", "CMControlFetch", "CMControlScroll", "CMControlHighlight"})
-    if (CONotificationCenter)
-      CONotificationCenter->addObserver(this, this, QStringLiteral("On") + QLatin1StringView(name),
-                                        QLatin1StringView(name), rootContainer, nullptr);
+    CONotificationCenter->addObserver(this, this, QStringLiteral("On") + QLatin1StringView(name),
+                                      QLatin1StringView(name), rootContainer, nullptr);
+  for (const char* name : {"CMControlGridViewAdd", "CMControlGridViewInsert", "CMControlGridViewDelete",
+                           "CMControlGridViewMoveUp", "CMControlGridViewMoveDown"})
+    CONotificationCenter->addObserver(this, this, QStringLiteral("OnCMControlGridView"), QLatin1StringView(name),
+                                      rootContainer, nullptr);
 }
 
 void TControlFrame::scrollToDefaultFocusControl()
@@ -229,6 +236,9 @@ QWidget* TControlFrame::CreateControl(TDeverirHandle handle, QWidget* parent)
   case ControlKindTabularView:
     made = new TControlTabularView(*this, handle, parent);
     break;
+  case ControlKindGridView:
+    made = new TControlGridView(*this, handle, parent);
+    break;
   case ControlKindColorPicker: {
     auto* picker = new TControlColorPicker(*this, handle, parent);
     picker->OnGetColorSeriesTemplateCount = OnColorPickerGetColorSeriesTemplateCount;
@@ -279,6 +289,10 @@ void TControlFrame::RefreshControl(TDeverirHandle handle, QWidget* control, bool
   // A table's row, cell or column header is read again by the table.
   if (auto* table = qobject_cast<TControlTabularView*>(control); table && handle != table->CCHandle()) {
     table->RefreshControl(handle);
+    return;
+  }
+  if (auto* grid = qobject_cast<TControlGridView*>(control); grid && handle != grid->CCHandle()) {
+    grid->RefreshControl(handle);
     return;
   }
   TControlWidget* widget = TControlWidget::Of(control);
@@ -514,10 +528,10 @@ void TControlFrame::LayoutControl(TDeverirHandle handle, TCMControlContainerDire
     newTop = BottomOf(image->geometry());
     return;
   }
-  if (auto* table = qobject_cast<TControlTabularView*>(control)) {
-    table->setGeometry(left + indent, top + Scaled(4), widthBySize(table->width()), table->height());
-    newLeft = RightOf(table->geometry());
-    newTop = BottomOf(table->geometry()) + Scaled(4);
+  if (qobject_cast<TControlTabularView*>(control) || qobject_cast<TControlGridView*>(control)) {
+    control->setGeometry(left + indent, top + Scaled(4), widthBySize(control->width()), control->height());
+    newLeft = RightOf(control->geometry());
+    newTop = BottomOf(control->geometry()) + Scaled(4);
     return;
   }
   if (auto* list = qobject_cast<TControlListBox*>(control)) {
@@ -653,14 +667,12 @@ void TControlFrame::Fetch(QWidget* control)
   const TDeverirHandle node = TControlWidget::Of(control)->CCHandle();
   const uint32_t number = FFetchMap.value(node) + 1;
   FFetchMap.insert(node, number);
-  // Every fetch reads the node inside a use of a service of its own, advanced combo boxes' too.
-  const TDeverirHandle temporary = CCDeverir->createControlService();
-  CCDeverir->controlBeginUse(temporary, node);
   const uint32_t formID = ParentFormID;
   const uint64_t frameID = FLivenessID;
   // Applied only while the form and the frame live, the node still has its widget, and no later
-  // fetch of the node has started: checked by ids, never by a widget kept from before.
-  const auto apply = [node, number, formID, frameID](const TStringItems& items) {
+  // fetch of the node has started: checked by ids, never by a widget kept from before. Every
+  // fetch reads the node inside a use of a service of its own, advanced combo boxes' too.
+  StartControlFetch(node, [node, number, formID, frameID](const TStringItems& items) {
     TControlFrame* frame = IsFormIDAlive(formID) ? LiveControlFrame(frameID) : nullptr;
     QWidget* target = frame ? frame->findControl(node) : nullptr;
     if (!target || frame->FetchNumber(node) != number)
@@ -687,22 +699,7 @@ void TControlFrame::Fetch(QWidget* control)
     choices->SetItems(entries);
     choices->objectToControl(false, false, true);
     choices->update();
-  };
-  const auto fetch = [temporary, node, apply] {
-    TStringItems items;
-    CCDeverir->controlFetch(temporary, node, &items);
-    CCDeverir->controlEndUse(temporary, node);
-    CCDeverir->deleteControlService(temporary);
-    if (DeverirThreadCenter)
-      DeverirThreadCenter->Synchronize([&] { apply(items); });
-    else
-      apply(items);
-  };
-  // Without the program's thread centre (a form shown on its own) the choices are read here.
-  if (DeverirThreadCenter)
-    DeverirThreadCenter->StartThread(fetch);
-  else
-    fetch();
+  });
 }
 
 // A picture file is read on a worker; it reaches the node's image widget only while the form and
@@ -755,7 +752,33 @@ void TControlFrame::OnCMControlFetch(void*, const QString&, TDeverirHandle, void
     QWidget* control = frame.findControl(node);
     if (auto* table = qobject_cast<TControlTabularView*>(control); table && table->CCHandle() != node)
       return;
+    // A grid fetches for its combo cells.
+    if (auto* grid = qobject_cast<TControlGridView*>(control)) {
+      if (grid->CCHandle() != node)
+        grid->FetchControl(node);
+      return;
+    }
     frame.Fetch(control);
+  });
+}
+
+// The core library asks a grid view to add, insert, delete or move a row as its buttons do.
+void TControlFrame::OnCMControlGridView(void*, const QString& name, TDeverirHandle, void* ccUserInfo, void*)
+{
+  OnMainThread([node = NodeOfNotice(ccUserInfo), name](TControlFrame& frame) {
+    auto* grid = qobject_cast<TControlGridView*>(frame.findControl(node));
+    if (!grid || grid->CCHandle() != node)
+      return;
+    if (name.endsWith(QLatin1StringView("Add")))
+      grid->Add();
+    else if (name.endsWith(QLatin1StringView("Insert")))
+      grid->Insert();
+    else if (name.endsWith(QLatin1StringView("Delete")))
+      grid->Delete();
+    else if (name.endsWith(QLatin1StringView("MoveUp")))
+      grid->MoveRow(-1);
+    else if (name.endsWith(QLatin1StringView("MoveDown")))
+      grid->MoveRow(+1);
   });
 }
 

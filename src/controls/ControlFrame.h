@@ -93,6 +93,8 @@ public:
   void OnCMControlFetch(void* observer, const QString& name, TDeverirHandle subject, void* ccUserInfo, void*);
   void OnCMControlScroll(void* observer, const QString& name, TDeverirHandle subject, void* ccUserInfo, void*);
   void OnCMControlHighlight(void* observer, const QString& name, TDeverirHandle subject, void* ccUserInfo, void*);
+  // "CMControlGridViewAdd", "…Insert", "…Delete", "…MoveUp" and "…MoveDown" about a grid view.
+  void OnCMControlGridView(void* observer, const QString& name, TDeverirHandle subject, void* ccUserInfo, void*);
 
 protected:
   void resizeEvent(QResizeEvent* event) override;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "controls/CMControls.h"
+#include "engine/CCDeverirConventions.h"
 
 #include <QPointer>
 #include <QPoint>
@@ -16,6 +17,12 @@
 #include <memory>
 
 class QMenu;
+
+// Reads the node's choices on a worker, inside a use of a control service of its own, and hands
+// them to done on the main thread while the worker waits; without the program's thread centre (a
+// form shown on its own) they are read and handed over at once. done checks for itself that what
+// it fills is still there.
+void StartControlFetch(TDeverirHandle node, std::function<void(const TStringItems& items)> done);
 
 // What the frame does for the widgets it made.
 class TControlFrameServices {

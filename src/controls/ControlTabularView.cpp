@@ -311,33 +311,16 @@ void TControlTabularView::FetchControl()
 
 void TControlTabularView::StartFetch(TDeverirHandle node, std::function<void(const TControlChoices& choices)> done)
 {
-  const TDeverirHandle temporary = CCDeverir->createControlService();
-  CCDeverir->controlBeginUse(temporary, node);
   const QPointer<TControlTabularView> self(this);
   const uint64_t generation = FTable->Generation();
-  const auto apply = [self, generation, done = std::move(done)](const TStringItems& items) {
+  StartControlFetch(node, [self, generation, done = std::move(done)](const TStringItems& items) {
     if (!self || self->FTable->Generation() != generation)
       return;
     TControlChoices choices;
     for (const TStringItem& item : items)
       choices.append({item.Text, item.Object});
     done(choices);
-  };
-  const auto fetch = [temporary, node, apply] {
-    TStringItems items;
-    CCDeverir->controlFetch(temporary, node, &items);
-    CCDeverir->controlEndUse(temporary, node);
-    CCDeverir->deleteControlService(temporary);
-    if (DeverirThreadCenter)
-      DeverirThreadCenter->Queue([apply, items] { apply(items); });
-    else
-      apply(items);
-  };
-  // Without the program's thread centre (a form shown on its own) the choices are read here.
-  if (DeverirThreadCenter)
-    DeverirThreadCenter->StartThread(fetch);
-  else
-    fetch();
+  });
 }
 
 void TControlTabularView::FillChoices(QComboBox* editor, const QModelIndex& source)

@@ -64,3 +64,84 @@ void TCCDeverir::controlCellFocusChanged(TDeverirHandle hCMControlService, TDeve
 {
   LibCC::controlCellFocusChanged(FCCHandle, hCMControlService, hCMObject, rowIndex, columnIndex);
 }
+
+TDeverirHandle TCCDeverir::controlRowAdd(TDeverirHandle hCMControlService, TDeverirHandle hCMObject, int32_t index)
+{
+  return LibCC::controlRowAdd(FCCHandle, hCMControlService, hCMObject, index);
+}
+
+void TCCDeverir::controlRowBeginRemove(TDeverirHandle hCMControlService, TDeverirHandle hCMObject)
+{
+  LibCC::controlRowBeginRemove(FCCHandle, hCMControlService, hCMObject);
+}
+
+void TCCDeverir::controlRowRemove(TDeverirHandle hCMControlService, TDeverirHandle hCMObject, int32_t index)
+{
+  LibCC::controlRowRemove(FCCHandle, hCMControlService, hCMObject, index);
+}
+
+void TCCDeverir::controlRowEndRemove(TDeverirHandle hCMControlService, TDeverirHandle hCMObject)
+{
+  LibCC::controlRowEndRemove(FCCHandle, hCMControlService, hCMObject);
+}
+
+void TCCDeverir::controlRowMoveUp(TDeverirHandle hCMControlService, TDeverirHandle hCMObject, int32_t index)
+{
+  LibCC::controlRowMoveUp(FCCHandle, hCMControlService, hCMObject, index);
+}
+
+void TCCDeverir::controlRowMoveDown(TDeverirHandle hCMControlService, TDeverirHandle hCMObject, int32_t index)
+{
+  LibCC::controlRowMoveDown(FCCHandle, hCMControlService, hCMObject, index);
+}
+
+void TCCDeverir::controlDuplicateGridViewRows(TDeverirHandle hCMControlService, TDeverirHandle hCMObject,
+                                              const QList<int32_t>& rowIndexes, int32_t currentRowIndex)
+{
+  const TCCIntVector vector = TCCIntVector::Of(rowIndexes);
+  LibCC::controlDuplicateGridViewRows(FCCHandle, hCMControlService, hCMObject, vector.Handle(), currentRowIndex);
+}
+
+bool TCCDeverir::controlObtainGridViewClipboardText(TDeverirHandle hCMControlService, TDeverirHandle hCMObject,
+                                                    const QList<int32_t>& rowIndexes, QString& clipboardStr)
+{
+  const TCCIntVector vector = TCCIntVector::Of(rowIndexes);
+  TCCTextResult text;
+  const bool produced =
+    LibCC::controlObtainGridViewClipboardText(FCCHandle, hCMControlService, hCMObject, vector.Handle(), text.Out());
+  clipboardStr = text.Text();
+  return produced;
+}
+
+QString TCCDeverir::controlObtainGridViewClipboardHandleName(TDeverirHandle hCMControlService, TDeverirHandle hCMObject)
+{
+  TCCTextResult name;
+  LibCC::controlObtainGridViewClipboardHandleName(FCCHandle, hCMControlService, hCMObject, name.Out());
+  return name.Text();
+}
+
+bool TCCDeverir::controlObtainGridViewClipboardInternalData(TDeverirHandle hCMControlService, TDeverirHandle hCMObject,
+                                                            const QList<int32_t>& rowIndexes,
+                                                            int32_t& clipboardHandleID)
+{
+  const TCCIntVector vector = TCCIntVector::Of(rowIndexes);
+  return LibCC::controlObtainGridViewClipboardInternalData(FCCHandle, hCMControlService, hCMObject, vector.Handle(),
+                                                           &clipboardHandleID);
+}
+
+bool TCCDeverir::controlUpdateGridViewFromClipboard(TDeverirHandle hCMControlService, TDeverirHandle hCMObject,
+                                                    const QList<int32_t>& rowIndexes, const QString& clipboardStr,
+                                                    int32_t clipboardHandleID)
+{
+  const TCCIntVector vector = TCCIntVector::Of(rowIndexes);
+  return LibCC::controlUpdateGridViewFromClipboard(FCCHandle, hCMControlService, hCMObject, vector.Handle(),
+                                                   TCCTextArg(clipboardStr), clipboardHandleID);
+}
+
+bool TCCDeverir::controlInsertIntoGridViewFromClipboard(TDeverirHandle hCMControlService, TDeverirHandle hCMObject,
+                                                        int32_t rowIndex, const QString& clipboardStr,
+                                                        int32_t clipboardHandleID)
+{
+  return LibCC::controlInsertIntoGridViewFromClipboard(FCCHandle, hCMControlService, hCMObject, rowIndex,
+                                                       TCCTextArg(clipboardStr), clipboardHandleID);
+}
