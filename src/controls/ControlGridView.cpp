@@ -233,6 +233,7 @@ bool TControlGridModel::setData(const QModelIndex& index, const QVariant& value,
   const int row = index.row();
   const int column = index.column();
   const QString before = FieldText(row, column);
+  const QVariant oldValue = FieldValue(row, column);
   bool ok = false;
   if (role == Qt::CheckStateRole && FColumns.at(column).DataType == ControlGridDataTypeBoolean) {
     SetFieldValue(row, column, value.value<Qt::CheckState>() == Qt::Checked);
@@ -241,7 +242,7 @@ bool TControlGridModel::setData(const QModelIndex& index, const QVariant& value,
     ok = SetFieldText(row, column, value.toString());
   }
   if (ok && before != FieldText(row, column) && OnFieldChanged)
-    OnFieldChanged(row, column);
+    OnFieldChanged(row, column, oldValue);
   return ok;
 }
 
@@ -337,7 +338,9 @@ TControlGridView::TControlGridView(TControlFrameServices& frame, TDeverirHandle 
   FGrid->verticalHeader()->setDefaultSectionSize(FGrid->fontMetrics().height() + frame.Scaled(4));
   FGrid->installEventFilter(this);
   FGrid->setContextMenuPolicy(Qt::DefaultContextMenu);
-  FModel->OnFieldChanged = [this](int row, int column) { FieldChanged(row, column); };
+  FModel->OnFieldChanged = [this](int row, int column, const QVariant& oldValue) {
+    FieldChanged(row, column, oldValue);
+  };
   connect(FGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
           [this](const QModelIndex& current, const QModelIndex& previous) {
             CurrentRowChanged(current.row(), previous.row());
@@ -711,7 +714,7 @@ void TControlGridView::StoreFieldInCell(int row, int column)
 }
 
 // A changed field reaches its cell at once; the record is being edited from then on.
-void TControlGridView::FieldChanged(int row, int column)
+void TControlGridView::FieldChanged(int row, int column, const QVariant& oldValue)
 {
   if (!FControlChangeEnabled)
     return;
@@ -720,6 +723,7 @@ void TControlGridView::FieldChanged(int row, int column)
     record.Status = RowStatusModified;
     // The values before the change, for a cancel: the changed field's as it was.
     record.Before = record.Values;
+    record.Before[column] = oldValue;
   }
   TCMControlTabularViewRow* node = record.Row.get();
   if (!node || size_t(column) >= node->CellTexts_Cache.size())

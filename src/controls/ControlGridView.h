@@ -86,7 +86,7 @@ public:
 
 // The records of a grid view: one per row node, one field per column. The text of a field is what
 // the grid shows and edits; a text that does not fit the column's type is refused and the field
-// keeps its value. A change of a field is announced through OnFieldChanged.
+// keeps its value. A change of a field is announced through OnFieldChanged with its old value.
 class TControlGridModel : public QAbstractTableModel {
   Q_OBJECT
 public:
@@ -108,7 +108,7 @@ public:
   explicit TControlGridModel(QObject* parent = nullptr);
   ~TControlGridModel() override;
 
-  std::function<void(int row, int column)> OnFieldChanged;
+  std::function<void(int row, int column, const QVariant& oldValue)> OnFieldChanged;
 
   void Reset(const QList<TColumn>& columns);
   const QList<TColumn>& Columns() const { return FColumns; }
@@ -206,7 +206,7 @@ public:
   // value does.
   class TExEditorForm* OpenDateEditor(const QPersistentModelIndex& cell);
   // Field -> cell: the field's value written into the cell node of the row, then reported.
-  void FieldChanged(int row, int column);
+  void FieldChanged(int row, int column, const QVariant& oldValue);
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
