@@ -1,6 +1,5 @@
 #include "controls/ControlTabularView.h"
 
-#include "core/DeverirThreadCenter.h"
 #include "core/TextRoutines.h"
 #include "engine/CCDeverir.h"
 
