@@ -7,8 +7,10 @@
 // highlight, an advanced combo box's fetched entries, a password field that never holds a kept
 // password, a list box adding and deleting texts, picture files read on a worker within limits,
 // and the control images. A tabular view's rows with their cells, sorted, edited in place by value
-// and read again a row at a time.
+// and read again a row at a time. A grid view following the core library's row notices and the
+// refresh that follows a paste it took.
 #include "controls/ControlFrame.h"
+#include "controls/ControlGridView.h"
 #include "controls/ControlTabularView.h"
 #include "controls/ControlWidgets.h"
 #include "engine/CCDeverir.h"
@@ -36,6 +38,7 @@
 #include <QAbstractItemModelTester>
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QFocusEvent>
 #include <QLineEdit>
@@ -1186,6 +1189,41 @@ TEST_F(ControlFrame, ATabularViewWritesEachCellIntoItsNodeAndReportsOnlyRealChan
   editor->setCurrentIndex(2);
   emit editor->activated(2);
   EXPECT_TRUE(ReadControl(table.Cell(2, 3), ComboProp::IntValue) == std::optional<TPropertyValue>(int64_t(30)));
+}
+
+TEST_F(ControlFrame, AGridViewFollowsTheCoreLibrarysRowNoticesAndReadsBackAPasteItTook)
+{
+  using namespace Engine;
+  const TDeverirHandle root = CreateControlRoot(TControlKind::ScrollBox, 0, {});
+  const TDeverirHandle view = AddControl(root, TControlKind::GridView, {{TableProp::SupportCopyAndPasteRow, true}});
+  AddTableColumn(view, {{ControlProp::Description, u"Name"_s}});
+  for (const QString& name : {u"a"_s, u"b"_s})
+    AddTableCell(AddTableRow(view), TControlKind::Edit, {{EditProp::Text, name}});
+  const auto rows = [view] { return std::get<TObjectList>(*ReadControl(view, TableProp::Rows)).size(); };
+  {
+    TOwnTreeFrame own(root);
+    // Registered in the program's context, whose notices reach the frame.
+    RegisterControlPane(CCDeverir->FCCHandle, root, std::make_shared<TRecordingPane>());
+    auto* grid = own.Widget<TControlGridView>(view);
+    ASSERT_TRUE(grid);
+    PostControlNotice(CCDeverir->FCCHandle, "CMControlGridViewAdd", root, view);
+    ASSERT_TRUE(WaitUntil([&] {
+      Settle();
+      return rows() == 3u && grid->Records()->rowCount() == 3;
+    }));
+    EXPECT_EQ(grid->Records()->Record(2).Status, RowStatusInserted);
+
+    grid->Grid()->setCurrentIndex(grid->Records()->index(0, 0));
+    grid->Grid()->selectRow(0);
+    QApplication::clipboard()->setText(u"pasted\r\n"_s);
+    grid->PasteInsert();
+    ASSERT_TRUE(WaitUntil([&] {
+      Settle();
+      return grid->Records()->rowCount() == 4;
+    }));
+    EXPECT_EQ(grid->Records()->FieldText(0, 0), u"pasted"_s);
+  }
+  DestroyControlTree(root);
 }
 
 } // namespace
