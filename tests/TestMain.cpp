@@ -1,6 +1,8 @@
 // Runs every test in one QApplication, with the user's folders (home, settings, data, runtime)
 // pointed at a fresh temporary folder so that no test reads or writes the real ones. A broken
-// invariant (DEVERIR_ASSERT) ends the test program.
+// invariant (DEVERIR_ASSERT) ends the test program. A run whose every selected case skipped (a
+// database server that was not given) ends with SkippedExitCode, which CTest reports as skipped;
+// a run where any case failed stays a failure.
 #include "core/DeverirAssert.h"
 #include "core/MainThread.h"
 
@@ -10,6 +12,18 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+
+namespace {
+
+constexpr int SkippedExitCode = 77;
+
+bool EveryCaseSkipped()
+{
+  const testing::UnitTest& run = *testing::UnitTest::GetInstance();
+  return run.skipped_test_count() > 0 && run.successful_test_count() == 0 && run.failed_test_count() == 0;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -28,5 +42,6 @@ int main(int argc, char** argv)
   SetAssertsFatal(true);
   testing::InitGoogleTest(&argc, argv);
   QApplication app(argc, argv);
-  return RUN_ALL_TESTS();
+  const int result = RUN_ALL_TESTS();
+  return result == 0 && EveryCaseSkipped() ? SkippedExitCode : result;
 }

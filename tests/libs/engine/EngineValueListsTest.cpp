@@ -43,6 +43,8 @@ TEST(EngineValueLists, EachListGivesItsChoicesWithTheValuesTheFormsStore)
     {624, 6, u"YMD", 2, 2},     //
     {645, 4, u"Random", 3, 3},  //
     {646, 2, u"Percent", 1, 1}, //
+    {433, 7, u"Windows Authentication", 1, 1},
+    {513, 3, u"Username and Password", 2, 2},
   };
   for (const TCase& test : cases) {
     const std::optional<Engine::TMiscItems> items = ListOf(test.Number);
@@ -51,7 +53,7 @@ TEST(EngineValueLists, EachListGivesItsChoicesWithTheValuesTheFormsStore)
     EXPECT_EQ(items->at(test.Index).first, QString::fromUtf16(test.Text)) << test.Number;
     EXPECT_EQ(items->at(test.Index).second, test.Value) << test.Number;
   }
-  for (const int32_t clientMissing : {306 /* Oracle */, 410 /* SQLite cipher */, 433 /* SQL Server */, 513 /* Redis */})
+  for (const int32_t clientMissing : {306 /* Oracle */, 410 /* SQLite cipher */})
     EXPECT_FALSE(ListOf(clientMissing)) << clientMissing;
   EXPECT_FALSE(Engine::ObtainMiscList(TMiscListFamily::Group, 620, 0, nullptr, false));
 
