@@ -14,6 +14,7 @@
 #include "libs/engine/SavedConnections.h"
 
 #include "EngineDbObjects.h"
+#include "model/CMDbObjectTypeRows.h"
 #include "model/CONotificationCenter.h"
 #include "support/FacadeContext.h"
 #include "support/TestServers.h"
@@ -54,6 +55,8 @@ protected:
   void SetUp() override
   {
     ASSERT_TRUE(FFacade.IsOpen());
+    // The tab's table gets its wrapper, as in the program.
+    RegisterDbObjectTypeRows();
     FThreads = std::make_unique<TDeverirThreadCenter>();
     DeverirThreadCenter = FThreads.get();
     FCenter = std::make_unique<TCONotificationCenter>(FFacade.Handle());
@@ -339,8 +342,9 @@ TEST_P(DataEditTabKindsTest, EnumAndSetColumnsOfferTheirAllowedValues)
     for (int i = 0; i < combo->count(); ++i)
       offered.append(combo->itemText(i));
     EXPECT_EQ(offered, moods);
+    combo->setCurrentIndex(1);
+    emit combo->activated(1);
     Frame()->SetViewMode(vmGrid);
-    TypeIntoCell(0, 1, moods.at(1));
     Apply();
     EXPECT_EQ(Run(u"SELECT mood FROM moods WHERE id = 1"_s), QStringList{moods.at(1)});
   }
