@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlQuery>
 
 #include <atomic>
 #include <chrono>
@@ -85,6 +86,8 @@ struct TExecutorJob::TState {
   mutable std::condition_variable Done;
   bool Finished = false;
   bool Cancelled = false;
+  // A MySQL/MariaDB kill was sent while the job ran: a statement it ends may end without an error.
+  bool Killed = false;
   QString Error;
 
   std::mutex OwnerLock;
@@ -105,6 +108,8 @@ struct TExecutorJob::TState {
 //   sqlite3_interrupt, cannot be lost when the cancel comes before the statement starts.
 // - PostgreSQL: PQcancel with a cancel object made on the executor thread at open; it asks the
 //   server to end the statement it runs now.
+// - MySQL/MariaDB: KILL QUERY with the connection's thread number, read at open, sent through a
+//   side connection of its own (the statement's connection is busy until the statement ends).
 struct TConnectionExecutor::TNative {
   using TSqliteProgressHandler = void (*)(void*, int, int (*)(void*), void*);
   TSqliteProgressHandler SqliteProgressHandler = nullptr;
@@ -114,16 +119,25 @@ struct TConnectionExecutor::TNative {
   TPqCancel PqCancel = nullptr;
   TPqFreeCancel PqFreeCancel = nullptr;
   void* PgCancel = nullptr;
+  TConnectionSettings MySqlSettings;
+  qulonglong MySqlThread = 0;
 
-  bool CanInterrupt() const { return (SqliteProgressHandler && Sqlite) || (PqCancel && PgCancel); }
+  bool CanInterrupt() const
+  {
+    return (SqliteProgressHandler && Sqlite) || (PqCancel && PgCancel) || MySqlThread != 0;
+  }
 
-  // Called with the executor's lock held, from any thread.
-  void Interrupt() const
+  // Called with the executor's lock held, from any thread. A kill that needs a connection of its
+  // own is answered for the caller to send once the lock is released.
+  std::optional<TMySqlKill> Interrupt() const
   {
     if (PqCancel && PgCancel) {
       char error[256] = {};
       PqCancel(PgCancel, error, sizeof error);
     }
+    if (MySqlThread != 0)
+      return TMySqlKill{MySqlSettings, MySqlThread};
+    return std::nullopt;
   }
 
   // Called on the executor thread before the connection closes.
@@ -162,6 +176,29 @@ void RefuseStringIdentifiers(void* sqlite)
     return;
   config(sqlite, DqsDml, 0, static_cast<int*>(nullptr));
   config(sqlite, DqsDdl, 0, static_cast<int*>(nullptr));
+}
+
+// Opens a side connection to the server and asks it to end the statement that the connection
+// with the thread number runs; the statement then fails with the server's own words. A kill that
+// cannot reach the server is lost, as a cancel that comes too early is.
+void SendMySqlKill(const TMySqlKill& kill)
+{
+  const QString name = u"deverir-engine-kill-%1"_s.arg(NextConnectionId.fetch_add(1));
+  {
+    QSqlDatabase side = QSqlDatabase::addDatabase(ConnectionDriverName(TConnectionKind::MySql), name);
+    side.setHostName(kill.Settings.Host);
+    if (kill.Settings.Port > 0)
+      side.setPort(kill.Settings.Port);
+    side.setUserName(kill.Settings.User);
+    side.setPassword(kill.Settings.Password);
+    side.setConnectOptions(u"MYSQL_OPT_CONNECT_TIMEOUT=10"_s);
+    if (side.open()) {
+      // The thread number is the server's own integer, never a text from outside.
+      QSqlQuery(side).exec(u"KILL QUERY %1"_s.arg(kill.Thread));
+      side.close();
+    }
+  }
+  QSqlDatabase::removeDatabase(name);
 }
 
 } // namespace
@@ -219,9 +256,11 @@ TConnectionExecutor::~TConnectionExecutor()
     // repeated until the running job is over; where nothing can interrupt, the statement ends
     // on its own.
     while (FRunning) {
-      FCancelRunning = true;
-      if (FNative)
-        FNative->Interrupt();
+      if (const std::optional<TMySqlKill> kill = InterruptRunningLocked()) {
+        guard.unlock();
+        SendMySqlKill(*kill);
+        guard.lock();
+      }
       FIdle.wait_for(guard, std::chrono::milliseconds(100), [this] { return FRunning == nullptr; });
     }
   }
@@ -291,27 +330,36 @@ QString TConnectionExecutor::Run(TWork work)
   return job.Error();
 }
 
+std::optional<TMySqlKill> TConnectionExecutor::InterruptRunningLocked()
+{
+  FCancelRunning = true;
+  return FNative ? FNative->Interrupt() : std::nullopt;
+}
+
 void TConnectionExecutor::Cancel(const std::shared_ptr<TExecutorJob::TState>& state)
 {
-  std::lock_guard guard(FLock);
-  for (auto it = FQueue.begin(); it != FQueue.end(); ++it) {
-    if (it->State == state) {
-      FQueue.erase(it);
-      // The owner lock is held by the caller; the link is cut when the job is finished.
-      state->Owner = nullptr;
-      state->Finish(CancelledText());
+  std::optional<TMySqlKill> kill;
+  {
+    std::lock_guard guard(FLock);
+    for (auto it = FQueue.begin(); it != FQueue.end(); ++it) {
+      if (it->State == state) {
+        FQueue.erase(it);
+        // The owner lock is held by the caller; the link is cut when the job is finished.
+        state->Owner = nullptr;
+        state->Finish(CancelledText());
+        return;
+      }
+    }
+    if (FRunning != state.get())
       return;
-    }
+    kill = InterruptRunningLocked();
+    std::lock_guard jobGuard(state->Lock);
+    state->Cancelled = true;
+    state->Killed = state->Killed || kill.has_value();
   }
-  if (FRunning == state.get()) {
-    {
-      std::lock_guard jobGuard(state->Lock);
-      state->Cancelled = true;
-    }
-    FCancelRunning = true;
-    if (FNative)
-      FNative->Interrupt();
-  }
+  // Opening the side connection takes a round trip: the executor's lock is not held meanwhile.
+  if (kill)
+    SendMySqlKill(*kill);
 }
 
 namespace {
@@ -349,9 +397,10 @@ void TConnectionExecutor::ThreadMain()
       FIdle.notify_all();
     }
     {
-      // An interrupted statement fails with the driver's own words; the caller asked for it.
+      // An interrupted statement fails with the driver's own words; the caller asked for it. A
+      // statement that MySQL/MariaDB killed can also come back as an empty result without error.
       std::lock_guard jobGuard(queued.State->Lock);
-      if (queued.State->Cancelled && !error.isEmpty())
+      if (queued.State->Cancelled && (!error.isEmpty() || queued.State->Killed))
         error = CancelledText();
     }
     {
@@ -412,6 +461,12 @@ QString TConnectionExecutor::OpenHere(QSqlDatabase& database, const TConnectionS
       connection = DriverPointer(handle, "PGconn*");
     if (getCancel && connection && native->PqFreeCancel)
       native->PgCancel = getCancel(connection);
+  } else if (settings.Kind == TConnectionKind::MySql) {
+    QSqlQuery thread(database);
+    if (thread.exec(u"SELECT CONNECTION_ID()"_s) && thread.next()) {
+      native->MySqlSettings = settings;
+      native->MySqlThread = thread.value(0).toULongLong();
+    }
   }
   std::lock_guard guard(FLock);
   FNative = std::move(native);

@@ -24,6 +24,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace Engine {
@@ -65,6 +66,13 @@ QString DatabaseMessage(const QSqlError& error);
 
 class TConnectionExecutor;
 
+// What a MySQL/MariaDB cancel sends through a side connection: the server and the thread number
+// of the connection whose statement is to end.
+struct TMySqlKill {
+  TConnectionSettings Settings;
+  qulonglong Thread = 0;
+};
+
 // One piece of work posted to an executor. Wait blocks until the work has run (or was
 // cancelled before it started); the result is the work's error text, empty on success.
 class TExecutorJob {
@@ -76,8 +84,9 @@ public:
   QString Error() const;
   // Takes the job off the queue when it has not started; stops its statement when it runs and
   // the connection can interrupt (CanInterrupt). On SQLite the job's later statements stop too.
-  // On PostgreSQL the server is asked to end the statement it runs now: a request that arrives
-  // before the statement has started is lost, so a caller that still waits may cancel again.
+  // On PostgreSQL and MySQL/MariaDB the server is asked to end the statement it runs now: a
+  // request that arrives before the statement has started is lost, so a caller that still waits
+  // may cancel again.
   void Cancel();
 
 private:
@@ -114,8 +123,9 @@ public:
   // Whether the calling thread is this executor's thread.
   bool IsExecutorThread() const;
   // Whether a running statement can be stopped on this connection (SQLite and PostgreSQL when
-  // the driver's client library is reachable); otherwise, as on MySQL/MariaDB, a cancel only
-  // takes queued work off the queue and a running statement runs to its end.
+  // the driver's client library is reachable, MySQL/MariaDB once the connection's thread number
+  // is known); otherwise a cancel only takes queued work off the queue and a running statement
+  // runs to its end.
   bool CanInterrupt() const;
   // How many pieces of work the executors of this process have run: a test's proof that an edit
   // ran a query or ran none.
@@ -131,6 +141,9 @@ private:
 
   void ThreadMain();
   void Cancel(const std::shared_ptr<TExecutorJob::TState>& state);
+  // Marks the running job cancelled and interrupts it; a MySQL/MariaDB kill is answered for the
+  // caller to send without the lock.
+  std::optional<TMySqlKill> InterruptRunningLocked();
   QString OpenHere(QSqlDatabase& database, const TConnectionSettings& settings);
   void CloseHere(QSqlDatabase& database);
 

@@ -1,13 +1,16 @@
 // The lists of choices of database objects (TCMMiscInfoGroup): the databases, schemas, tables,
 // views, materialized views and their columns that a holder of a connection's tree has, each
 // choice with its object's handle. A list that was never read, or one asked to be read again,
-// is fetched from the database first.
+// is fetched from the database first. Beside them, the allowed values of the ENUM and SET columns
+// of a table view's dataset, read from the database's catalog each time they are asked for.
 
+#include "EngineDatasetItems.h"
 #include "EngineDbObjects.h"
 #include "EngineMiscLists.h"
 #include "EngineServers.h"
 
 #include "cc_engine.h"
+#include "ccrecords.h"
 
 #include <optional>
 
@@ -22,6 +25,7 @@ enum TMiscGroup : int32_t {
   MiscSchema = 9,
   MiscTable = 13,
   MiscTableField = 14,
+  MiscTableViewColumnEnumValues = 15,
   MiscView = 17,
 };
 
@@ -116,6 +120,23 @@ TMiscListProvider ObjectListProvider(int32_t group)
   };
 }
 
+// The allowed values of an ENUM or SET column of a table view's dataset, read from the database
+// on the asking thread; nothing for a dataset that is gone or a column that holds neither.
+std::optional<TMiscItems> EnumValuesOf(TDeverirHandle, const void* miscParams, bool)
+{
+  const auto* params = static_cast<const STMiscTableViewColumnEnumValuesParams*>(miscParams);
+  const auto item = params ? Find<TTableViewDatasetItem>(params->dataset) : nullptr;
+  if (!item)
+    return std::nullopt;
+  QStringList values;
+  if (!item->View()->EnumValues(params->columnIndex, values).isEmpty())
+    return std::nullopt;
+  TMiscItems items;
+  for (const QString& value : values)
+    items.emplace_back(value, 0);
+  return items;
+}
+
 } // namespace
 
 void RegisterDbMiscLists()
@@ -123,6 +144,7 @@ void RegisterDbMiscLists()
   for (const int32_t group :
        {MiscCatalog, MiscMaterializedView, MiscMaterializedViewField, MiscSchema, MiscTable, MiscTableField, MiscView})
     RegisterMiscList(TMiscListFamily::Group, group, ObjectListProvider(group));
+  RegisterMiscList(TMiscListFamily::Group, MiscTableViewColumnEnumValues, EnumValuesOf);
 }
 
 } // namespace Engine

@@ -12,6 +12,43 @@ using namespace Qt::StringLiterals;
 
 namespace Engine {
 
+QStringList EnumTypeValues(const QString& columnType)
+{
+  QStringList values;
+  qsizetype at = columnType.indexOf(u'(');
+  if (at < 0)
+    return values;
+  while (++at < columnType.size()) {
+    if (columnType.at(at) != u'\'')
+      continue;
+    QString body;
+    for (++at; at < columnType.size(); ++at) {
+      const QChar c = columnType.at(at);
+      if (c == u'\\' && at + 1 < columnType.size()) {
+        body += c;
+        body += columnType.at(++at);
+      } else if (c == u'\'' && at + 1 < columnType.size() && columnType.at(at + 1) == u'\'') {
+        body += u"''"_s;
+        ++at;
+      } else if (c == u'\'') {
+        break;
+      } else {
+        body += c;
+      }
+    }
+    values.append(body);
+  }
+  return values;
+}
+
+QString EscapedLiteralBody(const QString& text)
+{
+  QString body = text;
+  body.replace(u'\\', u"\\\\"_s);
+  body.replace(u'\'', u"''"_s);
+  return body;
+}
+
 struct TTableView::TChunk {
   QList<QVariantList> Rows;
   // The full lengths of the values read bounded, by row of the chunk and column.
@@ -92,6 +129,47 @@ QString ReadKeyNames(QSqlDatabase& database, const TTableViewSource& source, TCo
       break;
     first = query.value(0);
     key.append(query.value(1).toString());
+  }
+  return query.lastError().isValid() ? DatabaseMessage(query.lastError()) : QString();
+}
+
+// The ENUM and SET columns of a table (MySQL/MariaDB's information_schema, PostgreSQL's pg_enum),
+// or only the one named: each with its type and its allowed values in their order, each value the
+// body of a quoted SQL literal (a quote doubled, a backslash escaped). Other kinds have none.
+QString ReadEnumColumns(QSqlDatabase& database, const TTableViewSource& source, TConnectionKind kind,
+                        const QString& onlyColumn, std::map<QString, TEnumColumn>& columns)
+{
+  QString sql;
+  if (kind == TConnectionKind::MySql)
+    sql = u"SELECT COLUMN_NAME, DATA_TYPE, COLUMN_TYPE FROM information_schema.COLUMNS "
+          "WHERE TABLE_SCHEMA = COALESCE(NULLIF(?, ''), DATABASE()) AND TABLE_NAME = ? "
+          "AND DATA_TYPE IN ('enum', 'set') AND (COALESCE(?, '') = '' OR COLUMN_NAME = ?) ORDER BY ORDINAL_POSITION"_s;
+  else if (kind == TConnectionKind::PostgreSql)
+    sql = u"SELECT a.attname, 'enum', e.enumlabel FROM pg_attribute a "
+          "JOIN pg_class c ON c.oid = a.attrelid JOIN pg_namespace n ON n.oid = c.relnamespace "
+          "JOIN pg_enum e ON e.enumtypid = a.atttypid "
+          "WHERE n.nspname = COALESCE(NULLIF(?, ''), current_schema()) AND c.relname = ? "
+          "AND a.attnum > 0 AND NOT a.attisdropped AND (COALESCE(CAST(? AS text), '') = '' OR a.attname = CAST(? AS text)) "
+          "ORDER BY a.attnum, e.enumsortorder"_s;
+  else
+    return {};
+  QSqlQuery query(database);
+  query.setForwardOnly(true);
+  if (!query.prepare(sql))
+    return DatabaseMessage(query.lastError());
+  // An empty name may cross as NULL: the statement takes NULL like the empty text.
+  for (const QString& value : {source.Schema, source.Table, onlyColumn, onlyColumn})
+    query.addBindValue(value);
+  if (!query.exec())
+    return DatabaseMessage(query.lastError());
+  while (query.next()) {
+    TEnumColumn& column = columns[query.value(0).toString()];
+    column.Type = query.value(1).toString().compare(u"set"_s, Qt::CaseInsensitive) == 0 ? DatasetFieldTypeSet
+                                                                                        : DatasetFieldTypeEnum;
+    if (kind == TConnectionKind::MySql)
+      column.Values = EnumTypeValues(query.value(2).toString());
+    else
+      column.Values.append(EscapedLiteralBody(query.value(2).toString()));
   }
   return query.lastError().isValid() ? DatabaseMessage(query.lastError()) : QString();
 }
@@ -236,21 +314,27 @@ QString TTableView::Open()
   FReadOnlyReason.clear();
   FBlobColumns.clear();
   FTableColumnNames.clear();
+  FEnumTypes.clear();
   QStringList keyNames;
   if (!FSource.Table.isEmpty()) {
     QStringList tableColumns;
     QList<int32_t> blobColumns;
-    lock.unlock();
-    const QString error = FExecutor->Run([&](QSqlDatabase& database) {
+    std::map<QString, TEnumColumn> enumColumns;
+    const QString error = RunStoppable(lock, [&](QSqlDatabase& database) {
       if (!database.isOpen())
         return u"The connection is not open."_s;
-      const QString keyError = ReadKeyNames(database, FSource, FKind, keyNames);
-      return keyError.isEmpty() ? ReadTableColumns(database, QualifiedTable(), tableColumns, blobColumns) : keyError;
+      if (const QString keyError = ReadKeyNames(database, FSource, FKind, keyNames); !keyError.isEmpty())
+        return keyError;
+      if (const QString enumError = ReadEnumColumns(database, FSource, FKind, QString(), enumColumns);
+          !enumError.isEmpty())
+        return enumError;
+      return ReadTableColumns(database, QualifiedTable(), tableColumns, blobColumns);
     });
-    lock.lock();
     if (!error.isEmpty())
       return error;
     FTableColumnNames = tableColumns;
+    for (const auto& [name, column] : enumColumns)
+      FEnumTypes[name] = column.Type;
     // A key is read whole: rows are found and paged by it.
     FBlobColumns = blobColumns;
     FBlobColumns.removeIf([&](int32_t column) { return keyNames.contains(tableColumns.value(column)); });
@@ -275,6 +359,17 @@ bool TTableView::IsOpen() const
 {
   const std::lock_guard lock(FLock);
   return FOpen;
+}
+
+QString TTableView::RunStoppable(std::unique_lock<std::mutex>& lock, TConnectionExecutor::TWork work)
+{
+  TExecutorJob job = FExecutor->Post(std::move(work));
+  FRunning.push_back(job);
+  lock.unlock();
+  job.Wait();
+  lock.lock();
+  FRunning.remove_if([](const TExecutorJob& running) { return running.Finished(); });
+  return job.Error();
 }
 
 void TTableView::Stop()
@@ -517,8 +612,8 @@ QString TTableView::ReadChunk(int64_t chunk)
   const int32_t valueColumns = select.ValueColumns;
   const int32_t headBytes = FOptions.BlobHeadBytes;
   const QList<int32_t> blobColumns = valueColumns >= 0 ? FBlobColumns : QList<int32_t>();
-  TExecutorJob job = FExecutor->Post([sql, bindings, limit, needColumns, result, columns, more, valueColumns, headBytes,
-                                      blobColumns](QSqlDatabase& database) {
+  const QString error = RunStoppable(lock, [sql, bindings, limit, needColumns, result, columns, more, valueColumns,
+                                            headBytes, blobColumns](QSqlDatabase& database) {
     QSqlQuery query(database);
     // Exact numbers stay texts instead of rounding through a double.
     query.setNumericalPrecisionPolicy(QSql::HighPrecision);
@@ -549,12 +644,6 @@ QString TTableView::ReadChunk(int64_t chunk)
     }
     return query.lastError().isValid() ? DatabaseMessage(query.lastError()) : QString();
   });
-  FRunning.push_back(job);
-  lock.unlock();
-  job.Wait();
-  lock.lock();
-  FRunning.remove_if([](const TExecutorJob& running) { return running.Finished(); });
-  const QString error = job.Error();
   if (!error.isEmpty() || FGeneration.load() != generation)
     return error;
   if (needColumns) {
@@ -567,6 +656,10 @@ QString TTableView::ReadChunk(int64_t chunk)
     for (const int32_t column : FBlobColumns)
       if (column < FColumns.size())
         FColumns[column].Type = DatasetFieldTypeBlob;
+    // The driver reads an ENUM or SET as a text; the table's definition tells them apart.
+    for (TDatasetColumn& column : FColumns)
+      if (const auto found = FEnumTypes.find(column.Name); found != FEnumTypes.end())
+        column.Type = found->second;
     FKey.clear();
     for (const QString& name : keyNames)
       for (int32_t i = 0; i < FColumns.size(); ++i)
@@ -753,6 +846,28 @@ QString TTableView::ReadRaw(int32_t column, int64_t row, int64_t offset, int64_t
     return {};
   });
   bytes = *read;
+  return error;
+}
+
+QString TTableView::EnumValues(int32_t column, QStringList& values) const
+{
+  values.clear();
+  QString name;
+  {
+    const std::lock_guard lock(FLock);
+    if (column < 0 || column >= FColumns.size())
+      return u"The view has no column %1."_s.arg(column + 1);
+    name = FColumns.at(column).Name;
+    if (!FEnumTypes.contains(name))
+      return u"The column \"%1\" is no ENUM or SET."_s.arg(name);
+  }
+  std::map<QString, TEnumColumn> columns;
+  const QString error = FExecutor->Run([&](QSqlDatabase& database) {
+    return database.isOpen() ? ReadEnumColumns(database, FSource, FKind, name, columns)
+                             : u"The connection is not open."_s;
+  });
+  if (const auto found = columns.find(name); error.isEmpty() && found != columns.end())
+    values = found->second.Values;
   return error;
 }
 

@@ -82,6 +82,19 @@ struct TTableViewFilter {
   QVariant Value;
 };
 
+// An ENUM or SET column of a table: its type and its allowed values in their order, each the body
+// of a quoted SQL literal.
+struct TEnumColumn {
+  TCMDatasetFieldType Type = DatasetFieldTypeEnum;
+  QStringList Values;
+};
+
+// The values of a MySQL/MariaDB column type such as "enum('a','b''c')", each as the body of its
+// quoted literal, escapes kept.
+QStringList EnumTypeValues(const QString& columnType);
+// The text as the body of a quoted SQL literal: a backslash and a quote doubled.
+QString EscapedLiteralBody(const QString& text);
+
 // A failed save: the row (in the view's numbering) whose statement failed, -1 when the failure
 // was not a row's (the transaction could not begin or commit), and the database's message.
 struct TSaveFailure {
@@ -176,6 +189,10 @@ public:
   // is quoted and the limit and the filter's values are bound. Empty on success, else what is
   // wrong.
   QString SampleValues(const QString& column, int32_t limit, QStringList& values) const;
+  // The allowed values of an ENUM or SET column (by index) of a MySQL/MariaDB or PostgreSQL
+  // table, read from the database's catalog now (it waits), each the body of a quoted SQL
+  // literal. Empty on success, else what is wrong.
+  QString EnumValues(int32_t column, QStringList& values) const;
   // Drops the cache and reads the first chunk anew.
   QString Refresh();
 
@@ -230,6 +247,8 @@ private:
   QString ReadChunk(int64_t chunk);
   void PostCountLocked();
   void ResetRowsLocked();
+  // Posts work of the view and waits for it without the lock, where Stop reaches it.
+  QString RunStoppable(std::unique_lock<std::mutex>& lock, TConnectionExecutor::TWork work);
   QString RestartLocked(std::unique_lock<std::mutex>& lock);
   const QVariantList* CachedRowLocked(int64_t row) const;
   std::optional<QVariant> ValueLocked(int32_t column, int64_t row) const;
@@ -256,6 +275,8 @@ private:
   // gives them.
   QList<int32_t> FBlobColumns;
   QStringList FTableColumnNames;
+  // The table's ENUM and SET columns by name, with their type.
+  std::map<QString, TCMDatasetFieldType> FEnumTypes;
 
   // The chunks by number, and their use order (most recent first).
   std::map<int64_t, std::shared_ptr<TChunk>> FChunks;

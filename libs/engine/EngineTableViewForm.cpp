@@ -157,9 +157,14 @@ bool TTableViewFormService::Fetch(bool /*quickMode*/)
     {
       const std::lock_guard lock(FFormLock);
       view->SetPaging(FUsePages, FPageRows);
+      FOpening = view;
     }
     error = view->Open();
-    if (!error.isEmpty())
+    {
+      const std::lock_guard lock(FFormLock);
+      FOpening.reset();
+    }
+    if (!error.isEmpty() && error != CancelledText())
       error = ServerErrorText(server, error);
   }
   if (error.isEmpty()) {
@@ -174,14 +179,20 @@ bool TTableViewFormService::Fetch(bool /*quickMode*/)
     TakeItem(old);
   }
   NotificationPostToContext(Context(), "CMFormFetchCompleted", FormRef(), nullptr);
-  if (!error.isEmpty())
+  // A fetch the user stopped needs no error box: the one who stopped it knows.
+  if (error != CancelledText())
     ReportTableViewError(error);
   return error.isEmpty();
 }
 
 void TTableViewFormService::Stop()
 {
-  if (const std::shared_ptr<TTableView> view = View())
+  std::shared_ptr<TTableView> view;
+  {
+    const std::lock_guard lock(FFormLock);
+    view = FOpening ? FOpening : FView;
+  }
+  if (view)
     view->Stop();
 }
 

@@ -31,6 +31,7 @@ public:
   void PrepareQuery(TDeverirHandle server, const QString& database, const QString& sql);
   // Connects, opens the view and makes its dataset; tells "CMFormFetchCompleted" either way.
   bool Fetch(bool quickMode);
+  // Stops the read of the view being opened by a fetch, else that of the view shown.
   void Stop();
 
   // Nil before a fetch succeeded.
@@ -88,6 +89,8 @@ private:
   QString FDatabase;
   TTableViewSource FSource;
   std::shared_ptr<TTableView> FView;
+  // The view a fetch opens, until it is shown or given up.
+  std::shared_ptr<TTableView> FOpening;
   TDeverirHandle FDataset = 0;
   QList<TTableViewFilter> FFilters;
   bool FUsePages = false;

@@ -277,6 +277,7 @@ void TDataEditFrame::SetCCDataset(std::unique_ptr<TCCDataset> dataset)
     if (FGrid->GridModel()->rowCount() > 0)
       FGrid->setCurrentIndex(FGrid->GridModel()->index(0, 0));
   }
+  SetEnumLists();
   FNavigator->EnableBtnsAll();
   UpdatePageRecordViewControls();
 }

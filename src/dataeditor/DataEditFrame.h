@@ -42,6 +42,7 @@ class TFetchingOverlay;
 class TSearchBar2Frame;
 class TSearchBar2HandlerForMemoAndGrid;
 class TItemViewSearchGrid;
+struct TStringItem;
 
 enum TViewMode { vmGrid, vmForm, vmTree, vmJson };
 
@@ -117,6 +118,10 @@ public:
   // The object whose rows the frame shows (a table, a view, ...); tables keep hidden columns
   // hidden across fetches and hide the row identifier of SQLite.
   void SetCMBase(TCMBase* object) { FCMBase = object; }
+  // Reads the allowed values of the shown dataset's ENUM and SET columns (MySQL, MariaDB,
+  // PostgreSQL) on workers, through the holder of the object (SetCMBase), into the pick lists of
+  // the grid and the form. Lists of a dataset shown before are dropped when they come.
+  void SetEnumLists();
   TCMBase* CMBase() const { return FCMBase; }
 
   // Column layouts: of the grid, and of the form view's navigation grid. They are saved before
@@ -131,6 +136,16 @@ public:
   // Every grid column gets the default width: its content's, at most the default maximum.
   void SetDefaultColWidth();
   int DefaultMaxColWidth() const;
+  // Column and row commands of the main grid. The columns they act on: those of the cell range,
+  // else the selected columns, else every column when rows are selected, else the current one.
+  void SizeColumnToFit();
+  // Fits every shown column; without shrinkColumnsWidth a column only widens.
+  void SizeAllColumnsToFit(bool shrinkColumnsWidth);
+  // Ask for a width in pixels (as typed, zoom not applied) and for the data rows' height.
+  void SetColumnWidth();
+  void SetRowHeight();
+  // The row height the grid takes by default at its zoom: at least the text's height and room.
+  int GetDefaultRowHeight() const;
 
   // The column list beside the grid: one ticked item per shown column, with a filter. Hidden
   // until a host shows it.
@@ -302,8 +317,14 @@ private:
   void ColumnsShownOrHidden();
   int DefaultColWidth(TDeverirGrid* grid, int column) const;
 
+  QList<int> TargetColumns() const;
+  struct TEnumJob;
+  void EnumListArrived(TEnumJob& job, int column, const QString& name, const QList<TStringItem>& items);
+
   uint32_t FParentFormID = 0;
   TCMBase* FCMBase = nullptr;
+  // Counts the datasets shown, so that an ENUM list knows whether its dataset is still shown.
+  uint64_t FEnumBinding = 0;
   TColProps FColProps;
   TColProps FColPropsFormView;
   std::unique_ptr<TCCDataset> FDataset;

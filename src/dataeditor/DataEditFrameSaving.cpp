@@ -333,10 +333,10 @@ void TDataEditFrame::DeleteData()
 {
   if (FViewMode == vmForm)
     return;
+  // A column shown as text may still hold numbers or dates (SQLite's are all shown so): one that
+  // refuses the empty text takes NULL instead.
   WalkSelectedCells([this](int column, int row) {
-    if (HoldsText(FDataset->FieldInfos().at(column)))
-      FDataset->SetCellText(column, row, QString());
-    else
+    if (!HoldsText(FDataset->FieldInfos().at(column)) || !FDataset->SetCellText(column, row, QString()).isEmpty())
       FDataset->SetCellNull(column, row);
   });
 }

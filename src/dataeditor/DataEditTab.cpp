@@ -46,10 +46,17 @@ TDataEditTab::TDataEditTab(QWidget* owner) : TDataDockableBaseForm(owner)
     });
     FFrame->SaveDataset(false, true);
   };
+  // A server drops a cancel that reaches it before the statement has started, so the stop is
+  // sent again until the fetch has ended; each goes out from a worker, since MySQL/MariaDB's
+  // opens a connection of its own.
+  FStopRepeat.setInterval(StopRepeatMs);
+  connect(&FStopRepeat, &QTimer::timeout, this, &TDataEditTab::SendStop);
   FFrame->OnNavigatorStop = [this] {
-    if (FCSFormHandle)
-      CCDeverir->stopTableViewForm(FCSFormHandle);
+    if (FFetched)
+      return;
     FFrame->ShowFetchingOverlay(TDataEditFrame::otStopping, nullptr);
+    SendStop();
+    FStopRepeat.start();
   };
   FFrame->OnGetPagingPage = [this](TDataEditFrame*) -> int64_t {
     const int64_t page = FCSFormHandle ? CCDeverir->obtainPageTableViewForm(FCSFormHandle) : -1;
@@ -138,12 +145,22 @@ void TDataEditTab::StartFetch(std::function<void()> work, bool fetch)
   });
 }
 
+void TDataEditTab::SendStop()
+{
+  if (const TDeverirHandle form = FCSFormHandle)
+    DeverirThreadCenter->StartThread([form] { CCDeverir->stopTableViewForm(form); });
+}
+
 void TDataEditTab::TakeDataset(TDeverirHandle handle)
 {
+  const bool stopped = FStopRepeat.isActive();
+  FStopRepeat.stop();
   FFrame->HideFetchingOverlay();
   FFrame->EnableControls();
   FFetched = true;
-  FFetchError = handle ? QString() : QStringLiteral("The rows of %1 could not be read.").arg(FTitle);
+  FFetchError = handle    ? QString()
+                : stopped ? QStringLiteral("The query was cancelled.")
+                          : QStringLiteral("The rows of %1 could not be read.").arg(FTitle);
   if (handle) {
     // The widths the user gave the columns outlive the rows they showed.
     FFrame->SaveColumns(ColumnsKey());

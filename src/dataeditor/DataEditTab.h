@@ -9,6 +9,7 @@
 
 #include <QLabel>
 #include <QPointer>
+#include <QTimer>
 
 #include <functional>
 
@@ -47,6 +48,8 @@ private:
   void TakeDataset(TDeverirHandle dataset);
   void PageMoved(const std::function<void()>& move, bool success);
   void UpdateSaveCaption();
+  // Asks the form service, from a worker, to stop the read under way.
+  void SendStop();
   // Where the column widths of this table are kept.
   QString ColumnsKey() const;
 
@@ -55,5 +58,7 @@ private:
   QString FTitle;
   TDeverirHandle FHolder = 0;
   bool FFetched = false;
+  static constexpr int StopRepeatMs = 250;
+  QTimer FStopRepeat;
   QString FFetchError;
 };

@@ -1,5 +1,6 @@
 #include "dataset/DatasetGridModel.h"
 
+#include <QCoreApplication>
 #include <QThreadPool>
 
 using namespace Qt::StringLiterals;

@@ -115,6 +115,7 @@ public:
   // Pick lists: the entries a column's editor offers; empty for a free text.
   QStringList ColumnPickList(int column) const;
   void SetColumnPickList(int column, const QStringList& items);
+  void ClearPickLists() { FPickLists.clear(); }
   // Whether typing completes the text from the pick list and lists the entries containing it.
   bool AutoFillPickList() const { return FAutoFillPickList; }
   void SetAutoFillPickList(bool on) { FAutoFillPickList = on; }

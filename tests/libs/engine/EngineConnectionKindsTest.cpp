@@ -294,10 +294,16 @@ TEST_P(EngineConnectionKindsTest, ACancelEndsALongStatement)
 {
   if (!Executor.CanInterrupt())
     GTEST_SKIP() << KindName(GetParam()).toStdString() << " statements cannot be interrupted here";
-  Engine::TExecutorJob job = Executor.Post([](QSqlDatabase& database) {
+  // MariaDB stops a recursive statement after 1,000 rounds by default, so it sleeps instead; a
+  // killed sleep ends without an error.
+  const QString statement =
+    GetParam() == TConnectionKind::MySql
+      ? QStringLiteral("SELECT SLEEP(36000)")
+      : QStringLiteral("WITH RECURSIVE counter(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM counter "
+                       "WHERE n < 10000000000) SELECT COUNT(*) FROM counter");
+  Engine::TExecutorJob job = Executor.Post([statement](QSqlDatabase& database) {
     QSqlQuery query(database);
-    if (!query.exec(QStringLiteral("WITH RECURSIVE counter(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM counter "
-                                   "WHERE n < 10000000000) SELECT COUNT(*) FROM counter")))
+    if (!query.exec(statement))
       return query.lastError().text();
     return query.next() ? QString() : query.lastError().text();
   });

@@ -1,6 +1,6 @@
 // The frame's columns: the layout carried over to a new fetch, the column list (ticks, filter,
 // keys and menu), showing and hiding by name and index, the navigation grid's chooser, and the
-// widths in the settings store at a zoom.
+// widths in the settings store at a zoom; typed and fitted widths and the row height.
 #include "dataeditor/ColumnsPopupEditForm.h"
 #include "dataeditor/DataEditColumnList.h"
 #include "core/DeverirOptions.h"
@@ -9,15 +9,19 @@
 #include "src/dataeditor/DataEditFixture.h"
 
 #include "forms/VTFilterFrame.h"
+#include "forms/WDialogForm.h"
+#include "support/ModalDialogs.h"
 #include "theme/ThemePalette.h"
 
 #include <QAbstractItemModelTester>
 #include <QAction>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QStandardItemModel>
 #include <QStyle>
@@ -277,6 +281,108 @@ TEST_F(DataEditFrameColumnsTest, WidthsInTheSettingsStoreAreKeptAtZoomOneHundred
   FFrame->RestoreColumns(key);
   EXPECT_EQ(Grid()->columnWidth(0), 90); // ceil(60 * 1.5)
   EXPECT_EQ(Grid()->columnWidth(1), int(std::ceil(FFrame->DefaultMaxColWidth() * 1.5)));
+}
+
+} // namespace
+
+namespace {
+
+// Types the text into the next input box and presses OK, or Cancel when ok is false.
+void AnswerInputBox(const QString& text, bool ok = true)
+{
+  OnModalDialog<TWDialogForm>([text, ok](TWDialogForm& box) {
+    box.edUserInput->setText(text);
+    (ok ? box.btOK : box.btCancel)->click();
+  });
+}
+
+TEST_F(DataEditFrameColumnsTest, TypedWidthsAndFittedWidthsGoToTheTargetedColumns)
+{
+  const auto widths = [&] {
+    QList<int> all;
+    for (int column = 0; column < 3; ++column)
+      all.append(Grid()->columnWidth(column));
+    return all;
+  };
+  const auto selectCells = [&](int left, int right) {
+    Grid()->selectionModel()->select(QItemSelection(Grid()->model()->index(1, left), Grid()->model()->index(2, right)),
+                                     QItemSelectionModel::ClearAndSelect);
+  };
+  struct TCase {
+    const char* Name;
+    std::function<void()> Select;
+    QString Typed;
+    bool Ok;
+    QList<int> Expected; // -1: the width it had
+  };
+  const TCase cases[] = {
+    {"cell range", [&] { selectCells(1, 2); }, u"80"_s, true, {-1, 80, 80}},
+    {"whole rows",
+     [&] {
+       Grid()->selectionModel()->select(QItemSelection(Grid()->model()->index(3, 0), Grid()->model()->index(4, 0)),
+                                        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+     },
+     u"70"_s, true, {70, 70, 70}},
+    {"current column", [&] { Grid()->setCurrentIndex(Grid()->model()->index(0, 2)); }, u"90"_s, true, {-1, -1, 90}},
+    {"zero", [&] { selectCells(0, 2); }, u"0"_s, true, {-1, -1, -1}},
+    {"letters", [&] { selectCells(0, 2); }, u"wide"_s, true, {-1, -1, -1}},
+    {"cancelled", [&] { selectCells(0, 2); }, u"75"_s, false, {-1, -1, -1}},
+  };
+  // A typed width is taken as it stands, whatever the zoom.
+  Grid()->SetZoomRatio(1.5);
+  for (const TCase& c : cases) {
+    for (int column = 0; column < 3; ++column)
+      Grid()->setColumnWidth(column, 50 + column);
+    Grid()->clearSelection();
+    c.Select();
+    AnswerInputBox(c.Typed, c.Ok);
+    FFrame->SetColumnWidth();
+    QList<int> expected = c.Expected;
+    for (int column = 0; column < 3; ++column)
+      if (expected[column] < 0)
+        expected[column] = 50 + column;
+    EXPECT_EQ(widths(), expected) << c.Name;
+  }
+
+  // Fitting: the targets only, a hidden one left as it is; all columns widen or, asked, shrink.
+  const int narrow = Grid()->horizontalHeader()->minimumSectionSize();
+  const auto fitted = [&](int column) { return std::max(Grid()->CalcColWidth(column), narrow); };
+  for (int column = 0; column < 3; ++column)
+    Grid()->setColumnWidth(column, narrow);
+  Grid()->setColumnHidden(2, true);
+  selectCells(1, 2);
+  FFrame->SizeColumnToFit();
+  EXPECT_EQ(Grid()->columnWidth(0), narrow);
+  EXPECT_EQ(Grid()->columnWidth(1), fitted(1));
+  EXPECT_GT(Grid()->columnWidth(1), narrow);
+  Grid()->setColumnHidden(2, false);
+  EXPECT_EQ(Grid()->columnWidth(2), narrow);
+  for (int column = 0; column < 3; ++column)
+    Grid()->setColumnWidth(column, 400);
+  Grid()->setColumnWidth(0, narrow);
+  FFrame->SizeAllColumnsToFit(false);
+  EXPECT_EQ(widths(), (QList<int>{fitted(0), 400, 400}));
+  FFrame->SizeAllColumnsToFit(true);
+  EXPECT_EQ(widths(), (QList<int>{fitted(0), fitted(1), fitted(2)}));
+}
+
+TEST_F(DataEditFrameColumnsTest, TheRowHeightTakesATypedNumberOnly)
+{
+  const int before = Grid()->RowHeight();
+  for (const QString& refused : {u"tall"_s, u"0"_s}) {
+    AnswerInputBox(refused);
+    FFrame->SetRowHeight();
+    EXPECT_EQ(Grid()->RowHeight(), before) << refused.toStdString();
+  }
+  AnswerInputBox(u"37"_s);
+  FFrame->SetRowHeight();
+  EXPECT_EQ(Grid()->RowHeight(), 37);
+  // The default height grows with the zoom and never drops below the text's.
+  Grid()->SetZoomRatio(1.0);
+  const int normal = FFrame->GetDefaultRowHeight();
+  EXPECT_GE(normal, QFontMetrics(Grid()->font()).height());
+  Grid()->SetZoomRatio(2.0);
+  EXPECT_GT(FFrame->GetDefaultRowHeight(), normal);
 }
 
 } // namespace

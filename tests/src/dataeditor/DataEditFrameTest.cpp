@@ -15,7 +15,9 @@
 #include "theme/ThemePalette.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QDir>
 #include <QMap>
 #include <QLabel>
@@ -186,6 +188,8 @@ TEST_F(DataEditFrameTest, ValuesGoIntoEveryShownCellOfTheSelectionAndStayPending
     std::function<void()> Operation;
     QList<std::pair<int, int>> Changed; // (column, row)
     QString Value;
+    // What the number column's changed cells hold, when that differs from Value.
+    std::optional<QString> NumberValue = std::nullopt;
   };
   const TCase cases[] = {
     {"NULL over a range",
@@ -207,12 +211,13 @@ TEST_F(DataEditFrameTest, ValuesGoIntoEveryShownCellOfTheSelectionAndStayPending
      },
      {},
      QString()},
-    // The Delete key on a range empties its texts.
+    // The Delete key on a range empties its texts and makes its numbers NULL, row by row.
     {"Delete key on a range",
-     [&] { selectRange(12, 1, 13, 1); },
+     [&] { selectRange(12, 1, 13, 2); },
      [&] { QTest::keyClick(Grid(), Qt::Key_Delete); },
-     {{1, 12}, {1, 13}},
-     QString()},
+     {{1, 12}, {2, 12}, {1, 13}, {2, 13}},
+     QString(),
+     u"<null>"_s},
   };
   for (const TCase& c : cases) {
     Grid()->clearSelection();
@@ -223,10 +228,18 @@ TEST_F(DataEditFrameTest, ValuesGoIntoEveryShownCellOfTheSelectionAndStayPending
         const bool changed = c.Changed.contains(std::pair(column, row));
         EXPECT_EQ(Data()->CellIsChanged(column, row), changed) << c.Name << " " << column << "," << row;
         if (changed && c.Value != u"?"_s)
-          EXPECT_EQ(cell(column, row), c.Value) << c.Name << " " << column << "," << row;
+          EXPECT_EQ(cell(column, row), column == 2 ? c.NumberValue.value_or(c.Value) : c.Value)
+            << c.Name << " " << column << "," << row;
       }
     Data()->CancelAll();
   }
+
+  // Ctrl+C in the grid copies the selection, with a NULL as an empty value.
+  QGuiApplication::clipboard()->clear();
+  selectRange(3, 1, 4, 2);
+  Grid()->setFocus();
+  QTest::keyClick(Grid(), Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), u"item 4\t6\r\n\t7.5"_s);
 
   // New identifiers on the current cell, in the form asked for.
   Grid()->clearSelection();

@@ -5,6 +5,7 @@
 // rows per page) and column widths.
 #include "core/DeverirOptions.h"
 #include "core/DeverirThreadCenter.h"
+#include "dataeditor/DataEditFormView.h"
 #include "dataeditor/DataEditFrame.h"
 #include "dataeditor/DataEditRules.h"
 #include "dataeditor/DataEditTab.h"
@@ -13,6 +14,7 @@
 #include "libs/engine/SavedConnections.h"
 
 #include "EngineDbObjects.h"
+#include "model/CMDbObjectTypeRows.h"
 #include "model/CONotificationCenter.h"
 #include "support/FacadeContext.h"
 #include "support/TestServers.h"
@@ -21,8 +23,10 @@
 #include "cc_engine.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSqlDatabase>
 #include <QTemporaryDir>
 #include <QTest>
@@ -51,6 +55,8 @@ protected:
   void SetUp() override
   {
     ASSERT_TRUE(FFacade.IsOpen());
+    // The tab's table gets its wrapper, as in the program.
+    RegisterDbObjectTypeRows();
     FThreads = std::make_unique<TDeverirThreadCenter>();
     DeverirThreadCenter = FThreads.get();
     FCenter = std::make_unique<TCONotificationCenter>(FFacade.Handle());
@@ -294,6 +300,92 @@ TEST_P(DataEditTabKindsTest, AStatementFailingInTheMiddleLeavesTheTableAndTheEdi
   EXPECT_EQ(Run(u"SELECT customer, qty FROM orders WHERE id IN (1, 6, 10) ORDER BY id"_s),
             (QStringList{u"first|1"_s, u"customer 6|7"_s, u"third|10"_s}));
   EXPECT_FALSE(Data()->CachedUpdateContentChanged());
+}
+
+TEST_P(DataEditTabKindsTest, EnumAndSetColumnsOfferTheirAllowedValues)
+{
+  QStringList moods;
+  QStringList tags;
+  switch (GetParam()) {
+  case Engine::TServerKind::PostgreSql:
+    Run(u"CREATE TYPE mood AS ENUM ('sad', 'it''s ok', 'back\\slash')"_s);
+    Run(u"CREATE TABLE moods (id INTEGER PRIMARY KEY, mood mood, tags TEXT)"_s);
+    moods = {u"sad"_s, u"it's ok"_s, u"back\\slash"_s};
+    break;
+  case Engine::TServerKind::MariaDb:
+    Run(u"CREATE TABLE moods (id INTEGER PRIMARY KEY, mood ENUM('sad', 'it''s ok', 'back\\\\slash'), "
+        "tags SET('red', 'blue'))"_s);
+    moods = {u"sad"_s, u"it's ok"_s, u"back\\slash"_s};
+    tags = {u"red"_s, u"blue"_s};
+    break;
+  default:
+    // SQLite has neither: no list is asked for.
+    Run(u"CREATE TABLE moods (id INTEGER PRIMARY KEY, mood TEXT, tags TEXT)"_s);
+    break;
+  }
+  Run(u"INSERT INTO moods (id, mood) VALUES (1, 'sad')"_s);
+  FindObject(u"moods"_s);
+  OpenTab();
+  if (!moods.isEmpty())
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !Grid()->ColumnPickList(1).isEmpty(); }, GenerousMs));
+  FThreads->WaitThreadsTerminate();
+  EXPECT_EQ(Grid()->ColumnPickList(1), moods);
+  EXPECT_EQ(Grid()->ColumnPickList(2), tags);
+  EXPECT_EQ(Grid()->ColumnPickList(0), QStringList());
+
+  // The form offers the list; a value picked there reaches the table.
+  if (!moods.isEmpty()) {
+    Frame()->SetViewMode(vmForm);
+    auto* combo = qobject_cast<QComboBox*>(Frame()->FormView()->Editor(1));
+    ASSERT_NE(combo, nullptr);
+    QStringList offered;
+    for (int i = 0; i < combo->count(); ++i)
+      offered.append(combo->itemText(i));
+    EXPECT_EQ(offered, moods);
+    combo->setCurrentIndex(1);
+    emit combo->activated(1);
+    Frame()->SetViewMode(vmGrid);
+    Apply();
+    EXPECT_EQ(Run(u"SELECT mood FROM moods WHERE id = 1"_s), QStringList{moods.at(1)});
+  }
+
+  // Lists asked for a dataset that is no longer shown are dropped when they come.
+  Frame()->SetEnumLists();
+  Frame()->SetCMBase(nullptr);
+  Frame()->SetEnumLists();
+  FThreads->WaitThreadsTerminate();
+  EXPECT_EQ(Grid()->ColumnPickList(1), QStringList());
+}
+
+TEST_P(DataEditTabKindsTest, StopEndsTheFirstFetchOfASlowView)
+{
+  // A view that would take hours to read: each kind's own way of running long, and each ended
+  // by its own kind of cancel.
+  switch (GetParam()) {
+  case Engine::TServerKind::PostgreSql:
+    Run(u"CREATE VIEW slow AS SELECT 1 AS total FROM pg_sleep(36000)"_s);
+    break;
+  case Engine::TServerKind::MariaDb:
+    // MariaDB ends a recursive statement after 1,000 rounds by default.
+    Run(u"CREATE VIEW slow AS SELECT SLEEP(36000) AS total"_s);
+    break;
+  default:
+    Run(u"CREATE VIEW slow AS WITH RECURSIVE counter(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM counter "
+        "WHERE n < 10000000000) SELECT COUNT(*) AS total FROM counter"_s);
+    break;
+  }
+  FindObject(u"slow"_s);
+  FTab = std::make_unique<TDataEditTab>();
+  FTab->show();
+  FTab->OpenObjectData(FTable, DataTabTitle(u"slow"_s, FSchema, u"Sales"_s, u"View"_s));
+  auto* stop = FTab->findChild<QPushButton*>(u"btFetchingStop"_s);
+  ASSERT_NE(stop, nullptr);
+  ASSERT_TRUE(ProcessEventsUntil([&] { return stop->isVisible(); }, GenerousMs));
+  stop->click();
+  ASSERT_TRUE(ProcessEventsUntil([&] { return FTab->Fetched(); }, GenerousMs));
+  EXPECT_EQ(FTab->FetchError(), u"The query was cancelled."_s);
+  EXPECT_EQ(FTab->StatusLine()->text(), u"The query was cancelled."_s);
+  EXPECT_FALSE(stop->isVisible());
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, DataEditTabKindsTest,
