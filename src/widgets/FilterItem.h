@@ -25,6 +25,10 @@ inline constexpr int32_t Group = 101;
 inline constexpr int32_t CustomExpression = 102;
 } // namespace FilterCriteriaCode
 
+// An item of a list operand that holds the separator, quoted so that it reads back as one item;
+// the quote is one the item does not hold.
+QString QuoteFilterListItem(const QString& item);
+
 // The builder's node of one condition or group.
 class TFilterNestedListDataNode : public TNestedListWarningStatusDataNode {
 public:
