@@ -9,6 +9,12 @@ using namespace Qt::StringLiterals;
 
 // ---- Nodes ----
 
+uint64_t TFilterNestedListDataNode::NextSerial()
+{
+  static uint64_t last = 0;
+  return ++last;
+}
+
 void TFilterNestedListDataNode::SetEnable(bool value)
 {
   FEnable = value;

@@ -49,6 +49,9 @@ public:
   TCMFilterDynamicDateTimeUnit DynamicDateTimeUnit = DynamicDateTimeUnitDay;
   QString DynamicDateTimeDisplay;
 
+  // Names the node for the whole run, also after it is freed: an editor opened on it finds it
+  // again by this, never by an address that a new node may take.
+  uint64_t Serial() const { return FSerial; }
   bool Enable() const { return FEnable; }
   // Switches the node and everything under it.
   void SetEnable(bool value);
@@ -57,7 +60,9 @@ public:
   TFilterNestedListDataNode* ChildFilterNode(int index) const;
 
 private:
+  static uint64_t NextSerial();
   bool FEnable = true;
+  uint64_t FSerial = NextSerial();
 };
 
 class TFilterItem {

@@ -515,10 +515,11 @@ void TFilterNestedList::PopupValueEdit(TFilterNestedListRow* row, TFilterNestedL
   popup->AutoGuessValueType = ConnType == ccMONGODB && operand.isEmpty();
   popup->AllowMultipleSelection = QList<int32_t>{1, 2, 7, 9, 24, 25}.contains(node->FilterCriteria);
   // The popup answers for the node it was opened on: rows may be rebuilt while it is open.
-  popup->ValueEditEvent = [this, node, editValueType](const QString& value, TCMFilterValueType valueType,
-                                                      TFilterPopupEditValueContent content) {
+  const uint64_t serial = node->Serial();
+  popup->ValueEditEvent = [this, serial, editValueType](const QString& value, TCMFilterValueType valueType,
+                                                        TFilterPopupEditValueContent content) {
     for (int i = 0; i < DisplayRows().size(); ++i)
-      if (DisplayRows()[i]->DataNode == node && FilterRow(i)->RowType() == frtExpression)
+      if (FilterRow(i)->RowType() == frtExpression && FilterRow(i)->FilterNode()->Serial() == serial)
         return StoreEditedValue(i, editValueType, value, valueType, content);
     ShowErrorBox(tr("The condition was removed meanwhile; the value was not stored."));
     return false;
