@@ -43,7 +43,7 @@ QWidget* MakeBar(QWidget* parent, int height)
 
 } // namespace
 
-TFilterNestedListFrame::TFilterNestedListFrame(QWidget* parent) : QFrame(parent)
+TFilterNestedListFrame::TFilterNestedListFrame(QWidget* parent) : TBuilderFrame(parent)
 {
   setObjectName(u"FilterNestedListFrame"_s);
   auto* layout = new QVBoxLayout(this);
@@ -95,35 +95,13 @@ TFilterNestedListFrame::TFilterNestedListFrame(QWidget* parent) : QFrame(parent)
   FEEPanel->hide();
   layout->addWidget(FEEPanel, 1);
 
-  FPanelBottom = MakeBar(this, 30);
-  auto* bottom = static_cast<QHBoxLayout*>(FPanelBottom->layout());
-  QToolButton* btMoveUp = MakeToolButton(FPanelBottom, u"FILTER_MOVE_UP"_s, tr("Move Up"));
-  QToolButton* btMoveDown = MakeToolButton(FPanelBottom, u"FILTER_MOVE_DOWN"_s, tr("Move Down"));
-  FPanelApply = new QWidget(FPanelBottom);
-  auto* apply = new QHBoxLayout(FPanelApply);
-  apply->setContentsMargins(0, 0, 0, 0);
-  btApply = new QToolButton(FPanelApply);
-  btApply->setText(tr("Apply"));
-  btApply->setEnabled(false);
-  FPanelCriteriaEdited = new TLabel(FPanelApply);
-  static_cast<TLabel*>(FPanelCriteriaEdited)->setText(tr("Criteria Edited"));
-  apply->addWidget(btApply);
-  apply->addWidget(FPanelCriteriaEdited);
-  FPanelApply->hide();
-  bottom->addWidget(btMoveUp);
-  bottom->addWidget(btMoveDown);
-  bottom->addWidget(FPanelApply);
-  bottom->addStretch(1);
-  layout->addWidget(FPanelBottom);
+  layout->addWidget(MakeBottomBar());
 
   connect(FFilterNestedList, &TNestedList::NestedListChanged, this, &TFilterNestedListFrame::ListChanged);
   connect(FFilterNestedList, &TFilterNestedList::ProfileActionRequested, this,
           &TFilterNestedListFrame::ProfileActionRequested);
-  for (QToolButton* button : {btMoveUp, btTopMoveUp})
-    connect(button, &QToolButton::clicked, FFilterNestedList, &TFilterNestedList::MoveUpNodes);
-  for (QToolButton* button : {btMoveDown, btTopMoveDown})
-    connect(button, &QToolButton::clicked, FFilterNestedList, &TFilterNestedList::MoveDownNodes);
-  connect(btApply, &QToolButton::clicked, this, [this] { Apply(true); });
+  connect(btTopMoveUp, &QToolButton::clicked, FFilterNestedList, &TFilterNestedList::MoveUpNodes);
+  connect(btTopMoveDown, &QToolButton::clicked, FFilterNestedList, &TFilterNestedList::MoveDownNodes);
   connect(FCollapseButton, &QToolButton::clicked, this, [this] {
     emit CollapseClicked();
     ToggleCollapseExpand();
@@ -182,59 +160,11 @@ void TFilterNestedListFrame::SetFilterMode(TFilterMode mode)
   UpdateApplyButton();
 }
 
-void TFilterNestedListFrame::SetHasApply(bool value)
-{
-  FHasApply = value;
-  UpdateApplyButton();
-}
-
-void TFilterNestedListFrame::SetAlwaysApply(bool value)
-{
-  if (FAlwaysApply == value)
-    return;
-  FAlwaysApply = value;
-  UpdateApplyButton();
-}
-
-void TFilterNestedListFrame::SetPendingChanges(bool value)
-{
-  if (FPendingChanges == value)
-    return;
-  FPendingChanges = value;
-  UpdateApplyButton();
-}
-
-void TFilterNestedListFrame::UpdateApplyButton()
-{
-  FPanelBottom->setVisible(!OnlyUpDown);
-  FPanelApply->setVisible(FHasApply && !OnlyUpDown);
-  btApply->setEnabled(FPendingChanges || FAlwaysApply);
-  FPanelCriteriaEdited->setVisible(FPendingChanges);
-  // The charts modes show the coloured button.
-  const bool coloured = FilterMode() != fmNormalFilter;
-  btApply->setProperty("coloured", coloured);
-  btApply->setIcon(coloured ? QIcon() : QIcon(ProgramPicture(u"TABLE_FILTER"_s)));
-  btApply->setToolButtonStyle(coloured ? Qt::ToolButtonTextOnly : Qt::ToolButtonTextBesideIcon);
-  QPalette colors = btApply->palette();
-  colors.setColor(QPalette::Button, coloured ? ColorRefToQColor(0xF99B41) : palette().color(QPalette::Button));
-  btApply->setPalette(colors);
-  btApply->setAutoFillBackground(coloured);
-}
-
 void TFilterNestedListFrame::ListChanged()
 {
   SetPendingChanges(true);
   UpdateUpDownVisibility();
   emit FilterFrameChanged();
-}
-
-void TFilterNestedListFrame::Apply(bool needChainApply)
-{
-  if (!FPendingChanges && !FAlwaysApply)
-    return;
-  SaveFilters(true);
-  emit Applied(needChainApply);
-  SetPendingChanges(false);
 }
 
 void TFilterNestedListFrame::SaveFilters(bool markFilteredFields)
@@ -274,7 +204,7 @@ void TFilterNestedListFrame::UpdateUpDownVisibility()
 {
   if (!OnlyUpDown)
     return;
-  FPanelBottom->hide();
+  PanelBottom()->hide();
   const bool builderShown = !FPanelToggleEditMode->isVisibleTo(this) || rbBuilderMode->isChecked();
   FPanelFilterUpDown->setVisible(FFilterNestedList->FilterItemCount() > 1 && builderShown);
 }
@@ -292,34 +222,21 @@ void TFilterNestedListFrame::ApplyTheme()
   FFilterNestedList->ApplyTheme();
   const bool dark = FFilterNestedList->DarkTheme();
   const QColor back = dark ? ThemeQColor(TThemeColor::Window, themeDark) : palette().color(QPalette::Base);
-  for (QWidget* panel : {static_cast<QWidget*>(this), FPanelTop, FPanelBottom, FPanelApply, FEEPanel}) {
+  for (QWidget* panel : {static_cast<QWidget*>(this), FPanelTop, PanelBottom(), PanelApply(), FEEPanel}) {
     QPalette colors = panel->palette();
     colors.setColor(QPalette::Window, back);
     panel->setPalette(colors);
     panel->setAutoFillBackground(true);
   }
   SetTextColor(laFilterTitle, dark ? RGB(0xF0, 0xF0, 0xF0) : clWindowText);
-  SetTextColor(FPanelCriteriaEdited, ThemeColor(TThemeColor::DisabledLabel, dark ? themeDark : themeWindows));
+  SetTextColor(CriteriaEditedMark(), ThemeColor(TThemeColor::DisabledLabel, dark ? themeDark : themeWindows));
   FFilterNestedList->DrawFromDataNode(nullptr);
-}
-
-void TFilterNestedListFrame::SetFrameEnabled(bool enabled)
-{
-  if (!enabled) {
-    if (FDisableCount++ == 0 && isEnabled())
-      setEnabled(false);
-    return;
-  }
-  if (FDisableCount == 0)
-    return;
-  if (--FDisableCount == 0 && !isEnabled())
-    setEnabled(true);
 }
 
 void TFilterNestedListFrame::wheelEvent(QWheelEvent* event)
 {
   if (IsTextMode()) {
-    QFrame::wheelEvent(event);
+    TBuilderFrame::wheelEvent(event);
     return;
   }
   QScrollBar* bar = FFilterNestedList->verticalScrollBar();

@@ -22,6 +22,7 @@
 #pragma once
 
 #include "model/NotificationHandlers.h"
+#include "widgets/BuilderFrame.h"
 #include "widgets/FilterNestedList.h"
 #include "widgets/QueryTextEditor.h"
 
@@ -31,7 +32,7 @@
 class QRadioButton;
 class QToolButton;
 
-class TFilterNestedListFrame : public QFrame, public TNotificationTarget {
+class TFilterNestedListFrame : public TBuilderFrame, public TNotificationTarget {
   Q_OBJECT
   DEVERIR_NOTIFICATION_HANDLERS(TFilterNestedListFrame)
 public:
@@ -39,13 +40,9 @@ public:
   ~TFilterNestedListFrame() override;
 
   uint32_t ParentFormID = 0;
-  bool OnlyUpDown = false;
   bool SupportTextMode = false;
   // Text edits do not count as changes.
   bool DisableFilterSortTextChangeState = false;
-  // The host applies: the Apply area shows.
-  bool HasApply() const { return FHasApply; }
-  void SetHasApply(bool value);
   // Made in SetupControls; the plain text box unless the host gives its script editor.
   std::function<std::unique_ptr<TQueryTextEditor>(QWidget* parent)> TextEditorFactory;
   // Whether the text of text mode filters anything; without it any character does.
@@ -57,10 +54,6 @@ public:
   TCCConnType ConnType() const { return FFilterNestedList->ConnType; }
   void SetConnType(TCCConnType connType) { FFilterNestedList->ConnType = connType; }
   void SetHost(TFilterBuilderHost* host) { FFilterNestedList->SetHost(host); }
-  bool AlwaysApply() const { return FAlwaysApply; }
-  void SetAlwaysApply(bool value);
-  bool PendingChanges() const { return FPendingChanges; }
-  void SetPendingChanges(bool value);
   bool IsCollapsed = true;
 
   void SetupControls();
@@ -72,9 +65,6 @@ public:
   void SetMongoFieldTypeList(const TFilterChoices& types) { FFilterNestedList->SetMongoFieldTypeList(types); }
   void SetProfileNameList(const QStringList& names) { FFilterNestedList->ProfileNameList = names; }
 
-  // Saves the rows into the filter list and tells the host; nothing without pending changes
-  // unless AlwaysApply.
-  void Apply(bool needChainApply);
   void SaveFilters(bool markFilteredFields);
   bool Filtered();
   bool IsFieldFiltered(const QString& fieldName);
@@ -88,8 +78,6 @@ public:
   int ObtainPanelTopHeight() const;
   int ObtainDefaultHeight() const;
   void ApplyTheme();
-  // Nests: disabling twice needs enabling twice.
-  void SetFrameEnabled(bool enabled);
 
   // Text mode.
   bool IsTextMode() const;
@@ -104,11 +92,7 @@ public:
   QWidget* TextEditorWidget() const;
 
   // Widgets a test or a screenshot reaches.
-  QWidget* PanelBottom() const { return FPanelBottom; }
   QWidget* PanelTop() const { return FPanelTop; }
-  QWidget* PanelApply() const { return FPanelApply; }
-  QToolButton* ApplyButton() const { return btApply; }
-  QWidget* CriteriaEditedMark() const { return FPanelCriteriaEdited; }
   QWidget* PanelFilterUpDown() const { return FPanelFilterUpDown; }
 
   void OnCMFiltersAddCondition(void* observer, const QString& notificationName, TDeverirHandle subject,
@@ -116,16 +100,18 @@ public:
 
 signals:
   void FilterFrameChanged();
-  void Applied(bool needChainApply);
   void CollapseClicked();
   void EditModeToggled(bool isTextMode);
   void ProfileActionRequested(TFilterProfileActionType actionType, const QString& profileName);
 
 protected:
   void wheelEvent(QWheelEvent* event) override;
+  void SaveForApply() override { SaveFilters(true); }
+  void MoveUp() override { FFilterNestedList->MoveUpNodes(); }
+  void MoveDown() override { FFilterNestedList->MoveDownNodes(); }
+  bool ColouredApply() const override { return FilterMode() != fmNormalFilter; }
 
 private:
-  void UpdateApplyButton();
   void ListChanged();
   void TextModified();
   void AppendAnnouncedConditions(const QString& clipboardText);
@@ -141,14 +127,5 @@ private:
   QRadioButton* rbTextMode;
   QWidget* FEEPanel;
   std::unique_ptr<TQueryTextEditor> FEditor;
-  QWidget* FPanelBottom;
-  QWidget* FPanelApply;
-  QToolButton* btApply;
-  QWidget* FPanelCriteriaEdited;
   QString FEditorPlaceholder;
-  bool FHasApply = false;
-  bool FAlwaysApply = false;
-  bool FPendingChanges = false;
-  bool FSettingScript = false;
-  int FDisableCount = 0;
 };
