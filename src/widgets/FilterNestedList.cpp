@@ -103,12 +103,6 @@ TFilterNestedListRow* TFilterNestedList::FilterRow(int index) const
   return static_cast<TFilterNestedListRow*>(DisplayRows().value(index));
 }
 
-void TFilterNestedList::DrawFromDataNode(TNestedListDataNode* dataNode)
-{
-  TNestedList::DrawFromDataNode(dataNode);
-  UpdateContentWidth();
-}
-
 void TFilterNestedList::ApplyTheme()
 {
   TNestedList::ApplyTheme();
@@ -379,7 +373,7 @@ void TFilterNestedList::UpdateFieldNames(const QHash<QString, QString>& renames)
   }
   if (!changed)
     return;
-  UpdateContentWidth();
+  LayoutDisplayRows();
   NotifyNestedListChanged();
 }
 
@@ -408,7 +402,7 @@ void TFilterNestedList::UpdateFieldWarnings(const QStringList& fields, const QSt
     node->WarningMessage = message;
     filterRow->UpdateUIControls();
   }
-  UpdateContentWidth();
+  LayoutDisplayRows();
 }
 
 void TFilterNestedList::SelectLastRow()
@@ -476,20 +470,13 @@ void TFilterNestedList::HandleRowEnableDisable(TFilterNestedListRow* row, bool i
   NotifyNestedListChanged();
 }
 
-void TFilterNestedList::HandleRowUIUpdate(TFilterNestedListRow*) { UpdateContentWidth(); }
+void TFilterNestedList::HandleRowUIUpdate(TFilterNestedListRow*) { LayoutDisplayRows(); }
 
 void TFilterNestedList::HandleRowContentChange(TFilterNestedListRow*) { NotifyNestedListChanged(); }
 
-void TFilterNestedList::UpdateContentWidth() { LayoutDisplayRows(); }
-
-void TFilterNestedList::LayoutDisplayRows()
-{
-  // Rows never scroll sideways: a row wider than the list shortens its labels.
-  UpdateRowWidths();
-  for (TNestedListRow* row : DisplayRows())
-    if (static_cast<TFilterNestedListRow*>(row)->RowType() != frtRootAdd)
-      row->UpdateUIControls();
-}
+// Rows never scroll sideways: a row wider than the list shortens its labels, and each row lays
+// itself out again when its width changes.
+void TFilterNestedList::LayoutDisplayRows() { UpdateRowWidths(); }
 
 // ---- Value editing ----
 
@@ -559,7 +546,7 @@ bool TFilterNestedList::StoreEditedValue(int rowIndex, TFilterNestedListRowEditV
     criteria = 2;
   UpdateNodeStrings(node);
   row->UpdateUIControls();
-  UpdateContentWidth();
+  LayoutDisplayRows();
   NotifyNestedListChanged();
   return true;
 }

@@ -110,6 +110,8 @@ protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void enterEvent(QEnterEvent* event) override;
   void leaveEvent(QEvent* event) override;
+  // A new width lays the row out again: its right-hand icons and shortened labels follow it.
+  void resizeEvent(QResizeEvent* event) override;
 
 private:
   TLabel* MakeLabel(bool clickable);
@@ -235,7 +237,6 @@ public:
   // The context menu as it opens over the row (nil: below the rows); its entries act on the list.
   void FillContextMenu(QMenu* menu, TFilterNestedListRow* popupRow);
 
-  void DrawFromDataNode(TNestedListDataNode* dataNode) override;
   bool HandleKeyDown(QKeyEvent* event) override;
   void ApplyTheme() override;
 
@@ -259,7 +260,6 @@ private:
   void LoadListDataFromHandle(TDeverirHandle filtersHandle);
   void SaveListDataToHandle(TDeverirHandle filtersHandle);
   void UpdateAllNodeStrings();
-  void UpdateContentWidth();
   void LayoutDisplayRows();
   void RedrawAndSelect(TNestedListDataNode* redrawFrom, const TNestedListDataNode* select);
   QList<TFilterNestedListDataNode*> SelectedNodes(bool conditionAndOpeningOnly) const;

@@ -289,7 +289,8 @@ void TFilterNestedList::EnableAllRows()
 {
   for (TNestedListRow* row : DisplayRows())
     AsFilter(row->DataNode)->SetEnable(true);
-  LayoutDisplayRows();
+  for (TNestedListRow* row : DisplayRows())
+    row->UpdateUIControls();
   NotifyNestedListChanged();
 }
 
@@ -298,7 +299,8 @@ void TFilterNestedList::DisableAllRows()
   for (TNestedListRow* row : DisplayRows())
     if (!row->DataNode->IsRootNode())
       AsFilter(row->DataNode)->SetEnable(false);
-  LayoutDisplayRows();
+  for (TNestedListRow* row : DisplayRows())
+    row->UpdateUIControls();
   NotifyNestedListChanged();
 }
 

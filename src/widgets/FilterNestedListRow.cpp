@@ -8,6 +8,7 @@
 #include <QFontMetrics>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QResizeEvent>
 
 using namespace Qt::StringLiterals;
 
@@ -287,6 +288,13 @@ void TFilterNestedListRow::UpdateUIBackground()
   setPalette(colors);
 }
 
+void TFilterNestedListRow::resizeEvent(QResizeEvent* event)
+{
+  TNestedListWarningStatusRow::resizeEvent(event);
+  if (event->oldSize().width() != width())
+    UpdateUIControls();
+}
+
 void TFilterNestedListRow::enterEvent(QEnterEvent* event)
 {
   TNestedListWarningStatusRow::enterEvent(event);
@@ -306,7 +314,10 @@ void TFilterNestedListRow::leaveEvent(QEvent* event)
 bool TFilterNestedListRow::eventFilter(QObject* watched, QEvent* event)
 {
   auto* widget = qobject_cast<QWidget*>(watched);
-  if (!widget || widget->parent() != this || event->type() != QEvent::MouseButtonPress)
+  // The second press of a double click on the check box switches again, as the first did.
+  const bool press = event->type() == QEvent::MouseButtonPress ||
+                     (event->type() == QEvent::MouseButtonDblClick && watched == FEnableCheckBox);
+  if (!widget || widget->parent() != this || !press)
     return TNestedListWarningStatusRow::eventFilter(watched, event);
   auto* mouse = static_cast<QMouseEvent*>(event);
   if (TFilterNestedList* list = FilterList())

@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QResizeEvent>
 
 #include <numeric>
 
@@ -180,6 +181,13 @@ void TSortNestedListRow::UpdateUIBackground()
   setPalette(colors);
 }
 
+void TSortNestedListRow::resizeEvent(QResizeEvent* event)
+{
+  TNestedListWarningStatusRow::resizeEvent(event);
+  if (event->oldSize().width() != width())
+    UpdateUIControls();
+}
+
 void TSortNestedListRow::enterEvent(QEnterEvent* event)
 {
   TNestedListWarningStatusRow::enterEvent(event);
@@ -198,7 +206,10 @@ void TSortNestedListRow::leaveEvent(QEvent* event)
 
 bool TSortNestedListRow::eventFilter(QObject* watched, QEvent* event)
 {
-  if (event->type() != QEvent::MouseButtonPress || watched->parent() != this)
+  // The second press of a double click on the check box switches again, as the first did.
+  const bool press = event->type() == QEvent::MouseButtonPress ||
+                     (event->type() == QEvent::MouseButtonDblClick && watched == FEnableCheckBox);
+  if (!press || watched->parent() != this)
     return TNestedListWarningStatusRow::eventFilter(watched, event);
   auto* mouse = static_cast<QMouseEvent*>(event);
   TSortNestedList* list = SortList();

@@ -66,6 +66,8 @@ protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void enterEvent(QEnterEvent* event) override;
   void leaveEvent(QEvent* event) override;
+  // A new width lays the row out again: its delete icon sits at the right.
+  void resizeEvent(QResizeEvent* event) override;
 
 private:
   TSortNestedList* SortList() const;

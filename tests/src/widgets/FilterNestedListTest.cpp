@@ -6,6 +6,8 @@
 #include "widgets/FilterValuePopup.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QMouseEvent>
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QListWidget>
@@ -303,6 +305,19 @@ TEST_F(FilterNestedListTest, KeysActOnTheSelection)
   Select(FList, {0});
   Key(Qt::Key_Delete);
   EXPECT_EQ(Tree(FList.RootNode()), u"born !score"_s);
+
+  // Each press on a row's check box switches, the second press of a double click too; the box
+  // never toggles on its own.
+  auto* box = FList.FilterRow(0)->findChild<QCheckBox*>();
+  ASSERT_TRUE(box);
+  for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+                                  QEvent::MouseButtonRelease, QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+    QMouseEvent event(type, QPointF(3, 3), box->mapToGlobal(QPointF(3, 3)), Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(box, &event);
+  }
+  EXPECT_EQ(Tree(FList.RootNode()), u"!born !score"_s);
+  EXPECT_FALSE(box->isChecked());
 }
 
 TEST_F(FilterNestedListTest, CopiedRowsPasteAfterThoseThereAndOtherTextsAreRefused)
