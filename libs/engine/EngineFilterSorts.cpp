@@ -255,7 +255,6 @@ bool PasteFilterSortClipboardText(const QString& text, TDeverirHandle list)
   const TDeverirHandle accessor = BeginAccess(list, TAccessKind::ReadWrite);
   if (!accessor)
     return false;
-  RemoveAllObjects(0, accessor, FilterSortProp::Items, false);
   WritePastedItems(accessor, FilterSortProp::Items, FilterSortItemTypeOf(type), *items);
   EndAccess(accessor);
   return true;

@@ -38,8 +38,8 @@ TDeverirHandle CreateFilterSortInstance(int32_t type);
 void DropFilterSortInstance(TDeverirHandle instance);
 // The list's items as clipboard text; empty for a handle that is no filter or sort list.
 QString FilterSortClipboardText(TDeverirHandle list);
-// Replaces the list's items by those of a clipboard text; false, with the list unchanged, for a
-// text that is not a copy of a list of the same type.
+// Adds the items of a clipboard text after those the list holds; false, with the list unchanged,
+// for a text that is not a copy of a list of the same type.
 bool PasteFilterSortClipboardText(const QString& text, TDeverirHandle list);
 
 } // namespace Engine

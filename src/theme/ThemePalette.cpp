@@ -110,6 +110,13 @@ constexpr TThemeColorValues ThemeColors[] = {
   {TThemeColor::ConnectionLine, RGB(0x9A, 0x9A, 0x9A), RGB(0x80, 0x80, 0x80)},
   {TThemeColor::ConnectionLineSuccess, RGB(0x4C, 0xC2, 0x5A), RGB(0x1E, 0x9A, 0x32)},
   {TThemeColor::ConnectionLineError, RGB(0xFF, 0x5A, 0x5A), RGB(0xD0, 0x20, 0x20)},
+  {TThemeColor::NestedListSelection, RGB(23, 59, 82), RGB(0xD6, 0xED, 0xFF)},
+  {TThemeColor::NestedListSelectionInactive, RGB(68, 68, 68), RGB(0xE5, 0xE5, 0xE5)},
+  {TThemeColor::NestedListDisabledText, RGB(128, 128, 128), RGB(192, 192, 192)},
+  {TThemeColor::FilterKeywordText, RGB(0x79, 0xC4, 0xF0), RGB(0x00, 0x00, 0xFF)},
+  {TThemeColor::FilterHintText, RGB(0xC0, 0xC0, 0xC0), clGrayText},
+  {TThemeColor::FilterRowHot, RGB(0x1A, 0x29, 0x36), RGB(0xF3, 0xF9, 0xFF)},
+  {TThemeColor::FilterWarningText, RGB(0xED, 0x1C, 0x24), RGB(0xED, 0x1C, 0x24)},
 };
 
 constexpr bool RowsFollowTheEnumeration()

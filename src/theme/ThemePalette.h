@@ -136,6 +136,13 @@ enum class TThemeColor {
   ConnectionLine,              // an untested link of the connection dialog's status strip
   ConnectionLineSuccess,       // a link that a connection test went through
   ConnectionLineError,         // a link on which a connection test failed
+  NestedListSelection,         // a builder's selected row while its list has the focus
+  NestedListSelectionInactive, // the same while the focus is elsewhere
+  NestedListDisabledText,      // a switched-off condition, sort or column of a builder
+  FilterKeywordText,           // a filter row's field names and values
+  FilterHintText,              // a filter row's value types and the empty list's hint
+  FilterRowHot,                // a builder row under the mouse
+  FilterWarningText,           // a field or value of a row whose field has a warning
 };
 
 // The colour of the role in the theme; without a theme, in the current one.

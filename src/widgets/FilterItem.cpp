@@ -9,6 +9,12 @@ using namespace Qt::StringLiterals;
 
 // ---- Nodes ----
 
+uint64_t TFilterNestedListDataNode::NextSerial()
+{
+  static uint64_t last = 0;
+  return ++last;
+}
+
 void TFilterNestedListDataNode::SetEnable(bool value)
 {
   FEnable = value;
@@ -32,19 +38,13 @@ TFilterNestedListDataNode* TFilterNestedListDataNode::ChildFilterNode(int index)
 
 // ---- Items ----
 
-namespace {
-
-// An item of a list operand that holds the separator is quoted so that it reads back as one
-// item; the quote is one the item does not hold.
-QString QuotedListItem(const QString& item)
+QString QuoteFilterListItem(const QString& item)
 {
   if (!item.contains(u','))
     return item;
   const QChar quote = item.contains(u'\'') ? u'"' : u'\'';
   return quote + item + quote;
 }
-
-} // namespace
 
 TFilterItem::TFilterItem(int32_t filterCriteria, const QString& value1) : Value1(value1), FilterCriteria(filterCriteria)
 {}
@@ -63,7 +63,7 @@ void TFilterItem::ConvertOperands(QString (*convert)(const QString&))
   if (FilterCriteria == FilterCriteriaCode::InList || FilterCriteria == FilterCriteriaCode::NotInList) {
     QStringList items;
     for (const QString& item : SplitQuotedValueList(Value1, u","_s))
-      items << QuotedListItem(convert(item));
+      items << QuoteFilterListItem(convert(item));
     Value1 = items.join(u", "_s);
     return;
   }

@@ -25,6 +25,10 @@ inline constexpr int32_t Group = 101;
 inline constexpr int32_t CustomExpression = 102;
 } // namespace FilterCriteriaCode
 
+// An item of a list operand that holds the separator, quoted so that it reads back as one item;
+// the quote is one the item does not hold.
+QString QuoteFilterListItem(const QString& item);
+
 // The builder's node of one condition or group.
 class TFilterNestedListDataNode : public TNestedListWarningStatusDataNode {
 public:
@@ -45,6 +49,9 @@ public:
   TCMFilterDynamicDateTimeUnit DynamicDateTimeUnit = DynamicDateTimeUnitDay;
   QString DynamicDateTimeDisplay;
 
+  // Names the node for the whole run, also after it is freed: an editor opened on it finds it
+  // again by this, never by an address that a new node may take.
+  uint64_t Serial() const { return FSerial; }
   bool Enable() const { return FEnable; }
   // Switches the node and everything under it.
   void SetEnable(bool value);
@@ -53,7 +60,9 @@ public:
   TFilterNestedListDataNode* ChildFilterNode(int index) const;
 
 private:
+  static uint64_t NextSerial();
   bool FEnable = true;
+  uint64_t FSerial = NextSerial();
 };
 
 class TFilterItem {

@@ -119,14 +119,13 @@ void RemoveRowInfosOfDataNode(QList<STNestedListUIRowInfo>& rowInfos, const TNes
 
 namespace {
 
-// The selection over a row: the dark theme's own colours, the palette's highlight in the light.
+// The selection over a row, in the list's theme (the dark one for a row without list).
 QColor NestedListSelectionColor(const TNestedListRow& row)
 {
   const TNestedList* list = row.NestedList();
   const bool active = list && list->Active();
-  if (!list || list->DarkTheme())
-    return active ? QColor(23, 59, 82) : QColor(68, 68, 68);
-  return row.palette().color(active ? QPalette::Active : QPalette::Inactive, QPalette::Highlight);
+  const TDeverirTheme theme = !list || list->DarkTheme() ? themeDark : themeWindows;
+  return ThemeQColor(active ? TThemeColor::NestedListSelection : TThemeColor::NestedListSelectionInactive, theme);
 }
 
 } // namespace
@@ -143,10 +142,7 @@ void TNestedListRow::paintEvent(QPaintEvent* event)
   if (!Selected)
     return;
   QPainter painter(this);
-  QColor color = NestedListSelectionColor(*this);
-  if (FNestedList && !FNestedList->DarkTheme())
-    color.setAlpha(110); // the light selection lets the row's controls show through
-  painter.fillRect(rect(), color);
+  painter.fillRect(rect(), NestedListSelectionColor(*this));
 }
 
 void TNestedListRow::mousePressEvent(QMouseEvent* event)
@@ -201,7 +197,7 @@ TNestedList::TNestedList(QWidget* parent) : TScrollBox(parent), FContentPanel(ne
   setWidget(FContentPanel);
   FBackgroundColor = ThemeQColor(TThemeColor::Window, themeWindows);
   FFontColor = ThemeQColor(TThemeColor::Text, themeWindows);
-  FDisableColor = QColor(192, 192, 192);
+  FDisableColor = ThemeQColor(TThemeColor::NestedListDisabledText, themeWindows);
   ApplyColors();
 }
 
@@ -629,7 +625,7 @@ void TNestedList::ApplyTheme()
     return;
   FBackgroundColor = ThemeQColor(TThemeColor::Window, themeDark);
   FFontColor = ThemeQColor(TThemeColor::Text, themeDark);
-  FDisableColor = ThemeQColor(TThemeColor::DisabledLabel, themeDark);
+  FDisableColor = ThemeQColor(TThemeColor::NestedListDisabledText, themeDark);
   ApplyColors();
 }
 

@@ -36,6 +36,7 @@ public:
     // setPlainText also clears the undo history.
     FEdit->setPlainText(text);
   }
+  void SetPlaceholderText(const QString& text) override { FEdit->setPlaceholderText(text); }
 
 private:
   QPlainTextEdit* FEdit;

@@ -35,6 +35,11 @@ public:
     FMemo->ClearUndo();
     FSettingText = false;
   }
+  void SetPlaceholderText(const QString& text) override
+  {
+    if (FMemo)
+      FMemo->SetTextPlaceholder(text);
+  }
 
 private:
   QPointer<TEEAutoCompleteMemo> FMemo;

@@ -1,0 +1,552 @@
+#include "widgets/FilterNestedList.h"
+
+#include "core/MessageBoxes.h"
+#include "model/CMFilters.h"
+#include "theme/ThemePalette.h"
+#include "widgets/FilterBuilderHost.h"
+#include "widgets/FilterValuePopup.h"
+
+#include <QHash>
+#include <QScrollBar>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+// ---- Host defaults ----
+
+bool TFilterBuilderHost::ValidateValue(const QString&, const QString&, bool) { return true; }
+QString TFilterBuilderHost::ConvertToRawValue(const QString&, const QString& value) { return value; }
+QString TFilterBuilderHost::ObtainHint(const QString&, bool) { return {}; }
+std::function<QStringList()> TFilterBuilderHost::SampleValueFetcher(const QString&) { return {}; }
+
+TFilterBuilderHost& DefaultFilterBuilderHost()
+{
+  static TFilterBuilderHost host;
+  return host;
+}
+
+// ---- The list ----
+
+namespace {
+
+TFilterNestedListDataNode* AsFilterNode(TNestedListDataNode* node) { return static_cast<TFilterNestedListDataNode*>(node); }
+
+bool IsGroup(const TNestedListDataNode* node)
+{
+  return static_cast<const TFilterNestedListDataNode*>(node)->FilterCriteria == FilterCriteriaCode::Group;
+}
+
+QString ChoiceText(const TFilterChoices& choices, int32_t code)
+{
+  for (const TFilterChoice& choice : choices)
+    if (choice.Code == code)
+      return choice.Text;
+  return {};
+}
+
+void SortChoices(TFilterChoices& choices)
+{
+  std::stable_sort(choices.begin(), choices.end(),
+                   [](const TFilterChoice& a, const TFilterChoice& b) { return a.Text.compare(b.Text, Qt::CaseInsensitive) < 0; });
+}
+
+} // namespace
+
+TFilterNestedList::TFilterNestedList(QWidget* parent) : TNestedList(parent), FHost(&DefaultFilterBuilderHost())
+{
+  InitRootNode();
+  setObjectName(u"FilterNestedList"_s);
+  FKeywordFontColor = ThemeQColor(TThemeColor::FilterKeywordText, themeWindows);
+  FHintsFontColor = ThemeQColor(TThemeColor::FilterHintText, themeWindows);
+}
+
+TFilterNestedList::~TFilterNestedList() = default;
+
+void TFilterNestedList::SetHost(TFilterBuilderHost* host) { FHost = host ? host : &DefaultFilterBuilderHost(); }
+
+std::unique_ptr<TNestedListDataNode> TFilterNestedList::CreateRootNode()
+{
+  auto root = std::make_unique<TFilterNestedListDataNode>();
+  root->FilterCriteria = FilterCriteriaCode::Group;
+  root->SetEnable(true);
+  return root;
+}
+
+void TFilterNestedList::AddRowsForNode(TNestedListDataNode* dataNode)
+{
+  const bool group = IsGroup(dataNode);
+  const TFilterRowType type = group ? frtOpenBracket : frtExpression;
+  AppendRow(new TFilterNestedListRow(this, type), dataNode, type);
+  if (!group)
+    return;
+  if (dataNode->ChildNodesCount() == 0) {
+    if (FilterMode != fmChartsDisplayFilter)
+      AppendRow(new TFilterNestedListRow(this, frtBracketAdd), dataNode, frtBracketAdd);
+  } else {
+    for (int i = 0; i < dataNode->ChildNodesCount(); ++i)
+      AddRowsForNode(dataNode->GetChildNodeAtIndex(i));
+  }
+  AppendRow(new TFilterNestedListRow(this, frtCloseBracket), dataNode, frtCloseBracket);
+}
+
+void TFilterNestedList::AddPlaceholderRows()
+{
+  if (RootNode()->ChildNodesCount() == 0)
+    AppendRow(new TFilterNestedListRow(this, frtRootAdd), RootNode(), frtRootAdd);
+}
+
+int TFilterNestedList::ObtainTopPadding() { return NoTopPadding ? 0 : TNestedList::ObtainTopPadding(); }
+
+TFilterNestedListRow* TFilterNestedList::FilterRow(int index) const
+{
+  return static_cast<TFilterNestedListRow*>(DisplayRows().value(index));
+}
+
+void TFilterNestedList::ApplyTheme()
+{
+  TNestedList::ApplyTheme();
+  const TDeverirTheme theme = DarkTheme() ? themeDark : themeWindows;
+  FKeywordFontColor = ThemeQColor(TThemeColor::FilterKeywordText, theme);
+  FHintsFontColor = ThemeQColor(TThemeColor::FilterHintText, theme);
+}
+
+// ---- Lists of choices ----
+
+void TFilterNestedList::SetFieldNameList(const TFilterChoices& fields, bool clearExisting)
+{
+  if (clearExisting)
+    FFieldNameList.clear();
+  for (const TFilterChoice& field : fields)
+    if (std::none_of(FFieldNameList.begin(), FFieldNameList.end(),
+                     [&](const TFilterChoice& listed) { return listed.Text == field.Text; }))
+      FFieldNameList.append(field);
+  if (ConnType == ccMONGODB)
+    SortChoices(FFieldNameList);
+}
+
+void TFilterNestedList::UpdateFilterCriteriaList(const TFilterChoices& criteria)
+{
+  FFilterCriteriaList = criteria;
+  UpdateAllNodeStrings();
+}
+
+void TFilterNestedList::UpdateFilterValueTypeList(const TFilterChoices& valueTypes)
+{
+  FFilterValueTypeList = valueTypes;
+  UpdateAllNodeStrings();
+}
+
+void TFilterNestedList::UpdateAllNodeStrings()
+{
+  QList<TNestedListDataNode*> nodes;
+  RootNode()->ObtainAllChildNodes(nodes);
+  for (TNestedListDataNode* node : std::as_const(nodes))
+    UpdateNodeStrings(AsFilterNode(node));
+  const STNestedListSelection selection = SaveSelection();
+  ClearSelection();
+  DrawFromDataNode(nullptr);
+  RestoreSelection(selection);
+}
+
+void TFilterNestedList::UpdateNodeStrings(TFilterNestedListDataNode* node)
+{
+  node->FilterCriteriaString = ChoiceText(FFilterCriteriaList, node->FilterCriteria);
+  node->FilterOperatorString =
+    node->FilterOperator == foAnd || node->FilterOperator == foAndNot ? tr("and") : tr("or");
+  node->FilterValueTypeString = ChoiceText(FFilterValueTypeList, node->FilterValueType);
+}
+
+// ---- Loading and saving ----
+
+void TFilterNestedList::LoadListData()
+{
+  ReplaceRootNode();
+  LoadListDataFromHandle(CMFiltersHandle);
+  DrawFromDataNode(nullptr);
+  if (!DisplayRows().isEmpty())
+    SelectRow(DisplayRows().first());
+  ClearNestedListChanged();
+}
+
+void TFilterNestedList::LoadListDataWithHandle(TDeverirHandle filtersHandle)
+{
+  ReplaceRootNode();
+  LoadListDataFromHandle(filtersHandle);
+  DrawFromDataNode(nullptr);
+  if (!DisplayRows().isEmpty())
+    SelectRow(DisplayRows().first());
+  NotifyNestedListChanged();
+}
+
+void TFilterNestedList::LoadListDataFromHandle(TDeverirHandle filtersHandle)
+{
+  std::vector<std::unique_ptr<TFilterItem>> items;
+  if (filtersHandle) {
+    TCMFilters filters;
+    filters.setCCHandle(filtersHandle);
+    const TCMReadAccess access(filters);
+    const uint32_t count = filters.FiltersCount();
+    for (uint32_t i = 0; i < count; ++i) {
+      auto item = std::make_unique<TFilterItem>();
+      item->LoadFromHandle(filters.GetFilter(int32_t(i)));
+      items.push_back(std::move(item));
+    }
+  }
+  FAppliedFilteredFields.clear();
+  for (const std::unique_ptr<TFilterItem>& item : items) {
+    auto node = std::make_unique<TFilterNestedListDataNode>();
+    item->LoadToDataNode(*node);
+    if (!item->FieldName.isEmpty() && !FAppliedFilteredFields.contains(item->FieldName))
+      FAppliedFilteredFields.append(item->FieldName);
+    UpdateNodeStrings(node.get());
+    QList<TNestedListDataNode*> children;
+    node->ObtainAllChildNodes(children);
+    for (TNestedListDataNode* child : std::as_const(children))
+      UpdateNodeStrings(AsFilterNode(child));
+    RootNode()->AddChildNode(std::move(node));
+  }
+}
+
+void TFilterNestedList::SaveListData()
+{
+  if (!IsNestedListChanged())
+    return;
+  SaveListDataToHandle(CMFiltersHandle);
+  ClearNestedListChanged();
+}
+
+void TFilterNestedList::SaveListDataToHandle(TDeverirHandle filtersHandle)
+{
+  if (!filtersHandle)
+    return;
+  TCMFilters filters;
+  filters.setCCHandle(filtersHandle);
+  const TCMReadWriteAccess access(filters);
+  filters.removeAllFilters();
+  FAppliedFilteredFields.clear();
+  for (int i = 0; i < RootNode()->ChildNodesCount(); ++i) {
+    TFilterItem item;
+    item.LoadFromDataNode(*AsFilterNode(RootNode()->GetChildNodeAtIndex(i)));
+    if (!item.FieldName.isEmpty() && !FAppliedFilteredFields.contains(item.FieldName))
+      FAppliedFilteredFields.append(item.FieldName);
+    item.SaveToHandle(filters.addNewFilter());
+  }
+}
+
+void TFilterNestedList::CollectFilteredFields()
+{
+  FFilteredFields.clear();
+  QList<TNestedListDataNode*> nodes;
+  RootNode()->ObtainAllChildNodes(nodes);
+  for (TNestedListDataNode* dataNode : std::as_const(nodes)) {
+    const TFilterNestedListDataNode* node = AsFilterNode(dataNode);
+    if (node->FilterCriteria != FilterCriteriaCode::Group && node->FilterCriteria != FilterCriteriaCode::CustomExpression &&
+        node->Enable() && !node->FieldName.isEmpty() && !FFilteredFields.contains(node->FieldName))
+      FFilteredFields.append(node->FieldName);
+  }
+}
+
+// ---- Changes the host drives ----
+
+void TFilterNestedList::DeleteNodesWithFieldName(const QString& fieldName)
+{
+  STNestedListSelection selection = SaveSelection();
+  QList<TNestedListDataNode*> doomed;
+  QList<TNestedListDataNode*> nodes;
+  RootNode()->ObtainAllChildNodes(nodes);
+  for (TNestedListDataNode* node : std::as_const(nodes))
+    if (AsFilterNode(node)->FieldName == fieldName)
+      doomed.append(node);
+  // Deepest first, so that a removed group never frees a node still to be removed.
+  std::stable_sort(doomed.begin(), doomed.end(),
+                   [](const TNestedListDataNode* a, const TNestedListDataNode* b) { return a->CurrentLevel() > b->CurrentLevel(); });
+  for (TNestedListDataNode* node : std::as_const(doomed)) {
+    QList<TNestedListDataNode*> gone{node};
+    node->ObtainAllChildNodes(gone);
+    for (const TNestedListDataNode* going : std::as_const(gone)) {
+      RemoveRowInfosOfDataNode(selection.SelectedRowInfos, going);
+      if (selection.AnchorRowInfo.DataNode == going)
+        selection.AnchorRowInfo = {};
+      if (selection.MouseDownRowInfo.DataNode == going)
+        selection.MouseDownRowInfo = {};
+    }
+    node->ParentNode()->RemoveChildNode(node);
+  }
+  ClearSelection();
+  DrawFromDataNode(nullptr);
+  RestoreSelection(selection);
+  if (SelectedRowIndexes().isEmpty() && !DisplayRows().isEmpty())
+    SelectRow(DisplayRows().last());
+  NotifyNestedListChanged();
+}
+
+void TFilterNestedList::RedrawAndSelect(TNestedListDataNode* redrawFrom, const TNestedListDataNode* select)
+{
+  ClearSelection();
+  DrawFromDataNode(redrawFrom);
+  for (TNestedListRow* row : DisplayRows())
+    if (row->DataNode == select) {
+      SelectRow(row);
+      break;
+    }
+  NotifyNestedListChanged();
+}
+
+void TFilterNestedList::AddFilterItem(const TFilterItem& item)
+{
+  auto node = std::make_unique<TFilterNestedListDataNode>();
+  item.LoadToDataNode(*node);
+  QList<TNestedListDataNode*> nodes{node.get()};
+  node->ObtainAllChildNodes(nodes);
+  for (TNestedListDataNode* dataNode : std::as_const(nodes)) {
+    TFilterNestedListDataNode* filterNode = AsFilterNode(dataNode);
+    UpdateNodeStrings(filterNode);
+    bool isNumber = false;
+    const int code = filterNode->Value1.toInt(&isNumber);
+    if ((filterNode->FilterCriteria == 28 || filterNode->FilterCriteria == 29) && isNumber)
+      filterNode->Value1 = ChoiceText(FMongoFieldTypeList, code);
+  }
+  const int count = RootNode()->ChildNodesCount();
+  TNestedListDataNode* redrawFrom = count > 0 ? RootNode()->GetChildNodeAtIndex(count - 1) : RootNode();
+  const TNestedListDataNode* added = RootNode()->AddChildNode(std::move(node));
+  RedrawAndSelect(redrawFrom, added);
+}
+
+void TFilterNestedList::AddFilterItems(TDeverirHandle filtersHandle)
+{
+  // What exists stays; the conditions of the other list follow it.
+  const int count = RootNode()->ChildNodesCount();
+  TNestedListDataNode* redrawFrom = count > 0 ? RootNode()->GetChildNodeAtIndex(count - 1) : RootNode();
+  const int lastRow = std::max(0, int(DisplayRows().size()) - 1);
+  LoadListDataFromHandle(filtersHandle);
+  ClearSelection();
+  DrawFromDataNode(redrawFrom);
+  if (lastRow < DisplayRows().size()) {
+    verticalScrollBar()->setValue(std::min(DisplayRows()[lastRow]->y(), ContentHeight() - viewport()->height()));
+    SelectRow(DisplayRows()[lastRow]);
+  }
+  NotifyNestedListChanged();
+}
+
+QString TFilterNestedList::FirstCustomFilterExpression() const
+{
+  for (const TNestedListRow* row : DisplayRows()) {
+    const auto* filterRow = static_cast<const TFilterNestedListRow*>(row);
+    if (filterRow->RowType() == frtExpression && filterRow->FilterNode()->FilterCriteria == FilterCriteriaCode::CustomExpression)
+      return filterRow->FilterNode()->Value1;
+  }
+  return {};
+}
+
+void TFilterNestedList::AddOrSetFirstCustomFilterExpression(const QString& value)
+{
+  for (TNestedListRow* row : DisplayRows()) {
+    auto* filterRow = static_cast<TFilterNestedListRow*>(row);
+    if (filterRow->RowType() == frtExpression && filterRow->FilterNode()->FilterCriteria == FilterCriteriaCode::CustomExpression) {
+      filterRow->FilterNode()->Value1 = value;
+      filterRow->UpdateUIControls();
+      NotifyNestedListChanged();
+      return;
+    }
+  }
+  AddFilterItem(TFilterItem(FilterCriteriaCode::CustomExpression, value));
+}
+
+void TFilterNestedList::UpdateFieldNames(const QHash<QString, QString>& renames)
+{
+  if (renames.isEmpty())
+    return;
+  for (TFilterChoice& field : FFieldNameList)
+    field.Text = renames.value(field.Text, field.Text);
+  if (ConnType == ccMONGODB)
+    SortChoices(FFieldNameList);
+  bool changed = false;
+  for (TNestedListRow* row : DisplayRows()) {
+    auto* filterRow = static_cast<TFilterNestedListRow*>(row);
+    TFilterNestedListDataNode* node = filterRow->FilterNode();
+    if (filterRow->RowType() != frtExpression || !renames.contains(node->FieldName))
+      continue;
+    node->FieldName = renames.value(node->FieldName);
+    filterRow->UpdateUIControls();
+    changed = true;
+  }
+  if (!changed)
+    return;
+  LayoutDisplayRows();
+  NotifyNestedListChanged();
+}
+
+void TFilterNestedList::UpdateFieldWarnings(const QStringList& fields, const QStringList& messages,
+                                            const QList<bool>& warnings)
+{
+  if (fields.isEmpty() || fields.size() != messages.size() || fields.size() != warnings.size())
+    return;
+  QHash<QString, bool> flagOf;
+  QHash<QString, QString> messageOf;
+  for (int i = 0; i < fields.size(); ++i) {
+    if (flagOf.contains(fields[i]))
+      continue;
+    flagOf.insert(fields[i], warnings[i]);
+    if (warnings[i] && !messages[i].isEmpty())
+      messageOf.insert(fields[i], messages[i]);
+  }
+  for (TNestedListRow* row : DisplayRows()) {
+    auto* filterRow = static_cast<TFilterNestedListRow*>(row);
+    TFilterNestedListDataNode* node = filterRow->FilterNode();
+    const bool flag = flagOf.value(node->FieldName, false);
+    const QString message = messageOf.value(node->FieldName);
+    if (node->HasWarning == flag && node->WarningMessage == message)
+      continue;
+    node->HasWarning = flag;
+    node->WarningMessage = message;
+    filterRow->UpdateUIControls();
+  }
+  LayoutDisplayRows();
+}
+
+void TFilterNestedList::SelectLastRow()
+{
+  if (!DisplayRows().isEmpty())
+    SelectRow(DisplayRows().last());
+}
+
+// ---- New nodes ----
+
+std::unique_ptr<TFilterNestedListDataNode> TFilterNestedList::CreateNewNode(TFilterNestedListDataNode* parent,
+                                                                           bool isGroup, bool isCustom)
+{
+  auto node = std::make_unique<TFilterNestedListDataNode>();
+  if (!isGroup && !isCustom && !FFieldNameList.isEmpty()) {
+    // The first field not yet filtered, else the first field.
+    CollectFilteredFields();
+    TFilterChoice field = FFieldNameList.first();
+    for (const TFilterChoice& candidate : std::as_const(FFieldNameList))
+      if (!FFilteredFields.contains(candidate.Text)) {
+        field = candidate;
+        break;
+      }
+    node->FieldName = field.Text;
+    node->FieldType = TCMDatasetFieldType(field.Code);
+  } else {
+    node->FieldType = DatasetFieldTypeDefault;
+  }
+  node->FilterCriteria = isGroup    ? FilterCriteriaCode::Group
+                         : isCustom ? FilterCriteriaCode::CustomExpression
+                         : node->FieldType == DatasetFieldTypeString ? 7
+                                                                     : FilterCriteriaCode::Equal;
+  node->FilterOperator = foAnd;
+  node->SetEnable(parent ? parent->Enable() : true);
+  node->Negate = false;
+  node->FilterValueType = fvtString;
+  node->DynamicDateTime = DynamicDateTimeMonthToDate;
+  node->DynamicDateTimeUnit = DynamicDateTimeUnitYear;
+  UpdateNodeStrings(node.get());
+  return node;
+}
+
+void TFilterNestedList::AddNewNode(TFilterNestedListDataNode* parent, bool isGroup, bool isCustom, int index)
+{
+  std::unique_ptr<TFilterNestedListDataNode> node = CreateNewNode(parent, isGroup, isCustom);
+  if (isGroup)
+    node->AddChildNode(CreateNewNode(node.get(), false, false));
+  TNestedListDataNode* added = index < 0 ? parent->AddChildNode(std::move(node))
+                                         : parent->InsertChildNodeAtIndex(std::move(node), index);
+  TNestedListDataNode* redrawFrom = parent;
+  if (parent->IsRootNode() && added->NodeIndex() > 0)
+    redrawFrom = parent->GetChildNodeAtIndex(added->NodeIndex() - 1);
+  RedrawAndSelect(redrawFrom, added);
+}
+
+// ---- Rows report ----
+
+void TFilterNestedList::HandleRowEnableDisable(TFilterNestedListRow* row, bool isEnable)
+{
+  TFilterNestedListDataNode* node = row->FilterNode();
+  node->SetEnable(isEnable);
+  for (TNestedListRow* other : DisplayRows())
+    if (other->DataNode == node || other->DataNode->IsUnderNode(node))
+      other->UpdateUIControls();
+  NotifyNestedListChanged();
+}
+
+void TFilterNestedList::HandleRowUIUpdate(TFilterNestedListRow*) { LayoutDisplayRows(); }
+
+void TFilterNestedList::HandleRowContentChange(TFilterNestedListRow*) { NotifyNestedListChanged(); }
+
+// Rows never scroll sideways: a row wider than the list shortens its labels, and each row lays
+// itself out again when its width changes.
+void TFilterNestedList::LayoutDisplayRows() { UpdateRowWidths(); }
+
+// ---- Value editing ----
+
+void TFilterNestedList::PopupValueEdit(TFilterNestedListRow* row, TFilterNestedListRowEditValueType editValueType,
+                                       const QPoint& point)
+{
+  if (FValuePopup)
+    FValuePopup->close();
+  TFilterNestedListDataNode* node = row->FilterNode();
+  auto* popup = new TFilterValuePopupEditForm(this);
+  popup->setAttribute(Qt::WA_DeleteOnClose);
+  FValuePopup = popup;
+  popup->ConnType = ConnType;
+  if (ConnType != ccMONGODB) {
+    const int type = node->FieldType;
+    popup->EditType = type >= 2 && type <= 7 ? fetNumber
+                      : type == 10           ? fetDate
+                      : type == 11 || type == 12 ? fetTime
+                      : type == 13 || type == 14 ? fetDateTime
+                                                 : fetText;
+  }
+  const QString operand = editValueType == EditValueTypeValue1 ? node->Value1 : node->Value2;
+  popup->AutoGuessValueType = ConnType == ccMONGODB && operand.isEmpty();
+  popup->AllowMultipleSelection = QList<int32_t>{1, 2, 7, 9, 24, 25}.contains(node->FilterCriteria);
+  // The popup answers for the node it was opened on: rows may be rebuilt while it is open.
+  const uint64_t serial = node->Serial();
+  popup->ValueEditEvent = [this, serial, editValueType](const QString& value, TCMFilterValueType valueType,
+                                                        TFilterPopupEditValueContent content) {
+    for (int i = 0; i < DisplayRows().size(); ++i)
+      if (FilterRow(i)->RowType() == frtExpression && FilterRow(i)->FilterNode()->Serial() == serial)
+        return StoreEditedValue(i, editValueType, value, valueType, content);
+    ShowErrorBox(tr("The condition was removed meanwhile; the value was not stored."));
+    return false;
+  };
+  if (!node->FieldName.isEmpty() && node->FilterCriteria != FilterCriteriaCode::CustomExpression)
+    popup->SampleValueFetch = FHost->SampleValueFetcher(node->FieldName);
+  const bool isList = node->FilterCriteria == FilterCriteriaCode::InList || node->FilterCriteria == FilterCriteriaCode::NotInList;
+  popup->PrepareShow(node->FieldName, operand, isList, FFilterValueTypeList, node->FilterValueType);
+  popup->Popup(point.x(), point.y());
+}
+
+bool TFilterNestedList::StoreEditedValue(int rowIndex, TFilterNestedListRowEditValueType editValueType,
+                                         const QString& value, TCMFilterValueType valueType,
+                                         TFilterPopupEditValueContent content)
+{
+  const bool listContent = content == fvcList;
+  TFilterNestedListRow* row = FilterRow(rowIndex);
+  if (!row || row->RowType() != frtExpression)
+    return true;
+  TFilterNestedListDataNode* node = row->FilterNode();
+  const bool isListValue = listContent || node->FilterCriteria == FilterCriteriaCode::InList ||
+                           node->FilterCriteria == FilterCriteriaCode::NotInList;
+  if (!FHost->ValidateValue(node->FieldName, value, isListValue)) {
+    ShowErrorBox(tr("Value format is invalid"));
+    return false;
+  }
+  (editValueType == EditValueTypeValue1 ? node->Value1 : node->Value2) = value;
+  node->FilterValueType = valueType;
+  int32_t& criteria = node->FilterCriteria;
+  if (listContent && (criteria == 1 || criteria == 7))
+    criteria = FilterCriteriaCode::InList;
+  else if (listContent && (criteria == 2 || criteria == 9))
+    criteria = FilterCriteriaCode::NotInList;
+  else if (content == fvcSingle && criteria == FilterCriteriaCode::InList)
+    criteria = FilterCriteriaCode::Equal;
+  else if (content == fvcSingle && criteria == FilterCriteriaCode::NotInList)
+    criteria = 2;
+  UpdateNodeStrings(node);
+  row->UpdateUIControls();
+  LayoutDisplayRows();
+  NotifyNestedListChanged();
+  return true;
+}

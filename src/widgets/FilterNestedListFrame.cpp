@@ -1,0 +1,335 @@
+#include "widgets/FilterNestedListFrame.h"
+
+#include "core/DeverirThreadCenter.h"
+#include "core/FormIdentities.h"
+#include "engine/CCDeverir.h"
+#include "icons/ResourceImages.h"
+#include "model/CONotificationCenter.h"
+#include "theme/ThemePalette.h"
+
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+using namespace Qt::StringLiterals;
+
+DEVERIR_NOTIFICATION_TABLE(TFilterNestedListFrame, TNotificationTarget,
+                           DEVERIR_NOTIFICATION_HANDLER(TFilterNestedListFrame, OnCMFiltersAddCondition))
+
+namespace {
+
+QToolButton* MakeToolButton(QWidget* parent, const QString& picture, const QString& hint)
+{
+  auto* button = new QToolButton(parent);
+  button->setAutoRaise(true);
+  button->setIcon(QIcon(ProgramPicture(picture)));
+  button->setToolTip(hint);
+  return button;
+}
+
+QWidget* MakeBar(QWidget* parent, int height)
+{
+  auto* bar = new QWidget(parent);
+  bar->setFixedHeight(ScaleValue(parent, height));
+  auto* layout = new QHBoxLayout(bar);
+  layout->setContentsMargins(ScaleValue(parent, 10), 0, ScaleValue(parent, 6), 0);
+  layout->setSpacing(ScaleValue(parent, 6));
+  return bar;
+}
+
+} // namespace
+
+TFilterNestedListFrame::TFilterNestedListFrame(QWidget* parent) : TBuilderFrame(parent)
+{
+  setObjectName(u"FilterNestedListFrame"_s);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+
+  FPanelTop = MakeBar(this, 30);
+  FPanelTop->hide();
+  auto* top = static_cast<QHBoxLayout*>(FPanelTop->layout());
+  FPanelFilterTitle = new QWidget(FPanelTop);
+  auto* titleLayout = new QHBoxLayout(FPanelFilterTitle);
+  titleLayout->setContentsMargins(0, 0, 0, 0);
+  laFilterTitle = new TLabel(FPanelFilterTitle);
+  laFilterTitle->setText(tr("Filter"));
+  titleLayout->addWidget(laFilterTitle);
+  FCollapseButton = MakeToolButton(FPanelTop, u"TABLE_FILTER"_s, {});
+  FCollapseButton->setText(tr("Filter"));
+  FCollapseButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  FCollapseButton->hide();
+  FPanelFilterUpDown = new QWidget(FPanelTop);
+  auto* upDown = new QHBoxLayout(FPanelFilterUpDown);
+  upDown->setContentsMargins(0, 0, 0, 0);
+  QToolButton* btTopMoveUp = MakeToolButton(FPanelFilterUpDown, u"FILTER_MOVE_UP"_s, tr("Move Up"));
+  QToolButton* btTopMoveDown = MakeToolButton(FPanelFilterUpDown, u"FILTER_MOVE_DOWN"_s, tr("Move Down"));
+  upDown->addWidget(btTopMoveUp);
+  upDown->addWidget(btTopMoveDown);
+  FPanelFilterUpDown->hide();
+  FPanelToggleEditMode = new QWidget(FPanelTop);
+  auto* toggle = new QHBoxLayout(FPanelToggleEditMode);
+  toggle->setContentsMargins(0, 0, 0, 0);
+  rbBuilderMode = new QRadioButton(tr("Builder"), FPanelToggleEditMode);
+  rbTextMode = new QRadioButton(tr("Text"), FPanelToggleEditMode);
+  rbBuilderMode->setChecked(true);
+  toggle->addWidget(rbBuilderMode);
+  toggle->addWidget(rbTextMode);
+  FPanelToggleEditMode->hide();
+  top->addWidget(FPanelFilterTitle);
+  top->addWidget(FCollapseButton);
+  top->addWidget(FPanelFilterUpDown);
+  top->addStretch(1);
+  top->addWidget(FPanelToggleEditMode);
+  layout->addWidget(FPanelTop);
+
+  FFilterNestedList = new TFilterNestedList(this);
+  FFilterNestedList->ParentFrame = this;
+  layout->addWidget(FFilterNestedList, 1);
+  FEEPanel = new QWidget(this);
+  FEEPanel->setObjectName(u"FEEPanel"_s);
+  FEEPanel->hide();
+  layout->addWidget(FEEPanel, 1);
+
+  layout->addWidget(MakeBottomBar());
+
+  connect(FFilterNestedList, &TNestedList::NestedListChanged, this, &TFilterNestedListFrame::ListChanged);
+  connect(FFilterNestedList, &TFilterNestedList::ProfileActionRequested, this,
+          &TFilterNestedListFrame::ProfileActionRequested);
+  connect(btTopMoveUp, &QToolButton::clicked, FFilterNestedList, &TFilterNestedList::MoveUpNodes);
+  connect(btTopMoveDown, &QToolButton::clicked, FFilterNestedList, &TFilterNestedList::MoveDownNodes);
+  connect(FCollapseButton, &QToolButton::clicked, this, [this] {
+    emit CollapseClicked();
+    ToggleCollapseExpand();
+  });
+  connect(rbBuilderMode, &QRadioButton::clicked, this, [this] { ToggleEditMode(false); });
+  connect(rbTextMode, &QRadioButton::clicked, this, [this] { ToggleEditMode(true); });
+}
+
+TFilterNestedListFrame::~TFilterNestedListFrame()
+{
+  if (CONotificationCenter)
+    CONotificationCenter->removeAllObserver(this);
+}
+
+void TFilterNestedListFrame::SetupControls()
+{
+  QFont bold = laFilterTitle->font();
+  bold.setBold(true);
+  laFilterTitle->setFont(bold);
+  FEditor = TextEditorFactory ? TextEditorFactory(FEEPanel) : CreatePlainQueryTextEditor(FEEPanel);
+  FEditor->OnTextModified = [this] { TextModified(); };
+  UpdateApplyButton();
+}
+
+void TFilterNestedListFrame::EnableFilterTitle(bool canCollapse)
+{
+  FPanelTop->show();
+  FPanelFilterTitle->setVisible(!canCollapse);
+  FCollapseButton->setVisible(canCollapse);
+  FFilterNestedList->NoTopPadding = true;
+}
+
+void TFilterNestedListFrame::PrepareShow(TDeverirHandle filtersHandle)
+{
+  if (CONotificationCenter)
+    CONotificationCenter->removeAllObserver(this);
+  FFilterNestedList->CMFiltersHandle = filtersHandle;
+  FFilterNestedList->LoadListData();
+  if (filtersHandle && CONotificationCenter)
+    CONotificationCenter->addObserver(this, this, u"OnCMFiltersAddCondition"_s, u"CMFiltersAddCondition"_s,
+                                      filtersHandle, nullptr);
+  FPanelToggleEditMode->setVisible(SupportTextMode);
+  UpdateUpDownVisibility();
+}
+
+void TFilterNestedListFrame::SetFieldNameList(const TFilterChoices& fields, bool clearExisting)
+{
+  FFilterNestedList->SetFieldNameList(fields, clearExisting);
+}
+
+void TFilterNestedListFrame::SetFilterMode(TFilterMode mode)
+{
+  if (FFilterNestedList->FilterMode == mode)
+    return;
+  FFilterNestedList->FilterMode = mode;
+  UpdateApplyButton();
+}
+
+void TFilterNestedListFrame::ListChanged()
+{
+  SetPendingChanges(true);
+  UpdateUpDownVisibility();
+  emit FilterFrameChanged();
+}
+
+void TFilterNestedListFrame::SaveFilters(bool markFilteredFields)
+{
+  FFilterNestedList->SaveListData();
+  if (markFilteredFields)
+    FFilterNestedList->CollectFilteredFields();
+}
+
+bool TFilterNestedListFrame::Filtered()
+{
+  if (IsTextMode())
+    return GetFiltered ? GetFiltered() : !FiltersScript().isEmpty();
+  FFilterNestedList->CollectFilteredFields();
+  return FFilterNestedList->IsFiltered();
+}
+
+bool TFilterNestedListFrame::IsFieldFiltered(const QString& fieldName)
+{
+  FFilterNestedList->CollectFilteredFields();
+  return FFilterNestedList->IsFieldFiltered(fieldName);
+}
+
+bool TFilterNestedListFrame::IsFieldFilteredAndApplied(const QString& fieldName) const
+{
+  return FFilterNestedList->IsFieldFilteredAndApplied(fieldName);
+}
+
+void TFilterNestedListFrame::ToggleCollapseExpand()
+{
+  FCollapseButton->setArrowType(IsCollapsed ? Qt::RightArrow : Qt::DownArrow);
+  FFilterNestedList->setEnabled(!IsCollapsed);
+  FPanelFilterUpDown->setVisible(!IsCollapsed && FFilterNestedList->FilterItemCount() > 1);
+}
+
+void TFilterNestedListFrame::UpdateUpDownVisibility()
+{
+  if (!OnlyUpDown)
+    return;
+  PanelBottom()->hide();
+  const bool builderShown = !FPanelToggleEditMode->isVisibleTo(this) || rbBuilderMode->isChecked();
+  FPanelFilterUpDown->setVisible(FFilterNestedList->FilterItemCount() > 1 && builderShown);
+}
+
+int TFilterNestedListFrame::ObtainPanelTopHeight() const { return FPanelTop->height(); }
+
+int TFilterNestedListFrame::ObtainDefaultHeight() const
+{
+  const int rowHeight = std::max(FFilterNestedList->fontMetrics().height() + 4, ScaleValue(this, 18));
+  return rowHeight * 4 + FPanelTop->height() + ScaleValue(this, 10);
+}
+
+void TFilterNestedListFrame::ApplyTheme()
+{
+  FFilterNestedList->ApplyTheme();
+  const bool dark = FFilterNestedList->DarkTheme();
+  const QColor back = dark ? ThemeQColor(TThemeColor::Window, themeDark) : palette().color(QPalette::Base);
+  for (QWidget* panel : {static_cast<QWidget*>(this), FPanelTop, PanelBottom(), PanelApply(), FEEPanel}) {
+    QPalette colors = panel->palette();
+    colors.setColor(QPalette::Window, back);
+    panel->setPalette(colors);
+    panel->setAutoFillBackground(true);
+  }
+  SetTextColor(laFilterTitle, dark ? RGB(0xF0, 0xF0, 0xF0) : clWindowText);
+  SetTextColor(CriteriaEditedMark(), ThemeColor(TThemeColor::DisabledLabel, dark ? themeDark : themeWindows));
+  FFilterNestedList->DrawFromDataNode(nullptr);
+}
+
+void TFilterNestedListFrame::wheelEvent(QWheelEvent* event)
+{
+  if (IsTextMode()) {
+    TBuilderFrame::wheelEvent(event);
+    return;
+  }
+  QScrollBar* bar = FFilterNestedList->verticalScrollBar();
+  bar->setValue(bar->value() + (event->angleDelta().y() <= 0 ? bar->singleStep() : -bar->singleStep()));
+  event->accept();
+}
+
+// ---- Text mode ----
+
+bool TFilterNestedListFrame::IsTextMode() const { return rbTextMode->isChecked(); }
+
+void TFilterNestedListFrame::SetIsTextMode(bool value)
+{
+  if (value == IsTextMode())
+    return;
+  (value ? rbTextMode : rbBuilderMode)->click();
+}
+
+void TFilterNestedListFrame::ToggleEditMode(bool isTextMode)
+{
+  FEEPanel->setVisible(isTextMode);
+  FFilterNestedList->setVisible(!isTextMode);
+  {
+    const QSignalBlocker builder(rbBuilderMode);
+    const QSignalBlocker text(rbTextMode);
+    rbTextMode->setChecked(isTextMode);
+    rbBuilderMode->setChecked(!isTextMode);
+  }
+  emit EditModeToggled(isTextMode);
+  if (isTextMode && FEditor) {
+    FEditorPlaceholder = ConnType() == ccMONGODB
+                           ? QStringList{u"{"_s, u"    $and: [{"_s, u"        <Field>: <Value>"_s, u"    }, {"_s,
+                                         u"        <Field>: <Value>"_s, u"    }]"_s, u"}"_s}
+                               .join(u"\r\n"_s)
+                           : u"<Field> = <Value> AND\r\n<Field> = <Value>"_s;
+    FEditor->SetPlaceholderText(FEditorPlaceholder);
+  }
+  UpdateUpDownVisibility();
+}
+
+QString TFilterNestedListFrame::FiltersScript() const { return FEditor ? FEditor->Text() : QString(); }
+
+void TFilterNestedListFrame::SetFiltersScript(const QString& script)
+{
+  if (!FEditor)
+    return;
+  FEditor->SetText(script);
+  FilterTextModified = true;
+}
+
+QWidget* TFilterNestedListFrame::TextEditorWidget() const { return FEditor ? FEditor->Widget() : nullptr; }
+
+void TFilterNestedListFrame::SetPanelToggleEditModeVisible(bool isVisible)
+{
+  FPanelToggleEditMode->setVisible(isVisible && SupportTextMode);
+}
+
+void TFilterNestedListFrame::TextModified()
+{
+  if (DisableFilterSortTextChangeState)
+    return;
+  SetPendingChanges(true);
+  FilterTextModified = true;
+  emit FilterFrameChanged();
+}
+
+// ---- Conditions announced by the core library ----
+
+void TFilterNestedListFrame::OnCMFiltersAddCondition(void*, const QString&, TDeverirHandle, void* ccUserInfo, void*)
+{
+  const auto conditions = TDeverirHandle(reinterpret_cast<uintptr_t>(ccUserInfo));
+  if (!conditions || !CCDeverir)
+    return;
+  // The conditions belong to the core library only while it posts: they are copied here, and the
+  // copy crosses to the main thread.
+  const QString copied = CCDeverir->copyAsClipboardStringFromExistingFilterSort(conditions);
+  const QPointer<TFilterNestedListFrame> self(this);
+  const uint32_t formID = ParentFormID;
+  DeverirThreadCenter->Queue([self, formID, copied] {
+    if (self && (formID == 0 || IsFormIDAlive(formID)))
+      self->AppendAnnouncedConditions(copied);
+  });
+}
+
+void TFilterNestedListFrame::AppendAnnouncedConditions(const QString& clipboardText)
+{
+  const TDeverirHandle instance = CCDeverir->createInstanceForLoadingExistingFilterSort(int32_t(TCMObjectType::Filters));
+  if (!instance)
+    return;
+  if (CCDeverir->pasteClipboardStringToExistingFilterSort(clipboardText, instance)) {
+    SetFrameEnabled(false);
+    FFilterNestedList->AddFilterItems(instance);
+    SetFrameEnabled(true);
+  }
+  CCDeverir->freeFilterSortInstance(instance);
+}

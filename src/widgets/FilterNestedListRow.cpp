@@ -1,0 +1,470 @@
+#include "widgets/FilterNestedList.h"
+
+#include "icons/ResourceImages.h"
+#include "theme/ThemePalette.h"
+#include "widgets/FilterBuilderHost.h"
+
+#include <QEnterEvent>
+#include <QFontMetrics>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QResizeEvent>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int RowHeight = 22;
+constexpr int Gap = 5;
+constexpr int LeftEdge = 12;
+
+bool InRange(int32_t code, int32_t low, int32_t high) { return code >= low && code <= high; }
+
+bool IsDateOrTimeField(TCMDatasetFieldType type)
+{
+  return type >= DatasetFieldTypeDate && type <= DatasetFieldTypeDateTimeWithTimeZone;
+}
+
+QString OrUnknown(const QString& text) { return text.isEmpty() ? u"<?>"_s : text; }
+
+} // namespace
+
+TFilterRowParts FilterRowParts(const TFilterNestedListDataNode& node, TFilterRowType rowType, TCCConnType connType,
+                               TFilterMode mode)
+{
+  const auto* parent = static_cast<const TFilterNestedListDataNode*>(node.ParentNode());
+  const bool parentTagged = parent && !parent->TagGroup.isEmpty();
+  const bool expr = rowType == frtExpression;
+  const bool last = parent && node.NodeIndex() == parent->ChildNodesCount() - 1;
+  const bool modeOk = mode != fmChartsDisplayFilter;
+  const int32_t c = node.FilterCriteria;
+  TFilterRowParts parts;
+  parts.EnableCheckBox = expr || rowType == frtOpenBracket;
+  parts.TagGroup = rowType == frtOpenBracket && !node.TagGroup.isEmpty();
+  parts.Negate = connType != ccMONGODB && parts.EnableCheckBox && node.Negate && !parentTagged;
+  parts.OpenBracket = rowType == frtOpenBracket;
+  parts.CloseBracket = rowType == frtCloseBracket;
+  parts.FieldName = (expr && c < 30 && !parentTagged) || parts.TagGroup;
+  parts.Criteria = expr && !parentTagged;
+  parts.Value1 = expr && (InRange(c, 1, 14) || InRange(c, 19, 25) || c == 28 || c == 29 ||
+                          c == FilterCriteriaCode::CustomExpression);
+  parts.Value2 = expr && InRange(c, 19, 23);
+  parts.ValueSeparator = parts.Value1 && parts.Value2 && parentTagged;
+  parts.ValueType = expr && connType == ccMONGODB && (InRange(c, 1, 6) || InRange(c, 19, 25));
+  parts.DynamicDateTime = expr && c == 0;
+  parts.Operator = (expr || rowType == frtCloseBracket) && !last && modeOk;
+  parts.Warning = (expr || parts.TagGroup) && node.HasWarning && node.Enable();
+  parts.AddIcon = rowType == frtBracketAdd || rowType == frtRootAdd ||
+                  ((expr || rowType == frtCloseBracket) && last && !parentTagged);
+  parts.BracketIcon = parts.AddIcon && modeOk;
+  parts.EmptyHint = rowType == frtRootAdd && node.ChildNodesCount() == 0;
+  return parts;
+}
+
+TFilterNestedListRow::TFilterNestedListRow(TFilterNestedList* list, TFilterRowType rowType)
+  : TNestedListWarningStatusRow(list), FRowType(rowType)
+{
+  RowTypeValue = rowType;
+  setMouseTracking(true);
+  FEnableCheckBox = new TNestedListCheckBox(this);
+  FEnableCheckBox->hide();
+  FEnableCheckBox->installEventFilter(this);
+  FNegateLabel = MakeLabel(true);
+  FNegateLabel->setText(u"NOT"_s);
+  FTagGroupLabel = MakeLabel(false);
+  FOpenBracketLabel = MakeLabel(false);
+  FOpenBracketLabel->setText(u"( "_s);
+  FCloseBracketLabel = MakeLabel(false);
+  FCloseBracketLabel->setText(u" ) "_s);
+  FFieldNameLabel = MakeLabel(true);
+  FFilterCriteriaLabel = MakeLabel(true);
+  FValue1Label = MakeLabel(true);
+  FValueSeparatorLabel = MakeLabel(false);
+  FValueSeparatorLabel->setText(u" - "_s);
+  FValueSeparatorLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  FValue2Label = MakeLabel(true);
+  FDynamicDateTimeLabel = MakeLabel(true);
+  FFilterValueTypeLabel = MakeLabel(false);
+  FFilterOperatorLabel = MakeLabel(true);
+  FEmptyHintsLabel = MakeLabel(false);
+  FEmptyHintsLabel->setText(tr("Click \"+\" to add filter criteria"));
+  FAddImage = MakeIcon(u"BTN_FILTER_ADD"_s, tr("Add"));
+  FAddBracketImage = MakeIcon(u"BTN_FILTER_ADD_BACKET"_s, tr("Insert Bracket"));
+  FDeleteImage = MakeIcon(u"BTN_FILTER_DELETE"_s, tr("Delete"));
+  FDeleteImage->setCursor(Qt::PointingHandCursor);
+  FWarningImage->installEventFilter(this);
+}
+
+TLabel* TFilterNestedListRow::MakeLabel(bool clickable)
+{
+  auto* label = new TNestedListHighDPILabel(this);
+  label->setTextFormat(Qt::PlainText);
+  label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  label->setProperty("clickable", clickable);
+  if (clickable)
+    label->setCursor(Qt::PointingHandCursor);
+  label->hide();
+  label->installEventFilter(this);
+  return label;
+}
+
+TLabel* TFilterNestedListRow::MakeIcon(const QString& picture, const QString& hint)
+{
+  auto* icon = new TLabel(this);
+  icon->setPixmap(ProgramPicture(picture));
+  icon->setToolTip(hint);
+  icon->resize(icon->sizeHint());
+  icon->hide();
+  icon->installEventFilter(this);
+  return icon;
+}
+
+TFilterNestedList* TFilterNestedListRow::FilterList() const { return static_cast<TFilterNestedList*>(NestedList()); }
+
+bool TFilterNestedListRow::CanDeleteRow() const
+{
+  return FRowType == frtExpression || FRowType == frtOpenBracket || FRowType == frtCloseBracket;
+}
+
+void TFilterNestedListRow::UpdateUIControls()
+{
+  TFilterNestedList* list = FilterList();
+  if (!list || !DataNode)
+    return;
+  TFilterNestedListDataNode* node = FilterNode();
+  FParts = FilterRowParts(*node, FRowType, list->ConnType, list->FilterMode);
+  const int height = ScaleValue(this, RowHeight);
+  resize(width(), height);
+
+  FEnableCheckBox->setVisible(FParts.EnableCheckBox);
+  FEnableCheckBox->setChecked(node->Enable());
+  FEnableCheckBox->setEnabled(node->IsAncestorNodeEnable());
+  const int box = ScaleValue(this, 14);
+  FEnableCheckBox->setGeometry(ScaleValue(this, LeftEdge), (height - box) / 2, box + ScaleValue(this, 4), box);
+
+  int x = ScaleValue(this, LeftEdge);
+  if (FRowType <= frtBracketAdd) {
+    x += box + ScaleValue(this, Gap);
+    const int level = node->CurrentLevel();
+    x += ScaleValue(this, 20) * (FRowType == frtBracketAdd ? level : std::max(0, level - 1));
+  }
+  FFieldNameLabel->setText(OrUnknown(node->FieldName));
+  FTagGroupLabel->setText(node->TagGroup);
+  FFilterCriteriaLabel->setText(node->FilterCriteria == 0 ? u" = "_s : OrUnknown(node->FilterCriteriaString));
+  FValue1Label->setText(OrUnknown(node->Value1));
+  FValue2Label->setText(OrUnknown(node->Value2));
+  FFilterValueTypeLabel->setText(node->FilterValueTypeString.isEmpty() ? u"<?>"_s
+                                                                       : u"["_s + node->FilterValueTypeString + u"]"_s);
+  FDynamicDateTimeLabel->setText(node->DynamicDateTimeDisplay);
+  FFilterOperatorLabel->setText(OrUnknown(node->FilterOperatorString));
+  for (TLabel* value : {FValue1Label, FValue2Label}) {
+    const QString hint = list->Host().ObtainHint(value->text(), false);
+    value->setToolTip(hint.isEmpty() ? value->text() : hint);
+  }
+  FFieldNameLabel->setCursor(FParts.TagGroup ? Qt::ArrowCursor : Qt::PointingHandCursor);
+  PlaceLabels(x);
+  ShortenLabels();
+  UpdateUIBackground();
+}
+
+void TFilterNestedListRow::PlaceLabels(int& x)
+{
+  const int height = this->height();
+  const int gap = ScaleValue(this, Gap);
+  TLabel* lastPlaced = nullptr;
+  const auto place = [&](TLabel* label, bool shown) {
+    label->setVisible(shown);
+    if (!shown)
+      return;
+    const int width = label->fontMetrics().horizontalAdvance(label->text().left(2048)) + 2;
+    label->setGeometry(x, 0, width, height);
+    label->setProperty("fullWidth", width);
+    x += width + gap;
+    lastPlaced = label;
+  };
+  place(FFieldNameLabel, FParts.FieldName && FParts.TagGroup);
+  place(FTagGroupLabel, FParts.TagGroup);
+  place(FNegateLabel, FParts.Negate);
+  place(FOpenBracketLabel, FParts.OpenBracket);
+  place(FCloseBracketLabel, FParts.CloseBracket);
+  if (!FParts.TagGroup)
+    place(FFieldNameLabel, FParts.FieldName);
+  place(FFilterCriteriaLabel, FParts.Criteria);
+  place(FValue1Label, FParts.Value1);
+  place(FValueSeparatorLabel, FParts.ValueSeparator);
+  place(FValue2Label, FParts.Value2);
+  place(FFilterValueTypeLabel, FParts.ValueType);
+  place(FDynamicDateTimeLabel, FParts.DynamicDateTime);
+  place(FFilterOperatorLabel, FParts.Operator);
+
+  FWarningImage->setVisible(FParts.Warning);
+  if (FParts.Warning) {
+    FWarningImage->setToolTip(FilterNode()->WarningMessage);
+    FWarningImage->move(x, ScaleValue(this, 3));
+    x += FWarningImage->width() + gap;
+  }
+  const bool onRow = FRowType == frtBracketAdd || FRowType == frtRootAdd;
+  int rightPanelEnd = width() - FDeleteImage->width() - gap;
+  FAddImage->setVisible(FParts.AddIcon);
+  FAddBracketImage->setVisible(FParts.BracketIcon);
+  if (onRow) {
+    for (TLabel* icon : {FAddImage, FAddBracketImage})
+      if (icon->isVisible()) {
+        icon->move(x, (height - icon->height()) / 2);
+        x += icon->width() + gap;
+      }
+  } else {
+    // Condition rows keep their add icons at the right, before the delete icon.
+    for (TLabel* icon : {FAddBracketImage, FAddImage})
+      if (icon->isVisible()) {
+        rightPanelEnd -= icon->width() + gap;
+        icon->move(rightPanelEnd, (height - icon->height()) / 2);
+      }
+  }
+  FDeleteImage->move(width() - FDeleteImage->width() - gap, (height - FDeleteImage->height()) / 2);
+  FDeleteImage->setVisible(FHot && CanDeleteRow());
+  place(FEmptyHintsLabel, FParts.EmptyHint);
+  FActualWidth = lastPlaced || onRow || FParts.Warning ? x - gap + ScaleValue(this, LeftEdge) : width();
+  setProperty("rightPanelStart", rightPanelEnd);
+}
+
+// Labels that do not fit before the right-hand icons shorten, the second value first, then the
+// first value and the field name; the labels after them follow.
+void TFilterNestedListRow::ShortenLabels()
+{
+  const int limit = property("rightPanelStart").toInt() - ScaleValue(this, Gap);
+  int overflow = FActualWidth - ScaleValue(this, LeftEdge) - limit;
+  if (overflow <= 0 || FRowType == frtRootAdd)
+    return;
+  const int minimum = FValue1Label->fontMetrics().horizontalAdvance(u"a..."_s);
+  for (TLabel* label : {FValue2Label, FValue1Label, FFieldNameLabel}) {
+    if (overflow <= 0 || !label->isVisible() || label->width() <= minimum)
+      continue;
+    const int cut = std::min(overflow, label->width() - minimum);
+    label->resize(label->width() - cut, label->height());
+    label->setText(label->fontMetrics().elidedText(label->text(), Qt::ElideRight, label->width() - 2));
+    if (label == FFieldNameLabel)
+      label->setToolTip(FilterNode()->FieldName);
+    overflow -= cut;
+  }
+  // Every label keeps its place behind the one before it.
+  QList<TLabel*> labels;
+  for (TLabel* label : {FFieldNameLabel, FTagGroupLabel, FNegateLabel, FOpenBracketLabel, FCloseBracketLabel,
+                        FFilterCriteriaLabel, FValue1Label, FValueSeparatorLabel, FValue2Label, FFilterValueTypeLabel,
+                        FDynamicDateTimeLabel, FFilterOperatorLabel, FWarningImage})
+    if (label->isVisible())
+      labels.append(label);
+  std::sort(labels.begin(), labels.end(), [](const TLabel* a, const TLabel* b) { return a->x() < b->x(); });
+  for (int i = 1; i < labels.size(); ++i)
+    labels[i]->move(labels[i - 1]->x() + labels[i - 1]->width() + ScaleValue(this, Gap), labels[i]->y());
+}
+
+void TFilterNestedListRow::UpdateUIBackground()
+{
+  TFilterNestedList* list = FilterList();
+  if (!list || !DataNode)
+    return;
+  const TFilterNestedListDataNode* node = FilterNode();
+  const bool enabled = node->Enable() && node->IsAncestorNodeEnable();
+  const TDeverirTheme theme = list->DarkTheme() ? themeDark : themeWindows;
+  const QColor disabled = list->DisableColor();
+  const QColor warning = ThemeQColor(TThemeColor::FilterWarningText, theme);
+  const auto colour = [&](TLabel* label, const QColor& normal) {
+    QPalette colors = label->palette();
+    colors.setColor(QPalette::WindowText, enabled ? normal : disabled);
+    label->setPalette(colors);
+  };
+  for (TLabel* label : {FNegateLabel, FTagGroupLabel, FOpenBracketLabel, FCloseBracketLabel, FFilterCriteriaLabel,
+                        FValueSeparatorLabel, FFilterOperatorLabel})
+    colour(label, list->FontColor());
+  const QColor keyword = node->HasWarning ? warning : list->KeywordFontColor();
+  for (TLabel* label : {FFieldNameLabel, FValue1Label, FValue2Label, FDynamicDateTimeLabel})
+    colour(label, keyword);
+  colour(FFilterValueTypeLabel, list->HintsFontColor());
+  colour(FEmptyHintsLabel, list->HintsFontColor());
+  QPalette colors = palette();
+  colors.setColor(QPalette::Window, FHot && CanDeleteRow() ? ThemeQColor(TThemeColor::FilterRowHot, theme)
+                                                           : list->BackgroundColor());
+  setPalette(colors);
+}
+
+void TFilterNestedListRow::resizeEvent(QResizeEvent* event)
+{
+  TNestedListWarningStatusRow::resizeEvent(event);
+  if (event->oldSize().width() != width())
+    UpdateUIControls();
+}
+
+void TFilterNestedListRow::enterEvent(QEnterEvent* event)
+{
+  TNestedListWarningStatusRow::enterEvent(event);
+  FHot = true;
+  FDeleteImage->setVisible(CanDeleteRow());
+  UpdateUIBackground();
+}
+
+void TFilterNestedListRow::leaveEvent(QEvent* event)
+{
+  TNestedListWarningStatusRow::leaveEvent(event);
+  FHot = false;
+  FDeleteImage->hide();
+  UpdateUIBackground();
+}
+
+bool TFilterNestedListRow::eventFilter(QObject* watched, QEvent* event)
+{
+  auto* widget = qobject_cast<QWidget*>(watched);
+  // The second press of a double click on the check box switches again, as the first did.
+  const bool press = event->type() == QEvent::MouseButtonPress ||
+                     (event->type() == QEvent::MouseButtonDblClick && watched == FEnableCheckBox);
+  if (!widget || widget->parent() != this || !press)
+    return TNestedListWarningStatusRow::eventFilter(watched, event);
+  auto* mouse = static_cast<QMouseEvent*>(event);
+  if (TFilterNestedList* list = FilterList())
+    list->HandleRowMouseDown(this, mouse->button(), mouse->modifiers());
+  if (mouse->button() != Qt::LeftButton || !FilterList())
+    return true;
+  if (widget == FEnableCheckBox) {
+    ToggleEnable();
+    return true;
+  }
+  if (widget == FAddImage || widget == FAddBracketImage) {
+    ClickAdd(widget == FAddBracketImage);
+    return true;
+  }
+  if (widget == FDeleteImage) {
+    FilterList()->DeleteSelectedRows(true);
+    return true;
+  }
+  if (auto* label = qobject_cast<TLabel*>(widget); label && label->property("clickable").toBool())
+    ClickLabel(label);
+  return true;
+}
+
+void TFilterNestedListRow::ClickLabel(TLabel* label)
+{
+  TFilterNestedList* list = FilterList();
+  const QPoint below = label->mapToGlobal(QPoint(0, label->height()));
+  if (label == FNegateLabel)
+    ClickNegate();
+  else if (label == FFilterOperatorLabel)
+    ClickOperator();
+  else if (label == FFieldNameLabel && !FParts.TagGroup)
+    ShowFieldMenu();
+  else if (label == FFilterCriteriaLabel)
+    ShowCriteriaMenu();
+  else if (label == FValue1Label && (FilterNode()->FilterCriteria == 28 || FilterNode()->FilterCriteria == 29))
+    ShowMongoTypeMenu();
+  else if (label == FValue1Label || label == FDynamicDateTimeLabel)
+    list->PopupValueEdit(this, EditValueTypeValue1, below);
+  else if (label == FValue2Label)
+    list->PopupValueEdit(this, EditValueTypeValue2, below);
+}
+
+void TFilterNestedListRow::Changed()
+{
+  TFilterNestedList* list = FilterList();
+  UpdateUIControls();
+  list->HandleRowUIUpdate(this);
+  list->HandleRowContentChange(this);
+}
+
+void TFilterNestedListRow::ClickNegate()
+{
+  FilterNode()->Negate = false;
+  Changed();
+}
+
+void TFilterNestedListRow::ClickOperator()
+{
+  TFilterNestedListDataNode* node = FilterNode();
+  node->FilterOperator = node->FilterOperator == foAnd ? foOr : foAnd;
+  FilterList()->UpdateNodeStrings(node);
+  Changed();
+}
+
+void TFilterNestedListRow::ClickAdd(bool group)
+{
+  auto* target = FRowType == frtBracketAdd || FRowType == frtRootAdd
+                   ? FilterNode()
+                   : static_cast<TFilterNestedListDataNode*>(FilterNode()->ParentNode());
+  FilterList()->AddNewNode(target, group, false, -1);
+}
+
+void TFilterNestedListRow::ToggleEnable()
+{
+  if (!FEnableCheckBox->isEnabled())
+    return;
+  FilterList()->HandleRowEnableDisable(this, !FilterNode()->Enable());
+}
+
+void TFilterNestedListRow::ChooseField(const TFilterChoice& field)
+{
+  TFilterNestedListDataNode* node = FilterNode();
+  if (node->FieldName == field.Text && node->FieldType == field.Code)
+    return;
+  node->FieldName = field.Text;
+  node->FieldType = TCMDatasetFieldType(field.Code);
+  // A dynamic range needs a date or time field.
+  if (node->FilterCriteria == 0 && !IsDateOrTimeField(node->FieldType)) {
+    node->FilterCriteria = FilterCriteriaCode::Equal;
+    FilterList()->UpdateNodeStrings(node);
+  }
+  Changed();
+}
+
+void TFilterNestedListRow::ChooseCriteria(int32_t code)
+{
+  TFilterNestedListDataNode* node = FilterNode();
+  if (node->FilterCriteria == code)
+    return;
+  node->FilterCriteria = code;
+  FilterList()->UpdateNodeStrings(node);
+  Changed();
+}
+
+void TFilterNestedListRow::ShowFieldMenu()
+{
+  QMenu menu(this);
+  for (const TFilterChoice& field : FilterList()->FieldNameList()) {
+    QAction* action = menu.addAction(field.Text);
+    action->setCheckable(true);
+    action->setChecked(field.Text == FilterNode()->FieldName);
+    connect(action, &QAction::triggered, this, [this, field] { ChooseField(field); });
+  }
+  menu.exec(FFieldNameLabel->mapToGlobal(QPoint(0, FFieldNameLabel->height())));
+}
+
+void TFilterNestedListRow::ShowCriteriaMenu()
+{
+  QMenu menu(this);
+  const bool dateField = IsDateOrTimeField(FilterNode()->FieldType);
+  for (const TFilterChoice& criteria : FilterList()->FilterCriteriaList()) {
+    if (criteria.Code == 0 && !dateField)
+      continue;
+    QAction* action = menu.addAction(criteria.Text);
+    action->setCheckable(true);
+    action->setChecked(criteria.Code == FilterNode()->FilterCriteria);
+    const int32_t code = criteria.Code;
+    connect(action, &QAction::triggered, this, [this, code] { ChooseCriteria(code); });
+  }
+  menu.exec(FFilterCriteriaLabel->mapToGlobal(QPoint(0, FFilterCriteriaLabel->height())));
+}
+
+void TFilterNestedListRow::ShowMongoTypeMenu()
+{
+  QMenu menu(this);
+  for (const TFilterChoice& type : FilterList()->MongoFieldTypeList()) {
+    QAction* action = menu.addAction(type.Text);
+    action->setCheckable(true);
+    action->setChecked(type.Text == FilterNode()->Value1);
+    const QString text = type.Text;
+    connect(action, &QAction::triggered, this, [this, text] {
+      if (FilterNode()->Value1 == text)
+        return;
+      FilterNode()->Value1 = text;
+      Changed();
+    });
+  }
+  menu.exec(FValue1Label->mapToGlobal(QPoint(0, FValue1Label->height())));
+}

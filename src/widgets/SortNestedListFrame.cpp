@@ -1,0 +1,72 @@
+#include "widgets/SortNestedListFrame.h"
+
+#include "theme/ThemePalette.h"
+
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+TSortNestedListFrame::TSortNestedListFrame(QWidget* parent) : TBuilderFrame(parent)
+{
+  setObjectName(u"SortNestedListFrame"_s);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  FSortNestedList = new TSortNestedList(this);
+  FSortNestedList->ParentFrame = this;
+  layout->addWidget(FSortNestedList, 1);
+  layout->addWidget(MakeBottomBar());
+  connect(FSortNestedList, &TNestedList::NestedListChanged, this, [this] {
+    SetPendingChanges(true);
+    emit SortFrameChanged();
+  });
+}
+
+void TSortNestedListFrame::SetSortMode(TSortMode mode)
+{
+  if (FSortMode == mode)
+    return;
+  FSortMode = mode;
+  UpdateApplyButton();
+}
+
+void TSortNestedListFrame::PrepareShow(TDeverirHandle sortHandle)
+{
+  UpdateApplyButton();
+  FSortNestedList->SortHandle = sortHandle;
+  FSortNestedList->LoadListData();
+}
+
+void TSortNestedListFrame::SaveSorts(bool markFieldsSorted)
+{
+  FSortNestedList->SaveListData();
+  if (markFieldsSorted)
+    FSortNestedList->CollectSortedFields();
+}
+
+bool TSortNestedListFrame::Sorted()
+{
+  FSortNestedList->CollectSortedFields();
+  return FSortNestedList->IsSorted();
+}
+
+bool TSortNestedListFrame::IsFieldSorted(const QString& fieldName)
+{
+  FSortNestedList->CollectSortedFields();
+  return FSortNestedList->IsFieldSorted(fieldName);
+}
+
+void TSortNestedListFrame::ApplyTheme()
+{
+  FSortNestedList->ApplyTheme();
+  const bool dark = FSortNestedList->DarkTheme();
+  const QColor back = dark ? ThemeQColor(TThemeColor::Window, themeDark) : palette().color(QPalette::Base);
+  for (QWidget* panel : {static_cast<QWidget*>(this), PanelBottom(), PanelApply()}) {
+    QPalette colors = panel->palette();
+    colors.setColor(QPalette::Window, back);
+    panel->setPalette(colors);
+    panel->setAutoFillBackground(true);
+  }
+  SetTextColor(CriteriaEditedMark(), ThemeColor(TThemeColor::DisabledLabel, dark ? themeDark : themeWindows));
+  FSortNestedList->DrawFromDataNode(nullptr);
+}

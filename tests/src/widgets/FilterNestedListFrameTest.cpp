@@ -1,0 +1,245 @@
+// The filter builder frame: its Apply area, Apply itself, text mode, nested disabling, the
+// conditions the core library announces, and its pictures in both themes.
+#include "FilterBuilderFixture.h"
+
+#include "theme/ThemePalette.h"
+#include "widgets/FilterNestedListFrame.h"
+#include "widgets/FilterValuePopup.h"
+
+#include "support/ImageChecks.h"
+#include "support/ThemePictures.h"
+
+#include <QPlainTextEdit>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+
+class FilterNestedListFrameTest : public FilterBuilderFixture {
+protected:
+  void SetUp() override
+  {
+    FilterBuilderFixture::SetUp();
+    FFrame = std::make_unique<TFilterNestedListFrame>();
+    FFrame->resize(640, 260);
+  }
+  void TearDown() override
+  {
+    FFrame.reset();
+    FilterBuilderFixture::TearDown();
+  }
+  void Show(const QString& tree)
+  {
+    Store(tree);
+    FFrame->SetupControls();
+    FFrame->PrepareShow(FFilters);
+    FFrame->SetFieldNameList(Fields(), true);
+    FFrame->SetFilterCriteriaList(Criteria());
+  }
+
+  std::unique_ptr<TFilterNestedListFrame> FFrame;
+};
+
+TEST_F(FilterNestedListFrameTest, TheApplyAreaFollowsTheHostsSettings)
+{
+  struct TCase {
+    const char* Name;
+    bool HasApply;
+    bool OnlyUpDown;
+    bool AlwaysApply;
+    bool ApplyShown;
+    bool BottomShown;
+    bool EnabledBeforeAChange;
+  } const cases[] = {
+    {"no host Apply", false, false, false, false, true, false},
+    {"Apply", true, false, false, true, true, false},
+    {"only the move buttons", true, true, false, false, false, false},
+    {"always apply", true, false, true, true, true, true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TFilterNestedListFrame frame;
+    frame.OnlyUpDown = c.OnlyUpDown;
+    frame.SetHasApply(c.HasApply);
+    frame.SetAlwaysApply(c.AlwaysApply);
+    frame.SetupControls();
+    frame.PrepareShow(FFilters);
+    EXPECT_EQ(!frame.PanelApply()->isHidden(), c.ApplyShown);
+    EXPECT_EQ(!frame.PanelBottom()->isHidden(), c.BottomShown);
+    EXPECT_EQ(frame.ApplyButton()->isEnabled(), c.EnabledBeforeAChange);
+    EXPECT_TRUE(frame.CriteriaEditedMark()->isHidden());
+  }
+}
+
+TEST_F(FilterNestedListFrameTest, ApplyWritesTheRowsAndTellsTheHostOnce)
+{
+  FFrame->SetHasApply(true);
+  Show(u"city"_s);
+  QSignalSpy applied(FFrame.get(), &TFilterNestedListFrame::Applied);
+  QSignalSpy changed(FFrame.get(), &TFilterNestedListFrame::FilterFrameChanged);
+  FFrame->Apply(true);
+  EXPECT_EQ(applied.count(), 0) << "nothing pending";
+
+  FFrame->FilterList()->AddNewNode(static_cast<TFilterNestedListDataNode*>(FFrame->FilterList()->RootNode()), false,
+                                   false, -1);
+  EXPECT_EQ(changed.count(), 1);
+  EXPECT_TRUE(FFrame->PendingChanges());
+  EXPECT_TRUE(FFrame->ApplyButton()->isEnabled());
+  EXPECT_FALSE(FFrame->CriteriaEditedMark()->isHidden());
+  EXPECT_TRUE(FFrame->IsFieldFiltered(u"score"_s));
+  EXPECT_FALSE(FFrame->IsFieldFilteredAndApplied(u"score"_s));
+
+  FFrame->ApplyButton()->click();
+  ASSERT_EQ(applied.count(), 1);
+  EXPECT_TRUE(applied.first().first().toBool());
+  EXPECT_FALSE(FFrame->PendingChanges());
+  EXPECT_TRUE(FFrame->CriteriaEditedMark()->isHidden());
+  EXPECT_TRUE(FFrame->IsFieldFilteredAndApplied(u"score"_s));
+  TCMFilters filters;
+  filters.setCCHandle(FFilters);
+  const TCMReadAccess access(filters);
+  EXPECT_EQ(filters.FiltersCount(), 2u);
+}
+
+TEST_F(FilterNestedListFrameTest, TextModeShowsTheEditorWithAPlaceholderPerKindAndCountsOnlyTypedEdits)
+{
+  FFrame->SupportTextMode = true;
+  Show(u"city"_s);
+  QSignalSpy toggled(FFrame.get(), &TFilterNestedListFrame::EditModeToggled);
+  QSignalSpy changed(FFrame.get(), &TFilterNestedListFrame::FilterFrameChanged);
+  for (const TCCConnType kind : {ccMYSQL, ccMONGODB}) {
+    FFrame->SetConnType(kind);
+    FFrame->SetIsTextMode(true);
+    EXPECT_TRUE(FFrame->IsTextMode());
+    EXPECT_EQ(FFrame->EditorPlaceholder().count(u"\r\n"_s), kind == ccMONGODB ? 6 : 1);
+    EXPECT_TRUE(FFrame->FilterList()->isHidden());
+    FFrame->SetIsTextMode(false);
+    EXPECT_FALSE(FFrame->FilterList()->isHidden());
+  }
+  EXPECT_EQ(toggled.count(), 4) << "each switch once";
+
+  FFrame->SetIsTextMode(true);
+  FFrame->SetFiltersScript(u"\"city\" = 'Lyon'"_s);
+  EXPECT_TRUE(FFrame->FilterTextModified);
+  EXPECT_FALSE(FFrame->PendingChanges());
+  EXPECT_EQ(changed.count(), 0);
+  auto* editor = qobject_cast<QPlainTextEdit*>(FFrame->TextEditorWidget());
+  ASSERT_TRUE(editor);
+  FFrame->DisableFilterSortTextChangeState = true;
+  editor->insertPlainText(u" "_s);
+  EXPECT_FALSE(FFrame->PendingChanges());
+  FFrame->DisableFilterSortTextChangeState = false;
+  editor->insertPlainText(u"AND"_s);
+  EXPECT_TRUE(FFrame->PendingChanges());
+  EXPECT_EQ(changed.count(), 1);
+  EXPECT_TRUE(FFrame->Filtered());
+  FFrame->GetFiltered = [] { return false; };
+  EXPECT_FALSE(FFrame->Filtered());
+}
+
+TEST_F(FilterNestedListFrameTest, DisablingNests)
+{
+  FFrame->SetFrameEnabled(false);
+  FFrame->SetFrameEnabled(false);
+  FFrame->SetFrameEnabled(true);
+  EXPECT_FALSE(FFrame->isEnabled());
+  FFrame->SetFrameEnabled(true);
+  EXPECT_TRUE(FFrame->isEnabled());
+  FFrame->SetFrameEnabled(true);
+  FFrame->SetFrameEnabled(false);
+  EXPECT_FALSE(FFrame->isEnabled()) << "enabling without a disable does not count";
+}
+
+TEST_F(FilterNestedListFrameTest, ConditionsTheCoreLibraryAnnouncesAreAppended)
+{
+  Show(u"city score"_s);
+  TFilterNestedList* list = FFrame->FilterList();
+  const TDeverirHandle announced = CCDeverir->createInstanceForLoadingExistingFilterSort(int32_t(TCMObjectType::Filters));
+  {
+    TCMFilters filters;
+    filters.setCCHandle(announced);
+    const TCMReadWriteAccess access(filters);
+    for (const char* field : {"born", "city"}) {
+      TFilterItem item(5, u"3"_s);
+      item.FieldName = QString::fromUtf8(field);
+      item.SaveToHandle(filters.addNewFilter());
+    }
+  }
+  CONotificationCenter->postNotification(u"CMFiltersAddCondition"_s, FFilters, reinterpret_cast<void*>(uintptr_t(announced)));
+  // The core library takes its conditions back as soon as the notification returns.
+  CCDeverir->freeFilterSortInstance(announced);
+  CONotificationCenter->postNotification(u"CMFiltersAddCondition"_s, FFilters, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return list->RootNode()->ChildNodesCount() == 4; }, GenerousMs));
+  EXPECT_EQ(Tree(list->RootNode()), u"city score born city"_s);
+  EXPECT_EQ(list->SelectedRowIndexes(), QList<int>{1}) << "the row that was last before";
+  EXPECT_TRUE(FFrame->PendingChanges());
+  EXPECT_TRUE(FFrame->isEnabled());
+}
+
+// Light and dark pictures of the builder: a group, a negated, a switched-off and a selected
+// condition; the value editor; and the text mode.
+TEST_F(FilterNestedListFrameTest, ThePicturesShowTheRowsInTheColoursOfEachTheme)
+{
+  FFrame->SupportTextMode = true;
+  FFrame->SetHasApply(true);
+  Show(u"city |~score (!born city)"_s);
+  FFrame->EnableFilterTitle(false);
+  FFrame->show();
+  FFrame->activateWindow();
+  EXPECT_TRUE(QTest::qWaitForWindowExposed(FFrame.get()));
+  TFilterNestedList* list = FFrame->FilterList();
+  Select(*list, {0});
+
+  std::array<QColor, 2> selection;
+  std::array<QColor, 2> expected;
+  std::array<QColor, 2> keyword;
+  const QString folder = TestOutputFolder(u"filtersort"_s);
+  const auto pictures = DrawInBothThemes([&](bool dark) {
+    FFrame->ApplyTheme();
+    list->FocusNestedList();
+    QCoreApplication::processEvents();
+    const QImage picture = FFrame->grab().toImage();
+    picture.save(folder + (dark ? u"/filter-builder-dark.png"_s : u"/filter-builder-light.png"_s));
+    const TNestedListRow* selected = list->DisplayRows()[0];
+    const QPoint inRow = selected->mapTo(FFrame.get(), QPoint(selected->width() - 40, 2));
+    selection[dark] = picture.pixelColor(inRow * picture.devicePixelRatio());
+    const TDeverirTheme theme = dark ? themeDark : themeWindows;
+    expected[dark] = ThemeQColor(list->Active() ? TThemeColor::NestedListSelection : TThemeColor::NestedListSelectionInactive, theme);
+    keyword[dark] = list->KeywordFontColor();
+    return picture;
+  });
+  for (const bool dark : {false, true}) {
+    SCOPED_TRACE(dark ? "dark" : "light");
+    EXPECT_EQ(selection[dark], expected[dark]);
+    EXPECT_EQ(keyword[dark], ThemeQColor(TThemeColor::FilterKeywordText, dark ? themeDark : themeWindows));
+    EXPECT_TRUE(HasPaintedPixel(pictures[dark]));
+  }
+  EXPECT_NE(selection[0], selection[1]);
+
+  list->PopupValueEdit(list->FilterRow(1), EditValueTypeValue1, FFrame->mapToGlobal(QPoint(200, 60)));
+  QPointer<TFilterValuePopupEditForm> popup = list->ValuePopup();
+  ASSERT_TRUE(popup);
+  const QPoint inEdit = popup->ValueEdit()->mapTo(popup.data(), popup->ValueEdit()->rect().center());
+  const auto popups = DrawInBothThemes([&](bool dark) {
+    popup->ApplyTheme();
+    QCoreApplication::processEvents();
+    const QImage picture = popup->grab().toImage();
+    picture.save(folder + (dark ? u"/filter-value-popup-dark.png"_s : u"/filter-value-popup-light.png"_s));
+    return picture;
+  });
+  EXPECT_NE(popups[0].pixelColor(inEdit * popups[0].devicePixelRatio()),
+            popups[1].pixelColor(inEdit * popups[1].devicePixelRatio()));
+  if (popup)
+    popup->close();
+
+  FFrame->SetIsTextMode(true);
+  FFrame->SetFiltersScript(u"\"city\" = 'Lyon' OR NOT (\"score\" > 2)"_s);
+  const auto text = ShootInBothThemes(FFrame.get(), u"filtersort"_s, u"filter-text-mode"_s);
+  EXPECT_NE(text[0].pixelColor(text[0].rect().center()), text[1].pixelColor(text[1].rect().center()));
+}
+
+} // namespace

@@ -1,0 +1,434 @@
+// The filter builder list: the rows it shows, new conditions, loading and saving, the values the
+// value editor stores, its commands, menus and keys, the clipboard, and the value editor itself.
+#include "FilterBuilderFixture.h"
+
+#include "core/FormIdentities.h"
+#include "widgets/FilterValuePopup.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QMouseEvent>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTest>
+
+#include <thread>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+
+class FilterNestedListTest : public FilterBuilderFixture {
+protected:
+  void SetUp() override
+  {
+    FilterBuilderFixture::SetUp();
+    Prepare(FList);
+  }
+  void Load(const QString& tree)
+  {
+    Store(tree);
+    FList.LoadListData();
+  }
+  QStringList MenuOver(int rowIndex)
+  {
+    QMenu menu;
+    FList.FillContextMenu(&menu, rowIndex < 0 ? nullptr : FList.FilterRow(rowIndex));
+    QStringList texts;
+    for (const QAction* action : menu.actions())
+      if (!action->isSeparator())
+        texts << action->text();
+    return texts;
+  }
+  void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+  {
+    QKeyEvent event(QEvent::KeyPress, key, modifiers);
+    FList.HandleKeyDown(&event);
+  }
+
+  TFilterNestedList FList;
+};
+
+TEST_F(FilterNestedListTest, NewConditionsTakeTheFirstFieldNotYetFilteredAndACriterionByItsType)
+{
+  EXPECT_EQ(FList.FilterItemCount(), 1);
+  EXPECT_EQ(Shown(FList), QStringList{u"Click \"+\" to add filter criteria"_s});
+  EXPECT_TRUE(FList.FirstCustomFilterExpression().isEmpty());
+
+  TFilterNestedListDataNode* root = static_cast<TFilterNestedListDataNode*>(FList.RootNode());
+  for (int i = 0; i < 4; ++i)
+    FList.AddNewNode(root, false, false, -1);
+  EXPECT_EQ(Shown(FList), (QStringList{u"city contains <?> and"_s, u"score = <?> and"_s, u"born = <?> and"_s,
+                                       u"city contains <?>"_s}));
+  FList.AddNewNode(root, true, false, -1);
+  EXPECT_EQ(Shown(FList).mid(3), (QStringList{u"city contains <?> and"_s, u"("_s, u"city contains <?>"_s, u")"_s}));
+  EXPECT_EQ(FList.SelectedRowIndexes(), QList<int>{4}) << "a new group selects its opening row";
+  EXPECT_TRUE(FList.IsNestedListChanged());
+
+  TFilterNestedList bare;
+  bare.resize(900, 400);
+  bare.UpdateFilterCriteriaList(Criteria());
+  bare.AddNewNode(static_cast<TFilterNestedListDataNode*>(bare.RootNode()), false, false, -1);
+  EXPECT_EQ(Shown(bare), QStringList{u"<?> = <?>"_s});
+}
+
+TEST_F(FilterNestedListTest, RowsShowThePartsOfTheirCondition)
+{
+  struct TCase {
+    const char* Name;
+    int32_t Criteria;
+    bool Negate;
+    TCCConnType Conn;
+    TFilterMode Mode;
+    bool Last;
+    TFilterRowParts Expected;
+  };
+  const auto parts = [](std::initializer_list<bool TFilterRowParts::*> shown) {
+    TFilterRowParts result;
+    for (bool TFilterRowParts::*part : shown)
+      result.*part = true;
+    return result;
+  };
+  using P = TFilterRowParts;
+  const TCase cases[] = {
+    {"one value, joined", 5, false, ccMYSQL, fmNormalFilter, false,
+     parts({&P::EnableCheckBox, &P::FieldName, &P::Criteria, &P::Value1, &P::Operator})},
+    {"two values, last", 19, false, ccMYSQL, fmNormalFilter, true,
+     parts({&P::EnableCheckBox, &P::FieldName, &P::Criteria, &P::Value1, &P::Value2, &P::AddIcon, &P::BracketIcon})},
+    {"negated, no value", 15, true, ccSQLITE, fmNormalFilter, false,
+     parts({&P::EnableCheckBox, &P::Negate, &P::FieldName, &P::Criteria, &P::Operator})},
+    {"MongoDB shows the value type, never NOT", 1, true, ccMONGODB, fmNormalFilter, false,
+     parts({&P::EnableCheckBox, &P::FieldName, &P::Criteria, &P::Value1, &P::ValueType, &P::Operator})},
+    {"dynamic range", 0, false, ccPGSQL, fmNormalFilter, false,
+     parts({&P::EnableCheckBox, &P::FieldName, &P::Criteria, &P::DynamicDateTime, &P::Operator})},
+    {"no column", 30, false, ccPGSQL, fmNormalFilter, false, parts({&P::EnableCheckBox, &P::Criteria, &P::Operator})},
+    {"display filter: no operator, no bracket icon", 1, false, ccMYSQL, fmChartsDisplayFilter, true,
+     parts({&P::EnableCheckBox, &P::FieldName, &P::Criteria, &P::Value1, &P::AddIcon})},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TFilterNestedListDataNode root;
+    auto* node = static_cast<TFilterNestedListDataNode*>(root.AddChildNode(std::make_unique<TFilterNestedListDataNode>()));
+    if (!c.Last)
+      root.AddChildNode(std::make_unique<TFilterNestedListDataNode>());
+    node->FilterCriteria = c.Criteria;
+    node->Negate = c.Negate;
+    EXPECT_EQ(FilterRowParts(*node, frtExpression, c.Conn, c.Mode), c.Expected);
+  }
+}
+
+TEST_F(FilterNestedListTest, LoadingShowsTheTreeAndSavingWritesOnlyEdits)
+{
+  Load(u"score |~city (!born, city)"_s);
+  EXPECT_EQ(Tree(FList.RootNode()), u"score |~city (!born city)"_s);
+  EXPECT_EQ(Shown(FList), (QStringList{u"score = 1 and"_s, u"NOT city = 1 or"_s, u"("_s, u"born = 1 and"_s,
+                                       u"city = 1"_s, u")"_s}));
+  EXPECT_EQ(FList.AppliedFilteredFields(), (QStringList{u"score"_s, u"city"_s})) << "only top-level fields";
+  EXPECT_FALSE(FList.IsNestedListChanged());
+
+  const QString before = CCDeverir->copyAsClipboardStringFromExistingFilterSort(FFilters);
+  TCMFilters filters;
+  filters.setCCHandle(FFilters);
+  const auto firstFilter = [&] {
+    const TCMReadAccess access(filters);
+    return filters.GetFilter(0);
+  };
+  const TDeverirHandle first = firstFilter();
+  FList.SaveListData();
+  EXPECT_EQ(firstFilter(), first) << "a save without edits writes nothing";
+
+  FList.FilterRow(0)->ClickOperator();
+  EXPECT_TRUE(FList.IsNestedListChanged());
+  FList.SaveListData();
+  EXPECT_FALSE(FList.IsNestedListChanged());
+  EXPECT_NE(CCDeverir->copyAsClipboardStringFromExistingFilterSort(FFilters), before);
+  FList.LoadListData();
+  EXPECT_EQ(Tree(FList.RootNode()), u"|score |~city (!born city)"_s);
+
+  FList.CollectFilteredFields();
+  EXPECT_EQ(FList.FilteredFields(), (QStringList{u"score"_s, u"city"_s})) << "a switched-off condition filters nothing";
+}
+
+TEST_F(FilterNestedListTest, TheValueEditorsAnswerSetsTheValueAndTurnsListsAndSingleValues)
+{
+  struct TCase {
+    int32_t Criteria;
+    TFilterPopupEditValueContent Content;
+    int32_t Expected;
+  } const cases[] = {
+    {1, fvcList, 24},   {7, fvcList, 24},   {2, fvcList, 25},   {9, fvcList, 25},         {24, fvcSingle, 1},
+    {25, fvcSingle, 2}, {5, fvcList, 5},    {24, fvcCustomized, 24}, {1, fvcSingle, 1},
+  };
+  Load(u"city"_s);
+  TFilterNestedListDataNode* node = FList.FilterRow(0)->FilterNode();
+  for (const TCase& c : cases) {
+    node->FilterCriteria = c.Criteria;
+    ASSERT_TRUE(FList.StoreEditedValue(0, EditValueTypeValue1, u"Lyon, 'Paris, TX'"_s, fvtString, c.Content));
+    EXPECT_EQ(node->FilterCriteria, c.Expected) << c.Criteria << " with content " << c.Content;
+    EXPECT_EQ(node->Value1, u"Lyon, 'Paris, TX'"_s);
+  }
+  EXPECT_TRUE(FList.StoreEditedValue(7, EditValueTypeValue1, u"x"_s, fvtString, fvcSingle)) << "no such row";
+
+  struct TRefusingHost : TFilterBuilderHost {
+    bool ValidateValue(const QString&, const QString&, bool) override { return false; }
+  } refusing;
+  FList.SetHost(&refusing);
+  EXPECT_FALSE(FList.StoreEditedValue(0, EditValueTypeValue2, u"abc"_s, fvtString, fvcCustomized));
+  EXPECT_TRUE(node->Value2.isEmpty());
+  EXPECT_EQ(FMessages, QStringList{u"Value format is invalid"_s});
+  FList.SetHost(nullptr);
+}
+
+TEST_F(FilterNestedListTest, AValueEditorOpenWhileRowsAreRebuiltKeepsTheUsersValue)
+{
+  Load(u"city score"_s);
+  TFilterNestedListRow* row = FList.FilterRow(1);
+  TFilterNestedListDataNode* node = row->FilterNode();
+  FList.PopupValueEdit(row, EditValueTypeValue1, QPoint(10, 10));
+  QPointer<TFilterValuePopupEditForm> popup = FList.ValuePopup();
+  ASSERT_TRUE(popup);
+  // A condition added in front moves the edited row to another place.
+  FList.AddNewNode(static_cast<TFilterNestedListDataNode*>(FList.RootNode()), false, false, 0);
+  popup->ValueEdit()->setPlainText(u"42"_s);
+  popup->Accept();
+  EXPECT_EQ(node->Value1, u"42"_s);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return popup.isNull(); }, GenerousMs));
+
+  FList.PopupValueEdit(FList.FilterRow(2), EditValueTypeValue1, QPoint(10, 10));
+  popup = FList.ValuePopup();
+  Select(FList, {2});
+  FList.DeleteSelectedRows(true);
+  popup->ValueEdit()->setPlainText(u"typed"_s);
+  popup->Accept();
+  EXPECT_TRUE(popup) << "the popup stays open with what the user typed";
+  EXPECT_EQ(popup->ValueEdit()->toPlainText(), u"typed"_s);
+  EXPECT_EQ(FMessages.size(), 1);
+  popup->close();
+}
+
+TEST_F(FilterNestedListTest, CommandsRegroupMoveAndSwitchTheTree)
+{
+  struct TCase {
+    const char* Tree;
+    TFilterMode Mode;
+    QList<int> Selected; // row indexes
+    std::function<void(TFilterNestedList&)> Command;
+    const char* Expected;
+  } const cases[] = {
+    {"city score born", fmNormalFilter, {1, 2}, &TFilterNestedList::GroupSelectedRows, "city (score born)"},
+    {"(city score) born", fmNormalFilter, {4}, &TFilterNestedList::MoveUpNodes, "(city score born)"},
+    {"born (city score)", fmNormalFilter, {0}, &TFilterNestedList::MoveDownNodes, "(born city score)"},
+    {"(city score) born", fmNormalFilter, {1}, &TFilterNestedList::MoveUpNodes, "city (score) born"},
+    {"city score", fmNormalFilter, {0}, &TFilterNestedList::MoveUpNodes, "city score"},
+    {"(city score) born", fmChartsDisplayFilter, {4}, &TFilterNestedList::MoveUpNodes, "born (city score)"},
+    {"(city score) born", fmChartsDisplayFilter, {2}, &TFilterNestedList::MoveDownNodes, "(city score) born"},
+    {"!(city) born", fmNormalFilter, {3}, &TFilterNestedList::MoveUpNodes, "!(!city !born)"},
+    {"!(city) born", fmNormalFilter, {1}, &TFilterNestedList::MoveDownNodes, "!() !city born"},
+    {"(city score) born", fmNormalFilter, {0}, [](TFilterNestedList& l) { l.DeleteSelectedRows(false); }, "city score born"},
+    {"(city score) born", fmNormalFilter, {0, 1}, &TFilterNestedList::ToggleSelectedRowsEnable, "!(!city !score) born"},
+    {"!(city) born", fmNormalFilter, {1}, &TFilterNestedList::ToggleSelectedRowsEnable, "!(!city) born"},
+    {"city (score)", fmNormalFilter, {0, 1}, &TFilterNestedList::ToggleSelectedRowsNegate, "~city ~(score)"},
+    {"city (score)", fmNormalFilter, {}, &TFilterNestedList::DisableAllRows, "!city !(!score)"},
+    {"city (score)", fmNormalFilter, {}, &TFilterNestedList::ClearAllFilters, ""},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Tree);
+    FList.FilterMode = c.Mode;
+    Load(QString::fromUtf8(c.Tree));
+    Select(FList, c.Selected);
+    c.Command(FList);
+    EXPECT_EQ(Tree(FList.RootNode()), QString::fromUtf8(c.Expected));
+  }
+}
+
+TEST_F(FilterNestedListTest, TheMenuOffersWhatTheModeKindAndSelectionAllow)
+{
+  struct TCase {
+    const char* Name;
+    const char* Tree;
+    TCCConnType Conn;
+    TFilterMode Mode;
+    QList<int> Selected;
+    int PopupRow;
+    QStringList Profiles;
+    QStringList Expected;
+  } const cases[] = {
+    {"an empty filter", "", ccMYSQL, fmNormalFilter, {0}, 0, {u"old"_s},
+     {u"Add"_s, u"Clear"_s, u"Paste"_s, u"Load Legacy Profiles"_s, u"Delete Legacy Profiles"_s}},
+    {"conditions", "city score", ccMYSQL, fmNormalFilter, {0, 1}, 0, {},
+     {u"Add"_s, u"Insert"_s, u"Delete"_s, u"Clear"_s, u"Group with Bracket"_s, u"Toggle Negator"_s,
+      u"Move Up\tCtrl+Up"_s, u"Move Down\tCtrl+Down"_s, u"Enable All"_s, u"Disable All"_s, u"Copy"_s,
+      u"Copy All Filters"_s, u"Paste"_s}},
+    {"a bracket", "(city)", ccMYSQL, fmNormalFilter, {0}, 0, {},
+     {u"Add"_s, u"Insert"_s, u"Delete Bracket"_s, u"Delete Bracket and Conditions"_s, u"Clear"_s,
+      u"Group with Bracket"_s, u"Toggle Negator"_s, u"Move Up\tCtrl+Up"_s, u"Move Down\tCtrl+Down"_s, u"Enable All"_s, u"Disable All"_s, u"Copy"_s,
+      u"Copy All Filters"_s, u"Paste"_s}},
+    {"a bracket with a member", "(city) score", ccMYSQL, fmNormalFilter, {0, 1}, 0, {},
+     {u"Add"_s, u"Insert"_s, u"Clear"_s, u"Toggle Negator"_s, u"Move Up\tCtrl+Up"_s, u"Move Down\tCtrl+Down"_s,
+      u"Enable All"_s, u"Disable All"_s, u"Copy"_s, u"Copy All Filters"_s, u"Paste"_s}},
+    {"MongoDB", "city", ccMONGODB, fmNormalFilter, {0}, 0, {},
+     {u"Add"_s, u"Insert"_s, u"Delete"_s, u"Clear"_s, u"Group with Bracket"_s, u"Enable All"_s, u"Disable All"_s,
+      u"Copy"_s, u"Copy All Filters"_s, u"Paste"_s}},
+    {"display filter", "city (score)", ccMYSQL, fmChartsDisplayFilter, {2}, 2, {},
+     {u"Delete"_s, u"Clear"_s, u"Enable All"_s, u"Disable All"_s, u"Copy"_s, u"Copy All Filters"_s, u"Paste"_s}},
+    {"below the rows", "city", ccMYSQL, fmNormalFilter, {0}, -1, {},
+     {u"Add"_s, u"Clear"_s, u"Enable All"_s, u"Disable All"_s, u"Copy All Filters"_s, u"Paste"_s}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    FList.ConnType = c.Conn;
+    FList.FilterMode = c.Mode;
+    FList.ProfileNameList = c.Profiles;
+    Load(QString::fromUtf8(c.Tree));
+    Select(FList, c.Selected);
+    EXPECT_EQ(MenuOver(c.PopupRow), c.Expected);
+  }
+}
+
+TEST_F(FilterNestedListTest, KeysActOnTheSelection)
+{
+  Load(u"city score born"_s);
+  Select(FList, {1});
+  Key(Qt::Key_Space);
+  EXPECT_EQ(Tree(FList.RootNode()), u"city !score born"_s);
+  Key(Qt::Key_Down, Qt::ControlModifier);
+  EXPECT_EQ(Tree(FList.RootNode()), u"city born !score"_s);
+  Key(Qt::Key_A, Qt::ControlModifier);
+  EXPECT_EQ(FList.SelectedRowIndexes().size(), 3);
+  Key(Qt::Key_V);
+  Key(Qt::Key_C, Qt::AltModifier | Qt::ControlModifier);
+  EXPECT_EQ(Tree(FList.RootNode()), u"city born !score"_s) << "V without Ctrl and Ctrl+Alt+C do nothing";
+  Select(FList, {0});
+  Key(Qt::Key_Delete);
+  EXPECT_EQ(Tree(FList.RootNode()), u"born !score"_s);
+
+  // Each press on a row's check box switches, the second press of a double click too; the box
+  // never toggles on its own.
+  auto* box = FList.FilterRow(0)->findChild<QCheckBox*>();
+  ASSERT_TRUE(box);
+  for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+                                  QEvent::MouseButtonRelease, QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+    QMouseEvent event(type, QPointF(3, 3), box->mapToGlobal(QPointF(3, 3)), Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(box, &event);
+  }
+  EXPECT_EQ(Tree(FList.RootNode()), u"!born !score"_s);
+  EXPECT_FALSE(box->isChecked());
+}
+
+TEST_F(FilterNestedListTest, CopiedRowsPasteAfterThoseThereAndOtherTextsAreRefused)
+{
+  Load(u"city (score ~born)"_s);
+  Select(FList, {1, 2});
+  FList.CopySelectedFilters();
+  const QString copied = QApplication::clipboard()->text();
+  EXPECT_TRUE(copied.contains(u"deverir-filter-sort"_s));
+  FList.ClearNestedListChanged();
+  ASSERT_TRUE(FList.PasteFilters());
+  EXPECT_EQ(Tree(FList.RootNode()), u"city (score ~born) (score ~born)"_s) << "the group copied once";
+  EXPECT_EQ(FList.SelectedRowIndexes(), QList<int>{int(FList.DisplayRows().size()) - 1});
+  EXPECT_TRUE(FList.IsNestedListChanged());
+
+  FList.CopyAllFilters();
+  TFilterNestedList other;
+  other.resize(900, 400);
+  other.UpdateFilterCriteriaList(Criteria());
+  ASSERT_TRUE(other.PasteFilters());
+  EXPECT_EQ(Tree(other.RootNode()), Tree(FList.RootNode()));
+
+  FList.ClearNestedListChanged();
+  for (const QString& text : {u"city = 1"_s, u"{\"format\":\"deverir-filter-sort\",\"type\":830,\"items\":[]}"_s}) {
+    QApplication::clipboard()->setText(text);
+    EXPECT_FALSE(FList.PasteFilters()) << text.toStdString();
+  }
+  EXPECT_FALSE(FList.IsNestedListChanged());
+}
+
+TEST_F(FilterNestedListTest, HostDrivenChangesRenameWarnAndRemoveByField)
+{
+  Load(u"city (score city) born"_s);
+  FList.UpdateFieldNames({{u"city"_s, u"town"_s}});
+  EXPECT_EQ(Tree(FList.RootNode()), u"town (score town) born"_s);
+  EXPECT_EQ(FList.FieldNameList().first().Text, u"town"_s);
+
+  FList.UpdateFieldWarnings({u"score"_s, u"score"_s}, {u"gone"_s, u"other"_s}, {true, false});
+  const TFilterNestedListDataNode* score = FList.FilterRow(2)->FilterNode();
+  EXPECT_TRUE(score->HasWarning);
+  EXPECT_EQ(score->WarningMessage, u"gone"_s);
+  EXPECT_TRUE(FList.FilterRow(2)->Parts().Warning);
+  FList.UpdateFieldWarnings({u"score"_s}, {}, {true});
+  EXPECT_TRUE(score->HasWarning) << "lists of different lengths change nothing";
+
+  FList.DeleteNodesWithFieldName(u"town"_s);
+  EXPECT_EQ(Tree(FList.RootNode()), u"(score) born"_s);
+
+  FList.AddOrSetFirstCustomFilterExpression(u"[score] > 2"_s);
+  FList.AddOrSetFirstCustomFilterExpression(u"[score] > 3"_s);
+  EXPECT_EQ(FList.FirstCustomFilterExpression(), u"[score] > 3"_s);
+  EXPECT_EQ(FList.RootNode()->ChildNodesCount(), 3);
+}
+
+// ---- The value editor ----
+
+TEST(FilterValuePopup, CheckedValuesJoinWithTheirCommasQuoted)
+{
+  const struct {
+    QStringList Values;
+    QString Text;
+  } cases[] = {
+    {{}, u""_s},
+    {{u"Paris, TX"_s}, u"Paris, TX"_s},
+    {{u"Lyon"_s, u"Paris, TX"_s}, u"Lyon, 'Paris, TX'"_s},
+    {{u"O'Hare, IL"_s, u"Nice"_s}, u"\"O'Hare, IL\", Nice"_s},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(FilterCheckedValuesText(c.Values), c.Text);
+}
+
+TEST_F(FilterNestedListTest, SampleValuesComeFromAWorkerAndFillTheValue)
+{
+  struct TSampleHost : TFilterBuilderHost {
+    std::function<QStringList()> SampleValueFetcher(const QString& fieldName) override
+    {
+      const std::thread::id main = std::this_thread::get_id();
+      return [this, fieldName, main] {
+        OnWorker = std::this_thread::get_id() != main;
+        return QStringList{fieldName + u"1"_s, u"Paris, TX"_s, u"Lyon"_s};
+      };
+    }
+    std::atomic<bool> OnWorker = false;
+  } host;
+  FList.SetHost(&host);
+  Load(u"city"_s);
+  FList.FilterRow(0)->FilterNode()->FilterCriteria = 24;
+  FList.FilterRow(0)->FilterNode()->Value1 = u"Lyon"_s;
+  FList.PopupValueEdit(FList.FilterRow(0), EditValueTypeValue1, QPoint(5, 5));
+  TFilterValuePopupEditForm* popup = FList.ValuePopup();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return popup->SampleValuesLoaded(); }, GenerousMs));
+  EXPECT_TRUE(host.OnWorker);
+  QListWidget* samples = popup->ValuePicker();
+  ASSERT_EQ(samples->count(), 3);
+  EXPECT_TRUE(samples->isEnabled());
+  EXPECT_EQ(samples->item(2)->checkState(), Qt::Checked) << "the current value is checked";
+  samples->item(1)->setCheckState(Qt::Checked);
+  EXPECT_EQ(popup->ValueEdit()->toPlainText(), u"'Paris, TX', Lyon"_s);
+  popup->Accept();
+  EXPECT_EQ(FList.FilterRow(0)->FilterNode()->Value1, u"'Paris, TX', Lyon"_s);
+  EXPECT_EQ(FList.FilterRow(0)->FilterNode()->FilterCriteria, 24);
+
+  // A typed value that is no sample leaves the list unchecked and disabled.
+  FList.FilterRow(0)->FilterNode()->Value1 = u"Rome"_s;
+  FList.PopupValueEdit(FList.FilterRow(0), EditValueTypeValue1, QPoint(5, 5));
+  popup = FList.ValuePopup();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return popup->SampleValuesLoaded(); }, GenerousMs));
+  EXPECT_FALSE(popup->ValuePicker()->isEnabled());
+  EXPECT_EQ(popup->ValueEdit()->toPlainText(), u"Rome"_s);
+  popup->close();
+  FList.SetHost(nullptr);
+}
+
+} // namespace
