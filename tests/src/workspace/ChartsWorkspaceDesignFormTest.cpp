@@ -558,6 +558,7 @@ TEST_F(WorkspaceNewDataSource, TheWizardAndTheDialogGiveTheWorkspaceADataSourceO
   };
   TChartsWorkspaceDesignForm* window = NewWindow();
   OpenAndWait(window, SamplePath());
+  ASSERT_TRUE(window->CanClose());
   const TDeverirHandle service = window->CSFormHandle();
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -607,12 +608,11 @@ TEST_F(WorkspaceNewDataSource, TheWizardAndTheDialogGiveTheWorkspaceADataSourceO
     ASSERT_EQ(CCDeverir->chartsWorkspaceFormObtainNumberOfSourceServers(service, source), 1u);
     const TDeverirHandle server = CCDeverir->chartsWorkspaceFormObtainSourceServer(service, source, 0);
     EXPECT_EQ(Engine::ObjectNameOf(server), entries->Name);
-    // The window lists the new data source.
-    EXPECT_TRUE(WaitUntil([window, source] {
-      const QList<TCMChartsObject*>& listed = window->ObjectList();
-      return std::any_of(listed.begin(), listed.end(),
-                         [source](const TCMChartsObject* object) { return object->FCCHandle == source; });
-    }));
+    // The window shows the workspace changed; its list keeps to charts and dashboards.
+    EXPECT_TRUE(WaitUntil([window] { return !window->CanClose() && window->windowTitle().startsWith(u"* "_s); }));
+    const QList<TCMChartsObject*>& listed = window->ObjectList();
+    EXPECT_TRUE(std::none_of(listed.begin(), listed.end(),
+                             [source](const TCMChartsObject* object) { return object->FCCHandle == source; }));
   }
   EXPECT_TRUE(FBoxes.isEmpty()) << FBoxes.join(u'\n').toStdString();
 }
