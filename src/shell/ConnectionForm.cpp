@@ -41,6 +41,7 @@
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -497,8 +498,16 @@ QWidget* TConnectionForm::CreateDatabasesPage()
   auto* layout = new QVBoxLayout(page);
   ckAdvDatabase = new QCheckBox(Translate(u"Use custom database list"_s));
   ckAdvDatabase->setObjectName(u"ckAdvDatabase"_s);
-  lvCustomDatabase = new QListWidget;
+  lvCustomDatabase = new QTreeWidget;
   lvCustomDatabase->setObjectName(u"lvCustomDatabase"_s);
+  lvCustomDatabase->setRootIsDecorated(false);
+  lvCustomDatabase->setHeaderLabels({Translate(u"Database"_s), Translate(u"Auto Open"_s)});
+  lvCustomDatabase->setContextMenuPolicy(Qt::ActionsContextMenu);
+  auto* miSelectAll = new QAction(Translate(u"Select All"_s), lvCustomDatabase);
+  auto* miUnselectAll = new QAction(Translate(u"Unselect All"_s), lvCustomDatabase);
+  lvCustomDatabase->addActions({miSelectAll, miUnselectAll});
+  connect(miSelectAll, &QAction::triggered, this, [this] { SelectAllCustomDatabases(true); });
+  connect(miUnselectAll, &QAction::triggered, this, [this] { SelectAllCustomDatabases(false); });
   lvAttachDatabase = new QListWidget;
   lvAttachDatabase->setObjectName(u"lvAttachDatabase"_s);
   auto* buttons = new QHBoxLayout;
@@ -518,7 +527,15 @@ QWidget* TConnectionForm::CreateDatabasesPage()
     if (checked)
       UpdateCustomDatabase();
   });
-  connect(lvCustomDatabase, &QListWidget::currentItemChanged, this, &TConnectionForm::UpdateCustomDatabaseControls);
+  connect(lvCustomDatabase, &QTreeWidget::currentItemChanged, this, &TConnectionForm::UpdateCustomDatabaseControls);
+  // A box the user clicked: the name's state changes and the other box follows.
+  connect(lvCustomDatabase, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int column) {
+    const TCustomDbState state = CustomDatabaseState(item);
+    const bool shown = column == 0 ? state != TCustomDbState::Known : state == TCustomDbState::AutoOpen;
+    if (column > 1 || (item->checkState(column) == Qt::Checked) == shown)
+      return;
+    SetCustomDatabaseState(item, CustomDbStateAfterClick(state, column));
+  });
   connect(btAddDB, &QPushButton::clicked, this, [this] {
     QString name;
     if (WInputQuery(Translate(u"Database Name"_s), Translate(u"Enter database name"_s), name) == mrOk)
@@ -715,21 +732,46 @@ QWidget* TConnectionForm::CreateBottomBar()
   return bar;
 }
 
-bool TConnectionForm::AddCustomDatabase(const QString& name)
+bool TConnectionForm::AddCustomDatabase(const QString& name, TCustomDbState state)
 {
   QStringList names;
-  for (int i = 0; i < lvCustomDatabase->count(); ++i)
-    names.append(lvCustomDatabase->item(i)->text());
+  for (int i = 0; i < lvCustomDatabase->topLevelItemCount(); ++i)
+    names.append(lvCustomDatabase->topLevelItem(i)->text(0));
   const qsizetype index = AddCustomDatabaseName(names, name);
   if (index < 0)
     return false;
-  auto* item = new QListWidgetItem(names[index]);
-  item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-  item->setCheckState(Qt::Unchecked);
-  lvCustomDatabase->insertItem(int(index), item);
+  auto* item = new QTreeWidgetItem({names[index]});
+  item->setFlags((item->flags() | Qt::ItemIsUserCheckable) & ~Qt::ItemIsEditable);
+  lvCustomDatabase->insertTopLevelItem(int(index), item);
+  SetCustomDatabaseState(item, state);
   lvCustomDatabase->setCurrentItem(item);
   lvCustomDatabase->scrollToItem(item);
   return true;
+}
+
+TCustomDbState TConnectionForm::CustomDatabaseState(const QTreeWidgetItem* item)
+{
+  return TCustomDbState(item->data(0, Qt::UserRole).toInt());
+}
+
+void TConnectionForm::SetCustomDatabaseState(QTreeWidgetItem* item, TCustomDbState state)
+{
+  const QSignalBlocker blocker(lvCustomDatabase);
+  item->setData(0, Qt::UserRole, int(state));
+  item->setCheckState(0, state == TCustomDbState::Known ? Qt::Unchecked : Qt::Checked);
+  item->setCheckState(1, state == TCustomDbState::AutoOpen ? Qt::Checked : Qt::Unchecked);
+  lvCustomDatabase->viewport()->update();
+}
+
+void TConnectionForm::SelectAllCustomDatabases(bool select)
+{
+  for (int i = 0; i < lvCustomDatabase->topLevelItemCount(); ++i) {
+    QTreeWidgetItem* item = lvCustomDatabase->topLevelItem(i);
+    if (!select)
+      SetCustomDatabaseState(item, TCustomDbState::Known);
+    else if (CustomDatabaseState(item) == TCustomDbState::Known)
+      SetCustomDatabaseState(item, TCustomDbState::Listed);
+  }
 }
 
 void TConnectionForm::UpdateCustomDatabaseControls()
@@ -780,8 +822,9 @@ void TConnectionForm::CustomDatabasesArrived(TDeverirHandle settings, bool read,
   // Settings of another profile are shown now: the list belongs to them.
   if (FCMServerSettings->FCCHandle == settings) {
     if (read) {
+      // The server's names join unlisted; names already there keep their place and state.
       for (const QString& name : names)
-        AddCustomDatabase(name);
+        AddCustomDatabase(name, TCustomDbState::Known);
       const TCMReadWriteAccess access(*FCMServerSettings);
       FCMServerSettings->SetBool(skUseCustomDbList, true);
     } else {

@@ -17,6 +17,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QTreeWidget>
 
 using namespace Qt::StringLiterals;
 
@@ -322,9 +323,9 @@ void TConnectionForm::LoadCustomDatabases()
     TCMServerSettingsCustomDbEntry entry;
     entry.setCCHandle(settings.GetCustomDatabases(i));
     const TCMReadAccess entryAccess(entry);
-    auto* item = new QListWidgetItem(entry.GetName(), lvCustomDatabase);
-    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-    item->setCheckState(entry.readBool(TCMServerSettingsCustomDbEntry::pnAutoOpen, -1) ? Qt::Checked : Qt::Unchecked);
+    AddCustomDatabase(entry.GetName(), entry.readBool(TCMServerSettingsCustomDbEntry::pnAutoOpen, -1)
+                                         ? TCustomDbState::AutoOpen
+                                         : TCustomDbState::Listed);
   }
   for (uint32_t i = 0; i < settings.GetAttachedDatabaseCount(); ++i) {
     TCMServerSettingsAttachedDbEntry entry;
@@ -344,16 +345,18 @@ void TConnectionForm::SaveCustomDatabases()
   const TCMReadWriteAccess access(settings);
   for (uint32_t count = settings.GetCustomDatabaseCount(); count > 0; --count)
     settings.RemoveCustomDatabase(settings.GetCustomDatabases(count - 1));
-  for (int i = 0; i < lvCustomDatabase->count(); ++i) {
-    const QListWidgetItem* item = lvCustomDatabase->item(i);
-    const QString name = item->text().trimmed();
-    if (name.isEmpty())
+  // Only names in the list are kept; the others are merely known from the server.
+  for (int i = 0; i < lvCustomDatabase->topLevelItemCount(); ++i) {
+    const QTreeWidgetItem* item = lvCustomDatabase->topLevelItem(i);
+    const QString name = item->text(0).trimmed();
+    const TCustomDbState state = CustomDatabaseState(item);
+    if (name.isEmpty() || state == TCustomDbState::Known)
       continue;
     TCMServerSettingsCustomDbEntry entry;
     entry.setCCHandle(settings.AddCustomDatabase());
     const TCMReadWriteAccess entryAccess(entry);
     entry.SetName(name);
-    entry.writeBool(TCMServerSettingsCustomDbEntry::pnAutoOpen, item->checkState() == Qt::Checked, -1);
+    entry.writeBool(TCMServerSettingsCustomDbEntry::pnAutoOpen, state == TCustomDbState::AutoOpen, -1);
   }
 }
 

@@ -369,6 +369,58 @@ TEST(ConnectionFormRules, ATypedDatabaseJoinsTheSortedListOnce)
   EXPECT_EQ(names, (QStringList{u"Aardvark"_s, u"alpha"_s, u"beta"_s, u"Gamma"_s, u"zeta"_s}));
 }
 
+TEST(ConnectionFormRules, ACustomDatabaseClickKeepsTheListAndAutoOpenConsistent)
+{
+  using enum TCustomDbState;
+  struct TCase {
+    TCustomDbState From;
+    int Column;
+    TCustomDbState To;
+  };
+  const TCase cases[] = {
+    {Known, 0, Listed},  {Listed, 0, Known},    {AutoOpen, 0, Known},
+    {Known, 1, AutoOpen}, {Listed, 1, AutoOpen}, {AutoOpen, 1, Listed},
+  };
+  for (const TCase& c : cases)
+    EXPECT_EQ(CustomDbStateAfterClick(c.From, c.Column), c.To) << int(c.From) << " column " << c.Column;
+}
+
+TEST(ConnectionFormRules, TheMemberEditorMovesByKeyAndAddsARowAfterTheLastPort)
+{
+  using enum TMemberEditorKey;
+  struct TCase {
+    int Row, Column;
+    TMemberEditorKey Key;
+    std::optional<TMemberEditorMove> To;
+  };
+  const auto to = [](int row, int column) { return TMemberEditorMove{.Row = row, .Column = column}; };
+  // A list of three rows.
+  const TCase cases[] = {
+    {0, 0, Tab, to(0, 1)},
+    {0, 1, Tab, to(1, 0)},
+    {2, 1, Tab, TMemberEditorMove{.AddRow = true, .Row = 3, .Column = 0}},
+    {1, 1, Enter, to(1, 1)},
+    {1, 1, Left, to(1, 0)},
+    {1, 0, Left, std::nullopt},
+    {1, 0, Right, to(1, 1)},
+    {1, 1, Right, std::nullopt},
+    {1, 0, Up, to(0, 0)},
+    {0, 0, Up, std::nullopt},
+    {1, 1, Down, to(2, 1)},
+    {2, 0, Down, std::nullopt},
+  };
+  for (const TCase& c : cases) {
+    const std::optional<TMemberEditorMove> move = MemberEditorMove(c.Row, c.Column, 3, c.Key);
+    SCOPED_TRACE(testing::Message() << c.Row << "," << c.Column << " key " << int(c.Key));
+    ASSERT_EQ(move.has_value(), c.To.has_value());
+    if (move) {
+      EXPECT_EQ(move->AddRow, c.To->AddRow);
+      EXPECT_EQ(move->Row, c.To->Row);
+      EXPECT_EQ(move->Column, c.To->Column);
+    }
+  }
+}
+
 } // namespace
 
 namespace {
