@@ -45,6 +45,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <initializer_list>
 #include <tuple>
 #include <utility>
 
@@ -458,6 +459,9 @@ QWidget* TConnectionForm::CreateAdvancedPage()
   edSettingSavePath = AddFolderEdit(form, u"edSettingSavePath"_s, ConnFormColon(u"Settings Location"_s));
   CreateClientDriverRows(form);
   CreateEncodingRows(form);
+  cbRole = AddChoice(form, u"cbRole"_s, ConnFormColon(u"Role"_s));
+  cbRole->addItems({u"Default"_s, u"SYSDBA"_s, u"SYSOPER"_s});
+  ckOSAuthentication = AddCheck(form, u"ckOSAuthentication"_s, Translate(u"OS authentication"_s));
   ckAutoConnect = AddCheck(form, u"ckAutoConnect"_s, Translate(u"Auto connect"_s));
   const auto optionRow = [&](QCheckBox*& check, QLineEdit*& edit, const QString& name, const QString& caption) {
     check = new QCheckBox(ConnFormColon(caption));
@@ -471,7 +475,25 @@ QWidget* TConnectionForm::CreateAdvancedPage()
   };
   optionRow(ckUsePingInterval, edPingInterval, u"PingInterval"_s, u"Keepalive interval (sec)"_s);
   optionRow(ckUseConnectionTimeout, edConnectionTimeout, u"ConnectionTimeout"_s, u"Connection Timeout (sec)"_s);
+  optionRow(ckUseReadTimeout, edReadTimeout, u"ReadTimeout"_s, u"Read Timeout (sec)"_s);
+  optionRow(ckUseWriteTimeout, edWriteTimeout, u"WriteTimeout"_s, u"Write Timeout (sec)"_s);
+  optionRow(ckUseExecutionTimeout, edExecutionTimeout, u"ExecutionTimeout"_s, u"Execution Timeout (sec)"_s);
+  optionRow(ckUseServerSelectionTimeout, edServerSelectionTimeout, u"ServerSelectionTimeout"_s,
+            u"Server Selection Timeout (ms)"_s);
+  optionRow(ckUseSocketTimeout, edSocketTimeout, u"SocketTimeout"_s, u"Socket Timeout (ms)"_s);
+  ckTrustServerCertificate =
+    AddCheck(form, u"ckTrustServerCertificate"_s, Translate(u"Trust Server Certificate"_s));
+  ckUseEncryption = AddCheck(form, u"ckUseEncryption"_s, Translate(u"Use encryption"_s));
   ckCompression = AddCheck(form, u"ckCompression"_s, Translate(u"Use compression"_s));
+  optionRow(ckSocket, edSocket, u"Socket"_s, u"Use named pipe, socket"_s);
+  ckSocket->setObjectName(u"ckSocket"_s);
+  // A socket file stands for host and port.
+  connect(ckSocket, &QCheckBox::clicked, this, [this] {
+    ApplySocketChoice();
+    ResetConnStatus();
+  });
+  ckRetryReads = AddCheck(form, u"ckRetryReads"_s, Translate(u"Retryable Reads"_s));
+  ckRetryWrites = AddCheck(form, u"ckRetryWrites"_s, Translate(u"Retryable Writes"_s));
   optionRow(ckSessionLimit, edSessionLimit, u"SessionLimit"_s, u"Limit connection sessions"_s);
   ckSessionLimit->setObjectName(u"ckSessionLimit"_s);
   edSessionLimit->setObjectName(u"edSessionLimit"_s);
@@ -870,6 +892,15 @@ void TConnectionForm::ShowPages()
     FPageControl->setCurrentIndex(index);
 }
 
+// Host and port give way to a socket file, only where the socket row shows.
+void TConnectionForm::ApplySocketChoice()
+{
+  if (!ConnFormAdvancedRows(FConnType, FServiceProvider).Socket)
+    return;
+  edHost->setEnabled(!ckSocket->isChecked());
+  edPort->setEnabled(!ckSocket->isChecked());
+}
+
 void TConnectionForm::SetupControls()
 {
   ShowPages();
@@ -889,6 +920,20 @@ void TConnectionForm::SetupControls()
   SetRowShown(edConnectionTimeout, FConnType == ccMYSQL || FConnType == ccMSSQL || FConnType == ccMARIADB ||
                                      FConnType == ccMONGODB || FConnType == ccREDIS);
   SetRowShown(ckCompression, FConnType == ccMYSQL || FConnType == ccMARIADB);
+  const TConnFormAdvancedRows advanced = ConnFormAdvancedRows(FConnType, FServiceProvider);
+  SetRowShown(cbRole, advanced.OracleRole);
+  SetRowShown(ckOSAuthentication, advanced.OracleRole);
+  SetRowShown(edReadTimeout, advanced.ReadWriteTimeouts);
+  SetRowShown(edWriteTimeout, advanced.ReadWriteTimeouts);
+  SetRowShown(edExecutionTimeout, advanced.ExecutionTimeout);
+  for (QWidget* mongo : std::initializer_list<QWidget*>{edServerSelectionTimeout, edSocketTimeout, ckRetryReads,
+                                                        ckRetryWrites})
+    SetRowShown(mongo, advanced.MongoTimeouts);
+  SetRowShown(ckTrustServerCertificate, advanced.SqlServerOptions);
+  SetRowShown(ckUseEncryption, advanced.SqlServerOptions);
+  SetRowShown(edSocket, advanced.Socket);
+  ckUseConnectionTimeout->setText(ConnFormColon(advanced.TimeoutInMs ? u"Connection Timeout (ms)"_s
+                                                                     : u"Connection Timeout (sec)"_s));
   SetRowShown(edSessionLimit, hosted);
   for (QWidget* sqlite :
        {static_cast<QWidget*>(ckSQLiteEncrypted), static_cast<QWidget*>(edEncryptedPassword),
@@ -907,6 +952,14 @@ void TConnectionForm::SetupControls()
   edSessionLimit->setEnabled(ckSessionLimit->isChecked());
   edPingInterval->setEnabled(ckUsePingInterval->isChecked());
   edConnectionTimeout->setEnabled(ckUseConnectionTimeout->isChecked());
+  for (const auto& [check, edit] : std::initializer_list<std::pair<QCheckBox*, QLineEdit*>>{
+         {ckUseReadTimeout, edReadTimeout},
+         {ckUseWriteTimeout, edWriteTimeout},
+         {ckUseExecutionTimeout, edExecutionTimeout},
+         {ckUseServerSelectionTimeout, edServerSelectionTimeout},
+         {ckUseSocketTimeout, edSocketTimeout},
+         {ckSocket, edSocket}})
+    edit->setEnabled(check->isChecked());
 
   // Databases: a custom list of database names, or SQLite's attached files.
   const bool sqlite = FConnType == ccSQLITE;
@@ -956,6 +1009,7 @@ void TConnectionForm::LayoutGeneralRows()
     label->setText(ConnFormMemberListCaption(FConnType, FServiceProvider));
   if (rows.SqliteFileMode)
     LayoutSqliteFileMode();
+  ApplySocketChoice();
 }
 
 // An existing SQLite file may need a user and password; a new one is made unencrypted or with

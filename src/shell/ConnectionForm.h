@@ -26,6 +26,7 @@
 #include <functional>
 #include <memory>
 #include <utility>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -214,6 +215,10 @@ private:
   QList<QComboBox*> ChoiceListCombos(int32_t key) const;
   void FillChoiceLists(const QList<std::pair<int32_t, TStringItems>>& lists);
   void FillODBCDataSources();
+  // The Advanced page's timeout rows beyond ping and connection: box, edit and their settings.
+  void ApplySocketChoice();
+  struct TTimeoutBinding;
+  std::vector<TTimeoutBinding> TimeoutBindings() const;
   void SetCustomDatabaseState(QTreeWidgetItem* item, TCustomDbState state);
   void RemoveMemberRow();
   void LoadMembers();
@@ -328,7 +333,13 @@ private:
   // Advanced.
   QCheckBox *ckAutoConnect = nullptr, *ckUsePingInterval = nullptr, *ckUseConnectionTimeout = nullptr,
             *ckCompression = nullptr, *ckSessionLimit = nullptr, *ckSQLiteEncrypted = nullptr,
-            *ckEncryptedSavePassword = nullptr;
+            *ckEncryptedSavePassword = nullptr, *ckUseReadTimeout = nullptr, *ckUseWriteTimeout = nullptr,
+            *ckUseExecutionTimeout = nullptr, *ckUseServerSelectionTimeout = nullptr, *ckUseSocketTimeout = nullptr,
+            *ckTrustServerCertificate = nullptr, *ckUseEncryption = nullptr, *ckOSAuthentication = nullptr,
+            *ckSocket = nullptr, *ckRetryReads = nullptr, *ckRetryWrites = nullptr;
+  QComboBox* cbRole = nullptr;
+  QLineEdit *edReadTimeout = nullptr, *edWriteTimeout = nullptr, *edExecutionTimeout = nullptr,
+            *edServerSelectionTimeout = nullptr, *edSocketTimeout = nullptr, *edSocket = nullptr;
   QLineEdit *edPingInterval = nullptr, *edConnectionTimeout = nullptr, *edSessionLimit = nullptr,
             *edEncryptedPassword = nullptr, *edEncryptedPasswordConfirm = nullptr, *edSettingSavePath = nullptr;
   QPlainTextEdit *edInitialQueries = nullptr, *edConnectionParameters = nullptr;

@@ -344,6 +344,21 @@ qsizetype AddCustomDatabaseName(QStringList& sorted, const QString& typed)
   return index;
 }
 
+TConnFormAdvancedRows ConnFormAdvancedRows(TCCConnType kind, int32_t provider)
+{
+  const bool mysql = kind == ccMYSQL || kind == ccMARIADB;
+  return {
+    // OceanBase in Oracle mode (providers 3 and 4) has neither.
+    .OracleRole = kind == ccORA && provider != 3 && provider != 4,
+    .ReadWriteTimeouts = mysql,
+    .ExecutionTimeout = kind == ccMSSQL,
+    .MongoTimeouts = kind == ccMONGODB,
+    .SqlServerOptions = kind == ccMSSQL,
+    .Socket = mysql && provider == 0,
+    .TimeoutInMs = kind == ccMONGODB || kind == ccREDIS,
+  };
+}
+
 TCustomDbState CustomDbStateAfterClick(TCustomDbState state, int column)
 {
   if (column == 0)

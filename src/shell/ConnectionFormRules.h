@@ -211,6 +211,18 @@ inline constexpr char16_t PasswordMask[] = u"********";
 // added.
 qsizetype AddCustomDatabaseName(QStringList& sorted, const QString& typed);
 
+// The Advanced page's rows that depend on the kind and its provider.
+struct TConnFormAdvancedRows {
+  bool OracleRole = false;        // role (Default, SYSDBA, SYSOPER) and OS authentication
+  bool ReadWriteTimeouts = false; // MySQL and MariaDB
+  bool ExecutionTimeout = false;  // SQL Server
+  bool MongoTimeouts = false;     // server selection and socket timeouts, retryable reads and writes
+  bool SqlServerOptions = false;  // trust the server's certificate, use encryption
+  bool Socket = false;            // a named pipe or socket file instead of host and port
+  bool TimeoutInMs = false;       // the connection timeout counts milliseconds
+};
+TConnFormAdvancedRows ConnFormAdvancedRows(TCCConnType kind, int32_t provider);
+
 // A custom database name: known only, in the custom list, or in it and opened automatically.
 enum class TCustomDbState : int32_t { Known = 0, Listed = 1, AutoOpen = 2 };
 

@@ -369,6 +369,38 @@ TEST(ConnectionFormRules, ATypedDatabaseJoinsTheSortedListOnce)
   EXPECT_EQ(names, (QStringList{u"Aardvark"_s, u"alpha"_s, u"beta"_s, u"Gamma"_s, u"zeta"_s}));
 }
 
+TEST(ConnectionFormRules, AdvancedRowsFollowTheKindAndProvider)
+{
+  struct TCase {
+    TCCConnType Kind;
+    int32_t Provider;
+    bool Role, ReadWrite, Execution, Mongo, SqlServer, Socket, Ms;
+  };
+  const TCase cases[] = {
+    {ccMYSQL, 0, false, true, false, false, false, true, false},
+    {ccMARIADB, 1, false, true, false, false, false, false, false},
+    {ccORA, 0, true, false, false, false, false, false, false},
+    {ccORA, 3, false, false, false, false, false, false, false},
+    {ccORA, 4, false, false, false, false, false, false, false},
+    {ccMSSQL, 0, false, false, true, false, true, false, false},
+    {ccMONGODB, 0, false, false, false, true, false, false, true},
+    {ccREDIS, 0, false, false, false, false, false, false, true},
+    {ccPGSQL, 0, false, false, false, false, false, false, false},
+    {ccSQLITE, 0, false, false, false, false, false, false, false},
+  };
+  for (const TCase& c : cases) {
+    const TConnFormAdvancedRows rows = ConnFormAdvancedRows(c.Kind, c.Provider);
+    SCOPED_TRACE(testing::Message() << "kind " << int(c.Kind) << " provider " << c.Provider);
+    EXPECT_EQ(rows.OracleRole, c.Role);
+    EXPECT_EQ(rows.ReadWriteTimeouts, c.ReadWrite);
+    EXPECT_EQ(rows.ExecutionTimeout, c.Execution);
+    EXPECT_EQ(rows.MongoTimeouts, c.Mongo);
+    EXPECT_EQ(rows.SqlServerOptions, c.SqlServer);
+    EXPECT_EQ(rows.Socket, c.Socket);
+    EXPECT_EQ(rows.TimeoutInMs, c.Ms);
+  }
+}
+
 TEST(ConnectionFormRules, ACustomDatabaseClickKeepsTheListAndAutoOpenConsistent)
 {
   using enum TCustomDbState;

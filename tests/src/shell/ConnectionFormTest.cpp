@@ -861,6 +861,75 @@ TEST_F(ConnectionFormTest, TheServersDatabasesJoinTheCustomListAndAFailedReadSet
   }
 }
 
+// Each kind's own Advanced rows are shown, saved and shown again; a socket file stands for host
+// and port.
+TEST_F(ConnectionFormTest, AdvancedTimeoutCertificateEncryptionSocketRoleAndRetryRowsAreSaved)
+{
+  struct TCase {
+    TCCConnType Kind;
+    QStringList Checks;                 // ticked and read back
+    QList<std::pair<QString, QString>> Edits; // typed and read back
+    QStringList Hidden;                 // rows the kind does not show
+  };
+  const TCase cases[] = {
+    {ccMYSQL,
+     {u"ckUseReadTimeout"_s, u"ckUseWriteTimeout"_s, u"ckSocket"_s},
+     {{u"edReadTimeout"_s, u"31"_s}, {u"edWriteTimeout"_s, u"32"_s}, {u"edSocket"_s, u"/run/mysqld/mysqld.sock"_s}},
+     {u"cbRole"_s, u"edExecutionTimeout"_s, u"ckRetryReads"_s}},
+    {ccMSSQL,
+     {u"ckUseExecutionTimeout"_s, u"ckTrustServerCertificate"_s, u"ckUseEncryption"_s},
+     {{u"edExecutionTimeout"_s, u"45"_s}},
+     {u"edReadTimeout"_s, u"edSocket"_s, u"ckOSAuthentication"_s}},
+    {ccMONGODB,
+     {u"ckUseServerSelectionTimeout"_s, u"ckUseSocketTimeout"_s, u"ckRetryReads"_s, u"ckRetryWrites"_s},
+     {{u"edServerSelectionTimeout"_s, u"1500"_s}, {u"edSocketTimeout"_s, u"2500"_s}},
+     {u"ckTrustServerCertificate"_s, u"edWriteTimeout"_s}},
+    {ccORA, {u"ckOSAuthentication"_s}, {}, {u"edReadTimeout"_s, u"ckUseEncryption"_s, u"ckRetryWrites"_s}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << "kind " << int(c.Kind));
+    OpenNew(c.Kind);
+    FForm->show();
+    FForm->ShowPage(TConnFormPage::Advanced);
+    Edit(u"edConnectionName"_s)->setText(u"Advanced %1"_s.arg(int(c.Kind)));
+    Edit(u"edHost"_s)->setText(u"db.example"_s);
+    Edit(u"edUserName"_s)->setText(u"ann"_s);
+    for (const QString& hidden : c.Hidden) {
+      QWidget* row = Child<QWidget>(hidden);
+      ASSERT_NE(row, nullptr);
+      EXPECT_FALSE(row->isVisible()) << hidden.toStdString();
+    }
+    for (const QString& name : c.Checks) {
+      ASSERT_TRUE(Check(name)->isVisible()) << name.toStdString();
+      Check(name)->click();
+    }
+    for (const auto& [name, text] : c.Edits) {
+      EXPECT_TRUE(Edit(name)->isEnabled()) << name.toStdString() << ": its box is ticked";
+      Edit(name)->setText(text);
+    }
+    if (c.Kind == ccMYSQL) {
+      EXPECT_FALSE(Edit(u"edHost"_s)->isEnabled()) << "a socket file stands for the host";
+      EXPECT_FALSE(Edit(u"edPort"_s)->isEnabled());
+      EXPECT_EQ(Check(u"ckUseConnectionTimeout"_s)->text(), u"Connection Timeout (sec):"_s);
+    }
+    if (c.Kind == ccMONGODB)
+      EXPECT_EQ(Check(u"ckUseConnectionTimeout"_s)->text(), u"Connection Timeout (ms):"_s);
+    if (c.Kind == ccORA)
+      Child<QComboBox>(u"cbRole"_s)->setCurrentIndex(1);
+    ASSERT_TRUE(Save()) << FMessages.join(u'\n').toStdString();
+
+    OpenSaved(FForm->SavedServerHandle(), TConnectionDialogMode::Edit);
+    for (const QString& name : c.Checks)
+      EXPECT_TRUE(Check(name)->isChecked()) << name.toStdString();
+    for (const auto& [name, text] : c.Edits)
+      EXPECT_EQ(Edit(name)->text(), text) << name.toStdString();
+    if (c.Kind == ccMYSQL)
+      EXPECT_FALSE(Edit(u"edHost"_s)->isEnabled()) << "the saved socket still stands for the host";
+    if (c.Kind == ccORA)
+      EXPECT_EQ(Child<QComboBox>(u"cbRole"_s)->currentText(), u"SYSDBA"_s);
+  }
+}
+
 // Clicks on a name's two boxes as the user makes them: the box's check flips, the other follows.
 TEST_F(ConnectionFormTest, CustomDatabaseBoxesSelectAllAndSavingKeepOnlyListedNames)
 {
