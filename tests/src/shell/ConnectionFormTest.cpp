@@ -31,6 +31,7 @@
 #include "support/EditorLibrarySuite.h"
 #include "support/Waiting.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
@@ -652,6 +653,43 @@ TEST_F(ConnectionFormTest, RedisSentinelsAreSavedAndABadAddressIsRefusedByName)
   ASSERT_EQ(FMessages.size(), 1);
   EXPECT_TRUE(FMessages.first().contains(u"not available"_s));
   EXPECT_TRUE(FMessages.first().contains(u"Redis"_s));
+}
+
+// Asking a server for what it knows needs the kind's own client, which this build lacks: each
+// button says so, naming the kind, and changes nothing.
+TEST_F(ConnectionFormTest, AskingASentinelForGroupsOrMongoDbForMembersIsNotAvailable)
+{
+  struct TCase {
+    TCCConnType Kind;
+    const char16_t* Button;
+    const char16_t* KindName;
+  };
+  const TCase cases[] = {
+    {ccREDIS, u"btSentinelMasterName", u"Redis"},
+    {ccREDIS, u"btRefreshSentinels", u"Redis"},
+    {ccMONGODB, u"btDiscoverServer_MONGODB", u"MongoDB"},
+  };
+  for (const TCase& c : cases) {
+    const QString button = QString::fromUtf16(c.Button);
+    OpenNew(c.Kind);
+    FMessages.clear();
+    if (c.Kind == ccMONGODB) {
+      // Members are asked of a replica set that lists one.
+      auto* method = Child<QComboBox>(u"cbConnMethod_MONGODB"_s);
+      method->setCurrentIndex(method->findData(QVariant::fromValue<qlonglong>(MongoReplicaSet)));
+      emit method->activated(method->currentIndex());
+      FForm->AddMemberRow();
+    }
+    const int members = FForm->MemberList()->rowCount();
+    auto* clicked = FForm->findChild<QAbstractButton*>(button);
+    ASSERT_NE(clicked, nullptr) << button.toStdString();
+    clicked->click();
+    ASSERT_EQ(FMessages.size(), 1) << button.toStdString();
+    EXPECT_TRUE(FMessages.first().contains(u"not available"_s)) << FMessages.first().toStdString();
+    EXPECT_TRUE(FMessages.first().contains(QString::fromUtf16(c.KindName))) << FMessages.first().toStdString();
+    EXPECT_EQ(FForm->MemberList()->rowCount(), members);
+    EXPECT_TRUE(Edit(u"edSentinelMasterName"_s)->text().isEmpty());
+  }
 }
 
 TEST_F(ConnectionFormTest, ProfilesAreMadeRenamedShownAndMadeActive)
