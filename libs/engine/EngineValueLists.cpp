@@ -42,6 +42,7 @@ enum TValueListNumber : int32_t {
   MiscForeignKeyChecksType = 620,
   MiscImportDateOrder = 624,
   MiscImportDateTimeOrder = 625,
+  MiscImportType = 640,
   MiscChartsDataSourceDataProfilingSamplingMode = 645,
   MiscChartsDataSourceDataProfilingSamplingUnit = 646,
 };
@@ -160,6 +161,10 @@ std::optional<TMiscItems> FixedValueList(int32_t number)
     return Enumerated({"MDY", "DMY", "YMD", "YDM", "DYM", "MYD"});
   case MiscImportDateTimeOrder:
     return Enumerated({"Date Time", "Time Date", "Date Time Time Zone", "Time Date Time Zone", "Time Time Zone Date"});
+  // The kinds of file (and ODBC) a data source can import, by their import type.
+  case MiscImportType:
+    return Enumerated({"DBase file", "Text file", "CSV file", "Excel file", "XML file", "JSON file",
+                       "MS Access database", "ODBC", "Paradox file", "Parquet file"});
   case MiscChartsDataSourceDataProfilingSamplingMode:
     return Enumerated({"All", "First", "Last", "Random"});
   case MiscChartsDataSourceDataProfilingSamplingUnit:

@@ -3,6 +3,7 @@
 #include "core/DeverirOptions.h"
 
 #include <algorithm>
+#include <iterator>
 
 using namespace Qt::StringLiterals;
 
@@ -325,6 +326,13 @@ QString GetServiceProviderDisplayName(TCCConnType type, int32_t provider, const 
 {
   const TProviderRow* row = ProviderRowOrPlain(type, provider);
   return (row ? LocalizedName(row->Name, row->ChineseName) : QString()) + suffix;
+}
+
+int32_t GetFileTypeImageIndex(int32_t importType)
+{
+  // DBase, Text, CSV, Excel, XML, JSON, MS Access, ODBC, Paradox, Parquet.
+  static constexpr int32_t Images[] = {178, 184, 176, 179, 185, 180, 181, 351, 177, 182};
+  return importType >= 0 && importType < int32_t(std::size(Images)) ? Images[importType] : -1;
 }
 
 int32_t GetServerImageIndex(TCCConnType type, int32_t provider, bool opened)

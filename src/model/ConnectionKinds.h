@@ -55,6 +55,8 @@ QString GetConnTypeName(TCCConnType type);
 QString GetServiceProviderDisplayName(TCCConnType type, int32_t provider, const QString& suffix);
 // The icon of a connection of the pair; -1 and no key for no type.
 int32_t GetServerImageIndex(TCCConnType type, int32_t provider, bool opened);
+// The icon of an import file type (TCMImportType, 0 to 9); -1 for any other value.
+int32_t GetFileTypeImageIndex(int32_t importType);
 QString GetServerImage64Str(TCCConnType type, int32_t provider, bool opened);
 TServiceVendor ServiceProviderToVendor(TCCConnType type, int32_t provider);
 QString GetServiceVendorName(TServiceVendor vendor);

@@ -41,6 +41,9 @@ constexpr int NodeTypeRole = Qt::UserRole + 1;
 constexpr int ConnTypeRole = Qt::UserRole + 2;
 constexpr int ServiceProviderRole = Qt::UserRole + 3;
 constexpr int ServerHandleRole = Qt::UserRole + 4;
+constexpr int ImportTypeRole = Qt::UserRole + 5;
+constexpr int32_t MiscImportTypeList = 640;
+constexpr int64_t ImportTypeText = 1;
 constexpr int NewDataSourceImageIndex = 146;
 constexpr int AddConnectionImageIndex = 128;
 
@@ -129,6 +132,7 @@ void TChartsAddDataSourceConnectionForm::BuildLayout()
   vtImportFile = new QListWidget(importFile);
   importFileLayout->addWidget(laSelectFileFormat);
   importFileLayout->addWidget(vtImportFile, 1);
+  connect(vtImportFile, &QListWidget::itemDoubleClicked, this, &TChartsAddDataSourceConnectionForm::Next);
   plCategoryPages->addWidget(importFile);
 
   auto* usedServers = new QWidget(plCategoryPages);
@@ -285,16 +289,23 @@ void TChartsAddDataSourceConnectionForm::PrepareShow(TDeverirHandle workspaceDes
   FLinkProject = linkProject;
   FOldCheckedServersList.insert(checkedServers.begin(), checkedServers.end());
   PrepareControls();
-  if (FDataSourceHandle)
-    return;
+  // The file formats the workspace imports and, for a new data source, a name not yet taken.
   const TDeverirHandle service = FWorkspaceDesignFormHandle;
+  const TDeverirHandle workspaceHandle = FWorkspaceHandle;
+  const bool newSource = !FDataSourceHandle;
   auto name = std::make_shared<QString>();
+  auto importTypes = std::make_shared<TStringItems>();
   RunWorker(
-    [service, name] {
-      *name = CCDeverir->chartsWorkspaceFormObtainNewDataSourceName(service);
+    [service, workspaceHandle, newSource, name, importTypes] {
+      CCDeverir->obtainMiscList(workspaceHandle, MiscImportTypeList, nullptr, true, false, importTypes.get());
+      if (newSource)
+        *name = CCDeverir->chartsWorkspaceFormObtainNewDataSourceName(service);
       return true;
     },
-    [this, name](bool) {
+    [this, newSource, name, importTypes](bool) {
+      FillImportFileTree(*importTypes);
+      if (!newSource)
+        return;
       edDataSourceName->setText(*name);
       FocusDataSourceName();
     });
@@ -308,6 +319,18 @@ void TChartsAddDataSourceConnectionForm::PrepareControls()
   vtType->setCurrentRow(ctDatabase);
   ShowServersPage(false);
   UpdateTitle();
+}
+
+// One row per import type in the core library's order; Text chosen when offered.
+void TChartsAddDataSourceConnectionForm::FillImportFileTree(const TStringItems& importTypes)
+{
+  vtImportFile->clear();
+  for (const TStringItem& type : importTypes) {
+    auto* item = new QListWidgetItem(SharedIcon(GetFileTypeImageIndex(int32_t(type.Object))), type.Text, vtImportFile);
+    item->setData(ImportTypeRole, qlonglong(type.Object));
+    if (type.Object == ImportTypeText)
+      vtImportFile->setCurrentItem(item);
+  }
 }
 
 void TChartsAddDataSourceConnectionForm::FillServerTypesTree()

@@ -14,6 +14,7 @@
 
 #include "DeverirAbi.h"
 #include "engine/CCConnType.h"
+#include "engine/CCDeverirConventions.h"
 
 #include <QPointer>
 
@@ -111,6 +112,7 @@ private:
   void ShowServersPage(bool show);
   void PrepareConnectionForm();
   void FillLinkServersTree(TCCConnType type, int32_t provider);
+  void FillImportFileTree(const TStringItems& importTypes);
   void UpdateObjectInformation();
   void ClearObjectInformation();
   void CloseConnectionForm();

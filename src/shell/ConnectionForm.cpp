@@ -41,9 +41,11 @@
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <initializer_list>
 #include <tuple>
 #include <utility>
 
@@ -457,6 +459,9 @@ QWidget* TConnectionForm::CreateAdvancedPage()
   edSettingSavePath = AddFolderEdit(form, u"edSettingSavePath"_s, ConnFormColon(u"Settings Location"_s));
   CreateClientDriverRows(form);
   CreateEncodingRows(form);
+  cbRole = AddChoice(form, u"cbRole"_s, ConnFormColon(u"Role"_s));
+  cbRole->addItems({u"Default"_s, u"SYSDBA"_s, u"SYSOPER"_s});
+  ckOSAuthentication = AddCheck(form, u"ckOSAuthentication"_s, Translate(u"OS authentication"_s));
   ckAutoConnect = AddCheck(form, u"ckAutoConnect"_s, Translate(u"Auto connect"_s));
   const auto optionRow = [&](QCheckBox*& check, QLineEdit*& edit, const QString& name, const QString& caption) {
     check = new QCheckBox(ConnFormColon(caption));
@@ -470,7 +475,25 @@ QWidget* TConnectionForm::CreateAdvancedPage()
   };
   optionRow(ckUsePingInterval, edPingInterval, u"PingInterval"_s, u"Keepalive interval (sec)"_s);
   optionRow(ckUseConnectionTimeout, edConnectionTimeout, u"ConnectionTimeout"_s, u"Connection Timeout (sec)"_s);
+  optionRow(ckUseReadTimeout, edReadTimeout, u"ReadTimeout"_s, u"Read Timeout (sec)"_s);
+  optionRow(ckUseWriteTimeout, edWriteTimeout, u"WriteTimeout"_s, u"Write Timeout (sec)"_s);
+  optionRow(ckUseExecutionTimeout, edExecutionTimeout, u"ExecutionTimeout"_s, u"Execution Timeout (sec)"_s);
+  optionRow(ckUseServerSelectionTimeout, edServerSelectionTimeout, u"ServerSelectionTimeout"_s,
+            u"Server Selection Timeout (ms)"_s);
+  optionRow(ckUseSocketTimeout, edSocketTimeout, u"SocketTimeout"_s, u"Socket Timeout (ms)"_s);
+  ckTrustServerCertificate =
+    AddCheck(form, u"ckTrustServerCertificate"_s, Translate(u"Trust Server Certificate"_s));
+  ckUseEncryption = AddCheck(form, u"ckUseEncryption"_s, Translate(u"Use encryption"_s));
   ckCompression = AddCheck(form, u"ckCompression"_s, Translate(u"Use compression"_s));
+  optionRow(ckSocket, edSocket, u"Socket"_s, u"Use named pipe, socket"_s);
+  ckSocket->setObjectName(u"ckSocket"_s);
+  // A socket file stands for host and port.
+  connect(ckSocket, &QCheckBox::clicked, this, [this] {
+    ApplySocketChoice();
+    ResetConnStatus();
+  });
+  ckRetryReads = AddCheck(form, u"ckRetryReads"_s, Translate(u"Retryable Reads"_s));
+  ckRetryWrites = AddCheck(form, u"ckRetryWrites"_s, Translate(u"Retryable Writes"_s));
   optionRow(ckSessionLimit, edSessionLimit, u"SessionLimit"_s, u"Limit connection sessions"_s);
   ckSessionLimit->setObjectName(u"ckSessionLimit"_s);
   edSessionLimit->setObjectName(u"edSessionLimit"_s);
@@ -497,8 +520,16 @@ QWidget* TConnectionForm::CreateDatabasesPage()
   auto* layout = new QVBoxLayout(page);
   ckAdvDatabase = new QCheckBox(Translate(u"Use custom database list"_s));
   ckAdvDatabase->setObjectName(u"ckAdvDatabase"_s);
-  lvCustomDatabase = new QListWidget;
+  lvCustomDatabase = new QTreeWidget;
   lvCustomDatabase->setObjectName(u"lvCustomDatabase"_s);
+  lvCustomDatabase->setRootIsDecorated(false);
+  lvCustomDatabase->setHeaderLabels({Translate(u"Database"_s), Translate(u"Auto Open"_s)});
+  lvCustomDatabase->setContextMenuPolicy(Qt::ActionsContextMenu);
+  auto* miSelectAll = new QAction(Translate(u"Select All"_s), lvCustomDatabase);
+  auto* miUnselectAll = new QAction(Translate(u"Unselect All"_s), lvCustomDatabase);
+  lvCustomDatabase->addActions({miSelectAll, miUnselectAll});
+  connect(miSelectAll, &QAction::triggered, this, [this] { SelectAllCustomDatabases(true); });
+  connect(miUnselectAll, &QAction::triggered, this, [this] { SelectAllCustomDatabases(false); });
   lvAttachDatabase = new QListWidget;
   lvAttachDatabase->setObjectName(u"lvAttachDatabase"_s);
   auto* buttons = new QHBoxLayout;
@@ -518,7 +549,15 @@ QWidget* TConnectionForm::CreateDatabasesPage()
     if (checked)
       UpdateCustomDatabase();
   });
-  connect(lvCustomDatabase, &QListWidget::currentItemChanged, this, &TConnectionForm::UpdateCustomDatabaseControls);
+  connect(lvCustomDatabase, &QTreeWidget::currentItemChanged, this, &TConnectionForm::UpdateCustomDatabaseControls);
+  // A box the user clicked: the name's state changes and the other box follows.
+  connect(lvCustomDatabase, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int column) {
+    const TCustomDbState state = CustomDatabaseState(item);
+    const bool shown = column == 0 ? state != TCustomDbState::Known : state == TCustomDbState::AutoOpen;
+    if (column > 1 || (item->checkState(column) == Qt::Checked) == shown)
+      return;
+    SetCustomDatabaseState(item, CustomDbStateAfterClick(state, column));
+  });
   connect(btAddDB, &QPushButton::clicked, this, [this] {
     QString name;
     if (WInputQuery(Translate(u"Database Name"_s), Translate(u"Enter database name"_s), name) == mrOk)
@@ -715,21 +754,46 @@ QWidget* TConnectionForm::CreateBottomBar()
   return bar;
 }
 
-bool TConnectionForm::AddCustomDatabase(const QString& name)
+bool TConnectionForm::AddCustomDatabase(const QString& name, TCustomDbState state)
 {
   QStringList names;
-  for (int i = 0; i < lvCustomDatabase->count(); ++i)
-    names.append(lvCustomDatabase->item(i)->text());
+  for (int i = 0; i < lvCustomDatabase->topLevelItemCount(); ++i)
+    names.append(lvCustomDatabase->topLevelItem(i)->text(0));
   const qsizetype index = AddCustomDatabaseName(names, name);
   if (index < 0)
     return false;
-  auto* item = new QListWidgetItem(names[index]);
-  item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-  item->setCheckState(Qt::Unchecked);
-  lvCustomDatabase->insertItem(int(index), item);
+  auto* item = new QTreeWidgetItem({names[index]});
+  item->setFlags((item->flags() | Qt::ItemIsUserCheckable) & ~Qt::ItemIsEditable);
+  lvCustomDatabase->insertTopLevelItem(int(index), item);
+  SetCustomDatabaseState(item, state);
   lvCustomDatabase->setCurrentItem(item);
   lvCustomDatabase->scrollToItem(item);
   return true;
+}
+
+TCustomDbState TConnectionForm::CustomDatabaseState(const QTreeWidgetItem* item)
+{
+  return TCustomDbState(item->data(0, Qt::UserRole).toInt());
+}
+
+void TConnectionForm::SetCustomDatabaseState(QTreeWidgetItem* item, TCustomDbState state)
+{
+  const QSignalBlocker blocker(lvCustomDatabase);
+  item->setData(0, Qt::UserRole, int(state));
+  item->setCheckState(0, state == TCustomDbState::Known ? Qt::Unchecked : Qt::Checked);
+  item->setCheckState(1, state == TCustomDbState::AutoOpen ? Qt::Checked : Qt::Unchecked);
+  lvCustomDatabase->viewport()->update();
+}
+
+void TConnectionForm::SelectAllCustomDatabases(bool select)
+{
+  for (int i = 0; i < lvCustomDatabase->topLevelItemCount(); ++i) {
+    QTreeWidgetItem* item = lvCustomDatabase->topLevelItem(i);
+    if (!select)
+      SetCustomDatabaseState(item, TCustomDbState::Known);
+    else if (CustomDatabaseState(item) == TCustomDbState::Known)
+      SetCustomDatabaseState(item, TCustomDbState::Listed);
+  }
 }
 
 void TConnectionForm::UpdateCustomDatabaseControls()
@@ -780,8 +844,9 @@ void TConnectionForm::CustomDatabasesArrived(TDeverirHandle settings, bool read,
   // Settings of another profile are shown now: the list belongs to them.
   if (FCMServerSettings->FCCHandle == settings) {
     if (read) {
+      // The server's names join unlisted; names already there keep their place and state.
       for (const QString& name : names)
-        AddCustomDatabase(name);
+        AddCustomDatabase(name, TCustomDbState::Known);
       const TCMReadWriteAccess access(*FCMServerSettings);
       FCMServerSettings->SetBool(skUseCustomDbList, true);
     } else {
@@ -827,6 +892,15 @@ void TConnectionForm::ShowPages()
     FPageControl->setCurrentIndex(index);
 }
 
+// Host and port give way to a socket file, only where the socket row shows.
+void TConnectionForm::ApplySocketChoice()
+{
+  if (!ConnFormAdvancedRows(FConnType, FServiceProvider).Socket)
+    return;
+  edHost->setEnabled(!ckSocket->isChecked());
+  edPort->setEnabled(!ckSocket->isChecked());
+}
+
 void TConnectionForm::SetupControls()
 {
   ShowPages();
@@ -846,6 +920,20 @@ void TConnectionForm::SetupControls()
   SetRowShown(edConnectionTimeout, FConnType == ccMYSQL || FConnType == ccMSSQL || FConnType == ccMARIADB ||
                                      FConnType == ccMONGODB || FConnType == ccREDIS);
   SetRowShown(ckCompression, FConnType == ccMYSQL || FConnType == ccMARIADB);
+  const TConnFormAdvancedRows advanced = ConnFormAdvancedRows(FConnType, FServiceProvider);
+  SetRowShown(cbRole, advanced.OracleRole);
+  SetRowShown(ckOSAuthentication, advanced.OracleRole);
+  SetRowShown(edReadTimeout, advanced.ReadWriteTimeouts);
+  SetRowShown(edWriteTimeout, advanced.ReadWriteTimeouts);
+  SetRowShown(edExecutionTimeout, advanced.ExecutionTimeout);
+  for (QWidget* mongo : std::initializer_list<QWidget*>{edServerSelectionTimeout, edSocketTimeout, ckRetryReads,
+                                                        ckRetryWrites})
+    SetRowShown(mongo, advanced.MongoTimeouts);
+  SetRowShown(ckTrustServerCertificate, advanced.SqlServerOptions);
+  SetRowShown(ckUseEncryption, advanced.SqlServerOptions);
+  SetRowShown(edSocket, advanced.Socket);
+  ckUseConnectionTimeout->setText(ConnFormColon(advanced.TimeoutInMs ? u"Connection Timeout (ms)"_s
+                                                                     : u"Connection Timeout (sec)"_s));
   SetRowShown(edSessionLimit, hosted);
   for (QWidget* sqlite :
        {static_cast<QWidget*>(ckSQLiteEncrypted), static_cast<QWidget*>(edEncryptedPassword),
@@ -864,6 +952,14 @@ void TConnectionForm::SetupControls()
   edSessionLimit->setEnabled(ckSessionLimit->isChecked());
   edPingInterval->setEnabled(ckUsePingInterval->isChecked());
   edConnectionTimeout->setEnabled(ckUseConnectionTimeout->isChecked());
+  for (const auto& [check, edit] : std::initializer_list<std::pair<QCheckBox*, QLineEdit*>>{
+         {ckUseReadTimeout, edReadTimeout},
+         {ckUseWriteTimeout, edWriteTimeout},
+         {ckUseExecutionTimeout, edExecutionTimeout},
+         {ckUseServerSelectionTimeout, edServerSelectionTimeout},
+         {ckUseSocketTimeout, edSocketTimeout},
+         {ckSocket, edSocket}})
+    edit->setEnabled(check->isChecked());
 
   // Databases: a custom list of database names, or SQLite's attached files.
   const bool sqlite = FConnType == ccSQLITE;
@@ -913,6 +1009,7 @@ void TConnectionForm::LayoutGeneralRows()
     label->setText(ConnFormMemberListCaption(FConnType, FServiceProvider));
   if (rows.SqliteFileMode)
     LayoutSqliteFileMode();
+  ApplySocketChoice();
 }
 
 // An existing SQLite file may need a user and password; a new one is made unencrypted or with

@@ -26,6 +26,7 @@
 #include <functional>
 #include <memory>
 #include <utility>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -39,6 +40,8 @@ class QRadioButton;
 class QTabWidget;
 class QTableWidget;
 class QToolButton;
+class QTreeWidget;
+class QTreeWidgetItem;
 class TCMHTTPTunnel;
 class TCMSSHTunnel;
 class TCMSSL;
@@ -117,12 +120,19 @@ public:
   // The panel that edits the connection parameters (or else the initial queries) in full.
   TConnectionMemoPanel* MemoPanel(bool parameters) const;
   void OpenMemoPanel(QPlainTextEdit* memo);
-  // Adds a database to the custom list at its sorted place; false for an empty name or one the
-  // list holds already in any case.
-  bool AddCustomDatabase(const QString& name);
+  // Adds a database to the custom list at its sorted place, in the given state; false for an
+  // empty name or one the list holds already in any case.
+  bool AddCustomDatabase(const QString& name, TCustomDbState state = TCustomDbState::Listed);
+  // The custom database list: a row per name with the boxes "in the list" and "Auto Open".
+  QTreeWidget* CustomDatabaseList() const { return lvCustomDatabase; }
+  static TCustomDbState CustomDatabaseState(const QTreeWidgetItem* item);
+  // "Select All" puts every known name in the list (auto-open kept), "Unselect All" takes all out.
+  void SelectAllCustomDatabases(bool select);
   // The member list: a new row "localhost" with the port edit's port, its host cell in edit.
   void AddMemberRow();
   QTableWidget* MemberList() const { return lvMemberList; }
+  // Opens the member list's editor where a key typed into it led: a cell, or a new member row.
+  void OpenMemberEditor(const TMemberEditorMove& move);
   // "Use custom database list" turned on: the server's databases are read on a worker with what
   // is typed and join the list; DatabaseListFetched reports the end. A failed read adds nothing,
   // leaves the custom list off and shows the reason.
@@ -205,6 +215,11 @@ private:
   QList<QComboBox*> ChoiceListCombos(int32_t key) const;
   void FillChoiceLists(const QList<std::pair<int32_t, TStringItems>>& lists);
   void FillODBCDataSources();
+  // The Advanced page's timeout rows beyond ping and connection: box, edit and their settings.
+  void ApplySocketChoice();
+  struct TTimeoutBinding;
+  std::vector<TTimeoutBinding> TimeoutBindings() const;
+  void SetCustomDatabaseState(QTreeWidgetItem* item, TCustomDbState state);
   void RemoveMemberRow();
   void LoadMembers();
   void SaveMembers();
@@ -318,7 +333,13 @@ private:
   // Advanced.
   QCheckBox *ckAutoConnect = nullptr, *ckUsePingInterval = nullptr, *ckUseConnectionTimeout = nullptr,
             *ckCompression = nullptr, *ckSessionLimit = nullptr, *ckSQLiteEncrypted = nullptr,
-            *ckEncryptedSavePassword = nullptr;
+            *ckEncryptedSavePassword = nullptr, *ckUseReadTimeout = nullptr, *ckUseWriteTimeout = nullptr,
+            *ckUseExecutionTimeout = nullptr, *ckUseServerSelectionTimeout = nullptr, *ckUseSocketTimeout = nullptr,
+            *ckTrustServerCertificate = nullptr, *ckUseEncryption = nullptr, *ckOSAuthentication = nullptr,
+            *ckSocket = nullptr, *ckRetryReads = nullptr, *ckRetryWrites = nullptr;
+  QComboBox* cbRole = nullptr;
+  QLineEdit *edReadTimeout = nullptr, *edWriteTimeout = nullptr, *edExecutionTimeout = nullptr,
+            *edServerSelectionTimeout = nullptr, *edSocketTimeout = nullptr, *edSocket = nullptr;
   QLineEdit *edPingInterval = nullptr, *edConnectionTimeout = nullptr, *edSessionLimit = nullptr,
             *edEncryptedPassword = nullptr, *edEncryptedPasswordConfirm = nullptr, *edSettingSavePath = nullptr;
   QPlainTextEdit *edInitialQueries = nullptr, *edConnectionParameters = nullptr;
@@ -338,7 +359,7 @@ private:
   QLabel* laOverrideLowerCaseTableNamesDesc = nullptr;
   // Databases.
   QCheckBox* ckAdvDatabase = nullptr;
-  QListWidget* lvCustomDatabase = nullptr;
+  QTreeWidget* lvCustomDatabase = nullptr;
   QListWidget* lvAttachDatabase = nullptr;
   QPushButton *btAddDB = nullptr, *btRemoveDB = nullptr;
   // SSL.

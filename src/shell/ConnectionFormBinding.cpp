@@ -17,6 +17,10 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QTreeWidget>
+
+#include <algorithm>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -44,6 +48,24 @@ QString BindingMemoText(const QString& stored)
 }
 
 } // namespace
+
+struct TConnectionForm::TTimeoutBinding {
+  QCheckBox* Check;
+  QLineEdit* Edit;
+  TCMServerSettingKey UseKey;
+  TCMServerSettingKey ValueKey;
+};
+
+std::vector<TConnectionForm::TTimeoutBinding> TConnectionForm::TimeoutBindings() const
+{
+  return {
+    {ckUseReadTimeout, edReadTimeout, skUseReadTimeout, skReadTimeout},
+    {ckUseWriteTimeout, edWriteTimeout, skUseWriteTimeout, skWriteTimeout},
+    {ckUseExecutionTimeout, edExecutionTimeout, skUseExecutionTimeout, skExecutionTimeout},
+    {ckUseServerSelectionTimeout, edServerSelectionTimeout, skUseServerSelectionTimeout, skServerSelectionTimeout},
+    {ckUseSocketTimeout, edSocketTimeout, skUseSocketTimeout, skSocketTimeout},
+  };
+}
 
 // The mask stands for a stored password: for a new connection only when there is one to keep,
 // for an edited or copied one whenever the password is saved.
@@ -94,6 +116,18 @@ void TConnectionForm::LoadControlsFromSettings()
   edConnectionTimeout->setText(BindingNumberText(settings.GetUInt(skConnectionTimeout)));
   ckCompression->setChecked(settings.GetBool(skUseCompression));
   ckAutoConnect->setChecked(settings.GetBool(skIsAutoConnect));
+  for (const TTimeoutBinding& row : TimeoutBindings()) {
+    row.Check->setChecked(settings.GetBool(row.UseKey));
+    row.Edit->setText(BindingNumberText(settings.GetUInt(row.ValueKey)));
+  }
+  cbRole->setCurrentIndex(std::clamp(settings.GetInt(skConnectionRole), 0, cbRole->count() - 1));
+  ckOSAuthentication->setChecked(settings.GetBool(skUseOSAuthentication));
+  ckTrustServerCertificate->setChecked(settings.GetBool(skTrustServerCertificate));
+  ckUseEncryption->setChecked(settings.GetBool(skUseEncryption));
+  ckSocket->setChecked(settings.GetBool(skUseSocketFile));
+  edSocket->setText(settings.GetString(skSocketFile));
+  ckRetryReads->setChecked(settings.GetBool(skRetryReads));
+  ckRetryWrites->setChecked(settings.GetBool(skRetryWrites));
   ckSQLiteEncrypted->setChecked(settings.GetBool(skIsEncrypted));
   const bool saveEncrypt = settings.GetBool(skSaveEncryptPassword);
   edEncryptedPassword->clear();
@@ -174,6 +208,18 @@ void TConnectionForm::SaveControlsToSettings()
   settings.SetUInt(skConnectionTimeout, BindingNumber(edConnectionTimeout));
   settings.SetBool(skUseCompression, ckCompression->isChecked());
   settings.SetBool(skIsAutoConnect, ckAutoConnect->isChecked());
+  for (const TTimeoutBinding& row : TimeoutBindings()) {
+    settings.SetBool(row.UseKey, row.Check->isChecked());
+    settings.SetUInt(row.ValueKey, BindingNumber(row.Edit));
+  }
+  settings.SetInt(skConnectionRole, qMax(cbRole->currentIndex(), 0));
+  settings.SetBool(skUseOSAuthentication, ckOSAuthentication->isChecked());
+  settings.SetBool(skTrustServerCertificate, ckTrustServerCertificate->isChecked());
+  settings.SetBool(skUseEncryption, ckUseEncryption->isChecked());
+  settings.SetBool(skUseSocketFile, ckSocket->isChecked());
+  settings.SetString(skSocketFile, edSocket->text().trimmed());
+  settings.SetBool(skRetryReads, ckRetryReads->isChecked());
+  settings.SetBool(skRetryWrites, ckRetryWrites->isChecked());
   settings.SetBool(skIsEncrypted, ckSQLiteEncrypted->isChecked());
   if (!IsMasked(edEncryptedPassword))
     settings.SetString(skEncryptPassword, edEncryptedPassword->text());
@@ -322,9 +368,9 @@ void TConnectionForm::LoadCustomDatabases()
     TCMServerSettingsCustomDbEntry entry;
     entry.setCCHandle(settings.GetCustomDatabases(i));
     const TCMReadAccess entryAccess(entry);
-    auto* item = new QListWidgetItem(entry.GetName(), lvCustomDatabase);
-    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-    item->setCheckState(entry.readBool(TCMServerSettingsCustomDbEntry::pnAutoOpen, -1) ? Qt::Checked : Qt::Unchecked);
+    AddCustomDatabase(entry.GetName(), entry.readBool(TCMServerSettingsCustomDbEntry::pnAutoOpen, -1)
+                                         ? TCustomDbState::AutoOpen
+                                         : TCustomDbState::Listed);
   }
   for (uint32_t i = 0; i < settings.GetAttachedDatabaseCount(); ++i) {
     TCMServerSettingsAttachedDbEntry entry;
@@ -344,16 +390,18 @@ void TConnectionForm::SaveCustomDatabases()
   const TCMReadWriteAccess access(settings);
   for (uint32_t count = settings.GetCustomDatabaseCount(); count > 0; --count)
     settings.RemoveCustomDatabase(settings.GetCustomDatabases(count - 1));
-  for (int i = 0; i < lvCustomDatabase->count(); ++i) {
-    const QListWidgetItem* item = lvCustomDatabase->item(i);
-    const QString name = item->text().trimmed();
-    if (name.isEmpty())
+  // Only names in the list are kept; the others are merely known from the server.
+  for (int i = 0; i < lvCustomDatabase->topLevelItemCount(); ++i) {
+    const QTreeWidgetItem* item = lvCustomDatabase->topLevelItem(i);
+    const QString name = item->text(0).trimmed();
+    const TCustomDbState state = CustomDatabaseState(item);
+    if (name.isEmpty() || state == TCustomDbState::Known)
       continue;
     TCMServerSettingsCustomDbEntry entry;
     entry.setCCHandle(settings.AddCustomDatabase());
     const TCMReadWriteAccess entryAccess(entry);
     entry.SetName(name);
-    entry.writeBool(TCMServerSettingsCustomDbEntry::pnAutoOpen, item->checkState() == Qt::Checked, -1);
+    entry.writeBool(TCMServerSettingsCustomDbEntry::pnAutoOpen, state == TCustomDbState::AutoOpen, -1);
   }
 }
 

@@ -20,6 +20,8 @@
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QIntValidator>
+#include <QKeyEvent>
+#include <QPoint>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -30,7 +32,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <functional>
 #include <initializer_list>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -43,17 +47,74 @@ constexpr int PgMultipleHostsIndex = 1;
 constexpr int OracleTnsIndex = 1;
 constexpr int UnicodeCodePage = 65001;
 
-// The port cell takes digits only.
-class TMemberPortDelegate : public QStyledItemDelegate {
+// The member list's cell editor: digits only in the port column; Tab, Enter and (with the whole
+// text selected) the arrow keys are the editor's own: where the key leads somewhere, the cell is
+// committed and the form opens the editor there. Enter with the whole text selected closes the
+// editor as usual.
+class TMemberCellDelegate : public QStyledItemDelegate {
 public:
-  using QStyledItemDelegate::QStyledItemDelegate;
+  using TMove = std::function<void(const TMemberEditorMove& move)>;
+  TMemberCellDelegate(QObject* parent, TMove move) : QStyledItemDelegate(parent), FMove(std::move(move)) {}
+
   QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
   {
     QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
-    if (auto* edit = qobject_cast<QLineEdit*>(editor))
+    auto* edit = qobject_cast<QLineEdit*>(editor);
+    if (edit && index.column() == MemberPortColumn)
       edit->setValidator(new QRegularExpressionValidator(QRegularExpression(u"[0-9]{0,5}"_s), edit));
+    if (editor)
+      editor->setProperty(CellProperty, QPoint(index.column(), index.row()));
     return editor;
   }
+
+protected:
+  bool eventFilter(QObject* object, QEvent* event) override
+  {
+    auto* edit = qobject_cast<QLineEdit*>(object);
+    if (!edit || event->type() != QEvent::KeyPress)
+      return QStyledItemDelegate::eventFilter(object, event);
+    const std::optional<TMemberEditorKey> key = MoveKey(*edit, static_cast<QKeyEvent&>(*event));
+    if (!key)
+      return QStyledItemDelegate::eventFilter(object, event);
+    const QPoint cell = edit->property(CellProperty).toPoint();
+    const auto* view = qobject_cast<QAbstractItemView*>(parent());
+    const std::optional<TMemberEditorMove> move =
+      MemberEditorMove(cell.y(), cell.x(), view ? view->model()->rowCount() : 0, *key);
+    if (!move)
+      return true;
+    emit commitData(edit);
+    emit closeEditor(edit, QAbstractItemDelegate::NoHint);
+    // After the view has closed this editor.
+    QMetaObject::invokeMethod(parent(), [open = FMove, to = *move] { open(to); }, Qt::QueuedConnection);
+    return true;
+  }
+
+private:
+  static constexpr char CellProperty[] = "deverirMemberCell";
+
+  static std::optional<TMemberEditorKey> MoveKey(const QLineEdit& edit, const QKeyEvent& event)
+  {
+    const bool wholeText = edit.selectedText() == edit.text();
+    switch (event.key()) {
+    case Qt::Key_Tab:
+      return TMemberEditorKey::Tab;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      return wholeText ? std::nullopt : std::optional(TMemberEditorKey::Enter);
+    case Qt::Key_Left:
+      return wholeText ? std::optional(TMemberEditorKey::Left) : std::nullopt;
+    case Qt::Key_Right:
+      return wholeText ? std::optional(TMemberEditorKey::Right) : std::nullopt;
+    case Qt::Key_Up:
+      return wholeText ? std::optional(TMemberEditorKey::Up) : std::nullopt;
+    case Qt::Key_Down:
+      return wholeText ? std::optional(TMemberEditorKey::Down) : std::nullopt;
+    default:
+      return std::nullopt;
+    }
+  }
+
+  TMove FMove;
 };
 
 // Selects the item holding the value; the first item when none does (an empty list keeps none).
@@ -214,7 +275,12 @@ void TConnectionForm::CreateMemberListRows(QFormLayout* form)
   lvMemberList->verticalHeader()->hide();
   lvMemberList->setSelectionBehavior(QAbstractItemView::SelectRows);
   lvMemberList->setSelectionMode(QAbstractItemView::SingleSelection);
-  lvMemberList->setItemDelegateForColumn(MemberPortColumn, new TMemberPortDelegate(lvMemberList));
+  lvMemberList->setItemDelegate(
+    new TMemberCellDelegate(lvMemberList, [this](const TMemberEditorMove& move) { OpenMemberEditor(move); }));
+  // A click on a cell edits it.
+  lvMemberList->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
+  connect(lvMemberList, &QTableWidget::cellClicked, this,
+          [this](int row, int column) { lvMemberList->editItem(lvMemberList->item(row, column)); });
   lvMemberList->setFixedHeight(lvMemberList->horizontalHeader()->sizeHint().height() +
                                MemberListRows * lvMemberList->verticalHeader()->defaultSectionSize() + 4);
   auto* buttons = new QHBoxLayout;
@@ -267,6 +333,18 @@ void TConnectionForm::AddMemberRow()
   lvMemberList->editItem(lvMemberList->item(row, MemberHostColumn));
   btDiscoverServer_MONGODB->setEnabled(true);
   ResetConnStatus();
+}
+
+void TConnectionForm::OpenMemberEditor(const TMemberEditorMove& move)
+{
+  if (move.AddRow) {
+    AddMemberRow();
+    return;
+  }
+  if (QTableWidgetItem* item = lvMemberList->item(move.Row, move.Column)) {
+    lvMemberList->setCurrentItem(item);
+    lvMemberList->editItem(item);
+  }
 }
 
 // The selected row goes; the row before it (the first, when the first went) is selected next.

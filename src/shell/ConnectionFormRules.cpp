@@ -344,6 +344,54 @@ qsizetype AddCustomDatabaseName(QStringList& sorted, const QString& typed)
   return index;
 }
 
+TConnFormAdvancedRows ConnFormAdvancedRows(TCCConnType kind, int32_t provider)
+{
+  const bool mysql = kind == ccMYSQL || kind == ccMARIADB;
+  return {
+    // OceanBase in Oracle mode (providers 3 and 4) has neither.
+    .OracleRole = kind == ccORA && provider != 3 && provider != 4,
+    .ReadWriteTimeouts = mysql,
+    .ExecutionTimeout = kind == ccMSSQL,
+    .MongoTimeouts = kind == ccMONGODB,
+    .SqlServerOptions = kind == ccMSSQL,
+    .Socket = mysql && provider == 0,
+    .TimeoutInMs = kind == ccMONGODB || kind == ccREDIS,
+  };
+}
+
+TCustomDbState CustomDbStateAfterClick(TCustomDbState state, int column)
+{
+  if (column == 0)
+    return state == TCustomDbState::Known ? TCustomDbState::Listed : TCustomDbState::Known;
+  return state == TCustomDbState::AutoOpen ? TCustomDbState::Listed : TCustomDbState::AutoOpen;
+}
+
+std::optional<TMemberEditorMove> MemberEditorMove(int row, int column, int rowCount, TMemberEditorKey key)
+{
+  using enum TMemberEditorKey;
+  const bool lastRow = row == rowCount - 1;
+  if (key == Tab && column == 1 && lastRow)
+    return TMemberEditorMove{.AddRow = true, .Row = row + 1, .Column = 0};
+  if ((key == Up && row == 0) || (key == Down && lastRow) || (key == Left && column == 0) ||
+      (key == Right && column == 1))
+    return std::nullopt;
+  switch (key) {
+  case Tab:
+    return column == 1 ? TMemberEditorMove{.Row = row + 1, .Column = 0} : TMemberEditorMove{.Row = row, .Column = 1};
+  case Enter:
+    return TMemberEditorMove{.Row = row, .Column = column};
+  case Left:
+    return TMemberEditorMove{.Row = row, .Column = column - 1};
+  case Up:
+    return TMemberEditorMove{.Row = row - 1, .Column = column};
+  case Right:
+    return TMemberEditorMove{.Row = row, .Column = column + 1};
+  case Down:
+    return TMemberEditorMove{.Row = row + 1, .Column = column};
+  }
+  return std::nullopt;
+}
+
 std::optional<THostPort> ParseHostPort(const QString& text, uint32_t defaultPort)
 {
   const QString entry = text.trimmed();

@@ -211,6 +211,38 @@ inline constexpr char16_t PasswordMask[] = u"********";
 // added.
 qsizetype AddCustomDatabaseName(QStringList& sorted, const QString& typed);
 
+// The Advanced page's rows that depend on the kind and its provider.
+struct TConnFormAdvancedRows {
+  bool OracleRole = false;        // role (Default, SYSDBA, SYSOPER) and OS authentication
+  bool ReadWriteTimeouts = false; // MySQL and MariaDB
+  bool ExecutionTimeout = false;  // SQL Server
+  bool MongoTimeouts = false;     // server selection and socket timeouts, retryable reads and writes
+  bool SqlServerOptions = false;  // trust the server's certificate, use encryption
+  bool Socket = false;            // a named pipe or socket file instead of host and port
+  bool TimeoutInMs = false;       // the connection timeout counts milliseconds
+};
+TConnFormAdvancedRows ConnFormAdvancedRows(TCCConnType kind, int32_t provider);
+
+// A custom database name: known only, in the custom list, or in it and opened automatically.
+enum class TCustomDbState : int32_t { Known = 0, Listed = 1, AutoOpen = 2 };
+
+// The state after a click on one of the name's boxes (column 0: in the list, column 1: "Auto
+// Open"): leaving the list also drops auto-open, auto-open also puts the name in the list.
+TCustomDbState CustomDbStateAfterClick(TCustomDbState state, int column);
+
+// The keys that move the member list's cell editor.
+enum class TMemberEditorKey { Tab, Enter, Left, Up, Right, Down };
+
+// Where the member list's editor goes from (row, column) of a list of rowCount rows with the
+// columns host (0) and port (1): another cell, a new member row (Tab in the last port), or
+// nowhere (nothing).
+struct TMemberEditorMove {
+  bool AddRow = false;
+  int Row = 0;
+  int Column = 0;
+};
+std::optional<TMemberEditorMove> MemberEditorMove(int row, int column, int rowCount, TMemberEditorKey key);
+
 // A "host:port" entry of a list of addresses (a bracketed IPv6 host keeps its colons): the
 // host trimmed and the port, or defaultPort when none is given; nothing for an empty host or a
 // port that is not a number from 1 to 65535.

@@ -374,7 +374,10 @@ void TChartsWorkspaceDesignForm::NewDataSource()
 TDeverirHandle TChartsWorkspaceDesignForm::ObtainWorkspaceOwner() const
 {
   const TDeverirHandle owner = FCSFormHandle ? CCDeverir->chartsWorkspaceFormObtainWorkspaceOwner(FCSFormHandle) : 0;
-  if (!owner || !CCDeverir->designFormIsNew(FCSFormHandle))
+  // A workspace read from a file of its own is kept by this machine: its project's connections
+  // are the ones to link, though it was never saved into that project.
+  if (!owner || !CCDeverir->designFormIsNew(FCSFormHandle) ||
+      CCDeverir->designFormIsUsingExternalFileSource(FCSFormHandle))
     return owner;
   auto* project = dynamic_cast<TCMProject*>(ObtainCMBase(owner, true));
   if (!project)

@@ -222,6 +222,15 @@ TEST_F(AddDataSourceConnectionFormTest, ADataSourceShowsItsOwnConnectionsLockedA
 TEST_F(AddDataSourceConnectionFormTest, WrongChoicesKeepTheFirstPage)
 {
   TChartsAddDataSourceConnectionForm& form = Open();
+  // The file formats the core library imports, in its order, Text chosen.
+  QStringList formats;
+  for (int i = 0; i < form.vtImportFile->count(); ++i)
+    formats.append(form.vtImportFile->item(i)->text());
+  EXPECT_EQ(formats, (QStringList{u"DBase file"_s, u"Text file"_s, u"CSV file"_s, u"Excel file"_s, u"XML file"_s,
+                                  u"JSON file"_s, u"MS Access database"_s, u"ODBC"_s, u"Paradox file"_s,
+                                  u"Parquet file"_s}));
+  ASSERT_NE(form.vtImportFile->currentItem(), nullptr);
+  EXPECT_EQ(form.vtImportFile->currentItem()->text(), u"Text file"_s);
   struct TCase {
     const char* Name;
     std::function<void()> Act;

@@ -369,6 +369,90 @@ TEST(ConnectionFormRules, ATypedDatabaseJoinsTheSortedListOnce)
   EXPECT_EQ(names, (QStringList{u"Aardvark"_s, u"alpha"_s, u"beta"_s, u"Gamma"_s, u"zeta"_s}));
 }
 
+TEST(ConnectionFormRules, AdvancedRowsFollowTheKindAndProvider)
+{
+  struct TCase {
+    TCCConnType Kind;
+    int32_t Provider;
+    bool Role, ReadWrite, Execution, Mongo, SqlServer, Socket, Ms;
+  };
+  const TCase cases[] = {
+    {ccMYSQL, 0, false, true, false, false, false, true, false},
+    {ccMARIADB, 1, false, true, false, false, false, false, false},
+    {ccORA, 0, true, false, false, false, false, false, false},
+    {ccORA, 3, false, false, false, false, false, false, false},
+    {ccORA, 4, false, false, false, false, false, false, false},
+    {ccMSSQL, 0, false, false, true, false, true, false, false},
+    {ccMONGODB, 0, false, false, false, true, false, false, true},
+    {ccREDIS, 0, false, false, false, false, false, false, true},
+    {ccPGSQL, 0, false, false, false, false, false, false, false},
+    {ccSQLITE, 0, false, false, false, false, false, false, false},
+  };
+  for (const TCase& c : cases) {
+    const TConnFormAdvancedRows rows = ConnFormAdvancedRows(c.Kind, c.Provider);
+    SCOPED_TRACE(testing::Message() << "kind " << int(c.Kind) << " provider " << c.Provider);
+    EXPECT_EQ(rows.OracleRole, c.Role);
+    EXPECT_EQ(rows.ReadWriteTimeouts, c.ReadWrite);
+    EXPECT_EQ(rows.ExecutionTimeout, c.Execution);
+    EXPECT_EQ(rows.MongoTimeouts, c.Mongo);
+    EXPECT_EQ(rows.SqlServerOptions, c.SqlServer);
+    EXPECT_EQ(rows.Socket, c.Socket);
+    EXPECT_EQ(rows.TimeoutInMs, c.Ms);
+  }
+}
+
+TEST(ConnectionFormRules, ACustomDatabaseClickKeepsTheListAndAutoOpenConsistent)
+{
+  using enum TCustomDbState;
+  struct TCase {
+    TCustomDbState From;
+    int Column;
+    TCustomDbState To;
+  };
+  const TCase cases[] = {
+    {Known, 0, Listed},  {Listed, 0, Known},    {AutoOpen, 0, Known},
+    {Known, 1, AutoOpen}, {Listed, 1, AutoOpen}, {AutoOpen, 1, Listed},
+  };
+  for (const TCase& c : cases)
+    EXPECT_EQ(CustomDbStateAfterClick(c.From, c.Column), c.To) << int(c.From) << " column " << c.Column;
+}
+
+TEST(ConnectionFormRules, TheMemberEditorMovesByKeyAndAddsARowAfterTheLastPort)
+{
+  using enum TMemberEditorKey;
+  struct TCase {
+    int Row, Column;
+    TMemberEditorKey Key;
+    std::optional<TMemberEditorMove> To;
+  };
+  const auto to = [](int row, int column) { return TMemberEditorMove{.Row = row, .Column = column}; };
+  // A list of three rows.
+  const TCase cases[] = {
+    {0, 0, Tab, to(0, 1)},
+    {0, 1, Tab, to(1, 0)},
+    {2, 1, Tab, TMemberEditorMove{.AddRow = true, .Row = 3, .Column = 0}},
+    {1, 1, Enter, to(1, 1)},
+    {1, 1, Left, to(1, 0)},
+    {1, 0, Left, std::nullopt},
+    {1, 0, Right, to(1, 1)},
+    {1, 1, Right, std::nullopt},
+    {1, 0, Up, to(0, 0)},
+    {0, 0, Up, std::nullopt},
+    {1, 1, Down, to(2, 1)},
+    {2, 0, Down, std::nullopt},
+  };
+  for (const TCase& c : cases) {
+    const std::optional<TMemberEditorMove> move = MemberEditorMove(c.Row, c.Column, 3, c.Key);
+    SCOPED_TRACE(testing::Message() << c.Row << "," << c.Column << " key " << int(c.Key));
+    ASSERT_EQ(move.has_value(), c.To.has_value());
+    if (move) {
+      EXPECT_EQ(move->AddRow, c.To->AddRow);
+      EXPECT_EQ(move->Row, c.To->Row);
+      EXPECT_EQ(move->Column, c.To->Column);
+    }
+  }
+}
+
 } // namespace
 
 namespace {

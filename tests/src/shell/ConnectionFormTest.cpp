@@ -31,6 +31,7 @@
 #include "support/EditorLibrarySuite.h"
 #include "support/Waiting.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
@@ -43,6 +44,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QTreeWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -653,6 +655,43 @@ TEST_F(ConnectionFormTest, RedisSentinelsAreSavedAndABadAddressIsRefusedByName)
   EXPECT_TRUE(FMessages.first().contains(u"Redis"_s));
 }
 
+// Asking a server for what it knows needs the kind's own client, which this build lacks: each
+// button says so, naming the kind, and changes nothing.
+TEST_F(ConnectionFormTest, AskingASentinelForGroupsOrMongoDbForMembersIsNotAvailable)
+{
+  struct TCase {
+    TCCConnType Kind;
+    const char16_t* Button;
+    const char16_t* KindName;
+  };
+  const TCase cases[] = {
+    {ccREDIS, u"btSentinelMasterName", u"Redis"},
+    {ccREDIS, u"btRefreshSentinels", u"Redis"},
+    {ccMONGODB, u"btDiscoverServer_MONGODB", u"MongoDB"},
+  };
+  for (const TCase& c : cases) {
+    const QString button = QString::fromUtf16(c.Button);
+    OpenNew(c.Kind);
+    FMessages.clear();
+    if (c.Kind == ccMONGODB) {
+      // Members are asked of a replica set that lists one.
+      auto* method = Child<QComboBox>(u"cbConnMethod_MONGODB"_s);
+      method->setCurrentIndex(method->findData(QVariant::fromValue<qlonglong>(MongoReplicaSet)));
+      emit method->activated(method->currentIndex());
+      FForm->AddMemberRow();
+    }
+    const int members = FForm->MemberList()->rowCount();
+    auto* clicked = FForm->findChild<QAbstractButton*>(button);
+    ASSERT_NE(clicked, nullptr) << button.toStdString();
+    clicked->click();
+    ASSERT_EQ(FMessages.size(), 1) << button.toStdString();
+    EXPECT_TRUE(FMessages.first().contains(u"not available"_s)) << FMessages.first().toStdString();
+    EXPECT_TRUE(FMessages.first().contains(QString::fromUtf16(c.KindName))) << FMessages.first().toStdString();
+    EXPECT_EQ(FForm->MemberList()->rowCount(), members);
+    EXPECT_TRUE(Edit(u"edSentinelMasterName"_s)->text().isEmpty());
+  }
+}
+
 TEST_F(ConnectionFormTest, ProfilesAreMadeRenamedShownAndMadeActive)
 {
   const TDeverirHandle server =
@@ -828,10 +867,10 @@ TEST_F(ConnectionFormTest, TheServersDatabasesJoinTheCustomListAndAFailedReadSet
     ASSERT_TRUE(ServeMainThreadUntil([&] { return read.has_value(); }, GenerousMs)) << c.Name;
     QObject::disconnect(connection);
 
-    auto* list = Child<QListWidget>(u"lvCustomDatabase"_s);
+    QTreeWidget* list = FForm->CustomDatabaseList();
     QStringList names;
-    for (int i = 0; i < list->count(); ++i)
-      names.append(list->item(i)->text());
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+      names.append(list->topLevelItem(i)->text(0));
     EXPECT_EQ(*read, c.Expected != nullptr) << c.Name << ": " << FMessages.join(u'\n').toStdString();
     EXPECT_TRUE(Check(u"ckAdvDatabase"_s)->isEnabled()) << c.Name;
     EXPECT_TRUE(Child<QPushButton>(u"btOK"_s)->isEnabled()) << c.Name;
@@ -839,6 +878,12 @@ TEST_F(ConnectionFormTest, TheServersDatabasesJoinTheCustomListAndAFailedReadSet
       EXPECT_TRUE(names.contains(QString::fromUtf16(c.Expected))) << c.Name << ": " << names.join(u',').toStdString();
       EXPECT_TRUE(names.contains(u"typed_by_hand"_s)) << c.Name << ": a typed name stays";
       EXPECT_EQ(names.count(u"typed_by_hand"_s), 1) << c.Name;
+      // The typed name stays in the list; the server's names are only known until ticked.
+      for (int i = 0; i < list->topLevelItemCount(); ++i)
+        EXPECT_EQ(TConnectionForm::CustomDatabaseState(list->topLevelItem(i)),
+                  list->topLevelItem(i)->text(0) == u"typed_by_hand"_s ? TCustomDbState::Listed
+                                                                        : TCustomDbState::Known)
+          << c.Name << ": " << list->topLevelItem(i)->text(0).toStdString();
       EXPECT_TRUE(Check(u"ckAdvDatabase"_s)->isChecked()) << c.Name;
       EXPECT_TRUE(list->isEnabled()) << c.Name;
       EXPECT_TRUE(FMessages.isEmpty()) << c.Name;
@@ -852,6 +897,176 @@ TEST_F(ConnectionFormTest, TheServersDatabasesJoinTheCustomListAndAFailedReadSet
           << FMessages.first().toStdString();
     }
   }
+}
+
+// Each kind's own Advanced rows are shown, saved and shown again; a socket file stands for host
+// and port.
+TEST_F(ConnectionFormTest, AdvancedTimeoutCertificateEncryptionSocketRoleAndRetryRowsAreSaved)
+{
+  struct TCase {
+    TCCConnType Kind;
+    QStringList Checks;                 // ticked and read back
+    QList<std::pair<QString, QString>> Edits; // typed and read back
+    QStringList Hidden;                 // rows the kind does not show
+  };
+  const TCase cases[] = {
+    {ccMYSQL,
+     {u"ckUseReadTimeout"_s, u"ckUseWriteTimeout"_s, u"ckSocket"_s},
+     {{u"edReadTimeout"_s, u"31"_s}, {u"edWriteTimeout"_s, u"32"_s}, {u"edSocket"_s, u"/run/mysqld/mysqld.sock"_s}},
+     {u"cbRole"_s, u"edExecutionTimeout"_s, u"ckRetryReads"_s}},
+    {ccMSSQL,
+     {u"ckUseExecutionTimeout"_s, u"ckTrustServerCertificate"_s, u"ckUseEncryption"_s},
+     {{u"edExecutionTimeout"_s, u"45"_s}},
+     {u"edReadTimeout"_s, u"edSocket"_s, u"ckOSAuthentication"_s}},
+    {ccMONGODB,
+     {u"ckUseServerSelectionTimeout"_s, u"ckUseSocketTimeout"_s, u"ckRetryReads"_s, u"ckRetryWrites"_s},
+     {{u"edServerSelectionTimeout"_s, u"1500"_s}, {u"edSocketTimeout"_s, u"2500"_s}},
+     {u"ckTrustServerCertificate"_s, u"edWriteTimeout"_s}},
+    {ccORA, {u"ckOSAuthentication"_s}, {}, {u"edReadTimeout"_s, u"ckUseEncryption"_s, u"ckRetryWrites"_s}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << "kind " << int(c.Kind));
+    OpenNew(c.Kind);
+    FForm->show();
+    FForm->ShowPage(TConnFormPage::Advanced);
+    Edit(u"edConnectionName"_s)->setText(u"Advanced %1"_s.arg(int(c.Kind)));
+    Edit(u"edHost"_s)->setText(u"db.example"_s);
+    Edit(u"edUserName"_s)->setText(u"ann"_s);
+    for (const QString& hidden : c.Hidden) {
+      QWidget* row = Child<QWidget>(hidden);
+      ASSERT_NE(row, nullptr);
+      EXPECT_FALSE(row->isVisible()) << hidden.toStdString();
+    }
+    for (const QString& name : c.Checks) {
+      ASSERT_TRUE(Check(name)->isVisible()) << name.toStdString();
+      Check(name)->click();
+    }
+    for (const auto& [name, text] : c.Edits) {
+      EXPECT_TRUE(Edit(name)->isEnabled()) << name.toStdString() << ": its box is ticked";
+      Edit(name)->setText(text);
+    }
+    if (c.Kind == ccMYSQL) {
+      EXPECT_FALSE(Edit(u"edHost"_s)->isEnabled()) << "a socket file stands for the host";
+      EXPECT_FALSE(Edit(u"edPort"_s)->isEnabled());
+      EXPECT_EQ(Check(u"ckUseConnectionTimeout"_s)->text(), u"Connection Timeout (sec):"_s);
+    }
+    if (c.Kind == ccMONGODB)
+      EXPECT_EQ(Check(u"ckUseConnectionTimeout"_s)->text(), u"Connection Timeout (ms):"_s);
+    if (c.Kind == ccORA)
+      Child<QComboBox>(u"cbRole"_s)->setCurrentIndex(1);
+    ASSERT_TRUE(Save()) << FMessages.join(u'\n').toStdString();
+
+    OpenSaved(FForm->SavedServerHandle(), TConnectionDialogMode::Edit);
+    for (const QString& name : c.Checks)
+      EXPECT_TRUE(Check(name)->isChecked()) << name.toStdString();
+    for (const auto& [name, text] : c.Edits)
+      EXPECT_EQ(Edit(name)->text(), text) << name.toStdString();
+    if (c.Kind == ccMYSQL)
+      EXPECT_FALSE(Edit(u"edHost"_s)->isEnabled()) << "the saved socket still stands for the host";
+    if (c.Kind == ccORA)
+      EXPECT_EQ(Child<QComboBox>(u"cbRole"_s)->currentText(), u"SYSDBA"_s);
+  }
+}
+
+// Clicks on a name's two boxes as the user makes them: the box's check flips, the other follows.
+TEST_F(ConnectionFormTest, CustomDatabaseBoxesSelectAllAndSavingKeepOnlyListedNames)
+{
+  OpenNew(ccPGSQL);
+  Edit(u"edConnectionName"_s)->setText(u"Listed"_s);
+  Check(u"ckAdvDatabase"_s)->setChecked(true);
+  QTreeWidget* list = FForm->CustomDatabaseList();
+  const auto add = [this](const QString& name, TCustomDbState state) {
+    ASSERT_TRUE(FForm->AddCustomDatabase(name, state));
+  };
+  add(u"known"_s, TCustomDbState::Known);
+  add(u"listed"_s, TCustomDbState::Listed);
+  add(u"opened"_s, TCustomDbState::AutoOpen);
+  const auto item = [&list](const QString& name) { return list->findItems(name, Qt::MatchExactly).value(0); };
+  const auto stateOf = [&](const QString& name) { return TConnectionForm::CustomDatabaseState(item(name)); };
+  const auto click = [&](const QString& name, int column) {
+    QTreeWidgetItem* row = item(name);
+    row->setCheckState(column, row->checkState(column) == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+  };
+  EXPECT_EQ(item(u"opened"_s)->checkState(0), Qt::Checked) << "auto-open shows both boxes checked";
+  EXPECT_EQ(item(u"opened"_s)->checkState(1), Qt::Checked);
+
+  click(u"opened"_s, 0);
+  EXPECT_EQ(stateOf(u"opened"_s), TCustomDbState::Known) << "leaving the list clears auto-open";
+  EXPECT_EQ(item(u"opened"_s)->checkState(1), Qt::Unchecked);
+  click(u"known"_s, 1);
+  EXPECT_EQ(stateOf(u"known"_s), TCustomDbState::AutoOpen) << "auto-open puts the name in the list";
+  EXPECT_EQ(item(u"known"_s)->checkState(0), Qt::Checked);
+
+  FForm->SelectAllCustomDatabases(true);
+  EXPECT_EQ(stateOf(u"known"_s), TCustomDbState::AutoOpen);
+  EXPECT_EQ(stateOf(u"listed"_s), TCustomDbState::Listed);
+  EXPECT_EQ(stateOf(u"opened"_s), TCustomDbState::Listed);
+  FForm->SelectAllCustomDatabases(false);
+  for (const QString& name : {u"known"_s, u"listed"_s, u"opened"_s})
+    EXPECT_EQ(stateOf(name), TCustomDbState::Known) << name.toStdString();
+
+  // Saved and opened again: only the ticked names come back, with their auto-open.
+  click(u"listed"_s, 0);
+  click(u"opened"_s, 1);
+  ASSERT_TRUE(Save());
+  OpenSaved(FForm->SavedServerHandle(), TConnectionDialogMode::Edit);
+  list = FForm->CustomDatabaseList();
+  ASSERT_EQ(list->topLevelItemCount(), 2);
+  EXPECT_TRUE(Check(u"ckAdvDatabase"_s)->isChecked());
+  EXPECT_EQ(stateOf(u"listed"_s), TCustomDbState::Listed);
+  EXPECT_EQ(stateOf(u"opened"_s), TCustomDbState::AutoOpen);
+}
+
+// Keys typed into the member list's cell editor, as the user types them.
+TEST_F(ConnectionFormTest, TheMemberCellEditorMovesByKeysAndTabAfterTheLastPortAddsAMember)
+{
+  OpenNew(ccPGSQL, 10);
+  Edit(u"edPort"_s)->setText(u"5432"_s);
+  FForm->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(FForm.get()));
+  FForm->AddMemberRow();
+  QTableWidget* members = FForm->MemberList();
+  // The open editor: a closed one is hidden at once and deleted later.
+  const auto editor = [members]() -> QLineEdit* {
+    for (QLineEdit* edit : members->findChildren<QLineEdit*>())
+      if (edit->isVisible())
+        return edit;
+    return nullptr;
+  };
+  const auto editedCell = [&] {
+    return editor() ? QPoint(members->currentColumn(), members->currentRow()) : QPoint(-1, -1);
+  };
+  ASSERT_TRUE(ServeMainThreadUntil([&] { return editor() && editor()->hasFocus(); }));
+  editor()->setText(u"first.example"_s);
+  editor()->setSelection(0, 3);
+  QTest::keyClick(editor(), Qt::Key_Return);
+  ASSERT_TRUE(ServeMainThreadUntil([&] { return editedCell() == QPoint(0, 0) && editor(); }));
+  EXPECT_EQ(members->item(0, 0)->text(), u"first.example"_s) << "Enter with part of the text selected commits";
+
+  QTest::keyClick(editor(), Qt::Key_Tab);
+  ASSERT_TRUE(ServeMainThreadUntil([&] { return editedCell() == QPoint(1, 0); })) << "Tab in the host goes to the port";
+  QTest::keyClick(editor(), Qt::Key_A);
+  editor()->selectAll();
+  QTest::keyClick(editor(), Qt::Key_Backspace);
+  QTest::keyClicks(editor(), u"54x33"_s);
+  EXPECT_EQ(editor()->text(), u"5433"_s) << "the port takes digits only";
+  QTest::keyClick(editor(), Qt::Key_Tab);
+  ASSERT_TRUE(ServeMainThreadUntil([&] { return members->rowCount() == 2 && editedCell() == QPoint(0, 1); }))
+    << "Tab in the last port adds a member";
+  EXPECT_EQ(members->item(0, 1)->text(), u"5433"_s);
+
+  editor()->selectAll();
+  QTest::keyClick(editor(), Qt::Key_Up);
+  ASSERT_TRUE(ServeMainThreadUntil([&] { return editedCell() == QPoint(0, 0); })) << "Up with the text selected";
+  editor()->selectAll();
+  QTest::keyClick(editor(), Qt::Key_Up);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(editedCell(), QPoint(0, 0)) << "Up in the first row stays in the editor";
+  editor()->setCursorPosition(0);
+  QTest::keyClick(editor(), Qt::Key_Right);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(editedCell(), QPoint(0, 0)) << "an arrow moves the caret while not all text is selected";
+  EXPECT_EQ(editor()->cursorPosition(), 1);
 }
 
 TEST_F(ConnectionFormTest, TheUriPanelShowsCopiesAndAppliesTheSettingsAndKeepsARefusedText)

@@ -545,9 +545,20 @@ TEST_F(WorkspaceNewDataSource, TheWizardAndTheDialogGiveTheWorkspaceADataSourceO
     {"PostgreSQL", ccPGSQL, Engine::TServerKind::PostgreSql, [] { return PostgreSqlTestLogin(); }},
     {"SQLite", ccSQLITE, Engine::TServerKind::Sqlite, [this] { return TDialogEntries{.File = SqliteFile()}; }},
   };
-
+  // A connection saved in this machine's project, which owns a workspace read from a file.
+  const TDeverirHandle project = Engine::ContextLocalProjectOf(FContext.Handle());
+  ASSERT_NE(project, 0u);
+  const auto saveConnection = [project](Engine::TServerKind kind, const QString& name) {
+    const TDeverirHandle writer = Engine::BeginAccess(project, Engine::TAccessKind::ReadWrite);
+    const TDeverirHandle server =
+      Engine::InsertNewObject(writer, Engine::ProjectProp::Children, Engine::ServerTypeOf(kind), -1);
+    Engine::EndAccess(writer);
+    Engine::TObjectWriter(server).Set(Engine::ServerProp::Name, name);
+    return server;
+  };
   TChartsWorkspaceDesignForm* window = NewWindow();
   OpenAndWait(window, SamplePath());
+  ASSERT_TRUE(window->CanClose());
   const TDeverirHandle service = window->CSFormHandle();
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -560,6 +571,9 @@ TEST_F(WorkspaceNewDataSource, TheWizardAndTheDialogGiveTheWorkspaceADataSourceO
     const QString sourceName = u"%1 data"_s.arg(QString::fromLatin1(c.Name));
     const int32_t before = CCDeverir->chartsWorkspaceFormObtainNumberOfDataSources(service, false);
     QSignalSpy added(window, &TChartsWorkspaceDesignForm::DataSourceAdded);
+    const QString savedName = u"Saved %1"_s.arg(QString::fromLatin1(c.Name));
+    const TDeverirHandle saved = saveConnection(c.Kind, savedName);
+    const auto forgetSaved = qScopeGuard([saved] { Engine::DestroyObject(saved); });
 
     OnModalDialog<QDialog>([&](QDialog& modal) {
       auto* shown = qobject_cast<TChartsAddDataSourceConnectionForm*>(&modal);
@@ -571,6 +585,11 @@ TEST_F(WorkspaceNewDataSource, TheWizardAndTheDialogGiveTheWorkspaceADataSourceO
       ASSERT_TRUE(wizard.SelectServerType(c.Type, 0));
       wizard.Next();
       ASSERT_TRUE(WaitUntil([&wizard] { return !wizard.IsBusy(); }));
+      // The saved connection of the kind is offered for linking.
+      const QModelIndex projectRow = wizard.LinkServersModel()->ProjectRow();
+      ASSERT_EQ(wizard.LinkServersModel()->rowCount(projectRow), 1);
+      EXPECT_EQ(wizard.LinkServersModel()->index(0, 0, projectRow).data().toString(), savedName);
+      EXPECT_TRUE(wizard.rbLinkServer->isChecked());
       wizard.rbNewServer->click();
       TConnectionForm* dialog = ReadyConnectionDialog(wizard.plImportServer);
       ASSERT_NE(dialog, nullptr);
@@ -589,6 +608,11 @@ TEST_F(WorkspaceNewDataSource, TheWizardAndTheDialogGiveTheWorkspaceADataSourceO
     ASSERT_EQ(CCDeverir->chartsWorkspaceFormObtainNumberOfSourceServers(service, source), 1u);
     const TDeverirHandle server = CCDeverir->chartsWorkspaceFormObtainSourceServer(service, source, 0);
     EXPECT_EQ(Engine::ObjectNameOf(server), entries->Name);
+    // The window shows the workspace changed; its list keeps to charts and dashboards.
+    EXPECT_TRUE(WaitUntil([window] { return !window->CanClose() && window->windowTitle().startsWith(u"* "_s); }));
+    const QList<TCMChartsObject*>& listed = window->ObjectList();
+    EXPECT_TRUE(std::none_of(listed.begin(), listed.end(),
+                             [source](const TCMChartsObject* object) { return object->FCCHandle == source; }));
   }
   EXPECT_TRUE(FBoxes.isEmpty()) << FBoxes.join(u'\n').toStdString();
 }

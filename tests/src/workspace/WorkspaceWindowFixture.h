@@ -14,6 +14,8 @@
 #include "forms/WDialogs.h"
 #include "icons/ImageCollections.h"
 #include "model/CMChartsObjectTypeRows.h"
+#include "model/CMProjectObjectTypeRows.h"
+#include "model/CMServerObjectTypeRows.h"
 #include "model/CONotificationCenter.h"
 #include "platform/DeverirRegistry.h"
 #include "shell/ShellWorkspaceRequests.h"
@@ -45,6 +47,9 @@ protected:
     CONotificationCenter = FCenter.get();
     LibCC::registerCallbacks(&EngineCallbackSet());
     RegisterChartsObjectTypeRows();
+    // As the program does at start: projects and connections have their wrappers.
+    RegisterProjectObjectTypeRows();
+    RegisterServerObjectTypeRows();
     SetMessagePresenter([this](const QString& message, int) { FBoxes.append(message); });
     if (!ImageCollection16x16) {
       InitializeImageCollections();
@@ -75,6 +80,8 @@ protected:
     // A start window installs the process's handler of workspace requests; later tests of this
     // process expect none, as at start.
     SetWorkspaceRequestHandler({});
+    UnregisterServerObjectTypeRows();
+    UnregisterProjectObjectTypeRows();
     UnregisterChartsObjectTypeRows();
     CONotificationCenter = nullptr;
     FCenter.reset();
