@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -421,11 +422,15 @@ QStringList TextsOf(TDeverirHandle vector)
   return texts;
 }
 
+// A new field placed after the field named after; the fields it is built from are those given,
+// or for a field derived from one source that field itself.
 TDeverirHandle Add(TDeverirHandle context, TDeverirHandle service, TDeverirHandle source, TCustomFieldKind kind,
-                   const char* after, const QStringList& fields = {})
+                   const char* after, std::optional<QStringList> fields = std::nullopt)
 {
   const auto found = ServiceOf(context, service);
-  return found ? found->AddCustomField(source, kind, QString::fromUtf8(after ? after : ""), fields) : 0;
+  const QString afterName = QString::fromUtf8(after ? after : "");
+  const QStringList picked = fields.value_or(afterName.isEmpty() ? QStringList() : QStringList{afterName});
+  return found ? found->AddCustomField(source, kind, afterName, picked) : 0;
 }
 
 } // namespace

@@ -63,7 +63,8 @@ TEST(EngineWorkspaceFile, TheSampleWorkspaceReadsWhole)
     types.push_back(chart.Type);
   EXPECT_EQ(types, (std::vector{TChartType::VerticalBar, TChartType::VerticalStackedBar, TChartType::Line,
                                 TChartType::Area, TChartType::Pie, TChartType::Donut, TChartType::Scatter,
-                                TChartType::KPI, TChartType::HorizontalBar, TChartType::Table}));
+                                TChartType::KPI, TChartType::HorizontalBar, TChartType::Table,
+                                TChartType::VerticalBar}));
   // The pie gives its look: labelled slices, the legend below.
   const TChartAppearance& pie = ItemNamed(document.Charts, u"Share by Category"_s).Look;
   EXPECT_TRUE(pie.DataLabels);
