@@ -21,6 +21,9 @@ namespace {
 // How many values a preview shows, and how many distinct values a custom order is offered.
 constexpr int64_t PreviewValues = 10;
 constexpr int64_t OfferedValues = 1000;
+// Checks and previews compute a field over this many first rows of the source, so that they stay
+// quick on large tables; the values offered for a custom order come from all rows.
+constexpr int64_t CheckedRows = 1000;
 
 bool SameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
@@ -266,7 +269,7 @@ void TChartsWorkspaceService::VerifyCustomField(TDeverirHandle source, TDeverirH
     if (const auto shadowed = FindField(fields, field.Name); shadowed != fields.end())
       fields.erase(shadowed);
     fields.push_back(field);
-    error = ComputeFieldValues(source, fields, field.Name, PreviewValues, values);
+    error = ComputeFieldValues(source, fields, field.Name, PreviewValues, values, CheckedRows);
   }
   QStringList texts;
   for (const QVariant& value : values)
@@ -300,7 +303,7 @@ QStringList TChartsWorkspaceService::CustomFieldSourceValues(TDeverirHandle sour
     return {};
   }
   QVariantList values;
-  error = ComputeFieldValues(source, definition->CustomFields, field, limit, values);
+  error = ComputeFieldValues(source, definition->CustomFields, field, limit, values, std::nullopt);
   // A NULL is no value a rule or an order can name: it is left out, never written as a text.
   QStringList texts;
   for (const QVariant& value : values)
@@ -316,13 +319,16 @@ size_t TChartsWorkspaceService::WorkingCustomFields()
 }
 
 QString TChartsWorkspaceService::ComputeFieldValues(TDeverirHandle source, const std::vector<TCustomField>& fields,
-                                                    const QString& field, int64_t limit, QVariantList& values)
+                                                    const QString& field, int64_t limit, QVariantList& values,
+                                                    std::optional<int64_t> firstRows)
 {
   TSourceRequest request = SourceRequest(source);
   if (!request.Error.isEmpty())
     return request.Error;
   TChartDataRequest chart;
   chart.Query.Source = request.Source;
+  if (firstRows)
+    chart.Query.Source.Sampling = {TChartSampling::TMode::First, false, *firstRows, 0};
   chart.Query.Source.CustomFields = fields;
   {
     const std::lock_guard lock(FChartsLock);
@@ -357,7 +363,7 @@ QString TChartsWorkspaceService::EditCustomFields(TDeverirHandle source,
   // not compile, names a column the source lacks or makes a cycle is refused here.
   for (const TCustomField& field : edited) {
     QVariantList values;
-    if (QString error = ComputeFieldValues(source, edited, field.Name, 1, values); !error.isEmpty())
+    if (QString error = ComputeFieldValues(source, edited, field.Name, 1, values, CheckedRows); !error.isEmpty())
       return error;
   }
   TPosts posts;

@@ -321,8 +321,9 @@ public:
   QString UpdateCustomField(TDeverirHandle source, TDeverirHandle working);
   bool CancelCustomField(TDeverirHandle source, TDeverirHandle working);
   QString RemoveCustomField(TDeverirHandle source, TDeverirHandle field);
-  // Computes the working field's first values on the data source's connection and writes them
-  // into its preview properties, or the reason it cannot be computed into its error ones.
+  // Computes the working field over the data source's first rows on its connection and writes
+  // its first values into its preview properties, or the reason it cannot be computed into its
+  // error ones. The check of an update computes every field over those rows too.
   void VerifyCustomField(TDeverirHandle source, TDeverirHandle working);
   // The distinct values of the field a working field derives from (its own, for a calculated or
   // concatenated one), at most limit, in their order; error says why there are none.
@@ -562,9 +563,10 @@ private:
   void ApplyCustomFields(TDeverirHandle source, const std::vector<TCustomField>& fields, TPosts& posts);
   // An edit of a data source's custom fields on a copy, checked and recorded as described above.
   QString EditCustomFields(TDeverirHandle source, const std::function<QString(std::vector<TCustomField>&)>& edit);
-  // The first distinct values of a field of the source computed with fields as its custom fields.
+  // The first distinct values of a field of the source computed with fields as its custom fields,
+  // over the source's first rows when firstRows is given, else over all its rows.
   QString ComputeFieldValues(TDeverirHandle source, const std::vector<TCustomField>& fields, const QString& field,
-                             int64_t limit, QVariantList& values);
+                             int64_t limit, QVariantList& values, std::optional<int64_t> firstRows);
 
   // Queues work for a thread of the service; every exception ends there.
   void StartWorker(std::function<void()> work);
