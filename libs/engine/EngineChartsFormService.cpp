@@ -236,6 +236,9 @@ TChartsWorkspaceService::~TChartsWorkspaceService()
   for (const auto& [object, root] : FRelationTrees)
     FreeRelationTree(root);
   ReleaseServerObjects();
+  // Working custom fields that no editor committed or cancelled belong to no list.
+  for (const auto& [working, edit] : FWorkingFields)
+    DestroyObject(working);
 }
 
 void TChartsWorkspaceService::WatchFile(const QString& path)

@@ -304,6 +304,32 @@ public:
   // database's own message when the tree cannot be read); then nothing changed.
   QString EditJoinTree(TDeverirHandle source, const std::function<QString(TDataSource&)>& edit);
 
+  // Custom fields (EngineCustomFieldObjects.h). A working field is an object of a custom field's
+  // type that no list holds: a copy of a field of the data source (EditCustomField) or a new one
+  // (AddCustomField, placed after the field named after, or last). Its writer sets its
+  // properties; UpdateCustomField reads it, checks it (a free name, a definition the engine
+  // reads, its values computed from the database) and takes it into the data source, recorded
+  // for undo: "ChartsDataSourceObjectAdded", "ChartsDataSourceObjectNameChanged" or
+  // "ChartsDataSourceObjectDeleted" (subject the data source, TChartsObjectInfo of the field),
+  // then the preview and the charts are read again. A refused update says why in the field's
+  // ErrorMsg (and the answer) and keeps the working field; a taken one frees it, and so does
+  // CancelCustomField. A field's identifier is its name.
+  TDeverirHandle CustomField(TDeverirHandle source, const QString& uuid);
+  TDeverirHandle AddCustomField(TDeverirHandle source, TCustomFieldKind kind, const QString& after,
+                                const QStringList& fields);
+  TDeverirHandle EditCustomField(TDeverirHandle source, TDeverirHandle field);
+  QString UpdateCustomField(TDeverirHandle source, TDeverirHandle working);
+  bool CancelCustomField(TDeverirHandle source, TDeverirHandle working);
+  QString RemoveCustomField(TDeverirHandle source, TDeverirHandle field);
+  // Computes the working field over the data source's first rows on its connection and writes
+  // its first values into its preview properties, or the reason it cannot be computed into its
+  // error ones. The check of an update computes every field over those rows too.
+  void VerifyCustomField(TDeverirHandle source, TDeverirHandle working);
+  // The distinct values of the field a working field derives from (its own, for a calculated or
+  // concatenated one), at most limit, in their order; error says why there are none.
+  QStringList CustomFieldSourceValues(TDeverirHandle source, TDeverirHandle working, int64_t limit, QString& error);
+  size_t WorkingCustomFields();
+
   // The tables and views of the data source's connection that a node can read: for each its
   // schema (empty on SQLite), name and whether it is a view, by schema and name. The database's
   // message when they cannot be read.
@@ -523,6 +549,24 @@ private:
   // The post that rereads a data source (its subject); nothing is posted.
   static constexpr const char* DataSourceRereadPost = "+DataSourceReread";
   std::mutex FJoinTreeEditLock;
+
+  // Custom fields: the working fields and what each edits (nothing for a new field, which is
+  // placed after After); guarded by FChartsLock.
+  struct TWorkingField {
+    TDeverirHandle Source = 0;
+    std::optional<QString> Original;
+    QString After;
+  };
+  std::map<TDeverirHandle, TWorkingField> FWorkingFields;
+  // The data source's custom fields become fields: their objects are built anew, the change is
+  // announced by comparing the names. FChartsLock held.
+  void ApplyCustomFields(TDeverirHandle source, const std::vector<TCustomField>& fields, TPosts& posts);
+  // An edit of a data source's custom fields on a copy, checked and recorded as described above.
+  QString EditCustomFields(TDeverirHandle source, const std::function<QString(std::vector<TCustomField>&)>& edit);
+  // The first distinct values of a field of the source computed with fields as its custom fields,
+  // over the source's first rows when firstRows is given, else over all its rows.
+  QString ComputeFieldValues(TDeverirHandle source, const std::vector<TCustomField>& fields, const QString& field,
+                             int64_t limit, QVariantList& values, std::optional<int64_t> firstRows);
 
   // Queues work for a thread of the service; every exception ends there.
   void StartWorker(std::function<void()> work);

@@ -1,6 +1,7 @@
 #include "EngineChartsWorkspace.h"
 
 #include "EngineChartsEdits.h"
+#include "EngineCustomFieldObjects.h"
 #include "EngineObjectTypes.h"
 
 #include <mutex>
@@ -81,6 +82,7 @@ TPropertyDefs DataSourceProperties()
     {Nodes, {Objects, TObjectType(ChartsType::DataSourceJoinTreeNode)}},
     {Joins, {Objects, TObjectType(ChartsType::DataSourceJoin)}},
     {OwnedPreviewInfo, {Objects, TObjectType(ChartsType::DataSourcePreviewInfo)}},
+    {CustomFields, {Objects, {}, IsCustomFieldType}},
   };
 }
 
@@ -321,6 +323,7 @@ TDeverirHandle BuildDataSource(TDeverirHandle charts, const TDataSource& source,
     writer.Set(SampleRate, source.Sampling.Rate);
   }
   BuildJoinTreeObjects(object, source, connType);
+  RebuildCustomFieldObjects(object, source);
   return object;
 }
 
@@ -332,6 +335,14 @@ void RebuildJoinTreeObjects(TDeverirHandle object, const TDataSource& source, in
     for (const TDeverirHandle child : ReadChildren(object, list))
       RemoveChild(object, object, list, child);
   BuildJoinTreeObjects(object, source, connType);
+}
+
+void RebuildCustomFieldObjects(TDeverirHandle object, const TDataSource& source)
+{
+  for (const TDeverirHandle child : ReadChildren(object, DataSourceProp::CustomFields))
+    RemoveChild(object, object, DataSourceProp::CustomFields, child);
+  for (const TCustomField& field : source.CustomFields)
+    WriteCustomFieldObject(AppendChild(object, DataSourceProp::CustomFields, CustomFieldTypeOf(field.Kind)), field);
 }
 
 namespace {
@@ -506,6 +517,7 @@ void RegisterChartsObjectTypes()
     RegisterObjectType(ChartsType::DataSourceJoinTreeNode, JoinTreeNodeProperties());
     RegisterObjectType(ChartsType::UnknownObject, UnknownObjectProperties());
     RegisterObjectType(ChartsType::DataSourcePreviewInfo, {});
+    RegisterCustomFieldTypes();
   });
 }
 

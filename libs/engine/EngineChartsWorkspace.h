@@ -76,7 +76,7 @@ inline constexpr int32_t Name = 0, CreateTime = 1, ModifyTime = 2, Filters = 3, 
                          IsEditingEmbeddedForm = 18, PropertiesScrollBox = 19, SampleMode = 20, SampleUnit = 21,
                          SampleSize = 22, SampleRate = 23;
 inline constexpr int32_t Nodes = EnginePropertyBase, Joins = EnginePropertyBase + 1,
-                         OwnedPreviewInfo = EnginePropertyBase + 2;
+                         OwnedPreviewInfo = EnginePropertyBase + 2, CustomFields = EnginePropertyBase + 3;
 // The preview shows pages of this many rows unless the designer says otherwise.
 inline constexpr int64_t DefaultPreviewLimit = 1000;
 } // namespace DataSourceProp
@@ -162,6 +162,8 @@ TDeverirHandle BuildTopObject(TDeverirHandle charts, const TChartsDefinition& de
 // Builds the node and join objects of a data source object anew from its definition; connType
 // is the kind of its connection.
 void RebuildJoinTreeObjects(TDeverirHandle object, const TDataSource& source, int32_t connType);
+// The same for the objects of its custom fields (EngineCustomFieldObjects.h).
+void RebuildCustomFieldObjects(TDeverirHandle object, const TDataSource& source);
 
 // Fills the using and used-by lists of every data source, chart and dashboard from the
 // references between them.

@@ -6,6 +6,7 @@
 #include "EngineChartsFormService.h"
 #include "EngineChartsUIResponses.h"
 #include "EngineContext.h"
+#include "EngineCustomFieldObjects.h"
 #include "EngineJoinTree.h"
 #include "EngineNotifications.h"
 #include "EngineObjectStore.h"
@@ -68,9 +69,10 @@ TInbox& Inbox()
   return inbox;
 }
 
-const std::vector<std::string> ObjectNotifications = {"ChartsObjectAdded", "ChartsObjectDeleted",
-                                                      "ChartsObjectNameChanged", "ChartsObjectNewContentUpdated",
-                                                      "ChartsDataSourceJoinTreeChanged"};
+const std::vector<std::string> ObjectNotifications = {
+  "ChartsObjectAdded",           "ChartsObjectDeleted",         "ChartsObjectNameChanged",
+  "ChartsObjectNewContentUpdated", "ChartsDataSourceJoinTreeChanged", "ChartsDataSourceObjectAdded",
+  "ChartsDataSourceObjectDeleted", "ChartsDataSourceObjectNameChanged"};
 
 void ReceiveServiceNotification(void*, void*, const char*, const char* name, TDeverirHandle subject, void* userInfo,
                                 void*)
@@ -103,7 +105,8 @@ protected:
          {"ChartsObjectListFetched", "ChartsObjectAdded", "ChartsObjectDeleted", "ChartsObjectNameChanged",
           "ChartsObjectNewContentUpdated", "UndoInfoChanged", "UndoBegin", "UndoEnd", "ChartsChartDataFetched",
           "ChartsObjectRefreshingStatusChanged", "ChartsShowPreviewDataset", "ChartsUIResponseRequired",
-          "ChartsDataSourceJoinTreeChanged", "ChartsDataSourceModeChanged"})
+          "ChartsDataSourceJoinTreeChanged", "ChartsDataSourceModeChanged", "ChartsDataSourceObjectAdded",
+          "ChartsDataSourceObjectDeleted", "ChartsDataSourceObjectNameChanged"})
       NotificationAddObserver(FCenter, {this, this, std::string("On") + name, name, 0, nullptr});
     FSavedCallbacks = Callbacks();
     TCCCallbackSet callbacks = FSavedCallbacks;
@@ -205,7 +208,7 @@ TEST_F(EngineChartsFormService, TheSampleOpensAsObjectsWithTheirProperties)
   EXPECT_EQ(ObjectTypeOf(charts), ChartsType::Charts);
   EXPECT_EQ(NamesOf(ChartsProp::DataSources),
             (QStringList{u"Orders"_s, u"Orders with Customers"_s, u"Product Sales"_s}));
-  EXPECT_EQ(FService->Objects(ChartsProp::Charts).size(), 10u);
+  EXPECT_EQ(FService->Objects(ChartsProp::Charts).size(), 11u);
   EXPECT_EQ(NamesOf(ChartsProp::Dashboards), (QStringList{u"Sales Overview"_s}));
   EXPECT_EQ(NamesOf(ChartsProp::Parameters), (QStringList{u"Minimum Amount"_s, u"Region"_s}));
 
@@ -454,7 +457,7 @@ TEST_F(EngineChartsFormService, AddingAndDuplicatingMakeNewObjectsThatUndoRemove
   EXPECT_EQ(FService->Objects(ChartsProp::Charts).size(), charts - 2);
   ASSERT_TRUE(FService->Undo());
   ASSERT_TRUE(FService->Undo());
-  EXPECT_EQ(FService->Objects(ChartsProp::Charts).size(), 10u);
+  EXPECT_EQ(FService->Objects(ChartsProp::Charts).size(), 11u);
   EXPECT_TRUE(FService->Objects(ChartsProp::Dashboards).size() == 1);
   ASSERT_TRUE(FService->Redo());
   EXPECT_TRUE(NamesOf(ChartsProp::Charts).contains(u"Chart 1"_s));
@@ -1087,6 +1090,206 @@ TEST_F(EngineChartsFormService, ArchiveModeReadsTheSnapshotUntilItIsTakenAgainAn
   now.erase(u"Sales.sqlite"_s);
   EXPECT_EQ(now, workspaceFile);
   QFile::remove(FService->ArchiveFile());
+}
+
+} // namespace
+} // namespace Engine
+
+namespace Engine {
+namespace {
+
+// The rows of a statement on the sample's database, each row's first value as text.
+QStringList SampleValues(const QString& sql)
+{
+  QStringList values;
+  {
+    QSqlDatabase database = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"charts-form-service-values"_s);
+    database.setDatabaseName(QFileInfo(SamplePath()).absoluteDir().filePath(u"Sales.sqlite"_s));
+    if (database.open()) {
+      QSqlQuery query(database);
+      if (query.exec(sql))
+        while (query.next())
+          values << query.value(0).toString();
+    }
+  }
+  QSqlDatabase::removeDatabase(u"charts-form-service-values"_s);
+  return values;
+}
+
+QStringList CustomFieldNames(TDeverirHandle source)
+{
+  QStringList names;
+  for (const TDeverirHandle field : ReadChildren(source, DataSourceProp::CustomFields))
+    names << ReadText(field, CustomFieldBaseProps(ObjectTypeOf(field)).FieldDisplayName);
+  return names;
+}
+
+TDeverirHandle TextVector(std::initializer_list<const char*> texts)
+{
+  const TDeverirHandle vector = StrVectorCreate();
+  for (const char* text : texts)
+    StrVectorAppend(vector, text);
+  return vector;
+}
+
+TEST_F(EngineChartsFormService, ANewCustomFieldIsComputedTakenOnlyWhenItReadsAnnouncedAndTakenBack)
+{
+  OpenSample();
+  const TDeverirHandle source = Named(ChartsProp::DataSources, u"Orders"_s);
+  const TDeverirHandle picked = TextVector({"amount"});
+  const TDeverirHandle working =
+    ChartsWorkspaceFormAddCustomCalculatedField(FContext, FHandle, source, "Order Size", picked);
+  StrVectorFree(picked);
+  ASSERT_NE(working, 0u);
+  using namespace CalculatedFieldProp;
+  const TCustomFieldBaseProps base = CustomFieldBaseProps(CustomFieldType::Calculated);
+  EXPECT_EQ(ReadText(working, base.FieldDisplayName), u"Calculated Field"_s);
+  EXPECT_EQ(ReadText(working, Body), u"[amount]"_s);
+  const QStringList before = CustomFieldNames(source);
+  ASSERT_EQ(before.value(0), u"Order Size"_s);
+  QStringList after = before;
+  after.insert(1, u"Double Amount"_s);
+
+  // A body naming no column: the preview and the refused commit say why, the field stays open.
+  WriteValue(working, Body, u"[amout] * 2"_s);
+  ChartsWorkspaceFormVerifyCustomField(FContext, FHandle, source, working);
+  EXPECT_TRUE(ReadText(working, ErrorForPreview).contains(u"amout"_s)) << ReadText(working, ErrorForPreview).toStdString();
+  EXPECT_FALSE(ChartsWorkspaceFormUpdateCustomField(FContext, FHandle, source, working));
+  EXPECT_TRUE(ReadText(working, base.ErrorMsg).contains(u"amout"_s));
+  EXPECT_EQ(FService->WorkingCustomFields(), 1u);
+  EXPECT_EQ(CustomFieldNames(source), before);
+
+  WriteValue(working, Body, u"[amount] * 2"_s);
+  WriteValue(working, base.FieldDisplayName, u"Double Amount"_s);
+  ChartsWorkspaceFormVerifyCustomField(FContext, FHandle, source, working);
+  EXPECT_EQ(ReadText(working, ErrorForPreview), QString());
+  const QStringList doubled = SampleValues(u"SELECT DISTINCT amount * 2 FROM orders"_s);
+  EXPECT_TRUE(std::any_of(doubled.begin(), doubled.end(), [&](const QString& value) {
+    return std::abs(value.toDouble() - ReadText(working, Preview).toDouble()) < 1e-6;
+  })) << ReadText(working, Preview).toStdString();
+
+  Clear();
+  ASSERT_TRUE(ChartsWorkspaceFormUpdateCustomField(FContext, FHandle, source, working));
+  EXPECT_EQ(FService->WorkingCustomFields(), 0u);
+  EXPECT_EQ(CustomFieldNames(source), after);
+  ASSERT_TRUE(Last("ChartsDataSourceObjectAdded"));
+  EXPECT_EQ(Last("ChartsDataSourceObjectAdded")->Subject, source);
+  EXPECT_EQ(Last("ChartsDataSourceObjectAdded")->Object.Object,
+            ChartsWorkspaceFormObtainCustomField(FContext, FHandle, source, "Double Amount"));
+  EXPECT_EQ(Last("UndoInfoChanged")->Undo.UndoCount, 1);
+  ASSERT_EQ(FService->DataSourceDefinition(source)->CustomFields.size(), size_t(after.size()));
+
+  ASSERT_TRUE(FService->Undo());
+  EXPECT_EQ(CustomFieldNames(source), before);
+  EXPECT_TRUE(Last("ChartsDataSourceObjectDeleted"));
+  ASSERT_TRUE(FService->Redo());
+  EXPECT_EQ(CustomFieldNames(source), after);
+}
+
+// The editors' three endings: Cancel on a new field, a commit, and a refused commit then Cancel;
+// then edits and removals: refused while another field reads the field, else undoable.
+TEST_F(EngineChartsFormService, AWorkingFieldEndsInOneCommitOrOneCancelAndEditsAndRemovalsAreUndoable)
+{
+  OpenSample();
+  const TDeverirHandle source = Named(ChartsProp::DataSources, u"Orders"_s);
+  const QStringList before = CustomFieldNames(source);
+  const TDeverirHandle fresh = ChartsWorkspaceFormAddCustomMappedField(FContext, FHandle, source, "");
+  ASSERT_NE(fresh, 0u);
+  EXPECT_TRUE(ChartsWorkspaceFormCancelUpdateCustomField(FContext, FHandle, source, fresh));
+  EXPECT_FALSE(ChartsWorkspaceFormCancelUpdateCustomField(FContext, FHandle, source, fresh));
+  EXPECT_FALSE(ChartsWorkspaceFormUpdateCustomField(FContext, FHandle, source, fresh));
+  EXPECT_EQ(CustomFieldNames(source), before);
+
+  // A name another field has, in other letters, is refused; Cancel then ends the field.
+  const TDeverirHandle taken = ChartsWorkspaceFormAddCustomCalculatedField(FContext, FHandle, source, "", 0);
+  WriteValue(taken, CustomFieldBaseProps(CustomFieldType::Calculated).FieldDisplayName, u"ORDER SIZE"_s);
+  WriteValue(taken, CalculatedFieldProp::Body, u"1"_s);
+  EXPECT_FALSE(ChartsWorkspaceFormUpdateCustomField(FContext, FHandle, source, taken));
+  EXPECT_EQ(ReadText(taken, CustomFieldBaseProps(CustomFieldType::Calculated).ErrorMsg),
+            u"The data source already has a custom field named 'ORDER SIZE'."_s);
+  EXPECT_TRUE(ChartsWorkspaceFormCancelUpdateCustomField(FContext, FHandle, source, taken));
+  EXPECT_EQ(FService->WorkingCustomFields(), 0u);
+
+  // An edit works on a copy with the field's rules. "Size Band" orders "Order Size": renaming or
+  // removing "Order Size" would leave it reading a column the orders lack, so both are refused.
+  const TDeverirHandle field = ChartsWorkspaceFormObtainCustomField(FContext, FHandle, source, "Order Size");
+  ASSERT_NE(field, 0u);
+  const TDeverirHandle copy = ChartsWorkspaceFormEditCustomField(FContext, FHandle, source, field);
+  ASSERT_NE(copy, 0u);
+  EXPECT_NE(copy, field);
+  EXPECT_EQ(ReadChildren(copy, MappedFieldProp::Rules).size(), 2u);
+  EXPECT_EQ(ReadText(copy, MappedFieldProp::CustomDefaultValue), u"Large"_s);
+  WriteValue(copy, CustomFieldBaseProps(CustomFieldType::Mapped).FieldDisplayName, u"Band"_s);
+  EXPECT_FALSE(ChartsWorkspaceFormUpdateCustomField(FContext, FHandle, source, copy));
+  EXPECT_TRUE(ReadText(copy, CustomFieldBaseProps(CustomFieldType::Mapped).ErrorMsg).contains(u"Order Size"_s));
+  EXPECT_TRUE(ChartsWorkspaceFormCancelUpdateCustomField(FContext, FHandle, source, copy));
+  EXPECT_FALSE(ChartsWorkspaceFormRemoveCustomField(FContext, FHandle, source, field));
+  EXPECT_EQ(CustomFieldNames(source), before);
+
+  // A field nothing reads: renamed in its place, announced, removed, and both taken back.
+  const TDeverirHandle place = ChartsWorkspaceFormObtainCustomField(FContext, FHandle, source, "Region and Country");
+  const TDeverirHandle placeCopy = ChartsWorkspaceFormEditCustomField(FContext, FHandle, source, place);
+  WriteValue(placeCopy, CustomFieldBaseProps(CustomFieldType::Concat).FieldDisplayName, u"Place"_s);
+  ASSERT_TRUE(ChartsWorkspaceFormUpdateCustomField(FContext, FHandle, source, placeCopy));
+  QStringList renamed = before;
+  renamed.replace(before.indexOf(u"Region and Country"_s), u"Place"_s);
+  EXPECT_EQ(CustomFieldNames(source), renamed);
+  EXPECT_TRUE(Last("ChartsDataSourceObjectNameChanged"));
+  ASSERT_TRUE(ChartsWorkspaceFormRemoveCustomField(FContext, FHandle, source,
+                                                   ChartsWorkspaceFormObtainCustomField(FContext, FHandle, source, "Place")));
+  QStringList removed = renamed;
+  removed.removeOne(u"Place"_s);
+  EXPECT_EQ(CustomFieldNames(source), removed);
+  ASSERT_TRUE(FService->Undo());
+  EXPECT_EQ(CustomFieldNames(source), renamed);
+  ASSERT_TRUE(FService->Undo());
+  EXPECT_EQ(CustomFieldNames(source), before);
+}
+
+// Previews and offered values come from the database: a custom order is offered the source's
+// distinct values (no NULL), a concatenation binds a text holding SQL, a changed type lists its
+// converted values.
+TEST_F(EngineChartsFormService, AWorkingFieldsValuesAreTheDatabasesAndItsTextsStayBound)
+{
+  OpenSample();
+  const TDeverirHandle source = Named(ChartsProp::DataSources, u"Orders"_s);
+  const TDeverirHandle sorted = ChartsWorkspaceFormAddCustomSortedField(FContext, FHandle, source, "region");
+  EXPECT_EQ(ReadText(sorted, SortedFieldProp::SrcFieldFullDisplayName), u"region"_s);
+  TDeverirHandle vector = 0;
+  ChartsWorkspaceFormObtainCustomFieldAvailableValues(FContext, FHandle, source, sorted, &vector);
+  ASSERT_NE(vector, 0u);
+  QStringList offered;
+  for (int64_t i = 0; i < StrVectorCount(vector); ++i)
+    offered << QString::fromUtf8(StrVectorItem(vector, i));
+  StrVectorFree(vector);
+  QStringList expected = SampleValues(u"SELECT DISTINCT region FROM orders WHERE region IS NOT NULL"_s);
+  offered.sort();
+  expected.sort();
+  EXPECT_EQ(offered, expected);
+  EXPECT_FALSE(expected.isEmpty());
+  EXPECT_TRUE(ChartsWorkspaceFormCancelUpdateCustomField(FContext, FHandle, source, sorted));
+
+  const TDeverirHandle picked = TextVector({"region"});
+  const TDeverirHandle concat = ChartsWorkspaceFormAddCustomConcatField(FContext, FHandle, source, "", picked);
+  StrVectorFree(picked);
+  EXPECT_EQ(ReadText(concat, ConcatFieldProp::Body), u"[region]"_s);
+  WriteValue(concat, ConcatFieldProp::Body, u"[region] & ' x''); DROP TABLE orders; --'"_s);
+  ChartsWorkspaceFormVerifyCustomField(FContext, FHandle, source, concat);
+  EXPECT_EQ(ReadText(concat, ConcatFieldProp::ErrorForPreview), QString());
+  EXPECT_TRUE(ReadText(concat, ConcatFieldProp::Preview).endsWith(u" x'); DROP TABLE orders; --"_s))
+    << ReadText(concat, ConcatFieldProp::Preview).toStdString();
+  EXPECT_TRUE(ChartsWorkspaceFormUpdateCustomField(FContext, FHandle, source, concat));
+  EXPECT_FALSE(SampleValues(u"SELECT COUNT(*) FROM orders"_s).isEmpty());
+
+  const TDeverirHandle typed = ChartsWorkspaceFormAddCustomChangeTypeField(FContext, FHandle, source, "quantity");
+  WriteValue(typed, ChangeTypeFieldProp::FieldType, int32_t(TChartsFieldType::String));
+  ChartsWorkspaceFormVerifyCustomField(FContext, FHandle, source, typed);
+  const auto previews = ReadPlain<TTextList>(typed, ChangeTypeFieldProp::Previews).value_or(TTextList());
+  const QStringList quantities = SampleValues(u"SELECT DISTINCT quantity FROM orders"_s);
+  EXPECT_FALSE(previews.empty());
+  for (const QString& preview : previews)
+    EXPECT_TRUE(quantities.contains(preview)) << preview.toStdString();
+  EXPECT_TRUE(ChartsWorkspaceFormCancelUpdateCustomField(FContext, FHandle, source, typed));
 }
 
 } // namespace

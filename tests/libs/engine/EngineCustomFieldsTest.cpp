@@ -4,7 +4,10 @@
 // scripts/with-test-servers.sh) PostgreSQL and MariaDB. Fields that use each other in a cycle,
 // or cannot be computed, are refused with the reason.
 #include "EngineChartQuery.h"
+#include "EngineChartsWorkspace.h"
+#include "EngineCustomFieldObjects.h"
 #include "EngineCustomFields.h"
+#include "EngineObjectStore.h"
 
 #include "support/QtPrinters.h"
 #include "support/KindTable.h"
@@ -12,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -294,6 +298,118 @@ TEST(EngineCustomFields, AChartGroupsByACustomFieldThroughItsSqlWithTheValuesBou
   query.Source.CustomFields[1].Body = u"[amount] * (1 - {discont})"_s;
   EXPECT_EQ(Engine::BuildChartStatement(query, TConnectionKind::Sqlite).Error,
             u"The custom field 'Net' cannot be computed: 1:17: unknown parameter 'discont'"_s);
+}
+
+// Everything a field holds, as one text to compare.
+QString Described(const TCustomField& field)
+{
+  QStringList parts{QString::number(int(field.Kind)), field.Name, field.Source, Engine::ConcatBodyText(field.Items),
+                    QString::number(field.NullIfAllFieldValuesAreNullOrEmpty), QString::number(field.CaseSensitiveCompare),
+                    field.DefaultValue.value_or(u"<none>"_s), QString::number(int(field.FieldType)),
+                    QString::number(int(field.DataFormat.DateOrder)), field.DataFormat.DateDelimiter,
+                    field.DataFormat.DecimalSymbol, field.DataFormat.ThousandSeparator, field.SortByField, field.Body};
+  for (const Engine::TMappedFieldRule& rule : field.Rules)
+    parts << QString::number(int(rule.Method)) << QStringList(rule.SourceValues.begin(), rule.SourceValues.end())
+          << QString::number(rule.IncludeLowerBound) << QString::number(rule.IncludeUpperBound) << rule.MappedValue;
+  parts << QStringList(field.SortedValues.begin(), field.SortedValues.end());
+  return parts.join(u'|');
+}
+
+// A field written into an object of its kind and read back is the same field, for every kind;
+// the four shared properties sit at each kind's own numbers.
+TEST(EngineCustomFieldObjects, AFieldWrittenIntoItsObjectReadsBackTheSame)
+{
+  Engine::RegisterChartsObjectTypes();
+  TCustomField byField = SortedBy(u"By other"_s, u"city"_s, {});
+  byField.SortByField = u"qty"_s;
+  std::vector<TCustomField> fields = FixtureFields();
+  fields.push_back(byField);
+  fields.push_back(Concat(u"Quoted"_s, {{true, u"a]]b"_s}, {false, u"it's & [not] a field"_s}}));
+  for (const TCustomField& field : fields) {
+    SCOPED_TRACE(field.Name.toStdString());
+    const TDeverirHandle object = Engine::CreateObject(Engine::TObjectType(Engine::CustomFieldTypeOf(field.Kind)), 0);
+    ASSERT_NE(object, 0u);
+    Engine::WriteCustomFieldObject(object, field);
+    const Engine::TCustomFieldBaseProps base = Engine::CustomFieldBaseProps(Engine::CustomFieldTypeOf(field.Kind));
+    EXPECT_EQ(Engine::ReadText(object, base.FieldUUID), field.Name);
+    EXPECT_EQ(Engine::ReadText(object, base.FieldDisplayName), field.Name);
+    TCustomField read;
+    EXPECT_EQ(Engine::ReadCustomFieldObject(object, read), QString());
+    EXPECT_EQ(Described(read), Described(field));
+    Engine::DestroyObject(object);
+  }
+  EXPECT_EQ(Engine::CustomFieldBaseProps(Engine::CustomFieldType::Base).FieldUUID, -1);
+}
+
+TEST(EngineCustomFieldObjects, ABodyThatDoesNotReadNamesThePlace)
+{
+  struct TCase {
+    const char* Body;
+    const char* Error;
+  } cases[] = {
+    {"", "The body is empty."},
+    {"[a] & ", "1:7: a field [name] or a text 'text' is missing"},
+    {"[a] 'b'", "1:5: parts are joined by &"},
+    {"[a] &\n  'open", "2:3: the text is not closed by '"},
+    {"[ ]", "1:1: the field name is empty"},
+    {"[a & 'b'", "1:1: the field name is not closed by ]"},
+    {"a & 'b'", "1:1: a field is written [name], a text 'text'"},
+  };
+  for (const TCase& c : cases) {
+    std::vector<Engine::TCustomFieldItem> items;
+    EXPECT_EQ(Engine::ParseConcatBody(QString::fromUtf8(c.Body), items), QString::fromUtf8(c.Error))
+      << c.Body;
+  }
+}
+
+TEST(EngineCustomFieldObjects, AWorkingObjectTheEditorsLeftIncompleteIsRefusedWithTheReason)
+{
+  Engine::RegisterChartsObjectTypes();
+  using namespace Engine;
+  struct TCase {
+    const char* What;
+    int32_t Type;
+    std::function<void(TDeverirHandle)> Write;
+    const char* Error;
+  } cases[] = {
+    {"no name", CustomFieldType::Calculated, [](TDeverirHandle) {}, "The field needs a name."},
+    {"a range rule with one bound", CustomFieldType::Mapped,
+     [](TDeverirHandle object) {
+       TDeverirHandle rule = 0;
+       {
+         TObjectWriter writer(object);
+         writer.Set(CustomFieldBaseProps(CustomFieldType::Mapped).FieldDisplayName, u"M"_s);
+         rule = writer.NewChild(MappedFieldProp::Rules, CustomFieldType::MappedRule);
+       }
+       TObjectWriter writer(rule);
+       writer.Set(MappedRuleProp::MappingMethod, int32_t(TMappingMethod::Range));
+       writer.Add(MappedRuleProp::SourceValues, u"1"_s);
+     },
+     "Rule 1 needs a lower and an upper bound."},
+    {"a mapped field without rules", CustomFieldType::Mapped,
+     [](TDeverirHandle object) {
+       WriteValue(object, CustomFieldBaseProps(CustomFieldType::Mapped).FieldDisplayName, u"M"_s);
+     },
+     "A mapped field needs at least one rule."},
+    {"a NULL default", CustomFieldType::Mapped,
+     [](TDeverirHandle object) {
+       TObjectWriter writer(object);
+       writer.Set(CustomFieldBaseProps(CustomFieldType::Mapped).FieldDisplayName, u"M"_s);
+       writer.Set(MappedFieldProp::UseCustomDefaultValue, true);
+       writer.Set(MappedFieldProp::IsCustomDefaultValueNull, true);
+     },
+     "A NULL default value is not available; leave the default off instead."},
+    {"a custom order without values", CustomFieldType::Sorted,
+     [](TDeverirHandle object) { WriteValue(object, CustomFieldBaseProps(CustomFieldType::Sorted).FieldDisplayName, u"S"_s); },
+     "The custom order lists no values."},
+  };
+  for (const TCase& c : cases) {
+    const TDeverirHandle object = CreateObject(TObjectType(c.Type), 0);
+    c.Write(object);
+    TCustomField field;
+    EXPECT_EQ(ReadCustomFieldObject(object, field), QString::fromUtf8(c.Error)) << c.What;
+    DestroyObject(object);
+  }
 }
 
 } // namespace

@@ -156,7 +156,7 @@ TEST_F(WorkspaceWindow, OpeningTheSampleListsEveryChartAndDashboardWithItsNameAn
     dashboards.append({CCDeverir->chartsWorkspaceFormObtainDashboardName(
                          service, CCDeverir->chartsWorkspaceFormObtainDashboard(service, i)),
                        ImageIndex16x16::OV_Dashboard});
-  ASSERT_EQ(charts.size(), 10);
+  ASSERT_EQ(charts.size(), 11);
   ASSERT_EQ(dashboards.size(), 1);
   const auto byName = [](const TExpected& a, const TExpected& b) {
     return QString::localeAwareCompare(a.Name, b.Name) < 0;

@@ -1,0 +1,525 @@
+// The charts-workspace service's custom fields: working fields, their checks and commits, their
+// values, and the entries that serve them.
+#include "EngineChartsFormService.h"
+
+#include "EngineCustomFieldObjects.h"
+#include "EngineCustomFields.h"
+#include "EngineJoinTree.h"
+#include "EngineTexts.h"
+#include "cc_engine.h"
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+namespace Engine {
+
+namespace {
+
+// How many values a preview shows, and how many distinct values a custom order is offered.
+constexpr int64_t PreviewValues = 10;
+constexpr int64_t OfferedValues = 1000;
+// Checks and previews compute a field over this many first rows of the source, so that they stay
+// quick on large tables; the values offered for a custom order come from all rows.
+constexpr int64_t CheckedRows = 1000;
+
+bool SameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+std::vector<TCustomField>::iterator FindField(std::vector<TCustomField>& fields, const QString& name)
+{
+  return std::find_if(fields.begin(), fields.end(), [&](const TCustomField& each) { return SameName(each.Name, name); });
+}
+
+QString KindWord(TCustomFieldKind kind)
+{
+  switch (kind) {
+  case TCustomFieldKind::Concat:
+    return LocaliseText(u"Concatenated Field"_s);
+  case TCustomFieldKind::Mapped:
+    return LocaliseText(u"Mapped Field"_s);
+  case TCustomFieldKind::ChangeType:
+    return LocaliseText(u"Type-Changed Field"_s);
+  case TCustomFieldKind::Sorted:
+    return LocaliseText(u"Custom-Sorted Field"_s);
+  case TCustomFieldKind::Calculated:
+    break;
+  }
+  return LocaliseText(u"Calculated Field"_s);
+}
+
+// A name for a new field that no field of the data source has: the kind's words, then a number.
+QString FreeFieldName(const TDataSource& source, TCustomFieldKind kind)
+{
+  const QString word = KindWord(kind);
+  std::vector<TCustomField> fields = source.CustomFields;
+  for (int number = 1;; ++number) {
+    const QString name = number == 1 ? word : u"%1 %2"_s.arg(word).arg(number);
+    if (FindField(fields, name) == fields.end())
+      return name;
+  }
+}
+
+// A new field of the kind, started from the fields the user picked.
+TCustomField NewField(TCustomFieldKind kind, const QString& name, const QStringList& picked)
+{
+  TCustomField field;
+  field.Kind = kind;
+  field.Name = name;
+  switch (kind) {
+  case TCustomFieldKind::Concat:
+    for (const QString& each : picked)
+      field.Items.push_back({true, each});
+    break;
+  case TCustomFieldKind::Calculated:
+    if (!picked.isEmpty())
+      field.Body = ConcatBodyText({{true, picked.front()}});
+    break;
+  default:
+    field.Source = picked.value(0);
+    break;
+  }
+  return field;
+}
+
+void WriteError(TDeverirHandle working, const QString& error)
+{
+  const TCustomFieldBaseProps base = CustomFieldBaseProps(ObjectTypeOf(working));
+  TObjectWriter writer(working);
+  writer.Set(base.IsBroken, !error.isEmpty());
+  writer.Set(base.ErrorMsg, error);
+}
+
+// The preview properties of a working field: the first value or the list of values, or the
+// reason there are none.
+void WritePreview(TDeverirHandle working, const QStringList& values, const QString& error)
+{
+  TObjectWriter writer(working);
+  switch (CustomFieldKindOf(ObjectTypeOf(working)).value_or(TCustomFieldKind::Calculated)) {
+  case TCustomFieldKind::Concat:
+    writer.Set(ConcatFieldProp::Preview, values.value(0));
+    writer.Set(ConcatFieldProp::ErrorForPreview, error);
+    break;
+  case TCustomFieldKind::Calculated:
+    writer.Set(CalculatedFieldProp::Preview, values.value(0));
+    writer.Set(CalculatedFieldProp::ErrorForPreview, error);
+    break;
+  case TCustomFieldKind::ChangeType:
+    writer.ClearTexts(ChangeTypeFieldProp::Previews);
+    for (const QString& value : values)
+      writer.Add(ChangeTypeFieldProp::Previews, value);
+    break;
+  case TCustomFieldKind::Sorted:
+    writer.Set(SortedFieldProp::SrcFieldErrorMsg, error);
+    break;
+  case TCustomFieldKind::Mapped:
+    break;
+  }
+  const TCustomFieldBaseProps base = CustomFieldBaseProps(ObjectTypeOf(working));
+  writer.Set(base.IsBroken, !error.isEmpty());
+  writer.Set(base.ErrorMsg, error);
+}
+
+// A value as a preview shows it; NULL as the grid shows it.
+QString PreviewText(const QVariant& value)
+{
+  if (value.isNull())
+    return u"(NULL)"_s;
+  return value.typeId() == QMetaType::Double ? QString::number(value.toDouble(), 'g', 15) : value.toString();
+}
+
+std::vector<std::byte> InfoRecord(TDeverirHandle field)
+{
+  const TChartsObjectInfo info{field, 0, 0};
+  std::vector<std::byte> record(sizeof info);
+  std::memcpy(record.data(), &info, sizeof info);
+  return record;
+}
+
+} // namespace
+
+TDeverirHandle TChartsWorkspaceService::CustomField(TDeverirHandle source, const QString& uuid)
+{
+  for (const TDeverirHandle field : ReadChildren(source, DataSourceProp::CustomFields))
+    if (ReadText(field, CustomFieldBaseProps(ObjectTypeOf(field)).FieldUUID) == uuid)
+      return field;
+  return 0;
+}
+
+TDeverirHandle TChartsWorkspaceService::AddCustomField(TDeverirHandle source, TCustomFieldKind kind,
+                                                      const QString& after, const QStringList& fields)
+{
+  const std::optional<TDataSource> definition = DataSourceDefinition(source);
+  if (!definition)
+    return 0;
+  const TDeverirHandle working = CreateObject(TObjectType(CustomFieldTypeOf(kind)), 0);
+  WriteCustomFieldObject(working, NewField(kind, FreeFieldName(*definition, kind), fields));
+  const std::lock_guard lock(FChartsLock);
+  FWorkingFields[working] = {source, std::nullopt, after};
+  return working;
+}
+
+TDeverirHandle TChartsWorkspaceService::EditCustomField(TDeverirHandle source, TDeverirHandle field)
+{
+  const std::optional<TDataSource> definition = DataSourceDefinition(source);
+  const TObjectList held = ReadChildren(source, DataSourceProp::CustomFields);
+  if (!definition || std::find(held.begin(), held.end(), field) == held.end())
+    return 0;
+  const QString name = ReadText(field, CustomFieldBaseProps(ObjectTypeOf(field)).FieldUUID);
+  const auto found = std::find_if(definition->CustomFields.begin(), definition->CustomFields.end(),
+                                  [&](const TCustomField& each) { return each.Name == name; });
+  if (found == definition->CustomFields.end())
+    return 0;
+  const TDeverirHandle working = CreateObject(TObjectType(CustomFieldTypeOf(found->Kind)), 0);
+  WriteCustomFieldObject(working, *found);
+  const std::lock_guard lock(FChartsLock);
+  FWorkingFields[working] = {source, name, {}};
+  return working;
+}
+
+QString TChartsWorkspaceService::UpdateCustomField(TDeverirHandle source, TDeverirHandle working)
+{
+  TWorkingField edit;
+  {
+    const std::lock_guard lock(FChartsLock);
+    const auto it = FWorkingFields.find(working);
+    if (it == FWorkingFields.end() || it->second.Source != source)
+      return LocaliseText(u"The field is no custom field being edited in this data source."_s);
+    edit = it->second;
+  }
+  TCustomField field;
+  QString error = ReadCustomFieldObject(working, field);
+  if (error.isEmpty())
+    error = EditCustomFields(source, [&](std::vector<TCustomField>& fields) -> QString {
+      const auto taken = FindField(fields, field.Name);
+      if (taken != fields.end() && (!edit.Original || !SameName(taken->Name, *edit.Original)))
+        return LocaliseText(u"The data source already has a custom field named '%1'."_s).arg(field.Name);
+      if (edit.Original) {
+        const auto original = FindField(fields, *edit.Original);
+        if (original == fields.end())
+          return LocaliseText(u"The custom field '%1' is no longer in the data source."_s).arg(*edit.Original);
+        *original = field;
+        return {};
+      }
+      const auto after = FindField(fields, edit.After);
+      fields.insert(after == fields.end() ? fields.end() : after + 1, field);
+      return {};
+    });
+  WriteError(working, error);
+  if (!error.isEmpty())
+    return error;
+  {
+    const std::lock_guard lock(FChartsLock);
+    FWorkingFields.erase(working);
+  }
+  DestroyObject(working);
+  return {};
+}
+
+bool TChartsWorkspaceService::CancelCustomField(TDeverirHandle source, TDeverirHandle working)
+{
+  {
+    const std::lock_guard lock(FChartsLock);
+    const auto it = FWorkingFields.find(working);
+    if (it == FWorkingFields.end() || it->second.Source != source)
+      return false;
+    FWorkingFields.erase(it);
+  }
+  DestroyObject(working);
+  return true;
+}
+
+QString TChartsWorkspaceService::RemoveCustomField(TDeverirHandle source, TDeverirHandle field)
+{
+  const TObjectList held = ReadChildren(source, DataSourceProp::CustomFields);
+  if (std::find(held.begin(), held.end(), field) == held.end())
+    return LocaliseText(u"The field is no custom field of this data source."_s);
+  const QString name = ReadText(field, CustomFieldBaseProps(ObjectTypeOf(field)).FieldUUID);
+  return EditCustomFields(source, [&](std::vector<TCustomField>& fields) -> QString {
+    const auto found = std::find_if(fields.begin(), fields.end(), [&](const TCustomField& each) { return each.Name == name; });
+    if (found == fields.end())
+      return LocaliseText(u"The custom field '%1' is no longer in the data source."_s).arg(name);
+    fields.erase(found);
+    return {};
+  });
+}
+
+void TChartsWorkspaceService::VerifyCustomField(TDeverirHandle source, TDeverirHandle working)
+{
+  std::optional<TWorkingField> edit;
+  {
+    const std::lock_guard lock(FChartsLock);
+    if (const auto it = FWorkingFields.find(working); it != FWorkingFields.end() && it->second.Source == source)
+      edit = it->second;
+  }
+  std::optional<TDataSource> definition = DataSourceDefinition(source);
+  if (!edit || !definition)
+    return;
+  TCustomField field;
+  QString error = ReadCustomFieldObject(working, field);
+  QVariantList values;
+  if (error.isEmpty()) {
+    // The working field stands in the place of the field it edits, under a name of its own, so
+    // that a renamed field is computed as the fields that use it will see it.
+    std::vector<TCustomField>& fields = definition->CustomFields;
+    if (edit->Original)
+      if (const auto original = FindField(fields, *edit->Original); original != fields.end())
+        fields.erase(original);
+    if (const auto shadowed = FindField(fields, field.Name); shadowed != fields.end())
+      fields.erase(shadowed);
+    fields.push_back(field);
+    error = ComputeFieldValues(source, fields, field.Name, PreviewValues, values, CheckedRows);
+  }
+  QStringList texts;
+  for (const QVariant& value : values)
+    texts << PreviewText(value);
+  WritePreview(working, texts, error);
+}
+
+QStringList TChartsWorkspaceService::CustomFieldSourceValues(TDeverirHandle source, TDeverirHandle working,
+                                                             int64_t limit, QString& error)
+{
+  bool isWorking = false;
+  {
+    const std::lock_guard lock(FChartsLock);
+    const auto it = FWorkingFields.find(working);
+    isWorking = it != FWorkingFields.end() && it->second.Source == source;
+  }
+  const std::optional<TDataSource> definition = DataSourceDefinition(source);
+  if (!isWorking || !definition) {
+    error = LocaliseText(u"The field is no custom field being edited in this data source."_s);
+    return {};
+  }
+  const int32_t type = ObjectTypeOf(working);
+  const bool derived = CustomFieldKindOf(type) == TCustomFieldKind::Sorted ||
+                       CustomFieldKindOf(type) == TCustomFieldKind::Mapped ||
+                       CustomFieldKindOf(type) == TCustomFieldKind::ChangeType;
+  // The source field's name sits at the same number in the three kinds that derive from one.
+  const QString field = derived ? ReadText(working, SortedFieldProp::SrcFieldFullDisplayName)
+                                : ReadText(working, CustomFieldBaseProps(type).FieldDisplayName);
+  if (field.isEmpty()) {
+    error = LocaliseText(u"Choose the source field first."_s);
+    return {};
+  }
+  QVariantList values;
+  error = ComputeFieldValues(source, definition->CustomFields, field, limit, values, std::nullopt);
+  // A NULL is no value a rule or an order can name: it is left out, never written as a text.
+  QStringList texts;
+  for (const QVariant& value : values)
+    if (!value.isNull())
+      texts << PreviewText(value);
+  return texts;
+}
+
+size_t TChartsWorkspaceService::WorkingCustomFields()
+{
+  const std::lock_guard lock(FChartsLock);
+  return FWorkingFields.size();
+}
+
+QString TChartsWorkspaceService::ComputeFieldValues(TDeverirHandle source, const std::vector<TCustomField>& fields,
+                                                    const QString& field, int64_t limit, QVariantList& values,
+                                                    std::optional<int64_t> firstRows)
+{
+  TSourceRequest request = SourceRequest(source);
+  if (!request.Error.isEmpty())
+    return request.Error;
+  TChartDataRequest chart;
+  chart.Query.Source = request.Source;
+  if (firstRows)
+    chart.Query.Source.Sampling = {TChartSampling::TMode::First, false, *firstRows, 0};
+  chart.Query.Source.CustomFields = fields;
+  {
+    const std::lock_guard lock(FChartsLock);
+    std::vector<TParameter> parameters;
+    for (const auto& [object, definition] : FDefinitions)
+      if (const TParameter* parameter = std::get_if<TParameter>(&definition))
+        parameters.push_back(*parameter);
+    chart.Query.Source.Parameters = ExpressionParametersOf(parameters);
+  }
+  chart.Query.Dimensions.push_back(TChartDimension{field});
+  chart.Query.Limit = limit;
+  chart.Connection = request.Connection;
+  const TChartData data = ReadChartData(chart);
+  if (!data.Error.isEmpty())
+    return data.Error;
+  for (const QVariantList& row : data.Rows)
+    values << row.value(0);
+  return {};
+}
+
+QString TChartsWorkspaceService::EditCustomFields(TDeverirHandle source,
+                                                  const std::function<QString(std::vector<TCustomField>&)>& edit)
+{
+  const std::lock_guard editing(FJoinTreeEditLock);
+  const std::optional<TDataSource> old = DataSourceDefinition(source);
+  if (!old)
+    return LocaliseText(u"The object is no data source of this workspace."_s);
+  std::vector<TCustomField> edited = old->CustomFields;
+  if (QString error = edit(edited); !error.isEmpty())
+    return error;
+  // Every field is computed once from the database before the list is taken: a field that does
+  // not compile, names a column the source lacks or makes a cycle is refused here.
+  for (const TCustomField& field : edited) {
+    QVariantList values;
+    if (QString error = ComputeFieldValues(source, edited, field.Name, 1, values, CheckedRows); !error.isEmpty())
+      return error;
+  }
+  TPosts posts;
+  {
+    const std::lock_guard lock(FChartsLock);
+    if (!Holds(ChartsProp::DataSources, source))
+      return LocaliseText(u"The object is no data source of this workspace."_s);
+    ApplyCustomFields(source, edited, posts);
+    FHistory.Record({[this, source, before = old->CustomFields] { ApplyCustomFields(Resolve(source), before, *FSink); },
+                     [this, source, edited] { ApplyCustomFields(Resolve(source), edited, *FSink); }});
+    PostUndoInfo(posts);
+  }
+  PostAll(posts);
+  return {};
+}
+
+void TChartsWorkspaceService::ApplyCustomFields(TDeverirHandle source, const std::vector<TCustomField>& fields,
+                                                TPosts& posts)
+{
+  const auto found = FDefinitions.find(source);
+  if (found == FDefinitions.end() || !std::holds_alternative<TDataSource>(found->second))
+    return;
+  TDataSource& held = std::get<TDataSource>(found->second);
+  std::vector<TCustomField> before = held.CustomFields;
+  held.CustomFields = fields;
+  RebuildCustomFieldObjects(source, held);
+  const TObjectList objects = ReadChildren(source, DataSourceProp::CustomFields);
+  // What changed, by name: fields only in the new list were added, fields only in the old one
+  // deleted; anything else (a field renamed or changed) changed the field in its place.
+  std::vector<TCustomField> after = fields;
+  std::vector<TDeverirHandle> added;
+  for (size_t i = 0; i < fields.size() && i < objects.size(); ++i)
+    if (FindField(before, fields[i].Name) == before.end())
+      added.push_back(objects[i]);
+  const bool deleted = std::any_of(before.begin(), before.end(),
+                                   [&](const TCustomField& field) { return FindField(after, field.Name) == after.end(); });
+  if (deleted && added.empty())
+    posts.push_back({"ChartsDataSourceObjectDeleted", source, InfoRecord(0), nullptr});
+  else if (!deleted && !added.empty())
+    for (const TDeverirHandle field : added)
+      posts.push_back({"ChartsDataSourceObjectAdded", source, InfoRecord(field), nullptr});
+  else
+    posts.push_back({"ChartsDataSourceObjectNameChanged", source, InfoRecord(added.empty() ? 0 : added.front()), nullptr});
+  posts.push_back({DataSourceRereadPost, source, {}, nullptr});
+}
+
+// The entries.
+namespace {
+
+std::shared_ptr<TChartsWorkspaceService> ServiceOf(TDeverirHandle context, TDeverirHandle service)
+{
+  auto found = FindChartsWorkspaceService(service);
+  return found && found->Context() == context ? found : nullptr;
+}
+
+QStringList TextsOf(TDeverirHandle vector)
+{
+  QStringList texts;
+  for (int64_t i = 0; vector && i < StrVectorCount(vector); ++i)
+    if (const char* text = StrVectorItem(vector, i))
+      texts << QString::fromUtf8(text);
+  return texts;
+}
+
+// A new field placed after the field named after; the fields it is built from are those given,
+// or for a field derived from one source that field itself.
+TDeverirHandle Add(TDeverirHandle context, TDeverirHandle service, TDeverirHandle source, TCustomFieldKind kind,
+                   const char* after, std::optional<QStringList> fields = std::nullopt)
+{
+  const auto found = ServiceOf(context, service);
+  const QString afterName = QString::fromUtf8(after ? after : "");
+  const QStringList picked = fields.value_or(afterName.isEmpty() ? QStringList() : QStringList{afterName});
+  return found ? found->AddCustomField(source, kind, afterName, picked) : 0;
+}
+
+} // namespace
+
+TDeverirHandle ChartsWorkspaceFormObtainCustomField(TDeverirHandle context, TDeverirHandle hCMFormService,
+                                                    TDeverirHandle hChartsDataSource, const char* fieldUUID)
+{
+  const auto service = ServiceOf(context, hCMFormService);
+  return service && fieldUUID ? service->CustomField(hChartsDataSource, QString::fromUtf8(fieldUUID)) : 0;
+}
+TDeverirHandle ChartsWorkspaceFormAddCustomConcatField(TDeverirHandle context, TDeverirHandle hCMFormService,
+                                                       TDeverirHandle hChartsDataSource, const char* appendingFieldUUID,
+                                                       TDeverirHandle dependingFieldUUIDs)
+{
+  return Add(context, hCMFormService, hChartsDataSource, TCustomFieldKind::Concat, appendingFieldUUID,
+             TextsOf(dependingFieldUUIDs));
+}
+TDeverirHandle ChartsWorkspaceFormAddCustomMappedField(TDeverirHandle context, TDeverirHandle hCMFormService,
+                                                       TDeverirHandle hChartsDataSource, const char* appendingFieldUUID)
+{
+  return Add(context, hCMFormService, hChartsDataSource, TCustomFieldKind::Mapped, appendingFieldUUID);
+}
+TDeverirHandle ChartsWorkspaceFormAddCustomChangeTypeField(TDeverirHandle context, TDeverirHandle hCMFormService,
+                                                           TDeverirHandle hChartsDataSource,
+                                                           const char* appendingFieldUUID)
+{
+  return Add(context, hCMFormService, hChartsDataSource, TCustomFieldKind::ChangeType, appendingFieldUUID);
+}
+TDeverirHandle ChartsWorkspaceFormAddCustomSortedField(TDeverirHandle context, TDeverirHandle hCMFormService,
+                                                       TDeverirHandle hChartsDataSource, const char* appendingFieldUUID)
+{
+  return Add(context, hCMFormService, hChartsDataSource, TCustomFieldKind::Sorted, appendingFieldUUID);
+}
+TDeverirHandle ChartsWorkspaceFormAddCustomCalculatedField(TDeverirHandle context, TDeverirHandle hCMFormService,
+                                                           TDeverirHandle hChartsDataSource,
+                                                           const char* appendingFieldFullDisplayName,
+                                                           TDeverirHandle dependingFields)
+{
+  return Add(context, hCMFormService, hChartsDataSource, TCustomFieldKind::Calculated, appendingFieldFullDisplayName,
+             TextsOf(dependingFields));
+}
+TDeverirHandle ChartsWorkspaceFormEditCustomField(TDeverirHandle context, TDeverirHandle hCMFormService,
+                                                  TDeverirHandle hChartsDataSource, TDeverirHandle customField)
+{
+  const auto service = ServiceOf(context, hCMFormService);
+  return service ? service->EditCustomField(hChartsDataSource, customField) : 0;
+}
+uint8_t ChartsWorkspaceFormUpdateCustomField(TDeverirHandle context, TDeverirHandle hCMFormService,
+                                             TDeverirHandle hChartsDataSource, TDeverirHandle customField)
+{
+  const auto service = ServiceOf(context, hCMFormService);
+  return service && service->UpdateCustomField(hChartsDataSource, customField).isEmpty();
+}
+uint8_t ChartsWorkspaceFormCancelUpdateCustomField(TDeverirHandle context, TDeverirHandle hCMFormService,
+                                                   TDeverirHandle hChartsDataSource, TDeverirHandle customField)
+{
+  const auto service = ServiceOf(context, hCMFormService);
+  return service && service->CancelCustomField(hChartsDataSource, customField);
+}
+uint8_t ChartsWorkspaceFormRemoveCustomField(TDeverirHandle context, TDeverirHandle hCMFormService,
+                                             TDeverirHandle hChartsDataSource, TDeverirHandle customField)
+{
+  const auto service = ServiceOf(context, hCMFormService);
+  return service && service->RemoveCustomField(hChartsDataSource, customField).isEmpty();
+}
+void ChartsWorkspaceFormVerifyCustomField(TDeverirHandle context, TDeverirHandle hCMFormService,
+                                          TDeverirHandle hChartsDataSource, TDeverirHandle customField)
+{
+  if (const auto service = ServiceOf(context, hCMFormService))
+    service->VerifyCustomField(hChartsDataSource, customField);
+}
+void ChartsWorkspaceFormObtainCustomFieldAvailableValues(TDeverirHandle context, TDeverirHandle hCMFormService,
+                                                         TDeverirHandle hChartsDataSource, TDeverirHandle customField,
+                                                         TDeverirHandle* vector)
+{
+  const auto service = ServiceOf(context, hCMFormService);
+  if (!service || !vector)
+    return;
+  QString error;
+  const QStringList values = service->CustomFieldSourceValues(hChartsDataSource, customField, OfferedValues, error);
+  *vector = StrVectorCreate();
+  for (const QString& value : values)
+    StrVectorAppend(*vector, value.toUtf8().constData());
+}
+
+} // namespace Engine

@@ -1,0 +1,79 @@
+// The objects of a data source's custom fields, numbered as the core library numbers them: one
+// object per field, of its kind's type, its settings as properties. A data source holds one per
+// field; an editor writes a working object, which the engine reads back into a field definition.
+//
+// A concatenated field's Body is its items written in the expression language
+// (docs/expressions.md): field references and texts joined by "&", as [region] & ' / ' & [city].
+//
+// Threads: any thread.
+#pragma once
+
+#include "EngineWorkspaceFile.h"
+#include "cc_engine.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace Engine {
+
+namespace CustomFieldType {
+inline constexpr int32_t Base = 89, Calculated = 90, CalculatedFunction = 91, ChangeType = 92, Concat = 93,
+                         Item = 94, Mapped = 95, MappedRule = 96, Sorted = 97, DataFormat = 126;
+} // namespace CustomFieldType
+
+// The numbers of the four properties every kind has, which sit elsewhere in each kind.
+struct TCustomFieldBaseProps {
+  int32_t FieldUUID = -1;
+  int32_t FieldDisplayName = -1;
+  int32_t IsBroken = -1;
+  int32_t ErrorMsg = -1;
+};
+TCustomFieldBaseProps CustomFieldBaseProps(int32_t type);
+
+namespace ConcatFieldProp {
+inline constexpr int32_t Body = 1, SetNullIfAllFieldValuesAreNullOrEmpty = 2, Preview = 8, ErrorForPreview = 9;
+} // namespace ConcatFieldProp
+namespace MappedFieldProp {
+inline constexpr int32_t SrcFieldFullDisplayName = 0, Rules = 1, CaseSensitiveCompare = 2, UseCustomDefaultValue = 3,
+                         CustomDefaultValue = 4, IsCustomDefaultValueNull = 5;
+} // namespace MappedFieldProp
+namespace MappedRuleProp {
+inline constexpr int32_t MappingMethod = 1, SourceValues = 2, IncludeLowerBound = 3, IncludeUpperBound = 4,
+                         MappedValue = 5;
+} // namespace MappedRuleProp
+namespace ChangeTypeFieldProp {
+inline constexpr int32_t SrcFieldFullDisplayName = 0, SrcFieldType = 1, FieldDataFormat = 2, FieldType = 5,
+                         Previews = 8;
+inline constexpr int32_t OwnedDataFormat = 1000;
+} // namespace ChangeTypeFieldProp
+namespace DataFormatProp {
+inline constexpr int32_t DateOrder = 0, DateTimeOrder = 1, DateDelimiter = 2, TimeDelimiter = 3, DecimalSymbol = 4,
+                         ThousandSeparator = 5;
+} // namespace DataFormatProp
+namespace SortedFieldProp {
+inline constexpr int32_t SrcFieldFullDisplayName = 0, IsSortByField = 4, SortByFieldName = 5, SortedValues = 6,
+                         SrcFieldErrorMsg = 9, SortByFieldErrorMsg = 10;
+} // namespace SortedFieldProp
+namespace CalculatedFieldProp {
+inline constexpr int32_t Body = 0, Preview = 6, ErrorForPreview = 7, AvailableFunctions = 8;
+} // namespace CalculatedFieldProp
+
+void RegisterCustomFieldTypes();
+
+int32_t CustomFieldTypeOf(TCustomFieldKind kind);
+// Nothing for a type that is no custom field's.
+std::optional<TCustomFieldKind> CustomFieldKindOf(int32_t type);
+bool IsCustomFieldType(int32_t type);
+
+// Writes the field's settings into an object of its kind's type (its identifier is its name).
+void WriteCustomFieldObject(TDeverirHandle object, const TCustomField& field);
+// The field an object describes; what is wrong with it (a body that does not read, a range rule
+// without two bounds) as a text naming the place, and then field is left half-read.
+QString ReadCustomFieldObject(TDeverirHandle object, TCustomField& field);
+
+// A concatenation's items as a body, and back.
+QString ConcatBodyText(const std::vector<TCustomFieldItem>& items);
+QString ParseConcatBody(const QString& body, std::vector<TCustomFieldItem>& items);
+
+} // namespace Engine
