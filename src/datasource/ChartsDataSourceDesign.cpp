@@ -1,6 +1,7 @@
 #include "datasource/ChartsDataSourceDesign.h"
 
 #include "datasource/ChartsDataSourceQueryForm.h"
+#include "datasource/DataSourceColumnsPane.h"
 
 #include "controls/PropertyPaneFrames.h"
 #include "core/DeverirThreadCenter.h"
@@ -9,6 +10,9 @@
 #include "dataeditor/DataEditFrame.h"
 #include "dataset/CCDataset.h"
 #include "forms/FormPlacement.h"
+#include "grid/DeverirGrid.h"
+#include "grid/DeverirGridHeader.h"
+#include "icons/ImageCollections.h"
 #include "engine/CCConnType.h"
 #include "engine/CCDeverir.h"
 #include "model/CMBase.h"
@@ -274,7 +278,10 @@ void TChartsDataSourceDesignForm::CreatePreview()
   auto* layout = new QVBoxLayout(bottom);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
-  FDataEditFrame = new TDataEditFrame(bottom);
+  FColumnsSplitter = new QSplitter(Qt::Horizontal, bottom);
+  FColumnsSplitter->setObjectName(u"spColumns"_s);
+  FColumnsSplitter->setChildrenCollapsible(false);
+  FDataEditFrame = new TDataEditFrame(FColumnsSplitter);
   FDataEditFrame->SetParentFormID(FFormID);
   FDataEditFrame->CreatePageControls = true;
   FDataEditFrame->Navigator()->hide();
@@ -298,7 +305,8 @@ void TChartsDataSourceDesignForm::CreatePreview()
   FDataEditFrame->OnPreviousPageClickDone = page(&TCCDeverir::chartsWorkspaceFormDataSourcePreviewPreviousPage);
   FDataEditFrame->OnNextPageClickDone = page(&TCCDeverir::chartsWorkspaceFormDataSourcePreviewNextPage);
   FDataEditFrame->DrawPageRecordViewControls();
-  layout->addWidget(FDataEditFrame, 1);
+  layout->addWidget(FColumnsSplitter, 1);
+  CreateColumnsControls(bottom);
   auto* status = new QHBoxLayout;
   status->setContentsMargins(4, 2, 4, 2);
   // Custom fields and data profiling have no engine behind them here yet: their buttons stand
@@ -320,6 +328,10 @@ void TChartsDataSourceDesignForm::CreatePreview()
     button->setEnabled(false);
     status->addWidget(button);
   }
+  auto* toggleColumns = new QToolButton(bottom);
+  toggleColumns->setObjectName(u"btToggleColumn"_s);
+  toggleColumns->setDefaultAction(FToggleColumns);
+  status->addWidget(toggleColumns);
   FTotalRecords = new QLabel(bottom);
   FTotalRecords->setObjectName(u"laTotalRecords"_s);
   FDataRefreshTime = new QLabel(bottom);
@@ -329,6 +341,30 @@ void TChartsDataSourceDesignForm::CreatePreview()
   status->addSpacing(16);
   status->addWidget(FDataRefreshTime);
   layout->addLayout(status);
+}
+
+void TChartsDataSourceDesignForm::CreateColumnsControls(QWidget* bottom)
+{
+  FColumnsPane = new TDataSourceColumnsPane(FColumnsSplitter, FDataEditFrame, FWorkspaceDesignFormHandle);
+  FColumnsSplitter->insertWidget(0, FColumnsPane);
+  FColumnsSplitter->setStretchFactor(1, 1);
+  FColumnsSplitter->setSizes({200, 600});
+  FToggleColumns = new QAction(Translate(u"Columns"_s), bottom);
+  FToggleColumns->setObjectName(u"acToggleColumns"_s);
+  FToggleColumns->setCheckable(true);
+  FToggleColumns->setChecked(true);
+  connect(FToggleColumns, &QAction::toggled, FColumnsPane, &QWidget::setVisible);
+  // A right click on a title makes its column the current one, which "Hide Column" hides.
+  FGridHeaderMenu = new QMenu(this);
+  FGridHeaderMenu->setObjectName(u"PopupMenuGridHeader"_s);
+  FGridHeaderMenu->addAction(Translate(u"Hide Column"_s), FColumnsPane, &TDataSourceColumnsPane::HideColumn)
+    ->setObjectName(u"acHideColumn"_s);
+  FGridHeaderMenu->addSeparator();
+  FGridHeaderMenu->addAction(FToggleColumns);
+  TDeverirGrid* grid = FDataEditFrame->NGrid();
+  grid->SetHeaderPopupMenu(FGridHeaderMenu);
+  connect(grid->Header(), &QWidget::customContextMenuRequested, this,
+          [this, grid](const QPoint& pos) { FDataEditFrame->GoToColumn(grid->Header()->logicalIndexAt(pos)); });
 }
 
 void TChartsDataSourceDesignForm::RefreshSourceTree()
@@ -786,6 +822,13 @@ void TChartsDataSourceDesignForm::ShowPreviewDataset(TDeverirHandle handle)
     ShowError(error);
   }
   FDataEditFrame->UpdatePageRecordViewControls();
+  QStringList nodes;
+  QList<int> images;
+  for (const auto& node : FDiagram->Nodes()) {
+    nodes << node.Name;
+    images << (node.IsQuery ? ImageIndex16x16::OV_Query : ImageIndex16x16::OV_Table);
+  }
+  FColumnsPane->FillFromPreview(nodes, images);
   FTotalRecords->setText(Translate(u"Total Records"_s) + u": "_s + QString::number(handle ? rows : 0));
   UpdateDataRefreshStatus();
   emit PreviewShown(handle ? QString() : error);

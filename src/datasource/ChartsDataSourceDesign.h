@@ -25,6 +25,7 @@
 #include <functional>
 #include <vector>
 
+class QAction;
 class QLabel;
 class QMenu;
 class QSplitter;
@@ -36,6 +37,7 @@ class TChartsDesignerHost;
 class TChartsInfoStatusPanel;
 class TControlFrame;
 class TDataEditFrame;
+class TDataSourceColumnsPane;
 class TNotificationBar;
 
 class TChartsDataSourceDesignForm : public QWidget, public TNotificationTarget {
@@ -103,6 +105,11 @@ public:
   QStandardItemModel* SourceModel() const { return FSourceModel; }
   TJoinDiagramView* Diagram() const { return FDiagram; }
   TDataEditFrame* DataEditFrame() const { return FDataEditFrame; }
+  // The fields beside the preview grid, and the action that shows and hides them.
+  TDataSourceColumnsPane* ColumnsPane() const { return FColumnsPane; }
+  QAction* ToggleColumnsAction() const { return FToggleColumns; }
+  // The grid header's menu: "Hide Column" and the columns pane's toggle.
+  QMenu* GridHeaderMenu() const { return FGridHeaderMenu; }
   QLabel* TotalRecordsLabel() const { return FTotalRecords; }
   QLabel* DataRefreshTimeLabel() const { return FDataRefreshTime; }
   TChartsInfoStatusPanel* InfoStatusPanel() const { return FInfoStatusPanel; }
@@ -132,6 +139,7 @@ signals:
 private:
   void CreateControls();
   void CreatePreview();
+  void CreateColumnsControls(QWidget* bottom);
   // done, when given, hears how the edit ended before EditFinished goes out.
   void ApplyEdit(const QJsonObject& edit, std::function<void(const QString&)> done = {});
   void ApplyQuery(const QString& name, const QString& sql);
@@ -171,6 +179,10 @@ private:
   QStandardItemModel* FSourceModel = nullptr;
   TJoinDiagramView* FDiagram = nullptr;
   TDataEditFrame* FDataEditFrame = nullptr;
+  TDataSourceColumnsPane* FColumnsPane = nullptr;
+  QSplitter* FColumnsSplitter = nullptr;
+  QAction* FToggleColumns = nullptr;
+  QMenu* FGridHeaderMenu = nullptr;
   QLabel* FTotalRecords = nullptr;
   QLabel* FDataRefreshTime = nullptr;
   TChartsInfoStatusPanel* FInfoStatusPanel = nullptr;
