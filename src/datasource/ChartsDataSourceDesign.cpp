@@ -488,8 +488,9 @@ void TChartsDataSourceDesignForm::AddSourceObjectAsked(const TSourceObjectRef& o
   }
   int joinType = 1;
   QList<TJoinConditionRow> conditions;
-  if (AskJoin(joinType, conditions))
-    AddSourceObject(object.Schema, object.Name, left.isEmpty() ? FSelectedNode : left, joinType, conditions);
+  const QString joined = left.isEmpty() ? FSelectedNode : left;
+  if (AskJoin(joined, object.Name, joinType, conditions))
+    AddSourceObject(object.Schema, object.Name, joined, joinType, conditions);
 }
 
 QMenu* TChartsDataSourceDesignForm::SourceTreeMenu(const QModelIndex& index)
@@ -526,9 +527,11 @@ void TChartsDataSourceDesignForm::OpenContainingFolder(const QString& file)
     ShowError(Translate(u"Opening folders is not available on this desktop."_s));
 }
 
-bool TChartsDataSourceDesignForm::AskJoin(int& joinType, QList<TJoinConditionRow>& conditions)
+bool TChartsDataSourceDesignForm::AskJoin(const QString& left, const QString& right, int& joinType,
+                                          QList<TJoinConditionRow>& conditions)
 {
   TChartsJoinDialog dialog(this);
+  dialog.SetTables(left, right);
   dialog.SetJoin(joinType, conditions.isEmpty() ? QList<TJoinConditionRow>{{}} : conditions);
   if (dialog.exec() != QDialog::Accepted)
     return false;
@@ -720,7 +723,7 @@ void TChartsDataSourceDesignForm::DiagramActivated(const TJoinDiagramHit& hit)
     return;
   int joinType = join->Type;
   QList<TJoinConditionRow> conditions = join->ConditionList;
-  if (AskJoin(joinType, conditions))
+  if (AskJoin(join->Left, join->Right, joinType, conditions))
     UpdateJoin(hit.Node, joinType, conditions);
 }
 
@@ -755,7 +758,7 @@ void TChartsDataSourceDesignForm::ApplyQuery(const QString& name, const QString&
     if (!FDiagram->Nodes().empty()) {
       int joinType = 1;
       QList<TJoinConditionRow> conditions;
-      if (!AskJoin(joinType, conditions)) {
+      if (!AskJoin(FSelectedNode, name, joinType, conditions)) {
         FQueryForm->SetBusy(false);
         return;
       }

@@ -162,8 +162,8 @@ private:
   // selected one when none) once the join is set.
   void AddSourceObjectAsked(const TSourceObjectRef& object, const QString& left);
   void DiagramActivated(const TJoinDiagramHit& hit);
-  // Asks for a join's kind and conditions; false when cancelled.
-  bool AskJoin(int& joinType, QList<TJoinConditionRow>& conditions);
+  // Asks for the kind and conditions of the join of right to left; false when cancelled.
+  bool AskJoin(const QString& left, const QString& right, int& joinType, QList<TJoinConditionRow>& conditions);
   void AskRename(const QString& node);
 
   TChartsDesignerHost& FHost;

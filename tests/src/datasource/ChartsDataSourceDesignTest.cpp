@@ -922,4 +922,38 @@ TEST(ChartsJoinDialog, TheJoinsKindAndItsCompleteConditionsComeBackAsGiven)
   EXPECT_EQ(dialog.JoinType(), 1); // an unknown kind shows as inner
 }
 
+TEST(ChartsJoinDialog, UpAndDownMoveTheCurrentConditionWithItsValuesAndStopAtTheEnds)
+{
+  TChartsJoinDialog dialog;
+  dialog.SetTables(u"orders"_s, u"customers"_s);
+  EXPECT_EQ(dialog.LeftTableLabel()->text(), u"orders"_s);
+  EXPECT_EQ(dialog.RightTableLabel()->text(), u"customers"_s);
+  const TJoinConditionRow a{u"a"_s, u"<"_s, u"b"_s}, c{u"c"_s, u">="_s, u"d"_s}, e{u"e"_s, u"="_s, u"f"_s};
+  const auto order = [&dialog] {
+    QStringList fields;
+    for (const TJoinConditionRow& row : dialog.Conditions())
+      fields << row.LeftField + row.Operator + row.RightField;
+    return fields;
+  };
+  struct TMove {
+    int From;
+    int By;
+    QStringList Order;
+    int Current;
+  };
+  const TMove moves[] = {
+    {0, -1, {u"a<b"_s, u"c>=d"_s, u"e=f"_s}, 0}, // the first row does not go up
+    {2, 1, {u"a<b"_s, u"c>=d"_s, u"e=f"_s}, 2},  // nor the last down
+    {0, 1, {u"c>=d"_s, u"a<b"_s, u"e=f"_s}, 1},
+    {2, -1, {u"a<b"_s, u"e=f"_s, u"c>=d"_s}, 1},
+  };
+  for (const TMove& move : moves) {
+    dialog.SetJoin(1, {a, c, e});
+    dialog.ConditionGrid()->setCurrentCell(move.From, 0);
+    dialog.MoveCondition(move.By);
+    EXPECT_EQ(order(), move.Order) << move.From << move.By;
+    EXPECT_EQ(dialog.ConditionGrid()->currentRow(), move.Current) << move.From << move.By;
+  }
+}
+
 } // namespace
