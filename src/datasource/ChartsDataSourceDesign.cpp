@@ -1,5 +1,6 @@
 #include "datasource/ChartsDataSourceDesign.h"
 
+#include "datasource/ChartsDataSourcePreviewData.h"
 #include "datasource/ChartsDataSourceQueryForm.h"
 #include "datasource/DataSourceColumnsPane.h"
 
@@ -64,6 +65,8 @@ constexpr int SourceKindRole = Qt::UserRole + 1;
 constexpr int SourceSchemaRole = Qt::UserRole + 2;
 constexpr int SourceNameRole = Qt::UserRole + 3;
 constexpr int SourceFileRole = Qt::UserRole + 4;
+constexpr int SourceServerRole = Qt::UserRole + 5;
+constexpr int SourceConnTypeRole = Qt::UserRole + 6;
 
 TSourceRowKind SourceRowKind(const QModelIndex& index) { return TSourceRowKind(index.data(SourceKindRole).toInt()); }
 
@@ -397,7 +400,8 @@ TChartsDataSourceDesignForm::ReadSourceServers(TDeverirHandle service, TDeverirH
     server->fetchProperties();
     const QString shown = server->DisplayName();
     servers.push_back({shown.isEmpty() ? server->Name() : shown,
-                       server->GetConnType() == ccSQLITE ? server->FDatabaseFile_Cache : QString()});
+                       server->GetConnType() == ccSQLITE ? server->FDatabaseFile_Cache : QString(), handle,
+                       int(server->GetConnType())});
   }
   return servers;
 }
@@ -422,6 +426,8 @@ void TChartsDataSourceDesignForm::FillSourceTree(const std::vector<TSourceServer
   for (const TSourceServer& server : servers) {
     QStandardItem* item = row(server.Name, TSourceRowKind::Server);
     item->setData(server.File, SourceFileRole);
+    item->setData(QVariant::fromValue<qulonglong>(server.Handle), SourceServerRole);
+    item->setData(server.ConnType, SourceConnTypeRole);
     item->setToolTip(server.File);
     FSourceModel->appendRow(item);
   }
@@ -509,6 +515,11 @@ QMenu* TChartsDataSourceDesignForm::SourceTreeMenu(const QModelIndex& index)
     add->setObjectName(u"acAddToDataSourceDiagram"_s);
     add->setEnabled(kind == TSourceRowKind::Query || !FQueryForm);
   }
+  if (IsSourceObjectRow(index))
+    FSourceTreeMenu
+      ->addAction(Translate(u"Preview Data"_s), this,
+                  [this, index = QPersistentModelIndex(index)] { PreviewSourceObjectData(index); })
+      ->setObjectName(u"acPreviewData"_s);
   const QString file = index.data(SourceFileRole).toString();
   if (SourceRowKind(index) == TSourceRowKind::Server && !file.isEmpty())
     FSourceTreeMenu
@@ -519,6 +530,23 @@ QMenu* TChartsDataSourceDesignForm::SourceTreeMenu(const QModelIndex& index)
   FSourceTreeMenu->addAction(Translate(u"Refresh"_s), this, &TChartsDataSourceDesignForm::RefreshSourceTree)
     ->setObjectName(u"acRefreshTree"_s);
   return FSourceTreeMenu;
+}
+
+TChartsDataSourcePreviewDataForm* TChartsDataSourceDesignForm::PreviewSourceObjectData(const QModelIndex& index)
+{
+  QModelIndex server = index;
+  while (server.isValid() && SourceRowKind(server) != TSourceRowKind::Server)
+    server = server.parent();
+  if (!IsSourceObjectRow(index) || !server.isValid())
+    return nullptr;
+  auto* form = new TChartsDataSourcePreviewDataForm(this);
+  form->setWindowModality(Qt::WindowModal);
+  form->PrepareShow(TCCConnType(server.data(SourceConnTypeRole).toInt()),
+                    TDeverirHandle(server.data(SourceServerRole).toULongLong()), server.data().toString(),
+                    index.data(SourceSchemaRole).toString(), index.data(SourceNameRole).toString(),
+                    SourceRowKind(index) == TSourceRowKind::View);
+  form->show();
+  return form;
 }
 
 void TChartsDataSourceDesignForm::OpenContainingFolder(const QString& file)

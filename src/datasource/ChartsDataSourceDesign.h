@@ -32,6 +32,7 @@ class QSplitter;
 class QStackedWidget;
 class QStandardItemModel;
 class QTreeView;
+class TChartsDataSourcePreviewDataForm;
 class TChartsDataSourceQueryForm;
 class TChartsDesignerHost;
 class TChartsInfoStatusPanel;
@@ -88,6 +89,8 @@ public:
   // Shows the folder of a file connection's database file through the host; the error bar says
   // so where nothing on this desktop opens folders.
   void OpenContainingFolder(const QString& file);
+  // "Preview Data": the rows of the source tree's table or view in a window of their own.
+  TChartsDataSourcePreviewDataForm* PreviewSourceObjectData(const QModelIndex& index);
 
   // The widths of the source tree and the right pane and the height of the preview, per user in
   // the settings store (pixels and milli-points, the milli-points winning when both are there);
@@ -154,6 +157,8 @@ private:
     QString Name;
     // The database file of a file connection, else empty.
     QString File;
+    TDeverirHandle Handle = 0;
+    int ConnType = 0;
   };
   static std::vector<TSourceServer> ReadSourceServers(TDeverirHandle service, TDeverirHandle source);
   void FillSourceTree(const std::vector<TSourceServer>& servers, const QByteArray& json, const QString& error);

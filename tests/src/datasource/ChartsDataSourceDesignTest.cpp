@@ -4,6 +4,7 @@
 // refusal shown in the error bar with nothing changed.
 #include "datasource/ChartsDataSourceDesign.h"
 
+#include "datasource/ChartsDataSourcePreviewData.h"
 #include "datasource/ChartsDataSourceQueryForm.h"
 #include "datasource/DataSourceColumnsPane.h"
 #include "forms/VTFilterFrame.h"
@@ -40,6 +41,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QAbstractItemModelTester>
@@ -395,7 +397,7 @@ TEST_F(DataSourceDesigner, TheSourceTreesMenuAddsTablesAndOpensTheConnectionsFol
   EXPECT_EQ(entries(connection),
             (QStringList{u"acNewQuery"_s, u"acOpenContainingFolder"_s, QString(), u"acRefreshTree"_s}));
   EXPECT_EQ(entries(SourceRow(&designer, u"customers"_s)),
-            (QStringList{u"acAddToDataSourceDiagram"_s, QString(), u"acRefreshTree"_s}));
+            (QStringList{u"acAddToDataSourceDiagram"_s, u"acPreviewData"_s, QString(), u"acRefreshTree"_s}));
   EXPECT_EQ(entries({}), QStringList{u"acRefreshTree"_s});
 
   // The folder of the connection's database file, or where the desktop cannot open folders, the
@@ -902,6 +904,52 @@ TEST_F(DataSourceDesigner, TheColumnsPaneGroupsRunsOfFieldsByTheirNodeAndOrdersT
   pane->SortAction(0)->trigger();
   EXPECT_EQ(pane->ColumnsModel()->index(0, 0, pane->ColumnsModel()->index(0, 0)).data().toString(),
             ordersFields.first());
+}
+
+TEST_F(DataSourceDesigner, PreviewDataShowsATablesRowsPagedAndReadOnlyAndKeepsItsPlace)
+{
+  const TDeverirHandle source = DataSourceNamed(u"Orders with Customers"_s);
+  FWindow->OpenDataSourceObject(source);
+  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  ASSERT_TRUE(designer);
+  ASSERT_TRUE(WaitUntil([&] { return SourceRow(designer, u"orders"_s).isValid(); }));
+  const QStringList columns = HandWrittenColumns(u"SELECT * FROM orders"_s);
+  {
+    TDeverirRegistry registry;
+    registry.DeleteKey(TChartsDataSourcePreviewDataForm::PositionKey());
+  }
+
+  QPointer<TChartsDataSourcePreviewDataForm> form = designer->PreviewSourceObjectData(SourceRow(designer, u"orders"_s));
+  ASSERT_TRUE(form);
+  QSignalSpy shown(form.data(), &TChartsDataSourcePreviewDataForm::PageShown);
+  EXPECT_TRUE(form->windowTitle().startsWith(u"Loading -- orders"_s)) << form->windowTitle().toStdString();
+  // A page being read holds the window open.
+  EXPECT_FALSE(form->close());
+  ASSERT_TRUE(WaitUntil([&] { return shown.count() > 0; }));
+  EXPECT_EQ(shown.first().first().toString(), QString());
+  EXPECT_TRUE(form->windowTitle().startsWith(u"orders ("_s)) << form->windowTitle().toStdString();
+  EXPECT_TRUE(form->windowTitle().endsWith(u") - Table"_s)) << form->windowTitle().toStdString();
+  EXPECT_EQ(form->size(), QSize(640, 480));
+  const TCCDataset* dataset = form->Frame()->CCDatasetForDisplay();
+  ASSERT_TRUE(dataset);
+  EXPECT_TRUE(dataset->ReadOnly());
+  // Every column of the table shows; SQLite's row identifier does not.
+  TDeverirGrid* grid = form->Frame()->NGrid();
+  QStringList shownColumns;
+  for (int column = 0; column < dataset->FieldCount(); ++column)
+    if (!grid->isColumnHidden(column))
+      shownColumns << dataset->FieldInfos().at(column).FieldName;
+  EXPECT_EQ(shownColumns, columns);
+  // A page holds the frame's rows per page when its limit is on, else every row.
+  EXPECT_EQ(grid->model()->rowCount(),
+            form->Frame()->UseLimit() ? std::min(FHandWrittenRows, form->Frame()->Limit()) : FHandWrittenRows);
+
+  EXPECT_TRUE(form->close());
+  ASSERT_TRUE(WaitUntil([&] { return form.isNull(); }));
+  TDeverirRegistry registry;
+  ASSERT_TRUE(registry.OpenKeyReadOnly(TChartsDataSourcePreviewDataForm::PositionKey()));
+  EXPECT_EQ(registry.ReadDword(u"Width"_s), 640u);
+  EXPECT_EQ(registry.ReadDword(u"Height"_s), 480u);
 }
 
 TEST(ChartsJoinDialog, TheJoinsKindAndItsCompleteConditionsComeBackAsGiven)
