@@ -84,6 +84,13 @@ void PrepareQueryTableViewForm(TDeverirHandle context, TDeverirHandle hFormServi
     form->PrepareQuery(hServer, EntryText(database), EntryText(sql));
 }
 
+void PrepareNamedTableViewForm(TDeverirHandle context, TDeverirHandle hFormService, TDeverirHandle hServer,
+                               const char* schema, const char* name)
+{
+  if (const auto form = TableViewForm(context, hFormService))
+    form->PrepareNamed(hServer, EntryText(schema), EntryText(name));
+}
+
 uint8_t FetchTableViewForm(TDeverirHandle context, TDeverirHandle hFormService, uint8_t quickMode)
 {
   const auto form = TableViewForm(context, hFormService);

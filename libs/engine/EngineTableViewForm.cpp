@@ -137,6 +137,16 @@ void TTableViewFormService::PrepareQuery(TDeverirHandle server, const QString& d
   FSource.Sql = sql;
 }
 
+void TTableViewFormService::PrepareNamed(TDeverirHandle server, const QString& schema, const QString& name)
+{
+  const std::lock_guard lock(FFormLock);
+  FServer = ServerOf(server);
+  FDatabase.clear();
+  FSource = {};
+  FSource.Schema = schema;
+  FSource.Table = name;
+}
+
 bool TTableViewFormService::Fetch(bool /*quickMode*/)
 {
   TDeverirHandle server = 0;

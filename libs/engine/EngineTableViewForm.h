@@ -29,6 +29,8 @@ public:
   // its databases. False when the object is not a table or view of a connection.
   bool PrepareObject(TDeverirHandle object);
   void PrepareQuery(TDeverirHandle server, const QString& database, const QString& sql);
+  // A table or view by its schema and name on the server's own database.
+  void PrepareNamed(TDeverirHandle server, const QString& schema, const QString& name);
   // Connects, opens the view and makes its dataset; tells "CMFormFetchCompleted" either way.
   bool Fetch(bool quickMode);
   // Stops the read of the view being opened by a fetch, else that of the view shown.

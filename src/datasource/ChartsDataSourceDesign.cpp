@@ -1,6 +1,8 @@
 #include "datasource/ChartsDataSourceDesign.h"
 
+#include "datasource/ChartsDataSourcePreviewData.h"
 #include "datasource/ChartsDataSourceQueryForm.h"
+#include "datasource/DataSourceColumnsPane.h"
 
 #include "controls/PropertyPaneFrames.h"
 #include "core/DeverirThreadCenter.h"
@@ -9,6 +11,9 @@
 #include "dataeditor/DataEditFrame.h"
 #include "dataset/CCDataset.h"
 #include "forms/FormPlacement.h"
+#include "grid/DeverirGrid.h"
+#include "grid/DeverirGridHeader.h"
+#include "icons/ImageCollections.h"
 #include "engine/CCConnType.h"
 #include "engine/CCDeverir.h"
 #include "model/CMBase.h"
@@ -60,6 +65,8 @@ constexpr int SourceKindRole = Qt::UserRole + 1;
 constexpr int SourceSchemaRole = Qt::UserRole + 2;
 constexpr int SourceNameRole = Qt::UserRole + 3;
 constexpr int SourceFileRole = Qt::UserRole + 4;
+constexpr int SourceServerRole = Qt::UserRole + 5;
+constexpr int SourceConnTypeRole = Qt::UserRole + 6;
 
 TSourceRowKind SourceRowKind(const QModelIndex& index) { return TSourceRowKind(index.data(SourceKindRole).toInt()); }
 
@@ -274,7 +281,10 @@ void TChartsDataSourceDesignForm::CreatePreview()
   auto* layout = new QVBoxLayout(bottom);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
-  FDataEditFrame = new TDataEditFrame(bottom);
+  FColumnsSplitter = new QSplitter(Qt::Horizontal, bottom);
+  FColumnsSplitter->setObjectName(u"spColumns"_s);
+  FColumnsSplitter->setChildrenCollapsible(false);
+  FDataEditFrame = new TDataEditFrame(FColumnsSplitter);
   FDataEditFrame->SetParentFormID(FFormID);
   FDataEditFrame->CreatePageControls = true;
   FDataEditFrame->Navigator()->hide();
@@ -298,7 +308,8 @@ void TChartsDataSourceDesignForm::CreatePreview()
   FDataEditFrame->OnPreviousPageClickDone = page(&TCCDeverir::chartsWorkspaceFormDataSourcePreviewPreviousPage);
   FDataEditFrame->OnNextPageClickDone = page(&TCCDeverir::chartsWorkspaceFormDataSourcePreviewNextPage);
   FDataEditFrame->DrawPageRecordViewControls();
-  layout->addWidget(FDataEditFrame, 1);
+  layout->addWidget(FColumnsSplitter, 1);
+  CreateColumnsControls(bottom);
   auto* status = new QHBoxLayout;
   status->setContentsMargins(4, 2, 4, 2);
   // Custom fields and data profiling have no engine behind them here yet: their buttons stand
@@ -320,6 +331,10 @@ void TChartsDataSourceDesignForm::CreatePreview()
     button->setEnabled(false);
     status->addWidget(button);
   }
+  auto* toggleColumns = new QToolButton(bottom);
+  toggleColumns->setObjectName(u"btToggleColumn"_s);
+  toggleColumns->setDefaultAction(FToggleColumns);
+  status->addWidget(toggleColumns);
   FTotalRecords = new QLabel(bottom);
   FTotalRecords->setObjectName(u"laTotalRecords"_s);
   FDataRefreshTime = new QLabel(bottom);
@@ -329,6 +344,30 @@ void TChartsDataSourceDesignForm::CreatePreview()
   status->addSpacing(16);
   status->addWidget(FDataRefreshTime);
   layout->addLayout(status);
+}
+
+void TChartsDataSourceDesignForm::CreateColumnsControls(QWidget* bottom)
+{
+  FColumnsPane = new TDataSourceColumnsPane(FColumnsSplitter, FDataEditFrame, FWorkspaceDesignFormHandle);
+  FColumnsSplitter->insertWidget(0, FColumnsPane);
+  FColumnsSplitter->setStretchFactor(1, 1);
+  FColumnsSplitter->setSizes({200, 600});
+  FToggleColumns = new QAction(Translate(u"Columns"_s), bottom);
+  FToggleColumns->setObjectName(u"acToggleColumns"_s);
+  FToggleColumns->setCheckable(true);
+  FToggleColumns->setChecked(true);
+  connect(FToggleColumns, &QAction::toggled, FColumnsPane, &QWidget::setVisible);
+  // A right click on a title makes its column the current one, which "Hide Column" hides.
+  FGridHeaderMenu = new QMenu(this);
+  FGridHeaderMenu->setObjectName(u"PopupMenuGridHeader"_s);
+  FGridHeaderMenu->addAction(Translate(u"Hide Column"_s), FColumnsPane, &TDataSourceColumnsPane::HideColumn)
+    ->setObjectName(u"acHideColumn"_s);
+  FGridHeaderMenu->addSeparator();
+  FGridHeaderMenu->addAction(FToggleColumns);
+  TDeverirGrid* grid = FDataEditFrame->NGrid();
+  grid->SetHeaderPopupMenu(FGridHeaderMenu);
+  connect(grid->Header(), &QWidget::customContextMenuRequested, this,
+          [this, grid](const QPoint& pos) { FDataEditFrame->GoToColumn(grid->Header()->logicalIndexAt(pos)); });
 }
 
 void TChartsDataSourceDesignForm::RefreshSourceTree()
@@ -361,7 +400,8 @@ TChartsDataSourceDesignForm::ReadSourceServers(TDeverirHandle service, TDeverirH
     server->fetchProperties();
     const QString shown = server->DisplayName();
     servers.push_back({shown.isEmpty() ? server->Name() : shown,
-                       server->GetConnType() == ccSQLITE ? server->FDatabaseFile_Cache : QString()});
+                       server->GetConnType() == ccSQLITE ? server->FDatabaseFile_Cache : QString(), handle,
+                       int(server->GetConnType())});
   }
   return servers;
 }
@@ -386,6 +426,8 @@ void TChartsDataSourceDesignForm::FillSourceTree(const std::vector<TSourceServer
   for (const TSourceServer& server : servers) {
     QStandardItem* item = row(server.Name, TSourceRowKind::Server);
     item->setData(server.File, SourceFileRole);
+    item->setData(QVariant::fromValue<qulonglong>(server.Handle), SourceServerRole);
+    item->setData(server.ConnType, SourceConnTypeRole);
     item->setToolTip(server.File);
     FSourceModel->appendRow(item);
   }
@@ -452,8 +494,9 @@ void TChartsDataSourceDesignForm::AddSourceObjectAsked(const TSourceObjectRef& o
   }
   int joinType = 1;
   QList<TJoinConditionRow> conditions;
-  if (AskJoin(joinType, conditions))
-    AddSourceObject(object.Schema, object.Name, left.isEmpty() ? FSelectedNode : left, joinType, conditions);
+  const QString joined = left.isEmpty() ? FSelectedNode : left;
+  if (AskJoin(joined, object.Name, joinType, conditions))
+    AddSourceObject(object.Schema, object.Name, joined, joinType, conditions);
 }
 
 QMenu* TChartsDataSourceDesignForm::SourceTreeMenu(const QModelIndex& index)
@@ -472,6 +515,11 @@ QMenu* TChartsDataSourceDesignForm::SourceTreeMenu(const QModelIndex& index)
     add->setObjectName(u"acAddToDataSourceDiagram"_s);
     add->setEnabled(kind == TSourceRowKind::Query || !FQueryForm);
   }
+  if (IsSourceObjectRow(index))
+    FSourceTreeMenu
+      ->addAction(Translate(u"Preview Data"_s), this,
+                  [this, index = QPersistentModelIndex(index)] { PreviewSourceObjectData(index); })
+      ->setObjectName(u"acPreviewData"_s);
   const QString file = index.data(SourceFileRole).toString();
   if (SourceRowKind(index) == TSourceRowKind::Server && !file.isEmpty())
     FSourceTreeMenu
@@ -484,15 +532,34 @@ QMenu* TChartsDataSourceDesignForm::SourceTreeMenu(const QModelIndex& index)
   return FSourceTreeMenu;
 }
 
+TChartsDataSourcePreviewDataForm* TChartsDataSourceDesignForm::PreviewSourceObjectData(const QModelIndex& index)
+{
+  QModelIndex server = index;
+  while (server.isValid() && SourceRowKind(server) != TSourceRowKind::Server)
+    server = server.parent();
+  if (!IsSourceObjectRow(index) || !server.isValid())
+    return nullptr;
+  auto* form = new TChartsDataSourcePreviewDataForm(this);
+  form->setWindowModality(Qt::WindowModal);
+  form->PrepareShow(TCCConnType(server.data(SourceConnTypeRole).toInt()),
+                    TDeverirHandle(server.data(SourceServerRole).toULongLong()), server.data().toString(),
+                    index.data(SourceSchemaRole).toString(), index.data(SourceNameRole).toString(),
+                    SourceRowKind(index) == TSourceRowKind::View);
+  form->show();
+  return form;
+}
+
 void TChartsDataSourceDesignForm::OpenContainingFolder(const QString& file)
 {
   if (!FHost.OpenContainingFolder(file))
     ShowError(Translate(u"Opening folders is not available on this desktop."_s));
 }
 
-bool TChartsDataSourceDesignForm::AskJoin(int& joinType, QList<TJoinConditionRow>& conditions)
+bool TChartsDataSourceDesignForm::AskJoin(const QString& left, const QString& right, int& joinType,
+                                          QList<TJoinConditionRow>& conditions)
 {
   TChartsJoinDialog dialog(this);
+  dialog.SetTables(left, right);
   dialog.SetJoin(joinType, conditions.isEmpty() ? QList<TJoinConditionRow>{{}} : conditions);
   if (dialog.exec() != QDialog::Accepted)
     return false;
@@ -684,7 +751,7 @@ void TChartsDataSourceDesignForm::DiagramActivated(const TJoinDiagramHit& hit)
     return;
   int joinType = join->Type;
   QList<TJoinConditionRow> conditions = join->ConditionList;
-  if (AskJoin(joinType, conditions))
+  if (AskJoin(join->Left, join->Right, joinType, conditions))
     UpdateJoin(hit.Node, joinType, conditions);
 }
 
@@ -719,7 +786,7 @@ void TChartsDataSourceDesignForm::ApplyQuery(const QString& name, const QString&
     if (!FDiagram->Nodes().empty()) {
       int joinType = 1;
       QList<TJoinConditionRow> conditions;
-      if (!AskJoin(joinType, conditions)) {
+      if (!AskJoin(FSelectedNode, name, joinType, conditions)) {
         FQueryForm->SetBusy(false);
         return;
       }
@@ -786,6 +853,13 @@ void TChartsDataSourceDesignForm::ShowPreviewDataset(TDeverirHandle handle)
     ShowError(error);
   }
   FDataEditFrame->UpdatePageRecordViewControls();
+  QStringList nodes;
+  QList<int> images;
+  for (const auto& node : FDiagram->Nodes()) {
+    nodes << node.Name;
+    images << (node.IsQuery ? ImageIndex16x16::OV_Query : ImageIndex16x16::OV_Table);
+  }
+  FColumnsPane->FillFromPreview(nodes, images);
   FTotalRecords->setText(Translate(u"Total Records"_s) + u": "_s + QString::number(handle ? rows : 0));
   UpdateDataRefreshStatus();
   emit PreviewShown(handle ? QString() : error);

@@ -25,17 +25,20 @@
 #include <functional>
 #include <vector>
 
+class QAction;
 class QLabel;
 class QMenu;
 class QSplitter;
 class QStackedWidget;
 class QStandardItemModel;
 class QTreeView;
+class TChartsDataSourcePreviewDataForm;
 class TChartsDataSourceQueryForm;
 class TChartsDesignerHost;
 class TChartsInfoStatusPanel;
 class TControlFrame;
 class TDataEditFrame;
+class TDataSourceColumnsPane;
 class TNotificationBar;
 
 class TChartsDataSourceDesignForm : public QWidget, public TNotificationTarget {
@@ -86,6 +89,8 @@ public:
   // Shows the folder of a file connection's database file through the host; the error bar says
   // so where nothing on this desktop opens folders.
   void OpenContainingFolder(const QString& file);
+  // "Preview Data": the rows of the source tree's table or view in a window of their own.
+  TChartsDataSourcePreviewDataForm* PreviewSourceObjectData(const QModelIndex& index);
 
   // The widths of the source tree and the right pane and the height of the preview, per user in
   // the settings store (pixels and milli-points, the milli-points winning when both are there);
@@ -103,6 +108,11 @@ public:
   QStandardItemModel* SourceModel() const { return FSourceModel; }
   TJoinDiagramView* Diagram() const { return FDiagram; }
   TDataEditFrame* DataEditFrame() const { return FDataEditFrame; }
+  // The fields beside the preview grid, and the action that shows and hides them.
+  TDataSourceColumnsPane* ColumnsPane() const { return FColumnsPane; }
+  QAction* ToggleColumnsAction() const { return FToggleColumns; }
+  // The grid header's menu: "Hide Column" and the columns pane's toggle.
+  QMenu* GridHeaderMenu() const { return FGridHeaderMenu; }
   QLabel* TotalRecordsLabel() const { return FTotalRecords; }
   QLabel* DataRefreshTimeLabel() const { return FDataRefreshTime; }
   TChartsInfoStatusPanel* InfoStatusPanel() const { return FInfoStatusPanel; }
@@ -132,6 +142,7 @@ signals:
 private:
   void CreateControls();
   void CreatePreview();
+  void CreateColumnsControls(QWidget* bottom);
   // done, when given, hears how the edit ended before EditFinished goes out.
   void ApplyEdit(const QJsonObject& edit, std::function<void(const QString&)> done = {});
   void ApplyQuery(const QString& name, const QString& sql);
@@ -146,6 +157,8 @@ private:
     QString Name;
     // The database file of a file connection, else empty.
     QString File;
+    TDeverirHandle Handle = 0;
+    int ConnType = 0;
   };
   static std::vector<TSourceServer> ReadSourceServers(TDeverirHandle service, TDeverirHandle source);
   void FillSourceTree(const std::vector<TSourceServer>& servers, const QByteArray& json, const QString& error);
@@ -154,8 +167,8 @@ private:
   // selected one when none) once the join is set.
   void AddSourceObjectAsked(const TSourceObjectRef& object, const QString& left);
   void DiagramActivated(const TJoinDiagramHit& hit);
-  // Asks for a join's kind and conditions; false when cancelled.
-  bool AskJoin(int& joinType, QList<TJoinConditionRow>& conditions);
+  // Asks for the kind and conditions of the join of right to left; false when cancelled.
+  bool AskJoin(const QString& left, const QString& right, int& joinType, QList<TJoinConditionRow>& conditions);
   void AskRename(const QString& node);
 
   TChartsDesignerHost& FHost;
@@ -171,6 +184,10 @@ private:
   QStandardItemModel* FSourceModel = nullptr;
   TJoinDiagramView* FDiagram = nullptr;
   TDataEditFrame* FDataEditFrame = nullptr;
+  TDataSourceColumnsPane* FColumnsPane = nullptr;
+  QSplitter* FColumnsSplitter = nullptr;
+  QAction* FToggleColumns = nullptr;
+  QMenu* FGridHeaderMenu = nullptr;
   QLabel* FTotalRecords = nullptr;
   QLabel* FDataRefreshTime = nullptr;
   TChartsInfoStatusPanel* FInfoStatusPanel = nullptr;

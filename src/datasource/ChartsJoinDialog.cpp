@@ -6,10 +6,13 @@
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <tuple>
 
 using namespace Qt::StringLiterals;
 
@@ -25,8 +28,22 @@ TChartsJoinDialog::TChartsJoinDialog(QWidget* parent) : QDialog(parent)
   setWindowTitle(Translate(u"Configure Join"_s));
   setMinimumSize(500, 320);
   auto* layout = new QVBoxLayout(this);
+  auto* top = new QHBoxLayout;
+  FLeftTable = new QLabel(this);
+  FLeftTable->setObjectName(u"laLeftTable"_s);
+  FLeftTable->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  FRightTable = new QLabel(this);
+  FRightTable->setObjectName(u"laRightTable"_s);
+  for (QLabel* label : {FLeftTable, FRightTable}) {
+    QFont bold = label->font();
+    bold.setBold(true);
+    label->setFont(bold);
+  }
   FJoinType = new QComboBox(this);
   FJoinType->setObjectName(u"cbJoinType"_s);
+  top->addWidget(FLeftTable, 1);
+  top->addWidget(FJoinType);
+  top->addWidget(FRightTable, 1);
   const std::pair<const char16_t*, const char16_t*> kinds[] = {
     {u"INNER JOIN", u"Select all matched records from both tables."},
     {u"LEFT JOIN", u"Select all records from left table and any matching records from right table."},
@@ -36,7 +53,7 @@ TChartsJoinDialog::TChartsJoinDialog(QWidget* parent) : QDialog(parent)
     FJoinType->addItem(Translate(QString::fromUtf16(caption)), code++);
     FJoinType->setItemData(FJoinType->count() - 1, Translate(QString::fromUtf16(description)), Qt::ToolTipRole);
   }
-  layout->addWidget(FJoinType);
+  layout->addLayout(top);
   FConditions = new QTableWidget(0, 3, this);
   FConditions->setObjectName(u"vtConditions"_s);
   FConditions->setHorizontalHeaderLabels({Translate(u"Field"_s), Translate(u"Operator"_s), Translate(u"Field"_s)});
@@ -54,6 +71,13 @@ TChartsJoinDialog::TChartsJoinDialog(QWidget* parent) : QDialog(parent)
   connect(remove, &QToolButton::clicked, this, &TChartsJoinDialog::DeleteCondition);
   bottom->addWidget(add);
   bottom->addWidget(remove);
+  for (const auto& [name, caption, by] : {std::tuple{u"btUp"_s, u"↑"_s, -1}, std::tuple{u"btDown"_s, u"↓"_s, 1}}) {
+    auto* move = new QToolButton(this);
+    move->setObjectName(name);
+    move->setText(caption);
+    connect(move, &QToolButton::clicked, this, [this, by] { MoveCondition(by); });
+    bottom->addWidget(move);
+  }
   bottom->addStretch(1);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   buttons->button(QDialogButtonBox::Ok)->setText(Translate(u"OK"_s));
@@ -73,18 +97,57 @@ void TChartsJoinDialog::SetJoin(int joinType, const QList<TJoinConditionRow>& co
     AddCondition(row);
 }
 
+void TChartsJoinDialog::SetTables(const QString& left, const QString& right)
+{
+  FLeftTable->setText(left);
+  FLeftTable->setToolTip(left);
+  FRightTable->setText(right);
+  FRightTable->setToolTip(right);
+}
+
 int TChartsJoinDialog::JoinType() const { return FJoinType->currentData().toInt(); }
 
 void TChartsJoinDialog::AddCondition(const TJoinConditionRow& row)
 {
   const int at = FConditions->rowCount();
   FConditions->insertRow(at);
-  FConditions->setItem(at, 0, new QTableWidgetItem(row.LeftField));
+  FConditions->setItem(at, 0, new QTableWidgetItem);
   auto* comparison = new QComboBox(FConditions);
   comparison->addItems(JoinComparisons);
-  comparison->setCurrentIndex(std::max(0, int(JoinComparisons.indexOf(row.Operator))));
   FConditions->setCellWidget(at, 1, comparison);
-  FConditions->setItem(at, 2, new QTableWidgetItem(row.RightField));
+  FConditions->setItem(at, 2, new QTableWidgetItem);
+  SetRow(at, row);
+}
+
+TJoinConditionRow TChartsJoinDialog::Row(int row) const
+{
+  const auto text = [&](int column) {
+    const QTableWidgetItem* item = FConditions->item(row, column);
+    return item ? item->text().trimmed() : QString();
+  };
+  const auto* comparison = qobject_cast<QComboBox*>(FConditions->cellWidget(row, 1));
+  return {text(0), comparison ? comparison->currentText() : u"="_s, text(2)};
+}
+
+void TChartsJoinDialog::SetRow(int row, const TJoinConditionRow& values)
+{
+  FConditions->item(row, 0)->setText(values.LeftField);
+  if (auto* comparison = qobject_cast<QComboBox*>(FConditions->cellWidget(row, 1)))
+    comparison->setCurrentIndex(std::max(0, int(JoinComparisons.indexOf(values.Operator))));
+  FConditions->item(row, 2)->setText(values.RightField);
+}
+
+void TChartsJoinDialog::MoveCondition(int by)
+{
+  const int row = FConditions->currentRow();
+  const int to = row + by;
+  if (row < 0 || to < 0 || to >= FConditions->rowCount())
+    return;
+  // Leaving the row first takes an edit under way into it.
+  FConditions->setCurrentCell(to, FConditions->currentColumn());
+  const TJoinConditionRow moved = Row(row);
+  SetRow(row, Row(to));
+  SetRow(to, moved);
 }
 
 void TChartsJoinDialog::DeleteCondition()
@@ -96,14 +159,8 @@ void TChartsJoinDialog::DeleteCondition()
 QList<TJoinConditionRow> TChartsJoinDialog::Conditions() const
 {
   QList<TJoinConditionRow> rows;
-  for (int row = 0; row < FConditions->rowCount(); ++row) {
-    const auto text = [&](int column) {
-      const QTableWidgetItem* item = FConditions->item(row, column);
-      return item ? item->text().trimmed() : QString();
-    };
-    const auto* comparison = qobject_cast<QComboBox*>(FConditions->cellWidget(row, 1));
-    if (!text(0).isEmpty() && !text(2).isEmpty())
-      rows.append({text(0), comparison ? comparison->currentText() : u"="_s, text(2)});
-  }
+  for (int row = 0; row < FConditions->rowCount(); ++row)
+    if (const TJoinConditionRow values = Row(row); !values.LeftField.isEmpty() && !values.RightField.isEmpty())
+      rows.append(values);
   return rows;
 }

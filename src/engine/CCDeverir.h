@@ -1449,6 +1449,8 @@ public:
   void prepareTableViewForm(TDeverirHandle hFormService, TDeverirHandle hObject);
   void prepareQueryTableViewForm(TDeverirHandle hFormService, TDeverirHandle hServer, const QString& database,
                                  const QString& sql);
+  void prepareNamedTableViewForm(TDeverirHandle hFormService, TDeverirHandle hServer, const QString& schema,
+                                 const QString& name);
   bool fetchTableViewForm(TDeverirHandle hFormService, bool quickMode);
   void refreshTableViewForm(TDeverirHandle hFormService);
   void stopTableViewForm(TDeverirHandle hFormService);

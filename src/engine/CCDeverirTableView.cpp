@@ -54,6 +54,13 @@ void TCCDeverir::prepareQueryTableViewForm(TDeverirHandle hFormService, TDeverir
                                    sql.toUtf8().constData());
 }
 
+void TCCDeverir::prepareNamedTableViewForm(TDeverirHandle hFormService, TDeverirHandle hServer, const QString& schema,
+                                           const QString& name)
+{
+  LibCC::prepareNamedTableViewForm(FCCHandle, hFormService, hServer, schema.toUtf8().constData(),
+                                   name.toUtf8().constData());
+}
+
 bool TCCDeverir::fetchTableViewForm(TDeverirHandle hFormService, bool quickMode)
 {
   return LibCC::fetchTableViewForm(FCCHandle, hFormService, quickMode) != 0;

@@ -4,7 +4,10 @@
 // refusal shown in the error bar with nothing changed.
 #include "datasource/ChartsDataSourceDesign.h"
 
+#include "datasource/ChartsDataSourcePreviewData.h"
 #include "datasource/ChartsDataSourceQueryForm.h"
+#include "datasource/DataSourceColumnsPane.h"
+#include "forms/VTFilterFrame.h"
 #include "editor/EEMemo.h"
 #include "forms/WDialogForm.h"
 #include "widgets/QueryTextEditor.h"
@@ -38,9 +41,12 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QAbstractItemModelTester>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QSignalSpy>
@@ -53,6 +59,7 @@
 #include <QToolButton>
 #include <QTreeView>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 
@@ -390,7 +397,7 @@ TEST_F(DataSourceDesigner, TheSourceTreesMenuAddsTablesAndOpensTheConnectionsFol
   EXPECT_EQ(entries(connection),
             (QStringList{u"acNewQuery"_s, u"acOpenContainingFolder"_s, QString(), u"acRefreshTree"_s}));
   EXPECT_EQ(entries(SourceRow(&designer, u"customers"_s)),
-            (QStringList{u"acAddToDataSourceDiagram"_s, QString(), u"acRefreshTree"_s}));
+            (QStringList{u"acAddToDataSourceDiagram"_s, u"acPreviewData"_s, QString(), u"acRefreshTree"_s}));
   EXPECT_EQ(entries({}), QStringList{u"acRefreshTree"_s});
 
   // The folder of the connection's database file, or where the desktop cannot open folders, the
@@ -673,6 +680,278 @@ TEST_F(DataSourceDesigner, ScreenshotsInBothThemesShowTheDiagramInTheThemesColou
   EXPECT_TRUE(QFileInfo::exists(folder + u"/dark.png"_s));
 }
 
+// The columns pane's rows as "text [check state]", groups with their fields indented.
+QStringList ColumnRows(const TDataSourceColumnsPane* pane)
+{
+  QStringList rows;
+  const QAbstractItemModel* model = pane->ColumnsModel();
+  const auto row = [](const QModelIndex& index, const QString& indent) {
+    return indent + index.data().toString() + u" ["_s + QString::number(index.data(Qt::CheckStateRole).toInt()) +
+           u']';
+  };
+  for (int group = 0; group < model->rowCount(); ++group) {
+    const QModelIndex top = model->index(group, 0);
+    rows << row(top, {});
+    for (int field = 0; field < model->rowCount(top); ++field)
+      rows << row(model->index(field, 0, top), u"  "_s);
+  }
+  return rows;
+}
+
+QStandardItem* ColumnItem(const TDataSourceColumnsPane* pane, const QString& table, const QString& field)
+{
+  for (int group = 0; group < pane->ColumnsModel()->rowCount(); ++group) {
+    QStandardItem* top = pane->ColumnsModel()->item(group);
+    if (top->index().data().toString().startsWith(table + u" ("_s)) {
+      if (field.isEmpty())
+        return top;
+      for (int row = 0; row < top->rowCount(); ++row)
+        if (top->child(row)->text() == field)
+          return top->child(row);
+    }
+  }
+  return nullptr;
+}
+
+TEST_F(DataSourceDesigner, TheColumnsPaneShowsAndHidesGridColumnsByFieldAndKeepsHiddenOnesAcrossReads)
+{
+  const TDeverirHandle source = DataSourceNamed(u"Orders with Customers"_s);
+  FWindow->OpenDataSourceObject(source);
+  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  ASSERT_TRUE(designer);
+  TDataSourceColumnsPane* pane = designer->ColumnsPane();
+  QAbstractItemModelTester tester(pane->ColumnsModel(), QAbstractItemModelTester::FailureReportingMode::Warning);
+  TDeverirGrid* grid = designer->DataEditFrame()->NGrid();
+  const QStringList columns = GridColumns(designer);
+  const qsizetype orders =
+    std::count_if(columns.begin(), columns.end(), [](const QString& name) { return name.startsWith(u"orders."_s); });
+  const qsizetype customers = columns.size() - orders;
+  ASSERT_GT(orders, 1);
+  ASSERT_GT(customers, 1);
+
+  // One group per node, its fields without the node's prefix, every field shown.
+  ASSERT_EQ(pane->ColumnsModel()->rowCount(), 2);
+  EXPECT_EQ(ColumnRows(pane).value(0), u"orders (%1/%1) [2]"_s.arg(orders));
+  EXPECT_EQ(ColumnRows(pane).value(1), u"  "_s + columns[0].mid(7) + u" [2]"_s);
+  EXPECT_EQ(ColumnRows(pane).value(int(orders) + 1), u"customers (%1/%1) [2]"_s.arg(customers));
+
+  // A field unticked hides its column; the group counts it and shows the mixed state.
+  ColumnItem(pane, u"orders"_s, columns[0].mid(7))->setCheckState(Qt::Unchecked);
+  EXPECT_TRUE(grid->isColumnHidden(0));
+  EXPECT_EQ(pane->HiddenFieldUUIDs(), QStringList{columns[0]});
+  EXPECT_EQ(ColumnRows(pane).value(0), u"orders (%1/%2) [1]"_s.arg(orders - 1).arg(orders));
+  // A group's box hides all its fields.
+  ColumnItem(pane, u"customers"_s, {})->setCheckState(Qt::Unchecked);
+  for (qsizetype column = orders; column < columns.size(); ++column)
+    EXPECT_TRUE(grid->isColumnHidden(int(column))) << column;
+  EXPECT_EQ(pane->HiddenFieldUUIDs().size(), customers + 1);
+  EXPECT_EQ(ColumnRows(pane).value(int(orders) + 1), u"customers (0/%1) [0]"_s.arg(customers));
+
+  // Hidden fields stay hidden when the preview is read again.
+  QSignalSpy shown(designer, &TChartsDataSourceDesignForm::PreviewShown);
+  designer->RefreshData();
+  ASSERT_TRUE(WaitUntil([&] { return shown.count() > 0; }));
+  EXPECT_TRUE(grid->isColumnHidden(0));
+  EXPECT_TRUE(grid->isColumnHidden(int(orders)));
+  EXPECT_FALSE(grid->isColumnHidden(1));
+  EXPECT_EQ(ColumnRows(pane).value(0), u"orders (%1/%2) [1]"_s.arg(orders - 1).arg(orders));
+
+  // "Select All" shows every column again and forgets the hidden fields.
+  pane->CheckAll(true);
+  for (qsizetype column = 0; column < columns.size(); ++column)
+    EXPECT_FALSE(grid->isColumnHidden(int(column))) << column;
+  EXPECT_TRUE(pane->HiddenFieldUUIDs().isEmpty());
+
+  // The pane's toggle, in the grid header's menu and the bottom bar.
+  auto* button = designer->findChild<QToolButton*>(u"btToggleColumn"_s);
+  ASSERT_TRUE(button);
+  EXPECT_TRUE(button->isChecked());
+  EXPECT_TRUE(designer->GridHeaderMenu()->actions().contains(designer->ToggleColumnsAction()));
+  button->click();
+  EXPECT_FALSE(pane->isVisibleTo(designer));
+  EXPECT_FALSE(designer->ToggleColumnsAction()->isChecked());
+  button->click();
+  EXPECT_TRUE(pane->isVisibleTo(designer));
+}
+
+TEST_F(DataSourceDesigner, HideColumnDoubleClickFilterAndMenuOfTheColumnsPane)
+{
+  const TDeverirHandle source = DataSourceNamed(u"Orders with Customers"_s);
+  FWindow->OpenDataSourceObject(source);
+  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  ASSERT_TRUE(designer);
+  TDataSourceColumnsPane* pane = designer->ColumnsPane();
+  TDeverirGrid* grid = designer->DataEditFrame()->NGrid();
+  const QStringList columns = GridColumns(designer);
+  QAction* hide = designer->GridHeaderMenu()->findChild<QAction*>(u"acHideColumn"_s);
+  if (!hide)
+    for (QAction* action : designer->GridHeaderMenu()->actions())
+      if (action->objectName() == u"acHideColumn"_s)
+        hide = action;
+  ASSERT_TRUE(hide);
+
+  // "Hide Column" hides the current column and unticks its field; on a field already hidden it
+  // hides the column and leaves the box alone.
+  designer->DataEditFrame()->GoToColumn(1);
+  hide->trigger();
+  EXPECT_TRUE(grid->isColumnHidden(1));
+  EXPECT_EQ(pane->HiddenFieldUUIDs(), QStringList{columns[1]});
+  QStandardItem* second = ColumnItem(pane, u"orders"_s, columns[1].mid(7));
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second->checkState(), Qt::Unchecked);
+  second->setCheckState(Qt::Checked);
+  EXPECT_FALSE(grid->isColumnHidden(1));
+  ColumnItem(pane, u"orders"_s, columns[2].mid(7))->setCheckState(Qt::Unchecked);
+  designer->DataEditFrame()->GoToColumn(2);
+  ColumnItem(pane, u"orders"_s, columns[2].mid(7))->setCheckState(Qt::Checked);
+  pane->HideColumnOfFieldUUID(columns[2]);
+  EXPECT_EQ(ColumnItem(pane, u"orders"_s, columns[2].mid(7))->checkState(), Qt::Checked);
+  hide->trigger();
+  EXPECT_TRUE(grid->isColumnHidden(2));
+  EXPECT_EQ(ColumnItem(pane, u"orders"_s, columns[2].mid(7))->checkState(), Qt::Checked);
+  pane->CheckAll(true);
+
+  // A double click on a shown field makes its column current; on a hidden one it does nothing.
+  const QStandardItem* last = ColumnItem(pane, u"customers"_s, columns.last().mid(10));
+  ASSERT_TRUE(last);
+  designer->DataEditFrame()->GoToColumn(0);
+  pane->ColumnActivated(last->index());
+  EXPECT_EQ(grid->currentIndex().column(), columns.size() - 1);
+  ColumnItem(pane, u"customers"_s, columns.last().mid(10))->setCheckState(Qt::Unchecked);
+  designer->DataEditFrame()->GoToColumn(0);
+  pane->ColumnActivated(last->index());
+  EXPECT_EQ(grid->currentIndex().column(), 0);
+
+  // The filter keeps the nodes whose names hold the text, in any case.
+  TVTFilterFrame* tree = pane->ColumnsTree();
+  tree->ShowTextFilter();
+  tree->beTextFilter->setText(u"ID"_s);
+  tree->beTextFilterChange();
+  const QAbstractItemModel* model = pane->ColumnsModel();
+  for (int group = 0; group < model->rowCount(); ++group) {
+    const QModelIndex top = model->index(group, 0);
+    for (int row = 0; row < model->rowCount(top); ++row) {
+      const QString name = model->index(row, 0, top).data().toString();
+      EXPECT_EQ(tree->VTree->isRowHidden(row, top), !name.contains(u"id"_s, Qt::CaseInsensitive)) << name.toStdString();
+    }
+  }
+
+  // The menu names how many marked fields it acts on, and offers them only when some are marked.
+  tree->VTree->selectionModel()->clearSelection();
+  QMenu* menu = pane->ColumnsMenu({});
+  const auto action = [menu](const QString& name) {
+    for (QAction* each : menu->actions())
+      if (each->objectName() == name)
+        return each;
+    return static_cast<QAction*>(nullptr);
+  };
+  ASSERT_TRUE(action(u"acSelectItems"_s));
+  EXPECT_FALSE(action(u"acSelectItems"_s)->isVisible());
+  tree->beTextFilterRightButtonClick();
+  const QModelIndex orders = model->index(0, 0);
+  tree->VTree->selectionModel()->select(model->index(0, 0, orders), QItemSelectionModel::Select);
+  tree->VTree->selectionModel()->select(model->index(1, 0, orders), QItemSelectionModel::Select);
+  pane->ColumnsMenu({});
+  EXPECT_EQ(action(u"acUnselectItems"_s)->text(), u"Unselect 2 Items"_s);
+  action(u"acUnselectItems"_s)->trigger();
+  EXPECT_TRUE(grid->isColumnHidden(0));
+  EXPECT_TRUE(grid->isColumnHidden(1));
+  EXPECT_FALSE(grid->isColumnHidden(2));
+}
+
+TEST_F(DataSourceDesigner, TheColumnsPaneGroupsRunsOfFieldsByTheirNodeAndOrdersThemOnRequest)
+{
+  const TDeverirHandle source = DataSourceNamed(u"Orders with Customers"_s);
+  FWindow->OpenDataSourceObject(source);
+  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  ASSERT_TRUE(designer);
+  TDataSourceColumnsPane* pane = designer->ColumnsPane();
+  // Fields of no node before the first node stand at the top; after a node they are grouped.
+  struct TCase {
+    std::vector<TDataSourceColumn> Fields;
+    QStringList Rows;
+  };
+  const TCase cases[] = {
+    {{}, {}},
+    {{{u"a"_s, {}, u"u1"_s}, {u"b"_s, u"t"_s, u"u2"_s}, {u"c"_s, u"t"_s, u"u3"_s}, {u"d"_s, {}, u"u4"_s}},
+     {u"a (0/0) [2]"_s, u"t (2/2) [2]"_s, u"  b [2]"_s, u"  c [2]"_s, u"Custom Fields (1/1) [2]"_s, u"  d [2]"_s}},
+    {{{u"x"_s, u"t"_s, u"u5"_s}, {u"y"_s, u"s"_s, u"u6"_s}, {u"z"_s, u"t"_s, u"u7"_s}},
+     {u"t (1/1) [2]"_s, u"  x [2]"_s, u"s (1/1) [2]"_s, u"  y [2]"_s, u"t (1/1) [2]"_s, u"  z [2]"_s}},
+  };
+  for (const TCase& each : cases) {
+    pane->FillColumnsTree(each.Fields, false);
+    EXPECT_EQ(ColumnRows(pane), each.Rows);
+  }
+
+  // The order applies within each node and is kept for the next list.
+  const QStringList columns = GridColumns(designer);
+  QStringList ordersFields;
+  for (const QString& column : columns)
+    if (column.startsWith(u"orders."_s))
+      ordersFields << column.mid(7);
+  pane->SortAction(2)->trigger();
+  QStringList descending = ordersFields;
+  std::sort(descending.begin(), descending.end(),
+            [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) > 0; });
+  const QModelIndex orders = pane->ColumnsModel()->index(0, 0);
+  QStringList listed;
+  for (int row = 0; row < pane->ColumnsModel()->rowCount(orders); ++row)
+    listed << pane->ColumnsModel()->index(row, 0, orders).data().toString();
+  EXPECT_EQ(listed, descending);
+  TDeverirRegistry registry;
+  ASSERT_TRUE(registry.OpenKeyReadOnly(u"\\Software\\Ambervale\\DeverirOrvanta\\ChartsWorkspace"_s));
+  EXPECT_EQ(registry.ReadDword(u"ChartsFieldSortType"_s), 2u);
+  pane->SortAction(0)->trigger();
+  EXPECT_EQ(pane->ColumnsModel()->index(0, 0, pane->ColumnsModel()->index(0, 0)).data().toString(),
+            ordersFields.first());
+}
+
+TEST_F(DataSourceDesigner, PreviewDataShowsATablesRowsPagedAndReadOnlyAndKeepsItsPlace)
+{
+  const TDeverirHandle source = DataSourceNamed(u"Orders with Customers"_s);
+  FWindow->OpenDataSourceObject(source);
+  TChartsDataSourceDesignForm* designer = DesignerOf(source);
+  ASSERT_TRUE(designer);
+  ASSERT_TRUE(WaitUntil([&] { return SourceRow(designer, u"orders"_s).isValid(); }));
+  const QStringList columns = HandWrittenColumns(u"SELECT * FROM orders"_s);
+  {
+    TDeverirRegistry registry;
+    registry.DeleteKey(TChartsDataSourcePreviewDataForm::PositionKey());
+  }
+
+  QPointer<TChartsDataSourcePreviewDataForm> form = designer->PreviewSourceObjectData(SourceRow(designer, u"orders"_s));
+  ASSERT_TRUE(form);
+  QSignalSpy shown(form.data(), &TChartsDataSourcePreviewDataForm::PageShown);
+  EXPECT_TRUE(form->windowTitle().startsWith(u"Loading -- orders"_s)) << form->windowTitle().toStdString();
+  // A page being read holds the window open.
+  EXPECT_FALSE(form->close());
+  ASSERT_TRUE(WaitUntil([&] { return shown.count() > 0; }));
+  EXPECT_EQ(shown.first().first().toString(), QString());
+  EXPECT_TRUE(form->windowTitle().startsWith(u"orders ("_s)) << form->windowTitle().toStdString();
+  EXPECT_TRUE(form->windowTitle().endsWith(u") - Table"_s)) << form->windowTitle().toStdString();
+  EXPECT_EQ(form->size(), QSize(640, 480));
+  const TCCDataset* dataset = form->Frame()->CCDatasetForDisplay();
+  ASSERT_TRUE(dataset);
+  EXPECT_TRUE(dataset->ReadOnly());
+  // Every column of the table shows; SQLite's row identifier does not.
+  TDeverirGrid* grid = form->Frame()->NGrid();
+  QStringList shownColumns;
+  for (int column = 0; column < dataset->FieldCount(); ++column)
+    if (!grid->isColumnHidden(column))
+      shownColumns << dataset->FieldInfos().at(column).FieldName;
+  EXPECT_EQ(shownColumns, columns);
+  // A page holds the frame's rows per page when its limit is on, else every row.
+  EXPECT_EQ(grid->model()->rowCount(),
+            form->Frame()->UseLimit() ? std::min(FHandWrittenRows, form->Frame()->Limit()) : FHandWrittenRows);
+
+  EXPECT_TRUE(form->close());
+  ASSERT_TRUE(WaitUntil([&] { return form.isNull(); }));
+  TDeverirRegistry registry;
+  ASSERT_TRUE(registry.OpenKeyReadOnly(TChartsDataSourcePreviewDataForm::PositionKey()));
+  EXPECT_EQ(registry.ReadDword(u"Width"_s), 640u);
+  EXPECT_EQ(registry.ReadDword(u"Height"_s), 480u);
+}
+
 TEST(ChartsJoinDialog, TheJoinsKindAndItsCompleteConditionsComeBackAsGiven)
 {
   TChartsJoinDialog dialog;
@@ -689,6 +968,40 @@ TEST(ChartsJoinDialog, TheJoinsKindAndItsCompleteConditionsComeBackAsGiven)
   EXPECT_EQ(dialog.Conditions().value(0).LeftField, u"c"_s);
   dialog.SetJoin(99, {});
   EXPECT_EQ(dialog.JoinType(), 1); // an unknown kind shows as inner
+}
+
+TEST(ChartsJoinDialog, UpAndDownMoveTheCurrentConditionWithItsValuesAndStopAtTheEnds)
+{
+  TChartsJoinDialog dialog;
+  dialog.SetTables(u"orders"_s, u"customers"_s);
+  EXPECT_EQ(dialog.LeftTableLabel()->text(), u"orders"_s);
+  EXPECT_EQ(dialog.RightTableLabel()->text(), u"customers"_s);
+  const TJoinConditionRow a{u"a"_s, u"<"_s, u"b"_s}, c{u"c"_s, u">="_s, u"d"_s}, e{u"e"_s, u"="_s, u"f"_s};
+  const auto order = [&dialog] {
+    QStringList fields;
+    for (const TJoinConditionRow& row : dialog.Conditions())
+      fields << row.LeftField + row.Operator + row.RightField;
+    return fields;
+  };
+  struct TMove {
+    int From;
+    int By;
+    QStringList Order;
+    int Current;
+  };
+  const TMove moves[] = {
+    {0, -1, {u"a<b"_s, u"c>=d"_s, u"e=f"_s}, 0}, // the first row does not go up
+    {2, 1, {u"a<b"_s, u"c>=d"_s, u"e=f"_s}, 2},  // nor the last down
+    {0, 1, {u"c>=d"_s, u"a<b"_s, u"e=f"_s}, 1},
+    {2, -1, {u"a<b"_s, u"e=f"_s, u"c>=d"_s}, 1},
+  };
+  for (const TMove& move : moves) {
+    dialog.SetJoin(1, {a, c, e});
+    dialog.ConditionGrid()->setCurrentCell(move.From, 0);
+    dialog.MoveCondition(move.By);
+    EXPECT_EQ(order(), move.Order) << move.From << move.By;
+    EXPECT_EQ(dialog.ConditionGrid()->currentRow(), move.Current) << move.From << move.By;
+  }
 }
 
 } // namespace

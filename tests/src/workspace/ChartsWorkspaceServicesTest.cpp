@@ -2,7 +2,7 @@
 // the sample workspace: printing and exporting the active tab's chart, the pictures of the icon
 // grid, the tab strip's menu, the application keys and the cloud account area; and, without a
 // window, the editor windows' session memory and the small routines of the window.
-#include "workspace/ChartsFieldSortType.h"
+#include "widgets/ChartsFieldSortType.h"
 #include "workspace/ChartsFormSessionInfo.h"
 #include "workspace/ChartsGridThumbnailDelegate.h"
 #include "workspace/ChartsLoadingAnimation.h"

@@ -1,4 +1,4 @@
-#include "workspace/ChartsFieldSortType.h"
+#include "widgets/ChartsFieldSortType.h"
 
 #include "core/DeverirThreadCenter.h"
 #include "engine/CCDeverir.h"

@@ -1,0 +1,160 @@
+#include "datasource/ChartsDataSourcePreviewData.h"
+
+#include "core/DeverirOptions.h"
+#include "core/DeverirThreadCenter.h"
+#include "core/FormIdentities.h"
+#include "core/Localization.h"
+#include "dataeditor/DataEditFrame.h"
+#include "dataset/CCDataset.h"
+#include "engine/CCDeverir.h"
+#include "forms/FormPlacement.h"
+
+#include <QCloseEvent>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+TChartsDataSourcePreviewDataForm::TChartsDataSourcePreviewDataForm(QWidget* owner) : TWindowBaseForm(owner)
+{
+  setObjectName(u"ChartsDataSourcePreviewDataForm"_s);
+  setAttribute(Qt::WA_DeleteOnClose);
+  SetFormType(FormTypeTableView);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  FFrame = new TDataEditFrame(this);
+  FFrame->SetParentFormID(FormID());
+  FFrame->CreatePageControls = true;
+  FFrame->CreatePageUseLimitControls = true;
+  FFrame->Navigator()->hide();
+  layout->addWidget(FFrame);
+  FFrame->OnGetPagingPage = [this](TDataEditFrame*) -> int64_t {
+    const int64_t page = FCSFormHandle ? CCDeverir->obtainPageTableViewForm(FCSFormHandle) : -1;
+    return page < 0 ? 1 : page + 1;
+  };
+  FFrame->OnGetPagingLimit = [](TDataEditFrame* frame) -> int64_t { return frame->Limit(); };
+  FFrame->OnGetPagingUseLimit = [](TDataEditFrame* frame) { return frame->UseLimit(); };
+  const auto page = [this](void (TCCDeverir::*move)(TDeverirHandle)) {
+    return [this, move](bool success, bool) {
+      const TDeverirHandle form = FCSFormHandle;
+      if (success)
+        RefreshDatasetAction([form, move] { (CCDeverir->*move)(form); }, false);
+    };
+  };
+  FFrame->OnFirstPageClickDone = page(&TCCDeverir::firstPageTableViewForm);
+  FFrame->OnPreviousPageClickDone = page(&TCCDeverir::previousPageTableViewForm);
+  FFrame->OnNextPageClickDone = page(&TCCDeverir::nextPageTableViewForm);
+  FFrame->OnLastPageClickDone = page(&TCCDeverir::lastPageTableViewForm);
+  FFrame->OnNoOfPagesEnterDone = [this](bool success, bool) {
+    const int pageNumber = FFrame->Page();
+    const TDeverirHandle form = FCSFormHandle;
+    if (success)
+      RefreshDatasetAction([form, pageNumber] { CCDeverir->updatePageTableViewForm(form, pageNumber - 1); }, false);
+  };
+  const auto limit = [this](bool success, bool) {
+    const bool useLimit = FFrame->UseLimit();
+    const int rows = FFrame->Limit();
+    const TDeverirHandle form = FCSFormHandle;
+    if (success)
+      RefreshDatasetAction([form, useLimit, rows] { CCDeverir->updateUseLimitTableViewForm(form, useLimit, rows); },
+                           false);
+  };
+  FFrame->OnNoOfRowsEnterDone = limit;
+  FFrame->OnNoOfRowsClickDone = limit;
+  FFrame->DrawPageRecordViewControls();
+}
+
+QString TChartsDataSourcePreviewDataForm::PositionKey()
+{
+  return ProductKey + u"\\ChartsWorkspace\\DataSourcePreviewData_Pos"_s;
+}
+
+void TChartsDataSourcePreviewDataForm::PrepareShow(TCCConnType connType, TDeverirHandle server,
+                                                   const QString& serverName, const QString& schema,
+                                                   const QString& name, bool isView)
+{
+  FCCConnType = connType;
+  FName = name;
+  FIsView = isView;
+  CreateFormService(server);
+  SetFormTypeName(isView ? Translate(u"View"_s) : Translate(u"Table"_s));
+  QString location = schema.isEmpty() ? QString() : u" @"_s + schema;
+  if (!serverName.isEmpty())
+    location += u" ("_s + serverName + u')';
+  FTitleCap = name + location + u" - "_s + FormTypeName();
+  RefreshCaption();
+  if (!RestoreFormPosition(PositionKey(), this, true))
+    resize(640, 480);
+  const TDeverirHandle form = FCSFormHandle;
+  const bool useLimit = FFrame->UseLimit();
+  const int rows = FFrame->Limit();
+  RefreshDatasetAction(
+    [form, server, schema, name, useLimit, rows] {
+      CCDeverir->prepareNamedTableViewForm(form, server, schema, name);
+      CCDeverir->updateUseLimitTableViewForm(form, useLimit, rows);
+    },
+    true);
+}
+
+void TChartsDataSourcePreviewDataForm::RefreshDatasetAction(std::function<void()> work, bool fetch)
+{
+  FStatusCap = Translate(u"Loading"_s) + u" -- "_s;
+  RefreshCaption();
+  FThreadOpened = true;
+  FFrame->ShowFetchingOverlay(TDataEditFrame::otFetching, nullptr);
+  FFrame->DisableControls();
+  const uint32_t formID = FormID();
+  const TDeverirHandle form = FCSFormHandle;
+  DeverirThreadCenter->StartThread([this, formID, form, work = std::move(work), fetch] {
+    work();
+    const bool fetched = !fetch || CCDeverir->fetchTableViewForm(form, false);
+    const TDeverirHandle dataset = fetched ? CCDeverir->obtainTableViewFormDataset(form) : 0;
+    DeverirThreadCenter->Queue([this, formID, dataset] {
+      if (IsFormIDAlive(formID))
+        TakeDataset(dataset);
+    });
+  });
+}
+
+void TChartsDataSourcePreviewDataForm::TakeDataset(TDeverirHandle handle)
+{
+  FFrame->HideFetchingOverlay();
+  FFrame->EnableControls();
+  FThreadOpened = false;
+  FStatusCap.clear();
+  RefreshCaption();
+  // Without a dataset the grid stays as it was.
+  if (!handle) {
+    emit PageShown(Translate(u"The rows of %1 could not be read."_s).arg(FName));
+    return;
+  }
+  auto dataset = std::make_unique<TCCDataset>(*CCDeverir);
+  dataset->SetCCHandle(handle);
+  dataset->SetCMHolder(FCSFormHandle);
+  dataset->SetReadOnly(true);
+  dataset->Open();
+  FFrame->SetCCDataset(std::move(dataset));
+  FFrame->UpdatePageRecordViewControls();
+  HideRowIDColumn();
+  emit PageShown({});
+}
+
+void TChartsDataSourcePreviewDataForm::HideRowIDColumn()
+{
+  const TCCDataset* dataset = FFrame->CCDatasetForDisplay();
+  if (FIsView || (FCCConnType != ccSQLITE && FCCConnType != ccORA) || !dataset)
+    return;
+  for (int column = 0; column < dataset->FieldCount(); ++column)
+    if (dataset->FieldInfos().at(column).FieldName.toUpper() == u"ROWID"_s)
+      FFrame->HideField(column);
+}
+
+void TChartsDataSourcePreviewDataForm::closeEvent(QCloseEvent* event)
+{
+  // A page being read holds the window open.
+  if (FThreadOpened) {
+    event->ignore();
+    return;
+  }
+  SaveFormPosition(PositionKey(), this);
+  TWindowBaseForm::closeEvent(event);
+}

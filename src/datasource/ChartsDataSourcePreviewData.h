@@ -1,0 +1,48 @@
+// "Preview Data": a window that shows the rows of one table or view behind a data source, a page
+// at a time and read-only, through a table-view form service of the core library. The data
+// source designer opens it from its source tree; the window frees itself when closed and keeps
+// its place and size per user. While a page is being read it cannot be closed.
+//
+// Main thread only. Workers capture the form service; their steps come back only while the
+// window lives (its form identity).
+#pragma once
+
+#include "forms/WindowBaseForm.h"
+
+#include <functional>
+
+class TDataEditFrame;
+
+class TChartsDataSourcePreviewDataForm : public TWindowBaseForm {
+  Q_OBJECT
+public:
+  explicit TChartsDataSourcePreviewDataForm(QWidget* owner = nullptr);
+
+  // Binds the window to the table or view of that schema (empty where the connection has none)
+  // and name on the server, and starts reading its first page. serverName and isView make the
+  // caption.
+  void PrepareShow(TCCConnType connType, TDeverirHandle server, const QString& serverName, const QString& schema,
+                   const QString& name, bool isView);
+
+  TDataEditFrame* Frame() const { return FFrame; }
+  // The registry key of the window's place.
+  static QString PositionKey();
+
+signals:
+  // A page was read (error empty) or could not be (its reason).
+  void PageShown(const QString& error);
+
+protected:
+  void closeEvent(QCloseEvent* event) override;
+
+private:
+  // Runs work on a worker and then takes the form service's dataset on the main thread.
+  void RefreshDatasetAction(std::function<void()> work, bool fetch);
+  void TakeDataset(TDeverirHandle dataset);
+  // SQLite's row identifier of a table is not shown.
+  void HideRowIDColumn();
+
+  TDataEditFrame* FFrame = nullptr;
+  QString FName;
+  bool FIsView = false;
+};
