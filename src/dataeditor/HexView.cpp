@@ -19,7 +19,7 @@ constexpr int CharsStart = HexStart + THexView::BytesPerRow * 3 + 1;
 QChar ShownChar(char byte)
 {
   const auto value = uint8_t(byte);
-  return value >= 0x20 && value < 0x7F ? QChar(value) : u'.';
+  return value >= 0x20 && value < 0x7F ? QChar(char16_t(value)) : QChar(u'.');
 }
 
 } // namespace
@@ -65,12 +65,12 @@ void THexView::ClearSelection() { FSelectionStart = FSelectionEnd = 0; }
 QString THexView::RowText(int row) const
 {
   const int first = row * BytesPerRow;
-  QString text = u"0x%1"_s.arg(first, OffsetChars - 4, 16, u'0').leftJustified(OffsetChars, u' ');
+  QString text = u"0x%1"_s.arg(first, OffsetChars - 4, 16, QChar(u'0')).leftJustified(OffsetChars, u' ');
   QString chars;
   for (int i = 0; i < BytesPerRow; ++i) {
     const int at = first + i;
     if (at < FBytes.size()) {
-      text += u"%1 "_s.arg(uint8_t(FBytes[at]), 2, 16, u'0').toUpper();
+      text += u"%1 "_s.arg(uint(uint8_t(FBytes[at])), 2, 16, QChar(u'0')).toUpper();
       chars += ShownChar(FBytes[at]);
     } else {
       text += u"   "_s;
