@@ -18,6 +18,7 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QSaveFile>
+#include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QTabBar>
@@ -258,6 +259,10 @@ void TSideEditorPane::SetShowActiveEditor(TAssistantEditorType kind)
     FPages->setCurrentWidget(FPageOf[kind]);
     FShown = kind;
     setVisible(true);
+    // The editors are sized before they load: a picture's mode depends on the room it has.
+    if (QWidget* parent = parentWidget(); parent && parent->layout())
+      parent->layout()->activate();
+    layout()->activate();
     FActiveEditorType = kind;
     emit AssistantEditorChanged(kind);
     SetEditor(false);
@@ -274,7 +279,11 @@ void TSideEditorPane::SetTabShown(TAssistantEditorType kind, bool shown)
 {
   if (!IsSideEditorKind(kind))
     return;
-  FTabs->setTabVisible(kind, shown);
+  {
+    // Hiding the current tab moves the strip's selection; that picks no editor.
+    const QSignalBlocker quiet(FTabs);
+    FTabs->setTabVisible(kind, shown);
+  }
   SyncSidePaneTabs();
 }
 

@@ -304,8 +304,10 @@ TEST_F(SideEditorPaneTest, TabsAndHiding)
   EXPECT_EQ(FPane->ActiveEditorType(), aetText);
   EXPECT_EQ(changed.count(), 1);
   // The tab strip picks a kind; the hide button hides the history and statistics tabs too.
-  FPane->TabBar()->setCurrentIndex(aetHex);
-  EXPECT_TRUE(FPane->IsShowing(aetHex));
+  FPane->SetTabShown(aetJson, true);
+  const auto picked = TAssistantEditorType(FPane->TabBar()->currentIndex() == aetHex ? aetJson : aetHex);
+  FPane->TabBar()->setCurrentIndex(picked);
+  EXPECT_TRUE(FPane->IsShowing(picked));
   FPane->SetTabShown(aetHistory, true);
   FPane->HideButton()->click();
   EXPECT_TRUE(FPane->isHidden());
@@ -324,11 +326,12 @@ TEST_F(SideEditorPaneTest, ExpandAndCollapse)
   QSignalSpy heights(FPane, &TSideEditorPane::HeightRequested);
   const int parent = FHost.height();
   FPane->setFixedHeight(parent * 4 / 10); // exactly 40 %: expands
+  FHost.layout()->activate();
   FPane->ExpandCollapseButton()->click();
   ASSERT_EQ(heights.count(), 1);
   EXPECT_EQ(heights.at(0).at(0).toInt(), parent * 8 / 10);
   FPane->setFixedHeight(parent * 8 / 10);
-  QCoreApplication::processEvents();
+  FHost.layout()->activate();
   EXPECT_EQ(FPane->ExpandCollapseButton()->toolTip(), u"Collapse"_s);
   FPane->ExpandCollapseButton()->click();
   EXPECT_EQ(heights.at(1).at(0).toInt(), parent * 4 / 10);
