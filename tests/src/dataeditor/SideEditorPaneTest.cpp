@@ -184,7 +184,7 @@ TEST_F(SideEditorPaneTest, EditsReachTheDatabase)
   Show(aetText, 1, 0);
   QSignalSpy written(FPane, &TSideEditorPane::CellWritten);
   FPane->TextEditor()->selectAll();
-  QTest::keyClicks(FPane->TextEditor(), u"ünïcode"_s);
+  FPane->TextEditor()->insertPlainText(u"ünïcode"_s);
   ASSERT_TRUE(written.wait(GenerousMs));
   // Hex: "41 42" typed at the start of the random bytes.
   Show(aetHex, 2, 3);
