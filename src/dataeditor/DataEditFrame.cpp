@@ -5,6 +5,7 @@
 #include "dataeditor/DataEditColumnList.h"
 #include "dataeditor/DataEditFormView.h"
 #include "dataeditor/FetchingOverlay.h"
+#include "dataeditor/SideEditorPane.h"
 #include "dataset/CCDataset.h"
 #include "forms/InputBox.h"
 #include "forms/WDialogs.h"
@@ -64,7 +65,7 @@ TDataEditFrame::TDataEditFrame(QWidget* parent) : QWidget(parent)
   gridSplitter->setStretchFactor(0, 1);
   gridLayout->addWidget(gridSplitter);
   FViews->addWidget(gridPanel);
-  layout->addWidget(FViews, 1);
+  SetupSidePane(layout);
   SetupFormView();
   SetupSearchBar();
   layout->addWidget(FSearchBar);
@@ -97,6 +98,7 @@ TDataEditFrame::~TDataEditFrame()
   if (CONotificationCenter)
     CONotificationCenter->removeAllObserver(this);
   FNavigator->SetDataLink(nullptr);
+  FSidePane->SetDataset(nullptr);
   FSearchBar->UpdateSearchBarHandler(nullptr);
   FFormView->ForgetDataset();
   FNavigationGrid->SetDataset(nullptr);
@@ -278,6 +280,7 @@ void TDataEditFrame::SetCCDataset(std::unique_ptr<TCCDataset> dataset)
       FGrid->setCurrentIndex(FGrid->GridModel()->index(0, 0));
   }
   SetEnumLists();
+  SidePaneDatasetShown();
   FNavigator->EnableBtnsAll();
   UpdatePageRecordViewControls();
 }

@@ -27,11 +27,13 @@
 #include <functional>
 #include <memory>
 
+class QBoxLayout;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QStackedWidget;
 class QToolButton;
+class TCachedUpdatesBar;
 class TCCDataset;
 class TCMBase;
 class TColumnsPopupEditForm;
@@ -40,6 +42,7 @@ class TDataEditFormView;
 class TDeverirGrid;
 class TFetchingOverlay;
 class TSearchBar2Frame;
+class TSideEditorPane;
 class TSearchBar2HandlerForMemoAndGrid;
 class TItemViewSearchGrid;
 struct TStringItem;
@@ -235,6 +238,20 @@ public:
   // records, or one while changes apply at once, are confirmed first.
   void DeleteRecords();
 
+  // The side pane of value editors under the data view; it follows the grid's current cell.
+  TSideEditorPane* SidePane() const { return FSidePane; }
+  // The cached-updates bar: it counts the pending records after every change (Apply/Discard, or
+  // Commit/Rollback through the host within a transaction) and holds posting back while an
+  // Apply/Discard bar shows. A host that clears PostAllNeedConfirm never sees it.
+  TCachedUpdatesBar* PostAllBar() const { return FPostAllBar; }
+  bool PostAllNeedConfirm = true;
+  void ShowHidePostAllPanel();
+  bool IsWaitingForApplyCancel() const;
+  void PostAllApplyButtonClick();
+  void PostAllCancelButtonClick();
+  std::function<void()> OnCommitAction;
+  std::function<void()> OnRollbackAction;
+
   // Host events.
   std::function<void()> OnActionPostAll;
   std::function<void(TCCDataset* dataset, const QString& caption)> OnActionUpdateCaption;
@@ -294,6 +311,8 @@ private:
   void SetupSearchBar();
   void SetupFormView();
   void SetupColumnList();
+  void SetupSidePane(QBoxLayout* layout);
+  void SidePaneDatasetShown();
   void SyncRecord(int row);
   QToolButton* MakeBarButton(QWidget* parent, const QString& image, const QString& hint);
   void PageClick(TKNavigateBtn move);
@@ -357,6 +376,9 @@ private:
   std::unique_ptr<TItemViewSearchGrid> FSearchGrid;
   std::unique_ptr<TSearchBar2HandlerForMemoAndGrid> FSearchHandler;
   TFetchingOverlay* FOverlay = nullptr;
+  TSideEditorPane* FSidePane = nullptr;
+  TCachedUpdatesBar* FPostAllBar = nullptr;
+  QTimer FPostAllRecount;
   TViewMode FViewMode = vmGrid;
   bool FPageControlsDrawn = false;
   int FPage = -1;

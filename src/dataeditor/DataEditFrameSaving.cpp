@@ -3,6 +3,7 @@
 // to the selected cells.
 #include "dataeditor/DataEditFrame.h"
 #include "dataeditor/DataEditFormView.h"
+#include "dataeditor/SideEditorPane.h"
 
 #include "core/DeverirOptions.h"
 #include "core/DeverirThreadCenter.h"
@@ -75,6 +76,7 @@ void TDataEditFrame::FlushPendingCellEdit()
 void TDataEditFrame::SaveDataset(bool closeAfterFinish, bool needAsk)
 {
   FlushPendingCellEdit();
+  FSidePane->FlushTextEdit();
   if (!FGrid->PostEditor()) {
     // The editor's text was refused: it stays at its cell to be mended, and nothing is saved.
     TellNothingSaved();

@@ -1,0 +1,115 @@
+// TDataEditFrame: the side pane under the data view and the cached-updates bar under both.
+#include "dataeditor/CachedUpdatesBar.h"
+#include "dataeditor/DataEditFrame.h"
+#include "dataeditor/SideEditorPane.h"
+
+#include "core/DeverirOptions.h"
+#include "dataset/CCDataset.h"
+#include "dataset/DatasetGridModel.h"
+#include "engine/CCDeverir.h"
+#include "grid/DeverirGrid.h"
+
+#include <QBoxLayout>
+#include <QSplitter>
+#include <QStackedWidget>
+
+#include <numeric>
+
+void TDataEditFrame::SetupSidePane(QBoxLayout* layout)
+{
+  auto* splitter = new QSplitter(Qt::Vertical, this);
+  splitter->setObjectName(QStringLiteral("spEditor"));
+  splitter->setChildrenCollapsible(false);
+  splitter->addWidget(FViews);
+  FSidePane = new TSideEditorPane(splitter);
+  splitter->addWidget(FSidePane);
+  splitter->setStretchFactor(0, 1);
+  layout->addWidget(splitter, 1);
+  FPostAllBar = new TCachedUpdatesBar(this);
+  layout->addWidget(FPostAllBar);
+  connect(FSidePane, &TSideEditorPane::HeightRequested, this, [splitter](int height) {
+    const QList<int> sizes = splitter->sizes();
+    const int total = std::accumulate(sizes.begin(), sizes.end(), 0);
+    splitter->setSizes({total - height, height});
+  });
+  connect(FSidePane, &TSideEditorPane::Hidden, this, [this] {
+    if (FDataset && FViewMode == vmGrid)
+      FGrid->setFocus();
+  });
+  connect(FPostAllBar, &TCachedUpdatesBar::ApplyClicked, this, &TDataEditFrame::PostAllApplyButtonClick);
+  connect(FPostAllBar, &TCachedUpdatesBar::DiscardClicked, this, &TDataEditFrame::PostAllCancelButtonClick);
+  FPostAllRecount.setSingleShot(true);
+  FPostAllRecount.setInterval(0);
+  connect(&FPostAllRecount, &QTimer::timeout, this, &TDataEditFrame::ShowHidePostAllPanel);
+}
+
+void TDataEditFrame::SidePaneDatasetShown()
+{
+  FSidePane->SetDataset(FDataset.get());
+  if (!FDataset) {
+    FPostAllBar->hide();
+    return;
+  }
+  connect(FGrid->selectionModel(), &QItemSelectionModel::currentChanged, FSidePane,
+          [this](const QModelIndex& current) { FSidePane->SetCurrentCell(current.column(), current.row()); });
+  // Edits, saves and discards all change cells or rows: the bar counts again once they settle.
+  const auto recount = [this] { FPostAllRecount.start(); };
+  connect(FDataset.get(), &TCCDataset::ModifiedChanged, this, recount);
+  connect(FGrid->GridModel(), &QAbstractItemModel::dataChanged, this, recount);
+  connect(FGrid->GridModel(), &QAbstractItemModel::rowsInserted, this, recount);
+  connect(FGrid->GridModel(), &QAbstractItemModel::rowsRemoved, this, recount);
+  connect(FGrid->GridModel(), &QAbstractItemModel::modelReset, this, recount);
+  const QModelIndex current = FGrid->currentIndex();
+  FSidePane->SetCurrentCell(current.column(), current.row());
+  ShowHidePostAllPanel();
+}
+
+void TDataEditFrame::ShowHidePostAllPanel()
+{
+  if (!FDataset || !FDataset->Active() || !FPostAllBar)
+    return;
+  if (!PostAllNeedConfirm) {
+    FPostAllBar->hide();
+    FCanPostAll = true;
+    return;
+  }
+  const bool commit = ObtainNeedCommitRollback && ObtainNeedCommitRollback();
+  const auto pending = [this](TCCDatasetRowStatusFlag status) {
+    return int(CCDeverir->obtainNumberOfPendingRecordsWithStatus(FDataset->CCHandle(), status));
+  };
+  const TPendingCounts counts{pending(drsInsert), pending(drsUpdate), pending(drsDelete)};
+  FPostAllBar->ShowFor(counts, commit, DeverirOptions.AutoApplyChanges, false);
+  FCanPostAll = !FPostAllBar->HoldsPostingBack();
+}
+
+bool TDataEditFrame::IsWaitingForApplyCancel() const
+{
+  if (!FPostAllBar || FPostAllBar->isHidden())
+    return false;
+  return (ObtainNeedCommitRollback && ObtainNeedCommitRollback()) || (PostAllNeedConfirm && !FCanPostAll);
+}
+
+void TDataEditFrame::PostAllApplyButtonClick()
+{
+  if (ObtainNeedCommitRollback && ObtainNeedCommitRollback()) {
+    if (OnCommitAction)
+      OnCommitAction();
+    return;
+  }
+  SaveDataset(false, false);
+}
+
+void TDataEditFrame::PostAllCancelButtonClick()
+{
+  if (ObtainNeedCommitRollback && ObtainNeedCommitRollback()) {
+    if (OnRollbackAction)
+      OnRollbackAction();
+    return;
+  }
+  if (!FDataset)
+    return;
+  FDataset->CancelAll();
+  FGrid->viewport()->update();
+  FSidePane->SetEditor(true);
+  ShowHidePostAllPanel();
+}

@@ -1,0 +1,459 @@
+#include "dataeditor/SideEditorPane.h"
+
+#include "dataeditor/HexView.h"
+#include "dataeditor/ImageSideEditor.h"
+#include "dataeditor/WebPreview.h"
+#include "dataset/CCDataset.h"
+#include "forms/WDialogs.h"
+#include "grid/GridRules.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QSaveFile>
+#include <QSignalBlocker>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QTabBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The kinds in the order the head selects the showing one.
+constexpr TAssistantEditorType SyncOrder[] = {aetColumnStat, aetText, aetJson, aetHex, aetImage, aetWeb, aetHistory};
+
+} // namespace
+
+TSideEditorPane::TSideEditorPane(QWidget* parent) : QWidget(parent)
+{
+  setObjectName(u"PanelEditor"_s);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  BuildHead();
+  BuildPages();
+  layout->addWidget(FHead);
+  layout->addWidget(FPages, 1);
+  FApplyTimer.setSingleShot(true);
+  FApplyTimer.setInterval(100);
+  connect(&FApplyTimer, &QTimer::timeout, this, &TSideEditorPane::FlushTextEdit);
+  ChooseFileToLoad = [this] { return QFileDialog::getOpenFileName(window()); };
+  ChooseFileToSave = [this](const QString& proposed) { return QFileDialog::getSaveFileName(window(), {}, proposed); };
+  FTabs->setTabVisible(aetColumnStat, false);
+  FTabs->setTabVisible(aetHistory, false);
+  FTabs->setCurrentIndex(aetText);
+  setVisible(false);
+  connect(FTabs, &QTabBar::currentChanged, this, [this](int tab) {
+    if (IsSideEditorKind(tab))
+      SetShowActiveEditor(TAssistantEditorType(tab));
+  });
+}
+
+TSideEditorPane::~TSideEditorPane() = default;
+
+void TSideEditorPane::BuildHead()
+{
+  FHead = new QWidget(this);
+  FHead->setObjectName(u"PanelEditorTab"_s);
+  auto* layout = new QHBoxLayout(FHead);
+  layout->setContentsMargins(0, 0, 2, 0);
+  layout->setSpacing(0);
+  FTabs = new QTabBar(FHead);
+  FTabs->setDrawBase(false);
+  FTabs->setExpanding(false);
+  for (int tab = 0; tab < SideEditorTabCount; ++tab) {
+    FTabs->addTab(SideEditorTabText(tab));
+    FTabs->setTabEnabled(tab, IsSideEditorKind(tab));
+  }
+  layout->addWidget(FTabs);
+  layout->addStretch();
+  const auto button = [this](const QString& hint, QStyle::StandardPixmap icon) {
+    auto* made = new QToolButton(FHead);
+    made->setAutoRaise(true);
+    made->setFixedSize(24, 24);
+    made->setToolTip(hint);
+    made->setIcon(style()->standardIcon(icon));
+    return made;
+  };
+  FExpandButton = button(u"Expand"_s, QStyle::SP_TitleBarMaxButton);
+  FHideButton = button(u"Hide Panel"_s, QStyle::SP_TitleBarCloseButton);
+  layout->addWidget(FExpandButton);
+  layout->addWidget(FHideButton);
+  connect(FExpandButton, &QToolButton::clicked, this, &TSideEditorPane::ToggleExpandCollapse);
+  connect(FHideButton, &QToolButton::clicked, this, [this] {
+    SetTabShown(aetHistory, false);
+    SetTabShown(aetColumnStat, false);
+    HideByUser();
+  });
+}
+
+QPlainTextEdit* TSideEditorPane::MakeTextEditor(const QString& name)
+{
+  auto* editor = new QPlainTextEdit(FPages);
+  editor->setObjectName(name);
+  editor->setFrameShape(QFrame::NoFrame);
+  editor->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  editor->installEventFilter(this);
+  connect(editor, &QPlainTextEdit::textChanged, this, [this, editor] {
+    if (FLoading || !FDataset)
+      return;
+    FEditedText = editor;
+    FApplyTimer.start();
+  });
+  return editor;
+}
+
+void TSideEditorPane::BuildPages()
+{
+  FPages = new QStackedWidget(this);
+  FText = MakeTextEditor(u"meEditor"_s);
+  FJson = MakeTextEditor(u"JsonEditor"_s);
+  FHex = new THexView(FPages);
+  FHex->setObjectName(u"hexEditor"_s);
+  FImage = new TImageSideEditor(FPages);
+  FWeb = new TWebPreview(FPages);
+  connect(FHex, &THexView::Changed, this, &TSideEditorPane::HexEdited);
+  connect(FImage, &TImageSideEditor::LoadRequested, this, &TSideEditorPane::LoadFile);
+  connect(FImage, &TImageSideEditor::SaveRequested, this, &TSideEditorPane::SaveFile);
+  connect(FImage, &TImageSideEditor::ClearRequested, this, &TSideEditorPane::ClearCell);
+  FPageOf[aetColumnStat] = new QWidget(FPages);
+  FPageOf[aetColumnStat]->setObjectName(u"PanelColumnStat"_s);
+  FPageOf[aetText] = FText;
+  FPageOf[aetJson] = FJson;
+  FPageOf[aetHex] = FHex;
+  FPageOf[aetImage] = FImage;
+  FPageOf[aetWeb] = FWeb;
+  FPageOf[aetHistory] = new QWidget(FPages);
+  FPageOf[aetHistory]->setObjectName(u"PanelHistory"_s);
+  for (QWidget* page : FPageOf)
+    if (page)
+      FPages->addWidget(page);
+}
+
+QWidget* TSideEditorPane::Page(TAssistantEditorType kind) const
+{
+  return kind < SideEditorTabCount ? FPageOf[kind] : nullptr;
+}
+
+void TSideEditorPane::SetDataset(TCCDataset* dataset)
+{
+  FApplyTimer.stop();
+  FDataset = dataset;
+  FColumn = -1;
+  FRow = -1;
+  SetEditor(true);
+}
+
+void TSideEditorPane::SetCurrentCell(int column, int64_t row)
+{
+  FlushTextEdit();
+  FColumn = column;
+  FRow = row;
+  SetEditor(false);
+}
+
+bool TSideEditorPane::HasCell() const
+{
+  return FDataset && FDataset->Active() && FColumn >= 0 && FColumn < FDataset->FieldCount() && FRow >= 0 &&
+         FRow < FDataset->RecordCount();
+}
+
+bool TSideEditorPane::CellReadOnly() const { return !HasCell() || !FDataset->CellIsEditable(FColumn, FRow); }
+
+QByteArray TSideEditorPane::CellBytes() const
+{
+  if (!HasCell())
+    return {};
+  const int64_t size = FDataset->GetRecordInfoDataSize(FColumn, FRow);
+  return size > 0 ? FDataset->ReadRecordInfoData(FColumn, FRow, 0, size) : QByteArray();
+}
+
+QString TSideEditorPane::CellText() const
+{
+  if (!HasCell() || FDataset->CellIsNull(FColumn, FRow))
+    return {};
+  return FDataset->StringData(FColumn, FRow);
+}
+
+void TSideEditorPane::SetEditor(bool compulsory)
+{
+  if (!FDataset)
+    return;
+  if (compulsory || FRow != FOldRow || FColumn != FOldColumn) {
+    FLoaded.fill(false);
+    FOldRow = FRow;
+    FOldColumn = FColumn;
+  }
+  if (isHidden())
+    return;
+  LoadKind(FShown);
+}
+
+void TSideEditorPane::LoadKind(TAssistantEditorType kind)
+{
+  const auto once = [this](TLoaded loaded) {
+    if (FLoaded[loaded])
+      return false;
+    FLoaded[loaded] = true;
+    return true;
+  };
+  FLoading = true;
+  switch (kind) {
+  case aetText:
+    if (once(ldText))
+      LoadText(FText, CellText());
+    break;
+  case aetJson:
+    if (once(ldJson))
+      LoadText(FJson, JsonBeautify(CellText()));
+    break;
+  case aetHex:
+    if (once(ldHex)) {
+      FHex->SetBytes(CellBytes());
+      FHex->SetReadOnly(CellReadOnly());
+    }
+    break;
+  case aetImage:
+    if (once(ldImage))
+      FImage->SetBytes(CellBytes());
+    break;
+  case aetWeb:
+    if (once(ldWeb))
+      FWeb->SetBytes(CellBytes());
+    break;
+  default:
+    break;
+  }
+  FLoading = false;
+}
+
+void TSideEditorPane::LoadText(QPlainTextEdit* editor, const QString& text)
+{
+  if (FEditedText == editor)
+    FApplyTimer.stop();
+  editor->setPlainText(text);
+  editor->document()->clearUndoRedoStacks();
+  editor->document()->setModified(false);
+  editor->setReadOnly(CellReadOnly());
+}
+
+void TSideEditorPane::SetShowActiveEditor(TAssistantEditorType kind)
+{
+  if (kind != aetNone && !IsSideEditorKind(kind))
+    return;
+  if (kind == aetNone) {
+    FlushTextEdit();
+    FShown = aetNone;
+    setVisible(false);
+  } else {
+    FPages->setCurrentWidget(FPageOf[kind]);
+    FShown = kind;
+    setVisible(true);
+    // The editors are sized before they load: a picture's mode depends on the room it has.
+    if (QWidget* parent = parentWidget(); parent && parent->layout())
+      parent->layout()->activate();
+    layout()->activate();
+    FActiveEditorType = kind;
+    emit AssistantEditorChanged(kind);
+    SetEditor(false);
+  }
+  SyncSidePaneTabs();
+}
+
+bool TSideEditorPane::IsShowing(TAssistantEditorType kind) const
+{
+  return !isHidden() && FShown == kind && FActiveEditorType == kind;
+}
+
+void TSideEditorPane::SetTabShown(TAssistantEditorType kind, bool shown)
+{
+  if (!IsSideEditorKind(kind))
+    return;
+  {
+    // Hiding the current tab moves the strip's selection; that picks no editor.
+    const QSignalBlocker quiet(FTabs);
+    FTabs->setTabVisible(kind, shown);
+  }
+  SyncSidePaneTabs();
+}
+
+bool TSideEditorPane::TabShown(TAssistantEditorType kind) const
+{
+  return IsSideEditorKind(kind) && FTabs->isTabVisible(kind);
+}
+
+void TSideEditorPane::SyncSidePaneTabs()
+{
+  bool anyTab = false;
+  for (const TAssistantEditorType kind : SyncOrder)
+    anyTab = anyTab || FTabs->isTabVisible(kind);
+  FHead->setVisible(anyTab);
+  for (const TAssistantEditorType kind : SyncOrder)
+    if (IsShowing(kind)) {
+      const QSignalBlocker quiet(FTabs);
+      FTabs->setCurrentIndex(kind);
+      break;
+    }
+}
+
+void TSideEditorPane::ToggleExpandCollapse()
+{
+  if (const QWidget* parent = parentWidget())
+    emit HeightRequested(ToggleSidePaneHeight(FRatios, height(), parent->height()));
+}
+
+void TSideEditorPane::resizeEvent(QResizeEvent* event)
+{
+  QWidget::resizeEvent(event);
+  UpdateExpandButton();
+}
+
+void TSideEditorPane::UpdateExpandButton()
+{
+  const QWidget* parent = parentWidget();
+  const bool collapse = parent && SidePaneOffersCollapse(height(), parent->height());
+  const QString hint = collapse ? u"Collapse"_s : u"Expand"_s;
+  if (FExpandButton->toolTip() == hint)
+    return;
+  FExpandButton->setToolTip(hint);
+  FExpandButton->setIcon(style()->standardIcon(collapse ? QStyle::SP_TitleBarNormalButton
+                                                        : QStyle::SP_TitleBarMaxButton));
+}
+
+void TSideEditorPane::HideByUser()
+{
+  SetShowActiveEditor(aetNone);
+  emit Hidden();
+}
+
+bool TSideEditorPane::eventFilter(QObject* watched, QEvent* event)
+{
+  if (watched != FText && watched != FJson)
+    return QWidget::eventFilter(watched, event);
+  if (event->type() == QEvent::FocusOut)
+    FlushTextEdit();
+  if (event->type() != QEvent::KeyPress)
+    return QWidget::eventFilter(watched, event);
+  const auto* key = static_cast<QKeyEvent*>(event);
+  const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+  if (key->key() == Qt::Key_Escape) {
+    HideByUser();
+    return true;
+  }
+  if (key->key() == Qt::Key_C && modifiers == Qt::ControlModifier && FDataset) {
+    CopyEditorSelection();
+    return true;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void TSideEditorPane::CopyEditorSelection()
+{
+  const QPlainTextEdit* editor = IsShowing(aetJson) ? FJson : FText;
+  // The editor parts lines with the paragraph separator; the copy carries line feeds.
+  const QString text = editor->textCursor().selectedText().replace(QChar::ParagraphSeparator, u'\n');
+  if (text.isEmpty())
+    return;
+  auto* mime = new QMimeData;
+  mime->setData(GridCopyMimeType, GridCopyBlock({TGridCopyLine{text}}));
+  mime->setText(text);
+  QApplication::clipboard()->setMimeData(mime);
+}
+
+void TSideEditorPane::FlushTextEdit()
+{
+  if (!FApplyTimer.isActive() && !FEditedText)
+    return;
+  FApplyTimer.stop();
+  QPlainTextEdit* editor = FEditedText;
+  FEditedText = nullptr;
+  if (!editor || !HasCell() || !editor->document()->isModified())
+    return;
+  const QString refused = FDataset->SetCellText(FColumn, FRow, editor->toPlainText());
+  if (!refused.isEmpty()) {
+    QApplication::beep();
+    return;
+  }
+  editor->document()->setModified(false);
+  Written(editor == FJson ? ldJson : ldText);
+}
+
+void TSideEditorPane::HexEdited()
+{
+  if (FLoading || !HasCell())
+    return;
+  if (!FDataset->SetRecordInfoData(FColumn, FRow, FHex->Bytes()).isEmpty()) {
+    QApplication::beep();
+    return;
+  }
+  Written(ldHex);
+}
+
+void TSideEditorPane::Written(TLoaded keep)
+{
+  FLoaded.fill(false);
+  FLoaded[keep] = true;
+  emit FDataset->CellChanged(FColumn, FRow);
+  emit CellWritten(FColumn, FRow);
+}
+
+void TSideEditorPane::LoadFile()
+{
+  if (CellReadOnly())
+    return;
+  const QString name = ChooseFileToLoad();
+  if (name.isEmpty())
+    return;
+  const QFileInfo info(name);
+  if (info.size() > SideEditorMaxLoadBytes) {
+    WShowWarning(FileTooLargeMessage(name, info.size()));
+    return;
+  }
+  QFile file(name);
+  if (!file.open(QIODevice::ReadOnly)) {
+    WShowWarning(u"The file \"%1\" could not be read: %2"_s.arg(info.fileName(), file.errorString()));
+    return;
+  }
+  const QByteArray bytes = file.readAll();
+  if (const QString refused = FDataset->SetRecordInfoData(FColumn, FRow, bytes); !refused.isEmpty()) {
+    WShowWarning(refused);
+    return;
+  }
+  FImage->SetBytes(bytes);
+  Written(ldImage);
+}
+
+void TSideEditorPane::SaveFile()
+{
+  if (!HasCell())
+    return;
+  const QString name = ChooseFileToSave(QString());
+  if (name.isEmpty())
+    return;
+  QSaveFile file(name);
+  if (!file.open(QIODevice::WriteOnly) || file.write(CellBytes()) < 0 || !file.commit())
+    WShowWarning(u"The file \"%1\" could not be written: %2"_s.arg(QFileInfo(name).fileName(), file.errorString()));
+}
+
+void TSideEditorPane::ClearCell()
+{
+  if (CellReadOnly())
+    return;
+  if (const QString refused = FDataset->SetCellNull(FColumn, FRow); !refused.isEmpty()) {
+    WShowWarning(refused);
+    return;
+  }
+  FImage->SetBytes({});
+  FImage->SizeLabel()->setText(u"Size : 0 Bytes"_s);
+  Written(ldImage);
+}

@@ -1,0 +1,142 @@
+// TSideEditorPane: the pane under the data view that shows the current cell in an editor of the
+// user's choice: text, JSON (laid out), hex, image and a web preview; the column statistics and
+// history tabs start hidden until their owner shows them. A tab strip picks the kind; the kind
+// never follows the cell's type by itself. The pane loads only the editor that shows, once per
+// cell (SetEditor; compulsory loads again), and writes what the user changes into that cell of
+// the dataset: text 100 ms after the last key, hex bytes at once, a loaded file, or NULL on Clear.
+// A value the cell refuses is not written and the pane beeps; the edited text stays.
+//
+// The owner lays the pane out: it answers the height the expand/collapse button asks for
+// (HeightRequested) and refocuses its grid when the pane hides (Hidden).
+//
+// Main thread only.
+#pragma once
+
+#include "dataeditor/SideEditorRules.h"
+
+#include <QTimer>
+#include <QWidget>
+
+#include <array>
+#include <functional>
+
+class QPlainTextEdit;
+class QStackedWidget;
+class QTabBar;
+class QToolButton;
+class TCCDataset;
+class THexView;
+class TImageSideEditor;
+class TWebPreview;
+
+class TSideEditorPane : public QWidget {
+  Q_OBJECT
+
+public:
+  explicit TSideEditorPane(QWidget* parent = nullptr);
+  ~TSideEditorPane() override;
+
+  // The dataset and the cell the editors show (column and row 0-based; -1 for none).
+  void SetDataset(TCCDataset* dataset);
+  TCCDataset* Dataset() const { return FDataset; }
+  void SetCurrentCell(int column, int64_t row);
+  int CurrentColumn() const { return FColumn; }
+  int64_t CurrentRow() const { return FRow; }
+  // Loads the showing editor when it does not hold the cell's value yet (or always, compulsory).
+  void SetEditor(bool compulsory);
+
+  // Shows the kind's editor (aetNone hides the pane without forgetting the last kind).
+  void SetShowActiveEditor(TAssistantEditorType kind);
+  TAssistantEditorType ActiveEditorType() const { return FActiveEditorType; }
+  // True while the pane shows and the kind is the one showing.
+  bool IsShowing(TAssistantEditorType kind) const;
+  // Shows or hides a kind's tab; an editor that is showing stays until another kind is chosen.
+  void SetTabShown(TAssistantEditorType kind, bool shown);
+  bool TabShown(TAssistantEditorType kind) const;
+  // The tab strip's head shows while any tab does, and selects the kind showing.
+  void SyncSidePaneTabs();
+
+  TSidePaneRatios& Ratios() { return FRatios; }
+  // The expand/collapse button's click: asks the owner for the new height.
+  void ToggleExpandCollapse();
+
+  // The page of a kind: the column statistics and history pages are for their owners to fill.
+  QWidget* Page(TAssistantEditorType kind) const;
+  QTabBar* TabBar() const { return FTabs; }
+  QWidget* Head() const { return FHead; }
+  QToolButton* HideButton() const { return FHideButton; }
+  QToolButton* ExpandCollapseButton() const { return FExpandButton; }
+  QPlainTextEdit* TextEditor() const { return FText; }
+  QPlainTextEdit* JsonEditor() const { return FJson; }
+  THexView* HexEditor() const { return FHex; }
+  TImageSideEditor* ImageEditor() const { return FImage; }
+  TWebPreview* WebPreview() const { return FWeb; }
+
+  // Copies the selection of the showing text or JSON editor as one grid value (the private block
+  // and plain text); an empty selection leaves the clipboard alone.
+  void CopyEditorSelection();
+  // Writes a pending text edit now.
+  void FlushTextEdit();
+
+  // The file dialogs of Load and Save; tests answer them. An empty name is a cancel.
+  std::function<QString()> ChooseFileToLoad;
+  std::function<QString(const QString& proposedName)> ChooseFileToSave;
+
+signals:
+  // The kind showing changed (never for aetNone).
+  void AssistantEditorChanged(int kind);
+  // The user hid the pane (the hide button or Esc in a text editor).
+  void Hidden();
+  // The height the expand/collapse button asks for.
+  void HeightRequested(int height);
+  // The pane wrote into the cell.
+  void CellWritten(int column, int64_t row);
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+private:
+  enum TLoaded { ldText, ldJson, ldHex, ldImage, ldWeb, ldCount };
+  void BuildHead();
+  void BuildPages();
+  QPlainTextEdit* MakeTextEditor(const QString& name);
+  bool HasCell() const;
+  bool CellReadOnly() const;
+  QByteArray CellBytes() const;
+  QString CellText() const;
+  void LoadText(QPlainTextEdit* editor, const QString& text);
+  void LoadKind(TAssistantEditorType kind);
+  void TextEdited();
+  void HexEdited();
+  void LoadFile();
+  void SaveFile();
+  void ClearCell();
+  void Written(TLoaded keep);
+  void HideByUser();
+  void UpdateExpandButton();
+
+  TCCDataset* FDataset = nullptr;
+  int FColumn = -1;
+  int64_t FRow = -1;
+  int FOldColumn = -1;
+  int64_t FOldRow = -1;
+  std::array<bool, ldCount> FLoaded{};
+  TAssistantEditorType FActiveEditorType = aetText;
+  TAssistantEditorType FShown = aetNone;
+  TSidePaneRatios FRatios;
+  bool FLoading = false;
+  QWidget* FHead = nullptr;
+  QTabBar* FTabs = nullptr;
+  QToolButton* FHideButton = nullptr;
+  QToolButton* FExpandButton = nullptr;
+  QStackedWidget* FPages = nullptr;
+  std::array<QWidget*, SideEditorTabCount> FPageOf{};
+  QPlainTextEdit* FText = nullptr;
+  QPlainTextEdit* FJson = nullptr;
+  THexView* FHex = nullptr;
+  TImageSideEditor* FImage = nullptr;
+  TWebPreview* FWeb = nullptr;
+  QTimer FApplyTimer;
+  QPlainTextEdit* FEditedText = nullptr;
+};

@@ -1,0 +1,451 @@
+// The data editor's side pane over a table view's dataset of texts, JSON, pictures and random
+// bytes: the editors follow the current cell, edits reach the database once saved, Load, Save
+// and Clear with their warnings, the web preview that loads and runs nothing, the tab strip's
+// rules, the copy of an editor's selection, the hex editor's keys and the pane's pictures.
+#include "dataeditor/HexView.h"
+#include "dataeditor/ImageSideEditor.h"
+#include "dataeditor/SideEditorPane.h"
+#include "dataeditor/WebPreview.h"
+#include "forms/WDialogs.h"
+#include "grid/GridRules.h"
+#include "support/ImageChecks.h"
+#include "support/TableViewDataset.h"
+#include "support/ThemePictures.h"
+#include "support/Waiting.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QClipboard>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QRandomGenerator>
+#include <QScopeGuard>
+#include <QSignalSpy>
+#include <QTabBar>
+#include <QTcpServer>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QByteArray Encoded(QSize size, const char* format)
+{
+  QImage image(size, QImage::Format_RGB32);
+  image.fill(Qt::darkCyan);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  EXPECT_TRUE(image.save(&buffer, format));
+  return bytes;
+}
+
+// A 1 by 1 GIF; Qt reads GIF but does not write it.
+QByteArray SmallGif()
+{
+  static const unsigned char gif[] = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0xFF, 0xFF, 0xFF, 0, 0, 0,
+                                      '!', 0xF9, 4, 1, 0, 0, 0, 0, ',', 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 'D', 1, 0, ';'};
+  return QByteArray(reinterpret_cast<const char*>(gif), sizeof gif);
+}
+
+QByteArray RandomBytes()
+{
+  QRandomGenerator random(26);
+  QByteArray bytes(64, Qt::Uninitialized);
+  for (char& byte : bytes)
+    byte = char(random.bounded(256));
+  bytes[0] = 'Z'; // no picture signature
+  return bytes;
+}
+
+class SideEditorPaneTest : public TableViewDataset {
+protected:
+  void SetUp() override
+  {
+    MakeDatabase();
+    Exec("CREATE TABLE cells (id INTEGER PRIMARY KEY, body TEXT, data BLOB)");
+    const QList<QVariantList> rows = {
+      {1, u"plain text\nsecond line"_s, Encoded({20, 20}, "PNG")},
+      {2, u"{\"a\":1,\"b\":[1,2]}"_s, Encoded({1200, 900}, "JPEG")},
+      {3, u"not json {"_s, SmallGif()},
+      {4, QVariant(), RandomBytes()}};
+    for (const QVariantList& row : rows)
+      Exec("INSERT INTO cells VALUES (?, ?, ?)", row);
+    OpenTable(u"cells"_s);
+    ASSERT_TRUE(FView->WaitForCount(GenerousMs));
+    FDataset->SyncRowCount();
+    ASSERT_TRUE(FDataset->LoadRows(0, 4));
+    FHost.resize(800, 600);
+    auto* layout = new QVBoxLayout(&FHost);
+    layout->addStretch();
+    FPane = new TSideEditorPane(&FHost);
+    FPane->setMinimumHeight(320);
+    layout->addWidget(FPane);
+    FPane->SetDataset(FDataset.get());
+    FHost.show();
+  }
+
+  void TearDown() override
+  {
+    SetMessagePresenter({});
+    delete FPane;
+    TableViewDataset::TearDown();
+  }
+
+  void Show(TAssistantEditorType kind, int column, int row)
+  {
+    FPane->SetShowActiveEditor(kind);
+    FPane->SetCurrentCell(column, row);
+    QCoreApplication::processEvents();
+  }
+
+  void Save()
+  {
+    const auto failure = FView->Save();
+    ASSERT_FALSE(failure.has_value()) << failure->Message.toStdString();
+  }
+
+  QByteArray StoredBlob(int id)
+  {
+    QSqlQuery query(Direct());
+    EXPECT_TRUE(query.exec(u"SELECT data FROM cells WHERE id = %1"_s.arg(id)));
+    EXPECT_TRUE(query.next());
+    return query.value(0).isNull() ? QByteArray("<null>") : query.value(0).toByteArray();
+  }
+
+  QWidget FHost;
+  TSideEditorPane* FPane = nullptr;
+};
+
+TEST_F(SideEditorPaneTest, TheEditorsFollowTheCurrentCell)
+{
+  struct Case {
+    TAssistantEditorType Kind;
+    int Column;
+    int Row;
+    std::function<void()> Check;
+  };
+  const QList<Case> cases = {
+    {aetText, 1, 0, [&] { EXPECT_EQ(FPane->TextEditor()->toPlainText(), u"plain text\nsecond line"_s); }},
+    {aetText, 1, 3, [&] { EXPECT_EQ(FPane->TextEditor()->toPlainText(), QString()); }},
+    {aetJson, 1, 1,
+     [&] { EXPECT_EQ(FPane->JsonEditor()->toPlainText(), u"{\n    \"a\": 1,\n    \"b\": [\n        1,\n        2\n    ]\n}"_s); }},
+    {aetJson, 1, 2, [&] { EXPECT_EQ(FPane->JsonEditor()->toPlainText(), u"not json {"_s); }},
+    {aetHex, 2, 3, [&] { EXPECT_EQ(FPane->HexEditor()->Bytes(), RandomBytes()); }},
+    {aetImage, 2, 0,
+     [&] {
+       EXPECT_EQ(FPane->ImageEditor()->PictureSize(), QSize(20, 20));
+       EXPECT_TRUE(FPane->ImageEditor()->ActualSize());
+     }},
+    {aetImage, 2, 1,
+     [&] {
+       EXPECT_EQ(FPane->ImageEditor()->PictureSize(), QSize(1200, 900));
+       EXPECT_FALSE(FPane->ImageEditor()->ActualSize());
+       EXPECT_LE(FPane->ImageEditor()->ShownSize().width(), FPane->ImageEditor()->FreeArea().width());
+     }},
+    {aetImage, 2, 2, [&] { EXPECT_EQ(FPane->ImageEditor()->PictureSize(), QSize(1, 1)); }},
+    {aetImage, 2, 3,
+     [&] {
+       EXPECT_FALSE(FPane->ImageEditor()->HasPicture());
+       EXPECT_EQ(FPane->ImageEditor()->SizeLabel()->text(), u"Size: 64 Bytes"_s);
+     }},
+    {aetWeb, 1, 0, [&] { EXPECT_TRUE(FPane->WebPreview()->toPlainText().startsWith(u"plain text"_s)); }},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(testing::Message() << "kind " << int(test.Kind) << " cell " << test.Column << "," << test.Row);
+    Show(test.Kind, test.Column, test.Row);
+    EXPECT_TRUE(FPane->IsShowing(test.Kind));
+    test.Check();
+  }
+}
+
+TEST_F(SideEditorPaneTest, AnEditorLoadsOncePerCellUnlessCompulsory)
+{
+  Show(aetHex, 2, 3);
+  QByteArray changed = RandomBytes();
+  changed[5] = 'Q';
+  ASSERT_EQ(FView->SetCell(2, 3, QVariant(changed)), QString());
+  FPane->SetCurrentCell(2, 3);
+  EXPECT_EQ(FPane->HexEditor()->Bytes(), RandomBytes());
+  FPane->SetEditor(true);
+  EXPECT_EQ(FPane->HexEditor()->Bytes(), changed);
+}
+
+TEST_F(SideEditorPaneTest, EditsReachTheDatabase)
+{
+  // Text, typed: written 100 ms after the last key.
+  Show(aetText, 1, 0);
+  QSignalSpy written(FPane, &TSideEditorPane::CellWritten);
+  FPane->TextEditor()->selectAll();
+  FPane->TextEditor()->insertPlainText(u"ünïcode"_s);
+  ASSERT_TRUE(written.wait(GenerousMs));
+  // Hex: "41 42" typed at the start of the random bytes.
+  Show(aetHex, 2, 3);
+  FPane->HexEditor()->setFocus();
+  QTest::keyClicks(FPane->HexEditor(), u"4142"_s);
+  Save();
+  EXPECT_EQ(Exec("SELECT body FROM cells WHERE id = 1"), QStringList{u"ünïcode"_s});
+  EXPECT_EQ(StoredBlob(4), "AB" + RandomBytes());
+}
+
+TEST_F(SideEditorPaneTest, LoadSaveAndClearOfTheImage)
+{
+  QList<QString> warnings;
+  SetMessagePresenter([&](const QString& message, int) { warnings.append(message); });
+  QTemporaryDir folder;
+  const QString picture = folder.filePath(u"picture.png"_s);
+  const QByteArray png = Encoded({40, 30}, "PNG");
+  QFile file(picture);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(png) == png.size());
+  file.close();
+
+  Show(aetImage, 2, 3);
+  FPane->ChooseFileToLoad = [&] { return picture; };
+  FPane->ImageEditor()->LoadButton()->click();
+  EXPECT_EQ(FPane->ImageEditor()->PictureSize(), QSize(40, 30));
+
+  // Save writes the cell's bytes even when no editor has loaded that cell.
+  FPane->SetShowActiveEditor(aetText);
+  FPane->SetCurrentCell(2, 2);
+  const QString saved = folder.filePath(u"saved.gif"_s);
+  FPane->ChooseFileToSave = [&](const QString&) { return saved; };
+  FPane->ImageEditor()->SaveButton()->click();
+  QFile savedFile(saved);
+  ASSERT_TRUE(savedFile.open(QIODevice::ReadOnly));
+  EXPECT_EQ(savedFile.readAll(), SmallGif());
+
+  Show(aetImage, 2, 0);
+  FPane->ImageEditor()->ClearButton()->click();
+  EXPECT_EQ(FPane->ImageEditor()->SizeLabel()->text(), u"Size : 0 Bytes"_s);
+
+  // A file beyond the limit is refused with its size named (a sparse file: no disk is used).
+  const QString huge = folder.filePath(u"huge.bin"_s);
+  QFile hugeFile(huge);
+  ASSERT_TRUE(hugeFile.open(QIODevice::WriteOnly) && hugeFile.resize(SideEditorMaxLoadBytes + 1));
+  hugeFile.close();
+  Show(aetImage, 2, 1);
+  FPane->ChooseFileToLoad = [&] { return huge; };
+  FPane->ImageEditor()->LoadButton()->click();
+  EXPECT_EQ(warnings, QList<QString>{u"The file \"huge.bin\" holds 268435457 bytes; a cell takes at most 268435456 bytes."_s});
+
+  Save();
+  EXPECT_EQ(StoredBlob(4), png);
+  EXPECT_EQ(StoredBlob(1), "<null>");
+  EXPECT_EQ(StoredBlob(2), Encoded({1200, 900}, "JPEG"));
+}
+
+TEST_F(SideEditorPaneTest, ReadOnlyDataTakesNoEdit)
+{
+  FDataset->SetReadOnly(true);
+  Show(aetText, 1, 0);
+  EXPECT_TRUE(FPane->TextEditor()->isReadOnly());
+  Show(aetHex, 2, 0);
+  EXPECT_TRUE(FPane->HexEditor()->ReadOnly());
+  bool asked = false;
+  FPane->ChooseFileToLoad = [&] {
+    asked = true;
+    return QString();
+  };
+  Show(aetImage, 2, 0);
+  FPane->ImageEditor()->LoadButton()->click();
+  EXPECT_FALSE(asked);
+}
+
+TEST_F(SideEditorPaneTest, TheWebPreviewLoadsAndRunsNothing)
+{
+  QTcpServer server;
+  ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+  const QByteArray page = u"<p>hello</p><script>document.write('ran')</script>"
+                          "<img src=\"http://127.0.0.1:%1/picture.png\"><a href=\"http://127.0.0.1:%1/\">link</a>"_s
+                            .arg(server.serverPort())
+                            .toUtf8();
+  TWebPreview preview;
+  preview.resize(400, 300);
+  preview.show();
+  preview.SetBytes(page);
+  preview.grab();
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(server.hasPendingConnections());
+  EXPECT_FALSE(server.waitForNewConnection(0));
+  EXPECT_TRUE(preview.toPlainText().contains(u"hello"_s));
+  EXPECT_FALSE(preview.toPlainText().contains(u"ran"_s));
+  // A click on the link stays on the page.
+  const QUrl before = preview.source();
+  emit preview.anchorClicked(QUrl(u"http://127.0.0.1:%1/"_s.arg(server.serverPort())));
+  EXPECT_EQ(preview.source(), before);
+  EXPECT_FALSE(server.hasPendingConnections());
+}
+
+TEST_F(SideEditorPaneTest, TabsAndHiding)
+{
+  QSignalSpy changed(FPane, &TSideEditorPane::AssistantEditorChanged);
+  QSignalSpy hidden(FPane, &TSideEditorPane::Hidden);
+  Show(aetText, 1, 0);
+  EXPECT_EQ(changed.count(), 1);
+  // Hiding the tab of the editor showing leaves the editor.
+  FPane->SetTabShown(aetText, false);
+  EXPECT_TRUE(FPane->IsShowing(aetText));
+  EXPECT_FALSE(FPane->Head()->isHidden());
+  // The head goes with the last tab.
+  for (TAssistantEditorType kind : {aetJson, aetHex, aetImage, aetWeb})
+    FPane->SetTabShown(kind, false);
+  EXPECT_TRUE(FPane->Head()->isHidden());
+  FPane->SetTabShown(aetHex, true);
+  // Hiding the pane keeps the last kind and tells no change.
+  FPane->SetShowActiveEditor(aetNone);
+  EXPECT_TRUE(FPane->isHidden());
+  EXPECT_EQ(FPane->ActiveEditorType(), aetText);
+  EXPECT_EQ(changed.count(), 1);
+  // The tab strip picks a kind; the hide button hides the history and statistics tabs too.
+  FPane->SetTabShown(aetJson, true);
+  const auto picked = TAssistantEditorType(FPane->TabBar()->currentIndex() == aetHex ? aetJson : aetHex);
+  FPane->TabBar()->setCurrentIndex(picked);
+  EXPECT_TRUE(FPane->IsShowing(picked));
+  FPane->SetTabShown(aetHistory, true);
+  FPane->HideButton()->click();
+  EXPECT_TRUE(FPane->isHidden());
+  EXPECT_FALSE(FPane->TabShown(aetHistory));
+  EXPECT_EQ(hidden.count(), 1);
+  // Esc in a text editor hides the pane as well.
+  Show(aetJson, 1, 1);
+  QTest::keyClick(FPane->JsonEditor(), Qt::Key_Escape);
+  EXPECT_TRUE(FPane->isHidden());
+  EXPECT_EQ(hidden.count(), 2);
+}
+
+TEST_F(SideEditorPaneTest, ExpandAndCollapse)
+{
+  Show(aetText, 1, 0);
+  QSignalSpy heights(FPane, &TSideEditorPane::HeightRequested);
+  const int parent = FHost.height();
+  FPane->setFixedHeight(parent * 4 / 10); // exactly 40 %: expands
+  FHost.layout()->activate();
+  FPane->ExpandCollapseButton()->click();
+  ASSERT_EQ(heights.count(), 1);
+  EXPECT_EQ(heights.at(0).at(0).toInt(), parent * 8 / 10);
+  FPane->setFixedHeight(parent * 8 / 10);
+  FHost.layout()->activate();
+  EXPECT_EQ(FPane->ExpandCollapseButton()->toolTip(), u"Collapse"_s);
+  FPane->ExpandCollapseButton()->click();
+  EXPECT_EQ(heights.at(1).at(0).toInt(), parent * 4 / 10);
+}
+
+TEST_F(SideEditorPaneTest, CopyOfAnEditorsSelection)
+{
+  Show(aetText, 1, 0);
+  QApplication::clipboard()->setText(u"before"_s);
+  QTest::keyClick(FPane->TextEditor(), Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QApplication::clipboard()->text(), u"before"_s);
+  FPane->TextEditor()->selectAll();
+  QTest::keyClick(FPane->TextEditor(), Qt::Key_C, Qt::ControlModifier);
+  const QMimeData* mime = QApplication::clipboard()->mimeData();
+  EXPECT_EQ(mime->text(), u"plain text\nsecond line"_s);
+  const QList<TGridCopyLine> lines = ReadGridCopyBlock(mime->data(GridCopyMimeType));
+  ASSERT_EQ(lines.size(), 1);
+  EXPECT_EQ(lines[0], TGridCopyLine{u"plain text\nsecond line"_s});
+}
+
+TEST_F(SideEditorPaneTest, PicturesOfTheTabs)
+{
+  for (const TAssistantEditorType kind : {aetText, aetHex, aetImage}) {
+    Show(kind, kind == aetText ? 1 : 2, kind == aetImage ? 1 : 3);
+    const QString name = SideEditorTabText(kind).toLower();
+    const std::array<QImage, 2> pictures = ShootInBothThemes(FPane, u"data-editor-side"_s, name);
+    EXPECT_TRUE(HasPaintedPixel(pictures[0])) << name.toStdString();
+    EXPECT_NE(pictures[0], pictures[1]) << name.toStdString();
+  }
+}
+
+TEST(HexViewTest, KeysEditTheBytes)
+{
+  struct Case {
+    const char* Name;
+    QByteArray Start;
+    std::function<void(THexView&)> Keys;
+    QByteArray Expected;
+  };
+  const QList<Case> cases = {
+    {"two digits insert a byte", "xy", [](THexView& view) { QTest::keyClicks(&view, u"4a"_s); }, "Jxy"},
+    {"digits at the end append", "x",
+     [](THexView& view) {
+       QTest::keyClick(&view, Qt::Key_End);
+       QTest::keyClicks(&view, u"7"_s);
+     },
+     QByteArray("x\x70", 2)},
+    {"delete removes at the cursor", "abc", [](THexView& view) { QTest::keyClick(&view, Qt::Key_Delete); }, "bc"},
+    {"backspace removes before", "abc",
+     [](THexView& view) {
+       QTest::keyClick(&view, Qt::Key_Right);
+       QTest::keyClick(&view, Qt::Key_Backspace);
+     },
+     "bc"},
+    {"select all and delete", "abc",
+     [](THexView& view) {
+       QTest::keyClick(&view, Qt::Key_A, Qt::ControlModifier);
+       QTest::keyClick(&view, Qt::Key_Delete);
+     },
+     ""},
+    {"other characters do nothing", "ab", [](THexView& view) { QTest::keyClicks(&view, u"zq"_s); }, "ab"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.Name);
+    THexView view;
+    view.SetBytes(test.Start);
+    test.Keys(view);
+    EXPECT_EQ(view.Bytes(), test.Expected);
+    EXPECT_EQ(view.Modified(), test.Start != test.Expected);
+  }
+  THexView readOnly;
+  readOnly.SetBytes("ab");
+  readOnly.SetReadOnly(true);
+  QTest::keyClicks(&readOnly, u"41"_s);
+  QTest::keyClick(&readOnly, Qt::Key_Delete);
+  EXPECT_EQ(readOnly.Bytes(), "ab");
+}
+
+TEST(HexViewTest, RowText)
+{
+  THexView view;
+  view.SetBytes(QByteArray("AB\x01", 3) + QByteArray(14, 'z'));
+  EXPECT_EQ(view.RowText(0), u"0x00000000  41 42 01 7A 7A 7A 7A 7A 7A 7A 7A 7A 7A 7A 7A 7A  AB.zzzzzzzzzzzzz"_s);
+  EXPECT_EQ(view.RowText(1).left(15), u"0x00000010  7A "_s);
+}
+
+TEST(SideEditorRulesTest, PaneHeightsAndToggle)
+{
+  // height, parent, splitter -> clamped
+  const int clamps[][4] = {{10, 600, 5, 60}, {300, 600, 5, 300}, {580, 600, 5, 535}};
+  for (const auto& c : clamps)
+    EXPECT_EQ(ClampSidePaneHeight(c[0], c[1], c[2]), c[3]) << c[0];
+
+  TSidePaneRatios ratios;
+  EXPECT_EQ(ToggleSidePaneHeight(ratios, 400, 1000), 800); // 40 % is not expanded
+  EXPECT_DOUBLE_EQ(ratios.LastCollapsed, 0.4);
+  EXPECT_EQ(ToggleSidePaneHeight(ratios, 901, 1000), 400);
+  EXPECT_DOUBLE_EQ(ratios.LastExpanded, 0.901);
+  EXPECT_EQ(ToggleSidePaneHeight(ratios, 333, 1000), 901);
+  EXPECT_DOUBLE_EQ(ratios.LastCollapsed, 0.333);
+  EXPECT_FALSE(SidePaneOffersCollapse(400, 1000));
+  EXPECT_TRUE(SidePaneOffersCollapse(401, 1000));
+}
+
+TEST(SideEditorRulesTest, PictureSignaturesAndFit)
+{
+  const QList<std::pair<QByteArray, QByteArray>> signatures = {
+    {"BMxx", "bmp"}, {"GIF8", "gif"}, {"\xFF\xD8\xFF", "jpeg"}, {"\x89PNG", "png"}, {"PK", ""}, {"B", ""}, {"", ""}};
+  for (const auto& [bytes, format] : signatures)
+    EXPECT_EQ(ImageFormatOfSignature(bytes), format) << bytes.toHex().toStdString();
+  EXPECT_EQ(ScaleToFitRect({20, 10}, {100, 100}), QRect(0, 25, 100, 50));
+  EXPECT_EQ(ScaleToFitRect({1000, 2000}, {100, 100}), QRect(25, 0, 50, 100));
+  EXPECT_TRUE(FitsAtActualSize({20, 20}, {100, 100}));
+  EXPECT_FALSE(FitsAtActualSize({100, 20}, {100, 100}));
+}
+
+} // namespace
