@@ -1,8 +1,10 @@
 // Runs every test in one QApplication, with the user's folders (home, settings, data, runtime)
-// pointed at a fresh temporary folder so that no test reads or writes the real ones. A broken
+// pointed at a fresh temporary folder so that no test reads or writes the real ones, where the
+// welcome window counts as shown. A broken
 // invariant (DEVERIR_ASSERT) ends the test program.
 #include "core/DeverirAssert.h"
 #include "core/MainThread.h"
+#include "workspace/WhatsNew.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -28,5 +30,8 @@ int main(int argc, char** argv)
   SetAssertsFatal(true);
   testing::InitGoogleTest(&argc, argv);
   QApplication app(argc, argv);
+  // The welcome window of a new installation would stop every test that opens a workspace
+  // window; the tests of the welcome window ask for it themselves.
+  MarkWelcomeScreenShown();
   return RUN_ALL_TESTS();
 }

@@ -110,6 +110,12 @@ constexpr TThemeColorValues ThemeColors[] = {
   {TThemeColor::ConnectionLine, RGB(0x9A, 0x9A, 0x9A), RGB(0x80, 0x80, 0x80)},
   {TThemeColor::ConnectionLineSuccess, RGB(0x4C, 0xC2, 0x5A), RGB(0x1E, 0x9A, 0x32)},
   {TThemeColor::ConnectionLineError, RGB(0xFF, 0x5A, 0x5A), RGB(0xD0, 0x20, 0x20)},
+
+  {TThemeColor::ScrollBarTrack, 0x404040, 0xF0F0F0},
+  {TThemeColor::ScrollBarThumb, 0x606060, 0xC2C2C2},
+  {TThemeColor::ScrollBarThumbHot, 0x707070, 0xA8A8A8},
+  {TThemeColor::ScrollBarArrow, 0x808080, 0x606060},
+  {TThemeColor::ScrollBarArrowDisabled, 0x505050, 0xBFBFBF},
 };
 
 constexpr bool RowsFollowTheEnumeration()

@@ -136,6 +136,13 @@ enum class TThemeColor {
   ConnectionLine,              // an untested link of the connection dialog's status strip
   ConnectionLineSuccess,       // a link that a connection test went through
   ConnectionLineError,         // a link on which a connection test failed
+
+  // Scroll bars.
+  ScrollBarTrack,           // the track, the arrow cells and the corner between two bars
+  ScrollBarThumb,           // the thumb
+  ScrollBarThumbHot,        // the thumb while the pointer is over its bar
+  ScrollBarArrow,           // the arrow chevrons
+  ScrollBarArrowDisabled,   // the chevrons of a bar that cannot scroll
 };
 
 // The colour of the role in the theme; without a theme, in the current one.
