@@ -542,16 +542,28 @@ void DrawArrowGlyph(QPainter* painter, const QRect& cell, TArrowDirection direct
   QPoint step;
   switch (direction) {
   case TArrowDirection::Up:
-    apex = {w / 2, h * 3 / 10}, armA = {arm, arm}, armB = {-arm, arm}, step = {0, 1};
+    apex = QPoint(w / 2, h * 3 / 10);
+    armA = QPoint(arm, arm);
+    armB = QPoint(-arm, arm);
+    step = QPoint(0, 1);
     break;
   case TArrowDirection::Down:
-    apex = {w / 2, h * 7 / 10}, armA = {arm, -arm}, armB = {-arm, -arm}, step = {0, -1};
+    apex = QPoint(w / 2, h * 7 / 10);
+    armA = QPoint(arm, -arm);
+    armB = QPoint(-arm, -arm);
+    step = QPoint(0, -1);
     break;
   case TArrowDirection::Left:
-    apex = {w * 3 / 10, h / 2}, armA = {arm, arm}, armB = {arm, -arm}, step = {1, 0};
+    apex = QPoint(w * 3 / 10, h / 2);
+    armA = QPoint(arm, arm);
+    armB = QPoint(arm, -arm);
+    step = QPoint(1, 0);
     break;
   case TArrowDirection::Right:
-    apex = {w * 7 / 10, h / 2}, armA = {-arm, arm}, armB = {-arm, -arm}, step = {-1, 0};
+    apex = QPoint(w * 7 / 10, h / 2);
+    armA = QPoint(-arm, arm);
+    armB = QPoint(-arm, -arm);
+    step = QPoint(-1, 0);
     break;
   }
   apex += cell.topLeft();

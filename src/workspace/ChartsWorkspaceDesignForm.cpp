@@ -3,6 +3,7 @@
 
 #include "core/CommandLineRoutines.h"
 #include "core/DeverirThreadCenter.h"
+#include "core/FormIdentities.h"
 #include "core/FormWorkerMarks.h"
 #include "core/Localization.h"
 #include "engine/CCDeverir.h"

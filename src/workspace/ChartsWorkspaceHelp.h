@@ -9,6 +9,7 @@
 #include <functional>
 
 class QMenu;
+class QWidget;
 class TBaseForm;
 
 // The about window's presenter; start-up installs the real one (the about window derives from

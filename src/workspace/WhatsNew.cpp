@@ -20,6 +20,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 const QString WelcomeValueName = QStringLiteral("AlreadyShowDeverirOrvantaV2WelcomeScreen");
@@ -46,7 +48,7 @@ const TWelcomePage WelcomePages[] = {
 
 QColor Rgb(int rgb) { return QColor::fromRgb(QRgb(rgb)); }
 
-void SetBackground(QWidget* widget, const QColor& color)
+void SetWelcomeBackground(QWidget* widget, const QColor& color)
 {
   QPalette palette = widget->palette();
   palette.setColor(QPalette::Window, color);
@@ -54,7 +56,7 @@ void SetBackground(QWidget* widget, const QColor& color)
   widget->setAutoFillBackground(true);
 }
 
-void SetTextColor(QWidget* widget, const QColor& color)
+void SetWelcomeTextColor(QWidget* widget, const QColor& color)
 {
   QPalette palette = widget->palette();
   palette.setColor(QPalette::WindowText, color);
@@ -169,9 +171,9 @@ void TWelcomeButton::Paint(bool pressed, bool focused)
       padding = 2;
     }
   }
-  SetBackground(FLabel, back);
-  SetTextColor(FLabel, text);
-  SetBackground(this, frame);
+  SetWelcomeBackground(FLabel, back);
+  SetWelcomeTextColor(FLabel, text);
+  SetWelcomeBackground(this, frame);
   const int margin = int(padding * devicePixelRatioF() + 0.5);
   layout()->setContentsMargins(margin, margin, margin, margin);
 }
@@ -536,22 +538,22 @@ void TWhatsNew::ManageCloud() {}
 void TWhatsNew::ApplyTheme()
 {
   const bool dark = IsDarkTheme();
-  SetBackground(this, dark ? Rgb(0x505050) : Rgb(0xCCCCCC));
+  SetWelcomeBackground(this, dark ? Rgb(0x505050) : Rgb(0xCCCCCC));
   const QColor back = dark ? Rgb(0x282828) : Rgb(0xFFFFFF);
   for (QWidget* panel : {plTitle, plStep, plStepContent})
-    SetBackground(panel, back);
+    SetWelcomeBackground(panel, back);
   for (QWidget* page : {plDarkTheme, plCloud, plUsageData, plFinish})
-    SetBackground(page, back);
-  SetBackground(plLine, dark ? Rgb(0x3D3D3D) : Rgb(0xEBEBEB));
-  SetTextColor(laTitle, dark ? Rgb(0xF0F0F0) : Rgb(0x555555));
-  SetTextColor(laSubtitle, dark ? Rgb(0xF0F0F0) : Rgb(0x000000));
+    SetWelcomeBackground(page, back);
+  SetWelcomeBackground(plLine, dark ? Rgb(0x3D3D3D) : Rgb(0xEBEBEB));
+  SetWelcomeTextColor(laTitle, dark ? Rgb(0xF0F0F0) : Rgb(0x555555));
+  SetWelcomeTextColor(laSubtitle, dark ? Rgb(0xF0F0F0) : Rgb(0x000000));
   for (QLabel* label : {laDescription, laRemark, laLearnMore, laCloudWelcome})
-    SetTextColor(label, dark ? Rgb(0x9D9EA1) : Rgb(0x707070));
+    SetWelcomeTextColor(label, dark ? Rgb(0x9D9EA1) : Rgb(0x707070));
   for (QRadioButton* radio : {rbWindowsTheme, rbDarkTheme})
-    SetTextColor(radio, dark ? Rgb(0xF0F0F0) : Rgb(0x636363));
+    SetWelcomeTextColor(radio, dark ? Rgb(0xF0F0F0) : Rgb(0x636363));
   // The checked theme's frame is coloured; the other shows the page.
-  SetBackground(plWindowsThemeContainer, rbWindowsTheme->isChecked() ? Rgb(0x99D8EA) : back);
-  SetBackground(plDarkThemeContainer,
+  SetWelcomeBackground(plWindowsThemeContainer, rbWindowsTheme->isChecked() ? Rgb(0x99D8EA) : back);
+  SetWelcomeBackground(plDarkThemeContainer,
                 rbDarkTheme->isChecked() ? QApplication::palette().color(QPalette::Highlight) : back);
   for (TWelcomeButton* button : findChildren<TWelcomeButton*>())
     button->Paint(false, button->hasFocus());

@@ -8,7 +8,7 @@
 #include "theme/ThemeStyle.h"
 #include "workspace/ChartsWorkspaceHelp.h"
 
-#include "../platform/TemporaryRegistry.h"
+#include "src/platform/TemporaryRegistry.h"
 #include "support/ModalDialogs.h"
 #include "support/ThemePictures.h"
 
@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <optional>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -159,7 +161,7 @@ TEST_F(WhatsNewTest, TheUsageButtonsUnlockAfterTheCountdownWhichNeverRestarts)
   EXPECT_EQ(form->plDontShareButtonContainer->Label()->text(), u"Don't Share"_s);
   QTest::keyClick(form.get(), Qt::Key_Escape);
   EXPECT_EQ(form->CurrentStep(), wsFinish);
-  EXPECT_EQ(StoredDword(u"AlreadyShowDeverirOrvantaV2WelcomeScreen"_s), 1u);
+  EXPECT_EQ(StoredDword(u"AlreadyShowDeverirOrvantaV2WelcomeScreen"_s).value_or(0), 1u);
   EXPECT_FALSE(DeverirOptions.ShareUsageData);
 }
 
