@@ -33,6 +33,8 @@
 #include "workspace/DVWorkspace.h"
 #include "workspace/ChartsWorkspaceServices.h"
 #include "workspace/ChartsWorkspaceHelp.h"
+#include "chart/ChartsChartDesign.h"
+#include "workspace/ChartsDashboardDesign.h"
 #include "model/UsageStatistics.h"
 #include "workspace/WorkspaceWindowActions.h"
 
@@ -448,7 +450,15 @@ void TChartsWorkspaceDesignForm::CreateActions()
   NewWindowAction(TWindowAction::acWhatsNew, Translate(u"What's New in Deverir Dravent 3"_s) + u"..."_s, {},
                   [this] { acWhatsNewExecute(); });
   FHelp = new TChartsWorkspaceHelp(
-    this, [this] { return qobject_cast<TBaseForm*>(FTabs ? FTabs->ActiveDesignTab() : nullptr); },
+    this,
+    [this]() -> TBaseForm* {
+      // The designer inside the active tab: the one whose shortcut sheet Help offers.
+      if (!FTabs)
+        return nullptr;
+      if (TBaseForm* dashboard = FTabs->DashboardDesignOfTab(FTabs->ActiveTab()))
+        return dashboard;
+      return FTabs->ChartDesignOfTab(FTabs->ActiveTab());
+    },
     [window = QPointer<TChartsWorkspaceDesignForm>(this)] {
       if (window)
         window->Action(TWindowAction::acClose)->trigger();

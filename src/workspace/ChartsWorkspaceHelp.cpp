@@ -76,8 +76,10 @@ void TChartsWorkspaceHelp::AddMenuEntries(QMenu* help)
 void TChartsWorkspaceHelp::EnterMenuLoop()
 {
   TBaseForm* design = FActiveDesign();
-  FindWindowAction(FWindow, TWindowAction::acShowShortcutsSheet)
-    ->setVisible((design ? design : FWindow)->ShouldShowShortCutOverlay());
+  const bool offered = (design ? design : FWindow)->ShouldShowShortCutOverlay();
+  QAction* sheet = FindWindowAction(FWindow, TWindowAction::acShowShortcutsSheet);
+  sheet->setVisible(offered);
+  sheet->setEnabled(offered);
 }
 
 // The presentation window's sheet while it has the focus, else the active design tab's; nothing
