@@ -1,10 +1,11 @@
 // Runs every test in one QApplication, with the user's folders (home, settings, data, runtime)
-// pointed at a fresh temporary folder so that no test reads or writes the real ones. A broken
-// invariant (DEVERIR_ASSERT) ends the test program. A run whose every selected case skipped (a
-// database server that was not given) ends with SkippedExitCode, which CTest reports as skipped;
-// a run where any case failed stays a failure.
+// pointed at a fresh temporary folder so that no test reads or writes the real ones, where the
+// welcome window counts as shown. A broken invariant (DEVERIR_ASSERT) ends the test program. A
+// run whose every selected case skipped (a database server that was not given) ends with
+// SkippedExitCode, which CTest reports as skipped; a run where any case failed stays a failure.
 #include "core/DeverirAssert.h"
 #include "core/MainThread.h"
+#include "workspace/WhatsNew.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -42,6 +43,9 @@ int main(int argc, char** argv)
   SetAssertsFatal(true);
   testing::InitGoogleTest(&argc, argv);
   QApplication app(argc, argv);
+  // The welcome window of a new installation would stop every test that opens a workspace
+  // window; the tests of the welcome window ask for it themselves.
+  MarkWelcomeScreenShown();
   const int result = RUN_ALL_TESTS();
   return result == 0 && EveryCaseSkipped() ? SkippedExitCode : result;
 }

@@ -2,6 +2,7 @@
 
 #include "core/DeverirOptions.h"
 #include "core/FormRoutines.h"
+#include "core/ManualHelp.h"
 #include "forms/FormPlacement.h"
 #include "forms/ShortCutOverlay.h"
 #include "theme/ThemePalette.h"
@@ -25,6 +26,7 @@ TBaseForm::TBaseForm(QWidget* owner) : QDialog(owner)
   FFocusTrap->setObjectName(QStringLiteral("FocusTrap"));
   FFocusTrap->setGeometry(-10, -10, 1, 1);
   FFocusTrap->setVisible(false);
+  FHelpKeyword = DefaultHelpKeyword;
 }
 
 TBaseForm::~TBaseForm()
@@ -360,6 +362,11 @@ void TBaseForm::keyPressEvent(QKeyEvent* event)
   const bool slash = event->key() == Qt::Key_Slash || event->key() == Qt::Key_Question;
   if (slash && (event->modifiers() & ctrlShift) == ctrlShift && ShouldShowShortCutOverlay()) {
     ShowShortCutOverlay();
+    event->accept();
+    return;
+  }
+  if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
+    ShowHelp(FHelpKeyword);
     event->accept();
     return;
   }

@@ -90,6 +90,10 @@ public:
   // control centred in it; top moves below the row and a container takes the new top as height.
   virtual void LayoutRow(int& top, const QList<QWidget*>& controls, QWidget* container);
 
+  // The manual's keyword of the form: F1 opens the manual at its chapter (ManualHelp.h).
+  const QString& HelpKeyword() const { return FHelpKeyword; }
+  void SetHelpKeyword(const QString& keyword) { FHelpKeyword = keyword; }
+
   // The keyboard-shortcut sheet; empty here.
   virtual QString GetShortCutSheetTitle();
   virtual int GetShortCutSectionCount();
@@ -152,6 +156,7 @@ private:
   int FCurrentPPI = 96;
   bool FForwardingToSubForm = false;
   QPointer<TBaseForm> FFeatureTour;
+  QString FHelpKeyword;
 };
 
 // Whether object is one of the program's forms: the tab objects that a tab strip lets float

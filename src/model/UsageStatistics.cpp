@@ -105,6 +105,12 @@ void SendUsageEvent(const QString& event)
     LibStat::statSendEvent(nullptr, event.toUtf8().constData(), 0, 0);
 }
 
+void HandShareUsageDataToStatistics()
+{
+  if (StatisticsLoaded())
+    LibStat::statSetShareUsageData(DeverirOptions.ShareUsageData ? 1 : 0);
+}
+
 void WriteUsageStatisticsSettings()
 {
   if (!StatisticsLoaded())

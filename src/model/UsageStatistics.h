@@ -14,6 +14,8 @@ void StopUsageStatistics();
 void SendUsageEvent(const QString& event);
 // Start-up, once the facade exists.
 void WriteUsageStatisticsSettings();
+// Tells the statistics library whether the user shares usage data (the option).
+void HandShareUsageDataToStatistics();
 
 // One run of the program as the usage-data viewer shows it: its title and its data as JSON.
 struct TUsageJson {

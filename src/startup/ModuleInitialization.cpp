@@ -15,6 +15,7 @@
 #include "model/CMServerObjectTypeRows.h"
 #include "model/OperationNames.h"
 #include "shell/FeatureTourCatalogue.h"
+#include "startup/AboutForm.h"
 #include "startup/DeverirInitialization.h"
 #include "startup/EngineCallbacks.h"
 #include "startup/QSYHttp.h"
@@ -39,6 +40,7 @@ constexpr TModuleStep ModuleSteps[] = {
   // The main block frees the splash once the first window is up; the finalization only catches
   // a start that ends before that.
   {InitializeSplash, FreeSplash},
+  {InstallAboutBox, nullptr},
   {InitializeImageCollections, FinalizeImageCollections},
   {InitializeLocalization, FinalizeLocalization},
   {InstallFeatureTourServices, nullptr},

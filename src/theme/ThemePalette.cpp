@@ -117,6 +117,12 @@ constexpr TThemeColorValues ThemeColors[] = {
   {TThemeColor::FilterHintText, RGB(0xC0, 0xC0, 0xC0), clGrayText},
   {TThemeColor::FilterRowHot, RGB(0x1A, 0x29, 0x36), RGB(0xF3, 0xF9, 0xFF)},
   {TThemeColor::FilterWarningText, RGB(0xED, 0x1C, 0x24), RGB(0xED, 0x1C, 0x24)},
+
+  {TThemeColor::ScrollBarTrack, 0x404040, 0xF0F0F0},
+  {TThemeColor::ScrollBarThumb, 0x606060, 0xC2C2C2},
+  {TThemeColor::ScrollBarThumbHot, 0x707070, 0xA8A8A8},
+  {TThemeColor::ScrollBarArrow, 0x808080, 0x606060},
+  {TThemeColor::ScrollBarArrowDisabled, 0x505050, 0xBFBFBF},
 };
 
 constexpr bool RowsFollowTheEnumeration()

@@ -143,6 +143,13 @@ enum class TThemeColor {
   FilterHintText,              // a filter row's value types and the empty list's hint
   FilterRowHot,                // a builder row under the mouse
   FilterWarningText,           // a field or value of a row whose field has a warning
+
+  // Scroll bars.
+  ScrollBarTrack,           // the track, the arrow cells and the corner between two bars
+  ScrollBarThumb,           // the thumb
+  ScrollBarThumbHot,        // the thumb while the pointer is over its bar
+  ScrollBarArrow,           // the arrow chevrons
+  ScrollBarArrowDisabled,   // the chevrons of a bar that cannot scroll
 };
 
 // The colour of the role in the theme; without a theme, in the current one.

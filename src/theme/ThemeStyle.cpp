@@ -1,5 +1,7 @@
 #include "theme/ThemeStyle.h"
 
+#include "theme/MarkedScrollBar.h"
+
 #include "icons/ImageCollections.h"
 #include "theme/NotificationBar.h"
 #include "theme/ProgramTabStrip.h"
@@ -19,6 +21,7 @@
 #include <QStyleOption>
 #include <QToolBar>
 
+#include <cmath>
 #include <optional>
 
 namespace {
@@ -515,8 +518,94 @@ void TDeverirStyle::drawComplexControl(ComplexControl control, const QStyleOptio
       DrawDarkGroupBox(option, painter, widget);
       return;
     }
+    if (control == CC_ScrollBar && qstyleoption_cast<const QStyleOptionSlider*>(option)) {
+      DrawDarkScrollBar(option, painter, widget);
+      return;
+    }
   }
   QProxyStyle::drawComplexControl(control, option, painter, widget);
+}
+
+namespace {
+
+enum class TArrowDirection { Up, Down, Left, Right };
+
+// A chevron drawn in strokes pixels thick, its arms arm pixels long, pointing from the cell's
+// middle.
+void DrawArrowGlyph(QPainter* painter, const QRect& cell, TArrowDirection direction, int arm, int strokes)
+{
+  const int w = cell.width();
+  const int h = cell.height();
+  QPoint apex;
+  QPoint armA;
+  QPoint armB;
+  QPoint step;
+  switch (direction) {
+  case TArrowDirection::Up:
+    apex = QPoint(w / 2, h * 3 / 10);
+    armA = QPoint(arm, arm);
+    armB = QPoint(-arm, arm);
+    step = QPoint(0, 1);
+    break;
+  case TArrowDirection::Down:
+    apex = QPoint(w / 2, h * 7 / 10);
+    armA = QPoint(arm, -arm);
+    armB = QPoint(-arm, -arm);
+    step = QPoint(0, -1);
+    break;
+  case TArrowDirection::Left:
+    apex = QPoint(w * 3 / 10, h / 2);
+    armA = QPoint(arm, arm);
+    armB = QPoint(arm, -arm);
+    step = QPoint(1, 0);
+    break;
+  case TArrowDirection::Right:
+    apex = QPoint(w * 7 / 10, h / 2);
+    armA = QPoint(-arm, arm);
+    armB = QPoint(-arm, -arm);
+    step = QPoint(-1, 0);
+    break;
+  }
+  apex += cell.topLeft();
+  for (int pass = 0; pass < strokes; ++pass, apex += step) {
+    painter->drawLine(apex, apex + armA);
+    painter->drawLine(apex, apex + armB);
+  }
+}
+
+} // namespace
+
+// Flat bars: the track and the arrow cells in one colour, the thumb lighter and lighter still
+// while the pointer is over the bar, chevrons dimmed on a bar that cannot scroll; a marked
+// vertical bar shows its highlight marks over the right 40 % of its track.
+void TDeverirStyle::DrawDarkScrollBar(const QStyleOptionComplex* option, QPainter* painter, const QWidget* widget) const
+{
+  const auto* bar = static_cast<const QStyleOptionSlider*>(option);
+  const bool vertical = bar->orientation == Qt::Vertical;
+  const bool canScroll = (bar->state & State_Enabled) && bar->maximum > bar->minimum;
+  const QRect sub = subControlRect(CC_ScrollBar, bar, SC_ScrollBarSubLine, widget);
+  const QRect add = subControlRect(CC_ScrollBar, bar, SC_ScrollBarAddLine, widget);
+  const QRect slider = subControlRect(CC_ScrollBar, bar, SC_ScrollBarSlider, widget);
+  painter->save();
+  painter->fillRect(bar->rect, Color(TThemeColor::ScrollBarTrack));
+  if (canScroll && !slider.isEmpty())
+    painter->fillRect(slider, Color((bar->state & State_MouseOver) ? TThemeColor::ScrollBarThumbHot
+                                                                    : TThemeColor::ScrollBarThumb));
+  painter->setPen(Color(canScroll ? TThemeColor::ScrollBarArrow : TThemeColor::ScrollBarArrowDisabled));
+  const int arm = ScaleValue(widget, 4);
+  const int strokes = ScaleValue(widget, 3);
+  DrawArrowGlyph(painter, sub, vertical ? TArrowDirection::Up : TArrowDirection::Left, arm, strokes);
+  DrawArrowGlyph(painter, add, vertical ? TArrowDirection::Down : TArrowDirection::Right, arm, strokes);
+  const auto* marked = qobject_cast<const TMarkedScrollBar*>(widget);
+  if (vertical && marked && marked->HighlightOn()) {
+    const int width = bar->rect.width();
+    const int left = bar->rect.right() + 1 - int(std::ceil(width / 2.5));
+    for (const auto& [y, color] : ScrollBarMarkRows(marked->Marks(), sub.bottom() + 1, add.top() - sub.bottom() - 1)) {
+      painter->setPen(ColorRefToQColor(color));
+      painter->drawLine(left, y, bar->rect.right(), y);
+    }
+  }
+  painter->restore();
 }
 
 // The frame of the edits, the drop-down part lit under the mouse, and a chevron.

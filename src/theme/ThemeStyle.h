@@ -62,6 +62,7 @@ private:
   void DrawDarkComboBox(const QStyleOptionComplex* option, QPainter* painter, const QWidget* widget) const;
   void DrawDarkSpinBox(const QStyleOptionComplex* option, QPainter* painter, const QWidget* widget) const;
   void DrawDarkGroupBox(const QStyleOptionComplex* option, QPainter* painter, const QWidget* widget) const;
+  void DrawDarkScrollBar(const QStyleOptionComplex* option, QPainter* painter, const QWidget* widget) const;
 
   TDeverirTheme FTheme;
   mutable QIcon FClearButtonIcon;

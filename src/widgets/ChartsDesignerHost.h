@@ -67,6 +67,11 @@ enum class TWindowAction {
   acPrintSVG,
   acHelp,
   acWhatsNew,
+  acShowShortcutsSheet,
+  acCustomerCenter,
+  acFeedback,
+  acCheckUpdate,
+  acAbout,
 };
 Q_ENUM_NS(TWindowAction)
 } // namespace WindowActions

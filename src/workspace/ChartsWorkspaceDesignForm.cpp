@@ -3,6 +3,7 @@
 
 #include "core/CommandLineRoutines.h"
 #include "core/DeverirThreadCenter.h"
+#include "core/FormIdentities.h"
 #include "core/FormWorkerMarks.h"
 #include "core/Localization.h"
 #include "engine/CCDeverir.h"
@@ -31,6 +32,10 @@
 #include "workspace/ChartsWorkspacePrinting.h"
 #include "workspace/DVWorkspace.h"
 #include "workspace/ChartsWorkspaceServices.h"
+#include "workspace/ChartsWorkspaceHelp.h"
+#include "chart/ChartsChartDesign.h"
+#include "workspace/ChartsDashboardDesign.h"
+#include "model/UsageStatistics.h"
 #include "workspace/WorkspaceWindowActions.h"
 
 #include <QApplication>
@@ -59,7 +64,19 @@ TChartsWorkspaceDesignForm::TChartsWorkspaceDesignForm(QWidget* owner) : TWindow
   setWindowFlags(Qt::Window);
   setAttribute(Qt::WA_DeleteOnClose);
   SetFormType(FormTypeChartsWorkspace);
+  SetHelpKeyword(u"228"_s);
   FormCreate();
+  // The welcome window comes after the window has shown, from a worker's queued step; then the
+  // statistics library learns whether usage data is shared.
+  if (DeverirThreadCenter)
+    DeverirThreadCenter->StartThread([formID = FormID(), window = QPointer<QWidget>(this)] {
+      DeverirThreadCenter->Queue([formID, window] {
+        if (!IsFormIDAlive(formID) || !window)
+          return;
+        TChartsWorkspaceHelp::ShowWhatsNew(false, window);
+        HandShareUsageDataToStatistics();
+      });
+    });
 }
 
 TChartsWorkspaceDesignForm::~TChartsWorkspaceDesignForm()
@@ -116,7 +133,7 @@ void TChartsWorkspaceDesignForm::FormCreate()
   CreateWorkspaceView();
   layout->addWidget(plMain, 1);
   FMenus = new TChartsWorkspaceMenus(
-    this, {*FOpening, *FObjects, *FTabs, *FPrinting, *FEditing, [this] { return IsStartPageShown(); }});
+    this, {*FOpening, *FObjects, *FTabs, *FPrinting, *FEditing, *FHelp, [this] { return IsStartPageShown(); }});
   layout->setMenuBar(FMenus->MenuBar());
   FUIResponses = new TChartsWorkspaceUIResponses(this, *FTabs, [this] { return plLoading->isVisible(); });
 
@@ -435,6 +452,20 @@ void TChartsWorkspaceDesignForm::CreateActions()
   FNotifications = new TChartsWorkspaceNotifications(this, [this] { return FCSFormHandle; });
   NewWindowAction(TWindowAction::acWhatsNew, Translate(u"What's New in Deverir Dravent 3"_s) + u"..."_s, {},
                   [this] { acWhatsNewExecute(); });
+  FHelp = new TChartsWorkspaceHelp(
+    this,
+    [this]() -> TBaseForm* {
+      // The designer inside the active tab: the one whose shortcut sheet Help offers.
+      if (!FTabs)
+        return nullptr;
+      if (TBaseForm* dashboard = FTabs->DashboardDesignOfTab(FTabs->ActiveTab()))
+        return dashboard;
+      return FTabs->ChartDesignOfTab(FTabs->ActiveTab());
+    },
+    [window = QPointer<TChartsWorkspaceDesignForm>(this)] {
+      if (window)
+        window->Action(TWindowAction::acClose)->trigger();
+    });
   FEditing = new TChartsWorkspaceEditing(
     this, [this] { return FObjects->SelectedHandle(); }, [this] { return FObjects->SelectedObjects(); });
   QAction* right = NewWindowAction(TWindowAction::acShowRightPanel, Translate(u"Show Properties"_s), {},

@@ -52,6 +52,7 @@ class TChartsDashboardDesignForm;
 class TChartsDesignTabForm;
 class TChartsObjectInfoFrame;
 class TChartsWorkspacePrinting;
+class TChartsWorkspaceHelp;
 class TInfoPage;
 class TInfoPageControlFrame;
 class TNotificationBar;
@@ -261,6 +262,7 @@ private:
   TChartsWorkspaceEditing* FEditing = nullptr;
   TChartsWorkspaceNotifications* FNotifications = nullptr;
   TChartsWorkspacePrinting* FPrinting = nullptr;
+  TChartsWorkspaceHelp* FHelp = nullptr;
   TChartsWorkspaceBottomBars* FBottomBars = nullptr;
   TChartsWorkspaceInfoPane* FInfoPane = nullptr;
   TChartsWorkspaceUIResponses* FUIResponses = nullptr;

@@ -1,4 +1,5 @@
 #include "workspace/ChartsWorkspaceMenus.h"
+#include "workspace/ChartsWorkspaceHelp.h"
 
 #include "chart/ChartsChartDesign.h"
 #include "core/DeverirThreadCenter.h"
@@ -108,9 +109,9 @@ void TChartsWorkspaceMenus::CreateMenuBar()
   FWindowMenu = FMenuBar->addMenu(Translate(u"&Window"_s));
   FWindowMenu->setObjectName(u"WindowMenu"_s);
   QMenu* help = FMenuBar->addMenu(Translate(u"&Help"_s));
-  help->addAction(action(TWindowAction::acWhatsNew));
-  help->addAction(action(TWindowAction::acOpenSampleWorkspace));
-  for (QMenu* menu : {FFileMenu, FViewMenu, FWindowMenu})
+  help->setObjectName(u"HelpMenu"_s);
+  FParts.Help.AddMenuEntries(help);
+  for (QMenu* menu : {FFileMenu, FViewMenu, FWindowMenu, help})
     connect(menu, &QMenu::aboutToShow, this, [this] { EnterMenuLoop(); });
 
   PopupMain = new QMenu(FWindow);
@@ -137,6 +138,7 @@ void TChartsWorkspaceMenus::EnterMenuLoop()
   FindWindowAction(FWindow, TWindowAction::acPaste)->setEnabled(!FParts.Editing.CopiedObjects().isEmpty());
   FillOpenRecentMenu();
   FillViewMenu(workspace);
+  FParts.Help.EnterMenuLoop();
 
   // Window: the open windows, with the start page first while a workspace shows.
   FWindow->DrawWindowMenu(FWindowMenu, FindWindowAction(FWindow, TWindowAction::acNextWindow));

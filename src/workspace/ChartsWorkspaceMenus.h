@@ -16,6 +16,7 @@
 class QMenu;
 class QMenuBar;
 class TChartsWorkspaceEditing;
+class TChartsWorkspaceHelp;
 class TChartsWorkspaceObjectList;
 class TChartsWorkspaceOpening;
 class TChartsWorkspacePrinting;
@@ -29,6 +30,7 @@ struct TChartsWorkspaceMenuParts {
   const TChartsWorkspaceTabs& Tabs;
   TChartsWorkspacePrinting& Printing;
   const TChartsWorkspaceEditing& Editing;
+  TChartsWorkspaceHelp& Help;
   // No workspace shows.
   std::function<bool()> IsStartPageShown;
 };

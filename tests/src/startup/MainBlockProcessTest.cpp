@@ -2,6 +2,7 @@
 // ends, a URI of another program ends the start at once, and SIGTERM or SIGINT end the program
 // in order. Each test runs the real executable with a home of its own.
 #include "platform/DeverirRegistry.h"
+#include "workspace/WhatsNew.h"
 #include "workspace/ChartsWorkspaceDesignFormShared.h"
 
 #include "src/platform/ScopedEnvironment.h"
@@ -36,6 +37,10 @@ public:
     QDir(FHome.path()).mkpath(u"run"_s);
     QDir(FHome.path()).mkpath(u"bin"_s);
     QFile::setPermissions(RuntimeFolder(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    // A user's later start: the welcome window of the first one does not stand over the window.
+    TScopedEnvironment environment;
+    environment.Set("XDG_CONFIG_HOME", QFile::encodeName(FHome.filePath(u"config"_s)));
+    MarkWelcomeScreenShown();
   }
 
   bool IsValid() const { return FHome.isValid(); }

@@ -8,6 +8,7 @@
 #include "theme/ProgramTabStrip.h"
 #include "workspace/ChartsDashboardDesign.h"
 #include "workspace/ChartsDesignTabForm.h"
+#include "workspace/ChartsWorkspaceHelp.h"
 #include "workspace/ChartsWorkspacePrinting.h"
 
 #include "WorkspaceWindowFixture.h"
@@ -69,9 +70,9 @@ protected:
 TEST_F(WorkspaceMenus, EveryWindowActionIsFoundByItsEnumeratorOrIsKnownToBeAbsent)
 {
   TChartsWorkspaceDesignForm* window = NewWindow();
-  const QList<TWindowAction> absent = {TWindowAction::acSaveToFile,   TWindowAction::acSaveToDeverir,
-                                       TWindowAction::acHelp,         TWindowAction::acDeleteTab,
-                                       TWindowAction::acDuplicateTab, TWindowAction::acRenameTab};
+  const QList<TWindowAction> absent = {TWindowAction::acSaveToFile, TWindowAction::acSaveToDeverir,
+                                       TWindowAction::acDeleteTab, TWindowAction::acDuplicateTab,
+                                       TWindowAction::acRenameTab};
   const QMetaEnum actions = QMetaEnum::fromType<TWindowAction>();
   ASSERT_GT(actions.keyCount(), absent.size());
   for (int i = 0; i < actions.keyCount(); ++i) {
@@ -112,6 +113,45 @@ TEST_F(WorkspaceMenus, TheFileMenuOffersTheWorkspaceEntriesOnlyWithAWorkspace)
     if (action->isVisible())
       menus << action->text();
   EXPECT_EQ(menus, (QStringList{u"&File"_s, u"&View"_s, u"&Window"_s, u"&Help"_s}));
+}
+
+// The Help menu's entries in their order; Keyboard Shortcuts only while the active tab's form has
+// a sheet (a dashboard's, not the list's); the maker's pages say they are not available; About
+// shows the about box over the window.
+TEST_F(WorkspaceMenus, TheHelpMenuOffersItsEntriesAndTheShortcutSheetOnlyWhereOneExists)
+{
+  LoadViewLibraries();
+  TChartsWorkspaceDesignForm* window = NewWindow();
+  QMenu* help = Menu(window, u"HelpMenu"_s);
+  ASSERT_TRUE(help);
+  window->ActionMainMenuBarEnterMenuLoop();
+  const QStringList tail{u"Deverir Customer Center..."_s,
+                         u"Provide Deverir Feedback..."_s,
+                         u"-"_s,
+                         u"Check For Updates..."_s,
+                         u"-"_s,
+                         u"What's New in Deverir Dravent 3..."_s,
+                         u"Sample Workspace..."_s,
+                         u"About..."_s};
+  EXPECT_EQ(Entries(help), QStringList{u"Deverir Dravent Help"_s} + tail);
+  EXPECT_EQ(window->HelpKeyword(), u"228"_s);
+
+  OpenAndWait(window, SamplePath());
+  window->OpenDashboardObject(CCDeverir->chartsWorkspaceFormObtainDashboard(window->CSFormHandle(), 0));
+  window->ActionMainMenuBarEnterMenuLoop();
+  EXPECT_EQ(Entries(help), QStringList({u"Deverir Dravent Help"_s, u"Keyboard Shortcuts"_s}) + tail);
+
+  for (const TWindowAction page : {TWindowAction::acCustomerCenter, TWindowAction::acFeedback}) {
+    FBoxes.clear();
+    window->Action(page)->trigger();
+    ASSERT_EQ(FBoxes.size(), 1);
+    EXPECT_TRUE(FBoxes.first().contains(u"not available"_s)) << FBoxes.first().toStdString();
+  }
+  QWidget* aboutOwner = nullptr;
+  SetAboutBoxPresenter([&aboutOwner](QWidget* owner) { aboutOwner = owner; });
+  window->Action(TWindowAction::acAbout)->trigger();
+  SetAboutBoxPresenter({});
+  EXPECT_EQ(aboutOwner, window);
 }
 
 TEST_F(WorkspaceMenus, PrintAndExportJoinTheFileMenuWhileAChartOrDashboardTabIsActive)

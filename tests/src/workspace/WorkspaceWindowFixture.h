@@ -21,6 +21,7 @@
 #include "shell/ShellWorkspaceRequests.h"
 #include "startup/EngineCallbacks.h"
 #include "workspace/ChartsWorkspaceParts.h"
+#include "workspace/WhatsNew.h"
 
 #include "../forms/FormsFixture.h"
 #include "support/FacadeContext.h"
@@ -42,6 +43,7 @@ protected:
   void SetUp() override
   {
     FormsFixture::SetUp();
+    MarkWelcomeScreenShown();
     ASSERT_TRUE(FContext.IsOpen());
     FCenter = std::make_unique<TCONotificationCenter>(FContext.Handle());
     CONotificationCenter = FCenter.get();

@@ -1,0 +1,117 @@
+#include "workspace/ChartsWorkspaceHelp.h"
+
+#include "core/DeverirOptions.h"
+#include "core/Localization.h"
+#include "core/ManualHelp.h"
+#include "core/MessageBoxes.h"
+#include "forms/BaseForm.h"
+#include "shell/UpdateDialog.h"
+#include "theme/ThemeStyle.h"
+#include "workspace/ChartsDashboardPresent.h"
+#include "workspace/WhatsNew.h"
+#include "workspace/WorkspaceWindowActions.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QPointer>
+
+namespace {
+
+std::function<void(QWidget*)>& AboutBoxPresenter()
+{
+  static std::function<void(QWidget*)> presenter;
+  return presenter;
+}
+
+QString HelpText(const char* text) { return Translate(QString::fromUtf8(text)); }
+
+// Whether a welcome window is up: a second window opening meanwhile shows none of its own.
+bool WelcomeShowing = false;
+
+} // namespace
+
+void SetAboutBoxPresenter(std::function<void(QWidget*)> presenter) { AboutBoxPresenter() = std::move(presenter); }
+
+void ShowAboutBox(QWidget* owner)
+{
+  if (AboutBoxPresenter())
+    AboutBoxPresenter()(owner);
+}
+
+TChartsWorkspaceHelp::TChartsWorkspaceHelp(TBaseForm* window, std::function<TBaseForm*()> activeDesign,
+                                           std::function<void()> closeAll)
+  : QObject(window), FWindow(window), FActiveDesign(std::move(activeDesign))
+{
+  const QString dots = QStringLiteral("...");
+  NewWindowAction(window, TWindowAction::acHelp, HelpText("Deverir Dravent") + u' ' + HelpText("Help"), {}, this,
+                  [window] { ShowHelp(window->HelpKeyword()); });
+  NewWindowAction(window, TWindowAction::acShowShortcutsSheet, HelpText("Keyboard Shortcuts"),
+                  QKeySequence(QStringLiteral("Ctrl+Shift+/")), this, [this] { acShowShortcutsSheetExecute(); });
+  NewWindowAction(window, TWindowAction::acCustomerCenter, HelpText("Deverir Customer Center") + dots, {}, this,
+                  [] { ShowErrorBox(HelpText("The Deverir Customer Center is not available in this build.")); });
+  NewWindowAction(window, TWindowAction::acFeedback, HelpText("Provide Deverir Feedback") + dots, {}, this,
+                  [] { ShowErrorBox(HelpText("Providing Deverir feedback is not available in this build.")); });
+  NewWindowAction(window, TWindowAction::acCheckUpdate, HelpText("Check For Updates") + dots, {}, this,
+                  [closeAll] { ShowUpdateDialog(false, closeAll); });
+  NewWindowAction(window, TWindowAction::acAbout, HelpText("About") + dots, {}, this,
+                  [window] { ShowAboutBox(window); });
+}
+
+void TChartsWorkspaceHelp::AddMenuEntries(QMenu* help)
+{
+  const auto action = [this](TWindowAction id) { return FindWindowAction(FWindow, id); };
+  help->addAction(action(TWindowAction::acHelp));
+  help->addAction(action(TWindowAction::acShowShortcutsSheet));
+  help->addAction(action(TWindowAction::acCustomerCenter));
+  help->addAction(action(TWindowAction::acFeedback));
+  help->addSeparator();
+  help->addAction(action(TWindowAction::acCheckUpdate));
+  help->addSeparator();
+  help->addAction(action(TWindowAction::acWhatsNew));
+  help->addAction(action(TWindowAction::acOpenSampleWorkspace));
+  help->addAction(action(TWindowAction::acAbout));
+}
+
+void TChartsWorkspaceHelp::EnterMenuLoop()
+{
+  TBaseForm* design = FActiveDesign();
+  const bool offered = (design ? design : FWindow)->ShouldShowShortCutOverlay();
+  QAction* sheet = FindWindowAction(FWindow, TWindowAction::acShowShortcutsSheet);
+  sheet->setVisible(offered);
+  sheet->setEnabled(offered);
+}
+
+// The presentation window's sheet while it has the focus, else the active design tab's; nothing
+// on the list's tab.
+void TChartsWorkspaceHelp::acShowShortcutsSheetExecute()
+{
+  if (auto* present = qobject_cast<TChartsDashboardPresentForm*>(QApplication::activeWindow())) {
+    present->ShowShortCutOverlay();
+    return;
+  }
+  if (TBaseForm* design = FActiveDesign(); design && design->ShouldShowShortCutOverlay())
+    design->ShowShortCutOverlay();
+}
+
+void TChartsWorkspaceHelp::ShowWhatsNew(bool isSkipRegistryChecking, QWidget* window)
+{
+  if (WelcomeShowing || (!isSkipRegistryChecking && WelcomeScreenAlreadyShown()))
+    return;
+  WelcomeShowing = true;
+  TWhatsNew welcome;
+  welcome.PrepareShow();
+  welcome.SetThemeChangedCallback([window = QPointer<QWidget>(window)](TDeverirTheme theme) {
+    if (theme == themeDark)
+      ApplyDarkStyle(true);
+    else
+      ApplyLightStyle(true);
+    if (auto* form = qobject_cast<TBaseForm*>(window.data()))
+      form->ApplyTheme();
+    if (window)
+      window->update();
+    StoreOption(&DeverirOptions.DeverirTheme);
+  });
+  welcome.exec();
+  WelcomeShowing = false;
+}

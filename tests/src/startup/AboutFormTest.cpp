@@ -1,0 +1,76 @@
+// The about window: Enter, Esc and a click on the picture or the version text close it; other
+// keys and the credits button leave it open (the credits then scroll).
+#include "startup/AboutForm.h"
+
+#include "icons/ImageControl.h"
+#include "workspace/ChartsWorkspaceHelp.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+void ClickAt(QWidget* form, QWidget* child)
+{
+  const QPoint at = child->mapTo(form, child->rect().center());
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), form->mapToGlobal(QPointF(at)), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(form, &press);
+}
+
+struct TAboutCase {
+  std::string Name;
+  std::function<void(TAboutForm&)> Act;
+  bool Closes;
+};
+
+class AboutFormCase : public testing::TestWithParam<TAboutCase> {};
+
+TEST_P(AboutFormCase, ClosesOnlyOnItsKeysAndClicks)
+{
+  TAboutForm about;
+  about.show();
+  GetParam().Act(about);
+  EXPECT_EQ(about.isVisible(), !GetParam().Closes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+  Dismissals, AboutFormCase,
+  testing::Values(TAboutCase{"Enter", [](TAboutForm& f) { QTest::keyClick(&f, Qt::Key_Return); }, true},
+                  TAboutCase{"Esc", [](TAboutForm& f) { QTest::keyClick(&f, Qt::Key_Escape); }, true},
+                  TAboutCase{"Picture", [](TAboutForm& f) { ClickAt(&f, f.imBackground()); }, true},
+                  TAboutCase{"Version", [](TAboutForm& f) { ClickAt(&f, f.laVersion()); }, true},
+                  TAboutCase{"OtherKey", [](TAboutForm& f) { QTest::keyClick(&f, Qt::Key_A); }, false},
+                  TAboutCase{"Credits",
+                             [](TAboutForm& f) {
+                               ClickAt(&f, f.imgCredit());
+                               EXPECT_TRUE(f.Timer2()->isActive());
+                             },
+                             false}),
+  [](const auto& info) { return info.param.Name; });
+
+// The workspace window's About shows the window, modal, and it goes when dismissed.
+TEST(AboutForm, TheInstalledAboutBoxShowsTheWindowModallyAndFreesItWhenClosed)
+{
+  InstallAboutBox();
+  ShowAboutBox(nullptr);
+  QPointer<TAboutForm> about = qobject_cast<TAboutForm*>(QApplication::activeModalWidget());
+  ASSERT_TRUE(about);
+  EXPECT_TRUE(about->imgCredit()->isVisible());
+  QTest::keyClick(about, Qt::Key_Escape);
+  QTRY_VERIFY_WITH_TIMEOUT(!about, 20000);
+  SetAboutBoxPresenter({});
+}
+
+} // namespace
