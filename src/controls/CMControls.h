@@ -376,17 +376,11 @@ enum TCMControlGridSelectionType : int32_t {
   ControlGridSelectionTypeCell = 2,
 };
 
-// A read-mostly table: column headers and rows are nodes of their own.
-class TCMControlTabularView : public TCMControlBase {
+// What the tabular view and the grid view share: a description, a height rule, and column
+// headers and rows that are nodes of their own.
+class TCMControlTableBase : public TCMControlBase {
 public:
-  enum : int32_t {
-    pnDescriptionPosition = 8,
-    pnVerticalSizeType = 9,
-    pnColumnHeaders = 10,
-    pnRows = 11,
-    pnSelectionType = 12,
-    pnMenuItems = 13
-  };
+  enum : int32_t { pnDescriptionPosition = 8, pnVerticalSizeType = 9, pnColumnHeaders = 10, pnRows = 11 };
   TCMControlInputDescriptionPosition DescriptionPosition()
   {
     return TCMControlInputDescriptionPosition(GetIntProperty(pnDescriptionPosition));
@@ -396,6 +390,12 @@ public:
   TDeverirHandle GetColumnHeader(int32_t index) { return readObject(pnColumnHeaders, index); }
   uint32_t RowsCount() { return readListCount(pnRows); }
   TDeverirHandle GetRow(int32_t index) { return readObject(pnRows, index); }
+};
+
+// A read-mostly table.
+class TCMControlTabularView : public TCMControlTableBase {
+public:
+  enum : int32_t { pnSelectionType = 12, pnMenuItems = 13 };
   TCMControlGridSelectionType SelectionType() { return TCMControlGridSelectionType(GetIntProperty(pnSelectionType)); }
 };
 

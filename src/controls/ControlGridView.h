@@ -50,26 +50,9 @@ enum TCMControlGridIncludeButton : int32_t {
 // Whether a record matches its row node, was added by the widget, or is being edited.
 enum TGridRowStatus : int { RowStatusUnchanged = 0, RowStatusInserted = 1, RowStatusModified = 2 };
 
-class TCMControlGridView : public TCMControlBase {
+class TCMControlGridView : public TCMControlTableBase {
 public:
-  enum : int32_t {
-    pnDescriptionPosition = 8,
-    pnVerticalSizeType = 9,
-    pnColumnHeaders = 10,
-    pnRows = 11,
-    pnIncludeButtons = 12,
-    pnSupportCopyAndPasteRow = 13,
-    pnFocusedRowIndex = 15
-  };
-  TCMControlInputDescriptionPosition DescriptionPosition()
-  {
-    return TCMControlInputDescriptionPosition(GetIntProperty(pnDescriptionPosition));
-  }
-  TCMControlSizeType VerticalSizeType() { return TCMControlSizeType(GetIntProperty(pnVerticalSizeType)); }
-  uint32_t ColumnHeadersCount() { return readListCount(pnColumnHeaders); }
-  TDeverirHandle GetColumnHeader(int32_t index) { return readObject(pnColumnHeaders, index); }
-  uint32_t RowsCount() { return readListCount(pnRows); }
-  TDeverirHandle GetRow(int32_t index) { return readObject(pnRows, index); }
+  enum : int32_t { pnIncludeButtons = 12, pnSupportCopyAndPasteRow = 13, pnFocusedRowIndex = 15 };
   uint32_t IncludeButtonsCount() { return readListCount(pnIncludeButtons); }
   int32_t GetIncludeButton(int32_t index) { return readInt(pnIncludeButtons, index); }
   bool SupportCopyAndPasteRow() { return GetBoolProperty(pnSupportCopyAndPasteRow); }

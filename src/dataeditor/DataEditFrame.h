@@ -392,3 +392,9 @@ private:
   QList<QPersistentModelIndex> FPendingCells;
   QString FPendingText;
 };
+
+// Binds the frame's paging bar to a table view form service: the shown page, and the page moves,
+// the typed page and the rows per page as the engine's calls on the form that `form` holds when
+// the user acts. `moved` runs such a call (or not, when the frame reports no success).
+using TTableViewPageMove = std::function<void(const std::function<void()>& call, bool success)>;
+void ConnectTableViewPaging(TDataEditFrame* frame, const TDeverirHandle& form, const TTableViewPageMove& moved);

@@ -5,6 +5,7 @@
 #include "core/DeverirOptions.h"
 #include "dataeditor/FetchingOverlay.h"
 #include "dataset/CCDataset.h"
+#include "engine/CCDeverir.h"
 #include "forms/ImageLoadFunctions.h"
 #include "grid/DeverirGrid.h"
 #include "theme/ThemePalette.h"
@@ -367,3 +368,36 @@ void TDataEditFrame::HideFetchingOverlay() { FOverlay->HideOverlay(); }
 bool TDataEditFrame::IsShowingFetchingOverlay() const { return FOverlay->Showing(); }
 
 void TDataEditFrame::UpdateFetchingOverlayFetchedValue(const QString& value) { FOverlay->SetFetchedValue(value); }
+
+void ConnectTableViewPaging(TDataEditFrame* frame, const TDeverirHandle& form, const TTableViewPageMove& moved)
+{
+  frame->OnGetPagingPage = [&form](TDataEditFrame*) -> int64_t {
+    const int64_t page = form ? CCDeverir->obtainPageTableViewForm(form) : -1;
+    return page < 0 ? 1 : page + 1;
+  };
+  frame->OnGetPagingLimit = [](TDataEditFrame* shown) -> int64_t { return shown->Limit(); };
+  frame->OnGetPagingUseLimit = [](TDataEditFrame* shown) { return shown->UseLimit(); };
+  const auto page = [&form, moved](void (TCCDeverir::*move)(TDeverirHandle)) {
+    return [&form, moved, move](bool success, bool) {
+      const TDeverirHandle target = form;
+      moved([target, move] { (CCDeverir->*move)(target); }, success);
+    };
+  };
+  frame->OnFirstPageClickDone = page(&TCCDeverir::firstPageTableViewForm);
+  frame->OnPreviousPageClickDone = page(&TCCDeverir::previousPageTableViewForm);
+  frame->OnNextPageClickDone = page(&TCCDeverir::nextPageTableViewForm);
+  frame->OnLastPageClickDone = page(&TCCDeverir::lastPageTableViewForm);
+  frame->OnNoOfPagesEnterDone = [frame, &form, moved](bool success, bool) {
+    const int pageNumber = frame->Page();
+    const TDeverirHandle target = form;
+    moved([target, pageNumber] { CCDeverir->updatePageTableViewForm(target, pageNumber - 1); }, success);
+  };
+  const auto limit = [frame, &form, moved](bool success, bool) {
+    const bool useLimit = frame->UseLimit();
+    const int rows = frame->Limit();
+    const TDeverirHandle target = form;
+    moved([target, useLimit, rows] { CCDeverir->updateUseLimitTableViewForm(target, useLimit, rows); }, success);
+  };
+  frame->OnNoOfRowsEnterDone = limit;
+  frame->OnNoOfRowsClickDone = limit;
+}

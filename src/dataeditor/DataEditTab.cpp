@@ -58,35 +58,8 @@ TDataEditTab::TDataEditTab(QWidget* owner) : TDataDockableBaseForm(owner)
     SendStop();
     FStopRepeat.start();
   };
-  FFrame->OnGetPagingPage = [this](TDataEditFrame*) -> int64_t {
-    const int64_t page = FCSFormHandle ? CCDeverir->obtainPageTableViewForm(FCSFormHandle) : -1;
-    return page < 0 ? 1 : page + 1;
-  };
-  FFrame->OnGetPagingLimit = [this](TDataEditFrame* frame) -> int64_t { return frame->Limit(); };
-  FFrame->OnGetPagingUseLimit = [this](TDataEditFrame* frame) { return frame->UseLimit(); };
-  const auto page = [this](void (TCCDeverir::*move)(TDeverirHandle)) {
-    return [this, move](bool success, bool) {
-      const TDeverirHandle form = FCSFormHandle;
-      PageMoved([form, move] { (CCDeverir->*move)(form); }, success);
-    };
-  };
-  FFrame->OnFirstPageClickDone = page(&TCCDeverir::firstPageTableViewForm);
-  FFrame->OnPreviousPageClickDone = page(&TCCDeverir::previousPageTableViewForm);
-  FFrame->OnNextPageClickDone = page(&TCCDeverir::nextPageTableViewForm);
-  FFrame->OnLastPageClickDone = page(&TCCDeverir::lastPageTableViewForm);
-  FFrame->OnNoOfPagesEnterDone = [this](bool success, bool) {
-    const int pageNumber = FFrame->Page();
-    const TDeverirHandle form = FCSFormHandle;
-    PageMoved([form, pageNumber] { CCDeverir->updatePageTableViewForm(form, pageNumber - 1); }, success);
-  };
-  const auto limit = [this](bool success, bool) {
-    const bool useLimit = FFrame->UseLimit();
-    const int rows = FFrame->Limit();
-    const TDeverirHandle form = FCSFormHandle;
-    PageMoved([form, useLimit, rows] { CCDeverir->updateUseLimitTableViewForm(form, useLimit, rows); }, success);
-  };
-  FFrame->OnNoOfRowsEnterDone = limit;
-  FFrame->OnNoOfRowsClickDone = limit;
+  ConnectTableViewPaging(FFrame, FCSFormHandle,
+                         [this](const std::function<void()>& call, bool success) { PageMoved(call, success); });
   FFrame->DrawPageRecordViewControls();
 }
 

@@ -27,39 +27,10 @@ TChartsDataSourcePreviewDataForm::TChartsDataSourcePreviewDataForm(QWidget* owne
   FFrame->CreatePageUseLimitControls = true;
   FFrame->Navigator()->hide();
   layout->addWidget(FFrame);
-  FFrame->OnGetPagingPage = [this](TDataEditFrame*) -> int64_t {
-    const int64_t page = FCSFormHandle ? CCDeverir->obtainPageTableViewForm(FCSFormHandle) : -1;
-    return page < 0 ? 1 : page + 1;
-  };
-  FFrame->OnGetPagingLimit = [](TDataEditFrame* frame) -> int64_t { return frame->Limit(); };
-  FFrame->OnGetPagingUseLimit = [](TDataEditFrame* frame) { return frame->UseLimit(); };
-  const auto page = [this](void (TCCDeverir::*move)(TDeverirHandle)) {
-    return [this, move](bool success, bool) {
-      const TDeverirHandle form = FCSFormHandle;
-      if (success)
-        RefreshDatasetAction([form, move] { (CCDeverir->*move)(form); }, false);
-    };
-  };
-  FFrame->OnFirstPageClickDone = page(&TCCDeverir::firstPageTableViewForm);
-  FFrame->OnPreviousPageClickDone = page(&TCCDeverir::previousPageTableViewForm);
-  FFrame->OnNextPageClickDone = page(&TCCDeverir::nextPageTableViewForm);
-  FFrame->OnLastPageClickDone = page(&TCCDeverir::lastPageTableViewForm);
-  FFrame->OnNoOfPagesEnterDone = [this](bool success, bool) {
-    const int pageNumber = FFrame->Page();
-    const TDeverirHandle form = FCSFormHandle;
+  ConnectTableViewPaging(FFrame, FCSFormHandle, [this](const std::function<void()>& call, bool success) {
     if (success)
-      RefreshDatasetAction([form, pageNumber] { CCDeverir->updatePageTableViewForm(form, pageNumber - 1); }, false);
-  };
-  const auto limit = [this](bool success, bool) {
-    const bool useLimit = FFrame->UseLimit();
-    const int rows = FFrame->Limit();
-    const TDeverirHandle form = FCSFormHandle;
-    if (success)
-      RefreshDatasetAction([form, useLimit, rows] { CCDeverir->updateUseLimitTableViewForm(form, useLimit, rows); },
-                           false);
-  };
-  FFrame->OnNoOfRowsEnterDone = limit;
-  FFrame->OnNoOfRowsClickDone = limit;
+      RefreshDatasetAction(call, false);
+  });
   FFrame->DrawPageRecordViewControls();
 }
 
