@@ -262,6 +262,12 @@ void TEditor::AcceptCompletion(int64_t index)
 
 bool TEditor::eventFilter(QObject* watched, QEvent* event)
 {
+  // Only mouse moves, presses and key presses matter; the editor widget is not touched for any
+  // other event, since those include the ones its own destructor sends, when it is no longer a
+  // TScintilla.
+  const QEvent::Type type = event->type();
+  if (type != QEvent::MouseMove && type != QEvent::MouseButtonPress && type != QEvent::KeyPress)
+    return QObject::eventFilter(watched, event);
   if (FSci && watched == FSci->viewport())
     return PointerEvent(event) || QObject::eventFilter(watched, event);
   if (watched != FSci || event->type() != QEvent::KeyPress || !FSession.Open)
