@@ -252,7 +252,10 @@ protected:
   bool CanPlaceNode(TNestedListDataNode* node) override;
   void InsertNodeBefore(std::unique_ptr<TNestedListDataNode> node, TNestedListDataNode* target) override;
   void InsertNodeAfter(std::unique_ptr<TNestedListDataNode> node, TNestedListDataNode* target) override;
-  void contextMenuEvent(QContextMenuEvent* event) override;
+  void FillRowMenu(QMenu* menu, TNestedListRow* row) override
+  {
+    FillContextMenu(menu, static_cast<TFilterNestedListRow*>(row));
+  }
   void keyPressEvent(QKeyEvent* event) override;
 
 private:

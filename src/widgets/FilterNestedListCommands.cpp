@@ -8,7 +8,6 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMetaMethod>
@@ -144,14 +143,6 @@ void TFilterNestedList::FillContextMenu(QMenu* menu, TFilterNestedListRow* popup
       });
     }
   }
-}
-
-void TFilterNestedList::contextMenuEvent(QContextMenuEvent* event)
-{
-  auto* row = static_cast<TFilterNestedListRow*>(RowAtPoint(ContentPanel()->mapFromGlobal(event->globalPos())));
-  QMenu menu(this);
-  FillContextMenu(&menu, row);
-  menu.exec(event->globalPos());
 }
 
 // ---- Keys ----

@@ -5,7 +5,9 @@
 #include "icons/ImageCollections.h"
 #include "theme/ThemePalette.h"
 
+#include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -637,4 +639,12 @@ void TNestedList::ApplyColors()
     widget->setPalette(colors);
     widget->setAutoFillBackground(true);
   }
+}
+
+void TNestedList::contextMenuEvent(QContextMenuEvent* event)
+{
+  QMenu menu(this);
+  FillRowMenu(&menu, RowAtPoint(ContentPanel()->mapFromGlobal(event->globalPos())));
+  if (!menu.isEmpty())
+    menu.exec(event->globalPos());
 }

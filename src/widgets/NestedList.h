@@ -15,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+class QMenu;
 class TNestedList;
 
 // A node of the list's tree. A node owns its children; NodeIndex is always its place among its
@@ -216,6 +217,9 @@ protected:
   virtual int ObtainTopPadding();
   virtual int ObtainBottomPadding();
   virtual void SelectionChanged() {}
+  // Fills the menu shown over a row (nullptr: over no row); a list without one shows none.
+  virtual void FillRowMenu(QMenu*, TNestedListRow*) {}
+  void contextMenuEvent(QContextMenuEvent* event) override;
   virtual bool GetIsEmpty() const { return FRootNode->ChildNodesCount() == 0; }
   virtual bool CanPlaceNode(TNestedListDataNode*) { return true; }
   virtual void InsertNodeBefore(std::unique_ptr<TNestedListDataNode> node, TNestedListDataNode* target);

@@ -10,7 +10,6 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -584,14 +583,6 @@ void TSortNestedList::FillContextMenu(QMenu* menu, TSortNestedListRow* popupRow)
   if (hasItems)
     menu->addAction(tr("Copy All Sorts"), this, &TSortNestedList::CopyAllSorts);
   menu->addAction(tr("Paste"), this, &TSortNestedList::PasteSorts);
-}
-
-void TSortNestedList::contextMenuEvent(QContextMenuEvent* event)
-{
-  auto* row = static_cast<TSortNestedListRow*>(RowAtPoint(ContentPanel()->mapFromGlobal(event->globalPos())));
-  QMenu menu(this);
-  FillContextMenu(&menu, row);
-  menu.exec(event->globalPos());
 }
 
 bool TSortNestedList::HandleKeyDown(QKeyEvent* event)

@@ -133,7 +133,10 @@ protected:
   std::unique_ptr<TNestedListDataNode> CreateRootNode() override;
   void AddRowsForNode(TNestedListDataNode* dataNode) override;
   void AddPlaceholderRows() override;
-  void contextMenuEvent(QContextMenuEvent* event) override;
+  void FillRowMenu(QMenu* menu, TNestedListRow* row) override
+  {
+    FillContextMenu(menu, static_cast<TSortNestedListRow*>(row));
+  }
   void keyPressEvent(QKeyEvent* event) override;
 
 private:
