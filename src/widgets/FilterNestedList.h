@@ -108,8 +108,6 @@ public:
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
-  void enterEvent(QEnterEvent* event) override;
-  void leaveEvent(QEvent* event) override;
   // A new width lays the row out again: its right-hand icons and shortened labels follow it.
   void resizeEvent(QResizeEvent* event) override;
 
@@ -128,7 +126,6 @@ private:
   TFilterRowType FRowType;
   TFilterRowParts FParts;
   int FActualWidth = 0;
-  bool FHot = false;
   TNestedListCheckBox* FEnableCheckBox;
   TLabel* FNegateLabel;
   TLabel* FTagGroupLabel;
@@ -145,7 +142,6 @@ private:
   TLabel* FEmptyHintsLabel;
   TLabel* FAddImage;
   TLabel* FAddBracketImage;
-  TLabel* FDeleteImage;
 };
 
 class TFilterNestedList : public TNestedList {
@@ -256,7 +252,6 @@ protected:
   {
     FillContextMenu(menu, static_cast<TFilterNestedListRow*>(row));
   }
-  void keyPressEvent(QKeyEvent* event) override;
 
 private:
   bool ModeAllowsGroups() const { return FilterMode != fmChartsDisplayFilter; }

@@ -183,12 +183,6 @@ bool TFilterNestedList::HandleKeyDown(QKeyEvent* event)
   }
 }
 
-void TFilterNestedList::keyPressEvent(QKeyEvent* event)
-{
-  if (!HandleKeyDown(event))
-    TNestedList::keyPressEvent(event);
-}
-
 // ---- Clearing, grouping, negating, switching ----
 
 void TFilterNestedList::ClearAllFilters()

@@ -295,22 +295,6 @@ void TFilterNestedListRow::resizeEvent(QResizeEvent* event)
     UpdateUIControls();
 }
 
-void TFilterNestedListRow::enterEvent(QEnterEvent* event)
-{
-  TNestedListWarningStatusRow::enterEvent(event);
-  FHot = true;
-  FDeleteImage->setVisible(CanDeleteRow());
-  UpdateUIBackground();
-}
-
-void TFilterNestedListRow::leaveEvent(QEvent* event)
-{
-  TNestedListWarningStatusRow::leaveEvent(event);
-  FHot = false;
-  FDeleteImage->hide();
-  UpdateUIBackground();
-}
-
 bool TFilterNestedListRow::eventFilter(QObject* watched, QEvent* event)
 {
   auto* widget = qobject_cast<QWidget*>(watched);

@@ -168,6 +168,22 @@ TNestedListWarningStatusRow::TNestedListWarningStatusRow(TNestedList* nestedList
   FWarningImage->hide();
 }
 
+void TNestedListWarningStatusRow::enterEvent(QEnterEvent* event)
+{
+  TNestedListRow::enterEvent(event);
+  FHot = true;
+  FDeleteImage->setVisible(CanDeleteRow());
+  UpdateUIBackground();
+}
+
+void TNestedListWarningStatusRow::leaveEvent(QEvent* event)
+{
+  TNestedListRow::leaveEvent(event);
+  FHot = false;
+  FDeleteImage->hide();
+  UpdateUIBackground();
+}
+
 TNestedListHighDPILabel::TNestedListHighDPILabel(QWidget* parent) : TLabel(parent)
 {
   // Setting the font makes it the label's own: it no longer follows the row's font.
@@ -639,6 +655,12 @@ void TNestedList::ApplyColors()
     widget->setPalette(colors);
     widget->setAutoFillBackground(true);
   }
+}
+
+void TNestedList::keyPressEvent(QKeyEvent* event)
+{
+  if (!HandleKeyDown(event))
+    TScrollBox::keyPressEvent(event);
 }
 
 void TNestedList::contextMenuEvent(QContextMenuEvent* event)

@@ -125,8 +125,16 @@ public:
   explicit TNestedListWarningStatusRow(TNestedList* nestedList);
 
 protected:
+  // The pointer over the row shows its delete icon (where the row may be deleted) and its hot
+  // background.
+  void enterEvent(QEnterEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+
   // Hidden until a builder shows it for a node with a warning.
   TLabel* FWarningImage;
+  // Made by the builder's row; shown while the pointer is over a row that may be deleted.
+  TLabel* FDeleteImage = nullptr;
+  bool FHot = false;
 };
 
 // The label builders put into rows: its font is its own, not its row's.
@@ -217,6 +225,7 @@ protected:
   virtual int ObtainTopPadding();
   virtual int ObtainBottomPadding();
   virtual void SelectionChanged() {}
+  void keyPressEvent(QKeyEvent* event) override;
   // Fills the menu shown over a row (nullptr: over no row); a list without one shows none.
   virtual void FillRowMenu(QMenu*, TNestedListRow*) {}
   void contextMenuEvent(QContextMenuEvent* event) override;

@@ -187,22 +187,6 @@ void TSortNestedListRow::resizeEvent(QResizeEvent* event)
     UpdateUIControls();
 }
 
-void TSortNestedListRow::enterEvent(QEnterEvent* event)
-{
-  TNestedListWarningStatusRow::enterEvent(event);
-  FHot = true;
-  FDeleteImage->setVisible(CanDeleteRow());
-  UpdateUIBackground();
-}
-
-void TSortNestedListRow::leaveEvent(QEvent* event)
-{
-  TNestedListWarningStatusRow::leaveEvent(event);
-  FHot = false;
-  FDeleteImage->hide();
-  UpdateUIBackground();
-}
-
 bool TSortNestedListRow::eventFilter(QObject* watched, QEvent* event)
 {
   // The second press of a double click on the check box switches again, as the first did.
@@ -612,12 +596,6 @@ bool TSortNestedList::HandleKeyDown(QKeyEvent* event)
   default:
     return TNestedList::HandleKeyDown(event);
   }
-}
-
-void TSortNestedList::keyPressEvent(QKeyEvent* event)
-{
-  if (!HandleKeyDown(event))
-    TNestedList::keyPressEvent(event);
 }
 
 // ---- Clipboard ----

@@ -64,8 +64,6 @@ public:
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
-  void enterEvent(QEnterEvent* event) override;
-  void leaveEvent(QEvent* event) override;
   // A new width lays the row out again: its delete icon sits at the right.
   void resizeEvent(QResizeEvent* event) override;
 
@@ -75,13 +73,11 @@ private:
   void Changed();
 
   TSortRowType FRowType;
-  bool FHot = false;
   TNestedListCheckBox* FEnableCheckBox;
   TLabel* FFieldNameLabel;
   TLabel* FSortTypeLabel;
   TLabel* FEmptyHintsLabel;
   TLabel* FAddImage;
-  TLabel* FDeleteImage;
 };
 
 class TSortNestedList : public TNestedList {
@@ -137,7 +133,6 @@ protected:
   {
     FillContextMenu(menu, static_cast<TSortNestedListRow*>(row));
   }
-  void keyPressEvent(QKeyEvent* event) override;
 
 private:
   void LoadItems(TDeverirHandle sortsHandle);
