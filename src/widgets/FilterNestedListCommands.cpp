@@ -185,16 +185,7 @@ bool TFilterNestedList::HandleKeyDown(QKeyEvent* event)
 
 // ---- Clearing, grouping, negating, switching ----
 
-void TFilterNestedList::ClearAllFilters()
-{
-  if (RootNode()->ChildNodesCount() == 0)
-    return;
-  RootNode()->RemoveAllChildNodes();
-  ClearSelection();
-  DrawFromDataNode(nullptr);
-  SelectRow(DisplayRows().first());
-  NotifyNestedListChanged();
-}
+void TFilterNestedList::ClearAllFilters() { RemoveAllNodes(); }
 
 void TFilterNestedList::GroupSelectedRows()
 {

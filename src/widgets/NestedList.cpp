@@ -657,6 +657,17 @@ void TNestedList::ApplyColors()
   }
 }
 
+void TNestedList::RemoveAllNodes()
+{
+  if (RootNode()->ChildNodesCount() == 0)
+    return;
+  RootNode()->RemoveAllChildNodes();
+  ClearSelection();
+  DrawFromDataNode(nullptr);
+  SelectRow(DisplayRows().first());
+  NotifyNestedListChanged();
+}
+
 void TNestedList::keyPressEvent(QKeyEvent* event)
 {
   if (!HandleKeyDown(event))

@@ -226,6 +226,8 @@ protected:
   virtual int ObtainBottomPadding();
   virtual void SelectionChanged() {}
   void keyPressEvent(QKeyEvent* event) override;
+  // Empties the list (announced when it held anything) and selects its placeholder row.
+  void RemoveAllNodes();
   // Fills the menu shown over a row (nullptr: over no row); a list without one shows none.
   virtual void FillRowMenu(QMenu*, TNestedListRow*) {}
   void contextMenuEvent(QContextMenuEvent* event) override;

@@ -456,16 +456,7 @@ void TSortNestedList::AddSortItem(const STSortItem& item, bool clearExistingSort
   RedrawAndSelect(RootNode()->AddChildNode(std::move(node)));
 }
 
-void TSortNestedList::RemoveAllSortItems()
-{
-  if (RootNode()->ChildNodesCount() == 0)
-    return;
-  RootNode()->RemoveAllChildNodes();
-  ClearSelection();
-  DrawFromDataNode(nullptr);
-  SelectRow(DisplayRows().first());
-  NotifyNestedListChanged();
-}
+void TSortNestedList::RemoveAllSortItems() { RemoveAllNodes(); }
 
 void TSortNestedList::UpdateFieldNames(const QHash<QString, QString>& renames)
 {
