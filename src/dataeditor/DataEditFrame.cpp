@@ -82,6 +82,7 @@ TDataEditFrame::TDataEditFrame(QWidget* parent) : QWidget(parent)
   connect(FGrid, &TDeverirGrid::CUEnableUI, this, &TDataEditFrame::EnableControls);
   FNavigator->SetDataLink(this);
   FGrid->installEventFilter(this);
+  connect(FGrid, &TDeverirGrid::EditButtonClick, this, &TDataEditFrame::NGridEditButtonClick);
   FNavigationGrid->installEventFilter(this);
   FUpdateSelectedCellsTimer.setSingleShot(true);
   FUpdateSelectedCellsTimer.setInterval(100);
@@ -276,6 +277,7 @@ void TDataEditFrame::SetCCDataset(std::unique_ptr<TCCDataset> dataset)
     RestoreColProps(FGrid, ObtainCurrentColProps(), true, true);
     RestoreColProps(FNavigationGrid, &FColPropsFormView, true, false);
     SetClColumns();
+    SetGridButton();
     if (FGrid->GridModel()->rowCount() > 0)
       FGrid->setCurrentIndex(FGrid->GridModel()->index(0, 0));
   }

@@ -16,6 +16,7 @@
 #include "dataeditor/DataEditRules.h"
 #include "dataeditor/KDBNavigator.h"
 #include "engine/CCConnType.h"
+#include "engine/CMChartsTypes.h"
 #include "model/NotificationHandlers.h"
 
 #include <QList>
@@ -40,6 +41,8 @@ class TColumnsPopupEditForm;
 class TDataEditColumnList;
 class TDataEditFormView;
 class TDeverirGrid;
+class TDeverirRegistry;
+class TExEditorForm;
 class TFetchingOverlay;
 class TSearchBar2Frame;
 class TSideEditorPane;
@@ -149,6 +152,27 @@ public:
   void SetRowHeight();
   // The row height the grid takes by default at its zoom: at least the text's height and room.
   int GetDefaultRowHeight() const;
+  // Freezes the current column after the frozen ones; unfreezes them all.
+  void FreezeSelectedColumn();
+  void UnFreezeColumns();
+
+  // Cell colours: by the type of a cell's value and by column (1-based numbers). Lists of unequal
+  // length set no colour; the first colour of a type wins, the default type takes none.
+  // refreshUI repaints the grid and its open cell editor.
+  void UpdateColorValueType(TCMDatasetValueType oldType, TCMDatasetValueType newType, const QColor& color,
+                            bool refreshUI);
+  void SetValueTypeColors(const QList<TCMDatasetValueType>& types, const QList<QColor>& colors, bool refreshUI);
+  void ResetAllValueTypeColors(bool refreshUI);
+  void SetColumnColors(const QList<int>& columns, const QList<QColor>& colors, bool refreshUI);
+  void ResetAllColumnColors(bool refreshUI);
+
+  // The "..." button in the editor of date, time and SET cells of an editable dataset, and its
+  // click: a picker under the cell whose OK writes the cell (nil when the column has none).
+  void SetGridButton();
+  TExEditorForm* NGridEditButtonClick();
+  // F2 while a cell is edited: the typed text goes into the cell and the text side editor takes
+  // over the editing, its caret at the end.
+  void EditCellInTextEditor();
 
   // The column list beside the grid: one ticked item per shown column, with a filter. Hidden
   // until a host shows it.
@@ -197,6 +221,12 @@ public:
   // table apart) and keeps the order.
   void SaveColumns(const QString& regKey);
   void RestoreColumns(const QString& regKey);
+  // Lists the column names kept under the host's key, each ticked (the SQLite row identifier of
+  // a table left out), and gives the column list the width kept there.
+  void SetClColumnsFromRegistry(const QString& regKey);
+  // The column list's width beside the grid; 0 while it is hidden.
+  int ColumnsPanelWidth() const;
+  void SetColumnsPanelWidth(int width);
 
   // Zoom of the grid, in the steps of the grid; a ratio of zero or below is ignored.
   double GridZoomRatio() const;
@@ -337,6 +367,8 @@ private:
   int DefaultColWidth(TDeverirGrid* grid, int column) const;
 
   QList<int> TargetColumns() const;
+  void RefreshCellColors(bool refreshUI);
+  void RestoreColumnsPanelWidth(TDeverirRegistry& group);
   struct TEnumJob;
   void EnumListArrived(TEnumJob& job, int column, const QString& name, const QList<TStringItem>& items);
 

@@ -1,5 +1,5 @@
-// The frame's commands on the main grid's columns and rows: fitting widths to the content, a
-// width or the row height typed by hand, and the row height the grid takes by default.
+// The frame's commands on the main grid's columns and rows: freezing, fitting widths to the
+// content, a width or the row height typed by hand, and the row height the grid takes by default.
 #include "dataeditor/DataEditFrame.h"
 
 #include "forms/InputBox.h"
@@ -96,6 +96,10 @@ void TDataEditFrame::SetRowHeight()
   if (isNumber && height > 0)
     FGrid->SetRowHeight(height);
 }
+
+void TDataEditFrame::FreezeSelectedColumn() { FGrid->FreezeSelectedCol(); }
+
+void TDataEditFrame::UnFreezeColumns() { FGrid->UnFreezeCol(); }
 
 int TDataEditFrame::GetDefaultRowHeight() const
 {

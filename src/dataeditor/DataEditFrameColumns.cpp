@@ -1,6 +1,7 @@
 // The frame's column layouts and the column widths in the settings store.
 #include "dataeditor/DataEditFrame.h"
 
+#include "dataeditor/DataEditColumnList.h"
 #include "dataset/CCDataset.h"
 #include "grid/DeverirGrid.h"
 #include "model/CMDbObjects.h"
@@ -9,9 +10,11 @@
 
 #include <QHeaderView>
 #include <QScopeGuard>
+#include <QSplitter>
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 namespace {
 
@@ -149,6 +152,47 @@ void TDataEditFrame::SaveColumns(const QString& regKey)
     reg.WriteDword(QStringLiteral("Width"), uint32_t(width));
     reg.WriteDword(QStringLiteral("WidthMilliPt"), uint32_t(ColumnWidthToMilliPt(width, FrameScale(this))));
   }
+  // The column list's width, while it shows (a hidden list has none to keep).
+  TDeverirRegistry group;
+  if (const int panel = ColumnsPanelWidth(); panel > 0 && group.OpenKey(ColumnsGroupKey(regKey), true)) {
+    group.WriteDword(QStringLiteral("PanelColumnsWidth"), uint32_t(panel));
+    group.WriteDword(QStringLiteral("PanelColumnsWidthMilliPt"), uint32_t(ColumnWidthToMilliPt(panel, FrameScale(this))));
+  }
+}
+
+int TDataEditFrame::ColumnsPanelWidth() const { return FColumnList->isVisible() ? FColumnList->width() : 0; }
+
+void TDataEditFrame::SetColumnsPanelWidth(int width)
+{
+  auto* splitter = qobject_cast<QSplitter*>(FColumnList->parentWidget());
+  if (!splitter || width <= 0)
+    return;
+  const QList<int> sizes = splitter->sizes();
+  const int total = std::accumulate(sizes.begin(), sizes.end(), 0);
+  FColumnList->resize(width, FColumnList->height());
+  if (total > width)
+    splitter->setSizes({total - width, width});
+}
+
+void TDataEditFrame::RestoreColumnsPanelWidth(TDeverirRegistry& group)
+{
+  int width = int(group.ReadDword(QStringLiteral("PanelColumnsWidth")).value_or(0));
+  if (const std::optional<uint32_t> milliPt = group.ReadDword(QStringLiteral("PanelColumnsWidthMilliPt")))
+    width = MilliPtToColumnWidth(int(*milliPt), FrameScale(this));
+  SetColumnsPanelWidth(width);
+}
+
+void TDataEditFrame::SetClColumnsFromRegistry(const QString& regKey)
+{
+  TDeverirRegistry group;
+  if (!group.OpenKeyReadOnly(ColumnsGroupKey(regKey)))
+    return;
+  RestoreColumnsPanelWidth(group);
+  QList<TDataEditColumnList::TItem> items;
+  for (const QString& key : group.GetKeyNames())
+    if (const QString name = ColumnNameOfSettingsKey(key); !IsHiddenRowIdColumn(name))
+      items.append({name, true});
+  FColumnList->SetItems(items);
 }
 
 void TDataEditFrame::RestoreColumns(const QString& regKey)
@@ -159,6 +203,7 @@ void TDataEditFrame::RestoreColumns(const QString& regKey)
   if (!group.OpenKeyReadOnly(ColumnsGroupKey(regKey)))
     return;
   const QStringList keys = group.GetKeyNames();
+  RestoreColumnsPanelWidth(group);
   group.CloseKey();
   const double zoom = FGrid->ZoomRatio() > 0 ? FGrid->ZoomRatio() : 1.0;
   FColProps.Clear();

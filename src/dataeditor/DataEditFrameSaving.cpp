@@ -383,6 +383,11 @@ bool TDataEditFrame::GridKeyPressed(QKeyEvent* event)
       return false;
     return true;
   }
+  case Qt::Key_F2:
+    if (!FGrid->IsEditing())
+      return false;
+    EditCellInTextEditor();
+    return true;
   case Qt::Key_A:
     if (!ctrl || alt)
       return false;

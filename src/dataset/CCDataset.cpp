@@ -178,6 +178,11 @@ bool TCCDataset::CellIsNull(int32_t column, int64_t row) const
   return FActive && FDeverir.obtainDataIsNull(FCCHandle, column, int32_t(row));
 }
 
+TCMDatasetValueType TCCDataset::CellValueType(int32_t column, int64_t row) const
+{
+  return FActive ? FDeverir.obtainValueTypeAtIndex(FCCHandle, column, int32_t(row)) : DatasetValueTypeDefault;
+}
+
 bool TCCDataset::CellIsValid(int32_t column, int64_t row) const
 {
   return FActive && FDeverir.obtainDataIsValid(FCCHandle, column, int32_t(row));

@@ -15,6 +15,7 @@
 #include "dataset/FieldInfo.h"
 #include "engine/CCConnType.h"
 #include "engine/CCDatasetTypes.h"
+#include "engine/CMChartsTypes.h"
 
 #include "DeverirAbi.h"
 
@@ -96,6 +97,9 @@ public:
   // full text of the value.
   QString DisplayText(int32_t column, int64_t row) const;
   QString StringData(int32_t column, int64_t row) const;
+  // The type of a cell's value as the core library stores it (documents, arrays, numbers, ...);
+  // DatasetValueTypeDefault where it keeps none.
+  TCMDatasetValueType CellValueType(int32_t column, int64_t row) const;
   // The category of a column's type (string, number, date and time, other).
   TCMFieldTypeCategory GetFieldTypeCategory(int32_t column) const;
   // Whether the cell holds a binary or floating-point number of a relational connection.

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QHeaderView>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QComboBox>
 #include <QLineEdit>
@@ -39,6 +40,21 @@ QLineEdit* EditorLine(QWidget* editor)
   return qobject_cast<QLineEdit*>(editor);
 }
 
+// The "..." of a cell editor's button, in the editor's text colour.
+QIcon EditButtonIcon(const QWidget* editor)
+{
+  const int size = editor->fontMetrics().height();
+  const qreal ratio = editor->devicePixelRatioF();
+  QPixmap picture(QSize(size, size) * ratio);
+  picture.setDevicePixelRatio(ratio);
+  picture.fill(Qt::transparent);
+  QPainter painter(&picture);
+  painter.setPen(editor->palette().color(QPalette::Text));
+  painter.setFont(editor->font());
+  painter.drawText(QRect(0, 0, size, size), Qt::AlignCenter, QStringLiteral("..."));
+  return QIcon(picture);
+}
+
 // The theme a cell is drawn in: the grid's own, as the style applies it.
 TDeverirTheme CellTheme(const QWidget* widget) { return DrawsDark(widget) ? themeDark : themeWindows; }
 
@@ -60,6 +76,8 @@ void TDeverirGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
       cell.backgroundBrush = ThemeQColor(TThemeColor::GridPlaceholder, theme);
     } else if (index.data(TDatasetGridModel::CellChangedRole).toBool() || status == drsInsert) {
       cell.backgroundBrush = ThemeQColor(TThemeColor::GridEditedCell, theme);
+    } else if (const QColor custom = CustomColorOf ? CustomColorOf(index) : QColor(); custom.isValid()) {
+      cell.backgroundBrush = custom;
     }
   }
   if ((state == TCellState::Null || state == TCellState::Default) && status != drsDelete)
@@ -97,6 +115,12 @@ QWidget* TDeverirGridDelegate::createEditor(QWidget* parent, const QStyleOptionV
     connect(line, &QLineEdit::textEdited, this, &TDeverirGridDelegate::EditorTextEdited);
     if (AcceptsText)
       new TInplacePasteCheck(*line, AcceptsText);
+    if (EditButtonOf && EditButtonOf(index.column())) {
+      QAction* button = line->addAction(EditButtonIcon(line), QLineEdit::TrailingPosition);
+      button->setText(QStringLiteral("..."));
+      button->setObjectName(QStringLiteral("GridEditButton"));
+      connect(button, &QAction::triggered, this, &TDeverirGridDelegate::EditButtonClicked);
+    }
   }
   FEditor = editor;
   return editor;
@@ -151,6 +175,9 @@ TDeverirGrid::TDeverirGrid(QWidget* parent) : QTableView(parent)
   FDelegate->AutoFillPickList = [this] { return FAutoFillPickList; };
   FDelegate->EditorLookOf = [this](const QModelIndex& index) { return EditorLookOf(index); };
   FDelegate->AcceptsText = [this](const QString& text) { return AcceptsTextForSelection(text); };
+  FDelegate->EditButtonOf = [this](int column) { return ColumnEditButton(column); };
+  FDelegate->CustomColorOf = [this](const QModelIndex& index) { return CustomCellColor(index); };
+  connect(FDelegate, &TDeverirGridDelegate::EditButtonClicked, this, &TDeverirGrid::EditButtonClick);
   FRowTopPadding = ScaleValue(this, 2);
   setItemDelegate(FDelegate);
   FIndicator = new TDeverirGridIndicator(this);
@@ -224,11 +251,13 @@ void TDeverirGrid::SetupFrozenView()
   connect(verticalScrollBar(), &QAbstractSlider::valueChanged, FFrozen->verticalScrollBar(),
           &QAbstractSlider::setValue);
   connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int section, int, int size) {
-    if (section < FFixedCols) {
+    if (IsFrozenColumn(section)) {
       FFrozen->setColumnWidth(section, size);
       LayoutFrozenView();
     }
   });
+  // The frozen view shows the grid's first columns in the order they are shown in.
+  connect(horizontalHeader(), &QHeaderView::sectionMoved, this, [this] { SetFixedCols(FFixedCols); });
   connect(verticalHeader(), &QHeaderView::sectionResized, this, [this](int section, int, int size) {
     if (FSettingRowHeight)
       return;
@@ -244,9 +273,14 @@ void TDeverirGrid::SetFixedCols(int count)
 {
   FFixedCols = std::max(0, count);
   const int columns = FModel ? FModel->columnCount() : 0;
-  for (int column = 0; column < columns; ++column) {
-    FFrozen->setColumnHidden(column, column >= FFixedCols);
-    if (column < FFixedCols)
+  QHeaderView* frozen = FFrozen->horizontalHeader();
+  for (int position = 0; position < columns; ++position) {
+    const int column = horizontalHeader()->logicalIndex(position);
+    if (const int at = frozen->visualIndex(column); at != position && at >= 0)
+      frozen->moveSection(at, position);
+    const bool shown = position < FFixedCols && !isColumnHidden(column);
+    FFrozen->setColumnHidden(column, !shown);
+    if (shown)
       FFrozen->setColumnWidth(column, columnWidth(column));
   }
   FFrozen->verticalHeader()->setDefaultSectionSize(verticalHeader()->defaultSectionSize());
@@ -259,14 +293,65 @@ void TDeverirGrid::LayoutFrozenView()
 {
   if (!FFrozen->isVisible() && FFixedCols == 0)
     return;
-  int width = 0;
-  const int columns = FModel ? std::min(FFixedCols, FModel->columnCount()) : 0;
-  for (int column = 0; column < columns; ++column)
-    width += columnWidth(column);
+  const int width = FrozenWidth();
   FFrozen->horizontalHeader()->setFixedHeight(horizontalHeader()->height());
   FFrozen->setGeometry(verticalHeader()->width() + frameWidth(), frameWidth(), width,
                        viewport()->height() + horizontalHeader()->height());
   FFrozen->verticalScrollBar()->setValue(verticalScrollBar()->value());
+}
+
+int TDeverirGrid::FrozenWidth() const
+{
+  int width = 0;
+  const int columns = FModel ? std::min(FFixedCols, FModel->columnCount()) : 0;
+  for (int position = 0; position < columns; ++position)
+    width += columnWidth(horizontalHeader()->logicalIndex(position));
+  return width;
+}
+
+bool TDeverirGrid::IsFrozenColumn(int column) const
+{
+  const int position = horizontalHeader()->visualIndex(column);
+  return position >= 0 && position < FFixedCols;
+}
+
+void TDeverirGrid::FreezeSelectedCol()
+{
+  const int column = currentIndex().column();
+  if (column < 0 || IsFrozenColumn(column))
+    return;
+  horizontalHeader()->moveSection(horizontalHeader()->visualIndex(column), FFixedCols);
+  SetFixedCols(FFixedCols + 1);
+  SelectionChanged();
+}
+
+void TDeverirGrid::SetColumnEditButton(int column, bool on)
+{
+  if (on)
+    FEditButtons.insert(column);
+  else
+    FEditButtons.remove(column);
+}
+
+QColor TDeverirGrid::CustomCellColor(const QModelIndex& index) const
+{
+  if (!FDataset || !index.isValid())
+    return {};
+  if (const auto column = FColumnColors.constFind(index.column() + 1); column != FColumnColors.constEnd())
+    return *column;
+  if (FValueTypeColors.isEmpty())
+    return {};
+  return FValueTypeColors.value(FDataset->CellValueType(index.column(), index.row()));
+}
+
+void TDeverirGrid::UpdateInplaceEditorColor()
+{
+  QWidget* editor = state() == EditingState ? CellEditor() : nullptr;
+  if (!editor)
+    return;
+  QPalette palette = editor->palette();
+  palette.setColor(QPalette::Base, EditorLookOf(currentIndex()).Color);
+  editor->setPalette(palette);
 }
 
 void TDeverirGrid::resizeEvent(QResizeEvent* event)
@@ -280,7 +365,7 @@ QModelIndex TDeverirGrid::moveCursor(CursorAction cursorAction, Qt::KeyboardModi
 {
   const QModelIndex current = QTableView::moveCursor(cursorAction, modifiers);
   // A cell moved to under the frozen columns is scrolled out from under them.
-  if (cursorAction == MoveLeft && current.column() >= FFixedCols && FFixedCols > 0 &&
+  if (cursorAction == MoveLeft && !IsFrozenColumn(current.column()) && FFixedCols > 0 &&
       visualRect(current).topLeft().x() < FFrozen->width()) {
     const int offset = visualRect(current).topLeft().x() - FFrozen->width() + verticalHeader()->width();
     horizontalScrollBar()->setValue(horizontalScrollBar()->value() + std::min(0, offset));
@@ -290,7 +375,7 @@ QModelIndex TDeverirGrid::moveCursor(CursorAction cursorAction, Qt::KeyboardModi
 
 void TDeverirGrid::scrollTo(const QModelIndex& index, ScrollHint hint)
 {
-  if (index.column() >= FFixedCols)
+  if (!IsFrozenColumn(index.column()))
     QTableView::scrollTo(index, hint);
 }
 

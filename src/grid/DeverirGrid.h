@@ -19,11 +19,14 @@
 #pragma once
 
 #include "dataset/DatasetGridModel.h"
+#include "engine/CMChartsTypes.h"
 #include "grid/DeverirGridHeader.h"
 #include "grid/GridRules.h"
 
 #include <QColor>
+#include <QMap>
 #include <QMenu>
+#include <QSet>
 #include <QPointer>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -61,9 +64,15 @@ public:
   TCCDataset* Dataset() const { return FDataset; }
   TDatasetGridModel* GridModel() const { return FModel.get(); }
 
-  // Columns frozen at the left edge.
+  // Columns frozen at the left edge: the first count columns in the order they are shown in.
   int FixedCols() const { return FFixedCols; }
   void SetFixedCols(int count);
+  // Whether a column (by its model index) lies in the frozen area.
+  bool IsFrozenColumn(int column) const;
+  // Moves the current column to just after the frozen ones and freezes it too; a frozen current
+  // column changes nothing.
+  void FreezeSelectedCol();
+  void UnFreezeCol() { SetFixedCols(0); }
   QTableView* FrozenView() const { return FFrozen; }
 
   // The title row: what it shows and the per-column actions button.
@@ -111,6 +120,23 @@ public:
   // The width that fits a column to the texts of its first screen of rows, the room of
   // "(Default)" and its title; 0 without a dataset.
   int CalcColWidth(int column) const;
+
+  // Columns whose cell editor carries a "..." button (a picker for dates, times and sets); its
+  // click emits EditButtonClick.
+  bool ColumnEditButton(int column) const { return FEditButtons.contains(column); }
+  void SetColumnEditButton(int column, bool on);
+
+  // Cell colours a host sets: by column (1-based column numbers) and by the type of a cell's
+  // value; a column's colour comes before its cells' type colour, an edited cell's colour before
+  // both. Empty maps colour nothing.
+  const QMap<int, QColor>& ColumnColors() const { return FColumnColors; }
+  void SetColumnColors(const QMap<int, QColor>& colors) { FColumnColors = colors; }
+  const QMap<TCMDatasetValueType, QColor>& ValueTypeColors() const { return FValueTypeColors; }
+  void SetValueTypeColors(const QMap<TCMDatasetValueType, QColor>& colors) { FValueTypeColors = colors; }
+  // The host's colour of a cell; invalid when it has none.
+  QColor CustomCellColor(const QModelIndex& index) const;
+  // Gives the open cell editor the colour of its cell again.
+  void UpdateInplaceEditorColor();
 
   // Pick lists: the entries a column's editor offers; empty for a free text.
   QStringList ColumnPickList(int column) const;
@@ -201,6 +227,7 @@ signals:
   void SortingPopupClick(int column);
   void UpdateStatusBar(const QString& message);
   void ZoomRatioChanged(double ratio);
+  void EditButtonClick();
   void CUDisableUI();
   void CUEnableUI();
   void CUAfterDatasetDone(bool success, bool usedDataset);
@@ -225,6 +252,7 @@ protected:
 private:
   void SetupFrozenView();
   void LayoutFrozenView();
+  int FrozenWidth() const;
   void SelectionChanged();
   void EditRefused(const QModelIndex& index, const QString& message, const QString& typedText);
   bool DisableUIBeforeThreadStart();
@@ -268,6 +296,9 @@ private:
   bool FAllowRowResize = false;
   bool FSettingRowHeight = false;
   std::map<int, QStringList> FPickLists;
+  QSet<int> FEditButtons;
+  QMap<int, QColor> FColumnColors;
+  QMap<TCMDatasetValueType, QColor> FValueTypeColors;
   bool FAutoFillPickList = true;
   QPersistentModelIndex FDragAnchor;
   bool FDragging = false;
@@ -303,6 +334,9 @@ public:
   std::function<QStringList(int column)> PickListOf;
   std::function<bool()> AutoFillPickList;
   std::function<TCellEditorLook(const QModelIndex& index)> EditorLookOf;
+  // Whether a column's editor carries the "..." button; the host's colour of a cell.
+  std::function<bool(int column)> EditButtonOf;
+  std::function<QColor(const QModelIndex& index)> CustomColorOf;
   // Whether the editor's line may take a text it would hold after a paste.
   std::function<bool(const QString& text)> AcceptsText;
   // The editor open now, nil for none; whether its text was changed since it opened.
@@ -324,6 +358,8 @@ public:
 signals:
   // The user changed the open editor's text.
   void EditorTextEdited();
+  // The editor's "..." button was clicked.
+  void EditButtonClicked();
 
 private:
   mutable QPointer<QWidget> FEditor;

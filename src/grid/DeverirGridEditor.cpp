@@ -16,8 +16,10 @@ TCellEditorLook TDeverirGrid::EditorLookOf(const QModelIndex& index) const
   look.FrameColor = palette().color(QPalette::Highlight);
   const bool edited = FDataset && (FDataset->CellIsChanged(index.column(), index.row()) ||
                                    FDataset->RecordStatus(index.row()) == drsInsert);
-  look.Color = edited ? ThemeQColor(TThemeColor::GridEditedCell, DrawsDark(this) ? themeDark : themeWindows)
-                      : palette().color(QPalette::Base);
+  const QColor custom = edited ? QColor() : CustomCellColor(index);
+  look.Color = edited            ? ThemeQColor(TThemeColor::GridEditedCell, DrawsDark(this) ? themeDark : themeWindows)
+               : custom.isValid() ? custom
+                                  : palette().color(QPalette::Base);
   look.TopPadding = std::max(0, FRowTopPadding - ScaleValue(this, 2));
   return look;
 }

@@ -45,7 +45,7 @@ void TDeverirGrid::SetupPopupMenus()
     header->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(header, &QWidget::customContextMenuRequested, this, [this, header, frozen](const QPoint& pos) {
       const int column = header->logicalIndexAt(pos);
-      FPopupFreezedCol = frozen && column >= 0 && column < FFixedCols ? column : -1;
+      FPopupFreezedCol = frozen && column >= 0 && IsFrozenColumn(column) ? column : -1;
       if (FHeaderPopupMenu && column >= 0)
         FHeaderPopupMenu->popup(header->viewport()->mapToGlobal(pos));
     });
@@ -70,7 +70,7 @@ void TDeverirGrid::UpdateHeaderCustomControls()
     QWidget* control = TitleHost.ObtainCustomHeaderControl(column);
     if (!control)
       continue;
-    const bool frozen = column < FFixedCols && frozenHeader && FFrozen->isVisible();
+    const bool frozen = IsFrozenColumn(column) && frozenHeader && FFrozen->isVisible();
     const QHeaderView* header = frozen ? static_cast<QHeaderView*>(frozenHeader) : FHeader;
     const int left = header->sectionViewportPosition(column);
     const int size = header->sectionSize(column);
@@ -168,9 +168,7 @@ int TDeverirGrid::CalcColWidth(int column) const
     header = std::max(header, TitleHost.ObtainCustomHeaderControlMinWidth(column));
 
   // No wider than the scrolling area beside the frozen columns, less a vertical scroll bar.
-  int frozen = 0;
-  for (int fixed = 0; fixed < std::min(FFixedCols, FModel->columnCount()); ++fixed)
-    frozen += columnWidth(fixed);
+  const int frozen = FrozenWidth();
   const int area = width() - 2 * frameWidth() - verticalHeader()->width() - frozen -
                    style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
   return std::min(std::max(data, header), std::max(1, area));

@@ -14,6 +14,7 @@
 #include "theme/ThemePalette.h"
 
 #include <QAbstractItemModelTester>
+#include <QApplication>
 #include <QAction>
 #include <QFontMetrics>
 #include <QHeaderView>
@@ -25,6 +26,7 @@
 #include <QScopeGuard>
 #include <QStandardItemModel>
 #include <QStyle>
+#include <QTableView>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeView>
@@ -196,6 +198,111 @@ TEST_F(DataEditFrameColumnsTest, HidingAFrozenColumnKeepsTheFrozenCount)
   EXPECT_EQ(Grid()->currentIndex(), Grid()->model()->index(3, 2));
 }
 
+TEST_F(DataEditFrameColumnsTest, FreezingMovesTheCurrentColumnBehindTheFrozenOnesAndShowsThemInTheirOrder)
+{
+  QHeaderView* header = Grid()->horizontalHeader();
+  QTableView* frozen = Grid()->FrozenView();
+  // The frozen view shows exactly the frozen columns, in the order the grid shows them.
+  const auto frozenShown = [&] {
+    QList<int> shown;
+    for (int position = 0; position < 3; ++position)
+      if (const int column = frozen->horizontalHeader()->logicalIndex(position); !frozen->isColumnHidden(column))
+        shown.append(column);
+    return shown;
+  };
+  struct TStep {
+    const char* Name;
+    int Current;
+    QList<int> Order; // the grid's columns as shown, left to right
+    QList<int> Frozen;
+  };
+  const TStep steps[] = {
+    {"amount first", 2, {2, 0, 1}, {2}},
+    {"then name", 1, {2, 1, 0}, {2, 1}},
+    {"a frozen column again", 2, {2, 1, 0}, {2, 1}},
+  };
+  for (const TStep& step : steps) {
+    Grid()->setCurrentIndex(Grid()->model()->index(1, step.Current));
+    FFrame->FreezeSelectedColumn();
+    QList<int> order;
+    for (int position = 0; position < 3; ++position)
+      order.append(header->logicalIndex(position));
+    EXPECT_EQ(order, step.Order) << step.Name;
+    EXPECT_EQ(Grid()->FixedCols(), step.Frozen.size()) << step.Name;
+    EXPECT_EQ(frozenShown(), step.Frozen) << step.Name;
+    EXPECT_TRUE(frozen->isVisible()) << step.Name;
+  }
+  // The frozen view is as wide as its columns and follows a width change of one of them.
+  Grid()->setColumnWidth(1, 97);
+  QApplication::processEvents();
+  EXPECT_EQ(frozen->width(), Grid()->columnWidth(2) + 97);
+  EXPECT_EQ(frozen->columnWidth(1), 97);
+  // A column moved into the frozen area by hand shows there too.
+  header->moveSection(header->visualIndex(0), 0);
+  EXPECT_EQ(frozenShown(), (QList<int>{0, 2}));
+  FFrame->UnFreezeColumns();
+  EXPECT_EQ(Grid()->FixedCols(), 0);
+  EXPECT_FALSE(frozen->isVisible());
+  EXPECT_EQ(frozenShown(), QList<int>());
+}
+
+TEST_F(DataEditFrameColumnsTest, CellColoursGoByColumnThenByValueTypeAndEditsShowAboveThem)
+{
+  const QColor red(0xE0, 0x20, 0x20);
+  const QColor blue(0x20, 0x40, 0xE0);
+  const QColor green(0x20, 0xC0, 0x40);
+  struct TCase {
+    const char* Name;
+    QList<TCMDatasetValueType> Types;
+    QList<QColor> Colors;
+    QMap<TCMDatasetValueType, QColor> Expected;
+  };
+  const TCase cases[] = {
+    {"the first colour of a type wins, the default type takes none",
+     {DatasetValueTypeString, DatasetValueTypeString, DatasetValueTypeDefault, DatasetValueTypeDouble},
+     {red, blue, green, green},
+     {{DatasetValueTypeString, red}, {DatasetValueTypeDouble, green}}},
+    {"lists of unequal length", {DatasetValueTypeString, DatasetValueTypeDouble}, {red}, {}},
+  };
+  for (const TCase& c : cases) {
+    FFrame->SetValueTypeColors(c.Types, c.Colors, true);
+    EXPECT_EQ(Grid()->ValueTypeColors(), c.Expected) << c.Name;
+  }
+  FFrame->UpdateColorValueType(DatasetValueTypeDouble, DatasetValueTypeInt32, blue, true);
+  FFrame->UpdateColorValueType(DatasetValueTypeDefault, DatasetValueTypeString, green, true);
+  EXPECT_EQ(Grid()->ValueTypeColors(),
+            (QMap<TCMDatasetValueType, QColor>{{DatasetValueTypeString, green}, {DatasetValueTypeInt32, blue}}));
+  FFrame->ResetAllValueTypeColors(true);
+  EXPECT_TRUE(Grid()->ValueTypeColors().isEmpty());
+
+  // Column colours by 1-based column number; unequal lists set none.
+  FFrame->SetColumnColors({2, 3}, {red}, true);
+  EXPECT_TRUE(Grid()->ColumnColors().isEmpty());
+  FFrame->SetColumnColors({2}, {red}, true);
+  ASSERT_EQ(Data()->SetCellText(1, 3, u"edited"_s), QString());
+  Grid()->setCurrentIndex(Grid()->model()->index(0, 0));
+  QApplication::processEvents();
+  const QImage picture = Grid()->viewport()->grab().toImage();
+  const auto colourAt = [&](int row, int column) {
+    return picture.pixelColor(Grid()->visualRect(Grid()->model()->index(row, column)).topRight() + QPoint(-3, 3));
+  };
+  const QColor edited = ThemeQColor(TThemeColor::GridEditedCell, themeWindows);
+  EXPECT_EQ(colourAt(2, 1), red);
+  EXPECT_NE(colourAt(2, 2), red);
+  EXPECT_EQ(colourAt(3, 1), edited);
+  // The cell editor of a coloured cell takes the colour.
+  Grid()->setCurrentIndex(Grid()->model()->index(2, 1));
+  Grid()->edit(Grid()->currentIndex());
+  ASSERT_NE(Grid()->CellEditor(), nullptr);
+  EXPECT_EQ(Grid()->CellEditor()->palette().color(QPalette::Base), red);
+  FFrame->ResetAllColumnColors(true);
+  EXPECT_NE(Grid()->CellEditor()->palette().color(QPalette::Base), red);
+  QApplication::processEvents();
+  EXPECT_NE(Grid()->viewport()->grab().toImage().pixelColor(
+              Grid()->visualRect(Grid()->model()->index(4, 1)).topRight() + QPoint(-3, 3)),
+            red);
+}
+
 TEST_F(DataEditFrameColumnsTest, TheNavigationGridShowsTheColumnsChosenInItsPopup)
 {
   FFrame->SetIsFormView(true);
@@ -281,6 +388,35 @@ TEST_F(DataEditFrameColumnsTest, WidthsInTheSettingsStoreAreKeptAtZoomOneHundred
   FFrame->RestoreColumns(key);
   EXPECT_EQ(Grid()->columnWidth(0), 90); // ceil(60 * 1.5)
   EXPECT_EQ(Grid()->columnWidth(1), int(std::ceil(FFrame->DefaultMaxColWidth() * 1.5)));
+}
+
+TEST_F(DataEditFrameColumnsTest, TheColumnListIsFilledFromTheSettingsStoreWithItsWidth)
+{
+  const QString key = ProductKey + u"\\Tests\\DataEditFrameColumnList\\%1"_s.arg(QCoreApplication::applicationPid());
+  const auto removeKey = qScopeGuard([key] { TDeverirRegistry().DeleteKey(key); });
+  FFrame->SetShowColumnsChecklist(true);
+  QApplication::processEvents();
+  FFrame->SetColumnsPanelWidth(180);
+  EXPECT_EQ(FFrame->ColumnsPanelWidth(), 180);
+  FFrame->HideField(1);
+  FFrame->SaveColumns(key);
+  FFrame->SetColumnsPanelWidth(90);
+  FFrame->ShowField(1);
+  FFrame->HideField(0);
+  // Every kept name is listed and ticked, whatever the grid shows now.
+  FFrame->SetClColumnsFromRegistry(key);
+  QStringList listed = Listed();
+  listed.sort();
+  EXPECT_EQ(listed, (QStringList{u"amount"_s, u"id"_s, u"name"_s}));
+  for (int row = 0; row < FFrame->ColumnList()->List()->count(); ++row)
+    EXPECT_EQ(FFrame->ColumnList()->List()->item(row)->checkState(), Qt::Checked) << row;
+  EXPECT_EQ(FFrame->ColumnsPanelWidth(), 180);
+  // A hidden list keeps no width.
+  FFrame->SetShowColumnsChecklist(false);
+  EXPECT_EQ(FFrame->ColumnsPanelWidth(), 0);
+  // A key that was never written changes nothing.
+  FFrame->SetClColumnsFromRegistry(key + u"\\none"_s);
+  EXPECT_EQ(Listed().size(), 3);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // boxes, the zoom bar and the fetching overlay.
 #include "dataeditor/DataEditFormView.h"
 #include "dataeditor/FetchingOverlay.h"
+#include "dataeditor/SideEditorPane.h"
 #include "forms/WDialogForm.h"
 #include "support/ModalDialogs.h"
 #include "src/dataeditor/DataEditFixture.h"
@@ -22,6 +23,7 @@
 #include <QMap>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
@@ -572,6 +574,39 @@ TEST_F(DataEditFrameTest, TextTypedWithSeveralCellsSelectedGoesIntoTheCellsSelec
   EXPECT_FALSE(FFrame->CellEditPending());
   EXPECT_EQ(Stored(7), u"xy"_s);
   EXPECT_EQ(Stored(8), u"xy"_s);
+}
+
+TEST_F(DataEditFrameTest, F2OpensTheCellEditorAndThenHandsTheEditOverToTheTextSideEditor)
+{
+  SetOption(DeverirOptions.AutoApplyChanges, false);
+  FFrame->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(FFrame.get()));
+  Grid()->setFocus();
+  Grid()->setCurrentIndex(Grid()->model()->index(2, 1));
+  QTest::keyClick(Grid(), Qt::Key_F2);
+  ASSERT_TRUE(Grid()->IsEditing());
+  auto* line = qobject_cast<QLineEdit*>(Grid()->CellEditor());
+  ASSERT_NE(line, nullptr);
+  line->selectAll();
+  QTest::keyClicks(line, u"typed"_s);
+  // The key reaches the editor first; the frame takes it from there.
+  QTest::keyClick(line, Qt::Key_F2);
+  EXPECT_FALSE(Grid()->IsEditing());
+  EXPECT_EQ(Data()->StringData(1, 2), u"typed"_s);
+  ASSERT_TRUE(FFrame->SidePane()->IsShowing(aetText));
+  QPlainTextEdit* text = FFrame->SidePane()->TextEditor();
+  EXPECT_EQ(text->toPlainText(), u"typed"_s);
+  EXPECT_TRUE(text->hasFocus());
+  EXPECT_EQ(text->textCursor().position(), 5);
+  // Typing on goes into the same cell.
+  QTest::keyClicks(text, u"!"_s);
+  EXPECT_TRUE(ProcessEventsUntil([&] { return Data()->StringData(1, 2) == u"typed!"_s; }, GenerousMs));
+  // Without an open editor, F2 opens one and leaves the side editor alone.
+  Grid()->setFocus();
+  Grid()->setCurrentIndex(Grid()->model()->index(4, 1));
+  QTest::keyClick(Grid(), Qt::Key_F2);
+  EXPECT_TRUE(Grid()->IsEditing());
+  EXPECT_EQ(Grid()->currentIndex(), Grid()->model()->index(4, 1));
 }
 
 TEST_F(DataEditFrameTest, ScreenshotsOfTheGridAndTheFormInBothThemes)

@@ -11,6 +11,7 @@
 #include "dataeditor/DataEditTab.h"
 #include "dataset/CCDataset.h"
 #include "grid/DeverirGrid.h"
+#include "widgets/ExEditor.h"
 #include "libs/engine/SavedConnections.h"
 
 #include "EngineDbObjects.h"
@@ -22,10 +23,13 @@
 
 #include "cc_engine.h"
 
+#include <QAction>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QTemporaryDir>
@@ -386,6 +390,66 @@ TEST_P(DataEditTabKindsTest, StopEndsTheFirstFetchOfASlowView)
   EXPECT_EQ(FTab->FetchError(), u"The query was cancelled."_s);
   EXPECT_EQ(FTab->StatusLine()->text(), u"The query was cancelled."_s);
   EXPECT_FALSE(stop->isVisible());
+}
+
+// Dates, and the sets of MariaDB, picked through the "..." button of the cell's editor.
+TEST_P(DataEditTabKindsTest, DatesAndSetsArePickedThroughTheButtonOfTheCell)
+{
+  if (GetParam() == Engine::TServerKind::Sqlite)
+    GTEST_SKIP() << "SQLite keeps dates as text";
+  const bool maria = GetParam() == Engine::TServerKind::MariaDb;
+  Run(maria ? u"CREATE TABLE events (id INTEGER PRIMARY KEY, day DATE, tags SET('red','green','blue'))"_s
+            : u"CREATE TABLE events (id INTEGER PRIMARY KEY, day DATE)"_s);
+  Run(u"INSERT INTO events (id, day) VALUES (1, '2024-01-15'), (2, NULL)"_s);
+  FindObject(u"events"_s);
+  OpenTab();
+  EXPECT_FALSE(Grid()->ColumnEditButton(0));
+  ASSERT_TRUE(Grid()->ColumnEditButton(1));
+  if (maria) {
+    EXPECT_TRUE(Grid()->ColumnEditButton(2));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !Grid()->ColumnPickList(2).isEmpty(); }, GenerousMs));
+  }
+  // The picker opens from the button in the cell's editor, starting from the cell's value (today
+  // for NULL).
+  const auto openPicker = [&](int row, int column) -> TExEditorForm* {
+    const QModelIndex cell = Grid()->model()->index(row, column);
+    Grid()->setCurrentIndex(cell);
+    Grid()->edit(cell);
+    auto* line = qobject_cast<QLineEdit*>(Grid()->CellEditor());
+    QComboBox* combo = qobject_cast<QComboBox*>(Grid()->CellEditor());
+    if (combo)
+      line = combo->lineEdit();
+    auto* button = line ? line->findChild<QAction*>(u"GridEditButton"_s) : nullptr;
+    if (!button)
+      return nullptr;
+    button->trigger();
+    return Frame()->findChild<TExEditorForm*>(u"CellPicker"_s);
+  };
+  TExEditorForm* picker = openPicker(0, 1);
+  ASSERT_NE(picker, nullptr);
+  EXPECT_EQ(picker->ExEditorType(), TExEditorType::eeDate);
+  EXPECT_EQ(picker->MonthCalendar()->selectedDate(), QDate(2024, 1, 15));
+  picker->MonthCalendar()->setSelectedDate(QDate(2024, 2, 29));
+  picker->btOKClick();
+  EXPECT_EQ(Data()->StringData(1, 0), u"2024-02-29"_s);
+  picker = openPicker(1, 1);
+  ASSERT_NE(picker, nullptr);
+  EXPECT_EQ(picker->MonthCalendar()->selectedDate(), QDate::currentDate());
+  picker->btCancelClick();
+  EXPECT_TRUE(Data()->CellIsNull(1, 1));
+  if (maria) {
+    picker = openPicker(0, 2);
+    ASSERT_NE(picker, nullptr);
+    ASSERT_EQ(picker->CheckListBox()->count(), 3);
+    for (const int ticked : {0, 2})
+      picker->CheckListBox()->item(ticked)->setCheckState(Qt::Checked);
+    picker->btOKClick();
+  }
+  Apply();
+  EXPECT_EQ(Run(u"SELECT day FROM events WHERE id = 1"_s), QStringList{u"2024-02-29"_s});
+  if (maria) {
+    EXPECT_EQ(Run(u"SELECT tags FROM events WHERE id = 1"_s), QStringList{u"red,blue"_s});
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, DataEditTabKindsTest,
