@@ -59,6 +59,9 @@ QString DatabasePath;
 long long TableRows = 1000000;
 TInterleavedRounds PageRounds;
 TInterleavedRounds PostRounds;
+// The peak resident memory after paging through a tenth of the rows, and through all of them.
+double TenthPeak = 0;
+double FullPeak = 0;
 
 constexpr int PageRows = 1000;
 constexpr int PostedRows = 10000;
@@ -152,6 +155,9 @@ std::unique_ptr<TDataEditTab> OpenTab(const QString& table, int rowsPerPage)
   tab->show();
   if (!UntilFetched(*tab, [&] { tab->OpenObjectData(object, DataTabTitle(table, u"main"_s, u"Sales"_s, u"Table"_s)); }))
     return nullptr;
+  // The box takes only a number other than the one it holds.
+  if (tab->Frame()->Limit() == rowsPerPage)
+    return tab;
   QLineEdit* box = tab->Frame()->NoOfRowsEdit();
   box->setText(QString::number(rowsPerPage));
   QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
@@ -372,9 +378,6 @@ void PrintFigures()
                 PostedRows, PostRounds.Rounds(), PostRounds.MedianMeasured() * 1000,
                 PostRounds.MedianYardstick() * 1000, PostRounds.MedianRatio());
 }
-
-double TenthPeak = 0;
-double FullPeak = 0;
 
 void PeakMemoryOfPaging(benchmark::State& state)
 {

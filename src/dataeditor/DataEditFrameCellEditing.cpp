@@ -60,6 +60,20 @@ std::optional<TExEditorType> PickerOf(const TFieldInfo& info)
   }
 }
 
+// Closes the grid's cell editor, its text written into the cell when it was changed; false when
+// the cell refused it. An editor left as it opened writes nothing: the empty text of a NULL cell
+// is no value.
+bool TakeCellEditorText(TDeverirGrid& grid)
+{
+  if (!grid.IsEditing())
+    return true;
+  if (!grid.CellDelegate()->EditorModified()) {
+    grid.CancelEditor();
+    return true;
+  }
+  return grid.PostEditor();
+}
+
 } // namespace
 
 void TDataEditFrame::SetGridButton()
@@ -82,8 +96,8 @@ TExEditorForm* TDataEditFrame::NGridEditButtonClick()
   const std::optional<TExEditorType> type = PickerOf(FDataset->FieldInfos().at(cell.column()));
   if (!type)
     return nullptr;
-  // The typed text goes into the cell first, so that the picker starts from it.
-  if (FGrid->IsEditing() && !FGrid->PostEditor())
+  // Text typed into the cell goes in first, so that the picker starts from it.
+  if (!TakeCellEditorText(*FGrid))
     return nullptr;
   auto* editor = *type == TExEditorType::eeSet ? new TExEditorCanResizeForm(this) : new TExEditorForm(this);
   editor->setObjectName(QStringLiteral("CellPicker"));
@@ -116,8 +130,8 @@ TExEditorForm* TDataEditFrame::NGridEditButtonClick()
 
 void TDataEditFrame::EditCellInTextEditor()
 {
-  // The typed text goes into the cell, so that the text editor starts from it.
-  if (!FGrid->PostEditor())
+  // Text typed into the cell goes in first, so that the text editor starts from it.
+  if (!TakeCellEditorText(*FGrid))
     return;
   FSidePane->SetShowActiveEditor(aetText);
   FSidePane->SetEditor(true);

@@ -609,6 +609,35 @@ TEST_F(DataEditFrameTest, F2OpensTheCellEditorAndThenHandsTheEditOverToTheTextSi
   EXPECT_EQ(Grid()->currentIndex(), Grid()->model()->index(4, 1));
 }
 
+TEST_F(DataEditFrameTest, AValueTheFormRefusesNamesItsReasonAndStaysTyped)
+{
+  QString status;
+  bool isError = false;
+  FFrame->OnActionUpdateStatusBar = [&](TCCDataset*, const QString& message, bool error) {
+    status = message;
+    isError = error;
+  };
+  FFrame->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(FFrame.get()));
+  Grid()->setCurrentIndex(Grid()->model()->index(3, 2));
+  const QString before = Data()->StringData(2, 3);
+  FFrame->SetIsFormView(true);
+  QWidget* editor = FFrame->FormView()->Editor(2);
+  ASSERT_NE(editor, nullptr);
+  editor->setFocus();
+  if (auto* line = qobject_cast<QLineEdit*>(editor))
+    line->selectAll();
+  else if (auto* memo = qobject_cast<QPlainTextEdit*>(editor))
+    memo->selectAll();
+  QTest::keyClicks(editor, u"plenty"_s);
+  EXPECT_FALSE(FFrame->FormView()->PostFocusedEditor());
+  EXPECT_TRUE(isError);
+  EXPECT_FALSE(status.isEmpty());
+  EXPECT_EQ(FFrame->FormView()->Label(2)->toolTip(), status);
+  EXPECT_EQ(FFrame->FormView()->EditorText(2), u"plenty"_s);
+  EXPECT_EQ(Data()->StringData(2, 3), before);
+}
+
 TEST_F(DataEditFrameTest, ScreenshotsOfTheGridAndTheFormInBothThemes)
 {
   const QString folder = QDir::cleanPath(QCoreApplication::applicationDirPath() + u"/../test-output/data-editor"_s);

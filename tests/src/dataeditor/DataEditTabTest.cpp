@@ -298,6 +298,9 @@ TEST_P(DataEditTabKindsTest, AStatementFailingInTheMiddleLeavesTheTableAndTheEdi
   // The database's own words: each kind names the broken constraint.
   EXPECT_TRUE(FTab->StatusLine()->text().contains(u"constraint"_s, Qt::CaseInsensitive))
     << FTab->StatusLine()->text().toStdString();
+  // The failed save gives the controls back.
+  EXPECT_TRUE(Grid()->isEnabled());
+  EXPECT_TRUE(Frame()->Navigator()->Button(nbPost)->isEnabled());
   // Mended, Apply succeeds.
   TypeIntoCell(5, 2, u"7"_s);
   Apply();
@@ -390,6 +393,8 @@ TEST_P(DataEditTabKindsTest, StopEndsTheFirstFetchOfASlowView)
   EXPECT_EQ(FTab->FetchError(), u"The query was cancelled."_s);
   EXPECT_EQ(FTab->StatusLine()->text(), u"The query was cancelled."_s);
   EXPECT_FALSE(stop->isVisible());
+  // The cancelled fetch gives the controls back.
+  EXPECT_TRUE(Frame()->NGrid()->isEnabled());
 }
 
 // Dates, and the sets of MariaDB, picked through the "..." button of the cell's editor.
@@ -423,7 +428,9 @@ TEST_P(DataEditTabKindsTest, DatesAndSetsArePickedThroughTheButtonOfTheCell)
     if (!button)
       return nullptr;
     button->trigger();
-    return Frame()->findChild<TExEditorForm*>(u"CellPicker"_s);
+    // The newest: a picker closed before is freed only later.
+    const QList<TExEditorForm*> pickers = Frame()->findChildren<TExEditorForm*>(u"CellPicker"_s);
+    return pickers.isEmpty() ? nullptr : pickers.last();
   };
   TExEditorForm* picker = openPicker(0, 1);
   ASSERT_NE(picker, nullptr);
