@@ -239,6 +239,26 @@ void PagesThroughTheTabBesideQSqlQuery(benchmark::State& state)
   QSqlDatabase::removeDatabase(u"bench-pages"_s);
 }
 
+// Changes every row of the page, read a stretch at a time as the grid reads them; false when a
+// row did not take the change.
+bool ChangeRows(TDataEditFrame& frame, const QString& value)
+{
+  TCCDataset* data = frame.CCDatasetForDisplay();
+  const TDatasetGridModel* model = frame.NGrid()->GridModel();
+  constexpr int Stretch = 500;
+  for (int first = 0; first < PostedRows; first += Stretch) {
+    model->RequestRows(first, first + Stretch - 1);
+    QElapsedTimer clock;
+    clock.start();
+    while (!model->IsIdle() && clock.elapsed() < WaitMs)
+      QApplication::processEvents(QEventLoop::AllEvents, 5);
+    for (int row = first; row < first + Stretch; ++row)
+      if (!data->SetCellText(ChangedColumn, row, value).isEmpty())
+        return false;
+  }
+  return true;
+}
+
 void PostThroughTheTabBesideQSqlQuery(benchmark::State& state)
 {
   const std::unique_ptr<TDataEditTab> tab = OpenTab(u"orders"_s, PostedRows);
@@ -252,13 +272,10 @@ void PostThroughTheTabBesideQSqlQuery(benchmark::State& state)
     QSqlDatabase db;
     OpenDirect(db, u"bench-post"_s);
     const auto tabSide = [&] {
-      TCCDataset* data = frame->CCDatasetForDisplay();
-      const QString value = QString::number(100 + round % 2);
-      for (int row = 0; row < PostedRows; ++row)
-        if (!data->SetCellText(ChangedColumn, row, value).isEmpty()) {
-          state.SkipWithError("a row did not take its change");
-          return -1.0;
-        }
+      if (!ChangeRows(*frame, QString::number(100 + round % 2))) {
+        state.SkipWithError("a row did not take its change");
+        return -1.0;
+      }
       bool ended = false;
       bool saved = false;
       frame->SetAfterDone([&](bool success, bool) {
