@@ -103,10 +103,12 @@ bool MakeOrders(const QString& path, long long rows, const QString& table)
 
 // The table object of the name in the database file, through a new connection of the program's
 // context; nil when it is not found.
+TDeverirHandle BenchServer = 0;
+
 TDeverirHandle FindTable(const QString& name)
 {
   const TDeverirHandle context = CCDeverir->FCCHandle;
-  static TDeverirHandle server = 0;
+  TDeverirHandle& server = BenchServer;
   if (!server)
     server = AddSqliteServer(context, DatabasePath);
   if (!Engine::FetchServerChildren(context, server))
@@ -119,6 +121,16 @@ TDeverirHandle FindTable(const QString& name)
       return table;
   return 0;
 }
+
+// Closes the connections the tabs opened while the program's services are still there: a
+// connection left open would be closed on its own thread after Qt's database registry is gone.
+struct TCloseBenchConnections {
+  ~TCloseBenchConnections()
+  {
+    if (BenchServer)
+      Engine::CloseServerConnections(BenchServer);
+  }
+};
 
 // Runs the step and waits until the tab has shown its rows; false when it did not in time or the
 // fetch failed.
@@ -199,6 +211,7 @@ void OpenDirect(QSqlDatabase& db, const QString& name)
 
 void PagesThroughTheTabBesideQSqlQuery(benchmark::State& state)
 {
+  const TCloseBenchConnections closeConnections;
   const std::unique_ptr<TDataEditTab> tab = OpenTab(u"orders"_s, PageRows);
   if (!tab) {
     state.SkipWithError("the tab did not show the table's rows");
@@ -261,6 +274,7 @@ bool ChangeRows(TDataEditFrame& frame, const QString& value)
 
 void PostThroughTheTabBesideQSqlQuery(benchmark::State& state)
 {
+  const TCloseBenchConnections closeConnections;
   const std::unique_ptr<TDataEditTab> tab = OpenTab(u"orders"_s, PostedRows);
   if (!tab) {
     state.SkipWithError("the tab did not show the table's rows");
@@ -398,6 +412,7 @@ void PrintFigures()
 
 void PeakMemoryOfPaging(benchmark::State& state)
 {
+  const TCloseBenchConnections closeConnections;
   for (auto _ : state) {
     if (!PageThroughWholeTable(u"orders_tenth"_s, TableRows / 10)) {
       state.SkipWithError("could not page through the tenth of the rows");
