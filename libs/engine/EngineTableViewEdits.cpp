@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 using namespace Qt::StringLiterals;
 
@@ -110,12 +111,21 @@ QVariant BoundValue(const QVariant& value)
   return value;
 }
 
-QString RunBound(QSqlDatabase& database, const QString& sql, const QVariantList& values, bool expectOneRow,
-                 TConnectionKind kind)
+// The statements of one save, each text prepared once: rows changed alike run the same statement
+// with other values.
+using TPreparedStatements = std::map<QString, QSqlQuery>;
+
+QString RunBound(QSqlDatabase& database, TPreparedStatements& prepared, const QString& sql, const QVariantList& values,
+                 bool expectOneRow, TConnectionKind kind)
 {
-  QSqlQuery query(database);
-  if (!query.prepare(sql))
-    return DatabaseMessage(query.lastError());
+  auto found = prepared.find(sql);
+  if (found == prepared.end()) {
+    QSqlQuery fresh(database);
+    if (!fresh.prepare(sql))
+      return DatabaseMessage(fresh.lastError());
+    found = prepared.emplace(sql, std::move(fresh)).first;
+  }
+  QSqlQuery& query = found->second;
   for (const QVariant& value : values)
     query.addBindValue(BoundValue(value));
   if (!query.exec())
@@ -390,8 +400,9 @@ std::optional<TSaveFailure> TTableView::Save()
       return failure->Message = u"The connection is not open."_s;
     if (!database.transaction())
       return failure->Message = DatabaseMessage(database.lastError());
+    TPreparedStatements prepared;
     for (const TStatement& statement : statements) {
-      const QString message = RunBound(database, statement.Sql, statement.Values, statement.OneRow, kind);
+      const QString message = RunBound(database, prepared, statement.Sql, statement.Values, statement.OneRow, kind);
       if (!message.isEmpty()) {
         database.rollback();
         failure->Row = statement.Row;
