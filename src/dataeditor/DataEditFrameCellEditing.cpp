@@ -115,7 +115,11 @@ TExEditorForm* TDataEditFrame::NGridEditButtonClick()
   } else {
     // The cell's date and time, or today and now for an empty cell or a text that is none.
     const QDateTime now = QDateTime::currentDateTime();
-    QDateTime value = QDateTime::fromString(text, Qt::ISODateWithMs);
+    // A date and time as typed may part them with a blank instead of the "T".
+    QString iso = text;
+    if (iso.size() > 10 && iso.at(10) == u' ')
+      iso[10] = u'T';
+    QDateTime value = QDateTime::fromString(iso, Qt::ISODateWithMs);
     if (*type == TExEditorType::eeDate && QDate::fromString(text, Qt::ISODate).isValid())
       value = QDateTime(QDate::fromString(text, Qt::ISODate), QTime(0, 0));
     const QTime time = QTime::fromString(text, Qt::ISODateWithMs);

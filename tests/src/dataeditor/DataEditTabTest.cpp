@@ -30,6 +30,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QTimeEdit>
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QTemporaryDir>
@@ -403,16 +404,17 @@ TEST_P(DataEditTabKindsTest, DatesAndSetsArePickedThroughTheButtonOfTheCell)
   if (GetParam() == Engine::TServerKind::Sqlite)
     GTEST_SKIP() << "SQLite keeps dates as text";
   const bool maria = GetParam() == Engine::TServerKind::MariaDb;
-  Run(maria ? u"CREATE TABLE events (id INTEGER PRIMARY KEY, day DATE, tags SET('red','green','blue'))"_s
-            : u"CREATE TABLE events (id INTEGER PRIMARY KEY, day DATE)"_s);
-  Run(u"INSERT INTO events (id, day) VALUES (1, '2024-01-15'), (2, NULL)"_s);
+  Run(maria ? u"CREATE TABLE events (id INTEGER PRIMARY KEY, day DATE, at DATETIME, tags SET('red','green','blue'))"_s
+            : u"CREATE TABLE events (id INTEGER PRIMARY KEY, day DATE, at TIMESTAMP)"_s);
+  Run(u"INSERT INTO events (id, day, at) VALUES (1, '2024-01-15', '2023-07-04 10:30:00'), (2, NULL, NULL)"_s);
   FindObject(u"events"_s);
   OpenTab();
   EXPECT_FALSE(Grid()->ColumnEditButton(0));
   ASSERT_TRUE(Grid()->ColumnEditButton(1));
+  EXPECT_TRUE(Grid()->ColumnEditButton(2));
   if (maria) {
-    EXPECT_TRUE(Grid()->ColumnEditButton(2));
-    ASSERT_TRUE(ProcessEventsUntil([&] { return !Grid()->ColumnPickList(2).isEmpty(); }, GenerousMs));
+    EXPECT_TRUE(Grid()->ColumnEditButton(3));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !Grid()->ColumnPickList(3).isEmpty(); }, GenerousMs));
   }
   // The picker opens from the button in the cell's editor, starting from the cell's value (today
   // for NULL).
@@ -444,8 +446,15 @@ TEST_P(DataEditTabKindsTest, DatesAndSetsArePickedThroughTheButtonOfTheCell)
   EXPECT_EQ(picker->MonthCalendar()->selectedDate(), QDate::currentDate());
   picker->btCancelClick();
   EXPECT_TRUE(Data()->CellIsNull(1, 1));
+  // A date and time starts from both.
+  picker = openPicker(0, 2);
+  ASSERT_NE(picker, nullptr);
+  EXPECT_EQ(picker->ExEditorType(), TExEditorType::eeDateTime);
+  EXPECT_EQ(picker->MonthCalendar()->selectedDate(), QDate(2023, 7, 4));
+  EXPECT_EQ(picker->DateTimePicker()->time().toString(u"HH:mm"_s), u"10:30"_s);
+  picker->btCancelClick();
   if (maria) {
-    picker = openPicker(0, 2);
+    picker = openPicker(0, 3);
     ASSERT_NE(picker, nullptr);
     ASSERT_EQ(picker->CheckListBox()->count(), 3);
     for (const int ticked : {0, 2})
