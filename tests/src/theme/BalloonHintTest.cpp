@@ -50,7 +50,8 @@ TEST(StandardHintLayout, MarginsAroundAndBetweenTheTexts)
   EXPECT_EQ(both.Title.top(), 12);
   EXPECT_EQ(both.Description.top(), 12 + height + 12);
   EXPECT_EQ(both.Size.height(), 12 + height + 12 + height + 12);
-  EXPECT_EQ(both.Size.width(), QFontMetrics(font).horizontalAdvance(u"Description"_s) + 24);
+  EXPECT_EQ(both.Size.width(),
+            QFontMetrics(font).boundingRect(QRect(0, 0, 400, 0), Qt::TextWordWrap, u"Description"_s).width() + 24);
   const TStandardHintLayout noTitle = LayoutStandardHint(font, QString(), u"Description"_s, 400, 12);
   EXPECT_EQ(noTitle.Description.top(), 12);
   EXPECT_EQ(noTitle.Size.height(), 12 + height + 12);
