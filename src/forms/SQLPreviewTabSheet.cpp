@@ -6,10 +6,10 @@
 #include "forms/LibccBaseForm.h"
 #include "forms/SQLPreviewView.h"
 #include "theme/ThemePalette.h"
+#include "theme/UnderlineTabControl.h"
 
 #include <QApplication>
 #include <QMenu>
-#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -144,16 +144,14 @@ void TSQLPreviewTabSheet::SetupControls()
     switchPanel->setFixedHeight(ScaleValue(this, 37));
     auto* row = new QHBoxLayout(switchPanel);
     row->setContentsMargins(0, 0, 0, 0);
-    FUnderlineTabControl = new QTabBar(switchPanel);
-    FUnderlineTabControl->setDrawBase(false);
-    FUnderlineTabControl->setExpanding(false);
-    FUnderlineTabControl->addTab(Translate(u"Changes"_s));
-    FUnderlineTabControl->addTab(Translate(u"DDL"_s));
-    FUnderlineTabControl->setCurrentIndex(0);
+    FUnderlineTabControl = new TUnderlineTabControl(switchPanel);
+    FUnderlineTabControl->AddTab(Translate(u"Changes"_s));
+    FUnderlineTabControl->AddTab(Translate(u"DDL"_s));
+    FUnderlineTabControl->SetTabIndex(0);
     Colour(FUnderlineTabControl, QPalette::WindowText, TitleTextColor());
     row->addWidget(FUnderlineTabControl);
     row->addStretch(1);
-    connect(FUnderlineTabControl, &QTabBar::currentChanged, this, &TSQLPreviewTabSheet::RefreshSQL);
+    connect(FUnderlineTabControl, &TUnderlineTabControl::TabChanged, this, &TSQLPreviewTabSheet::RefreshSQL);
     pageLayout->addWidget(switchPanel);
   }
   pageLayout->addWidget(FEEMainPanel, 1);
@@ -183,7 +181,7 @@ void TSQLPreviewTabSheet::RefreshSQL()
   }
   if (!FUnderlineTabControl)
     return;
-  if (FUnderlineTabControl->currentIndex() == 0) {
+  if (FUnderlineTabControl->TabIndex() == 0) {
     ShowSingleText(QString::fromUtf8(ScriptOf(0)));
     return;
   }

@@ -14,7 +14,7 @@
 
 #include "theme/ThemedControls.h"
 
-class QTabBar;
+class TUnderlineTabControl;
 class TLibccBaseForm;
 class TSQLPreviewView;
 
@@ -42,7 +42,7 @@ public:
   TPanel* RightPanel() const { return FEERightPanel; }
   TSQLPreviewView* LeftMemo() const { return FEELeftMemo; }
   TSQLPreviewView* RightMemo() const { return FEERightMemo; }
-  QTabBar* TabSwitch() const { return FUnderlineTabControl; }
+  TUnderlineTabControl* TabSwitch() const { return FUnderlineTabControl; }
   TPanel* LeftNoChangePanel() const { return FLeftNoChangePanel; }
   TPanel* LeftTitlePanel() const { return FLeftTitlePanel; }
   TPanel* RightTitlePanel() const { return FRightTitlePanel; }
@@ -66,7 +66,7 @@ private:
   TPanel* FEERightPanel = nullptr;
   TSQLPreviewView* FEELeftMemo = nullptr;
   TSQLPreviewView* FEERightMemo = nullptr;
-  QTabBar* FUnderlineTabControl = nullptr;
+  TUnderlineTabControl* FUnderlineTabControl = nullptr;
   TPanel* FLeftNoChangePanel = nullptr;
   TPanel* FLeftTitlePanel = nullptr;
   TPanel* FRightTitlePanel = nullptr;

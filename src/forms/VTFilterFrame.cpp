@@ -1,6 +1,7 @@
 #include "forms/VTFilterFrame.h"
 
 #include "core/Localization.h"
+#include "theme/TextHighlight.h"
 #include "theme/ThemePalette.h"
 #include "theme/ThemedControls.h"
 
@@ -52,6 +53,8 @@ TVTFilterFrame::TVTFilterFrame(QWidget* owner) : QFrame(owner)
   VTree->setSelectionMode(QAbstractItemView::ExtendedSelection);
   VTree->setSelectionBehavior(QAbstractItemView::SelectRows);
   VTree->installEventFilter(this);
+  // Node texts show the filter's text marked; a host that draws its rows itself replaces this.
+  VTree->setItemDelegate(new TTextHighlightDelegate([this] { return TTextHighlight{FHighlightedText}; }, VTree));
 
   plFilterControl = new TPanel(this);
   plFilterControl->setObjectName(u"plFilterControl"_s);

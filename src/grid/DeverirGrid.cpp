@@ -168,6 +168,21 @@ void TDeverirGridDelegate::ForgetTypedText()
   FKeptText.clear();
 }
 
+TMarkedScrollBar* TDeverirGrid::MarkedScrollBar() const { return static_cast<TMarkedScrollBar*>(verticalScrollBar()); }
+
+bool TDeverirGrid::ScrollBarHighlightOn() const { return MarkedScrollBar()->HighlightOn(); }
+
+void TDeverirGrid::SetScrollBarHighlightOn(bool on)
+{
+  if (on) {
+    QStringList items;
+    for (const TScrollBarMark& mark : FScrollBarHighlights)
+      items << QString::number(mark.Position) << QString::number(mark.Color);
+    MarkedScrollBar()->SetHighlightsList(items.join(QLatin1Char(',')));
+  }
+  MarkedScrollBar()->SetHighlightOn(on);
+}
+
 TDeverirGrid::TDeverirGrid(QWidget* parent) : QTableView(parent)
 {
   FDelegate = new TDeverirGridDelegate(this);
@@ -179,6 +194,7 @@ TDeverirGrid::TDeverirGrid(QWidget* parent) : QTableView(parent)
   FDelegate->CustomColorOf = [this](const QModelIndex& index) { return CustomCellColor(index); };
   connect(FDelegate, &TDeverirGridDelegate::EditButtonClicked, this, &TDeverirGrid::EditButtonClick);
   FRowTopPadding = ScaleValue(this, 2);
+  setVerticalScrollBar(new TMarkedScrollBar(Qt::Vertical, this));
   setItemDelegate(FDelegate);
   FIndicator = new TDeverirGridIndicator(this);
   setVerticalHeader(FIndicator);

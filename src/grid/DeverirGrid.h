@@ -22,6 +22,7 @@
 #include "engine/CMChartsTypes.h"
 #include "grid/DeverirGridHeader.h"
 #include "grid/GridRules.h"
+#include "theme/MarkedScrollBar.h"
 
 #include <QColor>
 #include <QMap>
@@ -102,6 +103,13 @@ public:
   QColor RowMarkerColor(int row) const;
   // The host marks a column as a selection field, whose changes are not shown as edits.
   std::function<bool(int column)> OnObtainFieldIsSelection;
+  // Marks beside the vertical scroll bar's track (the find results), each at its position in
+  // ten-thousandths of the track; shown in the dark theme while switched on. Switching on hands
+  // the bar the current list; an empty list keeps the marks it shows.
+  void SetScrollBarHighlights(const QList<TScrollBarMark>& marks) { FScrollBarHighlights = marks; }
+  bool ScrollBarHighlightOn() const;
+  void SetScrollBarHighlightOn(bool on);
+  TMarkedScrollBar* MarkedScrollBar() const;
   // The host counts the grid as focused although the focus is elsewhere.
   std::function<bool()> OnObtainLogicallyFocused;
   // The grid or its cell editor has the focus, or its host counts it as focused.
@@ -290,6 +298,7 @@ private:
   TDeverirGridHeader* FHeader = nullptr;
   TDeverirGridIndicator* FIndicator = nullptr;
   bool FFixedHighlightOn = true;
+  QList<TScrollBarMark> FScrollBarHighlights;
   bool FShowSelectionIndicator = true;
   bool FRowHighlight = false;
   int FRowTopPadding = 0;

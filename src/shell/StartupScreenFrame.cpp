@@ -806,21 +806,27 @@ void TStartupScreenFrame::ApplyTheme()
   glyph(btShowInfoPane, u"GLYPH_RIGHTPANEL"_s);
   imInformationGeneral->setIcon(ProgramImage(FCurrentTab == 0 ? u"INFO_GENERAL_SELECTED"_s : u"INFO_GENERAL"_s, dark));
   imInformationProject->setIcon(ProgramImage(FCurrentTab == 1 ? u"INFO_PROJECT_SELECTED"_s : u"INFO_PROJECT"_s, dark));
-  const QString emptyColor = dark ? u"color: #B0B0B0"_s : u"color: #ACACAC"_s;
-  laObjectEmpty->setStyleSheet(emptyColor);
-  laCloudProjectEmpty->setStyleSheet(emptyColor);
+  // Colours through palettes, not style sheets: a style sheet on the panels would restyle every
+  // control on the page through the style-sheet engine, which makes the first dark start slower
+  // than the light one.
+  SetTextColor(laObjectEmpty, ThemeColor(TThemeColor::StartPageEmptyText));
+  SetTextColor(laCloudProjectEmpty, ThemeColor(TThemeColor::StartPageEmptyText));
   if (FGetStartedLabel)
-    FGetStartedLabel->setStyleSheet(dark ? u"color: #B0B0B0"_s : u"color: #707070"_s);
+    SetTextColor(FGetStartedLabel, ThemeColor(TThemeColor::StartPageIntroCaption));
   for (QLabel* label : plIntro->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
     if (label != FGetStartedLabel)
-      label->setStyleSheet(dark ? u"color: #D0D0D0"_s : u"color: #191919"_s);
+      SetTextColor(label, ThemeColor(TThemeColor::StartPageIntroText));
   for (QPushButton* image : plIntro->findChildren<QPushButton*>(Qt::FindDirectChildrenOnly))
     if (image->property("imgStr").isValid())
       image->setIcon(ProgramImage(image->property("imgStr").toString(), dark));
   beSearch->addAction(CollectionIcon(dark ? ImageIndex16x16::TB_Search_DM : ImageIndex16x16::TB_Search),
                       QLineEdit::LeadingPosition);
-  for (QWidget* panel : {plClient, plIntroView, plMainView})
-    panel->setStyleSheet(dark ? u"background-color: #282828"_s : QString());
+  for (QWidget* panel : {plClient, plIntroView, plMainView}) {
+    panel->setPalette(QPalette());
+    if (dark)
+      SetPanelColor(panel, ThemeColor(TThemeColor::Window));
+    panel->setAutoFillBackground(dark);
+  }
   FGeneralInfo->ApplyTheme();
   InitViewTargetItems();
 }

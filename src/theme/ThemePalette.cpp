@@ -123,6 +123,25 @@ constexpr TThemeColorValues ThemeColors[] = {
   {TThemeColor::ScrollBarThumbHot, 0x707070, 0xA8A8A8},
   {TThemeColor::ScrollBarArrow, 0x808080, 0x606060},
   {TThemeColor::ScrollBarArrowDisabled, 0x505050, 0xBFBFBF},
+
+  {TThemeColor::StartPageEmptyText, 0xB0B0B0, 0xACACAC},
+  {TThemeColor::StartPageIntroCaption, 0xB0B0B0, 0x707070},
+  {TThemeColor::StartPageIntroText, 0xD0D0D0, 0x191919},
+  {TThemeColor::ProgressBarFill, clDarkProgressFill, clHighlight},
+  {TThemeColor::TreeGridLine, 0x404040, clBtnFace},
+  {TThemeColor::TreeSelectionUnfocused, 0x606060, clBtnFace},
+  {TThemeColor::TreeExpandGlyph, 0xB0B0B0, 0x808080},
+  {TThemeColor::TreeExpandGlyphFill, 0xAAAAAA, 0x808080},
+  {TThemeColor::TreeTextMatch, 0x009999, 0x00FFFF},
+  {TThemeColor::TreeTextMatchSelected, 0x007799, 0x00BBFF},
+  {TThemeColor::GridFixedHotFocused, 0x62543F, 0xDDDDDD},
+  {TThemeColor::GridFixedHot, 0x606060, 0xDDDDDD},
+  {TThemeColor::UnderlineTabBar, 0xE8A200, 0xE8A200},
+  {TThemeColor::UnderlineTabHover, 0x383838, 0xF4F4F4},
+  {TThemeColor::UnderlineTabSeparator, 0x686868, 0xD4D4D4},
+  {TThemeColor::ScrollBarThumbPressed, 0x686868, 0x909090},
+  {TThemeColor::ScrollBarArrowCellHot, 0x585858, 0xDADADA},
+  {TThemeColor::ScrollBarArrowCellPressed, 0x505050, 0xC8C8C8},
 };
 
 constexpr bool RowsFollowTheEnumeration()

@@ -150,6 +150,26 @@ enum class TThemeColor {
   ScrollBarThumbHot,        // the thumb while the pointer is over its bar
   ScrollBarArrow,           // the arrow chevrons
   ScrollBarArrowDisabled,   // the chevrons of a bar that cannot scroll
+
+  // Start page, progress bars, trees, grids, underline tabs, combo lists.
+  StartPageEmptyText,        // the start page's "nothing here" texts
+  StartPageIntroCaption,     // the caption over the start page's introduction
+  StartPageIntroText,        // the introduction's item captions
+  ProgressBarFill,           // the filled part of a progress bar
+  TreeGridLine,              // a tree's header separators
+  TreeSelectionUnfocused,    // a tree's selection while the focus is elsewhere
+  TreeExpandGlyph,           // the outline of a tree's expand triangles
+  TreeExpandGlyphFill,       // the inside of an expanded node's triangle
+  TreeTextMatch,             // a search match in a tree's text
+  TreeTextMatchSelected,     // the current match
+  GridFixedHotFocused,       // a grid's title cell under the mouse while the grid has the focus
+  GridFixedHot,              // the same while the focus is elsewhere
+  UnderlineTabBar,           // the bar under the active underline tab
+  UnderlineTabHover,         // an underline tab under the mouse
+  UnderlineTabSeparator,     // the lines between groups of underline tabs
+  ScrollBarThumbPressed,     // a combo list's thumb while it is dragged
+  ScrollBarArrowCellHot,     // a combo list's arrow cell under the mouse
+  ScrollBarArrowCellPressed, // the arrow cell held down
 };
 
 // The colour of the role in the theme; without a theme, in the current one.

@@ -12,17 +12,24 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QComboBox>
+#include <QDateTimeEdit>
+#include <QHeaderView>
 #include <QIconEngine>
 #include <QMenu>
 #include <QPainter>
 #include <QPointer>
 #include <QStyleFactory>
 #include <QStyleOption>
+#include <QTextCharFormat>
 #include <QToolBar>
+#include <QTreeView>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -31,6 +38,32 @@ bool IsEditLike(const QWidget* widget)
   return qobject_cast<const TEdit*>(widget) || qobject_cast<const TButtonedEdit*>(widget) ||
          qobject_cast<const TMemo*>(widget) || qobject_cast<const TSpinEdit*>(widget) ||
          qobject_cast<const TComboBox*>(widget);
+}
+
+// The editor an item view opens over an item to rename it in place: a line edit on the view's
+// viewport.
+bool IsInPlaceEditor(const QWidget* widget)
+{
+  if (!qobject_cast<const QLineEdit*>(widget) || !widget->parentWidget())
+    return false;
+  const auto view = qobject_cast<const QAbstractItemView*>(widget->parentWidget()->parentWidget());
+  return view && view->viewport() == widget->parentWidget();
+}
+
+// The header of a tree view.
+bool IsTreeHeader(const QWidget* widget)
+{
+  return qobject_cast<const QHeaderView*>(widget) && qobject_cast<const QTreeView*>(widget->parentWidget());
+}
+
+// A scroll bar of a combo box's drop-down list: the list lives in a pop-up whose parent is the
+// combo box.
+bool IsComboListBar(const QWidget* widget)
+{
+  for (const QWidget* w = widget ? widget->parentWidget() : nullptr; w; w = w->parentWidget())
+    if (qobject_cast<const QComboBox*>(w))
+      return true;
+  return false;
 }
 
 bool IsCaptionedCheck(const QWidget* widget)
@@ -109,6 +142,37 @@ void ClearMenuDisabledText(QMenu* menu)
   if (menu->palette().color(QPalette::Disabled, QPalette::Text) ==
       ThemeQColor(TThemeColor::DisabledMenuText, themeDark))
     menu->setPalette(QPalette());
+}
+
+// A calendar's day-name row on the window colour and its navigation bar in the form colour,
+// both with the light text; false gives back Qt's own.
+void SetCalendarColors(QCalendarWidget* calendar, bool dark)
+{
+  QTextCharFormat header;
+  if (dark) {
+    header.setBackground(ThemeQColor(TThemeColor::Window, themeDark));
+    header.setForeground(ThemeQColor(TThemeColor::Text, themeDark));
+  }
+  calendar->setHeaderTextFormat(header);
+  auto bar = calendar->findChild<QWidget*>(QStringLiteral("qt_calendar_navigationbar"));
+  if (!bar)
+    return;
+  QPalette palette;
+  if (dark) {
+    palette = bar->palette();
+    palette.setColor(QPalette::Highlight, ThemeQColor(TThemeColor::Form, themeDark));
+    palette.setColor(QPalette::HighlightedText, ThemeQColor(TThemeColor::Text, themeDark));
+  }
+  bar->setPalette(palette);
+}
+
+// An in-place editor takes the edits' dark colours whatever its view's palette says.
+void SetInPlaceEditorColors(QWidget* editor)
+{
+  QPalette palette = editor->palette();
+  palette.setColor(QPalette::Base, ThemeQColor(TThemeColor::Window, themeDark));
+  palette.setColor(QPalette::Text, ThemeQColor(TThemeColor::Text, themeDark));
+  editor->setPalette(palette);
 }
 
 // A one-pixel frame in the border colour with a one-pixel ring of the background inside it.
@@ -252,6 +316,10 @@ void TDeverirStyle::polish(QWidget* widget)
     tabs->ApplyTheme(dark);
   else if (auto menu = qobject_cast<QMenu*>(widget); menu && dark)
     SetMenuDisabledText(menu);
+  else if (auto calendar = qobject_cast<QCalendarWidget*>(widget); calendar && dark)
+    SetCalendarColors(calendar, true);
+  else if (dark && IsInPlaceEditor(widget))
+    SetInPlaceEditorColors(widget);
 }
 
 void TDeverirStyle::unpolish(QWidget* widget)
@@ -263,6 +331,8 @@ void TDeverirStyle::unpolish(QWidget* widget)
       ClearPanelBackground(box->viewport());
     else if (auto menu = qobject_cast<QMenu*>(widget))
       ClearMenuDisabledText(menu);
+    else if (auto calendar = qobject_cast<QCalendarWidget*>(widget))
+      SetCalendarColors(calendar, false);
   }
   QProxyStyle::unpolish(widget);
 }
@@ -275,6 +345,11 @@ int TDeverirStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, c
   case PM_ExclusiveIndicatorWidth:
   case PM_ExclusiveIndicatorHeight:
     return ScaleValue(widget, 16);
+  case PM_TextCursorWidth:
+    // A thin caret is hard to see on the dark background of an in-place editor.
+    if (FTheme == themeDark && IsInPlaceEditor(widget))
+      return std::max(2, QProxyStyle::pixelMetric(metric, option, widget));
+    return QProxyStyle::pixelMetric(metric, option, widget);
   case PM_MenuPanelWidth:
     // The dark menu frame is two lines wide.
     return FTheme == themeDark ? 2 : QProxyStyle::pixelMetric(metric, option, widget);
@@ -305,7 +380,19 @@ bool TDeverirStyle::DrawDarkPrimitive(PrimitiveElement element, const QStyleOpti
 {
   switch (element) {
   case PE_PanelLineEdit:
+    if (IsInPlaceEditor(widget)) {
+      DrawEditBorder(painter, option->rect, Color(TThemeColor::Border), Color(TThemeColor::Window));
+      return true;
+    }
     return IsEditLike(widget) && DrawDarkFrame(option, painter, widget);
+  case PE_IndicatorBranch:
+    return qobject_cast<const QTreeView*>(widget) && (option->state & State_Children) &&
+           DrawDarkBranch(option, painter, widget);
+  case PE_IndicatorHeaderArrow:
+    return IsTreeHeader(widget) && DrawDarkSortArrow(option, painter, widget);
+  case PE_PanelItemViewItem:
+    return qobject_cast<const QTreeView*>(widget) && (option->state & State_Selected) &&
+           DrawDarkTreeSelection(option, painter, widget);
   case PE_IndicatorCheckBox:
   case PE_IndicatorRadioButton: {
     if (!IsCaptionedCheck(widget))
@@ -317,7 +404,7 @@ bool TDeverirStyle::DrawDarkPrimitive(PrimitiveElement element, const QStyleOpti
     return true;
   }
   case PE_IndicatorItemViewItemCheck: {
-    if (!qobject_cast<const TCheckListBox*>(widget))
+    if (!qobject_cast<const TCheckListBox*>(widget) && !qobject_cast<const QTreeView*>(widget))
       return false;
     const int side = ScaleValue(widget, 16);
     const QRect& r = option->rect;
@@ -441,6 +528,24 @@ bool TDeverirStyle::DrawDarkControl(ControlElement element, const QStyleOption* 
     QProxyStyle::drawControl(element, &copy, painter, widget);
     return true;
   }
+  case CE_HeaderSection:
+  case CE_HeaderEmptyArea:
+    if (!IsTreeHeader(widget))
+      return false;
+    // A tree's header shows no faces, only a separator at each section's right edge.
+    painter->fillRect(option->rect, Color(TThemeColor::Window));
+    if (element == CE_HeaderSection) {
+      painter->save();
+      painter->setPen(Color(TThemeColor::TreeGridLine));
+      painter->drawLine(option->rect.right(), option->rect.top(), option->rect.right(), option->rect.bottom());
+      painter->restore();
+    }
+    return true;
+  case CE_ProgressBarGroove:
+    painter->fillRect(option->rect, Color(TThemeColor::Panel));
+    return true;
+  case CE_ProgressBarContents:
+    return DrawDarkProgress(option, painter);
   case CE_ComboBoxLabel: {
     const auto combo = qstyleoption_cast<const QStyleOptionComboBox*>(option);
     if (!combo || (option->state & State_Enabled) || !qobject_cast<const TComboBox*>(widget))
@@ -512,6 +617,10 @@ void TDeverirStyle::drawComplexControl(ComplexControl control, const QStyleOptio
     }
     if (control == CC_SpinBox && qobject_cast<const TSpinEdit*>(widget)) {
       DrawDarkSpinBox(option, painter, widget);
+      return;
+    }
+    if ((control == CC_SpinBox || control == CC_ComboBox) && qobject_cast<const QDateTimeEdit*>(widget)) {
+      DrawDarkDateTimeEdit(control, option, painter, widget);
       return;
     }
     if (control == CC_GroupBox && qobject_cast<const TGroupBox*>(widget)) {
@@ -586,11 +695,19 @@ void TDeverirStyle::DrawDarkScrollBar(const QStyleOptionComplex* option, QPainte
   const QRect sub = subControlRect(CC_ScrollBar, bar, SC_ScrollBarSubLine, widget);
   const QRect add = subControlRect(CC_ScrollBar, bar, SC_ScrollBarAddLine, widget);
   const QRect slider = subControlRect(CC_ScrollBar, bar, SC_ScrollBarSlider, widget);
+  const bool comboList = IsComboListBar(widget);
+  const bool sunken = bar->state & State_Sunken;
   painter->save();
   painter->fillRect(bar->rect, Color(TThemeColor::ScrollBarTrack));
+  TThemeColor thumb = (bar->state & State_MouseOver) ? TThemeColor::ScrollBarThumbHot : TThemeColor::ScrollBarThumb;
+  if (comboList && sunken && (bar->activeSubControls & SC_ScrollBarSlider))
+    thumb = TThemeColor::ScrollBarThumbPressed;
   if (canScroll && !slider.isEmpty())
-    painter->fillRect(slider, Color((bar->state & State_MouseOver) ? TThemeColor::ScrollBarThumbHot
-                                                                    : TThemeColor::ScrollBarThumb));
+    painter->fillRect(slider, Color(thumb));
+  // A combo list's arrow cells light under the pointer and darken while held.
+  for (const auto& [part, cell] : {std::pair{SC_ScrollBarSubLine, sub}, std::pair{SC_ScrollBarAddLine, add}})
+    if (comboList && canScroll && (bar->activeSubControls & part) && (sunken || (bar->state & State_MouseOver)))
+      painter->fillRect(cell, Color(sunken ? TThemeColor::ScrollBarArrowCellPressed : TThemeColor::ScrollBarArrowCellHot));
   painter->setPen(Color(canScroll ? TThemeColor::ScrollBarArrow : TThemeColor::ScrollBarArrowDisabled));
   const int arm = ScaleValue(widget, 4);
   const int strokes = ScaleValue(widget, 3);
@@ -606,6 +723,146 @@ void TDeverirStyle::DrawDarkScrollBar(const QStyleOptionComplex* option, QPainte
     }
   }
   painter->restore();
+}
+
+// The filled part of a progress bar from its start (its far end when inverted); a busy bar
+// without a range keeps Fusion's moving block.
+bool TDeverirStyle::DrawDarkProgress(const QStyleOption* option, QPainter* painter) const
+{
+  const auto bar = qstyleoption_cast<const QStyleOptionProgressBar*>(option);
+  if (!bar || bar->maximum <= bar->minimum)
+    return false;
+  const double part =
+    std::clamp(double(qint64(bar->progress) - bar->minimum) / (qint64(bar->maximum) - bar->minimum), 0.0, 1.0);
+  const QRect& r = option->rect;
+  QRect filled;
+  if (option->state & State_Horizontal) {
+    const int width = int(std::lround(r.width() * part));
+    const bool fromRight = bar->invertedAppearance != (option->direction == Qt::RightToLeft);
+    filled = QRect(fromRight ? r.right() + 1 - width : r.left(), r.top(), width, r.height());
+  } else {
+    const int height = int(std::lround(r.height() * part));
+    filled = bar->invertedAppearance ? QRect(r.left(), r.top(), r.width(), height)
+                                     : QRect(r.left(), r.bottom() + 1 - height, r.width(), height);
+  }
+  painter->fillRect(filled, Color(TThemeColor::ProgressBarFill));
+  return true;
+}
+
+namespace {
+
+// Two triangles of three one-pixel rows, up in the upper half of the cell and down in the lower.
+void DrawSpinArrows(QPainter* painter, const QRect& cell, const QColor& color)
+{
+  const int half = cell.height() / 2;
+  const QRect upper(cell.left(), cell.top(), cell.width(), half);
+  const QRect lower(cell.left(), cell.bottom() + 1 - half, cell.width(), half);
+  painter->setPen(color);
+  for (const auto& [part, up] : {std::pair{upper, true}, std::pair{lower, false}}) {
+    const int cx = (part.left() + part.right() + 1) / 2;
+    const int cy = (part.top() + part.bottom() + 1 - 3) / 2;
+    for (int i = 0; i < 3; ++i) {
+      const int w = up ? i : 2 - i;
+      painter->drawLine(cx - w, cy + i, cx + w, cy + i);
+    }
+  }
+}
+
+} // namespace
+
+// The edit face and frame; the spin buttons (or the calendar's drop-down part) on the form
+// colour with light arrows. Editing stays Qt's own: the selected field shows as selected text.
+void TDeverirStyle::DrawDarkDateTimeEdit(ComplexControl control, const QStyleOptionComplex* option,
+                                         QPainter* painter, const QWidget* widget) const
+{
+  painter->save();
+  DrawEditBorder(painter, option->rect, Color(TThemeColor::Border), Color(TThemeColor::Window));
+  const QRect inside = option->rect.adjusted(1, 1, -1, -1);
+  const QColor arrow = Color((option->state & State_Enabled) ? TThemeColor::Text : TThemeColor::DisabledText);
+  if (control == CC_SpinBox) {
+    const QRect buttons = (subControlRect(CC_SpinBox, option, SC_SpinBoxUp, widget) |
+                           subControlRect(CC_SpinBox, option, SC_SpinBoxDown, widget))
+                            .intersected(inside);
+    if (!buttons.isEmpty()) {
+      painter->fillRect(buttons, Color(TThemeColor::Form));
+      DrawSpinArrows(painter, buttons, arrow);
+    }
+  } else {
+    const QRect button = subControlRect(CC_ComboBox, option, SC_ComboBoxArrow, widget).intersected(inside);
+    painter->fillRect(button, Color(TThemeColor::Form));
+    DrawChevron(painter, button, ScaleValue(widget, 4), arrow);
+  }
+  painter->restore();
+}
+
+// A collapsed node shows the outline of a triangle pointing right, an expanded one a filled
+// triangle in the lower right corner, both in a 16-pixel box in the middle of the branch cell.
+bool TDeverirStyle::DrawDarkBranch(const QStyleOption* option, QPainter* painter, const QWidget* widget) const
+{
+  const double s = ScaleValue(widget, 96) / 96.0;
+  const auto v = [s](int n) { return int(std::floor(s * n)); };
+  const int side = ScaleValue(widget, 16);
+  const QPoint o(option->rect.left() + (option->rect.width() - side) / 2,
+                 option->rect.top() + (option->rect.height() - side) / 2);
+  painter->save();
+  painter->setRenderHint(QPainter::Antialiasing, false);
+  painter->setPen(Color(TThemeColor::TreeExpandGlyph));
+  if (option->state & State_Open) {
+    const int a = v(6), b = v(6), c = v(10);
+    const QPoint corners[] = {o + QPoint(b, c), o + QPoint(b + a - 1, c), o + QPoint(b + a - 1, c - a + 1)};
+    painter->setBrush(Color(TThemeColor::TreeExpandGlyphFill));
+    painter->drawPolygon(corners, 3);
+  } else {
+    const int a = v(5), b = v(7), c = v(4);
+    const QPoint corners[] = {o + QPoint(b, c), o + QPoint(b + a - 1, c + a - 1), o + QPoint(b, c + 2 * a - 2)};
+    painter->setBrush(Qt::NoBrush);
+    painter->drawPolygon(corners, 3);
+  }
+  painter->restore();
+  return true;
+}
+
+// A chevron in the text colour, its strokes doubled one scaled pixel lower: pointing up for an
+// ascending sort, down for a descending one.
+bool TDeverirStyle::DrawDarkSortArrow(const QStyleOption* option, QPainter* painter, const QWidget* widget) const
+{
+  const auto header = qstyleoption_cast<const QStyleOptionHeader*>(option);
+  if (!header || header->sortIndicator == QStyleOptionHeader::None)
+    return false;
+  const QRect& r = option->rect;
+  const int h = std::min(r.height(), r.width() / 2);
+  const int mid = (r.left() + r.right() + 1) / 2;
+  // Qt's header marks an ascending sort as SortDown.
+  const bool ascending = header->sortIndicator == QStyleOptionHeader::SortDown;
+  const int apex = ascending ? r.top() : r.bottom();
+  const int arms = ascending ? apex + h : apex - h;
+  painter->save();
+  painter->setRenderHint(QPainter::Antialiasing, false);
+  painter->setPen(Color(TThemeColor::Text));
+  for (const int shift : {0, ScaleValue(widget, 1)}) {
+    painter->drawLine(mid, apex + shift, mid - h, arms + shift);
+    painter->drawLine(mid, apex + shift, mid + h, arms + shift);
+  }
+  painter->restore();
+  return true;
+}
+
+// A focused tree fills its selection with the highlight colour; an unfocused one lays its own
+// selection colour half through over the row.
+bool TDeverirStyle::DrawDarkTreeSelection(const QStyleOption* option, QPainter* painter, const QWidget* widget) const
+{
+  if (const auto item = qstyleoption_cast<const QStyleOptionViewItem*>(option);
+      item && item->backgroundBrush.style() != Qt::NoBrush)
+    painter->fillRect(option->rect, item->backgroundBrush);
+  if (widget->hasFocus()) {
+    painter->fillRect(option->rect, option->palette.color(QPalette::Active, QPalette::Highlight));
+    return true;
+  }
+  painter->save();
+  painter->setOpacity(128 / 255.0);
+  painter->fillRect(option->rect, Color(TThemeColor::TreeSelectionUnfocused));
+  painter->restore();
+  return true;
 }
 
 // The frame of the edits, the drop-down part lit under the mouse, and a chevron.

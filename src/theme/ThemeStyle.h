@@ -5,7 +5,8 @@
 // its standard palette. Dark: the dark palette (ThemePalette.h), and the themed controls
 // (ThemedControls.h, ThemedButton.h) drawn from the theme colours (TThemeColor): edit and
 // combo-box frames, push buttons, check and radio glyphs, group-box frames and captions,
-// speed-button faces. polish() sets a control up by its class when it is first shown and again
+// speed-button faces, scroll bars, progress bars, date-time edits and calendars, in-place item
+// editors, and the trees' expand glyphs, header, sort arrow, check boxes and selection. polish() sets a control up by its class when it is first shown and again
 // when the theme switches: panel colours, the tab strips and notification bars, menus. A widget
 // of any other class is drawn by Fusion from the palette alone.
 //
@@ -63,6 +64,12 @@ private:
   void DrawDarkSpinBox(const QStyleOptionComplex* option, QPainter* painter, const QWidget* widget) const;
   void DrawDarkGroupBox(const QStyleOptionComplex* option, QPainter* painter, const QWidget* widget) const;
   void DrawDarkScrollBar(const QStyleOptionComplex* option, QPainter* painter, const QWidget* widget) const;
+  void DrawDarkDateTimeEdit(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+                            const QWidget* widget) const;
+  bool DrawDarkProgress(const QStyleOption* option, QPainter* painter) const;
+  bool DrawDarkBranch(const QStyleOption* option, QPainter* painter, const QWidget* widget) const;
+  bool DrawDarkSortArrow(const QStyleOption* option, QPainter* painter, const QWidget* widget) const;
+  bool DrawDarkTreeSelection(const QStyleOption* option, QPainter* painter, const QWidget* widget) const;
 
   TDeverirTheme FTheme;
   mutable QIcon FClearButtonIcon;

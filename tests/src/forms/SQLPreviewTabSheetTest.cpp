@@ -3,11 +3,12 @@
 #include "editor/EESQLPreviewView.h"
 #include "forms/LibccBaseForm.h"
 #include "forms/SQLPreviewTabSheet.h"
+#include "theme/UnderlineTabControl.h"
 #include "support/EditorLibrarySuite.h"
 
 #include <QApplication>
 #include <QClipboard>
-#include <QTabBar>
+#include <QTest>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -53,6 +54,12 @@ protected:
   static bool Shown(QWidget* widget) { return !widget->isHidden(); }
   static bool Shown(TSQLPreviewView* view) { return !view->Widget()->isHidden(); }
   static TEESQLPreviewView* Editor(TSQLPreviewView* view) { return dynamic_cast<TEESQLPreviewView*>(view); }
+  // Selects the tab of the "Changes"/"DDL" switch as a user does, with a click on its caption.
+  static void ClickTab(TSQLPreviewTabSheet* page, int index)
+  {
+    ASSERT_NE(page->TabSwitch(), nullptr);
+    QTest::mouseClick(page->TabSwitch(), Qt::LeftButton, {}, page->TabSwitch()->TabRect(index).center());
+  }
 
   TPreviewForm FForm;
   QTabWidget* FPages = nullptr;
@@ -64,8 +71,8 @@ TEST_F(SQLPreviewTabSheetTest, ChangesTabShowsThePendingScriptAndFollowsChanges)
   TSQLPreviewTabSheet* page = ShowPage();
   EXPECT_EQ(FPages->tabText(FPages->indexOf(page)), u"SQL Preview"_s);
   ASSERT_NE(page->TabSwitch(), nullptr);
-  EXPECT_EQ(page->TabSwitch()->tabText(0), u"Changes"_s);
-  EXPECT_EQ(page->TabSwitch()->tabText(1), u"DDL"_s);
+  EXPECT_EQ(page->TabSwitch()->TabText(0), u"Changes"_s);
+  EXPECT_EQ(page->TabSwitch()->TabText(1), u"DDL"_s);
   EXPECT_EQ(page->LeftMemo()->Script(), u"ALTER TABLE \"orders\" ADD \"note\" text;"_s);
   EXPECT_TRUE(Shown(page->LeftMemo()));
   EXPECT_FALSE(Shown(page->LeftNoChangePanel()));
@@ -115,8 +122,8 @@ TEST_F(SQLPreviewTabSheetTest, DDLTabComparesOnlyAChangedExistingObject)
     FForm.IsNew = c.IsNew;
     FForm.Scripts[1] = c.Before;
     FForm.Scripts[2] = c.After;
-    page->TabSwitch()->setCurrentIndex(0);
-    page->TabSwitch()->setCurrentIndex(1);
+    ClickTab(page, 0);
+    ClickTab(page, 1);
     EXPECT_EQ(page->IsComparingText(), c.Compared);
     EXPECT_EQ(Shown(page->RightPanel()), c.Compared);
     EXPECT_EQ(Shown(page->LeftTitlePanel()), c.Compared);
@@ -134,8 +141,8 @@ TEST_F(SQLPreviewTabSheetTest, DDLTabComparesOnlyAChangedExistingObject)
     }
   }
   // Back on "Changes" the comparison ends.
-  page->TabSwitch()->setCurrentIndex(1);
-  page->TabSwitch()->setCurrentIndex(0);
+  ClickTab(page, 1);
+  ClickTab(page, 0);
   EXPECT_FALSE(page->IsComparingText());
   EXPECT_FALSE(page->RightMemo()->IsComparing());
   EXPECT_EQ(Editor(page->RightMemo())->PairMemo(), nullptr);
@@ -193,7 +200,7 @@ TEST_F(SQLPreviewTabSheetTest, WithoutAViewFactoryThePageShowsTheNoticeOnly)
   TSQLPreviewTabSheet* page = ShowPage();
   EXPECT_EQ(page->LeftMemo(), nullptr);
   EXPECT_TRUE(Shown(page->LeftNoChangePanel()));
-  page->TabSwitch()->setCurrentIndex(1);
+  ClickTab(page, 1);
   EXPECT_FALSE(page->IsComparingText());
 }
 

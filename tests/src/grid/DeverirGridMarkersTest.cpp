@@ -125,6 +125,40 @@ TEST_F(DeverirGridMarkersTest, ScreenshotsShowBoldTitlesAndMarkerBarsInBothTheme
   }
 }
 
+// Find marks reach the grid's scroll bar when switched on and show at their row beside the track
+// in the dark theme; an empty list keeps the marks; switched off, none is drawn.
+TEST_F(DeverirGridMarkersTest, FindMarksShowBesideTheScrollBarTrack)
+{
+  const TDeverirTheme saved = DeverirOptions.DeverirTheme;
+  const auto restore = qScopeGuard([&] {
+    DeverirOptions.DeverirTheme = saved;
+    saved == themeDark ? ApplyDarkStyle(false) : ApplyLightStyle(false);
+  });
+  DeverirOptions.DeverirTheme = themeDark;
+  ApplyDarkStyle(false);
+  TMarkedScrollBar* bar = FGrid->MarkedScrollBar();
+  ASSERT_EQ(bar, FGrid->verticalScrollBar());
+  bar->resize(17, 240);
+  const auto redRows = [bar] {
+    const QImage image = bar->grab().toImage().scaled(bar->size());
+    int rows = 0;
+    for (int y = 0; y < image.height(); ++y)
+      rows += image.pixelColor(image.width() - 1, y).toRgb() == QColor(Qt::red);
+    return rows;
+  };
+  FGrid->SetScrollBarHighlights({{5000, 0x0000FF}});
+  EXPECT_EQ(redRows(), 0);
+  FGrid->SetScrollBarHighlightOn(true);
+  EXPECT_TRUE(FGrid->ScrollBarHighlightOn());
+  EXPECT_EQ(bar->Marks(), (QList<TScrollBarMark>{{5000, 0x0000FF}}));
+  EXPECT_EQ(redRows(), 1);
+  FGrid->SetScrollBarHighlights({});
+  FGrid->SetScrollBarHighlightOn(true);
+  EXPECT_EQ(redRows(), 1);
+  FGrid->SetScrollBarHighlightOn(false);
+  EXPECT_EQ(redRows(), 0);
+}
+
 TEST_F(DeverirGridMarkersTest, DraggingOverTheIndicatorSelectsTheRowsAndMarksThem)
 {
   FGrid->OnObtainLogicallyFocused = [] { return true; };

@@ -3,12 +3,15 @@
 #include "startup/AboutForm.h"
 
 #include "icons/ImageControl.h"
+#include "platform/DeverirRegistry.h"
 #include "workspace/ChartsWorkspaceHelp.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QSet>
 #include <QTest>
 #include <QTimer>
 
@@ -71,6 +74,40 @@ TEST(AboutForm, TheInstalledAboutBoxShowsTheWindowModallyAndFreesItWhenClosed)
   QTest::keyClick(about, Qt::Key_Escape);
   QTRY_VERIFY_WITH_TIMEOUT(!about, 20000);
   SetAboutBoxPresenter({});
+}
+
+// About in each stored theme, kept in test-output/options: the theme's picture fills the window
+// (more than one colour), its border takes the picture's colour, and the two themes differ there.
+TEST(AboutForm, IsDrawnInBothThemes)
+{
+  const QString folder = QCoreApplication::applicationDirPath() + u"/../test-output/options"_s;
+  ASSERT_TRUE(QDir().mkpath(folder));
+  QColor borders[2];
+  for (const bool dark : {false, true}) {
+    SCOPED_TRACE(dark ? "dark" : "light");
+    {
+      TDeverirRegistry registry;
+      ASSERT_TRUE(registry.OpenKey(u"\\Software\\Ambervale\\DeverirOrvanta"_s, true));
+      if (dark)
+        registry.WriteString(u"DeverirTheme"_s, u"themeDark"_s);
+      else
+        registry.DeleteValue(u"DeverirTheme"_s);
+    }
+    TAboutForm about;
+    about.show();
+    const QImage image = about.grab().toImage().scaled(about.size());
+    EXPECT_TRUE(image.save(folder + (dark ? u"/about-dark.png"_s : u"/about-light.png"_s)));
+    QSet<QRgb> colours;
+    for (int x = 10; x < image.width(); x += 40)
+      colours.insert(image.pixel(x, image.height() / 3));
+    EXPECT_GT(colours.size(), 1);
+    borders[dark] = image.pixelColor(0, image.height() / 2);
+    EXPECT_EQ(borders[dark].rgb(), about.imBackground()->Picture().pixelColor(2, 498).rgb());
+  }
+  TDeverirRegistry registry;
+  ASSERT_TRUE(registry.OpenKey(u"\\Software\\Ambervale\\DeverirOrvanta"_s, true));
+  registry.DeleteValue(u"DeverirTheme"_s);
+  EXPECT_NE(borders[0], borders[1]);
 }
 
 } // namespace
