@@ -230,7 +230,8 @@ TEST_F(CustomExpressionFieldForm, ThePreviewShowsTheDatabasesValueOrTheErrorBesi
      u"SELECT DISTINCT 'x''); DROP TABLE orders; --' || region FROM orders"_s, {}},
     {"unknown field", TCustomFieldKind::Calculated, u"UPPER([regoin])"_s, {},
      u"no column 'regoin' in data source 'Orders'"_s},
-    {"a function that does not exist", TCustomFieldKind::Calculated, u"UPPR([region])"_s, {}, u"1:1:"_s},
+    {"a function that does not exist", TCustomFieldKind::Calculated, u"UPPR([region])"_s, {},
+     u"1:1: unknown function 'UPPR'"_s},
     {"concatenation without &", TCustomFieldKind::Concat, u"[region] ' / '"_s, {}, u"1:"_s},
   };
   for (const TCase& each : cases) {
