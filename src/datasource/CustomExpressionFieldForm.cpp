@@ -2,6 +2,7 @@
 
 #include "core/Localization.h"
 #include "forms/ImageLoadFunctions.h"
+#include "icons/ImageControl.h"
 #include "model/CMChartsCustomFields.h"
 #include "model/CMObject.h"
 #include "theme/ThemePalette.h"
@@ -182,8 +183,10 @@ void TChartsDataSourceCustomExpressionFieldForm::CreateControls(const TBodyEdito
   previewLayout->setContentsMargins(GetScaledValue(16), GetScaledValue(20), GetScaledValue(16), GetScaledValue(8));
   previewLayout->setColumnMinimumWidth(0, GetScaledValue(16));
   previewLayout->setColumnStretch(1, 1);
-  FErrorImage = new QLabel(preview);
+  FErrorImage = new TImage(preview);
   FErrorImage->setObjectName(u"imError"_s);
+  FErrorImage->setFixedSize(GetScaledValue(23), GetScaledValue(25));
+  FErrorImage->SetCenter(true);
   TImageLoadFunctions::LoadImageFromResourceName(this, FErrorImage, u"CHARTS_JOIN_DIAGRAM_WARNING"_s, false, true);
   FErrorImage->hide();
   FPreviewCaption = new QLabel(preview);

@@ -21,6 +21,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTimer;
+class TImage;
 class TQueryTextEditor;
 
 class TChartsDataSourceCustomExpressionFieldForm : public TBaseForm {
@@ -46,7 +47,7 @@ public:
   QCheckBox* NullCheckBox() const { return FSetNull; }
   QLabel* PreviewCaption() const { return FPreviewCaption; }
   QLabel* PreviewValue() const { return FPreviewValue; }
-  QLabel* ErrorImage() const { return FErrorImage; }
+  TImage* ErrorImage() const { return FErrorImage; }
   QPushButton* OKButton() const { return FOK; }
   QPushButton* CancelButton() const { return FCancel; }
   // Armed by an edit of the body, unless armed already; its end starts a preview.
@@ -92,7 +93,7 @@ private:
   QCheckBox* FSetNull = nullptr;
   QLabel* FPreviewCaption = nullptr;
   QLabel* FPreviewValue = nullptr;
-  QLabel* FErrorImage = nullptr;
+  TImage* FErrorImage = nullptr;
   bool FPreviewFailed = false;
   QWidget* FBottom = nullptr;
   QWidget* FSeparator = nullptr;

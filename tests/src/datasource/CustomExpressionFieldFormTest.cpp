@@ -6,6 +6,7 @@
 #include "datasource/CustomExpressionFieldForm.h"
 
 #include "engine/CCDeverir.h"
+#include "icons/ImageControl.h"
 #include "model/CMChartsCustomFields.h"
 #include "model/CMObject.h"
 #include "theme/ThemePalette.h"
@@ -16,7 +17,6 @@
 
 #include "../chart/ChartTabFixture.h"
 #include "support/EditorLibrarySuite.h"
-#include "support/ImageChecks.h"
 #include "support/ModalDialogs.h"
 #include "support/ThemePictures.h"
 
@@ -423,8 +423,9 @@ TEST_F(CustomExpressionFieldForm, PicturesInBothThemesShowTheStripAndTheErrorInT
     editor->show();
     Preview(*editor, u"[amout] & 'x'"_s);
     ASSERT_TRUE(editor->ErrorImage()->isVisible());
-    const QString name = kind == TCustomFieldKind::Concat ? u"concat-field"_s : u"calculated-field"_s;
-    const auto pictures = ShootInBothThemes(editor.get(), u"custom-fields"_s, name);
+    ASSERT_FALSE(editor->ErrorImage()->Picture().isNull());
+    const auto pictures = ShootInBothThemes(editor.get(), u"custom-fields"_s, editor->objectName());
+    const QRect iconArea(editor->ErrorImage()->mapTo(editor.get(), QPoint(0, 0)), editor->ErrorImage()->size());
     const QWidget* bottom = editor->OKButton()->parentWidget();
     const QPoint stripPoint = bottom->mapTo(editor.get(), QPoint(4, bottom->height() / 2));
     const QRect errorArea(editor->PreviewValue()->mapTo(editor.get(), QPoint(0, 0)), editor->PreviewValue()->size());
@@ -442,6 +443,13 @@ TEST_F(CustomExpressionFieldForm, PicturesInBothThemesShowTheStripAndTheErrorInT
         for (int x = errorArea.left(); x <= errorArea.right() && !errorInk; ++x)
           errorInk = picture.pixel(QPoint(x, y) * picture.devicePixelRatio()) == ink;
       EXPECT_TRUE(errorInk);
+      // The warning icon is drawn beside it, on the panel's background.
+      const QRgb background = picture.pixel(QPoint(2, iconArea.center().y()) * picture.devicePixelRatio());
+      bool icon = false;
+      for (int y = iconArea.top(); y <= iconArea.bottom() && !icon; ++y)
+        for (int x = iconArea.left(); x <= iconArea.right() && !icon; ++x)
+          icon = picture.pixel(QPoint(x, y) * picture.devicePixelRatio()) != background;
+      EXPECT_TRUE(icon);
     }
     EXPECT_NE(pictures[0], pictures[1]);
   }
