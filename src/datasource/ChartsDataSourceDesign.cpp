@@ -32,6 +32,7 @@
 #include <QDateTime>
 #include <QHBoxLayout>
 #include <QInputDialog>
+#include <QItemSelectionModel>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
@@ -849,10 +850,22 @@ QString TChartsDataSourceDesignForm::CurrentColumnName() const
 QStringList TChartsDataSourceDesignForm::SelectedColumnNames() const
 {
   const QAbstractItemModel* model = FDataEditFrame->NGrid()->model();
+  const QItemSelectionModel* selection = FDataEditFrame->NGrid()->selectionModel();
+  if (!model || !selection)
+    return {};
+  const auto name = [model](int column) {
+    return model->headerData(column, Qt::Horizontal).toString().section(u'\n', 0, 0);
+  };
+  // Whole columns in the order they were selected; else the columns of a block of cells, left
+  // to right; else the current column.
   QStringList names;
-  if (model && FDataEditFrame->NGrid()->selectionModel())
-    for (const QModelIndex& index : FDataEditFrame->NGrid()->selectionModel()->selectedColumns())
-      names << model->headerData(index.column(), Qt::Horizontal).toString().section(u'\n', 0, 0);
+  for (const QModelIndex& index : selection->selectedColumns())
+    names << name(index.column());
+  if (names.isEmpty() && !selection->selection().isEmpty()) {
+    const QItemSelectionRange range = selection->selection().first();
+    for (int column = range.left(); column <= range.right(); ++column)
+      names << name(column);
+  }
   if (names.isEmpty() && !CurrentColumnName().isEmpty())
     names << CurrentColumnName();
   return names;

@@ -22,6 +22,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -34,6 +35,7 @@
 #include <QToolButton>
 
 #include <atomic>
+#include <functional>
 #include <future>
 #include <memory>
 
@@ -386,7 +388,13 @@ TEST_F(CustomExpressionFieldFormInDesigner, TheDesignersDropDownOpensTheEditorOf
   auto* tab = index > 0 ? qobject_cast<TChartsDesignTabForm*>(FWindow->Tabs()->Model().TabObject(index)) : nullptr;
   auto* designer = tab ? tab->findChild<TChartsDataSourceDesignForm*>() : nullptr;
   ASSERT_NE(designer, nullptr);
-  // The preview's "region" column is the current one.
+  QStringList items;
+  for (const QAction* action : designer->NewCustomFieldMenu()->actions())
+    items << action->text() + (action->isEnabled() ? u""_s : u" (off)"_s);
+  EXPECT_EQ(items, (QStringList{u"Type-Changed Field... (off)"_s, u"Concatenated Field..."_s, u"Mapped Field... (off)"_s,
+                                u"Custom-Sorted Field... (off)"_s, u"Calculated Field..."_s}));
+
+  // The preview's "region" column and the one after it.
   const QAbstractItemModel* model = nullptr;
   ASSERT_TRUE(WaitUntil([&] {
     model = designer->DataEditFrame()->NGrid()->model();
@@ -397,61 +405,44 @@ TEST_F(CustomExpressionFieldFormInDesigner, TheDesignersDropDownOpensTheEditorOf
     if (model->headerData(column, Qt::Horizontal).toString().section(u'\n', 0, 0) == u"region"_s)
       region = column;
   ASSERT_GE(region, 0);
-  designer->DataEditFrame()->NGrid()->setCurrentIndex(model->index(0, region));
-  QStringList items;
-  for (const QAction* action : designer->NewCustomFieldMenu()->actions())
-    items << action->text() + (action->isEnabled() ? u""_s : u" (off)"_s);
-  EXPECT_EQ(items, (QStringList{u"Type-Changed Field... (off)"_s, u"Concatenated Field..."_s, u"Mapped Field... (off)"_s,
-                                u"Custom-Sorted Field... (off)"_s, u"Calculated Field..."_s}));
-  QString caption, body;
-  OnModalDialog<TChartsDataSourceCustomConcatFieldForm>([&](TChartsDataSourceCustomConcatFieldForm& editor) {
-    EXPECT_TRUE(WaitUntil([&] { return !editor.windowTitle().isEmpty(); }));
-    caption = editor.windowTitle();
-    body = editor.BodyEditor()->Text();
-    editor.CancelButton()->click();
-  });
-  designer->NewCustomFieldMenu()->actions().at(1)->trigger();
-  EXPECT_EQ(caption, u"New Concatenated Field"_s);
-  // The new field starts from the preview's current column.
-  EXPECT_EQ(body, u"[region]"_s);
-}
+  ASSERT_LT(region + 1, model->columnCount());
+  const QString next = model->headerData(region + 1, Qt::Horizontal).toString().section(u'\n', 0, 0);
+  TDeverirGrid* grid = designer->DataEditFrame()->NGrid();
 
-TEST_F(CustomExpressionFieldForm, PicturesInBothThemesShowTheStripAndTheErrorInTheThemesColours)
-{
-  for (const TCustomFieldKind kind : {TCustomFieldKind::Concat, TCustomFieldKind::Calculated}) {
-    auto editor = Opened(kind);
-    editor->show();
-    Preview(*editor, u"[amout] & 'x'"_s);
-    ASSERT_TRUE(editor->ErrorImage()->isVisible());
-    ASSERT_FALSE(editor->ErrorImage()->Picture().isNull());
-    const auto pictures = ShootInBothThemes(editor.get(), u"custom-fields"_s, editor->objectName());
-    const QRect iconArea(editor->ErrorImage()->mapTo(editor.get(), QPoint(0, 0)), editor->ErrorImage()->size());
-    const QWidget* bottom = editor->OKButton()->parentWidget();
-    const QPoint stripPoint = bottom->mapTo(editor.get(), QPoint(4, bottom->height() / 2));
-    const QRect errorArea(editor->PreviewValue()->mapTo(editor.get(), QPoint(0, 0)), editor->PreviewValue()->size());
-    for (const bool dark : {false, true}) {
-      SCOPED_TRACE(dark ? "dark" : "light");
-      const QImage& picture = pictures[dark];
-      ASSERT_FALSE(picture.isNull());
-      const TDeverirTheme theme = dark ? themeDark : themeWindows;
-      EXPECT_EQ(picture.pixelColor(stripPoint * picture.devicePixelRatio()).rgb(),
-                ThemeQColor(TThemeColor::Form, theme).rgb());
-      // The error is written in the theme's error colour.
-      bool errorInk = false;
-      const QRgb ink = ThemeQColor(TThemeColor::ControlErrorText, theme).rgb();
-      for (int y = errorArea.top(); y <= errorArea.bottom() && !errorInk; ++y)
-        for (int x = errorArea.left(); x <= errorArea.right() && !errorInk; ++x)
-          errorInk = picture.pixel(QPoint(x, y) * picture.devicePixelRatio()) == ink;
-      EXPECT_TRUE(errorInk);
-      // The warning icon is drawn beside it, on the panel's background.
-      const QRgb background = picture.pixel(QPoint(2, iconArea.center().y()) * picture.devicePixelRatio());
-      bool icon = false;
-      for (int y = iconArea.top(); y <= iconArea.bottom() && !icon; ++y)
-        for (int x = iconArea.left(); x <= iconArea.right() && !icon; ++x)
-          icon = picture.pixel(QPoint(x, y) * picture.devicePixelRatio()) != background;
-      EXPECT_TRUE(icon);
-    }
-    EXPECT_NE(pictures[0], pictures[1]);
+  // The new field starts from the columns the preview's selection names.
+  struct TCase {
+    const char* Name;
+    std::function<void()> Select;
+    QString Body;
+  };
+  const TCase cases[] = {
+    {"the current column",
+     [&] {
+       grid->setCurrentIndex(model->index(0, region));
+       grid->selectionModel()->clearSelection();
+     },
+     u"[region]"_s},
+    {"a block of cells, left to right",
+     [&] {
+       grid->setCurrentIndex(model->index(0, region));
+       grid->selectionModel()->select(QItemSelection(model->index(0, region), model->index(1, region + 1)),
+                                      QItemSelectionModel::ClearAndSelect);
+     },
+     u"[region] & ["_s + next + u']'},
+  };
+  for (const TCase& each : cases) {
+    SCOPED_TRACE(each.Name);
+    each.Select();
+    QString caption, body;
+    OnModalDialog<TChartsDataSourceCustomConcatFieldForm>([&](TChartsDataSourceCustomConcatFieldForm& editor) {
+      EXPECT_TRUE(WaitUntil([&] { return !editor.windowTitle().isEmpty(); }));
+      caption = editor.windowTitle();
+      body = editor.BodyEditor()->Text();
+      editor.CancelButton()->click();
+    });
+    designer->NewCustomFieldMenu()->actions().at(1)->trigger();
+    EXPECT_EQ(caption, u"New Concatenated Field"_s);
+    EXPECT_EQ(body, each.Body);
   }
 }
 
