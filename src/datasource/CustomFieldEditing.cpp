@@ -54,7 +54,10 @@ struct TCustomFieldSession::TQueue {
   };
   std::deque<TJob> Jobs;
   bool Running = false;
+  // Read and written by the running job only.
   TDeverirHandle Working = 0;
+  // What the main thread has heard of it.
+  TDeverirHandle HeardWorking = 0;
 
   static void StartNext(const std::shared_ptr<TQueue>& queue)
   {
@@ -93,6 +96,8 @@ TCustomFieldSession::~TCustomFieldSession()
     {});
 }
 
+TDeverirHandle TCustomFieldSession::Working() const { return FQueue->HeardWorking; }
+
 bool TCustomFieldSession::Busy() const { return FQueue->Running || !FQueue->Jobs.empty(); }
 
 void TCustomFieldSession::Enqueue(std::function<void()> work, std::function<void()> done)
@@ -108,17 +113,16 @@ void TCustomFieldSession::Open(uint32_t formID, TCustomFieldKind kind, TDeverirH
     [queue = FQueue, calls = FCalls, ws = FWs, ds = FDs, kind, field, appending, depending] {
       queue->Working = field ? calls->Edit(ws, ds, field) : calls->Add(kind, ws, ds, appending, depending);
     },
-    [this, formID, queue = FQueue, loaded = std::move(loaded)] {
-      if (!IsFormIDAlive(formID))
-        return;
-      FWorking = queue->Working;
-      loaded(FWorking);
+    [formID, queue = FQueue, loaded = std::move(loaded)] {
+      queue->HeardWorking = queue->Working;
+      if (IsFormIDAlive(formID))
+        loaded(queue->HeardWorking);
     });
 }
 
 void TCustomFieldSession::Run(uint32_t formID, std::function<void(TDeverirHandle)> work, std::function<void()> done)
 {
-  if (!FWorking)
+  if (!Working())
     return;
   Enqueue(
     [queue = FQueue, work = std::move(work)] {
@@ -147,7 +151,7 @@ void TCustomFieldSession::Preview(uint32_t formID, std::function<void(TDeverirHa
 void TCustomFieldSession::Commit(uint32_t formID, std::function<void(TDeverirHandle)> write,
                                  std::function<void(bool)> done)
 {
-  if (!FWorking)
+  if (!Working())
     return;
   auto committed = std::make_shared<bool>(false);
   Enqueue(
@@ -159,11 +163,10 @@ void TCustomFieldSession::Commit(uint32_t formID, std::function<void(TDeverirHan
       if (*committed)
         queue->Working = 0;
     },
-    [this, formID, committed, done = std::move(done)] {
-      if (!IsFormIDAlive(formID))
-        return;
+    [formID, queue = FQueue, committed, done = std::move(done)] {
       if (*committed)
-        FWorking = 0;
-      done(*committed);
+        queue->HeardWorking = 0;
+      if (IsFormIDAlive(formID))
+        done(*committed);
     });
 }

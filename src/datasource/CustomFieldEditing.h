@@ -61,7 +61,7 @@ public:
   void Commit(uint32_t formID, std::function<void(TDeverirHandle)> write, std::function<void(bool)> done);
 
   // The working field as the main thread last heard of it.
-  TDeverirHandle Working() const { return FWorking; }
+  TDeverirHandle Working() const;
   TDeverirHandle Workspace() const { return FWs; }
   TDeverirHandle DataSource() const { return FDs; }
   TCustomFieldCalls& Calls() const { return *FCalls; }
@@ -75,6 +75,5 @@ private:
   std::shared_ptr<TCustomFieldCalls> FCalls;
   TDeverirHandle FWs = 0;
   TDeverirHandle FDs = 0;
-  TDeverirHandle FWorking = 0;
   std::shared_ptr<TQueue> FQueue;
 };

@@ -5,6 +5,7 @@
 #include "datasource/ChartsDataSourceDesign.h"
 #include "datasource/CustomExpressionFieldForm.h"
 
+#include "core/DeverirThreadCenter.h"
 #include "engine/CCDeverir.h"
 #include "icons/ImageControl.h"
 #include "model/CMChartsCustomFields.h"
@@ -97,6 +98,13 @@ protected:
         FOrders = source;
     }
     ASSERT_NE(FOrders, 0u);
+  }
+  // The editors' queues outlive them: their last work (a preview, a discard) ends before the
+  // workspace and the libraries go.
+  void TearDown() override
+  {
+    DeverirThreadCenter->WaitThreadsTerminate();
+    TChartTabFixture::TearDown();
   }
 
   std::unique_ptr<TChartsDataSourceCustomExpressionFieldForm> Editor(TCustomFieldKind kind)
@@ -443,6 +451,45 @@ TEST_F(CustomExpressionFieldFormInDesigner, TheDesignersDropDownOpensTheEditorOf
     designer->NewCustomFieldMenu()->actions().at(1)->trigger();
     EXPECT_EQ(caption, u"New Concatenated Field"_s);
     EXPECT_EQ(body, each.Body);
+  }
+}
+
+TEST_F(CustomExpressionFieldForm, PicturesInBothThemesShowTheStripAndTheErrorInTheThemesColours)
+{
+  for (const TCustomFieldKind kind : {TCustomFieldKind::Concat, TCustomFieldKind::Calculated}) {
+    auto editor = Opened(kind);
+    editor->show();
+    Preview(*editor, u"[amout] & 'x'"_s);
+    ASSERT_TRUE(editor->ErrorImage()->isVisible());
+    ASSERT_FALSE(editor->ErrorImage()->Picture().isNull());
+    const auto pictures = ShootInBothThemes(editor.get(), u"custom-fields"_s, editor->objectName());
+    const QRect iconArea(editor->ErrorImage()->mapTo(editor.get(), QPoint(0, 0)), editor->ErrorImage()->size());
+    const QWidget* bottom = editor->OKButton()->parentWidget();
+    const QPoint stripPoint = bottom->mapTo(editor.get(), QPoint(4, bottom->height() / 2));
+    const QRect errorArea(editor->PreviewValue()->mapTo(editor.get(), QPoint(0, 0)), editor->PreviewValue()->size());
+    for (const bool dark : {false, true}) {
+      SCOPED_TRACE(dark ? "dark" : "light");
+      const QImage& picture = pictures[dark];
+      ASSERT_FALSE(picture.isNull());
+      const TDeverirTheme theme = dark ? themeDark : themeWindows;
+      EXPECT_EQ(picture.pixelColor(stripPoint * picture.devicePixelRatio()).rgb(),
+                ThemeQColor(TThemeColor::Form, theme).rgb());
+      // The error is written in the theme's error colour.
+      bool errorInk = false;
+      const QRgb ink = ThemeQColor(TThemeColor::ControlErrorText, theme).rgb();
+      for (int y = errorArea.top(); y <= errorArea.bottom() && !errorInk; ++y)
+        for (int x = errorArea.left(); x <= errorArea.right() && !errorInk; ++x)
+          errorInk = picture.pixel(QPoint(x, y) * picture.devicePixelRatio()) == ink;
+      EXPECT_TRUE(errorInk);
+      // The warning icon is drawn beside it, on the panel's background.
+      const QRgb background = picture.pixel(QPoint(2, iconArea.center().y()) * picture.devicePixelRatio());
+      bool icon = false;
+      for (int y = iconArea.top(); y <= iconArea.bottom() && !icon; ++y)
+        for (int x = iconArea.left(); x <= iconArea.right() && !icon; ++x)
+          icon = picture.pixel(QPoint(x, y) * picture.devicePixelRatio()) != background;
+      EXPECT_TRUE(icon);
+    }
+    EXPECT_NE(pictures[0], pictures[1]);
   }
 }
 
